@@ -1,0 +1,36 @@
+# Entry points: make test, make run, make bench.
+BUILD      ?= build
+BENCHBUILD ?= build-bench
+JOBS       ?= $(shell nproc)
+SANITIZE   ?= ON
+
+.PHONY: all deps configure build test bench run clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKEL_SANITIZE=$(SANITIZE) -DKEL_BUILD_BENCH=OFF >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BENCHBUILD) -j $(JOBS)
+	@for b in $(BENCHBUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+run: build
+	@if [ -x $(BUILD)/viewer/main/vistrel ]; then $(BUILD)/viewer/main/vistrel resources/samples/sample.orv3d; \
+	else echo "make run: the viewer program is not built yet"; exit 1; fi
+
+clean:
+	rm -rf $(BUILD) $(BENCHBUILD)

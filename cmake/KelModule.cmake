@@ -1,0 +1,72 @@
+# One way to declare a module, its tests and a deliverable.
+#
+#   kel_module(<name> [SOURCES a.cpp ...] [DEPS kel_x ...] [PUBLIC_LIBS lib ...])
+#     Static library kel_<name>. Without SOURCES every *.cpp beside the
+#     CMakeLists is compiled.
+#   kel_tests(<name> [SOURCES t.cpp ...] [LIBS ...])
+#     GoogleTest executable kel_<name>_tests from tests/*.cpp (or SOURCES),
+#     linked with kel_<name>, registered with gtest_discover_tests.
+#   kel_shared_library(<target> OUTPUT <name> MODULES kel_a ... EXPORTS file [LIBS ...])
+#     Shared library lib<name>.so holding the whole of the listed modules;
+#     only the names in the EXPORTS file (one per line) are exported.
+#     A test checks with nm -D that every listed name is exported.
+
+set(KEL_WARNINGS -Wall -Wextra)
+
+function(kel_module name)
+  cmake_parse_arguments(KM "" "" "SOURCES;DEPS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  if(NOT KM_SOURCES)
+    file(GLOB KM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(kel_${name} STATIC ${KM_SOURCES})
+  target_include_directories(kel_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(kel_${name} PRIVATE ${KEL_WARNINGS})
+  target_compile_definitions(kel_${name} PRIVATE KEL_BUILDING=1)
+  target_link_libraries(kel_${name} PUBLIC ${KM_DEPS} ${KM_PUBLIC_LIBS} PRIVATE ${KM_PRIVATE_LIBS})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(tests)
+  endif()
+endfunction()
+
+function(kel_tests name)
+  cmake_parse_arguments(KT "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KT_SOURCES)
+    file(GLOB KT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(kel_${name}_tests ${KT_SOURCES})
+  target_compile_options(kel_${name}_tests PRIVATE ${KEL_WARNINGS})
+  target_compile_definitions(kel_${name}_tests PRIVATE
+    KEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    KEL_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  target_link_libraries(kel_${name}_tests PRIVATE kel_${name} ${KT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(kel_${name}_tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
+               TIMEOUT 300)
+endfunction()
+
+function(kel_shared_library target)
+  cmake_parse_arguments(KS "" "OUTPUT;EXPORTS" "MODULES;LIBS" ${ARGN})
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_stub.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// The shared library's code lives in its module archives.\n")
+  endif()
+  add_library(${target} SHARED ${stub})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${KS_OUTPUT})
+  file(STRINGS ${KS_EXPORTS} names REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
+  set(script "{\n  global:\n")
+  foreach(n IN LISTS names)
+    string(APPEND script "    ${n};\n")
+  endforeach()
+  string(APPEND script "  local: *;\n};\n")
+  set(vs ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  file(WRITE ${vs}.tmp "${script}")
+  file(COPY_FILE ${vs}.tmp ${vs} ONLY_IF_DIFFERENT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KS_EXPORTS})
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${vs}" "LINKER:--no-undefined")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${vs})
+  target_link_libraries(${target} PRIVATE
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,${KS_MODULES}>" ${KS_LIBS})
+  add_test(NAME ${target}_exports
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exports $<TARGET_FILE:${target}> ${KS_EXPORTS})
+endfunction()

@@ -1,0 +1,256 @@
+#include "engine/base/Codec.h"
+
+#include "engine/base/KelError.h"
+
+#include <atomic>
+#include <cerrno>
+#include <iconv.h>
+#include <map>
+#include <utility>
+
+namespace kel {
+
+namespace {
+
+std::atomic<int> gSystemCodePage{932};
+
+// iconv descriptors are not thread-safe, so each thread keeps its own,
+// opened once per pair of encodings.
+class IconvCache {
+public:
+    ~IconvCache() {
+        for (auto& [key, cd] : open_)
+            iconv_close(cd);
+    }
+    iconv_t Get(const std::string& from, const std::string& to) {
+        auto key = std::make_pair(from, to);
+        auto it = open_.find(key);
+        if (it != open_.end()) {
+            iconv(it->second, nullptr, nullptr, nullptr, nullptr); // reset shift state
+            return it->second;
+        }
+        iconv_t cd = iconv_open(to.c_str(), from.c_str());
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw EConvertError("unknown encoding: " + from + " -> " + to);
+        open_.emplace(key, cd);
+        return cd;
+    }
+
+private:
+    std::map<std::pair<std::string, std::string>, iconv_t> open_;
+};
+
+thread_local IconvCache tlsIconv;
+
+// The replacement written for an unconvertible character, in the target encoding.
+std::string Replacement(const std::string& to) {
+    if (to == "UTF-16LE")
+        return std::string("?\0", 2);
+    if (to == "UTF-16BE")
+        return std::string("\0?", 2);
+    if (to == "UTF-32LE")
+        return std::string("?\0\0\0", 4);
+    return "?";
+}
+
+// Length of the input sequence to skip after an invalid or unconvertible one.
+size_t SkipLength(const std::string& from, const unsigned char* p, size_t left) {
+    if (from == "UTF-8") {
+        size_t n = 1;
+        while (n < left && (p[n] & 0xC0) == 0x80 && n < 4)
+            ++n;
+        return n;
+    }
+    if (from == "UTF-16LE" || from == "UTF-16BE")
+        return left >= 2 ? 2 : left;
+    if (from == "CP932" && left >= 2 && Cp932CharLength(p[0]) == 2)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+int SystemCodePage() noexcept { return gSystemCodePage.load(); }
+
+void SetSystemCodePage(int codePage) {
+    if (IconvName(codePage).empty())
+        throw EConvertError("unknown code page " + std::to_string(codePage));
+    gSystemCodePage.store(codePage);
+}
+
+std::string IconvName(int codePage) {
+    switch (codePage) {
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 874: return "CP874";
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
+    case 1252: return "CP1252";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1257: return "CP1257";
+    case 20932: return "EUC-JP";
+    case 50220: return "ISO-2022-JP";
+    case 1200: return "UTF-16LE";
+    case 1201: return "UTF-16BE";
+    case 65001: return "UTF-8";
+    default: return {};
+    }
+}
+
+std::string ConvertEncoding(std::string_view bytes, const std::string& from, const std::string& to, bool* lossy) {
+    if (lossy)
+        *lossy = false;
+    std::string out;
+    if (bytes.empty())
+        return out;
+    iconv_t cd = tlsIconv.Get(from, to);
+    out.resize(bytes.size() * 4 + 16);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    const std::string repl = Replacement(to);
+    auto grow = [&](size_t need) {
+        size_t used = static_cast<size_t>(dst - out.data());
+        if (dstLeft < need) {
+            out.resize(out.size() * 2 + need);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+        }
+    };
+    while (inLeft > 0) {
+        size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        if (r != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            grow(bytes.size() + 16);
+            continue;
+        }
+        // EILSEQ (unconvertible or invalid) or EINVAL (incomplete at the end).
+        if (lossy)
+            *lossy = true;
+        size_t skip = SkipLength(from, reinterpret_cast<unsigned char*>(in), inLeft);
+        in += skip;
+        inLeft -= skip;
+        grow(repl.size());
+        for (char c : repl) {
+            *dst++ = c;
+            --dstLeft;
+        }
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Flush any shift state (stateful encodings such as ISO-2022-JP).
+    for (;;) {
+        grow(16);
+        size_t r = iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        if (r != static_cast<size_t>(-1) || errno != E2BIG)
+            break;
+    }
+    out.resize(static_cast<size_t>(dst - out.data()));
+    return out;
+}
+
+AnsiString ToAnsi(std::string_view utf8, bool* lossy) {
+    return AnsiString(ConvertEncoding(utf8, "UTF-8", IconvName(SystemCodePage()), lossy));
+}
+
+std::string FromAnsi(std::string_view ansiBytes, bool* lossy) {
+    return ConvertEncoding(ansiBytes, IconvName(SystemCodePage()), "UTF-8", lossy);
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    size_t n = utf8.size(), i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        char32_t cp;
+        size_t len;
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        bool ok = i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size() * 3);
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        char32_t cp = utf16[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool IsAnsiLeadByte(unsigned char b) noexcept {
+    switch (SystemCodePage()) {
+    case 932: return Cp932CharLength(b) == 2;
+    case 936:
+    case 949:
+    case 950: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+    }
+}
+
+} // namespace kel

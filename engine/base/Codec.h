@@ -1,0 +1,47 @@
+#pragma once
+// The one place where text changes encoding: UTF-8 (the program's text),
+// the system code page (kel::AnsiString, code page 932 by default), UTF-16
+// (files and interfaces that count 16-bit units), and any code page iconv
+// knows by name (XML documents, imported files).
+#include "engine/base/AnsiString.h"
+
+#include <string>
+#include <string_view>
+
+namespace kel {
+
+// The system code page, a process setting (default 932). Code pages are
+// given by their Windows numbers; IconvName maps them to iconv's names.
+int SystemCodePage() noexcept;
+void SetSystemCodePage(int codePage);
+// iconv's name of a Windows code page number ("CP932" for 932, "UTF-8" for
+// 65001, ...); empty when the number is not known.
+std::string IconvName(int codePage);
+
+// UTF-8 text to system code-page bytes. A character the code page cannot
+// hold becomes "?" and sets *lossy (when given) to true.
+AnsiString ToAnsi(std::string_view utf8, bool* lossy = nullptr);
+// System code-page bytes to UTF-8. A byte sequence that is not valid in the
+// code page becomes "?" and sets *lossy.
+std::string FromAnsi(std::string_view ansiBytes, bool* lossy = nullptr);
+inline std::string FromAnsi(const AnsiString& s, bool* lossy = nullptr) { return FromAnsi(s.view(), lossy); }
+
+// Bytes of one code page to another, by iconv names. Unconvertible input
+// becomes "?" (or U+FFFD into UTF-8/16 targets is not used: always "?") and
+// sets *lossy. Throws EConvertError for an encoding name iconv does not know.
+std::string ConvertEncoding(std::string_view bytes, const std::string& from, const std::string& to,
+                            bool* lossy = nullptr);
+
+// UTF-8 and UTF-16 (host order code units). Invalid UTF-8 becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Length in bytes of the code-page-932 character starting with lead byte b
+// (1 or 2).
+inline int Cp932CharLength(unsigned char b) noexcept {
+    return ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+}
+// True when b is a lead byte of the current system code page's double-byte characters.
+bool IsAnsiLeadByte(unsigned char b) noexcept;
+
+} // namespace kel
