@@ -1,0 +1,1 @@
+// Module anchor: keeps the archive non-empty while the module grows.
