@@ -6,9 +6,9 @@
 #   kel_tests(<name> [SOURCES t.cpp ...] [LIBS ...])
 #     GoogleTest executable kel_<name>_tests from tests/*.cpp (or SOURCES),
 #     linked with kel_<name>, registered with gtest_discover_tests.
-#   kel_shared_library(<target> OUTPUT <name> MODULES kel_a ... EXPORTS file [LIBS ...])
+#   kel_shared_library(<target> OUTPUT <name> MODULES kel_a ... EXPORTS file... [LIBS ...])
 #     Shared library lib<name>.so holding the whole of the listed modules;
-#     only the names in the EXPORTS file (one per line) are exported.
+#     only the names in the EXPORTS files (one per line) are exported.
 #     A test checks with nm -D that every listed name is exported.
 
 set(KEL_WARNINGS -Wall -Wextra)
@@ -49,14 +49,23 @@ function(kel_tests name)
 endfunction()
 
 function(kel_shared_library target)
-  cmake_parse_arguments(KS "" "OUTPUT;EXPORTS" "MODULES;LIBS" ${ARGN})
+  cmake_parse_arguments(KS "" "OUTPUT" "EXPORTS;MODULES;LIBS" ${ARGN})
   set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_stub.cpp)
   if(NOT EXISTS ${stub})
     file(WRITE ${stub} "// The shared library's code lives in its module archives.\n")
   endif()
   add_library(${target} SHARED ${stub})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${KS_OUTPUT})
-  file(STRINGS ${KS_EXPORTS} names REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
+  set(names "")
+  foreach(f IN LISTS KS_EXPORTS)
+    file(STRINGS ${f} part REGEX "^[A-Za-z_][A-Za-z0-9_]*$")
+    list(APPEND names ${part})
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(JOIN names "\n" joined)
+  set(all_exports ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports)
+  file(WRITE ${all_exports}.tmp "${joined}\n")
+  file(COPY_FILE ${all_exports}.tmp ${all_exports} ONLY_IF_DIFFERENT)
   set(script "{\n  global:\n")
   foreach(n IN LISTS names)
     string(APPEND script "    ${n};\n")
@@ -71,5 +80,5 @@ function(kel_shared_library target)
   target_link_libraries(${target} PRIVATE
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,${KS_MODULES}>" ${KS_LIBS})
   add_test(NAME ${target}_exports
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exports $<TARGET_FILE:${target}> ${KS_EXPORTS})
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exports $<TARGET_FILE:${target}> ${all_exports})
 endfunction()

@@ -11,6 +11,8 @@ struct CodecCase {
     const char* utf8;  // the same character in UTF-8
 };
 
+void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.utf8; }
+
 class CodecRoundTrip : public ::testing::TestWithParam<CodecCase> {};
 
 TEST_P(CodecRoundTrip, BothDirections) {

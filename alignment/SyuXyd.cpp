@@ -1,0 +1,315 @@
+// Station to coordinates: centre-line and offset-line points, skew points,
+// profile heights and cross slopes at a station.
+#include <cmath>
+
+#include "alignment/Sorvan.h"
+#include "alignment/internal/SyuFrame.h"
+#include "alignment/internal/SyuXyd.h"
+#include "alignment/internal/OfkTables.h"
+
+namespace kel::sorvan {
+
+namespace {
+
+// Exchanges the points of a result into surveying order and hands it out.
+void PutXyd(TTeskXYD r, TTeskXYD* out) {
+    KEL_SWAP_FIELDS(r, TTeskXYD, xc, yc);
+    KEL_SWAP_FIELDS(r, TTeskXYD, xx, yy);
+    std::memcpy(out, &r, sizeof r);
+}
+
+// Common start of the station evaluations: snap, element index, element
+// and distance along it.
+std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, TSENKEId& elem, double& dist,
+                    const HeiView* h) {
+    if (a.Count() <= 0)
+        return kNoData;
+    sta = a.SnapToRows(sta);
+    if (h && h->Present()) {
+        double first = h->Item(0).lsta1;
+        double last = h->Item(h->Count() - 1).lsta2;
+        if (std::fabs(sta - first) < kSnapTol && !(sta > first))
+            sta = first;
+        if (std::fabs(sta - last) < kSnapTol && !(sta < last))
+            sta = last;
+    }
+    r.sta = sta;
+    int i = 0;
+    if (!a.ElementIndexAt(sta, i))
+        return kNoData;
+    r.nn = i;
+    TTeskSYU_DATA row = a.Row(i);
+    elem = SyuView::ElementOf(row);
+    dist = sta - row.sta;
+    if (row.len < 0)
+        dist = -dist;
+    return kOk;
+}
+
+} // namespace
+
+std::int32_t StationToXyd(const SyuView& a, const HeiView* h, double sta, TTeskXYD& r) {
+    TSENKEId elem;
+    double dist = 0;
+    std::int32_t rc = Locate(a, sta, r, elem, dist, h);
+    if (rc != kOk)
+        return rc;
+    double x = 0, y = 0, s = 0;
+    rc = nubSenkeiXYD2d(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
+    r.xc = x;
+    r.yc = y;
+    r.sc = s;
+    if (!h || !h->Given()) {
+        r.xx = r.xc;
+        r.yy = r.yc;
+        r.ss = r.sc;
+        r.dd = 0;
+        return rc;
+    }
+    if (rc != kOk)
+        return rc;
+    // The offset line at the station.
+    if (!h->Present())
+        return kNoData;
+    double A = h->Item(0).lsta1;
+    double B = h->Item(h->Count() - 1).lsta2;
+    int n = a.Count();
+    int e = -1;
+    {
+        int lo = 1, hi = n;  // first row i >= 1 whose sta is not less than the station
+        while (lo < hi) {
+            int mid = lo + (hi - lo) / 2;
+            if (a.StaOf(mid) >= sta)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo < n)
+            e = lo;
+    }
+    if (e < 0)
+        return kNoData;
+    if (h->Flg() != 0 && (sta < A || sta > B))
+        return kNoData;
+    double base = a.StaOf(e - 1);
+    double l1 = base, l2 = a.StaOf(e);
+    for (int k = 0; k < h->Count(); ++k) {
+        HeiItem it = h->Item(k);
+        if (!(it.lsta1 - kSnapTol <= sta && sta <= it.lsta2 + kSnapTol))
+            continue;
+        r.dd = Interp(it, sta);
+        if (it.lsta1 > l1)
+            l1 = it.lsta1;
+        if (it.lsta2 < l2)
+            l2 = it.lsta2;
+        THEIKOUd p{};
+        p.SetData(l1 - base, Interp(it, l1), l2 - base, Interp(it, l2));
+        if (elem.len < 0) {
+            p.l1 = -p.l1;
+            p.l2 = -p.l2;
+        }
+        double ox = 0, oy = 0, os = 0;
+        rc = nubSenkeiXYD2d(kMathAxis, &elem, &p, dist, &ox, &oy, &os);
+        r.xx = ox;
+        r.yy = oy;
+        r.ss = os;
+        return rc;
+    }
+    return kNoData;
+}
+
+std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double angle, TTeskXYD& r) {
+    r.dx = offset;
+    TSENKEId elem;
+    double dist = 0;
+    std::int32_t rc = Locate(a, sta, r, elem, dist, nullptr);
+    if (rc != kOk)
+        return rc;
+    double x = 0, y = 0, s = 0;
+    rc = nubSenkeiXYD2d(kMathAxis, &elem, nullptr, dist, &x, &y, &s);
+    r.xc = x;
+    r.yc = y;
+    r.sc = s;
+    if (rc != kOk)
+        return rc;  // the point could not be evaluated: report it
+    const double halfPi = std::acos(-1.0) / 2;
+    r.sx = nubNormRadd(nubNormRadd(r.sc + nubSgnd(offset) * halfPi) + nubNormRadd(angle));
+    double px = 0, py = 0;
+    rc = nubXY2Gbld(kMathAxis, x, y, r.sx, std::fabs(offset), 0.0, &px, &py);
+    r.xx = px;
+    r.yy = py;
+    return rc;
+}
+
+std::int32_t ProfileAt(const SyuView& a, const TTeskJSF_BLOCK* jsf, double sta, double& kh,
+                       double& ph, double& grad) {
+    kh = ph = grad = 0;
+    if (!a.Present() || !jsf)
+        return kNoData;
+    TTeskJSF_BLOCK b = LoadRecord<TTeskJSF_BLOCK>(jsf);
+    int n = b.Data ? b.nn : 0;
+    if (n < 2)
+        return kNoData;
+    double lo = std::min(a.Ssta(), b.ssta), hi = std::max(a.Esta(), b.esta);
+    if (lo > hi)
+        std::swap(lo, hi);
+    if (!(sta >= lo && sta <= hi))
+        return kNoData;
+    auto P = [&](int k) { return LoadAt<TTeskJSF_DATA>(b.Data, k); };
+    double shift = 0;
+    if (b.SHIFT)
+        for (int k = 0; k < b.snn; ++k) {
+            TTeskJSF_SHIFT s = LoadAt<TTeskJSF_SHIFT>(b.SHIFT, k);
+            if (s.sta > sta)
+                break;
+            shift += s.hs;
+        }
+    auto gradient = [&](int k) {
+        TTeskJSF_DATA p = P(k), q = P(k + 1);
+        double g = 0;
+        nubJyuKoubaid(p.hyoko, q.sta - p.sta, q.hyoko, &g);
+        return g;
+    };
+    int k;
+    if (sta <= P(1).sta)
+        k = 0;
+    else if (sta >= P(n - 2).sta)
+        k = n - 2;
+    else {
+        int lo2 = 1, hi2 = n - 2;  // last k with Pk.sta <= sta
+        while (lo2 < hi2) {
+            int mid = lo2 + (hi2 - lo2 + 1) / 2;
+            if (P(mid).sta <= sta)
+                lo2 = mid;
+            else
+                hi2 = mid - 1;
+        }
+        k = lo2;
+        // the first k with Pk.sta <= sta <= Pk+1.sta
+        while (k > 1 && P(k - 1).sta <= sta && sta <= P(k).sta)
+            --k;
+    }
+    TTeskJSF_DATA pk = P(k), pk1 = P(k + 1);
+    double g = gradient(k);
+    double h = (k == 0) ? shift + pk1.hyoko - (pk1.sta - sta) * g * 0.01
+                        : shift + pk.hyoko + (sta - pk.sta) * g * 0.01;
+    double corr = 0, gr = g;
+    auto correction = [&](const TTeskJSF_DATA& cp, double delta, double f) {
+        if (b.vflg == 2) {
+            if (!(cp.vcr > 0))
+                return 0.0;
+            return std::floor(f * f * 0.5 / cp.vcr * 1000 + 0.5) * 0.001 * Sgn(delta);
+        }
+        return delta * f * f / cp.vcl * 0.005;
+    };
+    double E = pk.sta + pk.vcl / 2;
+    double S = pk1.sta - pk1.vcl / 2;
+    if (k > 0 && pk.vcl > 0 && sta < E) {
+        double g0 = gradient(k - 1);
+        double f = E - sta;
+        corr = correction(pk, g - g0, f);
+        gr = g + (g0 - g) / pk.vcl * f;
+    } else if (k + 1 < n - 1 && pk1.vcl > 0 && sta > S) {
+        double g1 = gradient(k + 1);
+        double f = sta - S;
+        corr = correction(pk1, g1 - g, f);
+        gr = g + (g1 - g) / pk1.vcl * f;
+    }
+    kh = h;
+    ph = h + corr;
+    grad = gr;
+    return kOk;
+}
+
+} // namespace kel::sorvan
+
+using namespace kel;
+using namespace kel::sorvan;
+
+extern "C" {
+
+KEL_EXPORT std::int32_t orvSyuXYD1(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Sta, TTeskXYD* Xyd) {
+    return Guard([&]() -> std::int32_t {
+        if (!Xyd)
+            return kNoData;
+        TTeskXYD r{};
+        std::memset(Xyd, 0, sizeof(TTeskXYD));
+        SyuView a(Syu);
+        if (!a.HasData())
+            return kNoData;
+        HeiView h(Block);
+        std::int32_t rc = StationToXyd(a, Block ? &h : nullptr, Sta, r);
+        PutXyd(r, Xyd);
+        return rc;
+    });
+}
+
+KEL_EXPORT std::int32_t orvSyuXYD2(TTeskSYU* Syu, double Sta, double Dist, double Angle,
+                                   TTeskXYD* Xyd) {
+    return Guard([&]() -> std::int32_t {
+        if (!Xyd)
+            return kNoData;
+        TTeskXYD r{};
+        std::memset(Xyd, 0, sizeof(TTeskXYD));
+        SyuView a(Syu);
+        if (!a.HasData())
+            return kNoData;
+        std::int32_t rc = SkewPointAt(a, Sta, Dist, Angle, r);
+        PutXyd(r, Xyd);
+        return rc;
+    });
+}
+
+KEL_EXPORT std::int32_t orvSyuXYD3(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double Sta,
+                                   double* GradeHeight, double* Height, double* Gradient) {
+    return Guard([&]() -> std::int32_t {
+        double kh, ph, g;
+        std::int32_t rc = ProfileAt(SyuView(Syu), Jsf, Sta, kh, ph, g);
+        if (GradeHeight)
+            StoreAt<double>(GradeHeight, 0, kh);
+        if (Height)
+            StoreAt<double>(Height, 0, ph);
+        if (Gradient)
+            StoreAt<double>(Gradient, 0, g);
+        return rc;
+    });
+}
+
+KEL_EXPORT std::int32_t orvSyuXYD3_Plot(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double Sta,
+                                        double* GradeHeight, double* Height, double* Gradient) {
+    return orvSyuXYD3(Syu, Jsf, Sta, GradeHeight, Height, Gradient);
+}
+
+KEL_EXPORT std::int32_t orvSyuXYD4(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, double Sta, double* Result) {
+    return Guard([&]() -> std::int32_t {
+        if (!Syu || !Ofk || !Result)
+            return kNoData;
+        OfkBlockView blk(Ofk);
+        if (blk.Count() <= 0)
+            return kNoData;  // a block without areas
+        AreaView area(blk.AreaAt(blk.AreaIndexAt(Sta)));
+        if (!area.HasMaster())
+            return kNoData;
+        double out[6] = {0, 0, 0, 0, 0, 0};
+        for (int side = 0; side < 2; ++side) {
+            int n = area.Components(side);
+            for (int c = 0; c < n; ++c) {
+                std::int32_t kind = area.Kind(side, c);
+                int slot = -1;
+                if (kind == AWRTP_CT || kind == AWRTP_SY || kind == AWRTP_RS || kind == AWRTP_CS)
+                    slot = side == 0 ? 2 : 3;
+                else if (kind == AWRTP_RO)
+                    slot = side == 0 ? 1 : 4;
+                else if (kind == AWRTP_HG)
+                    slot = side == 0 ? 0 : 5;
+                if (slot >= 0)
+                    out[slot] = area.SlopeAt(side, c, Sta);
+            }
+        }
+        for (int i = 0; i < 6; ++i)
+            StoreAt<double>(Result, i, out[i]);
+        return kOk;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,15 @@
+#pragma once
+// Station evaluation shared by the exports (results in the math frame).
+#include "alignment/internal/SyuFrame.h"
+#include "engine/roaddata/TeskJsf.h"
+
+namespace kel::sorvan {
+
+// Centre-line point, and the offset-line point when h is given.
+std::int32_t StationToXyd(const SyuView& a, const HeiView* h, double sta, TTeskXYD& r);
+std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double angle, TTeskXYD& r);
+// Grade-line height, profile height and gradient in percent.
+std::int32_t ProfileAt(const SyuView& a, const TTeskJSF_BLOCK* jsf, double sta, double& kh,
+                       double& ph, double& grad);
+
+} // namespace kel::sorvan

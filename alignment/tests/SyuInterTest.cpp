@@ -1,0 +1,206 @@
+// Element records, the element walk and the crossings with lines, circles
+// and other alignments.
+#include <gtest/gtest.h>
+
+#include "alignment/tests/SorvanTestSupport.h"
+
+using namespace kel;
+using namespace kel::testing;
+
+namespace {
+
+TEST(SyuToSenTest, CopiesTheRowWithoutExchange) {
+    TestAlignment a;
+    a.Build({10, 20, 0.5}, 0, {Straight(30), Arc(-80, 40)});
+    TSENKEId e;
+    ASSERT_EQ(orvSyuToSen(&a.syu, 1, &e), 0);
+    EXPECT_EQ(+e.mode, 2);
+    EXPECT_EQ(+e.x1, +a.rows[1].x1);
+    EXPECT_EQ(+e.y1, +a.rows[1].y1);
+    EXPECT_EQ(+e.rs, -80);
+    EXPECT_EQ(+e.len, 40);
+    EXPECT_EQ(+e.xm, +a.rows[1].xm1);
+    ASSERT_EQ(orvSyuToSen(&a.syu, 0, &e), 0);
+    EXPECT_EQ(+e.xm, 0);  // only arcs carry a centre
+    TSENKEId untouched;
+    std::memset(&untouched, 0x5A, sizeof untouched);
+    TSENKEId copy = untouched;
+    EXPECT_EQ(orvSyuToSen(&a.syu, +a.syu.nn, &copy), 3009);
+    EXPECT_EQ(orvSyuToSen(&a.syu, -1, &copy), 3009);
+    EXPECT_EQ(std::memcmp(&copy, &untouched, sizeof copy), 0);
+    EXPECT_EQ(orvSyuToSen(nullptr, 0, &copy), 3009);
+}
+
+class LineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // North 100 m, then a bend to the east by 90 degrees at station 100.
+        a.Build({0, 0, 0}, 0, {Straight(100), Straight(100)});
+        a.rows[1].s1 = kPi / 2;
+        a.rows[1].y2 = 100;
+        a.rows[1].x2 = 100;
+        a.rows[1].s2 = kPi / 2;
+        a.rows[2].x1 = 100;
+        a.rows[2].y1 = 100;
+    }
+    std::vector<double> Line(double x, double y, double dir, TTeskHEI_BLOCK* blk = nullptr,
+                             double r0 = 0, double r1 = 0, std::int32_t* rc = nullptr) {
+        double range[2] = {r0, r1}, line[3] = {x, y, dir};
+        std::int32_t n = -1;
+        std::vector<double> st(64, -1.0);
+        std::int32_t code = orvSyuLine(&a.syu, blk, range, line, &n, st.data());
+        if (rc)
+            *rc = code;
+        st.resize(code == 0 ? n : 0);
+        return st;
+    }
+    TestAlignment a;
+};
+
+TEST_F(LineTest, CrossingOfAStraight) {
+    auto st = Line(40, -50, kPi / 2);  // a line heading east through X = 40
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_NEAR(st[0], 40, 1e-9);
+    st = Line(0, 60, 0);  // a line heading north through Y = 60 crosses the second leg
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_NEAR(st[0], 160, 1e-9);
+}
+
+TEST_F(LineTest, AJointTouchedByTheLineIsReportedOnce) {
+    auto st = Line(100, 0, kPi / 4 + kPi / 2);  // through the joint at (100, 0), crossing both legs
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_NEAR(st[0], 100, 1e-9);
+}
+
+TEST_F(LineTest, RangesAndGaps) {
+    auto whole = Line(40, -50, kPi / 2);
+    auto forward = Line(40, -50, kPi / 2, nullptr, 0, 150);
+    auto backward = Line(40, -50, kPi / 2, nullptr, 150, 0.0001);
+    EXPECT_EQ(whole, forward);
+    EXPECT_EQ(forward, backward);
+    std::int32_t rc = 0;
+    EXPECT_TRUE(Line(40, -50, kPi / 2, nullptr, 50, 150, &rc).empty());
+    EXPECT_EQ(rc, 3009);
+
+    TestHei h;  // offset line at 0 with a gap from 30 to 60
+    h.Add(0, 0, 30, 0);
+    h.Add(60, 0, 200, 0);
+    EXPECT_EQ(Line(40, -50, kPi / 2, &h.blk, 0, 0, &rc).size(), 0u);
+    EXPECT_EQ(rc, 3009);
+    EXPECT_EQ(Line(20, -50, kPi / 2, &h.blk).size(), 1u);
+    // Flg = 1 limits the search to Ssta .. Esta although the items go on.
+    h.blk.Flg = 1;
+    h.blk.Ssta = 0;
+    h.blk.Esta = 10;
+    EXPECT_EQ(Line(20, -50, kPi / 2, &h.blk, 0, 0, &rc).size(), 0u);
+    EXPECT_EQ(rc, 3009);
+}
+
+TEST_F(LineTest, OffsetLineCrossing) {
+    TestHei h;
+    h.Add(0, 5, 200, 5);  // 5 m to the right: east of the first leg, south of the second
+    auto st = Line(40, -50, kPi / 2, &h.blk);
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_NEAR(st[0], 40, 1e-9);
+    st = Line(0, 60, 0, &h.blk);
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_NEAR(st[0], 160, 1e-9);
+}
+
+TEST(LineManyTest, MoreCrossingsThanAnyFixedList) {
+    // A zigzag about the line Y = 0: 300 straights, each crossing it once.
+    std::vector<Elem> es(300, Straight(std::sqrt(2.0)));
+    TestAlignment a;
+    a.Build({0, -0.5, kPi / 4}, 0, es);
+    for (std::size_t i = 0; i < es.size(); ++i) {
+        double s = i % 2 == 0 ? kPi / 4 : -kPi / 4;
+        a.rows[i].x1 = double(i);
+        a.rows[i].y1 = i % 2 == 0 ? -0.5 : 0.5;
+        a.rows[i].s1 = s;
+    }
+    double range[2] = {0, 0}, line[3] = {-1, 0, 0};
+    std::vector<double> st(6 * es.size());
+    std::int32_t n = 0;
+    ASSERT_EQ(orvSyuLine(&a.syu, nullptr, range, line, &n, st.data()), 0);
+    ASSERT_EQ(n, 300);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(st[i], (i + 0.5) * std::sqrt(2.0), 1e-9);
+}
+
+TEST(ArcCrossTest, CircleAboutAPointOfAStraight) {
+    TestAlignment a;
+    a.Build({0, 0, 0.4}, 10, {Straight(200)});
+    Pose c = a.At(110);
+    double range[2] = {0, 0}, circle[3] = {c.x, c.y, 25};
+    std::int32_t n = 0;
+    double st[12];
+    ASSERT_EQ(orvSyuArc(&a.syu, nullptr, range, circle, &n, st), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_NEAR(st[0], 85, 1e-9);
+    EXPECT_NEAR(st[1], 135, 1e-9);
+    circle[2] = 0.5;
+    circle[0] += 10;  // far away: nothing
+    EXPECT_EQ(orvSyuArc(&a.syu, nullptr, range, circle, &n, st), 3009);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(st[0], 0);
+    EXPECT_EQ(orvSyuArc(nullptr, nullptr, range, circle, &n, st), 3009);
+}
+
+TEST(InterTest, CrossingOfTwoAlignments) {
+    TestAlignment a, b;
+    a.Build({0, 0, 0}, 0, {Straight(100), Arc(200, 100)});
+    b.Build({50, -30, kPi / 2}, 1000, {Straight(100)});
+    double ra[2] = {0, 0}, rb[2] = {0, 0};
+    std::int32_t n = 0;
+    double sa[12], sb[12];
+    ASSERT_EQ(orvInter(&a.syu, nullptr, ra, &b.syu, nullptr, rb, &n, sa, sb), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(sa[0], 50, 1e-8);
+    EXPECT_NEAR(sb[0], 1030, 1e-8);
+
+    // With offset lines: A's line 4 m right (east), B's 2 m right (south).
+    TestHei ha, hb;
+    ha.Add(0, 4, 200, 4);
+    hb.Add(1000, 2, 1100, 2);
+    ASSERT_EQ(orvInter(&a.syu, &ha.blk, ra, &b.syu, &hb.blk, rb, &n, sa, sb), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(sa[0], 48, 1e-8);
+    EXPECT_NEAR(sb[0], 1034, 1e-8);
+}
+
+TEST(InterTest, AnAlignmentWithItselfIsRefused) {
+    TestAlignment a;
+    a.Build({0, 0, 0}, 0, {Straight(100), Arc(200, 100), Straight(50)});
+    double r[2] = {0, 0};
+    std::int32_t n = 7;
+    double sa[8] = {1, 1}, sb[8] = {1, 1};
+    EXPECT_EQ(orvInter(&a.syu, nullptr, r, &a.syu, nullptr, r, &n, sa, sb), 3009);
+    EXPECT_EQ(n, 0);
+    // An equal copy is refused as well.
+    TestAlignment b;
+    b.Build({0, 0, 0}, 0, {Straight(100), Arc(200, 100), Straight(50)});
+    EXPECT_EQ(orvInter(&a.syu, nullptr, r, &b.syu, nullptr, r, &n, sa, sb), 3009);
+    EXPECT_EQ(orvInter(nullptr, nullptr, r, &b.syu, nullptr, r, &n, sa, sb), 3009);
+}
+
+TEST(InterTest, IdenticalPiecesAreSkippedNotReportedEverywhere) {
+    // Same alignment, A with an offset line only over its first element:
+    // B's centre line there is crossed nowhere, and the common elements
+    // elsewhere are identical pieces.
+    TestAlignment a;
+    a.Build({0, 0, 0}, 0, {Straight(100), Arc(150, 100)});
+    TestHei h;
+    h.Add(0, 0, 200, 0);
+    double r[2] = {0, 0};
+    std::int32_t n = 0;
+    double sa[64], sb[64];
+    std::int32_t rc = orvInter(&a.syu, &h.blk, r, &a.syu, nullptr, r, &n, sa, sb);
+    // Only the joint where the identical element pairs meet may be found.
+    if (rc == 0)
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(sa[i], sb[i], 1e-6);
+    else
+        EXPECT_EQ(n, 0);
+}
+
+} // namespace

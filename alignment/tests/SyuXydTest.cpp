@@ -1,0 +1,283 @@
+// Station evaluation: call frame, snap, element index, points against
+// independent geometry, skew points, profile heights and cross slopes.
+#include <gtest/gtest.h>
+
+#include "alignment/tests/SorvanTestSupport.h"
+
+using namespace kel;
+using namespace kel::testing;
+
+namespace {
+
+class SyuXydTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Straight - entry clothoid - arc - exit clothoid - straight.
+        a.Build({1000.0, 2000.0, 0.3}, 100.0,
+                {Straight(50), Clothoid(60, 0, 120), Arc(120, 80), Clothoid(60, 120, 0), Straight(70)});
+    }
+    TestAlignment a;
+};
+
+TEST_F(SyuXydTest, SnapAtTheFirstMainPoint) {
+    TTeskXYD r;
+    ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, 100.0 - 3e-7, &r), 0);
+    EXPECT_EQ(+r.sta, 100.0);
+    EXPECT_EQ(+r.nn, 0);
+    EXPECT_NEAR(+r.xc, 1000.0, 1e-9);
+    EXPECT_NEAR(+r.yc, 2000.0, 1e-9);
+    EXPECT_EQ(orvSyuXYD1(&a.syu, nullptr, 100.0 - 6e-7, &r), 3009);
+    // The end snaps the same way from beyond.
+    double end = a.syu.esta;
+    EXPECT_EQ(orvSyuXYD1(&a.syu, nullptr, end + 3e-7, &r), 0);
+    EXPECT_EQ(+r.sta, end);
+    EXPECT_EQ(+r.nn, 4);
+    EXPECT_EQ(orvSyuXYD1(&a.syu, nullptr, end + 6e-7, &r), 3009);
+}
+
+TEST_F(SyuXydTest, StationOnAJointBelongsToTheEarlierElement) {
+    TTeskXYD r;
+    for (int i = 1; i < 5; ++i) {
+        ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, +a.rows[i].sta, &r), 0);
+        EXPECT_EQ(+r.nn, i - 1);
+        EXPECT_NEAR(+r.xc, +a.rows[i].x1, 1e-6);
+        EXPECT_NEAR(+r.yc, +a.rows[i].y1, 1e-6);
+    }
+    ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, +a.rows[0].sta, &r), 0);
+    EXPECT_EQ(+r.nn, 0);
+}
+
+TEST_F(SyuXydTest, MissingDataGives3009AndLeavesTheRecord) {
+    TTeskXYD r;
+    std::memset(&r, 0x55, sizeof r);
+    EXPECT_EQ(orvSyuXYD1(nullptr, nullptr, 120, &r), 3009);
+    TTeskXYD zero{};
+    EXPECT_EQ(std::memcmp(&r, &zero, sizeof r), 0) << "the result is zeroed first";
+
+    auto before = a.Image();
+    a.syu.nn = 0;
+    EXPECT_EQ(orvSyuXYD1(&a.syu, nullptr, 120, &r), 3009);
+    EXPECT_EQ(orvSyuXYD2(&a.syu, 120, 1, 0, &r), 3009);
+    a.syu.nn = static_cast<std::int32_t>(a.rows.size());
+    a.syu.data = nullptr;
+    EXPECT_EQ(orvSyuXYD1(&a.syu, nullptr, 120, &r), 3009);
+    EXPECT_EQ(orvSyuXYD2(&a.syu, 120, 1, 0, &r), 3009);
+    a.syu.data = a.rows.data();
+    EXPECT_EQ(a.Image(), before);
+    EXPECT_EQ(orvSyuXYD1(&a.syu, nullptr, 120, nullptr), 3009);
+}
+
+TEST_F(SyuXydTest, CentreLinePointsAgreeWithIndependentGeometry) {
+    const double stations[] = {100, 120, 150, 160, 180, 190, 230, 260, 275, 300, 320, a.syu.esta};
+    for (double s : stations) {
+        TTeskXYD r;
+        ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, s, &r), 0) << s;
+        Pose p = a.At(s);
+        EXPECT_NEAR(+r.xc, +p.x, 1e-6) << s;
+        EXPECT_NEAR(+r.yc, +p.y, 1e-6) << s;
+        EXPECT_NEAR(NormRad(+r.sc), NormRad(+p.s), 1e-8) << s;
+        EXPECT_EQ(+r.xx, +r.xc);
+        EXPECT_EQ(+r.yy, +r.yc);
+        EXPECT_EQ(+r.dd, 0);
+    }
+}
+
+TEST_F(SyuXydTest, OffsetLinePointsAgreeWithIndependentGeometry) {
+    TestHei h;
+    h.Add(100, 3.5, 200, 3.5);
+    h.Add(200, -2.0, a.syu.esta, -2.0);
+    const double stations[] = {110, 155, 199, 201, 240, 300};
+    for (double s : stations) {
+        TTeskXYD r;
+        ASSERT_EQ(orvSyuXYD1(&a.syu, &h.blk, s, &r), 0) << s;
+        double d = s <= 200 ? 3.5 : -2.0;
+        Pose p = a.At(s, d);
+        EXPECT_NEAR(+r.dd, d, 1e-12);
+        EXPECT_NEAR(+r.xx, +p.x, 1e-6) << s;
+        EXPECT_NEAR(+r.yy, +p.y, 1e-6) << s;
+        Pose c = a.At(s);
+        EXPECT_NEAR(+r.xc, +c.x, 1e-6) << s;
+    }
+}
+
+TEST_F(SyuXydTest, EmptyOffsetBlockGives3009WithTheCentreLineFilled) {
+    TestHei h;  // not null, no items
+    TTeskXYD r;
+    EXPECT_EQ(orvSyuXYD1(&a.syu, &h.blk, 160, &r), 3009);
+    Pose c = a.At(160);
+    EXPECT_NEAR(+r.xc, +c.x, 1e-6);
+    EXPECT_NEAR(+r.yc, +c.y, 1e-6);
+    EXPECT_EQ(+r.xx, 0);
+    EXPECT_EQ(+r.yy, 0);
+}
+
+TEST_F(SyuXydTest, StationInAGapOfTheOffsetLineGives3009) {
+    TestHei h;
+    h.Add(100, 2, 150, 2);
+    h.Add(200, 2, 300, 2);
+    TTeskXYD r;
+    EXPECT_EQ(orvSyuXYD1(&a.syu, &h.blk, 175, &r), 3009);
+    EXPECT_EQ(orvSyuXYD1(&a.syu, &h.blk, 250, &r), 0);
+}
+
+TEST_F(SyuXydTest, SkewPointsAgreeWithIndependentGeometry) {
+    struct Case {
+        double sta, dist, angle;
+    } cases[] = {{120, 5, 0}, {160, -4, 0}, {230, 7, 0.2}, {275, -3, -0.3}, {300, 0, 0.4}};
+    for (const Case& c : cases) {
+        TTeskXYD r;
+        ASSERT_EQ(orvSyuXYD2(&a.syu, +c.sta, +c.dist, +c.angle, &r), 0);
+        Pose p = a.At(c.sta);
+        double sgn = c.dist > 0 ? 1 : (c.dist < 0 ? -1 : 0);
+        double sx = NormRad(p.s + sgn * kPi / 2 + c.angle);
+        EXPECT_NEAR(NormRad(+r.sx), sx, 1e-8);
+        EXPECT_NEAR(+r.xx, +p.x + std::fabs(+c.dist) * std::cos(sx), 1e-6);
+        EXPECT_NEAR(+r.yy, +p.y + std::fabs(+c.dist) * std::sin(sx), 1e-6);
+        EXPECT_EQ(+r.dx, +c.dist);
+        EXPECT_NEAR(+r.xc, +p.x, 1e-6);
+    }
+}
+
+TEST_F(SyuXydTest, SkewPointReportsAFailedEvaluation) {
+    a.rows[1].curve = 77;  // a kind the math library does not know
+    auto before = a.Image();
+    TTeskXYD r;
+    std::int32_t rc = orvSyuXYD2(&a.syu, 160, 3, 0, &r);
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(orvSyuXYD1(&a.syu, nullptr, 160, &r), 0);
+    EXPECT_EQ(a.Image(), before);
+}
+
+TEST_F(SyuXydTest, EveryRowKeepsItsCoordinatesAfterEachExport) {
+    auto before = a.Image();
+    TTeskXYD r;
+    TestHei h;
+    h.Add(100, 1, 300, 1);
+    orvSyuXYD1(&a.syu, nullptr, 180, &r);
+    orvSyuXYD1(&a.syu, &h.blk, 180, &r);
+    orvSyuXYD1(&a.syu, nullptr, 1e9, &r);
+    orvSyuXYD2(&a.syu, 180, 2, 0.1, &r);
+    double range[2] = {0, 0}, line[3] = {1100, 2000, 1.5}, circle[3] = {1050, 2010, 30};
+    double pt[6] = {1100, 2050, 0, 0, 0, 0};
+    std::vector<double> st(200), st2(200);
+    std::int32_t n = 0;
+    orvSyuLine(&a.syu, &h.blk, range, line, &n, st.data());
+    orvSyuArc(&a.syu, nullptr, range, circle, &n, st.data());
+    orvGeo1(0, &a.syu, nullptr, range, pt, &n, st.data());
+    orvGeo1x(&a.syu, range, pt, &r);
+    orvGeo3(0, &a.syu, nullptr, range, 0.5, &n, st.data());
+    orvInter(&a.syu, nullptr, range, &a.syu, &h.blk, range, &n, st.data(), st2.data());
+    TTeskIPL2 ipl{};
+    std::vector<TTeskIPL2_DATA> ips(a.rows.size());
+    ipl.DATA = ips.data();
+    orvSyuToIPL2(&a.syu, &ipl);
+    a.rows[2].curve = 77;  // failing math calls leave the rows as well
+    before = a.Image();
+    orvSyuXYD1(&a.syu, nullptr, 180, &r);
+    orvSyuXYD2(&a.syu, 180, 2, 0.1, &r);
+    orvSyuLine(&a.syu, nullptr, range, line, &n, st.data());
+    orvSyuToIPL2(&a.syu, &ipl);
+    EXPECT_EQ(a.Image(), before);
+}
+
+// ---- Profile -----------------------------------------------------------------
+
+struct Profile {
+    TTeskJSF_BLOCK blk;
+    std::vector<TTeskJSF_DATA> pts;
+    std::vector<TTeskJSF_SHIFT> shifts;
+    Profile() { std::memset(&blk, 0, sizeof blk); }
+    void Add(double sta, double h, double vcl, double vcr = 0) {
+        TTeskJSF_DATA d{};
+        d.sta = sta;
+        d.hyoko = h;
+        d.vcl = vcl;
+        d.vcr = vcr;
+        pts.push_back(d);
+        blk.nn = static_cast<std::int32_t>(pts.size());
+        blk.Data = pts.data();
+    }
+};
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        a.Build({0, 0, 0}, -50, {Straight(450)});
+        p.blk.ssta = 0;
+        p.blk.esta = 300;
+        p.Add(0, 10, 0);
+        p.Add(100, 12, 40);   // +2 % then -2 %
+        p.Add(200, 10, 60);   // -2 % then +1 %
+        p.Add(300, 11, 0);
+    }
+    TestAlignment a;
+    Profile p;
+};
+
+TEST_F(ProfileTest, GradeLinesAndOuterGradients) {
+    struct Case {
+        double sta, h, g;
+    } cases[] = {
+        {-10, 12 - 110 * 0.02, 2},  // before the first point: the first gradient continues
+        {50, 11, 2},
+        {150, 11, -2},
+        {250, 10.5, 1},
+        {350, 10 + 150 * 0.01, 1},  // after the last point
+    };
+    for (const Case& c : cases) {
+        double kh = -1, ph = -1, g = -1;
+        ASSERT_EQ(orvSyuXYD3(&a.syu, &p.blk, +c.sta, &kh, &ph, &g), 0) << +c.sta;
+        EXPECT_NEAR(kh, +c.h, 1e-12) << +c.sta;
+        EXPECT_NEAR(ph, +c.h, 1e-12) << +c.sta;
+        EXPECT_NEAR(g, +c.g, 1e-12) << +c.sta;
+    }
+}
+
+TEST_F(ProfileTest, ParabolicCurves) {
+    // The curve at 100 runs 80 .. 120; the parabola from its start:
+    // y = 11.6 + 0.02 x - 0.04 x^2 / (2 * 40).
+    for (double s : {85.0, 90.0, 100.0, 110.0, 119.0}) {
+        double x = s - 80;
+        double y = 11.6 + 0.02 * x - 0.04 * x * x / 80;
+        double grade = (0.02 - 0.04 * x / 40) * 100;
+        double kh, ph, g;
+        ASSERT_EQ(orvSyuXYD3_Plot(&a.syu, &p.blk, s, &kh, &ph, &g), 0);
+        EXPECT_NEAR(ph, y, 1e-9) << s;
+        EXPECT_NEAR(g, grade, 1e-9) << s;
+    }
+    // Halfway between two curves both heights agree.
+    double kh, ph, g;
+    ASSERT_EQ(orvSyuXYD3(&a.syu, &p.blk, 145, &kh, &ph, &g), 0);
+    EXPECT_EQ(kh, ph);
+}
+
+TEST_F(ProfileTest, RadiusCurvesRoundToMillimetres) {
+    p.blk.vflg = 2;
+    p.pts[1].vcr = 3000;
+    double kh, ph, g;
+    // f = 10 into the curve at 100 (starting at 80): 100 / 2 / 3000 = 0.01666..
+    ASSERT_EQ(orvSyuXYD3(&a.syu, &p.blk, 90, &kh, &ph, &g), 0);
+    EXPECT_NEAR(ph - kh, -0.017, 1e-12);
+    p.pts[1].vcr = 0;
+    ASSERT_EQ(orvSyuXYD3(&a.syu, &p.blk, 90, &kh, &ph, &g), 0);
+    EXPECT_EQ(ph, kh);
+}
+
+TEST_F(ProfileTest, ShiftsAndFailures) {
+    TTeskJSF_SHIFT sh{150, 0.5};
+    p.blk.snn = 1;
+    p.blk.SHIFT = &sh;
+    double kh, ph, g;
+    ASSERT_EQ(orvSyuXYD3(&a.syu, &p.blk, 160, &kh, &ph, &g), 0);
+    EXPECT_NEAR(kh, 12 - 60 * 0.02 + 0.5, 1e-12);
+    ASSERT_EQ(orvSyuXYD3(&a.syu, &p.blk, 140, &kh, &ph, &g), 0);
+    EXPECT_NEAR(kh, 12 - 40 * 0.02, 1e-12);
+    EXPECT_EQ(orvSyuXYD3(&a.syu, &p.blk, 500, &kh, &ph, &g), 3009);
+    EXPECT_EQ(orvSyuXYD3(&a.syu, nullptr, 100, &kh, &ph, &g), 3009);
+    EXPECT_EQ(kh, 0);
+    EXPECT_EQ(orvSyuXYD3(nullptr, &p.blk, 100, &kh, &ph, &g), 3009);
+    p.blk.nn = 1;
+    EXPECT_EQ(orvSyuXYD3(&a.syu, &p.blk, 100, &kh, &ph, &g), 3009);
+}
+
+} // namespace

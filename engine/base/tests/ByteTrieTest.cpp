@@ -1,0 +1,169 @@
+#include "engine/base/ByteTrie.h"
+
+#include "engine/base/Codec.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace kel;
+
+namespace {
+
+int p, q, r; // addresses used as stored values
+
+bool Finds(const TAnsiStrTree& t, const AnsiString& key, void* expected) {
+    void* d = &r;
+    const bool found = t.SearchString(key, d);
+    return found && d == expected;
+}
+
+bool Misses(const TAnsiStrTree& t, const AnsiString& key) {
+    void* d = &r;
+    return !t.SearchString(key, d) && d == nullptr;
+}
+
+} // namespace
+
+TEST(AnsiStrTree, PlainAndCaseInsensitiveKeys) {
+    TAnsiStrTree t;
+    EXPECT_TRUE(Misses(t, "abc")); // empty tree
+    t.AddIString("Abc", &p);
+    EXPECT_TRUE(Finds(t, "abc", &p));
+    EXPECT_TRUE(Finds(t, "ABC", &p));
+    EXPECT_TRUE(Finds(t, "aBc", &p));
+    EXPECT_TRUE(Misses(t, "ab"));
+    EXPECT_TRUE(Misses(t, "abcd"));
+
+    TAnsiStrTree plain;
+    plain.AddString("Abc", &p);
+    EXPECT_TRUE(Finds(plain, "Abc", &p));
+    EXPECT_TRUE(Misses(plain, "abc"));
+    EXPECT_TRUE(Misses(plain, "ABC"));
+    plain.AddString("Abc", &q); // a repeated key overwrites
+    EXPECT_TRUE(Finds(plain, "Abc", &q));
+}
+
+TEST(AnsiStrTree, ExistingLowerCasePathIsFollowed) {
+    TAnsiStrTree t;
+    t.AddString("abc", &p);
+    t.AddIString("ABC", &q);
+    EXPECT_TRUE(Finds(t, "abc", &q));
+    EXPECT_TRUE(Misses(t, "ABC"));
+    t.AddString("ab", &p);
+    EXPECT_TRUE(Finds(t, "ab", &p));
+    EXPECT_TRUE(Misses(t, "a"));
+}
+
+TEST(AnsiStrTree, EmptyKeyAndClear) {
+    TAnsiStrTree t;
+    t.AddString("", &p);
+    EXPECT_TRUE(Finds(t, "", &p));
+    EXPECT_TRUE(Misses(t, "x"));
+    t.Clear();
+    EXPECT_EQ(t.NodeCount(), 0u);
+    EXPECT_TRUE(Misses(t, ""));
+}
+
+TEST(AnsiStrTree, DoubleByteLetters) {
+    // Full-width A is 82 60 and a is 82 81; Greek Alpha 83 9F / alpha 83 BF;
+    // hiragana A (82 A0) has no case form; byte 5C of "so" (83 5C) is a
+    // trail byte, not a backslash.
+    const AnsiString fullA("\x82\x60", 2), fullSmallA("\x82\x81", 2);
+    const AnsiString alpha("\x83\x9F", 2), smallAlpha("\x83\xBF", 2);
+    const AnsiString hira("\x82\xA0", 2), so("\x83\x5C", 2);
+    TAnsiStrTree t;
+    t.AddIString(fullA + AnsiString("x") + alpha, &p);
+    EXPECT_TRUE(Finds(t, fullSmallA + AnsiString("X") + smallAlpha, &p));
+    EXPECT_TRUE(Finds(t, fullA + AnsiString("x") + alpha, &p));
+    EXPECT_TRUE(Finds(t, fullSmallA + AnsiString("x") + alpha, &p));
+    t.AddIString(hira + so, &q);
+    EXPECT_TRUE(Finds(t, hira + so, &q));
+    EXPECT_TRUE(Misses(t, hira + AnsiString("\x83\x7C", 2)));
+    // The same results under other locales.
+    for (const char* loc : {"de_DE.UTF-8", "ja_JP.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, loc))
+            continue;
+        TAnsiStrTree u;
+        u.AddIString(fullSmallA, &r);
+        EXPECT_TRUE(Finds(u, fullA, &r)) << loc;
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(StackStream, FixedSizeForgetsTheOldest) {
+    TStackStream s(4, false);
+    for (uint8_t b = 1; b <= 6; ++b)
+        EXPECT_TRUE(s.BytePush(b));
+    EXPECT_EQ(s.Count(), 4);
+    uint8_t v = 0;
+    for (uint8_t want : {6, 5, 4, 3}) {
+        ASSERT_TRUE(s.BytePop(v));
+        EXPECT_EQ(v, want);
+    }
+    v = 99;
+    EXPECT_FALSE(s.BytePop(v));
+    EXPECT_EQ(v, 99);
+}
+
+TEST(StackStream, GrowsByItsCapacity) {
+    TStackStream s(3, true);
+    for (uint32_t i = 0; i < 5; ++i)
+        s.DWordPush(0x01010101u * i);
+    EXPECT_EQ(s.Count(), 21); // 20 bytes need 7 steps of 3
+    EXPECT_EQ(s.PositionDW(), 5);
+    uint32_t v = 0;
+    for (int i = 4; i >= 0; --i) {
+        ASSERT_TRUE(s.DWordPop(v));
+        EXPECT_EQ(v, 0x01010101u * static_cast<uint32_t>(i));
+    }
+    EXPECT_FALSE(s.DWordPop(v));
+    TStackStream d;
+    EXPECT_EQ(d.Count(), 16384);
+    EXPECT_TRUE(d.DupFlg());
+}
+
+TEST(StackStream, WordsAndDuplicates) {
+    TStackStream s(8, true);
+    s.WordPush(0x1234);
+    EXPECT_EQ(s.DataAry()[0], 0x34);
+    EXPECT_EQ(s.DataAry()[1], 0x12);
+    EXPECT_EQ(s.DataAryW(0), 0x1234);
+
+    TStackStream one(8, true);
+    one.BytePush(9);
+    uint16_t w = 0;
+    EXPECT_FALSE(one.WordPop(w));
+    EXPECT_EQ(one.Position(), 1);
+
+    TStackStream dup(16, true);
+    dup.SetDupFlg(false);
+    dup.DWordPush(7);
+    dup.DWordPush(7);
+    uint32_t v = 0;
+    EXPECT_TRUE(dup.DWordPop(v));
+    EXPECT_EQ(v, 7u);
+    EXPECT_FALSE(dup.DWordPop(v));
+    // A 32-bit value whose two halves are equal is pushed whole.
+    dup.DWordPush(0x00050005u);
+    EXPECT_EQ(dup.Position(), 4);
+    EXPECT_TRUE(dup.DWordPop(v));
+    EXPECT_EQ(v, 0x00050005u);
+    dup.BytePush(3);
+    dup.BytePush(3);
+    EXPECT_EQ(dup.Position(), 1);
+
+    // The zoom history: 512 bytes of 32-bit values keep the last 128.
+    TStackStream zoom(512, false);
+    for (uint32_t i = 1; i <= 130; ++i)
+        zoom.DWordPush(i);
+    EXPECT_EQ(zoom.PositionDW(), 128);
+    for (uint32_t want = 130; want >= 3; --want) {
+        ASSERT_TRUE(zoom.DWordPop(v));
+        ASSERT_EQ(v, want);
+    }
+    EXPECT_FALSE(zoom.DWordPop(v));
+    zoom.DWordPush(1);
+    zoom.Init();
+    EXPECT_EQ(zoom.Position(), 0);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Drafton, the CAD engine: the exported interface of libdrafton.so.
+// Every entry is extern "C", catches everything and returns its result.
+#include "engine/base/FileCache.h"
+#include "engine/base/KelExport.h"
+#include "engine/base/ProjectLib.h"
+
+extern "C" {
+
+// Replaces Stream's content with the whole file FileName (UTF-8), through the
+// main program's file cache when the program exports one, else directly
+// (position 0). Result: lfcOk (0), lfcOpenError, lfcReadError, lfcBadArgument
+// or lfcFailed (see engine/base/FileCache.h).
+KEL_EXPORT int LoadFromCache(const char* FileName, kel::TMemoryStream* Stream);
+
+// The engine's stand-in for the project-file library's entry of that name:
+// the record kept for an existing file (names compared without case), or
+// null for a null or empty name or a missing file.
+KEL_EXPORT kel::TDataFileCtl* tirpGetFileToDataCtl(const char16_t* FileName);
+
+} // extern "C"

@@ -1,0 +1,251 @@
+#include "platform/gdi/GdiDevice.h"
+
+#include "engine/base/Codec.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace kel::gdi {
+
+TGdiDevice::TGdiDevice(EGdiDeviceKind kind)
+    : FKind(kind), FPen(TGdiRef<TGdiPen>::Share(StockBlackPen())),
+      FBrush(TGdiRef<TGdiBrush>::Share(StockWhiteBrush())), FFont(TGdiRef<TGdiFont>::Share(StockSystemFont())) {}
+
+TGdiDevice::~TGdiDevice() = default;
+
+int TGdiDevice::GetDeviceCaps(int index) const { return DoDeviceCaps(index); }
+
+TGdiRef<TGdiObject> TGdiDevice::SelectObject(TGdiObject* obj) {
+    if (!obj) return {};
+    switch (obj->Kind()) {
+    case EGdiObjectKind::Pen: {
+        TGdiRef<TGdiObject> prev(std::move(FPen));
+        FPen = TGdiRef<TGdiPen>::Share(static_cast<TGdiPen*>(obj));
+        return prev;
+    }
+    case EGdiObjectKind::Brush: {
+        TGdiRef<TGdiObject> prev(std::move(FBrush));
+        FBrush = TGdiRef<TGdiBrush>::Share(static_cast<TGdiBrush*>(obj));
+        return prev;
+    }
+    case EGdiObjectKind::Font: {
+        TGdiRef<TGdiObject> prev(std::move(FFont));
+        FFont = TGdiRef<TGdiFont>::Share(static_cast<TGdiFont*>(obj));
+        return prev;
+    }
+    case EGdiObjectKind::Region:
+        SelectClipRgn(static_cast<TGdiRegion*>(obj));
+        return {};
+    }
+    return {};
+}
+
+int TGdiDevice::SetPolyFillMode(int mode) {
+    const int prev = FFillMode;
+    if (mode == ALTERNATE || mode == WINDING) FFillMode = mode;
+    return prev;
+}
+int TGdiDevice::SetBkMode(int mode) {
+    const int prev = FBkMode;
+    if (mode == TRANSPARENT || mode == OPAQUE) FBkMode = mode;
+    return prev;
+}
+TColorRef TGdiDevice::SetBkColor(TColorRef c) { return std::exchange(FBkColor, c & 0xFFFFFF); }
+TColorRef TGdiDevice::SetTextColor(TColorRef c) { return std::exchange(FTextColor, c & 0xFFFFFF); }
+std::uint32_t TGdiDevice::SetTextAlign(std::uint32_t flags) { return std::exchange(FTextAlign, flags); }
+
+int TGdiDevice::SelectClipRgn(TGdiRegion* rgn) {
+    if (!rgn) {
+        FClip.reset();
+        DoClipChanged();
+        return SIMPLEREGION;
+    }
+    FClip = TGdiRef<TGdiRegion>::Share(rgn); // regions are immutable: sharing is a copy
+    DoClipChanged();
+    switch (rgn->Shape()) {
+    case TGdiRegion::EShape::Empty:
+        return NULLREGION;
+    case TGdiRegion::EShape::Rect:
+        return SIMPLEREGION;
+    default:
+        return COMPLEXREGION;
+    }
+}
+
+bool TGdiDevice::MoveToEx(int x, int y, TGdiPoint* previous) {
+    if (previous) *previous = FPos;
+    FPos = {x, y};
+    DoMoveTo(FPos);
+    return true;
+}
+
+bool TGdiDevice::LineTo(int x, int y) {
+    const TGdiPoint to{x, y};
+    DoLine(FPos, to);
+    FPos = to;
+    return true;
+}
+
+bool TGdiDevice::Polyline(const TGdiPoint* pts, int count) {
+    if (!pts || count < 2) return false;
+    DoPolyline(pts, count);
+    return true;
+}
+
+bool TGdiDevice::Polygon(const TGdiPoint* pts, int count) {
+    if (!pts || count < 2) return false;
+    DoPolygon(pts, count);
+    return true;
+}
+
+namespace {
+TGdiRect Normalized(int l, int t, int r, int b) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    return {l, t, r, b};
+}
+} // namespace
+
+bool TGdiDevice::Rectangle(int left, int top, int right, int bottom) {
+    DoRectangle(Normalized(left, top, right, bottom));
+    return true;
+}
+
+bool TGdiDevice::RoundRect(int left, int top, int right, int bottom, int width, int height) {
+    DoRoundRect(Normalized(left, top, right, bottom), width, height);
+    return true;
+}
+
+bool TGdiDevice::Ellipse(int left, int top, int right, int bottom) {
+    DoEllipse(Normalized(left, top, right, bottom));
+    return true;
+}
+
+bool TGdiDevice::Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    DoArc(EArcKind::Arc, Normalized(left, top, right, bottom), {xs, ys}, {xe, ye});
+    return true;
+}
+
+bool TGdiDevice::Pie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+    DoArc(EArcKind::Pie, Normalized(left, top, right, bottom), {xs, ys}, {xe, ye});
+    return true;
+}
+
+TColorRef TGdiDevice::SetPixel(int x, int y, TColorRef color) {
+    if (FClip && !FClip->Contains(x, y)) return 0xFFFFFFFFu;
+    return DoSetPixel(x, y, color & 0xFFFFFF) ? (color & 0xFFFFFF) : 0xFFFFFFFFu;
+}
+
+int TGdiDevice::FillRect(const TGdiRect& rc, TGdiBrush* brush) {
+    if (!brush) return 0;
+    if (rc.left >= rc.right || rc.top >= rc.bottom) return 1;
+    if (!brush->Hollow()) DoFillRect(rc, *brush);
+    return 1;
+}
+
+int TGdiDevice::FrameRect(const TGdiRect& rc, TGdiBrush* brush) {
+    if (!brush) return 0;
+    if (rc.left >= rc.right || rc.top >= rc.bottom) return 1;
+    if (brush->Hollow()) return 1;
+    // A frame one pixel wide inside the rectangle, as four strips.
+    DoFillRect({rc.left, rc.top, rc.right, rc.top + 1}, *brush);
+    if (rc.bottom - rc.top > 1) DoFillRect({rc.left, rc.bottom - 1, rc.right, rc.bottom}, *brush);
+    if (rc.bottom - rc.top > 2) {
+        DoFillRect({rc.left, rc.top + 1, rc.left + 1, rc.bottom - 1}, *brush);
+        if (rc.right - rc.left > 1) DoFillRect({rc.right - 1, rc.top + 1, rc.right, rc.bottom - 1}, *brush);
+    }
+    return 1;
+}
+
+bool TGdiDevice::PaintRgn(TGdiRegion* rgn) { return FillRgn(rgn, FBrush.get()); }
+
+bool TGdiDevice::FillRgn(TGdiRegion* rgn, TGdiBrush* brush) {
+    if (!rgn || !brush) return false;
+    if (!brush->Hollow()) DoFillRegion(*rgn, *brush);
+    return true;
+}
+
+bool TGdiDevice::ExtTextOutW(int x, int y, std::uint32_t options, const TGdiRect* rc, const char16_t* text,
+                             int count, const std::int32_t* dx) {
+    if (count < 0 || (count > 0 && !text)) return false;
+    const std::u16string_view s = count > 0 ? std::u16string_view(text, static_cast<std::size_t>(count))
+                                            : std::u16string_view();
+    DoTextOut(x, y, options, rc, s, dx);
+    return true;
+}
+
+bool TGdiDevice::ExtTextOutA(int x, int y, std::uint32_t options, const TGdiRect* rc, const char* text, int count,
+                             const std::int32_t* dx) {
+    if (count < 0 || (count > 0 && !text)) return false;
+    const std::string_view bytes = count > 0 ? std::string_view(text, static_cast<std::size_t>(count))
+                                             : std::string_view();
+    const std::u16string wide = Utf8ToUtf16(FromAnsi(bytes));
+    std::vector<std::int32_t> wdx;
+    if (dx) {
+        // One advance per character: the sum of its bytes' advances.
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            std::size_t n = IsAnsiLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
+            if (i + n > bytes.size()) n = bytes.size() - i;
+            std::int32_t sum = 0;
+            for (std::size_t k = 0; k < n; ++k) sum += dx[i + k];
+            const std::u16string unit = Utf8ToUtf16(FromAnsi(bytes.substr(i, n)));
+            for (std::size_t k = 0; k < unit.size(); ++k) wdx.push_back(k == 0 ? sum : 0);
+            i += n;
+        }
+        if (wdx.size() != wide.size()) wdx.clear();
+    }
+    DoTextOut(x, y, options, rc, wide, wdx.empty() ? nullptr : wdx.data());
+    return true;
+}
+
+bool TGdiDevice::TextOutW(int x, int y, const char16_t* text, int count) {
+    return ExtTextOutW(x, y, 0, nullptr, text, count, nullptr);
+}
+
+bool TGdiDevice::TextOutA(int x, int y, const char* text, int count) {
+    return ExtTextOutA(x, y, 0, nullptr, text, count, nullptr);
+}
+
+int TGdiDevice::DrawTextW(const char16_t* text, int count, TGdiRect* rc, std::uint32_t format) {
+    if (!rc || (count != 0 && !text)) return 0;
+    std::u16string_view s;
+    if (count < 0) {
+        std::size_t n = 0;
+        while (text[n]) ++n;
+        s = std::u16string_view(text, n);
+    } else if (count > 0) {
+        s = std::u16string_view(text, static_cast<std::size_t>(count));
+    }
+    return DoDrawText(s, *rc, format);
+}
+
+bool TGdiDevice::GetTextExtentPoint32W(const char16_t* text, int count, TGdiSize* size) {
+    if (!size || count < 0 || (count > 0 && !text)) return false;
+    *size = DoTextExtent(count > 0 ? std::u16string_view(text, static_cast<std::size_t>(count))
+                                   : std::u16string_view());
+    return true;
+}
+
+bool TGdiDevice::GetTextMetrics(TGdiTextMetric* tm) {
+    if (!tm) return false;
+    *tm = DoTextMetrics();
+    return true;
+}
+
+TGdiSize SimpleTextExtent(const TLogFontA& lf, std::u16string_view text) {
+    const int h = lf.lfHeight == 0 ? 16 : std::min(std::abs(lf.lfHeight == INT32_MIN ? 1 : lf.lfHeight), 1 << 20);
+    const int half = lf.lfWidth != 0 ? std::min(std::abs(lf.lfWidth == INT32_MIN ? 1 : lf.lfWidth), 1 << 20)
+                                     : std::max(1, h / 2);
+    std::int64_t w = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xDC00 && c < 0xE000) continue; // second half of a pair
+        const bool full = c >= 0x1100 && !(c >= 0xFF61 && c <= 0xFF9F);
+        w += full ? 2 * half : half;
+    }
+    return {static_cast<std::int32_t>(std::min<std::int64_t>(w, INT32_MAX)), h};
+}
+
+} // namespace kel::gdi

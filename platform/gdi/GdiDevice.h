@@ -1,0 +1,164 @@
+#pragma once
+// The abstract drawing device: what the plotting library and the renderer
+// need of a device context. The base class keeps the device state (current
+// position, selected pen, brush and font, colours, modes, clip region) and
+// implements the calls; a backend draws the primitives it is handed, in
+// device pixels, with that state at hand. Backends: a recording device
+// (RecordingDevice.h) and the QPainter device (qt/QtPainterDevice.h).
+//
+// Coordinates follow the old device rules: rectangles exclude their right
+// and bottom edge, a line excludes its end pixel, angles of arcs run
+// counter-clockwise on the screen from the start radial to the end radial.
+#include "platform/gdi/GdiObjects.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kel::gdi {
+
+// What kind of device context this is.
+enum class EGdiDeviceKind {
+    Display,  // a window on the screen
+    Memory,   // an off-screen image
+    Printer,  // a printer page
+    Pdf,      // a PDF page
+    Metafile, // a recording
+};
+
+// Device capability indexes.
+constexpr int TECHNOLOGY = 2;
+constexpr int HORZSIZE = 4;
+constexpr int VERTSIZE = 6;
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+// Technology values.
+constexpr int DT_PLOTTER = 0;
+constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
+constexpr int DT_METAFILE = 5;
+
+struct TGdiTextMetric {
+    std::int32_t tmHeight;
+    std::int32_t tmAscent;
+    std::int32_t tmDescent;
+    std::int32_t tmAveCharWidth;
+    std::int32_t tmMaxCharWidth;
+};
+
+enum class EArcKind { Arc, Pie };
+
+class TGdiDevice {
+public:
+    TGdiDevice(const TGdiDevice&) = delete;
+    TGdiDevice& operator=(const TGdiDevice&) = delete;
+    virtual ~TGdiDevice();
+
+    // ---- queries
+    EGdiDeviceKind DeviceKind() const noexcept { return FKind; }
+    int GetDeviceCaps(int index) const;
+    int Technology() const { return GetDeviceCaps(TECHNOLOGY); }
+
+    // ---- objects. SelectObject returns the object of the same kind that was
+    // selected before (with a reference for the caller), or nil for a nil or
+    // region object (select regions with SelectClipRgn).
+    TGdiRef<TGdiObject> SelectObject(TGdiObject* obj);
+    TGdiPen* CurrentPen() const noexcept { return FPen.get(); }
+    TGdiBrush* CurrentBrush() const noexcept { return FBrush.get(); }
+    TGdiFont* CurrentFont() const noexcept { return FFont.get(); }
+
+    // ---- modes and colours; each returns the previous value
+    int SetPolyFillMode(int mode);
+    int GetPolyFillMode() const noexcept { return FFillMode; }
+    int SetBkMode(int mode);
+    int GetBkMode() const noexcept { return FBkMode; }
+    TColorRef SetBkColor(TColorRef c);
+    TColorRef GetBkColor() const noexcept { return FBkColor; }
+    TColorRef SetTextColor(TColorRef c);
+    TColorRef GetTextColor() const noexcept { return FTextColor; }
+    std::uint32_t SetTextAlign(std::uint32_t flags);
+    std::uint32_t GetTextAlign() const noexcept { return FTextAlign; }
+
+    // ---- clip region: a copy of the region is kept; nil removes the clip.
+    // Returns the region kind (NULLREGION, SIMPLEREGION, COMPLEXREGION).
+    int SelectClipRgn(TGdiRegion* rgn);
+    TGdiRegion* ClipRegion() const noexcept { return FClip.get(); }
+
+    // ---- primitives (true when done)
+    bool MoveToEx(int x, int y, TGdiPoint* previous);
+    TGdiPoint CurrentPosition() const noexcept { return FPos; }
+    bool LineTo(int x, int y);
+    bool Polyline(const TGdiPoint* pts, int count);
+    bool Polygon(const TGdiPoint* pts, int count);
+    bool Rectangle(int left, int top, int right, int bottom);
+    bool RoundRect(int left, int top, int right, int bottom, int width, int height);
+    bool Ellipse(int left, int top, int right, int bottom);
+    bool Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
+    bool Pie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
+    // Returns the colour set, or 0xFFFFFFFF when the device has no pixel there.
+    TColorRef SetPixel(int x, int y, TColorRef color);
+    int FrameRect(const TGdiRect& rc, TGdiBrush* brush);
+    int FillRect(const TGdiRect& rc, TGdiBrush* brush);
+    bool PaintRgn(TGdiRegion* rgn);
+    bool FillRgn(TGdiRegion* rgn, TGdiBrush* brush);
+
+    // ---- text. The ANSI forms take code-page-932 bytes; their advances are
+    // per byte as with the old interface and are summed per character.
+    bool ExtTextOutW(int x, int y, std::uint32_t options, const TGdiRect* rc, const char16_t* text, int count,
+                     const std::int32_t* dx);
+    bool ExtTextOutA(int x, int y, std::uint32_t options, const TGdiRect* rc, const char* text, int count,
+                     const std::int32_t* dx);
+    bool TextOutW(int x, int y, const char16_t* text, int count);
+    bool TextOutA(int x, int y, const char* text, int count);
+    // Returns the height of the text; DT_CALCRECT writes the needed rectangle.
+    int DrawTextW(const char16_t* text, int count, TGdiRect* rc, std::uint32_t format);
+    bool GetTextExtentPoint32W(const char16_t* text, int count, TGdiSize* size);
+    bool GetTextMetrics(TGdiTextMetric* tm);
+
+protected:
+    explicit TGdiDevice(EGdiDeviceKind kind);
+
+    // What a backend draws. Points are device pixels; the state getters give
+    // the pen, brush, font, colours and modes in force.
+    virtual int DoDeviceCaps(int index) const = 0;
+    virtual void DoMoveTo(TGdiPoint /*p*/) {}
+    virtual void DoLine(TGdiPoint from, TGdiPoint to) = 0;
+    virtual void DoPolyline(const TGdiPoint* pts, int count) = 0;
+    virtual void DoPolygon(const TGdiPoint* pts, int count) = 0;
+    virtual void DoRectangle(const TGdiRect& rc) = 0;
+    virtual void DoRoundRect(const TGdiRect& rc, int width, int height) = 0;
+    virtual void DoEllipse(const TGdiRect& rc) = 0;
+    virtual void DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start, TGdiPoint end) = 0;
+    virtual bool DoSetPixel(int x, int y, TColorRef color) = 0;
+    virtual void DoFillRect(const TGdiRect& rc, const TGdiBrush& brush) = 0;
+    virtual void DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brush) = 0;
+    virtual void DoClipChanged() {}
+    // Text in UTF-16 with one advance per code unit (nil: the font's own).
+    virtual void DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc, std::u16string_view text,
+                           const std::int32_t* dx) = 0;
+    virtual int DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) = 0;
+    virtual TGdiSize DoTextExtent(std::u16string_view text) = 0;
+    virtual TGdiTextMetric DoTextMetrics() = 0;
+
+private:
+    EGdiDeviceKind FKind;
+    TGdiPoint FPos{0, 0};
+    TGdiRef<TGdiPen> FPen;
+    TGdiRef<TGdiBrush> FBrush;
+    TGdiRef<TGdiFont> FFont;
+    TGdiRef<TGdiRegion> FClip;
+    int FFillMode = ALTERNATE;
+    int FBkMode = OPAQUE;
+    TColorRef FBkColor = 0xFFFFFF;
+    TColorRef FTextColor = 0;
+    std::uint32_t FTextAlign = 0;
+};
+
+// Text size of the simple metric used where no real font is at hand (the
+// recording device): cell height |lfHeight| (16 when 0), character width
+// lfWidth or half the height, twice that for full-width characters.
+TGdiSize SimpleTextExtent(const TLogFontA& lf, std::u16string_view text);
+
+} // namespace kel::gdi

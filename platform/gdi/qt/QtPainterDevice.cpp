@@ -1,0 +1,453 @@
+#include "platform/gdi/qt/QtPainterDevice.h"
+
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kel::gdi {
+
+namespace {
+
+QColor ToQColor(TColorRef c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QString ToQString(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The pixel before the end of a line: lines exclude their end pixel.
+TGdiPoint StepBack(TGdiPoint from, TGdiPoint to) {
+    const std::int64_t dx = static_cast<std::int64_t>(to.x) - from.x;
+    const std::int64_t dy = static_cast<std::int64_t>(to.y) - from.y;
+    const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    if (adx == 0 && ady == 0) return to;
+    if (adx >= ady) {
+        const std::int64_t x = to.x - (dx > 0 ? 1 : -1);
+        const double t = static_cast<double>(x - from.x) / static_cast<double>(dx);
+        return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(std::floor(from.y + t * dy + 0.5))};
+    }
+    const std::int64_t y = to.y - (dy > 0 ? 1 : -1);
+    const double t = static_cast<double>(y - from.y) / static_cast<double>(dy);
+    return {static_cast<std::int32_t>(std::floor(from.x + t * dx + 0.5)), static_cast<std::int32_t>(y)};
+}
+
+QPainterPath RegionPath(const TGdiRegion& rgn) {
+    QPainterPath path;
+    switch (rgn.Shape()) {
+    case TGdiRegion::EShape::Empty:
+        break;
+    case TGdiRegion::EShape::Rect: {
+        const TGdiRect& r = rgn.Rect();
+        path.addRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        break;
+    }
+    case TGdiRegion::EShape::Polygon: {
+        QPolygonF poly;
+        for (const auto& p : rgn.Points()) poly << QPointF(p.x + 0.5, p.y + 0.5);
+        path.addPolygon(poly);
+        path.closeSubpath();
+        path.setFillRule(rgn.FillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        break;
+    }
+    case TGdiRegion::EShape::Combined: {
+        const QPainterPath a = RegionPath(*rgn.First()), b = RegionPath(*rgn.Second());
+        switch (rgn.CombineMode()) {
+        case RGN_AND:
+            path = a.intersected(b);
+            break;
+        case RGN_OR:
+            path = a.united(b);
+            break;
+        case RGN_XOR:
+            path = a.united(b).subtracted(a.intersected(b));
+            break;
+        case RGN_DIFF:
+            path = a.subtracted(b);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    }
+    return path;
+}
+
+double RadialAngleDeg(double cx, double cy, TGdiPoint p) {
+    return std::atan2(-(p.y - cy), p.x - cx) * 180.0 / std::numbers::pi;
+}
+
+} // namespace
+
+TQtPainterDevice::TQtPainterDevice(EGdiDeviceKind kind) : TGdiDevice(kind) {}
+
+TQtPainterDevice::TQtPainterDevice(QPainter* painter, EGdiDeviceKind kind) : TGdiDevice(kind), FPainter(painter) {
+    if (FPainter) {
+        FDevice = FPainter->device();
+        FPainter->setRenderHint(QPainter::Antialiasing, false);
+    }
+}
+
+TQtPainterDevice::TQtPainterDevice(QPaintDevice* device, EGdiDeviceKind kind) : TGdiDevice(kind) { Begin(device); }
+
+TQtPainterDevice::~TQtPainterDevice() { End(); }
+
+void TQtPainterDevice::Begin(QPaintDevice* device) {
+    if (!device) return;
+    FOwnPainter = std::make_unique<QPainter>();
+    if (!FOwnPainter->begin(device)) {
+        FOwnPainter.reset();
+        return;
+    }
+    FPainter = FOwnPainter.get();
+    FDevice = device;
+    FPainter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void TQtPainterDevice::End() {
+    if (FOwnPainter) {
+        FOwnPainter->end();
+        FOwnPainter.reset();
+    }
+    FPainter = nullptr;
+}
+
+bool TQtPainterDevice::Ready() const noexcept { return FPainter && FPainter->isActive(); }
+
+QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
+    char face[33] = {};
+    std::copy(lf.lfFaceName, lf.lfFaceName + 32, face);
+    TGdiRef<TGdiFont> tmp = TGdiFont::Create(lf);
+    QFont f(QString::fromStdString(ResolveFaceName(tmp->FaceName())));
+    const std::int64_t h = lf.lfHeight;
+    const int limit = 1 << 16;
+    int px = 16;
+    if (h < 0) {
+        px = static_cast<int>(std::min<std::int64_t>(-h, limit));
+    } else if (h > 0) {
+        // A positive height is the cell height: scale the character height to it.
+        const int cell = static_cast<int>(std::min<std::int64_t>(h, limit));
+        QFont probe = f;
+        probe.setPixelSize(cell);
+        const double fh = QFontMetricsF(probe).height();
+        px = fh > 0 ? std::max(1, static_cast<int>(std::lround(cell * cell / fh))) : cell;
+    }
+    f.setPixelSize(std::max(1, px));
+    if (lf.lfWeight > 0) {
+        const int w = std::clamp((lf.lfWeight + 50) / 100 * 100, 100, 900);
+        f.setWeight(static_cast<QFont::Weight>(w));
+    }
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    if (lf.lfWidth != 0) {
+        const double half = std::max(1, px) / 2.0;
+        const double w = std::min<double>(std::abs(static_cast<double>(lf.lfWidth)), limit);
+        f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * w / half)), 1, 4000));
+    }
+    if (lf.lfQuality == 3) f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+int TQtPainterDevice::DoDeviceCaps(int index) const {
+    switch (index) {
+    case TECHNOLOGY:
+        switch (DeviceKind()) {
+        case EGdiDeviceKind::Display:
+        case EGdiDeviceKind::Memory:
+            return DT_RASDISPLAY;
+        case EGdiDeviceKind::Printer:
+        case EGdiDeviceKind::Pdf:
+            return DT_RASPRINTER;
+        case EGdiDeviceKind::Metafile:
+            return DT_METAFILE;
+        }
+        return DT_RASDISPLAY;
+    default:
+        break;
+    }
+    if (!FDevice) return 0;
+    switch (index) {
+    case HORZRES:
+        return FDevice->width();
+    case VERTRES:
+        return FDevice->height();
+    case LOGPIXELSX:
+        return FDevice->logicalDpiX();
+    case LOGPIXELSY:
+        return FDevice->logicalDpiY();
+    case HORZSIZE:
+        return FDevice->widthMM();
+    case VERTSIZE:
+        return FDevice->heightMM();
+    default:
+        return 0;
+    }
+}
+
+void TQtPainterDevice::ApplyPenAndBrush(bool withBrush) {
+    const TGdiPen* p = CurrentPen();
+    if (!p || p->Style() == PS_NULL) {
+        FPainter->setPen(Qt::NoPen);
+    } else {
+        QPen pen(ToQColor(p->Color()));
+        if (p->Width() <= 1) {
+            pen.setWidth(0);
+            pen.setCosmetic(true);
+            switch (p->Style()) {
+            case PS_DASH:
+                pen.setDashPattern({18, 6});
+                break;
+            case PS_DOT:
+                pen.setDashPattern({3, 3});
+                break;
+            case PS_DASHDOT:
+                pen.setDashPattern({9, 6, 3, 6});
+                break;
+            case PS_DASHDOTDOT:
+                pen.setDashPattern({9, 3, 3, 3, 3, 3});
+                break;
+            default:
+                break;
+            }
+        } else {
+            pen.setWidth(p->Width());
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+        }
+        FPainter->setPen(pen);
+    }
+    const TGdiBrush* b = CurrentBrush();
+    if (!withBrush || !b || b->Hollow())
+        FPainter->setBrush(Qt::NoBrush);
+    else
+        FPainter->setBrush(QBrush(ToQColor(b->Color())));
+}
+
+void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
+    if (!Ready() || from == to) return;
+    ApplyPenAndBrush(false);
+    const TGdiPen* p = CurrentPen();
+    if (p && p->Width() <= 1) {
+        const TGdiPoint last = StepBack(from, to);
+        if (last == from)
+            FPainter->drawPoint(from.x, from.y);
+        else
+            FPainter->drawLine(from.x, from.y, last.x, last.y);
+    } else {
+        FPainter->drawLine(from.x, from.y, to.x, to.y);
+    }
+}
+
+void TQtPainterDevice::DoPolyline(const TGdiPoint* pts, int count) {
+    if (!Ready()) return;
+    for (int i = 1; i < count; ++i) DoLine(pts[i - 1], pts[i]);
+}
+
+void TQtPainterDevice::DoPolygon(const TGdiPoint* pts, int count) {
+    if (!Ready()) return;
+    ApplyPenAndBrush(true);
+    QPolygon poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i) poly << QPoint(pts[i].x, pts[i].y);
+    FPainter->drawPolygon(poly, GetPolyFillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+}
+
+void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
+    if (!Ready() || rc.right - rc.left < 1 || rc.bottom - rc.top < 1) return;
+    ApplyPenAndBrush(true);
+    const TGdiPen* p = CurrentPen();
+    if (!p || p->Style() == PS_NULL) {
+        const TGdiBrush* b = CurrentBrush();
+        if (b && !b->Hollow())
+            FPainter->fillRect(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top), ToQColor(b->Color()));
+        return;
+    }
+    FPainter->drawRect(QRect(rc.left, rc.top, rc.right - rc.left - 1, rc.bottom - rc.top - 1));
+}
+
+void TQtPainterDevice::DoRoundRect(const TGdiRect& rc, int width, int height) {
+    if (!Ready() || rc.right - rc.left < 1 || rc.bottom - rc.top < 1) return;
+    ApplyPenAndBrush(true);
+    FPainter->drawRoundedRect(QRectF(rc.left, rc.top, rc.right - rc.left - 1, rc.bottom - rc.top - 1),
+                              std::abs(width) / 2.0, std::abs(height) / 2.0);
+}
+
+void TQtPainterDevice::DoEllipse(const TGdiRect& rc) {
+    if (!Ready() || rc.right - rc.left < 1 || rc.bottom - rc.top < 1) return;
+    ApplyPenAndBrush(true);
+    FPainter->drawEllipse(QRectF(rc.left, rc.top, rc.right - rc.left - 1, rc.bottom - rc.top - 1));
+}
+
+void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start, TGdiPoint end) {
+    if (!Ready() || rc.right - rc.left < 1 || rc.bottom - rc.top < 1) return;
+    ApplyPenAndBrush(kind == EArcKind::Pie);
+    const double cx = (rc.left + rc.right - 1) / 2.0, cy = (rc.top + rc.bottom - 1) / 2.0;
+    const double as = RadialAngleDeg(cx, cy, start), ae = RadialAngleDeg(cx, cy, end);
+    double span = std::fmod(ae - as, 360.0);
+    if (span <= 0) span += 360.0;
+    const QRectF r(rc.left, rc.top, rc.right - rc.left - 1, rc.bottom - rc.top - 1);
+    const int a16 = static_cast<int>(std::lround(as * 16)), s16 = static_cast<int>(std::lround(span * 16));
+    if (kind == EArcKind::Arc)
+        FPainter->drawArc(r, a16, s16);
+    else
+        FPainter->drawPie(r, a16, s16);
+}
+
+bool TQtPainterDevice::DoSetPixel(int x, int y, TColorRef color) {
+    if (!Ready() || !FDevice || x < 0 || y < 0 || x >= FDevice->width() || y >= FDevice->height()) return false;
+    FPainter->fillRect(QRect(x, y, 1, 1), ToQColor(color));
+    return true;
+}
+
+void TQtPainterDevice::DoFillRect(const TGdiRect& rc, const TGdiBrush& brush) {
+    if (!Ready()) return;
+    FPainter->fillRect(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top), ToQColor(brush.Color()));
+}
+
+void TQtPainterDevice::DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brush) {
+    if (!Ready()) return;
+    FPainter->fillPath(RegionPath(rgn), QBrush(ToQColor(brush.Color())));
+}
+
+void TQtPainterDevice::DoClipChanged() {
+    if (!Ready()) return;
+    if (const TGdiRegion* r = ClipRegion())
+        FPainter->setClipPath(RegionPath(*r));
+    else
+        FPainter->setClipping(false);
+}
+
+void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc, std::u16string_view text,
+                                 const std::int32_t* dx) {
+    if (!Ready()) return;
+    const TGdiFont* font = CurrentFont();
+    const TLogFontA lf = font ? font->Desc() : TLogFontA{};
+    const QFont qf = MakeFont(lf);
+    const QFontMetricsF fm(qf);
+    FPainter->save();
+    if (rc && (options & ETO_OPAQUE))
+        FPainter->fillRect(QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top),
+                           ToQColor(GetBkColor()));
+    if (rc && (options & ETO_CLIPPED))
+        FPainter->setClipRect(QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top),
+                              Qt::IntersectClip);
+    const QString s = ToQString(text);
+    double width = 0;
+    if (dx)
+        for (std::size_t i = 0; i < text.size(); ++i) width += dx[i];
+    else
+        width = fm.horizontalAdvance(s);
+    const std::uint32_t align = GetTextAlign();
+    double ox = 0;
+    if ((align & TA_CENTER) == TA_CENTER)
+        ox = -width / 2;
+    else if (align & TA_RIGHT)
+        ox = -width;
+    double oy = fm.ascent(); // top
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        oy = 0;
+    else if (align & TA_BOTTOM)
+        oy = -fm.descent();
+    FPainter->translate(x, y);
+    FPainter->rotate(-lf.lfEscapement / 10.0);
+    FPainter->setFont(qf);
+    if (GetBkMode() == OPAQUE)
+        FPainter->fillRect(QRectF(ox, oy - fm.ascent(), width, fm.height()), ToQColor(GetBkColor()));
+    FPainter->setPen(ToQColor(GetTextColor()));
+    if (!dx) {
+        FPainter->drawText(QPointF(ox, oy), s);
+    } else {
+        double pos = ox;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            std::size_t n = 1;
+            if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) n = 2;
+            FPainter->drawText(QPointF(pos, oy), ToQString(text.substr(i, n)));
+            for (std::size_t k = 0; k < n; ++k) pos += dx[i + k];
+            i += n - 1;
+        }
+    }
+    FPainter->restore();
+}
+
+int TQtPainterDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) {
+    if (!Ready()) return 0;
+    const TGdiFont* font = CurrentFont();
+    const QFont qf = MakeFont(font ? font->Desc() : TLogFontA{});
+    int flags = 0;
+    if (format & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    if (format & DT_VCENTER)
+        flags |= Qt::AlignVCenter;
+    else if (format & DT_BOTTOM)
+        flags |= Qt::AlignBottom;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_WORDBREAK) flags |= Qt::TextWordWrap;
+    if (format & DT_SINGLELINE) flags |= Qt::TextSingleLine;
+    if (format & DT_NOCLIP) flags |= Qt::TextDontClip;
+    const QString s = ToQString(text);
+    const QRect r(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    FPainter->save();
+    FPainter->setFont(qf);
+    const QRect need = FPainter->boundingRect(r, flags, s);
+    if (format & DT_CALCRECT) {
+        rc.right = rc.left + need.width();
+        rc.bottom = rc.top + need.height();
+    } else {
+        if (GetBkMode() == OPAQUE) FPainter->fillRect(need.intersected(r), ToQColor(GetBkColor()));
+        FPainter->setPen(ToQColor(GetTextColor()));
+        FPainter->drawText(r, flags, s);
+    }
+    FPainter->restore();
+    return need.height();
+}
+
+TGdiSize TQtPainterDevice::DoTextExtent(std::u16string_view text) {
+    const TGdiFont* font = CurrentFont();
+    const QFontMetricsF fm(MakeFont(font ? font->Desc() : TLogFontA{}));
+    const double w = fm.horizontalAdvance(ToQString(text));
+    return {static_cast<std::int32_t>(std::ceil(std::min(w, 1e9))),
+            static_cast<std::int32_t>(std::ceil(std::min(fm.height(), 1e9)))};
+}
+
+TGdiTextMetric TQtPainterDevice::DoTextMetrics() {
+    const TGdiFont* font = CurrentFont();
+    const QFontMetrics fm(MakeFont(font ? font->Desc() : TLogFontA{}));
+    return {fm.height(), fm.ascent(), fm.descent(), fm.averageCharWidth(), fm.maxWidth()};
+}
+
+// ---- image and PDF devices ---------------------------------------------
+
+TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
+    : TQtPainterDevice(EGdiDeviceKind::Memory), FImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
+    FImage.fill(Qt::white);
+    const int dpm = static_cast<int>(std::lround((dpi > 0 ? dpi : 96) / 0.0254));
+    FImage.setDotsPerMeterX(dpm);
+    FImage.setDotsPerMeterY(dpm);
+    Begin(&FImage);
+}
+
+TQtImageDevice::~TQtImageDevice() { End(); }
+
+TQtPdfDevice::TQtPdfDevice(const QString& fileName, double widthMm, double heightMm, int dpi)
+    : TQtPainterDevice(EGdiDeviceKind::Pdf), FWriter(std::make_unique<QPdfWriter>(fileName)) {
+    FWriter->setResolution(dpi > 0 ? dpi : 300);
+    FWriter->setPageSize(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter));
+    FWriter->setPageMargins(QMarginsF(0, 0, 0, 0));
+    FWriter->setCreator(QStringLiteral("Plotan"));
+    Begin(FWriter.get());
+}
+
+TQtPdfDevice::~TQtPdfDevice() { End(); }
+
+} // namespace kel::gdi

@@ -1,0 +1,91 @@
+#pragma once
+// The QPainter backend of the device layer: a device that draws through a
+// QPainter onto a widget (a painter the caller holds), a QImage, a PDF page
+// or any other paint device. Drawing is aliased, as on the old devices,
+// except for text whose font asks for antialiasing.
+#include "platform/gdi/GdiDevice.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+class QPdfWriter;
+class QFont;
+
+namespace kel::gdi {
+
+class TQtPainterDevice : public TGdiDevice {
+public:
+    // Draws with a painter that is already active (a widget's paint event);
+    // the painter stays the caller's.
+    TQtPainterDevice(QPainter* painter, EGdiDeviceKind kind);
+    // Begins a painter of its own on the paint device; it ends with End() or
+    // the destructor.
+    TQtPainterDevice(QPaintDevice* device, EGdiDeviceKind kind);
+    ~TQtPainterDevice() override;
+
+    QPainter* Painter() const noexcept { return FPainter; }
+    // Ends the own painter (a PDF is written then); drawing afterwards does nothing.
+    void End();
+
+    // The Qt font for a logical font description (face names resolved
+    // through the face-name map).
+    static QFont MakeFont(const TLogFontA& lf);
+
+protected:
+    explicit TQtPainterDevice(EGdiDeviceKind kind);
+    void Begin(QPaintDevice* device);
+
+    int DoDeviceCaps(int index) const override;
+    void DoLine(TGdiPoint from, TGdiPoint to) override;
+    void DoPolyline(const TGdiPoint* pts, int count) override;
+    void DoPolygon(const TGdiPoint* pts, int count) override;
+    void DoRectangle(const TGdiRect& rc) override;
+    void DoRoundRect(const TGdiRect& rc, int width, int height) override;
+    void DoEllipse(const TGdiRect& rc) override;
+    void DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start, TGdiPoint end) override;
+    bool DoSetPixel(int x, int y, TColorRef color) override;
+    void DoFillRect(const TGdiRect& rc, const TGdiBrush& brush) override;
+    void DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brush) override;
+    void DoClipChanged() override;
+    void DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc, std::u16string_view text,
+                   const std::int32_t* dx) override;
+    int DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) override;
+    TGdiSize DoTextExtent(std::u16string_view text) override;
+    TGdiTextMetric DoTextMetrics() override;
+
+private:
+    bool Ready() const noexcept;
+    void ApplyPenAndBrush(bool withBrush);
+    QPainter* FPainter = nullptr;
+    std::unique_ptr<QPainter> FOwnPainter;
+    QPaintDevice* FDevice = nullptr;
+};
+
+// An off-screen image device (RGB32, cleared to white).
+class TQtImageDevice final : public TQtPainterDevice {
+public:
+    TQtImageDevice(int width, int height, int dpi = 96);
+    ~TQtImageDevice() override;
+    // The image; call End() first to read finished pixels.
+    const QImage& Image() const noexcept { return FImage; }
+
+private:
+    QImage FImage;
+};
+
+// A one-page PDF of the given paper size at the given resolution; the file
+// is written by End() or the destructor.
+class TQtPdfDevice final : public TQtPainterDevice {
+public:
+    TQtPdfDevice(const QString& fileName, double widthMm, double heightMm, int dpi = 300);
+    ~TQtPdfDevice() override;
+
+private:
+    std::unique_ptr<QPdfWriter> FWriter;
+};
+
+} // namespace kel::gdi

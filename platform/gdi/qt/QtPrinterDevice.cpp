@@ -1,0 +1,14 @@
+#include "platform/gdi/qt/QtPrinterDevice.h"
+
+#include <QPrinter>
+
+namespace kel::gdi {
+
+TQtPrinterDevice::TQtPrinterDevice(QPrinter* printer)
+    : TQtPainterDevice(static_cast<QPaintDevice*>(printer), EGdiDeviceKind::Printer), FPrinter(printer) {}
+
+TQtPrinterDevice::~TQtPrinterDevice() { End(); }
+
+bool TQtPrinterDevice::NewPage() { return FPrinter && Painter() && FPrinter->newPage(); }
+
+} // namespace kel::gdi

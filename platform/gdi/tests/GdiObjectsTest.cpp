@@ -1,0 +1,139 @@
+#include "platform/gdi/GdiObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace kel::gdi {
+namespace {
+
+TEST(GdiObjects, ReferenceCountKeepsSharedObjectAlive) {
+    const int before = TGdiPen::LiveCount();
+    TGdiRef<TGdiPen> holder;
+    {
+        TGdiRef<TGdiPen> made = TGdiPen::Create(PS_DASH, 3, 0x123456);
+        EXPECT_EQ(TGdiPen::LiveCount(), before + 1);
+        holder = made; // a second holder
+        EXPECT_EQ(made->RefCount(), 2);
+    }
+    // The creator's reference is gone; the holder's keeps the pen.
+    EXPECT_EQ(TGdiPen::LiveCount(), before + 1);
+    EXPECT_EQ(holder->Style(), PS_DASH);
+    EXPECT_EQ(holder->Width(), 3);
+    EXPECT_EQ(holder->Color(), 0x123456u);
+    holder.reset();
+    EXPECT_EQ(TGdiPen::LiveCount(), before);
+}
+
+TEST(GdiObjects, PenClampsBadArguments) {
+    auto p = TGdiPen::Create(99, -4, 0xFF123456);
+    EXPECT_EQ(p->Style(), PS_SOLID);
+    EXPECT_EQ(p->Width(), 0);
+    EXPECT_EQ(p->Color(), 0x123456u); // only the colour bits count
+}
+
+TEST(GdiObjects, SameLogFontComparesEveryFieldAndFaceIgnoringCase) {
+    TLogFontA a{};
+    a.lfHeight = -12;
+    a.lfWeight = 400;
+    std::memcpy(a.lfFaceName, "Arial", 6);
+    TLogFontA b = a;
+    std::memcpy(b.lfFaceName, "ARIAL", 6);
+    EXPECT_TRUE(SameLogFont(a, b));
+    TLogFontA c = a;
+    c.lfWeight = 700;
+    EXPECT_FALSE(SameLogFont(a, c));
+    c = a;
+    c.lfItalic = 1;
+    EXPECT_FALSE(SameLogFont(a, c));
+    c = a;
+    c.lfCharSet = 128;
+    EXPECT_FALSE(SameLogFont(a, c));
+    c = a;
+    std::memcpy(c.lfFaceName, "Arial2", 7);
+    EXPECT_FALSE(SameLogFont(a, c));
+    // A face name filling all 32 bytes without a terminator is read safely.
+    TLogFontA d = a, e = a;
+    std::memset(d.lfFaceName, 'x', 32);
+    std::memset(e.lfFaceName, 'X', 32);
+    EXPECT_TRUE(SameLogFont(d, e));
+}
+
+TEST(GdiObjects, FontFaceIsConvertedFromCodePage932) {
+    TLogFontA lf{};
+    // "ＭＳ 明朝" in code page 932.
+    const unsigned char face[] = {0x82, 0x6C, 0x82, 0x72, 0x20, 0x96, 0xBE, 0x92, 0xA9, 0};
+    std::memcpy(lf.lfFaceName, face, sizeof(face));
+    auto f = TGdiFont::Create(lf);
+    EXPECT_EQ(f->FaceName(), "ＭＳ 明朝");
+    EXPECT_EQ(ResolveFaceName(f->FaceName()), "Noto Serif CJK JP");
+    EXPECT_EQ(ResolveFaceName("ＭＳ ゴシック"), "Noto Sans CJK JP");
+    EXPECT_EQ(ResolveFaceName("Some Face"), "Some Face");
+}
+
+TEST(GdiObjects, FaceAliasesAreConfigurable) {
+    SetFaceAlias("My Face", "DejaVu Sans");
+    EXPECT_EQ(ResolveFaceName("MY FACE"), "DejaVu Sans");
+    SetFaceAlias("My Face", "");
+    EXPECT_EQ(ResolveFaceName("My Face"), "My Face");
+}
+
+TEST(GdiRegion, PolygonFillModes) {
+    // A pentagram: its centre is inside with winding fill, outside with alternate fill.
+    const TGdiPoint star[] = {{50, 0}, {79, 90}, {2, 35}, {97, 35}, {21, 90}};
+    auto alt = TGdiRegion::CreatePolygon(star, 5, ALTERNATE);
+    auto win = TGdiRegion::CreatePolygon(star, 5, WINDING);
+    EXPECT_FALSE(alt->Contains(50, 50));
+    EXPECT_TRUE(win->Contains(50, 50));
+    EXPECT_TRUE(alt->Contains(50, 20)); // a point of the star
+    EXPECT_FALSE(win->Contains(0, 0));
+}
+
+TEST(GdiRegion, CombineModes) {
+    auto a = TGdiRegion::CreateRect(0, 0, 10, 10);
+    auto b = TGdiRegion::CreateRect(5, 0, 15, 10);
+    struct Case {
+        int mode;
+        bool at2, at7, at12;
+    } cases[] = {
+        {RGN_AND, false, true, false},
+        {RGN_OR, true, true, true},
+        {RGN_XOR, true, false, true},
+        {RGN_DIFF, true, false, false},
+    };
+    for (const auto& c : cases) {
+        auto r = TGdiRegion::Combine(a.get(), b.get(), c.mode);
+        ASSERT_TRUE(r) << c.mode;
+        EXPECT_EQ(r->Contains(2, 5), c.at2) << c.mode;
+        EXPECT_EQ(r->Contains(7, 5), c.at7) << c.mode;
+        EXPECT_EQ(r->Contains(12, 5), c.at12) << c.mode;
+    }
+    EXPECT_FALSE(TGdiRegion::Combine(a.get(), b.get(), 99));
+    EXPECT_FALSE(TGdiRegion::Combine(nullptr, b.get(), RGN_OR));
+    // Rectangles exclude their right and bottom edges.
+    EXPECT_TRUE(a->Contains(9, 9));
+    EXPECT_FALSE(a->Contains(10, 5));
+}
+
+TEST(GdiRegion, CombinedRegionKeepsOperandsAlive) {
+    TGdiRef<TGdiRegion> c;
+    {
+        auto a = TGdiRegion::CreateRect(0, 0, 4, 4);
+        auto b = TGdiRegion::CreateRect(2, 2, 6, 6);
+        c = TGdiRegion::Combine(a.get(), b.get(), RGN_OR);
+    }
+    EXPECT_TRUE(c->Contains(5, 5));
+    EXPECT_TRUE(c->Contains(0, 0));
+}
+
+TEST(GdiRegion, DegenerateInputsGiveEmptyRegions) {
+    const TGdiPoint two[] = {{0, 0}, {5, 5}};
+    EXPECT_EQ(TGdiRegion::CreatePolygon(two, 2, WINDING)->Shape(), TGdiRegion::EShape::Empty);
+    EXPECT_EQ(TGdiRegion::CreatePolygon(nullptr, 5, WINDING)->Shape(), TGdiRegion::EShape::Empty);
+    EXPECT_EQ(TGdiRegion::CreateRect(3, 3, 3, 9)->Shape(), TGdiRegion::EShape::Empty);
+    // Corners in any order make the same rectangle.
+    EXPECT_EQ(TGdiRegion::CreateRect(9, 8, 1, 2)->Rect(), (TGdiRect{1, 2, 9, 8}));
+}
+
+} // namespace
+} // namespace kel::gdi

@@ -1,0 +1,487 @@
+#include "platform/mathul/internal/Curve.h"
+
+#include <algorithm>
+
+namespace kel::mathul {
+
+namespace {
+
+// Gauss-Legendre, 10 points on [-1, 1] (positive half; symmetric).
+constexpr double kGlX[5] = {0.14887433898163121088, 0.43339539412924719080,
+                            0.67940956829902440623, 0.86506336668898451073,
+                            0.97390652851717172008};
+constexpr double kGlW[5] = {0.29552422471475287017, 0.26926671930999635509,
+                            0.21908636251598204400, 0.14945134915058059315,
+                            0.06667134430868813759};
+
+// Range of the origin-frame clothoid series (tau = sigma^2 / (2 A^2)).
+constexpr double kTauMax = 3.0;
+constexpr int kMaxPanels = 200000;
+
+int PanelCount(double span, double perPanel)
+{
+    if (!(span > 0.0) || !(perPanel > 0.0)) return 1;
+    const double m = std::ceil(span / perPanel);
+    if (!(m < kMaxPanels)) return kMaxPanels;
+    return std::max(1, static_cast<int>(m));
+}
+
+template <class F>
+double GaussLegendre(double a, double b, int panels, F&& f)
+{
+    const double h = (b - a) / panels;
+    double sum = 0.0;
+    for (int k = 0; k < panels; ++k) {
+        const double m = a + (k + 0.5) * h;
+        const double r = 0.5 * h;
+        double ps = 0.0;
+        for (int i = 0; i < 5; ++i) ps += kGlW[i] * (f(m - r * kGlX[i]) + f(m + r * kGlX[i]));
+        sum += ps * r;
+    }
+    return sum;
+}
+
+}  // namespace
+
+double NormRad(double a)
+{
+    if (!std::isfinite(a)) return 0.0;
+    if (a >= 0.0 && a < kTwoPi) return a;
+    double r = std::fmod(a, kTwoPi);
+    if (r < 0.0) r += kTwoPi;
+    if (r >= kTwoPi) r = 0.0;
+    return r;
+}
+
+double NormShift(double a)
+{
+    double r = NormRad(a);
+    if (r > kPi) r -= kTwoPi;
+    return r;
+}
+
+// ---- Piece -------------------------------------------------------------
+
+Piece Piece::Read(const THEIKOUd* p)
+{
+    Piece r;
+    if (!p) return r;
+    r.present = true;
+    r.l1 = p->l1;
+    r.d1 = p->d1;
+    r.l2 = p->l2;
+    r.d2 = p->d2;
+    return r;
+}
+
+double Piece::D(double s) const
+{
+    if (!present) return 0.0;
+    if (l1 == l2) return s <= l1 ? d1 : d2;
+    const double lo = std::min(l1, l2), hi = std::max(l1, l2);
+    if (s <= lo) return l1 < l2 ? d1 : d2;
+    if (s >= hi) return l1 < l2 ? d2 : d1;
+    return d1 + (d2 - d1) * (s - l1) / (l2 - l1);
+}
+
+double Piece::DDs(double s) const
+{
+    if (!present || l1 == l2) return 0.0;
+    const double lo = std::min(l1, l2), hi = std::max(l1, l2);
+    if (s < lo || s > hi) return 0.0;
+    return (d2 - d1) / (l2 - l1);
+}
+
+// ---- Clothoid series ---------------------------------------------------
+
+void ClothoidUV(double kp, double sigma, double& U, double& V)
+{
+    const double tau = 0.5 * std::fabs(kp) * sigma * sigma;
+    const double t2 = tau * tau;
+    double c = 1.0, d = tau;  // (-1)^n tau^2n / (2n)!, (-1)^n tau^(2n+1) / (2n+1)!
+    double su = 1.0, sv = tau / 3.0;
+    for (int n = 1; n < 60; ++n) {
+        const double a = 2.0 * n;
+        c *= -t2 / ((a - 1.0) * a);
+        d *= -t2 / (a * (a + 1.0));
+        const double tu = c / (2.0 * a + 1.0);
+        const double tv = d / (2.0 * a + 3.0);
+        su += tu;
+        sv += tv;
+        if (std::fabs(tu) <= 1e-17 * std::fabs(su) && std::fabs(tv) <= 1e-17 * std::fabs(sv)) break;
+    }
+    U = sigma * su;
+    V = sigma * sv * (kp < 0.0 ? -1.0 : 1.0);
+}
+
+void IntegrateHeading(const Shape& sh, double t, double& u, double& v)
+{
+    double kmax = std::max(std::fabs(sh.k1), std::fabs(sh.k2));
+    kmax = std::max(kmax, std::fabs(sh.KappaLen(t)));
+    int m = PanelCount(std::fabs(t) * kmax, 0.5);
+    if (sh.law == Law::SineLen && sh.ext > 0.0)
+        m = std::max(m, PanelCount(std::fabs(t) * 4.0, sh.ext));
+    u = GaussLegendre(0.0, t, m, [&](double s) { return std::cos(sh.PhiLen(s)); });
+    v = GaussLegendre(0.0, t, m, [&](double s) { return std::sin(sh.PhiLen(s)); });
+}
+
+// ---- Shape -------------------------------------------------------------
+
+std::int32_t Shape::Init(std::int32_t k, double rs, double para, double re)
+{
+    kind = k;
+    k1 = Recip(rs);
+    k2 = Recip(re);
+    para = std::fabs(para);
+    const auto constant = [&]() {
+        law = k1 == 0.0 ? Law::Straight : Law::Arc;
+        k2 = k1;
+        ext = 0.0;
+        abscissaPos = false;
+        lengthOnX = false;
+    };
+    switch (k) {
+        case 1:
+            law = Law::Straight;
+            k1 = k2 = 0.0;
+            return kNubOk;
+        case 2:
+            if (k1 == 0.0) {
+                law = Law::Straight;
+                return kNubZeroRadius;
+            }
+            law = Law::Arc;
+            k2 = k1;
+            return kNubOk;
+        case 3:
+        case 4:
+        case 5: {
+            if (para == 0.0 || k1 == k2) {
+                constant();
+                return kNubOk;
+            }
+            law = Law::Linear;
+            if (k == 3) {
+                A2 = para * para;
+                kp = (k2 > k1 ? 1.0 : -1.0) / A2;
+                ext = A2 * std::fabs(k2 - k1);
+            } else {
+                ext = para;
+                kp = (k2 - k1) / para;
+                A2 = 1.0 / std::fabs(kp);
+            }
+            sig0 = k1 / kp;
+            const double tau0 = 0.5 * std::fabs(kp) * sig0 * sig0;
+            originSeriesOk = tau0 <= kTauMax;
+            if (originSeriesOk) {
+                ClothoidUV(kp, sig0, U0, V0);
+                a0 = 0.5 * kp * sig0 * sig0;
+                ca0 = std::cos(a0);
+                sa0 = std::sin(a0);
+            }
+            return kNubOk;
+        }
+        case 6:
+            if (para == 0.0 || k1 == k2) {
+                constant();
+                return kNubOk;
+            }
+            law = Law::SineLen;
+            ext = para;
+            return kNubOk;
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14: {
+            if (para == 0.0) {
+                constant();
+                return kNubOk;
+            }
+            law = (k == 7 || k == 9 || k == 11 || k == 13) ? Law::CubicX : Law::SineX;
+            abscissaPos = (k == 9 || k == 10 || k == 13 || k == 14);
+            lengthOnX = !abscissaPos;
+            ext = para;
+            if (lengthOnX) {
+                // Abscissa extent X such that the curve length over [0, X] is para.
+                double x = para;
+                for (int i = 0; i < 200; ++i) {
+                    ext = x;
+                    const double s = LenOfX(x);
+                    if (!(s > 0.0)) break;
+                    const double nx = x * para / s;
+                    if (std::fabs(nx - x) <= 1e-15 * para) {
+                        x = nx;
+                        break;
+                    }
+                    x = nx;
+                }
+                ext = x;
+            }
+            return kNubOk;
+        }
+        default:
+            law = Law::Straight;
+            k1 = k2 = 0.0;
+            return kNubBadKind;
+    }
+}
+
+double Shape::PhiLen(double s) const
+{
+    switch (law) {
+        case Law::Straight: return 0.0;
+        case Law::Arc: return k1 * s;
+        case Law::Linear: return k1 * s + 0.5 * kp * s * s;
+        case Law::SineLen: {
+            const double w = kPi / ext;
+            return k1 * s + 0.5 * (k2 - k1) * (s - std::sin(w * s) / w);
+        }
+        default: return std::atan(DyOfX(s));
+    }
+}
+
+double Shape::KappaLen(double s) const
+{
+    switch (law) {
+        case Law::Straight: return 0.0;
+        case Law::Arc: return k1;
+        case Law::Linear: return k1 + kp * s;
+        case Law::SineLen: {
+            const double h = std::sin(0.5 * kPi * s / ext);
+            return k1 + (k2 - k1) * h * h;
+        }
+        default: return D2yOfX(s);
+    }
+}
+
+double Shape::D2yOfX(double x) const
+{
+    if (law == Law::CubicX) return k1 + (k2 - k1) * x / ext;
+    const double h = std::sin(0.5 * kPi * x / ext);
+    return k1 + (k2 - k1) * h * h;
+}
+
+double Shape::DyOfX(double x) const
+{
+    if (law == Law::CubicX) return k1 * x + (k2 - k1) * x * x / (2.0 * ext);
+    const double w = kPi / ext;
+    return k1 * x + 0.5 * (k2 - k1) * (x - std::sin(w * x) / w);
+}
+
+double Shape::YOfX(double x) const
+{
+    if (law == Law::CubicX) return 0.5 * k1 * x * x + (k2 - k1) * x * x * x / (6.0 * ext);
+    const double w = kPi / ext;
+    const double h = std::sin(0.5 * w * x);
+    return 0.5 * k1 * x * x + 0.5 * (k2 - k1) * (0.5 * x * x - 2.0 * h * h / (w * w));
+}
+
+double Shape::PhiOfX(double x) const { return std::atan(DyOfX(x)); }
+
+double Shape::LenOfX(double x) const
+{
+    if (x == 0.0) return 0.0;
+    const double kmax = std::max({std::fabs(k1), std::fabs(k2), std::fabs(D2yOfX(x))});
+    int m = PanelCount(std::fabs(x) * kmax, 0.25);
+    if (law == Law::SineX) m = std::max(m, PanelCount(std::fabs(x) * 4.0, ext));
+    return GaussLegendre(0.0, x, m, [&](double xi) {
+        const double p = DyOfX(xi);
+        return std::sqrt(1.0 + p * p);
+    });
+}
+
+double Shape::XOfLen(double s) const
+{
+    double x = s;
+    for (int i = 0; i < 60; ++i) {
+        const double f = LenOfX(x) - s;
+        const double p = DyOfX(x);
+        const double dx = f / std::sqrt(1.0 + p * p);
+        x -= dx;
+        if (!std::isfinite(x)) return s;
+        if (std::fabs(dx) <= 1e-14 * std::max(1.0, std::fabs(s))) break;
+    }
+    return x;
+}
+
+Local Shape::At(double t, bool needS) const
+{
+    Local r;
+    switch (law) {
+        case Law::Straight:
+            r.u = t;
+            r.s = t;
+            return r;
+        case Law::Arc: {
+            r.phi = k1 * t;
+            const double h = std::sin(0.5 * r.phi);
+            r.u = std::sin(r.phi) / k1;
+            r.v = 2.0 * h * h / k1;
+            r.kLaw = r.kGeo = k1;
+            r.s = t;
+            return r;
+        }
+        case Law::Linear: {
+            const double sig = sig0 + t;
+            if (originSeriesOk && 0.5 * std::fabs(kp) * sig * sig <= kTauMax) {
+                double U, V;
+                ClothoidUV(kp, sig, U, V);
+                const double du = U - U0, dv = V - V0;
+                r.u = du * ca0 + dv * sa0;
+                r.v = -du * sa0 + dv * ca0;
+            } else {
+                IntegrateHeading(*this, t, r.u, r.v);
+            }
+            r.phi = k1 * t + 0.5 * kp * t * t;
+            r.kLaw = r.kGeo = k1 + kp * t;
+            r.s = t;
+            return r;
+        }
+        case Law::SineLen:
+            IntegrateHeading(*this, t, r.u, r.v);
+            r.phi = PhiLen(t);
+            r.kLaw = r.kGeo = KappaLen(t);
+            r.s = t;
+            return r;
+        case Law::CubicX:
+        case Law::SineX: {
+            const double x = abscissaPos ? t : XOfLen(t);
+            const double p = DyOfX(x);
+            const double q = 1.0 + p * p;
+            r.u = x;
+            r.v = YOfX(x);
+            r.phi = std::atan(p);
+            r.kLaw = D2yOfX(x);
+            r.kGeo = r.kLaw / (q * std::sqrt(q));
+            if (abscissaPos) {
+                r.dsdt = std::sqrt(q);
+                r.s = needS ? LenOfX(x) : x;
+            } else {
+                r.s = t;
+            }
+            return r;
+        }
+    }
+    return r;
+}
+
+// ---- Curve -------------------------------------------------------------
+
+std::int32_t Curve::InitInline(std::int32_t kind, double x0, double y0, double dir, double rs,
+                               double para, double re, double l)
+{
+    p0 = {x0, y0};
+    s0 = dir;
+    cs = std::cos(s0);
+    ss = std::sin(s0);
+    len = l;
+    const std::int32_t rc = sh.Init(kind, rs, para, re);
+    double ext = 0.0;
+    if (kind == 1 || kind == 2)
+        ext = std::fabs(l);
+    else if (kind == 3)
+        ext = l != 0.0 ? std::fabs(l) : sh.ext;
+    else
+        ext = std::fabs(para);
+    if (l < 0.0) {
+        lo = -ext;
+        hi = 0.0;
+    } else {
+        lo = 0.0;
+        hi = ext;
+    }
+    unbounded = kind == 1 && std::fabs(l) < kUnboundedLen;
+    return rc;
+}
+
+std::int32_t Curve::Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* p)
+{
+    pc = Piece::Read(p);
+    const Vec pt = mc.Pt(e->x1, e->y1);
+    return InitInline(e->mode, pt.x, pt.y, mc.Ang(e->s1), e->rs, e->para, e->re, e->len);
+}
+
+Curve::Pt Curve::At(double t) const
+{
+    Pt r;
+    const Local l = sh.At(t, pc.present && sh.abscissaPos);
+    const Vec T0{ss, cs}, N0{cs, -ss};
+    r.c = p0 + l.u * T0 + l.v * N0;
+    r.dir = s0 + l.phi;
+    const double sd = std::sin(r.dir), cd = std::cos(r.dir);
+    const Vec T{sd, cd}, N{cd, -sd};
+    r.d = pc.D(l.s);
+    const double dd = pc.DDs(l.s);
+    r.q = r.c + r.d * N;
+    r.kGeo = l.kGeo;
+    r.dq = l.dsdt * ((1.0 - l.kGeo * r.d) * T + dd * N);
+    return r;
+}
+
+void Curve::Point(double t, double& x, double& y, double& dir) const
+{
+    const Local l = sh.At(t, pc.present && sh.abscissaPos);
+    x = p0.x + l.u * ss + l.v * cs;
+    y = p0.y + l.u * cs - l.v * ss;
+    dir = s0 + l.phi;
+    if (pc.present) {
+        const double d = pc.D(l.s);
+        if (d != 0.0) {
+            x += d * std::cos(dir);
+            y -= d * std::sin(dir);
+        }
+    }
+}
+
+double Curve::OffsetDir(double t) const
+{
+    const Local l = sh.At(t, pc.present && sh.abscissaPos);
+    const double d = pc.D(l.s), dd = pc.DDs(l.s);
+    return s0 + l.phi + std::atan2(dd, 1.0 - l.kGeo * d);
+}
+
+double Curve::Step(double a, double b) const
+{
+    const double span = std::fabs(b - a);
+    if (sh.law == Law::Straight) return std::max(span / 4.0, 1e-9);
+    double h = span / 64.0;
+    const double kmax = std::max(std::fabs(sh.k1), std::fabs(sh.k2));
+    if (kmax > 0.0) h = std::min(h, 1.0 / (16.0 * kmax));
+    if (sh.law != Law::Arc) h = std::min(h, 1.0);
+    if (pc.present && !pc.Constant()) h = std::min(h, 1.0);
+    h = std::max(h, span / 20000.0);
+    return std::max(h, 1e-9);
+}
+
+double Curve::OffsetLength(double t) const
+{
+    if (t == 0.0) return 0.0;
+    // Break points of the offset law, as positions.
+    double bp[4];
+    int nb = 0;
+    bp[nb++] = 0.0;
+    if (pc.present) {
+        for (double l : {std::min(pc.l1, pc.l2), std::max(pc.l1, pc.l2)}) {
+            const double pos = sh.abscissaPos ? sh.XOfLen(l) : l;
+            if ((pos > 0.0 && pos < t) || (pos < 0.0 && pos > t)) bp[nb++] = pos;
+        }
+    }
+    bp[nb++] = t;
+    for (int i = 1; i < nb; ++i)  // insertion sort in the direction of t
+        for (int j = i; j > 0 && (t > 0 ? bp[j] < bp[j - 1] : bp[j] > bp[j - 1]); --j)
+            std::swap(bp[j], bp[j - 1]);
+    double total = 0.0;
+    for (int i = 0; i + 1 < nb; ++i) {
+        const double a = bp[i], b = bp[i + 1];
+        if (a == b) continue;
+        const int m = PanelCount(std::fabs(b - a), std::min(Step(a, b) * 4.0, 10.0));
+        total += GaussLegendre(a, b, m, [&](double x) { return Norm(At(x).dq); });
+    }
+    return total;
+}
+
+}  // namespace kel::mathul

@@ -1,0 +1,717 @@
+// Element evaluation with offsets, offset lengths, crossings and the
+// constructions from points and directions.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/mathul/Mathul.h"
+#include "platform/mathul/internal/Curve.h"
+#include "platform/mathul/internal/Roots.h"
+
+using namespace kel;
+using namespace kel::mathul;
+
+namespace {
+
+constexpr double kRangeTol = 1e-9;
+constexpr double kTanTol = 1e-9;
+
+template <class T>
+void Put(T* p, T v)
+{
+    if (p) *p = v;
+}
+
+// One affine piece of a straight's offset line: q(t) = a0 + t a1 on [ta, tb].
+struct Affine {
+    Vec a0, a1;
+    double ta, tb;
+};
+
+// The offset line of a straight as up to three affine pieces, clipped to
+// the element's range unless it is unbounded.
+int StraightPieces(const Curve& c, Affine out[3])
+{
+    const Vec T0{c.ss, c.cs}, N0{c.cs, -c.ss};
+    const double inf = 1e300;
+    const double ra = c.unbounded ? -inf : c.lo - kRangeTol;
+    const double rb = c.unbounded ? inf : c.hi + kRangeTol;
+    int n = 0;
+    const auto add = [&](double ta, double tb, double dA, double dB) {
+        ta = std::max(ta, ra);
+        tb = std::min(tb, rb);
+        if (ta > tb) return;
+        out[n++] = {c.p0 + dA * N0, T0 + dB * N0, ta, tb};
+    };
+    const Piece& p = c.pc;
+    if (p.Constant()) {
+        add(-inf, inf, p.present ? p.d1 : 0.0, 0.0);
+    } else if (p.l1 == p.l2) {
+        add(-inf, p.l1, p.d1, 0.0);
+        add(p.l1, inf, p.d2, 0.0);
+    } else {
+        const double lo = std::min(p.l1, p.l2), hi = std::max(p.l1, p.l2);
+        const double slope = (p.d2 - p.d1) / (p.l2 - p.l1);
+        add(-inf, lo, p.D(lo), 0.0);
+        add(lo, hi, p.d1 - slope * p.l1, slope);
+        add(hi, inf, p.D(hi), 0.0);
+    }
+    return n;
+}
+
+// Piece break points as positions of the curve.
+int BreakPositions(const Curve& c, double out[2])
+{
+    if (!c.pc.present) return 0;
+    int n = 0;
+    for (double l : {c.pc.l1, c.pc.l2}) out[n++] = c.sh.abscissaPos ? c.sh.XOfLen(l) : l;
+    return n;
+}
+
+std::vector<double> CurveSamples(const Curve& c, double a, double b)
+{
+    double bp[2];
+    const int nb = BreakPositions(c, bp);
+    return Samples(a, b, c.Step(a, b), bp, nb);
+}
+
+bool InRange(const Curve& c, double t)
+{
+    return c.unbounded || (t >= c.lo - kRangeTol && t <= c.hi + kRangeTol);
+}
+
+// Writes at most six sorted positions.
+void Emit(std::vector<double>& r, int32_t* N, double T[6])
+{
+    std::sort(r.begin(), r.end());
+    int n = 0;
+    for (size_t i = 0; i < r.size() && n < kNubMaxCross; ++i) {
+        if (n > 0 && std::fabs(r[i] - T[n - 1]) <= 1e-9) continue;
+        if (T) T[n] = r[i];
+        ++n;
+        if (!T) break;
+    }
+    Put(N, static_cast<int32_t>(n));
+}
+
+// Positions on c where the infinite line (b, w) crosses it.
+std::vector<double> LineCross(const Curve& c, Vec b, Vec w)
+{
+    std::vector<double> r;
+    if (c.sh.law == Law::Straight) {
+        Affine seg[3];
+        const int n = StraightPieces(c, seg);
+        for (int i = 0; i < n; ++i) {
+            const double den = Cross(w, seg[i].a1);
+            if (!(std::fabs(den) > 1e-12 * Norm(seg[i].a1))) continue;
+            const double t = -Cross(w, seg[i].a0 - b) / den;
+            if (t >= seg[i].ta - kRangeTol && t <= seg[i].tb + kRangeTol) r.push_back(t);
+        }
+        return r;
+    }
+    const auto f = [&](double t) { return Cross(w, c.At(t).q - b); };
+    r = FindRoots(f, CurveSamples(c, c.lo, c.hi), kTanTol);
+    return r;
+}
+
+std::vector<double> CircleCross(const Curve& c, Vec ctr, double rad)
+{
+    std::vector<double> r;
+    if (c.sh.law == Law::Straight) {
+        Affine seg[3];
+        const int n = StraightPieces(c, seg);
+        for (int i = 0; i < n; ++i) {
+            const Vec d = seg[i].a0 - ctr;
+            const double A = Dot(seg[i].a1, seg[i].a1);
+            if (!(A > 0.0)) continue;
+            const double B = Dot(d, seg[i].a1);
+            const double C = Dot(d, d) - rad * rad;
+            const double disc = B * B - A * C;
+            if (disc < -1e-18 * (B * B + std::fabs(A * C))) continue;
+            const double sq = std::sqrt(std::max(0.0, disc));
+            for (double t : {(-B - sq) / A, (-B + sq) / A})
+                if (t >= seg[i].ta - kRangeTol && t <= seg[i].tb + kRangeTol) r.push_back(t);
+        }
+        return r;
+    }
+    const auto f = [&](double t) { return Norm(c.At(t).q - ctr) - rad; };
+    r = FindRoots(f, CurveSamples(c, c.lo, c.hi), kTanTol);
+    return r;
+}
+
+// Crossings of two curves; pairs (ta, tb).
+struct Pair {
+    double ta, tb;
+};
+
+void AddPair(std::vector<Pair>& out, double ta, double tb)
+{
+    for (const Pair& p : out)
+        if (std::fabs(p.ta - ta) <= 1e-9 && std::fabs(p.tb - tb) <= 1e-9) return;
+    out.push_back({ta, tb});
+}
+
+std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
+{
+    std::vector<Pair> out;
+    const bool sa = A.sh.law == Law::Straight, sb = B.sh.law == Law::Straight;
+    if (sa || sb) {
+        const Curve& S = sa ? A : B;
+        const Curve& O = sa ? B : A;
+        Affine seg[3];
+        const int n = StraightPieces(S, seg);
+        for (int i = 0; i < n; ++i) {
+            const Affine& g = seg[i];
+            const double g2 = Dot(g.a1, g.a1);
+            if (!(g2 > 0.0)) continue;
+            if (O.sh.law == Law::Straight) {
+                Affine os[3];
+                const int m = StraightPieces(O, os);
+                for (int j = 0; j < m; ++j) {
+                    const double den = Cross(g.a1, os[j].a1);
+                    if (!(std::fabs(den) > 1e-12 * std::sqrt(g2) * Norm(os[j].a1))) continue;
+                    const Vec d = os[j].a0 - g.a0;
+                    const double ts = Cross(d, os[j].a1) / den;
+                    const double to = Cross(d, g.a1) / den;
+                    if (ts >= g.ta - kRangeTol && ts <= g.tb + kRangeTol &&
+                        to >= os[j].ta - kRangeTol && to <= os[j].tb + kRangeTol)
+                        AddPair(out, sa ? ts : to, sa ? to : ts);
+                }
+                continue;
+            }
+            const Vec w = (1.0 / std::sqrt(g2)) * g.a1;
+            const auto f = [&](double t) { return Cross(w, O.At(t).q - g.a0); };
+            for (double to : FindRoots(f, CurveSamples(O, O.lo, O.hi), kTanTol)) {
+                const double ts = Dot(O.At(to).q - g.a0, g.a1) / g2;
+                if (ts >= g.ta - kRangeTol && ts <= g.tb + kRangeTol)
+                    AddPair(out, sa ? ts : to, sa ? to : ts);
+            }
+        }
+        return out;
+    }
+    // Both curved: polylines, segment crossings, then 2-D Newton.
+    const std::vector<double> ta = CurveSamples(A, A.lo, A.hi);
+    const std::vector<double> tb = CurveSamples(B, B.lo, B.hi);
+    std::vector<Vec> qa(ta.size()), qb(tb.size());
+    for (size_t i = 0; i < ta.size(); ++i) qa[i] = A.At(ta[i]).q;
+    for (size_t j = 0; j < tb.size(); ++j) qb[j] = B.At(tb[j]).q;
+    constexpr size_t kChunk = 16;
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    const auto boxes = [&](const std::vector<Vec>& q) {
+        std::vector<Box> b;
+        for (size_t s = 0; s + 1 < q.size(); s += kChunk) {
+            Box bx{q[s].x, q[s].y, q[s].x, q[s].y};
+            for (size_t k = s; k <= std::min(s + kChunk, q.size() - 1); ++k) {
+                bx.x0 = std::min(bx.x0, q[k].x);
+                bx.y0 = std::min(bx.y0, q[k].y);
+                bx.x1 = std::max(bx.x1, q[k].x);
+                bx.y1 = std::max(bx.y1, q[k].y);
+            }
+            b.push_back(bx);
+        }
+        return b;
+    };
+    const std::vector<Box> ba = boxes(qa), bb = boxes(qb);
+    const double margin = 1e-6;
+    for (size_t ia = 0; ia < ba.size(); ++ia) {
+        for (size_t ib = 0; ib < bb.size(); ++ib) {
+            if (ba[ia].x1 + margin < bb[ib].x0 || bb[ib].x1 + margin < ba[ia].x0 ||
+                ba[ia].y1 + margin < bb[ib].y0 || bb[ib].y1 + margin < ba[ia].y0)
+                continue;
+            const size_t ea = std::min((ia + 1) * kChunk, qa.size() - 1);
+            const size_t eb = std::min((ib + 1) * kChunk, qb.size() - 1);
+            for (size_t i = ia * kChunk; i < ea; ++i) {
+                for (size_t j = ib * kChunk; j < eb; ++j) {
+                    const Vec da = qa[i + 1] - qa[i], db = qb[j + 1] - qb[j];
+                    const double den = Cross(da, db);
+                    if (!(std::fabs(den) > 0.0)) continue;
+                    const Vec d = qb[j] - qa[i];
+                    const double ua = Cross(d, db) / den, ub = Cross(d, da) / den;
+                    const double slack = 0.05;
+                    if (ua < -slack || ua > 1 + slack || ub < -slack || ub > 1 + slack) continue;
+                    double xa = ta[i] + ua * (ta[i + 1] - ta[i]);
+                    double xb = tb[j] + ub * (tb[j + 1] - tb[j]);
+                    double err = 1e300;
+                    for (int it = 0; it < 40; ++it) {
+                        const Curve::Pt pa = A.At(xa), pb = B.At(xb);
+                        const Vec F = pa.q - pb.q;
+                        err = Norm(F);
+                        if (err < 1e-13) break;
+                        const double det = -Cross(pa.dq, pb.dq);
+                        if (!(std::fabs(det) > 1e-300)) break;
+                        const double sa2 = Cross(F, pb.dq) / det;
+                        const double sb2 = Cross(pa.dq, F) / det;
+                        xa += sa2;
+                        xb -= sb2;
+                        if (!std::isfinite(xa) || !std::isfinite(xb)) break;
+                    }
+                    if (!(err < 1e-9)) continue;
+                    if (!InRange(A, xa) || !InRange(B, xb)) continue;
+                    AddPair(out, xa, xb);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Nearest position of curve c to point p on [a, b], seeded near t0 (step h).
+double NearestOn(const Curve& c, Vec p, double a, double b, double t0, double h)
+{
+    const double lo = std::max(a, t0 - h), hi = std::min(b, t0 + h);
+    const auto d2 = [&](double t) {
+        const Vec e = c.At(t).q - p;
+        return Dot(e, e);
+    };
+    const auto g = [&](double t) {
+        const Curve::Pt q = c.At(t);
+        return Dot(q.q - p, q.dq);
+    };
+    double best = t0, bd = d2(t0);
+    for (double t : {lo, hi}) {
+        const double v = d2(t);
+        if (v < bd) {
+            bd = v;
+            best = t;
+        }
+    }
+    double bp[2];
+    const int nb = BreakPositions(c, bp);
+    for (double t : FindRoots(g, Samples(lo, hi, (hi - lo) / 8.0, bp, nb), 0.0)) {
+        const double v = d2(t);
+        if (v < bd) {
+            bd = v;
+            best = t;
+        }
+    }
+    return best;
+}
+
+void Range(const Curve& c, double L1, double L2, double& a, double& b)
+{
+    if (L1 == L2) {
+        a = c.lo;
+        b = c.hi;
+    } else {
+        a = std::min(L1, L2);
+        b = std::max(L1, L2);
+    }
+}
+
+int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKOUd* P, double L1,
+             double L2, double* T1, double* T2)
+{
+    if (!E) return kNubBadKind;
+    const ModeConv mc(Mode);
+    Curve c;
+    const int32_t rc = c.Init(mc, E, P);
+    if (rc) return rc;
+    const Vec p = mc.Pt(PX, PY);
+    double a, b;
+    Range(c, L1, L2, a, b);
+    std::vector<double> r;
+    if (c.sh.law == Law::Straight && c.pc.Constant()) {
+        const double t = Dot(p - c.p0, Vec{c.ss, c.cs});
+        if ((t >= a - kRangeTol && t <= b + kRangeTol) || (L1 == L2 && c.unbounded)) r.push_back(t);
+    } else {
+        const auto g = [&](double t) {
+            const Curve::Pt q = c.At(t);
+            return Dot(p - q.q, q.dq);
+        };
+        double bp[2];
+        const int nb = BreakPositions(c, bp);
+        r = FindRoots(g, Samples(a, b, c.Step(a, b), bp, nb), 0.0);
+    }
+    if (r.empty()) return kNubNoSolution;
+    if (r.size() > 2) {
+        std::sort(r.begin(), r.end(), [&](double x, double y) {
+            return Norm(c.At(x).q - p) < Norm(c.At(y).q - p);
+        });
+        r.resize(2);
+        std::sort(r.begin(), r.end());
+    }
+    Put(T1, r[0]);
+    Put(T2, r.size() > 1 ? r[1] : r[0]);
+    return kNubOk;
+}
+
+int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKOUd* P,
+                 double L1, double L2, double* T1, double* T2)
+{
+    if (!E) return kNubBadKind;
+    const ModeConv mc(Mode);
+    Curve c;
+    const int32_t rc = c.Init(mc, E, P);
+    if (rc) return rc;
+    const Vec p = mc.Pt(PX, PY);
+    double a, b;
+    Range(c, L1, L2, a, b);
+    if (c.sh.law == Law::Straight && c.pc.Constant()) return kNubNoSolution;
+    const auto h = [&](double t) {
+        const Curve::Pt q = c.At(t);
+        const double n = Norm(q.dq);
+        return n > 0.0 ? Cross(q.dq, p - q.q) / n : 0.0;
+    };
+    double bp[2];
+    const int nb = BreakPositions(c, bp);
+    const std::vector<double> r = FindRoots(h, Samples(a, b, c.Step(a, b), bp, nb), kTanTol);
+    if (r.size() < 2) return kNubNoSolution;
+    Put(T1, r[0]);
+    Put(T2, r[1]);
+    return kNubOk;
+}
+
+int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P, double L1,
+                 double L2, double* T)
+{
+    if (!E) return kNubBadKind;
+    const ModeConv mc(Mode);
+    Curve c;
+    const int32_t rc = c.Init(mc, E, P);
+    if (rc) return rc;
+    const double want = mc.Ang(Dir);
+    double a, b;
+    Range(c, L1, L2, a, b);
+    const auto dirAt = [&](double t) { return c.pc.present ? c.OffsetDir(t) : c.s0 + c.sh.At(t, false).phi; };
+    if (c.sh.law == Law::Straight && c.pc.Constant()) {
+        const double d = NormShift(dirAt(a) - want);
+        if (std::fabs(d) <= 1e-12) {
+            Put(T, a);
+            return kNubOk;
+        }
+        return kNubNoSolution;
+    }
+    const auto f = [&](double t) { return std::sin(dirAt(t) - want); };
+    double bp[2];
+    const int nb = BreakPositions(c, bp);
+    for (double t : FindRoots(f, Samples(a, b, c.Step(a, b), bp, nb), 1e-12)) {
+        if (std::cos(dirAt(t) - want) > 0.0 && t >= a - kRangeTol && t <= b + kRangeTol) {
+            Put(T, t);
+            return kNubOk;
+        }
+    }
+    return kNubNoSolution;
+}
+
+int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A, double L2A,
+                const TSENKEId* EB, const THEIKOUd* PB, double L1B, double L2B, double* TA,
+                double* TB)
+{
+    if (!EA || !EB) return kNubBadKind;
+    const ModeConv mc(Mode);
+    Curve A, B;
+    int32_t rc = A.Init(mc, EA, PA);
+    if (rc) return rc;
+    rc = B.Init(mc, EB, PB);
+    if (rc) return rc;
+    double a0, a1, b0, b1;
+    Range(A, L1A, L2A, a0, a1);
+    Range(B, L1B, L2B, b0, b1);
+    // Crossings inside both ranges give distance 0.
+    Curve Ar = A, Br = B;
+    Ar.lo = a0;
+    Ar.hi = a1;
+    Ar.unbounded = false;
+    Br.lo = b0;
+    Br.hi = b1;
+    Br.unbounded = false;
+    const std::vector<Pair> cr = CurveCross(Ar, Br);
+    if (!cr.empty()) {
+        Put(TA, cr[0].ta);
+        Put(TB, cr[0].tb);
+        return kNubOk;
+    }
+    const auto samples = [](double lo, double hi, double step) {
+        std::vector<double> s;
+        const int n = std::clamp(static_cast<int>(std::ceil((hi - lo) / std::max(step, 1e-9))), 1, 256);
+        for (int i = 0; i <= n; ++i) s.push_back(i == n ? hi : lo + (hi - lo) * i / n);
+        return s;
+    };
+    const std::vector<double> sa = samples(a0, a1, A.Step(a0, a1));
+    const std::vector<double> sb = samples(b0, b1, B.Step(b0, b1));
+    std::vector<Vec> qb(sb.size());
+    for (size_t j = 0; j < sb.size(); ++j) qb[j] = B.At(sb[j]).q;
+    double best = 1e300, ta = a0, tb = b0;
+    for (double t : sa) {
+        const Vec q = A.At(t).q;
+        for (size_t j = 0; j < sb.size(); ++j) {
+            const Vec e = q - qb[j];
+            const double d = Dot(e, e);
+            if (d < best) {
+                best = d;
+                ta = t;
+                tb = sb[j];
+            }
+        }
+    }
+    const double ha = sa.size() > 1 ? sa[1] - sa[0] : 0.0;
+    const double hb = sb.size() > 1 ? sb[1] - sb[0] : 0.0;
+    for (int it = 0; it < 100; ++it) {
+        const double nb2 = NearestOn(B, A.At(ta).q, b0, b1, tb, hb);
+        const double na = NearestOn(A, B.At(nb2).q, a0, a1, ta, ha);
+        const bool done = std::fabs(na - ta) < 1e-12 && std::fabs(nb2 - tb) < 1e-12;
+        ta = na;
+        tb = nb2;
+        if (done) break;
+    }
+    Put(TA, ta);
+    Put(TB, tb);
+    return kNubOk;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T,
+                       double* X, double* Y, double* Dir)
+{
+    if (!E) return kNubBadKind;
+    const ModeConv mc(Mode);
+    Curve c;
+    const int32_t rc = c.Init(mc, E, P);
+    if (rc) {
+        mc.PtOut(c.p0, X, Y);
+        Put(Dir, mc.AngOut(c.s0));
+        return rc;
+    }
+    double x, y, d;
+    c.Point(T, x, y, d);
+    mc.PtOut(Vec{x, y}, X, Y);
+    Put(Dir, mc.AngOut(d));
+    return kNubOk;
+}
+
+int32_t nubSenkeiXYD2d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T,
+                       double* X, double* Y, double* Dir)
+{
+    return nubSenkeiXYD1d(Mode, E, P, T, X, Y, Dir);
+}
+
+int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, double* Len)
+{
+    if (!E) return kNubBadKind;
+    Curve c;
+    const int32_t rc = c.Init(ModeConv(1), E, P);
+    if (rc) {
+        Put(Len, 0.0);
+        return rc;
+    }
+    if (!P || (c.sh.law == Law::Straight && c.pc.Constant())) {
+        Put(Len, c.sh.abscissaPos ? c.sh.LenOfX(X) : X);
+        return kNubOk;
+    }
+    Put(Len, c.OffsetLength(X));
+    return kNubOk;
+}
+
+int32_t nubLineCurved(int32_t Mode, double X, double Y, double Dir, const kel::TSENKEId* E,
+                      const kel::THEIKOUd* P, int32_t* N, double T[6])
+{
+    Put(N, 0);
+    if (!E) return kNubBadKind;
+    try {
+        const ModeConv mc(Mode);
+        Curve c;
+        const int32_t rc = c.Init(mc, E, P);
+        if (rc) return rc;
+        std::vector<double> r = LineCross(c, mc.Pt(X, Y), Tangent(mc.Ang(Dir)));
+        Emit(r, N, T);
+        return kNubOk;
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubArcCurved(int32_t Mode, double XC, double YC, double R, const kel::TSENKEId* E,
+                     const kel::THEIKOUd* P, int32_t* N, double T[6])
+{
+    Put(N, 0);
+    if (!E) return kNubBadKind;
+    if (!(std::fabs(R) > kRecipEps)) return kNubZeroRadius;
+    try {
+        const ModeConv mc(Mode);
+        Curve c;
+        const int32_t rc = c.Init(mc, E, P);
+        if (rc) return rc;
+        std::vector<double> r = CircleCross(c, mc.Pt(XC, YC), std::fabs(R));
+        Emit(r, N, T);
+        return kNubOk;
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubInter2d(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA,
+                   const kel::TSENKEId* EB, const kel::THEIKOUd* PB, int32_t* N, double TA[6],
+                   double TB[6])
+{
+    Put(N, 0);
+    if (!EA || !EB) return kNubBadKind;
+    try {
+        const ModeConv mc(Mode);
+        Curve A, B;
+        int32_t rc = A.Init(mc, EA, PA);
+        if (rc) return rc;
+        rc = B.Init(mc, EB, PB);
+        if (rc) return rc;
+        std::vector<Pair> r = CurveCross(A, B);
+        std::sort(r.begin(), r.end(), [](const Pair& x, const Pair& y) {
+            return x.ta < y.ta || (x.ta == y.ta && x.tb < y.tb);
+        });
+        int n = 0;
+        for (const Pair& p : r) {
+            if (n >= kNubMaxCross) break;
+            if (TA) TA[n] = p.ta;
+            if (TB) TB[n] = p.tb;
+            ++n;
+        }
+        Put(N, static_cast<int32_t>(n));
+        return kNubOk;
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubGeo1xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, double L1,
+                  double L2, double* T1, double* T2)
+{
+    try {
+        return Feet(Mode, PX, PY, E, nullptr, L1, L2, T1, T2);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubGeo1zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
+                  const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2)
+{
+    try {
+        return Feet(Mode, PX, PY, E, P, L1, L2, T1, T2);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double PY, double X0,
+                 double Y0, double S0, double R1, double Para, double R2, double D,
+                 kel::Double2 FX, kel::Double2 FY, kel::Double2 FT, int32_t* N)
+{
+    Put(N, 0);
+    try {
+        const ModeConv mc(Mode);
+        const Vec s = mc.Pt(X0, Y0);
+        Curve c;
+        const double len = (Kind == 1 || Kind == 2 || Kind == 3) ? Para : 0.0;
+        int32_t rc = c.InitInline(Kind, s.x, s.y, mc.Ang(S0), R1, Para, R2, len);
+        if (Kind == 3) {
+            // Para is the clothoid parameter; its length follows from the radii.
+            rc = c.InitInline(Kind, s.x, s.y, mc.Ang(S0), R1, Para, R2, 0.0);
+        }
+        if (rc) return rc;
+        if (D != 0.0) {
+            c.pc.present = true;
+            c.pc.l1 = c.pc.l2 = 0.0;
+            c.pc.d1 = c.pc.d2 = D;
+        }
+        const Vec p = mc.Pt(PX, PY);
+        std::vector<double> r;
+        if (c.sh.law == Law::Straight) {
+            r.push_back(Dot(p - c.p0, Vec{c.ss, c.cs}));
+        } else {
+            const double ext = std::max(c.hi - c.lo, 1.0);
+            double a = c.lo - ext, b = c.hi + ext;
+            if (c.sh.law == Law::Arc) {
+                const double circ = kTwoPi / std::fabs(c.sh.k1);
+                a = 0.0;
+                b = circ * (1.0 - 1e-12);
+            }
+            const auto g = [&](double t) {
+                const Curve::Pt q = c.At(t);
+                return Dot(p - q.q, q.dq);
+            };
+            r = FindRoots(g, Samples(a, b, c.Step(a, b), nullptr, 0), 0.0);
+        }
+        if (r.empty()) return kNubNoSolution;
+        std::sort(r.begin(), r.end(), [&](double x, double y) {
+            return Norm(c.At(x).q - p) < Norm(c.At(y).q - p);
+        });
+        const int n = static_cast<int>(std::min<size_t>(r.size(), 2));
+        for (int i = 0; i < n; ++i) {
+            double x, y;
+            mc.PtOut(c.At(r[i]).q, &x, &y);
+            if (FX) FX[i] = x;
+            if (FY) FY[i] = y;
+            if (FT) FT[i] = r[i];
+        }
+        Put(N, static_cast<int32_t>(n));
+        return kNubOk;
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubGeo2xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
+                  const kel::THEIKOUd* /*P*/, double L1, double L2, double* T1, double* T2)
+{
+    try {
+        return Tangents(Mode, PX, PY, E, nullptr, L1, L2, T1, T2);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubGeo2zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
+                  const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2)
+{
+    try {
+        return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubGeo3xd(int32_t Mode, double Dir, const kel::TSENKEId* E, double L1, double L2, double* T)
+{
+    try {
+        return DirPoint(Mode, Dir, E, nullptr, L1, L2, T);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubGeo3zd(int32_t Mode, double Dir, const kel::TSENKEId* E, const kel::THEIKOUd* P,
+                  double L1, double L2, double* T)
+{
+    try {
+        return DirPoint(Mode, Dir, E, P, L1, L2, T);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubGeo4xd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* /*PA*/, double L1A,
+                  double L2A, const kel::TSENKEId* EB, const kel::THEIKOUd* /*PB*/, double L1B,
+                  double L2B, double* TA, double* TB)
+{
+    try {
+        return Closest(Mode, EA, nullptr, L1A, L2A, EB, nullptr, L1B, L2B, TA, TB);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+int32_t nubGeo4zd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA, double L1A,
+                  double L2A, const kel::TSENKEId* EB, const kel::THEIKOUd* PB, double L1B,
+                  double L2B, double* TA, double* TB)
+{
+    try {
+        return Closest(Mode, EA, PA, L1A, L2A, EB, PB, L1B, L2B, TA, TB);
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
+}  // extern "C"

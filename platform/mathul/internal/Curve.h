@@ -1,0 +1,154 @@
+#pragma once
+// Internal geometry of the plane-geometry library. Everything is computed in
+// the internal frame (x east, y north, azimuth clockwise from north, right
+// positive); the exported entries convert their inputs and outputs.
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/mathul/Mathul.h"
+
+namespace kel::mathul {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 6.28318530717958647692;
+constexpr double kHalfPi = 1.57079632679489661923;
+constexpr double kRecipEps = 2.220446049250313e-16;
+// A straight shorter than this is an unbounded line for the crossings.
+constexpr double kUnboundedLen = 1e-8;
+
+inline double Recip(double v) { return std::fabs(v) <= kRecipEps ? 0.0 : 1.0 / v; }
+inline double Sgn(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
+double NormRad(double a);
+double NormShift(double a);
+
+struct Vec {
+    double x = 0.0;
+    double y = 0.0;
+};
+inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+inline Vec operator*(double s, Vec a) { return {s * a.x, s * a.y}; }
+inline double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+inline double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+inline double Norm(Vec a) { return std::hypot(a.x, a.y); }
+// Unit tangent and right normal of an internal direction.
+inline Vec Tangent(double a) { return {std::sin(a), std::cos(a)}; }
+inline Vec RightNormal(double a) { return {std::cos(a), -std::sin(a)}; }
+// Internal direction of a vector.
+inline double DirOf(Vec v) { return NormRad(std::atan2(v.x, v.y)); }
+
+// Axis-mode conversion; every conversion is its own inverse.
+struct ModeConv {
+    int mode = 1;  // 0, 1 or 2 (3 and unknown values act as 1)
+    explicit ModeConv(std::int32_t m) : mode(m == 0 ? 0 : (m == 2 ? 2 : 1)) {}
+    Vec Pt(double x, double y) const { return mode == 2 ? Vec{y, x} : Vec{x, y}; }
+    void PtOut(Vec p, double* x, double* y) const
+    {
+        const double ox = mode == 2 ? p.y : p.x;
+        const double oy = mode == 2 ? p.x : p.y;
+        if (x) *x = ox;
+        if (y) *y = oy;
+    }
+    double Ang(double a) const { return mode == 0 ? kHalfPi - a : a; }
+    double AngOut(double a) const { return NormRad(mode == 0 ? kHalfPi - a : a); }
+};
+
+// Curvature laws.
+enum class Law : std::uint8_t {
+    Straight,     // kappa = 0
+    Arc,          // kappa = k1
+    Linear,       // kappa linear along the length (clothoid)
+    SineLen,      // sine half-wave along the length
+    CubicX,       // y'' linear along the abscissa (cubic parabola)
+    SineX,        // y'' a sine half-wave along the abscissa
+};
+
+// Offset piece, read from the first 32 bytes only.
+struct Piece {
+    bool present = false;
+    double l1 = 0, d1 = 0, l2 = 0, d2 = 0;
+    static Piece Read(const THEIKOUd* p);
+    // Offset at curve length s and its derivative with respect to s.
+    double D(double s) const;
+    double DDs(double s) const;
+    bool Constant() const { return !present || (d1 == d2); }
+};
+
+// Local result of a law at a position: (u along, v right) from the start,
+// heading change phi, the law's curvature and the geometric curvature
+// dphi/ds, curve length s and ds/dt.
+struct Local {
+    double u = 0, v = 0, phi = 0;
+    double kLaw = 0, kGeo = 0;
+    double s = 0, dsdt = 1;
+};
+
+// The law part of an element (start frame independent).
+struct Shape {
+    std::int32_t kind = 1;
+    Law law = Law::Straight;
+    bool abscissaPos = false;  // positions are abscissae (kinds 9, 10, 13, 14)
+    bool lengthOnX = false;    // kinds 7, 8, 11, 12: length positions, abscissa law
+    double k1 = 0, k2 = 0;     // curvature at start and at the law's end
+    double ext = 0;            // law extent: length, or abscissa extent
+    // Clothoid data: slope kp, origin offset sig0, start in the origin frame.
+    double kp = 0, sig0 = 0, a0 = 0, ca0 = 1, sa0 = 0, U0 = 0, V0 = 0;
+    double A2 = 0;  // A squared
+    bool originSeriesOk = false;
+
+    // Builds a shape; returns 0, 3006 (arc of radius 0) or 3007 (bad kind).
+    // For kinds 7, 8, 11, 12 the abscissa extent is found from the length.
+    std::int32_t Init(std::int32_t kind, double rs, double para, double re);
+    Local At(double t, bool needS) const;
+    // Curve length from the start to abscissa x, and its inverse (abscissa laws).
+    double LenOfX(double x) const;
+    double XOfLen(double s) const;
+    double PhiOfX(double x) const;
+    double YOfX(double x) const;
+    double DyOfX(double x) const;
+    double D2yOfX(double x) const;
+    double PhiLen(double s) const;   // heading change at length s (length laws)
+    double KappaLen(double s) const; // curvature at length s (length laws)
+};
+
+// A whole element in the internal frame, with an optional offset piece.
+struct Curve {
+    Shape sh;
+    Vec p0;
+    double s0 = 0, cs = 1, ss = 0;  // start direction and its cos, sin
+    double len = 0;                  // signed length from the record
+    double lo = 0, hi = 0;           // position range of the element
+    bool unbounded = false;          // straight with |len| < 1e-8
+    Piece pc;
+
+    // Reads the 60-byte prefix of the record; returns 0, 3006 or 3007.
+    std::int32_t Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* p);
+    std::int32_t InitInline(std::int32_t kind, double x0, double y0, double s0, double rs,
+                            double para, double re, double len);
+
+    struct Pt {
+        Vec c;        // centre-line point
+        double dir;   // centre-line direction
+        Vec q;        // offset point
+        Vec dq;       // derivative of q with respect to the position
+        double kGeo;  // geometric curvature
+        double d;     // offset
+    };
+    Pt At(double t) const;
+    // Offset point and centre direction only (fast path).
+    void Point(double t, double& x, double& y, double& dir) const;
+    // Running length of the offset curve from 0 to t.
+    double OffsetLength(double t) const;
+    // Direction of the offset curve's tangent at t.
+    double OffsetDir(double t) const;
+    // Sample step over [a, b].
+    double Step(double a, double b) const;
+};
+
+// Clothoid in its origin frame: U, V for slope kp at sigma.
+void ClothoidUV(double kp, double sigma, double& U, double& V);
+// Composite Gauss-Legendre over a heading function (length laws).
+void IntegrateHeading(const Shape& sh, double t, double& u, double& v);
+
+}  // namespace kel::mathul

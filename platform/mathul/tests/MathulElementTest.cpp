@@ -1,0 +1,466 @@
+// Element evaluation, offsets, crossings and constructions, checked against
+// independent numerical integration and against each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "platform/mathul/Mathul.h"
+
+using kel::THEIKOUd;
+using kel::TSENKEId;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+TSENKEId Elem(int kind, double x, double y, double s, double rs, double para, double re,
+              double len)
+{
+    TSENKEId e{};
+    e.mode = kind;
+    e.x1 = x;
+    e.y1 = y;
+    e.s1 = s;
+    e.rs = rs;
+    e.para = para;
+    e.re = re;
+    e.len = len;
+    return e;
+}
+
+// Independent reference: composite Simpson over a heading-change function,
+// in the mode-1 frame (tangent (sin a, cos a), right normal (cos a, -sin a)).
+struct RefPoint {
+    double x, y, dir;
+};
+RefPoint Integrate(double x0, double y0, double s0, const std::function<double(double)>& phi,
+                   double t, int n = 20000)
+{
+    const double h = t / n;
+    double u = 0, v = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double w = (i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+        const double p = phi(i * h);
+        u += w * std::cos(p);
+        v += w * std::sin(p);
+    }
+    u *= h / 3.0;
+    v *= h / 3.0;
+    return {x0 + u * std::sin(s0) + v * std::cos(s0), y0 + u * std::cos(s0) - v * std::sin(s0),
+            s0 + phi(t)};
+}
+
+double AngDiff(double a, double b)
+{
+    double d = std::fmod(a - b, 2 * kPi);
+    if (d > kPi) d -= 2 * kPi;
+    if (d < -kPi) d += 2 * kPi;
+    return d;
+}
+
+struct ClothoidCase {
+    const char* name;
+    double rs, A, re, t;
+};
+
+class ClothoidPoints : public ::testing::TestWithParam<ClothoidCase> {};
+
+TEST_P(ClothoidPoints, MatchIndependentIntegration)
+{
+    const ClothoidCase c = GetParam();
+    const double k1 = c.rs == 0 ? 0 : 1 / c.rs, k2 = c.re == 0 ? 0 : 1 / c.re;
+    const double kp = (k2 > k1 ? 1 : -1) / (c.A * c.A);
+    const double L = c.A * c.A * std::fabs(k2 - k1);
+    const TSENKEId e = Elem(3, 1000.0, -500.0, 0.7, c.rs, c.A, c.re, L);
+    const auto phi = [&](double s) { return k1 * s + 0.5 * kp * s * s; };
+    for (double t : {0.0, c.t * 0.25, c.t * 0.5, c.t, -c.t * 0.3}) {
+        const RefPoint r = Integrate(1000.0, -500.0, 0.7, phi, t);
+        double x, y, d;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d), 0);
+        EXPECT_NEAR(x, r.x, 1e-9) << c.name << " t=" << t;
+        EXPECT_NEAR(y, r.y, 1e-9) << c.name << " t=" << t;
+        EXPECT_NEAR(AngDiff(d, r.dir), 0.0, 1e-12) << c.name << " t=" << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ClothoidPoints,
+    ::testing::Values(ClothoidCase{"from straight right", 0, 100, 200, 50},
+                      ClothoidCase{"from straight left", 0, 60, -100, 36},
+                      ClothoidCase{"large tau", 0, 200, 200, 200},
+                      ClothoidCase{"to straight", 300, 150, 0, 75},
+                      ClothoidCase{"egg", 200, 100, 100, 50},
+                      ClothoidCase{"egg decreasing", 100, 100, 200, 50},
+                      ClothoidCase{"S-shaped", -300, 150, 250, 165},
+                      ClothoidCase{"far origin (integration)", 50, 2000, 49, 30},
+                      ClothoidCase{"beyond series (many turns)", 0, 30, 3, 120}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(ClothoidAnchors, PublishedTableValues)
+{
+    // Standard clothoid table values, from a straight end.
+    struct Row {
+        double A, R, X, Y;
+    } rows[] = {{100, 200, 49.921931, 2.081009}, {60, 100, 35.883535, 2.155006},
+                {200, 200, 195.057538, 32.742809}};
+    for (const Row& r : rows) {
+        const double L = r.A * r.A / r.R;
+        const TSENKEId e = Elem(3, 0, 0, 0, 0, r.A, r.R, L);
+        double x, y, d;
+        ASSERT_EQ(nubSenkeiXYD2d(1, &e, nullptr, L, &x, &y, &d), 0);
+        // Mode 1 at direction 0 runs along +y, right is +x.
+        EXPECT_NEAR(y, r.X, 5e-7);
+        EXPECT_NEAR(x, r.Y, 5e-7);
+        EXPECT_NEAR(d, L / (2 * r.R), 1e-14);
+    }
+    // Egg clothoid A = 100 from R1 = 200 to R2 = 100: end in the start frame.
+    const TSENKEId egg = Elem(3, 0, 0, 0, 200, 100, 100, 50);
+    double x, y, d;
+    ASSERT_EQ(nubSenkeiXYD1d(1, &egg, nullptr, 50, &x, &y, &d), 0);
+    EXPECT_NEAR(y, 49.017044, 5e-7);
+    EXPECT_NEAR(x, 8.243527, 5e-7);
+    EXPECT_NEAR(d, 0.375, 1e-14);
+}
+
+TEST(OtherTransitions, LawsAgainstIntegration)
+{
+    // Sine half-wave along the length (kind 6), by independent integration.
+    const double L = 80, R = 250, k = 1 / R;
+    const TSENKEId e = Elem(6, 10, 20, 1.2, 0, L, R, L);
+    const auto phi = [&](double s) { return 0.5 * k * (s - L / kPi * std::sin(kPi * s / L)); };
+    for (double t : {0.0, 20.0, 55.0, 80.0}) {
+        const RefPoint r = Integrate(10, 20, 1.2, phi, t);
+        double x, y, d;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d), 0);
+        EXPECT_NEAR(x, r.x, 1e-9);
+        EXPECT_NEAR(y, r.y, 1e-9);
+        EXPECT_NEAR(AngDiff(d, r.dir), 0, 1e-12);
+    }
+    // Cubic parabola by abscissa (kind 9): y = x^3 / (6 R X) in the start frame.
+    const double X = 60;
+    const TSENKEId c = Elem(9, 0, 0, 0, 0, X, R, X);
+    for (double xa : {0.0, 15.0, 42.0, 60.0}) {
+        double x, y, d;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &c, nullptr, xa, &x, &y, &d), 0);
+        EXPECT_NEAR(y, xa, 1e-12);
+        EXPECT_NEAR(x, xa * xa * xa / (6 * R * X), 1e-12);
+        EXPECT_NEAR(d, std::atan(xa * xa / (2 * R * X)), 1e-14);
+    }
+    // Kind 7 (by length) agrees with kind 9 at the converted abscissa.
+    double xext = 0;
+    ASSERT_EQ(nubTcltoXd(7, 0, 60.0, R, &xext), 0);
+    double s = 0;
+    ASSERT_EQ(nubXtoTcl2d(9, 0, R, xext, xext, &s), 0);
+    EXPECT_NEAR(s, 60.0, 1e-10);
+    // Curve length over the abscissa by Simpson, independently.
+    {
+        const int n = 20000;
+        double sum = 0;
+        for (int i = 0; i <= n; ++i) {
+            const double xi = xext * i / n;
+            const double w = (i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+            const double p = xi * xi / (2 * R * xext);
+            sum += w * std::sqrt(1 + p * p);
+        }
+        EXPECT_NEAR(sum * xext / n / 3, 60.0, 1e-9);
+    }
+    const TSENKEId k7 = Elem(7, 5, 5, 0.3, 0, 60.0, R, 60.0);
+    const TSENKEId k9 = Elem(9, 5, 5, 0.3, 0, xext, R, xext);
+    double xs;
+    ASSERT_EQ(nubTcltoX2d(7, 0, 60.0, R, 33.0, &xs), 0);
+    double x7, y7, d7, x9, y9, d9;
+    ASSERT_EQ(nubSenkeiXYD1d(1, &k7, nullptr, 33.0, &x7, &y7, &d7), 0);
+    ASSERT_EQ(nubSenkeiXYD1d(1, &k9, nullptr, xs, &x9, &y9, &d9), 0);
+    EXPECT_NEAR(x7, x9, 1e-9);
+    EXPECT_NEAR(y7, y9, 1e-9);
+    EXPECT_NEAR(d7, d9, 1e-12);
+}
+
+TEST(Offsets, PieceLawClampedAndJump)
+{
+    // A straight along +y (mode 1, direction 0): offsets are +x.
+    const TSENKEId e = Elem(1, 0, 0, 0, 0, 0, 0, 100);
+    THEIKOUd p{};
+    p.SetData(20, 1.0, 60, 3.0);
+    p.KfkMode = 12345;  // never read
+    struct {
+        double t, d;
+    } cases[] = {{0, 1.0}, {20, 1.0}, {40, 2.0}, {60, 3.0}, {90, 3.0}};
+    for (auto c : cases) {
+        double x, y, d;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &e, &p, c.t, &x, &y, &d), 0);
+        EXPECT_NEAR(x, c.d, 1e-12);
+        EXPECT_NEAR(y, c.t, 1e-12);
+        EXPECT_EQ(d, 0.0);  // centre-line direction
+    }
+    THEIKOUd rev{};
+    rev.SetData(60, 3.0, 20, 1.0);  // reversed order, same law
+    double x, y, d;
+    nubSenkeiXYD1d(1, &e, &rev, 10, &x, &y, &d);
+    EXPECT_NEAR(x, 1.0, 1e-12);
+    THEIKOUd jump{};
+    jump.SetData(50, -2.0, 50, 4.0);
+    nubSenkeiXYD1d(1, &e, &jump, 50, &x, &y, &d);
+    EXPECT_NEAR(x, -2.0, 1e-12);
+    nubSenkeiXYD1d(1, &e, &jump, 50.001, &x, &y, &d);
+    EXPECT_NEAR(x, 4.0, 1e-12);
+    // Arc with a constant offset: radius R - d about the same centre.
+    const double R = 100;
+    const TSENKEId a = Elem(2, 0, 0, 0, R, 0, R, 150);
+    THEIKOUd c{};
+    c.SetData(0, 5, 0, 5);
+    for (double t : {0.0, 40.0, 150.0}) {
+        nubSenkeiXYD1d(1, &a, &c, t, &x, &y, &d);
+        EXPECT_NEAR(std::hypot(x - R, y), R - 5, 1e-10);
+    }
+    // Offset length of that arc: (1 - d/R) X.
+    double len;
+    ASSERT_EQ(nubKfkxd(&a, &c, 150, &len), 0);
+    EXPECT_NEAR(len, (1 - 5 / R) * 150, 1e-10);
+    // Linear offset on a straight: hypotenuse.
+    ASSERT_EQ(nubKfkxd(&e, &p, 100, &len), 0);
+    EXPECT_NEAR(len, 20 + std::hypot(40.0, 2.0) + 40, 1e-10);
+    // A 32-byte piece (no KfkMode) is accepted: only 32 bytes are read.
+    alignas(8) unsigned char buf[32];
+    const double v[4] = {0, 5, 0, 5};
+    std::memcpy(buf, v, 32);
+    ASSERT_EQ(nubKfkxd(&a, reinterpret_cast<const THEIKOUd*>(buf), 150, &len), 0);
+    EXPECT_NEAR(len, (1 - 5 / R) * 150, 1e-10);
+}
+
+// A variety of elements for the consistency checks.
+std::vector<TSENKEId> Elements()
+{
+    return {Elem(1, 3, 4, 0.4, 0, 0, 0, 120),          Elem(2, -20, 10, 2.0, -80, 0, -80, 200),
+            Elem(3, 0, 0, 0.2, 0, 90, 150, 54),        Elem(3, 5, 5, 1.0, 300, 120, -200, 120),
+            Elem(3, 50, 0, 5.0, 100, 80, 250, 38.4),   Elem(6, 0, 0, 0.0, 0, 70, 180, 70),
+            Elem(9, 0, 0, 3.0, 0, 50, -200, 50),       Elem(8, 1, 1, 0.5, 0, 60, 220, 60),
+            Elem(3, 0, 0, 0.8, 0, 100, 200, -50)};
+}
+
+double Extent(const TSENKEId& e) { return e.len; }
+
+TEST(Consistency, EvaluateFootSamePosition)
+{
+    THEIKOUd p{};
+    p.SetData(0, 2.0, 30, -1.5);
+    for (const TSENKEId& e : Elements()) {
+        const double L = Extent(e);
+        for (double f : {0.1, 0.5, 0.9}) {
+            const double t = L * f;
+            double x, y, d;
+            ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d), 0);
+            // A point 3 m to the right of the centre line has its foot at t.
+            const double px = x + 3 * std::cos(d), py = y - 3 * std::sin(d);
+            double t1, t2;
+            ASSERT_EQ(nubGeo1xd(1, px, py, &e, std::min(0.0, L), std::max(0.0, L), &t1, &t2), 0)
+                << e.mode;
+            const double best = std::fabs(t1 - t) < std::fabs(t2 - t) ? t1 : t2;
+            EXPECT_NEAR(best, t, 1e-7) << "kind " << e.mode;
+            // The same on the offset curve.
+            double ox, oy, od;
+            ASSERT_EQ(nubSenkeiXYD1d(1, &e, &p, t, &ox, &oy, &od), 0);
+            ASSERT_EQ(nubGeo1zd(1, ox, oy, &e, &p, std::min(0.0, L), std::max(0.0, L), &t1, &t2),
+                      0);
+            EXPECT_TRUE(std::fabs(t1 - t) < 1e-7 || std::fabs(t2 - t) < 1e-7) << "kind " << e.mode;
+        }
+    }
+}
+
+TEST(Consistency, CrossingsEvaluateBackOnBothElements)
+{
+    // Element B is moved so that its point at 40 % lies on A's offset curve at
+    // 60 %, crossing it at 1 rad: that crossing must be found, and every
+    // reported crossing must evaluate back onto both elements.
+    const std::vector<TSENKEId> es = Elements();
+    THEIKOUd p{};
+    p.SetData(10, 1.0, 40, 4.0);
+    for (size_t i = 0; i < es.size(); ++i) {
+        for (size_t j = 0; j < es.size(); ++j) {
+            const TSENKEId& A = es[i];
+            const double tA = A.len * 0.6;
+            double xa, ya, da;
+            nubSenkeiXYD1d(1, &A, &p, tA, &xa, &ya, &da);
+            TSENKEId B = es[j];
+            B.x1 = 0;
+            B.y1 = 0;
+            const double tB0 = B.len * 0.4;
+            double xb, yb, db;
+            nubSenkeiXYD1d(1, &B, nullptr, tB0, &xb, &yb, &db);
+            // Rotate B about its start so that its direction at tB0 is da + 1.
+            const double rot = da + 1.0 - db;
+            B.s1 += rot;
+            nubSenkeiXYD1d(1, &B, nullptr, tB0, &xb, &yb, &db);
+            B.x1 = xa - xb;
+            B.y1 = ya - yb;
+            int32_t n = -1;
+            double ta[6], tb[6];
+            ASSERT_EQ(nubInter2d(1, &A, &p, &B, nullptr, &n, ta, tb), 0);
+            ASSERT_GE(n, 1) << i << "," << j;
+            ASSERT_LE(n, 6);
+            bool found = false;
+            for (int k = 0; k < n; ++k) {
+                double x1, y1, d1, x2, y2, d2;
+                nubSenkeiXYD1d(1, &A, &p, ta[k], &x1, &y1, &d1);
+                nubSenkeiXYD1d(1, &B, nullptr, tb[k], &x2, &y2, &d2);
+                EXPECT_NEAR(x1, x2, 1e-9);
+                EXPECT_NEAR(y1, y2, 1e-9);
+                found |= std::fabs(ta[k] - tA) < 1e-7 && std::fabs(tb[k] - tB0) < 1e-7;
+            }
+            EXPECT_TRUE(found) << "kinds " << A.mode << "," << B.mode;
+        }
+    }
+}
+
+TEST(Consistency, LineAndCircleCrossings)
+{
+    for (const TSENKEId& e : Elements()) {
+        const double L = Extent(e);
+        double x, y, d;
+        nubSenkeiXYD1d(1, &e, nullptr, L * 0.37, &x, &y, &d);
+        // A line through that point at 1 rad to the tangent.
+        int32_t n = 0;
+        double t[6];
+        ASSERT_EQ(nubLineCurved(1, x, y, d + 1.0, &e, nullptr, &n, t), 0);
+        bool found = false;
+        for (int k = 0; k < n; ++k) {
+            double cx, cy, cd;
+            nubSenkeiXYD1d(1, &e, nullptr, t[k], &cx, &cy, &cd);
+            // On the line: across distance zero.
+            double u, v;
+            nubXY2Lcld(1, x, y, d + 1.0, cx, cy, &u, &v);
+            EXPECT_NEAR(v, 0.0, 1e-9);
+            found |= std::fabs(t[k] - L * 0.37) < 1e-8;
+        }
+        EXPECT_TRUE(found) << "kind " << e.mode;
+        // A circle of radius 7 centred 4 m beside the point.
+        const double ccx = x + 4 * std::cos(d), ccy = y - 4 * std::sin(d);
+        ASSERT_EQ(nubArcCurved(1, ccx, ccy, 7.0, &e, nullptr, &n, t), 0);
+        EXPECT_GE(n, 1);
+        for (int k = 0; k < n; ++k) {
+            double cx, cy, cd;
+            nubSenkeiXYD1d(1, &e, nullptr, t[k], &cx, &cy, &cd);
+            EXPECT_NEAR(std::hypot(cx - ccx, cy - ccy), 7.0, 1e-9);
+        }
+    }
+}
+
+TEST(Crossings, NeverMoreThanSixAndNoneIsNotAnError)
+{
+    // A long arc wound many times around, crossed by a line through its centre.
+    const TSENKEId a = Elem(2, 0, 0, 0, 10, 0, 10, 2 * kPi * 10 * 5);
+    int32_t n = -1;
+    double t[6];
+    ASSERT_EQ(nubLineCurved(1, 10, 0, 0, &a, nullptr, &n, t), 0);
+    EXPECT_EQ(n, 6);
+    for (int k = 1; k < n; ++k) EXPECT_LT(t[k - 1], t[k]);
+    const TSENKEId s = Elem(1, 100, 100, 0, 0, 0, 0, 10);
+    ASSERT_EQ(nubLineCurved(1, 0, 0, kPi / 2, &s, nullptr, &n, t), 0);
+    EXPECT_EQ(n, 0);
+    // An unbounded straight (length 0) is an infinite line.
+    const TSENKEId inf = Elem(1, 0, 1000, 0, 0, 0, 0, 0);
+    ASSERT_EQ(nubLineCurved(1, -5, 0, kPi / 2, &inf, nullptr, &n, t), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(t[0], -1000, 1e-9);
+}
+
+TEST(Constructions, DirectionPointsAndClosestApproach)
+{
+    // Arc of radius 100 turning right from direction 0: direction 0.5 at t = 50.
+    const TSENKEId a = Elem(2, 0, 0, 0, 100, 0, 100, 150);
+    double t;
+    ASSERT_EQ(nubGeo3xd(1, 0.5, &a, 0, 0, &t), 0);
+    EXPECT_NEAR(t, 50, 1e-9);
+    EXPECT_EQ(nubGeo3xd(1, 3.0, &a, 0, 150, &t), kel::kNubNoSolution);
+    // Tangent points from the far side: two.
+    double t1, t2;
+    ASSERT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 2 * kPi * 100, &t1, &t2), 0);
+    double x, y, d;
+    for (double tt : {t1, t2}) {
+        nubSenkeiXYD1d(1, &a, nullptr, tt, &x, &y, &d);
+        // The tangent at the point passes through (250, 0).
+        double u, v;
+        nubXY2Lcld(1, x, y, d, 250, 0, &u, &v);
+        EXPECT_NEAR(v, 0, 1e-8);
+    }
+    // Closest approach of two parallel straights 5 m apart.
+    const TSENKEId s1 = Elem(1, 0, 0, 0, 0, 0, 0, 100);
+    const TSENKEId s2 = Elem(1, 5, 0, 0, 0, 0, 0, 100);
+    double ta, tb;
+    ASSERT_EQ(nubGeo4xd(1, &s1, nullptr, 0, 100, &s2, nullptr, 0, 100, &ta, &tb), 0);
+    EXPECT_NEAR(ta, tb, 1e-6);
+    // Clothoid and a disjoint arc: the distance found is the sampled minimum or less.
+    const TSENKEId c = Elem(3, 0, 0, 0, 0, 100, 200, 50);
+    const TSENKEId r = Elem(2, 20, 0, 0, -50, 0, -50, 60);
+    ASSERT_EQ(nubGeo4xd(1, &c, nullptr, 0, 50, &r, nullptr, 0, 60, &ta, &tb), 0);
+    double xa, ya, xb, yb;
+    nubSenkeiXYD1d(1, &c, nullptr, ta, &xa, &ya, &d);
+    nubSenkeiXYD1d(1, &r, nullptr, tb, &xb, &yb, &d);
+    const double dist = std::hypot(xa - xb, ya - yb);
+    for (int i = 0; i <= 200; ++i)
+        for (int j = 0; j <= 200; ++j) {
+            nubSenkeiXYD1d(1, &c, nullptr, 50.0 * i / 200, &xa, &ya, &d);
+            nubSenkeiXYD1d(1, &r, nullptr, 60.0 * j / 200, &xb, &yb, &d);
+            ASSERT_LE(dist, std::hypot(xa - xb, ya - yb) + 1e-9);
+        }
+}
+
+TEST(AxisModes, SameGeometryInEveryFrame)
+{
+    // Mode 1 (x east, azimuth) is the reference; mode 0 takes math angles
+    // (pi/2 - azimuth) on the same coordinates, mode 2 exchanges the coordinates.
+    THEIKOUd p{};
+    p.SetData(0, 1.5, 40, -2.0);
+    for (const TSENKEId& e1 : Elements()) {
+        TSENKEId e0 = e1, e2 = e1;
+        e0.s1 = kPi / 2 - e1.s1;
+        e2.x1 = e1.y1;
+        e2.y1 = e1.x1;
+        for (double t : {0.0, e1.len * 0.3, e1.len}) {
+            double x1, y1, d1, x0, y0, d0, x2, y2, d2;
+            ASSERT_EQ(nubSenkeiXYD1d(1, &e1, &p, t, &x1, &y1, &d1), 0);
+            ASSERT_EQ(nubSenkeiXYD1d(0, &e0, &p, t, &x0, &y0, &d0), 0);
+            ASSERT_EQ(nubSenkeiXYD1d(2, &e2, &p, t, &x2, &y2, &d2), 0);
+            EXPECT_NEAR(x0, x1, 1e-9);
+            EXPECT_NEAR(y0, y1, 1e-9);
+            EXPECT_NEAR(AngDiff(d0, kPi / 2 - d1), 0, 1e-12);
+            EXPECT_NEAR(x2, y1, 1e-9);
+            EXPECT_NEAR(y2, x1, 1e-9);
+            EXPECT_NEAR(AngDiff(d2, d1), 0, 1e-12);
+        }
+    }
+}
+
+TEST(ResultCodes, Elements)
+{
+    TSENKEId bad = Elem(16, 7, 8, 0.25, 0, 0, 0, 10);
+    double x, y, d;
+    EXPECT_EQ(nubSenkeiXYD1d(1, &bad, nullptr, 5, &x, &y, &d), kel::kNubBadKind);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 8);
+    EXPECT_EQ(d, 0.25);
+    TSENKEId arc0 = Elem(2, 0, 0, 0, 0, 0, 0, 10);
+    EXPECT_EQ(nubSenkeiXYD1d(1, &arc0, nullptr, 5, &x, &y, &d), kel::kNubZeroRadius);
+    // No foot: a point behind the start of a short straight.
+    const TSENKEId s = Elem(1, 0, 0, 0, 0, 0, 0, 10);
+    double t1, t2;
+    EXPECT_EQ(nubGeo1xd(1, 0, -5, &s, 0, 10, &t1, &t2), kel::kNubNoSolution);
+    // A transition with parameter 0 is the arc of rs.
+    const TSENKEId z = Elem(3, 0, 0, 0, 100, 0, 200, 10);
+    const TSENKEId arc = Elem(2, 0, 0, 0, 100, 0, 100, 10);
+    double ax, ay, ad;
+    ASSERT_EQ(nubSenkeiXYD1d(1, &z, nullptr, 10, &x, &y, &d), 0);
+    ASSERT_EQ(nubSenkeiXYD1d(1, &arc, nullptr, 10, &ax, &ay, &ad), 0);
+    EXPECT_NEAR(x, ax, 1e-12);
+    EXPECT_NEAR(y, ay, 1e-12);
+}
+
+}  // namespace

@@ -1,1 +1,0 @@
-// Replaced by the settings store and the file-system layer.

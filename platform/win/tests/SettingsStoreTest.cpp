@@ -1,0 +1,210 @@
+#include "platform/win/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kel::win;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(KEL_TEST_OUTPUT_DIR);
+        std::string tmpl = std::string(KEL_TEST_OUTPUT_DIR) + "/settings-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        file_ = dir_ + "/sub/settings.txt";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string ReadAll() const {
+        std::ifstream in(file_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string dir_, file_;
+};
+
+const char* kKey = "HKEY_CURRENT_USER\\Software\\Kel\\VISTREL.EXE\\SYSCONFIG";
+
+} // namespace
+
+TEST_F(SettingsStoreTest, EveryTypeRoundTripsThroughTheFile) {
+    const double third = 1.0 / 3.0;
+    struct Case {
+        const char* name;
+        RegValue value;
+    } cases[] = {
+        {"Text", RegValue::String("C:\\Masters\\ マスタ = 100%\r\n[x]")},
+        {"Empty", RegValue::String("")},
+        {"Expand", RegValue::String("%HOME%/x", true)},
+        {"Int", RegValue::Integer(-2147483647 - 1)},
+        {"IntMax", RegValue::Integer(2147483647)},
+        {"Yes", RegValue::Boolean(true)},
+        {"No", RegValue::Boolean(false)},
+        {"Bytes", RegValue::Binary({0x00, 0xFF, 0x0A, 0x25, 0x3D})},
+        {"NoBytes", RegValue::Binary({})},
+        {"Third", RegValue::Double(third)},
+        {"Tiny", RegValue::Double(std::numeric_limits<double>::denorm_min())},
+        {"Neg", RegValue::Double(-1e300)},
+        {"=odd name%", RegValue::Integer(7)},
+        {"[lead", RegValue::Integer(8)},
+        {";semi", RegValue::Integer(9)},
+    };
+    {
+        SettingsStore s(file_);
+        for (auto& c : cases) s.SetValue(kKey, c.name, c.value);
+        ASSERT_TRUE(s.Flush());
+    }
+    SettingsStore t(file_);
+    for (auto& c : cases) {
+        auto v = t.GetValue(kKey, c.name);
+        ASSERT_TRUE(v) << c.name;
+        EXPECT_TRUE(*v == c.value) << c.name;
+    }
+    EXPECT_EQ(t.GetValue(kKey, "Third")->number, third);
+}
+
+TEST_F(SettingsStoreTest, NamesAndKeysMatchWithoutCaseAndKeepTheirSpelling) {
+    SettingsStore s(file_);
+    s.SetValue("HKEY_CURRENT_USER\\Software\\Kel\\Road.exe\\Tesk4", "LastLocation", RegValue::String("a"));
+    s.SetValue("hkey_current_user\\SOFTWARE\\kel\\ROAD.EXE\\tesk4", "LASTLOCATION", RegValue::String("b"));
+    auto v = s.GetValue("HKEY_CURRENT_USER/Software/Kel/road.EXE/TESK4/", "lastlocation");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->text, "b");
+    auto names = s.ValueNames("HKEY_CURRENT_USER\\Software\\Kel\\ROAD.EXE\\Tesk4");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], "LastLocation");
+    auto subs = s.SubKeyNames("HKEY_CURRENT_USER\\Software\\Kel");
+    ASSERT_EQ(subs.size(), 1u);
+    EXPECT_EQ(subs[0], "Road.exe");
+    EXPECT_TRUE(s.KeyExists("HKEY_CURRENT_USER\\software"));
+}
+
+TEST_F(SettingsStoreTest, DeleteKeyRemovesSubkeysButNotSiblingsWithALongerName) {
+    SettingsStore s(file_);
+    s.SetValue("R\\A\\B", "v", RegValue::Integer(1));
+    s.SetValue("R\\AB", "v", RegValue::Integer(2));
+    EXPECT_TRUE(s.DeleteKey("r\\a"));
+    EXPECT_FALSE(s.KeyExists("R\\A"));
+    EXPECT_FALSE(s.KeyExists("R\\A\\B"));
+    EXPECT_TRUE(s.GetValue("R\\AB", "v"));
+    EXPECT_FALSE(s.DeleteKey("R\\A"));
+    EXPECT_TRUE(s.DeleteValue("R\\AB", "V"));
+    EXPECT_FALSE(s.DeleteValue("R\\AB", "V"));
+    ASSERT_TRUE(s.Flush());
+    SettingsStore t(file_);
+    EXPECT_TRUE(t.KeyExists("R\\AB"));
+    EXPECT_FALSE(t.KeyExists("R\\A"));
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileIsReadAsEmptyAndRepairedByTheNextSave) {
+    fs::create_directories(fs::path(file_).parent_path());
+    std::ofstream(file_) << "[K]\nX=i:notanumber\n";
+    SettingsStore s(file_);
+    EXPECT_FALSE(s.KeyExists("K"));
+    s.SetValue("K", "Y", RegValue::Integer(3));
+    ASSERT_TRUE(s.Flush());
+    SettingsStore t(file_);
+    EXPECT_EQ(t.GetValue("K", "Y")->integer, 3);
+}
+
+TEST_F(SettingsStoreTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
+    SettingsStore s(file_);
+    s.SetValue("K", "A", RegValue::String(std::string(10000, 'x')));
+    ASSERT_TRUE(s.Flush());
+    auto ino1 = fs::status(file_).type();
+    (void)ino1;
+    s.SetValue("K", "A", RegValue::String("short"));
+    ASSERT_TRUE(s.Flush());
+    // Only the store and its lock file remain in the folder.
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(fs::path(file_).parent_path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.txt", "settings.txt.lock"}));
+    EXPECT_EQ(ReadAll().find("xxxx"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, AFailedSaveReportsFailureAndKeepsTheChanges) {
+    // A non-empty folder in place of the file: the rename cannot replace it,
+    // not even for root.
+    fs::create_directories(file_ + "/blocker");
+    SettingsStore s(file_);
+    s.SetValue("K", "A", RegValue::Integer(2));
+    EXPECT_FALSE(s.Flush());
+    EXPECT_TRUE(fs::exists(file_ + "/blocker"));
+    // No temporary file is left beside it.
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(fs::path(file_).parent_path())) entries += e.path().extension() != ".lock";
+    EXPECT_EQ(entries, 1);
+    fs::remove_all(file_);
+    EXPECT_TRUE(s.Flush());
+    SettingsStore t(file_);
+    EXPECT_EQ(t.GetValue("K", "A")->integer, 2);
+}
+
+TEST_F(SettingsStoreTest, TwoStoresOnOneFileKeepEachOthersValues) {
+    SettingsStore a(file_), b(file_);
+    a.SetValue("K", "FromA", RegValue::Integer(1));
+    b.SetValue("K", "FromB", RegValue::Integer(2));
+    ASSERT_TRUE(a.Flush());
+    ASSERT_TRUE(b.Flush());
+    SettingsStore c(file_);
+    EXPECT_TRUE(c.GetValue("K", "FromA"));
+    EXPECT_TRUE(c.GetValue("K", "FromB"));
+}
+
+TEST_F(SettingsStoreTest, DefaultFolderFollowsTheEnvironment) {
+    // kel_tests sets KEL_CONFIG_HOME for every test.
+    const char* k = std::getenv("KEL_CONFIG_HOME");
+    if (!k) GTEST_SKIP();
+    EXPECT_EQ(SettingsStore::DefaultFolder(), std::string(k) + "/");
+    EXPECT_EQ(SettingsStore::Default().FileName(), std::string(k) + "/settings.txt");
+}
+
+TEST_F(SettingsStoreTest, NumbersDoNotDependOnTheLocale) {
+    for (const char* loc : {"de_DE.UTF-8", "ja_JP.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, loc)) continue;
+        SettingsStore::Tree tree;
+        tree["K"].name = "K";
+        tree["K"].values["D"] = RegValue::Double(1.5);
+        std::string text = SettingsStore::Serialise(tree);
+        EXPECT_NE(text.find("D=d:1.5\n"), std::string::npos) << loc;
+        auto back = SettingsStore::Parse(text);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->at("K").values.at("D").number, 1.5);
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(SettingsStoreParse, TruncatedAndMutatedTextsNeverCrash) {
+    SettingsStore::Tree tree;
+    tree["A\\B"].name = "A\\B";
+    tree["A\\B"].values["s"] = RegValue::String("x%y");
+    tree["A\\B"].values["i"] = RegValue::Integer(-5);
+    tree["A\\B"].values["x"] = RegValue::Binary({1, 2, 3});
+    tree["A\\B"].values["d"] = RegValue::Double(2.25);
+    const std::string text = SettingsStore::Serialise(tree);
+    ASSERT_TRUE(SettingsStore::Parse(text));
+    for (std::size_t n = 0; n <= text.size(); ++n) (void)SettingsStore::Parse(text.substr(0, n));
+    std::mt19937 rng(42);
+    for (int round = 0; round < 2000; ++round) {
+        std::string m = text;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) m[rng() % m.size()] = static_cast<char>(rng() & 0xFF);
+        auto r = SettingsStore::Parse(m);
+        if (r) (void)SettingsStore::Serialise(*r);
+    }
+}

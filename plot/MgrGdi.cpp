@@ -1,0 +1,238 @@
+// The device calls with the process-wide origin offset subtracted from
+// every device coordinate, so that a picture computed for a large virtual
+// device can be drawn into a part of it. Point arrays are copied per call.
+#include "plot/internal/MgrInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel::mgr {
+
+std::int32_t Offset(std::int32_t v, std::int32_t org) noexcept {
+    const std::int64_t r = static_cast<std::int64_t>(v) - org;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+namespace {
+
+std::int32_t OX(std::int32_t x) noexcept { return Offset(x, Globals().orgX); }
+std::int32_t OY(std::int32_t y) noexcept { return Offset(y, Globals().orgY); }
+
+std::vector<TGdiPoint> OffsetCopy(const TGdiPoint* pts, int count) {
+    std::vector<TGdiPoint> v;
+    if (!pts || count <= 0) return v;
+    v.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) v.push_back({OX(pts[i].x), OY(pts[i].y)});
+    return v;
+}
+
+std::int32_t B(bool ok) noexcept { return ok ? 1 : 0; }
+
+} // namespace
+
+void GdiSetPixel(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, gdi::TColorRef color) {
+    if (dc) dc->SetPixel(OX(x), OY(y), color);
+}
+
+void GdiSegment(gdi::TGdiDevice* dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    if (!dc) return;
+    dc->MoveToEx(OX(x1), OY(y1), nullptr);
+    dc->LineTo(OX(x2), OY(y2));
+}
+
+void GdiPolygon(gdi::TGdiDevice* dc, const TGdiPoint* pts, int count) {
+    if (!dc) return;
+    const auto v = OffsetCopy(pts, count);
+    const int old = dc->SetPolyFillMode(gdi::WINDING);
+    dc->Polygon(v.data(), static_cast<int>(v.size()));
+    dc->SetPolyFillMode(old);
+}
+
+void GdiRectangle(gdi::TGdiDevice* dc, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+    if (dc) dc->Rectangle(OX(l), OY(t), OX(r), OY(b));
+}
+
+void GdiTextOutA(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, const char* text, int count) {
+    if (dc) dc->TextOutA(OX(x), OY(y), text, count);
+}
+
+void GdiTextOutW(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, const char16_t* text, int count) {
+    if (dc) dc->TextOutW(OX(x), OY(y), text, count);
+}
+
+} // namespace kel::mgr
+
+using namespace kel;
+using namespace kel::mgr;
+
+extern "C" {
+
+void mgrSetMgrOrg(std::int32_t x, std::int32_t y) {
+    Globals().orgX = x;
+    Globals().orgY = y;
+}
+
+void mgrGetMgrOrg(std::int32_t* x, std::int32_t* y) {
+    if (x) *x = Globals().orgX;
+    if (y) *y = Globals().orgY;
+}
+
+std::int32_t mgdiMoveToEx(HMGRDC dc, std::int32_t x, std::int32_t y, TMgrPoint* previous) {
+    return Guarded(0, [&] { return dc ? B(dc->MoveToEx(OX(x), OY(y), previous)) : 0; });
+}
+
+std::int32_t mgdiLineTo(HMGRDC dc, std::int32_t x, std::int32_t y) {
+    return Guarded(0, [&] { return dc ? B(dc->LineTo(OX(x), OY(y))) : 0; });
+}
+
+std::int32_t mgdiArc(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                     std::int32_t xs, std::int32_t ys, std::int32_t xe, std::int32_t ye) {
+    return Guarded(0, [&] {
+        return dc ? B(dc->Arc(OX(left), OY(top), OX(right), OY(bottom), OX(xs), OY(ys), OX(xe), OY(ye))) : 0;
+    });
+}
+
+std::int32_t mgdiPie(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                     std::int32_t xs, std::int32_t ys, std::int32_t xe, std::int32_t ye) {
+    return Guarded(0, [&] {
+        return dc ? B(dc->Pie(OX(left), OY(top), OX(right), OY(bottom), OX(xs), OY(ys), OX(xe), OY(ye))) : 0;
+    });
+}
+
+std::int32_t mgdiEllipse(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    return Guarded(0, [&] { return dc ? B(dc->Ellipse(OX(left), OY(top), OX(right), OY(bottom))) : 0; });
+}
+
+std::int32_t mgdiEllipse2(HMGRDC dc, std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry) {
+    return Guarded(0, [&]() -> std::int32_t {
+        // Outline of wx*x^2 + wy*y^2 = R^2 by a midpoint scheme in fixed-point
+        // weights. Radii beyond any device are refused: the walk is linear in them.
+        if (!dc || rx <= 0 || ry <= 0 || rx > 65535 || ry > 65535) return 0;
+        const double a = rx, b = ry;
+        std::int64_t wx, wy, R;
+        if (a < b) {
+            wx = static_cast<std::int64_t>(std::floor((b / a) * (b / a) * 256.0));
+            wy = 256;
+            R = 16 * static_cast<std::int64_t>(ry);
+        } else {
+            wx = 256;
+            wy = static_cast<std::int64_t>(std::floor((a / b) * (a / b) * 256.0));
+            R = 16 * static_cast<std::int64_t>(rx);
+        }
+        const double swx = std::sqrt(static_cast<double>(wx));
+        std::int64_t x = static_cast<std::int64_t>(std::floor(R / swx));
+        std::int64_t y = 0;
+        std::int64_t r = static_cast<std::int64_t>(std::floor(-2.0 * swx * R + wx + 2.0 * wy));
+        std::int64_t t = static_cast<std::int64_t>(std::floor(-4.0 * swx * R + 2.0 * wx + wy));
+        std::int64_t guard = 8 * (x + R + 16);
+        while (x > 0 && guard-- > 0) {
+            for (int sx : {1, -1})
+                for (int sy : {1, -1}) {
+                    const std::int64_t px = cx + sx * x, py = cy + sy * y;
+                    if (px >= INT32_MIN && px <= INT32_MAX && py >= INT32_MIN && py <= INT32_MAX)
+                        GdiSetPixel(dc, static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), 0);
+                }
+            const std::int64_t Bv = 4 * wy * (y + 1), Cv = 4 * wx * (x - 1);
+            if (r < 0) {
+                r = r + Bv + 2 * wy;
+                t = t + Bv;
+                ++y;
+            } else if (t < 0) {
+                r = r + 2 * wy + Bv - Cv;
+                t = t + 2 * wx + Bv - Cv;
+                --x;
+                ++y;
+            } else {
+                r = r - Cv;
+                t = t - 2 * wx - Cv;
+                --x;
+            }
+        }
+        return 1;
+    });
+}
+
+std::int32_t mgdiRectangle(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    return Guarded(0, [&] { return dc ? B(dc->Rectangle(OX(left), OY(top), OX(right), OY(bottom))) : 0; });
+}
+
+std::int32_t mgdiRoundRect(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                           std::int32_t width, std::int32_t height) {
+    return Guarded(0, [&] {
+        return dc ? B(dc->RoundRect(OX(left), OY(top), OX(right), OY(bottom), width, height)) : 0;
+    });
+}
+
+std::int32_t mgdiFrameRect(HMGRDC dc, const TMgrRect* rect, gdi::TGdiBrush* brush) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!dc || !rect) return 0;
+        const TGdiRect r{OX(rect->left), OY(rect->top), OX(rect->right), OY(rect->bottom)};
+        return dc->FrameRect(r, brush);
+    });
+}
+
+std::int32_t mgdiPolyline(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!dc || !pts || count < 2) return 0;
+        const auto v = OffsetCopy(pts, count);
+        return B(dc->Polyline(v.data(), count));
+    });
+}
+
+std::int32_t mgdiPolygon(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!dc || !pts || count < 2) return 0;
+        const auto v = OffsetCopy(pts, count);
+        const int old = dc->SetPolyFillMode(gdi::WINDING);
+        const bool ok = dc->Polygon(v.data(), count);
+        dc->SetPolyFillMode(old);
+        return B(ok);
+    });
+}
+
+std::int32_t mgdiExtTextOutW(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options, const TMgrRect* rect,
+                             const char16_t* text, std::uint32_t count, const std::int32_t* dx) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!dc || count > static_cast<std::uint32_t>(INT32_MAX)) return 0;
+        return B(dc->ExtTextOutW(OX(x), OY(y), options, rect, text, static_cast<int>(count), dx));
+    });
+}
+
+std::int32_t mgdiExtTextOut(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options, const TMgrRect* rect,
+                            const char16_t* text, std::uint32_t count, const std::int32_t* dx) {
+    return mgdiExtTextOutW(dc, x, y, options, rect, text, count, dx);
+}
+
+std::int32_t mgdiExtTextOutA(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options, const TMgrRect* rect,
+                             const char* text, std::uint32_t count, const std::int32_t* dx) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!dc || count > static_cast<std::uint32_t>(INT32_MAX)) return 0;
+        return B(dc->ExtTextOutA(OX(x), OY(y), options, rect, text, static_cast<int>(count), dx));
+    });
+}
+
+std::int32_t mgdiDrawText(HMGRDC dc, const char16_t* text, std::int32_t count, TMgrRect* rect, std::uint32_t format) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!dc || !rect) return 0;
+        TGdiRect r{OX(rect->left), OY(rect->top), OX(rect->right), OY(rect->bottom)};
+        const int h = dc->DrawTextW(text, count, &r, format);
+        if (format & gdi::DT_CALCRECT) {
+            const TGlobals& g = Globals();
+            rect->right = Offset(r.right, -g.orgX);
+            rect->bottom = Offset(r.bottom, -g.orgY);
+        }
+        return h;
+    });
+}
+
+gdi::TGdiRegion* mgdiCreatePolygonRgn(const TMgrPoint* pts, std::int32_t count, std::int32_t fillMode) {
+    try {
+        if (!pts || count < 0) return nullptr;
+        const auto v = OffsetCopy(pts, count);
+        return gdi::TGdiRegion::CreatePolygon(v.data(), count, fillMode).Detach();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // extern "C"

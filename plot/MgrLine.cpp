@@ -1,0 +1,419 @@
+// Lines, polylines and polygon outlines: the dash walker that carries the
+// pattern across vertices, and mitred joints of wide polylines.
+#include "plot/internal/MgrInternal.h"
+
+namespace kel::mgr {
+
+double DeviceDir(const TMgrCtrl* c, double theta) noexcept {
+    const double a = theta + c->dvvAngle;
+    const bool up = c->lvvPixel[1] < 0;
+    if (c->nAxisType == 0) return up ? NormalizeRad(a) : NormalizeRad(kPi - a) - kPi;
+    return up ? NormalizeRad(3 * kPi / 2 - a) : NormalizeRad(a + kPi / 2);
+}
+
+double MitreDir(const TMgrCtrl* c, double theta) noexcept {
+    const double a = theta + c->dvvAngle;
+    const bool up = c->lvvPixel[1] < 0;
+    if (c->nAxisType == 0) return up ? NormalizeRad(a + kPi) : NormalizeRad(kPi - a);
+    return up ? NormalizeRad(3 * kPi / 2 - a) : NormalizeRad(a + kPi / 2);
+}
+
+void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec) {
+    if (p.nCnt <= 1) {
+        if (rec) {
+            const TGdiPoint a = DevicePoint(c, x1, y1), b = DevicePoint(c, x2, y2);
+            DispatchSegment(c, *rec, a.x, a.y, b.x, b.y);
+        } else {
+            DrawWorldSegment(c, x1, y1, x2, y2);
+        }
+        return;
+    }
+    double theta, L;
+    DirectionDistance(x1, y1, x2, y2, theta, L);
+    if (!(L >= 1e-6) || !std::isfinite(L)) return;
+    const int cnt = std::min(p.nCnt, 10);
+    const double w = HalfPenWidthPx(c);
+    const double ct = std::cos(theta), st = std::sin(theta);
+    const bool outline = (c->nLineType & 0x200) != 0;
+
+    TStrokeRec plain;
+    plain.kind = Wide(c) ? 1 : 0;
+    plain.startCap = plain.endCap = -1;
+    plain.startDir = DeviceDir(c, theta);
+    plain.startHalf = w;
+    TStrokeRec first = plain, last = plain;
+    if (rec) {
+        first = *rec;
+        first.endCap = -1;
+        first.endDir = DeviceDir(c, theta);
+        first.endHalf = w;
+        last = *rec;
+        last.startCap = -1;
+        last.startDir = DeviceDir(c, theta);
+        last.startHalf = w;
+    }
+    const auto at = [&](double h) { return DevicePoint(c, x1 + h * ct, y1 + h * st); };
+
+    TGdiPoint pen = DevicePoint(c, x1, y1);
+    const TStrokeRec* current = &first;
+    int i = 0;
+    double h = 0;
+    if (p.nIdx >= 0) {
+        const int idx = p.nIdx % cnt;
+        if (outline) first.startCap = 0;
+        h = p.dBlank;
+        bool covered = false;
+        double carry = 0;
+        if (h >= L) {
+            covered = true;
+            carry = h - L;
+            h = L;
+            if (outline) first.endCap = 0;
+        }
+        const TGdiPoint q = at(h);
+        if (idx & 1) {
+            pen = q;
+        } else {
+            const TGdiPoint a = DevicePoint(c, x1, y1);
+            DispatchSegment(c, first, a.x, a.y, q.x, q.y);
+            pen = q;
+        }
+        if (covered) {
+            p.dBlank = std::fabs(carry);
+            return;
+        }
+        current = &plain;
+        i = idx + 1;
+    }
+    // Each repeat advances by the pattern total (> 0), and the callers keep
+    // segments below 10000 repeats; the bound only guards against misuse.
+    const long long maxSteps = 10000LL * cnt * 4 + 64;
+    for (long long step = 0; step < maxSteps; ++step) {
+        i %= cnt;
+        h += p.dLen[i];
+        const TStrokeRec* r = current;
+        bool end = false;
+        double carry = 0;
+        if (h >= L) {
+            end = true;
+            carry = h - L;
+            h = L;
+            if (outline) last.endCap = 0;
+            r = &last;
+        }
+        const TGdiPoint q = at(h);
+        if (i & 1) {
+            pen = q;
+        } else {
+            DispatchSegment(c, *r, pen.x, pen.y, q.x, q.y);
+            pen = q;
+        }
+        if (end) {
+            p.nIdx = i;
+            p.dBlank = std::fabs(carry);
+            return;
+        }
+        current = &plain;
+        ++i;
+    }
+    // Not reached for a sound pattern: finish the segment solid.
+    const TGdiPoint q = at(L);
+    DispatchSegment(c, last, pen.x, pen.y, q.x, q.y);
+    p.nIdx = -1;
+    p.dBlank = 0;
+}
+
+std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts, int count) {
+    std::vector<TGdiPoint> out;
+    if (!pts || count <= 0) return out;
+    out.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const TGdiPoint d = DevicePoint(c, pts[k].X, pts[k].Y);
+        if (!out.empty() && out.back() == d) continue;
+        if (out.size() >= 2) {
+            const TGdiPoint a = out[out.size() - 2], b = out.back();
+            const double v1x = static_cast<double>(a.x) - b.x, v1y = static_cast<double>(a.y) - b.y;
+            const double v2x = static_cast<double>(d.x) - b.x, v2y = static_cast<double>(d.y) - b.y;
+            const double prod = std::hypot(v1x, v1y) * std::hypot(v2x, v2y);
+            const double cosv = prod < 1e-6 ? 1.0 : (v1x * v2x + v1y * v2y) / prod;
+            if (std::fabs(cosv + 1.0) <= 1e-8) {
+                out.back() = d;
+                continue;
+            }
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+namespace {
+
+double Dir(const TMgrPointX& a, const TMgrPointX& b) noexcept {
+    double d, l;
+    DirectionDistance(a.X, a.Y, b.X, b.Y, d, l);
+    return d;
+}
+
+bool Spike(const TMgrPointX& v, const TMgrPointX& a, const TMgrPointX& b) noexcept {
+    const double ax = a.X - v.X, ay = a.Y - v.Y, bx = b.X - v.X, by = b.Y - v.Y;
+    const double prod = std::hypot(ax, ay) * std::hypot(bx, by);
+    double cosv = prod < 1e-15 ? 1.0 : (ax * bx + ay * by) / prod;
+    cosv = std::clamp(cosv, -1.0, 1.0);
+    return cosv >= 0.866025403;
+}
+
+struct TMitre {
+    double out;  // outgoing direction
+    double half; // half length of the mitre
+    double dir;  // device direction of the mitre
+    bool reversed;
+};
+
+TMitre Mitre(const TMgrCtrl* c, const TMgrPointX& v, double in, const TMgrPointX& w, double halfWidth) noexcept {
+    TMitre m{Dir(v, w), 0, 0, false};
+    if (std::fabs(NormalizeRad(m.out - in) - kPi) < 1e-8) {
+        m.out = in;
+        m.reversed = true;
+    }
+    const double h = (m.out - in - kPi) / 2;
+    double mu = NormalizeRad(in + h);
+    const double rel = NormalizeRad(mu - in);
+    if (rel > 0 && rel < kPi) mu += kPi;
+    const double sh = std::sin(h);
+    m.half = std::fabs(sh) <= 2.220446049250313e-16 ? 0.0 : std::fabs(halfWidth / sh);
+    const double nu = c->nAxisType == 1 ? mu + kPi : mu;
+    m.dir = MitreDir(c, nu - kPi / 2);
+    return m;
+}
+
+void MitredPolyline(TMgrCtrl* c, TLINEPTN& p, const std::vector<TMgrPointX>& P, bool closed) {
+    const std::size_t m = P.size();
+    const double w = HalfPenWidthPx(c);
+    const bool open = (c->nLineType & 0x200) && p.nCnt < 2;
+    TStrokeRec R;
+    R.kind = 2;
+    if (closed) {
+        R.startCap = open ? 0 : -1;
+        R.endCap = open ? 0 : -1;
+    } else {
+        R.startCap = -1;
+        R.endCap = open ? 0 : -1;
+    }
+    double phi;
+    bool haveStartMitre = false;
+    TMitre startMitre{};
+    if (!closed || Spike(P[0], P[m - 2], P[1])) {
+        phi = Dir(P[0], P[1]);
+        R.startDir = DeviceDir(c, phi);
+        R.startHalf = w;
+    } else {
+        startMitre = Mitre(c, P[0], Dir(P[m - 2], P[m - 1]), P[1], w);
+        haveStartMitre = true;
+        phi = startMitre.out;
+        R.startDir = startMitre.dir;
+        R.startHalf = startMitre.half;
+    }
+    for (std::size_t i = 1; i + 1 < m; ++i) {
+        double psi;
+        bool reversed;
+        if (Spike(P[i], P[i - 1], P[i + 1])) {
+            psi = Dir(P[i - 1], P[i]);
+            R.endDir = DeviceDir(c, psi);
+            R.endHalf = w;
+            reversed = true;
+        } else {
+            const TMitre mt = Mitre(c, P[i], phi, P[i + 1], w);
+            psi = mt.out;
+            R.endDir = mt.dir;
+            R.endHalf = mt.half;
+            reversed = mt.reversed;
+        }
+        WalkDashes(c, p, P[i - 1].X, P[i - 1].Y, P[i].X, P[i].Y, &R);
+        phi = psi;
+        if (reversed) {
+            phi = NormalizeRad(psi + kPi);
+            R.endDir = NormalizeRad(R.endDir + kPi);
+        }
+        R.startDir = R.endDir;
+        R.startHalf = R.endHalf;
+        if (open) R.startCap = R.endCap = 0;
+    }
+    if (closed) {
+        R.startCap = open ? 0 : -1;
+        R.endCap = open ? 0 : -1;
+    } else if (open) {
+        R.startCap = 0;
+        R.endCap = -1;
+    } else {
+        R.startCap = R.endCap = -1;
+    }
+    if (haveStartMitre) {
+        R.endDir = startMitre.dir;
+        R.endHalf = startMitre.half;
+    } else {
+        R.endDir = DeviceDir(c, Dir(P[m - 2], P[m - 1]));
+        R.endHalf = w;
+    }
+    WalkDashes(c, p, P[m - 2].X, P[m - 2].Y, P[m - 1].X, P[m - 1].Y, &R);
+}
+
+// Points kept by the half-pixel tolerance, and their length.
+std::vector<TMgrPointX> Reduced(const TMgrCtrl* c, const TMgrPointX* pts, int n, double& length) {
+    std::vector<TMgrPointX> r;
+    r.reserve(static_cast<std::size_t>(n));
+    r.push_back(pts[0]);
+    length = 0;
+    const double tol = c->Margin[6];
+    for (int k = 1; k < n; ++k) {
+        const double d = std::hypot(pts[k].X - r.back().X, pts[k].Y - r.back().Y);
+        if (d >= tol) {
+            r.push_back(pts[k]);
+            length += d;
+        }
+    }
+    return r;
+}
+
+void ThinSolidPolyline(TMgrCtrl* c, const TMgrPointX* pts, int n) {
+    const std::vector<TGdiPoint> d = DevicePointList(c, pts, n);
+    if (d.size() == 1) {
+        std::int32_t x1 = d[0].x, y1 = d[0].y, x2 = d[0].x + 1, y2 = d[0].y;
+        if (ClipSegment(x1, y1, x2, y2) != 0) GdiSegment(c->vphDC, x1, y1, x2, y2);
+        return;
+    }
+    for (std::size_t k = 1; k < d.size(); ++k) {
+        std::int32_t x1 = d[k - 1].x, y1 = d[k - 1].y, x2 = d[k].x, y2 = d[k].y;
+        if (ClipSegment(x1, y1, x2, y2) != 0) GdiSegment(c->vphDC, x1, y1, x2, y2);
+    }
+}
+
+} // namespace
+
+} // namespace kel::mgr
+
+using namespace kel;
+using namespace kel::mgr;
+
+extern "C" {
+
+std::int32_t mgrLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!ctl) return 0;
+        if (ExtentMode(ctl)) return mgrLimLine(ctl, x1, y1, x2, y2);
+        TSelectGuard sel(ctl, true);
+        if (ctl->nLinePtnCnt <= 1) {
+            DrawWorldSegment(ctl, x1, y1, x2, y2);
+            return -1;
+        }
+        TLINEPTN p{};
+        double total = 0;
+        const bool visible = FillLinePattern(ctl, p, total);
+        const double len = std::hypot(x2 - x1, y2 - y1);
+        if (!visible || !(len / total < 10000)) {
+            const std::int32_t saved = ctl->nLinePtnCnt;
+            ctl->nLinePtnCnt = 1;
+            DrawWorldSegment(ctl, x1, y1, x2, y2);
+            ctl->nLinePtnCnt = saved;
+            return -1;
+        }
+        WalkDashes(ctl, p, x1, y1, x2, y2, nullptr);
+        return -1;
+    });
+}
+
+std::int32_t mgrLine_pix(TMgrCtrl* ctl, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!ctl) return 0;
+        TSelectGuard sel(ctl, true);
+        DrawDeviceSegment(ctl, x1, y1, x2, y2);
+        return -1;
+    });
+}
+
+std::int32_t mgrLine2(TMgrCtrl* ctl, double x, double y, double angle) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!ctl) return 0;
+        if (ExtentMode(ctl)) return mgrLimPoint(ctl, x, y);
+        TSelectGuard sel(ctl, true);
+        DrawLineAcrossView(ctl, x, y, angle, true);
+        return -1;
+    });
+}
+
+std::int32_t mgrLine2h(TMgrCtrl* ctl, double x, double y, double angle) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!ctl) return 0;
+        if (ExtentMode(ctl)) return mgrLimPoint(ctl, x, y);
+        TSelectGuard sel(ctl, true);
+        DrawLineAcrossView(ctl, x, y, angle, false);
+        return -1;
+    });
+}
+
+std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts, TLINEPTN* pattern,
+                             std::int32_t closed) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!ctl || !pts) return 0;
+        if (ExtentMode(ctl)) {
+            for (std::int32_t k = 0; k < count; ++k) LimAdd(ctl, pts[k].X, pts[k].Y);
+            return -1;
+        }
+        if (count < 2 || !pattern) return 0;
+        TSelectGuard sel(ctl, false);
+        TLINEPTN& p = *pattern;
+        double total = 0;
+        if (ctl->nLinePtnCnt > 1) {
+            FillLinePattern(ctl, p, total);
+        } else {
+            p.nCnt = 1;
+            p.nIdx = -1;
+            p.dBlank = 0;
+        }
+        double length = 0;
+        std::vector<TMgrPointX> reduced = Reduced(ctl, pts, count, length);
+        if (!Wide(ctl)) {
+            if (p.nCnt <= 1 || !(length / total < 10000))
+                ThinSolidPolyline(ctl, pts, count);
+            else
+                for (std::int32_t k = 1; k < count; ++k)
+                    WalkDashes(ctl, p, pts[k - 1].X, pts[k - 1].Y, pts[k].X, pts[k].Y, nullptr);
+            return -1;
+        }
+        const std::int32_t saved = ctl->nLinePtnCnt;
+        if (p.nCnt > 1 && !(length / total < 10000)) {
+            p.nCnt = 0;
+            ctl->nLinePtnCnt = 0;
+        }
+        sel.SelectBrush(ContextBrush(ctl));
+        if (reduced.size() == 2)
+            mgrLine(ctl, reduced[0].X, reduced[0].Y, reduced[1].X, reduced[1].Y);
+        else if (reduced.size() >= 3)
+            MitredPolyline(ctl, p, reduced, closed != 0);
+        ctl->nLinePtnCnt = saved;
+        return -1;
+    });
+}
+
+std::int32_t mgrPolyline(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts) {
+    TLINEPTN p{};
+    p.nCnt = -1;
+    return mgrPolyline_Ptn(ctl, count, pts, &p, 0);
+}
+
+std::int32_t mgrPolygon_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts, TLINEPTN* pattern) {
+    return Guarded(0, [&]() -> std::int32_t {
+        if (!ctl || !pts) return 0;
+        if (count <= 0) return ExtentMode(ctl) ? -1 : 0;
+        std::vector<TMgrPointX> copy(pts, pts + count);
+        copy.push_back(pts[0]);
+        return mgrPolyline_Ptn(ctl, count + 1, copy.data(), pattern, 1);
+    });
+}
+
+std::int32_t mgrPolygon(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts) {
+    TLINEPTN p{};
+    p.nCnt = -1;
+    return mgrPolygon_Ptn(ctl, count, pts, &p);
+}
+
+} // extern "C"

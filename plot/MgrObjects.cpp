@@ -1,0 +1,180 @@
+// Ready-made pens, brushes and fonts: the 16 standard colours, a most
+// recently used cache of one-pixel pens in other colours and one of fonts.
+// The caches hold references; an object that leaves a cache lives on while
+// a device or a caller still holds it.
+#include "plot/internal/MgrInternal.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kel::mgr {
+
+namespace {
+
+constexpr std::array<gdi::TColorRef, 16> kStandardColors = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
+    0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+constexpr std::size_t kPenCacheSize = 32;
+constexpr std::size_t kFontCacheSize = 64;
+
+struct TStandard {
+    gdi::TColorRef color;
+    TGdiRef<TGdiPen> pens[5];
+    TGdiRef<TGdiBrush> brush;
+};
+
+struct TCaches {
+    std::array<TStandard, 16> standard;
+    std::vector<std::pair<TGdiRef<TGdiPen>, gdi::TColorRef>> pens;          // least recent first
+    std::vector<std::pair<TGdiRef<gdi::TGdiFont>, gdi::TLogFontA>> fonts;   // least recent first
+    TCaches() {
+        for (std::size_t i = 0; i < kStandardColors.size(); ++i) {
+            standard[i].color = kStandardColors[i];
+            for (int s = 0; s < 5; ++s) standard[i].pens[s] = TGdiPen::Create(s, 1, kStandardColors[i]);
+            standard[i].brush = TGdiBrush::CreateSolid(kStandardColors[i]);
+        }
+    }
+};
+
+TCaches& Caches() {
+    static TCaches c;
+    return c;
+}
+
+const TStandard* FindStandard(gdi::TColorRef color) {
+    color &= 0xFFFFFF;
+    for (const auto& s : Caches().standard)
+        if (s.color == color) return &s;
+    return nullptr;
+}
+
+TGdiPen* CachedPen(gdi::TColorRef color) {
+    auto& pens = Caches().pens;
+    for (std::size_t i = pens.size(); i-- > 0;) {
+        if (pens[i].second == color) {
+            auto hit = std::move(pens[i]);
+            pens.erase(pens.begin() + static_cast<std::ptrdiff_t>(i));
+            pens.push_back(std::move(hit));
+            return pens.back().first.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int PenStyleOfKind(std::int32_t kind) noexcept {
+    switch (kind & 0xFF) {
+    case 1:
+        return gdi::PS_DASH;
+    case 2:
+        return gdi::PS_DASHDOT;
+    case 3:
+        return gdi::PS_DASHDOTDOT;
+    case 4:
+        return gdi::PS_DOT;
+    default:
+        return gdi::PS_SOLID;
+    }
+}
+
+TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c) {
+    const gdi::TColorRef color = c->lColor & 0xFFFFFF;
+    if (c->nLineWidth != 1 && !Wide(c)) return TGdiPen::Create(gdi::PS_SOLID, c->nLineWidth, color);
+    if (const TStandard* s = FindStandard(color)) return s->pens[0];
+    if (TGdiPen* p = CachedPen(color)) return TGdiRef<TGdiPen>::Share(p);
+    auto pen = TGdiPen::Create(gdi::PS_SOLID, 1, color);
+    auto& pens = Caches().pens;
+    if (pens.size() >= kPenCacheSize) pens.erase(pens.begin());
+    pens.emplace_back(pen, color);
+    return pen;
+}
+
+TGdiRef<TGdiBrush> SolidBrush(gdi::TColorRef color) {
+    if (const TStandard* s = FindStandard(color)) return s->brush;
+    return TGdiBrush::CreateSolid(color & 0xFFFFFF);
+}
+
+TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force) {
+    if (force < 0x10000) {
+        const bool mm = (c->nLineType & 0x500) != 0;
+        if (!mm || (c->nLineType & 0x200)) return TGdiRef<TGdiBrush>::Share(gdi::StockHollowBrush());
+    }
+    return SolidBrush(c->lColor);
+}
+
+void ResetObjectCaches() {
+    Caches().pens.clear();
+    Caches().fonts.clear();
+}
+
+TSelectGuard::TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brushForce) : FDc(c->vphDC) {
+    if (!FDc) return;
+    FPen = ContextPen(c);
+    FOldPen = FDc->SelectObject(FPen.get());
+    if (withBrush) SelectBrush(ContextBrush(c, brushForce));
+}
+
+TSelectGuard::TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TGdiBrush> brush) : FDc(dc) {
+    if (!FDc) return;
+    FPen = std::move(pen);
+    if (FPen) FOldPen = FDc->SelectObject(FPen.get());
+    if (brush) SelectBrush(std::move(brush));
+}
+
+void TSelectGuard::SelectBrush(TGdiRef<TGdiBrush> brush) {
+    if (!FDc || !brush) return;
+    auto old = FDc->SelectObject(brush.get());
+    if (!FOldBrush) FOldBrush = std::move(old);
+    FBrush = std::move(brush);
+}
+
+TSelectGuard::~TSelectGuard() {
+    if (!FDc) return;
+    if (FOldBrush) FDc->SelectObject(FOldBrush.get());
+    if (FOldPen) FDc->SelectObject(FOldPen.get());
+}
+
+} // namespace kel::mgr
+
+using namespace kel;
+using namespace kel::mgr;
+
+extern "C" {
+
+gdi::TGdiPen* GetMgrStockPen(std::int32_t style, std::uint32_t color) {
+    try {
+        if (style < 0 || style > 4) return nullptr;
+        color &= 0xFFFFFF;
+        if (const TStandard* s = FindStandard(color)) return s->pens[style].get();
+        if (style != 0) return nullptr;
+        return CachedPen(color);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+gdi::TGdiFont* GetMgrStockFont(const gdi::TLogFontA* font) {
+    try {
+        if (!font) return gdi::StockSystemFont();
+        auto& fonts = Caches().fonts;
+        // The whole description is the key: weight, italic and character set
+        // count as much as size and face.
+        for (std::size_t i = fonts.size(); i-- > 0;) {
+            if (gdi::SameLogFont(fonts[i].second, *font)) {
+                auto hit = std::move(fonts[i]);
+                fonts.erase(fonts.begin() + static_cast<std::ptrdiff_t>(i));
+                fonts.push_back(std::move(hit));
+                return fonts.back().first.get();
+            }
+        }
+        auto f = gdi::TGdiFont::Create(*font);
+        if (fonts.size() >= kFontCacheSize) fonts.erase(fonts.begin());
+        fonts.emplace_back(f, *font);
+        return f.get();
+    } catch (...) {
+        return gdi::StockSystemFont();
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,160 @@
+#pragma once
+// What the units of the plotting library share inside: the process-wide
+// settings, number helpers, transforms, clipping, strokes, the object cache
+// and the pattern walker.
+#include "plot/Plotan.h"
+#include "platform/gdi/GdiObjects.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace kel::mgr {
+
+using gdi::TGdiBrush;
+using gdi::TGdiPen;
+using gdi::TGdiPoint;
+using gdi::TGdiRect;
+using gdi::TGdiRef;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kEmptyMin = DBL_MAX;
+constexpr double kEmptyMax = -DBL_MAX;
+constexpr std::int32_t kWideFlags = 0x700;
+
+// Process-wide settings (one copy per loaded library, used from one thread).
+struct TGlobals {
+    TGdiRect clip{-16383, -16383, 16383, 16383};
+    std::int32_t dotSize = 1;
+    std::int32_t orgX = 0;
+    std::int32_t orgY = 0;
+    std::int32_t scalePitch = 0;
+    double mmDivisor = 10.0;
+};
+TGlobals& Globals() noexcept;
+
+// Runs an export body; any exception gives the fallback result.
+template <class F>
+auto Guarded(std::int32_t fallback, F&& body) noexcept -> std::int32_t {
+    try {
+        return body();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+inline bool ExtentMode(const TMgrCtrl* c) noexcept { return (c->nModeFlag & 0xFF) == 1; }
+inline bool Wide(const TMgrCtrl* c) noexcept { return (c->nLineType & kWideFlags) != 0; }
+
+// ---- numbers
+double NormalizeRad(double a) noexcept;
+void DirectionDistance(double x1, double y1, double x2, double y2, double& dir, double& dist) noexcept;
+// Floor(v + 0.5) as a device integer; far or non-finite values are clamped
+// to +-1e9 first, so that differences of two device values still fit.
+std::int32_t DeviceInt(double v) noexcept;
+// Rounds to two decimals, halves toward positive infinity.
+double Round2(double v) noexcept;
+
+// ---- transforms
+void ForwardMath(const TMgrCtrl* c, double x, double y, double& dx, double& dy) noexcept;
+void ForwardCivil(const TMgrCtrl* c, double x, double y, double& dx, double& dy) noexcept;
+void Forward(const TMgrCtrl* c, double x, double y, double& dx, double& dy) noexcept;
+void InverseMath(const TMgrCtrl* c, double dx, double dy, double& x, double& y) noexcept;
+void InverseCivil(const TMgrCtrl* c, double dx, double dy, double& x, double& y) noexcept;
+void Inverse(const TMgrCtrl* c, double dx, double dy, double& x, double& y) noexcept;
+TGdiPoint DevicePoint(const TMgrCtrl* c, double x, double y) noexcept;
+TGdiRect VisibleRect(const TMgrCtrl* c) noexcept;
+void UpdateTextDirection(TMgrCtrl* c) noexcept;
+
+// ---- clipping
+std::int32_t ClipSegment(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) noexcept;
+void DrawClippedSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+std::vector<TGdiPoint> ClipPolygon(const TGdiPoint* pts, int count);
+void DrawDot(const TMgrCtrl* c, std::int32_t x, std::int32_t y);
+
+// ---- strokes
+struct TStrokeRec {
+    std::int32_t kind = 0; // 0 thin, 1 wide, 2 wide polyline piece
+    std::int32_t startCap = 0;
+    std::int32_t endCap = 0;
+    double startDir = 0;
+    double startHalf = 0;
+    double endDir = 0;
+    double endHalf = 0;
+};
+double HalfPenWidthPx(const TMgrCtrl* c) noexcept;
+double PenWidthWorld(const TMgrCtrl* c) noexcept;
+void DrawWorldSegment(TMgrCtrl* c, double x1, double y1, double x2, double y2);
+void DrawDeviceSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+void DispatchSegment(const TMgrCtrl* c, const TStrokeRec& r, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                     std::int32_t y2);
+// 0 nothing drawn, 1 one end at the view border, 2 border to border.
+int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole);
+
+// ---- arcs
+int ArcPointCount(const TMgrCtrl* c, double radius, double start, double end) noexcept;
+std::vector<TMgrPointX> CircleArcPoints(const TMgrCtrl* c, double cx, double cy, double radius, double start,
+                                        double end);
+std::vector<TMgrPointX> EllipseArcPoints(const TMgrCtrl* c, double cx, double cy, double a, double b, double start,
+                                         double end, double rotation);
+void DrawArrowHead(TMgrCtrl* c, double x, double y, double dir);
+
+// ---- extents
+void LimAdd(TMgrCtrl* c, double x, double y) noexcept;
+void LimAddRect(TMgrCtrl* c, double x1, double y1, double x2, double y2) noexcept;
+
+// ---- device calls with the origin offset (nothing for a nil device)
+void GdiSetPixel(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, gdi::TColorRef color);
+void GdiSegment(gdi::TGdiDevice* dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+void GdiPolygon(gdi::TGdiDevice* dc, const TGdiPoint* pts, int count);
+void GdiRectangle(gdi::TGdiDevice* dc, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b);
+void GdiTextOutA(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, const char* text, int count);
+void GdiTextOutW(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, const char16_t* text, int count);
+std::int32_t Offset(std::int32_t v, std::int32_t org) noexcept;
+
+// ---- object cache
+int PenStyleOfKind(std::int32_t kind) noexcept;
+TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c);
+TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force = 0);
+// Solid brush of a colour (the standard one when there is one).
+TGdiRef<TGdiBrush> SolidBrush(gdi::TColorRef color);
+// Empties the pen and font caches (tests start from a known state).
+void ResetObjectCaches();
+
+// Selects a pen (and optionally a brush) into the context's device and puts
+// the previous objects back when it goes out of scope.
+class TSelectGuard {
+public:
+    TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brushForce = 0);
+    TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TGdiBrush> brush);
+    ~TSelectGuard();
+    TSelectGuard(const TSelectGuard&) = delete;
+    TSelectGuard& operator=(const TSelectGuard&) = delete;
+    void SelectBrush(TGdiRef<TGdiBrush> brush);
+
+private:
+    gdi::TGdiDevice* FDc = nullptr;
+    TGdiRef<TGdiPen> FPen;
+    TGdiRef<TGdiBrush> FBrush;
+    TGdiRef<gdi::TGdiObject> FOldPen;
+    TGdiRef<gdi::TGdiObject> FOldBrush;
+};
+
+// ---- line patterns
+// Fills the working pattern from the context; returns whether the pattern
+// is visible, and the world length of one repeat.
+bool FillLinePattern(const TMgrCtrl* c, TLINEPTN& p, double& total) noexcept;
+// Walks one segment with the pattern, carrying its state on.
+void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec);
+// Integer device points with repeats and straight-on points dropped.
+std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts, int count);
+double DeviceDir(const TMgrCtrl* c, double theta) noexcept;
+double MitreDir(const TMgrCtrl* c, double theta) noexcept;
+
+// Defaults of the text style that the context starts with.
+void SetDefaultTextStyle(TMgrCtrl* c) noexcept;
+
+} // namespace kel::mgr

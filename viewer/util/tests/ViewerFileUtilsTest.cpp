@@ -1,0 +1,80 @@
+#include "viewer/util/ViewerFileUtils.h"
+
+#include "platform/win/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+using namespace kel;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ViewerFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(KEL_TEST_OUTPUT_DIR);
+        std::string tmpl = std::string(KEL_TEST_OUTPUT_DIR) + "/vf-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        const char* old = std::getenv("TMPDIR");
+        had_ = old != nullptr;
+        if (old) old_ = old;
+        ::setenv("TMPDIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (had_)
+            ::setenv("TMPDIR", old_.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        fs::remove_all(dir_);
+    }
+    std::string dir_, old_;
+    bool had_ = false;
+};
+
+} // namespace
+
+TEST_F(ViewerFilesTest, TheTempFolderIsKelTempUnderTmpdir) {
+    EXPECT_EQ(GetAppTempFolder(), dir_ + "/Kel_TEMP/");
+}
+
+TEST_F(ViewerFilesTest, MakeTempFileNameCreatesTheFileItReturns) {
+    const std::string plain = MakeTempFileName();
+    EXPECT_TRUE(win::FileExists(plain));
+    EXPECT_EQ(win::ExtractFileExt(plain), ".TMP");
+    const std::string dov = MakeTempFileName(".dov");
+    EXPECT_EQ(win::ExtractFileExt(dov), ".dov");
+    EXPECT_EQ(win::ExtractFileName(dov).substr(0, 3), "Kel");
+    EXPECT_TRUE(win::FileExists(dov));
+    EXPECT_TRUE(win::FileExists(win::ChangeFileExt(dov, ".TMP")));
+    EXPECT_EQ(fs::file_size(dov), 0u);
+    DeleteFileAndTmp(dov);
+    EXPECT_FALSE(win::FileExists(dov));
+    EXPECT_FALSE(win::FileExists(win::ChangeFileExt(dov, ".TMP")));
+}
+
+TEST_F(ViewerFilesTest, DeleteFileAndTmpDoesNothingWhenTheFileIsAbsent) {
+    ASSERT_TRUE(win::CreateFileExclusive(dir_ + "/a.Tmp"));
+    DeleteFileAndTmp(dir_ + "/a.dat");
+    EXPECT_TRUE(win::FileExists(dir_ + "/a.Tmp"));
+    ASSERT_TRUE(win::CreateFileExclusive(dir_ + "/a.dat"));
+    DeleteFileAndTmp(dir_ + "/a.dat");
+    EXPECT_FALSE(win::FileExists(dir_ + "/a.Tmp"));
+}
+
+TEST_F(ViewerFilesTest, OnDiskSpelling) {
+    ASSERT_TRUE(win::CreateFileExclusive(dir_ + "/Route.FIX"));
+    EXPECT_EQ(FileNameOnDisk(dir_ + "/route.fix"), "Route.FIX");
+    EXPECT_EQ(FileNameOnDisk(dir_ + "/Route.FIX"), "Route.FIX");
+    EXPECT_EQ(FileNameOnDisk(dir_ + "/other.fix"), "other.fix");
+    EXPECT_EQ(FileTitle(dir_ + "/route.fix", true), "Route");
+    EXPECT_EQ(FileTitle(dir_ + "/route.fix", false), "route");
+    // Two spellings: none is preferred.
+    ASSERT_TRUE(win::CreateFileExclusive(dir_ + "/ROUTE.fix"));
+    EXPECT_EQ(FileNameOnDisk(dir_ + "/route.fix"), "route.fix");
+}
