@@ -28,6 +28,10 @@ function(kel_module name)
   endif()
 endfunction()
 
+add_library(kel_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/KelTestMain.cpp)
+target_link_libraries(kel_test_main PUBLIC GTest::gtest)
+target_compile_definitions(kel_test_main PRIVATE KEL_TEST_CONFIG_HOME="${CMAKE_BINARY_DIR}/test-config")
+
 function(kel_tests name)
   cmake_parse_arguments(KT "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT KT_SOURCES)
@@ -41,11 +45,10 @@ function(kel_tests name)
   target_compile_definitions(kel_${name}_tests PRIVATE
     KEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KEL_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
-  target_link_libraries(kel_${name}_tests PRIVATE kel_${name} ${KT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(kel_${name}_tests PRIVATE kel_${name} ${KT_LIBS} kel_test_main GTest::gtest GTest::gmock)
   gtest_discover_tests(kel_${name}_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config"
-               TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 function(kel_shared_library target)
