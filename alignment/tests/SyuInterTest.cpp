@@ -195,12 +195,14 @@ TEST(InterTest, IdenticalPiecesAreSkippedNotReportedEverywhere) {
     std::int32_t n = 0;
     double sa[64], sb[64];
     std::int32_t rc = orvInter(&a.syu, &h.blk, r, &a.syu, nullptr, r, &n, sa, sb);
-    // Only the joint where the identical element pairs meet may be found.
-    if (rc == 0)
-        for (int i = 0; i < n; ++i)
-            EXPECT_NEAR(sa[i], sb[i], 1e-6);
-    else
-        EXPECT_EQ(n, 0);
+    // Identical pieces are skipped, so at most the joint of the two
+    // elements, where neighbouring pieces meet, can be reported.
+    EXPECT_TRUE(rc == 0 || rc == 3009);
+    EXPECT_LE(n, 1);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(sa[i], 100, 1e-6);
+        EXPECT_NEAR(sb[i], 100, 1e-6);
+    }
 }
 
 } // namespace

@@ -232,7 +232,7 @@ void TXMLDocument::SetActive(bool value) {
     }
 }
 
-void TXMLDocument::ParseUtf8(std::string text, std::shared_ptr<TDomHolder>& holder) {
+void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder) {
     unsigned flags = kBaseParseFlags;
     if (FParseOptions & poPreserveWhiteSpace) flags |= pugi::parse_ws_pcdata;
     pugi::xml_parse_result r = holder->doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
@@ -271,7 +271,7 @@ void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder
     if (FindDeclaration(body, db, de)) enc = TakeItem(body.substr(db, de - db), "encoding");
     if (enc.empty() || IsUtf8Name(enc) || IEquals(enc, "UTF-16") || IEquals(enc, "UCS-2") ||
         IEquals(enc, "UNICODE") || IEquals(enc, "UTF-32"))
-        return ParseUtf8(std::string(body), holder);
+        return ParseUtf8(body, holder);
     // iconv names: the declared name is tried as given (Shift_JIS, EUC-JP,
     // windows-1252, ...); Shift_JIS documents are read as code page 932,
     // the superset that Japanese Windows writes.
@@ -296,7 +296,7 @@ void TXMLDocument::LoadData() {
             if (i) text += '\n';
             text += FXMLStrings[i];
         }
-        ParseUtf8(std::move(text), holder);
+        ParseUtf8(text, holder);
         source = xdsXMLProperty;
         strRead = 0;
     } else if (FHasXMLData) {
@@ -305,13 +305,16 @@ void TXMLDocument::LoadData() {
         FHasXMLData = false;
         DropEncodingItem(text);
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.erase(0, 3);
-        ParseUtf8(std::move(text), holder);
+        ParseUtf8(text, holder);
         source = xdsXMLData;
     } else if (FHasSrcBytes) {
+        const bool owned = FSrcView.data() == FSrcBytes.data();
         std::string bytes = std::move(FSrcBytes);
+        std::string_view view = owned ? std::string_view(bytes) : FSrcView;
         FSrcBytes.clear();
+        FSrcView = {};
         FHasSrcBytes = false;
-        ParseBytes(bytes, holder);
+        ParseBytes(view, holder);
         source = xdsStream;
     } else if (!FFileName.empty()) {
         ParseBytes(ReadWholeFile(FFileName), holder);
@@ -539,6 +542,7 @@ void TXMLDocument::LoadFromFile(std::string_view fileName) {
     FXMLData.clear();
     FHasXMLData = false;
     FSrcBytes.clear();
+    FSrcView = {};
     FHasSrcBytes = false;
     FXMLStrings.clear();
     SetActive(true);
@@ -560,6 +564,7 @@ void TXMLDocument::LoadFromStream(TStream& stream, TXMLEncodingType) {
         bytes.append(buf, static_cast<size_t>(n));
     }
     FSrcBytes = std::move(bytes);
+    FSrcView = FSrcBytes;
     FHasSrcBytes = true;
     SetActive(true);
 }
@@ -569,7 +574,9 @@ void TXMLDocument::LoadFromXML(std::string_view xmlBytes) {
     FXMLStrings.clear();
     FXMLData.clear();
     FHasXMLData = false;
-    FSrcBytes.assign(xmlBytes);
+    // Parsed straight from the caller's bytes: activation happens within this call.
+    FSrcBytes.clear();
+    FSrcView = xmlBytes;
     FHasSrcBytes = true;
     SetActive(true);
 }
@@ -578,6 +585,7 @@ void TXMLDocument::LoadFromXML(std::u16string_view xmlText) {
     SetActive(false);
     FXMLStrings.clear();
     FSrcBytes.clear();
+    FSrcView = {};
     FHasSrcBytes = false;
     FXMLData.assign(xmlText);
     FHasXMLData = true;

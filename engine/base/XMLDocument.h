@@ -214,7 +214,7 @@ public:
 private:
     void CheckActive() const;
     void LoadData();
-    void ParseUtf8(std::string text, std::shared_ptr<TDomHolder>& holder);
+    void ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder);
     void ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder>& holder);
     void ReleaseDoc(bool autoSave);
     std::string DeclItem(std::string_view name);
@@ -223,7 +223,8 @@ private:
 
     std::u16string FXMLData;
     bool FHasXMLData = false;
-    std::string FSrcBytes; // a remembered stream's bytes
+    std::string FSrcBytes;     // a remembered stream's bytes
+    std::string_view FSrcView; // the bytes to load next (FSrcBytes or the caller's, during the call)
     bool FHasSrcBytes = false;
     std::vector<std::string> FXMLStrings;
     TNodeClassArray FDocBindingInfo;

@@ -142,6 +142,18 @@ Pose PlaceAll(const std::vector<Spec>& specs, Pose p)
     return p;
 }
 
+// End of a chain placed from the origin, in the start's local frame
+// (u along, v right) with its heading change.
+struct Rel {
+    Vec uv;
+    double th;
+};
+Rel RelOf(const std::vector<Spec>& specs)
+{
+    const Pose p = PlaceAll(specs, {{0, 0}, 0.0});  // direction 0: along is +y, right is +x
+    return {{p.p.y, p.p.x}, p.th};
+}
+
 // The chain of a solution: specs in order, from the first row's anchor.
 struct Chain {
     std::vector<Spec> specs;
@@ -211,8 +223,12 @@ void ReverseElements(TSENKEId* e, int32_t& count)
     std::reverse(e, e + n);
     for (int i = 0; i < n; ++i) {
         TSENKEId& x = e[i];
-        std::swap(x.x1, x.x2);
-        std::swap(x.y1, x.y2);
+        // Copies, not references: the record is packed.
+        const double x1 = x.x1, y1 = x.y1;
+        x.x1 = x.x2;
+        x.y1 = x.y2;
+        x.x2 = x1;
+        x.y2 = y1;
         const double s1 = x.s1;
         x.s1 = NormRad(x.s2 + kPi);
         x.s2 = NormRad(s1 + kPi);
@@ -247,14 +263,14 @@ std::vector<double> FirstSamples(const Fixed& f, double reach)
 
 double Reach(const Window& w)
 {
-    double r = 1.0;
+    double size = 1.0, far = 0.0;
+    const Vec o = w.rows[0].fx.start.p;
     for (const Row& row : w.rows) {
-        r += 2.0 * std::fabs(row.R) + std::fabs(row.ll) + std::fabs(row.tl) +
-             2.0 * (std::fabs(row.para1) + std::fabs(row.para2));
-        r = std::max(r, Norm(row.Q - w.rows[0].fx.start.p) + r);
-        r = std::max(r, Norm(row.fx.start.p - w.rows[0].fx.start.p) + r);
+        size += 2.0 * std::fabs(row.R) + std::fabs(row.ll) + std::fabs(row.tl) +
+                4.0 * (std::fabs(row.para1) + std::fabs(row.para2));
+        far = std::max({far, Norm(row.Q - o), Norm(row.fx.start.p - o), Norm(row.fx.end - o)});
     }
-    return r;
+    return size + far;
 }
 
 // Specs and end pose of the first row's body to p, the junctions and the
@@ -340,12 +356,12 @@ int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count)
     const Row& X = w.rows[fr];
     const Row& G = w.rows[last];
     const std::vector<Spec> j2 = JunctionSpecs(w, fr);
-    const Pose rel = PlaceAll(j2, {{0, 0}, 0.0});
-    // G's centre (or a point of its line) in the frame of the junction start.
-    const Vec wl = rel.p + G.R * Vec{-std::sin(rel.th), std::cos(rel.th)} - Vec{0, X.R};
+    const Rel rel = RelOf(j2);
+    // G's centre relative to X's centre, in the frame of the junction start.
+    const Vec wl = rel.uv + G.R * Vec{-std::sin(rel.th), std::cos(rel.th)} - Vec{0, X.R};
     if (X.R == 0.0 && G.R == 0.0) return kNubNoSolution;
-    if (X.R == 0.0 && w.rows[fr - 0].R == 0.0 && fr == 1 && w.rows[0].R == 0.0)
-        return kNubNoSolution;
+    // A free straight right after a straight cannot meet an arc tangentially.
+    if (X.R == 0.0 && fr == 1 && w.rows[0].R == 0.0) return kNubNoSolution;
     // Start pose of the junction to G for a given lead end (the free row's start).
     const auto jstart = [&](const Pose& e, Pose& s) -> bool {
         if (X.R != 0.0) {
@@ -401,8 +417,8 @@ int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count)
         const double lg = BodyLen(G.R, G.fx.C, e2, G.fx.end);
         l.specs.push_back(Body(G.R, lg));
         c.specs = l.specs;
-        c.score = std::fabs(lx) + std::fabs(lg) + (w.rows[0].fx.arc || p < 0 ? std::fabs(p) : p) +
-                  (lg < -1e-7 ? 1e12 : 0.0);
+        // Prefer short bodies; a last body running backwards is a poor fit.
+        c.score = std::fabs(p) + lx + std::fabs(lg) + (lg < -1e-7 ? 1e12 : 0.0);
         c.ok = true;
         return c;
     };
@@ -416,15 +432,15 @@ int32_t ChainFreeToPointLength(const Window& w, TSENKEId* out, int cap, int32_t*
     const Row& P = w.rows[2];
     std::vector<Spec> tail = JunctionSpecs(w, 1);
     tail.push_back(Body(P.R, std::fabs(P.ll)));
-    const Pose rel = PlaceAll(tail, {{0, 0}, 0.0});
-    const Vec wl = rel.p - Vec{0, X.R};
+    const Rel rel = RelOf(tail);
+    const Vec wl = rel.uv - Vec{0, X.R};
     const auto cond = [&](double p) {
         const Lead l = BuildLead(w, p, 1);
         if (X.R != 0.0) {
             const Vec cx = l.end.p + X.R * RightNormal(l.end.th);
             return Norm(P.Q - cx) - Norm(wl);
         }
-        return Dot(P.Q - l.end.p, RightNormal(l.end.th)) - rel.p.y;
+        return Dot(P.Q - l.end.p, RightNormal(l.end.th)) - rel.uv.y;
     };
     const auto build = [&](double p) {
         Candidate c;
@@ -437,7 +453,7 @@ int32_t ChainFreeToPointLength(const Window& w, TSENKEId* out, int cap, int32_t*
             s.p = cx - X.R * RightNormal(s.th);
         } else {
             const double u = Dot(P.Q - l.end.p, Tangent(l.end.th));
-            s = {l.end.p + (u - rel.p.x) * Tangent(l.end.th), l.end.th};
+            s = {l.end.p + (u - rel.uv.x) * Tangent(l.end.th), l.end.th};
         }
         const double lx = BodyLen(X.R, cx, l.end, s.p);
         if (lx < -1e-7) return c;

@@ -1,0 +1,324 @@
+#include "engine/base/XMLDocument.h"
+
+#include "engine/base/Codec.h"
+#include "engine/base/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+using namespace kel;
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+    auto dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "xml";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::u16string U16(std::string_view s) { return Utf8ToUtf16(s); }
+
+} // namespace
+
+TEST(XMLDocument, EmptyDocumentGainsDeclaration) {
+    auto doc = CreateEmptyXMLDocument("1.0");
+    EXPECT_TRUE(doc->Active());
+    ASSERT_EQ(doc->ChildNodes()->Count(), 1);
+    EXPECT_EQ(doc->ChildNodes()->Get(0)->NodeType(), ntProcessingInstr);
+    EXPECT_EQ(doc->Version(), "1.0");
+    EXPECT_EQ(doc->Encoding(), "");
+    doc->SetEncoding("UTF-8");
+    EXPECT_EQ(doc->ChildNodes()->Get(0)->Text(), "version=\"1.0\" encoding=\"UTF-8\"");
+    EXPECT_FALSE(doc->DocumentElement()); // only a declaration
+    doc->AddChild("Root");
+    std::string bytes;
+    doc->SaveToXML(bytes);
+    EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root/>\r\n");
+}
+
+TEST(XMLDocument, DocumentElementAfterLeadingComment) {
+    auto doc = LoadXMLData("<?xml version=\"1.0\"?><!-- made by hand --><Root a=\"1\"/><!-- tail -->");
+    auto root = doc->DocumentElement();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->NodeName(), "Root");
+    EXPECT_EQ(doc->ChildNodes()->Count(), 4);
+    doc->SetDocumentElement(doc->CreateElement("Other", ""));
+    EXPECT_EQ(doc->DocumentElement()->NodeName(), "Other");
+    EXPECT_EQ(doc->ChildNodes()->Count(), 4);
+}
+
+TEST(XMLDocument, ParseErrorCarriesLineColumnAndSource) {
+    auto doc = TXMLDocument::Create();
+    std::string bad = "<?xml version=\"1.0\"?>\n<root>\n  <a>text</b>\n</root>";
+    try {
+        doc->LoadFromXML(std::string_view(bad));
+        FAIL();
+    } catch (const EDOMParseError& e) {
+        EXPECT_EQ(e.Line, 3);
+        EXPECT_EQ(e.SrcText, "  <a>text</b>");
+        EXPECT_GT(e.LinePos, 1);
+        std::string msg = e.what();
+        EXPECT_EQ(msg, e.Reason + "\r\n行: 3\r\n  <a>text</b>");
+        EXPECT_NE(e.Reason.find("列 " + std::to_string(e.LinePos)), std::string::npos);
+    }
+    EXPECT_FALSE(doc->Active());
+    // The source line is cut at 40 characters (characters, not bytes).
+    std::string longLine = "<r>" + std::string(20, 'x');
+    for (int i = 0; i < 30; ++i) longLine += "あ";
+    longLine += "</q>";
+    try {
+        doc->LoadFromXML(std::string_view(longLine));
+        FAIL();
+    } catch (const EDOMParseError& e) {
+        EXPECT_EQ(e.SrcText, "<r>" + std::string(20, 'x') + [] {
+            std::string s;
+            for (int i = 0; i < 17; ++i) s += "あ";
+            return s;
+        }());
+    }
+    EXPECT_THROW(doc->LoadFromXML(std::string_view("")), EDOMParseError);
+}
+
+TEST(XMLDocument, ShiftJisDocumentLoadsAndSavesAsUtf8) {
+    std::string utf8 = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><路線 名前=\"本線\">測点</路線>";
+    std::string sjis = ConvertEncoding(utf8, "UTF-8", "CP932");
+    ASSERT_NE(sjis, utf8);
+    auto path = TempPath("sjis.xml");
+    WriteFile(path, sjis);
+    auto doc = CreateXMLDocumentFromFile(path);
+    EXPECT_EQ(doc->Encoding(), "Shift_JIS");
+    auto root = doc->DocumentElement();
+    EXPECT_EQ(root->NodeName(), "路線");
+    EXPECT_EQ(std::get<std::string>(root->AttributeValue("名前")), "本線");
+    EXPECT_EQ(root->Text(), "測点");
+    auto out = TempPath("sjis-out.xml");
+    doc->SaveToFile(out);
+    EXPECT_EQ(ReadFile(out), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<路線 名前=\"本線\">測点</路線>\r\n");
+    EXPECT_FALSE(doc->Modified());
+    // Other code pages iconv knows.
+    std::string euc = ConvertEncoding("<?xml version='1.0' encoding='EUC-JP'?><a>日本</a>", "UTF-8", "EUC-JP");
+    EXPECT_EQ(LoadXMLData(euc)->DocumentElement()->Text(), "日本");
+    EXPECT_THROW(LoadXMLData("<?xml version='1.0' encoding='no-such-code-page'?><a/>"), EXMLDocError);
+}
+
+TEST(XMLDocument, UnicodeTextDropsOnlyTheEncodingItem) {
+    struct Case {
+        const char* in;
+        const char* declAfter;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>", "version=\"1.0\""},
+        {"<?xml version='1.0' encoding = 'x-sjis' standalone='yes'?><a/>", "version=\"1.0\" standalone=\"yes\""},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", "version=\"1.0\" encoding=\"UTF-16\""},
+        // A short value must not eat the items after it.
+        {"<?xml version=\"1.0\" encoding=\"A\" standalone=\"no\"?><a/>", "version=\"1.0\" standalone=\"no\""},
+    };
+    for (const auto& c : cases) {
+        auto doc = TXMLDocument::Create();
+        doc->LoadFromXML(std::u16string_view(U16(c.in)));
+        EXPECT_EQ(doc->ChildNodes()->Get(0)->Text(), c.declAfter) << c.in;
+    }
+    // "encoding" in content is left alone.
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromXML(std::u16string_view(U16("<?xml version=\"1.0\"?><a encoding=\"Shift_JIS\">x</a>")));
+    EXPECT_EQ(std::get<std::string>(doc->DocumentElement()->AttributeValue("encoding")), "Shift_JIS");
+    EXPECT_THROW(doc->Refresh(), EXMLDocError);
+    EXPECT_FALSE(doc->Active());
+}
+
+TEST(XMLDocument, Utf16DocumentSavesAsUtf8) {
+    std::u16string text = U16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>ü</a>");
+    std::string bytes("\xFF\xFE", 2);
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    auto doc = LoadXMLData(bytes);
+    EXPECT_EQ(doc->Encoding(), "UTF-16");
+    std::string out;
+    doc->SaveToXML(out);
+    EXPECT_EQ(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>ü</a>\r\n");
+    EXPECT_EQ(DetectEncoding(out), xetUTF_8Like);
+    // Without a byte-order mark as well.
+    EXPECT_EQ(LoadXMLData(bytes.substr(2))->DocumentElement()->Text(), "ü");
+}
+
+TEST(XMLDocument, EncodingDetectionTable) {
+    struct Case {
+        std::string bytes;
+        TXMLEncodingType type;
+    } cases[] = {
+        {std::string("\x00\x00\xFE\xFF", 4), xetUCS_4BE},   {std::string("\xFF\xFE\x00\x00", 4), xetUCS_4LE},
+        {std::string("\x00\x3C\x00\x3F", 4), xetUTF_16BELike}, {std::string("\x3C\x00\x3F\x00", 4), xetUTF_16LELike},
+        {"<?xml", xetUTF_8Like},                              {std::string("\xEF\xBB\xBF<a>", 6), xetUTF_8},
+        {std::string("ab\xFE\xFF\x00\x00", 6), xetUCS_4Order3412}, // table first
+        {"<a/>", xetUnknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DetectEncoding(c.bytes), c.type);
+}
+
+TEST(XMLDocument, ExternalEntitiesAreNeverRead) {
+    auto secret = TempPath("secret.txt");
+    WriteFile(secret, "TOP-SECRET-CONTENT");
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file://" + secret +
+                      "\">]>\n<r><v>&xxe;</v><w a=\"&xxe;\"/></r>";
+    auto doc = LoadXMLData(xml);
+    std::string out;
+    doc->SaveToXML(out);
+    EXPECT_EQ(out.find("TOP-SECRET"), std::string::npos);
+    EXPECT_EQ(doc->DocumentElement()->ChildNodes()->Get(0)->Text().find("TOP-SECRET"), std::string::npos);
+    // A parse option asking for externals changes nothing.
+    auto doc2 = TXMLDocument::Create();
+    doc2->SetParseOptions(poResolveExternals);
+    doc2->LoadFromXML(std::string_view(xml));
+    EXPECT_EQ(doc2->DocumentElement()->ChildNodes()->Get(0)->Text().find("TOP-SECRET"), std::string::npos);
+}
+
+TEST(XMLDocument, EntityBombNeitherExpandsNorHangs) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        xml += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) xml += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+        xml += "\">\n";
+    }
+    xml += "]>\n<lolz>&lol9;</lolz>";
+    auto t0 = std::chrono::steady_clock::now();
+    auto doc = LoadXMLData(xml);
+    std::string out;
+    doc->SaveToXML(out);
+    auto elapsed = std::chrono::steady_clock::now() - t0;
+    EXPECT_LT(out.size(), 2 * xml.size());
+    EXPECT_LT(doc->DocumentElement()->Text().size(), 10u);
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+TEST(XMLDocument, FileStreamAndLinesRoundTrip) {
+    auto path = TempPath("round.xml");
+    WriteFile(path, "<r><a>1</a></r>");
+    auto doc = TXMLDocument::Create();
+    doc->LoadFromFile(path);
+    EXPECT_EQ(doc->DocSource(), xdsFile);
+    doc->DocumentElement()->AddChild("b")->SetText("2");
+    EXPECT_TRUE(doc->Modified());
+    doc->Refresh(); // reloads the file: the change is gone
+    EXPECT_EQ(doc->DocumentElement()->ChildNodes()->Count(), 1);
+    doc->DocumentElement()->AddChild("b");
+    doc->SaveToFile();
+    EXPECT_EQ(ReadFile(path), "<r><a>1</a><b/></r>\r\n");
+    EXPECT_FALSE(doc->Modified());
+
+    auto lines = doc->XML();
+    ASSERT_EQ(lines.size(), 1u);
+    doc->SetXML({"<x>", "<y/>", "</x>"});
+    EXPECT_FALSE(doc->Active());
+    EXPECT_EQ(doc->FileName(), "");
+    doc->SetActive(true);
+    EXPECT_EQ(doc->DocSource(), xdsXMLProperty);
+    EXPECT_EQ(doc->DocumentElement()->NodeName(), "x");
+    doc->Refresh();
+    EXPECT_TRUE(doc->Active());
+
+    TMemoryStream ms;
+    doc->SaveToStream(ms);
+    auto doc2 = TXMLDocument::Create();
+    doc2->LoadFromStream(ms);
+    EXPECT_EQ(doc2->DocSource(), xdsStream);
+    EXPECT_EQ(doc2->DocumentElement()->XML(), "<x><y/></x>");
+    EXPECT_THROW(doc2->Refresh(), EXMLDocError);
+    EXPECT_THROW(doc2->Node(), EXMLDocError); // inactive after the failed refresh
+    EXPECT_THROW(CreateXMLDocumentFromFile(TempPath("missing.xml")), EFOpenError);
+    auto noName = TXMLDocument::Create();
+    try {
+        noName->LoadFromFile();
+        FAIL();
+    } catch (const EXMLDocError& e) {
+        EXPECT_EQ(std::string(e.what()), "FileName は空白にできません");
+    }
+}
+
+TEST(XMLDocument, AutoSaveOnCloseAndSchemaRef) {
+    auto path = TempPath("autosave.xml");
+    WriteFile(path, "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                    "xsi:schemaLocation=\"urn:land  land.xsd\"/>");
+    auto doc = TXMLDocument::Create(path);
+    EXPECT_EQ(doc->SchemaRef(), "land.xsd");
+    doc->SetOptions(doc->Options() | doAutoSave);
+    doc->DocumentElement()->PutAttribute("k", "v");
+    doc->SetActive(false);
+    EXPECT_NE(ReadFile(path).find("k=\"v\""), std::string::npos);
+    EXPECT_EQ(LoadXMLData("<!DOCTYPE r SYSTEM \"r.dtd\"><r/>")->SchemaRef(), "r.dtd");
+    EXPECT_THROW(doc->CreateNode("x"), EXMLDocError); // inactive
+    try {
+        doc->Node();
+    } catch (const EXMLDocError& e) {
+        EXPECT_EQ(std::string(e.what()), "アクティブドキュメントがありません");
+    }
+}
+
+TEST(XMLDocument, CreateNodeKinds) {
+    auto doc = CreateEmptyXMLDocument();
+    EXPECT_EQ(doc->CreateNode("t", ntText)->NodeType(), ntText);
+    EXPECT_EQ(doc->CreateNode("c", ntComment)->XML(), "<!--c-->");
+    EXPECT_EQ(doc->CreateNode("d", ntCData)->XML(), "<![CDATA[d]]>");
+    EXPECT_EQ(doc->CreateNode("pi", ntProcessingInstr, "data")->XML(), "<?pi data?>");
+    EXPECT_EQ(doc->CreateNode("a", ntAttribute)->NodeType(), ntAttribute);
+    for (TNodeType t : {ntReserved, ntEntity, ntDocument, ntDocType}) {
+        try {
+            doc->CreateNode("x", t);
+            ADD_FAILURE();
+        } catch (const EXMLDocError& e) {
+            EXPECT_EQ(std::string(e.what()), "無効なノードタイプ");
+        }
+    }
+    EXPECT_THROW(doc->CreateNode("x", ntNotation), EXMLDocError);
+}
+
+// Truncation at every offset and seeded mutations of a small document:
+// each load either succeeds or raises a clean error.
+TEST(XMLDocumentFuzz, TruncationAndMutation) {
+    const std::string base =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c --><LandXML xmlns=\"urn:l\" xmlns:p=\"urn:p\">"
+        "<p:Surface name=\"面\"><Pnts><P id=\"1\">1.5 2.5 3</P></Pnts><Faces><F>1 2 3</F></Faces>"
+        "<![CDATA[x]]>&amp;&#x41;</p:Surface></LandXML>";
+    auto exercise = [](const std::string& bytes) {
+        try {
+            auto doc = LoadXMLData(bytes);
+            std::string out;
+            doc->SaveToXML(out);
+            if (auto root = doc->DocumentElement()) {
+                for (int i = 0; i < root->ChildNodes()->Count(); ++i) (void)root->ChildNodes()->Get(i)->NodeName();
+                (void)root->NamespaceURI();
+            }
+            LoadXMLData(out); // our own output always reads back
+        } catch (const EKelError&) {
+        }
+    };
+    for (size_t n = 0; n <= base.size(); ++n) exercise(base.substr(0, n));
+    std::mt19937 rng(20240607);
+    for (int iter = 0; iter < 3000; ++iter) {
+        std::string m = base;
+        int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t pos = rng() % m.size();
+            switch (rng() % 3) {
+            case 0: m[pos] = static_cast<char>(rng() & 0xFF); break;
+            case 1: m.erase(pos, 1); break;
+            default: m.insert(pos, 1, "<>&\"'=/!?:;\xE3\x81"[rng() % 14]); break;
+            }
+        }
+        exercise(m);
+    }
+}

@@ -1,0 +1,74 @@
+#include "engine/brel/brel.h"
+
+#include "engine/base/Codec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+using namespace kel;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DraftonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lib_ = ::dlopen(KEL_DRAFTON_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib_, nullptr) << ::dlerror();
+        fs::create_directories(KEL_TEST_OUTPUT_DIR);
+        std::string tmpl = std::string(KEL_TEST_OUTPUT_DIR) + "/brel-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        saved_ = NetworkMountPrefixes();
+        SetNetworkMountPrefixes({dir_});
+        ProcessFileCache().Clear();
+    }
+    void TearDown() override {
+        ProcessFileCache().Clear();
+        SetNetworkMountPrefixes(saved_);
+        if (lib_) ::dlclose(lib_);
+        fs::remove_all(dir_);
+    }
+    void* lib_ = nullptr;
+    std::string dir_;
+    std::vector<std::string> saved_;
+};
+
+} // namespace
+
+TEST_F(DraftonTest, TheLibraryForwardsLoadFromCacheToTheProgram) {
+    auto entry = reinterpret_cast<TLoadFromCacheExport>(::dlsym(lib_, "LoadFromCache"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(reinterpret_cast<void*>(entry), reinterpret_cast<void*>(&::LoadFromCache));
+    const std::string f = dir_ + "/w.mst";
+    std::ofstream(f, std::ios::binary) << "width master";
+    TMemoryStream s;
+    ASSERT_EQ(entry(f.c_str(), &s), lfcOk);
+    EXPECT_EQ(std::string(s.Bytes().begin(), s.Bytes().end()), "width master");
+    // The file went into this program's cache, not into one of the library.
+    EXPECT_EQ(ProcessFileCache().Count(), 1u);
+    EXPECT_EQ(ProcessFileCache().FileSize(), 12);
+    TMemoryStream missing;
+    EXPECT_EQ(entry((dir_ + "/none").c_str(), &missing), lfcOpenError);
+    EXPECT_EQ(entry(nullptr, &missing), lfcBadArgument);
+}
+
+TEST_F(DraftonTest, TheLibrarysProjectStubIsReachableByName) {
+    auto entry = reinterpret_cast<TTirpGetFileToDataCtl>(::dlsym(lib_, "tirpGetFileToDataCtl"));
+    ASSERT_NE(entry, nullptr);
+    const std::string f = dir_ + "/Line.dat";
+    std::ofstream(f) << "x";
+    const std::u16string wide = Utf8ToUtf16(f);
+    TDataFileCtl* ctl = entry(wide.c_str());
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_EQ(Utf16ToUtf8(ctl->lpText), "Line");
+    EXPECT_EQ(entry(u""), nullptr);
+    // The program's own export answers the same way.
+    EXPECT_NE(::tirpGetFileToDataCtl(wide.c_str()), nullptr);
+    EXPECT_EQ(::LoadFromCache(nullptr, nullptr), lfcBadArgument);
+}

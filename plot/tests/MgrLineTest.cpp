@@ -1,0 +1,216 @@
+#include "PlotFixture.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace kel {
+namespace {
+
+using gdi::EGdiOp;
+using gdi::TGdiPoint;
+using LineTest = test::PlotFixture;
+
+std::vector<TMgrPointX> Pts(std::initializer_list<std::pair<double, double>> l) {
+    std::vector<TMgrPointX> v;
+    for (auto [x, y] : l) v.push_back({x, y, 0});
+    return v;
+}
+
+TEST_F(LineTest, NilAndShortInputs) {
+    auto p = Pts({{1, 1}, {2, 2}});
+    EXPECT_EQ(mgrLine(nullptr, 0, 0, 1, 1), 0);
+    EXPECT_EQ(mgrLine_pix(nullptr, 0, 0, 1, 1), 0);
+    EXPECT_EQ(mgrPolyline(nullptr, 2, p.data()), 0);
+    EXPECT_EQ(mgrPolyline(&ctl, 2, nullptr), 0);
+    EXPECT_EQ(mgrPolyline(&ctl, 1, p.data()), 0);
+    EXPECT_EQ(mgrPolygon(&ctl, 0, p.data()), 0);
+    EXPECT_EQ(mgrPolyline_Ptn(&ctl, 2, p.data(), nullptr, 0), 0);
+    ctl.nModeFlag = 1;
+    mgrLimInit(&ctl);
+    EXPECT_EQ(mgrPolyline(&ctl, 1, p.data()), -1);
+    EXPECT_EQ(ctl.LimPoint[0], 1.0);
+    EXPECT_TRUE(dev.Records().empty());
+}
+
+// Dash 2 mm, gap 1 mm at 1:1000: 2 m and 1 m. Vertices at 0, 4 and 6 m.
+TEST_F(LineTest, DashesRunOnAcrossVertices) {
+    mgrLineStyle(&ctl, 1, 2, 1, 0);
+    auto p = Pts({{0, 10}, {4, 10}, {6, 10}});
+    TLINEPTN pat{};
+    pat.nCnt = -1;
+    ASSERT_EQ(mgrPolyline_Ptn(&ctl, 3, p.data(), &pat, 0), -1);
+    const auto s = dev.Segments();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].from, Dev(0, 10));
+    EXPECT_EQ(s[0].to, Dev(2, 10));
+    EXPECT_EQ(s[1].from, Dev(3, 10)); // the second dash, in two pieces meeting at 4
+    EXPECT_EQ(s[1].to, Dev(4, 10));
+    EXPECT_EQ(s[2].from, Dev(4, 10));
+    EXPECT_EQ(s[2].to, Dev(5, 10));
+    EXPECT_EQ(pat.nIdx, 1); // ends at the end of the gap 5..6
+    EXPECT_NEAR(pat.dBlank, 0, 1e-12);
+}
+
+TEST_F(LineTest, WalkResumesInsideAGap) {
+    mgrLineStyle(&ctl, 1, 2, 1, 0);
+    auto p = Pts({{0, 10}, {2.5, 10}, {6, 10}});
+    TLINEPTN pat{};
+    double total;
+    ASSERT_TRUE(mgr::FillLinePattern(&ctl, pat, total));
+    mgr::WalkDashes(&ctl, pat, 0, 10, 2.5, 10, nullptr);
+    EXPECT_EQ(pat.nIdx, 1);
+    EXPECT_NEAR(pat.dBlank, 0.5, 1e-12);
+    dev.Clear();
+    mgr::WalkDashes(&ctl, pat, 2.5, 10, 6, 10, nullptr);
+    const auto s = dev.Segments();
+    ASSERT_EQ(s.size(), 1u); // 0.5 m of gap first, then the dash 3..5
+    EXPECT_EQ(s[0].from, Dev(3, 10));
+    EXPECT_EQ(s[0].to, Dev(5, 10));
+    EXPECT_EQ(pat.nIdx, 1);
+    EXPECT_NEAR(pat.dBlank, 0, 1e-12);
+}
+
+TEST_F(LineTest, PatternOfTheCallerIsRefilledEveryCall) {
+    mgrLineStyle(&ctl, 1, 2, 1, 0);
+    auto p = Pts({{0, 10}, {2.5, 10}});
+    TLINEPTN pat{};
+    pat.nCnt = 2;
+    pat.nIdx = 1;
+    pat.dBlank = 0.7; // stale state is ignored
+    mgrPolyline_Ptn(&ctl, 2, p.data(), &pat, 0);
+    const auto s = dev.Segments();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].from, Dev(0, 10));
+}
+
+TEST_F(LineTest, ThinPolylineOnOnePixelDrawsOnePixel) {
+    auto p = Pts({{10, 10}, {10.01, 10.01}, {10.02, 10}});
+    ASSERT_EQ(mgrPolyline(&ctl, 3, p.data()), -1);
+    const auto s = dev.Segments();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].from, Dev(10, 10));
+    EXPECT_EQ(s[0].to, (TGdiPoint{Dev(10, 10).x + 1, Dev(10, 10).y}));
+}
+
+TEST_F(LineTest, StraightOnPointsMergeInTheDeviceList) {
+    auto p = Pts({{0, 10}, {1, 10}, {2, 10}, {2, 12}});
+    const auto d = mgr::DevicePointList(&ctl, p.data(), 4);
+    EXPECT_EQ(d, (std::vector<TGdiPoint>{Dev(0, 10), Dev(2, 10), Dev(2, 12)}));
+}
+
+// Pen 50 tenths of a millimetre at 4 px/mm: half width 10 px.
+TEST_F(LineTest, WidePolylineHasMitredCorner) {
+    mgrLineStyle(&ctl, 0x100, 0, 0, 0);
+    mgrSetPen(&ctl, 50, 0x0000FF);
+    EXPECT_DOUBLE_EQ(mgr::HalfPenWidthPx(&ctl), 10.0);
+    auto p = Pts({{10, 10}, {20, 10}, {20, 20}});
+    ASSERT_EQ(mgrPolyline(&ctl, 3, p.data()), -1);
+    const auto polys = dev.Find(EGdiOp::Polygon);
+    ASSERT_EQ(polys.size(), 2u);
+    // Corner at device (80, 759): the mitre reaches w*sqrt(2) out to (90, 769)
+    // and in to (70, 749).
+    EXPECT_EQ(polys[0]->points, (std::vector<TGdiPoint>{{40, 769}, {90, 769}, {70, 749}, {40, 749}}));
+    EXPECT_EQ(polys[1]->points, (std::vector<TGdiPoint>{{90, 769}, {90, 719}, {70, 719}, {70, 749}}));
+    for (const auto* r : polys) {
+        EXPECT_EQ(r->fillMode, gdi::WINDING);
+        EXPECT_FALSE(r->brushHollow);
+        EXPECT_EQ(r->brushColor, 0x0000FFu);
+        EXPECT_EQ(r->penWidth, 1);
+    }
+    // Everything selected for the call is put back.
+    EXPECT_EQ(dev.CurrentPen(), gdi::StockBlackPen());
+    EXPECT_EQ(dev.CurrentBrush(), gdi::StockWhiteBrush());
+}
+
+TEST_F(LineTest, WidePolylineCollapsingToTwoPointsIsOneLine) {
+    mgrLineStyle(&ctl, 0x100, 0, 0, 0);
+    mgrSetPen(&ctl, 50, 0);
+    auto p = Pts({{10, 10}, {10.05, 10}, {20, 10}}); // the middle point is within half a pixel
+    mgrPolyline(&ctl, 3, p.data());
+    const auto polys = dev.Find(EGdiOp::Polygon);
+    ASSERT_EQ(polys.size(), 1u);
+    EXPECT_EQ(polys[0]->points, (std::vector<TGdiPoint>{{40, 769}, {80, 769}, {80, 749}, {40, 749}}));
+}
+
+TEST_F(LineTest, OutlinedWideSegmentDrawsFourEdges) {
+    mgrLineStyle(&ctl, 0x300, 0, 0, 0);
+    mgrSetPen(&ctl, 50, 0);
+    mgrLine(&ctl, 10, 10, 20, 10);
+    EXPECT_EQ(dev.Segments().size(), 4u);
+    EXPECT_EQ(dev.Count(EGdiOp::Polygon), 0u);
+}
+
+TEST_F(LineTest, PenWidthInPixelsUsesADevicePen) {
+    mgrSetPen(&ctl, 5, 0);
+    mgrLine(&ctl, 10, 10, 20, 10);
+    ASSERT_EQ(dev.Segments().size(), 1u);
+    EXPECT_EQ(dev.Find(EGdiOp::LineTo)[0]->penWidth, 5);
+    ctl.nLineType = 0x100;
+    EXPECT_DOUBLE_EQ(mgr::HalfPenWidthPx(&ctl), 10.0 * 5 * 4 / 200); // 5 tenths at 4 px/mm: 1 px
+    mgrSetMMLineWidthMode(1);
+    EXPECT_DOUBLE_EQ(mgr::HalfPenWidthPx(&ctl), 0.1);
+}
+
+TEST_F(LineTest, LinePixAndPolygonClosure) {
+    mgrLine_pix(&ctl, 3, 4, 30, 40);
+    ASSERT_EQ(dev.Segments().size(), 1u);
+    EXPECT_EQ(dev.Segments()[0].to, (TGdiPoint{30, 40}));
+    dev.Clear();
+    auto p = Pts({{10, 10}, {20, 10}, {20, 20}});
+    mgrPolygon(&ctl, 3, p.data());
+    const auto s = dev.Segments();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[2].to, Dev(10, 10));
+}
+
+TEST_F(LineTest, LinesAcrossTheView) {
+    // The view is world x 0..250, y 0..200 (device 1000 x 800).
+    mgrLine2(&ctl, 100, 100, 0); // horizontal, border to border
+    auto s = dev.Segments();
+    ASSERT_EQ(s.size(), 1u);
+    const int y = Dev(100, 100).y;
+    EXPECT_EQ(s[0].from.y, y);
+    EXPECT_EQ(s[0].to.y, y);
+    EXPECT_EQ(std::min(s[0].from.x, s[0].to.x), 0);
+    EXPECT_EQ(std::max(s[0].from.x, s[0].to.x), 1000);
+    dev.Clear();
+    mgrLine2h(&ctl, 100, 100, 0); // ray to the right only
+    s = dev.Segments();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].from, Dev(100, 100));
+    EXPECT_EQ(s[0].to.x, 1000);
+    dev.Clear();
+    mgrLine2h(&ctl, -100, 100, std::numbers::pi); // outside, pointing away
+    EXPECT_TRUE(dev.Segments().empty());
+    mgrLine2h(&ctl, -100, 100, 0); // outside, pointing in: the chord
+    s = dev.Segments();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(std::min(s[0].from.x, s[0].to.x), 0);
+    // In extent mode only the point counts.
+    dev.Clear();
+    ctl.nModeFlag = 1;
+    mgrLimInit(&ctl);
+    EXPECT_EQ(mgrLine2(&ctl, 7, 8, 0.3), -1);
+    EXPECT_EQ(ctl.LimPoint[0], 7.0);
+    EXPECT_EQ(ctl.LimPoint[3], 8.0);
+    EXPECT_TRUE(dev.Records().empty());
+}
+
+TEST_F(LineTest, FarAwayAndNonFinitePointsDoNotBreakDrawing) {
+    auto p = Pts({{0, 10}, {1e300, -1e300}, {NAN, 5}, {INFINITY, 3}, {10, 10}});
+    EXPECT_EQ(mgrPolyline(&ctl, 5, p.data()), -1);
+    mgrLineStyle(&ctl, 1, 2, 1, 0);
+    EXPECT_EQ(mgrPolyline(&ctl, 5, p.data()), -1);
+    EXPECT_EQ(mgrLine(&ctl, 0, 0, NAN, 1), -1);
+    mgrLineStyle(&ctl, 0x100, 0, 0, 0);
+    mgrSetPen(&ctl, 50, 0);
+    EXPECT_EQ(mgrPolyline(&ctl, 5, p.data()), -1);
+    EXPECT_EQ(mgrPolygon(&ctl, 5, p.data()), -1);
+    for (const auto& s : dev.Segments()) {
+        EXPECT_GE(s.from.x, -16383);
+        EXPECT_LE(s.from.x, 16383);
+    }
+}
+
+} // namespace
+} // namespace kel

@@ -1,0 +1,130 @@
+#include "PlotFixture.h"
+
+#include <cstring>
+
+namespace kel {
+namespace {
+
+using ObjectsTest = test::PlotFixture;
+
+TEST_F(ObjectsTest, StandardPensAndStyles) {
+    mgr::ResetObjectCaches();
+    gdi::TGdiPen* red = GetMgrStockPen(0, 0x000000FF);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->Style(), gdi::PS_SOLID);
+    EXPECT_EQ(red->Color(), 0x0000FFu);
+    gdi::TGdiPen* dashed = GetMgrStockPen(1, 0xFF0000FF); // high bits ignored
+    ASSERT_NE(dashed, nullptr);
+    EXPECT_EQ(dashed->Style(), gdi::PS_DASH);
+    EXPECT_EQ(GetMgrStockPen(5, 0xFF), nullptr);
+    EXPECT_EQ(GetMgrStockPen(-1, 0xFF), nullptr);
+    // A non-standard colour appears once a context has drawn with it.
+    EXPECT_EQ(GetMgrStockPen(0, 0x123456), nullptr);
+    mgrSetColor(&ctl, 0x123456);
+    mgrLine(&ctl, 1, 1, 2, 2);
+    gdi::TGdiPen* cached = GetMgrStockPen(0, 0x123456);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->Color(), 0x123456u);
+    EXPECT_EQ(GetMgrStockPen(1, 0x123456), nullptr); // only style 0 is cached
+    EXPECT_EQ(dev.Records().back().penColor, 0x123456u);
+}
+
+TEST_F(ObjectsTest, ThirtyThirdColourEvictsTheLeastRecentlyUsedPen) {
+    mgr::ResetObjectCaches();
+    const auto colour = [](int k) { return 0x010203u + static_cast<std::uint32_t>(k) * 0x100u; };
+    for (int k = 0; k < 32; ++k) {
+        mgrSetColor(&ctl, colour(k));
+        mgrLine(&ctl, 1, 1, 2, 2);
+    }
+    // Use colour 0 again: colour 1 becomes the least recently used.
+    mgrSetColor(&ctl, colour(0));
+    mgrLine(&ctl, 1, 1, 2, 2);
+    auto held = gdi::TGdiRef<gdi::TGdiPen>::Share(GetMgrStockPen(0, colour(1)));
+    ASSERT_TRUE(held);
+    mgrSetColor(&ctl, colour(32));
+    mgrLine(&ctl, 1, 1, 2, 2);
+    EXPECT_EQ(GetMgrStockPen(0, colour(1)), nullptr);
+    EXPECT_NE(GetMgrStockPen(0, colour(0)), nullptr);
+    EXPECT_NE(GetMgrStockPen(0, colour(2)), nullptr);
+    EXPECT_NE(GetMgrStockPen(0, colour(32)), nullptr);
+    // The evicted pen lives on for whoever still holds it.
+    EXPECT_EQ(held->Color(), colour(1));
+    EXPECT_EQ(held->RefCount(), 1);
+}
+
+TEST_F(ObjectsTest, WidePenForWidthThreeIsNotCachedAndIsFreed) {
+    const int before = gdi::TGdiPen::LiveCount();
+    mgrSetPen(&ctl, 3, 0x0000FF);
+    mgrLine(&ctl, 1, 1, 20, 20);
+    EXPECT_EQ(dev.Records().back().penWidth, 3);
+    EXPECT_EQ(gdi::TGdiPen::LiveCount(), before);
+    EXPECT_EQ(dev.CurrentPen(), gdi::StockBlackPen()); // the previous pen is back
+}
+
+TEST_F(ObjectsTest, ContextBrushRules) {
+    struct {
+        std::int32_t type;
+        std::int32_t force;
+        bool hollow;
+    } cases[] = {{0, 0, true}, {0x400, 0, false}, {0x100, 0, false}, {0x600, 0, true}, {0, 0x10000, false}};
+    mgrSetColor(&ctl, 0x00FF00);
+    for (const auto& k : cases) {
+        ctl.nLineType = k.type;
+        auto b = mgr::ContextBrush(&ctl, k.force);
+        EXPECT_EQ(b->Hollow(), k.hollow) << k.type;
+        if (!k.hollow) EXPECT_EQ(b->Color(), 0x00FF00u);
+    }
+}
+
+TEST_F(ObjectsTest, FontCacheKeysOnTheWholeDescription) {
+    mgr::ResetObjectCaches();
+    gdi::TLogFontA lf{};
+    lf.lfHeight = -20;
+    lf.lfWeight = 400;
+    lf.lfCharSet = 128;
+    std::memcpy(lf.lfFaceName, "Face", 5);
+    gdi::TGdiFont* regular = GetMgrStockFont(&lf);
+    ASSERT_NE(regular, nullptr);
+    EXPECT_EQ(GetMgrStockFont(&lf), regular);
+    gdi::TLogFontA bold = lf;
+    bold.lfWeight = 700;
+    gdi::TGdiFont* b = GetMgrStockFont(&bold);
+    EXPECT_NE(b, regular);
+    EXPECT_EQ(b->Desc().lfWeight, 700);
+    gdi::TLogFontA italic = lf;
+    italic.lfItalic = 1;
+    EXPECT_NE(GetMgrStockFont(&italic), regular);
+    gdi::TLogFontA other = lf;
+    other.lfCharSet = 0;
+    EXPECT_NE(GetMgrStockFont(&other), regular);
+    gdi::TLogFontA upper = lf;
+    std::memcpy(upper.lfFaceName, "FACE", 5); // case of the face does not count
+    EXPECT_EQ(GetMgrStockFont(&upper), regular);
+    EXPECT_EQ(GetMgrStockFont(nullptr), gdi::StockSystemFont());
+}
+
+TEST_F(ObjectsTest, FontCacheHoldsSixtyFour) {
+    mgr::ResetObjectCaches();
+    gdi::TLogFontA lf{};
+    std::memcpy(lf.lfFaceName, "Face", 5);
+    lf.lfHeight = 1;
+    auto first = gdi::TGdiRef<gdi::TGdiFont>::Share(GetMgrStockFont(&lf));
+    for (int h = 2; h <= 65; ++h) {
+        lf.lfHeight = h;
+        GetMgrStockFont(&lf);
+    }
+    lf.lfHeight = 1;
+    EXPECT_NE(GetMgrStockFont(&lf), first.get()); // evicted, made again
+    EXPECT_EQ(first->Desc().lfHeight, 1);        // the held one is alive
+}
+
+TEST(MgrObjects, PenStyleOfKind) {
+    EXPECT_EQ(mgr::PenStyleOfKind(1), gdi::PS_DASH);
+    EXPECT_EQ(mgr::PenStyleOfKind(2), gdi::PS_DASHDOT);
+    EXPECT_EQ(mgr::PenStyleOfKind(3), gdi::PS_DASHDOTDOT);
+    EXPECT_EQ(mgr::PenStyleOfKind(0x104), gdi::PS_DOT);
+    EXPECT_EQ(mgr::PenStyleOfKind(5), gdi::PS_SOLID);
+}
+
+} // namespace
+} // namespace kel
