@@ -47,8 +47,57 @@ using Link = std::unique_ptr<TAVLTreeNode>;
 
 } // namespace
 
-// Rotations are written inline in the insert and shrink handlers so that
-// the balance bookkeeping sits next to the case it belongs to.
+// Rotations shared by insertion and removal. The single ones leave the
+// balances to the caller, which knows the case it handles.
+
+// The right child of link's node becomes the subtree's root.
+void TAVLTree::RotateLeft(std::unique_ptr<TAVLTreeNode>& link) {
+    Link rp = std::move(link->FRight);
+    link->FRight = std::move(rp->FLeft);
+    rp->FLeft = std::move(link);
+    link = std::move(rp);
+}
+
+// The left child of link's node becomes the subtree's root.
+void TAVLTree::RotateRight(std::unique_ptr<TAVLTreeNode>& link) {
+    Link lp = std::move(link->FLeft);
+    link->FLeft = std::move(lp->FRight);
+    lp->FRight = std::move(link);
+    link = std::move(lp);
+}
+
+// Left-heavy node whose left child leans right: that child's right child
+// becomes the root, balanced.
+void TAVLTree::RotateLeftRight(std::unique_ptr<TAVLTreeNode>& link) {
+    Link lp = std::move(link->FLeft);
+    Link lr = std::move(lp->FRight);
+    lp->FRight = std::move(lr->FLeft);
+    Link np = std::move(link);
+    np->FLeft = std::move(lr->FRight);
+    const TBalance b = lr->FBalance;
+    np->FBalance = b == TBalance::brLeft ? TBalance::brRight : TBalance::brEqual;
+    lp->FBalance = b == TBalance::brRight ? TBalance::brLeft : TBalance::brEqual;
+    lr->FLeft = std::move(lp);
+    lr->FRight = std::move(np);
+    lr->FBalance = TBalance::brEqual;
+    link = std::move(lr);
+}
+
+// Mirror of RotateLeftRight.
+void TAVLTree::RotateRightLeft(std::unique_ptr<TAVLTreeNode>& link) {
+    Link rp = std::move(link->FRight);
+    Link rl = std::move(rp->FLeft);
+    rp->FLeft = std::move(rl->FRight);
+    Link np = std::move(link);
+    np->FRight = std::move(rl->FLeft);
+    const TBalance b = rl->FBalance;
+    np->FBalance = b == TBalance::brRight ? TBalance::brLeft : TBalance::brEqual;
+    rp->FBalance = b == TBalance::brLeft ? TBalance::brRight : TBalance::brEqual;
+    rl->FRight = std::move(rp);
+    rl->FLeft = std::move(np);
+    rl->FBalance = TBalance::brEqual;
+    link = std::move(rl);
+}
 
 bool TAVLTree::Insert(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value, TAVLTreeNode*& node,
                       int32_t& valueIdx, bool& addNode, bool& addItem) {
@@ -90,27 +139,12 @@ bool TAVLTree::Insert(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value
         case TBalance::brEqual: n->FBalance = TBalance::brLeft; return true;
         case TBalance::brLeft: break;
         }
-        TAVLTreeNode* l = n->FLeft.get();
-        if (l->FBalance == TBalance::brLeft) {
-            Link lp = std::move(n->FLeft);
-            n->FLeft = std::move(lp->FRight);
-            lp->FRight = std::move(link);
-            link = std::move(lp);
+        if (n->FLeft->FBalance == TBalance::brLeft) {
+            RotateRight(link);
             link->FBalance = TBalance::brEqual;
             link->FRight->FBalance = TBalance::brEqual;
         } else {
-            Link lp = std::move(n->FLeft);
-            Link lr = std::move(lp->FRight);
-            lp->FRight = std::move(lr->FLeft);
-            Link np = std::move(link);
-            np->FLeft = std::move(lr->FRight);
-            const TBalance b = lr->FBalance;
-            np->FBalance = b == TBalance::brLeft ? TBalance::brRight : TBalance::brEqual;
-            lp->FBalance = b == TBalance::brRight ? TBalance::brLeft : TBalance::brEqual;
-            lr->FLeft = std::move(lp);
-            lr->FRight = std::move(np);
-            lr->FBalance = TBalance::brEqual;
-            link = std::move(lr);
+            RotateLeftRight(link);
         }
         return false;
     }
@@ -121,27 +155,12 @@ bool TAVLTree::Insert(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value
     case TBalance::brEqual: n->FBalance = TBalance::brRight; return true;
     case TBalance::brRight: break;
     }
-    TAVLTreeNode* r = n->FRight.get();
-    if (r->FBalance == TBalance::brRight) {
-        Link rp = std::move(n->FRight);
-        n->FRight = std::move(rp->FLeft);
-        rp->FLeft = std::move(link);
-        link = std::move(rp);
+    if (n->FRight->FBalance == TBalance::brRight) {
+        RotateLeft(link);
         link->FBalance = TBalance::brEqual;
         link->FLeft->FBalance = TBalance::brEqual;
     } else {
-        Link rp = std::move(n->FRight);
-        Link rl = std::move(rp->FLeft);
-        rp->FLeft = std::move(rl->FRight);
-        Link np = std::move(link);
-        np->FRight = std::move(rl->FLeft);
-        const TBalance b = rl->FBalance;
-        np->FBalance = b == TBalance::brRight ? TBalance::brLeft : TBalance::brEqual;
-        rp->FBalance = b == TBalance::brLeft ? TBalance::brRight : TBalance::brEqual;
-        rl->FRight = std::move(rp);
-        rl->FLeft = std::move(np);
-        rl->FBalance = TBalance::brEqual;
-        link = std::move(rl);
+        RotateRightLeft(link);
     }
     return false;
 }
@@ -163,14 +182,10 @@ bool TAVLTree::BalanceAfterLeftShrink(std::unique_ptr<TAVLTreeNode>& link) {
     case TBalance::brEqual: n->FBalance = TBalance::brRight; return false;
     case TBalance::brRight: break;
     }
-    TAVLTreeNode* r = n->FRight.get();
-    if (r->FBalance != TBalance::brLeft) {
-        const bool wasEqual = r->FBalance == TBalance::brEqual;
-        Link rp = std::move(n->FRight);
-        n->FRight = std::move(rp->FLeft);
-        rp->FLeft = std::move(link);
-        link = std::move(rp);
-        if (wasEqual) {
+    const TBalance rb = n->FRight->FBalance;
+    if (rb != TBalance::brLeft) {
+        RotateLeft(link);
+        if (rb == TBalance::brEqual) {
             link->FLeft->FBalance = TBalance::brRight;
             link->FBalance = TBalance::brLeft;
             return false;
@@ -179,18 +194,7 @@ bool TAVLTree::BalanceAfterLeftShrink(std::unique_ptr<TAVLTreeNode>& link) {
         link->FBalance = TBalance::brEqual;
         return true;
     }
-    Link rp = std::move(n->FRight);
-    Link rl = std::move(rp->FLeft);
-    rp->FLeft = std::move(rl->FRight);
-    Link np = std::move(link);
-    np->FRight = std::move(rl->FLeft);
-    const TBalance b = rl->FBalance;
-    np->FBalance = b == TBalance::brRight ? TBalance::brLeft : TBalance::brEqual;
-    rp->FBalance = b == TBalance::brLeft ? TBalance::brRight : TBalance::brEqual;
-    rl->FRight = std::move(rp);
-    rl->FLeft = std::move(np);
-    rl->FBalance = TBalance::brEqual;
-    link = std::move(rl);
+    RotateRightLeft(link);
     return true;
 }
 
@@ -201,14 +205,10 @@ bool TAVLTree::BalanceAfterRightShrink(std::unique_ptr<TAVLTreeNode>& link) {
     case TBalance::brEqual: n->FBalance = TBalance::brLeft; return false;
     case TBalance::brLeft: break;
     }
-    TAVLTreeNode* l = n->FLeft.get();
-    if (l->FBalance != TBalance::brRight) {
-        const bool wasEqual = l->FBalance == TBalance::brEqual;
-        Link lp = std::move(n->FLeft);
-        n->FLeft = std::move(lp->FRight);
-        lp->FRight = std::move(link);
-        link = std::move(lp);
-        if (wasEqual) {
+    const TBalance lb = n->FLeft->FBalance;
+    if (lb != TBalance::brRight) {
+        RotateRight(link);
+        if (lb == TBalance::brEqual) {
             link->FRight->FBalance = TBalance::brLeft;
             link->FBalance = TBalance::brRight;
             return false;
@@ -217,18 +217,7 @@ bool TAVLTree::BalanceAfterRightShrink(std::unique_ptr<TAVLTreeNode>& link) {
         link->FBalance = TBalance::brEqual;
         return true;
     }
-    Link lp = std::move(n->FLeft);
-    Link lr = std::move(lp->FRight);
-    lp->FRight = std::move(lr->FLeft);
-    Link np = std::move(link);
-    np->FLeft = std::move(lr->FRight);
-    const TBalance b = lr->FBalance;
-    np->FBalance = b == TBalance::brLeft ? TBalance::brRight : TBalance::brEqual;
-    lp->FBalance = b == TBalance::brRight ? TBalance::brLeft : TBalance::brEqual;
-    lr->FLeft = std::move(lp);
-    lr->FRight = std::move(np);
-    lr->FBalance = TBalance::brEqual;
-    link = std::move(lr);
+    RotateLeftRight(link);
     return true;
 }
 

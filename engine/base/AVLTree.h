@@ -108,6 +108,12 @@ private:
     std::unique_ptr<TAVLTreeNode> RemoveLargest(std::unique_ptr<TAVLTreeNode>& link, bool& shrank);
     bool BalanceAfterLeftShrink(std::unique_ptr<TAVLTreeNode>& link);
     bool BalanceAfterRightShrink(std::unique_ptr<TAVLTreeNode>& link);
+    // Rotations of the subtree at link; the double ones also settle the
+    // balances of the three nodes they move.
+    static void RotateLeft(std::unique_ptr<TAVLTreeNode>& link);
+    static void RotateRight(std::unique_ptr<TAVLTreeNode>& link);
+    static void RotateLeftRight(std::unique_ptr<TAVLTreeNode>& link);
+    static void RotateRightLeft(std::unique_ptr<TAVLTreeNode>& link);
     [[noreturn]] static void NotFound(void* id);
 
     int32_t FCount = 0;

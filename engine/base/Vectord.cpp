@@ -39,6 +39,31 @@ double NormalizeRadHalfOpen(double a) {
 
 double ClampUnit(double c) { return c < -1 ? -1 : (c > 1 ? 1 : c); }
 
+// Inverse of an N x N matrix as adjoint / determinant; false (result
+// untouched) when the determinant is too small or not a number.
+template <size_t N, class M> bool TryInverseOf(const M& m, M& result) {
+    const double det = m.Determinant();
+    if (!(std::fabs(det) >= kTinyD))
+        return false;
+    M a = m.Adjoint();
+    const double k = 1 / det;
+    for (size_t i = 0; i < N * N; ++i)
+        a.At(i / N, i % N) *= k;
+    result = a;
+    return true;
+}
+
+// The inverse, or the identity when there is none.
+template <class M> M InverseOrIdentity(const M& m, bool* ok) {
+    M r;
+    const bool good = m.TryInverse(r);
+    if (!good)
+        r = M::Identity();
+    if (ok)
+        *ok = good;
+    return r;
+}
+
 } // namespace
 
 bool SameValueD(double a, double b, double epsilon) noexcept {
@@ -310,25 +335,11 @@ TMatrixd TMatrixd::Adjoint() const {
 }
 
 bool TMatrixd::TryInverse(TMatrixd& result) const {
-    double det = Determinant();
-    if (!(std::fabs(det) >= kTinyD))
-        return false;
-    TMatrixd a = Adjoint();
-    double k = 1 / det;
-    for (size_t i = 0; i < 9; ++i)
-        a.At(i / 3, i % 3) *= k;
-    result = a;
-    return true;
+    return TryInverseOf<3>(*this, result);
 }
 
 TMatrixd TMatrixd::Inverse(bool* ok) const {
-    TMatrixd r;
-    bool good = TryInverse(r);
-    if (!good)
-        r = Identity();
-    if (ok)
-        *ok = good;
-    return r;
+    return InverseOrIdentity(*this, ok);
 }
 
 TPoint2Dd TMatrixd::ExtractScale() const {
@@ -642,25 +653,11 @@ TMatrix3Dd TMatrix3Dd::Adjoint() const {
 }
 
 bool TMatrix3Dd::TryInverse(TMatrix3Dd& result) const {
-    double det = Determinant();
-    if (!(std::fabs(det) >= kTinyD))
-        return false;
-    TMatrix3Dd a = Adjoint();
-    double k = 1 / det;
-    for (size_t i = 0; i < 16; ++i)
-        a.At(i / 4, i % 4) *= k;
-    result = a;
-    return true;
+    return TryInverseOf<4>(*this, result);
 }
 
 TMatrix3Dd TMatrix3Dd::Inverse(bool* ok) const {
-    TMatrix3Dd r;
-    bool good = TryInverse(r);
-    if (!good)
-        r = Identity();
-    if (ok)
-        *ok = good;
-    return r;
+    return InverseOrIdentity(*this, ok);
 }
 
 TMatrixd TMatrix3Dd::ToMatrix() const {

@@ -16,7 +16,7 @@ constexpr double kGlW[5] = {0.29552422471475287017, 0.26926671930999635509,
 
 // Range of the origin-frame clothoid series (tau = sigma^2 / (2 A^2)).
 constexpr double kTauMax = 3.0;
-constexpr int kMaxPanels = 200000;
+constexpr int kMaxPanels = 20000;
 
 int PanelCount(double span, double perPanel)
 {
@@ -47,6 +47,14 @@ double NormRad(double a)
 {
     if (!std::isfinite(a)) return 0.0;
     if (a >= 0.0 && a < kTwoPi) return a;
+    if (a >= kTwoPi && a < 2.0 * kTwoPi) {
+        const double r = a - kTwoPi;
+        return r < kTwoPi ? r : 0.0;
+    }
+    if (a < 0.0 && a >= -kTwoPi) {
+        const double r = a + kTwoPi;
+        return r < kTwoPi ? r : 0.0;
+    }
     double r = std::fmod(a, kTwoPi);
     if (r < 0.0) r += kTwoPi;
     if (r >= kTwoPi) r = 0.0;
@@ -94,24 +102,40 @@ double Piece::DDs(double s) const
 
 // ---- Clothoid series ---------------------------------------------------
 
+// Series coefficients: U / sigma = sum (-1)^n tau^2n / ((4n+1)(2n)!),
+// V / sigma = sum (-1)^n tau^(2n+1) / ((4n+3)(2n+1)!).
+struct SeriesTable {
+    double u[40];
+    double v[40];
+    constexpr SeriesTable() : u(), v()
+    {
+        double f = 1.0;  // (2n)!
+        for (int n = 0; n < 40; ++n) {
+            if (n > 0) f *= (2.0 * n - 1.0) * (2.0 * n);
+            const double sg = (n % 2) ? -1.0 : 1.0;
+            u[n] = sg / ((4.0 * n + 1.0) * f);
+            v[n] = sg / ((4.0 * n + 3.0) * f * (2.0 * n + 1.0));
+        }
+    }
+};
+constexpr SeriesTable kSeries;
+
 void ClothoidUV(double kp, double sigma, double& U, double& V)
 {
     const double tau = 0.5 * std::fabs(kp) * sigma * sigma;
     const double t2 = tau * tau;
-    double c = 1.0, d = tau;  // (-1)^n tau^2n / (2n)!, (-1)^n tau^(2n+1) / (2n+1)!
-    double su = 1.0, sv = tau / 3.0;
-    for (int n = 1; n < 60; ++n) {
-        const double a = 2.0 * n;
-        c *= -t2 / ((a - 1.0) * a);
-        d *= -t2 / (a * (a + 1.0));
-        const double tu = c / (2.0 * a + 1.0);
-        const double tv = d / (2.0 * a + 3.0);
+    double su = 1.0, sv = kSeries.v[0];
+    double p = 1.0;
+    for (int n = 1; n < 40; ++n) {
+        p *= t2;
+        const double tu = kSeries.u[n] * p;
+        const double tv = kSeries.v[n] * p;
         su += tu;
         sv += tv;
         if (std::fabs(tu) <= 1e-17 * std::fabs(su) && std::fabs(tv) <= 1e-17 * std::fabs(sv)) break;
     }
     U = sigma * su;
-    V = sigma * sv * (kp < 0.0 ? -1.0 : 1.0);
+    V = sigma * tau * sv * (kp < 0.0 ? -1.0 : 1.0);
 }
 
 void IntegrateHeading(const Shape& sh, double t, double& u, double& v)
@@ -170,10 +194,14 @@ std::int32_t Shape::Init(std::int32_t k, double rs, double para, double re)
                 kp = (k2 - k1) / para;
                 A2 = 1.0 / std::fabs(kp);
             }
+            if (!(std::isfinite(kp) && kp != 0.0 && std::isfinite(A2))) {
+                constant();
+                return kNubOk;
+            }
             sig0 = k1 / kp;
             const double tau0 = 0.5 * std::fabs(kp) * sig0 * sig0;
             originSeriesOk = tau0 <= kTauMax;
-            if (originSeriesOk) {
+            if (originSeriesOk && sig0 != 0.0) {
                 ClothoidUV(kp, sig0, U0, V0);
                 a0 = 0.5 * kp * sig0 * sig0;
                 ca0 = std::cos(a0);
@@ -374,6 +402,12 @@ Local Shape::At(double t, bool needS) const
 std::int32_t Curve::InitInline(std::int32_t kind, double x0, double y0, double dir, double rs,
                                double para, double re, double l)
 {
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(dir) && std::isfinite(rs) &&
+          std::isfinite(para) && std::isfinite(re) && std::isfinite(l))) {
+        p0 = {std::isfinite(x0) ? x0 : 0.0, std::isfinite(y0) ? y0 : 0.0};
+        s0 = std::isfinite(dir) ? dir : 0.0;
+        return kNubBadKind;
+    }
     p0 = {x0, y0};
     s0 = dir;
     cs = std::cos(s0);
@@ -402,7 +436,13 @@ std::int32_t Curve::Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* 
 {
     pc = Piece::Read(p);
     const Vec pt = mc.Pt(e->x1, e->y1);
-    return InitInline(e->mode, pt.x, pt.y, mc.Ang(e->s1), e->rs, e->para, e->re, e->len);
+    const std::int32_t rc =
+        InitInline(e->mode, pt.x, pt.y, mc.Ang(e->s1), e->rs, e->para, e->re, e->len);
+    if (rc == kNubOk && pc.present &&
+        !(std::isfinite(pc.l1) && std::isfinite(pc.d1) && std::isfinite(pc.l2) &&
+          std::isfinite(pc.d2)))
+        return kNubBadKind;
+    return rc;
 }
 
 Curve::Pt Curve::At(double t) const
@@ -455,6 +495,17 @@ double Curve::Step(double a, double b) const
     if (pc.present && !pc.Constant()) h = std::min(h, 1.0);
     h = std::max(h, span / 20000.0);
     return std::max(h, 1e-9);
+}
+
+double Curve::Turning(double a, double b) const
+{
+    const double k = std::max({std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.KappaLen(a)),
+                               std::fabs(sh.KappaLen(b))});
+    if (sh.law == Law::Straight) return 0.0;
+    if (sh.law == Law::CubicX || sh.law == Law::SineX)
+        return std::fabs(std::atan(sh.DyOfX(b)) - std::atan(sh.DyOfX(a))) +
+               (std::fabs(b - a) > 1e6 ? 1e9 : 0.0);
+    return std::fabs(b - a) * k;
 }
 
 double Curve::OffsetLength(double t) const

@@ -15,6 +15,10 @@ namespace {
 
 constexpr double kRangeTol = 1e-9;
 constexpr double kTanTol = 1e-9;
+// Searches on elements winding more than this (about 32 turns) are refused.
+constexpr double kMaxTurning = 200.0;
+
+bool TooWound(const Curve& c, double a, double b) { return c.Turning(a, b) > kMaxTurning; }
 
 template <class T>
 void Put(T* p, T v)
@@ -311,6 +315,7 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
     const Vec p = mc.Pt(PX, PY);
     double a, b;
     Range(c, L1, L2, a, b);
+    if (TooWound(c, a, b)) return kNubErrorTooLarge;
     std::vector<double> r;
     if (c.sh.law == Law::Straight && c.pc.Constant()) {
         const double t = Dot(p - c.p0, Vec{c.ss, c.cs});
@@ -348,6 +353,7 @@ int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const TH
     const Vec p = mc.Pt(PX, PY);
     double a, b;
     Range(c, L1, L2, a, b);
+    if (TooWound(c, a, b)) return kNubErrorTooLarge;
     if (c.sh.law == Law::Straight && c.pc.Constant()) return kNubNoSolution;
     const auto h = [&](double t) {
         const Curve::Pt q = c.At(t);
@@ -374,6 +380,7 @@ int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P,
     const double want = mc.Ang(Dir);
     double a, b;
     Range(c, L1, L2, a, b);
+    if (TooWound(c, a, b)) return kNubErrorTooLarge;
     const auto dirAt = [&](double t) { return c.pc.present ? c.OffsetDir(t) : c.s0 + c.sh.At(t, false).phi; };
     if (c.sh.law == Law::Straight && c.pc.Constant()) {
         const double d = NormShift(dirAt(a) - want);
@@ -409,6 +416,7 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
     double a0, a1, b0, b1;
     Range(A, L1A, L2A, a0, a1);
     Range(B, L1B, L2B, b0, b1);
+    if (TooWound(A, a0, a1) || TooWound(B, b0, b1)) return kNubErrorTooLarge;
     // Crossings inside both ranges give distance 0.
     Curve Ar = A, Br = B;
     Ar.lo = a0;
@@ -517,6 +525,7 @@ int32_t nubLineCurved(int32_t Mode, double X, double Y, double Dir, const kel::T
         Curve c;
         const int32_t rc = c.Init(mc, E, P);
         if (rc) return rc;
+        if (TooWound(c, c.lo, c.hi)) return kNubErrorTooLarge;
         std::vector<double> r = LineCross(c, mc.Pt(X, Y), Tangent(mc.Ang(Dir)));
         Emit(r, N, T);
         return kNubOk;
@@ -536,6 +545,7 @@ int32_t nubArcCurved(int32_t Mode, double XC, double YC, double R, const kel::TS
         Curve c;
         const int32_t rc = c.Init(mc, E, P);
         if (rc) return rc;
+        if (TooWound(c, c.lo, c.hi)) return kNubErrorTooLarge;
         std::vector<double> r = CircleCross(c, mc.Pt(XC, YC), std::fabs(R));
         Emit(r, N, T);
         return kNubOk;
@@ -557,6 +567,7 @@ int32_t nubInter2d(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* P
         if (rc) return rc;
         rc = B.Init(mc, EB, PB);
         if (rc) return rc;
+        if (TooWound(A, A.lo, A.hi) || TooWound(B, B.lo, B.hi)) return kNubErrorTooLarge;
         std::vector<Pair> r = CurveCross(A, B);
         std::sort(r.begin(), r.end(), [](const Pair& x, const Pair& y) {
             return x.ta < y.ta || (x.ta == y.ta && x.tb < y.tb);
@@ -628,6 +639,7 @@ int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double P
                 a = 0.0;
                 b = circ * (1.0 - 1e-12);
             }
+            if (TooWound(c, a, b)) return kNubErrorTooLarge;
             const auto g = [&](double t) {
                 const Curve::Pt q = c.At(t);
                 return Dot(p - q.q, q.dq);

@@ -49,8 +49,9 @@ TEST(MgrAxis, ScaleAndSizeFactors) {
     mgrSetVVSize(&c, 20, 10);
     EXPECT_EQ(c.dvvFact[1], 100.0);
     EXPECT_EQ(c.lScale, 1);
-    // Tiny tolerances are raised to 1e-6.
-    mgrSetScale(&c, 1);
+    // Tolerances below 1e-6 (here negative, for a negative scale) are raised to 1e-6.
+    EXPECT_EQ(mgrSetScale(&c, -1000), -1);
+    EXPECT_EQ(c.lScale, -1000);
     EXPECT_EQ(c.Margin[6], 1e-6);
 }
 

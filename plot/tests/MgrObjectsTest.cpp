@@ -32,23 +32,24 @@ TEST_F(ObjectsTest, StandardPensAndStyles) {
 TEST_F(ObjectsTest, ThirtyThirdColourEvictsTheLeastRecentlyUsedPen) {
     mgr::ResetObjectCaches();
     const auto colour = [](int k) { return 0x010203u + static_cast<std::uint32_t>(k) * 0x100u; };
-    for (int k = 0; k < 32; ++k) {
+    const auto draw = [&](int k) {
         mgrSetColor(&ctl, colour(k));
         mgrLine(&ctl, 1, 1, 2, 2);
-    }
-    // Use colour 0 again: colour 1 becomes the least recently used.
-    mgrSetColor(&ctl, colour(0));
-    mgrLine(&ctl, 1, 1, 2, 2);
-    auto held = gdi::TGdiRef<gdi::TGdiPen>::Share(GetMgrStockPen(0, colour(1)));
+    };
+    draw(0);
+    auto held = gdi::TGdiRef<gdi::TGdiPen>::Share(GetMgrStockPen(0, colour(0)));
     ASSERT_TRUE(held);
-    mgrSetColor(&ctl, colour(32));
-    mgrLine(&ctl, 1, 1, 2, 2);
-    EXPECT_EQ(GetMgrStockPen(0, colour(1)), nullptr);
-    EXPECT_NE(GetMgrStockPen(0, colour(0)), nullptr);
-    EXPECT_NE(GetMgrStockPen(0, colour(2)), nullptr);
-    EXPECT_NE(GetMgrStockPen(0, colour(32)), nullptr);
+    for (int k = 1; k < 32; ++k) draw(k);
+    draw(1);  // colour 1 is used again: 0, 2, 3, ... 31, 1
+    draw(32); // the 33rd colour: colour 0 goes
+    draw(33); // then colour 2, not colour 1
+    EXPECT_EQ(GetMgrStockPen(0, colour(0)), nullptr);
+    EXPECT_EQ(GetMgrStockPen(0, colour(2)), nullptr);
+    EXPECT_NE(GetMgrStockPen(0, colour(1)), nullptr);
+    EXPECT_NE(GetMgrStockPen(0, colour(3)), nullptr);
+    EXPECT_NE(GetMgrStockPen(0, colour(33)), nullptr);
     // The evicted pen lives on for whoever still holds it.
-    EXPECT_EQ(held->Color(), colour(1));
+    EXPECT_EQ(held->Color(), colour(0));
     EXPECT_EQ(held->RefCount(), 1);
 }
 
@@ -72,7 +73,9 @@ TEST_F(ObjectsTest, ContextBrushRules) {
         ctl.nLineType = k.type;
         auto b = mgr::ContextBrush(&ctl, k.force);
         EXPECT_EQ(b->Hollow(), k.hollow) << k.type;
-        if (!k.hollow) EXPECT_EQ(b->Color(), 0x00FF00u);
+        if (!k.hollow) {
+            EXPECT_EQ(b->Color(), 0x00FF00u);
+        }
     }
 }
 

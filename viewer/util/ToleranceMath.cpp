@@ -37,7 +37,8 @@ double Pow10(int n) {
 }
 
 int CompareValueTol(double A, double B, int n) {
-    if (std::fabs(A - B) < Epsilon(n))
+    // Equal values are equal also at a tolerance of 0.
+    if (A == B || std::fabs(A - B) < Epsilon(n))
         return 0;
     return A < B ? -1 : 1;
 }

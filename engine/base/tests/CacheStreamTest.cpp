@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include <fcntl.h>
@@ -403,4 +404,55 @@ TEST(WriteCountStream, Counts) {
     writer(m);
     EXPECT_EQ(w.Size(), m.Size());
     EXPECT_EQ(w.Position(), 0 + m.Size());
+}
+
+// Wild offsets saturate instead of overflowing; a write whose end cannot be
+// represented is refused and leaves the extent as it was.
+TEST(WriteCountStream, WildOffsetsSaturate) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    TWriteCountStream w;
+    const uint8_t data[4] = {};
+    w.WriteBuffer(data, 4);
+    EXPECT_EQ(w.Seek(kMax, soBeginning), kMax);
+    EXPECT_EQ(w.Seek(1, soCurrent), kMax);
+    EXPECT_EQ(w.Seek(kMin, soBeginning), kMin);
+    EXPECT_EQ(w.Seek(-1, soCurrent), kMin);
+    EXPECT_EQ(w.Seek(kMax, soEnd), kMax);
+    EXPECT_EQ(w.Seek(kMax - 2, soBeginning), kMax - 2);
+    EXPECT_THROW(w.WriteBuffer(data, 4), EWriteError);
+    EXPECT_EQ(w.Size(), 4);
+}
+
+TEST(DwaStreamFILE, WildOffsetsGiveAnErrorOrTheLastPosition) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const std::string path = OutDir() + "/wild.bin";
+    std::FILE* f = std::fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    TDwaStream_FILE s;
+    s.Init(f);
+    s.WriteValue(uint32_t{7});
+    for (const TSeekOrigin origin : {soCurrent, soEnd}) {
+        s.Seek(2, soBeginning);
+        try {
+            EXPECT_EQ(s.Seek(kMax, origin), kMax);
+        } catch (const EInOutError&) {
+        }
+    }
+    std::fclose(f);
+    s.Init(nullptr);
+}
+
+// A cache stream placed just before the last representable position takes
+// no byte whose position would overflow; the flush reports the refusal.
+TEST(CacheStream, WritesNearTheLastPositionAreRefused) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    TMemoryStream inner;
+    TCacheStream c(inner, 16);
+    EXPECT_EQ(c.Seek(kMax - 2, soBeginning), kMax - 2);
+    const uint8_t data[4] = {1, 2, 3, 4};
+    EXPECT_EQ(c.Write(data, 4), 0);
+    EXPECT_EQ(c.Size(), 0);
+    EXPECT_EQ(c.Position(), kMax - 2);
+    EXPECT_EQ(inner.Size(), 0);
 }

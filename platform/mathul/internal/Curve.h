@@ -142,6 +142,8 @@ struct Curve {
     double OffsetLength(double t) const;
     // Direction of the offset curve's tangent at t.
     double OffsetDir(double t) const;
+    // Bound of the heading change over [a, b]; searches refuse absurd windings.
+    double Turning(double a, double b) const;
     // Sample step over [a, b].
     double Step(double a, double b) const;
 };
