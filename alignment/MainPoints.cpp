@@ -275,8 +275,11 @@ std::int32_t Syu2(int mode, TTeskKAT* kat, TTeskSYU* syu, std::int32_t* err) {
     std::vector<TTeskKAT_DATA> rows(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         TTeskKAT_DATA r = kat->data[i];
-        if (mode == 2)
-            Swap2(r.xx, r.yy);
+        if (mode == 2) {
+            double t = r.xx;
+            r.xx = r.yy;
+            r.yy = t;
+        }
         if (i + 1 < n && r.para != 0)
             r.ll = RowLength(h.curve, r);
         rows[i] = r;

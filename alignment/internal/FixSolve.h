@@ -13,4 +13,8 @@ std::int32_t SolveFixed(int mode, TTeskFIX* fix, TTeskSYU* syu, std::int32_t* er
 std::int32_t ArcCenter3(double x1, double y1, double x2, double y2, double x3, double y3,
                         double& xc, double& yc, double& r);
 
+// Test seam: when set, the solve raises an exception after the main points
+// have been written (to show how such a failure is reported).
+extern thread_local bool tFailAfterMainPointsForTest;
+
 } // namespace kel::solve

@@ -1,5 +1,7 @@
 #include "engine/base/CacheStream.h"
 
+#include "engine/base/internal/StreamSeek.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -112,6 +114,10 @@ int64_t TCacheStream::Write(const void* ABuf, int64_t Count) {
         LeaveMode(); // nothing is pending outside write mode
         FMode = TCacheStreamMode::nkSmWrite;
     }
+    // No byte goes where its position could not be represented.
+    int64_t end = 0;
+    if (__builtin_add_overflow(FStreamPos, FDataIndex, &end) || __builtin_add_overflow(end, Count, &end))
+        return 0;
     const auto* in = static_cast<const uint8_t*>(ABuf);
     const int64_t cap = static_cast<int64_t>(FBuffer.size());
     int64_t done = 0;
@@ -274,9 +280,9 @@ int64_t TDwaStream_FILE::Seek(int64_t Offset, TSeekOrigin Origin) {
     Check("seek");
     int64_t target = Offset;
     if (Origin == soCurrent)
-        target = static_cast<int64_t>(ftello(F)) + Offset;
+        target = internal::SatAdd(static_cast<int64_t>(ftello(F)), Offset);
     else if (Origin == soEnd)
-        target = Size() + Offset;
+        target = internal::SatAdd(Size(), Offset);
     if (target < 0 || fseeko(F, static_cast<off_t>(target), SEEK_SET) != 0)
         throw EInOutError("File I/O error on seek", errno);
     return target;
@@ -302,25 +308,16 @@ TDwaStream_FILE& GetDwaStreamFile() {
 // TWriteCountStream
 
 int64_t TWriteCountStream::Write(const void*, int64_t Count) {
-    if (Count <= 0)
+    int64_t end = 0;
+    if (Count <= 0 || __builtin_add_overflow(FPosition, Count, &end))
         return 0;
-    FSize = std::max(FSize, FPosition + Count);
-    FPosition += Count;
+    FSize = std::max(FSize, end);
+    FPosition = end;
     return Count;
 }
 
 int64_t TWriteCountStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-    switch (Origin) {
-    case soBeginning:
-        FPosition = Offset;
-        break;
-    case soCurrent:
-        FPosition += Offset;
-        break;
-    case soEnd:
-        FPosition = FSize + Offset;
-        break;
-    }
+    FPosition = internal::SeekTarget(Offset, Origin, FPosition, FSize);
     return FPosition;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/base/Stream.h"
 
 #include "engine/base/Codec.h"
+#include "engine/base/internal/StreamSeek.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,9 @@ namespace kel {
 
 namespace {
 
+using internal::SatAdd;
+using internal::SeekTarget;
+
 const char* const kReadError = "Stream read error";
 const char* const kWriteError = "Stream write error";
 
@@ -30,14 +34,6 @@ void CheckAvailable(TStream& S, uint64_t count, uint64_t elemSize, const char* w
     if (elemSize != 0 && count > left / elemSize)
         ThrowRead(std::string(what) + " count " + std::to_string(count) + " exceeds the " +
                   std::to_string(left) + " bytes left");
-}
-
-// Position arithmetic saturates instead of overflowing on wild offsets.
-int64_t SatAdd(int64_t a, int64_t b) {
-    int64_t r = 0;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    return r;
 }
 
 template <class T> void ReadRaw(TStream& S, T& v) {
@@ -244,17 +240,7 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-    switch (Origin) {
-    case soBeginning:
-        FPosition = Offset;
-        break;
-    case soCurrent:
-        FPosition = SatAdd(FPosition, Offset);
-        break;
-    case soEnd:
-        FPosition = SatAdd(Size(), Offset);
-        break;
-    }
+    FPosition = SeekTarget(Offset, Origin, FPosition, Size());
     return FPosition;
 }
 
@@ -835,19 +821,10 @@ int64_t TCustomStreamWrapper::Write(const void* Buffer, int64_t Count) {
 }
 
 int64_t TCustomStreamWrapper::Seek(int64_t Offset, TSeekOrigin Origin) {
-    switch (Origin) {
-    case soBeginning:
-        FPosition = Offset;
-        break;
-    case soCurrent:
-        if (Offset == 0)
-            return FPosition;
-        FPosition = SatAdd(FPosition, Offset);
-        break;
-    case soEnd:
-        FPosition = SatAdd(FSize, Offset);
-        break;
-    }
+    // Asking for the position leaves the base alone.
+    if (Origin == soCurrent && Offset == 0)
+        return FPosition;
+    FPosition = SeekTarget(Offset, Origin, FPosition, FSize);
     SetBasePosition(SatAdd(FBasePosition, FPosition));
     return FPosition;
 }

@@ -39,6 +39,27 @@ double NormalizeRadHalfOpen(double a) {
 
 double ClampUnit(double c) { return c < -1 ? -1 : (c > 1 ? 1 : c); }
 
+// Row-major product of two N x N matrices.
+template <size_t N, class M> M ProductOf(const M& a, const M& b) {
+    M r;
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = 0; j < N; ++j) {
+            double s = 0;
+            for (size_t k = 0; k < N; ++k)
+                s += a.At(i, k) * b.At(k, j);
+            r.At(i, j) = s;
+        }
+    return r;
+}
+
+// Entry-wise SameValueD of two N x N matrices.
+template <size_t N, class M> bool SameEntries(const M& a, const M& b, double epsilon) noexcept {
+    for (size_t i = 0; i < N * N; ++i)
+        if (!SameValueD(a.At(i / N, i % N), b.At(i / N, i % N), epsilon))
+            return false;
+    return true;
+}
+
 // Inverse of an N x N matrix as adjoint / determinant; false (result
 // untouched) when the determinant is too small or not a number.
 template <size_t N, class M> bool TryInverseOf(const M& m, M& result) {
@@ -257,22 +278,11 @@ TMatrixd TMatrixd::CreateTranslation(double dx, double dy) {
 }
 
 TMatrixd operator*(const TMatrixd& a, const TMatrixd& b) {
-    TMatrixd r;
-    for (size_t i = 0; i < 3; ++i)
-        for (size_t j = 0; j < 3; ++j) {
-            double s = 0;
-            for (size_t k = 0; k < 3; ++k)
-                s += a.At(i, k) * b.At(k, j);
-            r.At(i, j) = s;
-        }
-    return r;
+    return ProductOf<3>(a, b);
 }
 
 bool TMatrixd::EqualsTo(const TMatrixd& m, double epsilon) const noexcept {
-    for (size_t i = 0; i < 9; ++i)
-        if (!SameValueD(At(i / 3, i % 3), m.At(i / 3, i % 3), epsilon))
-            return false;
-    return true;
+    return SameEntries<3>(*this, m, epsilon);
 }
 
 TPoint2Dd operator*(const TPoint2Dd& p, const TMatrixd& m) {
@@ -567,22 +577,11 @@ TMatrix3Dd TMatrix3Dd::CreatePerspectiveFovRH(double fov, double aspect, double 
 }
 
 TMatrix3Dd operator*(const TMatrix3Dd& a, const TMatrix3Dd& b) {
-    TMatrix3Dd r;
-    for (size_t i = 0; i < 4; ++i)
-        for (size_t j = 0; j < 4; ++j) {
-            double s = 0;
-            for (size_t k = 0; k < 4; ++k)
-                s += a.At(i, k) * b.At(k, j);
-            r.At(i, j) = s;
-        }
-    return r;
+    return ProductOf<4>(a, b);
 }
 
 bool TMatrix3Dd::EqualsTo(const TMatrix3Dd& m, double epsilon) const noexcept {
-    for (size_t i = 0; i < 16; ++i)
-        if (!SameValueD(At(i / 4, i % 4), m.At(i / 4, i % 4), epsilon))
-            return false;
-    return true;
+    return SameEntries<4>(*this, m, epsilon);
 }
 
 TPoint3Dd operator*(const TPoint3Dd& p, const TMatrix3Dd& m) {

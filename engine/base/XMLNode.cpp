@@ -327,6 +327,16 @@ void TDomHolder::RemoveAttribute(pugi::xml_node elem, pugi::xml_attribute attr) 
 
 namespace {
 
+// Drops one wrapper's entry from the holder's attribute index.
+void ForgetAttrWrapper(TDomHolder& holder, pugi::xml_attribute_struct* attr, const TXMLNode* wrapper) {
+    auto range = holder.attrWrappers.equal_range(attr);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == wrapper) {
+            holder.attrWrappers.erase(it);
+            return;
+        }
+}
+
 TXMLNode* Obj(const IXMLNodePtr& n) {
     if (!n) return nullptr;
     auto* a = dynamic_cast<IXMLNodeAccess*>(n.get());
@@ -561,14 +571,7 @@ TXMLNode::TXMLNode(const TXMLNodeInit& init)
 TXMLNode::~TXMLNode() {
     for (TXMLNode* h : FHostedNodes) h->FHostNode = nullptr;
     if (FHostNode) FHostNode->RemoveHostedNode(this);
-    if (FDOMNode.IsAttribute()) {
-        auto range = FHolder->attrWrappers.equal_range(FDOMNode.attr.internal_object());
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second == this) {
-                FHolder->attrWrappers.erase(it);
-                break;
-            }
-    }
+    if (FDOMNode.IsAttribute()) ForgetAttrWrapper(*FHolder, FDOMNode.attr.internal_object(), this);
 }
 
 void TXMLNode::RemoveHostedNode(TXMLNode* node) {
@@ -577,14 +580,7 @@ void TXMLNode::RemoveHostedNode(TXMLNode* node) {
 }
 
 void TXMLNode::RebindAttribute(const TDomRef& dom) {
-    if (FDOMNode.IsAttribute()) {
-        auto range = FHolder->attrWrappers.equal_range(FDOMNode.attr.internal_object());
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second == this) {
-                FHolder->attrWrappers.erase(it);
-                break;
-            }
-    }
+    if (FDOMNode.IsAttribute()) ForgetAttrWrapper(*FHolder, FDOMNode.attr.internal_object(), this);
     FDOMNode = dom;
     if (FDOMNode.IsAttribute()) FHolder->attrWrappers.emplace(FDOMNode.attr.internal_object(), this);
 }

@@ -153,10 +153,25 @@ void IntegrateHeading(const Shape& sh, double t, double& u, double& v)
 
 std::int32_t Shape::Init(std::int32_t k, double rs, double para, double re)
 {
+    const std::int32_t rc = InitLaw(k, rs, para, re);
+    // A transition turning through more than about 160 turns is not a road.
+    if (rc == kNubOk && law != Law::Straight && law != Law::Arc &&
+        !(ext * std::max(std::fabs(k1), std::fabs(k2)) <= 1000.0)) {
+        law = Law::Straight;
+        k1 = k2 = 0.0;
+        return kNubErrorTooLarge;
+    }
+    return rc;
+}
+
+std::int32_t Shape::InitLaw(std::int32_t k, double rs, double para, double re)
+{
     kind = k;
     k1 = Recip(rs);
     k2 = Recip(re);
     para = std::fabs(para);
+    // Transitions shorter than a micrometre are no transitions.
+    if (k >= 4 && para < 1e-6) para = 0.0;
     const auto constant = [&]() {
         law = k1 == 0.0 ? Law::Straight : Law::Arc;
         k2 = k1;
@@ -316,6 +331,7 @@ double Shape::LenOfX(double x) const
     const double kmax = std::max({std::fabs(k1), std::fabs(k2), std::fabs(D2yOfX(x))});
     int m = PanelCount(std::fabs(x) * kmax, 0.25);
     if (law == Law::SineX) m = std::max(m, PanelCount(std::fabs(x) * 4.0, ext));
+    m = std::min(m, 200);
     return GaussLegendre(0.0, x, m, [&](double xi) {
         const double p = DyOfX(xi);
         return std::sqrt(1.0 + p * p);
@@ -529,7 +545,7 @@ double Curve::OffsetLength(double t) const
     for (int i = 0; i + 1 < nb; ++i) {
         const double a = bp[i], b = bp[i + 1];
         if (a == b) continue;
-        const int m = PanelCount(std::fabs(b - a), std::min(Step(a, b) * 4.0, 10.0));
+        const int m = std::min(PanelCount(std::fabs(b - a), std::min(Step(a, b) * 4.0, 10.0)), 1000);
         total += GaussLegendre(a, b, m, [&](double x) { return Norm(At(x).dq); });
     }
     return total;

@@ -219,8 +219,10 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
     };
     const std::vector<Box> ba = boxes(qa), bb = boxes(qb);
     const double margin = 1e-6;
-    for (size_t ia = 0; ia < ba.size(); ++ia) {
-        for (size_t ib = 0; ib < bb.size(); ++ib) {
+    // Coincident curves cross everywhere: stop after enough distinct results.
+    constexpr size_t kMaxPairs = 64;
+    for (size_t ia = 0; ia < ba.size() && out.size() < kMaxPairs; ++ia) {
+        for (size_t ib = 0; ib < bb.size() && out.size() < kMaxPairs; ++ib) {
             if (ba[ia].x1 + margin < bb[ib].x0 || bb[ib].x1 + margin < ba[ia].x0 ||
                 ba[ia].y1 + margin < bb[ib].y0 || bb[ib].y1 + margin < ba[ia].y0)
                 continue;
@@ -230,7 +232,7 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
                 for (size_t j = ib * kChunk; j < eb; ++j) {
                     const Vec da = qa[i + 1] - qa[i], db = qb[j + 1] - qb[j];
                     const double den = Cross(da, db);
-                    if (!(std::fabs(den) > 0.0)) continue;
+                    if (!(std::fabs(den) > 1e-12 * Norm(da) * Norm(db))) continue;
                     const Vec d = qb[j] - qa[i];
                     const double ua = Cross(d, db) / den, ub = Cross(d, da) / den;
                     const double slack = 0.05;
@@ -238,7 +240,10 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
                     double xa = ta[i] + ua * (ta[i + 1] - ta[i]);
                     double xb = tb[j] + ub * (tb[j + 1] - tb[j]);
                     double err = 1e300;
+                    // Newton stays near the element ranges, or the candidate is dropped.
+                    const double ma = 0.1 * (A.hi - A.lo) + 1.0, mb = 0.1 * (B.hi - B.lo) + 1.0;
                     for (int it = 0; it < 40; ++it) {
+                        if (xa < A.lo - ma || xa > A.hi + ma || xb < B.lo - mb || xb > B.hi + mb) break;
                         const Curve::Pt pa = A.At(xa), pb = B.At(xb);
                         const Vec F = pa.q - pb.q;
                         err = Norm(F);
@@ -615,12 +620,10 @@ int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double P
         const ModeConv mc(Mode);
         const Vec s = mc.Pt(X0, Y0);
         Curve c;
-        const double len = (Kind == 1 || Kind == 2 || Kind == 3) ? Para : 0.0;
-        int32_t rc = c.InitInline(Kind, s.x, s.y, mc.Ang(S0), R1, Para, R2, len);
-        if (Kind == 3) {
-            // Para is the clothoid parameter; its length follows from the radii.
-            rc = c.InitInline(Kind, s.x, s.y, mc.Ang(S0), R1, Para, R2, 0.0);
-        }
+        // Straights and arcs take Para as their length; a clothoid's length
+        // follows from its parameter and radii, other kinds' from Para.
+        const double len = (Kind == 1 || Kind == 2) ? Para : 0.0;
+        const int32_t rc = c.InitInline(Kind, s.x, s.y, mc.Ang(S0), R1, Para, R2, len);
         if (rc) return rc;
         if (D != 0.0) {
             c.pc.present = true;

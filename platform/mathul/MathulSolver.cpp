@@ -74,7 +74,7 @@ struct Row {
     Vec Q;
 };
 
-struct Spec {
+struct Form {
     int32_t kind;
     double rs, para, re, len;
 };
@@ -86,15 +86,15 @@ double TransLen(int32_t kind, double rs, double para, double re)
     return std::fabs(para);
 }
 
-Spec Trans(int32_t kind, double rs, double para, double re)
+Form Trans(int32_t kind, double rs, double para, double re)
 {
     return {kind, rs, std::fabs(para), re, TransLen(kind, rs, std::fabs(para), re)};
 }
 
-Spec Body(double r, double len) { return {r == 0.0 ? 1 : 2, r, 0.0, r, len}; }
+Form Body(double r, double len) { return {r == 0.0 ? 1 : 2, r, 0.0, r, len}; }
 
 // Elements joining row a to row b.
-int Junction(int32_t kind, const Row& a, const Row& b, Spec out[3])
+int Junction(int32_t kind, const Row& a, const Row& b, Form out[3])
 {
     int n = 0;
     if (a.para2 < -kParTol) {
@@ -107,8 +107,8 @@ int Junction(int32_t kind, const Row& a, const Row& b, Spec out[3])
     return n;
 }
 
-// Places spec s at pose p; returns the end pose and fills e when given.
-Pose Place(const Spec& s, Pose p, TSENKEId* e)
+// Places form s at pose p; returns the end pose and fills e when given.
+Pose Place(const Form& s, Pose p, TSENKEId* e)
 {
     Curve c;
     c.InitInline(s.kind, p.p.x, p.p.y, p.th, s.rs, s.para, s.re, s.len);
@@ -136,9 +136,9 @@ Pose Place(const Spec& s, Pose p, TSENKEId* e)
     return {{x, y}, d};
 }
 
-Pose PlaceAll(const std::vector<Spec>& specs, Pose p)
+Pose PlaceAll(const std::vector<Form>& forms, Pose p)
 {
-    for (const Spec& s : specs) p = Place(s, p, nullptr);
+    for (const Form& s : forms) p = Place(s, p, nullptr);
     return p;
 }
 
@@ -148,15 +148,15 @@ struct Rel {
     Vec uv;
     double th;
 };
-Rel RelOf(const std::vector<Spec>& specs)
+Rel RelOf(const std::vector<Form>& forms)
 {
-    const Pose p = PlaceAll(specs, {{0, 0}, 0.0});  // direction 0: along is +y, right is +x
+    const Pose p = PlaceAll(forms, {{0, 0}, 0.0});  // direction 0: along is +y, right is +x
     return {{p.p.y, p.p.x}, p.th};
 }
 
-// The chain of a solution: specs in order, from the first row's anchor.
+// The chain of a solution: forms in order, from the first row's anchor.
 struct Chain {
-    std::vector<Spec> specs;
+    std::vector<Form> forms;
 };
 
 // Geometry of the window in forward form.
@@ -166,9 +166,9 @@ struct Window {
     bool cp = false;  // point-only join: single transition of the point row's para1
 };
 
-std::vector<Spec> JunctionSpecs(const Window& w, size_t i)
+std::vector<Form> JunctionForms(const Window& w, size_t i)
 {
-    Spec s[3];
+    Form s[3];
     int n;
     if (w.cp) {
         n = 0;
@@ -177,7 +177,7 @@ std::vector<Spec> JunctionSpecs(const Window& w, size_t i)
     } else {
         n = Junction(w.kind, w.rows[i], w.rows[i + 1], s);
     }
-    return std::vector<Spec>(s, s + n);
+    return std::vector<Form>(s, s + n);
 }
 
 Window Reverse(const Window& w)
@@ -205,13 +205,13 @@ Window Reverse(const Window& w)
 }
 
 // Writes the elements of a chain from pose p0 and closes it with an end element.
-int32_t Emit(const std::vector<Spec>& specs, Pose p0, TSENKEId* out, int cap, int32_t* count)
+int32_t Emit(const std::vector<Form>& forms, Pose p0, TSENKEId* out, int cap, int32_t* count)
 {
-    if (static_cast<int>(specs.size()) + 1 > cap) return kNubNoSolution;
+    if (static_cast<int>(forms.size()) + 1 > cap) return kNubNoSolution;
     Pose p = p0;
     int n = 0;
-    for (const Spec& s : specs) p = Place(s, p, &out[n++]);
-    Place(Spec{1, 0, 0, 0, 0}, p, &out[n++]);
+    for (const Form& s : forms) p = Place(s, p, &out[n++]);
+    Place(Form{1, 0, 0, 0, 0}, p, &out[n++]);
     Put(count, static_cast<int32_t>(n));
     return kNubOk;
 }
@@ -244,9 +244,9 @@ void ReverseElements(TSENKEId* e, int32_t& count)
     end.s1 = end.s2 = n > 0 ? e[n - 1].s2 : 0.0;
 }
 
-// Candidate solution: the chain specs and a score (smaller is better).
+// Candidate solution: the chain forms and a score (smaller is better).
 struct Candidate {
-    std::vector<Spec> specs;
+    std::vector<Form> forms;
     double score = 1e300;
     bool ok = false;
 };
@@ -273,10 +273,10 @@ double Reach(const Window& w)
     return size + far;
 }
 
-// Specs and end pose of the first row's body to p, the junctions and the
+// Forms and end pose of the first row's body to p, the junctions and the
 // known-length rows up to (not including) row `last`'s body.
 struct Lead {
-    std::vector<Spec> specs;
+    std::vector<Form> forms;
     Pose end;
 };
 
@@ -284,16 +284,16 @@ Lead BuildLead(const Window& w, double p, size_t last)
 {
     Lead l;
     const Fixed& f = w.rows[0].fx;
-    l.specs.push_back(Body(f.R, p));
+    l.forms.push_back(Body(f.R, p));
     Pose cur = f.At(p);
     for (size_t i = 0; i < last; ++i) {
-        for (const Spec& s : JunctionSpecs(w, i)) {
-            l.specs.push_back(s);
+        for (const Form& s : JunctionForms(w, i)) {
+            l.forms.push_back(s);
             cur = Place(s, cur, nullptr);
         }
         if (i + 1 < last) {
-            const Spec b = Body(w.rows[i + 1].R, std::fabs(w.rows[i + 1].ll));
-            l.specs.push_back(b);
+            const Form b = Body(w.rows[i + 1].R, std::fabs(w.rows[i + 1].ll));
+            l.forms.push_back(b);
             cur = Place(b, cur, nullptr);
         }
     }
@@ -314,7 +314,7 @@ int32_t SolveScan(const Window& w, Cond&& cond, Build&& build, TSENKEId* out, in
         if (c.ok && c.score < best.score) best = c;
     }
     if (!best.ok) return kNubNoSolution;
-    return Emit(best.specs, w.rows[0].fx.start, out, cap, count);
+    return Emit(best.forms, w.rows[0].fx.start, out, cap, count);
 }
 
 // Chain from the first fixed row through known-length rows to a row passing
@@ -338,8 +338,8 @@ int32_t ChainToPoint(const Window& w, TSENKEId* out, int cap, int32_t* count)
         const Vec cc = l.end.p + P.R * RightNormal(l.end.th);
         const double len = BodyLen(P.R, cc, l.end, P.Q);
         if (len < -1e-7) return c;
-        l.specs.push_back(Body(P.R, std::max(0.0, len)));
-        c.specs = l.specs;
+        l.forms.push_back(Body(P.R, std::max(0.0, len)));
+        c.forms = l.forms;
         c.score = len + (w.rows[0].fx.arc ? p : 0.0);
         c.ok = true;
         return c;
@@ -355,7 +355,7 @@ int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count)
     const size_t fr = last - 1;             // free
     const Row& X = w.rows[fr];
     const Row& G = w.rows[last];
-    const std::vector<Spec> j2 = JunctionSpecs(w, fr);
+    const std::vector<Form> j2 = JunctionForms(w, fr);
     const Rel rel = RelOf(j2);
     // G's centre relative to X's centre, in the frame of the junction start.
     const Vec wl = rel.uv + G.R * Vec{-std::sin(rel.th), std::cos(rel.th)} - Vec{0, X.R};
@@ -404,19 +404,19 @@ int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count)
         const Vec cx = l.end.p + X.R * RightNormal(l.end.th);
         const double lx = BodyLen(X.R, cx, l.end, s.p);
         if (lx < -1e-7) return c;
-        l.specs.push_back(Body(X.R, std::max(0.0, lx)));
+        l.forms.push_back(Body(X.R, std::max(0.0, lx)));
         Pose e2 = s;
-        for (const Spec& sp : j2) {
-            l.specs.push_back(sp);
-            e2 = Place(sp, e2, nullptr);
+        for (const Form& fm : j2) {
+            l.forms.push_back(fm);
+            e2 = Place(fm, e2, nullptr);
         }
         // The junction must land tangentially on G.
         if (std::fabs(NormShift(e2.th - (G.R != 0.0 ? CircleDir(G.fx.C, G.R, e2.p) : G.fx.start.th))) >
             1e-7)
             return c;
         const double lg = BodyLen(G.R, G.fx.C, e2, G.fx.end);
-        l.specs.push_back(Body(G.R, lg));
-        c.specs = l.specs;
+        l.forms.push_back(Body(G.R, lg));
+        c.forms = l.forms;
         // Prefer short bodies; a last body running backwards is a poor fit.
         c.score = std::fabs(p) + lx + std::fabs(lg) + (lg < -1e-7 ? 1e12 : 0.0);
         c.ok = true;
@@ -430,7 +430,7 @@ int32_t ChainFreeToPointLength(const Window& w, TSENKEId* out, int cap, int32_t*
 {
     const Row& X = w.rows[1];
     const Row& P = w.rows[2];
-    std::vector<Spec> tail = JunctionSpecs(w, 1);
+    std::vector<Form> tail = JunctionForms(w, 1);
     tail.push_back(Body(P.R, std::fabs(P.ll)));
     const Rel rel = RelOf(tail);
     const Vec wl = rel.uv - Vec{0, X.R};
@@ -457,9 +457,9 @@ int32_t ChainFreeToPointLength(const Window& w, TSENKEId* out, int cap, int32_t*
         }
         const double lx = BodyLen(X.R, cx, l.end, s.p);
         if (lx < -1e-7) return c;
-        l.specs.push_back(Body(X.R, std::max(0.0, lx)));
-        for (const Spec& sp : tail) l.specs.push_back(sp);
-        c.specs = l.specs;
+        l.forms.push_back(Body(X.R, std::max(0.0, lx)));
+        for (const Form& fm : tail) l.forms.push_back(fm);
+        c.forms = l.forms;
         c.score = lx + (w.rows[0].fx.arc ? p : 0.0);
         c.ok = true;
         return c;

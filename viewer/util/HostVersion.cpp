@@ -4,6 +4,7 @@
 #include "engine/base/Stream.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/VersionResource.h"
+#include "viewer/util/internal/Utf8.h"
 
 #include <array>
 #include <cstring>
@@ -14,25 +15,6 @@
 namespace kel {
 
 namespace {
-
-void AppendCodePoint(std::string& out, uint32_t cp) {
-    if (cp >= 0xD800 && cp < 0xE000) cp = '?';
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 struct VersionState {
     std::mutex mutex;
@@ -83,8 +65,12 @@ std::string ReleaseMark(uint16_t Release) {
     if (Release == 90) return "α";
     if (Release == 99) return "β";
     if (Release <= 9) return std::string(1, static_cast<char>('0' + Release));
+    // Letters from "A" on; a code unit that would be a lone surrogate is not
+    // a character, so it shows as "?".
+    uint32_t cp = static_cast<uint32_t>(Release) + 55;
+    if (cp >= 0xD800 && cp < 0xE000) cp = '?';
     std::string s;
-    AppendCodePoint(s, static_cast<uint32_t>(Release) + 55);
+    internal::AppendCodePoint(s, cp);
     return s;
 }
 

@@ -8,8 +8,6 @@
 #include <charconv>
 #include <functional>
 #include <cmath>
-#include <cstdio>
-#include <limits>
 #include <numbers>
 #include <system_error>
 
@@ -400,6 +398,8 @@ bool RoundDecimal(double& value, int N, uint8_t mode) {
     }
     const double f = std::pow(10.0, N);
     const double scaled = mag * f;
+    if (scaled >= 9007199254740992.0) // 2^53: already whole at this precision
+        return true;
     const double g = std::floor(scaled);
     const double r = scaled - g;
     double chosen;
@@ -980,7 +980,7 @@ Str StaToText(int N, int plus, int pitch, TStaStyle style, TStaMinus minus, TSta
         throw ERangeError("測点ピッチが正ではありません: " + std::to_string(pitch));
     if (static_cast<int>(style) > 5)
         return Str();
-    N = ClampDecimals(N);
+    N = N < 0 ? 0 : (N > 15 ? 15 : N); // decimals beyond 15 digits carry no information
     if (!std::isfinite(value))
         value = 0;
     bool overlap = false;
@@ -1024,9 +1024,6 @@ Str StaToText(int N, int plus, int pitch, TStaStyle style, TStaMinus minus, TSta
                 body = std::to_string(C) + "K" + ZeroPad(R, 3) + fr;
             else
                 body = std::to_string(C) + "K" + ZeroPad(R, 3) + "M" + (N > 0 ? ZeroPad(F, N) : std::string());
-            if (style == esDouro && negative && sep == "-") {
-                // The separator carries the sign: "-0-05".
-            }
         }
     }
     if (style == esKyori || style == esMeter || style == esKP || bigFallback) {

@@ -208,6 +208,12 @@ void TrimTrailingZeros(std::string& text, int maxZeros);
 void TrimTrailingZeros(AnsiString& text, int maxZeros);
 void TrimTrailingZeros(std::u16string& text, int maxZeros);
 std::string InsertThousandsSeparators(std::string_view text);
+inline AnsiString InsertThousandsSeparators(const AnsiString& text) {
+    return AnsiString(InsertThousandsSeparators(text.view()));
+}
+inline std::string InsertThousandsSeparators(const char* text) {
+    return InsertThousandsSeparators(std::string_view(text ? text : ""));
+}
 
 // Narrow: Width spaces, then the trimmed text at the right end; false when it
 // is empty or longer than Width bytes (the buffer is blanked then). Wide

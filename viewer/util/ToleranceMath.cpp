@@ -58,6 +58,8 @@ int CompareExact(double A, double B) {
 double RoundDigits(double V, int n) {
     const double f = Pow10(n);
     const double s = V * f;
+    if (!(std::fabs(s) < 9007199254740992.0)) // 2^53: already whole at this precision (or not finite)
+        return V;
     return std::trunc(V < 0 ? s - 0.5 : s + 0.5) / f;
 }
 

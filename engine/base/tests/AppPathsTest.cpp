@@ -2,6 +2,7 @@
 
 #include "engine/base/KelError.h"
 #include "platform/win/FileSystem.h"
+#include "platform/win/tests/TempDirFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +20,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // TMPDIR points at a fresh folder during each test.
-class TempFilesTest : public ::testing::Test {
+class TempFilesTest : public kel::test::TempDirFixture {
 protected:
+    TempFilesTest() : TempDirFixture("paths") {}
     void SetUp() override {
-        fs::create_directories(KEL_TEST_OUTPUT_DIR);
-        std::string tmpl = std::string(KEL_TEST_OUTPUT_DIR) + "/paths-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        const char* old = std::getenv("TMPDIR");
-        if (old) old_ = old;
-        had_ = old != nullptr;
-        ::setenv("TMPDIR", dir_.c_str(), 1);
+        TempDirFixture::SetUp();
         DeleteRegisteredTempFiles();
     }
     void TearDown() override {
         DeleteRegisteredTempFiles();
-        if (had_)
-            ::setenv("TMPDIR", old_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        fs::remove_all(dir_);
+        TempDirFixture::TearDown();
     }
-    std::string dir_, old_;
-    bool had_ = false;
 };
 
 } // namespace

@@ -97,9 +97,11 @@ struct Shape {
     double A2 = 0;  // A squared
     bool originSeriesOk = false;
 
-    // Builds a shape; returns 0, 3006 (arc of radius 0) or 3007 (bad kind).
+    // Builds a shape; returns 0, 2004 (absurd winding), 3006 (arc of radius 0)
+    // or 3007 (bad kind).
     // For kinds 7, 8, 11, 12 the abscissa extent is found from the length.
     std::int32_t Init(std::int32_t kind, double rs, double para, double re);
+    std::int32_t InitLaw(std::int32_t kind, double rs, double para, double re);
     Local At(double t, bool needS) const;
     // Curve length from the start to abscissa x, and its inverse (abscissa laws).
     double LenOfX(double x) const;

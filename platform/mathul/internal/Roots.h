@@ -123,7 +123,11 @@ std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol
     if (n == 0) return roots;
     std::vector<double> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = f(t[i]);
-    for (size_t i = 0; i < n; ++i) {
+    // Enough for every caller (at most six results are used); bounds the work
+    // on degenerate input such as coincident curves.
+    constexpr size_t kMaxRoots = 256;
+    int tangencySearches = 0;
+    for (size_t i = 0; i < n && roots.size() < kMaxRoots; ++i) {
         if (!std::isfinite(v[i])) continue;
         if (v[i] == 0.0) roots.push_back(t[i]);
         if (i + 1 < n && std::isfinite(v[i + 1]) && v[i] != 0.0 && v[i + 1] != 0.0 &&
@@ -131,9 +135,10 @@ std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol
             const double tol = 1e-13 * std::max(1.0, std::fabs(t[i]));
             roots.push_back(Brent(f, t[i], t[i + 1], v[i], v[i + 1], tol));
         }
-        if (tanTol > 0.0 && i > 0 && i + 1 < n && v[i] != 0.0 &&
+        if (tanTol > 0.0 && i > 0 && i + 1 < n && v[i] != 0.0 && tangencySearches < 64 &&
             std::fabs(v[i]) <= std::fabs(v[i - 1]) && std::fabs(v[i]) <= std::fabs(v[i + 1]) &&
             (v[i - 1] < 0.0) == (v[i] < 0.0) && (v[i + 1] < 0.0) == (v[i] < 0.0)) {
+            ++tangencySearches;
             const double m =
                 GoldenMin([&](double x) { return std::fabs(f(x)); }, t[i - 1], t[i + 1]);
             if (std::fabs(f(m)) <= tanTol) roots.push_back(m);

@@ -1,4 +1,5 @@
 #include "platform/win/FileSystem.h"
+#include "platform/win/tests/TempDirFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Points TMPDIR at a fresh folder for the test and restores it afterwards.
-class TempDirTest : public ::testing::Test {
+class TempDirTest : public kel::test::TempDirFixture {
 protected:
-    void SetUp() override {
-        fs::create_directories(KEL_TEST_OUTPUT_DIR);
-        std::string tmpl = std::string(KEL_TEST_OUTPUT_DIR) + "/fs-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        const char* old = std::getenv("TMPDIR");
-        hadOld_ = old != nullptr;
-        if (old) old_ = old;
-        ::setenv("TMPDIR", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadOld_)
-            ::setenv("TMPDIR", old_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
-    }
-    std::string dir_, old_;
-    bool hadOld_ = false;
+    TempDirTest() : TempDirFixture("fs") {}
 };
 
 mode_t ModeOf(const std::string& p) {

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,7 @@ TEST(RoundDecimal, Modes) {
         {2.51, 0, 4, true, 3},
         {1e-9, 2, 2, true, 1e-9},
         {1.5, 2, 9, false, 1.5},
+        {1e300, 15, 2, true, 1e300}, // no overflow to infinity
         {-1.21, 1, 0x12, true, -1.2}, // toward +inf
         {-1.21, 1, 0x22, true, -1.3}, // toward -inf
         {1.21, 1, 0x22, true, 1.2},
@@ -489,4 +491,38 @@ TEST(StationTexts, AlignmentRecordForms) {
     EXPECT_EQ(SyuStaToStr(&syu, 120.0, 2, false, false), "120.00");
     EXPECT_DOUBLE_EQ(SyuTextToSta(&syu, AnsiString("8+10")), 0);
     EXPECT_EQ(SyuStaToStr(static_cast<FakeSyu*>(nullptr), 1.5, 3, true, false), "1.5");
+}
+
+TEST(TextParsers, RandomInputNeverMisbehaves) {
+    // Random texts over the characters the parsers look at, plus random bytes.
+    const char* atoms[] = {"0", "1", "9", "+", "-", ".", ",", "K", "M", "P", "k", "p", "*", "#", " ", "e",
+                            "度", "分", "秒", "ﾟ", "'", "\"", "１", "．", "－", "　", "\xFF", "\x81"};
+    std::mt19937 rng(2024);
+    const std::vector<TdatBrk> breaks = {{100, 80}, {200, 260}};
+    for (int round = 0; round < 3000; ++round) {
+        std::string t;
+        const int n = static_cast<int>(rng() % 12);
+        for (int i = 0; i < n; ++i)
+            t += atoms[rng() % std::size(atoms)];
+        double v = 0;
+        for (TStaMinus m : {esStaBack, esStaFwd, esStaKyori})
+            TextToSta(v, 20, m, breaks, t);
+        for (TDegStyle s : {esDMS, esDpMS, esDpDD, esKjDMS, esSymDMS})
+            AngleTextToRad(v, s, t);
+        TextToFloatHalfWidth(t, v);
+        TextToSta(v, 20, esStaBack, {}, ToAnsi(t));
+        int pos = 0;
+        TextToIntPos(t, pos);
+    }
+    // Formatters over extreme values.
+    for (double x : {1e300, -1e300, 1e-300, 9.2e18, -9.3e18, 0.5, std::nan(""), double(INFINITY)}) {
+        for (int n : {0, 3, 15, 40}) {
+            for (TStaStyle s : {esDouro, esKTei, esKM, esKyori, esMeter, esKP})
+                for (TStaMinus m : {esStaBack, esStaFwd, esStaKyori})
+                    EXPECT_FALSE(StaToText(n, 1, 20, s, m, breaks, x).empty());
+            for (TDegStyle s : {esDMS, esDpMS, esDpDD, esKjDMS, esSymDMS})
+                EXPECT_FALSE(RadToAngleStr(x, n, 0, s, ndHalfToHalf).empty());
+            EXPECT_FALSE(FloatToStrDec(x, n, true, true).empty());
+        }
+    }
 }

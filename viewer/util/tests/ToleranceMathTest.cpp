@@ -41,6 +41,8 @@ TEST(Tolerances, RoundingAndRanges) {
     EXPECT_EQ(RoundDigits(2.5, 0), 3);
     EXPECT_EQ(RoundDigits(-2.5, 0), -3);
     EXPECT_EQ(RoundDigits(1.005, 2), 1.0); // 1.005 * 100 is just below 100.5
+    EXPECT_EQ(RoundDigits(1e300, 9), 1e300);
+    EXPECT_DOUBLE_EQ(RoundDigits(-1.125, 2), -1.13); // -112.5 exactly: half away from zero
     EXPECT_TRUE(InRangeTol(10, 0, 10.0000001, 6));
     EXPECT_FALSE(InRangeTol(0, 10, 10.00001, 6));
     EXPECT_TRUE(InRangeTol6(0, 10, 10.0000004));

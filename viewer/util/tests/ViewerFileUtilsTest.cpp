@@ -1,6 +1,7 @@
 #include "viewer/util/ViewerFileUtils.h"
 
 #include "platform/win/FileSystem.h"
+#include "platform/win/tests/TempDirFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ViewerFilesTest : public ::testing::Test {
+class ViewerFilesTest : public kel::test::TempDirFixture {
 protected:
-    void SetUp() override {
-        fs::create_directories(KEL_TEST_OUTPUT_DIR);
-        std::string tmpl = std::string(KEL_TEST_OUTPUT_DIR) + "/vf-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        const char* old = std::getenv("TMPDIR");
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        ::setenv("TMPDIR", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (had_)
-            ::setenv("TMPDIR", old_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        fs::remove_all(dir_);
-    }
-    std::string dir_, old_;
-    bool had_ = false;
+    ViewerFilesTest() : TempDirFixture("vf") {}
 };
 
 } // namespace

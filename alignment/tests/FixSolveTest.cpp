@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "alignment/internal/FixSolve.h"
+#include "alignment/tests/SolveTestSupport.h"
+
+using namespace kel;
+using namespace kel::testing;
+
+TEST(FixOptions, DefaultsAndPreviousValuesPerThread) {
+    std::int32_t r1 = 1, r2 = 1, g = 1, m2 = 1;
+    std::thread t([&] {
+        r1 = newFixMode(0);  // on by default
+        r2 = newFixMode(0);
+        g = GetNewFixMode();
+        m2 = newFixMode2(1);  // off by default
+        newFixMode2(0);
+        newFixMode(1);
+    });
+    t.join();
+    EXPECT_EQ(r1, -1);
+    EXPECT_EQ(r2, 0);
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(m2, 0);
+    // Another thread's settings never reach this one.
+    std::int32_t mine = newFixMode(0);
+    std::thread u([&] { r1 = GetNewFixMode(); });
+    u.join();
+    EXPECT_EQ(r1, -1);
+    EXPECT_EQ(GetNewFixMode(), 0);
+    newFixMode(mine);
+}
+
+TEST(ArcCenter3, CircleThroughThreePoints) {
+    double xc = 9, yc = 9, r = 9;
+    ASSERT_EQ(orvArcCenter3(1, 0, 0, 1, 1, 2, 0, &xc, &yc, &r), 0);
+    EXPECT_NEAR(xc, 1, 1e-12);
+    EXPECT_NEAR(yc, 0, 1e-12);
+    EXPECT_NEAR(std::fabs(r), 1, 1e-12);
+    // Surveying order: the same circle with X and Y exchanged.
+    ASSERT_EQ(orvArcCenter3(2, 0, 0, 1, 1, 0, 2, &xc, &yc, &r), 0);
+    EXPECT_NEAR(xc, 0, 1e-12);
+    EXPECT_NEAR(yc, 1, 1e-12);
+    EXPECT_NEAR(std::fabs(r), 1, 1e-12);
+}
+
+TEST(ArcCenter3, CollinearOrCoincidentPointsGive2003) {
+    const double cases[][6] = {{0, 0, 1, 1, 2, 2}, {0, 0, 0, 0, 5, 1}, {3, 4, 3, 4, 3, 4}};
+    for (const auto& c : cases) {
+        double xc = 9, yc = 9, r = 9;
+        EXPECT_EQ(orvArcCenter3(1, c[0], c[1], c[2], c[3], c[4], c[5], &xc, &yc, &r), 2003);
+        EXPECT_EQ(xc, 0);
+        EXPECT_EQ(yc, 0);
+        EXPECT_EQ(r, 0);
+    }
+}
+
+TEST(FixSolve, OneFixedStraight) {
+    Fix f;
+    auto& r = f.Add();
+    r.mode1 = 2;
+    r.x2 = 100;
+    OutSyu o(16, 5);
+    std::int32_t err = -1;
+    ASSERT_EQ(orvSyu4(2, &f.fix, &o.syu, &err), 0);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(int(o.syu.nn), 2);
+    EXPECT_NEAR(o.R(0).len, 100, 1e-9);
+    EXPECT_EQ(int(o.R(1).curve), 65535);
+    EXPECT_NEAR(o.syu.esta, 105, 1e-9);
+    EXPECT_EQ(int(o.syu.inputflg), 4);
+    std::int32_t count = 0, *table = nullptr;
+    std::int32_t* p = GetLastFixIndexTable(&count, &table);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(p, table);
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[1], 0);
+}
+
+TEST(FixSolve, FixedStraightsMeetAtTheirIntersection) {
+    Fix f;
+    auto& a = f.Add();
+    a.mode1 = 2;
+    a.x2 = 10;  // north through (0,0)
+    auto& b = f.Add();
+    b.mode1 = 2;
+    b.x1 = 100;
+    b.y1 = 50;
+    b.x2 = 100;
+    b.y2 = 100;  // east through (100, 50)
+    OutSyu o;
+    ASSERT_EQ(orvSyu4(2, &f.fix, &o.syu, nullptr), 0);
+    ASSERT_EQ(int(o.syu.nn), 3);
+    EXPECT_NEAR(o.R(1).x1, 100, 1e-9);
+    EXPECT_NEAR(o.R(1).y1, 0, 1e-9);
+    EXPECT_NEAR(o.R(0).len, 100, 1e-9);
+    EXPECT_NEAR(o.R(1).len, 100, 1e-9);
+    EXPECT_NEAR(o.R(2).y1, 100, 1e-9);
+}
+
+TEST(FixSolve, ParallelFixedStraightsGive5001) {
+    Fix f;
+    auto& a = f.Add();
+    a.mode1 = 2;
+    a.x2 = 10;
+    auto& b = f.Add();
+    b.mode1 = 2;
+    b.y1 = 5;
+    b.x1 = 20;
+    b.x2 = 40;
+    b.y2 = 5;
+    OutSyu o;
+    EXPECT_EQ(orvSyu4(2, &f.fix, &o.syu, nullptr), 5001);
+}
+
+TEST(FixSolve, RowCheckFailsBeforeAnythingIsWritten) {
+    Fix f;
+    auto& a = f.Add();
+    a.mode1 = 3;
+    auto& b = f.Add();
+    b.mode1 = 2;
+    b.rr = 5;
+    b.x2 = 12;  // 12 apart, more than the diameter
+    OutSyu o;
+    o.syu.nn = 77;
+    std::int32_t err = -1;
+    EXPECT_EQ(orvSyu4(2, &f.fix, &o.syu, &err), 5001);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(int(o.syu.nn), 77);
+    Fix empty;
+    EXPECT_EQ(orvSyu4(2, &empty.fix, &o.syu, &err), -1);
+    EXPECT_EQ(orvSyu4(2, nullptr, &o.syu, &err), 3009);
+}
+
+TEST(FixSolve, LengthBetweenPointsIsWrittenBack) {
+    Fix f;
+    auto& a = f.Add();
+    a.mode1 = 2;
+    a.mode2 = 2;
+    a.x2 = 30;
+    a.y2 = 40;
+    f.Add();  // trailing row without condition: ignored
+    OutSyu o;
+    ASSERT_EQ(orvSyu4(2, &f.fix, &o.syu, nullptr), 0);
+    EXPECT_NEAR(f.rows[0].ll, 50, 1e-12);
+    EXPECT_EQ(int(o.syu.nn), 2);
+}
+
+// Straight, free arc with clothoids, straight: the solved alignment is
+// continuous, tangent, and its arc has the given radius.
+TEST(FixSolve, FreeArcBetweenFixedStraights) {
+    const double R = 150, A = 60, delta = 1.0;
+    Fix f;
+    auto& a = f.Add();
+    a.mode1 = 2;
+    a.x2 = 100;
+    auto& m = f.Add();
+    m.rr = R;
+    m.al1 = A;
+    m.al2 = A;
+    auto& b = f.Add();
+    b.mode1 = 2;
+    b.x1 = 300;
+    b.x2 = 300 + 200 * std::cos(delta);
+    b.y2 = 200 * std::sin(delta);
+    OutSyu o;
+    std::int32_t err = -1;
+    ASSERT_EQ(orvSyu4(2, &f.fix, &o.syu, &err), 0) << err;
+    ASSERT_EQ(int(o.syu.nn), 6);
+    const int kinds[] = {1, 3, 2, 3, 1, 65535};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(int(o.R(i).curve), kinds[i]) << i;
+    for (int i = 0; i + 1 < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(o.R(i).x2, o.R(i + 1).x1, 1e-6);
+        EXPECT_NEAR(o.R(i).y2, o.R(i + 1).y1, 1e-6);
+        EXPECT_NEAR(NormRad(o.R(i).s2 - o.R(i + 1).s1 + kPi), kPi, 1e-7);
+    }
+    EXPECT_NEAR(o.R(2).sr, R, 1e-9);
+    EXPECT_NEAR(o.R(1).len, A * A / R, 1e-6);
+    // The arc turns by the deflection less the two clothoid angles.
+    double tau = A * A / R / (2 * R);
+    EXPECT_NEAR(o.R(2).len, R * (delta - 2 * tau), 1e-6);
+    // The end lies on the second line's end point.
+    EXPECT_NEAR(o.R(5).x1, b.x2, 1e-6);
+    EXPECT_NEAR(o.R(5).y1, b.y2, 1e-6);
+}
+
+// A failure inside the solve is reported as a failure; the rows stay.
+TEST(FixSolve, ExceptionInsideSolveIsAFailure) {
+    Fix f;
+    auto& a = f.Add();
+    a.mode1 = 2;
+    a.x2 = 100;
+    OutSyu o;
+    solve::tFailAfterMainPointsForTest = true;
+    std::int32_t rc = orvSyu4(2, &f.fix, &o.syu, nullptr);
+    solve::tFailAfterMainPointsForTest = false;
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(int(o.syu.nn), 2);
+    EXPECT_NEAR(o.R(1).x1, 100, 1e-9);  // converted back into surveying order
+}

@@ -1,0 +1,212 @@
+// Alignment elements: sampling, drawing of the visible part, unbounded
+// straights, arrowheads and extents.
+#include "plot/internal/MgrDraw.h"
+#include "plot/tests/PlotFixture.h"
+
+#include <cmath>
+
+namespace kel::test {
+namespace {
+
+using mgr::SampleElement;
+
+TSENKEId Element(std::int32_t mode, double x, double y, double s, double rs, double para, double re, double len) {
+    TSENKEId e{};
+    e.mode = mode;
+    e.x1 = x;
+    e.y1 = y;
+    e.s1 = s;
+    e.rs = rs;
+    e.para = para;
+    e.re = re;
+    e.len = len;
+    return e;
+}
+
+// Point of a right-hand arc of radius R from (0, 0) heading +x (centre at
+// (0, -R)) at station s with offset d towards the centre.
+void ArcPoint(double R, double s, double d, double& x, double& y) {
+    const double phi = s / R;
+    x = (R - d) * std::sin(phi);
+    y = -R + (R - d) * std::cos(phi);
+}
+
+class OrvLine : public PlotFixture {};
+
+TEST_F(OrvLine, StraightGivesItsTwoEndsJustInside) {
+    const TSENKEId e = Element(1, 0, 0, 0, 0, 0, 0, 100);
+    const auto pts = SampleElement(&ctl, e, nullptr, 0, 0, 100);
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_NEAR(pts[0].X, 1e-8, 1e-12);
+    EXPECT_NEAR(pts[1].X, 100 - 1e-8, 1e-12);
+    EXPECT_NEAR(pts[0].Y, 0, 1e-12);
+}
+
+TEST_F(OrvLine, ArcStepFollowsRadiusAndIsCappedByLength) {
+    struct Case {
+        double R, len, step;
+    } cases[] = {{100, 10, 0.4}, {100, 500, 0.78125}, {-100, 500, 0.78125}, {1000, 2000, 6.25}};
+    for (const Case& k : cases) {
+        const TSENKEId e = Element(2, 0, 0, 0, k.R, 0, k.R, k.len);
+        const auto pts = SampleElement(&ctl, e, nullptr, 0, 0, k.len);
+        ASSERT_GT(pts.size(), 3u);
+        const double R = std::fabs(k.R);
+        const double chord = 2 * R * std::sin(k.step / R / 2);
+        EXPECT_NEAR(std::hypot(pts[2].X - pts[1].X, pts[2].Y - pts[1].Y), chord, 1e-7) << k.R << " " << k.len;
+        // Every vertex lies on the circle.
+        const double cy = k.R > 0 ? -R : R;
+        for (const auto& p : pts) EXPECT_NEAR(std::hypot(p.X, p.Y - cy), R, 1e-7);
+    }
+}
+
+TEST_F(OrvLine, OffsetChangeGetsVerticesAtItsStations) {
+    const TSENKEId e = Element(2, 0, 0, 0, 100, 0, 100, 60);
+    THEIKOUd o{};
+    o.SetData(20, 1.5, 40, 3.0);
+    const auto pts = SampleElement(&ctl, e, &o, 0, 0, 60);
+    for (const auto& [s, d] : {std::pair{20.0, 1.5}, std::pair{40.0, 3.0}}) {
+        double x, y;
+        ArcPoint(100, s, d, x, y);
+        bool found = false;
+        for (const auto& p : pts) found |= std::hypot(p.X - x, p.Y - y) < 1e-9;
+        EXPECT_TRUE(found) << "station " << s;
+    }
+}
+
+TEST_F(OrvLine, OffsetJumpGivesTwoVerticesAtOneStation) {
+    const TSENKEId e = Element(2, 0, 0, 0, 100, 0, 100, 60);
+    THEIKOUd o{};
+    o.SetData(30, 1.0, 30, 2.0);
+    const auto pts = SampleElement(&ctl, e, &o, 0, 0, 60);
+    double x1, y1, x2, y2;
+    ArcPoint(100, 30, 1.0, x1, y1);
+    ArcPoint(100, 30, 2.0, x2, y2);
+    bool pair = false;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        pair |= std::hypot(pts[i].X - x1, pts[i].Y - y1) < 1e-9 &&
+                std::hypot(pts[i + 1].X - x2, pts[i + 1].Y - y2) < 1e-9;
+    EXPECT_TRUE(pair);
+}
+
+TEST_F(OrvLine, SharperStartIsSampledFromItsEndAndReturnedInOrder) {
+    // A cubic-parabola transition from radius 150 to a straight is worked on
+    // from its flat end: its points are those of the mirrored element (from
+    // the end point backwards, straight to radius -150), in reverse order.
+    const TSENKEId e = Element(7, 0, 0, 0, 150, 60, 0, 60);
+    double ex = 0, ey = 0, ed = 0;
+    ASSERT_EQ(nubSenkeiXYD1d(0, &e, nullptr, 60, &ex, &ey, &ed), 0);
+    const TSENKEId r = Element(7, ex, ey, ed + std::numbers::pi, 0, 60, -150, 60);
+    const auto pts = SampleElement(&ctl, e, nullptr, 0, 0, 60);
+    const auto rev = SampleElement(&ctl, r, nullptr, 0, 0, 60);
+    ASSERT_GT(pts.size(), 20u);
+    ASSERT_EQ(pts.size(), rev.size());
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        EXPECT_NEAR(pts[i].X, rev[rev.size() - 1 - i].X, 1e-9);
+        EXPECT_NEAR(pts[i].Y, rev[rev.size() - 1 - i].Y, 1e-9);
+    }
+    EXPECT_NEAR(pts.back().X, ex, 1e-6);
+    EXPECT_NEAR(pts.back().Y, ey, 1e-6);
+    EXPECT_LT(std::hypot(pts.front().X, pts.front().Y), 0.5); // near the element's start
+}
+
+TEST_F(OrvLine, ExtentCoversBothConstantOffsetCopies) {
+    mgrLimInit(&ctl);
+    ctl.nModeFlag = 1;
+    // Straight along +x from (0, 0), offset from 1 (start) to 5 (end), right positive.
+    EXPECT_EQ(mgrOrvLine(&ctl, 1, 0, 0, 0, 0, 100, 0, 1, 5), -1);
+    EXPECT_TRUE(dev.Records().empty());
+    EXPECT_NEAR(ctl.LimPoint[1], -5, 1e-9); // the copy at 5 reaches y = -5 at x = 0
+    EXPECT_NEAR(ctl.LimPoint[3], -1, 1e-9); // the copy at 1 reaches y = -1 at x = 100
+    EXPECT_NEAR(ctl.LimPoint[0], 0, 1e-9);
+    EXPECT_NEAR(ctl.LimPoint[2], 100, 1e-9);
+}
+
+TEST_F(OrvLine, ClothoidLengthComesFromItsParameter) {
+    mgrLimInit(&ctl);
+    ctl.nModeFlag = 1;
+    // A = 100 from a straight to R = 200: L = A^2 / R = 50; the series gives
+    // the end abscissa L - L^5 / (40 A^4).
+    EXPECT_EQ(mgrOrvLine(&ctl, 3, 0, 0, 0, 0, 100, 200, 0, 0), -1);
+    const double L = 50, A = 100;
+    EXPECT_NEAR(ctl.LimPoint[2], L - std::pow(L, 5) / (40 * std::pow(A, 4)), 1e-3);
+}
+
+TEST_F(OrvLine, ArcForcesEndRadiusToStartRadius) {
+    mgrLimInit(&ctl);
+    ctl.nModeFlag = 1;
+    // A quarter circle of radius 50 to the right: reaches y = -50 at x = 50.
+    EXPECT_EQ(mgrOrvLine(&ctl, 2, 0, 0, 0, 50, 50 * std::numbers::pi / 2, 0, 0, 0), -1);
+    EXPECT_NEAR(ctl.LimPoint[1], -50, 1e-6);
+    EXPECT_NEAR(ctl.LimPoint[2], 50, 1e-6);
+}
+
+TEST_F(OrvLine, OnlyTheVisiblePartOfALongElementIsSampled) {
+    // The view shows world 0..250 x 0..200. A gentle left-hand arc from x = -3000.
+    const TSENKEId e = Element(2, -3000, 100, 0, -200000, 0, -200000, 6000);
+    EXPECT_EQ(mgrOrvLine2(&ctl, &e, nullptr), -1);
+    const auto segs = dev.Segments();
+    ASSERT_FALSE(segs.empty());
+    for (const auto& s : segs)
+        for (const auto& p : {s.from, s.to}) {
+            EXPECT_GE(p.x, -60);
+            EXPECT_LE(p.x, 1060);
+        }
+}
+
+TEST_F(OrvLine, ElementOutsideTheViewDrawsNothing) {
+    const TSENKEId e = Element(2, 1000, 1000, 0, 50, 0, 50, 100);
+    EXPECT_EQ(mgrOrvLine2(&ctl, &e, nullptr), -1);
+    EXPECT_TRUE(dev.Segments().empty());
+}
+
+TEST_F(OrvLine, UnboundedStraightRunsBorderToBorder) {
+    const TSENKEId e = Element(1, 100, 100, 0, 0, 0, 0, 0);
+    THEIKOUd o{};
+    o.SetData(0, 10, 0, 10);
+    EXPECT_EQ(mgrOrvLine2(&ctl, &e, &o), -1);
+    const auto segs = dev.Segments();
+    ASSERT_FALSE(segs.empty());
+    int minx = 100000, maxx = -100000;
+    for (const auto& s : segs)
+        for (const auto& p : {s.from, s.to}) {
+            minx = std::min(minx, p.x);
+            maxx = std::max(maxx, p.x);
+            EXPECT_NEAR(p.y, Dev(0, 90).y, 1); // offset 10 to the right of +x is y = 90
+        }
+    EXPECT_LE(minx, 1);
+    EXPECT_GE(maxx, 999);
+}
+
+TEST_F(OrvLine, EqualStationsOnUnboundedStraightDrawForward) {
+    const TSENKEId e = Element(1, 0, 100, 0, 0, 0, 0, 0);
+    EXPECT_EQ(mgrOrvLine2r(&ctl, &e, nullptr, 100, 100), -1);
+    const auto segs = dev.Segments();
+    ASSERT_FALSE(segs.empty());
+    for (const auto& s : segs)
+        for (const auto& p : {s.from, s.to}) EXPECT_GE(p.x, Dev(100, 0).x - 1);
+}
+
+TEST_F(OrvLine, ArrowheadsAtBothEndsPointOutwards) {
+    mgrArrowSize(&ctl, 3, 30, 1, 1);
+    EXPECT_EQ(mgrOrvArLine(&ctl, 1, 10, 100, 0, 0, 100, 0, 0, 0), -1);
+    const auto segs = dev.Segments();
+    const gdi::TGdiPoint a = Dev(10, 100), b = Dev(110, 100);
+    int atStart = 0, atEnd = 0;
+    for (const auto& s : segs) {
+        if (std::abs(s.from.x - a.x) <= 1 && std::abs(s.from.y - a.y) <= 1 && s.to.x > a.x + 5 && s.to.y != s.from.y)
+            ++atStart;
+        if (std::abs(s.from.x - b.x) <= 1 && std::abs(s.from.y - b.y) <= 1 && s.to.x < b.x - 5 && s.to.y != s.from.y)
+            ++atEnd;
+    }
+    EXPECT_EQ(atStart, 2);
+    EXPECT_EQ(atEnd, 2);
+}
+
+TEST_F(OrvLine, NilContextOrElement) {
+    EXPECT_EQ(mgrOrvLine(nullptr, 1, 0, 0, 0, 0, 10, 0, 0, 0), 0);
+    EXPECT_EQ(mgrOrvLine2(&ctl, nullptr, nullptr), 0);
+    EXPECT_EQ(mgrLimOrvLine2(nullptr, nullptr, nullptr), 0);
+}
+
+} // namespace
+} // namespace kel::test
