@@ -1344,7 +1344,9 @@ std::int32_t SolveFixed(int mode, TTeskFIX* fix, TTeskSYU* syu, std::int32_t* er
     ConvertAlignment(syu, mode);
     syu->inputflg = 4;
     SetErr(err, failRow);
-    if (syu->nn == 0)
+    // A solve that wrote no rows is a failure; a failure keeps its own code
+    // (an unfixed element stays 5001 also when no main points were built).
+    if (syu->nn == 0 && rc == 0)
         return kNoData;
     return rc;
 }

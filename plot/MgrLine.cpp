@@ -363,7 +363,18 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
         TLINEPTN& p = *pattern;
         double total = 0;
         if (ctl->nLinePtnCnt > 1) {
+            // A record that already holds a pattern (count above 1, left by a
+            // previous call) carries its walking state on, so that a line
+            // drawn piece by piece keeps its dash phase across the pieces; a
+            // count of -1 (or 0, 1) starts the pattern afresh.
+            const bool resume = p.nCnt > 1;
+            const std::int32_t idx = p.nIdx;
+            const double blank = p.dBlank;
             FillLinePattern(ctl, p, total);
+            if (resume && p.nCnt > 1 && idx >= 0 && idx < p.nCnt && std::isfinite(blank) && blank >= 0) {
+                p.nIdx = idx;
+                p.dBlank = std::min(blank, p.dLen[idx]);
+            }
         } else {
             p.nCnt = 1;
             p.nIdx = -1;
@@ -385,7 +396,9 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
             ctl->nLinePtnCnt = 0;
         }
         sel.SelectBrush(ContextBrush(ctl));
-        if (reduced.size() == 2)
+        if (reduced.size() == 2 && p.nCnt > 1)
+            WalkDashes(ctl, p, reduced[0].X, reduced[0].Y, reduced[1].X, reduced[1].Y, nullptr);
+        else if (reduced.size() == 2)
             mgrLine(ctl, reduced[0].X, reduced[0].Y, reduced[1].X, reduced[1].Y);
         else if (reduced.size() >= 3)
             MitredPolyline(ctl, p, reduced, closed != 0);

@@ -70,6 +70,13 @@ struct TPiece {
     double from = 0, to = 0;
 };
 
+TLINEPTN FreshPattern() noexcept {
+    TLINEPTN p{};
+    p.nCnt = -1;
+    p.nIdx = -1;
+    return p;
+}
+
 class TMainLine {
 public:
     TMainLine(TMgrCtrl* c, std::vector<TTeskSYU_DATA> rows) : FC(c), FRows(std::move(rows)) {}
@@ -93,15 +100,13 @@ public:
         FLast = p;
     }
 
-    // Draws the points gathered so far as one patterned polyline, so that
-    // the dashes run on across the joints of the elements.
+    // Draws the points gathered so far as one polyline, so that wide lines
+    // get mitred joints where elements meet at an angle. One pattern state
+    // serves every polyline of the call: the dash phase runs on across the
+    // joints and across the breaks between offset rows.
     void Flush() {
         FPoints.RemoveNearDuplicates();
-        if (FPoints.Count() >= 2) {
-            TLINEPTN pat{};
-            pat.nCnt = -1;
-            mgrPolyline_Ptn(FC, FPoints.Count(), FPoints.Data(), &pat, 0);
-        }
+        if (FPoints.Count() >= 2) mgrPolyline_Ptn(FC, FPoints.Count(), FPoints.Data(), &FPattern, 0);
         FPoints.Clear();
     }
 
@@ -129,6 +134,7 @@ private:
     TMgrCtrl* FC;
     std::vector<TTeskSYU_DATA> FRows;
     TSyuPointArray FPoints;
+    TLINEPTN FPattern = FreshPattern();
     TPiece FFirst, FLast;
     bool FHaveFirst = false;
 };

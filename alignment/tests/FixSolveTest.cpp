@@ -201,3 +201,197 @@ TEST(FixSolve, ExceptionInsideSolveIsAFailure) {
     EXPECT_EQ(int(o.syu.nn), 2);
     EXPECT_NEAR(o.R(1).x1, 100, 1e-9);  // converted back into surveying order
 }
+
+namespace {
+
+// Restores both fixed-element options of this thread at the end of a test.
+struct FixOptions {
+    std::int32_t m1, m2;
+    FixOptions(bool on, bool on2) {
+        m1 = newFixMode(on ? 1 : 0);
+        m2 = newFixMode2(on2 ? 1 : 0);
+    }
+    ~FixOptions() {
+        newFixMode(m1 != 0);
+        newFixMode2(m2 != 0);
+    }
+};
+
+double AngDiff(double a, double b) { return std::remainder(a - b, 2 * kPi); }
+
+// The solved main points equal those of the reference alignment.
+void ExpectSameMainPoints(const OutSyu& o, const TestAlignment& ref, double tol = 1e-5) {
+    ASSERT_EQ(int(o.syu.nn), ref.syu.nn);
+    for (int i = 0; i < ref.syu.nn; ++i) {
+        SCOPED_TRACE(i);
+        const TTeskSYU_DATA& a = o.R(i);
+        const TTeskSYU_DATA& b = ref.rows[i];
+        EXPECT_EQ(int(a.curve), int(b.curve));
+        EXPECT_NEAR(a.x1, b.x1, tol);
+        EXPECT_NEAR(a.y1, b.y1, tol);
+        EXPECT_NEAR(AngDiff(a.s1, b.s1), 0, tol);
+        EXPECT_NEAR(a.sr, b.sr, 1e-9);
+        EXPECT_NEAR(a.er, b.er, 1e-9);
+        EXPECT_NEAR(a.len, b.len, tol);
+        EXPECT_NEAR(a.sta - o.syu.ssta, b.sta - ref.syu.ssta, tol);
+    }
+}
+
+// A fixed straight through two points of the reference (stations s and t).
+void FixedStraight(TTeskFIX_DATA& r, const TestAlignment& ref, double s, double t) {
+    Pose p = ref.At(s), q = ref.At(t);
+    r.mode1 = 2;
+    r.x1 = p.x;
+    r.y1 = p.y;
+    r.x2 = q.x;
+    r.y2 = q.y;
+}
+
+} // namespace
+
+// Straight, clothoid, arc of known length, arc, clothoid, straight: a chain
+// of known-length and free elements between two fixed straights, solved
+// forwards (length first) and backwards (free element first).
+TEST(FixSolveJoins, ChainBetweenFixedStraights) {
+    const double A = 80, R1 = 200, R2 = 120, L1 = 60, L2 = 50;
+    TestAlignment ref;
+    ref.Build({5, 7, 0.2}, 0,
+              {Straight(100), Clothoid(A, 0, R1), Arc(R1, L1), Arc(R2, L2), Clothoid(A, R2, 0),
+               Straight(100)});
+    const double sEnd = ref.syu.esta, sLast = ref.rows[5].sta;
+    for (bool lengthFirst : {true, false}) {
+        SCOPED_TRACE(lengthFirst);
+        FixOptions opt(true, false);
+        Fix f;
+        FixedStraight(f.Add(), ref, 0, 50);
+        auto& a = f.Add();
+        a.rr = R1;
+        a.al1 = A;
+        auto& b = f.Add();
+        b.rr = R2;
+        b.al2 = A;
+        FixedStraight(f.Add(), ref, sLast + 50, sEnd);
+        TTeskFIX_DATA& known = f.rows[lengthFirst ? 1 : 2];
+        known.mode2 = 1;
+        known.ll = lengthFirst ? L1 : L2;
+        OutSyu o;
+        std::int32_t err = -1;
+        ASSERT_EQ(orvSyu4(2, &f.fix, &o.syu, &err), 0) << err;
+        ExpectSameMainPoints(o, ref);
+        // With the new fix mode off the chain is not joined.
+        newFixMode(0);
+        OutSyu o2;
+        EXPECT_EQ(orvSyu4(2, &f.fix, &o2.syu, &err), 5001);
+        EXPECT_EQ(err, 2);  // the first element left unfixed
+        EXPECT_EQ(int(o2.syu.nn), 0);
+    }
+}
+
+// Known-length arc towards a point-passing straight at the far end
+// (forwards) or at the start (backwards), with new fix mode 2 on.
+TEST(FixSolveJoins, ChainTowardsPointPassingElement) {
+    const double A = 70, R = -150, L = 80;
+    TestAlignment ref;
+    ref.Build({-20, 30, 1.1}, 100,
+              {Straight(100), Clothoid(A, 0, R), Arc(R, L), Clothoid(A, R, 0), Straight(80)});
+    const double sEnd = ref.syu.esta, sLast = ref.rows[4].sta;
+    for (bool pointAtEnd : {true, false}) {
+        SCOPED_TRACE(pointAtEnd);
+        FixOptions opt(true, true);
+        Fix f;
+        f.Add();
+        auto& arc = f.Add();
+        arc.rr = R;
+        arc.al1 = A;
+        arc.al2 = A;
+        arc.mode2 = 1;
+        arc.ll = L;
+        f.Add();
+        if (pointAtEnd) {
+            FixedStraight(f.rows[0], ref, 100, 150);
+            f.rows[2].mode1 = 1;
+            f.rows[2].x1 = ref.rows[5].x1;
+            f.rows[2].y1 = ref.rows[5].y1;
+        } else {
+            f.rows[0].mode1 = 1;
+            f.rows[0].x1 = ref.rows[0].x1;
+            f.rows[0].y1 = ref.rows[0].y1;
+            FixedStraight(f.rows[2], ref, sLast + 30, sEnd);
+        }
+        OutSyu o(32, 100);
+        std::int32_t err = -1;
+        ASSERT_EQ(orvSyu4(2, &f.fix, &o.syu, &err), 0) << err;
+        ExpectSameMainPoints(o, ref);
+        // Without new fix mode 2 nothing joins the point-passing straight.
+        newFixMode2(0);
+        OutSyu o2;
+        EXPECT_EQ(orvSyu4(2, &f.fix, &o2.syu, &err), 5001);
+        EXPECT_EQ(err, pointAtEnd ? 2 : 1);
+    }
+}
+
+// Three-row joins: a fixed straight, a free arc and a point-passing straight
+// of known length at the end, or the same mirrored at the start.
+TEST(FixSolveJoins, ThreeRowJoinsWithPointAndLength) {
+    const double A = 60, R = 180, Ls = 70;
+    for (bool atEnd : {true, false}) {
+        SCOPED_TRACE(atEnd);
+        TestAlignment ref;
+        if (atEnd)
+            ref.Build({0, 0, 0.4}, 0,
+                      {Straight(120), Clothoid(A, 0, R), Arc(R, 90), Clothoid(A, R, 0), Straight(Ls)});
+        else
+            ref.Build({0, 0, 0.4}, 0,
+                      {Straight(Ls), Clothoid(A, 0, R), Arc(R, 90), Clothoid(A, R, 0), Straight(120)});
+        FixOptions opt(true, true);
+        Fix f;
+        f.Add();
+        auto& arc = f.Add();
+        arc.rr = R;
+        arc.al1 = A;
+        arc.al2 = A;
+        f.Add();
+        TTeskFIX_DATA& fixed = f.rows[atEnd ? 0 : 2];
+        TTeskFIX_DATA& point = f.rows[atEnd ? 2 : 0];
+        if (atEnd)
+            FixedStraight(fixed, ref, 0, 60);
+        else
+            FixedStraight(fixed, ref, ref.rows[4].sta + 40, ref.syu.esta);
+        const TTeskSYU_DATA& pr = ref.rows[atEnd ? 5 : 0];
+        point.mode1 = 1;
+        point.x1 = pr.x1;
+        point.y1 = pr.y1;
+        point.mode2 = 1;
+        point.ll = Ls;
+        OutSyu o;
+        std::int32_t err = -1;
+        ASSERT_EQ(orvSyu4(2, &f.fix, &o.syu, &err), 0) << err;
+        ExpectSameMainPoints(o, ref);
+    }
+}
+
+// Axis mode 0: internal coordinates, directions of point-and-direction rows
+// anticlockwise from east; the input's directions read back unchanged.
+TEST(FixSolve, AxisMode0PointAndDirectionRows) {
+    Fix f;
+    auto& a = f.Add();
+    a.mode1 = 3;
+    a.s1 = 0;  // east from (0, 0)
+    auto& b = f.Add();
+    b.mode1 = 3;
+    b.x1 = 100;
+    b.y1 = 50;
+    b.s1 = kPi / 2;  // north through (100, 50)
+    OutSyu o;
+    std::int32_t err = -1;
+    ASSERT_EQ(orvSyu4(0, &f.fix, &o.syu, &err), 0) << err;
+    ASSERT_EQ(int(o.syu.nn), 3);
+    EXPECT_NEAR(o.R(1).x1, 100, 1e-9);
+    EXPECT_NEAR(o.R(1).y1, 0, 1e-9);
+    EXPECT_NEAR(AngDiff(o.R(0).s1, 0), 0, 1e-12);
+    EXPECT_NEAR(AngDiff(o.R(1).s1, kPi / 2), 0, 1e-12);
+    EXPECT_NEAR(o.R(0).len, 100, 1e-9);
+    EXPECT_NEAR(o.R(1).len, 50, 1e-9);
+    EXPECT_DOUBLE_EQ(f.rows[1].s1, kPi / 2);
+    EXPECT_DOUBLE_EQ(f.rows[0].s1, 0);
+}

@@ -107,3 +107,149 @@ TEST(MainPoints, MissingInputIsRejected) {
     EXPECT_EQ(orvSyu2(2, &k.kat, &o.syu, &err), 3009);  // one point is too few
     EXPECT_EQ(int(o.syu.nn), 0);
 }
+
+namespace {
+
+// Direction from one point to another in surveying axes.
+double DirS(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1); }
+// Difference of two directions in (-pi, pi].
+double AngDiff(double a, double b) { return std::remainder(a - b, 2 * kPi); }
+
+} // namespace
+
+// Points as main points (mode 2): an arc whose end lies behind the current
+// direction is put on the far circle; its sweep above 315 degrees is taken
+// as a short backward arc of negative length. Mode 3 keeps the near circle.
+TEST(MainPoints, PointsLongArcRunsBackwards) {
+    const double R = 50, theta = kPi / 6;
+    const double c = 2 * R * std::sin(theta / 2);  // chord of the short arc
+    const double h = R * std::cos(theta / 2);      // centre distance from the chord
+    const double ax = 100, ay = 0, bx = 100 - c, by = 0;
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        Kat k;
+        k.kat.mode = mode;
+        k.Add(0, 0, 0, 0, 0, 0);
+        k.Add(R, 0, R, 0, ax, ay);
+        k.Add(0, 0, 0, 0, bx, by);
+        OutSyu o;
+        ASSERT_EQ(orvSyu2(2, &k.kat, &o.syu, nullptr), 0);
+        ASSERT_EQ(o.syu.nn, 3);
+        EXPECT_EQ(int(o.R(1).curve), 2);
+        // Centre east of the chord (far side) in mode 2, west of it in mode 3.
+        const double cy = mode == 2 ? h : -h, cx = (ax + bx) / 2;
+        EXPECT_NEAR(o.R(1).xm1, cx, 1e-9);
+        EXPECT_NEAR(o.R(1).ym1, cy, 1e-9);
+        const double s1 = DirS(cx, cy, ax, ay) + kPi / 2;
+        EXPECT_NEAR(AngDiff(o.R(1).s1, s1), 0, 1e-9);
+        const double len = mode == 2 ? -R * theta : R * theta;
+        EXPECT_NEAR(o.R(1).len, len, 1e-9);
+        EXPECT_NEAR(o.R(2).sta, 100 + len, 1e-9);  // the station runs back in mode 2
+        EXPECT_NEAR(o.syu.esta, 100 + len, 1e-9);
+        EXPECT_NEAR(o.R(2).x1, bx, 1e-9);
+        EXPECT_NEAR(o.R(2).y1, by, 1e-9);
+        EXPECT_NEAR(o.R(1).x2, bx, 1e-9);
+        EXPECT_NEAR(o.R(1).y2, by, 1e-9);
+    }
+}
+
+// Modes 0 and 1: the elements follow each other and the points only aim
+// them; mode 0 restarts every element at its own point.
+TEST(MainPoints, PointsAimTheFollowingElements) {
+    const double R = 50;
+    const double px = 120, py = 100, qx = 0, qy = 100;
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Kat k;
+        k.kat.mode = mode;
+        k.Add(0, 0, 0, 0, 0, 0);
+        k.Add(R, 0, R, 0, 100, 0);
+        k.Add(0, 0, 0, 0, px, py);
+        k.Add(0, 0, 0, 0, qx, qy);
+        OutSyu o;
+        ASSERT_EQ(orvSyu2(2, &k.kat, &o.syu, nullptr), 0);
+        ASSERT_EQ(o.syu.nn, 4);
+        EXPECT_NEAR(o.R(0).s1, 0, 1e-12);
+        EXPECT_NEAR(o.R(0).len, 100, 1e-9);
+        // The arc turns right about (100, 50) until it faces the next point.
+        const double cx = 100, cy = 50;
+        EXPECT_NEAR(o.R(1).xm1, cx, 1e-9);
+        EXPECT_NEAR(o.R(1).ym1, cy, 1e-9);
+        const double toP = DirS(cx, cy, px, py);
+        const double sweep = toP - DirS(cx, cy, 100, 0);
+        EXPECT_NEAR(o.R(1).len, R * sweep, 1e-9);
+        const double ex = cx + R * std::cos(toP), ey = cy + R * std::sin(toP);
+        EXPECT_NEAR(o.R(2).x1 - (mode == 0 ? px : ex), 0, 1e-9);
+        EXPECT_NEAR(o.R(2).y1 - (mode == 0 ? py : ey), 0, 1e-9);
+        // The straight after an arc keeps the arc's end direction.
+        const double dir = toP + kPi / 2;
+        EXPECT_NEAR(AngDiff(o.R(2).s1, dir), 0, 1e-9);
+        const double sx = mode == 0 ? px : ex, sy = mode == 0 ? py : ey;
+        const double l = Dist2(sx, sy, qx, qy);
+        EXPECT_NEAR(o.R(2).len, l, 1e-9);
+        EXPECT_NEAR(o.R(3).x1, sx + l * std::cos(dir), 1e-9);
+        EXPECT_NEAR(o.R(3).y1, sy + l * std::sin(dir), 1e-9);
+        EXPECT_NEAR(o.syu.esta, 100 + R * sweep + l, 1e-9);
+    }
+}
+
+// A first arc in modes 0 and 1: both circles through the first two points
+// are tried, and the one whose main points meet the rows' points wins.
+TEST(MainPoints, PointsFirstArcSideTrial) {
+    const double R = 50;
+    struct Case {
+        double x3, y3;  // the third point
+        double s1, len0, s2;
+    } cases[] = {
+        {50, 150, 0, R * kPi / 2, kPi / 2},             // short arc, then east
+        {-50, 50, 3 * kPi / 2, R * 3 * kPi / 2, kPi},  // long arc, then south
+    };
+    for (int mode : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(mode);
+            SCOPED_TRACE(c.x3);
+            Kat k;
+            k.kat.mode = mode;
+            k.Add(R, 0, R, 0, 0, 0);
+            k.Add(0, 0, 0, 0, 50, 50);
+            k.Add(0, 0, 0, 0, c.x3, c.y3);
+            OutSyu o;
+            ASSERT_EQ(orvSyu2(2, &k.kat, &o.syu, nullptr), 0);
+            EXPECT_NEAR(AngDiff(o.R(0).s1, c.s1), 0, 1e-9);
+            EXPECT_NEAR(AngDiff(k.kat.ss, c.s1), 0, 1e-9);
+            EXPECT_NEAR(o.R(0).len, c.len0, 1e-9);
+            EXPECT_NEAR(o.R(1).x1, 50, 1e-9);
+            EXPECT_NEAR(o.R(1).y1, 50, 1e-9);
+            EXPECT_NEAR(AngDiff(o.R(1).s1, c.s2), 0, 1e-9);
+            EXPECT_NEAR(o.R(2).x1, c.x3, 1e-9);
+            EXPECT_NEAR(o.R(2).y1, c.y3, 1e-9);
+        }
+    }
+}
+
+// Axis mode 0: internal coordinates (x east, y north), directions counted
+// anticlockwise from east. The header's direction reads back unchanged.
+TEST(MainPoints, AxisMode0ConvertsDirectionsOnly) {
+    const double R = 50;
+    Kat k;
+    k.kat.ss = 0;  // east
+    k.kat.xx = 10;
+    k.kat.yy = 20;
+    k.Add(0, 0, 0, 100);
+    k.Add(R, 0, R, R * kPi / 2);  // right turn: east to south
+    OutSyu o;
+    ASSERT_EQ(orvSyu1(0, &k.kat, &o.syu, nullptr), 0);
+    ASSERT_EQ(o.syu.nn, 3);
+    EXPECT_NEAR(o.R(1).x1, 110, 1e-9);
+    EXPECT_NEAR(o.R(1).y1, 20, 1e-9);
+    EXPECT_NEAR(AngDiff(o.R(0).s1, 0), 0, 1e-12);
+    EXPECT_NEAR(AngDiff(o.R(0).s2, 0), 0, 1e-12);
+    EXPECT_NEAR(o.R(1).xm1, 110, 1e-9);  // centre to the right (south)
+    EXPECT_NEAR(o.R(1).ym1, 20 - R, 1e-9);
+    EXPECT_NEAR(o.R(2).x1, 110 + R, 1e-9);
+    EXPECT_NEAR(o.R(2).y1, 20 - R, 1e-9);
+    EXPECT_NEAR(AngDiff(o.R(2).s1, -kPi / 2), 0, 1e-9);
+    EXPECT_NEAR(AngDiff(o.R(1).s2, -kPi / 2), 0, 1e-9);
+    EXPECT_DOUBLE_EQ(k.kat.ss, 0);
+    EXPECT_DOUBLE_EQ(k.kat.xx, 10);
+}

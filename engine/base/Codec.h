@@ -36,6 +36,19 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// Code point steps of the two conversions above, for code that walks text
+// itself. NextUtf8CodePoint decodes the sequence at utf8[pos] (pos below
+// utf8.size()) and moves pos past it; a byte that does not start a valid
+// sequence (stray continuation byte, cut-off, overlong, surrogate or beyond
+// U+10FFFF) gives U+FFFD and moves pos by one byte.
+char32_t NextUtf8CodePoint(std::string_view utf8, size_t& pos) noexcept;
+// Appends cp as UTF-8; a surrogate or a value beyond U+10FFFF appends U+FFFD.
+void AppendUtf8CodePoint(std::string& out, char32_t cp);
+// The code point at utf16[pos] (pos below utf16.size()), pos moved past it: a
+// surrogate pair gives its supplementary code point, any other unit (a lone
+// surrogate too) itself.
+char32_t NextUtf16CodePoint(std::u16string_view utf16, size_t& pos) noexcept;
+
 // Length in bytes of the code-page-932 character starting with lead byte b
 // (1 or 2).
 inline int Cp932CharLength(unsigned char b) noexcept {

@@ -1,8 +1,9 @@
 #include "engine/base/Precision.h"
 
 #include "engine/base/KelError.h"
-#include "engine/base/internal/DecimalDigits.h"
+#include "engine/base/DecimalDigits.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -12,8 +13,14 @@ namespace {
 
 constexpr double kEpsTable[10] = {1, 0.1, 0.01, 0.001, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 
-// The default tolerance of the tolerance helpers.
-constexpr double kDefaultTol = 1e-6;
+std::atomic<double> gDefaultTolerance{1e-6};
+
+// Value rounded on its decimal digits at n decimals by mode.
+double RoundOnDigits(double value, int mode, int n) {
+    TDecimalRec r;
+    DecimalFromDouble(r, mode, value, n);
+    return DecimalToDouble(r);
+}
 
 int CompareTol(double a, double b, double tol) {
     if (std::fabs(a - b) < tol)
@@ -37,10 +44,10 @@ void TPrecision::SetPrecision(int32_t n) {
     FEPS = e;
 }
 
-double TPrecision::Round(double value) const { return internal::RoundOnDigits(value, 0, FPrecision); }
-double TPrecision::Ceil(double value) const { return internal::RoundOnDigits(value, 1, FPrecision); }
-double TPrecision::Floor(double value) const { return internal::RoundOnDigits(value, 2, FPrecision); }
-double TPrecision::Trunc(double value) const { return internal::RoundOnDigits(value, 3, FPrecision); }
+double TPrecision::Round(double value) const { return RoundOnDigits(value, 0, FPrecision); }
+double TPrecision::Ceil(double value) const { return RoundOnDigits(value, 1, FPrecision); }
+double TPrecision::Floor(double value) const { return RoundOnDigits(value, 2, FPrecision); }
+double TPrecision::Trunc(double value) const { return RoundOnDigits(value, 3, FPrecision); }
 
 int32_t TPrecision::Sign(double value) const {
     double r = Round(value);
@@ -102,13 +109,16 @@ TInternalPrec& GetInternalPrec() {
 std::string RoundFloatToStr(int mode, double value, int n) {
     if (n < 0)
         n = 0;
-    internal::TDecimalRec r = internal::DoubleToDecimal(value);
-    internal::DecimalRound(r, mode, n);
-    return internal::DecimalToText(r, n, false);
+    TDecimalRec r;
+    DecimalFromDouble(r, mode, value, n);
+    return DecimalToText(r, n, false);
 }
 
-double MinValueTol(double a, double b) { return CompareTol(a, b, kDefaultTol) > 0 ? b : a; }
-double MaxValueTol(double a, double b) { return CompareTol(a, b, kDefaultTol) < 0 ? b : a; }
+double DefaultTolerance() noexcept { return gDefaultTolerance.load(std::memory_order_relaxed); }
+void SetDefaultTolerance(double tol) noexcept { gDefaultTolerance.store(tol, std::memory_order_relaxed); }
+
+double MinValueTol(double a, double b) { return CompareTol(a, b, DefaultTolerance()) > 0 ? b : a; }
+double MaxValueTol(double a, double b) { return CompareTol(a, b, DefaultTolerance()) < 0 ? b : a; }
 
 int32_t RoundInt(double x) {
     double t = std::trunc(x + 0.5);

@@ -95,8 +95,14 @@ public:
 // decimals, exactly n decimals, no plus sign. Locale-independent.
 std::string RoundFloatToStr(int mode, double value, int n);
 
+// The process-wide default tolerance, 1e-6 until changed (the viewer's
+// SetDefaultEpsilon sets it and Epsilon(-1) reads it). Set from the user
+// interface thread; reading it is safe from any thread.
+double DefaultTolerance() noexcept;
+void SetDefaultTolerance(double tol) noexcept;
+
 // A, unless B is smaller (MinValueTol) or larger (MaxValueTol) beyond the
-// default tolerance 1e-6.
+// default tolerance.
 double MinValueTol(double a, double b);
 double MaxValueTol(double a, double b);
 

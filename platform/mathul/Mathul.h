@@ -17,7 +17,9 @@
 //    (X north, Y east), azimuth from +X towards +Y; 3 is treated as 1.
 //    Positive across values, offsets and radii lie to the right of travel.
 //  - Entries are reentrant, raise no exceptions and no floating-point traps,
-//    never allocate and never write beyond the documented buffer sizes.
+//    never hand memory to their callers and never write beyond the documented
+//    buffer sizes. Evaluation, frames and lines do not allocate at all; the
+//    searches (crossings, feet, solvers) use scratch memory internally.
 
 #include <cstdint>
 
@@ -248,6 +250,11 @@ KEL_EXPORT std::int32_t nubTotu1d(std::int32_t Kind, double R, double E, double*
 // ---- Fixed-element solvers ----------------------------------------------
 // Rows: N solver rows (the first row's para1 and the last row's para2 are 0).
 // Elems: room for 5 * N + 1 elements; Count receives the number written.
+// Output: chained elements, per row [entry transition if para1], body,
+// [exit transition if para2 > 0, or the egg transition if para2 < 0],
+// [straight tl], closed by an end element (kind 1, length 0) at the last
+// body's end. nubEleCP12d lists only [point row's body, fixed row's body,
+// end]. Kind: transition kind 3..6 (3007 otherwise); 3009 when unsolvable.
 KEL_EXPORT std::int32_t nubEle21d(std::int32_t Kind, std::int32_t N, const kel::TELEINd* Rows,
                                   kel::TSENKEId* Elems, std::int32_t* Count);
 KEL_EXPORT std::int32_t nubEle12d(std::int32_t Kind, std::int32_t N, const kel::TELEINd* Rows,

@@ -426,8 +426,7 @@ std::int32_t Curve::InitInline(std::int32_t kind, double x0, double y0, double d
     }
     p0 = {x0, y0};
     s0 = dir;
-    cs = std::cos(s0);
-    ss = std::sin(s0);
+    SinCos(s0, ss, cs);
     len = l;
     const std::int32_t rc = sh.Init(kind, rs, para, re);
     double ext = 0.0;
@@ -468,7 +467,8 @@ Curve::Pt Curve::At(double t) const
     const Vec T0{ss, cs}, N0{cs, -ss};
     r.c = p0 + l.u * T0 + l.v * N0;
     r.dir = s0 + l.phi;
-    const double sd = std::sin(r.dir), cd = std::cos(r.dir);
+    double sd, cd;
+    SinCos(r.dir, sd, cd);
     const Vec T{sd, cd}, N{cd, -sd};
     r.d = pc.D(l.s);
     const double dd = pc.DDs(l.s);
@@ -487,8 +487,10 @@ void Curve::Point(double t, double& x, double& y, double& dir) const
     if (pc.present) {
         const double d = pc.D(l.s);
         if (d != 0.0) {
-            x += d * std::cos(dir);
-            y -= d * std::sin(dir);
+            double sd, cd;
+            SinCos(dir, sd, cd);
+            x += d * cd;
+            y -= d * sd;
         }
     }
 }

@@ -509,7 +509,9 @@ int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32
 {
     Put(Count, 0);
     if (!Elems) return kNubNoSolution;
-    if (!(Kind >= 3 && Kind <= 6)) return Kind >= 1 && Kind <= 14 ? kNubBadKind : kNubBadKind;
+    // The solvers reverse transitions, which keeps the length laws (3 to 6)
+    // but not the abscissa laws, whose curves start at their flatter end.
+    if (!(Kind >= 3 && Kind <= 6)) return kNubBadKind;
     if (N < minRows || (maxRows > 0 && N > maxRows)) return kNubNoSolution;
     try {
         Window w;
@@ -531,6 +533,14 @@ int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32
             return rc;
         }
         if (backward && Count) ReverseElements(Elems, *Count);
+        if (backward && cp && Count && *Count == 4) {
+            // The point-only join is read back as [point row's body, fixed
+            // row's body]; its single transition is carried by the rows'
+            // parameters, so it is left out of the list.
+            Elems[1] = Elems[2];
+            Elems[2] = Elems[3];
+            *Count = 3;
+        }
         return kNubOk;
     } catch (...) {
         Put(Count, 0);

@@ -70,17 +70,39 @@ TEST_F(LineTest, WalkResumesInsideAGap) {
     EXPECT_NEAR(pat.dBlank, 0, 1e-12);
 }
 
-TEST_F(LineTest, PatternOfTheCallerIsRefilledEveryCall) {
-    mgrLineStyle(&ctl, 1, 2, 1, 0);
-    auto p = Pts({{0, 10}, {2.5, 10}});
-    TLINEPTN pat{};
-    pat.nCnt = 2;
-    pat.nIdx = 1;
-    pat.dBlank = 0.7; // stale state is ignored
-    mgrPolyline_Ptn(&ctl, 2, p.data(), &pat, 0);
-    const auto s = dev.Segments();
-    ASSERT_EQ(s.size(), 1u);
-    EXPECT_EQ(s[0].from, Dev(0, 10));
+// Pattern 2 m dash, 1 m gap along a 2.5 m line. A record asking for the
+// context's pattern (count -1) starts at the first dash; a record left by a
+// previous call resumes where that call ended, so that a line drawn piece by
+// piece keeps its dash phase; a wild state is not trusted.
+TEST_F(LineTest, PatternStateOfTheCallerOnEntry) {
+    struct TCase {
+        const char* name;
+        std::int32_t cnt, idx;
+        double blank;
+        double dashFrom, dashTo; // world X of the first dash
+    } cases[] = {
+        {"fresh record", -1, 1, 0.7, 0, 2},
+        {"resumes inside the gap", 2, 1, 0.5, 0.5, 2.5},
+        {"resumes inside the dash", 2, 0, 1.5, 0, 1.5},
+        {"index out of range starts afresh", 2, 7, 0.5, 0, 2},
+        {"negative rest starts afresh", 2, 1, -3, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dev.Clear();
+        mgrLineStyle(&ctl, 1, 2, 1, 0);
+        auto p = Pts({{0, 10}, {2.5, 10}});
+        TLINEPTN pat{};
+        pat.nCnt = c.cnt;
+        pat.nIdx = c.idx;
+        pat.dBlank = c.blank;
+        mgrPolyline_Ptn(&ctl, 2, p.data(), &pat, 0);
+        const auto s = dev.Segments();
+        ASSERT_FALSE(s.empty());
+        EXPECT_EQ(s[0].from, Dev(c.dashFrom, 10));
+        EXPECT_EQ(s[0].to, Dev(c.dashTo, 10));
+        EXPECT_EQ(pat.nCnt, 2);
+    }
 }
 
 TEST_F(LineTest, ThinPolylineOnOnePixelDrawsOnePixel) {

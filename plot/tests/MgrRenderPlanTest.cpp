@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -153,7 +154,11 @@ void DrawPlan(const TPlan& plan, gdi::TGdiDevice* dev, int width, int height, TM
     double X, Y;
     plan.At(0, -20, X, Y);
     mgrPrintW(&c, X, Y, u"起点 BP");
+    // The end point lies near the top of the sheet and the labels run up
+    // the page: anchor this one at its right end so that it runs downwards
+    // and stays on the paper.
     plan.At(plan.syu.esta, -20, X, Y);
+    mgrSetStrBase(&c, 30);
     mgrPrintW(&c, X, Y, u"終点 EP");
 }
 
@@ -245,11 +250,20 @@ TEST_F(RenderPlan, PdfKeepsTheJapaneseLabels) {
     std::size_t n;
     while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) text.append(buf.data(), n);
     pclose(p);
-    EXPECT_NE(text.find("測点"), std::string::npos) << text;
-    EXPECT_NE(text.find("起点"), std::string::npos) << text;
-    EXPECT_NE(text.find("終点"), std::string::npos) << text;
-    EXPECT_NE(text.find("No."), std::string::npos) << text;
-    EXPECT_NE(text.find("BP"), std::string::npos) << text;
+    // Every label comes back whole, digits and Latin letters included, as a
+    // line of its own (the labels lie apart on the sheet).
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t nl = text.find_first_of("\n\f", at);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = text.substr(at, nl - at);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+        at = nl + 1;
+    }
+    const char* labels[] = {"測点 No.0", "測点 No.5", "測点 No.10", "測点 No.15", "測点 No.20", "起点 BP", "終点 EP"};
+    for (const char* label : labels)
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(label)), 1) << label << "\n" << text;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "viewer/util/CharWidth.h"
 
-#include "viewer/util/internal/Utf8.h"
+#include "engine/base/Codec.h"
 
 #include <algorithm>
 #include <iterator>
@@ -244,21 +244,17 @@ int TextDisplayWidth(std::u16string_view text, int64_t Length) noexcept {
     if (Length >= 0 && static_cast<uint64_t>(Length) < n)
         n = static_cast<size_t>(Length);
     int w = 0;
-    for (size_t i = 0; i < n; ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        w += IsWideChar(cp) ? 2 : 1;
-    }
+    // A lone surrogate is one narrow column.
+    const std::u16string_view counted = text.substr(0, n);
+    for (size_t i = 0; i < n;)
+        w += IsWideChar(NextUtf16CodePoint(counted, i)) ? 2 : 1;
     return w;
 }
 
 int TextDisplayWidth(std::string_view utf8) noexcept {
     int w = 0;
     for (size_t i = 0; i < utf8.size();)
-        w += IsWideChar(internal::NextCodePoint(utf8, i)) ? 2 : 1;
+        w += IsWideChar(NextUtf8CodePoint(utf8, i)) ? 2 : 1;
     return w;
 }
 

@@ -1,10 +1,10 @@
 #include "viewer/util/HostVersion.h"
 
+#include "engine/base/Codec.h"
 #include "engine/base/KelError.h"
 #include "engine/base/Stream.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/VersionResource.h"
-#include "viewer/util/internal/Utf8.h"
 
 #include <array>
 #include <cstring>
@@ -70,7 +70,7 @@ std::string ReleaseMark(uint16_t Release) {
     uint32_t cp = static_cast<uint32_t>(Release) + 55;
     if (cp >= 0xD800 && cp < 0xE000) cp = '?';
     std::string s;
-    internal::AppendCodePoint(s, cp);
+    AppendUtf8CodePoint(s, cp);
     return s;
 }
 

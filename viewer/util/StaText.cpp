@@ -2,7 +2,6 @@
 
 #include "engine/base/Codec.h"
 #include "engine/base/KelError.h"
-#include "viewer/util/internal/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,9 +12,6 @@
 
 namespace kel {
 namespace {
-
-using internal::AppendCodePoint;
-using internal::NextCodePoint;
 
 // UTF-8 core results converted to the requested text type.
 template <class Str>
@@ -149,9 +145,9 @@ void AppendHalfWidth(std::string& out, char32_t c) {
         c += 0x60; // hiragana to katakana
     if (c >= 0x30A1 && c <= 0x30F6) {
         const Kana& k = kKana[c - 0x30A1];
-        AppendCodePoint(out, k.Base);
+        AppendUtf8CodePoint(out, k.Base);
         if (k.Mark)
-            AppendCodePoint(out, k.Mark == 1 ? 0xFF9E : 0xFF9F);
+            AppendUtf8CodePoint(out, k.Mark == 1 ? 0xFF9E : 0xFF9F);
         return;
     }
     char32_t m = c;
@@ -179,7 +175,7 @@ void AppendHalfWidth(std::string& out, char32_t c) {
     case 0xFFE5: m = 0xA5; break;
     default: break;
     }
-    AppendCodePoint(out, m);
+    AppendUtf8CodePoint(out, m);
 }
 
 std::string Utf8Of(const AnsiString& s) { return FromAnsi(s); }
@@ -192,126 +188,10 @@ size_t FindU8(const std::string& s, std::string_view what, size_t from = 0) { re
 // ---------------------------------------------------------------------------
 // Decimal records
 
-TDecimalRec DoubleToDecimal(double value) {
-    TDecimalRec r;
-    if (!std::isfinite(value) || value == 0.0)
-        return r;
-    r.Negative = value < 0;
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    const std::string s(buf, res.ptr);
-    const auto ePos = s.find('e');
-    int exp10 = 0;
-    const char* ep = s.data() + ePos + 1;
-    if (*ep == '+')
-        ++ep;
-    std::from_chars(ep, s.data() + s.size(), exp10);
-    for (size_t i = 0; i < ePos; ++i)
-        if (s[i] != '.')
-            r.Digits.push_back(s[i]);
-    while (!r.Digits.empty() && r.Digits.back() == '0')
-        r.Digits.pop_back();
-    r.Exponent = static_cast<int16_t>(exp10 + 1);
-    return r;
-}
-
-void DecimalRound(TDecimalRec& r, int mode, int N) {
-    enum Kind { Half, Up, Down };
-    Kind kind = Half;
-    if (mode == 1)
-        kind = r.Negative ? Down : Up;
-    else if (mode == 2)
-        kind = r.Negative ? Up : Down;
-    else if (mode == 3)
-        kind = Down;
-    N = ClampDecimals(N);
-    const int count = static_cast<int>(r.Digits.size());
-    const int i = N + r.Exponent;
-    if (i >= count)
-        return;
-    if (i < 0) {
-        const bool nonZero = r.Digits.find_first_not_of('0') != std::string::npos;
-        if (kind == Up && nonZero) {
-            r.Digits = std::string(static_cast<size_t>(N), '0') + "1";
-        } else {
-            r.Digits = std::string(static_cast<size_t>(N) + 1, '0');
-            r.Negative = false;
-        }
-        r.Exponent = 1;
-        return;
-    }
-    bool up = false;
-    if (kind == Half)
-        up = r.Digits[static_cast<size_t>(i)] >= '5';
-    else if (kind == Up)
-        up = r.Digits.find_first_not_of('0', static_cast<size_t>(i)) != std::string::npos;
-    r.Digits.resize(static_cast<size_t>(i));
-    if (!up)
-        return;
-    int k = i - 1;
-    for (; k >= 0; --k) {
-        char& d = r.Digits[static_cast<size_t>(k)];
-        if (d != '9') {
-            ++d;
-            break;
-        }
-        d = '0';
-    }
-    if (k < 0) {
-        r.Digits = "1";
-        ++r.Exponent;
-    }
-}
-
-void DecimalFromDouble(TDecimalRec& rec, int mode, double value, int N) {
-    rec = DoubleToDecimal(value);
-    DecimalRound(rec, mode, N);
-}
-
-template <class Str>
-Str DecimalToText(const TDecimalRec& r, int N, bool plus) {
-    const int e = r.Exponent;
-    const int c = static_cast<int>(r.Digits.size());
-    const size_t n = static_cast<size_t>(ClampDecimals(N));
-    std::string t;
-    if (c == 0) {
-        t = "0";
-        if (n > 0)
-            t += "." + std::string(n, '0');
-    } else if (e > 0 && e < c) {
-        t = r.Digits.substr(0, static_cast<size_t>(e));
-        if (n > 0) {
-            std::string rest = r.Digits.substr(static_cast<size_t>(e));
-            rest.resize(n, '0');
-            t += "." + rest;
-        }
-    } else if (e > 0) {
-        t = r.Digits + std::string(static_cast<size_t>(e - c), '0');
-        if (n > 0)
-            t += "." + std::string(n, '0');
-    } else if (n > 0) {
-        const size_t lead = static_cast<size_t>(-e);
-        if (lead >= n) {
-            t = "0." + std::string(n, '0');
-        } else {
-            std::string frac = std::string(lead, '0') + r.Digits.substr(0, n - lead);
-            frac.resize(n, '0');
-            t = "0." + frac;
-        }
-    } else {
-        t = "0";
-    }
-    if (t.find_first_not_of("0.") != std::string::npos) {
-        if (r.Negative)
-            t.insert(0, "-");
-        else if (plus)
-            t.insert(0, "+");
-    }
-    return FromUtf8<Str>(std::move(t));
-}
-
 template <class Str>
 Str RoundedText(int mode, double value, int N, bool plus) {
+    // Texts are capped at 30 decimals, far beyond the 15 significant digits.
+    N = ClampDecimals(N);
     TDecimalRec r;
     DecimalFromDouble(r, mode, value, N);
     return DecimalToText<Str>(r, N, plus);
@@ -422,7 +302,7 @@ std::string ToHalfWidth(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();)
-        AppendHalfWidth(out, NextCodePoint(text, i));
+        AppendHalfWidth(out, NextUtf8CodePoint(text, i));
     return out;
 }
 
@@ -436,7 +316,7 @@ std::string TrimBlanks(std::string_view text) {
     // Leading blanks.
     while (b < e) {
         size_t j = b;
-        if (!IsBlankCp(NextCodePoint(text, j)))
+        if (!IsBlankCp(NextUtf8CodePoint(text, j)))
             break;
         b = j;
     }
@@ -687,7 +567,7 @@ bool FixFieldU8(std::string& buffer, int Width, const std::string& text) {
     // More characters than the width can never fit.
     size_t chars = 0;
     for (size_t i = 0; i < text.size();) {
-        NextCodePoint(text, i);
+        NextUtf8CodePoint(text, i);
         ++chars;
     }
     if (static_cast<int64_t>(chars) > Width)
@@ -1189,7 +1069,6 @@ double SyuTextToSta(const TSyuStaNotation* syu, const AnsiString& text) {
 // Instantiations for the three text types.
 
 #define KEL_STATEXT_INSTANTIATE(Str)                                                                                  \
-    template Str DecimalToText<Str>(const TDecimalRec&, int, bool);                                                  \
     template Str RoundedText<Str>(int, double, int, bool);                                                           \
     template Str FloatToStrDec<Str>(double, int, bool, bool);                                                        \
     template Str FloatText<Str>(int, int, bool, double);                                                             \

@@ -9,6 +9,7 @@
 // the result type (std::string by default); parsers are overloaded on the
 // input type.
 #include "engine/base/AnsiString.h"
+#include "engine/base/DecimalDigits.h"
 #include "viewer/util/CharWidth.h"
 
 #include <array>
@@ -34,25 +35,13 @@ enum TStaMinus : uint8_t { esStaBack, esStaFwd, esStaKyori };
 using TdatBrk = std::array<double, 2>;
 using TStaBreaks = std::span<const TdatBrk>;
 
-// Value = 0.d1 d2 d3 ... x 10^Exponent, negated when Negative.
-struct TDecimalRec {
-    int16_t Exponent = 0;
-    bool Negative = false;
-    std::string Digits; // '0'..'9', at most 20; empty for zero, NaN, infinities
-};
-
 // ---------------------------------------------------------------------------
 // Number texts
 
-// The value's 15 significant digits (correctly rounded), trailing zeros dropped.
-TDecimalRec DoubleToDecimal(double value);
-// Rounds the record at N decimals. Mode 0 (and unknown modes): half away
-// from zero; 1 toward +inf; 2 toward -inf; 3 toward zero.
-void DecimalRound(TDecimalRec& rec, int mode, int N);
-void DecimalFromDouble(TDecimalRec& rec, int mode, double value, int N);
+// The decimal records (TDecimalRec, DoubleToDecimal, DecimalRound,
+// DecimalFromDouble, DecimalToText) come from engine/base/DecimalDigits.h.
 
-template <class Str = std::string>
-Str DecimalToText(const TDecimalRec& rec, int N, bool plus = false);
+// DecimalFromDouble then DecimalToText, N clamped to 0..30 decimals.
 template <class Str = std::string>
 Str RoundedText(int mode, double value, int N, bool plus = false);
 // Exactly N decimals, half away from zero, never a plus sign; trim removes at

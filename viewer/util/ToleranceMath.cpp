@@ -1,17 +1,15 @@
 #include "viewer/util/ToleranceMath.h"
 
+#include "engine/base/Precision.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kel {
 namespace {
 
-constexpr double kEpsTable[10] = {1, 0.1, 0.01, 0.001, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 constexpr double kPowTable[19] = {1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1,
                                   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9};
-
-// Set once at start; changed only from the user-interface thread.
-double gDefaultEpsilon = 1e-6;
 
 } // namespace
 
@@ -19,15 +17,15 @@ double Epsilon(int n) {
     if (n < -1)
         return 0.0;
     if (n == -1)
-        return gDefaultEpsilon;
-    if (n <= 9)
-        return kEpsTable[n];
-    return std::pow(10.0, -n);
+        return DefaultTolerance();
+    return EPS(n);
 }
 
+// The default tolerance is the engine's one setting, shared with MinValueTol
+// and MaxValueTol.
 double SetDefaultEpsilon(int n) {
-    gDefaultEpsilon = Epsilon(n);
-    return gDefaultEpsilon;
+    SetDefaultTolerance(Epsilon(n));
+    return DefaultTolerance();
 }
 
 double Pow10(int n) {

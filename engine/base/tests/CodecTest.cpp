@@ -63,6 +63,77 @@ TEST(Codec, InvalidUtf8BecomesReplacementCharacter) {
     EXPECT_EQ(u, std::u16string(u"a\uFFFD(\uFFFD\uFFFD"));
 }
 
+TEST(Codec, CodePointStepsOfUtf8) {
+    // Encodings written out by hand from the UTF-8 bit layout.
+    struct Case {
+        char32_t cp;
+        const char* utf8;
+    } cases[] = {
+        {U'A', "A"},           {0x7F, "\x7F"},          {0x80, "\xC2\x80"},         {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"}, {0x3042, "\xE3\x81\x82"}, {0xFFFD, "\xEF\xBF\xBD"},   {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"}, {0x1F600, "\xF0\x9F\x98\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        AppendUtf8CodePoint(out, c.cp);
+        EXPECT_EQ(out, c.utf8) << static_cast<uint32_t>(c.cp);
+        size_t pos = 0;
+        EXPECT_EQ(NextUtf8CodePoint(out, pos), c.cp);
+        EXPECT_EQ(pos, out.size());
+    }
+    // What cannot be a character is written as U+FFFD.
+    for (char32_t bad : {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000), char32_t(0xFFFFFFFF)}) {
+        std::string out;
+        AppendUtf8CodePoint(out, bad);
+        EXPECT_EQ(out, "\xEF\xBF\xBD") << static_cast<uint32_t>(bad);
+    }
+}
+
+TEST(Codec, MalformedUtf8StepsOneByteAsUtf8ToUtf16Does) {
+    const char* inputs[] = {
+        "\x80",             // stray continuation byte
+        "\xC3(",            // continuation missing
+        "\xE3\x81",         // cut off at the end
+        "\xC0\x80",         // overlong NUL
+        "\xE0\x80\xAF",     // overlong "/"
+        "\xED\xA0\x80",     // surrogate U+D800
+        "\xF4\x90\x80\x80", // beyond U+10FFFF
+        "\xFF\xFE",         // never valid
+    };
+    for (const char* in : inputs) {
+        const std::string_view s(in);
+        size_t pos = 0;
+        EXPECT_EQ(NextUtf8CodePoint(s, pos), char32_t(0xFFFD)) << in;
+        EXPECT_EQ(pos, 1u) << in;
+        // Walking the text gives exactly the units of the whole conversion.
+        std::u16string walked;
+        for (size_t i = 0; i < s.size();) {
+            const char32_t cp = NextUtf8CodePoint(s, i);
+            ASSERT_LT(cp, 0x10000u);
+            walked.push_back(static_cast<char16_t>(cp));
+        }
+        EXPECT_EQ(walked, Utf8ToUtf16(s)) << in;
+    }
+}
+
+TEST(Codec, CodePointStepsOfUtf16) {
+    const std::u16string s = u"a\U0001F600\xD800z\xDC00";
+    const char32_t expected[] = {U'a', 0x1F600, 0xD800, U'z', 0xDC00}; // lone surrogates as they are
+    size_t pos = 0;
+    for (char32_t cp : expected) {
+        ASSERT_LT(pos, s.size());
+        EXPECT_EQ(NextUtf16CodePoint(s, pos), cp);
+    }
+    EXPECT_EQ(pos, s.size());
+    // A high surrogate at the very end stays alone.
+    const std::u16string tail = u"\xD83D";
+    pos = 0;
+    EXPECT_EQ(NextUtf16CodePoint(tail, pos), char32_t(0xD83D));
+    EXPECT_EQ(pos, 1u);
+    // The whole conversion writes lone surrogates as U+FFFD.
+    EXPECT_EQ(Utf16ToUtf8(s), "a\xF0\x9F\x98\x80\xEF\xBF\xBDz\xEF\xBF\xBD");
+}
+
 TEST(Codec, UnknownEncodingThrows) {
     EXPECT_THROW(ConvertEncoding("x", "NO-SUCH-ENCODING", "UTF-8"), EConvertError);
     EXPECT_THROW(SetSystemCodePage(12345), EConvertError);

@@ -181,5 +181,26 @@ TEST(PrecisionTest, ToleranceHelpers) {
     EXPECT_EQ(RoundInt(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
+TEST(PrecisionTest, ToleranceHelpersFollowTheSettableDefault) {
+    EXPECT_EQ(DefaultTolerance(), 1e-6);
+    SetDefaultTolerance(1e-3);
+    EXPECT_EQ(MinValueTol(1.0005, 1.0), 1.0005); // 5e-4 apart: equal at 1e-3, so A
+    EXPECT_EQ(MaxValueTol(1.0, 1.0005), 1.0);
+    EXPECT_EQ(MinValueTol(1.002, 1.0), 1.0);     // beyond 1e-3: the smaller
+    EXPECT_EQ(MaxValueTol(1.0, 1.002), 1.002);
+    SetDefaultTolerance(1e-6);
+    EXPECT_EQ(MinValueTol(1.0005, 1.0), 1.0);
+}
+
+TEST(PrecisionTest, ManyDecimalsKeepTinyValues) {
+    // 40 decimals still tell 1e-35 from 2e-35 and from 0.
+    TPrecision p;
+    p.SetPrecision(40);
+    EXPECT_EQ(p.Round(1.5e-35), 1.5e-35);
+    EXPECT_FALSE(p.Equal(1e-35, 2e-35));
+    EXPECT_EQ(p.Sign(1e-35), 1);
+    EXPECT_EQ(RoundFloatToStr(0, 1.5e-35, 36), "0.000000000000000000000000000000000015");
+}
+
 } // namespace
 } // namespace kel

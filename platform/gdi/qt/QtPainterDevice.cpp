@@ -150,7 +150,13 @@ QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
         const double w = std::min<double>(std::abs(static_cast<double>(lf.lfWidth)), limit);
         f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * w / half)), 1, 4000));
     }
-    if (lf.lfQuality == 3) f.setStyleStrategy(QFont::NoAntialias);
+    // Glyphs come straight from the font's character map, as the old text
+    // output did: no OpenType substitutions. Shaped Latin runs of the CJK
+    // faces carry substituted glyphs that a PDF's text map cannot name, so
+    // digits and Latin letters would not come back out of the PDF.
+    int strategy = QFont::PreferNoShaping;
+    if (lf.lfQuality == 3) strategy |= QFont::NoAntialias;
+    f.setStyleStrategy(static_cast<QFont::StyleStrategy>(strategy));
     return f;
 }
 

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace kel::gdi {
 namespace {
@@ -115,6 +119,69 @@ TEST_F(QtDeviceTest, TextIsDrawnInTheTextColour) {
     // Nothing left of the start point or above the top.
     for (int y = 0; y < 60; ++y) EXPECT_EQ(Px(img, 5, y), 0xFFFFFFu);
     for (int x = 0; x < 200; ++x) EXPECT_EQ(Px(img, x, 5), 0xFFFFFFu);
+}
+
+// Text of a PDF as pdftotext (poppler) reads it back.
+std::string PdfText(const std::string& file) {
+    std::string text;
+    FILE* p = popen(("pdftotext -enc UTF-8 '" + file + "' - 2>/dev/null").c_str(), "r");
+    if (!p) return text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    pclose(p);
+    return text;
+}
+
+// Latin letters and digits in the Japanese faces come back out of the PDF,
+// whether the text is drawn whole or character by character with advances.
+TEST_F(QtDeviceTest, PdfTextKeepsLatinAndDigitsInJapaneseFaces) {
+    const std::string file = std::string(KEL_TEST_OUTPUT_DIR) + "/gdi-pdf-text.pdf";
+    std::filesystem::create_directories(KEL_TEST_OUTPUT_DIR);
+    std::filesystem::remove(file);
+    const char* faces[] = {"\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", // "ＭＳ ゴシック"
+                           "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9"};                 // "ＭＳ 明朝"
+    const std::u16string lines[] = {u"測点 No.0123 EP", u"起点 BP 4567", u"KP 89+12.5"};
+    {
+        TQtPdfDevice dev(QString::fromStdString(file), 200, 150, 150);
+        dev.SetBkMode(TRANSPARENT);
+        dev.SetTextAlign(TA_TOP | TA_LEFT);
+        int y = 20;
+        for (const char* face : faces) {
+            TLogFontA lf{};
+            lf.lfHeight = -24;
+            lf.lfQuality = 3;
+            std::memcpy(lf.lfFaceName, face, std::strlen(face));
+            auto font = TGdiFont::Create(lf);
+            dev.SelectObject(font.get());
+            for (const std::u16string& s : lines) {
+                dev.TextOutW(20, y, s.data(), static_cast<int>(s.size()));
+                // Per-character advances: 24 px for full-width, 12 for the others.
+                std::vector<std::int32_t> dx;
+                for (char16_t ch : s) dx.push_back(ch >= 0x3000 ? 24 : 12);
+                dev.ExtTextOutW(600, y, 0, nullptr, s.data(), static_cast<int>(s.size()), dx.data());
+                y += 60;
+            }
+        }
+        dev.End();
+    }
+    const std::string text = PdfText(file);
+    for (const char* want : {"測点 No.0123 EP", "起点 BP 4567", "KP 89+12.5"}) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1)) ++count;
+        EXPECT_GE(count, 2u) << want << "\n" << text; // at least the whole-string line in both faces
+    }
+    // The per-character lines: the same characters, whatever spacing the
+    // reader puts between glyphs that the advances moved apart.
+    std::string squeezed;
+    for (char ch : text)
+        if (ch != ' ') squeezed += ch;
+    for (const char* want : {"測点No.0123EP", "起点BP4567", "KP89+12.5"}) {
+        std::size_t count = 0;
+        for (std::size_t at = squeezed.find(want); at != std::string::npos; at = squeezed.find(want, at + 1))
+            ++count;
+        EXPECT_EQ(count, 4u) << want << "\n" << text;
+    }
 }
 
 } // namespace

@@ -17,6 +17,9 @@ constexpr double kRecipEps = 2.220446049250313e-16;
 // A straight shorter than this is an unbounded line for the crossings.
 constexpr double kUnboundedLen = 1e-8;
 
+// Sine and cosine in one call.
+inline void SinCos(double a, double& s, double& c) { ::sincos(a, &s, &c); }
+
 inline double Recip(double v) { return std::fabs(v) <= kRecipEps ? 0.0 : 1.0 / v; }
 inline double Sgn(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
 double NormRad(double a);

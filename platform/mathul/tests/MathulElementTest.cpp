@@ -453,6 +453,12 @@ TEST(ResultCodes, Elements)
     const TSENKEId s = Elem(1, 0, 0, 0, 0, 0, 0, 10);
     double t1, t2;
     EXPECT_EQ(nubGeo1xd(1, 0, -5, &s, 0, 10, &t1, &t2), kel::kNubNoSolution);
+    // Searches on an element winding hundreds of times are refused.
+    const TSENKEId coil = Elem(2, 0, 0, 0, 1, 0, 1, 5000);
+    int32_t n = -1;
+    double t[6];
+    EXPECT_EQ(nubLineCurved(1, 0, 0, 0, &coil, nullptr, &n, t), kel::kNubErrorTooLarge);
+    EXPECT_EQ(n, 0);
     // A transition with parameter 0 is the arc of rs.
     const TSENKEId z = Elem(3, 0, 0, 0, 100, 0, 200, 10);
     const TSENKEId arc = Elem(2, 0, 0, 0, 100, 0, 100, 10);

@@ -334,9 +334,15 @@ TEST(Backward, MirrorFormsFindTheSameAlignment)
         TSENKEId e[11];
         int32_t n = 0;
         ASSERT_EQ(nubEleCP12d(3, 2, rows, e, &n), 0);
-        ExpectChain(e, n);
+        // Read back as element 0 (the point row, from its point) and element 1
+        // (the fixed row's body); the transition lies between them.
+        ASSERT_EQ(n, 3);
         EXPECT_NEAR(e[0].x1, 0, 1e-7);
         EXPECT_NEAR(e[0].len, 20, 1e-6);
+        EXPECT_NEAR(e[0].x2, w[1].x, 1e-7);
+        EXPECT_NEAR(e[1].x1, w[2].x, 1e-7);
+        EXPECT_NEAR(e[1].y1, w[2].y, 1e-7);
+        EXPECT_NEAR(e[1].len, 30, 1e-6);
     }
 }
 

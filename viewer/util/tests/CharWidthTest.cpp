@@ -1,5 +1,7 @@
 #include "viewer/util/CharWidth.h"
 
+#include "engine/base/Codec.h"
+
 #include <gtest/gtest.h>
 
 using namespace kel;
@@ -33,4 +35,15 @@ TEST(CharWidth, DisplayWidths) {
     EXPECT_EQ(TextDisplayWidth(u"\xD840"), 1);      // a lone high surrogate
     EXPECT_EQ(TextDisplayWidth(u"漢字abc", 2), 4);
     EXPECT_EQ(TextDisplayWidth(u""), 0);
+}
+
+TEST(CharWidth, MalformedUtf8CountsAsItsReplacementCharacters) {
+    // Each byte that starts no valid sequence is one U+FFFD, an Ambiguous
+    // (two-column) character, as in the text's UTF-16 form.
+    EXPECT_EQ(TextDisplayWidth("a\x80"), 3);
+    EXPECT_EQ(TextDisplayWidth("\xC0\x80"), 4);     // overlong NUL: two stray bytes
+    EXPECT_EQ(TextDisplayWidth("\xED\xA0\x80"), 6); // encoded surrogate: three
+    EXPECT_EQ(TextDisplayWidth("\xE6\xBC"), 4);     // a cut-off kanji
+    for (const char* s : {"a\x80", "\xC0\x80", "\xED\xA0\x80", "\xE6\xBC", "x\xF4\x90\x80\x80y"})
+        EXPECT_EQ(TextDisplayWidth(s), TextDisplayWidth(Utf8ToUtf16(s))) << s;
 }

@@ -93,9 +93,9 @@ protected:
 } // namespace
 
 TEST_F(VersionFileTest, TextsComeFromTheFilesFixedVersion) {
-    testfix::VersionSpec spec;
-    spec.file = {5, 3, 90, 4};
-    const std::string exe = Write("Road.exe", testfix::MakePe(testfix::MakeVersionBlock(spec), 0));
+    testfix::VersionSpec fields;
+    fields.file = {5, 3, 90, 4};
+    const std::string exe = Write("Road.exe", testfix::MakePe(testfix::MakeVersionBlock(fields), 0));
     EXPECT_EQ(VersionText(exe), "Ver.5.4α");
     SetHostNameOverride(exe);
     EXPECT_EQ(VersionText(), "Ver.5.4α");

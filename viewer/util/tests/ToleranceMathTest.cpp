@@ -1,5 +1,7 @@
 #include "viewer/util/ToleranceMath.h"
 
+#include "engine/base/Precision.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,6 +37,21 @@ TEST(Tolerances, EpsilonAndCompareTable) {
     EXPECT_EQ(CompareTol6(1.9999994, 2.0), -1);
     EXPECT_EQ(CompareExact(1.0, 1.0), 0);
     EXPECT_EQ(CompareExact(1.0, 1.0 + 1e-15), -1);
+}
+
+TEST(Tolerances, DefaultToleranceIsTheEngineSetting) {
+    // One setting: the engine's tolerance helpers see what SetDefaultEpsilon sets.
+    EXPECT_EQ(SetDefaultEpsilon(3), 0.001);
+    EXPECT_EQ(DefaultTolerance(), 0.001);
+    EXPECT_EQ(MinValueTol(1.0005, 1.0), 1.0005); // equal within 1e-3
+    EXPECT_EQ(CompareValueTol(1.0005, 1.0, -1), 0);
+    SetDefaultTolerance(1e-4);
+    EXPECT_EQ(Epsilon(-1), 1e-4);
+    EXPECT_EQ(CompareValueTol(1.0005, 1.0, -1), 1);
+    EXPECT_EQ(SetDefaultEpsilon(-1), 1e-4); // the default itself: unchanged
+    SetDefaultEpsilon(6);
+    EXPECT_EQ(DefaultTolerance(), 1e-6);
+    EXPECT_EQ(MinValueTol(1.0005, 1.0), 1.0);
 }
 
 TEST(Tolerances, RoundingAndRanges) {
