@@ -3,6 +3,8 @@
 // with radius lines, arrowheads and main-point marks.
 #include "plot/internal/MgrDraw.h"
 
+#include "alignment/SyuElement.h"
+
 #include <cstring>
 
 namespace kel::mgr {
@@ -42,26 +44,6 @@ namespace {
 constexpr double kStaTol = 1e-5;
 constexpr std::int32_t kEndMark = 0xFFFF;
 
-TSENKEId ToElement(const TTeskSYU_DATA& r) noexcept {
-    TSENKEId e{};
-    e.mode = r.curve;
-    e.x1 = r.x1;
-    e.y1 = r.y1;
-    e.s1 = r.s1;
-    e.rs = r.sr;
-    e.para = r.para;
-    e.re = r.er;
-    e.len = r.len;
-    e.x2 = r.x2;
-    e.y2 = r.y2;
-    e.s2 = r.s2;
-    if (r.curve == 2) {
-        e.xm = r.xm1;
-        e.ym = r.ym1;
-    }
-    return e;
-}
-
 // One drawn piece, remembered for the arrowheads.
 struct TPiece {
     TSENKEId e{};
@@ -82,7 +64,7 @@ public:
     TMainLine(TMgrCtrl* c, std::vector<TTeskSYU_DATA> rows) : FC(c), FRows(std::move(rows)) {}
 
     void Piece(std::size_t i, const THEIKOUd* o, double from, double to) {
-        const TSENKEId e = ToElement(FRows[i]);
+        const TSENKEId e = SyuRowElement(FRows[i]);
         const auto pts = SampleElement(FC, e, o, 0, from, to);
         FPoints.Append(pts.data(), static_cast<int>(pts.size()));
         TPiece p;

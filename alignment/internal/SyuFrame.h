@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "alignment/SyuElement.h"
 #include "alignment/TeskSyu.h"
 #include "engine/roaddata/TeskHei.h"
 #include "platform/mathul/Mathul.h"
@@ -102,25 +103,7 @@ public:
         return r;
     }
     // Element record of row i in the frame the row is given in.
-    static TSENKEId ElementOf(const TTeskSYU_DATA& r) {
-        TSENKEId e{};
-        e.mode = r.curve;
-        e.x1 = r.x1;
-        e.y1 = r.y1;
-        e.s1 = r.s1;
-        e.rs = r.sr;
-        e.para = r.para;
-        e.re = r.er;
-        e.len = r.len;
-        e.x2 = r.x2;
-        e.y2 = r.y2;
-        e.s2 = r.s2;
-        if (r.curve == kNubKindArc) {
-            e.xm = r.xm1;
-            e.ym = r.ym1;
-        }
-        return e;
-    }
+    static TSENKEId ElementOf(const TTeskSYU_DATA& r) { return SyuRowElement(r); }
     TSENKEId Element(int i) const { return ElementOf(Row(i)); }
 
     // Station snap against the first and the last row.

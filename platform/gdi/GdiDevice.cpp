@@ -248,4 +248,18 @@ TGdiSize SimpleTextExtent(const TLogFontA& lf, std::u16string_view text) {
     return {static_cast<std::int32_t>(std::min<std::int64_t>(w, INT32_MAX)), h};
 }
 
+int TGdiDevice::KindTechnology() const noexcept {
+    switch (FKind) {
+    case EGdiDeviceKind::Display:
+    case EGdiDeviceKind::Memory:
+        return DT_RASDISPLAY;
+    case EGdiDeviceKind::Printer:
+    case EGdiDeviceKind::Pdf:
+        return DT_RASPRINTER;
+    case EGdiDeviceKind::Metafile:
+        return DT_METAFILE;
+    }
+    return DT_RASDISPLAY;
+}
+
 } // namespace kel::gdi

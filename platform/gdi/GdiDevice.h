@@ -60,6 +60,8 @@ public:
     EGdiDeviceKind DeviceKind() const noexcept { return FKind; }
     int GetDeviceCaps(int index) const;
     int Technology() const { return GetDeviceCaps(TECHNOLOGY); }
+    // The TECHNOLOGY capability that belongs to the device's kind.
+    int KindTechnology() const noexcept;
 
     // ---- objects. SelectObject returns the object of the same kind that was
     // selected before (with a reference for the caller), or nil for a nil or

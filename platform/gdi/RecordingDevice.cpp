@@ -53,17 +53,7 @@ std::vector<TRecordingDevice::TSegment> TRecordingDevice::Segments() const {
 int TRecordingDevice::DoDeviceCaps(int index) const {
     switch (index) {
     case TECHNOLOGY:
-        switch (DeviceKind()) {
-        case EGdiDeviceKind::Display:
-        case EGdiDeviceKind::Memory:
-            return DT_RASDISPLAY;
-        case EGdiDeviceKind::Printer:
-        case EGdiDeviceKind::Pdf:
-            return DT_RASPRINTER;
-        case EGdiDeviceKind::Metafile:
-            return DT_METAFILE;
-        }
-        return DT_METAFILE;
+        return KindTechnology();
     case HORZRES:
         return FWidth;
     case VERTRES:

@@ -474,6 +474,17 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
     return kNubOk;
 }
 
+// Runs a search for an export: scratch memory running out is a result code.
+template <class F>
+int32_t Guarded(F f) noexcept
+{
+    try {
+        return f();
+    } catch (...) {
+        return kNubErrorTooLarge;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -594,21 +605,13 @@ int32_t nubInter2d(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* P
 int32_t nubGeo1xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, double L1,
                   double L2, double* T1, double* T2)
 {
-    try {
-        return Feet(Mode, PX, PY, E, nullptr, L1, L2, T1, T2);
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    return Guarded([&] { return Feet(Mode, PX, PY, E, nullptr, L1, L2, T1, T2); });
 }
 
 int32_t nubGeo1zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
                   const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2)
 {
-    try {
-        return Feet(Mode, PX, PY, E, P, L1, L2, T1, T2);
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    return Guarded([&] { return Feet(Mode, PX, PY, E, P, L1, L2, T1, T2); });
 }
 
 int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double PY, double X0,
@@ -671,62 +674,38 @@ int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double P
 int32_t nubGeo2xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
                   const kel::THEIKOUd* /*P*/, double L1, double L2, double* T1, double* T2)
 {
-    try {
-        return Tangents(Mode, PX, PY, E, nullptr, L1, L2, T1, T2);
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    return Guarded([&] { return Tangents(Mode, PX, PY, E, nullptr, L1, L2, T1, T2); });
 }
 
 int32_t nubGeo2zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
                   const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2)
 {
-    try {
-        return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2);
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    return Guarded([&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2); });
 }
 
 int32_t nubGeo3xd(int32_t Mode, double Dir, const kel::TSENKEId* E, double L1, double L2, double* T)
 {
-    try {
-        return DirPoint(Mode, Dir, E, nullptr, L1, L2, T);
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    return Guarded([&] { return DirPoint(Mode, Dir, E, nullptr, L1, L2, T); });
 }
 
 int32_t nubGeo3zd(int32_t Mode, double Dir, const kel::TSENKEId* E, const kel::THEIKOUd* P,
                   double L1, double L2, double* T)
 {
-    try {
-        return DirPoint(Mode, Dir, E, P, L1, L2, T);
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    return Guarded([&] { return DirPoint(Mode, Dir, E, P, L1, L2, T); });
 }
 
 int32_t nubGeo4xd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* /*PA*/, double L1A,
                   double L2A, const kel::TSENKEId* EB, const kel::THEIKOUd* /*PB*/, double L1B,
                   double L2B, double* TA, double* TB)
 {
-    try {
-        return Closest(Mode, EA, nullptr, L1A, L2A, EB, nullptr, L1B, L2B, TA, TB);
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    return Guarded([&] { return Closest(Mode, EA, nullptr, L1A, L2A, EB, nullptr, L1B, L2B, TA, TB); });
 }
 
 int32_t nubGeo4zd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA, double L1A,
                   double L2A, const kel::TSENKEId* EB, const kel::THEIKOUd* PB, double L1B,
                   double L2B, double* TA, double* TB)
 {
-    try {
-        return Closest(Mode, EA, PA, L1A, L2A, EB, PB, L1B, L2B, TA, TB);
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    return Guarded([&] { return Closest(Mode, EA, PA, L1A, L2A, EB, PB, L1B, L2B, TA, TB); });
 }
 
 }  // extern "C"

@@ -163,17 +163,7 @@ QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
 int TQtPainterDevice::DoDeviceCaps(int index) const {
     switch (index) {
     case TECHNOLOGY:
-        switch (DeviceKind()) {
-        case EGdiDeviceKind::Display:
-        case EGdiDeviceKind::Memory:
-            return DT_RASDISPLAY;
-        case EGdiDeviceKind::Printer:
-        case EGdiDeviceKind::Pdf:
-            return DT_RASPRINTER;
-        case EGdiDeviceKind::Metafile:
-            return DT_METAFILE;
-        }
-        return DT_RASDISPLAY;
+        return KindTechnology();
     default:
         break;
     }
