@@ -66,6 +66,34 @@ TEST(SyuGeoTest, TangentDirectionOnAnArc) {
     EXPECT_NEAR(st[0], 90, 1e-7);
 }
 
+TEST(SyuGeoTest, TangentPointsFromAPoint) {
+    // A half circle of radius 50 turning right from heading north; a point
+    // 100 m from the centre sees it under two tangents, touching at 60
+    // degrees either side of the line to the centre.
+    TestAlignment a;
+    a.Build({0, 0, 0}, 0, {Arc(50, kPi * 50)});
+    const Pose centre = a.At(kPi * 25, 50); // the centre lies 50 m right of the top point
+    double range[2] = {0, 0}, pt[2] = {centre.x + 100, centre.y};
+    for (std::int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        std::int32_t n = 0;
+        double st[16];
+        ASSERT_EQ(orvGeo2(mode, &a.syu, nullptr, range, pt, &n, st), 0);
+        ASSERT_EQ(n, 2);
+        EXPECT_NEAR(st[0], 50 * kPi / 6, 1e-7);
+        EXPECT_NEAR(st[1], 50 * 5 * kPi / 6, 1e-7);
+        for (int i = 0; i < n; ++i) {
+            // The tangent at each station passes through the point.
+            const Pose q = a.At(st[i]);
+            const double cross = std::cos(q.s) * (pt[1] - q.y) - std::sin(q.s) * (pt[0] - q.x);
+            EXPECT_NEAR(cross, 0, 1e-6);
+        }
+    }
+    std::int32_t n = 0;
+    double st[16];
+    EXPECT_EQ(orvGeo2(0, nullptr, nullptr, range, pt, &n, st), 3009);
+}
+
 TEST(SyuGeoTest, ClosestApproachOfTwoAlignments) {
     TestAlignment a, b;
     a.Build({0, 0, 0}, 0, {Straight(200)});
