@@ -149,7 +149,8 @@ KEL_EXPORT std::int32_t orvOfkToHei(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, std::int
         TTeskHEI_BLOCK out = LoadRecord<TTeskHEI_BLOCK>(Out);
         std::memset(out.Comment, 0, sizeof out.Comment);
         if (Kind == 0) {
-            AnsiString caption = ToAnsi("幅員中心");
+            // Chinese (PRC) systems, code page 936, carry their own caption.
+            AnsiString caption = ToAnsi(SystemCodePage() == 936 ? "路幅中心" : "幅員中心");
             std::memcpy(out.Comment, caption.bytes().data(),
                         std::min<std::size_t>(caption.bytes().size(), sizeof out.Comment - 1));
         } else if (const char* name = a.Name(Kind == 1 ? 0 : 1, Component)) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "alignment/tests/OfkTestSupport.h"
+#include "engine/base/Codec.h"
 
 using namespace kel;
 using namespace kel::testing;
@@ -93,6 +94,13 @@ TEST(OfkToHeiTest, OffsetLineOfAComponentEdge) {
     EXPECT_EQ(+out.blk.Esta, 500);
     const unsigned char caption[] = {0x95, 0x9D, 0x88, 0xF5, 0x92, 0x86, 0x90, 0x53, 0};
     EXPECT_EQ(std::memcmp(out.blk.Comment, caption, sizeof caption), 0);
+    // On a code page 936 system the caption is the Chinese one.
+    SetSystemCodePage(936);
+    const std::int32_t rc936 = orvOfkToHei(&a.syu, blk, 1, 0, 0, &out.blk);
+    SetSystemCodePage(932);
+    ASSERT_EQ(rc936, 0);
+    const unsigned char caption936[] = {0xC2, 0xB7, 0xB7, 0xF9, 0xD6, 0xD0, 0xD0, 0xC4, 0};
+    EXPECT_EQ(std::memcmp(out.blk.Comment, caption936, sizeof caption936), 0);
     // Bad arguments leave the block as it was.
     TTeskHEI_BLOCK before = out.blk;
     EXPECT_EQ(orvOfkToHei(&a.syu, blk, 2, 0, 0, &out.blk), 3009);
