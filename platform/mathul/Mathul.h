@@ -205,6 +205,12 @@ KEL_EXPORT std::int32_t nubGeo1d(std::int32_t Mode, std::int32_t Kind, double Ep
                                  double PY, double X0, double Y0, double S0, double R1,
                                  double Para, double R2, double D, kel::Double2 FX,
                                  kel::Double2 FY, kel::Double2 FT, std::int32_t* N);
+// Tangent points: the positions in [L1, L2] where the tangent through the
+// point of the offset line of the piece (the centre line without one) passes
+// through (PX, PY): the first two found, in order, or the one found in both
+// results; 3009 when there is none. The x-variant takes the centre line's
+// direction at the offset point, the z-variant the offset curve's own
+// tangent; they agree for constant offsets.
 KEL_EXPORT std::int32_t nubGeo2xd(std::int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
                                   const kel::THEIKOUd* P, double L1, double L2, double* T1,
                                   double* T2);

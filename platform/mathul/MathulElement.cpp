@@ -347,8 +347,12 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
     return kNubOk;
 }
 
+// Tangent points from Q on the offset line of the piece (the centre line
+// without one). The tangent is the offset curve's own (ownTangent) or the
+// line through the offset point in the centre line's direction; the two
+// agree for constant offsets.
 int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKOUd* P,
-                 double L1, double L2, double* T1, double* T2)
+                 double L1, double L2, double* T1, double* T2, bool ownTangent)
 {
     if (!E) return kNubBadKind;
     const ModeConv mc(Mode);
@@ -362,15 +366,21 @@ int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const TH
     if (c.sh.law == Law::Straight && c.pc.Constant()) return kNubNoSolution;
     const auto h = [&](double t) {
         const Curve::Pt q = c.At(t);
+        if (!ownTangent) {
+            double sd, cd;
+            SinCos(q.dir, sd, cd);
+            return Cross(Vec{sd, cd}, p - q.q);
+        }
         const double n = Norm(q.dq);
         return n > 0.0 ? Cross(q.dq, p - q.q) / n : 0.0;
     };
     double bp[2];
     const int nb = BreakPositions(c, bp);
     const std::vector<double> r = FindRoots(h, Samples(a, b, c.Step(a, b), bp, nb), kTanTol);
-    if (r.size() < 2) return kNubNoSolution;
+    // One tangent point inside the range is reported as both results.
+    if (r.empty()) return kNubNoSolution;
     Put(T1, r[0]);
-    Put(T2, r[1]);
+    Put(T2, r.size() > 1 ? r[1] : r[0]);
     return kNubOk;
 }
 
@@ -672,15 +682,15 @@ int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double P
 }
 
 int32_t nubGeo2xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
-                  const kel::THEIKOUd* /*P*/, double L1, double L2, double* T1, double* T2)
+                  const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2)
 {
-    return Guarded([&] { return Tangents(Mode, PX, PY, E, nullptr, L1, L2, T1, T2); });
+    return Guarded([&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2, false); });
 }
 
 int32_t nubGeo2zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
                   const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2)
 {
-    return Guarded([&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2); });
+    return Guarded([&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2, true); });
 }
 
 int32_t nubGeo3xd(int32_t Mode, double Dir, const kel::TSENKEId* E, double L1, double L2, double* T)

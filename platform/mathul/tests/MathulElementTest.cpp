@@ -391,6 +391,30 @@ TEST(Constructions, DirectionPointsAndClosestApproach)
         nubXY2Lcld(1, x, y, d, 250, 0, &u, &v);
         EXPECT_NEAR(v, 0, 1e-8);
     }
+    // A range that holds only one of them reports it twice.
+    double o1, o2;
+    ASSERT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 300, &o1, &o2), 0);
+    EXPECT_NEAR(o1, std::min(t1, t2), 1e-8);
+    EXPECT_EQ(o1, o2);
+    EXPECT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 10, &o1, &o2), kel::kNubNoSolution);
+    // On a constant offset of 20 the tangents touch the offset circle; both
+    // variants agree. The touching point sees (250, 0) along its tangent.
+    THEIKOUd off{};
+    off.l1 = 0;
+    off.d1 = 20;
+    off.l2 = 150;
+    off.d2 = 20;
+    for (auto fn : {&nubGeo2xd, &nubGeo2zd}) {
+        double u1, u2;
+        ASSERT_EQ(fn(1, 250, 0, &a, &off, 0, 2 * kPi * 100, &u1, &u2), 0);
+        for (double tt : {u1, u2}) {
+            nubSenkeiXYD1d(1, &a, &off, tt, &x, &y, &d);
+            double u, v;
+            nubXY2Lcld(1, x, y, d, 250, 0, &u, &v);
+            EXPECT_NEAR(v, 0, 1e-8);
+            EXPECT_GT(std::fabs(tt - t1) + std::fabs(tt - t2), 1e-3); // not the centre line's
+        }
+    }
     // Closest approach of two parallel straights 5 m apart.
     const TSENKEId s1 = Elem(1, 0, 0, 0, 0, 0, 0, 100);
     const TSENKEId s2 = Elem(1, 5, 0, 0, 0, 0, 0, 100);
