@@ -689,6 +689,22 @@ TEST(IpMethod, UnsolvableCurveNamesItsRow) {
     EXPECT_EQ(err, 2);
 }
 
+// Transitions that alone turn further than the corner (A = R = 200 turns 0.5
+// on each side of a 0.56 corner) leave no room for the arc: the solve fails
+// on that curve row instead of looping the arc the far way round.
+TEST(IpMethod, TransitionsLongerThanTheCornerFail) {
+    const double delta = 0.56, leg = 300;
+    Ip ip;
+    ip.Point(0, 0);
+    ip.Point(leg, 0);
+    ip.Point(leg + leg * std::cos(delta), leg * std::sin(delta));
+    ip.Curve(1, {200, 200, 200});
+    OutSyu o(32, 1000);
+    std::int32_t err = -1;
+    EXPECT_EQ(orvSyu3(2, &ip.in, &o.syu, &err), 6001);
+    EXPECT_EQ(err, 1);
+}
+
 // The IP rows may also come in internal coordinate order (mode 1) or with
 // directions in the other angle convention (mode 0); the main points are
 // returned the same way.
@@ -702,3 +718,4 @@ TEST(IpMethod, AxisModesOfTheInput) {
         }
     }
 }
+

@@ -504,6 +504,23 @@ bool ReadWindow(int32_t kind, int32_t n, const TELEINd* rows, Window& w)
 
 enum class Shape3 { ToPoint, ToFixed, FreeToPointLen };
 
+// True when a run of curved elements between straights turns a full circle
+// or more: the arc took the far way round because its transitions alone
+// turn further than its tangents allow.
+bool WrapsAround(const TSENKEId* e, int32_t n)
+{
+    double run = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (e[i].mode == 1 || e[i].len == 0.0) {
+            run = 0.0;
+            continue;
+        }
+        run += e[i].mode == 2 ? std::fabs(e[i].len * Recip(e[i].rs)) : std::fabs(NormShift(e[i].s2 - e[i].s1));
+        if (run >= kTwoPi - 1e-9) return true;
+    }
+    return false;
+}
+
 int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32_t* Count,
             Shape3 shape, bool backward, bool cp, int minRows, int maxRows)
 {
@@ -531,6 +548,10 @@ int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32
         if (rc) {
             Put(Count, 0);
             return rc;
+        }
+        if (Count && WrapsAround(Elems, *Count)) {
+            Put(Count, 0);
+            return kNubNoSolution;
         }
         if (backward && Count) ReverseElements(Elems, *Count);
         if (backward && cp && Count && *Count == 4) {

@@ -163,6 +163,32 @@ TEST(Ele2f2, SimpleCurveBetweenTwoStraights)
     EXPECT_NEAR(e[4].x2, w[5].x, 1e-7);
 }
 
+// The same corner with transitions that turn further than the tangents do
+// (two clothoids of A = R = 200 turn 0.5 each, the corner only 0.56): the arc
+// would have to go the far way round, a full loop, and is refused; a corner
+// that leaves the arc room is solved.
+TEST(Ele2f2, TransitionsTurningPastTheCornerHaveNoSolution)
+{
+    const Pose o{0, 0, 0};
+    for (const double corner : {0.56, 1.2}) {
+        SCOPED_TRACE(corner);
+        const Pose out{0, 300, corner}; // the corner, 300 ahead of the start
+        TELEINd rows[3] = {Row(0, 0, 0, 0, 3, o, o), Row(200, 200, 200, 0, 0, o, o), Row(0, 0, 0, 0, 3, out, out)};
+        TSENKEId e[16];
+        int32_t n = 0;
+        const int32_t rc = nubEle2f2d(3, 3, rows, e, &n);
+        if (corner < 1.0) {
+            EXPECT_EQ(rc, kel::kNubNoSolution);
+            EXPECT_EQ(n, 0);
+        } else {
+            ASSERT_EQ(rc, 0);
+            ExpectChain(e, n);
+            ASSERT_EQ(n, 6);
+            EXPECT_NEAR(e[2].len, 200 * (corner - 1.0), 1e-6);
+        }
+    }
+}
+
 TEST(Ele2f2, ArcsWithStraightAndEggTransition)
 {
     const Pose o{10, -20, 2.0};
