@@ -1,0 +1,59 @@
+#include "platform/gdi/qt/TextMeasure.h"
+
+#include "engine/base/AnsiTextHelpers.h"
+#include "engine/base/Codec.h"
+#include "platform/gdi/GdiDevice.h"
+#include "platform/gdi/qt/QtPainterDevice.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel::gdi {
+
+namespace {
+
+TLogFontA FontOf(std::string_view fontName, int heightPx, std::uint32_t style) {
+    TLogFontA lf{};
+    lf.lfHeight = -heightPx;
+    lf.lfWeight = (style & kTextBold) ? 700 : 400;
+    lf.lfItalic = (style & kTextItalic) ? 1 : 0;
+    lf.lfUnderline = (style & kTextUnderline) ? 1 : 0;
+    lf.lfStrikeOut = (style & kTextStrikeOut) ? 1 : 0;
+    lf.lfCharSet = 128; // Japanese
+    const AnsiString face = ToAnsi(fontName);
+    StrLCopyMbcs(lf.lfFaceName, face.c_str(), sizeof lf.lfFaceName - 1);
+    return lf;
+}
+
+std::int32_t CeilPx(double v) {
+    return static_cast<std::int32_t>(std::ceil(std::clamp(v, 0.0, 1e9)));
+}
+
+} // namespace
+
+TGdiSize TextExtentPx(std::string_view fontName, std::u16string_view text, int heightPx, std::uint32_t style) {
+    if (heightPx <= 0)
+        return {0, 0};
+    const TLogFontA lf = FontOf(fontName, heightPx, style);
+    // Fonts need the application's font database.
+    if (!QGuiApplication::instance())
+        return SimpleTextExtent(lf, text);
+    const QFontMetricsF fm(TQtPainterDevice::MakeFont(lf));
+    const QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    return {CeilPx(fm.horizontalAdvance(s)), CeilPx(fm.height())};
+}
+
+void TextSizeMM(std::string_view fontName, std::u16string_view text, double height, double& width,
+                double& textHeight) {
+    constexpr int kMeasurePx = 256;
+    const TGdiSize s = TextExtentPx(fontName, text, kMeasurePx, 0);
+    const double scale = std::isfinite(height) ? height / kMeasurePx : 0.0;
+    width = s.cx * scale;
+    textHeight = s.cy * scale;
+}
+
+} // namespace kel::gdi
