@@ -236,10 +236,13 @@ std::string FloatToPreciseStr(double v) {
         auto r0 = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, 0);
         const int n = static_cast<int>(r0.ptr - buf);
         const int decimals = std::max(15 - n, 0);
-        // 16 significant digits first, then the decimals, both half away from zero.
+        // One rounding, half away from zero, at the decimals or at the 16th
+        // significant digit, whichever comes first. The digits are taken far
+        // enough beyond that place (40 significant) that rounding them once
+        // more gives the same result as rounding the exact binary value.
         internal::TDecimalRec rec;
         if (v != 0) {
-            auto r1 = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 15);
+            auto r1 = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 39);
             std::string sci(buf, r1.ptr);
             const size_t e = sci.find('e');
             int exp10 = 0;
@@ -249,10 +252,15 @@ std::string FloatToPreciseStr(double v) {
                     rec.Digits.push_back(sci[i]);
             while (!rec.Digits.empty() && rec.Digits.back() == '0')
                 rec.Digits.pop_back();
-            rec.Exponent = exp10 + 1;
+            rec.Exponent = static_cast<int16_t>(exp10 + 1);
             rec.Negative = v < 0;
         }
+        // More than 16 integer digits: round at the 16th digit by moving the
+        // decimal point there and back.
+        const int shift = std::max(rec.Exponent + decimals - 16, 0);
+        rec.Exponent = static_cast<int16_t>(rec.Exponent - shift);
         internal::DecimalRound(rec, 0, decimals);
+        rec.Exponent = static_cast<int16_t>(rec.Exponent + shift);
         s = internal::DecimalToText(rec, decimals, false);
     }
     if (s.find('.') != std::string::npos) {

@@ -51,7 +51,8 @@ double TPrecision::Trunc(double value) const { return RoundOnDigits(value, 3, FP
 
 int32_t TPrecision::Sign(double value) const {
     double r = Round(value);
-    if (std::fabs(r) < FEPS / 2)
+    // EPS underflows to 0 beyond about 323 decimals; a zero is still zero.
+    if (r == 0 || std::fabs(r) < FEPS / 2)
         return 0;
     return r < 0 ? -1 : 1;
 }
@@ -66,7 +67,8 @@ int32_t TPrecision::Compare(double value1, double value2) const {
 bool TPrecision::Equal(double value1, double value2) const {
     if (FPrecision >= 1 && std::fabs(value1 - value2) >= 1)
         return false;
-    return std::fabs(Round(value1) - Round(value2)) < FEPS / 2;
+    const double r1 = Round(value1), r2 = Round(value2);
+    return r1 == r2 || std::fabs(r1 - r2) < FEPS / 2;
 }
 
 bool TPrecision::InRange(double st, double ed, double value) const {

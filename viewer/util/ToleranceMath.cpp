@@ -55,10 +55,18 @@ int CompareExact(double A, double B) {
 
 double RoundDigits(double V, int n) {
     const double f = Pow10(n);
+    // A unit of 10^-n beyond the Double range (n below about -308): every
+    // finite value rounds to 0 (V * 0 / 0 would be not a number).
+    if (f == 0)
+        return std::isfinite(V) ? 0.0 : V;
     const double s = V * f;
-    if (!(std::fabs(s) < 9007199254740992.0)) // 2^53: already whole at this precision (or not finite)
+    // From 2^52 on every Double is whole, so V is already at this precision
+    // (and s + 0.5 would round to the next even number).
+    if (!(std::fabs(s) < 4503599627370496.0))
         return V;
-    return std::trunc(V < 0 ? s - 0.5 : s + 0.5) / f;
+    // round() is trunc(s +/- 0.5) without the rounding error of the addition
+    // (0.49999999999999994 + 0.5 is 1 in binary).
+    return std::round(s) / f;
 }
 
 bool InRangeTol(double A, double B, double C, int n) {

@@ -141,6 +141,17 @@ TEST(DMGeoInfoTest, FloatToPreciseStr) {
         {-1e-20, "0.0"},
         {0.5, "0.5"},
         {299999.5, "299999.5"},
+        // Rounded once at the 14th decimal: the exact value is
+        // 1.2345678901234549140..., so the 15th decimal 4 rounds down (a first
+        // rounding to 16 digits would make it ...455 and round up).
+        {1.2345678901234549, "1.23456789012345"},
+        {12345.678901234549, "12345.6789012345"}, // exact ...345489..., 10 decimals
+        // 2^-15 = 0.000030517578125 exactly: a true half at the 15th decimal, away from zero.
+        {0.000030517578125, "0.00003051757813"},
+        {-0.000030517578125, "-0.00003051757813"},
+        // 20 integer digits: 16 significant digits, the rest zeros
+        // (the Double is 12345678901234567168).
+        {12345678901234567890.0, "12345678901234570000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FloatToPreciseStr(c.v), c.text) << c.v;

@@ -202,5 +202,20 @@ TEST(PrecisionTest, ManyDecimalsKeepTinyValues) {
     EXPECT_EQ(RoundFloatToStr(0, 1.5e-35, 36), "0.000000000000000000000000000000000015");
 }
 
+TEST(PrecisionTest, DecimalsBeyondTheDoubleRangeStillCompareEqualValues) {
+    // 10^-400 underflows to 0; equal values and zero must still compare as such.
+    TPrecision p;
+    p.SetPrecision(400);
+    EXPECT_EQ(p.Eps(), 0.0);
+    EXPECT_TRUE(p.Equal(1.5, 1.5));
+    EXPECT_FALSE(p.Equal(1.5, 1.25));
+    EXPECT_TRUE(p.IsZero(0.0));
+    EXPECT_EQ(p.Sign(0.0), 0);
+    EXPECT_EQ(p.Sign(-2.0), -1);
+    EXPECT_EQ(p.Compare(0.25, 0.25), 0);
+    EXPECT_EQ(p.Compare(0.25, 0.5), -1);
+    EXPECT_TRUE(p.InRange(0, 1, 1));
+}
+
 } // namespace
 } // namespace kel

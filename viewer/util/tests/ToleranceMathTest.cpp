@@ -54,6 +54,26 @@ TEST(Tolerances, DefaultToleranceIsTheEngineSetting) {
     EXPECT_EQ(MinValueTol(1.0005, 1.0), 1.0);
 }
 
+// Half away from zero must hold for the value itself, not for the binary sum
+// V * 10^n + 0.5: below 0.5 stays down, and a whole number stays as it is.
+TEST(Tolerances, RoundDigitsNearBinaryLimits) {
+    struct Case {
+        double v;
+        int n;
+        double expect;
+    } cases[] = {
+        {0.49999999999999994, 0, 0.0},  // largest Double below 0.5
+        {-0.49999999999999994, 0, 0.0},
+        {4503599627370497.0, 0, 4503599627370497.0}, // 2^52 + 1, already whole
+        {-4503599627370497.0, 0, -4503599627370497.0},
+        {4503599627370495.5, 0, 4503599627370496.0}, // a true half below 2^52 goes up
+        {1234.0, -3, 1000.0},
+        {5.0, -400, 0.0}, // 10^400 units: 10^-400 underflows to 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundDigits(c.v, c.n), c.expect) << c.v;
+}
+
 TEST(Tolerances, RoundingAndRanges) {
     EXPECT_EQ(RoundDigits(2.5, 0), 3);
     EXPECT_EQ(RoundDigits(-2.5, 0), -3);
