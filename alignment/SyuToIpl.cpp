@@ -336,9 +336,13 @@ private:
                     d.z1 = dz / std::tan(t);
                     d.z2 = dz / std::sin(t);
                 }
-                double w = std::tan(t / 2) * (std::fabs(rs.er) + std::fabs(drx));
-                d.t1 = xme + w - d.z1;
-                d.t2 = xmx + w + d.z2;
+                // A turned-back group keeps the tangent lengths to its
+                // auxiliary IPs: tan(t/2) has no finite value at a half turn.
+                if (!turned) {
+                    double w = std::tan(t / 2) * (std::fabs(rs.er) + std::fabs(drx));
+                    d.t1 = xme + w - d.z1;
+                    d.t2 = xmx + w + d.z2;
+                }
             }
         } else if (d.type1 == 0) {
             d.t1 = d.t2 = d.cl = 0;

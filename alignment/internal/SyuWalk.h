@@ -95,7 +95,10 @@ inline void WalkPieces(const SyuView& a, const HeiView& h, double lo, double hi,
             double ps = s;
             if (!OffsetPieceOf(s0, h, ps, t, w.piece))
                 break;
-            if (!(t > ps) || !(t > s))  // an inverted item: no progress possible
+            // The covering item ends beyond s, so t > s and the walk moves on;
+            // a zero-length item gives an empty piece and the later items of
+            // the element still follow. Only a NaN station could stall it.
+            if (!(t > s))
                 break;
             w.mathPiece = w.piece;
             if (w.reversed) {

@@ -107,6 +107,23 @@ TEST_F(LineTest, OffsetLineCrossing) {
     EXPECT_NEAR(st[0], 160, 1e-9);
 }
 
+TEST_F(LineTest, ItemsAfterAZeroLengthItemAreStillSearched) {
+    // After a gap from 20 to 30, the offset line starts again with an item
+    // of length 0 at station 30, inside the first leg (north along X = 0 .. 100).
+    TestHei h;
+    h.Add(0, 2, 20, 2);
+    h.Add(30, 5, 30, 5);
+    h.Add(30, 5, 200, 5);
+    // A line heading east through X = 60 crosses the offset line at 60,
+    // beyond the step on the same element.
+    auto st = Line(60, -50, kPi / 2, &h.blk);
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_NEAR(st[0], 60, 1e-9);
+    double len = 0;
+    orvKfkHei(&a.syu, &h.blk, 80, &len);  // 20 along the line, the gap of 10, then 50 more
+    EXPECT_NEAR(len, 80, 1e-9);
+}
+
 TEST(LineManyTest, MoreCrossingsThanAnyFixedList) {
     // A zigzag about the line Y = 0: 300 straights, each crossing it once.
     std::vector<Elem> es(300, Straight(std::sqrt(2.0)));

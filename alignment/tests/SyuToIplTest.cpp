@@ -151,6 +151,36 @@ TEST(SyuToIplTest, HairpinIsSplitAtItsMidDirection) {
     EXPECT_NEAR(+d.t2, 50, 1e-6);
 }
 
+TEST(SyuToIplTest, HairpinWithEqualClothoidsKeepsItsAuxiliaryTangents) {
+    // Clothoid - arc - clothoid with equal parameters turning through 180
+    // degrees: the tangent lengths run to the auxiliary IPs (the tangent of a
+    // half turn has no finite IP to measure to).
+    TestAlignment a;
+    const double tau = 60.0 * 60.0 / (2 * 100.0 * 100.0);
+    a.Build({0, 0, 0}, 0,
+            {Straight(40), Clothoid(60, 0, 100), Arc(100, 100 * (kPi - 2 * tau)), Clothoid(60, 100, 0),
+             Straight(40)});
+    Ipl ipl;
+    ASSERT_EQ(ipl.Run(a), 0);
+    ASSERT_EQ(+ipl.head.ipnn, 1);
+    const TTeskIPL2_DATA& d = ipl.rows[0];
+    EXPECT_EQ(+d.type1, 13);
+    EXPECT_EQ(+d.fl_2PI, -1);
+    // The mid direction (east) is met halfway through the arc.
+    double mid = a.rows[2].sta + a.rows[2].len / 2;
+    EXPECT_NEAR(+d.spsta, mid, 1e-6);
+    Pose m = a.At(mid);
+    m.s = kPi / 2;
+    double x0, y0, x1, y1;
+    Intersect(a.starts[1], m, x0, y0);
+    Intersect(a.starts[4], m, x1, y1);
+    EXPECT_NEAR(+d.xx1[0], x0, 1e-6);
+    EXPECT_NEAR(+d.yy1[1], y1, 1e-6);
+    EXPECT_NEAR(+d.t1, std::hypot(x0 - a.starts[1].x, y0 - a.starts[1].y), 1e-6);
+    EXPECT_NEAR(+d.t2, std::hypot(a.starts[4].x - x1, a.starts[4].y - y1), 1e-6);
+    EXPECT_NEAR(+d.tlcl, std::hypot(x1 - x0, y1 - y0), 1e-6);
+}
+
 TEST(SyuToIplTest, FailuresAndLongLists) {
     TestAlignment single;
     single.Build({0, 0, 0}, 0, {Straight(100)});

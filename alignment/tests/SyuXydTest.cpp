@@ -2,6 +2,9 @@
 // independent geometry, skew points, profile heights and cross slopes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "alignment/tests/SorvanTestSupport.h"
 
 using namespace kel;
@@ -47,6 +50,38 @@ TEST_F(SyuXydTest, StationOnAJointBelongsToTheEarlierElement) {
     EXPECT_EQ(+r.nn, 0);
 }
 
+TEST(SyuXydIndexTest, StationsFallingBackStayOnAnElementThatHoldsThem) {
+    // Element 1 is measured against its direction (len -50), so the stations
+    // of the rows run 0, 100, 50, 150: element 0 holds 0..100 and element 2
+    // 50..150. Element 2 starts far away so that the element used shows.
+    TestAlignment a;
+    a.Build({0, 0, 0}, 0, {Straight(100), Straight(50), Straight(100)});
+    a.rows[1].len = -50;
+    a.rows[2].sta = 50;
+    a.rows[2].x1 = 1000;
+    a.rows[2].y1 = 1000;
+    a.rows[2].s1 = 0;
+    a.rows[3].sta = 150;
+    a.syu.esta = 150;
+    struct TCase {
+        double sta;
+        std::vector<int> elements; // the elements that hold the station
+    } cases[] = {{25, {0}}, {75, {0, 2}}, {125, {2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sta);
+        TTeskXYD r;
+        ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, c.sta, &r), 0);
+        const int nn = +r.nn;
+        ASSERT_NE(std::find(c.elements.begin(), c.elements.end(), nn), c.elements.end()) << nn;
+        const double x0 = nn == 0 ? 0 : 1000, y0 = nn == 0 ? 0 : 1000, s0 = nn == 0 ? 0 : 50;
+        EXPECT_NEAR(+r.xc, x0 + (c.sta - s0), 1e-9); // northward from the element's start
+        EXPECT_NEAR(+r.yc, y0, 1e-9);
+        ASSERT_EQ(orvSyuXYD2(&a.syu, c.sta, 3, 0, &r), 0);
+        EXPECT_EQ(+r.nn, nn);
+        EXPECT_NEAR(+r.yy, y0 + 3, 1e-9);
+    }
+}
+
 TEST_F(SyuXydTest, MissingDataGives3009AndLeavesTheRecord) {
     TTeskXYD r;
     std::memset(&r, 0x55, sizeof r);
@@ -58,6 +93,7 @@ TEST_F(SyuXydTest, MissingDataGives3009AndLeavesTheRecord) {
     a.syu.nn = 0;
     EXPECT_EQ(orvSyuXYD1(&a.syu, nullptr, 120, &r), 3009);
     EXPECT_EQ(orvSyuXYD2(&a.syu, 120, 1, 0, &r), 3009);
+    EXPECT_EQ(+r.dx, 0) << "an empty alignment fails before the offset is stored";
     a.syu.nn = static_cast<std::int32_t>(a.rows.size());
     a.syu.data = nullptr;
     EXPECT_EQ(orvSyuXYD1(&a.syu, nullptr, 120, &r), 3009);

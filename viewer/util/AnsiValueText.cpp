@@ -41,8 +41,9 @@ AnsiString StaToAnsiStrEx(const TSyuStaNotation* syu, double value, int N, bool 
         }
         a = NarrowTrimmed(t);
     }
+    // At most N zeros (no limit for N of 0 or less: only a kilometre post has decimals then).
     if (trim)
-        TrimTrailingZeros(a, N <= 0 ? 1 : N);
+        TrimTrailingZeros(a, N);
     return a;
 }
 

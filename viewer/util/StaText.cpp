@@ -432,8 +432,10 @@ bool TryTextToInt(std::u16string_view text, int32_t& value) {
 }
 
 bool TextToFloatHalfWidth(std::string_view text, double& value) {
-    if (text.empty())
+    if (text.empty()) {
+        value = 0;
         return false;
+    }
     const auto nul = text.find('\0');
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
@@ -1047,8 +1049,10 @@ std::string SyuStaToStr(const TSyuStaNotation* syu, double value, int N, bool tr
         if (t.empty()) // a notation outside the known ones: the plain distance
             t = StaToText(N, plus ? 1 : 0, syu->Pitch, esKyori, esStaBack, syu->Breaks, value);
     }
+    // At most N zeros; with no decimals asked for (N of 0 or less) a
+    // kilometre post still has its three and loses every trailing zero.
     if (trim)
-        TrimTrailingZeros(t, N <= 0 ? 1 : N);
+        TrimTrailingZeros(t, N);
     return t;
 }
 

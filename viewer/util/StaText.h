@@ -63,7 +63,8 @@ bool FloatToFixedField(std::string& buffer, int Width, int N, int plusKind, bool
 // mirrors (5 - k) for negative values, 0x20 for positive values.
 bool RoundDecimal(double& value, int N, uint8_t mode);
 
-// Full-width mapped to half-width, "," removed, then read as a decimal number.
+// Full-width mapped to half-width, "," removed, then read as a decimal number;
+// an empty text gives 0 and false.
 bool TextToFloatHalfWidth(std::string_view text, double& value);
 bool TextToFloatHalfWidth(const AnsiString& text, double& value);
 bool TextToFloatHalfWidth(std::u16string_view text, double& value);

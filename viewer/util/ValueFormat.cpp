@@ -1,8 +1,15 @@
 #include "viewer/util/ValueFormat.h"
 
 namespace kel {
+namespace {
+// The formatters give at most this many characters: a wider field is built
+// at this width, so a huge Keta never makes a huge text.
+constexpr int kMaxFieldWidth = 256;
+int FieldWidth(int Keta) { return Keta > kMaxFieldWidth ? kMaxFieldWidth : Keta; }
+} // namespace
 
 std::string NumberToText(TPlotKamma Kamma, TPlotSigned Signed, int Keta, int SKeta, double Value) {
+    Keta = FieldWidth(Keta);
     std::string field;
     if (!FloatToFixedField(field, Keta, SKeta, Signed == esSigned ? 1 : 0, Kamma == esKamma, Value))
         return std::string();
@@ -14,6 +21,7 @@ std::string AngleToText(TDegStyle DegStyle, TPlotSigned Signed, int Keta, int SK
         DegStyle = esDMS;
     if (NormDeg > ndHalfToHalf)
         NormDeg = ndNone;
+    Keta = FieldWidth(Keta);
     std::string field;
     if (!AngleToFixedField(field, Keta, SKeta, Signed == esSigned ? 1 : 0, DegStyle, NormDeg, Value))
         return std::string();
@@ -26,6 +34,7 @@ std::string StationToText(TStaStyle StaStyle, TStaMinus LessSta, TPlotSigned Sig
         StaStyle = esDouro;
     if (LessSta > esStaKyori)
         LessSta = esStaBack;
+    Keta = FieldWidth(Keta);
     std::string field;
     if (!StaToFixedField(field, Keta, SKeta, Signed == esSigned ? 1 : 0, Pitch, StaStyle, LessSta, Breaks, Value))
         return std::string();

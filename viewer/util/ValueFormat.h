@@ -2,8 +2,8 @@
 // The value-to-text and text-to-value functions of the edit styles: how
 // grids, edits, dialogs and reports format and read numbers, angles and
 // stations. Formatters give the text right-aligned into a field of Keta
-// columns, or an empty text when it does not fit; readers give 0 for text
-// that cannot be read. Text is UTF-8.
+// columns (at most 256), or an empty text when it does not fit; readers give
+// 0 for text that cannot be read. Text is UTF-8.
 #include "viewer/util/StaText.h"
 
 #include <cstdint>

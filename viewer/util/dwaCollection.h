@@ -169,15 +169,13 @@ public:
         });
     }
 
-    // An empty stream gives an empty list. The items are read into a fresh
-    // list that replaces this one only when the whole read succeeded, so a
-    // damaged stream leaves the list as it was (EReadError).
+    // Clears the list first; an empty stream gives an empty list. Each item
+    // is appended (Emplace) and then read from its block, so on a damaged
+    // stream (EReadError) the items read before the damage stay in the list.
     void LoadFromStream(TStream& AStream) override {
-        if (AStream.Size() == 0) {
-            Clear();
+        Clear();
+        if (AStream.Size() == 0)
             return;
-        }
-        std::vector<Slot> loaded;
         TDwaPersistent::LoadFromStream(AStream);
         ReadBlock(AStream, [&](TStream& s) {
             int32_t n = 0;
@@ -188,17 +186,15 @@ public:
             if (static_cast<int64_t>(n) > BytesLeft(s) / 4)
                 throw EReadError("Object list: " + std::to_string(n) + " items cannot fit into " +
                                  std::to_string(BytesLeft(s)) + " bytes");
-            loaded.reserve(static_cast<size_t>(n));
+            FItems.reserve(FItems.size() + static_cast<size_t>(n));
             for (int32_t i = 0; i < n; ++i) {
-                Slot item = MakeSlotOwned(new T());
+                T* item = Items(Emplace());
                 if (UseItemBlocks())
                     ReadBlock(s, [&](TStream& b) { item->LoadFromStream(b); });
                 else
                     item->LoadFromStream(s);
-                loaded.push_back(std::move(item));
             }
         });
-        FItems.swap(loaded);
     }
 
     bool Same(const TDwaPersistent& AValue) const override { return TDwaPersistent::Same(AValue); }

@@ -50,6 +50,12 @@ TEST(AnsiValueText, StationForms) {
     syu.bnn = 3; // rows missing: no breaks
     syu.break_ = nullptr;
     EXPECT_EQ(StaToAnsiStr(&syu, 120, 0), AnsiString("6+00"));
+    // Kilometre posts keep three decimals at N = 0; trimming then has no limit.
+    syu = FakeSyu();
+    syu.soksyu1 = esKP;
+    EXPECT_EQ(StaToAnsiStrEx(&syu, 1200, 0, true), AnsiString("KP1.2"));
+    EXPECT_EQ(StaToAnsiStrEx(&syu, 3000, 0, true), AnsiString("KP3"));
+    EXPECT_EQ(StaToAnsiStrEx(&syu, 1200, 1, true), AnsiString("KP1.200"));
 }
 
 TEST(AnsiValueText, AngleForms) {

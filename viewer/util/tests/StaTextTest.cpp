@@ -198,9 +198,21 @@ TEST_P(LocaleParam, FullWidthInputReads) {
     EXPECT_TRUE(TextToFloatHalfWidth("1e3", v));
     EXPECT_DOUBLE_EQ(v, 1000);
     v = 9;
-    for (const char* bad : {"", "abc", "1.2.3", "1,5x", "inf", "nan", "+", "1e", "0x10"})
+    for (const char* bad : {"abc", "1.2.3", "1,5x", "inf", "nan", "+", "1e", "0x10"})
         EXPECT_FALSE(TextToFloatHalfWidth(bad, v)) << bad;
     EXPECT_EQ(v, 9);
+    // No text at all reads as 0 (and still fails), in every text form.
+    EXPECT_FALSE(TextToFloatHalfWidth("", v));
+    EXPECT_EQ(v, 0);
+    v = 9;
+    EXPECT_FALSE(TextToFloatHalfWidth(static_cast<const char*>(nullptr), v));
+    EXPECT_EQ(v, 0);
+    v = 9;
+    EXPECT_FALSE(TextToFloatHalfWidth(AnsiString(), v));
+    EXPECT_EQ(v, 0);
+    v = 9;
+    EXPECT_FALSE(TextToFloatHalfWidth(u"", v));
+    EXPECT_EQ(v, 0);
     // A comma is never a decimal point, whatever the locale says.
     EXPECT_TRUE(TextToFloatHalfWidth("1,5", v));
     EXPECT_DOUBLE_EQ(v, 15);
@@ -491,6 +503,29 @@ TEST(StationTexts, AlignmentRecordForms) {
     EXPECT_EQ(SyuStaToStr(&syu, 120.0, 2, false, false), "120.00");
     EXPECT_DOUBLE_EQ(SyuTextToSta(&syu, AnsiString("8+10")), 0);
     EXPECT_EQ(SyuStaToStr(static_cast<FakeSyu*>(nullptr), 1.5, 3, true, false), "1.5");
+}
+
+TEST(StationTexts, TrimmedKilometrePosts) {
+    // A kilometre post has N + 3 decimals; trimming removes at most N zeros,
+    // and with N = 0 (no limit) every trailing zero and a bare point.
+    FakeSyu syu;
+    syu.soksyu1 = esKP;
+    struct Case {
+        double value;
+        int n;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1200, 0, "KP1.2"},    // 1.200 km: all three zeros go
+        {1000, 0, "KP1"},      // 1.000 km: the point goes too
+        {1234, 0, "KP1.234"},  // nothing to trim
+        {1200, 1, "KP1.200"},  // 1.2000 km: at most one zero
+        {1200, 2, "KP1.200"},  // 1.20000 km: at most two zeros
+        {-1500, 0, "KP-1.5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SyuStaToStr(&syu, c.value, c.n, true, false), c.text) << c.value << " " << c.n;
+    EXPECT_EQ(SyuStaToStr(&syu, 1200, 0, false, false), "KP1.200");
 }
 
 TEST(TextParsers, RandomInputNeverMisbehaves) {

@@ -19,6 +19,17 @@ TEST(ValueFormat, NumberFields) {
     EXPECT_EQ(NumberToText(esUnKamma, esUnSigned, 8, 3, 1234.5), "1234.500");
 }
 
+TEST(ValueFormat, FieldsAreAtMost256Characters) {
+    // A wider Keta builds the field at 256 columns, the number at its right end.
+    EXPECT_EQ(NumberToText(esUnKamma, esUnSigned, 1000, 1, 5), std::string(253, ' ') + "5.0");
+    const std::string huge = NumberToText(esUnKamma, esUnSigned, 2147483647, 0, 7);
+    ASSERT_EQ(huge.size(), 256u); // never a field of the full Keta
+    EXPECT_EQ(huge, std::string(255, ' ') + "7");
+    EXPECT_EQ(AngleToText(esDMS, esUnSigned, 300, 0, ndNone, 12 * kDeg), std::string(248, ' ') + "12-00-00");
+    EXPECT_EQ(StationToText(esDouro, esStaBack, esUnSigned, 257, 0, 20, {}, 1234), std::string(251, ' ') + "61+14");
+    EXPECT_EQ(NumberToText(esUnKamma, esUnSigned, 256, 0, 7), std::string(255, ' ') + "7");
+}
+
 TEST(ValueFormat, AngleAndStationFields) {
     EXPECT_EQ(AngleToText(esDMS, esUnSigned, 12, 0, ndZeroToFull, -10 * kDeg), "   350-00-00");
     EXPECT_EQ(AngleToText(static_cast<TDegStyle>(9), esUnSigned, 9, 0, static_cast<TNormDeg>(7), 12 * kDeg),

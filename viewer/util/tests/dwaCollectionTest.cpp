@@ -186,12 +186,17 @@ TEST(DwaObjectList, NewerItemBlocksAreSkipped) {
     EXPECT_TRUE(IsStreamEnd(m));
 }
 
-TEST(DwaObjectList, DamagedStreamLeavesTheListAsItWas) {
+TEST(DwaObjectList, DamagedStreamKeepsTheItemsReadBeforeIt) {
     TDwaObjectList<TItem> src;
     Fill(src, 3);
     const Bytes valid = src.Image();
+    // Base block 4, block length 4, count 4, then three item blocks of
+    // 4 + 14 bytes ("n0".."n2" are two bytes each).
+    const size_t firstItem = 12, itemBytes = 18;
+    ASSERT_EQ(valid.size(), firstItem + 3 * itemBytes);
 
-    // A count far beyond what the block holds is refused before allocating.
+    // A count far beyond what the block holds is refused before allocating;
+    // loading began by clearing the list.
     Bytes huge = valid;
     huge[8] = 0xFF;
     huge[9] = 0xFF;
@@ -201,14 +206,24 @@ TEST(DwaObjectList, DamagedStreamLeavesTheListAsItWas) {
     Fill(l, 2);
     TMemoryStream m(huge);
     EXPECT_THROW(l.LoadFromStream(m), EReadError);
-    EXPECT_EQ(Values(l), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(l.Count(), 0);
 
     for (size_t cut = 1; cut < valid.size(); ++cut) {
+        Fill(l, 2); // replaced by the load in every case
         TMemoryStream t(Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_THROW(l.LoadFromStream(t), EReadError) << cut;
-        EXPECT_EQ(l.Count(), 2) << cut;
+        // A count whose items cannot have their 4-byte lengths in what is
+        // left is refused at once; otherwise the item whose block the cut
+        // falls into was added before it failed.
+        const int expected =
+            cut < firstItem + 3 * 4 ? 0 : static_cast<int>((cut - firstItem) / itemBytes) + 1;
+        ASSERT_EQ(l.Count(), expected) << cut;
+        for (int i = 0; i + 1 < expected; ++i) {
+            EXPECT_EQ(l[i]->Value, i) << cut;
+            EXPECT_EQ(l[i]->Name, "n" + std::to_string(i)) << cut;
+        }
+        EXPECT_EQ(gLive, 3 + expected) << cut;
     }
-    EXPECT_EQ(gLive, 3 + 2);
 }
 
 TEST(DwaObjectList, FuzzedStreams) {
