@@ -11,8 +11,9 @@ namespace kel {
 namespace {
 
 // Simple case pairs of the letters a double-byte code page holds: ASCII,
-// Latin-1 letters, Greek, Cyrillic and the full-width Latin forms. Fixed
-// tables, so that keys never depend on the process locale.
+// Latin-1 letters, Greek, Cyrillic, the full-width Latin forms and the
+// Roman numerals. Fixed tables, so that keys never depend on the process
+// locale.
 char32_t LowerOf(char32_t c) {
     if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
         (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
@@ -21,6 +22,8 @@ char32_t LowerOf(char32_t c) {
         return c + 0x50;
     if (c >= 0xFF21 && c <= 0xFF3A)
         return c + 0x20;
+    if (c >= 0x2160 && c <= 0x216F) // Roman numerals
+        return c + 0x10;
     return c;
 }
 
@@ -32,6 +35,8 @@ char32_t UpperOf(char32_t c) {
         return c - 0x50;
     if (c >= 0xFF41 && c <= 0xFF5A)
         return c - 0x20;
+    if (c >= 0x2170 && c <= 0x217F)
+        return c - 0x10;
     return c;
 }
 

@@ -176,8 +176,10 @@ int64_t TCacheStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     }
     if (LeaveMode() > 0)
         throw EWriteError("Stream write error: the buffered bytes could not all be written");
-    FStreamPos = target;
+    // The inner stream first: when it refuses the target, the logical
+    // position stays where the inner stream still stands.
     FStream->Seek(target, soBeginning);
+    FStreamPos = target;
     return target;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cwctype>
 
 using namespace kel;
 
@@ -89,6 +90,58 @@ TEST(AnsiStrTree, DoubleByteLetters) {
         EXPECT_TRUE(Finds(u, fullA, &r)) << loc;
     }
     std::setlocale(LC_ALL, "C");
+}
+
+TEST(AnsiStrTree, RomanNumeralsHaveCaseForms) {
+    // Roman numeral one is 87 54; its small form is U+2170, written FA 40.
+    const AnsiString one("\x87\x54", 2), smallOne("\xFA\x40", 2);
+    TAnsiStrTree t;
+    t.AddIString(one + AnsiString("-") + AnsiString("\x87\x5D", 2), &p); // I-X
+    EXPECT_TRUE(Finds(t, smallOne + AnsiString("-") + AnsiString("\xFA\x49", 2), &p));
+    EXPECT_TRUE(Finds(t, one + AnsiString("-") + AnsiString("\xFA\x49", 2), &p));
+    TAnsiStrTree u;
+    u.AddIString(smallOne, &q);
+    EXPECT_TRUE(Finds(u, one, &q));
+}
+
+TEST(AnsiStrTree, EveryDoubleByteCasePairMatches) {
+    // Reference: the wide-character case mapping of the C library, applied
+    // to every double-byte character of code page 932.
+    if (!std::setlocale(LC_ALL, "C.UTF-8"))
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    int pairs = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char raw[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            bool lossy = false;
+            const std::u16string w = Utf8ToUtf16(FromAnsi(std::string_view(raw, 2), &lossy));
+            if (lossy || w.size() != 1)
+                continue;
+            // Duplicate codes of a character (the code page writes it back
+            // under another code) are left out.
+            if (ToAnsi(Utf16ToUtf8(w)) != AnsiString(raw, 2))
+                continue;
+            const auto lower = static_cast<char16_t>(std::towlower(w[0]));
+            const auto upper = static_cast<char16_t>(std::towupper(lower));
+            if (lower == upper)
+                continue;
+            bool lossyL = false, lossyU = false;
+            const AnsiString lowerKey = ToAnsi(Utf16ToUtf8(std::u16string(1, lower)), &lossyL);
+            const AnsiString upperKey = ToAnsi(Utf16ToUtf8(std::u16string(1, upper)), &lossyU);
+            if (lossyL || lossyU)
+                continue;
+            ++pairs;
+            TAnsiStrTree t;
+            t.AddIString(AnsiString(raw, 2), &p);
+            EXPECT_TRUE(Finds(t, lowerKey, &p)) << std::hex << lead << ' ' << trail;
+            EXPECT_TRUE(Finds(t, upperKey, &p)) << std::hex << lead << ' ' << trail;
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+    // Full-width Latin 2 x 26, Greek 2 x 24, Cyrillic 2 x 33, Roman numerals 2 x 10.
+    EXPECT_EQ(pairs, 52 + 48 + 66 + 20);
 }
 
 TEST(StackStream, FixedSizeForgetsTheOldest) {

@@ -295,6 +295,24 @@ TEST(DwaFileStream, WritesAndReadsAFile) {
     EXPECT_EQ(d, 2.0);
 }
 
+TEST(DwaFileStream, RefusedSeekKeepsThePosition) {
+    // The file refuses a negative position; the stream must stay where it
+    // was, so that the next write lands right after the bytes written.
+    const std::string path = OutDir() + "/seek.bin";
+    {
+        TDwaFileStream f(path, fmCreate);
+        f.WriteBuffer("abcd", 4);
+        EXPECT_THROW(f.Seek(-5, soBeginning), EInOutError);
+        EXPECT_EQ(f.Position(), 4);
+        f.WriteBuffer("e", 1);
+        EXPECT_EQ(f.Position(), 5);
+        EXPECT_EQ(f.Size(), 5);
+    }
+    TMemoryStream back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.Bytes(), (Bytes{'a', 'b', 'c', 'd', 'e'}));
+}
+
 TEST(DwaFileStream, RetriesOpenErrorsTwice) {
     struct Case {
         int failures;     // failing attempts before success
