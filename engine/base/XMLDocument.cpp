@@ -96,8 +96,8 @@ std::string Utf8Prefix(std::string_view s, int chars) {
     return std::string(s.substr(0, i));
 }
 
-[[noreturn]] void ThrowParseError(std::string_view text, const pugi::xml_parse_result& r) {
-    size_t offset = static_cast<size_t>(std::max<std::ptrdiff_t>(0, r.offset));
+[[noreturn]] void ThrowParseErrorAt(std::string_view text, std::ptrdiff_t at, std::string_view description) {
+    size_t offset = static_cast<size_t>(std::max<std::ptrdiff_t>(0, at));
     if (offset > text.size()) offset = text.size();
     int line = 1;
     size_t lineStart = 0;
@@ -112,9 +112,28 @@ std::string Utf8Prefix(std::string_view s, int chars) {
     std::string_view lineText =
         text.substr(lineStart, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - lineStart);
     std::string src = Utf8Prefix(lineText, 40);
-    std::string reason = std::string(r.description()) + " (列 " + std::to_string(column) + ")";
+    std::string reason = std::string(description) + " (列 " + std::to_string(column) + ")";
     std::string message = reason + "\r\n" + "行" + ": " + std::to_string(line) + "\r\n" + src;
     throw EDOMParseError(message, reason, line, column, src, static_cast<std::int64_t>(offset));
+}
+
+[[noreturn]] void ThrowParseError(std::string_view text, const pugi::xml_parse_result& r) {
+    ThrowParseErrorAt(text, r.offset, r.description());
+}
+
+// The parser takes a sequence of top-level elements and character data
+// outside the root as a document; a well-formed document has exactly one
+// element and no character data at its top level.
+void CheckTopLevel(std::string_view text, const pugi::xml_document& doc) {
+    bool haveElement = false;
+    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_cdata)
+            ThrowParseErrorAt(text, c.offset_debug(), "Character data outside the document element");
+        if (c.type() == pugi::node_element) {
+            if (haveElement) ThrowParseErrorAt(text, c.offset_debug(), "More than one document element");
+            haveElement = true;
+        }
+    }
 }
 
 bool IsUtf8Name(std::string_view enc) { return IEquals(enc, "UTF-8") || IEquals(enc, "UTF8"); }
@@ -237,6 +256,7 @@ void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>&
     if (FParseOptions & poPreserveWhiteSpace) flags |= pugi::parse_ws_pcdata;
     pugi::xml_parse_result r = holder->doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
     if (!r) ThrowParseError(text, r);
+    CheckTopLevel(text, holder->doc);
 }
 
 void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder>& holder) {
@@ -578,7 +598,17 @@ void TXMLDocument::LoadFromXML(std::string_view xmlBytes) {
     FSrcBytes.clear();
     FSrcView = xmlBytes;
     FHasSrcBytes = true;
-    SetActive(true);
+    try {
+        SetActive(true);
+    } catch (...) {
+        // Not parsed (the activation failed before it): the bytes stay
+        // pending as a remembered stream would, in a copy of their own.
+        if (FHasSrcBytes && FSrcView.data() != FSrcBytes.data()) {
+            FSrcBytes.assign(FSrcView);
+            FSrcView = FSrcBytes;
+        }
+        throw;
+    }
 }
 
 void TXMLDocument::LoadFromXML(std::u16string_view xmlText) {
@@ -702,7 +732,7 @@ void TXMLDocument::SetDeclItem(std::string_view name, std::string_view value) {
     if (!standalone.empty()) decl.append_attribute("standalone").set_value(standalone.c_str());
     if (FDocumentNode && FDocumentNode->FChildNodes) {
         auto list = std::static_pointer_cast<TXMLNodeList>(FDocumentNode->FChildNodes);
-        if (newNode) list->InsertRaw(0, TXMLNode::Wrap({decl, {}}, FDOMDocument, weak_from_this()));
+        if (newNode) list->InsertRaw(0, FDocumentNode->CreateChildNode({decl, {}}));
     }
     FModified += 1;
 }

@@ -288,6 +288,13 @@ pugi::xml_node TDomHolder::ChildAt(const pugi::xml_node& parent, int index) cons
 bool TDomHolder::MoveInto(const pugi::xml_node& parent, const pugi::xml_node& child, const pugi::xml_node& before) {
     if (child == before) return true;
     pugi::xml_node p = parent;
+    if (p.type() == pugi::node_document) {
+        // A document holds no text and at most one element.
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) return false;
+        if (child.type() == pugi::node_element)
+            for (pugi::xml_node c = FirstChild(p); c; c = NextSibling(c))
+                if (c.type() == pugi::node_element && c != child) return false;
+    }
     pugi::xml_node r;
     if (before)
         r = p.insert_move_before(child, before);
@@ -545,6 +552,7 @@ int TXMLNodeList::Remove(const IXMLNodePtr& node) {
 }
 
 IXMLNodePtr TXMLNodeList::ReplaceNode(const IXMLNodePtr& oldNode, const IXMLNodePtr& newNode) {
+    if (!newNode) throw EXMLDocError("IDOMNode が必要です");
     IXMLNodePtr keep = oldNode;
     int idx = Remove(oldNode);
     Insert(idx, newNode);
@@ -676,6 +684,13 @@ IXMLNodePtr TXMLNode::CreateChildNode(const TDomRef& dom) {
 void TXMLNode::ChildListNotify(TNodeListOperation operation, IXMLNodePtr& node, const TIndexOrName& indexOrName,
                                bool beforeOperation) {
     DoNodeChange(operation == nlRemove ? ncRemoveChild : ncInsertChild, beforeOperation);
+    // Nodes hosted here may refuse the change (a read-only collection):
+    // they are asked before the tree is touched, so that a refusal leaves
+    // the tree and the list in step.
+    auto hosted = FHostedNodes;
+    if (beforeOperation)
+        for (TXMLNode* h : hosted)
+            if (h->FOnHostChildNotify) h->FOnHostChildNotify(operation, node, indexOrName, beforeOperation);
     if (beforeOperation) {
         int updates = FChildNodes ? FChildNodes->UpdateCount() : 0;
         if (operation == nlCreateNode) {
@@ -708,8 +723,8 @@ void TXMLNode::ChildListNotify(TNodeListOperation operation, IXMLNodePtr& node, 
         } else {
             FPendingSync = true;
         }
+        return;
     }
-    auto hosted = FHostedNodes;
     for (TXMLNode* h : hosted)
         if (h->FOnHostChildNotify) h->FOnHostChildNotify(operation, node, indexOrName, beforeOperation);
 }
@@ -1167,17 +1182,30 @@ IXMLNodePtr TXMLNode::CloneNode(bool deep) {
     return std::make_shared<TXMLNode>(init);
 }
 
-IXMLNodePtr TXMLNode::NextSibling() {
-    auto p = ParentNode();
+// The sibling at delta in the parent's child list. A wrapper that is not in
+// the list itself (made before the list was rebuilt, or hosted on a listed
+// node) stands at the place of its DOM node; without one it has none.
+static IXMLNodePtr SiblingOf(TXMLNode& self, int delta) {
+    auto p = self.ParentNode();
     if (!p) return nullptr;
-    return p->ChildNodes()->FindSibling(shared_from_this(), 1);
+    IXMLNodeListPtr list = p->ChildNodes();
+    IXMLNodePtr me = self.shared_from_this();
+    if (list->IndexOf(me) < 0) {
+        me = nullptr;
+        const TDomRef dom = self.DOMNode();
+        for (int i = 0; i < list->Count() && !me; ++i) {
+            IXMLNodePtr n = list->Get(i);
+            TDomRef d = n->DOMNode();
+            if (!dom.IsAttribute() && !d.IsAttribute() && d.node == dom.node) me = n;
+        }
+        if (!me) return nullptr;
+    }
+    return list->FindSibling(me, delta);
 }
 
-IXMLNodePtr TXMLNode::PreviousSibling() {
-    auto p = ParentNode();
-    if (!p) return nullptr;
-    return p->ChildNodes()->FindSibling(shared_from_this(), -1);
-}
+IXMLNodePtr TXMLNode::NextSibling() { return SiblingOf(*this, 1); }
+
+IXMLNodePtr TXMLNode::PreviousSibling() { return SiblingOf(*this, -1); }
 
 static void NormalizeDom(TDomHolder& holder, pugi::xml_node n) {
     for (pugi::xml_node c = n.first_child(); c;) {
@@ -1216,12 +1244,15 @@ void TXMLNode::Resync() {
     SetChildNodes(nullptr);
 }
 
+// The tree has no XSL processor: the transformations are not offered.
+static constexpr const char* kNoXslText = "選択された DOM ベンダーはこのプロパティまたはメソッドをサポートしていません";
+
 std::string TXMLNode::TransformNode(const IXMLNodePtr&) {
-    throw ENotSupportedError("XSL 変換はサポートされていません");
+    throw ENotSupportedError(kNoXslText);
 }
 
 void TXMLNode::TransformNode(const IXMLNodePtr&, const IXMLDocumentPtr&) {
-    throw ENotSupportedError("XSL 変換はサポートされていません");
+    throw ENotSupportedError(kNoXslText);
 }
 
 void TXMLNode::ClearDocumentRef() {

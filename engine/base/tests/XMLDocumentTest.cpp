@@ -50,6 +50,19 @@ TEST(XMLDocument, EmptyDocumentGainsDeclaration) {
     EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root/>\r\n");
 }
 
+TEST(XMLDocument, DeclarationAddedToABuiltListHasTheDocumentNodeAsParent) {
+    auto doc = CreateEmptyXMLDocument();
+    auto root = doc->AddChild("Root"); // builds the document node's child list
+    doc->SetVersion("1.0");
+    ASSERT_EQ(doc->ChildNodes()->Count(), 2);
+    auto decl = doc->ChildNodes()->Get(0);
+    EXPECT_EQ(decl->NodeName(), "xml");
+    ASSERT_TRUE(decl->ParentNode());
+    EXPECT_EQ(decl->ParentNode().get(), doc->Node().get());
+    EXPECT_EQ(decl->NextSibling().get(), root.get());
+    EXPECT_EQ(root->PreviousSibling().get(), decl.get());
+}
+
 TEST(XMLDocument, DocumentElementAfterLeadingComment) {
     auto doc = LoadXMLData("<?xml version=\"1.0\"?><!-- made by hand --><Root a=\"1\"/><!-- tail -->");
     auto root = doc->DocumentElement();
@@ -284,6 +297,70 @@ TEST(XMLDocument, CreateNodeKinds) {
         }
     }
     EXPECT_THROW(doc->CreateNode("x", ntNotation), EXMLDocError);
+}
+
+// Bytes handed to LoadFromXML stay pending when the activation fails before
+// they are parsed; they must not refer to the caller's buffer afterwards.
+TEST(XMLDocument, PendingBytesSurviveAFailedActivation) {
+    struct Case {
+        const char* what;
+        bool validate;
+        bool failingBeforeOpen;
+    } cases[] = {{"validation asked", true, false}, {"before-open handler raises", false, true}};
+    for (const auto& c : cases) {
+        auto doc = TXMLDocument::Create();
+        if (c.validate) doc->SetParseOptions(poValidateOnParse);
+        bool fail = c.failingBeforeOpen;
+        doc->BeforeOpen = [&fail](TXMLDocument&) {
+            if (fail) throw EXMLDocError("refused");
+        };
+        {
+            std::string bytes = "<Root><Child>text long enough to live on the heap</Child></Root>";
+            EXPECT_THROW(doc->LoadFromXML(std::string_view(bytes)), EKelError) << c.what;
+            bytes.assign(bytes.size(), '#');
+        }
+        EXPECT_FALSE(doc->Active()) << c.what;
+        doc->SetParseOptions(0);
+        fail = false;
+        doc->SetActive(true);
+        ASSERT_TRUE(doc->DocumentElement()) << c.what;
+        EXPECT_EQ(doc->DocumentElement()->NodeName(), "Root") << c.what;
+        EXPECT_EQ(doc->DocSource(), xdsStream) << c.what;
+    }
+}
+
+// The document node holds at most one element and no text, as a DOM
+// document does; so the saved bytes are always a well-formed document.
+TEST(XMLDocument, DocumentNodeRefusesASecondRootAndText) {
+    auto doc = LoadXMLData("<A/>");
+    EXPECT_THROW(doc->AddChild("B"), EXMLDocError);
+    EXPECT_THROW(doc->ChildNodes()->Add(doc->CreateNode("x", ntText)), EXMLDocError);
+    EXPECT_THROW(doc->ChildNodes()->Insert(0, doc->CreateNode("y", ntCData)), EXMLDocError);
+    doc->ChildNodes()->Add(doc->CreateNode("note", ntComment));
+    EXPECT_EQ(doc->ChildNodes()->Count(), 2);
+    std::string out;
+    doc->SaveToXML(out);
+    EXPECT_EQ(out, "<A/>\r\n<!--note-->\r\n");
+    EXPECT_EQ(LoadXMLData(out)->DocumentElement()->NodeName(), "A");
+    // Replacing the element is still allowed.
+    doc->SetDocumentElement(doc->CreateElement("C", ""));
+    doc->SaveToXML(out);
+    EXPECT_EQ(out, "<C/>\r\n<!--note-->\r\n");
+    // Such content is malformed when read as well: the line is that of the intruder.
+    struct Case {
+        const char* xml;
+        int line;
+    } bad[] = {{"<?xml version=\"1.0\"?>\n<A/>\n<B/>", 3}, {"<A/><![CDATA[x]]>", 1}};
+    for (const auto& c : bad) {
+        auto d = TXMLDocument::Create();
+        try {
+            d->LoadFromXML(std::string_view(c.xml));
+            ADD_FAILURE() << c.xml;
+        } catch (const EDOMParseError& e) {
+            EXPECT_EQ(e.Line, c.line) << c.xml;
+        }
+        EXPECT_FALSE(d->Active());
+    }
 }
 
 // Truncation at every offset and seeded mutations of a small document:

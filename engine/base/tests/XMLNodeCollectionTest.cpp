@@ -141,3 +141,30 @@ TEST(XMLNodeCollection, GetDocBindingOnEmptyDocumentAddsRoot) {
     doc->SaveToXML(out);
     EXPECT_EQ(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Surface xmlns=\"urn:land\"><Face/></Surface>\r\n");
 }
+
+// A read-only collection refuses changes of its host's children before the
+// tree is touched, so the tree and the host's child list stay in step.
+TEST(XMLNodeCollection, ReadOnlyCollectionLeavesTheTreeAsItWas) {
+    auto doc = LoadXMLData("<Surface><Face/><Face/></Surface>");
+    auto root = doc->GetDocBinding("Surface", NodeClassOf<TSurface>());
+    auto faces = dynamic_cast<TSurface&>(*root).faces;
+    ASSERT_EQ(faces->ItemCount(), 2);
+    faces->SetReadOnly(true);
+    try {
+        root->AddChild("Pnts");
+        FAIL();
+    } catch (const EXMLDocError& e) {
+        EXPECT_EQ(std::string(e.what()), "ノードは読取専用です");
+    }
+    EXPECT_THROW(faces->AddItem(-1), EXMLDocError);
+    EXPECT_THROW(root->ChildNodes()->Delete(0), EXMLDocError);
+    EXPECT_EQ(root->XML(), "<Surface><Face/><Face/></Surface>");
+    EXPECT_EQ(root->ChildNodes()->Count(), 2);
+    EXPECT_EQ(faces->ItemCount(), 2);
+    faces->SetReadOnly(false);
+    faces->AddItem(-1);
+    EXPECT_EQ(root->XML(), "<Surface><Face/><Face/><Face/></Surface>");
+    // The collection's siblings are those of the element it is hosted on.
+    EXPECT_FALSE(faces->NextSibling());
+    EXPECT_FALSE(faces->PreviousSibling());
+}

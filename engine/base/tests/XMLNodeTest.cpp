@@ -226,6 +226,11 @@ TEST(XMLNode, SiblingsReplaceAndIndexErrors) {
     EXPECT_EQ(r->XML(), "<r><a/><b/><o/></r>");
     list->ReplaceNode(list->Get(0), doc->CreateNode("n"));
     EXPECT_EQ(r->XML(), "<r><n/><b/><o/></r>");
+    // A replacement by none fails before the old node leaves the list.
+    auto n = list->Get(0);
+    EXPECT_THROW(list->ReplaceNode(n, nullptr), EXMLDocError);
+    EXPECT_EQ(list->IndexOf(n), 0);
+    EXPECT_EQ(r->XML(), "<r><n/><b/><o/></r>");
     try {
         list->Get(7);
         FAIL();
@@ -353,7 +358,17 @@ TEST(XMLNode, CloneNormalizeAndTransform) {
     t->Normalize();
     EXPECT_EQ(t->ChildNodes()->Count(), 1);
     EXPECT_EQ(t->Text(), "xy");
-    EXPECT_THROW(a->TransformNode(a), ENotSupportedError);
+    for (int withOutput = 0; withOutput < 2; ++withOutput) {
+        try {
+            if (withOutput)
+                a->TransformNode(a, CreateEmptyXMLDocument());
+            else
+                a->TransformNode(a);
+            ADD_FAILURE();
+        } catch (const ENotSupportedError& e) {
+            EXPECT_EQ(std::string(e.what()), "選択された DOM ベンダーはこのプロパティまたはメソッドをサポートしていません");
+        }
+    }
 }
 
 TEST(XMLNode, NodeOutlivesItsDocument) {
@@ -370,4 +385,26 @@ TEST(XMLNode, NodeOutlivesItsDocument) {
     root.reset();
     EXPECT_EQ(child->Text(), "v");
     EXPECT_FALSE(child->OwnerDocument());
+}
+
+// Wrappers that are not (or no longer) in their parent's list: a list
+// rebuilt by Resync, or a collection hosted on the element. Their siblings
+// are those of their DOM node, never the first child of the parent.
+TEST(XMLNode, SiblingsOfWrappersOutsideTheList) {
+    auto doc = Load("<r><a/><b/><c/></r>");
+    auto r = doc->DocumentElement();
+    auto a = r->ChildNodes()->Get(0);
+    auto c = r->ChildNodes()->Get(2);
+    r->Resync();
+    ASSERT_EQ(r->ChildNodes()->IndexOf(a), -1);
+    ASSERT_TRUE(a->NextSibling());
+    EXPECT_EQ(a->NextSibling()->NodeName(), "b");
+    EXPECT_FALSE(a->PreviousSibling());
+    EXPECT_FALSE(c->NextSibling()); // the last one: a walk with NextSibling ends
+    auto beforeC = c->PreviousSibling();
+    ASSERT_TRUE(beforeC);
+    EXPECT_EQ(beforeC->NodeName(), "b");
+    int steps = 0;
+    for (auto n = a; n && steps < 10; n = n->NextSibling()) ++steps;
+    EXPECT_EQ(steps, 3);
 }
