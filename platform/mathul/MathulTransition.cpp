@@ -176,17 +176,12 @@ int32_t nubKanwad(int32_t Kind, double /*Eps*/, double R1, double Para, double R
         zero();
         return rc;
     }
-    double t0;
-    if (sh.law == Law::Arc || sh.law == Law::Straight) {
-        if (sh.k1 != 0.0) {
-            zero();
-            return kNubEqualCurvature;
-        }
-        t0 = 0.0;
-    } else if (!ZeroCurvaturePos(sh, t0)) {
-        zero();
-        return kNubNoSolution;
-    }
+    // The frame is that of the zero-curvature point. A law without one (equal
+    // end curvatures, a same-sign sine half-wave) is placed in the frame of
+    // its start, which is what nubCurveOrigind hands back for it, so that the
+    // two entries together still place every point of the element.
+    double t0 = 0.0;
+    if (sh.law == Law::Arc || sh.law == Law::Straight || !ZeroCurvaturePos(sh, t0)) t0 = 0.0;
     double u, v, a, k;
     if (sh.law == Law::Linear && t0 != 0.0) {
         // Directly in the origin frame.

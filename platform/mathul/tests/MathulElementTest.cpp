@@ -96,7 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ClothoidCase{"egg decreasing", 100, 100, 200, 50},
                       ClothoidCase{"S-shaped", -300, 150, 250, 165},
                       ClothoidCase{"far origin (integration)", 50, 2000, 49, 30},
-                      ClothoidCase{"beyond series (many turns)", 0, 30, 3, 120}),
+                      ClothoidCase{"beyond series (many turns)", 0, 30, 3, 120},
+                      // Series limit tau = 3 lies at sigma = A sqrt(6) = 244.949 m.
+                      ClothoidCase{"across the series limit", 0, 100, 100 / std::sqrt(6.0), 245.2},
+                      ClothoidCase{"tiny parameter", 0, 0.5, 0.25, 1.0},
+                      ClothoidCase{"huge parameter", 0, 1e5, 2e5, 25000},
+                      ClothoidCase{"egg to the left", -200, 100, -100, 50},
+                      ClothoidCase{"S-shaped right to left", 300, 150, -250, 165}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -234,6 +240,58 @@ TEST(Offsets, PieceLawClampedAndJump)
     std::memcpy(buf, v, 32);
     ASSERT_EQ(nubKfkxd(&a, reinterpret_cast<const THEIKOUd*>(buf), 150, &len), 0);
     EXPECT_NEAR(len, (1 - 5 / R) * 150, 1e-10);
+}
+
+TEST(Offsets, RampOnTransitionsAndReversedElements)
+{
+    // Offset points of transitions with a ramp: the centre point by
+    // integration (or the closed-form cubic), moved by d(s) along the right
+    // normal, where d is linear between the ramp ends and constant outside.
+    // Abscissa kinds take abscissa positions while the ramp is in curve length.
+    const auto law = [](double l1, double d1, double l2, double d2, double s) {
+        const double lo = std::min(l1, l2), hi = std::max(l1, l2);
+        const double c = std::min(std::max(s, lo), hi);
+        return d1 + (d2 - d1) * (c - l1) / (l2 - l1);
+    };
+    const double k = 1 / 200.0, A = 100, L = A * A * k;
+    const auto phi = [&](double s) { return 0.5 * k / L * s * s; };
+    struct Case {
+        double len, l1, d1, l2, d2, t;
+    } cases[] = {{L, 10, 1.0, 40, 4.0, 5},     {L, 10, 1.0, 40, 4.0, 25},
+                 {L, 10, 1.0, 40, 4.0, 48},    {L, 40, 4.0, 10, 1.0, 25},
+                 // Measured against its direction: negated positions and ramp.
+                 {-L, -10, 1.0, -40, 4.0, -25}, {-L, -10, 1.0, -40, 4.0, -45}};
+    for (const Case& c : cases) {
+        const TSENKEId e = Elem(3, 30, 40, 2.5, 0, A, 1 / k, c.len);
+        THEIKOUd p{};
+        p.SetData(c.l1, c.d1, c.l2, c.d2);
+        const RefPoint r = Integrate(30, 40, 2.5, phi, c.t);
+        const double d = law(c.l1, c.d1, c.l2, c.d2, c.t);
+        double x, y, dir;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &e, &p, c.t, &x, &y, &dir), 0);
+        EXPECT_NEAR(x, r.x + d * std::cos(r.dir), 1e-9) << c.t;
+        EXPECT_NEAR(y, r.y - d * std::sin(r.dir), 1e-9) << c.t;
+        EXPECT_NEAR(AngDiff(dir, r.dir), 0, 1e-12);
+    }
+    // Cubic parabola by abscissa (kind 9) with the ramp in curve length.
+    const double R = 150, X = 60;
+    const TSENKEId cub = Elem(9, 0, 0, 0, 0, X, R, X);
+    THEIKOUd p{};
+    p.SetData(0, 0.0, 40, -2.0);
+    for (double xa : {20.0, 45.0, 60.0}) {
+        const int n = 20000;  // curve length to xa by Simpson
+        double sl = 0;
+        for (int i = 0; i <= n; ++i) {
+            const double xi = xa * i / n, q = xi * xi / (2 * R * X);
+            sl += ((i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0)) * std::sqrt(1 + q * q);
+        }
+        sl *= xa / n / 3;
+        const double d = law(0, 0.0, 40, -2.0, sl), a = std::atan(xa * xa / (2 * R * X));
+        double x, y, dir;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &cub, &p, xa, &x, &y, &dir), 0);
+        EXPECT_NEAR(x, xa * xa * xa / (6 * R * X) + d * std::cos(a), 1e-9) << xa;
+        EXPECT_NEAR(y, xa - d * std::sin(a), 1e-9) << xa;
+    }
 }
 
 // A variety of elements for the consistency checks.

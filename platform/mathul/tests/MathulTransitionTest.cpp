@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/mathul/Mathul.h"
 
@@ -83,6 +84,79 @@ TEST(Curves, OriginAndPointsInTheOriginFrame)
     ASSERT_EQ(nubKanwad(3, 0, 0, 100, 200, 50, &u, &v, &a0, &xm, &ym, &r), 0);
     EXPECT_NEAR(xm, 24.986985, 5e-7);
     EXPECT_NEAR(ym, 200.520543, 5e-7);
+}
+
+// Composite Simpson of a heading-change function: the point (u along, v right)
+// reached after length t from a start at heading 0.
+void SimpsonPoint(const std::function<double(double)>& phi, double t, double& u, double& v)
+{
+    const int n = 4000;
+    const double h = t / n;
+    u = v = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double w = (i == 0 || i == n) ? 1.0 : (i % 2 ? 4.0 : 2.0);
+        u += w * std::cos(phi(i * h));
+        v += w * std::sin(phi(i * h));
+    }
+    u *= h / 3;
+    v *= h / 3;
+}
+
+TEST(Curves, OriginFramePlacesEveryTransition)
+{
+    // The two-step placement callers use (origin once, then local points
+    // placed from it) must give the element's own points, also for laws whose
+    // curvature never reaches zero: such an element keeps its start frame.
+    // References: the curvature laws integrated here, or the closed-form
+    // abscissa curves.
+    struct Case {
+        const char* name;
+        int kind;
+        double r1, para, r2;
+    } cases[] = {{"sine egg", 6, 600, 80, 300},      {"sine egg left", 6, -600, 80, -300},
+                 {"sine exit", 6, 300, 80, 0},       {"equal radii by length", 4, 300, 80, 300},
+                 {"abscissa sine egg", 10, 600, 60, 250},
+                 {"abscissa sine egg left", 14, -600, 60, -250},
+                 {"abscissa sine S", 10, -600, 60, 250}};
+    const double X = 100, Y = -50, S = 0.9;
+    for (const Case& c : cases) {
+        const double k1 = c.r1 ? 1 / c.r1 : 0, k2 = c.r2 ? 1 / c.r2 : 0, L = c.para;
+        const bool abscissa = c.kind >= 9;
+        double x0, y0, s0;
+        nubCurveOrigind(1, c.kind, 1e-8, X, Y, S, c.r1, c.para, c.r2, &x0, &y0, &s0);
+        for (double t : {0.0, 0.3 * L, L}) {
+            // Reference point in the start frame, heading and law curvature.
+            const double g = 0.5 * (1 - std::cos(kPi * t / L));
+            double u, v, phi, kappa = k1 + (k2 - k1) * g;
+            if (abscissa) {
+                const double w = L / kPi;
+                u = t;
+                v = 0.5 * k1 * t * t + 0.5 * (k2 - k1) * (0.5 * t * t - w * w * (1 - std::cos(t / w)));
+                phi = std::atan(k1 * t + 0.5 * (k2 - k1) * (t - w * std::sin(t / w)));
+            } else {
+                const auto head = [&](double s) {
+                    return c.kind == 6 ? k1 * s + 0.5 * (k2 - k1) * (s - L / kPi * std::sin(kPi * s / L))
+                                       : k1 * s + 0.5 * (k2 - k1) / L * s * s;
+                };
+                if (c.kind != 6) kappa = k1 + (k2 - k1) * t / L;
+                SimpsonPoint(head, t, u, v);
+                phi = head(t);
+            }
+            double ex, ey;
+            nubXY2Gbld(1, X, Y, S, u, v, &ex, &ey);
+            double lu, lv, la, xm, ym, r;
+            ASSERT_EQ(nubKanwad(c.kind, 1e-8, c.r1, c.para, c.r2, t, &lu, &lv, &la, &xm, &ym, &r), 0)
+                << c.name << " t=" << t;
+            double px, py;
+            nubXY2Gbld(1, x0, y0, s0, lu, lv, &px, &py);
+            EXPECT_NEAR(px, ex, 1e-9) << c.name << " t=" << t;
+            EXPECT_NEAR(py, ey, 1e-9) << c.name << " t=" << t;
+            EXPECT_NEAR(std::remainder(s0 + la - (S + phi), 2 * kPi), 0, 1e-12) << c.name;
+            if (!abscissa) {
+                EXPECT_NEAR(r, kappa ? 1 / std::fabs(kappa) : 0, 1e-9) << c.name;
+            }
+        }
+    }
 }
 
 TEST(Curves, InflectionAndConvexPairs)
