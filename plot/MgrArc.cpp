@@ -74,6 +74,9 @@ std::vector<TMgrPointX> EllipseArcPoints(const TMgrCtrl* c, double cx, double cy
 void DrawArrowHead(TMgrCtrl* c, double x, double y, double dir) {
     const double half = c->nArrowSeta / 2.0 * 0.017453292519943295;
     const double len = c->dArrowWidth / c->dscFact[0] / std::cos(half);
+    // Without a scale the paper length has no world length: an infinite
+    // stroke would only spoil the extent or run off to the device's limits.
+    if (!std::isfinite(len)) return;
     TGdiRef<TGdiPen> pen = TGdiRef<TGdiPen>::Share(GetMgrStockPen(0, c->lColor));
     TSelectGuard sel(c->vphDC, std::move(pen), ContextBrush(c));
     DrawWorldSegment(c, x, y, x - len * std::cos(dir + half), y - len * std::sin(dir + half));

@@ -80,10 +80,17 @@ void CountWideChars(std::u16string_view text, int& doubles, int& singles) noexce
 }
 
 void CopyFaceName(char (&dst)[32], const char* src, std::size_t maxBytes) noexcept {
-    std::memset(dst, 0, sizeof dst);
-    if (!src) return;
+    // The source may be the destination itself (a caller handing back the
+    // stored name): take the bytes before the field is cleared.
+    char buf[31];
     std::size_t n = 0;
-    while (n < maxBytes && n < 31 && src[n] != 0) ++n;
+    if (src)
+        while (n < maxBytes && n < 31 && src[n] != 0) {
+            buf[n] = src[n];
+            ++n;
+        }
+    src = buf;
+    std::memset(dst, 0, sizeof dst);
     // Walk the characters so that a double-byte character cut by the limit
     // is dropped whole.
     std::size_t keep = 0;

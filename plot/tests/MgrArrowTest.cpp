@@ -2,6 +2,8 @@
 #include "plot/internal/MgrDraw.h"
 #include "plot/tests/PlotFixture.h"
 
+#include <cmath>
+
 namespace kel::test {
 namespace {
 
@@ -71,6 +73,22 @@ TEST_F(Arrow, ExtentModeAddsLineAndHeadsButNoLabel) {
     EXPECT_TRUE(dev.Records().empty());
     EXPECT_LT(ctl.LimPoint[1], 10); // the head's strokes reach below the line
     EXPECT_EQ(ctl.LimPoint[2], 20);
+}
+
+TEST_F(Arrow, HeadsBeforeAScaleIsSetLeaveTheExtentFinite) {
+    // The usual extent pass runs on a fresh context, before any scale: the
+    // heads' length on paper cannot be turned into world units yet.
+    TMgrCtrl fresh{};
+    ASSERT_EQ(mgrInit(&fresh, &dev), -1);
+    mgrLimInit(&fresh);
+    fresh.nModeFlag = 1;
+    mgrArrowSize(&fresh, 3, 30, 1, 1);
+    EXPECT_EQ(mgrArrowLine(&fresh, 10, 10, 20, 15), -1);
+    EXPECT_EQ(fresh.LimPoint[0], 10);
+    EXPECT_EQ(fresh.LimPoint[1], 10);
+    EXPECT_EQ(fresh.LimPoint[2], 20);
+    EXPECT_EQ(fresh.LimPoint[3], 15);
+    for (const double v : fresh.LimPoint) EXPECT_TRUE(std::isfinite(v));
 }
 
 } // namespace

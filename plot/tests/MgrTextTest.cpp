@@ -143,6 +143,18 @@ TEST_F(Text, PrintStyleCutsFaceNamesAtCharacterBoundaries) {
     EXPECT_EQ(ctl.dFontHeight, 3);
 }
 
+TEST_F(Text, PrintStyleTakesANameFromTheContextItself) {
+    // Changing only the size by handing back the stored name keeps it.
+    mgrPrintStyle(&ctl, "Gothic", 1, 0);
+    EXPECT_EQ(mgrPrintStyle(&ctl, ctl.szFontName, 3, 0), -1);
+    EXPECT_STREQ(ctl.szFontName, "Gothic");
+    EXPECT_EQ(ctl.dFontHeight, 3);
+    // An overlapping tail of the stored name.
+    EXPECT_EQ(mgrPrintStyle(&ctl, ctl.szFontName + 2, 3, 0), -1);
+    EXPECT_STREQ(ctl.szFontName, "thic");
+    for (std::size_t i = 4; i < sizeof ctl.szFontName; ++i) EXPECT_EQ(ctl.szFontName[i], 0) << i;
+}
+
 TEST_F(Text, StrBaseAndHeightMode) {
     EXPECT_EQ(mgrSetStrBase(&ctl, 13), 0);
     EXPECT_EQ(ctl.nStrBase, 10);
