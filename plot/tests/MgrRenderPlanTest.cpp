@@ -7,7 +7,8 @@
 #include "plot/internal/MgrDraw.h"
 
 #include <QColor>
-#include <QGuiApplication>
+#include "alignment/SyuElement.h"
+#include "platform/gdi/tests/GuiApp.h"
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -97,15 +98,7 @@ struct TPlan {
         std::size_t i = 0;
         while (i + 2 < rows.size() && rows[i + 1].sta <= sta) ++i;
         const TTeskSYU_DATA& r = rows[i];
-        TSENKEId e{};
-        e.mode = r.curve;
-        e.x1 = r.x1;
-        e.y1 = r.y1;
-        e.s1 = r.s1;
-        e.rs = r.sr;
-        e.para = r.para;
-        e.re = r.er;
-        e.len = r.len;
+        const TSENKEId e = SyuRowElement(r);
         THEIKOUd o{};
         o.SetData(0, off, 0, off);
         double d;
@@ -165,13 +158,7 @@ void DrawPlan(const TPlan& plan, gdi::TGdiDevice* dev, int width, int height, TM
 class RenderPlan : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kel_plot_tests";
-            static char* argv[] = {name, nullptr};
-            static QGuiApplication* app = new QGuiApplication(argc, argv);
-            (void)app;
-        }
+        kel::testing::EnsureGuiApp();
         std::filesystem::create_directories(KEL_TEST_OUTPUT_DIR);
     }
     void SetUp() override {

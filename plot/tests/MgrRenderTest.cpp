@@ -7,7 +7,7 @@
 
 #include <QColor>
 #include <QFile>
-#include <QGuiApplication>
+#include "platform/gdi/tests/GuiApp.h"
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -21,13 +21,7 @@ namespace {
 class RenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kel_plot_tests";
-            static char* argv[] = {name, nullptr};
-            static QGuiApplication* app = new QGuiApplication(argc, argv);
-            (void)app;
-        }
+        kel::testing::EnsureGuiApp();
         std::filesystem::create_directories(KEL_TEST_OUTPUT_DIR);
     }
     void SetUp() override {

@@ -1,7 +1,7 @@
 #include "platform/gdi/qt/QtPainterDevice.h"
 
 #include <QFontInfo>
-#include <QGuiApplication>
+#include "platform/gdi/tests/GuiApp.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,7 @@ namespace {
 class QtDeviceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kel_platform_gdi_tests";
-            static char* argv[] = {name, nullptr};
-            static QGuiApplication* app = new QGuiApplication(argc, argv);
-            (void)app;
-        }
+        kel::testing::EnsureGuiApp();
     }
     static QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 };

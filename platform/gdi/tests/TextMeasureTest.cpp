@@ -1,6 +1,6 @@
 #include "platform/gdi/qt/TextMeasure.h"
 
-#include <QGuiApplication>
+#include "platform/gdi/tests/GuiApp.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,7 @@ namespace {
 class TextMeasureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kel_platform_gdi_tests";
-            static char* argv[] = {name, nullptr};
-            static QGuiApplication* app = new QGuiApplication(argc, argv);
-            (void)app;
-        }
+        kel::testing::EnsureGuiApp();
     }
 };
 
