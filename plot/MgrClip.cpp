@@ -130,7 +130,7 @@ std::int32_t ClipSegment(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, s
 void DrawClippedSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     if (ClipSegment(x1, y1, x2, y2) == 0) return;
     if (x1 == x2 && y1 == y2)
-        GdiSegment(c->vphDC, x1, y1, x1 + 1, y1 + 1);
+        GdiSegment(c->vphDC, x1, y1, x1 < INT32_MAX ? x1 + 1 : x1, y1 < INT32_MAX ? y1 + 1 : y1);
     else
         GdiSegment(c->vphDC, x1, y1, x2, y2);
 }

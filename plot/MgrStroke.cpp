@@ -101,6 +101,11 @@ int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole
     q[4][1] = q[0][1];
     double cx[2] = {0, 0}, cy[2] = {0, 0};
     int found = 0;
+    // A line through a corner of the view meets both edges there; the second
+    // hit is the same point and must not stand for the far crossing. Points
+    // within half a pixel are one crossing.
+    const double same = c->Margin[6];
+    bool repeated = false;
     for (int i = 0; i < 4 && found < 2; ++i) {
         TSENKEId e{};
         e.mode = kNubKindStraight;
@@ -118,12 +123,22 @@ int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole
         for (int k = 0; k < n && found < 2; ++k) {
             double px = 0, py = 0, pd = 0;
             if (nubSenkeiXYD2d(2, &e, nullptr, t[k], &px, &py, &pd) != 0) continue;
+            if (found == 1 && std::hypot(px - cx[0], py - cy[0]) <= same) {
+                repeated = true;
+                continue;
+            }
             cx[found] = px;
             cy[found] = py;
             ++found;
         }
     }
     if (found == 0) return 0;
+    if (found == 1 && repeated) {
+        // The line only touches the view at a corner.
+        cx[1] = cx[0];
+        cy[1] = cy[0];
+        found = 2;
+    }
     if (found == 1) {
         DrawWorldSegment(c, x, y, cx[0], cy[0]);
         return 1;

@@ -94,16 +94,11 @@ std::int32_t mgrSXFLineStyle(TMgrCtrl* ctl, std::int32_t kind, std::int32_t coun
         return -1;
     }
     ctl->nLinePtnCnt = count;
-    // Lengths are stored as magnitudes (not-a-number as 0), so that every
-    // stored pattern can be walked to its end; one whose total is not
-    // positive is drawn solid.
-    double total = 0;
-    for (int i = 0; i < count; ++i) {
-        const double v = std::isfinite(lengths[i]) ? std::fabs(lengths[i]) : 0.0;
-        ctl->nLineActLen[i] = v;
-        total += v;
-    }
-    if (ctl->nLineActLen[0] == 0 || !(total > 0)) ctl->nLinePtnCnt = 0;
+    // The lengths are kept as given. The pattern filler walks their
+    // magnitudes and draws a pattern without a finite positive length solid,
+    // so that every stored style can be walked to its end.
+    for (int i = 0; i < count; ++i) ctl->nLineActLen[i] = lengths[i];
+    if (ctl->nLineActLen[0] == 0) ctl->nLinePtnCnt = 0;
     return -1;
 }
 

@@ -69,6 +69,20 @@ TEST_F(ClipTest, CoincidingClippedEndsStillDrawOnePixel) {
     EXPECT_TRUE(dev.Segments().empty());
 }
 
+// With the widest clip rectangle a point at the largest device value still
+// draws its single pixel (the one-pixel segment stops at the limit).
+TEST_F(ClipTest, OnePixelSegmentAtTheLargestDeviceValue) {
+    mgrSetClipRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    ASSERT_EQ(mgrLine_pix(&ctl, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX), -1);
+    const auto s = dev.Segments();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].from, (TMgrPoint{INT32_MAX, INT32_MAX}));
+    dev.Clear();
+    mgrLine_pix(&ctl, 7, INT32_MAX, 7, INT32_MAX);
+    ASSERT_EQ(dev.Segments().size(), 1u);
+    EXPECT_EQ(dev.Segments()[0].to, (TMgrPoint{8, INT32_MAX}));
+}
+
 TEST_F(ClipTest, TriangleWithOneVertexOutsideBecomesQuadrilateral) {
     const gdi::TGdiPoint tri[] = {{-20, 50}, {80, 10}, {80, 90}};
     const auto out = ClipPolygon(tri, 3);

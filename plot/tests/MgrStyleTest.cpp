@@ -58,9 +58,10 @@ TEST_F(StyleTest, SxfNegativeLengthsAreTakenAsMagnitudes) {
     const double len[2] = {-2, -1};
     ASSERT_EQ(mgrSXFLineStyle(&ctl, 0, 2, len), -1);
     EXPECT_EQ(ctl.nLinePtnCnt, 2);
-    EXPECT_EQ(ctl.nLineActLen[0], 2.0);
-    EXPECT_EQ(ctl.nLineActLen[1], 1.0);
-    // It draws exactly as the positive pattern does (and ends).
+    // The style keeps the lengths as given ...
+    EXPECT_EQ(ctl.nLineActLen[0], -2.0);
+    EXPECT_EQ(ctl.nLineActLen[1], -1.0);
+    // ... and draws exactly as the positive pattern does (and ends).
     mgrLine(&ctl, 0, 10, 6, 10);
     const auto neg = dev.Segments();
     dev.Clear();
