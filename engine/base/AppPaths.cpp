@@ -111,7 +111,11 @@ std::string SiblingProgramPathFor(const std::string& moduleName, bool IgnorePlug
     const std::string folder = win::ExtractFilePath(moduleName);
     const std::string ext = win::ExtractFileExt(ProgramName);
     const std::string variant = win::ChangeFileExt(ProgramName, "") + "_PV" + ext;
+    // The variant is a known program name: it is found without case (the
+    // settings key it names matches without case too).
     if (win::FileExists(folder + variant)) return folder + variant;
+    for (const auto& n : win::FindNamesNoCase(folder.empty() ? std::string(".") : folder, variant))
+        if (win::FileExists(folder + n)) return folder + n;
     return folder + ProgramName;
 }
 
@@ -173,7 +177,7 @@ std::string GetTempFileNameEx(const std::string& Prefix, const std::string& Exte
         if (Extension.empty()) return *tmp;
         // The data file is made exclusively too, so the name handed out is
         // always a file this call created.
-        std::string data = win::ChangeFileExt(*tmp, Extension);
+        std::string data = win::ChangeFileExt(*tmp, win::SafeNamePart(Extension));
         if (data == *tmp) return *tmp;
         if (win::CreateFileExclusive(data)) {
             RegisterTempFile(data);

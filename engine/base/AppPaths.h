@@ -54,8 +54,9 @@ std::string AppFileNameFor(const std::string& exeName, const std::string& module
 // Temporary files. GetTempFileNameEx creates "<prefix><hex>.TMP" exclusively
 // in GetAppTempDir (an empty prefix is "Kel") and registers it; with an
 // extension it also creates, exclusively, the file of the same stem with that
-// extension, registers it and returns its name. EInOutError when no file can
-// be created.
+// extension, registers it and returns its name. Path delimiters in the
+// prefix or the extension become '_', so the files stay in GetAppTempDir.
+// EInOutError when no file can be created.
 std::string GetTempFileNameEx(const std::string& Prefix, const std::string& Extension);
 std::string GetTempFileNameExt(const std::string& Extension);
 std::string GetTempFileNameDef();

@@ -72,11 +72,14 @@ int BreakPositions(const Curve& c, double out[2])
     return n;
 }
 
+// Samples over [a, b] widened by the range tolerance on both sides, so that a
+// root lying on an end of the range (within rounding) is bracketed instead of
+// being lost to the sign of the rounding error there.
 std::vector<double> CurveSamples(const Curve& c, double a, double b)
 {
     double bp[2];
     const int nb = BreakPositions(c, bp);
-    return Samples(a, b, c.Step(a, b), bp, nb);
+    return Samples(a - kRangeTol, b + kRangeTol, c.Step(a, b), bp, nb);
 }
 
 bool InRange(const Curve& c, double t)
@@ -330,9 +333,7 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
             const Curve::Pt q = c.At(t);
             return Dot(p - q.q, q.dq);
         };
-        double bp[2];
-        const int nb = BreakPositions(c, bp);
-        r = FindRoots(g, Samples(a, b, c.Step(a, b), bp, nb), 0.0);
+        r = FindRoots(g, CurveSamples(c, a, b), 0.0);
     }
     if (r.empty()) return kNubNoSolution;
     if (r.size() > 2) {
@@ -374,9 +375,7 @@ int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const TH
         const double n = Norm(q.dq);
         return n > 0.0 ? Cross(q.dq, p - q.q) / n : 0.0;
     };
-    double bp[2];
-    const int nb = BreakPositions(c, bp);
-    const std::vector<double> r = FindRoots(h, Samples(a, b, c.Step(a, b), bp, nb), kTanTol);
+    const std::vector<double> r = FindRoots(h, CurveSamples(c, a, b), kTanTol);
     // One tangent point inside the range is reported as both results.
     if (r.empty()) return kNubNoSolution;
     Put(T1, r[0]);
@@ -406,9 +405,7 @@ int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P,
         return kNubNoSolution;
     }
     const auto f = [&](double t) { return std::sin(dirAt(t) - want); };
-    double bp[2];
-    const int nb = BreakPositions(c, bp);
-    for (double t : FindRoots(f, Samples(a, b, c.Step(a, b), bp, nb), 1e-12)) {
+    for (double t : FindRoots(f, CurveSamples(c, a, b), 1e-12)) {
         if (std::cos(dirAt(t) - want) > 0.0 && t >= a - kRangeTol && t <= b + kRangeTol) {
             Put(T, t);
             return kNubOk;

@@ -33,11 +33,15 @@ std::string EnvFolder(const char* var) {
 // with mode 0700. Creates it when missing.
 bool EnsurePrivateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    // Checked and tightened through one descriptor, so a link put in its
+    // place between the steps is never followed.
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    if ((st.st_mode & 0777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return false;
-    return true;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+              ((st.st_mode & 0777) == 0700 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return ok;
 }
 
 std::uint32_t RandomWord() {
@@ -84,6 +88,12 @@ std::string TempFolder() {
 
 std::string AppTempFolder() {
     std::string base = TempFolder();
+    if (!DirectoryExists(base)) {
+        // The temporary folder itself may be missing: make it and its parents.
+        std::error_code ec;
+        fs::create_directories(base, ec);
+        if (!ec) ::chmod(base.c_str(), 0700);
+    }
     std::string own = base + "Kel_TEMP";
     if (EnsurePrivateFolder(own)) return own + '/';
     std::string alt = own + '-' + std::to_string(::geteuid());
@@ -113,16 +123,30 @@ bool CreateFileExclusive(const std::string& path) {
     return true;
 }
 
+std::string SafeNamePart(std::string_view part) {
+    std::string out(part);
+    for (char& c : out)
+        if (c == '/' || c == '\\' || c == '\0') c = '_';
+    return out;
+}
+
 std::optional<std::string> CreateUniqueFile(std::string_view folder, std::string_view prefix,
                                             std::string_view extension) {
     static const char* hex = "0123456789ABCDEF";
     std::string dir = IncludeTrailingDelimiter(folder);
-    std::string pre(prefix.substr(0, 3));
+    // The first three characters of the prefix; a UTF-8 sequence is never cut.
+    std::size_t cut = 0;
+    for (int chars = 0; chars < 3 && cut < prefix.size(); ++chars) {
+        ++cut;
+        while (cut < prefix.size() && (static_cast<unsigned char>(prefix[cut]) & 0xC0) == 0x80) ++cut;
+    }
+    const std::string pre = SafeNamePart(prefix.substr(0, cut));
+    const std::string ext = SafeNamePart(extension);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint32_t r = RandomWord();
         std::string name = dir + pre;
         for (int i = 7; i >= 0; --i) name += hex[(r >> (i * 4)) & 15];
-        name += extension;
+        name += ext;
         if (CreateFileExclusive(name)) return name;
         if (errno != EEXIST) return std::nullopt;
     }

@@ -22,9 +22,9 @@ bool IsAddressInMainProgram(const void* address);
 // $TMPDIR (default /tmp), with a trailing '/'.
 std::string TempFolder();
 // The per-user temporary folder TempFolder() + "Kel_TEMP/", mode 0700, owned
-// by the current user and not a symbolic link. When that name is taken by
-// another user, "Kel_TEMP-<uid>/" is used; when neither can be made,
-// TempFolder() itself.
+// by the current user and not a symbolic link; missing folders above it are
+// created (mode 0700). When that name is taken by another user,
+// "Kel_TEMP-<uid>/" is used; when neither can be made, TempFolder() itself.
 std::string AppTempFolder();
 // $XDG_DATA_HOME (default ~/.local/share) + "kel/", created when missing
 // (when create is true). Empty when no home folder is known.
@@ -33,9 +33,13 @@ std::string AppDataFolder(bool create = true);
 // Creates a new empty file exclusively (O_CREAT|O_EXCL, mode 0600) in folder,
 // named <first three characters of prefix><8 random hex digits><extension>,
 // and returns its full name; nullopt with errno set when no file could be
-// made. The extension includes its dot (".TMP").
+// made. The extension includes its dot (".TMP"). Path delimiters in prefix
+// and extension become '_', so the file is always made in folder itself.
 std::optional<std::string> CreateUniqueFile(std::string_view folder, std::string_view prefix,
                                             std::string_view extension);
+// A part of a file name with each '/', '\' and NUL replaced by '_': it names
+// an entry of one folder and can never lead out of it.
+std::string SafeNamePart(std::string_view part);
 // Creates the file exclusively; false when it exists or cannot be made.
 bool CreateFileExclusive(const std::string& path);
 

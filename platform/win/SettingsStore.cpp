@@ -286,22 +286,41 @@ std::string SettingsStore::Serialise(const Tree& tree) {
     return out;
 }
 
-SettingsStore::Tree SettingsStore::ReadFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return {};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto tree = Parse(ss.str());
-    if (!tree) {
-        std::fprintf(stderr, "warning: the settings file %s is damaged; it is read as empty\n", fileName.c_str());
-        return {};
+SettingsStore::ReadStatus SettingsStore::ReadFile(const std::string& fileName, Tree& tree) {
+    tree.clear();
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable;
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadStatus::Unreadable;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
     }
-    return std::move(*tree);
+    ::close(fd);
+    auto parsed = Parse(text);
+    if (!parsed) return ReadStatus::Damaged;
+    tree = std::move(*parsed);
+    return ReadStatus::Ok;
 }
 
 void SettingsStore::EnsureLoaded() {
     if (loaded_) return;
-    tree_ = ReadFile(fileName_);
+    switch (ReadFile(fileName_, tree_)) {
+    case ReadStatus::Damaged:
+        std::fprintf(stderr, "warning: the settings file %s is damaged; it is read as empty\n", fileName_.c_str());
+        break;
+    case ReadStatus::Unreadable:
+        std::fprintf(stderr, "warning: the settings file %s cannot be read; it is read as empty\n",
+                     fileName_.c_str());
+        break;
+    default: break;
+    }
     loaded_ = true;
 }
 
@@ -442,11 +461,27 @@ bool SettingsStore::Flush() {
     if (lockFd < 0) return false;
     while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    Tree merged = ReadFile(fileName_);
+    Tree merged;
+    const ReadStatus status = ReadFile(fileName_, merged);
+    bool ok = false;
+    if (status == ReadStatus::Damaged) {
+        // The damaged text is kept beside the store before it is replaced.
+        std::error_code copyError;
+        fs::copy_file(fileName_, fileName_ + ".damaged", fs::copy_options::overwrite_existing, copyError);
+        if (copyError) {
+            ::flock(lockFd, LOCK_UN);
+            ::close(lockFd);
+            return false;
+        }
+    } else if (status == ReadStatus::Unreadable) {
+        // Never replace settings that could not be read.
+        ::flock(lockFd, LOCK_UN);
+        ::close(lockFd);
+        return false;
+    }
     for (const auto& c : pending_) Apply(merged, c);
     std::string text = Serialise(merged);
 
-    bool ok = false;
     std::string tmpl = fileName_ + ".XXXXXX";
     std::vector<char> tmpName(tmpl.begin(), tmpl.end());
     tmpName.push_back('\0');
@@ -469,6 +504,15 @@ bool SettingsStore::Flush() {
         if (::close(fd) != 0) ok = false;
         if (ok && ::rename(tmpName.data(), fileName_.c_str()) != 0) ok = false;
         if (!ok) ::unlink(tmpName.data());
+        if (ok) {
+            // Make the rename itself durable.
+            const std::string folder = dir.empty() ? std::string(".") : dir.string();
+            int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dfd >= 0) {
+                ::fsync(dfd);
+                ::close(dfd);
+            }
+        }
     }
     ::flock(lockFd, LOCK_UN);
     ::close(lockFd);

@@ -11,7 +11,9 @@
 // it, and the result is written to a temporary file that is renamed over the
 // old one, so a failed save never destroys the file and two processes do not
 // lose each other's values. A file that cannot be parsed is read as empty,
-// with a warning on stderr.
+// with a warning on stderr; the save that replaces it first keeps its text
+// as "<file>.damaged". A file that exists but cannot be read is never
+// replaced: the save fails and the changes stay pending.
 //
 // This layer is self-contained: it reports failures by return values.
 #include <cstdint>
@@ -106,8 +108,9 @@ private:
         std::string name;
         RegValue value;
     };
+    enum class ReadStatus { Ok, Missing, Damaged, Unreadable };
     void EnsureLoaded();
-    static Tree ReadFile(const std::string& fileName);
+    static ReadStatus ReadFile(const std::string& fileName, Tree& tree);
     static void Apply(Tree& tree, const Change& c);
 
     std::string fileName_;

@@ -22,7 +22,7 @@ std::string MakeTempFileName(const std::string& Extension) {
             throw EInOutError("一時ファイルを作成できません: " + folder + " (" + std::strerror(err) + ")", err);
         }
         if (Extension.empty()) return *tmp;
-        const std::string data = win::ChangeFileExt(*tmp, Extension);
+        const std::string data = win::ChangeFileExt(*tmp, win::SafeNamePart(Extension));
         if (data == *tmp || win::CreateFileExclusive(data)) return data;
         const int err = errno;
         win::DeleteFile(*tmp);

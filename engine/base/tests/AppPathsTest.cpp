@@ -72,6 +72,20 @@ TEST_F(TempFilesTest, PrefixAndDefaultNames) {
     for (auto& n : {a, b, c}) EXPECT_TRUE(win::FileExists(n));
 }
 
+TEST_F(TempFilesTest, PrefixAndExtensionStayInsideTheTempFolder) {
+    const std::string folder = GetAppTempDir();
+    const std::string name = GetTempFileNameEx("../", "/../../x.dov");
+    EXPECT_EQ(win::ExtractFilePath(name), folder);
+    EXPECT_TRUE(win::FileExists(name));
+    const std::string file = win::ExtractFileName(name);
+    EXPECT_EQ(file.substr(0, 3), ".._");
+    EXPECT_EQ(file.substr(file.size() - 12), "_.._.._x.dov");
+    // Nothing was made beside the folder.
+    std::vector<std::string> outside;
+    for (auto& e : fs::directory_iterator(dir_)) outside.push_back(e.path().filename());
+    EXPECT_EQ(outside, (std::vector<std::string>{"Kel_TEMP"}));
+}
+
 TEST_F(TempFilesTest, DeleteTempFileRemovesTheTwinInAnyCase) {
     std::string name = GetTempFileNameExt(".dov");
     std::string twin = win::ChangeFileExt(name, ".TMP");
@@ -152,21 +166,23 @@ TEST(AppPaths, InsideACadHostTheRailwayProgramBesideTheLibraryNamesTheSettings) 
     const std::string lib = suite + "libdrafton.so";
     struct Case {
         const char* exe;
-        bool variantPresent;
+        const char* variantOnDisk;  // the variant's file as installed, or none
         bool ignorePlugIn;
         const char* module;
         std::string expected;
     } cases[] = {
-        {"/apps/Road", false, false, nullptr, "/apps/Road"},
-        {"/cad/acad.exe", false, false, nullptr, suite + "TeskRW.EXE"},
-        {"/cad/ACAD.EXE", true, false, nullptr, suite + "TeskRW_PV.EXE"},
-        {"/cad/revit.EXE", true, false, nullptr, suite + "TeskRW_PV.EXE"},
-        {"/cad/ACAD.EXE", false, false, "Tool.KRX", suite + "Tool.KRX"},
-        {"/cad/ACAD.EXE", false, true, "Tool.krx", suite + "TeskRW.EXE"},
+        {"/apps/Road", nullptr, false, nullptr, "/apps/Road"},
+        {"/cad/acad.exe", nullptr, false, nullptr, suite + "TeskRW.EXE"},
+        {"/cad/ACAD.EXE", "TeskRW_PV.EXE", false, nullptr, suite + "TeskRW_PV.EXE"},
+        {"/cad/revit.EXE", "TeskRW_PV.EXE", false, nullptr, suite + "TeskRW_PV.EXE"},
+        // The variant's name is told without case, as the program's own is.
+        {"/cad/ACAD.EXE", "teskrw_pv.exe", false, nullptr, suite + "teskrw_pv.exe"},
+        {"/cad/ACAD.EXE", nullptr, false, "Tool.KRX", suite + "Tool.KRX"},
+        {"/cad/ACAD.EXE", nullptr, true, "Tool.krx", suite + "TeskRW.EXE"},
     };
     for (const auto& c : cases) {
-        fs::remove(suite + "TeskRW_PV.EXE");
-        if (c.variantPresent) win::CreateFileExclusive(suite + "TeskRW_PV.EXE");
+        for (const char* n : {"TeskRW_PV.EXE", "teskrw_pv.exe"}) fs::remove(suite + n);
+        if (c.variantOnDisk) win::CreateFileExclusive(suite + c.variantOnDisk);
         const std::string module = c.module ? suite + c.module : lib;
         EXPECT_EQ(AppFileNameFor(c.exe, module, c.ignorePlugIn, kRailwayProgramName), c.expected) << c.exe;
     }

@@ -411,6 +411,69 @@ TEST(Consistency, LineAndCircleCrossings)
     }
 }
 
+TEST(Consistency, CrossingsAndFeetAtElementEnds)
+{
+    // A line, a circle and a bounded straight through an end point of the
+    // element, and a point on the normal there: the end position itself must be
+    // found, whatever the sign of the rounding error at that end. The line's
+    // base point lies away from the end so the condition there is not exactly 0.
+    struct Case {
+        TSENKEId e;
+        double lo, hi;  // position range of the element
+    };
+    const Case cases[] = {
+        {Elem(2, 3, 4, 0.3, 150, 0, 150, 80), 0, 80},
+        {Elem(3, 1, 2, 0.7, 0, 90, 200, 8100.0 / 200), 0, 8100.0 / 200},
+        {Elem(3, 0, 0, 0.2, 300, 100, -200, 1e4 * (1.0 / 300 + 1.0 / 200)), 0,
+         1e4 * (1.0 / 300 + 1.0 / 200)},
+        {Elem(6, 0, 0, 1.1, 0, 70, 180, 70), 0, 70},
+        {Elem(9, 0, 0, 3.0, 0, 50, -200, 50), 0, 50},
+        {Elem(3, 0, 0, 0.8, 0, 100, 200, -50), -50, 0},
+    };
+    for (const Case& c : cases) {
+        for (const double tEnd : {c.lo, c.hi}) {
+            int missLine = 0, missArc = 0, missStraight = 0, missFoot = 0;
+            for (int k = 0; k < 24; ++k) {
+                TSENKEId e = c.e;
+                e.x1 += 13.37 * k;
+                e.y1 -= 7.1 * k;
+                double x, y, d;
+                ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, tEnd, &x, &y, &d), 0);
+                const double ang = d + 0.3 + 0.05 * k;
+                const auto has = [&](int n, const double* t) {
+                    for (int i = 0; i < n; ++i)
+                        if (std::fabs(t[i] - tEnd) < 1e-8) return true;
+                    return false;
+                };
+                int32_t n = 0;
+                double t[6], tb[6];
+                ASSERT_EQ(nubLineCurved(1, x + 37.3 * std::sin(ang), y + 37.3 * std::cos(ang), ang,
+                                        &e, nullptr, &n, t),
+                          0);
+                missLine += !has(n, t);
+                // A circle of radius 13 whose centre lies 13 m across the line.
+                ASSERT_EQ(nubArcCurved(1, x + 13 * std::cos(ang), y - 13 * std::sin(ang), 13, &e,
+                                       nullptr, &n, t),
+                          0);
+                missArc += !has(n, t);
+                const TSENKEId s =
+                    Elem(1, x - 20 * std::sin(ang), y - 20 * std::cos(ang), ang, 0, 0, 0, 40);
+                ASSERT_EQ(nubInter2d(1, &e, nullptr, &s, nullptr, &n, t, tb), 0);
+                missStraight += !has(n, t);
+                // A point (3 + 0.7 k) m to the right of the end has its foot there.
+                const double off = 3 + 0.7 * k;
+                double t1 = 1e9, t2 = 1e9;
+                nubGeo1xd(1, x + off * std::cos(d), y - off * std::sin(d), &e, c.lo, c.hi, &t1, &t2);
+                missFoot += !(std::fabs(t1 - tEnd) < 1e-8 || std::fabs(t2 - tEnd) < 1e-8);
+            }
+            EXPECT_EQ(missLine, 0) << "kind " << c.e.mode << " at " << tEnd;
+            EXPECT_EQ(missArc, 0) << "kind " << c.e.mode << " at " << tEnd;
+            EXPECT_EQ(missStraight, 0) << "kind " << c.e.mode << " at " << tEnd;
+            EXPECT_EQ(missFoot, 0) << "kind " << c.e.mode << " at " << tEnd;
+        }
+    }
+}
+
 TEST(Crossings, NeverMoreThanSixAndNoneIsNotAnError)
 {
     // A long arc wound many times around, crossed by a line through its centre.

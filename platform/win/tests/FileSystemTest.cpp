@@ -81,6 +81,47 @@ TEST_F(TempDirTest, UniqueFilesAreCreatedExclusivelyWithUnpredictableNames) {
     EXPECT_FALSE(fs::exists(dir_ + "/target"));
 }
 
+TEST_F(TempDirTest, APrefixOrExtensionNeverLeadsOutOfTheFolder) {
+    const std::string folder = AppTempFolder();
+    struct Case {
+        const char* prefix;
+        const char* extension;
+        const char* lead;  // the name's expected first characters
+        const char* tail;  // and its expected end
+    } cases[] = {
+        {"../", ".TMP", ".._", ".TMP"},
+        {"a/b", ".TMP", "a_b", ".TMP"},
+        {"Kel", "/../../x", "Kel", "_.._.._x"},
+        {"\\..", ".\\y", "_..", "._y"},
+        // Three characters, not three bytes: a UTF-8 sequence stays whole.
+        {"ab道x", ".TMP", "ab道", ".TMP"},
+        {"道路計画", ".TMP", "道路計", ".TMP"},
+    };
+    for (const auto& c : cases) {
+        auto n = CreateUniqueFile(folder, c.prefix, c.extension);
+        ASSERT_TRUE(n) << c.prefix;
+        EXPECT_EQ(ExtractFilePath(*n), folder) << *n;
+        EXPECT_TRUE(FileExists(*n)) << *n;
+        const std::string name = n->substr(folder.size());
+        const std::string lead = c.lead, tail = c.tail;
+        EXPECT_EQ(name.size(), lead.size() + 8 + tail.size()) << name;
+        EXPECT_EQ(name.substr(0, lead.size()), lead) << name;
+        EXPECT_EQ(name.substr(name.size() - tail.size()), tail) << name;
+    }
+    // Nothing appeared beside the folder or above it.
+    std::vector<std::string> outside;
+    for (auto& e : fs::directory_iterator(dir_)) outside.push_back(e.path().filename());
+    EXPECT_EQ(outside, (std::vector<std::string>{"Kel_TEMP"}));
+}
+
+TEST_F(TempDirTest, AMissingTemporaryFolderIsCreatedWithItsParents) {
+    const std::string deep = dir_ + "/a/b";
+    ::setenv("TMPDIR", deep.c_str(), 1);
+    EXPECT_EQ(AppTempFolder(), deep + "/Kel_TEMP/");
+    EXPECT_TRUE(DirectoryExists(deep + "/Kel_TEMP"));
+    EXPECT_EQ(ModeOf(deep + "/Kel_TEMP"), 0700u);
+}
+
 TEST_F(TempDirTest, NamesAreFoundWithoutCase) {
     CreateFileExclusive(dir_ + "/Data.TMP");
     CreateFileExclusive(dir_ + "/data.tmp");

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,13 +113,51 @@ TEST_F(SettingsStoreTest, DeleteKeyRemovesSubkeysButNotSiblingsWithALongerName) 
 
 TEST_F(SettingsStoreTest, ADamagedFileIsReadAsEmptyAndRepairedByTheNextSave) {
     fs::create_directories(fs::path(file_).parent_path());
-    std::ofstream(file_) << "[K]\nX=i:notanumber\n";
+    const std::string damaged = "[K]\nKept=s:many settings\nX=i:notanumber\n";
+    std::ofstream(file_, std::ios::binary) << damaged;
     SettingsStore s(file_);
     EXPECT_FALSE(s.KeyExists("K"));
     s.SetValue("K", "Y", RegValue::Integer(3));
     ASSERT_TRUE(s.Flush());
     SettingsStore t(file_);
     EXPECT_EQ(t.GetValue("K", "Y")->integer, 3);
+    // The replaced text is kept beside the store, byte for byte.
+    std::ifstream in(file_ + ".damaged", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), damaged);
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
+    fs::create_directories(fs::path(file_).parent_path());
+    const std::string original = "[K]\nA=i:1\n";
+    std::ofstream(file_, std::ios::binary) << original;
+    ::chmod(file_.c_str(), 0);
+    // The folder stays writable for whoever saves, so only the unreadable
+    // file stands in the way.
+    ::chmod(dir_.c_str(), 0711);
+    ::chmod(fs::path(file_).parent_path().c_str(), 0777);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Root reads every file: save as an ordinary user instead.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        int code = 0;
+        {
+            SettingsStore s(file_);
+            s.SetValue("K", "B", RegValue::Integer(2));
+            if (s.Flush()) code = 1;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "no ordinary user to save as";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save claimed success";
+    ::chmod(file_.c_str(), 0600);
+    EXPECT_EQ(ReadAll(), original);
 }
 
 TEST_F(SettingsStoreTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryBehind) {

@@ -41,6 +41,16 @@ TEST_F(ViewerFilesTest, MakeTempFileNameCreatesTheFileItReturns) {
     EXPECT_FALSE(win::FileExists(win::ChangeFileExt(dov, ".TMP")));
 }
 
+TEST_F(ViewerFilesTest, AnExtensionWithDelimitersStaysInTheFolder) {
+    const std::string name = MakeTempFileName("/../../x");
+    EXPECT_EQ(win::ExtractFilePath(name), GetAppTempFolder());
+    EXPECT_TRUE(win::FileExists(name));
+    const std::string file = win::ExtractFileName(name);
+    EXPECT_EQ(file.substr(file.size() - 8), "_.._.._x");
+    EXPECT_FALSE(fs::exists(dir_ + "/x"));
+    EXPECT_FALSE(fs::exists(fs::path(dir_).parent_path() / "x"));
+}
+
 TEST_F(ViewerFilesTest, DeleteFileAndTmpDoesNothingWhenTheFileIsAbsent) {
     ASSERT_TRUE(win::CreateFileExclusive(dir_ + "/a.Tmp"));
     DeleteFileAndTmp(dir_ + "/a.dat");
