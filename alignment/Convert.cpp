@@ -87,8 +87,6 @@ std::int32_t MainPointsToFix(bool ramp, std::int32_t dirFlg, const TTeskSYU* syu
             f.x1 = f.x2 = e.x1;
             f.y1 = f.y2 = e.y1;
             f.s1 = e.s1;
-            f.xm = e.xm1;
-            f.ym = e.ym1;
         } else if (cd.kind == End) {
             f.rr = e.er;
             if (e.sr == 0)
@@ -99,8 +97,6 @@ std::int32_t MainPointsToFix(bool ramp, std::int32_t dirFlg, const TTeskSYU* syu
             f.x1 = f.x2 = last.x1;
             f.y1 = f.y2 = last.y1;
             f.s1 = last.s1;
-            f.xm = e.xm2;
-            f.ym = e.ym2;
         } else {
             if (e.curve == 2) {
                 if (cd.row > 0) {
@@ -129,6 +125,8 @@ std::int32_t MainPointsToFix(bool ramp, std::int32_t dirFlg, const TTeskSYU* syu
                 }
             }
         }
+        // Only arc elements carry their centre and the longer-arc flag; the
+        // start and end rows are fixed by point and direction alone.
         f.mode3 = (f.rr != 0 && std::fabs(f.rr * kPi) < f.ll) ? 1 : 0;
         if (f.rr == 0) {
             f.xm = 0;

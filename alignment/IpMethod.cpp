@@ -552,9 +552,17 @@ std::int32_t Syu3(int mode, TIpdInput* input, TTeskSYU* syu, std::int32_t* err) 
     fix.data = rows.data();
     fix.nn = TrimFixRows(fix);
     std::int32_t row = 0;
+    // The solver marks the alignment as its own (inputflg 4) once it starts
+    // writing it. A solve rejected before that (a row check) leaves the
+    // caller's rows as they were: they must not be converted then.
+    const std::int32_t prevFlag = syu->inputflg;
+    syu->inputflg = 0;
     rc = SolveFixed(kInt, &fix, syu, &row);
     if (rc != 0) {
-        ConvertAlignment(syu, mode);
+        if (syu->inputflg == 4)
+            ConvertAlignment(syu, mode);
+        else
+            syu->inputflg = prevFlag;
         SetErr(err, CurveRowOf(d.curves, row));
         return 6001;
     }

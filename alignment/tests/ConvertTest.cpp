@@ -64,6 +64,35 @@ TEST(Convert, StartInsideATransition) {
     EXPECT_NEAR(f.rows[0].al2, -80, 0);
 }
 
+// Rows fixed by point and direction at a radius (an alignment that begins or
+// ends inside a transition) carry no centre: only arc elements have one, the
+// point at distance R to the right of the arc's start.
+TEST(Convert, OnlyArcElementsCarryCentres) {
+    const double R = 200;
+    TestAlignment a;
+    const Pose start{10, 20, 0.3};
+    a.Build(start, 0, {Clothoid(80, 400, R), Arc(R, 30), Clothoid(70, R, 350)});
+    const Pose arcStart = a.starts[1];
+    const double cx = arcStart.x - R * std::sin(arcStart.s), cy = arcStart.y + R * std::cos(arcStart.s);
+    for (int ramp : {0, 1}) {
+        SCOPED_TRACE(ramp);
+        Fix f;
+        f.Room(int(a.rows.size()) + 1);
+        ASSERT_EQ(ramp ? orvRmToFIX(0, &a.syu, &f.fix) : orvCvToFIX(&a.syu, &f.fix), 0);
+        ASSERT_EQ(int(f.fix.nn), 3);  // start row, the arc, end row
+        EXPECT_NEAR(f.rows[0].rr, 400, 0);
+        EXPECT_NEAR(f.rows[2].rr, 350, 0);
+        for (int i : {0, 2}) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(double(f.rows[i].xm), 0.0);
+            EXPECT_EQ(double(f.rows[i].ym), 0.0);
+            EXPECT_EQ(int(f.rows[i].mode3), 0);
+        }
+        EXPECT_NEAR(f.rows[1].xm, cx, 1e-9);
+        EXPECT_NEAR(f.rows[1].ym, cy, 1e-9);
+    }
+}
+
 TEST(Convert, ElementListAndCodes) {
     Kat k;
     k.Add(0, 0, 0, 30);

@@ -719,3 +719,38 @@ TEST(IpMethod, AxisModesOfTheInput) {
     }
 }
 
+
+// Two coincident IPs give a tangent without direction, which the solve
+// rejects before it writes anything: the caller's alignment rows stay exactly
+// as they were, in every axis mode (no exchange of X and Y, no turning of
+// directions), and so does its method number.
+TEST(IpMethod, RejectedSolveLeavesTheAlignmentRows) {
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        Ip ip;
+        ip.Point(0, 0);
+        ip.Point(0, 0);
+        ip.Point(100, 50);
+        OutSyu o(16, 0);
+        for (int i = 0; i < 2; ++i) {
+            TTeskSYU_DATA& r = o.rows[i];
+            r.x1 = 1 + 10 * i;
+            r.y1 = 2 + 10 * i;
+            r.s1 = 0.3 + i;
+            r.x2 = 3 + 10 * i;
+            r.y2 = 4 + 10 * i;
+            r.s2 = 0.7 + i;
+            r.xm1 = 5 + 10 * i;
+            r.ym1 = 6 + 10 * i;
+        }
+        o.syu.nn = 2;
+        o.syu.inputflg = 1;
+        const std::vector<TTeskSYU_DATA> before = o.rows;
+        std::int32_t err = -1;
+        EXPECT_EQ(orvSyu3(mode, &ip.in, &o.syu, &err), 6001);
+        EXPECT_EQ(err, 0);  // no curve rows to name
+        EXPECT_EQ(int(o.syu.nn), 2);
+        EXPECT_EQ(int(o.syu.inputflg), 1);
+        EXPECT_EQ(std::memcmp(o.rows.data(), before.data(), before.size() * sizeof(TTeskSYU_DATA)), 0);
+    }
+}
