@@ -258,6 +258,9 @@ std::int32_t Syu1(int mode, TTeskKAT* kat, TTeskSYU* syu, std::int32_t* err) {
     ListResult res = MainPointsFromList(false, h, rows, syu->ssta, out, esta);
     StoreOut(syu, out, res.written, mode);
     if (res.code != 0) {
+        // The end station follows the rows written before the failing element.
+        if (res.written > 0)
+            syu->esta = esta;
         SetErr(err, res.failed);
         return res.code;
     }
@@ -337,6 +340,9 @@ std::int32_t Syu2(int mode, TTeskKAT* kat, TTeskSYU* syu, std::int32_t* err) {
     kat->ss = h.ss;
     StoreOut(syu, out, res.written, mode);
     if (res.code != 0) {
+        // The end station follows the rows written before the failing element.
+        if (res.written > 0)
+            syu->esta = esta;
         SetErr(err, res.failed);
         return res.code;
     }

@@ -253,3 +253,36 @@ TEST(MainPoints, AxisMode0ConvertsDirectionsOnly) {
     EXPECT_DOUBLE_EQ(k.kat.ss, 0);
     EXPECT_DOUBLE_EQ(k.kat.xx, 10);
 }
+
+// An element the math library cannot evaluate ends the call: the rows before
+// it are written and the end station is the start station of the last row
+// written (the running station when that row was stored).
+TEST(MainPoints, FailingElementKeepsRowsBefore) {
+    struct Case {
+        bool byPoints;
+        int failRow;   // 1-based failing row
+        double esta;   // running station of the last row written
+    } cases[] = {{false, 3, 10 + 100}, {true, 3, 10 + 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.byPoints);
+        Kat k;
+        k.kat.curve = 50;  // a transition kind the math library does not know
+        k.kat.mode = 3;
+        k.Add(0, 0, 0, 100, 0, 0);
+        k.Add(0, 0, 0, 50, 100, 0);
+        k.Add(0, 30, 200, 0, 150, 0);
+        k.Add(0, 0, 0, 0, 180, 0);
+        OutSyu o(8, 10);
+        o.syu.esta = -1;  // left from an earlier alignment
+        std::int32_t err = 0;
+        std::int32_t rc = c.byPoints ? orvSyu2(2, &k.kat, &o.syu, &err)
+                                     : orvSyu1(2, &k.kat, &o.syu, &err);
+        EXPECT_NE(rc, 0);
+        EXPECT_EQ(err, c.failRow);
+        EXPECT_EQ(int(o.syu.nn), c.byPoints ? 4 : 5);
+        EXPECT_NEAR(o.syu.esta, c.esta, 1e-9);
+        EXPECT_NEAR(o.R(1).sta, 110, 1e-9);
+        EXPECT_NEAR(o.R(1).x1, 100, 1e-9);  // back in surveying order
+        EXPECT_NEAR(o.R(1).y1, 0, 1e-9);
+    }
+}
