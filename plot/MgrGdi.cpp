@@ -15,6 +15,12 @@ std::int32_t Offset(std::int32_t v, std::int32_t org) noexcept {
 
 namespace {
 
+// A device coordinate taken back into the caller's frame.
+std::int32_t Unoffset(std::int32_t v, std::int32_t org) noexcept {
+    const std::int64_t r = static_cast<std::int64_t>(v) + org;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
 std::int32_t OX(std::int32_t x) noexcept { return Offset(x, Globals().orgX); }
 std::int32_t OY(std::int32_t y) noexcept { return Offset(y, Globals().orgY); }
 
@@ -218,8 +224,8 @@ std::int32_t mgdiDrawText(HMGRDC dc, const char16_t* text, std::int32_t count, T
         const int h = dc->DrawTextW(text, count, &r, format);
         if (format & gdi::DT_CALCRECT) {
             const TGlobals& g = Globals();
-            rect->right = Offset(r.right, -g.orgX);
-            rect->bottom = Offset(r.bottom, -g.orgY);
+            rect->right = Unoffset(r.right, g.orgX);
+            rect->bottom = Unoffset(r.bottom, g.orgY);
         }
         return h;
     });

@@ -109,13 +109,14 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
         if (unbounded && (!(flags & 2) || !(a < b))) return pts;
     } else if (e.mode == 2) {
         const double R = std::fabs(e.rs);
-        int k;
+        // In floating point: an infinite or NaN radius has no integer count.
+        double k;
         if (R <= 0.5)
             k = 4;
         else if (R < 1)
             k = 8;
         else
-            k = static_cast<int>(std::floor(std::log10(R) * 4 + 8.5));
+            k = std::floor(std::log10(R) * 4 + 8.5);
         step = R / 8 / k;
     } else {
         step = 0.5;
@@ -364,8 +365,17 @@ void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, s
             }
         }
         if (found == 0) return;
-        if (startOut) from = std::max(from, u);
-        if (endOut) to = std::min(to, w);
+        // A half-line of an unbounded straight (equal stations, or a range
+        // run backwards) is cut by the view itself; cutting its stations
+        // would turn its direction round.
+        const bool halfLine = unbounded && (flags & 2) && !(from < to);
+        if (!halfLine) {
+            const bool ordered = from < to;
+            if (startOut) from = std::max(from, u);
+            if (endOut) to = std::min(to, w);
+            // A station range of an unbounded straight outside the view.
+            if (unbounded && ordered && !(from < to)) return;
+        }
     }
 
     if (unbounded) {

@@ -25,18 +25,22 @@ void TSyuPointArray::Append(const TMgrPointX* pts, int n) {
 }
 
 void TSyuPointArray::RemoveNearDuplicates() {
-    int i = 0;
-    while (i < FCount - 1) {
-        const TMgrPointX& a = FData[static_cast<std::size_t>(i)];
-        const TMgrPointX& b = FData[static_cast<std::size_t>(i) + 1];
-        if (std::hypot(b.X - a.X, b.Y - a.Y) < 1e-6) {
-            FData.erase(FData.begin() + i);
-            FData.push_back(TMgrPointX{0, 0, 0});
-            --FCount;
-        } else {
-            ++i;
-        }
+    // One pass: a kept point is replaced by its successor while the two are
+    // closer than 1e-6, so the last point of a run survives. Linear even
+    // when most points coincide.
+    if (FCount < 2) return;
+    const std::size_t n = static_cast<std::size_t>(FCount);
+    std::size_t kept = 0;
+    for (std::size_t j = 1; j < n; ++j) {
+        const TMgrPointX& a = FData[kept];
+        const TMgrPointX& b = FData[j];
+        if (!(std::hypot(b.X - a.X, b.Y - a.Y) < 1e-6)) ++kept;
+        FData[kept] = b;
     }
+    ++kept;
+    std::fill(FData.begin() + static_cast<std::ptrdiff_t>(kept), FData.begin() + static_cast<std::ptrdiff_t>(n),
+              TMgrPointX{0, 0, 0});
+    FCount = static_cast<int>(kept);
 }
 
 namespace {
@@ -214,7 +218,9 @@ void mgrSyuLineEx(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei,
         st = std::max(st, ssta);
         en = std::min(en, esta);
 
-        if ((flags & 1) && !withOffset && !ExtentMode(ctl)) {
+        // Radius lines only without any offset block; a block without rows
+        // still counts as one.
+        if ((flags & 1) && !hei && !ExtentMode(ctl)) {
             for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
                 const TTeskSYU_DATA& r = rows[i];
                 if (st > rows[i + 1].sta) continue;

@@ -95,6 +95,24 @@ TEST_F(GdiTest, NilDeviceAndBadArguments) {
     EXPECT_TRUE(dev.Records().empty());
 }
 
+TEST_F(GdiTest, MeasuredTextRectangleComesBackInCallerCoordinates) {
+    // The measured box is computed on the offset copy and handed back with
+    // the offset added again, saturating at the ends of the int32 range.
+    struct Case {
+        std::int32_t org;
+        std::int32_t left, wantRightAtLeast;
+    } cases[] = {{7, 20, 21}, {-7, 20, 21}, {INT32_MIN, -100, -100}, {INT32_MAX, 100, 100}};
+    for (const Case& k : cases) {
+        mgrSetMgrOrg(k.org, k.org);
+        gdi::TGdiRect box{k.left, k.left, k.left, k.left};
+        EXPECT_GT(mgdiDrawText(&dev, u"xy", 2, &box, gdi::DT_CALCRECT), 0);
+        EXPECT_EQ(box.left, k.left);
+        EXPECT_EQ(box.top, k.left);
+        EXPECT_GE(box.right, k.wantRightAtLeast) << k.org;
+        EXPECT_GE(box.bottom, k.wantRightAtLeast) << k.org;
+    }
+}
+
 TEST_F(GdiTest, Ellipse2StartsOnTheXAxisAndNeverSetsTheYAxis) {
     ASSERT_EQ(mgdiEllipse2(&dev, 100, 100, 10, 10), 1);
     auto px = dev.Find(EGdiOp::SetPixel);

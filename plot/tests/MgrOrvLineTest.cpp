@@ -208,5 +208,47 @@ TEST_F(OrvLine, NilContextOrElement) {
     EXPECT_EQ(mgrLimOrvLine2(nullptr, nullptr, nullptr), 0);
 }
 
+
+TEST_F(OrvLine, UnboundedStraightAnchoredOutsideTheViewKeepsItsRange) {
+    // The line y = 100 through (-1000, 100) heading +x: station s lies at
+    // world x = s - 1000, device x = 4 (s - 1000). The view shows stations
+    // 1000 to 1250 (device 0 to 1000).
+    TSENKEId e{};
+    e.mode = 1;
+    e.x1 = -1000;
+    e.y1 = 100;
+    struct Case {
+        double from, to;
+        bool visible;
+        int lo, hi; // expected device span within the view
+    } cases[] = {
+        {100, 100, true, 0, 999},    // forward half-line from before the view
+        {2000, 2000, false, 0, 0},   // forward half-line from beyond the view
+        {1100, 1100, true, 400, 999}, // forward from inside the view
+        {1100, 0, true, 0, 400},     // backward from inside the view
+        {1300, 1500, false, 0, 0},   // a range beyond the view
+        {0, 1000, false, 0, 0},      // a range ending at the view's border
+        {1050, 1100, true, 200, 400},
+    };
+    for (const Case& k : cases) {
+        dev.Clear();
+        EXPECT_EQ(mgrOrvLine2r(&ctl, &e, nullptr, k.from, k.to), -1);
+        int lo = 100000, hi = -100000;
+        for (const auto& s : dev.Segments()) {
+            const int a = std::max(std::min(s.from.x, s.to.x), 0), b = std::min(std::max(s.from.x, s.to.x), 999);
+            if (b - a < 2) continue; // nothing of it inside the view
+            EXPECT_NEAR(s.from.y, Dev(0, 100).y, 1);
+            lo = std::min(lo, a);
+            hi = std::max(hi, b);
+        }
+        if (!k.visible) {
+            EXPECT_GT(lo, hi) << k.from << " .. " << k.to << " drew " << lo << " .. " << hi;
+            continue;
+        }
+        EXPECT_NEAR(lo, k.lo, 1) << k.from << " .. " << k.to;
+        EXPECT_NEAR(hi, k.hi, 1) << k.from << " .. " << k.to;
+    }
+}
+
 } // namespace
 } // namespace kel::test

@@ -129,6 +129,29 @@ TEST_F(SyuLine, RadiusLinesAtCurveMainPoints) {
     EXPECT_EQ(radial, 2);
 }
 
+TEST_F(SyuLine, AnOffsetBlockWithoutRowsStillSuppressesRadiusLines) {
+    // The same curve as above; a block is handed over but holds no rows: the
+    // line and the marks are drawn as without a block, radius lines are not.
+    TAlign a({50, 50, 50});
+    a.rows[1].curve = 2;
+    a.rows[1].sr = a.rows[1].er = 1e9;
+    a.rows[1].xm1 = 50;
+    a.rows[1].ym1 = 150;
+    a.rows[1].xm2 = 100;
+    a.rows[1].ym2 = 150;
+    THei empty({});
+    mgrSyuLineEx(&ctl, &a.syu, &empty.blk, 0, 150, 1 | 4);
+    int radial = 0, along = 0;
+    for (const auto& s : dev.Segments()) {
+        if (s.from.x == s.to.x && std::abs(s.from.y - s.to.y) > 150) ++radial;
+        if (s.from.y == Dev(0, 100).y && s.to.y == s.from.y) ++along;
+    }
+    EXPECT_EQ(radial, 0);
+    EXPECT_GT(along, 0);
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Ellipse), 4u); // four main points filled
+    EXPECT_EQ(dev.Count(gdi::EGdiOp::Arc), 1u);     // and the start circle
+}
+
 TEST(SyuPointArray, GrowsByThousandsKeepingOneFreeRecord) {
     mgr::TSyuPointArray a;
     std::vector<TMgrPointX> pts(2500, TMgrPointX{1, 2, 0});
@@ -150,6 +173,38 @@ TEST(SyuPointArray, NearDuplicatesKeepTheLastOfARun) {
     ASSERT_EQ(a.Count(), 2);
     EXPECT_EQ(a.Data()[0].Y, 0.0000001);
     EXPECT_EQ(a.Data()[1].X, 5);
+}
+
+TEST(SyuPointArray, NearDuplicateRuns) {
+    // x coordinates along y = 0; steps below 1e-6 join a run, whose last
+    // point is kept.
+    struct Case {
+        std::vector<double> in, out;
+    } cases[] = {
+        {{0, 1, 1, 1, 2}, {0, 1, 2}},
+        {{0, 0.4e-6, 0.8e-6, 1.2e-6, 5}, {1.2e-6, 5}}, // each step under 1e-6: one run
+        {{3, 3, 3, 3}, {3}},
+        {{0, 2e-6, 4e-6}, {0, 2e-6, 4e-6}},
+        {{7}, {7}},
+        {{1, 2, 2, 3, 3, 3, 4}, {1, 2, 3, 4}},
+    };
+    for (const Case& k : cases) {
+        mgr::TSyuPointArray a;
+        std::vector<TMgrPointX> pts;
+        for (double x : k.in) pts.push_back({x, 0, 0});
+        a.Append(pts.data(), static_cast<int>(pts.size()));
+        a.RemoveNearDuplicates();
+        ASSERT_EQ(a.Count(), static_cast<int>(k.out.size())) << k.in.size();
+        for (std::size_t i = 0; i < k.out.size(); ++i) EXPECT_EQ(a.Data()[i].X, k.out[i]);
+    }
+    // Many coincident points collapse to one.
+    mgr::TSyuPointArray big;
+    std::vector<TMgrPointX> same(5000, TMgrPointX{4, 4, 0});
+    same.push_back({9, 9, 0});
+    big.Append(same.data(), static_cast<int>(same.size()));
+    big.RemoveNearDuplicates();
+    ASSERT_EQ(big.Count(), 2);
+    EXPECT_EQ(big.Data()[1].X, 9);
 }
 
 TEST(SyuLineArgs, NilInputsDrawNothing) {
