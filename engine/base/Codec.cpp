@@ -50,6 +50,8 @@ std::string Replacement(const std::string& to) {
         return std::string("\0?", 2);
     if (to == "UTF-32LE")
         return std::string("?\0\0\0", 4);
+    if (to == "UTF-32BE")
+        return std::string("\0\0\0?", 4);
     return "?";
 }
 
@@ -63,9 +65,26 @@ size_t SkipLength(const std::string& from, const unsigned char* p, size_t left) 
     }
     if (from == "UTF-16LE" || from == "UTF-16BE")
         return left >= 2 ? 2 : left;
-    if (from == "CP932" && left >= 2 && Cp932CharLength(p[0]) == 2)
-        return 2;
-    return 1;
+    if (from == "UTF-32LE" || from == "UTF-32BE")
+        return left >= 4 ? 4 : left;
+    // In the double-byte code pages a lead byte takes its follower along
+    // only when that is a trail byte: an unassigned pair is one character
+    // (its trail byte may look like "\\" or "|"), while an ASCII byte after a
+    // stray lead byte is a character of its own.
+    if (left < 2)
+        return 1;
+    const unsigned char lead = p[0], b = p[1];
+    bool pair = false;
+    if (from == "CP932")
+        pair = Cp932CharLength(lead) == 2 && ((b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC));
+    else if (from == "CP936")
+        pair = lead >= 0x81 && lead <= 0xFE && ((b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE));
+    else if (from == "CP949")
+        pair = lead >= 0x81 && lead <= 0xFE &&
+               ((b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A) || (b >= 0x81 && b <= 0xFE));
+    else if (from == "CP950")
+        pair = lead >= 0x81 && lead <= 0xFE && ((b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE));
+    return pair ? 2 : 1;
 }
 
 } // namespace

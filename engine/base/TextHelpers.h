@@ -22,7 +22,9 @@ class TMemoryStream;
 // `quote` runs to the matching quote (a doubled quote stands for one).
 // Characters 1 to 32 around fields are skipped; consecutive delimiters give
 // empty fields; a delimiter at the very end gives no trailing empty field.
-// Works on UTF-8 (and ANSI) bytes: delimiters and quote are ASCII.
+// Works on UTF-8 text (delimiters and quote are ASCII, which UTF-8 never
+// uses inside a character). Code-page bytes must be converted first: a
+// trail byte of a double-byte character may equal an ASCII delimiter.
 void SplitDelimited(const std::function<void(const std::string& field)>& callback, std::string_view text,
                     std::string_view delimiters, char quote);
 // Clears the list and adds the fields.

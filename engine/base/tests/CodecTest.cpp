@@ -49,6 +49,51 @@ TEST(Codec, InvalidCodePageBytesAreReported) {
     EXPECT_EQ(s, "a?");
 }
 
+TEST(Codec, BadDoubleByteSequenceKeepsTheBytesAroundIt) {
+    struct Case {
+        const char* ansi;
+        const char* utf8;
+    } cases[] = {
+        {"A\x81 B", "A? B"},    // stray lead byte: the blank after it is a character of its own
+        {"\x81\n", "?\n"},      // likewise a line feed
+        {"\x85\x5Cx", "?x"},    // unassigned pair: its trail byte is no backslash
+        {"\x85\x7C|", "?|"},    // nor a bar
+        {"\x81\xFD\x82\xA0", "??\xE3\x81\x82"}, // 0xFD is no trail byte: two bad bytes, then hiragana a
+    };
+    for (const Case& c : cases) {
+        bool lossy = false;
+        EXPECT_EQ(FromAnsi(AnsiString(c.ansi), &lossy), c.utf8) << c.utf8;
+        EXPECT_TRUE(lossy) << c.utf8;
+    }
+    // The other double-byte code pages by their own trail-byte ranges.
+    struct Other {
+        const char* encoding;
+        const char* bytes;
+        const char* utf8;
+    } others[] = {
+        {"CP936", "\xA1\x5Cx", "?x"},   // 5C is a trail byte of code page 936
+        {"CP950", "\x81\x5Cx", "?x"},   // and of 950
+        {"CP949", "\x81\x5Cx", "?\\x"}, // but not of 949
+        {"CP936", "\xA1 x", "? x"},
+    };
+    for (const Other& o : others)
+        EXPECT_EQ(ConvertEncoding(o.bytes, o.encoding, "UTF-8"), o.utf8) << o.encoding << " " << o.utf8;
+}
+
+TEST(Codec, BadUtf32UnitIsSkippedWhole) {
+    // A, then a unit beyond U+10FFFF, then B: the bad unit is one "?" and
+    // the units after it stay aligned.
+    const std::string le("A\0\0\0\0\0\x11\0B\0\0\0", 12);
+    const std::string be("\0\0\0A\0\x11\0\0\0\0\0B", 12);
+    bool lossy = false;
+    EXPECT_EQ(ConvertEncoding(le, "UTF-32LE", "UTF-8", &lossy), "A?B");
+    EXPECT_TRUE(lossy);
+    EXPECT_EQ(ConvertEncoding(be, "UTF-32BE", "UTF-8", &lossy), "A?B");
+    EXPECT_TRUE(lossy);
+    // Into UTF-32 the replacement is a whole unit too.
+    EXPECT_EQ(ConvertEncoding("a\xC3(", "UTF-8", "UTF-32BE"), std::string("\0\0\0a\0\0\0?\0\0\0(", 12));
+}
+
 TEST(Codec, Utf16RoundTripIncludingSurrogates) {
     std::string utf8 = "a\xE3\x81\x82\xF0\x9F\x98\x80";  // a, hiragana a, U+1F600
     std::u16string u = Utf8ToUtf16(utf8);

@@ -19,6 +19,9 @@ TEST(CharWidth, ClassesAtTheTableEdges) {
         {0x9FBC, eaNeutral, false},     {0xAC00, eaWide, true},       {0xD7A3, eaWide, true},
         {0xD7A4, eaNeutral, false},     {0x20000, eaWide, true},      {0xE000, eaAmbiguous, true},
         {0x0391, eaAmbiguous, true},    // Greek capital alpha
+        {0x2614, eaAmbiguous, true},    // umbrella with rain drops
+        {0x2615, eaAmbiguous, true},    // hot beverage
+        {0x2616, eaNeutral, false},     // white shogi piece
         {0x10FFFF, eaNeutral, false},
     };
     for (const auto& c : cases) {
