@@ -315,7 +315,9 @@ bool RampBuilder::EpCrossing(int j) {
     double ra[2] = {ramp_->data[j].sta, ramp_->data[j + 1].sta};
     const double bp = d_.BpSta, np = d_.NpSta;
     double rb[2] = {std::min(bp, np), std::max(bp, np)};
-    std::size_t room = CrossRoom(ramp_, 0) * CrossRoom(main_, 1);
+    // The ramp's range is one element (two pieces at most where its ends
+    // touch a neighbour), each crossing the main line's pieces at most 6 times.
+    std::size_t room = 2 * CrossRoom(main_, 1);
     std::vector<double> sa(room, 0.0), sb(room, 0.0);
     std::int32_t count = 0;
     if (orvInter(ramp_, nullptr, ra, main_, &hei.blk, rb, &count, sa.data(), sb.data()) != 0 ||
@@ -632,7 +634,9 @@ std::int32_t RampBuilder::BpSearch() {
                         rho = me.sr;
                     } else {
                         double u, v, a, xm, ym, rad = 0;
-                        if (nubKanwad(main_->curve, 1e-9, std::fabs(me.sr), std::fabs(me.para),
+                        // The row's own kind: a main line from an element
+                        // list need not carry it in the record.
+                        if (nubKanwad(me.curve, 1e-9, std::fabs(me.sr), std::fabs(me.para),
                                       std::fabs(me.er), std::fabs(h - me.sta), &u, &v, &a, &xm, &ym,
                                       &rad) == 0)
                             rho = rad * Sgn(me.sr + me.er);

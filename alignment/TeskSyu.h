@@ -80,10 +80,24 @@ struct TTeskSYU {
     std::int32_t differTPIndex;
     std::uint8_t DummyZ2[397];
     std::int32_t inputflg;
-    std::int32_t nn;        // number of rows in data
-    TTeskSYU_DATA* data;    // main-point rows
-    std::int32_t bnn;       // number of station breaks
-    TTeskSYU_BREAK* break_; // the station breaks ("break" is a keyword here)
+    // nn .. break_ have a second view (_nn, datax, _bnn, breakx) over the
+    // same bytes that types the row pointers as arrays.
+    union {
+        std::int32_t nn;    // number of rows in data
+        std::int32_t _nn;
+    };
+    union {
+        TTeskSYU_DATA* data;        // main-point rows
+        TTeskSYU_DATA (*datax)[];
+    };
+    union {
+        std::int32_t bnn;   // number of station breaks
+        std::int32_t _bnn;
+    };
+    union {
+        TTeskSYU_BREAK* break_;     // the station breaks ("break" is a keyword here)
+        TTeskSYU_BREAK (*breakx)[];
+    };
 };
 static_assert(sizeof(TTeskSYU) == 660);
 static_assert(offsetof(TTeskSYU, curve) == 100);
@@ -128,9 +142,13 @@ struct TTeskKAT {
     double ss;
     double xp, yp;
     std::int32_t nn;
-    TTeskKAT_DATA* data;
+    union {
+        TTeskKAT_DATA* data;
+        TTeskKAT_DATA (*dataX)[];  // the same rows typed as an array
+    };
 };
 static_assert(sizeof(TTeskKAT) == 64);
+static_assert(offsetof(TTeskKAT, data) == 56);
 
 struct TTeskFIX_DATA {
     double al1, rr, al2, tl;
@@ -145,9 +163,13 @@ static_assert(sizeof(TTeskFIX_DATA) == 108);
 struct TTeskFIX {
     std::int32_t curve;
     std::int32_t nn;
-    TTeskFIX_DATA* data;
+    union {
+        TTeskFIX_DATA* data;
+        TTeskFIX_DATA (*dataX)[];  // the same rows typed as an array
+    };
 };
 static_assert(sizeof(TTeskFIX) == 16);
+static_assert(offsetof(TTeskFIX, data) == 8);
 
 // One IP of an IP line list.
 struct TTeskIPL2_DATA {
@@ -182,9 +204,13 @@ static_assert(offsetof(TTeskIPL2_DATA, zzzzzz) == 348);
 
 struct TTeskIPL2 {
     std::int32_t sip, eip, osip, oeip, oip, type1, type2, ipnn, srp;
-    TTeskIPL2_DATA* DATA;
+    union {
+        TTeskIPL2_DATA* DATA;
+        TTeskIPL2_DATA (*DATAX)[];  // the same rows typed as an array
+    };
 };
 static_assert(sizeof(TTeskIPL2) == 44);
+static_assert(offsetof(TTeskIPL2, DATA) == 36);
 
 #pragma pack(pop)
 

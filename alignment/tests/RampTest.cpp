@@ -732,3 +732,93 @@ TEST(RampNose, TransitionEndSlidesAlongTheStraightToNp) {
         EXPECT_NEAR(nose.D().NpDR, npDistR, 1e-9);
     }
 }
+
+// BP search of type byte 0x300 on a main line whose BP falls on a transition:
+// the ramp's first element starts parallel to the main line's offset line,
+// its start radius being the main line's radius at BP less BpDist. Main line:
+// straight 100, transition A 200 to radius 400, arc. The ramp leaves at
+// station 110 (main radius 200^2 / 10 = 4000), runs a transition A 80 to
+// radius 100 and an arc of 100 that passes NP 20 along it. A main line built
+// from an element list carries the kinds in its rows only, so the record's
+// own transition kind must not matter.
+TEST(RampNose, BpSearchOnATransitionTakesTheParallelRadius) {
+    for (std::int32_t recordKind : {3, 0}) {
+        SCOPED_TRACE(recordKind);
+        Main m;
+        m.a.Build({0, 0, 0}, 0, {Straight(100), Clothoid(200, 0, 400), Arc(400, 300)});
+        m.a.syu.curve = recordKind;
+        const double bpDist = 3, h = 110;
+        const double rho = 200.0 * 200.0 / (h - 100);
+        const Pose bp = m.a.At(h, bpDist);
+        const Elem first{3, 80.0 * 80.0 * std::fabs(1 / 100.0 - 1 / (rho - bpDist)), rho - bpDist,
+                         100, 80};
+        const Pose np = Walk(bp, {first, Arc(100, 20)});
+        // NP's station and offset: the foot of its perpendicular on the main
+        // line, by bisection of the along distance.
+        double lo = 100, hi = 300;
+        for (int it = 0; it < 200; ++it) {
+            const double mid = 0.5 * (lo + hi);
+            const Pose c = m.a.At(mid);
+            const double along = (np.x - c.x) * std::cos(c.s) + (np.y - c.y) * std::sin(c.s);
+            (along > 0 ? lo : hi) = mid;
+        }
+        const double npSta = 0.5 * (lo + hi);
+        const Pose c = m.a.At(npSta);
+        const double npDistC = -(np.x - c.x) * std::sin(c.s) + (np.y - c.y) * std::cos(c.s);
+        ASSERT_GT(npSta, 100);
+        ASSERT_LT(npSta, 200);  // NP abreast of the transition too
+        Nose nose;
+        nose.D().TypeK = 0x300;
+        nose.D().BpDist = bpDist;
+        nose.D().NpSta = npSta;
+        nose.D().NpDistC = npDistC;
+        nose.D().NpDistR = 0;
+        nose.Entry(0, 0, 80, 100, 0);
+        nose.Entry(1, 100, 0, 100, 0);
+        nose.n.ParaData.nNp = 2;
+        Built b;
+        ASSERT_EQ(b.Run(nose, m), 0) << b.err;
+        EXPECT_NEAR(nose.D().BpSta, h, 1e-6);
+        // The start radius written back: the parallel radius at the BP found.
+        const double found = nose.D().BpSta;
+        EXPECT_NEAR(nose.n.ParaData.Para[0].sr, 200.0 * 200.0 / (found - 100) - bpDist, 1e-6);
+        CheckRamp(m.a, b.ramp.syu, nose.n, false);
+    }
+}
+
+// BP search on the straight main line: a transition A 60 from straight to
+// radius 150 (24 long), then an arc of 150 to NP. Type 0x115 searches only
+// five transition lengths (120) behind NP, so a ramp reaching further ahead
+// is not found there and the search runs off the line's only element; the
+// BP fields then hold the last candidate, the end of that span.
+TEST(RampNose, BpSearchSpanAndRunningOffTheLine) {
+    struct {
+        std::int32_t typeK;
+        double arcLen;
+        std::int32_t rc;
+    } cases[] = {{0x115, 30, 0}, {0x200, 150, 0}, {0x115, 150, 7007}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typeK);
+        SCOPED_TRACE(c.arcLen);
+        Main m;
+        const double h = 150, bpDist = 3;
+        const Pose np = Walk({h, bpDist, 0}, {Clothoid(60, 0, 150), Arc(150, c.arcLen)});
+        Nose nose;
+        nose.D().TypeK = c.typeK;
+        nose.D().BpDist = bpDist;
+        nose.D().NpSta = np.x;
+        nose.D().NpDistC = np.y;
+        nose.Entry(0, 0, 60, 150, 0);
+        nose.Entry(1, 150, 0, 150, 0);
+        nose.n.ParaData.nNp = 2;
+        Built b;
+        ASSERT_EQ(b.Run(nose, m), c.rc) << b.err;
+        if (c.rc == 0) {
+            EXPECT_NEAR(nose.D().BpSta, h, 1e-6);
+            CheckRamp(m.a, b.ramp.syu, nose.n, false);
+        } else {
+            EXPECT_NEAR(nose.D().BpXD, np.x - 5 * 60.0 * 60.0 / 150, 1e-9);
+            EXPECT_NEAR(nose.D().BpYD, bpDist, 1e-9);
+        }
+    }
+}
