@@ -28,11 +28,23 @@ struct TTeskOFK_DATA_FK {
 static_assert(sizeof(TTeskOFK_DATA_FK) == 68);
 
 // Position of the planned height: dd (two doubles), FkNum (two Int32) or
-// SelFk (two pairs of Int32) over the first 16 bytes, by the mode's low byte.
+// SelFk (two pairs of Int32) over the first 16 bytes, by the mode's low byte;
+// clFlg at byte 16; All is the whole record as raw bytes.
 struct TTeskOFK_DATA_PH2 {
-    unsigned char All[32];
+    union {
+        unsigned char All[32];
+        struct {
+            union {
+                double dd[2];               // distance, left [0] and right [1]
+                std::int32_t FkNum[2];      // width line number per side
+                std::int32_t SelFk[2][2];   // two component numbers per side
+            };
+            std::uint8_t clFlg;             // Boolean
+        };
+    };
 };
 static_assert(sizeof(TTeskOFK_DATA_PH2) == 32);
+static_assert(offsetof(TTeskOFK_DATA_PH2, clFlg) == 16);
 
 struct TTeskOFK_DATA_PH {
     std::int32_t Mode[2];  // left word, right word

@@ -148,12 +148,15 @@ int TGdiDevice::FrameRect(const TGdiRect& rc, TGdiBrush* brush) {
     if (!brush) return 0;
     if (rc.left >= rc.right || rc.top >= rc.bottom) return 1;
     if (brush->Hollow()) return 1;
-    // A frame one pixel wide inside the rectangle, as four strips.
+    // A frame one pixel wide inside the rectangle, as four strips. Sizes in
+    // 64 bits: a rectangle may span the whole coordinate range.
+    const std::int64_t w = static_cast<std::int64_t>(rc.right) - rc.left;
+    const std::int64_t h = static_cast<std::int64_t>(rc.bottom) - rc.top;
     DoFillRect({rc.left, rc.top, rc.right, rc.top + 1}, *brush);
-    if (rc.bottom - rc.top > 1) DoFillRect({rc.left, rc.bottom - 1, rc.right, rc.bottom}, *brush);
-    if (rc.bottom - rc.top > 2) {
+    if (h > 1) DoFillRect({rc.left, rc.bottom - 1, rc.right, rc.bottom}, *brush);
+    if (h > 2) {
         DoFillRect({rc.left, rc.top + 1, rc.left + 1, rc.bottom - 1}, *brush);
-        if (rc.right - rc.left > 1) DoFillRect({rc.right - 1, rc.top + 1, rc.right, rc.bottom - 1}, *brush);
+        if (w > 1) DoFillRect({rc.right - 1, rc.top + 1, rc.right, rc.bottom - 1}, *brush);
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "platform/gdi/RecordingDevice.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kel::gdi {
 
@@ -134,8 +135,8 @@ void TRecordingDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
 int TRecordingDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) {
     const TGdiSize sz = DoTextExtent(text);
     if (format & DT_CALCRECT) {
-        rc.right = rc.left + sz.cx;
-        rc.bottom = rc.top + sz.cy;
+        rc.right = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.left} + sz.cx, INT32_MAX));
+        rc.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.top} + sz.cy, INT32_MAX));
         return sz.cy;
     }
     auto& r = Add(EGdiOp::DrawText);

@@ -36,6 +36,29 @@ TGdiPoint StepBack(TGdiPoint from, TGdiPoint to) {
     return {static_cast<std::int32_t>(std::floor(from.x + t * dx + 0.5)), static_cast<std::int32_t>(y)};
 }
 
+// Device coordinates far beyond any page are held at this distance before
+// they reach the painter, so that sizes stay representable; nothing within
+// reach of a page (pen widths included) changes.
+constexpr std::int32_t kFar = 1 << 24;
+constexpr int kMaxPenWidth = (1 << 15) - 1; // the widest pen the painter takes
+
+std::int32_t Near(std::int32_t v) { return std::clamp(v, -kFar, kFar); }
+
+// The pixels of rc, right and bottom edges excluded.
+QRect PixelRect(const TGdiRect& rc) {
+    const std::int32_t l = Near(rc.left), t = Near(rc.top);
+    return QRect(l, t, Near(rc.right) - l, Near(rc.bottom) - t);
+}
+
+bool HasPixels(const TGdiRect& rc) { return rc.left < rc.right && rc.top < rc.bottom; }
+
+// The bounding box of a shape through the pixel centres of its outermost
+// pixels (right and bottom edges excluded), in floating point.
+QRectF ShapeRect(const TGdiRect& rc) {
+    return QRectF(rc.left, rc.top, static_cast<double>(rc.right) - rc.left - 1,
+                  static_cast<double>(rc.bottom) - rc.top - 1);
+}
+
 QPainterPath RegionPath(const TGdiRegion& rgn) {
     QPainterPath path;
     switch (rgn.Shape()) {
@@ -43,12 +66,14 @@ QPainterPath RegionPath(const TGdiRegion& rgn) {
         break;
     case TGdiRegion::EShape::Rect: {
         const TGdiRect& r = rgn.Rect();
-        path.addRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        path.addRect(QRectF(PixelRect(r)));
         break;
     }
     case TGdiRegion::EShape::Polygon: {
         QPolygonF poly;
-        for (const auto& p : rgn.Points()) poly << QPointF(p.x + 0.5, p.y + 0.5);
+        // A pixel belongs to the region when its centre lies inside the
+        // polygon, as the painter fills: the vertices are taken as they are.
+        for (const auto& p : rgn.Points()) poly << QPointF(p.x, p.y);
         path.addPolygon(poly);
         path.closeSubpath();
         path.setFillRule(rgn.FillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
@@ -78,8 +103,18 @@ QPainterPath RegionPath(const TGdiRegion& rgn) {
     return path;
 }
 
-double RadialAngleDeg(double cx, double cy, TGdiPoint p) {
-    return std::atan2(-(p.y - cy), p.x - cx) * 180.0 / std::numbers::pi;
+// The painter's angle (counter-clockwise, in degrees) of the point where the
+// radial from the centre of the ellipse r through p meets the ellipse. The
+// painter measures angles on the circle that is stretched into the ellipse,
+// so the radial's direction is taken into that circle first.
+double RadialAngleDeg(const QRectF& r, TGdiPoint p) {
+    double dx = p.x - r.center().x(), dy = r.center().y() - p.y;
+    const double rx = r.width() / 2, ry = r.height() / 2;
+    if (rx > 0 && ry > 0) {
+        dx /= rx;
+        dy /= ry;
+    }
+    return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
 }
 
 } // namespace
@@ -139,7 +174,7 @@ QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
     }
     f.setPixelSize(std::max(1, px));
     if (lf.lfWeight > 0) {
-        const int w = std::clamp((lf.lfWeight + 50) / 100 * 100, 100, 900);
+        const int w = std::clamp((std::min(lf.lfWeight, 1000) + 50) / 100 * 100, 100, 900);
         f.setWeight(static_cast<QFont::Weight>(w));
     }
     f.setItalic(lf.lfItalic != 0);
@@ -149,6 +184,28 @@ QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
         const double half = std::max(1, px) / 2.0;
         const double w = std::min<double>(std::abs(static_cast<double>(lf.lfWidth)), limit);
         f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * w / half)), 1, 4000));
+    }
+    // Pitch and family choose the face when the named one is not installed
+    // (or none is named), as the old font mapper did.
+    if ((lf.lfPitchAndFamily & 0x3) == 1) f.setFixedPitch(true);
+    switch (lf.lfPitchAndFamily & 0xF0) {
+    case 0x10: // roman
+        f.setStyleHint(QFont::Serif);
+        break;
+    case 0x20: // swiss
+        f.setStyleHint(QFont::SansSerif);
+        break;
+    case 0x30: // modern
+        f.setStyleHint(QFont::Monospace);
+        break;
+    case 0x40: // script
+        f.setStyleHint(QFont::Cursive);
+        break;
+    case 0x50: // decorative
+        f.setStyleHint(QFont::Decorative);
+        break;
+    default:
+        break;
     }
     // Glyphs come straight from the font's character map, as the old text
     // output did: no OpenType substitutions. Shaped Latin runs of the CJK
@@ -212,12 +269,15 @@ void TQtPainterDevice::ApplyPenAndBrush(bool withBrush) {
                 break;
             }
         } else {
-            pen.setWidth(p->Width());
+            pen.setWidth(std::min(p->Width(), kMaxPenWidth));
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
         }
         FPainter->setPen(pen);
     }
+    // The gaps of styled pens take the background colour in opaque mode.
+    FPainter->setBackgroundMode(GetBkMode() == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    FPainter->setBackground(QBrush(ToQColor(GetBkColor())));
     const TGdiBrush* b = CurrentBrush();
     if (!withBrush || !b || b->Hollow())
         FPainter->setBrush(Qt::NoBrush);
@@ -255,39 +315,40 @@ void TQtPainterDevice::DoPolygon(const TGdiPoint* pts, int count) {
 }
 
 void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
-    if (!Ready() || rc.right - rc.left < 1 || rc.bottom - rc.top < 1) return;
+    if (!Ready() || !HasPixels(rc)) return;
     ApplyPenAndBrush(true);
     const TGdiPen* p = CurrentPen();
     if (!p || p->Style() == PS_NULL) {
         const TGdiBrush* b = CurrentBrush();
         if (b && !b->Hollow())
-            FPainter->fillRect(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top), ToQColor(b->Color()));
+            FPainter->fillRect(PixelRect(rc), ToQColor(b->Color()));
         return;
     }
-    FPainter->drawRect(QRect(rc.left, rc.top, rc.right - rc.left - 1, rc.bottom - rc.top - 1));
+    const QRect r = PixelRect(rc);
+    FPainter->drawRect(QRectF(r.left(), r.top(), r.width() - 1, r.height() - 1));
 }
 
 void TQtPainterDevice::DoRoundRect(const TGdiRect& rc, int width, int height) {
-    if (!Ready() || rc.right - rc.left < 1 || rc.bottom - rc.top < 1) return;
+    if (!Ready() || !HasPixels(rc)) return;
     ApplyPenAndBrush(true);
-    FPainter->drawRoundedRect(QRectF(rc.left, rc.top, rc.right - rc.left - 1, rc.bottom - rc.top - 1),
-                              std::abs(width) / 2.0, std::abs(height) / 2.0);
+    FPainter->drawRoundedRect(ShapeRect(rc),
+                              std::abs(static_cast<double>(width)) / 2.0,
+                              std::abs(static_cast<double>(height)) / 2.0);
 }
 
 void TQtPainterDevice::DoEllipse(const TGdiRect& rc) {
-    if (!Ready() || rc.right - rc.left < 1 || rc.bottom - rc.top < 1) return;
+    if (!Ready() || !HasPixels(rc)) return;
     ApplyPenAndBrush(true);
-    FPainter->drawEllipse(QRectF(rc.left, rc.top, rc.right - rc.left - 1, rc.bottom - rc.top - 1));
+    FPainter->drawEllipse(ShapeRect(rc));
 }
 
 void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start, TGdiPoint end) {
-    if (!Ready() || rc.right - rc.left < 1 || rc.bottom - rc.top < 1) return;
+    if (!Ready() || !HasPixels(rc)) return;
     ApplyPenAndBrush(kind == EArcKind::Pie);
-    const double cx = (rc.left + rc.right - 1) / 2.0, cy = (rc.top + rc.bottom - 1) / 2.0;
-    const double as = RadialAngleDeg(cx, cy, start), ae = RadialAngleDeg(cx, cy, end);
+    const QRectF r = ShapeRect(rc);
+    const double as = RadialAngleDeg(r, start), ae = RadialAngleDeg(r, end);
     double span = std::fmod(ae - as, 360.0);
     if (span <= 0) span += 360.0;
-    const QRectF r(rc.left, rc.top, rc.right - rc.left - 1, rc.bottom - rc.top - 1);
     const int a16 = static_cast<int>(std::lround(as * 16)), s16 = static_cast<int>(std::lround(span * 16));
     if (kind == EArcKind::Arc)
         FPainter->drawArc(r, a16, s16);
@@ -303,7 +364,7 @@ bool TQtPainterDevice::DoSetPixel(int x, int y, TColorRef color) {
 
 void TQtPainterDevice::DoFillRect(const TGdiRect& rc, const TGdiBrush& brush) {
     if (!Ready()) return;
-    FPainter->fillRect(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top), ToQColor(brush.Color()));
+    FPainter->fillRect(PixelRect(rc), ToQColor(brush.Color()));
 }
 
 void TQtPainterDevice::DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brush) {
@@ -327,12 +388,11 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
     const QFont qf = MakeFont(lf);
     const QFontMetricsF fm(qf);
     FPainter->save();
+    FPainter->setBackgroundMode(Qt::TransparentMode); // the background is filled here, in the text's mode
     if (rc && (options & ETO_OPAQUE))
-        FPainter->fillRect(QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top),
-                           ToQColor(GetBkColor()));
+        FPainter->fillRect(PixelRect(*rc), ToQColor(GetBkColor()));
     if (rc && (options & ETO_CLIPPED))
-        FPainter->setClipRect(QRect(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top),
-                              Qt::IntersectClip);
+        FPainter->setClipRect(PixelRect(*rc), Qt::IntersectClip);
     const QString s = ToQString(text);
     double width = 0;
     if (dx)
@@ -351,7 +411,7 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
     else if (align & TA_BOTTOM)
         oy = -fm.descent();
     FPainter->translate(x, y);
-    FPainter->rotate(-lf.lfEscapement / 10.0);
+    FPainter->rotate(-(lf.lfEscapement / 10.0));
     FPainter->setFont(qf);
     if (GetBkMode() == OPAQUE)
         FPainter->fillRect(QRectF(ox, oy - fm.ascent(), width, fm.height()), ToQColor(GetBkColor()));
@@ -392,13 +452,14 @@ int TQtPainterDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::ui
     if (format & DT_SINGLELINE) flags |= Qt::TextSingleLine;
     if (format & DT_NOCLIP) flags |= Qt::TextDontClip;
     const QString s = ToQString(text);
-    const QRect r(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    const QRect r = PixelRect(rc);
     FPainter->save();
+    FPainter->setBackgroundMode(Qt::TransparentMode); // the background is filled here, in the text's mode
     FPainter->setFont(qf);
     const QRect need = FPainter->boundingRect(r, flags, s);
     if (format & DT_CALCRECT) {
-        rc.right = rc.left + need.width();
-        rc.bottom = rc.top + need.height();
+        rc.right = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.left} + need.width(), INT32_MAX));
+        rc.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.top} + need.height(), INT32_MAX));
     } else {
         if (GetBkMode() == OPAQUE) FPainter->fillRect(need.intersected(r), ToQColor(GetBkColor()));
         FPainter->setPen(ToQColor(GetTextColor()));

@@ -1,10 +1,13 @@
 #include "platform/gdi/qt/QtPainterDevice.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include "platform/gdi/tests/GuiApp.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +79,207 @@ TEST_F(QtDeviceTest, RegionsFillAndClip) {
     EXPECT_EQ(Px(img, 55, 55), 0xFFFFFFu);
 }
 
+// An arc runs from where the start radial meets the ellipse to where the end
+// radial meets it; on a flat ellipse that point is not the one at the same
+// angle on the stretched circle.
+TEST_F(QtDeviceTest, ArcEndsWhereTheRadialsMeetTheEllipse) {
+    // Box 0..100 x 0..50 (right and bottom excluded): centre (50, 25),
+    // radii 50 and 25. Radials at 45 and 135 degrees, counter-clockwise: the
+    // upper part of the ellipse between them.
+    TQtImageDevice dev(110, 60);
+    dev.Arc(0, 0, 101, 51, 100, -25, 0, -25);
+    dev.End();
+    const QImage& img = dev.Image();
+    const auto blackNear = [&](double x, double y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+                if (img.valid(px, py) && Px(img, px, py) == 0) return true;
+            }
+        return false;
+    };
+    // On the 45 degree radial: x = y = 50 * 25 / sqrt(50^2 + 25^2) from the centre.
+    const double d = 50.0 * 25.0 / std::sqrt(50.0 * 50.0 + 25.0 * 25.0);
+    EXPECT_TRUE(blackNear(50 + d, 25 - d));
+    EXPECT_TRUE(blackNear(50 - d, 25 - d));
+    EXPECT_TRUE(blackNear(50, 0));
+    // The point at 45 degrees on the stretched circle lies at a radial angle
+    // of about 26.6 degrees, outside the arc.
+    const double c = std::sqrt(0.5);
+    EXPECT_FALSE(blackNear(50 + 50 * c, 25 - 25 * c));
+    EXPECT_FALSE(blackNear(50 - 50 * c, 25 - 25 * c));
+}
+
+// A polygon region holds the pixels whose centres lie inside the polygon:
+// a square from (10, 10) to (20, 20) covers pixels 10 to 19, as the same
+// rectangle region does, whether it clips or is filled.
+TEST_F(QtDeviceTest, PolygonRegionCoversTheSamePixelsAsTheRectangle) {
+    const TGdiPoint sq[] = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    auto poly = TGdiRegion::CreatePolygon(sq, 4, WINDING);
+    auto green = TGdiBrush::CreateSolid(0x00FF00);
+    for (bool clip : {true, false}) {
+        SCOPED_TRACE(clip ? "clip" : "fill");
+        TQtImageDevice dev(40, 40);
+        if (clip) {
+            dev.SelectClipRgn(poly.get());
+            dev.FillRect({0, 0, 40, 40}, green.get());
+        } else {
+            dev.FillRgn(poly.get(), green.get());
+        }
+        dev.End();
+        const QImage& img = dev.Image();
+        for (int y = 5; y < 25; ++y)
+            for (int x = 5; x < 25; ++x) {
+                const bool inside = x >= 10 && x < 20 && y >= 10 && y < 20;
+                ASSERT_EQ(Px(img, x, y), inside ? 0x00FF00u : 0xFFFFFFu) << x << "," << y;
+            }
+    }
+}
+
+// Coordinates anywhere in the 32-bit range draw what is visible of the
+// shape, without overflow or a stall.
+TEST_F(QtDeviceTest, HugeCoordinatesDrawTheVisiblePart) {
+    constexpr int H = INT32_MAX, L = INT32_MIN;
+    struct TCase {
+        const char* name;
+        void (*draw)(TGdiDevice&);
+        TGdiPoint black; // a pixel the visible part covers
+    } cases[] = {
+        {"diagonal line", [](TGdiDevice& d) { d.MoveToEx(L, L, nullptr); d.LineTo(H, H); }, {20, 20}},
+        {"flat line", [](TGdiDevice& d) { d.MoveToEx(10, 10, nullptr); d.LineTo(H, 10); }, {60, 10}},
+        {"rectangle", [](TGdiDevice& d) { d.Rectangle(-5, -5, H, 20); }, {30, 19}},
+        {"full-range rectangle", [](TGdiDevice& d) { d.Rectangle(L, 30, H, 41); }, {30, 40}},
+        {"round rectangle",
+         [](TGdiDevice& d) {
+             d.RoundRect(L, L, H, H, H, L);
+             d.RoundRect(-5, -5, H, 20, 4, 4);
+         },
+         {30, 19}},
+        {"flat ellipse", [](TGdiDevice& d) { d.Ellipse(-1000000000, 30, 1000000000, 61); }, {0, 30}},
+        {"full-range ellipse", [](TGdiDevice& d) { d.Ellipse(L, L, H, H); }, {-1, -1}},
+        {"arc", [](TGdiDevice& d) { d.Arc(L, L, H, H, 0, 0, H, L); }, {-1, -1}},
+        {"polygon",
+         [](TGdiDevice& d) {
+             auto black = TGdiBrush::CreateSolid(0);
+             d.SelectObject(black.get());
+             const TGdiPoint p[] = {{L, L}, {H, 0}, {0, H}};
+             d.Polygon(p, 3);
+             d.SelectObject(StockWhiteBrush());
+         },
+         {5, 5}},
+        {"wide pen",
+         [](TGdiDevice& d) {
+             auto pen = TGdiPen::Create(PS_SOLID, H, 0);
+             d.SelectObject(pen.get());
+             d.MoveToEx(L, 32, nullptr);
+             d.LineTo(H, 32);
+             d.SelectObject(StockBlackPen());
+         },
+         {0, 0}},
+        {"frame and fill",
+         [](TGdiDevice& d) {
+             auto b = TGdiBrush::CreateSolid(0);
+             d.FrameRect({L, 50, H, 60}, b.get());
+             auto r = TGdiRegion::CreateRect(L, L, 5, H);
+             d.FillRgn(r.get(), b.get());
+         },
+         {2, 30}},
+        {"text",
+         [](TGdiDevice& d) {
+             TLogFontA lf{};
+             lf.lfHeight = L;
+             lf.lfWidth = L;
+             lf.lfEscapement = L;
+             lf.lfWeight = H;
+             auto f = TGdiFont::Create(lf);
+             d.SelectObject(f.get());
+             const std::int32_t dx[] = {H, H};
+             TGdiRect rc{L, L, H, H};
+             d.ExtTextOutW(L, H, ETO_OPAQUE | ETO_CLIPPED, &rc, u"ab", 2, dx);
+             d.DrawTextW(u"abc", 3, &rc, DT_CALCRECT);
+             d.DrawTextW(u"abc", 3, &rc, DT_CENTER);
+             d.SelectObject(StockSystemFont());
+         },
+         {-1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQtImageDevice dev(64, 64);
+        c.draw(dev);
+        dev.End();
+        if (c.black.x >= 0) {
+            EXPECT_EQ(Px(dev.Image(), c.black.x, c.black.y), 0u);
+        }
+        const std::string pdf = std::string(KEL_TEST_OUTPUT_DIR) + "/gdi-huge.pdf";
+        std::filesystem::create_directories(KEL_TEST_OUTPUT_DIR);
+        TQtPdfDevice out(QString::fromStdString(pdf), 20, 20, 300);
+        c.draw(out);
+        out.End();
+    }
+}
+
+// Gaps of styled pens show the background colour in opaque mode and what
+// lies beneath in transparent mode.
+TEST_F(QtDeviceTest, StyledPenGapsFollowTheBackgroundMode) {
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        SCOPED_TRACE(mode);
+        TQtImageDevice dev(60, 10);
+        auto red = TGdiBrush::CreateSolid(0x0000FF);
+        dev.FillRect({0, 0, 60, 10}, red.get());
+        auto pen = TGdiPen::Create(PS_DOT, 1, 0x000000);
+        dev.SelectObject(pen.get());
+        dev.SetBkMode(mode);
+        dev.SetBkColor(0x00FF00);
+        dev.MoveToEx(0, 5, nullptr);
+        dev.LineTo(50, 5);
+        dev.End();
+        int dots = 0, gaps = 0, other = 0;
+        for (int x = 0; x < 49; ++x) {
+            const QRgb p = Px(dev.Image(), x, 5);
+            if (p == 0)
+                ++dots;
+            else if (p == (mode == OPAQUE ? 0x00FF00u : 0xFF0000u))
+                ++gaps;
+            else
+                ++other;
+        }
+        EXPECT_GT(dots, 15);
+        EXPECT_GT(gaps, 15);
+        EXPECT_EQ(other, 0);
+        EXPECT_EQ(Px(dev.Image(), 50, 5), 0xFF0000u); // the end pixel is not drawn
+    }
+}
+
+// Text fills its background only in opaque mode, whatever mode the lines
+// drawn before it were drawn in.
+TEST_F(QtDeviceTest, TextBackgroundFollowsTheModeAtTheText) {
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+        SCOPED_TRACE(mode);
+        TQtImageDevice dev(120, 40);
+        auto red = TGdiBrush::CreateSolid(0x0000FF);
+        dev.FillRect({0, 0, 120, 40}, red.get());
+        dev.SetBkColor(0x00FF00);
+        dev.SetBkMode(OPAQUE);
+        dev.MoveToEx(0, 39, nullptr);
+        dev.LineTo(120, 39);
+        dev.SetBkMode(mode);
+        TLogFontA lf{};
+        lf.lfHeight = -20;
+        auto font = TGdiFont::Create(lf);
+        dev.SelectObject(font.get());
+        dev.TextOutW(10, 5, u"WWW", 3);
+        dev.End();
+        int green = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (Px(dev.Image(), x, y) == 0x00FF00u) ++green;
+        if (mode == TRANSPARENT)
+            EXPECT_EQ(green, 0);
+        else
+            EXPECT_GT(green, 100);
+    }
+}
+
 TEST_F(QtDeviceTest, JapaneseDefaultFacesResolveToNotoCjk) {
     TLogFontA lf{};
     lf.lfHeight = -24;
@@ -87,6 +291,21 @@ TEST_F(QtDeviceTest, JapaneseDefaultFacesResolveToNotoCjk) {
     EXPECT_EQ(f.pixelSize(), 24);
     EXPECT_EQ(f.weight(), QFont::Bold);
     EXPECT_EQ(QFontInfo(f).family(), QStringLiteral("Noto Sans CJK JP"));
+}
+
+// A face that is not installed (or none) is replaced by one of the pitch
+// and family asked for: fixed pitch in the modern family gives a face whose
+// characters all advance alike.
+TEST_F(QtDeviceTest, PitchAndFamilyChooseTheFaceWhenTheNameIsUnknown) {
+    for (const char* face : {"", "No Such Face"}) {
+        SCOPED_TRACE(face);
+        TLogFontA lf{};
+        lf.lfHeight = -20;
+        lf.lfPitchAndFamily = 0x31; // fixed pitch, modern
+        std::memcpy(lf.lfFaceName, face, std::strlen(face));
+        const QFontMetricsF fm(TQtPainterDevice::MakeFont(lf));
+        EXPECT_DOUBLE_EQ(fm.horizontalAdvance(QStringLiteral("iiii")), fm.horizontalAdvance(QStringLiteral("WWWW")));
+    }
 }
 
 TEST_F(QtDeviceTest, TextIsDrawnInTheTextColour) {
@@ -113,6 +332,51 @@ TEST_F(QtDeviceTest, TextIsDrawnInTheTextColour) {
     // Nothing left of the start point or above the top.
     for (int y = 0; y < 60; ++y) EXPECT_EQ(Px(img, 5, y), 0xFFFFFFu);
     for (int x = 0; x < 200; ++x) EXPECT_EQ(Px(img, x, 5), 0xFFFFFFu);
+}
+
+// Escapement turns the text counter-clockwise about its reference point;
+// the alignment places the reference point on the text's box in the text's
+// own frame. Each case names the quadrant around the point that the ink
+// must keep to.
+TEST_F(QtDeviceTest, EscapementAndAlignmentPlaceTheText) {
+    struct TCase {
+        int escapement;
+        std::uint32_t align;
+        bool left, above; // ink left of / above the reference point (else right / below)
+    } cases[] = {
+        {0, TA_TOP | TA_LEFT, false, false},      {0, TA_BOTTOM | TA_RIGHT, true, true},
+        {900, TA_TOP | TA_LEFT, false, true},     // runs upwards, glyphs to the right
+        {900, TA_BOTTOM | TA_LEFT, true, true},   // runs upwards, glyphs to the left
+        {2700, TA_TOP | TA_LEFT, true, false},    // runs downwards, glyphs to the left
+        {1800, TA_TOP | TA_LEFT, true, true},     // upside down, running left
+        {-900, TA_TOP | TA_LEFT, true, false},    // as 2700
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.escapement);
+        SCOPED_TRACE(c.align);
+        TQtImageDevice dev(200, 200);
+        TLogFontA lf{};
+        lf.lfHeight = -20;
+        lf.lfEscapement = c.escapement;
+        auto font = TGdiFont::Create(lf);
+        dev.SelectObject(font.get());
+        dev.SetBkMode(TRANSPARENT);
+        dev.SetTextAlign(c.align);
+        dev.TextOutW(100, 100, u"WWW", 3);
+        dev.End();
+        int ink = 0, stray = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                if (Px(dev.Image(), x, y) == 0xFFFFFFu) continue;
+                ++ink;
+                // One pixel of slack at the reference lines.
+                const bool okX = c.left ? x <= 100 : x >= 99;
+                const bool okY = c.above ? y <= 100 : y >= 99;
+                if (!okX || !okY) ++stray;
+            }
+        EXPECT_GT(ink, 50);
+        EXPECT_EQ(stray, 0);
+    }
 }
 
 // Text of a PDF as pdftotext (poppler) reads it back.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
+#include <cstdint>
 
 namespace kel::gdi {
 namespace {
@@ -107,6 +109,20 @@ TEST(RecordingDevice, DrawTextCalcRect) {
     EXPECT_TRUE(dev.Records().empty()); // measuring draws nothing
     EXPECT_EQ(dev.DrawTextW(u"abcd", -1, &rc, DT_CENTER), 10);
     EXPECT_EQ(dev.Count(EGdiOp::DrawText), 1u);
+    // Near the end of the coordinate range the measured rectangle stops there.
+    TGdiRect far{INT32_MAX - 5, INT32_MAX - 3, 0, 0};
+    EXPECT_EQ(dev.DrawTextW(u"abcd", 4, &far, DT_CALCRECT), 10);
+    EXPECT_EQ(far, (TGdiRect{INT32_MAX - 5, INT32_MAX - 3, INT32_MAX, INT32_MAX}));
+}
+
+TEST(RecordingDevice, FrameRectOverTheWholeRange) {
+    TRecordingDevice dev(100, 100);
+    auto b = TGdiBrush::CreateSolid(0x00FF00);
+    EXPECT_EQ(dev.FrameRect({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, b.get()), 1);
+    const auto strips = dev.Find(EGdiOp::FillRect);
+    ASSERT_EQ(strips.size(), 4u);
+    EXPECT_EQ(strips[0]->rect, (TGdiRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN + 1}));
+    EXPECT_EQ(strips[3]->rect, (TGdiRect{INT32_MAX - 1, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1}));
 }
 
 TEST(RecordingDevice, FrameRectIsFourStrips) {
