@@ -149,15 +149,6 @@ double Val(const TIpdCurve& c, int i) {
     return v;
 }
 
-double AngleDiff(double a, double b) {
-    double d = std::fmod(a - b, 2 * kPi);
-    if (d > kPi)
-        d -= 2 * kPi;
-    if (d < -kPi)
-        d += 2 * kPi;
-    return d;
-}
-
 Pose Ahead(const Pose& p, double d) { return {p.x + d * std::cos(p.s), p.y + d * std::sin(p.s), p.s}; }
 
 // Crossing of the lines through two poses along their directions.

@@ -188,15 +188,6 @@ TEST(RampNose, ReversedRampMirrorsStations) {
 
 namespace {
 
-double AngleDiff(double a, double b) {
-    double d = std::fmod(a - b, 2 * kPi);
-    if (d > kPi)
-        d -= 2 * kPi;
-    if (d < -kPi)
-        d += 2 * kPi;
-    return d;
-}
-
 Elem RowElem(const TTeskSYU_DATA& r) {
     return {r.curve == 1 ? 1 : (r.curve == 2 ? 2 : 3), std::fabs(r.len), r.sr, r.er, r.para};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Records for the main-point solver tests: element lists, fixed-element
 // inputs and alignments with room for their rows.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -64,5 +65,15 @@ struct Fix {
 };
 
 inline double Dist2(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
+
+// Difference of two directions, in (-pi, pi].
+inline double AngleDiff(double a, double b) {
+    double d = std::fmod(a - b, 2 * kPi);
+    if (d > kPi)
+        d -= 2 * kPi;
+    if (d < -kPi)
+        d += 2 * kPi;
+    return d;
+}
 
 } // namespace kel::testing
