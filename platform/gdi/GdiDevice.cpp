@@ -3,6 +3,7 @@
 #include "engine/base/Codec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -191,8 +192,10 @@ bool TGdiDevice::ExtTextOutA(int x, int y, std::uint32_t options, const TGdiRect
         while (i < bytes.size()) {
             std::size_t n = IsAnsiLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
             if (i + n > bytes.size()) n = bytes.size() - i;
-            std::int32_t sum = 0;
-            for (std::size_t k = 0; k < n; ++k) sum += dx[i + k];
+            // Summed wide: two advances near the int limits must not overflow.
+            std::int64_t wideSum = 0;
+            for (std::size_t k = 0; k < n; ++k) wideSum += dx[i + k];
+            const auto sum = static_cast<std::int32_t>(std::clamp<std::int64_t>(wideSum, INT32_MIN, INT32_MAX));
             const std::u16string unit = Utf8ToUtf16(FromAnsi(bytes.substr(i, n)));
             for (std::size_t k = 0; k < unit.size(); ++k) wdx.push_back(k == 0 ? sum : 0);
             i += n;

@@ -17,6 +17,10 @@ constexpr double kRangeTol = 1e-9;
 constexpr double kTanTol = 1e-9;
 // Searches on elements winding more than this (about 32 turns) are refused.
 constexpr double kMaxTurning = 200.0;
+// Evaluating a transition so far beyond its ends that it has turned through
+// this much (about 160 turns) is refused: the point means nothing and its
+// integration would take very long.
+constexpr double kMaxEvalTurning = 1000.0;
 
 bool TooWound(const Curve& c, double a, double b) { return c.Turning(a, b) > kMaxTurning; }
 
@@ -507,6 +511,11 @@ int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd
         mc.PtOut(c.p0, X, Y);
         Put(Dir, mc.AngOut(c.s0));
         return rc;
+    }
+    if (c.sh.law != Law::Straight && c.sh.law != Law::Arc && c.Turning(0.0, T) > kMaxEvalTurning) {
+        mc.PtOut(c.p0, X, Y);
+        Put(Dir, mc.AngOut(c.s0));
+        return kNubErrorTooLarge;
     }
     double x, y, d;
     c.Point(T, x, y, d);

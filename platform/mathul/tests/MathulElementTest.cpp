@@ -584,6 +584,35 @@ TEST(AxisModes, SameGeometryInEveryFrame)
     }
 }
 
+// Far beyond its ends a transition winds without end: a point there is
+// refused, while points just past the ends and on arcs far away still come.
+TEST(ResultCodes, EvaluationFarBeyondATransition)
+{
+    const TSENKEId clo = Elem(3, 0, 0, 0, 0, 100, 200, 50);
+    const TSENKEId arc = Elem(2, 0, 0, 0, 100, 0, 100, 50);
+    struct TCase {
+        const char* name;
+        const TSENKEId* e;
+        double t;
+        int32_t rc;
+    } cases[] = {
+        {"clothoid just past its end", &clo, 50.001, 0},
+        {"clothoid before its start", &clo, -20, 0},
+        {"clothoid hundreds of turns out", &clo, 5.6e6, kel::kNubErrorTooLarge},
+        {"arc far away", &arc, 5.6e6, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double x = -1, y = -1, d = -1;
+        EXPECT_EQ(nubSenkeiXYD1d(1, c.e, nullptr, c.t, &x, &y, &d), c.rc);
+        EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(d));
+        if (c.rc != 0) {
+            EXPECT_EQ(x, 0);
+            EXPECT_EQ(y, 0);
+        }
+    }
+}
+
 TEST(ResultCodes, Elements)
 {
     TSENKEId bad = Elem(16, 7, 8, 0.25, 0, 0, 0, 10);
