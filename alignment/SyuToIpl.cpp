@@ -102,7 +102,9 @@ private:
                 E_.push_back(boundary);
                 S_.push_back(boundary);
                 shared_.push_back(reverse);
-                if (reverse && c.kind == Kind::Straight) {
+                // The straight after a reversing transition is a group of its
+                // own; the end row (b == nn - 1) starts no element.
+                if (reverse && c.kind == Kind::Straight && b + 1 < n_) {
                     E_.push_back(b);
                     S_.push_back(b);
                     shared_.push_back(false);

@@ -200,7 +200,9 @@ std::int32_t ProfileAt(const SyuView& a, const TTeskJSF_BLOCK* jsf, double sta, 
             else
                 hi2 = mid - 1;
         }
-        k = lo2;
+        // Points out of station order can leave the search past the last
+        // segment (two points, the station between them in reverse order).
+        k = std::min(lo2, n - 2);
         // the first k with Pk.sta <= sta <= Pk+1.sta
         while (k > 1 && P(k - 1).sta <= sta && sta <= P(k).sta)
             --k;

@@ -56,7 +56,8 @@ inline double InterpRows(std::int32_t nn, const double* sta, const double* vals,
         return 0.0;
     auto S = [&](int r) { return LoadAt<double>(sta, r); };
     auto V = [&](int r) { return LoadAt<double>(vals, std::ptrdiff_t(r) * stride + col); };
-    if (x <= S(0))
+    // One row (also for a station that compares with nothing, NaN) is constant.
+    if (nn == 1 || x <= S(0))
         return V(0);
     if (x >= S(nn - 1))
         return V(nn - 1);

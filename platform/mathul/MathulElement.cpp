@@ -543,6 +543,10 @@ int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, doubl
         Put(Len, c.sh.abscissaPos ? c.sh.LenOfX(X) : X);
         return kNubOk;
     }
+    if (c.sh.law != Law::Straight && c.sh.law != Law::Arc && c.Turning(0.0, X) > kMaxEvalTurning) {
+        Put(Len, 0.0);
+        return kNubErrorTooLarge;
+    }
     Put(Len, c.OffsetLength(X));
     return kNubOk;
 }

@@ -601,8 +601,16 @@ TEST(ResultCodes, EvaluationFarBeyondATransition)
         {"clothoid hundreds of turns out", &clo, 5.6e6, kel::kNubErrorTooLarge},
         {"arc far away", &arc, 5.6e6, 0},
     };
+    THEIKOUd ramp{};
+    ramp.l1 = 0;
+    ramp.d1 = 2;
+    ramp.l2 = 50;
+    ramp.d2 = 5;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        double len = -1;
+        EXPECT_EQ(nubKfkxd(c.e, &ramp, c.t, &len), c.rc); // the offset line's length, likewise
+        EXPECT_TRUE(std::isfinite(len));
         double x = -1, y = -1, d = -1;
         EXPECT_EQ(nubSenkeiXYD1d(1, c.e, nullptr, c.t, &x, &y, &d), c.rc);
         EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(d));
