@@ -18,33 +18,6 @@ void PutXyd(TTeskXYD r, TTeskXYD* out) {
     std::memcpy(out, &r, sizeof r);
 }
 
-// First row i in 1 .. nn-1 whose sta is not less than the station, or -1,
-// by binary search so that the cost does not grow with the alignment. Rows
-// of an element measured against its direction (negative len) can let the
-// stations fall back; a station that then lies on two elements is placed on
-// one of them that holds it.
-int FirstEndAtOrAfter(const SyuView& a, double sta) {
-    int lo = 1, hi = a.Count();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (a.StaOf(mid) >= sta)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo < a.Count() ? lo : -1;
-}
-
-// Element holding a station: i in 0 .. nn-2 whose end row's sta is not
-// less than the station, else nn-1. False outside ssta .. esta.
-bool ElementIndexOf(const SyuView& a, double sta, int& index) {
-    if (a.Count() <= 0 || sta > a.Esta() || sta < a.Ssta() || std::isnan(sta))
-        return false;
-    int e = FirstEndAtOrAfter(a, sta);
-    index = e > 0 ? e - 1 : a.Count() - 1;
-    return true;
-}
-
 // Common start of the station evaluations: snap, element index, element
 // and distance along it.
 std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, TSENKEId& elem, double& dist,
@@ -62,7 +35,7 @@ std::int32_t Locate(const SyuView& a, double& sta, TTeskXYD& r, TSENKEId& elem, 
     }
     r.sta = sta;
     int i = 0;
-    if (!ElementIndexOf(a, sta, i))
+    if (!a.ElementIndexAt(sta, i))
         return kNoData;
     r.nn = i;
     TTeskSYU_DATA row = a.Row(i);
@@ -100,7 +73,7 @@ std::int32_t StationToXyd(const SyuView& a, const HeiView* h, double sta, TTeskX
         return kNoData;
     double A = h->Item(0).lsta1;
     double B = h->Item(h->Count() - 1).lsta2;
-    int e = FirstEndAtOrAfter(a, sta);
+    int e = a.FirstEndAtOrAfter(sta);
     if (e < 0)
         return kNoData;
     if (h->Flg() != 0 && (sta < A || sta > B))

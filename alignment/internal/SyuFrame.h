@@ -119,21 +119,31 @@ public:
             sta = last;
         return sta;
     }
-    // Element holding a station: the smallest i in 0 .. nn-2 with row i+1's
-    // sta >= sta (binary search), else nn-1. False outside ssta .. esta.
-    bool ElementIndexAt(double sta, int& index) const {
-        int n = Count();
-        if (n <= 0 || sta > esta_ || sta < ssta_ || std::isnan(sta))
-            return false;
-        int lo = 1, hi = n;  // search rows 1 .. n-1 for the first sta >= station
+    // First row i in 1 .. nn-1 whose sta is not less than the station, or -1,
+    // by binary search so that the cost does not grow with the alignment.
+    // Rows of an element measured against its direction (negative len) can
+    // let the stations fall back; a station that then lies on two elements
+    // is placed on one of them that holds it.
+    int FirstEndAtOrAfter(double sta) const {
+        const int n = Count();
+        int lo = 1, hi = n;
         while (lo < hi) {
-            int mid = lo + (hi - lo) / 2;
+            const int mid = lo + (hi - lo) / 2;
             if (StaOf(mid) >= sta)
                 hi = mid;
             else
                 lo = mid + 1;
         }
-        index = lo < n ? lo - 1 : n - 1;
+        return lo < n ? lo : -1;
+    }
+    // Element holding a station: i in 0 .. nn-2 whose end row's sta is not
+    // less than the station, else nn-1. False outside ssta .. esta.
+    bool ElementIndexAt(double sta, int& index) const {
+        const int n = Count();
+        if (n <= 0 || sta > esta_ || sta < ssta_ || std::isnan(sta))
+            return false;
+        const int e = FirstEndAtOrAfter(sta);
+        index = e > 0 ? e - 1 : n - 1;
         return true;
     }
 

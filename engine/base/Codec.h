@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace kel {
 
@@ -35,6 +36,18 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
 // UTF-8 and UTF-16 (host order code units). Invalid UTF-8 becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// UTF-8 text as the text type a caller asked for: UTF-8 itself, system
+// code-page bytes (kel::AnsiString) or UTF-16.
+template <class Str>
+Str FromUtf8As(std::string utf8) {
+    if constexpr (std::is_same_v<Str, AnsiString>)
+        return ToAnsi(utf8);
+    else if constexpr (std::is_same_v<Str, std::u16string>)
+        return Utf8ToUtf16(utf8);
+    else
+        return utf8;
+}
 
 // Code point steps of the two conversions above, for code that walks text
 // itself. NextUtf8CodePoint decodes the sequence at utf8[pos] (pos below

@@ -240,21 +240,7 @@ std::string FloatToPreciseStr(double v) {
         // significant digit, whichever comes first. The digits are taken far
         // enough beyond that place (40 significant) that rounding them once
         // more gives the same result as rounding the exact binary value.
-        internal::TDecimalRec rec;
-        if (v != 0) {
-            auto r1 = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 39);
-            std::string sci(buf, r1.ptr);
-            const size_t e = sci.find('e');
-            int exp10 = 0;
-            std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exp10);
-            for (size_t i = 0; i < e; ++i)
-                if (sci[i] != '.')
-                    rec.Digits.push_back(sci[i]);
-            while (!rec.Digits.empty() && rec.Digits.back() == '0')
-                rec.Digits.pop_back();
-            rec.Exponent = static_cast<int16_t>(exp10 + 1);
-            rec.Negative = v < 0;
-        }
+        internal::TDecimalRec rec = internal::DoubleToDecimal(v, 40);
         // More than 16 integer digits: round at the 16th digit by moving the
         // decimal point there and back.
         const int shift = std::max(rec.Exponent + decimals - 16, 0);

@@ -2,6 +2,7 @@
 
 #include "engine/base/Codec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -11,31 +12,17 @@ namespace {
 
 bool AllZeroDigits(const TDecimalRec& r) { return r.Digits.find_first_not_of('0') == std::string::npos; }
 
-// The ASCII text made by DecimalToText in the requested text type.
-template <class Str>
-Str FromAsciiText(std::string s);
-template <>
-std::string FromAsciiText<std::string>(std::string s) {
-    return s;
-}
-template <>
-AnsiString FromAsciiText<AnsiString>(std::string s) {
-    return ToAnsi(s);
-}
-template <>
-std::u16string FromAsciiText<std::u16string>(std::string s) {
-    return Utf8ToUtf16(s);
-}
-
 } // namespace
 
-TDecimalRec DoubleToDecimal(double value) {
+TDecimalRec DoubleToDecimal(double value, int significantDigits) {
     TDecimalRec r;
     if (!std::isfinite(value) || value == 0.0)
         return r;
     r.Negative = value < 0;
+    const int precision = std::clamp(significantDigits, 1, 40) - 1;
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision);
     // d.dddddddddddddde[+-]x
     const std::string s(buf, res.ptr);
     const auto ePos = s.find('e');
@@ -150,7 +137,7 @@ Str DecimalToText(const TDecimalRec& r, int N, bool plus) {
         else if (plus)
             t.insert(0, "+");
     }
-    return FromAsciiText<Str>(std::move(t));
+    return FromUtf8As<Str>(std::move(t));
 }
 
 template std::string DecimalToText<std::string>(const TDecimalRec&, int, bool);

@@ -14,11 +14,12 @@ namespace kel {
 struct TDecimalRec {
     int16_t Exponent = 0;
     bool Negative = false;
-    std::string Digits; // '0'..'9', at most 20; empty for zero, NaN, infinities
+    std::string Digits; // '0'..'9'; empty for zero, NaN, infinities
 };
 
-// The value's 15 significant digits (correctly rounded), trailing zeros dropped.
-TDecimalRec DoubleToDecimal(double value);
+// The value's significant digits (1 to 40, 15 by default; correctly
+// rounded), trailing zeros dropped.
+TDecimalRec DoubleToDecimal(double value, int significantDigits = 15);
 // Rounds the record at N decimals (a negative N counts as 0). Mode 0 (and
 // unknown modes): half away from zero; 1 toward +inf; 2 toward -inf; 3 toward
 // zero. A value below one unit of the N-th decimal becomes that unit (mode

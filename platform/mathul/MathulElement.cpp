@@ -23,6 +23,12 @@ constexpr double kMaxTurning = 200.0;
 constexpr double kMaxEvalTurning = 1000.0;
 
 bool TooWound(const Curve& c, double a, double b) { return c.Turning(a, b) > kMaxTurning; }
+// A position so far beyond a transition's ends that it has turned through
+// hundreds of turns; straights and arcs are closed forms and always answer.
+bool TooFarBeyond(const Curve& c, double t)
+{
+    return c.sh.law != Law::Straight && c.sh.law != Law::Arc && c.Turning(0.0, t) > kMaxEvalTurning;
+}
 
 template <class T>
 void Put(T* p, T v)
@@ -512,7 +518,7 @@ int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd
         Put(Dir, mc.AngOut(c.s0));
         return rc;
     }
-    if (c.sh.law != Law::Straight && c.sh.law != Law::Arc && c.Turning(0.0, T) > kMaxEvalTurning) {
+    if (TooFarBeyond(c, T)) {
         mc.PtOut(c.p0, X, Y);
         Put(Dir, mc.AngOut(c.s0));
         return kNubErrorTooLarge;
@@ -543,7 +549,7 @@ int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, doubl
         Put(Len, c.sh.abscissaPos ? c.sh.LenOfX(X) : X);
         return kNubOk;
     }
-    if (c.sh.law != Law::Straight && c.sh.law != Law::Arc && c.Turning(0.0, X) > kMaxEvalTurning) {
+    if (TooFarBeyond(c, X)) {
         Put(Len, 0.0);
         return kNubErrorTooLarge;
     }

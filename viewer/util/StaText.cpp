@@ -13,22 +13,6 @@
 namespace kel {
 namespace {
 
-// UTF-8 core results converted to the requested text type.
-template <class Str>
-Str FromUtf8(std::string s);
-template <>
-std::string FromUtf8<std::string>(std::string s) {
-    return s;
-}
-template <>
-AnsiString FromUtf8<AnsiString>(std::string s) {
-    return ToAnsi(s);
-}
-template <>
-std::u16string FromUtf8<std::u16string>(std::string s) {
-    return Utf8ToUtf16(s);
-}
-
 bool IsBlankCp(char32_t c) { return c <= 32 || c == 0x3000; }
 
 std::string ZeroPad(int64_t v, int width) {
@@ -245,7 +229,7 @@ Str FloatText(int N, int plusKind, bool separators, double value) {
     std::string t = RoundedText<std::string>(0, value, N, plusKind == 1);
     if (separators)
         t = InsertThousandsSeparators(t);
-    return FromUtf8<Str>(std::move(t));
+    return FromUtf8As<Str>(std::move(t));
 }
 
 template <class Str>
@@ -253,7 +237,7 @@ Str FloatToStrDec(double value, int N, bool trim, bool separators) {
     std::string t = FloatText<std::string>(N, 0, separators, value);
     if (trim)
         TrimTrailingZeros(t, ClampDecimals(N) == 0 ? 1 : ClampDecimals(N));
-    return FromUtf8<Str>(std::move(t));
+    return FromUtf8As<Str>(std::move(t));
 }
 
 bool RoundDecimal(double& value, int N, uint8_t mode) {
@@ -690,7 +674,7 @@ Str RadToAngleStr(double value, int N, int plus, TDegStyle style, TNormDeg norm)
         out.insert(0, "-");
     else if (plus == 1)
         out.insert(0, "+");
-    return FromUtf8<Str>(std::move(out));
+    return FromUtf8As<Str>(std::move(out));
 }
 
 bool AngleToFixedField(std::string& buffer, int Width, int N, int plus, TDegStyle style, TNormDeg norm,
@@ -926,7 +910,7 @@ Str StaToText(int N, int plus, int pitch, TStaStyle style, TStaMinus minus, TSta
     std::string out = prefix + body;
     if (overlap)
         out.insert(0, "#");
-    return FromUtf8<Str>(std::move(out));
+    return FromUtf8As<Str>(std::move(out));
 }
 
 bool StaToFixedField(std::string& buffer, int Width, int N, int plus, int pitch, TStaStyle style, TStaMinus minus,
