@@ -469,12 +469,16 @@ int TQtPainterDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::ui
     return need.height();
 }
 
-TGdiSize TQtPainterDevice::DoTextExtent(std::u16string_view text) {
-    const TGdiFont* font = CurrentFont();
-    const QFontMetricsF fm(MakeFont(font ? font->Desc() : TLogFontA{}));
+TGdiSize TQtPainterDevice::MeasureText(const TLogFontA& lf, std::u16string_view text) {
+    const QFontMetricsF fm(MakeFont(lf));
     const double w = fm.horizontalAdvance(ToQString(text));
     return {static_cast<std::int32_t>(std::ceil(std::min(w, 1e9))),
             static_cast<std::int32_t>(std::ceil(std::min(fm.height(), 1e9)))};
+}
+
+TGdiSize TQtPainterDevice::DoTextExtent(std::u16string_view text) {
+    const TGdiFont* font = CurrentFont();
+    return MeasureText(font ? font->Desc() : TLogFontA{}, text);
 }
 
 TGdiTextMetric TQtPainterDevice::DoTextMetrics() {

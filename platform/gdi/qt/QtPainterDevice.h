@@ -34,6 +34,9 @@ public:
     // The Qt font for a logical font description (face names resolved
     // through the face-name map).
     static QFont MakeFont(const TLogFontA& lf);
+    // Width and cell height in pixels of text in that font (needs a running
+    // GUI application).
+    static TGdiSize MeasureText(const TLogFontA& lf, std::u16string_view text);
 
 protected:
     explicit TQtPainterDevice(EGdiDeviceKind kind);

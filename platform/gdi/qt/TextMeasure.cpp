@@ -5,9 +5,7 @@
 #include "platform/gdi/GdiDevice.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
 
-#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +27,6 @@ TLogFontA FontOf(std::string_view fontName, int heightPx, std::uint32_t style) {
     return lf;
 }
 
-std::int32_t CeilPx(double v) {
-    return static_cast<std::int32_t>(std::ceil(std::clamp(v, 0.0, 1e9)));
-}
-
 } // namespace
 
 TGdiSize TextExtentPx(std::string_view fontName, std::u16string_view text, int heightPx, std::uint32_t style) {
@@ -42,9 +36,7 @@ TGdiSize TextExtentPx(std::string_view fontName, std::u16string_view text, int h
     // Fonts need the application's font database.
     if (!QGuiApplication::instance())
         return SimpleTextExtent(lf, text);
-    const QFontMetricsF fm(TQtPainterDevice::MakeFont(lf));
-    const QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-    return {CeilPx(fm.horizontalAdvance(s)), CeilPx(fm.height())};
+    return TQtPainterDevice::MeasureText(lf, text);
 }
 
 void TextSizeMM(std::string_view fontName, std::u16string_view text, double height, double& width,
