@@ -5,7 +5,7 @@
 #include "alignment/Sorvan.h"
 #include "alignment/internal/OfkTables.h"
 #include "alignment/internal/SyuWalk.h"
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 namespace kel::sorvan {
 

@@ -18,8 +18,8 @@
 //    collected internally and copied out at the end.
 #include <cstdint>
 
-#include "alignment/TeskSyu.h"
-#include "engine/base/KelExport.h"
+#include "engine/roaddata/TeskSyu.h"
+#include "platform/sys/KelExport.h"
 #include "engine/roaddata/TeskHei.h"
 #include "engine/roaddata/TeskJsf.h"
 #include "engine/section/TeskOfk.h"

@@ -16,9 +16,9 @@
 //  - The fixed-element options and the fix index log are per thread.
 #include <cstdint>
 
-#include "alignment/TeskNose.h"
-#include "alignment/TeskSyu.h"
-#include "engine/base/KelExport.h"
+#include "engine/roaddata/TeskNose.h"
+#include "engine/roaddata/TeskSyu.h"
+#include "platform/sys/KelExport.h"
 #include "engine/roaddata/TeskHei.h"
 #include "platform/mathul/Mathul.h"
 

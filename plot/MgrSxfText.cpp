@@ -2,7 +2,7 @@
 // character placed explicitly, in horizontal or vertical writing.
 #include "plot/internal/MgrDraw.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 #include <algorithm>
 #include <cstring>

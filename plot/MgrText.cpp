@@ -3,7 +3,7 @@
 // in for texts of two pixels or less.
 #include "plot/internal/MgrDraw.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 #include "engine/base/PlotTextHelpers.h"
 
 #include <cstring>

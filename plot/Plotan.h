@@ -4,7 +4,7 @@
 // drawing device at a scale 1:N, and draws lines, polylines and styled lines
 // through it. Results: -1 when done, 0 for a nil context or a rejected
 // argument.
-#include "engine/base/KelExport.h"
+#include "platform/sys/KelExport.h"
 #include "platform/gdi/GdiDevice.h"
 
 #include <cstddef>

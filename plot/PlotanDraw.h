@@ -4,7 +4,7 @@
 // labelled lines and SXF texts. Results follow the context's convention:
 // -1 when done, 0 for a nil context or a rejected argument (exceptions are
 // noted per export).
-#include "alignment/TeskSyu.h"
+#include "engine/roaddata/TeskSyu.h"
 #include "engine/roaddata/TeskHei.h"
 #include "platform/mathul/Mathul.h"
 #include "plot/Plotan.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "alignment/TeskSyu.h"
+#include "engine/roaddata/TeskSyu.h"
 
 namespace kel::solve {
 

@@ -2,7 +2,7 @@
 // The fixed-element solver shared by orvSyu4 and the IP method.
 #include <cstdint>
 
-#include "alignment/TeskSyu.h"
+#include "engine/roaddata/TeskSyu.h"
 
 namespace kel::solve {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "alignment/TeskSyu.h"
+#include "engine/roaddata/TeskSyu.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kel::solve {

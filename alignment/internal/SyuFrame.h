@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "alignment/SyuElement.h"
-#include "alignment/TeskSyu.h"
+#include "engine/roaddata/SyuElement.h"
+#include "engine/roaddata/TeskSyu.h"
 #include "engine/roaddata/TeskHei.h"
 #include "platform/mathul/Mathul.h"
 

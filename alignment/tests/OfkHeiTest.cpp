@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "alignment/tests/OfkTestSupport.h"
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 using namespace kel;
 using namespace kel::testing;

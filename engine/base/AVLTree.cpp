@@ -1,6 +1,6 @@
 #include "engine/base/AVLTree.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "engine/base/AnsiTextHelpers.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 #include <cstring>
 
@@ -16,16 +16,7 @@ size_t CharLen(std::string_view s, size_t i) {
 }
 
 // Longest prefix of at most maxLen bytes ending at a character boundary.
-size_t SafePrefix(std::string_view s, size_t maxLen) {
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t len = CharLen(s, i);
-        if (i + len > maxLen)
-            break;
-        i += len;
-    }
-    return i;
-}
+size_t SafePrefix(std::string_view s, size_t maxLen) { return AnsiPrefixLength(s, maxLen); }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -2,7 +2,7 @@
 // Helpers for text in the system code page (kel::AnsiString) that keep
 // double-byte characters whole when text is cut, trimmed or searched, and
 // the decoding of the control codes found in DXF texts.
-#include "engine/base/AnsiString.h"
+#include "platform/sys/AnsiString.h"
 
 #include <cstddef>
 #include <cstdint>

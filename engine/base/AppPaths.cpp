@@ -1,6 +1,6 @@
 #include "engine/base/AppPaths.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/base/ByteTrie.h"
 
-#include "engine/base/Codec.h"
-#include "engine/base/KelError.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 
 #include <cstring>
 #include <string>

@@ -5,7 +5,7 @@
 // have case forms), and TStackStream is a byte stack that pushes and pops
 // bytes, 16-bit and 32-bit words, optionally skipping repeated values and
 // optionally forgetting its oldest bytes instead of growing.
-#include "engine/base/AnsiString.h"
+#include "platform/sys/AnsiString.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Debug output points and stopwatch timers (their output goes nowhere unless
 // a sink is installed), floating-point state, and readable errors for
 // libraries and entries that cannot be loaded at run time.
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 // rounded on those digits (never on the binary value) and turned into text
 // or back into a Double. The one implementation behind the number texts and
 // the precision objects. Locale-independent.
-#include "engine/base/AnsiString.h"
+#include "platform/sys/AnsiString.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/base/AppPaths.h"
 #include "engine/base/DebugOutput.h"
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "engine/base/Registry.h"
 #include "platform/win/FileSystem.h"
 

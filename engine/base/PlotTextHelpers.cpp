@@ -1,6 +1,6 @@
 #include "engine/base/PlotTextHelpers.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 #include <cstring>
 #include <mutex>

@@ -6,7 +6,7 @@
 // wrappers call the entries that the plotting side binds with
 // SetPlotTextEntries, and report 0 (as for a missing context) while none
 // are bound. What each wrapper passes is available as a plain function.
-#include "engine/base/AnsiString.h"
+#include "platform/sys/AnsiString.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/base/ProjectLib.h"
 
 #include "engine/base/AppPaths.h"
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
 #include <cstring>

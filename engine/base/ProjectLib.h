@@ -5,7 +5,7 @@
 //
 // Projel is loaded only from the folder of the host program (never through
 // the library search path). Its entries take UTF-16 strings.
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 
 #include <cstddef>
 #include <cstdint>

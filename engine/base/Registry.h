@@ -3,7 +3,7 @@
 // opens keys and reads and writes typed values; TRegistryIniFile views one key
 // as an ini file whose sections are subkeys. Writes reach the file when the
 // key is closed or the object is destroyed.
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "platform/win/SettingsStore.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 //
 // Every count read from a stream is checked against the bytes left before
 // anything is allocated; a short or corrupt stream raises EReadError.
-#include "engine/base/AnsiString.h"
-#include "engine/base/KelError.h"
+#include "platform/sys/AnsiString.h"
+#include "platform/sys/KelError.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "engine/base/TextHelpers.h"
 
-#include "engine/base/Codec.h"
-#include "engine/base/KelError.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 #include "engine/base/Stream.h"
 
 #include <cmath>

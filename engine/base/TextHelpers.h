@@ -4,7 +4,7 @@
 // reversal, number-array and memory-stream comparison, in-place array edits,
 // and the list of double-byte characters that must not appear in names
 // written to drawing exchange files.
-#include "engine/base/AnsiString.h"
+#include "platform/sys/AnsiString.h"
 
 #include <cstddef>
 #include <cstdint>

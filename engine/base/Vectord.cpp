@@ -1,6 +1,6 @@
 #include "engine/base/Vectord.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 
 #include <cmath>
 #include <limits>

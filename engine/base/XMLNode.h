@@ -11,7 +11,7 @@
 // Ownership: nodes, lists and documents are shared through std::shared_ptr.
 // A node keeps the parsed tree alive; its parent and its document are weak
 // references (ParentNode()/OwnerDocument() give none once they are gone).
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 
 #include <pugixml.hpp>
 

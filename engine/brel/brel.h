@@ -2,7 +2,7 @@
 // Drafton, the CAD engine: the exported interface of libdrafton.so.
 // Every entry is extern "C", catches everything and returns its result.
 #include "engine/base/FileCache.h"
-#include "engine/base/KelExport.h"
+#include "platform/sys/KelExport.h"
 #include "engine/base/ProjectLib.h"
 
 extern "C" {

@@ -1,6 +1,6 @@
 #include "platform/gdi/GdiDevice.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "engine/base/KelExport.h"
+#include "platform/sys/KelExport.h"
 
 namespace kel {
 

@@ -1,6 +1,6 @@
 #include "PlotFixture.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "plot/internal/MgrDraw.h"
 
 #include <QColor>
-#include "alignment/SyuElement.h"
+#include "engine/roaddata/SyuElement.h"
 #include "platform/gdi/tests/GuiApp.h"
 #include <QImage>
 

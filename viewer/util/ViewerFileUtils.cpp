@@ -1,7 +1,7 @@
 #include "viewer/util/ViewerFileUtils.h"
 
 #include "engine/base/AppPaths.h"
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "engine/base/FileCache.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "engine/base/Registry.h"
 #include "platform/win/FileSystem.h"
 

@@ -1,6 +1,6 @@
 #include "engine/base/ProjectLib.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/base/XMLDocument.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 #include "engine/base/Stream.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/brel/brel.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 

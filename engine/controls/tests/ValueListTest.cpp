@@ -1,6 +1,6 @@
 #include "engine/controls/ValueList.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/controls/VersionInfo.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "platform/win/tests/VersionFixture.h"
 
 #include <gtest/gtest.h>

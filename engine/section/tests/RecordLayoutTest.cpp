@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "alignment/SorvanSolve.h"
-#include "alignment/TeskNose.h"
-#include "alignment/TeskSyu.h"
+#include "engine/roaddata/TeskNose.h"
+#include "engine/roaddata/TeskSyu.h"
 #include "engine/roaddata/TeskHei.h"
 #include "engine/roaddata/TeskJsf.h"
 #include "engine/roaddata/TeskOfkMst.h"

@@ -1,7 +1,6 @@
 #include "platform/gdi/qt/TextMeasure.h"
 
-#include "engine/base/AnsiTextHelpers.h"
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 #include "platform/gdi/GdiDevice.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
 
@@ -23,7 +22,9 @@ TLogFontA FontOf(std::string_view fontName, int heightPx, std::uint32_t style) {
     lf.lfStrikeOut = (style & kTextStrikeOut) ? 1 : 0;
     lf.lfCharSet = 128; // Japanese
     const AnsiString face = ToAnsi(fontName);
-    StrLCopyMbcs(lf.lfFaceName, face.c_str(), sizeof lf.lfFaceName - 1);
+    const size_t n = AnsiPrefixLength(face.view(), sizeof lf.lfFaceName - 1);
+    std::copy_n(face.view().data(), n, lf.lfFaceName);
+    lf.lfFaceName[n] = '\0';
     return lf;
 }
 

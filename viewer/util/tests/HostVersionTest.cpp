@@ -1,6 +1,6 @@
 #include "viewer/util/HostVersion.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "platform/win/tests/VersionFixture.h"
 
 #include <gtest/gtest.h>

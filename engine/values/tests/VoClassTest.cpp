@@ -1,4 +1,4 @@
-#include "viewer/util/VoClass.h"
+#include "engine/values/VoClass.h"
 
 #include <gtest/gtest.h>
 

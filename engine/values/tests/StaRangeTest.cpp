@@ -1,6 +1,6 @@
-#include "viewer/util/StaRange.h"
+#include "engine/values/StaRange.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 

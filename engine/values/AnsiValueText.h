@@ -3,9 +3,9 @@
 // files and labels, formatted as the edit styles show them, without the
 // blanks of their fields. A number too wide for the styles' field is still
 // written in full: a report or file never gets an empty text for a number.
-#include "engine/base/AnsiString.h"
-#include "viewer/util/StaText.h"
-#include "viewer/util/ValueFormat.h"
+#include "platform/sys/AnsiString.h"
+#include "engine/values/StaText.h"
+#include "engine/values/ValueFormat.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "viewer/util/dwaCollection.h"
+#include "engine/values/dwaCollection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/base/Codec.h"
-#include "engine/base/KelError.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The math library's element record of one alignment row, in the frame the
 // row is given in (the centre is carried for arcs only).
-#include "alignment/TeskSyu.h"
+#include "engine/roaddata/TeskSyu.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kel {

@@ -8,9 +8,9 @@
 // the system code page, std::u16string UTF-16. Formatters are templates on
 // the result type (std::string by default); parsers are overloaded on the
 // input type.
-#include "engine/base/AnsiString.h"
+#include "platform/sys/AnsiString.h"
 #include "engine/base/DecimalDigits.h"
-#include "viewer/util/CharWidth.h"
+#include "engine/values/CharWidth.h"
 
 #include <array>
 #include <cstdint>

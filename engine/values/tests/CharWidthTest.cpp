@@ -1,6 +1,6 @@
-#include "viewer/util/CharWidth.h"
+#include "engine/values/CharWidth.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 

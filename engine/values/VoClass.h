@@ -4,7 +4,7 @@
 // lists of integers, doubles and double arrays; a growable bit set with a
 // stream form (TYBits); and backups of overwritten values that can be put
 // back (TYBackupColor).
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "engine/base/Stream.h"
 
 #include <cstdint>

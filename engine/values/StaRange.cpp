@@ -1,7 +1,7 @@
-#include "viewer/util/StaRange.h"
+#include "engine/values/StaRange.h"
 
-#include "engine/base/KelError.h"
-#include "viewer/util/ToleranceMath.h"
+#include "platform/sys/KelError.h"
+#include "engine/values/ToleranceMath.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 
 #include <atomic>
 #include <cerrno>
@@ -278,6 +278,17 @@ bool IsAnsiLeadByte(unsigned char b) noexcept {
     case 950: return b >= 0x81 && b <= 0xFE;
     default: return false;
     }
+}
+
+size_t AnsiPrefixLength(std::string_view s, size_t maxLen) noexcept {
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t len = (IsAnsiLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        if (i + len > maxLen)
+            break;
+        i += len;
+    }
+    return i;
 }
 
 } // namespace kel

@@ -1,7 +1,7 @@
-#include "viewer/util/StaText.h"
+#include "engine/values/StaText.h"
 
-#include "engine/base/Codec.h"
-#include "engine/base/KelError.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "viewer/util/ToleranceMath.h"
+#include "engine/values/ToleranceMath.h"
 
 #include "engine/base/Precision.h"
 

@@ -3,7 +3,7 @@
 // the system code page (kel::AnsiString, code page 932 by default), UTF-16
 // (files and interfaces that count 16-bit units), and any code page iconv
 // knows by name (XML documents, imported files).
-#include "engine/base/AnsiString.h"
+#include "platform/sys/AnsiString.h"
 
 #include <string>
 #include <string_view>
@@ -69,5 +69,10 @@ inline int Cp932CharLength(unsigned char b) noexcept {
 }
 // True when b is a lead byte of the current system code page's double-byte characters.
 bool IsAnsiLeadByte(unsigned char b) noexcept;
+
+// Length of the longest prefix of system code-page bytes s of at most maxLen
+// bytes that ends on a character boundary (a lead byte at the very end counts
+// as one character).
+size_t AnsiPrefixLength(std::string_view s, size_t maxLen) noexcept;
 
 } // namespace kel

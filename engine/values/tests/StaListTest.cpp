@@ -1,6 +1,6 @@
-#include "viewer/util/StaList.h"
+#include "engine/values/StaList.h"
 
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "engine/base/Stream.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "viewer/util/AnsiValueText.h"
+#include "engine/values/AnsiValueText.h"
 
-#include "engine/base/Codec.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 

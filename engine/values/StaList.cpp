@@ -1,7 +1,7 @@
-#include "viewer/util/StaList.h"
+#include "engine/values/StaList.h"
 
-#include "engine/base/KelError.h"
-#include "viewer/util/ToleranceMath.h"
+#include "platform/sys/KelError.h"
+#include "engine/values/ToleranceMath.h"
 
 #include <algorithm>
 

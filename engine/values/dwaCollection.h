@@ -5,7 +5,7 @@
 // its stream image. TDwaObjectList<T> stores its items each in a block of
 // its own, so items written by a newer item class still load in step.
 #include "engine/base/CacheStream.h"
-#include "engine/base/KelError.h"
+#include "platform/sys/KelError.h"
 #include "engine/base/Stream.h"
 
 #include <algorithm>

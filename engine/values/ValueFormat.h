@@ -4,7 +4,7 @@
 // stations. Formatters give the text right-aligned into a field of Keta
 // columns (at most 256), or an empty text when it does not fit; readers give
 // 0 for text that cannot be read. Text is UTF-8.
-#include "viewer/util/StaText.h"
+#include "engine/values/StaText.h"
 
 #include <cstdint>
 #include <string>

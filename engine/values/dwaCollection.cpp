@@ -1,4 +1,4 @@
-#include "viewer/util/dwaCollection.h"
+#include "engine/values/dwaCollection.h"
 
 #include <cerrno>
 #include <cstdio>

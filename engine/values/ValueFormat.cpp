@@ -1,4 +1,4 @@
-#include "viewer/util/ValueFormat.h"
+#include "engine/values/ValueFormat.h"
 
 namespace kel {
 namespace {

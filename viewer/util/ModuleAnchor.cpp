@@ -1,1 +1,0 @@
-// Module anchor: keeps the archive non-empty while the module grows.
