@@ -1,6 +1,7 @@
 #include "engine/base/CacheStream.h"
 
 #include "engine/base/internal/StreamSeek.h"
+#include "platform/win/SafeFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -247,6 +248,17 @@ int TDwaFileStream::Handle() {
     return f ? f->Handle() : -1;
 }
 
+void SaveStreamToFile(const std::string& FileName, const std::function<void(TCacheStream&)>& Writer) {
+    win::TSafeFileWriter w(FileName);
+    {
+        TFileStream file(w.Handle(), FileName);
+        TCacheStream buffered(file, TDwaFileStream::DefaultBufferSize);
+        Writer(buffered);
+        buffered.Flush();
+    }
+    w.Commit();
+}
+
 // ---------------------------------------------------------------------------
 // TDwaStream_FILE
 
@@ -280,11 +292,16 @@ int64_t TDwaStream_FILE::Write(const void* Buffer, int64_t Count) {
 
 int64_t TDwaStream_FILE::Seek(int64_t Offset, TSeekOrigin Origin) {
     Check("seek");
+    // A target that cannot be represented is an I/O error, as one before the
+    // start is; the file stays where it was.
     int64_t target = Offset;
+    bool overflow = false;
     if (Origin == soCurrent)
-        target = internal::SatAdd(static_cast<int64_t>(ftello(F)), Offset);
+        overflow = __builtin_add_overflow(static_cast<int64_t>(ftello(F)), Offset, &target);
     else if (Origin == soEnd)
-        target = internal::SatAdd(Size(), Offset);
+        overflow = __builtin_add_overflow(Size(), Offset, &target);
+    if (overflow)
+        throw EInOutError("File I/O error on seek: position out of range", EINVAL);
     if (target < 0 || fseeko(F, static_cast<off_t>(target), SEEK_SET) != 0)
         throw EInOutError("File I/O error on seek", errno);
     return target;

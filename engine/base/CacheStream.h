@@ -96,6 +96,13 @@ private:
     std::string FFileName;
 };
 
+// Saves a file safely: Writer writes the whole content into a buffered
+// stream (TDwaFileStream::DefaultBufferSize bytes) over a new temporary file
+// beside FileName, which then replaces FileName (platform/win/SafeFile.h).
+// When Writer or the save fails the temporary is removed, FileName stays as
+// it was and the error goes on to the caller.
+void SaveStreamToFile(const std::string& FileName, const std::function<void(TCacheStream&)>& Writer);
+
 // The typed operations over a C FILE opened elsewhere (not owned). I/O
 // failures raise EInOutError.
 class TDwaStream_FILE : public TTypedStream {

@@ -2,6 +2,7 @@
 
 #include "platform/sys/KelError.h"
 #include "engine/base/internal/DecimalDigits.h"
+#include "platform/win/SafeFile.h"
 
 #include <cerrno>
 #include <charconv>
@@ -197,34 +198,7 @@ void TDMGeoInfo::SaveWorldFile(const std::string& fileName, int32_t width, int32
     for (const std::string& l : lines)
         content += l + "\r\n";
 
-    std::string tmpl = fileName + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        throw EFCreateError("cannot create " + fileName + ": " + std::strerror(errno));
-    const std::string tmpName(name.data());
-    size_t done = 0;
-    bool ok = true;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    // mkstemp creates the file private; a world file is an ordinary file.
-    (void)::fchmod(fd, 0644);
-    if (::close(fd) != 0)
-        ok = false;
-    if (!ok || std::rename(tmpName.c_str(), fileName.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpName.c_str());
-        throw EFCreateError("cannot write " + fileName + ": " + std::strerror(err));
-    }
+    win::SaveFileSafely(fileName, content);
 }
 
 std::string FloatToPreciseStr(double v) {

@@ -1,6 +1,7 @@
 #include "engine/base/Stream.h"
 
 #include "platform/sys/Codec.h"
+#include "platform/win/SafeFile.h"
 #include "engine/base/internal/StreamSeek.h"
 
 #include <algorithm>
@@ -118,13 +119,14 @@ void WriteUtf16(TStream& S, std::u16string_view s) {
     S.WriteBuffer(raw.data(), static_cast<int64_t>(raw.size()));
 }
 
-// Element count of a dynamic array: Int32, negative refused, checked
-// against the bytes left at minElemBytes per element.
+// Element count of a dynamic array: Int32, checked against the bytes left
+// at minElemBytes per element. A negative count is refused as the array's
+// length change refuses it, with a range error.
 size_t ReadDynCount(TStream& S, uint64_t minElemBytes) {
     int32_t n = 0;
     ReadRaw(S, n);
     if (n < 0)
-        ThrowRead("negative array length " + std::to_string(n));
+        throw ERangeError("negative array length " + std::to_string(n));
     CheckAvailable(S, static_cast<uint64_t>(n), minElemBytes, "array");
     return static_cast<size_t>(n);
 }
@@ -277,20 +279,7 @@ void TMemoryStream::SaveToStream(TStream& S) const {
 }
 
 void TMemoryStream::SaveToFile(const std::string& FileName) const {
-    const std::string tmp = FileName + ".tmp~" + std::to_string(::getpid());
-    try {
-        {
-            TFileStream f(tmp, fmCreate);
-            SaveToStream(f);
-            if (::fsync(f.Handle()) != 0)
-                throw EWriteError("Cannot write file \"" + tmp + "\": " + std::strerror(errno));
-        }
-        if (std::rename(tmp.c_str(), FileName.c_str()) != 0)
-            throw EFCreateError("Cannot create file \"" + FileName + "\": " + std::strerror(errno));
-    } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
-    }
+    win::SaveFileSafely(FileName, std::string_view(reinterpret_cast<const char*>(FData.data()), FData.size()));
 }
 
 // ---------------------------------------------------------------------------
@@ -302,8 +291,10 @@ TFileStream::TFileStream(const std::string& AFileName, uint16_t Mode, uint32_t R
     const uint16_t access = Mode & 0x0003;
     const uint16_t share = Mode & 0x00F0;
     int flags = O_CLOEXEC;
+    // A created file is cut to 0 bytes only once its share lock is held, so
+    // a create that another open refuses leaves the file as it was.
     if (create)
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        flags |= O_RDWR | O_CREAT;
     else if (access == fmOpenWrite)
         flags |= O_WRONLY;
     else if (access == fmOpenReadWrite)
@@ -335,10 +326,19 @@ TFileStream::TFileStream(const std::string& AFileName, uint16_t Mode, uint32_t R
             throw EFCreateError("Cannot create file \"" + AFileName + "\": " + reason);
         throw EFOpenError("Cannot open file \"" + AFileName + "\": " + reason);
     }
+    if (create && ::ftruncate(FHandle, 0) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::close(FHandle);
+        FHandle = -1;
+        throw EFCreateError("Cannot create file \"" + AFileName + "\": " + reason);
+    }
 }
 
+TFileStream::TFileStream(int ABorrowedHandle, const std::string& AFileName)
+    : FFileName(AFileName), FHandle(ABorrowedHandle), FOwnsHandle(false) {}
+
 TFileStream::~TFileStream() {
-    if (FHandle >= 0)
+    if (FHandle >= 0 && FOwnsHandle)
         ::close(FHandle);
 }
 

@@ -102,6 +102,8 @@ inline constexpr uint16_t fmShareDenyNone = 0x0040;
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& AFileName, uint16_t Mode, uint32_t Rights = 0);
+    // A stream over a descriptor that the caller opened and closes itself.
+    TFileStream(int ABorrowedHandle, const std::string& AFileName);
     ~TFileStream() override;
 
     int64_t Read(void* Buffer, int64_t Count) override;
@@ -116,6 +118,7 @@ public:
 private:
     std::string FFileName;
     int FHandle = -1;
+    bool FOwnsHandle = true;
 };
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/sys/Codec.h"
 #include "engine/base/Stream.h"
+#include "platform/win/SafeFile.h"
 #include "engine/base/internal/XMLUtil.h"
 
 #include <algorithm>
@@ -137,27 +138,6 @@ void CheckTopLevel(std::string_view text, const pugi::xml_document& doc) {
 }
 
 bool IsUtf8Name(std::string_view enc) { return IEquals(enc, "UTF-8") || IEquals(enc, "UTF8"); }
-
-void WriteFileAtomically(const std::string& target, const std::string& bytes) {
-    std::string tmp = target + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) throw EFCreateError("ファイル " + target + " を作成できません");
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) {
-            f.close();
-            std::remove(tmp.c_str());
-            throw EWriteError("ファイル " + target + " に書き込めません");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, target, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
-        throw EWriteError("ファイル " + target + " に書き込めません");
-    }
-}
 
 std::string ReadWholeFile(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
@@ -664,7 +644,7 @@ void TXMLDocument::SaveToFile(std::string_view fileName) {
     CheckActive();
     std::string target = fileName.empty() ? FFileName : std::string(fileName);
     if (target.empty()) throw EXMLDocError("FileName は空白にできません");
-    WriteFileAtomically(target, SerializeUtf8());
+    win::SaveFileSafely(target, SerializeUtf8());
     FModified = 0;
 }
 

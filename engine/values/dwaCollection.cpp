@@ -1,11 +1,5 @@
 #include "engine/values/dwaCollection.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
-
 namespace kel {
 
 void TDwaPersistent::LoadFromStream(TStream& AStream) {
@@ -39,21 +33,7 @@ void LoadDwaPersistentFromFile(TDwaPersistent& Obj, const std::string& AFileName
 }
 
 void SaveDwaPersistentToFile(const TDwaPersistent& Obj, const std::string& AFileName) {
-    const std::string tmp = AFileName + ".~" + std::to_string(::getpid()) + ".tmp";
-    try {
-        {
-            TDwaFileStream f(tmp, fmCreate);
-            Obj.SaveToStream(f);
-            f.Flush();
-            if (f.Handle() >= 0 && ::fsync(f.Handle()) != 0)
-                throw EWriteError("Cannot write file \"" + tmp + "\": " + std::strerror(errno));
-        }
-        if (std::rename(tmp.c_str(), AFileName.c_str()) != 0)
-            throw EFCreateError("Cannot create file \"" + AFileName + "\": " + std::strerror(errno));
-    } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
-    }
+    SaveStreamToFile(AFileName, [&](TCacheStream& S) { Obj.SaveToStream(S); });
 }
 
 } // namespace kel

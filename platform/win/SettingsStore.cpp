@@ -1,5 +1,8 @@
 #include "platform/win/SettingsStore.h"
 
+#include "platform/sys/KelError.h"
+#include "platform/win/SafeFile.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -466,9 +469,19 @@ bool SettingsStore::Flush() {
     bool ok = false;
     if (status == ReadStatus::Damaged) {
         // The damaged text is kept beside the store before it is replaced.
-        std::error_code copyError;
-        fs::copy_file(fileName_, fileName_ + ".damaged", fs::copy_options::overwrite_existing, copyError);
-        if (copyError) {
+        bool kept = false;
+        std::ifstream in(fileName_, std::ios::binary);
+        if (in) {
+            const std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!in.bad()) {
+                try {
+                    SaveFileSafely(fileName_ + ".damaged", damaged, 0600);
+                    kept = true;
+                } catch (const EKelError&) {
+                }
+            }
+        }
+        if (!kept) {
             ::flock(lockFd, LOCK_UN);
             ::close(lockFd);
             return false;
@@ -482,37 +495,12 @@ bool SettingsStore::Flush() {
     for (const auto& c : pending_) Apply(merged, c);
     std::string text = Serialise(merged);
 
-    std::string tmpl = fileName_ + ".XXXXXX";
-    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-    tmpName.push_back('\0');
-    int fd = ::mkstemp(tmpName.data());
-    if (fd >= 0) {
-        const char* p = text.data();
-        std::size_t left = text.size();
+    // The store is private to its user.
+    try {
+        SaveFileSafely(fileName_, text, 0600);
         ok = true;
-        while (left > 0) {
-            ssize_t n = ::write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = false;
-                break;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        if (ok && ::fsync(fd) != 0) ok = false;
-        if (::close(fd) != 0) ok = false;
-        if (ok && ::rename(tmpName.data(), fileName_.c_str()) != 0) ok = false;
-        if (!ok) ::unlink(tmpName.data());
-        if (ok) {
-            // Make the rename itself durable.
-            const std::string folder = dir.empty() ? std::string(".") : dir.string();
-            int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (dfd >= 0) {
-                ::fsync(dfd);
-                ::close(dfd);
-            }
-        }
+    } catch (const EKelError&) {
+        ok = false;
     }
     ::flock(lockFd, LOCK_UN);
     ::close(lockFd);

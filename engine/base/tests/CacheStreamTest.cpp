@@ -368,6 +368,29 @@ TEST(DwaFileStream, OtherErrorsAreNotRetried) {
     EXPECT_EQ(attempts, 1);
 }
 
+// A create that another open's lock refuses leaves the file's bytes as they
+// were, for the plain file stream and for every retry of the buffered one.
+TEST(DwaFileStream, RefusedCreateKeepsTheFile) {
+    const std::string path = OutDir() + "/keep.bin";
+    {
+        TFileStream f(path, fmCreate);
+        WriteValue(f, uint32_t{0x01020304});
+    }
+    {
+        TFileStream holder(path, fmOpenReadWrite | fmShareExclusive);
+        EXPECT_THROW(TFileStream(path, fmCreate), EFCreateError);
+        EXPECT_THROW(TDwaFileStream(path, fmCreate), EFCreateError);
+        EXPECT_EQ(std::filesystem::file_size(path), 4u);
+    }
+    TFileStream f(path, fmOpenRead);
+    uint32_t v = 0;
+    ReadValue(f, v);
+    EXPECT_EQ(v, 0x01020304u);
+    // Once the file is free the create empties it.
+    TFileStream c(path, fmCreate);
+    EXPECT_EQ(c.Size(), 0);
+}
+
 TEST(DwaFileStream, FileHeldThroughoutFailsAfterThreeAttempts) {
     // A real lock held by another open: the real waits of 2 x 100 ms apply.
     const std::string path = OutDir() + "/held.bin";
@@ -442,7 +465,9 @@ TEST(WriteCountStream, WildOffsetsSaturate) {
     EXPECT_EQ(w.Size(), 4);
 }
 
-TEST(DwaStreamFILE, WildOffsetsGiveAnErrorOrTheLastPosition) {
+// A relative seek whose target overflows is an I/O error whatever the file
+// system allows, and the file stays where it was.
+TEST(DwaStreamFILE, WildOffsetsAreAnErrorAndKeepThePosition) {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     const std::string path = OutDir() + "/wild.bin";
     std::FILE* f = std::fopen(path.c_str(), "w+b");
@@ -452,10 +477,8 @@ TEST(DwaStreamFILE, WildOffsetsGiveAnErrorOrTheLastPosition) {
     s.WriteValue(uint32_t{7});
     for (const TSeekOrigin origin : {soCurrent, soEnd}) {
         s.Seek(2, soBeginning);
-        try {
-            EXPECT_EQ(s.Seek(kMax, origin), kMax);
-        } catch (const EInOutError&) {
-        }
+        EXPECT_THROW(s.Seek(kMax, origin), EInOutError);
+        EXPECT_EQ(s.Seek(0, soCurrent), 2);
     }
     std::fclose(f);
     s.Init(nullptr);

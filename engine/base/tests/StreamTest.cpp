@@ -348,7 +348,10 @@ TEST(StreamDyn, BadCounts) {
     // allocate 16 GiB), and a string array whose elements cannot all fit.
     TIntegerDynArray i{5};
     TMemoryStream neg(Bytes{0xFF, 0xFF, 0xFF, 0xFF});
-    EXPECT_THROW(ReadDyn(neg, i), EReadError);
+    EXPECT_THROW(ReadDyn(neg, i), ERangeError);
+    TMemoryStream negStrings(Bytes{0x00, 0x00, 0x00, 0x80});
+    TAnsiStringDynArray a;
+    EXPECT_THROW(ReadDyn(negStrings, a), ERangeError);
     TMemoryStream huge(Bytes{0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3, 4});
     TDoubleDynArray d;
     EXPECT_THROW(ReadDyn(huge, d), EReadError);

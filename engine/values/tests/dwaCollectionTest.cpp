@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <unistd.h>
+
 #include <filesystem>
 #include <random>
 
@@ -265,4 +268,21 @@ TEST(DwaObjectList, FileRoundTrip) {
 
     // A failed save keeps the previous file.
     EXPECT_THROW(l.SaveToFile(OutDir() + "/no/such/dir/list.bin"), EKelError);
+}
+
+// A link planted at a temporary name beside the target is never written through.
+TEST(DwaObjectList, SaveNeverFollowsAPlantedLink) {
+    const std::string victim = OutDir() + "/victim.bin";
+    { std::ofstream(victim, std::ios::binary) << "precious"; }
+    const std::string path = OutDir() + "/linked.bin";
+    const std::string planted = path + ".~" + std::to_string(::getpid()) + ".tmp";
+    std::filesystem::remove(planted);
+    ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+    TDwaObjectList<TItem> l;
+    Fill(l, 2);
+    l.SaveToFile(path);
+    EXPECT_EQ(std::filesystem::file_size(victim), 8u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+    EXPECT_EQ(std::filesystem::file_size(path), l.Image().size());
+    std::filesystem::remove(planted);
 }

@@ -1,0 +1,148 @@
+#include "platform/win/SafeFile.h"
+
+#include "platform/sys/KelError.h"
+#include "platform/win/FileSystem.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kel::win {
+
+namespace {
+
+std::string RandomHex() {
+    static const char* hex = "0123456789abcdef";
+    std::uint8_t r[8] = {};
+    size_t got = 0;
+    while (got < sizeof r) {
+        const ssize_t n = ::getrandom(r + got, sizeof r - got, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    if (got < sizeof r)
+        throw EFCreateError(std::string("no random bytes for a temporary name: ") + std::strerror(errno));
+    std::string s;
+    for (std::uint8_t b : r) {
+        s += hex[b >> 4];
+        s += hex[b & 15];
+    }
+    return s;
+}
+
+// The folder holding path ("." for a bare name), without a trailing '/'.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+} // namespace
+
+TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
+    : target_(std::move(target)), newFileMode_(newFileMode & 07777) {
+    if (target_.empty() || target_.back() == '/')
+        throw EFCreateError("Cannot create file \"" + target_ + "\": no file name");
+    // An existing target's bits are given at Commit; meanwhile the temporary
+    // is private. A new file is created with its final bits (umask applied).
+    struct stat st {};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    const mode_t createMode = exists ? 0600 : newFileMode_;
+    const std::string folder = target_.find('/') == std::string::npos ? std::string() : FolderOf(target_) + "/";
+    // The name part is shortened so that the temporary's name stays within
+    // the file system's limit.
+    std::string base = ExtractFileName(target_);
+    if (base.size() > 180)
+        base.resize(180);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ = folder + "." + base + "." + RandomHex() + ".tmp";
+        fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+        if (fd_ >= 0)
+            return;
+        if (errno != EEXIST)
+            break;
+    }
+    const int err = errno;
+    temp_.clear();
+    throw EFCreateError("Cannot create file \"" + target_ + "\": " + std::strerror(err));
+}
+
+TSafeFileWriter::~TSafeFileWriter() { Discard(); }
+
+void TSafeFileWriter::Discard() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+void TSafeFileWriter::Fail(const std::string& what, int err) {
+    Discard();
+    throw EWriteError("Cannot write file \"" + target_ + "\": " + what + ": " + std::strerror(err));
+}
+
+void TSafeFileWriter::Write(const void* data, size_t size) {
+    if (fd_ < 0)
+        throw EWriteError("Cannot write file \"" + target_ + "\": not open");
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("write", errno);
+        }
+        if (n == 0)
+            Fail("write", ENOSPC);
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void TSafeFileWriter::Commit() {
+    if (fd_ < 0)
+        throw EWriteError("Cannot write file \"" + target_ + "\": not open");
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0)
+        Fail("permissions", errno);
+    if (::fsync(fd_) != 0)
+        Fail("flush", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        Fail("close", errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+        Fail("rename", errno);
+    temp_.clear();
+    // Make the rename itself durable; a folder that cannot be flushed (some
+    // file systems refuse) leaves the saved file in place.
+    const int dfd = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+void SaveFileSafely(const std::string& target, std::string_view bytes, mode_t newFileMode) {
+    TSafeFileWriter w(target, newFileMode);
+    w.Write(bytes.data(), bytes.size());
+    w.Commit();
+}
+
+} // namespace kel::win

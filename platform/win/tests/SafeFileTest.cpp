@@ -1,0 +1,123 @@
+#include "platform/win/SafeFile.h"
+#include "platform/sys/KelError.h"
+#include "platform/win/tests/TempDirFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kel;
+using namespace kel::win;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SafeFileTest : public kel::test::TempDirFixture {
+protected:
+    SafeFileTest() : TempDirFixture("safefile") {}
+
+    std::string Read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void Write(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    std::set<std::string> Entries() {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+    static mode_t ModeOf(const std::string& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+};
+
+} // namespace
+
+TEST_F(SafeFileTest, ReplacesTheTargetAndKeepsItsMode) {
+    const std::string target = dir_ + "/a.txt";
+    Write(target, "old content");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    SaveFileSafely(target, "new");
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"a.txt"}));
+}
+
+TEST_F(SafeFileTest, ANewFileGetsTheGivenModeUnderTheUmask) {
+    const mode_t old = ::umask(022);
+    SaveFileSafely(dir_ + "/open.txt", "x");
+    SaveFileSafely(dir_ + "/private.txt", "x", 0600);
+    ::umask(old);
+    EXPECT_EQ(ModeOf(dir_ + "/open.txt"), 0644u);
+    EXPECT_EQ(ModeOf(dir_ + "/private.txt"), 0600u);
+}
+
+// The content is never written through a link: a link at the target is
+// replaced by the saved file and the file it pointed to stays as it was.
+TEST_F(SafeFileTest, NeverWritesThroughALink) {
+    const std::string victim = dir_ + "/victim.txt";
+    Write(victim, "precious");
+    const std::string target = dir_ + "/link.txt";
+    ASSERT_EQ(::symlink(victim.c_str(), target.c_str()), 0);
+    SaveFileSafely(target, "saved");
+    EXPECT_EQ(Read(victim), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(Read(target), "saved");
+}
+
+// Every failure path leaves the target as it was and no temporary behind.
+TEST_F(SafeFileTest, FailuresKeepTheTargetAndRemoveTheTemporary) {
+    const std::string target = dir_ + "/t.bin";
+    Write(target, "before");
+    {
+        TSafeFileWriter w(target);
+        w.Write("partial", 7);
+        EXPECT_TRUE(fs::exists(w.TempName()));
+        EXPECT_EQ(w.TempName().rfind(dir_ + "/", 0), 0u); // beside the target
+    } // dropped without Commit
+    EXPECT_EQ(Read(target), "before");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"t.bin"}));
+
+    // The rename fails: the target is a folder.
+    const std::string folder = dir_ + "/sub";
+    fs::create_directory(folder);
+    fs::create_directory(folder + "/inner");
+    EXPECT_THROW(SaveFileSafely(folder, "x"), EWriteError);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"t.bin", "sub"}));
+
+    // No temporary can be made: the folder is missing or closed.
+    EXPECT_THROW(SaveFileSafely(dir_ + "/missing/f.txt", "x"), EFCreateError);
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        EXPECT_THROW(SaveFileSafely(folder + "/f.txt", "x"), EFCreateError);
+        ::chmod(folder.c_str(), 0700);
+    }
+    EXPECT_EQ(Read(target), "before");
+}
+
+// Two writers for the same target use different temporaries; the one that
+// commits last wins, and neither sees the other's bytes.
+TEST_F(SafeFileTest, TemporariesAreUnique) {
+    const std::string target = dir_ + "/u.txt";
+    TSafeFileWriter a(target), b(target);
+    EXPECT_NE(a.TempName(), b.TempName());
+    a.Write("aaaa", 4);
+    b.Write("bb", 2);
+    a.Commit();
+    EXPECT_EQ(Read(target), "aaaa");
+    b.Commit();
+    EXPECT_EQ(Read(target), "bb");
+    EXPECT_EQ(a.Handle(), -1);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"u.txt"}));
+}
