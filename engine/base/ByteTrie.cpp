@@ -91,13 +91,23 @@ TAnsiStrTreeNode* TAnsiStrTree::Walk(TAnsiStrTreeNode* n, uint8_t b) {
 }
 
 TAnsiStrTreeNode* TAnsiStrTree::Link(TAnsiStrTreeNode* n, uint8_t lower, uint8_t upper) {
-    if (!n->Child[lower]) {
+    return Join(n, lower, n, upper);
+}
+
+// The node for one character reached by two paths: byte lower under lo and
+// byte upper under up. A missing lower child is made and stored under both
+// slots; an upper slot that already leads somewhere (a key added with its
+// own case) is left as it is, so that no stored key is cut off. An existing
+// lower child is followed as it is.
+TAnsiStrTreeNode* TAnsiStrTree::Join(TAnsiStrTreeNode* lo, uint8_t lower, TAnsiStrTreeNode* up, uint8_t upper) {
+    if (!lo->Child[lower]) {
         TAnsiStrTreeNode* c = NewNode();
-        n->Child[lower] = c;
-        n->Child[upper] = c;
+        lo->Child[lower] = c;
+        if (!up->Child[upper])
+            up->Child[upper] = c;
         return c;
     }
-    return n->Child[lower];
+    return lo->Child[lower];
 }
 
 void TAnsiStrTree::AddString(const AnsiString& S, void* Data) {
@@ -119,8 +129,14 @@ void TAnsiStrTree::AddIString(const AnsiString& S, void* Data) {
             const std::string lower = MapDoubleByte(ch, LowerOf);
             const std::string upper = MapDoubleByte(lower, UpperOf);
             if (lower != upper) {
-                n = Link(n, static_cast<uint8_t>(lower[0]), static_cast<uint8_t>(upper[0]));
-                n = Link(n, static_cast<uint8_t>(lower[1]), static_cast<uint8_t>(upper[1]));
+                // Each case keeps the lead node of its own lead byte (the node
+                // every character with that lead byte passes), and the two
+                // trail bytes meet in one node for the character. Linking the
+                // lead bytes themselves would let unrelated characters of the
+                // other lead byte (87 40 beside FA 40) into the same path.
+                TAnsiStrTreeNode* lo = Walk(n, static_cast<uint8_t>(lower[0]));
+                TAnsiStrTreeNode* up = Walk(n, static_cast<uint8_t>(upper[0]));
+                n = Join(lo, static_cast<uint8_t>(lower[1]), up, static_cast<uint8_t>(upper[1]));
             } else {
                 n = Walk(n, static_cast<uint8_t>(lower[0]));
                 n = Walk(n, static_cast<uint8_t>(lower[1]));

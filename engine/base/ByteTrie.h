@@ -29,8 +29,9 @@ public:
     // Stores Data under the bytes of S (a repeated key overwrites it).
     void AddString(const AnsiString& S, void* Data);
     // Stores Data under the lower-case form of S, linking the upper-case
-    // byte of each letter to the same child, so that any case variant
-    // matches. An existing lower-case path is followed as it is.
+    // form of each letter to the same node, so that any case variant
+    // matches. An existing lower-case path is followed as it is; an
+    // upper-case path that already leads to another key is kept.
     void AddIString(const AnsiString& S, void* Data);
     // Plain byte walk; Data is nullptr unless the key is found.
     bool SearchString(const AnsiString& S, void*& Data) const;
@@ -42,6 +43,7 @@ private:
     TAnsiStrTreeNode* Root();
     TAnsiStrTreeNode* Walk(TAnsiStrTreeNode* n, uint8_t b);
     TAnsiStrTreeNode* Link(TAnsiStrTreeNode* n, uint8_t lower, uint8_t upper);
+    TAnsiStrTreeNode* Join(TAnsiStrTreeNode* lo, uint8_t lower, TAnsiStrTreeNode* up, uint8_t upper);
 
     TAnsiStrTreeNode* FRoot = nullptr;
     std::vector<std::unique_ptr<TAnsiStrTreeNode>> wkList; // owns every node

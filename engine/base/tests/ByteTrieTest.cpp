@@ -6,6 +6,9 @@
 
 #include <clocale>
 #include <cwctype>
+#include <locale.h>
+#include <vector>
+#include <wctype.h>
 
 using namespace kel;
 
@@ -104,44 +107,143 @@ TEST(AnsiStrTree, RomanNumeralsHaveCaseForms) {
     EXPECT_TRUE(Finds(u, one, &q));
 }
 
+// Every double-byte character of code page 932, and its case pairs by the
+// wide-character case mapping of the C library (the reference, independent
+// of the trie's own tables).
+struct Cp932Chars {
+    struct Pair {
+        AnsiString lower, upper;
+    };
+    std::vector<AnsiString> all;       // every decodable two-byte code
+    std::vector<AnsiString> caseless;  // canonical codes of characters without case forms
+    std::vector<Pair> pairs;           // canonical codes of both forms
+    bool ok = false;
+
+    static const Cp932Chars& Get() {
+        static const Cp932Chars c = Make();
+        return c;
+    }
+
+private:
+    static Cp932Chars Make() {
+        Cp932Chars c;
+        locale_t loc = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (!loc)
+            return c;
+        c.ok = true;
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (lead > 0x9F && lead < 0xE0)
+                continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                const AnsiString key(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+                bool lossy = false;
+                const std::u16string w = Utf8ToUtf16(FromAnsi(key, &lossy));
+                if (lossy || w.size() != 1)
+                    continue;
+                c.all.push_back(key);
+                // Duplicate codes of a character (the code page writes it
+                // back under another code) count only through their canonical code.
+                if (ToAnsi(Utf16ToUtf8(w)) != key)
+                    continue;
+                const auto lower = static_cast<char16_t>(::towlower_l(w[0], loc));
+                const auto upper = static_cast<char16_t>(::towupper_l(lower, loc));
+                bool lossyL = false, lossyU = false;
+                const AnsiString lowerKey = ToAnsi(Utf16ToUtf8(std::u16string(1, lower)), &lossyL);
+                const AnsiString upperKey = ToAnsi(Utf16ToUtf8(std::u16string(1, upper)), &lossyU);
+                if (lower == upper || lossyL || lossyU || lowerKey.size() != 2 || upperKey.size() != 2)
+                    c.caseless.push_back(key);
+                else if (key == lowerKey)
+                    c.pairs.push_back({lowerKey, upperKey});
+            }
+        }
+        ::freelocale(loc);
+        return c;
+    }
+};
+
+// The code point of a two-byte code.
+unsigned CodeOf(const AnsiString& key) { return Utf8ToUtf16(FromAnsi(key))[0]; }
+
 TEST(AnsiStrTree, EveryDoubleByteCasePairMatches) {
-    // Reference: the wide-character case mapping of the C library, applied
-    // to every double-byte character of code page 932.
-    if (!std::setlocale(LC_ALL, "C.UTF-8"))
+    const Cp932Chars& cp = Cp932Chars::Get();
+    if (!cp.ok)
         GTEST_SKIP() << "no C.UTF-8 locale";
-    int pairs = 0;
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (lead > 0x9F && lead < 0xE0)
-            continue;
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            const char raw[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            bool lossy = false;
-            const std::u16string w = Utf8ToUtf16(FromAnsi(std::string_view(raw, 2), &lossy));
-            if (lossy || w.size() != 1)
-                continue;
-            // Duplicate codes of a character (the code page writes it back
-            // under another code) are left out.
-            if (ToAnsi(Utf16ToUtf8(w)) != AnsiString(raw, 2))
-                continue;
-            const auto lower = static_cast<char16_t>(std::towlower(w[0]));
-            const auto upper = static_cast<char16_t>(std::towupper(lower));
-            if (lower == upper)
-                continue;
-            bool lossyL = false, lossyU = false;
-            const AnsiString lowerKey = ToAnsi(Utf16ToUtf8(std::u16string(1, lower)), &lossyL);
-            const AnsiString upperKey = ToAnsi(Utf16ToUtf8(std::u16string(1, upper)), &lossyU);
-            if (lossyL || lossyU)
-                continue;
-            ++pairs;
+    for (const auto& pr : cp.pairs)
+        for (const AnsiString& added : {pr.lower, pr.upper}) {
             TAnsiStrTree t;
-            t.AddIString(AnsiString(raw, 2), &p);
-            EXPECT_TRUE(Finds(t, lowerKey, &p)) << std::hex << lead << ' ' << trail;
-            EXPECT_TRUE(Finds(t, upperKey, &p)) << std::hex << lead << ' ' << trail;
+            t.AddIString(added, &p);
+            EXPECT_TRUE(Finds(t, pr.lower, &p)) << std::hex << CodeOf(pr.lower);
+            EXPECT_TRUE(Finds(t, pr.upper, &p)) << std::hex << CodeOf(pr.lower);
+        }
+    // Full-width Latin 26, Greek 24, Cyrillic 33, Roman numerals 10.
+    EXPECT_EQ(cp.pairs.size(), 26u + 24 + 33 + 10);
+}
+
+// A case-insensitive key matches its own two forms and nothing else: after
+// adding one character of each case pair, no other double-byte code (of
+// either lead byte, such as circled 1 at 87 40 beside small roman one at
+// FA 40) is found.
+TEST(AnsiStrTree, NoUnrelatedDoubleByteCodeMatchesACasePair) {
+    const Cp932Chars& cp = Cp932Chars::Get();
+    if (!cp.ok)
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    for (const auto& pr : cp.pairs) {
+        TAnsiStrTree t;
+        t.AddIString(pr.upper, &p);
+        t.AddIString(AnsiString("x") + pr.lower + AnsiString("y"), &q);
+        const unsigned lower = CodeOf(pr.lower), upper = CodeOf(pr.upper);
+        for (const AnsiString& other : cp.all) {
+            const unsigned c = CodeOf(other);
+            if (c == lower || c == upper)
+                continue;
+            EXPECT_TRUE(Misses(t, other)) << std::hex << lower << " lets in " << c;
+            EXPECT_TRUE(Misses(t, AnsiString("x") + other + AnsiString("y"))) << std::hex << lower << " lets in " << c;
         }
     }
-    std::setlocale(LC_ALL, "C");
-    // Full-width Latin 2 x 26, Greek 2 x 24, Cyrillic 2 x 33, Roman numerals 2 x 10.
-    EXPECT_EQ(pairs, 52 + 48 + 66 + 20);
+}
+
+// Adding the characters without case forms, before or after the case pairs,
+// neither takes a pair's key nor loses one of their own.
+TEST(AnsiStrTree, CasePairsAndOtherCharactersKeepTheirOwnKeys) {
+    const Cp932Chars& cp = Cp932Chars::Get();
+    if (!cp.ok)
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    std::vector<int> tags(cp.caseless.size() + cp.pairs.size());
+    for (const bool pairsFirst : {true, false}) {
+        TAnsiStrTree t;
+        auto addPairs = [&] {
+            for (size_t i = 0; i < cp.pairs.size(); ++i)
+                t.AddIString(cp.pairs[i].lower, &tags[cp.caseless.size() + i]);
+        };
+        if (pairsFirst)
+            addPairs();
+        for (size_t i = 0; i < cp.caseless.size(); ++i)
+            t.AddIString(cp.caseless[i], &tags[i]);
+        if (!pairsFirst)
+            addPairs();
+        for (size_t i = 0; i < cp.caseless.size(); ++i)
+            EXPECT_TRUE(Finds(t, cp.caseless[i], &tags[i])) << std::hex << CodeOf(cp.caseless[i]) << pairsFirst;
+        for (size_t i = 0; i < cp.pairs.size(); ++i) {
+            EXPECT_TRUE(Finds(t, cp.pairs[i].lower, &tags[cp.caseless.size() + i])) << pairsFirst;
+            EXPECT_TRUE(Finds(t, cp.pairs[i].upper, &tags[cp.caseless.size() + i])) << pairsFirst;
+        }
+    }
+}
+
+// A case-insensitive key over an upper-case path that a plain key already
+// uses keeps that key reachable.
+TEST(AnsiStrTree, APlainUpperCaseKeyIsNotCutOff) {
+    TAnsiStrTree t;
+    t.AddString("A", &p);
+    t.AddIString("a", &q);
+    EXPECT_TRUE(Finds(t, "A", &p));
+    EXPECT_TRUE(Finds(t, "a", &q));
+    const AnsiString one("\x87\x54", 2), smallOne("\xFA\x40", 2);
+    TAnsiStrTree u;
+    u.AddString(one, &p);
+    u.AddIString(smallOne, &q);
+    EXPECT_TRUE(Finds(u, one, &p));
+    EXPECT_TRUE(Finds(u, smallOne, &q));
 }
 
 TEST(StackStream, FixedSizeForgetsTheOldest) {
