@@ -87,6 +87,30 @@ size_t SkipLength(const std::string& from, const unsigned char* p, size_t left) 
     return pair ? 2 : 1;
 }
 
+// UTF-8 input with every invalid sequence (a stray or missing continuation
+// byte, an overlong form, a surrogate, a value beyond U+10FFFF) replaced by
+// "?", as iconv's own refusals are; iconv passes some of them through.
+// Returns false, leaving out untouched, when the input is valid.
+bool CleanUtf8(std::string_view in, std::string& out) {
+    size_t i = 0;
+    bool bad = false;
+    while (i < in.size()) {
+        const size_t at = i;
+        const char32_t cp = NextUtf8CodePoint(in, i);
+        if (cp == 0xFFFD && i == at + 1) {
+            if (!bad) {
+                out.assign(in.substr(0, at));
+                bad = true;
+            }
+            out += '?';
+            i = at + SkipLength("UTF-8", reinterpret_cast<const unsigned char*>(in.data()) + at, in.size() - at);
+        } else if (bad) {
+            out.append(in.substr(at, i - at));
+        }
+    }
+    return bad;
+}
+
 } // namespace
 
 int SystemCodePage() noexcept { return gSystemCodePage.load(); }
@@ -126,6 +150,12 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
     if (bytes.empty())
         return out;
     iconv_t cd = tlsIconv.Get(from, to);
+    std::string cleaned;
+    if (from == "UTF-8" && CleanUtf8(bytes, cleaned)) {
+        if (lossy)
+            *lossy = true;
+        bytes = cleaned;
+    }
     out.resize(bytes.size() * 4 + 16);
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();

@@ -191,5 +191,42 @@ TEST(Codec, LeadBytes) {
     EXPECT_FALSE(IsAnsiLeadByte('A'));
 }
 
+// At the UTF-8 code page every sequence that is not UTF-8 (a surrogate, a
+// value beyond U+10FFFF, an overlong form) is replaced and reported as a
+// loss, in both directions and into other encodings alike.
+TEST(Codec, Utf8CodePageReportsEveryInvalidSequence) {
+    struct Case {
+        const char* bytes;
+        const char* what;
+    } cases[] = {
+        {"a\xF4\x90\x80\x80z", "U+110000"},
+        {"a\xF7\xBF\xBF\xBFz", "U+1FFFFF"},
+        {"a\xED\xA0\x80z", "high surrogate"},
+        {"a\xED\xBF\xBFz", "low surrogate"},
+        {"a\xC0\xAFz", "overlong slash"},
+        {"a\xE0\x80\xAFz", "overlong three bytes"},
+    };
+    const int saved = SystemCodePage();
+    SetSystemCodePage(65001);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool lossy = false;
+        EXPECT_EQ(FromAnsi(AnsiString(c.bytes), &lossy), "a?z");
+        EXPECT_TRUE(lossy);
+        lossy = false;
+        EXPECT_EQ(ToAnsi(c.bytes, &lossy), AnsiString("a?z"));
+        EXPECT_TRUE(lossy);
+        lossy = false;
+        EXPECT_EQ(ConvertEncoding(c.bytes, "UTF-8", "UTF-16LE", &lossy), std::string("a\0?\0z\0", 6));
+        EXPECT_TRUE(lossy);
+    }
+    // Valid text, the largest code point and U+FFFD itself included, passes unchanged.
+    const std::string valid = "a\xF4\x8F\xBF\xBF\xEF\xBF\xBD\xE3\x81\x82";
+    bool lossy = true;
+    EXPECT_EQ(FromAnsi(AnsiString(valid), &lossy), valid);
+    EXPECT_FALSE(lossy);
+    SetSystemCodePage(saved);
+}
+
 } // namespace
 } // namespace kel
