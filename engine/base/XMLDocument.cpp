@@ -3,6 +3,7 @@
 #include "platform/sys/Codec.h"
 #include "engine/base/Stream.h"
 #include "platform/win/SafeFile.h"
+#include "engine/base/internal/XMLEntities.h"
 #include "engine/base/internal/XMLUtil.h"
 
 #include <algorithm>
@@ -27,13 +28,33 @@ struct StringWriter : pugi::xml_writer {
 };
 
 // Value of a pseudo-attribute in declaration text: the first occurrence of
-// the name, then the text between the next quote and the following quote.
+// the name as a whole name (after the start or a blank, before '=' with
+// optional blanks), then the text between the next quote and the following
+// quote. A longer name that contains it (encodingT, xencoding) is not it.
 std::string TakeItem(std::string_view text, std::string_view name, std::string_view def = {}) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     size_t p = text.find(name);
+    for (; p != std::string_view::npos; p = text.find(name, p + 1)) {
+        if (p > 0 && !blank(text[p - 1])) continue;
+        size_t e = p + name.size();
+        while (e < text.size() && blank(text[e])) ++e;
+        if (e < text.size() && text[e] == '=') break;
+    }
     if (p == std::string_view::npos) return std::string(def);
     size_t q = text.find_first_of("'\"", p + name.size());
     if (q == std::string_view::npos) return {};
     size_t e = text.find_first_of("'\"", q + 1);
+    if (e == std::string_view::npos) return {};
+    return std::string(text.substr(q + 1, e - q - 1));
+}
+
+// The quoted text after the first occurrence of a keyword (SYSTEM "uri").
+std::string QuotedAfter(std::string_view text, std::string_view keyword) {
+    size_t p = text.find(keyword);
+    if (p == std::string_view::npos) return {};
+    size_t q = text.find_first_of("'\"", p + keyword.size());
+    if (q == std::string_view::npos) return {};
+    size_t e = text.find(text[q], q + 1);
     if (e == std::string_view::npos) return {};
     return std::string(text.substr(q + 1, e - q - 1));
 }
@@ -118,8 +139,30 @@ std::string Utf8Prefix(std::string_view s, int chars) {
     throw EDOMParseError(message, reason, line, column, src, static_cast<std::int64_t>(offset));
 }
 
+// The parser's reason for a failure, in the system's words.
+const char* ParseReason(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_file_not_found: return "ファイルが見つかりません";
+    case pugi::status_io_error: return "ファイルを読み取れません";
+    case pugi::status_out_of_memory: return "メモリが不足しています";
+    case pugi::status_unrecognized_tag: return "タグを認識できません";
+    case pugi::status_bad_pi: return "処理命令または XML 宣言が正しくありません";
+    case pugi::status_bad_comment: return "コメントが正しくありません";
+    case pugi::status_bad_cdata: return "CDATA セクションが正しくありません";
+    case pugi::status_bad_doctype: return "文書型宣言が正しくありません";
+    case pugi::status_bad_pcdata: return "文字データが正しくありません";
+    case pugi::status_bad_start_element: return "開始タグが正しくありません";
+    case pugi::status_bad_attribute: return "属性が正しくありません";
+    case pugi::status_bad_end_element: return "終了タグが正しくありません";
+    case pugi::status_end_element_mismatch: return "終了タグが開始タグと一致しません";
+    case pugi::status_append_invalid_root: return "この位置にノードを置くことはできません";
+    case pugi::status_no_document_element: return "文書要素がありません";
+    default: return "XML を解析できません";
+    }
+}
+
 [[noreturn]] void ThrowParseError(std::string_view text, const pugi::xml_parse_result& r) {
-    ThrowParseErrorAt(text, r.offset, r.description());
+    ThrowParseErrorAt(text, r.offset, ParseReason(r.status));
 }
 
 // The parser takes a sequence of top-level elements and character data
@@ -129,9 +172,9 @@ void CheckTopLevel(std::string_view text, const pugi::xml_document& doc) {
     bool haveElement = false;
     for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_cdata)
-            ThrowParseErrorAt(text, c.offset_debug(), "Character data outside the document element");
+            ThrowParseErrorAt(text, c.offset_debug(), "文書要素の外に文字データがあります");
         if (c.type() == pugi::node_element) {
-            if (haveElement) ThrowParseErrorAt(text, c.offset_debug(), "More than one document element");
+            if (haveElement) ThrowParseErrorAt(text, c.offset_debug(), "文書要素が二つ以上あります");
             haveElement = true;
         }
     }
@@ -232,6 +275,14 @@ void TXMLDocument::SetActive(bool value) {
 }
 
 void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder) {
+    // The parser knows only the predefined entities: internal entities of the
+    // internal subset are expanded first, and a reference to any other is refused.
+    std::string expanded;
+    try {
+        if (ExpandInternalEntities(text, expanded)) text = expanded;
+    } catch (const EEntityError& e) {
+        ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(e.Offset), e.what());
+    }
     unsigned flags = kBaseParseFlags;
     if (FParseOptions & poPreserveWhiteSpace) flags |= pugi::parse_ws_pcdata;
     pugi::xml_parse_result r = holder->doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
@@ -250,8 +301,8 @@ void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder
     auto convert = [&](std::string_view data, const char* from) {
         try {
             return ConvertEncoding(data, from, "UTF-8");
-        } catch (const EConvertError& e) {
-            throw EXMLDocError(e.what());
+        } catch (const EConvertError&) {
+            throw EXMLDocError(std::string("エンコーディング \"") + from + "\" はサポートされていません");
         }
     };
     // Byte-order marks and the UTF-16/32 forms of "<?" decide first.
@@ -285,7 +336,8 @@ void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder
 void TXMLDocument::LoadData() {
     FDocSource = xdsNone;
     FXMLStrRead = -1;
-    if (FParseOptions & poValidateOnParse) throw ENotSupportedError("検証付きの読み込みはサポートされていません");
+    // Validation is the one parse option this DOM cannot offer.
+    if (FParseOptions & poValidateOnParse) throw EXMLDocError("DOM 実装は IDOMParseOptions をサポートしていません");
     // poResolveExternals is never honoured: no DTD, external entity or URL is read.
     auto holder = std::make_shared<TDomHolder>();
     TXMLDocumentSource source = xdsNone;
@@ -486,7 +538,8 @@ IXMLNodePtr TXMLDocument::CreateNode(std::string_view nameOrData, TNodeType node
         break;
     case ntEntityRef:
     case ntDocFragment:
-        throw ENotSupportedError("このノードタイプは作成できません");
+        // The DOM here holds neither entity references nor fragments.
+        throw EXMLDocError("無効なノードタイプ");
     case ntNotation:
         throw EXMLDocError("IDOMNode が必要です");
     default:
@@ -722,8 +775,7 @@ std::string TXMLDocument::SchemaRef() {
     for (pugi::xml_node c = FDOMDocument->FirstChild(FDOMDocument->doc); c; c = FDOMDocument->NextSibling(c))
         if (c.type() == pugi::node_doctype) {
             std::string_view v = c.value();
-            size_t p = v.find("SYSTEM");
-            if (p != std::string_view::npos) return TakeItem(v.substr(p), "SYSTEM");
+            if (v.find("SYSTEM") != std::string_view::npos) return QuotedAfter(v, "SYSTEM");
             break;
         }
     IXMLNodePtr root = DocumentElement();

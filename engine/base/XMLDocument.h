@@ -2,9 +2,11 @@
 // The XML document: one parsed tree, where its content came from, its
 // options, the XML declaration values, change events and the modified state.
 //
-// Parsing is safe for outside files: no DTD is processed, no external or
-// custom entity is expanded, nothing is fetched from disk or network beyond
-// the one file asked for. Documents in a code page other than UTF-8/16/32
+// Parsing is safe for outside files: of the document type declaration only
+// the internal entities of the internal subset are used (expanded within
+// bounds on nesting and size); external entities are never read and a
+// reference to one, or to an undeclared entity, is a parse error; nothing is
+// fetched from disk or network beyond the one file asked for. Documents in a code page other than UTF-8/16/32
 // (Shift_JIS, EUC-JP, ...) are converted to UTF-8 before parsing; every
 // byte output is UTF-8, with the declaration's encoding rewritten to match.
 #include "engine/base/XMLNode.h"

@@ -183,39 +183,196 @@ TEST(XMLDocument, EncodingDetectionTable) {
     for (const auto& c : cases) EXPECT_EQ(DetectEncoding(c.bytes), c.type);
 }
 
+// A reference to an external entity is refused: nothing is read from
+// outside, and nothing is silently left as literal text either.
 TEST(XMLDocument, ExternalEntitiesAreNeverRead) {
     auto secret = TempPath("secret.txt");
     WriteFile(secret, "TOP-SECRET-CONTENT");
     std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file://" + secret +
                       "\">]>\n<r><v>&xxe;</v><w a=\"&xxe;\"/></r>";
-    auto doc = LoadXMLData(xml);
-    std::string out;
-    doc->SaveToXML(out);
-    EXPECT_EQ(out.find("TOP-SECRET"), std::string::npos);
-    EXPECT_EQ(doc->DocumentElement()->ChildNodes()->Get(0)->Text().find("TOP-SECRET"), std::string::npos);
-    // A parse option asking for externals changes nothing.
-    auto doc2 = TXMLDocument::Create();
-    doc2->SetParseOptions(poResolveExternals);
-    doc2->LoadFromXML(std::string_view(xml));
-    EXPECT_EQ(doc2->DocumentElement()->ChildNodes()->Get(0)->Text().find("TOP-SECRET"), std::string::npos);
+    for (TParseOptions options : {TParseOptions(0), TParseOptions(poResolveExternals)}) {
+        auto doc = TXMLDocument::Create();
+        doc->SetParseOptions(options);
+        try {
+            doc->LoadFromXML(std::string_view(xml));
+            ADD_FAILURE() << "loaded";
+        } catch (const EDOMParseError& e) {
+            EXPECT_NE(e.Reason.find("&xxe;"), std::string::npos) << e.Reason;
+            EXPECT_EQ(std::string(e.what()).find("TOP-SECRET"), std::string::npos);
+            EXPECT_EQ(e.Line, 3);
+        }
+        EXPECT_FALSE(doc->Active());
+    }
+    // Declared but never used, it does no harm.
+    auto unused = LoadXMLData("<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file://" + secret + "\">]><r>x</r>");
+    EXPECT_EQ(unused->DocumentElement()->Text(), "x");
 }
 
-TEST(XMLDocument, EntityBombNeitherExpandsNorHangs) {
-    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n";
-    for (int i = 1; i <= 9; ++i) {
-        xml += "<!ENTITY lol" + std::to_string(i) + " \"";
-        for (int k = 0; k < 10; ++k) xml += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
-        xml += "\">\n";
+// Exponential entities are refused once their expansion passes the bound,
+// long before it would fill memory.
+TEST(XMLDocument, EntityBombIsRefusedQuickly) {
+    struct Case {
+        const char* what;
+        const char* value; // the innermost entity's text
+    } cases[] = {{"laughs", "lol"}, {"empty", ""}};
+    for (const Case& c : cases) {
+        std::string xml = std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"") + c.value + "\">\n";
+        for (int i = 1; i <= 9; ++i) {
+            xml += "<!ENTITY lol" + std::to_string(i) + " \"";
+            for (int k = 0; k < 10; ++k) xml += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+            xml += "\">\n";
+        }
+        xml += "]>\n<lolz a=\"&lol9;\">&lol9;</lolz>";
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_THROW(LoadXMLData(xml), EDOMParseError) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)) << c.what;
     }
-    xml += "]>\n<lolz>&lol9;</lolz>";
-    auto t0 = std::chrono::steady_clock::now();
+}
+
+// Internal entities of the internal subset are expanded as an XML processor
+// expands them, in content and in attribute values; the saved document
+// holds the expanded text and loads again to the same values.
+TEST(XMLDocument, InternalEntitiesAreExpanded) {
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE r [\n"
+        "  <!ENTITY co \"Kel &amp; Co\">\n"
+        "  <!ENTITY full \"&co; Ltd\">\n"
+        "  <!ENTITY el \"<b>x</b>\">\n"
+        "  <!ENTITY q 'say \"hi\"'>\n"
+        "  <!ENTITY amp2 \"&#38;#38;\">\n"
+        "  <!ENTITY co \"second declarations are ignored\">\n"
+        "  <!-- <!ENTITY co \"nor comments\"> -->\n"
+        "]>\n"
+        "<r a=\"&full;\" b=\"&q;\" c='&q;'>&co;|&el;|&amp2;<!-- &co; --><![CDATA[&co;]]><?pi &co;?></r>";
+    auto check = [](const IXMLDocumentPtr& doc) {
+        IXMLNodePtr r = doc->DocumentElement();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(XmlVarToText(r->AttributeValue("a")), "Kel & Co Ltd");
+        EXPECT_EQ(XmlVarToText(r->AttributeValue("b")), "say \"hi\"");
+        EXPECT_EQ(XmlVarToText(r->AttributeValue("c")), "say \"hi\"");
+        IXMLNodeListPtr k = r->ChildNodes();
+        ASSERT_EQ(k->Count(), 6);
+        EXPECT_EQ(k->Get(0)->Text(), "Kel & Co|");
+        EXPECT_EQ(k->Get(1)->NodeName(), "b");
+        EXPECT_EQ(k->Get(1)->Text(), "x");
+        EXPECT_EQ(k->Get(2)->Text(), "|&");
+        EXPECT_EQ(k->Get(3)->Text(), " &co; ");
+        EXPECT_EQ(k->Get(4)->Text(), "&co;");
+        EXPECT_EQ(k->Get(5)->NodeType(), ntProcessingInstr);
+    };
     auto doc = LoadXMLData(xml);
-    std::string out;
-    doc->SaveToXML(out);
-    auto elapsed = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(out.size(), 2 * xml.size());
-    EXPECT_LT(doc->DocumentElement()->Text().size(), 10u);
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    check(doc);
+    std::string saved;
+    doc->SaveToXML(saved);
+    EXPECT_EQ(saved.find("&amp;co;"), std::string::npos);
+    check(LoadXMLData(saved));
+    // The same from Unicode text.
+    auto wide = TXMLDocument::Create();
+    wide->LoadFromXML(Utf8ToUtf16(xml));
+    check(wide);
+}
+
+// What cannot be expanded safely is refused with the reason and the line of
+// the reference, never kept as literal text.
+TEST(XMLDocument, EntitiesThatCannotBeExpandedAreRefused) {
+    struct Case {
+        const char* what;
+        const char* xml;
+        const char* inReason;
+    } cases[] = {
+        {"undeclared", "<r>\n&nope;</r>", "&nope;"},
+        {"undeclared in an attribute", "<r a='&nope;'/>", "&nope;"},
+        {"recursive", "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"x&a;\">]><r>&a;</r>", "&a;"},
+        {"markup in an attribute", "<!DOCTYPE r [<!ENTITY e \"<b/>\">]><r a=\"&e;\"/>", "<"},
+        {"parameter entity in a value", "<!DOCTYPE r [<!ENTITY e \"%p;\">]><r>&e;</r>", ""},
+        {"declared after an unread parameter entity", "<!DOCTYPE r [%p;<!ENTITY e \"x\">]><r>&e;</r>", "&e;"},
+    };
+    for (const Case& c : cases) {
+        try {
+            LoadXMLData(c.xml);
+            ADD_FAILURE() << c.what;
+        } catch (const EDOMParseError& e) {
+            EXPECT_NE(e.Reason.find(c.inReason), std::string::npos) << c.what << ": " << e.Reason;
+        }
+    }
+    try {
+        LoadXMLData("<r>\n&nope;</r>");
+    } catch (const EDOMParseError& e) {
+        EXPECT_EQ(e.Line, 2);
+        EXPECT_EQ(e.LinePos, 1);
+    }
+    // Predefined entities, character references and a bare ampersand are the parser's.
+    auto doc = LoadXMLData("<r a='&lt;&#x41;'>&amp;&gt;&#66;</r>");
+    EXPECT_EQ(XmlVarToText(doc->DocumentElement()->AttributeValue("a")), "<A");
+    EXPECT_EQ(doc->DocumentElement()->Text(), "&>B");
+}
+
+// The declaration's pseudo-attributes are matched by whole names: a longer
+// attribute name holding "encoding" is not the encoding, so what the layer
+// saved loads again.
+TEST(XMLDocument, DeclarationItemsAreWholeNames) {
+    for (const char* decl : {"<?xml version=\"1.0\" encodingT=\"bogus\"?>", "<?xml version=\"1.0\" xencoding=\"bogus\"?>"}) {
+        const std::string xml = std::string(decl) + "<r>\xE8\xB7\xAF</r>";
+        auto doc = LoadXMLData(xml);
+        EXPECT_EQ(doc->DocumentElement()->Text(), "\xE8\xB7\xAF") << decl;
+        EXPECT_EQ(doc->Encoding(), "") << decl;
+        auto wide = TXMLDocument::Create();
+        wide->LoadFromXML(Utf8ToUtf16(xml));
+        std::string saved;
+        wide->SaveToXML(saved);
+        EXPECT_EQ(LoadXMLData(saved)->DocumentElement()->Text(), "\xE8\xB7\xAF") << decl;
+    }
+    // Blanks around '=' still name the encoding.
+    const std::string sjis = "<?xml version=\"1.0\" encoding = 'Shift_JIS'?><r>\x98\x48</r>";
+    EXPECT_EQ(LoadXMLData(sjis)->DocumentElement()->Text(), "\xE8\xB7\xAF");
+}
+
+// The layer's failures speak the system's words: parse errors give their
+// reason in Japanese, validation asked of this DOM and node kinds it cannot
+// hold raise the system's messages.
+TEST(XMLDocument, MessagesAreTheSystems) {
+    struct Case {
+        const char* xml;
+        const char* reason;
+    } cases[] = {
+        {"<r><a></b></r>", "終了タグが開始タグと一致しません"},
+        {"<r a=1/>", "属性が正しくありません"},
+        {"<r><!-- x </r>", "コメントが正しくありません"},
+        {"", "文書要素がありません"},
+        {"<a/><b/>", "文書要素が二つ以上あります"},
+    };
+    for (const Case& c : cases) {
+        try {
+            LoadXMLData(c.xml);
+            ADD_FAILURE() << c.xml;
+        } catch (const EDOMParseError& e) {
+            EXPECT_EQ(e.Reason.rfind(c.reason, 0), 0u) << c.xml << ": " << e.Reason;
+        }
+    }
+    auto doc = TXMLDocument::Create();
+    doc->SetParseOptions(poValidateOnParse);
+    try {
+        doc->LoadFromXML(std::string_view("<r/>"));
+        ADD_FAILURE();
+    } catch (const EXMLDocError& e) {
+        EXPECT_STREQ(e.what(), "DOM 実装は IDOMParseOptions をサポートしていません");
+    }
+    auto empty = CreateEmptyXMLDocument();
+    for (TNodeType t : {ntEntityRef, ntDocFragment}) {
+        try {
+            empty->CreateNode("x", t);
+            ADD_FAILURE() << t;
+        } catch (const EXMLDocError& e) {
+            EXPECT_STREQ(e.what(), "無効なノードタイプ");
+        }
+    }
+    try {
+        LoadXMLData("<?xml version=\"1.0\" encoding=\"no-such-code\"?><r/>");
+        ADD_FAILURE();
+    } catch (const EXMLDocError& e) {
+        EXPECT_NE(std::string(e.what()).find("サポートされていません"), std::string::npos) << e.what();
+    }
 }
 
 TEST(XMLDocument, FileStreamAndLinesRoundTrip) {
@@ -394,6 +551,42 @@ TEST(XMLDocumentFuzz, TruncationAndMutation) {
             case 0: m[pos] = static_cast<char>(rng() & 0xFF); break;
             case 1: m.erase(pos, 1); break;
             default: m.insert(pos, 1, "<>&\"'=/!?:;\xE3\x81"[rng() % 14]); break;
+            }
+        }
+        exercise(m);
+    }
+}
+
+// Truncation at every offset and seeded mutations of a document with an
+// internal subset: each load succeeds or raises a clean error, and what was
+// loaded saves to bytes that load again to the same document.
+TEST(XMLDocumentFuzz, EntityDocumentsTruncatedAndMutated) {
+    const std::string base =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY a \"x&amp;y\"><!ENTITY b '&a;<i q=\"&a;\"/>&#x42;'>"
+        "<!ATTLIST r k CDATA #IMPLIED><!-- &a; -->]>\n<r k=\"&a;'\">&b;&a;<![CDATA[&b;]]></r>";
+    auto exercise = [](const std::string& bytes) {
+        std::string out;
+        try {
+            LoadXMLData(bytes)->SaveToXML(out);
+        } catch (const EKelError&) {
+            return;
+        }
+        if (out.empty()) return;
+        std::string again;
+        EXPECT_NO_THROW(LoadXMLData(out)->SaveToXML(again)) << bytes;
+        EXPECT_EQ(again, out) << bytes;
+    };
+    for (size_t n = 0; n <= base.size(); ++n) exercise(base.substr(0, n));
+    std::mt19937 rng(20261227);
+    for (int iter = 0; iter < 3000; ++iter) {
+        std::string m = base;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t pos = rng() % m.size();
+            switch (rng() % 3) {
+            case 0: m[pos] = static_cast<char>(rng() & 0xFF); break;
+            case 1: m.erase(pos, 1); break;
+            default: m.insert(pos, 1, "<>&\"'=%;#[]!"[rng() % 12]); break;
             }
         }
         exercise(m);
