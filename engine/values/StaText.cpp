@@ -1040,17 +1040,21 @@ std::string SyuStaToStr(const TSyuStaNotation* syu, double value, int N, bool tr
     return t;
 }
 
-double SyuTextToSta(const TSyuStaNotation* syu, const AnsiString& text) {
+std::optional<double> SyuTextToStaChecked(const TSyuStaNotation* syu, const AnsiString& text) {
     double v = 0;
     if (!syu || syu->Pitch <= 0) {
         if (!TextToFloatHalfWidth(text, v))
-            v = 0;
+            return std::nullopt;
         return v;
     }
     const auto minus = static_cast<TStaMinus>((syu->Minus & 0xFF) > 2 ? 0 : (syu->Minus & 0xFF));
     if (!TextToSta(v, syu->Pitch, minus, syu->Breaks, text))
-        return 0;
+        return std::nullopt;
     return v;
+}
+
+double SyuTextToSta(const TSyuStaNotation* syu, const AnsiString& text) {
+    return SyuTextToStaChecked(syu, text).value_or(0.0);
 }
 
 // ---------------------------------------------------------------------------

@@ -159,14 +159,23 @@ std::string SyuStaToStr(const Syu* syu, double value, int N, bool trim = false, 
     const TSyuStaNotation n = SyuStaNotation(*syu);
     return SyuStaToStr(&n, value, N, trim, plus);
 }
-// 0 when the text cannot be read.
+// The station a text gives in the notation (a plain number without a
+// notation or with a pitch of 0 or less); nothing when the text cannot be
+// read. 0 is a valid station, so the engine's own code reads stations
+// through this form and reports an unreadable one.
+std::optional<double> SyuTextToStaChecked(const TSyuStaNotation* syu, const AnsiString& text);
+template <class Syu>
+std::optional<double> SyuTextToStaChecked(const Syu* syu, const AnsiString& text) {
+    if (!syu)
+        return SyuTextToStaChecked(static_cast<const TSyuStaNotation*>(nullptr), text);
+    const TSyuStaNotation n = SyuStaNotation(*syu);
+    return SyuTextToStaChecked(&n, text);
+}
+// The same with 0 for a text that cannot be read, for the callers that rely on it.
 double SyuTextToSta(const TSyuStaNotation* syu, const AnsiString& text);
 template <class Syu>
 double SyuTextToSta(const Syu* syu, const AnsiString& text) {
-    if (!syu)
-        return SyuTextToSta(static_cast<const TSyuStaNotation*>(nullptr), text);
-    const TSyuStaNotation n = SyuStaNotation(*syu);
-    return SyuTextToSta(&n, text);
+    return SyuTextToStaChecked(syu, text).value_or(0.0);
 }
 
 // ---------------------------------------------------------------------------

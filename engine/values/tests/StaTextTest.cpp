@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <clocale>
 #include <cmath>
 #include <numbers>
@@ -503,6 +505,31 @@ TEST(StationTexts, AlignmentRecordForms) {
     EXPECT_EQ(SyuStaToStr(&syu, 120.0, 2, false, false), "120.00");
     EXPECT_DOUBLE_EQ(SyuTextToSta(&syu, AnsiString("8+10")), 0);
     EXPECT_EQ(SyuStaToStr(static_cast<FakeSyu*>(nullptr), 1.5, 3, true, false), "1.5");
+}
+
+// The checked form tells an unreadable text from the station 0.
+TEST(StationTexts, CheckedAlignmentRecordForm) {
+    FakeSyu syu;
+    struct Case {
+        int32_t pitch;
+        const char* text;
+        std::optional<double> station;
+    } cases[] = {
+        {20, "8+10", 170.0}, {20, "0+00", 0.0}, {20, "0", 0.0},     {20, "junk", std::nullopt},
+        {20, "", std::nullopt}, {0, "0", 0.0},  {0, "12.5", 12.5}, {0, "8+10", std::nullopt},
+        {0, "x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        syu.sokpit = c.pitch;
+        const std::optional<double> got = SyuTextToStaChecked(&syu, AnsiString(c.text));
+        ASSERT_EQ(got.has_value(), c.station.has_value()) << c.pitch << " " << c.text;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.station) << c.pitch << " " << c.text;
+        }
+        EXPECT_DOUBLE_EQ(SyuTextToSta(&syu, AnsiString(c.text)), c.station.value_or(0.0));
+    }
+    EXPECT_FALSE(SyuTextToStaChecked(static_cast<FakeSyu*>(nullptr), AnsiString("junk")));
+    EXPECT_EQ(SyuTextToStaChecked(static_cast<FakeSyu*>(nullptr), AnsiString("0")), 0.0);
 }
 
 TEST(StationTexts, TrimmedKilometrePosts) {
