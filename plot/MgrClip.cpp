@@ -20,22 +20,28 @@ int OutCode(const TGdiRect& r, std::int64_t x, std::int64_t y) noexcept {
     return c;
 }
 
-// Moves the end (x, y) onto an edge of its outcode, the reference point
-// (rx, ry) and the unclipped deltas giving the line. Returns the bit of the
-// edge used (shifted by shift), 0 when no edge accepts.
+// Moves the end (x, y) onto an edge of its outcode along the line of the
+// unclipped deltas, through the reference point (rx, ry) for the first edge
+// tried and through the end as last moved for each edge after it. Every
+// accepted edge moves the end (a later one overriding an earlier one) and
+// records its bit (shifted by shift), so an end moved onto a corner carries
+// both edges' bits. Returns the bits, 0 when no edge accepts.
 int ClipEnd(const TGdiRect& r, int code, std::int32_t& x, std::int32_t& y, std::int32_t rx, std::int32_t ry,
             double dx, double dy, int shift) noexcept {
     int bits = 0;
     std::int32_t nx = x, ny = y;
+    double refX = rx, refY = ry;
     if (dx != 0) {
         for (int edge : {1, 2}) {
             if (!(code & edge)) continue;
             const double ex = edge == 1 ? r.left : r.right;
-            const double v = std::floor(dy / dx * (ex - rx) + ry + 0.5);
+            const double v = std::floor(dy / dx * (ex - refX) + refY + 0.5);
             if (v >= r.top && v <= r.bottom) {
                 nx = static_cast<std::int32_t>(ex);
                 ny = static_cast<std::int32_t>(v);
-                bits = edge;
+                refX = nx;
+                refY = ny;
+                bits |= edge;
             }
         }
     }
@@ -43,11 +49,13 @@ int ClipEnd(const TGdiRect& r, int code, std::int32_t& x, std::int32_t& y, std::
         for (int edge : {4, 8}) {
             if (!(code & edge)) continue;
             const double ey = edge == 4 ? r.top : r.bottom;
-            const double v = std::floor(dx / dy * (ey - ry) + rx + 0.5);
+            const double v = std::floor(dx / dy * (ey - refY) + refX + 0.5);
             if (v >= r.left && v <= r.right) {
                 nx = static_cast<std::int32_t>(v);
                 ny = static_cast<std::int32_t>(ey);
-                bits = edge;
+                refX = nx;
+                refY = ny;
+                bits |= edge;
             }
         }
     }

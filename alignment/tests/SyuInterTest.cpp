@@ -212,14 +212,13 @@ TEST(InterTest, IdenticalPiecesAreSkippedNotReportedEverywhere) {
     std::int32_t n = 0;
     double sa[64], sb[64];
     std::int32_t rc = orvInter(&a.syu, &h.blk, r, &a.syu, nullptr, r, &n, sa, sb);
-    // Identical pieces are skipped, so at most the joint of the two
-    // elements, where neighbouring pieces meet, can be reported.
-    EXPECT_TRUE(rc == 0 || rc == 3009);
-    EXPECT_LE(n, 1);
-    for (int i = 0; i < n; ++i) {
-        EXPECT_NEAR(sa[i], 100, 1e-6);
-        EXPECT_NEAR(sb[i], 100, 1e-6);
-    }
+    // Identical pieces are skipped; the straight of one and the arc of the
+    // other touch at their common joint (the straight is the arc's tangent
+    // there), which is reported once, after merging.
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(sa[0], 100, 1e-6);
+    EXPECT_NEAR(sb[0], 100, 1e-6);
 }
 
 } // namespace

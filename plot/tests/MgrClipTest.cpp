@@ -32,7 +32,12 @@ TEST_F(ClipTest, SegmentCases) {
     } cases[] = {
         {{10, 10, 90, 90}, 0x100, {10, 10, 90, 90}},       // inside
         {{-50, 10, -10, 90}, 0, {-50, 10, -10, 90}},      // left of the rectangle
-        {{-10, -10, 110, 110}, 0x4 | 0x80, {0, 0, 100, 100}}, // corner to corner: the later edge wins
+        // Corner to corner: each end lies on two edges and carries both bits.
+        {{-10, -10, 110, 110}, 0x1 | 0x4 | 0x20 | 0x80, {0, 0, 100, 100}},
+        // Beyond left and top: the left edge moves the end to (0, 0), and
+        // the top edge is then tried from there, not from the outside end
+        // (which would give (7, 0)).
+        {{-12, -1, 7, 0}, 0x1 | 0x4, {0, 0, 7, 0}},
         {{50, -50, 50, 150}, 0x4 | 0x80, {50, 0, 50, 100}}, // vertical through
         {{-20, 50, 50, 50}, 0x1, {0, 50, 50, 50}},          // only the first end moves
         {{50, 50, 50, 200}, 0x80, {50, 50, 50, 100}},       // only the second end moves
