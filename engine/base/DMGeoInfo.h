@@ -29,8 +29,9 @@ struct TDMGeoInfo {
     // The six lines of a world file for an image of width x height pixels
     // covering the sheet. A width or height of 0 or less raises ERangeError.
     void MakeWorldFile(std::vector<std::string>& list, int32_t width, int32_t height) const;
-    // MakeWorldFile saved as the file (temporary file renamed over it);
-    // EFCreateError when it cannot be written.
+    // MakeWorldFile saved as the file through the safe saver
+    // (platform/win/SafeFile.h); EFCreateError or EWriteError when it cannot
+    // be written, the previous file kept.
     void SaveWorldFile(const std::string& fileName, int32_t width, int32_t height) const;
 };
 
