@@ -10,14 +10,16 @@ namespace kel::xmlutil {
 
 namespace {
 
-bool IsSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Name characters of XML, with every byte of a multi-byte UTF-8 character
 // taken as one (the parser checks names in detail).
 bool IsNameChar(char c) noexcept {
     const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == ':' || c == '-' || c == '.';
+    return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == ':' || c == '-' || c == '.';
 }
 
 bool IsPredefined(std::string_view name) noexcept {
@@ -217,8 +219,8 @@ private:
                 }
                 std::uint32_t cp = 0;
                 const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), cp, base);
-                if (digits.empty() || res.ec != std::errc() || res.ptr != digits.data() + digits.size() || cp == 0 ||
-                    cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                if (digits.empty() || res.ec != std::errc() || res.ptr != digits.data() + digits.size() ||
+                    cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
                     Fail(at + i, "文字参照が正しくありません");
                 AppendUtf8CodePoint(r, cp);
                 i = semi + 1;

@@ -60,7 +60,8 @@ TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
     struct stat st {};
     const bool exists = ::stat(target_.c_str(), &st) == 0;
     const mode_t createMode = exists ? 0600 : newFileMode_;
-    const std::string folder = target_.find('/') == std::string::npos ? std::string() : FolderOf(target_) + "/";
+    const std::string folder =
+        target_.find('/') == std::string::npos ? std::string() : FolderOf(target_) + "/";
     // The name part is shortened so that the temporary's name stays within
     // the file system's limit.
     std::string base = ExtractFileName(target_);
@@ -79,7 +80,9 @@ TSafeFileWriter::TSafeFileWriter(std::string target, mode_t newFileMode)
     throw EFCreateError("Cannot create file \"" + target_ + "\": " + std::strerror(err));
 }
 
-TSafeFileWriter::~TSafeFileWriter() { Discard(); }
+TSafeFileWriter::~TSafeFileWriter() {
+    Discard();
+}
 
 void TSafeFileWriter::Discard() noexcept {
     if (fd_ >= 0) {

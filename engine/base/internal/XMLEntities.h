@@ -13,7 +13,8 @@ namespace kel::xmlutil {
 // offset in the text of the reference or declaration at fault.
 class EEntityError : public std::runtime_error {
 public:
-    EEntityError(std::size_t offset, const std::string& reason) : std::runtime_error(reason), Offset(offset) {}
+    EEntityError(std::size_t offset, const std::string& reason)
+        : std::runtime_error(reason), Offset(offset) {}
     std::size_t Offset;
 };
 

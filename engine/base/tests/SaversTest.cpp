@@ -33,7 +33,9 @@ std::string Read(const std::string& p) {
     return ss.str();
 }
 
-void Write(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+void Write(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
 
 struct SaverCase {
     const char* name;
@@ -76,8 +78,8 @@ TEST(Savers, PlantedLinksBesideTheTargetAreNeverFollowed) {
         Write(victim, "precious");
         const std::string target = dir + "/target.dat";
         // Names a temporary could be given from the target and the process.
-        for (const std::string& n : {target + ".tmp" + pid, target + ".tmp~" + pid, target + ".~" + pid + ".tmp",
-                                     target + ".tmp", target + "~"})
+        for (const std::string& n : {target + ".tmp" + pid, target + ".tmp~" + pid,
+                                     target + ".~" + pid + ".tmp", target + ".tmp", target + "~"})
             ASSERT_EQ(::symlink(victim.c_str(), n.c_str()), 0);
         c.save(target);
         EXPECT_EQ(Read(victim), "precious");

@@ -28,7 +28,9 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    void Write(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    void Write(const std::string& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
     std::set<std::string> Entries() {
         std::set<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_))
@@ -85,7 +87,7 @@ TEST_F(SafeFileTest, FailuresKeepTheTargetAndRemoveTheTemporary) {
         w.Write("partial", 7);
         EXPECT_TRUE(fs::exists(w.TempName()));
         EXPECT_EQ(w.TempName().rfind(dir_ + "/", 0), 0u); // beside the target
-    } // dropped without Commit
+    }                                                     // dropped without Commit
     EXPECT_EQ(Read(target), "before");
     EXPECT_EQ(Entries(), (std::set<std::string>{"t.bin"}));
 
