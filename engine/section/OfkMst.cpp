@@ -61,7 +61,7 @@ void ResizeSide(TTeskOFK_MST_DATA& d, int count) {
     d.nl = count;
 }
 
-void ReadSide(TStream& S, TTeskOFK_MST_DATA& d) {
+void ReadSide(TStream& S, TTeskOFK_MST_DATA& d, bool trimNames) {
     int32_t nl = 0;
     ReadValue(S, nl);
     if (nl < 0)
@@ -77,7 +77,8 @@ void ReadSide(TStream& S, TTeskOFK_MST_DATA& d) {
     S.ReadBuffer(d.Name, int64_t{nl} * kOfkNameCell);
     S.ReadBuffer(d.dd, int64_t{nl} * 8);
     S.ReadBuffer(d.mh, int64_t{nl} * 8);
-    TrimSjisNames20(nl, d.Name);
+    if (trimNames)
+        TrimSjisNames20(nl, d.Name);
 }
 
 void WriteSide(TStream& S, const TTeskOFK_MST_DATA& d) {
@@ -121,6 +122,22 @@ std::uint8_t SwapLevelBits(std::uint8_t h) {
 }
 
 } // namespace
+
+void ReadMstBlock(TStream& S, TTeskOFK_MST_BLOCK& b, bool trimNames) {
+    S.ReadBuffer(b.DanName, sizeof b.DanName);
+    double cl = 0;
+    ReadValue(S, cl);
+    b.cl = cl;
+    ReadSide(S, b.DATA[0], trimNames);
+    ReadSide(S, b.DATA[1], trimNames);
+}
+
+void WriteMstBlock(TStream& S, const TTeskOFK_MST_BLOCK& b) {
+    S.WriteBuffer(b.DanName, sizeof b.DanName);
+    WriteValue(S, b.cl);
+    WriteSide(S, b.DATA[0]);
+    WriteSide(S, b.DATA[1]);
+}
 
 // --- companions ---
 
@@ -279,6 +296,11 @@ TOfkMstData::TOfkMstData() {
     StrPLCopyAnsi(Fcomment, sizeof Fcomment, kOfkMstHeader, 39);
 }
 
+TOfkMstData::TOfkMstData(TOfkMstData&& other) noexcept : FBLOCK(std::move(other.FBLOCK)) {
+    std::memcpy(Fcomment, other.Fcomment, sizeof Fcomment);
+    other.FBLOCK.clear();
+}
+
 TOfkMstData::~TOfkMstData() { SetBlockCount(0); }
 
 std::string TOfkMstData::GetDefaultFilename() { return GetMasterFolder() + "TeskOFK.MST"; }
@@ -320,11 +342,7 @@ void TOfkMstData::SaveToStream(TStream& Stream) {
             if (CheckHata(i))
                 InitHata(i, true);
         }
-        const TTeskOFK_MST_BLOCK& b = FBLOCK[static_cast<size_t>(i)];
-        Stream.WriteBuffer(b.DanName, sizeof b.DanName);
-        WriteValue(Stream, b.cl);
-        WriteSide(Stream, b.DATA[0]);
-        WriteSide(Stream, b.DATA[1]);
+        WriteMstBlock(Stream, FBLOCK[static_cast<size_t>(i)]);
     }
 }
 
@@ -339,13 +357,7 @@ void TOfkMstData::LoadFromStream(TStream& Stream) {
         throw EReadError("横断幅員マスター: ブロック数がデータの大きさを超えています");
     fresh.SetBlockCount(count);
     for (int i = 0; i < count; ++i) {
-        TTeskOFK_MST_BLOCK& b = fresh.FBLOCK[static_cast<size_t>(i)];
-        Stream.ReadBuffer(b.DanName, sizeof b.DanName);
-        double cl = 0;
-        ReadValue(Stream, cl);
-        b.cl = cl;
-        ReadSide(Stream, b.DATA[0]);
-        ReadSide(Stream, b.DATA[1]);
+        ReadMstBlock(Stream, fresh.FBLOCK[static_cast<size_t>(i)], true);
         fresh.InitHata(i, false);
     }
     std::memcpy(Fcomment, fresh.Fcomment, sizeof Fcomment);

@@ -47,6 +47,12 @@ void ReverseSta(TTeskOFK_MST_BLOCK& block, double ssta, double esta);
 // none), in mode 1 or 2 turned into a width-line number from the left edge.
 int SY_SERCH_HeiNO(const TTeskOFK_MST_BLOCK& block, int lr, int nMode, const std::vector<int>& fkFlgs);
 
+// One block in the file layout (name cell, cl, per side the count and its
+// four arrays). Reading checks every count against the bytes left; trimNames
+// mends the name cells as the master file reader does.
+void ReadMstBlock(TStream& S, TTeskOFK_MST_BLOCK& block, bool trimNames);
+void WriteMstBlock(TStream& S, const TTeskOFK_MST_BLOCK& block);
+
 // Kind names ("車線", ...); unknown codes are "その他".
 std::string GetFkTypeName(int code);
 // Kind code of a name (trimmed); anything unknown gives 240.
@@ -65,6 +71,7 @@ public:
     virtual ~TOfkMstData();
     TOfkMstData(const TOfkMstData&) = delete;
     TOfkMstData& operator=(const TOfkMstData&) = delete;
+    TOfkMstData(TOfkMstData&& other) noexcept;
 
     static std::string GetDefaultFilename();
 
