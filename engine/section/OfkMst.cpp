@@ -301,6 +301,15 @@ TOfkMstData::TOfkMstData(TOfkMstData&& other) noexcept : FBLOCK(std::move(other.
     other.FBLOCK.clear();
 }
 
+TOfkMstData& TOfkMstData::operator=(TOfkMstData&& other) noexcept {
+    if (this != &other) {
+        SetBlockCount(0);
+        FBLOCK.swap(other.FBLOCK);
+        std::memcpy(Fcomment, other.Fcomment, sizeof Fcomment);
+    }
+    return *this;
+}
+
 TOfkMstData::~TOfkMstData() { SetBlockCount(0); }
 
 std::string TOfkMstData::GetDefaultFilename() { return GetMasterFolder() + "TeskOFK.MST"; }

@@ -72,6 +72,7 @@ public:
     TOfkMstData(const TOfkMstData&) = delete;
     TOfkMstData& operator=(const TOfkMstData&) = delete;
     TOfkMstData(TOfkMstData&& other) noexcept;
+    TOfkMstData& operator=(TOfkMstData&& other) noexcept;
 
     static std::string GetDefaultFilename();
 

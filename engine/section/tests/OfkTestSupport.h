@@ -31,12 +31,17 @@ inline TOfkMstData MakeMaster(std::initializer_list<Comp> left, std::initializer
     m.SetNames(0, name);
     m.SetFK_Counts(0, 0, static_cast<int>(left.size()));
     m.SetFK_Counts(0, 1, static_cast<int>(right.size()));
+    // Components are named L1, L2, ... and R1, R2, ... from the centre.
     int k = 0;
-    for (const Comp& c : left)
-        m.SETFK_DATA(0, 0, k++, c.kind, "L" + std::to_string(k), c.dd, 0);
+    for (const Comp& c : left) {
+        m.SETFK_DATA(0, 0, k, c.kind, "L" + std::to_string(k + 1), c.dd, 0);
+        ++k;
+    }
     k = 0;
-    for (const Comp& c : right)
-        m.SETFK_DATA(0, 1, k++, c.kind, "R" + std::to_string(k), c.dd, 0);
+    for (const Comp& c : right) {
+        m.SETFK_DATA(0, 1, k, c.kind, "R" + std::to_string(k + 1), c.dd, 0);
+        ++k;
+    }
     m.InitHata(0, true);
     return m;
 }
