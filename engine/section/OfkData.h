@@ -204,6 +204,7 @@ public:
                                               double Epsilon = 1e-7) const;
     void Clear() { SetBlockCount(0); }
     void AssignTo(TOfkData& Dest) const;
+    void Assign(const TOfkData& Source) { Source.AssignTo(*this); }
     void EnsureAreaRows();
 
     // --- interpolation and split ---

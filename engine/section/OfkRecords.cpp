@@ -544,6 +544,29 @@ int OfkBlockAreaIndex(double station, const TTeskOFK_BLOCK& block) {
     return lo;
 }
 
+void OfkAreaStaRange(const TTeskSYU& Syu, const TTeskOFK_BLOCK& block, int AreaIdx, double range[2]) {
+    const double ssta = Syu.ssta, esta = Syu.esta;
+    const int n = block.AREA ? block.nn : 0;
+    double s = (AreaIdx <= 0 || AreaIdx >= n) ? ssta : block.AREA[AreaIdx].sta;
+    double e = (AreaIdx + 1 < n && AreaIdx >= 0) ? block.AREA[AreaIdx + 1].sta : esta;
+    range[0] = std::clamp(s, std::min(ssta, esta), std::max(ssta, esta));
+    range[1] = std::clamp(e, std::min(ssta, esta), std::max(ssta, esta));
+}
+
+void FkIndexToSide(const TTeskOFK_MST_BLOCK& block, int breakIndex, int& side, int& index) {
+    const int L = std::max(block.DATA[0].nl, 0);
+    if (breakIndex == L) {
+        side = -1;
+        index = 0;
+    } else if (breakIndex < L) {
+        side = 0;
+        index = L - breakIndex - 1;
+    } else {
+        side = 1;
+        index = breakIndex - L - 1;
+    }
+}
+
 // --- queries ---
 
 int GetAreaNo(const TTeskOFK_BLOCK& block, double Sta) {

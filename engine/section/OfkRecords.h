@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/roaddata/TeskOfk.h"
+#include "engine/roaddata/TeskSyu.h"
 
 namespace kel {
 
@@ -82,6 +83,20 @@ void SaveToStream(const TTeskOFK_BLOCK& block, TStream& S);
 bool TeskOFK_Free(TTeskOFK*& P);
 // The area of a block that holds a station; -1 for a block without areas.
 int OfkBlockAreaIndex(double station, const TTeskOFK_BLOCK& block);
+
+// The station range of width area AreaIdx on an alignment: from the area's
+// start (the alignment's start for area 0) to the next area's start (the
+// alignment's end for the last area), both clamped to the alignment.
+void OfkAreaStaRange(const TTeskSYU& Syu, const TTeskOFK_BLOCK& block, int AreaIdx, double range[2]);
+inline void GetAreaStaRange(const TTeskSYU& Syu, const TTeskOFK_BLOCK& block, int AreaIdx, double range[2]) {
+    OfkAreaStaRange(Syu, block, AreaIdx, range);
+}
+inline void AreaStaRange(const TTeskSYU& Syu, const TTeskOFK_BLOCK& block, int AreaIdx, double range[2]) {
+    OfkAreaStaRange(Syu, block, AreaIdx, range);
+}
+// A break index of a section (0 at the left edge, L at the centre) as a side
+// (-1 at the centre) and the component index on it.
+void FkIndexToSide(const TTeskOFK_MST_BLOCK& block, int breakIndex, int& side, int& index);
 
 // --- queries ---
 int GetAreaNo(const TTeskOFK_BLOCK& block, double Sta);

@@ -149,6 +149,35 @@ TEST_F(OfkBlockQueries, AreaOfAStation) {
     EXPECT_EQ(OfkBlockAreaIndex(5, none), -1);
 }
 
+TEST_F(OfkBlockQueries, AreaRangesOnAnAlignmentAndBreakIndexes) {
+    TTeskSYU syu{};
+    syu.ssta = 20;
+    syu.esta = 180;
+    const struct {
+        int area;
+        double s, e;
+    } cases[] = {{0, 20, 100}, {1, 100, 180}, {2, 180, 180}};
+    for (const auto& c : cases) {
+        double r[2];
+        OfkAreaStaRange(syu, *d.GetBlocks(0), c.area, r);
+        EXPECT_DOUBLE_EQ(r[0], c.s) << c.area;
+        EXPECT_DOUBLE_EQ(r[1], c.e) << c.area;
+    }
+    TTeskOFK_MST_BLOCK m{};
+    m.DATA[0].nl = 3;
+    m.DATA[1].nl = 2;
+    int side = 9, index = 9;
+    FkIndexToSide(m, 3, side, index);
+    EXPECT_EQ(side, -1);
+    EXPECT_EQ(index, 0);
+    FkIndexToSide(m, 0, side, index);
+    EXPECT_EQ(side, 0);
+    EXPECT_EQ(index, 2);
+    FkIndexToSide(m, 5, side, index);
+    EXPECT_EQ(side, 1);
+    EXPECT_EQ(index, 1);
+}
+
 TEST_F(OfkBlockQueries, ReverseBlockStations) {
     d.SetAreaCounts(0, 2);
     TOfkMstData m = MakeMaster({{AWRTP_SY, 3}}, {{AWRTP_SY, 3}, {AWRTP_RO, 1}});
