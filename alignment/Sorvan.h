@@ -22,7 +22,7 @@
 #include "platform/sys/KelExport.h"
 #include "engine/roaddata/TeskHei.h"
 #include "engine/roaddata/TeskJsf.h"
-#include "engine/section/TeskOfk.h"
+#include "engine/roaddata/TeskOfk.h"
 #include "platform/mathul/Mathul.h"
 
 extern "C" {

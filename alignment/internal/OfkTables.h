@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "alignment/internal/SyuFrame.h"
-#include "engine/section/TeskOfk.h"
+#include "engine/roaddata/TeskOfk.h"
 
 namespace kel::sorvan {
 

@@ -2,4 +2,5 @@
 // checks their sizes once for the whole build.
 #include "engine/roaddata/TeskHei.h"
 #include "engine/roaddata/TeskJsf.h"
+#include "engine/roaddata/TeskOfk.h"
 #include "engine/roaddata/TeskOfkMst.h"

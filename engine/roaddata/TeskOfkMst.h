@@ -6,6 +6,10 @@
 
 namespace kel {
 
+// The most components one side of a section holds: the alignment library
+// and the route caches fill arrays of this size.
+constexpr std::int32_t kOfkMaxComponents = 100;
+
 // Component kinds (AWRTP).
 constexpr std::int32_t AWRTP_CT = 1;    // 中央帯 (median)
 constexpr std::int32_t AWRTP_SY = 16;   // 車線 (lane)

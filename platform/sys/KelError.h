@@ -59,6 +59,11 @@ class EListError : public EKelError {
 public:
     using EKelError::EKelError;
 };
+// The silent abort: ends an operation without a message to the user.
+class EAbort : public EKelError {
+public:
+    EAbort() : EKelError("Operation aborted") {}
+};
 // An operation this build does not provide.
 class ENotSupportedError : public EKelError {
 public:

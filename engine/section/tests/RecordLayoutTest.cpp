@@ -17,7 +17,7 @@
 #include "engine/roaddata/TeskHei.h"
 #include "engine/roaddata/TeskJsf.h"
 #include "engine/roaddata/TeskOfkMst.h"
-#include "engine/section/TeskOfk.h"
+#include "engine/roaddata/TeskOfk.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kel {

@@ -95,6 +95,21 @@ struct TTeskOFK_BLOCK {
 };
 static_assert(sizeof(TTeskOFK_BLOCK) == 52);
 
+// The root of a route's width data: bnn blocks (named alternatives).
+struct TTeskOFK {
+    std::int32_t bnn;
+    TTeskOFK_BLOCK* BLOCK;
+};
+static_assert(sizeof(TTeskOFK) == 12);
+
+// One stored extension item of a block: an identifier and its payload.
+struct TWRDataRec {
+    std::int32_t nSize;    // payload bytes
+    std::uint32_t nID;     // the item class's identifier
+    std::uint8_t* lpData;  // nSize bytes
+};
+static_assert(sizeof(TWRDataRec) == 16);
+
 #pragma pack(pop)
 
 } // namespace kel

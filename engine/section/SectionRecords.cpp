@@ -1,3 +1,0 @@
-// The record headers of this module are layout only; compiling them here
-// checks their sizes once for the whole build.
-#include "engine/section/TeskOfk.h"
