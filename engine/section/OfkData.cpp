@@ -1315,7 +1315,7 @@ void TOfkData::AssignTo(TOfkData& Dest) const {
         Dest.SetNames(b, GetNames(b));
         Dest.SetAreaCounts(b, GetAreaCounts(b));
         for (int a = 0; a < GetAreaCounts(b); ++a)
-            Assign(Dest.FData->BLOCK[b].AREA[a], FData->BLOCK[b].AREA[a]);
+            kel::Assign(Dest.FData->BLOCK[b].AREA[a], FData->BLOCK[b].AREA[a]);
     }
     Dest.FExtList.Assign(FExtList);
     Dest.FExtList.SetCount(Dest.BlockCount());

@@ -335,7 +335,7 @@ void TOfkData::AreaSplitt(int BlkNo, int AreaNo, double aSta) {
     TTeskOFK_AREA* e2 = EvaluateAreaAt(*a, aSta);
     const double keepSta = a->sta;
     AreaInsert(BlkNo, AreaNo);
-    Assign(GetAreaPtr(BlkNo, AreaNo)[0], *GetAreaPtr(BlkNo, AreaNo + 1));
+    kel::Assign(GetAreaPtr(BlkNo, AreaNo)[0], *GetAreaPtr(BlkNo, AreaNo + 1));
     GetAreaPtr(BlkNo, AreaNo + 1)->sta = aSta;
     GetAreaPtr(BlkNo, AreaNo)->sta = keepSta;
     const bool hasSfd = GetSfdCounts(BlkNo, AreaNo) > 0;

@@ -547,8 +547,8 @@ int OfkBlockAreaIndex(double station, const TTeskOFK_BLOCK& block) {
 void OfkAreaStaRange(const TTeskSYU& Syu, const TTeskOFK_BLOCK& block, int AreaIdx, double range[2]) {
     const double ssta = Syu.ssta, esta = Syu.esta;
     const int n = block.AREA ? block.nn : 0;
-    double s = (AreaIdx <= 0 || AreaIdx >= n) ? ssta : block.AREA[AreaIdx].sta;
-    double e = (AreaIdx + 1 < n && AreaIdx >= 0) ? block.AREA[AreaIdx + 1].sta : esta;
+    const double s = (AreaIdx <= 0 || AreaIdx >= n) ? ssta : double(block.AREA[AreaIdx].sta);
+    const double e = (AreaIdx + 1 < n && AreaIdx >= 0) ? double(block.AREA[AreaIdx + 1].sta) : esta;
     range[0] = std::clamp(s, std::min(ssta, esta), std::max(ssta, esta));
     range[1] = std::clamp(e, std::min(ssta, esta), std::max(ssta, esta));
 }
@@ -871,7 +871,7 @@ void ReverseSta(TTeskOFK_BLOCK& block, double ssta, double esta) {
     TTeskOFK_AREA* a = block.AREA;
     const size_t n = a ? Count(block.nn) : 0;
     for (size_t i = 0; i < n; ++i)
-        a[i].sta = (i + 1 < n) ? a[i + 1].sta : esta;
+        a[i].sta = (i + 1 < n) ? double(a[i + 1].sta) : esta;
     std::reverse(a, a + n);
     for (size_t i = 0; i < n; ++i) {
         a[i].sta = ssta + esta - a[i].sta;
