@@ -317,6 +317,23 @@ public:
     std::int32_t AddTColor(std::uint32_t AColor);
     void ClearColorIndex(std::int32_t nIdx) { FColorIndex = nIdx; }
 
+    // ---- OpenGL output: needs a current context with GL_VERTEX_ARRAY enabled
+    // by the caller (and blending set up for translucent models); made once
+    // per rebuild of the display lists.
+    void MakeGLObject();
+    // The model's colour index as OpenGL colour and material (sent only when
+    // it differs from the current one).
+    void SetColor(std::int32_t i);
+    // One face by its vertex indexes; 4-corner textured faces get the bound
+    // image's texture coordinates.
+    void DrawFaceIndex(const std::vector<std::int32_t>& indices, bool textured);
+    // A closed polyline as one filled polygon through the tessellator, Z lowered by Offset.
+    static void DrawTessPolygon(const TMakePolyline& polyline, double Offset);
+    // Texture index bound by the output (-1 none).
+    std::int32_t BoundTexture() const noexcept { return FTexBindID; }
+    void BindTexture(std::int32_t nTexID);
+    void UnBindTexture();
+
     // ---- per-model record of the scene file
     // A null model writes the single byte 0.
     static void Road3DSaveToStream(const TKel3DModel* model, TStream& Stm);
@@ -328,6 +345,25 @@ public:
     void Road3DLoadFromStream(TStream& Stm);
 
 protected:
+    virtual void BeginMakeGL();
+    virtual void EndMakeGL();
+    virtual void MakeGLObject_Text();
+    virtual void MakeGLObject_Polyline();
+    virtual void MakeGLObject_DrawFace();
+    virtual void MakeGLObject_Point();
+    virtual void MakeGLObject_Line();
+    virtual void MakeGLObject_Circle();
+    virtual void MakeGLObject_Ellipse();
+    virtual void MakeGLObject_PolygonList();
+    virtual void MakeGLObject_PolylineList();
+    virtual void MakeGLObject_Translucent();
+    // Object kinds draw their own content here.
+    virtual void MakeGLObject_Custom() {}
+    // Texture coordinates of the bound texture's useful area (Left, Top,
+    // Right, Bottom); false when none is bound.
+    virtual bool BoundTextureBounds(double bounds[4]) const;
+    virtual void GenBoundTexture() {}
+
     void Error(const char* Msg, std::int32_t Data) const;
     void GrowCapacity();
     std::int32_t VertexOf(const TM3DPoint& p);
@@ -384,6 +420,14 @@ protected:
     std::vector<std::vector<TDrawFace*>> FAttrFaces;
     TModelAttr_Rec FCurAttr;
 };
+
+// The RGB value (red in the low byte) of a drawing colour number: 0x3000000
+// plus an RGB value is that value; the basic colours 1 to 9 and the palette
+// 10 to 255 follow the drawing model's table, which a drawing module may
+// install in place of the built-in one.
+std::uint32_t ColorNoToRefInColor(std::int32_t colorNo);
+using TColorNoResolver = std::uint32_t (*)(std::int32_t colorNo);
+void SetColorNoResolver(TColorNoResolver resolver);
 
 // Builds the 1-bit mask of a 24-bit bitmap: rows bottom row first, each
 // (width + 7) div 8 bytes raised to a multiple of 4, bit 7 the leftmost
