@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 
 namespace kel {
@@ -65,6 +66,7 @@ void TKel3DModel::Clear() {
     ClearPolyline();
     ClearText();
     FPointColor.clear();
+    ClearTexture();
     for (auto* l : CircleLists())
         l->clear();
     for (auto* l : EllipseLists())
@@ -288,6 +290,69 @@ void TKel3DModel::AddBoderText(std::int32_t ColorIndex, std::int32_t BoderColorI
     MakeTextRecord(b, *FBoderBmp);
     FTextList[static_cast<std::size_t>(ColorIndex)].push_back(std::move(t));
     FTextList[static_cast<std::size_t>(BoderColorIndex)].push_back(std::move(b));
+}
+
+// ---- textures
+
+namespace {
+std::string UpperName(const std::string& s) {
+    std::string u = s;
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+} // namespace
+
+std::int32_t TKel3DModel::SearchTexture(const std::string& szFile) const {
+    const std::string key = UpperName(szFile);
+    for (std::size_t i = 0; i < FTexList.size(); ++i)
+        if (FTexList[i].first == key)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+std::int32_t TKel3DModel::AddTexture(const std::string& szFile) {
+    std::error_code ec;
+    if (szFile.empty() || !std::filesystem::is_regular_file(szFile, ec))
+        return -1;
+    const std::int32_t found = SearchTexture(szFile);
+    if (found >= 0)
+        return found;
+    auto img = std::make_unique<TGLBMP>(szFile);
+    if (FOutputMode == TOutputMode::omOpenGL)
+        img->GenTexture(false, false);
+    img->SetAutoAlpha();
+    FTexList.emplace_back(UpperName(szFile), std::move(img));
+    return static_cast<std::int32_t>(FTexList.size() - 1);
+}
+
+std::int32_t TKel3DModel::AddBackTexture(const std::string& szFile, std::int32_t ColorIndex) {
+    const std::int32_t idx = AddTexture(szFile);
+    if (idx < 0)
+        return idx;
+    FTexList[static_cast<std::size_t>(idx)].second->MakeMaskBmp(GetBaseTColor(ColorIndex), true);
+    return idx | kBackTextureBit;
+}
+
+TGLBMP* TKel3DModel::Texture(std::int32_t nTexID) const {
+    if (nTexID < 0)
+        return nullptr;
+    const bool back = (nTexID & kBackTextureBit) != 0;
+    const std::int32_t idx = nTexID & ~kBackTextureBit;
+    if (idx >= static_cast<std::int32_t>(FTexList.size()))
+        return nullptr;
+    TGLBMP* t = FTexList[static_cast<std::size_t>(idx)].second.get();
+    return back ? t->MaskBMP() : t;
+}
+
+TGLBMP* TKel3DModel::CurTexture() const {
+    return Texture(FTexBindID);
+}
+
+void TKel3DModel::ClearTexture() {
+    FTexList.clear();
+    FTexBindID = -1;
 }
 
 // ---- colours

@@ -7,6 +7,7 @@
 #include "viewer/scene3d/Geom3D.h"
 #include "viewer/scene3d/ModelAttr.h"
 
+#include "engine/glview/GLBMP.h"
 #include "platform/gdi/Bitmap.h"
 
 #include <array>
@@ -331,8 +332,26 @@ public:
     static void DrawTessPolygon(const TMakePolyline& polyline, double Offset);
     // Texture index bound by the output (-1 none).
     std::int32_t BoundTexture() const noexcept { return FTexBindID; }
+    // When the index differs from the bound one it becomes bound and, in
+    // OpenGL output, its image's texture is made anew and bound.
     void BindTexture(std::int32_t nTexID);
     void UnBindTexture();
+
+    // ---- textures: a registry of upper-cased file names with their images
+    // -1 for a missing file; a registered name gives its index; otherwise the
+    // image is loaded, given its texture and automatic alpha, and registered.
+    std::int32_t AddTexture(const std::string& szFile);
+    // As AddTexture, then the image's back-side silhouette in the base colour
+    // of ColorIndex, mirrored, made once; the index with bit 30 set.
+    std::int32_t AddBackTexture(const std::string& szFile, std::int32_t ColorIndex);
+    std::int32_t SearchTexture(const std::string& szFile) const;
+    // The bound texture's image (its silhouette for an index with bit 30
+    // set); null when none is bound or the index names no image.
+    TGLBMP* CurTexture() const;
+    TGLBMP* Texture(std::int32_t nTexID) const;
+    std::int32_t TextureCount() const noexcept { return static_cast<std::int32_t>(FTexList.size()); }
+    void ClearTexture();
+    static constexpr std::int32_t kBackTextureBit = 0x40000000;
 
     // ---- per-model record of the scene file
     // A null model writes the single byte 0.
@@ -361,8 +380,7 @@ protected:
     virtual void MakeGLObject_Custom() {}
     // Texture coordinates of the bound texture's useful area (Left, Top,
     // Right, Bottom); false when none is bound.
-    virtual bool BoundTextureBounds(double bounds[4]) const;
-    virtual void GenBoundTexture() {}
+    bool BoundTextureBounds(double bounds[4]) const;
 
     void Error(const char* Msg, std::int32_t Data) const;
     void GrowCapacity();
@@ -386,6 +404,7 @@ protected:
     std::vector<std::int32_t> FArrayTop{0, 0};
     std::int32_t FCurColorIdx = -1;
     TOutputMode FOutputMode = TOutputMode::omOpenGL;
+    std::vector<std::pair<std::string, std::unique_ptr<TGLBMP>>> FTexList;
     std::int32_t FTexBindID = -1;
     bool FReverseFace = false;
     bool FCullFace = false;

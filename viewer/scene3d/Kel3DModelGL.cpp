@@ -90,6 +90,12 @@ void TessVertex(void* vertexData, void* data) {
 
 void TessEnd(void*) {}
 
+// One vertex of the model's array. The same vertex glArrayElement would
+// send, but display-list compilation takes the direct call much faster.
+inline void SendVertex(const TPointX* vertices, std::int32_t idx) {
+    glVertex3dv(&vertices[idx].dX);
+}
+
 // GLU takes its callbacks as plain function pointers of no arguments.
 template <class F> _GLUfuncptr TessCallback(F f) {
     return reinterpret_cast<_GLUfuncptr>(f);
@@ -99,40 +105,33 @@ class TFaceOutput {
 public:
     explicit TFaceOutput(TKel3DModel& m, const TPointX* v) : FModel(m), FVertex(v) {}
 
-    // Drops corners repeating the last kept one (and, for the last, the first).
-    std::vector<std::int32_t> Clean(const std::vector<std::int32_t>& idx) const {
-        std::vector<std::int32_t> kept;
-        if (idx.size() < 2)
-            return kept;
-        kept.reserve(idx.size());
-        for (std::size_t i = 0; i < idx.size(); ++i) {
-            if (i == 0) {
-                kept.push_back(idx[0]);
-                continue;
-            }
-            const TPointX& p = FVertex[idx[i]];
-            if (p == FVertex[kept.back()])
-                continue;
-            if (i + 1 == idx.size() && p == FVertex[kept.front()])
-                continue;
-            kept.push_back(idx[i]);
-        }
-        return kept;
-    }
-
+    // Keeps a corner when it is the first, or differs from the last kept
+    // corner and, for the last corner, also from the first.
     void Calc(const std::vector<std::int32_t>& idx, TCalcedFace& f) const {
-        f.VertexIdx = Clean(idx);
-        f.Cnt = static_cast<std::int32_t>(f.VertexIdx.size());
-        f.nx.assign(f.VertexIdx.size(), 0.0);
-        f.ny.assign(f.VertexIdx.size(), 0.0);
-        f.nz.assign(f.VertexIdx.size(), 0.0);
-        if (f.Cnt < 3)
+        std::vector<std::int32_t>& kept = f.VertexIdx;
+        kept.clear();
+        if (idx.size() >= 2) {
+            kept.push_back(idx[0]);
+            for (std::size_t i = 1; i < idx.size(); ++i) {
+                const TPointX& p = FVertex[idx[i]];
+                if (p == FVertex[kept.back()])
+                    continue;
+                if (i + 1 == idx.size() && p == FVertex[kept.front()])
+                    continue;
+                kept.push_back(idx[i]);
+            }
+        }
+        const std::size_t n = kept.size();
+        f.Cnt = static_cast<std::int32_t>(n);
+        f.nx.resize(n);
+        f.ny.resize(n);
+        f.nz.resize(n);
+        if (n < 3)
             return;
-        const std::size_t n = f.VertexIdx.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const TPointX& c = FVertex[f.VertexIdx[i]];
-            const TPointX& p = FVertex[f.VertexIdx[(i + n - 1) % n]];
-            const TPointX& q = FVertex[f.VertexIdx[(i + 1) % n]];
+            const TPointX& c = FVertex[kept[i]];
+            const TPointX& p = FVertex[kept[(i + n - 1) % n]];
+            const TPointX& q = FVertex[kept[(i + 1) % n]];
             CornerNormal(c, p, q, f.nx[i], f.ny[i], f.nz[i]);
         }
     }
@@ -165,12 +164,12 @@ public:
         return pieces;
     }
 
-    static void DrawTess(const std::vector<TTessFaceData>& pieces) {
+    void DrawTess(const std::vector<TTessFaceData>& pieces) const {
         for (const TTessFaceData& piece : pieces) {
             glBegin(piece.Mode);
             for (std::int32_t k = 0; k < piece.Face.Cnt; ++k) {
                 glNormal3d(piece.Face.nx[k], piece.Face.ny[k], piece.Face.nz[k]);
-                glArrayElement(piece.Face.VertexIdx[k]);
+                SendVertex(FVertex, piece.Face.VertexIdx[k]);
             }
             glEnd();
         }
@@ -183,7 +182,7 @@ public:
             for (std::size_t k = 0; k < count; ++k) {
                 glBegin(GL_LINE_LOOP);
                 for (std::int32_t v : batch[k].VertexIdx)
-                    glArrayElement(v);
+                    SendVertex(FVertex, v);
                 glEnd();
             }
             return;
@@ -197,7 +196,7 @@ public:
                 for (std::int32_t c : {0, t, t + 1}) {
                     glNormal3f(static_cast<GLfloat>(f.nx[c]), static_cast<GLfloat>(f.ny[c]),
                                static_cast<GLfloat>(f.nz[c]));
-                    glArrayElement(f.VertexIdx[c]);
+                    SendVertex(FVertex, f.VertexIdx[c]);
                 }
         }
         glEnd();
@@ -222,15 +221,28 @@ void SetColorNoResolver(TColorNoResolver resolver) {
     gResolver.store(resolver);
 }
 
-bool TKel3DModel::BoundTextureBounds(double[4]) const {
-    return false;
+bool TKel3DModel::BoundTextureBounds(double bounds[4]) const {
+    const TGLBMP* t = FTexBindID >= 0 ? CurTexture() : nullptr;
+    if (!t)
+        return false;
+    bounds[0] = t->Bounds().Left;
+    bounds[1] = t->Bounds().Top;
+    bounds[2] = t->Bounds().Right;
+    bounds[3] = t->Bounds().Bottom;
+    return true;
 }
 
 void TKel3DModel::BindTexture(std::int32_t nTexID) {
     if (nTexID == FTexBindID)
         return;
     FTexBindID = nTexID;
-    GenBoundTexture();
+    // The canvas modes bind nothing: a texture has no use in a drawing.
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    if (TGLBMP* t = CurTexture())
+        t->GenTexture(false, false);
+    else // an index naming no image must not leave the previous texture on the face
+        glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void TKel3DModel::UnBindTexture() {
@@ -375,7 +387,7 @@ void TKel3DModel::DrawFaceIndex(const std::vector<std::int32_t>& indices, bool t
             glNormal3f(static_cast<GLfloat>(f.nx[static_cast<std::size_t>(c)]),
                        static_cast<GLfloat>(f.ny[static_cast<std::size_t>(c)]),
                        static_cast<GLfloat>(f.nz[static_cast<std::size_t>(c)]));
-            glArrayElement(f.VertexIdx[static_cast<std::size_t>(c)]);
+            SendVertex(FVertex.data(), f.VertexIdx[static_cast<std::size_t>(c)]);
         }
         glEnd();
         return;
@@ -448,7 +460,7 @@ void TKel3DModel::MakeGLObject_Polyline() {
             glLineWidth(static_cast<GLfloat>(pl.LineWeight * FLWFactor));
             glBegin(GL_LINE_STRIP);
             for (std::int32_t k = 0; k < pl.Count; ++k)
-                glArrayElement(pl.VertexIdx[static_cast<std::size_t>(k)]);
+                SendVertex(FVertex.data(), pl.VertexIdx[static_cast<std::size_t>(k)]);
             glEnd();
         }
     }
@@ -495,7 +507,7 @@ void TKel3DModel::MakeGLObject_Point() {
         for (std::int32_t s = 0; s < FVertexCount; s += kPointRun) {
             glBegin(GL_POINTS);
             for (std::int32_t k = s; k < std::min(FVertexCount, s + kPointRun); ++k)
-                glArrayElement(k);
+                SendVertex(FVertex.data(), k);
             glEnd();
         }
     }

@@ -8,6 +8,9 @@
 
 #include <GL/gl.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace kel {
 namespace {
 
@@ -206,6 +209,41 @@ TEST_F(ModelPixels, RetainedPolygonsAndTranslucentShapes) {
     EXPECT_EQ(At(b, 12, 30), kRed) << "a direct colour of a translucent shape";
     EXPECT_EQ(At(b, 30, 45), kRed);
     EXPECT_EQ(At(b, 40, 30), kBlack) << "the notch of the concave outline";
+}
+
+TEST_F(ModelPixels, TexturedFacesAndBackSilhouettes) {
+    const std::string dir = std::string(KEL_TEST_OUTPUT_DIR) + "/scene3d_textures";
+    std::filesystem::create_directories(dir);
+    gdi::TBitmap red(2, 2, 24);
+    red.Fill(0x0000FF);
+    const std::vector<std::uint8_t> bytes = red.SaveToBytes();
+    std::ofstream(dir + "/red.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    TKel3DModel m;
+    Plain(m);
+    m.SetBaseColor(0, RGBTriple(255, 255, 255));
+    m.SetBaseColor(5, RGBTriple(0, 255, 0));
+    EXPECT_EQ(m.AddTexture(dir + "/missing.bmp"), -1);
+    const std::int32_t tex = m.AddTexture(dir + "/red.bmp");
+    ASSERT_EQ(tex, 0);
+    EXPECT_EQ(m.AddTexture(dir + "/red.bmp"), 0) << "a registered name gives its index";
+    EXPECT_EQ(m.SearchTexture(dir + "/RED.BMP"), 0) << "names are kept upper-cased";
+    const std::int32_t back = m.AddBackTexture(dir + "/red.bmp", 5);
+    EXPECT_EQ(back, TKel3DModel::kBackTextureBit);
+    m.AddFace({M3DPoint(4, 4, 0), M3DPoint(28, 4, 0), M3DPoint(28, 28, 0), M3DPoint(4, 28, 0)}, 0, tex);
+    m.AddFace({M3DPoint(36, 4, 0), M3DPoint(60, 4, 0), M3DPoint(60, 28, 0), M3DPoint(36, 28, 0)}, 0, back);
+    m.AddFace({M3DPoint(4, 36, 0), M3DPoint(28, 36, 0), M3DPoint(28, 60, 0), M3DPoint(4, 60, 0)}, 0, -1);
+    // A textured face naming no image draws untextured.
+    m.AddFace({M3DPoint(36, 36, 0), M3DPoint(60, 36, 0), M3DPoint(60, 60, 0), M3DPoint(36, 60, 0)}, 0, 7);
+    const gdi::TBitmap b = Render(m);
+    EXPECT_EQ(At(b, 16, 16), kRed) << "white face times the red texture";
+    EXPECT_EQ(At(b, 48, 16), kGreen) << "the silhouette in the base colour of index 5";
+    EXPECT_EQ(At(b, 16, 48), 0xFFFFFFu);
+    EXPECT_EQ(At(b, 48, 48), 0xFFFFFFu);
+    EXPECT_EQ(m.BoundTexture(), -1) << "the output ends unbound";
+    m.Clear();
+    EXPECT_EQ(m.TextureCount(), 0);
 }
 
 } // namespace
