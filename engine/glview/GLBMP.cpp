@@ -170,6 +170,14 @@ tagGLRGBQUAD TGLBMP::TransparentColor() const {
     return rgbBits[static_cast<std::size_t>(FHeight - 1) * static_cast<std::size_t>(FWidth)];
 }
 
+bool TGLBMP::TakePixels(std::vector<tagGLRGBQUAD>&& px, int w, int h) {
+    rgbBits = std::move(px);
+    FWidth = w;
+    FHeight = h;
+    FColorDepth = 32;
+    return true;
+}
+
 void TGLBMP::FreeImage() {
     rgbBits.clear();
     rgbBits.shrink_to_fit();
@@ -306,11 +314,7 @@ bool TGLBMP::ReadBMP(const std::string& filename) {
             }
         }
     }
-    rgbBits = std::move(px);
-    FWidth = w;
-    FHeight = h;
-    FColorDepth = 32;
-    return true;
+    return TakePixels(std::move(px), w, h);
 }
 
 bool TGLBMP::ReadJPG(const std::string& filename) {
@@ -357,12 +361,8 @@ bool TGLBMP::ReadJPG(const std::string& filename) {
         for (int x = 0; x < w; ++x)
             dst[x] = {src[3 * x], src[3 * x + 1], src[3 * x + 2], 255};
     }
-    rgbBits = std::move(px);
-    FWidth = w;
-    FHeight = h;
-    FColorDepth = 32;
     FImageSize = w * h * 4;
-    return true;
+    return TakePixels(std::move(px), w, h);
 }
 
 bool TGLBMP::ReadTGA(const std::string& filename) {
@@ -397,11 +397,7 @@ bool TGLBMP::ReadTGA(const std::string& filename) {
             dst[x] = {p[2], p[1], p[0], bpp == 32 ? p[3] : std::uint8_t{255}};
         }
     }
-    rgbBits = std::move(px);
-    FWidth = w;
-    FHeight = h;
-    FColorDepth = 32;
-    return true;
+    return TakePixels(std::move(px), w, h);
 }
 
 bool TGLBMP::SaveImage(const std::string& filename) {
@@ -419,18 +415,20 @@ bool TGLBMP::SaveImage(const std::string& filename) {
     return false;
 }
 
+void TGLBMP::PackRow(int y, std::uint8_t* out, bool bgr) const {
+    const tagGLRGBQUAD* src =
+        rgbBits.data() + static_cast<std::size_t>(FHeight - 1 - y) * static_cast<std::size_t>(FWidth);
+    for (int x = 0; x < FWidth; ++x, out += 3) {
+        out[0] = bgr ? src[x].blue : src[x].red;
+        out[1] = src[x].green;
+        out[2] = bgr ? src[x].red : src[x].blue;
+    }
+}
+
 bool TGLBMP::WriteBMP(const std::string& filename) const {
     gdi::TBitmap b(FWidth, FHeight, 24);
-    for (int y = 0; y < FHeight; ++y) {
-        const tagGLRGBQUAD* src =
-            rgbBits.data() + static_cast<std::size_t>(FHeight - 1 - y) * static_cast<std::size_t>(FWidth);
-        std::uint8_t* dst = b.ScanLine(y);
-        for (int x = 0; x < FWidth; ++x) {
-            dst[3 * x] = src[x].blue;
-            dst[3 * x + 1] = src[x].green;
-            dst[3 * x + 2] = src[x].red;
-        }
-    }
+    for (int y = 0; y < FHeight; ++y)
+        PackRow(y, b.ScanLine(y), true);
     return WriteFileAtomic(filename, b.SaveToBytes());
 }
 
@@ -476,13 +474,7 @@ bool TGLBMP::WriteJPG(const std::string& filename) const {
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
-        const tagGLRGBQUAD* src =
-            rgbBits.data() + static_cast<std::size_t>(FHeight - 1 - y) * static_cast<std::size_t>(FWidth);
-        for (int x = 0; x < FWidth; ++x) {
-            row[3 * static_cast<std::size_t>(x)] = src[x].red;
-            row[3 * static_cast<std::size_t>(x) + 1] = src[x].green;
-            row[3 * static_cast<std::size_t>(x) + 2] = src[x].blue;
-        }
+        PackRow(y, row.data(), false);
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
@@ -520,13 +512,7 @@ bool TGLBMP::WritePNG(const std::string& filename) const {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     png_write_info(png, info);
     for (int y = 0; y < FHeight; ++y) {
-        const tagGLRGBQUAD* src =
-            rgbBits.data() + static_cast<std::size_t>(FHeight - 1 - y) * static_cast<std::size_t>(FWidth);
-        for (int x = 0; x < FWidth; ++x) {
-            row[3 * static_cast<std::size_t>(x)] = src[x].red;
-            row[3 * static_cast<std::size_t>(x) + 1] = src[x].green;
-            row[3 * static_cast<std::size_t>(x) + 2] = src[x].blue;
-        }
+        PackRow(y, row.data(), false);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

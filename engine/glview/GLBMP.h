@@ -112,6 +112,10 @@ private:
     bool WriteJPG(const std::string& filename) const;
     bool WritePNG(const std::string& filename) const;
     bool WriteBMP(const std::string& filename) const;
+    // Scanline y (from the top) as red-green-blue triples (blue first with bgr).
+    void PackRow(int y, std::uint8_t* out, bool bgr) const;
+    // A reader's finished pixels become the image (32 bits); true.
+    bool TakePixels(std::vector<tagGLRGBQUAD>&& px, int w, int h);
     void FreeImage();
     void PadToPowerOfTwo();
     void ApplyTexParameters() const;

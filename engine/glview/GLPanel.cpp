@@ -223,25 +223,30 @@ int TGLPanelBase::Selection(int X, int Y, GLuint* SelBuf, int BufSize) {
     return hits;
 }
 
-void TGLPanelBase::Project(double ox, double oy, double oz, double& wx, double& wy, double& wz) {
-    WithContext(*this, [&] {
-        GLdouble mv[16], pr[16];
-        GLint vp[4];
+namespace {
+// The matrices and viewport left by the last drawing in the current context.
+struct TViewState {
+    GLdouble mv[16], pr[16];
+    GLint vp[4];
+    TViewState() {
         glGetDoublev(GL_MODELVIEW_MATRIX, mv);
         glGetDoublev(GL_PROJECTION_MATRIX, pr);
         glGetIntegerv(GL_VIEWPORT, vp);
-        gluProject(ox, oy, oz, mv, pr, vp, &wx, &wy, &wz);
+    }
+};
+} // namespace
+
+void TGLPanelBase::Project(double ox, double oy, double oz, double& wx, double& wy, double& wz) {
+    WithContext(*this, [&] {
+        const TViewState v;
+        gluProject(ox, oy, oz, v.mv, v.pr, v.vp, &wx, &wy, &wz);
     });
 }
 
 void TGLPanelBase::UnProject(double wx, double wy, double wz, double& ox, double& oy, double& oz) {
     WithContext(*this, [&] {
-        GLdouble mv[16], pr[16];
-        GLint vp[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-        glGetDoublev(GL_PROJECTION_MATRIX, pr);
-        glGetIntegerv(GL_VIEWPORT, vp);
-        gluUnProject(wx, wy, wz, mv, pr, vp, &ox, &oy, &oz);
+        const TViewState v;
+        gluUnProject(wx, wy, wz, v.mv, v.pr, v.vp, &ox, &oy, &oz);
     });
 }
 

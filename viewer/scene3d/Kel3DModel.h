@@ -150,29 +150,21 @@ class TKel3DModel {
 public:
     static constexpr int kColorCount = 257;
 
-    // Retained shapes taken from drawing figures.
-    struct TRetainCircle {
-        TMakePolyline Polyline;
-        TCircle OrgRec;
-        std::int32_t Color = 0;
-        std::string LayerName;
-        void SetColor(const TShapeFigure& f) { Color = f.nColor == 256 ? f.LayerColor : f.nColor; }
-        void SetLayerName(const TShapeFigure& f) { LayerName = f.LayerName; }
-    };
-    struct TRetainEllipse {
-        TMakePolyline Polyline;
-        TEllipse OrgRec;
-        std::int32_t Color = 0;
-        std::string LayerName;
-        void SetColor(const TShapeFigure& f) { Color = f.nColor == 256 ? f.LayerColor : f.nColor; }
-        void SetLayerName(const TShapeFigure& f) { LayerName = f.LayerName; }
-    };
+    // Retained shapes taken from drawing figures: the outline in model
+    // coordinates (its tag the colour number), colour and layer name; the
+    // circle and ellipse forms keep the source record.
     struct TRetainPolygon {
         TMakePolyline Polyline;
         std::int32_t Color = 0;
         std::string LayerName;
         void SetColor(const TShapeFigure& f) { Color = f.nColor == 256 ? f.LayerColor : f.nColor; }
         void SetLayerName(const TShapeFigure& f) { LayerName = f.LayerName; }
+    };
+    struct TRetainCircle : TRetainPolygon {
+        TCircle OrgRec;
+    };
+    struct TRetainEllipse : TRetainPolygon {
+        TEllipse OrgRec;
     };
     using TCircleList = std::vector<std::unique_ptr<TRetainCircle>>;
     using TEllipseList = std::vector<std::unique_ptr<TRetainEllipse>>;

@@ -135,17 +135,28 @@ int LineListOf(const TShapeFigure& fig) {
 }
 } // namespace
 
-void TKel3DModel::AddPolygon(const TShapeFigure& fig) {
-    if (fig.Points.empty())
-        return;
-    auto shape = std::make_unique<TRetainPolygon>();
+namespace {
+// A retained outline of the figure's points, X and Y exchanged, repeated
+// points skipped; closed when asked.
+std::unique_ptr<TKel3DModel::TRetainPolygon> OutlineOf(const TShapeFigure& fig, std::size_t count,
+                                                       bool closed) {
+    auto shape = std::make_unique<TKel3DModel::TRetainPolygon>();
     shape->SetColor(fig);
     shape->SetLayerName(fig);
     shape->Polyline.CheckMode = mdpCube;
-    for (const TPointX& p : fig.Points)
-        shape->Polyline.AddPoint(p.dY, p.dX, p.dZ);
-    shape->Polyline.AddPoint(fig.Points.front().dY, fig.Points.front().dX, fig.Points.front().dZ);
+    for (std::size_t i = 0; i < count; ++i)
+        shape->Polyline.AddPoint(fig.Points[i].dY, fig.Points[i].dX, fig.Points[i].dZ);
+    if (closed)
+        shape->Polyline.AddPoint(fig.Points.front().dY, fig.Points.front().dX, fig.Points.front().dZ);
     shape->Polyline.Tag = shape->Color;
+    return shape;
+}
+} // namespace
+
+void TKel3DModel::AddPolygon(const TShapeFigure& fig) {
+    if (fig.Points.empty())
+        return;
+    auto shape = OutlineOf(fig, fig.Points.size(), true);
     for (const TPointX& p : fig.Points)
         AddPoint(p.dX, p.dY, p.dZ, 0);
     const bool filled = fig.GetFillAttr() == TFillAttr::mfOnFill;
@@ -155,28 +166,16 @@ void TKel3DModel::AddPolygon(const TShapeFigure& fig) {
 void TKel3DModel::AddLine(const TShapeFigure& fig) {
     if (fig.Points.size() < 2)
         return;
-    auto shape = std::make_unique<TRetainPolygon>();
-    shape->SetColor(fig);
-    shape->SetLayerName(fig);
-    shape->Polyline.CheckMode = mdpCube;
-    for (int i = 0; i < 2; ++i)
-        shape->Polyline.AddPoint(fig.Points[i].dY, fig.Points[i].dX, fig.Points[i].dZ);
+    auto shape = OutlineOf(fig, 2, false);
     if (shape->Polyline.Count() < 2)
         return;
-    shape->Polyline.Tag = shape->Color;
     PolygonList(LineListOf(fig)).push_back(std::move(shape));
 }
 
 void TKel3DModel::AddPolylineList(const TShapeFigure& fig) {
     if (fig.Points.empty())
         return;
-    auto shape = std::make_unique<TRetainPolygon>();
-    shape->SetColor(fig);
-    shape->SetLayerName(fig);
-    shape->Polyline.CheckMode = mdpCube;
-    for (const TPointX& p : fig.Points)
-        shape->Polyline.AddPoint(p.dY, p.dX, p.dZ);
-    shape->Polyline.Tag = shape->Color;
+    auto shape = OutlineOf(fig, fig.Points.size(), false);
     for (const TPointX& p : fig.Points)
         AddPoint(p.dX, p.dY, p.dZ, 0);
     PolygonList(LineListOf(fig)).push_back(std::move(shape));
