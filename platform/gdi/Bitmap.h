@@ -1,0 +1,66 @@
+#pragma once
+// A device-independent bitmap held in memory: 1, 4, 8, 24 or 32 bits per
+// pixel, rows top-down with the Windows row stride (a multiple of 4 bytes),
+// an optional colour table, and its stream form as a Windows BMP file image.
+// It stands in for the platform's bitmap class wherever pictures travel in
+// files or are built pixel by pixel without a device.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kel::gdi {
+
+// A colour-table entry in file order: blue, green, red, reserved.
+struct TRgbQuad {
+    std::uint8_t rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
+};
+static_assert(sizeof(TRgbQuad) == 4);
+
+class TBitmap {
+public:
+    TBitmap() = default;
+    TBitmap(int width, int height, int bitCount);
+
+    int Width() const noexcept { return FWidth; }
+    int Height() const noexcept { return FHeight; }
+    int BitCount() const noexcept { return FBitCount; }
+    bool Empty() const noexcept { return FWidth <= 0 || FHeight <= 0; }
+    // Bytes per row: ((bits x width + 31) div 32) x 4.
+    int Stride() const noexcept { return StrideOf(FWidth, FBitCount); }
+    static int StrideOf(int width, int bitCount) noexcept;
+
+    // Bits per pixel: 1, 4, 8, 24 or 32; any other count raises EConvertError
+    // "No Support BitCount %d". The pixels are cleared to zero.
+    void SetPixelFormat(int bitCount);
+    // New size; the pixels are cleared to zero.
+    void SetSize(int width, int height);
+    // Row y counted from the top of the picture.
+    std::uint8_t* ScanLine(int y);
+    const std::uint8_t* ScanLine(int y) const;
+    std::vector<TRgbQuad>& Palette() noexcept { return FPalette; }
+    const std::vector<TRgbQuad>& Palette() const noexcept { return FPalette; }
+
+    // 24 and 32 bits: a pixel as a Windows colour value (0x00BBGGRR); others 0.
+    std::uint32_t Pixel(int x, int y) const;
+    void SetPixel(int x, int y, std::uint32_t color);
+    // Fills every pixel of a 24- or 32-bit bitmap with a colour value.
+    void Fill(std::uint32_t color);
+
+    // BMP file image: 14-byte file header, 40-byte info header, colour
+    // table, bottom-up rows. An empty bitmap writes a 0 x 0 image.
+    std::vector<std::uint8_t> SaveToBytes() const;
+    // Reads a BMP file image into a fresh bitmap and takes it on success;
+    // EReadError on a short, corrupt or unsupported image (uncompressed
+    // 1/4/8/24/32 bits only; negative heights are top-down images). Returns
+    // the bytes the image took.
+    std::size_t LoadFromBytes(const std::uint8_t* data, std::size_t size);
+
+private:
+    int FWidth = 0;
+    int FHeight = 0;
+    int FBitCount = 24;
+    std::vector<TRgbQuad> FPalette;
+    std::vector<std::uint8_t> FBits; // top-down rows
+};
+
+} // namespace kel::gdi

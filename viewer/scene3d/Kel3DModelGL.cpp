@@ -1,0 +1,676 @@
+// OpenGL output of the 3D model: faces in batches of triangles (larger
+// faces through the GLU tessellator), vertex blocks, polylines, bitmap
+// texts, points and the retained shapes, all through the model's vertex
+// array. It runs while display lists are compiled, not per frame.
+#include "viewer/scene3d/Kel3DModel.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace kel {
+
+namespace {
+
+constexpr std::size_t kBatch = 128;
+constexpr int kPointRun = 512;
+
+struct TCalcedFace {
+    std::int32_t Cnt = 0;
+    std::vector<std::int32_t> VertexIdx;
+    std::vector<double> nx, ny, nz;
+};
+
+struct TTessFaceData {
+    GLenum Mode = GL_TRIANGLE_FAN;
+    TCalcedFace Face;
+};
+
+// Corner normal at c with neighbours p (previous) and n (next): (n - c) x (p - c),
+// unit length when its length is at least 1e-6.
+void CornerNormal(const TPointX& c, const TPointX& p, const TPointX& n, double& x, double& y, double& z) {
+    const TPointX a = n - c, b = p - c;
+    x = a.dY * b.dZ - a.dZ * b.dY;
+    y = a.dZ * b.dX - a.dX * b.dZ;
+    z = a.dX * b.dY - a.dY * b.dX;
+    const double len = std::sqrt(x * x + y * y + z * z);
+    if (len >= 1e-6) {
+        x /= len;
+        y /= len;
+        z /= len;
+    }
+}
+
+std::atomic<TColorNoResolver> gResolver{nullptr};
+
+// The basic colours 1 to 9 and a grey ramp for the palette entries.
+std::uint32_t BuiltInColor(std::int32_t no) {
+    static constexpr std::uint32_t basic[10] = {0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00,
+                                                0xFF0000, 0xFF00FF, 0xFFFFFF, 0x808080, 0xC0C0C0};
+    if ((no & 0xFF000000) == 0x03000000)
+        return static_cast<std::uint32_t>(no) & 0xFFFFFF;
+    if (no >= 0 && no <= 9)
+        return basic[no];
+    if (no >= 10 && no <= 255) {
+        const std::uint32_t g = static_cast<std::uint32_t>((no - 10) * 255 / 245);
+        return g | g << 8 | g << 16;
+    }
+    return 0xFFFFFF;
+}
+
+TGlColorRGB RGBOf(std::uint32_t ref) {
+    return {static_cast<std::uint8_t>(ref), static_cast<std::uint8_t>(ref >> 8),
+            static_cast<std::uint8_t>(ref >> 16)};
+}
+
+void TessBegin(GLenum type, void* data) {
+    auto* pieces = static_cast<std::vector<TTessFaceData>*>(data);
+    pieces->push_back({type, {}});
+}
+
+struct TTessCorner {
+    std::int32_t Vertex;
+    double nx, ny, nz;
+};
+
+void TessVertex(void* vertexData, void* data) {
+    auto* pieces = static_cast<std::vector<TTessFaceData>*>(data);
+    if (pieces->empty())
+        return;
+    const auto* c = static_cast<const TTessCorner*>(vertexData);
+    TCalcedFace& f = pieces->back().Face;
+    f.VertexIdx.push_back(c->Vertex);
+    f.nx.push_back(c->nx);
+    f.ny.push_back(c->ny);
+    f.nz.push_back(c->nz);
+    ++f.Cnt;
+}
+
+void TessEnd(void*) {}
+
+// One vertex of the model's array. The same vertex glArrayElement would
+// send, but display-list compilation takes the direct call much faster.
+inline void SendVertex(const TPointX* vertices, std::int32_t idx) {
+    glVertex3dv(&vertices[idx].dX);
+}
+
+// GLU takes its callbacks as plain function pointers of no arguments.
+template <class F> _GLUfuncptr TessCallback(F f) {
+    return reinterpret_cast<_GLUfuncptr>(f);
+}
+
+class TFaceOutput {
+public:
+    explicit TFaceOutput(TKel3DModel& m, const TPointX* v) : FModel(m), FVertex(v) {}
+
+    // Keeps a corner when it is the first, or differs from the last kept
+    // corner and, for the last corner, also from the first.
+    void Calc(const std::vector<std::int32_t>& idx, TCalcedFace& f) const {
+        std::vector<std::int32_t>& kept = f.VertexIdx;
+        kept.clear();
+        if (idx.size() >= 2) {
+            kept.push_back(idx[0]);
+            for (std::size_t i = 1; i < idx.size(); ++i) {
+                const TPointX& p = FVertex[idx[i]];
+                if (p == FVertex[kept.back()])
+                    continue;
+                if (i + 1 == idx.size() && p == FVertex[kept.front()])
+                    continue;
+                kept.push_back(idx[i]);
+            }
+        }
+        const std::size_t n = kept.size();
+        f.Cnt = static_cast<std::int32_t>(n);
+        f.nx.resize(n);
+        f.ny.resize(n);
+        f.nz.resize(n);
+        if (n < 3)
+            return;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TPointX& c = FVertex[kept[i]];
+            const TPointX& p = FVertex[kept[(i + n - 1) % n]];
+            const TPointX& q = FVertex[kept[(i + 1) % n]];
+            CornerNormal(c, p, q, f.nx[i], f.ny[i], f.nz[i]);
+        }
+    }
+
+    std::vector<TTessFaceData> Tessellate(const TCalcedFace& f) const {
+        std::vector<TTessFaceData> pieces;
+        GLUtesselator* tess = gluNewTess();
+        if (!tess) {
+            pieces.push_back({GL_TRIANGLE_FAN, f});
+            return pieces;
+        }
+        gluTessCallback(tess, GLU_TESS_BEGIN_DATA, TessCallback(&TessBegin));
+        gluTessCallback(tess, GLU_TESS_VERTEX_DATA, TessCallback(&TessVertex));
+        gluTessCallback(tess, GLU_TESS_END_DATA, TessCallback(&TessEnd));
+        std::vector<TTessCorner> corners(static_cast<std::size_t>(f.Cnt));
+        std::vector<GLdouble> coords(static_cast<std::size_t>(f.Cnt) * 3);
+        gluTessBeginPolygon(tess, &pieces);
+        gluTessBeginContour(tess);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            corners[i] = {f.VertexIdx[i], f.nx[i], f.ny[i], f.nz[i]};
+            const TPointX& p = FVertex[f.VertexIdx[i]];
+            coords[3 * i] = p.dX;
+            coords[3 * i + 1] = p.dY;
+            coords[3 * i + 2] = p.dZ;
+            gluTessVertex(tess, &coords[3 * i], &corners[i]);
+        }
+        gluTessEndContour(tess);
+        gluTessEndPolygon(tess);
+        gluDeleteTess(tess);
+        return pieces;
+    }
+
+    void DrawTess(const std::vector<TTessFaceData>& pieces) const {
+        for (const TTessFaceData& piece : pieces) {
+            glBegin(piece.Mode);
+            for (std::int32_t k = 0; k < piece.Face.Cnt; ++k) {
+                glNormal3d(piece.Face.nx[k], piece.Face.ny[k], piece.Face.nz[k]);
+                SendVertex(FVertex, piece.Face.VertexIdx[k]);
+            }
+            glEnd();
+        }
+    }
+
+    void DrawBatch(const std::vector<TCalcedFace>& batch, std::size_t count) const {
+        if (count == 0)
+            return;
+        if (FModel.DrawType() != TDrawType::dtFace) {
+            for (std::size_t k = 0; k < count; ++k) {
+                glBegin(GL_LINE_LOOP);
+                for (std::int32_t v : batch[k].VertexIdx)
+                    SendVertex(FVertex, v);
+                glEnd();
+            }
+            return;
+        }
+        glBegin(GL_TRIANGLES);
+        for (std::size_t k = 0; k < count; ++k) {
+            const TCalcedFace& f = batch[k];
+            if (f.Cnt < 3 || f.Cnt > 4)
+                continue;
+            for (std::int32_t t = 1; t + 1 < f.Cnt; ++t)
+                for (std::int32_t c : {0, t, t + 1}) {
+                    glNormal3f(static_cast<GLfloat>(f.nx[c]), static_cast<GLfloat>(f.ny[c]),
+                               static_cast<GLfloat>(f.nz[c]));
+                    SendVertex(FVertex, f.VertexIdx[c]);
+                }
+        }
+        glEnd();
+        for (std::size_t k = 0; k < count; ++k)
+            if (batch[k].Cnt >= 5)
+                DrawTess(Tessellate(batch[k]));
+    }
+
+private:
+    TKel3DModel& FModel;
+    const TPointX* FVertex;
+};
+
+} // namespace
+
+std::uint32_t ColorNoToRefInColor(std::int32_t colorNo) {
+    const TColorNoResolver r = gResolver.load();
+    return r ? r(colorNo) : BuiltInColor(colorNo);
+}
+
+void SetColorNoResolver(TColorNoResolver resolver) {
+    gResolver.store(resolver);
+}
+
+bool TKel3DModel::BoundTextureBounds(double bounds[4]) const {
+    const TGLBMP* t = FTexBindID >= 0 ? CurTexture() : nullptr;
+    if (!t)
+        return false;
+    bounds[0] = t->Bounds().Left;
+    bounds[1] = t->Bounds().Top;
+    bounds[2] = t->Bounds().Right;
+    bounds[3] = t->Bounds().Bottom;
+    return true;
+}
+
+void TKel3DModel::BindTexture(std::int32_t nTexID) {
+    if (nTexID == FTexBindID)
+        return;
+    FTexBindID = nTexID;
+    // The canvas modes bind nothing: a texture has no use in a drawing.
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    if (TGLBMP* t = CurTexture())
+        t->GenTexture(false, false);
+    else // an index naming no image must not leave the previous texture on the face
+        glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void TKel3DModel::UnBindTexture() {
+    if (FTexBindID != -1 && FOutputMode == TOutputMode::omOpenGL)
+        glBindTexture(GL_TEXTURE_2D, 0);
+    FTexBindID = -1;
+}
+
+void TKel3DModel::SetColor(std::int32_t i) {
+    if (FSkipColor)
+        return;
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    if (i == FCurColorIdx)
+        return;
+    FCurColorIdx = i;
+    const auto& f = UnitTables().ByteToFloat;
+    const tagRGBTRIPLE a = FAMBIENT[static_cast<std::size_t>(i)], d = FDIFFUSE[static_cast<std::size_t>(i)];
+    const GLfloat amb[4] = {f[a.rgbtRed], f[a.rgbtGreen], f[a.rgbtBlue], 1.0f};
+    const GLfloat dif[4] = {f[d.rgbtRed], f[d.rgbtGreen], f[d.rgbtBlue], 1.0f};
+    const bool material = FDrawType == TDrawType::dtFace && GetLighting();
+    glColor3fv(amb);
+    if (a == d) {
+        if (material)
+            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, amb);
+    } else if (material) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, amb);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, dif);
+    }
+}
+
+void TKel3DModel::BeginMakeGL() {
+    FCurColorIdx = -1;
+    SetColor(0);
+    if (FOutputMode == TOutputMode::omOpenGL)
+        glVertexPointer(3, GL_DOUBLE, 0, FVertex.data());
+}
+
+void TKel3DModel::EndMakeGL() {
+    UnBindTexture();
+}
+
+void TKel3DModel::MakeGLObject() {
+    BeginMakeGL();
+    struct End {
+        TKel3DModel& m;
+        ~End() { m.EndMakeGL(); }
+    } end{*this};
+    const bool gl = FOutputMode == TOutputMode::omOpenGL;
+    switch (FModelType) {
+    case TModelType::mtTriangles:
+    case TModelType::mtTriangle_Strip:
+    case TModelType::mtQuads:
+    case TModelType::mtQuad_Strip:
+    case TModelType::mtPolygon: {
+        if (!gl)
+            break;
+        const TModelType t = FModelType;
+        for (std::int32_t k = 0; k + 1 < static_cast<std::int32_t>(FArrayTop.size()); ++k) {
+            const std::int32_t s = FArrayTop[static_cast<std::size_t>(k)],
+                               e = FArrayTop[static_cast<std::size_t>(k) + 1];
+            auto range = [&](std::int32_t a, std::int32_t b) {
+                std::vector<std::int32_t> idx;
+                for (std::int32_t v = a; v <= b; ++v)
+                    idx.push_back(v);
+                DrawFaceIndex(idx, false);
+            };
+            if (t == TModelType::mtTriangles)
+                for (std::int32_t j = s; j + 2 < e; j += 3)
+                    range(j, j + 2);
+            else if (t == TModelType::mtTriangle_Strip)
+                for (std::int32_t j = s; j + 2 < e; ++j)
+                    range(j, j + 2);
+            else if (t == TModelType::mtQuads)
+                for (std::int32_t j = s; j + 3 < e; j += 4)
+                    range(j, j + 3);
+            else if (t == TModelType::mtQuad_Strip)
+                for (std::int32_t j = s; j + 3 < e; j += 2)
+                    range(j, j + 3);
+            else if (e > s)
+                range(s, e - 1);
+        }
+        break;
+    }
+    case TModelType::mtMesh:
+        break;
+    case TModelType::mtText:
+        MakeGLObject_Text();
+        break;
+    case TModelType::mtPolyline:
+        MakeGLObject_Polyline();
+        break;
+    case TModelType::mtDrawFace:
+        MakeGLObject_DrawFace();
+        break;
+    case TModelType::mtPoint:
+        MakeGLObject_Point();
+        break;
+    case TModelType::mtLine:
+        MakeGLObject_Line();
+        break;
+    case TModelType::mtCircle:
+        MakeGLObject_Circle();
+        break;
+    case TModelType::mtEllipse:
+        MakeGLObject_Ellipse();
+        break;
+    case TModelType::mtPolygonList:
+        MakeGLObject_PolygonList();
+        break;
+    case TModelType::mtPolylineList:
+        MakeGLObject_PolylineList();
+        break;
+    case TModelType::mtTranslucent:
+        MakeGLObject_Translucent();
+        break;
+    case TModelType::mtCustom:
+        MakeGLObject_Custom();
+        break;
+    default:
+        break;
+    }
+}
+
+void TKel3DModel::DrawFaceIndex(const std::vector<std::int32_t>& indices, bool textured) {
+    TFaceOutput out(*this, FVertex.data());
+    std::vector<TCalcedFace> one(1);
+    out.Calc(indices, one[0]);
+    const TCalcedFace& f = one[0];
+    if (f.Cnt < 3)
+        return;
+    double b[4];
+    if (FDrawType == TDrawType::dtFace && textured && f.Cnt == 4 && BoundTextureBounds(b)) {
+        // Corner texture coordinates: (Left, Bottom), (Right, Bottom), (Right, Top), (Left, Top).
+        const GLfloat tc[4][2] = {{static_cast<GLfloat>(b[0]), static_cast<GLfloat>(b[3])},
+                                  {static_cast<GLfloat>(b[2]), static_cast<GLfloat>(b[3])},
+                                  {static_cast<GLfloat>(b[2]), static_cast<GLfloat>(b[1])},
+                                  {static_cast<GLfloat>(b[0]), static_cast<GLfloat>(b[1])}};
+        glBegin(GL_TRIANGLES);
+        for (int c : {0, 1, 2, 0, 2, 3}) {
+            glTexCoord2fv(tc[c]);
+            glNormal3f(static_cast<GLfloat>(f.nx[static_cast<std::size_t>(c)]),
+                       static_cast<GLfloat>(f.ny[static_cast<std::size_t>(c)]),
+                       static_cast<GLfloat>(f.nz[static_cast<std::size_t>(c)]));
+            SendVertex(FVertex.data(), f.VertexIdx[static_cast<std::size_t>(c)]);
+        }
+        glEnd();
+        return;
+    }
+    out.DrawBatch(one, 1);
+}
+
+void TKel3DModel::MakeGLObject_DrawFace() {
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    TFaceOutput out(*this, FVertex.data());
+    auto pass = [&](std::array<TFaceList, kColorCount>& lists, bool textured) {
+        std::vector<TCalcedFace> batch(kBatch);
+        std::size_t used = 0;
+        UnBindTexture();
+        for (int i = 0; i < kColorCount; ++i) {
+            const TFaceList& list = lists[static_cast<std::size_t>(i)];
+            if (list.empty())
+                continue;
+            SetColor(i);
+            for (const auto& face : list) {
+                const bool isTextured = face->TextureIdx >= 0;
+                if (isTextured != textured)
+                    continue;
+                if (used == kBatch || isTextured) {
+                    out.DrawBatch(batch, used);
+                    used = 0;
+                }
+                if (!isTextured) {
+                    UnBindTexture();
+                    out.Calc(face->VertexIdx, batch[used++]);
+                } else {
+                    BindTexture(face->TextureIdx);
+                    DrawFaceIndex(face->VertexIdx, true);
+                }
+            }
+            out.DrawBatch(batch, used);
+            used = 0;
+        }
+        UnBindTexture();
+    };
+    auto both = [&](std::array<TFaceList, kColorCount>& lists) {
+        pass(lists, false);
+        if (FDrawType == TDrawType::dtFace)
+            glEnable(GL_TEXTURE_2D);
+        pass(lists, true);
+        if (FDrawType == TDrawType::dtFace)
+            glDisable(GL_TEXTURE_2D);
+    };
+    if (FValidFace_Cull) {
+        glEnable(GL_CULL_FACE);
+        both(FFaceList_Cull);
+        glDisable(GL_CULL_FACE);
+    }
+    if (FValidFace)
+        both(FFaceList);
+}
+
+void TKel3DModel::MakeGLObject_Polyline() {
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    for (int i = 0; i < kColorCount; ++i) {
+        const auto& list = FPolyList[static_cast<std::size_t>(i)];
+        if (list.empty())
+            continue;
+        SetColor(i);
+        for (const TM3DPolyline& pl : list) {
+            if (pl.Count < 2)
+                continue;
+            glLineWidth(static_cast<GLfloat>(pl.LineWeight * FLWFactor));
+            glBegin(GL_LINE_STRIP);
+            for (std::int32_t k = 0; k < pl.Count; ++k)
+                SendVertex(FVertex.data(), pl.VertexIdx[static_cast<std::size_t>(k)]);
+            glEnd();
+        }
+    }
+    glLineWidth(1.0f);
+}
+
+void TKel3DModel::MakeGLObject_Text() {
+    const bool gl = FOutputMode == TOutputMode::omOpenGL;
+    for (int i = 0; i < kColorCount; ++i) {
+        const auto& list = FTextList[static_cast<std::size_t>(i)];
+        if (list.empty())
+            continue;
+        SetColor(i);
+        if (!gl)
+            continue;
+        for (const TM3DText& t : list) {
+            if (t.szStr.empty())
+                continue;
+            const std::size_t need = static_cast<std::size_t>(t.BmpW / 8) * static_cast<std::size_t>(t.StaH);
+            if (t.BmpW <= 0 || t.StaH <= 0 || t.BmpData.size() < need)
+                continue;
+            const TPointX& v = FVertex[static_cast<std::size_t>(t.VertexIdx)];
+            glRasterPos3d(v.dX, v.dY, v.dZ + 0.1);
+            glBitmap(t.BmpW, t.StaH, static_cast<GLfloat>(t.StaW / 2), 0, 0, 0, t.BmpData.data());
+        }
+    }
+}
+
+void TKel3DModel::MakeGLObject_Point() {
+    if (FVertexCount == 0)
+        return;
+    glDisable(GL_LIGHTING);
+    glPointSize(FPointSize ? 5.0f : 2.0f);
+    glVertexPointer(3, GL_DOUBLE, 0, FVertex.data());
+    if (!FPointColor.empty() && FPointColor.size() >= static_cast<std::size_t>(FVertexCount)) {
+        std::vector<TGlColorRGB> colors(static_cast<std::size_t>(FVertexCount));
+        for (std::size_t k = 0; k < colors.size(); ++k)
+            colors[k] = RGBOf(ColorNoToRefInColor(FPointColor[k]));
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_UNSIGNED_BYTE, 0, colors.data());
+        glDrawArrays(GL_POINTS, 0, FVertexCount);
+        glDisableClientState(GL_COLOR_ARRAY);
+    } else {
+        for (std::int32_t s = 0; s < FVertexCount; s += kPointRun) {
+            glBegin(GL_POINTS);
+            for (std::int32_t k = s; k < std::min(FVertexCount, s + kPointRun); ++k)
+                SendVertex(FVertex.data(), k);
+            glEnd();
+        }
+    }
+    glEnable(GL_LIGHTING);
+}
+
+namespace {
+
+// One list of retained shapes from one shared point and colour array.
+template <class List>
+void DrawShapeList(const List& list, bool lighting, GLenum primitive, bool lineNormals,
+                   const TPointX* modelVertices) {
+    if (list.empty())
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+    struct Restore {
+        const TPointX* v;
+        ~Restore() {
+            glDisableClientState(GL_COLOR_ARRAY);
+            glVertexPointer(3, GL_DOUBLE, 0, v);
+            glPopAttrib();
+        }
+    } restore{modelVertices};
+    std::vector<TPointX> points;
+    std::vector<TGlColorRGB> colors;
+    std::vector<GLint> first;
+    for (const auto& shape : list) {
+        first.push_back(static_cast<GLint>(points.size()));
+        const TGlColorRGB c =
+            RGBOf(ColorNoToRefInColor(static_cast<std::int32_t>(shape->Polyline.Tag & 0xFF)));
+        for (const TPointX& p : shape->Polyline.Points()) {
+            points.push_back(p);
+            colors.push_back(c);
+        }
+    }
+    if (lighting)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glColorPointer(3, GL_UNSIGNED_BYTE, 0, colors.data());
+    glVertexPointer(3, GL_DOUBLE, 0, points.data());
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const auto& pts = list[k]->Polyline.Points();
+        if (pts.empty())
+            continue;
+        if (lighting && (!lineNormals || pts.size() > 1)) {
+            const TPointX& p0 = pts[0];
+            const TPointX& p1 = pts.size() > 1 ? pts[1] : pts[0];
+            const TPointX& p2 = pts.size() > 2 ? pts[2] : pts[0];
+            double x, y, z;
+            CornerNormal(p1, p0, p2, x, y, z);
+            glNormal3d(x, y, z);
+            const std::uint32_t ref = ColorNoToRefInColor(list[k]->Color);
+            const GLfloat mat[4] = {(ref & 0xFF) / 255.0f, ((ref >> 8) & 0xFF) / 255.0f,
+                                    ((ref >> 16) & 0xFF) / 255.0f, 1.0f};
+            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, mat);
+        }
+        glDrawArrays(primitive, first[k], static_cast<GLsizei>(pts.size()));
+    }
+}
+
+} // namespace
+
+void TKel3DModel::MakeGLObject_Circle() {
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    const GLenum P = FDrawType != TDrawType::dtWire ? GL_POLYGON : GL_LINE_STRIP;
+    const TPointX* v = FVertex.data();
+    DrawShapeList(FOnCircleSolid, true, P, false, v);
+    DrawShapeList(FOffCircleSolid, false, P, false, v);
+    DrawShapeList(FOnCircleLine, true, GL_LINE_STRIP, true, v);
+    DrawShapeList(FOffCircleLine, false, GL_LINE_STRIP, true, v);
+    DrawShapeList(FNotAttrCircle, false, GL_LINE_STRIP, true, v);
+}
+
+void TKel3DModel::MakeGLObject_Ellipse() {
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    const GLenum P = FDrawType != TDrawType::dtWire ? GL_POLYGON : GL_LINE_STRIP;
+    const TPointX* v = FVertex.data();
+    DrawShapeList(FOnEllipseLine, true, GL_LINE_STRIP, true, v);
+    DrawShapeList(FOffEllipseLine, false, GL_LINE_STRIP, true, v);
+    DrawShapeList(FOnEllipseSolid, true, P, false, v);
+    DrawShapeList(FOffEllipseSolid, false, P, false, v);
+    DrawShapeList(FNotAttrEllipse, false, GL_LINE_STRIP, true, v);
+}
+
+void TKel3DModel::MakeGLObject_Line() {
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    const TPointX* v = FVertex.data();
+    DrawShapeList(FOnPolyline, true, GL_LINE_STRIP, true, v);
+    DrawShapeList(FOffPolyline, false, GL_LINE_STRIP, true, v);
+    DrawShapeList(FNotAttrPolygon, true, GL_LINE_STRIP, true, v);
+}
+
+void TKel3DModel::MakeGLObject_PolygonList() {
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    const GLenum P = FDrawType != TDrawType::dtWire ? GL_POLYGON : GL_LINE_STRIP;
+    const TPointX* v = FVertex.data();
+    DrawShapeList(FOnPolygonSolid, true, P, false, v);
+    DrawShapeList(FOffPolygonSolid, false, P, false, v);
+    DrawShapeList(FOnPolyline, true, GL_LINE_STRIP, true, v);
+    DrawShapeList(FOffPolyline, false, GL_LINE_STRIP, true, v);
+    DrawShapeList(FNotAttrPolygon, false, GL_LINE_STRIP, true, v);
+}
+
+void TKel3DModel::MakeGLObject_PolylineList() {
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    const TPointX* v = FVertex.data();
+    DrawShapeList(FOnPolyline, true, GL_LINE_STRIP, true, v);
+    DrawShapeList(FOffPolyline, false, GL_LINE_STRIP, true, v);
+    DrawShapeList(FNotAttrPolygon, false, GL_LINE_STRIP, true, v);
+}
+
+void TKel3DModel::MakeGLObject_Translucent() {
+    if (FOutputMode != TOutputMode::omOpenGL)
+        return;
+    for (const TPolygonList* list : PolygonLists()) {
+        if (list->empty())
+            continue;
+        glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT);
+        glDisable(GL_LIGHTING);
+        for (const auto& shape : *list) {
+            const TGlColorRGB c = RGBOf(ColorNoToRefInColor(shape->Color));
+            glColor4ub(c.R, c.G, c.B, 128);
+            DrawTessPolygon(shape->Polyline, 0.0);
+        }
+        glPopAttrib();
+    }
+}
+
+void TKel3DModel::DrawTessPolygon(const TMakePolyline& polyline, double Offset) {
+    GLUtesselator* tess = gluNewTess();
+    if (!tess)
+        return;
+    gluTessCallback(tess, GLU_TESS_BEGIN, TessCallback(&glBegin));
+    gluTessCallback(tess, GLU_TESS_END, TessCallback(&glEnd));
+    gluTessCallback(tess, GLU_TESS_VERTEX, TessCallback(&glVertex3dv));
+    std::vector<GLdouble> coords;
+    coords.reserve(static_cast<std::size_t>(polyline.Count()) * 3);
+    for (const TPointX& p : polyline.Points()) {
+        coords.push_back(p.dX);
+        coords.push_back(p.dY);
+        coords.push_back(p.dZ - Offset);
+    }
+    const auto& pts = polyline.Points();
+    if (pts.size() >= 3) {
+        double x, y, z;
+        CornerNormal(pts[1], pts[0], pts[2], x, y, z);
+        glNormal3d(x, y, z);
+    }
+    gluTessBeginPolygon(tess, nullptr);
+    gluTessBeginContour(tess);
+    for (std::size_t k = 0; k < pts.size(); ++k)
+        gluTessVertex(tess, &coords[3 * k], &coords[3 * k]);
+    gluTessEndContour(tess);
+    gluTessEndPolygon(tess);
+    gluDeleteTess(tess);
+}
+
+} // namespace kel
