@@ -57,4 +57,16 @@ TWndRect FitToWorkArea(const TWndRect& rc, const TWndRect& workArea) {
     return TWndRect::FromSize(left, top, w, h);
 }
 
+TWndPoint BoundLabelPos(TLabelPosition Position, int Spacing, const TWndRect& Control, int LabelWidth,
+                        int LabelHeight) {
+    int centredTop = Control.Top + (Control.Height() - LabelHeight) / 2;
+    switch (Position) {
+    case lpAbove: return {Control.Left, Control.Top - LabelHeight - Spacing};
+    case lpBelow: return {Control.Left, Control.Bottom + Spacing};
+    case lpLeft: return {Control.Left - LabelWidth - Spacing, centredTop};
+    case lpRight: return {Control.Right + Spacing, centredTop};
+    }
+    return {Control.Left, Control.Top};
+}
+
 } // namespace kel

@@ -47,4 +47,10 @@ int NearestMonitor(const std::vector<TWndRect>& monitors, TWndPoint p);
 // window larger than the work area sits on its top-left corner.
 TWndRect FitToWorkArea(const TWndRect& rc, const TWndRect& workArea);
 
+// Where a caption label bound to a control goes: above or below (left edges
+// aligned), left or right (vertically centred), Spacing pixels away.
+enum TLabelPosition : unsigned char { lpAbove, lpBelow, lpLeft, lpRight };
+TWndPoint BoundLabelPos(TLabelPosition Position, int Spacing, const TWndRect& Control, int LabelWidth,
+                        int LabelHeight);
+
 } // namespace kel

@@ -46,3 +46,11 @@ TEST(WndGeometry, NearestMonitorAndCentreOfClippedRect) {
     EXPECT_EQ(CenterOnCentre(visible, 200, 100), (TWndPoint{100, 250}));
     EXPECT_TRUE(IntersectRect(TWndRect::FromSize(-500, 0, 100, 100), monitors[0]).IsEmpty());
 }
+
+TEST(WndGeometry, BoundLabelPositions) {
+    TWndRect box = TWndRect::FromSize(100, 50, 80, 21);
+    EXPECT_EQ(BoundLabelPos(lpAbove, 3, box, 40, 13), (TWndPoint{100, 34}));
+    EXPECT_EQ(BoundLabelPos(lpBelow, 3, box, 40, 13), (TWndPoint{100, 74}));
+    EXPECT_EQ(BoundLabelPos(lpLeft, 3, box, 40, 13), (TWndPoint{57, 54}));
+    EXPECT_EQ(BoundLabelPos(lpRight, 3, box, 40, 13), (TWndPoint{183, 54}));
+}
