@@ -1,5 +1,7 @@
 #include "engine/controls/FolderOps.h"
 
+#include "engine/controls/internal/PercentEncode.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,23 +45,6 @@ bool Exists(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
-std::string PercentEncodePath(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 bool EnsureTrash(const fs::path& trash) {
     std::error_code ec;
     fs::create_directories(trash / "files", ec);
@@ -77,7 +62,7 @@ bool ReserveInfo(const fs::path& trash, const std::string& base, const std::stri
     std::tm tm{};
     localtime_r(&t, &tm);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
-    std::string text = "[Trash Info]\nPath=" + PercentEncodePath(infoPath) + "\nDeletionDate=" + date + "\n";
+    std::string text = "[Trash Info]\nPath=" + internal::PercentEncode(infoPath, true) + "\nDeletionDate=" + date + "\n";
     for (int n = 1; n < 10000; ++n) {
         name = n == 1 ? base : base + "." + std::to_string(n);
         fs::path info = trash / "info" / (name + ".trashinfo");

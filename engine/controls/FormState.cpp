@@ -2,7 +2,6 @@
 
 #include "engine/base/AppPaths.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -12,16 +11,6 @@ using win::RegValue;
 using win::RegValueType;
 
 namespace {
-bool ParseInt(const std::string& s, int32_t& out) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    if (b < e && s[b] == '+') ++b;
-    if (b == e) return false;
-    auto r = std::from_chars(s.data() + b, s.data() + e, out);
-    return r.ec == std::errc() && r.ptr == s.data() + e;
-}
-
 std::string CellName(const std::string& base, const char* what, int c, int r) {
     return base + "." + what + "[" + std::to_string(c) + "," + std::to_string(r) + "]";
 }
@@ -38,7 +27,7 @@ std::string StateValueName(int Index, const std::string& Name, const std::string
 }
 
 TFormStateSection::TFormStateSection(const std::string& Section, win::SettingsStore* Store)
-    : FStore(Store ? Store : &win::SettingsStore::Default()),
+    : FStore(Store ? Store : &win::SettingsStore::Default()), FIni(GetAppRegKeyPath(), FStore), FSection(Section),
       FKey("HKEY_CURRENT_USER\\" + GetAppRegKeyPath() + (Section.empty() ? "" : "\\" + Section)) {}
 
 TFormStateSection::~TFormStateSection() {
@@ -61,17 +50,8 @@ void TFormStateSection::WriteBool(const std::string& Name, bool Value) {
 }
 
 int32_t TFormStateSection::ReadInteger(const std::string& Name, int32_t Default) {
-    auto v = FStore->GetValue(FKey, Name);
-    if (!v)
-        return Default;
-    int32_t i = 0;
-    switch (v->type) {
-    case RegValueType::Integer:
-    case RegValueType::Boolean: return v->integer;
-    case RegValueType::String:
-    case RegValueType::ExpandString: return ParseInt(v->text, i) ? i : Default;
-    default: return Default;
-    }
+    // A DWORD, or decimal text; any other type or text gives the default.
+    return FIni.ReadInteger(FSection, Name, Default);
 }
 
 void TFormStateSection::WriteInteger(const std::string& Name, int32_t Value) {

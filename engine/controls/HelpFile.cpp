@@ -1,6 +1,7 @@
 #include "engine/controls/HelpFile.h"
 
 #include "engine/base/AppPaths.h"
+#include "engine/controls/internal/PercentEncode.h"
 #include "platform/sys/Codec.h"
 
 #include <charconv>
@@ -130,26 +131,9 @@ bool IsSafeHelpTopic(std::string_view Topic) {
 }
 
 std::string FileUrl(const std::string& Path, const std::string& Anchor) {
-    static const char* hex = "0123456789ABCDEF";
-    auto encode = [&](std::string& out, const std::string& s, bool keepSlash) {
-        for (unsigned char c : s) {
-            bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                         c == '.' || c == '_' || c == '~' || (keepSlash && c == '/');
-            if (plain) {
-                out += char(c);
-            } else {
-                out += '%';
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            }
-        }
-    };
-    std::string url = "file://";
-    encode(url, Path, true);
-    if (!Anchor.empty()) {
-        url += '#';
-        encode(url, Anchor, false);
-    }
+    std::string url = "file://" + internal::PercentEncode(Path, true);
+    if (!Anchor.empty())
+        url += "#" + internal::PercentEncode(Anchor, false);
     return url;
 }
 
