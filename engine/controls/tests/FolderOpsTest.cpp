@@ -16,7 +16,7 @@ struct FolderFixture : ::testing::Test {
     std::string oldData;
     bool hadData = false;
     void SetUp() override {
-        root = fs::path(KEL_TEST_OUTPUT_DIR) / "folders";
+        root = fs::path(KEL_TEST_OUTPUT_DIR) / (std::string("folders-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "work");
         if (const char* d = std::getenv("XDG_DATA_HOME")) {

@@ -30,7 +30,7 @@ struct HelpFixture : ::testing::Test {
     std::string folder;
     void SetUp() override {
         previous = SetHelpOpener(&opener);
-        root = fs::path(KEL_TEST_OUTPUT_DIR) / "help-root";
+        root = fs::path(KEL_TEST_OUTPUT_DIR) / (std::string("help-root-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "engine");
         fs::create_directories(root / "secret");
@@ -93,7 +93,7 @@ TEST_F(HelpFixture, MissingFilesPagesAndUnsafeTopicsGiveZero) {
 }
 
 TEST_F(HelpFixture, FolderBesideTheNamedFileWins) {
-    fs::path beside = fs::path(KEL_TEST_OUTPUT_DIR) / "help-beside";
+    fs::path beside = fs::path(KEL_TEST_OUTPUT_DIR) / (std::string("help-beside-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(beside);
     fs::create_directories(beside / "engine");
     WriteFile(beside / "engine" / fs::u8path("目次.htm"), "x");

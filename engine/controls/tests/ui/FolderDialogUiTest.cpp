@@ -38,7 +38,7 @@ struct FolderTest : kel::testing::WidgetTest {
     std::vector<QString> answers;  // what the name prompt answers, in turn
     void SetUp() override {
         WidgetTest::SetUp();
-        root = fs::absolute(fs::path(KEL_TEST_OUTPUT_DIR) / "folderdlg");
+        root = fs::absolute(fs::path(KEL_TEST_OUTPUT_DIR) / (std::string("folderdlg-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root / "work" / "sub");
         fs::create_directories(root / "work" / "exists");
