@@ -12,8 +12,8 @@ uint32_t TickEpsFromTimeIncrement(uint32_t Increment100ns) {
 
 TCheckTvSupCore::TCheckTvSupCore(TMsClock Clock, uint32_t DoubleClickMs, int CxDrag, int CyDrag,
                                  uint32_t TimeIncrement100ns)
-    : FClock(std::move(Clock)), FDoubleClickMs(DoubleClickMs), FEps(TickEpsFromTimeIncrement(TimeIncrement100ns)),
-      FCXDRAG(CxDrag), FCYDRAG(CyDrag) {}
+    : FClock(std::move(Clock)), FDoubleClickMs(DoubleClickMs),
+      FEps(TickEpsFromTimeIncrement(TimeIncrement100ns)), FCXDRAG(CxDrag), FCYDRAG(CyDrag) {}
 
 bool TCheckTvSupCore::InDoubleClickTime() const {
     return FClock() - FPrevLButtonDownTime < FDoubleClickMs + FEps;

@@ -16,7 +16,8 @@ uint32_t TickEpsFromTimeIncrement(uint32_t Increment100ns);
 
 class TCheckTvSupCore {
 public:
-    TCheckTvSupCore(TMsClock Clock, uint32_t DoubleClickMs, int CxDrag, int CyDrag, uint32_t TimeIncrement100ns);
+    TCheckTvSupCore(TMsClock Clock, uint32_t DoubleClickMs, int CxDrag, int CyDrag,
+                    uint32_t TimeIncrement100ns);
     uint32_t Eps() const { return FEps; }
     int CXDRAG() const { return FCXDRAG; }
     int CYDRAG() const { return FCYDRAG; }

@@ -56,13 +56,15 @@ bool EnsureTrash(const fs::path& trash) {
 }
 
 // Reserves a name in the trash by creating its info file exclusively.
-bool ReserveInfo(const fs::path& trash, const std::string& base, const std::string& infoPath, std::string& name) {
+bool ReserveInfo(const fs::path& trash, const std::string& base, const std::string& infoPath,
+                 std::string& name) {
     char date[32];
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
-    std::string text = "[Trash Info]\nPath=" + internal::PercentEncode(infoPath, true) + "\nDeletionDate=" + date + "\n";
+    std::string text =
+        "[Trash Info]\nPath=" + internal::PercentEncode(infoPath, true) + "\nDeletionDate=" + date + "\n";
     for (int n = 1; n < 10000; ++n) {
         name = n == 1 ? base : base + "." + std::to_string(n);
         fs::path info = trash / "info" / (name + ".trashinfo");
@@ -87,7 +89,8 @@ bool ReserveInfo(const fs::path& trash, const std::string& base, const std::stri
     return false;
 }
 
-bool TrashInto(const fs::path& trash, const fs::path& abs, const std::string& infoPath, std::string* trashedAs) {
+bool TrashInto(const fs::path& trash, const fs::path& abs, const std::string& infoPath,
+               std::string* trashedAs) {
     if (!EnsureTrash(trash))
         return false;
     std::string name;
@@ -128,9 +131,20 @@ bool HasForbiddenFolderChar(std::string_view Name) {
         if (c < 0x20 || c == 0x7F)
             return true;
         switch (c) {
-        case '/': case ':': case ',': case ';': case '*': case '?': case '"': case '<': case '>': case '|':
-        case '\\': return true;
-        default: break;
+        case '/':
+        case ':':
+        case ',':
+        case ';':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+        case '\\':
+            return true;
+        default:
+            break;
         }
     }
     return false;

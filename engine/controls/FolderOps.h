@@ -8,8 +8,8 @@
 
 namespace kel {
 
-extern const char* const kFolderNameCharsMessage;  // "フォルダ名に「/:,;*?"<>|」は使用できません"
-extern const char* const kFolderExistsMessage;      // "[%s]は既に存在します"
+extern const char* const kFolderNameCharsMessage; // "フォルダ名に「/:,;*?"<>|」は使用できません"
+extern const char* const kFolderExistsMessage;    // "[%s]は既に存在します"
 extern const char* const kFolderCreateFailedMessage;
 extern const char* const kFolderRenameFailedMessage;
 extern const char* const kFolderDeleteFailedMessage;

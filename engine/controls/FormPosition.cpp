@@ -23,7 +23,8 @@ TWndRect FitToMonitor(const TWndRect& Rect, const std::vector<TMonitorArea>& Mon
 }
 
 TWndPoint CentreOnWorkArea(const TWndRect& WorkArea, int Width, int Height) {
-    return {WorkArea.Left + WorkArea.Width() / 2 - Width / 2, WorkArea.Top + WorkArea.Height() / 2 - Height / 2};
+    return {WorkArea.Left + WorkArea.Width() / 2 - Width / 2,
+            WorkArea.Top + WorkArea.Height() / 2 - Height / 2};
 }
 
 bool ReadPlacement(TFormStateSection& Section, const TPlacementNames& Names, const TWndRect& Current,
@@ -31,8 +32,10 @@ bool ReadPlacement(TFormStateSection& Section, const TPlacementNames& Names, con
     int w = Section.ReadInteger(Names.Width, Companion ? Current.Width() : -1);
     int h = Section.ReadInteger(Names.Height, Companion ? Current.Height() : -1);
     if (Companion) {
-        if (w < 0) w = Current.Width();
-        if (h < 0) h = Current.Height();
+        if (w < 0)
+            w = Current.Width();
+        if (h < 0)
+            h = Current.Height();
     } else if (w < 0 || h < 0) {
         return false;
     }

@@ -12,8 +12,8 @@ namespace kel {
 enum TWindowStateValue : int { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
 struct TMonitorArea {
-    TWndRect Bounds;    // the whole monitor
-    TWndRect WorkArea;  // without panels and task bars
+    TWndRect Bounds;   // the whole monitor
+    TWndRect WorkArea; // without panels and task bars
 };
 
 // The work area of the monitor nearest to a point (an empty rect without monitors).
@@ -32,8 +32,8 @@ struct TPlacementNames {
     const char* Height;
 };
 extern const TPlacementNames kFormPlacementNames;
-extern const TPlacementNames kCompanionReadNames;   // "grTop" ...
-extern const TPlacementNames kCompanionWriteNames;  // "GRTop" ...
+extern const TPlacementNames kCompanionReadNames;  // "grTop" ...
+extern const TPlacementNames kCompanionWriteNames; // "GRTop" ...
 
 // Reads the stored rectangle; false when no size is stored (first run).
 // Missing or unreadable values give the current ones. A minimised state

@@ -27,7 +27,8 @@ std::string StateValueName(int Index, const std::string& Name, const std::string
 }
 
 TFormStateSection::TFormStateSection(const std::string& Section, win::SettingsStore* Store)
-    : FStore(Store ? Store : &win::SettingsStore::Default()), FIni(GetAppRegKeyPath(), FStore), FSection(Section),
+    : FStore(Store ? Store : &win::SettingsStore::Default()), FIni(GetAppRegKeyPath(), FStore),
+      FSection(Section),
       FKey("HKEY_CURRENT_USER\\" + GetAppRegKeyPath() + (Section.empty() ? "" : "\\" + Section)) {}
 
 TFormStateSection::~TFormStateSection() {
@@ -110,9 +111,11 @@ void LoadGridState(TFormStateSection& Section, const std::string& Base, IStateGr
         for (int r = 0; r < Grid.StateRowCount(); ++r) {
             if (Grid.StateCellType(c, r) & kCellInputBit) {
                 Section.DeleteValue(CellName(Base, "Value", c, r));
-                Grid.SetStateCells(c, r, Section.ReadText(CellName(Base, "Cells", c, r), Grid.StateCells(c, r)));
+                Grid.SetStateCells(c, r,
+                                   Section.ReadText(CellName(Base, "Cells", c, r), Grid.StateCells(c, r)));
             } else if (Grid.StateControlType(c, r) == ctCheck) {
-                Grid.SetStateChecked(c, r, Section.ReadBool(CellName(Base, "Checked", c, r), Grid.StateChecked(c, r)));
+                Grid.SetStateChecked(
+                    c, r, Section.ReadBool(CellName(Base, "Checked", c, r), Grid.StateChecked(c, r)));
             }
         }
     }
@@ -149,7 +152,8 @@ void WriteFormRegString(const std::string& FormClass, const std::string& Name, c
     TFormStateSection(FormClass).WriteText(Name, Value);
 }
 
-std::string ReadHostRegString(const std::string& Section, const std::string& Name, const std::string& Default) {
+std::string ReadHostRegString(const std::string& Section, const std::string& Name,
+                              const std::string& Default) {
     return TFormStateSection(Section).ReadText(Name, Default);
 }
 

@@ -43,7 +43,7 @@ public:
 
 private:
     win::SettingsStore* FStore;
-    TRegistryIniFile FIni;  // the settings key, for the lenient integer reads
+    TRegistryIniFile FIni; // the settings key, for the lenient integer reads
     std::string FSection;
     std::string FKey;
     bool FDirty = false;
@@ -79,7 +79,8 @@ bool ReadFormRegBool(const std::string& FormClass, const std::string& Name, bool
 void WriteFormRegInteger(const std::string& FormClass, const std::string& Name, int32_t Value);
 void WriteFormRegBool(const std::string& FormClass, const std::string& Name, bool Value);
 void WriteFormRegString(const std::string& FormClass, const std::string& Name, const std::string& Value);
-std::string ReadHostRegString(const std::string& Section, const std::string& Name, const std::string& Default);
+std::string ReadHostRegString(const std::string& Section, const std::string& Name,
+                              const std::string& Default);
 void WriteAppRegString(const std::string& Section, const std::string& Name, const std::string& Value);
 
 } // namespace kel

@@ -26,28 +26,40 @@ int ScaleForDpi(int Value, int Current, int Design) {
 TShiftState KeyboardStateToShiftState(const uint8_t (&KeyState)[256]) {
     TShiftState s = 0;
     auto down = [&](int i) { return (KeyState[i] & 0x80) != 0; };
-    if (down(0x10)) s |= ssShift;
-    if (down(0x12)) s |= ssAlt;
-    if (down(0x11)) s |= ssCtrl;
-    if (down(0x01)) s |= ssLeft;
-    if (down(0x02)) s |= ssRight;
-    if (down(0x04)) s |= ssMiddle;
+    if (down(0x10))
+        s |= ssShift;
+    if (down(0x12))
+        s |= ssAlt;
+    if (down(0x11))
+        s |= ssCtrl;
+    if (down(0x01))
+        s |= ssLeft;
+    if (down(0x02))
+        s |= ssRight;
+    if (down(0x04))
+        s |= ssMiddle;
     return s;
 }
 
 uint16_t ShortCut(uint16_t Key, TShiftState Shift) {
     uint16_t code = Key & 0xFF;
-    if (Shift & ssShift) code |= 0x2000;
-    if (Shift & ssCtrl) code |= 0x4000;
-    if (Shift & ssAlt) code |= 0x8000;
+    if (Shift & ssShift)
+        code |= 0x2000;
+    if (Shift & ssCtrl)
+        code |= 0x4000;
+    if (Shift & ssAlt)
+        code |= 0x8000;
     return code;
 }
 
 uint16_t ShortCutFromKeyMsg(uint16_t Key, uint32_t KeyData, bool ShiftDown, bool CtrlDown) {
     TShiftState s = 0;
-    if (ShiftDown) s |= ssShift;
-    if (CtrlDown) s |= ssCtrl;
-    if (KeyData & (1u << 29)) s |= ssAlt;
+    if (ShiftDown)
+        s |= ssShift;
+    if (CtrlDown)
+        s |= ssCtrl;
+    if (KeyData & (1u << 29))
+        s |= ssAlt;
     return ShortCut(Key, s);
 }
 

@@ -18,7 +18,14 @@ void GetControlDpi(bool Scalable, int ControlPpi, int DesignPpi, int& Current, i
 // value * current / design, rounded.
 int ScaleForDpi(int Value, int Current, int Design);
 
-enum TShiftStateFlag : uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+enum TShiftStateFlag : uint8_t {
+    ssShift = 1,
+    ssAlt = 2,
+    ssCtrl = 4,
+    ssLeft = 8,
+    ssRight = 16,
+    ssMiddle = 32
+};
 using TShiftState = uint8_t;
 // From a 256-byte key-state table (an entry is down when its high bit is set).
 TShiftState KeyboardStateToShiftState(const uint8_t (&KeyState)[256]);
@@ -51,8 +58,7 @@ private:
 // Counts nested pinning of a control so that only the outermost release
 // restores it: Pin returns true when it is the first pin, Release when it
 // was the last.
-template <class Key>
-class TNestCounter {
+template <class Key> class TNestCounter {
 public:
     bool Pin(const Key& k) { return ++FCounts[k] == 1; }
     bool Release(const Key& k) {

@@ -45,8 +45,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 // Calls f(key, value) for each "key=value" line.
-template <class F>
-void ForEachEntry(std::string_view text, F f) {
+template <class F> void ForEachEntry(std::string_view text, F f) {
     while (!text.empty()) {
         std::size_t nl = text.find('\n');
         std::string_view line = Trim(text.substr(0, nl));
@@ -205,14 +204,19 @@ int HelpFileCommand(const std::string& HelpFile, uint32_t Command, int64_t Data,
     if (!folder)
         return 0;
     switch (Command) {
-    case HELP_CONTEXT: return OpenHelpTopic(*folder, folder->ContextTopic(Data)) ? 1 : 0;
-    case HELP_CONTENTS: return OpenHelpTopic(*folder, kHelpContentsTopic) ? 1 : 0;
-    case HELP_KEY: return OpenHelpTopic(*folder, folder->KeywordTopic(Keyword)) ? 1 : 0;
-    default: return 0;
+    case HELP_CONTEXT:
+        return OpenHelpTopic(*folder, folder->ContextTopic(Data)) ? 1 : 0;
+    case HELP_CONTENTS:
+        return OpenHelpTopic(*folder, kHelpContentsTopic) ? 1 : 0;
+    case HELP_KEY:
+        return OpenHelpTopic(*folder, folder->KeywordTopic(Keyword)) ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
-int HelpFileCommandA(const std::string& AnsiHelpFile, uint32_t Command, int64_t Data, const std::string& AnsiKeyword) {
+int HelpFileCommandA(const std::string& AnsiHelpFile, uint32_t Command, int64_t Data,
+                     const std::string& AnsiKeyword) {
     return HelpFileCommand(FromAnsi(AnsiHelpFile), Command, Data, FromAnsi(AnsiKeyword));
 }
 
@@ -261,12 +265,21 @@ bool THTMLHelpViewer::CallWinHelp(const std::string& HelpFile, uint32_t Command,
         return false;
     uint32_t hh;
     switch (Command) {
-    case HELP_CONTEXT: hh = HH_HELP_CONTEXT; break;
-    case HELP_QUIT: hh = HH_CLOSE_ALL; break;
+    case HELP_CONTEXT:
+        hh = HH_HELP_CONTEXT;
+        break;
+    case HELP_QUIT:
+        hh = HH_CLOSE_ALL;
+        break;
     case HELP_INDEX:
-    case HELP_HELPONHELP: hh = HH_DISPLAY_INDEX; break;
-    case HELP_FINDER: hh = HH_DISPLAY_TOC; break;
-    default: return false;
+    case HELP_HELPONHELP:
+        hh = HH_DISPLAY_INDEX;
+        break;
+    case HELP_FINDER:
+        hh = HH_DISPLAY_TOC;
+        break;
+    default:
+        return false;
     }
     CallHtmlHelp(file, hh, Data);
     return true;
@@ -274,13 +287,18 @@ bool THTMLHelpViewer::CallWinHelp(const std::string& HelpFile, uint32_t Command,
 
 bool THTMLHelpViewer::CallHtmlHelp(const std::string& HelpFileName, uint32_t Command, int64_t Data) {
     switch (Command) {
-    case HH_HELP_CONTEXT: return DisplayHelpByContext(Data, HelpFileName);
-    case HH_CLOSE_ALL: SoftShutDown(); return false;  // browser pages stay open
+    case HH_HELP_CONTEXT:
+        return DisplayHelpByContext(Data, HelpFileName);
+    case HH_CLOSE_ALL:
+        SoftShutDown();
+        return false; // browser pages stay open
     case HH_DISPLAY_TOPIC:
     case HH_DISPLAY_TOC:
     case HH_DISPLAY_INDEX:
-    case HH_DISPLAY_SEARCH: return OpenContents(HelpFileName);
-    default: return false;  // pop-ups and link lookups have no pages here
+    case HH_DISPLAY_SEARCH:
+        return OpenContents(HelpFileName);
+    default:
+        return false; // pop-ups and link lookups have no pages here
     }
 }
 

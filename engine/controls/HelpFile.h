@@ -62,7 +62,7 @@ public:
     static std::map<std::string, std::string> ParseKeywordMap(std::string_view Text);
 
 private:
-    std::string FFolder;  // ends with '/'
+    std::string FFolder; // ends with '/'
     std::map<int64_t, std::string> FContexts;
     std::map<std::string, std::string> FKeywords;
 };
@@ -71,15 +71,23 @@ private:
 // topic is refused, the page is missing or no opener is registered.
 bool OpenHelpTopic(const THelpFolder& Folder, std::string_view Topic, const std::string& Anchor = {});
 
-enum : uint32_t { HELP_CONTEXT = 1, HELP_QUIT = 2, HELP_INDEX = 3, HELP_CONTENTS = 3, HELP_HELPONHELP = 4,
-                  HELP_FINDER = 11, HELP_KEY = 0x101 };
+enum : uint32_t {
+    HELP_CONTEXT = 1,
+    HELP_QUIT = 2,
+    HELP_INDEX = 3,
+    HELP_CONTENTS = 3,
+    HELP_HELPONHELP = 4,
+    HELP_FINDER = 11,
+    HELP_KEY = 0x101
+};
 inline constexpr const char* kHelpContentsTopic = "目次";
 
 // The help dispatcher: command 1 opens the page mapped to the context
 // number Data, 3 the contents page "目次.htm", 0x101 the page of Keyword;
 // any other command, a missing help folder or page gives 0. Nonzero when a
 // page was opened.
-int HelpFileCommand(const std::string& HelpFile, uint32_t Command, int64_t Data, const std::string& Keyword = {});
+int HelpFileCommand(const std::string& HelpFile, uint32_t Command, int64_t Data,
+                    const std::string& Keyword = {});
 // The same with the file name and keyword in the system code page.
 int HelpFileCommandA(const std::string& AnsiHelpFile, uint32_t Command, int64_t Data,
                      const std::string& AnsiKeyword = {});
@@ -90,9 +98,18 @@ int HelpFileCommandA(const std::string& AnsiHelpFile, uint32_t Command, int64_t 
 class THTMLHelpViewer {
 public:
     // Commands of the old HTML help interface that CallHtmlHelp accepts.
-    enum : uint32_t { HH_DISPLAY_TOPIC = 0, HH_DISPLAY_TOC = 1, HH_DISPLAY_INDEX = 2, HH_DISPLAY_SEARCH = 3,
-                      HH_KEYWORD_LOOKUP = 13, HH_DISPLAY_TEXT_POPUP = 14, HH_HELP_CONTEXT = 15,
-                      HH_CLOSE_ALL = 18, HH_ALINK_LOOKUP = 19, HH_UNINITIALIZE = 29 };
+    enum : uint32_t {
+        HH_DISPLAY_TOPIC = 0,
+        HH_DISPLAY_TOC = 1,
+        HH_DISPLAY_INDEX = 2,
+        HH_DISPLAY_SEARCH = 3,
+        HH_KEYWORD_LOOKUP = 13,
+        HH_DISPLAY_TEXT_POPUP = 14,
+        HH_HELP_CONTEXT = 15,
+        HH_CLOSE_ALL = 18,
+        HH_ALINK_LOOKUP = 19,
+        HH_UNINITIALIZE = 29
+    };
 
     // The help file used when a call names none.
     void SetHelpFile(const std::string& f) { FHelpFile = f; }

@@ -30,18 +30,30 @@ TMessageRequest Request(TMessageOwner owner, const std::string& msg, TMsgDlgType
 
 int ModalResultOf(TMsgDlgBtn b) {
     switch (b) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrHelp;
-    case mbClose: return mrClose;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOK:
+        return mrOk;
+    case mbCancel:
+        return mrCancel;
+    case mbAbort:
+        return mrAbort;
+    case mbRetry:
+        return mrRetry;
+    case mbIgnore:
+        return mrIgnore;
+    case mbAll:
+        return mrAll;
+    case mbNoToAll:
+        return mrNoToAll;
+    case mbYesToAll:
+        return mrYesToAll;
+    case mbHelp:
+        return mrHelp;
+    case mbClose:
+        return mrClose;
     }
     return mrNone;
 }
@@ -64,8 +76,8 @@ int dwaMessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Bu
     return Show(Request(GetMessageOwnerWnd(), Msg, DlgType, Buttons, HelpCtx));
 }
 
-int dwaMessageDlgOwned(TMessageOwner Owner, const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                       int HelpCtx) {
+int dwaMessageDlgOwned(TMessageOwner Owner, const std::string& Msg, TMsgDlgType DlgType,
+                       TMsgDlgButtons Buttons, int HelpCtx) {
     return Show(Request(Owner, Msg, DlgType, Buttons, HelpCtx));
 }
 
@@ -91,18 +103,38 @@ void dwaShowMessage(const std::string& Msg) {
 
 void MessageBoxFlagsToDialog(uint32_t Flags, TMsgDlgType& DlgType, TMsgDlgButtons& Buttons) {
     switch (Flags & 0xF0) {
-    case 0x10: DlgType = mtError; break;
-    case 0x30: DlgType = mtWarning; break;
-    case 0x40: DlgType = mtInformation; break;
-    default: DlgType = mtCustom; break;
+    case 0x10:
+        DlgType = mtError;
+        break;
+    case 0x30:
+        DlgType = mtWarning;
+        break;
+    case 0x40:
+        DlgType = mtInformation;
+        break;
+    default:
+        DlgType = mtCustom;
+        break;
     }
     switch (Flags & 0x0F) {
-    case 1: Buttons = {mbOK, mbCancel}; break;
-    case 2: Buttons = {mbAbort, mbRetry, mbIgnore}; break;
-    case 3: Buttons = {mbYes, mbNo, mbCancel}; break;
-    case 4: Buttons = {mbYes, mbNo}; break;
-    case 5: Buttons = {mbRetry, mbCancel}; break;
-    default: Buttons = {mbOK}; break;
+    case 1:
+        Buttons = {mbOK, mbCancel};
+        break;
+    case 2:
+        Buttons = {mbAbort, mbRetry, mbIgnore};
+        break;
+    case 3:
+        Buttons = {mbYes, mbNo, mbCancel};
+        break;
+    case 4:
+        Buttons = {mbYes, mbNo};
+        break;
+    case 5:
+        Buttons = {mbRetry, mbCancel};
+        break;
+    default:
+        Buttons = {mbOK};
+        break;
     }
     if (Flags & 0x4000)
         Buttons += mbHelp;
@@ -144,8 +176,8 @@ int MessageDlgOnActive(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButto
     return MessageDlgOnWindow(GetMessageOwnerWnd(), Msg, DlgType, Buttons, HelpCtx, DefaultButton, false);
 }
 
-int MessageDlgOnWindow(TMessageOwner Window, const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                       int HelpCtx, TMsgDlgBtn DefaultButton, bool UseWindowCaption) {
+int MessageDlgOnWindow(TMessageOwner Window, const std::string& Msg, TMsgDlgType DlgType,
+                       TMsgDlgButtons Buttons, int HelpCtx, TMsgDlgBtn DefaultButton, bool UseWindowCaption) {
     TMessageRequest r = Request(Window, Msg, DlgType, Buttons, HelpCtx);
     r.DefaultButton = DefaultButton;
     r.UseWindowCaption = UseWindowCaption;
@@ -154,7 +186,8 @@ int MessageDlgOnWindow(TMessageOwner Window, const std::string& Msg, TMsgDlgType
 }
 
 const char* const kIrreversibleMessage =
-    "この機能の実行結果は \"元に戻す\" を使用して\r\n以前の状態に戻す事ができません\r\n\r\n実行してよろしいですか?";
+    "この機能の実行結果は \"元に戻す\" "
+    "を使用して\r\n以前の状態に戻す事ができません\r\n\r\n実行してよろしいですか?";
 
 bool ConfirmIrreversible(TMessageOwner OwnerWnd) {
     return dwaMessageDlgOwned(OwnerWnd, kIrreversibleMessage, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;

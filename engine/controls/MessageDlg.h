@@ -15,7 +15,18 @@ namespace kel {
 
 enum TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn : uint8_t {
-    mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
 };
 
 // A set of buttons.
@@ -41,8 +52,19 @@ private:
 
 // Modal results (1 to 7 are the message-box result codes).
 enum : int {
-    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
-    mrClose = 8, mrHelp = 9, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrClose = 8,
+    mrHelp = 9,
+    mrAll = 12,
+    mrNoToAll = 13,
+    mrYesToAll = 14
 };
 // The modal result of a button.
 int ModalResultOf(TMsgDlgBtn b);
@@ -52,14 +74,14 @@ using TMessageOwner = const void*;
 
 // How the dialog is placed.
 enum class TMessagePlacement : uint8_t {
-    OwnerMonitor,   // centred on the owner's monitor (none without an owner)
-    OwnerWorkArea,  // centred on the owner's rectangle clipped to its monitor's work area
-    Default         // the dialog's own default position
+    OwnerMonitor,  // centred on the owner's monitor (none without an owner)
+    OwnerWorkArea, // centred on the owner's rectangle clipped to its monitor's work area
+    Default        // the dialog's own default position
 };
 
 struct TMessageRequest {
     std::string Msg;
-    std::string Caption;  // empty: the dialog's default caption
+    std::string Caption; // empty: the dialog's default caption
     TMsgDlgType DlgType = mtInformation;
     TMsgDlgButtons Buttons;
     int HelpCtx = 0;
@@ -91,8 +113,8 @@ IMessageDialogs* MessageDialogs();
 TMessageOwner GetMessageOwnerWnd();
 
 int dwaMessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
-int dwaMessageDlgOwned(TMessageOwner Owner, const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                       int HelpCtx);
+int dwaMessageDlgOwned(TMessageOwner Owner, const std::string& Msg, TMsgDlgType DlgType,
+                       TMsgDlgButtons Buttons, int HelpCtx);
 int dwaMessageDlgDefault(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                          TMsgDlgBtn DefaultButton);
 int dwaMessageDlgOwnedDefault(TMessageOwner Owner, const std::string& Msg, TMsgDlgType DlgType,
@@ -112,8 +134,8 @@ TMsgDlgBtn CenteredDefaultButton(TMsgDlgButtons Buttons);
 int MessageDlgCentered(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
 int MessageDlgOnActive(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                        TMsgDlgBtn DefaultButton);
-int MessageDlgOnWindow(TMessageOwner Window, const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                       int HelpCtx, TMsgDlgBtn DefaultButton, bool UseWindowCaption);
+int MessageDlgOnWindow(TMessageOwner Window, const std::string& Msg, TMsgDlgType DlgType,
+                       TMsgDlgButtons Buttons, int HelpCtx, TMsgDlgBtn DefaultButton, bool UseWindowCaption);
 
 // The yes/no question asked before a command whose result cannot be undone.
 extern const char* const kIrreversibleMessage;

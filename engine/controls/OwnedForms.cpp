@@ -6,9 +6,12 @@ namespace kel {
 
 bool PassWheelToOwner(TEventPassType Pass, bool MouseInsideForm, bool ComboDroppedDown) {
     switch (Pass) {
-    case etAllPass: return true;
-    case etNCPass: return !MouseInsideForm && !ComboDroppedDown;
-    case etNone: break;
+    case etAllPass:
+        return true;
+    case etNCPass:
+        return !MouseInsideForm && !ComboDroppedDown;
+    case etNone:
+        break;
     }
     return false;
 }
@@ -26,7 +29,8 @@ void TOwnedFormRegistry::Unregister(const void* Form) {
         return;
     const void* owner = it->Owner;
     FForms.erase(it);
-    bool stillOwns = std::any_of(FForms.begin(), FForms.end(), [&](const Entry& e) { return e.Owner == owner; });
+    bool stillOwns =
+        std::any_of(FForms.begin(), FForms.end(), [&](const Entry& e) { return e.Owner == owner; });
     if (!stillOwns)
         FOwners.erase(std::remove(FOwners.begin(), FOwners.end(), owner), FOwners.end());
 }

@@ -51,7 +51,8 @@ std::vector<TWndRect> ArrangeRadioButtons(const TRadioLayoutParams& P) {
     return out;
 }
 
-TWndRect GroupBoxClientRect(int Width, int Height, TCaptionPos Pos, int CaptionWidth, int TextHeight, bool Ctl3D) {
+TWndRect GroupBoxClientRect(int Width, int Height, TCaptionPos Pos, int CaptionWidth, int TextHeight,
+                            bool Ctl3D) {
     TWndRect r{0, 0, Width, Height};
     if (Pos == cpLeft)
         r.Left += CaptionWidth + 4;

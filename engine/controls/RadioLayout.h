@@ -22,19 +22,20 @@ struct TRadioLayoutParams {
     int Height = 0;
     int Columns = 1;
     TCaptionPos CaptionPos = cpTop;
-    int CaptionWidth = 0;   // extent of the group's caption (0 x 0 without one)
+    int CaptionWidth = 0; // extent of the group's caption (0 x 0 without one)
     int CaptionHeight = 0;
-    int LetterHeight = 0;   // height of "A"
+    int LetterHeight = 0; // height of "A"
     bool AutoButtonWidth = true;
     bool VisualStyles = true;
     int ScreenPpi = 96;
-    std::vector<int> TextWidths;  // caption width of each button
+    std::vector<int> TextWidths; // caption width of each button
 };
 
 std::vector<TWndRect> ArrangeRadioButtons(const TRadioLayoutParams& P);
 
 // The group box's client rectangle: right of the caption (cpLeft) or below
 // a text line (cpTop), then 1 pixel in on each side, 1 more with Ctl3D.
-TWndRect GroupBoxClientRect(int Width, int Height, TCaptionPos Pos, int CaptionWidth, int TextHeight, bool Ctl3D);
+TWndRect GroupBoxClientRect(int Width, int Height, TCaptionPos Pos, int CaptionWidth, int TextHeight,
+                            bool Ctl3D);
 
 } // namespace kel

@@ -29,7 +29,8 @@ const TDwaTMData& TDwaTextMetricCache::Capital(const std::string& FontName, TFon
     return FCapHeightCache.emplace(key, d).first->second;
 }
 
-const TDwaTMData& TDwaTextMetricCache::Character(char32_t Ch, const std::string& FontName, TFontStyles Styles) {
+const TDwaTMData& TDwaTextMetricCache::Character(char32_t Ch, const std::string& FontName,
+                                                 TFontStyles Styles) {
     CharKey key{Ch, FontName, Styles};
     auto it = FCharCache.find(key);
     if (it != FCharCache.end())
@@ -116,10 +117,11 @@ void GetAcadDimTextParam(const std::string& AFontName, TFontStyles AStyles, cons
 }
 
 bool TEnumFont2::Less::operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-        return lower(x) < lower(y);
-    });
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+            auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+            return lower(x) < lower(y);
+        });
 }
 
 void TEnumFont2::EnumWindowsFont(const std::vector<TFontFamilyNames>& Fonts) {

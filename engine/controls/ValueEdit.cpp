@@ -3,8 +3,8 @@
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kel {
@@ -123,7 +123,8 @@ int32_t TDblEditCore::IntValue() const {
 
 std::string TDblEditCore::ValueToText(double V, bool Editing, int Keta) const {
     const TEditStyle& s = FEditStyle;
-    return Trimmed(NumberToText(Editing ? esUnKamma : s.Kamma(), Editing ? esUnSigned : s.Sign(), Keta, s.SKeta(), V));
+    return Trimmed(
+        NumberToText(Editing ? esUnKamma : s.Kamma(), Editing ? esUnSigned : s.Sign(), Keta, s.SKeta(), V));
 }
 
 double TDblEditCore::TextToValue(std::string_view Text, bool) const {
@@ -132,8 +133,8 @@ double TDblEditCore::TextToValue(std::string_view Text, bool) const {
 
 std::string TDegEditCore::ValueToText(double V, bool Editing, int Keta) const {
     const TEditStyle& s = FEditStyle;
-    return Trimmed(AngleToText(Editing ? EditingDegStyle(s.DegStyle()) : s.DegStyle(), Editing ? esUnSigned : s.Sign(),
-                               Keta, s.SKeta(), s.NormDeg(), V));
+    return Trimmed(AngleToText(Editing ? EditingDegStyle(s.DegStyle()) : s.DegStyle(),
+                               Editing ? esUnSigned : s.Sign(), Keta, s.SKeta(), s.NormDeg(), V));
 }
 
 double TDegEditCore::TextToValue(std::string_view Text, bool Editing) const {
@@ -143,8 +144,8 @@ double TDegEditCore::TextToValue(std::string_view Text, bool Editing) const {
 
 std::string TStaEditCore::ValueToText(double V, bool Editing, int Keta) const {
     const TEditStyle& s = FEditStyle;
-    return Trimmed(StationToText(s.StaStyle(), s.LessSta(), Editing ? esUnSigned : s.Sign(), Keta, s.SKeta(), s.Pitch(),
-                                 FBreakSta.Breaks(), V));
+    return Trimmed(StationToText(s.StaStyle(), s.LessSta(), Editing ? esUnSigned : s.Sign(), Keta, s.SKeta(),
+                                 s.Pitch(), FBreakSta.Breaks(), V));
 }
 
 double TStaEditCore::TextToValue(std::string_view Text, bool) const {

@@ -34,8 +34,10 @@ int NearestMonitor(const std::vector<TWndRect>& monitors, TWndPoint p) {
         const TWndRect& m = monitors[i];
         if (m.Contains(p))
             return static_cast<int>(i);
-        int64_t dx = p.X < m.Left ? int64_t(m.Left) - p.X : (p.X >= m.Right ? int64_t(p.X) - (m.Right - 1) : 0);
-        int64_t dy = p.Y < m.Top ? int64_t(m.Top) - p.Y : (p.Y >= m.Bottom ? int64_t(p.Y) - (m.Bottom - 1) : 0);
+        int64_t dx =
+            p.X < m.Left ? int64_t(m.Left) - p.X : (p.X >= m.Right ? int64_t(p.X) - (m.Right - 1) : 0);
+        int64_t dy =
+            p.Y < m.Top ? int64_t(m.Top) - p.Y : (p.Y >= m.Bottom ? int64_t(p.Y) - (m.Bottom - 1) : 0);
         int64_t d = dx * dx + dy * dy;
         if (d < bestDist) {
             bestDist = d;
@@ -61,10 +63,14 @@ TWndPoint BoundLabelPos(TLabelPosition Position, int Spacing, const TWndRect& Co
                         int LabelHeight) {
     int centredTop = Control.Top + (Control.Height() - LabelHeight) / 2;
     switch (Position) {
-    case lpAbove: return {Control.Left, Control.Top - LabelHeight - Spacing};
-    case lpBelow: return {Control.Left, Control.Bottom + Spacing};
-    case lpLeft: return {Control.Left - LabelWidth - Spacing, centredTop};
-    case lpRight: return {Control.Right + Spacing, centredTop};
+    case lpAbove:
+        return {Control.Left, Control.Top - LabelHeight - Spacing};
+    case lpBelow:
+        return {Control.Left, Control.Bottom + Spacing};
+    case lpLeft:
+        return {Control.Left - LabelWidth - Spacing, centredTop};
+    case lpRight:
+        return {Control.Right + Spacing, centredTop};
     }
     return {Control.Left, Control.Top};
 }

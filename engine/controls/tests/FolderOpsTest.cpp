@@ -16,7 +16,8 @@ struct FolderFixture : ::testing::Test {
     std::string oldData;
     bool hadData = false;
     void SetUp() override {
-        root = fs::path(KEL_TEST_OUTPUT_DIR) / (std::string("folders-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::path(KEL_TEST_OUTPUT_DIR) /
+               (std::string("folders-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "work");
         if (const char* d = std::getenv("XDG_DATA_HOME")) {
@@ -36,7 +37,8 @@ struct FolderFixture : ::testing::Test {
 } // namespace
 
 TEST(FolderNames, ForbiddenCharactersAndFilters) {
-    for (const char* bad : {"a:b", "a/b", "a\\b", "a*", "q?", "\"x\"", "<", ">", "|", "a,b", "a;b", ".", "..", "a\nb"})
+    for (const char* bad :
+         {"a:b", "a/b", "a\\b", "a*", "q?", "\"x\"", "<", ">", "|", "a,b", "a;b", ".", "..", "a\nb"})
         EXPECT_TRUE(HasForbiddenFolderChar(bad)) << bad;
     for (const char* good : {"図面", "a.b", "..x", "space name"})
         EXPECT_FALSE(HasForbiddenFolderChar(good)) << good;
@@ -60,7 +62,7 @@ TEST_F(FolderFixture, MakeAndRename) {
     fs::create_directories(root / "work" / "Case");
     EXPECT_EQ(RenameFolder(Work() + "/Case", "CASE", q), TFolderResult::Unchanged);
     EXPECT_EQ(RenameFolder(p, "x|y", q), TFolderResult::Forbidden);
-    EXPECT_EQ(RenameFolder(p, "Case", q), TFolderResult::Failed);  // never replaces an existing folder
+    EXPECT_EQ(RenameFolder(p, "Case", q), TFolderResult::Failed); // never replaces an existing folder
     EXPECT_EQ(RenameFolder(p, "改名", q), TFolderResult::Ok);
     EXPECT_TRUE(fs::is_directory(fs::u8path(q)));
     EXPECT_FALSE(fs::exists(fs::u8path(p)));

@@ -1,5 +1,5 @@
-#include "engine/controls/FormPosition.h"
 #include "engine/controls/FormState.h"
+#include "engine/controls/FormPosition.h"
 
 #include "engine/base/AppPaths.h"
 
@@ -23,7 +23,9 @@ struct StoreFixture : ::testing::Test {
         std::filesystem::remove(file);
         store = std::make_unique<win::SettingsStore>(file);
     }
-    std::string Key(const std::string& section) { return "HKEY_CURRENT_USER\\" + GetAppRegKeyPath() + "\\" + section; }
+    std::string Key(const std::string& section) {
+        return "HKEY_CURRENT_USER\\" + GetAppRegKeyPath() + "\\" + section;
+    }
 };
 
 struct FakeGrid : IStateGrid {
@@ -96,12 +98,12 @@ TEST_F(StoreFixture, ValueTypesAsStored) {
 
 TEST_F(StoreFixture, WrongTypesAndUnreadableTextGiveTheDefault) {
     std::string k = Key("TForm1");
-    store->SetValue(k, "a.Value", RegValue::String("12.5"));          // text, not binary
-    store->SetValue(k, "b.Value", RegValue::Binary({1, 2, 3}));       // not 8 bytes
-    store->SetValue(k, "c.Text", RegValue::Integer(5));               // not a string
-    store->SetValue(k, "d.ItemIndex", RegValue::String("abc"));       // not a number
-    store->SetValue(k, "e.ItemIndex", RegValue::Binary({1, 0, 0, 0}));  // neither string nor DWORD
-    store->SetValue(k, "f.Checked", RegValue::Integer(2));            // DWORD: nonzero is true
+    store->SetValue(k, "a.Value", RegValue::String("12.5"));           // text, not binary
+    store->SetValue(k, "b.Value", RegValue::Binary({1, 2, 3}));        // not 8 bytes
+    store->SetValue(k, "c.Text", RegValue::Integer(5));                // not a string
+    store->SetValue(k, "d.ItemIndex", RegValue::String("abc"));        // not a number
+    store->SetValue(k, "e.ItemIndex", RegValue::Binary({1, 0, 0, 0})); // neither string nor DWORD
+    store->SetValue(k, "f.Checked", RegValue::Integer(2));             // DWORD: nonzero is true
     store->SetValue(k, "g.Checked", RegValue::String(" 0 "));
     TFormStateSection s("TForm1", store.get());
     EXPECT_EQ(s.ReadFloat("a.Value", 1.5), 1.5);
@@ -129,7 +131,7 @@ TEST_F(StoreFixture, GridCellsAndChecks) {
         SaveGridState(s, "grd", g);
     }
     auto names = store->ValueNames(Key("TGridForm"));
-    EXPECT_EQ(names.size(), 3u);  // two input cells and one check cell
+    EXPECT_EQ(names.size(), 3u); // two input cells and one check cell
     FakeGrid r = g;
     r.cells[{1, 1}] = "";
     r.cells[{2, 1}] = "y";
@@ -140,10 +142,10 @@ TEST_F(StoreFixture, GridCellsAndChecks) {
     TFormStateSection s("TGridForm", store.get());
     LoadGridState(s, "grd", r);
     EXPECT_EQ((r.cells[{1, 1}]), "12.5");
-    EXPECT_EQ((r.cells[{2, 1}]), "y");  // nothing stored: kept
+    EXPECT_EQ((r.cells[{2, 1}]), "y"); // nothing stored: kept
     EXPECT_TRUE((r.checks[{0, 2}]));
     EXPECT_FALSE(s.ValueExists("grd.Value[1,1]"));
-    EXPECT_TRUE(s.ValueExists("grd.Value[2,2]"));  // not an input cell: left alone
+    EXPECT_TRUE(s.ValueExists("grd.Value[2,2]")); // not an input cell: left alone
     FakeGrid none;
     none.controls[{0, 0}] = ctCheckDisabled;
     TFormStateSection e("TEmptyGrid", store.get());
@@ -155,7 +157,8 @@ TEST_F(StoreFixture, PlacementValuesAndFitting) {
     TFormStateSection s("TPlaced", store.get());
     TWndRect rect;
     int state = 0;
-    EXPECT_FALSE(ReadPlacement(s, kFormPlacementNames, TWndRect::FromSize(0, 0, 300, 200), 0, false, rect, state));
+    EXPECT_FALSE(
+        ReadPlacement(s, kFormPlacementNames, TWndRect::FromSize(0, 0, 300, 200), 0, false, rect, state));
     WritePlacement(s, kFormPlacementNames, TWndRect::FromSize(10, 20, 300, 200), wsMinimized, true);
     EXPECT_EQ(store->GetValue(Key("TPlaced"), "WindowState")->text, "0");
     EXPECT_EQ(store->GetValue(Key("TPlaced"), "Left")->text, "10");
@@ -163,7 +166,7 @@ TEST_F(StoreFixture, PlacementValuesAndFitting) {
     EXPECT_EQ(rect, TWndRect::FromSize(10, 20, 300, 200));
     store->SetValue(Key("TPlaced"), "WindowState", RegValue::String("1"));
     ReadPlacement(s, kFormPlacementNames, {}, 0, false, rect, state);
-    EXPECT_EQ(state, wsNormal);  // a minimised window reopens normal
+    EXPECT_EQ(state, wsNormal); // a minimised window reopens normal
     // Companion: written under "GR..." and read under "gr..." (names ignore case).
     WritePlacement(s, kCompanionWriteNames, TWndRect::FromSize(5, 6, 70, 80), wsMaximized, true);
     ASSERT_TRUE(ReadPlacement(s, kCompanionReadNames, {}, 0, true, rect, state));
@@ -172,9 +175,12 @@ TEST_F(StoreFixture, PlacementValuesAndFitting) {
     std::vector<TMonitorArea> monitors{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
                                        {{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}}};
     // Right of the rightmost monitor: its right edge on that monitor's work-area edge.
-    EXPECT_EQ(FitToMonitor(TWndRect::FromSize(4000, 100, 400, 300), monitors), TWndRect::FromSize(2800, 100, 400, 300));
+    EXPECT_EQ(FitToMonitor(TWndRect::FromSize(4000, 100, 400, 300), monitors),
+              TWndRect::FromSize(2800, 100, 400, 300));
     // 300 pixels wider than the work area: left edge on the work area's left edge.
-    EXPECT_EQ(FitToMonitor(TWndRect::FromSize(50, 10, 2220, 300), monitors), TWndRect::FromSize(0, 10, 2220, 300));
-    EXPECT_EQ(FitToMonitor(TWndRect::FromSize(100, 1000, 400, 300), monitors), TWndRect::FromSize(100, 740, 400, 300));
+    EXPECT_EQ(FitToMonitor(TWndRect::FromSize(50, 10, 2220, 300), monitors),
+              TWndRect::FromSize(0, 10, 2220, 300));
+    EXPECT_EQ(FitToMonitor(TWndRect::FromSize(100, 1000, 400, 300), monitors),
+              TWndRect::FromSize(100, 740, 400, 300));
     EXPECT_EQ(CentreOnWorkArea(monitors[0].WorkArea, 300, 201), (TWndPoint{810, 420}));
 }

@@ -30,7 +30,8 @@ struct HelpFixture : ::testing::Test {
     std::string folder;
     void SetUp() override {
         previous = SetHelpOpener(&opener);
-        root = fs::path(KEL_TEST_OUTPUT_DIR) / (std::string("help-root-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::path(KEL_TEST_OUTPUT_DIR) /
+               (std::string("help-root-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "engine");
         fs::create_directories(root / "secret");
@@ -39,7 +40,8 @@ struct HelpFixture : ::testing::Test {
         WriteFile(root / "engine" / "setup.htm", "<html>setup</html>");
         WriteFile(root / "engine" / "grid.htm", "<html>grid</html>");
         WriteFile(root / "secret" / "key.htm", "<html>not help</html>");
-        WriteFile(root / "engine" / "context.map", "# contexts\n100=setup\r\n200 = grid\nbad line\n300=../secret/key\nx=grid\n");
+        WriteFile(root / "engine" / "context.map",
+                  "# contexts\n100=setup\r\n200 = grid\nbad line\n300=../secret/key\nx=grid\n");
         WriteFile(root / "engine" / "keyword.map", "グリッド=grid\nescape=..\n");
         SetHelpRoot(root.string());
     }
@@ -70,30 +72,32 @@ TEST(HelpTopic, FileUrlsArePercentEncoded) {
 }
 
 TEST_F(HelpFixture, CommandsOpenTheirPages) {
-    EXPECT_EQ(HelpFileCommand("/nowhere/engine.chm", HELP_CONTENTS, 0), 1);  // found under the help root
+    EXPECT_EQ(HelpFileCommand("/nowhere/engine.chm", HELP_CONTENTS, 0), 1); // found under the help root
     EXPECT_EQ(HelpFileCommand("engine.chm", HELP_CONTEXT, 200), 1);
     EXPECT_EQ(HelpFileCommand("engine.chm", HELP_KEY, 0, "グリッド"), 1);
-    EXPECT_EQ(HelpFileCommand("engine.chm", HELP_KEY, 0, "setup"), 1);  // its own topic
+    EXPECT_EQ(HelpFileCommand("engine.chm", HELP_KEY, 0, "setup"), 1); // its own topic
     EXPECT_EQ(HelpFileCommand("engine.HLP", HELP_CONTEXT, 100), 1);
     EXPECT_EQ(opener.urls, (std::vector<std::string>{Url("目次.htm"), Url("grid.htm"), Url("grid.htm"),
                                                      Url("setup.htm"), Url("setup.htm")}));
 }
 
 TEST_F(HelpFixture, MissingFilesPagesAndUnsafeTopicsGiveZero) {
-    EXPECT_EQ(HelpFileCommand("other.chm", HELP_CONTENTS, 0), 0);      // no folder
-    EXPECT_EQ(HelpFileCommand("engine.txt", HELP_CONTENTS, 0), 0);     // not a help file
-    EXPECT_EQ(HelpFileCommand("engine.chm", HELP_CONTEXT, 999), 0);    // unmapped context
-    EXPECT_EQ(HelpFileCommand("engine.chm", HELP_CONTEXT, 300), 0);    // map entry outside the folder skipped
+    EXPECT_EQ(HelpFileCommand("other.chm", HELP_CONTENTS, 0), 0);   // no folder
+    EXPECT_EQ(HelpFileCommand("engine.txt", HELP_CONTENTS, 0), 0);  // not a help file
+    EXPECT_EQ(HelpFileCommand("engine.chm", HELP_CONTEXT, 999), 0); // unmapped context
+    EXPECT_EQ(HelpFileCommand("engine.chm", HELP_CONTEXT, 300), 0); // map entry outside the folder skipped
     EXPECT_EQ(HelpFileCommand("engine.chm", HELP_KEY, 0, "../secret/key"), 0);
     EXPECT_EQ(HelpFileCommand("engine.chm", HELP_KEY, 0, "escape"), 0);
-    EXPECT_EQ(HelpFileCommand("engine.chm", HELP_KEY, 0, "nothing"), 0);  // no such page
+    EXPECT_EQ(HelpFileCommand("engine.chm", HELP_KEY, 0, "nothing"), 0); // no such page
     EXPECT_EQ(HelpFileCommand("engine.chm", 7, 0), 0);
     EXPECT_EQ(HelpFileCommand("...chm", HELP_CONTENTS, 0), 0);
     EXPECT_TRUE(opener.urls.empty());
 }
 
 TEST_F(HelpFixture, FolderBesideTheNamedFileWins) {
-    fs::path beside = fs::path(KEL_TEST_OUTPUT_DIR) / (std::string("help-beside-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path beside =
+        fs::path(KEL_TEST_OUTPUT_DIR) /
+        (std::string("help-beside-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(beside);
     fs::create_directories(beside / "engine");
     WriteFile(beside / "engine" / fs::u8path("目次.htm"), "x");
@@ -111,12 +115,13 @@ TEST_F(HelpFixture, ViewerTopicsContextsAndOldCommands) {
     EXPECT_TRUE(v.Initialized());
     EXPECT_TRUE(v.DisplayTopic("setup", "step2"));
     EXPECT_FALSE(v.DisplayTopic("../secret/key"));
-    EXPECT_TRUE(v.CallWinHelp("", HELP_QUIT, 0));     // quit closes nothing
-    EXPECT_FALSE(v.CallWinHelp("", HELP_KEY, 0));     // not translated
+    EXPECT_TRUE(v.CallWinHelp("", HELP_QUIT, 0)); // quit closes nothing
+    EXPECT_FALSE(v.CallWinHelp("", HELP_KEY, 0)); // not translated
     EXPECT_TRUE(v.CallWinHelp("", HELP_CONTEXT, 100));
     v.SetHelpFile("");
-    EXPECT_FALSE(v.CallWinHelp("", HELP_CONTEXT, 100));  // no help file
-    EXPECT_EQ(opener.urls, (std::vector<std::string>{Url("setup.htm"), Url("setup.htm", "step2"), Url("setup.htm")}));
+    EXPECT_FALSE(v.CallWinHelp("", HELP_CONTEXT, 100)); // no help file
+    EXPECT_EQ(opener.urls,
+              (std::vector<std::string>{Url("setup.htm"), Url("setup.htm", "step2"), Url("setup.htm")}));
 }
 
 TEST(HelpMaps, RandomMutationsParseSafely) {

@@ -35,7 +35,7 @@ TEST(MessageBoxFlags, IconAndButtonBits) {
         TMsgDlgButtons buttons;
     } cases[] = {
         {0x00, mtCustom, {mbOK}},
-        {0x24, mtCustom, {mbYes, mbNo}},  // question icon: no icon, not confirmation
+        {0x24, mtCustom, {mbYes, mbNo}}, // question icon: no icon, not confirmation
         {0x10, mtError, {mbOK}},
         {0x31, mtWarning, {mbOK, mbCancel}},
         {0x42, mtInformation, {mbAbort, mbRetry, mbIgnore}},
@@ -114,6 +114,6 @@ TEST(MessageDialogs, WithoutUserInterfaceNothingIsConfirmed) {
     EXPECT_FALSE(ConfirmIrreversible(nullptr));
     EXPECT_EQ(dwaMessageDlg("x", mtConfirmation, {mbYes, mbNo}, 0), mrNone);
     EXPECT_EQ(GetMessageOwnerWnd(), nullptr);
-    DebugWndAddString("no debug window");  // nothing to reach, nothing raised
+    DebugWndAddString("no debug window"); // nothing to reach, nothing raised
     SetMessageDialogs(previous);
 }

@@ -13,9 +13,9 @@ TEST(Progress, ThrottleWithAnInjectedClock) {
     EXPECT_EQ(m.Title(), "変換中(1/1,000)");
     EXPECT_EQ(m.Percent(), 0);
     now += 50;
-    EXPECT_FALSE(m.SetPosition(500));  // 50 ms later: nothing changes
+    EXPECT_FALSE(m.SetPosition(500)); // 50 ms later: nothing changes
     EXPECT_EQ(m.Percent(), 0);
-    EXPECT_TRUE(m.SetPosition(999));   // the last position always repaints
+    EXPECT_TRUE(m.SetPosition(999)); // the last position always repaints
     EXPECT_EQ(m.Title(), "変換中(999/1,000)");
     EXPECT_EQ(m.Percent(), 99);
     now += 199;
@@ -23,7 +23,7 @@ TEST(Progress, ThrottleWithAnInjectedClock) {
     now += 1;
     EXPECT_TRUE(m.SetPosition(400));
     EXPECT_EQ(m.Percent(), 40);
-    now -= 5000;  // a clock that went back counts by the absolute difference
+    now -= 5000; // a clock that went back counts by the absolute difference
     EXPECT_TRUE(m.SetPosition(450));
 }
 
@@ -45,7 +45,7 @@ TEST(Progress, TwoBarPercentages) {
     EXPECT_EQ(m.SetPosition(5), 3);
     EXPECT_EQ(m.StepPercent(), 50);
     EXPECT_EQ(m.AllPercent(), 12);
-    EXPECT_EQ(m.SetPosition(5), 0);  // unchanged percentages are not set again
+    EXPECT_EQ(m.SetPosition(5), 0); // unchanged percentages are not set again
     m.NextStep();
     m.SetPosition(15);
     EXPECT_EQ(m.StepPercent(), 50);

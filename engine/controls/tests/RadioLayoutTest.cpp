@@ -41,7 +41,7 @@ TEST(RadioLayout, CaptionLeftAndAutomaticWidths) {
     EXPECT_EQ(r[2].Left, 48 + 28 + 8);
     p.VisualStyles = false;
     p.ScreenPpi = 144;
-    EXPECT_EQ(ArrangeRadioButtons(p)[0].Width(), 12 + 20 + 5);  // 13 scaled to 19.5 -> 20
+    EXPECT_EQ(ArrangeRadioButtons(p)[0].Width(), 12 + 20 + 5); // 13 scaled to 19.5 -> 20
     EXPECT_TRUE(ArrangeRadioButtons(TRadioLayoutParams{}).empty());
 }
 

@@ -9,9 +9,9 @@ using namespace kel;
 
 TEST(OwnedForms, WheelPassing) {
     EXPECT_TRUE(PassWheelToOwner(etAllPass, true, true));
-    EXPECT_FALSE(PassWheelToOwner(etNCPass, true, false));   // over the tool window: its own
-    EXPECT_TRUE(PassWheelToOwner(etNCPass, false, false));   // outside: the owner
-    EXPECT_FALSE(PassWheelToOwner(etNCPass, false, true));   // a dropped-down combo keeps it
+    EXPECT_FALSE(PassWheelToOwner(etNCPass, true, false)); // over the tool window: its own
+    EXPECT_TRUE(PassWheelToOwner(etNCPass, false, false)); // outside: the owner
+    EXPECT_FALSE(PassWheelToOwner(etNCPass, false, true)); // a dropped-down combo keeps it
     EXPECT_FALSE(PassWheelToOwner(etNone, false, false));
 }
 
@@ -26,7 +26,7 @@ TEST(OwnedForms, OwnersStayListedWhileTheyOwnAForm) {
     EXPECT_TRUE(r.IsOwner(&owner));
     r.Unregister(&b);
     EXPECT_FALSE(r.IsOwner(&owner));
-    r.Unregister(&b);  // twice: nothing
+    r.Unregister(&b); // twice: nothing
     EXPECT_EQ(r.FormCount(), 0u);
 }
 
@@ -47,7 +47,7 @@ TEST(CheckTreeSupport, TickEpsAndDoubleClickWindow) {
 TEST(CheckTreeSupport, DragThresholds) {
     uint32_t now = 0;
     TCheckTvSupCore s([&] { return now; }, 500, 4, 4, 0);
-    EXPECT_FALSE(s.CanDrag(true, {100, 100}));  // no press recorded
+    EXPECT_FALSE(s.CanDrag(true, {100, 100})); // no press recorded
     s.UpdateMouseDownPos({10, 10});
     EXPECT_FALSE(s.CanDrag(true, {14, 14}));
     EXPECT_TRUE(s.CanDrag(true, {15, 10}));
@@ -74,7 +74,7 @@ struct CountingDialogs : IMessageDialogs {
 
 TEST(FileDialogs, UnsafeNamesAreChosenAgain) {
     EXPECT_TRUE(IsAnsiSafeFileName("/data/図面1.dov"));
-    EXPECT_FALSE(IsAnsiSafeFileName("/data/\xF0\x9F\x98\x80.dov"));  // an emoji has no code-page form
+    EXPECT_FALSE(IsAnsiSafeFileName("/data/\xF0\x9F\x98\x80.dov")); // an emoji has no code-page form
     CountingDialogs d;
     IMessageDialogs* prev = SetMessageDialogs(&d);
     int runs = 0;

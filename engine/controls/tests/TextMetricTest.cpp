@@ -36,7 +36,7 @@ TEST(TextMetric, CapitalMeasuredOncePerFontAndStyle) {
 TEST(TextMetric, EmptyTextAndCharacterMinima) {
     FakeMeasurer m;
     m.ink["X"] = {230, 60, 50, 70};
-    m.ink["("] = {230, 60, 40, 40};  // rises above the capital
+    m.ink["("] = {230, 60, 40, 40}; // rises above the capital
     m.ink["a"] = {230, 60, 90, 70};
     TDwaTextMetricCache c(&m);
     TDwaTextMetricParam e = c.TextMetric("f", 0, "");
@@ -45,8 +45,8 @@ TEST(TextMetric, EmptyTextAndCharacterMinima) {
     EXPECT_EQ(e.CapSpcH, 50);
     EXPECT_EQ(e.BaseSpcH, 60);
     TDwaTextMetricParam a = c.TextMetric("f", 0, "a");
-    EXPECT_EQ(a.TopSpcH, 50);  // never below the capital's top space
-    EXPECT_EQ(a.BtmSpcH, 60);  // nor beyond the capital's descent
+    EXPECT_EQ(a.TopSpcH, 50); // never below the capital's top space
+    EXPECT_EQ(a.BtmSpcH, 60); // nor beyond the capital's descent
     TDwaTextMetricParam b = c.TextMetric("f", 0, "a(");
     EXPECT_EQ(b.TopSpcH, 40);
     EXPECT_EQ(b.BtmSpcH, 40);
@@ -66,7 +66,7 @@ TEST(TextMetric, EmptyTextAndCharacterMinima) {
 
 TEST(TextMetric, NoInkAndNoMeasurer) {
     EXPECT_DOUBLE_EQ(FontFactOf(200, 0), 256.0 / 200);
-    EXPECT_DOUBLE_EQ(FontFactOf(200, 200), 256.0 / 200);  // no division by zero
+    EXPECT_DOUBLE_EQ(FontFactOf(200, 200), 256.0 / 200); // no division by zero
     EXPECT_DOUBLE_EQ(FontFactOf(0, 0), 1.0);
     SetTextMetricMeasurer(nullptr);
     EXPECT_DOUBLE_EQ(GetAcadFontFact("x", 0), 1.0);

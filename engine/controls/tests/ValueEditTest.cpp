@@ -31,7 +31,7 @@ TEST(ValueEdit, LimitsApplyToTypedTextAndSwitchOffWhenEqual) {
     // Max below Min drags Min along; with Max == Min limiting is off.
     e.SetMax(-5);
     EXPECT_EQ(e.Min(), -5.0);
-    EXPECT_EQ(e.Value(), 10.0);  // limits equal: off, the value stays
+    EXPECT_EQ(e.Value(), 10.0); // limits equal: off, the value stays
     e.CommitText("3", true);
     EXPECT_EQ(e.Value(), 3.0);
 }
@@ -75,7 +75,7 @@ TEST(ValueEdit, EditingFormHasNoSeparatorsOrPlusSign) {
     e.SetValue(12345.6);
     EXPECT_EQ(e.DisplayText(false), "+12,345.6");
     EXPECT_EQ(e.DisplayText(true), "12345.6");
-    e.CommitText("+12,000.5", false);  // the full form reads back
+    e.CommitText("+12,000.5", false); // the full form reads back
     EXPECT_DOUBLE_EQ(e.Value(), 12000.5);
 }
 
@@ -92,7 +92,7 @@ TEST(ValueEdit, BlankableEditStaysBlankOthersShowZero) {
     normal.SetText("");
     EXPECT_FALSE(normal.IsBlank());
     EXPECT_EQ(normal.DisplayText(false), "0");
-    normal.CommitText("abc", true);  // unreadable: 0, no message
+    normal.CommitText("abc", true); // unreadable: 0, no message
     EXPECT_EQ(normal.Value(), 0.0);
 }
 
@@ -152,6 +152,6 @@ TEST(ValueEdit, BreakDataRoundTripAndShortData) {
         EXPECT_EQ(r.Count(), 2);
     }
     EXPECT_THROW(ReadBreakData(r, data, -1), EReadError);
-    ReadBreakData(r, data, 1);  // extra bytes are left alone
+    ReadBreakData(r, data, 1); // extra bytes are left alone
     EXPECT_EQ(r.Count(), 1);
 }

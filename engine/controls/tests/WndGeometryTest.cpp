@@ -11,7 +11,8 @@ TEST(WndGeometry, CentringClampsOnlyLeftAndTop) {
     // Odd differences use integer halves.
     EXPECT_EQ(CenterOver(TWndRect::FromSize(100, 100, 301, 201), 100, 100, monitor), (TWndPoint{200, 150}));
     // Beyond the right and bottom edges nothing is clamped.
-    EXPECT_EQ(CenterOver(TWndRect::FromSize(1800, 1000, 100, 100), 300, 300, monitor), (TWndPoint{1700, 900}));
+    EXPECT_EQ(CenterOver(TWndRect::FromSize(1800, 1000, 100, 100), 300, 300, monitor),
+              (TWndPoint{1700, 900}));
     // A second monitor to the left: its own left edge is the clamp.
     TWndRect left{-1280, 0, 0, 1024};
     EXPECT_EQ(CenterOver(TWndRect::FromSize(-1280, -50, 100, 100), 300, 300, left), (TWndPoint{-1280, 0}));
@@ -23,11 +24,12 @@ TEST(WndGeometry, FitToWorkAreaKeepsSize) {
         TWndRect in, out;
     } cases[] = {
         {TWndRect::FromSize(100, 100, 200, 200), TWndRect::FromSize(100, 100, 200, 200)},
-        {TWndRect::FromSize(-50, 100, 1300, 200), TWndRect::FromSize(0, 100, 1300, 200)},    // wider than the area
-        {TWndRect::FromSize(1500, 100, 200, 200), TWndRect::FromSize(800, 100, 200, 200)},   // right of it
-        {TWndRect::FromSize(100, 750, 200, 200), TWndRect::FromSize(100, 600, 200, 200)},    // below it
+        {TWndRect::FromSize(-50, 100, 1300, 200),
+         TWndRect::FromSize(0, 100, 1300, 200)}, // wider than the area
+        {TWndRect::FromSize(1500, 100, 200, 200), TWndRect::FromSize(800, 100, 200, 200)}, // right of it
+        {TWndRect::FromSize(100, 750, 200, 200), TWndRect::FromSize(100, 600, 200, 200)},  // below it
         {TWndRect::FromSize(-300, -300, 200, 200), TWndRect::FromSize(0, 0, 200, 200)},
-        {TWndRect::FromSize(500, 500, 1200, 1000), TWndRect::FromSize(0, 0, 1200, 1000)},    // larger both ways
+        {TWndRect::FromSize(500, 500, 1200, 1000), TWndRect::FromSize(0, 0, 1200, 1000)}, // larger both ways
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitToWorkArea(c.in, work), c.out) << c.in.Left << "," << c.in.Top;

@@ -68,23 +68,29 @@ bool TBoundLabelLink::eventFilter(QObject* o, QEvent* e) {
     }
     switch (e->type()) {
     case QEvent::Move:
-    case QEvent::Resize: Place(); break;
+    case QEvent::Resize:
+        Place();
+        break;
     case QEvent::ParentChange:
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
     case QEvent::EnabledChange:
-    case QEvent::LayoutDirectionChange: Follow(); break;
-    default: break;
+    case QEvent::LayoutDirectionChange:
+        Follow();
+        break;
+    default:
+        break;
     }
     return false;
 }
 
 void ApplyEnabledColor(QWidget* Control, bool AutoEnabledColor) {
     QPalette pal = Control->palette();
-    QColor c = AutoEnabledColor && !Control->isEnabled() ? QApplication::palette().color(QPalette::Button)
-                                                         : QApplication::palette().color(QPalette::Active, QPalette::Base);
+    QColor c = AutoEnabledColor && !Control->isEnabled()
+                   ? QApplication::palette().color(QPalette::Button)
+                   : QApplication::palette().color(QPalette::Active, QPalette::Base);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         pal.setColor(group, QPalette::Base, c);
     Control->setPalette(pal);

@@ -20,8 +20,8 @@
 #include <QTimeZone>
 #include <QWidget>
 #include <cstdio>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -96,23 +96,28 @@ private:
     }
 
     bool LeafUnguarded(QObject* c, const std::string& base) {
-        if (auto* b = qobject_cast<QAbstractButton*>(c)) {  // radio buttons and check boxes
-            Bool(base + ".Checked", [b] { return b->isChecked(); }, [b](bool v) { b->setChecked(v); });
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) { // radio buttons and check boxes
+            Bool(
+                base + ".Checked", [b] { return b->isChecked(); }, [b](bool v) { b->setChecked(v); });
             return true;
         }
         if (auto* a = qobject_cast<QAction*>(c)) {
-            Bool(base + ".Checked", [a] { return a->isChecked(); }, [a](bool v) { a->setChecked(v); });
+            Bool(
+                base + ".Checked", [a] { return a->isChecked(); }, [a](bool v) { a->setChecked(v); });
             return true;
         }
         if (auto* g = dynamic_cast<TKelRadioGroup*>(c)) {
-            Int(base + ".ItemIndex", [g] { return g->ItemIndex(); }, [g](int v) { g->SetItemIndex(v); });
+            Int(
+                base + ".ItemIndex", [g] { return g->ItemIndex(); }, [g](int v) { g->SetItemIndex(v); });
             return true;
         }
         if (auto* cb = qobject_cast<QComboBox*>(c)) {
-            Int(base + ".ItemIndex", [cb] { return cb->currentIndex(); }, [cb](int v) {
-                if (v >= -1 && v < cb->count())
-                    cb->setCurrentIndex(v);
-            });
+            Int(
+                base + ".ItemIndex", [cb] { return cb->currentIndex(); },
+                [cb](int v) {
+                    if (v >= -1 && v < cb->count())
+                        cb->setCurrentIndex(v);
+                });
             return true;
         }
         if (auto* e = dynamic_cast<TKelEdit*>(c)) {
@@ -124,15 +129,20 @@ private:
             return true;
         }
         if (auto* le = qobject_cast<QLineEdit*>(c)) {
-            Text(base + ".Text", [le] { return le->text(); }, [le](const QString& s) { le->setText(s); });
+            Text(
+                base + ".Text", [le] { return le->text(); }, [le](const QString& s) { le->setText(s); });
             return true;
         }
         if (auto* pe = qobject_cast<QPlainTextEdit*>(c)) {
-            Text(base + ".Text", [pe] { return pe->toPlainText(); }, [pe](const QString& s) { pe->setPlainText(s); });
+            Text(
+                base + ".Text", [pe] { return pe->toPlainText(); },
+                [pe](const QString& s) { pe->setPlainText(s); });
             return true;
         }
         if (auto* te = qobject_cast<QTextEdit*>(c)) {
-            Text(base + ".Text", [te] { return te->toPlainText(); }, [te](const QString& s) { te->setPlainText(s); });
+            Text(
+                base + ".Text", [te] { return te->toPlainText(); },
+                [te](const QString& s) { te->setPlainText(s); });
             return true;
         }
         if (auto* dt = qobject_cast<QDateTimeEdit*>(c)) {
@@ -155,30 +165,29 @@ private:
                 QListWidgetItem* item = list->item(k);
                 if (!(item->flags() & Qt::ItemIsUserCheckable))
                     continue;
-                Bool(base + ".Checked[" + std::to_string(k) + "]", [item] { return item->checkState() == Qt::Checked; },
-                     [item](bool v) { item->setCheckState(v ? Qt::Checked : Qt::Unchecked); });
+                Bool(
+                    base + ".Checked[" + std::to_string(k) + "]",
+                    [item] { return item->checkState() == Qt::Checked; },
+                    [item](bool v) { item->setCheckState(v ? Qt::Checked : Qt::Unchecked); });
             }
             return true;
         }
         return false;
     }
 
-    template <class G, class S>
-    void Bool(const std::string& name, G get, S set) {
+    template <class G, class S> void Bool(const std::string& name, G get, S set) {
         if (FSave)
             FSection.WriteBool(name, get());
         else
             set(FSection.ReadBool(name, get()));
     }
-    template <class G, class S>
-    void Int(const std::string& name, G get, S set) {
+    template <class G, class S> void Int(const std::string& name, G get, S set) {
         if (FSave)
             FSection.WriteInteger(name, get());
         else
             set(FSection.ReadInteger(name, get()));
     }
-    template <class G, class S>
-    void Text(const std::string& name, G get, S set) {
+    template <class G, class S> void Text(const std::string& name, G get, S set) {
         if (FSave)
             FSection.WriteText(name, get().toStdString());
         else
@@ -279,7 +288,8 @@ void LoadFormPosition(QWidget* Form, QWidget* Companion, win::SettingsStore* Sto
     auto monitors = Monitors();
     TWndRect rect;
     int state = wsNormal;
-    if (!ReadPlacement(section, kFormPlacementNames, RectOf(Form->geometry()), StateOf(Form), false, rect, state)) {
+    if (!ReadPlacement(section, kFormPlacementNames, RectOf(Form->geometry()), StateOf(Form), false, rect,
+                       state)) {
         TWndRect work = WorkAreaNear(monitors, {Form->x(), Form->y()});
         TWndPoint p = CentreOnWorkArea(work, Form->width(), Form->height());
         Form->move(p.X, p.Y);
@@ -295,8 +305,8 @@ void LoadFormPosition(QWidget* Form, QWidget* Companion, win::SettingsStore* Sto
     if (Companion) {
         TWndRect crect;
         int cstate = wsNormal;
-        ReadPlacement(section, kCompanionReadNames, RectOf(Companion->geometry()), StateOf(Companion), true, crect,
-                      cstate);
+        ReadPlacement(section, kCompanionReadNames, RectOf(Companion->geometry()), StateOf(Companion), true,
+                      crect, cstate);
         TWndRect cf = FitToMonitor(crect, monitors);
         Companion->setGeometry(cf.Left, cf.Top, cf.Width(), cf.Height());
         ApplyState(Companion, cstate);
@@ -310,10 +320,11 @@ void SaveFormPosition(QWidget* Form, QWidget* Companion, win::SettingsStore* Sto
         Companion = nullptr;
     TFormStateSection section(FormClassName(Form), Store);
     bool handle = Form->testAttribute(Qt::WA_WState_Created);
-    WritePlacement(section, kFormPlacementNames, RectOf(handle ? NormalRect(Form) : Form->geometry()), StateOf(Form),
-                   handle);
+    WritePlacement(section, kFormPlacementNames, RectOf(handle ? NormalRect(Form) : Form->geometry()),
+                   StateOf(Form), handle);
     if (Companion && Companion->testAttribute(Qt::WA_WState_Created))
-        WritePlacement(section, kCompanionWriteNames, RectOf(NormalRect(Companion)), StateOf(Companion), true);
+        WritePlacement(section, kCompanionWriteNames, RectOf(NormalRect(Companion)), StateOf(Companion),
+                       true);
 }
 
 } // namespace kel

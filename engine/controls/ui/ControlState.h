@@ -18,8 +18,10 @@ namespace kel {
 // when set, else the C++ class name without its namespaces.
 std::string FormClassName(const QObject* Form);
 
-void LoadControlState(const QObject* Form, QObject* Control, int Index = -1, win::SettingsStore* Store = nullptr);
-void SaveControlState(const QObject* Form, QObject* Control, int Index = -1, win::SettingsStore* Store = nullptr);
+void LoadControlState(const QObject* Form, QObject* Control, int Index = -1,
+                      win::SettingsStore* Store = nullptr);
+void SaveControlState(const QObject* Form, QObject* Control, int Index = -1,
+                      win::SettingsStore* Store = nullptr);
 
 // Window placement in the first form's section, optionally with a
 // companion form: kept inside a monitor's work area, centred on the first

@@ -207,7 +207,7 @@ TSelectDirDlg::TSelectDirDlg(QWidget* Parent) : QDialog(Parent) {
     connect(N1, &QAction::triggered, this, [this] { N1Click(); });
     SHTreeView1->OnChangeFolder = [this](TSHTreeView*) { SHTreeView1ChangeFolder(); };
     resize(360, 420);
-    setMinimumSize(size());  // FormCreate: the design size is the smallest
+    setMinimumSize(size()); // FormCreate: the design size is the smallest
     SHTreeView1ChangeFolder();
 }
 
@@ -263,14 +263,21 @@ void TSelectDirDlg::btnMakeFolderClick() {
         return;
     std::string n = name.toStdString(), newPath;
     switch (MakeFolder(current.toStdString(), n, newPath)) {
-    case TFolderResult::Forbidden: ErrorBox(kFolderNameCharsMessage); return;
-    case TFolderResult::Exists: ErrorBox(WithName(kFolderExistsMessage, n)); return;
-    case TFolderResult::Failed: ErrorBox(WithName(kFolderCreateFailedMessage, n)); return;
+    case TFolderResult::Forbidden:
+        ErrorBox(kFolderNameCharsMessage);
+        return;
+    case TFolderResult::Exists:
+        ErrorBox(WithName(kFolderExistsMessage, n));
+        return;
+    case TFolderResult::Failed:
+        ErrorBox(WithName(kFolderCreateFailedMessage, n));
+        return;
     case TFolderResult::Ok:
         N1Click();
         SHTreeView1->SetPath(QString::fromStdString(newPath));
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -284,13 +291,18 @@ void TSelectDirDlg::itmRenameClick() {
         return;
     std::string newPath;
     switch (RenameFolder(current.toStdString(), name.toStdString(), newPath)) {
-    case TFolderResult::Forbidden: ErrorBox(kFolderNameCharsMessage); return;
-    case TFolderResult::Failed: ErrorBox(kFolderRenameFailedMessage); return;
+    case TFolderResult::Forbidden:
+        ErrorBox(kFolderNameCharsMessage);
+        return;
+    case TFolderResult::Failed:
+        ErrorBox(kFolderRenameFailedMessage);
+        return;
     case TFolderResult::Ok:
         SHTreeView1->RefreshTree();
         SHTreeView1->SetPath(QString::fromStdString(newPath));
         return;
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -54,9 +54,10 @@ void TKelGroupBox::paintEvent(QPaintEvent*) {
     }
     if (FCaption.isEmpty())
         return;
-    QRect cap = FCaptionPos == cpLeft ? QRect(2, (height() - th) / 2, cw, th)
-                                      : (layoutDirection() == Qt::RightToLeft ? QRect(width() - 8 - cw, 0, cw, th)
-                                                                              : QRect(8, 0, cw, th));
+    QRect cap = FCaptionPos == cpLeft
+                    ? QRect(2, (height() - th) / 2, cw, th)
+                    : (layoutDirection() == Qt::RightToLeft ? QRect(width() - 8 - cw, 0, cw, th)
+                                                            : QRect(8, 0, cw, th));
     p.fillRect(cap, palette().color(QPalette::Window));
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(cap, Qt::AlignLeft | Qt::AlignVCenter, FCaption);
@@ -64,7 +65,7 @@ void TKelGroupBox::paintEvent(QPaintEvent*) {
 
 void TKelGroupBox::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
-    focusNextChild();  // the box never keeps the focus
+    focusNextChild(); // the box never keeps the focus
 }
 
 TKelGroupButton::TKelGroupButton(TKelRadioGroup* Group) : QRadioButton(Group), FGroup(Group) {
@@ -155,7 +156,7 @@ void TKelRadioGroup::ButtonClicked(TKelGroupButton* b) {
     for (std::size_t i = 0; i < FButtons.size(); ++i)
         if (FButtons[i] == b)
             index = static_cast<int>(i);
-    FItemIndex = -1;  // the clicked button is checked already; re-check the others
+    FItemIndex = -1; // the clicked button is checked already; re-check the others
     FUpdating = true;
     for (std::size_t i = 0; i < FButtons.size(); ++i)
         FButtons[i]->setChecked(static_cast<int>(i) == index);

@@ -11,7 +11,8 @@
 
 namespace kel {
 
-TKelEdit::TKelEdit(std::unique_ptr<TValueEditCore> Core, QWidget* Parent) : QLineEdit(Parent), FCore(std::move(Core)) {
+TKelEdit::TKelEdit(std::unique_ptr<TValueEditCore> Core, QWidget* Parent)
+    : QLineEdit(Parent), FCore(std::move(Core)) {
     FCore->OnChanged = [this](double old) {
         if (OnChanged)
             OnChanged(this, old);
@@ -214,25 +215,39 @@ void TKelEdit::keyPressEvent(QKeyEvent* e) {
             CloseUp(true);
         } else if (key == Qt::Key_Escape || key == Qt::Key_F4) {
             CloseUp(false);
-        } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End ||
-                   key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right) {
+        } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home ||
+                   key == Qt::Key_End || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left ||
+                   key == Qt::Key_Right) {
             int row = FList->currentRow();
             int n = FList->count();
             int page = std::max(FDropDownCount, 1);
             switch (key) {
             case Qt::Key_Up:
-            case Qt::Key_Left: row = std::max(row - 1, 0); break;
+            case Qt::Key_Left:
+                row = std::max(row - 1, 0);
+                break;
             case Qt::Key_Down:
-            case Qt::Key_Right: row = std::min(row + 1, n - 1); break;
-            case Qt::Key_PageUp: row = std::max(row - page, 0); break;
-            case Qt::Key_PageDown: row = std::min(row + page, n - 1); break;
-            case Qt::Key_Home: row = 0; break;
-            case Qt::Key_End: row = n - 1; break;
-            default: break;
+            case Qt::Key_Right:
+                row = std::min(row + 1, n - 1);
+                break;
+            case Qt::Key_PageUp:
+                row = std::max(row - page, 0);
+                break;
+            case Qt::Key_PageDown:
+                row = std::min(row + page, n - 1);
+                break;
+            case Qt::Key_Home:
+                row = 0;
+                break;
+            case Qt::Key_End:
+                row = n - 1;
+                break;
+            default:
+                break;
             }
             FList->setCurrentRow(row);
         }
-        e->accept();  // every other key is swallowed while the list is shown
+        e->accept(); // every other key is swallowed while the list is shown
         return;
     }
     if (enter) {
@@ -244,7 +259,7 @@ void TKelEdit::keyPressEvent(QKeyEvent* e) {
         }
         Commit();
         UpdateDisplay();
-        e->ignore();  // the dialog's default button may act on it
+        e->ignore(); // the dialog's default button may act on it
         return;
     }
     if (key == Qt::Key_F4 && FKelEditType == keComboBox) {

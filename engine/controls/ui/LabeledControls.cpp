@@ -6,7 +6,7 @@
 namespace kel {
 
 TLabeledComboBox::TLabeledComboBox(QWidget* Parent) : QComboBox(Parent) {
-    setEditable(false);  // drop-down list style
+    setEditable(false); // drop-down list style
     setMaxVisibleItems(16);
     FLabel = new TBoundLabelLink(this);
 }

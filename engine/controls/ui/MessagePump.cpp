@@ -64,8 +64,10 @@ bool IsPaintMessage(const QEvent* e) {
     case QEvent::Paint:
     case QEvent::UpdateRequest:
     case QEvent::Expose:
-    case QEvent::LayoutRequest: return true;
-    default: return false;
+    case QEvent::LayoutRequest:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -86,8 +88,10 @@ bool IsUserInputEvent(const QEvent* e) {
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
-    case QEvent::TabletMove: return true;
-    default: return false;
+    case QEvent::TabletMove:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -24,7 +24,8 @@ bool AnyComboDropped(QWidget* form) {
 }
 } // namespace
 
-TOwnedFormCore::TOwnedFormCore(QObject* Owner) : QWidget(CheckOwner(Owner), Qt::Tool), FOwnerForm(CheckOwner(Owner)) {}
+TOwnedFormCore::TOwnedFormCore(QObject* Owner)
+    : QWidget(CheckOwner(Owner), Qt::Tool), FOwnerForm(CheckOwner(Owner)) {}
 
 TOwnedFormCore::~TOwnedFormCore() = default;
 

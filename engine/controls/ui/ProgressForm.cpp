@@ -64,7 +64,8 @@ TProgressForm::TProgressForm(QWidget* ParentWnd, TMsClock Clock)
     setFixedSize(444, 87);
     Panel1 = new QFrame(this);
     Panel1->setGeometry(0, 0, 444, 87);
-    Label3 = new QLabel(QStringLiteral("0%                             50%                            100%"), this);
+    Label3 = new QLabel(QStringLiteral("0%                             50%                            100%"),
+                        this);
     Label3->setGeometry(24, 29, 401, 14);
     Label3->setFont(Gothic("ＭＳ ゴシック", 12, false));
     lblTitle = new QLabel(QStringLiteral("変換処理実行中..."), this);
@@ -125,7 +126,8 @@ void TProgressForm::showEvent(QShowEvent* e) {
     QWidget* owner = FParentWnd ? FParentWnd.data() : QApplication::activeWindow();
     if (owner && owner != this) {
         QRect o = owner->frameGeometry();
-        move(o.left() + (o.width() - frameGeometry().width()) / 2, o.top() + (o.height() - frameGeometry().height()) / 2);
+        move(o.left() + (o.width() - frameGeometry().width()) / 2,
+             o.top() + (o.height() - frameGeometry().height()) / 2);
     }
 }
 

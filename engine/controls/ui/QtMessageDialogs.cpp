@@ -21,29 +21,46 @@ TWndRect ToRect(const QRect& r) {
 
 QString DefaultCaption(TMsgDlgType t) {
     switch (t) {
-    case mtWarning: return QStringLiteral("警告");
-    case mtError: return QStringLiteral("エラー");
-    case mtInformation: return QStringLiteral("情報");
-    case mtConfirmation: return QStringLiteral("確認");
-    case mtCustom: break;
+    case mtWarning:
+        return QStringLiteral("警告");
+    case mtError:
+        return QStringLiteral("エラー");
+    case mtInformation:
+        return QStringLiteral("情報");
+    case mtConfirmation:
+        return QStringLiteral("確認");
+    case mtCustom:
+        break;
     }
     return QApplication::applicationDisplayName();
 }
 
 const char* ButtonCaption(TMsgDlgBtn b) {
     switch (b) {
-    case mbYes: return "はい(&Y)";
-    case mbNo: return "いいえ(&N)";
-    case mbOK: return "OK";
-    case mbCancel: return "キャンセル";
-    case mbAbort: return "中止(&A)";
-    case mbRetry: return "再試行(&R)";
-    case mbIgnore: return "無視(&I)";
-    case mbAll: return "すべて(&A)";
-    case mbNoToAll: return "すべていいえ(&O)";
-    case mbYesToAll: return "すべてはい(&A)";
-    case mbHelp: return "ヘルプ(&H)";
-    case mbClose: return "閉じる(&C)";
+    case mbYes:
+        return "はい(&Y)";
+    case mbNo:
+        return "いいえ(&N)";
+    case mbOK:
+        return "OK";
+    case mbCancel:
+        return "キャンセル";
+    case mbAbort:
+        return "中止(&A)";
+    case mbRetry:
+        return "再試行(&R)";
+    case mbIgnore:
+        return "無視(&I)";
+    case mbAll:
+        return "すべて(&A)";
+    case mbNoToAll:
+        return "すべていいえ(&O)";
+    case mbYesToAll:
+        return "すべてはい(&A)";
+    case mbHelp:
+        return "ヘルプ(&H)";
+    case mbClose:
+        return "閉じる(&C)";
     }
     return "";
 }
@@ -61,11 +78,20 @@ TMessageForm::TMessageForm(const TMessageRequest& r, QWidget* Owner) : QDialog(O
     auto* row = new QHBoxLayout;
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
     switch (r.DlgType) {
-    case mtWarning: icon = QStyle::SP_MessageBoxWarning; break;
-    case mtError: icon = QStyle::SP_MessageBoxCritical; break;
-    case mtInformation: icon = QStyle::SP_MessageBoxInformation; break;
-    case mtConfirmation: icon = QStyle::SP_MessageBoxQuestion; break;
-    case mtCustom: break;
+    case mtWarning:
+        icon = QStyle::SP_MessageBoxWarning;
+        break;
+    case mtError:
+        icon = QStyle::SP_MessageBoxCritical;
+        break;
+    case mtInformation:
+        icon = QStyle::SP_MessageBoxInformation;
+        break;
+    case mtConfirmation:
+        icon = QStyle::SP_MessageBoxQuestion;
+        break;
+    case mtCustom:
+        break;
     }
     if (icon != QStyle::SP_CustomBase) {
         auto* img = new QLabel(this);
@@ -90,7 +116,8 @@ TMessageForm::TMessageForm(const TMessageRequest& r, QWidget* Owner) : QDialog(O
         if (b == mbHelp) {
             std::string file = r.HelpFile;
             int ctx = r.HelpCtx;
-            connect(btn, &QPushButton::clicked, this, [file, ctx] { HelpFileCommand(file, HELP_CONTEXT, ctx); });
+            connect(btn, &QPushButton::clicked, this,
+                    [file, ctx] { HelpFileCommand(file, HELP_CONTEXT, ctx); });
         } else {
             connect(btn, &QPushButton::clicked, this, [this, result] { done(result); });
         }
@@ -184,11 +211,12 @@ TMessageForm* TQtMessageDialogs::CreateForm(const TMessageRequest& r) {
     auto* form = new TMessageForm(req, owner);
     form->adjustSize();
     if (!owner)
-        return form;  // the dialog's own default position
+        return form; // the dialog's own default position
     if (r.Placement == TMessagePlacement::OwnerMonitor) {
         dwaCenterWindow(owner, form, true);
     } else if (r.Placement == TMessagePlacement::OwnerWorkArea) {
-        TWndRect visible = IntersectRect(ToRect(owner->frameGeometry()), ToRect(ScreenOf(owner)->availableGeometry()));
+        TWndRect visible =
+            IntersectRect(ToRect(owner->frameGeometry()), ToRect(ScreenOf(owner)->availableGeometry()));
         if (!visible.IsEmpty()) {
             TWndPoint p = CenterOnCentre(visible, form->width(), form->height());
             form->move(p.X, p.Y);

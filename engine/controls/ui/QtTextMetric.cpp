@@ -9,7 +9,8 @@
 
 namespace kel {
 
-TGlyphInk TQtGlyphMeasurer::Measure(const std::string& FontName, TFontStyles Styles, const std::string& Text) {
+TGlyphInk TQtGlyphMeasurer::Measure(const std::string& FontName, TFontStyles Styles,
+                                    const std::string& Text) {
     QFont f(QString::fromStdString(FontName));
     f.setPixelSize(256);
     f.setBold(Styles & fsBold);

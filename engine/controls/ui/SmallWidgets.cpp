@@ -26,8 +26,11 @@ bool TPanelEx::event(QEvent* e) {
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Up:
-        case Qt::Key_Down: keyPressEvent(k); return true;  // the arrows reach the panel
-        default: break;
+        case Qt::Key_Down:
+            keyPressEvent(k);
+            return true; // the arrows reach the panel
+        default:
+            break;
         }
     }
     return QFrame::event(e);
@@ -35,7 +38,7 @@ bool TPanelEx::event(QEvent* e) {
 
 void TPanelEx::paintEvent(QPaintEvent* e) {
     if (FTransparent)
-        return;  // what the owner drew beneath stays visible
+        return; // what the owner drew beneath stays visible
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.end();
@@ -183,7 +186,8 @@ bool ExecuteOpenDlgAnsiSafe(QFileDialog* Dialog) {
 bool ExecuteSaveDlgAnsiSafe(QFileDialog* Dialog) {
     Dialog->setAcceptMode(QFileDialog::AcceptSave);
     std::string dir = Dialog->directory().absolutePath().toStdString();
-    std::string file = Dialog->selectedFiles().isEmpty() ? std::string() : Dialog->selectedFiles().first().toStdString();
+    std::string file =
+        Dialog->selectedFiles().isEmpty() ? std::string() : Dialog->selectedFiles().first().toStdString();
     if (!file.empty() && file.find('/') == std::string::npos) {
         MergeInitialDir(dir, file);
         Dialog->selectFile(QString::fromStdString(file));

@@ -56,8 +56,7 @@ struct StateTest : kel::testing::WidgetTest {
         store = std::make_unique<win::SettingsStore>(file);
     }
     std::string Key(const std::string& s) { return "HKEY_CURRENT_USER\\" + GetAppRegKeyPath() + "\\" + s; }
-    template <class T>
-    T* Named(QWidget* parent, const char* name) {
+    template <class T> T* Named(QWidget* parent, const char* name) {
         auto* w = new T(parent);
         w->setObjectName(name);
         return w;
@@ -149,10 +148,10 @@ TEST_F(StateTest, SkippedKindsSectionsPerFormAndFirstRun) {
     c1->addItems({"a", "b"});
     c2->addItems({"a", "b"});
     c2->setCurrentIndex(1);
-    LoadControlState(&f, c1, -1, store.get());  // first run: as designed
+    LoadControlState(&f, c1, -1, store.get()); // first run: as designed
     EXPECT_EQ(c1->currentIndex(), 0);
     SaveControlState(&o, c2, -1, store.get());
-    LoadControlState(&f, c1, -1, store.get());  // other form, other section
+    LoadControlState(&f, c1, -1, store.get()); // other form, other section
     EXPECT_EQ(c1->currentIndex(), 0);
 }
 
@@ -174,7 +173,7 @@ TEST_F(StateTest, AValueOfTheWrongTypeDoesNotStopTheRest) {
 TEST_F(StateTest, GridsAreRestoredAfterTheOtherControls) {
     TDxfInForm2 f;
     std::vector<std::string> log;
-    auto* grid = Named<StateGridWidget>(&f, "grd");  // first in the control list
+    auto* grid = Named<StateGridWidget>(&f, "grd"); // first in the control list
     grid->log = &log;
     auto* e = Named<TDblEdit>(&f, "edt");
     e->OnChanged = [&](TKelEdit*, double) { log.push_back("edit"); };
@@ -241,7 +240,7 @@ TEST_F(StateTest, FixedBorderBecomesSizeableDialogBorderStays) {
     single.setFixedSize(200, 100);
     LoadFormPosition(&single, nullptr, store.get());
     EXPECT_NE(single.minimumSize(), single.maximumSize());
-    TOtherForm dialog;  // a dialog border keeps its fixed size
+    TOtherForm dialog; // a dialog border keeps its fixed size
     dialog.setFixedSize(200, 100);
     LoadFormPosition(&dialog, nullptr, store.get());
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());

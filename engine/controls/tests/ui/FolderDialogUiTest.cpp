@@ -35,10 +35,12 @@ struct FolderTest : kel::testing::WidgetTest {
     fs::path root;
     RecordingDialogs dialogs;
     IMessageDialogs* previous = nullptr;
-    std::vector<QString> answers;  // what the name prompt answers, in turn
+    std::vector<QString> answers; // what the name prompt answers, in turn
     void SetUp() override {
         WidgetTest::SetUp();
-        root = fs::absolute(fs::path(KEL_TEST_OUTPUT_DIR) / (std::string("folderdlg-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root = fs::absolute(
+            fs::path(KEL_TEST_OUTPUT_DIR) /
+            (std::string("folderdlg-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root / "work" / "sub");
         fs::create_directories(root / "work" / "exists");
@@ -120,7 +122,7 @@ TEST_F(FolderTest, CreateChecksNamesAndExistingFolders) {
     d->btnMakeFolderClick();
     EXPECT_TRUE(fs::is_directory(root / "work" / fs::u8path("新しい")));
     EXPECT_EQ(d->SHTreeView1->Path(), Work() + "/新しい");
-    d->btnMakeFolderClick();  // the prompt cancelled: nothing
+    d->btnMakeFolderClick(); // the prompt cancelled: nothing
     EXPECT_EQ(dialogs.shown.size(), 2u);
 }
 
@@ -186,7 +188,7 @@ TEST_F(FolderTest, ExecuteOkCancelAndCanClose) {
     sel.OnCreateForm = [](TSelectDirDlg* f) {
         QTimer::singleShot(0, f->btnOK, &QPushButton::click);
         QTimer::singleShot(10, [f] {
-            EXPECT_TRUE(f->isVisible());  // OK refused by the handler
+            EXPECT_TRUE(f->isVisible()); // OK refused by the handler
             f->btnCancel->click();
         });
     };

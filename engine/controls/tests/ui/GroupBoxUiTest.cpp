@@ -54,9 +54,9 @@ TEST_F(WidgetTest, RadioGroupClickAndFocus) {
     EXPECT_EQ(g->ItemIndex(), 2);
     g->GetButtons(2)->setFocus();
     g->SetItemIndex(0);
-    EXPECT_TRUE(g->GetButtons(0)->hasFocus());  // the newly checked button takes the focus
+    EXPECT_TRUE(g->GetButtons(0)->hasFocus()); // the newly checked button takes the focus
     g->SetItemIndex(-1);
-    EXPECT_TRUE(g->GetButtons(0)->hasFocus());  // none selected: the focus stays
+    EXPECT_TRUE(g->GetButtons(0)->hasFocus()); // none selected: the focus stays
 }
 
 TEST_F(WidgetTest, CaptionLeftPutsButtonsRightOfTheCaption) {

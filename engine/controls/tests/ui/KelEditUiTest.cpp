@@ -57,7 +57,7 @@ TEST_F(EditForm, TypedTextIsLimitedAndReformattedWhenLeft) {
     e->SetMax(10);
     Show();
     Type(e, "12.34");
-    EXPECT_EQ(e->Value(), 10.0);  // read while typing
+    EXPECT_EQ(e->Value(), 10.0); // read while typing
     Focus(other);
     EXPECT_EQ(e->text(), "10.000");
     EXPECT_EQ(e->Value(), 10.0);
@@ -80,14 +80,14 @@ TEST_F(EditForm, EnterWithTabAlignMovesFocusOn) {
 
 TEST_F(EditForm, ValueDoesNotDependOnTheFieldWidth) {
     auto* e = new TDblEdit(form);
-    e->resize(30, 22);  // room for a few digits only
+    e->resize(30, 22); // room for a few digits only
     Show();
     e->SetValue(1234567890.0);
     EXPECT_EQ(e->text(), "");
     EXPECT_EQ(e->Value(), 1234567890.0);
     EXPECT_EQ(e->IntValue(), 1234567890);
     Focus(e);
-    Focus(other);  // entering and leaving without typing keeps the value
+    Focus(other); // entering and leaving without typing keeps the value
     EXPECT_EQ(e->Value(), 1234567890.0);
     e->resize(300, 22);
     EXPECT_EQ(e->text(), "1234567890");
@@ -208,21 +208,21 @@ TEST_F(EditForm, SpinStepsWithinLimits) {
 TEST_F(EditForm, SpinIncrementFollowsTheDecimals) {
     auto* e = new TDblSpinEdit(form);
     e->SetIncrement(0.5);
-    EXPECT_EQ(e->Increment(), 1.0);  // SKeta 0 after creation
+    EXPECT_EQ(e->Increment(), 1.0); // SKeta 0 after creation
     e->EditStyle().SetSKeta(2);
     e->SetIncrement(0.25);
     EXPECT_EQ(e->Increment(), 0.25);
     e->SetIncrement(0.001);
     EXPECT_DOUBLE_EQ(e->Increment(), 0.01);
     e->SetIncrement(0.25);
-    e->EditStyle().SetSKeta(0);  // the style refresh raises the step
+    e->EditStyle().SetSKeta(0); // the style refresh raises the step
     EXPECT_EQ(e->Increment(), 1.0);
     e->SetUpDownWidth(0);
     EXPECT_EQ(e->UpDown()->width(), 1);
 }
 
 TEST_F(EditForm, LabelsFollowTheirControls) {
-    Show();  // moves of hidden widgets reach the label when they are shown
+    Show(); // moves of hidden widgets reach the label when they are shown
     auto* box = new TLabeledComboBox(form);
     box->show();
     box->EditLabel()->setText("種類");
@@ -242,7 +242,7 @@ TEST_F(EditForm, LabelsFollowTheirControls) {
     EXPECT_FALSE(mask->EditLabel()->isVisible());
     auto* edit = new TDblEdit(form);
     edit->show();
-    EXPECT_FALSE(edit->EditLabel()->isVisible());  // edits show their label on request
+    EXPECT_FALSE(edit->EditLabel()->isVisible()); // edits show their label on request
     edit->SetLabelVisible(true);
     EXPECT_TRUE(edit->EditLabel()->isVisible());
 }

@@ -7,8 +7,8 @@
 
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace kel;
@@ -50,7 +50,7 @@ TEST_F(MessageFormTest, NoCancelButtonIgnoresEscape) {
     auto g = Form(r);
     EXPECT_EQ(g->CancelButton(), g->Button(mbCancel));
     r.Buttons = {mbYes, mbNo};
-    auto h = Form(r);  // no Cancel: No acts on Escape
+    auto h = Form(r); // no Cancel: No acts on Escape
     EXPECT_EQ(h->CancelButton(), h->Button(mbNo));
 }
 
@@ -102,9 +102,9 @@ TEST_F(MessageFormTest, CentreWindowClampsToTheMonitor) {
     win.resize(400, 100);
     ref.show();
     dwaCenterWindow(&ref, &win, false);
-    EXPECT_EQ(win.x(), screen.x());  // not 50 pixels left of the monitor
+    EXPECT_EQ(win.x(), screen.x()); // not 50 pixels left of the monitor
     QPoint before = win.pos();
-    dwaMoveToMonitorOf(&ref, &win, true);  // same monitor: stays
+    dwaMoveToMonitorOf(&ref, &win, true); // same monitor: stays
     EXPECT_EQ(win.pos(), before);
 }
 
@@ -116,18 +116,21 @@ TEST_F(WidgetTest, PaintPumpDropsClicksDeferredPumpKeepsThem) {
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
     auto postClick = [&] {
         QPoint c(10, 10);
-        QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, c, button.mapToGlobal(c),
-                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonRelease, c, button.mapToGlobal(c),
-                                                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(&button,
+                                    new QMouseEvent(QEvent::MouseButtonPress, c, button.mapToGlobal(c),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(&button,
+                                    new QMouseEvent(QEvent::MouseButtonRelease, c, button.mapToGlobal(c),
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     };
     postClick();
     dwaProcessPaintMessages();
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 0);
     postClick();
-    ProcessMessagesDeferred([](QObject*, QEvent* e) { return e->type() != QEvent::MouseButtonPress &&
-                                                             e->type() != QEvent::MouseButtonRelease; });
+    ProcessMessagesDeferred([](QObject*, QEvent* e) {
+        return e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease;
+    });
     EXPECT_EQ(clicks, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 1);

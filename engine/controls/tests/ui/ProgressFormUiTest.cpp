@@ -34,13 +34,13 @@ struct SharedProgress : WidgetTest {
 TEST_F(SharedProgress, ThrottledTitleAndDisabledWindows) {
     ProgressCreate(main.get());
     TProgressForm* first = ProgressForm();
-    ProgressCreate(nullptr);  // a nested operation shares the first window
+    ProgressCreate(nullptr); // a nested operation shares the first window
     EXPECT_EQ(ProgressForm(), first);
     ProgressSetMax(1000);
     ProgressSetTitle("変換中");
     ProgressStart();
     EXPECT_FALSE(other->isEnabled());
-    EXPECT_TRUE(main->isEnabled());  // the owner is blocked by the modal window
+    EXPECT_TRUE(main->isEnabled()); // the owner is blocked by the modal window
     EXPECT_EQ(QApplication::activeModalWidget(), first);
     EXPECT_TRUE(first->isEnabled());
     EXPECT_TRUE(first->isVisible());
@@ -55,7 +55,7 @@ TEST_F(SharedProgress, ThrottledTitleAndDisabledWindows) {
     ProgressFree();
     EXPECT_EQ(ProgressForm(), nullptr);
     EXPECT_TRUE(other->isEnabled());
-    ProgressFree();  // without a form: nothing
+    ProgressFree(); // without a form: nothing
     EXPECT_FALSE(ProgressIsCancel());
 }
 
@@ -65,14 +65,14 @@ TEST_F(SharedProgress, CancelButtonAndCloseRequests) {
     TProgressForm* f = ProgressForm();
     QCloseEvent refused;
     QApplication::sendEvent(f, &refused);
-    EXPECT_TRUE(f->isVisible());  // no cancel offered: closing is refused
+    EXPECT_TRUE(f->isVisible()); // no cancel offered: closing is refused
     EXPECT_FALSE(ProgressIsCancel());
     ProgressShowCancel();
     EXPECT_FALSE(ProgressIsCancel());
     EXPECT_GE(f->height(), f->BtnCancel->geometry().bottom() + 4);
     f->BtnCancel->click();
     EXPECT_TRUE(ProgressIsCancel());
-    ProgressShowCancel();  // clears the earlier request
+    ProgressShowCancel(); // clears the earlier request
     EXPECT_FALSE(ProgressIsCancel());
     QCloseEvent asCancel;
     QApplication::sendEvent(f, &asCancel);

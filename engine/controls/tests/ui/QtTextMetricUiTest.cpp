@@ -41,7 +41,7 @@ TEST_F(MetricTest, CapitalInkAndCaching) {
     EXPECT_LT(x.TopSpace, x.Ascent);
     double ff = c.AcadFontFact(family, 0);
     EXPECT_DOUBLE_EQ(ff, 256.0 / (x.Ascent - x.TopSpace));
-    EXPECT_GT(ff, 1.0);  // the capital is smaller than the character height
+    EXPECT_GT(ff, 1.0); // the capital is smaller than the character height
     c.AcadFontFact(family, 0);
     EXPECT_EQ(m.renders, 1);
     c.AcadFontFact(family, fsBold);

@@ -66,10 +66,10 @@ TEST_F(WidgetTest, WheelAndShortcutsGoToTheOwner) {
     TOwnedForm f(&owner);
     f.resize(100, 100);
     Wheel(&f, {10, 10});
-    EXPECT_EQ(owner.wheels, 1);  // etAllPass
+    EXPECT_EQ(owner.wheels, 1); // etAllPass
     f.SetCommonEventPass(etNCPass);
     Wheel(&f, {10, 10});
-    EXPECT_EQ(owner.wheels, 1);  // over the tool window: its own
+    EXPECT_EQ(owner.wheels, 1); // over the tool window: its own
     Wheel(&f, {500, 10});
     EXPECT_EQ(owner.wheels, 2);
     f.SetCommonEventPass(etNone);
@@ -81,7 +81,7 @@ TEST_F(WidgetTest, WheelAndShortcutsGoToTheOwner) {
     edit->setFocus();
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(&f, &del);
-    EXPECT_TRUE(owner.keys.empty());  // Delete with a control of the form focused stays
+    EXPECT_TRUE(owner.keys.empty()); // Delete with a control of the form focused stays
     QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
     QApplication::sendEvent(&f, &undo);
     ASSERT_EQ(owner.keys.size(), 1u);
@@ -124,7 +124,7 @@ TEST_F(WidgetTest, CheckImagesAreSharedAndFive) {
     EXPECT_EQ(&a, &b);
     ASSERT_EQ(a.size(), 5u);
     EXPECT_EQ(a[1].size(), QSize(16, 16));
-    EXPECT_NE(a[1].toImage(), a[2].toImage());  // unchecked and checked differ
+    EXPECT_NE(a[1].toImage(), a[2].toImage()); // unchecked and checked differ
 }
 
 TEST_F(WidgetTest, FormServices) {
@@ -148,12 +148,12 @@ TEST_F(WidgetTest, FormServices) {
     TBlockedSignals held = dwaDisableEvents(panel, true);
     panel->setObjectName("p");
     button->click();
-    EXPECT_EQ(panelSignals, 1);  // the root keeps its handlers
+    EXPECT_EQ(panelSignals, 1); // the root keeps its handlers
     EXPECT_EQ(buttonClicks, 0);
     dwaRestoreEvents(held);
     button->click();
     EXPECT_EQ(buttonClicks, 1);
-    EXPECT_EQ(ScaleByParentForm(&form, 10), 10);  // no parent form
+    EXPECT_EQ(ScaleByParentForm(&form, 10), 10); // no parent form
 }
 
 TEST_F(WidgetTest, FocusKeptAcrossDisableAndCursorStack) {
@@ -176,5 +176,5 @@ TEST_F(WidgetTest, FocusKeptAcrossDisableAndCursorStack) {
     dwaPopCursor();
     dwaPopCursor();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    dwaPopCursor();  // unbalanced: ignored
+    dwaPopCursor(); // unbalanced: ignored
 }
