@@ -1,19 +1,12 @@
 #include "engine/controls/ui/LabeledControls.h"
 
 #include <QAbstractItemView>
-#include <QEvent>
 
 namespace kel {
 
-TLabeledComboBox::TLabeledComboBox(QWidget* Parent) : QComboBox(Parent) {
+TLabeledComboBox::TLabeledComboBox(QWidget* Parent) : TWithBoundLabel<QComboBox>(Parent) {
     setEditable(false); // drop-down list style
     setMaxVisibleItems(16);
-    FLabel = new TBoundLabelLink(this);
-}
-
-void TLabeledComboBox::SetAutoEnabledColor(bool v) {
-    FAutoEnabledColor = v;
-    ApplyEnabledColor(this, v);
 }
 
 int TLabeledComboBox::DroppedWidth() const {
@@ -29,28 +22,10 @@ void TLabeledComboBox::showPopup() {
     QComboBox::showPopup();
 }
 
-void TLabeledComboBox::changeEvent(QEvent* e) {
-    QComboBox::changeEvent(e);
-    if (e->type() == QEvent::EnabledChange)
-        ApplyEnabledColor(this, FAutoEnabledColor);
-}
-
-TKelMaskEdit::TKelMaskEdit(QWidget* Parent) : QLineEdit(Parent) {
-    FLabel = new TBoundLabelLink(this);
+TKelMaskEdit::TKelMaskEdit(QWidget* Parent) : TWithBoundLabel<QLineEdit>(Parent) {
     QFont f(QStringLiteral("ＭＳ ゴシック"));
     f.setPointSize(9);
     setFont(f);
-}
-
-void TKelMaskEdit::SetAutoEnabledColor(bool v) {
-    FAutoEnabledColor = v;
-    ApplyEnabledColor(this, v);
-}
-
-void TKelMaskEdit::changeEvent(QEvent* e) {
-    QLineEdit::changeEvent(e);
-    if (e->type() == QEvent::EnabledChange)
-        ApplyEnabledColor(this, FAutoEnabledColor);
 }
 
 void TKelMaskEdit::focusOutEvent(QFocusEvent* e) {

@@ -6,45 +6,52 @@
 #include "engine/controls/ui/BoundLabel.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 
 namespace kel {
 
-class TLabeledComboBox : public QComboBox {
+// A control of class Base with its caption label and the disabled colour.
+template <class Base> class TWithBoundLabel : public Base {
 public:
-    explicit TLabeledComboBox(QWidget* Parent = nullptr);
+    explicit TWithBoundLabel(QWidget* Parent) : Base(Parent) { FLabel = new TBoundLabelLink(this); }
     TKelBoundLabel* EditLabel() const { return FLabel->Label(); }
     TLabelPosition LabelPosition() const { return FLabel->Position(); }
     void SetLabelPosition(TLabelPosition p) { FLabel->SetPosition(p); }
     int LabelSpacing() const { return FLabel->Spacing(); }
     void SetLabelSpacing(int s) { FLabel->SetSpacing(s); }
     bool AutoEnabledColor() const { return FAutoEnabledColor; }
-    void SetAutoEnabledColor(bool v);
-    int DropDownCount() const { return maxVisibleItems(); }
-    void SetDropDownCount(int v) { setMaxVisibleItems(v); }
-    // The minimum width of the drop-down list: the widest item plus 20
-    // pixels with more items than DropDownCount (the scroll bar), else plus 4.
-    int DroppedWidth() const;
-    void showPopup() override;
+    void SetAutoEnabledColor(bool v) {
+        FAutoEnabledColor = v;
+        ApplyEnabledColor(this, v);
+    }
 
 protected:
-    void changeEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override {
+        Base::changeEvent(e);
+        if (e->type() == QEvent::EnabledChange)
+            ApplyEnabledColor(this, FAutoEnabledColor);
+    }
 
 private:
     TBoundLabelLink* FLabel;
     bool FAutoEnabledColor = false;
 };
 
-class TKelMaskEdit : public QLineEdit {
+class TLabeledComboBox : public TWithBoundLabel<QComboBox> {
+public:
+    explicit TLabeledComboBox(QWidget* Parent = nullptr);
+    int DropDownCount() const { return maxVisibleItems(); }
+    void SetDropDownCount(int v) { setMaxVisibleItems(v); }
+    // The minimum width of the drop-down list: the widest item plus 20
+    // pixels with more items than DropDownCount (the scroll bar), else plus 4.
+    int DroppedWidth() const;
+    void showPopup() override;
+};
+
+class TKelMaskEdit : public TWithBoundLabel<QLineEdit> {
 public:
     explicit TKelMaskEdit(QWidget* Parent = nullptr);
-    TKelBoundLabel* EditLabel() const { return FLabel->Label(); }
-    TLabelPosition LabelPosition() const { return FLabel->Position(); }
-    void SetLabelPosition(TLabelPosition p) { FLabel->SetPosition(p); }
-    int LabelSpacing() const { return FLabel->Spacing(); }
-    void SetLabelSpacing(int s) { FLabel->SetSpacing(s); }
-    bool AutoEnabledColor() const { return FAutoEnabledColor; }
-    void SetAutoEnabledColor(bool v);
     QString EditMask() const { return inputMask(); }
     void SetEditMask(const QString& m) { setInputMask(m); }
     // Checks the text against the mask and ignores the outcome: no error,
@@ -52,12 +59,7 @@ public:
     void ValidateEdit() {}
 
 protected:
-    void changeEvent(QEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
-
-private:
-    TBoundLabelLink* FLabel;
-    bool FAutoEnabledColor = false;
 };
 
 } // namespace kel
