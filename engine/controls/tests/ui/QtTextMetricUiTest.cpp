@@ -1,0 +1,75 @@
+#include "engine/controls/ui/QtTextMetric.h"
+
+#include <gtest/gtest.h>
+
+#include "WidgetApp.h"
+
+#include <QFontDatabase>
+
+using namespace kel;
+
+namespace {
+// The pinned font of these tests: the CJK font the build installs.
+constexpr const char* kFontFile = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+struct CountingMeasurer : IGlyphMeasurer {
+    TQtGlyphMeasurer qt;
+    int renders = 0;
+    TGlyphInk Measure(const std::string& f, TFontStyles s, const std::string& t) override {
+        ++renders;
+        return qt.Measure(f, s, t);
+    }
+};
+
+struct MetricTest : kel::testing::WidgetTest {
+    std::string family;
+    void SetUp() override {
+        WidgetTest::SetUp();
+        int id = QFontDatabase::addApplicationFont(kFontFile);
+        ASSERT_GE(id, 0) << kFontFile;
+        family = QFontDatabase::applicationFontFamilies(id).value(0).toStdString();
+        ASSERT_FALSE(family.empty());
+    }
+};
+} // namespace
+
+TEST_F(MetricTest, CapitalInkAndCaching) {
+    CountingMeasurer m;
+    TDwaTextMetricCache c(&m);
+    TGlyphInk x = m.qt.Measure(family, 0, "X");
+    EXPECT_GT(x.TopSpace, 0);
+    EXPECT_LT(x.TopSpace, x.Ascent);
+    double ff = c.AcadFontFact(family, 0);
+    EXPECT_DOUBLE_EQ(ff, 256.0 / (x.Ascent - x.TopSpace));
+    EXPECT_GT(ff, 1.0); // the capital is smaller than the character height
+    c.AcadFontFact(family, 0);
+    EXPECT_EQ(m.renders, 1);
+    c.AcadFontFact(family, fsBold);
+    EXPECT_EQ(m.renders, 2);
+    EXPECT_EQ(c.CapEntries(), 2u);
+}
+
+TEST_F(MetricTest, BracketRisesAboveTheCapital) {
+    TQtGlyphMeasurer qt;
+    TDwaTextMetricCache c(&qt);
+    TDwaTextMetricParam p = c.TextMetric(family, 0, "(X)");
+    EXPECT_LT(p.TopSpcH, p.CapSpcH);
+    double ff, a1, a2;
+    c.AcadDimTextParam(family, 0, "(X)", ff, a1, a2);
+    int d = p.CapSpcH - p.TopSpcH;
+    EXPECT_DOUBLE_EQ(a2, (p.CapSpcH - d / 2) / 256.0);
+    TGlyphInk blank = qt.Measure(family, 0, " ");
+    EXPECT_EQ(blank.TopSpace, 0);
+    EXPECT_EQ(blank.BottomSpace, 255);
+}
+
+TEST_F(MetricTest, InstalledFamiliesIncludeThePinnedFont) {
+    auto fams = InstalledFontFamilies();
+    bool found = false;
+    for (const auto& f : fams)
+        found |= f.Name == family || f.English == family;
+    EXPECT_TRUE(found);
+    TEnumFont2 e;
+    e.EnumWindowsFont(fams);
+    EXPECT_FALSE(e.Lookup(family).empty());
+}
