@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace kel {
 
@@ -761,30 +762,47 @@ void TOfkData::AreaSort(int BlkNo) {
 
 // --- reduction ---
 
+namespace {
+// One array of a row table: its elements and the bytes of one row.
+struct RowArray {
+    void* p;
+    size_t rowBytes;
+};
+template <class T>
+RowArray Rows(T* p, size_t stride) {
+    return {p, stride * sizeof(T)};
+}
+
+// Moves the rows whose keep flag is set to the front of every array of a
+// table, in order; the number of rows kept.
+size_t CompactRows(std::initializer_list<RowArray> arrays, const std::vector<bool>& keep) {
+    size_t out = 0;
+    for (size_t i = 0; i < keep.size(); ++i) {
+        if (!keep[i])
+            continue;
+        if (out != i)
+            for (const RowArray& a : arrays)
+                if (a.p && a.rowBytes)
+                    std::memmove(static_cast<char*>(a.p) + out * a.rowBytes, static_cast<char*>(a.p) + i * a.rowBytes,
+                                 a.rowBytes);
+        ++out;
+    }
+    return out;
+}
+} // namespace
+
 void TOfkData::KeepFkRows(int BlkNo, int AreaNo, const std::vector<bool>& keep) {
     TTeskOFK_AREA* a = GetAreaPtr(BlkNo, AreaNo);
     if (!a)
         return;
     TTeskOFK_DATA_FK& f = a->FK;
-    const size_t n = Cnt(f.nn), l = Cnt(AreaNL(*a)), r = Cnt(AreaNR(*a));
-    size_t out = 0;
-    auto move = [&](auto* p, size_t stride, size_t from, size_t to) {
-        if (p && from != to)
-            std::memmove(p + to * stride, p + from * stride, stride * sizeof(*p));
-    };
-    for (size_t i = 0; i < n; ++i) {
-        if (!keep[i])
-            continue;
-        move(static_cast<double*>(f.sta), 1, i, out);
-        move(static_cast<std::int32_t*>(f.Flg_S), 1, i, out);
-        move(static_cast<double*>(f.Shift), 1, i, out);
-        move(static_cast<std::int32_t*>(f.Flg_L), l, i, out);
-        move(static_cast<double*>(f.FK_L), l, i, out);
-        move(static_cast<std::int32_t*>(f.Flg_R), r, i, out);
-        move(static_cast<double*>(f.FK_R), r, i, out);
-        ++out;
-    }
-    if (out == n)
+    const size_t l = Cnt(AreaNL(*a)), r = Cnt(AreaNR(*a));
+    const size_t out = CompactRows({Rows(static_cast<double*>(f.sta), 1), Rows(static_cast<std::int32_t*>(f.Flg_S), 1),
+                                    Rows(static_cast<double*>(f.Shift), 1), Rows(static_cast<std::int32_t*>(f.Flg_L), l),
+                                    Rows(static_cast<double*>(f.FK_L), l), Rows(static_cast<std::int32_t*>(f.Flg_R), r),
+                                    Rows(static_cast<double*>(f.FK_R), r)},
+                                   keep);
+    if (out == keep.size())
         return;
     SetFkCounts(BlkNo, AreaNo, static_cast<int>(out));
     for (int row : {0, static_cast<int>(out) - 1}) {
@@ -802,23 +820,12 @@ void TOfkData::KeepSlpRows(int BlkNo, int AreaNo, const std::vector<bool>& keep)
     if (!a)
         return;
     TTeskOFK_DATA_SLP& s = a->SLP;
-    const size_t n = Cnt(s.nn), l = Cnt(AreaNL(*a)), r = Cnt(AreaNR(*a));
-    size_t out = 0;
-    auto move = [&](auto* p, size_t stride, size_t from, size_t to) {
-        if (p && from != to)
-            std::memmove(p + to * stride, p + from * stride, stride * sizeof(*p));
-    };
-    for (size_t i = 0; i < n; ++i) {
-        if (!keep[i])
-            continue;
-        move(static_cast<double*>(s.sta), 1, i, out);
-        move(static_cast<std::int32_t*>(s.Flg_L), l, i, out);
-        move(static_cast<double*>(s.Slp_L), l, i, out);
-        move(static_cast<std::int32_t*>(s.Flg_R), r, i, out);
-        move(static_cast<double*>(s.Slp_R), r, i, out);
-        ++out;
-    }
-    if (out != n)
+    const size_t l = Cnt(AreaNL(*a)), r = Cnt(AreaNR(*a));
+    const size_t out = CompactRows({Rows(static_cast<double*>(s.sta), 1), Rows(static_cast<std::int32_t*>(s.Flg_L), l),
+                                    Rows(static_cast<double*>(s.Slp_L), l), Rows(static_cast<std::int32_t*>(s.Flg_R), r),
+                                    Rows(static_cast<double*>(s.Slp_R), r)},
+                                   keep);
+    if (out != keep.size())
         SetSlpCounts(BlkNo, AreaNo, static_cast<int>(out));
 }
 
