@@ -160,7 +160,7 @@ TEST(FigureForms, PolylinesAndPolygons) {
     TMemoryStream m = StreamOf(g.bytes());
     TPolyLine poly;
     poly.ReadPolygonStm(m);
-    ASSERT_EQ(poly.nN, 2);
+    ASSERT_EQ(+poly.nN, 2);
     EXPECT_EQ(poly.lpPoint[2], TPointX(1, 2, 3)); // closing point, not counted
     EXPECT_EQ(WriteToBytes(poly), g.bytes());     // and not stored
     TByteDynArray head, data;
@@ -209,7 +209,7 @@ TEST(FigureForms, PointCloudStoresPresentPoints) {
     TMemoryStream m = StreamOf(b);
     TBrelPointCloud r;
     r.ReadStm(m);
-    ASSERT_EQ(r.nN, 2);
+    ASSERT_EQ(+r.nN, 2);
     EXPECT_TRUE(+r.lpPoint[1].bPlot);
     EXPECT_EQ(+r.lpPoint[1].nAlign, 0);
     EXPECT_EQ(+r.lpPoint[1].nColor, 12);

@@ -130,7 +130,7 @@ TEST(PolyLineStorage, AllocCopyFree) {
         a.lpPoint[i] = TPointX(i, -i, 0);
     TPolyLine b;
     CopyPolyLine(b, a);
-    ASSERT_EQ(b.nN, 3);
+    ASSERT_EQ(+b.nN, 3);
     EXPECT_NE(+b.lpPoint, +a.lpPoint);
     EXPECT_EQ(b.lpPoint[2], TPointX(2, -2, 0));
     FreePolyLine(a);
