@@ -108,6 +108,22 @@ void TwoPoints(TPolyLine& out, const TPointX& a, const TPointX& b) {
     out.lpPoint[1] = b;
 }
 
+// A circle's or ellipse's outline: the centre twice without division, else
+// its cached outline, else the division of a copy (the figure keeps its own).
+template <class Arc, class Divide>
+void ArcOutline(const Arc& a, TPolyLine& out, bool divideArcs, Divide divide) {
+    if (!divideArcs) {
+        TwoPoints(out, {a.dX, a.dY, a.dZ}, {a.dX, a.dY, a.dZ});
+    } else if (a.PlotPoly.nN > 0 && a.PlotPoly.lpPoint) {
+        CopyPolyLine(out, a.PlotPoly);
+    } else {
+        Arc copy = a;
+        copy.PlotPoly = TPolyLine();
+        divide(copy);
+        out = copy.PlotPoly;
+    }
+}
+
 } // namespace
 
 void HeaderToPolyLineEx(const THeader* h, TPolyLine& out, bool divideArcs, int32_t index) {
@@ -141,34 +157,12 @@ void HeaderToPolyLineEx(const THeader* h, TPolyLine& out, bool divideArcs, int32
         TwoPoints(out, {l.dX1, l.dY1, l.dZ1}, {l.dX2, l.dY2, l.dZ2});
         return;
     }
-    case BREL_CIRCLE: {
-        const auto* c = static_cast<const TCircle*>(data);
-        if (!divideArcs) {
-            TwoPoints(out, {c->dX, c->dY, c->dZ}, {c->dX, c->dY, c->dZ});
-        } else if (c->PlotPoly.nN > 0 && c->PlotPoly.lpPoint) {
-            CopyPolyLine(out, c->PlotPoly);
-        } else {
-            TCircle copy = *c;
-            copy.PlotPoly = TPolyLine();
-            DivideCircleToPlotPoly(copy, 0);
-            out = copy.PlotPoly;
-        }
-        return;
-    }
-    case BREL_ELLIPSE: {
-        const auto* e = static_cast<const TEllipse*>(data);
-        if (!divideArcs) {
-            TwoPoints(out, {e->dX, e->dY, e->dZ}, {e->dX, e->dY, e->dZ});
-        } else if (e->PlotPoly.nN > 0 && e->PlotPoly.lpPoint) {
-            CopyPolyLine(out, e->PlotPoly);
-        } else {
-            TEllipse copy = *e;
-            copy.PlotPoly = TPolyLine();
-            DivideEllipseToPlotPoly(copy, 0);
-            out = copy.PlotPoly;
-        }
-        return;
-    }
+    case BREL_CIRCLE:
+        return ArcOutline(*static_cast<const TCircle*>(data), out, divideArcs,
+                          [](TCircle& c) { DivideCircleToPlotPoly(c, 0); });
+    case BREL_ELLIPSE:
+        return ArcOutline(*static_cast<const TEllipse*>(data), out, divideArcs,
+                          [](TEllipse& e) { DivideEllipseToPlotPoly(e, 0); });
     case BREL_POLYLINE:
     case BREL_POLYGON:
         CopyPolyLine(out, *static_cast<const TPolyLine*>(data));

@@ -1,5 +1,7 @@
 #include "engine/drawing/DwaHeaderEnumerator.h"
 
+#include "DrawingFixture.h"
+
 #include "engine/drawing/DxfOption.h"
 
 #include <gtest/gtest.h>
@@ -12,39 +14,15 @@ using namespace kel;
 
 namespace {
 
-class Drawing : public ::testing::Test {
+class Drawing : public kel::test::DrawingFixture {
 protected:
-    void SetUp() override { p_ = NewPlotCtl(); }
-    void TearDown() override { DeletePlotCtl(p_); }
-    TBlock* AddBlock(int32_t no) {
-        TBlock* b = NewBlock();
-        b->nBlock = no;
-        if (p_->lpLastBlock)
-            p_->lpLastBlock->lpNext = b;
-        else
-            p_->lpTopBlock = b;
-        p_->lpLastBlock = b;
-        return b;
-    }
-    THeader* AddFigure(TBlock* b, uint32_t kind = BREL_LINE) {
-        THeader* h = NewHeader();
-        h->nType = kind;
-        h->bPlot = true;
-        h->lpParent = b;
-        if (b->lpLast)
-            b->lpLast->lpNext = h;
-        else
-            b->lpTop = h;
-        b->lpLast = h;
-        return h;
-    }
+    THeader* AddFigure(TBlock* b, uint32_t kind = BREL_LINE) { return DrawingFixture::AddFigure(b, kind, 0); }
     std::vector<THeader*> Walk(TDwaHeaderEnumerator& e, bool onlyVisible) {
         std::vector<THeader*> seen;
         for (e.Init(p_, onlyVisible, nullptr); e.Header(); e.NextHeader())
             seen.push_back(e.Header());
         return seen;
     }
-    TPlotCtl* p_ = nullptr;
 };
 
 } // namespace

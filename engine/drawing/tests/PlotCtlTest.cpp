@@ -1,5 +1,6 @@
 #include "engine/drawing/PlotCtl.h"
 
+#include "DrawingFixture.h"
 #include "DrawingTestUtil.h"
 #include "platform/sys/Codec.h"
 
@@ -19,29 +20,7 @@ struct PlotCtlDeleter {
 };
 using PlotCtlPtr = std::unique_ptr<TPlotCtl, PlotCtlDeleter>;
 
-TBlock* AddBlock(TPlotCtl& p, int32_t no) {
-    TBlock* b = NewBlock();
-    b->nBlock = no;
-    if (p.lpLastBlock)
-        p.lpLastBlock->lpNext = b;
-    else
-        p.lpTopBlock = b;
-    p.lpLastBlock = b;
-    return b;
-}
-
-THeader* AddLine(TBlock& b) {
-    THeader* h = NewHeader();
-    h->nType = BREL_LINE;
-    h->lpData = BrelAllocMem(sizeof(TLine));
-    h->lpParent = &b;
-    if (b.lpLast)
-        b.lpLast->lpNext = h;
-    else
-        b.lpTop = h;
-    b.lpLast = h;
-    return h;
-}
+class PlotCtlDrawing : public DrawingFixture {};
 
 } // namespace
 
@@ -120,16 +99,16 @@ TEST(PlotCtl, TitleKeepsWholeCharacters) {
     EXPECT_EQ(FromAnsi(std::string_view(p->lpTitle)), "道路図面");
 }
 
-TEST(PlotCtl, BlockLookup) {
-    PlotCtlPtr p(NewPlotCtl());
-    TBlock* a = AddBlock(*p, 11);
-    TBlock* b = AddBlock(*p, 12);
-    TBlock* c = AddBlock(*p, 13);
-    EXPECT_EQ(FindBlockByNo(p.get(), 12), b);
+TEST_F(PlotCtlDrawing, BlockLookup) {
+    TPlotCtl* const p = p_;
+    TBlock* a = AddBlock(11);
+    TBlock* b = AddBlock(12);
+    TBlock* c = AddBlock(13);
+    EXPECT_EQ(FindBlockByNo(p, 12), b);
     p->lpCurBlock = a;
-    EXPECT_EQ(FindBlockByNo(p.get(), 11), a);
-    EXPECT_EQ(FindBlockByNo(p.get(), 13), c);
-    EXPECT_EQ(FindBlockByNo(p.get(), 14), nullptr);
+    EXPECT_EQ(FindBlockByNo(p, 11), a);
+    EXPECT_EQ(FindBlockByNo(p, 13), c);
+    EXPECT_EQ(FindBlockByNo(p, 14), nullptr);
     EXPECT_EQ(FindBlockByNo(nullptr, 11), nullptr);
 
     bool noList = false;
@@ -147,11 +126,11 @@ TEST(PlotCtl, BlockLookup) {
     EXPECT_FALSE(noList);
 }
 
-TEST(PlotCtl, FreeReleasesEverythingAndReinitialises) {
-    PlotCtlPtr p(NewPlotCtl());
-    TBlock* b = AddBlock(*p, 11);
-    THeader* h = AddLine(*b);
-    AddLine(*b);
+TEST_F(PlotCtlDrawing, FreeReleasesEverythingAndReinitialises) {
+    TPlotCtl* const p = p_;
+    TBlock* b = AddBlock(11);
+    THeader* h = AddFigure(b, BREL_LINE, sizeof(TLine));
+    AddFigure(b, BREL_LINE, sizeof(TLine));
     b->hClpRgn = gdi::TGdiRegion::CreateRect(0, 0, 10, 10).Detach();
     b->OrgCtl = BrelAllocMem(488 + 7);
     p->lpLayer[3] = static_cast<TSetLayer*>(BrelAllocMem(sizeof(TSetLayer)));
@@ -167,7 +146,7 @@ TEST(PlotCtl, FreeReleasesEverythingAndReinitialises) {
     p->SetTitle("x");
     EXPECT_EQ(p->AreaRowCount(), 2);
 
-    FreePlotCtl(p.get());
+    FreePlotCtl(p);
     EXPECT_EQ(+p->lpTopBlock, nullptr);
     EXPECT_EQ(+p->lpLayer[3], nullptr);
     EXPECT_EQ(+p->lpLayer[4], nullptr);
