@@ -108,6 +108,15 @@ const char* RouteKindCaption(int32_t kind) noexcept {
     }
 }
 
+std::string FigureKindName(const THeader* h) {
+    if (!h)
+        return "(null pointer)";
+    std::string name = KindName(h->nType);
+    if (h->nType == BREL_ROUTE && h->lpData)
+        name += RouteKindCaption(static_cast<const TBrelRoute*>(h->lpData)->nKind);
+    return name;
+}
+
 // ---------------------------------------------------------------------------
 // Helpers
 

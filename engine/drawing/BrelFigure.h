@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace kel {
 
@@ -85,6 +86,11 @@ const char* KindName(uint32_t code) noexcept;
 // "(中心線)", 1 "(平行線)", 2 "(幅員線)", 10 "(IP線)", 11 "(中間点)", 12
 // "(ラウンド測点)"; empty for other kinds.
 const char* RouteKindCaption(int32_t kind) noexcept;
+
+struct THeader;
+// The figure's kind name; for route figures with their route kind caption
+// appended; "(null pointer)" for null.
+std::string FigureKindName(const THeader* h);
 
 // ---------------------------------------------------------------------------
 // Layers: 4096 (0..4095); 4087..4095 are system layers.

@@ -361,6 +361,34 @@ void FreePlotCtl(TPlotCtl* p) noexcept {
     InitPlotCtl(*p);
 }
 
+bool PassesDrawFilter(const TPlotCtl& p, const THeader& h) noexcept {
+    switch (h.nType) {
+    case BREL_DIBDATA:
+        return p.ShowBit(kShowRaster);
+    case BREL_POINTZ:
+    case BREL_POINTCLOUD:
+    case BREL_POINTCLOUD_DIV:
+        return p.ShowBit(kShow3DPoint);
+    default:
+        return !IsTableCode(h.nType);
+    }
+}
+
+bool LayerShownByShowBits(const TPlotCtl& p, int32_t layer) noexcept {
+    switch (layer) {
+    case LU_TIN:
+    case LU_TIN_OUTER:
+        return p.ShowBit(kShowSurface);
+    case LU_HICN_HTXT:
+    case LU_LWCN_HTXT:
+    case LU_HICN:
+    case LU_LWCN:
+        return p.ShowBit(kShowContour);
+    default:
+        return true;
+    }
+}
+
 TBlock* FindBlockByNo(const TPlotCtl* p, int32_t no) noexcept {
     if (!p)
         return nullptr;

@@ -468,6 +468,13 @@ void FreeHeaderArea(THeaderArea& a) noexcept;
 // Frees every cell of the area index and marks it invalid.
 void FreeAreaIndex(TPlotCtl& p) noexcept;
 
+// The renderer's kind filter: table records never; rasters only while
+// rasters are shown; 3D points and point clouds only while 3D points are.
+bool PassesDrawFilter(const TPlotCtl& p, const THeader& h) noexcept;
+// False for the surface layers (4093, 4094) while surfaces are hidden and
+// for the contour layers (4088, 4089, 4091, 4092) while contours are.
+bool LayerShownByShowBits(const TPlotCtl& p, int32_t layer) noexcept;
+
 // Tries lpCurBlock, then lpLastBlock, then the chain from lpTopBlock.
 TBlock* FindBlockByNo(const TPlotCtl* p, int32_t no) noexcept;
 

@@ -209,3 +209,17 @@ TEST(Header, DisposersOfOtherSubsystems) {
     EXPECT_EQ(gDisposed, 1);
     SetFigureDataDisposer(BREL_SFIGSHAPES, nullptr);
 }
+
+TEST(KindCodes, FigureKindNames) {
+    EXPECT_EQ(FigureKindName(nullptr), "(null pointer)");
+    THeader h{};
+    h.nType = BREL_SET_LINE; // a table code in an empty header
+    EXPECT_EQ(FigureKindName(&h), "BREL_SET_LINE");
+    h.nType = BREL_ROUTE;
+    TBrelRoute r{};
+    r.nKind = 11;
+    h.lpData = &r;
+    EXPECT_EQ(FigureKindName(&h), "BREL_ROUTE(中間点)");
+    h.nType = 0x12345;
+    EXPECT_EQ(FigureKindName(&h), "Unknown");
+}

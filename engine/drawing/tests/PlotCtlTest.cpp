@@ -357,3 +357,41 @@ TEST(StoredTables, FixedRecordsRoundTrip) {
     paper.SwapWidthHeight();
     EXPECT_EQ(+paper.nHeight, 420);
 }
+
+TEST(PlotCtl, DrawFiltersFollowTheShowBits) {
+    PlotCtlPtr p(NewPlotCtl());
+    THeader h{};
+    struct {
+        uint32_t kind;
+        int bit;
+    } cases[] = {{BREL_DIBDATA, kShowRaster},
+                 {BREL_POINTZ, kShow3DPoint},
+                 {BREL_POINTCLOUD, kShow3DPoint},
+                 {BREL_POINTCLOUD_DIV, kShow3DPoint},
+                 {BREL_LINE, -1},
+                 {BREL_POINT, -1}};
+    for (auto c : cases) {
+        h.nType = c.kind;
+        p->ShowBitFlg = 0x3F;
+        EXPECT_TRUE(PassesDrawFilter(*p, h)) << c.kind;
+        if (c.bit >= 0)
+            p->SetShowBit(c.bit, false);
+        else
+            p->ShowBitFlg = 0;
+        EXPECT_EQ(PassesDrawFilter(*p, h), c.bit < 0) << c.kind;
+    }
+    h.nType = BREL_SET_LAYER;
+    p->ShowBitFlg = 0x3F;
+    EXPECT_FALSE(PassesDrawFilter(*p, h));
+
+    p->SetShowBit(kShowSurface, false);
+    EXPECT_FALSE(LayerShownByShowBits(*p, LU_TIN));
+    EXPECT_FALSE(LayerShownByShowBits(*p, LU_TIN_OUTER));
+    EXPECT_TRUE(LayerShownByShowBits(*p, LU_TIN_TRANS));
+    EXPECT_TRUE(LayerShownByShowBits(*p, LU_HICN));
+    p->SetShowBit(kShowContour, false);
+    for (int32_t l : {LU_HICN_HTXT, LU_LWCN_HTXT, LU_HICN, LU_LWCN})
+        EXPECT_FALSE(LayerShownByShowBits(*p, l)) << l;
+    EXPECT_TRUE(LayerShownByShowBits(*p, LU_YOUCHI));
+    EXPECT_TRUE(LayerShownByShowBits(*p, 0));
+}
