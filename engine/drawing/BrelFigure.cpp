@@ -2,6 +2,7 @@
 
 #include "engine/base/AnsiTextHelpers.h"
 #include "engine/drawing/BSpline.h"
+#include "engine/drawing/internal/UntypedFileIo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -338,6 +339,8 @@ void TText::ReadSkip(TStream& S) {
     SkipBytes(S, static_cast<int64_t>(L) + 1);
 }
 
+KEL_UNTYPED_FILE_IO(TText)
+
 // ---------------------------------------------------------------------------
 // TOrvLine2R
 
@@ -441,6 +444,8 @@ void TPolyline2::WriteStm(TStream& S) const {
             WriteReserved(S, len);
     }
 }
+
+KEL_UNTYPED_FILE_IO(TPolyline2)
 
 void TPolyline2::ReadSkip(TStream& S) {
     TPolyline2 scratch;

@@ -175,6 +175,8 @@ struct TText {
     static TByteDynArray MakeTextEmbedData(const AnsiString& text, bool siteText, double siteSpace,
                                            uint8_t heightMode);
     void MakeWriteData(TByteDynArray& head, TByteDynArray& data) const;
+    void Read(TFileStream& F);
+    void Write(TFileStream& F) const;
 };
 static_assert(sizeof(TText) == 88);
 static_assert(offsetof(TText, dHeight) == 56 && offsetof(TText, lpStr) == 64);
@@ -297,6 +299,8 @@ struct TPolyline2 {
     void WriteStm(TStream& S) const;
     static void ReadSkip(TStream& S);
     void Free() noexcept;
+    void Read(TFileStream& F);
+    void Write(TFileStream& F) const;
 };
 static_assert(sizeof(TPolyline2) == 44);
 

@@ -1,5 +1,7 @@
 #include "engine/drawing/BrelPoint.h"
 
+#include "engine/drawing/internal/UntypedFileIo.h"
+
 #include "engine/base/Vectord.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
@@ -55,6 +57,26 @@ double ZeroSmall(double v, double limit) {
 }
 
 } // namespace
+
+void UntypedFileIo(TFileStream& F, const std::function<void(TStream&)>& io) {
+    try {
+        io(F);
+    } catch (const EStreamError& e) {
+        throw EInOutError(F.FileName() + ": " + e.what());
+    }
+}
+
+KEL_UNTYPED_FILE_IO(TPointX)
+KEL_UNTYPED_FILE_IO(TPointXColor)
+KEL_UNTYPED_FILE_IO(TLine)
+KEL_UNTYPED_FILE_IO(TRectX)
+KEL_UNTYPED_FILE_IO(TCircle)
+KEL_UNTYPED_FILE_IO(TEllipse)
+KEL_UNTYPED_FILE_IO(TPolyLine)
+
+void TPolyLine::ReadPolygon(TFileStream& F) {
+    UntypedFileIo(F, [this](TStream& S) { ReadPolygonStm(S); });
+}
 
 // ---------------------------------------------------------------------------
 // TPointX

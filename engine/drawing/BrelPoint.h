@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace kel {
 
@@ -78,6 +79,10 @@ struct TPointX {
     // Stored form: X, Y, Z (24 bytes).
     void ReadStm(TStream& S);
     void WriteStm(TStream& S) const;
+    // The untyped-file form: the stored form on a file; a failure raises
+    // EInOutError.
+    void Read(TFileStream& F);
+    void Write(TFileStream& F) const;
 };
 static_assert(sizeof(TPointX) == 24);
 
@@ -104,6 +109,8 @@ struct TPointXColor {
     void ReadStm(TStream& S);
     void WriteStm(TStream& S) const;
     static constexpr int32_t DataSize() { return 30; }
+    void Read(TFileStream& F);
+    void Write(TFileStream& F) const;
 };
 static_assert(sizeof(TPointXColor) == 32);
 static_assert(offsetof(TPointXColor, nAllowZ) == 30);
@@ -148,6 +155,8 @@ struct TLine {
     void ReadStm(TStream& S);
     void WriteStm(TStream& S) const;
     static void ReadSkip(TStream& S);
+    void Read(TFileStream& F);
+    void Write(TFileStream& F) const;
 };
 static_assert(sizeof(TLine) == 48);
 
@@ -174,6 +183,9 @@ struct TPolyLine {
     // The size of the record in the 32-bit builds whose layout the stored
     // forms of circles and ellipses keep.
     static constexpr int32_t SizeOfWin32() { return 8; }
+    void Read(TFileStream& F);
+    void Write(TFileStream& F) const;
+    void ReadPolygon(TFileStream& F);
 };
 static_assert(sizeof(TPolyLine) == 12);
 
@@ -196,6 +208,8 @@ struct TRectX {
     void ReadStm(TStream& S);
     void WriteStm(TStream& S) const;
     static void ReadSkip(TStream& S);
+    void Read(TFileStream& F);
+    void Write(TFileStream& F) const;
 };
 static_assert(sizeof(TRectX) == 40);
 
@@ -222,6 +236,8 @@ struct TCircle {
     void WriteStm(TStream& S) const;
     static void ReadSkip(TStream& S);
     static constexpr int32_t DiskSize() { return TPolyLine::SizeOfWin32() + 52; }
+    void Read(TFileStream& F);
+    void Write(TFileStream& F) const;
     // Road-scene form: X, Y, Z, S1, S2, mode and an empty point list; the
     // radius is not part of it.
     void Road3DLoadFromStream(TStream& S);
@@ -246,12 +262,18 @@ struct TEllipse {
     void WriteStm(TStream& S) const;
     static void ReadSkip(TStream& S);
     static constexpr int32_t DiskSize() { return TPolyLine::SizeOfWin32() + 68; }
+    void Read(TFileStream& F);
+    void Write(TFileStream& F) const;
     void Road3DLoadFromStream(TStream& S);
     void Road3DSaveToStream(TStream& S) const;
 };
 static_assert(sizeof(TEllipse) == 80);
 
 #pragma pack(pop)
+
+// Runs a stored-form read or write on a file for the untyped-file
+// operations: a failed read or write raises EInOutError naming the file.
+void UntypedFileIo(TFileStream& F, const std::function<void(TStream&)>& io);
 
 // Raises EReadError when fewer than n bytes are left in S.
 void NeedBytes(TStream& S, int64_t n);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 using namespace kel;
 using namespace kel::test;
@@ -485,4 +486,32 @@ TEST(FigureForms, BSplineAndHatch) {
     h.i32(1).f64(1).f64(1).f64(0);
     h.i32(0);
     RoundTrip<THatchSolid>(h.bytes(), [](THatchSolid& x) { x.Free(); });
+}
+
+TEST(FigureForms, UntypedFileForms) {
+    const std::string dir = std::string(KEL_TEST_OUTPUT_DIR);
+    std::filesystem::create_directories(dir);
+    const std::string name = dir + "/untyped-forms.bin";
+    {
+        TFileStream f(name, fmCreate);
+        TLine{1, 2, 3, 4, 5, 6}.Write(f);
+        TPolyLine p;
+        AllocPolyLine(p, 2);
+        p.lpPoint[0] = TPointX(1, 1, 0);
+        p.lpPoint[1] = TPointX(2, 2, 0);
+        p.Write(f);
+        FreePolyLine(p);
+    }
+    TFileStream f(name, fmOpenRead);
+    TLine l;
+    l.Read(f);
+    EXPECT_EQ(+l.dZ2, 6);
+    TPolyLine poly;
+    poly.ReadPolygon(f);
+    ASSERT_EQ(poly.nN, 2);
+    EXPECT_EQ(poly.lpPoint[2], TPointX(1, 1, 0));
+    FreePolyLine(poly);
+    // Reading past the end is the untyped file's input/output error.
+    TRectX r;
+    EXPECT_THROW(r.Read(f), EInOutError);
 }
