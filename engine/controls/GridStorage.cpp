@@ -1,0 +1,511 @@
+#include "engine/controls/GridStorage.h"
+
+#include "platform/sys/KelError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kel {
+
+namespace {
+
+// Shared line operations over a row-major matrix of any element type.
+template <class T>
+void ResizeCols(std::vector<T>& m, int32_t& cols, int32_t rows, int32_t n, const std::function<T(const T&)>& fill) {
+    if (n < 0) n = 0;
+    if (n == cols) return;
+    std::vector<T> out(static_cast<size_t>(n) * rows);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < n; ++c) {
+            if (c < cols)
+                out[size_t(r) * n + c] = m[size_t(r) * cols + c];
+            else if (cols > 0)
+                out[size_t(r) * n + c] = fill(m[size_t(r) * cols + cols - 1]);
+        }
+    m.swap(out);
+    cols = n;
+}
+
+template <class T>
+void ResizeRows(std::vector<T>& m, int32_t cols, int32_t& rows, int32_t n) {
+    if (n < 0) n = 0;
+    if (n == rows) return;
+    const int32_t old = rows;
+    m.resize(static_cast<size_t>(n) * cols);
+    if (old > 0)
+        for (int32_t r = old; r < n; ++r)
+            std::copy_n(m.begin() + size_t(old - 1) * cols, cols, m.begin() + size_t(r) * cols);
+    rows = n;
+}
+
+template <class T>
+void InsertRows(std::vector<T>& m, int32_t cols, int32_t& rows, int32_t at, int32_t n,
+                const std::function<T(const T&)>& fill) {
+    if (n <= 0) return;
+    at = std::clamp(at, 0, rows);
+    const int32_t src = std::min(at, rows - 1);
+    std::vector<T> line;
+    if (src >= 0)
+        line.assign(m.begin() + size_t(src) * cols, m.begin() + size_t(src + 1) * cols);
+    for (auto& e : line) e = fill(e);
+    if (line.empty()) line.assign(cols, T {});
+    m.insert(m.begin() + size_t(at) * cols, size_t(n) * cols, T {});
+    for (int32_t k = 0; k < n; ++k)
+        std::copy(line.begin(), line.end(), m.begin() + size_t(at + k) * cols);
+    rows += n;
+}
+
+template <class T>
+void DeleteRows(std::vector<T>& m, int32_t cols, int32_t& rows, int32_t at, int32_t n) {
+    if (n <= 0 || at < 0 || at >= rows) return;
+    n = std::min(n, rows - at);
+    m.erase(m.begin() + size_t(at) * cols, m.begin() + size_t(at + n) * cols);
+    rows -= n;
+}
+
+template <class T>
+void InsertCols(std::vector<T>& m, int32_t& cols, int32_t rows, int32_t at, int32_t n,
+                const std::function<T(const T&)>& fill) {
+    if (n <= 0) return;
+    at = std::clamp(at, 0, cols);
+    const int32_t nc = cols + n;
+    std::vector<T> out(size_t(nc) * rows);
+    for (int32_t r = 0; r < rows; ++r) {
+        const T* row = m.data() + size_t(r) * cols;
+        T* o = out.data() + size_t(r) * nc;
+        for (int32_t c = 0; c < at; ++c) o[c] = row[c];
+        const T seed = cols > 0 ? fill(row[std::min(at, cols - 1)]) : T {};
+        for (int32_t k = 0; k < n; ++k) o[at + k] = seed;
+        for (int32_t c = at; c < cols; ++c) o[c + n] = row[c];
+    }
+    m.swap(out);
+    cols = nc;
+}
+
+template <class T>
+void DeleteCols(std::vector<T>& m, int32_t& cols, int32_t rows, int32_t at, int32_t n) {
+    if (n <= 0 || at < 0 || at >= cols) return;
+    n = std::min(n, cols - at);
+    const int32_t nc = cols - n;
+    std::vector<T> out(size_t(nc) * rows);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0, o = 0; c < cols; ++c)
+            if (c < at || c >= at + n) out[size_t(r) * nc + o++] = m[size_t(r) * cols + c];
+    m.swap(out);
+    cols = nc;
+}
+
+template <class T>
+void SwapRows(std::vector<T>& m, int32_t cols, int32_t rows, int32_t a, int32_t b) {
+    if (a == b || a < 0 || b < 0 || a >= rows || b >= rows) return;
+    std::swap_ranges(m.begin() + size_t(a) * cols, m.begin() + size_t(a + 1) * cols, m.begin() + size_t(b) * cols);
+}
+
+template <class T>
+void SwapCols(std::vector<T>& m, int32_t cols, int32_t rows, int32_t a, int32_t b) {
+    if (a == b || a < 0 || b < 0 || a >= cols || b >= cols) return;
+    for (int32_t r = 0; r < rows; ++r) std::swap(m[size_t(r) * cols + a], m[size_t(r) * cols + b]);
+}
+
+template <class T>
+void MoveRows(std::vector<T>& m, int32_t cols, int32_t rows, int32_t from, int32_t to) {
+    if (from == to || from < 0 || to < 0 || from >= rows || to >= rows) return;
+    auto b = m.begin();
+    if (from < to)
+        std::rotate(b + size_t(from) * cols, b + size_t(from + 1) * cols, b + size_t(to + 1) * cols);
+    else
+        std::rotate(b + size_t(to) * cols, b + size_t(from) * cols, b + size_t(from + 1) * cols);
+}
+
+template <class T>
+void MoveCols(std::vector<T>& m, int32_t cols, int32_t rows, int32_t from, int32_t to) {
+    if (from == to || from < 0 || to < 0 || from >= cols || to >= cols) return;
+    for (int32_t r = 0; r < rows; ++r) {
+        auto b = m.begin() + size_t(r) * cols;
+        if (from < to)
+            std::rotate(b + from, b + from + 1, b + to + 1);
+        else
+            std::rotate(b + to, b + from, b + from + 1);
+    }
+}
+
+uint16_t Same(const uint16_t& w) { return w; }
+TCtrlRec TypeOnly(const TCtrlRec& r) {
+    TCtrlRec o;
+    o.nType = r.nType;
+    return o;
+}
+
+} // namespace
+
+// --- TCellTypeMem ---
+
+void TCellTypeMem::SetColCount(int32_t Value) { ResizeCols<uint16_t>(FMem, FColCount, FRowCount, Value, Same); }
+void TCellTypeMem::SetRowCount(int32_t Value) { ResizeRows(FMem, FColCount, FRowCount, Value); }
+void TCellTypeMem::InsertRow(int32_t ARow, int32_t nCount) { InsertRows<uint16_t>(FMem, FColCount, FRowCount, ARow, nCount, Same); }
+void TCellTypeMem::DeleteRow(int32_t ARow, int32_t nCount) { DeleteRows(FMem, FColCount, FRowCount, ARow, nCount); }
+void TCellTypeMem::InsertCol(int32_t ACol, int32_t nCount) { InsertCols<uint16_t>(FMem, FColCount, FRowCount, ACol, nCount, Same); }
+void TCellTypeMem::DeleteCol(int32_t ACol, int32_t nCount) { DeleteCols(FMem, FColCount, FRowCount, ACol, nCount); }
+void TCellTypeMem::ExchangeRow(int32_t a, int32_t b) { SwapRows(FMem, FColCount, FRowCount, a, b); }
+void TCellTypeMem::ExchangeCol(int32_t a, int32_t b) { SwapCols(FMem, FColCount, FRowCount, a, b); }
+void TCellTypeMem::MoveRow(int32_t f, int32_t t) { MoveRows(FMem, FColCount, FRowCount, f, t); }
+void TCellTypeMem::MoveCol(int32_t f, int32_t t) { MoveCols(FMem, FColCount, FRowCount, f, t); }
+
+void TCellTypeMem::LoadFromStreamDfm(TStream& AStm) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(BufferSize()));
+    if (BytesLeft(AStm) < static_cast<int64_t>(bytes.size()))
+        throw EReadError("Stream read error");
+    AStm.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    for (size_t i = 0; i < FMem.size(); ++i) FMem[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+}
+
+void TCellTypeMem::SaveToStreamDfm(TStream& AStm) const {
+    std::vector<uint8_t> bytes(FMem.size() * 2);
+    for (size_t i = 0; i < FMem.size(); ++i) {
+        bytes[2 * i] = static_cast<uint8_t>(FMem[i]);
+        bytes[2 * i + 1] = static_cast<uint8_t>(FMem[i] >> 8);
+    }
+    AStm.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+// --- TCtrlMem ---
+
+void TCtrlMem::SetColCount(int32_t Value) { ResizeCols<TCtrlRec>(FData, FColCount, FRowCount, Value, TypeOnly); }
+void TCtrlMem::SetRowCount(int32_t Value) { ResizeRows(FData, FColCount, FRowCount, Value); }
+void TCtrlMem::InsertRow(int32_t ARow, int32_t nCount) { InsertRows<TCtrlRec>(FData, FColCount, FRowCount, ARow, nCount, TypeOnly); }
+void TCtrlMem::DeleteRow(int32_t ARow, int32_t nCount) { DeleteRows(FData, FColCount, FRowCount, ARow, nCount); }
+void TCtrlMem::InsertCol(int32_t ACol, int32_t nCount) { InsertCols<TCtrlRec>(FData, FColCount, FRowCount, ACol, nCount, TypeOnly); }
+void TCtrlMem::DeleteCol(int32_t ACol, int32_t nCount) { DeleteCols(FData, FColCount, FRowCount, ACol, nCount); }
+void TCtrlMem::ExchangeRow(int32_t a, int32_t b) { SwapRows(FData, FColCount, FRowCount, a, b); }
+void TCtrlMem::ExchangeCol(int32_t a, int32_t b) { SwapCols(FData, FColCount, FRowCount, a, b); }
+
+// --- TMergeRects ---
+
+bool TMergeRects::Contains(const TGridRect& R, int32_t Col, int32_t Row) {
+    const int32_t l = std::min(R.Left, R.Right), r = std::max(R.Left, R.Right);
+    const int32_t t = std::min(R.Top, R.Bottom), b = std::max(R.Top, R.Bottom);
+    return l <= Col && Col <= r && t <= Row && Row <= b;
+}
+
+void TMergeRects::AddRect(const TGridRect& R) {
+    if (R.Left < 0 || R.Top < 0 || R.Right < 0 || R.Bottom < 0) return;
+    FList.push_back(R);
+}
+
+void TMergeRects::DeleteRect(int32_t Col, int32_t Row) {
+    std::erase_if(FList, [&](const TGridRect& r) { return Contains(r, Col, Row); });
+}
+
+TGridRect TMergeRects::CellToGridRect(int32_t Col, int32_t Row) const {
+    for (auto it = FList.rbegin(); it != FList.rend(); ++it)
+        if (Contains(*it, Col, Row)) return *it;
+    return TGridRect {};
+}
+
+bool TMergeRects::Assign(const TMergeRects& Src) {
+    if (Equals(Src)) return false;
+    FList = Src.FList;
+    return true;
+}
+
+void TMergeRects::InsertRow(int32_t ARow) {
+    for (auto& r : FList) {
+        if (r.Top >= ARow) ++r.Top;
+        if (r.Bottom >= ARow) ++r.Bottom;
+    }
+}
+void TMergeRects::InsertCol(int32_t ACol) {
+    for (auto& r : FList) {
+        if (r.Left >= ACol) ++r.Left;
+        if (r.Right >= ACol) ++r.Right;
+    }
+}
+void TMergeRects::DeleteRow(int32_t ARow) {
+    for (auto& r : FList) {
+        if (r.Top > ARow) --r.Top;
+        if (r.Bottom > ARow) --r.Bottom;
+    }
+    std::erase_if(FList, [](const TGridRect& r) { return r.Left == r.Right && r.Top == r.Bottom; });
+}
+void TMergeRects::DeleteCol(int32_t ACol) {
+    for (auto& r : FList) {
+        if (r.Left > ACol) --r.Left;
+        if (r.Right > ACol) --r.Right;
+    }
+    std::erase_if(FList, [](const TGridRect& r) { return r.Left == r.Right && r.Top == r.Bottom; });
+}
+
+// --- TBreakStaPack ---
+
+TBreakStaPack::TBreakStaPack() = default;
+
+TBreakSta& TBreakStaPack::GetBreakAry(int idx) {
+    if (idx < 0 || idx >= kCount) throw ERangeError("RangeError [BreakAry]");
+    return FBreakSta[idx];
+}
+const TBreakSta& TBreakStaPack::GetBreakAry(int idx) const {
+    return const_cast<TBreakStaPack*>(this)->GetBreakAry(idx);
+}
+void TBreakStaPack::Assign(const TBreakStaPack& Src) {
+    for (int i = 0; i < kCount; ++i) FBreakSta[i].Assign(Src.FBreakSta[i]);
+}
+
+// --- TStringsCollection ---
+
+std::vector<std::string>& TStringsCollection::Add() {
+    FItems.emplace_back();
+    Update(-1);
+    return FItems.back();
+}
+void TStringsCollection::SetItem(int Index, const std::vector<std::string>& Value) {
+    FItems.at(Index) = Value;
+    Update(Index);
+}
+void TStringsCollection::Clear() {
+    FItems.clear();
+    Update(-1);
+}
+void TStringsCollection::Assign(const TStringsCollection& Src) {
+    FItems = Src.FItems;
+    Update(-1);
+}
+void TStringsCollection::LoadLegacyStrings(const std::vector<std::string>& List) {
+    if (List.empty()) return;
+    if (FItems.empty()) FItems.emplace_back();
+    FItems[0] = List;
+    Update(0);
+}
+void TStringsCollection::Update(int Index) {
+    if (FProc) FProc(*this, Index);
+}
+void TStringsCollection::SetStringQuiet(int Item, int Index, const std::string& S) {
+    auto& l = FItems.at(Item);
+    if (static_cast<int>(l.size()) <= Index) l.resize(Index + 1);
+    l[Index] = S;
+}
+
+// --- TTabMatrix ---
+
+namespace {
+std::string Undouble(const std::string& s) {
+    std::string o;
+    for (size_t i = 0; i < s.size(); ++i) {
+        o += s[i];
+        if (s[i] == '"' && i + 1 < s.size() && s[i + 1] == '"') ++i;
+    }
+    return o;
+}
+} // namespace
+
+void TTabMatrix::SetTabText(const std::string& S) {
+    // UTF-8 is read byte by byte: no byte of a multi-byte sequence is a tab,
+    // line break or quote, so sequences pass whole.
+    FRows.clear();
+    std::string cell;
+    std::vector<std::string> row;
+    size_t widest = 0;
+    auto endCell = [&] {
+        row.push_back(Undouble(cell));
+        cell.clear();
+    };
+    auto endRow = [&] {
+        widest = std::max(widest, row.size());
+        FRows.push_back(std::move(row));
+        row.clear();
+    };
+    for (size_t i = 0; i < S.size(); ++i) {
+        const char ch = S[i];
+        if (ch == '\t') {
+            endCell();
+        } else if (ch == '\n' || ch == '\r') {
+            endCell();
+            endRow();
+            if (ch == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
+        } else if (ch == '"' && cell.empty()) {
+            size_t j = i + 1;
+            bool closed = false;
+            for (; j < S.size(); ++j) {
+                if (S[j] == '"') {
+                    if (j + 1 < S.size() && S[j + 1] == '"') {
+                        ++j;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+            }
+            if (closed) {
+                // Doubled quotes of the section are undoubled with the cell.
+                cell.append(S, i + 1, j - i - 1);
+                i = j;
+            } else {
+                cell += ch;
+            }
+        } else {
+            cell += ch;
+        }
+    }
+    if (!cell.empty()) endCell();
+    if (!row.empty()) endRow();
+    for (auto& r : FRows) r.resize(widest);
+}
+
+// --- cell type converters ---
+
+void TMGConvCellType::Read(TStream& AStream) {
+    const int64_t n = BufferSize();
+    if (n < 0 || BytesLeft(AStream) < n) throw EReadError("Stream read error");
+    FBuf.assign(static_cast<size_t>(n), 0);
+    if (n > 0) AStream.ReadBuffer(FBuf.data(), n);
+}
+
+int32_t TConvertCellType_V100::BufferLineSize() const {
+    // round(ColCount * 5 / 8 + 0.5), ties to even.
+    return static_cast<int32_t>(std::nearbyint(FColCount * 5.0 / 8.0 + 0.5));
+}
+
+uint16_t TConvertCellType_V100::CurCellType(int32_t ACol, int32_t ARow) const {
+    if (ACol >= FColCount || ARow >= FRowCount || ACol < 0 || ARow < 0) return 0;
+    const size_t base = size_t(ARow) * BufferLineSize();
+    const int bit = (ACol * 5) % 8;
+    const size_t byte = base + (ACol * 5) / 8;
+    uint16_t v = static_cast<uint16_t>(FBuf[byte] << 8);
+    if (bit >= 4 && byte + 1 < FBuf.size()) v |= FBuf[byte + 1];
+    const uint8_t code = static_cast<uint8_t>((static_cast<uint16_t>(v << bit) >> 11) & 0x1F);
+    return Upgrade(code);
+}
+
+uint16_t TConvertCellType_V100::Upgrade(uint8_t OldType) {
+    auto base = [](uint8_t c) -> uint16_t {
+        switch (c) {
+        case 0: return 0x0000;
+        case 1: return 0x0100;
+        case 2: return 0x0300;
+        case 3: return 0x0400;
+        case 4: return 0x0700;
+        default: return static_cast<uint16_t>(0x0800 + (c - 5)); // 5..12
+        }
+    };
+    if (OldType <= 12) return base(OldType);
+    if (OldType <= 25) return static_cast<uint16_t>(0x8000 | base(OldType - 13));
+    if (OldType == 26) return 0x7000;
+    return 0;
+}
+
+bool TConvertCellType_V100::Downgrade(uint16_t ACellType, uint8_t& AOldCellType) {
+    const uint16_t w = ACellType & 0x7FFF;
+    int code;
+    if (w == 0x0000) code = 0;
+    else if (w == 0x0100) code = 1;
+    else if (w == 0x0300) code = 2;
+    else if (w == 0x0400) code = 3;
+    else if (w == 0x0700) code = 4;
+    else if (w >= 0x0800 && w <= 0x0807) code = 5 + (w - 0x0800);
+    else if (w == 0x7000) code = 26;
+    else {
+        AOldCellType = 0;
+        return false;
+    }
+    if ((ACellType & 0x8000) && code != 26) code += 13;
+    AOldCellType = static_cast<uint8_t>(code);
+    return true;
+}
+
+uint16_t TConvertCellType_V101::CurCellType(int32_t ACol, int32_t ARow) const {
+    if (ACol >= FColCount || ARow >= FRowCount || ACol < 0 || ARow < 0) return 0;
+    return Upgrade(FBuf[size_t(ARow) * FColCount + ACol]);
+}
+
+uint16_t TConvertCellType_V101::Upgrade(uint8_t OldType) {
+    const uint8_t k = OldType & 0x7F;
+    uint16_t w;
+    if (k == 0x10) w = 0x0100;
+    else if (k == 0x15) w = 0x0200;
+    else if (k == 0x20) w = 0x0300;
+    else if (k == 0x30) w = 0x0400;
+    else if (k == 0x34) w = 0x0500;
+    else if (k == 0x35) w = 0x0600;
+    else if (k == 0x40) w = 0x0700;
+    else if (k >= 0x50 && k <= 0x5F) w = static_cast<uint16_t>(0x0800 + (k - 0x50));
+    else if (k == 0x70) w = 0x7000;
+    else w = 0;
+    if ((OldType & 0x80) && w != 0x7000) w |= 0x8000;
+    return w;
+}
+
+bool TConvertCellType_V101::Downgrade(uint16_t ACellType, uint8_t& AOldCellType) {
+    const uint16_t w = ACellType & 0x7FFF;
+    int code;
+    if (w == 0x0000) code = 0;
+    else if (w == 0x0100) code = 0x10;
+    else if (w == 0x0200) code = 0x15;
+    else if (w == 0x0300) code = 0x20;
+    else if (w == 0x0400) code = 0x30;
+    else if (w == 0x0500) code = 0x34;
+    else if (w == 0x0600) code = 0x35;
+    else if (w == 0x0700) code = 0x40;
+    else if (w >= 0x0800 && w <= 0x080F) code = 0x50 + (w - 0x0800);
+    else if (w == 0x7000) code = 0x70;
+    else {
+        AOldCellType = 0;
+        return false;
+    }
+    if ((ACellType & 0x8000) && code != 0x70) code |= 0x80;
+    AOldCellType = static_cast<uint8_t>(code);
+    return true;
+}
+
+// --- stored cell-type matrix ---
+
+void WriteCellTypeMatrix(TStream& S, const TCellTypeMem& Mem) {
+    std::vector<uint8_t> codes;
+    codes.reserve(size_t(Mem.ColCount()) * Mem.RowCount());
+    bool all = true;
+    for (int32_t r = 0; r < Mem.RowCount() && all; ++r)
+        for (int32_t c = 0; c < Mem.ColCount() && all; ++c) {
+            uint8_t code;
+            all = TConvertCellType_V101::Downgrade(Mem.GetCellType(c, r), code);
+            codes.push_back(code);
+        }
+    const char* header = all ? "grid101" : "grid102";
+    S.WriteBuffer(header, 8); // seven characters and their terminating zero
+    if (all)
+        S.WriteBuffer(codes.data(), static_cast<int64_t>(codes.size()));
+    else
+        Mem.SaveToStreamDfm(S);
+}
+
+void ReadCellTypeMatrix(TStream& S, TCellTypeMem& Mem, bool DimsMatch) {
+    TCellTypeMem fresh;
+    fresh.SetColCount(Mem.ColCount());
+    fresh.SetRowCount(Mem.RowCount());
+    fresh.Assign(Mem);
+    const int64_t start = S.Position();
+    char header[8] {};
+    bool headed = false;
+    if (BytesLeft(S) >= 8) {
+        S.ReadBuffer(header, 8);
+        header[7] = 0;
+        headed = std::strcmp(header, "grid102") == 0 || std::strcmp(header, "grid101") == 0;
+    }
+    if (headed && std::strcmp(header, "grid102") == 0) {
+        if (DimsMatch) fresh.LoadFromStreamDfm(S);
+    } else if (headed) {
+        if (DimsMatch) {
+            TConvertCellType_V101 conv(Mem.ColCount(), Mem.RowCount());
+            conv.Read(S);
+            for (int32_t r = 0; r < Mem.RowCount(); ++r)
+                for (int32_t c = 0; c < Mem.ColCount(); ++c) fresh.SetCellType(c, r, conv.CurCellType(c, r));
+        }
+    } else {
+        S.SetPosition(start);
+        TConvertCellType_V100 conv(Mem.ColCount(), Mem.RowCount());
+        conv.Read(S);
+        for (int32_t r = 0; r < Mem.RowCount(); ++r)
+            for (int32_t c = 0; c < Mem.ColCount(); ++c) fresh.SetCellType(c, r, conv.CurCellType(c, r));
+    }
+    Mem = std::move(fresh);
+}
+
+} // namespace kel
