@@ -221,20 +221,24 @@ void TMergeRects::InsertCol(int32_t ACol) {
         if (r.Right >= ACol) ++r.Right;
     }
 }
-void TMergeRects::DeleteRow(int32_t ARow) {
-    for (auto& r : FList) {
-        if (r.Top > ARow) --r.Top;
-        if (r.Bottom > ARow) --r.Bottom;
+namespace {
+// One deleted line at a: the far edge also moves back when the line was the
+// rectangle's own last line, so the rectangle never takes in the line that
+// moves up into its place; a rectangle only on that line goes.
+void DeleteLine(std::vector<TGridRect>& list, int32_t a, int32_t TGridRect::*lo, int32_t TGridRect::*hi) {
+    std::erase_if(list, [&](const TGridRect& r) { return r.*lo == a && r.*hi == a; });
+    for (auto& r : list) {
+        int32_t& l = r.*lo < r.*hi ? r.*lo : r.*hi;
+        int32_t& h = r.*lo < r.*hi ? r.*hi : r.*lo;
+        if (l > a) --l;
+        if (h >= a && h > l) --h;
     }
-    std::erase_if(FList, [](const TGridRect& r) { return r.Left == r.Right && r.Top == r.Bottom; });
+    std::erase_if(list, [](const TGridRect& r) { return r.Left == r.Right && r.Top == r.Bottom; });
 }
-void TMergeRects::DeleteCol(int32_t ACol) {
-    for (auto& r : FList) {
-        if (r.Left > ACol) --r.Left;
-        if (r.Right > ACol) --r.Right;
-    }
-    std::erase_if(FList, [](const TGridRect& r) { return r.Left == r.Right && r.Top == r.Bottom; });
-}
+} // namespace
+
+void TMergeRects::DeleteRow(int32_t ARow) { DeleteLine(FList, ARow, &TGridRect::Top, &TGridRect::Bottom); }
+void TMergeRects::DeleteCol(int32_t ACol) { DeleteLine(FList, ACol, &TGridRect::Left, &TGridRect::Right); }
 
 // --- TBreakStaPack ---
 
