@@ -74,7 +74,7 @@ void SendGridToExcel(TKelGridModel& Grid, ISpreadsheet& Sheet, TGetBookMode Mode
     Sheet.BeginTransfer();
     struct End {
         ISpreadsheet& s;
-        ~End() { s.EndTransfer(); }
+        ~End() noexcept(false) { s.EndTransfer(); }
     } end {Sheet};
 
     const TCellsStyle& st = Grid.EditStyle();
