@@ -267,6 +267,11 @@ public:
     void EnterKey(bool Shift);
     // Steps of a change of the current cell (the base grid's click).
     void ClickHandling();
+    // The focus entered the grid: the current cell is the one a later move leaves.
+    void EnterGrid() {
+        FPrevCol = FCol;
+        FPrevRow = FRow;
+    }
     // Sets the current cell as the base grid does when it focuses a cell.
     void FocusCell(int32_t ACol, int32_t ARow, bool MoveAnchor);
     // A mouse-down on the check box of a ctCheck cell.
