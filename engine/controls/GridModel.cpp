@@ -2,6 +2,7 @@
 
 #include "engine/base/Stream.h"
 #include "engine/controls/GridExport.h"
+#include "engine/controls/internal/GridMatrix.h"
 #include "engine/values/CharWidth.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -16,6 +17,8 @@ namespace kel {
 namespace {
 
 const std::string kEmpty;
+// New lines of texts are empty.
+std::string NoText(const std::string&) { return {}; }
 
 // Trims ASCII blanks and control characters at both ends, as the system's
 // trim does (every character up to the space).
@@ -114,11 +117,7 @@ void TKelGridModel::SetColCount(int32_t Value) {
     if (Value < 0) Value = 0;
     if (Value == FColCount) return;
     const int32_t old = FColCount;
-    std::vector<std::string> t(size_t(Value) * FRowCount);
-    for (int32_t r = 0; r < FRowCount; ++r)
-        for (int32_t c = 0; c < std::min(old, Value); ++c) t[size_t(r) * Value + c] = FTexts[size_t(r) * old + c];
-    FTexts.swap(t);
-    FColCount = Value;
+    gridmatrix::ResizeCols<std::string>(FTexts, FColCount, FRowCount, Value, NoText);
     FColWidths.resize(Value, FDefaultColWidth);
     FCellTypes.SetColCount(Value);
     FCtrlTypes.SetColCount(Value);
@@ -739,9 +738,8 @@ void TKelGridModel::InsertRow(int32_t ARow, int32_t nCount) {
     if (FEditorActive) CommitEditor();
     FCellTypes.InsertRow(ARow, nCount);
     FCtrlTypes.InsertRow(ARow, nCount);
-    FTexts.insert(FTexts.begin() + size_t(ARow) * FColCount, size_t(nCount) * FColCount, std::string());
+    gridmatrix::InsertRows<std::string>(FTexts, FColCount, FRowCount, ARow, nCount, NoText);
     FRowHeights.insert(FRowHeights.begin() + ARow, nCount, FDefaultRowHeight);
-    FRowCount += nCount;
     for (int k = 0; k < nCount; ++k) FMergeRects.InsertRow(ARow);
     Host().InvalidateAll();
 }
@@ -752,13 +750,8 @@ void TKelGridModel::InsertCol(int32_t ACol, int32_t nCount) {
     if (FEditorActive) CommitEditor();
     FCellTypes.InsertCol(ACol, nCount);
     FCtrlTypes.InsertCol(ACol, nCount);
-    std::vector<std::string> t(size_t(FColCount + nCount) * FRowCount);
-    for (int32_t r = 0; r < FRowCount; ++r)
-        for (int32_t c = 0; c < FColCount; ++c)
-            t[size_t(r) * (FColCount + nCount) + (c < ACol ? c : c + nCount)] = std::move(FTexts[size_t(r) * FColCount + c]);
-    FTexts.swap(t);
+    gridmatrix::InsertCols<std::string>(FTexts, FColCount, FRowCount, ACol, nCount, NoText);
     FColWidths.insert(FColWidths.begin() + ACol, nCount, FDefaultColWidth);
-    FColCount += nCount;
     for (int k = 0; k < nCount; ++k) FMergeRects.InsertCol(ACol);
     Host().InvalidateAll();
 }
@@ -772,18 +765,25 @@ void TKelGridModel::DeleteRow(int32_t ARow, int32_t nCount) {
     if (FEditorActive) CommitEditor();
     FCellTypes.DeleteRow(ARow, nCount);
     FCtrlTypes.DeleteRow(ARow, nCount);
-    FTexts.erase(FTexts.begin() + size_t(ARow) * FColCount, FTexts.begin() + size_t(ARow + nCount) * FColCount);
+    gridmatrix::DeleteRows(FTexts, FColCount, FRowCount, ARow, nCount);
     FRowHeights.erase(FRowHeights.begin() + ARow, FRowHeights.begin() + ARow + nCount);
-    FRowCount -= nCount;
     for (int k = 0; k < nCount; ++k) FMergeRects.DeleteRow(ARow);
     FRow = std::min(FRow, FRowCount - 1);
+    AfterLineChange();
+}
+
+void TKelGridModel::AfterLineChange() {
     FSelection = {FCol, FRow, FCol, FRow};
+    ReshowEditor();
+    Host().InvalidateAll();
+}
+
+void TKelGridModel::ReshowEditor() {
     if (FFocused && TakesInputNow(FCol, FRow)) {
         FEditorActive = true;
         FEditorText = EditorTextFor(FCol, FRow);
         Host().EditorChanged(true);
     }
-    Host().InvalidateAll();
 }
 
 void TKelGridModel::DeleteCol(int32_t ACol, int32_t nCount) {
@@ -795,38 +795,21 @@ void TKelGridModel::DeleteCol(int32_t ACol, int32_t nCount) {
     if (FEditorActive) CommitEditor();
     FCellTypes.DeleteCol(ACol, nCount);
     FCtrlTypes.DeleteCol(ACol, nCount);
-    const int32_t nc = FColCount - nCount;
-    std::vector<std::string> t(size_t(nc) * FRowCount);
-    for (int32_t r = 0; r < FRowCount; ++r)
-        for (int32_t c = 0, o = 0; c < FColCount; ++c)
-            if (c < ACol || c >= ACol + nCount) t[size_t(r) * nc + o++] = std::move(FTexts[size_t(r) * FColCount + c]);
-    FTexts.swap(t);
+    gridmatrix::DeleteCols(FTexts, FColCount, FRowCount, ACol, nCount);
     FColWidths.erase(FColWidths.begin() + ACol, FColWidths.begin() + ACol + nCount);
-    FColCount = nc;
     for (int k = 0; k < nCount; ++k) FMergeRects.DeleteCol(ACol);
     FCol = std::min(FCol, FColCount - 1);
-    FSelection = {FCol, FRow, FCol, FRow};
-    if (FFocused && TakesInputNow(FCol, FRow)) {
-        FEditorActive = true;
-        FEditorText = EditorTextFor(FCol, FRow);
-        Host().EditorChanged(true);
-    }
-    Host().InvalidateAll();
+    AfterLineChange();
 }
 
 void TKelGridModel::ExchangeRow(int32_t a, int32_t b) {
     if (a == b || a < 0 || b < 0 || a >= FRowCount || b >= FRowCount) return;
     const bool editing = FEditorActive && (FRow == a || FRow == b) && TakesInputNow(FCol, FRow);
     if (editing) CommitEditor();
-    std::swap_ranges(FTexts.begin() + size_t(a) * FColCount, FTexts.begin() + size_t(a + 1) * FColCount,
-                     FTexts.begin() + size_t(b) * FColCount);
+    gridmatrix::SwapRows(FTexts, FColCount, FRowCount, a, b);
     FCellTypes.ExchangeRow(a, b);
     FCtrlTypes.ExchangeRow(a, b);
-    if (editing) {
-        FEditorActive = true;
-        FEditorText = EditorTextFor(FCol, FRow);
-        Host().EditorChanged(true);
-    }
+    if (editing) ReshowEditor();
     Host().InvalidateCells({0, std::min(a, b), FColCount - 1, std::max(a, b)});
 }
 
@@ -834,14 +817,10 @@ void TKelGridModel::ExchangeCol(int32_t a, int32_t b) {
     if (a == b || a < 0 || b < 0 || a >= FColCount || b >= FColCount) return;
     const bool editing = FEditorActive && (FCol == a || FCol == b) && TakesInputNow(FCol, FRow);
     if (editing) CommitEditor();
-    for (int32_t r = 0; r < FRowCount; ++r) std::swap(FTexts[size_t(r) * FColCount + a], FTexts[size_t(r) * FColCount + b]);
+    gridmatrix::SwapCols(FTexts, FColCount, FRowCount, a, b);
     FCellTypes.ExchangeCol(a, b);
     FCtrlTypes.ExchangeCol(a, b);
-    if (editing) {
-        FEditorActive = true;
-        FEditorText = EditorTextFor(FCol, FRow);
-        Host().EditorChanged(true);
-    }
+    if (editing) ReshowEditor();
     Host().InvalidateCells({std::min(a, b), 0, std::max(a, b), FRowCount - 1});
 }
 
@@ -849,11 +828,7 @@ void TKelGridModel::MoveRow(int32_t f, int32_t t) {
     if (f == t || f < 0 || t < 0 || f >= FRowCount || t >= FRowCount) return;
     if (FEditorActive) CommitEditor();
     FCellTypes.MoveRow(f, t);
-    auto b = FTexts.begin();
-    if (f < t)
-        std::rotate(b + size_t(f) * FColCount, b + size_t(f + 1) * FColCount, b + size_t(t + 1) * FColCount);
-    else
-        std::rotate(b + size_t(t) * FColCount, b + size_t(f) * FColCount, b + size_t(f + 1) * FColCount);
+    gridmatrix::MoveRows(FTexts, FColCount, FRowCount, f, t);
     const int32_t h = FRowHeights[f];
     FRowHeights.erase(FRowHeights.begin() + f);
     FRowHeights.insert(FRowHeights.begin() + t, h);
@@ -864,11 +839,7 @@ void TKelGridModel::MoveColumn(int32_t f, int32_t t) {
     if (f == t || f < 0 || t < 0 || f >= FColCount || t >= FColCount) return;
     if (FEditorActive) CommitEditor();
     FCellTypes.MoveCol(f, t);
-    for (int32_t r = 0; r < FRowCount; ++r) {
-        auto b = FTexts.begin() + size_t(r) * FColCount;
-        if (f < t) std::rotate(b + f, b + f + 1, b + t + 1);
-        else std::rotate(b + t, b + f, b + f + 1);
-    }
+    gridmatrix::MoveCols(FTexts, FColCount, FRowCount, f, t);
     const int32_t w = FColWidths[f];
     FColWidths.erase(FColWidths.begin() + f);
     FColWidths.insert(FColWidths.begin() + t, w);

@@ -367,6 +367,10 @@ protected:
     void Resized(int32_t oldCols, int32_t oldRows);
     void Repaint(int32_t ACol, int32_t ARow);
     void SyncTitleCorner(bool fromCols);
+    // After lines were deleted: the selection is the current cell and the
+    // editor comes back on an input cell.
+    void AfterLineChange();
+    void ReshowEditor();
     int CompareCells(int32_t c1, int32_t r1, int32_t c2, int32_t r2, bool asc) const;
     bool SortLines(bool rows, const TMGCompareEx& SortProc, int32_t key, bool bFlg);
     int CharWidth() const;

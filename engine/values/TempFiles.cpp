@@ -9,40 +9,44 @@
 
 namespace kel {
 
-std::string GetAppTempFolder() { return GetAppTempDir(); }
+std::string GetAppTempFolder() {
+    return win::IncludeTrailingDelimiter(GetAppTempDir());
+}
 
 std::string MakeTempFileName(const std::string& Extension) {
-    auto made = win::CreateUniqueFile(GetAppTempFolder(), kDefaultTempPrefix, ".tmp");
-    if (!made)
-        throw EInOutError(std::string("一時ファイルを作成できません: ") + std::strerror(errno), errno);
-    if (Extension.empty())
-        return *made;
-    const std::string ext = win::SafeNamePart(Extension[0] == '.' ? Extension : "." + Extension);
-    return win::ChangeFileExt(*made, ext);
+    const std::string folder = GetAppTempFolder();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto tmp = win::CreateUniqueFile(folder, kDefaultTempPrefix, ".TMP");
+        if (!tmp) {
+            const int err = errno;
+            throw EInOutError("一時ファイルを作成できません: " + folder + " (" + std::strerror(err) + ")", err);
+        }
+        if (Extension.empty()) return *tmp;
+        const std::string data = win::ChangeFileExt(*tmp, win::SafeNamePart(Extension));
+        if (data == *tmp || win::CreateFileExclusive(data)) return data;
+        const int err = errno;
+        win::DeleteFile(*tmp);
+        if (err != EEXIST)
+            throw EInOutError("一時ファイルを作成できません: " + data + " (" + std::strerror(err) + ")", err);
+    }
+    throw EInOutError("一時ファイルを作成できません: " + folder, EEXIST);
 }
 
 void DeleteFileAndTmp(const std::string& FileName) {
-    if (win::FileExists(FileName))
-        DeleteTempFile(FileName);
+    if (win::FileExists(FileName)) DeleteTempFile(FileName);
 }
 
 std::string FileNameOnDisk(const std::string& Path) {
     const std::string name = win::ExtractFileName(Path);
-    if (name.empty())
-        return name;
-    std::string folder = win::ExtractFilePath(Path);
-    if (folder.empty())
-        folder = "./";
-    if (win::FileExists(folder + name))
-        return name;
-    auto found = win::FindNamesNoCase(folder, name);
-    return found.empty() ? name : found.front();
+    if (name.empty() || win::FileExists(Path) || win::DirectoryExists(Path)) return name;
+    const std::string folder = win::ExtractFilePath(Path);
+    auto found = win::FindNamesNoCase(folder.empty() ? std::string(".") : folder, name);
+    return found.size() == 1 ? found[0] : name;
 }
 
 std::string FileTitle(const std::string& Path, bool OnDisk) {
     const std::string name = OnDisk ? FileNameOnDisk(Path) : win::ExtractFileName(Path);
-    const std::string ext = win::ExtractFileExt(name);
-    return name.substr(0, name.size() - ext.size());
+    return win::ChangeFileExt(name, "");
 }
 
 } // namespace kel

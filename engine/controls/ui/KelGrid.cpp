@@ -29,6 +29,13 @@ QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >>
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
+// The module that holds the grid widgets can send grids to a workbook: the
+// switch is on while it is loaded.
+struct TExcelSendSwitch {
+    TExcelSendSwitch() { SetExcelSendEnabled(true); }
+    ~TExcelSendSwitch() { SetExcelSendEnabled(false); }
+} gExcelSendSwitch;
+
 } // namespace
 
 // --- TInplaceEditEx ---

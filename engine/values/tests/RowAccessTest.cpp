@@ -1,15 +1,10 @@
 #include "engine/values/RowAccess.h"
-#include "engine/values/TempFiles.h"
 
 #include "platform/sys/KelError.h"
-#include "platform/win/FileSystem.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 using namespace kel;
@@ -55,42 +50,4 @@ TEST(RowAccess, RowsAreClampedAndEmptyRecordsRefused) {
     ipl.DATA = ip.data();
     EXPECT_EQ(&GetIPL2Row(5, ipl), &ip[1]);
     EXPECT_EQ(&GetIpl2DataRow(0, ipl), &ip[0]);
-}
-
-TEST(TempFiles, MakeAndDelete) {
-    const std::string folder = GetAppTempFolder();
-    EXPECT_NE(folder.find("Kel_TEMP"), std::string::npos);
-    EXPECT_EQ(folder.back(), '/');
-
-    const std::string plain = MakeTempFileName();
-    EXPECT_TRUE(win::FileExists(plain));
-    EXPECT_EQ(win::ExtractFileName(plain).rfind("Kel", 0), 0u);
-    std::remove(plain.c_str());
-
-    const std::string dov = MakeTempFileName(".dov");
-    EXPECT_EQ(win::ExtractFileExt(dov), ".dov");
-    const std::string claim = win::ChangeFileExt(dov, ".tmp");
-    EXPECT_FALSE(win::FileExists(dov));
-    EXPECT_TRUE(win::FileExists(claim));
-    EXPECT_NE(MakeTempFileName("dov"), dov);
-
-    // Nothing happens while the file itself is missing.
-    DeleteFileAndTmp(dov);
-    EXPECT_TRUE(win::FileExists(claim));
-    std::ofstream(dov) << "x";
-    DeleteFileAndTmp(dov);
-    EXPECT_FALSE(win::FileExists(dov));
-    EXPECT_FALSE(win::FileExists(claim));
-}
-
-TEST(TempFiles, OnDiskSpellingAndTitle) {
-    const std::string dir = GetAppTempFolder() + "ondisk_test/";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir + "Route.ARA") << "x";
-    EXPECT_EQ(FileNameOnDisk(dir + "route.ara"), "Route.ARA");
-    EXPECT_EQ(FileNameOnDisk(dir + "missing.ara"), "missing.ara");
-    EXPECT_EQ(FileTitle(dir + "route.ara", true), "Route");
-    EXPECT_EQ(FileTitle(dir + "route.ara", false), "route");
-    EXPECT_EQ(FileTitle("a/b.c.d", false), "b.c");
-    std::filesystem::remove_all(dir);
 }

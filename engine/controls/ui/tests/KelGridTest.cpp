@@ -124,6 +124,18 @@ TEST_F(KelGridFixture, ClickTogglesCheckBoxes) {
     EXPECT_EQ(downs, 2);
 }
 
+TEST_F(KelGridFixture, ClickOnAReadOnlyDropDownOpensAndCloses) {
+    grid->SetCellType(3, 2, 0x0000);
+    const QPoint at = grid->CellRect(3, 2).center() - QPoint(20, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(grid->Row(), 2);
+    EXPECT_FALSE(grid->DroppedDown());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(grid->DroppedDown());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(grid->DroppedDown());
+}
+
 TEST_F(KelGridFixture, ClickingACellMakesItCurrent) {
     const QRect r = grid->CellRect(2, 3);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
@@ -140,6 +152,7 @@ TEST_F(KelGridFixture, PopupMenuFollowsOptions) {
         return n;
     };
     EXPECT_EQ(names().size(), 11); // eight items (the send item a sub-menu) and three separators
+    EXPECT_TRUE(grid->GetPopupMenu()->actions().back()->isEnabled()); // the workbook export can run
     grid->PopupOptions = kAllPopupOptions & ~(1u << poSendExcel) & ~(1u << poSaveCSV);
     EXPECT_EQ(names(), (QStringList {"KelGrid_InternalCut", "KelGrid_InternalCopy", "KelGrid_InternalPaste", "-",
                                      "KelGrid_InternalCopyAll_N", "KelGrid_InternalCopyAll", "-", "-"}));
