@@ -634,3 +634,24 @@ TEST(GridStaColumn, FromAlignment) {
     EXPECT_EQ(g.BreakSta().GetBreakAry(2).Count(), 0);
     EXPECT_EQ(g.ValueList().StationValues().GetStaValue(2).Count(), 0);
 }
+
+TEST(GridSort, ColumnsByARow) {
+    TKelGridModel g;
+    g.SetColCount(4);
+    g.SetRowCount(3);
+    for (int c = 1; c < 4; ++c) g.SetCellType(c, 1, 0x8400), g.SetCells(c, 0, std::string(1, char('a' + c)));
+    g.SetValue(1, 1, 30);
+    g.SetValue(2, 1, 10);
+    g.SetValue(3, 1, 20);
+    EXPECT_TRUE(g.CustomColSortEx(nullptr, 1, true));
+    EXPECT_EQ(g.GetCells(1, 0) + g.GetCells(2, 0) + g.GetCells(3, 0), "cdb");
+    EXPECT_EQ(g.StoredText(1, 1), "10.000");
+}
+
+TEST_F(GridFixture, SelectCellVetoKeepsEnterInPlace) {
+    g.OnSelectCell = [](int, int) { return false; };
+    g.MoveCell(1, 1);
+    g.EnterKey(false);
+    EXPECT_EQ(g.Col(), 1); // the current cell does not pass, nothing more happens
+    EXPECT_FALSE(g.CanSelectCell(0, 1));
+}

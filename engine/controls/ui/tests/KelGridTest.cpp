@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,45 @@ TEST_F(KelGridFixture, ClickOnAReadOnlyDropDownOpensAndCloses) {
     EXPECT_TRUE(grid->DroppedDown());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(grid->DroppedDown());
+}
+
+TEST_F(KelGridFixture, TintFollowsTheCurrentRow) {
+    grid->FillType = ftRow;
+    grid->MoveCell(2, 2);
+    EXPECT_EQ(grid->CellDrawState(4, 2), 3); // the current row beyond the fixed columns
+    EXPECT_EQ(grid->CellDrawState(2, 2), 3); // the current cell itself
+    EXPECT_EQ(grid->CellDrawState(2, 1), 0);
+    EXPECT_EQ(grid->CellDrawState(0, 2), 1); // fixed
+    grid->SetOptions(grid->Options() | goDrawFocusSelected);
+    EXPECT_EQ(grid->CellDrawState(2, 2), 4);
+    grid->FillType = ftBoth;
+    EXPECT_EQ(grid->CellDrawState(2, 3), 3);
+    EXPECT_EQ(grid->CellDrawState(2, 2), 4);
+}
+
+TEST_F(KelGridFixture, ShortcutsOffAndFocusChange) {
+    QGuiApplication::clipboard()->setText("9");
+    grid->EnableDefaultShortcut = false;
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(grid->InplaceEditor()->text().toStdString(), "0.00000");
+    grid->FocusChange = true;
+    grid->MoveCell(3, 3); // the last input cell of the walk
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(grid->Col(), 3);
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Host().FocusNextRequests, 1);
+}
+
+TEST_F(KelGridFixture, BoundsFitTheCells) {
+    grid->AdjustBoundsRect(true, true);
+    QApplication::processEvents();
+    int cx, cy;
+    grid->CalcClientSize(cx, cy);
+    EXPECT_EQ(grid->viewport()->width(), cx);
+    EXPECT_EQ(grid->viewport()->height(), cy);
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
 }
 
 TEST_F(KelGridFixture, ClickingACellMakesItCurrent) {
