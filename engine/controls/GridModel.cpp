@@ -71,8 +71,9 @@ std::string UnescapeCellText(const std::string& Text) {
     return o;
 }
 
-std::string QuoteField(const std::string& Text) {
-    if (Text.find_first_of("\t\r\n\",") == std::string::npos) return Text;
+std::string QuoteField(const std::string& Text, char Separator) {
+    if (Text.find_first_of("\t\r\n\"") == std::string::npos && Text.find(Separator) == std::string::npos)
+        return Text;
     std::string o = "\"";
     for (char c : Text) {
         if (c == '"') o += '"';
@@ -992,12 +993,12 @@ int32_t TKelGridModel::AdjustColWidthAll(bool SetTitles, bool SetInput) {
 std::string TKelGridModel::BlockText(const TGridRect& R) const {
     const int32_t l = std::min(R.Left, R.Right), r = std::max(R.Left, R.Right);
     const int32_t t = std::min(R.Top, R.Bottom), b = std::max(R.Top, R.Bottom);
-    if (l == r && t == b) return QuoteField(UnescapeCellText(GetCells(l, t)));
+    if (l == r && t == b) return QuoteField(UnescapeCellText(GetCells(l, t)), '\t');
     std::string out;
     for (int32_t row = t; row <= b; ++row) {
         for (int32_t c = l; c <= r; ++c) {
             if (c > l) out += '\t';
-            out += QuoteField(UnescapeCellText(GetCells(c, row)));
+            out += QuoteField(UnescapeCellText(GetCells(c, row)), '\t');
         }
         out += "\r\n";
     }
@@ -1068,7 +1069,7 @@ void TKelGridModel::SaveToCsvFile(const std::string& AFileName, const TGridRect&
         std::string line;
         for (int32_t c = l; c <= r; ++c) {
             if (c > l) line += ',';
-            line += QuoteField(UnescapeCellText(GetCells(c, row)));
+            line += QuoteField(UnescapeCellText(GetCells(c, row)), ',');
         }
         const AnsiString ansi = ToAnsi(line);
         out.WriteBuffer(ansi.data(), static_cast<int64_t>(ansi.size()));

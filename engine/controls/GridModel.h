@@ -116,9 +116,10 @@ public:
 // other backslash.
 std::string EscapeCellText(const std::string& Text);
 std::string UnescapeCellText(const std::string& Text);
-// One field of a clipboard or CSV line: quoted (with quotes doubled) when
-// it holds a TAB, CR, LF, quote or comma.
-std::string QuoteField(const std::string& Text);
+// One field of a clipboard (Separator TAB) or CSV (Separator ',') line:
+// quoted, with quotes doubled, when it holds a TAB, CR, LF, quote or the
+// separator, so that every such text reads back as one field.
+std::string QuoteField(const std::string& Text, char Separator);
 
 class TKelGridModel {
 public:

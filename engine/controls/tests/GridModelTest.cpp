@@ -314,6 +314,9 @@ TEST_F(GridFixture, CopyBlocksAndSingleCells) {
     g.CopyToClipboard_Rect({1, 1, 1, 1});
     EXPECT_EQ(g.Host().Clipboard, "a");
     EXPECT_EQ(events, 1);
+    g.SetValue(3, 3, 1234.5); // a comma needs no quotes between tabs
+    g.CopyToClipboard_Rect({3, 3, 3, 3});
+    EXPECT_EQ(g.Host().Clipboard, "1,234.50000");
 }
 
 TEST_F(GridFixture, QuotedCellsRoundTrip) {
