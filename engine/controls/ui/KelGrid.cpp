@@ -113,6 +113,24 @@ void TInplaceEditEx::focusOutEvent(QFocusEvent* e) {
     FGrid->UpdateFocus();
 }
 
+void TInplaceEditEx::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) FGrid->MouseDownInEditor();
+    QLineEdit::mousePressEvent(e);
+}
+
+void TInplaceEditEx::mouseMoveEvent(QMouseEvent* e) {
+    if ((e->buttons() & Qt::LeftButton) && !rect().contains(e->position().toPoint())) {
+        FGrid->DragFromEditor(mapTo(FGrid->viewport(), e->position().toPoint()), e->buttons());
+        return;
+    }
+    QLineEdit::mouseMoveEvent(e);
+}
+
+void TInplaceEditEx::mouseReleaseEvent(QMouseEvent* e) {
+    FGrid->MouseUpFromEditor();
+    QLineEdit::mouseReleaseEvent(e);
+}
+
 void TInplaceEditEx::contextMenuEvent(QContextMenuEvent* e) {
     // The editor has no menu of its own: the grid's menu serves it.
     if (QMenu* m = FGrid->GetPopupMenu()) m->exec(e->globalPos());
@@ -868,12 +886,22 @@ void TKelGrid::mousePressEvent(QMouseEvent* e) {
     FDownCol = c;
     FDownRow = r;
     if (e->button() != Qt::LeftButton) return;
-    // Column sizing over the fixed rows.
+    // Column sizing over the fixed rows, row sizing over the fixed columns.
     if ((Options() & goColSizing) && r < FixedRows()) {
-        const QRect rc = CellRect(c, r);
-        if (std::abs(p.x() - (rc.right() + 1)) <= 3 && c >= FixedCols()) {
-            FSizingCol = c;
-            FSizingStart = rc.left();
+        const int line = HotBorder(false, p);
+        if (line >= 0) {
+            FSizingCol = line;
+            FSizingRows = false;
+            FSizingStart = CellRect(line, 0).left();
+            return;
+        }
+    }
+    if ((Options() & goRowSizing) && c < FixedCols()) {
+        const int line = HotBorder(true, p);
+        if (line >= 0) {
+            FSizingCol = line;
+            FSizingRows = true;
+            FSizingStart = CellRect(0, line).top();
             return;
         }
     }
@@ -900,20 +928,24 @@ void TKelGrid::mousePressEvent(QMouseEvent* e) {
 
 void TKelGrid::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    if (FSizingCol >= 0) {
-        setCursor(Qt::SplitHCursor);
-        return;
-    }
+    if (FSizingCol >= 0) return;
     int32_t c, r;
-    if (MouseToCell(p, c, r) && r < FixedRows() && (Options() & goColSizing)) {
-        const QRect rc = CellRect(c, r);
-        setCursor(std::abs(p.x() - (rc.right() + 1)) <= 3 ? Qt::SplitHCursor : Qt::ArrowCursor);
+    if (MouseToCell(p, c, r)) {
+        if (r < FixedRows() && (Options() & goColSizing) && HotBorder(false, p) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else if (c < FixedCols() && (Options() & goRowSizing) && HotBorder(true, p) >= 0)
+            viewport()->setCursor(Qt::SplitVCursor);
+        else
+            viewport()->unsetCursor();
     }
     if (!FMouseDown || !(e->buttons() & Qt::LeftButton) || !(Options() & goRangeSelect)) return;
     if (!MouseToCell(p, c, r) || (c == FDownCol && r == FDownRow)) return;
     if (!RangeDragging()) {
-        SetRangeDragging(true);
+        // The editor goes off before the drag takes the input bit away.
         if (EditorActive()) CommitEditor();
+        SetEditorActive(false);
+        EditorChanged(false);
+        SetRangeDragging(true);
         if (DroppedDown()) CloseUp(false);
     }
     SetSelection({FDownCol, FDownRow, std::max(c, FixedCols()), std::max(r, FixedRows())});
@@ -924,15 +956,60 @@ void TKelGrid::mouseReleaseEvent(QMouseEvent* e) {
     FMouseDown = false;
     FCancelMode = false;
     if (FSizingCol >= 0) {
-        const int w = static_cast<int>(e->position().x()) - FSizingStart;
-        if (w > 1) SetColWidths(FSizingCol, w);
+        const QPoint p = e->position().toPoint();
+        const int size = (FSizingRows ? p.y() : p.x()) - FSizingStart;
+        if (size > 1) {
+            if (FSizingRows) SetRowHeights(FSizingCol, size);
+            else SetColWidths(FSizingCol, size);
+        }
         FSizingCol = -1;
-        unsetCursor();
+        viewport()->unsetCursor();
         UpdateScrollBars();
         PlaceEditor();
         viewport()->update();
         return;
     }
+    if (RangeDragging()) {
+        SetRangeDragging(false);
+        viewport()->update();
+    }
+}
+
+int TKelGrid::HotBorder(bool Rows, const QPoint& P) const {
+    // The zone of a border at position b is 7 pixels wide around it (the
+    // grid line's width when that is wider). Borders of the scrollable lines
+    // and the last border are hot.
+    const int w = GridLineWidth();
+    const int count = Rows ? RowCount() : ColCount();
+    const int first = Rows ? FirstRow() : FirstCol();
+    const int at = Rows ? P.y() : P.x();
+    for (int line = first; line < count; ++line) {
+        const QRect rc = Rows ? CellRect(0, line) : CellRect(line, 0);
+        const int b = (Rows ? rc.bottom() : rc.right()) + 1;
+        const int lo = w > 6 ? b : b - (7 - w) / 2;
+        const int hi = w > 6 ? b + w : b + 7 - (7 - w) / 2;
+        if (at >= lo && at < hi) return line;
+        if (b > at + 7) break;
+    }
+    return -1;
+}
+
+void TKelGrid::MouseDownInEditor() {
+    FMouseDown = true;
+    FDownCol = Col();
+    FDownRow = Row();
+}
+
+void TKelGrid::DragFromEditor(const QPoint& ViewportPos, Qt::MouseButtons Buttons) {
+    if (!FMouseDown) return;
+    QMouseEvent move(QEvent::MouseMove, QPointF(ViewportPos), QPointF(viewport()->mapToGlobal(ViewportPos)),
+                     Qt::NoButton, Buttons, Qt::NoModifier);
+    mouseMoveEvent(&move);
+    if (RangeDragging()) setFocus(Qt::MouseFocusReason);
+}
+
+void TKelGrid::MouseUpFromEditor() {
+    FMouseDown = false;
     if (RangeDragging()) {
         SetRangeDragging(false);
         viewport()->update();

@@ -31,6 +31,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
@@ -103,6 +106,11 @@ public:
     // Keys the editor hands on; true when handled.
     bool GridKey(QKeyEvent* e);
     void EditorEnter(bool Shift);
+    // The left button went down in the editor, and the pointer left the
+    // editor while held: the grid takes over and selects a range.
+    void MouseDownInEditor();
+    void DragFromEditor(const QPoint& ViewportPos, Qt::MouseButtons Buttons);
+    void MouseUpFromEditor();
 
     // --- clipboard and commands ---
     void CopyToClipboard();
@@ -178,7 +186,12 @@ private:
     QMenu* FDefaultMenu = nullptr;
     bool FMouseDown = false;
     int32_t FDownCol = -1, FDownRow = -1;
+    // A border being dragged: a column (or, with FSizingRows, a row) and
+    // where it starts.
     int FSizingCol = -1, FSizingStart = 0;
+    bool FSizingRows = false;
+    // The line whose far border is under P within the sizing zones, or -1.
+    int HotBorder(bool Rows, const QPoint& P) const;
     bool FCancelMode = false;
     bool FSyncing = false;
 };

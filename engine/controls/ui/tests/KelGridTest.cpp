@@ -176,6 +176,38 @@ TEST_F(KelGridFixture, BoundsFitTheCells) {
     EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
 }
 
+TEST_F(KelGridFixture, DraggingOutOfTheEditorSelectsARange) {
+    TInplaceEditEx* ed = grid->InplaceEditor();
+    ASSERT_TRUE(ed->isVisible());
+    QTest::mousePress(ed, Qt::LeftButton, {}, QPoint(5, 5));
+    const QPoint next = ed->mapFrom(grid->viewport(), grid->CellRect(2, 2).center());
+    QMouseEvent move(QEvent::MouseMove, QPointF(next), QPointF(ed->mapToGlobal(next)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(ed, &move);
+    EXPECT_TRUE(grid->RangeDragging());
+    EXPECT_EQ(grid->Selection(), (TGridRect {1, 1, 2, 2}));
+    EXPECT_FALSE(grid->InplaceEditor()->isVisible());
+    EXPECT_EQ(grid->EffectiveCellType(1, 1) & ckInput, 0);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 2).center());
+    EXPECT_FALSE(grid->RangeDragging());
+}
+
+TEST_F(KelGridFixture, BordersSizeColumnsAndRows) {
+    grid->SetOptions(grid->Options() | goColSizing | goRowSizing);
+    const QRect c1 = grid->CellRect(1, 0);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, QPoint(c1.right() + 2, c1.center().y()));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, QPoint(c1.left() + 40, c1.center().y()));
+    EXPECT_EQ(grid->ColWidths(1), 40);
+    const QRect r2 = grid->CellRect(0, 2);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, QPoint(r2.center().x(), r2.bottom() + 1));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, QPoint(r2.center().x(), r2.top() + 35));
+    EXPECT_EQ(grid->RowHeights(2), 35);
+    // Away from a border the press is an ordinary click.
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 0).center());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 0).center() + QPoint(20, 0));
+    EXPECT_EQ(grid->ColWidths(2), 90);
+}
+
 TEST_F(KelGridFixture, ClickingACellMakesItCurrent) {
     const QRect r = grid->CellRect(2, 3);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
