@@ -494,9 +494,15 @@ double TKelGridModel::ParseText(uint16_t Word, TFormatForm Form, const std::stri
     const uint16_t kind = CellKind(Word);
     if (kind >= ckLength && kind <= ckSlope) return TextToNumber(t);
     if (kind == ckDeg) {
-        TDegStyle ds = FEditStyle.Degnity().DegStyle();
+        const TDegStyle own = FEditStyle.Degnity().DegStyle();
+        TDegStyle ds = own;
         if (Form == ffEditor && (Word & ckInput) && ds != esDpMS && ds != esDpDD) ds = esDMS;
-        return TextToAngle(t, ds);
+        // The editor shows the kanji and symbol notations as plain DMS: a text
+        // of the other form is read in that form, so re-formatting and the
+        // editor's text keep their values.
+        const double v = TextToAngle(t, ds);
+        if (v != 0 || (own != esKjDMS && own != esSymDMS)) return v;
+        return TextToAngle(t, ds == esDMS ? own : esDMS);
     }
     if (kind == ckStation) {
         const TStaNode& node = FEditStyle.Station().GetStaAry(Word & 0xFF);

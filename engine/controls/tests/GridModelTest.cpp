@@ -658,3 +658,20 @@ TEST_F(GridFixture, SelectCellVetoKeepsEnterInPlace) {
     EXPECT_EQ(g.Col(), 1); // the current cell does not pass, nothing more happens
     EXPECT_FALSE(g.CanSelectCell(0, 1));
 }
+
+TEST_F(GridFixture, KanjiAngleCellsKeepTheirValues) {
+    for (TDegStyle st : {esKjDMS, esSymDMS}) {
+        g.EditStyle().Degnity().SetDegStyle(st);
+        g.SetCellType(1, 1, 0x8700);
+        g.SetValue(1, 1, 1.0);
+        EXPECT_NEAR(g.GetValue(1, 1), 1.0, 1e-6) << int(st);
+        g.ReformatAll();
+        EXPECT_NEAR(g.GetValue(1, 1), 1.0, 1e-6) << int(st);
+        g.SetFocused(true);
+        g.FocusCell(1, 1, true);
+        EXPECT_EQ(g.EditorText().find_first_not_of("0123456789-."), std::string::npos) << g.EditorText();
+        EXPECT_NEAR(g.GetValue(1, 1), 1.0, 1e-6) << int(st); // the editor's DMS text
+        g.SetFocused(false);
+        g.SetEditorActive(false);
+    }
+}
