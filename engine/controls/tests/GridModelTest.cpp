@@ -675,3 +675,14 @@ TEST_F(GridFixture, KanjiAngleCellsKeepTheirValues) {
         g.SetEditorActive(false);
     }
 }
+
+TEST_F(GridFixture, WheelSkipsSpecialCells) {
+    g.SetCellType(1, 2, ckSpecial);
+    g.MoveCell(1, 1);
+    EXPECT_TRUE(g.WheelDown());
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_FALSE(g.WheelDown()); // nothing below
+    EXPECT_TRUE(g.WheelUp());
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_FALSE(g.WheelUp()); // never into the fixed rows
+}

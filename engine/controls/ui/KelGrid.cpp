@@ -60,6 +60,13 @@ void TInplaceEditEx::keyPressEvent(QKeyEvent* e) {
             (ctrl && (e->key() == Qt::Key_C || e->key() == Qt::Key_V || e->key() == Qt::Key_X)))
             return;
     }
+    // The clipboard keys go through the grid, which leaves a single cell to
+    // the editor and pastes a block into the cells.
+    if (ctrl && !shift && !(e->modifiers() & Qt::AltModifier)) {
+        if (e->key() == Qt::Key_C) return FGrid->CopyToClipboard();
+        if (e->key() == Qt::Key_X) return FGrid->CutToClipboard();
+        if (e->key() == Qt::Key_V) return FGrid->PasteFromClipboard();
+    }
     if (FGrid->DroppedDown() || e->key() == Qt::Key_F4) {
         FGrid->GridKey(e);
         return;
@@ -1036,6 +1043,12 @@ void TKelGrid::wheelEvent(QWheelEvent* e) {
 }
 
 // --- clipboard, CSV, workbook, popup menu ---
+
+void TKelGrid::DisablePaint() { viewport()->setUpdatesEnabled(false); }
+void TKelGrid::EnablePaint() {
+    viewport()->setUpdatesEnabled(true);
+    viewport()->update();
+}
 
 void TKelGrid::CopyToClipboard() {
     const TGridRect s = Selection();

@@ -112,6 +112,10 @@ public:
     void DragFromEditor(const QPoint& ViewportPos, Qt::MouseButtons Buttons);
     void MouseUpFromEditor();
 
+    // Brackets for long series of cell changes: no repaint in between.
+    void DisablePaint();
+    void EnablePaint();
+
     // --- clipboard and commands ---
     void CopyToClipboard();
     void CutToClipboard();

@@ -165,6 +165,18 @@ TEST_F(KelGridFixture, ShortcutsOffAndFocusChange) {
     EXPECT_EQ(grid->Host().FocusNextRequests, 1);
 }
 
+TEST_F(KelGridFixture, CtrlVInTheEditorPastesABlock) {
+    grid->MoveCell(3, 1);
+    QGuiApplication::clipboard()->setText("a\r\nb\r\n");
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->StoredText(3, 1), "a");
+    EXPECT_EQ(grid->StoredText(3, 2), "b");
+    QGuiApplication::clipboard()->setText("one");
+    grid->InplaceEditor()->setText("x");
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_V, Qt::ControlModifier); // one cell: the editor pastes
+    EXPECT_EQ(grid->InplaceEditor()->text().toStdString(), "xone");
+}
+
 TEST_F(KelGridFixture, BoundsFitTheCells) {
     grid->AdjustBoundsRect(true, true);
     QApplication::processEvents();
