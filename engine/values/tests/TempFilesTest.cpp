@@ -1,4 +1,4 @@
-#include "viewer/util/ViewerFileUtils.h"
+#include "engine/values/TempFiles.h"
 
 #include "platform/win/FileSystem.h"
 #include "platform/win/tests/TempDirFixture.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The viewer's temporary files and on-disk spelling of file names.
+// The viewer's temporary files and on-disk spelling of file names (kept with
+// the shared value module so that engine and viewer use one implementation).
 #include <string>
 
 namespace kel {

@@ -1,4 +1,4 @@
-#include "viewer/util/ViewerFileUtils.h"
+#include "engine/values/TempFiles.h"
 
 #include "engine/base/AppPaths.h"
 #include "platform/sys/KelError.h"
