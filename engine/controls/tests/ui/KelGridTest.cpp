@@ -1,5 +1,5 @@
 #include "engine/controls/ui/KelGrid.h"
-#include "engine/controls/ui/tests/GridTestApp.h"
+#include "engine/controls/tests/ui/GridTestApp.h"
 
 #include <QClipboard>
 #include <QMenu>
