@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Utf8Form form = ClassifyUtf8(text);
     // TODO(codec 65001): the UTF-8 code page lets surrogates and code points
     // above U+10FFFF through unreported; skip such input there until mended.
-    const bool knownUtf8Fault = cp == 65001 && fuzz::HasBeyondOrSurrogate(text);
+    const bool knownUtf8Fault = fuzz::SkipKnownFaults() && cp == 65001 && fuzz::HasBeyondOrSurrogate(text);
 
     // The bytes read as code-page bytes.
     if (!knownUtf8Fault) {

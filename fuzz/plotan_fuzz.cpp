@@ -10,6 +10,9 @@
 #include "platform/gdi/RecordingDevice.h"
 #include "plot/PlotanDraw.h"
 
+// The seeds' alignment: the tests' record builder.
+#include "alignment/tests/SorvanTestSupport.h"
+
 #include <cmath>
 #include <memory>
 
@@ -40,14 +43,18 @@ bool Result(std::int32_t r) { return r == -1 || r == 0; }
 // beyond any view, near-zero transition parameters and ranges below the
 // spacing of doubles at their station are skipped until drawing is bounded
 // by the view and sampling ends by count.
-bool Drawable(double v) { return std::isfinite(v) && std::fabs(v) < 1e4; }
+bool Drawable(double v) { return !fuzz::SkipKnownFaults() || (std::isfinite(v) && std::fabs(v) < 1e4); }
 bool DrawableElement(const TSENKEId& e, const THEIKOUd& o) {
+    if (!fuzz::SkipKnownFaults())
+        return true;
     for (double v : {e.x1, e.y1, e.s1, e.rs, e.re, e.para, e.len, o.l1, o.l2, o.d1, o.d2})
         if (!Drawable(v))
             return false;
     return e.para == 0 || std::fabs(e.para) > 1e-3;
 }
 bool DrawableRange(double a, double b) {
+    if (!fuzz::SkipKnownFaults())
+        return true;
     return Drawable(a) && Drawable(b) && std::fabs(b - a) > 1e-6 * std::max(1.0, std::fabs(a));
 }
 
@@ -79,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ctl.szFontName[sizeof ctl.szFontName - 1] = '\0';
         // A context whose device size or scale is far off would sample every
         // element over a huge view: the same cost fault as above.
-        if (!(std::fabs(ctl.dvpFact[0]) < 1e6 && std::fabs(ctl.dvpFact[1]) < 1e6))
+        if (fuzz::SkipKnownFaults() && !(std::fabs(ctl.dvpFact[0]) < 1e6 && std::fabs(ctl.dvpFact[1]) < 1e6))
             return 0;
     } else {
         mgrSetVVPort(&ctl, 800, static_cast<std::int32_t>(in.Range(-600, 600)));
@@ -92,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int step = 0; step < 24 && !in.Empty(); ++step) {
         const std::size_t before = dev.Records().size();
         const std::uint8_t op = in.Byte();
-        switch (op % 9) {
+        switch ((op & 0x0F) % 10) {
         case 0: {
             const double v[4] = {in.Take<double>(), in.Take<double>(), in.Take<double>(), in.Take<double>()};
             KEL_FUZZ_CHECK(Result(mgrLine(&ctl, v[0], v[1], v[2], v[3])));
@@ -137,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!DrawableElement(e, o))
                 break;
             const THEIKOUd* off = (op & 0x10) ? &o : nullptr;
-            if (op % 9 == 4)
+            if ((op & 0x0F) == 4)
                 KEL_FUZZ_CHECK(Result(mgrOrvLine2(&ctl, &e, off)));
             else if (DrawableRange(a, b))
                 KEL_FUZZ_CHECK(Result(mgrOrvLine2r(&ctl, &e, off, a, b)));
@@ -157,6 +164,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const double x = in.Take<float>(), y = in.Take<float>();
             auto text = CString(in.Bytes(80));
             KEL_FUZZ_CHECK(Result(mgrPrint(&ctl, x, y, text.get())));
+            break;
+        }
+        case 9: {
+            // Main lines of an alignment record: raw rows as the files hold them.
+            std::vector<TTeskSYU_DATA> rows(static_cast<std::size_t>(in.Byte() % 7));
+            bool drawable = true;
+            for (auto& row : rows) {
+                std::memcpy(&row, in.Raw(sizeof row).append(sizeof row, '\0').data(), sizeof row);
+                for (double v : {row.sta, row.len, row.sr, row.er, row.para, row.x1, row.y1, row.s1})
+                    drawable = drawable && Drawable(v);
+                drawable = drawable && (row.para == 0 || std::fabs(row.para) > 1e-3 || !fuzz::SkipKnownFaults());
+            }
+            TTeskSYU syu;
+            std::memset(&syu, 0, sizeof syu);
+            syu.nn = static_cast<std::int32_t>(rows.size());
+            syu.data = rows.empty() ? nullptr : rows.data();
+            syu.ssta = in.Take<float>();
+            syu.esta = in.Take<float>();
+            const double a = in.Take<float>(), b = in.Take<float>();
+            if (drawable && Drawable(syu.ssta) && Drawable(syu.esta) && (a == b || DrawableRange(a, b)))
+                mgrSyuLineEx(&ctl, &syu, nullptr, a, b, in.Byte() & 7);
             break;
         }
         default: {
@@ -215,6 +243,16 @@ void Seeds(std::vector<std::string>& out) {
     t.b_pnt = 5;
     t.direct = 1;
     w.Byte(8).Put(t);
+    {
+        // Main lines of an alignment built by the tests' record builder.
+        using namespace kel::testing;
+        TestAlignment a;
+        a.Build({10, 10, 0.4}, 0, {Straight(20), Clothoid(30, 0, 80), Arc(80, 25), Straight(10)});
+        w.Byte(9).Byte(static_cast<std::uint8_t>(a.rows.size()));
+        for (const auto& row : a.rows)
+            w.Put(row);
+        w.Put<float>(static_cast<float>(a.syu.ssta)).Put<float>(static_cast<float>(a.syu.esta)).Put<float>(0).Put<float>(0).Byte(7);
+    }
     out.push_back(w.Str());
     // The same calls on a context record as the exports left it.
     gdi::TRecordingDevice dev(800, 600);

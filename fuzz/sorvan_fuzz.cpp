@@ -20,6 +20,15 @@ using namespace kel;
 
 constexpr int kMaxRows = 8;
 constexpr int kMaxItems = 4;
+constexpr int kMaxPoints = 6;
+constexpr int kMaxShifts = 3;
+
+template <class T>
+void RawRecords(fuzz::Input& in, std::vector<T>& out, int max) {
+    out.resize(static_cast<std::size_t>(in.Byte() % (max + 1)));
+    for (auto& r : out)
+        std::memcpy(&r, in.Raw(sizeof r).append(sizeof r, '\0').data(), sizeof r);
+}
 
 struct Records {
     TTeskSYU syu;
@@ -27,6 +36,9 @@ struct Records {
     TTeskHEI_BLOCK hei;
     std::vector<TTeskHEI_DATA> items;
     bool withBlock = false;
+    TTeskJSF_BLOCK jsf;
+    std::vector<TTeskJSF_DATA> points;
+    std::vector<TTeskJSF_SHIFT> shifts;
 
     std::vector<std::uint8_t> Image() const {
         std::vector<std::uint8_t> v;
@@ -38,6 +50,9 @@ struct Records {
         add(rows.data(), rows.size() * sizeof(TTeskSYU_DATA));
         add(&hei, sizeof hei);
         add(items.data(), items.size() * sizeof(TTeskHEI_DATA));
+        add(&jsf, sizeof jsf);
+        add(points.data(), points.size() * sizeof(TTeskJSF_DATA));
+        add(shifts.data(), shifts.size() * sizeof(TTeskJSF_SHIFT));
         return v;
     }
     // Rows the record claims and really has.
@@ -69,7 +84,8 @@ struct Records {
 // room is at least 1 until that is mended.
 struct Out {
     std::unique_ptr<double[]> p;
-    explicit Out(int n) : p(new double[static_cast<std::size_t>(std::max(n, 1))]()) {}
+    explicit Out(int n)
+        : p(new double[static_cast<std::size_t>(fuzz::SkipKnownFaults() ? std::max(n, 1) : std::max(n, 0))]()) {}
     double* P() { return p.get(); }
 };
 
@@ -89,15 +105,28 @@ void Parse(fuzz::Input& in, Records& r, std::uint8_t flags) {
     r.syu.nn = (flags & 0x10) ? std::min(n, claim % (kMaxRows + 1)) - (claim & 0x80 ? 1000 : 0) : n;
     r.syu.data = r.rows.empty() ? nullptr : r.rows.data();
     r.withBlock = flags & 1;
-    const int m = in.Byte() % (kMaxItems + 1);
-    r.items.resize(static_cast<std::size_t>(m));
-    for (auto& it : r.items)
-        std::memcpy(&it, in.Raw(sizeof it).append(sizeof it, '\0').data(), sizeof it);
+    RawRecords(in, r.items, kMaxItems);
+    const int m = static_cast<int>(r.items.size());
     r.hei.Flg = in.Take<std::int32_t>();
     r.hei.Ssta = in.Take<double>();
     r.hei.Esta = in.Take<double>();
     r.hei.NN = m;
     r.hei.DATA = r.items.empty() ? nullptr : r.items.data();
+}
+
+// The profile, read after the query values.
+void ParseProfile(fuzz::Input& in, Records& r) {
+    std::memset(&r.jsf, 0, sizeof r.jsf);
+    RawRecords(in, r.points, kMaxPoints);
+    RawRecords(in, r.shifts, kMaxShifts);
+    r.jsf.flg = in.Take<std::int32_t>();
+    r.jsf.ssta = in.Take<double>();
+    r.jsf.esta = in.Take<double>();
+    r.jsf.vflg = in.Take<std::int32_t>();
+    r.jsf.nn = static_cast<std::int32_t>(r.points.size());
+    r.jsf.Data = r.points.empty() ? nullptr : r.points.data();
+    r.jsf.snn = static_cast<std::int32_t>(r.shifts.size());
+    r.jsf.SHIFT = r.shifts.empty() ? nullptr : r.shifts.data();
 }
 
 } // namespace
@@ -114,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t index = in.Take<std::int8_t>();
     double range[2] = {q[10], q[11]};
     double* rangeP = (flags & 2) ? range : nullptr;
+    ParseProfile(in, r);
     const std::vector<std::uint8_t> before = r.Image();
 
     TTeskXYD xyd;
@@ -121,6 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvSyuXYD2(&r.syu, q[0], q[1], q[2], &xyd);
     TSENKEId e;
     orvSyuToSen(&r.syu, index, &e);
+    {
+        double grade = 0, height = 0, gradient = 0;
+        orvSyuXYD3(&r.syu, &r.jsf, q[0], &grade, &height, &gradient);
+        orvSyuXYD3_Plot(&r.syu, &r.jsf, q[0], &grade, &height, &gradient);
+    }
 
     const int pieces = r.Pieces();
     std::int32_t count = -1;
@@ -152,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // TODO(sorvan searches): the tangent search of transitions runs far
         // beyond the element (seconds per call); orvGeo2 gets alignments
         // without transitions until that is mended.
-        if (!r.HasTransition()) {
+        if (!r.HasTransition() || !fuzz::SkipKnownFaults()) {
             count = -1;
             if (orvGeo2(mode, &r.syu, r.Block(), rangeP, pt, &count, s2.P()) == 0)
                 KEL_FUZZ_CHECK(count >= 0 && count <= 2 * std::max(pieces, 1));
@@ -160,8 +195,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         count = -1;
         if (orvGeo3(mode, &r.syu, r.Block(), rangeP, q[9], &count, s3.P()) == 0)
             KEL_FUZZ_CHECK(count >= 0 && count <= std::max(pieces, 1));
-        double sa = 0, sb = 0, d = 0;
-        orvGeo4(mode, &r.syu, r.Block(), rangeP, &r.syu, r.Block(), rangeP, &sa, &sb, &d);
+        // TODO(sorvan searches): the closest-approach search of the math
+        // library integrates transitions far beyond the element as well
+        // (seconds per call); it gets alignments without transitions.
+        if (!r.HasTransition() || !fuzz::SkipKnownFaults()) {
+            double sa = 0, sb = 0, d = 0;
+            orvGeo4(mode, &r.syu, r.Block(), rangeP, &r.syu, r.Block(), rangeP, &sa, &sb, &d);
+        }
         double point48[6] = {pt[0], pt[1], 0, 0, 0, 0};
         orvGeo1x(&r.syu, rangeP, point48, &xyd);
     }
@@ -169,9 +209,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // elements with a cost that grows with the element length, and the
     // inverse search is unbounded on degenerate transitions; lengths get
     // records of ordinary size and the inverse is left out until mended.
-    if (r.Tame()) {
-        double len = 0;
+    if (r.Tame() || !fuzz::SkipKnownFaults()) {
+        double len = 0, sta = 0;
         orvKfkHei(&r.syu, r.Block(), q[0], &len);
+        if (!fuzz::SkipKnownFaults())
+            orvKfkSyu(&r.syu, r.Block(), (flags & 4) ? len : q[1], &sta);
     }
     {
         std::vector<TTeskIPL2_DATA> ipRows(static_cast<std::size_t>(std::max(1, r.Rows())));
@@ -220,6 +262,14 @@ void Seeds(std::vector<std::string>& out) {
                              hi})
                 w.Put(v);
             w.Put<std::int8_t>(static_cast<std::int8_t>(k % 3)).Put<std::int8_t>(1);
+            // A profile: three points with a vertical curve and one shift.
+            w.Byte(3);
+            const double mid = (lo + hi) / 2;
+            for (const TTeskJSF_DATA& p : {TTeskJSF_DATA{lo, 10, 0, 0, 0, 0}, TTeskJSF_DATA{mid, 12, 40, 1500, 0, 0},
+                                           TTeskJSF_DATA{hi, 11, 0, 0, 0, 0}})
+                w.Put(p);
+            w.Byte(1).Put(TTeskJSF_SHIFT{mid, 0.25});
+            w.Put<std::int32_t>(k % 2).Put(lo).Put(hi).Put<std::int32_t>(2);
             out.push_back(w.Str());
             ++k;
         }

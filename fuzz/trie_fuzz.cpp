@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string k = in.Bytes(40);
         if (in.Bit())
             probes.push_back(in.Bytes(40));
-        if (insensitive && KnownMixingLead(k))
+        if (insensitive && fuzz::SkipKnownFaults() && KnownMixingLead(k))
             continue;
         keys.push_back(std::move(k));
     }

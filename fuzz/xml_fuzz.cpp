@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // TODO(xml entities): internal entities are being mended elsewhere;
     // documents declaring one are skipped until then.
-    if (Contains(bytes, "<!ENTITY") || LongerEncodingName(bytes))
+    if (fuzz::SkipKnownFaults() && (Contains(bytes, "<!ENTITY") || LongerEncodingName(bytes)))
         return 0;
     CheckLoaded(bytes);
     return 0;
