@@ -11,7 +11,9 @@
 #include <cmath>
 #include <memory>
 
-// The seeds: alignments built by the tests' record builder.
+// The seeds' alignments and the cross-section records: the tests' record
+// builders (they link the pointers; every value comes from the input).
+#include "alignment/tests/OfkTestSupport.h"
 #include "alignment/tests/SorvanTestSupport.h"
 
 namespace {
@@ -129,6 +131,138 @@ void ParseProfile(fuzz::Input& in, Records& r) {
     r.jsf.SHIFT = r.shifts.empty() ? nullptr : r.shifts.data();
 }
 
+// Cross-section widths: areas with their component masters and rows, every
+// value from the input, every array exactly as long as its rows.
+struct Section {
+    testing::TestOfk o;
+    int maxComp = 0;
+    std::vector<int> fkRows, sfdRows;
+
+    void Parse(fuzz::Input& in) {
+        static const std::int32_t kinds[] = {AWRTP_CT, AWRTP_SY, AWRTP_RS, AWRTP_SF, AWRTP_CS,
+                                             AWRTP_RO, AWRTP_EV, AWRTP_HG, AWRTP_OH, 0, -1, 999};
+        const int areas = in.Byte() % 4;
+        for (int a = 0; a < areas; ++a) {
+            std::vector<std::int32_t> side[2];
+            for (auto& v : side) {
+                const int n = in.Byte() % 5;
+                for (int c = 0; c < n; ++c)
+                    v.push_back(kinds[in.Byte() % std::size(kinds)]);
+                maxComp = std::max(maxComp, n);
+            }
+            const std::size_t nl = side[0].size(), nr = side[1].size();
+            const int i = o.AddArea(in.Take<double>(), side[0], side[1]);
+            auto values = [&](std::size_t n) {
+                std::vector<double> w(n);
+                for (auto& x : w)
+                    x = in.Take<float>();
+                return w;
+            };
+            const int rows = in.Byte() % 4;
+            for (int r = 0; r < rows; ++r) {
+                const double sta = in.Take<double>(), shift = in.Take<float>();
+                o.AddWidthRow(i, sta, shift, values(nl), values(nr));
+            }
+            fkRows.push_back(rows);
+            const int srows = in.Byte() % 3;
+            for (int r = 0; r < srows; ++r) {
+                const double sta = in.Take<double>();
+                o.AddSlopeRow(i, sta, values(nl), values(nr));
+            }
+            const int frows = in.Byte() % 3;
+            sfdRows.push_back(frows);
+            for (int r = 0; r < frows; ++r) {
+                const auto v = values(5);
+                o.AddSurfaceRow(i, v[0], v[1], v[2], v[3], v[4]);
+            }
+            o.SetSteps(i, 0, values(nl));
+            o.SetSteps(i, 1, values(nr));
+            const std::int32_t mode = in.Take<std::int32_t>();
+            const std::string ph = in.Raw(17).append(17, '\0');
+            o.SetPh(i, mode, ph.data(), 17);
+            o.areas[static_cast<std::size_t>(i)].PH.Mode[1] = in.Take<std::int32_t>();
+            if (in.Byte() == 0xFF)
+                o.DropMaster(i);
+        }
+        for (testing::TestArea& t : o.store)
+            for (auto* v : {&t.fkSta, &t.shift, &t.fkL, &t.fkR, &t.slpSta, &t.slpL, &t.slpR, &t.sfdSta, &t.width,
+                            &t.height, &t.side[0].mh, &t.side[1].mh})
+                v->shrink_to_fit();
+        o.Block();
+    }
+    int Areas() const { return o.blk.AREA && o.blk.nn > 0 ? o.blk.nn : 0; }
+    // Room of an offset or slope array: the most components of any side, at least 1.
+    int Room() const { return std::max(1, maxComp); }
+    std::vector<std::uint8_t> Image() const {
+        std::vector<std::uint8_t> v;
+        auto add = [&](const void* p, std::size_t n) {
+            const auto* b = static_cast<const std::uint8_t*>(p);
+            v.insert(v.end(), b, b + n);
+        };
+        add(&o.blk, sizeof o.blk);
+        add(o.areas.data(), o.areas.size() * sizeof(TTeskOFK_AREA));
+        for (const testing::TestArea& t : o.store) {
+            add(&t.mst, sizeof t.mst);
+            for (auto* d : {&t.fkSta, &t.shift, &t.fkL, &t.fkR, &t.slpSta, &t.slpL, &t.slpR, &t.sfdSta, &t.width,
+                            &t.height, &t.side[0].mh, &t.side[1].mh})
+                add(d->data(), d->size() * sizeof(double));
+            for (const auto& s : t.side)
+                add(s.kinds.data(), s.kinds.size() * sizeof(std::int32_t));
+        }
+        return v;
+    }
+};
+
+void CrossSections(Records& r, Section& sec, fuzz::Input& in, double sta) {
+    const std::vector<std::uint8_t> before = sec.Image();
+    TTeskOFK_BLOCK* ofk = &sec.o.blk;
+    const int room = sec.Room();
+    const std::int32_t side = in.Take<std::int8_t>() % 3;
+    const std::int32_t mode = in.Take<std::int8_t>() % 4;
+    const std::int32_t index = in.Take<std::int8_t>() % 8;
+    const double offset = in.Take<float>();
+    double one = 0;
+    {
+        Out res(6);
+        orvSyuXYD4(&r.syu, ofk, sta, res.P());
+    }
+    orvOfk_shift(ofk, sta, &one);
+    orvOfk_f(side, ofk, sta, Out(room).P());
+    orvOfk_f_shift(mode, ofk, sta, Out(room).P());
+    orvOfk_f_line(mode, index, ofk, sta, &one);
+    orvOfk_f_type(mode, in.Byte() % 2 ? AWRTP_SF : in.Take<std::int8_t>(), ofk, sta, &one);
+    orvOfk_k(side, ofk, sta, Out(room).P());
+    orvOfk_ph(side, ofk, sta, &one);
+    if (sec.Areas() > 0) {
+        TTeskOFK_AREA* area = &sec.o.areas[in.Byte() % static_cast<std::size_t>(sec.Areas())];
+        orvArea_shift(area, sta, &one);
+        orvArea_f(side, area, sta, Out(room).P());
+        orvArea_k(side, area, sta, Out(room).P());
+        double w = 0, h = 0;
+        orvArea_sf(side, area, sta, &w, &h);
+        orvArea_ph(side, area, sta, &one);
+        orvArea_h(&r.syu, &r.jsf, area, sta, offset, Out(2).P());
+    }
+    orvOfk_h(&r.syu, &r.jsf, ofk, sta, offset, Out(2).P());
+    orvOfk_h2(&r.syu, &r.jsf, ofk, sta, offset, Out(2).P());
+    const std::int32_t brk = in.Take<std::int8_t>();
+    orvOfk_hh(&r.syu, &r.jsf, ofk, sta, brk, Out(2).P());
+    orvOfk_hh2(&r.syu, &r.jsf, ofk, sta, brk, Out(2).P());
+    {
+        const int ai = static_cast<int>(in.Take<std::int8_t>()) % (sec.Areas() + 2);
+        int items = 1;
+        if (ai >= 0 && ai < sec.Areas())
+            items = sec.fkRows[static_cast<std::size_t>(ai)] + sec.sfdRows[static_cast<std::size_t>(ai)] + 1;
+        std::unique_ptr<TTeskHEI_DATA[]> data(new TTeskHEI_DATA[static_cast<std::size_t>(items)]());
+        TTeskHEI_BLOCK out;
+        std::memset(&out, 0, sizeof out);
+        out.DATA = data.get();
+        if (orvOfkToHei(&r.syu, ofk, ai, in.Take<std::int8_t>() % 6, in.Take<std::int8_t>() % 4, &out) == 0)
+            KEL_FUZZ_CHECK(out.NN >= 0 && out.NN <= items);
+    }
+    KEL_FUZZ_CHECK(sec.Image() == before);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -224,6 +358,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             KEL_FUZZ_CHECK(ipl.ipnn >= 0 && ipl.ipnn <= std::max(r.Rows(), 1));
     }
     KEL_FUZZ_CHECK(r.Image() == before);
+    Section sec;
+    sec.Parse(in);
+    CrossSections(r, sec, in, q[0]);
+    KEL_FUZZ_CHECK(r.Image() == before);
     return 0;
 }
 
@@ -270,6 +408,17 @@ void Seeds(std::vector<std::string>& out) {
                 w.Put(p);
             w.Byte(1).Put(TTeskJSF_SHIFT{mid, 0.25});
             w.Put<std::int32_t>(k % 2).Put(lo).Put(hi).Put<std::int32_t>(2);
+            // One width area: lane and shoulder on each side, two width
+            // rows, a slope row, a surface row.
+            w.Byte(1).Byte(2).Byte(1).Byte(5).Byte(2).Byte(1).Byte(5).Put(lo).Byte(2);
+            for (double s : {lo, hi})
+                w.Put(s).Put<float>(0.25f).Put<float>(3.5f).Put<float>(0.75f).Put<float>(3.5f).Put<float>(1.25f);
+            w.Byte(1).Put(mid).Put<float>(-0.02f).Put<float>(-0.04f).Put<float>(-0.02f).Put<float>(-0.04f);
+            w.Byte(1).Put<float>(static_cast<float>(mid)).Put<float>(1).Put<float>(1).Put<float>(0.1f).Put<float>(0.1f);
+            w.Put<float>(0).Put<float>(0.1f).Put<float>(0).Put<float>(0.1f);
+            w.Put<std::int32_t>(k % 4).Raw(std::string(17, '\0')).Put<std::int32_t>(k % 4).Byte(0);
+            w.Put<std::int8_t>(static_cast<std::int8_t>(k % 2)).Put<std::int8_t>(1).Put<std::int8_t>(1).Put<float>(2.5f);
+            w.Byte(1).Byte(0).Put<std::int8_t>(2).Put<std::int8_t>(0).Put<std::int8_t>(1).Put<std::int8_t>(1);
             out.push_back(w.Str());
             ++k;
         }
