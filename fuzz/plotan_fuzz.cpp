@@ -8,6 +8,7 @@
 // points, stays bounded; afterwards the context still draws a plain line.
 #include "fuzz/FuzzSupport.h"
 #include "platform/gdi/RecordingDevice.h"
+#include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
 
 // The seeds' alignment: the tests' record builder.
@@ -158,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 7: {
-            mgrPrintStyle(&ctl, "ＭＳ ゴシック", in.Take<float>(), in.Take<float>());
+            static const AnsiString face = ToAnsi("ＭＳ ゴシック"); // faces are code-page bytes
+            mgrPrintStyle(&ctl, face.c_str(), in.Take<float>(), in.Take<float>());
             mgrPrintAngle(&ctl, in.Take<float>());
             mgrSetStrBase(&ctl, in.Byte() % 12);
             const double x = in.Take<float>(), y = in.Take<float>();

@@ -9,6 +9,8 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace kel;
@@ -109,7 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // TODO(xml entities): internal entities are being mended elsewhere;
     // documents declaring one are skipped until then.
-    if (fuzz::SkipKnownFaults() && (Contains(bytes, "<!ENTITY") || LongerEncodingName(bytes)))
+    // (Judged on the bytes without their zero bytes, so that the UTF-16 and
+    // UTF-32 forms of the declaration are seen as well.)
+    std::string ascii = bytes;
+    ascii.erase(std::remove(ascii.begin(), ascii.end(), '\0'), ascii.end());
+    if (fuzz::SkipKnownFaults() && (Contains(ascii, "<!ENTITY") || LongerEncodingName(ascii)))
         return 0;
     CheckLoaded(bytes);
     return 0;
