@@ -1,10 +1,13 @@
-# Entry points: make test, make run, make bench.
+# Entry points: make test, make run, make bench, make fuzz.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 SANITIZE   ?= ON
+FUZZBUILD  ?= build-fuzz
+FUZZ_S     ?= 60
+FUZZ_TARGETS ?=
 
-.PHONY: all deps configure build test bench run clean
+.PHONY: all deps configure build test bench run fuzz clean
 
 all: build
 
@@ -28,9 +31,20 @@ bench: deps
 	@cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
+# Each fuzz target (fuzz/) for FUZZ_S seconds from the seeds its own writers
+# make; FUZZ_TARGETS="xml codec" runs only those. Findings land in
+# $(FUZZBUILD)/findings/<target>/.
+fuzz:
+	@bash scripts/install-deps --fuzz
+	@cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKEL_FUZZ=ON -DKEL_WITH_QT=OFF -DKEL_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZBUILD) -j $(JOBS) --target kel_fuzz_all
+	@bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
+
 run: build
 	@if [ -x $(BUILD)/viewer/main/vistrel ]; then $(BUILD)/viewer/main/vistrel resources/samples/sample.orv3d; \
 	else echo "make run: the viewer program is not built yet"; exit 1; fi
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD)

@@ -275,6 +275,14 @@ void TXMLDocument::SetActive(bool value) {
 }
 
 void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>& holder) {
+    // The parser takes bytes as they come; a document that is not UTF-8
+    // (a Shift_JIS file without its declaration) must not reach the tree,
+    // or every save would write bytes that are not UTF-8 either.
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        if (NextUtf8CodePoint(text, i) == 0xFFFD && i == at + 1)
+            ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(at), "UTF-8 として無効なバイトがあります");
+    }
     // The parser knows only the predefined entities: internal entities of the
     // internal subset are expanded first, and a reference to any other is refused.
     std::string expanded;

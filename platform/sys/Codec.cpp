@@ -2,6 +2,7 @@
 
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <iconv.h>
@@ -156,6 +157,19 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
             *lossy = true;
         bytes = cleaned;
     }
+    // A stateful target (ISO-2022-*) shifts with ESC, SO and SI: such a
+    // control character in UTF-8 text would be written as it is and read
+    // back as a shift, changing the text. It cannot be held: "?", lossy.
+    std::string unshifted;
+    if (from == "UTF-8" && to.rfind("ISO-2022", 0) == 0 && bytes.find_first_of("\x1B\x0E\x0F") != bytes.npos) {
+        unshifted.assign(bytes);
+        for (char& c : unshifted)
+            if (c == '\x1B' || c == '\x0E' || c == '\x0F')
+                c = '?';
+        bytes = unshifted;
+        if (lossy)
+            *lossy = true;
+    }
     out.resize(bytes.size() * 4 + 16);
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
@@ -181,7 +195,9 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
         // EILSEQ (unconvertible or invalid) or EINVAL (incomplete at the end).
         if (lossy)
             *lossy = true;
-        size_t skip = SkipLength(from, reinterpret_cast<unsigned char*>(in), inLeft);
+        // Some converters consume the bad sequence before they report it
+        // (CP949 at the very end of the input): never step past the end.
+        size_t skip = std::min(SkipLength(from, reinterpret_cast<unsigned char*>(in), inLeft), inLeft);
         in += skip;
         inLeft -= skip;
         grow(repl.size());

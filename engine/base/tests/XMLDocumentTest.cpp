@@ -128,6 +128,31 @@ TEST(XMLDocument, ShiftJisDocumentLoadsAndSavesAsUtf8) {
     EXPECT_THROW(LoadXMLData("<?xml version='1.0' encoding='no-such-code-page'?><a/>"), EXMLDocError);
 }
 
+TEST(XMLDocument, BytesThatAreNotUtf8AreAParseError) {
+    // Code-page bytes in a document that declares no other encoding never
+    // reach the tree, so nothing saved from it can be other than UTF-8.
+    struct Case {
+        std::string xml;
+        int line, column;
+    } cases[] = {
+        {ConvertEncoding("<?xml version=\"1.0\"?>\n<r a=\"本線\"/>", "UTF-8", "CP932"), 2, 7},
+        {"<r>\n<t>ok \xE6\xB8\xAC \xE6\xB8</t></r>", 2, 9},   // cut-off sequence
+        {"<r>\xED\xA0\x80</r>", 1, 4},                             // a surrogate
+        {"<r>\xC0\xAF</r>", 1, 4},                                  // overlong "/"
+    };
+    for (const auto& c : cases) {
+        try {
+            LoadXMLData(c.xml);
+            ADD_FAILURE() << c.xml;
+        } catch (const EDOMParseError& e) {
+            EXPECT_EQ(e.Line, c.line) << c.xml;
+            EXPECT_EQ(e.LinePos, c.column) << c.xml;
+        }
+    }
+    // U+FFFD itself is a character like any other.
+    EXPECT_EQ(LoadXMLData("<r>\xEF\xBF\xBD</r>")->DocumentElement()->Text(), "\xEF\xBF\xBD");
+}
+
 TEST(XMLDocument, UnicodeTextDropsOnlyTheEncodingItem) {
     struct Case {
         const char* in;

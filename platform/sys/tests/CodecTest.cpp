@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kel {
 namespace {
 
@@ -40,6 +42,40 @@ TEST(Codec, UnencodableCharacterBecomesQuestionMarkAndIsReported) {
     AnsiString a = ToAnsi("caf\xC3\xA9!", &lossy);
     EXPECT_TRUE(lossy);
     EXPECT_EQ(a, AnsiString("caf?!"));
+}
+
+TEST(Codec, BadSequenceConsumedAtTheEndStaysWithinTheInput) {
+    // The CP949 converter takes this unassigned pair whole before it
+    // reports it; the conversion must end there, not step past the input.
+    const int saved = SystemCodePage();
+    SetSystemCodePage(949);
+    for (const char* bytes : {"\xA2\xE8", "ab\xA2\xE8"}) {
+        bool lossy = false;
+        const std::string text = FromAnsi(std::string_view(bytes), &lossy);
+        EXPECT_TRUE(lossy) << bytes;
+        EXPECT_EQ(text, std::string(bytes, std::strlen(bytes) - 2) + "?") << bytes;
+    }
+    SetSystemCodePage(saved);
+}
+
+TEST(Codec, ShiftControlsCannotEnterAStatefulCodePage) {
+    // ESC, SO and SI in text would be read back from ISO-2022-JP as shifts.
+    const int saved = SystemCodePage();
+    SetSystemCodePage(50220);
+    for (const char* text : {"\x1B$B", "a\x0E" "b\x0F" "c", "\x1B(J\xE6\xB8\xAC"}) {
+        bool lossy = false;
+        const AnsiString a = ToAnsi(text, &lossy);
+        EXPECT_TRUE(lossy) << text;
+        bool back = true;
+        const std::string again = FromAnsi(a, &back);
+        EXPECT_FALSE(back) << text;
+        EXPECT_EQ(again.find_first_of("\x1B\x0E\x0F"), std::string::npos) << text;
+        EXPECT_EQ(again.size(), std::string(text).size()) << text; // one "?" per control, the rest kept
+    }
+    bool lossy = true;
+    EXPECT_EQ(FromAnsi(ToAnsi("\xE6\xB8\xAC\xE7\x82\xB9", &lossy)), "\xE6\xB8\xAC\xE7\x82\xB9");
+    EXPECT_FALSE(lossy);
+    SetSystemCodePage(saved);
 }
 
 TEST(Codec, InvalidCodePageBytesAreReported) {
