@@ -168,23 +168,4 @@ inline Utf8Form ClassifyUtf8(std::string_view s) {
 
 inline bool IsValidUtf8(std::string_view s) { return ClassifyUtf8(s) == Utf8Form::Valid; }
 
-// True when some position of s starts an otherwise well-formed sequence of a
-// surrogate or of a code point above U+10FFFF (old five- and six-byte forms
-// included), whatever surrounds it.
-inline bool HasBeyondOrSurrogate(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const unsigned c = p[i];
-        std::size_t len = c == 0xED ? 3 : (c >= 0xF4 && c <= 0xF7) ? 4 : (c >= 0xF8 && c <= 0xFB) ? 5 : (c >= 0xFC && c <= 0xFD) ? 6 : 0;
-        if (len == 0 || i + len > s.size())
-            continue;
-        bool cont = true;
-        for (std::size_t k = 1; k < len; ++k)
-            cont = cont && (p[i + k] & 0xC0) == 0x80;
-        if (cont && ClassifyUtf8(s.substr(i, len)) == Utf8Form::BeyondOrSurrogate)
-            return true;
-    }
-    return false;
-}
-
 } // namespace kel::fuzz

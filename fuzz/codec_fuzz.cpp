@@ -32,12 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetSystemCodePage(cp);
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const Utf8Form form = ClassifyUtf8(text);
-    // TODO(codec 65001): the UTF-8 code page lets surrogates and code points
-    // above U+10FFFF through unreported; skip such input there until mended.
-    const bool knownUtf8Fault = fuzz::SkipKnownFaults() && cp == 65001 && fuzz::HasBeyondOrSurrogate(text);
-
     // The bytes read as code-page bytes.
-    if (!knownUtf8Fault) {
+    {
         bool lossy = true;
         const std::string utf8 = FromAnsi(text, &lossy);
         KEL_FUZZ_CHECK(IsValidUtf8(utf8));
@@ -61,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The bytes read as UTF-8 text.
-    if (!knownUtf8Fault) {
+    {
         bool lossy = false;
         const AnsiString ansi = ToAnsi(text, &lossy);
         KEL_FUZZ_CHECK(ansi.size() <= 4 * text.size() + 16);

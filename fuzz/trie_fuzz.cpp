@@ -31,7 +31,16 @@ std::string Fold(std::string_view s) {
                 t += 0x20;
             else if (b == 0x84 && t >= 0x40 && t <= 0x60)
                 t = t - 0x40 < 15 ? t + 0x30 : t + 0x31;
-            out += static_cast<char>(b);
+            // The Roman numerals: NEC capitals 87 54.., IBM capitals FA 4A..
+            // and NEC-selected small ones EE EF.. fold to the IBM small FA 40..
+            unsigned lead = b;
+            if (b == 0x87 && t >= 0x54 && t <= 0x5D)
+                lead = 0xFA, t -= 0x14;
+            else if (b == 0xFA && t >= 0x4A && t <= 0x53)
+                t -= 0x0A;
+            else if (b == 0xEE && t >= 0xEF && t <= 0xF8)
+                lead = 0xFA, t -= 0xAF;
+            out += static_cast<char>(lead);
             out += static_cast<char>(t);
             i += 2;
             continue;
@@ -57,21 +66,6 @@ std::string SwapAsciiCase(std::string s) {
     return s;
 }
 
-// TODO(trie Roman numerals): the insensitive insertion links the lead bytes
-// of characters whose case forms differ in their lead byte (the Roman
-// numerals 87 54.. and FA 40.., EE EF..), mixing names; keys with those
-// lead bytes are left out of the insensitive trie until that is mended.
-bool KnownMixingLead(std::string_view s) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (Lead(b) && i + 1 < s.size()) {
-            if (b == 0x87 || b == 0xED || b == 0xEE || b == 0xFA || b == 0xFB || b == 0xFC)
-                return true;
-            ++i;
-        }
-    }
-    return false;
-}
 
 void* Tag(std::size_t i) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(i + 1)); }
 
@@ -115,8 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string k = in.Bytes(40);
         if (in.Bit())
             probes.push_back(in.Bytes(40));
-        if (insensitive && fuzz::SkipKnownFaults() && KnownMixingLead(k))
-            continue;
         keys.push_back(std::move(k));
     }
     TAnsiStrTree tree;
@@ -128,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             tree.AddString(AnsiString(keys[i]), Tag(i));
         model[insensitive ? Fold(keys[i]) : keys[i]] = i;
-        keyBytes += keys[i].size();
+        // A case-insensitive key may take a node for each case of each byte.
+        keyBytes += insensitive ? 2 * keys[i].size() : keys[i].size();
     }
     KEL_FUZZ_CHECK(tree.NodeCount() <= keyBytes + 1);
     auto check = [&](const std::string& s) {

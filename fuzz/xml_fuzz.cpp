@@ -17,20 +17,6 @@ using namespace kel;
 
 bool Contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
 
-// TODO(xml encoding item): the declaration's "encoding" is matched inside
-// longer pseudo-attribute names (encodingT=...); skip declarations with such
-// a name until that is mended.
-bool LongerEncodingName(std::string_view s) {
-    for (std::size_t p = s.find("encoding"); p != std::string_view::npos; p = s.find("encoding", p + 1)) {
-        const std::size_t q = p + 8;
-        if (q < s.size()) {
-            const char c = s[q];
-            if (c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"' && c != '\'')
-                return true;
-        }
-    }
-    return false;
-}
 
 void CheckLoaded(const std::string& bytes) {
     IXMLDocumentPtr doc;
@@ -109,14 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckBuilt(in);
         return 0;
     }
-    // TODO(xml entities): internal entities are being mended elsewhere;
-    // documents declaring one are skipped until then.
-    // (Judged on the bytes without their zero bytes, so that the UTF-16 and
-    // UTF-32 forms of the declaration are seen as well.)
-    std::string ascii = bytes;
-    ascii.erase(std::remove(ascii.begin(), ascii.end(), '\0'), ascii.end());
-    if (fuzz::SkipKnownFaults() && (Contains(ascii, "<!ENTITY") || LongerEncodingName(ascii)))
-        return 0;
     CheckLoaded(bytes);
     return 0;
 }

@@ -90,24 +90,35 @@ TAnsiStrTreeNode* TAnsiStrTree::Walk(TAnsiStrTreeNode* n, uint8_t b) {
     return n->Child[b];
 }
 
-TAnsiStrTreeNode* TAnsiStrTree::Link(TAnsiStrTreeNode* n, uint8_t lower, uint8_t upper) {
-    return Join(n, lower, n, upper);
-}
-
-// The node for one character reached by two paths: byte lower under lo and
-// byte upper under up. A missing lower child is made and stored under both
-// slots; an upper slot that already leads somewhere (a key added with its
-// own case) is left as it is, so that no stored key is cut off. An existing
-// lower child is followed as it is.
-TAnsiStrTreeNode* TAnsiStrTree::Join(TAnsiStrTreeNode* lo, uint8_t lower, TAnsiStrTreeNode* up, uint8_t upper) {
-    if (!lo->Child[lower]) {
-        TAnsiStrTreeNode* c = NewNode();
-        lo->Child[lower] = c;
-        if (!up->Child[upper])
-            up->Child[upper] = c;
-        return c;
+// The node of one character: reached by its lower-case form (an existing
+// path is followed as it is); for a new node the upper-case form and the character as given (where
+// it is a third form, such as the IBM Roman numerals) are linked to the same
+// node where their slots are free. A slot that already leads somewhere
+// belongs to a stored key (one added with its own case) and is kept.
+// A form's lead byte keeps its own lead node, so unrelated characters of the
+// other lead byte (87 40 beside FA 40) never share a path.
+TAnsiStrTreeNode* TAnsiStrTree::CaseNode(TAnsiStrTreeNode* n, std::string_view lower, std::string_view other1,
+                                         std::string_view other2) {
+    auto leadOf = [this, n](std::string_view f) {
+        TAnsiStrTreeNode* l = n;
+        for (size_t k = 0; k + 1 < f.size(); ++k)
+            l = Walk(l, static_cast<uint8_t>(f[k]));
+        return l;
+    };
+    TAnsiStrTreeNode* lead = leadOf(lower);
+    const auto lowerLast = static_cast<uint8_t>(lower.back());
+    if (lead->Child[lowerLast])
+        return lead->Child[lowerLast];  // an existing path is followed as it is
+    TAnsiStrTreeNode* c = Walk(lead, lowerLast);
+    for (std::string_view f : {other1, other2}) {
+        if (f.empty() || f == lower)
+            continue;
+        TAnsiStrTreeNode* l = leadOf(f);
+        const auto last = static_cast<uint8_t>(f.back());
+        if (!l->Child[last])
+            l->Child[last] = c;
     }
-    return lo->Child[lower];
+    return c;
 }
 
 void TAnsiStrTree::AddString(const AnsiString& S, void* Data) {
@@ -128,26 +139,15 @@ void TAnsiStrTree::AddIString(const AnsiString& S, void* Data) {
             const std::string ch(s.substr(i, 2));
             const std::string lower = MapDoubleByte(ch, LowerOf);
             const std::string upper = MapDoubleByte(lower, UpperOf);
-            if (lower != upper) {
-                // Each case keeps the lead node of its own lead byte (the node
-                // every character with that lead byte passes), and the two
-                // trail bytes meet in one node for the character. Linking the
-                // lead bytes themselves would let unrelated characters of the
-                // other lead byte (87 40 beside FA 40) into the same path.
-                TAnsiStrTreeNode* lo = Walk(n, static_cast<uint8_t>(lower[0]));
-                TAnsiStrTreeNode* up = Walk(n, static_cast<uint8_t>(upper[0]));
-                n = Join(lo, static_cast<uint8_t>(lower[1]), up, static_cast<uint8_t>(upper[1]));
-            } else {
-                n = Walk(n, static_cast<uint8_t>(lower[0]));
-                n = Walk(n, static_cast<uint8_t>(lower[1]));
-            }
+            n = CaseNode(n, lower, upper, ch);
             i += 2;
             continue;
         }
+        const char c = static_cast<char>(b);
         if (b >= 'A' && b <= 'Z')
-            n = Link(n, static_cast<uint8_t>(b + 32), b);
+            n = CaseNode(n, std::string(1, static_cast<char>(b + 32)), std::string_view(&c, 1), {});
         else if (b >= 'a' && b <= 'z')
-            n = Link(n, b, static_cast<uint8_t>(b - 32));
+            n = CaseNode(n, std::string_view(&c, 1), std::string(1, static_cast<char>(b - 32)), {});
         else
             n = Walk(n, b);
         ++i;

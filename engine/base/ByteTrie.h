@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 // Two small byte containers: TAnsiStrTree maps byte strings in the system
 // code page to pointers through a 256-way trie (with an insertion that makes
 // a key case-insensitive for ASCII letters and double-byte letters that
@@ -42,8 +43,10 @@ private:
     TAnsiStrTreeNode* NewNode();
     TAnsiStrTreeNode* Root();
     TAnsiStrTreeNode* Walk(TAnsiStrTreeNode* n, uint8_t b);
-    TAnsiStrTreeNode* Link(TAnsiStrTreeNode* n, uint8_t lower, uint8_t upper);
-    TAnsiStrTreeNode* Join(TAnsiStrTreeNode* lo, uint8_t lower, TAnsiStrTreeNode* up, uint8_t upper);
+    // The node of one character reached by its lower-case form; its other
+    // forms are linked to that node where their slots are free.
+    TAnsiStrTreeNode* CaseNode(TAnsiStrTreeNode* n, std::string_view lower, std::string_view other1,
+                               std::string_view other2);
 
     TAnsiStrTreeNode* FRoot = nullptr;
     std::vector<std::unique_ptr<TAnsiStrTreeNode>> wkList; // owns every node

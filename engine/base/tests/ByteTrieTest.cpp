@@ -322,3 +322,15 @@ TEST(StackStream, WordsAndDuplicates) {
     zoom.Init();
     EXPECT_EQ(zoom.Position(), 0);
 }
+
+// A key added without regard to case is found as it was given where its case
+// forms are other characters (the IBM Roman numerals FA 4A..53, whose forms
+// are FA 40.. and 87 54..).
+TEST(AnsiStrTree, AnInsensitiveKeyIsFoundAsGiven) {
+    for (unsigned t = 0x4A; t <= 0x53; ++t) {
+        TAnsiStrTree tree;
+        const AnsiString key(std::string("\x6C\x41") + static_cast<char>(0xFA) + static_cast<char>(t) + "-");
+        tree.AddIString(key, &p);
+        EXPECT_TRUE(Finds(tree, key, &p)) << std::hex << t;
+    }
+}
