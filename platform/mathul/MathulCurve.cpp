@@ -526,6 +526,33 @@ double Curve::Turning(double a, double b) const
     return std::fabs(b - a) * k;
 }
 
+double Curve::Speed(double t) const
+{
+    // The norm of At(t).dq from the law's curvature and the offset alone:
+    // the point itself (a heading integration for most transitions) is not
+    // needed.
+    double kGeo = 0.0, dsdt = 1.0, s = t;
+    switch (sh.law) {
+        case Law::Straight: break;
+        case Law::Arc: kGeo = sh.k1; break;
+        case Law::Linear: kGeo = sh.k1 + sh.kp * t; break;
+        case Law::SineLen: kGeo = sh.KappaLen(t); break;
+        case Law::CubicX:
+        case Law::SineX: {
+            const double x = sh.abscissaPos ? t : sh.XOfLen(t);
+            const double p = sh.DyOfX(x);
+            const double q = 1.0 + p * p;
+            kGeo = sh.D2yOfX(x) / (q * std::sqrt(q));
+            if (sh.abscissaPos) {
+                dsdt = std::sqrt(q);
+                s = pc.present ? sh.LenOfX(x) : x;
+            }
+            break;
+        }
+    }
+    return dsdt * std::hypot(1.0 - kGeo * pc.D(s), pc.DDs(s));
+}
+
 double Curve::OffsetLength(double t) const
 {
     if (t == 0.0) return 0.0;
@@ -548,7 +575,7 @@ double Curve::OffsetLength(double t) const
         const double a = bp[i], b = bp[i + 1];
         if (a == b) continue;
         const int m = std::min(PanelCount(std::fabs(b - a), std::min(Step(a, b) * 4.0, 10.0)), 1000);
-        total += GaussLegendre(a, b, m, [&](double x) { return Norm(At(x).dq); });
+        total += GaussLegendre(a, b, m, [&](double x) { return Speed(x); });
     }
     return total;
 }

@@ -311,7 +311,11 @@ double NearestOn(const Curve& c, Vec p, double a, double b, double t0, double h)
     return best;
 }
 
-void Range(const Curve& c, double L1, double L2, double& a, double& b)
+// The search range: [L1, L2] (the whole element when they are equal), cut
+// to the element's own positions widened by the range tolerance, so that no
+// search looks beyond the element (an unbounded straight has no ends).
+// False when no position of the range lies on the element.
+bool Range(const Curve& c, double L1, double L2, double& a, double& b)
 {
     if (L1 == L2) {
         a = c.lo;
@@ -320,6 +324,10 @@ void Range(const Curve& c, double L1, double L2, double& a, double& b)
         a = std::min(L1, L2);
         b = std::max(L1, L2);
     }
+    if (c.unbounded) return a <= b;
+    a = std::max(a, c.lo - kRangeTol);
+    b = std::min(b, c.hi + kRangeTol);
+    return a <= b;
 }
 
 int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKOUd* P, double L1,
@@ -332,7 +340,7 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
     if (rc) return rc;
     const Vec p = mc.Pt(PX, PY);
     double a, b;
-    Range(c, L1, L2, a, b);
+    if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
     if (TooWound(c, a, b)) return kNubErrorTooLarge;
     std::vector<double> r;
     if (c.sh.law == Law::Straight && c.pc.Constant()) {
@@ -372,7 +380,7 @@ int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const TH
     if (rc) return rc;
     const Vec p = mc.Pt(PX, PY);
     double a, b;
-    Range(c, L1, L2, a, b);
+    if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
     if (TooWound(c, a, b)) return kNubErrorTooLarge;
     if (c.sh.law == Law::Straight && c.pc.Constant()) return kNubNoSolution;
     const auto h = [&](double t) {
@@ -403,7 +411,7 @@ int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P,
     if (rc) return rc;
     const double want = mc.Ang(Dir);
     double a, b;
-    Range(c, L1, L2, a, b);
+    if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
     if (TooWound(c, a, b)) return kNubErrorTooLarge;
     const auto dirAt = [&](double t) { return c.pc.present ? c.OffsetDir(t) : c.s0 + c.sh.At(t, false).phi; };
     if (c.sh.law == Law::Straight && c.pc.Constant()) {
@@ -436,8 +444,7 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
     rc = B.Init(mc, EB, PB);
     if (rc) return rc;
     double a0, a1, b0, b1;
-    Range(A, L1A, L2A, a0, a1);
-    Range(B, L1B, L2B, b0, b1);
+    if (!Range(A, L1A, L2A, a0, a1) || !Range(B, L1B, L2B, b0, b1)) return kNubNoSolution;
     if (TooWound(A, a0, a1) || TooWound(B, b0, b1)) return kNubErrorTooLarge;
     // Crossings inside both ranges give distance 0.
     Curve Ar = A, Br = B;
@@ -552,6 +559,15 @@ int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, doubl
     if (TooFarBeyond(c, X)) {
         Put(Len, 0.0);
         return kNubErrorTooLarge;
+    }
+    // A transition measured more than its own extent beyond either end (on
+    // either side: callers measure reversed elements on the positive side)
+    // is no length of this element, and its evaluation there grows without
+    // bound.
+    if (c.sh.law != Law::Arc && c.sh.law != Law::Straight &&
+        !(std::fabs(X) <= 2.0 * std::max(std::fabs(c.lo), std::fabs(c.hi)) + 1.0)) {
+        Put(Len, 0.0);
+        return kNubBeyondEnd;
     }
     Put(Len, c.OffsetLength(X));
     return kNubOk;

@@ -143,6 +143,8 @@ struct Curve {
     Pt At(double t) const;
     // Offset point and centre direction only (fast path).
     void Point(double t, double& x, double& y, double& dir) const;
+    // Speed |dq| of the offset point at t, without evaluating the point.
+    double Speed(double t) const;
     // Running length of the offset curve from 0 to t.
     double OffsetLength(double t) const;
     // Direction of the offset curve's tangent at t.

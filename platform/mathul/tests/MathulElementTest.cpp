@@ -501,12 +501,16 @@ TEST(Constructions, DirectionPointsAndClosestApproach)
     ASSERT_EQ(nubGeo3xd(1, 0.5, &a, 0, 0, &t), 0);
     EXPECT_NEAR(t, 50, 1e-9);
     EXPECT_EQ(nubGeo3xd(1, 3.0, &a, 0, 150, &t), kel::kNubNoSolution);
-    // Tangent points from the far side: two.
+    // Tangent points from the far side: two, on the whole circle (230 and
+    // 398 from the start); none on the arc of 150, whose search stops at its
+    // end however far the range reaches.
+    const TSENKEId full = Elem(2, 0, 0, 0, 100, 0, 100, 2 * kPi * 100);
     double t1, t2;
-    ASSERT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 2 * kPi * 100, &t1, &t2), 0);
+    EXPECT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 2 * kPi * 100, &t1, &t2), kel::kNubNoSolution);
+    ASSERT_EQ(nubGeo2xd(1, 250, 0, &full, nullptr, 0, 2 * kPi * 100, &t1, &t2), 0);
     double x, y, d;
     for (double tt : {t1, t2}) {
-        nubSenkeiXYD1d(1, &a, nullptr, tt, &x, &y, &d);
+        nubSenkeiXYD1d(1, &full, nullptr, tt, &x, &y, &d);
         // The tangent at the point passes through (250, 0).
         double u, v;
         nubXY2Lcld(1, x, y, d, 250, 0, &u, &v);
@@ -514,10 +518,10 @@ TEST(Constructions, DirectionPointsAndClosestApproach)
     }
     // A range that holds only one of them reports it twice.
     double o1, o2;
-    ASSERT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 300, &o1, &o2), 0);
+    ASSERT_EQ(nubGeo2xd(1, 250, 0, &full, nullptr, 0, 300, &o1, &o2), 0);
     EXPECT_NEAR(o1, std::min(t1, t2), 1e-8);
     EXPECT_EQ(o1, o2);
-    EXPECT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 10, &o1, &o2), kel::kNubNoSolution);
+    EXPECT_EQ(nubGeo2xd(1, 250, 0, &full, nullptr, 0, 10, &o1, &o2), kel::kNubNoSolution);
     // On a constant offset of 20 the tangents touch the offset circle; both
     // variants agree. The touching point sees (250, 0) along its tangent.
     THEIKOUd off{};
@@ -527,9 +531,9 @@ TEST(Constructions, DirectionPointsAndClosestApproach)
     off.d2 = 20;
     for (auto fn : {&nubGeo2xd, &nubGeo2zd}) {
         double u1, u2;
-        ASSERT_EQ(fn(1, 250, 0, &a, &off, 0, 2 * kPi * 100, &u1, &u2), 0);
+        ASSERT_EQ(fn(1, 250, 0, &full, &off, 0, 2 * kPi * 100, &u1, &u2), 0);
         for (double tt : {u1, u2}) {
-            nubSenkeiXYD1d(1, &a, &off, tt, &x, &y, &d);
+            nubSenkeiXYD1d(1, &full, &off, tt, &x, &y, &d);
             double u, v;
             nubXY2Lcld(1, x, y, d, 250, 0, &u, &v);
             EXPECT_NEAR(v, 0, 1e-8);
