@@ -191,8 +191,7 @@ inline std::int64_t WalkItems(const TTeskHEI_BLOCK* blk) {
 // Room of the Stations array of orvSyuLine, orvSyuArc (6 per piece),
 // orvGeo1, orvGeo2 (2) and orvGeo3 (1).
 inline std::uint64_t StationRoom(const TTeskSYU* syu, const TTeskHEI_BLOCK* blk, int perPiece) {
-    return StationRoomFor(PieceCount(WalkRows(syu), WalkItems(blk)),
-                          std::uint64_t(std::max(perPiece, 0)));
+    return StationRoomFor(PieceCount(WalkRows(syu), WalkItems(blk)), std::uint64_t(std::max(perPiece, 0)));
 }
 
 // Room of each of the two arrays of orvInter: 6 per pair of pieces.

@@ -82,12 +82,14 @@ double StepBound(const TMgrCtrl* c, const TSENKEId& e, double sa, double sb, dou
     if (e.mode != 1) {
         k = std::max(std::sqrt(InvSquare(e.rs)), std::sqrt(InvSquare(e.re)));
         const double reach = std::max(std::fabs(sa), std::fabs(sb)), len = std::fabs(e.len);
-        if (e.mode != 2 && reach > len) k *= len > 0 ? reach / len : kMaxSteps;
+        if (e.mode != 2 && reach > len)
+            k *= len > 0 ? reach / len : kMaxSteps;
     }
     const double dmax = std::max(std::fabs(d1), std::fabs(d2));
     const double bend = dmax > 0 ? w * k * dmax : 0.0;
     const double px = scale * (w + bend + std::fabs(d2 - d1));
-    if (!(px * kSamplesPerPixel < kMaxSteps)) return kMaxSteps;
+    if (!(px * kSamplesPerPixel < kMaxSteps))
+        return kMaxSteps;
     return std::max(kMinSteps, std::ceil(px * kSamplesPerPixel));
 }
 
@@ -215,7 +217,8 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
     if (e.mode != 1 && step > 0 && std::isfinite(step) && a < b) {
         // No more steps than the device can show of this part of the curve.
         const double most = StepBound(c, element, sa, sb, o.d1, o.d2);
-        if (!((b - a) / step <= most)) step = (b - a) / most;
+        if (!((b - a) / step <= most))
+            step = (b - a) / most;
         // Positions come from a grid index, never by adding the step up, so
         // that a step below the spacing of doubles cannot stall the walk; a
         // move to an offset station restarts the grid there, which adds at
@@ -225,7 +228,8 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
         std::int64_t k = 1;
         for (std::int64_t n = 0; n < count; ++n, ++k) {
             double s = base + static_cast<double>(k) * step;
-            if (!(s < b)) break;
+            if (!(s < b))
+                break;
             if (cur && !(m1 && m2)) {
                 const double before = s;
                 if (m1 == 1 && m2 == 0 && o.l1 == o.l2 && o.d1 != o.d2) {
@@ -393,7 +397,8 @@ void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, s
             edge.para = dist;
             std::int32_t n = 0;
             double ta[kNubMaxCross] = {}, tb[kNubMaxCross] = {};
-            if (nubInter2d(am, &edge, nullptr, &e, &o, &n, ta, tb) != 0) continue;
+            if (nubInter2d(am, &edge, nullptr, &e, &o, &n, ta, tb) != 0)
+                continue;
             n = std::clamp<std::int32_t>(n, 0, kNubMaxCross);
             for (int k = 0; k < n; ++k) {
                 const double t = g * tb[k];

@@ -129,8 +129,8 @@ inline void MergeStations(std::vector<double>& v) {
 // Writes a station list into the caller's count and array of the given
 // room (at least one entry): 3009 and a zero first slot when the list is
 // empty; never more entries than the room holds.
-inline std::int32_t CopyStations(const std::vector<double>& v, std::uint64_t room,
-                                 std::int32_t* count, double* stations) {
+inline std::int32_t CopyStations(const std::vector<double>& v, std::uint64_t room, std::int32_t* count,
+                                 double* stations) {
     if (v.empty()) {
         StoreAt<std::int32_t>(count, 0, 0);
         StoreAt<double>(stations, 0, 0.0);

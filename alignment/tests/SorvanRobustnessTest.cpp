@@ -494,15 +494,27 @@ TEST(SorvanRobustness, StationListsOfAOneRowAlignmentFitTheStatedRoom) {
     double range[2] = {0, 0}, line[3] = {100, 200, 1.0}, circle[3] = {100, 200, 5}, pt[2] = {101, 201};
     struct Call {
         const char* name;
-        int perPiece;  // 0: orvInter
+        int perPiece; // 0: orvInter
         std::function<std::int32_t(std::int32_t*, double*, double*)> run;
     } calls[] = {
-        {"orvSyuLine", 6, [&](std::int32_t* n, double* s, double*) { return orvSyuLine(&one.syu, nullptr, range, line, n, s); }},
-        {"orvSyuArc", 6, [&](std::int32_t* n, double* s, double*) { return orvSyuArc(&one.syu, nullptr, range, circle, n, s); }},
-        {"orvGeo1", 2, [&](std::int32_t* n, double* s, double*) { return orvGeo1(0, &one.syu, nullptr, range, pt, n, s); }},
-        {"orvGeo2", 2, [&](std::int32_t* n, double* s, double*) { return orvGeo2(1, &one.syu, nullptr, range, pt, n, s); }},
-        {"orvGeo3", 1, [&](std::int32_t* n, double* s, double*) { return orvGeo3(0, &one.syu, nullptr, range, 0.3, n, s); }},
-        {"orvInter", 0, [&](std::int32_t* n, double* s, double* t) {
+        {"orvSyuLine", 6,
+         [&](std::int32_t* n, double* s, double*) {
+             return orvSyuLine(&one.syu, nullptr, range, line, n, s);
+         }},
+        {"orvSyuArc", 6,
+         [&](std::int32_t* n, double* s, double*) {
+             return orvSyuArc(&one.syu, nullptr, range, circle, n, s);
+         }},
+        {"orvGeo1", 2,
+         [&](std::int32_t* n, double* s, double*) { return orvGeo1(0, &one.syu, nullptr, range, pt, n, s); }},
+        {"orvGeo2", 2,
+         [&](std::int32_t* n, double* s, double*) { return orvGeo2(1, &one.syu, nullptr, range, pt, n, s); }},
+        {"orvGeo3", 1,
+         [&](std::int32_t* n, double* s, double*) {
+             return orvGeo3(0, &one.syu, nullptr, range, 0.3, n, s);
+         }},
+        {"orvInter", 0,
+         [&](std::int32_t* n, double* s, double* t) {
              return orvInter(&one.syu, nullptr, range, &other.syu, nullptr, range, n, s, t);
          }},
     };
@@ -517,7 +529,8 @@ TEST(SorvanRobustness, StationListsOfAOneRowAlignmentFitTheStatedRoom) {
         EXPECT_EQ(c.run(&n, a.P(), b.P()), 3009);
         EXPECT_EQ(n, 0);
         EXPECT_EQ(a.P()[0], 0.0);
-        if (!c.perPiece) EXPECT_EQ(b.P()[0], 0.0);
+        if (!c.perPiece)
+            EXPECT_EQ(b.P()[0], 0.0);
     }
 }
 
@@ -545,7 +558,8 @@ TEST(SorvanRobustness, StationListsStayInsideTheRoomWhereStationsFallBack) {
     a.rows[3].sta = 63;
     a.syu.esta = 63;
     TestHei h;
-    for (int k = 0; k < 12; ++k) h.Add(5.0 * k, 0, 5.0 * k + 5, 0);
+    for (int k = 0; k < 12; ++k)
+        h.Add(5.0 * k, 0, 5.0 * k + 5, 0);
     double range[2] = {0, 0}, pt[2] = {c.x, c.y};
     const std::uint64_t room = sorvan::StationRoom(&a.syu, &h.blk, 2);
     ASSERT_EQ(room, 2u * (3 + 12));
@@ -555,7 +569,8 @@ TEST(SorvanRobustness, StationListsStayInsideTheRoomWhereStationsFallBack) {
     // Each arc makes 12 pieces of two feet each: more than the room, so the
     // list is cut at the room.
     EXPECT_EQ(std::uint64_t(n), room);
-    for (int i = 1; i < n; ++i) EXPECT_LT(st.P()[i - 1], st.P()[i]);
+    for (int i = 1; i < n; ++i)
+        EXPECT_LT(st.P()[i - 1], st.P()[i]);
 }
 
 // A reversing transition followed by a straight as the last row: the

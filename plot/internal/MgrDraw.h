@@ -16,7 +16,9 @@ namespace kel::mgr {
 // axes (0). Every Mathul call of the element and main-line drawing takes its
 // mode from here, so that curves, their visible part, arrowheads and extents
 // agree.
-inline std::int32_t ElementAxisMode(const TMgrCtrl* c) noexcept { return c->nAxisType != 0 ? 2 : 0; }
+inline std::int32_t ElementAxisMode(const TMgrCtrl* c) noexcept {
+    return c->nAxisType != 0 ? 2 : 0;
+}
 // Types whose stations are converted to an abscissa before evaluation.
 bool IsTclType(std::int32_t type) noexcept;
 // The abscissa type of such a type (7 -> 9, 8 -> 10, 11 -> 13, 12 -> 14).
