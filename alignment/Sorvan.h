@@ -171,21 +171,20 @@ inline std::uint64_t StationRoomFor(std::uint64_t pieces, std::uint64_t perPiece
     return pieces > UINT64_MAX / perPiece ? UINT64_MAX : pieces * perPiece;
 }
 
-// Rows of an alignment and items of an offset-line block as the walk
-// counts them: none without their arrays or for a count below 1.
-inline std::int64_t WalkRows(const TTeskSYU* syu) {
-    if (!syu)
+// Rows of an alignment (&TTeskSYU::data, &TTeskSYU::nn) or items of an
+// offset-line block (&TTeskHEI_BLOCK::DATA, &TTeskHEI_BLOCK::NN) as the walk
+// counts them: none without the record or its array, or for a count below 1.
+template <class R, class A, class N>
+inline std::int64_t WalkCount(const R* rec, A R::*array, N R::*count) {
+    if (!rec)
         return 0;
-    TTeskSYU r;
-    std::memcpy(&r, syu, sizeof r);
-    return r.data && r.nn > 0 ? r.nn : 0;
+    R r;
+    std::memcpy(&r, rec, sizeof r);
+    return r.*array && r.*count > 0 ? r.*count : 0;
 }
+inline std::int64_t WalkRows(const TTeskSYU* syu) { return WalkCount(syu, &TTeskSYU::data, &TTeskSYU::nn); }
 inline std::int64_t WalkItems(const TTeskHEI_BLOCK* blk) {
-    if (!blk)
-        return 0;
-    TTeskHEI_BLOCK b;
-    std::memcpy(&b, blk, sizeof b);
-    return b.DATA && b.NN > 0 ? b.NN : 0;
+    return WalkCount(blk, &TTeskHEI_BLOCK::DATA, &TTeskHEI_BLOCK::NN);
 }
 
 // Room of the Stations array of orvSyuLine, orvSyuArc (6 per piece),

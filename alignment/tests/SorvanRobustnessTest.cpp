@@ -529,8 +529,9 @@ TEST(SorvanRobustness, StationListsOfAOneRowAlignmentFitTheStatedRoom) {
         EXPECT_EQ(c.run(&n, a.P(), b.P()), 3009);
         EXPECT_EQ(n, 0);
         EXPECT_EQ(a.P()[0], 0.0);
-        if (!c.perPiece)
+        if (!c.perPiece) {
             EXPECT_EQ(b.P()[0], 0.0);
+        }
     }
 }
 
