@@ -460,10 +460,55 @@ std::int32_t Curve::Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* 
     return rc;
 }
 
-Curve::Pt Curve::At(double t) const
+Curve::Pt Curve::At(double t) const { return FromLocal(sh.At(t, pc.present && sh.abscissaPos)); }
+
+std::vector<Curve::Pt> Curve::AtEach(const std::vector<double>& ts) const
+{
+    std::vector<Pt> out(ts.size());
+    // Only the laws whose points come from a heading integration gain from
+    // the sweep; the others are closed forms (or a series) at every point.
+    const auto integrated = [&](double t) {
+        if (sh.law == Law::SineLen) return true;
+        if (sh.law != Law::Linear) return false;
+        const double sig = sh.sig0 + t;
+        return !(sh.originSeriesOk && 0.5 * std::fabs(sh.kp) * sig * sig <= kTauMax);
+    };
+    // The heading integral runs from position 0 outwards on either side;
+    // each point adds the integral from the previous integrated one.
+    const auto sweep = [&](size_t from, size_t to, int dir) {
+        double ta = 0.0, u = 0.0, v = 0.0;
+        for (size_t i = from; i != to; i += dir) {
+            const double t = ts[i];
+            if (!integrated(t)) {
+                out[i] = At(t);
+                continue;
+            }
+            const double kmax = std::max({std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.KappaLen(ta)),
+                                          std::fabs(sh.KappaLen(t))});
+            int m = PanelCount(std::fabs(t - ta) * kmax, 0.5);
+            if (sh.law == Law::SineLen && sh.ext > 0.0)
+                m = std::max(m, PanelCount(std::fabs(t - ta) * 4.0, sh.ext));
+            u += GaussLegendre(ta, t, m, [&](double x) { return std::cos(sh.PhiLen(x)); });
+            v += GaussLegendre(ta, t, m, [&](double x) { return std::sin(sh.PhiLen(x)); });
+            ta = t;
+            Local l;
+            l.u = u;
+            l.v = v;
+            l.phi = sh.PhiLen(t);
+            l.kLaw = l.kGeo = sh.KappaLen(t);
+            l.s = t;
+            out[i] = FromLocal(l);
+        }
+    };
+    const size_t z = static_cast<size_t>(std::lower_bound(ts.begin(), ts.end(), 0.0) - ts.begin());
+    sweep(z, ts.size(), 1);
+    if (z > 0) sweep(z - 1, static_cast<size_t>(-1), -1);
+    return out;
+}
+
+Curve::Pt Curve::FromLocal(const Local& l) const
 {
     Pt r;
-    const Local l = sh.At(t, pc.present && sh.abscissaPos);
     const Vec T0{ss, cs}, N0{cs, -ss};
     r.c = p0 + l.u * T0 + l.v * N0;
     r.dir = s0 + l.phi;
@@ -474,6 +519,7 @@ Curve::Pt Curve::At(double t) const
     const double dd = pc.DDs(l.s);
     r.q = r.c + r.d * N;
     r.kGeo = l.kGeo;
+    r.dd = dd;
     r.dq = l.dsdt * ((1.0 - l.kGeo * r.d) * T + dd * N);
     return r;
 }

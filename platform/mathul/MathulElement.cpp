@@ -92,6 +92,19 @@ std::vector<double> CurveSamples(const Curve& c, double a, double b)
     return Samples(a - kRangeTol, b + kRangeTol, c.Step(a, b), bp, nb);
 }
 
+// Roots of g over the samples of [a, b] of the curve, g taking the curve's
+// point record: the samples are evaluated in one sweep along the curve, the
+// roots refined by direct evaluation.
+template <class G>
+std::vector<double> RootsAlong(const Curve& c, double a, double b, G&& g, double tanTol)
+{
+    const std::vector<double> t = CurveSamples(c, a, b);
+    const std::vector<Curve::Pt> q = c.AtEach(t);
+    std::vector<double> v(t.size());
+    for (size_t i = 0; i < t.size(); ++i) v[i] = g(q[i]);
+    return FindRootsFrom([&](double x) { return g(c.At(x)); }, t, v, tanTol);
+}
+
 bool InRange(const Curve& c, double t)
 {
     return c.unbounded || (t >= c.lo - kRangeTol && t <= c.hi + kRangeTol);
@@ -126,8 +139,7 @@ std::vector<double> LineCross(const Curve& c, Vec b, Vec w)
         }
         return r;
     }
-    const auto f = [&](double t) { return Cross(w, c.At(t).q - b); };
-    r = FindRoots(f, CurveSamples(c, c.lo, c.hi), kTanTol);
+    r = RootsAlong(c, c.lo, c.hi, [&](const Curve::Pt& q) { return Cross(w, q.q - b); }, kTanTol);
     return r;
 }
 
@@ -151,8 +163,7 @@ std::vector<double> CircleCross(const Curve& c, Vec ctr, double rad)
         }
         return r;
     }
-    const auto f = [&](double t) { return Norm(c.At(t).q - ctr) - rad; };
-    r = FindRoots(f, CurveSamples(c, c.lo, c.hi), kTanTol);
+    r = RootsAlong(c, c.lo, c.hi, [&](const Curve::Pt& q) { return Norm(q.q - ctr) - rad; }, kTanTol);
     return r;
 }
 
@@ -197,8 +208,8 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
                 continue;
             }
             const Vec w = (1.0 / std::sqrt(g2)) * g.a1;
-            const auto f = [&](double t) { return Cross(w, O.At(t).q - g.a0); };
-            for (double to : FindRoots(f, CurveSamples(O, O.lo, O.hi), kTanTol)) {
+            const auto f = [&](const Curve::Pt& q) { return Cross(w, q.q - g.a0); };
+            for (double to : RootsAlong(O, O.lo, O.hi, f, kTanTol)) {
                 const double ts = Dot(O.At(to).q - g.a0, g.a1) / g2;
                 if (ts >= g.ta - kRangeTol && ts <= g.tb + kRangeTol)
                     AddPair(out, sa ? ts : to, sa ? to : ts);
@@ -210,8 +221,9 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
     const std::vector<double> ta = CurveSamples(A, A.lo, A.hi);
     const std::vector<double> tb = CurveSamples(B, B.lo, B.hi);
     std::vector<Vec> qa(ta.size()), qb(tb.size());
-    for (size_t i = 0; i < ta.size(); ++i) qa[i] = A.At(ta[i]).q;
-    for (size_t j = 0; j < tb.size(); ++j) qb[j] = B.At(tb[j]).q;
+    const std::vector<Curve::Pt> pa = A.AtEach(ta), pb = B.AtEach(tb);
+    for (size_t i = 0; i < ta.size(); ++i) qa[i] = pa[i].q;
+    for (size_t j = 0; j < tb.size(); ++j) qb[j] = pb[j].q;
     constexpr size_t kChunk = 16;
     struct Box {
         double x0, y0, x1, y1;
@@ -347,11 +359,7 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
         const double t = Dot(p - c.p0, Vec{c.ss, c.cs});
         if ((t >= a - kRangeTol && t <= b + kRangeTol) || (L1 == L2 && c.unbounded)) r.push_back(t);
     } else {
-        const auto g = [&](double t) {
-            const Curve::Pt q = c.At(t);
-            return Dot(p - q.q, q.dq);
-        };
-        r = FindRoots(g, CurveSamples(c, a, b), 0.0);
+        r = RootsAlong(c, a, b, [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); }, 0.0);
     }
     if (r.empty()) return kNubNoSolution;
     if (r.size() > 2) {
@@ -383,8 +391,7 @@ int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const TH
     if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
     if (TooWound(c, a, b)) return kNubErrorTooLarge;
     if (c.sh.law == Law::Straight && c.pc.Constant()) return kNubNoSolution;
-    const auto h = [&](double t) {
-        const Curve::Pt q = c.At(t);
+    const auto h = [&](const Curve::Pt& q) {
         if (!ownTangent) {
             double sd, cd;
             SinCos(q.dir, sd, cd);
@@ -393,7 +400,7 @@ int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const TH
         const double n = Norm(q.dq);
         return n > 0.0 ? Cross(q.dq, p - q.q) / n : 0.0;
     };
-    const std::vector<double> r = FindRoots(h, CurveSamples(c, a, b), kTanTol);
+    const std::vector<double> r = RootsAlong(c, a, b, h, kTanTol);
     // One tangent point inside the range is reported as both results.
     if (r.empty()) return kNubNoSolution;
     Put(T1, r[0]);
@@ -413,7 +420,11 @@ int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P,
     double a, b;
     if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
     if (TooWound(c, a, b)) return kNubErrorTooLarge;
-    const auto dirAt = [&](double t) { return c.pc.present ? c.OffsetDir(t) : c.s0 + c.sh.At(t, false).phi; };
+    // The offset curve's own tangent direction with a piece, else the centre line's.
+    const auto dirOf = [&](const Curve::Pt& q) {
+        return c.pc.present ? q.dir + std::atan2(q.dd, 1.0 - q.kGeo * q.d) : q.dir;
+    };
+    const auto dirAt = [&](double t) { return dirOf(c.At(t)); };
     if (c.sh.law == Law::Straight && c.pc.Constant()) {
         const double d = NormShift(dirAt(a) - want);
         if (std::fabs(d) <= 1e-12) {
@@ -422,8 +433,8 @@ int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P,
         }
         return kNubNoSolution;
     }
-    const auto f = [&](double t) { return std::sin(dirAt(t) - want); };
-    for (double t : FindRoots(f, CurveSamples(c, a, b), 1e-12)) {
+    const auto f = [&](const Curve::Pt& q) { return std::sin(dirOf(q) - want); };
+    for (double t : RootsAlong(c, a, b, f, 1e-12)) {
         if (std::cos(dirAt(t) - want) > 0.0 && t >= a - kRangeTol && t <= b + kRangeTol) {
             Put(T, t);
             return kNubOk;

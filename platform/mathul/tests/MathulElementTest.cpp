@@ -656,3 +656,40 @@ TEST(ResultCodes, Elements)
 }
 
 }  // namespace
+
+namespace {
+
+// Searches over long transitions whose points come from a heading
+// integration (a clothoid beyond its series range, a sine transition), run
+// forwards and against the direction: the feet from points abreast of the
+// curve and the crossings of the normals there give back the positions the
+// points were taken at.
+TEST(Constructions, SearchesAlongLongWindingTransitions)
+{
+    const TSENKEId elems[] = {Elem(3, 10, 20, 0.4, 0, 100, 20, 500), Elem(3, 10, 20, 0.4, 0, 100, 20, -500),
+                              Elem(6, -5, 7, 1.0, 0, 400, 25, 400), Elem(6, -5, 7, 1.0, 0, 400, 25, -400)};
+    for (const TSENKEId& e : elems) {
+        const int kind = e.mode;
+        const double len = e.len;
+        SCOPED_TRACE(::testing::Message() << kind << " " << len);
+        const double g = len < 0 ? -1 : 1;
+        for (double s : {50.0, 200.0, 300.0, 380.0}) {
+            const double t = g * s;
+            double x, y, d;
+            ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d), 0);
+            // 3 m to the right of travel (mode 1: right normal (cos d, -sin d)).
+            const double qx = x + 3 * std::cos(d), qy = y - 3 * std::sin(d);
+            double t1 = 0, t2 = 0;
+            ASSERT_EQ(nubGeo1xd(1, qx, qy, &e, t - 20, t + 20, &t1, &t2), 0);
+            EXPECT_NEAR(t1, t, 1e-6);
+            int32_t n = 0;
+            double T[6];
+            ASSERT_EQ(nubLineCurved(1, qx, qy, d + kPi / 2, &e, nullptr, &n, T), 0);
+            bool found = false;
+            for (int i = 0; i < n; ++i) found |= std::fabs(T[i] - t) < 1e-6;
+            EXPECT_TRUE(found);
+        }
+    }
+}
+
+}  // namespace
