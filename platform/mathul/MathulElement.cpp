@@ -21,13 +21,19 @@ constexpr double kMaxTurning = 200.0;
 // this much (about 160 turns) is refused: the point means nothing and its
 // integration would take very long.
 constexpr double kMaxEvalTurning = 1000.0;
+constexpr double kMaxEvalExtents = 5000.0;
 
 bool TooWound(const Curve& c, double a, double b) { return c.Turning(a, b) > kMaxTurning; }
 // A position so far beyond a transition's ends that it has turned through
 // hundreds of turns; straights and arcs are closed forms and always answer.
 bool TooFarBeyond(const Curve& c, double t)
 {
-    return c.sh.law != Law::Straight && c.sh.law != Law::Arc && c.Turning(0.0, t) > kMaxEvalTurning;
+    if (c.sh.law == Law::Straight || c.sh.law == Law::Arc) return false;
+    if (c.Turning(0.0, t) > kMaxEvalTurning) return true;
+    // A sine transition's integration resolves its half-waves, whose count
+    // grows with t over its extent; more than the integration's panels can
+    // resolve (thousands of extents beyond its ends) is refused likewise.
+    return c.sh.law == Law::SineLen && !(std::fabs(t) <= kMaxEvalExtents * c.sh.ext);
 }
 
 template <class T>

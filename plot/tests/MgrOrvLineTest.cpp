@@ -318,8 +318,9 @@ TEST_F(OrvLine, SampleCountFollowsTheDeviceLength) {
 
 // Corrupt records whose drawing once took minutes or wrote millions of
 // device records: a clothoid of 37,000 km with an offset, seen whole in a
-// view of 250,000 km, and an arc of radius 20 winding 4.3e96 m round its
-// circle inside the view. Both calls return after a bounded number of
+// view of 250,000 km, an arc of radius 20 winding 4.3e96 m round its
+// circle inside the view, and a sine transition far shorter than its record
+// says. Both calls return after a bounded number of
 // samples: the clothoid's device length is at most 37,000 km x 4 pixels
 // per 1000 km x (1 + 5 m / 1000 km), under 149 pixels, so it gets at most
 // 4 x 149 steps; the arc, endlessly long on the device, gets a few thousand device
@@ -340,6 +341,14 @@ TEST_F(OrvLine, DrawingWorkIsBoundedByTheDevice) {
     dev.Clear();
     const TSENKEId arc = Element(2, 100, 100, 0, 20, 0, 20, 4.3e96);
     EXPECT_EQ(mgrOrvLine2(&ctl, &arc, nullptr), -1);
+    EXPECT_LE(dev.Segments().size(), 20000u);
+
+    // A sine transition 1e-5 m long in a record that says 100 km: every
+    // point beyond its extent once took an integration over thousands of
+    // its half-waves.
+    dev.Clear();
+    const TSENKEId sine = Element(6, 100, 100, 0, 100, 1e-5, 50, 1e5);
+    EXPECT_EQ(mgrOrvLine2(&ctl, &sine, nullptr), -1);
     EXPECT_LE(dev.Segments().size(), 20000u);
 }
 
