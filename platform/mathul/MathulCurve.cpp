@@ -460,25 +460,90 @@ std::int32_t Curve::Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* 
     return rc;
 }
 
+namespace {
+
+// The abscissa x of length t on a law of the abscissa that takes lengths,
+// from the abscissa xa of a nearby length ta: Newton on the curve length,
+// integrated over the gap only. False when it does not converge to a number.
+bool AbscissaFrom(const Shape& sh, double ta, double xa, double t, double& x)
+{
+    const auto slope = [&](double xi) { return std::sqrt(1.0 + sh.DyOfX(xi) * sh.DyOfX(xi)); };
+    x = xa + (t - ta) / slope(xa);
+    for (int it = 0; it < 60; ++it) {
+        const double kmax =
+            std::max({std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.D2yOfX(xa)), std::fabs(sh.D2yOfX(x))});
+        int m = PanelCount(std::fabs(x - xa) * kmax, 0.25);
+        if (sh.law == Law::SineX) m = std::max(m, PanelCount(std::fabs(x - xa) * 4.0, sh.ext));
+        m = std::min(m, 200);
+        const double f = ta + GaussLegendre(xa, x, m, slope) - t;
+        const double dx = f / slope(x);
+        x -= dx;
+        if (!std::isfinite(x)) return false;
+        if (std::fabs(dx) <= 1e-14 * std::max(1.0, std::fabs(t))) break;
+    }
+    return true;
+}
+
+// Gauss-Legendre over [a, b] in the given panels, visiting the nodes in
+// order from a towards b.
+template <class F>
+double GaussLegendreInOrder(double a, double b, int panels, F&& f)
+{
+    const double h = (b - a) / panels;
+    double sum = 0.0;
+    for (int k = 0; k < panels; ++k) {
+        const double m = a + (k + 0.5) * h;
+        const double r = 0.5 * h;
+        double ps = 0.0;
+        for (int i = 4; i >= 0; --i) ps += kGlW[i] * f(m - r * kGlX[i]);
+        for (int i = 0; i < 5; ++i) ps += kGlW[i] * f(m + r * kGlX[i]);
+        sum += ps * r;
+    }
+    return sum;
+}
+
+}  // namespace
+
 Curve::Pt Curve::At(double t) const { return FromLocal(sh.At(t, pc.present && sh.abscissaPos)); }
 
 std::vector<Curve::Pt> Curve::AtEach(const std::vector<double>& ts) const
 {
     std::vector<Pt> out(ts.size());
-    // Only the laws whose points come from a heading integration gain from
-    // the sweep; the others are closed forms (or a series) at every point.
+    // Only the laws whose points come from a heading integration, or from
+    // the abscissa of a length, gain from the sweep; the others are closed
+    // forms (or a series) at every point.
     const auto integrated = [&](double t) {
         if (sh.law == Law::SineLen) return true;
         if (sh.law != Law::Linear) return false;
         const double sig = sh.sig0 + t;
         return !(sh.originSeriesOk && 0.5 * std::fabs(sh.kp) * sig * sig <= kTauMax);
     };
-    // The heading integral runs from position 0 outwards on either side;
-    // each point adds the integral from the previous integrated one.
+    // The heading integral (or the length of the abscissa) runs from
+    // position 0 outwards on either side; each point adds the integral from
+    // the previous integrated one.
     const auto sweep = [&](size_t from, size_t to, int dir) {
-        double ta = 0.0, u = 0.0, v = 0.0;
+        double ta = 0.0, u = 0.0, v = 0.0, xa = 0.0;
         for (size_t i = from; i != to; i += dir) {
             const double t = ts[i];
+            if (sh.lengthOnX && (sh.law == Law::CubicX || sh.law == Law::SineX)) {
+                double x;
+                if (!AbscissaFrom(sh, ta, xa, t, x)) {
+                    out[i] = At(t);
+                    continue;
+                }
+                ta = t;
+                xa = x;
+                const double p = sh.DyOfX(x), q = 1.0 + p * p;
+                Local l;
+                l.u = x;
+                l.v = sh.YOfX(x);
+                l.phi = std::atan(p);
+                l.kLaw = sh.D2yOfX(x);
+                l.kGeo = l.kLaw / (q * std::sqrt(q));
+                l.s = t;
+                out[i] = FromLocal(l);
+                continue;
+            }
             if (!integrated(t)) {
                 out[i] = At(t);
                 continue;
@@ -574,6 +639,12 @@ double Curve::Turning(double a, double b) const
 
 double Curve::Speed(double t) const
 {
+    const bool onX = sh.law == Law::CubicX || sh.law == Law::SineX;
+    return SpeedAt(t, onX && !sh.abscissaPos ? sh.XOfLen(t) : t);
+}
+
+double Curve::SpeedAt(double t, double xOfT) const
+{
     // The norm of At(t).dq from the law's curvature and the offset alone:
     // the point itself (a heading integration for most transitions) is not
     // needed.
@@ -585,7 +656,7 @@ double Curve::Speed(double t) const
         case Law::SineLen: kGeo = sh.KappaLen(t); break;
         case Law::CubicX:
         case Law::SineX: {
-            const double x = sh.abscissaPos ? t : sh.XOfLen(t);
+            const double x = xOfT;
             const double p = sh.DyOfX(x);
             const double q = 1.0 + p * p;
             kGeo = sh.D2yOfX(x) / (q * std::sqrt(q));
@@ -616,12 +687,24 @@ double Curve::OffsetLength(double t) const
     for (int i = 1; i < nb; ++i)  // insertion sort in the direction of t
         for (int j = i; j > 0 && (t > 0 ? bp[j] < bp[j - 1] : bp[j] > bp[j - 1]); --j)
             std::swap(bp[j], bp[j - 1]);
-    double total = 0.0;
+    double total = 0.0, ta = 0.0, xa = 0.0;
     for (int i = 0; i + 1 < nb; ++i) {
         const double a = bp[i], b = bp[i + 1];
         if (a == b) continue;
         const int m = std::min(PanelCount(std::fabs(b - a), std::min(Step(a, b) * 4.0, 10.0)), 1000);
-        total += GaussLegendre(a, b, m, [&](double x) { return Speed(x); });
+        if (sh.lengthOnX && (sh.law == Law::CubicX || sh.law == Law::SineX)) {
+            // The nodes outwards from 0, each node's abscissa found from the
+            // previous one's instead of from the start.
+            total += GaussLegendreInOrder(a, b, m, [&](double x) {
+                double ax;
+                if (!AbscissaFrom(sh, ta, xa, x, ax)) ax = sh.XOfLen(x);
+                ta = x;
+                xa = ax;
+                return SpeedAt(x, ax);
+            });
+        } else {
+            total += GaussLegendre(a, b, m, [&](double x) { return Speed(x); });
+        }
     }
     return total;
 }

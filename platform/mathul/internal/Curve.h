@@ -150,8 +150,11 @@ struct Curve {
     Pt FromLocal(const Local& l) const;
     // Offset point and centre direction only (fast path).
     void Point(double t, double& x, double& y, double& dir) const;
-    // Speed |dq| of the offset point at t, without evaluating the point.
+    // Speed |dq| of the offset point at t, without evaluating the point;
+    // SpeedAt takes the abscissa of t for the laws of the abscissa (t itself
+    // for the others).
     double Speed(double t) const;
+    double SpeedAt(double t, double xOfT) const;
     // Running length of the offset curve from 0 to t.
     double OffsetLength(double t) const;
     // Direction of the offset curve's tangent at t.

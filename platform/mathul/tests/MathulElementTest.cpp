@@ -692,4 +692,29 @@ TEST(Constructions, SearchesAlongLongWindingTransitions)
     }
 }
 
+// The length of a constant offset d to the right of a transition is its
+// own length less d times its change of direction; the abscissa laws that
+// take lengths (7, 8) find every integration node's abscissa by a sweep.
+TEST(Offsets, ConstantOffsetLengthsOfTransitions)
+{
+    const TSENKEId elems[] = {Elem(7, 0, 0, 0.2, 0, 120, 150, 120), Elem(8, 3, 4, 1.0, 300, 200, -400, 200),
+                              Elem(6, 0, 0, 0.5, 0, 400, 25, 400), Elem(3, 0, 0, 0.1, 0, 100, 20, 500)};
+    for (const TSENKEId& e : elems) {
+        const int kind = e.mode;
+        SCOPED_TRACE(kind);
+        THEIKOUd p{};
+        p.SetData(0, 2, 1, 2);
+        double x, y, d0, d1, len = 0;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, 0, &x, &y, &d0), 0);
+        for (double t : {40.0, 110.0}) {
+            ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d1), 0);
+            double turn = d1 - d0;
+            while (turn > kPi) turn -= 2 * kPi;
+            while (turn < -kPi) turn += 2 * kPi;
+            ASSERT_EQ(nubKfkxd(&e, &p, t, &len), 0);
+            EXPECT_NEAR(len, t - 2 * turn, 1e-6) << t;
+        }
+    }
+}
+
 }  // namespace
