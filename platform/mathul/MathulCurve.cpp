@@ -26,6 +26,8 @@ int PanelCount(double span, double perPanel)
     return std::max(1, static_cast<int>(m));
 }
 
+// The nodes are evaluated in order from a towards b, so that a sweep can
+// carry its state from node to node.
 template <class F>
 double GaussLegendre(double a, double b, int panels, F&& f)
 {
@@ -34,8 +36,11 @@ double GaussLegendre(double a, double b, int panels, F&& f)
     for (int k = 0; k < panels; ++k) {
         const double m = a + (k + 0.5) * h;
         const double r = 0.5 * h;
+        double lo[5], hi[5];
+        for (int i = 4; i >= 0; --i) lo[i] = f(m - r * kGlX[i]);
+        for (int i = 0; i < 5; ++i) hi[i] = f(m + r * kGlX[i]);
         double ps = 0.0;
-        for (int i = 0; i < 5; ++i) ps += kGlW[i] * (f(m - r * kGlX[i]) + f(m + r * kGlX[i]));
+        for (int i = 0; i < 5; ++i) ps += kGlW[i] * (lo[i] + hi[i]);
         sum += ps * r;
     }
     return sum;
@@ -484,24 +489,6 @@ bool AbscissaFrom(const Shape& sh, double ta, double xa, double t, double& x)
     return true;
 }
 
-// Gauss-Legendre over [a, b] in the given panels, visiting the nodes in
-// order from a towards b.
-template <class F>
-double GaussLegendreInOrder(double a, double b, int panels, F&& f)
-{
-    const double h = (b - a) / panels;
-    double sum = 0.0;
-    for (int k = 0; k < panels; ++k) {
-        const double m = a + (k + 0.5) * h;
-        const double r = 0.5 * h;
-        double ps = 0.0;
-        for (int i = 4; i >= 0; --i) ps += kGlW[i] * f(m - r * kGlX[i]);
-        for (int i = 0; i < 5; ++i) ps += kGlW[i] * f(m + r * kGlX[i]);
-        sum += ps * r;
-    }
-    return sum;
-}
-
 }  // namespace
 
 Curve::Pt Curve::At(double t) const { return FromLocal(sh.At(t, pc.present && sh.abscissaPos)); }
@@ -695,7 +682,7 @@ double Curve::OffsetLength(double t) const
         if (sh.lengthOnX && (sh.law == Law::CubicX || sh.law == Law::SineX)) {
             // The nodes outwards from 0, each node's abscissa found from the
             // previous one's instead of from the start.
-            total += GaussLegendreInOrder(a, b, m, [&](double x) {
+            total += GaussLegendre(a, b, m, [&](double x) {
                 double ax;
                 if (!AbscissaFrom(sh, ta, xa, x, ax)) ax = sh.XOfLen(x);
                 ta = x;
