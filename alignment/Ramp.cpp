@@ -31,11 +31,8 @@ struct ConstHei {
     }
 };
 
-// Room for the stations of a crossing over an alignment and an offset line.
-std::size_t CrossRoom(const TTeskSYU* s, int pieces) {
-    int n = (s && s->data && s->nn > 0) ? s->nn : 1;
-    return std::size_t(6) * std::size_t(n + pieces + 1) + 64;
-}
+using sorvan::InterRoom;
+using sorvan::StationRoom;
 
 std::int32_t GetBp(TTeskSYU* main, TTeskNOSE* nose) {
     TNOSE_DATA& d = nose->NoseData;
@@ -108,8 +105,7 @@ std::int32_t NoseXY(TTeskSYU* main, TTeskNOSE* nose) {
 
 std::int32_t SyuLineFirst(TTeskSYU* syu, TTeskHEI_BLOCK* blk, double* range, double* line,
                           double& sta) {
-    int pieces = (blk && blk->DATA && blk->NN > 0) ? blk->NN : 0;
-    std::vector<double> st(CrossRoom(syu, pieces), 0.0);
+    std::vector<double> st(StationRoom(syu, blk, 6), 0.0);
     std::int32_t count = 0;
     std::int32_t rc = orvSyuLine(syu, blk, range, line, &count, st.data());
     if (rc != 0 || count <= 0)
@@ -130,7 +126,7 @@ std::int32_t Shift(TTeskSYU* syu, int b, const double* point, double* shift) {
     const double px = pt[0], py = pt[1], dd = pt[5];
     ConstHei hei(syu, dd);
     const TTeskSYU_DATA e = syu->data[b];
-    std::vector<double> st(CrossRoom(syu, 1), 0.0);
+    std::vector<double> st(StationRoom(syu, &hei.blk, 6), 0.0);
     std::int32_t count = 0;
     double range[2] = {0, 0};
     std::int32_t rc;
@@ -315,9 +311,7 @@ bool RampBuilder::EpCrossing(int j) {
     double ra[2] = {ramp_->data[j].sta, ramp_->data[j + 1].sta};
     const double bp = d_.BpSta, np = d_.NpSta;
     double rb[2] = {std::min(bp, np), std::max(bp, np)};
-    // The ramp's range is one element (two pieces at most where its ends
-    // touch a neighbour), each crossing the main line's pieces at most 6 times.
-    std::size_t room = 2 * CrossRoom(main_, 1);
+    const std::uint64_t room = InterRoom(ramp_, nullptr, main_, &hei.blk);
     std::vector<double> sa(room, 0.0), sb(room, 0.0);
     std::int32_t count = 0;
     if (orvInter(ramp_, nullptr, ra, main_, &hei.blk, rb, &count, sa.data(), sb.data()) != 0 ||
@@ -526,12 +520,12 @@ std::int32_t RampBuilder::LineEnd() {
     std::int32_t count = 0, rc;
     if (d_.TypeK == 0x100) {
         ConstHei hei(main_, s > 0 ? d_.BpDist + r0 : d_.BpDist - r0);
-        st.assign(CrossRoom(main_, 1), 0.0);
+        st.assign(StationRoom(main_, &hei.blk, 6), 0.0);
         double circle[3] = {d_.NpXD, d_.NpYD, std::fabs(r0 - d_.NpDistR)};
         rc = orvSyuArc(main_, &hei.blk, range, circle, &count, st.data());
     } else {
         ConstHei hei(main_, s > 0 ? d_.BpDist + d_.NpDistR : d_.BpDist - d_.NpDistR);
-        st.assign(CrossRoom(main_, 1), 0.0);
+        st.assign(StationRoom(main_, &hei.blk, 2), 0.0);
         double pt[2] = {d_.NpXD, d_.NpYD};
         rc = orvGeo2(0, main_, &hei.blk, range, pt, &count, st.data());
     }

@@ -16,7 +16,10 @@
 //  - Output arrays are written without a capacity argument; each export
 //    states below how many entries the caller must provide. Results are
 //    collected internally and copied out at the end.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/roaddata/TeskSyu.h"
 #include "platform/sys/KelExport.h"
@@ -50,25 +53,33 @@ KEL_EXPORT std::int32_t orvSyuXYD4(kel::TTeskSYU* Syu, kel::TTeskOFK_BLOCK* Ofk,
 KEL_EXPORT std::int32_t orvSyuToSen(kel::TTeskSYU* Syu, std::int32_t Index, kel::TSENKEId* Element);
 // Range: two stations (0, 0 = the whole alignment). Line: X, Y, direction.
 // Circle: centre X, Y, radius. Stations needs room for 6 x the number of
-// offset pieces: (nn - 1) without a block, (nn - 1) + NN with one.
+// offset pieces, pieces = (nn - 1) + NN (NN = 0 without a block), and at
+// least one entry: kel::sorvan::StationRoom(Syu, Block, 6). The list never
+// runs beyond that room. Where the rows' stations fall back (elements
+// against their direction) the walk can make more pieces than that; the
+// list then holds the lowest stations that fit and Count equals the room.
 KEL_EXPORT std::int32_t orvSyuLine(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block, double* Range,
                                    double* Line, std::int32_t* Count, double* Stations);
 KEL_EXPORT std::int32_t orvSyuArc(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block, double* Range,
                                   double* Circle, std::int32_t* Count, double* Stations);
 // StationsA and StationsB each need room for 6 x (pieces of A) x (pieces of
-// B) entries in the worst case; in practice one per crossing.
+// B) entries and at least one (kel::sorvan::InterRoom), pieces counted as
+// for orvSyuLine; in practice one per crossing. The pairs never run beyond
+// that room.
 KEL_EXPORT std::int32_t orvInter(kel::TTeskSYU* SyuA, kel::TTeskHEI_BLOCK* BlockA, double* RangeA,
                                  kel::TTeskSYU* SyuB, kel::TTeskHEI_BLOCK* BlockB, double* RangeB,
                                  std::int32_t* Count, double* StationsA, double* StationsB);
 
 // ---- Constructions ----------------------------------------------------------
 // Mode 0 plain, otherwise on the offset line. Point: X, Y. Stations needs
-// room for 2 per offset piece (see orvSyuLine).
+// room for 2 per offset piece, at least one entry (StationRoom(Syu, Block,
+// 2); see orvSyuLine).
 KEL_EXPORT std::int32_t orvGeo1(std::int32_t Mode, kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block,
                                 double* Range, double* Point, std::int32_t* Count, double* Stations);
 KEL_EXPORT std::int32_t orvGeo2(std::int32_t Mode, kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block,
                                 double* Range, double* Point, std::int32_t* Count, double* Stations);
-// Stations needs room for 1 per offset piece.
+// Stations needs room for 1 per offset piece, at least one entry
+// (StationRoom(Syu, Block, 1)).
 KEL_EXPORT std::int32_t orvGeo3(std::int32_t Mode, kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block,
                                 double* Range, double Direction, std::int32_t* Count,
                                 double* Stations);
@@ -142,3 +153,54 @@ KEL_EXPORT std::int32_t orvKfkSyu(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block
 KEL_EXPORT std::int32_t orvSyuToIPL2(kel::TTeskSYU* Syu, kel::TTeskIPL2* Ipl);
 
 } // extern "C"
+
+namespace kel::sorvan {
+
+// Offset pieces of an element walk over rows whose stations never fall
+// back: one per element, and one more per offset-line item.
+inline std::uint64_t PieceCount(std::int64_t rows, std::int64_t items) {
+    return std::uint64_t(std::max<std::int64_t>(rows - 1, 0)) +
+           std::uint64_t(std::max<std::int64_t>(items, 0));
+}
+
+// Entries of a station list: perPiece for each piece, never fewer than one
+// (the first entry is written also when nothing is found).
+inline std::uint64_t StationRoomFor(std::uint64_t pieces, std::uint64_t perPiece) {
+    if (pieces == 0 || perPiece == 0)
+        return 1;
+    return pieces > UINT64_MAX / perPiece ? UINT64_MAX : pieces * perPiece;
+}
+
+// Rows of an alignment (&TTeskSYU::data, &TTeskSYU::nn) or items of an
+// offset-line block (&TTeskHEI_BLOCK::DATA, &TTeskHEI_BLOCK::NN) as the walk
+// counts them: none without the record or its array, or for a count below 1.
+template <class R, class A, class N>
+inline std::int64_t WalkCount(const R* rec, A R::*array, N R::*count) {
+    if (!rec)
+        return 0;
+    R r;
+    std::memcpy(&r, rec, sizeof r);
+    return r.*array && r.*count > 0 ? r.*count : 0;
+}
+inline std::int64_t WalkRows(const TTeskSYU* syu) { return WalkCount(syu, &TTeskSYU::data, &TTeskSYU::nn); }
+inline std::int64_t WalkItems(const TTeskHEI_BLOCK* blk) {
+    return WalkCount(blk, &TTeskHEI_BLOCK::DATA, &TTeskHEI_BLOCK::NN);
+}
+
+// Room of the Stations array of orvSyuLine, orvSyuArc (6 per piece),
+// orvGeo1, orvGeo2 (2) and orvGeo3 (1).
+inline std::uint64_t StationRoom(const TTeskSYU* syu, const TTeskHEI_BLOCK* blk, int perPiece) {
+    return StationRoomFor(PieceCount(WalkRows(syu), WalkItems(blk)), std::uint64_t(std::max(perPiece, 0)));
+}
+
+// Room of each of the two arrays of orvInter: 6 per pair of pieces.
+inline std::uint64_t InterRoom(const TTeskSYU* a, const TTeskHEI_BLOCK* ha, const TTeskSYU* b,
+                               const TTeskHEI_BLOCK* hb) {
+    const std::uint64_t pa = PieceCount(WalkRows(a), WalkItems(ha));
+    const std::uint64_t pb = PieceCount(WalkRows(b), WalkItems(hb));
+    if (pa == 0 || pb == 0)
+        return 1;
+    return pa > UINT64_MAX / pb ? UINT64_MAX : StationRoomFor(pa * pb, 6);
+}
+
+} // namespace kel::sorvan

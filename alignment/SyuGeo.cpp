@@ -73,7 +73,7 @@ KEL_EXPORT std::int32_t orvGeo1(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK
         std::vector<double> v;
         Feet(Mode != 0, a, HeiView(Block), Range, LoadAt<double>(Point, 1), LoadAt<double>(Point, 0),
              v);
-        return CopyStations(v, Count, Stations);
+        return CopyStations(v, StationRoom(Syu, Block, 2), Count, Stations);
     });
 }
 
@@ -103,7 +103,7 @@ KEL_EXPORT std::int32_t orvGeo2(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK
         });
         SortStations(v);
         MergeStations(v);
-        return CopyStations(v, Count, Stations);
+        return CopyStations(v, StationRoom(Syu, Block, 2), Count, Stations);
     });
 }
 
@@ -116,7 +116,7 @@ KEL_EXPORT std::int32_t orvGeo3(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK
             return kNoData;
         std::vector<double> v;
         Directions(a, HeiView(Block), Range, Direction, Mode != 0, v);
-        return CopyStations(v, Count, Stations);
+        return CopyStations(v, StationRoom(Syu, Block, 1), Count, Stations);
     });
 }
 

@@ -107,7 +107,7 @@ KEL_EXPORT std::int32_t orvSyuLine(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double*
             return true;
         });
         MergeStations(found);
-        return CopyStations(found, Count, Stations);
+        return CopyStations(found, StationRoom(Syu, Block, 6), Count, Stations);
     });
 }
 
@@ -138,7 +138,7 @@ KEL_EXPORT std::int32_t orvSyuArc(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* 
         });
         SortStations(found);
         MergeStations(found);
-        return CopyStations(found, Count, Stations);
+        return CopyStations(found, StationRoom(Syu, Block, 6), Count, Stations);
     });
 }
 
@@ -197,8 +197,10 @@ KEL_EXPORT std::int32_t orvInter(TTeskSYU* SyuA, TTeskHEI_BLOCK* BlockA, double*
             StoreAt<double>(StationsB, 0, 0.0);
             return kNoData;
         }
-        StoreAt<std::int32_t>(Count, 0, static_cast<std::int32_t>(kept.size()));
-        for (std::size_t i = 0; i < kept.size(); ++i) {
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kept.size(), InterRoom(SyuA, BlockA, SyuB, BlockB)));
+        StoreAt<std::int32_t>(Count, 0, static_cast<std::int32_t>(n));
+        for (std::size_t i = 0; i < n; ++i) {
             StoreAt<double>(StationsA, std::ptrdiff_t(i), kept[i].first);
             StoreAt<double>(StationsB, std::ptrdiff_t(i), kept[i].second);
         }

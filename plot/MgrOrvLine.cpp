@@ -12,9 +12,14 @@ namespace {
 
 constexpr double kTiny = 1e-8;
 constexpr double kEps = 2.220446049250313e-16;
-// Bound on the vertices of one element, so that a huge station range on a
-// tiny step cannot exhaust memory.
-constexpr double kMaxSteps = 1e6;
+// Samples per device pixel of the drawn curve's length above which the
+// sampler's own step is coarsened: four per pixel look the same as any
+// denser sampling once rounded to device points.
+constexpr double kSamplesPerPixel = 4;
+// The fewest steps of an element (the step is at most a 25th of its length),
+// and a bound on the steps of any element whatever the device.
+constexpr double kMinSteps = 25;
+constexpr double kMaxSteps = 16384;
 
 double InvSquare(double r) noexcept {
     const double q = r * r;
@@ -61,6 +66,31 @@ void ReverseTcl(std::int32_t mode, TSENKEId& e, THEIKOUd& o, double g) {
     o.d1 = -m.d2;
     o.l2 = e.para - m.l1;
     o.d2 = -m.d1;
+}
+
+// Most steps worth taking over stations sa .. sb of an element with offsets
+// between d1 and d2: four per pixel of an upper bound of the device length
+// of that part of the curve, at least the element's fewest, at most the
+// overall bound. The offset curve's length is at most the station length
+// times 1 + curvature x offset, plus the change of offset; the curvature of
+// every element kind lies within its end curvatures along its length and
+// grows at most linearly beyond it.
+double StepBound(const TMgrCtrl* c, const TSENKEId& e, double sa, double sb, double d1, double d2) {
+    const double scale = std::max(std::fabs(c->dvpFact[0]), std::fabs(c->dvpFact[1]));
+    const double w = std::fabs(sb - sa);
+    double k = 0;
+    if (e.mode != 1) {
+        k = std::max(std::sqrt(InvSquare(e.rs)), std::sqrt(InvSquare(e.re)));
+        const double reach = std::max(std::fabs(sa), std::fabs(sb)), len = std::fabs(e.len);
+        if (e.mode != 2 && reach > len)
+            k *= len > 0 ? reach / len : kMaxSteps;
+    }
+    const double dmax = std::max(std::fabs(d1), std::fabs(d2));
+    const double bend = dmax > 0 ? w * k * dmax : 0.0;
+    const double px = scale * (w + bend + std::fabs(d2 - d1));
+    if (!(px * kSamplesPerPixel < kMaxSteps))
+        return kMaxSteps;
+    return std::max(kMinSteps, std::ceil(px * kSamplesPerPixel));
 }
 
 double ToAbscissa(const TSENKEId& e, double station) {
@@ -184,10 +214,24 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
         cur = nullptr;
         m1 = m2 = 1;
     }
-    if (e.mode != 1 && step > 0 && std::isfinite(step)) {
-        if ((b - a) / step > kMaxSteps) step = (b - a) / kMaxSteps;
-        for (double s = a + step; s < b; s += step) {
+    if (e.mode != 1 && step > 0 && std::isfinite(step) && a < b) {
+        // No more steps than the device can show of this part of the curve.
+        const double most = StepBound(c, element, sa, sb, o.d1, o.d2);
+        if (!((b - a) / step <= most))
+            step = (b - a) / most;
+        // Positions come from a grid index, never by adding the step up, so
+        // that a step below the spacing of doubles cannot stall the walk; a
+        // move to an offset station restarts the grid there, which adds at
+        // most one position per move (three moves at most).
+        const auto count = static_cast<std::int64_t>(std::ceil((b - a) / step)) + 3;
+        double base = a;
+        std::int64_t k = 1;
+        for (std::int64_t n = 0; n < count; ++n, ++k) {
+            double s = base + static_cast<double>(k) * step;
+            if (!(s < b))
+                break;
             if (cur && !(m1 && m2)) {
+                const double before = s;
                 if (m1 == 1 && m2 == 0 && o.l1 == o.l2 && o.d1 != o.d2) {
                     s = abscissaOf(g * o.l2);
                     m1 = m2 = 2;
@@ -204,6 +248,10 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
                         s = abscissaOf(l);
                         m1 = 1;
                     }
+                }
+                if (s != before) {
+                    base = s;
+                    k = 0;
                 }
             }
             add(g * s, cur);
@@ -334,7 +382,6 @@ void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, s
     const bool startOut = OutsideQuad(q, e.x1, e.y1);
     const bool endOut = OutsideQuad(q, endPt.x, endPt.y);
     if (startOut || endOut) {
-        const std::int32_t im = c->nAxisType != 0 ? 2 : 0;
         double u = 0, w = 0;
         int found = 0;
         for (int i = 0; i < 4; ++i) {
@@ -350,7 +397,8 @@ void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, s
             edge.para = dist;
             std::int32_t n = 0;
             double ta[kNubMaxCross] = {}, tb[kNubMaxCross] = {};
-            if (nubInter2d(im, &edge, nullptr, &e, &o, &n, ta, tb) != 0) continue;
+            if (nubInter2d(am, &edge, nullptr, &e, &o, &n, ta, tb) != 0)
+                continue;
             n = std::clamp<std::int32_t>(n, 0, kNubMaxCross);
             for (int k = 0; k < n; ++k) {
                 const double t = g * tb[k];
@@ -405,7 +453,7 @@ void ElementExtent(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset)
     TSENKEId e = element;
     THEIKOUd o{};
     if (offset) o = *offset;
-    const std::int32_t am = c->nAxisType != 0 ? 2 : 0;
+    const std::int32_t am = ElementAxisMode(c);
     double ra = 0, rb = e.len;
     if (IsTclType(e.mode)) {
         const double g = e.len >= 0 ? 1.0 : -1.0;

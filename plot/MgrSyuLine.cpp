@@ -98,7 +98,7 @@ public:
 
     void Arrowheads() {
         if (!FHaveFirst) return;
-        const std::int32_t am = FC->nAxisType != 0 ? 2 : 0;
+        const std::int32_t am = ElementAxisMode(FC);
         const auto at = [&](const TPiece& p, double s, double& x, double& y, double& d) {
             const double g = p.e.len >= 0 ? 1.0 : -1.0;
             nubSenkeiXYD2d(am, &p.e, p.hasOffset ? &p.o : nullptr, g * s, &x, &y, &d);

@@ -126,17 +126,19 @@ inline void MergeStations(std::vector<double>& v) {
     v.swap(out);
 }
 
-// Writes a station list into the caller's count and array: 3009 and a zero
-// first slot when the list is empty.
-inline std::int32_t CopyStations(const std::vector<double>& v, std::int32_t* count,
+// Writes a station list into the caller's count and array of the given
+// room (at least one entry): 3009 and a zero first slot when the list is
+// empty; never more entries than the room holds.
+inline std::int32_t CopyStations(const std::vector<double>& v, std::uint64_t room, std::int32_t* count,
                                  double* stations) {
     if (v.empty()) {
         StoreAt<std::int32_t>(count, 0, 0);
         StoreAt<double>(stations, 0, 0.0);
         return kNoData;
     }
-    StoreAt<std::int32_t>(count, 0, static_cast<std::int32_t>(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i)
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(v.size(), room));
+    StoreAt<std::int32_t>(count, 0, static_cast<std::int32_t>(n));
+    for (std::size_t i = 0; i < n; ++i)
         StoreAt<double>(stations, std::ptrdiff_t(i), v[i]);
     return kOk;
 }

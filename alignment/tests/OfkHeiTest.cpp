@@ -50,6 +50,27 @@ TEST(KfkHeiTest, LengthsAlongOffsetLines) {
     EXPECT_EQ(sta, 66);
 }
 
+// One station sign flipped: the element after it then spans over a
+// thousand metres of stations while it is 45 m long, so its pieces reach far
+// beyond the transition's end. The inverse search still ends at once (it
+// would integrate the transition far beyond its end for every probe) and
+// finds the station whose length it was given.
+TEST(KfkHeiTest, InverseOnAnAlignmentWithAStationSignFlipped) {
+    TestAlignment a;
+    a.Build({0, 0, 0.3}, 0,
+            {Straight(50), Clothoid(60, 0, 200), Arc(200, 80), Clothoid(60, 200, 0), Straight(50)});
+    a.rows[1].sta = -a.rows[1].sta - 1000;
+    TestHei h;
+    h.Add(0, 2, 100, 3);
+    h.Add(100, 3, 250, 1);
+    h.Add(250, 1, a.syu.esta, 2);
+    double len = 0, sta = 0;
+    orvKfkHei(&a.syu, &h.blk, 200, &len);
+    EXPECT_GT(len, 0);
+    orvKfkSyu(&a.syu, &h.blk, len, &sta);
+    EXPECT_NEAR(sta, 200, 1e-6);
+}
+
 TEST(KfkHeiTest, LengthsRelativeToStationZero) {
     TestAlignment a;
     a.Build({0, 0, 0}, -50, {Straight(200)});

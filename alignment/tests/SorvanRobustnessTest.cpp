@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -304,18 +305,12 @@ struct FuzzOfk {
     }
 };
 
-// A heap array of exactly n doubles (at least one).
+// A heap array of exactly n doubles.
 struct Out {
     std::unique_ptr<double[]> p;
-    explicit Out(int n) : p(new double[std::max(n, 1)]()) {}
+    explicit Out(std::uint64_t n) : p(new double[n]()) {}
     double* P() { return p.get(); }
 };
-
-// Offset pieces of a walk, as the header counts them.
-int Pieces(const FuzzSyu& s, const FuzzHei& h) {
-    int n = s.Rows();
-    return std::max(0, n - 1) + h.Items();
-}
 
 // A random range: none, the whole alignment (0, 0), or two stations.
 struct FuzzRange {
@@ -391,24 +386,26 @@ void GeometryRound(Gen& g, int iter) {
     std::int32_t count = 0;
     {
         double line[3] = {g.Val(-1000, 1000), g.Val(-1000, 1000), g.Val(0, 6.3)};
-        Out st(6 * Pieces(c.a, c.ha));
+        Out st(sorvan::StationRoom(c.a.P(), c.ha.P(), 6));
         orvSyuLine(c.a.P(), c.ha.P(), c.ra.P(), line, &count, st.P());
         double circle[3] = {g.Val(-1000, 1000), g.Val(-1000, 1000), g.Val(0, 500)};
-        Out st2(6 * Pieces(c.a, c.ha));
+        Out st2(sorvan::StationRoom(c.a.P(), c.ha.P(), 6));
         orvSyuArc(c.a.P(), c.ha.P(), c.ra.P(), circle, &count, st2.P());
     }
     {
-        int room = 6 * Pieces(c.a, c.ha) * Pieces(c.b, c.hb);
+        const std::uint64_t room = sorvan::InterRoom(c.a.P(), c.ha.P(), c.b.P(), c.hb.P());
         Out sa(room), sb(room);
         orvInter(c.a.P(), c.ha.P(), c.ra.P(), c.b.P(), c.hb.P(), c.rb.P(), &count, sa.P(), sb.P());
         // An alignment against itself.
-        Out s2a(6 * Pieces(c.a, c.ha) * Pieces(c.a, c.ha)), s2b(6 * Pieces(c.a, c.ha) * Pieces(c.a, c.ha));
+        const std::uint64_t room2 = sorvan::InterRoom(c.a.P(), c.ha.P(), c.a.P(), c.ha.P());
+        Out s2a(room2), s2b(room2);
         orvInter(c.a.P(), c.ha.P(), c.ra.P(), c.a.P(), c.ha.P(), c.ra.P(), &count, s2a.P(), s2b.P());
     }
     {
         double pt[2] = {g.Val(-1000, 1000), g.Val(-1000, 1000)};
         int mode = g.Int(-1, 2);
-        Out s1(2 * Pieces(c.a, c.ha)), s2(2 * Pieces(c.a, c.ha)), s3(Pieces(c.a, c.ha));
+        Out s1(sorvan::StationRoom(c.a.P(), c.ha.P(), 2)), s2(sorvan::StationRoom(c.a.P(), c.ha.P(), 2)),
+            s3(sorvan::StationRoom(c.a.P(), c.ha.P(), 1));
         orvGeo1(mode, c.a.P(), c.ha.P(), c.ra.P(), pt, &count, s1.P());
         orvGeo2(mode, c.a.P(), c.ha.P(), c.ra.P(), pt, &count, s2.P());
         orvGeo3(mode, c.a.P(), c.ha.P(), c.ra.P(), g.Val(-7, 7), &count, s3.P());
@@ -481,6 +478,100 @@ TEST(SorvanRobustness, GeometryExportsSurviveRandomRecords) {
     Gen g(20261227u);
     for (int i = 0; i < 2000; ++i)
         GeometryRound(g, i);
+}
+
+// Every export that writes a station list, on an alignment of one row (no
+// elements, so nothing is found), into heap arrays of exactly the room the
+// header states: the failure writes the zero first slot, which must lie
+// inside that room.
+TEST(SorvanRobustness, StationListsOfAOneRowAlignmentFitTheStatedRoom) {
+    TestAlignment one;
+    one.Build({100, 200, 0.3}, 50, {});
+    ASSERT_EQ(one.syu.nn, 1);
+    TestAlignment other;
+    other.Build({90, 190, 0.3}, 0, {Straight(40), Arc(150, 40)});
+    TestHei none;
+    double range[2] = {0, 0}, line[3] = {100, 200, 1.0}, circle[3] = {100, 200, 5}, pt[2] = {101, 201};
+    struct Call {
+        const char* name;
+        int perPiece; // 0: orvInter
+        std::function<std::int32_t(std::int32_t*, double*, double*)> run;
+    } calls[] = {
+        {"orvSyuLine", 6,
+         [&](std::int32_t* n, double* s, double*) {
+             return orvSyuLine(&one.syu, nullptr, range, line, n, s);
+         }},
+        {"orvSyuArc", 6,
+         [&](std::int32_t* n, double* s, double*) {
+             return orvSyuArc(&one.syu, nullptr, range, circle, n, s);
+         }},
+        {"orvGeo1", 2,
+         [&](std::int32_t* n, double* s, double*) { return orvGeo1(0, &one.syu, nullptr, range, pt, n, s); }},
+        {"orvGeo2", 2,
+         [&](std::int32_t* n, double* s, double*) { return orvGeo2(1, &one.syu, nullptr, range, pt, n, s); }},
+        {"orvGeo3", 1,
+         [&](std::int32_t* n, double* s, double*) {
+             return orvGeo3(0, &one.syu, nullptr, range, 0.3, n, s);
+         }},
+        {"orvInter", 0,
+         [&](std::int32_t* n, double* s, double* t) {
+             return orvInter(&one.syu, nullptr, range, &other.syu, nullptr, range, n, s, t);
+         }},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t room = c.perPiece ? sorvan::StationRoom(&one.syu, nullptr, c.perPiece)
+                                              : sorvan::InterRoom(&one.syu, nullptr, &other.syu, nullptr);
+        ASSERT_EQ(room, 1u);
+        Out a(room), b(room);
+        a.P()[0] = b.P()[0] = 7;
+        std::int32_t n = -1;
+        EXPECT_EQ(c.run(&n, a.P(), b.P()), 3009);
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(a.P()[0], 0.0);
+        if (!c.perPiece) {
+            EXPECT_EQ(b.P()[0], 0.0);
+        }
+    }
+}
+
+// Rows whose stations fall back (an element against its direction) let two
+// elements cover the same stations, so the walk makes more pieces than the
+// header counts. Two concentric arcs over the same stations, each cut into
+// many pieces by the offset-line items, seen from their common centre: every
+// point of an arc is a foot of the perpendicular from there, so every piece
+// reports feet. The list stays inside the stated room, ascending.
+TEST(SorvanRobustness, StationListsStayInsideTheRoomWhereStationsFallBack) {
+    TestAlignment a;
+    a.Build({0, 0, 0}, 0, {Arc(100, 60), Straight(60), Arc(80, 60)});
+    // The second arc about the first one's centre, starting 3 beyond the
+    // first one's start station; the straight between runs back.
+    const Pose c = Offset(a.starts[0], 100);
+    const Pose s2 = Offset(c, -80);
+    TTeskSYU_DATA& r2 = a.rows[2];
+    r2.x1 = s2.x;
+    r2.y1 = s2.y;
+    r2.s1 = 0;
+    r2.xm1 = c.x;
+    r2.ym1 = c.y;
+    r2.sta = 3;
+    a.rows[1].len = -57;
+    a.rows[3].sta = 63;
+    a.syu.esta = 63;
+    TestHei h;
+    for (int k = 0; k < 12; ++k)
+        h.Add(5.0 * k, 0, 5.0 * k + 5, 0);
+    double range[2] = {0, 0}, pt[2] = {c.x, c.y};
+    const std::uint64_t room = sorvan::StationRoom(&a.syu, &h.blk, 2);
+    ASSERT_EQ(room, 2u * (3 + 12));
+    Out st(room);
+    std::int32_t n = 0;
+    ASSERT_EQ(orvGeo1(0, &a.syu, &h.blk, range, pt, &n, st.P()), 0);
+    // Each arc makes 12 pieces of two feet each: more than the room, so the
+    // list is cut at the room.
+    EXPECT_EQ(std::uint64_t(n), room);
+    for (int i = 1; i < n; ++i)
+        EXPECT_LT(st.P()[i - 1], st.P()[i]);
 }
 
 // A reversing transition followed by a straight as the last row: the

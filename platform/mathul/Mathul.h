@@ -184,6 +184,9 @@ KEL_EXPORT std::int32_t nubSenkeiXYD1d(std::int32_t Mode, const kel::TSENKEId* E
 KEL_EXPORT std::int32_t nubSenkeiXYD2d(std::int32_t Mode, const kel::TSENKEId* E,
                                        const kel::THEIKOUd* P, double T, double* X, double* Y,
                                        double* Dir);
+// Length along the offset line of the piece from position 0 to X. A
+// transition (not a straight or an arc) measured more than its own extent
+// beyond its ends gives 3005 and length 0.
 KEL_EXPORT std::int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X,
                                  double* Len);
 KEL_EXPORT std::int32_t nubLineCurved(std::int32_t Mode, double X, double Y, double Dir,
@@ -196,6 +199,10 @@ KEL_EXPORT std::int32_t nubInter2d(std::int32_t Mode, const kel::TSENKEId* EA,
                                    const kel::THEIKOUd* PA, const kel::TSENKEId* EB,
                                    const kel::THEIKOUd* PB, std::int32_t* N, double TA[6],
                                    double TB[6]);
+// The constructions (nubGeo1xd .. nubGeo4zd) search positions in [L1, L2]
+// (the whole element when L1 = L2) that lie on the element itself, widened
+// by 1e-9 at its ends; nothing beyond the element is searched (3009 when no
+// part of the range lies on it). Only an unbounded straight has no ends.
 KEL_EXPORT std::int32_t nubGeo1xd(std::int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
                                   double L1, double L2, double* T1, double* T2);
 KEL_EXPORT std::int32_t nubGeo1zd(std::int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
@@ -205,7 +212,7 @@ KEL_EXPORT std::int32_t nubGeo1d(std::int32_t Mode, std::int32_t Kind, double Ep
                                  double PY, double X0, double Y0, double S0, double R1,
                                  double Para, double R2, double D, kel::Double2 FX,
                                  kel::Double2 FY, kel::Double2 FT, std::int32_t* N);
-// Tangent points: the positions in [L1, L2] where the tangent through the
+// Tangent points: the positions in [L1, L2] (on the element) where the tangent through the
 // point of the offset line of the piece (the centre line without one) passes
 // through (PX, PY): the first two found, in order, or the one found in both
 // results; 3009 when there is none. The x-variant takes the centre line's

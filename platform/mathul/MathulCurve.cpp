@@ -26,6 +26,8 @@ int PanelCount(double span, double perPanel)
     return std::max(1, static_cast<int>(m));
 }
 
+// The nodes are evaluated in order from a towards b, so that a sweep can
+// carry its state from node to node.
 template <class F>
 double GaussLegendre(double a, double b, int panels, F&& f)
 {
@@ -34,8 +36,11 @@ double GaussLegendre(double a, double b, int panels, F&& f)
     for (int k = 0; k < panels; ++k) {
         const double m = a + (k + 0.5) * h;
         const double r = 0.5 * h;
+        double lo[5], hi[5];
+        for (int i = 4; i >= 0; --i) lo[i] = f(m - r * kGlX[i]);
+        for (int i = 0; i < 5; ++i) hi[i] = f(m + r * kGlX[i]);
         double ps = 0.0;
-        for (int i = 0; i < 5; ++i) ps += kGlW[i] * (f(m - r * kGlX[i]) + f(m + r * kGlX[i]));
+        for (int i = 0; i < 5; ++i) ps += kGlW[i] * (lo[i] + hi[i]);
         sum += ps * r;
     }
     return sum;
@@ -460,10 +465,102 @@ std::int32_t Curve::Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* 
     return rc;
 }
 
-Curve::Pt Curve::At(double t) const
+namespace {
+
+// The abscissa x of length t on a law of the abscissa that takes lengths,
+// from the abscissa xa of a nearby length ta: Newton on the curve length,
+// integrated over the gap only. False when it does not converge to a number.
+bool AbscissaFrom(const Shape& sh, double ta, double xa, double t, double& x)
+{
+    const auto slope = [&](double xi) { return std::sqrt(1.0 + sh.DyOfX(xi) * sh.DyOfX(xi)); };
+    x = xa + (t - ta) / slope(xa);
+    for (int it = 0; it < 60; ++it) {
+        const double kmax =
+            std::max({std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.D2yOfX(xa)), std::fabs(sh.D2yOfX(x))});
+        int m = PanelCount(std::fabs(x - xa) * kmax, 0.25);
+        if (sh.law == Law::SineX) m = std::max(m, PanelCount(std::fabs(x - xa) * 4.0, sh.ext));
+        m = std::min(m, 200);
+        const double f = ta + GaussLegendre(xa, x, m, slope) - t;
+        const double dx = f / slope(x);
+        x -= dx;
+        if (!std::isfinite(x)) return false;
+        if (std::fabs(dx) <= 1e-14 * std::max(1.0, std::fabs(t))) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+Curve::Pt Curve::At(double t) const { return FromLocal(sh.At(t, pc.present && sh.abscissaPos)); }
+
+std::vector<Curve::Pt> Curve::AtEach(const std::vector<double>& ts) const
+{
+    std::vector<Pt> out(ts.size());
+    // Only the laws whose points come from a heading integration, or from
+    // the abscissa of a length, gain from the sweep; the others are closed
+    // forms (or a series) at every point.
+    const auto integrated = [&](double t) {
+        if (sh.law == Law::SineLen) return true;
+        if (sh.law != Law::Linear) return false;
+        const double sig = sh.sig0 + t;
+        return !(sh.originSeriesOk && 0.5 * std::fabs(sh.kp) * sig * sig <= kTauMax);
+    };
+    // The heading integral (or the length of the abscissa) runs from
+    // position 0 outwards on either side; each point adds the integral from
+    // the previous integrated one.
+    const auto sweep = [&](size_t from, size_t to, int dir) {
+        double ta = 0.0, u = 0.0, v = 0.0, xa = 0.0;
+        for (size_t i = from; i != to; i += dir) {
+            const double t = ts[i];
+            if (sh.lengthOnX && (sh.law == Law::CubicX || sh.law == Law::SineX)) {
+                double x;
+                if (!AbscissaFrom(sh, ta, xa, t, x)) {
+                    out[i] = At(t);
+                    continue;
+                }
+                ta = t;
+                xa = x;
+                const double p = sh.DyOfX(x), q = 1.0 + p * p;
+                Local l;
+                l.u = x;
+                l.v = sh.YOfX(x);
+                l.phi = std::atan(p);
+                l.kLaw = sh.D2yOfX(x);
+                l.kGeo = l.kLaw / (q * std::sqrt(q));
+                l.s = t;
+                out[i] = FromLocal(l);
+                continue;
+            }
+            if (!integrated(t)) {
+                out[i] = At(t);
+                continue;
+            }
+            const double kmax = std::max({std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.KappaLen(ta)),
+                                          std::fabs(sh.KappaLen(t))});
+            int m = PanelCount(std::fabs(t - ta) * kmax, 0.5);
+            if (sh.law == Law::SineLen && sh.ext > 0.0)
+                m = std::max(m, PanelCount(std::fabs(t - ta) * 4.0, sh.ext));
+            u += GaussLegendre(ta, t, m, [&](double x) { return std::cos(sh.PhiLen(x)); });
+            v += GaussLegendre(ta, t, m, [&](double x) { return std::sin(sh.PhiLen(x)); });
+            ta = t;
+            Local l;
+            l.u = u;
+            l.v = v;
+            l.phi = sh.PhiLen(t);
+            l.kLaw = l.kGeo = sh.KappaLen(t);
+            l.s = t;
+            out[i] = FromLocal(l);
+        }
+    };
+    const size_t z = static_cast<size_t>(std::lower_bound(ts.begin(), ts.end(), 0.0) - ts.begin());
+    sweep(z, ts.size(), 1);
+    if (z > 0) sweep(z - 1, static_cast<size_t>(-1), -1);
+    return out;
+}
+
+Curve::Pt Curve::FromLocal(const Local& l) const
 {
     Pt r;
-    const Local l = sh.At(t, pc.present && sh.abscissaPos);
     const Vec T0{ss, cs}, N0{cs, -ss};
     r.c = p0 + l.u * T0 + l.v * N0;
     r.dir = s0 + l.phi;
@@ -474,6 +571,7 @@ Curve::Pt Curve::At(double t) const
     const double dd = pc.DDs(l.s);
     r.q = r.c + r.d * N;
     r.kGeo = l.kGeo;
+    r.dd = dd;
     r.dq = l.dsdt * ((1.0 - l.kGeo * r.d) * T + dd * N);
     return r;
 }
@@ -526,6 +624,39 @@ double Curve::Turning(double a, double b) const
     return std::fabs(b - a) * k;
 }
 
+double Curve::Speed(double t) const
+{
+    const bool onX = sh.law == Law::CubicX || sh.law == Law::SineX;
+    return SpeedAt(t, onX && !sh.abscissaPos ? sh.XOfLen(t) : t);
+}
+
+double Curve::SpeedAt(double t, double xOfT) const
+{
+    // The norm of At(t).dq from the law's curvature and the offset alone:
+    // the point itself (a heading integration for most transitions) is not
+    // needed.
+    double kGeo = 0.0, dsdt = 1.0, s = t;
+    switch (sh.law) {
+        case Law::Straight: break;
+        case Law::Arc: kGeo = sh.k1; break;
+        case Law::Linear: kGeo = sh.k1 + sh.kp * t; break;
+        case Law::SineLen: kGeo = sh.KappaLen(t); break;
+        case Law::CubicX:
+        case Law::SineX: {
+            const double x = xOfT;
+            const double p = sh.DyOfX(x);
+            const double q = 1.0 + p * p;
+            kGeo = sh.D2yOfX(x) / (q * std::sqrt(q));
+            if (sh.abscissaPos) {
+                dsdt = std::sqrt(q);
+                s = pc.present ? sh.LenOfX(x) : x;
+            }
+            break;
+        }
+    }
+    return dsdt * std::hypot(1.0 - kGeo * pc.D(s), pc.DDs(s));
+}
+
 double Curve::OffsetLength(double t) const
 {
     if (t == 0.0) return 0.0;
@@ -543,12 +674,24 @@ double Curve::OffsetLength(double t) const
     for (int i = 1; i < nb; ++i)  // insertion sort in the direction of t
         for (int j = i; j > 0 && (t > 0 ? bp[j] < bp[j - 1] : bp[j] > bp[j - 1]); --j)
             std::swap(bp[j], bp[j - 1]);
-    double total = 0.0;
+    double total = 0.0, ta = 0.0, xa = 0.0;
     for (int i = 0; i + 1 < nb; ++i) {
         const double a = bp[i], b = bp[i + 1];
         if (a == b) continue;
         const int m = std::min(PanelCount(std::fabs(b - a), std::min(Step(a, b) * 4.0, 10.0)), 1000);
-        total += GaussLegendre(a, b, m, [&](double x) { return Norm(At(x).dq); });
+        if (sh.lengthOnX && (sh.law == Law::CubicX || sh.law == Law::SineX)) {
+            // The nodes outwards from 0, each node's abscissa found from the
+            // previous one's instead of from the start.
+            total += GaussLegendre(a, b, m, [&](double x) {
+                double ax;
+                if (!AbscissaFrom(sh, ta, xa, x, ax)) ax = sh.XOfLen(x);
+                ta = x;
+                xa = ax;
+                return SpeedAt(x, ax);
+            });
+        } else {
+            total += GaussLegendre(a, b, m, [&](double x) { return Speed(x); });
+        }
     }
     return total;
 }

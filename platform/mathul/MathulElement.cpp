@@ -21,13 +21,19 @@ constexpr double kMaxTurning = 200.0;
 // this much (about 160 turns) is refused: the point means nothing and its
 // integration would take very long.
 constexpr double kMaxEvalTurning = 1000.0;
+constexpr double kMaxEvalExtents = 5000.0;
 
 bool TooWound(const Curve& c, double a, double b) { return c.Turning(a, b) > kMaxTurning; }
 // A position so far beyond a transition's ends that it has turned through
 // hundreds of turns; straights and arcs are closed forms and always answer.
 bool TooFarBeyond(const Curve& c, double t)
 {
-    return c.sh.law != Law::Straight && c.sh.law != Law::Arc && c.Turning(0.0, t) > kMaxEvalTurning;
+    if (c.sh.law == Law::Straight || c.sh.law == Law::Arc) return false;
+    if (c.Turning(0.0, t) > kMaxEvalTurning) return true;
+    // A sine transition's integration resolves its half-waves, whose count
+    // grows with t over its extent; more than the integration's panels can
+    // resolve (thousands of extents beyond its ends) is refused likewise.
+    return c.sh.law == Law::SineLen && !(std::fabs(t) <= kMaxEvalExtents * c.sh.ext);
 }
 
 template <class T>
@@ -92,6 +98,19 @@ std::vector<double> CurveSamples(const Curve& c, double a, double b)
     return Samples(a - kRangeTol, b + kRangeTol, c.Step(a, b), bp, nb);
 }
 
+// Roots of g over the samples of [a, b] of the curve, g taking the curve's
+// point record: the samples are evaluated in one sweep along the curve, the
+// roots refined by direct evaluation.
+template <class G>
+std::vector<double> RootsAlong(const Curve& c, double a, double b, G&& g, double tanTol)
+{
+    const std::vector<double> t = CurveSamples(c, a, b);
+    const std::vector<Curve::Pt> q = c.AtEach(t);
+    std::vector<double> v(t.size());
+    for (size_t i = 0; i < t.size(); ++i) v[i] = g(q[i]);
+    return FindRootsFrom([&](double x) { return g(c.At(x)); }, t, v, tanTol);
+}
+
 bool InRange(const Curve& c, double t)
 {
     return c.unbounded || (t >= c.lo - kRangeTol && t <= c.hi + kRangeTol);
@@ -126,8 +145,7 @@ std::vector<double> LineCross(const Curve& c, Vec b, Vec w)
         }
         return r;
     }
-    const auto f = [&](double t) { return Cross(w, c.At(t).q - b); };
-    r = FindRoots(f, CurveSamples(c, c.lo, c.hi), kTanTol);
+    r = RootsAlong(c, c.lo, c.hi, [&](const Curve::Pt& q) { return Cross(w, q.q - b); }, kTanTol);
     return r;
 }
 
@@ -151,8 +169,7 @@ std::vector<double> CircleCross(const Curve& c, Vec ctr, double rad)
         }
         return r;
     }
-    const auto f = [&](double t) { return Norm(c.At(t).q - ctr) - rad; };
-    r = FindRoots(f, CurveSamples(c, c.lo, c.hi), kTanTol);
+    r = RootsAlong(c, c.lo, c.hi, [&](const Curve::Pt& q) { return Norm(q.q - ctr) - rad; }, kTanTol);
     return r;
 }
 
@@ -197,8 +214,8 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
                 continue;
             }
             const Vec w = (1.0 / std::sqrt(g2)) * g.a1;
-            const auto f = [&](double t) { return Cross(w, O.At(t).q - g.a0); };
-            for (double to : FindRoots(f, CurveSamples(O, O.lo, O.hi), kTanTol)) {
+            const auto f = [&](const Curve::Pt& q) { return Cross(w, q.q - g.a0); };
+            for (double to : RootsAlong(O, O.lo, O.hi, f, kTanTol)) {
                 const double ts = Dot(O.At(to).q - g.a0, g.a1) / g2;
                 if (ts >= g.ta - kRangeTol && ts <= g.tb + kRangeTol)
                     AddPair(out, sa ? ts : to, sa ? to : ts);
@@ -210,8 +227,9 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
     const std::vector<double> ta = CurveSamples(A, A.lo, A.hi);
     const std::vector<double> tb = CurveSamples(B, B.lo, B.hi);
     std::vector<Vec> qa(ta.size()), qb(tb.size());
-    for (size_t i = 0; i < ta.size(); ++i) qa[i] = A.At(ta[i]).q;
-    for (size_t j = 0; j < tb.size(); ++j) qb[j] = B.At(tb[j]).q;
+    const std::vector<Curve::Pt> pa = A.AtEach(ta), pb = B.AtEach(tb);
+    for (size_t i = 0; i < ta.size(); ++i) qa[i] = pa[i].q;
+    for (size_t j = 0; j < tb.size(); ++j) qb[j] = pb[j].q;
     constexpr size_t kChunk = 16;
     struct Box {
         double x0, y0, x1, y1;
@@ -311,7 +329,11 @@ double NearestOn(const Curve& c, Vec p, double a, double b, double t0, double h)
     return best;
 }
 
-void Range(const Curve& c, double L1, double L2, double& a, double& b)
+// The search range: [L1, L2] (the whole element when they are equal), cut
+// to the element's own positions widened by the range tolerance, so that no
+// search looks beyond the element (an unbounded straight has no ends).
+// False when no position of the range lies on the element.
+bool Range(const Curve& c, double L1, double L2, double& a, double& b)
 {
     if (L1 == L2) {
         a = c.lo;
@@ -320,6 +342,10 @@ void Range(const Curve& c, double L1, double L2, double& a, double& b)
         a = std::min(L1, L2);
         b = std::max(L1, L2);
     }
+    if (c.unbounded) return a <= b;
+    a = std::max(a, c.lo - kRangeTol);
+    b = std::min(b, c.hi + kRangeTol);
+    return a <= b;
 }
 
 int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKOUd* P, double L1,
@@ -332,18 +358,14 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
     if (rc) return rc;
     const Vec p = mc.Pt(PX, PY);
     double a, b;
-    Range(c, L1, L2, a, b);
+    if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
     if (TooWound(c, a, b)) return kNubErrorTooLarge;
     std::vector<double> r;
     if (c.sh.law == Law::Straight && c.pc.Constant()) {
         const double t = Dot(p - c.p0, Vec{c.ss, c.cs});
         if ((t >= a - kRangeTol && t <= b + kRangeTol) || (L1 == L2 && c.unbounded)) r.push_back(t);
     } else {
-        const auto g = [&](double t) {
-            const Curve::Pt q = c.At(t);
-            return Dot(p - q.q, q.dq);
-        };
-        r = FindRoots(g, CurveSamples(c, a, b), 0.0);
+        r = RootsAlong(c, a, b, [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); }, 0.0);
     }
     if (r.empty()) return kNubNoSolution;
     if (r.size() > 2) {
@@ -372,11 +394,10 @@ int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const TH
     if (rc) return rc;
     const Vec p = mc.Pt(PX, PY);
     double a, b;
-    Range(c, L1, L2, a, b);
+    if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
     if (TooWound(c, a, b)) return kNubErrorTooLarge;
     if (c.sh.law == Law::Straight && c.pc.Constant()) return kNubNoSolution;
-    const auto h = [&](double t) {
-        const Curve::Pt q = c.At(t);
+    const auto h = [&](const Curve::Pt& q) {
         if (!ownTangent) {
             double sd, cd;
             SinCos(q.dir, sd, cd);
@@ -385,7 +406,7 @@ int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const TH
         const double n = Norm(q.dq);
         return n > 0.0 ? Cross(q.dq, p - q.q) / n : 0.0;
     };
-    const std::vector<double> r = FindRoots(h, CurveSamples(c, a, b), kTanTol);
+    const std::vector<double> r = RootsAlong(c, a, b, h, kTanTol);
     // One tangent point inside the range is reported as both results.
     if (r.empty()) return kNubNoSolution;
     Put(T1, r[0]);
@@ -403,9 +424,13 @@ int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P,
     if (rc) return rc;
     const double want = mc.Ang(Dir);
     double a, b;
-    Range(c, L1, L2, a, b);
+    if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
     if (TooWound(c, a, b)) return kNubErrorTooLarge;
-    const auto dirAt = [&](double t) { return c.pc.present ? c.OffsetDir(t) : c.s0 + c.sh.At(t, false).phi; };
+    // The offset curve's own tangent direction with a piece, else the centre line's.
+    const auto dirOf = [&](const Curve::Pt& q) {
+        return c.pc.present ? q.dir + std::atan2(q.dd, 1.0 - q.kGeo * q.d) : q.dir;
+    };
+    const auto dirAt = [&](double t) { return dirOf(c.At(t)); };
     if (c.sh.law == Law::Straight && c.pc.Constant()) {
         const double d = NormShift(dirAt(a) - want);
         if (std::fabs(d) <= 1e-12) {
@@ -414,8 +439,8 @@ int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P,
         }
         return kNubNoSolution;
     }
-    const auto f = [&](double t) { return std::sin(dirAt(t) - want); };
-    for (double t : FindRoots(f, CurveSamples(c, a, b), 1e-12)) {
+    const auto f = [&](const Curve::Pt& q) { return std::sin(dirOf(q) - want); };
+    for (double t : RootsAlong(c, a, b, f, 1e-12)) {
         if (std::cos(dirAt(t) - want) > 0.0 && t >= a - kRangeTol && t <= b + kRangeTol) {
             Put(T, t);
             return kNubOk;
@@ -436,8 +461,7 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
     rc = B.Init(mc, EB, PB);
     if (rc) return rc;
     double a0, a1, b0, b1;
-    Range(A, L1A, L2A, a0, a1);
-    Range(B, L1B, L2B, b0, b1);
+    if (!Range(A, L1A, L2A, a0, a1) || !Range(B, L1B, L2B, b0, b1)) return kNubNoSolution;
     if (TooWound(A, a0, a1) || TooWound(B, b0, b1)) return kNubErrorTooLarge;
     // Crossings inside both ranges give distance 0.
     Curve Ar = A, Br = B;
@@ -552,6 +576,15 @@ int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, doubl
     if (TooFarBeyond(c, X)) {
         Put(Len, 0.0);
         return kNubErrorTooLarge;
+    }
+    // A transition measured more than its own extent beyond either end (on
+    // either side: callers measure reversed elements on the positive side)
+    // is no length of this element, and its evaluation there grows without
+    // bound.
+    if (c.sh.law != Law::Arc && c.sh.law != Law::Straight &&
+        !(std::fabs(X) <= 2.0 * std::max(std::fabs(c.lo), std::fabs(c.hi)) + 1.0)) {
+        Put(Len, 0.0);
+        return kNubBeyondEnd;
     }
     Put(Len, c.OffsetLength(X));
     return kNubOk;

@@ -11,8 +11,14 @@
 namespace kel::mgr {
 
 // ---- alignment elements
-// Mathul's axis mode for the context's axes.
-inline std::int32_t ElementAxisMode(const TMgrCtrl* c) noexcept { return c->nAxisType == 1 ? 2 : 0; }
+// Mathul's axis mode for the context's axes: surveying order (2) for every
+// non-zero axis type, as the context's transforms read it, else mathematical
+// axes (0). Every Mathul call of the element and main-line drawing takes its
+// mode from here, so that curves, their visible part, arrowheads and extents
+// agree.
+inline std::int32_t ElementAxisMode(const TMgrCtrl* c) noexcept {
+    return c->nAxisType != 0 ? 2 : 0;
+}
 // Types whose stations are converted to an abscissa before evaluation.
 bool IsTclType(std::int32_t type) noexcept;
 // The abscissa type of such a type (7 -> 9, 8 -> 10, 11 -> 13, 12 -> 14).

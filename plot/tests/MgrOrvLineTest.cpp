@@ -250,5 +250,107 @@ TEST_F(OrvLine, UnboundedStraightAnchoredOutsideTheViewKeepsItsRange) {
     }
 }
 
+// Any non-zero axis type is surveying order: a context of type 2 draws an
+// element, its visible part and its arrowheads exactly as one of type 1
+// (world X up, Y to the right), never a mirrored curve under unmirrored
+// arrows.
+TEST_F(OrvLine, AxisTypeTwoDrawsAsSurveyingAxes) {
+    mgrArrowSize(&ctl, 3, 30, 1, 1);
+    // A right-hand arc from world (X 20, Y 100) heading north (+X, up the
+    // device) that leaves the view at its top, and a clothoid inside it.
+    const TSENKEId arc = Element(2, 20, 100, 0, 60, 0, 60, 400);
+    const TSENKEId clo = Element(3, 50, 50, 0.5, 0, 60, 120, 30);
+    THEIKOUd o{};
+    o.SetData(0, 1.5, 30, 3.0);
+    std::vector<gdi::TRecordingDevice::TSegment> seen[2];
+    for (int axis : {1, 2}) {
+        dev.Clear();
+        ASSERT_EQ(mgrSetAxis(&ctl, axis), -1);
+        ASSERT_EQ(mgrOrvArLine(&ctl, 2, arc.x1, arc.y1, arc.s1, arc.rs, arc.len, arc.re, 0, 0), -1);
+        ASSERT_EQ(mgrOrvLine2(&ctl, &clo, &o), -1);
+        seen[axis - 1] = dev.Segments();
+    }
+    ASSERT_FALSE(seen[0].empty());
+    ASSERT_EQ(seen[0].size(), seen[1].size());
+    for (std::size_t i = 0; i < seen[0].size(); ++i) {
+        EXPECT_EQ(seen[0][i].from.x, seen[1][i].from.x) << i;
+        EXPECT_EQ(seen[0][i].from.y, seen[1][i].from.y) << i;
+        EXPECT_EQ(seen[0][i].to.x, seen[1][i].to.x) << i;
+        EXPECT_EQ(seen[0][i].to.y, seen[1][i].to.y) << i;
+    }
+    // In surveying axes the arc starts at device (4 Y, 799 - 4 X) and the
+    // start arrowhead's tip lies there too.
+    const gdi::TGdiPoint start = Dev(100, 20);
+    int near = 0;
+    for (const auto& sg : seen[1])
+        near += std::abs(sg.from.x - start.x) <= 1 && std::abs(sg.from.y - start.y) <= 1;
+    EXPECT_GE(near, 3); // the curve and the two sides of the arrowhead
+}
+
+// A transition about 1e-15 m long drawn over a range of a few nanometres at
+// station 100: the step falls below the spacing of doubles there, and the
+// sampler still ends, with the element's fewest steps.
+TEST_F(OrvLine, SamplingEndsWhereTheStepIsBelowTheSpacingOfDoubles) {
+    const TSENKEId e = Element(3, 0, 0, 0, 100, 1e-6, 50, 1e-15);
+    for (double span : {6e-9, 1e-14}) {
+        const auto pts = SampleElement(&ctl, e, nullptr, 0, 100, 100 + span);
+        EXPECT_GE(pts.size(), 2u) << span;
+        EXPECT_LE(pts.size(), 27u) << span; // 25 steps: 24 inner points and the two ends
+    }
+}
+
+// The sampler's own step holds while it is coarser than a quarter pixel;
+// below that the curve gets four samples per pixel of its device length,
+// never fewer than 25 steps.
+TEST_F(OrvLine, SampleCountFollowsTheDeviceLength) {
+    // A clothoid of 400 m: step 0.5 m. At 4 pixels per metre (1:1000) that
+    // is 2 pixels: 799 inner points and the two ends.
+    const TSENKEId e = Element(3, 0, 0, 0, 0, 400, 400, 400);
+    EXPECT_EQ(SampleElement(&ctl, e, nullptr, 0, 0, 400).size(), 801u);
+    // At 1:100,000 the clothoid is 16 pixels long: 64 samples, step 6.25.
+    mgrSetScale(&ctl, 100000);
+    const auto mid = SampleElement(&ctl, e, nullptr, 0, 0, 400);
+    EXPECT_EQ(mid.size(), 65u);
+    // At 1:10,000,000 it is 0.16 pixels: the fewest steps, 25.
+    mgrSetScale(&ctl, 10000000);
+    EXPECT_EQ(SampleElement(&ctl, e, nullptr, 0, 0, 400).size(), 26u);
+}
+
+// Corrupt records whose drawing once took minutes or wrote millions of
+// device records: a clothoid of 37,000 km with an offset, seen whole in a
+// view of 250,000 km, an arc of radius 20 winding 4.3e96 m round its
+// circle inside the view, and a sine transition far shorter than its record
+// says. Both calls return after a bounded number of
+// samples: the clothoid's device length is at most 37,000 km x 4 pixels
+// per 1000 km x (1 + 5 m / 1000 km), under 149 pixels, so it gets at most
+// 4 x 149 steps; the arc, endlessly long on the device, gets a few thousand device
+// segments where it got two million.
+TEST_F(OrvLine, DrawingWorkIsBoundedByTheDevice) {
+    mgrSetScale(&ctl, 1000000000); // 4 pixels per 1000 km
+    const double A = std::sqrt(3.7e7 * 1e6);
+    const TSENKEId clo = Element(3, 1e7, 1e7, 0.3, 0, A, 1e6, nubCloAtoLd(A, 0, 1e6));
+    ASSERT_NEAR(clo.len, 3.7e7, 1);
+    THEIKOUd o{};
+    o.SetData(0, 5, clo.len, 5);
+    const auto pts = SampleElement(&ctl, clo, &o, 0, 0, clo.len);
+    EXPECT_LE(pts.size(), 4u * 149 + 2);
+    EXPECT_EQ(mgrOrvLine(&ctl, 3, 1e7, 1e7, 0.3, 0, A, 1e6, 5, 5), -1);
+    EXPECT_FALSE(dev.Segments().empty());
+
+    mgrSetScale(&ctl, 1000);
+    dev.Clear();
+    const TSENKEId arc = Element(2, 100, 100, 0, 20, 0, 20, 4.3e96);
+    EXPECT_EQ(mgrOrvLine2(&ctl, &arc, nullptr), -1);
+    EXPECT_LE(dev.Segments().size(), 20000u);
+
+    // A sine transition 1e-5 m long in a record that says 100 km: every
+    // point beyond its extent once took an integration over thousands of
+    // its half-waves.
+    dev.Clear();
+    const TSENKEId sine = Element(6, 100, 100, 0, 100, 1e-5, 50, 1e5);
+    EXPECT_EQ(mgrOrvLine2(&ctl, &sine, nullptr), -1);
+    EXPECT_LE(dev.Segments().size(), 20000u);
+}
+
 } // namespace
 } // namespace kel::test

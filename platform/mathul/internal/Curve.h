@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/mathul/Mathul.h"
 
@@ -139,10 +140,21 @@ struct Curve {
         Vec dq;       // derivative of q with respect to the position
         double kGeo;  // geometric curvature
         double d;     // offset
+        double dd;    // rate of the offset along the curve
     };
     Pt At(double t) const;
+    // At for ascending positions in one sweep along the curve: a heading
+    // integration then covers each gap between neighbours once instead of
+    // running from the start for every point.
+    std::vector<Pt> AtEach(const std::vector<double>& t) const;
+    Pt FromLocal(const Local& l) const;
     // Offset point and centre direction only (fast path).
     void Point(double t, double& x, double& y, double& dir) const;
+    // Speed |dq| of the offset point at t, without evaluating the point;
+    // SpeedAt takes the abscissa of t for the laws of the abscissa (t itself
+    // for the others).
+    double Speed(double t) const;
+    double SpeedAt(double t, double xOfT) const;
     // Running length of the offset curve from 0 to t.
     double OffsetLength(double t) const;
     // Direction of the offset curve's tangent at t.

@@ -113,16 +113,15 @@ inline std::vector<double> Samples(double a, double b, double h, const double* e
 }
 
 // All roots of f at the samples' sign changes, plus tangencies where |f|
-// has a local minimum below tanTol. Sorted, merged within mergeTol.
+// has a local minimum below tanTol. Sorted, merged within mergeTol. v holds
+// f at the samples, computed by the caller.
 template <class F>
-std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol,
-                              double mergeTol = 1e-9)
+std::vector<double> FindRootsFrom(F&& f, const std::vector<double>& t, const std::vector<double>& v,
+                                  double tanTol, double mergeTol = 1e-9)
 {
     std::vector<double> roots;
-    const size_t n = t.size();
+    const size_t n = std::min(t.size(), v.size());
     if (n == 0) return roots;
-    std::vector<double> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = f(t[i]);
     // Enough for every caller (at most six results are used); bounds the work
     // on degenerate input such as coincident curves.
     constexpr size_t kMaxRoots = 256;
@@ -149,6 +148,16 @@ std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol
     for (double r : roots)
         if (out.empty() || std::fabs(r - out.back()) > mergeTol) out.push_back(r);
     return out;
+}
+
+// The same with f evaluated at every sample.
+template <class F>
+std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol,
+                              double mergeTol = 1e-9)
+{
+    std::vector<double> v(t.size());
+    for (size_t i = 0; i < t.size(); ++i) v[i] = f(t[i]);
+    return FindRootsFrom(f, t, v, tanTol, mergeTol);
 }
 
 }  // namespace kel::mathul

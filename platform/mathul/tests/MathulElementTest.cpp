@@ -501,12 +501,16 @@ TEST(Constructions, DirectionPointsAndClosestApproach)
     ASSERT_EQ(nubGeo3xd(1, 0.5, &a, 0, 0, &t), 0);
     EXPECT_NEAR(t, 50, 1e-9);
     EXPECT_EQ(nubGeo3xd(1, 3.0, &a, 0, 150, &t), kel::kNubNoSolution);
-    // Tangent points from the far side: two.
+    // Tangent points from the far side: two, on the whole circle (230 and
+    // 398 from the start); none on the arc of 150, whose search stops at its
+    // end however far the range reaches.
+    const TSENKEId full = Elem(2, 0, 0, 0, 100, 0, 100, 2 * kPi * 100);
     double t1, t2;
-    ASSERT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 2 * kPi * 100, &t1, &t2), 0);
+    EXPECT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 2 * kPi * 100, &t1, &t2), kel::kNubNoSolution);
+    ASSERT_EQ(nubGeo2xd(1, 250, 0, &full, nullptr, 0, 2 * kPi * 100, &t1, &t2), 0);
     double x, y, d;
     for (double tt : {t1, t2}) {
-        nubSenkeiXYD1d(1, &a, nullptr, tt, &x, &y, &d);
+        nubSenkeiXYD1d(1, &full, nullptr, tt, &x, &y, &d);
         // The tangent at the point passes through (250, 0).
         double u, v;
         nubXY2Lcld(1, x, y, d, 250, 0, &u, &v);
@@ -514,10 +518,10 @@ TEST(Constructions, DirectionPointsAndClosestApproach)
     }
     // A range that holds only one of them reports it twice.
     double o1, o2;
-    ASSERT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 300, &o1, &o2), 0);
+    ASSERT_EQ(nubGeo2xd(1, 250, 0, &full, nullptr, 0, 300, &o1, &o2), 0);
     EXPECT_NEAR(o1, std::min(t1, t2), 1e-8);
     EXPECT_EQ(o1, o2);
-    EXPECT_EQ(nubGeo2xd(1, 250, 0, &a, nullptr, 0, 10, &o1, &o2), kel::kNubNoSolution);
+    EXPECT_EQ(nubGeo2xd(1, 250, 0, &full, nullptr, 0, 10, &o1, &o2), kel::kNubNoSolution);
     // On a constant offset of 20 the tangents touch the offset circle; both
     // variants agree. The touching point sees (250, 0) along its tangent.
     THEIKOUd off{};
@@ -527,9 +531,9 @@ TEST(Constructions, DirectionPointsAndClosestApproach)
     off.d2 = 20;
     for (auto fn : {&nubGeo2xd, &nubGeo2zd}) {
         double u1, u2;
-        ASSERT_EQ(fn(1, 250, 0, &a, &off, 0, 2 * kPi * 100, &u1, &u2), 0);
+        ASSERT_EQ(fn(1, 250, 0, &full, &off, 0, 2 * kPi * 100, &u1, &u2), 0);
         for (double tt : {u1, u2}) {
-            nubSenkeiXYD1d(1, &a, &off, tt, &x, &y, &d);
+            nubSenkeiXYD1d(1, &full, &off, tt, &x, &y, &d);
             double u, v;
             nubXY2Lcld(1, x, y, d, 250, 0, &u, &v);
             EXPECT_NEAR(v, 0, 1e-8);
@@ -649,6 +653,68 @@ TEST(ResultCodes, Elements)
     ASSERT_EQ(nubSenkeiXYD1d(1, &arc, nullptr, 10, &ax, &ay, &ad), 0);
     EXPECT_NEAR(x, ax, 1e-12);
     EXPECT_NEAR(y, ay, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// Searches over long transitions whose points come from a heading
+// integration (a clothoid beyond its series range, a sine transition), run
+// forwards and against the direction: the feet from points abreast of the
+// curve and the crossings of the normals there give back the positions the
+// points were taken at.
+TEST(Constructions, SearchesAlongLongWindingTransitions)
+{
+    const TSENKEId elems[] = {Elem(3, 10, 20, 0.4, 0, 100, 20, 500), Elem(3, 10, 20, 0.4, 0, 100, 20, -500),
+                              Elem(6, -5, 7, 1.0, 0, 400, 25, 400), Elem(6, -5, 7, 1.0, 0, 400, 25, -400)};
+    for (const TSENKEId& e : elems) {
+        const int kind = e.mode;
+        const double len = e.len;
+        SCOPED_TRACE(::testing::Message() << kind << " " << len);
+        const double g = len < 0 ? -1 : 1;
+        for (double s : {50.0, 200.0, 300.0, 380.0}) {
+            const double t = g * s;
+            double x, y, d;
+            ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d), 0);
+            // 3 m to the right of travel (mode 1: right normal (cos d, -sin d)).
+            const double qx = x + 3 * std::cos(d), qy = y - 3 * std::sin(d);
+            double t1 = 0, t2 = 0;
+            ASSERT_EQ(nubGeo1xd(1, qx, qy, &e, t - 20, t + 20, &t1, &t2), 0);
+            EXPECT_NEAR(t1, t, 1e-6);
+            int32_t n = 0;
+            double T[6];
+            ASSERT_EQ(nubLineCurved(1, qx, qy, d + kPi / 2, &e, nullptr, &n, T), 0);
+            bool found = false;
+            for (int i = 0; i < n; ++i) found |= std::fabs(T[i] - t) < 1e-6;
+            EXPECT_TRUE(found);
+        }
+    }
+}
+
+// The length of a constant offset d to the right of a transition is its
+// own length less d times its change of direction; the abscissa laws that
+// take lengths (7, 8) find every integration node's abscissa by a sweep.
+TEST(Offsets, ConstantOffsetLengthsOfTransitions)
+{
+    const TSENKEId elems[] = {Elem(7, 0, 0, 0.2, 0, 120, 150, 120), Elem(8, 3, 4, 1.0, 300, 200, -400, 200),
+                              Elem(6, 0, 0, 0.5, 0, 400, 25, 400), Elem(3, 0, 0, 0.1, 0, 100, 20, 500)};
+    for (const TSENKEId& e : elems) {
+        const int kind = e.mode;
+        SCOPED_TRACE(kind);
+        THEIKOUd p{};
+        p.SetData(0, 2, 1, 2);
+        double x, y, d0, d1, len = 0;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, 0, &x, &y, &d0), 0);
+        for (double t : {40.0, 110.0}) {
+            ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d1), 0);
+            double turn = d1 - d0;
+            while (turn > kPi) turn -= 2 * kPi;
+            while (turn < -kPi) turn += 2 * kPi;
+            ASSERT_EQ(nubKfkxd(&e, &p, t, &len), 0);
+            EXPECT_NEAR(len, t - 2 * turn, 1e-6) << t;
+        }
+    }
 }
 
 }  // namespace

@@ -205,6 +205,40 @@ TEST(Robustness, RandomElementsAndPieces)
     }
 }
 
+// Transitions a few micrometres long searched over a range of a kilometre:
+// the searches stop at the element's ends (so they end at once instead of
+// integrating every sample far beyond them), and a length far beyond a
+// transition is refused. Every answer is "no solution" since no part of
+// the range beyond the element counts.
+TEST(Robustness, SearchesStopAtTheElementsEnds)
+{
+    for (int kind : {6, 7, 3}) {
+        SCOPED_TRACE(kind);
+        TSENKEId e = Elem(kind, 100, kind == 3 ? 0.01 : 2e-6, 50, 2e-6);
+        THEIKOUd p{};
+        p.SetData(0, 1, 1000, 3);
+        double t1 = -1, t2 = -1, len = -1;
+        EXPECT_EQ(nubGeo1xd(1, 30, 40, &e, 1, 1000, &t1, &t2), kel::kNubNoSolution);
+        EXPECT_EQ(nubGeo1zd(1, 30, 40, &e, &p, 1, 1000, &t1, &t2), kel::kNubNoSolution);
+        EXPECT_EQ(nubGeo2xd(1, 30, 40, &e, &p, 1, 1000, &t1, &t2), kel::kNubNoSolution);
+        EXPECT_EQ(nubGeo2zd(1, 30, 40, &e, &p, 1, 1000, &t1, &t2), kel::kNubNoSolution);
+        EXPECT_EQ(nubGeo3xd(1, 1.0, &e, 1, 1000, &t1), kel::kNubNoSolution);
+        EXPECT_EQ(nubGeo3zd(1, 1.0, &e, &p, 1, 1000, &t1), kel::kNubNoSolution);
+        EXPECT_EQ(nubGeo4zd(1, &e, &p, 1, 1000, &e, nullptr, 0, 0, &t1, &t2), kel::kNubNoSolution);
+        // Refused as beyond the end, or (the clothoid) as turned too far there.
+        const int32_t rc = nubKfkxd(&e, &p, 1000, &len);
+        EXPECT_TRUE(rc == kel::kNubBeyondEnd || rc == kel::kNubErrorTooLarge) << rc;
+        EXPECT_EQ(len, 0.0);
+    }
+    // On a transition of its own size the same searches answer: the foot
+    // from a point abreast of the middle of a 60 m cubic transition.
+    const TSENKEId k7 = Elem(7, 0, 60, 200, 60);
+    double x, y, d, t1 = 0, t2 = 0;
+    ASSERT_EQ(nubSenkeiXYD1d(1, &k7, nullptr, 30, &x, &y, &d), 0);
+    ASSERT_EQ(nubGeo1xd(1, x + 5 * std::cos(d), y - 5 * std::sin(d), &k7, 0, 1000, &t1, &t2), 0);
+    EXPECT_NEAR(t1, 30, 1e-6);
+}
+
 TEST(Robustness, ParallelCallsAgree)
 {
     TSENKEId e = Elem(3, 0, 120, 300, 48);
