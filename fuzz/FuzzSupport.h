@@ -33,14 +33,6 @@ void Seeds(std::vector<std::string>& out);
             ::kel::fuzz::Fail(__FILE__, __LINE__, #cond);                                                    \
     } while (0)
 
-// False when KEL_FUZZ_KNOWN_FAULTS is set: the targets then also feed the
-// inputs they otherwise skip because they show a fault known and being
-// mended (each skip is marked TODO), to check a mend or find reproducers.
-inline bool SkipKnownFaults() {
-    static const bool skip = std::getenv("KEL_FUZZ_KNOWN_FAULTS") == nullptr;
-    return skip;
-}
-
 // Takes values off the front of the fuzzer's bytes; past the end every read
 // gives zeros (and Empty() turns true), so a target can read a fixed shape.
 class Input {

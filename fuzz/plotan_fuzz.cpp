@@ -21,12 +21,11 @@ namespace {
 
 using namespace kel;
 
-// Device work of one call: records and the points they hold.
-// TODO(plotan cost): an element's samples are bounded only by a fixed count
-// (10^6) today, not by what the device shows; tighten these to the device
-// size once drawing is bounded by the view.
-constexpr std::size_t kMaxRecords = 1100000;
-constexpr std::size_t kMaxPoints = 4400000;
+// Device work of one call: records and the points they hold. An element
+// draws at most 16,384 samples whatever its record says (the count follows
+// the device length of its visible part), and a call draws a few elements.
+constexpr std::size_t kMaxRecords = 100000;
+constexpr std::size_t kMaxPoints = 1000000;
 
 void CheckWork(const gdi::TRecordingDevice& dev, std::size_t recordsBefore) {
     const auto& r = dev.Records();
@@ -38,26 +37,6 @@ void CheckWork(const gdi::TRecordingDevice& dev, std::size_t recordsBefore) {
 }
 
 bool Result(std::int32_t r) { return r == -1 || r == 0; }
-
-// Element values of the size a drawing holds.
-// TODO(plotan cost, plotan sampling): lengths, parameters and offsets far
-// beyond any view, near-zero transition parameters and ranges below the
-// spacing of doubles at their station are skipped until drawing is bounded
-// by the view and sampling ends by count.
-bool Drawable(double v) { return !fuzz::SkipKnownFaults() || (std::isfinite(v) && std::fabs(v) < 1e4); }
-bool DrawableElement(const TSENKEId& e, const THEIKOUd& o) {
-    if (!fuzz::SkipKnownFaults())
-        return true;
-    for (double v : {e.x1, e.y1, e.s1, e.rs, e.re, e.para, e.len, o.l1, o.l2, o.d1, o.d2})
-        if (!Drawable(v))
-            return false;
-    return e.para == 0 || std::fabs(e.para) > 1e-3;
-}
-bool DrawableRange(double a, double b) {
-    if (!fuzz::SkipKnownFaults())
-        return true;
-    return Drawable(a) && Drawable(b) && std::fabs(b - a) > 1e-6 * std::max(1.0, std::fabs(a));
-}
 
 // A NUL-terminated code-page string of exactly its length on the heap.
 std::unique_ptr<char[]> CString(const std::string& s) {
@@ -85,10 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&ctl, raw.data(), raw.size());
         ctl.vphDC = &dev;
         ctl.szFontName[sizeof ctl.szFontName - 1] = '\0';
-        // A context whose device size or scale is far off would sample every
-        // element over a huge view: the same cost fault as above.
-        if (fuzz::SkipKnownFaults() && !(std::fabs(ctl.dvpFact[0]) < 1e6 && std::fabs(ctl.dvpFact[1]) < 1e6))
-            return 0;
     } else {
         mgrSetVVPort(&ctl, 800, static_cast<std::int32_t>(in.Range(-600, 600)));
         mgrSetVVSize(&ctl, 200, 150);
@@ -142,20 +117,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             THEIKOUd o{};
             o.SetData(in.Take<float>(), in.Take<float>(), in.Take<float>(), in.Take<float>());
             const double a = in.Take<float>(), b = in.Take<float>();
-            if (!DrawableElement(e, o))
-                break;
             const THEIKOUd* off = (op & 0x10) ? &o : nullptr;
             if ((op & 0x0F) == 4)
                 KEL_FUZZ_CHECK(Result(mgrOrvLine2(&ctl, &e, off)));
-            else if (DrawableRange(a, b))
+            else
                 KEL_FUZZ_CHECK(Result(mgrOrvLine2r(&ctl, &e, off, a, b)));
             break;
         }
         case 6: {
             const double x = in.Take<float>(), y = in.Take<float>(), r = in.Take<float>();
             const double s = in.Take<float>(), t = in.Take<float>();
-            if (Drawable(r))
-                KEL_FUZZ_CHECK(Result(mgrCircle(&ctl, x, y, r, s, t, in.Byte() % 3)));
+            KEL_FUZZ_CHECK(Result(mgrCircle(&ctl, x, y, r, s, t, in.Byte() % 3)));
             break;
         }
         case 7: {
@@ -171,13 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 9: {
             // Main lines of an alignment record: raw rows as the files hold them.
             std::vector<TTeskSYU_DATA> rows(static_cast<std::size_t>(in.Byte() % 7));
-            bool drawable = true;
-            for (auto& row : rows) {
+            for (auto& row : rows)
                 std::memcpy(&row, in.Raw(sizeof row).append(sizeof row, '\0').data(), sizeof row);
-                for (double v : {row.sta, row.len, row.sr, row.er, row.para, row.x1, row.y1, row.s1})
-                    drawable = drawable && Drawable(v);
-                drawable = drawable && (row.para == 0 || std::fabs(row.para) > 1e-3 || !fuzz::SkipKnownFaults());
-            }
             TTeskSYU syu;
             std::memset(&syu, 0, sizeof syu);
             syu.nn = static_cast<std::int32_t>(rows.size());
@@ -185,8 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             syu.ssta = in.Take<float>();
             syu.esta = in.Take<float>();
             const double a = in.Take<float>(), b = in.Take<float>();
-            if (drawable && Drawable(syu.ssta) && Drawable(syu.esta) && (a == b || DrawableRange(a, b)))
-                mgrSyuLineEx(&ctl, &syu, nullptr, a, b, in.Byte() & 7);
+            mgrSyuLineEx(&ctl, &syu, nullptr, a, b, in.Byte() & 7);
             break;
         }
         default: {
@@ -195,8 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string raw = in.Raw(sizeof(TText_Struct));
             std::memset(t.get(), 0, sizeof(TText_Struct));
             std::memcpy(t.get(), raw.data(), raw.size());
-            if (!Drawable(t->height) || !Drawable(t->width) || !Drawable(t->spc))
-                break;
             KEL_FUZZ_CHECK(Result(mgrSxfPrint(&ctl, t.get())));
             break;
         }

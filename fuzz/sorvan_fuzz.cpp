@@ -63,31 +63,12 @@ struct Records {
     TTeskHEI_BLOCK* Block() { return withBlock ? &hei : nullptr; }
     // Offset pieces of a walk, as the header counts them.
     int Pieces() const { return std::max(0, Rows() - 1) + Items(); }
-    bool HasTransition() const {
-        for (const auto& r : rows)
-            if (r.curve != 1 && r.curve != 2 && r.curve != kSyuEndKind)
-                return true;
-        return false;
-    }
-    bool Tame() const {
-        for (const auto& r : rows)
-            if (!(std::fabs(r.len) < 1e4) || !(std::fabs(r.sta) < 1e6))
-                return false;
-        for (const auto& d : items)
-            if (!(std::fabs(d.lsta1) < 1e6 && std::fabs(d.lsta2) < 1e6 && std::fabs(d.d1) < 1e4 && std::fabs(d.d2) < 1e4))
-                return false;
-        return true;
-    }
 };
 
-// A heap array of exactly n doubles.
-// TODO(sorvan room): when nothing is found, orvInter and the station copies
-// write slot 0 even where the stated room is 0 (one-row alignments); the
-// room is at least 1 until that is mended.
+// A heap array of exactly the stated room: n doubles, at least one.
 struct Out {
     std::unique_ptr<double[]> p;
-    explicit Out(int n)
-        : p(new double[static_cast<std::size_t>(fuzz::SkipKnownFaults() ? std::max(n, 1) : std::max(n, 0))]()) {}
+    explicit Out(int n) : p(new double[static_cast<std::size_t>(std::max(n, 1))]()) {}
     double* P() { return p.get(); }
 };
 
@@ -318,36 +299,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         count = -1;
         if (orvGeo1(mode, &r.syu, r.Block(), rangeP, pt, &count, s1.P()) == 0)
             KEL_FUZZ_CHECK(count >= 0 && count <= 2 * std::max(pieces, 1));
-        // TODO(sorvan searches): the tangent search of transitions runs far
-        // beyond the element (seconds per call); orvGeo2 gets alignments
-        // without transitions until that is mended.
-        if (!r.HasTransition() || !fuzz::SkipKnownFaults()) {
-            count = -1;
-            if (orvGeo2(mode, &r.syu, r.Block(), rangeP, pt, &count, s2.P()) == 0)
-                KEL_FUZZ_CHECK(count >= 0 && count <= 2 * std::max(pieces, 1));
-        }
+        count = -1;
+        if (orvGeo2(mode, &r.syu, r.Block(), rangeP, pt, &count, s2.P()) == 0)
+            KEL_FUZZ_CHECK(count >= 0 && count <= 2 * std::max(pieces, 1));
         count = -1;
         if (orvGeo3(mode, &r.syu, r.Block(), rangeP, q[9], &count, s3.P()) == 0)
             KEL_FUZZ_CHECK(count >= 0 && count <= std::max(pieces, 1));
-        // TODO(sorvan searches): the closest-approach search of the math
-        // library integrates transitions far beyond the element as well
-        // (seconds per call); it gets alignments without transitions.
-        if (!r.HasTransition() || !fuzz::SkipKnownFaults()) {
+        {
             double sa = 0, sb = 0, d = 0;
             orvGeo4(mode, &r.syu, r.Block(), rangeP, &r.syu, r.Block(), rangeP, &sa, &sb, &d);
         }
         double point48[6] = {pt[0], pt[1], 0, 0, 0, 0};
         orvGeo1x(&r.syu, rangeP, point48, &xyd);
     }
-    // TODO(sorvan searches): offset-line lengths integrate along the
-    // elements with a cost that grows with the element length, and the
-    // inverse search is unbounded on degenerate transitions; lengths get
-    // records of ordinary size and the inverse is left out until mended.
-    if (r.Tame() || !fuzz::SkipKnownFaults()) {
+    {
         double len = 0, sta = 0;
         orvKfkHei(&r.syu, r.Block(), q[0], &len);
-        if (!fuzz::SkipKnownFaults())
-            orvKfkSyu(&r.syu, r.Block(), (flags & 4) ? len : q[1], &sta);
+        orvKfkSyu(&r.syu, r.Block(), (flags & 4) ? len : q[1], &sta);
     }
     {
         std::vector<TTeskIPL2_DATA> ipRows(static_cast<std::size_t>(std::max(1, r.Rows())));
