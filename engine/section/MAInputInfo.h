@@ -10,6 +10,7 @@
 
 #include "engine/section/MASect.h"
 #include "engine/section/WRExtData.h"
+#include "platform/sys/KelError.h"
 
 namespace kel {
 
@@ -37,6 +38,24 @@ struct TMASetupCustomInfo {
 #pragma pack(pop)
 static_assert(sizeof(TMASetupRefInfo) == 7);
 static_assert(sizeof(TMASetupCustomInfo) == 17);
+
+// The builder's errors.
+class ESetSectRaise : public EKelError {
+public:
+    using EKelError::EKelError;
+};
+
+// The default setup of a road class code (types 1 to 4, ramps); other codes
+// leave the record as it is.
+void InitCustomInfo(TMASetupCustomInfo& Info, int aRsFlg);
+// The standard width of a kind for a road class code, road size and
+// direction type; -1 where the tables have none.
+double StdWidth(int rsFlg, int rType, int drType, int nAttr, TLRFlg side);
+// Appends the standard components of the setup to the (empty) section.
+void BuildSectFromCustomInfo(TMASect* Sect, const TMASetupCustomInfo& Info, int rType, int drType);
+inline void CreateSect(const TMASetupCustomInfo& Info, TMASect* Sect, int rType, int drType) {
+    BuildSectFromCustomInfo(Sect, Info, rType, drType);
+}
 
 // One widening table: radius thresholds by 0.25 m step.
 class TWidthData {
@@ -104,6 +123,8 @@ public:
     void LoadFromStream(TStream& S) override;
 
     void ClearFlg();
+    // A standard section of a road class code and size, with its groups.
+    void InitData(std::uint8_t arsFlg, std::uint8_t aRtype);
     bool CheckLineLength(double ALen) const;
     bool CheckWidthData() const;
 

@@ -29,6 +29,17 @@ struct TMAWidth {
 #pragma pack(pop)
 static_assert(sizeof(TMAWidth) == 76);
 
+// Builder component kinds.
+constexpr std::int32_t kMaMedian = 256, kMaMedianStrip = 257, kMaLane = 512, kMaShoulderStrip = 768,
+                       kMaSurface = 769, kMaShoulder = 770, kMaProtective = 1280;
+
+// Long name of a builder kind ("その他" outside the table), the width-master
+// kind it converts to, and its default straight and curve cross-falls.
+std::string GetWidthKindName(int nAttr);
+int MasterKindOf(int nAttr);
+double DefaultSlpLine(int nAttr);
+double DefaultSlpCurve(int nAttr);
+
 // A component is a lane when the second byte of its kind is 2.
 inline bool IsShaAttr(std::int32_t nAttr) { return ((nAttr >> 8) & 0xFF) == 2; }
 
@@ -112,6 +123,11 @@ public:
     void SaveToStream(TStream& S) const;
     void LoadFromStream(TStream& S);
 
+    // The section as one width-master block (the block owns new arrays; a
+    // surface component's width and mount-up come out separately).
+    void ConvToOfkMst(TTeskOFK_MST_BLOCK& Mst, const std::string& szOfkName, bool& bSfd, double& SfdW_L,
+                      double& SfdH_L, double& SfdW_R, double& SfdH_R) const;
+
 private:
     int OuterShaIdx(TLRFlg lr) const;
     int SideShaCount(TLRFlg lr) const;
@@ -171,6 +187,11 @@ public:
     double GetSlopeRo(TLRFlg lr, int nIdx) const;
     bool Equal(const TMASlp& Item) const;
     void Assign(const TMASlp& Source);
+    void InitSlp(TMASect* AWList, bool bRewrite);
+    // Rebuilds the groups from the section: lanes (with median parts and
+    // shoulder strips) and shoulders one group a side, every other kind a
+    // group of its own, surfaces none.
+    void MakeSlpData();
 
     void SaveToStream(TStream& S) const;
     void LoadFromStream(TStream& S);

@@ -1,5 +1,6 @@
 #include "engine/section/MAInputInfo.h"
 #include "engine/section/MASect.h"
+#include "engine/section/OfkMst.h"
 
 #include "OfkTestSupport.h"
 #include "engine/base/Stream.h"
@@ -239,6 +240,109 @@ TEST(InputInfo, PayloadRoundTripAndOptionalTail) {
     EXPECT_EQ(y.GetMaxR(), 0.0);
     EXPECT_FALSE(y.CheckLineLength(2.0));
     EXPECT_TRUE(y.CheckLineLength(2.5));
+}
+
+} // namespace
+
+namespace {
+
+struct Expect {
+    const char* name;
+    double width;
+};
+
+void ExpectSection(const TMASect& s, int lcount, std::initializer_list<Expect> items) {
+    ASSERT_EQ(s.Count(), static_cast<int>(items.size()));
+    EXPECT_EQ(s.LCount(), lcount);
+    int i = 0;
+    for (const Expect& e : items) {
+        EXPECT_EQ(s.GetszWName(i), e.name) << i;
+        EXPECT_DOUBLE_EQ(s.GetdWidth(i), e.width) << i;
+        ++i;
+    }
+}
+
+TEST(SectionBuilder, StandardSectionsOfRoadClasses) {
+    TMASetupCustomInfo ci{};
+    InitCustomInfo(ci, 0x02);
+    TMASect s;
+    BuildSectFromCustomInfo(&s, ci, 0, 0);
+    ExpectSection(s, 7,
+                  {{"路肩(側帯を除く)", 1.25}, {"サーフェイス", 0}, {"路肩側帯", 0.5}, {"車線", 3.5}, {"車線", 3.5},
+                   {"中央帯側帯", 0.5}, {"中央分離帯", 1.0}, {"中央分離帯", 1.0}, {"中央帯側帯", 0.5}, {"車線", 3.5},
+                   {"車線", 3.5}, {"路肩側帯", 0.5}, {"サーフェイス", 0}, {"路肩(側帯を除く)", 1.25}});
+    EXPECT_EQ(s.GetdSlpCurve(3), 6.0);
+    EXPECT_EQ(s.GetdSlpLine(1), 0.0);
+
+    InitCustomInfo(ci, 0x20);
+    TMASect t;
+    BuildSectFromCustomInfo(&t, ci, 0, 0);
+    ExpectSection(t, 3, {{"自転車歩行者道", 3}, {"路肩", 1.25}, {"車線", 3.5}, {"車線", 3.5}, {"路肩", 1.25}, {"自転車歩行者道", 3}});
+}
+
+TEST(SectionBuilder, DirectionTypesAndRamps) {
+    const struct {
+        int code, dr, attr;
+        TLRFlg side;
+        double w;
+    } cases[] = {
+        {0x02, 2, 512, lfL, 1.75}, {0x02, 2, 770, lfL, 2.5}, {0x02, 2, 770, lfR, 0.75},
+        {0x00, 2, 770, lfL, 2.5},  {0x00, 2, 770, lfR, 1.25}, {0xE2, 2, 512, lfL, 1.625},
+        {0xE2, 2, 770, lfL, 1.25}, {0xE2, 2, 770, lfR, 0.75}, {0x15, 0, 512, lfL, -1},
+        {0x04, 0, 512, lfL, -1},   {0x34, 0, 256, lfL, -1},  {0x45, 0, 512, lfL, -1},
+        {0x24, 0, 770, lfL, 0.5},  {0x30, 0, 1028, lfR, 3.5}, {0xE0, 0, 1280, lfL, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(StdWidth(c.code, 0, c.dr, c.attr, c.side), c.w) << std::hex << c.code << " " << c.attr;
+    // With the strip beside it the shoulder is the rest of its width.
+    TMASetupCustomInfo ci{};
+    InitCustomInfo(ci, 0x02);
+    TMASect s;
+    BuildSectFromCustomInfo(&s, ci, 0, 2);
+    EXPECT_DOUBLE_EQ(s.GetdWidth(0), 2.0);
+    EXPECT_DOUBLE_EQ(s.GetdWidth(s.Count() - 1), 0.25);
+    // No lanes when the count is 0; a missing section is refused.
+    ci.NumSha[0] = ci.NumSha[1] = 0;
+    TMASect u;
+    BuildSectFromCustomInfo(&u, ci, 0, 0);
+    EXPECT_EQ(u.ShaCount(), 0);
+    EXPECT_THROW(BuildSectFromCustomInfo(nullptr, ci, 0, 0), ESetSectRaise);
+    // Other codes leave the setup as it was.
+    TMASetupCustomInfo keep = ci;
+    InitCustomInfo(ci, 0x50);
+    EXPECT_EQ(std::memcmp(&keep, &ci, sizeof ci), 0);
+}
+
+TEST(SectionBuilder, SlopeGroupsAndMasterBlock) {
+    TMAInputInfo in;
+    in.InitData(0x02, 0);
+    TMASect& s = in.OrgSect();
+    TMASlp& g = in.OrgSlp();
+    // Left: shoulder, lanes; right: lanes, shoulder; surfaces in none.
+    ASSERT_EQ(g.Count(), 4);
+    EXPECT_EQ(g.GetSlpName(0), "路肩部");
+    EXPECT_EQ(g.GetSlpName(1), "車線");
+    EXPECT_EQ(g.IdxToSlpIdx(1), -1);
+    EXPECT_EQ(g.ShaIdx[lfR], 2);
+    EXPECT_EQ(g.RoIdx[lfR], 3);
+    EXPECT_EQ(g.GetItems(1).IdxList, (std::vector<std::int32_t>{2, 3, 4, 5, 6}));
+    TTeskOFK_MST_BLOCK m{};
+    bool sfd = false;
+    double wl = 9, hl = 9, wr = 9, hr = 9;
+    s.SetdWidth(s.Count() - 2, 0.3);
+    s.SetdMountUp(s.Count() - 2, 0.02);
+    s.ConvToOfkMst(m, "標準", sfd, wl, hl, wr, hr);
+    EXPECT_TRUE(sfd);
+    EXPECT_DOUBLE_EQ(wr, 0.3);
+    EXPECT_DOUBLE_EQ(hr, 0.02);
+    EXPECT_EQ(V(m.DATA[1].nl), 7);
+    EXPECT_EQ(m.DATA[1].AWRTP[5], AWRTP_SF);
+    EXPECT_EQ(m.DATA[1].dd[5], 0.0);
+    EXPECT_EQ(m.DATA[0].AWRTP[0], AWRTP_CT);
+    EXPECT_EQ(m.DATA[0].AWRTP[1], AWRTP_CT);  // a median strip converts to the median's kind
+    EXPECT_EQ(BlockName(m), "標準");
+    FreeData(m);
+    EXPECT_EQ(in.GetWidthSel(), 1001);
 }
 
 } // namespace

@@ -1,0 +1,128 @@
+// Width data readers (engine/section): the .AWR stream of TOfkData, the
+// plain-record reader and the width master TeskOFK.MST. Whatever a reader
+// takes saves and reads back to the same bytes; a refused input leaves no
+// blocks behind.
+#include "engine/base/Stream.h"
+#include "engine/section/OfkData.h"
+#include "engine/section/OfkMst.h"
+#include "engine/section/OfkRecords.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+using namespace kel;
+
+std::vector<uint8_t> Bytes(const TOfkData& d) {
+    TMemoryStream ms;
+    d.SaveToStream(ms);
+    return ms.Bytes();
+}
+
+void CheckAwr(const std::uint8_t* data, std::size_t size) {
+    TMemoryStream s(data, size);
+    TOfkData d;
+    d.LoadFromStream(s);
+    const std::vector<uint8_t> once = Bytes(d);
+    TMemoryStream s2(once.data(), once.size());
+    TOfkData again;
+    again.LoadFromStream(s2);
+    KEL_FUZZ_CHECK(again.BlockCount() == d.BlockCount());
+    KEL_FUZZ_CHECK(Bytes(again) == once);
+
+    // The plain-record reader: a clean record or a read error with nothing kept.
+    TMemoryStream s3(data, size);
+    TTeskOFK* P = nullptr;
+    try {
+        if (TeskOFK_ReadStream(s3, P, nullptr)) {
+            KEL_FUZZ_CHECK(P != nullptr);
+            TOfkData view;
+            view.SetShareData(P);
+            const std::vector<uint8_t> b = Bytes(view);
+            view.SetShareData(nullptr);
+            TMemoryStream s4(b.data(), b.size());
+            TOfkData back;
+            back.LoadFromStream(s4);
+            KEL_FUZZ_CHECK(back.BlockCount() == P->bnn);
+        }
+    } catch (const EKelError&) {
+        KEL_FUZZ_CHECK(P == nullptr);
+    }
+    TeskOFK_Free(P);
+}
+
+void CheckMst(const std::uint8_t* data, std::size_t size) {
+    TMemoryStream s(data, size);
+    TOfkMstData m;
+    try {
+        m.LoadFromStream(s);
+    } catch (const EKelError&) {
+        KEL_FUZZ_CHECK(m.BlockCount() == 0);
+        return;
+    }
+    TMemoryStream once;
+    m.SaveToStream(once);  // repairs flags on the way
+    TMemoryStream in(once.Bytes().data(), once.Bytes().size());
+    TOfkMstData back;
+    back.LoadFromStream(in);
+    TMemoryStream twice;
+    back.SaveToStream(twice);
+    KEL_FUZZ_CHECK(twice.Bytes() == once.Bytes());
+    for (int i = 0; i < back.BlockCount(); ++i)
+        KEL_FUZZ_CHECK(!back.CheckHata(i));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    if (data[0] & 1)
+        CheckMst(data + 1, size - 1);
+    else
+        CheckAwr(data + 1, size - 1);
+    return 0;
+}
+
+namespace kel::fuzz {
+
+void Seeds(std::vector<std::string>& out) {
+    // A route of two areas with widths, cross-falls and surface rows.
+    TOfkData d;
+    d.SetBlockCount(2);
+    d.SetNames(0, "本線");
+    d.SetAreaCounts(0, 2);
+    TOfkMstData m;
+    m.SetBlockCount(1);
+    for (int lr = 0; lr < 2; ++lr) {
+        m.SetFK_Counts(0, lr, 3);
+        m.SETFK_DATA(0, lr, 0, AWRTP_SY, "車線", 3.25, 0);
+        m.SETFK_DATA(0, lr, 1, AWRTP_SF, "ｻｰﾌｪｲｽ", 0, 0);
+        m.SETFK_DATA(0, lr, 2, AWRTP_RO, "路肩", 1.0, 0);
+    }
+    m.InitHata(0, true);
+    for (int a = 0; a < 2; ++a) {
+        d.ChangeOfkMst(0, a, m.GetData(0), false);
+        d.GetAreaPtr(0, a)->sta = 100.0 * a;
+        d.SetFkCounts(0, a, 3);
+        d.SetSlpCounts(0, a, 2);
+        d.SetSfdCounts(0, a, 2);
+        for (int r = 0; r < 3; ++r) {
+            d.SetFK_sta(0, a, r, 100.0 * a + 40 * r);
+            d.SetFK_DD(0, a, r, 1, 0, 3.25 + 0.25 * r);
+        }
+        d.SetSLP_sta(0, a, 1, 100.0 * a + 80);
+        d.SetSlp_DATA(0, a, 1, 0, 0, 2.0);
+    }
+    TMemoryStream ms;
+    d.SaveToStream(ms);
+    out.push_back(std::string(1, '\0') + std::string(ms.Bytes().begin(), ms.Bytes().end()));
+    // The width master with its built-in templates (a file that is missing).
+    TOfkMstData mst;
+    mst.LoadFromFile("/nonexistent/TeskOFK.MST");
+    mst.SetBlockCount(6);
+    TMemoryStream mm;
+    mst.SaveToStream(mm);
+    out.push_back(std::string(1, '\x01') + std::string(mm.Bytes().begin(), mm.Bytes().end()));
+}
+
+} // namespace kel::fuzz
