@@ -27,7 +27,8 @@ bool TooWound(const Curve& c, double a, double b) { return c.Turning(a, b) > kMa
 // hundreds of turns; straights and arcs are closed forms and always answer.
 bool TooFarBeyond(const Curve& c, double t)
 {
-    return c.sh.law != Law::Straight && c.sh.law != Law::Arc && c.Turning(0.0, t) > kMaxEvalTurning;
+    return c.sh.law != Law::Straight && c.sh.law != Law::Arc && !(std::fabs(t) <= c.safeT) &&
+           c.Turning(0.0, t) > kMaxEvalTurning;
 }
 
 template <class T>
@@ -511,8 +512,10 @@ int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd
 {
     if (!E) return kNubBadKind;
     const ModeConv mc(Mode);
-    Curve c;
-    const int32_t rc = c.Init(mc, E, P);
+    int32_t rc = kNubOk;
+    // Callers sample many positions of one element in turn: its set-up is
+    // reused while the same record comes again.
+    const Curve& c = CachedCurve(Mode, E, P, rc);
     if (rc) {
         mc.PtOut(c.p0, X, Y);
         Put(Dir, mc.AngOut(c.s0));

@@ -143,6 +143,14 @@ struct Curve {
     Pt At(double t) const;
     // Offset point and centre direction only (fast path).
     void Point(double t, double& x, double& y, double& dir) const;
+    // Point at offset d of a linear-curvature law through its origin-frame
+    // series, the direction's sine and cosine coming from the same series;
+    // false where the series does not apply.
+    template <bool kOffset>
+    bool SeriesPoint(double t, double d, double& x, double& y, double& dir) const;
+    // Positions with |t| up to this never turn through the evaluation limit
+    // (0: not known, ask Turning).
+    double safeT = 0;
     // Running length of the offset curve from 0 to t.
     double OffsetLength(double t) const;
     // Direction of the offset curve's tangent at t.
@@ -155,6 +163,13 @@ struct Curve {
 
 // Clothoid in its origin frame: U, V for slope kp at sigma.
 void ClothoidUV(double kp, double sigma, double& U, double& V);
+// The same with the cosine and sine of the origin-frame heading at sigma.
+void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa);
+// The element of a record as last built on this thread: built anew only when
+// the axis mode or the record's 60 bytes that describe it differ (compared
+// byte for byte), so it is never stale. The offset piece is set on every
+// call. Returns the build's code; the curve stays valid until the next call.
+const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
 // Composite Gauss-Legendre over a heading function (length laws).
 void IntegrateHeading(const Shape& sh, double t, double& u, double& v);
 

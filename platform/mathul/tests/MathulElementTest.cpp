@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
@@ -652,3 +655,49 @@ TEST(ResultCodes, Elements)
 }
 
 }  // namespace
+
+// Evaluation reuses the set-up of the element it saw last on the thread. A
+// record rewritten in place (same address, other values), every field and
+// the axis mode in turn, must give what a thread that never saw the old
+// values gives.
+TEST(Evaluation, RecordsRewrittenInPlaceGiveTheirOwnPoints)
+{
+    const std::vector<TSENKEId> es = Elements();
+    THEIKOUd p{};
+    p.SetData(0, 1.5, 30, -2.5);
+    struct Probe {
+        int mode;
+        bool piece;
+        double t;
+    };
+    const Probe probes[] = {{1, false, 17.0}, {1, true, 17.0}, {2, true, 23.0}, {0, false, 9.0}};
+    // Fresh values: each record and probe evaluated in a thread of its own.
+    const auto fresh = [&](const TSENKEId& e, const Probe& q, double out[3]) {
+        std::thread th([&] {
+            nubSenkeiXYD1d(q.mode, &e, q.piece ? &p : nullptr, q.t, &out[0], &out[1], &out[2]);
+        });
+        th.join();
+    };
+    TSENKEId buf = es[0];
+    for (const TSENKEId& next : es) {
+        // One field at a time moves from the old record to the next one.
+        const std::size_t offsets[] = {offsetof(TSENKEId, mode), offsetof(TSENKEId, x1),
+                                       offsetof(TSENKEId, y1),   offsetof(TSENKEId, s1),
+                                       offsetof(TSENKEId, rs),   offsetof(TSENKEId, para),
+                                       offsetof(TSENKEId, re),   offsetof(TSENKEId, len)};
+        for (std::size_t k = 0; k < std::size(offsets); ++k) {
+            const std::size_t size = k == 0 ? sizeof(std::int32_t) : sizeof(double);
+            std::memcpy(reinterpret_cast<unsigned char*>(&buf) + offsets[k],
+                        reinterpret_cast<const unsigned char*>(&next) + offsets[k], size);
+            for (const Probe& q : probes) {
+                double want[3];
+                fresh(buf, q, want);
+                double x, y, d;
+                nubSenkeiXYD1d(q.mode, &buf, q.piece ? &p : nullptr, q.t, &x, &y, &d);
+                EXPECT_EQ(x, want[0]) << "kind " << next.mode << " field " << k;
+                EXPECT_EQ(y, want[1]) << "kind " << next.mode << " field " << k;
+                EXPECT_EQ(d, want[2]) << "kind " << next.mode << " field " << k;
+            }
+        }
+    }
+}
