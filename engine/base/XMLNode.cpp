@@ -897,7 +897,9 @@ void TXMLNode::CheckTextNode() {
         SetChildNodes(nullptr);
 }
 
-std::string TXMLNode::Text() {
+std::string TXMLNode::Text() { return std::string(TextView()); }
+
+std::string_view TXMLNode::TextView() {
     if (!FDOMNode.IsAttribute() && FDOMNode.node.type() == pugi::node_element) {
         pugi::xml_node c = FDOMNode.node.first_child();
         // The common case, one text child, needs no check beyond this.
@@ -916,7 +918,9 @@ std::string TXMLNode::Text() {
             s += a.value();
             s += '"';
         }
-        return s;
+        if (!FTextBuf) FTextBuf = std::make_unique<std::string>();
+        *FTextBuf = std::move(s);
+        return *FTextBuf;
     }
     return FDOMNode.node.value();
 }
