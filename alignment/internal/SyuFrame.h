@@ -199,7 +199,7 @@ private:
     // bisected). The copy is made after kIndexStreak searches in a row on
     // one alignment, so that alternating between alignments never copies
     // on every call.
-    static constexpr int kIndexRows = 2048;
+    static constexpr int kIndexRows = 256;
     static constexpr int kIndexStreak = 16;
     static constexpr int kBlock = 32;
     struct StaIndex {

@@ -105,11 +105,16 @@ double Piece::DDs(double s) const
 // ---- Clothoid series ---------------------------------------------------
 
 // Series coefficients: U / sigma = sum (-1)^n tau^2n / ((4n+1)(2n)!),
-// V / sigma = sum (-1)^n tau^(2n+1) / ((4n+3)(2n+1)!).
+// V / sigma = sum (-1)^n tau^(2n+1) / ((4n+3)(2n+1)!); and those of the
+// heading's cosine and sine, whose terms share the powers of tau:
+// cos tau = sum (-1)^n tau^2n / (2n)!, sin tau / tau = sum (-1)^n tau^2n / (2n+1)!.
+// The heading in the origin frame is sign(kp) tau.
 struct SeriesTable {
     double u[40];
     double v[40];
-    constexpr SeriesTable() : u(), v()
+    double c[40];
+    double s[40];
+    constexpr SeriesTable() : u(), v(), c(), s()
     {
         double f = 1.0;  // (2n)!
         for (int n = 0; n < 40; ++n) {
@@ -117,29 +122,12 @@ struct SeriesTable {
             const double sg = (n % 2) ? -1.0 : 1.0;
             u[n] = sg / ((4.0 * n + 1.0) * f);
             v[n] = sg / ((4.0 * n + 3.0) * f * (2.0 * n + 1.0));
-        }
-    }
-};
-constexpr SeriesTable kSeries;
-
-// The same series with the heading's cosine and sine, whose terms share the
-// powers of tau: cos tau = sum (-1)^n tau^2n / (2n)!, sin tau / tau =
-// sum (-1)^n tau^2n / (2n+1)!. The heading in the origin frame is sign(kp) tau.
-struct TrigTable {
-    double c[40];
-    double s[40];
-    constexpr TrigTable() : c(), s()
-    {
-        double f = 1.0;  // (2n)!
-        for (int n = 0; n < 40; ++n) {
-            if (n > 0) f *= (2.0 * n - 1.0) * (2.0 * n);
-            const double sg = (n % 2) ? -1.0 : 1.0;
             c[n] = sg / f;
             s[n] = sg / (f * (2.0 * n + 1.0));
         }
     }
 };
-constexpr TrigTable kTrig;
+constexpr SeriesTable kSeries;
 
 void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa)
 {
@@ -151,8 +139,8 @@ void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca
         p *= t2;
         const double tu = kSeries.u[n] * p;
         const double tv = kSeries.v[n] * p;
-        const double tc = kTrig.c[n] * p;
-        const double ts = kTrig.s[n] * p;
+        const double tc = kSeries.c[n] * p;
+        const double ts = kSeries.s[n] * p;
         su += tu;
         sv += tv;
         sc += tc;
@@ -609,7 +597,8 @@ void Curve::Point(double t, double& x, double& y, double& dir) const
         if (d != 0.0 ? SeriesPoint<true>(t, d, x, y, dir) : SeriesPoint<false>(t, 0.0, x, y, dir))
             return;
     }
-    const Local l = sh.At(t, pc.present && sh.abscissaPos);
+    // A constant offset needs no curve length of an abscissa position.
+    const Local l = sh.At(t, !pc.Constant() && sh.abscissaPos);
     x = p0.x + l.u * ss + l.v * cs;
     y = p0.y + l.u * cs - l.v * ss;
     dir = s0 + l.phi;
