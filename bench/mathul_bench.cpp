@@ -142,7 +142,8 @@ void BM_SenkeiXYD1d_ClothoidWithVaryingOffset(benchmark::State& st) {
 BENCHMARK(BM_SenkeiXYD1d_ClothoidWithVaryingOffset);
 
 // The other transitions over the same stations: an egg clothoid and every
-// further kind with a comparable length and the same end radius.
+// further kind with a comparable length and the same end radius; and, as
+// kinds 1 and 2, a straight and an arc of that radius.
 void BM_SenkeiXYD1d_Transition(benchmark::State& st) {
     const int kind = static_cast<int>(st.range(0));
     kel::TSENKEId e = Clothoid();
@@ -150,6 +151,8 @@ void BM_SenkeiXYD1d_Transition(benchmark::State& st) {
     if (kind == 3) { // egg: from radius 800 to 400
         e.rs = 800;
         e.len = nubCloAtoLd(kA, 800, kRe);
+    } else if (kind == 2) {
+        e.rs = kRe;
     } else {
         e.para = e.len; // length or abscissa extent
     }
@@ -158,7 +161,7 @@ void BM_SenkeiXYD1d_Transition(benchmark::State& st) {
     AtStations(st, e.len,
                [&](double t, double& x, double& y, double& d) { nubSenkeiXYD1d(1, &e, &p, t, &x, &y, &d); });
 }
-BENCHMARK(BM_SenkeiXYD1d_Transition)->DenseRange(3, 14);
+BENCHMARK(BM_SenkeiXYD1d_Transition)->DenseRange(1, 14);
 
 void BM_SenkeiXYD1d_EggClothoidMode0(benchmark::State& st) {
     kel::TSENKEId e = Clothoid();

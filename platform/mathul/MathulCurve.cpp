@@ -397,11 +397,15 @@ Local Shape::At(double t, bool needS) const
         case Law::Straight:
             r.u = t;
             r.s = t;
+            r.trig = true;
             return r;
         case Law::Arc: {
             r.phi = k1 * t;
             const double h = std::sin(0.5 * r.phi);
-            r.u = std::sin(r.phi) / k1;
+            r.sphi = std::sin(r.phi);
+            r.cphi = 1.0 - 2.0 * h * h;
+            r.trig = true;
+            r.u = r.sphi / k1;
             r.v = 2.0 * h * h / k1;
             r.kLaw = r.kGeo = k1;
             r.s = t;
@@ -432,15 +436,31 @@ Local Shape::At(double t, bool needS) const
         case Law::CubicX:
         case Law::SineX: {
             const double x = abscissaPos ? t : XOfLen(t);
-            const double p = DyOfX(x);
+            double p;
+            if (law == Law::SineX) {
+                // y, y' and y'' of the sine law from one sine and cosine of w x / 2.
+                const double w = kPi / ext;
+                double h, c;
+                SinCos(0.5 * w * x, h, c);
+                const double dk = k2 - k1;
+                p = k1 * x + 0.5 * dk * (x - 2.0 * h * c / w);
+                r.v = 0.5 * k1 * x * x + 0.5 * dk * (0.5 * x * x - 2.0 * h * h / (w * w));
+                r.kLaw = k1 + dk * h * h;
+            } else {
+                p = DyOfX(x);
+                r.v = YOfX(x);
+                r.kLaw = D2yOfX(x);
+            }
             const double q = 1.0 + p * p;
             r.u = x;
-            r.v = YOfX(x);
             r.phi = std::atan(p);
-            r.kLaw = D2yOfX(x);
-            r.kGeo = r.kLaw / (q * std::sqrt(q));
+            const double rq = std::sqrt(q);
+            r.cphi = 1.0 / rq;  // the heading's tangent is p
+            r.sphi = p / rq;
+            r.trig = true;
+            r.kGeo = r.kLaw / (q * rq);
             if (abscissaPos) {
-                r.dsdt = std::sqrt(q);
+                r.dsdt = rq;
                 r.s = needS ? LenOfX(x) : x;
             } else {
                 r.s = t;
@@ -606,7 +626,12 @@ void Curve::Point(double t, double& x, double& y, double& dir) const
         const double d = pc.D(l.s);
         if (d != 0.0) {
             double sd, cd;
-            SinCos(dir, sd, cd);
+            if (l.trig) {  // the start direction turned by phi
+                sd = ss * l.cphi + cs * l.sphi;
+                cd = cs * l.cphi - ss * l.sphi;
+            } else {
+                SinCos(dir, sd, cd);
+            }
             x += d * cd;
             y -= d * sd;
         }

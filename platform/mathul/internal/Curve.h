@@ -85,6 +85,10 @@ struct Local {
     double u = 0, v = 0, phi = 0;
     double kLaw = 0, kGeo = 0;
     double s = 0, dsdt = 1;
+    // cos and sin of phi where the law gives them without a further sine
+    // (straights, arcs, laws along the abscissa).
+    bool trig = false;
+    double cphi = 1, sphi = 0;
 };
 
 // The law part of an element (start frame independent).

@@ -163,6 +163,24 @@ TEST(OtherTransitions, LawsAgainstIntegration)
         EXPECT_NEAR(x, xa * xa * xa / (6 * R * X), 1e-12);
         EXPECT_NEAR(d, std::atan(xa * xa / (2 * R * X)), 1e-14);
     }
+    // Sine along the abscissa (kind 10): y'' = sin^2(pi x / 2X) / R, so
+    // y = (x^2 / 4 + X^2 (cos(pi x / X) - 1) / (2 pi^2)) / R; and its point
+    // 2.5 m to the right along the normal.
+    const TSENKEId sx = Elem(10, 0, 0, 0, 0, X, R, X);
+    THEIKOUd right{};
+    right.SetData(0, 2.5, X, 2.5);
+    for (double xa : {0.0, 15.0, 42.0, 60.0}) {
+        const double yv = (xa * xa / 4 + X * X * (std::cos(kPi * xa / X) - 1) / (2 * kPi * kPi)) / R;
+        const double dir = std::atan((xa / 2 - X / (2 * kPi) * std::sin(kPi * xa / X)) / R);
+        double x, y, d;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &sx, nullptr, xa, &x, &y, &d), 0);
+        EXPECT_NEAR(y, xa, 1e-12);
+        EXPECT_NEAR(x, yv, 1e-12);
+        EXPECT_NEAR(d, dir, 1e-14);
+        ASSERT_EQ(nubSenkeiXYD1d(1, &sx, &right, xa, &x, &y, &d), 0);
+        EXPECT_NEAR(y, xa - 2.5 * std::sin(dir), 1e-12);
+        EXPECT_NEAR(x, yv + 2.5 * std::cos(dir), 1e-12);
+    }
     // Kind 7 (by length) agrees with kind 9 at the converted abscissa.
     double xext = 0;
     ASSERT_EQ(nubTcltoXd(7, 0, 60.0, R, &xext), 0);
