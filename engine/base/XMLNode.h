@@ -351,6 +351,9 @@ private:
 class TXMLNode : public IXMLNodeAccess, public std::enable_shared_from_this<TXMLNode> {
 public:
     explicit TXMLNode(const TXMLNodeInit& init);
+    // The same, taking over the references of init (a wrapper per child of
+    // a long list costs no further reference counting).
+    explicit TXMLNode(TXMLNodeInit&& init);
     ~TXMLNode() override;
     TXMLNode(const TXMLNode&) = delete;
     TXMLNode& operator=(const TXMLNode&) = delete;
