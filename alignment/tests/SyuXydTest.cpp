@@ -104,7 +104,7 @@ TEST(SyuXydIndexTest, LongAlignmentsFindTheElementThatEndsAtOrBeyondTheStation) 
     };
     std::vector<double> stas;
     for (int j = 0; j < n; ++j) {
-        stas.push_back(a.rows[j].sta);
+        stas.push_back(+a.rows[j].sta);
         if (j + 1 < n)
             stas.push_back((a.rows[j].sta + a.rows[j + 1].sta) / 2);
     }
