@@ -1,9 +1,12 @@
 // The XML layer on a LandXML surface of a million faces (about 60 MB):
 // loading into a document, and loading plus a walk over every face node
-// reading its three point indices.
+// reading its three point indices; beside each, the same work done with
+// pugixml directly (the same parse options as the layer), as the reference.
 #include "engine/base/XMLDocument.h"
+#include "engine/base/XMLNodeView.h"
 
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
 #include <charconv>
 #include <cstdint>
@@ -50,31 +53,68 @@ const std::string& SurfaceXml() {
     return xml;
 }
 
-// Reads the three indices of every face; returns their sum as a checksum.
-std::int64_t WalkFaces(kel::IXMLDocument& doc) {
-    auto faces = doc.DocumentElement()
-                     ->ChildNodes()
-                     ->Nodes("Surfaces")
-                     ->ChildNodes()
-                     ->Nodes("Surface")
-                     ->ChildNodes()
-                     ->Nodes("Definition")
-                     ->ChildNodes()
-                     ->Nodes("Faces");
-    auto list = faces->ChildNodes();
+// The three indices of a face text, summed.
+inline std::int64_t SumOfIndices(std::string_view t) {
+    const char* p = t.data();
+    const char* end = p + t.size();
+    std::int64_t sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        while (p < end && *p == ' ') ++p;
+        int v = 0;
+        p = std::from_chars(p, end, v).ptr;
+        sum += v;
+    }
+    return sum;
+}
+
+// The parse options of the layer (its default ones).
+constexpr unsigned kLayerParseFlags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
+                                      pugi::parse_eol | pugi::parse_declaration | pugi::parse_pi |
+                                      pugi::parse_comments | pugi::parse_doctype;
+
+// The reference: the same walk over pugixml's own tree.
+std::int64_t PugiWalkFaces(const pugi::xml_document& doc) {
+    pugi::xml_node faces =
+        doc.child("LandXML").child("Surfaces").child("Surface").child("Definition").child("Faces");
+    std::int64_t sum = 0;
+    for (pugi::xml_node f = faces.first_child(); f; f = f.next_sibling())
+        sum += SumOfIndices(f.first_child().value());
+    return sum;
+}
+
+std::int64_t PugiLoadAndWalk(const std::string& xml) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8)) return -1;
+    return PugiWalkFaces(doc);
+}
+
+kel::IXMLNodePtr FacesNode(kel::IXMLDocument& doc) {
+    return doc.DocumentElement()
+        ->ChildNodes()
+        ->Nodes("Surfaces")
+        ->ChildNodes()
+        ->Nodes("Surface")
+        ->ChildNodes()
+        ->Nodes("Definition")
+        ->ChildNodes()
+        ->Nodes("Faces");
+}
+
+// Reads the three indices of every face through the layer's interface
+// (a node per face and a view of its text); returns their sum as a checksum.
+std::int64_t WalkFaceNodes(kel::IXMLDocument& doc) {
+    auto list = FacesNode(doc)->ChildNodes();
     std::int64_t sum = 0;
     const int n = list->Count();
-    for (int i = 0; i < n; ++i) {
-        std::string t = list->Get(i)->Text();
-        const char* p = t.data();
-        const char* end = p + t.size();
-        for (int k = 0; k < 3; ++k) {
-            while (p < end && *p == ' ') ++p;
-            int v = 0;
-            p = std::from_chars(p, end, v).ptr;
-            sum += v;
-        }
-    }
+    for (int i = 0; i < n; ++i) sum += SumOfIndices(list->Get(i)->TextView());
+    return sum;
+}
+
+// The same through the light element views of the engine's readers.
+std::int64_t WalkFaces(kel::IXMLDocument& doc) {
+    const kel::TXMLNodeView faces(*FacesNode(doc));
+    std::int64_t sum = 0;
+    for (kel::TXMLNodeView f = faces.FirstChild(); f; f = f.NextSibling()) sum += SumOfIndices(f.Text());
     return sum;
 }
 
@@ -89,16 +129,75 @@ void BM_LoadSurface(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_LoadAndWalkFaces(benchmark::State& state) {
+template <std::int64_t (*Walk)(kel::IXMLDocument&)>
+void LoadAndWalk(benchmark::State& state) {
     const std::string& xml = SurfaceXml();
     for (auto _ : state) {
         auto doc = kel::LoadXMLData(xml);
-        std::int64_t sum = WalkFaces(*doc);
+        std::int64_t sum = Walk(*doc);
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(xml.size()));
     state.counters["faces"] = kFaces;
 }
+void BM_LoadAndWalkFaces(benchmark::State& state) { LoadAndWalk<WalkFaces>(state); }
 BENCHMARK(BM_LoadAndWalkFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_LoadAndWalkFaces_Nodes(benchmark::State& state) { LoadAndWalk<WalkFaceNodes>(state); }
+BENCHMARK(BM_LoadAndWalkFaces_Nodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same load and walk with pugixml alone.
+void BM_Pugi_LoadAndWalkFaces(benchmark::State& state) {
+    const std::string& xml = SurfaceXml();
+    for (auto _ : state) benchmark::DoNotOptimize(PugiLoadAndWalk(xml));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(xml.size()));
+    state.counters["faces"] = kFaces;
+}
+BENCHMARK(BM_Pugi_LoadAndWalkFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Pugi_LoadSurface(benchmark::State& state) {
+    const std::string& xml = SurfaceXml();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(xml.size()));
+}
+BENCHMARK(BM_Pugi_LoadSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The walk alone (the load of a fresh document outside the timing), per face.
+template <std::int64_t (*Walk)(kel::IXMLDocument&)>
+void WalkOnly(benchmark::State& state) {
+    const std::string& xml = SurfaceXml();
+    std::int64_t want = -1;
+    {
+        pugi::xml_document doc;
+        doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8);
+        want = PugiWalkFaces(doc);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = kel::LoadXMLData(xml);
+        state.ResumeTiming();
+        const std::int64_t sum = Walk(*doc);
+        if (sum != want) state.SkipWithError("the walk differs from pugixml's");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFaces);
+}
+void BM_WalkFaces(benchmark::State& state) { WalkOnly<WalkFaces>(state); }
+BENCHMARK(BM_WalkFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_WalkFaces_Nodes(benchmark::State& state) { WalkOnly<WalkFaceNodes>(state); }
+BENCHMARK(BM_WalkFaces_Nodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Pugi_WalkFaces(benchmark::State& state) {
+    const std::string& xml = SurfaceXml();
+    pugi::xml_document doc;
+    doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8);
+    for (auto _ : state) benchmark::DoNotOptimize(PugiWalkFaces(doc));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFaces);
+}
+BENCHMARK(BM_Pugi_WalkFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

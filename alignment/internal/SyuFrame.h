@@ -119,22 +119,40 @@ public:
             sta = last;
         return sta;
     }
-    // First row i in 1 .. nn-1 whose sta is not less than the station, or -1,
-    // by binary search so that the cost does not grow with the alignment.
-    // Rows of an element measured against its direction (negative len) can
-    // let the stations fall back; a station that then lies on two elements
-    // is placed on one of them that holds it.
+    // First row j in 1 .. nn-1 whose sta is not less than the station, or -1.
+    //
+    // Alignments of up to kScanRows rows are read row by row, which gives the
+    // first such row on any input, also where an element measured against
+    // its direction (negative len) lets the stations fall back. Longer ones
+    // are searched by bisection, which gives that row whenever the stations
+    // never fall back (they ascend); there the element found last on this
+    // thread is tried first, checked against the rows themselves (the
+    // station lies after its start and at or before its end), so the hint
+    // can never give an element that does not hold the station.
     int FirstEndAtOrAfter(double sta) const {
         const int n = Count();
-        int lo = 1, hi = n;
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (StaOf(mid) >= sta)
-                hi = mid;
-            else
-                lo = mid + 1;
+        if (n <= kScanRows) {
+            for (int j = 1; j < n; ++j)
+                if (StaOf(j) >= sta)
+                    return j;
+            return -1;
         }
-        return lo < n ? lo : -1;
+        Hint& h = LastFound();
+        if (h.rows == rows_ && h.n == n) {
+            // The element found last, then the one after it (stations taken in order).
+            for (int j = h.j; j <= h.j + 1 && j < n; ++j)
+                if (StaOf(j) >= sta && StaOf(j - 1) < sta) {
+                    h.j = j;
+                    return j;
+                }
+        }
+        const int j = n > kIndexRows ? IndexedSearch(sta, n) : Bisect(sta, n);
+        if (j > 0) {
+            h.rows = rows_;
+            h.n = n;
+            h.j = j;
+        }
+        return j;
     }
     // Element holding a station: i in 0 .. nn-2 whose end row's sta is not
     // less than the station, else nn-1. False outside ssta .. esta.
@@ -148,6 +166,112 @@ public:
     }
 
 private:
+    static constexpr int kScanRows = 64;
+    struct Hint {
+        const TTeskSYU_DATA* rows = nullptr;
+        int n = 0;
+        int j = 1;  // always 1 .. n-1 of the rows it was found in
+    };
+    static Hint& LastFound() {
+        static thread_local Hint h;
+        return h;
+    }
+    // Branch-free lower bound over rows 1 .. n-1 (n > 1), fetching the rows of
+    // both possible next probes ahead.
+    int Bisect(double sta, int n) const {
+        int base = 1, len = n - 1;
+        while (len > 1) {
+            const int half = len / 2;
+            __builtin_prefetch(RowPtr(base + half / 2) + offsetof(TTeskSYU_DATA, sta));
+            __builtin_prefetch(RowPtr(base + half + half / 2) + offsetof(TTeskSYU_DATA, sta));
+            base = StaOf(base + half) < sta ? base + half : base;
+            len -= half;
+        }
+        base += StaOf(base) < sta ? 1 : 0;
+        return base < n ? base : -1;
+    }
+    // Long alignments: the rows are far apart in memory (232 bytes each), so
+    // a bisection over them misses the cache at every step. A compact copy
+    // of the station column of the alignment searched most on this thread
+    // is bisected instead, and its answer is only taken when the rows
+    // themselves bracket the station, so a copy that no longer matches
+    // them can never give a wrong element (it is dropped, and the rows are
+    // bisected). The copy is made after kIndexStreak searches in a row on
+    // one alignment, so that alternating between alignments never copies
+    // on every call.
+    static constexpr int kIndexRows = 256;
+    static constexpr int kIndexStreak = 16;
+    static constexpr int kBlock = 32;
+    struct StaIndex {
+        const TTeskSYU_DATA* rows = nullptr;  // the alignment the copy is of
+        int n = 0;
+        std::vector<double> sta;              // rows 0 .. n-1
+        std::vector<double> top;              // last station of each block of rows 1 .. n-1
+        const TTeskSYU_DATA* asked = nullptr; // the alignment of the current streak
+        int askedN = 0, streak = 0;
+    };
+    static StaIndex& Index() {
+        static thread_local StaIndex x;
+        return x;
+    }
+    int IndexedSearch(double sta, int n) const {
+        StaIndex& x = Index();
+        if (x.rows != rows_ || x.n != n) {
+            if (x.asked == rows_ && x.askedN == n) {
+                ++x.streak;
+            } else {
+                x.asked = rows_;
+                x.askedN = n;
+                x.streak = 1;
+            }
+            if (x.streak < kIndexStreak)
+                return Bisect(sta, n);
+            const int blocks = (n - 1 + kBlock - 1) / kBlock;
+            try {
+                x.sta.resize(std::size_t(n));
+                x.top.resize(std::size_t(blocks));
+            } catch (...) {
+                x.rows = nullptr;
+                x.sta.clear();
+                x.top.clear();
+                return Bisect(sta, n);
+            }
+            for (int i = 0; i < n; ++i)
+                x.sta[std::size_t(i)] = StaOf(i);
+            for (int k = 0; k < blocks; ++k)
+                x.top[std::size_t(k)] = x.sta[std::size_t(std::min(1 + (k + 1) * kBlock, n) - 1)];
+            x.rows = rows_;
+            x.n = n;
+        }
+        // The first block whose last station reaches the station (the block
+        // ends stay in the nearest cache), then the rows of that block below
+        // the station, counted without branches.
+        const double* top = x.top.data();
+        const int blocks = int(x.top.size());
+        int k = 0, len = blocks;
+        while (len > 1) {
+            const int half = len / 2;
+            k = top[k + half - 1] < sta ? k + half : k;
+            len -= half;
+        }
+        k += top[k] < sta ? 1 : 0;
+        int base = n;
+        if (k < blocks) {
+            const int first = 1 + k * kBlock, last = std::min(first + kBlock, n);
+            const double* a = x.sta.data();
+            int below = 0;
+            for (int i = first; i < last; ++i)
+                below += a[i] < sta ? 1 : 0;
+            base = first + below;
+        }
+        const bool brackets = base < n ? (StaOf(base) >= sta && (base == 1 || StaOf(base - 1) < sta))
+                                       : !(StaOf(n - 1) >= sta);
+        if (brackets)
+            return base < n ? base : -1;
+        x.rows = nullptr;  // the rows have changed since the copy was made
+        x.streak = 0;
+        return Bisect(sta, n);
+    }
     const unsigned char* RowPtr(int i) const {
         return reinterpret_cast<const unsigned char*>(rows_) + std::ptrdiff_t(i) * sizeof(TTeskSYU_DATA);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "alignment/tests/SorvanTestSupport.h"
@@ -50,10 +51,12 @@ TEST_F(SyuXydTest, StationOnAJointBelongsToTheEarlierElement) {
     EXPECT_EQ(+r.nn, 0);
 }
 
-TEST(SyuXydIndexTest, StationsFallingBackStayOnAnElementThatHoldsThem) {
+TEST(SyuXydIndexTest, StationsFallingBackGoToTheFirstElementWhoseEndReachesThem) {
     // Element 1 is measured against its direction (len -50), so the stations
-    // of the rows run 0, 100, 50, 150: element 0 holds 0..100 and element 2
-    // 50..150. Element 2 starts far away so that the element used shows.
+    // of the rows run 0, 100, 50, 150. A station belongs to the first element
+    // whose end row's station is at or beyond it: 25 and 75 to element 0
+    // (its end 100 reaches them), 125 to element 2 (neither 100 nor 50
+    // reaches it). Element 2 starts far away so that the element used shows.
     TestAlignment a;
     a.Build({0, 0, 0}, 0, {Straight(100), Straight(50), Straight(100)});
     a.rows[1].len = -50;
@@ -65,21 +68,71 @@ TEST(SyuXydIndexTest, StationsFallingBackStayOnAnElementThatHoldsThem) {
     a.syu.esta = 150;
     struct TCase {
         double sta;
-        std::vector<int> elements; // the elements that hold the station
-    } cases[] = {{25, {0}}, {75, {0, 2}}, {125, {2}}};
+        int element;
+    } cases[] = {{25, 0}, {75, 0}, {100, 0}, {100.5, 2}, {125, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sta);
         TTeskXYD r;
         ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, c.sta, &r), 0);
-        const int nn = +r.nn;
-        ASSERT_NE(std::find(c.elements.begin(), c.elements.end(), nn), c.elements.end()) << nn;
-        const double x0 = nn == 0 ? 0 : 1000, y0 = nn == 0 ? 0 : 1000, s0 = nn == 0 ? 0 : 50;
+        ASSERT_EQ(+r.nn, c.element);
+        const double x0 = c.element == 0 ? 0 : 1000, y0 = c.element == 0 ? 0 : 1000,
+                     s0 = c.element == 0 ? 0 : 50;
         EXPECT_NEAR(+r.xc, x0 + (c.sta - s0), 1e-9); // northward from the element's start
         EXPECT_NEAR(+r.yc, y0, 1e-9);
         ASSERT_EQ(orvSyuXYD2(&a.syu, c.sta, 3, 0, &r), 0);
-        EXPECT_EQ(+r.nn, nn);
+        EXPECT_EQ(+r.nn, c.element);
         EXPECT_NEAR(+r.yy, y0 + 3, 1e-9);
     }
+}
+
+// Long alignments are searched by bisection with a hint and a copy of the
+// station column: every station of an alignment in station order, in order,
+// backwards and at random, lands on the element whose rows bracket it, also
+// after the rows were rebuilt in the same memory.
+TEST(SyuXydIndexTest, LongAlignmentsFindTheElementThatEndsAtOrBeyondTheStation) {
+    TestAlignment a;
+    std::vector<Elem> es;
+    for (int i = 0; i < 3000; ++i)
+        es.push_back(Straight(10.0 + (i % 7)));
+    a.Build({0, 0, 0}, 0, es);
+    const int n = int(a.rows.size());
+    auto expected = [&](double sta) {
+        for (int j = 1; j < n; ++j)
+            if (a.rows[j].sta >= sta)
+                return j - 1;
+        return n - 1;
+    };
+    std::vector<double> stas;
+    for (int j = 0; j < n; ++j) {
+        stas.push_back(+a.rows[j].sta);
+        if (j + 1 < n)
+            stas.push_back((a.rows[j].sta + a.rows[j + 1].sta) / 2);
+    }
+    std::vector<double> order = stas;
+    order.insert(order.end(), stas.rbegin(), stas.rend());
+    std::uint64_t seed = 99;
+    for (int k = 0; k < 4000; ++k) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        order.push_back(stas[(seed >> 33) % stas.size()]);
+    }
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        for (double sta : order) {
+            TTeskXYD r;
+            ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, sta, &r), 0) << sta;
+            ASSERT_EQ(+r.nn, expected(sta)) << sta;
+        }
+    };
+    check("first build");
+    // The same memory, every row moved on by 5 m: no hint nor copy of the
+    // old stations may survive.
+    for (auto& row : a.rows)
+        row.sta = row.sta + 5;
+    a.syu.ssta = a.syu.ssta + 5;
+    a.syu.esta = a.syu.esta + 5;
+    for (double& sta : order)
+        sta += 5;
+    check("rows moved");
 }
 
 TEST_F(SyuXydTest, MissingDataGives3009AndLeavesTheRecord) {

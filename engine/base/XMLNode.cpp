@@ -562,8 +562,11 @@ IXMLNodePtr TXMLNodeList::ReplaceNode(const IXMLNodePtr& oldNode, const IXMLNode
 // ---------------------------------------------------------------------------
 // TXMLNode
 
-TXMLNode::TXMLNode(const TXMLNodeInit& init)
-    : FDocument(init.document), FDOMNode(init.dom), FHolder(init.holder), FParentNode(init.parent) {
+TXMLNode::TXMLNode(const TXMLNodeInit& init) : TXMLNode(TXMLNodeInit(init)) {}
+
+TXMLNode::TXMLNode(TXMLNodeInit&& init)
+    : FDocument(std::move(init.document)), FDOMNode(init.dom), FHolder(std::move(init.holder)),
+      FParentNode(std::move(init.parent)) {
     if (!FDOMNode.node || !FHolder) throw EXMLDocError("IDOMNode が必要です");
     if (init.host) {
         TXMLNode* host = init.host;
@@ -602,8 +605,7 @@ void TXMLNode::SetCollection(TXMLNodeCollection* value) {
 
 std::shared_ptr<TXMLNode> TXMLNode::Wrap(const TDomRef& dom, const std::shared_ptr<TDomHolder>& holder,
                                          const std::weak_ptr<TXMLDocument>& doc) {
-    TXMLNodeInit init{dom, holder, {}, doc, nullptr};
-    return std::make_shared<TXMLNode>(init);
+    return std::make_shared<TXMLNode>(TXMLNodeInit{dom, holder, {}, doc, nullptr});
 }
 
 bool TXMLNode::NodeMatches(IXMLNode& node, std::string_view name, std::string_view namespaceURI) {
@@ -676,7 +678,7 @@ IXMLNodePtr TXMLNode::CreateChildNode(const TDomRef& dom) {
             }
     TXMLNodeInit init{dom, FHolder, weak_from_this(), FDocument, nullptr};
     if (cls) return cls.create(init);
-    return std::make_shared<TXMLNode>(init);
+    return std::make_shared<TXMLNode>(std::move(init));
 }
 
 // --- list notifications
@@ -897,7 +899,9 @@ void TXMLNode::CheckTextNode() {
         SetChildNodes(nullptr);
 }
 
-std::string TXMLNode::Text() {
+std::string TXMLNode::Text() { return std::string(TextView()); }
+
+std::string_view TXMLNode::TextView() {
     if (!FDOMNode.IsAttribute() && FDOMNode.node.type() == pugi::node_element) {
         pugi::xml_node c = FDOMNode.node.first_child();
         // The common case, one text child, needs no check beyond this.
@@ -916,7 +920,9 @@ std::string TXMLNode::Text() {
             s += a.value();
             s += '"';
         }
-        return s;
+        if (!FTextBuf) FTextBuf = std::make_unique<std::string>();
+        *FTextBuf = std::move(s);
+        return *FTextBuf;
     }
     return FDOMNode.node.value();
 }

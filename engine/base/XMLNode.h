@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +93,15 @@ public:
 
     pugi::xml_node Limbo();
     bool IsLimbo(const pugi::xml_node& n) const { return limbo_ && n == limbo_; }
+    // The same by the node's handle alone (no call into the parser library),
+    // for walks over long sibling runs.
+    bool IsLimboFast(const pugi::xml_node& n) const { return RawOf(limbo_) && RawOf(n) == RawOf(limbo_); }
+    static const void* RawOf(const pugi::xml_node& n) {
+        static_assert(sizeof(pugi::xml_node) == sizeof(void*), "a node handle is one pointer");
+        const void* p;
+        std::memcpy(&p, &n, sizeof p);
+        return p;
+    }
     // Children of a node as the layer sees them (the parking element hidden).
     pugi::xml_node FirstChild(const pugi::xml_node& parent) const;
     pugi::xml_node NextSibling(const pugi::xml_node& n) const;
@@ -121,7 +131,13 @@ private:
 struct TDomRef {
     pugi::xml_node node;
     pugi::xml_attribute attr;
-    bool IsAttribute() const { return static_cast<bool>(attr); }
+    // Tested through the handle's pointer: asked on every access of a node.
+    bool IsAttribute() const {
+        static_assert(sizeof(pugi::xml_attribute) == sizeof(void*), "an attribute handle is one pointer");
+        const void* p;
+        std::memcpy(&p, &attr, sizeof p);
+        return p != nullptr;
+    }
     explicit operator bool() const { return static_cast<bool>(node); }
 };
 
@@ -217,6 +233,9 @@ public:
     virtual std::string Prefix() const = 0;
     virtual bool ReadOnly() const = 0;
     virtual std::string Text() = 0;
+    // The same text as a view of the node's characters, without a copy;
+    // valid until the node's text changes or the node goes.
+    virtual std::string_view TextView() = 0;
     virtual std::string XML() const = 0;
     virtual void PutAttribute(std::string_view name, const XmlVar& value) = 0;
     virtual void SetChildValue(int index, const XmlVar& value) = 0;
@@ -332,6 +351,9 @@ private:
 class TXMLNode : public IXMLNodeAccess, public std::enable_shared_from_this<TXMLNode> {
 public:
     explicit TXMLNode(const TXMLNodeInit& init);
+    // The same, taking over the references of init (a wrapper per child of
+    // a long list costs no further reference counting).
+    explicit TXMLNode(TXMLNodeInit&& init);
     ~TXMLNode() override;
     TXMLNode(const TXMLNode&) = delete;
     TXMLNode& operator=(const TXMLNode&) = delete;
@@ -360,6 +382,7 @@ public:
     std::string Prefix() const override;
     bool ReadOnly() const override { return FReadOnly; }
     std::string Text() override;
+    std::string_view TextView() override;
     std::string XML() const override;
     void PutAttribute(std::string_view name, const XmlVar& value) override;
     void SetChildValue(int index, const XmlVar& value) override;
@@ -472,6 +495,7 @@ protected:
     bool FPendingSync = false;
     std::intptr_t FTag = 0;
     TXMLNodeClass FNodeClass;
+    std::unique_ptr<std::string> FTextBuf; // TextView of a text the layer makes up (declarations)
 };
 
 template <class T>

@@ -1,6 +1,8 @@
 #include "platform/mathul/internal/Curve.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace kel::mathul {
 
@@ -108,11 +110,16 @@ double Piece::DDs(double s) const
 // ---- Clothoid series ---------------------------------------------------
 
 // Series coefficients: U / sigma = sum (-1)^n tau^2n / ((4n+1)(2n)!),
-// V / sigma = sum (-1)^n tau^(2n+1) / ((4n+3)(2n+1)!).
+// V / sigma = sum (-1)^n tau^(2n+1) / ((4n+3)(2n+1)!); and those of the
+// heading's cosine and sine, whose terms share the powers of tau:
+// cos tau = sum (-1)^n tau^2n / (2n)!, sin tau / tau = sum (-1)^n tau^2n / (2n+1)!.
+// The heading in the origin frame is sign(kp) tau.
 struct SeriesTable {
     double u[40];
     double v[40];
-    constexpr SeriesTable() : u(), v()
+    double c[40];
+    double s[40];
+    constexpr SeriesTable() : u(), v(), c(), s()
     {
         double f = 1.0;  // (2n)!
         for (int n = 0; n < 40; ++n) {
@@ -120,10 +127,41 @@ struct SeriesTable {
             const double sg = (n % 2) ? -1.0 : 1.0;
             u[n] = sg / ((4.0 * n + 1.0) * f);
             v[n] = sg / ((4.0 * n + 3.0) * f * (2.0 * n + 1.0));
+            c[n] = sg / f;
+            s[n] = sg / (f * (2.0 * n + 1.0));
         }
     }
 };
 constexpr SeriesTable kSeries;
+
+void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa)
+{
+    const double tau = 0.5 * std::fabs(kp) * sigma * sigma;
+    const double t2 = tau * tau;
+    double su = 1.0, sv = kSeries.v[0], sc = 1.0, ssn = 1.0;
+    double p = 1.0;
+    for (int n = 1; n < 40; ++n) {
+        p *= t2;
+        const double tu = kSeries.u[n] * p;
+        const double tv = kSeries.v[n] * p;
+        const double tc = kSeries.c[n] * p;
+        const double ts = kSeries.s[n] * p;
+        su += tu;
+        sv += tv;
+        sc += tc;
+        ssn += ts;
+        // The cosine's terms are the largest of the four and its sum the
+        // smallest near tau = pi/2, so it is tested absolutely.
+        if (std::fabs(tc) <= 1e-17 && std::fabs(tu) <= 1e-17 * std::fabs(su) &&
+            std::fabs(tv) <= 1e-17 * std::fabs(sv))
+            break;
+    }
+    const double sg = kp < 0.0 ? -1.0 : 1.0;
+    U = sigma * su;
+    V = sigma * tau * sv * sg;
+    ca = sc;
+    sa = sg * tau * ssn;
+}
 
 void ClothoidUV(double kp, double sigma, double& U, double& V)
 {
@@ -364,11 +402,15 @@ Local Shape::At(double t, bool needS) const
         case Law::Straight:
             r.u = t;
             r.s = t;
+            r.trig = true;
             return r;
         case Law::Arc: {
             r.phi = k1 * t;
             const double h = std::sin(0.5 * r.phi);
-            r.u = std::sin(r.phi) / k1;
+            r.sphi = std::sin(r.phi);
+            r.cphi = 1.0 - 2.0 * h * h;
+            r.trig = true;
+            r.u = r.sphi / k1;
             r.v = 2.0 * h * h / k1;
             r.kLaw = r.kGeo = k1;
             r.s = t;
@@ -399,15 +441,31 @@ Local Shape::At(double t, bool needS) const
         case Law::CubicX:
         case Law::SineX: {
             const double x = abscissaPos ? t : XOfLen(t);
-            const double p = DyOfX(x);
+            double p;
+            if (law == Law::SineX) {
+                // y, y' and y'' of the sine law from one sine and cosine of w x / 2.
+                const double w = kPi / ext;
+                double h, c;
+                SinCos(0.5 * w * x, h, c);
+                const double dk = k2 - k1;
+                p = k1 * x + 0.5 * dk * (x - 2.0 * h * c / w);
+                r.v = 0.5 * k1 * x * x + 0.5 * dk * (0.5 * x * x - 2.0 * h * h / (w * w));
+                r.kLaw = k1 + dk * h * h;
+            } else {
+                p = DyOfX(x);
+                r.v = YOfX(x);
+                r.kLaw = D2yOfX(x);
+            }
             const double q = 1.0 + p * p;
             r.u = x;
-            r.v = YOfX(x);
             r.phi = std::atan(p);
-            r.kLaw = D2yOfX(x);
-            r.kGeo = r.kLaw / (q * std::sqrt(q));
+            const double rq = std::sqrt(q);
+            r.cphi = 1.0 / rq;  // the heading's tangent is p
+            r.sphi = p / rq;
+            r.trig = true;
+            r.kGeo = r.kLaw / (q * rq);
             if (abscissaPos) {
-                r.dsdt = std::sqrt(q);
+                r.dsdt = rq;
                 r.s = needS ? LenOfX(x) : x;
             } else {
                 r.s = t;
@@ -466,6 +524,17 @@ std::int32_t Curve::Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* 
 }
 
 namespace {
+// A span around the start inside which a linear-curvature law turns through
+// less than the evaluation limit (its turning grows with the distance).
+double LinearSafeSpan(const Curve& c)
+{
+    const double a = std::fabs(c.sh.k1), b = std::fabs(c.sh.kp);
+    // |t| (|k1| + |kp| |t|) <= 100 turns, well inside the limit of 1000.
+    const double lim = 100.0;
+    if (b == 0.0) return a > 0.0 ? lim / a : 0.0;
+    const double r = (-a + std::sqrt(a * a + 4.0 * b * lim)) / (2.0 * b);
+    return std::isfinite(r) ? r : 0.0;
+}
 
 // The abscissa x of length t on a law of the abscissa that takes lengths,
 // from the abscissa xa of a nearby length ta: Newton on the curve length,
@@ -490,6 +559,39 @@ bool AbscissaFrom(const Shape& sh, double ta, double xa, double t, double& x)
 }
 
 }  // namespace
+
+const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc)
+{
+    // Only the record's first 60 bytes describe the element (kind, start
+    // point and direction, radii, parameter, length).
+    constexpr std::size_t kKeyBytes = 60;
+    static_assert(offsetof(TSENKEId, x2) == kKeyBytes);
+    struct Entry {
+        bool valid = false;
+        std::int32_t mode = 0;
+        unsigned char key[kKeyBytes];
+        std::int32_t rc = 0;
+        Curve c;
+    };
+    thread_local Entry last;
+    if (!last.valid || last.mode != mode || std::memcmp(last.key, e, kKeyBytes) != 0) {
+        last.valid = false;
+        last.c = Curve{};  // Init leaves fields it does not need as they were
+        last.rc = last.c.Init(ModeConv(mode), e, nullptr);
+        last.c.safeT = last.c.sh.law == Law::Linear ? LinearSafeSpan(last.c) : 0.0;
+        std::memcpy(last.key, e, kKeyBytes);
+        last.mode = mode;
+        last.valid = true;
+    }
+    Curve& c = last.c;
+    c.pc = Piece::Read(p);
+    rc = last.rc;
+    if (rc == kNubOk && c.pc.present &&
+        !(std::isfinite(c.pc.l1) && std::isfinite(c.pc.d1) && std::isfinite(c.pc.l2) &&
+          std::isfinite(c.pc.d2)))
+        rc = kNubBadKind;
+    return c;
+}
 
 Curve::Pt Curve::At(double t) const { return FromLocal(sh.At(t, pc.present && sh.abscissaPos)); }
 
@@ -576,9 +678,42 @@ Curve::Pt Curve::FromLocal(const Local& l) const
     return r;
 }
 
+template <bool kOffset>
+bool Curve::SeriesPoint(double t, double d, double& x, double& y, double& dir) const
+{
+    const double sig = sh.sig0 + t;
+    if (!(sh.originSeriesOk && 0.5 * std::fabs(sh.kp) * sig * sig <= kTauMax)) return false;
+    double U, V;
+    [[maybe_unused]] double ca = 1.0, sa = 0.0;
+    if constexpr (kOffset)
+        ClothoidUVHeading(sh.kp, sig, U, V, ca, sa);
+    else
+        ClothoidUV(sh.kp, sig, U, V);
+    const double du = U - sh.U0, dv = V - sh.V0;
+    const double u = du * sh.ca0 + dv * sh.sa0;
+    const double v = -du * sh.sa0 + dv * sh.ca0;
+    x = p0.x + u * ss + v * cs;
+    y = p0.y + u * cs - v * ss;
+    dir = s0 + sh.k1 * t + 0.5 * sh.kp * t * t;
+    if constexpr (kOffset) {
+        // Heading change from the start: the origin-frame heading less a0.
+        const double cphi = ca * sh.ca0 + sa * sh.sa0;
+        const double sphi = sa * sh.ca0 - ca * sh.sa0;
+        x += d * (cs * cphi - ss * sphi);  // d times the cosine of the direction
+        y -= d * (ss * cphi + cs * sphi);  // and its sine
+    }
+    return true;
+}
+
 void Curve::Point(double t, double& x, double& y, double& dir) const
 {
-    const Local l = sh.At(t, pc.present && sh.abscissaPos);
+    if (sh.law == Law::Linear) {
+        const double d = pc.D(t);
+        if (d != 0.0 ? SeriesPoint<true>(t, d, x, y, dir) : SeriesPoint<false>(t, 0.0, x, y, dir))
+            return;
+    }
+    // A constant offset needs no curve length of an abscissa position.
+    const Local l = sh.At(t, !pc.Constant() && sh.abscissaPos);
     x = p0.x + l.u * ss + l.v * cs;
     y = p0.y + l.u * cs - l.v * ss;
     dir = s0 + l.phi;
@@ -586,7 +721,12 @@ void Curve::Point(double t, double& x, double& y, double& dir) const
         const double d = pc.D(l.s);
         if (d != 0.0) {
             double sd, cd;
-            SinCos(dir, sd, cd);
+            if (l.trig) {  // the start direction turned by phi
+                sd = ss * l.cphi + cs * l.sphi;
+                cd = cs * l.cphi - ss * l.sphi;
+            } else {
+                SinCos(dir, sd, cd);
+            }
             x += d * cd;
             y -= d * sd;
         }

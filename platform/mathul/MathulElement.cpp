@@ -29,7 +29,7 @@ bool TooWound(const Curve& c, double a, double b) { return c.Turning(a, b) > kMa
 bool TooFarBeyond(const Curve& c, double t)
 {
     if (c.sh.law == Law::Straight || c.sh.law == Law::Arc) return false;
-    if (c.Turning(0.0, t) > kMaxEvalTurning) return true;
+    if (!(std::fabs(t) <= c.safeT) && c.Turning(0.0, t) > kMaxEvalTurning) return true;
     // A sine transition's integration resolves its half-waves, whose count
     // grows with t over its extent; more than the integration's panels can
     // resolve (thousands of extents beyond its ends) is refused likewise.
@@ -535,8 +535,10 @@ int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd
 {
     if (!E) return kNubBadKind;
     const ModeConv mc(Mode);
-    Curve c;
-    const int32_t rc = c.Init(mc, E, P);
+    int32_t rc = kNubOk;
+    // Callers sample many positions of one element in turn: its set-up is
+    // reused while the same record comes again.
+    const Curve& c = CachedCurve(Mode, E, P, rc);
     if (rc) {
         mc.PtOut(c.p0, X, Y);
         Put(Dir, mc.AngOut(c.s0));

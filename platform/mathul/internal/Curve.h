@@ -86,6 +86,10 @@ struct Local {
     double u = 0, v = 0, phi = 0;
     double kLaw = 0, kGeo = 0;
     double s = 0, dsdt = 1;
+    // cos and sin of phi where the law gives them without a further sine
+    // (straights, arcs, laws along the abscissa).
+    bool trig = false;
+    double cphi = 1, sphi = 0;
 };
 
 // The law part of an element (start frame independent).
@@ -155,6 +159,14 @@ struct Curve {
     // for the others).
     double Speed(double t) const;
     double SpeedAt(double t, double xOfT) const;
+    // Point at offset d of a linear-curvature law through its origin-frame
+    // series, the direction's sine and cosine coming from the same series;
+    // false where the series does not apply.
+    template <bool kOffset>
+    bool SeriesPoint(double t, double d, double& x, double& y, double& dir) const;
+    // Positions with |t| up to this never turn through the evaluation limit
+    // (0: not known, ask Turning).
+    double safeT = 0;
     // Running length of the offset curve from 0 to t.
     double OffsetLength(double t) const;
     // Direction of the offset curve's tangent at t.
@@ -167,6 +179,13 @@ struct Curve {
 
 // Clothoid in its origin frame: U, V for slope kp at sigma.
 void ClothoidUV(double kp, double sigma, double& U, double& V);
+// The same with the cosine and sine of the origin-frame heading at sigma.
+void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa);
+// The element of a record as last built on this thread: built anew only when
+// the axis mode or the record's 60 bytes that describe it differ (compared
+// byte for byte), so it is never stale. The offset piece is set on every
+// call. Returns the build's code; the curve stays valid until the next call.
+const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc);
 // Composite Gauss-Legendre over a heading function (length laws).
 void IntegrateHeading(const Shape& sh, double t, double& u, double& v);
 

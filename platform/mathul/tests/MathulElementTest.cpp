@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
@@ -159,6 +162,24 @@ TEST(OtherTransitions, LawsAgainstIntegration)
         EXPECT_NEAR(y, xa, 1e-12);
         EXPECT_NEAR(x, xa * xa * xa / (6 * R * X), 1e-12);
         EXPECT_NEAR(d, std::atan(xa * xa / (2 * R * X)), 1e-14);
+    }
+    // Sine along the abscissa (kind 10): y'' = sin^2(pi x / 2X) / R, so
+    // y = (x^2 / 4 + X^2 (cos(pi x / X) - 1) / (2 pi^2)) / R; and its point
+    // 2.5 m to the right along the normal.
+    const TSENKEId sx = Elem(10, 0, 0, 0, 0, X, R, X);
+    THEIKOUd right{};
+    right.SetData(0, 2.5, X, 2.5);
+    for (double xa : {0.0, 15.0, 42.0, 60.0}) {
+        const double yv = (xa * xa / 4 + X * X * (std::cos(kPi * xa / X) - 1) / (2 * kPi * kPi)) / R;
+        const double dir = std::atan((xa / 2 - X / (2 * kPi) * std::sin(kPi * xa / X)) / R);
+        double x, y, d;
+        ASSERT_EQ(nubSenkeiXYD1d(1, &sx, nullptr, xa, &x, &y, &d), 0);
+        EXPECT_NEAR(y, xa, 1e-12);
+        EXPECT_NEAR(x, yv, 1e-12);
+        EXPECT_NEAR(d, dir, 1e-14);
+        ASSERT_EQ(nubSenkeiXYD1d(1, &sx, &right, xa, &x, &y, &d), 0);
+        EXPECT_NEAR(y, xa - 2.5 * std::sin(dir), 1e-12);
+        EXPECT_NEAR(x, yv + 2.5 * std::cos(dir), 1e-12);
     }
     // Kind 7 (by length) agrees with kind 9 at the converted abscissa.
     double xext = 0;
@@ -718,3 +739,49 @@ TEST(Offsets, ConstantOffsetLengthsOfTransitions)
 }
 
 }  // namespace
+
+// Evaluation reuses the set-up of the element it saw last on the thread. A
+// record rewritten in place (same address, other values), every field and
+// the axis mode in turn, must give what a thread that never saw the old
+// values gives.
+TEST(Evaluation, RecordsRewrittenInPlaceGiveTheirOwnPoints)
+{
+    const std::vector<TSENKEId> es = Elements();
+    THEIKOUd p{};
+    p.SetData(0, 1.5, 30, -2.5);
+    struct Probe {
+        int mode;
+        bool piece;
+        double t;
+    };
+    const Probe probes[] = {{1, false, 17.0}, {1, true, 17.0}, {2, true, 23.0}, {0, false, 9.0}};
+    // Fresh values: each record and probe evaluated in a thread of its own.
+    const auto fresh = [&](const TSENKEId& e, const Probe& q, double out[3]) {
+        std::thread th([&] {
+            nubSenkeiXYD1d(q.mode, &e, q.piece ? &p : nullptr, q.t, &out[0], &out[1], &out[2]);
+        });
+        th.join();
+    };
+    TSENKEId buf = es[0];
+    for (const TSENKEId& next : es) {
+        // One field at a time moves from the old record to the next one.
+        const std::size_t offsets[] = {offsetof(TSENKEId, mode), offsetof(TSENKEId, x1),
+                                       offsetof(TSENKEId, y1),   offsetof(TSENKEId, s1),
+                                       offsetof(TSENKEId, rs),   offsetof(TSENKEId, para),
+                                       offsetof(TSENKEId, re),   offsetof(TSENKEId, len)};
+        for (std::size_t k = 0; k < std::size(offsets); ++k) {
+            const std::size_t size = k == 0 ? sizeof(std::int32_t) : sizeof(double);
+            std::memcpy(reinterpret_cast<unsigned char*>(&buf) + offsets[k],
+                        reinterpret_cast<const unsigned char*>(&next) + offsets[k], size);
+            for (const Probe& q : probes) {
+                double want[3];
+                fresh(buf, q, want);
+                double x, y, d;
+                nubSenkeiXYD1d(q.mode, &buf, q.piece ? &p : nullptr, q.t, &x, &y, &d);
+                EXPECT_EQ(x, want[0]) << "kind " << next.mode << " field " << k;
+                EXPECT_EQ(y, want[1]) << "kind " << next.mode << " field " << k;
+                EXPECT_EQ(d, want[2]) << "kind " << next.mode << " field " << k;
+            }
+        }
+    }
+}
