@@ -51,7 +51,8 @@ void Check(const std::string& bytes) {
     List list;
     try {
         list.LoadFromStream(m);
-    } catch (const EReadError&) {
+    } catch (const EKelError&) {
+        // A short stream is a read error, a negative count a range error.
         return;
     }
     KEL_FUZZ_CHECK(static_cast<std::size_t>(list.Count()) <= bytes.size() / 4 + 1);

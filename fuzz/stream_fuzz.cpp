@@ -137,7 +137,8 @@ std::size_t ReadSteps(TStream& s, const std::vector<Step>& prog, std::size_t fir
             i += ReadOne(s, prog, i, end, v);
             // A reader never moves backwards.
             KEL_FUZZ_CHECK(s.Position() >= before);
-        } catch (const EReadError&) {
+        } catch (const EKelError&) {
+            // A short stream is a read error, a negative count a range error.
             failed = true;
             break;
         }

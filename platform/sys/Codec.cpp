@@ -219,7 +219,14 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
 }
 
 AnsiString ToAnsi(std::string_view utf8, bool* lossy) {
-    return AnsiString(ConvertEncoding(utf8, "UTF-8", IconvName(SystemCodePage()), lossy));
+    const std::string name = IconvName(SystemCodePage());
+    AnsiString out(ConvertEncoding(utf8, "UTF-8", name, lossy));
+    // A code page may hold a character only as a look-alike (U+00AC as the
+    // full-width sign of code page 932): the bytes then read back as other
+    // text, which is a loss too.
+    if (lossy && !*lossy && name != "UTF-8" && ConvertEncoding(out.view(), name, "UTF-8") != utf8)
+        *lossy = true;
+    return out;
 }
 
 std::string FromAnsi(std::string_view ansiBytes, bool* lossy) {

@@ -44,6 +44,19 @@ TEST(Codec, UnencodableCharacterBecomesQuestionMarkAndIsReported) {
     EXPECT_EQ(a, AnsiString("caf?!"));
 }
 
+// A character held only as a look-alike reads back as another character:
+// the conversion keeps the look-alike and reports the loss.
+TEST(Codec, ALookAlikeIsReportedAsALoss) {
+    const std::string text = "A\u00AC";  // NOT SIGN: code page 932 has only the full-width one
+    bool lossy = false;
+    const AnsiString a = ToAnsi(text, &lossy);
+    EXPECT_TRUE(lossy);
+    EXPECT_EQ(a.view(), std::string_view("A\x81\xCA"));
+    bool plain = true;
+    ToAnsi("A\u00A7", &plain);  // SECTION SIGN: held as it is
+    EXPECT_FALSE(plain);
+}
+
 TEST(Codec, BadSequenceConsumedAtTheEndStaysWithinTheInput) {
     // The CP949 converter takes this unassigned pair whole before it
     // reports it; the conversion must end there, not step past the input.
