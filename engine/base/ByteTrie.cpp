@@ -98,7 +98,8 @@ TAnsiStrTreeNode* TAnsiStrTree::Walk(TAnsiStrTreeNode* n, uint8_t b) {
 // A form's lead byte keeps its own lead node, so unrelated characters of the
 // other lead byte (87 40 beside FA 40) never share a path.
 TAnsiStrTreeNode* TAnsiStrTree::CaseNode(TAnsiStrTreeNode* n, std::string_view lower, std::string_view other1,
-                                         std::string_view other2) {
+                                         std::string_view other2, std::string_view other3,
+                                         std::string_view other4, std::string_view other5) {
     auto leadOf = [this, n](std::string_view f) {
         TAnsiStrTreeNode* l = n;
         for (size_t k = 0; k + 1 < f.size(); ++k)
@@ -110,7 +111,7 @@ TAnsiStrTreeNode* TAnsiStrTree::CaseNode(TAnsiStrTreeNode* n, std::string_view l
     if (lead->Child[lowerLast])
         return lead->Child[lowerLast];  // an existing path is followed as it is
     TAnsiStrTreeNode* c = Walk(lead, lowerLast);
-    for (std::string_view f : {other1, other2}) {
+    for (std::string_view f : {other1, other2, other3, other4, other5}) {
         if (f.empty() || f == lower)
             continue;
         TAnsiStrTreeNode* l = leadOf(f);
@@ -139,7 +140,24 @@ void TAnsiStrTree::AddIString(const AnsiString& S, void* Data) {
             const std::string ch(s.substr(i, 2));
             const std::string lower = MapDoubleByte(ch, LowerOf);
             const std::string upper = MapDoubleByte(lower, UpperOf);
-            n = CaseNode(n, lower, upper, ch);
+            // Code page 932 holds the Roman numerals twice in each case (NEC
+            // 87 54.. and IBM FA 4A.. capitals, IBM FA 40.. and NEC-selected
+            // EE EF.. small ones): every form meets in the one node.
+            std::string alt1, alt2, alt3;
+            if (SystemCodePage() == 932 && lower.size() == 2) {
+                const auto l0 = static_cast<unsigned char>(lower[0]), l1 = static_cast<unsigned char>(lower[1]);
+                int i = -1;
+                if (l0 == 0xFA && l1 >= 0x40 && l1 <= 0x49)
+                    i = l1 - 0x40;
+                else if (l0 == 0xEE && l1 >= 0xEF && l1 <= 0xF8)
+                    i = l1 - 0xEF;
+                if (i >= 0) {
+                    alt1 = std::string{static_cast<char>(0xFA), static_cast<char>(0x40 + i)};
+                    alt2 = std::string{static_cast<char>(0xEE), static_cast<char>(0xEF + i)};
+                    alt3 = std::string{static_cast<char>(0xFA), static_cast<char>(0x4A + i)};
+                }
+            }
+            n = CaseNode(n, lower, upper, ch, alt1, alt2, alt3);
             i += 2;
             continue;
         }

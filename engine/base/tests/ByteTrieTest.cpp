@@ -333,4 +333,13 @@ TEST(AnsiStrTree, AnInsensitiveKeyIsFoundAsGiven) {
         tree.AddIString(key, &p);
         EXPECT_TRUE(Finds(tree, key, &p)) << std::hex << t;
     }
+    // Whichever form comes first, all four forms of a numeral meet.
+    for (const char* first : {"\xFA\x48", "\x87\x5C", "\xFA\x52", "\xEE\xF7"}) {
+        TAnsiStrTree tree;
+        tree.AddIString(AnsiString(std::string("x") + first), &p);
+        for (const char* other : {"\xFA\x48", "\x87\x5C", "\xFA\x52", "\xEE\xF7"})
+            EXPECT_TRUE(Finds(tree, AnsiString(std::string("X") + other), &p))
+                << std::hex << (static_cast<unsigned char>(first[0]) << 8 | static_cast<unsigned char>(first[1])) << " "
+                << (static_cast<unsigned char>(other[0]) << 8 | static_cast<unsigned char>(other[1]));
+    }
 }
