@@ -106,7 +106,12 @@ void TTeskAPE::Clear() {
     FViewPointList.clear();
     FCurVP = TViewPoint{};
     FRDMST->InitData();
-    FRDMST->LoadFromFile("");
+    try {
+        FRDMST->LoadFromFile("");
+    } catch (const EKelError&) {
+        // A damaged user master leaves the built-in entries (the reader
+        // takes nothing over on failure).
+    }
     FRDIMG->Clear();
     FOption.MakerColor = 0x0000FF;
     FOption.DovColor = 0x64C800;
