@@ -47,6 +47,15 @@ TEST(RoadModels, LightingAndPresetColoursPerClass) {
     EXPECT_EQ(g.GetBaseColor(3), RGBTriple(0, 0, 0));
 }
 
+TEST(RoadModels, DisplayListsAreLitByTheirModelClass) {
+    EXPECT_TRUE(GetLightingOf(ModelKindOfList(glROAD)));
+    EXPECT_TRUE(GetLightingOf(ModelKindOfList(glNORI_EDGE)));
+    EXPECT_FALSE(GetLightingOf(ModelKindOfList(glBARRIER)));
+    EXPECT_FALSE(GetLightingOf(ModelKindOfList(glBRD_EDGE)));
+    EXPECT_FALSE(GetLightingOf(ModelKindOfList(glOFKPITCHTEXT)));
+    EXPECT_TRUE(GetLightingOf(ModelKindOfList(glSIGN))); // plain containers are lit
+}
+
 TEST(RoadModels, FacesOrPolylinesByDrawTypeOutputAndEdge) {
     TKel3DModel_Romen romen(nullptr);
     EXPECT_EQ(romen.FaceDraw(), TFD::Faces);

@@ -85,8 +85,14 @@ TEST_F(SceneFile, RoundTripKeepsRoutesModelsTexturesAndVertices) {
     const auto bytes = Save(doc);
     ASSERT_EQ(std::memcmp(bytes.data(), "RERU3VA\0\1\0\0\0\0\0\0\0", 16), 0);
     TTeskAPE back;
+    TRDRouteList* const list = back.RouteList();
+    TRDIMGList* const images = back.RDIMG();
     Load(back, bytes);
+    // The window's pointers to the lists stay valid across a load.
+    EXPECT_EQ(back.RouteList(), list);
+    EXPECT_EQ(back.RDIMG(), images);
     ASSERT_EQ(back.RouteList()->Count(), 2);
+    EXPECT_EQ(back.RouteList()->Items(1)->ParentList(), list);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(KindsOf(*back.RouteList()->Items(i)), KindsOf(*doc.RouteList()->Items(i))) << i;
     const TRDRoute& r2 = *back.RouteList()->Items(1);
