@@ -286,6 +286,24 @@ TEST_F(SceneFile, NewerBlocksAndAppendedBytesAreSkippedAndKept) {
     EXPECT_EQ(third.KeptBlocks()[0], back.KeptBlocks()[0]);
 }
 
+TEST(SampleScene, GeneratedFileLoadsFarFromTheOrigin) {
+    ASSERT_TRUE(IsRoad3DFile(KEL_SAMPLE_SCENE_FILE));
+    TTeskAPE d;
+    d.Road3DLoadFromFile(KEL_SAMPLE_SCENE_FILE);
+    ASSERT_EQ(d.RouteList()->Count(), 1);
+    const TRDRoute& r = *d.RouteList()->Items(0);
+    EXPECT_EQ(r.RomenModel.size(), 1u);
+    EXPECT_EQ(r.WLineModel.size(), 1u);
+    EXPECT_GT(r.RomenModel[0]->VertexCount(), 100);
+    EXPECT_TRUE(r.ViewerMode());
+    d.InitOrgPoint();
+    EXPECT_NEAR(d.OrgPoint()->dX, -30000, 400);
+    EXPECT_NEAR(d.OrgPoint()->dY, 15000, 400);
+    EXPECT_FALSE(IsRoad3DFile(KEL_SAMPLE_SCENE_FILE ".missing"));
+    EXPECT_THROW(d.Road3DLoadFromFile(KEL_SAMPLE_SCENE_FILE ".missing"), EFOpenError);
+    EXPECT_EQ(d.RouteList()->Count(), 1);
+}
+
 // ---- origin
 
 TEST(SceneOrigin, RouteStationIsRoundedHalvesToEven) {
