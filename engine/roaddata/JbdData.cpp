@@ -315,7 +315,7 @@ std::vector<double> TJBDItem::CalcHEx(double sta) const {
     std::vector<double> h;
     const int n = Count();
     if (n == 1)
-        h.push_back(Data[0].jh);
+        h.push_back(double(Data[0].jh));
     for (int i = 0; i + 1 < n; ++i) {
         const TTeskJBD_DATA a = Data[size_t(i)], b = Data[size_t(i) + 1];
         const double s1 = a.sta, s2 = b.sta;
