@@ -387,8 +387,8 @@ TARAData::TCurveX TARAData::GetCurveX(int idx) const {
 double TARAData::GetMinimumRadius() const {
     double m = 0;
     for (int i = 0; i < FData.nn; ++i) {
-        m = std::max(m, nubRecipd(FData.data[i].sr));
-        m = std::max(m, nubRecipd(FData.data[i].er));
+        m = std::max(m, std::fabs(nubRecipd(FData.data[i].sr)));
+        m = std::max(m, std::fabs(nubRecipd(FData.data[i].er)));
     }
     return nubRecipd(m);
 }

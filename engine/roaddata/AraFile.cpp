@@ -210,6 +210,26 @@ bool TeskSYU_ReadStream(TStream& Stream, TTeskSYU*& Rec, const std::string& File
     return TeskSYU_ReadStream_Core(Stream, Rec, FileName);
 }
 
+bool ReadAraStream(TStream& Stream, TTeskSYU*& Rec, const std::string& Source) {
+    return TeskSYU_ReadStream_Core(Stream, Rec, Source);
+}
+
+bool WriteAraStream(TStream& Stream, TTeskSYU& Rec) {
+    return TeskSYU_WriteStream(Stream, Rec);
+}
+
+bool AraRecordFromBytes(const uint8_t* Bytes, size_t Size, TTeskSYU*& Rec) {
+    TMemoryStream ms(Bytes, Size);
+    return ReadAraStream(ms, Rec);
+}
+
+std::vector<uint8_t> AraRecordToBytes(TTeskSYU& Rec) {
+    TMemoryStream ms;
+    if (!WriteAraStream(ms, Rec))
+        return {};
+    return ms.Bytes();
+}
+
 bool TeskSYU_WriteStream(TStream& Stream, TTeskSYU& Rec) {
     try {
         std::memcpy(Rec.V50HEAD, kV50, 8);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kel {
 
@@ -36,6 +37,15 @@ int64_t TeskSYU_CheckSize(const TTeskSYU& Rec);
 // 3 .IPD, 4 .FIX, 5 .AR1, 6 .AR2, 7 and 8 .ARG, 13 .ORE); empty for an empty
 // name; the name unchanged for any other index.
 std::string AraFileNameOf(int Index, const std::string& FileName);
+
+// The alignment image as the drawing format carries it: the reader names the
+// source in its log lines only ("DOV埋め込み線形" for a drawing's route).
+inline constexpr const char* kDovEmbeddedRouteLabel = "DOV埋め込み線形";
+bool ReadAraStream(TStream& Stream, TTeskSYU*& Rec, const std::string& Source = kDovEmbeddedRouteLabel);
+bool WriteAraStream(TStream& Stream, TTeskSYU& Rec);
+// The same image held as bytes (a route table keeps its records so).
+bool AraRecordFromBytes(const uint8_t* Bytes, size_t Size, TTeskSYU*& Rec);
+std::vector<uint8_t> AraRecordToBytes(TTeskSYU& Rec);
 
 bool IsAraV50(const TTeskSYU& Rec);
 void InitAraV50(TTeskSYU& Rec);

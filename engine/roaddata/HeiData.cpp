@@ -153,6 +153,18 @@ bool TeskHEI_WriteFile(const std::string& FileName, const TTeskHEI* Rec) {
     return SaveImage(ms, name);
 }
 
+bool HeiRecordFromBytes(const uint8_t* Bytes, size_t Size, TTeskHEI*& Rec) {
+    TMemoryStream ms(Bytes, Size);
+    return TeskHEI_ReadStream(ms, Rec);
+}
+
+std::vector<uint8_t> HeiRecordToBytes(const TTeskHEI* Rec) {
+    TMemoryStream ms;
+    if (!TeskHEI_WriteStream(ms, Rec))
+        return {};
+    return ms.Bytes();
+}
+
 bool TeskHEI_IsEmpty(const TTeskHEI* Rec) {
     if (!Rec || Rec->hnn <= 0 || !Rec->Block)
         return true;

@@ -26,6 +26,9 @@ bool TeskHEI_WriteFile(const std::string& FileName, const TTeskHEI* Rec);
 void TeskHEI_Free(TTeskHEI*& Rec) noexcept;
 void TeskHEI_BlockCopy(TTeskHEI_BLOCK& Dest, const TTeskHEI_BLOCK& Source);
 bool TeskHEI_IsEmpty(const TTeskHEI* Rec);
+// The image held as bytes (a route table keeps its records so).
+bool HeiRecordFromBytes(const uint8_t* Bytes, size_t Size, TTeskHEI*& Rec);
+std::vector<uint8_t> HeiRecordToBytes(const TTeskHEI* Rec);
 inline constexpr const char* kHeiNoName = "(名称未設定)";
 
 bool NearlyEqual(double a, double b);

@@ -65,6 +65,21 @@ TEST(AraData, SpeedAndRoadClass) {
     EXPECT_EQ(1, StdKmhIndex(8)); // 25 km/h: first standard speed not below is 30
 }
 
+TEST(AraData, MinimumRadiusAndDefaults) {
+    TARAData a;
+    SetRows(a, {{0, 100}, {100, 100}, {200, 0}});
+    a.GetData(0)->sr = 300;
+    a.GetData(1)->sr = -200;
+    a.GetData(1)->er = 500;
+    EXPECT_DOUBLE_EQ(200.0, std::fabs(a.GetMinimumRadius()));
+    TNewAlignmentDefaults d;
+    d.RClass = 0;
+    ReadNewAlignmentDefaults(d);
+    EXPECT_EQ(8, d.RClass);
+    EXPECT_EQ(4, d.Kmh);
+    EXPECT_EQ(8, d.AxisNo);
+}
+
 TEST(AraData, StationSearches) {
     TARAData a;
     SetRows(a, {{0, 100}, {100, 100}, {200, 0}});

@@ -247,6 +247,18 @@ TEST(AraFile, FilesAndParSibling) {
     TeskSYU_Free(b);
 }
 
+TEST(AraFile, ByteHeldRecords) {
+    TTeskSYU* r = MakeSyu(3, 1);
+    const auto bytes = AraRecordToBytes(*r);
+    EXPECT_EQ(Image(*r), bytes);
+    TTeskSYU* b = nullptr;
+    ASSERT_TRUE(AraRecordFromBytes(bytes.data(), bytes.size(), b));
+    EXPECT_EQ(bytes, AraRecordToBytes(*b));
+    EXPECT_FALSE(AraRecordFromBytes(bytes.data(), 100, b));
+    EXPECT_EQ(nullptr, b);
+    TeskSYU_Free(r);
+}
+
 TEST(AraFile, SiblingNames) {
     EXPECT_EQ("/d/r.KAT", AraFileNameOf(1, "/d/r.ARA"));
     EXPECT_EQ("/d/r.ARG", AraFileNameOf(8, "/d/r.ARA"));

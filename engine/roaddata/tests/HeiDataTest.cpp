@@ -81,6 +81,37 @@ TEST(HeiFile, LayoutNamesAndRoundTrip) {
     EXPECT_EQ(img, Image(b));
 }
 
+TEST(HeiFile, ByteHeldRecordsAndRecordChecks) {
+    THeiData h;
+    Fill(h, {{{0, 1, 50, 1}, {50, 1, 100, 1}, {100, 2, 150, 2}}});
+    const auto bytes = HeiRecordToBytes(h.Memory());
+    EXPECT_EQ(Image(h), bytes);
+    TTeskHEI* r = nullptr;
+    ASSERT_TRUE(HeiRecordFromBytes(bytes.data(), bytes.size(), r));
+    EXPECT_FALSE(TeskHEI_IsEmpty(r));
+    EXPECT_TRUE(HeiBlockSame(r->Block[0], *h.GetBlocks(0)));
+    TeskHEI_Free(r);
+    EXPECT_TRUE(HeiRecordToBytes(nullptr).empty());
+
+    TTeskHEI_BLOCK& b = *h.GetBlocks(0);
+    b.Ssta = 0;
+    b.Esta = 150;
+    EXPECT_TRUE(HeiBlockIsDataOK(b));
+    HeiBlockMergeSameParallel(b); // the first two join; the step to 2 stays
+    ExpectItems(h, 0, {{0, 1, 100, 1}, {100, 2, 150, 2}});
+    b.DATA[1].lsta1 = 200;
+    EXPECT_FALSE(HeiBlockIsDataOK(b));
+    EXPECT_EQ(2, HeiBlockShiftSta(b, 0, 10));
+    EXPECT_EQ(10.0, V(b.DATA[0].lsta1));
+
+    THeiData other;
+    other.AddBlockS(h.Memory());
+    other.AddBlockS(h.Memory());
+    std::vector<std::string> names;
+    EXPECT_EQ(2, other.GetBlockNameS(names));
+    EXPECT_EQ((std::vector<std::string>{"L0", "L0"}), names);
+}
+
 TEST(HeiFile, FilesEmptySetAndReadOnly) {
     test::TempFolder dir;
     THeiData h;
