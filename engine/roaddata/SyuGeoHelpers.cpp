@@ -20,7 +20,49 @@ bool NoLine(const TTeskSYU* Syu, const TTeskHEI_BLOCK* Block) {
     return !Syu || Syu->nn <= 0 || !Syu->data || !Block || Block->NN <= 0 || !Block->DATA;
 }
 
-// Running length L(s) along the offset line (see KfkLenAtSta).
+// Length along the offset line over [a, b] inside element i (from station
+// e0): the offset curve's length over the pieces of items, and the station
+// difference over the gaps between items.
+double ElementLength(TTeskSYU* Syu, const TTeskHEI_BLOCK* Block, int i, double e0, double a, double b) {
+    TSENKEId line{};
+    orvSyuToSen(Syu, i, &line);
+    // Items lie in station order: those ending before a are passed over.
+    int32_t item = 0;
+    for (int32_t hi = Block->NN; item < hi;) {
+        const int32_t mid = (item + hi) / 2;
+        if (Block->DATA[mid].lsta2 < a)
+            item = mid + 1;
+        else
+            hi = mid;
+    }
+    double S1 = a, total = 0;
+    for (int guard = 0; b > S1 && guard <= Block->NN + 1; ++guard) {
+        const double from = S1;
+        double S2 = b;
+        THeiPiece piece{};
+        if (HeiPieceOnElement(e0, Block, item, S1, S2, piece) != 0) {
+            total += b - from; // the rest of the element lies in a gap
+            break;
+        }
+        total += S1 - from; // a gap skipped before the item
+        if (line.mode == kNubKindStraight) {
+            // Beside a straight the offset line is straight as well.
+            total += std::hypot(piece.x2 - piece.x1, piece.y2 - piece.y1);
+        } else {
+            const THEIKOUd p{piece.x1, piece.y1, piece.x2, piece.y2, 0};
+            double l1 = 0, l2 = 0;
+            nubKfkxd(&line, &p, piece.x1, &l1);
+            nubKfkxd(&line, &p, piece.x2, &l2);
+            total += std::fabs(l2 - l1);
+        }
+        S1 = S2;
+    }
+    return total;
+}
+
+// Running length L(s) along the offset line (see KfkLenAtSta). Gaps between
+// items count by station; each element's share of them is part of its
+// length, so that a whole cached element needs no walk over the items.
 double LengthTo(TTeskSYU* Syu, TKfkLenAry& Cache, TTeskHEI_BLOCK* Block, double s) {
     if (NoLine(Syu, Block))
         return s;
@@ -30,50 +72,80 @@ double LengthTo(TTeskSYU* Syu, TKfkLenAry& Cache, TTeskHEI_BLOCK* Block, double 
     if (s < c)
         return s;
     s = std::min(s, double(items[NN - 1].lsta2));
-    if (Cache.size() < size_t(Syu->nn))
-        Cache.resize(size_t(Syu->nn), TKfkLen{false, 0});
-    double sum = c;
+    const int n = Syu->nn;
+    if (Cache.size() < size_t(n))
+        Cache.resize(size_t(n), TKfkLen{false, 0});
     const TTeskSYU_DATA* rows = Syu->data;
-    for (int i = 0; i + 1 < Syu->nn; ++i) {
-        const double e0 = rows[i].sta, e1 = rows[i + 1].sta;
-        if (e0 > s)
-            break;
+    auto sta = [&](int k) { return double(rows[k].sta); };
+    // First element ending at or beyond c, last starting at or before s.
+    int first = 0, hi = n - 2;
+    while (first < hi) {
+        const int mid = (first + hi) / 2;
+        if (sta(mid + 1) >= c)
+            hi = mid;
+        else
+            first = mid + 1;
+    }
+    int last = first - 1;
+    for (int lo = first, h = n - 2; lo <= h;) {
+        const int mid = (lo + h) / 2;
+        if (sta(mid) <= s) {
+            last = mid;
+            lo = mid + 1;
+        } else {
+            h = mid - 1;
+        }
+    }
+    // The end elements may be partial; the ones between are whole and come
+    // from the cache, measured once. Their sum runs in four lanes in a fixed
+    // order, so a warm and a cold query give the same bits.
+    auto elementAt = [&](int i) {
+        const double e0 = sta(i), e1 = sta(i + 1);
         if (e1 < c)
-            continue;
+            return 0.0;
         const double a = std::max(e0, c), b = std::min(e1, s);
         const bool partial = c > e0 || e1 > s;
-        if (!partial && Cache[size_t(i)].flg) {
-            sum += Cache[size_t(i)].Len;
-            continue;
-        }
-        TSENKEId line{};
-        orvSyuToSen(Syu, i, &line);
-        int32_t item = 0;
-        double S1 = a, total = 0;
-        for (int guard = 0; b > S1 && guard <= NN + 1; ++guard) {
-            double S2 = b;
-            THeiPiece piece{};
-            if (HeiPieceOnElement(e0, Block, item, S1, S2, piece) != 0)
-                break;
-            const THEIKOUd p{piece.x1, piece.y1, piece.x2, piece.y2, 0};
-            double l1 = 0, l2 = 0;
-            nubKfkxd(&line, &p, piece.x1, &l1);
-            nubKfkxd(&line, &p, piece.x2, &l2);
-            total += std::fabs(l2 - l1);
-            S1 = S2;
-        }
+        if (!partial && Cache[size_t(i)].flg)
+            return double(Cache[size_t(i)].Len);
+        const double total = ElementLength(Syu, Block, i, e0, a, b);
         if (!partial)
             Cache[size_t(i)] = TKfkLen{true, total};
-        sum += total;
+        return total;
+    };
+    double sum = c;
+    if (last < first)
+        return sum;
+    sum += elementAt(first);
+    if (last == first)
+        return sum;
+    const TKfkLen* cached = Cache.data();
+    auto sumInner = [cached, first, last](double& out) {
+        double l0 = 0, l1 = 0, l2 = 0, l3 = 0;
+        bool all = true;
+        int i = first + 1;
+        for (; i + 3 < last; i += 4) {
+            all = all & cached[i].flg & cached[i + 1].flg & cached[i + 2].flg & cached[i + 3].flg;
+            l0 += cached[i].Len;
+            l1 += cached[i + 1].Len;
+            l2 += cached[i + 2].Len;
+            l3 += cached[i + 3].Len;
+        }
+        for (; i < last; ++i) {
+            all = all & cached[i].flg;
+            l0 += cached[i].Len;
+        }
+        out = (l0 + l1) + (l2 + l3);
+        return all;
+    };
+    double inner = 0;
+    if (!sumInner(inner)) {
+        for (int k = first + 1; k < last; ++k)
+            if (!Cache[size_t(k)].flg)
+                elementAt(k);
+        sumInner(inner);
     }
-    // Gaps between items are measured by station.
-    for (int f = 1; f < NN; ++f) {
-        const double g0 = items[f - 1].lsta2, g1 = items[f].lsta1;
-        if (g0 >= s)
-            break;
-        if (g1 > g0)
-            sum += std::min(g1, s) - g0;
-    }
+    sum += inner;
+    sum += elementAt(last);
     return sum;
 }
 
