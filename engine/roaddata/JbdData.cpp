@@ -515,13 +515,4 @@ void TJBDData::LoadFromStream(TStream& Stream) {
         ReadBlock(Stream, [&](TStream& B) { FSoilList->LoadFromStream(B); });
 }
 
-void TJBDData::AssignTo(TJBDItem& Dest) {
-    if (&Dest == this)
-        return;
-    TMemoryStream ms;
-    SaveToStream(ms);
-    ms.SetPosition(0);
-    Dest.LoadFromStream(ms);
-}
-
 } // namespace kel

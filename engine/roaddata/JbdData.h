@@ -58,8 +58,9 @@ public:
     // Rounds every height to 5 decimals in place, then writes the image.
     virtual void SaveToStream(TStream& Stream);
     virtual void LoadFromStream(TStream& Stream);
-    // Copy through the stream image (an item reads the main line of a TJBDData).
-    virtual void AssignTo(TJBDItem& Dest);
+    // Copy through the stream images of both sides' classes (an item reads
+    // the main line of a TJBDData; a TJBDData gets the others empty from an item).
+    void AssignTo(TJBDItem& Dest);
     // The points into a profile block (more than one point only).
     void AssignTo(TJsfBlock& Dest) const;
 
@@ -143,8 +144,6 @@ public:
     TJBDData();
     void SaveToStream(TStream& Stream) override;
     void LoadFromStream(TStream& Stream) override;
-    void AssignTo(TJBDItem& Dest) override;
-    using TJBDItem::AssignTo;
     // The main line, the bearing stratum and the soil list together.
     void ResetAll() override;
 

@@ -1,3 +1,4 @@
+#include "JsfTestSupport.h"
 #include "RoadDataTestSupport.h"
 #include "engine/roaddata/JsfData.h"
 
@@ -10,21 +11,10 @@ namespace {
 
 using test::V;
 
-struct Pt {
-    double sta, h, vcl = 0, vcr = 0;
-};
+using Pt = test::JsfPt;
 
 void Set(TJsfBlock& b, std::initializer_list<Pt> pts, int vflg = 1) {
-    b.Setvflg(vflg);
-    b.SetDataCount(int(pts.size()));
-    int i = 0;
-    for (const Pt& p : pts) {
-        TTeskJSF_DATA& d = *b.GetData2(i++);
-        d.sta = p.sta;
-        d.hyoko = p.h;
-        d.vcl = p.vcl;
-        d.vcr = p.vcr;
-    }
+    test::SetPoints(b, pts, vflg);
 }
 
 TEST(JsfCalc, WorkedValuesOfACrest) {

@@ -1,3 +1,4 @@
+#include "JsfTestSupport.h"
 #include "RoadDataTestSupport.h"
 #include "engine/roaddata/JsfData.h"
 
@@ -9,23 +10,10 @@ namespace {
 
 using test::V;
 
-struct Pt {
-    double sta, h, vcl = 0, vcr = 0, slope = 0;
-};
+using Pt = test::JsfPt;
 
-void Set(TJsfBlock& b, std::initializer_list<Pt> pts) {
-    b.Setvflg(1);
-    b.SetDataCount(int(pts.size()));
-    int i = 0;
-    for (const Pt& p : pts) {
-        TTeskJSF_DATA& d = *b.GetData2(i++);
-        d.sta = p.sta;
-        d.hyoko = p.h;
-        d.vcl = p.vcl;
-        d.vcr = p.vcr;
-        d.slope = p.slope;
-        d.InpFlg = 0;
-    }
+void Set(TJsfBlock& b, std::initializer_list<Pt> pts, int vflg = 1) {
+    test::SetPoints(b, pts, vflg);
 }
 
 std::vector<std::array<double, 2>> Points(TJsfBlock& b) {

@@ -187,3 +187,35 @@ TEST(JsfFile, TruncationAndMutation) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// The bare record readers that other records embed blocks with.
+TEST(JsfFile, RecordReadersTruncationAndMutation) {
+    TJsfData j;
+    j.SetBlockCount(2);
+    j.GetData(0)->SetDataCount(3);
+    j.GetData(1)->SetShiftCount(2);
+    TMemoryStream ms;
+    TeskJSF_SaveToStream(ms, *j.Memory());
+    test::TruncateAndMutate(ms.Bytes(), [](const std::vector<uint8_t>& b, std::vector<uint8_t>& out) {
+        TTeskJSF rec{};
+        TMemoryStream in(b);
+        try {
+            TeskJSF_LoadFromStream(in, rec);
+        } catch (const EReadError&) {
+            EXPECT_EQ(0, test::V(rec.bnn));
+            EXPECT_EQ(nullptr, test::V(rec.BLOCK));
+            return false;
+        }
+        TMemoryStream w;
+        TeskJSF_SaveToStream(w, rec);
+        TeskJSF_Free(rec);
+        out = w.Bytes();
+        return true;
+    });
+}
+
+} // namespace
+} // namespace kel
