@@ -1,4 +1,6 @@
 #include "engine/brel/brel.h"
+#include "engine/drawing/BrelColor.h"
+#include "engine/drawing/BrelSettings.h"
 
 #include "platform/sys/Codec.h"
 
@@ -71,4 +73,38 @@ TEST_F(DraftonTest, TheLibrarysProjectStubIsReachableByName) {
     // The program's own export answers the same way.
     EXPECT_NE(::tirpGetFileToDataCtl(wide.c_str()), nullptr);
     EXPECT_EQ(::LoadFromCache(nullptr, nullptr), lfcBadArgument);
+}
+
+// The library keeps its own copy of the process-wide drawing settings: what
+// is set through its exports is read back through them.
+TEST_F(DraftonTest, DrawingSettingsAndColoursThroughTheLibrary) {
+    using TSetInt = void (*)(std::int32_t);
+    using TGetInt = std::int32_t (*)();
+    using TIntToInt = std::int32_t (*)(std::int32_t);
+    using TSetMode = void (*)(std::int32_t, std::uint32_t);
+    using TRgbToNo = std::int32_t (*)(std::uint32_t);
+    using TNoToRef = std::uint32_t (*)(TPlotCtl*, THeader*, std::int32_t);
+    using TMakePalette = gdi::HPALETTE (*)();
+    auto setMask = reinterpret_cast<TSetInt>(::dlsym(lib_, "brelSetMFigMask"));
+    auto mask = reinterpret_cast<TGetInt>(::dlsym(lib_, "MFIG_MASK"));
+    auto parent = reinterpret_cast<TIntToInt>(::dlsym(lib_, "MFigParentBlock"));
+    auto setMode = reinterpret_cast<TSetMode>(::dlsym(lib_, "brelSetColorMode"));
+    auto toNo = reinterpret_cast<TRgbToNo>(::dlsym(lib_, "brelRGBToColorNo"));
+    auto toRef = reinterpret_cast<TNoToRef>(::dlsym(lib_, "brelColorNoToRef"));
+    auto palette = reinterpret_cast<TMakePalette>(::dlsym(lib_, "brelMakePalette"));
+    ASSERT_TRUE(setMask && mask && parent && setMode && toNo && toRef && palette);
+    setMask(100);
+    EXPECT_EQ(mask(), 100);
+    EXPECT_EQ(parent(4321), 4300);
+    setMask(0);
+    EXPECT_EQ(parent(4321), 4321);
+    setMask(10);
+    setMode(80, 0);
+    EXPECT_EQ(toNo(0x123456), 0x3123456);
+    EXPECT_EQ(toRef(nullptr, nullptr, 0x3123456), 0x123456u);
+    gdi::HPALETTE p = palette();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->EntryCount(), 210);
+    gdi::DeletePalette(p);
+    EXPECT_LT(toNo(0x123456), 256); // back in mode 64: a palette number
 }
