@@ -1028,6 +1028,52 @@ std::string TJsfBlock::DEBUGDUMP() const {
 }
 
 // ---------------------------------------------------------------------------
+// TJsfBlock: sight distance
+
+bool TJsfBlock::CheckCrossing(const TPointX& P1, const TPointX& P2) const {
+    const double x1 = P1.dX, y1 = P1.dY, x2 = P2.dX, y2 = P2.dY;
+    for (int64_t k = 0;; ++k) {
+        const double x = x1 + 0.5 * double(k);
+        if (!(x < x2))
+            return false;
+        if (GetKeikaku(x, true) > nubHDaiked(x1, y1, x2, y2, x))
+            return true;
+    }
+}
+
+bool TJsfBlock::WalkSightLines(int n2, double Dist, double Step, const TSightLineProc& Found) const {
+    if (!InPoints(n2) || !(Step > 0))
+        return false;
+    const double s2 = FData->Data[n2].sta;
+    const double lo = std::max(GetSsta(), s2 - Dist), hi = std::min(GetEsta(), s2 + Dist);
+    auto H = [&](double t) { return GetKeikaku(t, true); };
+    bool any = false;
+    for (int64_t k = 0;; ++k) {
+        const double s = lo + Step * double(k);
+        if (!(s <= hi - Dist))
+            break;
+        const TPointX eye(s, H(s) + 1.2), target(s + Dist, H(s + Dist) + 0.1);
+        if (CheckCrossing(eye, target)) {
+            any = true;
+            if (!Found(eye, target, 0))
+                return true;
+        }
+        const double u = hi - (s - lo);
+        const TPointX target2(u - Dist, H(u - Dist) + 0.1), eye2(u, H(u) + 1.2);
+        if (CheckCrossing(target2, eye2)) {
+            any = true;
+            if (!Found(eye2, target2, 1))
+                return true;
+        }
+    }
+    return any;
+}
+
+bool TJsfBlock::CheckSightError(int n2, double Dist) const {
+    return WalkSightLines(n2, Dist, 1.0, [](const TPointX&, const TPointX&, int) { return false; });
+}
+
+// ---------------------------------------------------------------------------
 // TJsfData
 
 TJsfData::TJsfData() : FBlockClass(std::make_unique<TJsfBlock>()) {}

@@ -4,7 +4,10 @@
 // own copy or a block in place), and TJsfData, the whole file with a backup
 // that tells whether anything changed.
 #include "engine/base/Stream.h"
+#include "engine/drawing/BrelPoint.h"
 #include "engine/roaddata/TeskJsf.h"
+
+#include <functional>
 
 #include <cstdint>
 #include <memory>
@@ -143,6 +146,19 @@ public:
     void CalcVclVcR(int se, bool bCalcVCR, bool bVCLChkRiv);
     void CalcVCRLandXML();
     std::string DEBUGDUMP() const;
+
+    // --- sight distance (eye 1.2 m, object 0.1 m above the planned height)
+    // True when the profile rises above the line from P1 to P2 somewhere
+    // between them (sampled every 0.5 m; touching does not count).
+    bool CheckCrossing(const TPointX& P1, const TPointX& P2) const;
+    // True when a sight line of length Dist around point n2 (eyes 1 m apart,
+    // both directions of travel) is obstructed.
+    bool CheckSightError(int n2, double Dist) const;
+    // The obstructed sight lines of the window around point n2, eyes Step
+    // apart: forward lines eye first (Tag 0), backward lines eye first at
+    // the higher station (Tag 1); Found returning false stops the walk.
+    using TSightLineProc = std::function<bool(const TPointX& Eye, const TPointX& Target, int Tag)>;
+    bool WalkSightLines(int n2, double Dist, double Step, const TSightLineProc& Found) const;
 
 private:
     bool InPoints(int i) const { return i >= 0 && i < FData->nn; }

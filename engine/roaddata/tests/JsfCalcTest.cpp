@@ -200,3 +200,41 @@ TEST(JsfCalc, BareBlockGradesWithRounding) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(JsfSight, ObstructedSightLines) {
+    TJsfBlock b;
+    test::SetPoints(b, {{0, 0}, {100, 5}, {200, 0}});
+    EXPECT_TRUE(b.CheckSightError(1, 100));
+    // The eye at 50 (3.7) does not see the object at 150 (2.6).
+    EXPECT_TRUE(b.CheckCrossing(TPointX(50, 3.7), TPointX(150, 2.6)));
+    std::vector<std::array<double, 3>> lines; // eye station, target station, tag
+    b.WalkSightLines(1, 100, 5.0, [&](const TPointX& e, const TPointX& t, int tag) {
+        lines.push_back({e.dX, t.dX, double(tag)});
+        return true;
+    });
+    ASSERT_FALSE(lines.empty());
+    for (auto& l : lines) {
+        if (l[2] == 0)
+            EXPECT_LT(l[0], l[1]);
+        else
+            EXPECT_GT(l[0], l[1]);
+        EXPECT_DOUBLE_EQ(100.0, std::fabs(l[1] - l[0]));
+    }
+    // A straight grade and a sag hide nothing; the window clips at the start.
+    test::SetPoints(b, {{0, 0}, {100, 5}, {200, 10}});
+    EXPECT_FALSE(b.CheckSightError(1, 100));
+    test::SetPoints(b, {{0, 5}, {100, 0, 40}, {200, 5}});
+    EXPECT_FALSE(b.CheckSightError(1, 60));
+    test::SetPoints(b, {{0, 0}, {30, 5}, {200, 0}});
+    EXPECT_TRUE(b.CheckSightError(1, 50));
+    EXPECT_FALSE(b.CheckSightError(1, 500)); // no eye station fits the window
+    // A sample exactly on the line is no obstruction.
+    test::SetPoints(b, {{0, 0}, {100, 0}});
+    EXPECT_FALSE(b.CheckCrossing(TPointX(0, 0), TPointX(100, 0)));
+}
+
+} // namespace
+} // namespace kel
