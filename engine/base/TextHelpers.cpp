@@ -165,6 +165,14 @@ void InsertZeroWord(std::vector<uint16_t>& a, size_t index) {
 
 bool SameMemoryStream(const TMemoryStream& a, const TMemoryStream& b) { return a.Bytes() == b.Bytes(); }
 
+std::string ToValidFileName(std::string_view Text) {
+    std::string s(Text);
+    for (char& c : s)
+        if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+            c = '_';
+    return s;
+}
+
 // TUnuseStringList
 
 void TUnuseStringList::Clear() {

@@ -75,6 +75,10 @@ void InsertZeroWord(std::vector<uint16_t>& a, size_t index);
 // Same size and the same bytes.
 bool SameMemoryStream(const TMemoryStream& a, const TMemoryStream& b);
 
+// Text with each \\ / : * ? " < > | replaced by '_' (a name part that any file
+// system accepts).
+std::string ToValidFileName(std::string_view Text);
+
 // Characters (single- or double-byte in the system code page) that must
 // not appear in layer and block names of exchange files.
 class TUnuseStringList {

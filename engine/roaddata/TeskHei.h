@@ -41,6 +41,15 @@ static_assert(offsetof(TTeskHEI_BLOCK, Esta) == 52);
 static_assert(offsetof(TTeskHEI_BLOCK, NN) == 60);
 static_assert(offsetof(TTeskHEI_BLOCK, DATA) == 64);
 
+// One set of offset lines (the .AWL file and the embedded offset-line stream).
+struct TTeskHEI {
+    char SystemName[16];
+    std::int32_t hnn;       // block count
+    TTeskHEI_BLOCK* Block;  // hnn blocks, each owning its items
+};
+static_assert(sizeof(TTeskHEI) == 28);
+static_assert(offsetof(TTeskHEI, Block) == 20);
+
 #pragma pack(pop)
 
 } // namespace kel

@@ -47,6 +47,15 @@ static_assert(offsetof(TTeskJSF_BLOCK, Data) == 112);
 static_assert(offsetof(TTeskJSF_BLOCK, snn) == 120);
 static_assert(offsetof(TTeskJSF_BLOCK, SHIFT) == 124);
 
+// The whole vertical-alignment file in memory.
+struct TTeskJSF {
+    std::int32_t Select;    // index of the selected block
+    std::int32_t bnn;       // block count
+    TTeskJSF_BLOCK* BLOCK;  // bnn blocks, each owning its arrays
+};
+static_assert(sizeof(TTeskJSF) == 16);
+static_assert(offsetof(TTeskJSF, BLOCK) == 8);
+
 #pragma pack(pop)
 
 } // namespace kel

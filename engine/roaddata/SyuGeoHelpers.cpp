@@ -1,0 +1,403 @@
+#include "engine/roaddata/SyuGeoHelpers.h"
+
+#include "alignment/Sorvan.h"
+#include "engine/values/ToleranceMath.h"
+#include "platform/mathul/Mathul.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kel {
+
+namespace {
+
+const TOrvPrec& PrecOf(const TOrvPrec* p) {
+    return p ? *p : static_cast<const TOrvPrec&>(GetInternalPrec());
+}
+
+bool NoLine(const TTeskSYU* Syu, const TTeskHEI_BLOCK* Block) {
+    return !Syu || Syu->nn <= 0 || !Syu->data || !Block || Block->NN <= 0 || !Block->DATA;
+}
+
+// Length along the offset line over [a, b] inside element i (from station
+// e0): the offset curve's length over the pieces of items, and the station
+// difference over the gaps between items.
+double ElementLength(TTeskSYU* Syu, const TTeskHEI_BLOCK* Block, int i, double e0, double a, double b) {
+    TSENKEId line{};
+    orvSyuToSen(Syu, i, &line);
+    // Items lie in station order: those ending before a are passed over.
+    int32_t item = 0;
+    for (int32_t hi = Block->NN; item < hi;) {
+        const int32_t mid = (item + hi) / 2;
+        if (Block->DATA[mid].lsta2 < a)
+            item = mid + 1;
+        else
+            hi = mid;
+    }
+    double S1 = a, total = 0;
+    for (int guard = 0; b > S1 && guard <= Block->NN + 1; ++guard) {
+        const double from = S1;
+        double S2 = b;
+        THeiPiece piece{};
+        if (HeiPieceOnElement(e0, Block, item, S1, S2, piece) != 0) {
+            total += b - from; // the rest of the element lies in a gap
+            break;
+        }
+        total += S1 - from; // a gap skipped before the item
+        if (line.mode == kNubKindStraight) {
+            // Beside a straight the offset line is straight as well.
+            total += std::hypot(piece.x2 - piece.x1, piece.y2 - piece.y1);
+        } else {
+            const THEIKOUd p{piece.x1, piece.y1, piece.x2, piece.y2, 0};
+            double l1 = 0, l2 = 0;
+            nubKfkxd(&line, &p, piece.x1, &l1);
+            nubKfkxd(&line, &p, piece.x2, &l2);
+            total += std::fabs(l2 - l1);
+        }
+        S1 = S2;
+    }
+    return total;
+}
+
+// Running length L(s) along the offset line (see KfkLenAtSta). Gaps between
+// items count by station; each element's share of them is part of its
+// length, so that a whole cached element needs no walk over the items.
+double LengthTo(TTeskSYU* Syu, TKfkLenAry& Cache, TTeskHEI_BLOCK* Block, double s) {
+    if (NoLine(Syu, Block))
+        return s;
+    const TTeskHEI_DATA* items = Block->DATA;
+    const int NN = Block->NN;
+    const double c = items[0].lsta1;
+    if (s < c)
+        return s;
+    s = std::min(s, double(items[NN - 1].lsta2));
+    const int n = Syu->nn;
+    if (Cache.size() < size_t(n))
+        Cache.resize(size_t(n), TKfkLen{false, 0});
+    const TTeskSYU_DATA* rows = Syu->data;
+    auto sta = [&](int k) { return double(rows[k].sta); };
+    // First element ending at or beyond c, last starting at or before s.
+    int first = 0, hi = n - 2;
+    while (first < hi) {
+        const int mid = (first + hi) / 2;
+        if (sta(mid + 1) >= c)
+            hi = mid;
+        else
+            first = mid + 1;
+    }
+    int last = first - 1;
+    for (int lo = first, h = n - 2; lo <= h;) {
+        const int mid = (lo + h) / 2;
+        if (sta(mid) <= s) {
+            last = mid;
+            lo = mid + 1;
+        } else {
+            h = mid - 1;
+        }
+    }
+    // The end elements may be partial; the ones between are whole and come
+    // from the cache, measured once. Their sum runs in four lanes in a fixed
+    // order, so a warm and a cold query give the same bits.
+    auto elementAt = [&](int i) {
+        const double e0 = sta(i), e1 = sta(i + 1);
+        if (e1 < c)
+            return 0.0;
+        const double a = std::max(e0, c), b = std::min(e1, s);
+        const bool partial = c > e0 || e1 > s;
+        if (!partial && Cache[size_t(i)].flg)
+            return double(Cache[size_t(i)].Len);
+        const double total = ElementLength(Syu, Block, i, e0, a, b);
+        if (!partial)
+            Cache[size_t(i)] = TKfkLen{true, total};
+        return total;
+    };
+    double sum = c;
+    if (last < first)
+        return sum;
+    sum += elementAt(first);
+    if (last == first)
+        return sum;
+    const TKfkLen* cached = Cache.data();
+    auto sumInner = [cached, first, last](double& out) {
+        double l0 = 0, l1 = 0, l2 = 0, l3 = 0;
+        bool all = true;
+        int i = first + 1;
+        for (; i + 3 < last; i += 4) {
+            all = all & cached[i].flg & cached[i + 1].flg & cached[i + 2].flg & cached[i + 3].flg;
+            l0 += cached[i].Len;
+            l1 += cached[i + 1].Len;
+            l2 += cached[i + 2].Len;
+            l3 += cached[i + 3].Len;
+        }
+        for (; i < last; ++i) {
+            all = all & cached[i].flg;
+            l0 += cached[i].Len;
+        }
+        out = (l0 + l1) + (l2 + l3);
+        return all;
+    };
+    double inner = 0;
+    if (!sumInner(inner)) {
+        for (int k = first + 1; k < last; ++k)
+            if (!Cache[size_t(k)].flg)
+                elementAt(k);
+        sumInner(inner);
+    }
+    sum += inner;
+    sum += elementAt(last);
+    return sum;
+}
+
+} // namespace
+
+int32_t HeiPieceOnElement(double ElemSta, const TTeskHEI_BLOCK* Block, int32_t& ItemIdx, double& S1,
+                          double& S2, THeiPiece& Piece) {
+    if (!Block) {
+        Piece = THeiPiece{S1 - ElemSta, 0, S2 - ElemSta, 0};
+        return 0;
+    }
+    int k = std::max(ItemIdx, 0);
+    while (k < Block->NN && (Block->DATA[k].lsta1 > S2 || Block->DATA[k].lsta2 < S1))
+        ++k;
+    if (k >= Block->NN)
+        return 3009;
+    const TTeskHEI_DATA it = Block->DATA[k];
+    if (it.lsta1 > S1)
+        S1 = it.lsta1;
+    if (S2 > it.lsta2)
+        S2 = it.lsta2;
+    Piece.x1 = S1 - ElemSta;
+    Piece.x2 = S2 - ElemSta;
+    Piece.y1 = nubHDaiked(it.lsta1, it.d1, it.lsta2, it.d2, S1);
+    Piece.y2 = nubHDaiked(it.lsta1, it.d1, it.lsta2, it.d2, S2);
+    ItemIdx = std::fabs(it.lsta2 - S2) < 1e-6 ? k + 1 : k;
+    return 0;
+}
+
+void KfkLenAtSta(TTeskSYU* Syu, TKfkLenAry& Cache, TTeskHEI_BLOCK* Block, double Sta, double& Len) {
+    Len = LengthTo(Syu, Cache, Block, Sta);
+    if (Syu && Syu->ssta < 0)
+        Len -= LengthTo(Syu, Cache, Block, 0);
+}
+
+void KfkStaAtLen(TTeskSYU* Syu, TKfkLenAry& Cache, TTeskHEI_BLOCK* Block, double Len, double& Sta) {
+    if (NoLine(Syu, Block)) {
+        Sta = Len;
+        return;
+    }
+    auto lenAt = [&](double s) {
+        double l = 0;
+        KfkLenAtSta(Syu, Cache, Block, s, l);
+        return l;
+    };
+    const double lo = std::max(double(Syu->ssta), double(Block->DATA[0].lsta1));
+    const double hi = std::min(double(Syu->esta), double(Block->DATA[Block->NN - 1].lsta2));
+    if (lenAt(lo) > Len) {
+        Sta = lo;
+        return;
+    }
+    if (Len > lenAt(hi)) {
+        Sta = hi;
+        return;
+    }
+    double step = hi - lo, base = lo, prev = 0, s = lo;
+    for (int pass = 0; pass < 30; ++pass) {
+        step /= 10;
+        bool crossed = false;
+        for (int j = pass == 0 ? 0 : 1; j <= 10; ++j) {
+            s = base + step * j;
+            const double d = lenAt(s) - Len;
+            if (std::fabs(d) < 1e-8) {
+                Sta = s;
+                return;
+            }
+            if (j > 0 && std::signbit(d) != std::signbit(prev)) {
+                crossed = true;
+                break;
+            }
+            prev = d;
+        }
+        if (!crossed)
+            break;
+        base = s - step;
+    }
+    Sta = s;
+}
+
+int32_t HeiBlockFindItem(const TOrvPrec* Prec, const TTeskHEI_BLOCK* Block, double Sta, int32_t Lo,
+                         int32_t Hi) {
+    if (!Block || Block->NN <= 0)
+        return -1;
+    const TPrecision& p = PrecOf(Prec).PrecSta();
+    if (Lo < 0)
+        Lo = 0;
+    if (Hi < 0)
+        Hi = Block->NN - 1;
+    Hi = std::min(Hi, Block->NN - 1);
+    const int lo0 = Lo;
+    while (Lo <= Hi) {
+        int mid = (Lo + Hi) / 2;
+        const TTeskHEI_DATA& it = Block->DATA[mid];
+        if (p.InRange(it.lsta1, it.lsta2, Sta)) {
+            while (mid > lo0 && p.InRange(Block->DATA[mid - 1].lsta1, Block->DATA[mid - 1].lsta2, Sta))
+                --mid;
+            return mid;
+        }
+        if (it.lsta1 > Sta)
+            Hi = mid - 1;
+        else
+            Lo = mid + 1;
+    }
+    return -1;
+}
+
+bool HeiBlockOffsetAt(const TOrvPrec* Prec, const TTeskHEI_BLOCK* Block, double Sta, double& Offset) {
+    Offset = 0;
+    const int32_t k = HeiBlockFindItem(Prec, Block, Sta, -1, -1);
+    if (k < 0)
+        return false;
+    const TTeskHEI_DATA it = Block->DATA[k];
+    Offset = nubHDaiked(it.lsta1, it.d1, it.lsta2, it.d2, Sta);
+    return true;
+}
+
+int32_t SyuXYDWithOffset(const TOrvPrec* Prec, TTeskSYU* Syu, const TTeskHEI_BLOCK* Block, double Sta,
+                         TTeskXYD& XYD) {
+    std::memset(&XYD, 0, sizeof XYD);
+    const int32_t rc = orvSyuXYD1(Syu, nullptr, Sta, &XYD);
+    if (Block) {
+        double dd = 0;
+        HeiBlockOffsetAt(Prec, Block, Sta, dd);
+        XYD.dd = dd;
+        double x = 0, y = 0;
+        nubXY2Gbld(2, XYD.xc, XYD.yc, XYD.sc, 0, dd, &x, &y);
+        XYD.xx = x;
+        XYD.yy = y;
+    }
+    return rc;
+}
+
+bool SyuNearestSta(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
+                   double X, double Y, double& Sta, double& XC, double& YC, double& Dir) {
+    if (!Syu || Syu->nn <= 0 || !Syu->data)
+        return false;
+    const TPrecision& p = PrecOf(Prec).PrecSta();
+    const int nn = Syu->nn;
+    const int32_t blockItems = Block ? int32_t(Block->NN) : 0;
+    const int pieces = nn + std::max(blockItems, 0) + 1;
+    std::vector<double> cand(size_t(6 * pieces + 4 * nn + 8), 0.0);
+    double range[2] = {SSta, ESta};
+    double point[6] = {X, Y, 0, 0, 0, 0};
+    int32_t count = 0;
+    if (orvGeo1(1, Syu, Block, range, point, &count, cand.data()) != 0)
+        count = 0;
+    count = std::clamp<int32_t>(count, 0, int32_t(cand.size()) - 1);
+    std::vector<double> stations(cand.begin(), cand.begin() + count);
+    // A point on the normal at an end or a main point (no foot there).
+    std::vector<double> tests;
+    tests.push_back(SSta);
+    for (int i = 0; i < nn; ++i)
+        tests.push_back(double(Syu->data[i].sta));
+    tests.push_back(ESta);
+    bool have = false;
+    double best = 0, bestAlong = 0;
+    for (double s : tests) {
+        if (s < SSta || s > ESta)
+            continue;
+        TTeskXYD xyd{};
+        if (orvSyuXYD1(Syu, nullptr, s, &xyd) != 0)
+            continue;
+        double along = 0, off = 0;
+        XYToStaOffsetSide(false, xyd.xc, xyd.yc, xyd.sc, X, Y, along, off);
+        if (std::fabs(along) < p.Eps() && (!have || std::fabs(along) < bestAlong)) {
+            have = true;
+            best = s;
+            bestAlong = std::fabs(along);
+        }
+    }
+    if (have)
+        stations.push_back(best);
+    if (stations.empty())
+        return false;
+    double bestD = 0;
+    bool first = true;
+    for (double s : stations) {
+        TTeskXYD xyd{};
+        double cx = 0, cy = 0, cd = 0, dist = 2147483647.0;
+        if (SyuXYDWithOffset(Prec, Syu, Block, s, xyd) == 0) {
+            cx = xyd.xc;
+            cy = xyd.yc;
+            cd = xyd.sc;
+            dist = (X - xyd.xx) * (X - xyd.xx) + (Y - xyd.yy) * (Y - xyd.yy);
+        }
+        if (first || dist < bestD) {
+            first = false;
+            bestD = dist;
+            Sta = s;
+            XC = cx;
+            YC = cy;
+            Dir = cd;
+        }
+    }
+    return true;
+}
+
+bool SyuNearestStaAll(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double X, double Y,
+                      double& Sta, double& XC, double& YC, double& Dir) {
+    if (!Syu)
+        return false;
+    return SyuNearestSta(Prec, Syu, Block, Syu->ssta, Syu->esta, X, Y, Sta, XC, YC, Dir);
+}
+
+bool SyuLineIntersect(const TOrvPrec* Prec, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double SSta, double ESta,
+                      double X, double Y, double Dir, TTeskXYD& XYD) {
+    if (!Syu || Syu->nn <= 0 || !Syu->data)
+        return false;
+    const double eps = PrecOf(Prec).PrecSta().Eps();
+    double range[2];
+    if (SSta == ESta) {
+        range[0] = Syu->ssta;
+        range[1] = Syu->esta;
+    } else {
+        range[0] = std::max(SSta - eps, double(Syu->ssta));
+        range[1] = std::min(ESta + eps, double(Syu->esta));
+    }
+    const int nn = Syu->nn;
+    const int32_t blockItems = Block ? int32_t(Block->NN) : 0;
+    const int pieces = nn + std::max(blockItems, 0) + 1;
+    std::vector<double> st(size_t(6 * pieces + 4 * nn + 8), 0.0);
+    double line[3] = {X, Y, Dir};
+    int32_t count = 0;
+    bool found = false;
+    double bestD = 0;
+    auto consider = [&](double s, bool onLineOnly) {
+        TTeskXYD xyd{};
+        if (orvSyuXYD1(Syu, Block, s, &xyd) != 0)
+            return;
+        if (onLineOnly) {
+            double u = 0, v = 0;
+            nubXY2Lcld(2, X, Y, Dir, xyd.xx, xyd.yy, &u, &v);
+            if (!(std::fabs(v) < eps))
+                return;
+        }
+        double d = 0, dist = 0;
+        nubDirectiond(2, X, Y, xyd.xx, xyd.yy, &d, &dist);
+        if (!found || dist < bestD) {
+            found = true;
+            bestD = dist;
+            XYD = xyd;
+        }
+    };
+    if (orvSyuLine(Syu, Block, range, line, &count, st.data()) == 0) {
+        count = std::clamp<int32_t>(count, 0, int32_t(st.size()));
+        for (int i = 0; i < count; ++i)
+            consider(st[size_t(i)], false);
+        return true;
+    }
+    consider(range[0], true);
+    consider(range[1], true);
+    return found;
+}
+
+} // namespace kel

@@ -1,0 +1,167 @@
+#include "engine/roaddata/SyuGeoHelpers.h"
+#include "RoadDataTestSupport.h"
+#include "alignment/tests/SorvanTestSupport.h"
+
+#include <cmath>
+
+namespace kel {
+namespace {
+
+using testing::Arc;
+using testing::Clothoid;
+using testing::Straight;
+using testing::TestAlignment;
+using testing::TestHei;
+
+struct Road {
+    TestAlignment a;
+    TestHei h;
+    Road(double sta0 = 0) {
+        a.Build({1000, 2000, 0.3}, sta0,
+                {Straight(100), Clothoid(100, 0, 200), Arc(200, 150), Clothoid(100, 200, 0), Straight(80)});
+        h.Add(sta0 + 50, 2, sta0 + 120, 2);
+        h.Add(sta0 + 120, 2, sta0 + 300, 5);
+        h.Add(sta0 + 305, 3, sta0 + 420, 3); // 5 m gap before it
+    }
+};
+
+// Length by summed chords of offset points from the alignment library.
+double ChordLength(Road& r, double from, double to) {
+    double sum = 0, px = 0, py = 0;
+    bool first = true;
+    const double step = 0.01;
+    for (double s = from; s <= to + 1e-9; s += step) {
+        TTeskXYD x{};
+        EXPECT_EQ(0, orvSyuXYD1(&r.a.syu, &r.h.blk, s, &x));
+        if (!first)
+            sum += std::hypot(x.xx - px, x.yy - py);
+        px = x.xx;
+        py = x.yy;
+        first = false;
+    }
+    return sum;
+}
+
+TEST(SyuGeo, LengthAlongTheOffsetLine) {
+    Road r;
+    TKfkLenAry cache(size_t(r.a.syu.nn));
+    double len = 0;
+    KfkLenAtSta(&r.a.syu, cache, &r.h.blk, 30, len);
+    EXPECT_EQ(30.0, len); // before the line: the station
+    KfkLenAtSta(&r.a.syu, cache, &r.h.blk, 280, len);
+    EXPECT_NEAR(50 + ChordLength(r, 50, 280), len, 2e-4);
+    KfkLenAtSta(&r.a.syu, cache, &r.h.blk, 303, len);
+    const double toLineEnd = 50 + ChordLength(r, 50, 300);
+    EXPECT_NEAR(toLineEnd + 3, len, 2e-4); // inside the gap: the part of it
+    KfkLenAtSta(&r.a.syu, cache, &r.h.blk, 380, len);
+    EXPECT_NEAR(toLineEnd + 5 + ChordLength(r, 305, 380), len, 2e-4);
+    double end = 0, beyond = 0;
+    KfkLenAtSta(&r.a.syu, cache, &r.h.blk, 420, end);
+    KfkLenAtSta(&r.a.syu, cache, &r.h.blk, 500, beyond);
+    EXPECT_EQ(end, beyond);
+    KfkLenAtSta(nullptr, cache, &r.h.blk, 77, len);
+    EXPECT_EQ(77.0, len);
+}
+
+TEST(SyuGeo, WholeElementsComeFromTheCache) {
+    Road r;
+    TKfkLenAry cache(size_t(r.a.syu.nn));
+    double first = 0;
+    KfkLenAtSta(&r.a.syu, cache, &r.h.blk, 400, first);
+    EXPECT_TRUE(cache[1].flg);
+    // A planted value proves the cached element is not measured again.
+    const double real = cache[2].Len;
+    cache[2].Len = real + 1000;
+    double again = 0;
+    KfkLenAtSta(&r.a.syu, cache, &r.h.blk, 400, again);
+    EXPECT_NEAR(first + 1000, again, 1e-9);
+    TKfkLenAry fresh(size_t(r.a.syu.nn));
+    KfkLenAtSta(&r.a.syu, fresh, &r.h.blk, 400, again);
+    EXPECT_EQ(first, again);
+}
+
+TEST(SyuGeo, StationAtLengthInvertsTheLength) {
+    Road r;
+    TKfkLenAry cache(size_t(r.a.syu.nn));
+    for (double s : {50.0, 60.5, 123.4, 250.0, 301.0, 333.3, 419.0}) {
+        double len = 0, back = 0, len2 = 0;
+        KfkLenAtSta(&r.a.syu, cache, &r.h.blk, s, len);
+        KfkStaAtLen(&r.a.syu, cache, &r.h.blk, len, back);
+        KfkLenAtSta(&r.a.syu, cache, &r.h.blk, back, len2);
+        EXPECT_NEAR(len, len2, 1e-8) << s;
+        EXPECT_NEAR(s, back, 1e-6) << s;
+    }
+    double sta = 0;
+    KfkStaAtLen(&r.a.syu, cache, &r.h.blk, 10, sta);
+    EXPECT_EQ(50.0, sta); // below the line's start length
+    KfkStaAtLen(&r.a.syu, cache, &r.h.blk, 1e6, sta);
+    EXPECT_EQ(420.0, sta);
+}
+
+TEST(SyuGeo, NegativeStartCountsFromStationZero) {
+    Road r(-100);
+    TKfkLenAry cache(size_t(r.a.syu.nn));
+    double len = 1;
+    KfkLenAtSta(&r.a.syu, cache, &r.h.blk, 0, len);
+    EXPECT_NEAR(0, len, 1e-12);
+}
+
+TEST(SyuGeo, OffsetsItemsAndPieces) {
+    Road r;
+    EXPECT_EQ(0, HeiBlockFindItem(nullptr, &r.h.blk, 120, -1, -1)); // shared bound: the first item
+    EXPECT_EQ(1, HeiBlockFindItem(nullptr, &r.h.blk, 120, 1, -1));
+    EXPECT_EQ(-1, HeiBlockFindItem(nullptr, &r.h.blk, 302, -1, -1));
+    double off = 0;
+    EXPECT_TRUE(HeiBlockOffsetAt(nullptr, &r.h.blk, 210, off));
+    EXPECT_DOUBLE_EQ(3.5, off);
+    EXPECT_FALSE(HeiBlockOffsetAt(nullptr, &r.h.blk, 302, off));
+    EXPECT_EQ(0.0, off);
+
+    TTeskXYD x{};
+    ASSERT_EQ(0, SyuXYDWithOffset(nullptr, &r.a.syu, &r.h.blk, 210, x));
+    const auto want = r.a.At(210, 3.5);
+    EXPECT_NEAR(want.x, x.xx, 1e-6);
+    EXPECT_NEAR(want.y, x.yy, 1e-6);
+
+    int32_t item = 0;
+    double s1 = 100, s2 = 160;
+    THeiPiece p{};
+    ASSERT_EQ(0, HeiPieceOnElement(100, &r.h.blk, item, s1, s2, p));
+    EXPECT_EQ(120.0, s2);
+    EXPECT_EQ(1, item);
+    EXPECT_DOUBLE_EQ(20.0, p.x2);
+    EXPECT_DOUBLE_EQ(2.0, p.y2);
+    s1 = 430;
+    s2 = 440;
+    EXPECT_EQ(3009, HeiPieceOnElement(400, &r.h.blk, item, s1, s2, p));
+}
+
+TEST(SyuGeo, NearestStationAndLineCrossing) {
+    Road r;
+    const auto p = r.a.At(230, 10);
+    double sta = 0, xc = 0, yc = 0, dir = 0;
+    ASSERT_TRUE(SyuNearestStaAll(nullptr, &r.a.syu, nullptr, p.x, p.y, sta, xc, yc, dir));
+    EXPECT_NEAR(230, sta, 1e-5);
+    const auto c = r.a.At(230);
+    EXPECT_NEAR(c.x, xc, 1e-5);
+    EXPECT_NEAR(c.y, yc, 1e-5);
+    // A point on the normal at a main point that is no foot (the start).
+    const auto q = r.a.At(0, -7);
+    ASSERT_TRUE(SyuNearestSta(nullptr, &r.a.syu, nullptr, 0, 50, q.x, q.y, sta, xc, yc, dir));
+    EXPECT_NEAR(0, sta, 1e-6);
+    EXPECT_FALSE(SyuNearestSta(nullptr, nullptr, nullptr, 0, 1, 0, 0, sta, xc, yc, dir));
+
+    // A line through two points of the curve crosses it twice; the one
+    // nearer to the line's point is answered.
+    const auto a = r.a.At(180), b = r.a.At(260);
+    const double d = std::atan2(b.y - a.y, b.x - a.x);
+    const double ox = a.x - 5 * std::cos(d), oy = a.y - 5 * std::sin(d);
+    TTeskXYD x{};
+    ASSERT_TRUE(SyuLineIntersect(nullptr, &r.a.syu, nullptr, 0, 0, ox, oy, d, x));
+    EXPECT_NEAR(180, x.sta, 1e-5);
+    ASSERT_TRUE(SyuLineIntersect(nullptr, &r.a.syu, nullptr, 200, 300, ox, oy, d, x));
+    EXPECT_NEAR(260, x.sta, 1e-5);
+}
+
+} // namespace
+} // namespace kel
