@@ -9,6 +9,7 @@
 #include "engine/drawing/BrelPoint.h"
 #include "engine/values/ToleranceMath.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,11 @@ enum TMPCheckMode : uint8_t {
 inline constexpr TMPCheckMode mdpPlan = mdpSquare;
 
 using TPointXDynArray = std::vector<TPointX>;
+
+// Segment indices of crossing points: entry k of [0] is the segment of this
+// polyline, of [1] the segment of the other one (or the later segment of a
+// self-crossing).
+using TCrossIndex = std::array<std::vector<int32_t>, 2>;
 
 class TMakePolyline {
 public:
@@ -176,6 +182,59 @@ public:
     // the cut ends); EKelError below two points.
     void ClipPolyLine(TMakePolyline& dst, double dSSta, double dESta) const;
     void ClipPolyLine(double dSSta, double dESta);
+
+    // --- Crossings (in plan) ------------------------------------------------
+    // Self-crossings, ordered by the first segment, then the second one
+    // descending; segments meeting at the closing point of a closed
+    // polyline do not count.
+    TMakePolyline CrossPoint(TCrossIndex& index) const;
+    // Crossings with line2, sorted along this polyline, repeats removed.
+    TMakePolyline CrossPoint(const TMakePolyline& line2, TCrossIndex& index) const;
+    // Crossings with line2 into crossPoly (its CheckMode applies), sorted
+    // along this polyline; a crossing at a vertex belongs to the segment
+    // ending there.
+    void CrossPoint(const TMakePolyline& line2, TMakePolyline& crossPoly, TCrossIndex& index) const;
+    // The same with crossings snapped to segment ends within 1e-5 and
+    // ordered along line2 for equal places on this polyline.
+    void CrossPointOpRoad(const TMakePolyline& line2, TMakePolyline& crossPoly, TCrossIndex& index) const;
+    // Any crossing; a polygon flag adds the closing side of that list.
+    bool CrossTest(const TMakePolyline& line2, bool isPolygon1, bool isPolygon2) const;
+    // Removes crossings equal in plan to their predecessor.
+    static void CrossPoly_ZahyoCheck(TMakePolyline& crossPoly, TCrossIndex& index);
+    // Cuts out the loops of a self-crossing polyline; true when any.
+    bool NotCrossPolygon();
+    // This list becomes basePoly with the crossing points inserted on the
+    // segments they lie on; true when points were inserted.
+    bool MakeCompositePoly(const TMakePolyline* crossPnts, const TMakePolyline* basePoly);
+
+    // --- Simplification ------------------------------------------------------
+    // Drops repeated and collinear points (plan, tolerance at least 1e-8).
+    bool Optimization(double epsilon);
+    // Split-at-farthest-point simplification to the tolerance.
+    bool Simply(double aeps);
+    // Thinning by accumulated length and turn; points where Z changes stay.
+    // Mode 0 copy, 1 angle and length, 2 length, 3 angle.
+    bool OptPolyline(TMakePolyline& optPoly, bool closed, double aLen, double aRad, uint8_t aOptMode) const;
+    // Moves the points of each run collinear in space onto the run's
+    // farthest point; true when a run was found.
+    bool OnlineFilter(bool aPolygon, double aTolerance, int aKeta);
+
+    // --- Offsets and arcs ------------------------------------------------------
+    // The polyline offset by dDist (positive to the left), mitred corners.
+    void MakeParallel(TMakePolyline* dstPoly, double dDist, bool closed) const;
+    // Replaces the points by the divided arc (Z 0), counter-clockwise from
+    // dS1 to dS2 (2pi added to dS2 when dS1 > dS2).
+    void ArcToPolyLine(double dX, double dY, double dR, double dS1, double dS2);
+    // The counter-clockwise arc through three points; false when they
+    // define no circle.
+    bool ArcToPolyLine(const TPointX& p1, const TPointX& p2, const TPointX& p3);
+    // Centre and radius of the circle through three points; the radius is
+    // positive when they turn clockwise.
+    static bool CalcArcCenter(const TPointX& p1, const TPointX& p2, const TPointX& p3, double& dx, double& dy,
+                              double& dr);
+    void EllipseToPolyLine(double dX, double dY, double dR1, double dR2, double dRad, double dS1, double dS2);
+    // Points per eighth of a circle for radius r.
+    static int ArcDivision(double r);
 
     const TPrecision& Prec() const noexcept { return FPrec; }
 
