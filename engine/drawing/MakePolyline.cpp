@@ -83,7 +83,8 @@ TFloatLine TMakePolyline::GetLine(int idx) const {
     return {a.dX, a.dY, b.dX, b.dY};
 }
 
-bool TMakePolyline::AddPoint(const TPointX& p) {
+bool TMakePolyline::AddPoint(const TPointX& point) {
+    const TPointX p = point; // may be one of this list's points
     if (!FPoints.empty()) {
         const TPointX& last = FPoints.back();
         if (CheckMode == mdpSquare && SamePoint2D(last, p)) return false;
@@ -113,7 +114,8 @@ int TMakePolyline::AddPoints(const TMakePolyline& src, int ix1, int ix2, bool re
     return AddPoints(static_cast<int>(pts.size()), pts.data());
 }
 
-void TMakePolyline::InsPoint(int index, const TPointX& p) {
+void TMakePolyline::InsPoint(int index, const TPointX& point) {
+    const TPointX p = point; // may be one of this list's points
     if (index < 0 || index > Count()) throw ERangeError(SGetPointRangeError);
     Reserve(FPoints.size() + 1);
     FPoints.insert(FPoints.begin() + index, p);

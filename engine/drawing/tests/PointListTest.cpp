@@ -124,6 +124,15 @@ TEST(MakePolyline, EditingOperations) {
     TMakePolyline self = Line({{1, 0, 0}, {2, 0, 0}});
     self.AddPoints(self);
     EXPECT_EQ(xs(self), (std::vector<double>{1, 2, 1, 2}));
+    // A point of the list itself, appended while the storage grows.
+    TMakePolyline grow;
+    grow.SetCount(16);
+    grow.SetPoint(0, {7, 0, 0});
+    grow.AdjustCapacity();
+    grow.AddPoint(grow.First());
+    grow.InsPoint(0, grow.Last());
+    EXPECT_EQ(grow.First().dX, 7);
+    EXPECT_EQ(grow.Last().dX, 7);
 
     p = five();
     EXPECT_EQ(p.InsPoint(1, Line({{9, 0, 0}, {8, 0, 0}, {7, 0, 0}}), 1, 2), 2);
