@@ -68,6 +68,17 @@ void DropClosingPoint(TMakePolyline& p) {
     if (p.Count() > 1 && p.First() == p.Last()) p.DeleteLast();
 }
 
+void CleanChains(TPolylineList& chains, const TMakePolyline& a) {
+    JoinPolylineChains(chains);
+    for (int i = chains.Count() - 1; i >= 0; --i)
+        if (PolylineOnPolygonEdge(a, chains[i])) chains.Delete(i);
+    for (int i = 0; i < chains.Count(); ++i) {
+        TMakePolyline& c = chains[i];
+        DropClosingPoint(c);
+        if (c.Count() > 2) RemovePolygonSpikes(c);
+    }
+}
+
 void SegmentByClosedPolygon(const TMakePolyline& polygon, const TPointX& p1, const TPointX& p2, bool keepInside,
                             bool withZ, TFloatLineZAry& out) {
     out.clear();
@@ -316,14 +327,10 @@ bool ClipPolygonByPolygon(const TMakePolyline& a0, const TMakePolyline& b0, bool
     collect(b, a, keepInside);
     collect(a, b, true);
     if (chains.Count() == 0) return false;
-    JoinPolylineChains(chains);
-    for (int i = chains.Count() - 1; i >= 0; --i)
-        if (PolylineOnPolygonEdge(a, chains[i])) chains.Delete(i);
+    CleanChains(chains, a);
     bool result = false;
     for (int i = 0; i < chains.Count(); ++i) {
-        TMakePolyline& c = chains[i];
-        DropClosingPoint(c);
-        if (c.Count() > 2) RemovePolygonSpikes(c);
+        const TMakePolyline& c = chains[i];
         if (c.Count() > 2) {
             push(c);
             result = true;

@@ -79,6 +79,10 @@ void SegmentByClosedPolygon(const TMakePolyline& closedPolygon, const TPointX& p
 TMakePolyline ClosedCopy(const TMakePolyline& p);
 // Removes a closing point equal to the first.
 void DropClosingPoint(TMakePolyline& p);
+// The clean-up of collected edge pieces: joined into chains, chains lying
+// on one edge of a dropped, each remaining chain opened and rid of
+// spikes. The chains are left in the list.
+void CleanChains(TPolylineList& chains, const TMakePolyline& a);
 } // namespace figureclip
 
 } // namespace kel

@@ -127,15 +127,10 @@ bool ClipSurface(const TMakePolyline& a, const TMakePolyline& b, bool keepInside
         }
     }
     if (chains.Count() == 0) return false;
-    JoinPolylineChains(chains);
-    for (int i = chains.Count() - 1; i >= 0; --i)
-        if (PolylineOnPolygonEdge(a, chains[i])) chains.Delete(i);
-    bool result = false;
+    CleanChains(chains, a);
+    const bool result = chains.Count() > 0;
     for (int i = 0; i < chains.Count(); ++i) {
-        TMakePolyline& c = chains[i];
-        result = true;
-        DropClosingPoint(c);
-        if (c.Count() >= 3) RemovePolygonSpikes(c);
+        const TMakePolyline& c = chains[i];
         if (c.Count() < 3) continue;
         if (c.Count() <= 4) {
             Push(out, c);

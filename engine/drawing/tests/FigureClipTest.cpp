@@ -2,6 +2,8 @@
 
 #include "platform/sys/KelError.h"
 
+#include "PointListTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +11,7 @@
 using namespace kel;
 
 namespace {
-TMakePolyline Line(std::initializer_list<TPointX> pts) {
-    TMakePolyline p;
-    for (const auto& q : pts) p.AddPoint(q);
-    return p;
-}
+using testing_util::Line;
 TMakePolyline Square(double x0, double y0, double x1, double y1) {
     return Line({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }

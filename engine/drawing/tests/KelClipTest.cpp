@@ -1,5 +1,7 @@
 #include "engine/drawing/KelClip.h"
 
+#include "PointListTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,11 +10,7 @@
 using namespace kel;
 
 namespace {
-TMakePolyline Line(std::initializer_list<TPointX> pts) {
-    TMakePolyline p;
-    for (const auto& q : pts) p.AddPoint(q);
-    return p;
-}
+using testing_util::Line;
 TMakePolyline Square(double x0, double y0, double x1, double y1, double z = 0) {
     return Line({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
 }

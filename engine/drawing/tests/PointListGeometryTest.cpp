@@ -1,6 +1,8 @@
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PointSimplify.h"
 
+#include "PointListTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,12 +10,7 @@
 using namespace kel;
 
 namespace {
-TMakePolyline Line(std::initializer_list<TPointX> pts, TMPCheckMode mode = mdpNone) {
-    TMakePolyline p;
-    p.CheckMode = mode;
-    for (const auto& q : pts) p.AddPoint(q);
-    return p;
-}
+using testing_util::Line;
 void ExpectPoints(const TMakePolyline& p, std::vector<TPointX> want, double tol = 1e-9) {
     ASSERT_EQ(p.Count(), static_cast<int>(want.size()));
     for (size_t i = 0; i < want.size(); ++i) {

@@ -2,17 +2,14 @@
 
 #include "platform/sys/KelError.h"
 
+#include "PointListTestUtil.h"
+
 #include <gtest/gtest.h>
 
 using namespace kel;
 
 namespace {
-TMakePolyline Line(std::initializer_list<TPointX> pts, TMPCheckMode mode = mdpNone) {
-    TMakePolyline p;
-    p.CheckMode = mode;
-    for (const auto& q : pts) p.AddPoint(q);
-    return p;
-}
+using testing_util::Line;
 TMakePolyline SquareCW() {
     return Line({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
 }

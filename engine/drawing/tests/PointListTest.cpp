@@ -3,6 +3,8 @@
 
 #include "platform/sys/KelError.h"
 
+#include "PointListTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,11 +16,7 @@
 using namespace kel;
 
 namespace {
-TMakePolyline Line(std::initializer_list<TPointX> pts) {
-    TMakePolyline p;
-    for (const auto& q : pts) p.AddPoint(q);
-    return p;
-}
+using testing_util::Line;
 std::vector<uint8_t> StreamOf(const TMakePolyline& p) {
     TMemoryStream s;
     p.SaveToStream(s);

@@ -1,5 +1,7 @@
 #include "engine/drawing/SurfaceClip.h"
 
+#include "PointListTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,11 +9,7 @@
 using namespace kel;
 
 namespace {
-TMakePolyline Line(std::initializer_list<TPointX> pts) {
-    TMakePolyline p;
-    for (const auto& q : pts) p.AddPoint(q);
-    return p;
-}
+using testing_util::Line;
 struct ArrayGuard {
     TMakePolyLineDynArray arr;
     ~ArrayGuard() { FreePolylineArray(arr); }
