@@ -57,7 +57,8 @@ public:
     // Int32 polyline count, then each point-list record.
     void SaveToStream(TStream& S) const;
     // Reads into a fresh list (EReadError on short or corrupt input, the
-    // list left as it was).
+    // list left as it was). A list without ownership hands the polylines
+    // read to its caller, as Add does.
     void LoadFromStream(TStream& S);
     void SaveToCSV(const std::string& fileName, bool bTypeCP) const;
     std::string DebugList() const;
