@@ -60,6 +60,11 @@ void TMakePolyline::Reserve(size_t n) {
     if (FPoints.capacity() < n) FPoints.reserve((n + 15) & ~size_t{15});
 }
 
+void TMakePolyline::Grow(size_t n) {
+    // Appending point by point must not copy the list for every 16 points.
+    if (FPoints.capacity() < n) Reserve(std::max(n, FPoints.capacity() * 2));
+}
+
 void TMakePolyline::SetCount(int n) {
     size_t c = n < 0 ? 0 : static_cast<size_t>(n);
     Reserve(c);
@@ -90,7 +95,7 @@ bool TMakePolyline::AddPoint(const TPointX& point) {
         if (CheckMode == mdpSquare && SamePoint2D(last, p)) return false;
         if (CheckMode == mdpCube && last == p) return false;
     }
-    Reserve(FPoints.size() + 1);
+    Grow(FPoints.size() + 1);
     FPoints.push_back(p);
     return true;
 }
@@ -117,7 +122,7 @@ int TMakePolyline::AddPoints(const TMakePolyline& src, int ix1, int ix2, bool re
 void TMakePolyline::InsPoint(int index, const TPointX& point) {
     const TPointX p = point; // may be one of this list's points
     if (index < 0 || index > Count()) throw ERangeError(SGetPointRangeError);
-    Reserve(FPoints.size() + 1);
+    Grow(FPoints.size() + 1);
     FPoints.insert(FPoints.begin() + index, p);
 }
 
@@ -129,7 +134,7 @@ int TMakePolyline::InsPoint(int index, const TMakePolyline& src, int ix1, int ix
     if (ix2 < ix1) return 0;
     if (ix1 < 0 || ix2 >= src.Count() || index < 0 || index > Count()) throw ERangeError(SGetPointRangeError);
     std::vector<TPointX> pts(src.FPoints.begin() + ix1, src.FPoints.begin() + ix2 + 1);
-    Reserve(FPoints.size() + pts.size());
+    Grow(FPoints.size() + pts.size());
     FPoints.insert(FPoints.begin() + index, pts.begin(), pts.end());
     return static_cast<int>(pts.size());
 }

@@ -51,7 +51,8 @@ public:
 
     int Count() const noexcept { return static_cast<int>(FPoints.size()); }
     // max(n, 0); storage grows to the count rounded up to 16, never shrinks;
-    // new slots are zero.
+    // new slots are zero. Appending points grows the storage by at least
+    // doubling it.
     void SetCount(int n);
     // Length of the storage (may exceed Count).
     int Capacity() const noexcept { return static_cast<int>(FPoints.capacity()); }
@@ -239,7 +240,10 @@ public:
     const TPrecision& Prec() const noexcept { return FPrec; }
 
 private:
+    // Storage for n points, rounded up to 16.
     void Reserve(size_t n);
+    // The same, at least doubling: for appends.
+    void Grow(size_t n);
 
     std::vector<TPointX> FPoints;
     TPrecision FPrec;

@@ -6,6 +6,7 @@
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/internal/PlaneLines.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kel {
@@ -47,21 +48,27 @@ void ShiftVertexCrossings(const TMakePolyline& self, const TMakePolyline& line2,
     }
 }
 
-// Selection sort of the crossings by (keyA, keyB), the earliest kept on ties.
+// Sorts the crossings by (keyA, keyB); equal keys keep their order of
+// finding. O(k log k), so long lines with many crossings stay fast.
 void SortCrossings(TMakePolyline& cross, TCrossIndex& index, std::vector<double>& keyA, std::vector<double>* keyB) {
     const size_t n = keyA.size();
-    for (size_t p = 0; p < n; ++p) {
-        size_t best = p;
-        for (size_t q = p + 1; q < n; ++q) {
-            if (keyA[q] < keyA[best] || (keyB && keyA[q] == keyA[best] && (*keyB)[q] < (*keyB)[best])) best = q;
-        }
-        if (best == p) continue;
-        std::swap(keyA[p], keyA[best]);
-        if (keyB) std::swap((*keyB)[p], (*keyB)[best]);
-        std::swap(index[0][p], index[0][best]);
-        std::swap(index[1][p], index[1][best]);
-        cross.Exchange(static_cast<int>(p), static_cast<int>(best));
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (keyA[a] != keyA[b]) return keyA[a] < keyA[b];
+        return keyB && (*keyB)[a] < (*keyB)[b];
+    });
+    std::vector<TPointX> pts(n);
+    TCrossIndex sorted;
+    sorted[0].resize(n);
+    sorted[1].resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        pts[i] = cross.Points()[order[i]];
+        sorted[0][i] = index[0][order[i]];
+        sorted[1][i] = index[1][order[i]];
     }
+    cross.Points().swap(pts);
+    index.swap(sorted);
 }
 
 void Crossings(const TMakePolyline& self, const TMakePolyline& line2, TMakePolyline& cross, TCrossIndex& index,
