@@ -1,0 +1,126 @@
+#pragma once
+// The polygon clipping facade: Boolean operations and mitred offsets of
+// point lists on an integer grid (origin and decimal factor), with the
+// encoder that lets several runs share one grid, splitting of
+// self-crossing results into simple polygons and optional heights for
+// the new vertices of a result.
+#include "engine/drawing/PolylineList.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kel {
+
+enum TClipType { ctNoClip, ctIntersection, ctUnion, ctDifference, ctXor };
+enum TFillRule { frEvenOdd, frNonZero, frPositive, frNegative };
+// czPoly: a new vertex takes its height from the subject edge through it
+// (the clip edge when both subject ends have height 0); czDiv: the mean
+// of both edges.
+enum TCalcZFill { czNone, czPoly, czDiv };
+
+// An integer grid point; Z is the height on the same grid (0 when no
+// heights are encoded).
+struct TPoint64 {
+    int64_t X = 0, Y = 0, Z = 0;
+    friend bool operator==(const TPoint64& a, const TPoint64& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
+};
+using TPath64 = std::vector<TPoint64>;
+using TPaths64 = std::vector<TPath64>;
+
+// The largest grid coordinate the clipping works with.
+inline constexpr int64_t kClipMaxCoord = 0x3FFFFFFFFFFFFFFFLL;
+
+class TCMClipEncod {
+public:
+    TCMClipEncod() = default;
+
+    int Keta() const noexcept { return FKeta; }
+    // Also sets Fact to 10^Keta (computed in single precision).
+    void SetKeta(int keta);
+    double Fact = 1e6;
+    bool IsCrossSplit = true;
+    int64_t MvX = 0, MvY = 0, MvZ = 0;
+    bool IsOrg() const noexcept { return FIsOrg; }
+
+    void SetOrg(int64_t mvX, int64_t mvY) { SetOrg(mvX, mvY, 0); }
+    void SetOrg(int64_t mvX, int64_t mvY, int64_t mvZ);
+    // Without an origin yet, the first point of the first polyline (each
+    // coordinate rounded; a NaN Z gives 0) becomes it. X, Y (and Z when
+    // isZFill) are floored onto the grid. False, dst empty, when a
+    // coordinate is not finite or falls outside the grid range.
+    bool Poly2Path(const std::vector<const TMakePolyline*>& src, TPaths64& dst, bool isZFill);
+    bool Poly2Path(const TMakePolyline& src, TPaths64& dst, bool isZFill);
+    // Clears dst and decodes every path of two points or more, splitting
+    // self-crossing ones when IsCrossSplit. withZ decodes Z (else Z 0).
+    void Path2Poly(const TPaths64& src, TPolylineList& dst, bool withZ = false) const;
+
+private:
+    bool FIsOrg = false;
+    int FKeta = 6;
+};
+
+// Whether the ring (first point joined to the last) crosses itself; false
+// below three points.
+bool IsSelfCrossingPolygon(const TMakePolyline& poly);
+// Encodes poly with the encoder and appends the simple pieces of its
+// even-odd union to list (not cleared).
+bool SplitCrossPolygon(TCMClipEncod& encode, const TMakePolyline& poly, TPolylineList& list);
+
+class TCKelClip {
+public:
+    explicit TCKelClip(bool ownsObjects = true);
+    // Open-polyline subjects.
+    static TCKelClip CreatePoly(bool ownsObjects, bool dummy = false);
+    TCKelClip(const TCKelClip&) = delete;
+    TCKelClip& operator=(const TCKelClip&) = delete;
+    TCKelClip(TCKelClip&& other) noexcept;
+    TCKelClip& operator=(TCKelClip&&) = delete;
+    ~TCKelClip();
+
+    int Keta = 6;
+    TClipType ClipType = ctIntersection;
+    TFillRule FillType = frNonZero;
+    TCalcZFill CalcZFill = czNone;
+    bool IsCrossSplit() const noexcept { return FIsPolygon && FIsCrossSplit; }
+    void SetIsCrossSplit(bool v) noexcept { FIsCrossSplit = v; }
+    bool IsPolygon() const noexcept { return FIsPolygon; }
+    double Fact() const noexcept { return FFact; }
+    int PolyCount() const noexcept { return static_cast<int>(FPolyList.size()); }
+    int ClipCount() const noexcept { return static_cast<int>(FClipList.size()); }
+
+    void Clear();
+    void ClearPoly();
+    void ClearClip();
+    // With ownership a copy is stored, otherwise the caller's object.
+    void AddPoly(const TMakePolyline& poly);
+    void AddPoly(const TPolylineList& list);
+    void AddClip(const TMakePolyline& poly);
+    void AddClip(const TPolylineList& list);
+
+    // Runs the operation into list (no subjects: list untouched; an empty
+    // first subject: list cleared). Empty subjects after the first are
+    // skipped. False, list cleared, when a coordinate cannot be put on the
+    // grid or the clipping fails.
+    bool Execute(TPolylineList& list) { return Execute(nullptr, list); }
+    bool Execute(TCMClipEncod* encode, TPolylineList& list);
+    // Offsets one polyline by aOffset with mitred joins (closed polygon, or
+    // open with square-cut ends).
+    bool OffsetMiter(TPolylineList& dst, const TMakePolyline& src, double aOffset, bool isClosed, double miterLimit);
+
+    // The height interpolation of the Z fill along the edge a-b at p
+    // (Manhattan distances, rounded half up and cut towards zero).
+    static int64_t InterpolateZ(const TPoint64& a, const TPoint64& b, const TPoint64& p);
+
+private:
+    void Add(std::vector<const TMakePolyline*>& list, const TMakePolyline& poly);
+    void ClearList(std::vector<const TMakePolyline*>& list);
+
+    bool FOwnsObjects;
+    bool FIsPolygon = true;
+    bool FIsCrossSplit = true;
+    double FFact = 1e6;
+    std::vector<const TMakePolyline*> FPolyList;
+    std::vector<const TMakePolyline*> FClipList;
+};
+
+} // namespace kel
