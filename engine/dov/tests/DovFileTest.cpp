@@ -1,4 +1,5 @@
 #include "engine/dov/DovFile.h"
+#include "engine/dov/tests/DovSampleDrawing.h"
 
 #include "engine/drawing/BrelSettings.h"
 
@@ -18,72 +19,16 @@ struct VersionScope {
     ~VersionScope() { brelSetDOVFileVer(old); }
 };
 
-THeader* Append(TPlotCtl& p, int32_t blockNo, uint32_t type, void* data, uint16_t layer = 0) {
-    TBlock* b = FindBlockByNo(&p, blockNo);
-    THeader* h = NewHeader();
-    h->nType = type;
-    h->lpData = data;
-    h->bPlot = true;
-    h->nLayer = layer;
-    h->lpParent = b;
-    if (b->lpLast)
-        b->lpLast->lpNext = h;
-    else
-        b->lpTop = h;
-    b->lpLast = h;
-    return h;
-}
+using namespace kel::dovtest;
 
 template <class T> T* New() {
-    T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
-    new (r) T();
-    return r;
+    return NewRecord<T>();
 }
 
-// A drawing with a block 3, a view, a few styles and mixed figures.
 struct Fixture : ::testing::Test {
     TPlotCtl* p = NewPlotCtl();
     ~Fixture() override { DeletePlotCtl(p); }
-
-    void Build() {
-        InitDrawingDefaults(p);
-        std::strcpy(p->lpTitle, "title");
-        TDiskSetBlock d{};
-        d.nBlock = 3;
-        std::strcpy(d.szName, "B3");
-        TBlock* b = NewBlock();
-        b->AssignDisk(d);
-        b->nBlock = 3;
-        std::strcpy(b->szName, "B3");
-        p->lpLastBlock->lpNext = b;
-        p->lpLastBlock = b;
-        auto* v = New<TSetViewAngle>();
-        v->nNo = 4;
-        std::strcpy(v->AngleName, "view4");
-        v->PaperSize.nWidth = 297;
-        v->nScale = 500;
-        p->lpViewAngle[4] = v;
-        p->lpViewAngle[0] = v;
-        auto* pt = New<TPointX>();
-        *pt = TPointX(1, 2, 3);
-        Append(*p, 0, BREL_POINT, pt);
-        auto* ln = New<TLine>();
-        ln->dX2 = 10;
-        Append(*p, 3, BREL_LINE, ln, LU_TIN);
-        auto* pl = New<TPolyLine>();
-        AllocPolyLine(*pl, 3);
-        for (int i = 0; i < 3; ++i)
-            pl->lpPoint[i] = TPointX(i, i * 2, 0);
-        Append(*p, 3, BREL_POLYLINE, pl);
-        auto* t = New<TText>();
-        t->lpStr = BrelStrAlloc(AnsiString("abc"));
-        t->nLen[0] = 3;
-        t->dHeight = 2.5;
-        Append(*p, 3, BREL_TEXT, t);
-        auto* c = New<TCircle>();
-        c->dR = 5;
-        Append(*p, 0, BREL_CIRCLE, c);
-    }
+    void Build(bool rich = false) { BuildSampleDrawing(*p, rich); }
 };
 
 std::vector<uint8_t> Save(TPlotCtl* p) {
@@ -210,7 +155,7 @@ TEST_F(Fixture, TruncationAndMutation) {
         SCOPED_TRACE(setting);
         VersionScope vs(setting);
         FreePlotCtl(p);
-        Build();
+        Build(true);
         const auto bytes = Save(p);
         for (size_t n = 0; n < bytes.size(); ++n) {
             std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + n);
@@ -373,5 +318,164 @@ TEST(DovReader, AllowZNormalisedAndInfoReadKeepsPlaceholders) {
     for (THeader* h = FindBlockByNo(q, 0)->lpTop; h; h = h->lpNext, ++n)
         EXPECT_EQ(h->nType, 0u);
     EXPECT_EQ(n, 4);
+    DeletePlotCtl(q);
+}
+
+// Every kind of the sample drawing comes back; the bodies held for their
+// owners are written back unchanged; one cycle makes a fixpoint.
+TEST_F(Fixture, RichDrawingRoundTripsInEveryVersion) {
+    for (int32_t setting : {0, 1, 2}) {
+        SCOPED_TRACE(setting);
+        VersionScope vs(setting);
+        FreePlotCtl(p);
+        Build(true);
+        const auto first = Save(p);
+        TPlotCtl* q = NewPlotCtl();
+        Load(q, first);
+        // Version 1.30 cannot hold ellipses, solid hatches and composite figures.
+        EXPECT_EQ(CountFigures(q, 5), setting == 0 ? 13 : 16);
+        TSetLayer* l77 = q->lpLayer[77];
+        ASSERT_TRUE(l77);
+        EXPECT_STREQ(l77->szName, "L77");
+        EXPECT_EQ(l77->nColor, 5);
+        TSetArrow* a1 = q->lpArrow[1];
+        ASSERT_TRUE(a1);
+        EXPECT_DOUBLE_EQ(a1->Arrow.FdWidth, 2.5);
+        EXPECT_EQ(q->PaperLine.InPaperLine.nColorNo, 3);
+        TBlock* b5 = FindBlockByNo(q, 5);
+        EXPECT_STREQ(b5->szName, "B5");
+        EXPECT_EQ(b5->nClpMode, 1);
+        bool raster = false;
+        for (THeader* h = b5->lpTop; h; h = h->lpNext) {
+            if (h->nType == BREL_POLYGON) {
+                auto* pl = static_cast<TPolyLine*>(h->lpData);
+                ASSERT_EQ(pl->nN, 4);
+                EXPECT_EQ(pl->lpPoint[4], pl->lpPoint[0]);
+            }
+            if (h->nType == BREL_ROUTEDIM) {
+                auto* rd = static_cast<TRouteDim*>(h->lpData);
+                EXPECT_STREQ(rd->szStr1, "No.1");
+                EXPECT_STREQ(rd->szStr2, "+5.0");
+                EXPECT_DOUBLE_EQ(rd->RRInfo.FdArWidth, 1.5);
+            }
+            if (const THeldBody* held = FigureHeldBody(*h); held && h->nType == BREL_DIBDATA) {
+                raster = true;
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(held->Data()), held->Size), "raster-bytes");
+            }
+        }
+        EXPECT_TRUE(raster);
+        EXPECT_TRUE(q->flRst);
+        // Route tables are held in the 3.x form only.
+        const THeldBody* route = RouteHeldBody(q->lpRoute[9]);
+        EXPECT_EQ(route != nullptr, setting == 2);
+        const auto second = Save(q);
+        TPlotCtl* r = NewPlotCtl();
+        Load(r, second);
+        EXPECT_EQ(Save(r), second);
+        if (setting == 2) {
+            EXPECT_EQ(second, first);
+        }
+        DeletePlotCtl(q);
+        DeletePlotCtl(r);
+    }
+}
+
+TEST(DovFiles, SaveReplacesByRenameAndQueriesAnswer) {
+    VersionScope vs(2);
+    const std::string dir = ::testing::TempDir();
+    const std::string name = dir + "/dov_file_test.dov";
+    TPlotCtl* p = NewPlotCtl();
+    BuildSampleDrawing(*p, true);
+    ASSERT_TRUE(brelMemToFile(name.c_str(), p));
+    EXPECT_EQ(brelGetDovVersion(name.c_str()), 0x30001);
+    int32_t size = 3;
+    char buf[16] = {};
+    EXPECT_FALSE(brelGetDovComment(name.c_str(), &size, buf));
+    EXPECT_EQ(size, 6);
+    EXPECT_TRUE(brelGetDovComment(name.c_str(), &size, buf));
+    EXPECT_STREQ(buf, "title");
+    EXPECT_TRUE(brelIncludeDib(name.c_str()));
+    EXPECT_TRUE(brelIncludeTin(name.c_str()));
+    EXPECT_TRUE(brelIncludeSxfShape(name.c_str()));
+    TPlotCtl* q = NewPlotCtl();
+    EXPECT_TRUE(brelFileToMem_NoUpdate(name.c_str(), q));
+    EXPECT_EQ(CountFigures(q, 5), 16);
+    EXPECT_FALSE(brelFileToMem_NoUpdate((dir + "/missing.dov").c_str(), q));
+    EXPECT_EQ(CountFigures(q, 5), 16); // a missing file leaves the drawing alone
+    // An info-only read keeps tables and placeholder figures only.
+    EXPECT_TRUE(brelInfoRead(name.c_str(), q));
+    EXPECT_EQ(CountFigures(q, 5), 16);
+    EXPECT_EQ(FindBlockByNo(q, 5)->lpTop->lpData, nullptr);
+    // An empty file made by brelDovCreate loads with the fixed tables only.
+    const std::string empty = dir + "/dov_empty.dov";
+    ASSERT_TRUE(brelDovCreate(empty.c_str(), "e", nullptr));
+    EXPECT_TRUE(brelFileToMem_NoUpdate(empty.c_str(), q));
+    EXPECT_EQ(CountFigures(q, 0), 0);
+    EXPECT_FALSE(brelIncludeDib(empty.c_str()));
+    DeletePlotCtl(p);
+    DeletePlotCtl(q);
+}
+
+TEST(DovWriter, TextTooLongForItsLengthIsRefused) {
+    VersionScope vs(2);
+    TMemoryStream m;
+    ASSERT_TRUE(brelWriteStmDovHeader(m, "t", nullptr));
+    const int64_t size = m.Size();
+    THeader h{};
+    h.nType = BREL_TEXT;
+    std::string big(32727, 'a');
+    TText t{};
+    t.lpStr = const_cast<char*>(big.c_str());
+    h.lpData = &t;
+    EXPECT_FALSE(brelMemDataWriteStm(m, 0, &h));
+    EXPECT_EQ(m.Size(), size);
+    big.resize(32726);
+    t.lpStr = const_cast<char*>(big.c_str());
+    EXPECT_TRUE(brelMemDataWriteStm(m, 0, &h));
+    brelEndWriteStm(m);
+    TPlotCtl* q = NewPlotCtl();
+    Load(q, m.Bytes());
+    auto* read = static_cast<TText*>(FindBlockByNo(q, 0)->lpTop->lpData);
+    EXPECT_EQ(std::strlen(read->lpStr), 32726u);
+    DeletePlotCtl(q);
+}
+
+TEST(DovReader, ViewReadLastIsCurrentAndOutOfRangeDropped) {
+    VersionScope vs(2);
+    TMemoryStream m;
+    ASSERT_TRUE(brelWriteStmDovHeader(m, "t", nullptr));
+    TDiskHeader h;
+    h.nType = int32_t(BREL_SET_VIEW);
+    TSetViewAngle v{};
+    v.nNo = 5;
+    ASSERT_TRUE(brelPlotDataWriteStm(m, &h, &v, nullptr));
+    v.nNo = 3;
+    ASSERT_TRUE(brelPlotDataWriteStm(m, &h, &v, nullptr));
+    h.nType = int32_t(BREL_SET_POINT);
+    TSetPoint pt{};
+    pt.nNo = 256;
+    ASSERT_TRUE(brelPlotDataWriteStm(m, &h, &pt, nullptr));
+    pt.nNo = 9;
+    ASSERT_TRUE(brelPlotDataWriteStm(m, &h, &pt, nullptr));
+    h.nType = int32_t(BREL_SET_LINE);
+    TSetLine l{};
+    l.nNo = 1;
+    l.PtnCnt = 2;
+    l.PtnLen[0] = 4;
+    l.PtnLen[1] = 1;
+    std::strcpy(l.szName, "mine");
+    ASSERT_TRUE(brelPlotDataWriteStm(m, &h, &l, nullptr));
+    brelEndWriteStm(m);
+    TPlotCtl* q = NewPlotCtl();
+    Load(q, m.Bytes());
+    TSetViewAngle* v0 = q->lpViewAngle[0];
+    TSetViewAngle* v3 = q->lpViewAngle[3];
+    EXPECT_EQ(v0, v3);
+    TSetPoint* p9 = q->lpPoint[9];
+    EXPECT_TRUE(p9 != nullptr);
+    // Default line styles overwrite the file's.
+    TSetLine* l1 = q->lpLine[1];
+    EXPECT_STREQ(l1->szName, "DASH");
+    EXPECT_DOUBLE_EQ(l1->PtnLen[0], 6.0);
     DeletePlotCtl(q);
 }
