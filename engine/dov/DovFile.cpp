@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <unistd.h>
 
 namespace kel {
@@ -284,6 +285,7 @@ uint32_t ReadDovHeader(TStream& S, TDovFileHeader& header) {
 // Held bodies.
 
 THeldBody* NewHeldBody(const void* data, uint32_t size) {
+    EnsureDisposers();
     auto* h = static_cast<THeldBody*>(BrelAllocMem(sizeof(THeldBody) + size));
     h->Size = size;
     if (size)
@@ -492,6 +494,7 @@ void ReadSxfText(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     auto* r = static_cast<uint8_t*>(BrelAllocMem(336));
     try {
         ReadPart(S, V, [&](TStream& W) { W.ReadBuffer(r, 336); });
+        r[12 + 256] = 0; // the text field of 257 bytes
     } catch (...) {
         BrelFreeMem(r);
         throw;
@@ -654,6 +657,12 @@ void ReadNoBody(TStream&, TPlotCtl* p, const TDiskHeader& head, uint32_t) {
             (p)->Field[0] = r;                                                                               \
     } while (0)
 
+// Fixed name fields end in a zero byte whatever the file held.
+template <class T> void TerminateName(T& r) {
+    if constexpr (std::is_same_v<T, TSetLine> || std::is_same_v<T, TSetText> || std::is_same_v<T, TSetPoint>)
+        r.szName[sizeof r.szName - 1] = 0;
+}
+
 #define KEL_TABLE_READER(Name, T, Kind, Field, View, Legacy)                                                  \
     void Name(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {                                     \
         T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));                                                     \
@@ -664,6 +673,7 @@ void ReadNoBody(TStream&, TPlotCtl* p, const TDiskHeader& head, uint32_t) {
             BrelFreeMem(r);                                                                                  \
             throw;                                                                                           \
         }                                                                                                    \
+        TerminateName(*r);                                                                                   \
         if (!p)                                                                                              \
             return BrelFreeMem(r);                                                                           \
         KEL_STORE_NUMBERED(p, Field, r, Kind, View);                                                              \
@@ -698,6 +708,7 @@ void ReadSetLine(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
         BrelFreeMem(r);
         throw;
     }
+    TerminateName(*r);
     if (!p)
         return BrelFreeMem(r);
     KEL_STORE_NUMBERED(p, lpLine, r, BREL_SET_LINE, false);
@@ -1461,6 +1472,9 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
     }
 }
 
+// Set when a record failed with an input/output error (not a refusal).
+bool gWriteFailed = false;
+
 bool Refused(uint32_t type, int setting) {
     if (setting == 0 && (type == BREL_ELLIPSE || type == BREL_SXFTEXT || type == BREL_HATCHSOLID ||
                          type == BREL_SFIGSHAPES || type == BREL_INSERTFILE))
@@ -1517,7 +1531,8 @@ bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpDat
             S.SetSize(start);
             return false;
         }
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
+        gWriteFailed = true;
         ShowErrorMessageA(AnsiString("File I/O ERROR"));
         return false;
     }
@@ -1632,6 +1647,7 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
                 b->lpCurrent = nullptr;
         }
     } detach{p, S};
+    gWriteFailed = false;
     char title[80];
     CopyName(title, 80, p.lpTitle, 80);
     if (!brelWriteStmDovHeader(S, title, &p))
@@ -1685,6 +1701,9 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         }
     }
     recordsOk = ok;
+    // A record lost to an input/output error fails the whole save.
+    if (gWriteFailed)
+        throw EWriteError("図形を書き込めません");
 }
 
 } // namespace

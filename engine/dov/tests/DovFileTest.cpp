@@ -479,3 +479,87 @@ TEST(DovReader, ViewReadLastIsCurrentAndOutOfRangeDropped) {
     EXPECT_DOUBLE_EQ(l1->PtnLen[0], 6.0);
     DeletePlotCtl(q);
 }
+
+// Files before 3.0 carry no body lengths: a record of an unknown kind there
+// fails the load instead of being read as nothing.
+TEST(DovReader, UnknownKindInUnframedFileFailsTheLoad) {
+    VersionScope vs(1);
+    TMemoryStream m;
+    ASSERT_TRUE(brelWriteStmDovHeader(m, "t", nullptr));
+    TDiskHeader u;
+    u.nType = 0x00300000;
+    u.WriteStmV200(m);
+    m.WriteBuffer("\0\0\0\0", 4);
+    brelEndWriteStm(m);
+    TPlotCtl* q = NewPlotCtl();
+    try {
+        Load(q, m.Bytes());
+        ADD_FAILURE() << "loaded";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find("図形読み込み失敗"), std::string::npos);
+    }
+    DeletePlotCtl(q);
+}
+
+// Memory-only kinds are written as a header without body; every reader,
+// also the info-only one, then goes on with the next record.
+TEST(DovReader, BodilessKindsReadNoBody) {
+    for (int32_t setting : {1, 2}) {
+        SCOPED_TRACE(setting);
+        VersionScope vs(setting);
+        TMemoryStream m;
+        ASSERT_TRUE(brelWriteStmDovHeader(m, "t", nullptr));
+        TDiskHeader h;
+        h.nType = int32_t(BREL_POLYLINE_DIV);
+        ASSERT_TRUE(brelPlotDataWriteStm(m, &h, nullptr, nullptr));
+        h.nType = int32_t(BREL_POINT);
+        TPointX pt(4, 5, 6);
+        ASSERT_TRUE(brelPlotDataWriteStm(m, &h, &pt, nullptr));
+        brelEndWriteStm(m);
+        for (bool skip : {false, true}) {
+            TPlotCtl* q = NewPlotCtl();
+            TMemoryStream in(m.Bytes());
+            TBrelReadSkipRec o;
+            o.FSkipData = skip;
+            LoadDrawingStream(*q, nullptr, in, o);
+            EXPECT_EQ(CountFigures(q, 0), 2);
+            THeader* last = FindBlockByNo(q, 0)->lpLast;
+            if (!skip) {
+                ASSERT_EQ(last->nType, BREL_POINT);
+                EXPECT_EQ(*static_cast<TPointX*>(last->lpData), pt);
+            }
+            DeletePlotCtl(q);
+        }
+    }
+}
+
+namespace {
+// A stream that refuses writes beyond a limit.
+class TFullStream : public TMemoryStream {
+public:
+    explicit TFullStream(int64_t limit) : FLimit(limit) {}
+    int64_t Write(const void* b, int64_t n) override {
+        if (Position() + n > FLimit)
+            return 0;
+        return TMemoryStream::Write(b, n);
+    }
+
+private:
+    int64_t FLimit;
+};
+} // namespace
+
+TEST(DovWriter, RecordLostToWriteErrorFailsTheSave) {
+    VersionScope vs(2);
+    TPlotCtl* p = NewPlotCtl();
+    BuildSampleDrawing(*p, true);
+    TMemoryStream whole;
+    ASSERT_TRUE(brelSaveToStream(whole, p, nullptr));
+    TFullStream full(whole.Size() - 10);
+    EXPECT_FALSE(brelSaveToStream(full, p, nullptr));
+    // The stream left the write registry: a later header starts afresh.
+    TMemoryStream again;
+    EXPECT_TRUE(brelSaveToStream(again, p, nullptr));
+    EXPECT_EQ(again.Bytes(), whole.Bytes());
+    DeletePlotCtl(p);
+}
