@@ -40,8 +40,18 @@ void ReadFrame(TStream& S, const TBlockStreamProc& proc) {
     S.ReadBuffer(&len, 4);
     if (int64_t(len) > BytesLeft(S))
         throw EReadError("ブロックの長さがストリームを越えています");
-    S.Seek(-4, soCurrent);
-    ReadBlock(S, proc);
+    const int64_t pos = S.Position();
+    if (auto* ms = dynamic_cast<TMemoryStream*>(&S)) {
+        // A window straight over the memory of the stream.
+        TStreamWrapper_Memory w;
+        w.BeginRead(ms->Memory() + pos, len, len);
+        proc(w);
+    } else {
+        TStreamWrapper w;
+        w.BeginRead(S, len);
+        proc(w);
+    }
+    S.SetPosition(pos + len);
 }
 
 void SkipFrame(TStream& S) {
@@ -939,9 +949,27 @@ bool IsBodiless(uint32_t code) {
 
 TDiskHeader ReadRecordHeader(TStream& S, uint32_t V) {
     TDiskHeader h;
-    if (V >= kFramed)
-        ReadFrame(S, [&](TStream& W) { h.ReadStm(W); });
-    else {
+    if (V >= kFramed) {
+        // One block of 28 or more bytes: seven fields, nSurface when 4 more
+        // bytes follow, the rest skipped.
+        uint32_t len = 0;
+        S.ReadBuffer(&len, 4);
+        if (int64_t(len) > BytesLeft(S) || len < 28)
+            throw EReadError("レコードヘッダーが不正です");
+        int32_t f[8] = {};
+        const uint32_t take = len >= 32 ? 32 : 28;
+        S.ReadBuffer(f, take);
+        if (len > take)
+            S.Seek(int64_t(len - take), soCurrent);
+        h.nType = f[0];
+        h.nBlock = f[1];
+        h.nLayer = f[2];
+        h.nAttr = f[3];
+        h.nColor = f[4];
+        h.nAllowZ = f[5];
+        h.nGroupNo = f[6];
+        h.nSurface = f[7];
+    } else {
         const int n = V <= 0x1000F ? 5 : V <= 0x1001F ? 6 : 7;
         int32_t f[7] = {};
         S.ReadBuffer(f, 4 * n);
@@ -1524,7 +1552,13 @@ bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpDat
         return false;
     const int64_t start = S.Position();
     try {
-        WritePart(S, [&](TStream& W) { head->WriteStm(W); }, [&](TStream& W) { head->WriteStmV200(W); });
+        if (setting == 2) {
+            // The framed header block: its length and the eight fields.
+            int32_t f[9] = {32,           head->nType,   head->nBlock,   head->nLayer,  head->nAttr,
+                            head->nColor, head->nAllowZ, head->nGroupNo, head->nSurface};
+            S.WriteBuffer(f, sizeof f);
+        } else
+            head->WriteStmV200(S);
         MarkFigureWritten(S, type);
         if (body && !WriteBody(S, type, lpData1, lpData2, setting)) {
             S.SetPosition(start);
