@@ -130,6 +130,35 @@ template <class F> bool WriteToFile(const char* fileName, F write) {
     }
 }
 
+// The placement of a sheet block's composite figure.
+TSfigloc_Struct SheetPlacement(const TBlock* b) {
+    TSfigloc_Struct loc{};
+    loc.layer = -1;
+    loc.x = b->SFigParam.x;
+    loc.y = b->SFigParam.y;
+    loc.angle = b->SFigParam.angle;
+    loc.ratio_x = b->SFigParam.ratio_x;
+    loc.ratio_y = b->SFigParam.ratio_y;
+    return loc;
+}
+
+// Lists the composite figures of the blocks with an SXF state and reports
+// those on sheet blocks (state 6) to onSheet(block, index in the list).
+template <class F> void GatherSFigShapes(TPlotCtl& p, TSFigShapesList& list, F onSheet) {
+    list.FShared = true;
+    for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
+        const uint32_t state = b->nStateFlg >> 28;
+        if (state == 0)
+            continue;
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_SFIGSHAPES) {
+                const std::int32_t i = list.Add(h);
+                if (state == 6)
+                    onSheet(b, i);
+            }
+    }
+}
+
 } // namespace
 
 namespace kel {
@@ -380,55 +409,22 @@ void brelGetSFigList(TPlotCtl* plot, TSFigShapesList* list, TBlock** block, std:
         std::memset(loc, 0, sizeof *loc);
     if (!plot || !list)
         return;
-    list->FShared = true;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
-        if ((b->nStateFlg >> 28) == 0)
-            continue;
-        for (THeader* h = b->lpTop; h; h = h->lpNext)
-            if (h->nType == BREL_SFIGSHAPES) {
-                const std::int32_t i = list->Add(h);
-                if ((b->nStateFlg >> 28) == 6) {
-                    if (block)
-                        *block = b;
-                    if (index)
-                        *index = i;
-                    if (loc) {
-                        std::memset(loc, 0, sizeof *loc);
-                        loc->layer = -1;
-                        loc->x = b->SFigParam.x;
-                        loc->y = b->SFigParam.y;
-                        loc->angle = b->SFigParam.angle;
-                        loc->ratio_x = b->SFigParam.ratio_x;
-                        loc->ratio_y = b->SFigParam.ratio_y;
-                    }
-                }
-            }
-    }
+    GatherSFigShapes(*plot, *list, [&](TBlock* b, std::int32_t i) {
+        if (block)
+            *block = b;
+        if (index)
+            *index = i;
+        if (loc)
+            *loc = SheetPlacement(b);
+    });
 }
 void brelGetSFigList2(TPlotCtl* plot, TSFigShapesList* list, std::vector<TPaperSheetInfo>* sheets) {
     if (!plot || !list)
         return;
-    list->FShared = true;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
-        if ((b->nStateFlg >> 28) == 0)
-            continue;
-        for (THeader* h = b->lpTop; h; h = h->lpNext)
-            if (h->nType == BREL_SFIGSHAPES) {
-                const std::int32_t i = list->Add(h);
-                if ((b->nStateFlg >> 28) == 6 && sheets) {
-                    TPaperSheetInfo s;
-                    s.lpPapBlock = b;
-                    s.PapIdx = i;
-                    s.SfigLoc.layer = -1;
-                    s.SfigLoc.x = b->SFigParam.x;
-                    s.SfigLoc.y = b->SFigParam.y;
-                    s.SfigLoc.angle = b->SFigParam.angle;
-                    s.SfigLoc.ratio_x = b->SFigParam.ratio_x;
-                    s.SfigLoc.ratio_y = b->SFigParam.ratio_y;
-                    sheets->push_back(s);
-                }
-            }
-    }
+    GatherSFigShapes(*plot, *list, [&](TBlock* b, std::int32_t i) {
+        if (sheets)
+            sheets->push_back({b, i, SheetPlacement(b)});
+    });
 }
 void brelExpandSolidHatch(TPlotCtl* plot, TBlock* block) {
     TSFigShapesList list;

@@ -123,6 +123,59 @@ void CopyName(char* dst, size_t size, const char* src, size_t srcSize) {
     std::memcpy(dst, src, k);
 }
 
+// The older block records: version 1 (100 bytes, a 32-byte name, no
+// placement fields) and version 2 (372 bytes, a 256-byte name); the fields
+// after the name follow in the same order, clip rectangle and placement as
+// singles, the state flags written with only bits 0 and 1.
+void GetLegacyBlock(const uint8_t* b, bool v1, TDiskSetBlock& d) {
+    const size_t nameSize = v1 ? 32 : 256, o = 4 + nameSize;
+    d.nBlock = Get<int32_t>(b, 0);
+    CopyName(d.szName, 256, reinterpret_cast<const char*>(b + 4), nameSize);
+    d.nPlotMode = Get<int32_t>(b, o);
+    d.nClpMode = Get<int32_t>(b, o + 4);
+    for (int i = 0; i < 4; ++i)
+        d.dClpRect[i] = Get<float>(b, o + 8 + 4 * i);
+    d.nSpMode = Get<int32_t>(b, o + 24);
+    d.SpInfo.SpScale = Get<int32_t>(b, o + 28);
+    d.SpInfo.dSpX = Get<float>(b, o + 32);
+    d.SpInfo.dSpY = Get<float>(b, o + 36);
+    d.SpInfo.dSpX0 = Get<float>(b, o + 40);
+    d.SpInfo.dSpY0 = Get<float>(b, o + 44);
+    d.SpInfo.dSpAngle = Get<float>(b, o + 48);
+    d.nStateFlg = Get<uint32_t>(b, o + 52);
+    if (v1)
+        d.SFigParam = {0, 0, 0, 1.0, 1.0};
+    else {
+        std::memcpy(&d.SFigParam, b + 316, 40);
+        d.bMoveBlock = b[356];
+        d.ParentBlock = Get<int32_t>(b, 357);
+        d.bSingleMove = b[361];
+    }
+    TDiskSetBlock::AdjustName(d.szName, sizeof d.szName);
+}
+
+void PutLegacyBlock(uint8_t* b, bool v1, const TDiskSetBlock& d) {
+    const size_t nameSize = v1 ? 32 : 256, o = 4 + nameSize;
+    Put<int32_t>(b, 0, d.nBlock);
+    CopyName(reinterpret_cast<char*>(b + 4), nameSize, d.szName, 256);
+    Put<int32_t>(b, o, d.nPlotMode);
+    Put<int32_t>(b, o + 4, d.nClpMode);
+    for (int i = 0; i < 4; ++i)
+        Put<float>(b, o + 8 + 4 * i, float(d.dClpRect[i]));
+    Put<int32_t>(b, o + 24, d.nSpMode);
+    Put<int32_t>(b, o + 28, d.SpInfo.SpScale);
+    const double sp[5] = {d.SpInfo.dSpX, d.SpInfo.dSpY, d.SpInfo.dSpX0, d.SpInfo.dSpY0, d.SpInfo.dSpAngle};
+    for (int i = 0; i < 5; ++i)
+        Put<float>(b, o + 32 + 4 * i, float(sp[i]));
+    Put<uint32_t>(b, o + 52, d.nStateFlg & 3);
+    if (!v1) {
+        std::memcpy(b + 316, &d.SFigParam, 40);
+        b[356] = d.bMoveBlock;
+        Put<int32_t>(b, 357, d.ParentBlock);
+        b[361] = d.bSingleMove;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Held bodies.
 
@@ -293,6 +346,18 @@ uint32_t ReadDovHeader(TStream& S, TDovFileHeader& header) {
 
 // ---------------------------------------------------------------------------
 // Held bodies.
+
+THeader* AppendNewFigure(TBlock* b) {
+    THeader* h = NewHeader();
+    h->bPlot = true;
+    h->lpParent = b;
+    if (b->lpLast)
+        b->lpLast->lpNext = h;
+    else
+        b->lpTop = h;
+    b->lpLast = h;
+    return h;
+}
 
 THeldBody* NewHeldBody(const void* data, uint32_t size) {
     EnsureDisposers();
@@ -807,47 +872,11 @@ void ReadSetLayer(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
 
 void ReadSetBlock(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
     TDiskSetBlock d{};
-    if (V <= 0x1FFFF) {
-        uint8_t b[100];
-        S.ReadBuffer(b, 100);
-        d.nBlock = Get<int32_t>(b, 0);
-        CopyName(d.szName, 256, reinterpret_cast<const char*>(b + 4), 32);
-        d.nPlotMode = Get<int32_t>(b, 36);
-        d.nClpMode = Get<int32_t>(b, 40);
-        for (int i = 0; i < 4; ++i)
-            d.dClpRect[i] = Get<float>(b, 44 + 4 * i);
-        d.nSpMode = Get<int32_t>(b, 60);
-        d.SpInfo.SpScale = Get<int32_t>(b, 64);
-        d.SpInfo.dSpX = Get<float>(b, 68);
-        d.SpInfo.dSpY = Get<float>(b, 72);
-        d.SpInfo.dSpX0 = Get<float>(b, 76);
-        d.SpInfo.dSpY0 = Get<float>(b, 80);
-        d.SpInfo.dSpAngle = Get<float>(b, 84);
-        d.nStateFlg = Get<uint32_t>(b, 88);
-        d.SFigParam = {0, 0, 0, 1.0, 1.0};
-        TDiskSetBlock::AdjustName(d.szName, sizeof d.szName);
-    } else if (V < kFramed) {
+    if (V < kFramed) {
+        const bool v1 = V <= 0x1FFFF;
         uint8_t b[372];
-        S.ReadBuffer(b, 372);
-        d.nBlock = Get<int32_t>(b, 0);
-        CopyName(d.szName, 256, reinterpret_cast<const char*>(b + 4), 256);
-        d.nPlotMode = Get<int32_t>(b, 260);
-        d.nClpMode = Get<int32_t>(b, 264);
-        for (int i = 0; i < 4; ++i)
-            d.dClpRect[i] = Get<float>(b, 268 + 4 * i);
-        d.nSpMode = Get<int32_t>(b, 284);
-        d.SpInfo.SpScale = Get<int32_t>(b, 288);
-        d.SpInfo.dSpX = Get<float>(b, 292);
-        d.SpInfo.dSpY = Get<float>(b, 296);
-        d.SpInfo.dSpX0 = Get<float>(b, 300);
-        d.SpInfo.dSpY0 = Get<float>(b, 304);
-        d.SpInfo.dSpAngle = Get<float>(b, 308);
-        d.nStateFlg = Get<uint32_t>(b, 312);
-        std::memcpy(&d.SFigParam, b + 316, 40);
-        d.bMoveBlock = b[356];
-        d.ParentBlock = Get<int32_t>(b, 357);
-        d.bSingleMove = b[361];
-        TDiskSetBlock::AdjustName(d.szName, sizeof d.szName);
+        S.ReadBuffer(b, v1 ? 100 : 372);
+        GetLegacyBlock(b, v1, d);
     } else
         ReadFrame(S, [&](TStream& W) { d.ReadStm(W); });
     if (!p)
@@ -1022,15 +1051,7 @@ TbrelReadFuncResult ReadFigureRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRe
         if (!b)
             return res;
         plot.lpCurBlock = b;
-        THeader* h = NewHeader();
-        h->bPlot = true;
-        h->lpParent = b;
-        if (b->lpLast)
-            b->lpLast->lpNext = h;
-        else
-            b->lpTop = h;
-        b->lpLast = h;
-        b->lpCurrent = h;
+        b->lpCurrent = AppendNewFigure(b);
         if (type == BREL_DIBDATA)
             plot.flRst = true;
     }
@@ -1125,41 +1146,9 @@ void ExpandPaperSFig(TPlotCtl& plot) {
 namespace {
 
 void WriteLegacyBlock(TStream& S, const TDiskSetBlock& d, int setting) {
-    if (setting == 0) {
-        uint8_t b[100] = {};
-        Put<int32_t>(b, 0, d.nBlock);
-        CopyName(reinterpret_cast<char*>(b + 4), 32, d.szName, 256);
-        Put<int32_t>(b, 36, d.nPlotMode);
-        Put<int32_t>(b, 40, d.nClpMode);
-        for (int i = 0; i < 4; ++i)
-            Put<float>(b, 44 + 4 * i, float(d.dClpRect[i]));
-        Put<int32_t>(b, 60, d.nSpMode);
-        Put<int32_t>(b, 64, d.SpInfo.SpScale);
-        const double sp[5] = {d.SpInfo.dSpX, d.SpInfo.dSpY, d.SpInfo.dSpX0, d.SpInfo.dSpY0, d.SpInfo.dSpAngle};
-        for (int i = 0; i < 5; ++i)
-            Put<float>(b, 68 + 4 * i, float(sp[i]));
-        Put<uint32_t>(b, 88, d.nStateFlg & 3);
-        S.WriteBuffer(b, 100);
-    } else {
-        uint8_t b[372] = {};
-        Put<int32_t>(b, 0, d.nBlock);
-        CopyName(reinterpret_cast<char*>(b + 4), 256, d.szName, 256);
-        Put<int32_t>(b, 260, d.nPlotMode);
-        Put<int32_t>(b, 264, d.nClpMode);
-        for (int i = 0; i < 4; ++i)
-            Put<float>(b, 268 + 4 * i, float(d.dClpRect[i]));
-        Put<int32_t>(b, 284, d.nSpMode);
-        Put<int32_t>(b, 288, d.SpInfo.SpScale);
-        const double sp[5] = {d.SpInfo.dSpX, d.SpInfo.dSpY, d.SpInfo.dSpX0, d.SpInfo.dSpY0, d.SpInfo.dSpAngle};
-        for (int i = 0; i < 5; ++i)
-            Put<float>(b, 292 + 4 * i, float(sp[i]));
-        Put<uint32_t>(b, 312, d.nStateFlg & 3);
-        std::memcpy(b + 316, &d.SFigParam, 40);
-        b[356] = d.bMoveBlock;
-        Put<int32_t>(b, 357, d.ParentBlock);
-        b[361] = d.bSingleMove;
-        S.WriteBuffer(b, 372);
-    }
+    uint8_t b[372] = {};
+    PutLegacyBlock(b, setting == 0, d);
+    S.WriteBuffer(b, setting == 0 ? 100 : 372);
 }
 
 void WriteLegacyLayer(TStream& S, const TSetLayer& l, int setting) {

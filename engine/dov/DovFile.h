@@ -77,6 +77,9 @@ uint8_t GetDrawingShapeFlags(const TPlotCtl& plot);
 // Shape flags of a file (cached in its header when the file is writable).
 uint8_t GetDovShapeFlags(const std::string& fileName);
 
+// A new empty figure (bPlot set) at the end of the block's chain.
+THeader* AppendNewFigure(TBlock* block);
+
 // Bodies held unchanged for their owners (rasters, composite figures,
 // inserted drawings, route entries): the body bytes of a 3.x record.
 struct THeldBody {

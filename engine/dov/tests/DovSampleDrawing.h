@@ -28,20 +28,12 @@ inline TBlock* AddBlock(TPlotCtl& p, int32_t no, const char* name) {
 }
 
 inline THeader* AppendFigure(TPlotCtl& p, int32_t blockNo, uint32_t type, void* data, uint16_t layer = 0) {
-    TBlock* b = FindBlockByNo(&p, blockNo);
-    THeader* h = NewHeader();
+    THeader* h = AppendNewFigure(FindBlockByNo(&p, blockNo));
     h->nType = type;
     h->lpData = data;
-    h->bPlot = true;
     h->nLayer = layer;
     h->nAllowZ = 1;
     h->nColor = 3;
-    h->lpParent = b;
-    if (b->lpLast)
-        b->lpLast->lpNext = h;
-    else
-        b->lpTop = h;
-    b->lpLast = h;
     return h;
 }
 
