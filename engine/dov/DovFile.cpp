@@ -760,115 +760,79 @@ KEL_TABLE_READER(ReadSetHata, TSetHata, BREL_SET_HATA, lpHataInfo, false, nullpt
 KEL_TABLE_READER(ReadSetDan, TSetDan, BREL_SET_DAN, lpDanInfo, false, nullptr)
 KEL_TABLE_READER(ReadSetDStyle, TSetDStyle, BREL_SET_DSTYLE, lpDStyle, false, nullptr)
 
-void ReadSetLine(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
-    auto* r = static_cast<TSetLine*>(BrelAllocMem(sizeof(TSetLine)));
-    try {
-        if (V <= 0x1FFFF) {
-            uint8_t b[68];
-            S.ReadBuffer(b, 68);
-            r->nNo = Get<int32_t>(b, 0);
-            CopyName(r->szName, 32, reinterpret_cast<const char*>(b + 4), 32);
-            const int32_t style = Get<int32_t>(b, 36);
-            r->LWMode = style & ~0xFF;
-            const int kind = style & 0xFF;
-            r->PtnCnt = (kind == 1 || kind == 4) ? 2 : kind == 2 ? 4 : kind == 3 ? 6 : 0;
-            r->LineWeight = TruncI32(Get<float>(b, 44));
-            const double dash = Get<float>(b, 48), gap = Get<float>(b, 52), dash2 = Get<float>(b, 56);
-            const double pat[6] = {dash, gap, dash2, gap, dash2, gap};
-            for (int i = 0; i < 6; ++i)
-                r->PtnLen[i] = pat[i];
-        } else
-            ReadPart(S, V, [&](TStream& W) { r->ReadStm(W); });
-    } catch (...) {
-        BrelFreeMem(r);
-        throw;
-    }
-    TerminateName(*r);
-    if (!p)
-        return BrelFreeMem(r);
-    KEL_STORE_NUMBERED(p, lpLine, r, BREL_SET_LINE, false);
+// Older table records, converted into a cleared current record.
+void LegacyLine(TSetLine& r, TStream& W) {
+    uint8_t b[68];
+    W.ReadBuffer(b, 68);
+    r.nNo = Get<int32_t>(b, 0);
+    CopyName(r.szName, 32, reinterpret_cast<const char*>(b + 4), 32);
+    const int32_t style = Get<int32_t>(b, 36);
+    r.LWMode = style & ~0xFF;
+    const int kind = style & 0xFF;
+    r.PtnCnt = (kind == 1 || kind == 4) ? 2 : kind == 2 ? 4 : kind == 3 ? 6 : 0;
+    r.LineWeight = TruncI32(Get<float>(b, 44));
+    const double dash = Get<float>(b, 48), gap = Get<float>(b, 52), dash2 = Get<float>(b, 56);
+    const double pat[6] = {dash, gap, dash2, gap, dash2, gap};
+    for (int i = 0; i < 6; ++i)
+        r.PtnLen[i] = pat[i];
 }
 
-void ReadSetView(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
-    auto* r = static_cast<TSetViewAngle*>(BrelAllocMem(sizeof(TSetViewAngle)));
-    try {
-        ReadPart(
-            S, V, [&](TStream& W) { r->ReadStm(W); },
-            [&](TStream& W) {
-                uint8_t b[156];
-                W.ReadBuffer(b, 156);
-                r->nNo = Get<int32_t>(b, 0);
-                CopyName(r->AngleName, 80, reinterpret_cast<const char*>(b + 4), 80);
-                r->PaperSize.nHeight = Get<int32_t>(b, 84);
-                r->PaperSize.nWidth = Get<int32_t>(b, 88);
-                r->PaperSize.nTop = Get<int32_t>(b, 92);
-                r->PaperSize.nBottom = Get<int32_t>(b, 96);
-                r->PaperSize.nLeft = Get<int32_t>(b, 100);
-                r->PaperSize.nRight = Get<int32_t>(b, 104);
-                r->PaperSize.nDirect = Get<int32_t>(b, 108);
-                r->nScale = Get<int32_t>(b, 112);
-                r->dOrgX = Get<double>(b, 116);
-                r->dOrgY = Get<double>(b, 124);
-                r->dX = Get<double>(b, 132);
-                r->dY = Get<double>(b, 140);
-                r->dAngle = Get<double>(b, 148);
-            });
-    } catch (...) {
-        BrelFreeMem(r);
-        throw;
-    }
-    if (!p)
-        return BrelFreeMem(r);
-    KEL_STORE_NUMBERED(p, lpViewAngle, r, BREL_SET_VIEW, true);
+void LegacyView(TSetViewAngle& r, TStream& W) {
+    uint8_t b[156];
+    W.ReadBuffer(b, 156);
+    r.nNo = Get<int32_t>(b, 0);
+    CopyName(r.AngleName, 80, reinterpret_cast<const char*>(b + 4), 80);
+    r.PaperSize.nHeight = Get<int32_t>(b, 84);
+    r.PaperSize.nWidth = Get<int32_t>(b, 88);
+    r.PaperSize.nTop = Get<int32_t>(b, 92);
+    r.PaperSize.nBottom = Get<int32_t>(b, 96);
+    r.PaperSize.nLeft = Get<int32_t>(b, 100);
+    r.PaperSize.nRight = Get<int32_t>(b, 104);
+    r.PaperSize.nDirect = Get<int32_t>(b, 108);
+    r.nScale = Get<int32_t>(b, 112);
+    r.dOrgX = Get<double>(b, 116);
+    r.dOrgY = Get<double>(b, 124);
+    r.dX = Get<double>(b, 132);
+    r.dY = Get<double>(b, 140);
+    r.dAngle = Get<double>(b, 148);
 }
 
-void ReadSetArrow(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
-    auto* r = static_cast<TSetArrow*>(BrelAllocMem(sizeof(TSetArrow)));
-    try {
-        ReadPart(
-            S, V, [&](TStream& W) { r->ReadStm(W); },
-            [&](TStream& W) {
-                uint8_t b[12];
-                W.ReadBuffer(b, 12);
-                r->nNo = Get<int32_t>(b, 0);
-                r->Arrow.SetData(TBrelArrowWing(b[5]), Get<uint16_t>(b, 6) / 100.0, Get<uint16_t>(b, 10) / 100.0,
-                                 TBrelArrowPtn(b[4]), Get<uint16_t>(b, 8) / 100.0);
-            });
-    } catch (...) {
-        BrelFreeMem(r);
-        throw;
-    }
-    if (!p)
-        return BrelFreeMem(r);
-    KEL_STORE_NUMBERED(p, lpArrow, r, BREL_SET_ARROW, false);
+void LegacyArrow(TSetArrow& r, TStream& W) {
+    uint8_t b[12];
+    W.ReadBuffer(b, 12);
+    r.nNo = Get<int32_t>(b, 0);
+    r.Arrow.SetData(TBrelArrowWing(b[5]), Get<uint16_t>(b, 6) / 100.0, Get<uint16_t>(b, 10) / 100.0,
+                    TBrelArrowPtn(b[4]), Get<uint16_t>(b, 8) / 100.0);
 }
 
-void ReadSetLayer(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
-    auto* r = static_cast<TSetLayer*>(BrelAllocMem(sizeof(TSetLayer)));
-    try {
-        if (V <= 0x20001) {
-            uint8_t b[48];
-            S.ReadBuffer(b, 48);
-            r->nNo = Get<int32_t>(b, 0);
-            CopyName(r->szName, 259, reinterpret_cast<const char*>(b + 4), 32);
-            r->nColor = Get<int32_t>(b, 36);
-            r->nLineNo = Get<int32_t>(b, 40);
-            r->bVisible = Get<int32_t>(b, 44);
-        } else if (V < kFramed) {
-            uint8_t b[276];
-            S.ReadBuffer(b, 276);
-            std::memcpy(static_cast<void*>(r), b, 276);
-            r->szName[258] = 0;
-        } else
-            ReadFrame(S, [&](TStream& W) { r->ReadStm(W); });
-    } catch (...) {
-        BrelFreeMem(r);
-        throw;
+void LegacyLayer(TSetLayer& r, TStream& W, uint32_t V) {
+    if (V <= 0x20001) {
+        uint8_t b[48];
+        W.ReadBuffer(b, 48);
+        r.nNo = Get<int32_t>(b, 0);
+        CopyName(r.szName, 259, reinterpret_cast<const char*>(b + 4), 32);
+        r.nColor = Get<int32_t>(b, 36);
+        r.nLineNo = Get<int32_t>(b, 40);
+        r.bVisible = Get<int32_t>(b, 44);
+    } else {
+        uint8_t b[276];
+        W.ReadBuffer(b, 276);
+        std::memcpy(static_cast<void*>(&r), b, 276);
+        r.szName[258] = 0;
     }
-    if (!p)
-        return BrelFreeMem(r);
-    KEL_STORE_NUMBERED(p, lpLayer, r, BREL_SET_LAYER, false);
 }
+
+KEL_TABLE_READER(ReadSetLine, TSetLine, BREL_SET_LINE, lpLine, false, [&](TStream& W) {
+    if (V <= 0x1FFFF)
+        LegacyLine(*r, W);
+    else
+        r->ReadStm(W);
+})
+KEL_TABLE_READER(ReadSetView, TSetViewAngle, BREL_SET_VIEW, lpViewAngle, true,
+                 [&](TStream& W) { LegacyView(*r, W); })
+KEL_TABLE_READER(ReadSetArrow, TSetArrow, BREL_SET_ARROW, lpArrow, false, [&](TStream& W) { LegacyArrow(*r, W); })
+KEL_TABLE_READER(ReadSetLayer, TSetLayer, BREL_SET_LAYER, lpLayer, false,
+                 [&](TStream& W) { LegacyLayer(*r, W, V); })
 
 void ReadSetBlock(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
     TDiskSetBlock d{};
