@@ -1378,9 +1378,6 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
     case BREL_INSERTFILE:
         WriteHeld(S, static_cast<const THeldBody*>(d1));
         return true;
-    case BREL_LUXDATA:
-        WriteFrame(S, [](TStream&) {});
-        return true;
     case BREL_SET_POINT:
         rec(static_cast<const TSetPoint*>(d1));
         return true;
@@ -1462,6 +1459,9 @@ bool Refused(uint32_t type, int setting) {
         return true;
     // Route tables are held in the 3.x form only.
     if (setting != 2 && type == BREL_SET_ROUTE)
+        return true;
+    // Mesh content has no writer here (see the save).
+    if (type == BREL_LUXDATA)
         return true;
     // Records that older files could not skip.
     if (setting != 2 && type == BREL_TYUPOINT)
@@ -1641,11 +1641,8 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         throw EWriteError("ヘッダーを書き込めません");
     bool ok = true;
     KEL_WRITE_TABLE(S, BREL_SET_VIEW, p, lpViewAngle, 1, ok)
-    if (lux) {
-        TDiskHeader h;
-        h.nType = int32_t(BREL_LUXDATA);
-        ok = brelPlotDataWriteStm(S, &h, lux, nullptr) && ok;
-    }
+    // The mesh content is written by the mesh object's owner; without it no
+    // record is written (an empty one would replace the side file's data).
     for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
         TDiskSetBlock d{};
         d.nBlock = b->nBlock;

@@ -563,3 +563,72 @@ TEST(DovWriter, RecordLostToWriteErrorFailsTheSave) {
     EXPECT_EQ(again.Bytes(), whole.Bytes());
     DeletePlotCtl(p);
 }
+
+// Header values out of range and a title without its zero are mended on
+// loading; a callback that answers false ends the load normally.
+TEST(DovReader, HeaderValuesAndCallbackStop) {
+    VersionScope vs(2);
+    TMemoryStream m;
+    ASSERT_TRUE(brelWriteStmDovHeader(m, "t", nullptr));
+    TDiskHeader h;
+    h.nType = int32_t(BREL_POINT);
+    TPointX pt;
+    ASSERT_TRUE(brelPlotDataWriteStm(m, &h, &pt, nullptr));
+    brelEndWriteStm(m);
+    std::vector<uint8_t> b = m.Bytes();
+    const int32_t three = 3;
+    const double minus1 = -1;
+    std::memcpy(b.data() + 17, &three, 4);
+    std::memcpy(b.data() + 23, &minus1, 8);
+    std::memset(b.data() + 48, 'x', 80);
+    TPlotCtl* q = NewPlotCtl();
+    Load(q, b);
+    const int divCount = q->nSpDivCount;
+    const double capa = q->FSpSimplyCapa;
+    EXPECT_EQ(divCount, 20);
+    EXPECT_EQ(capa, 0.0);
+    EXPECT_EQ(std::string(q->lpTitle), std::string(79, 'x'));
+    EXPECT_EQ(CountFigures(q, 0), 1);
+    TMemoryStream in(b);
+    TBrelReadSkipRec o;
+    int seen = 0;
+    o.FProc = [&](const TDiskHeader&) { return ++seen > 1; };
+    LoadDrawingStream(*q, nullptr, in, o);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(CountFigures(q, 0), 0);
+    TSetLine* l4 = q->lpLine[4];
+    ASSERT_TRUE(l4); // the default tables are there all the same
+    EXPECT_STREQ(l4->szName, "DOT");
+    DeletePlotCtl(q);
+}
+
+TEST(DovFiles, InfoReadReportsACorruptFileAsFalse) {
+    const std::string name = ::testing::TempDir() + "/dov_corrupt.dov";
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    std::fputs("Kel_Dov_FILE but too short", f);
+    std::fclose(f);
+    TPlotCtl* q = NewPlotCtl();
+    EXPECT_FALSE(brelInfoRead(name.c_str(), q));
+    EXPECT_THROW(brelFileToMem_NoUpdate(name.c_str(), q), EReadError);
+    DeletePlotCtl(q);
+}
+
+TEST(DovLegacy, ViewPaperIsTruncatedInTheOlderRecord) {
+    VersionScope vs(1);
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    auto* v = New<TSetViewAngle>();
+    v->nNo = 2;
+    v->PaperSize.nWidth = 297.9;
+    v->dOrgX = 1.25;
+    p->lpViewAngle[2] = v;
+    TPlotCtl* q = NewPlotCtl();
+    Load(q, Save(p));
+    TSetViewAngle* r = q->lpViewAngle[2];
+    ASSERT_TRUE(r);
+    const double width = r->PaperSize.nWidth, orgX = r->dOrgX;
+    EXPECT_EQ(width, 297.0);
+    EXPECT_EQ(orgX, 1.25);
+    DeletePlotCtl(p);
+    DeletePlotCtl(q);
+}
