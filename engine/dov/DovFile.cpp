@@ -1247,6 +1247,11 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
     auto rec = [&](auto* typed) {
         WritePart(S, [&](TStream& W) { typed->WriteStm(W); });
     };
+    // Current record for 3.x, the older layout's writer for 1.30 and 2.02.
+    auto recOr = [&](auto* typed, auto legacy) {
+        WritePart(
+            S, [&](TStream& W) { typed->WriteStm(W); }, [&](TStream& W) { legacy(W, *typed); });
+    };
     switch (type) {
     case BREL_POINT:
     case BREL_POINTZ:
@@ -1299,18 +1304,12 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
             });
         return true;
     }
-    case BREL_ROUTE: {
-        auto* r = static_cast<const TBrelRoute*>(d1);
-        WritePart(
-            S, [&](TStream& W) { r->WriteStm(W); }, [&](TStream& W) { WriteLegacyRoute(W, *r); });
+    case BREL_ROUTE:
+        recOr(static_cast<const TBrelRoute*>(d1), WriteLegacyRoute);
         return true;
-    }
-    case BREL_ROUTEDIM: {
-        auto* r = static_cast<const TRouteDim*>(d1);
-        WritePart(
-            S, [&](TStream& W) { r->WriteStm(W); }, [&](TStream& W) { WriteLegacyRouteDim(W, *r); });
+    case BREL_ROUTEDIM:
+        recOr(static_cast<const TRouteDim*>(d1), WriteLegacyRouteDim);
         return true;
-    }
     case BREL_POINTCLOUD: {
         const int32_t n = *static_cast<const int32_t*>(d1);
         if (n < 0)
@@ -1407,30 +1406,18 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
             rec(l);
         return true;
     }
-    case BREL_SET_VIEW: {
-        auto* v = static_cast<const TSetViewAngle*>(d1);
-        WritePart(
-            S, [&](TStream& W) { v->WriteStm(W); }, [&](TStream& W) { WriteLegacyView(W, *v); });
+    case BREL_SET_VIEW:
+        recOr(static_cast<const TSetViewAngle*>(d1), WriteLegacyView);
         return true;
-    }
-    case BREL_SET_ARROW: {
-        auto* a = static_cast<const TSetArrow*>(d1);
-        WritePart(
-            S, [&](TStream& W) { a->WriteStm(W); }, [&](TStream& W) { WriteLegacyArrow(W, *a); });
+    case BREL_SET_ARROW:
+        recOr(static_cast<const TSetArrow*>(d1), WriteLegacyArrow);
         return true;
-    }
-    case BREL_SET_LAYER: {
-        auto* l = static_cast<const TSetLayer*>(d1);
-        WritePart(
-            S, [&](TStream& W) { l->WriteStm(W); }, [&](TStream& W) { WriteLegacyLayer(W, *l, setting); });
+    case BREL_SET_LAYER:
+        recOr(static_cast<const TSetLayer*>(d1), [&](TStream& W, const TSetLayer& x) { WriteLegacyLayer(W, x, setting); });
         return true;
-    }
-    case BREL_SET_BLOCK: {
-        auto* d = static_cast<const TDiskSetBlock*>(d1);
-        WritePart(
-            S, [&](TStream& W) { d->WriteStm(W); }, [&](TStream& W) { WriteLegacyBlock(W, *d, setting); });
+    case BREL_SET_BLOCK:
+        recOr(static_cast<const TDiskSetBlock*>(d1), [&](TStream& W, const TDiskSetBlock& x) { WriteLegacyBlock(W, x, setting); });
         return true;
-    }
     case BREL_SET_ROUTE: {
         auto* r = static_cast<const TSetRoute*>(d1);
         const THeldBody* held = RouteHeldBody(r);
