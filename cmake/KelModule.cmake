@@ -82,6 +82,11 @@ function(kel_shared_library target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${vs})
   target_link_libraries(${target} PRIVATE
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,${KS_MODULES}>" ${KS_LIBS})
+  # A module that depends on another module of the library brings it in
+  # again without the feature: the whole archive wins for all of them.
+  foreach(m IN LISTS KS_MODULES)
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${m} WHOLE_ARCHIVE)
+  endforeach()
   add_test(NAME ${target}_exports
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exports $<TARGET_FILE:${target}> ${all_exports})
 endfunction()

@@ -344,6 +344,10 @@ void FreePlotCtl(TPlotCtl* p) noexcept {
         b = next;
     }
     p->lpTopBlock = p->lpLastBlock = p->lpCurBlock = nullptr;
+    // View slot 0 is the current view, an alias of a numbered slot.
+    for (int i = 1; i < kViewCount; ++i)
+        if (p->lpViewAngle[0] == p->lpViewAngle[i])
+            p->lpViewAngle[0] = nullptr;
     KEL_FREE_TABLE(p, lpViewAngle, BREL_SET_VIEW)
     KEL_FREE_TABLE(p, lpLayer, BREL_SET_LAYER)
     KEL_FREE_TABLE(p, lpPoint, BREL_SET_POINT)

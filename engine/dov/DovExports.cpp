@@ -1,0 +1,443 @@
+// File-level entry points of the drawing file: loading and saving by name,
+// through a caller's open file, file queries and drawing lifetime.
+#include "engine/dov/DovFile.h"
+
+#include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/FigureOutline.h"
+#include "platform/sys/Codec.h"
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kel;
+
+namespace {
+
+// A stream over a caller's open C file; every failure raises.
+class TCFileStream : public TStream {
+public:
+    explicit TCFileStream(std::FILE* f) : F(f) {}
+    int64_t Read(void* b, int64_t n) override { return n <= 0 ? 0 : int64_t(std::fread(b, 1, size_t(n), F)); }
+    int64_t Write(const void* b, int64_t n) override {
+        return n <= 0 ? 0 : int64_t(std::fwrite(b, 1, size_t(n), F));
+    }
+    int64_t Seek(int64_t off, TSeekOrigin o) override {
+        const int w = o == soBeginning ? SEEK_SET : o == soCurrent ? SEEK_CUR : SEEK_END;
+        if (std::fseek(F, long(off), w) != 0)
+            throw EInOutError("ファイルの位置を移せません");
+        return int64_t(std::ftell(F));
+    }
+
+private:
+    std::FILE* F;
+};
+
+std::string AnsiPath(const char* name) {
+    return name ? FromAnsi(std::string_view(name)) : std::string();
+}
+std::string WidePath(const char16_t* name) {
+    return name ? Utf16ToUtf8(name) : std::string();
+}
+// The UTF-16 forms that go through the ANSI code page lose what it cannot hold.
+std::string WideViaAnsi(const char16_t* name) {
+    return name ? FromAnsi(ToAnsi(Utf16ToUtf8(name))) : std::string();
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Files being read by the loaders, so that a drawing inserting itself
+// (directly or through others) is refused instead of read without end.
+std::set<std::string>& FilesBeingRead() {
+    static std::set<std::string> s;
+    return s;
+}
+
+bool LoadFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux, TBrelReadSkipRec options) {
+    if (!plot || !FileExists(path))
+        return false;
+    std::error_code ec;
+    const std::string key = std::filesystem::weakly_canonical(path, ec).string();
+    if (!FilesBeingRead().insert(key).second)
+        throw EInOutError("図面ファイルが自身を挿入しています");
+    struct Guard {
+        std::string k;
+        ~Guard() { FilesBeingRead().erase(k); }
+    } guard{key};
+    TFileStream f(path, fmOpenRead | fmShareDenyWrite);
+    LoadDrawingStream(*plot, lux, f, options);
+    return true;
+}
+
+bool LoadPlain(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
+    TBrelReadSkipRec o;
+    return LoadFile(path, plot, lux, o);
+}
+
+bool SaveFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
+    if (!plot || path.empty())
+        return false;
+    const std::string tmp = path + ".saving~";
+    bool ok = false;
+    {
+        TFileStream f(tmp, fmCreate);
+        ok = brelSaveToStream(f, plot, lux);
+    }
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+uint32_t HeaderVersion(const std::string& path) {
+    TFileStream f(path, fmOpenRead | fmShareDenyNone);
+    TDovFileHeader h;
+    return ReadDovHeader(f, h);
+}
+
+// Scans the record headers of a file with a callback.
+bool ScanFile(TStream& S, const TReadCallback& proc) {
+    TPlotCtl* tmp = NewPlotCtl();
+    bool ok = true;
+    try {
+        TBrelReadSkipRec o;
+        o.FSkipData = true;
+        o.FProc = proc;
+        LoadDrawingStream(*tmp, nullptr, S, o);
+    } catch (...) {
+        ok = false;
+    }
+    DeletePlotCtl(tmp);
+    return ok;
+}
+
+template <class F> bool WriteToFile(const char* fileName, F write) {
+    try {
+        TFileStream f(AnsiPath(fileName), fmOpenReadWrite);
+        f.Seek(0, soEnd);
+        return write(f);
+    } catch (...) {
+        char buf[600];
+        std::snprintf(buf, sizeof buf, "[%s]を作成できません。", fileName ? fileName : "");
+        ShowErrorMessageA(AnsiString(std::string_view(buf)));
+        return false;
+    }
+}
+
+// The placement of a sheet block's composite figure.
+TSfigloc_Struct SheetPlacement(const TBlock* b) {
+    TSfigloc_Struct loc{};
+    loc.layer = -1;
+    loc.x = b->SFigParam.x;
+    loc.y = b->SFigParam.y;
+    loc.angle = b->SFigParam.angle;
+    loc.ratio_x = b->SFigParam.ratio_x;
+    loc.ratio_y = b->SFigParam.ratio_y;
+    return loc;
+}
+
+// Lists the composite figures of the blocks with an SXF state and reports
+// those on sheet blocks (state 6) to onSheet(block, index in the list).
+template <class F> void GatherSFigShapes(TPlotCtl& p, TSFigShapesList& list, F onSheet) {
+    list.FShared = true;
+    for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
+        const uint32_t state = b->nStateFlg >> 28;
+        if (state == 0)
+            continue;
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_SFIGSHAPES) {
+                const std::int32_t i = list.Add(h);
+                if (state == 6)
+                    onSheet(b, i);
+            }
+    }
+}
+
+} // namespace
+
+namespace kel {
+
+uint8_t GetDovShapeFlags(const std::string& path) {
+    const bool writable = ::access(path.c_str(), W_OK) == 0;
+    TFileStream f(path, writable ? fmOpenReadWrite : fmOpenRead);
+    uint8_t head[kDovHeaderSize];
+    f.ReadBuffer(head, kDovHeaderSize);
+    f.SetPosition(0);
+    if (head[31] == 1 && head[16] != 0)
+        return head[16];
+    uint8_t flags = 0;
+    if (!ScanFile(f, [&](const TDiskHeader& h) {
+            const uint32_t t = uint32_t(h.nType);
+            if (t < BREL_TABLE_CODES) {
+                if (t != 0)
+                    flags |= 1;
+                if (t == BREL_DIBDATA)
+                    flags |= 2;
+                if (h.nLayer == LU_TIN_TRANS || h.nLayer == LU_TIN)
+                    flags |= 4;
+            }
+            return flags != 7;
+        }))
+        flags = 0;
+    head[16] = flags;
+    head[31] = 1;
+    if (writable) {
+        f.SetPosition(0);
+        f.WriteBuffer(head, kDovHeaderSize);
+    }
+    return flags;
+}
+
+} // namespace kel
+
+extern "C" {
+
+bool brelFileToMem_NoUpdate(const char* fileName, TPlotCtl* plot) {
+    return LoadPlain(AnsiPath(fileName), plot, nullptr);
+}
+bool brelFileToMem2_NoUpdate(const char* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    return LoadPlain(AnsiPath(fileName), plot, lux);
+}
+bool dwaFileToMem2W_NoUpdate(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    return LoadPlain(WidePath(fileName), plot, lux);
+}
+bool dwaFileToMem2W_Mesh_NoUpdate(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux, bool, bool) {
+    // The mesh side file belongs to the mesh object's owner.
+    return LoadPlain(WidePath(fileName), plot, lux);
+}
+bool dwaFileToMemW_NoUpdate(const char16_t* fileName, TPlotCtl* plot) {
+    return LoadPlain(WideViaAnsi(fileName), plot, nullptr);
+}
+bool brelFileToMemH(std::FILE* f, TPlotCtl* plot) {
+    return brelFileToMem2H(f, plot, nullptr);
+}
+bool brelFileToMem2H(std::FILE* f, TPlotCtl* plot, TLuxFile* lux) {
+    if (!f || !plot)
+        return false;
+    TCFileStream s(f);
+    TBrelReadSkipRec o;
+    LoadDrawingStream(*plot, lux, s, o);
+    return true;
+}
+bool brelInfoRead(const char* fileName, TPlotCtl* plot) {
+    try {
+        TBrelReadSkipRec o;
+        o.FSkipData = true;
+        return LoadFile(AnsiPath(fileName), plot, nullptr, o);
+    } catch (...) {
+        char buf[600];
+        std::snprintf(buf, sizeof buf, "[%s]を展開できません。", fileName ? fileName : "");
+        ShowErrorMessageA(AnsiString(std::string_view(buf)));
+        return false;
+    }
+}
+bool brelInfoReadH(std::FILE* f, TPlotCtl* plot) {
+    if (!f || !plot)
+        return false;
+    TCFileStream s(f);
+    TBrelReadSkipRec o;
+    o.FSkipData = true;
+    LoadDrawingStream(*plot, nullptr, s, o);
+    return true;
+}
+bool brelMemToFile(const char* fileName, TPlotCtl* plot) {
+    return SaveFile(AnsiPath(fileName), plot, nullptr);
+}
+bool brelMemToFile2(const char* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    return SaveFile(AnsiPath(fileName), plot, lux);
+}
+bool SaveDrawingFile(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    return SaveFile(WidePath(fileName), plot, lux);
+}
+bool dwaMemToFile2W(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    return SaveFile(WidePath(fileName), plot, lux);
+}
+bool SaveDrawingFileW(const char16_t* fileName, TPlotCtl* plot) {
+    return SaveFile(WideViaAnsi(fileName), plot, nullptr);
+}
+bool brelPlotCtlInit(TPlotCtl* plot) {
+    if (!plot)
+        return false;
+    InitPlotCtl(*plot);
+    return true;
+}
+void brelFreePlotCtl(TPlotCtl* plot) {
+    FreePlotCtl(plot);
+}
+void brelFreePlotHeader(THeader* h) {
+    if (h)
+        FreeHeaderContent(*h);
+}
+void brelIDAttach(TPlotCtl* plot) {
+    if (!plot)
+        return;
+    plot->ID_Current = 0;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            h->HeaderID = plot->ID_Current++;
+            for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                s->HeaderID = s->bNotFree ? h->HeaderID : plot->ID_Current++;
+        }
+}
+std::int32_t brelGetDovVersion(const char* fileName) {
+    return std::int32_t(HeaderVersion(AnsiPath(fileName)));
+}
+static bool DovComment(const std::string& path, std::int32_t* size, char* buffer) {
+    if (!size)
+        return false;
+    TFileStream f(path, fmOpenRead | fmShareDenyNone);
+    TDovFileHeader h;
+    f.ReadBuffer(h.Bytes, kDovHeaderSize);
+    const AnsiString t = h.Title();
+    if (std::int32_t(t.size()) < *size && buffer) {
+        std::memcpy(buffer, t.c_str(), t.size() + 1);
+        return true;
+    }
+    *size = std::int32_t(t.size()) + 1;
+    return false;
+}
+bool brelGetDovComment(const char* fileName, std::int32_t* size, char* buffer) {
+    return DovComment(AnsiPath(fileName), size, buffer);
+}
+bool dwaGetDovCommentW(const char16_t* fileName, std::int32_t* size, char* buffer) {
+    return DovComment(WideViaAnsi(fileName), size, buffer);
+}
+bool brelDovCreate(const char* fileName, const char* title, TPlotCtl* plot) {
+    try {
+        TFileStream f(AnsiPath(fileName), fmCreate);
+        const bool ok = brelWriteStmDovHeader(f, title, plot);
+        brelEndWriteStm(f);
+        if (ok)
+            return true;
+    } catch (...) {
+    }
+    char buf[600];
+    std::snprintf(buf, sizeof buf, "[%s]を作成できません。", fileName ? fileName : "");
+    ShowErrorMessageA(AnsiString(std::string_view(buf)));
+    return false;
+}
+bool brelDovCreateH(std::FILE* f, const char* title, TPlotCtl* plot) {
+    if (!f)
+        return false;
+    try {
+        TCFileStream s(f);
+        const bool ok = brelWriteStmDovHeader(s, title, plot);
+        brelEndWriteStm(s);
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+bool brelIncludeDib(const char* fileName) {
+    return (GetDovShapeFlags(AnsiPath(fileName)) & 2) != 0;
+}
+bool brelIncludeTin(const char* fileName) {
+    return (GetDovShapeFlags(AnsiPath(fileName)) & 4) != 0;
+}
+std::uint8_t dwaGetDovShapeFlagsW(const char16_t* fileName) {
+    return GetDovShapeFlags(WideViaAnsi(fileName));
+}
+bool brelIncludeSxfShape(const char* fileName) {
+    TFileStream f(AnsiPath(fileName), fmOpenRead | fmShareDenyNone);
+    bool found = false;
+    ScanFile(f, [&](const TDiskHeader& h) {
+        found = found || uint32_t(h.nType) == BREL_SFIGSHAPES;
+        return !found;
+    });
+    return found;
+}
+bool brelPlotDataWrite(const char* fileName, const TDiskHeader* head, const void* d1, const void* d2) {
+    return WriteToFile(fileName, [&](TStream& s) {
+        const bool ok = brelPlotDataWriteStm(s, head, d1, d2);
+        brelEndWriteStm(s);
+        return ok;
+    });
+}
+bool brelPlotDataWriteH(std::FILE* f, const TDiskHeader* head, const void* d1, const void* d2) {
+    if (!f)
+        return false;
+    TCFileStream s(f);
+    const bool ok = brelPlotDataWriteStm(s, head, d1, d2);
+    brelEndWriteStm(s);
+    return ok;
+}
+bool brelMemDataWrite(const char* fileName, std::int32_t blockNo, THeader* h) {
+    return WriteToFile(fileName, [&](TStream& s) {
+        const bool ok = brelMemDataWriteStm(s, blockNo, h);
+        brelEndWriteStm(s);
+        return ok;
+    });
+}
+bool brelMemDataWriteH(std::FILE* f, std::int32_t blockNo, THeader* h) {
+    if (!f)
+        return false;
+    TCFileStream s(f);
+    const bool ok = brelMemDataWriteStm(s, blockNo, h);
+    brelEndWriteStm(s);
+    return ok;
+}
+void brelMakeTextEmbedData(const char* text, const void* embed41, std::int32_t* nLen, char** buf) {
+    const size_t n = text ? std::strlen(text) : 0;
+    if (n + 41 > 32767)
+        throw EWriteError("文字列が長すぎます");
+    auto* out = static_cast<char*>(BrelAllocMem(n + 42));
+    if (n)
+        std::memcpy(out, text, n);
+    out[n] = 0;
+    if (embed41)
+        std::memcpy(out + n + 1, embed41, 41);
+    if (nLen)
+        *nLen = std::int32_t(n + 41);
+    if (buf)
+        *buf = out;
+    else
+        BrelFreeMem(out);
+}
+void brelGetSFigList(TPlotCtl* plot, TSFigShapesList* list, TBlock** block, std::int32_t* index,
+                     TSfigloc_Struct* loc) {
+    if (block)
+        *block = nullptr;
+    if (index)
+        *index = -1;
+    if (loc)
+        std::memset(loc, 0, sizeof *loc);
+    if (!plot || !list)
+        return;
+    GatherSFigShapes(*plot, *list, [&](TBlock* b, std::int32_t i) {
+        if (block)
+            *block = b;
+        if (index)
+            *index = i;
+        if (loc)
+            *loc = SheetPlacement(b);
+    });
+}
+void brelGetSFigList2(TPlotCtl* plot, TSFigShapesList* list, std::vector<TPaperSheetInfo>* sheets) {
+    if (!plot || !list)
+        return;
+    GatherSFigShapes(*plot, *list, [&](TBlock* b, std::int32_t i) {
+        if (sheets)
+            sheets->push_back({b, i, SheetPlacement(b)});
+    });
+}
+void brelExpandSolidHatch(TPlotCtl* plot, TBlock* block) {
+    TSFigShapesList list;
+    TBlock* sheet = nullptr;
+    std::int32_t index = -1;
+    TSfigloc_Struct loc{};
+    brelGetSFigList(plot, &list, &sheet, &index, &loc);
+    if (!sheet || !block)
+        return;
+    std::memcpy(static_cast<void*>(block), sheet, sizeof(TBlock));
+    block->lpTop = block->lpCurrent = block->lpLast = nullptr;
+    block->lpNext = nullptr;
+    (void)loc;
+}
+
+} // extern "C"

@@ -1,0 +1,1700 @@
+// The drawing file: header, framing, record readers and writers of every
+// version, the load loop, the save and the file queries.
+#include "engine/dov/DovFile.h"
+
+#include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/FigureOutline.h"
+#include "platform/sys/Codec.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <type_traits>
+#include <unistd.h>
+
+namespace kel {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Versions and framing.
+
+constexpr uint32_t kV130 = 0x10030, kV202 = 0x20002, kV301 = 0x30001;
+constexpr uint32_t kFramed = 0x30000;
+
+int32_t WriteSetting() noexcept {
+    const int32_t s = brelGetDOVFileVer();
+    return (s == 0 || s == 1) ? s : 2;
+}
+
+uint32_t VersionOfSetting(int32_t s) noexcept {
+    return s == 0 ? kV130 : s == 1 ? kV202 : kV301;
+}
+
+// A length-framed block whose length must lie within the stream: the reader
+// sees only the window, the rest of the block is skipped.
+void ReadFrame(TStream& S, const TBlockStreamProc& proc) {
+    uint32_t len = 0;
+    S.ReadBuffer(&len, 4);
+    if (int64_t(len) > BytesLeft(S))
+        throw EReadError("ブロックの長さがストリームを越えています");
+    const int64_t pos = S.Position();
+    if (auto* ms = dynamic_cast<TMemoryStream*>(&S)) {
+        // A window straight over the memory of the stream.
+        TStreamWrapper_Memory w;
+        w.BeginRead(ms->Memory() + pos, len, len);
+        proc(w);
+    } else {
+        TStreamWrapper w;
+        w.BeginRead(S, len);
+        proc(w);
+    }
+    S.SetPosition(pos + len);
+}
+
+void SkipFrame(TStream& S) {
+    ReadFrame(S, [](TStream&) {});
+}
+
+std::vector<uint8_t> ReadFrameBytes(TStream& S) {
+    std::vector<uint8_t> out;
+    ReadFrame(S, [&](TStream& W) {
+        out.resize(size_t(BytesLeft(W)));
+        if (!out.empty())
+            W.ReadBuffer(out.data(), int64_t(out.size()));
+    });
+    return out;
+}
+
+void WriteFrame(TStream& S, const TBlockStreamProc& proc) {
+    WriteBlock(S, proc);
+}
+
+// brelReadStm: framed from 3.0, else the legacy reader (or the reader) raw.
+void ReadPart(TStream& S, uint32_t V, const TBlockStreamProc& reader, const TBlockStreamProc& legacy = nullptr) {
+    if (V >= kFramed)
+        ReadFrame(S, reader);
+    else if (legacy)
+        legacy(S);
+    else
+        reader(S);
+}
+
+// brelWriteStm: unframed for settings 0 and 1 (legacy writer if any).
+void WritePart(TStream& S, const TBlockStreamProc& writer, const TBlockStreamProc& legacy = nullptr) {
+    if (WriteSetting() != 2) {
+        if (legacy)
+            legacy(S);
+        else
+            writer(S);
+    } else
+        WriteFrame(S, writer);
+}
+
+// ---------------------------------------------------------------------------
+// Little helpers on byte images of legacy records.
+
+template <class T> T Get(const uint8_t* b, size_t off) {
+    T v;
+    std::memcpy(&v, b + off, sizeof v);
+    return v;
+}
+template <class T> void Put(uint8_t* b, size_t off, T v) {
+    std::memcpy(b + off, &v, sizeof v);
+}
+uint16_t Word100(double v) {
+    const double w = std::trunc(v * 100 + 0.5);
+    return w <= 0 ? 0 : w >= 65535 ? 65535 : uint16_t(w);
+}
+int32_t TruncI32(double v) {
+    if (!(v > -2147483648.0 && v < 2147483648.0))
+        return 0;
+    return int32_t(v);
+}
+
+// Copies a name into a fixed field: at most size - 1 bytes, never ending in
+// the lead byte of a double-byte character.
+void CopyName(char* dst, size_t size, const char* src, size_t srcSize) {
+    std::memset(dst, 0, size);
+    const size_t n = strnlen(src, srcSize);
+    const size_t k = AnsiPrefixLength(std::string_view(src, n), size - 1);
+    std::memcpy(dst, src, k);
+}
+
+// The older block records: version 1 (100 bytes, a 32-byte name, no
+// placement fields) and version 2 (372 bytes, a 256-byte name); the fields
+// after the name follow in the same order, clip rectangle and placement as
+// singles, the state flags written with only bits 0 and 1.
+void GetLegacyBlock(const uint8_t* b, bool v1, TDiskSetBlock& d) {
+    const size_t nameSize = v1 ? 32 : 256, o = 4 + nameSize;
+    d.nBlock = Get<int32_t>(b, 0);
+    CopyName(d.szName, 256, reinterpret_cast<const char*>(b + 4), nameSize);
+    d.nPlotMode = Get<int32_t>(b, o);
+    d.nClpMode = Get<int32_t>(b, o + 4);
+    for (int i = 0; i < 4; ++i)
+        d.dClpRect[i] = Get<float>(b, o + 8 + 4 * i);
+    d.nSpMode = Get<int32_t>(b, o + 24);
+    d.SpInfo.SpScale = Get<int32_t>(b, o + 28);
+    d.SpInfo.dSpX = Get<float>(b, o + 32);
+    d.SpInfo.dSpY = Get<float>(b, o + 36);
+    d.SpInfo.dSpX0 = Get<float>(b, o + 40);
+    d.SpInfo.dSpY0 = Get<float>(b, o + 44);
+    d.SpInfo.dSpAngle = Get<float>(b, o + 48);
+    d.nStateFlg = Get<uint32_t>(b, o + 52);
+    if (v1)
+        d.SFigParam = {0, 0, 0, 1.0, 1.0};
+    else {
+        std::memcpy(&d.SFigParam, b + 316, 40);
+        d.bMoveBlock = b[356];
+        d.ParentBlock = Get<int32_t>(b, 357);
+        d.bSingleMove = b[361];
+    }
+    TDiskSetBlock::AdjustName(d.szName, sizeof d.szName);
+}
+
+void PutLegacyBlock(uint8_t* b, bool v1, const TDiskSetBlock& d) {
+    const size_t nameSize = v1 ? 32 : 256, o = 4 + nameSize;
+    Put<int32_t>(b, 0, d.nBlock);
+    CopyName(reinterpret_cast<char*>(b + 4), nameSize, d.szName, 256);
+    Put<int32_t>(b, o, d.nPlotMode);
+    Put<int32_t>(b, o + 4, d.nClpMode);
+    for (int i = 0; i < 4; ++i)
+        Put<float>(b, o + 8 + 4 * i, float(d.dClpRect[i]));
+    Put<int32_t>(b, o + 24, d.nSpMode);
+    Put<int32_t>(b, o + 28, d.SpInfo.SpScale);
+    const double sp[5] = {d.SpInfo.dSpX, d.SpInfo.dSpY, d.SpInfo.dSpX0, d.SpInfo.dSpY0, d.SpInfo.dSpAngle};
+    for (int i = 0; i < 5; ++i)
+        Put<float>(b, o + 32 + 4 * i, float(sp[i]));
+    Put<uint32_t>(b, o + 52, d.nStateFlg & 3);
+    if (!v1) {
+        std::memcpy(b + 316, &d.SFigParam, 40);
+        b[356] = d.bMoveBlock;
+        Put<int32_t>(b, 357, d.ParentBlock);
+        b[361] = d.bSingleMove;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Held bodies.
+
+constexpr char kHeldRouteMark[8] = {'D', 'O', 'V', 'H', 'E', 'L', 'D', 0};
+
+void FreeHeldFigure(void* data) {
+    BrelFreeMem(data);
+}
+void FreeHeldRaster(void* data) {
+    auto* d = static_cast<TDibData*>(data);
+    BrelFreeMem(d->Dibz);
+    BrelFreeMem(d);
+}
+
+void EnsureDisposers() {
+    static const bool done = [] {
+        SetFigureDataDisposer(BREL_SFIGSHAPES, FreeHeldFigure);
+        SetFigureDataDisposer(BREL_INSERTFILE, FreeHeldFigure);
+        SetFigureDataDisposer(BREL_DIBDATA, FreeHeldRaster);
+        return true;
+    }();
+    (void)done;
+}
+
+// ---------------------------------------------------------------------------
+// The write registry.
+
+struct TDwaDovProcessedInfo {
+    bool ProcessedShapeFlg = false;
+    bool ProcessedRstFlg = false;
+    int64_t HeaderPos = -1; // where the header was written (-1: not known)
+};
+std::map<TStream*, TDwaDovProcessedInfo>& Registry() {
+    static std::map<TStream*, TDwaDovProcessedInfo> r;
+    return r;
+}
+
+void BuildDovHeader(uint8_t* buf, const char* title, TPlotCtl* plot) {
+    std::memset(buf, 0, kDovHeaderSize);
+    if (plot) {
+        buf[16] = GetDrawingShapeFlags(*plot);
+        Put<int32_t>(buf, 17, plot->SpDivCount());
+        Put<double>(buf, 23, plot->SpSimplyCapa());
+    } else {
+        Put<int32_t>(buf, 17, 20);
+        Put<double>(buf, 23, 0.0);
+    }
+    buf[31] = 1;
+    std::memcpy(buf, kDovMagic, sizeof kDovMagic - 1);
+    const std::string ver = DovVersionText(VersionOfSetting(WriteSetting()));
+    std::memcpy(buf + 32, ver.data(), std::min<size_t>(ver.size(), 15));
+    if (title)
+        CopyName(reinterpret_cast<char*>(buf + 48), 80, title, 4096);
+}
+
+// Sets a shape-flag bit in the header of a stream being written, at the
+// position the header was written, restoring the stream position.
+void PatchHeaderFlag(TStream& S, int64_t headerPos, uint8_t bit) {
+    const int64_t pos = S.Position();
+    struct Restore {
+        TStream& S;
+        int64_t pos;
+        ~Restore() {
+            try {
+                S.SetPosition(pos);
+            } catch (...) {
+            }
+        }
+    } restore{S, pos};
+    if (headerPos < 0 || headerPos + kDovHeaderSize > S.Size())
+        return;
+    uint8_t buf[kDovHeaderSize];
+    S.SetPosition(headerPos);
+    if (S.Read(buf, kDovHeaderSize) != kDovHeaderSize)
+        return;
+    if (std::memcmp(buf, kDovMagic, sizeof kDovMagic) != 0 || (buf[16] & bit))
+        return;
+    buf[16] |= bit;
+    S.SetPosition(headerPos);
+    S.WriteBuffer(buf, kDovHeaderSize);
+}
+
+void MarkFigureWritten(TStream& S, uint32_t type) {
+    if (type == 0 || type >= BREL_TABLE_CODES)
+        return;
+    auto it = Registry().find(&S);
+    if (it == Registry().end())
+        it = Registry().emplace(&S, TDwaDovProcessedInfo{false, false, 0}).first;
+    TDwaDovProcessedInfo& info = it->second;
+    if (type == BREL_DIBDATA) {
+        if (info.ProcessedRstFlg)
+            return;
+        info.ProcessedRstFlg = true;
+        PatchHeaderFlag(S, info.HeaderPos, 2);
+    } else {
+        if (info.ProcessedShapeFlg)
+            return;
+        info.ProcessedShapeFlg = true;
+        PatchHeaderFlag(S, info.HeaderPos, 1);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Header.
+
+AnsiString TDovFileHeader::Title() const {
+    const char* t = reinterpret_cast<const char*>(Bytes + 48);
+    return AnsiString(std::string_view(t, strnlen(t, 79)));
+}
+
+std::string DovVersionText(uint32_t version) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Ver %x.%.2x", version >> 16, version & 0xFFFF);
+    return buf;
+}
+
+int64_t ParseDovVersion(std::string_view text) {
+    const size_t blank = text.find(' ');
+    const size_t point = text.find('.');
+    if (blank == std::string_view::npos || point == std::string_view::npos)
+        return -1;
+    auto hex = [&](std::string_view part) -> int64_t {
+        if (part.empty() || part.size() > 4)
+            throw EConvertError("'" + std::string(part) + "' は有効な整数値ではありません");
+        int64_t v = 0;
+        for (char c : part) {
+            int d;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                throw EConvertError("'" + std::string(part) + "' は有効な整数値ではありません");
+            v = v * 16 + d;
+        }
+        return v;
+    };
+    if (point < blank)
+        throw EConvertError("'" + std::string(text) + "' は有効な整数値ではありません");
+    const int64_t major = hex(text.substr(blank + 1, point - blank - 1));
+    const int64_t minor = hex(text.substr(point + 1));
+    return (major << 16) | minor;
+}
+
+uint32_t DovMaxVersion() noexcept {
+    return VersionOfSetting(WriteSetting());
+}
+
+uint32_t ReadDovHeader(TStream& S, TDovFileHeader& header) {
+    S.ReadBuffer(header.Bytes, kDovHeaderSize);
+    const char* vt = reinterpret_cast<const char*>(header.Bytes + 32);
+    const int64_t version = ParseDovVersion(std::string_view(vt, strnlen(vt, 16)));
+    if (strnlen(reinterpret_cast<const char*>(header.Bytes), 16) != sizeof kDovMagic - 1 ||
+        std::memcmp(header.Bytes, kDovMagic, sizeof kDovMagic - 1) != 0 || version == -1)
+        throw EInOutError("DOVファイルではありません");
+    if (uint32_t(version) < 0x10001)
+        throw EInOutError("このバージョンDOVファイルは読めません：開発中 βバージョン");
+    if (uint32_t(version) > DovMaxVersion())
+        throw EInOutError("このバージョンDOVファイルは読めません：未知のバージョン");
+    if (uint32_t(version) >= kFramed)
+        SkipFrame(S);
+    return uint32_t(version);
+}
+
+// ---------------------------------------------------------------------------
+// Held bodies.
+
+THeader* AppendNewFigure(TBlock* b) {
+    THeader* h = NewHeader();
+    h->bPlot = true;
+    h->lpParent = b;
+    if (b->lpLast)
+        b->lpLast->lpNext = h;
+    else
+        b->lpTop = h;
+    b->lpLast = h;
+    return h;
+}
+
+THeldBody* NewHeldBody(const void* data, uint32_t size) {
+    EnsureDisposers();
+    auto* h = static_cast<THeldBody*>(BrelAllocMem(sizeof(THeldBody) + size));
+    h->Size = size;
+    if (size)
+        std::memcpy(h->Data(), data, size);
+    return h;
+}
+
+const THeldBody* FigureHeldBody(const THeader& h) noexcept {
+    if (!h.lpData)
+        return nullptr;
+    switch (h.nType) {
+    case BREL_DIBDATA:
+        return static_cast<const THeldBody*>(static_cast<const TDibData*>(h.lpData)->Dibz);
+    case BREL_SFIGSHAPES:
+    case BREL_INSERTFILE:
+        return static_cast<const THeldBody*>(h.lpData);
+    default:
+        return nullptr;
+    }
+}
+
+TSetRoute* NewHeldRoute(int32_t no, const void* data, uint32_t size) {
+    auto* r = static_cast<TSetRoute*>(BrelAllocMem(sizeof(TSetRoute) + sizeof(THeldBody) + size));
+    r->nNo = no;
+    std::memcpy(r->dummy, kHeldRouteMark, sizeof r->dummy);
+    auto* held = reinterpret_cast<THeldBody*>(r + 1);
+    held->Size = size;
+    if (size)
+        std::memcpy(held->Data(), data, size);
+    return r;
+}
+
+const THeldBody* RouteHeldBody(const TSetRoute* r) noexcept {
+    if (!r || std::memcmp(r->dummy, kHeldRouteMark, sizeof r->dummy) != 0)
+        return nullptr;
+    return reinterpret_cast<const THeldBody*>(r + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Defaults and small drawing operations.
+
+namespace {
+
+TBlock* AddBlockMem(TPlotCtl& p, int32_t no, const char* name, int32_t plotMode) {
+    bool noList = false;
+    TBlock* b = nullptr;
+    if (!p.FindBlockList(no, noList, b) || !b)
+        b = noList ? FindBlockByNo(&p, no) : nullptr;
+    if (!b) {
+        b = NewBlock();
+        b->nBlock = no;
+        if (p.lpLastBlock)
+            p.lpLastBlock->lpNext = b;
+        else
+            p.lpTopBlock = b;
+        p.lpLastBlock = b;
+        if (!noList)
+            p.AddBlockList(no, b);
+    }
+    CopyName(b->szName, sizeof b->szName, name, 256);
+    b->nPlotMode = plotMode;
+    return b;
+}
+
+// The tables sit at 4-byte offsets of the packed drawing record: slots are
+// used as expressions on the record itself, never bound to references.
+#define KEL_SLOT_RECORD(T, slot)                                                                             \
+    (IsTableRecord(slot) ? static_cast<T*>(slot) : static_cast<T*>((slot) = static_cast<T*>(BrelAllocMem(sizeof(T)))))
+
+void AddLayerMem(TPlotCtl& p, int32_t no, const char* name, int32_t color) {
+    const bool created = !IsTableRecord(p.lpLayer[no]);
+    TSetLayer* l = KEL_SLOT_RECORD(TSetLayer, p.lpLayer[no]);
+    l->nNo = no;
+    CopyName(l->szName, sizeof l->szName, name, 259);
+    if (created) {
+        l->nColor = color;
+        l->bVisible = -1;
+    }
+}
+
+void FixedBlocksAndLayers(TPlotCtl& p) {
+    AddBlockMem(p, 0, "SYSTEM", 0);
+    AddBlockMem(p, 1, "SYSTEM_MM", 1);
+    AddBlockMem(p, 2, "Lu", 0);
+    AddLayerMem(p, 0, "SYSLAYER", 7);
+    AddLayerMem(p, 1, "SYSLAYER_RST", 7);
+}
+
+} // namespace
+
+void AddDefaultTables(TPlotCtl& p) {
+    FixedBlocksAndLayers(p);
+    struct LineDef {
+        const char* name;
+        int32_t cnt;
+        double len[6];
+    };
+    static const LineDef lines[5] = {{"SOLID", 0, {}},
+                                     {"DASH", 2, {6.0, 1.5}},
+                                     {"DASHDOT", 4, {12.0, 1.5, 3.5, 1.5}},
+                                     {"DASHDOTDOT", 6, {12.0, 1.5, 3.5, 1.5, 3.5, 1.5}},
+                                     {"DOT", 2, {0.25, 1.5}}};
+    for (int i = 0; i < 5; ++i) {
+        TSetLine* l = KEL_SLOT_RECORD(TSetLine, p.lpLine[i]);
+        l->nNo = i;
+        CopyName(l->szName, sizeof l->szName, lines[i].name, 32);
+        l->LWMode = 0;
+        l->PtnCnt = lines[i].cnt;
+        l->LineWeight = 1;
+        for (int k = 0; k < 10; ++k)
+            l->PtnLen[k] = k < 6 ? lines[i].len[k] : 0;
+    }
+    // "ＭＳ ゴシック", "ＭＳ 明朝" in the system code page.
+    const AnsiString gothic = ToAnsi("ＭＳ ゴシック"), mincho = ToAnsi("ＭＳ 明朝");
+    const AnsiString* faces[2] = {&gothic, &mincho};
+    for (int i = 0; i < 2; ++i) {
+        TSetText* t = KEL_SLOT_RECORD(TSetText, p.lpText[i]);
+        std::memset(t, 0, sizeof *t);
+        t->nNo = i;
+        CopyName(t->szName, sizeof t->szName, faces[i]->c_str(), faces[i]->size());
+        t->fHeight = 3.5f;
+        t->fWidth = 3.5f;
+        t->fBlank = 0;
+    }
+    for (const TSystemLayerInfo& s : kSystemLayers)
+        AddLayerMem(p, s.Number, s.Name, s.Color);
+}
+
+bool InitDrawingDefaults(TPlotCtl* plot) {
+    if (!plot)
+        return false;
+    InitPlotCtl(*plot);
+    AddDefaultTables(*plot);
+    return true;
+}
+
+uint8_t GetDrawingShapeFlags(const TPlotCtl& p) {
+    uint8_t flags = 0;
+    for (const TBlock* b = p.lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext) {
+            if (h->nType != 0)
+                flags |= 1;
+            if (h->nType == BREL_DIBDATA)
+                flags |= 2;
+            if (h->nLayer == LU_TIN_TRANS || h->nLayer == LU_TIN)
+                flags |= 4;
+            if (flags == 7)
+                return flags;
+        }
+    return flags;
+}
+
+// ---------------------------------------------------------------------------
+// Record readers.
+
+namespace {
+
+using TTypeReader = void (*)(TStream& S, TPlotCtl* plot, const TDiskHeader& head, uint32_t V);
+
+THeader* CurrentFigure(TPlotCtl& p) {
+    return p.lpCurBlock ? p.lpCurBlock->lpCurrent : nullptr;
+}
+
+void AttachFigureData(TPlotCtl& p, const TDiskHeader& head, void* data) {
+    THeader* h = CurrentFigure(p);
+    h->CopyDiskHead(head);
+    h->bPlot = true;
+    h->lpData = data;
+}
+
+template <class T, uint32_t Kind> void ReadSimple(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
+    T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
+    new (r) T();
+    try {
+        ReadPart(S, V, [&](TStream& W) { r->ReadStm(W); });
+    } catch (...) {
+        FreeFigureData(Kind, r);
+        throw;
+    }
+    if (!p) {
+        FreeFigureData(Kind, r);
+        return;
+    }
+    AttachFigureData(*p, head, r);
+    if constexpr (Kind == BREL_LINE2 || Kind == BREL_LINEDIM || Kind == BREL_AXISLINE)
+        CurrentFigure(*p)->UnknownRect = 1;
+    if constexpr (Kind == BREL_PARADIM || Kind == BREL_DANMEN)
+        CurrentFigure(*p)->UnknownRect = 0;
+}
+
+void ReadPolygon(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
+    auto* r = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
+    try {
+        ReadPart(S, V, [&](TStream& W) { r->ReadPolygonStm(W); });
+    } catch (...) {
+        FreeFigureData(BREL_POLYGON, r);
+        throw;
+    }
+    if (!p)
+        return FreeFigureData(BREL_POLYGON, r);
+    AttachFigureData(*p, head, r);
+}
+
+// A fixed-size body kept as bytes (BREL_SXFTEXT: 336 bytes).
+void ReadSxfText(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
+    auto* r = static_cast<uint8_t*>(BrelAllocMem(336));
+    try {
+        ReadPart(S, V, [&](TStream& W) { W.ReadBuffer(r, 336); });
+        r[12 + 256] = 0; // the text field of 257 bytes
+    } catch (...) {
+        BrelFreeMem(r);
+        throw;
+    }
+    if (!p)
+        return BrelFreeMem(r);
+    AttachFigureData(*p, head, r);
+}
+
+void ReadOrvLine(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
+    auto* r = static_cast<TOrvLine2R*>(BrelAllocMem(sizeof(TOrvLine2R)));
+    try {
+        ReadPart(
+            S, V, [&](TStream& W) { r->ReadStm(W); },
+            [&](TStream& W) {
+                uint8_t b[108];
+                W.ReadBuffer(b, 108);
+                std::memcpy(static_cast<void*>(r), b, 100);
+            });
+    } catch (...) {
+        FreeFigureData(BREL_ORVLINE2R, r);
+        throw;
+    }
+    if (!p)
+        return FreeFigureData(BREL_ORVLINE2R, r);
+    AttachFigureData(*p, head, r);
+}
+
+void ReadRoute(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
+    auto* r = static_cast<TBrelRoute*>(BrelAllocMem(sizeof(TBrelRoute)));
+    try {
+        ReadPart(
+            S, V, [&](TStream& W) { r->ReadStm(W); },
+            [&](TStream& W) {
+                uint8_t b[140];
+                W.ReadBuffer(b, 140);
+                std::memcpy(static_cast<void*>(r), b, 124);
+                r->nReserved = Get<int32_t>(b, 124);
+                r->dD = Get<double>(b, 128);
+                r->bRailroad = b[124];
+                r->dArWidth = Get<uint16_t>(b, 125) / 100.0;
+                r->dArAngle = Get<uint16_t>(b, 127) / 100.0;
+                r->dArInterval = Get<uint16_t>(b, 129) / 100.0;
+                r->ArrMode = b[131];
+                r->nBaseKNo = Get<int16_t>(b, 132);
+                r->dArLeaderLen = 3 * r->dArWidth;
+            });
+    } catch (...) {
+        BrelFreeMem(r);
+        throw;
+    }
+    if (!p)
+        return BrelFreeMem(r);
+    AttachFigureData(*p, head, r);
+}
+
+// Zero-terminated text of n bytes (n checked against the stream).
+char* ReadText(TStream& S, int64_t n, std::vector<uint8_t>& buf) {
+    if (n < 0 || n > BytesLeft(S))
+        throw EReadError("文字列の長さが不正です");
+    buf.assign(size_t(n) + 1, 0);
+    if (n)
+        S.ReadBuffer(buf.data(), n);
+    return reinterpret_cast<char*>(buf.data());
+}
+
+void ReadRouteDim(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
+    auto* r = static_cast<TRouteDim*>(BrelAllocMem(sizeof(TRouteDim)));
+    new (r) TRouteDim();
+    try {
+        ReadPart(
+            S, V, [&](TStream& W) { r->ReadStm(W); },
+            [&](TStream& W) {
+                uint8_t b[76];
+                W.ReadBuffer(b, 76);
+                r->nKno = Get<int32_t>(b, 0);
+                r->dSta = Get<double>(b, 4);
+                r->nAttr2[0] = Get<int16_t>(b, 12);
+                r->nAttr2[1] = Get<int16_t>(b, 14);
+                r->dX = Get<double>(b, 16);
+                r->dY = Get<double>(b, 24);
+                r->dLen = Get<double>(b, 32);
+                r->dD = Get<double>(b, 40);
+                r->dAngle = Get<double>(b, 48);
+                r->dSc = Get<double>(b, 56);
+                r->ssFlg = Get<int32_t>(b, 64);
+                const int32_t l1 = Get<int32_t>(b, 68), l2 = Get<int32_t>(b, 72);
+                std::vector<uint8_t> t1, t2;
+                ReadText(W, int64_t(l1) + 1, t1);
+                const size_t len1 = strnlen(reinterpret_cast<char*>(t1.data()), size_t(l1) + 1);
+                if (int64_t(len1) != l1 && int64_t(l1) - int64_t(len1) - 1 >= 32) {
+                    const uint8_t* rr = t1.data() + len1 + 1;
+                    r->RRInfo.bRailroad = rr[0];
+                    r->RRInfo.nArrowType = rr[1];
+                    r->RRInfo.ArrMode = rr[2];
+                    r->RRInfo.FdArWidth = Get<uint16_t>(rr, 4) / 100.0;
+                    r->RRInfo.FdArAngle = Get<uint16_t>(rr, 6) / 100.0;
+                    r->RRInfo.FdArInterval = Get<uint16_t>(rr, 8) / 100.0;
+                    r->RRInfo.HataTxtMode = rr[10];
+                    r->RRInfo.FdArLeaderLen = 3 * r->RRInfo.FdArWidth;
+                }
+                ReadText(W, int64_t(l2) + 1, t2);
+                r->szStr1 = BrelStrAlloc(AnsiString(std::string_view(reinterpret_cast<char*>(t1.data()), len1)));
+                r->szStr2 = BrelStrAlloc(AnsiString(reinterpret_cast<char*>(t2.data())));
+            });
+    } catch (...) {
+        FreeFigureData(BREL_ROUTEDIM, r);
+        throw;
+    }
+    if (!p)
+        return FreeFigureData(BREL_ROUTEDIM, r);
+    AttachFigureData(*p, head, r);
+}
+
+// Always framed bodies held as bytes.
+template <uint32_t Kind> void ReadHeld(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t) {
+    std::vector<uint8_t> bytes = ReadFrameBytes(S);
+    if (!p)
+        return;
+    THeldBody* held = NewHeldBody(bytes.data(), uint32_t(bytes.size()));
+    if constexpr (Kind == BREL_DIBDATA) {
+        auto* d = static_cast<TDibData*>(BrelAllocMem(sizeof(TDibData)));
+        d->Dibz = held;
+        AttachFigureData(*p, head, d);
+    } else
+        AttachFigureData(*p, head, held);
+}
+
+void ReadLux(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t) {
+    SkipFrame(S);
+    if (p)
+        p->SetReadState(0, true);
+}
+
+// Memory-only figure kinds: a header and no body.
+void ReadNoBody(TStream&, TPlotCtl* p, const TDiskHeader& head, uint32_t) {
+    if (p)
+        AttachFigureData(*p, head, nullptr);
+}
+
+// --- tables ---------------------------------------------------------------
+
+// Stores a numbered entry: out of range it is dropped; an entry in the slot
+// is freed first; a view also becomes the current view (slot 0).
+#define KEL_STORE_NUMBERED(p, Field, r, kind, view)                                                          \
+    do {                                                                                                     \
+        const int32_t no_ = (r)->nNo;                                                                        \
+        constexpr int32_t n_ = int32_t(sizeof((p)->Field) / sizeof((p)->Field[0]));                         \
+        if (no_ < ((view) ? 1 : 0) || no_ >= n_) {                                                           \
+            FreeFigureData(kind, r);                                                                         \
+            break;                                                                                           \
+        }                                                                                                    \
+        if (IsTableRecord((p)->Field[no_])) {                                                                \
+            if ((view) && (p)->Field[0] == (p)->Field[no_])                                                  \
+                (p)->Field[0] = nullptr;                                                                     \
+            FreeFigureData(kind, (p)->Field[no_]);                                                           \
+        }                                                                                                    \
+        (p)->Field[no_] = r;                                                                                 \
+        if (view)                                                                                            \
+            (p)->Field[0] = r;                                                                               \
+    } while (0)
+
+// Fixed name fields end in a zero byte whatever the file held.
+template <class T> void TerminateName(T& r) {
+    if constexpr (std::is_same_v<T, TSetLine> || std::is_same_v<T, TSetText> || std::is_same_v<T, TSetPoint>)
+        r.szName[sizeof r.szName - 1] = 0;
+}
+
+#define KEL_TABLE_READER(Name, T, Kind, Field, View, Legacy)                                                  \
+    void Name(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {                                     \
+        T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));                                                     \
+        try {                                                                                                \
+            ReadPart(                                                                                        \
+                S, V, [&](TStream& W) { r->ReadStm(W); }, Legacy);                                           \
+        } catch (...) {                                                                                      \
+            BrelFreeMem(r);                                                                                  \
+            throw;                                                                                           \
+        }                                                                                                    \
+        TerminateName(*r);                                                                                   \
+        if (!p)                                                                                              \
+            return BrelFreeMem(r);                                                                           \
+        KEL_STORE_NUMBERED(p, Field, r, Kind, View);                                                              \
+    }
+
+KEL_TABLE_READER(ReadSetPoint, TSetPoint, BREL_SET_POINT, lpPoint, false, nullptr)
+KEL_TABLE_READER(ReadSetText, TSetText, BREL_SET_TEXT, lpText, false, nullptr)
+KEL_TABLE_READER(ReadSetHata, TSetHata, BREL_SET_HATA, lpHataInfo, false, nullptr)
+KEL_TABLE_READER(ReadSetDan, TSetDan, BREL_SET_DAN, lpDanInfo, false, nullptr)
+KEL_TABLE_READER(ReadSetDStyle, TSetDStyle, BREL_SET_DSTYLE, lpDStyle, false, nullptr)
+
+// Older table records, converted into a cleared current record.
+void LegacyLine(TSetLine& r, TStream& W) {
+    uint8_t b[68];
+    W.ReadBuffer(b, 68);
+    r.nNo = Get<int32_t>(b, 0);
+    CopyName(r.szName, 32, reinterpret_cast<const char*>(b + 4), 32);
+    const int32_t style = Get<int32_t>(b, 36);
+    r.LWMode = style & ~0xFF;
+    const int kind = style & 0xFF;
+    r.PtnCnt = (kind == 1 || kind == 4) ? 2 : kind == 2 ? 4 : kind == 3 ? 6 : 0;
+    r.LineWeight = TruncI32(Get<float>(b, 44));
+    const double dash = Get<float>(b, 48), gap = Get<float>(b, 52), dash2 = Get<float>(b, 56);
+    const double pat[6] = {dash, gap, dash2, gap, dash2, gap};
+    for (int i = 0; i < 6; ++i)
+        r.PtnLen[i] = pat[i];
+}
+
+void LegacyView(TSetViewAngle& r, TStream& W) {
+    uint8_t b[156];
+    W.ReadBuffer(b, 156);
+    r.nNo = Get<int32_t>(b, 0);
+    CopyName(r.AngleName, 80, reinterpret_cast<const char*>(b + 4), 80);
+    r.PaperSize.nHeight = Get<int32_t>(b, 84);
+    r.PaperSize.nWidth = Get<int32_t>(b, 88);
+    r.PaperSize.nTop = Get<int32_t>(b, 92);
+    r.PaperSize.nBottom = Get<int32_t>(b, 96);
+    r.PaperSize.nLeft = Get<int32_t>(b, 100);
+    r.PaperSize.nRight = Get<int32_t>(b, 104);
+    r.PaperSize.nDirect = Get<int32_t>(b, 108);
+    r.nScale = Get<int32_t>(b, 112);
+    r.dOrgX = Get<double>(b, 116);
+    r.dOrgY = Get<double>(b, 124);
+    r.dX = Get<double>(b, 132);
+    r.dY = Get<double>(b, 140);
+    r.dAngle = Get<double>(b, 148);
+}
+
+void LegacyArrow(TSetArrow& r, TStream& W) {
+    uint8_t b[12];
+    W.ReadBuffer(b, 12);
+    r.nNo = Get<int32_t>(b, 0);
+    r.Arrow.SetData(TBrelArrowWing(b[5]), Get<uint16_t>(b, 6) / 100.0, Get<uint16_t>(b, 10) / 100.0,
+                    TBrelArrowPtn(b[4]), Get<uint16_t>(b, 8) / 100.0);
+}
+
+void LegacyLayer(TSetLayer& r, TStream& W, uint32_t V) {
+    if (V <= 0x20001) {
+        uint8_t b[48];
+        W.ReadBuffer(b, 48);
+        r.nNo = Get<int32_t>(b, 0);
+        CopyName(r.szName, 259, reinterpret_cast<const char*>(b + 4), 32);
+        r.nColor = Get<int32_t>(b, 36);
+        r.nLineNo = Get<int32_t>(b, 40);
+        r.bVisible = Get<int32_t>(b, 44);
+    } else {
+        uint8_t b[276];
+        W.ReadBuffer(b, 276);
+        std::memcpy(static_cast<void*>(&r), b, 276);
+        r.szName[258] = 0;
+    }
+}
+
+KEL_TABLE_READER(ReadSetLine, TSetLine, BREL_SET_LINE, lpLine, false, [&](TStream& W) {
+    if (V <= 0x1FFFF)
+        LegacyLine(*r, W);
+    else
+        r->ReadStm(W);
+})
+KEL_TABLE_READER(ReadSetView, TSetViewAngle, BREL_SET_VIEW, lpViewAngle, true,
+                 [&](TStream& W) { LegacyView(*r, W); })
+KEL_TABLE_READER(ReadSetArrow, TSetArrow, BREL_SET_ARROW, lpArrow, false, [&](TStream& W) { LegacyArrow(*r, W); })
+KEL_TABLE_READER(ReadSetLayer, TSetLayer, BREL_SET_LAYER, lpLayer, false,
+                 [&](TStream& W) { LegacyLayer(*r, W, V); })
+
+void ReadSetBlock(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
+    TDiskSetBlock d{};
+    if (V < kFramed) {
+        const bool v1 = V <= 0x1FFFF;
+        uint8_t b[372];
+        S.ReadBuffer(b, v1 ? 100 : 372);
+        GetLegacyBlock(b, v1, d);
+    } else
+        ReadFrame(S, [&](TStream& W) { d.ReadStm(W); });
+    if (!p)
+        return;
+    d.szName[255] = 0;
+    TBlock* b = AddBlockMem(*p, d.nBlock, d.szName, d.nPlotMode);
+    b->AssignDisk(d);
+    p->lpCurBlock = b;
+}
+
+void ReadPaperLine(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
+    TPaperLine pl{};
+    ReadPart(S, V, [&](TStream& W) { pl.ReadStm(W); });
+    if (p)
+        p->PaperLine = pl;
+}
+
+void ReadSetRoute(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
+    if (V < kFramed)
+        throw EInOutError("この版の路線テーブルは読めません");
+    std::vector<uint8_t> bytes = ReadFrameBytes(S);
+    if (bytes.size() < 4)
+        throw EReadError("路線テーブルが短すぎます");
+    if (!p)
+        return;
+    const int32_t no = Get<int32_t>(bytes.data(), 0);
+    if (no < 0 || no >= kRouteCount)
+        return;
+    if (IsTableRecord(p->lpRoute[no]))
+        FreeFigureData(BREL_SET_ROUTE, p->lpRoute[no]);
+    p->lpRoute[no] = NewHeldRoute(no, bytes.data() + 4, uint32_t(bytes.size() - 4));
+}
+
+void ReadSetNo(TStream&, TPlotCtl*, const TDiskHeader&, uint32_t) {
+    throw EInOutError("禁則領域は未対応です");
+}
+
+struct TReaderRow {
+    uint32_t Code;
+    TTypeReader Reader;
+};
+
+const TReaderRow kReaders[] = {
+    {BREL_POINT, ReadSimple<TPointX, BREL_POINT>},
+    {BREL_POINTZ, ReadSimple<TPointX, BREL_POINTZ>},
+    {BREL_POINTCLOUD, ReadSimple<TBrelPointCloud, BREL_POINTCLOUD>},
+    {BREL_POINTCLOUD_DIV, ReadNoBody},
+    {BREL_LINE, ReadSimple<TLine, BREL_LINE>},
+    {BREL_LINE2, ReadSimple<TBrelLine2, BREL_LINE2>},
+    {BREL_LINEOFFSET, ReadSimple<TBrelLineOffset, BREL_LINEOFFSET>},
+    {BREL_LINEDIM, ReadSimple<TBrelLineDim, BREL_LINEDIM>},
+    {BREL_CIRCLE, ReadSimple<TCircle, BREL_CIRCLE>},
+    {BREL_ELLIPSE, ReadSimple<TEllipse, BREL_ELLIPSE>},
+    {BREL_RECT, ReadSimple<TRectX, BREL_RECT>},
+    {BREL_TEXT, ReadSimple<TText, BREL_TEXT>},
+    {BREL_SXFTEXT, ReadSxfText},
+    {BREL_ORVLINE2R, ReadOrvLine},
+    {BREL_POLYLINE, ReadSimple<TPolyLine, BREL_POLYLINE>},
+    {BREL_POLYLINE2, ReadSimple<TPolyline2, BREL_POLYLINE2>},
+    {BREL_POLYLINE_DIV, ReadNoBody},
+    {BREL_NURBS, ReadSimple<TBrelNurbs, BREL_NURBS>},
+    {BREL_POLYGON, ReadPolygon},
+    {BREL_ROUTE, ReadRoute},
+    {BREL_PARADIM, ReadSimple<TBrelParaDim, BREL_PARADIM>},
+    {BREL_ROUTEDIM, ReadRouteDim},
+    {BREL_AXISLINE, ReadSimple<TBrelAxisLine, BREL_AXISLINE>},
+    {BREL_DANMEN, ReadSimple<TBrelDanmen, BREL_DANMEN>},
+    {BREL_DIBDATA, ReadHeld<BREL_DIBDATA>},
+    {BREL_DIBFILE, ReadNoBody},
+    {BREL_HATCHSOLID, ReadSimple<THatchSolid, BREL_HATCHSOLID>},
+    {BREL_SFIGSHAPES, ReadHeld<BREL_SFIGSHAPES>},
+    {BREL_INSERTFILE, ReadHeld<BREL_INSERTFILE>},
+    {BREL_LUXDATA, ReadLux},
+    {BREL_SET_POINT, ReadSetPoint},
+    {BREL_SET_LINE, ReadSetLine},
+    {BREL_SET_TEXT, ReadSetText},
+    {BREL_SET_ROUTE, ReadSetRoute},
+    {BREL_PAPERLINE, ReadPaperLine},
+    {BREL_SET_NO, ReadSetNo},
+    {BREL_SET_BLOCK, ReadSetBlock},
+    {BREL_SET_LAYER, ReadSetLayer},
+    {BREL_SET_VIEW, ReadSetView},
+    {BREL_SET_HATA, ReadSetHata},
+    {BREL_SET_DAN, ReadSetDan},
+    {BREL_SET_ARROW, ReadSetArrow},
+    {BREL_SET_DSTYLE, ReadSetDStyle},
+};
+
+TTypeReader GetRecordReader(uint32_t code) {
+    for (const TReaderRow& r : kReaders)
+        if (r.Code == code)
+            return r.Reader;
+    return nullptr;
+}
+
+bool IsBodiless(uint32_t code) {
+    return code == BREL_POINTCLOUD_DIV || code == BREL_POLYLINE_DIV || code == BREL_DIBFILE;
+}
+
+TDiskHeader ReadRecordHeader(TStream& S, uint32_t V) {
+    TDiskHeader h;
+    if (V >= kFramed) {
+        // One block of 28 or more bytes: seven fields, nSurface when 4 more
+        // bytes follow, the rest skipped.
+        uint32_t len = 0;
+        S.ReadBuffer(&len, 4);
+        if (int64_t(len) > BytesLeft(S) || len < 28)
+            throw EReadError("レコードヘッダーが不正です");
+        int32_t f[8] = {};
+        const uint32_t take = len >= 32 ? 32 : 28;
+        S.ReadBuffer(f, take);
+        if (len > take)
+            S.Seek(int64_t(len - take), soCurrent);
+        h.nType = f[0];
+        h.nBlock = f[1];
+        h.nLayer = f[2];
+        h.nAttr = f[3];
+        h.nColor = f[4];
+        h.nAllowZ = f[5];
+        h.nGroupNo = f[6];
+        h.nSurface = f[7];
+    } else {
+        const int n = V <= 0x1000F ? 5 : V <= 0x1001F ? 6 : 7;
+        int32_t f[7] = {};
+        S.ReadBuffer(f, 4 * n);
+        h.nType = f[0];
+        h.nBlock = f[1];
+        h.nLayer = f[2];
+        h.nAttr = f[3];
+        h.nColor = f[4];
+        h.nAllowZ = f[5];
+        h.nGroupNo = f[6];
+    }
+    h.AdsjutAllowZ();
+    return h;
+}
+
+std::u16string ErrText(const std::exception& e) {
+    return Utf8ToUtf16(e.what());
+}
+
+} // namespace
+
+TbrelReadFuncResult ReadFigureRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options) {
+    TbrelReadFuncResult res;
+    const uint32_t V = plot.dwVer;
+    const TDiskHeader head = ReadRecordHeader(S, V);
+    const uint32_t type = uint32_t(head.nType);
+    const TTypeReader reader = GetRecordReader(type);
+    if (options.FProc) {
+        options.FContinue = options.FProc(head);
+        if (!options.FContinue) {
+            res.IsOk = true;
+            return res;
+        }
+    } else
+        options.FContinue = true;
+    const bool figure = type < BREL_TABLE_CODES;
+    const bool old = V < kFramed;
+    if (old && !reader) {
+        // An unframed body of an unknown kind cannot be skipped.
+        res.ErrMes = u"未知の図形種別です";
+        return res;
+    }
+    if (reader && figure) {
+        bool noList = false;
+        TBlock* b = nullptr;
+        if (plot.lpCurBlock && plot.lpCurBlock->nBlock == head.nBlock)
+            b = plot.lpCurBlock;
+        else if (!plot.FindBlockList(head.nBlock, noList, b) || !b)
+            b = noList ? FindBlockByNo(&plot, head.nBlock) : nullptr;
+        if (!b)
+            return res;
+        plot.lpCurBlock = b;
+        b->lpCurrent = AppendNewFigure(b);
+        if (type == BREL_DIBDATA)
+            plot.flRst = true;
+    }
+    try {
+        if (figure && options.FSkipData) {
+            if (old)
+                reader(S, nullptr, head, V);
+            else if (!IsBodiless(type))
+                SkipFrame(S);
+        } else if (reader) {
+            if (V >= kFramed && IsBodiless(type))
+                ReadNoBody(S, &plot, head, V);
+            else
+                reader(S, &plot, head, V);
+        } else
+            SkipFrame(S);
+        res.IsOk = true;
+    } catch (const EInOutError&) {
+        throw;
+    } catch (const EKelError& e) {
+        res.ErrMes = ErrText(e);
+    }
+    return res;
+}
+
+void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipRec& options) {
+    EnsureDisposers();
+    FreePlotCtl(&plot);
+    (void)lux; // the mesh object is cleared by its owner; its records are skipped
+    plot.SetLuxTemp(lux);
+    plot.CreateBlockList();
+    try {
+        TDovFileHeader header;
+        plot.dwVer = ReadDovHeader(S, header);
+        const AnsiString title = header.Title();
+        std::memcpy(plot.lpTitle, title.c_str(), title.size());
+        plot.SetSpDivCount(Get<int32_t>(header.Bytes, 17));
+        plot.SetSpSimplyCapa(Get<double>(header.Bytes, 23));
+        plot.SpDivCount();
+        plot.SpSimplyCapa();
+        FixedBlocksAndLayers(plot);
+        while (!IsStreamEnd(S)) {
+            const int64_t at = S.Position();
+            TbrelReadFuncResult r = ReadFigureRecord(S, plot, options);
+            if (!options.FContinue)
+                break;
+            if (!r.IsOk) {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "図形読み込み失敗(ERROR:%x)", unsigned(at));
+                throw EInOutError(std::string(buf) + " - " + Utf16ToUtf8(r.ErrMes));
+            }
+        }
+        AddDefaultTables(plot);
+        ExpandPaperSFig(plot);
+    } catch (...) {
+        plot.SetLuxTemp(nullptr);
+        FreePlotCtl(&plot);
+        throw;
+    }
+    plot.SetLuxTemp(nullptr);
+    plot.FreeBlockList();
+    plot.ShowBitFlg |= 0x0F;
+    plot.dwVer = kPlotCtlVersion;
+    brelIDAttach(&plot);
+}
+
+// ---------------------------------------------------------------------------
+// Composite figures.
+
+namespace {
+TExpandSFigPlacement gExpandSFig = nullptr;
+
+} // namespace
+
+void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept {
+    gExpandSFig = proc;
+}
+
+void ExpandPaperSFig(TPlotCtl& plot) {
+    TSFigShapesList list;
+    std::vector<TPaperSheetInfo> sheets;
+    brelGetSFigList2(&plot, &list, &sheets);
+    if (sheets.empty() || !gExpandSFig)
+        return;
+    for (const TPaperSheetInfo& s : sheets)
+        gExpandSFig(&plot, list, s.PapIdx, s.lpPapBlock, s.SfigLoc, false);
+}
+
+// ---------------------------------------------------------------------------
+// Writing records.
+
+namespace {
+
+void WriteLegacyBlock(TStream& S, const TDiskSetBlock& d, int setting) {
+    uint8_t b[372] = {};
+    PutLegacyBlock(b, setting == 0, d);
+    S.WriteBuffer(b, setting == 0 ? 100 : 372);
+}
+
+void WriteLegacyLayer(TStream& S, const TSetLayer& l, int setting) {
+    if (setting == 0) {
+        uint8_t b[48] = {};
+        Put<int32_t>(b, 0, l.nNo);
+        CopyName(reinterpret_cast<char*>(b + 4), 32, l.szName, 259);
+        Put<int32_t>(b, 36, l.nColor);
+        Put<int32_t>(b, 40, l.nLineNo);
+        Put<int32_t>(b, 44, l.bVisible);
+        S.WriteBuffer(b, 48);
+    } else {
+        uint8_t b[276];
+        std::memcpy(b, &l, 276);
+        CopyName(reinterpret_cast<char*>(b + 4), 259, l.szName, 259);
+        S.WriteBuffer(b, 276);
+    }
+}
+
+void WriteLegacyLine(TStream& S, const TSetLine& l) {
+    uint8_t b[68] = {};
+    Put<int32_t>(b, 0, l.nNo);
+    CopyName(reinterpret_cast<char*>(b + 4), 32, l.szName, 32);
+    const int kind = l.PtnCnt < 2 ? 0 : l.PtnCnt < 4 ? 1 : l.PtnCnt < 6 ? 2 : 3;
+    int32_t style = kind;
+    double weight = 0;
+    if (l.LWMode & 0x100) {
+        style |= 0x100;
+        weight = l.LineWeight;
+    }
+    if (l.LWMode & 0x400) {
+        style |= 0x100;
+        weight = l.LineWeight / 10;
+    }
+    if (l.LWMode & 0x200)
+        style |= 0x200;
+    if (weight <= 1.0)
+        weight = 1.0;
+    Put<int32_t>(b, 36, style);
+    Put<float>(b, 44, float(weight));
+    Put<float>(b, 48, float(l.PtnLen[0]));
+    Put<float>(b, 52, float(l.PtnLen[1]));
+    Put<float>(b, 56, float(l.PtnLen[2]));
+    S.WriteBuffer(b, 68);
+}
+
+void WriteLegacyView(TStream& S, const TSetViewAngle& v) {
+    uint8_t b[156] = {};
+    Put<int32_t>(b, 0, v.nNo);
+    CopyName(reinterpret_cast<char*>(b + 4), 80, v.AngleName, 80);
+    const double paper[6] = {v.PaperSize.nHeight, v.PaperSize.nWidth, v.PaperSize.nTop,
+                             v.PaperSize.nBottom, v.PaperSize.nLeft,  v.PaperSize.nRight};
+    for (int i = 0; i < 6; ++i)
+        Put<int32_t>(b, 84 + 4 * i, TruncI32(paper[i]));
+    Put<int32_t>(b, 108, v.PaperSize.nDirect);
+    Put<int32_t>(b, 112, v.nScale);
+    const double d[5] = {v.dOrgX, v.dOrgY, v.dX, v.dY, v.dAngle};
+    for (int i = 0; i < 5; ++i)
+        Put<double>(b, 116 + 8 * i, d[i]);
+    S.WriteBuffer(b, 156);
+}
+
+void WriteLegacyArrow(TStream& S, const TSetArrow& a) {
+    uint8_t b[12] = {};
+    Put<int32_t>(b, 0, a.nNo);
+    b[4] = a.Arrow.nPtn;
+    b[5] = a.Arrow.lFlg;
+    Put<uint16_t>(b, 6, Word100(a.Arrow.FdWidth));
+    Put<uint16_t>(b, 8, Word100(a.Arrow.FdDist));
+    Put<uint16_t>(b, 10, Word100(a.Arrow.FdAngle));
+    S.WriteBuffer(b, 12);
+}
+
+void WriteLegacyRoute(TStream& S, const TBrelRoute& r) {
+    uint8_t b[140] = {};
+    std::memcpy(b, &r, 124);
+    Put<int32_t>(b, 124, r.nReserved);
+    Put<double>(b, 128, r.dD);
+    b[124] = r.bRailroad;
+    Put<uint16_t>(b, 125, Word100(r.dArWidth));
+    Put<uint16_t>(b, 127, Word100(r.dArAngle));
+    Put<uint16_t>(b, 129, Word100(r.dArInterval));
+    b[131] = r.ArrMode;
+    Put<int16_t>(b, 132, int16_t(r.nBaseKNo));
+    S.WriteBuffer(b, 140);
+}
+
+void WriteLegacyRouteDim(TStream& S, const TRouteDim& r) {
+    const size_t n1 = r.szStr1 ? std::strlen(r.szStr1) : 0, n2 = r.szStr2 ? std::strlen(r.szStr2) : 0;
+    if (n1 + 33 > 0x7FFFFFFF || n2 > 0x7FFFFFFF)
+        throw EWriteError("文字列が長すぎます");
+    uint8_t b[76] = {};
+    Put<int32_t>(b, 0, r.nKno);
+    Put<double>(b, 4, r.dSta);
+    Put<int16_t>(b, 12, int16_t(r.nAttr2[0]));
+    Put<int16_t>(b, 14, int16_t(r.nAttr2[1]));
+    const double d[6] = {r.dX, r.dY, r.dLen, r.dD, r.dAngle, r.dSc};
+    for (int i = 0; i < 6; ++i)
+        Put<double>(b, 16 + 8 * i, d[i]);
+    Put<int32_t>(b, 64, r.ssFlg);
+    Put<int32_t>(b, 68, int32_t(n1 + 33));
+    Put<int32_t>(b, 72, int32_t(n2));
+    S.WriteBuffer(b, 76);
+    std::vector<uint8_t> t1(n1 + 34, 0);
+    if (n1)
+        std::memcpy(t1.data(), r.szStr1, n1);
+    uint8_t* rr = t1.data() + n1 + 1;
+    rr[0] = r.RRInfo.bRailroad;
+    rr[1] = r.RRInfo.nArrowType;
+    rr[2] = r.RRInfo.ArrMode;
+    Put<uint16_t>(rr, 4, Word100(r.RRInfo.FdArWidth));
+    Put<uint16_t>(rr, 6, Word100(r.RRInfo.FdArAngle));
+    Put<uint16_t>(rr, 8, Word100(r.RRInfo.FdArInterval));
+    rr[10] = r.RRInfo.HataTxtMode;
+    S.WriteBuffer(t1.data(), int64_t(t1.size()));
+    std::vector<uint8_t> t2(n2 + 1, 0);
+    if (n2)
+        std::memcpy(t2.data(), r.szStr2, n2);
+    S.WriteBuffer(t2.data(), int64_t(t2.size()));
+}
+
+void WriteHeld(TStream& S, const THeldBody* held) {
+    WriteFrame(S, [&](TStream& W) {
+        if (held && held->Size)
+            W.WriteBuffer(held->Data(), held->Size);
+    });
+}
+
+// The body of a record from the caller's buffers; false for a record the
+// chosen version cannot hold.
+bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int setting) {
+    auto rec = [&](auto* typed) {
+        WritePart(S, [&](TStream& W) { typed->WriteStm(W); });
+    };
+    // Current record for 3.x, the older layout's writer for 1.30 and 2.02.
+    auto recOr = [&](auto* typed, auto legacy) {
+        WritePart(
+            S, [&](TStream& W) { typed->WriteStm(W); }, [&](TStream& W) { legacy(W, *typed); });
+    };
+    switch (type) {
+    case BREL_POINT:
+    case BREL_POINTZ:
+        rec(static_cast<const TPointX*>(d1));
+        return true;
+    case BREL_LINE:
+        rec(static_cast<const TLine*>(d1));
+        return true;
+    case BREL_TYUPOINT:
+        WritePart(S, [&](TStream& W) { W.WriteBuffer(d1, 32); });
+        return true;
+    case BREL_LINE2:
+        rec(static_cast<const TBrelLine2*>(d1));
+        return true;
+    case BREL_LINEOFFSET:
+        rec(static_cast<const TBrelLineOffset*>(d1));
+        return true;
+    case BREL_RECT:
+        rec(static_cast<const TRectX*>(d1));
+        return true;
+    case BREL_CIRCLE:
+        rec(static_cast<const TCircle*>(d1));
+        return true;
+    case BREL_ELLIPSE:
+        rec(static_cast<const TEllipse*>(d1));
+        return true;
+    case BREL_SXFTEXT:
+        WritePart(S, [&](TStream& W) { W.WriteBuffer(d1, 336); });
+        return true;
+    case BREL_AXISLINE:
+        rec(static_cast<const TBrelAxisLine*>(d1));
+        return true;
+    case BREL_DANMEN:
+        rec(static_cast<const TBrelDanmen*>(d1));
+        return true;
+    case BREL_POLYLINE2:
+        rec(static_cast<const TPolyline2*>(d1));
+        return true;
+    case BREL_HATCHSOLID:
+        rec(static_cast<const THatchSolid*>(d1));
+        return true;
+    case BREL_ORVLINE2R: {
+        auto* o = static_cast<const TOrvLine2R*>(d1);
+        WritePart(
+            S, [&](TStream& W) { o->WriteStm(W); },
+            [&](TStream& W) {
+                uint8_t b[108] = {};
+                std::memcpy(b, o, 100);
+                W.WriteBuffer(b, 108);
+            });
+        return true;
+    }
+    case BREL_ROUTE:
+        recOr(static_cast<const TBrelRoute*>(d1), WriteLegacyRoute);
+        return true;
+    case BREL_ROUTEDIM:
+        recOr(static_cast<const TRouteDim*>(d1), WriteLegacyRouteDim);
+        return true;
+    case BREL_POINTCLOUD: {
+        const int32_t n = *static_cast<const int32_t*>(d1);
+        if (n < 0)
+            return false;
+        auto* pts = static_cast<const TPointXColor*>(d2);
+        WritePart(S, [&](TStream& W) {
+            W.WriteBuffer(&n, 4);
+            for (int32_t i = 0; i < n; ++i)
+                pts[i].WriteStm(W);
+        });
+        return true;
+    }
+    case BREL_POLYLINE:
+    case BREL_POLYGON:
+    case BREL_NURBS: {
+        const size_t headSize = type == BREL_NURBS ? 16 : 4;
+        const int32_t n = Get<int32_t>(static_cast<const uint8_t*>(d1), headSize - 4);
+        if (n < 0)
+            return false;
+        WritePart(S, [&](TStream& W) {
+            W.WriteBuffer(d1, int64_t(headSize));
+            if (n)
+                W.WriteBuffer(d2, int64_t(n) * 24);
+        });
+        return true;
+    }
+    case BREL_TEXT: {
+        const int16_t len = Get<int16_t>(static_cast<const uint8_t*>(d1), 52);
+        if (len < 0 || strnlen(static_cast<const char*>(d2), size_t(len) + 1) > size_t(len))
+            return false;
+        WritePart(S, [&](TStream& W) {
+            W.WriteBuffer(d1, 64);
+            W.WriteBuffer(d2, int64_t(len) + 1);
+        });
+        return true;
+    }
+    case BREL_LINEDIM: {
+        const int32_t len = Get<int32_t>(static_cast<const uint8_t*>(d1), 104);
+        if (len < 0)
+            return false;
+        WritePart(S, [&](TStream& W) {
+            W.WriteBuffer(d1, 108);
+            W.WriteBuffer(d2, int64_t(len) + 1);
+        });
+        return true;
+    }
+    case BREL_PARADIM: {
+        int64_t total = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int32_t l = Get<int32_t>(static_cast<const uint8_t*>(d1), 144 + 4 * i);
+            if (l < 0)
+                return false;
+            total += int64_t(l) + 1;
+        }
+        WritePart(S, [&](TStream& W) {
+            W.WriteBuffer(d1, 160);
+            W.WriteBuffer(d2, total);
+        });
+        return true;
+    }
+    case BREL_DIBDATA:
+        WriteHeld(S, static_cast<const THeldBody*>(d1));
+        return true;
+    case BREL_SFIGSHAPES:
+    case BREL_INSERTFILE:
+        WriteHeld(S, static_cast<const THeldBody*>(d1));
+        return true;
+    case BREL_SET_POINT:
+        rec(static_cast<const TSetPoint*>(d1));
+        return true;
+    case BREL_SET_TEXT:
+        rec(static_cast<const TSetText*>(d1));
+        return true;
+    case BREL_SET_HATA:
+        rec(static_cast<const TSetHata*>(d1));
+        return true;
+    case BREL_SET_DAN:
+        rec(static_cast<const TSetDan*>(d1));
+        return true;
+    case BREL_SET_DSTYLE:
+        rec(static_cast<const TSetDStyle*>(d1));
+        return true;
+    case BREL_PAPERLINE:
+        rec(static_cast<const TPaperLine*>(d1));
+        return true;
+    case BREL_SET_NO:
+        WritePart(S, [&](TStream& W) { W.WriteBuffer(d1, 36); });
+        return true;
+    case BREL_SET_LINE: {
+        auto* l = static_cast<const TSetLine*>(d1);
+        if (setting == 0)
+            WriteLegacyLine(S, *l);
+        else
+            rec(l);
+        return true;
+    }
+    case BREL_SET_VIEW:
+        recOr(static_cast<const TSetViewAngle*>(d1), WriteLegacyView);
+        return true;
+    case BREL_SET_ARROW:
+        recOr(static_cast<const TSetArrow*>(d1), WriteLegacyArrow);
+        return true;
+    case BREL_SET_LAYER:
+        recOr(static_cast<const TSetLayer*>(d1), [&](TStream& W, const TSetLayer& x) { WriteLegacyLayer(W, x, setting); });
+        return true;
+    case BREL_SET_BLOCK:
+        recOr(static_cast<const TDiskSetBlock*>(d1), [&](TStream& W, const TDiskSetBlock& x) { WriteLegacyBlock(W, x, setting); });
+        return true;
+    case BREL_SET_ROUTE: {
+        auto* r = static_cast<const TSetRoute*>(d1);
+        const THeldBody* held = RouteHeldBody(r);
+        WriteFrame(S, [&](TStream& W) {
+            W.WriteBuffer(&r->nNo, 4);
+            if (held) {
+                if (held->Size)
+                    W.WriteBuffer(held->Data(), held->Size);
+            } else
+                for (int i = 0; i < 3; ++i)
+                    WriteFrame(W, [](TStream&) {});
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Set when a record failed with an input/output error (not a refusal).
+bool gWriteFailed = false;
+
+bool Refused(uint32_t type, int setting) {
+    if (setting == 0 && (type == BREL_ELLIPSE || type == BREL_SXFTEXT || type == BREL_HATCHSOLID ||
+                         type == BREL_SFIGSHAPES || type == BREL_INSERTFILE))
+        return true;
+    // Route tables are held in the 3.x form only.
+    if (setting != 2 && type == BREL_SET_ROUTE)
+        return true;
+    // Mesh content has no writer here (see the save).
+    if (type == BREL_LUXDATA)
+        return true;
+    // Records that older files could not skip.
+    if (setting != 2 && type == BREL_TYUPOINT)
+        return true;
+    return false;
+}
+
+bool HasBody(uint32_t type) {
+    switch (type) {
+    case BREL_POINTCLOUD_DIV:
+    case BREL_POLYLINE_DIV:
+    case BREL_DIBFILE:
+        return false;
+    default:
+        return GetRecordReader(type) != nullptr || type == BREL_TYUPOINT;
+    }
+}
+
+} // namespace
+
+} // namespace kel
+
+using namespace kel;
+
+// ---------------------------------------------------------------------------
+// Record writer exports.
+
+bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpData1, const void* lpData2) {
+    if (!head)
+        return false;
+    const uint32_t type = uint32_t(head->nType);
+    const int setting = WriteSetting();
+    if (Refused(type, setting))
+        return false;
+    const bool body = HasBody(type);
+    // A body-carrying kind needs its buffer; unknown kinds are refused, as a
+    // header without a body would desynchronise any reader.
+    if (!GetRecordReader(type) && type != BREL_TYUPOINT)
+        return false;
+    if (body && !lpData1 && type != BREL_LUXDATA)
+        return false;
+    const int64_t start = S.Position();
+    try {
+        if (setting == 2) {
+            // The framed header block: its length and the eight fields.
+            int32_t f[9] = {32,           head->nType,   head->nBlock,   head->nLayer,  head->nAttr,
+                            head->nColor, head->nAllowZ, head->nGroupNo, head->nSurface};
+            S.WriteBuffer(f, sizeof f);
+        } else
+            head->WriteStmV200(S);
+        MarkFigureWritten(S, type);
+        if (body && !WriteBody(S, type, lpData1, lpData2, setting)) {
+            S.SetPosition(start);
+            S.SetSize(start);
+            return false;
+        }
+    } catch (const std::exception&) {
+        gWriteFailed = true;
+        ShowErrorMessageA(AnsiString("File I/O ERROR"));
+        return false;
+    }
+    return true;
+}
+
+bool brelMemDataWriteStm(TStream& S, std::int32_t blockNo, THeader* h) {
+    if (!h)
+        return false;
+    try {
+        TDiskHeader disk;
+        h->AssignToDisk(disk, blockNo);
+        TByteDynArray head, data;
+        switch (h->nType) {
+        case BREL_POINTCLOUD: {
+            auto* pc = static_cast<TBrelPointCloud*>(h->lpData);
+            if (!pc || !pc->AnyPresent())
+                return true;
+            pc->MakeWriteData(head, data);
+            return brelPlotDataWriteStm(S, &disk, head.data(), data.data());
+        }
+        case BREL_POLYLINE:
+        case BREL_POLYGON: {
+            auto* pl = static_cast<TPolyLine*>(h->lpData);
+            if (!pl)
+                return false;
+            pl->MakeWriteData(head, data);
+            return brelPlotDataWriteStm(S, &disk, head.data(), data.data());
+        }
+        case BREL_NURBS:
+            static_cast<TBrelNurbs*>(h->lpData)->MakeWriteData(head, data);
+            return brelPlotDataWriteStm(S, &disk, head.data(), data.data());
+        case BREL_TEXT:
+            static_cast<TText*>(h->lpData)->MakeWriteData(head, data);
+            return brelPlotDataWriteStm(S, &disk, head.data(), data.data());
+        case BREL_LINEDIM:
+            static_cast<TBrelLineDim*>(h->lpData)->MakeWriteData(head, data);
+            return brelPlotDataWriteStm(S, &disk, head.data(), data.data());
+        case BREL_PARADIM:
+            static_cast<TBrelParaDim*>(h->lpData)->MakeWriteData(head, data);
+            return brelPlotDataWriteStm(S, &disk, head.data(), data.data());
+        case BREL_ROUTE: {
+            auto* r = static_cast<TBrelRoute*>(h->lpData);
+            if (r && r->HasSubFigures()) {
+                bool ok = true;
+                for (THeader* sub = h->lpSubHeader; sub; sub = sub->lpNext)
+                    if (sub->bPlot)
+                        ok = brelMemDataWriteStm(S, blockNo, sub) && ok;
+                return ok;
+            }
+            return brelPlotDataWriteStm(S, &disk, r, nullptr);
+        }
+        case BREL_DIBDATA:
+            return brelPlotDataWriteStm(S, &disk, FigureHeldBody(*h), nullptr);
+        case BREL_POINTCLOUD_DIV:
+        case BREL_POLYLINE_DIV:
+        case BREL_DIBFILE:
+        case BREL_LUXDATA:
+            return true;
+        default:
+            if (IsTableCode(h->nType) || !h->lpData)
+                return true;
+            return brelPlotDataWriteStm(S, &disk, h->lpData, nullptr);
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+bool brelWriteStmDovHeader(TStream& S, const char* title, TPlotCtl* plot) {
+    try {
+        uint8_t buf[kDovHeaderSize];
+        BuildDovHeader(buf, title, plot);
+        const int64_t pos = S.Position();
+        S.WriteBuffer(buf, kDovHeaderSize);
+        Registry()[&S] = TDwaDovProcessedInfo{(buf[16] & 1) != 0, (buf[16] & 2) != 0, pos};
+        if (WriteSetting() == 2)
+            WriteFrame(S, [](TStream&) {});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void brelEndWriteStm(TStream& S) {
+    Registry().erase(&S);
+}
+
+// ---------------------------------------------------------------------------
+// Save.
+
+namespace {
+
+#define KEL_WRITE_TABLE(S, code, p, Field, from, ok)                                                        \
+    for (int i_ = (from); i_ < int(sizeof((p).Field) / sizeof((p).Field[0])); ++i_)                          \
+        if (IsTableRecord((p).Field[i_])) {                                                                  \
+            TDiskHeader h_;                                                                                  \
+            h_.nType = int32_t(code);                                                                        \
+            ok = brelPlotDataWriteStm(S, &h_, (p).Field[i_], nullptr) && ok;                                 \
+        }
+
+void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
+    p.SetLuxTemp(lux);
+    struct Detach {
+        TPlotCtl& p;
+        TStream& S;
+        ~Detach() {
+            p.SetLuxTemp(nullptr);
+            brelEndWriteStm(S);
+            p.lpCurBlock = nullptr;
+            for (TBlock* b = p.lpTopBlock; b; b = b->lpNext)
+                b->lpCurrent = nullptr;
+        }
+    } detach{p, S};
+    gWriteFailed = false;
+    char title[80];
+    CopyName(title, 80, p.lpTitle, 80);
+    if (!brelWriteStmDovHeader(S, title, &p))
+        throw EWriteError("ヘッダーを書き込めません");
+    bool ok = true;
+    KEL_WRITE_TABLE(S, BREL_SET_VIEW, p, lpViewAngle, 1, ok)
+    // The mesh content is written by the mesh object's owner; without it no
+    // record is written (an empty one would replace the side file's data).
+    for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
+        TDiskSetBlock d{};
+        d.nBlock = b->nBlock;
+        CopyName(d.szName, 256, b->szName, 256);
+        d.nPlotMode = b->nPlotMode;
+        d.nClpMode = b->nClpMode;
+        std::memcpy(d.dClpRect, &b->dClpRect, sizeof d.dClpRect);
+        d.nSpMode = b->nSpMode;
+        d.SpInfo = b->SpInfo;
+        d.nStateFlg = b->nStateFlg;
+        d.SFigParam = b->SFigParam;
+        d.bMoveBlock = b->bMoveBlock;
+        d.ParentBlock = b->ParentBlock;
+        d.bSingleMove = b->bSingleMove;
+        TDiskHeader h;
+        h.nType = int32_t(BREL_SET_BLOCK);
+        ok = brelPlotDataWriteStm(S, &h, &d, nullptr) && ok;
+    }
+    KEL_WRITE_TABLE(S, BREL_SET_LAYER, p, lpLayer, 0, ok)
+    KEL_WRITE_TABLE(S, BREL_SET_POINT, p, lpPoint, 0, ok)
+    KEL_WRITE_TABLE(S, BREL_SET_TEXT, p, lpText, 0, ok)
+    KEL_WRITE_TABLE(S, BREL_SET_LINE, p, lpLine, 0, ok)
+    KEL_WRITE_TABLE(S, BREL_SET_ARROW, p, lpArrow, 0, ok)
+    KEL_WRITE_TABLE(S, BREL_SET_DSTYLE, p, lpDStyle, 0, ok)
+    KEL_WRITE_TABLE(S, BREL_SET_HATA, p, lpHataInfo, 0, ok)
+    KEL_WRITE_TABLE(S, BREL_SET_DAN, p, lpDanInfo, 0, ok)
+    KEL_WRITE_TABLE(S, BREL_SET_ROUTE, p, lpRoute, 0, ok)
+    {
+        TDiskHeader h;
+        h.nType = int32_t(BREL_PAPERLINE);
+        ok = brelPlotDataWriteStm(S, &h, &p.PaperLine, nullptr) && ok;
+    }
+    for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
+        p.lpCurBlock = b;
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            b->lpCurrent = h;
+            if (!brelExistHeader(&p, h) || h->OrgSxfShape)
+                continue;
+            ok = brelMemDataWriteStm(S, b->nBlock, h) && ok;
+        }
+    }
+    recordsOk = ok;
+    // A record lost to an input/output error fails the whole save.
+    if (gWriteFailed)
+        throw EWriteError("図形を書き込めません");
+}
+
+} // namespace
+
+bool brelSaveToStream(TStream& S, TPlotCtl* plot, TLuxFile* lux) {
+    if (!plot)
+        return false;
+    try {
+        bool recordsOk = true;
+        SaveCore(S, *plot, lux, recordsOk);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool brelLoadFromStream(TPlotCtl* plot, TLuxFile* lux, TStream& S) {
+    if (!plot)
+        return false;
+    TBrelReadSkipRec options;
+    LoadDrawingStream(*plot, lux, S, options);
+    return true;
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The drawing file (.dov, and the .orv3d model file of the same format): a
+// 128-byte header, then records up to the end of the file, each a record
+// header and a body; from version 3.0 every header and body is a
+// length-framed block. Loading reads into the given drawing and frees it
+// again on any failure; saving writes a temporary file beside the target.
+#include "engine/base/Stream.h"
+#include "engine/drawing/PlotCtl.h"
+#include "platform/sys/KelExport.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+inline constexpr char kDovMagic[] = "Kel_Dov_FILE";
+inline constexpr int kDovHeaderSize = 128;
+
+// The 128-byte file header.
+struct TDovFileHeader {
+    uint8_t Bytes[kDovHeaderSize] = {};
+    uint8_t ShapeFlags() const noexcept { return Bytes[16]; }
+    bool FlagsValid() const noexcept { return Bytes[31] == 1; }
+    // The title up to its zero, at most 79 bytes.
+    AnsiString Title() const;
+};
+
+// "Ver %x.%.2x" to the version number; -1 without a blank or a point;
+// EConvertError for a part that is no hexadecimal number.
+int64_t ParseDovVersion(std::string_view text);
+std::string DovVersionText(uint32_t version);
+// The highest version the current file-version setting reads and writes.
+uint32_t DovMaxVersion() noexcept;
+
+// Reads the header and checks magic and version (EInOutError with the
+// file's messages); reads past the header extension block of 3.x files.
+uint32_t ReadDovHeader(TStream& S, TDovFileHeader& header);
+
+// Result and options of reading records.
+struct TbrelReadFuncResult {
+    bool IsOk = false;
+    std::u16string ErrMes;
+    void Clear() {
+        IsOk = false;
+        ErrMes.clear();
+    }
+};
+using TReadCallback = std::function<bool(const TDiskHeader&)>;
+struct TBrelReadSkipRec {
+    bool FSkipData = false;
+    TReadCallback FProc;
+    bool FContinue = true;
+    void Clear() {
+        FSkipData = false;
+        FProc = nullptr;
+        FContinue = true;
+    }
+};
+
+// Reads one record of any kind (the drawing's dwVer is the file's version).
+TbrelReadFuncResult ReadFigureRecord(TStream& S, TPlotCtl& plot, TBrelReadSkipRec& options);
+// The load loop: the drawing is freed and initialised first; on failure it
+// is freed again and the error passes on.
+void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipRec& options);
+
+// Defaults every loaded drawing receives (blocks, layers, line and text
+// styles, names of the special layers).
+void AddDefaultTables(TPlotCtl& plot);
+// brelPlotCtlInit, then AddDefaultTables.
+bool InitDrawingDefaults(TPlotCtl* plot);
+// Shape flags of a drawing in memory: bit 0 any figure, bit 1 a raster,
+// bit 2 a figure on a TIN layer.
+uint8_t GetDrawingShapeFlags(const TPlotCtl& plot);
+// Shape flags of a file (cached in its header when the file is writable).
+uint8_t GetDovShapeFlags(const std::string& fileName);
+
+// A new empty figure (bPlot set) at the end of the block's chain.
+THeader* AppendNewFigure(TBlock* block);
+
+// Bodies held unchanged for their owners (rasters, composite figures,
+// inserted drawings, route entries): the body bytes of a 3.x record.
+struct THeldBody {
+    uint32_t Size;
+    uint8_t* Data() noexcept { return reinterpret_cast<uint8_t*>(this + 1); }
+    const uint8_t* Data() const noexcept { return reinterpret_cast<const uint8_t*>(this + 1); }
+};
+THeldBody* NewHeldBody(const void* data, uint32_t size);
+// The bytes held by a figure of a held kind (null for other kinds or none).
+const THeldBody* FigureHeldBody(const THeader& h) noexcept;
+// The bytes held by a route entry read from a file, or null.
+const THeldBody* RouteHeldBody(const TSetRoute* r) noexcept;
+// A route entry holding the body bytes that follow its number.
+TSetRoute* NewHeldRoute(int32_t no, const void* data, uint32_t size);
+
+// Composite figures of a drawing (the figures stay the owners).
+struct TSFigShapesList {
+    bool FShared = true;
+    std::vector<THeader*> Items;
+    int32_t Add(THeader* h) {
+        Items.push_back(h);
+        return int32_t(Items.size() - 1);
+    }
+};
+#pragma pack(push, 1)
+struct TSfigloc_Struct {
+    int32_t layer;
+    char name[257];
+    uint8_t wk[3];
+    double x, y, angle, ratio_x, ratio_y;
+};
+#pragma pack(pop)
+static_assert(sizeof(TSfigloc_Struct) == 304);
+struct TPaperSheetInfo {
+    TBlock* lpPapBlock = nullptr;
+    int32_t PapIdx = -1;
+    TSfigloc_Struct SfigLoc{};
+};
+// The composite-figure expansion of the SXF exchange: expands item index of
+// the list into the block at the placement (solidHatch: the hatch mode).
+using TExpandSFigPlacement = void (*)(TPlotCtl* plot, TSFigShapesList& list, int32_t index, TBlock* block,
+                                      const TSfigloc_Struct& loc, bool solidHatch);
+void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept;
+void ExpandPaperSFig(TPlotCtl& plot);
+
+} // namespace kel
+
+// File-version setting of BrelSettings.h decides what is written and read.
+KEL_EXPORT bool brelLoadFromStream(kel::TPlotCtl* plot, kel::TLuxFile* lux, kel::TStream& S);
+KEL_EXPORT bool brelSaveToStream(kel::TStream& S, kel::TPlotCtl* plot, kel::TLuxFile* lux);
+KEL_EXPORT bool brelWriteStmDovHeader(kel::TStream& S, const char* title, kel::TPlotCtl* plot);
+KEL_EXPORT void brelEndWriteStm(kel::TStream& S);
+KEL_EXPORT bool brelPlotDataWriteStm(kel::TStream& S, const kel::TDiskHeader* head, const void* lpData1,
+                                     const void* lpData2);
+KEL_EXPORT bool brelMemDataWriteStm(kel::TStream& S, std::int32_t blockNo, kel::THeader* h);
+
+extern "C" {
+KEL_EXPORT bool brelFileToMem_NoUpdate(const char* fileName, kel::TPlotCtl* plot);
+KEL_EXPORT bool brelFileToMem2_NoUpdate(const char* fileName, kel::TPlotCtl* plot, kel::TLuxFile* lux);
+KEL_EXPORT bool dwaFileToMem2W_NoUpdate(const char16_t* fileName, kel::TPlotCtl* plot, kel::TLuxFile* lux);
+KEL_EXPORT bool dwaFileToMem2W_Mesh_NoUpdate(const char16_t* fileName, kel::TPlotCtl* plot, kel::TLuxFile* lux,
+                                             bool loadSideFile, bool clearFlag);
+KEL_EXPORT bool dwaFileToMemW_NoUpdate(const char16_t* fileName, kel::TPlotCtl* plot);
+KEL_EXPORT bool brelFileToMemH(std::FILE* f, kel::TPlotCtl* plot);
+KEL_EXPORT bool brelFileToMem2H(std::FILE* f, kel::TPlotCtl* plot, kel::TLuxFile* lux);
+KEL_EXPORT bool brelInfoRead(const char* fileName, kel::TPlotCtl* plot);
+KEL_EXPORT bool brelInfoReadH(std::FILE* f, kel::TPlotCtl* plot);
+KEL_EXPORT bool brelMemToFile(const char* fileName, kel::TPlotCtl* plot);
+KEL_EXPORT bool brelMemToFile2(const char* fileName, kel::TPlotCtl* plot, kel::TLuxFile* lux);
+KEL_EXPORT bool SaveDrawingFile(const char16_t* fileName, kel::TPlotCtl* plot, kel::TLuxFile* lux);
+KEL_EXPORT bool dwaMemToFile2W(const char16_t* fileName, kel::TPlotCtl* plot, kel::TLuxFile* lux);
+KEL_EXPORT bool SaveDrawingFileW(const char16_t* fileName, kel::TPlotCtl* plot);
+KEL_EXPORT bool brelPlotCtlInit(kel::TPlotCtl* plot);
+KEL_EXPORT void brelFreePlotCtl(kel::TPlotCtl* plot);
+KEL_EXPORT void brelFreePlotHeader(kel::THeader* h);
+KEL_EXPORT void brelIDAttach(kel::TPlotCtl* plot);
+KEL_EXPORT std::int32_t brelGetDovVersion(const char* fileName);
+KEL_EXPORT bool brelGetDovComment(const char* fileName, std::int32_t* size, char* buffer);
+KEL_EXPORT bool dwaGetDovCommentW(const char16_t* fileName, std::int32_t* size, char* buffer);
+KEL_EXPORT bool brelDovCreate(const char* fileName, const char* title, kel::TPlotCtl* plot);
+KEL_EXPORT bool brelDovCreateH(std::FILE* f, const char* title, kel::TPlotCtl* plot);
+KEL_EXPORT bool brelIncludeDib(const char* fileName);
+KEL_EXPORT bool brelIncludeTin(const char* fileName);
+KEL_EXPORT bool brelIncludeSxfShape(const char* fileName);
+KEL_EXPORT std::uint8_t dwaGetDovShapeFlagsW(const char16_t* fileName);
+KEL_EXPORT bool brelPlotDataWrite(const char* fileName, const kel::TDiskHeader* head, const void* lpData1,
+                                  const void* lpData2);
+KEL_EXPORT bool brelPlotDataWriteH(std::FILE* f, const kel::TDiskHeader* head, const void* lpData1,
+                                   const void* lpData2);
+KEL_EXPORT bool brelMemDataWrite(const char* fileName, std::int32_t blockNo, kel::THeader* h);
+KEL_EXPORT bool brelMemDataWriteH(std::FILE* f, std::int32_t blockNo, kel::THeader* h);
+KEL_EXPORT void brelMakeTextEmbedData(const char* text, const void* embed41, std::int32_t* nLen, char** buf);
+KEL_EXPORT void brelGetSFigList(kel::TPlotCtl* plot, kel::TSFigShapesList* list, kel::TBlock** block,
+                                std::int32_t* index, kel::TSfigloc_Struct* loc);
+KEL_EXPORT void brelGetSFigList2(kel::TPlotCtl* plot, kel::TSFigShapesList* list,
+                                 std::vector<kel::TPaperSheetInfo>* sheets);
+KEL_EXPORT void brelExpandSolidHatch(kel::TPlotCtl* plot, kel::TBlock* block);
+}

@@ -1,0 +1,69 @@
+// The drawing file reader (engine/dov DovFile.h). The input is a byte that
+// chooses the file-version setting (0, 1, 2) followed by the file bytes.
+// Properties: a load either succeeds or raises the engine's error and then
+// leaves the drawing empty; an accepted file saves, the save loads again,
+// and the save of that load is the same bytes (one cycle is a fixpoint).
+#include "engine/dov/DovFile.h"
+#include "engine/dov/tests/DovSampleDrawing.h"
+#include "engine/drawing/BrelSettings.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+using namespace kel;
+
+std::vector<uint8_t> SaveBytes(TPlotCtl* p) {
+    TMemoryStream m;
+    KEL_FUZZ_CHECK(brelSaveToStream(m, p, nullptr));
+    return m.Bytes();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    brelSetDOVFileVer(data[0] % 3);
+    TPlotCtl* p = NewPlotCtl();
+    bool loaded = false;
+    try {
+        TMemoryStream m(data + 1, size - 1);
+        brelLoadFromStream(p, nullptr, m);
+        loaded = true;
+    } catch (const EKelError&) {
+        KEL_FUZZ_CHECK(p->lpTopBlock == nullptr);
+    }
+    if (loaded) {
+        const std::vector<uint8_t> first = SaveBytes(p);
+        TPlotCtl* q = NewPlotCtl();
+        TMemoryStream m1(first);
+        brelLoadFromStream(q, nullptr, m1);
+        const std::vector<uint8_t> second = SaveBytes(q);
+        TPlotCtl* r = NewPlotCtl();
+        TMemoryStream m2(second);
+        brelLoadFromStream(r, nullptr, m2);
+        KEL_FUZZ_CHECK(SaveBytes(r) == second);
+        DeletePlotCtl(q);
+        DeletePlotCtl(r);
+    }
+    DeletePlotCtl(p);
+    return 0;
+}
+
+namespace kel::fuzz {
+
+void Seeds(std::vector<std::string>& out) {
+    for (int setting = 0; setting < 3; ++setting) {
+        brelSetDOVFileVer(setting);
+        for (bool rich : {false, true}) {
+            TPlotCtl* p = NewPlotCtl();
+            dovtest::BuildSampleDrawing(*p, rich);
+            const std::vector<uint8_t> bytes = SaveBytes(p);
+            out.push_back(std::string(1, char(setting)) + std::string(bytes.begin(), bytes.end()));
+            DeletePlotCtl(p);
+        }
+    }
+    brelSetDOVFileVer(2);
+}
+
+} // namespace kel::fuzz
