@@ -1,0 +1,578 @@
+#include "engine/tin/DwaDelaunay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include "engine/tin/Predicates.h"
+#include "platform/sys/KelError.h"
+
+namespace kel {
+
+namespace {
+
+// Incremental hull sweep: points sorted by distance from the circumcentre of
+// a seed triangle are added outside the growing convex hull, each joined to
+// the hull sides it sees, then made Delaunay by edge flips with the exact
+// in-circle test (strict, so cocircular points keep the first diagonal).
+class TSweep {
+public:
+    TSweep(const std::vector<double>& x, const std::vector<double>& y) : X(x), Y(y) {}
+
+    bool Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress, std::vector<int>& left);
+    std::vector<int> Tri;
+
+private:
+    const std::vector<double>& X;
+    const std::vector<double>& Y;
+    std::vector<int> Half;
+    std::vector<int> HullPrev, HullNext, HullTri, HullHash;
+    std::vector<int> Stack;
+    int HullStart = 0;
+    int HashSize = 1;
+    double Cx = 0, Cy = 0;
+
+    double Orient(int a, int b, int c) const { return Orient2D(X[a], Y[a], X[b], Y[b], X[c], Y[c]); }
+    int HashKey(double px, double py) const {
+        const double dx = px - Cx, dy = py - Cy;
+        const double s = std::fabs(dx) + std::fabs(dy);
+        double p = s > 0 ? dx / s : 0;
+        const double a = (dy > 0 ? 3 - p : 1 + p) / 4;
+        int k = static_cast<int>(std::floor(a * HashSize));
+        return ((k % HashSize) + HashSize) % HashSize;
+    }
+    void Link(int a, int b) {
+        Half[static_cast<size_t>(a)] = b;
+        if (b >= 0) Half[static_cast<size_t>(b)] = a;
+    }
+    int AddTri(int i0, int i1, int i2, int a, int b, int c) {
+        const int t = static_cast<int>(Tri.size());
+        Tri.push_back(i0);
+        Tri.push_back(i1);
+        Tri.push_back(i2);
+        Half.push_back(-1);
+        Half.push_back(-1);
+        Half.push_back(-1);
+        Link(t, a);
+        Link(t + 1, b);
+        Link(t + 2, c);
+        return t;
+    }
+    int Legalize(int a);
+};
+
+int TSweep::Legalize(int a) {
+    Stack.clear();
+    int ar = 0;
+    for (;;) {
+        const int b = Half[static_cast<size_t>(a)];
+        const int a0 = a - a % 3;
+        ar = a0 + (a + 2) % 3;
+        if (b < 0) {
+            if (Stack.empty()) break;
+            a = Stack.back();
+            Stack.pop_back();
+            continue;
+        }
+        const int b0 = b - b % 3;
+        const int al = a0 + (a + 1) % 3;
+        const int bl = b0 + (b + 2) % 3;
+        const int p0 = Tri[static_cast<size_t>(ar)], pr = Tri[static_cast<size_t>(a)], pl = Tri[static_cast<size_t>(al)],
+                  p1 = Tri[static_cast<size_t>(bl)];
+        const bool illegal = InCircle(X[p0], Y[p0], X[pr], Y[pr], X[pl], Y[pl], X[p1], Y[p1]) > 0;
+        if (illegal) {
+            Tri[static_cast<size_t>(a)] = p1;
+            Tri[static_cast<size_t>(b)] = p0;
+            const int hbl = Half[static_cast<size_t>(bl)];
+            if (hbl < 0) {
+                int e = HullStart;
+                do {
+                    if (HullTri[static_cast<size_t>(e)] == bl) {
+                        HullTri[static_cast<size_t>(e)] = a;
+                        break;
+                    }
+                    e = HullPrev[static_cast<size_t>(e)];
+                } while (e != HullStart);
+            }
+            Link(a, hbl);
+            Link(b, Half[static_cast<size_t>(ar)]);
+            Link(ar, bl);
+            Stack.push_back(b0 + (b + 1) % 3);
+            continue;
+        }
+        if (Stack.empty()) break;
+        a = Stack.back();
+        Stack.pop_back();
+    }
+    return ar;
+}
+
+double Dist2(double ax, double ay, double bx, double by) {
+    const double dx = ax - bx, dy = ay - by;
+    return dx * dx + dy * dy;
+}
+
+bool Circumcentre(double ax, double ay, double bx, double by, double cx, double cy, double& ox, double& oy, double& r2) {
+    // Relative to a, which keeps the terms small far from the origin.
+    const double dx = bx - ax, dy = by - ay, ex = cx - ax, ey = cy - ay;
+    const double bl = dx * dx + dy * dy, cl = ex * ex + ey * ey;
+    const double d = dx * ey - dy * ex;
+    if (d == 0) return false;
+    const double x = (ey * bl - dy * cl) * 0.5 / d;
+    const double y = (dx * cl - ex * bl) * 0.5 / d;
+    ox = ax + x;
+    oy = ay + y;
+    r2 = x * x + y * y;
+    return std::isfinite(r2);
+}
+
+bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress, std::vector<int>& left) {
+    const size_t n = ids.size();
+    if (n < 3) {
+        left = ids;
+        return true;
+    }
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (int i : ids) {
+        minX = std::min(minX, X[static_cast<size_t>(i)]);
+        maxX = std::max(maxX, X[static_cast<size_t>(i)]);
+        minY = std::min(minY, Y[static_cast<size_t>(i)]);
+        maxY = std::max(maxY, Y[static_cast<size_t>(i)]);
+    }
+    const double mx = (minX + maxX) / 2, my = (minY + maxY) / 2;
+    int i0 = -1, i1 = -1, i2 = -1;
+    double best = INFINITY;
+    for (int i : ids) {
+        const double d = Dist2(mx, my, X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)]);
+        if (d < best) best = d, i0 = i;
+    }
+    best = INFINITY;
+    for (int i : ids) {
+        if (i == i0) continue;
+        const double d = Dist2(X[static_cast<size_t>(i0)], Y[static_cast<size_t>(i0)], X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)]);
+        if (d < best && d > 0) best = d, i1 = i;
+    }
+    best = INFINITY;
+    double ox = 0, oy = 0, r2 = 0;
+    for (int i : ids) {
+        if (i == i0 || i == i1 || i1 < 0) continue;
+        if (Orient(i0, i1, i) == 0) continue;
+        double cx, cy, rr;
+        if (!Circumcentre(X[static_cast<size_t>(i0)], Y[static_cast<size_t>(i0)], X[static_cast<size_t>(i1)], Y[static_cast<size_t>(i1)],
+                          X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)], cx, cy, rr))
+            continue;
+        if (rr < best) best = rr, i2 = i;
+    }
+    if (i2 < 0) {
+        // All points on one line: no triangle.
+        left = ids;
+        return true;
+    }
+    if (Orient(i0, i1, i2) < 0) std::swap(i1, i2);
+    Circumcentre(X[static_cast<size_t>(i0)], Y[static_cast<size_t>(i0)], X[static_cast<size_t>(i1)], Y[static_cast<size_t>(i1)],
+                 X[static_cast<size_t>(i2)], Y[static_cast<size_t>(i2)], ox, oy, r2);
+    Cx = ox;
+    Cy = oy;
+
+    std::vector<std::pair<double, int>> order;
+    order.reserve(n);
+    for (int i : ids) order.emplace_back(Dist2(ox, oy, X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)]), i);
+    std::sort(order.begin(), order.end());
+
+    const size_t N = X.size();
+    HullPrev.assign(N, -1);
+    HullNext.assign(N, -1);
+    HullTri.assign(N, -1);
+    HashSize = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n)))));
+    HullHash.assign(static_cast<size_t>(HashSize), -1);
+    Tri.clear();
+    Half.clear();
+    Tri.reserve(n * 6);
+    Half.reserve(n * 6);
+
+    HullStart = i0;
+    HullNext[static_cast<size_t>(i0)] = HullPrev[static_cast<size_t>(i2)] = i1;
+    HullNext[static_cast<size_t>(i1)] = HullPrev[static_cast<size_t>(i0)] = i2;
+    HullNext[static_cast<size_t>(i2)] = HullPrev[static_cast<size_t>(i1)] = i0;
+    HullTri[static_cast<size_t>(i0)] = 0;
+    HullTri[static_cast<size_t>(i1)] = 1;
+    HullTri[static_cast<size_t>(i2)] = 2;
+    HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(i0)], Y[static_cast<size_t>(i0)]))] = i0;
+    HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(i1)], Y[static_cast<size_t>(i1)]))] = i1;
+    HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(i2)], Y[static_cast<size_t>(i2)]))] = i2;
+    AddTri(i0, i1, i2, -1, -1, -1);
+
+    int pos = 0;
+    for (const auto& oi : order) {
+        const int i = oi.second;
+        if (progress && !progress(pos)) return false;
+        ++pos;
+        if (i == i0 || i == i1 || i == i2) continue;
+        const double px = X[static_cast<size_t>(i)], py = Y[static_cast<size_t>(i)];
+        int start = 0;
+        const int key = HashKey(px, py);
+        for (int j = 0; j < HashSize; ++j) {
+            start = HullHash[static_cast<size_t>((key + j) % HashSize)];
+            if (start >= 0 && start != HullNext[static_cast<size_t>(start)]) break;
+        }
+        start = HullPrev[static_cast<size_t>(start)];
+        int e = start, q;
+        // A hull side e -> q sees the point when it lies strictly right of it.
+        while (!(Orient(e, q = HullNext[static_cast<size_t>(e)], i) < 0)) {
+            e = q;
+            if (e == start) {
+                e = -1;
+                break;
+            }
+        }
+        if (e < 0) {
+            left.push_back(i);
+            continue;
+        }
+        int t = AddTri(e, i, HullNext[static_cast<size_t>(e)], -1, -1, HullTri[static_cast<size_t>(e)]);
+        HullTri[static_cast<size_t>(i)] = Legalize(t + 2);
+        HullTri[static_cast<size_t>(e)] = t;
+        int nn = HullNext[static_cast<size_t>(e)];
+        while (Orient(nn, q = HullNext[static_cast<size_t>(nn)], i) < 0) {
+            t = AddTri(nn, i, q, HullTri[static_cast<size_t>(i)], -1, HullTri[static_cast<size_t>(nn)]);
+            HullTri[static_cast<size_t>(i)] = Legalize(t + 2);
+            HullNext[static_cast<size_t>(nn)] = nn;
+            nn = q;
+        }
+        if (e == start) {
+            while (Orient(q = HullPrev[static_cast<size_t>(e)], e, i) < 0) {
+                t = AddTri(q, i, e, -1, HullTri[static_cast<size_t>(e)], HullTri[static_cast<size_t>(q)]);
+                Legalize(t + 2);
+                HullTri[static_cast<size_t>(q)] = t;
+                HullNext[static_cast<size_t>(e)] = e;
+                e = q;
+            }
+        }
+        HullStart = HullPrev[static_cast<size_t>(i)] = e;
+        HullNext[static_cast<size_t>(e)] = HullPrev[static_cast<size_t>(nn)] = i;
+        HullNext[static_cast<size_t>(i)] = nn;
+        HullHash[static_cast<size_t>(key)] = i;
+        HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(e)], Y[static_cast<size_t>(e)]))] = e;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y, std::vector<int>& ATriangles,
+                       const TTriangulateProgressProc& AProgress, std::vector<int>* ALeft) {
+    ATriangles.clear();
+    const size_t n = x.size();
+    // Exact plan duplicates: the first of each keeps its place.
+    std::vector<int> byXY(n);
+    std::iota(byXY.begin(), byXY.end(), 0);
+    std::sort(byXY.begin(), byXY.end(), [&](int a, int b) {
+        if (x[static_cast<size_t>(a)] != x[static_cast<size_t>(b)]) return x[static_cast<size_t>(a)] < x[static_cast<size_t>(b)];
+        if (y[static_cast<size_t>(a)] != y[static_cast<size_t>(b)]) return y[static_cast<size_t>(a)] < y[static_cast<size_t>(b)];
+        return a < b;
+    });
+    std::vector<int> ids;
+    ids.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        const int i = byXY[k];
+        if (!std::isfinite(x[static_cast<size_t>(i)]) || !std::isfinite(y[static_cast<size_t>(i)])) continue;
+        if (!ids.empty() && x[static_cast<size_t>(ids.back())] == x[static_cast<size_t>(i)] &&
+            y[static_cast<size_t>(ids.back())] == y[static_cast<size_t>(i)])
+            continue;
+        ids.push_back(i);
+    }
+    TSweep sweep(x, y);
+    std::vector<int> left;
+    if (!sweep.Run(ids, AProgress, left)) return false;
+    ATriangles.swap(sweep.Tri);
+    if (ALeft) *ALeft = std::move(left);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TDwaDelaunay::TDwaDelaunay()
+    : FVertexList(std::make_unique<TVertexList>(true)), FTin(std::make_unique<THalfEdgeTIN>(FVertexList.get())) {}
+
+TDwaDelaunay::TDwaDelaunay(const TVertexList& AVertexList)
+    : FVertexList(std::make_unique<TVertexList>(false)), FTin(std::make_unique<THalfEdgeTIN>(FVertexList.get())) {
+    for (int i = 0; i < AVertexList.Count(); ++i) FVertexList->AddItem(AVertexList[i]);
+}
+
+TDwaDelaunay::~TDwaDelaunay() {
+    FTin->Clear();
+}
+
+void TDwaDelaunay::Clear() {
+    FTin->Clear();
+    FVertexList->ForceSetCount(0);
+}
+
+TVertexItem* TDwaDelaunay::AddPoint(double x, double y, double z, bool ForceAdd, int Attr) {
+    return FVertexList->Add(x, y, z, ForceAdd, Attr);
+}
+
+int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly) {
+    FProgress = AProgress;
+    struct TDetach {
+        TDwaDelaunay* s;
+        ~TDetach() { s->FProgress = nullptr; }
+    } detach{this};
+    if (!FVertexList->Sorted()) FVertexList->Sort();
+    const int n = FVertexList->Count();
+    FProgressVCount = n;
+    FVertexList->SetAttr_ListIndex();
+    std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        x[static_cast<size_t>(i)] = (*FVertexList)[i]->Vertex.x;
+        y[static_cast<size_t>(i)] = (*FVertexList)[i]->Vertex.y;
+    }
+    std::vector<int> tri, left;
+    if (!DelaunayTriangles(x, y, tri, FProgress, &left)) return 0;
+    auto& items = FVertexList->Items();
+    for (auto& v : items) v->FEdgeList.reserve(6);
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        // Stored corner order: clockwise in the mathematical plane.
+        FTin->AddTriangle(items[static_cast<size_t>(tri[t])], items[static_cast<size_t>(tri[t + 2])],
+                          items[static_cast<size_t>(tri[t + 1])], true, 0, false);
+    }
+    // Points the sweep could not join (exactly on a hull side) split the
+    // face they lie on, so that no vertex is lost.
+    if (!left.empty() && FTin->FaceCount() > 0) {
+        FTin->BeginCalcHeight();
+        bool modified = false;
+        for (int i : left) {
+            TVertexItem* v = items[static_cast<size_t>(i)];
+            if (!v->FEdgeList.empty()) continue;
+            FTin->InsertPoint(v, modified);
+        }
+        FTin->EndCalcHeight();
+    }
+    DeleteLimDistanceTri();
+    DeleteOuterTri(AreaPoly);
+    return FTin->FaceCount();
+}
+
+void TDwaDelaunay::CutBack(const std::function<bool(TFaceLoop*)>& Accept) {
+    std::vector<TFaceLoop*> cand = FTin->CollectBorderFaces();
+    std::unordered_map<TFaceLoop*, int> state;  // 1 candidate next, 2 marked
+    while (!cand.empty()) {
+        std::vector<TFaceLoop*> marked, next;
+        for (TFaceLoop* F : cand)
+            if (Accept(F)) {
+                marked.push_back(F);
+                state[F] = 2;
+            }
+        for (TFaceLoop* F : marked)
+            for (int i = 0; i < F->EdgeCount(); ++i) {
+                TFaceLoop* G = F->Edge(i)->MateLoop();
+                if (G && state[G] == 0) {
+                    state[G] = 1;
+                    next.push_back(G);
+                }
+            }
+        next.erase(std::remove_if(next.begin(), next.end(), [&](TFaceLoop* G) { return state[G] == 2; }), next.end());
+        for (TFaceLoop* F : marked) FTin->DeleteTriangle(F);
+        for (TFaceLoop* G : next) state[G] = 0;
+        cand.swap(next);
+    }
+}
+
+void TDwaDelaunay::DeleteLimDistanceTri() {
+    if (std::fabs(FLimDistance) < 1e-6) return;
+    const double lim = FLimDistance;
+    CutBack([lim](TFaceLoop* F) {
+        for (int i = 0; i < F->EdgeCount(); ++i)
+            if (!F->Edge(i)->FMate && F->Edge(i)->Calc2DLength() > lim) return true;
+        return false;
+    });
+}
+
+static bool OnPolygon(const TPointX& p, const std::vector<TPointX>& P) {
+    for (size_t i = 0; i + 1 < P.size(); ++i) {
+        const TPointX& a = P[i];
+        const TPointX& b = P[i + 1];
+        double cr = (b.dX - a.dX) * (p.dY - a.dY) - (b.dY - a.dY) * (p.dX - a.dX);
+        if (std::fabs(cr) < 1e-8) cr = 0;
+        if (cr != 0) continue;
+        if (p.dX >= std::min(a.dX, b.dX) - 1e-8 && p.dX <= std::max(a.dX, b.dX) + 1e-8 &&
+            p.dY >= std::min(a.dY, b.dY) - 1e-8 && p.dY <= std::max(a.dY, b.dY) + 1e-8)
+            return true;
+    }
+    return false;
+}
+
+void TDwaDelaunay::DeleteOuterTri(const std::vector<TPointX>* AreaPoly) {
+    if (!AreaPoly || AreaPoly->size() <= 2) return;
+    std::vector<TPointX> P = *AreaPoly;
+    P.push_back(P.front());
+    CutBack([&P](TFaceLoop* F) {
+        TFLTrianglePoint T;
+        if (!F->GetTri(T)) return false;
+        for (int k = 0; k < 3; ++k) {
+            const dVertex& a = T[k].Pnt;
+            const dVertex& b = T[(k + 1) % 3].Pnt;
+            const dVertex& c = T[(k + 2) % 3].Pnt;
+            const TPointX t(((a.x + b.x) / 2 + c.x) / 2, ((a.y + b.y) / 2 + c.y) / 2);
+            if (!PtInPolygon(t, P.data(), static_cast<int>(P.size())) && !OnPolygon(t, P)) return true;
+        }
+        return false;
+    });
+}
+
+void TDwaDelaunay::CheckTin() {
+    for (TFaceLoop* F : FTin->Faces()) {
+        if (F->EdgeCount() < 3) throw EKelError("CheckTin: face with fewer than three half-edges");
+        for (int i = 0; i < F->EdgeCount(); ++i) {
+            THalfEdge* h = F->Edge(i);
+            if (!h || !h->FStart || !h->FNext || h->FLoop != F) throw EKelError("CheckTin: missing half-edge");
+            if (h->FMate) {
+                THalfEdge* m = h->FMate;
+                if (m->FMate != h || m->FStart != h->FNext->FStart || !m->FNext || m->FNext->FStart != h->FStart)
+                    throw EKelError("CheckTin: inconsistent mate");
+            }
+        }
+    }
+}
+
+namespace {
+// Vertices indexed by cells of the matching tolerance; a match is looked for
+// in the neighbouring cells with the same rule as the linear scan.
+class TVertexHash {
+public:
+    explicit TVertexHash(double tol) : FTol(tol) {}
+    struct K {
+        int64_t x, y, z;
+        bool operator==(const K& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct H {
+        size_t operator()(const K& k) const {
+            return std::hash<int64_t>()(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+        }
+    };
+    K Key(const dVertex& v) const {
+        return {static_cast<int64_t>(std::floor(v.x / FTol)), static_cast<int64_t>(std::floor(v.y / FTol)),
+                Vertex3DCompare() ? static_cast<int64_t>(std::floor(v.z / FTol)) : 0};
+    }
+    TVertexItem* Find(const dVertex& v) const {
+        const K k = Key(v);
+        const int dz = Vertex3DCompare() ? 1 : 0;
+        TVertexItem* best = nullptr;
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j)
+                for (int l = -dz; l <= dz; ++l) {
+                    auto it = FMap.find({k.x + i, k.y + j, k.z + l});
+                    if (it == FMap.end()) continue;
+                    for (auto& e : it->second)
+                        if (VertexMatch(e.second->Vertex, v) && (!best || e.first < bestOrder(best))) best = e.second;
+                }
+        return best;
+    }
+    void Add(TVertexItem* v) {
+        FOrder[v] = FCount;
+        FMap[Key(v->Vertex)].emplace_back(FCount++, v);
+    }
+
+private:
+    int bestOrder(TVertexItem* v) const { return FOrder.at(v); }
+    double FTol;
+    int FCount = 0;
+    std::unordered_map<K, std::vector<std::pair<int, TVertexItem*>>, H> FMap;
+    std::unordered_map<TVertexItem*, int> FOrder;
+};
+}  // namespace
+
+void TDwaDelaunay::MergeTIN(TDwaDelaunay& SrcData) {
+    TVertexMatchGuard guard(8, true);
+    TVertexHash index(VertexTolerance());
+    for (TVertexItem* v : FVertexList->Items()) index.Add(v);
+    for (const auto& poly : SrcData.GetTinListA()) {
+        if (poly.size() != 3) continue;
+        TVertexItem* v[3];
+        for (int k = 0; k < 3; ++k) {
+            const dVertex p{poly[static_cast<size_t>(k)].dX, poly[static_cast<size_t>(k)].dY, poly[static_cast<size_t>(k)].dZ};
+            v[k] = index.Find(p);
+            if (!v[k]) {
+                v[k] = FVertexList->Add(p.x, p.y, p.z, true, 0);
+                index.Add(v[k]);
+            }
+        }
+        if (v[0] != v[1] && v[1] != v[2] && v[0] != v[2]) FTin->AddTriangle(v[0], v[1], v[2], true, 0, false);
+    }
+}
+
+void TDwaDelaunay::AssignPolyLineList(const std::vector<std::vector<TPointX>>& aFaceList) {
+    TVertexMatchGuard guard(8, true);
+    TVertexHash index(VertexTolerance());
+    for (const auto& poly : aFaceList) {
+        if (poly.size() < 3) continue;
+        TVertexItem* v[3];
+        for (int k = 0; k < 3; ++k) {
+            const dVertex p{poly[static_cast<size_t>(k)].dX, poly[static_cast<size_t>(k)].dY, poly[static_cast<size_t>(k)].dZ};
+            v[k] = index.Find(p);
+            if (!v[k]) {
+                v[k] = FVertexList->Add(p.x, p.y, p.z, true, 0);
+                index.Add(v[k]);
+            }
+        }
+        if (v[0] != v[1] && v[1] != v[2] && v[0] != v[2]) FTin->AddTriangle(v[0], v[1], v[2], true, 0, false);
+    }
+}
+
+std::vector<std::vector<TPointX>> TDwaDelaunay::GetTinListA() {
+    std::vector<std::vector<TPointX>> r;
+    r.reserve(static_cast<size_t>(FTin->FaceCount()));
+    for (TFaceLoop* F : FTin->Faces()) {
+        std::vector<TPointX> p;
+        for (int i = 0; i < F->EdgeCount(); ++i) {
+            const dVertex& v = F->Edge(i)->FStart->Vertex;
+            p.emplace_back(v.x, v.y, v.z);
+        }
+        r.push_back(std::move(p));
+    }
+    return r;
+}
+
+void TDwaDelaunay::HeightOperation(const std::function<double(double)>& HopFunc) {
+    for (TVertexItem* v : FVertexList->Items()) v->Vertex.z = HopFunc(v->Vertex.z);
+}
+
+void TDwaDelaunay::SaveToStream(TStream& S) {
+    WriteBlock(S, [this](TStream& B) { FVertexList->SaveToStream(B); });
+    WriteBlock(S, [this](TStream& B) { FTin->SaveToStream(B); });
+}
+
+void TDwaDelaunay::Swap(TDwaDelaunay& Other) {
+    // The vertex lists keep their ownership modes; the TINs go with them.
+    std::swap(FVertexList, Other.FVertexList);
+    std::swap(FTin, Other.FTin);
+}
+
+void TDwaDelaunay::LoadFromStream(TStream& S) {
+    TDwaDelaunay fresh;
+    bool gotVertices = false, gotTin = false;
+    ReadBlock(S, [&](TStream& B) {
+        fresh.FVertexList->LoadFromStream(B);
+        gotVertices = true;
+    });
+    ReadBlock(S, [&](TStream& B) {
+        fresh.FTin->LoadFromStream(B);
+        gotTin = true;
+    });
+    if (!gotVertices || !gotTin) throw EReadError("TDwaDelaunay: incomplete surface record");
+    if (!FVertexList->OwnsObjects()) {
+        // A sharing surface takes over the fresh vertices as an owner.
+        FTin->Clear();
+    }
+    Swap(fresh);
+}
+
+void TDwaDelaunay::Assign(TDwaDelaunay& Src) {
+    TMemoryStream m;
+    Src.SaveToStream(m);
+    m.SetPosition(0);
+    LoadFromStream(m);
+}
+
+}  // namespace kel
