@@ -18,15 +18,19 @@ namespace {
 // in-circle test (strict, so cocircular points keep the first diagonal).
 class TSweep {
 public:
-    TSweep(const std::vector<double>& x, const std::vector<double>& y) : X(x), Y(y) {}
+    TSweep(const std::vector<double>& x, const std::vector<double>& y) : X0(x), Y0(y) {}
 
     bool Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress, std::vector<int>& left);
     std::vector<int> Tri;
+    std::vector<int> Half;
+    std::vector<int> Orig;
 
 private:
-    const std::vector<double>& X;
-    const std::vector<double>& Y;
-    std::vector<int> Half;
+    const std::vector<double>& X0;
+    const std::vector<double>& Y0;
+    // Coordinates renumbered in insertion order, so that neighbours in the
+    // sweep sit close in memory.
+    std::vector<double> X, Y;
     std::vector<int> HullPrev, HullNext, HullTri, HullHash;
     std::vector<int> Stack;
     int HullStart = 0;
@@ -135,32 +139,32 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
     }
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (int i : ids) {
-        minX = std::min(minX, X[static_cast<size_t>(i)]);
-        maxX = std::max(maxX, X[static_cast<size_t>(i)]);
-        minY = std::min(minY, Y[static_cast<size_t>(i)]);
-        maxY = std::max(maxY, Y[static_cast<size_t>(i)]);
+        minX = std::min(minX, X0[static_cast<size_t>(i)]);
+        maxX = std::max(maxX, X0[static_cast<size_t>(i)]);
+        minY = std::min(minY, Y0[static_cast<size_t>(i)]);
+        maxY = std::max(maxY, Y0[static_cast<size_t>(i)]);
     }
     const double mx = (minX + maxX) / 2, my = (minY + maxY) / 2;
     int i0 = -1, i1 = -1, i2 = -1;
     double best = INFINITY;
     for (int i : ids) {
-        const double d = Dist2(mx, my, X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)]);
+        const double d = Dist2(mx, my, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]);
         if (d < best) best = d, i0 = i;
     }
     best = INFINITY;
     for (int i : ids) {
         if (i == i0) continue;
-        const double d = Dist2(X[static_cast<size_t>(i0)], Y[static_cast<size_t>(i0)], X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)]);
+        const double d = Dist2(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]);
         if (d < best && d > 0) best = d, i1 = i;
     }
     best = INFINITY;
     double ox = 0, oy = 0, r2 = 0;
     for (int i : ids) {
         if (i == i0 || i == i1 || i1 < 0) continue;
-        if (Orient(i0, i1, i) == 0) continue;
+        if (Orient2D(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]) == 0) continue;
         double cx, cy, rr;
-        if (!Circumcentre(X[static_cast<size_t>(i0)], Y[static_cast<size_t>(i0)], X[static_cast<size_t>(i1)], Y[static_cast<size_t>(i1)],
-                          X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)], cx, cy, rr))
+        if (!Circumcentre(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)],
+                          X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)], cx, cy, rr))
             continue;
         if (rr < best) best = rr, i2 = i;
     }
@@ -169,18 +173,35 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
         left = ids;
         return true;
     }
-    if (Orient(i0, i1, i2) < 0) std::swap(i1, i2);
-    Circumcentre(X[static_cast<size_t>(i0)], Y[static_cast<size_t>(i0)], X[static_cast<size_t>(i1)], Y[static_cast<size_t>(i1)],
-                 X[static_cast<size_t>(i2)], Y[static_cast<size_t>(i2)], ox, oy, r2);
+    if (Orient2D(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i2)], Y0[static_cast<size_t>(i2)]) < 0) std::swap(i1, i2);
+    Circumcentre(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)],
+                 X0[static_cast<size_t>(i2)], Y0[static_cast<size_t>(i2)], ox, oy, r2);
     Cx = ox;
     Cy = oy;
 
     std::vector<std::pair<double, int>> order;
     order.reserve(n);
-    for (int i : ids) order.emplace_back(Dist2(ox, oy, X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)]), i);
+    for (int i : ids) order.emplace_back(Dist2(ox, oy, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]), i);
     std::sort(order.begin(), order.end());
+    // Renumber: position k in the sweep order; the seed corners first.
+    Orig.clear();
+    Orig.reserve(n);
+    Orig.push_back(i0);
+    Orig.push_back(i1);
+    Orig.push_back(i2);
+    for (const auto& oi : order)
+        if (oi.second != i0 && oi.second != i1 && oi.second != i2) Orig.push_back(oi.second);
+    X.resize(n);
+    Y.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        X[k] = X0[static_cast<size_t>(Orig[k])];
+        Y[k] = Y0[static_cast<size_t>(Orig[k])];
+    }
+    i0 = 0;
+    i1 = 1;
+    i2 = 2;
 
-    const size_t N = X.size();
+    const size_t N = n;
     HullPrev.assign(N, -1);
     HullNext.assign(N, -1);
     HullTri.assign(N, -1);
@@ -203,11 +224,9 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
     HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(i2)], Y[static_cast<size_t>(i2)]))] = i2;
     AddTri(i0, i1, i2, -1, -1, -1);
 
-    int pos = 0;
-    for (const auto& oi : order) {
-        const int i = oi.second;
-        if (progress && !progress(pos)) return false;
-        ++pos;
+    for (size_t k = 0; k < n; ++k) {
+        const int i = static_cast<int>(k);
+        if (progress && !progress(i)) return false;
         if (i == i0 || i == i1 || i == i2) continue;
         const double px = X[static_cast<size_t>(i)], py = Y[static_cast<size_t>(i)];
         int start = 0;
@@ -227,7 +246,7 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
             }
         }
         if (e < 0) {
-            left.push_back(i);
+            left.push_back(Orig[k]);
             continue;
         }
         int t = AddTri(e, i, HullNext[static_cast<size_t>(e)], -1, -1, HullTri[static_cast<size_t>(e)]);
@@ -255,13 +274,14 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
         HullHash[static_cast<size_t>(key)] = i;
         HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(e)], Y[static_cast<size_t>(e)]))] = e;
     }
+    for (int& v : Tri) v = Orig[static_cast<size_t>(v)];
     return true;
 }
 
 }  // namespace
 
 bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y, std::vector<int>& ATriangles,
-                       const TTriangulateProgressProc& AProgress, std::vector<int>* ALeft) {
+                       const TTriangulateProgressProc& AProgress, std::vector<int>* ALeft, std::vector<int>* AHalf) {
     ATriangles.clear();
     const size_t n = x.size();
     // Exact plan duplicates: the first of each keeps its place.
@@ -286,6 +306,7 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
     std::vector<int> left;
     if (!sweep.Run(ids, AProgress, left)) return false;
     ATriangles.swap(sweep.Tri);
+    if (AHalf) AHalf->swap(sweep.Half);
     if (ALeft) *ALeft = std::move(left);
     return true;
 }
@@ -328,15 +349,11 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const std::ve
         x[static_cast<size_t>(i)] = (*FVertexList)[i]->Vertex.x;
         y[static_cast<size_t>(i)] = (*FVertexList)[i]->Vertex.y;
     }
-    std::vector<int> tri, left;
-    if (!DelaunayTriangles(x, y, tri, FProgress, &left)) return 0;
+    std::vector<int> tri, left, half;
+    if (!DelaunayTriangles(x, y, tri, FProgress, &left, &half)) return 0;
     auto& items = FVertexList->Items();
     for (auto& v : items) v->FEdgeList.reserve(6);
-    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
-        // Stored corner order: clockwise in the mathematical plane.
-        FTin->AddTriangle(items[static_cast<size_t>(tri[t])], items[static_cast<size_t>(tri[t + 2])],
-                          items[static_cast<size_t>(tri[t + 1])], true, 0, false);
-    }
+    FTin->AddSweepTriangles(tri, half);
     // Points the sweep could not join (exactly on a hull side) split the
     // face they lie on, so that no vertex is lost.
     if (!left.empty() && FTin->FaceCount() > 0) {

@@ -14,7 +14,8 @@ namespace kel {
 // AProgress is asked before every point; false stops (the result is false).
 // ALeft receives points that no triangle of the sweep took (on a hull side).
 bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y, std::vector<int>& ATriangles,
-                       const TTriangulateProgressProc& AProgress, std::vector<int>* ALeft = nullptr);
+                       const TTriangulateProgressProc& AProgress, std::vector<int>* ALeft = nullptr,
+                       std::vector<int>* AHalf = nullptr);
 
 class TDwaDelaunay {
 public:

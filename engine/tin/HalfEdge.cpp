@@ -261,6 +261,21 @@ void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
     for (int i = 0; i < n; ++i) V[i]->FEdgeList.push_back(Edge(i));
 }
 
+void TFaceLoop::SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
+    FreeEdges();
+    FInitRect = false;
+    FCount = 3;
+    TVertexItem* v[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        THalfEdge& h = FInline[i];
+        h.FStart = v[i];
+        h.FLoop = this;
+        h.FNext = &FInline[(i + 1) % 3];
+        h.FMate = nullptr;
+        v[i]->FEdgeList.push_back(&h);
+    }
+}
+
 bool TFaceLoop::GetTri(TFLTrianglePoint& ATri) {
     if (FCount != 3) return false;
     for (int k = 0; k < 3; ++k) {

@@ -165,6 +165,8 @@ public:
         TVertexItem* v[3] = {a, b, c};
         SetLoop(v, 3);
     }
+    // A fresh triangle whose mates the caller links (bulk building).
+    void SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c);
     // Corners in loop order; false unless exactly three half-edges.
     bool GetTri(TFLTrianglePoint& ATri);
     const TFLRectX& RectX() const { return FRect; }

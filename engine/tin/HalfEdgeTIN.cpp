@@ -293,6 +293,26 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
     delete ALoop;
 }
 
+void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>& AHalf) {
+    const size_t nt = ATri.size() / 3;
+    const size_t first = FFaces.size();
+    FFaces.reserve(first + nt);
+    for (size_t t = 0; t < nt; ++t) {
+        auto* F = new TFaceLoop(FVertexList, FIDCount++);
+        StoreFace(F);
+        F->SetTriangleUnlinked(FVertexList->GetVertexRec(ATri[3 * t]), FVertexList->GetVertexRec(ATri[3 * t + 2]),
+                               FVertexList->GetVertexRec(ATri[3 * t + 1]));
+        if (FBeginCalcHeightCount > 0) FGrid.Add(F);
+    }
+    // Sweep side k of a triangle is stored side 2 - k, run the other way.
+    for (size_t e = 0; e < ATri.size(); ++e) {
+        const int o = AHalf[e];
+        if (o < 0) continue;
+        THalfEdge* h = FFaces[first + e / 3]->Edge(static_cast<int>(2 - e % 3));
+        h->FMate = FFaces[first + static_cast<size_t>(o) / 3]->Edge(2 - o % 3);
+    }
+}
+
 TVertexItem* THalfEdgeTIN::NewVertex(double x, double y, double z) {
     const int n = FVertexList->Count();
     return FVertexList->Add(x, y, z, true, n);

@@ -91,6 +91,10 @@ public:
     TFaceLoop* FindTriangle(int vv0, int vv1, int vv2, bool& Err, bool LoopChk);
     void DeleteTriangle(TFaceLoop* ALoop);
     TVertexItem* NewVertex(double x, double y, double z);
+    // Faces of a sweep result: triangles (a, b, c) counter-clockwise in the
+    // mathematical plane, stored as (a, c, b); AHalf[e] is the opposite of
+    // sweep half-edge e (from corner e % 3 to the next) or -1.
+    void AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>& AHalf);
 
     int FaceCount() const { return static_cast<int>(FFaces.size()); }
     TFaceLoop* Face(int i) const { return FFaces.at(static_cast<size_t>(i)); }
