@@ -1,0 +1,77 @@
+#pragma once
+// TPolylineList: an ordered list of point lists (the outlines of one figure,
+// a clipping or offset result, contour lines), owning its polylines or not
+// as its creator decides; deep copies, area sorting, its stream record, CSV
+// and debug forms, and a text script writer for debug dumps.
+#include "engine/drawing/MakePolyline.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+class TPolylineList {
+public:
+    explicit TPolylineList(bool ownsObjects = true) : FOwns(ownsObjects) {}
+    TPolylineList(const TPolylineList&) = delete;
+    TPolylineList& operator=(const TPolylineList&) = delete;
+    virtual ~TPolylineList();
+
+    bool OwnsObjects() const noexcept { return FOwns; }
+    int Count() const noexcept { return static_cast<int>(FList.size()); }
+    // EListError outside 0 .. Count - 1.
+    TMakePolyline& Items(int idx) const;
+    TMakePolyline& operator[](int idx) const { return Items(idx); }
+    TMakePolyline& Last() const { return Items(Count() - 1); }
+    const std::vector<TMakePolyline*>& List() const noexcept { return FList; }
+
+    // Removes every polyline (freeing them when owning).
+    void Clear();
+    // Appends a new empty polyline and returns its index.
+    int Add();
+    // Appends poly itself (the list frees it when owning).
+    int Add_NoCopy(TMakePolyline* poly);
+    // Inserts a copy of poly at idx.
+    void Insert(int idx, const TMakePolyline& poly);
+    void Delete(int idx);
+    // Copies of every polyline of lines (nothing when null).
+    void AddLines(const TPolylineList* lines);
+    // Copies of every element; with freeMem each element is freed and its
+    // slot set to null.
+    void AddLines(TMakePolyLineDynArray& lines, bool freeMem);
+    // The list's own polylines (bShare) or new copies the caller owns.
+    TMakePolyLineDynArray MakeDynArray(bool bShare) const;
+    // Deep copy of source.
+    void Assign(const TPolylineList& source);
+
+    void AdjustCapacity();
+    void ExchangeXY();
+    void OffesetPoints(double mx, double my, double mz);
+    // Negative, zero or positive as a sorts before, with or after b.
+    using TCompare = std::function<int(const TMakePolyline& a, const TMakePolyline& b)>;
+    void SortList(const TCompare& compare);
+    // By absolute area, ascending (or descending when bRev).
+    void SortMenseki(bool bRev);
+
+    // Int32 polyline count, then each point-list record.
+    void SaveToStream(TStream& S) const;
+    // Reads into a fresh list (EReadError on short or corrupt input, the
+    // list left as it was).
+    void LoadFromStream(TStream& S);
+    void SaveToCSV(const std::string& fileName, bool bTypeCP) const;
+    std::string DebugList() const;
+
+private:
+    std::vector<TMakePolyline*> FList;
+    bool FOwns;
+};
+
+// Writes the polylines as a text file of drawing commands (debug dumps).
+void SavePolylineListText(const std::string& fileName, const std::string& colorName, const TPolylineList& list,
+                          bool closed, bool swapXY, bool labels);
+// A coordinate with 15 significant digits, trailing zeros removed down to
+// one decimal ("12.5", "7.0").
+std::string FormatScriptNumber(double v);
+
+} // namespace kel
