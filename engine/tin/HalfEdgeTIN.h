@@ -12,6 +12,10 @@
 
 namespace kel {
 
+class TMakePolyline;
+class TPolylineList;
+struct TMgrCtrl;
+
 // Answers false to ask long work to stop.
 using TTriangulateProgressProc = std::function<bool(int APosition)>;
 
@@ -132,6 +136,26 @@ public:
     // Plotting walks: once per face in store order.
     void PlotTin(ITinEditWindow* mIF, const std::function<void(TFaceLoop*)>& AProc);
     void PlotTinX(const std::function<void(TFaceLoop*)>& AProc) { PlotTin(nullptr, AProc); }
+
+    // Outer boundaries (holes included unless Optimize) as closed polylines,
+    // largest area first; Optimize cleans them and keeps the outermost.
+    void GetOuter(TPolylineList& lpPolyList, bool Optimize);
+    void GetOuter(TMakePolyline& lpPoly, bool Optimize);
+    // Boundary loops with their nesting depth in Tag (even outer, odd hole).
+    void GetOuterWithType(TPolylineList& lpPolyList);
+    // One open three-point polyline per face, in store order.
+    void GetTinListA(TPolylineList& lpPolyList);
+    // Every triangle as a closed four-point polyline through the plotter.
+    void PlotTin_MGR(TMgrCtrl* GrCtrl);
+
+    // Drapes APoly over the TIN in place (needs an active height batch):
+    // with InsertMidPnt a point at every side crossing; with AdjustOuter the
+    // points off the TIN take heights from the found ones; with UnderZero a
+    // point whose own Z is above 0 keeps it.
+    void CalcPolyLineHeight(TMakePolyline& APoly, bool InsertMidPnt, bool AdjustOuter, bool UnderZero);
+    void CalcPolyLineListHeight(TPolylineList& APoly, bool InsertMidPnt, bool AdjustOuter, bool UnderZero);
+    // APrjPoly := APoly draped with its crossings, in a batch of its own.
+    bool ProjZPolyline(const TMakePolyline& APoly, TMakePolyline& APrjPoly);
 
     // Faces with a half-edge without a mate, each once, in store order.
     std::vector<TFaceLoop*> CollectBorderFaces() const;
