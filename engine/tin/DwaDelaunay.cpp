@@ -334,7 +334,20 @@ TVertexItem* TDwaDelaunay::AddPoint(double x, double y, double z, bool ForceAdd,
     return FVertexList->Add(x, y, z, ForceAdd, Attr);
 }
 
-int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly) {
+void TDwaDelaunay::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList) {
+    if (!EdgeList || EdgeList->Count() == 0) return;
+    const int offset = FProgressVCount;
+    TTriangulateProgressProc progress = FProgress;
+    if (progress) FTin->FProgress = [progress, offset](int p) { return progress(p + offset); };
+    struct TDetach {
+        THalfEdgeTIN* t;
+        ~TDetach() { t->FProgress = nullptr; }
+    } detach{FTin.get()};
+    FTin->AddConstEdge(EdgeList, CalcHeightMode, VList);
+}
+
+int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList,
+                        const TConstEdgeList* SoftEdgeList, const std::vector<TPointX>* AreaPoly) {
     FProgress = AProgress;
     struct TDetach {
         TDwaDelaunay* s;
@@ -366,6 +379,9 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const std::ve
         }
         FTin->EndCalcHeight();
     }
+    FVertexList->SetAttr_ListIndex();
+    AddConstEdge(HardEdgeList, achmEdge);
+    AddConstEdge(SoftEdgeList, achmTIN);
     DeleteLimDistanceTri();
     DeleteOuterTri(AreaPoly);
     return FTin->FaceCount();

@@ -46,7 +46,13 @@ public:
     int Mesh(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly = nullptr) {
         return Mesh2(AProgress, AreaPoly);
     }
-    int Mesh2(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly = nullptr);
+    int Mesh2(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly = nullptr) {
+        return Mesh2(AProgress, nullptr, nullptr, AreaPoly);
+    }
+    // Hard edges are forced in with edge heights, soft ones with TIN heights.
+    int Mesh2(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList,
+              const TConstEdgeList* SoftEdgeList, const std::vector<TPointX>* AreaPoly);
+    void AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList = nullptr);
     void DeleteLimDistanceTri();
     void DeleteOuterTri(const std::vector<TPointX>* AreaPoly);
 

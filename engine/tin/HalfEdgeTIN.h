@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Stream.h"
+#include "engine/tin/ConstEdge.h"
 #include "engine/tin/HalfEdge.h"
 
 namespace kel {
@@ -110,6 +111,11 @@ public:
     std::vector<std::string>* FLogList = nullptr;
     int FTempCounter = 0;
     bool CheckProgress(int APosition) const { return !FProgress || FProgress(APosition); }
+
+    // Forces every edge of EdgeList in, in order, by splitting the sides it
+    // crosses (no flips). VList receives the vertices the edges pass through.
+    // Vertex Attr values must equal their indices.
+    void AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList = nullptr);
 
     // Height batches.
     void BeginCalcHeight();
