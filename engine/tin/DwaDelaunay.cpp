@@ -474,51 +474,65 @@ namespace {
 // in the neighbouring cells with the same rule as the linear scan.
 class TVertexHash {
 public:
-    explicit TVertexHash(double tol) : FTol(tol) {}
+    // Cells far larger than the tolerance: a neighbour cell is looked at only
+    // for a point within the tolerance of a cell border.
+    explicit TVertexHash(double tol) : FTol(tol), FCell(tol * 4096) {}
     struct K {
         int64_t x, y, z;
         bool operator==(const K& o) const { return x == o.x && y == o.y && z == o.z; }
     };
     struct H {
         size_t operator()(const K& k) const {
-            return std::hash<int64_t>()(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
+            uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ULL;
+            h ^= static_cast<uint64_t>(k.y) + 0x7F4A7C159E3779B9ULL + (h << 6) + (h >> 2);
+            h ^= static_cast<uint64_t>(k.z) + 0x94D049BB133111EBULL + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h);
         }
     };
     K Key(const dVertex& v) const {
-        return {static_cast<int64_t>(std::floor(v.x / FTol)), static_cast<int64_t>(std::floor(v.y / FTol)),
-                Vertex3DCompare() ? static_cast<int64_t>(std::floor(v.z / FTol)) : 0};
+        return {static_cast<int64_t>(std::floor(v.x / FCell)), static_cast<int64_t>(std::floor(v.y / FCell)),
+                Vertex3DCompare() ? static_cast<int64_t>(std::floor(v.z / FCell)) : 0};
     }
     TVertexItem* Find(const dVertex& v) const {
         const K k = Key(v);
-        const int dz = Vertex3DCompare() ? 1 : 0;
+        auto range = [this](double c, int64_t cell, int& lo, int& hi) {
+            lo = (c - static_cast<double>(cell) * FCell) < FTol * 2 ? -1 : 0;
+            hi = (static_cast<double>(cell + 1) * FCell - c) < FTol * 2 ? 1 : 0;
+        };
+        int xl, xh, yl, yh, zl = 0, zh = 0;
+        range(v.x, k.x, xl, xh);
+        range(v.y, k.y, yl, yh);
+        if (Vertex3DCompare()) range(v.z, k.z, zl, zh);
         TVertexItem* best = nullptr;
-        for (int i = -1; i <= 1; ++i)
-            for (int j = -1; j <= 1; ++j)
-                for (int l = -dz; l <= dz; ++l) {
+        int bestOrder = 0;
+        for (int i = xl; i <= xh; ++i)
+            for (int j = yl; j <= yh; ++j)
+                for (int l = zl; l <= zh; ++l) {
                     auto it = FMap.find({k.x + i, k.y + j, k.z + l});
                     if (it == FMap.end()) continue;
                     for (auto& e : it->second)
-                        if (VertexMatch(e.second->Vertex, v) && (!best || e.first < bestOrder(best))) best = e.second;
+                        if (VertexMatch(e.second->Vertex, v) && (!best || e.first < bestOrder)) {
+                            best = e.second;
+                            bestOrder = e.first;
+                        }
                 }
         return best;
     }
-    void Add(TVertexItem* v) {
-        FOrder[v] = FCount;
-        FMap[Key(v->Vertex)].emplace_back(FCount++, v);
-    }
+    void Add(TVertexItem* v) { FMap[Key(v->Vertex)].emplace_back(FCount++, v); }
+    void Reserve(size_t n) { FMap.reserve(n); }
 
 private:
-    int bestOrder(TVertexItem* v) const { return FOrder.at(v); }
     double FTol;
+    double FCell;
     int FCount = 0;
     std::unordered_map<K, std::vector<std::pair<int, TVertexItem*>>, H> FMap;
-    std::unordered_map<TVertexItem*, int> FOrder;
 };
 }  // namespace
 
 void TDwaDelaunay::MergeTIN(TDwaDelaunay& SrcData) {
     TVertexMatchGuard guard(8, true);
     TVertexHash index(VertexTolerance());
+    index.Reserve(static_cast<size_t>(FVertexList->Count() + SrcData.VertexCount()));
     for (TVertexItem* v : FVertexList->Items()) index.Add(v);
     for (const auto& poly : SrcData.GetTinListA()) {
         if (poly.size() != 3) continue;

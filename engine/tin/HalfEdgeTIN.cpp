@@ -45,6 +45,8 @@ void TFaceLoopSquare::Add(TFaceLoop* F) {
 }
 
 void TFaceLoopSquare::Delete(TFaceLoop* F) {
+    for (auto& h : FHint)
+        if (h == F) h = nullptr;
     auto it = std::find(FList.begin(), FList.end(), F);
     if (it != FList.end()) {
         *it = FList.back();
@@ -114,6 +116,16 @@ void TFaceLoopGrid::Add(TFaceLoop* F) {
     if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2)) return;
     for (int r = y1; r <= y2; ++r)
         for (int c = x1; c <= x2; ++c) FList[static_cast<size_t>(r * FXCount + c)].Add(F);
+    // The face becomes the walk start of the sub-cell holding its centre.
+    TFLTrianglePoint T;
+    F->GetTri(T);
+    const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3, cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
+    if (TFaceLoopSquare* sq = GetSquare(cx, cy)) {
+        constexpr int d = TFaceLoopSquare::kHintDiv;
+        const int hx = std::clamp(static_cast<int>((cx - sq->FRect.dX1) / FXPitch * d), 0, d - 1);
+        const int hy = std::clamp(static_cast<int>((cy - sq->FRect.dY1) / FYPitch * d), 0, d - 1);
+        sq->FHint[hy * d + hx] = F;
+    }
 }
 
 void TFaceLoopGrid::Delete(TFaceLoop* F) {
@@ -378,6 +390,12 @@ TFaceLoop* THalfEdgeTIN::PointToTriangle(double x, double y, TFLTrianglePoint* A
     // A walk from a face of the cell towards the point, crossing the side the
     // point lies beyond; within the cell's own faces this takes a few steps.
     TFaceLoop* F = sq->FList.front();
+    {
+        constexpr int d = TFaceLoopSquare::kHintDiv;
+        const int hx = std::clamp(static_cast<int>((x - sq->FRect.dX1) / FGrid.XPitch() * d), 0, d - 1);
+        const int hy = std::clamp(static_cast<int>((y - sq->FRect.dY1) / FGrid.YPitch() * d), 0, d - 1);
+        if (TFaceLoop* h = sq->FHint[hy * d + hx]) F = h;
+    }
     const size_t limit = sq->FList.size() * 2 + 64;
     for (size_t step = 0; F && step < limit; ++step) {
         if (!F->GetTri(T)) break;

@@ -48,8 +48,12 @@ double PlaneHeight(const dVertex& p1, const dVertex& p2, const dVertex& p3, doub
 // One grid cell: the faces whose bounding boxes touch it.
 class TFaceLoopSquare {
 public:
+    static constexpr int kHintDiv = 8;
     TFLRectX FRect;
     std::vector<TFaceLoop*> FList;
+    // A finer index inside the cell: per sub-cell a face near it, where
+    // point location starts its walk (null when none).
+    TFaceLoop* FHint[kHintDiv * kHintDiv] = {};
     void Add(TFaceLoop* F);
     void Delete(TFaceLoop* F);
 };
