@@ -529,13 +529,15 @@ private:
 };
 }  // namespace
 
-void TDwaDelaunay::MergeTIN(TDwaDelaunay& SrcData) {
+void TDwaDelaunay::AddFaces(const std::vector<std::vector<TPointX>>& AFaces, bool AExactlyThree, bool AIndexOwn) {
     TVertexMatchGuard guard(8, true);
     TVertexHash index(VertexTolerance());
-    index.Reserve(static_cast<size_t>(FVertexList->Count() + SrcData.VertexCount()));
-    for (TVertexItem* v : FVertexList->Items()) index.Add(v);
-    for (const auto& poly : SrcData.GetTinListA()) {
-        if (poly.size() != 3) continue;
+    if (AIndexOwn) {
+        index.Reserve(static_cast<size_t>(FVertexList->Count()) + AFaces.size());
+        for (TVertexItem* v : FVertexList->Items()) index.Add(v);
+    }
+    for (const auto& poly : AFaces) {
+        if (AExactlyThree ? poly.size() != 3 : poly.size() < 3) continue;
         TVertexItem* v[3];
         for (int k = 0; k < 3; ++k) {
             const dVertex p{poly[static_cast<size_t>(k)].dX, poly[static_cast<size_t>(k)].dY, poly[static_cast<size_t>(k)].dZ};
@@ -549,23 +551,11 @@ void TDwaDelaunay::MergeTIN(TDwaDelaunay& SrcData) {
     }
 }
 
-void TDwaDelaunay::AssignPolyLineList(const std::vector<std::vector<TPointX>>& aFaceList) {
-    TVertexMatchGuard guard(8, true);
-    TVertexHash index(VertexTolerance());
-    for (const auto& poly : aFaceList) {
-        if (poly.size() < 3) continue;
-        TVertexItem* v[3];
-        for (int k = 0; k < 3; ++k) {
-            const dVertex p{poly[static_cast<size_t>(k)].dX, poly[static_cast<size_t>(k)].dY, poly[static_cast<size_t>(k)].dZ};
-            v[k] = index.Find(p);
-            if (!v[k]) {
-                v[k] = FVertexList->Add(p.x, p.y, p.z, true, 0);
-                index.Add(v[k]);
-            }
-        }
-        if (v[0] != v[1] && v[1] != v[2] && v[0] != v[2]) FTin->AddTriangle(v[0], v[1], v[2], true, 0, false);
-    }
-}
+// The surface's own vertices take part in matching, as a scan of the list would.
+void TDwaDelaunay::MergeTIN(TDwaDelaunay& SrcData) { AddFaces(SrcData.GetTinListA(), true, true); }
+
+// Only the points of the given faces are matched with each other.
+void TDwaDelaunay::AssignPolyLineList(const std::vector<std::vector<TPointX>>& aFaceList) { AddFaces(aFaceList, false, false); }
 
 std::vector<std::vector<TPointX>> TDwaDelaunay::GetTinListA() {
     std::vector<std::vector<TPointX>> r;

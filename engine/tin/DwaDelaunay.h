@@ -76,6 +76,8 @@ public:
 
 private:
     void CutBack(const std::function<bool(TFaceLoop*)>& Accept);
+    // Faces from corner lists, corners matched in 3D within 1e-8.
+    void AddFaces(const std::vector<std::vector<TPointX>>& AFaces, bool AExactlyThree, bool AIndexOwn);
     void Swap(TDwaDelaunay& Other);
     std::unique_ptr<TVertexList> FVertexList;
     std::unique_ptr<THalfEdgeTIN> FTin;

@@ -167,6 +167,12 @@ public:
     // APrjPoly := APoly draped with its crossings, in a batch of its own.
     bool ProjZPolyline(const TMakePolyline& APoly, TMakePolyline& APrjPoly);
 
+    // Where the 3D polyline meets the surface: 1 with the meeting points in
+    // AInterPoly (mode 0 the first, 1 the last, else all); without one, 3
+    // when the polyline's end is above the surface, 2 below, else 0.
+    int InterPolylineZ(const TMakePolyline& APoly, int AInterMode, TMakePolyline* AInterPoly);
+    bool InterPolylineListZ(const TPolylineList& APoly, int AInterMode, TPolylineList* AInterPoly);
+
     // Faces with a half-edge without a mate, each once, in store order.
     std::vector<TFaceLoop*> CollectBorderFaces() const;
     std::vector<THalfEdge*> CollectBorderEdges() const;

@@ -5,6 +5,7 @@
 
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
+#include "engine/tin/ElevationList.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tin/Predicates.h"
 #include "plot/Plotan.h"
@@ -309,6 +310,62 @@ bool THalfEdgeTIN::ProjZPolyline(const TMakePolyline& APoly, TMakePolyline& APrj
     CalcPolyLineHeight(APrjPoly, true, false, false);
     APrjPoly.AdjustCapacity();
     return APrjPoly.Count() > 0;
+}
+
+int THalfEdgeTIN::InterPolylineZ(const TMakePolyline& APoly, int AInterMode, TMakePolyline* AInterPoly) {
+    if (!AInterPoly) return 0;
+    AInterPoly->Clear();
+    if (APoly.Count() < 2) return 0;
+    TMakePolyline D;
+    ProjZPolyline(APoly, D);
+    // The polyline's own height at each draped point, from the first of its
+    // segments the point lies on.
+    TElevationPntList list;
+    int onSegments = 0;
+    for (int i = 0; i < D.Count(); ++i) {
+        const TPointX& q = D[i];
+        for (int j = 0; j + 1 < APoly.Count(); ++j) {
+            const TPointX& a = APoly[j];
+            const TPointX& b = APoly[j + 1];
+            double cr = (b.dX - a.dX) * (q.dY - a.dY) - (b.dY - a.dY) * (q.dX - a.dX);
+            if (std::fabs(cr) < 1e-8) cr = 0;
+            if (cr != 0) continue;
+            if (q.dX < std::min(a.dX, b.dX) - 1e-8 || q.dX > std::max(a.dX, b.dX) + 1e-8 ||
+                q.dY < std::min(a.dY, b.dY) - 1e-8 || q.dY > std::max(a.dY, b.dY) + 1e-8)
+                continue;
+            const double dx = b.dX - a.dX, dy = b.dY - a.dY, l2 = dx * dx + dy * dy;
+            const double t = l2 > 0 ? ((q.dX - a.dX) * dx + (q.dY - a.dY) * dy) / l2 : 0;
+            static_cast<TElevationPnt&>(list.GetItems(list.Add())).InitData(q.dX, q.dY, q.dZ, a.dZ + (b.dZ - a.dZ) * t);
+            ++onSegments;
+            break;
+        }
+    }
+    if (D.Count() < 2 || onSegments != D.Count()) return 0;
+    TMakePolyline eq;
+    if (list.Count() > 1) list.EnumEqualZ(&eq);
+    if (eq.Count() == 0) {
+        const int rel = list.Last().FRelZ;
+        return rel < 0 ? 3 : rel > 0 ? 2 : 0;
+    }
+    if (AInterMode == 0)
+        AInterPoly->AddPoint(eq.First());
+    else if (AInterMode == 1)
+        AInterPoly->AddPoint(eq.Last());
+    else
+        AInterPoly->Assign(eq);
+    AInterPoly->AdjustCapacity();
+    return 1;
+}
+
+bool THalfEdgeTIN::InterPolylineListZ(const TPolylineList& APoly, int AInterMode, TPolylineList* AInterPoly) {
+    if (!AInterPoly) return false;
+    AInterPoly->Clear();
+    if (APoly.Count() == 0) return false;
+    for (int i = 0; i < APoly.Count(); ++i) {
+        TMakePolyline r;
+        if (InterPolylineZ(APoly[i], AInterMode, &r) == 1) AInterPoly->Items(AInterPoly->Add()).Assign(r);
+    }
+    return AInterPoly->Count() > 0;
 }
 
 }  // namespace kel

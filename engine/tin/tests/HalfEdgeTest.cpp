@@ -170,7 +170,9 @@ TEST(Insertion, CentreInnerSideAndOuterSide) {
         EXPECT_EQ(tin.FaceCount(), outer ? 3 : 4);
         EXPECT_EQ(mod, outer);
         EXPECT_NEAR(v->Vertex.x + v->Vertex.y, outer ? 5 : 10, 1e-12);
-        if (outer) EXPECT_EQ(v->Vertex.y, 0);
+        if (outer) {
+            EXPECT_EQ(v->Vertex.y, 0);
+        }
         bool again = false;
         tin.InsertPoint(tin.Face(0), v, again);  // already in a face: nothing
         EXPECT_EQ(tin.FaceCount(), outer ? 3 : 4);

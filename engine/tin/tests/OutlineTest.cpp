@@ -78,7 +78,9 @@ TEST(Drape, EnteringPolylineGainsEveryCrossingInOrder) {
     const double xs[] = {-2, 0, 0.5, 1, 1.5, 2, 2.5};
     for (int i = 0; i < 7; ++i) {
         EXPECT_NEAR(p[i].dX, xs[i], 1e-9);
-        if (i > 0) EXPECT_NEAR(p[i].dZ, p[i].dX + 1.0, 1e-9);
+        if (i > 0) {
+            EXPECT_NEAR(p[i].dZ, p[i].dX + 1.0, 1e-9);
+        }
     }
     // The outside point takes the height of the nearest found one.
     EXPECT_NEAR(p[0].dZ, 1.0, 1e-9);
@@ -133,4 +135,29 @@ TEST(ElevationList, EqualPointsAndCrossings) {
     l.EnumEqualZ(&out);
     EXPECT_NEAR(out[0].dZ, 9, 1e-12);
     EXPECT_FALSE(l.EnumEqualZ(nullptr));
+}
+
+TEST(InterPolylineZ, AboveGivesThreeAndTwoCrossingsGiveTheSecond) {
+    TDwaDelaunay d;
+    GridTin(d, 4);  // z = x + 2y
+    TMakePolyline above, out;
+    above.AddPoint(0.5, 1, 100);
+    above.AddPoint(3.5, 1, 100);
+    EXPECT_EQ(d.Tin().InterPolylineZ(above, 2, &out), 3);
+    EXPECT_EQ(out.Count(), 0);
+    // Along y = 1 the ground is x + 2; the line falls from 4 to 2 and rises
+    // to 7, meeting the ground at x = 8/7 and x = 20/7.
+    TMakePolyline v;
+    v.AddPoint(0.5, 1, 4);
+    v.AddPoint(2, 1, 2);
+    v.AddPoint(3.5, 1, 7);
+    ASSERT_EQ(d.Tin().InterPolylineZ(v, 1, &out), 1);
+    ASSERT_EQ(out.Count(), 1);
+    EXPECT_NEAR(out[0].dX, 20.0 / 7.0, 1e-9);
+    EXPECT_NEAR(out[0].dZ, 20.0 / 7.0 + 2, 1e-9);
+    TMakePolyline all;
+    ASSERT_EQ(d.Tin().InterPolylineZ(v, 2, &all), 1);
+    ASSERT_EQ(all.Count(), 2);
+    EXPECT_NEAR(all[0].dX, 8.0 / 7.0, 1e-9);
+    EXPECT_EQ(d.Tin().InterPolylineZ(v, 2, nullptr), 0);
 }

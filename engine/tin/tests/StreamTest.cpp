@@ -80,7 +80,9 @@ TEST(TinStream, RoundTripKeepsFacesIdsMatesAndIdCount) {
     EXPECT_EQ(e.VertexCount(), d.VertexCount());
     TFaceLoop* F = e.Tin().AddTriangle(0, 1, 2, true, 0, true);
     ASSERT_NE(F, nullptr);
-    if (F->FID != idc) EXPECT_LT(F->FID, idc);  // an existing face may be found
+    if (F->FID != idc) {
+        EXPECT_LT(F->FID, idc);  // an existing face may be found
+    }
 }
 
 TEST(TinStream, EmptyTinIsCountThenIdCount) {
@@ -159,4 +161,14 @@ TEST(MergeTIN, SharesEqualVerticesAndSkipsCollapsedFaces) {
     for (TFaceLoop* F : a.Tin().Faces())
         for (int k = 0; k < 3; ++k) mates += F->Edge(k)->FMate != nullptr;
     EXPECT_GE(mates, 4);  // the two diagonals and the shared side
+}
+
+TEST(AssignPolyLineList, SharesCornersWithinTheTolerance) {
+    TDwaDelaunay d;
+    d.AssignPolyLineList({{{0, 0, 1}, {10, 0, 1}, {0, 10, 1}},
+                          {{10, 0, 1}, {10, 10, 1}, {0, 10 + 5e-9, 1}},
+                          {{0, 0, 0}, {1, 1}}});
+    EXPECT_EQ(d.VertexCount(), 4);
+    EXPECT_EQ(d.Tin().FaceCount(), 2);
+    d.CheckTin();
 }
