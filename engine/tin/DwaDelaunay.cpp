@@ -423,16 +423,8 @@ void TDwaDelaunay::DeleteLimDistanceTri() {
 }
 
 static bool OnPolygon(const TPointX& p, const std::vector<TPointX>& P) {
-    for (size_t i = 0; i + 1 < P.size(); ++i) {
-        const TPointX& a = P[i];
-        const TPointX& b = P[i + 1];
-        double cr = (b.dX - a.dX) * (p.dY - a.dY) - (b.dY - a.dY) * (p.dX - a.dX);
-        if (std::fabs(cr) < 1e-8) cr = 0;
-        if (cr != 0) continue;
-        if (p.dX >= std::min(a.dX, b.dX) - 1e-8 && p.dX <= std::max(a.dX, b.dX) + 1e-8 &&
-            p.dY >= std::min(a.dY, b.dY) - 1e-8 && p.dY <= std::max(a.dY, b.dY) + 1e-8)
-            return true;
-    }
+    for (size_t i = 0; i + 1 < P.size(); ++i)
+        if (OnSegment(p, P[i], P[i + 1])) return true;
     return false;
 }
 

@@ -330,6 +330,14 @@ bool IsLoopLeft(const TVertexItem* a, const TVertexItem* b, const TVertexItem* c
     return IsLoopLeft(a->Vertex, b->Vertex, c->Vertex);
 }
 
+bool OnSegment(const TPointX& p, const TPointX& a, const TPointX& b) {
+    double cr = (b.dX - a.dX) * (p.dY - a.dY) - (b.dY - a.dY) * (p.dX - a.dX);
+    if (std::fabs(cr) < 1e-8) cr = 0;
+    if (cr != 0) return false;
+    return p.dX >= std::min(a.dX, b.dX) - 1e-8 && p.dX <= std::max(a.dX, b.dX) + 1e-8 &&
+           p.dY >= std::min(a.dY, b.dY) - 1e-8 && p.dY <= std::max(a.dY, b.dY) + 1e-8;
+}
+
 bool PtInPolygon(const TPointX& Pt, const TPointX* P, int n, double AEPS) {
     int counter = 0;
     for (int i = 0; i < n; ++i) {

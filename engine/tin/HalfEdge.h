@@ -194,6 +194,10 @@ private:
 bool IsLoopLeft(const dVertex& a, const dVertex& b, const dVertex& c);
 bool IsLoopLeft(const TVertexItem* a, const TVertexItem* b, const TVertexItem* c);
 
+// Pt on the segment A-B: cross value below 1e-8 and coordinates within the
+// ends' range at 8 decimals.
+bool OnSegment(const TPointX& Pt, const TPointX& A, const TPointX& B);
+
 // Point in polygon by crossing count (either orientation).
 bool PtInPolygon(const TPointX& Pt, const TPointX* P, int n, double AEPS = 1e-8);
 

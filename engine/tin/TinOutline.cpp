@@ -327,12 +327,7 @@ int THalfEdgeTIN::InterPolylineZ(const TMakePolyline& APoly, int AInterMode, TMa
         for (int j = 0; j + 1 < APoly.Count(); ++j) {
             const TPointX& a = APoly[j];
             const TPointX& b = APoly[j + 1];
-            double cr = (b.dX - a.dX) * (q.dY - a.dY) - (b.dY - a.dY) * (q.dX - a.dX);
-            if (std::fabs(cr) < 1e-8) cr = 0;
-            if (cr != 0) continue;
-            if (q.dX < std::min(a.dX, b.dX) - 1e-8 || q.dX > std::max(a.dX, b.dX) + 1e-8 ||
-                q.dY < std::min(a.dY, b.dY) - 1e-8 || q.dY > std::max(a.dY, b.dY) + 1e-8)
-                continue;
+            if (!OnSegment(q, a, b)) continue;
             const double dx = b.dX - a.dX, dy = b.dY - a.dY, l2 = dx * dx + dy * dy;
             const double t = l2 > 0 ? ((q.dX - a.dX) * dx + (q.dY - a.dY) * dy) / l2 : 0;
             static_cast<TElevationPnt&>(list.GetItems(list.Add())).InitData(q.dX, q.dY, q.dZ, a.dZ + (b.dZ - a.dZ) * t);
