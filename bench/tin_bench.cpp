@@ -1,0 +1,147 @@
+// Triangulation, height and merge costs of triangulated surfaces, one core,
+// coordinates near (-120 000, 250 000).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <random>
+
+#include "engine/tin/DwaDelaunay.h"
+
+using namespace kel;
+
+namespace {
+
+constexpr double kX0 = -120000.0, kY0 = 250000.0;
+
+enum TKind { kUniform, kGrid, kGridJitter, kCorridorX, kCorridorY };
+
+void Fill(TDwaDelaunay& d, TKind kind, int n, unsigned seed = 1) {
+    std::mt19937_64 g(seed);
+    std::uniform_real_distribution<double> u(0, 1), mm(-0.001, 0.001);
+    const double side = std::sqrt(static_cast<double>(n));
+    d.VertexList().Reserve(n);
+    switch (kind) {
+        case kUniform:
+            for (int i = 0; i < n; ++i) d.AddPoint(kX0 + u(g) * side, kY0 + u(g) * side, u(g), true);
+            break;
+        case kGrid:
+        case kGridJitter: {
+            const int m = static_cast<int>(std::ceil(side));
+            for (int i = 0; i < n; ++i) {
+                const double j = kind == kGridJitter ? 1 : 0;
+                d.AddPoint(kX0 + (i % m) + j * mm(g), kY0 + (i / m) + j * mm(g), 0, true);
+            }
+            break;
+        }
+        case kCorridorX:
+        case kCorridorY:
+            // 10 km x 200 m at any density.
+            for (int i = 0; i < n; ++i) {
+                const double a = u(g) * 10000, b = u(g) * 200;
+                if (kind == kCorridorX)
+                    d.AddPoint(kX0 + a, kY0 + b, 0, true);
+                else
+                    d.AddPoint(kX0 + b, kY0 + a, 0, true);
+            }
+            break;
+    }
+}
+
+double PeakRssMb() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return static_cast<double>(r.ru_maxrss) / 1024.0;
+}
+
+void BM_Mesh2(benchmark::State& state) {
+    const auto kind = static_cast<TKind>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = std::make_unique<TDwaDelaunay>();
+        Fill(*d, kind, n);
+        state.ResumeTiming();
+        d->Mesh2(nullptr);
+        benchmark::DoNotOptimize(d->Tin().FaceCount());
+        state.PauseTiming();
+        state.counters["faces"] = d->Tin().FaceCount();
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peakRSS_MB"] = PeakRssMb();
+}
+
+void Mesh2Args(benchmark::internal::Benchmark* b) {
+    for (int kind : {kUniform, kGrid, kGridJitter, kCorridorX, kCorridorY})
+        for (int n : {10000, 100000, 1000000}) b->Args({kind, n});
+}
+
+// The sweep alone (no half-edge records), for comparison with Mesh2.
+void BM_DelaunayTrianglesOnly(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::mt19937_64 g(1);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    const double side = std::sqrt(static_cast<double>(n));
+    for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = kX0 + u(g) * side, y[static_cast<size_t>(i)] = kY0 + u(g) * side;
+    std::vector<int> t;
+    for (auto _ : state) {
+        DelaunayTriangles(x, y, t, nullptr);
+        benchmark::DoNotOptimize(t.data());
+    }
+}
+
+void BM_CalcHeight(benchmark::State& state) {
+    const int n = 1000000;
+    static std::unique_ptr<TDwaDelaunay> d;
+    if (!d) {
+        d = std::make_unique<TDwaDelaunay>();
+        Fill(*d, kUniform, n);
+        d->Mesh2(nullptr);
+    }
+    const bool clustered = state.range(0) != 0;
+    std::mt19937_64 g(5);
+    std::uniform_real_distribution<double> u(0, 1000);
+    std::normal_distribution<double> c(0, 20);
+    std::vector<TPointX> q(1000000);
+    for (auto& p : q) {
+        if (clustered)
+            p = TPointX(kX0 + 500 + c(g), kY0 + 500 + c(g));
+        else
+            p = TPointX(kX0 + u(g), kY0 + u(g));
+    }
+    d->Tin().BeginCalcHeight();
+    for (auto _ : state) {
+        int found = 0;
+        double h;
+        for (const auto& p : q) found += d->Tin().CalcHeight(p, h);
+        benchmark::DoNotOptimize(found);
+    }
+    d->Tin().EndCalcHeight();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(q.size()));
+}
+
+void BM_MergeTIN(benchmark::State& state) {
+    TDwaDelaunay a, b;
+    Fill(a, kUniform, 50000, 1);
+    Fill(b, kUniform, 50000, 2);
+    a.Mesh2(nullptr);
+    b.Mesh2(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDwaDelaunay t;
+        t.Assign(a);
+        state.ResumeTiming();
+        t.MergeTIN(b);
+        benchmark::DoNotOptimize(t.Tin().FaceCount());
+    }
+    state.counters["faces_each"] = a.Tin().FaceCount();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Mesh2)->Apply(Mesh2Args)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DelaunayTrianglesOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CalcHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergeTIN)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,358 @@
+#include "engine/tin/HalfEdge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/tin/Predicates.h"
+#include "platform/sys/KelError.h"
+
+namespace kel {
+
+namespace {
+// Every thread starts at 0.001 and plan-only matching; the save stacks are
+// the thread's own.
+thread_local double tVertexTolerance = 0.001;
+thread_local bool tVertex3DCompare = false;
+thread_local std::vector<double> tToleranceStack;
+thread_local std::vector<bool> tCompareStack;
+}  // namespace
+
+double VertexTolerance() { return tVertexTolerance; }
+void SetVertexTolerance(double Value) { tVertexTolerance = Value; }
+
+void PushVertexTolerance(int Digits) {
+    tToleranceStack.push_back(tVertexTolerance);
+    tVertexTolerance = (Digits >= 3 && Digits <= 8) ? std::pow(10.0, -Digits) : 1e-3;
+}
+
+void PopVertexTolerance() {
+    if (tToleranceStack.empty()) return;
+    tVertexTolerance = tToleranceStack.back();
+    tToleranceStack.pop_back();
+    if (tToleranceStack.empty()) tToleranceStack.shrink_to_fit();
+}
+
+bool Vertex3DCompare() { return tVertex3DCompare; }
+
+void PushVertex3DCompare(bool Value) {
+    tCompareStack.push_back(tVertex3DCompare);
+    tVertex3DCompare = Value;
+}
+
+void PopVertex3DCompare() {
+    if (tCompareStack.empty()) return;
+    tVertex3DCompare = tCompareStack.back();
+    tCompareStack.pop_back();
+    if (tCompareStack.empty()) tCompareStack.shrink_to_fit();
+}
+
+bool VertexMatch(const dVertex& a, const dVertex& b) {
+    const double tol = tVertexTolerance;
+    if (!(std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol)) return false;
+    return !tVertex3DCompare || std::fabs(a.z - b.z) < tol;
+}
+
+// ---------------------------------------------------------------------------
+
+int TVertexItem::IndexOfNext(int AAttr) const {
+    for (size_t i = 0; i < FEdgeList.size(); ++i) {
+        const THalfEdge* h = FEdgeList[i];
+        if (h->FNext && h->FNext->FStart && h->FNext->FStart->Attr == AAttr) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+THalfEdge* TVertexItem::EdgeTo(const TVertexItem* AEnd) const {
+    for (THalfEdge* h : FEdgeList)
+        if (h->FNext && h->FNext->FStart == AEnd) return h;
+    return nullptr;
+}
+
+TVertexList::~TVertexList() { ForceSetCount(0); }
+
+TVertexItem* TVertexList::Add(double x, double y, double z, bool ForceAdd, int AAttr) {
+    if (!ForceAdd) {
+        const int i = IndexOfVertex(x, y, z);
+        if (i >= 0) return FList[static_cast<size_t>(i)];
+    }
+    auto* v = new TVertexItem(x, y, z, AAttr);
+    FList.push_back(v);
+    FSorted = false;
+    return v;
+}
+
+void TVertexList::AddItem(TVertexItem* AItem) {
+    FList.push_back(AItem);
+    FSorted = false;
+}
+
+int TVertexList::IndexOfVertex(double x, double y, double z) const {
+    const dVertex p{x, y, z};
+    for (size_t i = 0; i < FList.size(); ++i)
+        if (VertexMatch(FList[i]->Vertex, p)) return static_cast<int>(i);
+    return -1;
+}
+
+void TVertexList::ForceSetCount(int ACount, bool ASorted) {
+    const size_t n = static_cast<size_t>(std::max(ACount, 0));
+    if (n < FList.size() && FOwns)
+        for (size_t i = n; i < FList.size(); ++i) delete FList[i];
+    FList.resize(n, nullptr);
+    FSorted = ASorted;
+}
+
+void TVertexList::Clear() { ForceSetCount(0); }
+
+void TVertexList::Delete(int Idx) {
+    TVertexItem* v = FList.at(static_cast<size_t>(Idx));
+    FList.erase(FList.begin() + Idx);
+    if (FOwns) delete v;
+}
+
+void TVertexList::Exchange(int i, int j) {
+    std::swap(FList.at(static_cast<size_t>(i)), FList.at(static_cast<size_t>(j)));
+    FSorted = false;
+}
+
+void TVertexList::Sort() {
+    std::sort(FList.begin(), FList.end(), [](const TVertexItem* a, const TVertexItem* b) {
+        return a->Vertex.x < b->Vertex.x || (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
+    });
+    FSorted = true;
+}
+
+void TVertexList::SortXYZ() {
+    auto cmp = [](double a, double b) {
+        const double eps = std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
+        if (std::fabs(a - b) <= eps) return 0;
+        return a < b ? -1 : 1;
+    };
+    std::stable_sort(FList.begin(), FList.end(), [&](const TVertexItem* a, const TVertexItem* b) {
+        int c = cmp(a->Vertex.x, b->Vertex.x);
+        if (c == 0) c = cmp(a->Vertex.y, b->Vertex.y);
+        if (c == 0) c = cmp(a->Vertex.z, b->Vertex.z);
+        return c < 0;
+    });
+    FSorted = false;
+}
+
+void TVertexList::SetAttr_ListIndex() {
+    for (size_t i = 0; i < FList.size(); ++i) FList[i]->Attr = static_cast<int>(i);
+}
+
+void TVertexList::Purge() {
+    size_t k = 0;
+    for (TVertexItem* v : FList) {
+        if (v->FEdgeList.empty()) {
+            if (FOwns) delete v;
+        } else {
+            FList[k++] = v;
+        }
+    }
+    FList.resize(k);
+}
+
+void TVertexList::SaveToStream(TStream& S) const {
+    WriteValue(S, static_cast<int32_t>(FList.size()));
+    for (const TVertexItem* v : FList) {
+        WriteBlock(S, [v](TStream& B) {
+            WriteValue(B, v->Vertex.x);
+            WriteValue(B, v->Vertex.y);
+            WriteValue(B, v->Vertex.z);
+        });
+    }
+}
+
+void TVertexList::LoadFromStream(TStream& S) {
+    int32_t n = 0;
+    ReadValue(S, n);
+    // Each vertex takes at least a 4-byte block length.
+    const int64_t left = S.Size() - S.Position();
+    if (n < 0 || static_cast<int64_t>(n) * 4 > left) throw EReadError("TVertexList: vertex count beyond the stream");
+    std::vector<std::unique_ptr<TVertexItem>> fresh;
+    fresh.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        auto v = std::make_unique<TVertexItem>();
+        ReadBlock(S, [&v](TStream& B) {
+            ReadValue(B, v->Vertex.x);
+            ReadValue(B, v->Vertex.y);
+            ReadValue(B, v->Vertex.z);
+        });
+        fresh.push_back(std::move(v));
+    }
+    ForceSetCount(0);
+    for (auto& v : fresh) FList.push_back(v.release());
+    FSorted = false;
+}
+
+// ---------------------------------------------------------------------------
+
+double THalfEdge::Calc2DLength() const {
+    if (!FStart || !FNext || !FNext->FStart) return 0;
+    return std::hypot(FNext->FStart->Vertex.x - FStart->Vertex.x, FNext->FStart->Vertex.y - FStart->Vertex.y);
+}
+
+void THalfEdge::UpdateMate() {
+    if (!FNext) {
+        FMate = nullptr;
+        return;
+    }
+    TVertexItem* a = FStart;
+    TVertexItem* b = FNext->FStart;
+    FMate = nullptr;
+    if (!b) return;
+    for (THalfEdge* g : b->FEdgeList) {
+        if (g->FNext && g->FNext->FStart == a) {
+            FMate = g;
+            g->FMate = this;
+            return;
+        }
+    }
+}
+
+bool TFLRectX::PtInRect(double x, double y) const {
+    const double e = 1e-8;
+    const bool inX = (x >= dX1 && x <= dX2) || std::fabs(x - dX1) <= e || std::fabs(x - dX2) <= e;
+    const bool inY = (y >= dY1 && y <= dY2) || std::fabs(y - dY1) <= e || std::fabs(y - dY2) <= e;
+    return inX && inY;
+}
+
+// ---------------------------------------------------------------------------
+
+TFaceLoop::~TFaceLoop() {
+    if (!FDying) Detach();
+}
+
+void TFaceLoop::Detach() {
+    for (int i = 0; i < FCount; ++i) {
+        THalfEdge* h = Edge(i);
+        if (h->FMate && h->FMate->FMate == h) h->FMate->FMate = nullptr;
+        if (h->FStart) {
+            auto& l = h->FStart->FEdgeList;
+            auto it = std::find(l.begin(), l.end(), h);
+            if (it != l.end()) l.erase(it);
+        }
+    }
+}
+
+void TFaceLoop::FreeEdges() {
+    Detach();
+    for (auto& h : FInline) h = THalfEdge();
+    FMore.clear();
+    FCount = 0;
+}
+
+void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
+    FreeEdges();
+    FInitRect = false;
+    if (n <= 0) return;
+    if (n > 3) {
+        FMore.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) FMore.push_back(std::make_unique<THalfEdge>());
+    }
+    FCount = n;
+    for (int i = 0; i < n; ++i) {
+        THalfEdge* h = Edge(i);
+        h->FStart = V[i];
+        h->FLoop = this;
+        h->FNext = Edge((i + 1) % n);
+    }
+    for (int i = 0; i < n; ++i) Edge(i)->UpdateMate();
+    for (int i = 0; i < n; ++i) V[i]->FEdgeList.push_back(Edge(i));
+}
+
+void TFaceLoop::SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
+    FreeEdges();
+    FInitRect = false;
+    FCount = 3;
+    TVertexItem* v[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i) {
+        THalfEdge& h = FInline[i];
+        h.FStart = v[i];
+        h.FLoop = this;
+        h.FNext = &FInline[(i + 1) % 3];
+        h.FMate = nullptr;
+        v[i]->FEdgeList.push_back(&h);
+    }
+}
+
+bool TFaceLoop::GetTri(TFLTrianglePoint& ATri) {
+    if (FCount != 3) return false;
+    for (int k = 0; k < 3; ++k) {
+        THalfEdge* h = Edge(k);
+        if (!h->FStart) return false;
+        ATri[k].Pnt = h->FStart->Vertex;
+        ATri[k].Edge = h;
+    }
+    if (!FInitRect) {
+        FRect.dX1 = std::min({ATri[0].Pnt.x, ATri[1].Pnt.x, ATri[2].Pnt.x});
+        FRect.dX2 = std::max({ATri[0].Pnt.x, ATri[1].Pnt.x, ATri[2].Pnt.x});
+        FRect.dY1 = std::min({ATri[0].Pnt.y, ATri[1].Pnt.y, ATri[2].Pnt.y});
+        FRect.dY2 = std::max({ATri[0].Pnt.y, ATri[1].Pnt.y, ATri[2].Pnt.y});
+        FInitRect = true;
+    }
+    return true;
+}
+
+void TFaceLoop::SaveToStream(TStream& S) const {
+    WriteValue(S, static_cast<int32_t>(FID));
+    WriteValue(S, static_cast<int32_t>(FCount));
+    for (int i = 0; i < FCount; ++i) WriteValue(S, static_cast<int32_t>(Edge(i)->FStart->Attr));
+}
+
+void TFaceLoop::LoadFromStream(TStream& S) {
+    FreeEdges();
+    int32_t id = 0, n = 0;
+    ReadValue(S, id);
+    ReadValue(S, n);
+    const int64_t left = S.Size() - S.Position();
+    if (n < 3 || static_cast<int64_t>(n) * 4 > left) throw EReadError("TFaceLoop: bad corner count");
+    std::vector<TVertexItem*> v(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t idx = 0;
+        ReadValue(S, idx);
+        if (!FVertexList || idx < 0 || idx >= FVertexList->Count()) throw EReadError("TFaceLoop: vertex index out of range");
+        v[static_cast<size_t>(i)] = FVertexList->GetVertexRec(idx);
+        for (int32_t j = 0; j < i; ++j)
+            if (v[static_cast<size_t>(j)] == v[static_cast<size_t>(i)]) throw EReadError("TFaceLoop: repeated corner");
+    }
+    FID = id;
+    SetLoop(v.data(), n);
+}
+
+// ---------------------------------------------------------------------------
+
+bool IsLoopLeft(const dVertex& a, const dVertex& b, const dVertex& c) {
+    return Orient2D(a.x, a.y, b.x, b.y, c.x, c.y) <= 0;
+}
+
+bool IsLoopLeft(const TVertexItem* a, const TVertexItem* b, const TVertexItem* c) {
+    return IsLoopLeft(a->Vertex, b->Vertex, c->Vertex);
+}
+
+bool OnSegment(const TPointX& p, const TPointX& a, const TPointX& b) {
+    double cr = (b.dX - a.dX) * (p.dY - a.dY) - (b.dY - a.dY) * (p.dX - a.dX);
+    if (std::fabs(cr) < 1e-8) cr = 0;
+    if (cr != 0) return false;
+    return p.dX >= std::min(a.dX, b.dX) - 1e-8 && p.dX <= std::max(a.dX, b.dX) + 1e-8 &&
+           p.dY >= std::min(a.dY, b.dY) - 1e-8 && p.dY <= std::max(a.dY, b.dY) + 1e-8;
+}
+
+bool PtInPolygon(const TPointX& Pt, const TPointX* P, int n, double AEPS) {
+    int counter = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1 == n) ? 0 : i + 1;
+        double a = Pt.dX - P[i].dX, b = Pt.dX - P[j].dX;
+        if (std::fabs(a) < AEPS) a = 0;
+        if (std::fabs(b) < AEPS) b = 0;
+        if ((a < 0 && b >= 0) || (a >= 0 && b < 0)) {
+            if ((Pt.dY - P[i].dY) * (P[j].dX - P[i].dX) > a * (P[j].dY - P[i].dY))
+                ++counter;
+            else
+                --counter;
+        }
+    }
+    return counter != 0;
+}
+
+}  // namespace kel

@@ -1,0 +1,204 @@
+#pragma once
+// Half-edge records of triangulated surfaces: vertices in vertex lists,
+// directed half-edges, faces as closed loops of half-edges, and the
+// per-thread settings that decide when two points are one vertex.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/base/Stream.h"
+#include "engine/drawing/BrelPoint.h"
+
+namespace kel {
+
+struct dVertex {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    explicit operator TPointX() const { return TPointX(x, y, z); }
+    friend bool operator==(const dVertex& a, const dVertex& b) noexcept {
+        return TPointX(a) == TPointX(b);
+    }
+    friend bool operator!=(const dVertex& a, const dVertex& b) noexcept { return !(a == b); }
+};
+using PdVertex = dVertex*;
+
+class THalfEdge;
+class TFaceLoop;
+class TVertexList;
+using THalfEdgeList = std::vector<THalfEdge*>;
+
+// ---------------------------------------------------------------------------
+// Per-thread vertex matching: every thread starts at 0.001, plan only.
+
+double VertexTolerance();
+void SetVertexTolerance(double Value);
+// 10^-Digits for Digits 3..8, otherwise 10^-3; the old value is saved.
+void PushVertexTolerance(int Digits);
+void PopVertexTolerance();
+bool Vertex3DCompare();
+void PushVertex3DCompare(bool Value);
+void PopVertex3DCompare();
+
+// Pushes a tolerance and a compare switch for its lifetime.
+class TVertexMatchGuard {
+public:
+    TVertexMatchGuard(int Digits, bool Compare3D) {
+        PushVertexTolerance(Digits);
+        PushVertex3DCompare(Compare3D);
+    }
+    ~TVertexMatchGuard() {
+        PopVertex3DCompare();
+        PopVertexTolerance();
+    }
+    TVertexMatchGuard(const TVertexMatchGuard&) = delete;
+    TVertexMatchGuard& operator=(const TVertexMatchGuard&) = delete;
+};
+
+// Two points match when X and Y (and Z with the 3D switch) differ by less
+// than the thread's tolerance.
+bool VertexMatch(const dVertex& a, const dVertex& b);
+
+// ---------------------------------------------------------------------------
+
+class TVertexItem {
+public:
+    TVertexItem() = default;
+    TVertexItem(double x, double y, double z, int attr = 0) : Vertex{x, y, z}, Attr(attr) {}
+    THalfEdgeList FEdgeList;  // half-edges starting here, not owned
+    dVertex Vertex;
+    int Attr = 0;
+
+    // Index in FEdgeList of a half-edge from here whose end vertex has Attr
+    // AAttr; -1 when none.
+    int IndexOfNext(int AAttr) const;
+    THalfEdge* EdgeTo(const TVertexItem* AEnd) const;
+};
+
+class TVertexList {
+public:
+    explicit TVertexList(bool AOwnsObjects = true) : FOwns(AOwnsObjects) {}
+    ~TVertexList();
+    TVertexList(const TVertexList&) = delete;
+    TVertexList& operator=(const TVertexList&) = delete;
+
+    int Count() const { return static_cast<int>(FList.size()); }
+    TVertexItem* operator[](int i) const { return FList.at(static_cast<size_t>(i)); }
+    TVertexItem* GetVertexRec(int i) const { return FList.at(static_cast<size_t>(i)); }
+    bool OwnsObjects() const { return FOwns; }
+    bool Sorted() const { return FSorted; }
+
+    // Adds a vertex; without ForceAdd a matching existing one is returned.
+    TVertexItem* Add(double x, double y, double z, bool ForceAdd, int AAttr = 0);
+    void AddItem(TVertexItem* AItem);
+    int IndexOfVertex(double x, double y, double z) const;
+    // Count 0 frees owned vertices; ASorted declares the order.
+    void ForceSetCount(int ACount, bool ASorted = false);
+    void Clear();
+    void Delete(int Idx);
+    void Exchange(int i, int j);
+    void Reserve(int n) { FList.reserve(static_cast<size_t>(n)); }
+    // Ascending X, then Y (exact).
+    void Sort();
+    void SortXYZ();
+    void SetAttr_ListIndex();
+    // Removes vertices that are in no face.
+    void Purge();
+
+    void SaveToStream(TStream& S) const;
+    // Reads into a fresh list and swaps it in only when complete.
+    void LoadFromStream(TStream& S);
+
+    std::vector<TVertexItem*>& Items() { return FList; }
+
+private:
+    std::vector<TVertexItem*> FList;
+    bool FOwns;
+    bool FSorted = false;
+};
+
+class THalfEdge {
+public:
+    TVertexItem* FStart = nullptr;
+    THalfEdge* FMate = nullptr;
+    THalfEdge* FNext = nullptr;
+    TFaceLoop* FLoop = nullptr;
+    int FAttr = 0;
+
+    TFaceLoop* MateLoop() const { return FMate ? FMate->FLoop : nullptr; }
+    TVertexItem* EndVertex() const { return FNext ? FNext->FStart : nullptr; }
+    double Calc2DLength() const;
+    // Links FMate with a half-edge running the other way (first at the end vertex).
+    void UpdateMate();
+};
+
+struct TFLRectX {
+    double dX1 = 0, dY1 = 0, dX2 = 0, dY2 = 0;
+    bool IntersectRect(const TFLRectX& r) const {
+        return r.dX2 >= dX1 && dX2 >= r.dX1 && r.dY2 >= dY1 && dY2 >= r.dY1;
+    }
+    bool PtInRect(double x, double y) const;
+};
+
+struct TFLTrianglePointRec {
+    dVertex Pnt;
+    THalfEdge* Edge = nullptr;
+};
+using TFLTrianglePoint = TFLTrianglePointRec[3];
+
+class TFaceLoop {
+public:
+    TFaceLoop(TVertexList* AVertexList, int AID) : FVertexList(AVertexList), FID(AID) {}
+    ~TFaceLoop();
+    TFaceLoop(const TFaceLoop&) = delete;
+    TFaceLoop& operator=(const TFaceLoop&) = delete;
+
+    TVertexList* FVertexList;
+    int FID;
+    intptr_t FAttr = 0;
+
+    int EdgeCount() const { return FCount; }
+    THalfEdge* Edge(int i) const { return FCount <= 3 ? const_cast<THalfEdge*>(&FInline[i]) : FMore[static_cast<size_t>(i)].get(); }
+    // Frees the current half-edges (detaching them) and builds the loop.
+    void SetLoop(TVertexItem* const* V, int n);
+    void SetLoop(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
+        TVertexItem* v[3] = {a, b, c};
+        SetLoop(v, 3);
+    }
+    // A fresh triangle whose mates the caller links (bulk building).
+    void SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c);
+    // Corners in loop order; false unless exactly three half-edges.
+    bool GetTri(TFLTrianglePoint& ATri);
+    const TFLRectX& RectX() const { return FRect; }
+    bool FInitRect = false;
+
+    void SaveToStream(TStream& S) const;
+    // Reads ID, corners; indices must be valid and distinct, n >= 3.
+    void LoadFromStream(TStream& S);
+
+    // Detaches the half-edges from their vertices and from their mates.
+    void Detach();
+    bool FDying = false;
+    int FStoreIndex = -1;  // slot in the owning TIN's face store
+
+private:
+    void FreeEdges();
+    int FCount = 0;
+    THalfEdge FInline[3];
+    std::vector<std::unique_ptr<THalfEdge>> FMore;
+    TFLRectX FRect;
+};
+
+// The stored corner order: counter-clockwise on a map with X north and Y
+// east (clockwise in the mathematical XY plane) or degenerate; exact sign.
+bool IsLoopLeft(const dVertex& a, const dVertex& b, const dVertex& c);
+bool IsLoopLeft(const TVertexItem* a, const TVertexItem* b, const TVertexItem* c);
+
+// Pt on the segment A-B: cross value below 1e-8 and coordinates within the
+// ends' range at 8 decimals.
+bool OnSegment(const TPointX& Pt, const TPointX& A, const TPointX& B);
+
+// Point in polygon by crossing count (either orientation).
+bool PtInPolygon(const TPointX& Pt, const TPointX* P, int n, double AEPS = 1e-8);
+
+}  // namespace kel

@@ -1,0 +1,648 @@
+#include "engine/tin/HalfEdgeTIN.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "engine/tin/Predicates.h"
+#include "platform/sys/KelError.h"
+
+namespace kel {
+
+bool PointInTriangle(double x, double y, const TFLTrianglePoint& T) {
+    // Faces may run either way; a point counts as inside when it is on the
+    // inner side of every side or within 1e-8 of it.
+    const double o = Orient2D(T[0].Pnt.x, T[0].Pnt.y, T[1].Pnt.x, T[1].Pnt.y, T[2].Pnt.x, T[2].Pnt.y);
+    const double sgn = o < 0 ? -1.0 : 1.0;
+    for (int k = 0; k < 3; ++k) {
+        const dVertex& a = T[k].Pnt;
+        const dVertex& b = T[(k + 1) % 3].Pnt;
+        const double s = Orient2D(a.x, a.y, b.x, b.y, x, y) * sgn;
+        if (s >= 0) continue;
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        // Distance to the segment.
+        double t = 0;
+        if (len > 0) t = ((x - a.x) * (b.x - a.x) + (y - a.y) * (b.y - a.y)) / (len * len);
+        t = std::clamp(t, 0.0, 1.0);
+        const double d = std::hypot(a.x + (b.x - a.x) * t - x, a.y + (b.y - a.y) * t - y);
+        if (d > 1e-8) return false;
+    }
+    return true;
+}
+
+double PlaneHeight(const dVertex& p1, const dVertex& p2, const dVertex& p3, double x, double y) {
+    const double t = (p2.x - p1.x) * (p3.y - p1.y) - (p2.y - p1.y) * (p3.x - p1.x);
+    if (std::fabs(t) <= 1e-12) return (p1.z + p2.z + p3.z) / 3;
+    return p1.z + ((p2.z - p1.z) * (p3.y - p1.y) - (p2.y - p1.y) * (p3.z - p1.z)) / t * (x - p1.x) +
+           ((p2.x - p1.x) * (p3.z - p1.z) - (p2.z - p1.z) * (p3.x - p1.x)) / t * (y - p1.y);
+}
+
+// ---------------------------------------------------------------------------
+
+void TFaceLoopSquare::Add(TFaceLoop* F) {
+    if (F && F->EdgeCount() == 3 && std::find(FList.begin(), FList.end(), F) == FList.end()) FList.push_back(F);
+}
+
+void TFaceLoopSquare::Delete(TFaceLoop* F) {
+    for (auto& h : FHint)
+        if (h == F) h = nullptr;
+    auto it = std::find(FList.begin(), FList.end(), F);
+    if (it != FList.end()) {
+        *it = FList.back();
+        FList.pop_back();
+    }
+}
+
+void TFaceLoopGrid::Clear() {
+    FList.clear();
+    FRect = {};
+    FXCount = FYCount = 0;
+    FXPitch = FYPitch = 0;
+}
+
+void TFaceLoopGrid::Init(double minX, double minY, double maxX, double maxY, int n) {
+    Clear();
+    // An extent without width or height (all vertices on one integral X or
+    // Y) would give a zero pitch: the grid then has no cells.
+    if (n <= 0 || !(maxX > minX) || !(maxY > minY)) return;
+    FXCount = FYCount = n;
+    FRect = {minX, minY, maxX, maxY};
+    FXPitch = (maxX - minX) / n;
+    FYPitch = (maxY - minY) / n;
+    std::vector<double> bx(static_cast<size_t>(n) + 1), by(static_cast<size_t>(n) + 1);
+    bx[0] = minX;
+    by[0] = minY;
+    for (int i = 1; i < n; ++i) {
+        bx[static_cast<size_t>(i)] = bx[static_cast<size_t>(i) - 1] + FXPitch;
+        by[static_cast<size_t>(i)] = by[static_cast<size_t>(i) - 1] + FYPitch;
+    }
+    bx[static_cast<size_t>(n)] = maxX;
+    by[static_cast<size_t>(n)] = maxY;
+    FList.resize(static_cast<size_t>(n) * static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        for (int l = 0; l < n; ++l)
+            FList[static_cast<size_t>(k * n + l)].FRect = {bx[static_cast<size_t>(l)], by[static_cast<size_t>(k)],
+                                                           bx[static_cast<size_t>(l) + 1], by[static_cast<size_t>(k) + 1]};
+}
+
+bool TFaceLoopGrid::GetSquareRange(const TFLRectX& R, int& X1, int& X2, int& Y1, int& Y2) const {
+    X1 = X2 = Y1 = Y2 = -1;
+    if (FList.empty() || !FRect.IntersectRect(R)) return false;
+    X1 = static_cast<int>(std::floor((std::max(R.dX1, FRect.dX1) - FRect.dX1) / FXPitch));
+    X2 = static_cast<int>(std::floor((std::min(R.dX2, FRect.dX2) - FRect.dX1) / FXPitch));
+    Y1 = static_cast<int>(std::floor((std::max(R.dY1, FRect.dY1) - FRect.dY1) / FYPitch));
+    Y2 = static_cast<int>(std::floor((std::min(R.dY2, FRect.dY2) - FRect.dY1) / FYPitch));
+    X1 = std::clamp(X1, 0, FXCount - 1);
+    Y1 = std::clamp(Y1, 0, FYCount - 1);
+    X2 = std::clamp(X2, 0, FXCount - 1);
+    Y2 = std::clamp(Y2, 0, FYCount - 1);
+    return true;
+}
+
+static bool FaceRect(TFaceLoop* F, TFLRectX& R) {
+    TFLTrianglePoint T;
+    if (!F || !F->GetTri(T)) return false;
+    R.dX1 = std::min({T[0].Pnt.x, T[1].Pnt.x, T[2].Pnt.x});
+    R.dX2 = std::max({T[0].Pnt.x, T[1].Pnt.x, T[2].Pnt.x});
+    R.dY1 = std::min({T[0].Pnt.y, T[1].Pnt.y, T[2].Pnt.y});
+    R.dY2 = std::max({T[0].Pnt.y, T[1].Pnt.y, T[2].Pnt.y});
+    return true;
+}
+
+void TFaceLoopGrid::Add(TFaceLoop* F) {
+    TFLRectX R;
+    int x1, x2, y1, y2;
+    if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2)) return;
+    for (int r = y1; r <= y2; ++r)
+        for (int c = x1; c <= x2; ++c) FList[static_cast<size_t>(r * FXCount + c)].Add(F);
+    // The face becomes the walk start of the sub-cell holding its centre.
+    TFLTrianglePoint T;
+    F->GetTri(T);
+    const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3, cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
+    if (TFaceLoopSquare* sq = GetSquare(cx, cy)) {
+        constexpr int d = TFaceLoopSquare::kHintDiv;
+        const int hx = std::clamp(static_cast<int>((cx - sq->FRect.dX1) / FXPitch * d), 0, d - 1);
+        const int hy = std::clamp(static_cast<int>((cy - sq->FRect.dY1) / FYPitch * d), 0, d - 1);
+        sq->FHint[hy * d + hx] = F;
+    }
+}
+
+void TFaceLoopGrid::Delete(TFaceLoop* F) {
+    TFLRectX R;
+    int x1, x2, y1, y2;
+    if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2)) return;
+    for (int r = y1; r <= y2; ++r)
+        for (int c = x1; c <= x2; ++c) FList[static_cast<size_t>(r * FXCount + c)].Delete(F);
+}
+
+TFaceLoopSquare* TFaceLoopGrid::GetSquare(double x, double y) {
+    if (FList.empty()) return nullptr;
+    auto index = [](double p, double lo, double hi, double pitch, int count) {
+        double f = std::floor((p - lo) / pitch);
+        if (!(f >= -1 && f <= count)) return -1;
+        int c = static_cast<int>(f);
+        if (c == count && std::fabs(p - hi) < 1e-8) c = count - 1;
+        if (c < 0 && std::fabs(p - lo) < 1e-8) c = 0;
+        return (c >= 0 && c < count) ? c : -1;
+    };
+    const int c = index(x, FRect.dX1, FRect.dX2, FXPitch, FXCount);
+    const int r = index(y, FRect.dY1, FRect.dY2, FYPitch, FYCount);
+    if (c < 0 || r < 0) return nullptr;
+    return &FList[static_cast<size_t>(r * FXCount + c)];
+}
+
+// ---------------------------------------------------------------------------
+
+THalfEdgeTIN::~THalfEdgeTIN() { Clear(); }
+
+void THalfEdgeTIN::Clear() {
+    FIDCount = 0;
+    FGrid.Clear();
+    // Bulk free of this TIN only: its faces are marked, their half-edges
+    // taken off the vertices, and no mate outside the set is left dangling.
+    for (TFaceLoop* F : FFaces) F->FDying = true;
+    for (TFaceLoop* F : FFaces) {
+        for (int i = 0; i < F->EdgeCount(); ++i) {
+            THalfEdge* h = F->Edge(i);
+            if (h->FMate && !h->FMate->FLoop->FDying) h->FMate->FMate = nullptr;
+            if (h->FStart) {
+                auto& l = h->FStart->FEdgeList;
+                l.erase(std::remove_if(l.begin(), l.end(), [](THalfEdge* e) { return e->FLoop->FDying; }), l.end());
+            }
+        }
+    }
+    for (TFaceLoop* F : FFaces) delete F;
+    FFaces.clear();
+}
+
+void THalfEdgeTIN::ZeroClearAttr() {
+    for (TFaceLoop* F : FFaces) {
+        F->FAttr = 0;
+        for (int i = 0; i < F->EdgeCount(); ++i) F->Edge(i)->FAttr = 0;
+    }
+}
+
+bool THalfEdgeTIN::Contains(const TFaceLoop* F) const {
+    return F && F->FStoreIndex >= 0 && static_cast<size_t>(F->FStoreIndex) < FFaces.size() &&
+           FFaces[static_cast<size_t>(F->FStoreIndex)] == F;
+}
+
+void THalfEdgeTIN::StoreFace(TFaceLoop* F) {
+    F->FStoreIndex = static_cast<int>(FFaces.size());
+    FFaces.push_back(F);
+}
+
+TFaceLoop* THalfEdgeTIN::NewFace(TVertexItem* a, TVertexItem* b, TVertexItem* c, int AAttr) {
+    auto* F = new TFaceLoop(FVertexList, FIDCount++);
+    StoreFace(F);
+    F->SetLoop(a, b, c);
+    F->FAttr = AAttr;
+    if (FBeginCalcHeightCount > 0) FGrid.Add(F);
+    return F;
+}
+
+TFaceLoop* THalfEdgeTIN::AddTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool ForceAdd, int AAttr,
+                                     bool LoopChk) {
+    if (!vv0 || !vv1 || !vv2 || vv0 == vv1 || vv1 == vv2 || vv0 == vv2) return nullptr;
+    if (LoopChk && !IsLoopLeft(vv0, vv1, vv2)) {
+        std::swap(vv0, vv2);
+        Log("右回りを補正");
+    }
+    if (!ForceAdd) {
+        bool err = false;
+        TFaceLoop* F = FindTriangle(vv0, vv1, vv2, err, LoopChk);
+        if (err) return nullptr;
+        if (F) return F;
+    }
+    return NewFace(vv0, vv1, vv2, AAttr);
+}
+
+TFaceLoop* THalfEdgeTIN::AddTriangle(int vv0, int vv1, int vv2, bool ForceAdd, int AAttr, bool LoopChk) {
+    if (vv0 == vv1 || vv1 == vv2 || vv0 == vv2) return nullptr;
+    TVertexItem* a = FVertexList->GetVertexRec(vv0);
+    TVertexItem* b = FVertexList->GetVertexRec(vv1);
+    TVertexItem* c = FVertexList->GetVertexRec(vv2);
+    if (LoopChk && !IsLoopLeft(a, b, c)) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "右回りを補正:(%d,  %d,  %d)→(%d,  %d,  %d)", vv0, vv1, vv2, vv2, vv1, vv0);
+        Log(buf);
+        std::swap(vv0, vv2);
+        std::swap(a, c);
+    }
+    bool err = false;
+    if (ForceAdd) {
+        TFaceLoop* F = FindTriangle(vv0, vv1, vv2, err, false);
+        if (F) return F;
+    } else {
+        TFaceLoop* F = FindTriangle(vv0, vv1, vv2, err, LoopChk);
+        if (err) {
+            Log("THalfEdgeTIN.AddTriangle：複数経路ある(非多様体)");
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "VV= %d, %d, %d", vv0, vv1, vv2);
+            Log(buf);
+            return nullptr;
+        }
+        if (F) return F;
+    }
+    return NewFace(a, b, c, AAttr);
+}
+
+TFaceLoop* THalfEdgeTIN::FindTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool& Err, bool LoopChk) {
+    Err = false;
+    if (LoopChk && !IsLoopLeft(vv0, vv1, vv2)) std::swap(vv0, vv2);
+    auto list = [](TVertexItem* a, TVertexItem* b) {
+        std::vector<THalfEdge*> r;
+        for (THalfEdge* h : a->FEdgeList)
+            if (h->FNext && h->FNext->FStart == b) r.push_back(h);
+        return r;
+    };
+    const auto l0 = list(vv0, vv1), l1 = list(vv1, vv2), l2 = list(vv2, vv0);
+    if (l0.empty() && l1.empty() && l2.empty()) return nullptr;
+    if (l0.size() == 1 && l1.size() == 1 && l2.size() == 1) return l0[0]->FLoop;
+    Err = true;
+    return nullptr;
+}
+
+TFaceLoop* THalfEdgeTIN::FindTriangle(int vv0, int vv1, int vv2, bool& Err, bool LoopChk) {
+    Err = false;
+    TVertexItem* a = FVertexList->GetVertexRec(vv0);
+    TVertexItem* b = FVertexList->GetVertexRec(vv1);
+    TVertexItem* c = FVertexList->GetVertexRec(vv2);
+    if (LoopChk && !IsLoopLeft(a, b, c)) {
+        std::swap(a, c);
+        std::swap(vv0, vv2);
+    }
+    auto count = [](TVertexItem* s, int endAttr, THalfEdge** first) {
+        int n = 0;
+        for (THalfEdge* h : s->FEdgeList)
+            if (h->FNext && h->FNext->FStart && h->FNext->FStart->Attr == endAttr) {
+                if (n == 0 && first) *first = h;
+                ++n;
+            }
+        return n;
+    };
+    THalfEdge* first = nullptr;
+    const int n0 = count(a, vv1, &first), n1 = count(b, vv2, nullptr), n2 = count(c, vv0, nullptr);
+    if (n0 == 0 && n1 == 0 && n2 == 0) return nullptr;
+    if (n0 > 0 && n1 > 0 && n2 > 0) return first->FLoop;
+    Err = true;
+    return nullptr;
+}
+
+void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
+    if (!ALoop) return;
+    if (!Contains(ALoop)) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "Not Find %p in the tree.", static_cast<void*>(ALoop));
+        throw EKelError(buf);
+    }
+    if (FBeginCalcHeightCount > 0) FGrid.Delete(ALoop);
+    const size_t i = static_cast<size_t>(ALoop->FStoreIndex);
+    FFaces[i] = FFaces.back();
+    FFaces[i]->FStoreIndex = static_cast<int>(i);
+    FFaces.pop_back();
+    delete ALoop;
+}
+
+void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>& AHalf) {
+    const size_t nt = ATri.size() / 3;
+    const size_t first = FFaces.size();
+    FFaces.reserve(first + nt);
+    for (size_t t = 0; t < nt; ++t) {
+        auto* F = new TFaceLoop(FVertexList, FIDCount++);
+        StoreFace(F);
+        F->SetTriangleUnlinked(FVertexList->GetVertexRec(ATri[3 * t]), FVertexList->GetVertexRec(ATri[3 * t + 2]),
+                               FVertexList->GetVertexRec(ATri[3 * t + 1]));
+        if (FBeginCalcHeightCount > 0) FGrid.Add(F);
+    }
+    // Sweep side k of a triangle is stored side 2 - k, run the other way.
+    for (size_t e = 0; e < ATri.size(); ++e) {
+        const int o = AHalf[e];
+        if (o < 0) continue;
+        THalfEdge* h = FFaces[first + e / 3]->Edge(static_cast<int>(2 - e % 3));
+        h->FMate = FFaces[first + static_cast<size_t>(o) / 3]->Edge(2 - o % 3);
+    }
+}
+
+TVertexItem* THalfEdgeTIN::NewVertex(double x, double y, double z) {
+    const int n = FVertexList->Count();
+    return FVertexList->Add(x, y, z, true, n);
+}
+
+std::vector<TFaceLoop*> THalfEdgeTIN::CollectBorderFaces() const {
+    std::vector<TFaceLoop*> r;
+    for (TFaceLoop* F : FFaces)
+        for (int i = 0; i < F->EdgeCount(); ++i)
+            if (!F->Edge(i)->FMate) {
+                r.push_back(F);
+                break;
+            }
+    return r;
+}
+
+std::vector<THalfEdge*> THalfEdgeTIN::CollectBorderEdges() const {
+    std::vector<THalfEdge*> r;
+    for (TFaceLoop* F : FFaces)
+        for (int i = 0; i < F->EdgeCount(); ++i)
+            if (!F->Edge(i)->FMate) r.push_back(F->Edge(i));
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Heights
+
+void THalfEdgeTIN::BeginCalcHeight() {
+    if (FBeginCalcHeightCount == 0) {
+        UpdateLoopGrid();
+        ZeroClearAttr();
+        FTempCounter = 0;
+    }
+    ++FBeginCalcHeightCount;
+}
+
+void THalfEdgeTIN::EndCalcHeight() {
+    --FBeginCalcHeightCount;
+    if (FBeginCalcHeightCount <= 0) {
+        FBeginCalcHeightCount = 0;
+        FGrid.Clear();
+    }
+}
+
+void THalfEdgeTIN::UpdateLoopGrid() {
+    FGrid.Clear();
+    if (FVertexList->Count() == 0) return;
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    for (const TVertexItem* v : FVertexList->Items()) {
+        x1 = std::min(x1, v->Vertex.x);
+        x2 = std::max(x2, v->Vertex.x);
+        y1 = std::min(y1, v->Vertex.y);
+        y2 = std::max(y2, v->Vertex.y);
+    }
+    FGrid.Init(std::floor(x1), std::floor(y1), std::ceil(x2), std::ceil(y2), 100);
+    for (TFaceLoop* F : FFaces) FGrid.Add(F);
+}
+
+TFaceLoop* THalfEdgeTIN::PointToTriangle(double x, double y, TFLTrianglePoint* ATri) {
+    TFaceLoopSquare* sq = FGrid.GetSquare(x, y);
+    if (!sq || sq->FList.empty()) return nullptr;
+    TFLTrianglePoint T;
+    // A walk from a face of the cell towards the point, crossing the side the
+    // point lies beyond; within the cell's own faces this takes a few steps.
+    TFaceLoop* F = sq->FList.front();
+    {
+        constexpr int d = TFaceLoopSquare::kHintDiv;
+        const int hx = std::clamp(static_cast<int>((x - sq->FRect.dX1) / FGrid.XPitch() * d), 0, d - 1);
+        const int hy = std::clamp(static_cast<int>((y - sq->FRect.dY1) / FGrid.YPitch() * d), 0, d - 1);
+        if (TFaceLoop* h = sq->FHint[hy * d + hx]) F = h;
+    }
+    const size_t limit = sq->FList.size() * 2 + 64;
+    for (size_t step = 0; F && step < limit; ++step) {
+        if (!F->GetTri(T)) break;
+        int out = -1;
+        for (int k = 0; k < 3 && out < 0; ++k) {
+            const dVertex& a = T[k].Pnt;
+            const dVertex& b = T[(k + 1) % 3].Pnt;
+            // Stored faces turn clockwise in the mathematical plane: a point
+            // strictly left of a side lies beyond it.
+            if (Orient2D(a.x, a.y, b.x, b.y, x, y) > 0) out = k;
+        }
+        if (out < 0) {
+            if (PointInTriangle(x, y, T)) {
+                if (ATri) std::copy(std::begin(T), std::end(T), *ATri);
+                return F;
+            }
+            break;
+        }
+        F = T[out].Edge->MateLoop();
+    }
+    for (TFaceLoop* G : sq->FList) {
+        if (!G->GetTri(T)) continue;
+        if (!G->RectX().PtInRect(x, y)) continue;
+        if (PointInTriangle(x, y, T)) {
+            if (ATri) std::copy(std::begin(T), std::end(T), *ATri);
+            return G;
+        }
+    }
+    return nullptr;
+}
+
+bool THalfEdgeTIN::CalcHeight(const TPointX& APnt, TFLTrianglePoint& ATri, double& AHeight) {
+    for (auto& c : ATri) c = TFLTrianglePointRec();
+    AHeight = NAN;
+    if (!PointToTriangle(APnt.dX, APnt.dY, &ATri)) return false;
+    AHeight = PlaneHeight(ATri[0].Pnt, ATri[1].Pnt, ATri[2].Pnt, APnt.dX, APnt.dY);
+    return true;
+}
+
+bool THalfEdgeTIN::CalcHeight(const TPointX& APnt, double& AHeight) {
+    TFLTrianglePoint T;
+    return CalcHeight(APnt, T, AHeight);
+}
+
+// ---------------------------------------------------------------------------
+// Point insertion
+
+void THalfEdgeTIN::InsertPoint(TVertexItem* V, bool& ModifiedOuterEdge) {
+    if (!V) return;
+    TFaceLoop* F = PointToTriangle(V->Vertex.x, V->Vertex.y);
+    if (F) InsertPoint(F, V, ModifiedOuterEdge);
+}
+
+void THalfEdgeTIN::InsertPoint(TFaceLoop* ALoop, TVertexItem* V, bool& ModifiedOuterEdge) {
+    if (!ALoop || !V || !V->FEdgeList.empty()) return;
+    InsertPoints(ALoop, {V}, ModifiedOuterEdge);
+}
+
+namespace {
+// The side of T within 1e-4 of p (X and Y offsets separately), nearest
+// first; -1 when none. Foot receives the foot of the perpendicular.
+int SideOf(const TFLTrianglePoint& T, double x, double y, double& fx, double& fy) {
+    int best = -1;
+    double bestD = INFINITY;
+    for (int k = 0; k < 3; ++k) {
+        const dVertex& a = T[k].Pnt;
+        const dVertex& b = T[(k + 1) % 3].Pnt;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double l2 = dx * dx + dy * dy;
+        if (l2 <= 0) continue;
+        const double t = ((x - a.x) * dx + (y - a.y) * dy) / l2;
+        if (t < 0 || t > 1) continue;
+        const double px = a.x + dx * t, py = a.y + dy * t;
+        const double ox = x - px, oy = y - py;
+        if (std::fabs(ox) < 1e-4 && std::fabs(oy) < 1e-4 && ox * ox + oy * oy < bestD) {
+            bestD = ox * ox + oy * oy;
+            best = k;
+            fx = px;
+            fy = py;
+        }
+    }
+    return best;
+}
+
+bool StrictlyApart(const dVertex& a, const dVertex& b, const dVertex& v, const dVertex& c) {
+    const double s1 = Orient2D(v.x, v.y, c.x, c.y, a.x, a.y);
+    const double s2 = Orient2D(v.x, v.y, c.x, c.y, b.x, b.y);
+    return (s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0);
+}
+}  // namespace
+
+void THalfEdgeTIN::InsertPoints(TFaceLoop* ALoop, const std::vector<TVertexItem*>& AVertices, bool& ModifiedOuterEdge) {
+    ModifiedOuterEdge = false;
+    if (!ALoop) return;
+    std::vector<TFaceLoop*> cand{ALoop};
+    TFLTrianglePoint T;
+    for (TVertexItem* v : AVertices) {
+        if (!v || !v->FEdgeList.empty()) continue;
+        const double x = v->Vertex.x, y = v->Vertex.y;
+        TFaceLoop* F = nullptr;
+        for (TFaceLoop* G : cand)
+            if (G && G->GetTri(T) && G->RectX().PtInRect(x, y) && PointInTriangle(x, y, T)) {
+                F = G;
+                break;
+            }
+        double fx = 0, fy = 0;
+        int side = -1;
+        if (F) {
+            F->GetTri(T);
+            side = SideOf(T, x, y, fx, fy);
+        } else {
+            for (TFaceLoop* G : cand)
+                if (G && G->GetTri(T) && (side = SideOf(T, x, y, fx, fy)) >= 0) {
+                    F = G;
+                    break;
+                }
+        }
+        if (!F) continue;
+        if (side >= 0) {
+            const dVertex keep = v->Vertex;
+            v->Vertex.x = fx;
+            v->Vertex.y = fy;
+            THalfEdge* e = T[side].Edge;
+            const dVertex& A = e->FStart->Vertex;
+            const dVertex& B = e->FNext->FStart->Vertex;
+            const dVertex& C = e->FNext->FNext->FStart->Vertex;
+            bool ok = StrictlyApart(A, B, v->Vertex, C);
+            if (ok && e->FMate) ok = StrictlyApart(A, B, v->Vertex, e->FMate->FNext->FNext->FStart->Vertex);
+            if (!ok) {
+                side = -1;
+                v->Vertex = keep;
+            }
+        }
+        std::vector<TFaceLoop*> made;
+        auto drop = [&cand](TFaceLoop* G) {
+            for (auto& c : cand)
+                if (c == G) c = nullptr;
+        };
+        if (side >= 0) {
+            THalfEdge* e = T[side].Edge;
+            TVertexItem* A = e->FStart;
+            TVertexItem* B = e->FNext->FStart;
+            TVertexItem* C = e->FNext->FNext->FStart;
+            THalfEdge* m = e->FMate;
+            TVertexItem* D = m ? m->FNext->FNext->FStart : nullptr;
+            if (!m) ModifiedOuterEdge = true;
+            if (m) {
+                drop(m->FLoop);
+                DeleteTriangle(m->FLoop);
+            }
+            drop(F);
+            DeleteTriangle(F);
+            made.push_back(AddTriangle(v, B, C, false, 0, true));
+            made.push_back(AddTriangle(v, C, A, false, 0, true));
+            if (m) {
+                made.push_back(AddTriangle(v, A, D, false, 0, true));
+                made.push_back(AddTriangle(v, D, B, false, 0, true));
+            }
+        } else {
+            TVertexItem* c0 = T[0].Edge->FStart;
+            TVertexItem* c1 = T[1].Edge->FStart;
+            TVertexItem* c2 = T[2].Edge->FStart;
+            drop(F);
+            DeleteTriangle(F);
+            made.push_back(AddTriangle(v, c0, c1, false, 0, true));
+            made.push_back(AddTriangle(v, c1, c2, false, 0, true));
+            made.push_back(AddTriangle(v, c2, c0, false, 0, true));
+        }
+        for (TFaceLoop* G : made)
+            if (G) cand.push_back(G);
+        cand.erase(std::remove(cand.begin(), cand.end(), nullptr), cand.end());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Stream
+
+void THalfEdgeTIN::SaveToStream(TStream& S) {
+    FVertexList->SetAttr_ListIndex();
+    WriteValue(S, static_cast<int32_t>(FFaces.size()));
+    for (TFaceLoop* F : FFaces) WriteBlock(S, [F](TStream& B) { F->SaveToStream(B); });
+    WriteValue(S, static_cast<int32_t>(FIDCount));
+}
+
+void THalfEdgeTIN::LoadFromStream(TStream& S) {
+    struct TRec {
+        int32_t id;
+        std::vector<int32_t> idx;
+    };
+    int32_t n = 0;
+    ReadValue(S, n);
+    if (n < 0 || static_cast<int64_t>(n) * 4 > S.Size() - S.Position()) throw EReadError("THalfEdgeTIN: face count beyond the stream");
+    const int vc = FVertexList->Count();
+    std::vector<TRec> recs;
+    recs.reserve(static_cast<size_t>(n));
+    int32_t maxId = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        TRec r{};
+        ReadBlock(S, [&](TStream& B) {
+            int32_t c = 0;
+            ReadValue(B, r.id);
+            ReadValue(B, c);
+            if (c < 3 || static_cast<int64_t>(c) * 4 > B.Size() - B.Position()) throw EReadError("THalfEdgeTIN: bad corner count");
+            r.idx.resize(static_cast<size_t>(c));
+            for (auto& k : r.idx) {
+                ReadValue(B, k);
+                if (k < 0 || k >= vc) throw EReadError("THalfEdgeTIN: vertex index out of range");
+            }
+            for (size_t a = 0; a < r.idx.size(); ++a)
+                for (size_t b = a + 1; b < r.idx.size(); ++b)
+                    if (r.idx[a] == r.idx[b]) throw EReadError("THalfEdgeTIN: repeated corner");
+        });
+        if (r.idx.empty()) throw EReadError("THalfEdgeTIN: empty face block");
+        maxId = std::max(maxId, r.id);
+        recs.push_back(std::move(r));
+    }
+    int32_t idCount = 0;
+    ReadValue(S, idCount);
+    // A directed side met twice would make a non-manifold or reversed edge.
+    {
+        std::vector<std::pair<int32_t, int32_t>> sides;
+        for (const TRec& r : recs)
+            for (size_t k = 0; k < r.idx.size(); ++k) sides.emplace_back(r.idx[k], r.idx[(k + 1) % r.idx.size()]);
+        std::sort(sides.begin(), sides.end());
+        if (std::adjacent_find(sides.begin(), sides.end()) != sides.end()) throw EReadError("THalfEdgeTIN: repeated side");
+    }
+    // Everything is checked: the old faces go and the new ones are built.
+    Clear();
+    std::vector<TVertexItem*> v;
+    for (const TRec& r : recs) {
+        auto* F = new TFaceLoop(FVertexList, r.id);
+        StoreFace(F);
+        v.clear();
+        for (int32_t k : r.idx) v.push_back(FVertexList->GetVertexRec(k));
+        F->SetLoop(v.data(), static_cast<int>(v.size()));
+    }
+    FIDCount = std::max(idCount, maxId + 1);
+}
+
+void THalfEdgeTIN::PlotTin(ITinEditWindow* mIF, const std::function<void(TFaceLoop*)>& AProc) {
+    for (TFaceLoop* F : FFaces)
+        if (AProc) AProc(F);
+    if (mIF) {
+        mIF->ShowGuideMes(0);
+        mIF->UpdateDRect();
+        mIF->AllRedraw();
+    }
+}
+
+}  // namespace kel

@@ -1,0 +1,180 @@
+#include "engine/tin/Predicates.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kel {
+
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon() / 2;  // 2^-53
+constexpr double kCcwBound = (3.0 + 16.0 * kEps) * kEps;
+constexpr double kIccBound = (10.0 + 96.0 * kEps) * kEps;
+
+// Error-free transformations.
+inline void TwoSum(double a, double b, double& x, double& y) {
+    x = a + b;
+    const double bv = x - a;
+    const double av = x - bv;
+    y = (a - av) + (b - bv);
+}
+inline void TwoDiff(double a, double b, double& x, double& y) { TwoSum(a, -b, x, y); }
+inline void TwoProduct(double a, double b, double& x, double& y) {
+    x = a * b;
+    y = std::fma(a, b, -x);
+}
+
+// Expansions: components in increasing magnitude, non-overlapping, zeros
+// removed. The buffers are sized by the callers for the worst case.
+int Grow(const double* e, int n, double b, double* h) {
+    int k = 0;
+    double q = b;
+    for (int i = 0; i < n; ++i) {
+        double s, t;
+        TwoSum(q, e[i], s, t);
+        if (t != 0) h[k++] = t;
+        q = s;
+    }
+    if (q != 0 || k == 0) h[k++] = q;
+    return k;
+}
+
+int Sum(const double* e, int n, const double* f, int m, double* h) {
+    double tmp[2048];
+    int k = n;
+    for (int i = 0; i < n; ++i) h[i] = e[i];
+    for (int j = 0; j < m; ++j) {
+        k = Grow(h, k, f[j], tmp);
+        for (int i = 0; i < k; ++i) h[i] = tmp[i];
+    }
+    return k;
+}
+
+int Scale(const double* e, int n, double b, double* h) {
+    int k = 0;
+    double q, hh;
+    TwoProduct(e[0], b, q, hh);
+    if (hh != 0) h[k++] = hh;
+    for (int i = 1; i < n; ++i) {
+        double p1, p0, s, t;
+        TwoProduct(e[i], b, p1, p0);
+        TwoSum(q, p0, s, t);
+        if (t != 0) h[k++] = t;
+        TwoSum(p1, s, q, t);
+        if (t != 0) h[k++] = t;
+    }
+    if (q != 0 || k == 0) h[k++] = q;
+    return k;
+}
+
+int Mul(const double* e, int n, const double* f, int m, double* h) {
+    double part[2048], acc[2048];
+    int k = 1;
+    h[0] = 0;
+    for (int j = 0; j < m; ++j) {
+        const int p = Scale(e, n, f[j], part);
+        k = Sum(h, k, part, p, acc);
+        for (int i = 0; i < k; ++i) h[i] = acc[i];
+    }
+    return k;
+}
+
+int Negate(const double* e, int n, double* h) {
+    for (int i = 0; i < n; ++i) h[i] = -e[i];
+    return n;
+}
+
+double Sign(const double* e, int n) {
+    for (int i = n - 1; i >= 0; --i)
+        if (e[i] != 0) return e[i];
+    return 0;
+}
+
+struct TExp2 {
+    double v[2];
+    int n;
+};
+inline TExp2 Diff(double a, double b) {
+    TExp2 r{};
+    double x, y;
+    TwoDiff(a, b, x, y);
+    r.n = 0;
+    if (y != 0) r.v[r.n++] = y;
+    r.v[r.n++] = x;
+    return r;
+}
+
+double Orient2DExact(double ax, double ay, double bx, double by, double cx, double cy) {
+    const TExp2 acx = Diff(ax, cx), bcy = Diff(by, cy), acy = Diff(ay, cy), bcx = Diff(bx, cx);
+    double p1[8], p2[8], np2[8], d[16];
+    const int n1 = Mul(acx.v, acx.n, bcy.v, bcy.n, p1);
+    int n2 = Mul(acy.v, acy.n, bcx.v, bcx.n, p2);
+    n2 = Negate(p2, n2, np2);
+    const int nd = Sum(p1, n1, np2, n2, d);
+    return Sign(d, nd);
+}
+
+// bdx*cdy - cdx*bdy as an expansion (at most 16 components).
+int Cross(const TExp2& bx, const TExp2& cy, const TExp2& cx, const TExp2& by, double* h) {
+    double p1[8], p2[8];
+    const int n1 = Mul(bx.v, bx.n, cy.v, cy.n, p1);
+    int n2 = Mul(cx.v, cx.n, by.v, by.n, p2);
+    for (int i = 0; i < n2; ++i) p2[i] = -p2[i];
+    return Sum(p1, n1, p2, n2, h);
+}
+
+int Lift(const TExp2& dx, const TExp2& dy, double* h) {
+    double a[8], b[8];
+    const int na = Mul(dx.v, dx.n, dx.v, dx.n, a);
+    const int nb = Mul(dy.v, dy.n, dy.v, dy.n, b);
+    return Sum(a, na, b, nb, h);
+}
+
+double InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    const TExp2 adx = Diff(ax, dx), ady = Diff(ay, dy), bdx = Diff(bx, dx), bdy = Diff(by, dy),
+                cdx = Diff(cx, dx), cdy = Diff(cy, dy);
+    double bc[16], ca[16], ab[16], la[16], lb[16], lc[16];
+    const int nbc = Cross(bdx, cdy, cdx, bdy, bc);
+    const int nca = Cross(cdx, ady, adx, cdy, ca);
+    const int nab = Cross(adx, bdy, bdx, ady, ab);
+    const int nla = Lift(adx, ady, la), nlb = Lift(bdx, bdy, lb), nlc = Lift(cdx, cdy, lc);
+    double t1[512], t2[512], t3[512], s12[1024], all[1536];
+    const int n1 = Mul(la, nla, bc, nbc, t1);
+    const int n2 = Mul(lb, nlb, ca, nca, t2);
+    const int n3 = Mul(lc, nlc, ab, nab, t3);
+    const int n12 = Sum(t1, n1, t2, n2, s12);
+    const int n = Sum(s12, n12, t3, n3, all);
+    return Sign(all, n);
+}
+
+}  // namespace
+
+double Orient2D(double ax, double ay, double bx, double by, double cx, double cy) {
+    const double detleft = (ax - cx) * (by - cy);
+    const double detright = (ay - cy) * (bx - cx);
+    const double det = detleft - detright;
+    const double detsum = std::fabs(detleft) + std::fabs(detright);
+    if (std::fabs(det) > kCcwBound * detsum) return det;
+    if (!std::isfinite(det)) return det;
+    return Orient2DExact(ax, ay, bx, by, cx, cy);
+}
+
+double InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
+    const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
+    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    const double alift = adx * adx + ady * ady;
+    const double cdxady = cdx * ady, adxcdy = adx * cdy;
+    const double blift = bdx * bdx + bdy * bdy;
+    const double adxbdy = adx * bdy, bdxady = bdx * ady;
+    const double clift = cdx * cdx + cdy * cdy;
+    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
+                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+    if (std::fabs(det) > kIccBound * permanent) return det;
+    if (!std::isfinite(det)) return det;
+    return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
+}  // namespace kel

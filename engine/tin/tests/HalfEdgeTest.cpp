@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "engine/tin/DwaDelaunay.h"
+
+using namespace kel;
+
+TEST(VertexMatching, EveryThreadStartsAtOneMillimetreInPlan) {
+    double tol = 0;
+    bool cmp = true;
+    bool merged = false, apart = true;
+    std::thread t([&] {
+        tol = VertexTolerance();
+        cmp = Vertex3DCompare();
+        TVertexList l;
+        TVertexItem* a = l.Add(0, 0, 0, false);
+        merged = l.Add(0.0009, 0.0009, 5, false) == a;
+        apart = l.Add(0.001, 0, 0, false) != a;
+    });
+    t.join();
+    EXPECT_DOUBLE_EQ(tol, 0.001);
+    EXPECT_FALSE(cmp);
+    EXPECT_TRUE(merged);
+    EXPECT_TRUE(apart);
+}
+
+TEST(VertexMatching, PushPopRestoresAndIsPerThread) {
+    const double before = VertexTolerance();
+    PushVertexTolerance(9);
+    EXPECT_DOUBLE_EQ(VertexTolerance(), 1e-3);
+    PushVertexTolerance(8);
+    EXPECT_DOUBLE_EQ(VertexTolerance(), 1e-8);
+    PushVertex3DCompare(true);
+    double other = 0;
+    std::thread t([&] { other = VertexTolerance(); });
+    t.join();
+    EXPECT_DOUBLE_EQ(other, 0.001);
+    PopVertexTolerance();
+    PopVertex3DCompare();
+    PopVertexTolerance();
+    PopVertexTolerance();  // nothing saved: no change
+    EXPECT_DOUBLE_EQ(VertexTolerance(), before);
+    EXPECT_FALSE(Vertex3DCompare());
+    {
+        TVertexMatchGuard g(6, true);
+        EXPECT_DOUBLE_EQ(VertexTolerance(), 1e-6);
+        EXPECT_TRUE(Vertex3DCompare());
+        TVertexList l;
+        l.Add(0, 0, 0, false);
+        l.Add(0, 0, 1, false);
+        EXPECT_EQ(l.Count(), 2);
+    }
+    EXPECT_DOUBLE_EQ(VertexTolerance(), before);
+    EXPECT_FALSE(Vertex3DCompare());
+}
+
+namespace {
+struct TTwoFaces : ::testing::Test {
+    TVertexList vl;
+    THalfEdgeTIN tin{&vl};
+    TVertexItem *a, *b, *c, *d;
+    void SetUp() override {
+        a = tin.NewVertex(0, 0, 0);
+        b = tin.NewVertex(10, 0, 10);
+        c = tin.NewVertex(0, 10, 20);
+        d = tin.NewVertex(10, 10, 30);
+        ASSERT_NE(tin.AddTriangle(a, b, c, false, 0, true), nullptr);
+        ASSERT_NE(tin.AddTriangle(b, d, c, false, 0, true), nullptr);
+    }
+};
+}  // namespace
+
+TEST_F(TTwoFaces, TrianglesLinkMatesAndRefuseRepeats) {
+    EXPECT_EQ(tin.FaceCount(), 2);
+    int mates = 0;
+    for (TFaceLoop* F : tin.Faces())
+        for (int k = 0; k < 3; ++k) mates += F->Edge(k)->FMate != nullptr;
+    EXPECT_EQ(mates, 2);
+    std::vector<std::string> log;
+    tin.FLogList = &log;
+    TFaceLoop* F = tin.AddTriangle(a, b, c, false, 0, true);
+    TFaceLoop* G = tin.AddTriangle(a, c, b, false, 0, true);
+    EXPECT_EQ(F, G);
+    EXPECT_EQ(tin.FaceCount(), 2);
+    EXPECT_EQ(tin.AddTriangle(a, a, b, false, 0, true), nullptr);
+    EXPECT_EQ(tin.FIDCount, 2);
+    tin.DeleteTriangle(F);
+    EXPECT_EQ(tin.FaceCount(), 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(tin.Face(0)->Edge(k)->FMate, nullptr);
+    EXPECT_TRUE(a->FEdgeList.empty());
+    tin.DeleteTriangle(nullptr);
+}
+
+TEST_F(TTwoFaces, HeightsAgreeOnTheSharedSideAndInside) {
+    tin.BeginCalcHeight();
+    tin.BeginCalcHeight();
+    double h = 0;
+    // z = x + 2y on both faces.
+    ASSERT_TRUE(tin.CalcHeight(TPointX(5, 5), h));
+    EXPECT_NEAR(h, 15, 1e-12);
+    ASSERT_TRUE(tin.CalcHeight(TPointX(2, 3), h));
+    EXPECT_NEAR(h, 8, 1e-12);
+    ASSERT_TRUE(tin.CalcHeight(TPointX(10, 10), h));
+    EXPECT_NEAR(h, 30, 1e-12);
+    EXPECT_FALSE(tin.CalcHeight(TPointX(11, 5), h));
+    EXPECT_TRUE(std::isnan(h));
+    tin.EndCalcHeight();
+    EXPECT_GT(tin.Grid().Count(), 0);
+    // A face deleted and made again during the batch is found at once.
+    tin.DeleteTriangle(tin.Face(1));
+    EXPECT_FALSE(tin.CalcHeight(TPointX(8, 8), h));
+    tin.AddTriangle(b, d, c, false, 0, true);
+    EXPECT_TRUE(tin.CalcHeight(TPointX(8, 8), h));
+    EXPECT_NEAR(h, 24, 1e-12);
+    tin.EndCalcHeight();
+    EXPECT_EQ(tin.Grid().Count(), 0);
+}
+
+TEST(Grid, ExtentWithoutWidthHasNoCells) {
+    TVertexList vl;
+    THalfEdgeTIN tin(&vl);
+    tin.NewVertex(5, 0, 0);
+    tin.NewVertex(5, 3, 0);
+    tin.BeginCalcHeight();
+    double h;
+    EXPECT_EQ(tin.Grid().Count(), 0);
+    EXPECT_FALSE(tin.CalcHeight(TPointX(5, 1), h));
+    tin.EndCalcHeight();
+
+    TFaceLoopGrid g;
+    g.Init(0, 0, 10, 5, 100);
+    EXPECT_EQ(g.Count(), 10000);
+    EXPECT_NEAR(g.XPitch(), 0.1, 1e-15);
+    EXPECT_NE(g.GetSquare(10 + 5e-9, 2), nullptr);
+    EXPECT_EQ(g.GetSquare(10 + 1e-7, 2), nullptr);
+    EXPECT_EQ(g.GetSquare(10 + 5e-9, 2), &g.Item(99 + 40 * 100));
+}
+
+TEST(Insertion, CentreInnerSideAndOuterSide) {
+    {
+        TVertexList vl;
+        THalfEdgeTIN tin(&vl);
+        TVertexItem* a = tin.NewVertex(0, 0, 0);
+        TVertexItem* b = tin.NewVertex(9, 0, 0);
+        TVertexItem* c = tin.NewVertex(0, 9, 0);
+        TFaceLoop* F = tin.AddTriangle(a, b, c, false, 0, true);
+        bool mod = true;
+        tin.InsertPoint(F, tin.NewVertex(3, 3, 1), mod);
+        EXPECT_EQ(tin.FaceCount(), 3);
+        EXPECT_FALSE(mod);
+    }
+    for (bool outer : {false, true}) {
+        SCOPED_TRACE(outer);
+        TVertexList vl;
+        THalfEdgeTIN tin(&vl);
+        TVertexItem* a = tin.NewVertex(0, 0, 0);
+        TVertexItem* b = tin.NewVertex(10, 0, 0);
+        TVertexItem* c = tin.NewVertex(0, 10, 0);
+        TVertexItem* d = tin.NewVertex(10, 10, 0);
+        tin.AddTriangle(a, b, c, false, 0, true);
+        tin.AddTriangle(b, d, c, false, 0, true);
+        tin.BeginCalcHeight();
+        // Just off the side, within the 1e-4 side tolerance: moved onto it.
+        TVertexItem* v = outer ? tin.NewVertex(5, 0.00005, 0) : tin.NewVertex(5 + 0.00003, 5 - 0.00001, 0);
+        bool mod = !outer;
+        tin.InsertPoint(v, mod);
+        tin.EndCalcHeight();
+        EXPECT_EQ(tin.FaceCount(), outer ? 3 : 4);
+        EXPECT_EQ(mod, outer);
+        EXPECT_NEAR(v->Vertex.x + v->Vertex.y, outer ? 5 : 10, 1e-12);
+        if (outer) {
+            EXPECT_EQ(v->Vertex.y, 0);
+        }
+        bool again = false;
+        tin.InsertPoint(tin.Face(0), v, again);  // already in a face: nothing
+        EXPECT_EQ(tin.FaceCount(), outer ? 3 : 4);
+    }
+}
+
+TEST(Clear, TwoSurfacesClearedOnTwoThreadsStayConsistent) {
+    TVertexList shared(false);
+    std::vector<std::unique_ptr<TVertexItem>> own;
+    for (int i = 0; i < 50; ++i)
+        for (int j = 0; j < 50; ++j) {
+            own.push_back(std::make_unique<TVertexItem>(i, j, 0));
+            shared.AddItem(own.back().get());
+        }
+    auto build = [&](TDwaDelaunay& d) {
+        for (int i = 0; i < 50; ++i)
+            for (int j = 0; j < 50; ++j) d.AddPoint(i, j, 0, true);
+        d.Mesh2(nullptr);
+    };
+    for (int round = 0; round < 5; ++round) {
+        TDwaDelaunay s1, s2;
+        build(s1);
+        build(s2);
+        std::thread t1([&] { s1.Tin().Clear(); });
+        std::thread t2([&] { s2.Tin().Clear(); });
+        t1.join();
+        t2.join();
+        for (TVertexItem* v : s1.VertexList().Items()) EXPECT_TRUE(v->FEdgeList.empty());
+        for (TVertexItem* v : s2.VertexList().Items()) EXPECT_TRUE(v->FEdgeList.empty());
+    }
+}
