@@ -2,6 +2,7 @@
 
 #include "engine/base/DebugOutput.h"
 #include "engine/base/Stream.h"
+#include "engine/roaddata/AraData.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
@@ -13,13 +14,9 @@ namespace kel {
 
 namespace {
 
-// Speeds of the design-speed indexes 0..9 and the standard speeds.
-constexpr int kIndexSpeed[10] = {20, 30, 40, 50, 60, 80, 100, 120, 25, 35};
-constexpr int kStdSpeed[8] = {20, 30, 40, 50, 60, 80, 100, 120};
 constexpr double kTransitionLength[8] = {20, 25, 35, 40, 50, 70, 85, 100};
 constexpr int kWideningRate[8] = {15, 20, 25, 30, 40, 50, 60, 70};
 constexpr int kCrossfallRate[8] = {50, 75, 100, 115, 125, 150, 175, 200};
-constexpr int kRoadClassCodes[19] = {0, 1, 2, 3, 16, 17, 32, 33, 34, 35, 36, 48, 49, 50, 51, 224, 225, 226, 227};
 
 const TSlpData::TSlpDefData kDefs[] = {
     {0, 1000, "構造令(本線)/農道基準書", ""},
@@ -73,19 +70,9 @@ std::vector<int> ParseValues(const char* text) {
 
 } // namespace
 
-int StdSpeedPosition(int kmhIdx) {
-    const int speed = kmhIdx < 0 ? 20 : (kmhIdx > 9 ? 120 : kIndexSpeed[kmhIdx]);
-    for (int p = 0; p < 8; ++p)
-        if (kStdSpeed[p] >= speed)
-            return p;
-    return 7;
-}
-
-double StdTransitionLength(int kmhIdx) { return kTransitionLength[StdSpeedPosition(kmhIdx)]; }
-int WideningRunoffRate(int kmhIdx) { return kWideningRate[StdSpeedPosition(kmhIdx)]; }
-int CrossfallRunoffRate(int kmhIdx) { return kCrossfallRate[StdSpeedPosition(kmhIdx)]; }
-
-int RoadClassListCode(int index) { return (index >= 0 && index < 19) ? kRoadClassCodes[index] : -1; }
+double StdTransitionLength(int kmhIdx) { return kTransitionLength[StdKmhIndex(kmhIdx)]; }
+int WideningRunoffRate(int kmhIdx) { return kWideningRate[StdKmhIndex(kmhIdx)]; }
+int CrossfallRunoffRate(int kmhIdx) { return kCrossfallRate[StdKmhIndex(kmhIdx)]; }
 
 // --- TSlpData ---
 
@@ -197,10 +184,11 @@ TSlpData* TSlpList::SercID(int ID) const {
 
 TSlpData* TSlpList::SercID(int rsFlg, int kmhIDx, bool IsRin) const {
     DebugWrite("rsFlg:" + std::to_string(rsFlg));
-    const int code = RoadClassListCode(rsFlg);
-    if (code < 0)
+    // A stored class byte outside the class list finds no table.
+    if (rsFlg < 0 || rsFlg > 18)
         return nullptr;
-    const int s = StdSpeedPosition(kmhIDx);
+    const int code = RoadClassCode(rsFlg);
+    const int s = StdKmhIndex(kmhIDx);
     int id;
     if (code >= 224)
         id = s <= 2 ? 2004 : (s == 3 ? 2003 : (s == 4 ? 2002 : 2001));

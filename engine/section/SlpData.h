@@ -14,12 +14,9 @@ class TStream;
 
 // By the standard-speed position of a design-speed index (20, 30, 40, 50,
 // 60, 80, 100, 120 km/h; 25 km/h takes the 30 column, 35 km/h the 40).
-int StdSpeedPosition(int kmhIdx);
 double StdTransitionLength(int kmhIdx);
 int WideningRunoffRate(int kmhIdx);
 int CrossfallRunoffRate(int kmhIdx);
-// The code of road-class list index (0..18); -1 outside the list.
-int RoadClassListCode(int index);
 
 class TSlpData {
 public:
