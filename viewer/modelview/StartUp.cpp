@@ -1,5 +1,7 @@
 #include "viewer/modelview/StartUp.h"
 
+#include "viewer/roadview/SceneHeader.h"
+
 #include "platform/sys/KelError.h"
 #include "platform/win/SafeFile.h"
 
@@ -127,15 +129,13 @@ TStartFileKind ClassifyStartFile(const std::string& Path) {
         return TStartFileKind::sfMissing;
     if (!fs::is_regular_file(st))
         return TStartFileKind::sfNotAFile;
-    std::ifstream in(Path, std::ios::binary);
-    if (!in)
+    try {
+        return ReadSceneFileHeader(Path).IsScene() ? TStartFileKind::sfScene : TStartFileKind::sfOther;
+    } catch (const EReadError&) {
+        return TStartFileKind::sfShort;
+    } catch (const EStreamError&) {
         return TStartFileKind::sfUnreadable;
-    char buf[kStartHeaderSize] = {};
-    in.read(buf, kStartHeaderSize);
-    if (in.gcount() < static_cast<std::streamsize>(kStartHeaderSize))
-        return in.bad() ? TStartFileKind::sfUnreadable : TStartFileKind::sfShort;
-    const std::string magic(buf, std::find(buf, buf + 8, '\0'));
-    return magic == kSceneMagic ? TStartFileKind::sfScene : TStartFileKind::sfOther;
+    }
 }
 
 std::string StartFileMessage(TStartFileKind Kind, const std::string& Path) {

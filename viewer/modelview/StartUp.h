@@ -21,9 +21,6 @@ struct TStartOptions {
 // "--remove-assoc" and "--no-splash" (a leading "/" would be an absolute path).
 TStartOptions ParseCommandLine(const std::vector<std::string>& Args);
 
-inline constexpr const char* kSceneMagic = "RERU3VA";
-inline constexpr std::size_t kStartHeaderSize = 16;
-
 enum class TStartFileKind {
     sfNone,       // no file given
     sfMissing,    // no such file
