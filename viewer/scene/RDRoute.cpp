@@ -1,0 +1,531 @@
+#include "viewer/scene/RDRoute.h"
+
+#include "viewer/scene/RDRouteList.h"
+
+#include "engine/base/Stream.h"
+#include "engine/glview/GLPanel.h"
+
+#include <GL/gl.h>
+#include <cfenv>
+
+namespace kel {
+
+namespace {
+
+const char* const kGLListNames[glListKindCount] = {
+    "ROAD",       "WLINE",    "NORI",         "NORI_EDGE",     "GEN",  "GUARD",
+    "GUARD_EDGE", "BARRIER",  "BARRIER_EDGE", "SECCHI",        "SIGN", "SIGN_EDGE",
+    "BRD",        "TNL",      "BRD_EDGE",     "TNL_EDGE",      "BOX",  "BOX_EDGE",
+    "CLM",        "CLM_EDGE", "RAILDATA",     "RAILDATA_EDGE", "RAMP", "ZEBRA",
+    "NOSE",       "OFKPITCH", "OFKPITCHTEXT", "KIMEN",         "RAIL"};
+
+// ---- writing
+void WriteModel(TStream& S, const TKel3DModel* m) {
+    WriteBlock(S, [&](TStream& B) { TKel3DModel::Road3DSaveToStream(m, B); });
+}
+
+template <class M> void WriteList(TStream& S, const TModelAry<M>& a, bool on) {
+    if (!on) {
+        WriteValue(S, std::int32_t{-1});
+        return;
+    }
+    WriteValue(S, static_cast<std::int32_t>(a.size()) - 1);
+    for (const auto& m : a)
+        WriteModel(S, m.get());
+}
+
+void WritePairs(TStream& S, const TNoriModelAry& a, bool on) {
+    if (!on) {
+        WriteValue(S, std::int32_t{-1});
+        return;
+    }
+    WriteValue(S, static_cast<std::int32_t>(a.size()) - 1);
+    for (const auto& p : a)
+        for (const auto& m : p)
+            WriteModel(S, m.get());
+}
+
+// Flag 1 exactly when the block follows.
+bool WriteFlagged(TStream& S, const TKel3DModel* m, bool on) {
+    const bool w = m != nullptr && on;
+    WriteBoolean(S, w);
+    if (w)
+        WriteModel(S, m);
+    return w;
+}
+
+// ---- reading
+// A model block: the single absent byte leaves the entry null.
+template <class M> std::unique_ptr<M> ReadModel(TStream& S, const std::function<std::unique_ptr<M>()>& make) {
+    std::unique_ptr<M> out;
+    ReadBlockStrict(S, [&](TStream& B) {
+        if (B.Size() == 1) {
+            std::uint8_t b = 0;
+            ReadValue(B, b);
+            if (b == 0)
+                return;
+            B.SetPosition(0);
+        }
+        out = make();
+        out->Road3DLoadFromStream(B);
+    });
+    return out;
+}
+
+std::int32_t ReadHigh(TStream& S, std::int64_t perEntry) {
+    std::int32_t h = 0;
+    ReadValue(S, h);
+    if (h < -1 || (static_cast<std::int64_t>(h) + 1) * perEntry > BytesLeft(S))
+        throw EReadError("経路ブロックのモデル数が不正です");
+    return h;
+}
+
+template <class M> void ReadList(TStream& S, TModelAry<M>& a, const TRDGetMstProc& p) {
+    const std::int32_t h = ReadHigh(S, 4);
+    a.clear();
+    for (std::int32_t i = 0; i <= h; ++i)
+        a.push_back(ReadModel<M>(S, [&] { return std::make_unique<M>(p); }));
+}
+
+bool ReadFlag(TStream& S) {
+    std::uint8_t b = 0;
+    ReadValue(S, b);
+    if (b > 1)
+        throw EReadError("経路ブロックのフラグが不正です");
+    return b == 1;
+}
+
+template <class M>
+void ReadFlagged(TStream& S, std::unique_ptr<M>& m, const std::function<std::unique_ptr<M>()>& make) {
+    m.reset();
+    if (ReadFlag(S))
+        m = ReadModel<M>(S, make);
+}
+
+struct TFpuGuard {
+    std::fenv_t env;
+    TFpuGuard() { std::feholdexcept(&env); }
+    ~TFpuGuard() {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::fesetenv(&env);
+    }
+};
+
+} // namespace
+
+TRDRoute::TRDRoute(TRDRouteList* AParentList, TOpenGLPanel* AGLPanel, const std::string& APlnName)
+    : FParentList(AParentList), FGLPanel(AGLPanel) {
+    FPlnName = APlnName;
+}
+
+TRDRoute::~TRDRoute() {
+    ClearModelData();
+}
+
+TACOperation TRDRoute::GetACOperation() const {
+    return FParentList ? FParentList->ACOperation() : TACOperation::acoNone;
+}
+
+void TRDRoute::Clear() {
+    ClearModelData();
+    TRDRouteData::Clear();
+}
+
+int TRDRoute::IndexOfParentList(const TDataFileCtl* ADataFileCtl) const {
+    return FParentList ? FParentList->IndexOf(ADataFileCtl) : -1;
+}
+int TRDRoute::IndexOfParentList(const TRDRoute* ARoute) const {
+    return FParentList ? FParentList->IndexOf(ARoute) : -1;
+}
+TRDRoute* TRDRoute::ItemsOfParentList(int nIdx) const {
+    if (!FParentList || nIdx < 0 || nIdx >= FParentList->Count())
+        return nullptr;
+    return FParentList->Items(nIdx);
+}
+
+TRDGetMstProc TRDRoute::MstGetter() const {
+    // Asked at call time, so a route moved to another list finds that list's master.
+    return [this]() -> TRDMST* { return FParentList ? FParentList->RDMST() : nullptr; };
+}
+
+void TRDRoute::ClearModelData() {
+    FreeGLLists();
+    RomenModel.clear();
+    WLineModel.clear();
+    BrdModel.clear();
+    TnlModel.clear();
+    CLMModel.clear();
+    NoriModel_Kiri.clear();
+    NoriModel_Mori.clear();
+    for (auto& g : GenModel)
+        g.reset();
+    BarrierModel.clear();
+    GuardModel.clear();
+    KimenModel.clear();
+    BoxModel.clear();
+    SecchiModel.reset();
+    RailDataModel.reset();
+    SignModel.reset();
+    RampModel.reset();
+    ZebraModel.reset();
+    NoseModel.reset();
+    OfkPitchModel.reset();
+    OfkPitchTextModel.reset();
+    RailModel.reset();
+    MakuragiModel.reset();
+    ConcreteModel.reset();
+}
+
+void TRDRoute::OffsetPoints(TKel3DModel* Model, std::int8_t Sign) const {
+    if (!Model || !FParentList || !FParentList->OrgPoint())
+        return;
+    const TPointX& o = *FParentList->OrgPoint();
+    Model->OffsetXYZ(Sign * o.dY, Sign * o.dX, Sign * o.dZ);
+}
+
+void TRDRoute::OffsetObjectModel(std::int8_t Sign) {
+    ForEachModel([&](TKel3DModel& m) { OffsetPoints(&m, Sign); });
+}
+
+void TRDRoute::OffsetObjectModel_OfkPitch(std::int8_t Sign) {
+    OffsetPoints(OfkPitchModel.get(), Sign);
+    OffsetPoints(OfkPitchTextModel.get(), Sign);
+}
+
+void TRDRoute::OffsetObjectModel_OfkPitchText(std::int8_t Sign) {
+    OffsetPoints(OfkPitchTextModel.get(), Sign);
+}
+
+// ---- scene file block
+
+void TRDRoute::Road3DSaveToStream(TStream& Stm) const {
+    WriteBlock(Stm, [&](TStream& S) {
+        WriteList(S, RomenModel, true);
+        WriteList(S, WLineModel, true);
+        WritePairs(S, NoriModel_Kiri, FPlotNori);
+        WritePairs(S, NoriModel_Mori, FPlotNori);
+        WriteList(S, BarrierModel, FPlotBarrier);
+        WriteList(S, GuardModel, FPlotGuard);
+        WriteList(S, KimenModel, PlotKimen());
+        if (PlotGen()) {
+            WriteValue(S, std::int32_t{1});
+            WriteModel(S, GenModel[0].get());
+            WriteModel(S, GenModel[1].get());
+        } else {
+            WriteValue(S, std::int32_t{-1});
+        }
+        WriteList(S, BrdModel, PlotBrd());
+        WriteList(S, TnlModel, PlotTnl());
+        WriteFlagged(S, RampModel.get(), FPlotRamp);
+        WriteFlagged(S, ZebraModel.get(), true);
+        WriteFlagged(S, NoseModel.get(), true);
+        WriteFlagged(S, RailDataModel.get(), true);
+        WriteFlagged(S, RailModel.get(), PlotRail());
+        WriteFlagged(S, MakuragiModel.get(), PlotMakuragi());
+        WriteFlagged(S, ConcreteModel.get(), true);
+        WriteFlagged(S, OfkPitchModel.get(), FPlotOfkPitch);
+        WriteFlagged(S, OfkPitchTextModel.get(), FPlotOfkPitch);
+        if (WriteFlagged(S, SecchiModel.get(), FPlotSecchi))
+            WriteBlock(S, [&](TStream& B) { FSecchiData.SaveToStream(B); });
+        if (WriteFlagged(S, SignModel.get(), FPlotSign))
+            WriteBlock(S, [&](TStream& B) { FSignData.SaveToStream(B); });
+        WriteList(S, CLMModel, true);
+        WriteList(S, BoxModel, PlotBox());
+    });
+}
+
+void TRDRoute::Road3DLoadFromStream(TStream& Stm) {
+    TRDRoute r(FParentList, nullptr, "");
+    const TRDGetMstProc p = MstGetter();
+    auto plain = [] { return std::make_unique<TKel3DModel>(); };
+    TSecchiData secchi = FSecchiData;
+    TSignData sign = FSignData;
+    ReadBlockStrict(Stm, [&](TStream& S) {
+        ReadList(S, r.RomenModel, p);
+        ReadList(S, r.WLineModel, p);
+        for (TNoriModelAry* a : {&r.NoriModel_Kiri, &r.NoriModel_Mori}) {
+            const std::int32_t h = ReadHigh(S, 8);
+            for (std::int32_t i = 0; i <= h; ++i) {
+                TNoriModelPair pair;
+                for (auto& m : pair)
+                    m = ReadModel<TKel3DModel_Nori>(S, [&] { return std::make_unique<TKel3DModel_Nori>(p); });
+                a->push_back(std::move(pair));
+            }
+        }
+        ReadList(S, r.BarrierModel, p);
+        ReadList(S, r.GuardModel, p);
+        ReadList(S, r.KimenModel, p);
+        const std::int32_t hg = ReadHigh(S, 4);
+        if (hg > 1)
+            throw EReadError("現況モデルの数が不正です");
+        for (std::int32_t i = 0; i <= hg; ++i)
+            r.GenModel[static_cast<std::size_t>(i)] =
+                ReadModel<TKel3DModel_Gen>(S, [&] { return std::make_unique<TKel3DModel_Gen>(p); });
+        ReadList(S, r.BrdModel, p);
+        ReadList(S, r.TnlModel, p);
+        ReadFlagged<TKel3DModel>(S, r.RampModel, plain);
+        ReadFlagged<TKel3DModel>(S, r.ZebraModel, plain);
+        ReadFlagged<TKel3DModel>(S, r.NoseModel, plain);
+        ReadFlagged<TKel3DModel_RailData>(S, r.RailDataModel,
+                                          [&] { return std::make_unique<TKel3DModel_RailData>(p); });
+        auto romen = [&] { return std::make_unique<TKel3DModel_Romen>(p); };
+        ReadFlagged<TKel3DModel_Romen>(S, r.RailModel, romen);
+        ReadFlagged<TKel3DModel_Romen>(S, r.MakuragiModel, romen);
+        ReadFlagged<TKel3DModel_Romen>(S, r.ConcreteModel, romen);
+        ReadFlagged<TKel3DModel_OfkPitch>(S, r.OfkPitchModel,
+                                          [&] { return std::make_unique<TKel3DModel_OfkPitch>(p); });
+        ReadFlagged<TKel3DModel_OfkPitch_Param>(
+            S, r.OfkPitchTextModel, [&] { return std::make_unique<TKel3DModel_OfkPitch_Param>(p); });
+        if (ReadFlag(S)) {
+            r.SecchiModel = ReadModel<TKel3DModel>(S, plain);
+            ReadBlockStrict(S, [&](TStream& B) { secchi.LoadFromStream(B); });
+        }
+        if (ReadFlag(S)) {
+            r.SignModel = ReadModel<TKel3DModel>(S, plain);
+            ReadBlockStrict(S, [&](TStream& B) { sign.LoadFromStream(B); });
+        }
+        ReadList(S, r.CLMModel, p);
+        if (BytesLeft(S) > 0)
+            ReadList(S, r.BoxModel, p);
+    });
+    ClearModelData();
+    RomenModel.swap(r.RomenModel);
+    WLineModel.swap(r.WLineModel);
+    NoriModel_Kiri.swap(r.NoriModel_Kiri);
+    NoriModel_Mori.swap(r.NoriModel_Mori);
+    GenModel.swap(r.GenModel);
+    BarrierModel.swap(r.BarrierModel);
+    GuardModel.swap(r.GuardModel);
+    KimenModel.swap(r.KimenModel);
+    BrdModel.swap(r.BrdModel);
+    TnlModel.swap(r.TnlModel);
+    RampModel.swap(r.RampModel);
+    ZebraModel.swap(r.ZebraModel);
+    NoseModel.swap(r.NoseModel);
+    RailDataModel.swap(r.RailDataModel);
+    RailModel.swap(r.RailModel);
+    MakuragiModel.swap(r.MakuragiModel);
+    ConcreteModel.swap(r.ConcreteModel);
+    OfkPitchModel.swap(r.OfkPitchModel);
+    OfkPitchTextModel.swap(r.OfkPitchTextModel);
+    SecchiModel.swap(r.SecchiModel);
+    SignModel.swap(r.SignModel);
+    CLMModel.swap(r.CLMModel);
+    BoxModel.swap(r.BoxModel);
+    FSecchiData.Bytes.swap(secchi.Bytes);
+    FSignData.Bytes.swap(sign.Bytes);
+    FViewerMode = true;
+}
+
+// ---- display lists and drawing
+
+const char* TRDRoute::GLListName(TGLListKind k) {
+    return (k >= 0 && k < glListKindCount) ? kGLListNames[k] : "";
+}
+
+std::int32_t TRDRoute::GLListByName(const std::string& PropName) const {
+    const std::string prefix = "GLList_";
+    if (PropName.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    const std::string n = PropName.substr(prefix.size());
+    for (int k = 0; k < glListKindCount; ++k)
+        if (n == kGLListNames[k])
+            return k == glRAILDATA || k == glRAILDATA_EDGE ? 0 : FGLList[static_cast<std::size_t>(k)];
+    return 0;
+}
+
+void TRDRoute::FreeGLLists() {
+    if (!FGLPanel)
+        return;
+    for (auto& id : FGLList) {
+        if (id != 0)
+            FGLPanel->FreeDisplayList(static_cast<GLuint>(id));
+        id = 0;
+    }
+}
+
+void TRDRoute::DrawModel(TKel3DModel* m, TOutputMode OutputMode, TDrawType DrawType, double LWFactor) {
+    if (!m)
+        return;
+    m->SetOutputMode(OutputMode);
+    m->SetDrawType(DrawType);
+    m->SetLWFactor(LWFactor < 1.0 ? 1.0 : LWFactor);
+    if (OutputMode == TOutputMode::omOpenGL)
+        m->MakeGLObject();
+}
+
+void TRDRoute::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
+                            TDrawItems DrawItems, double LWFactor) {
+    if (OutputMode == TOutputMode::omDXF)
+        throw EKelError("calling Rule Error");
+    TFpuGuard fpu;
+    const bool edge = FParentList ? FParentList->PlotEdge() : true;
+    auto draw = [&](TKel3DModel* m) { DrawModel(m, OutputMode, DrawType, LWFactor); };
+    auto drawAll = [&](auto& ary) {
+        for (auto& m : ary)
+            draw(m.get());
+    };
+    auto drawEdge = [&](auto& ary, bool on) {
+        for (auto& m : ary)
+            if (m) {
+                m->SetDrawEdge(on);
+                draw(m.get());
+                m->SetDrawEdge(false);
+            }
+    };
+    if (HasDrawItem(DrawItems, diRomen)) {
+        drawAll(RomenModel);
+        if (PlotKimen())
+            drawAll(KimenModel);
+        if (PlotRail())
+            draw(RailModel.get());
+        if (PlotMakuragi())
+            draw(MakuragiModel.get());
+        draw(ConcreteModel.get());
+    }
+    if (HasDrawItem(DrawItems, diLine))
+        drawAll(WLineModel);
+    if (FPlotRamp && HasDrawItem(DrawItems, diNose))
+        draw(NoseModel.get());
+    if (FPlotRamp && HasDrawItem(DrawItems, diZebra)) {
+        if (ZebraModel)
+            ZebraModel->SetDxfType(DrawType == TDrawType::dtPers ? TRosenOutputType::rtPolyline
+                                                                 : TRosenOutputType::rtTriangle);
+        draw(ZebraModel.get());
+    }
+    auto nori = [&](TNoriModelAry& a, bool e) {
+        for (auto& p : a)
+            for (auto& m : p)
+                if (m) {
+                    m->SetDxfType(DxfType);
+                    m->SetDrawEdge(e);
+                    draw(m.get());
+                }
+    };
+    if (FPlotNori && HasDrawItem(DrawItems, diNoriKiri))
+        nori(NoriModel_Kiri, false);
+    if (FPlotNori && HasDrawItem(DrawItems, diNoriMori))
+        nori(NoriModel_Mori, false);
+    if (FPlotNori && HasDrawItem(DrawItems, diNoriEdge)) {
+        nori(NoriModel_Kiri, true);
+        nori(NoriModel_Mori, true);
+    }
+    if (FPlotGen && HasDrawItem(DrawItems, diGen))
+        drawAll(GenModel);
+    if (FPlotBarrier && HasDrawItem(DrawItems, diBarrier))
+        drawEdge(BarrierModel, false);
+    if (edge && FPlotBarrier && HasDrawItem(DrawItems, diBarrierEdge))
+        drawEdge(BarrierModel, true);
+    if (FPlotGuard && HasDrawItem(DrawItems, diGuard))
+        drawEdge(GuardModel, false);
+    if (edge && FPlotGuard && HasDrawItem(DrawItems, diGuardEdge))
+        drawEdge(GuardModel, true);
+    if (FPlotSecchi && HasDrawItem(DrawItems, diSecchi))
+        draw(SecchiModel.get());
+    if (FPlotSign && HasDrawItem(DrawItems, diSign))
+        draw(SignModel.get());
+    if (edge && FPlotSign && HasDrawItem(DrawItems, diSignEdge) && SignModel) {
+        const TModelType t = SignModel->ModelType();
+        SignModel->SetModelType(TModelType::mtPolyline);
+        draw(SignModel.get());
+        SignModel->SetModelType(t);
+    }
+    if (PlotBrd() && HasDrawItem(DrawItems, diBrd))
+        drawEdge(BrdModel, false);
+    if (edge && PlotBrd() && HasDrawItem(DrawItems, diBrdEdge))
+        drawEdge(BrdModel, true);
+    if (PlotTnl() && HasDrawItem(DrawItems, diTnl))
+        drawEdge(TnlModel, false);
+    if (edge && PlotTnl() && HasDrawItem(DrawItems, diTnlEdge))
+        drawEdge(TnlModel, true);
+    if (PlotBox() && HasDrawItem(DrawItems, diBox))
+        drawEdge(BoxModel, false);
+    if (edge && PlotBox() && HasDrawItem(DrawItems, diBoxEdge))
+        drawEdge(BoxModel, true);
+    const bool rail = PlotRailData() || PlotTrolley();
+    if (rail && RailDataModel && HasDrawItem(DrawItems, diRailData)) {
+        RailDataModel->SetDrawEdge(false);
+        draw(RailDataModel.get());
+    }
+    if (edge && rail && RailDataModel && HasDrawItem(DrawItems, diRailDataEdge)) {
+        RailDataModel->SetDrawEdge(true);
+        draw(RailDataModel.get());
+        RailDataModel->SetDrawEdge(false);
+    }
+    if (PlotCLM() && HasDrawItem(DrawItems, diCLM))
+        drawEdge(CLMModel, false);
+    if (edge && PlotCLM() && HasDrawItem(DrawItems, diCLMEdge))
+        drawEdge(CLMModel, true);
+    if (FPlotRamp && HasDrawItem(DrawItems, diRamp) && RampModel) {
+        RampModel->SetDxfType(DxfType);
+        draw(RampModel.get());
+    }
+    if (FPlotOfkPitch && HasDrawItem(DrawItems, diOfkPitch))
+        draw(OfkPitchModel.get());
+    if (FPlotOfkPitch && HasDrawItem(DrawItems, diOfkPitchText))
+        draw(OfkPitchTextModel.get());
+}
+
+void TRDRoute::MakeGLObject(TDrawType DrawType) {
+    if (!FGLPanel)
+        return;
+    TFpuGuard fpu;
+    FreeGLLists();
+    const bool made = glGetString(GL_VERSION) == nullptr;
+    if (made)
+        FGLPanel->MakeCurrent();
+    struct TRelease {
+        TOpenGLPanel* p;
+        bool on;
+        ~TRelease() {
+            if (on)
+                p->ReleaseContext();
+        }
+    } release{FGLPanel, made};
+    struct TRow {
+        TGLListKind k;
+        bool on;
+        TDrawItems items;
+    };
+    const TRow rows[] = {
+        {glROAD, true, DrawItems(diRomen)},
+        {glWLINE, true, DrawItems(diLine)},
+        {glNORI, FPlotNori, DrawItems(diNoriKiri, diNoriMori)},
+        {glNORI_EDGE, FPlotNori, DrawItems(diNoriEdge)},
+        {glGEN, FPlotGen, DrawItems(diGen)},
+        {glBARRIER_EDGE, FPlotBarrier, DrawItems(diBarrierEdge)},
+        {glBARRIER, FPlotBarrier, DrawItems(diBarrier)},
+        {glGUARD_EDGE, FPlotGuard, DrawItems(diGuardEdge)},
+        {glGUARD, FPlotGuard, DrawItems(diGuard)},
+        {glSECCHI, FPlotSecchi, DrawItems(diSecchi)},
+        {glSIGN, FPlotSign, DrawItems(diSign)},
+        {glSIGN_EDGE, FPlotSign, DrawItems(diSignEdge)},
+        {glBRD, PlotBrd(), DrawItems(diBrd)},
+        {glBRD_EDGE, PlotBrd(), DrawItems(diBrdEdge)},
+        {glTNL, PlotTnl(), DrawItems(diTnl)},
+        {glTNL_EDGE, PlotTnl(), DrawItems(diTnlEdge)},
+        {glBOX, PlotBox(), DrawItems(diBox)},
+        {glBOX_EDGE, PlotBox(), DrawItems(diBoxEdge)},
+        {glRAILDATA, PlotRailData(), DrawItems(diRailData)},
+        {glRAILDATA_EDGE, PlotRailData(), DrawItems(diRailDataEdge)},
+        {glCLM, PlotCLM(), DrawItems(diCLM)},
+        {glCLM_EDGE, PlotCLM(), DrawItems(diCLMEdge)},
+        {glRAMP, FPlotRamp, DrawItems(diRamp)},
+        {glNOSE, FPlotRamp, DrawItems(diNose)},
+        {glZEBRA, FPlotRamp, DrawItems(diZebra)},
+        {glOFKPITCH, FPlotOfkPitch, DrawItems(diOfkPitch)},
+        {glOFKPITCHTEXT, FPlotOfkPitch, DrawItems(diOfkPitchText)},
+    };
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (const TRow& row : rows) {
+        auto& id = FGLList[static_cast<std::size_t>(row.k)];
+        if (id != 0 || !row.on)
+            continue;
+        id = static_cast<std::int32_t>(FGLPanel->MakeDisplayList());
+        glNewList(static_cast<GLuint>(id), GL_COMPILE);
+        DrawGLObject(TOutputMode::omOpenGL, TRosenOutputType::rtTriangle, DrawType, row.items, 1.0);
+        glEndList();
+    }
+}
+
+} // namespace kel

@@ -1,0 +1,189 @@
+#pragma once
+// One route of a road scene: its route data, the 3D models of every object
+// kind built for it (or read from a scene file), the OpenGL display lists
+// made from them, its block of the scene file and the shift of all its
+// models to and from the scene origin.
+#include "viewer/scene/RoadModels.h"
+
+#include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/scene3d/RDTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+class TGLPanelBase;
+class TRDRouteList;
+class TRDIMGList;
+class TStream;
+using TOpenGLPanel = TGLPanelBase;
+
+// Display lists of a route, in the order of its identifiers.
+enum TGLListKind : int {
+    glROAD,
+    glWLINE,
+    glNORI,
+    glNORI_EDGE,
+    glGEN,
+    glGUARD,
+    glGUARD_EDGE,
+    glBARRIER,
+    glBARRIER_EDGE,
+    glSECCHI,
+    glSIGN,
+    glSIGN_EDGE,
+    glBRD,
+    glTNL,
+    glBRD_EDGE,
+    glTNL_EDGE,
+    glBOX,
+    glBOX_EDGE,
+    glCLM,
+    glCLM_EDGE,
+    glRAILDATA,
+    glRAILDATA_EDGE,
+    glRAMP,
+    glZEBRA,
+    glNOSE,
+    glOFKPITCH,
+    glOFKPITCHTEXT,
+    glKIMEN,
+    glRAIL,
+    glListKindCount
+};
+
+template <class M> using TModelAry = std::vector<std::unique_ptr<M>>;
+using TNoriModelPair = std::array<std::unique_ptr<TKel3DModel_Nori>, 2>;
+using TNoriModelAry = std::vector<TNoriModelPair>;
+
+class TRDRoute : public TRDRouteData {
+public:
+    TRDRoute(TRDRouteList* AParentList, TOpenGLPanel* AGLPanel, const std::string& APlnName);
+    ~TRDRoute() override;
+
+    TACOperation GetACOperation() const override;
+    void Clear() override;
+    int IndexOfParentList(const TDataFileCtl* ADataFileCtl) const;
+    int IndexOfParentList(const TRDRoute* ARoute) const;
+    // Null for an index outside the owning list.
+    TRDRoute* ItemsOfParentList(int nIdx) const;
+
+    // Frees the display lists (when a panel is set) and every model.
+    void ClearModelData();
+    // Moves every model by Sign times the origin (X north and Y east of the
+    // origin go to the models' y and x).
+    void OffsetObjectModel(std::int8_t Sign);
+    void OffsetObjectModel_OfkPitch(std::int8_t Sign);
+    void OffsetObjectModel_OfkPitchText(std::int8_t Sign);
+    void OffsetPoints(TKel3DModel* Model, std::int8_t Sign) const;
+    static bool IsModelData(const TKel3DModel* aModel) { return aModel != nullptr; }
+    // Calls F on every model the route owns (nulls skipped).
+    template <class F> void ForEachModel(F&& f) const;
+
+    // ---- scene file block
+    void Road3DSaveToStream(TStream& Stm) const;
+    // Reads one route block into fresh models; taken over only when the
+    // whole block was read (EReadError otherwise, the route unchanged).
+    void Road3DLoadFromStream(TStream& Stm);
+
+    // ---- display lists and drawing
+    // Draws the chosen kinds into the current OpenGL context.
+    void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
+                      TDrawItems DrawItems, double LWFactor);
+    // One display list per kind whose switch is on; nothing without a panel.
+    void MakeGLObject(TDrawType DrawType);
+    void FreeGLLists();
+    std::int32_t GLList(TGLListKind k) const { return FGLList[static_cast<std::size_t>(k)]; }
+    // The identifier published under "GLList_" + name ("ROAD", "WLINE", ...); 0 when unknown.
+    std::int32_t GLListByName(const std::string& PropName) const;
+    static const char* GLListName(TGLListKind k);
+
+    // ---- links
+    TRDRouteList* ParentList() const noexcept { return FParentList; }
+    void SetParentList(TRDRouteList* p) noexcept { FParentList = p; }
+    TOpenGLPanel* GLPanel() const noexcept { return FGLPanel; }
+    void SetGLPanel(TOpenGLPanel* p) noexcept { FGLPanel = p; }
+    TRDMST* RDMST() const noexcept { return FRDMST; }
+    void SetRDMST(TRDMST* p) noexcept { FRDMST = p; }
+    TRDIMGList* RDIMG() const noexcept { return FRDIMG; }
+    void SetRDIMG(TRDIMGList* p) noexcept { FRDIMG = p; }
+    bool ViewerMode() const noexcept { return FViewerMode; }
+    void SetViewerMode(bool v) noexcept { FViewerMode = v; }
+    // The master getter handed to the models: the owning list's master.
+    TRDGetMstProc MstGetter() const;
+
+    // ---- models (owned; any entry may be null)
+    TModelAry<TKel3DModel_Romen> RomenModel;
+    TModelAry<TKel3DModel_WhiteLine> WLineModel;
+    TNoriModelAry NoriModel_Kiri;
+    TNoriModelAry NoriModel_Mori;
+    std::array<std::unique_ptr<TKel3DModel_Gen>, 2> GenModel;
+    TModelAry<TKel3DModel_Barrier> BarrierModel;
+    TModelAry<TKel3DModel_Guard> GuardModel;
+    std::unique_ptr<TKel3DModel> SecchiModel;
+    TModelAry<TKel3DModel_Brd> BrdModel;
+    TModelAry<TKel3DModel_Tnl> TnlModel;
+    TModelAry<TKel3DModel_Box> BoxModel;
+    TModelAry<TKel3DModel_CLM> CLMModel;
+    std::unique_ptr<TKel3DModel_RailData> RailDataModel;
+    std::unique_ptr<TKel3DModel> SignModel;
+    std::unique_ptr<TKel3DModel> RampModel, ZebraModel, NoseModel;
+    TModelAry<TKel3DModel_Romen> KimenModel;
+    std::unique_ptr<TKel3DModel_Romen> RailModel, MakuragiModel, ConcreteModel;
+    std::unique_ptr<TKel3DModel_OfkPitch> OfkPitchModel;
+    std::unique_ptr<TKel3DModel_OfkPitch_Param> OfkPitchTextModel;
+
+private:
+    void DrawModel(TKel3DModel* m, TOutputMode OutputMode, TDrawType DrawType, double LWFactor);
+    TRDRouteList* FParentList = nullptr;
+    TOpenGLPanel* FGLPanel = nullptr;
+    TRDMST* FRDMST = nullptr;
+    TRDIMGList* FRDIMG = nullptr;
+    std::array<std::int32_t, glListKindCount> FGLList{};
+    bool FViewerMode = false;
+};
+
+template <class F> void TRDRoute::ForEachModel(F&& f) const {
+    auto one = [&](TKel3DModel* m) {
+        if (m)
+            f(*m);
+    };
+    for (auto& m : RomenModel)
+        one(m.get());
+    for (auto& m : WLineModel)
+        one(m.get());
+    for (auto& m : BrdModel)
+        one(m.get());
+    for (auto& m : TnlModel)
+        one(m.get());
+    for (auto& m : CLMModel)
+        one(m.get());
+    for (auto& p : NoriModel_Kiri)
+        for (auto& m : p)
+            one(m.get());
+    for (auto& p : NoriModel_Mori)
+        for (auto& m : p)
+            one(m.get());
+    for (auto& m : GenModel)
+        one(m.get());
+    for (auto& m : BarrierModel)
+        one(m.get());
+    for (auto& m : GuardModel)
+        one(m.get());
+    for (auto& m : KimenModel)
+        one(m.get());
+    for (auto& m : BoxModel)
+        one(m.get());
+    for (TKel3DModel* m :
+         {SecchiModel.get(), static_cast<TKel3DModel*>(RailDataModel.get()), SignModel.get(), RampModel.get(),
+          ZebraModel.get(), NoseModel.get(), static_cast<TKel3DModel*>(OfkPitchModel.get()),
+          static_cast<TKel3DModel*>(OfkPitchTextModel.get()), static_cast<TKel3DModel*>(RailModel.get()),
+          static_cast<TKel3DModel*>(MakuragiModel.get()), static_cast<TKel3DModel*>(ConcreteModel.get())})
+        one(m);
+}
+
+} // namespace kel

@@ -1,0 +1,281 @@
+#include "viewer/scene/RDRouteList.h"
+
+#include "viewer/scene/TeskAPE.h"
+
+#include "engine/base/Stream.h"
+#include "platform/sys/Codec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace kel {
+
+TRDRouteList::TRDRouteList(TOpenGLPanel* AGLPanel, const TPointX* lpOrgPoint, TTeskAPE* aOwner)
+    : FOwner(aOwner), FGLPanel(AGLPanel), FOrgPoint(lpOrgPoint) {
+    ResetDrawArea();
+}
+
+TRDRouteList::~TRDRouteList() {
+    Clear();
+}
+
+TRDRoute* TRDRouteList::Items(int nIdx) const {
+    if (nIdx < 0 || nIdx >= Count())
+        throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(nIdx) + ")");
+    return FList[static_cast<std::size_t>(nIdx)].get();
+}
+
+void TRDRouteList::Clear() {
+    FList.clear();
+    FModelsShifted = false;
+    ResetDrawArea();
+}
+
+void TRDRouteList::ResetDrawArea() {
+    FShapeRect = TRectX{};
+    FShapeRect.dX1 = FShapeRect.dY1 = 1e10;
+    FShapeRect.dX2 = FShapeRect.dY2 = -1e10;
+    FTinNearfar = {1e10, -1e10, 1.0};
+}
+
+int TRDRouteList::Add(std::unique_ptr<TRDRoute> AData) {
+    AData->SetGLPanel(FGLPanel);
+    FList.push_back(std::move(AData));
+    return Count() - 1;
+}
+
+TRDRoute* TRDRouteList::Insert(int nIdx) {
+    auto r = std::make_unique<TRDRoute>(this, FGLPanel, "");
+    TRDRoute* p = r.get();
+    if (FList.empty() || nIdx < 0 || nIdx >= Count())
+        FList.push_back(std::move(r));
+    else
+        FList.insert(FList.begin() + nIdx, std::move(r));
+    return p;
+}
+
+void TRDRouteList::Delete(int nIdx) {
+    Items(nIdx);
+    FList.erase(FList.begin() + nIdx);
+}
+
+void TRDRouteList::Exchange(int nIdx1, int nIdx2) {
+    Items(nIdx1);
+    Items(nIdx2);
+    std::swap(FList[static_cast<std::size_t>(nIdx1)], FList[static_cast<std::size_t>(nIdx2)]);
+}
+
+int TRDRouteList::IndexOf(const TDataFileCtl* ADataFileCtl) const {
+    for (int i = 0; i < Count(); ++i)
+        if (FList[static_cast<std::size_t>(i)]->DataFileCtl() == ADataFileCtl)
+            return i;
+    return -1;
+}
+
+int TRDRouteList::IndexOf(const TRDRoute* ARoute) const {
+    for (int i = 0; i < Count(); ++i)
+        if (FList[static_cast<std::size_t>(i)].get() == ARoute)
+            return i;
+    return -1;
+}
+
+int TRDRouteList::IndexOfFileName(const std::string& AFileName) const {
+    for (int i = 0; i < Count(); ++i) {
+        const TDataFileCtl* d = FList[static_cast<std::size_t>(i)]->DataFileCtl();
+        if (d && d->lpName && SameTextNoCase(Utf16ToUtf8(d->lpName), AFileName))
+            return i;
+    }
+    return -1;
+}
+
+int TRDRouteList::IndexExcludeRvin(int nIdx) const {
+    int n = 0;
+    for (int i = 0; i < Count(); ++i) {
+        if (FList[static_cast<std::size_t>(i)]->IsRvinData())
+            continue;
+        if (n == nIdx)
+            return i;
+        ++n;
+    }
+    return Count();
+}
+
+std::vector<std::string> TRDRouteList::NameStrings() const {
+    std::vector<std::string> out;
+    for (const auto& r : FList)
+        if (!r->IsRvinData())
+            out.push_back(r->Name());
+    return out;
+}
+
+bool TRDRouteList::IsExistRvinRoute() const {
+    return std::any_of(FList.begin(), FList.end(), [](const auto& r) { return r->IsRvinData(); });
+}
+
+TACOperation TRDRouteList::ACOperation() const {
+    return FOwner ? FOwner->ACOperation() : TACOperation::acoNone;
+}
+
+bool TRDRouteList::HasDov() const {
+    return FOwner ? FOwner->HasDov() : false;
+}
+
+TPointX TRDRouteList::RoundOrgPoint(const TPointX& p) {
+    // nearbyint rounds halves to even in the default rounding mode.
+    return {std::nearbyint(p.dX), std::nearbyint(p.dY), std::nearbyint(p.dZ)};
+}
+
+bool TRDRouteList::GetOrgPoint(TPointX& APoint) const {
+    APoint = {0, 0, 0};
+    if (FList.empty())
+        return false;
+    const TRDRoute& r = *FList.front();
+    TPointX p;
+    if (r.Syu() && FStationEval && FStationEval(r, (r.ssta() + r.esta()) / 2.0, p)) {
+        APoint = RoundOrgPoint(p);
+        return true;
+    }
+    // A route read from a scene file has no alignment: the middle of its
+    // models (x east, y north in the models).
+    double x1 = 1e300, y1 = 1e300, z1 = 1e300, x2 = -1e300, y2 = -1e300, z2 = -1e300;
+    r.ForEachModel([&](const TKel3DModel& m) {
+        for (std::int32_t i = 0; i < m.VertexCount(); ++i) {
+            const TPointX* v = m.GetVertex(i);
+            if (!std::isfinite(v->dX) || !std::isfinite(v->dY))
+                continue;
+            x1 = std::min(x1, v->dX), x2 = std::max(x2, v->dX);
+            y1 = std::min(y1, v->dY), y2 = std::max(y2, v->dY);
+            if (std::isfinite(v->dZ))
+                z1 = std::min(z1, v->dZ), z2 = std::max(z2, v->dZ);
+        }
+    });
+    if (x1 > x2)
+        return true; // nothing built: the origin stays (0, 0, 0)
+    APoint = RoundOrgPoint({(y1 + y2) / 2.0, (x1 + x2) / 2.0, z1 <= z2 ? (z1 + z2) / 2.0 : 0.0});
+    return true;
+}
+
+void TRDRouteList::OffsetModelAll(std::int8_t AValue) {
+    for (auto& r : FList)
+        r->OffsetObjectModel(AValue);
+    if (AValue < 0)
+        FModelsShifted = true;
+    else if (AValue > 0)
+        FModelsShifted = false;
+}
+
+void TRDRouteList::SwapRoutes(TRDRouteList& other) {
+    FList.swap(other.FList);
+    std::swap(FModelsShifted, other.FModelsShifted);
+    std::swap(FShapeRect, other.FShapeRect);
+    std::swap(FTinNearfar, other.FTinNearfar);
+    for (auto& r : FList) {
+        r->SetParentList(this);
+        r->SetGLPanel(FGLPanel);
+    }
+    for (auto& r : other.FList) {
+        r->SetParentList(&other);
+        r->SetGLPanel(other.FGLPanel);
+    }
+}
+
+void TRDRouteList::CalcDrawArea(const TKel3DModel* AModel) {
+    if (!AModel)
+        return;
+    for (std::int32_t i = 0; i < AModel->VertexCount(); ++i) {
+        const TPointX* v = AModel->GetVertex(i);
+        FShapeRect.dX1 = std::min(FShapeRect.dX1, v->dX);
+        FShapeRect.dX2 = std::max(FShapeRect.dX2, v->dX);
+        FShapeRect.dY1 = std::min(FShapeRect.dY1, v->dY);
+        FShapeRect.dY2 = std::max(FShapeRect.dY2, v->dY);
+        FTinNearfar[0] = std::min(FTinNearfar[0], v->dZ);
+        FTinNearfar[1] = std::max(FTinNearfar[1], v->dZ);
+    }
+}
+
+void TRDRouteList::SetDrawArea() {
+    for (auto& r : FList) {
+        for (auto& m : r->RomenModel)
+            CalcDrawArea(m.get());
+        CalcDrawArea(r->RailModel.get());
+    }
+}
+
+void TRDRouteList::BeginMakeModel(bool ASlideMup) {
+    FSlideMup = ASlideMup;
+    FRDMST = FOwner ? FOwner->RDMST() : nullptr;
+    FRDIMG = FOwner ? FOwner->RDIMG() : nullptr;
+    for (auto& r : FList) {
+        r->SetRDMST(FRDMST);
+        r->SetRDIMG(FRDIMG);
+    }
+}
+
+void TRDRouteList::EndMakeModel() {
+    FRDMST = nullptr;
+    FRDIMG = nullptr;
+    for (auto& r : FList) {
+        r->SetRDMST(nullptr);
+        r->SetRDIMG(nullptr);
+    }
+}
+
+void TRDRouteList::RecreateObj(bool bMakeModel, TDrawType DrawType) {
+    if (FIsViewerMode)
+        ResetDrawArea();
+    // Models are moved to the origin once: a second call finds them moved.
+    const bool shift = bMakeModel && !FModelsShifted;
+    for (auto& r : FList) {
+        if (r->IsRvinData())
+            continue;
+        if (shift)
+            r->OffsetObjectModel(-1);
+        r->MakeGLObject(DrawType);
+    }
+    if (shift)
+        FModelsShifted = true;
+}
+
+void TRDRouteList::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
+                                TDrawItems DrawItems, double LWFactor) {
+    const bool nori = DrawItems == kel::DrawItems(diNoriKiri, diNoriMori);
+    const bool gen = DrawItems == kel::DrawItems(diGen);
+    for (auto& r : FList) {
+        if ((nori && !r->PlotNori()) || (gen && !r->PlotGen()))
+            continue;
+        r->DrawGLObject(OutputMode, DxfType, DrawType, DrawItems, LWFactor);
+    }
+}
+
+void TRDRouteList::Road3DSaveToStream(TStream& Stm) const {
+    WriteBlock(Stm, [&](TStream& S) {
+        WriteValue(S, static_cast<std::int32_t>(FList.size()));
+        for (const auto& r : FList)
+            WriteBlock(S, [&](TStream& B) { r->Road3DSaveToStream(B); });
+    });
+}
+
+void TRDRouteList::Road3DLoadFromStream(TStream& Stm) {
+    std::vector<std::unique_ptr<TRDRoute>> fresh;
+    TRDIMGList* img = FRDIMG ? FRDIMG : (FOwner ? FOwner->RDIMG() : nullptr);
+    ReadBlockStrict(Stm, [&](TStream& S) {
+        std::int32_t n = 0;
+        ReadValue(S, n);
+        // Every route takes at least its list block and its own block.
+        if (n < 0 || static_cast<int64_t>(n) * 8 > BytesLeft(S))
+            throw EReadError("経路の数が不正です");
+        for (std::int32_t i = 0; i < n; ++i) {
+            auto r = std::make_unique<TRDRoute>(this, FGLPanel, "");
+            r->SetRDIMG(img);
+            ReadBlockStrict(S, [&](TStream& B) { r->Road3DLoadFromStream(B); });
+            fresh.push_back(std::move(r));
+        }
+    });
+    FList.swap(fresh);
+    FModelsShifted = false;
+    ResetDrawArea();
+    FRDIMG = img;
+}
+
+} // namespace kel

@@ -1,0 +1,126 @@
+#pragma once
+// The routes of a road scene in display order: creating, finding and
+// reordering them, lending them the master and the texture list while they
+// are built or read, the extent of what was built, the scene origin, the
+// drawing of all routes and the route block of the scene file.
+#include "viewer/scene/RDRoute.h"
+
+#include "viewer/scene3d/Geom3D.h"
+#include "viewer/scene3d/RDTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+class TTeskAPE;
+
+struct TRectX {
+    double dX1 = 0, dY1 = 0, dZ1 = 0, dX2 = 0, dY2 = 0, dZ2 = 0;
+};
+
+// The centre-line point (X north, Y east, Z height) of a route at a station;
+// false when the route cannot be evaluated there.
+using TRouteStationEval = std::function<bool(const TRDRoute& route, double sta, TPointX& pnt)>;
+
+class TRDRouteList {
+public:
+    TRDRouteList(TOpenGLPanel* AGLPanel, const TPointX* lpOrgPoint, TTeskAPE* aOwner);
+    ~TRDRouteList();
+    TRDRouteList(const TRDRouteList&) = delete;
+    TRDRouteList& operator=(const TRDRouteList&) = delete;
+
+    int Count() const noexcept { return static_cast<int>(FList.size()); }
+    // EListError outside the list.
+    TRDRoute* Items(int nIdx) const;
+    void Clear();
+    // Takes the route over, gives it the list's panel and appends it.
+    int Add(std::unique_ptr<TRDRoute> AData);
+    // A new empty route appended (empty list) or inserted at nIdx.
+    TRDRoute* Insert(int nIdx);
+    void Delete(int nIdx);
+    void Exchange(int nIdx1, int nIdx2);
+    int IndexOf(const TDataFileCtl* ADataFileCtl) const;
+    int IndexOf(const TRDRoute* ARoute) const;
+    int IndexOfFileName(const std::string& AFileName) const;
+    int IndexExcludeRvin(int nIdx) const;
+    std::vector<std::string> NameStrings() const;
+    bool IsExistRvinRoute() const;
+
+    // ---- origin, extent, building
+    // False and (0, 0, 0) for an empty list; otherwise route 0 at the middle
+    // of its stations (or, for a route read from a scene file, the middle of
+    // its built extent), rounded to whole units (halves to even).
+    bool GetOrgPoint(TPointX& APoint) const;
+    static TPointX RoundOrgPoint(const TPointX& p);
+    void SetStationEval(TRouteStationEval e) { FStationEval = std::move(e); }
+    // Shifts every route's models; -1 marks them origin-relative, +1 real.
+    void OffsetModelAll(std::int8_t AValue);
+    bool ModelsShifted() const noexcept { return FModelsShifted; }
+    // Exchanges the routes (and their viewer state) with another list; each
+    // route is re-parented to the list that holds it.
+    void SwapRoutes(TRDRouteList& other);
+    void CalcDrawArea(const TKel3DModel* AModel);
+    void SetDrawArea();
+    void ResetDrawArea();
+    void BeginMakeModel(bool ASlideMup);
+    void EndMakeModel();
+    // Shifts every non-Rvin route's models to the origin (once per call) and
+    // makes their display lists; models are built only outside viewer mode
+    // by the build pipeline, which is not part of the viewer.
+    void RecreateObj(bool bMakeModel, TDrawType DrawType);
+    void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
+                      TDrawItems DrawItems, double LWFactor);
+    void MakeGLList_ASC() {}
+    void FreeGLList_ASC() {}
+
+    // ---- scene file
+    void Road3DSaveToStream(TStream& Stm) const;
+    // Reads the route-list block into fresh routes and takes them over on
+    // success (EReadError otherwise, the list unchanged).
+    void Road3DLoadFromStream(TStream& Stm);
+
+    // ---- properties
+    TTeskAPE* Owner() const noexcept { return FOwner; }
+    TOpenGLPanel* GLPanel() const noexcept { return FGLPanel; }
+    const TPointX* OrgPoint() const noexcept { return FOrgPoint; }
+    TRDMST* RDMST() const noexcept { return FRDMST; }
+    void SetRDMST(TRDMST* p) noexcept { FRDMST = p; }
+    TRDIMGList* RDIMG() const noexcept { return FRDIMG; }
+    void SetRDIMG(TRDIMGList* p) noexcept { FRDIMG = p; }
+    TACOperation ACOperation() const;
+    bool HasDov() const;
+    bool DivLine() const noexcept { return FDivLine; }
+    void SetDivLine(bool v) noexcept { FDivLine = v; }
+    bool PlotEdge() const noexcept { return FPlotEdge; }
+    void SetPlotEdge(bool v) noexcept { FPlotEdge = v; }
+    bool IsViewerMode() const noexcept { return FIsViewerMode; }
+    void SetIsViewerMode(bool v) noexcept { FIsViewerMode = v; }
+    bool SlideMup() const noexcept { return FSlideMup; }
+    const TRectX& ShapeRect() const noexcept { return FShapeRect; }
+    const std::array<double, 3>& TinNearfar() const noexcept { return FTinNearfar; }
+    std::int32_t FParamTextColor = 0, FOfkPitchColor = 0, FParamBorderColor = 0, FOfkPitchSyuColor = 0,
+                 FBackColor = 0;
+
+private:
+    TTeskAPE* FOwner = nullptr;
+    TOpenGLPanel* FGLPanel = nullptr;
+    std::vector<std::unique_ptr<TRDRoute>> FList;
+    TRDMST* FRDMST = nullptr;
+    TRDIMGList* FRDIMG = nullptr;
+    const TPointX* FOrgPoint = nullptr;
+    bool FSlideMup = false;
+    bool FDivLine = false;
+    bool FPlotEdge = true;
+    TRectX FShapeRect;
+    std::array<double, 3> FTinNearfar{};
+    bool FIsViewerMode = false;
+    TRouteStationEval FStationEval;
+    bool FModelsShifted = false;
+};
+
+} // namespace kel

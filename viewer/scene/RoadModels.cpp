@@ -1,0 +1,106 @@
+#include "viewer/scene/RoadModels.h"
+
+namespace kel {
+
+TKel3DModel_Romen::TKel3DModel_Romen(TRDGetMstProc p) : TRDModel(std::move(p)) {
+    SetModelType(TModelType::mtDrawFace);
+    SetAutoSharePoint(true);
+    SetBaseColor(0, RGBTriple(80, 80, 80));
+    SetBaseColor(1, RGBTriple(178, 178, 178));
+}
+
+TKel3DModel_WhiteLine::TKel3DModel_WhiteLine(TRDGetMstProc p) : TRDModel(std::move(p)) {
+    SetModelType(TModelType::mtDrawFace);
+    SetBaseColor(0, RGBTriple(255, 255, 255));
+    SetBaseColor(1, RGBTriple(255, 178, 0));
+}
+
+TKel3DModel_Gen::TKel3DModel_Gen(TRDGetMstProc p) : TRDModel(std::move(p)) {
+    SetModelType(TModelType::mtCustom);
+    SetBaseColor(0, RGBTriple(0, 200, 100));
+}
+
+void TKel3DModel_Gen::AddMeshLine(std::int32_t first, std::int32_t last) {
+    if (static_cast<std::size_t>(FMeshCount) >= FMeshLines.size())
+        FMeshLines.resize(FMeshLines.size() + 512);
+    FMeshLines[static_cast<std::size_t>(FMeshCount++)] = {first, last};
+}
+
+TKel3DModel_Barrier::TKel3DModel_Barrier(TRDGetMstProc p) : TRDEdgeModel(std::move(p)) {
+    SetModelType(TModelType::mtDrawFace);
+    SetBaseColor(0, RGBTriple(178, 178, 178));
+    SetBaseColor(1, RGBTriple(0, 0, 0));
+}
+
+TKel3DModel_Guard::TKel3DModel_Guard(TRDGetMstProc p) : TRDEdgeModel(std::move(p)) {
+    SetModelType(TModelType::mtDrawFace);
+    SetBaseColor(0, RGBTriple(255, 255, 255));
+    SetBaseColor(1, RGBTriple(255, 255, 255));
+    SetBaseColor(3, RGBTriple(0, 0, 0));
+}
+
+TRDStructModel::TRDStructModel(TRDGetMstProc p, TRDModelKind kind) : TRDEdgeModel(std::move(p)), FKind(kind) {
+    SetModelType(TModelType::mtDrawFace);
+    SetBaseColor(0, RGBTriple(255, 255, 255));
+    SetBaseColor(1, RGBTriple(0, 0, 0));
+}
+
+TKel3DModel_OfkPitch::TKel3DModel_OfkPitch(TRDGetMstProc p) : TRDModel(std::move(p)) {
+    SetModelType(TModelType::mtPolyline);
+    SetBaseColor(0, RGBTriple(255, 0, 0));
+    SetBaseColor(1, RGBTriple(0, 255, 0));
+    SetBaseColor(2, RGBTriple(0, 0, 255));
+}
+
+TKel3DModel_OfkPitch_Param::TKel3DModel_OfkPitch_Param(TRDGetMstProc p) : TKel3DModel_OfkPitch(std::move(p)) {
+    SetModelType(TModelType::mtText);
+}
+
+bool GetLightingOf(TRDModelKind kind) {
+    switch (kind) {
+    case TRDModelKind::Plain:
+    case TRDModelKind::Romen:
+    case TRDModelKind::WhiteLine:
+    case TRDModelKind::Nori:
+    case TRDModelKind::Gen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<TKel3DModel> CreateRDModel(TRDModelKind kind, const TRDGetMstProc& p) {
+    switch (kind) {
+    case TRDModelKind::Plain:
+        return std::make_unique<TKel3DModel>();
+    case TRDModelKind::Romen:
+        return std::make_unique<TKel3DModel_Romen>(p);
+    case TRDModelKind::WhiteLine:
+        return std::make_unique<TKel3DModel_WhiteLine>(p);
+    case TRDModelKind::Nori:
+        return std::make_unique<TKel3DModel_Nori>(p);
+    case TRDModelKind::Gen:
+        return std::make_unique<TKel3DModel_Gen>(p);
+    case TRDModelKind::Barrier:
+        return std::make_unique<TKel3DModel_Barrier>(p);
+    case TRDModelKind::Guard:
+        return std::make_unique<TKel3DModel_Guard>(p);
+    case TRDModelKind::Brd:
+        return std::make_unique<TKel3DModel_Brd>(p);
+    case TRDModelKind::Tnl:
+        return std::make_unique<TKel3DModel_Tnl>(p);
+    case TRDModelKind::CLM:
+        return std::make_unique<TKel3DModel_CLM>(p);
+    case TRDModelKind::Box:
+        return std::make_unique<TKel3DModel_Box>(p);
+    case TRDModelKind::RailData:
+        return std::make_unique<TKel3DModel_RailData>(p);
+    case TRDModelKind::OfkPitch:
+        return std::make_unique<TKel3DModel_OfkPitch>(p);
+    case TRDModelKind::OfkPitchParam:
+        return std::make_unique<TKel3DModel_OfkPitch_Param>(p);
+    }
+    return std::make_unique<TKel3DModel>();
+}
+
+} // namespace kel

@@ -1,0 +1,169 @@
+#pragma once
+// The model classes of the road objects of a route: 3D model containers
+// that reach the road master through a getter and preset their primitive
+// kind, colours and flags; lighting is answered per class.
+#include "viewer/scene3d/Kel3DModel.h"
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace kel {
+
+class TRDMST;
+using TRDGetMstProc = std::function<TRDMST*()>;
+
+// The model classes the route block of the scene file names.
+enum class TRDModelKind : std::uint8_t {
+    Plain,
+    Romen,
+    WhiteLine,
+    Nori,
+    Gen,
+    Barrier,
+    Guard,
+    Brd,
+    Tnl,
+    CLM,
+    Box,
+    RailData,
+    OfkPitch,
+    OfkPitchParam,
+};
+
+class TRDModel : public TKel3DModel {
+public:
+    explicit TRDModel(TRDGetMstProc AGetMstProc) : FGetMstProc(std::move(AGetMstProc)) {}
+    // Null when no getter was given.
+    TRDMST* RDMST() const { return FGetMstProc ? FGetMstProc() : nullptr; }
+    virtual TRDModelKind Kind() const = 0;
+
+protected:
+    TRDGetMstProc FGetMstProc;
+};
+
+class TKel3DModel_Romen : public TRDModel {
+public:
+    explicit TKel3DModel_Romen(TRDGetMstProc p);
+    TRDModelKind Kind() const override { return TRDModelKind::Romen; }
+};
+
+class TKel3DModel_WhiteLine : public TRDModel {
+public:
+    explicit TKel3DModel_WhiteLine(TRDGetMstProc p);
+    TRDModelKind Kind() const override { return TRDModelKind::WhiteLine; }
+};
+
+class TKel3DModel_Nori : public TRDModel {
+public:
+    explicit TKel3DModel_Nori(TRDGetMstProc p) : TRDModel(std::move(p)) {
+        SetModelType(TModelType::mtDrawFace);
+    }
+    TRDModelKind Kind() const override { return TRDModelKind::Nori; }
+    bool FillGap() const noexcept { return FFillGap; }
+    void SetFillGap(bool v) noexcept { FFillGap = v; }
+    bool DrawEdge() const noexcept { return FDrawEdge; }
+    void SetDrawEdge(bool v) noexcept { FDrawEdge = v; }
+
+private:
+    bool FFillGap = false;
+    bool FDrawEdge = false;
+};
+
+class TKel3DModel_Gen : public TRDModel {
+public:
+    explicit TKel3DModel_Gen(TRDGetMstProc p);
+    TRDModelKind Kind() const override { return TRDModelKind::Gen; }
+    // Appends one mesh line (first and last data block), growing by 512.
+    void AddMeshLine(std::int32_t first, std::int32_t last);
+    std::int32_t MeshCount() const noexcept { return FMeshCount; }
+    std::pair<std::int32_t, std::int32_t> MeshLine(std::int32_t i) const {
+        return FMeshLines.at(static_cast<std::size_t>(i));
+    }
+
+private:
+    std::int32_t FMeshCount = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> FMeshLines;
+};
+
+// Models drawn unlit with an optional edge pass.
+class TRDEdgeModel : public TRDModel {
+public:
+    using TRDModel::TRDModel;
+    bool GetLighting() const override { return false; }
+    bool DrawEdge() const noexcept { return FDrawEdge; }
+    void SetDrawEdge(bool v) noexcept { FDrawEdge = v; }
+
+protected:
+    bool FDrawEdge = false;
+};
+
+class TKel3DModel_Barrier : public TRDEdgeModel {
+public:
+    explicit TKel3DModel_Barrier(TRDGetMstProc p);
+    TRDModelKind Kind() const override { return TRDModelKind::Barrier; }
+};
+
+class TKel3DModel_Guard : public TRDEdgeModel {
+public:
+    explicit TKel3DModel_Guard(TRDGetMstProc p);
+    TRDModelKind Kind() const override { return TRDModelKind::Guard; }
+    bool SkipDraw_Beam() const noexcept { return FSkipDraw_Beam; }
+    void SetSkipDraw_Beam(bool v) noexcept { FSkipDraw_Beam = v; }
+
+private:
+    bool FSkipDraw_Beam = false;
+};
+
+// Bridges, tunnels, clearance envelopes and box culverts.
+class TRDStructModel : public TRDEdgeModel {
+public:
+    TRDStructModel(TRDGetMstProc p, TRDModelKind kind);
+    TRDModelKind Kind() const override { return FKind; }
+
+private:
+    TRDModelKind FKind;
+};
+class TKel3DModel_Brd : public TRDStructModel {
+public:
+    explicit TKel3DModel_Brd(TRDGetMstProc p) : TRDStructModel(std::move(p), TRDModelKind::Brd) {}
+};
+class TKel3DModel_Tnl : public TRDStructModel {
+public:
+    explicit TKel3DModel_Tnl(TRDGetMstProc p) : TRDStructModel(std::move(p), TRDModelKind::Tnl) {}
+};
+class TKel3DModel_CLM : public TRDStructModel {
+public:
+    explicit TKel3DModel_CLM(TRDGetMstProc p) : TRDStructModel(std::move(p), TRDModelKind::CLM) {}
+};
+class TKel3DModel_Box : public TRDStructModel {
+public:
+    explicit TKel3DModel_Box(TRDGetMstProc p) : TRDStructModel(std::move(p), TRDModelKind::Box) {}
+};
+
+class TKel3DModel_RailData : public TRDEdgeModel {
+public:
+    explicit TKel3DModel_RailData(TRDGetMstProc p) : TRDEdgeModel(std::move(p)) {}
+    TRDModelKind Kind() const override { return TRDModelKind::RailData; }
+};
+
+class TKel3DModel_OfkPitch : public TRDModel {
+public:
+    explicit TKel3DModel_OfkPitch(TRDGetMstProc p);
+    TRDModelKind Kind() const override { return TRDModelKind::OfkPitch; }
+    bool GetLighting() const override { return false; }
+};
+
+class TKel3DModel_OfkPitch_Param : public TKel3DModel_OfkPitch {
+public:
+    explicit TKel3DModel_OfkPitch_Param(TRDGetMstProc p);
+    TRDModelKind Kind() const override { return TRDModelKind::OfkPitchParam; }
+};
+
+// Lighting of each kind's display lists, asked by kind before drawing.
+bool GetLightingOf(TRDModelKind kind);
+// A new model of the kind (a plain container for Plain).
+std::unique_ptr<TKel3DModel> CreateRDModel(TRDModelKind kind, const TRDGetMstProc& p);
+
+} // namespace kel

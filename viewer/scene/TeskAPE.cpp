@@ -1,0 +1,326 @@
+#include "viewer/scene/TeskAPE.h"
+
+#include "viewer/scene3d/RDIMGList.h"
+#include "viewer/scene3d/RDMST.h"
+
+#include "engine/base/Stream.h"
+#include "platform/win/SafeFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace kel {
+
+bool IsRoad3DFile(const std::string& FileName) {
+    std::ifstream in(FileName, std::ios::binary);
+    char b[8] = {};
+    if (!in.read(b, 8))
+        return false;
+    return std::memcmp(b, kRoad3DMagic, 8) == 0;
+}
+
+TTeskAPE::TTeskAPE(TOpenGLPanel* AGLPanel) : FGLPanel(AGLPanel) {
+    FRouteList = std::make_unique<TRDRouteList>(AGLPanel, &FOrgPoint, this);
+    FRDMST = std::make_unique<TRDMST>();
+    FRDIMG = std::make_unique<TRDIMGList>();
+    InitOption();
+}
+
+TTeskAPE::~TTeskAPE() = default;
+
+void TTeskAPE::InitOption() {
+    std::memset(&FOption, 0, sizeof(FOption));
+    FOption.DrawType = static_cast<std::uint8_t>(TDrawType::dtFace);
+    FOption.PlotRomen = FOption.PlotWLine = FOption.PlotGen = FOption.PlotNori = true;
+    FOption.PlotOfkPitch = FOption.PlotGuard = FOption.PlotBarrier = FOption.PlotSecchi = true;
+    FOption.BackColor = 0xFFB220;
+    FOption.OfkPitchSyuColor = 0x0000FF;
+    FOption.OfkPitchColor = 0x00FF00;
+    FOption.ParamTextColor = 0xFFFFFF;
+    FOption.ParamBorderColor = 0x000000;
+    FOption.VisibilityLength = 2000;
+    FOption.AngleOfView = 0.7853981633974483;
+    FOption.PlotSign = FOption.PlotRamp = true;
+    FOption.MakerColor = 0x0000FF;
+    FOption.DovColor = 0x64C800;
+    FOption.PlotBrd = FOption.PlotTnl = true;
+    FOption.PlotRailData = FOption.PlotSurface = FOption.PlotPoint = true;
+    FOption.PlotShape = FOption.PlotContour = FOption.PlotBox = true;
+    SetCommonColor();
+}
+
+void TTeskAPE::SetCommonColor() {
+    FRouteList->FBackColor = FOption.BackColor;
+    FRouteList->FOfkPitchSyuColor = FOption.OfkPitchSyuColor;
+    FRouteList->FOfkPitchColor = FOption.OfkPitchColor;
+    FRouteList->FParamTextColor = FOption.ParamTextColor;
+    FRouteList->FParamBorderColor = FOption.ParamBorderColor;
+}
+
+void TTeskAPE::SetBackColor(std::int32_t v) {
+    FOption.BackColor = v;
+    FRouteList->FBackColor = v;
+}
+void TTeskAPE::SetOfkPitchColor(std::int32_t v) {
+    FOption.OfkPitchColor = v;
+    FRouteList->FOfkPitchColor = v;
+}
+void TTeskAPE::SetOfkPitchSyuColor(std::int32_t v) {
+    FOption.OfkPitchSyuColor = v;
+    FRouteList->FOfkPitchSyuColor = v;
+}
+void TTeskAPE::SetParamBorderColor(std::int32_t v) {
+    FOption.ParamBorderColor = v;
+    FRouteList->FParamBorderColor = v;
+}
+void TTeskAPE::SetParamTextColor(std::int32_t v) {
+    FOption.ParamTextColor = v;
+    FRouteList->FParamTextColor = v;
+}
+
+TACOperation TTeskAPE::ACOperation() const noexcept {
+    switch (FOption.bACOperation) {
+    case 1:
+        return TACOperation::acoNormal;
+    case 2:
+        return TACOperation::acoPlan;
+    case 3:
+        return TACOperation::acoPlan3D;
+    default:
+        return TACOperation::acoNone;
+    }
+}
+
+void TTeskAPE::SetACOperation(TACOperation v) noexcept {
+    const auto b = static_cast<std::uint8_t>(v);
+    if (b <= 3)
+        FOption.bACOperation = b;
+}
+
+void TTeskAPE::Clear() {
+    InitOption();
+    FRouteList->Clear();
+    FViewPointList.clear();
+    FCurVP = TViewPoint{};
+    FRDMST->InitData();
+    FRDMST->LoadFromFile("");
+    FRDIMG->Clear();
+    FOption.MakerColor = 0x0000FF;
+    FOption.DovColor = 0x64C800;
+    for (auto& b : FKeptBlocks)
+        b.clear();
+}
+
+void TTeskAPE::LoadViewPoint(int nIdx) {
+    if (nIdx >= 0 && nIdx < static_cast<int>(FViewPointList.size()))
+        FCurVP = FViewPointList[static_cast<std::size_t>(nIdx)].second;
+}
+
+void TTeskAPE::InitOrgPoint() {
+    FOrgPoint = {0, 0, 0};
+    TPointX p;
+    if (FRouteList->GetOrgPoint(p))
+        FOrgPoint = p;
+}
+
+void TTeskAPE::OffsetModelAll(std::int8_t AValue) {
+    FRouteList->OffsetModelAll(AValue);
+}
+
+void TTeskAPE::SetDrawArea() {
+    FRouteList->SetDrawArea();
+}
+
+void TTeskAPE::AdjustMstdata() {
+    TRDMST def;
+    def.LoadFromFile("");
+    FRDMST->Adjust_MST(def, false);
+}
+
+void TTeskAPE::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType) {
+    const TDrawType dt = DrawType();
+    auto withEdge = [&](TDrawItems s, TDrawItem edge) {
+        return dt == TDrawType::dtFace ? (s | DrawItem(edge)) : s;
+    };
+    TRDRouteList& L = *FRouteList;
+    auto each = [&](TDrawItems items, bool (TRDRouteData::*on)() const) {
+        for (int i = 0; i < L.Count(); ++i) {
+            TRDRoute* r = L.Items(i);
+            if ((r->*on)())
+                r->DrawGLObject(OutputMode, DxfType, dt, items, 1.0);
+        }
+    };
+    if (FOption.PlotWLine)
+        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diLine), 1.0);
+    if (FOption.PlotRomen)
+        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diRomen), 1.0);
+    if (FOption.PlotNori)
+        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diNoriKiri, diNoriMori), 1.0);
+    if (FOption.PlotGen)
+        L.DrawGLObject(OutputMode, DxfType, dt, DrawItems(diGen), 1.0);
+    if (FOption.PlotBarrier)
+        each(withEdge(DrawItems(diBarrier), diBarrierEdge), &TRDRouteData::PlotBarrier);
+    if (FOption.PlotGuard)
+        each(withEdge(DrawItems(diGuard), diGuardEdge), &TRDRouteData::PlotGuard);
+    if (FOption.PlotSecchi)
+        each(DrawItems(diSecchi), &TRDRouteData::PlotSecchi);
+    if (FOption.PlotBrd)
+        each(withEdge(DrawItems(diBrd), diBrdEdge), &TRDRouteData::PlotBrd);
+    if (FOption.PlotTnl)
+        each(withEdge(DrawItems(diTnl), diTnlEdge), &TRDRouteData::PlotTnl);
+    if (FOption.PlotBox)
+        each(withEdge(DrawItems(diBox), diBoxEdge), &TRDRouteData::PlotBox);
+    if (FOption.PlotRailData)
+        for (int i = 0; i < L.Count(); ++i) {
+            TRDRoute* r = L.Items(i);
+            if (r->PlotRailData() || r->PlotTrolley())
+                r->DrawGLObject(OutputMode, DxfType, dt, withEdge(DrawItems(diRailData), diRailDataEdge),
+                                1.0);
+        }
+    if (FOption.PlotCLM)
+        each(withEdge(DrawItems(diCLM), diCLMEdge), &TRDRouteData::PlotCLM);
+    if (FOption.PlotSign)
+        each(DrawItems(diSign), &TRDRouteData::PlotSign);
+    if (FOption.PlotRamp)
+        each(DrawItems(diRamp, diZebra, diNose), &TRDRouteData::PlotRamp);
+}
+
+// ---- 3D scene file
+
+void TTeskAPE::Road3DSaveToStream(TStream& Stm) {
+    // The file holds real coordinates.
+    const bool shifted = FRouteList->ModelsShifted();
+    if (shifted)
+        FRouteList->OffsetModelAll(+1);
+    struct TBack {
+        TRDRouteList& L;
+        bool on;
+        ~TBack() {
+            if (on)
+                L.OffsetModelAll(-1);
+        }
+    } back{*FRouteList, shifted};
+    TRoad3DHead head{};
+    std::memcpy(head.MagicNumber, kRoad3DMagic, 8);
+    head.Major = kRoad3DMajor;
+    head.Miner = 0;
+    Stm.WriteBuffer(&head, sizeof(head));
+    WriteBlock(Stm, [&](TStream& S) {
+        WriteBlock(S, [&](TStream& B) { FRDIMG->SaveToStream(B); });
+        FRouteList->Road3DSaveToStream(S);
+        for (const auto& kept : FKeptBlocks)
+            WriteBlock(S, [&](TStream& B) {
+                if (!kept.empty())
+                    B.WriteBuffer(kept.data(), static_cast<int64_t>(kept.size()));
+            });
+    });
+}
+
+void TTeskAPE::Road3DLoadFromStream(TStream& Stm) {
+    TRoad3DHead head{};
+    if (BytesLeft(Stm) < static_cast<int64_t>(sizeof(head)))
+        throw EReadError("シーンファイルのヘッダが足りません");
+    Stm.ReadBuffer(&head, sizeof(head));
+    if (std::memcmp(head.MagicNumber, kRoad3DMagic, 8) != 0 || head.Major > kRoad3DMajor)
+        throw EReadError(kRoad3DUnsupported);
+
+    TRDIMGList img;
+    img.SetSearchFolders(FRDIMG->SearchFolders());
+    TRDRouteList routes(FGLPanel, &FOrgPoint, this);
+    routes.SetRDIMG(&img);
+    std::array<std::vector<std::uint8_t>, 4> kept;
+    ReadBlockStrict(Stm, [&](TStream& S) {
+        ReadBlockStrict(S, [&](TStream& B) { img.LoadFromStream(B); });
+        routes.Road3DLoadFromStream(S);
+        // Platforms, plan-linked drawings, placed drawings and plan data
+        // have no reader here: each block is kept whole.
+        for (auto& k : kept) {
+            if (BytesLeft(S) == 0)
+                break;
+            ReadBlockStrict(S, [&](TStream& B) {
+                const int64_t n = BytesLeft(B);
+                k.resize(static_cast<std::size_t>(n));
+                if (n > 0)
+                    B.ReadBuffer(k.data(), n);
+            });
+        }
+    });
+    // Everything was read: the document takes it over.
+    Clear();
+    FRDIMG->Swap(img);
+    FRouteList->SwapRoutes(routes);
+    FRouteList->SetRDIMG(FRDIMG.get());
+    for (int i = 0; i < FRouteList->Count(); ++i)
+        FRouteList->Items(i)->SetRDIMG(FRDIMG.get());
+    FKeptBlocks.swap(kept);
+}
+
+void TTeskAPE::Road3DSaveToFile(const std::string& szFile) {
+    TMemoryStream m;
+    Road3DSaveToStream(m);
+    const auto& b = m.Bytes();
+    win::SaveFileSafely(szFile, std::string_view(reinterpret_cast<const char*>(b.data()),
+                                                 static_cast<std::size_t>(m.Size())));
+}
+
+void TTeskAPE::Road3DLoadFromFile(const std::string& szFile) {
+    std::ifstream in(szFile, std::ios::binary);
+    if (!in)
+        throw EFOpenError("ファイルを開けません: " + szFile);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TMemoryStream m;
+    if (!bytes.empty())
+        m.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    m.SetPosition(0);
+    // Textures of the scene are looked for beside it, then in the texture folder.
+    std::vector<std::string> folders = TRDIMGList::DefaultFolders();
+    const std::string dir = std::filesystem::absolute(szFile).parent_path().string() + "/";
+    folders.insert(folders.begin(), dir);
+    const auto old = FRDIMG->SearchFolders();
+    FRDIMG->SetSearchFolders(folders);
+    try {
+        Road3DLoadFromStream(m);
+    } catch (...) {
+        FRDIMG->SetSearchFolders(old);
+        throw;
+    }
+}
+
+std::string ColorToHexText(std::int32_t AColor) {
+    char b[16];
+    std::snprintf(b, sizeof b, "$%06X", static_cast<unsigned>(AColor) & 0xFFFFFFu);
+    return b;
+}
+
+std::int32_t HexTextToColor(const std::string& AText) {
+    std::string t = AText;
+    int base = 10;
+    if (!t.empty() && t[0] == '$') {
+        t.erase(0, 1);
+        base = 16;
+    } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        t.erase(0, 2);
+        base = 16;
+    }
+    if (t.empty())
+        throw EConvertError("'" + AText + "' は有効な整数値ではありません");
+    long long v = 0;
+    for (char c : t) {
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0 || v > 0xFFFFFFFFLL)
+            throw EConvertError("'" + AText + "' は有効な整数値ではありません");
+        v = v * base + d;
+    }
+    return static_cast<std::int32_t>(v & 0xFFFFFF);
+}
+
+} // namespace kel

@@ -1,0 +1,149 @@
+#pragma once
+// The road scene document: display options, the current and saved
+// viewpoints, the routes, the scene's copy of the road master, the texture
+// images and the scene origin, with the "RERU3VA" 3D scene file.
+#include "viewer/scene/RDRouteList.h"
+
+#include "viewer/scene3d/Geom3D.h"
+#include "viewer/scene3d/Kel3DModel.h"
+#include "viewer/scene3d/RDTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+class TRDMST;
+class TRDIMGList;
+class TStream;
+
+#pragma pack(push, 1)
+// Display options, stored byte for byte (155 bytes).
+struct TAPEOPTION {
+    std::uint8_t DrawType; // TDrawType
+    bool BirdView;
+    double _DivPitch;
+    double _GenLimit;
+    bool PlotRomen, PlotWLine, PlotGen, PlotNori, _PlotEdge, PlotOfkPitch, PlotGuard, PlotBarrier, PlotSecchi;
+    std::int32_t BackColor, OfkPitchSyuColor, OfkPitchColor, ParamTextColor, ParamBorderColor;
+    std::int32_t DriveIndex;
+    std::int32_t VisibilityLength;
+    double AngleOfView;
+    bool PlotSign, PlotRamp, DriveIc;
+    std::int32_t MakerColor, DovColor;
+    bool PlotBrd, PlotTnl;
+    std::uint8_t bACOperation;
+    bool PlotRailData, PointSize, PlotSurface, PlotPoint, PlotCLM, PlotShape, PlotContour, PlotBox,
+        PlotPlatform;
+    std::uint8_t Reserved[69];
+};
+// The 16-byte head of a scene file.
+struct TRoad3DHead {
+    char MagicNumber[8];
+    std::uint32_t Major;
+    std::uint32_t Miner;
+};
+#pragma pack(pop)
+static_assert(sizeof(TAPEOPTION) == 155 && sizeof(TRoad3DHead) == 16);
+
+inline constexpr char kRoad3DMagic[8] = {'R', 'E', 'R', 'U', '3', 'V', 'A', '\0'};
+inline constexpr std::uint32_t kRoad3DMajor = 1;
+inline constexpr const char* kRoad3DUnsupported = "未対応の形式です";
+
+// True when the first 8 bytes of the file read "RERU3VA" and a zero byte.
+bool IsRoad3DFile(const std::string& FileName);
+
+class TTeskAPE {
+public:
+    explicit TTeskAPE(TOpenGLPanel* AGLPanel = nullptr);
+    ~TTeskAPE();
+    TTeskAPE(const TTeskAPE&) = delete;
+    TTeskAPE& operator=(const TTeskAPE&) = delete;
+
+    // Default options, no routes or viewpoints, the default road master,
+    // no textures.
+    void Clear();
+    void InitOption();
+    void SetCommonColor();
+
+    // ---- options
+    const TAPEOPTION& Option() const noexcept { return FOption; }
+    TAPEOPTION& Option() noexcept { return FOption; }
+    TDrawType DrawType() const noexcept { return static_cast<TDrawType>(FOption.DrawType); }
+    void SetDrawType(TDrawType v) noexcept { FOption.DrawType = static_cast<std::uint8_t>(v); }
+    void SetBackColor(std::int32_t v);
+    void SetOfkPitchColor(std::int32_t v);
+    void SetOfkPitchSyuColor(std::int32_t v);
+    void SetParamBorderColor(std::int32_t v);
+    void SetParamTextColor(std::int32_t v);
+    void SetMakerColor(std::int32_t v) noexcept { FOption.MakerColor = v; }
+    void SetDovColor(std::int32_t v) noexcept { FOption.DovColor = v; }
+    // Stored 1, 2, 3 read as acoNormal, acoPlan, acoPlan3D; anything else acoNone.
+    TACOperation ACOperation() const noexcept;
+    void SetACOperation(TACOperation v) noexcept;
+
+    // ---- content
+    TRDRouteList* RouteList() const noexcept { return FRouteList.get(); }
+    TRDMST* RDMST() const noexcept { return FRDMST.get(); }
+    TRDIMGList* RDIMG() const noexcept { return FRDIMG.get(); }
+    TViewPoint* CurVP() noexcept { return &FCurVP; }
+    std::vector<std::pair<std::string, TViewPoint>>& VPList() noexcept { return FViewPointList; }
+    void LoadViewPoint(int nIdx);
+    void SaveCurViewPoint() {}
+    TSystemTime& MSTtime() noexcept { return FMSTtime; }
+    // Placed drawings are not held by the viewer yet.
+    bool HasDov() const noexcept { return false; }
+    TPointX* OrgPoint() noexcept { return &FOrgPoint; }
+    const std::string& PlnFileName() const noexcept { return FPlnFileName; }
+    void SetPlnFileName(const std::string& s) { FPlnFileName = s; }
+
+    // ---- origin and models
+    // (0, 0, 0), then the route list's origin when it has one.
+    void InitOrgPoint();
+    void Road3DInitOrgPoint(const TPointX& Pnt) noexcept { FOrgPoint = Pnt; }
+    void OffsetModelAll(std::int8_t AValue);
+    void SetDrawArea();
+    // Loads the default master file and appends the entries the scene lacks.
+    void AdjustMstdata();
+    void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType);
+
+    // ---- 3D scene file
+    // Writes real coordinates: models moved to the origin are moved back for
+    // the write and returned afterwards.
+    void Road3DSaveToStream(TStream& Stm);
+    // Reads into fresh lists and takes them over only when the whole file was
+    // read: EReadError for a short or corrupt file, "未対応の形式です" for a
+    // head that is not "RERU3VA" or a major version above 1; the document
+    // is unchanged then. Routes read are in viewer mode.
+    void Road3DLoadFromStream(TStream& Stm);
+    void Road3DSaveToFile(const std::string& szFile);
+    // Texture files are then also looked for in the scene file's folder.
+    void Road3DLoadFromFile(const std::string& szFile);
+
+    // Blocks 3 to 6 of the scene block (platforms, plan-linked drawings,
+    // placed drawings, plan data) as read; written back unchanged.
+    const std::array<std::vector<std::uint8_t>, 4>& KeptBlocks() const noexcept { return FKeptBlocks; }
+
+private:
+    TAPEOPTION FOption{};
+    TViewPoint FCurVP;
+    std::unique_ptr<TRDRouteList> FRouteList;
+    std::vector<std::pair<std::string, TViewPoint>> FViewPointList;
+    std::unique_ptr<TRDMST> FRDMST;
+    std::unique_ptr<TRDIMGList> FRDIMG;
+    TSystemTime FMSTtime;
+    std::string FPlnFileName;
+    TPointX FOrgPoint;
+    TOpenGLPanel* FGLPanel = nullptr;
+    std::array<std::vector<std::uint8_t>, 4> FKeptBlocks;
+};
+
+// Colour texts: "$" and six hexadecimal digits of the low 24 bits.
+std::string ColorToHexText(std::int32_t AColor);
+// "$" prefix accepted; the low 24 bits. EConvertError for another text.
+std::int32_t HexTextToColor(const std::string& AText);
+
+} // namespace kel

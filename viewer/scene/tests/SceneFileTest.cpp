@@ -1,0 +1,393 @@
+// The road scene document and its "RERU3VA" scene file.
+#include "viewer/scene/SampleScene.h"
+#include "viewer/scene/TeskAPE.h"
+
+#include "viewer/scene3d/RDIMGList.h"
+
+#include "engine/base/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace kel {
+namespace {
+
+std::vector<std::uint8_t> Save(TTeskAPE& doc) {
+    TMemoryStream m;
+    doc.Road3DSaveToStream(m);
+    return m.Bytes();
+}
+
+void Load(TTeskAPE& doc, const std::vector<std::uint8_t>& b) {
+    TMemoryStream m;
+    if (!b.empty())
+        m.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
+    m.SetPosition(0);
+    doc.Road3DLoadFromStream(m);
+}
+
+struct TKinds {
+    std::size_t romen, wline, kiri, mori, gen, barrier;
+    bool secchi, sign, ramp;
+    bool operator==(const TKinds&) const = default;
+};
+TKinds KindsOf(const TRDRoute& r) {
+    return {r.RomenModel.size(),
+            r.WLineModel.size(),
+            r.NoriModel_Kiri.size(),
+            r.NoriModel_Mori.size(),
+            static_cast<std::size_t>((r.GenModel[0] != nullptr) + (r.GenModel[1] != nullptr)),
+            r.BarrierModel.size(),
+            r.SecchiModel != nullptr,
+            r.SignModel != nullptr,
+            r.RampModel != nullptr};
+}
+
+std::vector<TPointX> Vertices(const TTeskAPE& doc) {
+    std::vector<TPointX> v;
+    const TRDRouteList& L = *const_cast<TTeskAPE&>(doc).RouteList();
+    for (int i = 0; i < L.Count(); ++i)
+        L.Items(i)->ForEachModel([&](const TKel3DModel& m) {
+            for (std::int32_t k = 0; k < m.VertexCount(); ++k)
+                v.push_back(*m.GetVertex(k));
+        });
+    return v;
+}
+
+class SceneFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TSampleSceneParams p;
+        p.Length = 60;
+        p.Step = 10;
+        BuildSampleScene(doc, p);
+        TRDRoute* r = doc.RouteList()->Items(0);
+        // A second route with models of the flagged kinds and its rows.
+        TRDRoute* r2 = doc.RouteList()->Insert(1);
+        r2->SetName("second");
+        r2->SecchiModel = std::make_unique<TKel3DModel>();
+        r2->SecchiModel->AddPoint(1, 2, 3, 0);
+        r2->SecchiData().Bytes = {1, 2, 3, 4, 5};
+        r2->SignModel = std::make_unique<TKel3DModel>();
+        r2->SignData().Bytes = {9, 8};
+        r2->RampModel = std::make_unique<TKel3DModel>();
+        r2->GenModel[1] = std::make_unique<TKel3DModel_Gen>(r2->MstGetter());
+        r2->BarrierModel.push_back(nullptr);
+        r2->BarrierModel.push_back(std::make_unique<TKel3DModel_Barrier>(r2->MstGetter()));
+        (void)r;
+    }
+    TTeskAPE doc;
+};
+
+TEST_F(SceneFile, RoundTripKeepsRoutesModelsTexturesAndVertices) {
+    const auto bytes = Save(doc);
+    ASSERT_EQ(std::memcmp(bytes.data(), "RERU3VA\0\1\0\0\0\0\0\0\0", 16), 0);
+    TTeskAPE back;
+    Load(back, bytes);
+    ASSERT_EQ(back.RouteList()->Count(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(KindsOf(*back.RouteList()->Items(i)), KindsOf(*doc.RouteList()->Items(i))) << i;
+    const TRDRoute& r2 = *back.RouteList()->Items(1);
+    EXPECT_EQ(r2.SecchiData().Bytes, (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(r2.SignData().Bytes, (std::vector<std::uint8_t>{9, 8}));
+    EXPECT_EQ(r2.BarrierModel[0], nullptr); // an absent entry stays absent
+    ASSERT_NE(r2.BarrierModel[1], nullptr);
+    EXPECT_EQ(back.RDIMG()->Count(), 1);
+    EXPECT_EQ(back.RDIMG()->GetName(0), "TEXTURE/sample_sign.bmp");
+    // The held image survives although its file exists nowhere: mode 1.
+    EXPECT_EQ(back.RDIMG()->GetItem(0)->nTexMode, 1);
+    EXPECT_EQ(back.RDIMG()->GetItemIMG(0)->Width(), 32);
+    const auto a = Vertices(doc), b = Vertices(back);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_TRUE(a[i].dX == b[i].dX && a[i].dY == b[i].dY && a[i].dZ == b[i].dZ) << i;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(back.RouteList()->Items(i)->ViewerMode());
+        EXPECT_EQ(back.RouteList()->Items(i)->RDIMG(), back.RDIMG());
+    }
+    EXPECT_EQ(back.RouteList()->RDIMG(), back.RDIMG());
+    // The model classes come back by field.
+    EXPECT_NE(dynamic_cast<TKel3DModel_Romen*>(back.RouteList()->Items(0)->RomenModel[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<TKel3DModel_Gen*>(r2.GenModel[1].get()), nullptr);
+    // What was read saves to bytes that read back to the same bytes (the
+    // texture's state is now 1, so the first generation differs there).
+    const auto again = Save(back);
+    TTeskAPE third;
+    Load(third, again);
+    EXPECT_EQ(Save(third), again);
+}
+
+// The route block begins with the lists of fields 1 to 4 after its length.
+TEST_F(SceneFile, SwitchedOffListsAndFlagsWriteTheirMarkers) {
+    TTeskAPE d;
+    TRDRoute* r = d.RouteList()->Insert(0);
+    r->NoriModel_Kiri.push_back({std::make_unique<TKel3DModel_Nori>(nullptr), nullptr});
+    r->FPlotNori = false;
+    TMemoryStream m;
+    r->Road3DSaveToStream(m);
+    const auto& b = m.Bytes();
+    std::int32_t h[4];
+    std::memcpy(h, b.data() + 4, sizeof h);
+    EXPECT_EQ(h[0], -1); // no road surfaces
+    EXPECT_EQ(h[1], -1); // no white lines
+    EXPECT_EQ(h[2], -1); // cut slopes hidden
+    EXPECT_EQ(h[3], -1); // fill slopes hidden
+
+    // A sleeper model with sleepers hidden writes flag 0; the concrete bed after it reads correctly.
+    r->FPlotNori = true;
+    r->MakuragiModel = std::make_unique<TKel3DModel_Romen>(nullptr);
+    r->SetPlotBit(pbMakuragi, false);
+    r->ConcreteModel = std::make_unique<TKel3DModel_Romen>(nullptr);
+    r->ConcreteModel->AddPoint(5, 6, 7, 0);
+    TMemoryStream m2;
+    r->Road3DSaveToStream(m2);
+    m2.SetPosition(0);
+    TRDRoute back(d.RouteList(), nullptr, "");
+    back.Road3DLoadFromStream(m2);
+    EXPECT_EQ(back.MakuragiModel, nullptr);
+    ASSERT_NE(back.ConcreteModel, nullptr);
+    EXPECT_EQ(back.ConcreteModel->VertexCount(), 1);
+    ASSERT_EQ(back.NoriModel_Kiri.size(), 1u);
+    EXPECT_EQ(back.NoriModel_Kiri[0][1], nullptr);
+    EXPECT_TRUE(back.ViewerMode());
+}
+
+TEST_F(SceneFile, BlockWithoutBoxCulvertsReadsWithNone) {
+    TRDRoute* r = doc.RouteList()->Items(0);
+    TMemoryStream m;
+    r->Road3DSaveToStream(m);
+    auto b = m.Bytes();
+    // Drop field 23 (its Int32 -1: no boxes) and shorten the block.
+    ASSERT_GE(b.size(), 8u);
+    b.resize(b.size() - 4);
+    const std::uint32_t len = static_cast<std::uint32_t>(b.size() - 4);
+    std::memcpy(b.data(), &len, 4);
+    TMemoryStream in;
+    in.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
+    in.SetPosition(0);
+    TRDRoute back(doc.RouteList(), nullptr, "");
+    back.Road3DLoadFromStream(in);
+    EXPECT_TRUE(back.BoxModel.empty());
+    EXPECT_EQ(back.RomenModel.size(), 1u);
+}
+
+TEST_F(SceneFile, ExistingGroundAboveTwoIsRefused) {
+    TTeskAPE d;
+    TRDRoute* r = d.RouteList()->Insert(0);
+    TMemoryStream m;
+    r->Road3DSaveToStream(m);
+    auto b = m.Bytes();
+    // Fields 1-7 are seven Int32 -1 (nothing built); field 8 follows.
+    std::int32_t h8 = 0;
+    std::memcpy(&h8, b.data() + 4 + 7 * 4, 4);
+    ASSERT_EQ(h8, 1); // existing ground shown: the fixed pair, both absent
+    h8 = 2;
+    std::memcpy(b.data() + 4 + 7 * 4, &h8, 4);
+    TMemoryStream in;
+    in.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
+    in.SetPosition(0);
+    TRDRoute back(d.RouteList(), nullptr, "");
+    EXPECT_THROW(back.Road3DLoadFromStream(in), EReadError);
+}
+
+TEST_F(SceneFile, EmptySceneWritesRouteListWithCountZero) {
+    TTeskAPE d;
+    d.RouteList()->Clear();
+    const auto b = Save(d);
+    // head, scene block length, texture block {4: count 0}, route list block {4: count 0}.
+    const std::uint8_t want[] = {4, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_GE(b.size(), 20u + sizeof want);
+    EXPECT_EQ(std::memcmp(b.data() + 20, want, sizeof want), 0);
+}
+
+TEST_F(SceneFile, UnsupportedHeadsAreRefusedWithTheMessage) {
+    auto b = Save(doc);
+    for (int c = 0; c < 2; ++c) {
+        auto x = b;
+        if (c == 0)
+            x[8] = 2; // major 2
+        else
+            x[0] = 'X';
+        TTeskAPE other;
+        BuildSampleScene(other, {});
+        try {
+            Load(other, x);
+            ADD_FAILURE() << "accepted";
+        } catch (const EReadError& e) {
+            EXPECT_STREQ(e.what(), "未対応の形式です");
+        }
+        EXPECT_EQ(other.RouteList()->Count(), 1);
+    }
+}
+
+// Truncation at every offset gives a clean error and leaves the previous document.
+TEST_F(SceneFile, TruncationAtEveryOffsetLeavesPreviousDocument) {
+    const auto b = Save(doc);
+    TTeskAPE target;
+    TSampleSceneParams p;
+    p.Length = 30;
+    p.Step = 10;
+    BuildSampleScene(target, p);
+    const auto before = Save(target);
+    for (std::size_t n = 0; n < b.size(); ++n) {
+        std::vector<std::uint8_t> cut(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_THROW(Load(target, cut), EReadError) << n;
+    }
+    EXPECT_EQ(Save(target), before);
+}
+
+TEST_F(SceneFile, SeededMutationsNeverCrash) {
+    const auto b = Save(doc);
+    std::mt19937 rng(1234);
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round) {
+        auto x = b;
+        const int flips = 1 + static_cast<int>(rng() % 4);
+        for (int f = 0; f < flips; ++f)
+            x[16 + rng() % (x.size() - 16)] = static_cast<std::uint8_t>(rng());
+        TTeskAPE t;
+        try {
+            Load(t, x);
+            ++accepted;
+        } catch (const EKelError&) {
+        }
+    }
+    SUCCEED() << accepted << " mutated files were accepted";
+}
+
+TEST_F(SceneFile, NewerBlocksAndAppendedBytesAreSkippedAndKept) {
+    auto b = Save(doc);
+    // Blocks 3 to 6 as a newer writer puts them, then bytes no reader knows.
+    const std::vector<std::uint8_t> extra = {3, 0, 0, 0,   'p', 'f', 'm', 0, 0,    0,    0,   1,
+                                             0, 0, 0, 'x', 0,   0,   0,   0, 0xEE, 0xEE, 0xEE};
+    // The writer already put four empty blocks: replace them.
+    b.resize(b.size() - 16);
+    b.insert(b.end(), extra.begin(), extra.end());
+    const std::uint32_t len = static_cast<std::uint32_t>(b.size() - 20);
+    std::memcpy(b.data() + 16, &len, 4);
+    TTeskAPE back;
+    Load(back, b);
+    EXPECT_EQ(back.RouteList()->Count(), 2);
+    EXPECT_EQ(back.KeptBlocks()[0], (std::vector<std::uint8_t>{'p', 'f', 'm'}));
+    EXPECT_TRUE(back.KeptBlocks()[1].empty());
+    EXPECT_EQ(back.KeptBlocks()[2], (std::vector<std::uint8_t>{'x'}));
+    // Rewritten without the unknown tail but with the kept blocks.
+    const auto again = Save(back);
+    TTeskAPE third;
+    Load(third, again);
+    EXPECT_EQ(third.KeptBlocks()[0], back.KeptBlocks()[0]);
+}
+
+// ---- origin
+
+TEST(SceneOrigin, RouteStationIsRoundedHalvesToEven) {
+    TTeskAPE d;
+    TPointX p{7, 7, 7};
+    EXPECT_FALSE(d.RouteList()->GetOrgPoint(p));
+    EXPECT_TRUE(p.dX == 0 && p.dY == 0 && p.dZ == 0);
+    d.InitOrgPoint();
+    EXPECT_EQ(d.OrgPoint()->dX, 0.0);
+
+    TRDRoute* r = d.RouteList()->Insert(0);
+    auto syu = std::make_shared<TTeskSYU>();
+    syu->ssta = 100;
+    syu->esta = 300;
+    r->SetSyu(syu);
+    double asked = 0;
+    d.RouteList()->SetStationEval([&](const TRDRoute&, double sta, TPointX& out) {
+        asked = sta;
+        out = {1234.6, -55.4, 10.5};
+        return true;
+    });
+    d.InitOrgPoint();
+    EXPECT_EQ(asked, 200.0);
+    EXPECT_EQ(d.OrgPoint()->dX, 1235.0);
+    EXPECT_EQ(d.OrgPoint()->dY, -55.0);
+    EXPECT_EQ(d.OrgPoint()->dZ, 10.0);
+}
+
+TEST(SceneOrigin, SceneRouteGivesTheMiddleOfItsModelsInPlaneAxes) {
+    TTeskAPE d;
+    BuildSampleScene(d, {});
+    d.InitOrgPoint();
+    // The sample lies near X -30000 (north), Y 15000 (east).
+    EXPECT_NEAR(d.OrgPoint()->dX, -30000, 400);
+    EXPECT_NEAR(d.OrgPoint()->dY, 15000, 400);
+    EXPECT_EQ(d.OrgPoint()->dX, std::nearbyint(d.OrgPoint()->dX));
+}
+
+TEST(SceneOrigin, ShiftMinusThenPlusRestoresAndShiftsOnceOnRecreate) {
+    TTeskAPE d;
+    BuildSampleScene(d, {});
+    d.InitOrgPoint();
+    const auto real = Vertices(d);
+    const auto realBytes = Save(d);
+    d.OffsetModelAll(-1);
+    const auto shifted = Vertices(d);
+    // Models hold east in x and north in y.
+    EXPECT_DOUBLE_EQ(shifted[0].dX, real[0].dX - d.OrgPoint()->dY);
+    EXPECT_DOUBLE_EQ(shifted[0].dY, real[0].dY - d.OrgPoint()->dX);
+    // Saving a shifted scene still writes real coordinates and keeps the shift.
+    EXPECT_EQ(Save(d), realBytes);
+    EXPECT_EQ(Vertices(d)[0].dX, shifted[0].dX);
+    d.OffsetModelAll(+1);
+    const auto back = Vertices(d);
+    ASSERT_EQ(back.size(), real.size());
+    for (std::size_t i = 0; i < real.size(); ++i)
+        ASSERT_TRUE(back[i].dX == real[i].dX && back[i].dY == real[i].dY && back[i].dZ == real[i].dZ) << i;
+
+    // After a load, the window's RecreateObj moves the models once only.
+    TTeskAPE v;
+    Load(v, realBytes);
+    v.InitOrgPoint();
+    v.RouteList()->SetIsViewerMode(true);
+    v.RouteList()->RecreateObj(true, TDrawType::dtFace);
+    v.RouteList()->RecreateObj(true, TDrawType::dtFace);
+    const auto once = Vertices(v);
+    EXPECT_DOUBLE_EQ(once[0].dX, real[0].dX - v.OrgPoint()->dY);
+}
+
+// ---- options
+
+// Packed fields are compared as values, never bound to references.
+template <class T> T V(T v) {
+    return v;
+}
+
+TEST(SceneOptions, DefaultsMirroredColoursAndOperationMode) {
+    TTeskAPE d;
+    const TAPEOPTION& o = d.Option();
+    EXPECT_EQ(V(o.DrawType), static_cast<std::uint8_t>(TDrawType::dtFace));
+    EXPECT_EQ(V(o.BackColor), 0xFFB220);
+    EXPECT_EQ(V(o.VisibilityLength), 2000);
+    EXPECT_DOUBLE_EQ(V(o.AngleOfView), 0.7853981633974483);
+    EXPECT_FALSE(V(o.PlotCLM));
+    EXPECT_FALSE(V(o.PlotPlatform));
+    EXPECT_TRUE(V(o.PlotBox));
+    EXPECT_EQ(d.RouteList()->FBackColor, 0xFFB220);
+    d.SetOfkPitchColor(0x123456);
+    EXPECT_EQ(d.RouteList()->FOfkPitchColor, 0x123456);
+    d.SetMakerColor(0x11);
+    EXPECT_EQ(V(d.Option().MakerColor), 0x11);
+
+    d.Option().bACOperation = 7;
+    EXPECT_EQ(d.ACOperation(), TACOperation::acoNone);
+    d.SetACOperation(static_cast<TACOperation>(7));
+    EXPECT_EQ(V(d.Option().bACOperation), 7);
+    d.SetACOperation(TACOperation::acoPlan3D);
+    EXPECT_EQ(d.ACOperation(), TACOperation::acoPlan3D);
+    EXPECT_EQ(d.RouteList()->ACOperation(), TACOperation::acoPlan3D);
+}
+
+TEST(SceneOptions, ColourTexts) {
+    EXPECT_EQ(ColorToHexText(0x12345678), "$345678");
+    EXPECT_EQ(HexTextToColor("$FFB220"), 0xFFB220);
+    EXPECT_EQ(HexTextToColor("$12345678"), 0x345678);
+    EXPECT_THROW(HexTextToColor("$"), EConvertError);
+    EXPECT_THROW(HexTextToColor("zz"), EConvertError);
+}
+
+} // namespace
+} // namespace kel
