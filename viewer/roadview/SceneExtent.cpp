@@ -6,7 +6,9 @@
 namespace kel {
 
 void TSceneExtent::Reset() {
-    FRect = {1e10, 1e10, -1e10, -1e10, 0};
+    FRect = TRectX{};
+    FRect.dX1 = FRect.dY1 = 1e10;
+    FRect.dX2 = FRect.dY2 = -1e10;
     FLowest = 1e10;
     FHighest = -1e10;
 }

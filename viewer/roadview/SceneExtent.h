@@ -3,13 +3,10 @@
 // height range, the origin the scene is shifted to and the initial free view
 // over it.
 #include "viewer/roadview/ViewMove.h"
+#include "viewer/scene/RDRouteList.h"
 #include "viewer/scene3d/Geom3D.h"
 
 namespace kel {
-
-struct TRectX {
-    double dX1 = 0, dY1 = 0, dX2 = 0, dY2 = 0, dZ = 0;
-};
 
 class TSceneExtent {
 public:

@@ -3,7 +3,7 @@
 // step of a move action, the actions of keys and wheel, the free-view
 // steps of viewer mode and the viewpoint of a right-button drag.
 #include "viewer/roadview/Matrix33.h"
-#include "viewer/roadview/ViewPointRec.h"
+#include "viewer/scene3d/RDTypes.h"
 
 #include "engine/controls/FormUtils.h"
 #include "engine/glview/ViewModelCtrl.h"

@@ -113,7 +113,7 @@ struct TFpuGuard {
 
 } // namespace
 
-TRDRoute::TRDRoute(TRDRouteList* AParentList, TOpenGLPanel* AGLPanel, const std::string& APlnName)
+TRDRoute::TRDRoute(TRDRouteList* AParentList, TGLPanelBase* AGLPanel, const std::string& APlnName)
     : FParentList(AParentList), FGLPanel(AGLPanel) {
     FPlnName = APlnName;
 }
@@ -475,7 +475,7 @@ void TRDRoute::MakeGLObject(TDrawType DrawType) {
     if (made)
         FGLPanel->MakeCurrent();
     struct TRelease {
-        TOpenGLPanel* p;
+        TGLPanelBase* p;
         bool on;
         ~TRelease() {
             if (on)

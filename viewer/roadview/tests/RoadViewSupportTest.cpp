@@ -17,6 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+TRectX Rect(double x1, double y1, double x2, double y2) {
+    TRectX r;
+    r.dX1 = x1;
+    r.dY1 = y1;
+    r.dX2 = x2;
+    r.dY2 = y2;
+    return r;
+}
+
 fs::path FreshDir(const std::string& name) {
     fs::path d = fs::path(KEL_TEST_OUTPUT_DIR) / ("roadview-" + name);
     fs::remove_all(d);
@@ -97,15 +106,15 @@ TEST(SceneExtent, OriginAndFreeView) {
     EXPECT_TRUE(e.Empty());
     EXPECT_EQ(e.Origin().dX, 0.0);
     // Drawn x is east (survey Y), drawn y north (survey X).
-    e.Enlarge({15000, -30100, 15400, -29900, 0}, 20, 30);
-    e.Enlarge({14900, -30000, 15000, -29950, 0}, 10, 25);
+    e.Enlarge(Rect(15000, -30100, 15400, -29900), 20, 30);
+    e.Enlarge(Rect(14900, -30000, 15000, -29950), 10, 25);
     const TPointX o = e.Origin();
     EXPECT_DOUBLE_EQ(o.dX, -30000.0);
     EXPECT_DOUBLE_EQ(o.dY, 15150.0);
     EXPECT_DOUBLE_EQ(o.dZ, 20.0);
     // A scene at one point: the origin is that point.
     TSceneExtent p;
-    p.Enlarge({5, 7, 5, 7, 0}, 3, 3);
+    p.Enlarge(Rect(5, 7, 5, 7), 3, 3);
     EXPECT_EQ(p.Origin().dX, 7.0);
     EXPECT_EQ(p.Origin().dY, 5.0);
     EXPECT_EQ(p.Origin().dZ, 3.0);

@@ -4,6 +4,8 @@
 #include "viewer/roadview/RoadHelp.h"
 #include "viewer/roadview/SceneHeader.h"
 #include "viewer/roadview/ui/BusyNow.h"
+#include "viewer/scene/RoadModels.h"
+#include "viewer/scene/TeskAPE.h"
 
 #include "engine/glview/GLOffscreen.h"
 #include "engine/controls/HelpFile.h"
@@ -138,6 +140,13 @@ TTeskRD00Form::TTeskRD00Form(QWidget* Parent) : QMainWindow(Parent) {
 TTeskRD00Form::~TTeskRD00Form() {
     UnregisterForm(this);
     FVMCtrl.Init(nullptr);
+    // The display lists go with the panel's context: free them while it lives.
+    if (GLPanel && GLPanel->isValid()) {
+        GLPanel->MakeCurrent();
+        FAPEDATA.reset();
+        GLPanel->ReleaseContext();
+    }
+    FAPEDATA.reset();
 }
 
 QAction* TTeskRD00Form::Action(const char* Name) const {
@@ -188,6 +197,11 @@ void TTeskRD00Form::FormCreate() {
         statusBar()->addWidget(FStatus[i], i == 2 ? 0 : 1);
     }
 
+    // The scene document over the panel, in viewer mode.
+    FAPEDATA = std::make_unique<TTeskAPE>(GLPanel);
+    FAPEDATA->RouteList()->SetIsViewerMode(true);
+    AttachScene();
+
     // The free view of viewer mode, marked as the road view.
     FVMCtrl.Init(GLPanel);
     FVMCtrl.SetIsRoadView(true);
@@ -196,6 +210,74 @@ void TTeskRD00Form::FormCreate() {
     FHelpFile = FindHelpFile(GetRoadHelpName());
     FHelpContext = -1;
     LoadFormPosition(this);
+}
+
+namespace {
+
+TRDModelKind KindOf(TLightClass c) {
+    switch (c) {
+    case TLightClass::WhiteLine: return TRDModelKind::WhiteLine;
+    case TLightClass::Romen: return TRDModelKind::Romen;
+    case TLightClass::Nori: return TRDModelKind::Nori;
+    case TLightClass::Gen: return TRDModelKind::Gen;
+    case TLightClass::Barrier: return TRDModelKind::Barrier;
+    case TLightClass::Guard: return TRDModelKind::Guard;
+    case TLightClass::Brd: return TRDModelKind::Brd;
+    case TLightClass::Tnl: return TRDModelKind::Tnl;
+    case TLightClass::Box: return TRDModelKind::Box;
+    case TLightClass::OfkPitch: return TRDModelKind::OfkPitch;
+    default: return TRDModelKind::Plain;
+    }
+}
+
+} // namespace
+
+void TTeskRD00Form::AttachScene() {
+    TTeskAPE* doc = FAPEDATA.get();
+    Hooks.Load = [doc](const std::string& FileName, TSceneExtent& Extent) {
+        doc->Road3DLoadFromFile(FileName);
+        TRDRouteList* routes = doc->RouteList();
+        routes->SetIsViewerMode(true);
+        routes->ResetDrawArea();
+        doc->SetDrawArea();
+        const auto& nf = routes->TinNearfar();
+        Extent.Enlarge(routes->ShapeRect(), nf[0], nf[1]);
+    };
+    Hooks.Recreate = [doc](const TPointX& Origin, bool Rebuild, TDrawType DrawType) {
+        if (Rebuild)
+            doc->Road3DInitOrgPoint(Origin);
+        doc->RouteList()->RecreateObj(Rebuild, DrawType);
+    };
+    Hooks.CallLists = [doc](const std::string& Prop) {
+        TRDRouteList* routes = doc->RouteList();
+        for (int i = 0; i < routes->Count(); ++i)
+            if (const std::int32_t id = routes->Items(i)->GLListByName(Prop))
+                glCallList(static_cast<GLuint>(id));
+    };
+    Hooks.ClassLighting = [](TLightClass c) { return GetLightingOf(KindOf(c)); };
+    Hooks.Options = [doc](TFrameSwitches& s, std::uint32_t& back) {
+        const TAPEOPTION& o = doc->Option();
+        s.DrawType = doc->DrawType();
+        s.PlotRomen = o.PlotRomen;
+        s.PlotWLine = o.PlotWLine;
+        s.PlotNori = o.PlotNori;
+        s.PlotGen = o.PlotGen;
+        s.PlotOfkPitch = o.PlotOfkPitch;
+        s.PlotRamp = o.PlotRamp;
+        s.PlotBarrier = o.PlotBarrier;
+        s.PlotGuard = o.PlotGuard;
+        s.PlotSecchi = o.PlotSecchi;
+        s.PlotSign = o.PlotSign;
+        s.PlotBrd = o.PlotBrd;
+        s.PlotTnl = o.PlotTnl;
+        s.PlotBox = o.PlotBox;
+        s.PlotSurface = o.PlotSurface;
+        s.PlotPoint = o.PlotPoint;
+        s.PlotShape = o.PlotShape;
+        s.PlotContour = o.PlotContour;
+        s.HasDrawings = doc->HasDov();
+        back = static_cast<std::uint32_t>(o.BackColor) & 0xFFFFFF;
+    };
 }
 
 void TTeskRD00Form::BuildMenus() {

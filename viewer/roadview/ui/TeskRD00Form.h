@@ -25,6 +25,8 @@ class QToolBar;
 
 namespace kel {
 
+class TTeskAPE;
+
 // What the window needs of its scene: the scene document fills these in.
 struct TRoadSceneHooks {
     // Loads a scene file (raising on a damaged file) and reports its extent
@@ -80,6 +82,8 @@ public:
     const TSceneExtent& Extent() const { return FExtent; }
     const TPointX& Road3DOrgPoint() const { return FRoad3DOrgPoint; }
     TFrameSwitches& Switches() { return FSwitches; }
+    // The scene document shown.
+    TTeskAPE* APEDATA() const { return FAPEDATA.get(); }
     TOpenGLPanel* GLPanel = nullptr;
     QWidget* pnlCanvas = nullptr;
     QAction* Action(const char* Name) const;
@@ -113,7 +117,9 @@ private:
     void UpdateCaption();
     void ShowHelpContents();
     void ApplyOptions();
+    void AttachScene();
 
+    std::unique_ptr<TTeskAPE> FAPEDATA;
     TViewModelCtrl FVMCtrl;
     TFrameSwitches FSwitches;
     std::uint32_t FBackColor = 0x000000; // Windows colour value, red in the low byte

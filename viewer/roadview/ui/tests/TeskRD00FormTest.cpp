@@ -68,7 +68,12 @@ struct TFakeScene {
     void Attach(TTeskRD00Form& f) {
         f.Hooks.Load = [this](const std::string&, TSceneExtent& e) {
             ++loads;
-            e.Enlarge({15000, -30020, 15100, -29980, 0}, 40, 60);
+            TRectX r;
+            r.dX1 = 15000;
+            r.dY1 = -30020;
+            r.dX2 = 15100;
+            r.dY2 = -29980;
+            e.Enlarge(r, 40, 60);
         };
         f.Hooks.Recreate = [this, &f](const TPointX& org, bool rebuild, TDrawType) {
             origin = org;
@@ -247,6 +252,53 @@ TEST_F(FormFixture, BusyFormShowsOverTheWindowAndDiscardsInput) {
     form->HideBusy();
     EXPECT_EQ(BusyForm(), nullptr);
     SetBusyText("nothing shown"); // no busy form: nothing happens
+}
+
+// The bundled sample road, through the scene document.
+struct SampleFixture : ::testing::Test {
+    std::unique_ptr<TTeskRD00Form> form;
+    void SetUp() override {
+        if (!HasOpenGL())
+            GTEST_SKIP() << "no OpenGL window system here (run under xvfb-run)";
+        if (!fs::exists(KEL_SAMPLE_SCENE))
+            GTEST_SKIP() << "the sample scene is not generated";
+        form = std::make_unique<TTeskRD00Form>();
+        form->resize(800, 600);
+        form->show();
+        Settle();
+        if (!form->GLPanel->isValid())
+            GTEST_SKIP() << "the panel got no OpenGL context";
+        form->Init3DBrowser(KEL_SAMPLE_SCENE);
+        Settle();
+    }
+};
+
+TEST_F(SampleFixture, ShowsTheSampleRoadOnTheSky) {
+    ASSERT_EQ(form->BrwFile(), KEL_SAMPLE_SCENE);
+    // The sample lies far from the plane origin; it is drawn about its own middle.
+    EXPECT_NEAR(form->Road3DOrgPoint().dX, -30000.0, 1000.0);
+    EXPECT_NEAR(form->Road3DOrgPoint().dY, 15000.0, 1000.0);
+    const QImage img = form->GLPanel->grabFramebuffer();
+    img.save(QString::fromUtf8(KEL_TEST_OUTPUT_DIR) + "/roadview-sample.png");
+    // The scene's background colour, 0xFFB220 as a Windows colour value.
+    const QColor sky(0x20, 0xB2, 0xFF);
+    EXPECT_EQ(img.pixelColor(2, 2), sky);
+    EXPECT_EQ(img.pixelColor(img.width() - 3, 2), sky);
+    // The curving road crosses the middle row of the first frame in asphalt
+    // grey; resized, it still does, and the corners keep the sky.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage f = form->GLPanel->grabFramebuffer();
+        int asphalt = 0;
+        for (int x = 0; x < f.width(); ++x) {
+            const QColor c = f.pixelColor(x, f.height() / 2);
+            asphalt += std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12 && c.red() > 40 &&
+                       c.red() < 160;
+        }
+        EXPECT_GT(asphalt, 5) << "pass " << pass;
+        EXPECT_EQ(f.pixelColor(f.width() - 3, f.height() - 3), sky) << "pass " << pass;
+        form->resize(1000, 500);
+        Settle();
+    }
 }
 
 TEST(BusyInputDiscard, PressesAndKeysAreDroppedAnEarlierPressKeepsItsRelease) {
