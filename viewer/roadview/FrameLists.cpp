@@ -1,5 +1,7 @@
 #include "viewer/roadview/FrameLists.h"
 
+#include <GL/gl.h>
+
 namespace kel {
 
 std::vector<TFrameListStep> FrameListPlan(const TFrameSwitches& S) {
@@ -50,6 +52,72 @@ std::vector<TFrameListStep> FrameListPlan(const TFrameSwitches& S) {
 
 bool StepLit(const TFrameListStep& Step, TDrawType DrawType, bool ClassLighting) {
     return DrawType == TDrawType::dtFace && Step.Class != TLightClass::Unlit && ClassLighting;
+}
+
+namespace {
+GLfloat GLight1Diffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+GLfloat GLight1Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+} // namespace
+
+void SetLight1Level(double a) {
+    const float d = static_cast<float>(a), m = static_cast<float>(1.0 - a);
+    GLight1Diffuse[0] = GLight1Diffuse[1] = GLight1Diffuse[2] = d;
+    GLight1Ambient[0] = GLight1Ambient[1] = GLight1Ambient[2] = m;
+}
+
+void SetupFrameLighting(TDrawType DrawType) {
+    glShadeModel(GL_SMOOTH);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (DrawType == TDrawType::dtFace) {
+        const GLfloat black[4] = {0, 0, 0, 1};
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, black);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+        glEnable(GL_LIGHT1);
+        glLightfv(GL_LIGHT1, GL_DIFFUSE, GLight1Diffuse);
+        glLightfv(GL_LIGHT1, GL_AMBIENT, GLight1Ambient);
+    } else {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_LIGHT0);
+    }
+}
+
+void SetFrameLightPositions(TDrawType DrawType) {
+    if (DrawType != TDrawType::dtFace)
+        return;
+    const GLfloat p0[4] = {0, 0, 1, 0}, p1[4] = {-1, 0, 1.732f, 0};
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glLightfv(GL_LIGHT0, GL_POSITION, p0);
+    glLightfv(GL_LIGHT1, GL_POSITION, p1);
+}
+
+void DrawFrameLists(const TFrameSwitches& S, const std::function<void(const std::string&)>& CallLists,
+                    const std::function<bool(TLightClass)>& ClassLighting) {
+    if (!CallLists)
+        return;
+    const bool L = S.DrawType == TDrawType::dtFace;
+    bool surface = false;
+    glPolygonOffset(0, 0);
+    for (const TFrameListStep& step : FrameListPlan(S)) {
+        if (step.Surface && !surface) {
+            surface = true;
+            glPolygonOffset(1, 1);
+        }
+        const bool keep = step.Class == TLightClass::Keep;
+        if (!keep) {
+            const bool classLit = ClassLighting ? ClassLighting(step.Class) : true;
+            if (StepLit(step, S.DrawType, classLit))
+                glEnable(GL_LIGHTING);
+            else
+                glDisable(GL_LIGHTING);
+        }
+        for (const std::string& prop : step.Props)
+            CallLists(prop);
+        if (!keep && L)
+            glEnable(GL_LIGHTING);
+    }
 }
 
 } // namespace kel

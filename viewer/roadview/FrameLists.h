@@ -5,6 +5,7 @@
 // faces are shaded.
 #include "viewer/scene3d/Kel3DModel.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,5 +57,21 @@ std::vector<TFrameListStep> FrameListPlan(const TFrameSwitches& S);
 
 // Whether a step is drawn lit: faces shaded and its class lit.
 bool StepLit(const TFrameListStep& Step, TDrawType DrawType, bool ClassLighting);
+
+// Light 1 of shaded frames: diffuse (a, a, a), ambient (1 - a, ...); 0.5 at the start.
+void SetLight1Level(double a);
+// Shading, polygon mode and the lights of a draw type (context current):
+// light 0 black and light 1 at its level for shaded faces, lighting off otherwise.
+void SetupFrameLighting(TDrawType DrawType);
+// The light directions of a frame, set after the view.
+void SetFrameLightPositions(TDrawType DrawType);
+
+// Calls the lists of one frame in the plan's order with the context
+// current: polygon offset 0 for lines and 1 for surfaces, lighting per
+// step (on only for shaded faces and a lit class, back on after the step),
+// translucent lists with the lighting as it is. CallLists calls one list
+// property of every scene item; ClassLighting answers a model class.
+void DrawFrameLists(const TFrameSwitches& S, const std::function<void(const std::string&)>& CallLists,
+                    const std::function<bool(TLightClass)>& ClassLighting);
 
 } // namespace kel

@@ -102,14 +102,6 @@ void ReadFlagged(TStream& S, std::unique_ptr<M>& m, const std::function<std::uni
         m = ReadModel<M>(S, make);
 }
 
-struct TFpuGuard {
-    std::fenv_t env;
-    TFpuGuard() { std::feholdexcept(&env); }
-    ~TFpuGuard() {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        std::fesetenv(&env);
-    }
-};
 
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "viewer/roadview/RoadHelp.h"
 #include "viewer/roadview/SceneHeader.h"
 #include "viewer/roadview/ui/BusyNow.h"
-#include "viewer/scene/RoadModels.h"
+#include "viewer/roadview/SceneDocView.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include "engine/glview/GLOffscreen.h"
@@ -47,10 +47,6 @@ std::vector<TTeskRD00Form*>& Registry() {
     static std::vector<TTeskRD00Form*> forms;
     return forms;
 }
-
-// Light 1 of the shaded drawing, program-wide.
-GLfloat GLight1Diffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-GLfloat GLight1Ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 
 std::uint32_t NowMs() {
     using namespace std::chrono;
@@ -96,17 +92,6 @@ std::uint16_t VirtualKeyOf(int key) {
     default: return 0;
     }
 }
-
-// OpenGL work runs with the floating-point exceptions masked; the pending
-// flags are cleared afterwards.
-struct TFpuGuard {
-    std::fenv_t env;
-    TFpuGuard() { std::feholdexcept(&env); }
-    ~TFpuGuard() {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        std::fesetenv(&env);
-    }
-};
 
 QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -212,72 +197,15 @@ void TTeskRD00Form::FormCreate() {
     LoadFormPosition(this);
 }
 
-namespace {
-
-TRDModelKind KindOf(TLightClass c) {
-    switch (c) {
-    case TLightClass::WhiteLine: return TRDModelKind::WhiteLine;
-    case TLightClass::Romen: return TRDModelKind::Romen;
-    case TLightClass::Nori: return TRDModelKind::Nori;
-    case TLightClass::Gen: return TRDModelKind::Gen;
-    case TLightClass::Barrier: return TRDModelKind::Barrier;
-    case TLightClass::Guard: return TRDModelKind::Guard;
-    case TLightClass::Brd: return TRDModelKind::Brd;
-    case TLightClass::Tnl: return TRDModelKind::Tnl;
-    case TLightClass::Box: return TRDModelKind::Box;
-    case TLightClass::OfkPitch: return TRDModelKind::OfkPitch;
-    default: return TRDModelKind::Plain;
-    }
-}
-
-} // namespace
-
 void TTeskRD00Form::AttachScene() {
     TTeskAPE* doc = FAPEDATA.get();
-    Hooks.Load = [doc](const std::string& FileName, TSceneExtent& Extent) {
-        doc->Road3DLoadFromFile(FileName);
-        TRDRouteList* routes = doc->RouteList();
-        routes->SetIsViewerMode(true);
-        routes->ResetDrawArea();
-        doc->SetDrawArea();
-        const auto& nf = routes->TinNearfar();
-        Extent.Enlarge(routes->ShapeRect(), nf[0], nf[1]);
-    };
+    Hooks.Load = [doc](const std::string& FileName, TSceneExtent& Extent) { OpenSceneFile(*doc, FileName, Extent); };
     Hooks.Recreate = [doc](const TPointX& Origin, bool Rebuild, TDrawType DrawType) {
-        if (Rebuild)
-            doc->Road3DInitOrgPoint(Origin);
-        doc->RouteList()->RecreateObj(Rebuild, DrawType);
+        RecreateSceneObjects(*doc, Origin, Rebuild, DrawType);
     };
-    Hooks.CallLists = [doc](const std::string& Prop) {
-        TRDRouteList* routes = doc->RouteList();
-        for (int i = 0; i < routes->Count(); ++i)
-            if (const std::int32_t id = routes->Items(i)->GLListByName(Prop))
-                glCallList(static_cast<GLuint>(id));
-    };
-    Hooks.ClassLighting = [](TLightClass c) { return GetLightingOf(KindOf(c)); };
-    Hooks.Options = [doc](TFrameSwitches& s, std::uint32_t& back) {
-        const TAPEOPTION& o = doc->Option();
-        s.DrawType = doc->DrawType();
-        s.PlotRomen = o.PlotRomen;
-        s.PlotWLine = o.PlotWLine;
-        s.PlotNori = o.PlotNori;
-        s.PlotGen = o.PlotGen;
-        s.PlotOfkPitch = o.PlotOfkPitch;
-        s.PlotRamp = o.PlotRamp;
-        s.PlotBarrier = o.PlotBarrier;
-        s.PlotGuard = o.PlotGuard;
-        s.PlotSecchi = o.PlotSecchi;
-        s.PlotSign = o.PlotSign;
-        s.PlotBrd = o.PlotBrd;
-        s.PlotTnl = o.PlotTnl;
-        s.PlotBox = o.PlotBox;
-        s.PlotSurface = o.PlotSurface;
-        s.PlotPoint = o.PlotPoint;
-        s.PlotShape = o.PlotShape;
-        s.PlotContour = o.PlotContour;
-        s.HasDrawings = doc->HasDov();
-        back = static_cast<std::uint32_t>(o.BackColor) & 0xFFFFFF;
-    };
+    Hooks.CallLists = [doc](const std::string& Prop) { CallSceneLists(*doc, Prop); };
+    Hooks.ClassLighting = [](TLightClass c) { return SceneClassLighting(c); };
+    Hooks.Options = [doc](TFrameSwitches& s, std::uint32_t& back) { SceneFrameSwitches(*doc, s, back); };
 }
 
 void TTeskRD00Form::BuildMenus() {
@@ -620,10 +548,7 @@ void TTeskRD00Form::GLPanelInit() {
 }
 
 void TTeskRD00Form::SetLight1Level(double a) {
-    const float d = static_cast<float>(a), m = static_cast<float>(1.0 - a);
-    GLfloat dif[4] = {d, d, d, 1.0f}, amb[4] = {m, m, m, 1.0f};
-    std::copy(dif, dif + 4, GLight1Diffuse);
-    std::copy(amb, amb + 4, GLight1Ambient);
+    kel::SetLight1Level(a);
 }
 
 void TTeskRD00Form::SetupLighting() {
@@ -633,21 +558,7 @@ void TTeskRD00Form::SetupLighting() {
             return;
         GLPanel->MakeCurrent();
     }
-    glShadeModel(GL_SMOOTH);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (FSwitches.DrawType == TDrawType::dtFace) {
-        const GLfloat black[4] = {0, 0, 0, 1};
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, black);
-        glLightfv(GL_LIGHT0, GL_AMBIENT, black);
-        glEnable(GL_LIGHT1);
-        glLightfv(GL_LIGHT1, GL_DIFFUSE, GLight1Diffuse);
-        glLightfv(GL_LIGHT1, GL_AMBIENT, GLight1Ambient);
-    } else {
-        glDisable(GL_LIGHTING);
-        glDisable(GL_LIGHT0);
-    }
+    SetupFrameLighting(FSwitches.DrawType);
     if (own)
         GLPanel->ReleaseContext();
 }
@@ -676,35 +587,8 @@ void TTeskRD00Form::GLDraw(bool Offscreen) {
         gluLookAt(ey, ex, ez, ey + LookVect.yy, ex + LookVect.yx, ez + LookVect.yz, LookVect.zy, LookVect.zx,
                   LookVect.zz);
     }
-    const bool L = FSwitches.DrawType == TDrawType::dtFace;
-    if (L) {
-        const GLfloat p0[4] = {0, 0, 1, 0}, p1[4] = {-1, 0, 1.732f, 0};
-        glEnable(GL_LIGHT0);
-        glEnable(GL_LIGHT1);
-        glLightfv(GL_LIGHT0, GL_POSITION, p0);
-        glLightfv(GL_LIGHT1, GL_POSITION, p1);
-    }
-    if (!Hooks.CallLists)
-        return;
-    bool surface = false;
-    glPolygonOffset(0, 0);
-    for (const TFrameListStep& step : FrameListPlan(FSwitches)) {
-        if (step.Surface && !surface) {
-            surface = true;
-            glPolygonOffset(1, 1);
-        }
-        if (step.Class != TLightClass::Keep) {
-            const bool classLit = Hooks.ClassLighting ? Hooks.ClassLighting(step.Class) : true;
-            if (StepLit(step, FSwitches.DrawType, classLit))
-                glEnable(GL_LIGHTING);
-            else
-                glDisable(GL_LIGHTING);
-        }
-        for (const std::string& prop : step.Props)
-            Hooks.CallLists(prop);
-        if (step.Class != TLightClass::Keep && L)
-            glEnable(GL_LIGHTING);
-    }
+    SetFrameLightPositions(FSwitches.DrawType);
+    DrawFrameLists(FSwitches, Hooks.CallLists, Hooks.ClassLighting);
 }
 
 // ---- viewpoint movement

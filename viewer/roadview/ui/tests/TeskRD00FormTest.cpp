@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -169,6 +170,11 @@ TEST_F(FormFixture, HomeRestoresTheFirstFrameExactly) {
     QApplication::sendEvent(form->GLPanel, &wheel);
     form->Action("itmRotate1")->trigger();
     form->Action("itmTranse4")->trigger();
+    // Page Up raises the view one step in viewer mode: a move of the free view.
+    const double y0 = form->VMCtrl().VPoint().y;
+    QKeyEvent pgup(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QApplication::sendEvent(form->GLPanel, &pgup);
+    EXPECT_GT(form->VMCtrl().VPoint().y, y0);
     EXPECT_NE(form->VMCtrl().ViewModel(), first);
     EXPECT_NE(form->VMCtrl().ZoomFact(), zoom);
     const QImage moved = form->GLPanel->grabFramebuffer();
