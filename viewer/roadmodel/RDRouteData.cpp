@@ -11,11 +11,7 @@ void TRawRowData::SaveToStream(TStream& S) const {
 }
 
 void TRawRowData::LoadFromStream(TStream& S) {
-    const int64_t left = BytesLeft(S);
-    std::vector<std::uint8_t> b(static_cast<std::size_t>(left));
-    if (left > 0)
-        S.ReadBuffer(b.data(), left);
-    Bytes.swap(b);
+    Bytes = ReadRestOfStream(S);
 }
 
 TRDRouteData::TRDRouteData() {

@@ -311,6 +311,49 @@ void TRDRoute::Road3DLoadFromStream(TStream& Stm) {
 
 // ---- display lists and drawing
 
+TRDModelKind ModelKindOfList(TGLListKind k) {
+    switch (k) {
+    case glROAD:
+    case glKIMEN:
+    case glRAIL:
+        return TRDModelKind::Romen;
+    case glWLINE:
+        return TRDModelKind::WhiteLine;
+    case glNORI:
+    case glNORI_EDGE:
+        return TRDModelKind::Nori;
+    case glGEN:
+        return TRDModelKind::Gen;
+    case glGUARD:
+    case glGUARD_EDGE:
+        return TRDModelKind::Guard;
+    case glBARRIER:
+    case glBARRIER_EDGE:
+        return TRDModelKind::Barrier;
+    case glBRD:
+    case glBRD_EDGE:
+        return TRDModelKind::Brd;
+    case glTNL:
+    case glTNL_EDGE:
+        return TRDModelKind::Tnl;
+    case glBOX:
+    case glBOX_EDGE:
+        return TRDModelKind::Box;
+    case glCLM:
+    case glCLM_EDGE:
+        return TRDModelKind::CLM;
+    case glRAILDATA:
+    case glRAILDATA_EDGE:
+        return TRDModelKind::RailData;
+    case glOFKPITCH:
+        return TRDModelKind::OfkPitch;
+    case glOFKPITCHTEXT:
+        return TRDModelKind::OfkPitchParam;
+    default:
+        return TRDModelKind::Plain; // installed objects, signs, ramps
+    }
+}
+
 const char* TRDRoute::GLListName(TGLListKind k) {
     return (k >= 0 && k < glListKindCount) ? kGLListNames[k] : "";
 }

@@ -55,6 +55,9 @@ enum TGLListKind : int {
     glListKindCount
 };
 
+// The model class whose lighting a display list is drawn with.
+TRDModelKind ModelKindOfList(TGLListKind k);
+
 template <class M> using TModelAry = std::vector<std::unique_ptr<M>>;
 using TNoriModelPair = std::array<std::unique_ptr<TKel3DModel_Nori>, 2>;
 using TNoriModelAry = std::vector<TNoriModelPair>;

@@ -2,6 +2,7 @@
 
 #include "viewer/scene/TeskAPE.h"
 
+#include "alignment/Sorvan.h"
 #include "engine/base/Stream.h"
 #include "platform/sys/Codec.h"
 
@@ -14,6 +15,14 @@ namespace kel {
 TRDRouteList::TRDRouteList(TGLPanelBase* AGLPanel, const TPointX* lpOrgPoint, TTeskAPE* aOwner)
     : FOwner(aOwner), FGLPanel(AGLPanel), FOrgPoint(lpOrgPoint) {
     ResetDrawArea();
+    // The alignment's centre point; heights come with the profile, not held here.
+    FStationEval = [](const TRDRoute& r, double sta, TPointX& p) {
+        TTeskXYD x{};
+        if (!r.Syu() || orvSyuXYD1(r.Syu(), nullptr, sta, &x) != 0)
+            return false;
+        p = {x.xc, x.yc, 0.0};
+        return true;
+    };
 }
 
 TRDRouteList::~TRDRouteList() {

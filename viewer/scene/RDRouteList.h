@@ -54,7 +54,8 @@ public:
     // ---- origin, extent, building
     // False and (0, 0, 0) for an empty list; otherwise route 0 at the middle
     // of its stations (or, for a route read from a scene file, the middle of
-    // its built extent), rounded to whole units (halves to even).
+    // its built extent), rounded to whole units (halves to even). The
+    // station is evaluated by the alignment library unless a test sets its own.
     bool GetOrgPoint(TPointX& APoint) const;
     static TPointX RoundOrgPoint(const TPointX& p);
     void SetStationEval(TRouteStationEval e) { FStationEval = std::move(e); }

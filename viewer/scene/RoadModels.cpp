@@ -56,6 +56,36 @@ TKel3DModel_OfkPitch_Param::TKel3DModel_OfkPitch_Param(TRDGetMstProc p) : TKel3D
     SetModelType(TModelType::mtText);
 }
 
+void TRDModel::MakeGLObject_DrawFace() {
+    switch (FaceDraw()) {
+    case TFaceDraw::Faces:
+        TKel3DModel::MakeGLObject_DrawFace();
+        break;
+    case TFaceDraw::Polylines:
+        MakeGLObject_Polyline();
+        break;
+    case TFaceDraw::Nothing:
+        break;
+    }
+}
+
+static bool PolylineOutput(const TKel3DModel& m) {
+    return m.DrawType() == TDrawType::dtPers ||
+           (m.OutputMode() == TOutputMode::omDXF && m.DxfType() == TRosenOutputType::rtPolyline);
+}
+
+TRDModel::TFaceDraw TKel3DModel_Romen::FaceDraw() const {
+    return PolylineOutput(*this) ? TFaceDraw::Polylines : TFaceDraw::Faces;
+}
+
+TRDModel::TFaceDraw TKel3DModel_WhiteLine::FaceDraw() const {
+    return DrawType() == TDrawType::dtPers ? TFaceDraw::Polylines : TFaceDraw::Faces;
+}
+
+TRDModel::TFaceDraw TKel3DModel_Nori::FaceDraw() const {
+    return FDrawEdge || PolylineOutput(*this) ? TFaceDraw::Polylines : TFaceDraw::Faces;
+}
+
 bool GetLightingOf(TRDModelKind kind) {
     switch (kind) {
     case TRDModelKind::Plain:

@@ -38,8 +38,14 @@ public:
     // Null when no getter was given.
     TRDMST* RDMST() const { return FGetMstProc ? FGetMstProc() : nullptr; }
     virtual TRDModelKind Kind() const = 0;
+    // How the face kind is drawn now: its polylines instead of its faces,
+    // its faces, or (an edge pass of a lit class) nothing.
+    enum class TFaceDraw { Faces, Polylines, Nothing };
+    virtual TFaceDraw FaceDraw() const { return TFaceDraw::Faces; }
 
 protected:
+    void MakeGLObject_DrawFace() override;
+
     TRDGetMstProc FGetMstProc;
 };
 
@@ -47,12 +53,14 @@ class TKel3DModel_Romen : public TRDModel {
 public:
     explicit TKel3DModel_Romen(TRDGetMstProc p);
     TRDModelKind Kind() const override { return TRDModelKind::Romen; }
+    TFaceDraw FaceDraw() const override;
 };
 
 class TKel3DModel_WhiteLine : public TRDModel {
 public:
     explicit TKel3DModel_WhiteLine(TRDGetMstProc p);
     TRDModelKind Kind() const override { return TRDModelKind::WhiteLine; }
+    TFaceDraw FaceDraw() const override;
 };
 
 class TKel3DModel_Nori : public TRDModel {
@@ -61,6 +69,7 @@ public:
         SetModelType(TModelType::mtDrawFace);
     }
     TRDModelKind Kind() const override { return TRDModelKind::Nori; }
+    TFaceDraw FaceDraw() const override;
     bool FillGap() const noexcept { return FFillGap; }
     void SetFillGap(bool v) noexcept { FFillGap = v; }
     bool DrawEdge() const noexcept { return FDrawEdge; }
@@ -78,6 +87,7 @@ public:
     // Appends one mesh line (first and last data block), growing by 512.
     void AddMeshLine(std::int32_t first, std::int32_t last);
     std::int32_t MeshCount() const noexcept { return FMeshCount; }
+    std::size_t MeshCapacity() const noexcept { return FMeshLines.size(); }
     std::pair<std::int32_t, std::int32_t> MeshLine(std::int32_t i) const {
         return FMeshLines.at(static_cast<std::size_t>(i));
     }
@@ -94,6 +104,12 @@ public:
     bool GetLighting() const override { return false; }
     bool DrawEdge() const noexcept { return FDrawEdge; }
     void SetDrawEdge(bool v) noexcept { FDrawEdge = v; }
+    // The edge pass draws polylines for unlit classes and nothing for lit ones.
+    TFaceDraw FaceDraw() const override {
+        if (!FDrawEdge)
+            return TFaceDraw::Faces;
+        return GetLighting() ? TFaceDraw::Nothing : TFaceDraw::Polylines;
+    }
 
 protected:
     bool FDrawEdge = false;
@@ -103,6 +119,7 @@ class TKel3DModel_Barrier : public TRDEdgeModel {
 public:
     explicit TKel3DModel_Barrier(TRDGetMstProc p);
     TRDModelKind Kind() const override { return TRDModelKind::Barrier; }
+    TFaceDraw FaceDraw() const override { return FDrawEdge ? TFaceDraw::Polylines : TFaceDraw::Faces; }
 };
 
 class TKel3DModel_Guard : public TRDEdgeModel {

@@ -106,7 +106,12 @@ void TTeskAPE::Clear() {
     FViewPointList.clear();
     FCurVP = TViewPoint{};
     FRDMST->InitData();
-    FRDMST->LoadFromFile("");
+    try {
+        FRDMST->LoadFromFile("");
+    } catch (const EKelError&) {
+        // A damaged user master leaves the built-in entries (the reader
+        // takes nothing over on failure).
+    }
     FRDIMG->Clear();
     FOption.MakerColor = 0x0000FF;
     FOption.DovColor = 0x64C800;
@@ -240,12 +245,7 @@ void TTeskAPE::Road3DLoadFromStream(TStream& Stm) {
         for (auto& k : kept) {
             if (BytesLeft(S) == 0)
                 break;
-            ReadBlockStrict(S, [&](TStream& B) {
-                const int64_t n = BytesLeft(B);
-                k.resize(static_cast<std::size_t>(n));
-                if (n > 0)
-                    B.ReadBuffer(k.data(), n);
-            });
+            ReadBlockStrict(S, [&](TStream& B) { k = ReadRestOfStream(B); });
         }
     });
     // Everything was read: the document takes it over.
@@ -267,14 +267,9 @@ void TTeskAPE::Road3DSaveToFile(const std::string& szFile) {
 }
 
 void TTeskAPE::Road3DLoadFromFile(const std::string& szFile) {
-    std::ifstream in(szFile, std::ios::binary);
-    if (!in)
-        throw EFOpenError("ファイルを開けません: " + szFile);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TMemoryStream m;
-    if (!bytes.empty())
-        m.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    m.SetPosition(0);
+    if (!ReadFileToMemory(szFile, m))
+        throw EFOpenError("ファイルを開けません: " + szFile);
     // Textures of the scene are looked for beside it, then in the texture folder.
     std::vector<std::string> folders = TRDIMGList::DefaultFolders();
     const std::string dir = std::filesystem::absolute(szFile).parent_path().string() + "/";

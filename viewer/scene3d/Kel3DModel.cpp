@@ -1,5 +1,9 @@
 #include "viewer/scene3d/Kel3DModel.h"
 
+#include "viewer/scene3d/RDIMGList.h"
+
+#include "engine/base/AppPaths.h"
+
 #include "platform/gdi/TextRaster.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -7,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 
 namespace kel {
@@ -329,6 +334,47 @@ std::int32_t TKel3DModel::AddTexture(const std::string& szFile) {
 
 std::int32_t TKel3DModel::AddBackTexture(const std::string& szFile, std::int32_t ColorIndex) {
     const std::int32_t idx = AddTexture(szFile);
+    if (idx < 0)
+        return idx;
+    FTexList[static_cast<std::size_t>(idx)].second->MakeMaskBmp(GetBaseTColor(ColorIndex), true);
+    return idx | kBackTextureBit;
+}
+
+std::int32_t TKel3DModel::_AddTexture(const std::string& szFile, const TRDIMGList* PRDIMG) {
+    if (szFile.empty())
+        return -1;
+    const std::int32_t found = SearchTexture(szFile);
+    if (found >= 0 || !PRDIMG)
+        return found;
+    std::string pact;
+    const int idx = PRDIMG->GetTmpFilePact(szFile, pact);
+    if (idx < 0)
+        return -1;
+    // The held picture goes through a temporary file of our own (created
+    // exclusively, never a predictable name) into the texture image.
+    const std::string tmp = GetTempFileNameEx("Kel", ".bmp");
+    struct TRemove {
+        const std::string& f;
+        ~TRemove() { DeleteTempFile(f); }
+    } remove{tmp};
+    const auto bytes = PRDIMG->GetItemIMG(idx)->SaveToBytes();
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            return -1;
+    }
+    auto img = std::make_unique<TGLBMP>(tmp);
+    if (FOutputMode == TOutputMode::omOpenGL)
+        img->GenTexture(false, false);
+    img->SetAutoAlpha();
+    FTexList.emplace_back(UpperName(szFile), std::move(img));
+    return static_cast<std::int32_t>(FTexList.size() - 1);
+}
+
+std::int32_t TKel3DModel::_AddBackTexture(const std::string& szFile, std::int32_t ColorIndex,
+                                          const TRDIMGList* PRDIMG) {
+    const std::int32_t idx = _AddTexture(szFile, PRDIMG);
     if (idx < 0)
         return idx;
     FTexList[static_cast<std::size_t>(idx)].second->MakeMaskBmp(GetBaseTColor(ColorIndex), true);

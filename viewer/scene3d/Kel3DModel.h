@@ -20,6 +20,7 @@
 namespace kel {
 
 class TStream;
+class TRDIMGList;
 
 enum class TModelType : std::uint8_t {
     mtTriangles,
@@ -337,6 +338,11 @@ public:
     // of ColorIndex, mirrored, made once; the index with bit 30 set.
     std::int32_t AddBackTexture(const std::string& szFile, std::int32_t ColorIndex);
     std::int32_t SearchTexture(const std::string& szFile) const;
+    // The same from the scene's texture images instead of a file: a
+    // registered name gives its index; an image the list lacks (or holds no
+    // picture of) gives -1 and registers nothing.
+    std::int32_t _AddTexture(const std::string& szFile, const TRDIMGList* PRDIMG);
+    std::int32_t _AddBackTexture(const std::string& szFile, std::int32_t ColorIndex, const TRDIMGList* PRDIMG);
     // The bound texture's image (its silhouette for an index with bit 30
     // set); null when none is bound or the index names no image.
     TGLBMP* CurTexture() const;

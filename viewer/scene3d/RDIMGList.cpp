@@ -15,11 +15,10 @@ namespace kel {
 namespace fs = std::filesystem;
 
 void LoadBitmapFile(gdi::TBitmap& bmp, const std::string& FileName) {
-    std::ifstream in(FileName, std::ios::binary);
-    if (!in)
+    TMemoryStream m;
+    if (!ReadFileToMemory(FileName, m))
         throw EReadError("画像ファイルを開けません: " + FileName);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    bmp.LoadFromBytes(bytes.data(), bytes.size());
+    bmp.LoadFromBytes(m.Bytes().data(), static_cast<std::size_t>(m.Size()));
 }
 
 TRDIMGList::TRDIMGList() : FFolders(DefaultFolders()) {}
@@ -274,10 +273,7 @@ void TRDIMGList::LoadFromStream(TStream& Stream) {
             } catch (const EReadError&) {
             }
         } else {
-            const int64_t left = BytesLeft(rec);
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(left));
-            if (left > 0)
-                rec.ReadBuffer(bytes.data(), left);
+            const std::vector<std::uint8_t> bytes = ReadRestOfStream(rec);
             gdi::TBitmap bmp;
             bmp.LoadFromBytes(bytes.data(), bytes.size());
             AlignWidth(bmp);

@@ -17,17 +17,6 @@ const std::int32_t kTagOrder[] = {kMstColor,  kMstWLine, kMstGuard, kMstBarrier,
 const std::int32_t kWriteOrder[] = {kMstColor,   kMstLayers, kMstWLine, kMstGuard,
                                     kMstBarrier, kMstSign,   kMstRamp};
 
-bool ReadFileBytes(const std::string& file, TMemoryStream& m) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!b.empty())
-        m.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
-    m.SetPosition(0);
-    return true;
-}
-
 } // namespace
 
 TRDMST::TRDMST() {
@@ -147,7 +136,7 @@ void TRDMST::SaveToFile(const std::string& szFile) const {
 
 void TRDMST::LoadFromFile(const std::string& szFile) {
     TMemoryStream m;
-    if (!ReadFileBytes(szFile.empty() ? DefaultFileName() : szFile, m))
+    if (!ReadFileToMemory(szFile.empty() ? DefaultFileName() : szFile, m))
         return;
     LoadFromStream(m);
 }

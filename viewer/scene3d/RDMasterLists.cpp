@@ -468,14 +468,11 @@ void TSxfLayersList::SaveToStream(TStream& S) const {
 }
 
 void TSxfLayersList::LoadFromStream(TStream& S) {
-    const int64_t left = BytesLeft(S);
-    std::vector<std::uint8_t> b(static_cast<std::size_t>(left));
-    if (left > 0)
-        S.ReadBuffer(b.data(), left);
+    std::vector<std::uint8_t> b = ReadRestOfStream(S);
     if (b.size() >= 4) {
         std::int32_t n = 0;
         std::memcpy(&n, b.data(), 4);
-        if (n < 0 || static_cast<int64_t>(n) * 4 > left - 4)
+        if (n < 0 || static_cast<int64_t>(n) * 4 > static_cast<int64_t>(b.size()) - 4)
             throw EReadError("SXFレイヤの件数が不正です");
     }
     FNames.clear();

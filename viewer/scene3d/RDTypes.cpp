@@ -103,6 +103,9 @@ std::string ExpandExePath(const std::string& FileName) {
 } // namespace kel
 
 #include "engine/base/Stream.h"
+
+#include <fstream>
+#include <iterator>
 namespace kel {
 void ReadBlockStrict(TStream& S, const std::function<void(TStream&)>& proc) {
     const int64_t at = S.Position();
@@ -112,5 +115,25 @@ void ReadBlockStrict(TStream& S, const std::function<void(TStream&)>& proc) {
         throw EReadError("ブロックがデータの終わりを越えています");
     S.SetPosition(at);
     ReadBlock(S, proc);
+}
+
+bool ReadFileToMemory(const std::string& FileName, TMemoryStream& m) {
+    std::ifstream in(FileName, std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m.SetSize(0);
+    if (!b.empty())
+        m.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
+    m.SetPosition(0);
+    return true;
+}
+
+std::vector<std::uint8_t> ReadRestOfStream(TStream& S) {
+    const int64_t left = BytesLeft(S);
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(left));
+    if (left > 0)
+        S.ReadBuffer(b.data(), left);
+    return b;
 }
 } // namespace kel

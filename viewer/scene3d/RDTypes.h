@@ -112,4 +112,9 @@ class TStream;
 // A block whose stored length must fit in the bytes left (EReadError
 // otherwise); the reader sees only the block and its unread tail is skipped.
 void ReadBlockStrict(TStream& S, const std::function<void(TStream&)>& proc);
+class TMemoryStream;
+// The whole file into m, rewound; false when it cannot be opened.
+bool ReadFileToMemory(const std::string& FileName, TMemoryStream& m);
+// The bytes from the position to the end of S.
+std::vector<std::uint8_t> ReadRestOfStream(TStream& S);
 } // namespace kel

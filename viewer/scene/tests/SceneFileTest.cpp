@@ -85,8 +85,14 @@ TEST_F(SceneFile, RoundTripKeepsRoutesModelsTexturesAndVertices) {
     const auto bytes = Save(doc);
     ASSERT_EQ(std::memcmp(bytes.data(), "RERU3VA\0\1\0\0\0\0\0\0\0", 16), 0);
     TTeskAPE back;
+    TRDRouteList* const list = back.RouteList();
+    TRDIMGList* const images = back.RDIMG();
     Load(back, bytes);
+    // The window's pointers to the lists stay valid across a load.
+    EXPECT_EQ(back.RouteList(), list);
+    EXPECT_EQ(back.RDIMG(), images);
     ASSERT_EQ(back.RouteList()->Count(), 2);
+    EXPECT_EQ(back.RouteList()->Items(1)->ParentList(), list);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(KindsOf(*back.RouteList()->Items(i)), KindsOf(*doc.RouteList()->Items(i))) << i;
     const TRDRoute& r2 = *back.RouteList()->Items(1);
@@ -278,6 +284,24 @@ TEST_F(SceneFile, NewerBlocksAndAppendedBytesAreSkippedAndKept) {
     TTeskAPE third;
     Load(third, again);
     EXPECT_EQ(third.KeptBlocks()[0], back.KeptBlocks()[0]);
+}
+
+TEST(SampleScene, GeneratedFileLoadsFarFromTheOrigin) {
+    ASSERT_TRUE(IsRoad3DFile(KEL_SAMPLE_SCENE_FILE));
+    TTeskAPE d;
+    d.Road3DLoadFromFile(KEL_SAMPLE_SCENE_FILE);
+    ASSERT_EQ(d.RouteList()->Count(), 1);
+    const TRDRoute& r = *d.RouteList()->Items(0);
+    EXPECT_EQ(r.RomenModel.size(), 1u);
+    EXPECT_EQ(r.WLineModel.size(), 1u);
+    EXPECT_GT(r.RomenModel[0]->VertexCount(), 100);
+    EXPECT_TRUE(r.ViewerMode());
+    d.InitOrgPoint();
+    EXPECT_NEAR(d.OrgPoint()->dX, -30000, 400);
+    EXPECT_NEAR(d.OrgPoint()->dY, 15000, 400);
+    EXPECT_FALSE(IsRoad3DFile(KEL_SAMPLE_SCENE_FILE ".missing"));
+    EXPECT_THROW(d.Road3DLoadFromFile(KEL_SAMPLE_SCENE_FILE ".missing"), EFOpenError);
+    EXPECT_EQ(d.RouteList()->Count(), 1);
 }
 
 // ---- origin

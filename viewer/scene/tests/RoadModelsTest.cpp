@@ -1,0 +1,173 @@
+// Road model classes and the display lists of a route.
+#include "viewer/scene/RoadModels.h"
+#include "viewer/scene/SampleScene.h"
+#include "viewer/scene/TeskAPE.h"
+
+#include "engine/glview/GLOffscreen.h"
+#include "engine/glview/GLPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+namespace kel {
+namespace {
+
+using TFD = TRDModel::TFaceDraw;
+
+TEST(RoadModels, LightingAndPresetColoursPerClass) {
+    struct TCase {
+        TRDModelKind kind;
+        bool lit;
+        TModelType type;
+        tagRGBTRIPLE c0;
+    } cases[] = {
+        {TRDModelKind::Romen, true, TModelType::mtDrawFace, RGBTriple(80, 80, 80)},
+        {TRDModelKind::WhiteLine, true, TModelType::mtDrawFace, RGBTriple(255, 255, 255)},
+        {TRDModelKind::Gen, true, TModelType::mtCustom, RGBTriple(0, 200, 100)},
+        {TRDModelKind::Barrier, false, TModelType::mtDrawFace, RGBTriple(178, 178, 178)},
+        {TRDModelKind::Guard, false, TModelType::mtDrawFace, RGBTriple(255, 255, 255)},
+        {TRDModelKind::Brd, false, TModelType::mtDrawFace, RGBTriple(255, 255, 255)},
+        {TRDModelKind::OfkPitch, false, TModelType::mtPolyline, RGBTriple(255, 0, 0)},
+        {TRDModelKind::OfkPitchParam, false, TModelType::mtText, RGBTriple(255, 0, 0)},
+    };
+    for (const TCase& c : cases) {
+        auto m = CreateRDModel(c.kind, nullptr);
+        EXPECT_EQ(GetLightingOf(c.kind), c.lit) << static_cast<int>(c.kind);
+        EXPECT_EQ(m->GetLighting(), c.lit) << static_cast<int>(c.kind);
+        EXPECT_EQ(m->ModelType(), c.type) << static_cast<int>(c.kind);
+        EXPECT_EQ(m->GetDIFFUSE(0), c.c0) << static_cast<int>(c.kind);
+        EXPECT_EQ(m->GetAMBIENT(0), c.c0) << static_cast<int>(c.kind);
+        EXPECT_EQ(m->DrawType(), TDrawType::dtFace);
+    }
+    TKel3DModel_Romen r(nullptr);
+    EXPECT_TRUE(r.AutoSharePoint());
+    EXPECT_EQ(r.RDMST(), nullptr);
+    TKel3DModel_Guard g(nullptr);
+    EXPECT_EQ(g.GetBaseColor(3), RGBTriple(0, 0, 0));
+}
+
+TEST(RoadModels, DisplayListsAreLitByTheirModelClass) {
+    EXPECT_TRUE(GetLightingOf(ModelKindOfList(glROAD)));
+    EXPECT_TRUE(GetLightingOf(ModelKindOfList(glNORI_EDGE)));
+    EXPECT_FALSE(GetLightingOf(ModelKindOfList(glBARRIER)));
+    EXPECT_FALSE(GetLightingOf(ModelKindOfList(glBRD_EDGE)));
+    EXPECT_FALSE(GetLightingOf(ModelKindOfList(glOFKPITCHTEXT)));
+    EXPECT_TRUE(GetLightingOf(ModelKindOfList(glSIGN))); // plain containers are lit
+}
+
+TEST(RoadModels, FacesOrPolylinesByDrawTypeOutputAndEdge) {
+    TKel3DModel_Romen romen(nullptr);
+    EXPECT_EQ(romen.FaceDraw(), TFD::Faces);
+    romen.SetOutputMode(TOutputMode::omDXF);
+    romen.SetDxfType(TRosenOutputType::rtPolyline);
+    EXPECT_EQ(romen.FaceDraw(), TFD::Polylines);
+    romen.SetDxfType(TRosenOutputType::rtTriangle);
+    EXPECT_EQ(romen.FaceDraw(), TFD::Faces);
+    romen.SetDrawType(TDrawType::dtPers);
+    EXPECT_EQ(romen.FaceDraw(), TFD::Polylines);
+
+    TKel3DModel_WhiteLine w(nullptr);
+    w.SetOutputMode(TOutputMode::omDXF);
+    w.SetDxfType(TRosenOutputType::rtPolyline);
+    EXPECT_EQ(w.FaceDraw(), TFD::Faces);
+
+    TKel3DModel_Nori n(nullptr);
+    n.SetDrawEdge(true);
+    EXPECT_EQ(n.FaceDraw(), TFD::Polylines);
+
+    TKel3DModel_Brd b(nullptr);
+    EXPECT_EQ(b.FaceDraw(), TFD::Faces);
+    b.SetDrawEdge(true);
+    EXPECT_EQ(b.FaceDraw(), TFD::Polylines);
+    TKel3DModel_Barrier bar(nullptr);
+    bar.SetDrawEdge(true);
+    EXPECT_EQ(bar.FaceDraw(), TFD::Polylines);
+}
+
+TEST(RoadModels, MeshLinesGrowBy512) {
+    TKel3DModel_Gen g(nullptr);
+    EXPECT_EQ(g.MeshCapacity(), 0u);
+    g.AddMeshLine(0, 1);
+    EXPECT_EQ(g.MeshCapacity(), 512u);
+    for (int i = 1; i < 512; ++i)
+        g.AddMeshLine(i, i + 1);
+    EXPECT_EQ(g.MeshCapacity(), 512u);
+    g.AddMeshLine(7, 9);
+    EXPECT_EQ(g.MeshCapacity(), 1024u);
+    EXPECT_EQ(g.MeshCount(), 513);
+    EXPECT_EQ(g.MeshLine(512), std::make_pair(7, 9));
+}
+
+TEST(RouteDrawing, DisplayListsPerSwitchedKindAndDrawnRoad) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TOffscreenGLPanel panel(64, 64);
+    TTeskAPE doc(&panel);
+    BuildSampleScene(doc, {});
+    TRDRoute& r = *doc.RouteList()->Items(0);
+    r.SetGLPanel(&panel);
+    doc.InitOrgPoint();
+    doc.RouteList()->RecreateObj(true, TDrawType::dtFace);
+    EXPECT_NE(r.GLList(glROAD), 0);
+    EXPECT_NE(r.GLList(glWLINE), 0);
+    EXPECT_NE(r.GLList(glNORI), 0);
+    EXPECT_EQ(r.GLList(glCLM), 0); // clearance envelopes are off by default
+    EXPECT_EQ(r.GLList(glKIMEN), 0);
+    EXPECT_EQ(r.GLListByName("GLList_ROAD"), r.GLList(glROAD));
+    EXPECT_EQ(r.GLListByName("GLList_RAILDATA"), 0);
+    EXPECT_EQ(r.GLListByName("ROAD"), 0);
+
+    // A lane middle point of the first road face, relative to the origin.
+    const TKel3DModel& m = *r.RomenModel[0];
+    // Corners 0, 1 at the start (left, right), 2, 3 one step on (right, left).
+    const TPointX *v0 = m.GetVertex(0), *v1 = m.GetVertex(1), *v2 = m.GetVertex(2), *v3 = m.GetVertex(3);
+    const double cx = 0.125 * v0->dX + 0.375 * v1->dX + 0.375 * v2->dX + 0.125 * v3->dX;
+    const double cy = 0.125 * v0->dY + 0.375 * v1->dY + 0.375 * v2->dY + 0.125 * v3->dY;
+    EXPECT_LT(std::abs(cx) + std::abs(cy), 2000.0); // near the origin now
+    const GLuint road = static_cast<GLuint>(r.GLList(glROAD));
+    panel.OnPaint = [&](TGLPanelBase&, bool) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(cx - 1, cx + 1, cy - 1, cy + 1, -1000, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glCallList(road);
+    };
+    panel.PaintOpenGL();
+    gdi::TBitmap b;
+    panel.Capture(b);
+    const std::uint32_t px = b.Pixel(32, 32);
+    EXPECT_NE(px, 0u);                      // the road covers the view
+    EXPECT_EQ(px & 0xFF, (px >> 8) & 0xFF); // a grey
+    const std::int32_t first = r.GLList(glROAD);
+    r.MakeGLObject(TDrawType::dtFace);
+    EXPECT_NE(r.GLList(glROAD), 0);
+    (void)first;
+    r.ClearModelData();
+    EXPECT_EQ(r.GLList(glROAD), 0);
+    EXPECT_TRUE(r.RomenModel.empty());
+}
+
+TEST(RouteDrawing, WithoutPanelModelsAreFreedAndNothingIsMade) {
+    TTeskAPE doc;
+    BuildSampleScene(doc, {});
+    TRDRoute& r = *doc.RouteList()->Items(0);
+    r.MakeGLObject(TDrawType::dtFace);
+    EXPECT_EQ(r.GLList(glROAD), 0);
+    EXPECT_THROW(r.DrawGLObject(TOutputMode::omDXF, TRosenOutputType::rtTriangle, TDrawType::dtFace,
+                                DrawItems(diRomen), 1.0),
+                 EKelError);
+    EXPECT_EQ(r.ItemsOfParentList(-1), nullptr);
+    EXPECT_EQ(r.ItemsOfParentList(1), nullptr);
+    EXPECT_EQ(r.ItemsOfParentList(0), &r);
+    r.ClearModelData();
+    EXPECT_TRUE(r.RomenModel.empty() && r.WLineModel.empty() && r.NoriModel_Mori.empty());
+}
+
+} // namespace
+} // namespace kel

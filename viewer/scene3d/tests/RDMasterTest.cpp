@@ -1,0 +1,285 @@
+// Road master lists and the road master stream.
+#include "viewer/scene3d/RDMST.h"
+
+#include "engine/base/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace kel {
+namespace {
+
+// Packed fields are compared as values, never bound to references.
+template <class T> T V(T v) {
+    return v;
+}
+
+template <class L> std::vector<std::uint8_t> SaveList(const L& l) {
+    TMemoryStream m;
+    l.SaveToStream(m);
+    return m.Bytes();
+}
+template <class L> void LoadList(L& l, const std::vector<std::uint8_t>& b) {
+    TMemoryStream m;
+    if (!b.empty())
+        m.WriteBuffer(b.data(), static_cast<int64_t>(b.size()));
+    m.SetPosition(0);
+    l.LoadFromStream(m);
+}
+
+TEST(RoadMasterLists, UniqueNamesIgnoreCase) {
+    EXPECT_EQ(MakeUniqueName("A", {"A", "A_1"}), "A_2");
+    EXPECT_EQ(MakeUniqueName("A", {"a"}), "A_1");
+    EXPECT_EQ(MakeUniqueName("B", {"A"}), "B");
+    TMstGuardList g;
+    g.Add("A", false);
+    g.Add("A", false);
+    EXPECT_EQ(g.Count(), 2);
+    g.SetCount(5);
+    EXPECT_EQ(g.Count(), 5);
+    EXPECT_EQ(g.Names()[4], "");
+    EXPECT_EQ(V(g.GetItem(4)->GPitch), 0.0);
+}
+
+// A colour set written by an older writer: Count, stored names and gradients.
+std::vector<std::uint8_t> ColourSetStream(std::int32_t count, double kiri, double mori) {
+    TMemoryStream m;
+    WriteValue(m, std::int32_t{1});
+    WriteString(m, std::string("old"));
+    WriteValue(m, count);
+    for (int i = 0; i < 100; ++i) {
+        WriteString(m, i < 30 ? std::string("stored") : "user" + std::to_string(i));
+        WriteValue(m, std::int32_t{i == 8 ? 0x111111 : i == 9 ? 0x222222 : 0x010101 * (i % 200)});
+    }
+    WriteValue(m, std::uint8_t{2});
+    WriteValue(m, std::uint8_t{3});
+    WriteValue(m, kiri);
+    WriteValue(m, mori);
+    WriteReserved(m, 206);
+    return m.Bytes();
+}
+
+TEST(RoadMasterLists, ColourSetsAreCompletedOnLoad) {
+    struct TCase {
+        std::int32_t count;
+        bool slopesFrom8And9;
+    } cases[] = {{24, false}, {11, true}, {30, false}};
+    for (const TCase& c : cases) {
+        TMstColorList l;
+        LoadList(l, ColourSetStream(c.count, 0.0, 2.5));
+        const TRDCrolor& s = *l.GetItem(0);
+        EXPECT_EQ(s.Count, 30);
+        std::string n;
+        std::int32_t col = 0;
+        TMstColorList::GetDefColorItem(29, n, col);
+        EXPECT_EQ(s.Name[29], "ボックス"); // built-in names always
+        EXPECT_EQ(s.Name[40], "user40");   // beyond slot 29 they survive
+        if (c.count < 30)
+            EXPECT_EQ(s.Color[29], 0xD3D3D3); // slots from the stored count: built-in colours
+        else
+            EXPECT_EQ(s.Color[29], 0x010101 * 29);
+        EXPECT_EQ(s.Color[13], c.slopesFrom8And9 ? 0x111111 : 0x010101 * 13);
+        EXPECT_EQ(s.Color[14], c.slopesFrom8And9 ? 0x222222 : 0x010101 * 14);
+        EXPECT_EQ(s.dSlpKiri, 1.0);
+        EXPECT_EQ(s.dSlpMori, 2.5);
+    }
+}
+
+TEST(RoadMasterLists, L9IsConvertedOnlyInItsSupersededForm) {
+    TWLineList l;
+    l.InitData();
+    ASSERT_EQ(l.Count(), 11);
+    const TWLineInfo cur = *l.GetItem(8);
+    EXPECT_EQ(cur.LData[wpIn].LStyle, wsSolid);
+    EXPECT_EQ(cur.LData[wpOut].LStyle, wsDash);
+    struct TCase {
+        const char* name;
+        double len1;
+        bool converted;
+    } cases[] = {{"L9", 3.0000000001, true}, {"L9", 3.001, false}, {"l9", 3.0, false}};
+    for (const TCase& c : cases) {
+        TWLineList w;
+        w.Add(c.name, false);
+        TWLineInfo& i = *w.GetItem(0);
+        i.LData[wpIn] = TOneWLine{wsDash, 0xFFFFFF, 0.15, c.len1, 3.0};
+        i.LData[wpOut] = TOneWLine{wsSolid, 0xFFFFFF, 0.15, 0, 0};
+        i.LData[wpCent] = TOneWLine{wsNone, 0, 0.15, 0, 0};
+        TWLineList back;
+        LoadList(back, SaveList(w));
+        const std::uint8_t inStyle = back.GetItem(0)->LData[wpIn].LStyle;
+        EXPECT_EQ(inStyle, c.converted ? wsSolid : wsDash) << c.name << " " << c.len1;
+    }
+}
+
+TEST(RoadMasterLists, BarriersReadBothForms) {
+    TMstBarrierList b;
+    b.InitData();
+    TMstBarrierList back;
+    LoadList(back, SaveList(b));
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(V(back.GetItem(1)->ArcR), 3.0);
+
+    // The older form: count, then name and 28 bytes.
+    TMemoryStream m;
+    WriteValue(m, std::int32_t{1});
+    WriteString(m, std::string("old"));
+    WriteValue(m, std::int32_t{0x123456});
+    WriteValue(m, 4.0);
+    WriteValue(m, 1.0);
+    WriteValue(m, 2.0);
+    TMstBarrierList old;
+    LoadList(old, m.Bytes());
+    ASSERT_EQ(old.Count(), 1);
+    EXPECT_EQ(V(old.GetItem(0)->Color), 0x123456);
+    EXPECT_EQ(V(old.GetItem(0)->HPitch), 0.5);
+    EXPECT_EQ(V(old.GetItem(0)->VPitch), 4.0);
+    TMstBarrierList empty;
+    LoadList(empty, {0, 0, 0, 0});
+    EXPECT_EQ(empty.Count(), 0);
+
+    auto v = SaveList(b);
+    v[4] = 1; // major 1
+    TMstBarrierList bad;
+    EXPECT_THROW(LoadList(bad, v), ERDUnknownVersion);
+}
+
+TEST(RoadMasterLists, BuiltInEntries) {
+    TMstSignList s;
+    s.InitData();
+    ASSERT_EQ(s.Count(), 9);
+    EXPECT_EQ(s.Names()[8], "門型");
+    EXPECT_EQ(V(s.GetItem(8)->Scolor), 0xC0C0C0);
+    EXPECT_EQ(V(s.GetItem(8)->shw[2]), 7.14);
+    s.Add("new", false);
+    EXPECT_EQ(V(s.Last()->Sr[0]), 0.114);
+    EXPECT_EQ(V(s.Last()->shh[0][1]), 0.2);
+    TMstRampList r;
+    r.InitData();
+    EXPECT_EQ(r.Names()[0], "Z");
+    EXPECT_EQ(V(r.GetItem(0)->sit), 0.7853981633974483);
+    TMstRampList::InitDataSet(nullptr);
+}
+
+TEST(RoadMaster, StreamRoundTripUnknownChunksAndLayerBytes) {
+    TRDMST a;
+    a.ColorList().GetItem(0)->Color[3] = 0x00ABCD;
+    TMemoryStream m;
+    a.SaveToStream(m);
+    // Chunk order and an unknown tag appended.
+    std::int32_t first[2];
+    std::memcpy(first, m.Bytes().data(), 8);
+    EXPECT_EQ(first[0], kMstColor);
+    WriteValue(m, std::int32_t{4096});
+    WriteValue(m, std::int32_t{3});
+    WriteReserved(m, 3);
+    // The layer-set chunk of the SXF unit, kept byte for byte.
+    const std::uint8_t layers[] = {1, 0, 0, 0, 'x', 'y', 'z', 'w', 0xAA};
+    WriteValue(m, std::int32_t{kMstLayers});
+    WriteValue(m, static_cast<std::int32_t>(sizeof layers));
+    m.WriteBuffer(layers, sizeof layers);
+    m.SetPosition(0);
+    TRDMST b;
+    b.LoadFromStream(m);
+    EXPECT_EQ(b.ColorList().GetItem(0)->Color[3], 0x00ABCD);
+    EXPECT_EQ(b.GetListCount(kMstLayers), 1);
+    EXPECT_EQ(b.LayerList().RawBytes(), std::vector<std::uint8_t>(std::begin(layers), std::end(layers)));
+    EXPECT_EQ(b.GetListCount(kMstSign), 9);
+    EXPECT_EQ(b.GetListCount(99), 0);
+    EXPECT_EQ(b.GetListNames(99), nullptr);
+    TMemoryStream again;
+    b.SaveToStream(again);
+    TRDMST c;
+    again.SetPosition(0);
+    c.LoadFromStream(again);
+    EXPECT_EQ(c.LayerList().RawBytes(), b.LayerList().RawBytes());
+}
+
+TEST(RoadMaster, SameEntriesAndMerging) {
+    TRDMST scene, user;
+    EXPECT_EQ(scene.Get_SelfIndex(user, kMstGuard, 1), 1);
+    EXPECT_EQ(scene.Get_SelfIndex(user, kMstGuard, 7), 0);
+    // A new entry and an edited one in the user's master.
+    user.GuardList().Add("新規", false);
+    user.GuardList().GetItem(0)->GPitch = 5.0;
+    EXPECT_EQ(scene.Get_SelfIndex(user, kMstGuard, 3), -4);
+    EXPECT_TRUE(scene.UpdateJudge(user));
+    scene.Adjust_MST(user, false);
+    ASSERT_EQ(scene.GetListCount(kMstGuard), 5);
+    EXPECT_EQ(scene.GuardList().Names()[3], "ガードレール"); // the edited one, appended under its name
+    EXPECT_EQ(V(scene.GuardList().GetItem(3)->GPitch), 5.0);
+    EXPECT_EQ(scene.GuardList().Names()[4], "新規");
+    // Merging again adds nothing.
+    scene.Adjust_MST(user, false);
+    EXPECT_EQ(scene.GetListCount(kMstGuard), 5);
+
+    // Carrying by name skips names held twice.
+    TRDMST s2, u2;
+    u2.BarrierList().GetItem(0)->LHeight = 9.0;
+    u2.UpdateMst(s2);
+    EXPECT_EQ(V(s2.BarrierList().GetItem(0)->LHeight), 9.0);
+    s2.BarrierList().Add(s2.BarrierList().Names()[1], false);
+    u2.BarrierList().GetItem(1)->LHeight = 7.0;
+    u2.UpdateMst(s2);
+    EXPECT_EQ(V(s2.BarrierList().GetItem(1)->LHeight), 3.3);
+}
+
+TEST(RoadMaster, TruncatedAndMutatedStreamsLeaveTheMaster) {
+    TRDMST a;
+    TMemoryStream m;
+    a.SaveToStream(m);
+    const auto b = m.Bytes();
+    TRDMST target;
+    target.GuardList().Add("mark", false);
+    for (std::size_t n = 1; n < b.size(); n += (n < 64 ? 1 : 7)) {
+        TMemoryStream c;
+        c.WriteBuffer(b.data(), static_cast<int64_t>(n));
+        c.SetPosition(0);
+        try {
+            target.LoadFromStream(c);
+            // Only a cut at a chunk end can be complete; the mark is gone then.
+            EXPECT_EQ(target.GetListCount(kMstGuard), 3) << n;
+            target.GuardList().Add("mark", false);
+        } catch (const EReadError&) {
+            EXPECT_EQ(target.GuardList().Names().back(), "mark") << n;
+        }
+    }
+    std::mt19937 rng(5);
+    for (int round = 0; round < 200; ++round) {
+        auto x = b;
+        x[rng() % x.size()] = static_cast<std::uint8_t>(rng());
+        TMemoryStream c;
+        c.WriteBuffer(x.data(), static_cast<int64_t>(x.size()));
+        c.SetPosition(0);
+        TRDMST t;
+        try {
+            t.LoadFromStream(c);
+        } catch (const EKelError&) {
+        }
+    }
+}
+
+TEST(RoadMaster, TimesCompareToTheSecond) {
+    TSystemTime a{2024, 5, 1, 10, 12, 30, 15, 100}, b = a;
+    b.wMilliseconds = 900;
+    EXPECT_FALSE(SystemTimeBefore(a, b));
+    EXPECT_FALSE(SystemTimeBefore(b, a));
+    b.wSecond = 16;
+    EXPECT_TRUE(SystemTimeBefore(a, b));
+    EXPECT_EQ(GetFileWriteTime("/nonexistent/file").wYear, 0);
+}
+
+TEST(RoadMaster, ExpandExePathStaysOffTheCurrentDirectory) {
+    const auto cwd = std::filesystem::current_path();
+    const std::string exe = ExeFolder();
+    EXPECT_EQ(ExpandExePath(""), exe);
+    EXPECT_EQ(ExpandExePath("TEXTURE\\a\\b.bmp"), exe + "TEXTURE/a/b.bmp");
+    EXPECT_EQ(ExpandExePath("/abs/x.bmp"), "/abs/x.bmp");
+    EXPECT_EQ(ExpandPathUnder("/base", "sub/../c.bmp"), "/base/c.bmp");
+    EXPECT_EQ(std::filesystem::current_path(), cwd);
+}
+
+} // namespace
+} // namespace kel
