@@ -242,22 +242,20 @@ void TTeskRD00Form::BuildMenus() {
     AddSwitch(disp, "itmShape", "現況図-一般図形データ(&P)", &TFrameSwitches::PlotShape);
     AddSwitch(disp, "itmContour", "現況図-等高線データ(&C)", &TFrameSwitches::PlotContour);
     disp->addSeparator();
-    QAction* wire = AddItem(disp, "itmWire", "ワイヤーフレーム(&F)");
-    wire->setCheckable(true);
-    connect(wire, &QAction::triggered, this, [this, wire] {
-        FSwitches.DrawType = FSwitches.DrawType == TDrawType::dtWire ? TDrawType::dtFace : TDrawType::dtWire;
-        wire->setChecked(FSwitches.DrawType == TDrawType::dtWire);
-        SetupLighting();
-        RecreateObj(false);
-    });
-    QAction* pers = AddItem(disp, "itmPers", "透視図表示");
-    pers->setCheckable(true);
-    connect(pers, &QAction::triggered, this, [this, pers] {
-        FSwitches.DrawType = FSwitches.DrawType == TDrawType::dtPers ? TDrawType::dtFace : TDrawType::dtPers;
-        pers->setChecked(FSwitches.DrawType == TDrawType::dtPers);
-        SetupLighting();
-        RecreateObj(false);
-    });
+    // Wire frame and perspective drawing: each toggles between itself and shaded faces.
+    auto drawType = [this, disp](const char* name, const char* caption, TDrawType type) {
+        QAction* a = AddItem(disp, name, caption);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, type] {
+            FSwitches.DrawType = FSwitches.DrawType == type ? TDrawType::dtFace : type;
+            Action("itmWire")->setChecked(FSwitches.DrawType == TDrawType::dtWire);
+            Action("itmPers")->setChecked(FSwitches.DrawType == TDrawType::dtPers);
+            SetupLighting();
+            RecreateObj(false);
+        });
+    };
+    drawType("itmWire", "ワイヤーフレーム(&F)", TDrawType::dtWire);
+    drawType("itmPers", "透視図表示", TDrawType::dtPers);
     disp->addSeparator();
     QMenu* area = disp->addMenu(Q("表示領域サイズ変更(&V)"));
     area->setObjectName("N27");

@@ -15,6 +15,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -228,6 +229,34 @@ TEST_F(FormFixture, ANewerSceneVersionKeepsThePreviousScene) {
     std::ofstream(other, std::ios::binary) << std::string(16, 'M');
     EXPECT_FALSE(form->OpenViewerFile(other));
     EXPECT_EQ(form->BrwFile(), one);
+}
+
+TEST_F(FormFixture, WireFrameAndPerspectiveToggleWithShadedFaces) {
+    ASSERT_TRUE(Open(WriteHeader("wire.orv3d", 1)));
+    QAction* wire = form->Action("itmWire");
+    QAction* pers = form->Action("itmPers");
+    wire->trigger();
+    EXPECT_EQ(form->GetDrawType(), TDrawType::dtWire);
+    EXPECT_TRUE(wire->isChecked());
+    scene.called.clear();
+    form->GLPanel->grabFramebuffer();
+    ASSERT_FALSE(scene.called.empty());
+    for (const auto& p : scene.called)
+        EXPECT_EQ(p.find("_EDGE"), std::string::npos) << p;
+    pers->trigger();
+    EXPECT_EQ(form->GetDrawType(), TDrawType::dtPers);
+    EXPECT_FALSE(wire->isChecked());
+    EXPECT_TRUE(pers->isChecked());
+    pers->trigger();
+    EXPECT_EQ(form->GetDrawType(), TDrawType::dtFace);
+    EXPECT_FALSE(pers->isChecked());
+    // A display switch leaves its lists out of the frame.
+    form->Action("itmRomen")->trigger();
+    EXPECT_FALSE(form->Switches().PlotRomen);
+    scene.called.clear();
+    const QImage img = form->GLPanel->grabFramebuffer();
+    EXPECT_EQ(std::count(scene.called.begin(), scene.called.end(), "GLList_ROAD"), 0);
+    EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), kSky) << "the road is switched off";
 }
 
 TEST_F(FormFixture, DisplayAreaMenuSizesThePanelExactly) {
