@@ -35,7 +35,8 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 const std::string& SceneFile() {
     static const std::string file = [] {
-        const std::string f = (std::filesystem::temp_directory_path() / "kel_viewer_frame_bench.orv3d").string();
+        const std::string f =
+            (std::filesystem::temp_directory_path() / "kel_viewer_frame_bench.orv3d").string();
         TTeskAPE doc;
         TSampleSceneParams p;
         p.Length = 10000.0;
@@ -67,7 +68,8 @@ struct TOpenScene {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glClearColor((Back & 0xFF) / 255.0f, ((Back >> 8) & 0xFF) / 255.0f, ((Back >> 16) & 0xFF) / 255.0f, 1);
+        glClearColor((Back & 0xFF) / 255.0f, ((Back >> 8) & 0xFF) / 255.0f, ((Back >> 16) & 0xFF) / 255.0f,
+                     1);
         SetupFrameLighting(Switches.DrawType);
         RecreateSceneObjects(*Doc, ext.Origin(), true, Switches.DrawType);
         Ctrl.Init(&Panel);
@@ -77,7 +79,8 @@ struct TOpenScene {
     void Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
     void Lists() {
         SetFrameLightPositions(Switches.DrawType);
-        DrawFrameLists(Switches, [this](const std::string& p) { CallSceneLists(*Doc, p); }, SceneClassLighting);
+        DrawFrameLists(
+            Switches, [this](const std::string& p) { CallSceneLists(*Doc, p); }, SceneClassLighting);
     }
     void FreeViewFrame() {
         Clear();
@@ -125,7 +128,8 @@ void BM_FrameOrbit(benchmark::State& state) {
         s.Ctrl.OnRotateShaft(0, 2.0);
         s.FreeViewFrame();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameOrbit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -146,7 +150,8 @@ void BM_FrameOrbitDirect(benchmark::State& state) {
             routes->Items(i)->ForEachModel([](TKel3DModel& m) { m.MakeGLObject(); });
         glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameOrbitDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -182,7 +187,8 @@ void BM_FrameAlongTheRoad(benchmark::State& state) {
         s.Lists();
         glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     std::size_t vertices = 0;
     route->ForEachModel([&](TKel3DModel& m) { vertices += static_cast<std::size_t>(m.VertexCount()); });
     state.SetLabel(std::to_string(vertices) + " model vertices");

@@ -345,11 +345,20 @@ void TViewModelCtrl::ChgViewModel(std::uint16_t Key, bool IsCtrl) {
         return;
     int mode = -1;
     switch (Key) {
-    case 37: mode = 0; break;
-    case 39: mode = 1; break;
-    case 38: mode = 2; break;
-    case 40: mode = 3; break;
-    default: return;
+    case 37:
+        mode = 0;
+        break;
+    case 39:
+        mode = 1;
+        break;
+    case 38:
+        mode = 2;
+        break;
+    case 40:
+        mode = 3;
+        break;
+    default:
+        return;
     }
     if (IsCtrl)
         OnRotate(mode);
@@ -358,8 +367,8 @@ void TViewModelCtrl::ChgViewModel(std::uint16_t Key, bool IsCtrl) {
 }
 
 void TViewModelCtrl::OnViewRotate(int nMode) {
-    static constexpr TVMPoint kPresets[10] = {{0, 0, 0},     {270, 0, 0},   {270, 0, 180}, {270, 0, 90},
-                                              {270, 0, 270}, {315, 0, 45},  {315, 0, 135}, {315, 0, 315},
+    static constexpr TVMPoint kPresets[10] = {{0, 0, 0},     {270, 0, 0},  {270, 0, 180}, {270, 0, 90},
+                                              {270, 0, 270}, {315, 0, 45}, {315, 0, 135}, {315, 0, 315},
                                               {315, 0, 225}, {315, 0, 0}};
     ClearViewModel();
     // A mode outside the table leaves the cleared view.
@@ -442,7 +451,8 @@ const char* const kViewNames[7] = {"ZoomFact",  "VPoint.x",  "VPoint.y", "VPoint
 
 void SetValue(std::vector<std::string>& list, const std::string& name, const std::string& value) {
     for (auto& line : list) {
-        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == '=') {
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
+            line[name.size()] == '=') {
             line = name + "=" + value;
             return;
         }
@@ -450,9 +460,11 @@ void SetValue(std::vector<std::string>& list, const std::string& name, const std
     list.push_back(name + "=" + value);
 }
 
-const std::string* FindValue(const std::vector<std::string>& list, const std::string& name, std::string& out) {
+const std::string* FindValue(const std::vector<std::string>& list, const std::string& name,
+                             std::string& out) {
     for (const auto& line : list) {
-        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == '=') {
+        if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 &&
+            line[name.size()] == '=') {
             out = line.substr(name.size() + 1);
             while (!out.empty() && (out.back() == '\r' || out.back() == ' '))
                 out.pop_back();

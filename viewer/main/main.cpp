@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     form->Init3DBrowser(kind == TStartFileKind::sfScene ? file : std::string());
     if (splash) {
         const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         if (kSplashMinimumMs - elapsed > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(kSplashMinimumMs - elapsed));
         splash.reset();

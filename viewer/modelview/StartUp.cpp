@@ -140,11 +140,16 @@ TStartFileKind ClassifyStartFile(const std::string& Path) {
 
 std::string StartFileMessage(TStartFileKind Kind, const std::string& Path) {
     switch (Kind) {
-    case TStartFileKind::sfMissing: return "ファイルが見つかりません : " + Path;
-    case TStartFileKind::sfNotAFile: return "ファイルではありません : " + Path;
-    case TStartFileKind::sfUnreadable: return "ファイルを読み込めません : " + Path;
-    case TStartFileKind::sfShort: return "未対応の形式です : " + Path;
-    default: return {};
+    case TStartFileKind::sfMissing:
+        return "ファイルが見つかりません : " + Path;
+    case TStartFileKind::sfNotAFile:
+        return "ファイルではありません : " + Path;
+    case TStartFileKind::sfUnreadable:
+        return "ファイルを読み込めません : " + Path;
+    case TStartFileKind::sfShort:
+        return "未対応の形式です : " + Path;
+    default:
+        return {};
     }
 }
 
@@ -203,7 +208,8 @@ bool RegisterFileAssociation(const std::string& ExePath) {
         const std::string entry = DesktopEntryText(ExePath);
         fs::create_directories(data / "mime" / "packages");
         fs::create_directories(data / "applications");
-        win::SaveFileSafely((data / "mime" / "packages" / kMimePackageName).string(), MimePackageText(), 0644);
+        win::SaveFileSafely((data / "mime" / "packages" / kMimePackageName).string(), MimePackageText(),
+                            0644);
         win::SaveFileSafely((data / "applications" / kDesktopFileName).string(), entry, 0644);
         const fs::path list = MimeAppsList();
         win::SaveFileSafely(list.string(), EditMimeApps(ReadWhole(list), true), 0644);
@@ -256,9 +262,14 @@ std::string DefaultDesktopEntry() {
 
 bool HandleAssocSwitches(const TStartOptions& Options, const std::string& ExePath) {
     switch (Options.Assoc) {
-    case TAssocSwitch::Assoc: RegisterFileAssociation(ExePath); return true;
-    case TAssocSwitch::RemoveAssoc: RemoveOwnFileAssociation(); return true;
-    default: return false;
+    case TAssocSwitch::Assoc:
+        RegisterFileAssociation(ExePath);
+        return true;
+    case TAssocSwitch::RemoveAssoc:
+        RemoveOwnFileAssociation();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -9,6 +9,7 @@ void SetKrxHandleProc(TKrxHandleProc Proc) {
 }
 } // namespace kel
 
-extern "C" std::intptr_t RDGetKrxHandle(std::intptr_t A1, std::intptr_t A2, std::intptr_t A3, std::intptr_t A4) {
+extern "C" std::intptr_t RDGetKrxHandle(std::intptr_t A1, std::intptr_t A2, std::intptr_t A3,
+                                        std::intptr_t A4) {
     return kel::GKrxProc ? kel::GKrxProc(A1, A2, A3, A4) : 0;
 }

@@ -11,17 +11,28 @@ namespace {
 
 TRDModelKind KindOf(TLightClass c) {
     switch (c) {
-    case TLightClass::WhiteLine: return TRDModelKind::WhiteLine;
-    case TLightClass::Romen: return TRDModelKind::Romen;
-    case TLightClass::Nori: return TRDModelKind::Nori;
-    case TLightClass::Gen: return TRDModelKind::Gen;
-    case TLightClass::Barrier: return TRDModelKind::Barrier;
-    case TLightClass::Guard: return TRDModelKind::Guard;
-    case TLightClass::Brd: return TRDModelKind::Brd;
-    case TLightClass::Tnl: return TRDModelKind::Tnl;
-    case TLightClass::Box: return TRDModelKind::Box;
-    case TLightClass::OfkPitch: return TRDModelKind::OfkPitch;
-    default: return TRDModelKind::Plain;
+    case TLightClass::WhiteLine:
+        return TRDModelKind::WhiteLine;
+    case TLightClass::Romen:
+        return TRDModelKind::Romen;
+    case TLightClass::Nori:
+        return TRDModelKind::Nori;
+    case TLightClass::Gen:
+        return TRDModelKind::Gen;
+    case TLightClass::Barrier:
+        return TRDModelKind::Barrier;
+    case TLightClass::Guard:
+        return TRDModelKind::Guard;
+    case TLightClass::Brd:
+        return TRDModelKind::Brd;
+    case TLightClass::Tnl:
+        return TRDModelKind::Tnl;
+    case TLightClass::Box:
+        return TRDModelKind::Box;
+    case TLightClass::OfkPitch:
+        return TRDModelKind::OfkPitch;
+    default:
+        return TRDModelKind::Plain;
     }
 }
 

@@ -41,52 +41,106 @@ void MovePlan(TViewPoint& VP, double along, double across, bool BirdView) {
 
 void StepViewPoint(TViewPoint& VP, TMoveAction Action, double MovePitch, bool BirdView) {
     switch (Action) {
-    case maLeft: MovePlan(VP, 0.0, -MovePitch, BirdView); break;
-    case maRight: MovePlan(VP, 0.0, MovePitch, BirdView); break;
-    case maFront: MovePlan(VP, MovePitch, 0.0, BirdView); break;
-    case maBack: MovePlan(VP, -MovePitch, 0.0, BirdView); break;
-    case maUp: VP.eyeZ += MovePitch; break;
-    case maDown: VP.eyeZ -= MovePitch; break;
-    case maTurnLeft: VP.AngleH -= kTurnStep; break;
-    case maTurnRight: VP.AngleH += kTurnStep; break;
-    case maTurnUp: VP.AngleV += kTurnStep; break;
-    case maTurnDown: VP.AngleV -= kTurnStep; break;
-    case maTurnLeft45: VP.AngleH -= kPi / 4; break;
-    case maTurnRight45: VP.AngleH += kPi / 4; break;
-    case maTurnBack: VP.AngleH += kPi; break;
+    case maLeft:
+        MovePlan(VP, 0.0, -MovePitch, BirdView);
+        break;
+    case maRight:
+        MovePlan(VP, 0.0, MovePitch, BirdView);
+        break;
+    case maFront:
+        MovePlan(VP, MovePitch, 0.0, BirdView);
+        break;
+    case maBack:
+        MovePlan(VP, -MovePitch, 0.0, BirdView);
+        break;
+    case maUp:
+        VP.eyeZ += MovePitch;
+        break;
+    case maDown:
+        VP.eyeZ -= MovePitch;
+        break;
+    case maTurnLeft:
+        VP.AngleH -= kTurnStep;
+        break;
+    case maTurnRight:
+        VP.AngleH += kTurnStep;
+        break;
+    case maTurnUp:
+        VP.AngleV += kTurnStep;
+        break;
+    case maTurnDown:
+        VP.AngleV -= kTurnStep;
+        break;
+    case maTurnLeft45:
+        VP.AngleH -= kPi / 4;
+        break;
+    case maTurnRight45:
+        VP.AngleH += kPi / 4;
+        break;
+    case maTurnBack:
+        VP.AngleH += kPi;
+        break;
     }
 }
 
 bool StepFreeView(TViewModelCtrl& Ctrl, TMoveAction Action) {
     switch (Action) {
-    case maLeft: Ctrl.OnTranse(0); return true;
-    case maRight: Ctrl.OnTranse(1); return true;
-    case maFront: Ctrl.ChgZoomFact(1); return true;
-    case maBack: Ctrl.ChgZoomFact(-1); return true;
-    case maUp: Ctrl.OnTranse(2); return true;
-    case maDown: Ctrl.OnTranse(3); return true;
-    case maTurnLeft: Ctrl.OnRotate(0); return true;
-    case maTurnRight: Ctrl.OnRotate(1); return true;
-    case maTurnUp: Ctrl.OnRotate(2); return true;
-    case maTurnDown: Ctrl.OnRotate(3); return true;
-    default: return false;
+    case maLeft:
+        Ctrl.OnTranse(0);
+        return true;
+    case maRight:
+        Ctrl.OnTranse(1);
+        return true;
+    case maFront:
+        Ctrl.ChgZoomFact(1);
+        return true;
+    case maBack:
+        Ctrl.ChgZoomFact(-1);
+        return true;
+    case maUp:
+        Ctrl.OnTranse(2);
+        return true;
+    case maDown:
+        Ctrl.OnTranse(3);
+        return true;
+    case maTurnLeft:
+        Ctrl.OnRotate(0);
+        return true;
+    case maTurnRight:
+        Ctrl.OnRotate(1);
+        return true;
+    case maTurnUp:
+        Ctrl.OnRotate(2);
+        return true;
+    case maTurnDown:
+        Ctrl.OnRotate(3);
+        return true;
+    default:
+        return false;
     }
 }
 
 std::optional<TMoveAction> KeyMoveAction(std::uint16_t Key, TShiftState Shift) {
     const bool sh = Shift & ssShift, ct = Shift & ssCtrl;
     switch (Key) {
-    case VK_LEFT: return sh ? maTurnLeft : maLeft;
-    case VK_RIGHT: return sh ? maTurnRight : maRight;
-    case VK_UP: return sh ? maTurnUp : ct ? maUp : maFront;
-    case VK_DOWN: return sh ? maTurnDown : ct ? maDown : maBack;
-    case VK_PRIOR: return sh ? maTurnLeft45 : maUp;
-    case VK_NEXT: return sh ? maTurnRight45 : maDown;
+    case VK_LEFT:
+        return sh ? maTurnLeft : maLeft;
+    case VK_RIGHT:
+        return sh ? maTurnRight : maRight;
+    case VK_UP:
+        return sh ? maTurnUp : ct ? maUp : maFront;
+    case VK_DOWN:
+        return sh ? maTurnDown : ct ? maDown : maBack;
+    case VK_PRIOR:
+        return sh ? maTurnLeft45 : maUp;
+    case VK_NEXT:
+        return sh ? maTurnRight45 : maDown;
     case VK_END:
         if (sh)
             return maTurnBack;
         return std::nullopt;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 

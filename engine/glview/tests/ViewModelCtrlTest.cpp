@@ -60,9 +60,9 @@ TEST_F(ViewModelFixture, ZoomStepsStayInsideTheirRange) {
         int start, mode, expect;
         bool changed;
     } cases[] = {
-        {100, 1, 135, true},    {100, -1, 74, true},     {1, 1, 2, true},      {99999, 1, 99999, false},
-        {80000, 1, 99999, true}, {2, -1, 1, true},       {1, -1, 1, false},    {135, -1, 100, true},
-        {3, 1, 4, true},         {500, 0, 100, true},    {100, 0, 100, false},
+        {100, 1, 135, true},     {100, -1, 74, true}, {1, 1, 2, true},      {99999, 1, 99999, false},
+        {80000, 1, 99999, true}, {2, -1, 1, true},    {1, -1, 1, false},    {135, -1, 100, true},
+        {3, 1, 4, true},         {500, 0, 100, true}, {100, 0, 100, false},
     };
     for (const auto& c : cases) {
         Ctrl.SetZoomFact(c.start);
@@ -77,8 +77,8 @@ TEST_F(ViewModelFixture, ZoomStepsStayInsideTheirRange) {
 }
 
 TEST_F(ViewModelFixture, PresetViewsResetAndTurn) {
-    const TVMPoint expect[10] = {{0, 0, 0},     {270, 0, 0},  {270, 0, 180}, {270, 0, 90},  {270, 0, 270},
-                                 {315, 0, 45},  {315, 0, 135}, {315, 0, 315}, {315, 0, 225}, {315, 0, 0}};
+    const TVMPoint expect[10] = {{0, 0, 0},    {270, 0, 0},   {270, 0, 180}, {270, 0, 90},  {270, 0, 270},
+                                 {315, 0, 45}, {315, 0, 135}, {315, 0, 315}, {315, 0, 225}, {315, 0, 0}};
     for (int m = 0; m < 10; ++m) {
         Ctrl.SetZoomFact(777);
         Ctrl.SetVPoint({5, 6, 7});

@@ -99,7 +99,8 @@ struct AssocFixture : ::testing::Test {
     std::string saved;
     bool had = false;
     void SetUp() override {
-        data = FreshDir(std::string("assoc-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        data =
+            FreshDir(std::string("assoc-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         if (const char* x = std::getenv("XDG_DATA_HOME")) {
             had = true;
             saved = x;
@@ -118,7 +119,8 @@ struct AssocFixture : ::testing::Test {
 TEST_F(AssocFixture, RegisterAndRemoveTouchOnlyOurEntries) {
     fs::create_directories(data / "applications");
     fs::create_directories(data / "mime" / "packages");
-    WriteBytes(List(), "[Default Applications]\ntext/plain=editor.desktop;\n[Added Associations]\nimage/png=view.desktop;\n");
+    WriteBytes(List(), "[Default Applications]\ntext/plain=editor.desktop;\n[Added "
+                       "Associations]\nimage/png=view.desktop;\n");
     WriteBytes(data / "applications" / "editor.desktop", "[Desktop Entry]\n");
     WriteBytes(data / "mime" / "packages" / "other.xml", "<mime-info/>");
     EXPECT_EQ(DefaultDesktopEntry(), "");

@@ -56,8 +56,8 @@ TEST(FrameLists, SwitchesDrawingsAndDriveState) {
     EXPECT_TRUE(Has(Props(FrameListPlan(s)), "GLList_OFKPITCHTEXT"));
     s.PlotRomen = false;
     p = Props(FrameListPlan(s));
-    for (const char* gone : {"GLList_ROAD", "GLList_KIMEN", "GLList_RAIL", "GLList_GENKYO", "GLList_PFORM",
-                             "GLList_PFORM_EDGE"})
+    for (const char* gone :
+         {"GLList_ROAD", "GLList_KIMEN", "GLList_RAIL", "GLList_GENKYO", "GLList_PFORM", "GLList_PFORM_EDGE"})
         EXPECT_FALSE(Has(p, gone)) << gone;
     // Lighting: shaded faces and a lit class only.
     const TFrameListStep road{{"GLList_ROAD"}, true, TLightClass::Romen};

@@ -61,7 +61,8 @@ TEST(ViewMove, EyeAxisLooksAlongTheAnglesAndNeverPassesStraightUp) {
     EXPECT_NEAR(look.yy, 1.0, 1e-15);
     struct Case {
         double in, out;
-    } cases[] = {{2.0, kPi / 2}, {kPi, kPi / 2}, {4.0, 3 * kPi / 2}, {-0.5, 2 * kPi - 0.5}, {kPi / 2 + 1e-9, kPi / 2}};
+    } cases[] = {
+        {2.0, kPi / 2}, {kPi, kPi / 2}, {4.0, 3 * kPi / 2}, {-0.5, 2 * kPi - 0.5}, {kPi / 2 + 1e-9, kPi / 2}};
     for (const auto& c : cases) {
         vp.AngleV = c.in;
         UpdateEyeAxis(vp, h, v, look);
@@ -83,12 +84,12 @@ TEST(ViewMove, StepsOfTheViewpoint) {
         double x, y, z, h, v;
     } cases[] = {
         // From (100, 200, 10) looking east (AngleH pi/2): front is +Y, right is -X (south).
-        {maFront, 100, 201, 10, kPi / 2, 0},  {maBack, 100, 199, 10, kPi / 2, 0},
-        {maRight, 99, 200, 10, kPi / 2, 0},   {maLeft, 101, 200, 10, kPi / 2, 0},
-        {maUp, 100, 200, 11, kPi / 2, 0},     {maDown, 100, 200, 9, kPi / 2, 0},
+        {maFront, 100, 201, 10, kPi / 2, 0},        {maBack, 100, 199, 10, kPi / 2, 0},
+        {maRight, 99, 200, 10, kPi / 2, 0},         {maLeft, 101, 200, 10, kPi / 2, 0},
+        {maUp, 100, 200, 11, kPi / 2, 0},           {maDown, 100, 200, 9, kPi / 2, 0},
         {maTurnLeft, 100, 200, 10, kPi / 2 - d, 0}, {maTurnRight, 100, 200, 10, kPi / 2 + d, 0},
-        {maTurnUp, 100, 200, 10, kPi / 2, d}, {maTurnDown, 100, 200, 10, kPi / 2, -d},
-        {maTurnLeft45, 100, 200, 10, kPi / 4, 0}, {maTurnRight45, 100, 200, 10, 3 * kPi / 4, 0},
+        {maTurnUp, 100, 200, 10, kPi / 2, d},       {maTurnDown, 100, 200, 10, kPi / 2, -d},
+        {maTurnLeft45, 100, 200, 10, kPi / 4, 0},   {maTurnRight45, 100, 200, 10, 3 * kPi / 4, 0},
         {maTurnBack, 100, 200, 10, 3 * kPi / 2, 0},
     };
     for (const auto& c : cases) {
@@ -114,13 +115,26 @@ TEST(ViewMove, KeysAndWheel) {
         TShiftState shift;
         int action; // -1 none
     } cases[] = {
-        {VK_LEFT, 0, maLeft},           {VK_LEFT, ssShift, maTurnLeft},   {VK_LEFT, ssCtrl, maLeft},
-        {VK_RIGHT, 0, maRight},         {VK_RIGHT, ssShift, maTurnRight}, {VK_UP, 0, maFront},
-        {VK_UP, ssShift, maTurnUp},     {VK_UP, ssCtrl, maUp},            {VK_UP, ssShift | ssCtrl, maTurnUp},
-        {VK_DOWN, 0, maBack},           {VK_DOWN, ssShift, maTurnDown},   {VK_DOWN, ssCtrl, maDown},
-        {VK_PRIOR, 0, maUp},            {VK_PRIOR, ssShift, maTurnLeft45}, {VK_NEXT, ssCtrl, maDown},
-        {VK_NEXT, ssShift, maTurnRight45}, {VK_END, 0, -1},               {VK_END, ssShift, maTurnBack},
-        {VK_HOME, 0, -1},               {65, 0, -1},
+        {VK_LEFT, 0, maLeft},
+        {VK_LEFT, ssShift, maTurnLeft},
+        {VK_LEFT, ssCtrl, maLeft},
+        {VK_RIGHT, 0, maRight},
+        {VK_RIGHT, ssShift, maTurnRight},
+        {VK_UP, 0, maFront},
+        {VK_UP, ssShift, maTurnUp},
+        {VK_UP, ssCtrl, maUp},
+        {VK_UP, ssShift | ssCtrl, maTurnUp},
+        {VK_DOWN, 0, maBack},
+        {VK_DOWN, ssShift, maTurnDown},
+        {VK_DOWN, ssCtrl, maDown},
+        {VK_PRIOR, 0, maUp},
+        {VK_PRIOR, ssShift, maTurnLeft45},
+        {VK_NEXT, ssCtrl, maDown},
+        {VK_NEXT, ssShift, maTurnRight45},
+        {VK_END, 0, -1},
+        {VK_END, ssShift, maTurnBack},
+        {VK_HOME, 0, -1},
+        {65, 0, -1},
     };
     for (const auto& c : cases) {
         const auto a = KeyMoveAction(c.key, c.shift);

@@ -92,7 +92,8 @@ bool TBusyInputDiscard::Accept(const QObject* Receiver, const QEvent* Event) {
         FPressed.insert({Receiver, static_cast<int>(static_cast<const QMouseEvent*>(Event)->button())});
         return false;
     case QEvent::MouseButtonRelease: {
-        const auto key = std::make_pair(Receiver, static_cast<int>(static_cast<const QMouseEvent*>(Event)->button()));
+        const auto key =
+            std::make_pair(Receiver, static_cast<int>(static_cast<const QMouseEvent*>(Event)->button()));
         if (FPressed.erase(key))
             return false;
         return true;

@@ -2,15 +2,15 @@
 
 #include "viewer/roadview/OpenHistory.h"
 #include "viewer/roadview/RoadHelp.h"
+#include "viewer/roadview/SceneDocView.h"
 #include "viewer/roadview/SceneHeader.h"
 #include "viewer/roadview/ui/BusyNow.h"
-#include "viewer/roadview/SceneDocView.h"
 #include "viewer/scene/TeskAPE.h"
 
-#include "engine/glview/GLOffscreen.h"
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/ControlState.h"
+#include "engine/glview/GLOffscreen.h"
 #include "platform/sys/KelError.h"
 
 #include <QAction>
@@ -73,23 +73,35 @@ TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) 
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
     switch (b) {
-    case Qt::RightButton: return TMouseButton::mbRight;
-    case Qt::MiddleButton: return TMouseButton::mbMiddle;
-    default: return TMouseButton::mbLeft;
+    case Qt::RightButton:
+        return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+        return TMouseButton::mbMiddle;
+    default:
+        return TMouseButton::mbLeft;
     }
 }
 
 std::uint16_t VirtualKeyOf(int key) {
     switch (key) {
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    default: return 0;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    default:
+        return 0;
     }
 }
 
@@ -147,7 +159,8 @@ QAction* TTeskRD00Form::AddItem(QMenu* menu, const char* name, const char* capti
     return a;
 }
 
-void TTeskRD00Form::AddSwitch(QMenu* menu, const char* name, const char* caption, bool TFrameSwitches::*member) {
+void TTeskRD00Form::AddSwitch(QMenu* menu, const char* name, const char* caption,
+                              bool TFrameSwitches::*member) {
     QAction* a = AddItem(menu, name, caption);
     a->setCheckable(true);
     a->setChecked(FSwitches.*member);
@@ -199,7 +212,9 @@ void TTeskRD00Form::FormCreate() {
 
 void TTeskRD00Form::AttachScene() {
     TTeskAPE* doc = FAPEDATA.get();
-    Hooks.Load = [doc](const std::string& FileName, TSceneExtent& Extent) { OpenSceneFile(*doc, FileName, Extent); };
+    Hooks.Load = [doc](const std::string& FileName, TSceneExtent& Extent) {
+        OpenSceneFile(*doc, FileName, Extent);
+    };
     Hooks.Recreate = [doc](const TPointX& Origin, bool Rebuild, TDrawType DrawType) {
         RecreateSceneObjects(*doc, Origin, Rebuild, DrawType);
     };
@@ -259,7 +274,7 @@ void TTeskRD00Form::BuildMenus() {
     disp->addSeparator();
     QMenu* area = disp->addMenu(Q("表示領域サイズ変更(&V)"));
     area->setObjectName("N27");
-    const int sizes[10][2] = {{320, 240}, {640, 480}, {800, 600},  {1024, 768}, {1280, 960},
+    const int sizes[10][2] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 960},
                               {426, 240}, {640, 360}, {854, 480}, {1280, 720}, {1920, 1080}};
     for (int i = 0; i < 10; ++i) {
         if (i == 5)
@@ -315,8 +330,8 @@ void TTeskRD00Form::BuildMenus() {
     connect(contents, &QAction::triggered, this, [this] { ShowHelpContents(); });
     QAction* gl = AddItem(help, "itmOpenGL", "OpenGL情報(&G)");
     connect(gl, &QAction::triggered, this, [this] {
-        dwaMessageDlgOwned(this, "OpenGL " + GLPanel->GLVersion() + "\n" + GLPanel->GLRenderer(), mtInformation,
-                           {mbOK}, 0);
+        dwaMessageDlgOwned(this, "OpenGL " + GLPanel->GLVersion() + "\n" + GLPanel->GLRenderer(),
+                           mtInformation, {mbOK}, 0);
     });
 
     ToolBar1 = addToolBar(Q("ツールバー"));
@@ -398,8 +413,8 @@ void TTeskRD00Form::FillReOpenMenu() {
 }
 
 void TTeskRD00Form::ExecOpen() {
-    const QString name = QFileDialog::getOpenFileName(this, Q("図面を開く"), QString(),
-                                                      Q("Orv 3Dモデルファイル(*.orv3d)"));
+    const QString name =
+        QFileDialog::getOpenFileName(this, Q("図面を開く"), QString(), Q("Orv 3Dモデルファイル(*.orv3d)"));
     if (name.isEmpty())
         return;
     const std::string f = name.toStdString();
@@ -449,14 +464,14 @@ void TTeskRD00Form::ApplyOptions() {
     if (Hooks.Options)
         Hooks.Options(FSwitches, FBackColor);
     static const std::pair<const char*, bool TFrameSwitches::*> items[] = {
-        {"itmRomen", &TFrameSwitches::PlotRomen},     {"itmWLine", &TFrameSwitches::PlotWLine},
-        {"itmNori", &TFrameSwitches::PlotNori},       {"itmGen", &TFrameSwitches::PlotGen},
+        {"itmRomen", &TFrameSwitches::PlotRomen},       {"itmWLine", &TFrameSwitches::PlotWLine},
+        {"itmNori", &TFrameSwitches::PlotNori},         {"itmGen", &TFrameSwitches::PlotGen},
         {"itmOfkPitch", &TFrameSwitches::PlotOfkPitch}, {"itmRamp", &TFrameSwitches::PlotRamp},
-        {"itmBarrier", &TFrameSwitches::PlotBarrier}, {"itmGuard", &TFrameSwitches::PlotGuard},
-        {"itmSecchi", &TFrameSwitches::PlotSecchi},   {"itmSign", &TFrameSwitches::PlotSign},
-        {"itmBrd", &TFrameSwitches::PlotBrd},         {"itmTnl", &TFrameSwitches::PlotTnl},
-        {"itmBox", &TFrameSwitches::PlotBox},         {"itmSurface", &TFrameSwitches::PlotSurface},
-        {"itmPoint", &TFrameSwitches::PlotPoint},     {"itmShape", &TFrameSwitches::PlotShape},
+        {"itmBarrier", &TFrameSwitches::PlotBarrier},   {"itmGuard", &TFrameSwitches::PlotGuard},
+        {"itmSecchi", &TFrameSwitches::PlotSecchi},     {"itmSign", &TFrameSwitches::PlotSign},
+        {"itmBrd", &TFrameSwitches::PlotBrd},           {"itmTnl", &TFrameSwitches::PlotTnl},
+        {"itmBox", &TFrameSwitches::PlotBox},           {"itmSurface", &TFrameSwitches::PlotSurface},
+        {"itmPoint", &TFrameSwitches::PlotPoint},       {"itmShape", &TFrameSwitches::PlotShape},
         {"itmContour", &TFrameSwitches::PlotContour},
     };
     for (const auto& [name, member] : items)
@@ -475,7 +490,8 @@ void TTeskRD00Form::ApplyOptions() {
 
 void TTeskRD00Form::UpdateCaption() {
     if (FViewerMode && !FBrwFile.empty())
-        setWindowTitle(QString::fromUtf8("Orv-3D Viewer Velmar") + "[" + QString::fromStdString(FBrwFile) + "]");
+        setWindowTitle(QString::fromUtf8("Orv-3D Viewer Velmar") + "[" + QString::fromStdString(FBrwFile) +
+                       "]");
 }
 
 void TTeskRD00Form::RecreateObj(bool Rebuild) {
@@ -650,8 +666,10 @@ bool TTeskRD00Form::FormMouseWheel(QWheelEvent* e) {
     const QPointF pos = e->position() * GLPanel->devicePixelRatioF();
     const int delta = e->angleDelta().y();
     if (FViewerMode) {
-        if (pos.x() >= 0 && pos.y() >= 0 && pos.x() < GLPanel->ClientWidth() && pos.y() < GLPanel->ClientHeight() &&
-            FVMCtrl.ChgZoomFactWheel(delta >= 0 ? 1 : -1, static_cast<int>(pos.x()), static_cast<int>(pos.y())))
+        if (pos.x() >= 0 && pos.y() >= 0 && pos.x() < GLPanel->ClientWidth() &&
+            pos.y() < GLPanel->ClientHeight() &&
+            FVMCtrl.ChgZoomFactWheel(delta >= 0 ? 1 : -1, static_cast<int>(pos.x()),
+                                     static_cast<int>(pos.y())))
             GLRepaint();
         return true;
     }
@@ -678,7 +696,8 @@ void TTeskRD00Form::GLPanelMouseDown(QMouseEvent* e, bool Double) {
             btnInitViewClick();
             return;
         }
-        FVMCtrl.StMouseDown(ButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()) | (Double ? ssDouble : 0),
+        FVMCtrl.StMouseDown(ButtonOf(e->button()),
+                            ShiftOf(e->modifiers(), e->buttons()) | (Double ? ssDouble : 0),
                             static_cast<int>(p.x()), static_cast<int>(p.y()));
         return;
     }
@@ -695,7 +714,8 @@ void TTeskRD00Form::GLPanelMouseMove(QMouseEvent* e) {
         return;
     const QPointF p = e->position() * GLPanel->devicePixelRatioF();
     if (FViewerMode) {
-        FVMCtrl.MouseMove(ShiftOf(e->modifiers(), e->buttons()), static_cast<int>(p.x()), static_cast<int>(p.y()));
+        FVMCtrl.MouseMove(ShiftOf(e->modifiers(), e->buttons()), static_cast<int>(p.x()),
+                          static_cast<int>(p.y()));
         return;
     }
     const double dx = p.x() - FStWX, dy = p.y() - FStWY;
@@ -728,16 +748,26 @@ void TTeskRD00Form::GLPanelMouseUp(QMouseEvent* e) {
 bool TTeskRD00Form::eventFilter(QObject* o, QEvent* e) {
     if (o == GLPanel) {
         switch (e->type()) {
-        case QEvent::MouseButtonPress: GLPanelMouseDown(static_cast<QMouseEvent*>(e), false); return true;
-        case QEvent::MouseButtonDblClick: GLPanelMouseDown(static_cast<QMouseEvent*>(e), true); return true;
-        case QEvent::MouseMove: GLPanelMouseMove(static_cast<QMouseEvent*>(e)); return true;
-        case QEvent::MouseButtonRelease: GLPanelMouseUp(static_cast<QMouseEvent*>(e)); return true;
-        case QEvent::Wheel: return FormMouseWheel(static_cast<QWheelEvent*>(e));
+        case QEvent::MouseButtonPress:
+            GLPanelMouseDown(static_cast<QMouseEvent*>(e), false);
+            return true;
+        case QEvent::MouseButtonDblClick:
+            GLPanelMouseDown(static_cast<QMouseEvent*>(e), true);
+            return true;
+        case QEvent::MouseMove:
+            GLPanelMouseMove(static_cast<QMouseEvent*>(e));
+            return true;
+        case QEvent::MouseButtonRelease:
+            GLPanelMouseUp(static_cast<QMouseEvent*>(e));
+            return true;
+        case QEvent::Wheel:
+            return FormMouseWheel(static_cast<QWheelEvent*>(e));
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
             return FormKeyDown(k->key(), k->modifiers());
         }
-        default: break;
+        default:
+            break;
         }
     }
     return QMainWindow::eventFilter(o, e);

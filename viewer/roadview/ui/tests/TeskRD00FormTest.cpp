@@ -140,7 +140,8 @@ TEST_F(FormFixture, OpensAScenePostedAfterTheLoopStartsAndDrawsIt) {
     ASSERT_EQ(scene.loads, 1);
     EXPECT_EQ(scene.rebuilds, 1);
     EXPECT_EQ(form->BrwFile(), f);
-    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Orv-3D Viewer Velmar[") + QString::fromStdString(f) + "]");
+    EXPECT_EQ(form->windowTitle(),
+              QString::fromUtf8("Orv-3D Viewer Velmar[") + QString::fromStdString(f) + "]");
     // The origin: the middle of the extent, survey X from the drawn y.
     EXPECT_DOUBLE_EQ(scene.origin.dX, -30000.0);
     EXPECT_DOUBLE_EQ(scene.origin.dY, 15050.0);
@@ -208,8 +209,8 @@ TEST_F(FormFixture, WheelZoomsAboutThePointerAndMouseDragsOrbit) {
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form->GLPanel, &press);
     EXPECT_TRUE(form->VMCtrl().IsDown());
-    QMouseEvent move(QEvent::MouseMove, QPointF(90, 50), form->GLPanel->mapToGlobal(QPointF(90, 50)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(90, 50), form->GLPanel->mapToGlobal(QPointF(90, 50)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form->GLPanel, &move);
     EXPECT_NE(form->VMCtrl().MRotate().z, zrot);
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(90, 50), form->GLPanel->mapToGlobal(QPointF(90, 50)),
@@ -326,8 +327,8 @@ TEST_F(SampleFixture, ShowsTheSampleRoadOnTheSky) {
         int asphalt = 0;
         for (int x = 0; x < f.width(); ++x) {
             const QColor c = f.pixelColor(x, f.height() / 2);
-            asphalt += std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12 && c.red() > 40 &&
-                       c.red() < 160;
+            asphalt += std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12 &&
+                       c.red() > 40 && c.red() < 160;
         }
         EXPECT_GT(asphalt, 5) << "pass " << pass;
         EXPECT_EQ(f.pixelColor(f.width() - 3, f.height() - 3), sky) << "pass " << pass;
@@ -342,10 +343,10 @@ TEST(BusyInputDiscard, PressesAndKeysAreDroppedAnEarlierPressKeepsItsRelease) {
     TBusyInputDiscard d;
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QMouseEvent rrelease(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::RightButton, Qt::NoButton,
-                         Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent rrelease(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::RightButton,
+                         Qt::NoButton, Qt::NoModifier);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     EXPECT_FALSE(d.Accept(&a, &press));
     EXPECT_FALSE(d.Accept(&a, &release)) << "the release of a dropped press is dropped";
