@@ -14,13 +14,13 @@ TBRWSplash00::TBRWSplash00() : QWidget(nullptr, Qt::SplashScreen | Qt::Frameless
     setStyleSheet("QWidget#TBRWSplash00 { background: #1c3a5a; } QLabel { color: white; }");
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(24, 24, 24, 24);
-    Label1 = new QLabel(QString::fromUtf8("3D モデルビューアー"), this);
+    Label1 = new QLabel(QString::fromUtf8(kViewerAppName), this);
     Label1->setObjectName("Label1");
     QFont f = Label1->font();
     f.setPointSizeF(f.pointSizeF() * 2.0);
     f.setBold(true);
     Label1->setFont(f);
-    Label2 = new QLabel(QString::fromUtf8(kApplicationTitle), this);
+    Label2 = new QLabel(QString::fromUtf8(kViewerAppTitle), this);
     Label2->setObjectName("Label2");
     StaticText2 = new QLabel(QString::fromStdString(VersionText()), this);
     StaticText2->setObjectName("StaticText2");

@@ -1,6 +1,8 @@
 #pragma once
 // The splash of the viewer program: the version text, the program's name
 // and the application title, shown while the main window is prepared.
+#include "viewer/roadview/ui/AboutBox.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -15,7 +17,6 @@ public:
     QLabel* Label2 = nullptr;      // the application title
 };
 
-inline constexpr const char* kApplicationTitle = "Orv-3D Viewer Win64";
 // The splash stays at least this long after the start.
 inline constexpr int kSplashMinimumMs = 1500;
 

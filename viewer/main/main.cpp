@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     // The panels of the windows share their OpenGL objects.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    QApplication::setApplicationName(QString::fromUtf8(kViewerAppTitle));
     InstallQtMessageDialogs();
 
     std::string file;

@@ -4,6 +4,7 @@
 #include "viewer/roadview/RoadHelp.h"
 #include "viewer/roadview/SceneDocView.h"
 #include "viewer/roadview/SceneHeader.h"
+#include "viewer/roadview/ui/AboutBox.h"
 #include "viewer/roadview/ui/BusyNow.h"
 #include "viewer/scene/TeskAPE.h"
 
@@ -333,6 +334,9 @@ void TTeskRD00Form::BuildMenus() {
         dwaMessageDlgOwned(this, "OpenGL " + GLPanel->GLVersion() + "\n" + GLPanel->GLRenderer(),
                            mtInformation, {mbOK}, 0);
     });
+
+    QAction* about = AddItem(help, "itmAbout", "バージョン情報(&A)...");
+    connect(about, &QAction::triggered, this, [this] { ShowAboutBox(this); });
 
     ToolBar1 = addToolBar(Q("ツールバー"));
     ToolBar1->setObjectName("ToolBar1");

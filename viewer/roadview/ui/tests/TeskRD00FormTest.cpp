@@ -1,5 +1,6 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
+#include "viewer/roadview/ui/AboutBox.h"
 #include "viewer/roadview/ui/BusyNow.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPushButton>
 #include <QWheelEvent>
 
 #include <GL/gl.h>
@@ -335,6 +337,20 @@ TEST_F(SampleFixture, ShowsTheSampleRoadOnTheSky) {
         form->resize(1000, 500);
         Settle();
     }
+}
+
+TEST(AboutBox, LabelsAndTheCentredCloseButton) {
+    App();
+    TBRWAbout box(nullptr);
+    EXPECT_EQ(box.windowTitle(), QString::fromUtf8("バージョン情報"));
+    EXPECT_EQ(box.lblAppName->text(), QString::fromUtf8("3D モデルビューアー"));
+    EXPECT_EQ(box.Label1->text(), QString::fromUtf8("Orv-3D Viewer Win64"));
+    box.show();
+    box.resize(500, 260);
+    QApplication::processEvents();
+    const int left = box.BtnClose->x(),
+              right = box.Panel2->width() - box.BtnClose->x() - box.BtnClose->width();
+    EXPECT_LE(std::abs(left - right), 1);
 }
 
 TEST(BusyInputDiscard, PressesAndKeysAreDroppedAnEarlierPressKeepsItsRelease) {
