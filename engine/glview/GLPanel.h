@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cfenv>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,19 @@
 namespace kel {
 
 class TEglOffscreen;
+
+// OpenGL work runs with the floating-point exceptions masked; the pending
+// flags are cleared and the previous state restored afterwards.
+struct TFpuGuard {
+    std::fenv_t env;
+    TFpuGuard() { std::feholdexcept(&env); }
+    ~TFpuGuard() {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::fesetenv(&env);
+    }
+    TFpuGuard(const TFpuGuard&) = delete;
+    TFpuGuard& operator=(const TFpuGuard&) = delete;
+};
 
 enum TOpenGLOption { gloDoubleBuffer, gloAlpha, gloStencil, gloAccum, gloDepth, gloSoft };
 using TOpenGLOptions = std::uint8_t; // bit n: option n

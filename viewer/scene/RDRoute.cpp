@@ -102,18 +102,10 @@ void ReadFlagged(TStream& S, std::unique_ptr<M>& m, const std::function<std::uni
         m = ReadModel<M>(S, make);
 }
 
-struct TFpuGuard {
-    std::fenv_t env;
-    TFpuGuard() { std::feholdexcept(&env); }
-    ~TFpuGuard() {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        std::fesetenv(&env);
-    }
-};
 
 } // namespace
 
-TRDRoute::TRDRoute(TRDRouteList* AParentList, TOpenGLPanel* AGLPanel, const std::string& APlnName)
+TRDRoute::TRDRoute(TRDRouteList* AParentList, TGLPanelBase* AGLPanel, const std::string& APlnName)
     : FParentList(AParentList), FGLPanel(AGLPanel) {
     FPlnName = APlnName;
 }
@@ -518,7 +510,7 @@ void TRDRoute::MakeGLObject(TDrawType DrawType) {
     if (made)
         FGLPanel->MakeCurrent();
     struct TRelease {
-        TOpenGLPanel* p;
+        TGLPanelBase* p;
         bool on;
         ~TRelease() {
             if (on)

@@ -20,7 +20,6 @@ class TGLPanelBase;
 class TRDRouteList;
 class TRDIMGList;
 class TStream;
-using TOpenGLPanel = TGLPanelBase;
 
 // Display lists of a route, in the order of its identifiers.
 enum TGLListKind : int {
@@ -65,7 +64,7 @@ using TNoriModelAry = std::vector<TNoriModelPair>;
 
 class TRDRoute : public TRDRouteData {
 public:
-    TRDRoute(TRDRouteList* AParentList, TOpenGLPanel* AGLPanel, const std::string& APlnName);
+    TRDRoute(TRDRouteList* AParentList, TGLPanelBase* AGLPanel, const std::string& APlnName);
     ~TRDRoute() override;
 
     TACOperation GetACOperation() const override;
@@ -108,8 +107,8 @@ public:
     // ---- links
     TRDRouteList* ParentList() const noexcept { return FParentList; }
     void SetParentList(TRDRouteList* p) noexcept { FParentList = p; }
-    TOpenGLPanel* GLPanel() const noexcept { return FGLPanel; }
-    void SetGLPanel(TOpenGLPanel* p) noexcept { FGLPanel = p; }
+    TGLPanelBase* GLPanel() const noexcept { return FGLPanel; }
+    void SetGLPanel(TGLPanelBase* p) noexcept { FGLPanel = p; }
     TRDMST* RDMST() const noexcept { return FRDMST; }
     void SetRDMST(TRDMST* p) noexcept { FRDMST = p; }
     TRDIMGList* RDIMG() const noexcept { return FRDIMG; }
@@ -143,7 +142,7 @@ public:
 private:
     void DrawModel(TKel3DModel* m, TOutputMode OutputMode, TDrawType DrawType, double LWFactor);
     TRDRouteList* FParentList = nullptr;
-    TOpenGLPanel* FGLPanel = nullptr;
+    TGLPanelBase* FGLPanel = nullptr;
     TRDMST* FRDMST = nullptr;
     TRDIMGList* FRDIMG = nullptr;
     std::array<std::int32_t, glListKindCount> FGLList{};

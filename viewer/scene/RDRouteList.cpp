@@ -12,7 +12,7 @@
 
 namespace kel {
 
-TRDRouteList::TRDRouteList(TOpenGLPanel* AGLPanel, const TPointX* lpOrgPoint, TTeskAPE* aOwner)
+TRDRouteList::TRDRouteList(TGLPanelBase* AGLPanel, const TPointX* lpOrgPoint, TTeskAPE* aOwner)
     : FOwner(aOwner), FGLPanel(AGLPanel), FOrgPoint(lpOrgPoint) {
     ResetDrawArea();
     // The alignment's centre point; heights come with the profile, not held here.

@@ -29,7 +29,7 @@ using TRouteStationEval = std::function<bool(const TRDRoute& route, double sta, 
 
 class TRDRouteList {
 public:
-    TRDRouteList(TOpenGLPanel* AGLPanel, const TPointX* lpOrgPoint, TTeskAPE* aOwner);
+    TRDRouteList(TGLPanelBase* AGLPanel, const TPointX* lpOrgPoint, TTeskAPE* aOwner);
     ~TRDRouteList();
     TRDRouteList(const TRDRouteList&) = delete;
     TRDRouteList& operator=(const TRDRouteList&) = delete;
@@ -87,7 +87,7 @@ public:
 
     // ---- properties
     TTeskAPE* Owner() const noexcept { return FOwner; }
-    TOpenGLPanel* GLPanel() const noexcept { return FGLPanel; }
+    TGLPanelBase* GLPanel() const noexcept { return FGLPanel; }
     const TPointX* OrgPoint() const noexcept { return FOrgPoint; }
     TRDMST* RDMST() const noexcept { return FRDMST; }
     void SetRDMST(TRDMST* p) noexcept { FRDMST = p; }
@@ -109,7 +109,7 @@ public:
 
 private:
     TTeskAPE* FOwner = nullptr;
-    TOpenGLPanel* FGLPanel = nullptr;
+    TGLPanelBase* FGLPanel = nullptr;
     std::vector<std::unique_ptr<TRDRoute>> FList;
     TRDMST* FRDMST = nullptr;
     TRDIMGList* FRDIMG = nullptr;

@@ -22,7 +22,7 @@ bool IsRoad3DFile(const std::string& FileName) {
     return std::memcmp(b, kRoad3DMagic, 8) == 0;
 }
 
-TTeskAPE::TTeskAPE(TOpenGLPanel* AGLPanel) : FGLPanel(AGLPanel) {
+TTeskAPE::TTeskAPE(TGLPanelBase* AGLPanel) : FGLPanel(AGLPanel) {
     FRouteList = std::make_unique<TRDRouteList>(AGLPanel, &FOrgPoint, this);
     FRDMST = std::make_unique<TRDMST>();
     FRDIMG = std::make_unique<TRDIMGList>();

@@ -58,7 +58,7 @@ bool IsRoad3DFile(const std::string& FileName);
 
 class TTeskAPE {
 public:
-    explicit TTeskAPE(TOpenGLPanel* AGLPanel = nullptr);
+    explicit TTeskAPE(TGLPanelBase* AGLPanel = nullptr);
     ~TTeskAPE();
     TTeskAPE(const TTeskAPE&) = delete;
     TTeskAPE& operator=(const TTeskAPE&) = delete;
@@ -137,7 +137,7 @@ private:
     TSystemTime FMSTtime;
     std::string FPlnFileName;
     TPointX FOrgPoint;
-    TOpenGLPanel* FGLPanel = nullptr;
+    TGLPanelBase* FGLPanel = nullptr;
     std::array<std::vector<std::uint8_t>, 4> FKeptBlocks;
 };
 

@@ -1,0 +1,84 @@
+// The viewer program: reads its command line, runs the association
+// switches, chooses the window by the first bytes of the file it is given,
+// shows the splash while the window is prepared and runs the message loop.
+#include "viewer/main/SplashForm.h"
+
+#include "viewer/modelview/StartUp.h"
+#include "viewer/roadview/ui/TeskRD00Form.h"
+
+#include "engine/controls/MessageDlg.h"
+#include "engine/controls/ui/QtMessageDialogs.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+using namespace kel;
+
+namespace {
+
+std::string ProgramPath(const char* argv0) {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        p = std::filesystem::absolute(argv0, ec);
+    return p.string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto start = std::chrono::steady_clock::now();
+    const TStartOptions opts = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    // The association is changed only when asked; a start never takes it over.
+    if (HandleAssocSwitches(opts, ProgramPath(argv[0])))
+        return 0;
+
+    // The panels of the windows share their OpenGL objects.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kViewerAppTitle));
+    InstallQtMessageDialogs();
+
+    std::string file;
+    if (!opts.File.empty()) {
+        std::error_code ec;
+        file = std::filesystem::absolute(opts.File, ec).lexically_normal().string();
+        if (ec)
+            file = opts.File;
+    }
+    const TStartFileKind kind = ClassifyStartFile(file);
+    const std::string problem = StartFileMessage(kind, file);
+    if (!problem.empty()) {
+        // A file that cannot be shown is reported, never ignored.
+        dwaMessageDlg(problem, mtError, {mbOK}, 0);
+        return 1;
+    }
+    if (kind == TStartFileKind::sfOther) {
+        dwaMessageDlg("未対応の形式です : " + file, mtWarning, {mbOK}, 0);
+        return 1;
+    }
+
+    auto form = std::make_unique<TTeskRD00Form>();
+    std::unique_ptr<TBRWSplash00> splash;
+    if (!opts.NoSplash) {
+        splash = std::make_unique<TBRWSplash00>();
+        splash->show();
+        splash->repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    form->Init3DBrowser(kind == TStartFileKind::sfScene ? file : std::string());
+    if (splash) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (kSplashMinimumMs - elapsed > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSplashMinimumMs - elapsed));
+        splash.reset();
+    }
+    form->show();
+    return app.exec();
+}

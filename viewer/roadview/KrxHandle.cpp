@@ -1,0 +1,15 @@
+#include "viewer/roadview/KrxHandle.h"
+
+namespace kel {
+namespace {
+TKrxHandleProc GKrxProc = nullptr;
+}
+void SetKrxHandleProc(TKrxHandleProc Proc) {
+    GKrxProc = Proc;
+}
+} // namespace kel
+
+extern "C" std::intptr_t RDGetKrxHandle(std::intptr_t A1, std::intptr_t A2, std::intptr_t A3,
+                                        std::intptr_t A4) {
+    return kel::GKrxProc ? kel::GKrxProc(A1, A2, A3, A4) : 0;
+}

@@ -1,0 +1,92 @@
+#include "viewer/roadview/SceneDocView.h"
+
+#include "viewer/scene/RoadModels.h"
+#include "viewer/scene/TeskAPE.h"
+
+#include <GL/gl.h>
+
+namespace kel {
+
+namespace {
+
+TRDModelKind KindOf(TLightClass c) {
+    switch (c) {
+    case TLightClass::WhiteLine:
+        return TRDModelKind::WhiteLine;
+    case TLightClass::Romen:
+        return TRDModelKind::Romen;
+    case TLightClass::Nori:
+        return TRDModelKind::Nori;
+    case TLightClass::Gen:
+        return TRDModelKind::Gen;
+    case TLightClass::Barrier:
+        return TRDModelKind::Barrier;
+    case TLightClass::Guard:
+        return TRDModelKind::Guard;
+    case TLightClass::Brd:
+        return TRDModelKind::Brd;
+    case TLightClass::Tnl:
+        return TRDModelKind::Tnl;
+    case TLightClass::Box:
+        return TRDModelKind::Box;
+    case TLightClass::OfkPitch:
+        return TRDModelKind::OfkPitch;
+    default:
+        return TRDModelKind::Plain;
+    }
+}
+
+} // namespace
+
+void OpenSceneFile(TTeskAPE& Doc, const std::string& FileName, TSceneExtent& Extent) {
+    Doc.Road3DLoadFromFile(FileName);
+    TRDRouteList* routes = Doc.RouteList();
+    routes->SetIsViewerMode(true);
+    routes->ResetDrawArea();
+    Doc.SetDrawArea();
+    const auto& nf = routes->TinNearfar();
+    Extent.Enlarge(routes->ShapeRect(), nf[0], nf[1]);
+}
+
+void RecreateSceneObjects(TTeskAPE& Doc, const TPointX& Origin, bool Rebuild, TDrawType DrawType) {
+    if (Rebuild)
+        Doc.Road3DInitOrgPoint(Origin);
+    Doc.RouteList()->RecreateObj(Rebuild, DrawType);
+}
+
+void CallSceneLists(const TTeskAPE& Doc, const std::string& Prop) {
+    const TRDRouteList* routes = Doc.RouteList();
+    for (int i = 0; i < routes->Count(); ++i)
+        if (const std::int32_t id = routes->Items(i)->GLListByName(Prop))
+            glCallList(static_cast<GLuint>(id));
+}
+
+bool SceneClassLighting(TLightClass Class) {
+    return GetLightingOf(KindOf(Class));
+}
+
+void SceneFrameSwitches(const TTeskAPE& Doc, TFrameSwitches& s, std::uint32_t& BackColor) {
+    const TAPEOPTION& o = Doc.Option();
+    s.DrawType = Doc.DrawType();
+    s.PlotRomen = o.PlotRomen;
+    s.PlotWLine = o.PlotWLine;
+    s.PlotNori = o.PlotNori;
+    s.PlotGen = o.PlotGen;
+    s.PlotOfkPitch = o.PlotOfkPitch;
+    s.PlotRamp = o.PlotRamp;
+    s.PlotBarrier = o.PlotBarrier;
+    s.PlotGuard = o.PlotGuard;
+    s.PlotSecchi = o.PlotSecchi;
+    s.PlotSign = o.PlotSign;
+    s.PlotBrd = o.PlotBrd;
+    s.PlotTnl = o.PlotTnl;
+    s.PlotBox = o.PlotBox;
+    s.PlotSurface = o.PlotSurface;
+    s.PlotPoint = o.PlotPoint;
+    s.PlotShape = o.PlotShape;
+    s.PlotContour = o.PlotContour;
+    s.HasDrawings = Doc.HasDov();
+    BackColor = static_cast<std::uint32_t>(o.BackColor) & 0xFFFFFF;
+}
+
+} // namespace kel

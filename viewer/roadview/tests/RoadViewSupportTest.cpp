@@ -1,0 +1,154 @@
+#include "viewer/roadview/KrxHandle.h"
+#include "viewer/roadview/OpenHistory.h"
+#include "viewer/roadview/RoadHelp.h"
+#include "viewer/roadview/SceneExtent.h"
+
+#include "engine/glview/GLPanel.h"
+#include "platform/sys/KelError.h"
+#include "platform/win/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TRectX Rect(double x1, double y1, double x2, double y2) {
+    TRectX r;
+    r.dX1 = x1;
+    r.dY1 = y1;
+    r.dX2 = x2;
+    r.dY2 = y2;
+    return r;
+}
+
+fs::path FreshDir(const std::string& name) {
+    fs::path d = fs::path(KEL_TEST_OUTPUT_DIR) / ("roadview-" + name);
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+void Touch(const fs::path& p) {
+    std::ofstream(p) << "x";
+}
+
+TEST(RoadHelp, RailwayTopicsOfRoadTopics) {
+    EXPECT_EQ(ConvRoadToRW(1000), 100001);
+    EXPECT_EQ(ConvRoadToRW(6610), 100650);
+    EXPECT_EQ(ConvRoadToRW(9200), 100901);
+    EXPECT_EQ(ConvRoadToRW(4012), 0);
+    EXPECT_EQ(ConvRoadToRW(90000), 0);
+    EXPECT_THROW(ConvRoadToRW(1001), EKelError);
+    try {
+        ConvRoadToRW(5000 + 1);
+    } catch (const EKelError& e) {
+        EXPECT_STREQ(e.what(), "ConvRoadToRW: Unknown HelpContext");
+    }
+    ASSERT_TRUE(IsRoadHelp());
+    EXPECT_EQ(GetHelpContextId(1000), 1000);
+    EXPECT_EQ(GetHelpContextId(1001), 1001) << "the road set passes any topic";
+    SetRoadHelp(false);
+    EXPECT_EQ(GetHelpContextId(1000), 100001);
+    EXPECT_EQ(GetHelpContextId(4012), 0);
+    const std::string rail = GetRoadHelpName();
+    SetRoadHelp(true);
+    EXPECT_NE(rail, GetRoadHelpName());
+}
+
+TEST(RoadHelp, FindHelpFileLooksForChmThenHlpThenTheChmFolder) {
+    const fs::path d = FreshDir("help");
+    const std::string base = (d / "Road.exe").string();
+    EXPECT_EQ(FindHelpFile(base), "");
+    fs::create_directories(d / "CHM");
+    Touch(d / "CHM" / "Road.CHM");
+    EXPECT_EQ(FindHelpFile(base), (d / "CHM" / "Road.CHM").string());
+    Touch(d / "Road.HLP");
+    EXPECT_EQ(FindHelpFile(base), (d / "Road.HLP").string());
+    Touch(d / "Road.chm");
+    EXPECT_EQ(FindHelpFile(base), (d / "Road.chm").string());
+    EXPECT_EQ(FindHelpFile(""), "");
+}
+
+struct HistoryFixture : ::testing::Test {
+    std::unique_ptr<win::SettingsStore> store;
+    void SetUp() override {
+        const fs::path d = FreshDir(std::string("history-") +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        store = std::make_unique<win::SettingsStore>((d / "settings.txt").string());
+    }
+};
+
+TEST_F(HistoryFixture, NewestFirstWithoutDuplicatesAndAtMostThirty) {
+    EXPECT_TRUE(LoadOpenHistory(store.get()).empty());
+    AddOpenHistory("/a.orv3d", store.get());
+    AddOpenHistory("/b.orv3d", store.get());
+    auto h = AddOpenHistory("/a.orv3d", store.get());
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0], "/a.orv3d");
+    EXPECT_EQ(h[1], "/b.orv3d");
+    // Another letter case is another file here.
+    h = AddOpenHistory("/A.orv3d", store.get());
+    EXPECT_EQ(h.size(), 3u);
+    for (int i = 0; i < 40; ++i)
+        AddOpenHistory("/f" + std::to_string(i), store.get());
+    h = LoadOpenHistory(store.get());
+    ASSERT_EQ(h.size(), 30u);
+    EXPECT_EQ(h[0], "/f39");
+    EXPECT_EQ(h[29], "/f10") << "the oldest are dropped";
+}
+
+TEST(SceneExtent, OriginAndFreeView) {
+    TSceneExtent e;
+    EXPECT_TRUE(e.Empty());
+    EXPECT_EQ(e.Origin().dX, 0.0);
+    // Drawn x is east (survey Y), drawn y north (survey X).
+    e.Enlarge(Rect(15000, -30100, 15400, -29900), 20, 30);
+    e.Enlarge(Rect(14900, -30000, 15000, -29950), 10, 25);
+    const TPointX o = e.Origin();
+    EXPECT_DOUBLE_EQ(o.dX, -30000.0);
+    EXPECT_DOUBLE_EQ(o.dY, 15150.0);
+    EXPECT_DOUBLE_EQ(o.dZ, 20.0);
+    // A scene at one point: the origin is that point.
+    TSceneExtent p;
+    p.Enlarge(Rect(5, 7, 5, 7), 3, 3);
+    EXPECT_EQ(p.Origin().dX, 7.0);
+    EXPECT_EQ(p.Origin().dY, 5.0);
+    EXPECT_EQ(p.Origin().dZ, 3.0);
+
+    class Panel : public TGLPanelBase {
+    public:
+        int ClientWidth() const override { return 500; }
+        int ClientHeight() const override { return 500; }
+        void MakeCurrent() override {}
+        void ReleaseContext() override {}
+        void DestroyRC() override {}
+    } panel;
+    TViewModelCtrl ctrl;
+    ctrl.Init(&panel);
+    const TInitialFreeView v = e.SetupFreeView(ctrl);
+    EXPECT_EQ(ctrl.ZoomFact(), 200);
+    EXPECT_EQ(ctrl.MRotate(), (TVMPoint{315, 0, 45}));
+    // The view spans the half extents about the origin, not the raw
+    // coordinates: half of 500 m east-west.
+    EXPECT_DOUBLE_EQ(ctrl.ViewModel().VSpace[1], 250.0);
+    EXPECT_EQ(v.ZoomFact, 200);
+    // No size: a view of half extent 1 instead of a degenerate one.
+    p.SetupFreeView(ctrl);
+    EXPECT_DOUBLE_EQ(ctrl.ViewModel().VSpace[1], 1.0);
+}
+
+TEST(KrxHandle, AnswersZeroWithoutAHostAndForwardsToIt) {
+    EXPECT_EQ(RDGetKrxHandle(1, 2, 3, 4), 0);
+    SetKrxHandleProc([](std::intptr_t a, std::intptr_t b, std::intptr_t c, std::intptr_t d) -> std::intptr_t {
+        return a * 1000 + b * 100 + c * 10 + d;
+    });
+    EXPECT_EQ(RDGetKrxHandle(1, 2, 3, 4), 1234);
+    SetKrxHandleProc(nullptr);
+}
+
+} // namespace
+} // namespace kel

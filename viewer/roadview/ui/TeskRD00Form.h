@@ -1,0 +1,159 @@
+#pragma once
+// The road viewer window: a road scene in 3D on an OpenGL panel. The
+// program opens it in viewer mode over a saved scene file, which it shows
+// read-only through the free view (orbit, pan, zoom, preset views).
+#include "viewer/roadview/FrameLists.h"
+#include "viewer/roadview/Matrix33.h"
+#include "viewer/roadview/SceneExtent.h"
+#include "viewer/roadview/ViewMove.h"
+
+#include "engine/glview/ViewModelCtrl.h"
+#include "engine/glview/ui/OpenGLPanel.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QLabel;
+class QToolBar;
+
+namespace kel {
+
+class TTeskAPE;
+
+// What the window needs of its scene: the scene document fills these in.
+struct TRoadSceneHooks {
+    // Loads a scene file (raising on a damaged file) and reports its extent
+    // and height range.
+    std::function<void(const std::string& FileName, TSceneExtent& Extent)> Load;
+    // Sets the scene origin, moves the models to it and rebuilds the
+    // display objects (the models too when the flag is set).
+    std::function<void(const TPointX& Origin, bool Rebuild, TDrawType DrawType)> Recreate;
+    // Calls the display lists of one list property for every scene item.
+    std::function<void(const std::string& Prop)> CallLists;
+    // The lighting of a model class.
+    std::function<bool(TLightClass)> ClassLighting;
+    // The scene's display switches and options of the frame.
+    std::function<void(TFrameSwitches& Switches, std::uint32_t& BackColor)> Options;
+};
+
+class TTeskRD00Form : public QMainWindow {
+public:
+    explicit TTeskRD00Form(QWidget* Parent = nullptr);
+    ~TTeskRD00Form() override;
+
+    // Viewer mode: prepares the window and posts itself the opening of the file.
+    void Init3DBrowser(const std::string& FileName);
+    // True when the file was shown as a scene in this window.
+    bool OpenViewerFile(const std::string& FileName);
+
+    // ---- the window's procedures offered to the scene and the dialogs
+    void ShowBusy(const std::string& Text);
+    void UpdateBusy(const std::string& Text);
+    void HideBusy();
+    void GLRepaint();
+    TDrawType GetDrawType() const { return FSwitches.DrawType; }
+    bool IsDriveing() const { return DriveFlg; }
+    void MoveVP(TMoveAction Action, double MovePitch);
+    TViewPoint GetVP() const { return FCurVP; }
+    void SetVP(const TViewPoint& VP);
+    void RecreateObj(bool Rebuild);
+    bool IsRoadMode() const { return FRoadMode; }
+
+    // Makes the drawing panel's client area exactly W x H pixels.
+    void SetGlAreaSize(int W, int H);
+    void SetupLighting();
+    static void SetLight1Level(double a);
+    // Resets the free view to the first frame of the scene.
+    void btnInitViewClick();
+
+    // ---- state
+    TRoadSceneHooks Hooks;
+    bool ViewerMode() const { return FViewerMode; }
+    const std::string& BrwFile() const { return FBrwFile; }
+    TViewModelCtrl& VMCtrl() { return FVMCtrl; }
+    const TInitialFreeView& InitialFreeView() const { return FInitView; }
+    const TSceneExtent& Extent() const { return FExtent; }
+    const TPointX& Road3DOrgPoint() const { return FRoad3DOrgPoint; }
+    TFrameSwitches& Switches() { return FSwitches; }
+    // The scene document shown.
+    TTeskAPE* APEDATA() const { return FAPEDATA.get(); }
+    TOpenGLPanel* GLPanel = nullptr;
+    QWidget* pnlCanvas = nullptr;
+    QAction* Action(const char* Name) const;
+    QMenu* Menu(const char* Name) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void customEvent(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void FormCreate();
+    void BuildMenus();
+    QAction* AddItem(QMenu* menu, const char* name, const char* caption);
+    void AddSwitch(QMenu* menu, const char* name, const char* caption, bool TFrameSwitches::*member);
+    void FillReOpenMenu();
+    void GLPanelInit();
+    void GLPanelPaint(bool Offscreen);
+    void GLDraw(bool Offscreen);
+    void UpdateEyeAxis();
+    bool FormKeyDown(int QtKey, Qt::KeyboardModifiers Mods);
+    bool FormMouseWheel(QWheelEvent* e);
+    void GLPanelMouseDown(QMouseEvent* e, bool Double);
+    void GLPanelMouseMove(QMouseEvent* e);
+    void GLPanelMouseUp(QMouseEvent* e);
+    void RecordDragState(double x, double y, Qt::KeyboardModifiers Mods);
+    void ExecOpen();
+    void UpdateCaption();
+    void ShowHelpContents();
+    void ApplyOptions();
+    void AttachScene();
+
+    std::unique_ptr<TTeskAPE> FAPEDATA;
+    TViewModelCtrl FVMCtrl;
+    TFrameSwitches FSwitches;
+    std::uint32_t FBackColor = 0x000000; // Windows colour value, red in the low byte
+    bool FViewerMode = true;
+    bool FRoadMode = true;
+    bool FSceneLoaded = false;
+    std::string FBrwFile;
+    std::string FPendingFile;
+    std::string FHelpFile;
+    int FHelpContext = -1;
+    TViewPoint FCurVP;
+    TMatrix33 LookVect, RotH, RotV;
+    double TraShiftH = 0.0, TraShiftV = 0.0;
+    TSceneExtent FExtent;
+    TPointX FRoad3DOrgPoint;
+    TInitialFreeView FInitView;
+    std::uint32_t FBusyTime = 0;
+    int FMinWidth = 160, FMinHeight = 120;
+    bool DriveFlg = false, FDrivePause = false;
+    // Right-button drag outside viewer mode.
+    bool FDragButtonOn = false, FDrag = false, FCtrl = false, FShift = false;
+    double FStWX = 0, FStWY = 0;
+    TViewPoint FStVP;
+    std::vector<QAction*> FReOpenItems;
+    QLabel* FStatus[3] = {nullptr, nullptr, nullptr};
+    QToolBar* ToolBar1 = nullptr;
+};
+
+// The registry of road viewer windows that a hosting program fills; this
+// program registers none.
+int GetFormCount();
+TTeskRD00Form* GetFormItem(int Index);
+bool IsRegisteredForm(const TTeskRD00Form* Form);
+void RegisterForm(TTeskRD00Form* Form);
+void UnregisterForm(TTeskRD00Form* Form);
+
+} // namespace kel
