@@ -7,6 +7,10 @@ FUZZBUILD  ?= build-fuzz
 FUZZ_S     ?= 60
 FUZZ_TARGETS ?=
 
+# Compiler cache hits across checkouts in other folders (CI clones afresh).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all deps configure build test bench run fuzz clean
 
 all: build
