@@ -42,11 +42,13 @@ char* CopyString(const char* s) {
     return out;
 }
 
+// n bytes and a zero; a single zero byte for no text.
 char* CopyBytes(const char* s, int64_t n) {
     if (!s || n < 0)
-        return nullptr;
+        n = 0;
     auto* out = static_cast<char*>(BrelAllocMem(static_cast<size_t>(n) + 1));
-    std::memcpy(out, s, static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(out, s, static_cast<size_t>(n));
     return out;
 }
 
