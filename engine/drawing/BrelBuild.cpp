@@ -2,6 +2,8 @@
 
 #include "engine/base/PlotTextHelpers.h"
 #include "engine/drawing/BrelFind.h"
+#include "engine/drawing/BrelRenum.h"
+#include "engine/drawing/BrelSettings.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -70,7 +72,56 @@ int32_t AddSetRecord(TPlotCtl* p, int32_t no, const T* rec, uint32_t code, T** t
     return no;
 }
 
+void MarkUsed(THeader* h, std::vector<bool>& lines, std::vector<bool>& texts, std::vector<bool>& layers) {
+    auto mark = [](std::vector<bool>& used) {
+        return [&used](int32_t& v) {
+            if (v >= 0 && v < static_cast<int32_t>(used.size()))
+                used[static_cast<size_t>(v)] = true;
+        };
+    };
+    for (; h; h = h->lpNext) {
+        VisitFigureRefs(*h, TRefKind::Line, mark(lines));
+        VisitFigureRefs(*h, TRefKind::Text, mark(texts));
+        VisitFigureRefs(*h, TRefKind::Layer, mark(layers));
+        MarkUsed(brelGetSubHeader(h), lines, texts, layers);
+    }
+}
+
+template <class T>
+void FreeUnused(T** table, const std::vector<bool>& used, uint32_t code) {
+    for (size_t i = 0; i < used.size(); ++i)
+        if (!used[i] && IsTableRecord(table[i])) {
+            FreeTableRecord(code, table[i]);
+            table[i] = nullptr;
+        }
+}
+
 } // namespace
+
+void ClearUnusedTables(TPlotCtl& p) {
+    std::vector<bool> lines(kStyleCount), texts(kStyleCount), layers(kLayerCount);
+    for (TBlock* b = p.lpTopBlock; b; b = b->lpNext)
+        MarkUsed(b->lpTop, lines, texts, layers);
+    for (int32_t i = 4087; i <= 4095; ++i)
+        layers[static_cast<size_t>(i)] = true; // system layers stay
+    FreeUnused(p.lpLayer, layers, BREL_SET_LAYER);
+    // The line styles of the remaining layers and of the paper lines, and
+    // the text styles of dimension styles, count as used.
+    auto use = [](std::vector<bool>& used, int32_t v) {
+        if (v >= 0 && v < static_cast<int32_t>(used.size()))
+            used[static_cast<size_t>(v)] = true;
+    };
+    for (TSetLayer* l : p.lpLayer)
+        if (IsTableRecord(l))
+            use(lines, l->nLineNo);
+    use(lines, p.PaperLine.OutPaperLine.nPenNo);
+    use(lines, p.PaperLine.InPaperLine.nPenNo);
+    for (TSetDStyle* d : p.lpDStyle)
+        if (IsTableRecord(d))
+            use(texts, d->nTextNo);
+    FreeUnused(p.lpLine, lines, BREL_SET_LINE);
+    FreeUnused(p.lpText, texts, BREL_SET_TEXT);
+}
 
 void FreeTableRecord(uint32_t code, void* record) noexcept {
     if (IsTableRecord(record))
@@ -444,6 +495,17 @@ KEL_EXPORT std::int32_t brelSearchHeader(TPlotCtl* p, const TSearchHeaderRec* co
             return static_cast<int32_t>(found.size());
         },
         0);
+}
+
+KEL_EXPORT bool brelClearUnusedTable(TPlotCtl* p) {
+    if (!p)
+        return false;
+    return Guard(
+        [&] {
+            ClearUnusedTables(*p);
+            return true;
+        },
+        false);
 }
 
 KEL_EXPORT THeader* brelSearchID(TPlotCtl* p, std::int32_t id) {

@@ -53,6 +53,10 @@ THeader* LinkHeaderToBlock(TPlotCtl* p, TBlock* b, THeader* h) noexcept;
 THeader* AddSubHeader(TPlotCtl* p, THeader* parent);
 // Every figure (sub-figures after their owner, recursively) that matches.
 std::vector<THeader*> SearchHeaders(TPlotCtl* p, const TSearchHeaderRec& cond);
+// Frees the line styles, text styles and layers (not the system layers
+// 4087..4095) that no figure uses; line styles of the remaining layers and
+// paper lines, and text styles of dimension styles, count as used.
+void ClearUnusedTables(TPlotCtl& p);
 // Frees a table slot's record (nothing for null or the reserved value).
 void FreeTableRecord(uint32_t code, void* record) noexcept;
 
@@ -99,5 +103,7 @@ KEL_EXPORT std::int32_t brelAddDanInfo(kel::TPlotCtl* p, std::int32_t no, const 
 KEL_EXPORT std::int32_t brelSearchHeader(kel::TPlotCtl* p, const kel::TSearchHeaderRec* cond, kel::THeader** out,
                                          std::int32_t capacity);
 KEL_EXPORT kel::THeader* brelSearchID(kel::TPlotCtl* p, std::int32_t id);
+// See ClearUnusedTables; false for a null drawing.
+KEL_EXPORT bool brelClearUnusedTable(kel::TPlotCtl* p);
 
 } // extern "C"

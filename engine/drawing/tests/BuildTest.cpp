@@ -244,3 +244,40 @@ TEST_F(BuildTest, MemoryExportsAllocateResizeAndFree) {
 
 } // namespace
 } // namespace kel::test
+
+namespace kel::test {
+namespace {
+
+TEST_F(BuildTest, UnusedStylesAndLayersAreRemoved) {
+    ASSERT_TRUE(brelAddBlock_mem(p_, 11, "A", 0));
+    for (int32_t i : {10, 11, 12, 13})
+        ASSERT_TRUE(brelAddLineStyle_mem(p_, i, "s", 0, 1, 0, 0, 0));
+    for (int32_t i : {10, 11})
+        ASSERT_TRUE(brelAddTextStyle_mem(p_, i, "t", 1, 1, 0));
+    for (int32_t i : {1, 2, 3, 4090})
+        ASSERT_TRUE(brelAddLayer_mem(p_, i, "l", 1, 0));
+    p_->lpLayer[2]->nLineNo = 13; // kept through its layer
+    THeader* line = brelAddHeader_mem(p_, 11);
+    line->nType = BREL_LINE;
+    line->nAttr = 10;
+    line->nLayer = 2;
+    THeader* text = AddSubHeader(p_, line);
+    text->nType = BREL_TEXT;
+    text->nAttr = 11;
+    text->nLayer = 3;
+    ASSERT_TRUE(brelClearUnusedTable(p_));
+    EXPECT_NE(p_->lpLine[10], nullptr);
+    EXPECT_EQ(p_->lpLine[11], nullptr);
+    EXPECT_EQ(p_->lpLine[12], nullptr);
+    EXPECT_NE(p_->lpLine[13], nullptr);
+    EXPECT_EQ(p_->lpText[10], nullptr);
+    EXPECT_NE(p_->lpText[11], nullptr);
+    EXPECT_EQ(p_->lpLayer[1], nullptr);
+    EXPECT_NE(p_->lpLayer[2], nullptr);
+    EXPECT_NE(p_->lpLayer[3], nullptr);
+    EXPECT_NE(p_->lpLayer[4090], nullptr);
+    EXPECT_FALSE(brelClearUnusedTable(nullptr));
+}
+
+} // namespace
+} // namespace kel::test
