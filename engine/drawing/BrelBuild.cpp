@@ -2,6 +2,7 @@
 
 #include "engine/base/PlotTextHelpers.h"
 #include "engine/drawing/BrelFind.h"
+#include "engine/drawing/internal/ExportGuard.h"
 #include "engine/drawing/BrelRenum.h"
 #include "engine/drawing/BrelSettings.h"
 
@@ -14,15 +15,6 @@ namespace kel {
 
 namespace {
 
-template <class Fn>
-auto Guard(Fn fn, decltype(fn()) failure) noexcept -> decltype(fn()) {
-    try {
-        return fn();
-    } catch (...) {
-        return failure;
-    }
-}
-
 bool InRange(int32_t no, int32_t count) noexcept {
     return no >= 0 && no < count;
 }
@@ -33,6 +25,23 @@ T* SlotRecord(T*& slot) {
     if (!IsTableRecord(slot))
         slot = static_cast<T*>(BrelAllocMem(sizeof(T)));
     return slot;
+}
+
+// The slot's record (created when free) named and numbered, then fill; false
+// for a null drawing, a number outside the table or exhausted memory.
+template <class T, class Fill>
+bool StoreStyle(TPlotCtl* p, T** table, int32_t count, int32_t no, const char* name, Fill fill) noexcept {
+    if (!p || !InRange(no, count))
+        return false;
+    return ExportGuard(
+        [&] {
+            T* r = SlotRecord(table[no]);
+            StoreAnsiName(r->szName, sizeof(r->szName), name);
+            r->nNo = no;
+            fill(*r);
+            return true;
+        },
+        false);
 }
 
 void CollectHeaders(THeader* h, const TSearchHeaderRec& c, std::vector<THeader*>& out) {
@@ -248,7 +257,7 @@ extern "C" {
 KEL_EXPORT void* brelAllocMem(std::int32_t size) {
     if (size < 0)
         return nullptr;
-    return Guard([&]() -> void* { return BrelAllocMem(static_cast<size_t>(size)); }, nullptr);
+    return ExportGuard([&]() -> void* { return BrelAllocMem(static_cast<size_t>(size)); }, nullptr);
 }
 
 KEL_EXPORT void brelFreeMem(void** p) {
@@ -345,20 +354,12 @@ KEL_EXPORT bool brelAddBlockEx_mem(TPlotCtl* p, const TDiskSetBlock* d) {
 
 KEL_EXPORT bool brelAddLayerEx_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t color,
                                    std::int32_t lineNo, bool visible, bool autoScale) {
-    if (!p || !InRange(no, kLayerCount))
-        return false;
-    return Guard(
-        [&] {
-            TSetLayer* l = SlotRecord(p->lpLayer[no]);
-            StoreAnsiName(l->szName, sizeof(l->szName), name);
-            l->nNo = no;
-            l->nColor = std::abs(color);
-            l->nLineNo = std::abs(lineNo);
-            l->bVisible = visible ? -1 : 0;
-            l->bNoAutoScale = autoScale ? 0 : 1;
-            return true;
-        },
-        false);
+    return StoreStyle(p, p ? p->lpLayer : nullptr, kLayerCount, no, name, [&](TSetLayer& l) {
+        l.nColor = std::abs(color);
+        l.nLineNo = std::abs(lineNo);
+        l.bVisible = visible ? -1 : 0;
+        l.bNoAutoScale = autoScale ? 0 : 1;
+    });
 }
 
 KEL_EXPORT bool brelAddLayer_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t color,
@@ -368,64 +369,43 @@ KEL_EXPORT bool brelAddLayer_mem(TPlotCtl* p, std::int32_t no, const char* name,
 
 KEL_EXPORT bool brelAddLineStyle_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t code,
                                      float weight, float len1, float len2, float len3) {
-    if (!p || !InRange(no, kStyleCount))
-        return false;
-    return Guard(
-        [&] {
-            TSetLine* l = SlotRecord(p->lpLine[no]);
-            StoreAnsiName(l->szName, sizeof(l->szName), name);
-            l->nNo = no;
-            l->LineWeight = static_cast<int32_t>(std::trunc(weight));
-            int32_t mode = 0, count = 0;
-            SplitLineTypeCode(code, mode, count);
-            l->LWMode = mode;
-            l->PtnCnt = count;
-            const double a = std::fabs(len1), b = std::fabs(len2), c = std::fabs(len3);
-            const double lens[6] = {a, b, c, b, c, b};
-            for (int i = 0; i < 6; ++i)
-                l->PtnLen[i] = lens[i];
-            if (l->PtnLen[0] == 0)
-                l->PtnCnt = 0;
-            return true;
-        },
-        false);
+    return StoreStyle(p, p ? p->lpLine : nullptr, kStyleCount, no, name, [&](TSetLine& l) {
+        l.LineWeight = static_cast<int32_t>(std::trunc(weight));
+        int32_t mode = 0, count = 0;
+        SplitLineTypeCode(code, mode, count);
+        l.LWMode = mode;
+        l.PtnCnt = count;
+        const double a = std::fabs(len1), b = std::fabs(len2), c = std::fabs(len3);
+        const double lens[6] = {a, b, c, b, c, b};
+        for (int i = 0; i < 6; ++i)
+            l.PtnLen[i] = lens[i];
+        if (l.PtnLen[0] == 0)
+            l.PtnCnt = 0;
+    });
 }
 
 KEL_EXPORT bool brelAddSXFLineStyle_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t lwMode,
                                         std::int32_t lineWeight, std::int32_t ptnCnt, const double* ptn) {
-    if (!p || !InRange(no, kStyleCount) || ptnCnt < 0 || ptnCnt > 10 || (ptnCnt > 0 && !ptn))
+    if (ptnCnt < 0 || ptnCnt > 10 || (ptnCnt > 0 && !ptn))
         return false;
-    return Guard(
-        [&] {
-            TSetLine* l = SlotRecord(p->lpLine[no]);
-            StoreAnsiName(l->szName, sizeof(l->szName), name);
-            l->nNo = no;
-            l->LWMode = lwMode;
-            l->PtnCnt = ptnCnt;
-            l->LineWeight = lineWeight;
-            std::memcpy(l->PtnLen, ptn ? ptn : l->PtnLen, sizeof(double) * static_cast<size_t>(ptnCnt));
-            if (l->PtnLen[0] == 0)
-                l->PtnCnt = 0;
-            return true;
-        },
-        false);
+    return StoreStyle(p, p ? p->lpLine : nullptr, kStyleCount, no, name, [&](TSetLine& l) {
+        l.LWMode = lwMode;
+        l.PtnCnt = ptnCnt;
+        l.LineWeight = lineWeight;
+        if (ptnCnt > 0)
+            std::memcpy(l.PtnLen, ptn, sizeof(double) * static_cast<size_t>(ptnCnt));
+        if (l.PtnLen[0] == 0)
+            l.PtnCnt = 0;
+    });
 }
 
 KEL_EXPORT bool brelAddTextStyle_mem(TPlotCtl* p, std::int32_t no, const char* name, float height, float width,
                                      float spacing) {
-    if (!p || !InRange(no, kStyleCount))
-        return false;
-    return Guard(
-        [&] {
-            TSetText* t = SlotRecord(p->lpText[no]);
-            StoreAnsiName(t->szName, sizeof(t->szName), name);
-            t->nNo = no;
-            t->fHeight = height;
-            t->fWidth = width;
-            t->fBlank = spacing;
-            return true;
-        },
-        false);
+    return StoreStyle(p, p ? p->lpText : nullptr, kStyleCount, no, name, [&](TSetText& t) {
+        t.fHeight = height;
+        t.fWidth = width;
+        t.fBlank = spacing;
+    });
 }
 
 KEL_EXPORT THeader* brelAddHeader_mem(TPlotCtl* p, std::int32_t blockNo) {
@@ -438,13 +418,13 @@ KEL_EXPORT THeader* brelAddHeader_mem(TPlotCtl* p, std::int32_t blockNo) {
 KEL_EXPORT THeader* brelAddHeader_mem2(TPlotCtl* p, TBlock* block) {
     if (!block)
         return nullptr;
-    return Guard([&] { return LinkHeaderToBlock(p, block, NewHeader()); }, static_cast<THeader*>(nullptr));
+    return ExportGuard([&] { return LinkHeaderToBlock(p, block, NewHeader()); }, static_cast<THeader*>(nullptr));
 }
 
 KEL_EXPORT std::int32_t brelAddSetBlock(TPlotCtl* p, std::int32_t no, const TBlock* source) {
     if (!p || !source)
         return -1;
-    return Guard(
+    return ExportGuard(
         [&]() -> int32_t {
             if (no < 0)
                 no = GetBlockIdx(p);
@@ -469,7 +449,7 @@ KEL_EXPORT std::int32_t brelAddSetBlock(TPlotCtl* p, std::int32_t no, const TBlo
 
 #define KEL_ADD_SET(Export, Type, Code, Table, Count)                                                    \
     KEL_EXPORT std::int32_t Export(TPlotCtl* p, std::int32_t no, const Type* rec) {                      \
-        return Guard([&] { return AddSetRecord(p, no, rec, Code, p ? p->Table : nullptr, Count); }, -1); \
+        return ExportGuard([&] { return AddSetRecord(p, no, rec, Code, p ? p->Table : nullptr, Count); }, -1); \
     }
 
 KEL_ADD_SET(brelAddSetPoint, TSetPoint, BREL_SET_POINT, lpPoint, kStyleCount)
@@ -487,7 +467,7 @@ KEL_EXPORT std::int32_t brelSearchHeader(TPlotCtl* p, const TSearchHeaderRec* co
                                          std::int32_t capacity) {
     if (!cond)
         return 0;
-    return Guard(
+    return ExportGuard(
         [&] {
             std::vector<THeader*> found = SearchHeaders(p, *cond);
             for (int32_t i = 0; out && i < capacity && i < static_cast<int32_t>(found.size()); ++i)
@@ -500,7 +480,7 @@ KEL_EXPORT std::int32_t brelSearchHeader(TPlotCtl* p, const TSearchHeaderRec* co
 KEL_EXPORT bool brelClearUnusedTable(TPlotCtl* p) {
     if (!p)
         return false;
-    return Guard(
+    return ExportGuard(
         [&] {
             ClearUnusedTables(*p);
             return true;

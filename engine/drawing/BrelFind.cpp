@@ -1,6 +1,7 @@
 #include "engine/drawing/BrelFind.h"
 
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/internal/ExportGuard.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
@@ -77,15 +78,6 @@ int32_t OnFile(const char* file, Fn fn) noexcept {
     } catch (...) {
         DeletePlotCtl(p);
         return -1;
-    }
-}
-
-template <class Fn>
-auto Guard(Fn fn, decltype(fn()) failure) noexcept -> decltype(fn()) {
-    try {
-        return fn();
-    } catch (...) {
-        return failure;
     }
 }
 
@@ -419,11 +411,11 @@ KEL_EXPORT std::int32_t brelGetStyleVector(TPlotCtl* p, std::uint32_t code, std:
 }
 
 KEL_EXPORT std::int32_t brelGetBlankIdx(TPlotCtl* p, std::uint32_t code) {
-    return Guard([&] { return GetBlankIdxFrom(p, 0, code); }, -1);
+    return ExportGuard([&] { return GetBlankIdxFrom(p, 0, code); }, -1);
 }
 
 KEL_EXPORT std::int32_t brelGetBlockIdx(TPlotCtl* p) {
-    return Guard([&] { return GetBlockIdx(p); }, -1);
+    return ExportGuard([&] { return GetBlockIdx(p); }, -1);
 }
 
 KEL_EXPORT std::int32_t brelFindBlock(TPlotCtl* p, const char* name, std::int32_t plotMode) {
@@ -436,7 +428,7 @@ KEL_EXPORT std::int32_t brelFindBlockEx(TPlotCtl* p, const char* name, std::int3
 }
 
 KEL_EXPORT std::int32_t brelFindLayer(TPlotCtl* p, const char* name) {
-    return Guard([&] { return FindLayerByName(p, name); }, -1);
+    return ExportGuard([&] { return FindLayerByName(p, name); }, -1);
 }
 
 KEL_EXPORT std::int32_t brelFindLine(TPlotCtl* p, const char* name) {
