@@ -3,6 +3,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "plot/Plotan.h"
+#include "engine/drawing/internal/Slots.h"
 
 #include <algorithm>
 #include <map>
@@ -16,10 +17,11 @@ using gdi::TGdiRegion;
 
 namespace {
 
-void Release(TGdiRegion*& r) noexcept {
-    if (r)
+// Region fields sit at packed offsets: read and cleared by value.
+void Release(TGdiRegion** field) noexcept {
+    if (TGdiRegion* r = LoadField(field))
         r->Release();
-    r = nullptr;
+    StoreField<TGdiRegion*>(field, nullptr);
 }
 
 TGdiRegion* Share(TGdiRegion* r) noexcept {
@@ -54,10 +56,10 @@ bool TakesNoPart(TBlock* b) {
 void FreePlotCtlRegions(TPlotCtl* p) noexcept {
     if (!p)
         return;
-    Release(p->hWakuRgn);
+    Release(&p->hWakuRgn);
     for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
-        Release(b->hClpRgn);
-        Release(b->hRectRgn);
+        Release(&b->hClpRgn);
+        Release(&b->hRectRgn);
     }
 }
 
@@ -66,8 +68,8 @@ void MakeBlockClipRegions(TMgrCtrl* ctl, TPlotCtl* p, TBlock* b) {
         return;
     int32_t ox = 0, oy = 0;
     mgrGetMgrOrg(&ox, &oy);
-    Release(b->hClpRgn);
-    Release(b->hRectRgn);
+    Release(&b->hClpRgn);
+    Release(&b->hRectRgn);
     TMgrCtrl local;
     if (b->nClpMode == 1) {
         SetupBlockMgrCtrl(&local, ctl, p, b);
@@ -165,7 +167,7 @@ KEL_EXPORT bool brelCalcClipRect(TMgrCtrl* ctl, TPlotCtl* p, const gdi::TGdiRect
             TGdiRef<TGdiRegion> cutOut = TGdiRegion::Combine(lower.hClpRgn, higher.hRectRgn, gdi::RGN_DIFF);
             if (!cutOut)
                 return;
-            Release(lower.hClpRgn); // a shared frame region keeps its other holders
+            Release(&lower.hClpRgn); // a shared frame region keeps its other holders
             lower.hClpRgn = cutOut.Detach();
         });
         return true;

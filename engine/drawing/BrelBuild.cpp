@@ -3,6 +3,7 @@
 #include "engine/base/PlotTextHelpers.h"
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/internal/ExportGuard.h"
+#include "engine/drawing/internal/Slots.h"
 #include "engine/drawing/BrelRenum.h"
 #include "engine/drawing/BrelSettings.h"
 
@@ -21,10 +22,13 @@ bool InRange(int32_t no, int32_t count) noexcept {
 
 // The slot's record, a new zero-filled one placed there when it is free.
 template <class T>
-T* SlotRecord(T*& slot) {
-    if (!IsTableRecord(slot))
-        slot = static_cast<T*>(BrelAllocMem(sizeof(T)));
-    return slot;
+T* SlotRecord(T** table, int32_t no) {
+    T* r = GetSlot(table, no);
+    if (!IsTableRecord(r)) {
+        r = static_cast<T*>(BrelAllocMem(sizeof(T)));
+        SetSlot(table, no, r);
+    }
+    return r;
 }
 
 // The slot's record (created when free) named and numbered, then fill; false
@@ -35,7 +39,7 @@ bool StoreStyle(TPlotCtl* p, T** table, int32_t count, int32_t no, const char* n
         return false;
     return ExportGuard(
         [&] {
-            T* r = SlotRecord(table[no]);
+            T* r = SlotRecord(table, no);
             StoreAnsiName(r->szName, sizeof(r->szName), name);
             r->nNo = no;
             fill(*r);
@@ -69,13 +73,14 @@ int32_t AddSetRecord(TPlotCtl* p, int32_t no, const T* rec, uint32_t code, T** t
     }
     if (!InRange(no, count))
         return -1;
-    T*& slot = table[no];
+    T* slot = GetSlot(table, no);
     if (slot != rec) {
         T* copy = static_cast<T*>(BrelAllocMem(sizeof(T)));
         std::memcpy(static_cast<void*>(copy), rec, sizeof(T));
         if (IsTableRecord(slot))
             FreeTableRecord(code, slot);
         slot = copy;
+        SetSlot(table, no, slot);
     }
     std::memcpy(static_cast<void*>(slot), &no, sizeof(no));
     return no;
@@ -98,11 +103,13 @@ void MarkUsed(THeader* h, std::vector<bool>& lines, std::vector<bool>& texts, st
 
 template <class T>
 void FreeUnused(T** table, const std::vector<bool>& used, uint32_t code) {
-    for (size_t i = 0; i < used.size(); ++i)
-        if (!used[i] && IsTableRecord(table[i])) {
-            FreeTableRecord(code, table[i]);
-            table[i] = nullptr;
+    for (size_t i = 0; i < used.size(); ++i) {
+        T* r = GetSlot(table, static_cast<int32_t>(i));
+        if (!used[i] && IsTableRecord(r)) {
+            FreeTableRecord(code, r);
+            SetSlot<T>(table, static_cast<int32_t>(i), nullptr);
         }
+    }
 }
 
 } // namespace
@@ -120,13 +127,13 @@ void ClearUnusedTables(TPlotCtl& p) {
         if (v >= 0 && v < static_cast<int32_t>(used.size()))
             used[static_cast<size_t>(v)] = true;
     };
-    for (TSetLayer* l : p.lpLayer)
-        if (IsTableRecord(l))
+    for (int32_t i = 0; i < kLayerCount; ++i)
+        if (TSetLayer* l = p.lpLayer[i]; IsTableRecord(l))
             use(lines, l->nLineNo);
     use(lines, p.PaperLine.OutPaperLine.nPenNo);
     use(lines, p.PaperLine.InPaperLine.nPenNo);
-    for (TSetDStyle* d : p.lpDStyle)
-        if (IsTableRecord(d))
+    for (int32_t i = 0; i < kStyleCount; ++i)
+        if (TSetDStyle* d = p.lpDStyle[i]; IsTableRecord(d))
             use(texts, d->nTextNo);
     FreeUnused(p.lpLine, lines, BREL_SET_LINE);
     FreeUnused(p.lpText, texts, BREL_SET_TEXT);
@@ -140,8 +147,9 @@ void FreeTableRecord(uint32_t code, void* record) noexcept {
 void THeaderAdder::SetHeadAddr(THeader** headAddr) noexcept {
     if (!headAddr)
         return;
+    // The head may be a field of a packed record: read and written by value.
     FHeadAddr = headAddr;
-    FCurHead = *headAddr;
+    FCurHead = LoadField(headAddr);
     while (FCurHead && FCurHead->lpNext)
         FCurHead = FCurHead->lpNext;
 }
@@ -152,7 +160,7 @@ void THeaderAdder::AddHead(THeader* h) noexcept {
     if (FCurHead)
         FCurHead->lpNext = h;
     else
-        *FHeadAddr = h;
+        StoreField(FHeadAddr, h);
     FCurHead = h;
 }
 
@@ -227,10 +235,15 @@ THeader* AddSubHeader(TPlotCtl* p, THeader* parent) {
     h->lpParentHeader = parent;
     if (p)
         h->HeaderID = p->ID_Current++;
-    THeader** link = &parent->lpSubHeader;
-    while (*link)
-        link = &(*link)->lpNext;
-    *link = h;
+    // Header links sit at odd offsets of the packed header: read by value.
+    THeader* last = LoadField(&parent->lpSubHeader);
+    if (!last) {
+        StoreField(&parent->lpSubHeader, h);
+    } else {
+        while (THeader* next = LoadField(&last->lpNext))
+            last = next;
+        StoreField(&last->lpNext, h);
+    }
     return h;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/internal/ExportGuard.h"
+#include "engine/drawing/internal/Slots.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
@@ -37,16 +38,11 @@ std::atomic<TDrawingInfoReader> gInfoReader{nullptr};
 
 constexpr int32_t kStyleSearchEnd = 256;
 
-template <class T>
-T* Slot(void* const* table, int32_t i) noexcept {
-    return IsTableRecord(table[i]) ? static_cast<T*>(table[i]) : nullptr;
-}
-
 // The lowest slot from start (below 256) whose record passes the test.
 template <class T, class Pred>
 int32_t SearchFrom(T* const* table, int32_t start, Pred same) {
     for (int32_t i = std::max(start, 0); i < kStyleSearchEnd; ++i)
-        if (IsTableRecord(table[i]) && same(*table[i]))
+        if (T* r = GetSlot(table, i); IsTableRecord(r) && same(*r))
             return i;
     return -1;
 }
@@ -167,7 +163,7 @@ int32_t GetBlankIdxFrom(TPlotCtl* p, int32_t start, uint32_t code) {
     if (!table)
         return -1;
     for (int32_t i = std::max({start, FirstBlankOf(code), 0}); i < count; ++i)
-        if (table[i] == nullptr)
+        if (GetSlot(table, i) == nullptr)
             return i;
     return -1;
 }

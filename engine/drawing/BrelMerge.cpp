@@ -5,6 +5,7 @@
 #include "engine/drawing/BrelRenum.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureCopy.h"
+#include "engine/drawing/internal/Slots.h"
 #include "platform/sys/KelError.h"
 
 #include <cstring>
@@ -40,8 +41,8 @@ void CopyFigureFields(THeader& h, const THeader& s, const TEnumRenum& renum) {
 }
 
 bool HasRoutes(const TPlotCtl& p) noexcept {
-    for (const TSetRoute* r : p.lpRoute)
-        if (IsTableRecord(r))
+    for (int32_t i = 0; i < kRouteCount; ++i)
+        if (IsTableRecord(p.lpRoute[i]))
             return true;
     return false;
 }
@@ -55,13 +56,14 @@ void CopyTable(T** dest, T* const* source, TRefKind kind, uint32_t code, const T
                void (*fix)(T&, const TEnumRenum&)) {
     for (int32_t i = 0; i < renum.Count(kind); ++i) {
         const TRenum* r = renum.Get(kind, i);
-        if (dest[r->NewNum] != nullptr || !IsTableRecord(source[r->OldNum]))
+        T* from = GetSlot(source, r->OldNum);
+        if (GetSlot(dest, r->NewNum) != nullptr || !IsTableRecord(from))
             continue;
-        auto* copy = static_cast<T*>(CopyFigureData(code, source[r->OldNum]));
+        auto* copy = static_cast<T*>(CopyFigureData(code, from));
         copy->nNo = r->NewNum;
         if (fix)
             fix(*copy, renum);
-        dest[r->NewNum] = copy;
+        SetSlot(dest, r->NewNum, copy);
     }
 }
 

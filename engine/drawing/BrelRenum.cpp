@@ -2,6 +2,7 @@
 
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/internal/Slots.h"
 #include "platform/sys/KelError.h"
 
 #include <cstring>
@@ -320,10 +321,11 @@ void TEnumRenum::MakeRenumber(TPlotCtl* base, TPlotCtl* add, uint32_t code) {
     const bool hasFallback = kind == TRefKind::Line || kind == TRefKind::Text || kind == TRefKind::Layer;
     int32_t s = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (!IsTableRecord(table[i]))
+        void* rec = GetSlot(table, i);
+        if (!IsTableRecord(rec))
             continue;
-        int32_t b = find(base, table[i]);
-        int32_t c = find(add, table[i]);
+        int32_t b = find(base, rec);
+        int32_t c = find(add, rec);
         if (kind == TRefKind::Layer && c >= 4087 && c <= 4095)
             b = c;
         if (c < 0 || c == i) {
@@ -371,12 +373,13 @@ bool MoveEntry(TPlotCtl& p, uint32_t code, int32_t oldNo, int32_t newNo) {
         return false;
     if (oldNo == newNo)
         return true;
-    if (table[newNo] != nullptr)
+    if (GetSlot(table, newNo) != nullptr)
         return false; // would lose the entry there
-    table[newNo] = table[oldNo];
-    table[oldNo] = nullptr;
-    if (IsTableRecord(table[newNo]))
-        std::memcpy(table[newNo], &newNo, sizeof(newNo));
+    void* entry = GetSlot(table, oldNo);
+    SetSlot(table, newNo, entry);
+    SetSlot<void>(table, oldNo, nullptr);
+    if (IsTableRecord(entry))
+        std::memcpy(entry, &newNo, sizeof(newNo));
     return true;
 }
 
@@ -404,20 +407,20 @@ void RewriteTableRefs(TPlotCtl& p, uint32_t code, int32_t oldNo, int32_t newNo) 
     };
     switch (code) {
     case BREL_SET_TEXT:
-        for (TSetDStyle* d : p.lpDStyle)
-            if (IsTableRecord(d))
+        for (int32_t i = 0; i < kStyleCount; ++i)
+            if (TSetDStyle* d = p.lpDStyle[i]; IsTableRecord(d))
                 swap(d->nTextNo);
         break;
     case BREL_SET_ARROW:
-        for (TSetDStyle* d : p.lpDStyle)
-            if (IsTableRecord(d)) {
+        for (int32_t i = 0; i < kStyleCount; ++i)
+            if (TSetDStyle* d = p.lpDStyle[i]; IsTableRecord(d)) {
                 swap(d->nArrowNo1);
                 swap(d->nArrowNo2);
             }
         break;
     case BREL_SET_LINE:
-        for (TSetLayer* l : p.lpLayer)
-            if (IsTableRecord(l))
+        for (int32_t i = 0; i < kLayerCount; ++i)
+            if (TSetLayer* l = p.lpLayer[i]; IsTableRecord(l))
                 swap(l->nLineNo);
         swap(p.PaperLine.OutPaperLine.nPenNo);
         swap(p.PaperLine.InPaperLine.nPenNo);

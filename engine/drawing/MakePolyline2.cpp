@@ -16,17 +16,19 @@ namespace {
 
 constexpr int32_t kGrowStep = 64;
 
+// The array with room for one more item (the record's fields are packed:
+// passed by value).
 template <class T>
-void Grow(T*& items, int32_t count, int32_t& cap) {
+T* Grow(T* items, int32_t count, int32_t& cap) {
     if (count < cap)
-        return;
+        return items;
     int32_t newCap = cap + kGrowStep;
     auto* grown = static_cast<T*>(BrelAllocArray(static_cast<size_t>(newCap), sizeof(T)));
     if (items && count > 0)
         std::memcpy(static_cast<void*>(grown), items, sizeof(T) * static_cast<size_t>(count));
     BrelFreeMem(items);
-    items = grown;
     cap = newCap;
+    return grown;
 }
 
 } // namespace
@@ -44,7 +46,7 @@ void TMakePolyline2::InitPoly() noexcept {
 TPolyPnt& TMakePolyline2::NewPoint(bool requirePrevious) {
     if (requirePrevious && FPoly.nn < 1)
         throw EKelError("1点目はMoveTo以外指定できません");
-    Grow(FPoly.lpPnt, FPoly.nn, FPntCap);
+    FPoly.lpPnt = Grow(FPoly.lpPnt, FPoly.nn, FPntCap);
     TPolyPnt& p = FPoly.lpPnt[FPoly.nn++];
     p.nAttr = static_cast<uint16_t>(LineNo);
     p.nColor = static_cast<uint16_t>(ColorNo);
@@ -131,7 +133,7 @@ void TMakePolyline2::TextOut(int32_t idx, double hPos, double vPos, double dS, c
     auto* str = static_cast<char*>(BrelAllocMem(len + 1));
     std::memcpy(str, ansiText, len);
     try {
-        Grow(FPoly.lpText, FPoly.snn, FTxtCap);
+        FPoly.lpText = Grow(FPoly.lpText, FPoly.snn, FTxtCap);
     } catch (...) {
         BrelFreeMem(str);
         throw;

@@ -17,7 +17,7 @@ class BlockClipTest : public DrawingFixture {
 protected:
     void SetUp() override {
         DrawingFixture::SetUp();
-        ASSERT_NE(mgrInit(&ctl_, &dc_), 0);
+        ASSERT_NE(Val(mgrInit(&ctl_, &dc_)), Val(0));
     }
     TBlock* ClipBlock(int32_t no, uint32_t clipState, int32_t mode, double x1, double y1, double x2, double y2) {
         TBlock* b = AddBlock(no);
@@ -36,18 +36,18 @@ TEST_F(BlockClipTest, BlocksWithoutClipModeShareTheFrameWhichIsFreedOnce) {
     for (int32_t i = 0; i < 20; ++i)
         AddBlock(11 + i);
     ASSERT_TRUE(brelCalcClipRect(&ctl_, p_, nullptr));
-    ASSERT_NE(p_->hWakuRgn, nullptr);
-    EXPECT_EQ(p_->hWakuRgn->Rect(), (gdi::TGdiRect{0, 0, kRegionLimit, kRegionLimit}));
+    ASSERT_NE(Val(p_->hWakuRgn), Val(nullptr));
+    EXPECT_EQ(Val(p_->hWakuRgn->Rect()), Val((gdi::TGdiRect{0, 0, kRegionLimit, kRegionLimit})));
     for (TBlock* b = p_->lpTopBlock; b; b = b->lpNext) {
-        EXPECT_EQ(b->hClpRgn, p_->hWakuRgn);
-        EXPECT_EQ(b->hRectRgn, nullptr);
+        EXPECT_EQ(Val(b->hClpRgn), Val(p_->hWakuRgn));
+        EXPECT_EQ(Val(b->hRectRgn), Val(nullptr));
     }
     auto frame = gdi::TGdiRef<gdi::TGdiRegion>::Share(p_->hWakuRgn);
-    EXPECT_EQ(frame->RefCount(), 22);
+    EXPECT_EQ(Val(frame->RefCount()), Val(22));
     FreePlotCtlRegions(p_);
-    EXPECT_EQ(frame->RefCount(), 1); // every holder released it once
-    EXPECT_EQ(p_->hWakuRgn, nullptr);
-    EXPECT_EQ(p_->lpTopBlock->hClpRgn, nullptr);
+    EXPECT_EQ(Val(frame->RefCount()), Val(1)); // every holder released it once
+    EXPECT_EQ(Val(p_->hWakuRgn), Val(nullptr));
+    EXPECT_EQ(Val(p_->lpTopBlock->hClpRgn), Val(nullptr));
     // Rebuilding twice and freeing the drawing leaves nothing behind (ASan).
     ASSERT_TRUE(brelCalcClipRect(&ctl_, p_, nullptr));
     ASSERT_TRUE(brelCalcClipRect(&ctl_, p_, nullptr));
@@ -63,7 +63,7 @@ TEST_F(BlockClipTest, HigherLevelsCutEveryLowerLevelButNotTheirOwn) {
     ClipOutBlocks(p_, [&](TBlock& lower, TBlock& higher) { cuts.insert({lower.nBlock, higher.nBlock}); });
     const std::set<std::pair<int32_t, int32_t>> expected{{11, 120}, {12, 120}, {12, 11}, {13, 120},
                                                          {13, 11},  {14, 120}, {14, 11}};
-    EXPECT_EQ(cuts, expected);
+    EXPECT_EQ(Val(cuts), Val(expected));
     (void)moving, (void)cutting, (void)plain1, (void)plain2, (void)empty;
 }
 
@@ -71,11 +71,11 @@ TEST_F(BlockClipTest, CutRegionsExcludeTheHigherRectangle) {
     TBlock* low = AddBlock(11); // drawn in the whole frame
     TBlock* high = ClipBlock(12, 2, 2, 0, 0, 10, 10);
     ASSERT_TRUE(brelCalcClipRect(&ctl_, p_, nullptr));
-    ASSERT_NE(high->hRectRgn, nullptr);
-    ASSERT_NE(low->hClpRgn, nullptr);
-    EXPECT_NE(low->hClpRgn, p_->hWakuRgn); // a copy was cut, not the frame
+    ASSERT_NE(Val(high->hRectRgn), Val(nullptr));
+    ASSERT_NE(Val(low->hClpRgn), Val(nullptr));
+    EXPECT_NE(Val(low->hClpRgn), Val(p_->hWakuRgn)); // a copy was cut, not the frame
     gdi::TGdiRect box = high->hRectRgn->Bounds();
-    ASSERT_LT(box.left, box.right);
+    ASSERT_LT(Val(box.left), Val(box.right));
     const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     EXPECT_TRUE(high->hClpRgn->Contains(cx, cy));
     EXPECT_FALSE(low->hClpRgn->Contains(cx, cy));
@@ -90,9 +90,9 @@ TEST_F(BlockClipTest, FramesAndRectanglesAreKeptInsideTheLimit) {
     const bool ok = brelCalcClipRect(&ctl_, p_, &given);
     mgrSetMgrOrg(0, 0);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(p_->hWakuRgn->Rect(), (gdi::TGdiRect{5, 5, 15, 15}));
-    ASSERT_NE(outside->hRectRgn, nullptr);
-    EXPECT_EQ(outside->hRectRgn->Rect(), (gdi::TGdiRect{0, 0, 1, 1}));
+    EXPECT_EQ(Val(p_->hWakuRgn->Rect()), Val((gdi::TGdiRect{5, 5, 15, 15})));
+    ASSERT_NE(Val(outside->hRectRgn), Val(nullptr));
+    EXPECT_EQ(Val(outside->hRectRgn->Rect()), Val((gdi::TGdiRect{0, 0, 1, 1})));
     EXPECT_FALSE(brelCalcClipRect(nullptr, p_, nullptr));
 }
 

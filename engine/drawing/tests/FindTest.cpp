@@ -31,81 +31,81 @@ TEST_F(FindTest, BlankSlotsStartPerTableAndSkipReservedSlots) {
                  {BREL_SET_VIEW, 0},   {BREL_SET_HATA, 0},  {BREL_SET_DAN, 0},    {BREL_SET_ROUTE, 0},
                  {BREL_SET_LAYER, 0},  {BREL_SET_POINT, -1}, {0x12345678u, -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(brelGetBlankIdx(p_, c.code), c.expected) << std::hex << c.code;
-    EXPECT_EQ(brelGetBlankIdx(nullptr, BREL_SET_LINE), -1);
+        EXPECT_EQ(Val(brelGetBlankIdx(p_, c.code)), Val(c.expected)) << std::hex << c.code;
+    EXPECT_EQ(Val(brelGetBlankIdx(nullptr, BREL_SET_LINE)), Val(-1));
 
     // A reserved slot counts as occupied for the blank search...
     p_->lpLine[10] = static_cast<TSetLine*>(kReservedSlot);
-    EXPECT_EQ(brelGetBlankIdx(p_, BREL_SET_LINE), 11);
+    EXPECT_EQ(Val(brelGetBlankIdx(p_, BREL_SET_LINE)), Val(11));
     // ... and is never matched by a search.
-    EXPECT_EQ(brelFindLine(p_, ""), -1);
+    EXPECT_EQ(Val(brelFindLine(p_, "")), Val(-1));
     p_->lpLine[10] = nullptr;
 
     // A full layer table has no blank slot.
     for (int32_t i = 0; i < kLayerCount; ++i)
         p_->lpLayer[i] = static_cast<TSetLayer*>(kReservedSlot);
-    EXPECT_EQ(brelGetBlankIdx(p_, BREL_SET_LAYER), -1);
+    EXPECT_EQ(Val(brelGetBlankIdx(p_, BREL_SET_LAYER)), Val(-1));
     for (int32_t i = 0; i < kLayerCount; ++i)
         p_->lpLayer[i] = nullptr;
-    EXPECT_EQ(GetBlankIdxFrom(p_, 300, BREL_SET_ROUTE), 300);
-    EXPECT_EQ(GetBlankIdxFrom(p_, 256, BREL_SET_LINE), -1);
+    EXPECT_EQ(Val(GetBlankIdxFrom(p_, 300, BREL_SET_ROUTE)), Val(300));
+    EXPECT_EQ(Val(GetBlankIdxFrom(p_, 256, BREL_SET_LINE)), Val(-1));
 }
 
 TEST_F(FindTest, StyleVectorNamesTheTableAndItsSize) {
     int32_t count = -5;
     void** table = nullptr;
-    EXPECT_EQ(brelGetStyleVector(p_, BREL_SET_LAYER, &count, &table), kLayerCount);
-    EXPECT_EQ(count, kLayerCount);
-    EXPECT_EQ(table, reinterpret_cast<void**>(p_->lpLayer));
-    EXPECT_EQ(brelGetStyleVector(p_, BREL_SET_ROUTE, &count, &table), kRouteCount);
-    EXPECT_EQ(table, reinterpret_cast<void**>(p_->lpRoute));
+    EXPECT_EQ(Val(brelGetStyleVector(p_, BREL_SET_LAYER, &count, &table)), Val(kLayerCount));
+    EXPECT_EQ(Val(count), Val(kLayerCount));
+    EXPECT_EQ(Val(table), Val(reinterpret_cast<void**>(p_->lpLayer)));
+    EXPECT_EQ(Val(brelGetStyleVector(p_, BREL_SET_ROUTE, &count, &table)), Val(kRouteCount));
+    EXPECT_EQ(Val(table), Val(reinterpret_cast<void**>(p_->lpRoute)));
     brelGetStyleVector(p_, BREL_SET_BLOCK, &count, &table);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(Val(count), Val(0));
+    EXPECT_EQ(Val(table), Val(nullptr));
     brelGetStyleVector(nullptr, BREL_SET_LINE, &count, &table);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(Val(count), Val(0));
+    EXPECT_EQ(Val(table), Val(nullptr));
 }
 
 TEST_F(FindTest, FreeBlockNumbersPreferElevenToNinetyNineThenFiveThousand) {
     for (int32_t no : {0, 1, 2})
         AddBlock(no);
-    EXPECT_EQ(brelGetBlockIdx(p_), 11);
+    EXPECT_EQ(Val(brelGetBlockIdx(p_)), Val(11));
     AddBlock(11);
     AddBlock(13);
-    EXPECT_EQ(brelGetBlockIdx(p_), 12);
+    EXPECT_EQ(Val(brelGetBlockIdx(p_)), Val(12));
     AddBlock(12);
     for (int32_t no = 14; no <= 99; ++no)
         AddBlock(no);
-    EXPECT_EQ(brelGetBlockIdx(p_), 5000);
+    EXPECT_EQ(Val(brelGetBlockIdx(p_)), Val(5000));
     // The gap just below the largest number is not looked at.
     AddBlock(5000);
     AddBlock(5002);
-    EXPECT_EQ(brelGetBlockIdx(p_), 5003);
+    EXPECT_EQ(Val(brelGetBlockIdx(p_)), Val(5003));
 }
 
 TEST_F(FindTest, BlocksAreFoundByNameWithoutCaseAndByModes) {
     NamedBlock(11, "abc", 1);
     ASSERT_TRUE(brelAddBlockClp_mem(p_, 12, "ABC", 0, 2, 0, 0, 1, 1));
-    EXPECT_EQ(brelFindBlock(p_, "ABC", 1), 11);
-    EXPECT_EQ(brelFindBlock(p_, "Abc", 0), 12);
-    EXPECT_EQ(brelFindBlock(p_, "ABC", 2), -1);
-    EXPECT_EQ(brelFindBlockEx(p_, "abc", 0, 2, 0), 12);
-    EXPECT_EQ(brelFindBlockEx(p_, "abc", 0, 0, 0), -1);
-    EXPECT_EQ(brelFindBlock(p_, "ab", 1), -1);
+    EXPECT_EQ(Val(brelFindBlock(p_, "ABC", 1)), Val(11));
+    EXPECT_EQ(Val(brelFindBlock(p_, "Abc", 0)), Val(12));
+    EXPECT_EQ(Val(brelFindBlock(p_, "ABC", 2)), Val(-1));
+    EXPECT_EQ(Val(brelFindBlockEx(p_, "abc", 0, 2, 0)), Val(12));
+    EXPECT_EQ(Val(brelFindBlockEx(p_, "abc", 0, 0, 0)), Val(-1));
+    EXPECT_EQ(Val(brelFindBlock(p_, "ab", 1)), Val(-1));
 }
 
 TEST_F(FindTest, LayersAndStylesAreFoundByNameLowestNumberFirst) {
     ASSERT_TRUE(brelAddLayer_mem(p_, 9, "Road", 1, 0));
     ASSERT_TRUE(brelAddLayer_mem(p_, 4, "ROAD", 1, 0));
-    EXPECT_EQ(brelFindLayer(p_, "road"), 4);
-    EXPECT_EQ(brelFindLayer(p_, "rail"), -1);
+    EXPECT_EQ(Val(brelFindLayer(p_, "road")), Val(4));
+    EXPECT_EQ(Val(brelFindLayer(p_, "rail")), Val(-1));
     ASSERT_TRUE(brelAddLineStyle_mem(p_, 20, "Dash", 1, 1, 2, 1, 0));
     ASSERT_TRUE(brelAddTextStyle_mem(p_, 30, "Mincho", 3, 3, 0));
-    EXPECT_EQ(brelFindLine(p_, "dash"), 20);
-    EXPECT_EQ(brelFindText(p_, "MINCHO"), 30);
-    EXPECT_EQ(brelFindText(p_, "dash"), -1);
-    EXPECT_EQ(brelFindLine(nullptr, "dash"), -1);
+    EXPECT_EQ(Val(brelFindLine(p_, "dash")), Val(20));
+    EXPECT_EQ(Val(brelFindText(p_, "MINCHO")), Val(30));
+    EXPECT_EQ(Val(brelFindText(p_, "dash")), Val(-1));
+    EXPECT_EQ(Val(brelFindLine(nullptr, "dash")), Val(-1));
 }
 
 TEST_F(FindTest, PatternSearchesCompareWhatEachStyleDefines) {
@@ -113,30 +113,30 @@ TEST_F(FindTest, PatternSearchesCompareWhatEachStyleDefines) {
     TSetLine ptn = *p_->lpLine[12];
     std::strcpy(ptn.szName, "other");
     ptn.PtnLen[7] = 99; // beyond PtnCnt: not compared
-    EXPECT_EQ(brelFindLinePtn(p_, &ptn), 12);
+    EXPECT_EQ(Val(brelFindLinePtn(p_, &ptn)), Val(12));
     ptn.PtnLen[1] = 1.5;
-    EXPECT_EQ(brelFindLinePtn(p_, &ptn), -1);
+    EXPECT_EQ(Val(brelFindLinePtn(p_, &ptn)), Val(-1));
 
     ASSERT_TRUE(brelAddTextStyle_mem(p_, 15, "Gothic", 2.5f, 2, 0.5f));
     TSetText t = *p_->lpText[15];
     std::strcpy(t.szName, "GOTHIC");
-    EXPECT_EQ(brelFindTextPtn(p_, &t), 15);
+    EXPECT_EQ(Val(brelFindTextPtn(p_, &t)), Val(15));
     t.fWidth = 2.25f;
-    EXPECT_EQ(brelFindTextPtn(p_, &t), -1);
+    EXPECT_EQ(Val(brelFindTextPtn(p_, &t)), Val(-1));
 
     TSetDStyle d{};
     d.nNo = 14;
     d.dBlank = 1;
-    EXPECT_EQ(brelAddSetLine(p_, 11, p_->lpLine[12]), 11);
+    EXPECT_EQ(Val(brelAddSetLine(p_, 11, p_->lpLine[12])), Val(11));
     auto* ds = static_cast<TSetDStyle*>(BrelAllocMem(sizeof(TSetDStyle)));
     *ds = d;
     p_->lpDStyle[14] = ds;
-    EXPECT_EQ(brelFindDStylePtn(p_, &d), 14);
+    EXPECT_EQ(Val(brelFindDStylePtn(p_, &d)), Val(14));
     d.nNo = 13; // the record number takes part in the comparison
-    EXPECT_EQ(brelFindDStylePtn(p_, &d), -1);
+    EXPECT_EQ(Val(brelFindDStylePtn(p_, &d)), Val(-1));
     d.nNo = 14;
-    EXPECT_EQ(brelFindDStylePtnEx(p_, 15, &d), -1);
-    EXPECT_EQ(brelFindDStylePtnEx(p_, 256, &d), -1);
+    EXPECT_EQ(Val(brelFindDStylePtnEx(p_, 15, &d)), Val(-1));
+    EXPECT_EQ(Val(brelFindDStylePtnEx(p_, 256, &d)), Val(-1));
 
     auto* ar = static_cast<TSetArrow*>(BrelAllocMem(sizeof(TSetArrow)));
     ar->nNo = 40;
@@ -144,16 +144,16 @@ TEST_F(FindTest, PatternSearchesCompareWhatEachStyleDefines) {
     p_->lpArrow[40] = ar;
     TSetArrow pattern = *ar;
     pattern.nNo = 7; // the number is not compared for arrows
-    EXPECT_EQ(brelFindArrowPtn(p_, &pattern), 40);
-    EXPECT_EQ(brelFindArrowPtnEx(p_, 41, &pattern), -1);
+    EXPECT_EQ(Val(brelFindArrowPtn(p_, &pattern)), Val(40));
+    EXPECT_EQ(Val(brelFindArrowPtnEx(p_, 41, &pattern)), Val(-1));
 
     TSetHata h{0, 1, 2, 0, 5.0, 10, 20};
-    EXPECT_EQ(brelAddHataInfo(p_, 3, &h), 3);
+    EXPECT_EQ(Val(brelAddHataInfo(p_, 3, &h)), Val(3));
     TSetHata h2 = h;
     h2.dBaseSta = 7; // ignored while the virtual mode is 0
-    EXPECT_EQ(FindHataInfoFrom(p_, 0, &h2), 3);
+    EXPECT_EQ(Val(FindHataInfoFrom(p_, 0, &h2)), Val(3));
     h2.nVirtualMode = 1;
-    EXPECT_EQ(FindHataInfoFrom(p_, 0, &h2), -1);
+    EXPECT_EQ(Val(FindHataInfoFrom(p_, 0, &h2)), Val(-1));
 }
 
 TEST_F(FindTest, RepeatedBlockNamesGetTheNextFreeSuffix) {
@@ -163,11 +163,11 @@ TEST_F(FindTest, RepeatedBlockNamesGetTheNextFreeSuffix) {
     NamedBlock(14, "B_");
     NamedBlock(15, "B_");
     brelCheckBlockName(p_, nullptr, 0);
-    EXPECT_EQ(BlockName(11), "A");
-    EXPECT_EQ(BlockName(12), "a_3");
-    EXPECT_EQ(BlockName(13), "A_2");
-    EXPECT_EQ(BlockName(14), "B_");
-    EXPECT_EQ(BlockName(15), "B_2");
+    EXPECT_EQ(Val(BlockName(11)), Val("A"));
+    EXPECT_EQ(Val(BlockName(12)), Val("a_3"));
+    EXPECT_EQ(Val(BlockName(13)), Val("A_2"));
+    EXPECT_EQ(Val(BlockName(14)), Val("B_"));
+    EXPECT_EQ(Val(BlockName(15)), Val("B_2"));
 }
 
 TEST_F(FindTest, DoubleByteNamesAreCutByCharacters) {
@@ -177,12 +177,12 @@ TEST_F(FindTest, DoubleByteNamesAreCutByCharacters) {
     NamedBlock(11, road2.c_str());
     NamedBlock(12, road2.c_str());
     brelCheckBlockName(p_, nullptr, 0);
-    EXPECT_EQ(BlockName(12), ToAnsi("道路_3").view());
+    EXPECT_EQ(Val(BlockName(12)), Val(ToAnsi("道路_3").view()));
 
     const std::string withTrail5F = std::string("\x83\x5F", 2) + "x";
-    EXPECT_EQ(MakeUniqueBlockName(withTrail5F, {}, {}), withTrail5F + "_2");
-    EXPECT_EQ(MakeUniqueBlockName("A_12", {"A_2"}, {"a_3"}), "A_4");
-    EXPECT_EQ(MakeUniqueBlockName("A_1x", {}, {}), "A_1x_2");
+    EXPECT_EQ(Val(MakeUniqueBlockName(withTrail5F, {}, {})), Val(withTrail5F + "_2"));
+    EXPECT_EQ(Val(MakeUniqueBlockName("A_12", {"A_2"}, {"a_3"})), Val("A_4"));
+    EXPECT_EQ(Val(MakeUniqueBlockName("A_1x", {}, {})), Val("A_1x_2"));
 }
 
 TEST_F(FindTest, NamesOfTheListAndOfOtherDrawingsAreTaken) {
@@ -194,9 +194,9 @@ TEST_F(FindTest, NamesOfTheListAndOfOtherDrawingsAreTaken) {
     TBrelPlotCtlList drawings{3, list};
     const char* names[] = {"side"};
     brelCheckBlockName_List(&drawings, names, 1);
-    EXPECT_EQ(BlockName(11), "Plan");
-    EXPECT_EQ(std::string(FindBlockByNo(other, 11)->szName), "plan_2");
-    EXPECT_EQ(std::string(FindBlockByNo(other, 12)->szName), "Side_2");
+    EXPECT_EQ(Val(BlockName(11)), Val("Plan"));
+    EXPECT_EQ(Val(std::string(FindBlockByNo(other, 11)->szName)), Val("plan_2"));
+    EXPECT_EQ(Val(std::string(FindBlockByNo(other, 12)->szName)), Val("Side_2"));
     DeletePlotCtl(other);
 }
 
@@ -214,21 +214,21 @@ bool FakeInfoRead(const char* file, TPlotCtl* p) {
 
 TEST_F(FindTest, FileQuestionsReadTheTablesThroughTheReader) {
     SetDrawingInfoReader(nullptr);
-    EXPECT_EQ(brelFindLayer_File("roads", "road"), -1);
-    EXPECT_EQ(brelGetBlankIdx_File("roads", BREL_SET_LINE), 10);
+    EXPECT_EQ(Val(brelFindLayer_File("roads", "road")), Val(-1));
+    EXPECT_EQ(Val(brelGetBlankIdx_File("roads", BREL_SET_LINE)), Val(10));
 
     SetDrawingInfoReader(&FakeInfoRead);
-    EXPECT_EQ(brelFindLayer_File("roads", "road"), 5);
-    EXPECT_EQ(brelFindBlock_File("roads", "PLAN", 0), 11);
-    EXPECT_EQ(brelFindBlockEx_File("roads", "PLAN", 0, 0, 0), 11);
-    EXPECT_EQ(brelGetBlankIdx_File("roads", BREL_SET_LINE), 11);
-    EXPECT_EQ(brelGetBlockIdx_File("roads"), 12);
-    EXPECT_EQ(brelFindLine_File("roads", "solid"), 10);
+    EXPECT_EQ(Val(brelFindLayer_File("roads", "road")), Val(5));
+    EXPECT_EQ(Val(brelFindBlock_File("roads", "PLAN", 0)), Val(11));
+    EXPECT_EQ(Val(brelFindBlockEx_File("roads", "PLAN", 0, 0, 0)), Val(11));
+    EXPECT_EQ(Val(brelGetBlankIdx_File("roads", BREL_SET_LINE)), Val(11));
+    EXPECT_EQ(Val(brelGetBlockIdx_File("roads")), Val(12));
+    EXPECT_EQ(Val(brelFindLine_File("roads", "solid")), Val(10));
     // Missing and unreadable files answer like empty drawings.
-    EXPECT_EQ(brelFindLayer_File("missing", "road"), -1);
-    EXPECT_EQ(brelGetBlankIdx_File("missing", BREL_SET_LINE), 10);
-    EXPECT_EQ(brelGetBlankIdx_File("throws", BREL_SET_LINE), 10);
-    EXPECT_EQ(brelFindLayer_File(nullptr, "road"), -1);
+    EXPECT_EQ(Val(brelFindLayer_File("missing", "road")), Val(-1));
+    EXPECT_EQ(Val(brelGetBlankIdx_File("missing", BREL_SET_LINE)), Val(10));
+    EXPECT_EQ(Val(brelGetBlankIdx_File("throws", BREL_SET_LINE)), Val(10));
+    EXPECT_EQ(Val(brelFindLayer_File(nullptr, "road")), Val(-1));
     SetDrawingInfoReader(nullptr);
 }
 

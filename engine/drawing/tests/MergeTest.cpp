@@ -71,30 +71,30 @@ TEST_F(MergeTest, MergingIntoAnEmptyDrawingCopiesBlocksTablesAndFigures) {
     TBlock* plan = DestBlock("Plan");
     TBlock* symbol = DestBlock("Symbol");
     ASSERT_TRUE(plan && symbol);
-    EXPECT_EQ(plan->nBlock, 11);   // ordinary blocks take free numbers
-    EXPECT_EQ(symbol->nBlock, 120); // movable blocks keep theirs
-    ASSERT_NE(p_->lpLayer[0], nullptr); // the first free layer
+    EXPECT_EQ(Val(plan->nBlock), Val(11));   // ordinary blocks take free numbers
+    EXPECT_EQ(Val(symbol->nBlock), Val(120)); // movable blocks keep theirs
+    ASSERT_NE(Val(p_->lpLayer[0]), Val(nullptr)); // the first free layer
     EXPECT_STREQ(p_->lpLayer[0]->szName, "Road");
-    EXPECT_EQ(p_->lpLayer[0]->nLineNo, 10); // converted with the line styles
-    ASSERT_NE(p_->lpLine[10], nullptr);
-    EXPECT_EQ(p_->lpLine[10]->nNo, 10);
-    ASSERT_NE(plan->lpTop, nullptr);
-    EXPECT_EQ(plan->lpTop->nAttr, 10);
-    EXPECT_EQ(plan->lpTop->nLayer, 0);
+    EXPECT_EQ(Val(p_->lpLayer[0]->nLineNo), Val(10)); // converted with the line styles
+    ASSERT_NE(Val(p_->lpLine[10]), Val(nullptr));
+    EXPECT_EQ(Val(p_->lpLine[10]->nNo), Val(10));
+    ASSERT_NE(Val(plan->lpTop), Val(nullptr));
+    EXPECT_EQ(Val(plan->lpTop->nAttr), Val(10));
+    EXPECT_EQ(Val(plan->lpTop->nLayer), Val(0));
     THeader* copied = plan->lpTop->lpNext;
-    ASSERT_NE(copied, nullptr);
-    ASSERT_NE(copied->lpSubHeader, nullptr);
-    EXPECT_EQ(copied->lpSubHeader->nAttr, 10);
-    EXPECT_EQ(copied->lpSubHeader->lpParent, plan);
-    EXPECT_NE(copied->lpData, withSub->lpData);
+    ASSERT_NE(Val(copied), Val(nullptr));
+    ASSERT_NE(Val(copied->lpSubHeader), Val(nullptr));
+    EXPECT_EQ(Val(copied->lpSubHeader->nAttr), Val(10));
+    EXPECT_EQ(Val(copied->lpSubHeader->lpParent), Val(plan));
+    EXPECT_NE(Val(copied->lpData), Val(withSub->lpData));
 
     // The copies own their data: they outlive the source.
     FreePlotCtl(src_);
     auto* ring = static_cast<TPolyLine*>(symbol->lpTop->lpData);
-    EXPECT_EQ(ring->nN, 3);
-    EXPECT_EQ(ring->lpPoint[2].dX, 2.0);
-    EXPECT_EQ(ring->lpPoint[3].dX, 0.0); // the closing slot holds the first point
-    EXPECT_EQ(static_cast<TLine*>(plan->lpTop->lpData)->dX2, 5.0);
+    EXPECT_EQ(Val(ring->nN), Val(3));
+    EXPECT_EQ(Val(ring->lpPoint[2].dX), Val(2.0));
+    EXPECT_EQ(Val(ring->lpPoint[3].dX), Val(0.0)); // the closing slot holds the first point
+    EXPECT_EQ(Val(static_cast<TLine*>(plan->lpTop->lpData)->dX2), Val(5.0));
 }
 
 TEST_F(MergeTest, ConflictingNamesGetNewBlocksAndEqualStylesAreShared) {
@@ -107,13 +107,13 @@ TEST_F(MergeTest, ConflictingNamesGetNewBlocksAndEqualStylesAreShared) {
     ASSERT_TRUE(brelMergeDov(p_, src_, false, false));
     EXPECT_STREQ(FindBlockByNo(src_, 11)->szName, "plan_2");
     TBlock* added = DestBlock("plan_2");
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->nBlock, 12);
-    EXPECT_EQ(FindBlockByNo(p_, 11)->lpTop, nullptr);
-    ASSERT_NE(added->lpTop, nullptr);
-    EXPECT_EQ(added->lpTop->nAttr, 10);
+    ASSERT_NE(Val(added), Val(nullptr));
+    EXPECT_EQ(Val(added->nBlock), Val(12));
+    EXPECT_EQ(Val(FindBlockByNo(p_, 11)->lpTop), Val(nullptr));
+    ASSERT_NE(Val(added->lpTop), Val(nullptr));
+    EXPECT_EQ(Val(added->lpTop->nAttr), Val(10));
     EXPECT_STREQ(p_->lpLine[10]->szName, "mine");
-    EXPECT_EQ(p_->lpLine[11], nullptr);
+    EXPECT_EQ(Val(p_->lpLine[11]), Val(nullptr));
 }
 
 TEST_F(MergeTest, PaperLinesAndViewsFollowTheirFlags) {
@@ -133,17 +133,17 @@ TEST_F(MergeTest, PaperLinesAndViewsFollowTheirFlags) {
     brelAddViewAngle(p_, 3, &mine);
 
     ASSERT_TRUE(brelMergeDov(p_, src_, false, false));
-    EXPECT_EQ(p_->PaperLine.OutPaperLine.nPenNo, 5);
-    EXPECT_EQ(DestBlock("Sheet")->lpTop, nullptr);
+    EXPECT_EQ(Val(p_->PaperLine.OutPaperLine.nPenNo), Val(5));
+    EXPECT_EQ(Val(DestBlock("Sheet")->lpTop), Val(nullptr));
     EXPECT_STREQ(p_->lpViewAngle[3]->AngleName, "mine");
 
     TPlotCtl* second = NewPlotCtl();
     ASSERT_TRUE(brelMergeDov(second, src_, true, true));
-    EXPECT_EQ(second->PaperLine.OutPaperLine.nPenNo, 77);
-    ASSERT_NE(DestBlock("Sheet"), nullptr);
-    ASSERT_NE(FindBlockByName(second, "Sheet")->lpTop, nullptr);
-    EXPECT_EQ(second->lpViewAngle[0], nullptr); // view 0 is never taken
-    ASSERT_NE(second->lpViewAngle[3], nullptr);
+    EXPECT_EQ(Val(second->PaperLine.OutPaperLine.nPenNo), Val(77));
+    ASSERT_NE(Val(DestBlock("Sheet")), Val(nullptr));
+    ASSERT_NE(Val(FindBlockByName(second, "Sheet")->lpTop), Val(nullptr));
+    EXPECT_EQ(Val(second->lpViewAngle[0]), Val(nullptr)); // view 0 is never taken
+    ASSERT_NE(Val(second->lpViewAngle[3]), Val(nullptr));
     EXPECT_STREQ(second->lpViewAngle[3]->AngleName, "source view");
     DeletePlotCtl(second);
 }
@@ -157,8 +157,8 @@ TEST_F(MergeTest, MovableChildBlocksKeepTheirParentUnderItsNewNumber) {
     TBlock* parent = DestBlock("Parent");
     TBlock* child = DestBlock("Child");
     ASSERT_TRUE(parent && child);
-    EXPECT_EQ(parent->nBlock, 12);
-    EXPECT_EQ(child->ParentBlock, 12);
+    EXPECT_EQ(Val(parent->nBlock), Val(12));
+    EXPECT_EQ(Val(child->ParentBlock), Val(12));
 }
 
 TEST_F(MergeTest, MergingIntoOneBlockNeedsThatBlock) {
@@ -170,23 +170,23 @@ TEST_F(MergeTest, MergingIntoOneBlockNeedsThatBlock) {
     Line(src_, 12, 0, 0);
 
     EXPECT_FALSE(brelMergeDov_BlockNo(p_, src_, 99, false));
-    EXPECT_EQ(p_->lpLayer[0], nullptr); // nothing merged
-    EXPECT_EQ(BlockCountOf(p_), 1);
+    EXPECT_EQ(Val(p_->lpLayer[0]), Val(nullptr)); // nothing merged
+    EXPECT_EQ(Val(BlockCountOf(p_)), Val(1));
 
     ASSERT_TRUE(brelMergeDov_BlockNo(p_, src_, 11, false));
     TBlock* target = FindBlockByNo(p_, 11);
-    ASSERT_NE(target->lpTop, nullptr);
-    EXPECT_NE(target->lpTop->lpNext, nullptr);
-    EXPECT_EQ(BlockCountOf(p_), 1);
-    EXPECT_NE(p_->lpLayer[0], nullptr);
+    ASSERT_NE(Val(target->lpTop), Val(nullptr));
+    EXPECT_NE(Val(target->lpTop->lpNext), Val(nullptr));
+    EXPECT_EQ(Val(BlockCountOf(p_)), Val(1));
+    EXPECT_NE(Val(p_->lpLayer[0]), Val(nullptr));
 }
 
 TEST_F(MergeTest, RefusedMergesChangeNothing) {
     TSetRoute r{};
-    ASSERT_EQ(brelAddSetRoute(src_, 0, &r), 0);
+    ASSERT_EQ(Val(brelAddSetRoute(src_, 0, &r)), Val(0));
     ASSERT_TRUE(brelAddBlock_mem(src_, 11, "A", 0));
     EXPECT_FALSE(brelMergeDov(p_, src_, true, true));
-    EXPECT_EQ(p_->lpTopBlock, nullptr);
+    EXPECT_EQ(Val(p_->lpTopBlock), Val(nullptr));
     EXPECT_FALSE(brelMergeDov(p_, p_, true, true));
     EXPECT_FALSE(brelMergeDov(nullptr, src_, true, true));
 }
@@ -196,7 +196,7 @@ TEST(FigureCopyTest, TextsAndPolylineTextsAreCopiedDeeply) {
     char str[] = "abc";
     t.lpStr = str;
     auto* c = static_cast<TText*>(CopyFigureData(BREL_TEXT, &t));
-    ASSERT_NE(c->lpStr, str);
+    ASSERT_NE(Val(c->lpStr), Val(str));
     EXPECT_STREQ(c->lpStr, "abc");
     FreeFigureData(BREL_TEXT, c);
 
@@ -212,16 +212,16 @@ TEST(FigureCopyTest, TextsAndPolylineTextsAreCopiedDeeply) {
     p.snn = 1;
     p.lpText = texts;
     auto* q = static_cast<TPolyline2*>(CopyFigureData(BREL_POLYLINE2, &p));
-    EXPECT_EQ(q->nn, 2);
-    EXPECT_EQ(q->lpPnt[1].nAttr, 4);
-    ASSERT_EQ(q->snn, 1);
+    EXPECT_EQ(Val(q->nn), Val(2));
+    EXPECT_EQ(Val(q->lpPnt[1].nAttr), Val(4));
+    ASSERT_EQ(Val(q->snn), Val(1));
     EXPECT_STREQ(q->lpText[0].lpStr, "xy");
-    EXPECT_NE(q->lpText[0].lpStr, s2);
-    EXPECT_EQ(q->PntBuf, nullptr);
+    EXPECT_NE(Val(q->lpText[0].lpStr), Val(s2));
+    EXPECT_EQ(Val(q->PntBuf), Val(nullptr));
     FreeFigureData(BREL_POLYLINE2, q);
 
     EXPECT_THROW(CopyFigureData(BREL_SET_ROUTE, &p), EKelError);
-    EXPECT_EQ(CopyFigureData(BREL_LINE, nullptr), nullptr);
+    EXPECT_EQ(Val(CopyFigureData(BREL_LINE, nullptr)), Val(nullptr));
 }
 
 } // namespace

@@ -21,28 +21,28 @@ TEST(MakePolyline2Test, StepsNeedAStartAndTakeTheCurrentAttributes) {
             throw;
         },
         EKelError);
-    EXPECT_EQ(m.Addr()->nn, 0);
+    EXPECT_EQ(Val(m.Addr()->nn), Val(0));
     m.LineNo = 7;
     m.ColorNo = 3;
     m.EditFlg = 2;
     m.MoveTo(0, 0, 0);
     m.LineTo(1, 0);
     TPolyline2* p = m.Addr();
-    ASSERT_EQ(p->nn, 2);
-    EXPECT_EQ(p->lpPnt[0].Flgs, 0);
-    EXPECT_EQ(p->lpPnt[1].Flgs, 1);
-    EXPECT_EQ(p->lpPnt[1].nAttr, 7);
-    EXPECT_EQ(p->lpPnt[1].nColor, 3);
-    EXPECT_EQ(p->lpPnt[1].Edit.EditFlg, 2);
+    ASSERT_EQ(Val(p->nn), Val(2));
+    EXPECT_EQ(Val(p->lpPnt[0].Flgs), Val(0));
+    EXPECT_EQ(Val(p->lpPnt[1].Flgs), Val(1));
+    EXPECT_EQ(Val(p->lpPnt[1].nAttr), Val(7));
+    EXPECT_EQ(Val(p->lpPnt[1].nColor), Val(3));
+    EXPECT_EQ(Val(p->lpPnt[1].Edit.EditFlg), Val(2));
 
     for (int i = 2; i < 64; ++i)
         m.LineTo(i, 0);
-    EXPECT_EQ(m.PntCapacity(), 64);
+    EXPECT_EQ(Val(m.PntCapacity()), Val(64));
     m.LineTo(64, 0);
-    EXPECT_EQ(m.PntCapacity(), 128);
+    EXPECT_EQ(Val(m.PntCapacity()), Val(128));
     p = m.Addr();
     for (int i = 1; i < 65; ++i)
-        ASSERT_EQ(p->lpPnt[i].Pnt.dX, i) << i;
+        ASSERT_EQ(Val(p->lpPnt[i].Pnt.dX), Val(i)) << i;
 }
 
 TEST(MakePolyline2Test, ShiftAnglesOfHalfATurnOrMoreAreRefusedInModeThree) {
@@ -65,8 +65,8 @@ TEST(MakePolyline2Test, ShiftAnglesOfHalfATurnOrMoreAreRefusedInModeThree) {
             }
         } else {
             EXPECT_NO_THROW(m.LineTo_SL(c.angle, 1));
-            EXPECT_GE(m.Addr()->lpPnt[1].Step.SRec.dAngle, 0.0);
-            EXPECT_LT(m.Addr()->lpPnt[1].Step.SRec.dAngle, 2 * M_PI);
+            EXPECT_GE(Val(m.Addr()->lpPnt[1].Step.SRec.dAngle), Val(0.0));
+            EXPECT_LT(Val(m.Addr()->lpPnt[1].Step.SRec.dAngle), Val(2 * M_PI));
         }
     }
 }
@@ -78,17 +78,17 @@ TEST(MakePolyline2Test, TextsStoreScaledPositionsAndTurnWhenReversed) {
     m.TextOut(0, 50, -2.5, 0.25, "abc", 3.5);
     m.TextOut(0, 0, 0, 0, "", 1);
     TPolyline2* p = m.Addr();
-    ASSERT_EQ(p->snn, 1);
-    EXPECT_EQ(p->lpText[0].HPos, 5000);
-    EXPECT_EQ(p->lpText[0].VPos, -24);
-    EXPECT_EQ(p->lpText[0].dHeight, 350);
-    EXPECT_EQ(p->lpText[0].nn, 3);
+    ASSERT_EQ(Val(p->snn), Val(1));
+    EXPECT_EQ(Val(p->lpText[0].HPos), Val(5000));
+    EXPECT_EQ(Val(p->lpText[0].VPos), Val(-24));
+    EXPECT_EQ(Val(p->lpText[0].dHeight), Val(350));
+    EXPECT_EQ(Val(p->lpText[0].nn), Val(3));
     EXPECT_STREQ(p->lpText[0].lpStr, "abc");
 
     m.RevText = true;
     m.StrBase = 10;
     m.TextOut(0, 0, 0, 0, "x", 1);
-    EXPECT_EQ(m.Addr()->lpText[1].nBase, 32);
+    EXPECT_EQ(Val(m.Addr()->lpText[1].nBase), Val(32));
     EXPECT_NEAR(m.Addr()->lpText[1].dS, M_PI, kEps);
 }
 
@@ -99,23 +99,23 @@ TEST(MakePolyline2Test, CopiesAreIndependentOfTheBuilder) {
     m.LineTo(1, 1);
     TPolyline2* a = nullptr;
     m.CopyData(a);
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->snn, 0);
-    EXPECT_EQ(a->lpText, nullptr);
-    EXPECT_EQ(a->nLineLayer, 5);
-    ASSERT_EQ(a->nn, 2);
-    EXPECT_NE(a->lpPnt, m.Addr()->lpPnt);
+    ASSERT_NE(Val(a), Val(nullptr));
+    EXPECT_EQ(Val(a->snn), Val(0));
+    EXPECT_EQ(Val(a->lpText), Val(nullptr));
+    EXPECT_EQ(Val(a->nLineLayer), Val(5));
+    ASSERT_EQ(Val(a->nn), Val(2));
+    EXPECT_NE(Val(a->lpPnt), Val(m.Addr()->lpPnt));
     m.TextOut(0, 0, 0, 0, "t", 1);
     TPolyline2* b = nullptr;
     m.CopyData(b);
     FreeFigureData(BREL_POLYLINE2, a);
-    ASSERT_EQ(b->snn, 1);
+    ASSERT_EQ(Val(b->snn), Val(1));
     EXPECT_STREQ(b->lpText[0].lpStr, "t");
     FreeFigureData(BREL_POLYLINE2, b);
-    EXPECT_EQ(m.Addr()->nn, 2);
+    EXPECT_EQ(Val(m.Addr()->nn), Val(2));
     m.InitPoly();
-    EXPECT_EQ(m.Addr()->nn, 0);
-    EXPECT_EQ(m.LineLayer, 5);
+    EXPECT_EQ(Val(m.Addr()->nn), Val(0));
+    EXPECT_EQ(Val(m.LineLayer), Val(5));
 }
 
 class ExpandTest : public ::testing::Test {
@@ -143,12 +143,12 @@ TEST_F(ExpandTest, RelativeStepsInPaperUnitsFollowThePreviousDirection) {
     m.MoveTo(0, 0, 0);
     m.LineTo_SL(M_PI / 2, 10);
     m.LineTo_SL(-M_PI / 2, 10);
-    ASSERT_EQ(Expand(m, 500, 0), 0);
+    ASSERT_EQ(Val(Expand(m, 500, 0)), Val(0));
     EXPECT_NEAR(pnt_[1].Pnt.dX, 0, kEps);
     EXPECT_NEAR(pnt_[1].Pnt.dY, 5, kEps);
     EXPECT_NEAR(pnt_[1].Pnt.dS, M_PI / 2, kEps);
     EXPECT_NEAR(pnt_[1].Pnt.dL, 5, kEps);
-    EXPECT_EQ(pnt_[1].Mode, 0);
+    EXPECT_EQ(Val(pnt_[1].Mode), Val(0));
     // The second step turns back to the initial direction.
     EXPECT_NEAR(pnt_[2].Pnt.dX, 5, kEps);
     EXPECT_NEAR(pnt_[2].Pnt.dY, 5, kEps);
@@ -159,7 +159,7 @@ TEST_F(ExpandTest, PaperDirectionsAreTurnedByThePaperAngle) {
     m.SMode = 2;
     m.MoveTo(0, 0, 0);
     m.LineTo_SL(M_PI / 2, 1);
-    ASSERT_EQ(Expand(m, 1000, M_PI / 6), 0);
+    ASSERT_EQ(Val(Expand(m, 1000, M_PI / 6)), Val(0));
     EXPECT_NEAR(pnt_[1].Pnt.dS, M_PI / 3, kEps);
 }
 
@@ -171,13 +171,13 @@ TEST_F(ExpandTest, AVerticalStepAfterADownwardSegmentRunsReversedAndFlipsItsText
     m.LineTo_SL(0, 3);
     m.StrBase = 10;
     m.TextOut(1, 50, 0, 0, "t", 2);
-    ASSERT_EQ(Expand(m, 1000, 0), 1);
+    ASSERT_EQ(Val(Expand(m, 1000, 0)), Val(1));
     EXPECT_NEAR(pnt_[1].Pnt.dS, 3 * M_PI / 2, kEps);
-    EXPECT_EQ(pnt_[2].Edit.RevFlg, 1);
+    EXPECT_EQ(Val(pnt_[2].Edit.RevFlg), Val(1));
     EXPECT_NEAR(pnt_[2].Pnt.dL, -3, kEps);
     EXPECT_NEAR(pnt_[2].Pnt.dS, M_PI / 2, kEps);
     EXPECT_NEAR(pnt_[2].Pnt.dY, -13, kEps); // against the upward direction
-    EXPECT_EQ(txt_[0].StrBase, 30);
+    EXPECT_EQ(Val(txt_[0].StrBase), Val(30));
 }
 
 TEST_F(ExpandTest, TextsArePlacedAlongAndAcrossTheirSection) {
@@ -186,7 +186,7 @@ TEST_F(ExpandTest, TextsArePlacedAlongAndAcrossTheirSection) {
     m.LineTo(20, 0);
     m.TextSFit = 0;
     m.TextOut(0, 50, 2, 0.1, "mid", 2.5);
-    ASSERT_EQ(Expand(m, 1000, 0), 1);
+    ASSERT_EQ(Val(Expand(m, 1000, 0)), Val(1));
     EXPECT_NEAR(txt_[0].dX, 10, kEps);
     EXPECT_NEAR(txt_[0].dY, 2, kEps); // to the left of the section
     EXPECT_NEAR(txt_[0].dS, 0.1, kEps); // relative to the section direction 0
@@ -197,20 +197,20 @@ TEST_F(ExpandTest, BrokenReferencesAreRejected) {
     TMakePolyline2 m;
     m.MoveTo(0, 0, 0);
     m.LineTo_Idx(1); // not an earlier vertex
-    EXPECT_EQ(Expand(m, 1000, 0), -1);
-    EXPECT_EQ(pnt_, nullptr);
+    EXPECT_EQ(Val(Expand(m, 1000, 0)), Val(-1));
+    EXPECT_EQ(Val(pnt_), Val(nullptr));
     TMakePolyline2 t;
     t.MoveTo(0, 0, 0);
     t.LineTo(1, 0);
     t.TextOut(1, 0, 0, 0, "x", 1); // section 1 needs a third vertex
-    EXPECT_EQ(Expand(t, 1000, 0), -1);
+    EXPECT_EQ(Val(Expand(t, 1000, 0)), Val(-1));
     TMakePolyline2 ok;
     ok.MoveTo(0, 0, 0);
     ok.LineTo(3, 4);
     ok.LineTo_Idx(0);
-    ASSERT_EQ(Expand(ok, 1000, 0), 0);
-    EXPECT_EQ(pnt_[2].Pnt.dX, 0.0);
-    EXPECT_EQ(pnt_[2].Flgs, 1);
+    ASSERT_EQ(Val(Expand(ok, 1000, 0)), Val(0));
+    EXPECT_EQ(Val(pnt_[2].Pnt.dX), Val(0.0));
+    EXPECT_EQ(Val(pnt_[2].Flgs), Val(1));
 }
 
 class ShapeListTest : public DrawingFixture {
@@ -221,7 +221,11 @@ protected:
         TPolyline2* poly = nullptr;
         m.CopyData(poly);
         h->lpData = poly;
-        EXPECT_GE(brelPoly2ToPolyList(p_, 1000, h, &poly->PntBuf, &poly->TxtBuf), 0);
+        TPolyPnt* pnt = nullptr;
+        TMText_buf* txt = nullptr;
+        EXPECT_GE(Val(brelPoly2ToPolyList(p_, 1000, h, &pnt, &txt)), Val(0));
+        poly->PntBuf = pnt;
+        poly->TxtBuf = txt;
         return h;
     }
 };
@@ -238,29 +242,29 @@ TEST_F(ShapeListTest, OnlyDrawnStepsGiveSegmentsAndTextsTurnToReadUpright) {
     THeader* h = Figure(m);
     TBrelPtrList lines{}, texts{};
     ASSERT_TRUE(brelGetShape_PlotPolyLine2Core(0, static_cast<TPolyline2*>(h->lpData), &lines, &texts));
-    ASSERT_EQ(lines.Count, 1);
+    ASSERT_EQ(Val(lines.Count), Val(1));
     auto* seg = static_cast<TPolyline2_Line*>(lines.Items[0]);
-    EXPECT_EQ(seg->Index, 2);
+    EXPECT_EQ(Val(seg->Index), Val(2));
     EXPECT_NEAR(seg->StX, 5, kEps);
     EXPECT_NEAR(seg->EdY, 5, kEps);
-    ASSERT_EQ(texts.Count, 1);
+    ASSERT_EQ(Val(texts.Count), Val(1));
     auto* text = static_cast<TPolyline2_Text*>(texts.Items[0]);
     EXPECT_NEAR(text->ds, 5 * M_PI / 2, kEps);
-    EXPECT_EQ(text->StrBase, 32);
+    EXPECT_EQ(Val(text->StrBase), Val(32));
     EXPECT_STREQ(text->Text, "up");
     brelClearLineList(&lines);
     brelClearTextList(&texts);
-    EXPECT_EQ(lines.Count, 0);
-    EXPECT_EQ(lines.Items, nullptr);
+    EXPECT_EQ(Val(lines.Count), Val(0));
+    EXPECT_EQ(Val(lines.Items), Val(nullptr));
 
     TMakePolyline2 moves;
     moves.MoveTo(0, 0, 0);
     moves.MoveTo_SL(0, 1);
     THeader* hm = Figure(moves);
     ASSERT_TRUE(brelGetShape_PlotPolyLine2(p_, hm, &lines, nullptr));
-    EXPECT_EQ(lines.Count, 0);
+    EXPECT_EQ(Val(lines.Count), Val(0));
     ASSERT_TRUE(brelGetShape_PlotPolyLine2(p_, h, &lines, nullptr));
-    EXPECT_EQ(lines.Count, 1);
+    EXPECT_EQ(Val(lines.Count), Val(1));
     brelClearLineList(&lines);
 }
 

@@ -34,12 +34,12 @@ TEST_F(RenumTest, LayersMatchByNameAndSystemLayersKeepTheirNumbers) {
     ASSERT_TRUE(brelAddLayer_mem(add_, 4090, "Contours", 1, 0));
     p_->lpLayer[0] = static_cast<TSetLayer*>(kReservedSlot);
     renum_->MakeRenumber(p_, add_, BREL_SET_LAYER);
-    EXPECT_EQ(renum_->Count(TRefKind::Layer), 4);
-    EXPECT_EQ(Conv(TRefKind::Layer, 2), 7);
-    EXPECT_EQ(Conv(TRefKind::Layer, 3), 1); // first free slot (0 is reserved)
-    EXPECT_EQ(Conv(TRefKind::Layer, 5), 1); // repeats layer 3
-    EXPECT_EQ(Conv(TRefKind::Layer, 4090), 4090);
-    EXPECT_EQ(Conv(TRefKind::Layer, 99), 99);
+    EXPECT_EQ(Val(renum_->Count(TRefKind::Layer)), Val(4));
+    EXPECT_EQ(Val(Conv(TRefKind::Layer, 2)), Val(7));
+    EXPECT_EQ(Val(Conv(TRefKind::Layer, 3)), Val(1)); // first free slot (0 is reserved)
+    EXPECT_EQ(Val(Conv(TRefKind::Layer, 5)), Val(1)); // repeats layer 3
+    EXPECT_EQ(Val(Conv(TRefKind::Layer, 4090)), Val(4090));
+    EXPECT_EQ(Val(Conv(TRefKind::Layer, 99)), Val(99));
 }
 
 TEST_F(RenumTest, StylesShareEqualEntriesAndFillFreeSlotsFromTen) {
@@ -48,9 +48,9 @@ TEST_F(RenumTest, StylesShareEqualEntriesAndFillFreeSlotsFromTen) {
     ASSERT_TRUE(brelAddLineStyle_mem(add_, 11, "new", 2, 1, 5, 1, 0));
     ASSERT_TRUE(brelAddLineStyle_mem(add_, 12, "new2", 2, 1, 6, 1, 0));
     renum_->MakeRenumber(p_, add_, BREL_SET_LINE);
-    EXPECT_EQ(Conv(TRefKind::Line, 10), 10);
-    EXPECT_EQ(Conv(TRefKind::Line, 11), 11);
-    EXPECT_EQ(Conv(TRefKind::Line, 12), 12);
+    EXPECT_EQ(Val(Conv(TRefKind::Line, 10)), Val(10));
+    EXPECT_EQ(Val(Conv(TRefKind::Line, 11)), Val(11));
+    EXPECT_EQ(Val(Conv(TRefKind::Line, 12)), Val(12));
 
     // A full base table sends new line styles to 0.
     renum_->Init();
@@ -59,20 +59,20 @@ TEST_F(RenumTest, StylesShareEqualEntriesAndFillFreeSlotsFromTen) {
         if (!p_->lpLine[i])
             p_->lpLine[i] = static_cast<TSetLine*>(kReservedSlot);
     full->MakeRenumber(p_, add_, BREL_SET_LINE);
-    EXPECT_EQ(full->Conv(TRefKind::Line, 11), 0);
-    EXPECT_EQ(full->Conv(TRefKind::Line, 10), 10);
+    EXPECT_EQ(Val(full->Conv(TRefKind::Line, 11)), Val(0));
+    EXPECT_EQ(Val(full->Conv(TRefKind::Line, 10)), Val(10));
     for (int32_t i = 11; i < kStyleCount; ++i)
         p_->lpLine[i] = nullptr;
 }
 
 TEST_F(RenumTest, RoutesNeverMatchAndAFullTableRaises) {
     TSetRoute r{};
-    ASSERT_EQ(brelAddSetRoute(p_, 0, &r), 0);
-    ASSERT_EQ(brelAddSetRoute(add_, 0, &r), 0);
-    ASSERT_EQ(brelAddSetRoute(add_, 4, &r), 4);
+    ASSERT_EQ(Val(brelAddSetRoute(p_, 0, &r)), Val(0));
+    ASSERT_EQ(Val(brelAddSetRoute(add_, 0, &r)), Val(0));
+    ASSERT_EQ(Val(brelAddSetRoute(add_, 4, &r)), Val(4));
     renum_->MakeRenumber(p_, add_, BREL_SET_ROUTE);
-    EXPECT_EQ(Conv(TRefKind::Route, 0), 1);
-    EXPECT_EQ(Conv(TRefKind::Route, 4), 2);
+    EXPECT_EQ(Val(Conv(TRefKind::Route, 0)), Val(1));
+    EXPECT_EQ(Val(Conv(TRefKind::Route, 4)), Val(2));
 
     for (int32_t i = 1; i < kRouteCount; ++i)
         p_->lpRoute[i] = static_cast<TSetRoute*>(kReservedSlot);
@@ -115,19 +115,19 @@ TEST_F(RenumTest, RenumberHeaderRewritesEveryKindOfReference) {
 
     for (THeader* h : {line, text, route, noLayer, poly})
         renum_->RenumberHeader(*h);
-    EXPECT_EQ(line->nAttr, 40);
-    EXPECT_EQ(line->nLayer, 8);
-    EXPECT_EQ(text->nAttr, 12);
-    EXPECT_EQ(text->nLayer, 4);
-    EXPECT_EQ(rd->nKNo, 6);
-    EXPECT_EQ(rd->nColor[1], 40);
-    EXPECT_EQ(rd->nColor[2], 9);
-    EXPECT_EQ(route->nLayer, 8);
-    EXPECT_EQ(static_cast<TBrelRoute*>(noLayer->lpData)->nColor[2], 0);
-    EXPECT_EQ(pl->nLineLayer, 8);
-    EXPECT_EQ(pl->lpPnt[1].nAttr, 40);
-    EXPECT_EQ(pl->lpPnt[1].edArrowNo, 20);
-    EXPECT_EQ(pl->lpPnt[0].edArrowNo, 0);
+    EXPECT_EQ(Val(line->nAttr), Val(40));
+    EXPECT_EQ(Val(line->nLayer), Val(8));
+    EXPECT_EQ(Val(text->nAttr), Val(12));
+    EXPECT_EQ(Val(text->nLayer), Val(4));
+    EXPECT_EQ(Val(rd->nKNo), Val(6));
+    EXPECT_EQ(Val(rd->nColor[1]), Val(40));
+    EXPECT_EQ(Val(rd->nColor[2]), Val(9));
+    EXPECT_EQ(Val(route->nLayer), Val(8));
+    EXPECT_EQ(Val(static_cast<TBrelRoute*>(noLayer->lpData)->nColor[2]), Val(0));
+    EXPECT_EQ(Val(pl->nLineLayer), Val(8));
+    EXPECT_EQ(Val(pl->lpPnt[1].nAttr), Val(40));
+    EXPECT_EQ(Val(pl->lpPnt[1].edArrowNo), Val(20));
+    EXPECT_EQ(Val(pl->lpPnt[0].edArrowNo), Val(0));
 }
 
 TEST_F(RenumTest, RenumberMovesALineStyleAndItsReferences) {
@@ -143,23 +143,23 @@ TEST_F(RenumTest, RenumberMovesALineStyleAndItsReferences) {
     THeader* other = AddFigure(b, BREL_LINE, sizeof(TLine));
     other->nAttr = 13;
 
-    EXPECT_EQ(brelRenumber(p_, BREL_SET_LINE, 12, 40), 0);
-    EXPECT_EQ(p_->lpLine[12], nullptr);
-    ASSERT_NE(p_->lpLine[40], nullptr);
-    EXPECT_EQ(p_->lpLine[40]->nNo, 40);
-    EXPECT_EQ(p_->lpLayer[1]->nLineNo, 40);
-    EXPECT_EQ(p_->PaperLine.InPaperLine.nPenNo, 40);
-    EXPECT_EQ(line->nAttr, 40);
-    EXPECT_EQ(sub->nAttr, 40);
-    EXPECT_EQ(other->nAttr, 13);
+    EXPECT_EQ(Val(brelRenumber(p_, BREL_SET_LINE, 12, 40)), Val(0));
+    EXPECT_EQ(Val(p_->lpLine[12]), Val(nullptr));
+    ASSERT_NE(Val(p_->lpLine[40]), Val(nullptr));
+    EXPECT_EQ(Val(p_->lpLine[40]->nNo), Val(40));
+    EXPECT_EQ(Val(p_->lpLayer[1]->nLineNo), Val(40));
+    EXPECT_EQ(Val(p_->PaperLine.InPaperLine.nPenNo), Val(40));
+    EXPECT_EQ(Val(line->nAttr), Val(40));
+    EXPECT_EQ(Val(sub->nAttr), Val(40));
+    EXPECT_EQ(Val(other->nAttr), Val(13));
 
     // An occupied target slot is never overwritten.
     ASSERT_TRUE(brelAddLineStyle_mem(p_, 41, "solid", 0, 1, 0, 0, 0));
     brelRenumber(p_, BREL_SET_LINE, 40, 41);
-    EXPECT_EQ(p_->lpLine[40]->nNo, 40);
-    EXPECT_EQ(line->nAttr, 40);
+    EXPECT_EQ(Val(p_->lpLine[40]->nNo), Val(40));
+    EXPECT_EQ(Val(line->nAttr), Val(40));
     brelRenumber(p_, BREL_SET_LINE, 40, 256);
-    EXPECT_EQ(line->nAttr, 40);
+    EXPECT_EQ(Val(line->nAttr), Val(40));
 }
 
 TEST_F(RenumTest, RenumberingABlockRewritesEveryChildAndTheIndex) {
@@ -170,19 +170,19 @@ TEST_F(RenumTest, RenumberingABlockRewritesEveryChildAndTheIndex) {
     FindBlockByNo(p_, 5001)->ParentBlock = 5000;
     FindBlockByNo(p_, 5002)->ParentBlock = 5000;
     brelRenumber(p_, BREL_SET_BLOCK, 5000, 6000);
-    EXPECT_EQ(FindBlockByNo(p_, 5000), nullptr);
-    ASSERT_NE(FindBlockByNo(p_, 6000), nullptr);
-    EXPECT_EQ(FindBlockByNo(p_, 5001)->ParentBlock, 6000);
-    EXPECT_EQ(FindBlockByNo(p_, 5002)->ParentBlock, 6000);
+    EXPECT_EQ(Val(FindBlockByNo(p_, 5000)), Val(nullptr));
+    ASSERT_NE(Val(FindBlockByNo(p_, 6000)), Val(nullptr));
+    EXPECT_EQ(Val(FindBlockByNo(p_, 5001)->ParentBlock), Val(6000));
+    EXPECT_EQ(Val(FindBlockByNo(p_, 5002)->ParentBlock), Val(6000));
     bool noList = true;
     TBlock* found = nullptr;
     EXPECT_TRUE(p_->FindBlockList(6000, noList, found));
     EXPECT_FALSE(p_->FindBlockList(5000, noList, found));
     // A header added by number reaches the renumbered block.
-    EXPECT_NE(brelAddHeader_mem(p_, 6000), nullptr);
+    EXPECT_NE(Val(brelAddHeader_mem(p_, 6000)), Val(nullptr));
     // Renumbering onto an existing block changes nothing.
     brelRenumber(p_, BREL_SET_BLOCK, 6000, 5001);
-    EXPECT_NE(FindBlockByNo(p_, 6000), nullptr);
+    EXPECT_NE(Val(FindBlockByNo(p_, 6000)), Val(nullptr));
 }
 
 } // namespace
