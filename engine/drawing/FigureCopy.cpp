@@ -170,8 +170,12 @@ void* CopyFigureData(uint32_t kind, const void* data) {
         CopyPolyLine(c->Outer, s->Outer);
         if (s->nHole > 0 && s->lpHole) {
             c->lpHole = static_cast<TPolyLine*>(BrelAllocArray(static_cast<size_t>(s->nHole), sizeof(TPolyLine)));
+            // Packed 12-byte records: copied through locals, never by reference.
             for (int32_t i = 0; i < s->nHole; ++i) {
-                CopyPolyLine(c->lpHole[i], s->lpHole[i]);
+                const TPolyLine from = s->lpHole[i];
+                TPolyLine to;
+                CopyPolyLine(to, from);
+                c->lpHole[i] = to;
                 c->nHole = i + 1;
             }
         }

@@ -226,3 +226,31 @@ TEST(FigureCopyTest, TextsAndPolylineTextsAreCopiedDeeply) {
 
 } // namespace
 } // namespace kel::test
+
+namespace kel::test {
+namespace {
+
+TEST(FigureCopyTest, HatchesAreCopiedWithTheirHoles) {
+    THatchSolid h{};
+    AllocPolyLine(h.Outer, 3);
+    h.nHole = 2;
+    h.lpHole = static_cast<TPolyLine*>(BrelAllocArray(2, sizeof(TPolyLine)));
+    for (int32_t i = 0; i < 2; ++i) {
+        TPolyLine hole;
+        AllocPolyLine(hole, 4);
+        hole.lpPoint[3].dX = 7 + i;
+        h.lpHole[i] = hole;
+    }
+    auto* c = static_cast<THatchSolid*>(CopyFigureData(BREL_HATCHSOLID, &h));
+    ASSERT_EQ(Val(c->nHole), 2);
+    const TPolyLine second = c->lpHole[1];
+    const TPolyLine original = h.lpHole[1];
+    EXPECT_NE(Val(second.lpPoint), Val(original.lpPoint));
+    EXPECT_EQ(Val(second.nN), 4);
+    EXPECT_EQ(second.lpPoint[3].dX, 8.0);
+    FreeFigureData(BREL_HATCHSOLID, c);
+    h.Free();
+}
+
+} // namespace
+} // namespace kel::test
