@@ -137,6 +137,62 @@ void ClipOutBlocks(TPlotCtl* p, const std::function<void(TBlock&, TBlock&)>& cut
     }
 }
 
+TBackupRgnClass::~TBackupRgnClass() {
+    Release(&FRgn);
+    for (auto& [block, regions] : FSaved) {
+        Release(&regions.first);
+        Release(&regions.second);
+    }
+}
+
+void TBackupRgnClass::DisableRgn(TBlock* b) {
+    if (!b)
+        return;
+    auto& slot = FSaved[b];
+    Release(&slot.first);
+    Release(&slot.second);
+    slot = {LoadField(&b->hClpRgn), LoadField(&b->hRectRgn)};
+    StoreField<TGdiRegion*>(&b->hClpRgn, nullptr);
+    StoreField<TGdiRegion*>(&b->hRectRgn, nullptr);
+}
+
+void TBackupRgnClass::EnableRgn(TBlock* b) {
+    if (!b)
+        return;
+    Release(&b->hClpRgn);
+    Release(&b->hRectRgn);
+    auto it = FSaved.find(b);
+    if (it == FSaved.end())
+        return;
+    StoreField(&b->hClpRgn, it->second.first);
+    StoreField(&b->hRectRgn, it->second.second);
+    FSaved.erase(it);
+}
+
+TBackupRgnClass* BackupPlotCtlRegions(TPlotCtl* p) {
+    auto* backup = new TBackupRgnClass();
+    if (!p)
+        return backup;
+    backup->FRgn = LoadField(&p->hWakuRgn);
+    StoreField<TGdiRegion*>(&p->hWakuRgn, nullptr);
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        backup->DisableRgn(b);
+    return backup;
+}
+
+void RestorePlotCtlRegions(TPlotCtl* p, TBackupRgnClass* backup) {
+    if (!backup)
+        return;
+    if (p) {
+        FreePlotCtlRegions(p);
+        StoreField(&p->hWakuRgn, backup->FRgn);
+        backup->FRgn = nullptr;
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+            backup->EnableRgn(b);
+    }
+    delete backup;
+}
+
 } // namespace kel
 
 using namespace kel;

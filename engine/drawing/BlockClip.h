@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
+#include <utility>
 
 namespace kel {
 
@@ -25,6 +27,29 @@ void MakeBlockClipRegions(TMgrCtrl* ctl, TPlotCtl* p, TBlock* b);
 // higher clipping level (level 2: cutting moving blocks, 1: other cutting
 // blocks, 0: the rest); blocks on one level never cut each other.
 void ClipOutBlocks(TPlotCtl* p, const std::function<void(TBlock& lower, TBlock& higher)>& cut);
+
+// Holds a drawing's regions while they are taken out of it (for metafile
+// output); the references pass to the backup and back.
+class TBackupRgnClass {
+public:
+    TBackupRgnClass() = default;
+    TBackupRgnClass(const TBackupRgnClass&) = delete;
+    TBackupRgnClass& operator=(const TBackupRgnClass&) = delete;
+    ~TBackupRgnClass();
+    // Moves the block's two regions into the backup (fields null).
+    void DisableRgn(TBlock* b);
+    // Puts back what is stored for the block (null when nothing is).
+    void EnableRgn(TBlock* b);
+
+    gdi::TGdiRegion* FRgn = nullptr;
+
+private:
+    std::unordered_map<TBlock*, std::pair<gdi::TGdiRegion*, gdi::TGdiRegion*>> FSaved;
+};
+TBackupRgnClass* BackupPlotCtlRegions(TPlotCtl* p);
+// Frees the drawing's present regions, puts the saved ones back and frees
+// the backup.
+void RestorePlotCtlRegions(TPlotCtl* p, TBackupRgnClass* backup);
 
 } // namespace kel
 

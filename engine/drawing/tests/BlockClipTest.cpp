@@ -98,3 +98,26 @@ TEST_F(BlockClipTest, FramesAndRectanglesAreKeptInsideTheLimit) {
 
 } // namespace
 } // namespace kel::test
+
+namespace kel::test {
+namespace {
+
+TEST_F(BlockClipTest, RestoringABackupFreesRebuiltRegionsAndBringsTheSavedOnesBack) {
+    TBlock* clipped = ClipBlock(11, 0, 2, 0, 0, 10, 10);
+    AddBlock(12);
+    ASSERT_TRUE(brelCalcClipRect(&ctl_, p_, nullptr));
+    gdi::TGdiRegion* frame = p_->hWakuRgn;
+    gdi::TGdiRegion* rect = clipped->hRectRgn;
+    TBackupRgnClass* backup = BackupPlotCtlRegions(p_);
+    EXPECT_EQ(Val(p_->hWakuRgn), nullptr);
+    EXPECT_EQ(Val(clipped->hRectRgn), nullptr);
+    ASSERT_TRUE(brelCalcClipRect(&ctl_, p_, nullptr)); // rebuilt while backed up
+    EXPECT_NE(Val(p_->hWakuRgn), Val(frame));
+    RestorePlotCtlRegions(p_, backup);
+    EXPECT_EQ(Val(p_->hWakuRgn), Val(frame));
+    EXPECT_EQ(Val(clipped->hRectRgn), Val(rect));
+    EXPECT_EQ(Val(p_->lpTopBlock->lpNext->hClpRgn), Val(frame));
+}
+
+} // namespace
+} // namespace kel::test
