@@ -19,6 +19,12 @@ void MergeBlock(TPlotCtl* p, TBlock* b) {
     std::map<uint16_t, TCloud> clouds;
     THeader* current = b->lpCurrent;
     bool currentGone = false;
+    auto relink = [&] {
+        for (size_t i = 0; i < kept.size(); ++i)
+            kept[i]->lpNext = i + 1 < kept.size() ? kept[i + 1] : nullptr;
+        b->lpTop = kept.empty() ? nullptr : kept.front();
+        b->lpLast = kept.empty() ? nullptr : kept.back();
+    };
     try {
         for (THeader* h = b->lpTop; h;) {
             THeader* next = h->lpNext;
@@ -62,17 +68,11 @@ void MergeBlock(TPlotCtl* p, TBlock* b) {
         }
     } catch (...) {
         // Out of memory part way: relink what is kept, then report.
-        for (size_t i = 0; i < kept.size(); ++i)
-            kept[i]->lpNext = i + 1 < kept.size() ? kept[i + 1] : nullptr;
-        b->lpTop = kept.empty() ? nullptr : kept.front();
-        b->lpLast = kept.empty() ? nullptr : kept.back();
+        relink();
         b->lpCurrent = b->lpLast;
         throw;
     }
-    for (size_t i = 0; i < kept.size(); ++i)
-        kept[i]->lpNext = i + 1 < kept.size() ? kept[i + 1] : nullptr;
-    b->lpTop = kept.empty() ? nullptr : kept.front();
-    b->lpLast = kept.empty() ? nullptr : kept.back();
+    relink();
     if (currentGone)
         b->lpCurrent = b->lpLast;
 }
