@@ -6,6 +6,13 @@
 
 namespace kel::test {
 
+// A copy of a value: fields of the packed drawing records are compared by
+// value, never bound to a reference at their unaligned offsets.
+template <class T>
+T Val(T v) {
+    return v;
+}
+
 class DrawingFixture : public ::testing::Test {
 protected:
     void SetUp() override { p_ = NewPlotCtl(); }

@@ -1,0 +1,208 @@
+#include "engine/drawing/FigureCopy.h"
+
+#include "engine/drawing/PlotCtl.h"
+#include "platform/sys/KelError.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace kel {
+
+namespace {
+
+struct TDataFree {
+    uint32_t Kind;
+    void operator()(void* d) const noexcept { FreeFigureData(Kind, d); }
+};
+using TOwnedData = std::unique_ptr<void, TDataFree>;
+
+template <class T>
+T* Plain(const void* data) {
+    auto* copy = static_cast<T*>(BrelAllocMem(sizeof(T)));
+    std::memcpy(static_cast<void*>(copy), data, sizeof(T));
+    return copy;
+}
+
+template <class T>
+T* CopyArray(const T* src, int64_t count) {
+    if (!src || count <= 0)
+        return nullptr;
+    auto* out = static_cast<T*>(BrelAllocArray(static_cast<size_t>(count), sizeof(T)));
+    std::memcpy(static_cast<void*>(out), src, sizeof(T) * static_cast<size_t>(count));
+    return out;
+}
+
+char* CopyString(const char* s) {
+    if (!s)
+        return nullptr;
+    size_t n = std::strlen(s) + 1;
+    auto* out = static_cast<char*>(BrelAllocMem(n));
+    std::memcpy(out, s, n);
+    return out;
+}
+
+// n bytes and a zero; a single zero byte for no text.
+char* CopyBytes(const char* s, int64_t n) {
+    if (!s || n < 0)
+        n = 0;
+    auto* out = static_cast<char*>(BrelAllocMem(static_cast<size_t>(n) + 1));
+    if (n > 0)
+        std::memcpy(out, s, static_cast<size_t>(n));
+    return out;
+}
+
+} // namespace
+
+void* CopyFigureData(uint32_t kind, const void* data) {
+    if (!data)
+        return nullptr;
+    switch (kind) {
+    case BREL_POINT:
+    case BREL_POINTZ: return Plain<TPointX>(data);
+    case BREL_LINE: return Plain<TLine>(data);
+    case BREL_LINE2: return Plain<TBrelLine2>(data);
+    case BREL_LINEOFFSET: return Plain<TBrelLineOffset>(data);
+    case BREL_RECT: return Plain<TRectX>(data);
+    case BREL_ROUTE: return Plain<TBrelRoute>(data);
+    case BREL_DANMEN: return Plain<TBrelDanmen>(data);
+    case BREL_PAPERLINE: return Plain<TPaperLine>(data);
+    case BREL_SET_POINT: return Plain<TSetPoint>(data);
+    case BREL_SET_LINE: return Plain<TSetLine>(data);
+    case BREL_SET_TEXT: return Plain<TSetText>(data);
+    case BREL_SET_LAYER: return Plain<TSetLayer>(data);
+    case BREL_SET_VIEW: return Plain<TSetViewAngle>(data);
+    case BREL_SET_HATA: return Plain<TSetHata>(data);
+    case BREL_SET_DAN: return Plain<TSetDan>(data);
+    case BREL_SET_ARROW: return Plain<TSetArrow>(data);
+    case BREL_SET_DSTYLE: return Plain<TSetDStyle>(data);
+    case BREL_AXISLINE: {
+        auto* a = Plain<TBrelAxisLine>(data);
+        a->lpWork = nullptr;
+        return a;
+    }
+    case BREL_POINTCLOUD: {
+        const auto* s = static_cast<const TBrelPointCloud*>(data);
+        TOwnedData out(Plain<TBrelPointCloud>(data), {kind});
+        auto* c = static_cast<TBrelPointCloud*>(out.get());
+        c->lpPoint = nullptr;
+        c->lpPoint = CopyArray(s->lpPoint, s->nN);
+        return out.release();
+    }
+    case BREL_POLYLINE:
+    case BREL_POLYGON: {
+        const auto* s = static_cast<const TPolyLine*>(data);
+        TOwnedData out(BrelAllocMem(sizeof(TPolyLine)), {kind});
+        auto* c = static_cast<TPolyLine*>(out.get());
+        // A closed ring keeps its extra slot holding the first point.
+        int64_t n = s->nN > 0 ? s->nN + (kind == BREL_POLYGON ? 1 : 0) : 0;
+        c->lpPoint = static_cast<TPointX*>(BrelAllocArray(static_cast<size_t>(n > 0 ? n : 1), sizeof(TPointX)));
+        if (s->lpPoint && s->nN > 0)
+            std::memcpy(static_cast<void*>(c->lpPoint), s->lpPoint, sizeof(TPointX) * static_cast<size_t>(s->nN));
+        if (kind == BREL_POLYGON && s->lpPoint && s->nN > 0)
+            c->lpPoint[s->nN] = s->lpPoint[0];
+        c->nN = s->nN;
+        return out.release();
+    }
+    case BREL_CIRCLE: {
+        auto* c = Plain<TCircle>(data);
+        c->PlotPoly = TPolyLine{};
+        return c;
+    }
+    case BREL_ELLIPSE: {
+        auto* c = Plain<TEllipse>(data);
+        c->PlotPoly = TPolyLine{};
+        return c;
+    }
+    case BREL_ORVLINE2R: {
+        auto* c = Plain<TOrvLine2R>(data);
+        c->PlotPoly = TPolyLine{};
+        return c;
+    }
+    case BREL_TEXT: {
+        const auto* s = static_cast<const TText*>(data);
+        TOwnedData out(Plain<TText>(data), {kind});
+        auto* c = static_cast<TText*>(out.get());
+        c->lpStr = nullptr;
+        c->lpStr = CopyString(s->lpStr);
+        return out.release();
+    }
+    case BREL_LINEDIM: {
+        const auto* s = static_cast<const TBrelLineDim*>(data);
+        TOwnedData out(Plain<TBrelLineDim>(data), {kind});
+        auto* c = static_cast<TBrelLineDim*>(out.get());
+        c->lpStr = nullptr;
+        c->lpStr = CopyString(s->lpStr);
+        return out.release();
+    }
+    case BREL_PARADIM: {
+        const auto* s = static_cast<const TBrelParaDim*>(data);
+        TOwnedData out(Plain<TBrelParaDim>(data), {kind});
+        auto* c = static_cast<TBrelParaDim*>(out.get());
+        for (char*& str : c->lpStr)
+            str = nullptr;
+        for (int i = 0; i < 4; ++i)
+            c->lpStr[i] = CopyString(s->lpStr[i]);
+        return out.release();
+    }
+    case BREL_ROUTEDIM: {
+        const auto* s = static_cast<const TRouteDim*>(data);
+        TOwnedData out(Plain<TRouteDim>(data), {kind});
+        auto* c = static_cast<TRouteDim*>(out.get());
+        c->szStr1 = c->szStr2 = nullptr;
+        c->szStr1 = CopyString(s->szStr1);
+        c->szStr2 = CopyString(s->szStr2);
+        return out.release();
+    }
+    case BREL_NURBS: {
+        const auto* s = static_cast<const TBrelNurbs*>(data);
+        TOwnedData out(Plain<TBrelNurbs>(data), {kind});
+        auto* c = static_cast<TBrelNurbs*>(out.get());
+        c->lpCtrl = c->lpPoint = nullptr;
+        c->lpCtrl = CopyArray(s->lpCtrl, s->nCtrl);
+        c->lpPoint = CopyArray(s->lpPoint, s->nPoint);
+        return out.release();
+    }
+    case BREL_HATCHSOLID: {
+        const auto* s = static_cast<const THatchSolid*>(data);
+        TOwnedData out(BrelAllocMem(sizeof(THatchSolid)), {kind});
+        auto* c = static_cast<THatchSolid*>(out.get());
+        CopyPolyLine(c->Outer, s->Outer);
+        if (s->nHole > 0 && s->lpHole) {
+            c->lpHole = static_cast<TPolyLine*>(BrelAllocArray(static_cast<size_t>(s->nHole), sizeof(TPolyLine)));
+            // Packed 12-byte records: copied through locals, never by reference.
+            for (int32_t i = 0; i < s->nHole; ++i) {
+                const TPolyLine from = s->lpHole[i];
+                TPolyLine to;
+                CopyPolyLine(to, from);
+                c->lpHole[i] = to;
+                c->nHole = i + 1;
+            }
+        }
+        return out.release();
+    }
+    case BREL_POLYLINE2: {
+        const auto* s = static_cast<const TPolyline2*>(data);
+        TOwnedData out(BrelAllocMem(sizeof(TPolyline2)), {kind});
+        auto* c = static_cast<TPolyline2*>(out.get());
+        c->nLineLayer = s->nLineLayer;
+        c->nTextLayer = s->nTextLayer;
+        c->lpPnt = CopyArray(s->lpPnt, s->nn);
+        c->nn = c->lpPnt ? s->nn : 0;
+        if (s->lpText && s->snn > 0) {
+            c->lpText = static_cast<TMText*>(BrelAllocArray(static_cast<size_t>(s->snn), sizeof(TMText)));
+            for (int32_t i = 0; i < s->snn; ++i) {
+                c->lpText[i] = s->lpText[i];
+                c->lpText[i].lpStr = nullptr;
+                c->snn = i + 1;
+                c->lpText[i].lpStr = CopyBytes(s->lpText[i].lpStr, s->lpText[i].nn);
+            }
+        }
+        return out.release();
+    }
+    default:
+        throw EKelError(std::string("図形データを複製できません: ") + KindName(kind));
+    }
+}
+
+} // namespace kel
