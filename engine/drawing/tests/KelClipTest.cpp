@@ -186,7 +186,9 @@ TEST(KelClip, ZFill) {
             EXPECT_EQ(p.dZ, 2000);
             ++halfway;
         }
-        if (p.dX == 10) EXPECT_EQ(p.dZ, 3000); // input vertices keep their Z
+        if (p.dX == 10) {
+            EXPECT_EQ(p.dZ, 3000); // input vertices keep their Z
+        }
     }
     EXPECT_EQ(halfway, 2);
 
@@ -205,7 +207,9 @@ TEST(KelClip, ZFill) {
     c.CalcZFill = czDiv; // clip edge at height 0: the mean of 2000 and 0
     ASSERT_TRUE(c.Execute(out));
     for (const auto& p : out[0].Points())
-        if (p.dX == 5) EXPECT_EQ(p.dZ, 1000);
+        if (p.dX == 5) {
+            EXPECT_EQ(p.dZ, 1000);
+        }
 }
 
 TEST(KelClip, OffsetMiterAndRangeFailure) {

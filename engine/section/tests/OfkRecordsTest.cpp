@@ -249,7 +249,7 @@ TEST(OfkRowQueries, OneWayFall) {
 
 class TItem : public TWRExtData {
 public:
-    explicit TItem(std::uint32_t id = 2, std::string payload = "") : id_(id), payload_(std::move(payload)) {}
+    explicit TItem(std::uint32_t id = 2, std::string payload = "") : payload_(std::move(payload)), id_(id) {}
     void Clear() override { payload_.clear(); }
     std::uint32_t DataID() const override { return id_; }
     void SaveToStream(TStream& S) override { S.WriteBuffer(payload_.data(), static_cast<int64_t>(payload_.size())); }
