@@ -374,6 +374,30 @@ void TJBDItem::Round(const TOrvPrec* ApsPrec) {
     }
 }
 
+TMakePolyline TJBDItem::MakePolyline() const {
+    TMakePolyline pts;
+    for (const TTeskJBD_DATA& d : Data)
+        if (d.jh >= -5000000.0 && d.jh <= 5000000.0)
+            pts.AddPoint(d.sta, d.jh, 0);
+    return pts;
+}
+
+bool TJBDItem::Simply(double AEPS) {
+    TMakePolyline pts;
+    for (const TTeskJBD_DATA& d : Data)
+        pts.AddPoint(d.sta, d.jh, 0);
+    pts.Simply(AEPS);
+    const int k = pts.Count();
+    if (k != Count()) {
+        for (int i = 0; i < k; ++i) {
+            Data[size_t(i)].sta = pts[i].dX;
+            Data[size_t(i)].jh = pts[i].dY;
+        }
+        SetCount(k);
+    }
+    return true;
+}
+
 bool TJBDItem::OptimizationData() {
     const int n = Count();
     if (n < 2)

@@ -4,6 +4,7 @@
 // TJBDItem of points (station, height, comment) with the settings of the
 // ground-line calculation and the parameters of a surface built from it.
 #include "engine/base/Stream.h"
+#include "engine/drawing/MakePolyline.h"
 #include "engine/roaddata/JoCalcModes.h"
 
 #include <cstdint>
@@ -93,6 +94,11 @@ public:
     void ShiftSta(double OldSta, double NewSta);
     void Round(const TOrvPrec* ApsPrec);
     bool OptimizationData();
+    // The points as (sta, jh, 0), leaving out heights beyond +-5000000.
+    TMakePolyline MakePolyline() const;
+    // Simplifies the line to the tolerance; stations and heights move down,
+    // comments stay in their slots. Always true.
+    bool Simply(double AEPS);
     bool DeleteDATAX(double minH, double maxH);
 
     bool PreSkipZero() const { return FPreSkipZero; }

@@ -820,6 +820,23 @@ void TJsfBlock::SortShift() {
         std::memcpy(static_cast<void*>(FData->SHIFT), v.data(), v.size() * sizeof(TTeskJSF_SHIFT));
 }
 
+bool TJsfBlock::Optimization() {
+    const int n = FData->nn;
+    TMakePolyline pts;
+    for (int i = 0; i < n; ++i)
+        pts.AddPoint(FData->Data[i].sta, FData->Data[i].hyoko, 0);
+    pts.Optimization(0);
+    const int kept = pts.Count();
+    if (kept == n)
+        return false;
+    SetDataCount(kept);
+    for (int k = 0; k < kept; ++k) {
+        FData->Data[k].sta = pts[k].dX;
+        FData->Data[k].hyoko = pts[k].dY;
+    }
+    return true;
+}
+
 bool TJsfBlock::IsPLANHData() const {
     for (int i = 0; i < FData->nn; ++i)
         if (Getinpflg1(i) || Getinpflg2(i))
@@ -1071,6 +1088,16 @@ bool TJsfBlock::WalkSightLines(int n2, double Dist, double Step, const TSightLin
 
 bool TJsfBlock::CheckSightError(int n2, double Dist) const {
     return WalkSightLines(n2, Dist, 1.0, [](const TPointX&, const TPointX&, int) { return false; });
+}
+
+bool TJsfBlock::CheckSightError2(int n2, int /*imode*/, double Dist, TPolylineList& aSightLin) const {
+    return WalkSightLines(n2, Dist, 5.0, [&](const TPointX& Eye, const TPointX& Target, int Tag) {
+        TMakePolyline& line = aSightLin[aSightLin.Add()];
+        line.AddPoint(Eye);
+        line.AddPoint(Target);
+        line.Tag = Tag;
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------

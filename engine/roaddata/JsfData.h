@@ -5,6 +5,7 @@
 // that tells whether anything changed.
 #include "engine/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/TeskJsf.h"
 
 #include <functional>
@@ -140,6 +141,10 @@ public:
     bool SetLastSta(double NewEsta);
     void SortData();
     void SortShift();
+    // Drops points on the line through their neighbours (stations and
+    // heights move down; the other fields stay with their index); true when
+    // the count changed.
+    bool Optimization();
     bool IsPLANHData() const;
     int ChkCalcInpFlg() const;
     void CalcJsfData(int st, int ed);
@@ -157,6 +162,9 @@ public:
     // The obstructed sight lines of the window around point n2, eyes Step
     // apart: forward lines eye first (Tag 0), backward lines eye first at
     // the higher station (Tag 1); Found returning false stops the walk.
+    // CheckSightError with eyes 5 m apart, appending every obstructed line
+    // to aSightLin (eye first; Tag 0 forward, 1 backward). imode is reserved.
+    bool CheckSightError2(int n2, int imode, double Dist, TPolylineList& aSightLin) const;
     using TSightLineProc = std::function<bool(const TPointX& Eye, const TPointX& Target, int Tag)>;
     bool WalkSightLines(int n2, double Dist, double Step, const TSightLineProc& Found) const;
 

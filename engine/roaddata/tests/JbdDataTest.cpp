@@ -3,6 +3,7 @@
 #include "engine/roaddata/JsfData.h"
 
 #include <cfloat>
+#include <cstring>
 
 namespace kel {
 namespace {
@@ -165,6 +166,33 @@ TEST(JbdData, Heights) {
     EXPECT_EQ(-1, it.Indexof(20.1, 0));
     EXPECT_TRUE(it.InRange(15));
     EXPECT_FALSE(it.InRange(25));
+}
+
+TEST(JbdData, PointListAndSimplification) {
+    TJBDItem it;
+    // Heights beyond +-5000000 (missing-value marks) stay out of the list.
+    Points(it, {{0, 1}, {10, 6000000}, {20, -5000000}, {30, 5000000}, {40, -5000001}});
+    const TMakePolyline pl = it.MakePolyline();
+    ASSERT_EQ(3, pl.Count());
+    const double want[3][2] = {{0, 1}, {20, -5000000}, {30, 5000000}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(want[i][0], pl[i].dX);
+        EXPECT_EQ(want[i][1], pl[i].dY);
+        EXPECT_EQ(0.0, pl[i].dZ);
+    }
+    EXPECT_EQ(5, it.Count()); // the item itself is untouched
+
+    // A bump of 1 within the tolerance 1.5 goes; the comments keep their slots.
+    Points(it, {{0, 0}, {5, 1}, {10, 0}});
+    std::strcpy(it.GetData(0).comment, "a");
+    std::strcpy(it.GetData(1).comment, "b");
+    std::strcpy(it.GetData(2).comment, "c");
+    EXPECT_TRUE(it.Simply(0.5));
+    EXPECT_EQ((std::vector<std::array<double, 2>>{{0, 0}, {5, 1}, {10, 0}}), PointsOf(it));
+    EXPECT_TRUE(it.Simply(1.5));
+    EXPECT_EQ((std::vector<std::array<double, 2>>{{0, 0}, {10, 0}}), PointsOf(it));
+    EXPECT_STREQ("a", it.GetData(0).comment);
+    EXPECT_STREQ("b", it.GetData(1).comment);
 }
 
 TEST(JbdData, Edits) {

@@ -236,5 +236,51 @@ TEST(JsfSight, ObstructedSightLines) {
     EXPECT_FALSE(b.CheckCrossing(TPointX(0, 0), TPointX(100, 0)));
 }
 
+TEST(JsfSight, SightLinesIntoList) {
+    TJsfBlock b;
+    test::SetPoints(b, {{0, 0}, {100, 5}, {200, 0}});
+    TPolylineList lines;
+    lines.Add(); // the list is appended to, not cleared
+    EXPECT_TRUE(b.CheckSightError2(1, 0, 100, lines));
+    // Eyes 0, 5, ..., 100: the line from the eye at s to the object at
+    // s + 100 passes below the crest at 100 when s*s - 89*s + 100 < 0, that
+    // is for s = 5 .. 85 (17 lines); the backward lines mirror them.
+    ASSERT_EQ(1 + 2 * 17, lines.Count());
+    EXPECT_EQ(0, lines[0].Count());
+    int fwd = 0, bwd = 0;
+    bool sawEye50 = false;
+    for (int i = 1; i < lines.Count(); ++i) {
+        const TMakePolyline& l = lines[i];
+        ASSERT_EQ(2, l.Count());
+        const TPointX &e = l[0], &t = l[1];
+        if (l.Tag == 0) {
+            ++fwd;
+            EXPECT_DOUBLE_EQ(e.dX + 100, t.dX);
+        } else {
+            ASSERT_EQ(1, l.Tag);
+            ++bwd;
+            EXPECT_DOUBLE_EQ(e.dX - 100, t.dX);
+        }
+        EXPECT_NEAR(b.GetKeikaku(e.dX, true) + 1.2, e.dY, 1e-9);
+        EXPECT_NEAR(b.GetKeikaku(t.dX, true) + 0.1, t.dY, 1e-9);
+        if (l.Tag == 0 && e.dX == 50) {
+            sawEye50 = true;
+            EXPECT_NEAR(3.7, e.dY, 1e-9);
+            EXPECT_NEAR(2.6, t.dY, 1e-9);
+        }
+    }
+    EXPECT_EQ(17, fwd);
+    EXPECT_EQ(17, bwd);
+    EXPECT_TRUE(sawEye50);
+
+    // A sag, and a window shorter than the distance, add nothing.
+    TPolylineList none;
+    test::SetPoints(b, {{0, 5}, {100, 0, 40}, {200, 5}});
+    EXPECT_FALSE(b.CheckSightError2(1, 0, 60, none));
+    test::SetPoints(b, {{0, 0}, {30, 5}, {200, 0}});
+    EXPECT_FALSE(b.CheckSightError2(1, 0, 500, none));
+    EXPECT_EQ(0, none.Count());
+}
+
 } // namespace
 } // namespace kel

@@ -44,6 +44,23 @@ TEST(JsfEdit, AppendInsertDelete) {
     EXPECT_DOUBLE_EQ(2.0, V(b.GetData2(1)->slope));
 }
 
+TEST(JsfEdit, OptimizationDropsPointsOnTheLine) {
+    TJsfBlock b;
+    Set(b, {{0, 10}, {50, 11, 20}, {100, 12, 30}, {200, 10}});
+    EXPECT_TRUE(b.Optimization());
+    EXPECT_EQ((std::vector<std::array<double, 2>>{{0, 10}, {100, 12}, {200, 10}}), Points(b));
+    // Curve lengths stay with their index, they do not travel with the points.
+    EXPECT_EQ(20.0, V(b.GetData2(1)->vcl));
+    EXPECT_EQ(30.0, V(b.GetData2(2)->vcl));
+    EXPECT_FALSE(b.Optimization());
+    EXPECT_EQ(3, b.DataCount());
+
+    // A repeated point goes; a straight line keeps its two ends.
+    Set(b, {{0, 10}, {0, 10}, {100, 12}, {200, 14}});
+    EXPECT_TRUE(b.Optimization());
+    EXPECT_EQ((std::vector<std::array<double, 2>>{{0, 10}, {200, 14}}), Points(b));
+}
+
 TEST(JsfEdit, PurgeFlagsLastPointAndSort) {
     TJsfBlock b;
     Set(b, {{0, 0}, {10, 1}, {20, 2}, {30, 3}, {40, 4}});
