@@ -5,7 +5,7 @@
 // drawing of all routes and the route block of the scene file.
 #include "viewer/scene/RDRoute.h"
 
-#include "viewer/scene3d/Geom3D.h"
+#include "engine/drawing/BrelPoint.h"
 #include "viewer/scene3d/RDTypes.h"
 
 #include <array>
@@ -18,10 +18,6 @@
 namespace kel {
 
 class TTeskAPE;
-
-struct TRectX {
-    double dX1 = 0, dY1 = 0, dZ1 = 0, dX2 = 0, dY2 = 0, dZ2 = 0;
-};
 
 // The centre-line point (X north, Y east, Z height) of a route at a station;
 // false when the route cannot be evaluated there.

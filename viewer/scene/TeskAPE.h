@@ -4,7 +4,7 @@
 // images and the scene origin, with the "RERU3VA" 3D scene file.
 #include "viewer/scene/RDRouteList.h"
 
-#include "viewer/scene3d/Geom3D.h"
+#include "engine/drawing/BrelPoint.h"
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDTypes.h"
 

@@ -4,7 +4,7 @@
 // colour indices 0 to 256 with their material colours, retained circles,
 // ellipses and polygons taken from drawings, an attribute record per face
 // group, its shape builders and its per-model record of the scene file.
-#include "viewer/scene3d/Geom3D.h"
+#include "engine/drawing/MakePolyline.h"
 #include "viewer/scene3d/ModelAttr.h"
 
 #include "engine/glview/GLBMP.h"

@@ -219,6 +219,7 @@ void TKel3DModel::AddCircle(const TShapeFigure& fig) {
         pl.ArcToPolyLine(R.dX, R.dY, R.dR, R.dS1, R.dS2);
     });
     shape->OrgRec = R;
+    shape->OrgRec.PlotPoly = {}; // the figure keeps its outline; the copy refers to none
     const bool solid = static_cast<std::int16_t>(static_cast<std::uint32_t>(R.nMode) >> 16) != 0;
     CircleList(RetainListOf(fig, solid)).push_back(std::move(shape));
 }
@@ -229,6 +230,7 @@ void TKel3DModel::AddEllipse(const TShapeFigure& fig) {
         pl.EllipseToPolyLine(R.dX, R.dY, R.dR1, R.dR2, R.dRad, R.dS1, R.dS2);
     });
     shape->OrgRec = R;
+    shape->OrgRec.PlotPoly = {}; // the figure keeps its outline; the copy refers to none
     const bool solid = static_cast<std::int16_t>(static_cast<std::uint32_t>(R.nMode) >> 16) != 0;
     EllipseList(RetainListOf(fig, solid)).push_back(std::move(shape));
 }

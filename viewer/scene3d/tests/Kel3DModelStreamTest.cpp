@@ -174,7 +174,7 @@ TEST_F(Scene3DRecord, RetainedListsRoundTripAndAppend) {
     TShapeFigure f;
     f.nColor = 5;
     f.nSurface = 2;
-    f.Circle = {1, 2, 3, 4, 0.5, 1.5, 0x00010000};
+    f.Circle = {1, 2, 3, 4, 0.5, 1.5, 0x00010000, {}};
     m.AddCircle(f);
     f.nSurface = 0;
     m.AddCircle(f);
@@ -246,7 +246,7 @@ TEST_F(Scene3DRecord, TruncatedAndMutatedRecordsFailCleanly) {
         TKel3DModel m;
         m.SetModelType(TModelType::mtEllipse);
         TShapeFigure f;
-        f.Ellipse = {0, 0, 0, 2, 1, 0, 0, 3, 0};
+        f.Ellipse = {0, 0, 0, 2, 1, 0, 0, 3, 0, {}};
         m.AddEllipse(f);
         samples.push_back(Save(&m));
     }

@@ -111,7 +111,7 @@ TShapeFigure Figure(int surface, int color = 3) {
 TEST(Shapes, RetainedCirclesAreSortedAndClosedThroughTheCentre) {
     TKel3DModel m;
     TShapeFigure f = Figure(2); // filled attribute, lit
-    f.Circle = {100, 200, 7, 5, 0, std::numbers::pi / 2, 0x00010001};
+    f.Circle = {100, 200, 7, 5, 0, std::numbers::pi / 2, 0x00010001, {}};
     for (int i = 0; i < 5; ++i)
         f.Points.push_back({100.0 + i, 200.0 + i * i, 0});
     m.AddCircle(f);
@@ -167,7 +167,7 @@ TEST(Shapes, OffsetsMoveVerticesAndEveryShapeList) {
     TShapeFigure f = Figure(0);
     f.Points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
     m.AddPolygon(f);
-    f.Ellipse = {0, 0, 0, 2, 1, 0, 0, 1, 0};
+    f.Ellipse = {0, 0, 0, 2, 1, 0, 0, 1, 0, {}};
     f.Points.clear();
     m.AddEllipse(f);
     m.OffsetXYZ(10, 20, 30);
