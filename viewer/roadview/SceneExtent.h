@@ -4,7 +4,7 @@
 // over it.
 #include "viewer/roadview/ViewMove.h"
 #include "viewer/scene/RDRouteList.h"
-#include "viewer/scene3d/Geom3D.h"
+#include "engine/drawing/BrelPoint.h"
 
 namespace kel {
 
