@@ -14,10 +14,13 @@ void TSceneExtent::Reset() {
 }
 
 void TSceneExtent::Enlarge(const TRectX& r, double Lowest, double Highest) {
-    FRect.dX1 = std::min(FRect.dX1, r.dX1);
-    FRect.dY1 = std::min(FRect.dY1, r.dY1);
-    FRect.dX2 = std::max(FRect.dX2, r.dX2);
-    FRect.dY2 = std::max(FRect.dY2, r.dY2);
+    // TRectX is a 4-byte packed record: compare by value, not by reference.
+    const auto lo = [](double a, double b) { return b < a ? b : a; };
+    const auto hi = [](double a, double b) { return a < b ? b : a; };
+    FRect.dX1 = lo(FRect.dX1, r.dX1);
+    FRect.dY1 = lo(FRect.dY1, r.dY1);
+    FRect.dX2 = hi(FRect.dX2, r.dX2);
+    FRect.dY2 = hi(FRect.dY2, r.dY2);
     FLowest = std::min(FLowest, Lowest);
     FHighest = std::max(FHighest, Highest);
 }

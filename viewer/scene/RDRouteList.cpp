@@ -151,12 +151,13 @@ bool TRDRouteList::GetOrgPoint(TPointX& APoint) const {
     r.ForEachModel([&](const TKel3DModel& m) {
         for (std::int32_t i = 0; i < m.VertexCount(); ++i) {
             const TPointX* v = m.GetVertex(i);
-            if (!std::isfinite(v->dX) || !std::isfinite(v->dY))
+            const double x = v->dX, y = v->dY, z = v->dZ; // packed record
+            if (!std::isfinite(x) || !std::isfinite(y))
                 continue;
-            x1 = std::min(x1, v->dX), x2 = std::max(x2, v->dX);
-            y1 = std::min(y1, v->dY), y2 = std::max(y2, v->dY);
-            if (std::isfinite(v->dZ))
-                z1 = std::min(z1, v->dZ), z2 = std::max(z2, v->dZ);
+            x1 = std::min(x1, x), x2 = std::max(x2, x);
+            y1 = std::min(y1, y), y2 = std::max(y2, y);
+            if (std::isfinite(z))
+                z1 = std::min(z1, z), z2 = std::max(z2, z);
         }
     });
     if (x1 > x2)
@@ -193,13 +194,16 @@ void TRDRouteList::CalcDrawArea(const TKel3DModel* AModel) {
     if (!AModel)
         return;
     for (std::int32_t i = 0; i < AModel->VertexCount(); ++i) {
+        // Vertex records are packed: copy the fields before binding them to
+        // std::min/std::max references.
         const TPointX* v = AModel->GetVertex(i);
-        FShapeRect.dX1 = std::min(FShapeRect.dX1, v->dX);
-        FShapeRect.dX2 = std::max(FShapeRect.dX2, v->dX);
-        FShapeRect.dY1 = std::min(FShapeRect.dY1, v->dY);
-        FShapeRect.dY2 = std::max(FShapeRect.dY2, v->dY);
-        FTinNearfar[0] = std::min(FTinNearfar[0], v->dZ);
-        FTinNearfar[1] = std::max(FTinNearfar[1], v->dZ);
+        const double x = v->dX, y = v->dY, z = v->dZ;
+        FShapeRect.dX1 = std::min(double(FShapeRect.dX1), x);
+        FShapeRect.dX2 = std::max(double(FShapeRect.dX2), x);
+        FShapeRect.dY1 = std::min(double(FShapeRect.dY1), y);
+        FShapeRect.dY2 = std::max(double(FShapeRect.dY2), y);
+        FTinNearfar[0] = std::min(FTinNearfar[0], z);
+        FTinNearfar[1] = std::max(FTinNearfar[1], z);
     }
 }
 
