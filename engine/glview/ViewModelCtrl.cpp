@@ -26,11 +26,11 @@ double NormDeg(double d) {
 
 void SetupLight(GLenum light, float x, float y, float z, float d, float a) {
     glEnable(light);
-    const GLfloat spec[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const GLfloat dif[4] = {d, d, d, 1.0f};
     const GLfloat amb[4] = {a, a, a, 1.0f};
     const GLfloat pos[4] = {x, y, z, 0.0f};
-    glLightfv(light, GL_SPECULAR, spec);
+    glLightfv(light, GL_SPECULAR, specular);
     glLightfv(light, GL_DIFFUSE, dif);
     glLightfv(light, GL_AMBIENT, amb);
     glLightfv(light, GL_POSITION, pos);
