@@ -531,20 +531,40 @@ void AttachFigureData(TPlotCtl& p, const TDiskHeader& head, void* data) {
     h->lpData = data;
 }
 
-template <class T, uint32_t Kind> void ReadSimple(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
-    T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
-    new (r) T();
+// Reads a figure body into the freshly allocated r, which `release` frees when
+// the read fails or when there is no drawing to take it; otherwise r becomes
+// the current figure's data. Gives whether r was attached.
+bool ReadBodyInto(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V, void* r,
+                  const std::function<void(void*)>& release, const TBlockStreamProc& reader,
+                  const TBlockStreamProc& legacy = nullptr) {
     try {
-        ReadPart(S, V, [&](TStream& W) { r->ReadStm(W); });
+        ReadPart(S, V, reader, legacy);
     } catch (...) {
-        FreeFigureData(Kind, r);
+        release(r);
         throw;
     }
     if (!p) {
-        FreeFigureData(Kind, r);
-        return;
+        release(r);
+        return false;
     }
     AttachFigureData(*p, head, r);
+    return true;
+}
+
+void FreeRaw(void* r) {
+    BrelFreeMem(r);
+}
+
+template <uint32_t Kind> void FreeKind(void* r) {
+    FreeFigureData(Kind, r);
+}
+
+template <class T, uint32_t Kind>
+void ReadSimple(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
+    T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
+    new (r) T();
+    if (!ReadBodyInto(S, p, head, V, r, FreeKind<Kind>, [&](TStream& W) { r->ReadStm(W); }))
+        return;
     if constexpr (Kind == BREL_LINE2 || Kind == BREL_LINEDIM || Kind == BREL_AXISLINE)
         CurrentFigure(*p)->UnknownRect = 1;
     if constexpr (Kind == BREL_PARADIM || Kind == BREL_DANMEN)
@@ -553,77 +573,47 @@ template <class T, uint32_t Kind> void ReadSimple(TStream& S, TPlotCtl* p, const
 
 void ReadPolygon(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     auto* r = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
-    try {
-        ReadPart(S, V, [&](TStream& W) { r->ReadPolygonStm(W); });
-    } catch (...) {
-        FreeFigureData(BREL_POLYGON, r);
-        throw;
-    }
-    if (!p)
-        return FreeFigureData(BREL_POLYGON, r);
-    AttachFigureData(*p, head, r);
+    ReadBodyInto(S, p, head, V, r, FreeKind<BREL_POLYGON>, [&](TStream& W) { r->ReadPolygonStm(W); });
 }
 
 // A fixed-size body kept as bytes (BREL_SXFTEXT: 336 bytes).
 void ReadSxfText(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     auto* r = static_cast<uint8_t*>(BrelAllocMem(336));
-    try {
-        ReadPart(S, V, [&](TStream& W) { W.ReadBuffer(r, 336); });
+    ReadBodyInto(S, p, head, V, r, FreeRaw, [&](TStream& W) {
+        W.ReadBuffer(r, 336);
         r[12 + 256] = 0; // the text field of 257 bytes
-    } catch (...) {
-        BrelFreeMem(r);
-        throw;
-    }
-    if (!p)
-        return BrelFreeMem(r);
-    AttachFigureData(*p, head, r);
+    });
 }
 
 void ReadOrvLine(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     auto* r = static_cast<TOrvLine2R*>(BrelAllocMem(sizeof(TOrvLine2R)));
-    try {
-        ReadPart(
-            S, V, [&](TStream& W) { r->ReadStm(W); },
-            [&](TStream& W) {
-                uint8_t b[108];
-                W.ReadBuffer(b, 108);
-                std::memcpy(static_cast<void*>(r), b, 100);
-            });
-    } catch (...) {
-        FreeFigureData(BREL_ORVLINE2R, r);
-        throw;
-    }
-    if (!p)
-        return FreeFigureData(BREL_ORVLINE2R, r);
-    AttachFigureData(*p, head, r);
+    ReadBodyInto(
+        S, p, head, V, r, FreeKind<BREL_ORVLINE2R>, [&](TStream& W) { r->ReadStm(W); },
+        [&](TStream& W) {
+            uint8_t b[108];
+            W.ReadBuffer(b, 108);
+            std::memcpy(static_cast<void*>(r), b, 100);
+        });
 }
 
 void ReadRoute(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     auto* r = static_cast<TBrelRoute*>(BrelAllocMem(sizeof(TBrelRoute)));
-    try {
-        ReadPart(
-            S, V, [&](TStream& W) { r->ReadStm(W); },
-            [&](TStream& W) {
-                uint8_t b[140];
-                W.ReadBuffer(b, 140);
-                std::memcpy(static_cast<void*>(r), b, 124);
-                r->nReserved = Get<int32_t>(b, 124);
-                r->dD = Get<double>(b, 128);
-                r->bRailroad = b[124];
-                r->dArWidth = Get<uint16_t>(b, 125) / 100.0;
-                r->dArAngle = Get<uint16_t>(b, 127) / 100.0;
-                r->dArInterval = Get<uint16_t>(b, 129) / 100.0;
-                r->ArrMode = b[131];
-                r->nBaseKNo = Get<int16_t>(b, 132);
-                r->dArLeaderLen = 3 * r->dArWidth;
-            });
-    } catch (...) {
-        BrelFreeMem(r);
-        throw;
-    }
-    if (!p)
-        return BrelFreeMem(r);
-    AttachFigureData(*p, head, r);
+    ReadBodyInto(
+        S, p, head, V, r, FreeRaw, [&](TStream& W) { r->ReadStm(W); },
+        [&](TStream& W) {
+            uint8_t b[140];
+            W.ReadBuffer(b, 140);
+            std::memcpy(static_cast<void*>(r), b, 124);
+            r->nReserved = Get<int32_t>(b, 124);
+            r->dD = Get<double>(b, 128);
+            r->bRailroad = b[124];
+            r->dArWidth = Get<uint16_t>(b, 125) / 100.0;
+            r->dArAngle = Get<uint16_t>(b, 127) / 100.0;
+            r->dArInterval = Get<uint16_t>(b, 129) / 100.0;
+            r->ArrMode = b[131];
+            r->nBaseKNo = Get<int16_t>(b, 132);
+            r->dArLeaderLen = 3 * r->dArWidth;
+        });
 }
 
 // Zero-terminated text of n bytes (n checked against the stream).
@@ -639,49 +629,41 @@ char* ReadText(TStream& S, int64_t n, std::vector<uint8_t>& buf) {
 void ReadRouteDim(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     auto* r = static_cast<TRouteDim*>(BrelAllocMem(sizeof(TRouteDim)));
     new (r) TRouteDim();
-    try {
-        ReadPart(
-            S, V, [&](TStream& W) { r->ReadStm(W); },
-            [&](TStream& W) {
-                uint8_t b[76];
-                W.ReadBuffer(b, 76);
-                r->nKno = Get<int32_t>(b, 0);
-                r->dSta = Get<double>(b, 4);
-                r->nAttr2[0] = Get<int16_t>(b, 12);
-                r->nAttr2[1] = Get<int16_t>(b, 14);
-                r->dX = Get<double>(b, 16);
-                r->dY = Get<double>(b, 24);
-                r->dLen = Get<double>(b, 32);
-                r->dD = Get<double>(b, 40);
-                r->dAngle = Get<double>(b, 48);
-                r->dSc = Get<double>(b, 56);
-                r->ssFlg = Get<int32_t>(b, 64);
-                const int32_t l1 = Get<int32_t>(b, 68), l2 = Get<int32_t>(b, 72);
-                std::vector<uint8_t> t1, t2;
-                ReadText(W, int64_t(l1) + 1, t1);
-                const size_t len1 = strnlen(reinterpret_cast<char*>(t1.data()), size_t(l1) + 1);
-                if (int64_t(len1) != l1 && int64_t(l1) - int64_t(len1) - 1 >= 32) {
-                    const uint8_t* rr = t1.data() + len1 + 1;
-                    r->RRInfo.bRailroad = rr[0];
-                    r->RRInfo.nArrowType = rr[1];
-                    r->RRInfo.ArrMode = rr[2];
-                    r->RRInfo.FdArWidth = Get<uint16_t>(rr, 4) / 100.0;
-                    r->RRInfo.FdArAngle = Get<uint16_t>(rr, 6) / 100.0;
-                    r->RRInfo.FdArInterval = Get<uint16_t>(rr, 8) / 100.0;
-                    r->RRInfo.HataTxtMode = rr[10];
-                    r->RRInfo.FdArLeaderLen = 3 * r->RRInfo.FdArWidth;
-                }
-                ReadText(W, int64_t(l2) + 1, t2);
-                r->szStr1 = BrelStrAlloc(AnsiString(std::string_view(reinterpret_cast<char*>(t1.data()), len1)));
-                r->szStr2 = BrelStrAlloc(AnsiString(reinterpret_cast<char*>(t2.data())));
-            });
-    } catch (...) {
-        FreeFigureData(BREL_ROUTEDIM, r);
-        throw;
-    }
-    if (!p)
-        return FreeFigureData(BREL_ROUTEDIM, r);
-    AttachFigureData(*p, head, r);
+    ReadBodyInto(
+        S, p, head, V, r, FreeKind<BREL_ROUTEDIM>, [&](TStream& W) { r->ReadStm(W); },
+        [&](TStream& W) {
+            uint8_t b[76];
+            W.ReadBuffer(b, 76);
+            r->nKno = Get<int32_t>(b, 0);
+            r->dSta = Get<double>(b, 4);
+            r->nAttr2[0] = Get<int16_t>(b, 12);
+            r->nAttr2[1] = Get<int16_t>(b, 14);
+            r->dX = Get<double>(b, 16);
+            r->dY = Get<double>(b, 24);
+            r->dLen = Get<double>(b, 32);
+            r->dD = Get<double>(b, 40);
+            r->dAngle = Get<double>(b, 48);
+            r->dSc = Get<double>(b, 56);
+            r->ssFlg = Get<int32_t>(b, 64);
+            const int32_t l1 = Get<int32_t>(b, 68), l2 = Get<int32_t>(b, 72);
+            std::vector<uint8_t> t1, t2;
+            ReadText(W, int64_t(l1) + 1, t1);
+            const size_t len1 = strnlen(reinterpret_cast<char*>(t1.data()), size_t(l1) + 1);
+            if (int64_t(len1) != l1 && int64_t(l1) - int64_t(len1) - 1 >= 32) {
+                const uint8_t* rr = t1.data() + len1 + 1;
+                r->RRInfo.bRailroad = rr[0];
+                r->RRInfo.nArrowType = rr[1];
+                r->RRInfo.ArrMode = rr[2];
+                r->RRInfo.FdArWidth = Get<uint16_t>(rr, 4) / 100.0;
+                r->RRInfo.FdArAngle = Get<uint16_t>(rr, 6) / 100.0;
+                r->RRInfo.FdArInterval = Get<uint16_t>(rr, 8) / 100.0;
+                r->RRInfo.HataTxtMode = rr[10];
+                r->RRInfo.FdArLeaderLen = 3 * r->RRInfo.FdArWidth;
+            }
+            ReadText(W, int64_t(l2) + 1, t2);
+            r->szStr1 = BrelStrAlloc(AnsiString(std::string_view(reinterpret_cast<char*>(t1.data()), len1)));
+            r->szStr2 = BrelStrAlloc(AnsiString(reinterpret_cast<char*>(t2.data())));
+        });
 }
 
 // Always framed bodies held as bytes.
