@@ -524,26 +524,6 @@ bool TeskOFK_Free(TTeskOFK*& P) {
     return true;
 }
 
-int OfkBlockAreaIndex(double station, const TTeskOFK_BLOCK& block) {
-    const int n = block.AREA ? block.nn : 0;
-    if (n <= 0)
-        return -1;
-    const TTeskOFK_AREA* a = block.AREA;
-    if (station <= a[0].sta)
-        return 0;
-    if (station >= a[n - 1].sta)
-        return n - 1;
-    int lo = 0, hi = n - 1;  // a[lo].sta <= station < a[hi].sta
-    while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (a[mid].sta <= station)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
 void OfkAreaStaRange(const TTeskSYU& Syu, const TTeskOFK_BLOCK& block, int AreaIdx, double range[2]) {
     const double ssta = Syu.ssta, esta = Syu.esta;
     const int n = block.AREA ? block.nn : 0;

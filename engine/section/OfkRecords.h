@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/roaddata/OfkAreaIndex.h"
 #include "engine/roaddata/TeskOfk.h"
 #include "engine/roaddata/TeskSyu.h"
 
@@ -81,8 +82,8 @@ void SaveToStream(const TTeskOFK_BLOCK& block, TStream& S);
 
 // Frees a heap width-data record with everything it owns; false for nullptr.
 bool TeskOFK_Free(TTeskOFK*& P);
-// The area of a block that holds a station; -1 for a block without areas.
-int OfkBlockAreaIndex(double station, const TTeskOFK_BLOCK& block);
+// OfkBlockAreaIndex (the area of a block that holds a station) is in
+// engine/roaddata/OfkAreaIndex.h.
 
 // The station range of width area AreaIdx on an alignment: from the area's
 // start (the alignment's start for area 0) to the next area's start (the

@@ -1,0 +1,19 @@
+#pragma once
+// The one service of the railway design data that the station builders
+// use: a station of a base alignment expressed as the station of another
+// alignment at the same place.
+#include "engine/roaddata/TeskSyu.h"
+
+namespace kel {
+
+class TRailLineData {
+public:
+    // Without a base alignment, or with SkipConvert: Result = BaseSta, true.
+    // Otherwise the point of BaseSta on Base is projected onto Syu; true with
+    // the station found, or false with Result = BaseSta when the point is
+    // not on Base or has no foot on Syu.
+    static bool RestoreBaseSta_Core(bool SkipConvert, TTeskSYU* Syu, TTeskSYU* Base, double BaseSta,
+                                    double& Result);
+};
+
+} // namespace kel
