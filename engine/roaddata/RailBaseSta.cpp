@@ -1,6 +1,6 @@
 #include "engine/roaddata/RailBaseSta.h"
 
-#include "engine/roaddata/SyuGeoHelpers.h"
+#include "engine/roaddata/SyuChukan.h"
 
 namespace kel {
 
@@ -11,14 +11,8 @@ bool TRailLineData::RestoreBaseSta_Core(bool SkipConvert, TTeskSYU* Syu, TTeskSY
         return true;
     if (!Syu)
         return false;
-    TTeskXYD xyd{};
-    if (SyuXYDWithOffset(nullptr, Base, nullptr, BaseSta, xyd) != 0)
-        return false;
-    double sta = 0, xc = 0, yc = 0, dir = 0;
-    if (!SyuNearestStaAll(nullptr, Syu, nullptr, xyd.xc, xyd.yc, sta, xc, yc, dir))
-        return false;
-    Result = sta;
-    return true;
+    // The point of the base station projected onto this alignment.
+    return StaOnOtherSyu(Base, Syu, BaseSta, Result);
 }
 
 } // namespace kel

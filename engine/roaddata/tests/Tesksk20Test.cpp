@@ -1,5 +1,7 @@
 #include "engine/roaddata/Tesksk20.h"
 
+#include "engine/roaddata/RailBaseSta.h"
+
 #include "alignment/tests/OfkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +207,29 @@ TEST(Sk20StaArray, VerticalPointsCurveEndsAndCrest) {
     EXPECT_TRUE(b.kd[1] == TStaTypes{STA2_JSF_VCL1});
     EXPECT_TRUE(b.kd[4] == TStaTypes{STA2_JSF_SHIFT});
     EXPECT_EQ(b.ix[3][STA2_JSF_VCL2], 1);
+}
+
+TEST(Sk20StaArray, VerticalStationsOfABaseAlignment) {
+    // The vertical alignment is given in the stations of a base alignment
+    // that runs along the same line numbered from 1000.
+    TestAlignment a, base;
+    a.Build({0, 0, 0}, 0, {Straight(400)});
+    base.Build({0, 0, 0}, 1000, {Straight(400)});
+    TTeskJSF_DATA p[2] = {};
+    p[0].sta = 1100;
+    p[1].sta = 1250;
+    TTeskJSF_BLOCK jsf{};
+    jsf.nn = 2;
+    jsf.Data = p;
+    Built b;
+    Sk20MakeStaArray(&a.syu, &base.syu, nullptr, &jsf, nullptr, nullptr, TSk20StaFlgs{sfJsf}, pmRound, 0, 0, 400, 0,
+                     b.st, b.kd, b.ix);
+    ExpectStations(b, {100, 250});
+    double r = 0;
+    EXPECT_TRUE(TRailLineData::RestoreBaseSta_Core(true, &a.syu, &base.syu, 1100, r));
+    EXPECT_EQ(r, 1100);
+    EXPECT_TRUE(TRailLineData::RestoreBaseSta_Core(false, &a.syu, nullptr, 1100, r));
+    EXPECT_EQ(r, 1100);
 }
 
 TEST(Sk20StaArray, CrossSectionStations) {
