@@ -15,20 +15,6 @@ constexpr double kMaxPoints = 1e7;
 
 } // namespace
 
-bool IsTclCurveType(std::int32_t Kind) noexcept {
-    return Kind == 7 || Kind == 8 || Kind == 11 || Kind == 12;
-}
-
-std::int32_t TclToXdCurveType(std::int32_t Kind) noexcept {
-    switch (Kind) {
-    case 7: return 9;
-    case 8: return 10;
-    case 11: return 13;
-    case 12: return 14;
-    default: return Kind;
-    }
-}
-
 bool IsMMPlotBlock(const TBlock* Block) noexcept {
     return Block && Block->nPlotMode == 1;
 }

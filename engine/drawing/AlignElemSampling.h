@@ -5,6 +5,7 @@
 // from its larger radius. The geometry of every element kind comes from the
 // math library.
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/CurveKinds.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/mathul/Mathul.h"
 
@@ -12,10 +13,6 @@
 
 namespace kel {
 
-// The transition kinds sampled along their abscissa: 7, 8, 11 and 12.
-bool IsTclCurveType(std::int32_t Kind) noexcept;
-// Their abscissa forms: 7 -> 9, 8 -> 10, 11 -> 13, 12 -> 14; others unchanged.
-std::int32_t TclToXdCurveType(std::int32_t Kind) noexcept;
 // The block plots in the mirrored (mathematical-axes) mode.
 bool IsMMPlotBlock(const TBlock* Block) noexcept;
 

@@ -1,5 +1,7 @@
 #include "engine/roaddata/OrvLine.h"
 
+#include "engine/drawing/CurveKinds.h"
+
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
@@ -177,17 +179,6 @@ void EnumOrvline2r(const TTeskSYU* Syu, const TTeskHEI_BLOCK* Hei, double Sta1, 
 // ---------------------------------------------------------------------------
 // Division of a piece
 
-namespace {
-
-bool AbscissaKind(int k) {
-    return k == 7 || k == 8 || k == 11 || k == 12;
-}
-int MappedKind(int k) {
-    return k == 7 ? 9 : k == 8 ? 10 : k == 11 ? 13 : k == 12 ? 14 : k;
-}
-
-} // namespace
-
 void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, TPolyLine*& Poly) {
     Poly = static_cast<TPolyLine*>(AllocOrvMem(int32_t(sizeof(TPolyLine))));
     const int32_t kind0 = Line.nCurve;
@@ -217,7 +208,7 @@ void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, T
 
     double X1 = dSta1, X2 = dSta2;
     bool reversed = false;
-    const bool abscissa = AbscissaKind(kind0);
+    const bool abscissa = IsTclCurveType(kind0);
     const double lengthValue = E.para; // unmapped length (or parameter)
     if (abscissa) {
         if (nubRecipd(E.rs * E.rs) > nubRecipd(E.re * E.re)) {
@@ -247,7 +238,7 @@ void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, T
         nubTcltoX2d(kind0, E.rs, lengthValue, E.re, X1, &xa);
         nubTcltoX2d(kind0, E.rs, lengthValue, E.re, X2, &xb);
         E.para = x0;
-        E.mode = MappedKind(kind0);
+        E.mode = TclToXdCurveType(kind0);
         X1 = xa;
         X2 = xb;
         cap = pitch == 0 ? 3 : int64_t(std::ceil(std::fabs(X2 - X1) / pitch)) + 3;
