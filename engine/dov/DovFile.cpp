@@ -2,8 +2,12 @@
 // version, the load loop, the save and the file queries.
 #include "engine/dov/DovFile.h"
 
+#include "engine/dov/BrelInsertFile.h"
+#include "engine/dov/DovRoute.h"
+#include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
+#include "engine/drawing/PointCloudMerge.h"
 #include "platform/sys/Codec.h"
 
 #include <cmath>
@@ -33,9 +37,9 @@ uint32_t VersionOfSetting(int32_t s) noexcept {
     return s == 0 ? kV130 : s == 1 ? kV202 : kV301;
 }
 
-// A length-framed block whose length must lie within the stream: the reader
-// sees only the window, the rest of the block is skipped.
-void ReadFrame(TStream& S, const TBlockStreamProc& proc) {
+} // namespace
+
+void ReadDovFrame(TStream& S, const TBlockStreamProc& proc) {
     uint32_t len = 0;
     S.ReadBuffer(&len, 4);
     if (int64_t(len) > BytesLeft(S))
@@ -54,8 +58,21 @@ void ReadFrame(TStream& S, const TBlockStreamProc& proc) {
     S.SetPosition(pos + len);
 }
 
+void SkipDovFrame(TStream& S) {
+    ReadDovFrame(S, [](TStream&) {});
+}
+
+void WriteDovFrame(TStream& S, const TBlockStreamProc& proc) {
+    WriteBlock(S, proc);
+}
+
+namespace {
+
+void ReadFrame(TStream& S, const TBlockStreamProc& proc) {
+    ReadDovFrame(S, proc);
+}
 void SkipFrame(TStream& S) {
-    ReadFrame(S, [](TStream&) {});
+    SkipDovFrame(S);
 }
 
 std::vector<uint8_t> ReadFrameBytes(TStream& S) {
@@ -69,7 +86,7 @@ std::vector<uint8_t> ReadFrameBytes(TStream& S) {
 }
 
 void WriteFrame(TStream& S, const TBlockStreamProc& proc) {
-    WriteBlock(S, proc);
+    WriteDovFrame(S, proc);
 }
 
 // brelReadStm: framed from 3.0, else the legacy reader (or the reader) raw.
@@ -179,8 +196,6 @@ void PutLegacyBlock(uint8_t* b, bool v1, const TDiskSetBlock& d) {
 // ---------------------------------------------------------------------------
 // Held bodies.
 
-constexpr char kHeldRouteMark[8] = {'D', 'O', 'V', 'H', 'E', 'L', 'D', 0};
-
 void FreeHeldFigure(void* data) {
     BrelFreeMem(data);
 }
@@ -190,15 +205,23 @@ void FreeHeldRaster(void* data) {
     BrelFreeMem(d);
 }
 
+void FreeInsertFile(void* data) {
+    delete static_cast<TBrelInsertFile*>(data);
+}
+
 void EnsureDisposers() {
     static const bool done = [] {
         SetFigureDataDisposer(BREL_SFIGSHAPES, FreeHeldFigure);
-        SetFigureDataDisposer(BREL_INSERTFILE, FreeHeldFigure);
+        SetFigureDataDisposer(BREL_INSERTFILE, FreeInsertFile);
         SetFigureDataDisposer(BREL_DIBDATA, FreeHeldRaster);
+        SetFigureDataDisposer(BREL_SET_ROUTE, FreeRouteEntry);
         return true;
     }();
     (void)done;
 }
+// Drawings built in memory own their route records and inserted drawings
+// from the start, before any file is read or written.
+const bool gDisposersSet = (EnsureDisposers(), true);
 
 // ---------------------------------------------------------------------------
 // The write registry.
@@ -375,28 +398,10 @@ const THeldBody* FigureHeldBody(const THeader& h) noexcept {
     case BREL_DIBDATA:
         return static_cast<const THeldBody*>(static_cast<const TDibData*>(h.lpData)->Dibz);
     case BREL_SFIGSHAPES:
-    case BREL_INSERTFILE:
         return static_cast<const THeldBody*>(h.lpData);
     default:
         return nullptr;
     }
-}
-
-TSetRoute* NewHeldRoute(int32_t no, const void* data, uint32_t size) {
-    auto* r = static_cast<TSetRoute*>(BrelAllocMem(sizeof(TSetRoute) + sizeof(THeldBody) + size));
-    r->nNo = no;
-    std::memcpy(r->dummy, kHeldRouteMark, sizeof r->dummy);
-    auto* held = reinterpret_cast<THeldBody*>(r + 1);
-    held->Size = size;
-    if (size)
-        std::memcpy(held->Data(), data, size);
-    return r;
-}
-
-const THeldBody* RouteHeldBody(const TSetRoute* r) noexcept {
-    if (!r || std::memcmp(r->dummy, kHeldRouteMark, sizeof r->dummy) != 0)
-        return nullptr;
-    return reinterpret_cast<const THeldBody*>(r + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -680,6 +685,22 @@ template <uint32_t Kind> void ReadHeld(TStream& S, TPlotCtl* p, const TDiskHeade
         AttachFigureData(*p, head, held);
 }
 
+// The inserted-drawing object, framed in every version.
+void ReadInsertFile(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t) {
+    if (!p) {
+        SkipFrame(S);
+        return;
+    }
+    auto* obj = new TBrelInsertFile();
+    try {
+        ReadFrame(S, [&](TStream& W) { obj->LoadFromStream(W); });
+    } catch (...) {
+        delete obj;
+        throw;
+    }
+    AttachFigureData(*p, head, obj);
+}
+
 void ReadLux(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t) {
     SkipFrame(S);
     if (p)
@@ -840,20 +861,21 @@ void ReadPaperLine(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
         p->PaperLine = pl;
 }
 
+// Route entries: an entry whose number is in use replaces the old one with
+// all its records; out-of-range numbers are dropped.
 void ReadSetRoute(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
-    if (V < kFramed)
-        throw EInOutError("この版の路線テーブルは読めません");
-    std::vector<uint8_t> bytes = ReadFrameBytes(S);
-    if (bytes.size() < 4)
-        throw EReadError("路線テーブルが短すぎます");
+    TSetRoute* r = NewRouteEntry();
+    try {
+        ReadPart(
+            S, V, [&](TStream& W) { TSetRouteHelper::ReadStm(*r, W); },
+            [&](TStream& W) { ReadLegacyRouteEntry(*r, W); });
+    } catch (...) {
+        FreeRouteEntry(r);
+        throw;
+    }
     if (!p)
-        return;
-    const int32_t no = Get<int32_t>(bytes.data(), 0);
-    if (no < 0 || no >= kRouteCount)
-        return;
-    if (IsTableRecord(p->lpRoute[no]))
-        FreeFigureData(BREL_SET_ROUTE, p->lpRoute[no]);
-    p->lpRoute[no] = NewHeldRoute(no, bytes.data() + 4, uint32_t(bytes.size() - 4));
+        return FreeRouteEntry(r);
+    KEL_STORE_NUMBERED(p, lpRoute, r, BREL_SET_ROUTE, false);
 }
 
 void ReadSetNo(TStream&, TPlotCtl*, const TDiskHeader&, uint32_t) {
@@ -894,7 +916,7 @@ const TReaderRow kReaders[] = {
     {BREL_DIBFILE, ReadNoBody},
     {BREL_HATCHSOLID, ReadSimple<THatchSolid, BREL_HATCHSOLID>},
     {BREL_SFIGSHAPES, ReadHeld<BREL_SFIGSHAPES>},
-    {BREL_INSERTFILE, ReadHeld<BREL_INSERTFILE>},
+    {BREL_INSERTFILE, ReadInsertFile},
     {BREL_LUXDATA, ReadLux},
     {BREL_SET_POINT, ReadSetPoint},
     {BREL_SET_LINE, ReadSetLine},
@@ -1050,7 +1072,11 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
                 throw EInOutError(std::string(buf) + " - " + Utf16ToUtf8(r.ErrMes));
             }
         }
+        // Files before 3.01 stored loose 3D points one by one.
+        if (!options.FSkipData && plot.dwVer < kV301)
+            MergePointsToClouds(&plot);
         AddDefaultTables(plot);
+        brelCheckBlockName(&plot, nullptr, 0);
         ExpandPaperSFig(plot);
     } catch (...) {
         plot.SetLuxTemp(nullptr);
@@ -1356,9 +1382,13 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
         WriteHeld(S, static_cast<const THeldBody*>(d1));
         return true;
     case BREL_SFIGSHAPES:
-    case BREL_INSERTFILE:
         WriteHeld(S, static_cast<const THeldBody*>(d1));
         return true;
+    case BREL_INSERTFILE: {
+        auto* obj = static_cast<const TBrelInsertFile*>(d1);
+        WriteFrame(S, [&](TStream& W) { obj->SaveToStream(W); });
+        return true;
+    }
     case BREL_SET_POINT:
         rec(static_cast<const TSetPoint*>(d1));
         return true;
@@ -1402,16 +1432,9 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
         return true;
     case BREL_SET_ROUTE: {
         auto* r = static_cast<const TSetRoute*>(d1);
-        const THeldBody* held = RouteHeldBody(r);
-        WriteFrame(S, [&](TStream& W) {
-            W.WriteBuffer(&r->nNo, 4);
-            if (held) {
-                if (held->Size)
-                    W.WriteBuffer(held->Data(), held->Size);
-            } else
-                for (int i = 0; i < 3; ++i)
-                    WriteFrame(W, [](TStream&) {});
-        });
+        WritePart(
+            S, [&](TStream& W) { TSetRouteHelper::WriteStm(*r, W); },
+            [&](TStream& W) { WriteLegacyRouteEntry(*r, W); });
         return true;
     }
     default:
@@ -1425,9 +1448,6 @@ bool gWriteFailed = false;
 bool Refused(uint32_t type, int setting) {
     if (setting == 0 && (type == BREL_ELLIPSE || type == BREL_SXFTEXT || type == BREL_HATCHSOLID ||
                          type == BREL_SFIGSHAPES || type == BREL_INSERTFILE))
-        return true;
-    // Route tables are held in the 3.x form only.
-    if (setting != 2 && type == BREL_SET_ROUTE)
         return true;
     // Mesh content has no writer here (see the save).
     if (type == BREL_LUXDATA)
