@@ -20,6 +20,8 @@
 
 namespace kel {
 
+bool DivideOrvElement(const void* element, bool mirrored, TPolyLine& out);
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -590,15 +592,22 @@ void ReadSxfText(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     });
 }
 
+// An alignment element is divided into the points it is drawn with as soon
+// as it is read (in the block's mirrored plot mode when it has one).
 void ReadOrvLine(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     auto* r = static_cast<TOrvLine2R*>(BrelAllocMem(sizeof(TOrvLine2R)));
-    ReadBodyInto(
-        S, p, head, V, r, FreeKind<BREL_ORVLINE2R>, [&](TStream& W) { r->ReadStm(W); },
-        [&](TStream& W) {
-            uint8_t b[108];
-            W.ReadBuffer(b, 108);
-            std::memcpy(static_cast<void*>(r), b, 100);
-        });
+    if (!ReadBodyInto(
+            S, p, head, V, r, FreeKind<BREL_ORVLINE2R>, [&](TStream& W) { r->ReadStm(W); },
+            [&](TStream& W) {
+                uint8_t b[108];
+                W.ReadBuffer(b, 108);
+                std::memcpy(static_cast<void*>(r), b, 100);
+            }))
+        return;
+    FreePolyLine(r->PlotPoly);
+    TPolyLine poly{};
+    if (DivideOrvElement(r, p->lpCurBlock && p->lpCurBlock->IsMathBlock(), poly))
+        r->PlotPoly = poly;
 }
 
 void ReadRoute(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {

@@ -385,3 +385,43 @@ TEST(DovAfterRead, BlockNamesAreMadeUnique) {
     DeletePlotCtl(p);
     DeletePlotCtl(q);
 }
+
+// Alignment elements are divided into their drawn points when read: a
+// straight into its two ends, an arc of length 1 at a quarter of its length;
+// an unknown kind or a range too long to divide keeps no points.
+TEST(DovAfterRead, AlignmentElementsAreDividedOnReading) {
+    VersionScope vs(2);
+    struct Case {
+        const char* what;
+        int32_t kind;
+        double para, r, sta2;
+        int32_t points;
+    } cases[] = {
+        {"straight", 1, 10, 0, 10, 2},
+        {"arc of length 1", 2, 1, 10, 1, 5},
+        {"unknown kind", 0, 10, 0, 10, 0},
+        {"range too long", 2, 1e12, 10, 1e12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPlotCtl* p = NewLineDrawing(0);
+        auto* e = NewRecord<TOrvLine2R>();
+        e->nCurve = c.kind;
+        e->dPara = c.para;
+        e->dR1 = e->dR2 = c.r;
+        e->dSta2 = c.sta2;
+        AppendFigure(*p, 3, BREL_ORVLINE2R, e);
+        TPlotCtl* q = NewPlotCtl();
+        Load(q, Save(p));
+        const THeader* h = FindBlockByNo(q, 3)->lpTop;
+        ASSERT_TRUE(h);
+        const auto* back = static_cast<const TOrvLine2R*>(h->lpData);
+        EXPECT_EQ(back->PlotPoly.nN, c.points);
+        if (c.kind == 1) {
+            const TPointX* pts = back->PlotPoly.lpPoint;
+            EXPECT_NEAR(pts[1].dX * pts[1].dX + pts[1].dY * pts[1].dY, 100, 1e-6);
+        }
+        DeletePlotCtl(p);
+        DeletePlotCtl(q);
+    }
+}
