@@ -436,7 +436,8 @@ void brelExpandSolidHatch(TPlotCtl* plot, TBlock* block) {
     std::memcpy(static_cast<void*>(block), sheet, sizeof(TBlock));
     block->lpTop = block->lpCurrent = block->lpLast = nullptr;
     block->lpNext = nullptr;
-    (void)loc;
+    if (TExpandSFigPlacement expand = GetExpandSFigPlacement())
+        expand(plot, list, index, block, loc, true);
 }
 
 } // extern "C"

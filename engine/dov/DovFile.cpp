@@ -1111,6 +1111,10 @@ void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept {
     gExpandSFig = proc;
 }
 
+TExpandSFigPlacement GetExpandSFigPlacement() noexcept {
+    return gExpandSFig;
+}
+
 void ExpandPaperSFig(TPlotCtl& plot) {
     TSFigShapesList list;
     std::vector<TPaperSheetInfo> sheets;

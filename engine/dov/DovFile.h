@@ -145,6 +145,7 @@ struct TPaperSheetInfo {
 using TExpandSFigPlacement = void (*)(TPlotCtl* plot, TSFigShapesList& list, int32_t index, TBlock* block,
                                       const TSfigloc_Struct& loc, bool solidHatch);
 void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept;
+TExpandSFigPlacement GetExpandSFigPlacement() noexcept;
 void ExpandPaperSFig(TPlotCtl& plot);
 
 } // namespace kel

@@ -425,3 +425,48 @@ TEST(DovAfterRead, AlignmentElementsAreDividedOnReading) {
         DeletePlotCtl(q);
     }
 }
+
+namespace {
+struct TExpandCall {
+    TBlock* Block;
+    int32_t Index;
+    double X;
+    bool SolidHatch;
+};
+std::vector<TExpandCall> gExpandCalls;
+void RecordExpand(TPlotCtl*, TSFigShapesList& list, int32_t index, TBlock* block, const TSfigloc_Struct& loc,
+                  bool solidHatch) {
+    EXPECT_EQ(list.Items.size(), 1u);
+    gExpandCalls.push_back({block, index, loc.x, solidHatch});
+}
+} // namespace
+
+// Composite figures on a sheet block are expanded after loading; the solid
+// hatch expansion goes into the caller's block in hatch mode.
+TEST(DovAfterRead, SheetPlacementsAreExpanded) {
+    VersionScope vs(2);
+    SetExpandSFigPlacement(RecordExpand);
+    gExpandCalls.clear();
+    TPlotCtl* p = NewLineDrawing(0);
+    TBlock* sheet = AddBlock(*p, 5, "S");
+    sheet->nStateFlg = 6u << 28;
+    sheet->SFigParam.x = 12.5;
+    AppendFigure(*p, 5, BREL_SFIGSHAPES, NewHeldBody("sfig", 4));
+    TPlotCtl* q = NewPlotCtl();
+    Load(q, Save(p));
+    ASSERT_EQ(gExpandCalls.size(), 1u);
+    EXPECT_EQ(gExpandCalls[0].Block, FindBlockByNo(q, 5));
+    EXPECT_EQ(gExpandCalls[0].Index, 0);
+    EXPECT_DOUBLE_EQ(gExpandCalls[0].X, 12.5);
+    EXPECT_FALSE(gExpandCalls[0].SolidHatch);
+    TBlock mine{};
+    brelExpandSolidHatch(q, &mine);
+    ASSERT_EQ(gExpandCalls.size(), 2u);
+    EXPECT_EQ(gExpandCalls[1].Block, &mine);
+    EXPECT_TRUE(gExpandCalls[1].SolidHatch);
+    EXPECT_EQ(mine.nBlock, 5);
+    EXPECT_TRUE(mine.lpTop == nullptr && mine.lpNext == nullptr);
+    SetExpandSFigPlacement(nullptr);
+    DeletePlotCtl(p);
+    DeletePlotCtl(q);
+}
