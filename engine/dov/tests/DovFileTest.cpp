@@ -1,5 +1,6 @@
 #include "engine/dov/DovFile.h"
 #include "engine/dov/tests/DovSampleDrawing.h"
+#include "engine/dov/tests/DovTestSupport.h"
 
 #include "engine/drawing/BrelSettings.h"
 
@@ -12,13 +13,6 @@ using namespace kel;
 
 namespace {
 
-// Sets the file-version setting for one test and restores it.
-struct VersionScope {
-    int32_t old;
-    explicit VersionScope(int32_t v) : old(brelGetDOVFileVer()) { brelSetDOVFileVer(v); }
-    ~VersionScope() { brelSetDOVFileVer(old); }
-};
-
 using namespace kel::dovtest;
 
 template <class T> T* New() {
@@ -30,25 +24,6 @@ struct Fixture : ::testing::Test {
     ~Fixture() override { DeletePlotCtl(p); }
     void Build(bool rich = false) { BuildSampleDrawing(*p, rich); }
 };
-
-std::vector<uint8_t> Save(TPlotCtl* p) {
-    TMemoryStream m;
-    EXPECT_TRUE(brelSaveToStream(m, p, nullptr));
-    return m.Bytes();
-}
-
-void Load(TPlotCtl* p, const std::vector<uint8_t>& bytes) {
-    TMemoryStream m(bytes);
-    brelLoadFromStream(p, nullptr, m);
-}
-
-int CountFigures(const TPlotCtl* p, int32_t blockNo) {
-    const TBlock* b = FindBlockByNo(p, blockNo);
-    int n = 0;
-    for (const THeader* h = b ? b->lpTop : nullptr; h; h = h->lpNext)
-        ++n;
-    return n;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/dov/DovRoute.h"
 #include "engine/dov/tests/DovSampleDrawing.h"
+#include "engine/dov/tests/DovTestSupport.h"
 
 #include "engine/drawing/BrelSettings.h"
 #include "engine/roaddata/AraFile.h"
@@ -21,31 +22,6 @@ using namespace kel;
 using namespace kel::dovtest;
 
 namespace {
-
-struct VersionScope {
-    int32_t old;
-    explicit VersionScope(int32_t v) : old(brelGetDOVFileVer()) { brelSetDOVFileVer(v); }
-    ~VersionScope() { brelSetDOVFileVer(old); }
-};
-
-std::vector<uint8_t> Save(TPlotCtl* p) {
-    TMemoryStream m;
-    EXPECT_TRUE(brelSaveToStream(m, p, nullptr));
-    return m.Bytes();
-}
-
-void Load(TPlotCtl* p, const std::vector<uint8_t>& bytes) {
-    TMemoryStream m(bytes);
-    brelLoadFromStream(p, nullptr, m);
-}
-
-int CountFigures(const TPlotCtl* p, int32_t blockNo) {
-    const TBlock* b = FindBlockByNo(p, blockNo);
-    int n = 0;
-    for (const THeader* h = b ? b->lpTop : nullptr; h; h = h->lpNext)
-        ++n;
-    return n;
-}
 
 // A drawing with block 3 holding n lines.
 TPlotCtl* NewLineDrawing(int n) {
