@@ -1636,6 +1636,12 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
                 b->lpCurrent = nullptr;
         }
     } detach{p, S};
+    // A save nested in another (an embedded drawing) keeps the outer save's
+    // record of failures: its own failure reaches the outer one as an error.
+    struct KeepOuterFailure {
+        bool outer = gWriteFailed;
+        ~KeepOuterFailure() { gWriteFailed = outer; }
+    } keep;
     gWriteFailed = false;
     char title[80];
     CopyName(title, 80, p.lpTitle, 80);

@@ -446,3 +446,40 @@ TEST(DovAfterRead, SheetPlacementsAreExpanded) {
     DeletePlotCtl(p);
     DeletePlotCtl(q);
 }
+
+namespace {
+// A stream whose first write at or beyond a position fails, once.
+class TFailOnceStream : public TMemoryStream {
+public:
+    explicit TFailOnceStream(int64_t at) : FAt(at) {}
+    int64_t Write(const void* b, int64_t n) override {
+        if (!FFailed && Position() >= FAt) {
+            FFailed = true;
+            return 0;
+        }
+        return TMemoryStream::Write(b, n);
+    }
+
+private:
+    int64_t FAt;
+    bool FFailed = false;
+};
+} // namespace
+
+// A record lost before an embedded drawing still fails the save: the save
+// of the embedded drawing does not forget the containing save's failure.
+TEST(DovInsertFile, LostRecordBeforeAnEmbeddedDrawingFailsTheSave) {
+    VersionScope vs(2);
+    TPlotCtl* empty = NewLineDrawing(0);
+    const int64_t figuresStart = int64_t(Save(empty).size());
+    DeletePlotCtl(empty);
+    TPlotCtl* p = NewLineDrawing(1);
+    TPlotCtl* inner = NewLineDrawing(1);
+    auto* ins = new TBrelInsertFile();
+    ins->SetlpPlot(inner);
+    AppendFigure(*p, 3, BREL_INSERTFILE, ins);
+    TFailOnceStream s(figuresStart);
+    EXPECT_FALSE(brelSaveToStream(s, p, nullptr));
+    DeletePlotCtl(p);
+    DeletePlotCtl(inner);
+}
