@@ -102,6 +102,47 @@ void FreeRouteRecords(TSetRoute& r) noexcept {
     r.OFK = nullptr;
 }
 
+template <size_t N> void Terminate(char (&field)[N]) {
+    field[N - 1] = 0;
+}
+
+// Every fixed name field of the records read ends in a zero byte.
+void TerminateNames(TSetRoute& r) {
+    if (TTeskSYU* syu = r.Syu) {
+        Terminate(syu->comment);
+        Terminate(syu->AxisName);
+        for (int32_t i = 0; syu->data && i < syu->nn; ++i)
+            Terminate(syu->data[i].sokmei);
+        for (int32_t i = 0; syu->break_ && i < syu->bnn; ++i)
+            Terminate(syu->break_[i].name);
+    }
+    if (TTeskHEI* hei = r.Hei) {
+        Terminate(hei->SystemName);
+        for (int32_t b = 0; hei->Block && b < hei->hnn; ++b) {
+            TTeskHEI_BLOCK& blk = hei->Block[b];
+            Terminate(blk.Comment);
+            for (int32_t i = 0; blk.DATA && i < blk.NN; ++i)
+                Terminate(blk.DATA[i].comment);
+        }
+    }
+    if (TTeskOFK* ofk = r.OFK)
+        for (int32_t b = 0; ofk->BLOCK && b < ofk->bnn; ++b) {
+            TTeskOFK_BLOCK& blk = ofk->BLOCK[b];
+            Terminate(blk.Comment);
+            for (int32_t a = 0; blk.AREA && a < blk.nn; ++a) {
+                TTeskOFK_AREA& area = blk.AREA[a];
+                Terminate(area.Comment);
+                TTeskOFK_MST_BLOCK* m = area.FK.MstBlk;
+                if (!m)
+                    continue;
+                Terminate(m->DanName);
+                for (const TTeskOFK_MST_DATA& side : m->DATA)
+                    for (int32_t k = 0; side.Name && k < side.nl; ++k)
+                        side.Name[20 * k + 19] = 0;
+            }
+        }
+}
+
 template <class F> void ReadGuarded(TSetRoute& r, F read) {
     try {
         read();
@@ -109,6 +150,7 @@ template <class F> void ReadGuarded(TSetRoute& r, F read) {
         FreeRouteRecords(r);
         throw;
     }
+    TerminateNames(r);
 }
 
 } // namespace

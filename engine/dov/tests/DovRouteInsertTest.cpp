@@ -483,3 +483,31 @@ TEST(DovInsertFile, LostRecordBeforeAnEmbeddedDrawingFailsTheSave) {
     DeletePlotCtl(p);
     DeletePlotCtl(inner);
 }
+
+// Name fields of the route records read end in a zero byte in every version.
+TEST(DovRoute, NameFieldsEndInAZeroByte) {
+    for (int32_t setting : {1, 2}) {
+        SCOPED_TRACE(setting);
+        VersionScope vs(setting);
+        TPlotCtl* p = NewLineDrawing(0);
+        TSetRoute* r = NewSampleRoute(4);
+        TTeskSYU* syu = r->Syu;
+        std::memset(syu->comment, 'A', sizeof syu->comment);
+        std::memset(syu->break_[0].name, 'B', sizeof syu->break_[0].name);
+        TTeskHEI* hei = r->Hei;
+        std::memset(hei->Block[0].Comment, 'C', sizeof hei->Block[0].Comment);
+        p->lpRoute[4] = r;
+        TPlotCtl* q = NewPlotCtl();
+        Load(q, Save(p));
+        const TSetRoute* back = q->lpRoute[4];
+        ASSERT_TRUE(back);
+        const TTeskSYU* s2 = back->Syu;
+        const TTeskHEI* h2 = back->Hei;
+        ASSERT_TRUE(s2 && h2);
+        EXPECT_EQ(strnlen(s2->comment, sizeof s2->comment), sizeof s2->comment - 1);
+        EXPECT_EQ(strnlen(s2->break_[0].name, 20), 19u);
+        EXPECT_EQ(strnlen(h2->Block[0].Comment, 40), 39u);
+        DeletePlotCtl(p);
+        DeletePlotCtl(q);
+    }
+}
