@@ -132,13 +132,10 @@ void TerminateNames(TSetRoute& r) {
             for (int32_t a = 0; blk.AREA && a < blk.nn; ++a) {
                 TTeskOFK_AREA& area = blk.AREA[a];
                 Terminate(area.Comment);
-                TTeskOFK_MST_BLOCK* m = area.FK.MstBlk;
-                if (!m)
-                    continue;
-                Terminate(m->DanName);
-                for (const TTeskOFK_MST_DATA& side : m->DATA)
-                    for (int32_t k = 0; side.Name && k < side.nl; ++k)
-                        side.Name[20 * k + 19] = 0;
+                // The component name cells are the width records' own (their
+                // reader ends each name and keeps a mark in the last byte).
+                if (TTeskOFK_MST_BLOCK* m = area.FK.MstBlk)
+                    Terminate(m->DanName);
             }
         }
 }
