@@ -10,12 +10,15 @@
 #include "engine/drawing/PointCloudMerge.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace kel {
@@ -64,8 +67,22 @@ void SkipDovFrame(TStream& S) {
     ReadDovFrame(S, [](TStream&) {});
 }
 
+// The content is written straight to the stream (no window in between): a
+// 0 placeholder, the content, then the length patched in place.
 void WriteDovFrame(TStream& S, const TBlockStreamProc& proc) {
-    WriteBlock(S, proc);
+    const int64_t p0 = S.Position();
+    const uint32_t zero = 0;
+    S.WriteBuffer(&zero, 4);
+    if (proc)
+        proc(S);
+    const int64_t p1 = S.Position();
+    const int64_t length = p1 - p0 - 4;
+    if (length < 0 || length > int64_t(UINT32_MAX))
+        throw EWriteError("ブロックが長すぎます");
+    const uint32_t len = uint32_t(length);
+    S.SetPosition(p0);
+    S.WriteBuffer(&len, 4);
+    S.SetPosition(p1);
 }
 
 namespace {
@@ -943,10 +960,14 @@ const TReaderRow kReaders[] = {
 };
 
 TTypeReader GetRecordReader(uint32_t code) {
-    for (const TReaderRow& r : kReaders)
-        if (r.Code == code)
-            return r.Reader;
-    return nullptr;
+    static const std::unordered_map<uint32_t, TTypeReader> readers = [] {
+        std::unordered_map<uint32_t, TTypeReader> m;
+        for (const TReaderRow& r : kReaders)
+            m.emplace(r.Code, r.Reader);
+        return m;
+    }();
+    const auto it = readers.find(code);
+    return it == readers.end() ? nullptr : it->second;
 }
 
 bool IsBodiless(uint32_t code) {
@@ -1545,11 +1566,13 @@ bool brelMemDataWriteStm(TStream& S, std::int32_t blockNo, THeader* h) {
         }
         case BREL_POLYLINE:
         case BREL_POLYGON: {
+            // The count and the points straight from the record (a polygon's
+            // closing point is not part of its count).
             auto* pl = static_cast<TPolyLine*>(h->lpData);
             if (!pl)
                 return false;
-            pl->MakeWriteData(head, data);
-            return brelPlotDataWriteStm(S, &disk, head.data(), data.data());
+            const int32_t n = pl->lpPoint ? std::max(pl->nN, 0) : 0;
+            return brelPlotDataWriteStm(S, &disk, &n, pl->lpPoint);
         }
         case BREL_NURBS:
             static_cast<TBrelNurbs*>(h->lpData)->MakeWriteData(head, data);
