@@ -4,6 +4,9 @@
 // header and a body; from version 3.0 every header and body is a
 // length-framed block. Loading reads into the given drawing and frees it
 // again on any failure; saving writes a temporary file beside the target.
+// Route table entries carry their records (DovRoute.h), inserted drawings
+// are TBrelInsertFile objects (BrelInsertFile.h); rasters, composite figures
+// and mesh content are held as bytes for their owners.
 #include "engine/base/Stream.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
