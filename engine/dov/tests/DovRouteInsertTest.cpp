@@ -511,3 +511,45 @@ TEST(DovRoute, NameFieldsEndInAZeroByte) {
         DeletePlotCtl(q);
     }
 }
+
+// A route entry whose number is in use replaces the old one with its
+// records; a number outside 0..1023 is dropped and the next record is read.
+TEST(DovRoute, RepeatedNumberReplacesAndOutOfRangeIsDropped) {
+    for (int32_t setting : {1, 2}) {
+        SCOPED_TRACE(setting);
+        VersionScope vs(setting);
+        TMemoryStream m;
+        ASSERT_TRUE(brelWriteStmDovHeader(m, "t", nullptr));
+        TDiskHeader h;
+        h.nType = int32_t(BREL_SET_ROUTE);
+        const char* comments[] = {"first", "second", "dropped"};
+        const int32_t numbers[] = {5, 5, 1024};
+        for (int i = 0; i < 3; ++i) {
+            TSetRoute* r = NewSampleRoute(numbers[i]);
+            TTeskSYU* syu = r->Syu;
+            std::strcpy(syu->comment, comments[i]);
+            ASSERT_TRUE(brelPlotDataWriteStm(m, &h, r, nullptr));
+            FreeRouteEntry(r);
+        }
+        TPointX pt(1, 2, 3);
+        TDiskHeader f;
+        f.nType = int32_t(BREL_POINT);
+        ASSERT_TRUE(brelPlotDataWriteStm(m, &f, &pt, nullptr));
+        brelEndWriteStm(m);
+        TPlotCtl* q = NewPlotCtl();
+        Load(q, m.Bytes());
+        const TSetRoute* r5 = q->lpRoute[5];
+        ASSERT_TRUE(r5);
+        const TTeskSYU* syu = r5->Syu;
+        ASSERT_TRUE(syu);
+        EXPECT_STREQ(syu->comment, "second");
+        int routes = 0;
+        for (int i = 0; i < kRouteCount; ++i) {
+            const TSetRoute* r = q->lpRoute[i]; // the table sits at a 4-byte offset
+            routes += r != nullptr;
+        }
+        EXPECT_EQ(routes, 1);
+        EXPECT_EQ(CountFigures(q, 0), 1);
+        DeletePlotCtl(q);
+    }
+}
