@@ -545,21 +545,6 @@ TEST(DovReader, BodilessKindsReadNoBody) {
     }
 }
 
-namespace {
-// A stream that refuses writes beyond a limit.
-class TFullStream : public TMemoryStream {
-public:
-    explicit TFullStream(int64_t limit) : FLimit(limit) {}
-    int64_t Write(const void* b, int64_t n) override {
-        if (Position() + n > FLimit)
-            return 0;
-        return TMemoryStream::Write(b, n);
-    }
-
-private:
-    int64_t FLimit;
-};
-} // namespace
 
 TEST(DovWriter, RecordLostToWriteErrorFailsTheSave) {
     VersionScope vs(2);
@@ -567,7 +552,7 @@ TEST(DovWriter, RecordLostToWriteErrorFailsTheSave) {
     BuildSampleDrawing(*p, true);
     TMemoryStream whole;
     ASSERT_TRUE(brelSaveToStream(whole, p, nullptr));
-    TFullStream full(whole.Size() - 10);
+    TRefusingStream full(whole.Size() - 10, false);
     EXPECT_FALSE(brelSaveToStream(full, p, nullptr));
     // The stream left the write registry: a later header starts afresh.
     TMemoryStream again;

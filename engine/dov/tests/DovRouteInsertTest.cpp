@@ -447,24 +447,6 @@ TEST(DovAfterRead, SheetPlacementsAreExpanded) {
     DeletePlotCtl(q);
 }
 
-namespace {
-// A stream whose first write at or beyond a position fails, once.
-class TFailOnceStream : public TMemoryStream {
-public:
-    explicit TFailOnceStream(int64_t at) : FAt(at) {}
-    int64_t Write(const void* b, int64_t n) override {
-        if (!FFailed && Position() >= FAt) {
-            FFailed = true;
-            return 0;
-        }
-        return TMemoryStream::Write(b, n);
-    }
-
-private:
-    int64_t FAt;
-    bool FFailed = false;
-};
-} // namespace
 
 // A record lost before an embedded drawing still fails the save: the save
 // of the embedded drawing does not forget the containing save's failure.
@@ -478,7 +460,7 @@ TEST(DovInsertFile, LostRecordBeforeAnEmbeddedDrawingFailsTheSave) {
     auto* ins = new TBrelInsertFile();
     ins->SetlpPlot(inner);
     AppendFigure(*p, 3, BREL_INSERTFILE, ins);
-    TFailOnceStream s(figuresStart);
+    TRefusingStream s(figuresStart, true); // the line record is lost
     EXPECT_FALSE(brelSaveToStream(s, p, nullptr));
     DeletePlotCtl(p);
     DeletePlotCtl(inner);

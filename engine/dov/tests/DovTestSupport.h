@@ -35,4 +35,23 @@ inline int CountFigures(const TPlotCtl* p, int32_t blockNo) {
     return n;
 }
 
+// A stream that refuses writes reaching beyond a limit: every one, or with
+// once only the first (later writes go through again).
+class TRefusingStream : public TMemoryStream {
+public:
+    TRefusingStream(int64_t limit, bool once) : FLimit(limit), FOnce(once) {}
+    int64_t Write(const void* b, int64_t n) override {
+        if (!FRefused && Position() + n > FLimit) {
+            FRefused = FOnce;
+            return 0;
+        }
+        return TMemoryStream::Write(b, n);
+    }
+
+private:
+    int64_t FLimit;
+    bool FOnce;
+    bool FRefused = false;
+};
+
 } // namespace kel::dovtest
