@@ -1,9 +1,13 @@
 // The drawing file reader (engine/dov DovFile.h). The input is a byte that
 // chooses the file-version setting (0, 1, 2) followed by the file bytes.
+// Seeds hold every figure and table kind, route tables with and without
+// their records and inserted drawings embedded in one another.
 // Properties: a load either succeeds or raises the engine's error and then
 // leaves the drawing empty; an accepted file saves, the save loads again,
 // and the save of that load is the same bytes (one cycle is a fixpoint).
+#include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovFile.h"
+#include "engine/dov/DovRoute.h"
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/drawing/BrelSettings.h"
 #include "fuzz/FuzzSupport.h"
@@ -62,6 +66,27 @@ void Seeds(std::vector<std::string>& out) {
             out.push_back(std::string(1, char(setting)) + std::string(bytes.begin(), bytes.end()));
             DeletePlotCtl(p);
         }
+        // A route entry without records and an inserted drawing that embeds
+        // another one.
+        TPlotCtl* p = NewPlotCtl();
+        dovtest::BuildSampleDrawing(*p, false);
+        p->lpRoute[3] = NewRouteEntry();
+        p->lpRoute[3]->nNo = 3;
+        TPlotCtl* inner = NewPlotCtl();
+        dovtest::BuildSampleDrawing(*inner, false);
+        TPlotCtl* middle = NewPlotCtl();
+        dovtest::BuildSampleDrawing(*middle, false);
+        auto* deep = new TBrelInsertFile();
+        deep->SetlpPlot(inner);
+        dovtest::AppendFigure(*middle, 3, BREL_INSERTFILE, deep);
+        auto* top = new TBrelInsertFile();
+        top->SetlpPlot(middle);
+        dovtest::AppendFigure(*p, 3, BREL_INSERTFILE, top);
+        const std::vector<uint8_t> bytes = SaveBytes(p);
+        out.push_back(std::string(1, char(setting)) + std::string(bytes.begin(), bytes.end()));
+        DeletePlotCtl(p);
+        DeletePlotCtl(middle);
+        DeletePlotCtl(inner);
     }
     brelSetDOVFileVer(2);
 }

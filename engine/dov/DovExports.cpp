@@ -6,6 +6,7 @@
 #include "engine/drawing/FigureOutline.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -15,25 +16,6 @@
 using namespace kel;
 
 namespace {
-
-// A stream over a caller's open C file; every failure raises.
-class TCFileStream : public TStream {
-public:
-    explicit TCFileStream(std::FILE* f) : F(f) {}
-    int64_t Read(void* b, int64_t n) override { return n <= 0 ? 0 : int64_t(std::fread(b, 1, size_t(n), F)); }
-    int64_t Write(const void* b, int64_t n) override {
-        return n <= 0 ? 0 : int64_t(std::fwrite(b, 1, size_t(n), F));
-    }
-    int64_t Seek(int64_t off, TSeekOrigin o) override {
-        const int w = o == soBeginning ? SEEK_SET : o == soCurrent ? SEEK_CUR : SEEK_END;
-        if (std::fseek(F, long(off), w) != 0)
-            throw EInOutError("ファイルの位置を移せません");
-        return int64_t(std::ftell(F));
-    }
-
-private:
-    std::FILE* F;
-};
 
 std::string AnsiPath(const char* name) {
     return name ? FromAnsi(std::string_view(name)) : std::string();
@@ -51,27 +33,8 @@ bool FileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Files being read by the loaders, so that a drawing inserting itself
-// (directly or through others) is refused instead of read without end.
-std::set<std::string>& FilesBeingRead() {
-    static std::set<std::string> s;
-    return s;
-}
-
 bool LoadFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux, TBrelReadSkipRec options) {
-    if (!plot || !FileExists(path))
-        return false;
-    std::error_code ec;
-    const std::string key = std::filesystem::weakly_canonical(path, ec).string();
-    if (!FilesBeingRead().insert(key).second)
-        throw EInOutError("図面ファイルが自身を挿入しています");
-    struct Guard {
-        std::string k;
-        ~Guard() { FilesBeingRead().erase(k); }
-    } guard{key};
-    TFileStream f(path, fmOpenRead | fmShareDenyWrite);
-    LoadDrawingStream(*plot, lux, f, options);
-    return true;
+    return LoadDrawingFileChecked(path, plot, lux, std::move(options));
 }
 
 bool LoadPlain(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
@@ -163,6 +126,42 @@ template <class F> void GatherSFigShapes(TPlotCtl& p, TSFigShapesList& list, F o
 
 namespace kel {
 
+int64_t TDwaStream_FILE::Read(void* b, int64_t n) {
+    return n <= 0 ? 0 : int64_t(std::fread(b, 1, size_t(n), F));
+}
+int64_t TDwaStream_FILE::Write(const void* b, int64_t n) {
+    return n <= 0 ? 0 : int64_t(std::fwrite(b, 1, size_t(n), F));
+}
+int64_t TDwaStream_FILE::Seek(int64_t off, TSeekOrigin o) {
+    const int w = o == soBeginning ? SEEK_SET : o == soCurrent ? SEEK_CUR : SEEK_END;
+    if (std::fseek(F, long(off), w) != 0)
+        throw EInOutError("ファイルの位置を移せません");
+    return int64_t(std::ftell(F));
+}
+
+std::vector<std::string>& DovReadChain() {
+    static std::vector<std::string> chain;
+    return chain;
+}
+
+bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* lux, TBrelReadSkipRec options) {
+    if (!plot || !FileExists(path))
+        return false;
+    std::error_code ec;
+    const std::string key = std::filesystem::weakly_canonical(path, ec).string();
+    std::vector<std::string>& chain = DovReadChain();
+    if (std::find(chain.begin(), chain.end(), key) != chain.end())
+        throw EInOutError("図面ファイルが自身を挿入しています");
+    chain.push_back(key);
+    struct Pop {
+        std::vector<std::string>& c;
+        ~Pop() { c.pop_back(); }
+    } pop{chain};
+    TFileStream f(path, fmOpenRead | fmShareDenyWrite);
+    LoadDrawingStream(*plot, lux, f, options);
+    return true;
+}
+
 uint8_t GetDovShapeFlags(const std::string& path) {
     const bool writable = ::access(path.c_str(), W_OK) == 0;
     TFileStream f(path, writable ? fmOpenReadWrite : fmOpenRead);
@@ -220,7 +219,7 @@ bool brelFileToMemH(std::FILE* f, TPlotCtl* plot) {
 bool brelFileToMem2H(std::FILE* f, TPlotCtl* plot, TLuxFile* lux) {
     if (!f || !plot)
         return false;
-    TCFileStream s(f);
+    TDwaStream_FILE s(f);
     TBrelReadSkipRec o;
     LoadDrawingStream(*plot, lux, s, o);
     return true;
@@ -240,7 +239,7 @@ bool brelInfoRead(const char* fileName, TPlotCtl* plot) {
 bool brelInfoReadH(std::FILE* f, TPlotCtl* plot) {
     if (!f || !plot)
         return false;
-    TCFileStream s(f);
+    TDwaStream_FILE s(f);
     TBrelReadSkipRec o;
     o.FSkipData = true;
     LoadDrawingStream(*plot, nullptr, s, o);
@@ -326,7 +325,7 @@ bool brelDovCreateH(std::FILE* f, const char* title, TPlotCtl* plot) {
     if (!f)
         return false;
     try {
-        TCFileStream s(f);
+        TDwaStream_FILE s(f);
         const bool ok = brelWriteStmDovHeader(s, title, plot);
         brelEndWriteStm(s);
         return ok;
@@ -362,7 +361,7 @@ bool brelPlotDataWrite(const char* fileName, const TDiskHeader* head, const void
 bool brelPlotDataWriteH(std::FILE* f, const TDiskHeader* head, const void* d1, const void* d2) {
     if (!f)
         return false;
-    TCFileStream s(f);
+    TDwaStream_FILE s(f);
     const bool ok = brelPlotDataWriteStm(s, head, d1, d2);
     brelEndWriteStm(s);
     return ok;
@@ -377,7 +376,7 @@ bool brelMemDataWrite(const char* fileName, std::int32_t blockNo, THeader* h) {
 bool brelMemDataWriteH(std::FILE* f, std::int32_t blockNo, THeader* h) {
     if (!f)
         return false;
-    TCFileStream s(f);
+    TDwaStream_FILE s(f);
     const bool ok = brelMemDataWriteStm(s, blockNo, h);
     brelEndWriteStm(s);
     return ok;
@@ -437,7 +436,8 @@ void brelExpandSolidHatch(TPlotCtl* plot, TBlock* block) {
     std::memcpy(static_cast<void*>(block), sheet, sizeof(TBlock));
     block->lpTop = block->lpCurrent = block->lpLast = nullptr;
     block->lpNext = nullptr;
-    (void)loc;
+    if (TExpandSFigPlacement expand = GetExpandSFigPlacement())
+        expand(plot, list, index, block, loc, true);
 }
 
 } // extern "C"

@@ -2,19 +2,28 @@
 // version, the load loop, the save and the file queries.
 #include "engine/dov/DovFile.h"
 
+#include "engine/dov/BrelInsertFile.h"
+#include "engine/dov/DovRoute.h"
+#include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
+#include "engine/drawing/PointCloudMerge.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace kel {
+
+bool DivideOrvElement(const void* element, bool mirrored, TPolyLine& out);
 
 namespace {
 
@@ -33,9 +42,9 @@ uint32_t VersionOfSetting(int32_t s) noexcept {
     return s == 0 ? kV130 : s == 1 ? kV202 : kV301;
 }
 
-// A length-framed block whose length must lie within the stream: the reader
-// sees only the window, the rest of the block is skipped.
-void ReadFrame(TStream& S, const TBlockStreamProc& proc) {
+} // namespace
+
+void ReadDovFrame(TStream& S, const TBlockStreamProc& proc) {
     uint32_t len = 0;
     S.ReadBuffer(&len, 4);
     if (int64_t(len) > BytesLeft(S))
@@ -54,8 +63,35 @@ void ReadFrame(TStream& S, const TBlockStreamProc& proc) {
     S.SetPosition(pos + len);
 }
 
+void SkipDovFrame(TStream& S) {
+    ReadDovFrame(S, [](TStream&) {});
+}
+
+// The content is written straight to the stream (no window in between): a
+// 0 placeholder, the content, then the length patched in place.
+void WriteDovFrame(TStream& S, const TBlockStreamProc& proc) {
+    const int64_t p0 = S.Position();
+    const uint32_t zero = 0;
+    S.WriteBuffer(&zero, 4);
+    if (proc)
+        proc(S);
+    const int64_t p1 = S.Position();
+    const int64_t length = p1 - p0 - 4;
+    if (length < 0 || length > int64_t(UINT32_MAX))
+        throw EWriteError("ブロックが長すぎます");
+    const uint32_t len = uint32_t(length);
+    S.SetPosition(p0);
+    S.WriteBuffer(&len, 4);
+    S.SetPosition(p1);
+}
+
+namespace {
+
+void ReadFrame(TStream& S, const TBlockStreamProc& proc) {
+    ReadDovFrame(S, proc);
+}
 void SkipFrame(TStream& S) {
-    ReadFrame(S, [](TStream&) {});
+    SkipDovFrame(S);
 }
 
 std::vector<uint8_t> ReadFrameBytes(TStream& S) {
@@ -69,7 +105,7 @@ std::vector<uint8_t> ReadFrameBytes(TStream& S) {
 }
 
 void WriteFrame(TStream& S, const TBlockStreamProc& proc) {
-    WriteBlock(S, proc);
+    WriteDovFrame(S, proc);
 }
 
 // brelReadStm: framed from 3.0, else the legacy reader (or the reader) raw.
@@ -179,8 +215,6 @@ void PutLegacyBlock(uint8_t* b, bool v1, const TDiskSetBlock& d) {
 // ---------------------------------------------------------------------------
 // Held bodies.
 
-constexpr char kHeldRouteMark[8] = {'D', 'O', 'V', 'H', 'E', 'L', 'D', 0};
-
 void FreeHeldFigure(void* data) {
     BrelFreeMem(data);
 }
@@ -190,15 +224,23 @@ void FreeHeldRaster(void* data) {
     BrelFreeMem(d);
 }
 
+void FreeInsertFile(void* data) {
+    delete static_cast<TBrelInsertFile*>(data);
+}
+
 void EnsureDisposers() {
     static const bool done = [] {
         SetFigureDataDisposer(BREL_SFIGSHAPES, FreeHeldFigure);
-        SetFigureDataDisposer(BREL_INSERTFILE, FreeHeldFigure);
+        SetFigureDataDisposer(BREL_INSERTFILE, FreeInsertFile);
         SetFigureDataDisposer(BREL_DIBDATA, FreeHeldRaster);
+        SetFigureDataDisposer(BREL_SET_ROUTE, FreeRouteEntry);
         return true;
     }();
     (void)done;
 }
+// Drawings built in memory own their route records and inserted drawings
+// from the start, before any file is read or written.
+const bool gDisposersSet = (EnsureDisposers(), true);
 
 // ---------------------------------------------------------------------------
 // The write registry.
@@ -375,28 +417,10 @@ const THeldBody* FigureHeldBody(const THeader& h) noexcept {
     case BREL_DIBDATA:
         return static_cast<const THeldBody*>(static_cast<const TDibData*>(h.lpData)->Dibz);
     case BREL_SFIGSHAPES:
-    case BREL_INSERTFILE:
         return static_cast<const THeldBody*>(h.lpData);
     default:
         return nullptr;
     }
-}
-
-TSetRoute* NewHeldRoute(int32_t no, const void* data, uint32_t size) {
-    auto* r = static_cast<TSetRoute*>(BrelAllocMem(sizeof(TSetRoute) + sizeof(THeldBody) + size));
-    r->nNo = no;
-    std::memcpy(r->dummy, kHeldRouteMark, sizeof r->dummy);
-    auto* held = reinterpret_cast<THeldBody*>(r + 1);
-    held->Size = size;
-    if (size)
-        std::memcpy(held->Data(), data, size);
-    return r;
-}
-
-const THeldBody* RouteHeldBody(const TSetRoute* r) noexcept {
-    if (!r || std::memcmp(r->dummy, kHeldRouteMark, sizeof r->dummy) != 0)
-        return nullptr;
-    return reinterpret_cast<const THeldBody*>(r + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -585,15 +609,22 @@ void ReadSxfText(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     });
 }
 
+// An alignment element is divided into the points it is drawn with as soon
+// as it is read (in the block's mirrored plot mode when it has one).
 void ReadOrvLine(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     auto* r = static_cast<TOrvLine2R*>(BrelAllocMem(sizeof(TOrvLine2R)));
-    ReadBodyInto(
-        S, p, head, V, r, FreeKind<BREL_ORVLINE2R>, [&](TStream& W) { r->ReadStm(W); },
-        [&](TStream& W) {
-            uint8_t b[108];
-            W.ReadBuffer(b, 108);
-            std::memcpy(static_cast<void*>(r), b, 100);
-        });
+    if (!ReadBodyInto(
+            S, p, head, V, r, FreeKind<BREL_ORVLINE2R>, [&](TStream& W) { r->ReadStm(W); },
+            [&](TStream& W) {
+                uint8_t b[108];
+                W.ReadBuffer(b, 108);
+                std::memcpy(static_cast<void*>(r), b, 100);
+            }))
+        return;
+    FreePolyLine(r->PlotPoly);
+    TPolyLine poly{};
+    if (DivideOrvElement(r, p->lpCurBlock && p->lpCurBlock->IsMathBlock(), poly))
+        r->PlotPoly = poly;
 }
 
 void ReadRoute(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
@@ -678,6 +709,22 @@ template <uint32_t Kind> void ReadHeld(TStream& S, TPlotCtl* p, const TDiskHeade
         AttachFigureData(*p, head, d);
     } else
         AttachFigureData(*p, head, held);
+}
+
+// The inserted-drawing object, framed in every version.
+void ReadInsertFile(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t) {
+    if (!p) {
+        SkipFrame(S);
+        return;
+    }
+    auto* obj = new TBrelInsertFile();
+    try {
+        ReadFrame(S, [&](TStream& W) { obj->LoadFromStream(W); });
+    } catch (...) {
+        delete obj;
+        throw;
+    }
+    AttachFigureData(*p, head, obj);
 }
 
 void ReadLux(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t) {
@@ -840,20 +887,21 @@ void ReadPaperLine(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
         p->PaperLine = pl;
 }
 
+// Route entries: an entry whose number is in use replaces the old one with
+// all its records; out-of-range numbers are dropped.
 void ReadSetRoute(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {
-    if (V < kFramed)
-        throw EInOutError("この版の路線テーブルは読めません");
-    std::vector<uint8_t> bytes = ReadFrameBytes(S);
-    if (bytes.size() < 4)
-        throw EReadError("路線テーブルが短すぎます");
+    TSetRoute* r = NewRouteEntry();
+    try {
+        ReadPart(
+            S, V, [&](TStream& W) { TSetRouteHelper::ReadStm(*r, W); },
+            [&](TStream& W) { ReadLegacyRouteEntry(*r, W); });
+    } catch (...) {
+        FreeRouteEntry(r);
+        throw;
+    }
     if (!p)
-        return;
-    const int32_t no = Get<int32_t>(bytes.data(), 0);
-    if (no < 0 || no >= kRouteCount)
-        return;
-    if (IsTableRecord(p->lpRoute[no]))
-        FreeFigureData(BREL_SET_ROUTE, p->lpRoute[no]);
-    p->lpRoute[no] = NewHeldRoute(no, bytes.data() + 4, uint32_t(bytes.size() - 4));
+        return FreeRouteEntry(r);
+    KEL_STORE_NUMBERED(p, lpRoute, r, BREL_SET_ROUTE, false);
 }
 
 void ReadSetNo(TStream&, TPlotCtl*, const TDiskHeader&, uint32_t) {
@@ -894,7 +942,7 @@ const TReaderRow kReaders[] = {
     {BREL_DIBFILE, ReadNoBody},
     {BREL_HATCHSOLID, ReadSimple<THatchSolid, BREL_HATCHSOLID>},
     {BREL_SFIGSHAPES, ReadHeld<BREL_SFIGSHAPES>},
-    {BREL_INSERTFILE, ReadHeld<BREL_INSERTFILE>},
+    {BREL_INSERTFILE, ReadInsertFile},
     {BREL_LUXDATA, ReadLux},
     {BREL_SET_POINT, ReadSetPoint},
     {BREL_SET_LINE, ReadSetLine},
@@ -912,10 +960,14 @@ const TReaderRow kReaders[] = {
 };
 
 TTypeReader GetRecordReader(uint32_t code) {
-    for (const TReaderRow& r : kReaders)
-        if (r.Code == code)
-            return r.Reader;
-    return nullptr;
+    static const std::unordered_map<uint32_t, TTypeReader> readers = [] {
+        std::unordered_map<uint32_t, TTypeReader> m;
+        for (const TReaderRow& r : kReaders)
+            m.emplace(r.Code, r.Reader);
+        return m;
+    }();
+    const auto it = readers.find(code);
+    return it == readers.end() ? nullptr : it->second;
 }
 
 bool IsBodiless(uint32_t code) {
@@ -1050,7 +1102,11 @@ void LoadDrawingStream(TPlotCtl& plot, TLuxFile* lux, TStream& S, TBrelReadSkipR
                 throw EInOutError(std::string(buf) + " - " + Utf16ToUtf8(r.ErrMes));
             }
         }
+        // Files before 3.01 stored loose 3D points one by one.
+        if (!options.FSkipData && plot.dwVer < kV301)
+            MergePointsToClouds(&plot);
         AddDefaultTables(plot);
+        brelCheckBlockName(&plot, nullptr, 0);
         ExpandPaperSFig(plot);
     } catch (...) {
         plot.SetLuxTemp(nullptr);
@@ -1074,6 +1130,10 @@ TExpandSFigPlacement gExpandSFig = nullptr;
 
 void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept {
     gExpandSFig = proc;
+}
+
+TExpandSFigPlacement GetExpandSFigPlacement() noexcept {
+    return gExpandSFig;
 }
 
 void ExpandPaperSFig(TPlotCtl& plot) {
@@ -1356,9 +1416,13 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
         WriteHeld(S, static_cast<const THeldBody*>(d1));
         return true;
     case BREL_SFIGSHAPES:
-    case BREL_INSERTFILE:
         WriteHeld(S, static_cast<const THeldBody*>(d1));
         return true;
+    case BREL_INSERTFILE: {
+        auto* obj = static_cast<const TBrelInsertFile*>(d1);
+        WriteFrame(S, [&](TStream& W) { obj->SaveToStream(W); });
+        return true;
+    }
     case BREL_SET_POINT:
         rec(static_cast<const TSetPoint*>(d1));
         return true;
@@ -1402,16 +1466,9 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
         return true;
     case BREL_SET_ROUTE: {
         auto* r = static_cast<const TSetRoute*>(d1);
-        const THeldBody* held = RouteHeldBody(r);
-        WriteFrame(S, [&](TStream& W) {
-            W.WriteBuffer(&r->nNo, 4);
-            if (held) {
-                if (held->Size)
-                    W.WriteBuffer(held->Data(), held->Size);
-            } else
-                for (int i = 0; i < 3; ++i)
-                    WriteFrame(W, [](TStream&) {});
-        });
+        WritePart(
+            S, [&](TStream& W) { TSetRouteHelper::WriteStm(*r, W); },
+            [&](TStream& W) { WriteLegacyRouteEntry(*r, W); });
         return true;
     }
     default:
@@ -1425,9 +1482,6 @@ bool gWriteFailed = false;
 bool Refused(uint32_t type, int setting) {
     if (setting == 0 && (type == BREL_ELLIPSE || type == BREL_SXFTEXT || type == BREL_HATCHSOLID ||
                          type == BREL_SFIGSHAPES || type == BREL_INSERTFILE))
-        return true;
-    // Route tables are held in the 3.x form only.
-    if (setting != 2 && type == BREL_SET_ROUTE)
         return true;
     // Mesh content has no writer here (see the save).
     if (type == BREL_LUXDATA)
@@ -1512,11 +1566,13 @@ bool brelMemDataWriteStm(TStream& S, std::int32_t blockNo, THeader* h) {
         }
         case BREL_POLYLINE:
         case BREL_POLYGON: {
+            // The count and the points straight from the record (a polygon's
+            // closing point is not part of its count).
             auto* pl = static_cast<TPolyLine*>(h->lpData);
             if (!pl)
                 return false;
-            pl->MakeWriteData(head, data);
-            return brelPlotDataWriteStm(S, &disk, head.data(), data.data());
+            const int32_t n = pl->lpPoint ? std::max(pl->nN, 0) : 0;
+            return brelPlotDataWriteStm(S, &disk, &n, pl->lpPoint);
         }
         case BREL_NURBS:
             static_cast<TBrelNurbs*>(h->lpData)->MakeWriteData(head, data);
@@ -1603,6 +1659,12 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
                 b->lpCurrent = nullptr;
         }
     } detach{p, S};
+    // A save nested in another (an embedded drawing) keeps the outer save's
+    // record of failures: its own failure reaches the outer one as an error.
+    struct KeepOuterFailure {
+        bool outer = gWriteFailed;
+        ~KeepOuterFailure() { gWriteFailed = outer; }
+    } keep;
     gWriteFailed = false;
     char title[80];
     CopyName(title, 80, p.lpTitle, 80);

@@ -4,6 +4,9 @@
 // header and a body; from version 3.0 every header and body is a
 // length-framed block. Loading reads into the given drawing and frees it
 // again on any failure; saving writes a temporary file beside the target.
+// Route table entries carry their records (DovRoute.h), inserted drawings
+// are TBrelInsertFile objects (BrelInsertFile.h); rasters, composite figures
+// and mesh content are held as bytes for their owners.
 #include "engine/base/Stream.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
@@ -80,8 +83,8 @@ uint8_t GetDovShapeFlags(const std::string& fileName);
 // A new empty figure (bPlot set) at the end of the block's chain.
 THeader* AppendNewFigure(TBlock* block);
 
-// Bodies held unchanged for their owners (rasters, composite figures,
-// inserted drawings, route entries): the body bytes of a 3.x record.
+// Bodies held unchanged for their owners (rasters, composite figures): the
+// body bytes of the record.
 struct THeldBody {
     uint32_t Size;
     uint8_t* Data() noexcept { return reinterpret_cast<uint8_t*>(this + 1); }
@@ -90,10 +93,32 @@ struct THeldBody {
 THeldBody* NewHeldBody(const void* data, uint32_t size);
 // The bytes held by a figure of a held kind (null for other kinds or none).
 const THeldBody* FigureHeldBody(const THeader& h) noexcept;
-// The bytes held by a route entry read from a file, or null.
-const THeldBody* RouteHeldBody(const TSetRoute* r) noexcept;
-// A route entry holding the body bytes that follow its number.
-TSetRoute* NewHeldRoute(int32_t no, const void* data, uint32_t size);
+
+// Length-framed blocks whose length must lie within the stream: the reader
+// sees only the block, whatever it leaves unread is skipped.
+void ReadDovFrame(TStream& S, const TBlockStreamProc& proc);
+void SkipDovFrame(TStream& S);
+void WriteDovFrame(TStream& S, const TBlockStreamProc& proc);
+
+// A stream over a caller's open C file at its current position; every
+// failure to seek raises.
+class TDwaStream_FILE : public TStream {
+public:
+    explicit TDwaStream_FILE(std::FILE* f) : F(f) {}
+    int64_t Read(void* b, int64_t n) override;
+    int64_t Write(const void* b, int64_t n) override;
+    int64_t Seek(int64_t off, TSeekOrigin o) override;
+
+private:
+    std::FILE* F;
+};
+
+// The files being read, outermost first: a file already on the chain is
+// refused, so that a drawing inserting itself (directly or through others)
+// is not read without end.
+std::vector<std::string>& DovReadChain();
+// Loads a drawing file (false when it does not exist) on the read chain.
+bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* lux, TBrelReadSkipRec options);
 
 // Composite figures of a drawing (the figures stay the owners).
 struct TSFigShapesList {
@@ -123,6 +148,7 @@ struct TPaperSheetInfo {
 using TExpandSFigPlacement = void (*)(TPlotCtl* plot, TSFigShapesList& list, int32_t index, TBlock* block,
                                       const TSfigloc_Struct& loc, bool solidHatch);
 void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept;
+TExpandSFigPlacement GetExpandSFigPlacement() noexcept;
 void ExpandPaperSFig(TPlotCtl& plot);
 
 } // namespace kel

@@ -1,5 +1,6 @@
 #include "engine/dov/DovFile.h"
 #include "engine/dov/tests/DovSampleDrawing.h"
+#include "engine/dov/tests/DovTestSupport.h"
 
 #include "engine/drawing/BrelSettings.h"
 
@@ -12,13 +13,6 @@ using namespace kel;
 
 namespace {
 
-// Sets the file-version setting for one test and restores it.
-struct VersionScope {
-    int32_t old;
-    explicit VersionScope(int32_t v) : old(brelGetDOVFileVer()) { brelSetDOVFileVer(v); }
-    ~VersionScope() { brelSetDOVFileVer(old); }
-};
-
 using namespace kel::dovtest;
 
 template <class T> T* New() {
@@ -30,25 +24,6 @@ struct Fixture : ::testing::Test {
     ~Fixture() override { DeletePlotCtl(p); }
     void Build(bool rich = false) { BuildSampleDrawing(*p, rich); }
 };
-
-std::vector<uint8_t> Save(TPlotCtl* p) {
-    TMemoryStream m;
-    EXPECT_TRUE(brelSaveToStream(m, p, nullptr));
-    return m.Bytes();
-}
-
-void Load(TPlotCtl* p, const std::vector<uint8_t>& bytes) {
-    TMemoryStream m(bytes);
-    brelLoadFromStream(p, nullptr, m);
-}
-
-int CountFigures(const TPlotCtl* p, int32_t blockNo) {
-    const TBlock* b = FindBlockByNo(p, blockNo);
-    int n = 0;
-    for (const THeader* h = b ? b->lpTop : nullptr; h; h = h->lpNext)
-        ++n;
-    return n;
-}
 
 } // namespace
 
@@ -333,7 +308,7 @@ TEST_F(Fixture, RichDrawingRoundTripsInEveryVersion) {
         TPlotCtl* q = NewPlotCtl();
         Load(q, first);
         // Version 1.30 cannot hold ellipses, solid hatches and composite figures.
-        EXPECT_EQ(CountFigures(q, 5), setting == 0 ? 13 : 16);
+        EXPECT_EQ(CountFigures(q, 5), setting == 0 ? 13 : 18);
         TSetLayer* l77 = q->lpLayer[77];
         ASSERT_TRUE(l77);
         EXPECT_STREQ(l77->szName, "L77");
@@ -365,9 +340,46 @@ TEST_F(Fixture, RichDrawingRoundTripsInEveryVersion) {
         }
         EXPECT_TRUE(raster);
         EXPECT_TRUE(q->flRst);
-        // Route tables are held in the 3.x form only.
-        const THeldBody* route = RouteHeldBody(q->lpRoute[9]);
-        EXPECT_EQ(route != nullptr, setting == 2);
+        // The route entry's records come back in every version.
+        const TSetRoute* route = q->lpRoute[9];
+        ASSERT_TRUE(route);
+        const TTeskSYU* syu = route->Syu; // the entry's pointers are 4-byte aligned
+        ASSERT_TRUE(syu);
+        EXPECT_STREQ(syu->comment, "R1");
+        ASSERT_EQ(syu->nn, 2);
+        EXPECT_DOUBLE_EQ(syu->data[1].sta, 100);
+        ASSERT_EQ(syu->bnn, 1);
+        EXPECT_DOUBLE_EQ(syu->break_[0].bsta2, 60);
+        const TTeskHEI_BLOCK* hb = GetRouteHeiBlock(route, 0);
+        ASSERT_TRUE(hb);
+        EXPECT_STREQ(hb->Comment, "L1");
+        ASSERT_EQ(hb->NN, 1);
+        EXPECT_DOUBLE_EQ(hb->DATA[0].d2, 3);
+        EXPECT_FALSE(GetRouteHeiBlock(route, 1));
+        const TTeskOFK_BLOCK* ob = GetRouteOfkBlock(route, 0);
+        ASSERT_TRUE(ob);
+        ASSERT_EQ(ob->nn, 1);
+        EXPECT_DOUBLE_EQ(ob->AREA[0].FK.FK_L[0], 3.5);
+        EXPECT_DOUBLE_EQ(ob->AREA[0].FK.FK_R[0], 2.75);
+        EXPECT_DOUBLE_EQ(ob->AREA[0].SLP.Slp_R[0], -2);
+        // Inserted drawings: the embedded one comes back owned with its
+        // figures, the named one holds nothing until asked.
+        int inserts = 0;
+        for (THeader* h = b5->lpTop; h; h = h->lpNext) {
+            if (h->nType != BREL_INSERTFILE)
+                continue;
+            auto* ins = static_cast<TBrelInsertFile*>(h->lpData);
+            if (inserts++ == 0) {
+                ASSERT_TRUE(ins->HeldPlot());
+                EXPECT_FALSE(ins->SharedDov());
+                EXPECT_EQ(CountFigures(ins->HeldPlot(), 3), 3);
+                EXPECT_DOUBLE_EQ(ins->FileOrg().dY, 2);
+            } else {
+                EXPECT_EQ(ins->FileName(), u"other.dov");
+                EXPECT_FALSE(ins->HeldPlot());
+            }
+        }
+        EXPECT_EQ(inserts, setting == 0 ? 0 : 2);
         const auto second = Save(q);
         TPlotCtl* r = NewPlotCtl();
         Load(r, second);
@@ -399,12 +411,12 @@ TEST(DovFiles, SaveReplacesByRenameAndQueriesAnswer) {
     EXPECT_TRUE(brelIncludeSxfShape(name.c_str()));
     TPlotCtl* q = NewPlotCtl();
     EXPECT_TRUE(brelFileToMem_NoUpdate(name.c_str(), q));
-    EXPECT_EQ(CountFigures(q, 5), 16);
+    EXPECT_EQ(CountFigures(q, 5), 18);
     EXPECT_FALSE(brelFileToMem_NoUpdate((dir + "/missing.dov").c_str(), q));
-    EXPECT_EQ(CountFigures(q, 5), 16); // a missing file leaves the drawing alone
+    EXPECT_EQ(CountFigures(q, 5), 18); // a missing file leaves the drawing alone
     // An info-only read keeps tables and placeholder figures only.
     EXPECT_TRUE(brelInfoRead(name.c_str(), q));
-    EXPECT_EQ(CountFigures(q, 5), 16);
+    EXPECT_EQ(CountFigures(q, 5), 18);
     EXPECT_EQ(FindBlockByNo(q, 5)->lpTop->lpData, nullptr);
     // An empty file made by brelDovCreate loads with the fixed tables only.
     const std::string empty = dir + "/dov_empty.dov";
@@ -533,21 +545,6 @@ TEST(DovReader, BodilessKindsReadNoBody) {
     }
 }
 
-namespace {
-// A stream that refuses writes beyond a limit.
-class TFullStream : public TMemoryStream {
-public:
-    explicit TFullStream(int64_t limit) : FLimit(limit) {}
-    int64_t Write(const void* b, int64_t n) override {
-        if (Position() + n > FLimit)
-            return 0;
-        return TMemoryStream::Write(b, n);
-    }
-
-private:
-    int64_t FLimit;
-};
-} // namespace
 
 TEST(DovWriter, RecordLostToWriteErrorFailsTheSave) {
     VersionScope vs(2);
@@ -555,7 +552,7 @@ TEST(DovWriter, RecordLostToWriteErrorFailsTheSave) {
     BuildSampleDrawing(*p, true);
     TMemoryStream whole;
     ASSERT_TRUE(brelSaveToStream(whole, p, nullptr));
-    TFullStream full(whole.Size() - 10);
+    TRefusingStream full(whole.Size() - 10, false);
     EXPECT_FALSE(brelSaveToStream(full, p, nullptr));
     // The stream left the write registry: a later header starts afresh.
     TMemoryStream again;

@@ -1,8 +1,13 @@
 #pragma once
 // A drawing with every table and a figure of most kinds, for the drawing
 // file's tests, its fuzz target's seeds and its benchmark.
+#include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovFile.h"
+#include "engine/dov/DovRoute.h"
+#include "engine/roaddata/AraFile.h"
+#include "engine/section/OfkData.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -52,6 +57,94 @@ inline TText* NewText(const char* s) {
     t->dHeight = 2.5;
     t->dX = 7;
     return t;
+}
+
+// The width image of one block, one area, one component a side and one
+// row of widths and slopes, read by the width records' own reader.
+inline TTeskOFK* NewSampleOfk() {
+    TMemoryStream m;
+    auto i32 = [&](int32_t v) { m.WriteBuffer(&v, 4); };
+    auto f64 = [&](double v) { m.WriteBuffer(&v, 8); };
+    auto name = [&](const char* t, size_t n) {
+        std::vector<char> b(n, 0);
+        std::memcpy(b.data(), t, std::strlen(t));
+        m.WriteBuffer(b.data(), int64_t(n));
+    };
+    i32(1);           // blocks
+    name("W1", 40);
+    i32(1);           // areas
+    f64(0);           // area station
+    name("A1", 40);
+    i32(1);           // width rows
+    name("D1", 40);   // master block
+    f64(0.5);
+    for (int side = 0; side < 2; ++side) {
+        i32(1);
+        i32(1);       // kind
+        name("C", 20);
+        f64(3.25);    // standard width
+        f64(0);
+    }
+    f64(0);           // row station
+    i32(0);           // Flg_S
+    f64(0);           // shift
+    i32(1);           // Flg_L, Flg_R
+    i32(1);
+    f64(3.5);         // FK_L, FK_R
+    f64(2.75);
+    i32(3);           // planned height
+    i32(3);
+    for (int k = 0; k < 32; ++k)
+        m.WriteBuffer("\0", 1);
+    i32(1);           // slope rows
+    f64(0);
+    i32(0);
+    i32(0);
+    f64(-2);
+    f64(-2);
+    i32(0);           // surface rows
+    m.SetPosition(0);
+    TTeskOFK* r = nullptr;
+    TeskOFK_ReadStream(m, r, nullptr);
+    return r;
+}
+
+// A route entry with an alignment of one straight element and a break, an
+// offset line of one item and the widths above.
+inline TSetRoute* NewSampleRoute(int32_t no) {
+    TSetRoute* r = NewRouteEntry();
+    r->nNo = no;
+    TTeskSYU* syu = TeskSYU_New();
+    std::strcpy(syu->comment, "R1");
+    syu->esta = 100;
+    syu->AXISNO = 9; // the plane coordinate system the reader gives a record without one
+    syu->nn = 2;
+    syu->data = static_cast<TTeskSYU_DATA*>(std::calloc(2, sizeof(TTeskSYU_DATA)));
+    syu->data[0].curve = 1;
+    syu->data[0].len = 100;
+    syu->data[0].x2 = 100;
+    syu->data[1].sta = 100;
+    syu->data[1].x1 = 100;
+    syu->data[1].curve = kSyuEndKind;
+    syu->bnn = 1;
+    syu->break_ = static_cast<TTeskSYU_BREAK*>(std::calloc(1, sizeof(TTeskSYU_BREAK)));
+    std::strcpy(syu->break_[0].name, "B1");
+    syu->break_[0].bsta1 = 50;
+    syu->break_[0].bsta2 = 60;
+    r->Syu = syu;
+    auto* hei = static_cast<TTeskHEI*>(std::calloc(1, sizeof(TTeskHEI)));
+    std::strcpy(hei->SystemName, "HEI");
+    hei->hnn = 1;
+    hei->Block = static_cast<TTeskHEI_BLOCK*>(std::calloc(1, sizeof(TTeskHEI_BLOCK)));
+    std::strcpy(hei->Block[0].Comment, "L1");
+    hei->Block[0].NN = 1;
+    hei->Block[0].DATA = static_cast<TTeskHEI_DATA*>(std::calloc(1, sizeof(TTeskHEI_DATA)));
+    hei->Block[0].DATA[0].lsta2 = 100;
+    hei->Block[0].DATA[0].d1 = 3;
+    hei->Block[0].DATA[0].d2 = 3;
+    r->Hei = hei;
+    r->OFK = NewSampleOfk();
+    return r;
 }
 
 // Block 3 "B3" with a line on the TIN layer, a polyline and a text; block
@@ -150,6 +243,21 @@ inline void BuildSampleDrawing(TPlotCtl& p, bool rich) {
     dib->Dibz = NewHeldBody("raster-bytes", 12);
     AppendFigure(p, 5, BREL_DIBDATA, dib);
     AppendFigure(p, 5, BREL_SFIGSHAPES, NewHeldBody("sfig", 4));
+    // An embedded drawing and one named by its file (not loaded here).
+    auto* embedded = new TBrelInsertFile();
+    TPlotCtl* inner = NewPlotCtl();
+    BuildSampleDrawing(*inner, false);
+    embedded->SetlpPlot(inner);
+    TMemoryStream copy;
+    embedded->SaveToStream(copy); // owned from here on: read back below
+    copy.SetPosition(0);
+    embedded->LoadFromStream(copy);
+    DeletePlotCtl(inner);
+    embedded->SetFileOrg(TPointX(1, 2, 0));
+    AppendFigure(p, 5, BREL_INSERTFILE, embedded);
+    auto* named = new TBrelInsertFile();
+    named->SetFileName(u"other.dov");
+    AppendFigure(p, 5, BREL_INSERTFILE, named);
     auto* pts = NewRecord<TSetPoint>();
     pts->nNo = 2;
     std::strcpy(pts->szName, "P2");
@@ -175,8 +283,7 @@ inline void BuildSampleDrawing(TPlotCtl& p, bool rich) {
     ly->nColor = 5;
     ly->bVisible = -1;
     p.lpLayer[77] = ly;
-    const uint8_t routeBody[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    p.lpRoute[9] = NewHeldRoute(9, routeBody, sizeof routeBody);
+    p.lpRoute[9] = NewSampleRoute(9);
     p.PaperLine.InPaperLine.nColorNo = 3;
 }
 
