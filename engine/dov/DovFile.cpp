@@ -4,6 +4,7 @@
 
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovRoute.h"
+#include "engine/drawing/AlignElemSampling.h"
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
@@ -22,8 +23,6 @@
 #include <unistd.h>
 
 namespace kel {
-
-bool DivideOrvElement(const void* element, bool mirrored, TPolyLine& out);
 
 namespace {
 
@@ -621,10 +620,8 @@ void ReadOrvLine(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
                 std::memcpy(static_cast<void*>(r), b, 100);
             }))
         return;
-    FreePolyLine(r->PlotPoly);
-    TPolyLine poly{};
-    if (DivideOrvElement(r, p->lpCurBlock && p->lpCurBlock->IsMathBlock(), poly))
-        r->PlotPoly = poly;
+    // Drawn points at a station step of 0.5; none when the element is unusable.
+    TransCurveToPoints(r->PlotPoly, p->lpCurBlock, *r, 0.5);
 }
 
 void ReadRoute(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {

@@ -16,7 +16,7 @@ constexpr double kMaxPoints = 1e7;
 } // namespace
 
 bool IsMMPlotBlock(const TBlock* Block) noexcept {
-    return Block && Block->nPlotMode == 1;
+    return Block && Block->IsMathBlock();
 }
 
 void ReverseOffsetSegment(THEIKOUd* Seg, double L) noexcept {
@@ -50,6 +50,9 @@ bool TransCurveToPoints(TPolyLine& Ctx, const TBlock* Block, const TOrvLine2R& E
     const std::int32_t kind = Elem.nCurve;
     const double L = kind == kNubKindClothoid ? nubCloAtoLd(Elem.dPara, Elem.dR1, Elem.dR2) : Elem.dPara;
     double S0 = Elem.dSta1, S1 = Elem.dSta2;
+    // Kinds 1..14 are the math library's elements; others have no geometry.
+    if (kind < 1 || kind > 14)
+        return false;
     if (!std::isfinite(L) || !std::isfinite(S0) || !std::isfinite(S1) || std::isnan(Pitch))
         return false;
     const double sigma = L >= 0 ? 1.0 : -1.0;

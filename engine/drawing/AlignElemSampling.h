@@ -24,9 +24,9 @@ void ReverseOffsetSegment(THEIKOUd* Seg, double L) noexcept;
 void ReverseAlignmentElement(std::int32_t AxisMode, TSENKEId& Elem, THEIKOUd* Seg);
 
 // Samples the element figure into points (X, Y, Z = 0) and stores them in
-// Ctx (its earlier points freed). False, Ctx left empty, when the figure's
-// length, distances or the pitch are not finite numbers or the points would
-// not fit in memory.
+// Ctx (its earlier points freed). False, Ctx left empty, when the kind is
+// not one of 1..14, the figure's length, distances or the pitch are not
+// finite numbers or the points would not fit in memory.
 bool TransCurveToPoints(TPolyLine& Ctx, const TBlock* Block, const TOrvLine2R& Elem, double Pitch);
 
 } // namespace kel

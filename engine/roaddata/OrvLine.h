@@ -5,6 +5,7 @@
 // ramp, and the division of an ellipse into its outline. Every block handed
 // out comes from the C allocator (the drawing records' own, BrelFreeMem) and
 // is released by the caller with FreeOrvMem.
+#include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/roaddata/TeskHei.h"
 #include "engine/roaddata/TeskSyu.h"
@@ -14,22 +15,6 @@
 namespace kel {
 
 #pragma pack(push, 1)
-// One piece of one element with the offset ramp that applies to it.
-struct TOrvLine2R {
-    int32_t nCurve;      // element kind
-    double dX, dY;       // element start point
-    double dS;           // element start direction
-    double dR1;          // start radius
-    double dPara;        // clothoid parameter (kind 3), else the element length
-    double dR2;          // end radius
-    double dL1, dD1;     // ramp start: distance from the element start, offset
-    double dL2, dD2;     // ramp end
-    double dSta1, dSta2; // the piece: distances from the element start
-    uint8_t KFKMODE[4];
-    TPolyLine PlotPoly;
-};
-static_assert(sizeof(TOrvLine2R) == 116);
-
 struct TOrvLineElemRef {
     int32_t Index; // element index
     double Sta;    // station of the element start
