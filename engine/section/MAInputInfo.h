@@ -117,6 +117,9 @@ private:
 class TMAInputInfo : public TWRExtData {
 public:
     TMAInputInfo();
+    ~TMAInputInfo() override;
+    TMAInputInfo(const TMAInputInfo&) = delete;
+    TMAInputInfo& operator=(const TMAInputInfo&) = delete;
     void Clear() override {}
     std::uint32_t DataID() const override { return 1; }
     void SaveToStream(TStream& S) override;
@@ -154,6 +157,15 @@ public:
     std::uint8_t rType = 0;
     std::int32_t Kmh = 0;
     const TTeskSYU* lpARA = nullptr;
+
+    // The radius below which superelevation is first asked, less 1 (0: no
+    // design-standard data).
+    double GetSlpMaxRR() const;
+    // Rebuild the work alignment from Ara (short straights out, flat curves
+    // straight, with bSlpFlg straights between curves very flat circles).
+    void GetwkARA(const TTeskSYU* Ara, bool bSlpFlg);
+    void GetwkARA2(const TTeskSYU* Ara, double RR);
+    const TTeskSYU* wkARA() const { return FwkARA; }
     std::vector<std::string> LogList, DebugList;
 
 private:
@@ -165,6 +177,7 @@ private:
     std::int32_t FWidthSel = 0;
     TWidthData FWidthData;
     TWidthList FWidthList;
+    TTeskSYU* FwkARA = nullptr;
 };
 
 } // namespace kel
