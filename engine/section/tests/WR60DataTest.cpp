@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,84 @@ TEST(TransitionItem, EveryPrefixLoadsOrReportsItsError) {
         x.SaveToStream(again);
     }
     EXPECT_FALSE(n.texts.empty());
+}
+
+std::vector<std::uint8_t> Bytes(TWRExtData& item) {
+    TMemoryStream ms;
+    item.SaveToStream(ms);
+    return ms.Bytes();
+}
+
+// Seeded byte mutations: every payload loads or reports its failure, what
+// loads saves and reloads to the same bytes, and the transition item runs.
+TEST(TransitionItem, MutatedPayloadsLoadOrFailCleanly) {
+    NoticeCatcher n;
+    TARAData ara;
+    MakeAlignment(ara, {{100, 1, 0, 0}, {50, 3, 0, 80}, {100, 2, 80, 80}, {50, 3, 80, 0}, {100, 1, 0, 0}});
+    TTeskWR60DATA item;
+    item.InitData(0, 0, 4);
+    item.FAraData = &ara;
+    TOfkData ofk;
+    item.execute(ofk, 0);
+    const std::vector<std::uint8_t> p = Bytes(item);
+    std::mt19937 rng(20261227);
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> m = p;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            m[rng() % m.size()] = static_cast<std::uint8_t>(rng());
+        TTeskWR60DATA x;
+        TMemoryStream ms(m.data(), m.size());
+        x.LoadFromStream(ms);
+        if (!x.Loaded())
+            continue;
+        ++loaded;
+        const std::vector<std::uint8_t> once = Bytes(x);
+        TTeskWR60DATA y;
+        TMemoryStream ms2(once.data(), once.size());
+        y.LoadFromStream(ms2);
+        ASSERT_TRUE(y.Loaded());
+        ASSERT_EQ(Bytes(y), once);
+        x.FAraData = &ara;
+        TOfkData w;
+        EXPECT_TRUE(x.execute(w, 0));
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+TEST(BuilderInputPayload, PrefixesAndMutationsLoadOrFailCleanly) {
+    TMAInputInfo info;
+    info.InitData(0x20, 0);
+    const std::vector<std::uint8_t> p = Bytes(info);
+    {
+        TMAInputInfo back;
+        TMemoryStream ms(p.data(), p.size());
+        back.LoadFromStream(ms);
+        EXPECT_EQ(Bytes(back), p);
+    }
+    auto check = [](const std::vector<std::uint8_t>& m) {
+        TMAInputInfo x;
+        TMemoryStream ms(m.data(), m.size());
+        try {
+            x.LoadFromStream(ms);
+        } catch (const EKelError&) {
+            return;
+        }
+        const std::vector<std::uint8_t> once = Bytes(x);
+        TMAInputInfo y;
+        TMemoryStream ms2(once.data(), once.size());
+        y.LoadFromStream(ms2);
+        ASSERT_EQ(Bytes(y), once);
+    };
+    for (size_t cut = 0; cut < p.size(); ++cut)
+        check(std::vector<std::uint8_t>(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(cut)));
+    std::mt19937 rng(7);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> m = p;
+        for (int k = 0; k < 1 + round % 4; ++k)
+            m[rng() % m.size()] = static_cast<std::uint8_t>(rng());
+        check(m);
+    }
 }
 
 TEST(TransitionItem, HostNeverStoresBackAnItemThatDidNotLoad) {
