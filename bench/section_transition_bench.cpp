@@ -1,0 +1,116 @@
+// Widening and cross-fall transitions over a route of many curves
+// (clothoid-arc-clothoid, reverse curves, arc-line-arc, bare arcs) with the
+// template "標準横断1": the transition item's execution for 100 and 1,000
+// curves (the time per curve shows whether the merge stays linear), and a
+// cross-section every metre through the alignment library over the result.
+#include <benchmark/benchmark.h>
+
+#include "alignment/Sorvan.h"
+#include "engine/roaddata/AraData.h"
+#include "engine/section/OfkData.h"
+#include "engine/section/OfkMst.h"
+#include "engine/section/WR60Data.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace kel;
+
+namespace {
+
+struct El {
+    double len;
+    int curve;
+    double sr, er;
+};
+
+// curves patterns of 100 m each, four kinds in turn.
+void BuildRoute(TARAData& a, int curves) {
+    std::vector<El> els;
+    for (int i = 0; i < curves; ++i) {
+        const double R = 150 + 10 * (i % 7);
+        const double sgn = (i / 4) % 2 ? -1 : 1;
+        switch (i % 4) {
+        case 0:
+            els.insert(els.end(), {{20, 1, 0, 0}, {20, 3, 0, sgn * R}, {20, 2, sgn * R, sgn * R},
+                                   {20, 3, sgn * R, 0}, {20, 1, 0, 0}});
+            break;
+        case 1:
+            els.insert(els.end(), {{20, 1, 0, 0}, {30, 2, sgn * R, sgn * R}, {30, 2, -sgn * R, -sgn * R}, {20, 1, 0, 0}});
+            break;
+        case 2:
+            els.insert(els.end(), {{30, 2, sgn * R, sgn * R}, {5, 1, 0, 0}, {30, 2, sgn * R, sgn * R}, {35, 1, 0, 0}});
+            break;
+        default:
+            els.insert(els.end(), {{40, 1, 0, 0}, {20, 2, sgn * R, sgn * R}, {40, 1, 0, 0}});
+            break;
+        }
+    }
+    a.Setnn(static_cast<int>(els.size()) + 1);
+    double sta = 0;
+    for (size_t i = 0; i < els.size(); ++i) {
+        TTeskSYU_DATA* d = a.GetData(static_cast<int>(i));
+        d->sta = sta;
+        d->len = els[i].len;
+        d->curve = els[i].curve;
+        d->sr = els[i].sr;
+        d->er = els[i].er;
+        d->para = els[i].curve == 3 ? 60 : 0;
+        sta += els[i].len;
+    }
+    a.GetData(static_cast<int>(els.size()))->sta = sta;
+    a.GetData(static_cast<int>(els.size()))->curve = 65535;
+    a.Memory().ssta = 0;
+    a.Memory().esta = sta;
+}
+
+void PrepareItem(TTeskWR60DATA& item, TARAData& ara) {
+    item.InitData(0, 0, 4);
+    TOfkMstRsmp templates;
+    for (int b = 0; b < templates.BlockCount(); ++b)
+        if (templates.GetNames(b) == "標準横断1")
+            item.FHead.MstData.Assign(&templates.GetData(b));
+    item.FEnbled = true;
+    item.FAraData = &ara;
+}
+
+void BM_TransitionExecute(benchmark::State& state) {
+    const int curves = static_cast<int>(state.range(0));
+    TARAData ara;
+    BuildRoute(ara, curves);
+    TTeskWR60DATA item;
+    PrepareItem(item, ara);
+    for (auto _ : state) {
+        TOfkData ofk;
+        item.execute(ofk, 0);
+        benchmark::DoNotOptimize(ofk.GetFkCounts(0, 0));
+    }
+    state.counters["per_curve"] =
+        benchmark::Counter(static_cast<double>(curves), benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TransitionExecute)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A cross-section (offsets and slopes of both sides) every metre of 10 km.
+void BM_SectionsEveryMetre(benchmark::State& state) {
+    TARAData ara;
+    BuildRoute(ara, 100);
+    TTeskWR60DATA item;
+    PrepareItem(item, ara);
+    TOfkData ofk;
+    item.execute(ofk, 0);
+    double off[64], slp[64];
+    for (auto _ : state) {
+        double sum = 0;
+        for (int x = 0; x <= 10000; ++x)
+            for (int side = 0; side < 2; ++side) {
+                orvOfk_f(side, ofk.GetBlocks(0), x, off);
+                orvOfk_k(side, ofk.GetBlocks(0), x, slp);
+                sum += off[0] + slp[0];
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_SectionsEveryMetre)->Unit(benchmark::kMillisecond);
+
+} // namespace
