@@ -7,6 +7,7 @@
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
 #include "engine/section/WR60Data.h"
+#include "engine/section/tests/WRTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,52 +19,17 @@
 namespace kel {
 namespace {
 
-// One alignment element: length, kind (1 straight, 2 arc, 3 clothoid), start
-// and end radius.
-struct El {
-    double len;
-    int curve;
-    double sr, er;
-};
-
-// Main points at the element starts, from station 0, and the end point.
-void MakeAlignment(TARAData& a, const std::vector<El>& els) {
-    a.Setnn(static_cast<int>(els.size()) + 1);
-    double sta = 0;
-    for (size_t i = 0; i < els.size(); ++i) {
-        TTeskSYU_DATA* d = a.GetData(static_cast<int>(i));
-        d->sta = sta;
-        d->len = els[i].len;
-        d->curve = els[i].curve;
-        d->sr = els[i].sr;
-        d->er = els[i].er;
-        d->para = els[i].curve == 3 ? 100 : 0;
-        sta += els[i].len;
-    }
-    TTeskSYU_DATA* e = a.GetData(static_cast<int>(els.size()));
-    e->sta = sta;
-    e->curve = 65535;
-    a.Memory().ssta = 0;
-    a.Memory().esta = sta;
-}
+using test::El;
+using test::MakeAlignment;
+using test::NoticeCatcher;
+using test::LaneWidth;
+using test::Slope;
 
 std::vector<std::uint8_t> Payload(TTeskWR60DATA& item) {
     TMemoryStream ms;
     item.SaveToStream(ms);
     return ms.Bytes();
 }
-
-class NoticeCatcher {
-public:
-    NoticeCatcher() {
-        old = SetOfkNoticeHandler([this](const std::string& t) { texts.push_back(t); });
-    }
-    ~NoticeCatcher() { SetOfkNoticeHandler(old); }
-    std::vector<std::string> texts;
-
-private:
-    TOfkNotice old;
-};
 
 // A clothoid-arc-clothoid curve between two straights: TS 100, SC 150,
 // CS 250, ST 300, end 400.
@@ -79,12 +45,6 @@ struct CurveFixture : ::testing::Test {
     TTeskWR60DATA item;
     TOfkData ofk;
 };
-
-double LaneWidth(TOfkData& d, int side, double sta) {
-    double off[16] = {};
-    orvOfk_f(side, d.GetBlocks(0), sta, off);
-    return std::fabs(off[0]);
-}
 
 TEST_F(CurveFixture, WideningRisesLinearlyOverEachClothoid) {
     item.execute(ofk, 0);
@@ -157,12 +117,6 @@ struct LineArcFixture : ::testing::Test {
     TTeskWR60DATA item;
     TOfkData ofk;
 };
-
-double Slope(TOfkData& d, int side, double sta) {
-    double k[16] = {};
-    orvOfk_k(side, d.GetBlocks(0), sta, k);
-    return k[0];
-}
 
 TEST_F(LineArcFixture, OuterEdgeRisesOneInTheRunoffRate) {
     item.execute(ofk, 0);
