@@ -10,7 +10,9 @@
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkMst.h"
 #include "engine/section/WR60Data.h"
+#include "engine/section/tests/WRTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -18,15 +20,9 @@ using namespace kel;
 
 namespace {
 
-struct El {
-    double len;
-    int curve;
-    double sr, er;
-};
-
 // curves patterns of 100 m each, four kinds in turn.
 void BuildRoute(TARAData& a, int curves) {
-    std::vector<El> els;
+    std::vector<test::El> els;
     for (int i = 0; i < curves; ++i) {
         const double R = 150 + 10 * (i % 7);
         const double sgn = (i / 4) % 2 ? -1 : 1;
@@ -46,22 +42,7 @@ void BuildRoute(TARAData& a, int curves) {
             break;
         }
     }
-    a.Setnn(static_cast<int>(els.size()) + 1);
-    double sta = 0;
-    for (size_t i = 0; i < els.size(); ++i) {
-        TTeskSYU_DATA* d = a.GetData(static_cast<int>(i));
-        d->sta = sta;
-        d->len = els[i].len;
-        d->curve = els[i].curve;
-        d->sr = els[i].sr;
-        d->er = els[i].er;
-        d->para = els[i].curve == 3 ? 60 : 0;
-        sta += els[i].len;
-    }
-    a.GetData(static_cast<int>(els.size()))->sta = sta;
-    a.GetData(static_cast<int>(els.size()))->curve = 65535;
-    a.Memory().ssta = 0;
-    a.Memory().esta = sta;
+    test::MakeAlignment(a, els);
 }
 
 void PrepareItem(TTeskWR60DATA& item, TARAData& ara) {
@@ -112,5 +93,47 @@ void BM_SectionsEveryMetre(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SectionsEveryMetre)->Unit(benchmark::kMillisecond);
+
+// The reference: the same widths and slopes by a direct walk over the
+// written rows (linear interpolation between neighbouring rows).
+void BM_SectionsDirect(benchmark::State& state) {
+    TARAData ara;
+    BuildRoute(ara, 100);
+    TTeskWR60DATA item;
+    PrepareItem(item, ara);
+    TOfkData ofk;
+    item.execute(ofk, 0);
+    const TTeskOFK_AREA& a = *ofk.GetAreaPtr(0, 0);
+    const int nl[2] = {a.FK.MstBlk->DATA[0].nl, a.FK.MstBlk->DATA[1].nl};
+    auto lerp = [](const double* sta, int n, const double* v, int stride, int k, double x, int& j) {
+        while (j + 1 < n && sta[j + 1] < x)
+            ++j;
+        if (j + 1 >= n)
+            return v[(n - 1) * stride + k];
+        const double t = sta[j + 1] > sta[j] ? (x - sta[j]) / (sta[j + 1] - sta[j]) : 0.0;
+        return v[j * stride + k] + (v[(j + 1) * stride + k] - v[j * stride + k]) * std::clamp(t, 0.0, 1.0);
+    };
+    for (auto _ : state) {
+        double sum = 0;
+        int jf[2] = {0, 0}, js[2] = {0, 0};
+        for (int x = 0; x <= 10000; ++x)
+            for (int side = 0; side < 2; ++side) {
+                const double* fk = side == 0 ? a.FK.FK_L : a.FK.FK_R;
+                const double* sl = side == 0 ? a.SLP.Slp_L : a.SLP.Slp_R;
+                double off = 0;
+                for (int k = 0; k < nl[side]; ++k) {
+                    int j = jf[side];
+                    off += lerp(a.FK.sta, a.FK.nn, fk, nl[side], k, x, j);
+                    if (k == nl[side] - 1)
+                        jf[side] = j;
+                }
+                int j = js[side];
+                sum += off + lerp(a.SLP.sta, a.SLP.nn, sl, nl[side], 0, x, j);
+                js[side] = j;
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_SectionsDirect)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/section/OfkMst.h"
 #include "engine/section/OfkRecords.h"
 #include "engine/section/WR60Data.h"
+#include "engine/section/tests/WRTestSupport.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -82,22 +83,7 @@ void CheckMst(const std::uint8_t* data, std::size_t size) {
 
 // A small alignment: straight, clothoid, arc, clothoid, straight.
 void FillAlignment(TARAData& a) {
-    const double els[5][4] = {{100, 1, 0, 0}, {50, 3, 0, 80}, {100, 2, 80, 80}, {50, 3, 80, 0}, {100, 1, 0, 0}};
-    a.Setnn(6);
-    double sta = 0;
-    for (int i = 0; i < 5; ++i) {
-        TTeskSYU_DATA* d = a.GetData(i);
-        d->sta = sta;
-        d->len = els[i][0];
-        d->curve = static_cast<int>(els[i][1]);
-        d->sr = els[i][2];
-        d->er = els[i][3];
-        d->para = d->curve == 3 ? 100 : 0;
-        sta += els[i][0];
-    }
-    a.GetData(5)->sta = sta;
-    a.GetData(5)->curve = 65535;
-    a.Memory().esta = sta;
+    test::MakeAlignment(a, {{100, 1, 0, 0}, {50, 3, 0, 80}, {100, 2, 80, 80}, {50, 3, 80, 0}, {100, 1, 0, 0}});
 }
 
 std::vector<uint8_t> Bytes(TWRExtData& item) {

@@ -123,6 +123,8 @@ private:
     void FukuAR(int a, int k);
     void FukuRA(int a, int k);
     void FukuRAR(int a, int k);
+    // The exit clothoid of record a from the arc's widening to the next record's.
+    void ExitClothoid(int a);
     void FukuRR(int a, int k);
     void FukuAA(int a, int k);
     void FukuALA(int a, int k);
@@ -188,15 +190,17 @@ void TFukuPass::FukuRA(int a, int k) {
         TransitionDebugOut("SetFukuRA:拡幅がないです");
         return;
     }
-    const int e2 = Rec(a).SyuNo[2];
-    Set(sta(e2), sh(a), Eff(a));
-    Set(sta(e2 + 1), sh(a + 1), Eff(a + 1));
+    ExitClothoid(a);
 }
 
 void TFukuPass::FukuRAR(int a, int k) {
     TransitionDebugOut(Fmt("FukuRAR", s, a, k));
     if (D(a) == 0 && D(a + 1) == 0)
         return;
+    ExitClothoid(a);
+}
+
+void TFukuPass::ExitClothoid(int a) {
     const int e2 = Rec(a).SyuNo[2];
     Set(sta(e2), sh(a), Eff(a));
     Set(sta(e2 + 1), sh(a + 1), Eff(a + 1));

@@ -176,10 +176,7 @@ void TSlpWriter::RunIn(double a, const SPair& P0, const SPair& P1, double Ls, do
             f = a - Len / 2;
             g = a + Len / 2;
         }
-        SetSlpData(f, P0);
-        if (auto fp = GetFlatPoint(f, g, P0, P1, false))
-            SetSlpData(fp->first, fp->second);
-        SetSlpData(g, P1);
+        SetSlpPair(f, g, P0, P1, 0);
         E(lsEntry).FSlpLs2[lsPos] = g - f;
         return;
     }
@@ -259,10 +256,7 @@ void TSlpWriter::SlpRL(int e, int k) {
             f = a - Len / 2;
             g = a + Len / 2;
         }
-        SetSlpData(f, P0);
-        if (auto fp = GetFlatPoint(f, g, P0, P1, true))
-            SetSlpData(fp->first, fp->second);
-        SetSlpData(g, P1);
+        SetSlpPair(f, g, P0, P1, 1);
         return;
     }
     f = a - Len / 2;
