@@ -77,6 +77,35 @@ void GetKelGrid(TSlpData& Data, const TKelGrid& Grid) {
     }
 }
 
+void SetKelGrid(const TWidthData& Data, TKelGrid& Grid, bool IsRevList1, bool IsInput) {
+    const int r0 = Grid.FixedRows(), rows = Grid.RowCount() - r0;
+    for (int r = 0; r < rows; ++r) {
+        const int row = r0 + r;
+        const int i = IsRevList1 ? rows - 1 - r : r;
+        const bool inTable = i < Data.DataCount();
+        const int v = inTable ? Data.GetData(i) : 0;
+        if (inTable) {
+            Grid.SetCtrlType(0, row, IsInput ? ctCheck : ctCheckDisabled);
+            Grid.SetChecked(0, row, v != 0);
+        } else {
+            Grid.SetCtrlType(0, row, ctNone);
+            Grid.SetCells(0, row, "");
+        }
+        if (v != 0) {
+            Grid.SetCellType(1, row, IsInput ? kInputCell : kShowCell);
+            Grid.SetIntValue(1, row, v);
+            Grid.SetCells(2, row, "以上");
+        } else {
+            Grid.SetCellType(1, row, ckSpecial);
+            Grid.SetCells(1, row, "---");
+            Grid.SetCells(2, row, "");
+        }
+        Grid.SetValue(3, row, i * 0.25);
+    }
+    if (rows > 0)
+        Grid.FocusCell(Grid.FixedCols(), IsRevList1 ? Grid.RowCount() - 1 : r0, true);
+}
+
 void SetGrid(const TTeskWR36DATA& Data, TKelGrid& Grid) {
     const int r0 = Grid.FixedRows();
     Grid.SetRowCount(r0 + Data.Fnn);

@@ -51,6 +51,33 @@ TEST(SectionUi, CrossFallTableThroughTheGrid) {
     EXPECT_EQ(grid.GetCells(1, 1), "");
 }
 
+TEST(SectionUi, WideningTableInTheGrid) {
+    EnsureApp();
+    TWidthList list;
+    const TWidthData& t = *list.SercID(2104);  // step 8 has no threshold
+    TKelGrid grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(13);
+    grid.SetFixedRows(1);
+    grid.SetFixedCols(0);
+    for (int r = 1; r < 13; ++r)
+        grid.SetCellType(3, r, ckLength);
+    SetKelGrid(t, grid, false, true);
+    EXPECT_EQ(grid.GetIntValue(1, 1), 31);
+    EXPECT_EQ(grid.GetCells(2, 1), "以上");
+    EXPECT_TRUE(grid.GetChecked(0, 1));
+    EXPECT_EQ(grid.GetCells(1, 9), "---");
+    EXPECT_FALSE(grid.GetChecked(0, 9));
+    EXPECT_EQ(grid.GetValue(3, 10), 2.25);
+    // Rows beyond the table's ten steps.
+    EXPECT_EQ(grid.GetCtrlType(0, 12), ctNone);
+    // Reversed: the last row shows step 0.
+    SetKelGrid(t, grid, true, false);
+    EXPECT_EQ(grid.GetIntValue(1, 12), 31);
+    EXPECT_EQ(grid.GetCellType(1, 12), 0x0500);
+    EXPECT_EQ(grid.Row(), 12);
+}
+
 TEST(SectionUi, RunoffTableThroughTheGrid) {
     EnsureApp();
     TTeskWR36DATA t;
