@@ -496,6 +496,14 @@ void TSlpWriter::Finish() {
                                    return a.sta == b.sta && a.v[0] == b.v[0] && a.v[1] == b.v[1];
                                }),
                    Rows.end());
+        // A middle row between two rows of the same slopes says nothing.
+        for (size_t k = 1; k + 1 < Rows.size();) {
+            const SRow &a = Rows[k - 1], &b = Rows[k], &c = Rows[k + 1];
+            if (a.v[0] == b.v[0] && a.v[1] == b.v[1] && b.v[0] == c.v[0] && b.v[1] == c.v[1])
+                Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(k));
+            else
+                ++k;
+        }
     };
     sortUniq();
     const double S = Ara.Memory().ssta, E2 = Ara.Memory().esta;

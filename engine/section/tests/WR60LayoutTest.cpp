@@ -145,7 +145,67 @@ TEST_F(Route, InnerTwoLanesAloneWidenOnASideOfFour) {
     EXPECT_EQ(arc.RRx[1][1], 60 - 4.5);
 }
 
+TEST_F(Route, PlainLayoutLaysALongRunInOnTheLine) {
+    // The arc (30 m) is shorter than the run-in (50 m): it ends at BC.
+    Make({{200, 1, 0, 0}, {30, 2, 60, 60}, {200, 1, 0, 0}});
+    item.execute(ofk, 0);
+    const double L = item.FFUKUData.AnalysisFukuList2.Data[1].SSLL(0, 0);
+    ASSERT_GT(L, 30);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_NEAR(LaneWidth(ofk, side, 200 - L), 3.0, 1e-12);
+        EXPECT_NEAR(LaneWidth(ofk, side, 200), 4.0, 1e-12);
+    }
+    // The outer side's pass writes twice the shift, the inner side's none.
+    EXPECT_NEAR(Shift(ofk, 200), item.FFUKUData.AnalysisFukuList2.Data[1].FShift, 1e-12);
+}
+
+TEST_F(Route, ShortLineBetweenArcsUnderTheWheelPathRule) {
+    // Arc, 5 m line (shorter than FRinL1), arc: the widening changes between
+    // the middles of the two arcs.
+    Make({{100, 1, 0, 0}, {40, 2, 60, 60}, {5, 1, 0, 0}, {40, 2, 60, 60}, {100, 1, 0, 0}});
+    item.FFUKUData.FSFlg1 = 1;
+    item.FFUKUData.FRinOpt1 = true;
+    item.FFUKUData.CreateAnalysisFuku(item.FHead, ara);
+    ASSERT_EQ(item.FFUKUData.AnalysisFukuList2.Data[1].KKFlgB, TARAData::cxRLR);
+    // Only the second arc widened: exactly the straight-to-arc layout.
+    item.FFUKUData.WidthData.SetDataCount(0);
+    for (int v : {280, 150, 100, 70, 50})
+        item.FFUKUData.WidthData.SetData(item.FFUKUData.WidthData.DataCount(), v);
+    item.execute(ofk, 0);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_NEAR(LaneWidth(ofk, side, 120), 4.0, 1e-12);
+        EXPECT_NEAR(LaneWidth(ofk, side, 165), 4.0, 1e-12);
+    }
+    // Same widening on both arcs: no change between them at all.
+    EXPECT_NEAR(LaneWidth(ofk, 0, 142.5), 4.0, 1e-12);
+}
+
+TEST_F(Route, LinesOnlyKeepTheSectionAtTheRouteEnds) {
+    Make({{150, 1, 0, 0}, {250, 1, 0, 0}});
+    item.execute(ofk, 0);
+    ASSERT_EQ(ofk.GetFkCounts(0, 0), 2);
+    EXPECT_EQ(ofk.GetFK_Sta(0, 0, 0), 0);
+    EXPECT_EQ(ofk.GetFK_Sta(0, 0, 1), 400);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(ofk.GetFK_DD(0, 0, r, 0, 0), 3.0);
+    ASSERT_EQ(ofk.GetSlpCounts(0, 0), 2);
+    EXPECT_EQ(ofk.GetSLP_Sta(0, 0, 1), 400);
+    EXPECT_EQ(ofk.GetSlp_DATA(0, 0, 1, 0, 0), 2.0);
+    EXPECT_EQ(ofk.GetSlp_DATA(0, 0, 1, 1, 0), -2.0);
+}
+
 // --- cross-fall ---
+
+TEST_F(Route, CrossFallRunInLongerThanHalfTheArcEndsAtItsStart) {
+    Make({{200, 1, 0, 0}, {20, 2, 150, 150}, {200, 1, 0, 0}});
+    item.execute(ofk, 0);
+    const auto& arc = item.FSlpData.AnalysisSlpList2[1];
+    const double L = arc.SlpLen(0);
+    ASSERT_GT(L / 2, 10);
+    EXPECT_NEAR(Slope(ofk, 0, 200 - L), 2.0, 1e-12);
+    EXPECT_NEAR(Slope(ofk, 0, 200), -arc.Slp(), 1e-12);
+    EXPECT_NEAR(arc.FSlpLs2[0], L, 1e-12);
+}
 
 TEST_F(Route, HighSideShoulderOfAOneWaySectionFallsOutwardsAtMostTwoPercent) {
     Make({{200, 1, 0, 0}, {300, 2, 150, 150}, {200, 1, 0, 0}});
