@@ -25,10 +25,29 @@ constexpr std::array<double, 11> kRadii[8] = {
 };
 } // namespace
 
-std::array<double, 11> GetSuperElevRadii(int kmhIdx) { return kRadii[StdKmhIndex(kmhIdx)]; }
+std::array<double, 11> GetSuperElevRadii(const TDesignStandardLookup* Std, int kmhIdx) {
+    TSuperElevRadiiLists t;
+    if (!Std || !*Std || !(*Std)(SpeedOfIndex(kmhIdx), t))
+        return kRadii[StdKmhIndex(kmhIdx)];
+    std::array<double, 11> row;
+    row.fill(-1);
+    const int n = static_cast<int>(t.ENKA1.size());
+    std::vector<double> seq;
+    auto one = [](std::int32_t v) { return v < 0 ? -1.0 : static_cast<double>(v); };
+    if (n >= 1)
+        seq.push_back(one(t.ENKA1[static_cast<size_t>(n - 1)]));
+    else
+        seq.push_back(-1);
+    seq.push_back(t.ENKA2.size() > 1 ? static_cast<double>(t.ENKA2[1]) : -1.0);
+    for (int k = n - 2; k >= 0; --k)
+        seq.push_back(one(t.ENKA1[static_cast<size_t>(k)]));
+    for (size_t i = 0; i < row.size() && i < seq.size(); ++i)
+        row[i] = seq[i];
+    return row;
+}
 
-double GetSuperElevation(int kmhIdx, double Radius, bool Small) {
-    const std::array<double, 11> row = GetSuperElevRadii(kmhIdx);
+double GetSuperElevation(const TDesignStandardLookup* Std, int kmhIdx, double Radius, bool Small) {
+    const std::array<double, 11> row = GetSuperElevRadii(Std, kmhIdx);
     const double r = std::fabs(Radius);
     int step = -2;
     for (int e = 0; e <= 10; ++e) {
@@ -101,6 +120,7 @@ bool CalcTaperArc(double K, double A, double B, double C, double& P, double& Q, 
 void TMASlp::AdjustSigned(int kmh, double dR) {
     const TMAInputInfo* info = Info();
     const bool smooth3 = info && info->bSmooth3;
+    const TDesignStandardLookup* design = info ? &info->RefAryData : nullptr;
     for (int g = 0; g < Count(); ++g) {
         TMASlpRec& r = FItems[static_cast<size_t>(g)];
         const int side = r.nLRFlg == lfR ? 1 : 0;
@@ -122,12 +142,12 @@ void TMASlp::AdjustSigned(int kmh, double dR) {
             const double d = dR >= 0 ? -1.0 : 1.0;
             const bool small = std::fabs(r.dSlp_line) <= 1.5;
             if (lane || (shoulder && smooth3)) {
-                double v = GetSuperElevation(kmh, dR, small);
+                double v = GetSuperElevation(design, kmh, dR, small);
                 if (std::fabs(v) > std::fabs(slope))
                     v = slope;
                 slope = std::fabs(v) * d;
             } else if (shoulder) {
-                slope = -std::fabs(GetSuperElevation(kmh, dR, small)) * sf;
+                slope = -std::fabs(GetSuperElevation(design, kmh, dR, small)) * sf;
             } else {
                 other();
             }
@@ -153,7 +173,12 @@ void TMASect::shaExpand(double dR, double AddWidth) {
 
 // --- the work alignment ---
 
-double TMAInputInfo::GetSlpMaxRR() const { return 0; }
+double TMAInputInfo::GetSlpMaxRR() const {
+    TSuperElevRadiiLists t;
+    if (!RefAryData || !RefAryData(SpeedOfIndex(Kmh), t) || t.ENKA1.size() < 10)
+        return 0;
+    return t.ENKA1[9] - 1.0;
+}
 
 namespace {
 void RemoveElement(TTeskSYU& syu, int i) {

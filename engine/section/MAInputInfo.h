@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/section/MACurve.h"
 #include "engine/section/MASect.h"
 #include "engine/section/WRExtData.h"
 #include "platform/sys/KelError.h"
@@ -157,6 +158,8 @@ public:
     std::uint8_t rType = 0;
     std::int32_t Kmh = 0;
     const TTeskSYU* lpARA = nullptr;
+    // The route's design-standard data (empty: none; the built-in rows serve).
+    TDesignStandardLookup RefAryData;
 
     // The radius below which superelevation is first asked, less 1 (0: no
     // design-standard data).

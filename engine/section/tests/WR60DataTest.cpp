@@ -399,7 +399,7 @@ TEST(TransitionTables, SuperElevationWithoutDesignStandardData) {
     const Case cases[] = {{4, 2500, false, 2.0}, {4, 600, false, 3.0}, {4, 150, false, 9.0}, {4, 100, false, 10.0},
                           {4, 1500, false, 2.0}, {4, 1500, true, 1.5},  {0, 10, false, 8.0},  {8, 200, false, 3.0}};
     for (const Case& c : cases)
-        EXPECT_EQ(GetSuperElevation(c.kmh, c.r, c.small), c.v) << c.kmh << " " << c.r;
+        EXPECT_EQ(GetSuperElevation(nullptr, c.kmh, c.r, c.small), c.v) << c.kmh << " " << c.r;
 }
 
 TEST(TransitionTables, TaperRoutinesRefuseDegenerateInput) {

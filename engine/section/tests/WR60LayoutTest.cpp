@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace kel {
@@ -414,6 +415,59 @@ TEST(BuilderCurves, LaneWideningAndShift) {
     for (int i = 0; i < s.Count(); ++i)
         if (s.GetnAttr(i) == kMaLane)
             EXPECT_EQ(s.GetdWidth(i), before[static_cast<size_t>(i)] + (s.IsLeft(i) ? 1.0 : 0.5));
+}
+
+// Design-standard tables by speed: 60 km/h as the standard has it, every
+// radius 1 m larger, so that a table read for another speed shows.
+bool Tables(int speed, TSuperElevRadiiLists& out, std::vector<int>* asked) {
+    if (asked)
+        asked->push_back(speed);
+    if (speed == 60) {
+        out.ENKA1 = {121, 151, 191, 231, 271, 331, 421, 561, 801, 2001};
+        out.ENKA2 = {0, 1371};
+        return true;
+    }
+    if (speed == 50) {
+        out.ENKA1 = {80, 100, 130, 160, 200, 240, 310, 410, 590, 1300};
+        out.ENKA2 = {0, 1000};
+        return true;
+    }
+    return false;
+}
+
+TEST(BuilderCurves, DesignStandardTablesAreTakenBySpeed) {
+    std::vector<int> asked;
+    const TDesignStandardLookup lookup = [&](int v, TSuperElevRadiiLists& o) { return Tables(v, o, &asked); };
+    const std::array<double, 11> row = GetSuperElevRadii(&lookup, 4);
+    EXPECT_EQ(asked, std::vector<int>{60});
+    EXPECT_EQ(row, (std::array<double, 11>{2001, 1371, 801, 561, 421, 331, 271, 231, 191, 151, 121}));
+    // 2000 m is below the table's first radius: one step up from the normal cross-fall.
+    EXPECT_EQ(GetSuperElevation(&lookup, 4, 2000, false), 2.0);
+    EXPECT_EQ(GetSuperElevation(&lookup, 4, 600, false), 3.0);
+    EXPECT_EQ(GetSuperElevation(&lookup, 4, 560, false), 4.0);
+    // A speed without a table takes the built-in row.
+    EXPECT_EQ(GetSuperElevation(&lookup, 7, 2300, false), 2.0);
+    TMAInputInfo in;
+    in.Kmh = 4;
+    EXPECT_EQ(in.GetSlpMaxRR(), 0);
+    in.RefAryData = [](int v, TSuperElevRadiiLists& o) { return Tables(v, o, nullptr); };
+    EXPECT_EQ(in.GetSlpMaxRR(), 2000);
+}
+
+TEST(BuilderCurves, StraightBetweenCurvesBecomesAFlatCircle) {
+    TARAData a;
+    MakeAlignment(a, {{100, 2, 400, 400}, {50, 1, 0, 0}, {100, 2, 300, 300}, {100, 2, -200, -200}});
+    TMAInputInfo in;
+    in.Kmh = 4;
+    in.RefAryData = [](int v, TSuperElevRadiiLists& o) { return Tables(v, o, nullptr); };
+    in.GetwkARA(&a.Memory(), true);
+    ASSERT_NE(in.wkARA(), nullptr);
+    const TTeskSYU& w = *in.wkARA();
+    ASSERT_GE(w.nn, 3);
+    EXPECT_EQ(w.data[1].curve, 2);
+    EXPECT_EQ(w.data[1].sr, in.GetSlpMaxRR());
+    EXPECT_EQ(w.data[1].er, in.GetSlpMaxRR());
+    EXPECT_EQ(w.data[0].sr, 400);
 }
 
 TEST(BuilderCurves, WorkAlignmentDropsShortStraights) {
