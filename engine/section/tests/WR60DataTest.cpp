@@ -236,17 +236,26 @@ TEST(TransitionItem, EveryPrefixLoadsOrReportsItsError) {
     TOfkData ofk;
     item.execute(ofk, 0);
     const std::vector<std::uint8_t> p = Payload(item);
+    TMemoryStream crossFall;
+    item.FSlpData.SaveToStream(crossFall);
+    const size_t mandatoryEnd = p.size() - static_cast<size_t>(crossFall.Size());
+    size_t failed = 0;
     for (size_t cut = 1; cut < p.size(); ++cut) {
         TTeskWR60DATA x;
         TMemoryStream ms(p.data(), cut);
         x.LoadFromStream(ms);
-        // The cross-fall block's tail items are optional; anything shorter fails.
-        if (!x.Loaded())
+        // Only the cross-fall block's tail items are optional.
+        if (cut <= mandatoryEnd)
+            ASSERT_FALSE(x.Loaded()) << cut;
+        if (!x.Loaded()) {
+            ++failed;
             continue;
+        }
         TMemoryStream again;
         x.SaveToStream(again);
     }
-    EXPECT_FALSE(n.texts.empty());
+    // Each failed load showed its read error.
+    EXPECT_EQ(n.texts.size(), failed);
 }
 
 std::vector<std::uint8_t> Bytes(TWRExtData& item) {

@@ -195,7 +195,60 @@ TEST_F(Route, LinesOnlyKeepTheSectionAtTheRouteEnds) {
     EXPECT_EQ(ofk.GetSlp_DATA(0, 0, 1, 1, 0), -2.0);
 }
 
+TEST_F(Route, GeometricLayoutTapersThroughTheCurvePoint) {
+    Make({{200, 1, 0, 0}, {100, 2, 60, 60}, {200, 1, 0, 0}});
+    item.FFUKUData.FSFlg3 = 0;
+    item.FFUKUData.ExOpt3 = false;
+    item.execute(ofk, 0);
+    // The inner (right) side: the taper of CalcTaperArc through BC.
+    const auto& arc = item.FFUKUData.AnalysisFukuList2.Data[1];
+    double L1 = 0, W = 0, L2 = 0;
+    ASSERT_TRUE(CalcTaperArc(60, 60 - 3.0, arc.FDDSum[1], arc.SSLL(1, 0), L1, W, L2));
+    EXPECT_NEAR(LaneWidth(ofk, 1, 200 - L1), 3.0, 1e-9);
+    EXPECT_NEAR(LaneWidth(ofk, 1, 200), 3.0 + W, 1e-9);
+    EXPECT_NEAR(LaneWidth(ofk, 1, 200 + L2), 4.0, 1e-9);
+    EXPECT_EQ(Shift(ofk, 250), 0);
+}
+
+TEST_F(Route, NoseSectionsOfTheWidening) {
+    Make({{100, 1, 0, 0}, {50, 3, 0, 60}, {100, 2, 60, 60}, {50, 3, 60, 0}, {100, 1, 0, 0}});
+    ara.Setinputflg(5);
+    item.SetNoseData(0, true, 120, 0);
+    item.execute(ofk, 0);
+    TTeskWR62Data& f = item.FFUKUData;
+    f.RestrainNoseSectionFuku(item);
+    const auto& d = f.AnalysisFukuList2.Data;
+    EXPECT_EQ(d[0].isNose, (std::array<std::int32_t, 3>{1, 1, 1}));
+    EXPECT_EQ(d[1].isNose[0], 2);
+    EXPECT_EQ(d[1].SSLLIn[0][0], 20);
+    EXPECT_EQ(d[1].SSLLIn[1][0], 20);
+    EXPECT_FALSE(d[1].SSLLF[0][0]);
+    // The widths up to the nose point go back to the master's.
+    f.ClearNoseSectionFuku(item, ofk, 0);
+    for (double x : {0.0, 60.0, 120.0})
+        EXPECT_NEAR(LaneWidth(ofk, 0, x), 3.0, 1e-12) << x;
+    EXPECT_NEAR(LaneWidth(ofk, 0, 200), 4.0, 1e-12);
+}
+
 // --- cross-fall ---
+
+TEST_F(Route, CrossFallTurnsOverTheEntryClothoid) {
+    Make({{100, 1, 0, 0}, {50, 3, 0, 150}, {100, 2, 150, 150}, {50, 3, 150, 0}, {100, 1, 0, 0}});
+    item.execute(ofk, 0);
+    const double s = item.FSlpData.AnalysisSlpList2[1].Slp();
+    ASSERT_GT(s, 2);
+    // From the element stations alone: the outer side turns linearly from
+    // +2 at TS to -s at SC; the inner side keeps -2 until the section is a
+    // plane at the flat point.
+    const double flat = 100 + 50 * 4 / (2 + s);
+    for (int x = 100; x <= 150; ++x) {
+        ASSERT_NEAR(Slope(ofk, 0, x), 2 - (2 + s) * (x - 100) / 50.0, 1e-9) << x;
+        const double right = x <= flat ? -2.0 : -2 - (s - 2) * (x - flat) / (150 - flat);
+        ASSERT_NEAR(Slope(ofk, 1, x), right, 1e-9) << x;
+    }
+    for (int x = 150; x <= 250; x += 10)
+        ASSERT_NEAR(Slope(ofk, 1, x), -s, 1e-12);
+}
 
 TEST_F(Route, CrossFallRunInLongerThanHalfTheArcEndsAtItsStart) {
     Make({{200, 1, 0, 0}, {20, 2, 150, 150}, {200, 1, 0, 0}});
