@@ -218,7 +218,8 @@ void TOfkMstBlock2::Assign(TMAInputInfo& Source) {
     const int l = sect.LCount();
     if (l > kOfkMaxComponents || sect.Count() - l > kOfkMaxComponents)
         throw ERangeError("TOfkMstBlock2: 構成要素の数が多すぎます");
-    FData.assign(static_cast<size_t>(sect.Count()), TData());
+    // Components already present keep their flag byte.
+    FData.resize(static_cast<size_t>(sect.Count()));
     FCount = sect.Count();
     FLCount = l;
     for (int i = 0; i < FCount; ++i) {

@@ -75,8 +75,9 @@ public:
 
     void Assign(const TOfkMstBlock2& Source);
     void Assign(const TTeskOFK_MST_BLOCK* Source);
-    // The components of the builder's section (name, shift and planned
-    // height stay).
+    // The components of the builder's section (name, shift, planned height
+    // and the flag bytes of present components stay); ERangeError for a side
+    // of more than 100 components.
     void Assign(TMAInputInfo& Source);
     void AssigntTo(TTeskOFK_MST_BLOCK* Dest) const;
 
