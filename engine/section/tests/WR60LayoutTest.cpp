@@ -346,6 +346,12 @@ TEST_F(Route, ReversedWidthDataMirrorsTheEvaluatedSections) {
             ASSERT_NEAR(CompWidth(rev, 1, k, 400 - x), CompWidth(ofk, 0, k, x), 1e-9) << x;
         }
         ASSERT_NEAR(Shift(rev, 400 - x), -Shift(ofk, x), 1e-9) << x;
+        // Cross-falls are gradients from left to right: a side's slope turns
+        // its sign when the side changes.
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NEAR(Slope(rev, 0, 400 - x, k), -Slope(ofk, 1, x, k), 1e-9) << x;
+            ASSERT_NEAR(Slope(rev, 1, 400 - x, k), -Slope(ofk, 0, x, k), 1e-9) << x;
+        }
     }
     TTeskWR60DATA back;
     ASSERT_TRUE(rev.ExtList().WriteExtData(0, back));
