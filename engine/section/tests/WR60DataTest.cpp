@@ -226,15 +226,20 @@ TEST(TransitionItem, NewerVersionIsShownAndNotLoaded) {
     EXPECT_EQ(n.texts[0], "最新のプログラムを使用してください");
 }
 
-TEST(TransitionItem, EveryPrefixLoadsOrReportsItsError) {
-    NoticeCatcher n;
-    TARAData ara;
+// An item after a run over a clothoid-arc-clothoid curve (analyses filled).
+void RunOverACurve(TTeskWR60DATA& item, TARAData& ara) {
     MakeAlignment(ara, {{100, 1, 0, 0}, {50, 3, 0, 80}, {100, 2, 80, 80}, {50, 3, 80, 0}, {100, 1, 0, 0}});
-    TTeskWR60DATA item;
     item.InitData(0, 0, 4);
     item.FAraData = &ara;
     TOfkData ofk;
     item.execute(ofk, 0);
+}
+
+TEST(TransitionItem, EveryPrefixLoadsOrReportsItsError) {
+    NoticeCatcher n;
+    TARAData ara;
+    TTeskWR60DATA item;
+    RunOverACurve(item, ara);
     const std::vector<std::uint8_t> p = Payload(item);
     TMemoryStream crossFall;
     item.FSlpData.SaveToStream(crossFall);
@@ -269,12 +274,8 @@ std::vector<std::uint8_t> Bytes(TWRExtData& item) {
 TEST(TransitionItem, MutatedPayloadsLoadOrFailCleanly) {
     NoticeCatcher n;
     TARAData ara;
-    MakeAlignment(ara, {{100, 1, 0, 0}, {50, 3, 0, 80}, {100, 2, 80, 80}, {50, 3, 80, 0}, {100, 1, 0, 0}});
     TTeskWR60DATA item;
-    item.InitData(0, 0, 4);
-    item.FAraData = &ara;
-    TOfkData ofk;
-    item.execute(ofk, 0);
+    RunOverACurve(item, ara);
     const std::vector<std::uint8_t> p = Bytes(item);
     std::mt19937 rng(20261227);
     int loaded = 0;
