@@ -891,29 +891,24 @@ bool TTeskWR63Data::CreateAnalysisList(TTeskWR60DATA& MainData, TARAData& AraDat
             e.FSlpFlgB = e.RR < 0 ? SlpRUp : SlpRDown;
         }
     }
-    // Direction of the one-way straights.
+    // Direction of the one-way straights: the nearest non-zero radius behind
+    // and ahead of each entry (itself included).
     const int n = static_cast<int>(AnalysisSlpList2.size());
+    std::vector<double> behind(static_cast<size_t>(n), 0.0), ahead(static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const double r = AnalysisSlpList2[static_cast<size_t>(i)].RR;
+        behind[static_cast<size_t>(i)] = r != 0 ? r : (i > 0 ? behind[static_cast<size_t>(i - 1)] : 0.0);
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        const double r = AnalysisSlpList2[static_cast<size_t>(i)].RR;
+        ahead[static_cast<size_t>(i)] = r != 0 ? r : (i + 1 < n ? ahead[static_cast<size_t>(i + 1)] : 0.0);
+    }
     for (int i = 0; i < n; ++i) {
         TAnalysisSlpData2& e = AnalysisSlpList2[static_cast<size_t>(i)];
         if (e.SlpFlgB() != SlpXXX)
             continue;
-        double r;
-        if (n == 1) {
-            r = e.RR;
-        } else {
-            double rb = 0, rf = 0;
-            for (int k = i; k >= 0; --k)
-                if (AnalysisSlpList2[static_cast<size_t>(k)].RR != 0) {
-                    rb = AnalysisSlpList2[static_cast<size_t>(k)].RR;
-                    break;
-                }
-            for (int k = i; k < n; ++k)
-                if (AnalysisSlpList2[static_cast<size_t>(k)].RR != 0) {
-                    rf = AnalysisSlpList2[static_cast<size_t>(k)].RR;
-                    break;
-                }
-            r = std::fabs(rf) >= std::fabs(rb) ? rb : rf;
-        }
+        const double rb = behind[static_cast<size_t>(i)], rf = ahead[static_cast<size_t>(i)];
+        const double r = n == 1 ? e.RR : (std::fabs(rf) >= std::fabs(rb) ? rb : rf);
         e.FSlpFlgB = r < 0 ? SlpRUp : SlpRDown;
     }
     // Run-off lengths.

@@ -496,13 +496,22 @@ void TSlpWriter::Finish() {
                                    return a.sta == b.sta && a.v[0] == b.v[0] && a.v[1] == b.v[1];
                                }),
                    Rows.end());
-        // A middle row between two rows of the same slopes says nothing.
-        for (size_t k = 1; k + 1 < Rows.size();) {
-            const SRow &a = Rows[k - 1], &b = Rows[k], &c = Rows[k + 1];
-            if (a.v[0] == b.v[0] && a.v[1] == b.v[1] && b.v[0] == c.v[0] && b.v[1] == c.v[1])
-                Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(k));
-            else
-                ++k;
+        // A middle row between two rows of the same slopes says nothing (its
+        // neighbours are the last row kept and the next row).
+        if (Rows.size() > 2) {
+            auto same = [](const SRow& a, const SRow& b) { return a.v[0] == b.v[0] && a.v[1] == b.v[1]; };
+            size_t out = 1;
+            auto keep = [&](size_t k) {
+                if (out != k)
+                    Rows[out] = std::move(Rows[k]);
+                ++out;
+            };
+            const size_t last = Rows.size() - 1;
+            for (size_t k = 1; k < last; ++k)
+                if (!(same(Rows[out - 1], Rows[k]) && same(Rows[k], Rows[k + 1])))
+                    keep(k);
+            keep(last);
+            Rows.resize(out);
         }
     };
     sortUniq();
