@@ -40,11 +40,9 @@ double ReadDouble(TStream& S) {
 }
 } // namespace
 
-constexpr int kRoadClassCodes[19] = {0, 1, 2, 3, 16, 17, 32, 33, 34, 35, 36, 48, 49, 50, 51, 224, 225, 226, 227};
-
 int RoadClassIndex(int Code) {
     for (int i = 0; i < 19; ++i)
-        if (kRoadClassCodes[i] == Code)
+        if (RoadClassCode(i) == Code)
             return i;
     return 0;
 }
@@ -444,9 +442,16 @@ void TTeskWR62Data::SaveToStream(TStream& S) {
 }
 
 namespace {
+// Moves past n bytes that must be there.
+void SkipBytes(TStream& S, std::int64_t n) {
+    if (BytesLeft(S) < n)
+        throw EReadError("_TAnalysisFukuData: データが短すぎます");
+    ReadSkip(S, n);
+}
+
 // An older analysis record: read and dropped.
 void SkipOldFukuRecord(TStream& S) {
-    ReadSkip(S, 8 * 2 + 8 + 1 + 8 * 4 + 8);
+    SkipBytes(S, 8 * 2 + 8 + 1 + 8 * 4 + 8);
     std::int32_t count[2];
     ReadValue(S, count[0]);
     ReadValue(S, count[1]);
@@ -455,12 +460,10 @@ void SkipOldFukuRecord(TStream& S) {
         for (int i = 0; i < count[s]; ++i) {
             ReadInt(S);
             ReadString(S);
-            ReadSkip(S, 8 + 8 + 1 + 8);
+            SkipBytes(S, 8 + 8 + 1 + 8);
         }
     }
-    ReadSkip(S, 16 + 16 + 2 + 16);
-    if (BytesLeft(S) < 0)
-        throw EReadError("_TAnalysisFukuData: データが短すぎます");
+    SkipBytes(S, 16 + 16 + 2 + 16);
 }
 } // namespace
 

@@ -337,6 +337,72 @@ TEST(BuilderInputPayload, PrefixesAndMutationsLoadOrFailCleanly) {
     }
 }
 
+// A widening part as an older program wrote it: one analysis record of the
+// older form before the analysis.
+TEST(TransitionItem, OlderWideningRecordsAreReadAndDropped) {
+    TARAData ara;
+    TTeskWR60DATA item;
+    RunOverACurve(item, ara);
+    TTeskWR62Data& f = item.FFUKUData;
+    f.FRinOpt3 = true;
+    TMemoryStream full, analysis;
+    f.SaveToStream(full);
+    f.AnalysisFukuList2.SaveToStream(analysis);
+    std::vector<std::uint8_t> b = full.Bytes();
+    const size_t countAt = b.size() - 2 - static_cast<size_t>(analysis.Size()) - 4;
+    ASSERT_EQ(b[countAt], 0);
+    TMemoryStream old;
+    for (double v : {0.0, 100.0, 1.5})
+        WriteValue(old, v);
+    WriteValue(old, std::uint8_t{1});
+    for (int i = 0; i < 5; ++i)
+        WriteValue(old, 7.0);
+    WriteValue(old, std::int32_t{1});
+    WriteValue(old, std::int32_t{0});
+    WriteValue(old, std::int32_t{0});
+    WriteString(old, "車線");
+    for (double v : {60.0, 1.0})
+        WriteValue(old, v);
+    WriteBoolean(old, false);
+    WriteValue(old, 0.0);
+    for (int i = 0; i < 4; ++i)
+        WriteValue(old, 1.0);
+    WriteBoolean(old, false);
+    WriteBoolean(old, false);
+    WriteValue(old, 0.0);
+    WriteValue(old, 0.0);
+    b[countAt] = 1;
+    b.insert(b.begin() + static_cast<std::ptrdiff_t>(countAt + 4), old.Bytes().begin(), old.Bytes().end());
+    TTeskWR62Data back;
+    TMemoryStream in(b.data(), b.size());
+    back.LoadFromStream(in);
+    TMemoryStream again;
+    back.SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), full.Bytes());
+    // Cut inside the older record: a read error.
+    std::vector<std::uint8_t> cut(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(countAt + 4 + 60));
+    TMemoryStream shortIn(cut.data(), cut.size());
+    TTeskWR62Data x;
+    EXPECT_THROW(x.LoadFromStream(shortIn), EReadError);
+}
+
+TEST(TransitionItem, WideningPartWithoutItsLastSwitchesKeepsThem) {
+    TTeskWR62Data f;
+    f.FRinOpt3 = true;
+    f.FRinOpt4 = true;
+    TMemoryStream full;
+    f.SaveToStream(full);
+    std::vector<std::uint8_t> b = full.Bytes();
+    b.resize(b.size() - 2);
+    TTeskWR62Data back;
+    back.FRinOpt3 = false;
+    back.FRinOpt4 = true;
+    TMemoryStream in(b.data(), b.size());
+    back.LoadFromStream(in);
+    EXPECT_FALSE(back.FRinOpt3);
+    EXPECT_TRUE(back.FRinOpt4);
+}
+
 TEST(TransitionItem, HostNeverStoresBackAnItemThatDidNotLoad) {
     NoticeCatcher n;
     TOfkData ofk;
