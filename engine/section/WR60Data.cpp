@@ -718,15 +718,15 @@ void TTeskWR63Data::Clear() {
 
 void TTeskWR63Data::InitData(int rsFlg, int akmhIdx) {
     TSlpList list;
-    const TSlpData* t = list.SercID(rsFlg, akmhIdx, false);
-    if (!t)
-        throw EConvertError("TSlpData に代入できません");
-    SlpData.Assign(*t);
-    LastSelectID = t->ID();
-    LastSelectText = t->Text();
+    // A class byte outside the class list finds no table: the table in use stays.
+    if (const TSlpData* t = list.SercID(rsFlg, akmhIdx, false)) {
+        SlpData.Assign(*t);
+        LastSelectID = t->ID();
+        LastSelectText = t->Text();
+    }
     SlpOpt1 = 0;
     SlpOpt2 = 1;
-    SlpOpr3 = t->GetLimitR(false);
+    SlpOpr3 = SlpData.GetLimitR(false);
     SlpOPt3 = 8;
     FSFlg1 = 0;
     bSmooth3 = bSmooth4 = false;

@@ -195,7 +195,7 @@ public:
     void SaveToStream(TStream& S) override;
     void LoadFromStream(TStream& S) override;
 
-    // EConvertError when no table suits the road (a class byte outside the list).
+    // A class byte outside the class list keeps the table in use.
     void InitData(int rsFlg, int akmhIdx);
     bool CreateAnalysisList(TTeskWR60DATA& MainData, TARAData& AraData);
     void RestrainNoseSectionSlp(TTeskWR60DATA& MainData);

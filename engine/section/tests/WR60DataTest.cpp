@@ -503,10 +503,16 @@ TEST(TransitionTables, RoadClassesAndRampTables) {
     EXPECT_EQ(ramp.FHead.FOPT3, 1);
     EXPECT_EQ(ramp.FFUKUData.LastSelectID, 2102);
     EXPECT_EQ(ramp.FSlpData.LastSelectID, 2002);
-    // A class byte outside the list finds no cross-fall table.
+    // A class byte outside the list finds no cross-fall table: the one in use stays.
     TTeskWR63Data c;
-    EXPECT_THROW(c.InitData(40, 4), EConvertError);
-    EXPECT_EQ(c.LastSelectID, 1001);
+    c.InitData(0, 3);  // 50 km/h
+    ASSERT_EQ(c.LastSelectID, 1005);
+    EXPECT_NO_THROW(c.InitData(40, 4));
+    EXPECT_EQ(c.LastSelectID, 1005);
+    EXPECT_EQ(c.SlpData.ID(), 1005);
+    EXPECT_EQ(c.SlpOpr3, 1300);
+    EXPECT_EQ(c.SlpOPt3, 8);
+    EXPECT_EQ(c.bRate1, 125);
 }
 
 TEST(TransitionTables, HeadDefaultCrossFallFollowsTheChoice) {

@@ -1,6 +1,7 @@
 // Widening layouts where arcs meet lines or arcs, cross-fall rules on
 // curves, reversal of width data with its item, and the builder's curve
 // adjustments.
+#include "engine/base/Stream.h"
 #include "engine/section/MACurve.h"
 #include "engine/section/MAInputInfo.h"
 #include "engine/section/OfkData.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace kel {
 namespace {
@@ -328,6 +330,69 @@ TEST_F(Route, RampNoseAtTheStartTakesTheNoseSlope) {
     const double f = ofk.GetSLP_Sta(0, 0, 1);
     EXPECT_GT(f, 50);
     EXPECT_NEAR(Slope(ofk, 0, f), 2.0, 1e-12);
+}
+
+TEST_F(Route, ClothoidsMeetingAtTheirApexMakeOneCurve) {
+    Make({{100, 1, 0, 0}, {50, 3, 0, 60}, {50, 3, 60, 0}, {100, 1, 0, 0}});
+    item.execute(ofk, 0);
+    const auto& L = item.FSlpData.AnalysisSlpList2;
+    ASSERT_EQ(L.size(), 3u);
+    EXPECT_EQ(L[1].SyuNo, (std::array<std::int32_t, 3>{1, -1, 2}));
+    EXPECT_EQ(L[1].RR, 60);
+    ASSERT_EQ(item.FFUKUData.AnalysisFukuList2.Data.size(), 3u);
+    for (int x = 100; x <= 200; x += 5) {
+        const double expect = 3.0 + (x <= 150 ? (x - 100) / 50.0 : (200 - x) / 50.0);
+        ASSERT_NEAR(LaneWidth(ofk, 0, x), expect, 1e-9) << x;
+    }
+}
+
+TEST(CrossFallAnalysis, ReversalMirrorsTheElementIndexes) {
+    TARAData a;
+    MakeAlignment(a, {{100, 2, 200, 200}, {100, 1, 0, 0}, {100, 2, -300, -300}});
+    TTeskWR60DATA x;
+    x.InitData(0, 0, 4);
+    x.FSlpData.CreateAnalysisList(x, a);
+    auto& L = x.FSlpData.AnalysisSlpList2;
+    ASSERT_EQ(L.size(), 3u);
+    L[0].SlpLenF[1] = true;
+    L[0].SlpLenIN[1] = 33;
+    const auto before = L;
+    x.FSlpData.ReverseSta(0, 300);
+    ASSERT_EQ(L.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& o = before[2 - i];
+        EXPECT_EQ(L[i].SyuNo[1], 2 - o.SyuNo[1]);
+        EXPECT_EQ(L[i].RR, -o.RR);
+        EXPECT_EQ(L[i].KKFlg[0], o.KKFlg[2]);
+    }
+    EXPECT_EQ(L[0].FSlpFlgB, TTeskWR63Data::SlpRDown);  // was the right-rising -300 m curve
+    EXPECT_TRUE(L[2].SlpLenF[0]);
+    EXPECT_EQ(L[2].SlpLenIN[0], 33);
+}
+
+TEST(CrossFallAnalysis, OlderRecordsLackTheListAndTheSwitches) {
+    TARAData a;
+    MakeAlignment(a, {{100, 1, 0, 0}, {100, 2, 200, 200}, {100, 1, 0, 0}});
+    TTeskWR60DATA x;
+    x.InitData(0, 0, 4);
+    x.FSlpData.CreateAnalysisList(x, a);
+    const size_t n = x.FSlpData.AnalysisSlpList2.size();
+    ASSERT_EQ(n, 3u);
+    TMemoryStream ms;
+    x.FSlpData.SaveToStream(ms);
+    std::vector<std::uint8_t> b = ms.Bytes();
+    // Items 17 to 21: the list (name, count, 77 bytes an entry), 8 + 4 + 1 + 1.
+    const size_t tail = 4 + 17 + 4 + 77 * n + 14;
+    b.resize(b.size() - tail);
+    const std::uint32_t len = static_cast<std::uint32_t>(b.size() - 4);
+    std::memcpy(b.data(), &len, 4);
+    TTeskWR63Data back;
+    TMemoryStream in(b.data(), b.size());
+    back.LoadFromStream(in);
+    EXPECT_TRUE(back.AnalysisSlpList2.empty());
+    EXPECT_FALSE(back.SlpOPTAxA);
+    EXPECT_FALSE(back.SlpOPTRxR);
+    EXPECT_EQ(back.bRate1, x.FSlpData.bRate1);
 }
 
 // --- reversal of width data with its item ---
