@@ -55,6 +55,13 @@ void PrepareItem(TTeskWR60DATA& item, TARAData& ara) {
     item.FAraData = &ara;
 }
 
+// The width data of the 100-curve route after the transitions.
+void ExecutedRoute(TARAData& ara, TTeskWR60DATA& item, TOfkData& ofk) {
+    BuildRoute(ara, 100);
+    PrepareItem(item, ara);
+    item.execute(ofk, 0);
+}
+
 void BM_TransitionExecute(benchmark::State& state) {
     const int curves = static_cast<int>(state.range(0));
     TARAData ara;
@@ -75,11 +82,9 @@ BENCHMARK(BM_TransitionExecute)->Arg(100)->Arg(1000)->Unit(benchmark::kMilliseco
 // A cross-section (offsets and slopes of both sides) every metre of 10 km.
 void BM_SectionsEveryMetre(benchmark::State& state) {
     TARAData ara;
-    BuildRoute(ara, 100);
     TTeskWR60DATA item;
-    PrepareItem(item, ara);
     TOfkData ofk;
-    item.execute(ofk, 0);
+    ExecutedRoute(ara, item, ofk);
     double off[64], slp[64];
     for (auto _ : state) {
         double sum = 0;
@@ -98,11 +103,9 @@ BENCHMARK(BM_SectionsEveryMetre)->Unit(benchmark::kMillisecond);
 // written rows (linear interpolation between neighbouring rows).
 void BM_SectionsDirect(benchmark::State& state) {
     TARAData ara;
-    BuildRoute(ara, 100);
     TTeskWR60DATA item;
-    PrepareItem(item, ara);
     TOfkData ofk;
-    item.execute(ofk, 0);
+    ExecutedRoute(ara, item, ofk);
     const TTeskOFK_AREA& a = *ofk.GetAreaPtr(0, 0);
     const int nl[2] = {a.FK.MstBlk->DATA[0].nl, a.FK.MstBlk->DATA[1].nl};
     auto lerp = [](const double* sta, int n, const double* v, int stride, int k, double x, int& j) {

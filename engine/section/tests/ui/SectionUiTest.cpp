@@ -2,11 +2,11 @@
 #include <QMenu>
 
 #include "engine/controls/ui/KelGrid.h"
+#include "engine/controls/tests/ui/GridTestApp.h"
 #include "engine/section/MAInputInfo.h"
 #include "engine/section/SlpData.h"
 #include "engine/section/ui/SectionUi.h"
 
-#include <QApplication>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -14,14 +14,7 @@
 namespace kel {
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void EnsureApp() { testing::EnsureWidgetApp(); }
 
 TEST(SectionUi, CrossFallTableThroughTheGrid) {
     EnsureApp();
