@@ -1,11 +1,14 @@
 // Width data readers (engine/section): the .AWR stream of TOfkData, the
-// plain-record reader and the width master TeskOFK.MST. Whatever a reader
+// plain-record reader, the width master TeskOFK.MST and the payloads of the
+// extension items (the builder's input and the transition item). Whatever a reader
 // takes saves and reads back to the same bytes; a refused input leaves no
 // blocks behind.
 #include "engine/base/Stream.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkMst.h"
 #include "engine/section/OfkRecords.h"
+#include "engine/section/WR60Data.h"
+#include "engine/section/tests/WRTestSupport.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -78,6 +81,55 @@ void CheckMst(const std::uint8_t* data, std::size_t size) {
         KEL_FUZZ_CHECK(!b2.CheckHata(i));
 }
 
+// A small alignment: straight, clothoid, arc, clothoid, straight.
+void FillAlignment(TARAData& a) {
+    test::MakeAlignment(a, {{100, 1, 0, 0}, {50, 3, 0, 80}, {100, 2, 80, 80}, {50, 3, 80, 0}, {100, 1, 0, 0}});
+}
+
+std::vector<uint8_t> Bytes(TWRExtData& item) {
+    TMemoryStream ms;
+    item.SaveToStream(ms);
+    return ms.Bytes();
+}
+
+// Whatever loads saves and loads back to the same bytes; the transition item
+// then runs over a fixed alignment (it must neither raise nor fault).
+void CheckTransition(const std::uint8_t* data, std::size_t size) {
+    const TOfkNotice old = SetOfkNoticeHandler([](const std::string&) {});
+    TTeskWR60DATA item;
+    TMemoryStream s(data, size);
+    item.LoadFromStream(s);
+    if (item.Loaded()) {
+        const std::vector<uint8_t> once = Bytes(item);
+        TTeskWR60DATA again;
+        TMemoryStream s2(once.data(), once.size());
+        again.LoadFromStream(s2);
+        KEL_FUZZ_CHECK(again.Loaded());
+        KEL_FUZZ_CHECK(Bytes(again) == once);
+        TARAData ara;
+        FillAlignment(ara);
+        item.FAraData = &ara;
+        TOfkData ofk;
+        KEL_FUZZ_CHECK(item.execute(ofk, 0));
+    }
+    SetOfkNoticeHandler(old);
+}
+
+void CheckBuilderInput(const std::uint8_t* data, std::size_t size) {
+    TMAInputInfo info;
+    TMemoryStream s(data, size);
+    try {
+        info.LoadFromStream(s);
+    } catch (const EKelError&) {
+        return;
+    }
+    const std::vector<uint8_t> once = Bytes(info);
+    TMAInputInfo again;
+    TMemoryStream s2(once.data(), once.size());
+    again.LoadFromStream(s2);
+    KEL_FUZZ_CHECK(Bytes(again) == once);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (data[0] & 1)
         CheckMst(data + 1, size - 1);
+    else if (data[0] & 2)
+        (data[0] & 4 ? CheckBuilderInput : CheckTransition)(data + 1, size - 1);
     else
         CheckAwr(data + 1, size - 1);
     return 0;
@@ -130,6 +184,20 @@ void Seeds(std::vector<std::string>& out) {
     TMemoryStream mm;
     mst.SaveToStream(mm);
     out.push_back(std::string(1, '\x01') + std::string(mm.Bytes().begin(), mm.Bytes().end()));
+    // A transition item after a run (analyses filled) and a builder input.
+    TARAData ara;
+    FillAlignment(ara);
+    TTeskWR60DATA item;
+    item.InitData(0, 0, 4);
+    item.FAraData = &ara;
+    TOfkData w;
+    item.execute(w, 0);
+    const std::vector<uint8_t> t = Bytes(item);
+    out.push_back(std::string(1, '\x02') + std::string(t.begin(), t.end()));
+    TMAInputInfo info;
+    info.InitData(0x20, 0);
+    const std::vector<uint8_t> b = Bytes(info);
+    out.push_back(std::string(1, '\x06') + std::string(b.begin(), b.end()));
 }
 
 } // namespace kel::fuzz

@@ -1,6 +1,7 @@
 #include "engine/section/MAInputInfo.h"
 
 #include "engine/base/Stream.h"
+#include "engine/roaddata/AraFile.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -222,6 +223,8 @@ TMAInputInfo::TMAInputInfo()
     FOrgSlp->SetWList(FOrgSect.get());
     ClearFlg();
 }
+
+TMAInputInfo::~TMAInputInfo() { TeskSYU_Free(FwkARA); }
 
 void TMAInputInfo::ClearFlg() {
     bSpread1 = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/section/MACurve.h"
 #include "engine/section/MASect.h"
 #include "engine/section/WRExtData.h"
 #include "platform/sys/KelError.h"
@@ -117,6 +118,9 @@ private:
 class TMAInputInfo : public TWRExtData {
 public:
     TMAInputInfo();
+    ~TMAInputInfo() override;
+    TMAInputInfo(const TMAInputInfo&) = delete;
+    TMAInputInfo& operator=(const TMAInputInfo&) = delete;
     void Clear() override {}
     std::uint32_t DataID() const override { return 1; }
     void SaveToStream(TStream& S) override;
@@ -154,6 +158,17 @@ public:
     std::uint8_t rType = 0;
     std::int32_t Kmh = 0;
     const TTeskSYU* lpARA = nullptr;
+    // The route's design-standard data (empty: none; the built-in rows serve).
+    TDesignStandardLookup RefAryData;
+
+    // The radius below which superelevation is first asked, less 1 (0: no
+    // design-standard data).
+    double GetSlpMaxRR() const;
+    // Rebuild the work alignment from Ara (short straights out, flat curves
+    // straight, with bSlpFlg straights between curves very flat circles).
+    void GetwkARA(const TTeskSYU* Ara, bool bSlpFlg);
+    void GetwkARA2(const TTeskSYU* Ara, double RR);
+    const TTeskSYU* wkARA() const { return FwkARA; }
     std::vector<std::string> LogList, DebugList;
 
 private:
@@ -165,6 +180,7 @@ private:
     std::int32_t FWidthSel = 0;
     TWidthData FWidthData;
     TWidthList FWidthList;
+    TTeskSYU* FwkARA = nullptr;
 };
 
 } // namespace kel

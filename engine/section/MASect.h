@@ -125,6 +125,11 @@ public:
 
     // The section as one width-master block (the block owns new arrays; a
     // surface component's width and mount-up come out separately).
+    // Widens the lanes by AddWidth for a curve of radius dR (all lanes, or
+    // those of the curve's side with the input info's bSpread3; bSpread2
+    // shifts the centre line).
+    void shaExpand(double dR, double AddWidth);
+
     void ConvToOfkMst(TTeskOFK_MST_BLOCK& Mst, const std::string& szOfkName, bool& bSfd, double& SfdW_L,
                       double& SfdH_L, double& SfdW_R, double& SfdH_R) const;
 
@@ -192,6 +197,9 @@ public:
     // shoulder strips) and shoulders one group a side, every other kind a
     // group of its own, surfaces none.
     void MakeSlpData();
+    // Signs (and on curves sizes) the group slopes for a curve of radius dR
+    // at design-speed index kmh.
+    void AdjustSigned(int kmh, double dR);
 
     void SaveToStream(TStream& S) const;
     void LoadFromStream(TStream& S);

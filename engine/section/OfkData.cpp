@@ -1,4 +1,5 @@
 #include "engine/section/OfkData.h"
+#include "engine/section/WR60Data.h"
 
 #include "engine/base/FileCache.h"
 #include "engine/base/Stream.h"
@@ -27,7 +28,9 @@ size_t Cnt(std::int32_t n) { return n > 0 ? static_cast<size_t>(n) : 0; }
 
 std::mutex gItemMutex;
 std::map<std::uint32_t, TOfkData::TItemFactory>& ItemFactories() {
-    static std::map<std::uint32_t, TOfkData::TItemFactory> m;
+    // The transition item holds stations of its own.
+    static std::map<std::uint32_t, TOfkData::TItemFactory> m{
+        {2, [] { return std::unique_ptr<TWRExtData>(std::make_unique<TTeskWR60DATA>()); }}};
     return m;
 }
 

@@ -3,6 +3,7 @@
 #include "alignment/Sorvan.h"
 #include "engine/base/Stream.h"
 #include "engine/base/TextHelpers.h"
+#include "engine/section/MAInputInfo.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkHeap.h"
 #include "engine/section/OfkMst.h"
@@ -209,6 +210,27 @@ void TOfkMstBlock2::Assign(const TTeskOFK_MST_BLOCK* Source) {
             c.dd = d.dd ? d.dd[i] : 0.0;
             c.mh = d.mh ? d.mh[i] : 0.0;
         }
+    }
+}
+
+void TOfkMstBlock2::Assign(TMAInputInfo& Source) {
+    const TMASect& sect = Source.OrgSect();
+    const int l = sect.LCount();
+    if (l > kOfkMaxComponents || sect.Count() - l > kOfkMaxComponents)
+        throw ERangeError("TOfkMstBlock2: 構成要素の数が多すぎます");
+    // Components already present keep their flag byte.
+    FData.resize(static_cast<size_t>(sect.Count()));
+    FCount = sect.Count();
+    FLCount = l;
+    for (int i = 0; i < FCount; ++i) {
+        const TMAWidth& w = sect.Items(i);
+        TData& c = FData[static_cast<size_t>(i)];
+        c.Name = sect.GetszWName(i);
+        c.FAWRTP = MasterKindOf(w.nAttr);
+        c.dd = w.dWidth;
+        c.mh = w.dMountUp;
+        c.KK = w.dSlp_Line;
+        c.KKMax = w.dSlp_Curve;
     }
 }
 

@@ -15,6 +15,7 @@ namespace kel {
 
 class TStream;
 class TOfkData;
+class TMAInputInfo;
 
 class TOfkMstBlock2 {
 public:
@@ -47,6 +48,7 @@ public:
     void SetSyLCount(int Value);
     void SetCount(int Value) { SetSyLCount(Value); }
     int LCount() const { return FLCount; }
+    void SetLCount(int v) { FLCount = v < 0 ? 0 : (v > FCount ? FCount : v); }
     int RCount() const { return FCount - FLCount; }
     const std::string& DanName() const { return FDanName; }
     void SetDanName(const std::string& v) { FDanName = v; }
@@ -73,6 +75,10 @@ public:
 
     void Assign(const TOfkMstBlock2& Source);
     void Assign(const TTeskOFK_MST_BLOCK* Source);
+    // The components of the builder's section (name, shift, planned height
+    // and the flag bytes of present components stay); ERangeError for a side
+    // of more than 100 components.
+    void Assign(TMAInputInfo& Source);
     void AssigntTo(TTeskOFK_MST_BLOCK* Dest) const;
 
     // Writes the section into block Bidx of a width data (one area, one

@@ -79,7 +79,7 @@ bool TWRExtDataItems::WriteExtData(TWRExtData& Item) const {
     const TWRDataRec* r = FList[static_cast<size_t>(ix)];
     TMemoryStream ms(r->lpData, static_cast<size_t>(r->nSize));
     Item.LoadFromStream(ms);
-    return true;
+    return Item.Loaded();
 }
 
 bool TWRExtDataItems::DeleteItem(std::uint32_t nID) {

@@ -24,6 +24,9 @@ public:
     // Station transforms of items that hold stations (none by default).
     virtual void ReverseSta(double /*ssta*/, double /*esta*/) {}
     virtual void ShiftSta(double /*OldSta*/, double /*NewSta*/) {}
+    // False after a load that failed: such an item must not be stored back
+    // over the payload it came from.
+    virtual bool Loaded() const { return true; }
     void Assign(TWRExtData& Source);
 };
 
@@ -39,6 +42,8 @@ public:
     const TWRDataRec& GetItems(int index) const { return *FList.at(static_cast<size_t>(index)); }
     int IndexOf(std::uint32_t nID) const;
     void AddExtData(TWRExtData& Item);
+    // Loads the stored payload of Item's identifier into Item: false when
+    // there is none or the item reports that it did not load.
     bool WriteExtData(TWRExtData& Item) const;
     bool DeleteItem(std::uint32_t nID);
     void Clear();
