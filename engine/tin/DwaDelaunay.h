@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Vectord.h"
 #include "engine/tin/HalfEdgeTIN.h"
 
 namespace kel {
@@ -67,6 +68,10 @@ public:
     void AssignPolyLineList(const std::vector<std::vector<TPointX>>& aFaceList);
     std::vector<std::vector<TPointX>> GetTinListA();
     void HeightOperation(const std::function<double(double)>& HopFunc);
+    // Every vertex becomes AMat x (X, Y, Z); the plan overload moves X and Y
+    // only. Cached face rectangles and the location grid are not updated.
+    void TransformBy(const TMatrix3Dd& AMat);
+    void TransformBy(const TMatrixd& AMat);
 
     // A block with the vertex list, then a block with the TIN. Reading fills
     // a fresh surface and swaps it in only when the whole record is sound.

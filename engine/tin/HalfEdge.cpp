@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "engine/base/DebugOutput.h"
 
 #include "engine/tin/Predicates.h"
 #include "platform/sys/KelError.h"
@@ -115,9 +118,28 @@ void TVertexList::Exchange(int i, int j) {
 }
 
 void TVertexList::Sort() {
-    std::sort(FList.begin(), FList.end(), [](const TVertexItem* a, const TVertexItem* b) {
-        return a->Vertex.x < b->Vertex.x || (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
-    });
+    std::vector<double> x, y;
+    Sort(x, y);
+}
+
+void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
+    // The keys are copied beside the pointers (in memory order of the
+    // list) so that the sort does not chase every vertex object.
+    struct TKey {
+        double x, y;
+        TVertexItem* v;
+    };
+    std::vector<TKey> k;
+    k.reserve(FList.size());
+    for (TVertexItem* v : FList) k.push_back({v->Vertex.x, v->Vertex.y, v});
+    std::sort(k.begin(), k.end(), [](const TKey& a, const TKey& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    AX.resize(k.size());
+    AY.resize(k.size());
+    for (size_t i = 0; i < k.size(); ++i) {
+        FList[i] = k[i].v;
+        AX[i] = k[i].x;
+        AY[i] = k[i].y;
+    }
     FSorted = true;
 }
 
@@ -293,6 +315,20 @@ bool TFaceLoop::GetTri(TFLTrianglePoint& ATri) {
     }
     return true;
 }
+
+std::string TFaceLoop::DebugTextString() const {
+    std::string s = "3dpoly\n";
+    char buf[96];
+    for (int i = 0; i < FCount; ++i) {
+        const TVertexItem* v = Edge(i)->FStart;
+        if (!v) continue;
+        std::snprintf(buf, sizeof buf, "%.5f,%.5f,%.5f\n", v->Vertex.x, v->Vertex.y, v->Vertex.z);
+        s += buf;
+    }
+    return s + "C\n";
+}
+
+void TFaceLoop::DebugText() const { DebugOutput(DebugTextString()); }
 
 void TFaceLoop::SaveToStream(TStream& S) const {
     WriteValue(S, static_cast<int32_t>(FID));

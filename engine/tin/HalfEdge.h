@@ -4,6 +4,7 @@
 // per-thread settings that decide when two points are one vertex.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/Stream.h"
@@ -100,6 +101,8 @@ public:
     void Reserve(int n) { FList.reserve(static_cast<size_t>(n)); }
     // Ascending X, then Y (exact).
     void Sort();
+    // The same, handing out the plan coordinates in the new order.
+    void Sort(std::vector<double>& AX, std::vector<double>& AY);
     void SortXYZ();
     void SetAttr_ListIndex();
     // Removes vertices that are in no face.
@@ -171,6 +174,11 @@ public:
     bool GetTri(TFLTrianglePoint& ATri);
     const TFLRectX& RectX() const { return FRect; }
     bool FInitRect = false;
+
+    // The face as a 3D polyline command ("3dpoly", one "%.5f,%.5f,%.5f" line
+    // per corner, "C") to the engine's debug output.
+    void DebugText() const;
+    std::string DebugTextString() const;
 
     void SaveToStream(TStream& S) const;
     // Reads ID, corners; indices must be valid and distinct, n >= 3.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "engine/tin/Predicates.h"
 #include "platform/sys/KelError.h"
@@ -166,14 +167,39 @@ void THalfEdgeTIN::Clear() {
         for (int i = 0; i < F->EdgeCount(); ++i) {
             THalfEdge* h = F->Edge(i);
             if (h->FMate && !h->FMate->FLoop->FDying) h->FMate->FMate = nullptr;
-            if (h->FStart) {
+            if (h->FStart && !h->FStart->FEdgeList.empty()) {
                 auto& l = h->FStart->FEdgeList;
                 l.erase(std::remove_if(l.begin(), l.end(), [](THalfEdge* e) { return e->FLoop->FDying; }), l.end());
             }
         }
     }
-    for (TFaceLoop* F : FFaces) delete F;
+    for (TFaceLoop* F : FFaces) F->~TFaceLoop();
     FFaces.clear();
+    FFreeFaces.clear();
+    FSlabs.clear();
+    FSlabUsed = FSlabSize = 0;
+}
+
+TFaceLoop* THalfEdgeTIN::AllocFace(int AID) {
+    void* slot = nullptr;
+    if (!FFreeFaces.empty()) {
+        slot = FFreeFaces.back();
+        FFreeFaces.pop_back();
+    } else {
+        if (FSlabUsed == FSlabSize) {
+            // Slabs grow from 64 faces to 64 Ki faces.
+            FSlabSize = FSlabs.empty() ? 64 : std::min<size_t>(FSlabSize * 2, 65536);
+            FSlabs.push_back(std::unique_ptr<TFaceSlot[]>(new TFaceSlot[FSlabSize]));
+            FSlabUsed = 0;
+        }
+        slot = &FSlabs.back()[FSlabUsed++];
+    }
+    return new (slot) TFaceLoop(FVertexList, AID);
+}
+
+void THalfEdgeTIN::FreeFace(TFaceLoop* F) {
+    F->~TFaceLoop();
+    FFreeFaces.push_back(F);
 }
 
 void THalfEdgeTIN::ZeroClearAttr() {
@@ -194,7 +220,7 @@ void THalfEdgeTIN::StoreFace(TFaceLoop* F) {
 }
 
 TFaceLoop* THalfEdgeTIN::NewFace(TVertexItem* a, TVertexItem* b, TVertexItem* c, int AAttr) {
-    auto* F = new TFaceLoop(FVertexList, FIDCount++);
+    TFaceLoop* F = AllocFace(FIDCount++);
     StoreFace(F);
     F->SetLoop(a, b, c);
     F->FAttr = AAttr;
@@ -302,26 +328,51 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
     FFaces[i] = FFaces.back();
     FFaces[i]->FStoreIndex = static_cast<int>(i);
     FFaces.pop_back();
-    delete ALoop;
+    FreeFace(ALoop);
 }
 
-void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>& AHalf) {
+void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri) {
     const size_t nt = ATri.size() / 3;
-    const size_t first = FFaces.size();
-    FFaces.reserve(first + nt);
+    auto& items = FVertexList->Items();
+    const size_t nv = items.size();
+    // Counting sort of the triangles by their smallest corner, and the
+    // number of half-edges each vertex receives.
+    std::vector<int> start(nv + 1, 0), deg(nv, 0);
     for (size_t t = 0; t < nt; ++t) {
-        auto* F = new TFaceLoop(FVertexList, FIDCount++);
-        StoreFace(F);
-        F->SetTriangleUnlinked(FVertexList->GetVertexRec(ATri[3 * t]), FVertexList->GetVertexRec(ATri[3 * t + 2]),
-                               FVertexList->GetVertexRec(ATri[3 * t + 1]));
-        if (FBeginCalcHeightCount > 0) FGrid.Add(F);
+        const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
+        ++start[static_cast<size_t>(std::min({a, b, c})) + 1];
+        ++deg[static_cast<size_t>(a)];
+        ++deg[static_cast<size_t>(b)];
+        ++deg[static_cast<size_t>(c)];
     }
-    // Sweep side k of a triangle is stored side 2 - k, run the other way.
-    for (size_t e = 0; e < ATri.size(); ++e) {
-        const int o = AHalf[e];
-        if (o < 0) continue;
-        THalfEdge* h = FFaces[first + e / 3]->Edge(static_cast<int>(2 - e % 3));
-        h->FMate = FFaces[first + static_cast<size_t>(o) / 3]->Edge(2 - o % 3);
+    for (size_t i = 0; i < nv; ++i) start[i + 1] += start[i];
+    std::vector<int> sorted(ATri.size());
+    for (size_t t = 0; t < nt; ++t) {
+        const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
+        const size_t k = 3 * static_cast<size_t>(start[static_cast<size_t>(std::min({a, b, c}))]++);
+        sorted[k] = a;
+        sorted[k + 1] = b;
+        sorted[k + 2] = c;
+    }
+    FFaces.reserve(FFaces.size() + nt);
+    constexpr size_t kAhead = 24;  // triangles whose vertices are fetched ahead
+    for (size_t t = 0; t < nt; ++t) {
+        if (t + kAhead < nt)
+            for (size_t j = 0; j < 3; ++j) __builtin_prefetch(items[static_cast<size_t>(sorted[3 * (t + kAhead) + j])]);
+        TVertexItem* v[3];
+        for (size_t j = 0; j < 3; ++j) {
+            const size_t i = static_cast<size_t>(sorted[3 * t + j]);
+            v[j] = items[i];
+            v[j]->Attr = static_cast<int>(i);
+            if (v[j]->FEdgeList.capacity() < v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]))
+                v[j]->FEdgeList.reserve(v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]));
+            deg[i] = 0;
+        }
+        TFaceLoop* F = AllocFace(FIDCount++);
+        StoreFace(F);
+        // Counter-clockwise in the mathematical plane is stored reversed.
+        F->SetLoop(v[0], v[2], v[1]);
+        if (FBeginCalcHeightCount > 0) FGrid.Add(F);
     }
 }
 
@@ -451,7 +502,72 @@ void THalfEdgeTIN::InsertPoint(TVertexItem* V, bool& ModifiedOuterEdge) {
 
 void THalfEdgeTIN::InsertPoint(TFaceLoop* ALoop, TVertexItem* V, bool& ModifiedOuterEdge) {
     if (!ALoop || !V || !V->FEdgeList.empty()) return;
-    InsertPoints(ALoop, {V}, ModifiedOuterEdge);
+    TDelayVertexItemList list;
+    list.AddDelayItem(ALoop, V);
+    InsertPoint_Tri(list, ModifiedOuterEdge);
+}
+
+bool MeshDebugSwitch = false;
+
+void TDelayVertexItem::GetLoopList(std::vector<TFaceLoop*>& AList) const {
+    AList.clear();
+    for (const TDelayLoopItem& l : FLoop) AList.push_back(l.Loop());
+}
+
+void TDelayVertexItem::ReplaceRefLoop(int ACurLoopID, const std::vector<TFaceLoop*>& ANewLoop) {
+    for (size_t i = 0; i < FLoop.size(); ++i)
+        if (FLoop[i].ID() == ACurLoopID) {
+            FLoop.erase(FLoop.begin() + static_cast<std::ptrdiff_t>(i));
+            for (TFaceLoop* F : ANewLoop)
+                if (F) AddLoop(F);
+            return;
+        }
+}
+
+void TDelayVertexItemList::Record(int AID, TDelayVertexItem* AItem) {
+    if (!FUsedLoop.emplace(AID, AItem).second) throw EKelError("TDelayVertexItemList: face ID recorded twice");
+}
+
+void TDelayVertexItemList::AddDelayItem(TFaceLoop* ALoop, TVertexItem* AVertexItem) {
+    if (!ALoop) return;
+    auto it = FUsedLoop.find(ALoop->FID);
+    TDelayVertexItem* item;
+    if (it == FUsedLoop.end()) {
+        item = FList.emplace_back(std::make_unique<TDelayVertexItem>()).get();
+        item->AddLoop(ALoop);
+        Record(ALoop->FID, item);
+    } else {
+        item = it->second;
+    }
+    item->AddVertexIdx(AVertexItem);
+}
+
+TDelayVertexItem& TDelayVertexItemList::AddDelayGroup(const std::vector<TFaceLoop*>& ALoops) {
+    TDelayVertexItem* item = FList.emplace_back(std::make_unique<TDelayVertexItem>()).get();
+    for (TFaceLoop* F : ALoops) {
+        item->AddLoop(F);
+        Record(F->FID, item);
+    }
+    return *item;
+}
+
+void TDelayVertexItemList::ReplaceRefLoop(int ACurLoopID, const std::vector<TFaceLoop*>& ANewLoop) {
+    if (ACurLoopID < 0) return;
+    auto it = FUsedLoop.find(ACurLoopID);
+    if (it == FUsedLoop.end() || !it->second->Enabled()) return;
+    TDelayVertexItem* item = it->second;
+    for (TFaceLoop* F : ANewLoop)
+        if (F) Record(F->FID, item);
+    item->ReplaceRefLoop(ACurLoopID, ANewLoop);
+}
+
+void TDelayVertexItemList::AllEnabled() {
+    for (auto& i : FList) i->SetEnabled(true);
+}
+
+void TDelayVertexItemList::Clear() {
+    FList.clear();
+    FUsedLoop.clear();
 }
 
 namespace {
@@ -487,86 +603,101 @@ bool StrictlyApart(const dVertex& a, const dVertex& b, const dVertex& v, const d
 }
 }  // namespace
 
-void THalfEdgeTIN::InsertPoints(TFaceLoop* ALoop, const std::vector<TVertexItem*>& AVertices, bool& ModifiedOuterEdge) {
+void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOuterEdge) {
     ModifiedOuterEdge = false;
-    if (!ALoop) return;
-    std::vector<TFaceLoop*> cand{ALoop};
+    AList.AllEnabled();
+    std::vector<TFaceLoop*> cand;
     TFLTrianglePoint T;
-    for (TVertexItem* v : AVertices) {
-        if (!v || !v->FEdgeList.empty()) continue;
-        const double x = v->Vertex.x, y = v->Vertex.y;
-        TFaceLoop* F = nullptr;
-        for (TFaceLoop* G : cand)
-            if (G && G->GetTri(T) && G->RectX().PtInRect(x, y) && PointInTriangle(x, y, T)) {
-                F = G;
-                break;
-            }
-        double fx = 0, fy = 0;
-        int side = -1;
-        if (F) {
-            F->GetTri(T);
-            side = SideOf(T, x, y, fx, fy);
-        } else {
+    for (int it = 0; it < AList.Count(); ++it) {
+        TDelayVertexItem& item = AList.GetItems(it);
+        item.SetEnabled(false);
+        item.GetLoopList(cand);
+        TVertexList& verts = item.InsVertexList();
+        for (int vi = 0; vi < verts.Count(); ++vi) {
+            TVertexItem* v = verts[vi];
+            if (!v || !v->FEdgeList.empty()) continue;
+            const double x = v->Vertex.x, y = v->Vertex.y;
+            TFaceLoop* F = nullptr;
+            double fx = 0, fy = 0;
+            int side = -1;
             for (TFaceLoop* G : cand)
-                if (G && G->GetTri(T) && (side = SideOf(T, x, y, fx, fy)) >= 0) {
+                if (G && G->GetTri(T) && G->RectX().PtInRect(x, y) && PointInTriangle(x, y, T)) {
                     F = G;
+                    side = SideOf(T, x, y, fx, fy);
                     break;
                 }
-        }
-        if (!F) continue;
-        if (side >= 0) {
-            const dVertex keep = v->Vertex;
-            v->Vertex.x = fx;
-            v->Vertex.y = fy;
-            THalfEdge* e = T[side].Edge;
-            const dVertex& A = e->FStart->Vertex;
-            const dVertex& B = e->FNext->FStart->Vertex;
-            const dVertex& C = e->FNext->FNext->FStart->Vertex;
-            bool ok = StrictlyApart(A, B, v->Vertex, C);
-            if (ok && e->FMate) ok = StrictlyApart(A, B, v->Vertex, e->FMate->FNext->FNext->FStart->Vertex);
-            if (!ok) {
-                side = -1;
-                v->Vertex = keep;
+            if (!F)
+                for (TFaceLoop* G : cand)
+                    if (G && G->GetTri(T) && (side = SideOf(T, x, y, fx, fy)) >= 0) {
+                        F = G;
+                        break;
+                    }
+            if (!F) continue;
+            if (side >= 0) {
+                const dVertex keep = v->Vertex;
+                if (!MeshDebugSwitch) {
+                    v->Vertex.x = fx;
+                    v->Vertex.y = fy;
+                }
+                THalfEdge* e = T[side].Edge;
+                const dVertex& A = e->FStart->Vertex;
+                const dVertex& B = e->FNext->FStart->Vertex;
+                const dVertex& C = e->FNext->FNext->FStart->Vertex;
+                bool ok = StrictlyApart(A, B, v->Vertex, C);
+                if (ok && e->FMate) ok = StrictlyApart(A, B, v->Vertex, e->FMate->FNext->FNext->FStart->Vertex);
+                if (!ok) {
+                    side = -1;
+                    v->Vertex = keep;
+                }
             }
-        }
-        std::vector<TFaceLoop*> made;
-        auto drop = [&cand](TFaceLoop* G) {
-            for (auto& c : cand)
-                if (c == G) c = nullptr;
-        };
-        if (side >= 0) {
-            THalfEdge* e = T[side].Edge;
-            TVertexItem* A = e->FStart;
-            TVertexItem* B = e->FNext->FStart;
-            TVertexItem* C = e->FNext->FNext->FStart;
-            THalfEdge* m = e->FMate;
-            TVertexItem* D = m ? m->FNext->FNext->FStart : nullptr;
-            if (!m) ModifiedOuterEdge = true;
-            if (m) {
-                drop(m->FLoop);
-                DeleteTriangle(m->FLoop);
+            auto drop = [&cand](TFaceLoop* G) {
+                for (auto& c : cand)
+                    if (c == G) c = nullptr;
+            };
+            std::vector<TFaceLoop*> made, mateMade;
+            if (side >= 0) {
+                THalfEdge* e = T[side].Edge;
+                TVertexItem* A = e->FStart;
+                TVertexItem* B = e->FNext->FStart;
+                TVertexItem* C = e->FNext->FNext->FStart;
+                THalfEdge* m = e->FMate;
+                TVertexItem* D = m ? m->FNext->FNext->FStart : nullptr;
+                int mateID = -1;
+                bool mateWasCand = false;
+                if (m) {
+                    mateID = m->FLoop->FID;
+                    mateWasCand = std::find(cand.begin(), cand.end(), m->FLoop) != cand.end();
+                    drop(m->FLoop);
+                    DeleteTriangle(m->FLoop);
+                } else {
+                    ModifiedOuterEdge = true;
+                }
+                drop(F);
+                DeleteTriangle(F);
+                made.push_back(AddTriangle(v, B, C, false, 0, true));
+                made.push_back(AddTriangle(v, C, A, false, 0, true));
+                if (m) {
+                    mateMade.push_back(AddTriangle(v, A, D, false, 0, true));
+                    mateMade.push_back(AddTriangle(v, D, B, false, 0, true));
+                    mateMade.erase(std::remove(mateMade.begin(), mateMade.end(), nullptr), mateMade.end());
+                    AList.ReplaceRefLoop(mateID, mateMade);
+                    if (!mateWasCand) mateMade.clear();
+                }
+            } else {
+                TVertexItem* c0 = T[0].Edge->FStart;
+                TVertexItem* c1 = T[1].Edge->FStart;
+                TVertexItem* c2 = T[2].Edge->FStart;
+                drop(F);
+                DeleteTriangle(F);
+                made.push_back(AddTriangle(v, c0, c1, false, 0, true));
+                made.push_back(AddTriangle(v, c1, c2, false, 0, true));
+                made.push_back(AddTriangle(v, c2, c0, false, 0, true));
             }
-            drop(F);
-            DeleteTriangle(F);
-            made.push_back(AddTriangle(v, B, C, false, 0, true));
-            made.push_back(AddTriangle(v, C, A, false, 0, true));
-            if (m) {
-                made.push_back(AddTriangle(v, A, D, false, 0, true));
-                made.push_back(AddTriangle(v, D, B, false, 0, true));
-            }
-        } else {
-            TVertexItem* c0 = T[0].Edge->FStart;
-            TVertexItem* c1 = T[1].Edge->FStart;
-            TVertexItem* c2 = T[2].Edge->FStart;
-            drop(F);
-            DeleteTriangle(F);
-            made.push_back(AddTriangle(v, c0, c1, false, 0, true));
-            made.push_back(AddTriangle(v, c1, c2, false, 0, true));
-            made.push_back(AddTriangle(v, c2, c0, false, 0, true));
+            for (TFaceLoop* G : made)
+                if (G) cand.push_back(G);
+            for (TFaceLoop* G : mateMade) cand.push_back(G);
+            cand.erase(std::remove(cand.begin(), cand.end(), nullptr), cand.end());
         }
-        for (TFaceLoop* G : made)
-            if (G) cand.push_back(G);
-        cand.erase(std::remove(cand.begin(), cand.end(), nullptr), cand.end());
     }
 }
 
@@ -626,7 +757,7 @@ void THalfEdgeTIN::LoadFromStream(TStream& S) {
     Clear();
     std::vector<TVertexItem*> v;
     for (const TRec& r : recs) {
-        auto* F = new TFaceLoop(FVertexList, r.id);
+        TFaceLoop* F = AllocFace(r.id);
         StoreFace(F);
         v.clear();
         for (int32_t k : r.idx) v.push_back(FVertexList->GetVertexRec(k));
