@@ -118,7 +118,10 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
                     if (t > p && t >= 0 && t <= 1 && std::fabs(ox) < tol && std::fabs(oy) < tol) {
                         next = corner;
                         nt = t;
-                        if (keep) corner->Vertex.z = L0.z + (L1.z - L0.z) * t;
+                        if (keep) {
+                            corner->Vertex.z = L0.z + (L1.z - L0.z) * t;
+                            VertexMoved(corner);
+                        }
                         break;
                     }
                 }

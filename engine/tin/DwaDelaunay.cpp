@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/tin/Predicates.h"
+#include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {
@@ -179,18 +180,23 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
     Cx = ox;
     Cy = oy;
 
-    std::vector<std::pair<double, int>> order;
+    // By distance from the seed circle's centre (exact keys).
+    std::vector<tinsort::TKeyIdx> order;
     order.reserve(n);
-    for (int i : ids) order.emplace_back(Dist2(ox, oy, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]), i);
-    std::sort(order.begin(), order.end());
+    for (int i : ids)
+        order.push_back({tinsort::DoubleKey(Dist2(ox, oy, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)])),
+                         static_cast<uint32_t>(i)});
+    tinsort::SortByKey(order);
     // Renumber: position k in the sweep order; the seed corners first.
     Orig.clear();
     Orig.reserve(n);
     Orig.push_back(i0);
     Orig.push_back(i1);
     Orig.push_back(i2);
-    for (const auto& oi : order)
-        if (oi.second != i0 && oi.second != i1 && oi.second != i2) Orig.push_back(oi.second);
+    for (const auto& oi : order) {
+        const int i = static_cast<int>(oi.idx);
+        if (i != i0 && i != i1 && i != i2) Orig.push_back(i);
+    }
     X.resize(n);
     Y.resize(n);
     for (size_t k = 0; k < n; ++k) {
@@ -579,6 +585,7 @@ std::vector<std::vector<TPointX>> TDwaDelaunay::GetTinListA() {
 
 void TDwaDelaunay::HeightOperation(const std::function<double(double)>& HopFunc) {
     for (TVertexItem* v : FVertexList->Items()) v->Vertex.z = HopFunc(v->Vertex.z);
+    FTin->RefreshGrid();
 }
 
 void TDwaDelaunay::TransformBy(const TMatrix3Dd& AMat) {

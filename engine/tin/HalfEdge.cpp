@@ -7,6 +7,7 @@
 #include "engine/base/DebugOutput.h"
 
 #include "engine/tin/Predicates.h"
+#include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {
@@ -123,23 +124,52 @@ void TVertexList::Sort() {
 }
 
 void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
-    // The keys are copied beside the pointers (in memory order of the
-    // list) so that the sort does not chase every vertex object.
-    struct TKey {
-        double x, y;
-        TVertexItem* v;
-    };
-    std::vector<TKey> k;
-    k.reserve(FList.size());
-    for (TVertexItem* v : FList) k.push_back({v->Vertex.x, v->Vertex.y, v});
-    std::sort(k.begin(), k.end(), [](const TKey& a, const TKey& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    AX.resize(k.size());
-    AY.resize(k.size());
-    for (size_t i = 0; i < k.size(); ++i) {
-        FList[i] = k[i].v;
-        AX[i] = k[i].x;
-        AY[i] = k[i].y;
+    const size_t n = FList.size();
+    // Keys read in the list's own order (the vertices' memory order after
+    // filling), radix-sorted by X; runs of one X are then ordered by Y.
+    std::vector<tinsort::TKeyIdx> k(n);
+    std::vector<double> x0(n), y0(n);
+    bool finite = true;
+    for (size_t i = 0; i < n; ++i) {
+        const dVertex& v = FList[i]->Vertex;
+        finite = finite && !std::isnan(v.x) && !std::isnan(v.y);
+        k[i] = {tinsort::DoubleKey(v.x), static_cast<uint32_t>(i)};
+        x0[i] = v.x;
+        y0[i] = v.y;
     }
+    std::vector<TVertexItem*> sorted(n);
+    AX.resize(n);
+    AY.resize(n);
+    if (!finite) {
+        // NaN has no place in the key order: a comparison sort as before.
+        std::vector<TVertexItem*> l = FList;
+        std::sort(l.begin(), l.end(), [](const TVertexItem* a, const TVertexItem* b) {
+            return a->Vertex.x < b->Vertex.x || (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
+        });
+        for (size_t i = 0; i < n; ++i) {
+            FList[i] = l[i];
+            AX[i] = l[i]->Vertex.x;
+            AY[i] = l[i]->Vertex.y;
+        }
+        FSorted = true;
+        return;
+    }
+    tinsort::SortByKey(k);
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && k[j].key == k[i].key) ++j;
+        if (j - i > 1)
+            std::stable_sort(k.begin() + static_cast<std::ptrdiff_t>(i), k.begin() + static_cast<std::ptrdiff_t>(j),
+                             [&y0](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) { return y0[a.idx] < y0[b.idx]; });
+        i = j;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        TVertexItem* v = FList[k[i].idx];
+        sorted[i] = v;
+        AX[i] = x0[k[i].idx];
+        AY[i] = y0[k[i].idx];
+    }
+    FList.swap(sorted);
     FSorted = true;
 }
 
@@ -260,7 +290,7 @@ void TFaceLoop::Detach() {
 void TFaceLoop::FreeEdges() {
     Detach();
     for (auto& h : FInline) h = THalfEdge();
-    FMore.clear();
+    FMore.reset();
     FCount = 0;
 }
 
@@ -269,8 +299,7 @@ void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
     FInitRect = false;
     if (n <= 0) return;
     if (n > 3) {
-        FMore.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) FMore.push_back(std::make_unique<THalfEdge>());
+        FMore = std::make_unique<THalfEdge[]>(static_cast<size_t>(n));
     }
     FCount = n;
     for (int i = 0; i < n; ++i) {

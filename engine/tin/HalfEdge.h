@@ -161,7 +161,9 @@ public:
     intptr_t FAttr = 0;
 
     int EdgeCount() const { return FCount; }
-    THalfEdge* Edge(int i) const { return FCount <= 3 ? const_cast<THalfEdge*>(&FInline[i]) : FMore[static_cast<size_t>(i)].get(); }
+    // Half-edge i of a triangle, without reading the face.
+    THalfEdge* TriEdge(int i) const { return const_cast<THalfEdge*>(&FInline[i]); }
+    THalfEdge* Edge(int i) const { return FCount <= 3 ? const_cast<THalfEdge*>(&FInline[i]) : &FMore[static_cast<size_t>(i)]; }
     // Frees the current half-edges (detaching them) and builds the loop.
     void SetLoop(TVertexItem* const* V, int n);
     void SetLoop(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
@@ -193,7 +195,7 @@ private:
     void FreeEdges();
     int FCount = 0;
     THalfEdge FInline[3];
-    std::vector<std::unique_ptr<THalfEdge>> FMore;
+    std::unique_ptr<THalfEdge[]> FMore;  // loops of more than three
     TFLRectX FRect;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <cstdlib>
 
 #include "engine/tin/Predicates.h"
 #include "platform/sys/KelError.h"
@@ -42,21 +43,22 @@ double PlaneHeight(const dVertex& p1, const dVertex& p2, const dVertex& p3, doub
 // ---------------------------------------------------------------------------
 
 void TFaceLoopSquare::Add(TFaceLoop* F) {
-    if (F && F->EdgeCount() == 3 && std::find(FList.begin(), FList.end(), F) == FList.end()) FList.push_back(F);
+    // The grid adds each face once; no search for a repeat.
+    if (F && F->EdgeCount() == 3) FList.push_back(F);
 }
 
 void TFaceLoopSquare::Delete(TFaceLoop* F) {
-    for (auto& h : FHint)
-        if (h == F) h = nullptr;
-    auto it = std::find(FList.begin(), FList.end(), F);
-    if (it != FList.end()) {
-        *it = FList.back();
-        FList.pop_back();
-    }
+    for (size_t i = FList.size(); i-- > 0;)
+        if (FList[i] == F) {
+            FList[i] = FList.back();
+            FList.pop_back();
+        }
 }
 
 void TFaceLoopGrid::Clear() {
     FList.clear();
+    FTri.clear();
+    FHintIdx.clear();
     FRect = {};
     FXCount = FYCount = 0;
     FXPitch = FYPitch = 0;
@@ -81,6 +83,7 @@ void TFaceLoopGrid::Init(double minX, double minY, double maxX, double maxY, int
     bx[static_cast<size_t>(n)] = maxX;
     by[static_cast<size_t>(n)] = maxY;
     FList.resize(static_cast<size_t>(n) * static_cast<size_t>(n));
+    FHintIdx.assign(FList.size() * kHintDiv * kHintDiv, -1);
     for (int k = 0; k < n; ++k)
         for (int l = 0; l < n; ++l)
             FList[static_cast<size_t>(k * n + l)].FRect = {bx[static_cast<size_t>(l)], by[static_cast<size_t>(k)],
@@ -111,25 +114,54 @@ static bool FaceRect(TFaceLoop* F, TFLRectX& R) {
     return true;
 }
 
+void TFaceLoopGrid::Refresh(TFaceLoop* F) {
+    if (FList.empty() || !F || F->FStoreIndex < 0) return;
+    TFLTrianglePoint T;
+    if (!F->GetTri(T)) return;
+    const size_t i = static_cast<size_t>(F->FStoreIndex);
+    if (i >= FTri.size()) FTri.resize(std::max(i + 1, FTri.size() * 2), TTriEntry{{}, {}, {}, {-1, -1, -1}, nullptr});
+    TTriEntry& e = FTri[i];
+    for (int k = 0; k < 3; ++k) {
+        e.x[k] = T[k].Pnt.x;
+        e.y[k] = T[k].Pnt.y;
+        e.z[k] = T[k].Pnt.z;
+        const THalfEdge* m = T[k].Edge->FMate;
+        e.mate[k] = m && m->FLoop ? m->FLoop->FStoreIndex : -1;
+    }
+    e.face = F;
+}
+
+void TFaceLoopGrid::Forget(TFaceLoop* F) {
+    if (F && F->FStoreIndex >= 0 && static_cast<size_t>(F->FStoreIndex) < FTri.size() &&
+        FTri[static_cast<size_t>(F->FStoreIndex)].face == F)
+        FTri[static_cast<size_t>(F->FStoreIndex)].face = nullptr;
+}
+
 void TFaceLoopGrid::Add(TFaceLoop* F) {
     TFLRectX R;
     int x1, x2, y1, y2;
     if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2)) return;
+    Refresh(F);
     for (int r = y1; r <= y2; ++r)
         for (int c = x1; c <= x2; ++c) FList[static_cast<size_t>(r * FXCount + c)].Add(F);
     // The face becomes the walk start of the sub-cell holding its centre.
-    TFLTrianglePoint T;
-    F->GetTri(T);
-    const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3, cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
-    if (TFaceLoopSquare* sq = GetSquare(cx, cy)) {
-        constexpr int d = TFaceLoopSquare::kHintDiv;
-        const int hx = std::clamp(static_cast<int>((cx - sq->FRect.dX1) / FXPitch * d), 0, d - 1);
-        const int hy = std::clamp(static_cast<int>((cy - sq->FRect.dY1) / FYPitch * d), 0, d - 1);
-        sq->FHint[hy * d + hx] = F;
+    const TTriEntry* e = Entry(F->FStoreIndex);
+    if (e && e->face == F) {
+        const int h = HintIndex((e->x[0] + e->x[1] + e->x[2]) / 3, (e->y[0] + e->y[1] + e->y[2]) / 3);
+        if (h >= 0) FHintIdx[static_cast<size_t>(h)] = F->FStoreIndex;
     }
 }
 
+int TFaceLoopGrid::HintIndex(double x, double y) const {
+    if (FHintIdx.empty()) return -1;
+    const int nx = FXCount * kHintDiv, ny = FYCount * kHintDiv;
+    const double fx = (x - FRect.dX1) / FXPitch * kHintDiv, fy = (y - FRect.dY1) / FYPitch * kHintDiv;
+    if (!(fx >= 0 && fy >= 0 && fx < nx && fy < ny)) return -1;
+    return static_cast<int>(fy) * nx + static_cast<int>(fx);
+}
+
 void TFaceLoopGrid::Delete(TFaceLoop* F) {
+    Forget(F);
     TFLRectX R;
     int x1, x2, y1, y2;
     if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2)) return;
@@ -180,6 +212,15 @@ void THalfEdgeTIN::Clear() {
     FSlabUsed = FSlabSize = 0;
 }
 
+THalfEdgeTIN::TFaceSlot* THalfEdgeTIN::NewSlab(size_t n) {
+    const size_t bytes = (n * sizeof(TFaceSlot) + 63) / 64 * 64;
+    void* p = std::aligned_alloc(64, bytes);
+    if (!p) throw std::bad_alloc();
+    return static_cast<TFaceSlot*>(p);
+}
+
+void THalfEdgeTIN::TSlabFree::operator()(TFaceSlot* p) const { std::free(p); }
+
 TFaceLoop* THalfEdgeTIN::AllocFace(int AID) {
     void* slot = nullptr;
     if (!FFreeFaces.empty()) {
@@ -189,7 +230,7 @@ TFaceLoop* THalfEdgeTIN::AllocFace(int AID) {
         if (FSlabUsed == FSlabSize) {
             // Slabs grow from 64 faces to 64 Ki faces.
             FSlabSize = FSlabs.empty() ? 64 : std::min<size_t>(FSlabSize * 2, 65536);
-            FSlabs.push_back(std::unique_ptr<TFaceSlot[]>(new TFaceSlot[FSlabSize]));
+            FSlabs.emplace_back(NewSlab(FSlabSize));
             FSlabUsed = 0;
         }
         slot = &FSlabs.back()[FSlabUsed++];
@@ -219,12 +260,24 @@ void THalfEdgeTIN::StoreFace(TFaceLoop* F) {
     FFaces.push_back(F);
 }
 
+void THalfEdgeTIN::GridFaceAdded(TFaceLoop* F) {
+    FGrid.Add(F);
+    for (int k = 0; k < F->EdgeCount(); ++k)
+        if (TFaceLoop* G = F->Edge(k)->MateLoop()) FGrid.Refresh(G);
+}
+
+void THalfEdgeTIN::VertexMoved(TVertexItem* V) {
+    if (FBeginCalcHeightCount <= 0 || !V) return;
+    for (THalfEdge* h : V->FEdgeList)
+        if (h->FLoop) FGrid.Refresh(h->FLoop);
+}
+
 TFaceLoop* THalfEdgeTIN::NewFace(TVertexItem* a, TVertexItem* b, TVertexItem* c, int AAttr) {
     TFaceLoop* F = AllocFace(FIDCount++);
     StoreFace(F);
     F->SetLoop(a, b, c);
     F->FAttr = AAttr;
-    if (FBeginCalcHeightCount > 0) FGrid.Add(F);
+    if (FBeginCalcHeightCount > 0) GridFaceAdded(F);
     return F;
 }
 
@@ -323,12 +376,26 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
         std::snprintf(buf, sizeof buf, "Not Find %p in the tree.", static_cast<void*>(ALoop));
         throw EKelError(buf);
     }
-    if (FBeginCalcHeightCount > 0) FGrid.Delete(ALoop);
+    const bool batch = FBeginCalcHeightCount > 0;
+    TFaceLoop* around[3] = {nullptr, nullptr, nullptr};
+    if (batch) {
+        FGrid.Delete(ALoop);
+        for (int k = 0; k < ALoop->EdgeCount() && k < 3; ++k) around[k] = ALoop->Edge(k)->MateLoop();
+    }
     const size_t i = static_cast<size_t>(ALoop->FStoreIndex);
-    FFaces[i] = FFaces.back();
-    FFaces[i]->FStoreIndex = static_cast<int>(i);
+    TFaceLoop* moved = FFaces.back();
+    FFaces[i] = moved;
+    moved->FStoreIndex = static_cast<int>(i);
     FFaces.pop_back();
+    ALoop->FStoreIndex = -1;
     FreeFace(ALoop);
+    if (batch) {
+        // The moved face and its neighbours see its new store index; the
+        // deleted face's neighbours lose their mate.
+        if (moved != ALoop) GridFaceAdded(moved);
+        for (TFaceLoop* G : around)
+            if (G) FGrid.Refresh(G);
+    }
 }
 
 void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri) {
@@ -372,7 +439,7 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri) {
         StoreFace(F);
         // Counter-clockwise in the mathematical plane is stored reversed.
         F->SetLoop(v[0], v[2], v[1]);
-        if (FBeginCalcHeightCount > 0) FGrid.Add(F);
+        if (FBeginCalcHeightCount > 0) GridFaceAdded(F);
     }
 }
 
@@ -431,6 +498,7 @@ void THalfEdgeTIN::UpdateLoopGrid() {
         y2 = std::max(y2, v->Vertex.y);
     }
     FGrid.Init(std::floor(x1), std::floor(y1), std::ceil(x2), std::ceil(y2), 100);
+    FGrid.Reserve(FFaces.size());
     for (TFaceLoop* F : FFaces) FGrid.Add(F);
 }
 
@@ -438,34 +506,33 @@ TFaceLoop* THalfEdgeTIN::PointToTriangle(double x, double y, TFLTrianglePoint* A
     TFaceLoopSquare* sq = FGrid.GetSquare(x, y);
     if (!sq || sq->FList.empty()) return nullptr;
     TFLTrianglePoint T;
-    // A walk from a face of the cell towards the point, crossing the side the
-    // point lies beyond; within the cell's own faces this takes a few steps.
-    TFaceLoop* F = sq->FList.front();
-    {
-        constexpr int d = TFaceLoopSquare::kHintDiv;
-        const int hx = std::clamp(static_cast<int>((x - sq->FRect.dX1) / FGrid.XPitch() * d), 0, d - 1);
-        const int hy = std::clamp(static_cast<int>((y - sq->FRect.dY1) / FGrid.YPitch() * d), 0, d - 1);
-        if (TFaceLoop* h = sq->FHint[hy * d + hx]) F = h;
-    }
+    // A walk over the grid's copies of the triangles, from a face near the
+    // point, crossing the side the point lies beyond.
+    int idx = FGrid.Hint(x, y);
+    if (idx < 0) idx = sq->FList.front()->FStoreIndex;
     const size_t limit = sq->FList.size() * 2 + 64;
-    for (size_t step = 0; F && step < limit; ++step) {
-        if (!F->GetTri(T)) break;
+    for (size_t step = 0; step < limit; ++step) {
+        const TFaceLoopGrid::TTriEntry* e = FGrid.Entry(idx);
+        if (!e || !e->face) break;
         int out = -1;
         for (int k = 0; k < 3 && out < 0; ++k) {
-            const dVertex& a = T[k].Pnt;
-            const dVertex& b = T[(k + 1) % 3].Pnt;
+            const int k1 = k == 2 ? 0 : k + 1;
             // Stored faces turn clockwise in the mathematical plane: a point
             // strictly left of a side lies beyond it.
-            if (Orient2D(a.x, a.y, b.x, b.y, x, y) > 0) out = k;
+            if (Orient2D(e->x[k], e->y[k], e->x[k1], e->y[k1], x, y) > 0) out = k;
         }
         if (out < 0) {
+            for (int k = 0; k < 3; ++k) {
+                T[k].Pnt = {e->x[k], e->y[k], e->z[k]};
+                T[k].Edge = e->face->TriEdge(k);
+            }
             if (PointInTriangle(x, y, T)) {
                 if (ATri) std::copy(std::begin(T), std::end(T), *ATri);
-                return F;
+                return e->face;
             }
             break;
         }
-        F = T[out].Edge->MateLoop();
+        idx = e->mate[out];
     }
     for (TFaceLoop* G : sq->FList) {
         if (!G->GetTri(T)) continue;

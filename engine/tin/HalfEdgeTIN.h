@@ -2,6 +2,7 @@
 // The half-edge TIN of one surface: triangular faces over a vertex list that
 // it does not own, its face store, the triangle location grid of height
 // batches, heights, point insertion and its stream record.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -154,19 +155,40 @@ double PlaneHeight(const dVertex& p1, const dVertex& p2, const dVertex& p3, doub
 // One grid cell: the faces whose bounding boxes touch it.
 class TFaceLoopSquare {
 public:
-    static constexpr int kHintDiv = 8;
     TFLRectX FRect;
     std::vector<TFaceLoop*> FList;
-    // A finer index inside the cell: per sub-cell a face near it, where
-    // point location starts its walk (null when none).
-    TFaceLoop* FHint[kHintDiv * kHintDiv] = {};
     void Add(TFaceLoop* F);
     void Delete(TFaceLoop* F);
 };
 
 class TFaceLoopGrid {
 public:
+    // A copy of a listed triangle's corners and of its neighbours' store
+    // indices, by the face's store index: point location walks these
+    // without reading faces or vertices.
+    struct TTriEntry {
+        double x[3], y[3], z[3];
+        int32_t mate[3];
+        TFaceLoop* face;
+    };
     void Clear();
+    // Renews the entry of a face of the owning TIN (after its corners or
+    // mates changed); nothing for a grid without cells.
+    void Refresh(TFaceLoop* F);
+    void Forget(TFaceLoop* F);
+    // A finer index inside the cells: per sub-cell the store index of a face
+    // near it, where point location starts its walk (-1 when none).
+    static constexpr int kHintDiv = 8;
+    int Hint(double x, double y) const {
+        const int h = HintIndex(x, y);
+        return h < 0 ? -1 : FHintIdx[static_cast<size_t>(h)];
+    }
+    void Reserve(size_t AFaces) {
+        if (!FList.empty()) FTri.resize(std::max(FTri.size(), AFaces), TTriEntry{{}, {}, {}, {-1, -1, -1}, nullptr});
+    }
+    const TTriEntry* Entry(int AStoreIndex) const {
+        return AStoreIndex >= 0 && static_cast<size_t>(AStoreIndex) < FTri.size() ? &FTri[static_cast<size_t>(AStoreIndex)] : nullptr;
+    }
     // DivCount x DivCount cells; no cells when the extent is empty in X or Y.
     void Init(double minX, double minY, double maxX, double maxY, int DivCount);
     void Add(TFaceLoop* F);
@@ -183,6 +205,9 @@ public:
 
 private:
     std::vector<TFaceLoopSquare> FList;
+    int HintIndex(double x, double y) const;
+    std::vector<TTriEntry> FTri;
+    std::vector<int32_t> FHintIdx;
     TFLRectX FRect;
     int FXCount = 0, FYCount = 0;
     double FXPitch = 0, FYPitch = 0;
@@ -240,6 +265,12 @@ public:
     bool CalcHeight(const TPointX& APnt, double& AHeight);
     int BeginCalcHeightCount() const { return FBeginCalcHeightCount; }
     TFaceLoopGrid& Grid() { return FGrid; }
+    // Rebuilds the grid of an active batch after vertices moved.
+    void RefreshGrid() {
+        if (FBeginCalcHeightCount > 0) UpdateLoopGrid();
+    }
+    // Renews the grid's copies of the faces around V after V moved.
+    void VertexMoved(TVertexItem* V);
 
     bool CalcHeight(const TMeshPos& AMeshPos, const TPointX& APnt, TFLTrianglePoint& ATri, double& AHeight);
     // Runs the installed height calculation of the figure (the TIN itself is
@@ -338,10 +369,17 @@ private:
     struct alignas(TFaceLoop) TFaceSlot {
         unsigned char Bytes[sizeof(TFaceLoop)];
     };
-    std::vector<std::unique_ptr<TFaceSlot[]>> FSlabs;
+    static_assert(alignof(TFaceLoop) <= 64);
+    static TFaceSlot* NewSlab(size_t n);
+    struct TSlabFree {
+        void operator()(TFaceSlot* p) const;
+    };
+    std::vector<std::unique_ptr<TFaceSlot[], TSlabFree>> FSlabs;
     size_t FSlabUsed = 0, FSlabSize = 0;
     std::vector<TFaceLoop*> FFreeFaces;
     void StoreFace(TFaceLoop* F);
+    // Keeps the grid's copies of F and its neighbours current.
+    void GridFaceAdded(TFaceLoop* F);
     TFaceLoop* NewFace(TVertexItem* a, TVertexItem* b, TVertexItem* c, int AAttr);
     void Log(const std::string& s) {
         if (FLogList) FLogList->push_back(s);
