@@ -235,7 +235,10 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
         if (progress && !progress(i)) {
             // The triangles made so far stay (in the caller's numbering);
             // before the seed's own points were asked for, there are none.
-            if (k < 3) Tri.clear();
+            if (k < 3) {
+                Tri.clear();
+                Half.clear();
+            }
             for (int& v : Tri) v = Orig[static_cast<size_t>(v)];
             return false;
         }
@@ -383,10 +386,10 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
         }
     }
     FProgressVCount = n;
-    std::vector<int> tri, left;
-    const bool done = DelaunayTriangles(x, y, tri, FProgress, &left);
+    std::vector<int> tri, left, half;
+    const bool done = DelaunayTriangles(x, y, tri, FProgress, &left, &half);
     // The corners get their index as Attr here; the other vertices below.
-    FTin->AddSweepTriangles(tri);
+    FTin->AddSweepTriangles(tri, &half);
     for (size_t i = 0; i < static_cast<size_t>(n); ++i)
         if (items[i]->FEdgeList.empty()) items[i]->Attr = static_cast<int>(i);
     // A stop keeps the faces made so far and ends quietly.

@@ -398,10 +398,11 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
     }
 }
 
-void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri) {
+void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>* AHalf) {
     const size_t nt = ATri.size() / 3;
     auto& items = FVertexList->Items();
     const size_t nv = items.size();
+    const bool linked = AHalf && AHalf->size() == ATri.size();
     // Counting sort of the triangles by their smallest corner, and the
     // number of half-edges each vertex receives.
     std::vector<int> start(nv + 1, 0), deg(nv, 0);
@@ -413,15 +414,28 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri) {
         ++deg[static_cast<size_t>(c)];
     }
     for (size_t i = 0; i < nv; ++i) start[i + 1] += start[i];
-    std::vector<int> sorted(ATri.size());
+    std::vector<int> sorted(ATri.size()), newPos(linked ? nt : 0);
     for (size_t t = 0; t < nt; ++t) {
         const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
-        const size_t k = 3 * static_cast<size_t>(start[static_cast<size_t>(std::min({a, b, c}))]++);
-        sorted[k] = a;
-        sorted[k + 1] = b;
-        sorted[k + 2] = c;
+        const int k = start[static_cast<size_t>(std::min({a, b, c}))]++;
+        if (linked) newPos[t] = k;
+        const size_t o = 3 * static_cast<size_t>(k);
+        sorted[o] = a;
+        sorted[o + 1] = b;
+        sorted[o + 2] = c;
     }
-    FFaces.reserve(FFaces.size() + nt);
+    // The opposite of each half-edge, in the new order (-1 on the hull).
+    std::vector<int> mate;
+    if (linked) {
+        mate.resize(ATri.size());
+        for (size_t t = 0; t < nt; ++t)
+            for (size_t j = 0; j < 3; ++j) {
+                const int o = (*AHalf)[3 * t + j];
+                mate[3 * static_cast<size_t>(newPos[t]) + j] = o < 0 ? -1 : 3 * newPos[static_cast<size_t>(o) / 3] + o % 3;
+            }
+    }
+    const size_t first = FFaces.size();
+    FFaces.reserve(first + nt);
     constexpr size_t kAhead = 24;  // triangles whose vertices are fetched ahead
     for (size_t t = 0; t < nt; ++t) {
         if (t + kAhead < nt)
@@ -437,8 +451,21 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri) {
         }
         TFaceLoop* F = AllocFace(FIDCount++);
         StoreFace(F);
-        // Counter-clockwise in the mathematical plane is stored reversed.
-        F->SetLoop(v[0], v[2], v[1]);
+        // Counter-clockwise in the mathematical plane is stored reversed:
+        // sweep side j (corner j to j + 1) is stored side 2 - j.
+        if (linked) {
+            F->SetTriangleUnlinked(v[0], v[2], v[1]);
+            for (size_t j = 0; j < 3; ++j) {
+                const int m = mate[3 * t + j];
+                if (m < 0 || static_cast<size_t>(m / 3) >= t) continue;
+                THalfEdge* h = F->TriEdge(static_cast<int>(2 - j));
+                THalfEdge* g = FFaces[first + static_cast<size_t>(m / 3)]->TriEdge(2 - m % 3);
+                h->FMate = g;
+                g->FMate = h;
+            }
+        } else {
+            F->SetLoop(v[0], v[2], v[1]);
+        }
         if (FBeginCalcHeightCount > 0) GridFaceAdded(F);
     }
 }

@@ -238,7 +238,9 @@ public:
     // that a TIN over an X-sorted vertex list is built (and later walked)
     // through a narrow window of vertices and face memory.
     // Every corner's Attr becomes its index in the vertex list.
-    void AddSweepTriangles(const std::vector<int>& ATri);
+    // AHalf (the sweep's opposite half-edges) links the mates directly;
+    // without it they are found through the vertices.
+    void AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>* AHalf = nullptr);
 
     int FaceCount() const { return static_cast<int>(FFaces.size()); }
     TFaceLoop* Face(int i) const { return FFaces.at(static_cast<size_t>(i)); }

@@ -7,9 +7,6 @@ namespace kel {
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon() / 2;  // 2^-53
-constexpr double kCcwBound = (3.0 + 16.0 * kEps) * kEps;
-constexpr double kIccBound = (10.0 + 96.0 * kEps) * kEps;
 
 // Error-free transformations.
 inline void TwoSum(double a, double b, double& x, double& y) {
@@ -104,7 +101,7 @@ inline TExp2 Diff(double a, double b) {
     return r;
 }
 
-double Orient2DExact(double ax, double ay, double bx, double by, double cx, double cy) {
+double Orient2DExactImpl(double ax, double ay, double bx, double by, double cx, double cy) {
     const TExp2 acx = Diff(ax, cx), bcy = Diff(by, cy), acy = Diff(ay, cy), bcx = Diff(bx, cx);
     double p1[8], p2[8], np2[8], d[16];
     const int n1 = Mul(acx.v, acx.n, bcy.v, bcy.n, p1);
@@ -130,7 +127,7 @@ int Lift(const TExp2& dx, const TExp2& dy, double* h) {
     return Sum(a, na, b, nb, h);
 }
 
-double InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+double InCircleExactImpl(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
     const TExp2 adx = Diff(ax, dx), ady = Diff(ay, dy), bdx = Diff(bx, dx), bdy = Diff(by, dy),
                 cdx = Diff(cx, dx), cdy = Diff(cy, dy);
     double bc[16], ca[16], ab[16], la[16], lb[16], lc[16];
@@ -149,32 +146,13 @@ double InCircleExact(double ax, double ay, double bx, double by, double cx, doub
 
 }  // namespace
 
-double Orient2D(double ax, double ay, double bx, double by, double cx, double cy) {
-    const double detleft = (ax - cx) * (by - cy);
-    const double detright = (ay - cy) * (bx - cx);
-    const double det = detleft - detright;
-    const double detsum = std::fabs(detleft) + std::fabs(detright);
-    if (std::fabs(det) > kCcwBound * detsum) return det;
-    if (!std::isfinite(det)) return det;
-    return Orient2DExact(ax, ay, bx, by, cx, cy);
+namespace predicates_detail {
+double Orient2DExact(double ax, double ay, double bx, double by, double cx, double cy) {
+    return kel::Orient2DExactImpl(ax, ay, bx, by, cx, cy);
 }
-
-double InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
-    const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
-    const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double alift = adx * adx + ady * ady;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double blift = bdx * bdx + bdy * bdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    if (std::fabs(det) > kIccBound * permanent) return det;
-    if (!std::isfinite(det)) return det;
-    return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
+double InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    return kel::InCircleExactImpl(ax, ay, bx, by, cx, cy, dx, dy);
 }
+}  // namespace predicates_detail
 
 }  // namespace kel
