@@ -72,7 +72,118 @@ THalfEdge* TVertexItem::EdgeTo(const TVertexItem* AEnd) const {
     return nullptr;
 }
 
+void TVertexItem::DelEdge(THalfEdge* AEdge) {
+    auto it = std::find(FEdgeList.begin(), FEdgeList.end(), AEdge);
+    if (it != FEdgeList.end()) FEdgeList.erase(it);
+}
+
+bool IndexOfNext(const THalfEdgeList& AList, int vv1, std::vector<int>& AIdx) {
+    AIdx.clear();
+    for (size_t i = 0; i < AList.size(); ++i)
+        if (AList[i]->FNext && AList[i]->FNext->FStart && AList[i]->FNext->FStart->Attr == vv1) AIdx.push_back(static_cast<int>(i));
+    return !AIdx.empty();
+}
+
+bool IndexOfNext(const THalfEdgeList& AList, const TVertexItem* vv1, std::vector<int>& AIdx) {
+    AIdx.clear();
+    for (size_t i = 0; i < AList.size(); ++i)
+        if (AList[i]->FNext && AList[i]->FNext->FStart == vv1) AIdx.push_back(static_cast<int>(i));
+    return !AIdx.empty();
+}
+
 TVertexList::~TVertexList() { ForceSetCount(0); }
+
+int TVertexList::IndexOfVertex(double x, double y, int StIdx, int EdIdx) const {
+    const double tol = VertexTolerance();
+    for (int i = std::max(StIdx, 0); i <= EdIdx && i < Count(); ++i) {
+        const dVertex& v = FList[static_cast<size_t>(i)]->Vertex;
+        if (std::fabs(x - v.x) < tol && std::fabs(y - v.y) < tol) return i;
+    }
+    return -1;
+}
+
+int TVertexList::IndexOfVertex(double x, double y, double z, int StIdx, int EdIdx, bool bHighPrecision) const {
+    const double tol = VertexTolerance();
+    auto eq = [&](double a, double b) { return bHighPrecision ? std::fabs(a - b) <= 1e-8 : std::fabs(a - b) < tol; };
+    for (int i = std::max(StIdx, 0); i <= EdIdx && i < Count(); ++i) {
+        const dVertex& v = FList[static_cast<size_t>(i)]->Vertex;
+        if (eq(x, v.x) && eq(y, v.y) && eq(z, v.z)) return i;
+    }
+    return -1;
+}
+
+int TVertexList::AddItems(const TVertexList& Src, int ix1, int ix2, bool rev) {
+    if (ix1 == -1 && ix2 == -1) {
+        ix1 = 0;
+        ix2 = Src.Count() - 1;
+    }
+    if (ix2 < ix1) return 0;
+    int n = 0;
+    if (rev)
+        for (int i = ix2; i >= ix1; --i, ++n) AddItem(Src[i]);
+    else
+        for (int i = ix1; i <= ix2; ++i, ++n) AddItem(Src[i]);
+    return n;
+}
+
+bool TVertexList::GetRangeXY(TRectX& ARect) const {
+    if (FList.empty()) return false;
+    ARect = TRectX();
+    ARect.dX1 = ARect.dX2 = FList[0]->Vertex.x;
+    ARect.dY1 = ARect.dY2 = FList[0]->Vertex.y;
+    for (const TVertexItem* v : FList) {
+        ARect.dX1 = std::min(ARect.dX1, v->Vertex.x);
+        ARect.dX2 = std::max(ARect.dX2, v->Vertex.x);
+        ARect.dY1 = std::min(ARect.dY1, v->Vertex.y);
+        ARect.dY2 = std::max(ARect.dY2, v->Vertex.y);
+    }
+    return true;
+}
+
+bool TVertexList::GetRangeZ(double& AH, double& AL) const {
+    if (FList.empty()) return false;
+    AH = AL = FList[0]->Vertex.z;
+    for (const TVertexItem* v : FList) {
+        AH = std::max(AH, v->Vertex.z);
+        AL = std::min(AL, v->Vertex.z);
+    }
+    return true;
+}
+
+bool TVertexList::IsLoopLeft(int i0, int i1, int i2) const { return kel::IsLoopLeft(FList.at(static_cast<size_t>(i0)), FList.at(static_cast<size_t>(i1)), FList.at(static_cast<size_t>(i2))); }
+
+namespace {
+std::vector<TPointX> Corners(const std::vector<TVertexItem*>& l) {
+    std::vector<TPointX> p;
+    p.reserve(l.size());
+    for (const TVertexItem* v : l) p.emplace_back(v->Vertex.x, v->Vertex.y, v->Vertex.z);
+    return p;
+}
+}  // namespace
+
+bool TVertexList::PtInPolygon(const TPointX& Pt, double AEPS) const {
+    const std::vector<TPointX> p = Corners(FList);
+    return kel::PtInPolygon(Pt, p.data(), static_cast<int>(p.size()), AEPS);
+}
+
+bool TVertexList::Online_hani_Check(int idx1, int idx2, const TPointX& Pt) const {
+    const dVertex& a = GetVertexRec(idx1)->Vertex;
+    const dVertex& b = GetVertexRec(idx2)->Vertex;
+    return OnSegment(Pt, TPointX(a.x, a.y, a.z), TPointX(b.x, b.y, b.z));
+}
+
+bool TVertexList::OnlineCheck(const TPointX& Pt) const {
+    const int n = Count();
+    for (int i = 0; i < n; ++i)
+        if (Online_hani_Check(i, i + 1 == n ? 0 : i + 1, Pt)) return true;
+    return false;
+}
+
+void TVertexList::Reverse() {
+    if (FList.size() < 2) return;
+    std::reverse(FList.begin(), FList.end());
+    FSorted = false;
+}
 
 TVertexItem* TVertexList::Add(double x, double y, double z, bool ForceAdd, int AAttr) {
     if (!ForceAdd) {
@@ -285,6 +396,26 @@ void TFaceLoop::Detach() {
             if (it != l.end()) l.erase(it);
         }
     }
+}
+
+void TFaceLoop::ClearEdgeList() {
+    for (auto& h : FInline) h = THalfEdge();
+    FMore.reset();
+    FCount = 0;
+}
+
+bool TFaceLoop::InTriVertex(const TVertexItem* v, THalfEdge*& Edge0, THalfEdge*& Edge1, THalfEdge*& Edge2) const {
+    Edge0 = Edge1 = Edge2 = nullptr;
+    for (int i = 0; i < FCount; ++i) {
+        THalfEdge* h = Edge(i);
+        if (h->FStart == v) {
+            Edge0 = h;
+            Edge1 = h->FNext;
+            Edge2 = Edge1 ? Edge1->FNext : nullptr;
+            return true;
+        }
+    }
+    return false;
 }
 
 void TFaceLoop::FreeEdges() {

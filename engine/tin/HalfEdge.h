@@ -74,7 +74,15 @@ public:
     // AAttr; -1 when none.
     int IndexOfNext(int AAttr) const;
     THalfEdge* EdgeTo(const TVertexItem* AEnd) const;
+    void AddEdge(THalfEdge* AEdge) { FEdgeList.push_back(AEdge); }
+    // Removes the first entry that is AEdge, if any.
+    void DelEdge(THalfEdge* AEdge);
 };
+
+// Indices, in list order, of the half-edges whose end vertex has Attr vv1
+// (or is vv1); true when there is one.
+bool IndexOfNext(const THalfEdgeList& AList, int vv1, std::vector<int>& AIdx);
+bool IndexOfNext(const THalfEdgeList& AList, const TVertexItem* vv1, std::vector<int>& AIdx);
 
 class TVertexList {
 public:
@@ -92,7 +100,29 @@ public:
     // Adds a vertex; without ForceAdd a matching existing one is returned.
     TVertexItem* Add(double x, double y, double z, bool ForceAdd, int AAttr = 0);
     void AddItem(TVertexItem* AItem);
+    // The matching rule of Add (3D by the thread's switch).
     int IndexOfVertex(double x, double y, double z) const;
+    // First index in StIdx..EdIdx within the tolerance in X and Y (-1 none).
+    int IndexOfVertex(double x, double y, int StIdx, int EdIdx) const;
+    // With Z as well; bHighPrecision compares each coordinate within 1e-8.
+    int IndexOfVertex(double x, double y, double z, int StIdx, int EdIdx, bool bHighPrecision) const;
+    // Appends Src's vertices ix1..ix2 (all for -1, -1), reversed with rev;
+    // the count appended (0 when ix2 < ix1).
+    int AddItems(const TVertexList& Src, int ix1, int ix2, bool rev);
+    void ClearCount() { ForceSetCount(0); }
+    int GetAttr(int nidx) const { return GetVertexRec(nidx)->Attr; }
+    PdVertex GetVertex(int nIdx) const { return &GetVertexRec(nIdx)->Vertex; }
+    TVertexItem* First() const { return GetVertexRec(0); }
+    TVertexItem* Last() const { return GetVertexRec(Count() - 1); }
+    // Plan extent (dZ 0); false for an empty list.
+    bool GetRangeXY(TRectX& ARect) const;
+    bool GetRangeZ(double& AH, double& AL) const;
+    bool IsLoopLeft(int i0, int i1, int i2) const;
+    // The list as a closed polygon.
+    bool PtInPolygon(const TPointX& Pt, double AEPS = 1e-8) const;
+    bool OnlineCheck(const TPointX& Pt) const;
+    bool Online_hani_Check(int idx1, int idx2, const TPointX& Pt) const;
+    void Reverse();
     // Count 0 frees owned vertices; ASorted declares the order.
     void ForceSetCount(int ACount, bool ASorted = false);
     void Clear();
@@ -188,6 +218,12 @@ public:
 
     // Detaches the half-edges from their vertices and from their mates.
     void Detach();
+    void DisconnectEdge() { Detach(); }
+    // Frees the half-edges without touching vertices or mates.
+    void ClearEdgeList();
+    // The half-edge from v and the two after it; false (all null) when v is
+    // not a corner.
+    bool InTriVertex(const TVertexItem* v, THalfEdge*& Edge0, THalfEdge*& Edge1, THalfEdge*& Edge2) const;
     bool FDying = false;
     int FStoreIndex = -1;  // slot in the owning TIN's face store
 

@@ -334,6 +334,9 @@ public:
     void GetOuter(TMakePolyline& lpPoly, bool Optimize);
     // Boundary loops with their nesting depth in Tag (even outer, odd hole).
     void GetOuterWithType(TPolylineList& lpPolyList);
+    // Removes spikes (A, B, A) and repeated points of a boundary polyline;
+    // true when anything was removed.
+    static bool CleanOuterPolyline(TMakePolyline& APoly);
     // One open three-point polyline per face, in store order.
     void GetTinListA(TPolylineList& lpPolyList);
     // Every triangle as a closed four-point polyline through the plotter.

@@ -49,6 +49,8 @@ bool InsidePolygon(const TMakePolyline& outer, const TMakePolyline& inner) {
 
 }  // namespace
 
+bool THalfEdgeTIN::CleanOuterPolyline(TMakePolyline& APoly) { return RemoveSpikes(APoly); }
+
 void THalfEdgeTIN::GetOuter(TPolylineList& lpPolyList, bool Optimize) {
     lpPolyList.Clear();
     const std::vector<THalfEdge*> border = CollectBorderEdges();
