@@ -353,8 +353,15 @@ TVertexItem* TDwaDelaunay::AddPoint(double x, double y, double z, bool ForceAdd,
     return FVertexList->Add(x, y, z, ForceAdd, Attr);
 }
 
+void TDwaDelaunay::MakeVertexList(TVertexAVLTree* AVertexTree) {
+    Clear();
+    if (AVertexTree) AVertexTree->MakeVertexListFromTree(*FVertexList);
+    FVertexTree = AVertexTree;
+}
+
 void TDwaDelaunay::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList) {
     if (!EdgeList || EdgeList->Count() == 0) return;
+    FTin->FVertexTree = FVertexTree;
     const int offset = FProgressVCount;
     TTriangulateProgressProc progress = FProgress;
     if (progress) FTin->FProgress = [progress, offset](int p) { return progress(p + offset); };

@@ -6,6 +6,7 @@
 
 #include "engine/base/Vectord.h"
 #include "engine/tin/HalfEdgeTIN.h"
+#include "engine/tin/VertexIndex.h"
 
 namespace kel {
 
@@ -47,6 +48,13 @@ public:
     int Mesh(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly = nullptr) {
         return Mesh2(AProgress, AreaPoly);
     }
+    int Mesh(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList, const std::vector<TPointX>* AreaPoly) {
+        return Mesh2(AProgress, HardEdgeList, nullptr, AreaPoly);
+    }
+    // Clear, then the vertices of the index in its order (Attr = index);
+    // the index is kept (not owned) for later constraint insertion.
+    void MakeVertexList(TVertexAVLTree* AVertexTree);
+    TVertexAVLTree* VertexTree() const { return FVertexTree; }
     int Mesh2(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly = nullptr) {
         return Mesh2(AProgress, nullptr, nullptr, AreaPoly);
     }
@@ -91,6 +99,7 @@ private:
     int FVertFaceKeta = 8;
     double FVertFaceDist = 0.1;
     double FLimDistance = 0;
+    TVertexAVLTree* FVertexTree = nullptr;
 };
 
 }  // namespace kel

@@ -400,12 +400,14 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
 
 void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>* AHalf) {
     const size_t nt = ATri.size() / 3;
+    if (nt == 0) return;
     auto& items = FVertexList->Items();
     const size_t nv = items.size();
     const bool linked = AHalf && AHalf->size() == ATri.size();
     // Counting sort of the triangles by their smallest corner, and the
     // number of half-edges each vertex receives.
-    std::vector<int> start(nv + 1, 0), deg(nv, 0);
+    std::vector<int> deg(nv, 0), start;
+    start.resize(nv + 1, 0);
     for (size_t t = 0; t < nt; ++t) {
         const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
         ++start[static_cast<size_t>(std::min({a, b, c})) + 1];
@@ -858,6 +860,21 @@ void THalfEdgeTIN::LoadFromStream(TStream& S) {
         F->SetLoop(v.data(), static_cast<int>(v.size()));
     }
     FIDCount = std::max(idCount, maxId + 1);
+}
+
+void THalfEdgeTIN::PlotTin(ITinEditWindow* mIF, const TPlotTinProc& AProc, std::vector<THeader*>* AHeadList) {
+    TPlotAptInfo info;
+    info.mIF = mIF;
+    info.TempPoly.nN = 0;
+    info.TempPoly.lpPoint = info.TempPnt;
+    info.MakedList = AHeadList;
+    if (AProc)
+        for (TFaceLoop* F : FFaces) AProc(F, info);
+    if (mIF) {
+        mIF->ShowGuideMes(0);
+        mIF->UpdateDRect();
+        mIF->AllRedraw();
+    }
 }
 
 void THalfEdgeTIN::PlotTin(ITinEditWindow* mIF, const std::function<void(TFaceLoop*)>& AProc) {

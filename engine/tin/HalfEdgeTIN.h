@@ -13,12 +13,14 @@
 #include <unordered_map>
 
 #include "engine/tin/ConstEdge.h"
+#include "engine/drawing/BrelPoint.h"
 #include "engine/tin/HalfEdge.h"
 #include "engine/values/ToleranceMath.h"
 
 namespace kel {
 
 class TMakePolyline;
+class TVertexAVLTree;
 class TPolylineList;
 struct TMgrCtrl;
 
@@ -44,6 +46,17 @@ public:
     virtual void UpdateDRect() = 0;
     virtual void AllRedraw() = 0;
 };
+
+// The user data of a plotting callback: the edit window (null for
+// PlotTinX), a work polyline over a four-point buffer, and the caller's list
+// receiving the figure headers the callback makes.
+struct TPlotAptInfo {
+    ITinEditWindow* mIF = nullptr;
+    TPolyLine TempPoly;
+    TPointX TempPnt[4];
+    std::vector<THeader*>* MakedList = nullptr;
+};
+using TPlotTinProc = std::function<void(TFaceLoop* AFace, TPlotAptInfo& AInfo)>;
 
 struct TTriCache {
     int32_t v0 = 0, v1 = 0, v2 = 0, Attr = 0;
@@ -250,6 +263,8 @@ public:
     double FLimDistance = 0;
     TTriangulateProgressProc FProgress;
     std::vector<std::string>* FLogList = nullptr;
+    // The triangulation object's vertex index (not owned, not used here).
+    TVertexAVLTree* FVertexTree = nullptr;
     int FTempCounter = 0;
     bool CheckProgress(int APosition) const { return !FProgress || FProgress(APosition); }
 
@@ -327,6 +342,10 @@ public:
     // Plotting walks: once per face in store order.
     void PlotTin(ITinEditWindow* mIF, const std::function<void(TFaceLoop*)>& AProc);
     void PlotTinX(const std::function<void(TFaceLoop*)>& AProc) { PlotTin(nullptr, AProc); }
+    // With the plotting record as user data; afterwards the edit window is
+    // told ShowGuideMes, UpdateDRect and AllRedraw, in that order.
+    void PlotTin(ITinEditWindow* mIF, const TPlotTinProc& AProc, std::vector<THeader*>* AHeadList);
+    void PlotTinX(const TPlotTinProc& AProc, std::vector<THeader*>* AHeadList) { PlotTin(nullptr, AProc, AHeadList); }
 
     // Outer boundaries (holes included unless Optimize) as closed polylines,
     // largest area first; Optimize cleans them and keeps the outermost.

@@ -5,6 +5,7 @@
 
 #include "engine/drawing/MakePolyline.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "TinTestUtil.h"
 
 using namespace kel;
 
@@ -253,13 +254,10 @@ TEST(VertexList, RangesRangeCopiesSearchesAndPolygonTests) {
 }
 
 TEST(FaceLoop, CornerLookupAndEdgeIndexLists) {
-    TVertexList vl(true);
-    THalfEdgeTIN tin(&vl);
-    TVertexItem* a = tin.NewVertex(0, 0, 0);
-    TVertexItem* b = tin.NewVertex(1, 0, 0);
-    TVertexItem* c = tin.NewVertex(0, 1, 0);
-    TVertexItem* d = tin.NewVertex(9, 9, 0);
-    TFaceLoop* F = tin.AddTriangle(a, b, c, false, 0, true);
+    tintest::TTwoFaceTin t;
+    TVertexItem *a = t.a, *b = t.b;
+    TFaceLoop* F = t.F;
+    TVertexItem* d = t.tin.NewVertex(9, 9, 0);
     THalfEdge *e0, *e1, *e2;
     ASSERT_TRUE(F->InTriVertex(b, e0, e1, e2));
     EXPECT_EQ(e0->FStart, b);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
 
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/MakePolyline.h"
@@ -33,6 +34,26 @@ TMakePolyline Poly(std::initializer_list<TPointX> pts) {
     TMakePolyline p;
     for (const TPointX& q : pts) p.AddPoint(q);
     return p;
+}
+
+// The segment v1-v2 is a chain of TIN edges: from v1, each step goes to a
+// neighbour on the segment further along, until v2.
+bool ChainAlong(const TVertexItem* v1, const TVertexItem* v2) {
+    const dVertex A = v1->Vertex, B = v2->Vertex;
+    const double l2 = (B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y);
+    auto along = [&](const TVertexItem* w) { return ((w->Vertex.x - A.x) * (B.x - A.x) + (w->Vertex.y - A.y) * (B.y - A.y)) / l2; };
+    const TVertexItem* c = v1;
+    for (int guard = 0; c != v2 && guard < 1000; ++guard) {
+        const TVertexItem* next = nullptr;
+        for (THalfEdge* h : c->FEdgeList) {
+            const TVertexItem* w = h->EndVertex();
+            const double cr = (B.x - A.x) * (w->Vertex.y - A.y) - (B.y - A.y) * (w->Vertex.x - A.x);
+            if (std::fabs(cr) < 1e-6 && along(w) > along(c) + 1e-9 && along(w) <= 1 + 1e-9) next = w;
+        }
+        if (!next) return false;
+        c = next;
+    }
+    return c == v2;
 }
 
 TFaceLoop* FaceAt(THalfEdgeTIN& tin, double x, double y, TFLTrianglePoint& T) {
@@ -206,7 +227,9 @@ TEST(MeshPos, TracingCrossesSidesPassesVerticesAndLeaves) {
         TMeshPos end;
         tin.TraceSegmentPoints(r.seg, T, pts, end);
         EXPECT_EQ(end.Kind, r.endKind);
-        if (r.crossings >= 0) EXPECT_EQ(pts.Count(), r.crossings);
+        if (r.crossings >= 0) {
+            EXPECT_EQ(pts.Count(), r.crossings);
+        }
         // Every crossing lies on the segment with the surface height, in order.
         double last = -1;
         for (int k = 0; k < pts.Count(); ++k) {
@@ -226,7 +249,9 @@ TEST(MeshPos, TracingCrossesSidesPassesVerticesAndLeaves) {
             EXPECT_EQ(end.Edge->FStart->Vertex.x, 2);
             EXPECT_EQ(end.Edge->FStart->Vertex.y, 2);
         }
-        if (r.endKind == mptInner) EXPECT_NEAR(end.Height, r.seg.ex + 2 * r.seg.ey, 1e-9);
+        if (r.endKind == mptInner) {
+            EXPECT_NEAR(end.Height, r.seg.ex + 2 * r.seg.ey, 1e-9);
+        }
     }
     // A step across one side from inside: LineProj strictly between the ends.
     ++tin.FTempCounter;
@@ -244,14 +269,9 @@ TEST(MeshPos, TracingCrossesSidesPassesVerticesAndLeaves) {
 // Delayed points
 
 TEST(DelayList, GroupsByFaceAndReplacesOnlyKnownFaces) {
-    TVertexList vl(true);
-    THalfEdgeTIN tin(&vl);
-    TVertexItem* a = tin.NewVertex(0, 0, 0);
-    TVertexItem* b = tin.NewVertex(10, 0, 0);
-    TVertexItem* c = tin.NewVertex(0, 10, 0);
-    TVertexItem* e = tin.NewVertex(10, 10, 0);
-    TFaceLoop* F = tin.AddTriangle(a, b, c, false, 0, true);
-    TFaceLoop* G = tin.AddTriangle(b, e, c, false, 0, true);
+    tintest::TTwoFaceTin t;
+    TFaceLoop* F = t.F;
+    TFaceLoop* G = t.G;
     TVertexItem p(1, 1, 0), q(2, 1, 0), r(8, 8, 0);
     TDelayVertexItemList l;
     l.AddDelayItem(F, &p);
@@ -267,14 +287,10 @@ TEST(DelayList, GroupsByFaceAndReplacesOnlyKnownFaces) {
 }
 
 TEST(DelayList, InsertionThroughTheListSplitsAndFollowsReplacedFaces) {
-    TVertexList vl(true);
-    THalfEdgeTIN tin(&vl);
-    TVertexItem* a = tin.NewVertex(0, 0, 0);
-    TVertexItem* b = tin.NewVertex(10, 0, 0);
-    TVertexItem* c = tin.NewVertex(0, 10, 0);
-    TVertexItem* e = tin.NewVertex(10, 10, 0);
-    TFaceLoop* F = tin.AddTriangle(a, b, c, false, 0, true);
-    TFaceLoop* G = tin.AddTriangle(b, e, c, false, 0, true);
+    tintest::TTwoFaceTin t;
+    THalfEdgeTIN& tin = t.tin;
+    TFaceLoop* F = t.F;
+    TFaceLoop* G = t.G;
     // The first point splits the shared side, which replaces G; the second,
     // waiting in G, must be found in G's replacements.
     TVertexItem* mid = tin.NewVertex(5, 5, 0);
@@ -325,25 +341,7 @@ TEST(ConstPolyline, InsertsVerticesWithTinHeightsAndForcesTheirEdges) {
         for (int i = 0; i < edges.Count(); ++i) {
             const TEdgeRec& e = *edges.GetItems(i);
             if (e.v1 == e.v2) continue;
-            // Each constraint is now a chain of TIN edges: walking from v1
-            // along vertices on the segment reaches v2.
-            const dVertex A = e.v1->Vertex, B = e.v2->Vertex;
-            const TVertexItem* c = e.v1;
-            for (int guard = 0; c != e.v2 && guard < 100; ++guard) {
-                const TVertexItem* next = nullptr;
-                for (THalfEdge* h : c->FEdgeList) {
-                    const TVertexItem* w = h->EndVertex();
-                    const double cr = (B.x - A.x) * (w->Vertex.y - A.y) - (B.y - A.y) * (w->Vertex.x - A.x);
-                    const double t = ((w->Vertex.x - A.x) * (B.x - A.x) + (w->Vertex.y - A.y) * (B.y - A.y)) /
-                                     ((B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y));
-                    const double tc = ((c->Vertex.x - A.x) * (B.x - A.x) + (c->Vertex.y - A.y) * (B.y - A.y)) /
-                                      ((B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y));
-                    if (std::fabs(cr) < 1e-6 && t > tc + 1e-9 && t <= 1 + 1e-9) next = w;
-                }
-                ASSERT_NE(next, nullptr);
-                c = next;
-            }
-            EXPECT_EQ(c, e.v2);
+            EXPECT_TRUE(ChainAlong(e.v1, e.v2));
         }
     }
 }
@@ -506,4 +504,46 @@ TEST(Mesh2, AStopLaterKeepsTheFacesMadeSoFar) {
     EXPECT_EQ(r.BadOrient, 0);
     EXPECT_EQ(r.Violations, 0);  // a Delaunay triangulation of the points so far
     EXPECT_LT(r.VerticesInFaces, 300);
+}
+
+TEST(Plot, EveryFaceOnceWithTheRecordThenTheWindowCalls) {
+    struct TRecorder : ITinEditWindow {
+        std::vector<std::string> calls;
+        void ShowGuideMes(unsigned s) override { calls.push_back("ShowGuideMes:" + std::to_string(s)); }
+        void UpdateDRect() override { calls.push_back("UpdateDRect"); }
+        void AllRedraw() override { calls.push_back("AllRedraw"); }
+    } rec;
+    tintest::TTwoFaceTin t;
+    std::vector<THeader*> heads;
+    std::set<TFaceLoop*> seen;
+    t.tin.PlotTin(&rec, [&](TFaceLoop* F, TPlotAptInfo& info) {
+        EXPECT_EQ(info.mIF, &rec);
+        EXPECT_EQ(info.TempPoly.lpPoint, info.TempPnt);
+        EXPECT_EQ(info.MakedList, &heads);
+        EXPECT_TRUE(seen.insert(F).second);
+    }, &heads);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"ShowGuideMes:0", "UpdateDRect", "AllRedraw"}));
+    int n = 0;
+    t.tin.PlotTinX([&](TFaceLoop*, TPlotAptInfo& info) { n += info.mIF == nullptr; }, nullptr);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(rec.calls.size(), 3u);
+}
+
+TEST(Surface, MakeVertexListTakesTheIndexAndMeshesItsVertices) {
+    TVertexAVLTree index;
+    TVertexItem* v = nullptr;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) index.AddVertex(-120000.0 + i, 250000.0 + j, i + j, v);
+    index.AddVertex(-120000.0 + 0.0004, 250000.0, 9, v);  // merges with (0, 0)
+    TDwaDelaunay d;
+    d.MakeVertexList(&index);
+    EXPECT_EQ(d.VertexCount(), 25);
+    EXPECT_EQ(d.VertexTree(), &index);
+    EXPECT_TRUE(d.VertexList().Sorted());
+    TConstEdgeList hard;
+    hard.Add(d.VertexList()[0], d.VertexList()[24]);
+    EXPECT_GT(d.Mesh(nullptr, &hard, nullptr), 0);
+    d.CheckTin();
+    EXPECT_TRUE(ChainAlong(hard.GetItems(0)->v1, hard.GetItems(0)->v2));
 }
