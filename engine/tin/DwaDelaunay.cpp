@@ -44,8 +44,10 @@ private:
         const double s = std::fabs(dx) + std::fabs(dy);
         double p = s > 0 ? dx / s : 0;
         const double a = (dy > 0 ? 3 - p : 1 + p) / 4;
-        int k = static_cast<int>(std::floor(a * HashSize));
-        return ((k % HashSize) + HashSize) % HashSize;
+        // a lies in [0, 1]: the key needs no modulo, only the wrap of 1.
+        int k = static_cast<int>(a * HashSize);
+        if (k >= HashSize) k -= HashSize;
+        return k < 0 ? 0 : k;
     }
     void Link(int a, int b) {
         Half[static_cast<size_t>(a)] = b;
@@ -91,6 +93,12 @@ int TSweep::Legalize(int a) {
             Tri[static_cast<size_t>(b)] = p0;
             const int hbl = Half[static_cast<size_t>(bl)];
             if (hbl < 0) {
+                // The hull side of bl starts at bl's own start vertex; the
+                // walk round the hull is only a fallback.
+                const int s0 = Tri[static_cast<size_t>(bl)];
+                if (HullTri[static_cast<size_t>(s0)] == bl) {
+                    HullTri[static_cast<size_t>(s0)] = a;
+                } else {
                 int e = HullStart;
                 do {
                     if (HullTri[static_cast<size_t>(e)] == bl) {
@@ -99,6 +107,7 @@ int TSweep::Legalize(int a) {
                     }
                     e = HullPrev[static_cast<size_t>(e)];
                 } while (e != HullStart);
+                }
             }
             Link(a, hbl);
             Link(b, Half[static_cast<size_t>(ar)]);
