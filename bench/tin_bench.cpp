@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
 
 using namespace kel;
@@ -139,8 +140,50 @@ void BM_MergeTIN(benchmark::State& state) {
     state.counters["faces_each"] = a.Tin().FaceCount();
 }
 
+// Boundary loops of the 1 M TIN after its long boundary edges are cut back.
+void BM_GetOuter(benchmark::State& state) {
+    TDwaDelaunay d;
+    Fill(d, kUniform, 1000000);
+    d.SetLimDistance(2.0);
+    d.Mesh2(nullptr);
+    for (auto _ : state) {
+        TPolylineList l;
+        d.Tin().GetOuter(l, false);
+        benchmark::DoNotOptimize(l.Count());
+        state.counters["loops"] = l.Count();
+    }
+    state.counters["faces"] = d.Tin().FaceCount();
+}
+
+// 10^4 break lines of 5 m between vertices of a 10^5-point TIN.
+void BM_BreakLines(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDwaDelaunay d;
+        Fill(d, kUniform, 100000);
+        std::mt19937_64 g(7);
+        std::uniform_real_distribution<double> u(5, 311), a(0, 6.283185307179586);
+        std::vector<std::pair<TVertexItem*, TVertexItem*>> ends;
+        for (int i = 0; i < 10000; ++i) {
+            const double x = kX0 + u(g), y = kY0 + u(g), t = a(g);
+            ends.emplace_back(d.AddPoint(x, y, 1, true), d.AddPoint(x + 5 * std::cos(t), y + 5 * std::sin(t), 2, true));
+        }
+        d.Mesh2(nullptr);
+        TConstEdgeList edges;
+        for (auto& e : ends) edges.Add(e.first, e.second);
+        const int before = d.VertexCount();
+        state.ResumeTiming();
+        d.AddConstEdge(&edges, achmEdge);
+        state.PauseTiming();
+        state.counters["new_vertices"] = d.VertexCount() - before;
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_GetOuter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BreakLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Mesh2)->Apply(Mesh2Args)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DelaunayTrianglesOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CalcHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
