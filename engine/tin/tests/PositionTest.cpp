@@ -518,7 +518,8 @@ TEST(Plot, EveryFaceOnceWithTheRecordThenTheWindowCalls) {
     std::set<TFaceLoop*> seen;
     t.tin.PlotTin(&rec, [&](TFaceLoop* F, TPlotAptInfo& info) {
         EXPECT_EQ(info.mIF, &rec);
-        EXPECT_EQ(info.TempPoly.lpPoint, info.TempPnt);
+        const TPointX* lp = info.TempPoly.lpPoint;  // a packed member: read by value
+        EXPECT_EQ(lp, &info.TempPnt[0]);
         EXPECT_EQ(info.MakedList, &heads);
         EXPECT_TRUE(seen.insert(F).second);
     }, &heads);
