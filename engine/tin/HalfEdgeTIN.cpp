@@ -6,6 +6,9 @@
 #include <memory>
 #include <new>
 #include <cstdlib>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "engine/tin/Predicates.h"
 #include "platform/sys/KelError.h"
@@ -212,14 +215,39 @@ void THalfEdgeTIN::Clear() {
     FSlabUsed = FSlabSize = 0;
 }
 
-THalfEdgeTIN::TFaceSlot* THalfEdgeTIN::NewSlab(size_t n) {
+std::unique_ptr<THalfEdgeTIN::TFaceSlot[], THalfEdgeTIN::TSlabFree> THalfEdgeTIN::NewSlab(size_t n) {
     const size_t bytes = (n * sizeof(TFaceSlot) + 63) / 64 * 64;
+#ifdef __linux__
+    // A large slab is mapped with its pages populated at once, which is
+    // cheaper than faulting them in one by one while the faces are built.
+    if (bytes >= (size_t(32) << 20)) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(p), TSlabFree{bytes, true});
+    }
+#endif
     void* p = std::aligned_alloc(64, bytes);
     if (!p) throw std::bad_alloc();
-    return static_cast<TFaceSlot*>(p);
+    return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(p), TSlabFree{bytes, false});
 }
 
-void THalfEdgeTIN::TSlabFree::operator()(TFaceSlot* p) const { std::free(p); }
+void THalfEdgeTIN::TSlabFree::operator()(TFaceSlot* p) const {
+#ifdef __linux__
+    if (Mapped) {
+        munmap(p, Bytes);
+        return;
+    }
+#endif
+    std::free(p);
+}
+
+void THalfEdgeTIN::ReserveFaces(size_t n) {
+    if (FFreeFaces.size() + (FSlabSize - FSlabUsed) >= n) return;
+    // The rest of the current slab is left unused.
+    FSlabSize = n;
+    FSlabs.emplace_back(NewSlab(FSlabSize));
+    FSlabUsed = 0;
+}
 
 TFaceLoop* THalfEdgeTIN::AllocFace(int AID) {
     void* slot = nullptr;
@@ -230,7 +258,7 @@ TFaceLoop* THalfEdgeTIN::AllocFace(int AID) {
         if (FSlabUsed == FSlabSize) {
             // Slabs grow from 64 faces to 64 Ki faces.
             FSlabSize = FSlabs.empty() ? 64 : std::min<size_t>(FSlabSize * 2, 65536);
-            FSlabs.emplace_back(NewSlab(FSlabSize));
+            FSlabs.push_back(NewSlab(FSlabSize));
             FSlabUsed = 0;
         }
         slot = &FSlabs.back()[FSlabUsed++];
@@ -438,6 +466,7 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
     }
     const size_t first = FFaces.size();
     FFaces.reserve(first + nt);
+    ReserveFaces(nt);
     constexpr size_t kAhead = 24;  // triangles whose vertices are fetched ahead
     for (size_t t = 0; t < nt; ++t) {
         if (t + kAhead < nt)

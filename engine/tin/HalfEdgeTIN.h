@@ -394,10 +394,14 @@ private:
         unsigned char Bytes[sizeof(TFaceLoop)];
     };
     static_assert(alignof(TFaceLoop) <= 64);
-    static TFaceSlot* NewSlab(size_t n);
     struct TSlabFree {
+        size_t Bytes = 0;
+        bool Mapped = false;  // mapped pages (large slabs on Linux)
         void operator()(TFaceSlot* p) const;
     };
+    static std::unique_ptr<TFaceSlot[], TSlabFree> NewSlab(size_t n);
+    // Room for n more faces in one slab (a bulk build knows its count).
+    void ReserveFaces(size_t n);
     std::vector<std::unique_ptr<TFaceSlot[], TSlabFree>> FSlabs;
     size_t FSlabUsed = 0, FSlabSize = 0;
     std::vector<TFaceLoop*> FFreeFaces;
