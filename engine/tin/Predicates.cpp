@@ -23,27 +23,40 @@ inline void TwoProduct(double a, double b, double& x, double& y) {
 
 // Expansions: components in increasing magnitude, non-overlapping, zeros
 // removed. The buffers are sized by the callers for the worst case.
-int Grow(const double* e, int n, double b, double* h) {
-    int k = 0;
-    double q = b;
-    for (int i = 0; i < n; ++i) {
-        double s, t;
-        TwoSum(q, e[i], s, t);
-        if (t != 0) h[k++] = t;
-        q = s;
-    }
-    if (q != 0 || k == 0) h[k++] = q;
-    return k;
-}
 
+// h = e + f in one pass over both, merged by magnitude (the linear sum of
+// nonoverlapping expansions with zero elimination).
 int Sum(const double* e, int n, const double* f, int m, double* h) {
-    double tmp[2048];
-    int k = n;
-    for (int i = 0; i < n; ++i) h[i] = e[i];
-    for (int j = 0; j < m; ++j) {
-        k = Grow(h, k, f[j], tmp);
-        for (int i = 0; i < k; ++i) h[i] = tmp[i];
+    int i = 0, j = 0, k = 0;
+    auto next = [&]() -> double {
+        if (j >= m || (i < n && std::fabs(e[i]) <= std::fabs(f[j]))) return e[i++];
+        return f[j++];
+    };
+    const int total = n + m;
+    if (total == 0) {
+        h[0] = 0;
+        return 1;
     }
+    double Q = next();
+    if (total == 1) {
+        h[0] = Q;
+        return 1;
+    }
+    {
+        // |g| >= |Q|: the fast two-sum is exact.
+        const double g = next();
+        const double x = g + Q;
+        const double y = Q - (x - g);
+        Q = x;
+        if (y != 0) h[k++] = y;
+    }
+    for (int c = 2; c < total; ++c) {
+        double x, y;
+        TwoSum(Q, next(), x, y);
+        Q = x;
+        if (y != 0) h[k++] = y;
+    }
+    if (Q != 0 || k == 0) h[k++] = Q;
     return k;
 }
 
