@@ -1,6 +1,7 @@
 #include "engine/tin/Predicates.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace kel {
@@ -114,7 +115,24 @@ inline TExp2 Diff(double a, double b) {
     return r;
 }
 
+// A difference that is exact and a whole number below 2^30 in magnitude:
+// such inputs (survey grids, lattices) are decided in 128-bit integers.
+bool SmallWhole(double a, double b, int64_t& d) {
+    double x, y;
+    TwoDiff(a, b, x, y);
+    if (y != 0 || !(std::fabs(x) < 1073741824.0) || x != std::nearbyint(x)) return false;
+    d = static_cast<int64_t>(x);
+    return true;
+}
+
+double SignOf(__int128 v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
+
 double Orient2DExactImpl(double ax, double ay, double bx, double by, double cx, double cy) {
+    {
+        int64_t acx, bcy, acy, bcx;
+        if (SmallWhole(ax, cx, acx) && SmallWhole(by, cy, bcy) && SmallWhole(ay, cy, acy) && SmallWhole(bx, cx, bcx))
+            return SignOf(static_cast<__int128>(acx) * bcy - static_cast<__int128>(acy) * bcx);
+    }
     const TExp2 acx = Diff(ax, cx), bcy = Diff(by, cy), acy = Diff(ay, cy), bcx = Diff(bx, cx);
     double p1[8], p2[8], np2[8], d[16];
     const int n1 = Mul(acx.v, acx.n, bcy.v, bcy.n, p1);
@@ -141,6 +159,18 @@ int Lift(const TExp2& dx, const TExp2& dy, double* h) {
 }
 
 double InCircleExactImpl(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    {
+        int64_t adx, ady, bdx, bdy, cdx, cdy;
+        if (SmallWhole(ax, dx, adx) && SmallWhole(ay, dy, ady) && SmallWhole(bx, dx, bdx) && SmallWhole(by, dy, bdy) &&
+            SmallWhole(cx, dx, cdx) && SmallWhole(cy, dy, cdy)) {
+            // Each lift and cross term is below 2^61, the sum below 2^125.
+            using I = __int128;
+            const I alift = I(adx) * adx + I(ady) * ady, blift = I(bdx) * bdx + I(bdy) * bdy,
+                    clift = I(cdx) * cdx + I(cdy) * cdy;
+            const I bc = I(bdx) * cdy - I(cdx) * bdy, ca = I(cdx) * ady - I(adx) * cdy, ab = I(adx) * bdy - I(bdx) * ady;
+            return SignOf(alift * bc + blift * ca + clift * ab);
+        }
+    }
     const TExp2 adx = Diff(ax, dx), ady = Diff(ay, dy), bdx = Diff(bx, dx), bdy = Diff(by, dy),
                 cdx = Diff(cx, dx), cdy = Diff(cy, dy);
     double bc[16], ca[16], ab[16], la[16], lb[16], lc[16];
