@@ -182,9 +182,10 @@ void BM_BreakLines(benchmark::State& state) {
 
 }  // namespace
 
+// Mesh2 first: its peak RSS counter is the process's peak so far.
+BENCHMARK(BM_Mesh2)->Apply(Mesh2Args)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GetOuter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BreakLines)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Mesh2)->Apply(Mesh2Args)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DelaunayTrianglesOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CalcHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MergeTIN)->Unit(benchmark::kMillisecond)->Iterations(1);
