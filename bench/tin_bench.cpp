@@ -1,11 +1,15 @@
 // Triangulation, height and merge costs of triangulated surfaces, one core,
 // coordinates near (-120 000, 250 000).
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
+#include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
 
 using namespace kel;
@@ -77,6 +81,37 @@ void Mesh2Args(benchmark::internal::Benchmark* b) {
         for (int n : {10000, 100000, 1000000}) b->Args({kind, n});
 }
 
+// Mesh2 and CGAL's Delaunay triangulation (spatially sorted insertion with
+// exact predicates) of the same points, one after the other under the same
+// load; the ratio is Mesh2's time over CGAL's.
+void BM_Mesh2VsCgal(benchmark::State& state) {
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using DT = CGAL::Delaunay_triangulation_2<K>;
+    const auto kind = static_cast<TKind>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        auto d = std::make_unique<TDwaDelaunay>();
+        Fill(*d, kind, n);
+        std::vector<K::Point_2> pts;
+        pts.reserve(static_cast<size_t>(n));
+        for (TVertexItem* v : d->VertexList().Items()) pts.emplace_back(v->Vertex.x, v->Vertex.y);
+        auto t0 = std::chrono::steady_clock::now();
+        d->Mesh2(nullptr);
+        auto t1 = std::chrono::steady_clock::now();
+        DT dt;
+        dt.insert(pts.begin(), pts.end());
+        auto t2 = std::chrono::steady_clock::now();
+        ours = std::chrono::duration<double>(t1 - t0).count();
+        theirs = std::chrono::duration<double>(t2 - t1).count();
+        state.counters["faces"] = d->Tin().FaceCount();
+        state.counters["cgal_faces"] = static_cast<double>(dt.number_of_faces());
+    }
+    state.counters["mesh2_s"] = ours;
+    state.counters["cgal_s"] = theirs;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+
 // The sweep alone (no half-edge records), for comparison with Mesh2.
 void BM_DelaunayTrianglesOnly(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -139,9 +174,53 @@ void BM_MergeTIN(benchmark::State& state) {
     state.counters["faces_each"] = a.Tin().FaceCount();
 }
 
+// Boundary loops of the 1 M TIN after its long boundary edges are cut back.
+void BM_GetOuter(benchmark::State& state) {
+    TDwaDelaunay d;
+    Fill(d, kUniform, 1000000);
+    d.SetLimDistance(2.0);
+    d.Mesh2(nullptr);
+    for (auto _ : state) {
+        TPolylineList l;
+        d.Tin().GetOuter(l, false);
+        benchmark::DoNotOptimize(l.Count());
+        state.counters["loops"] = l.Count();
+    }
+    state.counters["faces"] = d.Tin().FaceCount();
+}
+
+// 10^4 break lines of 5 m between vertices of a 10^5-point TIN.
+void BM_BreakLines(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDwaDelaunay d;
+        Fill(d, kUniform, 100000);
+        std::mt19937_64 g(7);
+        std::uniform_real_distribution<double> u(5, 311), a(0, 6.283185307179586);
+        std::vector<std::pair<TVertexItem*, TVertexItem*>> ends;
+        for (int i = 0; i < 10000; ++i) {
+            const double x = kX0 + u(g), y = kY0 + u(g), t = a(g);
+            ends.emplace_back(d.AddPoint(x, y, 1, true), d.AddPoint(x + 5 * std::cos(t), y + 5 * std::sin(t), 2, true));
+        }
+        d.Mesh2(nullptr);
+        TConstEdgeList edges;
+        for (auto& e : ends) edges.Add(e.first, e.second);
+        const int before = d.VertexCount();
+        state.ResumeTiming();
+        d.AddConstEdge(&edges, achmEdge);
+        state.PauseTiming();
+        state.counters["new_vertices"] = d.VertexCount() - before;
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
+// Mesh2 first: its peak RSS counter is the process's peak so far.
 BENCHMARK(BM_Mesh2)->Apply(Mesh2Args)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Mesh2VsCgal)->Args({kUniform, 1000000})->Args({kGrid, 1000000})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GetOuter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BreakLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DelaunayTrianglesOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CalcHeight)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MergeTIN)->Unit(benchmark::kMillisecond)->Iterations(1);

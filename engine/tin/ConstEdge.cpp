@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <memory>
 
+#include "engine/drawing/FigureClip.h"
+#include "engine/drawing/MakePolyline.h"
 #include "engine/tin/HalfEdgeTIN.h"
+#include "engine/tin/VertexIndex.h"
 
 namespace kel {
 
@@ -113,7 +118,10 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
                     if (t > p && t >= 0 && t <= 1 && std::fabs(ox) < tol && std::fabs(oy) < tol) {
                         next = corner;
                         nt = t;
-                        if (keep) corner->Vertex.z = L0.z + (L1.z - L0.z) * t;
+                        if (keep) {
+                            corner->Vertex.z = L0.z + (L1.z - L0.z) * t;
+                            VertexMoved(corner);
+                        }
                         break;
                     }
                 }
@@ -174,6 +182,99 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
             p = nt;
         }
         w.Carry();
+    }
+}
+
+}  // namespace kel
+
+namespace kel {
+
+TVertexItem* THalfEdgeTIN::NewVertex(const TEdgeLineInfo& AConstEdge, const TFloatPoint& APnt) {
+    const TFloatLine& L = AConstEdge.Line;
+    const double dx = L.ex - L.sx, dy = L.ey - L.sy, l2 = dx * dx + dy * dy;
+    const double t = std::sqrt(l2) < 1e-4 ? 0 : ((APnt.x - L.sx) * dx + (APnt.y - L.sy) * dy) / l2;
+    const double z0 = AConstEdge.v0->Vertex.z, z1 = AConstEdge.v1->Vertex.z;
+    return NewVertex(APnt.x, APnt.y, z0 + (z1 - z0) * t);
+}
+
+void THalfEdgeTIN::InsertPolylineVertices(const TMakePolyline& APoly, TVertexList& AList, bool& ModifiedOuterEdge) {
+    ModifiedOuterEdge = false;
+    const int n = APoly.Count();
+    if (n < 2) return;
+    TVertexAVLTree index;
+    TDelayVertexItemList delay;
+    TFLTrianglePoint T;
+    TMeshPos M;
+    double h = 0;
+    auto take = [&]() {
+        TVertexItem* v = nullptr;
+        if (M.Kind == mptVertex) {
+            v = M.Edge->FStart;
+        } else if (index.AddVertex(M.Pnt.x, M.Pnt.y, M.Height, v)) {
+            delay.AddDelayItem(M.Loop, v);
+        }
+        if (v) AList.AddItem(v);
+    };
+    if (!CalcHeight(APoly[0], T, h)) return;
+    M.SetPoint(T, {APoly[0].dX, APoly[0].dY}, 0, true);
+    take();
+    bool prevOn = true;
+    for (int i = 1; i < n; ++i) {
+        ++FTempCounter;
+        const TPointX& P = APoly[i];
+        bool placed = false;
+        if (prevOn && M.Loop && M.Loop->GetTri(T)) {
+            TMeshPos E;
+            const TFloatLine seg{APoly[i - 1].dX, APoly[i - 1].dY, P.dX, P.dY};
+            if (TraceSegment(seg, T, E) && E.Kind != mptNone) {
+                M = E;
+                TFLTrianglePoint ET;
+                if (CalcHeight(M, P, ET, h)) M.Height = h;
+                placed = true;
+            }
+        }
+        if (!placed) {
+            if (CalcHeight(P, T, h)) {
+                M.SetPoint(T, {P.dX, P.dY}, 0, true);
+                placed = true;
+            } else {
+                M.Clear();
+            }
+        }
+        prevOn = placed;
+        if (placed) take();
+    }
+    // The new vertices join the TIN's list and their faces.
+    TVertexList fresh(false);
+    index.MakeVertexListFromTree(fresh);
+    for (int i = 0; i < fresh.Count(); ++i) FVertexList->AddItem(fresh[i]);
+    InsertPoint_Tri(delay, ModifiedOuterEdge);
+}
+
+void THalfEdgeTIN::AddConstPolyline(const TMakePolyline& OuterPoly, const TMakePolyline& APoly, TConstEdgeList& EdgeList,
+                                    TVertexList* VList, bool& ModifiedOuterEdge) {
+    ModifiedOuterEdge = false;
+    if (APoly.Count() == 0) return;
+    TMakePolyLineDynArray pieces;
+    if (APoly.First() == APoly.Last())
+        ClipPolygonByPolygon(OuterPoly, APoly, true, pieces);
+    else
+        ClipPolylineByPolygon(OuterPoly, APoly, true, pieces);
+    std::vector<std::unique_ptr<TMakePolyline>> owned(pieces.begin(), pieces.end());
+    for (auto& piece : owned) {
+        if (!piece || piece->Count() < 2) continue;
+        try {
+            if (piece->MensekiRaw() < -1e-8) piece->Reverse();
+            TVertexList vl(false);
+            bool modified = false;
+            InsertPolylineVertices(*piece, vl, modified);
+            ModifiedOuterEdge = ModifiedOuterEdge || modified;
+            for (int k = 0; k + 1 < vl.Count(); ++k) EdgeList.Add(vl[k], vl[k + 1]);
+            if (VList)
+                for (int k = 0; k < vl.Count(); ++k) VList->AddItem(vl[k]);
+        } catch (const std::exception&) {
+            // A piece that fails does not stop the others.
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/tin/Predicates.h"
+#include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {
@@ -43,8 +44,10 @@ private:
         const double s = std::fabs(dx) + std::fabs(dy);
         double p = s > 0 ? dx / s : 0;
         const double a = (dy > 0 ? 3 - p : 1 + p) / 4;
-        int k = static_cast<int>(std::floor(a * HashSize));
-        return ((k % HashSize) + HashSize) % HashSize;
+        // a lies in [0, 1]: the key needs no modulo, only the wrap of 1.
+        int k = static_cast<int>(a * HashSize);
+        if (k >= HashSize) k -= HashSize;
+        return k < 0 ? 0 : k;
     }
     void Link(int a, int b) {
         Half[static_cast<size_t>(a)] = b;
@@ -90,6 +93,12 @@ int TSweep::Legalize(int a) {
             Tri[static_cast<size_t>(b)] = p0;
             const int hbl = Half[static_cast<size_t>(bl)];
             if (hbl < 0) {
+                // The hull side of bl starts at bl's own start vertex; the
+                // walk round the hull is only a fallback.
+                const int s0 = Tri[static_cast<size_t>(bl)];
+                if (HullTri[static_cast<size_t>(s0)] == bl) {
+                    HullTri[static_cast<size_t>(s0)] = a;
+                } else {
                 int e = HullStart;
                 do {
                     if (HullTri[static_cast<size_t>(e)] == bl) {
@@ -98,6 +107,7 @@ int TSweep::Legalize(int a) {
                     }
                     e = HullPrev[static_cast<size_t>(e)];
                 } while (e != HullStart);
+                }
             }
             Link(a, hbl);
             Link(b, Half[static_cast<size_t>(ar)]);
@@ -179,18 +189,23 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
     Cx = ox;
     Cy = oy;
 
-    std::vector<std::pair<double, int>> order;
+    // By distance from the seed circle's centre (exact keys).
+    std::vector<tinsort::TKeyIdx> order;
     order.reserve(n);
-    for (int i : ids) order.emplace_back(Dist2(ox, oy, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]), i);
-    std::sort(order.begin(), order.end());
+    for (int i : ids)
+        order.push_back({tinsort::DoubleKey(Dist2(ox, oy, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)])),
+                         static_cast<uint32_t>(i)});
+    tinsort::SortByKey(order);
     // Renumber: position k in the sweep order; the seed corners first.
     Orig.clear();
     Orig.reserve(n);
     Orig.push_back(i0);
     Orig.push_back(i1);
     Orig.push_back(i2);
-    for (const auto& oi : order)
-        if (oi.second != i0 && oi.second != i1 && oi.second != i2) Orig.push_back(oi.second);
+    for (const auto& oi : order) {
+        const int i = static_cast<int>(oi.idx);
+        if (i != i0 && i != i1 && i != i2) Orig.push_back(i);
+    }
     X.resize(n);
     Y.resize(n);
     for (size_t k = 0; k < n; ++k) {
@@ -226,7 +241,16 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
 
     for (size_t k = 0; k < n; ++k) {
         const int i = static_cast<int>(k);
-        if (progress && !progress(i)) return false;
+        if (progress && !progress(i)) {
+            // The triangles made so far stay (in the caller's numbering);
+            // before the seed's own points were asked for, there are none.
+            if (k < 3) {
+                Tri.clear();
+                Half.clear();
+            }
+            for (int& v : Tri) v = Orig[static_cast<size_t>(v)];
+            return false;
+        }
         if (i == i0 || i == i1 || i == i2) continue;
         const double px = X[static_cast<size_t>(i)], py = Y[static_cast<size_t>(i)];
         int start = 0;
@@ -287,7 +311,11 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
     // Exact plan duplicates: the first of each keeps its place.
     std::vector<int> byXY(n);
     std::iota(byXY.begin(), byXY.end(), 0);
-    std::sort(byXY.begin(), byXY.end(), [&](int a, int b) {
+    // A list already in X, Y order (Mesh2 sorts it) needs no sort here.
+    bool inOrder = true;
+    for (size_t k = 1; k < n && inOrder; ++k)
+        inOrder = x[k - 1] < x[k] || (x[k - 1] == x[k] && y[k - 1] <= y[k]);
+    if (!inOrder) std::sort(byXY.begin(), byXY.end(), [&](int a, int b) {
         if (x[static_cast<size_t>(a)] != x[static_cast<size_t>(b)]) return x[static_cast<size_t>(a)] < x[static_cast<size_t>(b)];
         if (y[static_cast<size_t>(a)] != y[static_cast<size_t>(b)]) return y[static_cast<size_t>(a)] < y[static_cast<size_t>(b)];
         return a < b;
@@ -304,11 +332,11 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
     }
     TSweep sweep(x, y);
     std::vector<int> left;
-    if (!sweep.Run(ids, AProgress, left)) return false;
+    const bool done = sweep.Run(ids, AProgress, left);
     ATriangles.swap(sweep.Tri);
     if (AHalf) AHalf->swap(sweep.Half);
     if (ALeft) *ALeft = std::move(left);
-    return true;
+    return done;
 }
 
 // ---------------------------------------------------------------------------
@@ -334,8 +362,15 @@ TVertexItem* TDwaDelaunay::AddPoint(double x, double y, double z, bool ForceAdd,
     return FVertexList->Add(x, y, z, ForceAdd, Attr);
 }
 
+void TDwaDelaunay::MakeVertexList(TVertexAVLTree* AVertexTree) {
+    Clear();
+    if (AVertexTree) AVertexTree->MakeVertexListFromTree(*FVertexList);
+    FVertexTree = AVertexTree;
+}
+
 void TDwaDelaunay::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList) {
     if (!EdgeList || EdgeList->Count() == 0) return;
+    FTin->FVertexTree = FVertexTree;
     const int offset = FProgressVCount;
     TTriangulateProgressProc progress = FProgress;
     if (progress) FTin->FProgress = [progress, offset](int p) { return progress(p + offset); };
@@ -353,33 +388,37 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
         TDwaDelaunay* s;
         ~TDetach() { s->FProgress = nullptr; }
     } detach{this};
-    if (!FVertexList->Sorted()) FVertexList->Sort();
     const int n = FVertexList->Count();
-    FProgressVCount = n;
-    FVertexList->SetAttr_ListIndex();
-    std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        x[static_cast<size_t>(i)] = (*FVertexList)[i]->Vertex.x;
-        y[static_cast<size_t>(i)] = (*FVertexList)[i]->Vertex.y;
-    }
-    std::vector<int> tri, left, half;
-    if (!DelaunayTriangles(x, y, tri, FProgress, &left, &half)) return 0;
     auto& items = FVertexList->Items();
-    for (auto& v : items) v->FEdgeList.reserve(6);
-    FTin->AddSweepTriangles(tri, half);
-    // Points the sweep could not join (exactly on a hull side) split the
-    // face they lie on, so that no vertex is lost.
-    if (!left.empty() && FTin->FaceCount() > 0) {
-        FTin->BeginCalcHeight();
-        bool modified = false;
-        for (int i : left) {
-            TVertexItem* v = items[static_cast<size_t>(i)];
-            if (!v->FEdgeList.empty()) continue;
-            FTin->InsertPoint(v, modified);
+    std::vector<double> x, y;
+    if (!FVertexList->Sorted()) {
+        FVertexList->Sort(x, y);
+    } else {
+        x.resize(static_cast<size_t>(n));
+        y.resize(static_cast<size_t>(n));
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            x[i] = items[i]->Vertex.x;
+            y[i] = items[i]->Vertex.y;
         }
-        FTin->EndCalcHeight();
     }
-    FVertexList->SetAttr_ListIndex();
+    FProgressVCount = n;
+    std::vector<int> tri, left, half;
+    const bool done = DelaunayTriangles(x, y, tri, FProgress, &left, &half);
+    // The corners get their index as Attr here; the other vertices below.
+    FTin->AddSweepTriangles(tri, &half);
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+        if (items[i]->FEdgeList.empty()) items[i]->Attr = static_cast<int>(i);
+    // A stop keeps the faces made so far and ends quietly.
+    if (!done) return FTin->FaceCount();
+    // Points the sweep could not join lie on a hull side: they split the
+    // boundary face they lie on, so that no vertex is lost.
+    if (!left.empty() && FTin->FaceCount() > 0) {
+        TDelayVertexItemList delay;
+        TDelayVertexItem& group = delay.AddDelayGroup(FTin->CollectBorderFaces());
+        for (int i : left) group.AddVertexIdx(items[static_cast<size_t>(i)]);
+        bool modified = false;
+        FTin->InsertPoint_Tri(delay, modified);
+    }
     AddConstEdge(HardEdgeList, achmEdge);
     AddConstEdge(SoftEdgeList, achmTIN);
     DeleteLimDistanceTri();
@@ -565,6 +604,22 @@ std::vector<std::vector<TPointX>> TDwaDelaunay::GetTinListA() {
 
 void TDwaDelaunay::HeightOperation(const std::function<double(double)>& HopFunc) {
     for (TVertexItem* v : FVertexList->Items()) v->Vertex.z = HopFunc(v->Vertex.z);
+    FTin->RefreshGrid();
+}
+
+void TDwaDelaunay::TransformBy(const TMatrix3Dd& AMat) {
+    for (TVertexItem* v : FVertexList->Items()) {
+        const TPoint3Dd p = TPoint3Dd(v->Vertex.x, v->Vertex.y, v->Vertex.z) * AMat;
+        v->Vertex = {p.X, p.Y, p.Z};
+    }
+}
+
+void TDwaDelaunay::TransformBy(const TMatrixd& AMat) {
+    for (TVertexItem* v : FVertexList->Items()) {
+        const TPoint2Dd p = TPoint2Dd(v->Vertex.x, v->Vertex.y) * AMat;
+        v->Vertex.x = p.X;
+        v->Vertex.y = p.Y;
+    }
 }
 
 void TDwaDelaunay::SaveToStream(TStream& S) {

@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Vectord.h"
 #include "engine/tin/HalfEdgeTIN.h"
+#include "engine/tin/VertexIndex.h"
 
 namespace kel {
 
@@ -46,6 +48,13 @@ public:
     int Mesh(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly = nullptr) {
         return Mesh2(AProgress, AreaPoly);
     }
+    int Mesh(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList, const std::vector<TPointX>* AreaPoly) {
+        return Mesh2(AProgress, HardEdgeList, nullptr, AreaPoly);
+    }
+    // Clear, then the vertices of the index in its order (Attr = index);
+    // the index is kept (not owned) for later constraint insertion.
+    void MakeVertexList(TVertexAVLTree* AVertexTree);
+    TVertexAVLTree* VertexTree() const { return FVertexTree; }
     int Mesh2(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly = nullptr) {
         return Mesh2(AProgress, nullptr, nullptr, AreaPoly);
     }
@@ -67,6 +76,10 @@ public:
     void AssignPolyLineList(const std::vector<std::vector<TPointX>>& aFaceList);
     std::vector<std::vector<TPointX>> GetTinListA();
     void HeightOperation(const std::function<double(double)>& HopFunc);
+    // Every vertex becomes AMat x (X, Y, Z); the plan overload moves X and Y
+    // only. Cached face rectangles and the location grid are not updated.
+    void TransformBy(const TMatrix3Dd& AMat);
+    void TransformBy(const TMatrixd& AMat);
 
     // A block with the vertex list, then a block with the TIN. Reading fills
     // a fresh surface and swaps it in only when the whole record is sound.
@@ -86,6 +99,7 @@ private:
     int FVertFaceKeta = 8;
     double FVertFaceDist = 0.1;
     double FLimDistance = 0;
+    TVertexAVLTree* FVertexTree = nullptr;
 };
 
 }  // namespace kel

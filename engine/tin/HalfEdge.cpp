@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "engine/base/DebugOutput.h"
 
 #include "engine/tin/Predicates.h"
+#include "engine/tin/RadixSort.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {
@@ -68,7 +72,118 @@ THalfEdge* TVertexItem::EdgeTo(const TVertexItem* AEnd) const {
     return nullptr;
 }
 
+void TVertexItem::DelEdge(THalfEdge* AEdge) {
+    auto it = std::find(FEdgeList.begin(), FEdgeList.end(), AEdge);
+    if (it != FEdgeList.end()) FEdgeList.erase(it);
+}
+
+bool IndexOfNext(const THalfEdgeList& AList, int vv1, std::vector<int>& AIdx) {
+    AIdx.clear();
+    for (size_t i = 0; i < AList.size(); ++i)
+        if (AList[i]->FNext && AList[i]->FNext->FStart && AList[i]->FNext->FStart->Attr == vv1) AIdx.push_back(static_cast<int>(i));
+    return !AIdx.empty();
+}
+
+bool IndexOfNext(const THalfEdgeList& AList, const TVertexItem* vv1, std::vector<int>& AIdx) {
+    AIdx.clear();
+    for (size_t i = 0; i < AList.size(); ++i)
+        if (AList[i]->FNext && AList[i]->FNext->FStart == vv1) AIdx.push_back(static_cast<int>(i));
+    return !AIdx.empty();
+}
+
 TVertexList::~TVertexList() { ForceSetCount(0); }
+
+int TVertexList::IndexOfVertex(double x, double y, int StIdx, int EdIdx) const {
+    const double tol = VertexTolerance();
+    for (int i = std::max(StIdx, 0); i <= EdIdx && i < Count(); ++i) {
+        const dVertex& v = FList[static_cast<size_t>(i)]->Vertex;
+        if (std::fabs(x - v.x) < tol && std::fabs(y - v.y) < tol) return i;
+    }
+    return -1;
+}
+
+int TVertexList::IndexOfVertex(double x, double y, double z, int StIdx, int EdIdx, bool bHighPrecision) const {
+    const double tol = VertexTolerance();
+    auto eq = [&](double a, double b) { return bHighPrecision ? std::fabs(a - b) <= 1e-8 : std::fabs(a - b) < tol; };
+    for (int i = std::max(StIdx, 0); i <= EdIdx && i < Count(); ++i) {
+        const dVertex& v = FList[static_cast<size_t>(i)]->Vertex;
+        if (eq(x, v.x) && eq(y, v.y) && eq(z, v.z)) return i;
+    }
+    return -1;
+}
+
+int TVertexList::AddItems(const TVertexList& Src, int ix1, int ix2, bool rev) {
+    if (ix1 == -1 && ix2 == -1) {
+        ix1 = 0;
+        ix2 = Src.Count() - 1;
+    }
+    if (ix2 < ix1) return 0;
+    int n = 0;
+    if (rev)
+        for (int i = ix2; i >= ix1; --i, ++n) AddItem(Src[i]);
+    else
+        for (int i = ix1; i <= ix2; ++i, ++n) AddItem(Src[i]);
+    return n;
+}
+
+bool TVertexList::GetRangeXY(TRectX& ARect) const {
+    if (FList.empty()) return false;
+    ARect = TRectX();
+    ARect.dX1 = ARect.dX2 = FList[0]->Vertex.x;
+    ARect.dY1 = ARect.dY2 = FList[0]->Vertex.y;
+    for (const TVertexItem* v : FList) {
+        ARect.dX1 = std::min(ARect.dX1, v->Vertex.x);
+        ARect.dX2 = std::max(ARect.dX2, v->Vertex.x);
+        ARect.dY1 = std::min(ARect.dY1, v->Vertex.y);
+        ARect.dY2 = std::max(ARect.dY2, v->Vertex.y);
+    }
+    return true;
+}
+
+bool TVertexList::GetRangeZ(double& AH, double& AL) const {
+    if (FList.empty()) return false;
+    AH = AL = FList[0]->Vertex.z;
+    for (const TVertexItem* v : FList) {
+        AH = std::max(AH, v->Vertex.z);
+        AL = std::min(AL, v->Vertex.z);
+    }
+    return true;
+}
+
+bool TVertexList::IsLoopLeft(int i0, int i1, int i2) const { return kel::IsLoopLeft(FList.at(static_cast<size_t>(i0)), FList.at(static_cast<size_t>(i1)), FList.at(static_cast<size_t>(i2))); }
+
+namespace {
+std::vector<TPointX> Corners(const std::vector<TVertexItem*>& l) {
+    std::vector<TPointX> p;
+    p.reserve(l.size());
+    for (const TVertexItem* v : l) p.emplace_back(v->Vertex.x, v->Vertex.y, v->Vertex.z);
+    return p;
+}
+}  // namespace
+
+bool TVertexList::PtInPolygon(const TPointX& Pt, double AEPS) const {
+    const std::vector<TPointX> p = Corners(FList);
+    return kel::PtInPolygon(Pt, p.data(), static_cast<int>(p.size()), AEPS);
+}
+
+bool TVertexList::Online_hani_Check(int idx1, int idx2, const TPointX& Pt) const {
+    const dVertex& a = GetVertexRec(idx1)->Vertex;
+    const dVertex& b = GetVertexRec(idx2)->Vertex;
+    return OnSegment(Pt, TPointX(a.x, a.y, a.z), TPointX(b.x, b.y, b.z));
+}
+
+bool TVertexList::OnlineCheck(const TPointX& Pt) const {
+    const int n = Count();
+    for (int i = 0; i < n; ++i)
+        if (Online_hani_Check(i, i + 1 == n ? 0 : i + 1, Pt)) return true;
+    return false;
+}
+
+void TVertexList::Reverse() {
+    if (FList.size() < 2) return;
+    std::reverse(FList.begin(), FList.end());
+    FSorted = false;
+}
 
 TVertexItem* TVertexList::Add(double x, double y, double z, bool ForceAdd, int AAttr) {
     if (!ForceAdd) {
@@ -115,9 +230,57 @@ void TVertexList::Exchange(int i, int j) {
 }
 
 void TVertexList::Sort() {
-    std::sort(FList.begin(), FList.end(), [](const TVertexItem* a, const TVertexItem* b) {
-        return a->Vertex.x < b->Vertex.x || (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
-    });
+    std::vector<double> x, y;
+    Sort(x, y);
+}
+
+void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
+    const size_t n = FList.size();
+    // Keys read in the list's own order (the vertices' memory order after
+    // filling), radix-sorted by X; runs of one X are then ordered by Y.
+    std::vector<tinsort::TKeyIdx> k(n);
+    std::vector<double> x0(n), y0(n);
+    bool finite = true;
+    for (size_t i = 0; i < n; ++i) {
+        const dVertex& v = FList[i]->Vertex;
+        finite = finite && !std::isnan(v.x) && !std::isnan(v.y);
+        k[i] = {tinsort::DoubleKey(v.x), static_cast<uint32_t>(i)};
+        x0[i] = v.x;
+        y0[i] = v.y;
+    }
+    std::vector<TVertexItem*> sorted(n);
+    AX.resize(n);
+    AY.resize(n);
+    if (!finite) {
+        // NaN has no place in the key order: a comparison sort as before.
+        std::vector<TVertexItem*> l = FList;
+        std::sort(l.begin(), l.end(), [](const TVertexItem* a, const TVertexItem* b) {
+            return a->Vertex.x < b->Vertex.x || (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
+        });
+        for (size_t i = 0; i < n; ++i) {
+            FList[i] = l[i];
+            AX[i] = l[i]->Vertex.x;
+            AY[i] = l[i]->Vertex.y;
+        }
+        FSorted = true;
+        return;
+    }
+    tinsort::SortByKey(k);
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && k[j].key == k[i].key) ++j;
+        if (j - i > 1)
+            std::stable_sort(k.begin() + static_cast<std::ptrdiff_t>(i), k.begin() + static_cast<std::ptrdiff_t>(j),
+                             [&y0](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) { return y0[a.idx] < y0[b.idx]; });
+        i = j;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        TVertexItem* v = FList[k[i].idx];
+        sorted[i] = v;
+        AX[i] = x0[k[i].idx];
+        AY[i] = y0[k[i].idx];
+    }
+    FList.swap(sorted);
     FSorted = true;
 }
 
@@ -235,10 +398,30 @@ void TFaceLoop::Detach() {
     }
 }
 
+void TFaceLoop::ClearEdgeList() {
+    for (auto& h : FInline) h = THalfEdge();
+    FMore.reset();
+    FCount = 0;
+}
+
+bool TFaceLoop::InTriVertex(const TVertexItem* v, THalfEdge*& Edge0, THalfEdge*& Edge1, THalfEdge*& Edge2) const {
+    Edge0 = Edge1 = Edge2 = nullptr;
+    for (int i = 0; i < FCount; ++i) {
+        THalfEdge* h = Edge(i);
+        if (h->FStart == v) {
+            Edge0 = h;
+            Edge1 = h->FNext;
+            Edge2 = Edge1 ? Edge1->FNext : nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
 void TFaceLoop::FreeEdges() {
     Detach();
     for (auto& h : FInline) h = THalfEdge();
-    FMore.clear();
+    FMore.reset();
     FCount = 0;
 }
 
@@ -247,8 +430,7 @@ void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
     FInitRect = false;
     if (n <= 0) return;
     if (n > 3) {
-        FMore.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) FMore.push_back(std::make_unique<THalfEdge>());
+        FMore = std::make_unique<THalfEdge[]>(static_cast<size_t>(n));
     }
     FCount = n;
     for (int i = 0; i < n; ++i) {
@@ -293,6 +475,20 @@ bool TFaceLoop::GetTri(TFLTrianglePoint& ATri) {
     }
     return true;
 }
+
+std::string TFaceLoop::DebugTextString() const {
+    std::string s = "3dpoly\n";
+    char buf[96];
+    for (int i = 0; i < FCount; ++i) {
+        const TVertexItem* v = Edge(i)->FStart;
+        if (!v) continue;
+        std::snprintf(buf, sizeof buf, "%.5f,%.5f,%.5f\n", v->Vertex.x, v->Vertex.y, v->Vertex.z);
+        s += buf;
+    }
+    return s + "C\n";
+}
+
+void TFaceLoop::DebugText() const { DebugOutput(DebugTextString()); }
 
 void TFaceLoop::SaveToStream(TStream& S) const {
     WriteValue(S, static_cast<int32_t>(FID));

@@ -4,6 +4,7 @@
 // per-thread settings that decide when two points are one vertex.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/Stream.h"
@@ -73,7 +74,15 @@ public:
     // AAttr; -1 when none.
     int IndexOfNext(int AAttr) const;
     THalfEdge* EdgeTo(const TVertexItem* AEnd) const;
+    void AddEdge(THalfEdge* AEdge) { FEdgeList.push_back(AEdge); }
+    // Removes the first entry that is AEdge, if any.
+    void DelEdge(THalfEdge* AEdge);
 };
+
+// Indices, in list order, of the half-edges whose end vertex has Attr vv1
+// (or is vv1); true when there is one.
+bool IndexOfNext(const THalfEdgeList& AList, int vv1, std::vector<int>& AIdx);
+bool IndexOfNext(const THalfEdgeList& AList, const TVertexItem* vv1, std::vector<int>& AIdx);
 
 class TVertexList {
 public:
@@ -91,7 +100,29 @@ public:
     // Adds a vertex; without ForceAdd a matching existing one is returned.
     TVertexItem* Add(double x, double y, double z, bool ForceAdd, int AAttr = 0);
     void AddItem(TVertexItem* AItem);
+    // The matching rule of Add (3D by the thread's switch).
     int IndexOfVertex(double x, double y, double z) const;
+    // First index in StIdx..EdIdx within the tolerance in X and Y (-1 none).
+    int IndexOfVertex(double x, double y, int StIdx, int EdIdx) const;
+    // With Z as well; bHighPrecision compares each coordinate within 1e-8.
+    int IndexOfVertex(double x, double y, double z, int StIdx, int EdIdx, bool bHighPrecision) const;
+    // Appends Src's vertices ix1..ix2 (all for -1, -1), reversed with rev;
+    // the count appended (0 when ix2 < ix1).
+    int AddItems(const TVertexList& Src, int ix1, int ix2, bool rev);
+    void ClearCount() { ForceSetCount(0); }
+    int GetAttr(int nidx) const { return GetVertexRec(nidx)->Attr; }
+    PdVertex GetVertex(int nIdx) const { return &GetVertexRec(nIdx)->Vertex; }
+    TVertexItem* First() const { return GetVertexRec(0); }
+    TVertexItem* Last() const { return GetVertexRec(Count() - 1); }
+    // Plan extent (dZ 0); false for an empty list.
+    bool GetRangeXY(TRectX& ARect) const;
+    bool GetRangeZ(double& AH, double& AL) const;
+    bool IsLoopLeft(int i0, int i1, int i2) const;
+    // The list as a closed polygon.
+    bool PtInPolygon(const TPointX& Pt, double AEPS = 1e-8) const;
+    bool OnlineCheck(const TPointX& Pt) const;
+    bool Online_hani_Check(int idx1, int idx2, const TPointX& Pt) const;
+    void Reverse();
     // Count 0 frees owned vertices; ASorted declares the order.
     void ForceSetCount(int ACount, bool ASorted = false);
     void Clear();
@@ -100,6 +131,8 @@ public:
     void Reserve(int n) { FList.reserve(static_cast<size_t>(n)); }
     // Ascending X, then Y (exact).
     void Sort();
+    // The same, handing out the plan coordinates in the new order.
+    void Sort(std::vector<double>& AX, std::vector<double>& AY);
     void SortXYZ();
     void SetAttr_ListIndex();
     // Removes vertices that are in no face.
@@ -158,7 +191,9 @@ public:
     intptr_t FAttr = 0;
 
     int EdgeCount() const { return FCount; }
-    THalfEdge* Edge(int i) const { return FCount <= 3 ? const_cast<THalfEdge*>(&FInline[i]) : FMore[static_cast<size_t>(i)].get(); }
+    // Half-edge i of a triangle, without reading the face.
+    THalfEdge* TriEdge(int i) const { return const_cast<THalfEdge*>(&FInline[i]); }
+    THalfEdge* Edge(int i) const { return FCount <= 3 ? const_cast<THalfEdge*>(&FInline[i]) : &FMore[static_cast<size_t>(i)]; }
     // Frees the current half-edges (detaching them) and builds the loop.
     void SetLoop(TVertexItem* const* V, int n);
     void SetLoop(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
@@ -172,12 +207,23 @@ public:
     const TFLRectX& RectX() const { return FRect; }
     bool FInitRect = false;
 
+    // The face as a 3D polyline command ("3dpoly", one "%.5f,%.5f,%.5f" line
+    // per corner, "C") to the engine's debug output.
+    void DebugText() const;
+    std::string DebugTextString() const;
+
     void SaveToStream(TStream& S) const;
     // Reads ID, corners; indices must be valid and distinct, n >= 3.
     void LoadFromStream(TStream& S);
 
     // Detaches the half-edges from their vertices and from their mates.
     void Detach();
+    void DisconnectEdge() { Detach(); }
+    // Frees the half-edges without touching vertices or mates.
+    void ClearEdgeList();
+    // The half-edge from v and the two after it; false (all null) when v is
+    // not a corner.
+    bool InTriVertex(const TVertexItem* v, THalfEdge*& Edge0, THalfEdge*& Edge1, THalfEdge*& Edge2) const;
     bool FDying = false;
     int FStoreIndex = -1;  // slot in the owning TIN's face store
 
@@ -185,7 +231,7 @@ private:
     void FreeEdges();
     int FCount = 0;
     THalfEdge FInline[3];
-    std::vector<std::unique_ptr<THalfEdge>> FMore;
+    std::unique_ptr<THalfEdge[]> FMore;  // loops of more than three
     TFLRectX FRect;
 };
 

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <cstdlib>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "engine/tin/Predicates.h"
 #include "platform/sys/KelError.h"
@@ -41,21 +46,22 @@ double PlaneHeight(const dVertex& p1, const dVertex& p2, const dVertex& p3, doub
 // ---------------------------------------------------------------------------
 
 void TFaceLoopSquare::Add(TFaceLoop* F) {
-    if (F && F->EdgeCount() == 3 && std::find(FList.begin(), FList.end(), F) == FList.end()) FList.push_back(F);
+    // The grid adds each face once; no search for a repeat.
+    if (F && F->EdgeCount() == 3) FList.push_back(F);
 }
 
 void TFaceLoopSquare::Delete(TFaceLoop* F) {
-    for (auto& h : FHint)
-        if (h == F) h = nullptr;
-    auto it = std::find(FList.begin(), FList.end(), F);
-    if (it != FList.end()) {
-        *it = FList.back();
-        FList.pop_back();
-    }
+    for (size_t i = FList.size(); i-- > 0;)
+        if (FList[i] == F) {
+            FList[i] = FList.back();
+            FList.pop_back();
+        }
 }
 
 void TFaceLoopGrid::Clear() {
     FList.clear();
+    FTri.clear();
+    FHintIdx.clear();
     FRect = {};
     FXCount = FYCount = 0;
     FXPitch = FYPitch = 0;
@@ -80,6 +86,7 @@ void TFaceLoopGrid::Init(double minX, double minY, double maxX, double maxY, int
     bx[static_cast<size_t>(n)] = maxX;
     by[static_cast<size_t>(n)] = maxY;
     FList.resize(static_cast<size_t>(n) * static_cast<size_t>(n));
+    FHintIdx.assign(FList.size() * kHintDiv * kHintDiv, -1);
     for (int k = 0; k < n; ++k)
         for (int l = 0; l < n; ++l)
             FList[static_cast<size_t>(k * n + l)].FRect = {bx[static_cast<size_t>(l)], by[static_cast<size_t>(k)],
@@ -110,25 +117,54 @@ static bool FaceRect(TFaceLoop* F, TFLRectX& R) {
     return true;
 }
 
+void TFaceLoopGrid::Refresh(TFaceLoop* F) {
+    if (FList.empty() || !F || F->FStoreIndex < 0) return;
+    TFLTrianglePoint T;
+    if (!F->GetTri(T)) return;
+    const size_t i = static_cast<size_t>(F->FStoreIndex);
+    if (i >= FTri.size()) FTri.resize(std::max(i + 1, FTri.size() * 2), TTriEntry{{}, {}, {}, {-1, -1, -1}, nullptr});
+    TTriEntry& e = FTri[i];
+    for (int k = 0; k < 3; ++k) {
+        e.x[k] = T[k].Pnt.x;
+        e.y[k] = T[k].Pnt.y;
+        e.z[k] = T[k].Pnt.z;
+        const THalfEdge* m = T[k].Edge->FMate;
+        e.mate[k] = m && m->FLoop ? m->FLoop->FStoreIndex : -1;
+    }
+    e.face = F;
+}
+
+void TFaceLoopGrid::Forget(TFaceLoop* F) {
+    if (F && F->FStoreIndex >= 0 && static_cast<size_t>(F->FStoreIndex) < FTri.size() &&
+        FTri[static_cast<size_t>(F->FStoreIndex)].face == F)
+        FTri[static_cast<size_t>(F->FStoreIndex)].face = nullptr;
+}
+
 void TFaceLoopGrid::Add(TFaceLoop* F) {
     TFLRectX R;
     int x1, x2, y1, y2;
     if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2)) return;
+    Refresh(F);
     for (int r = y1; r <= y2; ++r)
         for (int c = x1; c <= x2; ++c) FList[static_cast<size_t>(r * FXCount + c)].Add(F);
     // The face becomes the walk start of the sub-cell holding its centre.
-    TFLTrianglePoint T;
-    F->GetTri(T);
-    const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3, cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
-    if (TFaceLoopSquare* sq = GetSquare(cx, cy)) {
-        constexpr int d = TFaceLoopSquare::kHintDiv;
-        const int hx = std::clamp(static_cast<int>((cx - sq->FRect.dX1) / FXPitch * d), 0, d - 1);
-        const int hy = std::clamp(static_cast<int>((cy - sq->FRect.dY1) / FYPitch * d), 0, d - 1);
-        sq->FHint[hy * d + hx] = F;
+    const TTriEntry* e = Entry(F->FStoreIndex);
+    if (e && e->face == F) {
+        const int h = HintIndex((e->x[0] + e->x[1] + e->x[2]) / 3, (e->y[0] + e->y[1] + e->y[2]) / 3);
+        if (h >= 0) FHintIdx[static_cast<size_t>(h)] = F->FStoreIndex;
     }
 }
 
+int TFaceLoopGrid::HintIndex(double x, double y) const {
+    if (FHintIdx.empty()) return -1;
+    const int nx = FXCount * kHintDiv, ny = FYCount * kHintDiv;
+    const double fx = (x - FRect.dX1) / FXPitch * kHintDiv, fy = (y - FRect.dY1) / FYPitch * kHintDiv;
+    if (!(fx >= 0 && fy >= 0 && fx < nx && fy < ny)) return -1;
+    return static_cast<int>(fy) * nx + static_cast<int>(fx);
+}
+
 void TFaceLoopGrid::Delete(TFaceLoop* F) {
+    Forget(F);
     TFLRectX R;
     int x1, x2, y1, y2;
     if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2)) return;
@@ -166,14 +202,73 @@ void THalfEdgeTIN::Clear() {
         for (int i = 0; i < F->EdgeCount(); ++i) {
             THalfEdge* h = F->Edge(i);
             if (h->FMate && !h->FMate->FLoop->FDying) h->FMate->FMate = nullptr;
-            if (h->FStart) {
+            if (h->FStart && !h->FStart->FEdgeList.empty()) {
                 auto& l = h->FStart->FEdgeList;
                 l.erase(std::remove_if(l.begin(), l.end(), [](THalfEdge* e) { return e->FLoop->FDying; }), l.end());
             }
         }
     }
-    for (TFaceLoop* F : FFaces) delete F;
+    for (TFaceLoop* F : FFaces) F->~TFaceLoop();
     FFaces.clear();
+    FFreeFaces.clear();
+    FSlabs.clear();
+    FSlabUsed = FSlabSize = 0;
+}
+
+std::unique_ptr<THalfEdgeTIN::TFaceSlot[], THalfEdgeTIN::TSlabFree> THalfEdgeTIN::NewSlab(size_t n) {
+    const size_t bytes = (n * sizeof(TFaceSlot) + 63) / 64 * 64;
+#ifdef __linux__
+    // A large slab is mapped with its pages populated at once, which is
+    // cheaper than faulting them in one by one while the faces are built.
+    if (bytes >= (size_t(32) << 20)) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(p), TSlabFree{bytes, true});
+    }
+#endif
+    void* p = std::aligned_alloc(64, bytes);
+    if (!p) throw std::bad_alloc();
+    return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(p), TSlabFree{bytes, false});
+}
+
+void THalfEdgeTIN::TSlabFree::operator()(TFaceSlot* p) const {
+#ifdef __linux__
+    if (Mapped) {
+        munmap(p, Bytes);
+        return;
+    }
+#endif
+    std::free(p);
+}
+
+void THalfEdgeTIN::ReserveFaces(size_t n) {
+    if (FFreeFaces.size() + (FSlabSize - FSlabUsed) >= n) return;
+    // The rest of the current slab is left unused.
+    FSlabSize = n;
+    FSlabs.emplace_back(NewSlab(FSlabSize));
+    FSlabUsed = 0;
+}
+
+TFaceLoop* THalfEdgeTIN::AllocFace(int AID) {
+    void* slot = nullptr;
+    if (!FFreeFaces.empty()) {
+        slot = FFreeFaces.back();
+        FFreeFaces.pop_back();
+    } else {
+        if (FSlabUsed == FSlabSize) {
+            // Slabs grow from 64 faces to 64 Ki faces.
+            FSlabSize = FSlabs.empty() ? 64 : std::min<size_t>(FSlabSize * 2, 65536);
+            FSlabs.push_back(NewSlab(FSlabSize));
+            FSlabUsed = 0;
+        }
+        slot = &FSlabs.back()[FSlabUsed++];
+    }
+    return new (slot) TFaceLoop(FVertexList, AID);
+}
+
+void THalfEdgeTIN::FreeFace(TFaceLoop* F) {
+    F->~TFaceLoop();
+    FFreeFaces.push_back(F);
 }
 
 void THalfEdgeTIN::ZeroClearAttr() {
@@ -193,12 +288,24 @@ void THalfEdgeTIN::StoreFace(TFaceLoop* F) {
     FFaces.push_back(F);
 }
 
+void THalfEdgeTIN::GridFaceAdded(TFaceLoop* F) {
+    FGrid.Add(F);
+    for (int k = 0; k < F->EdgeCount(); ++k)
+        if (TFaceLoop* G = F->Edge(k)->MateLoop()) FGrid.Refresh(G);
+}
+
+void THalfEdgeTIN::VertexMoved(TVertexItem* V) {
+    if (FBeginCalcHeightCount <= 0 || !V) return;
+    for (THalfEdge* h : V->FEdgeList)
+        if (h->FLoop) FGrid.Refresh(h->FLoop);
+}
+
 TFaceLoop* THalfEdgeTIN::NewFace(TVertexItem* a, TVertexItem* b, TVertexItem* c, int AAttr) {
-    auto* F = new TFaceLoop(FVertexList, FIDCount++);
+    TFaceLoop* F = AllocFace(FIDCount++);
     StoreFace(F);
     F->SetLoop(a, b, c);
     F->FAttr = AAttr;
-    if (FBeginCalcHeightCount > 0) FGrid.Add(F);
+    if (FBeginCalcHeightCount > 0) GridFaceAdded(F);
     return F;
 }
 
@@ -297,31 +404,100 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
         std::snprintf(buf, sizeof buf, "Not Find %p in the tree.", static_cast<void*>(ALoop));
         throw EKelError(buf);
     }
-    if (FBeginCalcHeightCount > 0) FGrid.Delete(ALoop);
+    const bool batch = FBeginCalcHeightCount > 0;
+    TFaceLoop* around[3] = {nullptr, nullptr, nullptr};
+    if (batch) {
+        FGrid.Delete(ALoop);
+        for (int k = 0; k < ALoop->EdgeCount() && k < 3; ++k) around[k] = ALoop->Edge(k)->MateLoop();
+    }
     const size_t i = static_cast<size_t>(ALoop->FStoreIndex);
-    FFaces[i] = FFaces.back();
-    FFaces[i]->FStoreIndex = static_cast<int>(i);
+    TFaceLoop* moved = FFaces.back();
+    FFaces[i] = moved;
+    moved->FStoreIndex = static_cast<int>(i);
     FFaces.pop_back();
-    delete ALoop;
+    ALoop->FStoreIndex = -1;
+    FreeFace(ALoop);
+    if (batch) {
+        // The moved face and its neighbours see its new store index; the
+        // deleted face's neighbours lose their mate.
+        if (moved != ALoop) GridFaceAdded(moved);
+        for (TFaceLoop* G : around)
+            if (G) FGrid.Refresh(G);
+    }
 }
 
-void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>& AHalf) {
+void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>* AHalf) {
     const size_t nt = ATri.size() / 3;
+    if (nt == 0) return;
+    auto& items = FVertexList->Items();
+    const size_t nv = items.size();
+    const bool linked = AHalf && AHalf->size() == ATri.size();
+    // Counting sort of the triangles by their smallest corner, and the
+    // number of half-edges each vertex receives.
+    std::vector<int> deg(nv, 0), start;
+    start.resize(nv + 1, 0);
+    for (size_t t = 0; t < nt; ++t) {
+        const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
+        ++start[static_cast<size_t>(std::min({a, b, c})) + 1];
+        ++deg[static_cast<size_t>(a)];
+        ++deg[static_cast<size_t>(b)];
+        ++deg[static_cast<size_t>(c)];
+    }
+    for (size_t i = 0; i < nv; ++i) start[i + 1] += start[i];
+    std::vector<int> sorted(ATri.size()), newPos(linked ? nt : 0);
+    for (size_t t = 0; t < nt; ++t) {
+        const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
+        const int k = start[static_cast<size_t>(std::min({a, b, c}))]++;
+        if (linked) newPos[t] = k;
+        const size_t o = 3 * static_cast<size_t>(k);
+        sorted[o] = a;
+        sorted[o + 1] = b;
+        sorted[o + 2] = c;
+    }
+    // The opposite of each half-edge, in the new order (-1 on the hull).
+    std::vector<int> mate;
+    if (linked) {
+        mate.resize(ATri.size());
+        for (size_t t = 0; t < nt; ++t)
+            for (size_t j = 0; j < 3; ++j) {
+                const int o = (*AHalf)[3 * t + j];
+                mate[3 * static_cast<size_t>(newPos[t]) + j] = o < 0 ? -1 : 3 * newPos[static_cast<size_t>(o) / 3] + o % 3;
+            }
+    }
     const size_t first = FFaces.size();
     FFaces.reserve(first + nt);
+    ReserveFaces(nt);
+    constexpr size_t kAhead = 24;  // triangles whose vertices are fetched ahead
     for (size_t t = 0; t < nt; ++t) {
-        auto* F = new TFaceLoop(FVertexList, FIDCount++);
+        if (t + kAhead < nt)
+            for (size_t j = 0; j < 3; ++j) __builtin_prefetch(items[static_cast<size_t>(sorted[3 * (t + kAhead) + j])]);
+        TVertexItem* v[3];
+        for (size_t j = 0; j < 3; ++j) {
+            const size_t i = static_cast<size_t>(sorted[3 * t + j]);
+            v[j] = items[i];
+            v[j]->Attr = static_cast<int>(i);
+            if (v[j]->FEdgeList.capacity() < v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]))
+                v[j]->FEdgeList.reserve(v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]));
+            deg[i] = 0;
+        }
+        TFaceLoop* F = AllocFace(FIDCount++);
         StoreFace(F);
-        F->SetTriangleUnlinked(FVertexList->GetVertexRec(ATri[3 * t]), FVertexList->GetVertexRec(ATri[3 * t + 2]),
-                               FVertexList->GetVertexRec(ATri[3 * t + 1]));
-        if (FBeginCalcHeightCount > 0) FGrid.Add(F);
-    }
-    // Sweep side k of a triangle is stored side 2 - k, run the other way.
-    for (size_t e = 0; e < ATri.size(); ++e) {
-        const int o = AHalf[e];
-        if (o < 0) continue;
-        THalfEdge* h = FFaces[first + e / 3]->Edge(static_cast<int>(2 - e % 3));
-        h->FMate = FFaces[first + static_cast<size_t>(o) / 3]->Edge(2 - o % 3);
+        // Counter-clockwise in the mathematical plane is stored reversed:
+        // sweep side j (corner j to j + 1) is stored side 2 - j.
+        if (linked) {
+            F->SetTriangleUnlinked(v[0], v[2], v[1]);
+            for (size_t j = 0; j < 3; ++j) {
+                const int m = mate[3 * t + j];
+                if (m < 0 || static_cast<size_t>(m / 3) >= t) continue;
+                THalfEdge* h = F->TriEdge(static_cast<int>(2 - j));
+                THalfEdge* g = FFaces[first + static_cast<size_t>(m / 3)]->TriEdge(2 - m % 3);
+                h->FMate = g;
+                g->FMate = h;
+            }
+        } else {
+            F->SetLoop(v[0], v[2], v[1]);
+        }
+        if (FBeginCalcHeightCount > 0) GridFaceAdded(F);
     }
 }
 
@@ -380,6 +556,7 @@ void THalfEdgeTIN::UpdateLoopGrid() {
         y2 = std::max(y2, v->Vertex.y);
     }
     FGrid.Init(std::floor(x1), std::floor(y1), std::ceil(x2), std::ceil(y2), 100);
+    FGrid.Reserve(FFaces.size());
     for (TFaceLoop* F : FFaces) FGrid.Add(F);
 }
 
@@ -387,34 +564,33 @@ TFaceLoop* THalfEdgeTIN::PointToTriangle(double x, double y, TFLTrianglePoint* A
     TFaceLoopSquare* sq = FGrid.GetSquare(x, y);
     if (!sq || sq->FList.empty()) return nullptr;
     TFLTrianglePoint T;
-    // A walk from a face of the cell towards the point, crossing the side the
-    // point lies beyond; within the cell's own faces this takes a few steps.
-    TFaceLoop* F = sq->FList.front();
-    {
-        constexpr int d = TFaceLoopSquare::kHintDiv;
-        const int hx = std::clamp(static_cast<int>((x - sq->FRect.dX1) / FGrid.XPitch() * d), 0, d - 1);
-        const int hy = std::clamp(static_cast<int>((y - sq->FRect.dY1) / FGrid.YPitch() * d), 0, d - 1);
-        if (TFaceLoop* h = sq->FHint[hy * d + hx]) F = h;
-    }
+    // A walk over the grid's copies of the triangles, from a face near the
+    // point, crossing the side the point lies beyond.
+    int idx = FGrid.Hint(x, y);
+    if (idx < 0) idx = sq->FList.front()->FStoreIndex;
     const size_t limit = sq->FList.size() * 2 + 64;
-    for (size_t step = 0; F && step < limit; ++step) {
-        if (!F->GetTri(T)) break;
+    for (size_t step = 0; step < limit; ++step) {
+        const TFaceLoopGrid::TTriEntry* e = FGrid.Entry(idx);
+        if (!e || !e->face) break;
         int out = -1;
         for (int k = 0; k < 3 && out < 0; ++k) {
-            const dVertex& a = T[k].Pnt;
-            const dVertex& b = T[(k + 1) % 3].Pnt;
+            const int k1 = k == 2 ? 0 : k + 1;
             // Stored faces turn clockwise in the mathematical plane: a point
             // strictly left of a side lies beyond it.
-            if (Orient2D(a.x, a.y, b.x, b.y, x, y) > 0) out = k;
+            if (Orient2D(e->x[k], e->y[k], e->x[k1], e->y[k1], x, y) > 0) out = k;
         }
         if (out < 0) {
+            for (int k = 0; k < 3; ++k) {
+                T[k].Pnt = {e->x[k], e->y[k], e->z[k]};
+                T[k].Edge = e->face->TriEdge(k);
+            }
             if (PointInTriangle(x, y, T)) {
                 if (ATri) std::copy(std::begin(T), std::end(T), *ATri);
-                return F;
+                return e->face;
             }
             break;
         }
-        F = T[out].Edge->MateLoop();
+        idx = e->mate[out];
     }
     for (TFaceLoop* G : sq->FList) {
         if (!G->GetTri(T)) continue;
@@ -451,7 +627,72 @@ void THalfEdgeTIN::InsertPoint(TVertexItem* V, bool& ModifiedOuterEdge) {
 
 void THalfEdgeTIN::InsertPoint(TFaceLoop* ALoop, TVertexItem* V, bool& ModifiedOuterEdge) {
     if (!ALoop || !V || !V->FEdgeList.empty()) return;
-    InsertPoints(ALoop, {V}, ModifiedOuterEdge);
+    TDelayVertexItemList list;
+    list.AddDelayItem(ALoop, V);
+    InsertPoint_Tri(list, ModifiedOuterEdge);
+}
+
+bool MeshDebugSwitch = false;
+
+void TDelayVertexItem::GetLoopList(std::vector<TFaceLoop*>& AList) const {
+    AList.clear();
+    for (const TDelayLoopItem& l : FLoop) AList.push_back(l.Loop());
+}
+
+void TDelayVertexItem::ReplaceRefLoop(int ACurLoopID, const std::vector<TFaceLoop*>& ANewLoop) {
+    for (size_t i = 0; i < FLoop.size(); ++i)
+        if (FLoop[i].ID() == ACurLoopID) {
+            FLoop.erase(FLoop.begin() + static_cast<std::ptrdiff_t>(i));
+            for (TFaceLoop* F : ANewLoop)
+                if (F) AddLoop(F);
+            return;
+        }
+}
+
+void TDelayVertexItemList::Record(int AID, TDelayVertexItem* AItem) {
+    if (!FUsedLoop.emplace(AID, AItem).second) throw EKelError("TDelayVertexItemList: face ID recorded twice");
+}
+
+void TDelayVertexItemList::AddDelayItem(TFaceLoop* ALoop, TVertexItem* AVertexItem) {
+    if (!ALoop) return;
+    auto it = FUsedLoop.find(ALoop->FID);
+    TDelayVertexItem* item;
+    if (it == FUsedLoop.end()) {
+        item = FList.emplace_back(std::make_unique<TDelayVertexItem>()).get();
+        item->AddLoop(ALoop);
+        Record(ALoop->FID, item);
+    } else {
+        item = it->second;
+    }
+    item->AddVertexIdx(AVertexItem);
+}
+
+TDelayVertexItem& TDelayVertexItemList::AddDelayGroup(const std::vector<TFaceLoop*>& ALoops) {
+    TDelayVertexItem* item = FList.emplace_back(std::make_unique<TDelayVertexItem>()).get();
+    for (TFaceLoop* F : ALoops) {
+        item->AddLoop(F);
+        Record(F->FID, item);
+    }
+    return *item;
+}
+
+void TDelayVertexItemList::ReplaceRefLoop(int ACurLoopID, const std::vector<TFaceLoop*>& ANewLoop) {
+    if (ACurLoopID < 0) return;
+    auto it = FUsedLoop.find(ACurLoopID);
+    if (it == FUsedLoop.end() || !it->second->Enabled()) return;
+    TDelayVertexItem* item = it->second;
+    for (TFaceLoop* F : ANewLoop)
+        if (F) Record(F->FID, item);
+    item->ReplaceRefLoop(ACurLoopID, ANewLoop);
+}
+
+void TDelayVertexItemList::AllEnabled() {
+    for (auto& i : FList) i->SetEnabled(true);
+}
+
+void TDelayVertexItemList::Clear() {
+    FList.clear();
+    FUsedLoop.clear();
 }
 
 namespace {
@@ -487,86 +728,101 @@ bool StrictlyApart(const dVertex& a, const dVertex& b, const dVertex& v, const d
 }
 }  // namespace
 
-void THalfEdgeTIN::InsertPoints(TFaceLoop* ALoop, const std::vector<TVertexItem*>& AVertices, bool& ModifiedOuterEdge) {
+void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOuterEdge) {
     ModifiedOuterEdge = false;
-    if (!ALoop) return;
-    std::vector<TFaceLoop*> cand{ALoop};
+    AList.AllEnabled();
+    std::vector<TFaceLoop*> cand;
     TFLTrianglePoint T;
-    for (TVertexItem* v : AVertices) {
-        if (!v || !v->FEdgeList.empty()) continue;
-        const double x = v->Vertex.x, y = v->Vertex.y;
-        TFaceLoop* F = nullptr;
-        for (TFaceLoop* G : cand)
-            if (G && G->GetTri(T) && G->RectX().PtInRect(x, y) && PointInTriangle(x, y, T)) {
-                F = G;
-                break;
-            }
-        double fx = 0, fy = 0;
-        int side = -1;
-        if (F) {
-            F->GetTri(T);
-            side = SideOf(T, x, y, fx, fy);
-        } else {
+    for (int it = 0; it < AList.Count(); ++it) {
+        TDelayVertexItem& item = AList.GetItems(it);
+        item.SetEnabled(false);
+        item.GetLoopList(cand);
+        TVertexList& verts = item.InsVertexList();
+        for (int vi = 0; vi < verts.Count(); ++vi) {
+            TVertexItem* v = verts[vi];
+            if (!v || !v->FEdgeList.empty()) continue;
+            const double x = v->Vertex.x, y = v->Vertex.y;
+            TFaceLoop* F = nullptr;
+            double fx = 0, fy = 0;
+            int side = -1;
             for (TFaceLoop* G : cand)
-                if (G && G->GetTri(T) && (side = SideOf(T, x, y, fx, fy)) >= 0) {
+                if (G && G->GetTri(T) && G->RectX().PtInRect(x, y) && PointInTriangle(x, y, T)) {
                     F = G;
+                    side = SideOf(T, x, y, fx, fy);
                     break;
                 }
-        }
-        if (!F) continue;
-        if (side >= 0) {
-            const dVertex keep = v->Vertex;
-            v->Vertex.x = fx;
-            v->Vertex.y = fy;
-            THalfEdge* e = T[side].Edge;
-            const dVertex& A = e->FStart->Vertex;
-            const dVertex& B = e->FNext->FStart->Vertex;
-            const dVertex& C = e->FNext->FNext->FStart->Vertex;
-            bool ok = StrictlyApart(A, B, v->Vertex, C);
-            if (ok && e->FMate) ok = StrictlyApart(A, B, v->Vertex, e->FMate->FNext->FNext->FStart->Vertex);
-            if (!ok) {
-                side = -1;
-                v->Vertex = keep;
+            if (!F)
+                for (TFaceLoop* G : cand)
+                    if (G && G->GetTri(T) && (side = SideOf(T, x, y, fx, fy)) >= 0) {
+                        F = G;
+                        break;
+                    }
+            if (!F) continue;
+            if (side >= 0) {
+                const dVertex keep = v->Vertex;
+                if (!MeshDebugSwitch) {
+                    v->Vertex.x = fx;
+                    v->Vertex.y = fy;
+                }
+                THalfEdge* e = T[side].Edge;
+                const dVertex& A = e->FStart->Vertex;
+                const dVertex& B = e->FNext->FStart->Vertex;
+                const dVertex& C = e->FNext->FNext->FStart->Vertex;
+                bool ok = StrictlyApart(A, B, v->Vertex, C);
+                if (ok && e->FMate) ok = StrictlyApart(A, B, v->Vertex, e->FMate->FNext->FNext->FStart->Vertex);
+                if (!ok) {
+                    side = -1;
+                    v->Vertex = keep;
+                }
             }
-        }
-        std::vector<TFaceLoop*> made;
-        auto drop = [&cand](TFaceLoop* G) {
-            for (auto& c : cand)
-                if (c == G) c = nullptr;
-        };
-        if (side >= 0) {
-            THalfEdge* e = T[side].Edge;
-            TVertexItem* A = e->FStart;
-            TVertexItem* B = e->FNext->FStart;
-            TVertexItem* C = e->FNext->FNext->FStart;
-            THalfEdge* m = e->FMate;
-            TVertexItem* D = m ? m->FNext->FNext->FStart : nullptr;
-            if (!m) ModifiedOuterEdge = true;
-            if (m) {
-                drop(m->FLoop);
-                DeleteTriangle(m->FLoop);
+            auto drop = [&cand](TFaceLoop* G) {
+                for (auto& c : cand)
+                    if (c == G) c = nullptr;
+            };
+            std::vector<TFaceLoop*> made, mateMade;
+            if (side >= 0) {
+                THalfEdge* e = T[side].Edge;
+                TVertexItem* A = e->FStart;
+                TVertexItem* B = e->FNext->FStart;
+                TVertexItem* C = e->FNext->FNext->FStart;
+                THalfEdge* m = e->FMate;
+                TVertexItem* D = m ? m->FNext->FNext->FStart : nullptr;
+                int mateID = -1;
+                bool mateWasCand = false;
+                if (m) {
+                    mateID = m->FLoop->FID;
+                    mateWasCand = std::find(cand.begin(), cand.end(), m->FLoop) != cand.end();
+                    drop(m->FLoop);
+                    DeleteTriangle(m->FLoop);
+                } else {
+                    ModifiedOuterEdge = true;
+                }
+                drop(F);
+                DeleteTriangle(F);
+                made.push_back(AddTriangle(v, B, C, false, 0, true));
+                made.push_back(AddTriangle(v, C, A, false, 0, true));
+                if (m) {
+                    mateMade.push_back(AddTriangle(v, A, D, false, 0, true));
+                    mateMade.push_back(AddTriangle(v, D, B, false, 0, true));
+                    mateMade.erase(std::remove(mateMade.begin(), mateMade.end(), nullptr), mateMade.end());
+                    AList.ReplaceRefLoop(mateID, mateMade);
+                    if (!mateWasCand) mateMade.clear();
+                }
+            } else {
+                TVertexItem* c0 = T[0].Edge->FStart;
+                TVertexItem* c1 = T[1].Edge->FStart;
+                TVertexItem* c2 = T[2].Edge->FStart;
+                drop(F);
+                DeleteTriangle(F);
+                made.push_back(AddTriangle(v, c0, c1, false, 0, true));
+                made.push_back(AddTriangle(v, c1, c2, false, 0, true));
+                made.push_back(AddTriangle(v, c2, c0, false, 0, true));
             }
-            drop(F);
-            DeleteTriangle(F);
-            made.push_back(AddTriangle(v, B, C, false, 0, true));
-            made.push_back(AddTriangle(v, C, A, false, 0, true));
-            if (m) {
-                made.push_back(AddTriangle(v, A, D, false, 0, true));
-                made.push_back(AddTriangle(v, D, B, false, 0, true));
-            }
-        } else {
-            TVertexItem* c0 = T[0].Edge->FStart;
-            TVertexItem* c1 = T[1].Edge->FStart;
-            TVertexItem* c2 = T[2].Edge->FStart;
-            drop(F);
-            DeleteTriangle(F);
-            made.push_back(AddTriangle(v, c0, c1, false, 0, true));
-            made.push_back(AddTriangle(v, c1, c2, false, 0, true));
-            made.push_back(AddTriangle(v, c2, c0, false, 0, true));
+            for (TFaceLoop* G : made)
+                if (G) cand.push_back(G);
+            for (TFaceLoop* G : mateMade) cand.push_back(G);
+            cand.erase(std::remove(cand.begin(), cand.end(), nullptr), cand.end());
         }
-        for (TFaceLoop* G : made)
-            if (G) cand.push_back(G);
-        cand.erase(std::remove(cand.begin(), cand.end(), nullptr), cand.end());
     }
 }
 
@@ -626,13 +882,28 @@ void THalfEdgeTIN::LoadFromStream(TStream& S) {
     Clear();
     std::vector<TVertexItem*> v;
     for (const TRec& r : recs) {
-        auto* F = new TFaceLoop(FVertexList, r.id);
+        TFaceLoop* F = AllocFace(r.id);
         StoreFace(F);
         v.clear();
         for (int32_t k : r.idx) v.push_back(FVertexList->GetVertexRec(k));
         F->SetLoop(v.data(), static_cast<int>(v.size()));
     }
     FIDCount = std::max(idCount, maxId + 1);
+}
+
+void THalfEdgeTIN::PlotTin(ITinEditWindow* mIF, const TPlotTinProc& AProc, std::vector<THeader*>* AHeadList) {
+    TPlotAptInfo info;
+    info.mIF = mIF;
+    info.TempPoly.nN = 0;
+    info.TempPoly.lpPoint = info.TempPnt;
+    info.MakedList = AHeadList;
+    if (AProc)
+        for (TFaceLoop* F : FFaces) AProc(F, info);
+    if (mIF) {
+        mIF->ShowGuideMes(0);
+        mIF->UpdateDRect();
+        mIF->AllRedraw();
+    }
 }
 
 void THalfEdgeTIN::PlotTin(ITinEditWindow* mIF, const std::function<void(TFaceLoop*)>& AProc) {

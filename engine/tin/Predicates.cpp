@@ -1,15 +1,13 @@
 #include "engine/tin/Predicates.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace kel {
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon() / 2;  // 2^-53
-constexpr double kCcwBound = (3.0 + 16.0 * kEps) * kEps;
-constexpr double kIccBound = (10.0 + 96.0 * kEps) * kEps;
 
 // Error-free transformations.
 inline void TwoSum(double a, double b, double& x, double& y) {
@@ -26,27 +24,40 @@ inline void TwoProduct(double a, double b, double& x, double& y) {
 
 // Expansions: components in increasing magnitude, non-overlapping, zeros
 // removed. The buffers are sized by the callers for the worst case.
-int Grow(const double* e, int n, double b, double* h) {
-    int k = 0;
-    double q = b;
-    for (int i = 0; i < n; ++i) {
-        double s, t;
-        TwoSum(q, e[i], s, t);
-        if (t != 0) h[k++] = t;
-        q = s;
-    }
-    if (q != 0 || k == 0) h[k++] = q;
-    return k;
-}
 
+// h = e + f in one pass over both, merged by magnitude (the linear sum of
+// nonoverlapping expansions with zero elimination).
 int Sum(const double* e, int n, const double* f, int m, double* h) {
-    double tmp[2048];
-    int k = n;
-    for (int i = 0; i < n; ++i) h[i] = e[i];
-    for (int j = 0; j < m; ++j) {
-        k = Grow(h, k, f[j], tmp);
-        for (int i = 0; i < k; ++i) h[i] = tmp[i];
+    int i = 0, j = 0, k = 0;
+    auto next = [&]() -> double {
+        if (j >= m || (i < n && std::fabs(e[i]) <= std::fabs(f[j]))) return e[i++];
+        return f[j++];
+    };
+    const int total = n + m;
+    if (total == 0) {
+        h[0] = 0;
+        return 1;
     }
+    double Q = next();
+    if (total == 1) {
+        h[0] = Q;
+        return 1;
+    }
+    {
+        // |g| >= |Q|: the fast two-sum is exact.
+        const double g = next();
+        const double x = g + Q;
+        const double y = Q - (x - g);
+        Q = x;
+        if (y != 0) h[k++] = y;
+    }
+    for (int c = 2; c < total; ++c) {
+        double x, y;
+        TwoSum(Q, next(), x, y);
+        Q = x;
+        if (y != 0) h[k++] = y;
+    }
+    if (Q != 0 || k == 0) h[k++] = Q;
     return k;
 }
 
@@ -104,7 +115,24 @@ inline TExp2 Diff(double a, double b) {
     return r;
 }
 
-double Orient2DExact(double ax, double ay, double bx, double by, double cx, double cy) {
+// A difference that is exact and a whole number below 2^30 in magnitude:
+// such inputs (survey grids, lattices) are decided in 128-bit integers.
+bool SmallWhole(double a, double b, int64_t& d) {
+    double x, y;
+    TwoDiff(a, b, x, y);
+    if (y != 0 || !(std::fabs(x) < 1073741824.0) || x != std::nearbyint(x)) return false;
+    d = static_cast<int64_t>(x);
+    return true;
+}
+
+double SignOf(__int128 v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
+
+double Orient2DExactImpl(double ax, double ay, double bx, double by, double cx, double cy) {
+    {
+        int64_t acx, bcy, acy, bcx;
+        if (SmallWhole(ax, cx, acx) && SmallWhole(by, cy, bcy) && SmallWhole(ay, cy, acy) && SmallWhole(bx, cx, bcx))
+            return SignOf(static_cast<__int128>(acx) * bcy - static_cast<__int128>(acy) * bcx);
+    }
     const TExp2 acx = Diff(ax, cx), bcy = Diff(by, cy), acy = Diff(ay, cy), bcx = Diff(bx, cx);
     double p1[8], p2[8], np2[8], d[16];
     const int n1 = Mul(acx.v, acx.n, bcy.v, bcy.n, p1);
@@ -130,7 +158,19 @@ int Lift(const TExp2& dx, const TExp2& dy, double* h) {
     return Sum(a, na, b, nb, h);
 }
 
-double InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+double InCircleExactImpl(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    {
+        int64_t adx, ady, bdx, bdy, cdx, cdy;
+        if (SmallWhole(ax, dx, adx) && SmallWhole(ay, dy, ady) && SmallWhole(bx, dx, bdx) && SmallWhole(by, dy, bdy) &&
+            SmallWhole(cx, dx, cdx) && SmallWhole(cy, dy, cdy)) {
+            // Each lift and cross term is below 2^61, the sum below 2^125.
+            using I = __int128;
+            const I alift = I(adx) * adx + I(ady) * ady, blift = I(bdx) * bdx + I(bdy) * bdy,
+                    clift = I(cdx) * cdx + I(cdy) * cdy;
+            const I bc = I(bdx) * cdy - I(cdx) * bdy, ca = I(cdx) * ady - I(adx) * cdy, ab = I(adx) * bdy - I(bdx) * ady;
+            return SignOf(alift * bc + blift * ca + clift * ab);
+        }
+    }
     const TExp2 adx = Diff(ax, dx), ady = Diff(ay, dy), bdx = Diff(bx, dx), bdy = Diff(by, dy),
                 cdx = Diff(cx, dx), cdy = Diff(cy, dy);
     double bc[16], ca[16], ab[16], la[16], lb[16], lc[16];
@@ -149,32 +189,13 @@ double InCircleExact(double ax, double ay, double bx, double by, double cx, doub
 
 }  // namespace
 
-double Orient2D(double ax, double ay, double bx, double by, double cx, double cy) {
-    const double detleft = (ax - cx) * (by - cy);
-    const double detright = (ay - cy) * (bx - cx);
-    const double det = detleft - detright;
-    const double detsum = std::fabs(detleft) + std::fabs(detright);
-    if (std::fabs(det) > kCcwBound * detsum) return det;
-    if (!std::isfinite(det)) return det;
-    return Orient2DExact(ax, ay, bx, by, cx, cy);
+namespace predicates_detail {
+double Orient2DExact(double ax, double ay, double bx, double by, double cx, double cy) {
+    return kel::Orient2DExactImpl(ax, ay, bx, by, cx, cy);
 }
-
-double InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
-    const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
-    const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double alift = adx * adx + ady * ady;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double blift = bdx * bdx + bdy * bdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    if (std::fabs(det) > kIccBound * permanent) return det;
-    if (!std::isfinite(det)) return det;
-    return InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
+double InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+    return kel::InCircleExactImpl(ax, ay, bx, by, cx, cy, dx, dy);
 }
+}  // namespace predicates_detail
 
 }  // namespace kel

@@ -49,6 +49,8 @@ bool InsidePolygon(const TMakePolyline& outer, const TMakePolyline& inner) {
 
 }  // namespace
 
+bool THalfEdgeTIN::CleanOuterPolyline(TMakePolyline& APoly) { return RemoveSpikes(APoly); }
+
 void THalfEdgeTIN::GetOuter(TPolylineList& lpPolyList, bool Optimize) {
     lpPolyList.Clear();
     const std::vector<THalfEdge*> border = CollectBorderEdges();
@@ -122,6 +124,45 @@ void THalfEdgeTIN::GetOuterWithType(TPolylineList& lpPolyList) {
     }
 }
 
+void THalfEdgeTIN::GetOuter(TAllOuterBoundaries& aAllOuterBoundaries) {
+    aAllOuterBoundaries.clear();
+    const std::vector<THalfEdge*> border = CollectBorderEdges();
+    for (THalfEdge* h : border) h->FAttr = 0;
+    for (THalfEdge* E : border) {
+        if (E->FAttr != 0) continue;
+        std::vector<THalfEdge*>& loop = aAllOuterBoundaries.emplace_back();
+        THalfEdge* C = E;
+        // Every step marks a boundary half-edge, so the walk ends.
+        while (C) {
+            loop.push_back(C);
+            C->FAttr = -1;
+            TVertexItem* V = C->EndVertex();
+            THalfEdge* next = nullptr;
+            if (V)
+                for (THalfEdge* g : V->FEdgeList)
+                    if (g->FAttr == 0 && !g->FMate) {
+                        next = g;
+                        break;
+                    }
+            if (!next || next->FStart == E->FStart) break;
+            C = next;
+        }
+    }
+}
+
+void THalfEdgeTIN::GetOuterEdge(TPolylineList& lpPolyList, bool /*Optimize*/) {
+    lpPolyList.Clear();
+    TAllOuterBoundaries loops;
+    GetOuter(loops);
+    for (const auto& loop : loops) {
+        TMakePolyline& P = lpPolyList.Items(lpPolyList.Add());
+        for (THalfEdge* h : loop) P.AddPoint(h->FStart->Vertex.x, h->FStart->Vertex.y, h->FStart->Vertex.z);
+        const TVertexItem* last = loop.back()->EndVertex();
+        if (last && last != loop.front()->FStart) P.AddPoint(last->Vertex.x, last->Vertex.y, last->Vertex.z);
+    }
+    lpPolyList.SortMenseki(true);
+}
+
 void THalfEdgeTIN::GetTinListA(TPolylineList& lpPolyList) {
     lpPolyList.Clear();
     for (TFaceLoop* F : FFaces) {
@@ -145,155 +186,6 @@ void THalfEdgeTIN::PlotTin_MGR(TMgrCtrl* GrCtrl) {
         p[3] = p[0];
         mgrPolyline(GrCtrl, 4, p);
     }
-}
-
-// ---------------------------------------------------------------------------
-// Draping
-
-namespace {
-
-struct TCrossing {
-    double t;  // along the traced segment, 0 at its start
-    TPointX p;
-};
-
-// Segment P->Q against side A->B: parameters of both within [-1e-8, 1 + 1e-8].
-bool CrossSide(double px, double py, double qx, double qy, const dVertex& a, const dVertex& b, double& t, double& s) {
-    const double dx = qx - px, dy = qy - py, ex = b.x - a.x, ey = b.y - a.y;
-    const double den = dx * ey - dy * ex;
-    if (den == 0) return false;
-    t = ((a.x - px) * ey - (a.y - py) * ex) / den;
-    s = ((a.x - px) * dy - (a.y - py) * dx) / den;
-    const double e = 1e-8;
-    return t >= -e && t <= 1 + e && s >= -e && s <= 1 + e;
-}
-
-}  // namespace
-
-// Crossings of P->Q with the sides met walking from face F (which holds P).
-static std::vector<TCrossing> TraceCrossings(THalfEdgeTIN& tin, TFaceLoop* F, double px, double py, double qx, double qy) {
-    std::vector<TCrossing> out;
-    double tcur = 0;
-    const THalfEdge* entered = nullptr;
-    TFLTrianglePoint T;
-    const size_t limit = static_cast<size_t>(tin.FaceCount()) + 8;
-    // Faces turn clockwise (mathematical plane): the segment leaves through a
-    // side when it runs to that side's left.
-    auto Exits = [&](const dVertex& a, const dVertex& b) { return (b.x - a.x) * (qy - py) - (b.y - a.y) * (qx - px) > 0; };
-    for (size_t step = 0; F && step < limit; ++step) {
-        if (!F->GetTri(T)) break;
-        if (PointInTriangle(qx, qy, T)) {
-            // The end lies in this face unless the walk must leave first.
-            bool leaves = false;
-            for (int k = 0; k < 3 && !leaves; ++k) {
-                double t, s;
-                if (T[k].Edge != entered && Exits(T[k].Pnt, T[(k + 1) % 3].Pnt) &&
-                    CrossSide(px, py, qx, qy, T[k].Pnt, T[(k + 1) % 3].Pnt, t, s) && t >= tcur - 1e-9 && t < 1 - 1e-9)
-                    leaves = true;
-            }
-            if (!leaves) break;
-        }
-        int best = -1;
-        double bt = INFINITY, bs = 0;
-        for (int k = 0; k < 3; ++k) {
-            if (T[k].Edge == entered) continue;
-            double t, s;
-            if (Exits(T[k].Pnt, T[(k + 1) % 3].Pnt) && CrossSide(px, py, qx, qy, T[k].Pnt, T[(k + 1) % 3].Pnt, t, s) &&
-                t >= tcur - 1e-9 && t < bt) {
-                bt = t;
-                bs = s;
-                best = k;
-            }
-        }
-        if (best < 0 || bt >= 1 - 1e-9) break;
-        const dVertex& a = T[best].Pnt;
-        const dVertex& b = T[(best + 1) % 3].Pnt;
-        const double sx = std::clamp(bs, 0.0, 1.0);
-        if (bt > 1e-9) out.push_back({bt, TPointX(px + (qx - px) * bt, py + (qy - py) * bt, a.z + (b.z - a.z) * sx)});
-        tcur = std::max(tcur, bt);
-        THalfEdge* m = T[best].Edge->FMate;
-        if (!m) break;  // the segment leaves the TIN here
-        entered = m;
-        F = m->FLoop;
-    }
-    return out;
-}
-
-void THalfEdgeTIN::CalcPolyLineHeight(TMakePolyline& APoly, bool InsertMidPnt, bool AdjustOuter, bool UnderZero) {
-    struct TAns {
-        double key;
-        int idx;
-        TPointX p;
-        bool found;
-    };
-    const int n = APoly.Count();
-    std::vector<TAns> ans;
-    std::vector<char> found(static_cast<size_t>(n), 0);
-    std::vector<TFaceLoop*> face(static_cast<size_t>(n), nullptr);
-    int order = 0;
-    for (int i = 0; i < n; ++i) {
-        const TPointX& P = APoly[i];
-        TFLTrianglePoint T;
-        double h = NAN;
-        TFaceLoop* F = PointToTriangle(P.dX, P.dY, &T);
-        if (F) h = PlaneHeight(T[0].Pnt, T[1].Pnt, T[2].Pnt, P.dX, P.dY);
-        found[static_cast<size_t>(i)] = F != nullptr;
-        face[static_cast<size_t>(i)] = F;
-        TPointX a = P;
-        if (F && !(UnderZero && P.dZ > 0)) a = TPointX(P.dX, P.dY, h);
-        if (InsertMidPnt && i > 0 && F && !found[static_cast<size_t>(i) - 1]) {
-            const TPointX& Q = APoly[i - 1];
-            for (const TCrossing& c : TraceCrossings(*this, F, P.dX, P.dY, Q.dX, Q.dY))
-                ans.push_back({10.0 * (i - 1) + (1 - c.t), order++, c.p, true});
-        }
-        ans.push_back({10.0 * i, order++, a, F != nullptr});
-        if (InsertMidPnt && F && i < n - 1) {
-            const TPointX& Q = APoly[i + 1];
-            for (const TCrossing& c : TraceCrossings(*this, F, P.dX, P.dY, Q.dX, Q.dY))
-                ans.push_back({10.0 * i + c.t, order++, c.p, true});
-        }
-    }
-    std::stable_sort(ans.begin(), ans.end(), [](const TAns& a, const TAns& b) {
-        if (std::fabs(a.key - b.key) < 1e-6) return false;
-        return a.key < b.key;
-    });
-    if (AdjustOuter) {
-        const int m = static_cast<int>(ans.size());
-        for (int i = 0; i < m;) {
-            if (ans[static_cast<size_t>(i)].found) {
-                ++i;
-                continue;
-            }
-            int j = i;
-            while (j + 1 < m && !ans[static_cast<size_t>(j) + 1].found) ++j;
-            const int lo = i - 1, hi = j + 1;
-            if (lo >= 0 && hi < m) {
-                // Along the plan path between the two found answers.
-                std::vector<double> acc{0};
-                for (int k = lo + 1; k <= hi; ++k) {
-                    const TPointX& a = ans[static_cast<size_t>(k) - 1].p;
-                    const TPointX& b = ans[static_cast<size_t>(k)].p;
-                    acc.push_back(acc.back() + std::hypot(b.dX - a.dX, b.dY - a.dY));
-                }
-                const double z0 = ans[static_cast<size_t>(lo)].p.dZ, z1 = ans[static_cast<size_t>(hi)].p.dZ;
-                for (int k = i; k <= j; ++k) {
-                    const double f = acc.back() > 0 ? acc[static_cast<size_t>(k - lo)] / acc.back() : 0;
-                    ans[static_cast<size_t>(k)].p.dZ = z0 + (z1 - z0) * f;
-                }
-            } else if (lo >= 0) {
-                for (int k = i; k <= j; ++k) ans[static_cast<size_t>(k)].p.dZ = ans[static_cast<size_t>(lo)].p.dZ;
-            } else if (hi < m) {
-                for (int k = i; k <= j; ++k) ans[static_cast<size_t>(k)].p.dZ = ans[static_cast<size_t>(hi)].p.dZ;
-            }
-            i = j + 1;
-        }
-    }
-    APoly.Clear();
-    for (const TAns& a : ans) APoly.AddPoint(a.p);
-}
-
-void THalfEdgeTIN::CalcPolyLineListHeight(TPolylineList& APoly, bool InsertMidPnt, bool AdjustOuter, bool UnderZero) {
-    for (int i = 0; i < APoly.Count(); ++i) CalcPolyLineHeight(APoly[i], InsertMidPnt, AdjustOuter, UnderZero);
 }
 
 bool THalfEdgeTIN::ProjZPolyline(const TMakePolyline& APoly, TMakePolyline& APrjPoly) {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/drawing/MakePolyline.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "TinTestUtil.h"
 
 using namespace kel;
 
@@ -203,4 +205,68 @@ TEST(Clear, TwoSurfacesClearedOnTwoThreadsStayConsistent) {
         for (TVertexItem* v : s1.VertexList().Items()) EXPECT_TRUE(v->FEdgeList.empty());
         for (TVertexItem* v : s2.VertexList().Items()) EXPECT_TRUE(v->FEdgeList.empty());
     }
+}
+
+TEST(VertexList, RangesRangeCopiesSearchesAndPolygonTests) {
+    TVertexList l(true);
+    l.Add(0, 0, 5, true);
+    l.Add(4, 0, -1, true);
+    l.Add(4, 3, 2, true);
+    l.Add(0, 3, 7, true);
+    TRectX r;
+    ASSERT_TRUE(l.GetRangeXY(r));
+    EXPECT_EQ(r.dX1, 0);
+    EXPECT_EQ(r.dX2, 4);
+    EXPECT_EQ(r.dY2, 3);
+    double hi = 0, lo = 0;
+    ASSERT_TRUE(l.GetRangeZ(hi, lo));
+    EXPECT_EQ(hi, 7);
+    EXPECT_EQ(lo, -1);
+    TVertexList empty(false);
+    EXPECT_FALSE(empty.GetRangeXY(r));
+
+    TVertexList c(false);
+    EXPECT_EQ(c.AddItems(l, -1, -1, true), 4);
+    EXPECT_EQ(c[0], l[3]);
+    EXPECT_EQ(c.AddItems(l, 3, 1, false), 0);
+
+    EXPECT_EQ(l.IndexOfVertex(4.0009, 2.9995, 0, 3), 2);
+    EXPECT_EQ(l.IndexOfVertex(4.001, 3, 0, 3), -1);
+    EXPECT_EQ(l.IndexOfVertex(4, 3, 2.000000005, 0, 3, true), 2);
+    EXPECT_EQ(l.IndexOfVertex(4, 3, 2.00000002, 0, 3, true), -1);
+
+    // Either orientation of the polygon; points on sides.
+    for (bool rev : {false, true}) {
+        if (rev) l.Reverse();
+        EXPECT_TRUE(l.PtInPolygon(TPointX(2, 1)));
+        EXPECT_FALSE(l.PtInPolygon(TPointX(5, 1)));
+    }
+    EXPECT_TRUE(l.OnlineCheck(TPointX(4, 1.5)));
+    EXPECT_FALSE(l.OnlineCheck(TPointX(4, 3.5)));
+
+    // A, B, C, B, D loses the spike C and the second B.
+    TMakePolyline p;
+    for (TPointX q : {TPointX(0, 0), TPointX(1, 0), TPointX(2, 0), TPointX(1, 0), TPointX(1, 5)}) p.AddPoint(q);
+    EXPECT_TRUE(THalfEdgeTIN::CleanOuterPolyline(p));
+    ASSERT_EQ(p.Count(), 3);
+    EXPECT_EQ(p[1], TPointX(1, 0));
+    EXPECT_EQ(p[2], TPointX(1, 5));
+}
+
+TEST(FaceLoop, CornerLookupAndEdgeIndexLists) {
+    tintest::TTwoFaceTin t;
+    TVertexItem *a = t.a, *b = t.b;
+    TFaceLoop* F = t.F;
+    TVertexItem* d = t.tin.NewVertex(9, 9, 0);
+    THalfEdge *e0, *e1, *e2;
+    ASSERT_TRUE(F->InTriVertex(b, e0, e1, e2));
+    EXPECT_EQ(e0->FStart, b);
+    EXPECT_EQ(e1, e0->FNext);
+    EXPECT_EQ(e2->FNext, e0);
+    EXPECT_FALSE(F->InTriVertex(d, e0, e1, e2));
+    EXPECT_EQ(e0, nullptr);
+    std::vector<int> idx;
+    EXPECT_TRUE(IndexOfNext(a->FEdgeList, a->FEdgeList[0]->EndVertex()->Attr, idx));
+    EXPECT_EQ(idx.size(), 1u);
+    EXPECT_FALSE(IndexOfNext(a->FEdgeList, d, idx));
 }

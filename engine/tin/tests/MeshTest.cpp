@@ -155,3 +155,41 @@ TEST(Predicates, SignsAreExactFarFromTheOrigin) {
     EXPECT_GT(InCircle(o, o, o + 1, o, o + 1, o + 1, o + 0.5, o + 1 - 1e-9), 0);
     EXPECT_LT(InCircle(o, o, o + 1, o, o + 1, o + 1, o - 1e-9, o + 1 + 1e-9), 0);
 }
+
+// Small integer ranges far from the origin make most quadruples cocircular or
+// nearly so, which sends the in-circle test to its exact stage; its sign must
+// match the 128-bit integer determinant.
+TEST(Predicates, ExactStageAgreesWithIntegerDeterminants) {
+    std::mt19937 g(21);
+    std::uniform_int_distribution<int> d(0, 6);
+    const double o = 3e5;
+    // Whole differences take the integer stage, quarter steps the expansion
+    // stage; scaling keeps every sign.
+    for (double step : {1.0, 0.25}) {
+        SCOPED_TRACE(step);
+        int zeros = 0;
+        for (int i = 0; i < 20000; ++i) {
+            int v[8];
+            for (int& c : v) c = d(g);
+            double p[8];
+            for (int k = 0; k < 8; ++k) p[k] = o + v[k] * step;
+            const __int128 ref = InCircle128(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+            const double got = InCircle(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+            const int rs = ref > 0 ? 1 : ref < 0 ? -1 : 0;
+            const int gs = got > 0 ? 1 : got < 0 ? -1 : 0;
+            ASSERT_EQ(rs, gs) << i;
+            zeros += rs == 0;
+            const __int128 oref = Orient128(v[0], v[1], v[2], v[3], v[4], v[5]);
+            const double og = Orient2D(p[0], p[1], p[2], p[3], p[4], p[5]);
+            ASSERT_EQ(oref > 0 ? 1 : oref < 0 ? -1 : 0, og > 0 ? 1 : og < 0 ? -1 : 0) << i;
+        }
+        EXPECT_GT(zeros, 1000);
+    }
+    // Differences that are not exact in doubles: a tiny coordinate against a
+    // large one. (0, 0), (1, 0), (0, 1) span the circle x^2 + y^2 = x + y.
+    EXPECT_GT(InCircle(0, 0, 1, 0, 0, 1, 1, 1 - 0x1p-52), 0);
+    EXPECT_LT(InCircle(0, 0, 1, 0, 0, 1, 1, 1 + 0x1p-52), 0);
+    EXPECT_EQ(InCircle(0, 0, 1, 0, 0, 1, 1, 1), 0);
+    EXPECT_GT(InCircle(1e-300, 0, 1, 0, 0, 1, 1, 1), 0);
+    EXPECT_LT(InCircle(-1e-300, 0, 1, 0, 0, 1, 1, 1), 0);
+}

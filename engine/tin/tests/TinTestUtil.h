@@ -57,4 +57,17 @@ inline TCheck CheckLattice(THalfEdgeTIN& tin, double Offset) {
     return r;
 }
 
+// Two faces over the square (0, 0)-(10, 10), cut along (10, 0)-(0, 10);
+// z = 0, 10, 20, 30 at a, b, c, d.
+struct TTwoFaceTin {
+    TVertexList vl{true};
+    THalfEdgeTIN tin{&vl};
+    TVertexItem* a = tin.NewVertex(0, 0, 0);
+    TVertexItem* b = tin.NewVertex(10, 0, 10);
+    TVertexItem* c = tin.NewVertex(0, 10, 20);
+    TVertexItem* d = tin.NewVertex(10, 10, 30);
+    TFaceLoop* F = tin.AddTriangle(a, b, c, false, 0, true);
+    TFaceLoop* G = tin.AddTriangle(b, d, c, false, 0, true);
+};
+
 }  // namespace kel::tintest

@@ -1,0 +1,89 @@
+#pragma once
+// Building blocks of triangulation: the X-keyed vertex index that merges
+// points closer than the vertex tolerance, the ordered answer list of
+// polyline draping, and the circumcircle of a cached triangle.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "engine/base/AVLTree.h"
+#include "engine/drawing/BrelPoint.h"
+#include "engine/tin/HalfEdge.h"
+
+namespace kel {
+
+// Vertices keyed by their X; a node holds the vertices of one exact X.
+// The index never frees its vertices: they belong to the list they are
+// handed to.
+class TVertexAVLTree : public TAVLTree {
+public:
+    TVertexAVLTree() = default;
+    ~TVertexAVLTree() override;
+
+    bool IsMultiValue() const override { return true; }
+    // A vertex of the node matching the probe vertex (the value): Y and Z
+    // within the tolerance in 3D mode, Y strictly within it in plan mode.
+    bool FindValue(TAVLTreeNode* node, void* value, int32_t& idx) const override;
+    int32_t Compare(void* id1, void* id2) const override;
+    void Clear() override;
+
+    // AVertex is the vertex standing for (x, y, z): a match within the
+    // calling thread's tolerance (false) or a new vertex (true).
+    bool AddVertex(double x, double y, double z, TVertexItem*& AVertex);
+    // With FKeepEdge 1: the first call sets Z and Attr 1, later ones keep
+    // the larger Z.
+    void UpdateKeepZ(TVertexItem* AVertex, double AZ) const;
+    // AList (emptied) receives every vertex in X order, within one X by Y,
+    // marked sorted, Attr = index.
+    void MakeVertexListFromTree(TVertexList& AList) const;
+    int ItemCount() const { return FItemCount; }
+
+    uint8_t FKeepEdge = 0;
+
+private:
+    TVertexItem FTempVertex;
+    std::vector<TAVLTreeNode*> FTempList;
+    std::deque<double> FKeys;  // key storage, one per node
+    int FItemCount = 0;
+};
+
+// A point along a polyline with its sort key and whether its height was
+// found on the TIN.
+struct TAnsItem {
+    int Idx = 0;
+    double len = 0;
+    TPointX Pnt;
+    bool Flg = false;
+};
+
+class TAnsList {
+public:
+    void Clear() { FList.clear(); }
+    int Count() const { return static_cast<int>(FList.size()); }
+    TAnsItem& GetItems(int idx) { return FList.at(static_cast<size_t>(idx)); }
+    const TAnsItem& GetItems(int idx) const { return FList.at(static_cast<size_t>(idx)); }
+    void Add(double ALen, const TPointX& APnt, bool AFlg);
+    // By len; keys closer than 1e-6 keep the order in which they were added.
+    void Sort();
+    // Heights for the run stIdx..edIdx of items not found: interpolated
+    // along the plan path between the found items around it, or copied from
+    // the one found neighbour at an end of the list.
+    void AdjustHeight(int stIdx, int edIdx);
+
+private:
+    std::vector<TAnsItem> FList;
+};
+
+// A triangle of the sweep with its circumcircle.
+struct TCircleTri {
+    int32_t v[3] = {0, 0, 0};
+    double cx = 0, cy = 0, r = 0;
+    double rOut2 = 0, rIn2 = 0;  // (r + tol)^2, max(r - tol, 0)^2
+    bool Computed = false;
+    // Fills the circle from the vertices; three corners of one constant Y
+    // clear the record and give radius -1.
+    void CalcCircumcircle(const TVertexList& AList);
+};
+
+}  // namespace kel
