@@ -1,0 +1,32 @@
+#include "engine/roaddata/internal/MasterFields.h"
+
+#include "platform/sys/Codec.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace kel::roaddata {
+
+void StoreAnsiField(char* field, size_t width, std::string_view utf8, size_t maxBytes) {
+    std::memset(field, 0, width);
+    const AnsiString a = ToAnsi(utf8);
+    if (maxBytes > width)
+        maxBytes = width;
+    const size_t n = AnsiPrefixLength(a.view(), maxBytes);
+    std::memcpy(field, a.view().data(), n);
+}
+
+std::string ShortestNumberText(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+void CheckCount(TStream& S, int64_t count, int64_t itemSize) {
+    if (count < 0)
+        throw EReadError("負の件数");
+    if (itemSize > 0 && count > BytesLeft(S) / itemSize)
+        throw EReadError("ストリームの読み込みエラー");
+}
+
+} // namespace kel::roaddata
