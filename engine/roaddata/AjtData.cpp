@@ -234,13 +234,7 @@ bool TAjtData::LoadFromFile(const std::string& FileName) {
 bool TAjtData::SaveToFile(const std::string& FileName) {
     if (FileName.empty())
         return false;
-    try {
-        TMemoryStream m;
-        SaveToStream(m);
-        return roaddata::SaveImage(m, win::ChangeFileExt(FileName, ".AJT"));
-    } catch (...) {
-        return false;
-    }
+    return roaddata::SaveBuiltImage(win::ChangeFileExt(FileName, ".AJT"), [this](TStream& m) { SaveToStream(m); });
 }
 
 void TAjtData::Assign(TAjtData& Source) {

@@ -332,13 +332,10 @@ void TAJTMST::SaveToStream(TStream& St) const {
 }
 
 int TAJTMST::SaveToFile(const std::string& FileName) const {
-    try {
-        TMemoryStream m;
-        SaveToStream(m);
-        return roaddata::SaveImage(m, FileName.empty() ? GetAjtMstFile() : FileName) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return roaddata::SaveBuiltImage(FileName.empty() ? GetAjtMstFile() : FileName,
+                                    [this](TStream& m) { SaveToStream(m); })
+               ? 1
+               : 0;
 }
 
 bool TAJTMST::NeedSave(const std::string& FileName) const {

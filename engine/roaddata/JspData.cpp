@@ -133,13 +133,7 @@ int TJspData::LoadFromFile(const std::string& FileName) {
 }
 
 int TJspData::SaveToFile(const std::string& FileName) const {
-    try {
-        TMemoryStream m;
-        SaveToStream(m);
-        return roaddata::SaveImage(m, ProfName(FileName)) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return roaddata::SaveBuiltImage(ProfName(FileName), [this](TStream& m) { SaveToStream(m); }) ? 1 : 0;
 }
 
 bool TJspData::IsNeedSave(const std::string& FileName) const {

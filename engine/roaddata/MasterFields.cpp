@@ -1,5 +1,6 @@
 #include "engine/roaddata/internal/MasterFields.h"
 
+#include "engine/roaddata/internal/RoadDataCommon.h"
 #include "platform/sys/Codec.h"
 
 #include <charconv>
@@ -20,6 +21,16 @@ std::string ShortestNumberText(double v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+bool SaveBuiltImage(const std::string& FileName, const std::function<void(TStream&)>& Writer) noexcept {
+    try {
+        TMemoryStream m;
+        Writer(m);
+        return SaveImage(m, FileName);
+    } catch (...) {
+        return false;
+    }
 }
 
 void CheckCount(TStream& S, int64_t count, int64_t itemSize) {

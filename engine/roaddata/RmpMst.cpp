@@ -181,13 +181,7 @@ void TRmpMstData::SaveToStream(TStream& St) {
 }
 
 bool TRmpMstData::SaveToFile(const std::string& FileName) {
-    try {
-        TMemoryStream m;
-        SaveToStream(m);
-        return roaddata::SaveImage(m, MstName(FileName, GetRmpMstFile()));
-    } catch (...) {
-        return false;
-    }
+    return roaddata::SaveBuiltImage(MstName(FileName, GetRmpMstFile()), [this](TStream& m) { SaveToStream(m); });
 }
 
 bool TRmpMstData::Modified(const std::string& FileName) {

@@ -275,13 +275,10 @@ int TRppData::LoadFromFile(const std::string& FileName) {
 }
 
 int TRppData::SaveToFile(const std::string& FileName) const {
-    try {
-        TMemoryStream m;
-        SaveToStream(m);
-        return roaddata::SaveImage(m, FileName.empty() ? GetDefaultFileName() : FileName) ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return roaddata::SaveBuiltImage(FileName.empty() ? GetDefaultFileName() : FileName,
+                                    [this](TStream& m) { SaveToStream(m); })
+               ? 1
+               : 0;
 }
 
 bool TRppData::NeedSaveToFile(const std::string& FileName) const {

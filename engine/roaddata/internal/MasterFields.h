@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ namespace kel::roaddata {
 void StoreAnsiField(char* field, size_t width, std::string_view utf8, size_t maxBytes);
 // The shortest decimal text that reads back as the value ("11", "7.5").
 std::string ShortestNumberText(double v);
+// Builds the whole image with Writer and saves it through a temporary
+// beside FileName; false when building or saving failed.
+bool SaveBuiltImage(const std::string& FileName, const std::function<void(TStream&)>& Writer) noexcept;
 // Raises EReadError unless count items of itemSize bytes can still be read.
 void CheckCount(TStream& S, int64_t count, int64_t itemSize);
 

@@ -225,6 +225,7 @@ TEST_F(JspDataTest, WrittenMasterReadsBackByteForByte) {
     EXPECT_EQ(Image(r), bytes);
     EXPECT_TRUE(notices_.empty());
     ASSERT_EQ(m.SaveToFile(), 1);
+    EXPECT_EQ(m.SaveToFile(Master("missing/dir/TeskPROF.MST")), 0) << "a failed save reports 0";
     EXPECT_FALSE(r.IsNeedSave());
     r.SetName(0, "x");
     EXPECT_TRUE(r.IsNeedSave());
