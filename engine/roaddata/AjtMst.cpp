@@ -54,6 +54,49 @@ double MaxGear(const TTeskAJTMST_DATA& d) {
     return m;
 }
 
+// The distance in one gear as the closed form of (1000 / 120.5) times the
+// integral of v dv / (force minus resistance), with the gear's bounds.
+struct GearSpan {
+    bool valid = false;
+    bool hasLower = false;
+    double top = 0, lower = 0;
+    GearCoef g{};
+    double D = 0, t = 0;
+
+    double L(double u) const {
+        const double Q = std::fabs(u * u + g.m * u + g.l);
+        double r = Q > 0 ? std::log(Q) : 0.0;
+        const double w = u + g.m / 2.0;
+        if (D > 0) {
+            r -= (g.m / t) * std::atan2(w, t);
+        } else if (D < 0) {
+            const double R = std::fabs((w - t) / (w + t));
+            if (R > 0)
+                r -= (g.m / (2.0 * t)) * std::log(R);
+        } else {
+            r -= g.m * (-1.0 / w);
+        }
+        return r;
+    }
+    bool Outside(double v) const { return !valid || v > top; }
+    double Clamp(double v) const { return hasLower ? std::max(v, lower) : v; }
+    double Scale() const { return 1000.0 / (241.0 * g.h); }
+};
+
+GearSpan SpanOf(const TTeskAJTMST_DATA& d, int32_t k, double i) {
+    GearSpan s;
+    if (!ValidGear(k) || d.GIA[k] == 0)
+        return s;
+    s.valid = true;
+    s.top = d.GIA[k];
+    s.hasLower = k >= 1;
+    s.lower = k >= 1 ? double(d.GIA[k - 1]) : 0.0;
+    s.g = CoefOf(d, k, i);
+    s.D = s.g.l - s.g.m * s.g.m / 4.0;
+    s.t = std::sqrt(std::fabs(s.D));
+    return s;
+}
+
 } // namespace
 
 // --- the record ---
@@ -182,31 +225,10 @@ int32_t TTeskAJTMST_DATA::SupDown(double i, double v, int32_t& k, double& vnext,
 }
 
 double TTeskAJTMST_DATA::SKyori(int32_t k, double i, double va, double vb) const {
-    if (!ValidGear(k) || GIA[k] == 0 || va > GIA[k] || vb > GIA[k])
+    const GearSpan sp = SpanOf(*this, k, i);
+    if (sp.Outside(va) || sp.Outside(vb))
         return 0;
-    if (k >= 1) {
-        va = std::max(va, double(GIA[k - 1]));
-        vb = std::max(vb, double(GIA[k - 1]));
-    }
-    const GearCoef g = CoefOf(*this, k, i);
-    const double D = g.l - g.m * g.m / 4.0;
-    const double t = std::sqrt(std::fabs(D));
-    auto L = [&](double u) {
-        const double Q = std::fabs(u * u + g.m * u + g.l);
-        double r = Q > 0 ? std::log(Q) : 0.0;
-        const double w = u + g.m / 2.0;
-        if (D > 0) {
-            r -= (g.m / t) * std::atan2(w, t);
-        } else if (D < 0) {
-            const double R = std::fabs((w - t) / (w + t));
-            if (R > 0)
-                r -= (g.m / (2.0 * t)) * std::log(R);
-        } else {
-            r -= g.m * (-1.0 / w);
-        }
-        return r;
-    };
-    return 1000.0 * (L(vb) - L(va)) / (241.0 * g.h);
+    return (sp.L(sp.Clamp(vb)) - sp.L(sp.Clamp(va))) * sp.Scale();
 }
 
 double TTeskAJTMST_DATA::SKyori2(double i, double va, double vb) const {
@@ -230,11 +252,20 @@ double TTeskAJTMST_DATA::SKyori2(double i, double va, double vb) const {
 }
 
 double TTeskAJTMST_DATA::FindSpeedAtDistance(int32_t k, double i, double va, double vb, double L) const {
+    // SKyori(k, i, va, v) with the gear's coefficients and the start term computed once.
+    const GearSpan sp = SpanOf(*this, k, i);
+    const bool startOutside = sp.Outside(va);
+    const double start = startOutside ? 0.0 : sp.L(sp.Clamp(va));
+    auto distance = [&](double v) {
+        if (startOutside || sp.Outside(v))
+            return 0.0;
+        return (sp.L(sp.Clamp(v)) - start) * sp.Scale();
+    };
     double step = (vb - va) / 2.0;
     double v = va;
     for (int n = 0; n < kBisectionLimit; ++n) {
         v += step;
-        const double s = SKyori(k, i, va, v);
+        const double s = distance(v);
         if (std::fabs(step) < 1e-6 || std::fabs(s - L) < 1e-6)
             return v;
         if (s > L)

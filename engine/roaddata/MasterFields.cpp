@@ -23,6 +23,36 @@ std::string ShortestNumberText(double v) {
     return std::string(buf, r.ptr);
 }
 
+namespace {
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
+}
+} // namespace
+
+std::string ReadAnsiText(TStream& S) {
+    uint32_t n = 0;
+    ReadValue(S, n);
+    if (int64_t(n) > BytesLeft(S))
+        throw EReadError("ストリームの読み込みエラー");
+    std::string bytes(n, '\0');
+    if (n > 0)
+        S.ReadBuffer(bytes.data(), n);
+    return IsAscii(bytes) ? bytes : FromAnsi(bytes);
+}
+
+void WriteAnsiText(TStream& S, const std::string& Text) {
+    if (!IsAscii(Text)) {
+        WriteString(S, Text);
+        return;
+    }
+    WriteValue(S, uint32_t(Text.size()));
+    if (!Text.empty())
+        S.WriteBuffer(Text.data(), int64_t(Text.size()));
+}
+
 bool SaveBuiltImage(const std::string& FileName, const std::function<void(TStream&)>& Writer) noexcept {
     try {
         TMemoryStream m;

@@ -5,8 +5,11 @@
 #include "engine/roaddata/internal/MasterFields.h"
 
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <utility>
+
+static_assert(std::endian::native == std::endian::little, "entry images are packed in host order");
 
 namespace kel {
 
@@ -112,40 +115,60 @@ void TOfkVData::SetFKIdx(int lr, int AreaIdx, int32_t Value) {
 }
 
 namespace {
+// The fixed part of an entry image: Sta, JH, DD1, FH, GH, DH, HFLG, XY, XY1, kmFlg.
+constexpr size_t kEntryFixed = 144;
+
+void PackEntry(const TOfkVSubData& e, uint8_t* b) {
+    size_t at = 0;
+    auto put = [&](const void* p, size_t n) {
+        std::memcpy(b + at, p, n);
+        at += n;
+    };
+    put(&e.Sta, 8);
+    put(&e.JH, 8);
+    put(e.DD1, 16);
+    put(e.FH, 16);
+    put(e.GH, 16);
+    put(e.DH, 16);
+    put(e.HFLG, 8);
+    put(e.XY, 16);
+    put(e.XY1, 32);
+    put(e.kmFlg, 8);
+}
+
+void UnpackEntry(const uint8_t* b, TOfkVSubData& e) {
+    size_t at = 0;
+    auto get = [&](void* p, size_t n) {
+        std::memcpy(p, b + at, n);
+        at += n;
+    };
+    get(&e.Sta, 8);
+    get(&e.JH, 8);
+    get(e.DD1, 16);
+    get(e.FH, 16);
+    get(e.GH, 16);
+    get(e.DH, 16);
+    get(e.HFLG, 8);
+    get(e.XY, 16);
+    get(e.XY1, 32);
+    get(e.kmFlg, 8);
+}
+
 void ReadEntry(TStream& B, TOfkVSubData& e) {
-    ReadValue(B, e.Sta);
-    ReadValue(B, e.JH);
-    for (double* p : {e.DD1, e.FH, e.GH, e.DH})
-        for (int j = 0; j < 2; ++j)
-            ReadValue(B, p[j]);
-    for (int j = 0; j < 2; ++j)
-        ReadValue(B, e.HFLG[j]);
-    for (int j = 0; j < 2; ++j)
-        ReadValue(B, e.XY[j]);
-    for (int j = 0; j < 4; ++j)
-        ReadValue(B, e.XY1[j]);
-    for (int j = 0; j < 2; ++j)
-        ReadValue(B, e.kmFlg[j]);
+    uint8_t fixed[kEntryFixed];
+    B.ReadBuffer(fixed, kEntryFixed);
+    UnpackEntry(fixed, e);
     for (int j = 0; j < 2; ++j)
         if (!IsStreamEnd(B))
-            ReadString(B, e.Text[j]);
+            e.Text[j] = roaddata::ReadAnsiText(B);
 }
+
 void WriteEntry(TStream& B, const TOfkVSubData& e) {
-    WriteValue(B, e.Sta);
-    WriteValue(B, e.JH);
-    for (const double* p : {e.DD1, e.FH, e.GH, e.DH})
-        for (int j = 0; j < 2; ++j)
-            WriteValue(B, p[j]);
+    uint8_t fixed[kEntryFixed];
+    PackEntry(e, fixed);
+    B.WriteBuffer(fixed, kEntryFixed);
     for (int j = 0; j < 2; ++j)
-        WriteValue(B, e.HFLG[j]);
-    for (int j = 0; j < 2; ++j)
-        WriteValue(B, e.XY[j]);
-    for (int j = 0; j < 4; ++j)
-        WriteValue(B, e.XY1[j]);
-    for (int j = 0; j < 2; ++j)
-        WriteValue(B, e.kmFlg[j]);
-    for (int j = 0; j < 2; ++j)
-        WriteString(B, e.Text[j]);
+        roaddata::WriteAnsiText(B, e.Text[j]);
 }
 } // namespace
 

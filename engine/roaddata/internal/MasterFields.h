@@ -17,6 +17,10 @@ namespace kel::roaddata {
 void StoreAnsiField(char* field, size_t width, std::string_view utf8, size_t maxBytes);
 // The shortest decimal text that reads back as the value ("11", "7.5").
 std::string ShortestNumberText(double v);
+// The string form of the typed streams (UInt32 byte count, code-page
+// bytes), with plain ASCII texts passed without conversion.
+std::string ReadAnsiText(TStream& S);
+void WriteAnsiText(TStream& S, const std::string& Text);
 // Builds the whole image with Writer and saves it through a temporary
 // beside FileName; false when building or saving failed.
 bool SaveBuiltImage(const std::string& FileName, const std::function<void(TStream&)>& Writer) noexcept;
