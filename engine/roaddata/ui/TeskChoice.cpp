@@ -1,5 +1,6 @@
 #include "engine/roaddata/ui/TeskChoice.h"
 
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/roaddata/internal/MasterFields.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -217,6 +219,14 @@ void TTeskCHOICEFORM::done(int r) {
         return;
     choiceform::StoreHeight(height());
     QDialog::done(r);
+}
+
+void TTeskCHOICEFORM::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1 && !HelpFile.isEmpty()) {
+        HelpFileCommand(HelpFile.toStdString(), HELP_CONTEXT, HelpContext);
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TTeskCHOICEFORM::FormResize() {

@@ -67,6 +67,8 @@ public:
 
 protected:
     void done(int r) override;
+    // F1 opens the caller's help page of HelpContext.
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
