@@ -304,8 +304,9 @@ TEST_F(JspDataTest, Version1000And2000AreUpgraded) {
         EXPECT_EQ(V(a.DATA.vclFlg), 2);
         EXPECT_EQ(V(a.DATA.brkkigo), 5);
         EXPECT_EQ(V(a.DATA.SKeta_STA), 3);
-        if (version == 1000)
+        if (version == 1000) {
             EXPECT_EQ(FromAnsi(AnsiString(std::string(a.DATA._nfn[2]))), "ＭＳ ゴシック");
+        }
         const TCSXFSetLAYERS& t = *m.SXFSetLAYERS(0);
         ASSERT_EQ(t.Count(), 19 + 2);
         const char* fixed[19] = {"図枠", "タイトル", "スケール", "タイトル(帯項目)", "目盛り", "スケールマーク",
@@ -368,10 +369,12 @@ TEST_F(JspDataTest, Versions3000To5500ReadTheirLayerAndSxfTables) {
             EXPECT_EQ(Entry(t, 3), "fixed1");
             EXPECT_EQ(Entry(t, 12), "縦断勾配図");
         }
-        if (c.version == 5000)
+        if (c.version == 5000) {
             EXPECT_EQ(Entry(t, 17), "埋設凾");
-        if (c.version < 4500)
+        }
+        if (c.version < 4500) {
             EXPECT_EQ(FromAnsi(t.GetLineName(0)), "D-TTL") << "layer table 0 of the file";
+        }
         EXPECT_TRUE(t.GetRegHMoji(3));
     }
 }

@@ -19,11 +19,20 @@
 
 namespace kel::test {
 
+inline std::string& PrivateConfigDir() {
+    static std::string dir;
+    return dir;
+}
+
 inline const bool kPrivateConfigHome = [] {
-    const std::string dir =
+    PrivateConfigDir() =
         (std::filesystem::temp_directory_path() / ("roaddata-config-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(dir);
-    ::setenv("KEL_CONFIG_HOME", dir.c_str(), 1);
+    std::filesystem::create_directories(PrivateConfigDir());
+    ::setenv("KEL_CONFIG_HOME", PrivateConfigDir().c_str(), 1);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(PrivateConfigDir(), ec);
+    });
     return true;
 }();
 

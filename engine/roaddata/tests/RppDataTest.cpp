@@ -12,12 +12,6 @@ namespace {
 
 class RppDataTest : public test::MasterFolderTest {};
 
-std::vector<std::string> Names(const TRppData& m) {
-    std::vector<std::string> l;
-    m.GetNameList(l);
-    return l;
-}
-
 TEST_F(RppDataTest, BuiltInListAndFileImage) {
     TRppData m;
     EXPECT_EQ(m.LoadFromFile(), 1);
