@@ -150,7 +150,8 @@ void BM_Reference_SimpsonDistance(benchmark::State& st) {
             const double s = va + j * h;
             const double F = 270.0 / v.GIA[k] * v.eta[k] * v.PS;
             const double x = s / v.GIA[k] - 0.6;
-            const double net = F * (1.2 - 1.3 * x * x) - (1000 * v.Mu + 10 * i + v.lamuda * v.S * s * s / v.W);
+            const double net =
+                F * (1.2 - 1.3 * x * x) - (1000 * v.Mu + 10 * i + v.lamuda * v.S * s * s / v.W);
             sum += s / net * (j == 0 || j == steps ? 1 : (j % 2 ? 4 : 2));
         }
         benchmark::DoNotOptimize(sum);

@@ -12,13 +12,19 @@ namespace kel {
 
 using roaddata::CheckCount;
 
-TAjtData::TAjtData() { clear(); }
+TAjtData::TAjtData() {
+    clear();
+}
 
-std::string TAjtData::FileName1() const { return roaddata::FieldText(FFileName1, sizeof FFileName1); }
+std::string TAjtData::FileName1() const {
+    return roaddata::FieldText(FFileName1, sizeof FFileName1);
+}
 void TAjtData::SetFileName1(const std::string& v) {
     roaddata::StoreAnsiField(FFileName1, sizeof FFileName1, v, sizeof FFileName1 - 1);
 }
-std::string TAjtData::FileName2() const { return roaddata::FieldText(FFileName2, sizeof FFileName2); }
+std::string TAjtData::FileName2() const {
+    return roaddata::FieldText(FFileName2, sizeof FFileName2);
+}
 void TAjtData::SetFileName2(const std::string& v) {
     roaddata::StoreAnsiField(FFileName2, sizeof FFileName2, v, sizeof FFileName2 - 1);
 }
@@ -234,7 +240,8 @@ bool TAjtData::LoadFromFile(const std::string& FileName) {
 bool TAjtData::SaveToFile(const std::string& FileName) {
     if (FileName.empty())
         return false;
-    return roaddata::SaveBuiltImage(win::ChangeFileExt(FileName, ".AJT"), [this](TStream& m) { SaveToStream(m); });
+    return roaddata::SaveBuiltImage(win::ChangeFileExt(FileName, ".AJT"),
+                                    [this](TStream& m) { SaveToStream(m); });
 }
 
 void TAjtData::Assign(TAjtData& Source) {

@@ -29,7 +29,9 @@ TorqueCurve CurveOf(int32_t tkeisan) {
     return {0.7, -1.1, 1.54, 0.561, 1.1, 1.1};
 }
 
-bool ValidGear(int32_t k) { return k >= 0 && k < 6; }
+bool ValidGear(int32_t k) {
+    return k >= 0 && k < 6;
+}
 
 // The coefficients with which force minus resistance in gear k on grade i
 // is h (v^2 + m v + l).
@@ -310,13 +312,21 @@ double TTeskAJTMST_DATA::SKoubaiZU(double ve, double i, double L, double vmax, d
 
 // --- the master ---
 
-TAJTMST::TAJTMST(NoLoad) { StoreAnsiField(FTitle, sizeof FTitle, kDefaultTitle, 29); }
+TAJTMST::TAJTMST(NoLoad) {
+    StoreAnsiField(FTitle, sizeof FTitle, kDefaultTitle, 29);
+}
 
-TAJTMST::TAJTMST() : TAJTMST(NoLoad{}) { LoadFromFile(); }
+TAJTMST::TAJTMST() : TAJTMST(NoLoad{}) {
+    LoadFromFile();
+}
 
-std::string TAJTMST::Title() const { return FieldText(FTitle, sizeof FTitle); }
+std::string TAJTMST::Title() const {
+    return FieldText(FTitle, sizeof FTitle);
+}
 
-std::string TAJTMST::GetAjtMstFile() { return GetMasterFolder() + "TeskAJT.MST"; }
+std::string TAJTMST::GetAjtMstFile() {
+    return GetMasterFolder() + "TeskAJT.MST";
+}
 
 int TAJTMST::LoadFromFile(const std::string& FileName) {
     const std::string name = FileName.empty() ? GetAjtMstFile() : FileName;
@@ -461,7 +471,9 @@ int32_t TAJTMST::GetEqualIndex(const TAJTMST& Mst, int32_t Index) const {
     return -1;
 }
 
-void TAJTMST::AssignTo(TAJTMST& Dest) const { Dest.FData = FData; }
+void TAJTMST::AssignTo(TAJTMST& Dest) const {
+    Dest.FData = FData;
+}
 
 void TAJTMST::SetDefaultData() {
     struct Row {
@@ -470,10 +482,42 @@ void TAJTMST::SetDefaultData() {
         int32_t tk;
     };
     static const Row rows[5] = {
-        {"セミトレーラ", 11.0, {12, 19, 33, 52, 75, 104}, {0.9, 0.9, 0.9, 0.9, 0.9, 0.9}, 0.0043, 7.2, 0.01, 36.0, 0},
-        {"セミトレーラ", 7.0, {15, 25, 45, 80, 0, 0}, {0.8, 0.85, 0.85, 0.9, 0, 0}, 0.004, 7.0, 0.01, 32.0, 0},
-        {"普通トラック", 13.0, {15, 20, 35, 60, 85, 100}, {0.9, 0.9, 0.9, 0.9, 0.9, 0.9}, 0.0044, 7.5, 0.0081, 19.0, 0},
-        {"普通トラック", 10.0, {15, 25, 45, 80, 0, 0}, {0.8, 0.85, 0.85, 0.9, 0, 0}, 0.0035, 6.2, 0.01, 14.0, 0},
+        {"セミトレーラ",
+         11.0,
+         {12, 19, 33, 52, 75, 104},
+         {0.9, 0.9, 0.9, 0.9, 0.9, 0.9},
+         0.0043,
+         7.2,
+         0.01,
+         36.0,
+         0},
+        {"セミトレーラ",
+         7.0,
+         {15, 25, 45, 80, 0, 0},
+         {0.8, 0.85, 0.85, 0.9, 0, 0},
+         0.004,
+         7.0,
+         0.01,
+         32.0,
+         0},
+        {"普通トラック",
+         13.0,
+         {15, 20, 35, 60, 85, 100},
+         {0.9, 0.9, 0.9, 0.9, 0.9, 0.9},
+         0.0044,
+         7.5,
+         0.0081,
+         19.0,
+         0},
+        {"普通トラック",
+         10.0,
+         {15, 25, 45, 80, 0, 0},
+         {0.8, 0.85, 0.85, 0.9, 0, 0},
+         0.0035,
+         6.2,
+         0.01,
+         14.0,
+         0},
         {"乗用車", 50.0, {60, 90, 110, 150, 0, 0}, {0.8, 0.85, 0.85, 0.9, 0, 0}, 0.0025, 2.0, 0.015, 1.7, 1},
     };
     FData.assign(5, TTeskAJTMST_DATA{});

@@ -29,14 +29,22 @@ int32_t OldColor(int32_t c) {
     if (c >= 1 && c <= 6)
         return c;
     switch (c) {
-    case 8: return 253;
-    case 9: return 14;
-    case 10: return 54;
-    case 11: return 94;
-    case 12: return 134;
-    case 13: return 174;
-    case 14: return 214;
-    default: return 7;
+    case 8:
+        return 253;
+    case 9:
+        return 14;
+    case 10:
+        return 54;
+    case 11:
+        return 94;
+    case 12:
+        return 134;
+    case 13:
+        return 174;
+    case 14:
+        return 214;
+    default:
+        return 7;
     }
 }
 
@@ -114,7 +122,9 @@ void TJspData::AssignTo(TJspData& Dest) const {
     Dest.LoadFromStream(m);
 }
 
-std::string TJspData::GetDefaultFileName() { return GetMasterFolder() + "TeskPROF.MST"; }
+std::string TJspData::GetDefaultFileName() {
+    return GetMasterFolder() + "TeskPROF.MST";
+}
 
 static std::string ProfName(const std::string& FileName) {
     return win::ChangeFileExt(FileName.empty() ? TJspData::GetDefaultFileName() : FileName, ".MST");
@@ -671,7 +681,8 @@ int TJspData::OBISwap(int32_t Pat, int32_t Band1, int32_t Band2) {
 }
 
 std::string TJspData::GetOName(int32_t Pat, int32_t Band) const {
-    return IsValidBand(Pat, Band) ? FieldText(FPat[size_t(Pat)].OBI[size_t(Band)].OBIName, 40) : std::string();
+    return IsValidBand(Pat, Band) ? FieldText(FPat[size_t(Pat)].OBI[size_t(Band)].OBIName, 40)
+                                  : std::string();
 }
 
 void TJspData::SetOName(int32_t Pat, int32_t Band, const std::string& Name) {
@@ -716,7 +727,9 @@ void TJspData::SetLayerName(int32_t Table, const std::string& Name) {
         StoreAnsiField(FJWL[size_t(Table)].JWLayerName, 64, Name, 63);
 }
 
-static bool ValidItem(int32_t Item, int32_t Kind) { return Item >= 0 && Item < 20 && (Kind == 0 || Kind == 1); }
+static bool ValidItem(int32_t Item, int32_t Kind) {
+    return Item >= 0 && Item < 20 && (Kind == 0 || Kind == 1);
+}
 
 std::string TJspData::GetszName(int32_t Table, int32_t Item, int32_t Kind) const {
     if (!IsValidLayer(Table) || !ValidItem(Item, Kind))
@@ -741,13 +754,20 @@ int32_t TJspData::BandLayerItem(int32_t t) {
     if (t >= 0 && t <= 3)
         return 12;
     switch (t) {
-    case 4: return 13;
-    case 5: return 14;
-    case 6: return 15;
-    case 7: return 16;
-    case 8: return 17;
-    case 9: return 18;
-    default: break;
+    case 4:
+        return 13;
+    case 5:
+        return 14;
+    case 6:
+        return 15;
+    case 7:
+        return 16;
+    case 8:
+        return 17;
+    case 9:
+        return 18;
+    default:
+        break;
     }
     if (t >= 10 && t <= 13)
         return 10;
@@ -808,10 +828,10 @@ int32_t TJspData::FILEComp(const TTeskJSP_PAT& Data, TCSXFSetLAYERS& SxfLayers) 
     m.LoadFromFile();
     for (int32_t i = 0; i < m.nn(); ++i) {
         const TTeskJSP_PAT& p = m.FPat[size_t(i)];
-        if (std::memcmp(p.head.Name, Data.head.Name, 40) != 0 || std::memcmp(p.head.Ysiki, Data.head.Ysiki, 40) != 0 ||
-            p.head.YosiNo != Data.head.YosiNo || p.head.LayerNo != Data.head.LayerNo ||
-            std::memcmp(&p.DATA, &Data.DATA, sizeof p.DATA) != 0 || p.head.dan != Data.head.dan ||
-            int32_t(Data.OBI.size()) < Data.head.dan)
+        if (std::memcmp(p.head.Name, Data.head.Name, 40) != 0 ||
+            std::memcmp(p.head.Ysiki, Data.head.Ysiki, 40) != 0 || p.head.YosiNo != Data.head.YosiNo ||
+            p.head.LayerNo != Data.head.LayerNo || std::memcmp(&p.DATA, &Data.DATA, sizeof p.DATA) != 0 ||
+            p.head.dan != Data.head.dan || int32_t(Data.OBI.size()) < Data.head.dan)
             continue;
         bool bands = true;
         for (int32_t k = 0; k < p.head.dan && bands; ++k)
@@ -841,8 +861,8 @@ int TJspData::JYUDAN_MST_SET(int32_t& PtnNo, TTeskJSP_PAT& WPat, TCSXFSetLAYERS&
     if (!IsValidPat(PtnNo)) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%d", PtnNo);
-        RoadDataNotice("縦断図マスタにパターンNO." + std::string(buf) + "がありません。\r帯の出力パターンに「" +
-                       GetName(0) + "」を登録します。");
+        RoadDataNotice("縦断図マスタにパターンNO." + std::string(buf) +
+                       "がありません。\r帯の出力パターンに「" + GetName(0) + "」を登録します。");
         PtnNo = 0;
         result = 1;
     }

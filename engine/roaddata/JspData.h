@@ -152,7 +152,9 @@ public:
     bool OBIInsert(int32_t Pat, int32_t Band);
     int OBIDelete(int32_t Pat, int32_t Band);
     int OBISwap(int32_t Pat, int32_t Band1, int32_t Band2);
-    bool IsValidBand(int32_t Pat, int32_t Band) const { return IsValidPat(Pat) && Band >= 0 && Band < GetCountdan(Pat); }
+    bool IsValidBand(int32_t Pat, int32_t Band) const {
+        return IsValidPat(Pat) && Band >= 0 && Band < GetCountdan(Pat);
+    }
     std::string GetOName(int32_t Pat, int32_t Band) const;
     void SetOName(int32_t Pat, int32_t Band, const std::string& Name);
     // Names the band entries "%d:%s"; 0 (and the notice "???") when the

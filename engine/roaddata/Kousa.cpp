@@ -17,11 +17,15 @@ using roaddata::CheckCount;
 
 TKousa_DATA::TKousa_DATA() = default;
 
-std::string TKousa_DATA::GetFileName() const { return roaddata::FieldText(FileName, sizeof FileName); }
+std::string TKousa_DATA::GetFileName() const {
+    return roaddata::FieldText(FileName, sizeof FileName);
+}
 void TKousa_DATA::SetFileName(const std::string& Name) {
     roaddata::StoreAnsiField(FileName, sizeof FileName, Name, sizeof FileName - 1);
 }
-std::string TKousa_DATA::GetComment() const { return roaddata::FieldText(comment, sizeof comment); }
+std::string TKousa_DATA::GetComment() const {
+    return roaddata::FieldText(comment, sizeof comment);
+}
 void TKousa_DATA::SetComment(const std::string& Text) {
     roaddata::StoreAnsiField(comment, sizeof comment, Text, sizeof comment - 1);
 }
@@ -112,13 +116,23 @@ void SetShortText(uint8_t* s, const std::string& v) {
     s[0] = uint8_t(n);
     std::memcpy(s + 1, a.view().data(), n);
 }
-bool SameTextNoCase(const std::string& a, const std::string& b) { return CompareFileNames(a, b) == 0; }
+bool SameTextNoCase(const std::string& a, const std::string& b) {
+    return CompareFileNames(a, b) == 0;
+}
 } // namespace
 
-std::string TKousaInfo::GetFileName() const { return ShortText(FileName); }
-std::string TKousaInfo::GetFileComment() const { return ShortText(FileComment); }
-void TKousaInfo::SetFileName(const std::string& v) { SetShortText(FileName, v); }
-void TKousaInfo::SetFileComment(const std::string& v) { SetShortText(FileComment, v); }
+std::string TKousaInfo::GetFileName() const {
+    return ShortText(FileName);
+}
+std::string TKousaInfo::GetFileComment() const {
+    return ShortText(FileComment);
+}
+void TKousaInfo::SetFileName(const std::string& v) {
+    SetShortText(FileName, v);
+}
+void TKousaInfo::SetFileComment(const std::string& v) {
+    SetShortText(FileComment, v);
+}
 
 // --- TRoadCross ---
 
@@ -316,9 +330,13 @@ void TAJTParallelInfoData::SetPlotMode(TAJTParallelPlotMode v) {
     FPlotMode = v;
 }
 
-int32_t TAJTParallelInfoData::PlotModeidx() const { return FPlotMode == ppmGH ? 1 : FPlotMode == ppmFK ? 2 : 0; }
+int32_t TAJTParallelInfoData::PlotModeidx() const {
+    return FPlotMode == ppmGH ? 1 : FPlotMode == ppmFK ? 2 : 0;
+}
 
-void TAJTParallelInfoData::SetPlotModeidx(int32_t v) { SetPlotMode(v == 1 ? ppmGH : v == 2 ? ppmFK : ppmFH); }
+void TAJTParallelInfoData::SetPlotModeidx(int32_t v) {
+    SetPlotMode(v == 1 ? ppmGH : v == 2 ? ppmFK : ppmFH);
+}
 
 uint32_t TAJTParallelInfoData::ColorRgb() const {
     const int32_t no = (FColor == 256 && FOwner) ? FOwner->ComColor() : FColor;
@@ -374,8 +392,12 @@ void TAJTParallelInfoList::InitData() {
     FComColor = brelRGBToColorNo(0x008000);
 }
 
-uint32_t TAJTParallelInfoList::ComColorRgb() const { return brelColorNoToRef(nullptr, nullptr, FComColor); }
-void TAJTParallelInfoList::SetComColorRgb(uint32_t Rgb) { FComColor = brelRGBToColorNo(Rgb); }
+uint32_t TAJTParallelInfoList::ComColorRgb() const {
+    return brelColorNoToRef(nullptr, nullptr, FComColor);
+}
+void TAJTParallelInfoList::SetComColorRgb(uint32_t Rgb) {
+    FComColor = brelRGBToColorNo(Rgb);
+}
 
 void TAJTParallelInfoList::ClearPoly() {
     for (auto& p : FItems)

@@ -5,17 +5,21 @@
 #include "engine/roaddata/internal/MasterFields.h"
 
 #include <bit>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 static_assert(std::endian::native == std::endian::little, "entry images are packed in host order");
 
 namespace kel {
 
-double OfkVNoHeight() { return std::bit_cast<double>(uint64_t(0xFFF8000000000000ull)); }
+double OfkVNoHeight() {
+    return std::bit_cast<double>(uint64_t(0xFFF8000000000000ull));
+}
 
-TOfkVSubData::TOfkVSubData() { GH[0] = GH[1] = OfkVNoHeight(); }
+TOfkVSubData::TOfkVSubData() {
+    GH[0] = GH[1] = OfkVNoHeight();
+}
 
 void TOfkVData::clear() {
     FList.clear();
@@ -68,7 +72,9 @@ int32_t TOfkVData::IndexOf(const TOfkVSubData* AData) const {
     return -1;
 }
 
-void TOfkVData::Exchange(int ix, int jx) { std::swap(FList[size_t(ix)], FList[size_t(jx)]); }
+void TOfkVData::Exchange(int ix, int jx) {
+    std::swap(FList[size_t(ix)], FList[size_t(jx)]);
+}
 
 void TOfkVData::SortSta(bool BRev) {
     for (int i = 0; i + 1 < Count(); ++i)

@@ -48,8 +48,12 @@ public:
     void ReverseSta(double ssta, double esta);
     void ShiftSta(double OldSta, double NewSta);
 
-    double GetChkHeight(int kiriMori, int lr, int lv) const { return FChkHeight[size_t(kiriMori * 4 + lr * 2 + lv)]; }
-    void SetChkHeight(int kiriMori, int lr, int lv, double v) { FChkHeight[size_t(kiriMori * 4 + lr * 2 + lv)] = v; }
+    double GetChkHeight(int kiriMori, int lr, int lv) const {
+        return FChkHeight[size_t(kiriMori * 4 + lr * 2 + lv)];
+    }
+    void SetChkHeight(int kiriMori, int lr, int lv, double v) {
+        FChkHeight[size_t(kiriMori * 4 + lr * 2 + lv)] = v;
+    }
     int32_t GetChkColor(int lv) const { return FChkColor[size_t(lv)]; }
     void SetChkColor(int lv, int32_t v) { FChkColor[size_t(lv)] = v; }
     int32_t GetKMColor(int km) const { return FKMColor[size_t(km)]; }

@@ -19,7 +19,9 @@ const char* const kFont = "ＭＳ 明朝";
 const char* const kListKey = "TeskMP00";
 const char* const kListValue = "PrintStyle";
 
-std::string IntText(int32_t v) { return std::to_string(v); }
+std::string IntText(int32_t v) {
+    return std::to_string(v);
+}
 
 void WriteInt(TRegistryIniFile& ini, const char* sec, const char* id, int32_t v) {
     ini.WriteString(sec, id, IntText(v));
@@ -56,11 +58,15 @@ void WritePoint(TRegistryIniFile& ini, const char* sec, const TPointPrint& p) {
     WriteInt(ini, sec, "PKetasuu", p.PKetasuu);
 }
 
-bool RailwayHost() { return roaddata::HostProductCode() == 214; }
+bool RailwayHost() {
+    return roaddata::HostProductCode() == 214;
+}
 
 } // namespace
 
-std::string PrintSetKey() { return GetAppRegKeyPath(); }
+std::string PrintSetKey() {
+    return GetAppRegKeyPath();
+}
 
 // --- the shared record ---
 
@@ -257,7 +263,8 @@ void TTeskMPPrintData::SaveToValueList(std::vector<std::string>& L) const {
 void TTeskMPPrintData::LoadFromValueList(const std::vector<std::string>& L) {
     auto value = [&L](const std::string& key, bool& found) {
         for (const auto& line : L)
-            if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=') {
+            if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 &&
+                line[key.size()] == '=') {
                 found = true;
                 return line.substr(key.size() + 1);
             }
@@ -333,7 +340,9 @@ void TTeskMPPrintData::Assign(const TTeskMPPrintData& Source) {
 
 // --- the list ---
 
-TTeskMPPrintList::TTeskMPPrintList() { bkMp00.Clear(); }
+TTeskMPPrintList::TTeskMPPrintList() {
+    bkMp00.Clear();
+}
 
 TTeskMPPrintList::~TTeskMPPrintList() {
     if (IsPrintOption)

@@ -27,10 +27,14 @@ struct SpeedRow {
 
 const double kSteps[10] = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1.5};
 
-#define R0 {280, 330, 380, 450, 540, 670, 870, 1240, 2100, 2100}
-#define R3 {140, 180, 220, 270, 330, 420, 560, 800, 1370, 1370}
-#define R4 {90, 120, 160, 200, 240, 310, 410, 590, 1000, 1000}
-#define R5 {50, 70, 90, 130, 160, 210, 280, 400, 600, 600}
+#define R0                                                                                                   \
+    { 280, 330, 380, 450, 540, 670, 870, 1240, 2100, 2100 }
+#define R3                                                                                                   \
+    { 140, 180, 220, 270, 330, 420, 560, 800, 1370, 1370 }
+#define R4                                                                                                   \
+    { 90, 120, 160, 200, 240, 310, 410, 590, 1000, 1000 }
+#define R5                                                                                                   \
+    { 50, 70, 90, 130, 160, 210, 280, 400, 600, 600 }
 const SpeedRow kRamp[9] = {
     {120, 11000, 4000, 100, 4.0, 11.0, R0}, {100, 6500, 3000, 85, 4.0, 11.0, R0},
     {80, 3000, 2000, 70, 4.0, 11.0, R0},    {60, 1400, 1000, 50, 5.0, 11.0, R3},
@@ -38,7 +42,8 @@ const SpeedRow kRamp[9] = {
     {35, 350, 350, 30, 6.5, 12.0, R5},      {30, 250, 250, 25, 7.0, 12.0, R5},
     {25, 200, 200, 15, 7.5, 12.0, R5},
 };
-#define C7 {15, 15, 20, 30, 40, 50, 70, 100, 200, 200}
+#define C7                                                                                                   \
+    { 15, 15, 20, 30, 40, 50, 70, 100, 200, 200 }
 const SpeedRow kCheck[9] = {
     {120, 11000, 4000, 100, 2.0, 10.0, R0},
     {100, 6500, 3000, 85, 3.0, 10.0, R0},
@@ -82,15 +87,21 @@ bool SameData(const TTeskRMP_MST_BLOCK& a, const TTeskRMP_MST_BLOCK& b) {
 
 } // namespace
 
-TTeskRMP_MST_BLOCK TRmpMstData::MakeRampDefaultBlock() { return MakeBlock(kRamp); }
-TTeskRMP_MST_BLOCK TRmpMstData::MakeCheckDefaultBlock() { return MakeBlock(kCheck); }
+TTeskRMP_MST_BLOCK TRmpMstData::MakeRampDefaultBlock() {
+    return MakeBlock(kRamp);
+}
+TTeskRMP_MST_BLOCK TRmpMstData::MakeCheckDefaultBlock() {
+    return MakeBlock(kCheck);
+}
 
 TRmpMstData::TRmpMstData() {
     StoreAnsiField(FComment, sizeof FComment, kRmpHeader, 39);
     SetDefaultData();
 }
 
-std::string TRmpMstData::GetRmpMstFile() { return GetMasterFolder() + "TeskRMP.MST"; }
+std::string TRmpMstData::GetRmpMstFile() {
+    return GetMasterFolder() + "TeskRMP.MST";
+}
 
 void TRmpMstData::SetDefaultData() {
     FData.assign(2, TTeskRMP_MST_BLOCK{});
@@ -181,7 +192,8 @@ void TRmpMstData::SaveToStream(TStream& St) {
 }
 
 bool TRmpMstData::SaveToFile(const std::string& FileName) {
-    return roaddata::SaveBuiltImage(MstName(FileName, GetRmpMstFile()), [this](TStream& m) { SaveToStream(m); });
+    return roaddata::SaveBuiltImage(MstName(FileName, GetRmpMstFile()),
+                                    [this](TStream& m) { SaveToStream(m); });
 }
 
 bool TRmpMstData::Modified(const std::string& FileName) {
@@ -281,6 +293,8 @@ int32_t TRmpMstData::GetEqualIndex(const TRmpMstData& Mst, int32_t Index) const 
     return -1;
 }
 
-void TRmpMstData::AssignTo(TRmpMstData& Dest) const { Dest.FData = FData; }
+void TRmpMstData::AssignTo(TRmpMstData& Dest) const {
+    Dest.FData = FData;
+}
 
 } // namespace kel

@@ -36,7 +36,9 @@ std::string GroupedNumber(int64_t v) {
 
 // --- the record ---
 
-void TTeskRPP_DATA::Clear() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+void TTeskRPP_DATA::Clear() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+}
 
 void TTeskRPP_DATA::Blank(int32_t& Left, int32_t& Top, int32_t& Right, int32_t& Bottom) const {
     Left = int32_t(Margin[0]);
@@ -49,9 +51,13 @@ std::string TTeskRPP_DATA::MakeDefComment() const {
     return GroupedNumber(PaperHeight()) + "mm × " + GroupedNumber(PaperWidth()) + "mm";
 }
 
-void TTeskRPP_DATA::SetDefComment() { StoreAnsiField(Comment, 80, MakeDefComment(), 78); }
+void TTeskRPP_DATA::SetDefComment() {
+    StoreAnsiField(Comment, 80, MakeDefComment(), 78);
+}
 
-std::string TTeskRPP_DATA::GetComment() const { return roaddata::FieldText(Comment, 80); }
+std::string TTeskRPP_DATA::GetComment() const {
+    return roaddata::FieldText(Comment, 80);
+}
 
 bool TTeskRPP_DATA::bDefComment() const {
     const std::string a = GetComment(), b = MakeDefComment();
@@ -94,8 +100,12 @@ void TTeskRPP_DATA::RppToPaperRect(TDiskSetPaper& P, double& CX, double& CY) con
     CY = Margin[3] + Cutline[1] / 2.0;
 }
 
-void TTeskRPP_DATA::LoadFromStream(TStream& S) { S.ReadBuffer(this, sizeof *this); }
-void TTeskRPP_DATA::SaveToStream(TStream& S) const { S.WriteBuffer(this, sizeof *this); }
+void TTeskRPP_DATA::LoadFromStream(TStream& S) {
+    S.ReadBuffer(this, sizeof *this);
+}
+void TTeskRPP_DATA::SaveToStream(TStream& S) const {
+    S.WriteBuffer(this, sizeof *this);
+}
 
 bool SameRppData(const TTeskRPP_DATA& A, const TTeskRPP_DATA& B) {
     if (A.Num != B.Num)
@@ -144,9 +154,13 @@ std::vector<TTeskRPP_DATA> BuiltInPapers() {
 
 // --- the master ---
 
-TRppData::TRppData() { InitData(); }
+TRppData::TRppData() {
+    InitData();
+}
 
-void TRppData::InitData() { FDATA = BuiltInPapers(); }
+void TRppData::InitData() {
+    FDATA = BuiltInPapers();
+}
 
 void TRppData::SetCount(int32_t n) {
     TTeskRPP_DATA z;
@@ -240,7 +254,9 @@ bool TRppData::Merge(const TRppData& Other) {
     return any;
 }
 
-void TRppData::CopyMstFile(const TRppData& Other) { FDATA = Other.FDATA; }
+void TRppData::CopyMstFile(const TRppData& Other) {
+    FDATA = Other.FDATA;
+}
 
 void TRppData::Assign(const TRppData& Source) {
     TMemoryStream m;
@@ -256,7 +272,9 @@ bool TRppData::SameMstFile(const TRppData& Other) const {
     return a.Bytes() == b.Bytes();
 }
 
-std::string TRppData::GetDefaultFileName() { return GetMasterFolder() + "TeskRPP.MST"; }
+std::string TRppData::GetDefaultFileName() {
+    return GetMasterFolder() + "TeskRPP.MST";
+}
 
 int TRppData::LoadFromFile(const std::string& FileName) {
     const std::string name = FileName.empty() ? GetDefaultFileName() : FileName;

@@ -11,7 +11,9 @@ TSakuMstFactory& Factory() {
 }
 } // namespace
 
-TSakuMstFactory SetSakuMstFactory(TSakuMstFactory F) { return std::exchange(Factory(), std::move(F)); }
+TSakuMstFactory SetSakuMstFactory(TSakuMstFactory F) {
+    return std::exchange(Factory(), std::move(F));
+}
 
 std::unique_ptr<ISakuMstAccess> MakeSakuMstAccess() {
     auto& f = Factory();

@@ -23,8 +23,9 @@ TEST_F(AjtMstTest, WithoutMasterFileHoldsTheFiveBuiltInVehicles) {
     EXPECT_EQ(m.Title(), "**登坂車線・車両マスタ**");
     std::vector<std::string> names;
     EXPECT_EQ(m.GetNameList(names), 5);
-    const std::vector<std::string> expected = {"セミトレーラ(11PS/t)", "セミトレーラ(7PS/t)", "普通トラック(13PS/t)",
-                                               "普通トラック(10PS/t)", "乗用車(50PS/t)"};
+    const std::vector<std::string> expected = {"セミトレーラ(11PS/t)", "セミトレーラ(7PS/t)",
+                                               "普通トラック(13PS/t)", "普通トラック(10PS/t)",
+                                               "乗用車(50PS/t)"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(V(m.GetData(4)->tkeisan), 1);
     EXPECT_EQ(V(m.GetData(9)->W), 1.7) << "an index past the end gives the last vehicle";
@@ -162,14 +163,15 @@ TEST(SpeedModelTest, WorkedRunsOfTheFirstSemiTrailer) {
         double grade, length, speed, dist, tol;
     };
     const Case cases[] = {
-        {0, 1000, 80, 0, 1e-9},       {2, 1000, 75, 640.5, 0.5},   {2, 3000, 75, 640.5, 0.5},
-        {4, 500, 64.44, 500, 0.01},   {4, 3000, 50.78, 3000, 0.01},
+        {0, 1000, 80, 0, 1e-9},     {2, 1000, 75, 640.5, 0.5},    {2, 3000, 75, 640.5, 0.5},
+        {4, 500, 64.44, 500, 0.01}, {4, 3000, 50.78, 3000, 0.01},
     };
     for (const auto& c : cases) {
         double dist = -1;
         const double v = d.SKoubaiZU(80, c.grade, c.length, 80, dist);
         EXPECT_NEAR(v, c.speed, c.tol) << "grade " << c.grade << " length " << c.length;
-        EXPECT_NEAR(dist, c.dist, c.grade == 4 ? 1e-6 : c.tol) << "grade " << c.grade << " length " << c.length;
+        EXPECT_NEAR(dist, c.dist, c.grade == 4 ? 1e-6 : c.tol)
+            << "grade " << c.grade << " length " << c.length;
     }
     int32_t k = -1;
     double vnext = 0, s = 0;

@@ -32,7 +32,9 @@ std::vector<uint8_t> Image(const TJspData& m) {
     return s.Bytes();
 }
 
-std::string Entry(const TCSXFSetLAYERS& t, int i) { return FromAnsi(t.GetLname(i)); }
+std::string Entry(const TCSXFSetLAYERS& t, int i) {
+    return FromAnsi(t.GetLname(i));
+}
 
 // --- a writer of the older layouts, independent of the reader ---
 
@@ -52,7 +54,9 @@ void Put(std::vector<uint8_t>& b, const void* p, size_t n) {
     const auto* c = static_cast<const uint8_t*>(p);
     b.insert(b.end(), c, c + n);
 }
-template <class T> void PutV(std::vector<uint8_t>& b, T v) { Put(b, &v, sizeof v); }
+template <class T> void PutV(std::vector<uint8_t>& b, T v) {
+    Put(b, &v, sizeof v);
+}
 void PutText(std::vector<uint8_t>& b, const char* utf8, size_t width) {
     std::vector<char> f(width, 0);
     const AnsiString a = ToAnsi(utf8);
@@ -65,10 +69,13 @@ void PutText(std::vector<uint8_t>& b, const char* utf8, size_t width) {
 std::vector<uint8_t> OldMaster(int version, const std::vector<OldPattern>& pats, int sxfEntriesLess = 0) {
     std::vector<uint8_t> b;
     const bool head18 = version >= 3000;
-    const char* header = version == 3000 ? "Orv-Veld4 Ver3.5" : version == 4000 ? "Orv-Veld4 Ver4.0"
-                         : version == 4500 ? "Orv-Veld4 Ver4.5" : version == 5000 ? "Orv-Veld4 Ver5.0"
-                         : version == 5500 ? "Orv-Veld4 Ver550" : version == 8500 ? "Orv-Veld4 Ver850"
-                                                                  : "Orv-Veld4 Ver860";
+    const char* header = version == 3000   ? "Orv-Veld4 Ver3.5"
+                         : version == 4000 ? "Orv-Veld4 Ver4.0"
+                         : version == 4500 ? "Orv-Veld4 Ver4.5"
+                         : version == 5000 ? "Orv-Veld4 Ver5.0"
+                         : version == 5500 ? "Orv-Veld4 Ver550"
+                         : version == 8500 ? "Orv-Veld4 Ver850"
+                                           : "Orv-Veld4 Ver860";
     if (head18) {
         PutText(b, header, 18);
         PutV(b, int32_t(pats.size()));
@@ -152,7 +159,6 @@ std::vector<uint8_t> OldMaster(int version, const std::vector<OldPattern>& pats,
     return b;
 }
 
-
 void Load(TJspData& m, const std::vector<uint8_t>& bytes) {
     TMemoryStream s(bytes);
     m.LoadFromStream(s);
@@ -165,8 +171,8 @@ TEST_F(JspDataTest, BuiltInMasterHasFourPatternsAndThreeLayerTables) {
     EXPECT_EQ(m.LoadFromFile(), 1);
     std::vector<std::string> names;
     EXPECT_EQ(m.GetNameList(names), 4);
-    EXPECT_EQ(names, (std::vector<std::string>{"国土交通省標準設定", "道路公団標準設定", "北海道開発局標準設定",
-                                               "鉄道標準設定"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"国土交通省標準設定", "道路公団標準設定",
+                                               "北海道開発局標準設定", "鉄道標準設定"}));
     ASSERT_EQ(m.Lnn(), 3);
     EXPECT_EQ(m.GetLayerName(0), "Kel標準");
     EXPECT_EQ(m.GetLayerName(2), "CALS(JH-CAD)");
@@ -240,10 +246,12 @@ TEST_F(JspDataTest, Ver860IsNoticedOnceAndWrittenAsVer850) {
     Load(r, bytes);
     Load(r, bytes);
     ASSERT_EQ(notices_.size(), 1u);
-    EXPECT_EQ(notices_[0], "縦断図マスタの設定項目が変更されました。\r縦断図マスタの内容を確認してください。");
+    EXPECT_EQ(notices_[0],
+              "縦断図マスタの設定項目が変更されました。\r縦断図マスタの内容を確認してください。");
     const auto out = Image(r);
     EXPECT_EQ(std::memcmp(out.data(), "Orv-Veld4 Ver850", 16), 0);
-    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 16, out.end()), std::vector<uint8_t>(bytes.begin() + 16, bytes.end()));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 16, out.end()),
+              std::vector<uint8_t>(bytes.begin() + 16, bytes.end()));
 }
 
 TEST_F(JspDataTest, VersionDetectionTable) {
@@ -260,11 +268,16 @@ TEST_F(JspDataTest, VersionDetectionTable) {
     const auto h = text("Orv-Veld4 Ver2.02", 18);
     v202.insert(v202.end(), h.begin(), h.end());
     const Case cases[] = {
-        {text("Orv-Veld4 Ver860", 18), kJspVer8600}, {text("Orv-Veld4 Ver850", 18), kJspVer8500},
-        {text("Orv-Veld4 Ver550", 20), kJspVer5500}, {text("Orv-Veld4 Ver5.0", 18), kJspVer5000},
-        {text("Orv-Veld4 Ver4.5", 18), kJspVer4500}, {text("Orv-Veld4 Ver4.0", 18), kJspVer4000},
-        {text("Orv-Veld4 Ver3.5", 18), 3000},        {v202, kJspVer2000},
-        {text("xxxx", 18), kJspVer1000},             {text("xxxx", 21), kJspVer1000},
+        {text("Orv-Veld4 Ver860", 18), kJspVer8600},
+        {text("Orv-Veld4 Ver850", 18), kJspVer8500},
+        {text("Orv-Veld4 Ver550", 20), kJspVer5500},
+        {text("Orv-Veld4 Ver5.0", 18), kJspVer5000},
+        {text("Orv-Veld4 Ver4.5", 18), kJspVer4500},
+        {text("Orv-Veld4 Ver4.0", 18), kJspVer4000},
+        {text("Orv-Veld4 Ver3.5", 18), 3000},
+        {v202, kJspVer2000},
+        {text("xxxx", 18), kJspVer1000},
+        {text("xxxx", 21), kJspVer1000},
         {text("Orv-Veld4 Ver850", 17), kJspVerShort},
     };
     for (const auto& c : cases) {
@@ -309,10 +322,11 @@ TEST_F(JspDataTest, Version1000And2000AreUpgraded) {
         }
         const TCSXFSetLAYERS& t = *m.SXFSetLAYERS(0);
         ASSERT_EQ(t.Count(), 19 + 2);
-        const char* fixed[19] = {"図枠", "タイトル", "スケール", "タイトル(帯項目)", "目盛り", "スケールマーク",
-                                 "縦断曲線", "縦断接線", "縦断線形旗上げ", "平面線形旗上げ", "地盤高線", "地盤高メッシュ",
-                                 "縦断勾配図", "平面線形曲率図", "横断勾配すり付け図", "拡幅すり付け図", "配置図",
-                                 "埋設凾", "参照横断面"};
+        const char* fixed[19] = {"図枠",           "タイトル",       "スケール",           "タイトル(帯項目)",
+                                 "目盛り",         "スケールマーク", "縦断曲線",           "縦断接線",
+                                 "縦断線形旗上げ", "平面線形旗上げ", "地盤高線",           "地盤高メッシュ",
+                                 "縦断勾配図",     "平面線形曲率図", "横断勾配すり付け図", "拡幅すり付け図",
+                                 "配置図",         "埋設凾",         "参照横断面"};
         for (int e = 0; e < 19; ++e)
             EXPECT_EQ(Entry(t, e), fixed[e]) << e;
         EXPECT_EQ(Entry(t, 20), "2:計画高");
@@ -449,7 +463,9 @@ TEST_F(JspDataTest, PatternHandOverAndComparisonWithTheFile) {
     EXPECT_EQ(m.JYUDAN_MST_SET(no, w, wt), 1);
     EXPECT_EQ(no, 0);
     ASSERT_EQ(notices_.size(), 1u);
-    EXPECT_EQ(notices_[0], "縦断図マスタにパターンNO.-1がありません。\r帯の出力パターンに「国土交通省標準設定」を登録します。");
+    EXPECT_EQ(
+        notices_[0],
+        "縦断図マスタにパターンNO.-1がありません。\r帯の出力パターンに「国土交通省標準設定」を登録します。");
     no = 2;
     EXPECT_EQ(m.JYUDAN_MST_SET(no, w, wt), 0);
     EXPECT_EQ(w.dan(), 11);

@@ -25,7 +25,9 @@ protected:
     roaddata::THostProductCodeSource oldHost_ = nullptr;
 };
 
-int32_t RailwayHost() { return 214; }
+int32_t RailwayHost() {
+    return 214;
+}
 
 TEST_F(PrintSetTest, WithoutSettingsKeyTheDefaultsAndThePitchOfTheHost) {
     TTeskMP00Set s;

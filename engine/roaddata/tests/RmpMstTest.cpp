@@ -79,7 +79,8 @@ TEST_F(RmpMstTest, SerchSokuTable) {
         double speed;
         int row;
     };
-    for (const Case c : {Case{45, 5}, Case{120, 0}, Case{200, 0}, Case{10, 8}, Case{25, 8}, Case{35, 6}, Case{59.9, 4}})
+    for (const Case c :
+         {Case{45, 5}, Case{120, 0}, Case{200, 0}, Case{10, 8}, Case{25, 8}, Case{35, 6}, Case{59.9, 4}})
         EXPECT_EQ(m.SerchSoku(0, c.speed), c.row) << c.speed;
 }
 

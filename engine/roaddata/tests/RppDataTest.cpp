@@ -22,7 +22,8 @@ TEST_F(RppDataTest, BuiltInListAndFileImage) {
     ASSERT_EQ(m.SaveToFile(), 1);
     const auto bytes = test::ReadBytes(TRppData::GetDefaultFileName());
     ASSERT_EQ(bytes.size(), 36u + 4u + 4u + 6u * 228u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), ToAnsi("線形図出力用紙設定ファイル").view());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())),
+              ToAnsi("線形図出力用紙設定ファイル").view());
     uint32_t ver = 0;
     std::memcpy(&ver, bytes.data() + 36, 4);
     EXPECT_EQ(ver, 12u);

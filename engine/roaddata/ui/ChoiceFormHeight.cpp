@@ -4,7 +4,11 @@
 
 namespace kel::choiceform {
 
-int32_t StoredHeight(int32_t Default) { return ReadFormRegInteger("TTeskCHOICEFORM", "Height", Default); }
-void StoreHeight(int32_t Height) { WriteFormRegInteger("TTeskCHOICEFORM", "Height", Height); }
+int32_t StoredHeight(int32_t Default) {
+    return ReadFormRegInteger("TTeskCHOICEFORM", "Height", Default);
+}
+void StoreHeight(int32_t Height) {
+    WriteFormRegInteger("TTeskCHOICEFORM", "Height", Height);
+}
 
 } // namespace kel::choiceform

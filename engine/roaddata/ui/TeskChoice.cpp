@@ -26,8 +26,12 @@ namespace {
 
 constexpr int kDesignWidth = 272, kDesignHeight = 246;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string U(const QString& s) { return s.toStdString(); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string U(const QString& s) {
+    return s.toStdString();
+}
 QString ForDisplay(const QString& s) {
     QString t = s;
     t.replace('\r', '\n');
@@ -36,7 +40,8 @@ QString ForDisplay(const QString& s) {
 
 } // namespace
 
-std::function<bool(QWidget*, const QString&)> TTeskCHOICEFORM::AskYesNo = [](QWidget* parent, const QString& text) {
+std::function<bool(QWidget*, const QString&)> TTeskCHOICEFORM::AskYesNo = [](QWidget* parent,
+                                                                             const QString& text) {
     return QMessageBox::information(parent, QApplication::applicationDisplayName(), ForDisplay(text),
                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 };
@@ -88,8 +93,8 @@ TTeskCHOICEFORM::TTeskCHOICEFORM(QWidget* AOwner) : QDialog(AOwner) {
     KelGrid1->SetRowCount(2);
     KelGrid1->SetFixedRows(1);
     KelGrid1->SetFixedCols(0);
-    KelGrid1->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect | goEditing |
-                         goAlwaysShowEditor);
+    KelGrid1->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect |
+                         goEditing | goAlwaysShowEditor);
     KelGrid1->SetCells(0, 0, "No");
     KelGrid1->SetCells(1, 0, "マスタ名称");
     KelGrid1->SetColWidths(0, 40);
@@ -140,10 +145,14 @@ void TTeskCHOICEFORM::Setup(int32_t Mode, void* Data, TCSXFSetLAYERS* SXFLayers)
 
 int32_t TTeskCHOICEFORM::RecordCount() const {
     switch (FFLG) {
-    case 0: return JspData.nn();
-    case 1: return RppData.Count();
-    case 2: return wSakuMst ? wSakuMst->Count() : 0;
-    default: return -1;
+    case 0:
+        return JspData.nn();
+    case 1:
+        return RppData.Count();
+    case 2:
+        return wSakuMst ? wSakuMst->Count() : 0;
+    default:
+        return -1;
     }
 }
 
@@ -160,7 +169,8 @@ void TTeskCHOICEFORM::FillList() {
         else if (FFLG == 1)
             text = RppData.GetComment(r - 1);
         else
-            text = roaddata::FieldText(reinterpret_cast<const char*>(wSakuMst->Record(r - 1)), kSakuMstCommentSize);
+            text = roaddata::FieldText(reinterpret_cast<const char*>(wSakuMst->Record(r - 1)),
+                                       kSakuMstCommentSize);
         KelGrid1->SetCells(1, r, text);
     }
     KelGrid1->AdjustColWidthAll(true, true);
@@ -168,11 +178,17 @@ void TTeskCHOICEFORM::FillList() {
         KelGrid1->SetColWidths(1, 200);
 }
 
-int32_t TTeskCHOICEFORM::CurrentRow() const { return KelGrid1->Row(); }
+int32_t TTeskCHOICEFORM::CurrentRow() const {
+    return KelGrid1->Row();
+}
 
-void TTeskCHOICEFORM::SetCurrentRow(int32_t Row) { KelGrid1->FocusCell(KelGrid1->Col(), Row, true); }
+void TTeskCHOICEFORM::SetCurrentRow(int32_t Row) {
+    KelGrid1->FocusCell(KelGrid1->Col(), Row, true);
+}
 
-void TTeskCHOICEFORM::KelGrid1DblClick() { BitBtn1->click(); }
+void TTeskCHOICEFORM::KelGrid1DblClick() {
+    BitBtn1->click();
+}
 
 bool TTeskCHOICEFORM::FormCloseQuery() {
     const QString nameCaption = QStringLiteral("マスタ登録");
@@ -248,8 +264,9 @@ bool TTeskCHOICEFORM::eventFilter(QObject* o, QEvent* e) {
 
 } // namespace kel
 
-extern "C" KEL_EXPORT bool OpenSentaku(QWidget* AOwner, int32_t Mode, void* Data, kel::TCSXFSetLAYERS* SXFLayers,
-                                       int32_t* Index, const char* HelpFile, int32_t HelpContext) {
+extern "C" KEL_EXPORT bool OpenSentaku(QWidget* AOwner, int32_t Mode, void* Data,
+                                       kel::TCSXFSetLAYERS* SXFLayers, int32_t* Index, const char* HelpFile,
+                                       int32_t HelpContext) {
     if (!QApplication::instance() || !Index)
         return false;
     try {

@@ -82,5 +82,6 @@ private:
 // and out; Data the caller's record of the mode (mode 0: a TTeskJSP_PAT, 1:
 // a TTeskRPP_DATA, 2: a 948-byte drawing-master record); HelpFile is UTF-8.
 // True when the form closed with OK. Needs a running QApplication.
-extern "C" KEL_EXPORT bool OpenSentaku(QWidget* AOwner, int32_t Mode, void* Data, kel::TCSXFSetLAYERS* SXFLayers,
-                                       int32_t* Index, const char* HelpFile, int32_t HelpContext);
+extern "C" KEL_EXPORT bool OpenSentaku(QWidget* AOwner, int32_t Mode, void* Data,
+                                       kel::TCSXFSetLAYERS* SXFLayers, int32_t* Index, const char* HelpFile,
+                                       int32_t HelpContext);

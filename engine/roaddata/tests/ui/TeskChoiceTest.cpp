@@ -221,7 +221,8 @@ TEST_F(ChoiceFormTest, ProfilePatternModeFindsOrRegistersThePattern) {
     ASSERT_EQ(file.nn(), 5);
     EXPECT_EQ(file.GetName(4), "登録パターン");
     EXPECT_EQ(test::V(file.Pattern(4)->OBI[0].H), 12.5);
-    EXPECT_EQ(roaddata::FieldText(pat.head.Name, 40), "登録パターン") << "the caller's pattern takes the name";
+    EXPECT_EQ(roaddata::FieldText(pat.head.Name, 40), "登録パターン")
+        << "the caller's pattern takes the name";
 }
 
 TEST_F(ChoiceFormTest, DrawingMasterModeThroughTheNarrowInterface) {
