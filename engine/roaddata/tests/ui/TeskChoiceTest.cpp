@@ -1,5 +1,10 @@
 #include "engine/roaddata/ui/TeskChoice.h"
 
+// The widget-test application of the control kit (it needs GoogleTest first).
+#include <gtest/gtest.h>
+
+#include "engine/controls/tests/ui/WidgetApp.h"
+
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
@@ -21,15 +26,6 @@
 namespace kel {
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kel_roaddata_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
 
 // A cross-section drawing master in memory.
 class FakeSakuMst : public ISakuMstAccess {
@@ -72,7 +68,7 @@ std::vector<uint8_t> SakuRecord(const char* comment, uint8_t fill) {
 class ChoiceFormTest : public test::MasterFolderTest {
 protected:
     void SetUp() override {
-        EnsureApp();
+        kel::testing::EnsureWidgetApp();
         MasterFolderTest::SetUp();
         askYesNo_ = TTeskCHOICEFORM::AskYesNo;
         askName_ = TTeskCHOICEFORM::AskName;
