@@ -9,7 +9,6 @@
 #include <charconv>
 #include <dlfcn.h>
 #include <link.h>
-#include <sys/auxv.h>
 
 namespace kel {
 
@@ -513,14 +512,12 @@ using TGetPrintSet = TTeskMP00Set* (*)();
 
 struct KrxSearch {
     std::string name;
-    uintptr_t base = 0;
 };
 
 int FindKrx(struct dl_phdr_info* info, size_t, void* data) {
     auto* s = static_cast<KrxSearch*>(data);
     if (info->dlpi_name && *info->dlpi_name && SameFileExt(info->dlpi_name, ".krx")) {
         s->name = info->dlpi_name;
-        s->base = info->dlpi_addr;
         return 1;
     }
     return 0;
@@ -534,46 +531,37 @@ const void* ObjectOf(const void* addr) {
     return info.dli_fbase;
 }
 
-TGetPrintSet ExportOf(void* handle, const void* expectedObject) {
-    if (!handle)
-        return nullptr;
-    auto f = reinterpret_cast<TGetPrintSet>(dlsym(handle, "mpGetTeskMP00Set"));
-    // Only the named module's own export counts, not one it found elsewhere.
-    if (f && ObjectOf(reinterpret_cast<const void*>(f)) != expectedObject)
-        f = nullptr;
-    return f;
-}
-
 } // namespace
 
+TTeskMP00Set* PrintSetExportOf(void* handle) {
+    if (!handle)
+        return nullptr;
+    struct link_map* lm = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &lm) != 0 || !lm)
+        return nullptr;
+    auto f = reinterpret_cast<TGetPrintSet>(dlsym(handle, "mpGetTeskMP00Set"));
+    // Only the module's own export counts, not one its search found elsewhere.
+    if (!f || ObjectOf(reinterpret_cast<const void*>(f)) != ObjectOf(lm->l_ld))
+        return nullptr;
+    return f();
+}
+
 TTeskMP00Set* LocateSharedPrintSet() {
-    TGetPrintSet f = nullptr;
+    TTeskMP00Set* r = nullptr;
     if (IsHostCadProgram()) {
         KrxSearch s;
         dl_iterate_phdr(&FindKrx, &s);
         if (!s.name.empty()) {
-            void* h = dlopen(s.name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-            const void* object = nullptr;
-            if (h) {
-                auto* lm = static_cast<struct link_map*>(nullptr);
-                if (dlinfo(h, RTLD_DI_LINKMAP, &lm) == 0 && lm)
-                    object = ObjectOf(reinterpret_cast<const void*>(lm->l_ld));
-                f = ExportOf(h, object);
+            if (void* h = dlopen(s.name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+                r = PrintSetExportOf(h);
                 dlclose(h);
             }
         }
-    } else {
-        void* h = dlopen(nullptr, RTLD_LAZY);
-        const void* mainObject = ObjectOf(reinterpret_cast<const void*>(getauxval(AT_PHDR)));
-        f = ExportOf(h, mainObject);
-        if (h)
-            dlclose(h);
+    } else if (void* h = dlopen(nullptr, RTLD_LAZY)) {
+        r = PrintSetExportOf(h);
+        dlclose(h);
     }
-    if (f) {
-        if (TTeskMP00Set* r = f())
-            return r;
-    }
-    return mpGetTeskMP00Set();
+    return r ? r : mpGetTeskMP00Set();
 }
 
 TTeskMPPrintList& ModulePrintList() {

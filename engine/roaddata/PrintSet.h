@@ -132,6 +132,9 @@ private:
 // The shared record: the main program's (inside a CAD host: the first loaded
 // ".krx" module's) when it exports mpGetTeskMP00Set, else this module's own.
 TTeskMP00Set* LocateSharedPrintSet();
+// The record of the module behind a dlopen handle when that module itself
+// exports mpGetTeskMP00Set (not one it merely finds elsewhere); else null.
+TTeskMP00Set* PrintSetExportOf(void* ModuleHandle);
 // This module's list of named settings.
 TTeskMPPrintList& ModulePrintList();
 
