@@ -1,0 +1,170 @@
+// Readers of the running-speed study and the masters (engine/roaddata): the
+// .AJT image with its blocks, "TeskAJT.MST", "TeskRMP.MST", "TeskRPP.MST",
+// "TeskPROF.MST" of every version, the "PrintStyle" list and the height-check
+// block. The first byte picks the reader. A reader either refuses the input
+// (leaving what it held) or takes it; what it took saves, reloads and, after
+// at most two cycles (masters gain built-in records on reading), saves the
+// same bytes again.
+#include "engine/base/Stream.h"
+#include "engine/roaddata/AjtData.h"
+#include "engine/roaddata/AjtMst.h"
+#include "engine/roaddata/JspData.h"
+#include "engine/roaddata/OfkVData.h"
+#include "engine/roaddata/PrintSet.h"
+#include "engine/roaddata/RmpMst.h"
+#include "engine/roaddata/RoadDataNotice.h"
+#include "engine/roaddata/RppData.h"
+#include "fuzz/FuzzSupport.h"
+
+#include <functional>
+
+namespace {
+
+using namespace kel;
+
+using TReader = std::function<bool(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)>;
+
+template <class T, class Save> std::vector<uint8_t> Image(T& obj, Save save) {
+    TMemoryStream m;
+    save(obj, m);
+    return m.Bytes();
+}
+
+void Settle(const std::uint8_t* data, std::size_t size, const TReader& read) {
+    std::vector<uint8_t> a, b, c;
+    if (!read(std::vector<uint8_t>(data, data + size), a))
+        return;
+    KEL_FUZZ_CHECK(read(a, b));
+    KEL_FUZZ_CHECK(read(b, c));
+    KEL_FUZZ_CHECK(b == c);
+}
+
+bool ReadAjt(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    TAjtData d;
+    d.AddJcp("kept", 1, 1);
+    TMemoryStream s(in);
+    try {
+        d.LoadFromStream(s);
+    } catch (const EKelError&) {
+        KEL_FUZZ_CHECK(d.JCPCount() == 1);
+        return false;
+    }
+    out = Image(d, [](TAjtData& x, TStream& m) { x.SaveToStream(m); });
+    return true;
+}
+
+bool ReadAjtMst(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    TAJTMST m(TAJTMST::NoLoad{});
+    TMemoryStream s(in);
+    m.LoadFromStream(s);
+    KEL_FUZZ_CHECK(m.nn() >= 0);
+    out = Image(m, [](TAJTMST& x, TStream& t) { x.SaveToStream(t); });
+    return true;
+}
+
+bool ReadRmp(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    TRmpMstData m;
+    TMemoryStream s(in);
+    try {
+        m.LoadFromStream(s);
+    } catch (const EKelError&) {
+        KEL_FUZZ_CHECK(m.Count() == 2);
+        return false;
+    }
+    out = Image(m, [](TRmpMstData& x, TStream& t) { x.SaveToStream(t); });
+    return true;
+}
+
+bool ReadRpp(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    TRppData m;
+    TMemoryStream s(in);
+    try {
+        m.LoadFromStream(s);
+    } catch (const EKelError&) {
+        KEL_FUZZ_CHECK(m.Count() == 6);
+        return false;
+    }
+    out = Image(m, [](TRppData& x, TStream& t) { x.SaveToStream(t); });
+    return true;
+}
+
+bool ReadProf(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    TJspData m;
+    TMemoryStream s(in);
+    m.LoadFromStream(s);
+    for (int32_t i = 0; i < m.nn(); ++i)
+        KEL_FUZZ_CHECK(m.SXFSetLAYERS(i) != nullptr);
+    out = Image(m, [](TJspData& x, TStream& t) { x.SaveToStream(t); });
+    return true;
+}
+
+bool ReadPrintStyle(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    TTeskMPPrintList l;
+    TMemoryStream s(in);
+    l.LoadFromStream(s);
+    KEL_FUZZ_CHECK(l.CurIndex < l.Count() || l.Count() == 0);
+    out = Image(l, [](TTeskMPPrintList& x, TStream& t) { x.SaveToStream(t); });
+    return true;
+}
+
+bool ReadOfkV(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    TOfkVData d;
+    TMemoryStream s(in);
+    d.LoadFromStream(s);
+    out = Image(d, [](TOfkVData& x, TStream& t) { x.SaveToStream(t); });
+    return true;
+}
+
+const TReader kReaders[] = {ReadAjt, ReadAjtMst, ReadRmp, ReadRpp, ReadProf, ReadPrintStyle, ReadOfkV};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool quiet = [] {
+        SetRoadDataNoticeHandler([](const std::string&) {});
+        return true;
+    }();
+    (void)quiet;
+    if (size == 0)
+        return 0;
+    const size_t n = sizeof kReaders / sizeof kReaders[0];
+    Settle(data + 1, size - 1, kReaders[data[0] % n]);
+    return 0;
+}
+
+namespace kel::fuzz {
+
+void Seeds(std::vector<std::string>& out) {
+    SetRoadDataNoticeHandler([](const std::string&) {});
+    auto add = [&out](char tag, const std::vector<uint8_t>& b) {
+        out.push_back(std::string(1, tag) + std::string(b.begin(), b.end()));
+    };
+    TAjtData d;
+    d.AddJcp("P1", 100, 10);
+    d.AddJcp("P2", 200, 12);
+    d.KousaInfos.Add("X.ARA", "", 1);
+    d.JsfEx.SetCount(2);
+    d.OfkVData.AddSta(150);
+    d.OfkVData.SetFKIdx(1, 0, 3);
+    d.ParallelInfo.AddFileName("P.ARA");
+    add(0, Image(d, [](TAjtData& x, TStream& m) { x.SaveToStream(m); }));
+    TAJTMST v(TAJTMST::NoLoad{});
+    v.SetDefaultData();
+    add(1, Image(v, [](TAJTMST& x, TStream& m) { x.SaveToStream(m); }));
+    TRmpMstData r;
+    add(2, Image(r, [](TRmpMstData& x, TStream& m) { x.SaveToStream(m); }));
+    TRppData p;
+    add(3, Image(p, [](TRppData& x, TStream& m) { x.SaveToStream(m); }));
+    TJspData j;
+    j.MakeDefault();
+    j.SetCountnn(2);
+    add(4, Image(j, [](TJspData& x, TStream& m) { x.SaveToStream(m); }));
+    TTeskMPPrintList l;
+    l.Add();
+    l.Add();
+    l.CurIndex = 1;
+    add(5, Image(l, [](TTeskMPPrintList& x, TStream& m) { x.SaveToStream(m); }));
+    add(6, Image(d.OfkVData, [](TOfkVData& x, TStream& m) { x.SaveToStream(m); }));
+}
+
+} // namespace kel::fuzz
