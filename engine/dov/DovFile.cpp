@@ -1421,6 +1421,8 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
 
 // Set when a record failed with an input/output error (not a refusal).
 bool gWriteFailed = false;
+// The same for the last record written.
+bool gLastWriteFailed = false;
 
 bool Refused(uint32_t type, int setting) {
     if (setting == 0 && (type == BREL_ELLIPSE || type == BREL_SXFTEXT || type == BREL_HATCHSOLID ||
@@ -1459,6 +1461,7 @@ using namespace kel;
 // Record writer exports.
 
 bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpData1, const void* lpData2) {
+    gLastWriteFailed = false;
     if (!head)
         return false;
     const uint32_t type = uint32_t(head->nType);
@@ -1489,10 +1492,15 @@ bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpDat
         }
     } catch (const std::exception&) {
         gWriteFailed = true;
+        gLastWriteFailed = true;
         ShowErrorMessageA(AnsiString("File I/O ERROR"));
         return false;
     }
     return true;
+}
+
+bool kel::LastRecordWriteFailed() noexcept {
+    return gLastWriteFailed;
 }
 
 bool brelMemDataWriteStm(TStream& S, std::int32_t blockNo, THeader* h) {
