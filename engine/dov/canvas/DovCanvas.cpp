@@ -3,6 +3,9 @@
 #include "engine/base/AnsiTextHelpers.h"
 #include "engine/base/CacheStream.h"
 #include "engine/drawing/BrelBuild.h"
+#include "engine/render/AreaIndex.h"
+#include "engine/render/FigureRect.h"
+#include "engine/render/PlotSwitches.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/SafeFile.h"
 
@@ -21,11 +24,6 @@ public:
 };
 
 namespace {
-
-TCanvasRenderHooks& Hooks() {
-    static TCanvasRenderHooks h;
-    return h;
-}
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -72,10 +70,6 @@ TDiskSetPaper DefaultPaper() {
 }
 
 } // namespace
-
-void SetCanvasRenderHooks(TCanvasRenderHooks hooks) {
-    Hooks() = std::move(hooks);
-}
 
 AnsiString CanvasAnsi(const char16_t* s) {
     return s ? ToAnsi(Utf16ToUtf8(s)) : AnsiString();
@@ -506,7 +500,7 @@ void TDovCanvas::EndWriteData() {
         }
         brelIDAttach(p);
         p->nRangeFlg = 0;
-        if (Hooks().UpdateDRect) Hooks().UpdateDRect(p);
+        brelUpdateDRect(p, View0Scale(p, 0));
     } else if (FWritting && FStm) {
         std::exception_ptr failure;
         brelEndWriteStm(*FStm);
@@ -607,7 +601,7 @@ void TDovCanvas::AddCommonAttr() {
     addLayer("SYSLAYER_RST", 7, 0, true, true);
     addBlock(0, "SYSTEM", 0);
     addBlock(1, "SYSTEM_MM", 1);
-    if (Hooks().SxfFlg && Hooks().SxfFlg()) {
+    if (brelGetSxfFlg()) {
         addSXFLineStyle(0, "SOLID", 0, 1, 0, nullptr, 0);
         const double dash[] = {6.0, 1.5};
         addSXFLineStyle(1, "DASH", 0, 1, 2, dash, 1);

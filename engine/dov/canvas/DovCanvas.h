@@ -13,6 +13,7 @@
 // and std::u16string; the first does the work.
 #include "engine/base/Stream.h"
 #include "engine/dov/DovFile.h"
+#include "engine/dov/canvas/BrelHatching.h"
 #include "engine/dov/canvas/DovCanvasCache.h"
 #include "engine/drawing/BrelUCS.h"
 #include "engine/drawing/FigureClip.h"
@@ -39,21 +40,6 @@ class TSafeFileWriterHolder;
 enum TMoveFigMode : uint8_t { mmVert = 0, mmHorz = 1, mmVertBottom = 2 };
 using TMoveFigModes = uint8_t; // bit per TMoveFigMode
 
-enum THatchType : int32_t { htHorz = 0, htVert, htCross, htDiagonal, htCrossDiagonal };
-enum THatchTypeEx : int32_t {
-    hteHorz = 0,
-    hteVert,
-    hteCross,
-    hteDiagonal,
-    hteDiagCross,
-    hteDot,
-    hteDotZigZag,
-    hteWaveline,
-    hteCheck,
-    hteAngleBracket,
-    hteSolid
-};
-
 enum TAddRouteOpt : uint8_t { roHei = 0, roOfk, roJsf, roNin, roHab };
 using TAddRouteOpts = uint8_t; // bit per TAddRouteOpt
 using TEditSetRouteProc = std::function<void(TSetRoute* route, uintptr_t param)>;
@@ -76,14 +62,6 @@ using TM4HataDirection = int32_t;
 using TReadRouteWidthProc = std::function<void*(const std::string& fileName)>;
 using TFreeRouteWidthProc = std::function<void(void* data)>;
 void SetRouteWidthReader(TReadRouteWidthProc reader, TFreeRouteWidthProc release);
-
-// The rendering services that ending a memory drawing needs: the world
-// rectangles and the area index for the view scale, and the SXF switch.
-struct TCanvasRenderHooks {
-    std::function<void(TPlotCtl* plot)> UpdateDRect;
-    std::function<bool()> SxfFlg;
-};
-void SetCanvasRenderHooks(TCanvasRenderHooks hooks);
 
 // The three-dimensional arbitrary axis of the DXF format.
 void CalcArbitraryAxisVectors(const TPointX& n, TPointX& x, TPointX& y);
@@ -409,6 +387,10 @@ public:
                     double Angle, double Data1, double Data2);
     void PlotClpLine(const TMakePolyline& OuterPoly, double dX1, double dY1, double dX2, double dY2);
     void PlotClpHatchSolid(const TMakePolyline& OuterPoly, const TMakePolyline& APoly);
+    // The outline hatching behind PlotHatch2 and PlotHatch3 (scale: paper
+    // millimetres to drawing units, or 1).
+    void Core_PlotHatch2(const TMakePolyline& OuterPoly, bool DrawFrame, THatchTypeEx HatchType, double Pitch,
+                         double Angle, double Data1, double Data2, bool paperUnits);
 
     // ---- SXF layer settings
     void AddSXFLayers(TCSXFSetLAYERS& Layers);

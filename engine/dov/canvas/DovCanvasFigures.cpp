@@ -2,6 +2,7 @@
 // arguments and the current state and appends it to the target.
 #include "engine/base/AnsiTextHelpers.h"
 #include "engine/dov/canvas/DovCanvas.h"
+#include "engine/dov/ArcDivision.h"
 #include "engine/drawing/MakePolyline2.h"
 #include "platform/sys/Codec.h"
 
@@ -377,7 +378,12 @@ void TDovCanvas::PlotOrvLine(int32_t nCurve, double dX, double dY, double dS, do
     SetDiskHeader(BREL_ORVLINE2R);
     if (FMemFlg) {
         THeader* h = AppendMemory(nullptr);
-        h->lpData = NewRecord(r);
+        auto* rec = NewRecord(r);
+        h->lpData = rec;
+        // The element divided into its drawable points.
+        TPolyLine poly;
+        brelOrvLine2RToPolyLine(2, rec, 0.5, &poly);
+        rec->PlotPoly = poly;
     } else
         WriteRecord(&r, nullptr);
 }
