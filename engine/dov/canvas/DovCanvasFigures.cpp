@@ -152,9 +152,9 @@ void TDovCanvas::PlotArc(double dX, double dY, double dR, double dS1, double dS2
     r.dY = c.dY;
     r.dZ = c.dZ;
     r.dR = std::fabs(dR);
+    MirrorArc(dS1, dS2);
     r.dS1 = dS1;
     r.dS2 = dS2;
-    MirrorArc(r.dS1, r.dS2);
     r.nMode = nMode;
     SetDiskHeader(BREL_CIRCLE);
     if (FMemFlg) {
@@ -173,9 +173,9 @@ void TDovCanvas::PlotArcZ(double dX, double dY, double dZ, double dR, double dS1
     r.dY = c.dY;
     r.dZ = c.dZ;
     r.dR = std::fabs(dR);
+    MirrorArc(dS1, dS2);
     r.dS1 = dS1;
     r.dS2 = dS2;
-    MirrorArc(r.dS1, r.dS2);
     r.nMode = nMode;
     SetDiskHeader(BREL_CIRCLE);
     if (FMemFlg) {
@@ -196,9 +196,9 @@ void TDovCanvas::PlotEllipse(double dX, double dY, double dR1, double dR2, doubl
     r.dR1 = std::fabs(dR1);
     r.dR2 = std::fabs(dR2);
     r.dRad = dRad;
+    MirrorArc(dS1, dS2);
     r.dS1 = dS1;
     r.dS2 = dS2;
-    MirrorArc(r.dS1, r.dS2);
     r.nMode = nMode;
     SetDiskHeader(BREL_ELLIPSE);
     if (FMemFlg) {
@@ -220,9 +220,9 @@ void TDovCanvas::PlotEllipseZ(double dX, double dY, double dZ, double dR1, doubl
     r.dR1 = std::fabs(dR1);
     r.dR2 = std::fabs(dR2);
     r.dRad = dRad;
+    MirrorArc(dS1, dS2);
     r.dS1 = dS1;
     r.dS2 = dS2;
-    MirrorArc(r.dS1, r.dS2);
     r.nMode = nMode;
     SetDiskHeader(BREL_ELLIPSE);
     if (FMemFlg) {
@@ -315,7 +315,11 @@ void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double 
     t.bSiteText = false;
     t.SiteSpace = 0;
     t.StrHeightMode = StrHeightMode;
-    MirrorText(t.dS, t.nBase);
+    double ang = t.dS;
+    int32_t base = t.nBase;
+    MirrorText(ang, base);
+    t.dS = ang;
+    t.nBase = base;
     SetDiskHeader(BREL_TEXT);
     if (FMemFlg) {
         THeader* h = AppendMemory(nullptr);

@@ -23,12 +23,14 @@ TFreeRouteWidthProc& WidthRelease() {
     return r;
 }
 
-// The record of table slot no of a memory drawing, allocated when empty.
-template <class T> T* Slot(T** table, int32_t count, int32_t no) {
-    if (no < 0 || no >= count) throw EDovCanvasException("指定の番号は登録できません");
-    if (!IsTableRecord(table[no])) table[no] = static_cast<T*>(BrelAllocMem(sizeof(T)));
-    return table[no];
-}
+// The record of table slot no of a memory drawing, allocated when empty
+// (element access in place: the drawing record is packed).
+#define KEL_SLOT(T, plot, Field, count, no)                                                                 \
+    ([&]() -> T* {                                                                                           \
+        if ((no) < 0 || (no) >= (count)) throw EDovCanvasException("指定の番号は登録できません");             \
+        if (!IsTableRecord((plot)->Field[(no)])) (plot)->Field[(no)] = static_cast<T*>(BrelAllocMem(sizeof(T))); \
+        return (plot)->Field[(no)];                                                                          \
+    }())
 
 void CopyField(char* dst, size_t size, const char* src) {
     std::memset(dst, 0, size);
@@ -79,7 +81,7 @@ void TDovCanvas::addViewAngle(int32_t nNo, int32_t nScale, const char* lpName, d
     if (FMemFlg) {
         if (nNo < 1 || nNo >= kViewCount) throw EDovCanvasException("指定の番号は登録できません\r\n(TViewAngleCache)");
         FViewCache.Add(nNo, &v, -1);
-        *Slot(FlpPlot->lpViewAngle, kViewCount, nNo) = v;
+        *KEL_SLOT(TSetViewAngle, FlpPlot, lpViewAngle, kViewCount, nNo) = v;
     } else {
         FViewCache.Add(nNo, &v, -1);
         SetDiskHeader(BREL_SET_VIEW);
@@ -299,7 +301,7 @@ void TDovCanvas::addTextStyle(int32_t nNo, const char* szName, float fHeight, fl
     t.fBlank = fBlank;
     FFontCache.Add(nNo, &t, -1);
     if (FMemFlg) {
-        *Slot(FlpPlot->lpText, kStyleCount, nNo) = t;
+        *KEL_SLOT(TSetText, FlpPlot, lpText, kStyleCount, nNo) = t;
     } else {
         SetDiskHeader(BREL_SET_TEXT);
         WriteRecord(&t, nullptr);
@@ -322,7 +324,7 @@ void TDovCanvas::addSXFLineStyle(int32_t nNo, const char* szName, int32_t LWMode
     SXFLineStyleToSetLine(&l, nNo, szName, LWMode, LineWeight, PtnCnt, PtnLen);
     FLineCache.Add(nNo, &l, nStyle);
     if (FMemFlg) {
-        TSetLine* slot = Slot(FlpPlot->lpLine, kStyleCount, nNo);
+        TSetLine* slot = KEL_SLOT(TSetLine, FlpPlot, lpLine, kStyleCount, nNo);
         // A replaced record keeps lengths beyond the new count as they were.
         TSetLine old = *slot;
         *slot = l;
@@ -365,7 +367,7 @@ void TDovCanvas::AddArrowState(int32_t nNo, const TBrelArrowState& AArrowState) 
     a.Arrow = AArrowState;
     FArrowCache.Add(nNo, &a, -1);
     if (FMemFlg) {
-        *Slot(FlpPlot->lpArrow, kStyleCount, nNo) = a;
+        *KEL_SLOT(TSetArrow, FlpPlot, lpArrow, kStyleCount, nNo) = a;
     } else {
         SetDiskHeader(BREL_SET_ARROW);
         WriteRecord(&a, nullptr);
@@ -400,7 +402,7 @@ void TDovCanvas::AddDimStyle(int32_t nNo, int32_t nArrow1, int32_t nArrow2, doub
     d.nTextNo = TextAttr;
     FDStyleCache.Add(nNo, &d, -1);
     if (FMemFlg) {
-        *Slot(FlpPlot->lpDStyle, kStyleCount, nNo) = d;
+        *KEL_SLOT(TSetDStyle, FlpPlot, lpDStyle, kStyleCount, nNo) = d;
     } else {
         SetDiskHeader(BREL_SET_DSTYLE);
         WriteRecord(&d, nullptr);
@@ -470,7 +472,7 @@ void TDovCanvas::addHataInfo(int32_t nNo, int32_t nSSModeSta, int32_t nSSModeStr
     h.dLen1 = dLen1;
     h.dLen2 = dLen2;
     if (FMemFlg) {
-        *Slot(FlpPlot->lpHataInfo, kStyleCount, nNo) = h;
+        *KEL_SLOT(TSetHata, FlpPlot, lpHataInfo, kStyleCount, nNo) = h;
     } else {
         SetDiskHeader(BREL_SET_HATA);
         WriteRecord(&h, nullptr);
@@ -486,7 +488,7 @@ void TDovCanvas::addDanInfo(int32_t nNo, int32_t Sketa, int32_t MType, double dB
     d.nMarkType = MType;
     d.nKeta = Sketa;
     if (FMemFlg) {
-        *Slot(FlpPlot->lpDanInfo, kStyleCount, nNo) = d;
+        *KEL_SLOT(TSetDan, FlpPlot, lpDanInfo, kStyleCount, nNo) = d;
     } else {
         SetDiskHeader(BREL_SET_DAN);
         WriteRecord(&d, nullptr);
