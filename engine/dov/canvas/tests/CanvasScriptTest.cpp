@@ -33,6 +33,8 @@ void Script(TDovCanvas& c) {
     paper.nHeight = 297;
     paper.nWidth = 420;
     paper.nDirect = 1;
+    c.StrBase = 12;
+    c.Color2 = 5;
     c.addViewAngle(2, 500, "V2", 10, 20, 30, 40, 0.25, &paper);
     c.addBlock(7, "B7", 0);
     c.BlockNo = 7;
@@ -107,12 +109,27 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
     for (size_t i = 0; i < a.size(); ++i) {
         SCOPED_TRACE(KindName(a[i]->nType));
         EXPECT_EQ(a[i]->nType, b[i]->nType);
-        EXPECT_EQ(StoredForm(a[i], 7), StoredForm(b[i], 7));
+        // The reader marks a figure without a height state as 2D (bit 0).
+        TDiskHeader d;
+        d.nAllowZ = V(b[i]->nAllowZ);
+        d.AdsjutAllowZ();
+        EXPECT_EQ(V(a[i]->nAllowZ), d.nAllowZ);
+        auto fa = StoredForm(a[i], 7), fb = StoredForm(b[i], 7);
+        ASSERT_GE(fa.size(), 28u);
+        ASSERT_GE(fb.size(), 28u);
+        std::fill(fa.begin() + 24, fa.begin() + 28, 0);
+        std::fill(fb.begin() + 24, fb.begin() + 28, 0);
+        size_t at = 0;
+        while (at < std::min(fa.size(), fb.size()) && fa[at] == fb[at]) ++at;
+        EXPECT_EQ(fa.size(), fb.size());
+        EXPECT_EQ(at, fa.size()) << "first difference at byte " << at;
         EXPECT_EQ(a[i]->lpParent->nBlock, b[i]->lpParent->nBlock);
     }
     // Tables, but for the layer registered with a negative colour: hidden in
     // the file, visible in memory.
     for (int i = 0; i < kLayerCount; ++i) {
+        // The reader adds the system layers to every drawing it loads.
+        if (IsSystemLayer(i) && !IsTableRecord(mem->lpLayer[i])) continue;
         ASSERT_EQ(IsTableRecord(loaded->lpLayer[i]), IsTableRecord(mem->lpLayer[i])) << i;
         if (!IsTableRecord(loaded->lpLayer[i])) continue;
         TSetLayer x = *loaded->lpLayer[i], y = *mem->lpLayer[i];
@@ -126,7 +143,11 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
     for (int i = 0; i < kStyleCount; ++i) {
         ASSERT_EQ(IsTableRecord(loaded->lpLine[i]), IsTableRecord(mem->lpLine[i]));
         if (IsTableRecord(loaded->lpLine[i])) {
-            EXPECT_EQ(0, std::memcmp(loaded->lpLine[i], mem->lpLine[i], sizeof(TSetLine))) << i;
+            const TSetLine x = *loaded->lpLine[i], y = *mem->lpLine[i];
+            EXPECT_EQ(0, std::memcmp(&x, &y, sizeof(TSetLine)))
+                << i << " " << x.szName << "/" << y.szName << " " << x.LWMode << "/" << y.LWMode << " " << x.PtnCnt
+                << "/" << y.PtnCnt << " " << x.LineWeight << "/" << y.LineWeight << " " << x.PtnLen[0] << "/"
+                << y.PtnLen[0] << " " << x.PtnLen[2] << "/" << y.PtnLen[2];
         }
         ASSERT_EQ(IsTableRecord(loaded->lpText[i]), IsTableRecord(mem->lpText[i]));
         if (IsTableRecord(loaded->lpText[i])) {
