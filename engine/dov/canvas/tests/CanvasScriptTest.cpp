@@ -144,10 +144,7 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
         ASSERT_EQ(IsTableRecord(loaded->lpLine[i]), IsTableRecord(mem->lpLine[i]));
         if (IsTableRecord(loaded->lpLine[i])) {
             const TSetLine x = *loaded->lpLine[i], y = *mem->lpLine[i];
-            EXPECT_EQ(0, std::memcmp(&x, &y, sizeof(TSetLine)))
-                << i << " " << x.szName << "/" << y.szName << " " << x.LWMode << "/" << y.LWMode << " " << x.PtnCnt
-                << "/" << y.PtnCnt << " " << x.LineWeight << "/" << y.LineWeight << " " << x.PtnLen[0] << "/"
-                << y.PtnLen[0] << " " << x.PtnLen[2] << "/" << y.PtnLen[2];
+            EXPECT_EQ(0, std::memcmp(&x, &y, sizeof(TSetLine))) << i;
         }
         ASSERT_EQ(IsTableRecord(loaded->lpText[i]), IsTableRecord(mem->lpText[i]));
         if (IsTableRecord(loaded->lpText[i])) {
