@@ -71,7 +71,8 @@ void TBrelHatching::PlotHatch(const TMakePolyline& OuterPoly, int32_t AxisMode, 
         vmax = std::max(vmax, b);
     }
     const double W = umax - umin, H = vmax - vmin;
-    if (!(W > 0) || !(H > 0)) return;
+    // Tolerance 1e-8: an outline along one line has no extent across it.
+    if (!(W > 1e-8) || !(H > 1e-8)) return;
     const TPointX C = p0 + u * ((umin + umax) / 2) + v * ((vmin + vmax) / 2);
     double p = Pitch;
     if (HatchType == hteWaveline) p /= 2;
