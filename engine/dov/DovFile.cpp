@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <type_traits>
 #include <unistd.h>
 
@@ -680,10 +681,34 @@ template <uint32_t Kind> void ReadHeld(TStream& S, TPlotCtl* p, const TDiskHeade
         AttachFigureData(*p, head, held);
 }
 
+// Mesh content read without a mesh object, kept per drawing so that saving
+// the drawing again without one writes it back unchanged.
+std::unordered_map<const TPlotCtl*, std::vector<std::vector<uint8_t>>>& CarriedMesh() {
+    static std::unordered_map<const TPlotCtl*, std::vector<std::vector<uint8_t>>> m;
+    return m;
+}
+
+void DropCarriedMesh(TPlotCtl* p) {
+    CarriedMesh().erase(p);
+}
+
+void EnsureMeshCarry() {
+    static const bool done = [] {
+        AddPlotCtlResetObserver(DropCarriedMesh);
+        return true;
+    }();
+    (void)done;
+}
+
 void ReadLux(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t) {
-    SkipFrame(S);
-    if (p)
+    std::vector<uint8_t> bytes = ReadFrameBytes(S);
+    if (p) {
         p->SetReadState(0, true);
+        if (!p->LuxTemp()) {
+            EnsureMeshCarry();
+            CarriedMesh()[p].push_back(std::move(bytes));
+        }
+    }
 }
 
 // Memory-only figure kinds: a header and no body.
@@ -1651,6 +1676,20 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         TDiskHeader h;
         h.nType = int32_t(BREL_PAPERLINE);
         ok = brelPlotDataWriteStm(S, &h, &p.PaperLine, nullptr) && ok;
+    }
+    // Mesh content carried from the load when no mesh object takes part
+    // (held in the 3.x form only).
+    if (!lux && WriteSetting() == 2) {
+        auto it = CarriedMesh().find(&p);
+        if (it != CarriedMesh().end())
+            for (const auto& body : it->second) {
+                const int32_t f[9] = {32, int32_t(BREL_LUXDATA), 0, 0, 0, 0, 0, 0, 0};
+                S.WriteBuffer(f, sizeof f);
+                WriteFrame(S, [&](TStream& W) {
+                    if (!body.empty())
+                        W.WriteBuffer(body.data(), int64_t(body.size()));
+                });
+            }
     }
     for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
         p.lpCurBlock = b;

@@ -1,7 +1,11 @@
 // Inserting drawing files and drawings in memory through the canvas.
 #include "CanvasTestUtil.h"
 
+#include "engine/dov/canvas/AdjustUnitDov.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -123,4 +127,44 @@ TEST(Insert, FailedReloadLeavesTheFileUntouched) {
     EXPECT_TRUE(Figures(p.p).empty());
     EXPECT_TRUE(IsTableRecord(p->lpViewAngle[1])); // the intermediate end added the default view
     m.EndWriteData();
+}
+
+// Mesh content of a file survives the rewrites of appending, inserting and
+// adjusting, none of which has a mesh object.
+TEST(Insert, MeshContentIsCarriedThroughRewrites) {
+    TVersion2 version;
+    const std::string dir = OutDir("mesh");
+    const std::string f = dir + "/mesh.dov";
+    const std::string mesh = "MESH-CONTENT-0123456789";
+    {
+        TMemoryStream m;
+        TDovCanvas c;
+        c.BeginWriteDataStm(false, &m, "", "mesh");
+        c.PlotLine(0, 0, 1, 1);
+        c.EndWriteData();
+        const int32_t head[9] = {32, int32_t(BREL_LUXDATA), 0, 0, 0, 0, 0, 0, 0};
+        m.WriteBuffer(head, sizeof head);
+        const uint32_t len = uint32_t(mesh.size());
+        m.WriteBuffer(&len, 4);
+        m.WriteBuffer(mesh.data(), len);
+        m.SaveToFile(f);
+    }
+    auto holdsMesh = [&] {
+        const auto b = FileBytes(f);
+        return std::search(b.begin(), b.end(), mesh.begin(), mesh.end()) != b.end();
+    };
+    ASSERT_TRUE(holdsMesh());
+    {
+        TDovCanvas c;
+        c.BeginAppendData(AnsiString(f));
+        c.PlotLine(0, 0, 2, 2);
+        c.PlotDovFile((dir + "/missing.dov").c_str());
+        c.EndWriteData();
+    }
+    EXPECT_TRUE(holdsMesh());
+    ASSERT_EQ(AdjustUnitDov(f.c_str(), 1), 0);
+    EXPECT_TRUE(holdsMesh());
+    TPlot p;
+    ASSERT_TRUE(brelFileToMem_NoUpdate(f.c_str(), p.p));
+    EXPECT_EQ(FiguresOfType(p.p, BREL_LINE).size(), 2u);
 }
