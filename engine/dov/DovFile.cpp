@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
@@ -724,10 +725,42 @@ void ReadInsertFile(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t) 
     AttachFigureData(*p, head, obj);
 }
 
+// Mesh content read without a mesh object, kept per drawing so that saving
+// the drawing again without one writes it back unchanged. Drawings load and
+// save on several threads, so the map is guarded.
+using TCarriedBodies = std::vector<std::vector<uint8_t>>;
+std::mutex gCarriedMeshLock;
+std::unordered_map<const TPlotCtl*, TCarriedBodies> gCarriedMesh;
+
+void DropCarriedMesh(TPlotCtl* p) {
+    std::lock_guard<std::mutex> g(gCarriedMeshLock);
+    gCarriedMesh.erase(p);
+}
+
+void CarryMesh(const TPlotCtl* p, std::vector<uint8_t> bytes) {
+    static const bool observed = [] {
+        AddPlotCtlResetObserver(DropCarriedMesh);
+        return true;
+    }();
+    (void)observed;
+    std::lock_guard<std::mutex> g(gCarriedMeshLock);
+    gCarriedMesh[p].push_back(std::move(bytes));
+}
+
+TCarriedBodies CarriedMeshOf(const TPlotCtl* p) {
+    std::lock_guard<std::mutex> g(gCarriedMeshLock);
+    auto it = gCarriedMesh.find(p);
+    return it == gCarriedMesh.end() ? TCarriedBodies() : it->second;
+}
+
 void ReadLux(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t) {
-    SkipFrame(S);
-    if (p)
+    std::vector<uint8_t> bytes = ReadFrameBytes(S);
+    if (p) {
         p->SetReadState(0, true);
+        if (!p->LuxTemp()) {
+            CarryMesh(p, std::move(bytes));
+        }
+    }
 }
 
 // Memory-only figure kinds: a header and no body.
@@ -1475,6 +1508,8 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
 
 // Set when a record failed with an input/output error (not a refusal).
 bool gWriteFailed = false;
+// The same for the last record written.
+bool gLastWriteFailed = false;
 
 bool Refused(uint32_t type, int setting) {
     if (setting == 0 && (type == BREL_ELLIPSE || type == BREL_SXFTEXT || type == BREL_HATCHSOLID ||
@@ -1510,6 +1545,7 @@ using namespace kel;
 // Record writer exports.
 
 bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpData1, const void* lpData2) {
+    gLastWriteFailed = false;
     if (!head)
         return false;
     const uint32_t type = uint32_t(head->nType);
@@ -1540,10 +1576,15 @@ bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpDat
         }
     } catch (const std::exception&) {
         gWriteFailed = true;
+        gLastWriteFailed = true;
         ShowErrorMessageA(AnsiString("File I/O ERROR"));
         return false;
     }
     return true;
+}
+
+bool kel::LastRecordWriteFailed() noexcept {
+    return gLastWriteFailed;
 }
 
 bool brelMemDataWriteStm(TStream& S, std::int32_t blockNo, THeader* h) {
@@ -1702,6 +1743,18 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         TDiskHeader h;
         h.nType = int32_t(BREL_PAPERLINE);
         ok = brelPlotDataWriteStm(S, &h, &p.PaperLine, nullptr) && ok;
+    }
+    // Mesh content carried from the load when no mesh object takes part
+    // (held in the 3.x form only).
+    if (!lux && WriteSetting() == 2) {
+        for (const auto& body : CarriedMeshOf(&p)) {
+            const int32_t f[9] = {32, int32_t(BREL_LUXDATA), 0, 0, 0, 0, 0, 0, 0};
+            S.WriteBuffer(f, sizeof f);
+            WriteFrame(S, [&](TStream& W) {
+                if (!body.empty())
+                    W.WriteBuffer(body.data(), int64_t(body.size()));
+            });
+        }
     }
     for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
         p.lpCurBlock = b;

@@ -151,6 +151,10 @@ void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept;
 TExpandSFigPlacement GetExpandSFigPlacement() noexcept;
 void ExpandPaperSFig(TPlotCtl& plot);
 
+// True when the last brelPlotDataWriteStm failed by an input/output error of
+// the stream (a record the file version cannot hold is refused without it).
+bool LastRecordWriteFailed() noexcept;
+
 } // namespace kel
 
 // File-version setting of BrelSettings.h decides what is written and read.

@@ -1,5 +1,6 @@
 #include "engine/sxf/SxfConst.h"
 
+#include "engine/base/AnsiTextHelpers.h"
 #include "engine/drawing/BrelColor.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -114,29 +115,6 @@ AnsiString MmText(int32_t hundredths) {
 }
 
 const char* const kLineBreak = "\n";
-
-// ASCII letters compared without case, walking code-page characters so that
-// trail bytes of double-byte characters are never folded.
-bool SameTextAnsi(const AnsiString& a, const AnsiString& b) {
-    const std::string_view x = a.view(), y = b.view();
-    if (x.size() != y.size())
-        return false;
-    size_t i = 0;
-    while (i < x.size()) {
-        const int len = Cp932CharLength(static_cast<unsigned char>(x[i]));
-        if (len == 2) {
-            if (i + 1 >= x.size() || x[i] != y[i] || x[i + 1] != y[i + 1])
-                return false;
-            i += 2;
-            continue;
-        }
-        auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-        if (fold(x[i]) != fold(y[i]))
-            return false;
-        ++i;
-    }
-    return true;
-}
 
 int32_t TruncHundredths(double v) {
     const double t = std::trunc(v / 0.01 + 0.5);
