@@ -33,6 +33,12 @@ IXMLNodePtr FindChild(const IXMLNodePtr& Parent, std::string_view Tag, std::stri
 
 } // namespace
 
+std::string FixedText(double V, int Decimals) {
+    std::string s;
+    AppendNumber(s, V, Decimals);
+    return s;
+}
+
 std::string XYText(double X, double Y, int Decimals) {
     std::string s;
     AppendNumber(s, X, Decimals);

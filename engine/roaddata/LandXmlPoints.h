@@ -8,6 +8,8 @@
 
 namespace kel {
 
+// The number with Decimals decimals ("%.*f" without the locale).
+std::string FixedText(double V, int Decimals);
 // The numbers with Decimals decimals, separated by single spaces.
 std::string XYText(double X, double Y, int Decimals);
 std::string XYZText(double X, double Y, double Z, int Decimals);
