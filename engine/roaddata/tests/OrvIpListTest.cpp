@@ -128,3 +128,264 @@ TEST(OrvIpList, SymmetricClothoidCurve) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// Straights meeting at the given points (X north, Y east), no curves.
+struct Polyline {
+    TTeskSYU syu{};
+    std::vector<TTeskSYU_DATA> rows;
+    explicit Polyline(std::vector<std::pair<double, double>> pts) : rows(pts.size() + 2) {
+        std::vector<TTeskKAT_DATA> k;
+        for (auto [x, y] : pts) {
+            TTeskKAT_DATA r{};
+            r.curve = 1;
+            r.xx = x;
+            r.yy = y;
+            k.push_back(r);
+        }
+        TTeskKAT kat{};
+        kat.nn = int32_t(k.size());
+        kat.data = k.data();
+        syu.data = rows.data();
+        syu.nn = kat.nn;
+        int32_t err = 0;
+        EXPECT_EQ(orvSyu2(2, &kat, &syu, &err), 0);
+    }
+};
+
+TEST(OrvIpList, BareAnglePointsAndNumbering) {
+    Polyline pl({{0, 0}, {100, 0}, {100, 100}, {200, 100}, {200, 200}});
+    TIPList t;
+    t.StartIP = 5;
+    t.SetIPNameList({"BP", "N1", "N2"});
+    t.Init(&pl.syu);
+    ASSERT_EQ(t.Count(), 3);
+    std::vector<std::string> names;
+    for (int k = 0; k < 3; ++k) {
+        TIpParam* p = t.GetItems(k);
+        EXPECT_TRUE(p->Types().Has(ipIP)) << k;
+        EXPECT_EQ(p->SIpCount(), 0);
+        EXPECT_EQ(p->r(), 0);
+        EXPECT_EQ(p->IPNo(), 5 + k);
+        EXPECT_NEAR(std::fabs(p->Data()->ia), M_PI / 2, 1e-9);
+        names.push_back(p->IPNoText());
+        // the row's first and last main points are left out
+        EXPECT_EQ(t.IndexOf(p->Data()->sno), k == 0 ? -1 : k - 1);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"N1", "N2", "7"}));
+    EXPECT_EQ(t.GetItems(2)->IPName(), "IP7");
+
+    TGdCellGrid g;
+    TIpParam* p = t.GetItems(2);
+    ASSERT_TRUE(p->MakeIpFig(g));
+    ASSERT_EQ(g.ColCount(), 2);
+    ASSERT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.GetCells(0, 0)->StrValue(), "IP=");
+    EXPECT_EQ(g.GetCells(0, 1)->StrValue(), "IA=");
+    EXPECT_EQ(g.GetCells(1, 1)->StrValue(), "90-00-0.000");
+    EXPECT_EQ(g.GetCells(0, 0)->Keisen, ktLeft | ktTop);  // no inner lines in mode 1
+    EXPECT_EQ(g.GetCells(1, 1)->Keisen, ktRight | ktBottom);
+    EXPECT_FALSE(g.MRects().Enabled);
+
+    t.IpFigMode = 2;
+    ASSERT_TRUE(p->MakeIpFig(g));
+    ASSERT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(g.GetCells(0, 2)->StrValue(), "IPX");
+    EXPECT_EQ(g.GetCells(0, 2)->HAlign, gaCenter);
+    EXPECT_NEAR(g.GetCells(1, 3)->Value(), p->Data()->yy, 1e-6);
+    EXPECT_EQ(g.GetCells(1, 1)->Keisen, ktLeft | ktTop | ktRight);
+
+    t.VisibleAraComment = true;
+    t.VisibleBorder = false;
+    ASSERT_TRUE(p->MakeIpFig(g));
+    ASSERT_EQ(g.RowCount(), 5);
+    EXPECT_EQ(g.GetCells(0, 1)->StrValue(), "IP");
+    ASSERT_NE(g.MRects().CellToMRect(1, 0), nullptr);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(g.GetCells(c, r)->Keisen, 0);
+    t.VisibleBorder = true;
+    ASSERT_TRUE(p->MakeIpFig(g));
+    EXPECT_EQ(g.GetCells(0, 0)->Keisen, 0); // the comment row has no lines of its own
+    EXPECT_EQ(g.GetCells(0, 1)->Keisen & ktTop, ktTop);
+}
+
+TEST(OrvIpList, CompoundOfTwoArcs) {
+    Route rt({{0, 0, 0, 100}, {100, 0, 100, 60}, {200, 0, 200, 60}, {0, 0, 0, 100}});
+    TIPList t;
+    t.Init(&rt.syu);
+    ASSERT_EQ(t.Count(), 1);
+    TIpParam* p = t.GetItems(0);
+    EXPECT_TRUE(p->Types().Has(ipCompound));
+    EXPECT_TRUE(p->Types().Has(ipArc));
+    ASSERT_EQ(p->SIpCount(), 2);
+    const TSIP& a = *p->GetSIpItems(0);
+    const TSIP& b = *p->GetSIpItems(1);
+    EXPECT_EQ(a.ipno, 1);
+    EXPECT_EQ(b.ipno, 2);
+    EXPECT_EQ(a.eno, 2); // split where the circles join
+    EXPECT_EQ(b.sno, 2);
+    EXPECT_NEAR(a.ia + b.ia, p->Data()->ia, 1e-9);
+    EXPECT_NEAR(a.r, 100, 1e-9);
+    EXPECT_NEAR(b.r, 200, 1e-9);
+    EXPECT_NEAR(a.tl1, 100 * std::tan(0.3), 1e-7); // R tan(theta / 2)
+    EXPECT_NEAR(b.tl2, 200 * std::tan(0.15), 1e-7);
+    EXPECT_NEAR(a.cl, 60, 1e-9);
+
+    TGdCellGrid g;
+    ASSERT_TRUE(p->MakeIpFig(g)); // the road side takes the arc table
+    EXPECT_EQ(g.ColCount(), 3);
+    EXPECT_EQ(g.RowCount(), 6);
+    EXPECT_EQ(g.GetCells(0, 2)->StrValue(), "R=");
+    EXPECT_NEAR(g.GetCells(2, 2)->Value(), 200, 1e-9);
+    ASSERT_TRUE(p->MakeIpFigRR(g)); // the railway side the compound table
+    EXPECT_EQ(g.ColCount(), 4);
+    EXPECT_EQ(g.GetCells(0, 1)->StrValue(), "R1=");
+    EXPECT_EQ(g.GetCells(2, 1)->StrValue(), "R2=");
+    EXPECT_EQ(g.GetCells(2, 4)->StrValue(), "T.L3=");
+    EXPECT_EQ(g.GetCells(2, 5)->StrValue(), "T.L4=");
+}
+
+TEST(OrvIpList, ReversePair) {
+    Route rt({{0, 0, 0, 100}, {0, 60, 100, 0}, {100, 0, 100, 50}, {100, 80, -100, 0}, {-100, 0, -100, 50},
+              {-100, 60, 0, 0}, {0, 0, 0, 100}});
+    TIPList t;
+    t.StartIP = 3;
+    t.Init(&rt.syu);
+    ASSERT_EQ(t.Count(), 2);
+    TIpParam* a = t.GetItems(0);
+    TIpParam* b = t.GetItems(1);
+    EXPECT_TRUE(a->Types().Has(ipRev2));
+    EXPECT_TRUE(a->Types().Has(ipRev2Comb));
+    EXPECT_TRUE(b->Types().Has(ipRev1));
+    EXPECT_TRUE(b->Types().Has(ipRev1Comb));
+    EXPECT_EQ(b->IPNoTextRev(), "3\xEF\xBD\x9E" "4");
+    EXPECT_EQ(b->IPName(), "IP3\xEF\xBD\x9E" "4");
+    TIpParam *i1 = nullptr, *i2 = nullptr;
+    ASSERT_TRUE(b->GetRevItem(i1, i2));
+    EXPECT_EQ(i1, a);
+    EXPECT_FALSE(a->GetRevItem(i1, i2));
+    // the shared reverse element: its start in the first row, its end in the second
+    EXPECT_EQ(t.IndexOf(3), 0);
+    EXPECT_EQ(t.IndexOf(4), 1);
+    const TCurveParam& c = *t.GetCurveParam(3);
+    EXPECT_TRUE(c.IsReveseCurve);
+    EXPECT_NEAR(c.rvTCL[0] + c.rvTCL[1], rt.rows[3].len, 1e-9);
+    EXPECT_NEAR(c.rvTCL[0], c.rvTCL[1], 1e-9); // radii of equal size: inflection halfway
+    EXPECT_GT(c.M, 0);
+
+    TGdCellGrid g;
+    ASSERT_TRUE(b->MakeIpFigRR(g));
+    EXPECT_EQ(g.ColCount(), 6);
+    EXPECT_EQ(g.RowCount(), 8);
+    EXPECT_EQ(g.GetCells(1, 0)->StrValue(), b->IPNoTextRev());
+    EXPECT_EQ(g.GetCells(2, 5)->StrValue(), "D1･D2=");
+    EXPECT_NEAR(g.GetCells(3, 5)->Value(), a->Data()->t2 + b->Data()->t1, 1e-6);
+    EXPECT_TRUE(a->MakeIpFigRR(g)); // the first row still builds its own table
+    std::vector<int> idx;
+    t.zim4_GetIdxList(idx);
+    EXPECT_EQ(idx, std::vector<int>{1});
+
+    TAG_Zim4 z;
+    t.zim4_set(&rt.syu, z, 1, 7);
+    EXPECT_TRUE(z.IsReverse);
+    EXPECT_EQ(z.IpNoOffset, 7);
+    EXPECT_EQ(z.irr, 2);
+    EXPECT_NEAR(z.ia[0], a->Data()->ia, 1e-12);
+    EXPECT_NEAR(z.ia[1], b->Data()->ia, 1e-12);
+    EXPECT_NEAR(z.dtcl[1], rt.rows[3].len, 1e-9); // the shared element whole, between the circles
+    EXPECT_GT(z.dx2[1], 0);
+    EXPECT_NEAR(z.drr[0], 100, 1e-9);
+    EXPECT_NEAR(z.drr[1], -100, 1e-9);
+}
+
+TEST(OrvIpList, EggShapedCompoundRoadTable) {
+    Route rt({{0, 0, 0, 100}, {0, 60, 100, 0}, {100, 0, 100, 50}, {100, 80, 200, 0}, {200, 0, 200, 50},
+              {0, 0, 0, 100}});
+    TIPList t;
+    t.IpFigMode = 0;
+    t.Init(&rt.syu);
+    ASSERT_EQ(t.Count(), 1);
+    TIpParam* p = t.GetItems(0);
+    EXPECT_TRUE(p->Types().Has(ipCompound));
+    EXPECT_EQ(p->ValidEnds(), 3);
+    double sum = 0;
+    for (int k = 0; k < p->SIpCount(); ++k)
+        sum += p->GetSIpItems(k)->ia;
+    EXPECT_NEAR(sum, p->Data()->ia, 1e-9);
+    TGdCellGrid g;
+    ASSERT_TRUE(p->MakeIpFig(g));
+    EXPECT_EQ(g.ColCount(), 9);
+    p->AdjustColWidth(g, 30, 20);
+    EXPECT_EQ(g.GetColWidth(0), 30);
+    EXPECT_EQ(g.GetColWidth(4), 30);
+    EXPECT_EQ(g.GetColWidth(5), 20);
+    EXPECT_EQ(g.GetColWidth(6), 10);
+    EXPECT_EQ(g.GetColWidth(7), 10);
+    EXPECT_EQ(g.GetColWidth(8), 20);
+}
+
+TEST(OrvIpList, OneSubIpPerElement) {
+    const double A = 60, R = 120;
+    Route rt({{0, 0, 0, 100}, {0, A, R, 0}, {R, 0, R, 50}, {R, A, 0, 0}, {0, 0, 0, 100}});
+    TIPList t;
+    t.SIpType = 1;
+    t.Init(&rt.syu);
+    TIpParam* p = t.GetItems(0);
+    ASSERT_EQ(p->SIpCount(), 3);
+    double sum = 0;
+    for (int k = 0; k < 3; ++k)
+        sum += p->GetSIpItems(k)->ia;
+    EXPECT_NEAR(sum, p->Data()->ia, 1e-9);
+    EXPECT_NEAR(p->GetSIpItems(0)->tcl1, A * A / R, 1e-9);
+    EXPECT_EQ(p->GetSIpItems(0)->type1, 1);
+    EXPECT_NEAR(p->GetSIpItems(1)->ia, 50 / R, 1e-9);
+}
+
+TEST(OrvIpList, PlanDataOfSpecialRows) {
+    Route rt({{0, 0, 0, 100}, {100, 0, 100, 60}, {0, 0, 0, 100}});
+    TTeskIPL2_DATA row{};
+    row.ia = 1e-6;
+    row.xx = 5;
+    EXPECT_EQ(ToPLIPData(rt.syu, row).IpType, itSkip);
+    EXPECT_EQ(ToPLIPData(rt.syu, row).ipx, 0);
+    row.ia = 0.5;
+    row.type1 = 0;
+    row.t1 = 7;
+    const TPL_IPData d = ToPLIPData(rt.syu, row);
+    EXPECT_EQ(d.IpType, itOre);
+    EXPECT_EQ(d.ipx, 5);
+    EXPECT_EQ(d.D1, 7);
+    EXPECT_TRUE(d.Para.empty());
+    double X, Y, tau, xm, dr;
+    try {
+        ppReverseCurve(rt.syu, 1, 2, X, Y, tau, xm, dr);
+        FAIL();
+    } catch (const EKelError& e) {
+        EXPECT_STREQ(e.what(), "ppReverseCurve : Unknown Mode");
+    }
+    double M = 1, p1 = 1, p2 = 1;
+    ReverseTangent(rt.syu, 0, M, p1, p2); // a straight has no circles
+    EXPECT_EQ(M, 0);
+    EXPECT_EQ(p1, 0);
+
+    TIPList t;
+    t.Init(&rt.syu);
+    ASSERT_EQ(t.Count(), 1);
+    TIpParam* p = t.GetItems(0);
+    EXPECT_TRUE(p->Types().Has(ipArc));
+    EXPECT_NEAR(p->r(), 100, 1e-9);
+    EXPECT_NEAR(p->XM(), rt.rows[1].xm1, 1e-12);
+    EXPECT_EQ(p->SIpCount(), 0);
+    TGdCellGrid g;
+    ASSERT_TRUE(p->MakeIpFig(g)); // a one-record arc table: D2 has no column and is dropped
+    EXPECT_EQ(g.ColCount(), 2);
+    t.Clear();
+    EXPECT_EQ(t.Count(), 0);
+    EXPECT_EQ(t.ParamCount(), 0);
+}
+
+} // namespace
+} // namespace kel
