@@ -3,6 +3,8 @@
 #include "engine/base/Vectord.h"
 #include "engine/roaddata/AraData.h"
 #include "engine/roaddata/LandXmlPoints.h"
+#include "engine/roaddata/internal/AnsiFields.h"
+#include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "engine/values/StaText.h"
 #include "platform/mathul/Mathul.h"
@@ -58,7 +60,7 @@ bool StartsWithNoCase(const std::string& s, std::string_view prefix) {
 bool ReadOptional(TStream& S, std::string& v) {
     if (IsStreamEnd(S))
         return false;
-    ReadString(S, v);
+    v = ReadAnsiText(S);
     return true;
 }
 
@@ -158,11 +160,11 @@ void TACPData::clear() {
 }
 
 std::string TACPData::AxisName() const {
-    return FieldText(FData.head.AxisName, sizeof(FData.head.AxisName));
+    return FixedFieldText(FData.head.AxisName, sizeof(FData.head.AxisName));
 }
 
 void TACPData::SetAxisName(const std::string& v) {
-    SetFieldText(FData.head.AxisName, sizeof(FData.head.AxisName), v);
+    SetFixedFieldText(FData.head.AxisName, sizeof(FData.head.AxisName), v);
 }
 
 void TACPData::LoadFromStream(TStream& S) {
@@ -178,7 +180,7 @@ void TACPData::LoadFromStream(TStream& S) {
         double v[5];
         S.ReadBuffer(name, sizeof(name));
         S.ReadBuffer(v, sizeof(v));
-        p.Name = FieldText(name, sizeof(name));
+        p.Name = FixedFieldText(name, sizeof(name));
         p.xx = v[0];
         p.yy = v[1];
         p.ph = RepairHeight(v[2]);
@@ -206,13 +208,13 @@ void TACPData::LoadFromStream(TStream& S) {
         if (IsStreamEnd(S))
             return;
         for (auto& p : d.DataAry)
-            ReadString(S, p.Name);
+            p.Name = ReadAnsiText(S);
         if (!ReadOptional(S, refs) || !ReadOptional(S, cgName) || !ReadOptional(S, cgDesc))
             return;
         if (IsStreamEnd(S))
             return;
         for (auto& p : d.DataAry)
-            ReadString(S, p.desc);
+            p.desc = ReadAnsiText(S);
     }();
     FData = std::move(d);
     DovFileName = std::move(dov);
@@ -229,19 +231,19 @@ void TACPData::SaveToStream(TStream& S) const {
     WriteValue(S, zero);
     for (const auto& p : FData.DataAry) {
         char name[20];
-        SetFieldText(name, sizeof(name), p.Name);
+        SetFixedFieldText(name, sizeof(name), p.Name);
         const double v[5] = {p.xx, p.yy, p.ph, p.dd, p.dat};
         S.WriteBuffer(name, sizeof(name));
         S.WriteBuffer(v, sizeof(v));
     }
-    WriteString(S, DovFileName);
+    WriteAnsiText(S, DovFileName);
     for (const auto& p : FData.DataAry)
-        WriteString(S, p.Name);
-    WriteString(S, AlignmentRefs);
-    WriteString(S, CgPoint_Name);
-    WriteString(S, CgPoint_Desc);
+        WriteAnsiText(S, p.Name);
+    WriteAnsiText(S, AlignmentRefs);
+    WriteAnsiText(S, CgPoint_Name);
+    WriteAnsiText(S, CgPoint_Desc);
     for (const auto& p : FData.DataAry)
-        WriteString(S, p.desc);
+        WriteAnsiText(S, p.desc);
 }
 
 bool TACPData::LoadFromFile(const std::string& FileName) {
@@ -251,31 +253,22 @@ bool TACPData::LoadFromFile(const std::string& FileName) {
     if (!win::FileExists(name))
         return false;
     FLastFileName = name;
-    try {
-        TMemoryStream ms;
-        LoadWholeFile(name, ms);
-        clear();
-        LoadFromStream(ms);
+    if (ReadImageFile(name, [this](TStream& s) {
+            clear();
+            LoadFromStream(s);
+        })) {
         OpenName = name;
         return true;
-    } catch (...) {
-        clear();
-        return false;
     }
+    clear();
+    return false;
 }
 
 bool TACPData::SaveToFile(const std::string& FileName, bool flg) {
     if (FileName.empty())
         return false;
     const std::string name = win::ChangeFileExt(FileName, ".ACP");
-    bool ok = false;
-    try {
-        TMemoryStream ms;
-        SaveToStream(ms);
-        ok = SaveImage(ms, name);
-    } catch (...) {
-        ok = false;
-    }
+    const bool ok = WriteImageFile(name, [this](TStream& s) { SaveToStream(s); });
     if (!flg && FData.DataAry.empty())
         win::DeleteFile(name);
     FLastFileName = FileName;
@@ -285,17 +278,7 @@ bool TACPData::SaveToFile(const std::string& FileName, bool flg) {
 bool TACPData::NeedSave(const std::string& FileName) const {
     if (FileName.empty())
         return true;
-    const std::string name = win::ChangeFileExt(FileName, ".ACP");
-    if (!win::FileExists(name))
-        return true;
-    try {
-        TMemoryStream file, now;
-        file.LoadFromFile(name);
-        SaveToStream(now);
-        return file.Bytes() != now.Bytes();
-    } catch (...) {
-        return true;
-    }
+    return ImageDiffersFromFile(win::ChangeFileExt(FileName, ".ACP"), [this](TStream& s) { SaveToStream(s); });
 }
 
 void TACPData::MergeFromFile(const std::string& FileName) {
@@ -426,8 +409,11 @@ void TACPData::FillCgPoints(const IXMLNodePtr& g) const {
     if (!CgPoint_Desc.empty())
         g->PutAttribute("desc", CgPoint_Desc);
     const bool withZ = isZPntsEnable();
-    for (const auto& p : FData.DataAry)
-        AddCgPointNode(g, p.Name, p.desc, withZ ? XYZText(p.xx, p.yy, p.ph, 8) : XYText(p.xx, p.yy, 8));
+    {
+        TCgPointWriter w(g);
+        for (const auto& p : FData.DataAry)
+            w.Add(p.Name, p.desc, withZ ? XYZText(p.xx, p.yy, p.ph, 8) : XYText(p.xx, p.yy, 8));
+    }
     if (StartsWithNoCase(CgPoint_Name, "IntermediatePnts"))
         SetCgFeatureProperty(g, "IntermediatePnts", "alignmentRefs", AlignmentRefs);
     if (StartsWithNoCase(CgPoint_Name, "WidthStakePnts")) {

@@ -5,6 +5,7 @@
 #include "engine/controls/GdCellGrid.h"
 #include "engine/roaddata/LandXmlPoints.h"
 #include "engine/roaddata/RoadDataNotice.h"
+#include "engine/roaddata/internal/AnsiFields.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "engine/values/StaText.h"
 #include "platform/mathul/Mathul.h"
@@ -41,45 +42,45 @@ void ReadRowA(TStream& S, TINP& r) {
     r.dxr = v[10];
     char names[2][20];
     S.ReadBuffer(names, sizeof(names));
-    r.name[0] = FieldText(names[0], 20);
-    r.name[1] = FieldText(names[1], 20);
+    r.name[0] = FixedFieldText(names[0], 20);
+    r.name[1] = FixedFieldText(names[1], 20);
 }
 
 void WriteRowA(TStream& S, const TINP& r) {
     const double v[11] = {r.sta, r.sta, r.dl, r.dr, r.yy, r.xx, r.ss, r.dyl, r.dxl, r.dyr, r.dxr};
     S.WriteBuffer(v, sizeof(v));
     char names[2][20];
-    SetFieldText(names[0], 20, r.name[0]);
-    SetFieldText(names[1], 20, r.name[1]);
+    SetFixedFieldText(names[0], 20, r.name[0]);
+    SetFixedFieldText(names[1], 20, r.name[1]);
     S.WriteBuffer(names, sizeof(names));
 }
 
 void ReadRowB(TStream& S, TINP& r) {
     char t[2][50];
     S.ReadBuffer(t, sizeof(t));
-    r.teki[0] = FieldText(t[0], 50);
-    r.teki[1] = FieldText(t[1], 50);
+    r.teki[0] = FixedFieldText(t[0], 50);
+    r.teki[1] = FixedFieldText(t[1], 50);
 }
 
 void WriteRowB(TStream& S, const TINP& r) {
     char t[2][50];
-    SetFieldText(t[0], 50, r.teki[0]);
-    SetFieldText(t[1], 50, r.teki[1]);
+    SetFixedFieldText(t[0], 50, r.teki[0]);
+    SetFixedFieldText(t[1], 50, r.teki[1]);
     S.WriteBuffer(t, sizeof(t));
 }
 
 void ReadRowC(TStream& S, TINP& r) {
-    ReadString(S, r.name[0]);
-    ReadString(S, r.name[1]);
-    ReadString(S, r.teki[0]);
-    ReadString(S, r.teki[1]);
+    r.name[0] = ReadAnsiText(S);
+    r.name[1] = ReadAnsiText(S);
+    r.teki[0] = ReadAnsiText(S);
+    r.teki[1] = ReadAnsiText(S);
 }
 
 void WriteRowC(TStream& S, const TINP& r) {
-    WriteString(S, r.name[0]);
-    WriteString(S, r.name[1]);
-    WriteString(S, r.teki[0]);
-    WriteString(S, r.teki[1]);
+    WriteAnsiText(S, r.name[0]);
+    WriteAnsiText(S, r.name[1]);
+    WriteAnsiText(S, r.teki[0]);
+    WriteAnsiText(S, r.teki[1]);
 }
 
 double SideWidth(const TINP& r, bool left) {
@@ -175,16 +176,19 @@ void TTeskHAB_BLOCK::ExportToLandXML(const IXMLNodePtr& LandXmlRoot, int N, cons
         IXMLNodePtr g = AddCgPointsNode(LandXmlRoot);
         g->PutAttribute("name", "WidthStakePnts-" + std::to_string(N + side));
         g->PutAttribute("desc", A + "-幅杭" + (left ? "左" : "右"));
-        for (size_t k = 0; k < data.size(); ++k) {
-            const TINP& r = data[k];
-            if (!(std::fabs(SideWidth(r, left)) > 1e-12))
-                continue;
-            std::string name = r.name[size_t(side)];
-            if (name.empty())
-                name = "(" + std::to_string(k + 1) + ")";
-            const double D = left ? -r.dl : r.dr;
-            const std::string desc = FixedText(r.sta, 8) + ",D=" + FixedText(D, 8);
-            AddCgPointNode(g, name, desc, left ? XYText(r.dxl, r.dyl, 8) : XYText(r.dxr, r.dyr, 8));
+        {
+            TCgPointWriter w(g);
+            for (size_t k = 0; k < data.size(); ++k) {
+                const TINP& r = data[k];
+                if (!(std::fabs(SideWidth(r, left)) > 1e-12))
+                    continue;
+                std::string name = r.name[size_t(side)];
+                if (name.empty())
+                    name = "(" + std::to_string(k + 1) + ")";
+                const double D = left ? -r.dl : r.dr;
+                const std::string desc = FixedText(r.sta, 8) + ",D=" + FixedText(D, 8);
+                w.Add(name, desc, left ? XYText(r.dxl, r.dyl, 8) : XYText(r.dxr, r.dyr, 8));
+            }
         }
         SetCgFeatureProperty(g, "WidthStakePnts", "alignmentRefs", A);
     }
@@ -198,7 +202,7 @@ void THabData::Clear() {
 }
 
 std::string THabData::Version() const {
-    return FieldText(FData.ver, sizeof(FData.ver));
+    return FixedFieldText(FData.ver, sizeof(FData.ver));
 }
 
 int THabData::SelectNo() {
@@ -261,7 +265,7 @@ void THabData::LoadFromStream(TStream& S) {
                     ReadRowC(S, r);
     }
     if (!IsStreamEnd(S))
-        ReadString(S, ref);
+        ref = ReadAnsiText(S);
     FData = std::move(d);
     RefDOVFile = std::move(ref);
 }
@@ -285,7 +289,7 @@ void THabData::SaveToStream(TStream& S) {
             for (const auto& r : b.data)
                 WriteRowA(S, r);
         }
-        SetFieldText(FData.ver, sizeof(FData.ver), kHabVersionText);
+        SetFixedFieldText(FData.ver, sizeof(FData.ver), kHabVersionText);
         S.WriteBuffer(FData.ver, sizeof(FData.ver));
         for (const auto& b : FData.block)
             for (const auto& r : b.data)
@@ -295,7 +299,7 @@ void THabData::SaveToStream(TStream& S) {
             for (const auto& r : b.data)
                 WriteRowC(S, r);
     }
-    WriteString(S, RefDOVFile);
+    WriteAnsiText(S, RefDOVFile);
 }
 
 void THabData::Assign(const THabData& Source) {
@@ -362,12 +366,12 @@ int THabData::GetBlockList(std::vector<std::string>& list) const {
 }
 
 std::string THabData::GetBlockName(int n1) const {
-    return Valid(n1) ? FieldText(FData.block[size_t(n1)].hcom, 42) : std::string();
+    return Valid(n1) ? FixedFieldText(FData.block[size_t(n1)].hcom, 42) : std::string();
 }
 
 void THabData::SetBlockName(int n1, const std::string& Value) {
     if (Valid(n1))
-        SetFieldText(FData.block[size_t(n1)].hcom, 42, Value);
+        SetFixedFieldText(FData.block[size_t(n1)].hcom, 42, Value);
 }
 
 int THabData::GetDataCount(int n1) const {
@@ -475,7 +479,7 @@ void THabData::makeHeiData(TTeskHEI_BLOCK& Hei, int n1, int LrFlg) const {
     if (pairs.size() < 2)
         return;
     char name[40];
-    SetFieldText(name, sizeof(name), GetBlockName(n1));
+    SetFixedFieldText(name, sizeof(name), GetBlockName(n1));
     std::memcpy(Hei.Comment, name, sizeof(name));
     Hei.Flg = 1;
     Hei.Ssta = b.data.front().sta;

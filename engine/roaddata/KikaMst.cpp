@@ -2,6 +2,7 @@
 
 #include "engine/base/FileCache.h"
 #include "engine/roaddata/RoadDataNotice.h"
+#include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "platform/win/FileSystem.h"
 
@@ -15,10 +16,21 @@ namespace {
 // A set image is at least its fixed head: 40 + 4 + 96 + 4 + 260 + 100 bytes.
 constexpr int64_t kMinSetImage = 504;
 
-std::vector<uint8_t> ImageOf(TKikaMst_DATA& d) {
+template <class T> std::vector<uint8_t> ImageOf(T& d) {
     TMemoryStream ms;
     d.SaveToStream(ms);
     return ms.Bytes();
+}
+
+// Whether an object and a fresh one read from FileName write the same image.
+template <class T, class Fresh> bool SameAsFile(T& mine, Fresh&& other, const std::string& FileName) {
+    try {
+        const std::vector<uint8_t> a = ImageOf(mine);
+        other.LoadFromFile(FileName);
+        return a == ImageOf(other);
+    } catch (...) {
+        return false;
+    }
 }
 } // namespace
 
@@ -73,16 +85,8 @@ void TKikaMst::Setitem(int no, TKikaMst_DATA& Value) {
 }
 
 bool TKikaMst::LoadFromFile(const std::string& FileName) {
-    const std::string name = ResolveName(FileName);
-    try {
-        if (win::FileExists(name)) {
-            TMemoryStream ms;
-            LoadWholeFile(name, ms);
-            LoadFromStream(ms);
-            return true;
-        }
-    } catch (...) {
-    }
+    if (ReadImageFile(ResolveName(FileName), [this](TStream& s) { LoadFromStream(s); }))
+        return true;
     if (FItems.empty())
         SetCount(1);
     else
@@ -93,14 +97,7 @@ bool TKikaMst::LoadFromFile(const std::string& FileName) {
 }
 
 bool TKikaMst::SaveToFile(const std::string& FileName) {
-    try {
-        TMemoryStream ms;
-        SaveToStream(ms);
-        ms.SetSize(ms.Position());
-        return SaveImage(ms, ResolveName(FileName));
-    } catch (...) {
-        return false;
-    }
+    return WriteImageFile(ResolveName(FileName), [this](TStream& s) { SaveToStream(s); });
 }
 
 void TKikaMst::LoadFromStream(TStream& S) {
@@ -181,18 +178,9 @@ bool TKikaMst::MSTDel(int no) {
 }
 
 bool TKikaMst::CheckMST(const std::string& FileName) {
-    try {
-        TMemoryStream mine;
-        SaveToStream(mine);
-        TKikaMst other{TEmpty{}};
-        other.SetCount(1);
-        other.LoadFromFile(FileName);
-        TMemoryStream theirs;
-        other.SaveToStream(theirs);
-        return mine.Bytes() == theirs.Bytes();
-    } catch (...) {
-        return false;
-    }
+    TKikaMst other{TEmpty{}};
+    other.SetCount(1);
+    return SameAsFile(*this, other, FileName);
 }
 
 int TKikaMst::ErrCheckMST(int& TABNO) const {
@@ -218,29 +206,15 @@ void TARYDATA::InitData() {
 }
 
 bool TARYDATA::LoadFromFile(const std::string& FileName) {
-    const std::string name = win::ChangeFileExt(FileName, ".ARY");
-    try {
-        if (!FileName.empty() && win::FileExists(name)) {
-            TMemoryStream ms;
-            LoadWholeFile(name, ms);
-            LoadFromStream(ms);
-            return true;
-        }
-    } catch (...) {
-    }
+    if (!FileName.empty() &&
+        ReadImageFile(win::ChangeFileExt(FileName, ".ARY"), [this](TStream& s) { LoadFromStream(s); }))
+        return true;
     InitData();
     return false;
 }
 
 bool TARYDATA::SaveToFile(const std::string& FileName) {
-    try {
-        TMemoryStream ms;
-        SaveToStream(ms);
-        ms.SetSize(ms.Position());
-        return SaveImage(ms, win::ChangeFileExt(FileName, ".ARY"));
-    } catch (...) {
-        return false;
-    }
+    return WriteImageFile(win::ChangeFileExt(FileName, ".ARY"), [this](TStream& s) { SaveToStream(s); });
 }
 
 void TARYDATA::LoadFromStream(TStream& S) {
@@ -276,17 +250,8 @@ int TARYDATA::SPEED_INO(int SPEED_NO) const {
 }
 
 bool TARYDATA::CheckMSTDATA(const std::string& FileName) {
-    try {
-        TMemoryStream mine;
-        SaveToStream(mine);
-        TARYDATA other;
-        other.LoadFromFile(FileName);
-        TMemoryStream theirs;
-        other.SaveToStream(theirs);
-        return mine.Bytes() == theirs.Bytes();
-    } catch (...) {
-        return false;
-    }
+    TARYDATA other;
+    return SameAsFile(*this, other, FileName);
 }
 
 bool TARYDATA::SaveToMST() {

@@ -1,6 +1,7 @@
 #include "engine/roaddata/KikaMstData.h"
 
 #include "engine/roaddata/RoadDataNotice.h"
+#include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "engine/values/StaText.h"
 #include "platform/win/FileSystem.h"
@@ -362,28 +363,14 @@ void TKikaMst_DATA::SaveToStream(TStream& S) {
 }
 
 bool TKikaMst_DATA::LoadFromFile(const std::string& FileName) {
-    try {
-        if (win::FileExists(FileName)) {
-            TMemoryStream ms;
-            LoadWholeFile(FileName, ms);
-            LoadFromStream(ms);
-            return true;
-        }
-    } catch (...) {
-    }
+    if (ReadImageFile(FileName, [this](TStream& s) { LoadFromStream(s); }))
+        return true;
     InitData();
     return false;
 }
 
 bool TKikaMst_DATA::SaveToFile(const std::string& FileName) {
-    try {
-        TMemoryStream ms;
-        SaveToStream(ms);
-        ms.SetSize(ms.Position());
-        return SaveImage(ms, FileName);
-    } catch (...) {
-        return false;
-    }
+    return WriteImageFile(FileName, [this](TStream& s) { SaveToStream(s); });
 }
 
 void TKikaMst_DATA::AssignTo(TKikaMst_DATA& Dest) {

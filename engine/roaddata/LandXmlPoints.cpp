@@ -68,6 +68,27 @@ IXMLNodePtr AddCgPointNode(const IXMLNodePtr& CgPoints, std::string_view Name, s
     return p;
 }
 
+TCgPointWriter::TCgPointWriter(IXMLNodePtr CgPoints) : FGroup(std::move(CgPoints)), FDom(FGroup->DOMNode().node) {}
+
+TCgPointWriter::~TCgPointWriter() {
+    try {
+        FGroup->Resync();
+    } catch (...) {
+    }
+}
+
+void TCgPointWriter::Add(std::string_view Name, std::string_view Desc, std::string_view Text) {
+    if (!FDom) {
+        AddCgPointNode(FGroup, Name, Desc, Text);
+        return;
+    }
+    pugi::xml_node p = FDom.append_child("CgPoint");
+    p.append_attribute("name").set_value(std::string(Name).c_str());
+    if (!Desc.empty())
+        p.append_attribute("desc").set_value(std::string(Desc).c_str());
+    p.append_child(pugi::node_pcdata).set_value(std::string(Text).c_str());
+}
+
 void SetCgFeatureProperty(const IXMLNodePtr& CgPoints, std::string_view FeatureName, std::string_view Label,
                           std::string_view Value) {
     if (Value.empty())

@@ -20,6 +20,21 @@ IXMLNodePtr AddCgPointsNode(const IXMLNodePtr& Parent);
 // empty) and the text.
 IXMLNodePtr AddCgPointNode(const IXMLNodePtr& CgPoints, std::string_view Name, std::string_view Desc,
                            std::string_view Text);
+// Appends many CgPoint elements to a group straight into its DOM node (the
+// node's wrappers are brought up to date when the writer goes).
+class TCgPointWriter {
+public:
+    explicit TCgPointWriter(IXMLNodePtr CgPoints);
+    ~TCgPointWriter();
+    TCgPointWriter(const TCgPointWriter&) = delete;
+    TCgPointWriter& operator=(const TCgPointWriter&) = delete;
+    void Add(std::string_view Name, std::string_view Desc, std::string_view Text);
+
+private:
+    IXMLNodePtr FGroup;
+    pugi::xml_node FDom;
+};
+
 // When Value is not empty: the Property labelled Label in the Feature named
 // FeatureName gets Value; the Feature and the Property are added when missing.
 void SetCgFeatureProperty(const IXMLNodePtr& CgPoints, std::string_view FeatureName, std::string_view Label,

@@ -1,6 +1,7 @@
 #include "engine/roaddata/NinData.h"
 
 #include "engine/base/Vectord.h"
+#include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "engine/values/RowAccess.h"
 #include "platform/win/FileSystem.h"
@@ -195,29 +196,17 @@ bool TNinData::LoadFromFile(const std::string& FileName) {
     if (FileName.empty())
         return false;
     const std::string name = win::ChangeFileExt(FileName, ".ANP");
-    if (!win::FileExists(name))
-        return false;
-    try {
-        TMemoryStream ms;
-        LoadWholeFile(name, ms);
-        return LoadFromStream(ms);
-    } catch (...) {
-        clear();
-        return false;
-    }
+    if (ReadImageFile(name, [this](TStream& s) { LoadFromStream(s); }))
+        return true;
+    clear();
+    return false;
 }
 
 bool TNinData::SaveToFile(const std::string& FileName) {
     if (FileName.empty())
         return false;
     const std::string name = win::ChangeFileExt(FileName, ".ANP");
-    bool ok = false;
-    try {
-        TMemoryStream ms;
-        ok = SaveToStream(ms) && SaveImage(ms, name);
-    } catch (...) {
-        ok = false;
-    }
+    const bool ok = !FBlocks.empty() && WriteImageFile(name, [this](TStream& s) { SaveToStream(s); });
     if (IsEmptyData())
         win::DeleteFile(name);
     return ok;
@@ -229,14 +218,7 @@ bool TNinData::Modified(const std::string& FileName) const {
     const std::string name = win::ChangeFileExt(FileName, ".ANP");
     if (!win::FileExists(name))
         return !IsEmptyData();
-    try {
-        TMemoryStream file, now;
-        file.LoadFromFile(name);
-        SaveToStream(now);
-        return file.Bytes() != now.Bytes();
-    } catch (...) {
-        return true;
-    }
+    return ImageDiffersFromFile(name, [this](TStream& s) { SaveToStream(s); });
 }
 
 bool TNinData::BlockDelete(int n1) {

@@ -389,3 +389,46 @@ TEST(OrvIpList, PlanDataOfSpecialRows) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(OrvIpList, LoopBeyondAHalfTurnSplitsAtTheMiddle) {
+    // clothoid, arc of 3 rad, clothoid: a hairpin turning 4 rad
+    Route rt({{0, 0, 0, 100}, {0, 60, 60, 0}, {60, 0, 60, 180}, {60, 60, 0, 0}, {0, 0, 0, 100}});
+    std::vector<TTeskIPL2_DATA> rows(20);
+    TTeskIPL2 ipl{};
+    ipl.DATA = rows.data();
+    ASSERT_EQ(orvSyuToIPL2(&rt.syu, &ipl), 0);
+    ASSERT_EQ(ipl.ipnn, 1);
+    rows[0].fl_2PI = -1; // the IP line given as a hairpin
+    TIPList t;
+    t.Init(&rt.syu, ipl);
+    ASSERT_EQ(t.Count(), 1);
+    TIpParam* p = t.GetItems(0);
+    EXPECT_TRUE(p->Types().Has(ipHairpin));
+    ASSERT_EQ(p->SIpCount(), 2);
+    const TSIP& a = *p->GetSIpItems(0);
+    const TSIP& b = *p->GetSIpItems(1);
+    // they meet at the centre-line point halfway between the sub-IP's end stations
+    TTeskXYD m{};
+    orvSyuXYD1(&rt.syu, nullptr, (rt.rows[size_t(a.sno)].sta + rt.rows[size_t(a.eno)].sta) / 2, &m);
+    EXPECT_NEAR(a.ipx2, m.xc, 1e-9);
+    EXPECT_NEAR(a.ipy2, m.yc, 1e-9);
+    EXPECT_NEAR(b.ipx1, m.xc, 1e-9);
+    EXPECT_NEAR(b.ipy1, m.yc, 1e-9);
+    EXPECT_LT(std::fabs(a.ia), M_PI);
+    EXPECT_LT(std::fabs(b.ia), M_PI);
+    EXPECT_NEAR(std::fabs(a.ia) + std::fabs(b.ia), 4.0, 1e-9);
+    // the first sub-IP lies on the entering tangent and on the tangent at the middle
+    auto offLine = [](double x, double y, double s, double px, double py) {
+        return -(px - x) * std::sin(s) + (py - y) * std::cos(s);
+    };
+    EXPECT_NEAR(offLine(a.ipx1, a.ipy1, p->Data()->BPEPss[0], a.ipxx, a.ipyy), 0, 1e-6);
+    EXPECT_NEAR(offLine(m.xc, m.yc, m.sc, a.ipxx, a.ipyy), 0, 1e-6);
+    EXPECT_NEAR(offLine(m.xc, m.yc, m.sc, b.ipxx, b.ipyy), 0, 1e-6);
+    EXPECT_NEAR(std::hypot(a.ipxx - m.xc, a.ipyy - m.yc), a.tl2, 1e-9);
+}
+
+} // namespace
+} // namespace kel
