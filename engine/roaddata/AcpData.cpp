@@ -76,7 +76,7 @@ void TCP::SetCount(int n) {
 }
 
 int TCP::Add() {
-    SetCount(head.cnn + 1);
+    SetCount(int(DataAry.size()) + 1);
     return head.cnn - 1;
 }
 
@@ -98,29 +98,29 @@ int TCP::Add(const std::string& Name, double xx, double yy, double zz, double dd
 }
 
 void TCP::Delete(int i) {
-    if (i < 0 || i >= head.cnn)
+    if (i < 0 || i >= int(DataAry.size()))
         return;
     DataAry.erase(DataAry.begin() + i);
     head.cnn = int32_t(DataAry.size());
 }
 
 TCP_Data& TCP::Insert(int i) {
-    const int old = head.cnn;
+    const int old = int(DataAry.size());
     if (i >= 0 && i <= old) {
         DataAry.insert(DataAry.begin() + i, TCP_Data{});
         head.cnn = int32_t(DataAry.size());
         return DataAry[size_t(i)];
     }
     SetCount(old + 1);
-    return DataAry[size_t(i)];
+    return DataAry.back();
 }
 
 void TCP::Clear(int i) {
-    DataAry[size_t(i)] = TCP_Data{};
+    DataAry.at(size_t(i)) = TCP_Data{};
 }
 
 void TCP::CopyData(int i, const TCP_Data& Src) {
-    DataAry[size_t(i)] = Src;
+    DataAry.at(size_t(i)) = Src;
 }
 
 void TCP::CopyCP(const TCP& Src) {

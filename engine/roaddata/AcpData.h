@@ -63,7 +63,7 @@ struct TCP {
     std::vector<TCP_Data> DataAry;
 
     int cnn() const { return head.cnn; }
-    TCP_Data& GetItem(int i) { return DataAry[size_t(i)]; }
+    TCP_Data& GetItem(int i) { return DataAry.at(size_t(i)); }
     void SetCount(int n);
     int Add();
     int Add(const TCP_Data& Data);
@@ -145,10 +145,10 @@ public:
     void Insert(int nIdx) { FData.Insert(nIdx); }
     void Delete(int nIdx) { FData.Delete(nIdx); }
     TCP_Data& GetData(int index) { return FData.GetItem(index); }
-    std::string GetDataNames(int index) const { return FData.DataAry[size_t(index)].Name; }
-    void SetDataNames(int index, const std::string& v) { FData.DataAry[size_t(index)].Name = v; }
-    double GetCpdd(int idx) const { return FData.DataAry[size_t(idx)].dd; }
-    void SetCpdd(int idx, double v) { FData.DataAry[size_t(idx)].dd = v < 0 ? 0 : v; }
+    std::string GetDataNames(int index) const { return FData.DataAry.at(size_t(index)).Name; }
+    void SetDataNames(int index, const std::string& v) { FData.DataAry.at(size_t(index)).Name = v; }
+    double GetCpdd(int idx) const { return FData.DataAry.at(size_t(idx)).dd; }
+    void SetCpdd(int idx, double v) { FData.DataAry.at(size_t(idx)).dd = v < 0 ? 0 : v; }
     void Clear_Dat();
     void GetNameXIndex(std::vector<int>& IdxList) const;
     bool isZPntsEnable() const;

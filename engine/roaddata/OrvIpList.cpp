@@ -48,9 +48,7 @@ void TIPList::Init(const TTeskSYU* Syu) {
 }
 
 void TIPList::Init(const TTeskSYU* Syu, const std::string& SyuComment) {
-    std::vector<std::string> names = FIPNameList;
     Clear();
-    FIPNameList = std::move(names);
     if (!Syu || !Syu->data || Syu->nn <= 0)
         return;
     // The geometry library sizes the IP line within nn + 10 rows.
@@ -73,9 +71,7 @@ void TIPList::Init(const TTeskSYU* Syu, const TTeskIPL2& AIPL) {
 }
 
 void TIPList::Init(const TTeskSYU* Syu, const TTeskIPL2& AIPL, const std::string& SyuComment) {
-    std::vector<std::string> names = FIPNameList;
     Clear();
-    FIPNameList = std::move(names);
     FIPL = AIPL;
     const int ipnn = AIPL.DATA ? std::max(AIPL.ipnn, 0) : 0;
     FIplRows.assign(AIPL.DATA, AIPL.DATA + ipnn);

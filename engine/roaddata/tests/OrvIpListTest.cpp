@@ -159,8 +159,10 @@ TEST(OrvIpList, BareAnglePointsAndNumbering) {
     Polyline pl({{0, 0}, {100, 0}, {100, 100}, {200, 100}, {200, 200}});
     TIPList t;
     t.StartIP = 5;
+    t.SetIPNameList({"lost"});
+    t.Init(&pl.syu); // starts from an empty name list
+    EXPECT_TRUE(t.IPNameList().empty());
     t.SetIPNameList({"BP", "N1", "N2"});
-    t.Init(&pl.syu);
     ASSERT_EQ(t.Count(), 3);
     std::vector<std::string> names;
     for (int k = 0; k < 3; ++k) {
@@ -428,6 +430,41 @@ TEST(OrvIpList, LoopBeyondAHalfTurnSplitsAtTheMiddle) {
     EXPECT_NEAR(offLine(m.xc, m.yc, m.sc, a.ipxx, a.ipyy), 0, 1e-6);
     EXPECT_NEAR(offLine(m.xc, m.yc, m.sc, b.ipxx, b.ipyy), 0, 1e-6);
     EXPECT_NEAR(std::hypot(a.ipxx - m.xc, a.ipyy - m.yc), a.tl2, 1e-9);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(OrvIpList, RailwayCompoundWithAnInnerTransition) {
+    Route rt({{0, 0, 0, 100}, {0, 60, 100, 0}, {100, 0, 100, 50}, {100, 80, 200, 0}, {200, 0, 200, 50},
+              {200, 60, 0, 0}, {0, 0, 0, 100}});
+    TIPList t;
+    t.Init(&rt.syu);
+    ASSERT_EQ(t.Count(), 1);
+    TIpParam* p = t.GetItems(0);
+    ASSERT_EQ(p->SIpCount(), 2);
+    EXPECT_GT(p->GetSIpItems(0)->tcl2, 0); // the egg-shaped transition leaves the first circle
+    TGdCellGrid g;
+    ASSERT_TRUE(p->MakeIpFigRR(g));
+    EXPECT_EQ(g.ColCount(), 6); // circle, transition, circle
+    EXPECT_EQ(g.GetCells(2, 1)->StrValue(), "θ=");
+    EXPECT_EQ(g.GetCells(2, 2)->StrValue(), "I.T.C.L=");
+    EXPECT_EQ(g.GetCells(4, 1)->StrValue(), "R2=");
+    t.IpFigMode = 3;
+    ASSERT_TRUE(p->MakeIpFigRR(g));
+    EXPECT_EQ(g.GetCells(2, 1)->StrValue(), "I.A=");
+    EXPECT_EQ(g.GetCells(2, 2)->StrValue(), "θ=");
+    t.IpFigMode = 0;
+    ASSERT_TRUE(p->MakeIpFigRR(g));
+    EXPECT_EQ(g.GetCells(2, 1)->StrValue(), "θ");
+    EXPECT_EQ(g.GetCells(2, 1)->HAlign, gaCenter);
+    // e = 4 valid ends: the compound road table keeps its ten columns
+    EXPECT_EQ(p->ValidEnds(), 4);
+    ASSERT_TRUE(p->MakeIpFig(g));
+    EXPECT_EQ(g.ColCount(), 10);
 }
 
 } // namespace
