@@ -77,6 +77,9 @@ uint8_t GetDrawingShapeFlags(const TPlotCtl& plot);
 // Shape flags of a file (cached in its header when the file is writable).
 uint8_t GetDovShapeFlags(const std::string& fileName);
 
+// The stored form of a block (name cut to 255 bytes at a character boundary).
+TDiskSetBlock DiskBlockOf(const TBlock& b);
+
 // A new empty figure (bPlot set) at the end of the block's chain.
 THeader* AppendNewFigure(TBlock* block);
 
