@@ -77,6 +77,9 @@ uint8_t GetDrawingShapeFlags(const TPlotCtl& plot);
 // Shape flags of a file (cached in its header when the file is writable).
 uint8_t GetDovShapeFlags(const std::string& fileName);
 
+// The stored form of a block (name cut to 255 bytes at a character boundary).
+TDiskSetBlock DiskBlockOf(const TBlock& b);
+
 // A new empty figure (bPlot set) at the end of the block's chain.
 THeader* AppendNewFigure(TBlock* block);
 
@@ -124,6 +127,10 @@ using TExpandSFigPlacement = void (*)(TPlotCtl* plot, TSFigShapesList& list, int
                                       const TSfigloc_Struct& loc, bool solidHatch);
 void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept;
 void ExpandPaperSFig(TPlotCtl& plot);
+
+// True when the last brelPlotDataWriteStm failed by an input/output error of
+// the stream (a record the file version cannot hold is refused without it).
+bool LastRecordWriteFailed() noexcept;
 
 } // namespace kel
 
