@@ -109,6 +109,27 @@ void BM_IpLineReference(benchmark::State& state) {
 }
 BENCHMARK(BM_IpLineReference)->Unit(benchmark::kMillisecond);
 
+// Writes the object's image into memory, or reads its image back.
+template <class T> void WriteImage(benchmark::State& state, T& d) {
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        TMemoryStream ms;
+        d.SaveToStream(ms);
+        bytes += ms.Size();
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+template <class T> void ReadImage(benchmark::State& state, const std::vector<uint8_t>& img) {
+    for (auto _ : state) {
+        T d;
+        TMemoryStream ms(img);
+        d.LoadFromStream(ms);
+        benchmark::DoNotOptimize(&d);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(img.size()));
+}
+
 TACPData& Points() {
     static TACPData d;
     if (d.Count() == 0)
@@ -124,26 +145,12 @@ std::vector<uint8_t> AcpImage() {
 }
 
 void BM_AcpWrite(benchmark::State& state) {
-    TACPData& d = Points();
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        TMemoryStream ms;
-        d.SaveToStream(ms);
-        bytes += ms.Size();
-    }
-    state.SetBytesProcessed(bytes);
+    WriteImage(state, Points());
 }
 BENCHMARK(BM_AcpWrite)->Unit(benchmark::kMillisecond);
 
 void BM_AcpRead(benchmark::State& state) {
-    const std::vector<uint8_t> img = AcpImage();
-    for (auto _ : state) {
-        TACPData d;
-        TMemoryStream ms(img);
-        d.LoadFromStream(ms);
-        benchmark::DoNotOptimize(d.Count());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(img.size()));
+    ReadImage<TACPData>(state, AcpImage());
 }
 BENCHMARK(BM_AcpRead)->Unit(benchmark::kMillisecond);
 
@@ -181,28 +188,14 @@ THabData& Stakes() {
 }
 
 void BM_AwpWrite(benchmark::State& state) {
-    THabData& d = Stakes();
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        TMemoryStream ms;
-        d.SaveToStream(ms);
-        bytes += ms.Size();
-    }
-    state.SetBytesProcessed(bytes);
+    WriteImage(state, Stakes());
 }
 BENCHMARK(BM_AwpWrite)->Unit(benchmark::kMillisecond);
 
 void BM_AwpRead(benchmark::State& state) {
     TMemoryStream img;
     Stakes().SaveToStream(img);
-    const std::vector<uint8_t> bytes = img.Bytes();
-    for (auto _ : state) {
-        THabData d;
-        TMemoryStream ms(bytes);
-        d.LoadFromStream(ms);
-        benchmark::DoNotOptimize(d.BlockCount());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    ReadImage<THabData>(state, img.Bytes());
 }
 BENCHMARK(BM_AwpRead)->Unit(benchmark::kMillisecond);
 

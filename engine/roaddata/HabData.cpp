@@ -6,6 +6,7 @@
 #include "engine/roaddata/LandXmlPoints.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/internal/AnsiFields.h"
+#include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "engine/values/StaText.h"
 #include "platform/mathul/Mathul.h"
@@ -318,19 +319,16 @@ bool THabData::LoadFromFile(const std::string& FileName) {
     const std::string name = win::ChangeFileExt(FileName, ".AWP");
     if (!win::FileExists(name))
         return false;
-    try {
-        TMemoryStream ms;
-        LoadWholeFile(name, ms);
-        LoadFromStream(ms);
+    if (ReadImageFile(name, [this](TStream& s) { LoadFromStream(s); }))
         return true;
-    } catch (...) {
-        DataNotice(TDataNoticeKind::Information, kHabReadFailed);
-        FData.block.clear();
-        return false;
-    }
+    DataNotice(TDataNoticeKind::Information, kHabReadFailed);
+    FData.block.clear();
+    return false;
 }
 
 bool THabData::SaveToFile(const std::string& FileName) {
+    if (FileName.empty())
+        return false;
     const std::string name = win::ChangeFileExt(FileName, ".AWP");
     TMemoryStream ms;
     SaveToStream(ms);
