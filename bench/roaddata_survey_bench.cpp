@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -93,6 +94,15 @@ void BM_IpTableAndRoadTables(benchmark::State& state) {
     state.counters["IPs"] = rows;
     state.counters["main_points"] = a.syu.nn;
     state.counters["rss_growth_MB"] = double(MaxRssKb() - before) / 1024.0;
+    // Heap held by one built table with its last road table.
+    const size_t heap0 = mallinfo2().uordblks;
+    {
+        TIPList t;
+        t.Init(&a.syu);
+        for (int k = 0; k < t.Count(); ++k)
+            t.GetItems(k)->MakeIpFig(g);
+        state.counters["table_heap_MB"] = double(mallinfo2().uordblks - heap0) / (1024.0 * 1024.0);
+    }
 }
 BENCHMARK(BM_IpTableAndRoadTables)->Unit(benchmark::kMillisecond);
 

@@ -469,3 +469,36 @@ TEST(OrvIpList, RailwayCompoundWithAnInnerTransition) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(OrvIpList, CompoundWithTransitionsAtItsOuterEnds) {
+    Route rt({{0, 0, 0, 100}, {0, 60, 100, 0}, {100, 0, 100, 50}, {200, 0, 200, 50}, {200, 60, 0, 0},
+              {0, 0, 0, 100}});
+    TIPList t;
+    t.Init(&rt.syu);
+    ASSERT_EQ(t.Count(), 1);
+    TIpParam* p = t.GetItems(0);
+    EXPECT_TRUE(p->Types().Has(ipCompound));
+    EXPECT_EQ(p->ValidEnds(), 2);
+    ASSERT_EQ(p->SIpCount(), 2);
+    EXPECT_NEAR(p->GetSIpItems(0)->ia + p->GetSIpItems(1)->ia, p->Data()->ia, 1e-9);
+    TGdCellGrid g;
+    ASSERT_TRUE(p->MakeIpFigRR(g)); // no inner transition blocks: two circle blocks
+    EXPECT_EQ(g.ColCount(), 4);
+    EXPECT_EQ(g.GetCells(0, 3)->StrValue(), "θ1=");
+    ASSERT_TRUE(p->MakeIpFig(g)); // two valid ends: six columns
+    EXPECT_EQ(g.ColCount(), 6);
+    EXPECT_EQ(g.GetCells(3, 0)->StrValue(), "Y=");
+    EXPECT_EQ(g.GetCells(0, 4)->StrValue(), "L=");
+    t.IpFigMode = 2;
+    ASSERT_TRUE(p->MakeIpFig(g));
+    EXPECT_EQ(g.RowCount(), 10);
+    p->AdjustColWidth(g, 30, 20);
+    EXPECT_EQ(g.GetColWidth(3), 30); // every third column holds labels
+    EXPECT_EQ(g.GetColWidth(4), 20);
+}
+
+} // namespace
+} // namespace kel
