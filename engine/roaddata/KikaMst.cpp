@@ -7,6 +7,7 @@
 #include "platform/win/FileSystem.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace kel {
 
@@ -41,7 +42,22 @@ TKikaMst::TKikaMst() {
     LoadFromFile();
 }
 
+namespace {
+std::mutex gFolderLock;
+std::string gFolder;
+} // namespace
+
+void TKikaMst::SetDefaultFolder(const std::string& Folder) {
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    gFolder = Folder.empty() ? std::string() : win::IncludeTrailingDelimiter(Folder);
+}
+
 std::string TKikaMst::GetDefaultFilename() {
+    {
+        std::lock_guard<std::mutex> lock(gFolderLock);
+        if (!gFolder.empty())
+            return gFolder + kKikaMstFileName;
+    }
     return GetMasterFolder() + kKikaMstFileName;
 }
 

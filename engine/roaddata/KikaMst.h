@@ -21,7 +21,11 @@ public:
     TKikaMst(const TKikaMst&) = delete;
     TKikaMst& operator=(const TKikaMst&) = delete;
 
+    // The master folder's TeskKIKA.MST, or the file in the folder set by
+    // SetDefaultFolder (a host or a test that keeps the master elsewhere;
+    // an empty folder returns to the master folder).
     static std::string GetDefaultFilename();
+    static void SetDefaultFolder(const std::string& Folder);
     // An empty name means the default file. A missing or damaged file
     // leaves one set (the first kept, or a new default one) and gives false.
     bool LoadFromFile(const std::string& FileName = {});

@@ -1,9 +1,6 @@
 #include "engine/roaddata/KikaMst.h"
 
 #include "RoadDataTestSupport.h"
-#include "engine/base/AppPaths.h"
-#include "engine/base/FileCache.h"
-#include "engine/base/Registry.h"
 #include "platform/win/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -35,24 +32,12 @@ constexpr size_t kTableSize = 634;
 // GENR_K of a default table: 9 singles, MINR (4 + 39), MINR_T, PARA1 (4 + 26), PARA2 (4 + 26).
 constexpr size_t kGenrKInTable = 117 + 43 + 13 + 30 + 30;
 
-// The master folder of the tests: a private folder, set through the settings.
+// The master file of the tests in a private folder of this process.
 class MasterFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string prog = win::ExtractFileName(dwaGetAppFileName(true, kRailwayProgramName));
-        TRegistryIniFile ini(std::string(kSettingsRoot) + prog);
-        old_ = ini.ReadString("SYSCONFIG", "MstPath11", "");
-        ini.WriteString("SYSCONFIG", "MstPath11", dir_.File(""));
-        ini.UpdateFile();
-    }
-    void TearDown() override {
-        const std::string prog = win::ExtractFileName(dwaGetAppFileName(true, kRailwayProgramName));
-        TRegistryIniFile ini(std::string(kSettingsRoot) + prog);
-        ini.WriteString("SYSCONFIG", "MstPath11", old_);
-        ini.UpdateFile();
-    }
+    void SetUp() override { TKikaMst::SetDefaultFolder(dir_.File("")); }
+    void TearDown() override { TKikaMst::SetDefaultFolder(""); }
     test::TempFolder dir_;
-    std::string old_;
 };
 
 TEST(KikaMstData, DefaultsAndValidation) {
