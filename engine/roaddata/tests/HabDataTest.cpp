@@ -242,6 +242,27 @@ TEST(HabData, CoordinatesOnAnAlignment) {
     EXPECT_EQ(R, nullptr);
 }
 
+TEST(HabData, RoundingStationsOnAnAlignment) {
+    Straight s({{0, 0}, {0, 100}, {50, 150}}); // main points at 0, 100 and 170.71...
+    THabData d;
+    d.SetBlockCount(1);
+    d.Block()[0].data = {Row(50.126, 0, 0), Row(99.996, 0, 0), Row(100.0000004, 0, 0)};
+    d.RoundSta(&s.syu, false, 0, 2);
+    EXPECT_DOUBLE_EQ(d.Block()[0].data[0].sta, 50.13);
+    EXPECT_DOUBLE_EQ(d.Block()[0].data[1].sta, 100);
+    d.Block()[0].data = {Row(50.126, 0, 0), Row(99.996, 0, 0)};
+    const double mp = s.syu.data[1].sta;
+    ASSERT_NEAR(mp, 100, 1e-9);
+    d.RoundSta(&s.syu, true, 0, 2);
+    EXPECT_DOUBLE_EQ(d.Block()[0].data[0].sta, 50.13);
+    EXPECT_NEAR(d.Block()[0].data[1].sta, mp, 1e-8); // snapped to the main point
+    EXPECT_EQ(SnapStaToMainPoint6(&s.syu, mp + 4e-7), mp);
+    EXPECT_EQ(SnapStaToMainPoint6(&s.syu, mp + 6e-7), mp + 6e-7);
+    EXPECT_EQ(SnapStaToMainPoint6(nullptr, 5), 5);
+    d.RoundSta(nullptr, false, 0, 0); // nothing without an alignment
+    EXPECT_NEAR(d.Block()[0].data[1].sta, mp, 1e-8);
+}
+
 TEST(HabData, OffsetLineFromOneSide) {
     THabData d;
     d.SetBlockCount(1);
