@@ -502,3 +502,33 @@ TEST(OrvIpList, CompoundWithTransitionsAtItsOuterEnds) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(OrvIpList, AtMostAThousandSubIpsAndSlots) {
+    // one compound curve of 1,100 short arcs
+    std::vector<std::array<double, 4>> e{{0, 0, 0, 100}};
+    for (int i = 0; i < 1100; ++i) {
+        const double r = i % 2 ? 110 : 100;
+        e.push_back({r, 0, r, 0.2});
+    }
+    e.push_back({0, 0, 0, 100});
+    Route rt(e);
+    for (int type : {0, 1}) {
+        TIPList t;
+        t.SIpType = type;
+        t.Init(&rt.syu);
+        ASSERT_EQ(t.Count(), 1);
+        TIpParam* p = t.GetItems(0);
+        EXPECT_TRUE(p->Types().Has(ipCompound));
+        EXPECT_EQ(p->SIpCount(), kMaxSubIps) << type;
+        EXPECT_EQ(p->GetSIpItems(kMaxSubIps - 1)->ipno, kMaxSubIps);
+        auto z = std::make_unique<TAG_Zim4>();
+        t.zim4_set(&rt.syu, *z, 0, 0);
+        EXPECT_EQ(z->irr, kMaxSubIps);
+    }
+}
+
+} // namespace
+} // namespace kel
