@@ -532,3 +532,37 @@ TEST(OrvIpList, AtMostAThousandSubIpsAndSlots) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(OrvIpList, EggShapedFirstElement) {
+    // a route on a circle of 200 first; the IP line given starts the IP on
+    // the egg-shaped transition that leaves that circle
+    Route rt({{200, 0, 200, 30}, {200, 80, 100, 0}, {100, 0, 100, 50}, {100, 60, 0, 0}, {0, 0, 0, 100}});
+    std::vector<TTeskIPL2_DATA> rows(20);
+    TTeskIPL2 ipl{};
+    ipl.DATA = rows.data();
+    ASSERT_EQ(orvSyuToIPL2(&rt.syu, &ipl), 0);
+    ASSERT_EQ(ipl.ipnn, 1);
+    rows[0].sno = 1;
+    rows[0].BPEPxx[0] = rt.rows[1].x1;
+    rows[0].BPEPyy[0] = rt.rows[1].y1;
+    rows[0].BPEPss[0] = rt.rows[1].s1;
+    TIPList t;
+    t.Init(&rt.syu, ipl);
+    TIpParam* p = t.GetItems(0);
+    EXPECT_TRUE(p->Types().Has(ipStCompound));
+    EXPECT_TRUE(p->Types().Has(ipCompound));
+    ASSERT_EQ(p->SIpCount(), 2);
+    const TSIP& lead = *p->GetSIpItems(0);
+    EXPECT_EQ(lead.r, 200); // only the radius of the circle it leaves
+    EXPECT_EQ(lead.ia, 0);
+    EXPECT_EQ(lead.tl1, 0);
+    EXPECT_EQ(lead.ipno, 1);
+    EXPECT_EQ(p->GetSIpItems(1)->ipno, 2);
+    EXPECT_NEAR(p->GetSIpItems(1)->r, 100, 1e-9);
+}
+
+} // namespace
+} // namespace kel
