@@ -20,7 +20,7 @@ namespace {
 using namespace kel;
 
 std::vector<uint8_t> BigStudy() {
-    SetRoadDataNoticeHandler([](const std::string&) {});
+    SetDataNoticeHandler([](TDataNoticeKind, const std::string&) {});
     TAjtData d;
     for (int i = 0; i < 10000; ++i) {
         TTeskAJT_JCP p{};
@@ -87,7 +87,7 @@ void BM_AjtReference_Memcpy(benchmark::State& st) {
 BENCHMARK(BM_AjtReference_Memcpy)->Unit(benchmark::kMillisecond);
 
 std::vector<uint8_t> BigProfileMaster() {
-    SetRoadDataNoticeHandler([](const std::string&) {});
+    SetDataNoticeHandler([](TDataNoticeKind, const std::string&) {});
     TJspData m;
     m.MakeDefault();
     m.SetCountnn(100);

@@ -121,7 +121,7 @@ const TReader kReaders[] = {ReadAjt, ReadAjtMst, ReadRmp, ReadRpp, ReadProf, Rea
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = [] {
-        SetRoadDataNoticeHandler([](const std::string&) {});
+        SetDataNoticeHandler([](TDataNoticeKind, const std::string&) {});
         return true;
     }();
     (void)quiet;
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace kel::fuzz {
 
 void Seeds(std::vector<std::string>& out) {
-    SetRoadDataNoticeHandler([](const std::string&) {});
+    SetDataNoticeHandler([](TDataNoticeKind, const std::string&) {});
     auto add = [&out](char tag, const std::vector<uint8_t>& b) {
         out.push_back(std::string(1, tag) + std::string(b.begin(), b.end()));
     };

@@ -108,6 +108,7 @@ void SaveStreamToFile(const std::string& FileName, const std::function<void(TCac
 class TDwaStream_FILE : public TTypedStream {
 public:
     TDwaStream_FILE() = default;
+    explicit TDwaStream_FILE(std::FILE* pFile) : F(pFile) {}
     void Init(std::FILE* pFile) { F = pFile; }
 
     int64_t Read(void* Buffer, int64_t Count) override;

@@ -126,19 +126,6 @@ template <class F> void GatherSFigShapes(TPlotCtl& p, TSFigShapesList& list, F o
 
 namespace kel {
 
-int64_t TDwaStream_FILE::Read(void* b, int64_t n) {
-    return n <= 0 ? 0 : int64_t(std::fread(b, 1, size_t(n), F));
-}
-int64_t TDwaStream_FILE::Write(const void* b, int64_t n) {
-    return n <= 0 ? 0 : int64_t(std::fwrite(b, 1, size_t(n), F));
-}
-int64_t TDwaStream_FILE::Seek(int64_t off, TSeekOrigin o) {
-    const int w = o == soBeginning ? SEEK_SET : o == soCurrent ? SEEK_CUR : SEEK_END;
-    if (std::fseek(F, long(off), w) != 0)
-        throw EInOutError("ファイルの位置を移せません");
-    return int64_t(std::ftell(F));
-}
-
 std::vector<std::string>& DovReadChain() {
     static std::vector<std::string> chain;
     return chain;

@@ -389,6 +389,23 @@ uint32_t ReadDovHeader(TStream& S, TDovFileHeader& header) {
 // ---------------------------------------------------------------------------
 // Held bodies.
 
+TDiskSetBlock DiskBlockOf(const TBlock& b) {
+    TDiskSetBlock d{};
+    d.nBlock = b.nBlock;
+    CopyName(d.szName, 256, b.szName, 256);
+    d.nPlotMode = b.nPlotMode;
+    d.nClpMode = b.nClpMode;
+    std::memcpy(d.dClpRect, &b.dClpRect, sizeof d.dClpRect);
+    d.nSpMode = b.nSpMode;
+    d.SpInfo = b.SpInfo;
+    d.nStateFlg = b.nStateFlg;
+    d.SFigParam = b.SFigParam;
+    d.bMoveBlock = b.bMoveBlock;
+    d.ParentBlock = b.ParentBlock;
+    d.bSingleMove = b.bSingleMove;
+    return d;
+}
+
 THeader* AppendNewFigure(TBlock* b) {
     THeader* h = NewHeader();
     h->bPlot = true;
@@ -1713,19 +1730,7 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
     // The mesh content is written by the mesh object's owner; without it no
     // record is written (an empty one would replace the side file's data).
     for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
-        TDiskSetBlock d{};
-        d.nBlock = b->nBlock;
-        CopyName(d.szName, 256, b->szName, 256);
-        d.nPlotMode = b->nPlotMode;
-        d.nClpMode = b->nClpMode;
-        std::memcpy(d.dClpRect, &b->dClpRect, sizeof d.dClpRect);
-        d.nSpMode = b->nSpMode;
-        d.SpInfo = b->SpInfo;
-        d.nStateFlg = b->nStateFlg;
-        d.SFigParam = b->SFigParam;
-        d.bMoveBlock = b->bMoveBlock;
-        d.ParentBlock = b->ParentBlock;
-        d.bSingleMove = b->bSingleMove;
+        const TDiskSetBlock d = DiskBlockOf(*b);
         TDiskHeader h;
         h.nType = int32_t(BREL_SET_BLOCK);
         ok = brelPlotDataWriteStm(S, &h, &d, nullptr) && ok;

@@ -7,6 +7,7 @@
 // Route table entries carry their records (DovRoute.h), inserted drawings
 // are TBrelInsertFile objects (BrelInsertFile.h); rasters, composite figures
 // and mesh content are held as bytes for their owners.
+#include "engine/base/CacheStream.h"
 #include "engine/base/Stream.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
@@ -80,6 +81,9 @@ uint8_t GetDrawingShapeFlags(const TPlotCtl& plot);
 // Shape flags of a file (cached in its header when the file is writable).
 uint8_t GetDovShapeFlags(const std::string& fileName);
 
+// The stored form of a block (name cut to 255 bytes at a character boundary).
+TDiskSetBlock DiskBlockOf(const TBlock& b);
+
 // A new empty figure (bPlot set) at the end of the block's chain.
 THeader* AppendNewFigure(TBlock* block);
 
@@ -99,19 +103,6 @@ const THeldBody* FigureHeldBody(const THeader& h) noexcept;
 void ReadDovFrame(TStream& S, const TBlockStreamProc& proc);
 void SkipDovFrame(TStream& S);
 void WriteDovFrame(TStream& S, const TBlockStreamProc& proc);
-
-// A stream over a caller's open C file at its current position; every
-// failure to seek raises.
-class TDwaStream_FILE : public TStream {
-public:
-    explicit TDwaStream_FILE(std::FILE* f) : F(f) {}
-    int64_t Read(void* b, int64_t n) override;
-    int64_t Write(const void* b, int64_t n) override;
-    int64_t Seek(int64_t off, TSeekOrigin o) override;
-
-private:
-    std::FILE* F;
-};
 
 // The files being read, outermost first: a file already on the chain is
 // refused, so that a drawing inserting itself (directly or through others)

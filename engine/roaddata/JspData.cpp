@@ -190,7 +190,7 @@ void TJspData::LoadFromStream(TStream& S) {
     const int version = DetectVersion(S);
     if (version != kJspVer8500 && !VersionNoticeShown()) {
         VersionNoticeShown() = true;
-        RoadDataNotice("縦断図マスタの設定項目が変更されました。\r縦断図マスタの内容を確認してください。");
+        DataNotice(TDataNoticeKind::Warning, "縦断図マスタの設定項目が変更されました。\r縦断図マスタの内容を確認してください。");
     }
     TJspData fresh;
     try {
@@ -696,7 +696,7 @@ int TJspData::SetLName(int32_t Pat) {
     TCSXFSetLAYERS& t = *FSXF[size_t(Pat)];
     const TTeskJSP_PAT& p = FPat[size_t(Pat)];
     if (t.Count() - kJspFixedEntries != p.head.dan) {
-        RoadDataNotice("???");
+        DataNotice(TDataNoticeKind::Warning, "???");
         return 0;
     }
     for (int32_t k = 0; k < p.head.dan; ++k) {
@@ -861,7 +861,7 @@ int TJspData::JYUDAN_MST_SET(int32_t& PtnNo, TTeskJSP_PAT& WPat, TCSXFSetLAYERS&
     if (!IsValidPat(PtnNo)) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%d", PtnNo);
-        RoadDataNotice("縦断図マスタにパターンNO." + std::string(buf) +
+        DataNotice(TDataNoticeKind::Warning, "縦断図マスタにパターンNO." + std::string(buf) +
                        "がありません。\r帯の出力パターンに「" + GetName(0) + "」を登録します。");
         PtnNo = 0;
         result = 1;

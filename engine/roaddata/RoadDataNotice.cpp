@@ -1,27 +1,47 @@
 #include "engine/roaddata/RoadDataNotice.h"
 
-#include <cstdio>
+#include "engine/base/DebugOutput.h"
+
+#include <mutex>
 #include <utility>
 
 namespace kel {
 
 namespace {
-TRoadDataNoticeHandler& Handler() {
-    static TRoadDataNoticeHandler h;
-    return h;
-}
+std::mutex gNoticeLock;
+TDataNoticeHandler gNotice;
+TDataConfirmHandler gConfirm;
 } // namespace
 
-TRoadDataNoticeHandler SetRoadDataNoticeHandler(TRoadDataNoticeHandler H) {
-    return std::exchange(Handler(), std::move(H));
+TDataNoticeHandler SetDataNoticeHandler(TDataNoticeHandler Handler) {
+    std::lock_guard<std::mutex> lock(gNoticeLock);
+    return std::exchange(gNotice, std::move(Handler));
 }
 
-void RoadDataNotice(const std::string& Text) {
-    if (auto& h = Handler()) {
-        h(Text);
-        return;
+TDataConfirmHandler SetDataConfirmHandler(TDataConfirmHandler Handler) {
+    std::lock_guard<std::mutex> lock(gNoticeLock);
+    return std::exchange(gConfirm, std::move(Handler));
+}
+
+void DataNotice(TDataNoticeKind Kind, const std::string& Text) {
+    TDataNoticeHandler h;
+    {
+        std::lock_guard<std::mutex> lock(gNoticeLock);
+        h = gNotice;
     }
-    std::fprintf(stderr, "%s\n", Text.c_str());
+    if (h)
+        h(Kind, Text);
+    else
+        DebugOutput(Text);
+}
+
+bool DataConfirm(const std::string& Text) {
+    TDataConfirmHandler h;
+    {
+        std::lock_guard<std::mutex> lock(gNoticeLock);
+        h = gConfirm;
+    }
+    return h ? h(Text) : false;
 }
 
 } // namespace kel

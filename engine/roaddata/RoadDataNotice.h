@@ -1,16 +1,23 @@
 #pragma once
-// Notices of the road design data units (a changed master version, a
-// replaced pattern number, a reset list, an inconsistent table). The user
-// interface installs a handler that shows them in a message box; without one
-// they go to stderr.
+// Messages and questions of the design-data logic. The logic never opens a
+// window itself: the user interface installs handlers, and without them a
+// notice goes to the debug output and a question is answered "no".
 #include <functional>
 #include <string>
 
 namespace kel {
 
-using TRoadDataNoticeHandler = std::function<void(const std::string& Text)>;
-// Installs the handler and returns the previous one (empty: stderr).
-TRoadDataNoticeHandler SetRoadDataNoticeHandler(TRoadDataNoticeHandler Handler);
-void RoadDataNotice(const std::string& Text);
+enum class TDataNoticeKind { Information, Warning, Error };
+
+using TDataNoticeHandler = std::function<void(TDataNoticeKind Kind, const std::string& Text)>;
+// Answers true for "yes"; anything else counts as a refusal.
+using TDataConfirmHandler = std::function<bool(const std::string& Text)>;
+
+// Both setters return the handler they replace; an empty one restores the default.
+TDataNoticeHandler SetDataNoticeHandler(TDataNoticeHandler Handler);
+TDataConfirmHandler SetDataConfirmHandler(TDataConfirmHandler Handler);
+
+void DataNotice(TDataNoticeKind Kind, const std::string& Text);
+bool DataConfirm(const std::string& Text);
 
 } // namespace kel

@@ -561,19 +561,7 @@ void TDovCanvas::RefreshCache(TPlotCtl* p) {
         if (IsTableRecord(p->lpDStyle[i])) FDStyleCache.Add(i, p->lpDStyle[i], -1);
     }
     for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
-        TDiskSetBlock d{};
-        d.nBlock = b->nBlock;
-        StrLCopyMbcs(d.szName, b->szName, 255);
-        d.nPlotMode = b->nPlotMode;
-        d.nClpMode = b->nClpMode;
-        std::memcpy(d.dClpRect, &b->dClpRect, sizeof d.dClpRect);
-        d.nSpMode = b->nSpMode;
-        d.SpInfo = b->SpInfo;
-        d.nStateFlg = b->nStateFlg;
-        d.SFigParam = b->SFigParam;
-        d.bMoveBlock = b->bMoveBlock;
-        d.ParentBlock = b->ParentBlock;
-        d.bSingleMove = b->bSingleMove;
+        const TDiskSetBlock d = DiskBlockOf(*b);
         if (b->nBlock >= 0) FBlockCache.Add(b->nBlock, &d, -1);
     }
     for (int32_t i = 1; i < kViewCount; ++i)

@@ -541,6 +541,10 @@ protected:
     [[noreturn]] void NotSupported() const;
     void OpenAppendStream(const std::string& path);
     void AddLine2(double dX, double dY, double dS, int32_t mode);
+    void AddLine(double dX1, double dY1, double dZ1, double dX2, double dY2, double dZ2);
+    void AddCircle(double dX, double dY, double dZ, double dR, double dS1, double dS2, int32_t nMode);
+    void AddEllipse(double dX, double dY, double dZ, double dR1, double dR2, double dS1, double dS2, double dRad,
+                    int32_t nMode);
     void StorePaperLine(const TPaperLine& r);
     void AddLineDim(int32_t kind, double dX1, double dY1, double dX2, double dY2, double dDimDist,
                     double TextHeight, const char* text);

@@ -79,18 +79,15 @@ void TDovCanvas::PlotPointCloudZ(TPointXColor* lpPoints, int32_t Count) {
 
 void TDovCanvas::PlotLine(double dX1, double dY1, double dX2, double dY2) {
     if (dX1 == dX2 && dY1 == dY2) return;
-    const TPointX a = ConvOCSToWCS(dX1, dY1, 0), b = ConvOCSToWCS(dX2, dY2, 0);
-    const TLine l{a.dX, a.dY, a.dZ, b.dX, b.dY, b.dZ};
-    SetDiskHeader(BREL_LINE);
-    if (FMemFlg) {
-        THeader* h = AppendMemory(nullptr);
-        h->lpData = NewRecord(l);
-    } else
-        WriteRecord(&l, nullptr);
+    AddLine(dX1, dY1, 0, dX2, dY2, 0);
 }
 
 void TDovCanvas::PlotLineZ(double dX1, double dY1, double dZ1, double dX2, double dY2, double dZ2) {
     TAllowZScope z(FAllowZ, DisableCalcH);
+    AddLine(dX1, dY1, dZ1, dX2, dY2, dZ2);
+}
+
+void TDovCanvas::AddLine(double dX1, double dY1, double dZ1, double dX2, double dY2, double dZ2) {
     const TPointX a = ConvOCSToWCS(dX1, dY1, dZ1), b = ConvOCSToWCS(dX2, dY2, dZ2);
     const TLine l{a.dX, a.dY, a.dZ, b.dX, b.dY, b.dZ};
     SetDiskHeader(BREL_LINE);
@@ -146,34 +143,23 @@ void TDovCanvas::PlotLineOffset(double dX1, double dY1, double dX2, double dY2, 
 
 void TDovCanvas::PlotArc(double dX, double dY, double dR, double dS1, double dS2, int32_t nMode) {
     if (!(std::fabs(dR) >= 1e-8)) return;
-    const TPointX c = ConvOCSToWCS(dX, dY, 0);
-    TCircle r;
-    r.dX = c.dX;
-    r.dY = c.dY;
-    r.dZ = c.dZ;
-    r.dR = std::fabs(dR);
-    MirrorArc(dS1, dS2);
-    r.dS1 = dS1;
-    r.dS2 = dS2;
-    r.nMode = nMode;
-    SetDiskHeader(BREL_CIRCLE);
-    if (FMemFlg) {
-        THeader* h = AppendMemory(nullptr);
-        h->lpData = NewRecord(r);
-    } else
-        WriteRecord(&r, nullptr);
+    AddCircle(dX, dY, 0, dR, dS1, dS2, nMode);
 }
 
 void TDovCanvas::PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2, int32_t nMode) {
     if (!(std::fabs(dR) >= 1e-8)) return;
     TAllowZScope z(FAllowZ, DisableCalcH);
+    AddCircle(dX, dY, dZ, dR, dS1, dS2, nMode);
+}
+
+void TDovCanvas::AddCircle(double dX, double dY, double dZ, double dR, double dS1, double dS2, int32_t nMode) {
     const TPointX c = ConvOCSToWCS(dX, dY, dZ);
+    MirrorArc(dS1, dS2);
     TCircle r;
     r.dX = c.dX;
     r.dY = c.dY;
     r.dZ = c.dZ;
     r.dR = std::fabs(dR);
-    MirrorArc(dS1, dS2);
     r.dS1 = dS1;
     r.dS2 = dS2;
     r.nMode = nMode;
@@ -188,31 +174,20 @@ void TDovCanvas::PlotArcZ(double dX, double dY, double dZ, double dR, double dS1
 void TDovCanvas::PlotEllipse(double dX, double dY, double dR1, double dR2, double dS1, double dS2, double dRad,
                              int32_t nMode) {
     if (!(std::fabs(dR1) >= 1e-8) || !(std::fabs(dR2) >= 1e-8)) return;
-    const TPointX c = ConvOCSToWCS(dX, dY, 0);
-    TEllipse r;
-    r.dX = c.dX;
-    r.dY = c.dY;
-    r.dZ = c.dZ;
-    r.dR1 = std::fabs(dR1);
-    r.dR2 = std::fabs(dR2);
-    r.dRad = dRad;
-    MirrorArc(dS1, dS2);
-    r.dS1 = dS1;
-    r.dS2 = dS2;
-    r.nMode = nMode;
-    SetDiskHeader(BREL_ELLIPSE);
-    if (FMemFlg) {
-        THeader* h = AppendMemory(nullptr);
-        h->lpData = NewRecord(r);
-    } else
-        WriteRecord(&r, nullptr);
+    AddEllipse(dX, dY, 0, dR1, dR2, dS1, dS2, dRad, nMode);
 }
 
 void TDovCanvas::PlotEllipseZ(double dX, double dY, double dZ, double dR1, double dR2, double dS1, double dS2,
                               double dRad, int32_t nMode) {
     if (!(std::fabs(dR1) >= 1e-8) || !(std::fabs(dR2) >= 1e-8)) return;
     TAllowZScope z(FAllowZ, DisableCalcH);
+    AddEllipse(dX, dY, dZ, dR1, dR2, dS1, dS2, dRad, nMode);
+}
+
+void TDovCanvas::AddEllipse(double dX, double dY, double dZ, double dR1, double dR2, double dS1, double dS2,
+                            double dRad, int32_t nMode) {
     const TPointX c = ConvOCSToWCS(dX, dY, dZ);
+    MirrorArc(dS1, dS2);
     TEllipse r;
     r.dX = c.dX;
     r.dY = c.dY;
@@ -220,7 +195,6 @@ void TDovCanvas::PlotEllipseZ(double dX, double dY, double dZ, double dR1, doubl
     r.dR1 = std::fabs(dR1);
     r.dR2 = std::fabs(dR2);
     r.dRad = dRad;
-    MirrorArc(dS1, dS2);
     r.dS1 = dS1;
     r.dS2 = dS2;
     r.nMode = nMode;

@@ -424,10 +424,16 @@ void TDovCanvas::addRoute(int32_t nNo, const char* FileName, TAddRouteOpts Optio
     r.Hei = hei;
     if ((Options & (1u << roOfk)) && WidthReader() && !path.empty())
         r.OFK = static_cast<TTeskOFK*>(WidthReader()(path));
+    // The record is 4-byte packed: its pointers are released through copies.
     auto release = [&] {
-        if (r.Syu) TeskSYU_Free(r.Syu);
-        if (r.Hei) TeskHEI_Free(r.Hei);
-        if (r.OFK && WidthRelease()) WidthRelease()(r.OFK);
+        TTeskSYU* s_ = r.Syu;
+        TTeskHEI* h_ = r.Hei;
+        void* o_ = r.OFK;
+        if (s_) TeskSYU_Free(s_);
+        if (h_) TeskHEI_Free(h_);
+        if (o_ && WidthRelease()) WidthRelease()(o_);
+        r.Syu = nullptr;
+        r.Hei = nullptr;
         r.OFK = nullptr;
     };
     try {

@@ -17,15 +17,15 @@ class AjtDataTest : public test::MasterFolderTest {
 protected:
     void SetUp() override {
         MasterFolderTest::SetUp();
-        old_ = SetRoadDataNoticeHandler([this](const std::string&) { ++notices_; });
+        old_ = SetDataNoticeHandler([this](TDataNoticeKind, const std::string&) { ++notices_; });
     }
-    void TearDown() override { SetRoadDataNoticeHandler(old_); }
+    void TearDown() override { SetDataNoticeHandler(old_); }
     static std::vector<uint8_t> Image(TAjtData& d) {
         TMemoryStream s;
         d.SaveToStream(s);
         return s.Bytes();
     }
-    TRoadDataNoticeHandler old_;
+    TDataNoticeHandler old_;
     int notices_ = 0;
 };
 

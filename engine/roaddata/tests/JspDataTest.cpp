@@ -19,10 +19,10 @@ protected:
     void SetUp() override {
         MasterFolderTest::SetUp();
         TJspData::VersionNoticeShown() = false;
-        old_ = SetRoadDataNoticeHandler([this](const std::string& t) { notices_.push_back(t); });
+        old_ = SetDataNoticeHandler([this](TDataNoticeKind, const std::string& t) { notices_.push_back(t); });
     }
-    void TearDown() override { SetRoadDataNoticeHandler(old_); }
-    TRoadDataNoticeHandler old_;
+    void TearDown() override { SetDataNoticeHandler(old_); }
+    TDataNoticeHandler old_;
     std::vector<std::string> notices_;
 };
 

@@ -259,7 +259,7 @@ TEST(OfkVDataTest, DamagedImageNoticesAndClears) {
     TMemoryStream s;
     d.SaveToStream(s);
     int notices = 0;
-    auto old = SetRoadDataNoticeHandler([&](const std::string& t) {
+    auto old = SetDataNoticeHandler([&](TDataNoticeKind, const std::string& t) {
         EXPECT_EQ(t, "データ[TOfkVData]の読み込みでエラーが発生したのでデータを初期化しました");
         ++notices;
     });
@@ -279,7 +279,7 @@ TEST(OfkVDataTest, DamagedImageNoticesAndClears) {
         out = o.Bytes();
         return true;
     });
-    SetRoadDataNoticeHandler(old);
+    SetDataNoticeHandler(old);
 }
 
 } // namespace

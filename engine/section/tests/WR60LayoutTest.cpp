@@ -2,6 +2,7 @@
 // curves, reversal of width data with its item, and the builder's curve
 // adjustments.
 #include "engine/base/Stream.h"
+#include "engine/section/AryLookup.h"
 #include "engine/section/MACurve.h"
 #include "engine/section/MAInputInfo.h"
 #include "engine/section/OfkData.h"
@@ -611,6 +612,41 @@ TEST(BuilderCurves, WorkAlignmentDropsShortStraights) {
     // Without an alignment nothing is made.
     in.GetwkARA(nullptr, false);
     EXPECT_EQ(in.wkARA(), nullptr);
+}
+
+
+// The route's design-check data serve the builder: the table is found by its
+// design speed (the next higher speed when none matches), never by position.
+TEST(BuilderCurves, DesignCheckDataGiveTheTableOfTheSpeed) {
+    TARYDATA ary;
+    TKikaMstData& d = ary.CURDATA().PDATA();
+    d.MSTTBL.assign(2, TKikaMstTBL{});
+    d.TBL_nn = 2;
+    const int speeds[2] = {80, 60};
+    for (int i = 0; i < 2; ++i) {
+        TKikaMstTBL& t = d.MSTTBL[size_t(i)];
+        t.SPEED.DATA = speeds[i];
+        for (int k = 0; k < 10; ++k) {
+            DATACHECK c;
+            c.DATA = speeds[i] * 100 - k;
+            t.ENKA1.push_back(c);
+            c.DATA = -c.DATA;
+            t.ENKA2.push_back(c);
+        }
+    }
+    const TDesignStandardLookup lookup = DesignStandardLookup(ary);
+    TSuperElevRadiiLists out;
+    ASSERT_TRUE(lookup(60, out));
+    ASSERT_EQ(out.ENKA1.size(), 10u);
+    EXPECT_EQ(out.ENKA1[0], 6000);
+    EXPECT_EQ(out.ENKA2[9], -5991);
+    ASSERT_TRUE(lookup(70, out));
+    EXPECT_EQ(out.ENKA1[0], 8000);
+
+    TMAInputInfo in;
+    in.Kmh = 4; // 60 km/h in the standard list
+    in.RefAryData = lookup;
+    EXPECT_EQ(in.GetSlpMaxRR(), 5991 - 1.0);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/roaddata/AraFile.h"
+#include "engine/roaddata/TeskSyu.h"
+
 #include <cstring>
 
 using namespace kel;
@@ -214,5 +217,34 @@ TEST(CanvasTables, MoveBlocks) {
     EXPECT_FALSE(b->bSingleMove);
     EXPECT_EQ(V(b->nClpMode), 0);
     EXPECT_TRUE(FindBlockByNo(p.p, 0)->bMoveBlock);
+    c.EndWriteData();
+}
+
+TEST(CanvasTables, RoutesLoadTheAlignmentAndOnlyWhatTheOptionsAsk) {
+    const std::string base = OutDir("route") + "/R1";
+    TTeskSYU* syu = TeskSYU_New();
+    std::strcpy(syu->comment, "route one");
+    ASSERT_TRUE(TeskSYU_WriteFile(base + ".ARA", *syu));
+    TeskSYU_Free(syu);
+    TDovCanvas c;
+    TPlot p;
+    c.BeginWriteDataMem(p.p, "");
+    int calls = 0;
+    c.addRoute(3, (base + ".ARA").c_str(), false, false, true,
+               [&](TSetRoute* r, uintptr_t param) {
+                   ++calls;
+                   EXPECT_EQ(param, 42u);
+                   EXPECT_NE(V(r->Syu), nullptr);
+               },
+               42);
+    EXPECT_EQ(calls, 1);
+    TSetRoute* r = p->lpRoute[3];
+    ASSERT_TRUE(IsTableRecord(r));
+    TTeskSYU* loaded = r->Syu;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->comment, "route one");
+    EXPECT_EQ(V(r->Hei), nullptr);
+    EXPECT_EQ(V(r->OFK), nullptr);
+    EXPECT_EQ(V(r->JSF), nullptr);
     c.EndWriteData();
 }

@@ -85,12 +85,12 @@ protected:
             names_.erase(names_.begin());
             return true;
         };
-        oldNotice_ = SetRoadDataNoticeHandler([](const std::string&) {});
+        oldNotice_ = SetDataNoticeHandler([](TDataNoticeKind, const std::string&) {});
     }
     void TearDown() override {
         TTeskCHOICEFORM::AskYesNo = askYesNo_;
         TTeskCHOICEFORM::AskName = askName_;
-        SetRoadDataNoticeHandler(oldNotice_);
+        SetDataNoticeHandler(oldNotice_);
         SetSakuMstFactory(nullptr);
     }
     // Runs script on the shown form (once), inside OpenSentaku's modal loop.
@@ -103,7 +103,7 @@ protected:
     }
     decltype(TTeskCHOICEFORM::AskYesNo) askYesNo_;
     decltype(TTeskCHOICEFORM::AskName) askName_;
-    TRoadDataNoticeHandler oldNotice_;
+    TDataNoticeHandler oldNotice_;
     bool answerYes_ = true;
     std::vector<std::string> questions_, offered_, names_;
     std::vector<int> maxLengths_;
