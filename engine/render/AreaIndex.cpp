@@ -253,6 +253,13 @@ int32_t AreaCount(const THeaderArea& list) noexcept {
     return n;
 }
 
+void EnsureAreaIndex(TPlotCtl* plot, int32_t scale) {
+    if (!plot || AreaGridCount(plot) > 0)
+        return;
+    plot->nRangeFlg = 0;
+    brelUpdateDRect(plot, scale);
+}
+
 THeader* NewSubHeader(THeader* parent) {
     THeader* s = NewHeader();
     s->lpParent = parent->lpParent;

@@ -500,6 +500,27 @@ TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
 
 TQtImageDevice::~TQtImageDevice() { End(); }
 
+void TQtImageDevice::Flush() {
+    if (!Painter()) return;
+    End();
+    Begin(&FImage);
+    DoClipChanged();
+}
+
+void TQtPainterDevice::DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) {
+    if (!Ready()) return;
+    QImage img(bmp.Width(), bmp.Height(), mask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int row = 0; row < bmp.Height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
+        for (int col = 0; col < bmp.Width(); ++col) {
+            const TColorRef c = bmp.Pixel(col, row);
+            const bool on = !mask || mask[static_cast<std::size_t>(row) * bmp.Width() + col] != 0;
+            line[col] = on ? qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) : qRgba(0, 0, 0, 0);
+        }
+    }
+    FPainter->drawImage(QPoint(Near(x), Near(y)), img);
+}
+
 TQtPdfDevice::TQtPdfDevice(const QString& fileName, double widthMm, double heightMm, int dpi)
     : TQtPainterDevice(EGdiDeviceKind::Pdf), FWriter(std::make_unique<QPdfWriter>(fileName)) {
     FWriter->setResolution(dpi > 0 ? dpi : 300);

@@ -59,6 +59,7 @@ protected:
     int DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) override;
     TGdiSize DoTextExtent(std::u16string_view text) override;
     TGdiTextMetric DoTextMetrics() override;
+    void DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) override;
 
 private:
     bool Ready() const noexcept;
@@ -73,8 +74,11 @@ class TQtImageDevice final : public TQtPainterDevice {
 public:
     TQtImageDevice(int width, int height, int dpi = 96);
     ~TQtImageDevice() override;
-    // The image; call End() first to read finished pixels.
+    // The image; call End() or Flush() first to read finished pixels.
     const QImage& Image() const noexcept { return FImage; }
+    // Ends the painter and begins a new one with the same state of the
+    // device layer, so that the pixels drawn so far are in the image.
+    void Flush() override;
 
 private:
     QImage FImage;
