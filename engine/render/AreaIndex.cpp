@@ -133,6 +133,9 @@ void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
     const TPointX* pts = p->lpPoint;
     int64_t ci = CellStep(pts[0].dX, g.x0, g.fx), cj = CellStep(pts[0].dY, g.y0, g.fy);
     int32_t s = 0;
+    // Whether a piece was cut: a cut at point 1 leaves s at 0 as well, and
+    // the rest must still become a piece.
+    bool cut = false;
     for (int32_t k = 1; k < n; ++k) {
         const int64_t ki = CellStep(pts[k].dX, g.x0, g.fx), kj = CellStep(pts[k].dY, g.y0, g.fy);
         if (std::llabs(ki - ci) > 1 || std::llabs(kj - cj) > 1) {
@@ -140,10 +143,11 @@ void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
             ci = ki;
             cj = kj;
             s = k - 1;
+            cut = true;
             reached = AddHeaderToCells(plot, piece) || reached;
         }
     }
-    if (s != 0) {
+    if (cut) {
         THeader* piece = MakePolylinePiece(plot, h, p->lpPoint + s, n - s);
         reached = AddHeaderToCells(plot, piece) || reached;
     } else {

@@ -116,8 +116,17 @@ TMgrCtrl* FigureCtrl(TMgrCtrl* ctx, THeader* h) {
     return b ? b->BlkCtl : nullptr;
 }
 
+// The drawing keeps a reference of its own on the region last selected.
+void SetCurRgn(TPlotCtl* plot, gdi::TGdiRegion* rgn) {
+    if (rgn)
+        rgn->AddRef();
+    if (gdi::TGdiRegion* old = plot->hCurRgn)
+        old->Release();
+    plot->hCurRgn = rgn;
+}
+
 void BeginOrder(TMgrCtrl* ctx, TPlotCtl* plot) {
-    plot->hCurRgn = nullptr;
+    SetCurRgn(plot, nullptr);
     brelUpdateGrCtrlDC(plot, ctx->vphDC);
 }
 
@@ -225,7 +234,7 @@ void SelectBlockClip(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
     if (rgn == plot->hCurRgn)
         return;
     ctx->vphDC->SelectClipRgn(rgn);
-    plot->hCurRgn = rgn;
+    SetCurRgn(plot, rgn);
 }
 
 void PlotHeaderByType(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
@@ -484,7 +493,7 @@ KEL_EXPORT bool brelPlotBlock(TMgrCtrl* ctx, TPlotCtl* plot, std::int32_t blockN
         return true;
     rect = NonEmpty(rect);
     brelUpdateGrCtrlDC(plot, ctx->vphDC);
-    plot->hCurRgn = nullptr;
+    SetCurRgn(plot, nullptr);
     TBlock* b = plot->lpTopBlock;
     while (b && b->nBlock != blockNo)
         b = b->lpNext;

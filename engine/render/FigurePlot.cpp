@@ -51,6 +51,20 @@ TMgrPointX* MgrPoints(TPointX* p) {
     return reinterpret_cast<TMgrPointX*>(p);
 }
 
+// The drawing's running pattern sits unaligned in the packed drawing: the
+// plotting library works on an aligned copy that is written back.
+template <class Fn>
+void WithPattern(TPlotCtl* plot, Fn&& fn) {
+    TLINEPTN ptn;
+    std::memcpy(&ptn, &plot->Ptn, sizeof ptn);
+    struct TBack {
+        TPlotCtl* p;
+        TLINEPTN& t;
+        ~TBack() { std::memcpy(&p->Ptn, &t, sizeof t); }
+    } back{plot, ptn};
+    fn(&ptn);
+}
+
 bool PlotPoint(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
     if (IsOutOfAutoScale(ctx, plot, h) || !IsExtentMode(ctx))
         return true;
@@ -258,7 +272,7 @@ bool PlotPolygon(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
     if (!p->lpPoint || p->nN <= 0)
         return true;
     SelectHeaderPen(ctx, plot, h);
-    mgrPolygon_Ptn(ctx, p->nN, MgrPoints(p->lpPoint), &plot->Ptn);
+    WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolygon_Ptn(ctx, p->nN, MgrPoints(p->lpPoint), ptn); });
     return true;
 }
 
@@ -469,7 +483,7 @@ void SelectLineStylePen(TMgrCtrl* ctx, TPlotCtl* plot, THeader*, int32_t lineNo,
 }
 
 void SetPlotTextStyle(TMgrCtrl* ctx, const char* ansiFont, const TText* text, double height, double pitch) {
-    double h = height * GetPlotTextFactor();
+    double h = height * GetPlotTextFactor() * FontCellFactor(ansiFont);
     if (GetCapHeightMode() || (text && text->StrHeightMode == 1))
         h *= CapHeightFactor(ansiFont);
     mgrPrintStyleA(ctx, ansiFont ? ansiFont : "", h, pitch);
@@ -551,7 +565,7 @@ bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         SelectHeaderPen(ctx, plot, h);
         try {
             if (n->lpPoint && n->nPoint > 0)
-                mgrPolyline_Ptn(ctx, n->nPoint, MgrPoints(n->lpPoint), &plot->Ptn, 0);
+                WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, n->nPoint, MgrPoints(n->lpPoint), ptn, 0); });
         } catch (...) {
         }
         return true;
@@ -564,7 +578,7 @@ bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         return true;
     SelectHeaderPen(ctx, plot, h);
     try {
-        mgrPolyline_Ptn(ctx, p->nN, MgrPoints(p->lpPoint), &plot->Ptn, 0);
+        WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, p->nN, MgrPoints(p->lpPoint), ptn, 0); });
     } catch (...) {
     }
     return true;

@@ -9,13 +9,44 @@
 #include <QPrinter>
 #endif
 
+#include "engine/render/PlotSwitches.h"
+#include "platform/sys/Codec.h"
+
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <map>
+#include <string>
 
 namespace kel {
 
 namespace {
 
+double QtFontCellFactor(const char* ansiFace) {
+    static std::mutex m;
+    static std::map<std::string, double> cache;
+    const std::string face = FromAnsi(std::string_view(ansiFace));
+    std::lock_guard<std::mutex> lock(m);
+    auto it = cache.find(face);
+    if (it != cache.end())
+        return it->second;
+    const std::string family = gdi::ResolveFaceName(face);
+    double f = 1.0;
+    if (family != face) {
+        QFont font(QString::fromStdString(family));
+        font.setPixelSize(256);
+        const QFontMetricsF fm(font);
+        const double cell = fm.ascent() + fm.descent();
+        if (cell > 256)
+            f = 256 / cell;
+    }
+    cache.emplace(face, f);
+    return f;
+}
+
 void PlotOnDevice(TPlotCtl* plot, gdi::TGdiDevice* dev, double dpi, ERenderOrder order) {
+    SetFontCellFactor(&QtFontCellFactor);
     TMgrCtrl ctl{};
     SetupViewCtrl(plot, ctl, dev, dpi);
     EnsureAreaIndex(plot, ctl.lScale);

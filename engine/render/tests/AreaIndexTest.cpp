@@ -250,3 +250,23 @@ TEST(ParallelLoop, EveryIndexOnceAndErrorsPassOn) {
 
 } // namespace
 } // namespace kel::rtest
+
+namespace kel::rtest {
+namespace {
+
+TEST_F(AreaIndex, CutAtTheSecondPointStillMakesTheRestAPiece) {
+    AddLine(0, 0, 32000, 32000); // cells of 1000
+    // Point 1 lies three cells from point 0, point 2 next to point 1.
+    THeader* pl = AddPolyline({{100, 100}, {3500, 100}, {3900, 900}});
+    brelUpdateDRect(p_, 500);
+    std::vector<const TPolyLine*> pieces;
+    for (const THeader* s = pl->lpSubHeader; s; s = s->lpNext)
+        pieces.push_back(static_cast<const TPolyLine*>(s->lpData));
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->nN, 2);
+    EXPECT_EQ(pieces[1]->nN, 3); // points 0..2: the segment that caused the cut and the rest
+    EXPECT_TRUE(CellsOf(pl).empty());
+}
+
+} // namespace
+} // namespace kel::rtest
