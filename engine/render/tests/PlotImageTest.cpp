@@ -13,7 +13,7 @@
 #include "platform/gdi/MetafileDevice.h"
 #include "platform/gdi/RecordingDevice.h"
 
-#include <QGuiApplication>
+#include "engine/render/tests/QtTestApp.h"
 #include <QImage>
 
 #include <cstdio>
@@ -23,13 +23,6 @@
 namespace kel::rtest {
 namespace {
 
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "render_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 std::string OutDir() {
     const std::string d = std::string(KEL_TEST_OUTPUT_DIR) + "/render";

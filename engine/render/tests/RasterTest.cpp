@@ -7,7 +7,7 @@
 #include "engine/render/qt/RenderOutput.h"
 #include "engine/render/tests/SampleSheet.h"
 
-#include <QGuiApplication>
+#include "engine/render/tests/QtTestApp.h"
 #include <QImage>
 
 #include <filesystem>
@@ -15,13 +15,6 @@
 namespace kel::rtest {
 namespace {
 
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "raster_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 // A w x h raster of one colour whose pixel (0, 0) lies at north x0, east
 // y0, 0.5 m a pixel, columns to the east.
