@@ -355,13 +355,7 @@ bool PlotPolyline2(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         return true;
     auto* p = static_cast<TPolyline2*>(h->lpData);
     TBrelPtrList lines{}, texts{};
-    struct TFree {
-        TBrelPtrList &l, &t;
-        ~TFree() {
-            brelClearLineList(&l);
-            brelClearTextList(&t);
-        }
-    } freeLists{lines, texts};
+    TShapeListsGuard freeLists{lines, texts};
     if (!p->PntBuf)
         brelPoly2ToPolyList(plot, ctx->lScale, h, &p->PntBuf, &p->TxtBuf);
     if (!brelGetShape_PlotPolyLine2(plot, h, &lines, &texts))
@@ -405,33 +399,15 @@ bool PlotLineDim(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         font = Utf8ToUtf16(FromAnsi(std::string_view(face)));
     }
     TBrelPtrList lines{}, texts{};
-    struct TFree {
-        TBrelPtrList &l, &t;
-        ~TFree() {
-            brelClearLineList(&l);
-            brelClearTextList(&t);
-        }
-    } freeLists{lines, texts};
+    TShapeListsGuard freeLists{lines, texts};
     if (!brelGetShape_LineDimension(ctx->lScale, ctx->dvvAngle, h->lpParent, style, &a1, &a2, d, font.c_str(),
                                     &lines, &texts))
         return true;
     if (plot->ShowText())
         for (int32_t i = 0; i < texts.Count; ++i) {
             const auto* t = static_cast<const TPolyline2_Text*>(texts.Items[i]);
-            TText text{};
-            text.nBase = t->StrBase;
-            text.dX = t->dx;
-            text.dY = t->dy;
-            text.dS = t->ds;
-            text.dMvX = t->MvX;
-            text.dMvY = t->MvY;
-            text.dHeight = t->dHeight;
-            text.lpStr = t->Text;
-            THeader th = *h;
-            th.nType = BREL_TEXT;
-            th.nAttr = static_cast<int16_t>(style->nTextNo);
-            th.lpData = &text;
-            th.lpSubHeader = nullptr;
+            TText text;
+            THeader th = TextItemHeader(*h, *t, style->nTextNo, text);
             th.UnknownRect = 1;
             if (brelHeaderVisible(plot, &th))
                 PlotTextHeader(ctx, plot, &th);

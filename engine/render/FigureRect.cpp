@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/Polyline2Expand.h"
 #include "engine/render/ArrowMarks.h"
+#include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
@@ -197,13 +198,7 @@ void Polyline2Rect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     if (brelPoly2ToPolyList(plot, scale, h, &p->PntBuf, &p->TxtBuf) < 0)
         return;
     TBrelPtrList lines{}, texts{};
-    struct TFree {
-        TBrelPtrList &l, &t;
-        ~TFree() {
-            brelClearLineList(&l);
-            brelClearTextList(&t);
-        }
-    } freeLists{lines, texts};
+    TShapeListsGuard freeLists{lines, texts};
     if (!brelGetShape_PlotPolyLine2(plot, h, &lines, &texts))
         return;
     TDRect acc{}, one{};
@@ -235,18 +230,8 @@ void Polyline2Rect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     }
     for (int32_t i = 0; i < texts.Count; ++i) {
         const auto* t = static_cast<const TPolyline2_Text*>(texts.Items[i]);
-        TText text{};
-        text.nBase = t->StrBase;
-        text.dX = t->dx;
-        text.dY = t->dy;
-        text.dS = t->ds;
-        text.dHeight = t->dHeight;
-        text.lpStr = t->Text;
-        THeader th = *h;
-        th.nType = BREL_TEXT;
-        th.nAttr = static_cast<int16_t>(t->TextNo);
-        th.lpData = &text;
-        th.lpSubHeader = nullptr;
+        TText text;
+        THeader th = TextItemHeader(*h, *t, t->TextNo, text);
         if (TextHeaderDRect(plot, &th, one))
             Union(acc, one, first);
     }

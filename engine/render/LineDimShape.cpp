@@ -182,6 +182,29 @@ void AddLine(TBrelPtrList* lines, int32_t part, TPt a, TPt b, double angle, int3
 
 } // namespace
 
+TShapeListsGuard::~TShapeListsGuard() {
+    brelClearLineList(&Lines);
+    brelClearTextList(&Texts);
+}
+
+THeader TextItemHeader(const THeader& base, const TPolyline2_Text& item, int32_t styleNo, TText& text) {
+    text = TText{};
+    text.nBase = item.StrBase;
+    text.dX = item.dx;
+    text.dY = item.dy;
+    text.dS = item.ds;
+    text.dMvX = item.MvX;
+    text.dMvY = item.MvY;
+    text.dHeight = item.dHeight;
+    text.lpStr = item.Text;
+    THeader th = base;
+    th.nType = BREL_TEXT;
+    th.nAttr = static_cast<int16_t>(styleNo);
+    th.lpData = &text;
+    th.lpSubHeader = nullptr;
+    return th;
+}
+
 void MeasureTextMm(const char* ansi, double height, double& w, double& h) {
     int32_t dbl = 0, sgl = 0;
     CountTextChars(ansi, dbl, sgl);

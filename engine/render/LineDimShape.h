@@ -14,6 +14,17 @@ namespace kel {
 // text box rule (double-byte characters one height wide, others 0.7).
 void MeasureTextMm(const char* ansi, double height, double& w, double& h);
 
+// Frees a line list and a text list when it goes out of scope.
+struct TShapeListsGuard {
+    TBrelPtrList& Lines;
+    TBrelPtrList& Texts;
+    ~TShapeListsGuard();
+};
+
+// A temporary text figure for a text item: the base figure's header as a
+// BREL_TEXT of the text style, its record filled from the item.
+THeader TextItemHeader(const THeader& base, const TPolyline2_Text& item, int32_t styleNo, TText& text);
+
 } // namespace kel
 
 extern "C" {
