@@ -270,3 +270,67 @@ TEST_F(AreaIndex, CutAtTheSecondPointStillMakesTheRestAPiece) {
 
 } // namespace
 } // namespace kel::rtest
+
+#include "engine/render/DrawPlot.h"
+#include "platform/gdi/RecordingDevice.h"
+
+namespace kel::rtest {
+namespace {
+
+class AreaPlot : public AreaIndex {
+protected:
+    // A context that shows the drawing's 32 000 units on a 1000-pixel device.
+    void Plot(gdi::TRecordingDevice& dev, uint8_t order) {
+        TMgrCtrl ctl{};
+        mgrInit(&ctl, &dev);
+        mgrSetVVPort(&ctl, 1000, 1000);
+        mgrSetVVSize(&ctl, 100, 100);
+        mgrSetVPort(&ctl, 0, 0, 1000, 1000);
+        mgrSetAxis(&ctl, 0);
+        mgrSetScale(&ctl, 320000);
+        mgrSetV0Point(&ctl, 0, 0, 0, 0, 0);
+        brelSetDrawOrderType(order);
+        brelPlot(&ctl, p_, nullptr);
+        brelSetDrawOrderType(0);
+    }
+};
+
+TEST_F(AreaPlot, FigureInManyCellsIsDrawnOnce) {
+    AddLine(0, 0, 32000, 32000);
+    THeader* wide = AddLine(1500, 1500, 4500, 1600); // four cells
+    brelUpdateDRect(p_, 500);
+    ASSERT_GE(CellsOf(wide).size(), 4u);
+    gdi::TRecordingDevice dev(1000, 1000, gdi::EGdiDeviceKind::Memory);
+    Plot(dev, 0);
+    int hits = 0;
+    for (const auto& s : dev.Segments())
+        hits += std::abs(s.from.x - 47) <= 1 && std::abs(s.to.x - 141) <= 1; // 1500 and 4500 units at 32 a pixel
+    EXPECT_EQ(hits, 1);
+}
+
+TEST_F(AreaPlot, LayerOrderDrawsLayersAscending) {
+    AddLayer(4094, true);
+    AddLayer(4095, true);
+    p_->SetShowBit(kShowSurface, true);
+    THeader* high = AddLine(100, 100, 200, 100);
+    high->nLayer = 4095;
+    THeader* low = AddLine(100, 20000, 200, 20000);
+    low->nLayer = 4094;
+    brelUpdateDRect(p_, 500);
+    gdi::TRecordingDevice dev(1000, 1000, gdi::EGdiDeviceKind::Memory);
+    Plot(dev, 2);
+    const auto segs = dev.Segments();
+    int lowAt = -1, highAt = -1;
+    for (int i = 0; i < int(segs.size()); ++i) {
+        if (segs[size_t(i)].from.y < 500 && lowAt < 0)
+            lowAt = i; // y 20000 is high on the device (Y up)
+        if (segs[size_t(i)].from.y > 900 && highAt < 0)
+            highAt = i;
+    }
+    ASSERT_GE(lowAt, 0);
+    ASSERT_GE(highAt, 0);
+    EXPECT_LT(lowAt, highAt);
+}
+
+} // namespace
+} // namespace kel::rtest
