@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace kel {
 
@@ -49,6 +50,30 @@ void SetMgrLineStyle(TMgrCtrl* ctx, const TPlotCtl* plot, int32_t lineNo, uint32
 
 TMgrPointX* MgrPoints(TPointX* p) {
     return reinterpret_cast<TMgrPointX*>(p);
+}
+
+// The fast path of thin solid polylines: points that fall on the device
+// pixel of the point kept before them are left out (the first and the last
+// point always stay). False when the line is patterned, wide, measured in
+// extent mode or too short to gain.
+bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out) {
+    if (count <= 8 || IsExtentMode(ctx) || ctx->nLinePtnCnt > 1 || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
+        return false;
+    auto* c = const_cast<TMgrCtrl*>(ctx);
+    out.clear();
+    out.reserve(size_t(count));
+    double lx = 0, ly = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        double dx = 0, dy = 0;
+        mgrConvAxis(c, pts[i].X, pts[i].Y, &dx, &dy);
+        const double fx = std::floor(dx), fy = std::floor(dy);
+        if (i == 0 || i == count - 1 || fx != lx || fy != ly || !std::isfinite(dx) || !std::isfinite(dy)) {
+            out.push_back(pts[i]);
+            lx = fx;
+            ly = fy;
+        }
+    }
+    return out.size() < size_t(count);
 }
 
 // The drawing's running pattern sits unaligned in the packed drawing: the
@@ -554,7 +579,14 @@ bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         return true;
     SelectHeaderPen(ctx, plot, h);
     try {
-        WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, p->nN, MgrPoints(p->lpPoint), ptn, 0); });
+        std::vector<TMgrPointX> thin;
+        const TMgrPointX* pts = MgrPoints(p->lpPoint);
+        int32_t count = p->nN;
+        if (ThinPolyline(ctx, pts, count, thin)) {
+            pts = thin.data();
+            count = int32_t(thin.size());
+        }
+        WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, count, pts, ptn, 0); });
     } catch (...) {
     }
     return true;
