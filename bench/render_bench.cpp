@@ -186,6 +186,16 @@ void BM_RectanglesAndIndex(benchmark::State& st) {
     }
 }
 
+void BM_CalcRectOnly(benchmark::State& st) {
+    App();
+    TBig& b = Big();
+    gdi::TNullDevice dev(kW, kH);
+    TMgrCtrl ctl{};
+    FitCtrl(ctl, &dev, 0, 0, 10000);
+    for (auto _ : st)
+        brelCalcRect(&ctl, b.plot);
+}
+
 void BM_Sheet100k(benchmark::State& st) {
     App();
     static TBig sheet = Build(100000);
@@ -263,6 +273,7 @@ BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RectanglesAndIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CalcRectOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sheet100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

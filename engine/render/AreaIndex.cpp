@@ -509,7 +509,10 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
     brelUpdateMMDRect(plot, ctl->lScale);
     InitBlockMgrCtrls(ctl, plot);
     const bool extent = ExtentMode(ctl);
-    std::vector<THeader*> work;
+    // The work list keeps its storage from call to call (per calling thread).
+    static thread_local std::vector<THeader*> workList;
+    std::vector<THeader*>& work = workList;
+    work.clear();
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
             if (IsPlacedBlock(b)) {
@@ -520,8 +523,11 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             }
         }
     if (!work.empty())
-        ParallelFor(static_cast<int64_t>(work.size()), 4,
-                    [&](int64_t k) { UpdateIRectByCtrl(ctl, plot, work[size_t(k)]); });
+        ParallelForRuns(static_cast<int64_t>(work.size()), 4, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k)
+                UpdateIRectByCtrl(ctl, plot, work[size_t(k)]);
+        });
+    work.clear();
     if (plot->AreaHed)
         for (auto& col : *plot->AreaHed)
             for (auto& c : col) {

@@ -52,12 +52,12 @@ TMgrPointX* MgrPoints(TPointX* p) {
     return reinterpret_cast<TMgrPointX*>(p);
 }
 
-// The fast path of thin solid polylines: points that fall on the device
-// pixel of the point kept before them are left out (the first and the last
-// point always stay). False when the line is patterned, wide, measured in
-// extent mode or too short to gain.
+// The fast path of thin polylines: points that fall on the device pixel of
+// the point kept before them are left out (the first and the last point
+// always stay; a dash pattern shifts by less than a pixel). False when the
+// line is wide, measured in extent mode or too short to gain.
 bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out) {
-    if (count <= 8 || IsExtentMode(ctx) || ctx->nLinePtnCnt > 1 || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
+    if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
     auto* c = const_cast<TMgrCtrl*>(ctx);
     out.clear();

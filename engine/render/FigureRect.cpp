@@ -74,6 +74,26 @@ bool IsPlainBlock(const TBlock* b) {
     return !b || (b->nSpMode == 0 && b->nPlotMode == 0);
 }
 
+// The circle's points are those a new division with radius r would give:
+// same count, and the same first, middle and last points.
+bool SameDivision(const TCircle& c, double r) {
+    const TPolyLine& p = c.PlotPoly;
+    if (!p.lpPoint || p.nN < 2)
+        return false;
+    const int32_t sizeMode = c.nMode & 0xFFFF;
+    const int32_t n = ArcBaseCount(r, sizeMode == 0 || sizeMode == 1);
+    double a1, a2;
+    c.AngleRange(false, a1, a2);
+    if (n <= 0 || ArcTotalCount(n, a2 - a1) != p.nN)
+        return false;
+    const int32_t m = p.nN / 2;
+    const double t = a1 + (a2 - a1) / (p.nN - 1) * m;
+    const auto same = [&](const TPointX& q, double a) {
+        return q.dX == c.dX + r * std::cos(a) && q.dY == c.dY + r * std::sin(a) && q.dZ == c.dZ;
+    };
+    return same(p.lpPoint[0], a1) && same(p.lpPoint[m], t) && same(p.lpPoint[p.nN - 1], a2);
+}
+
 void CircleRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     auto* c = static_cast<TCircle*>(h->lpData);
     const int32_t mode = c->nMode & 0xFFFF;
@@ -87,6 +107,10 @@ void CircleRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     if (ThinStyle(FigureLineStyle(plot, h)) && mode2 == 0 && mode != 4 && mode != 5) {
         TCircle tmp = *c;
         tmp.dR = r;
+        if (SameDivision(*c, r)) {
+            RectOfPointsLW(c->PlotPoly.nN, c->PlotPoly.lpPoint, plot, scale, h, rect);
+            return;
+        }
         if (DivideCircleToPlotPoly(&tmp)) {
             FreePolyLine(c->PlotPoly);
             c->PlotPoly = tmp.PlotPoly;
