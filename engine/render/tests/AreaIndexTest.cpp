@@ -334,3 +334,71 @@ TEST_F(AreaPlot, LayerOrderDrawsLayersAscending) {
 
 } // namespace
 } // namespace kel::rtest
+
+#include <chrono>
+#include <thread>
+
+namespace kel::rtest {
+namespace {
+
+// A device whose every line takes a millisecond.
+class TSlowDevice : public gdi::TRecordingDevice {
+public:
+    TSlowDevice() : gdi::TRecordingDevice(1000, 1000, gdi::EGdiDeviceKind::Memory) {}
+
+protected:
+    void DoLine(gdi::TGdiPoint a, gdi::TGdiPoint b) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gdi::TRecordingDevice::DoLine(a, b);
+    }
+};
+
+TEST_F(AreaPlot, AbortCallbackAskedAfter120MsStopsThePlot) {
+    for (int i = 0; i < 1000; ++i)
+        AddLine(i * 30.0, 0, i * 30.0 + 10, 100);
+    brelUpdateDRect(p_, 500);
+    TSlowDevice dev;
+    TMgrCtrl ctl{};
+    mgrInit(&ctl, &dev);
+    mgrSetVVPort(&ctl, 1000, 1000);
+    mgrSetVVSize(&ctl, 100, 100);
+    mgrSetVPort(&ctl, 0, 0, 1000, 1000);
+    mgrSetScale(&ctl, 320000);
+    struct TCount {
+        int calls = 0;
+    } count;
+    TPlotBreakProc stop;
+    stop.Context = &count;
+    stop.Proc = [](void* c) {
+        ++static_cast<TCount*>(c)->calls;
+        return true;
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    __DovPlot(&ctl, p_, nullptr, &stop);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_EQ(count.calls, 1);
+    const size_t drawn = dev.Segments().size();
+    EXPECT_GE(drawn, 100u);
+    EXPECT_LT(drawn, 1000u);
+    EXPECT_GE(ms.count(), 120);
+}
+
+TEST_F(AreaPlot, OneFigureAndOneBlock) {
+    THeader* l = AddLine(100, 100, 5000, 100);
+    AddLine(100, 9000, 5000, 9000);
+    brelUpdateDRect(p_, 500);
+    gdi::TRecordingDevice dev(1000, 1000, gdi::EGdiDeviceKind::Memory);
+    TMgrCtrl ctl{};
+    mgrInit(&ctl, &dev);
+    mgrSetVVPort(&ctl, 1000, 1000);
+    mgrSetVVSize(&ctl, 100, 100);
+    mgrSetVPort(&ctl, 0, 0, 1000, 1000);
+    mgrSetScale(&ctl, 320000);
+    brelOnePlotStd(&ctl, p_, l, nullptr);
+    EXPECT_EQ(dev.Segments().size(), 1u);
+    // A block that does not exist draws nothing and reports true.
+    EXPECT_TRUE(brelPlotBlock(&ctl, p_, 4711, nullptr));
+}
+
+} // namespace
+} // namespace kel::rtest
