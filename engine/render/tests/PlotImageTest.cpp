@@ -15,6 +15,10 @@
 
 #include "engine/render/tests/QtTestApp.h"
 #include <QImage>
+#ifdef KEL_GDI_HAVE_PRINTER
+#include <QPageSize>
+#include <QPrinter>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -261,6 +265,30 @@ TEST_F(PlotSheet, PdfPageSizeInkAndTexts) {
     const QImage img(QString::fromStdString(OutDir() + "/sheet_pdf.png"));
     ExpectSheetInk(img.convertToFormat(QImage::Format_RGB32), 96, 2);
 }
+
+#ifdef KEL_GDI_HAVE_PRINTER
+TEST_F(PlotSheet, PrinterPageThroughAPdfPrinter) {
+    const std::string pdf = OutDir() + "/sheet_printed.pdf";
+    std::filesystem::remove(pdf);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setFullPage(true);
+    ASSERT_TRUE(PrintDrawing(p_, &printer));
+    int rc = 0;
+    const std::string text = RunCommand("pdftotext " + pdf + " -", rc);
+    ASSERT_EQ(rc, 0) << text;
+    EXPECT_NE(text.find("ABC"), std::string::npos);
+    // Read back at 300 dpi: the printer's hairlines widen to a whole pixel
+    // when rasterised, which at 96 dpi would close up the dash gaps.
+    RunCommand("pdftoppm -r 300 -png -singlefile " + pdf + " " + OutDir() + "/sheet_printed", rc);
+    ASSERT_EQ(rc, 0);
+    const QImage img(QString::fromStdString(OutDir() + "/sheet_printed.png"));
+    ExpectSheetInk(img.convertToFormat(QImage::Format_RGB32), 300, 2);
+}
+#endif
 
 TEST_F(PlotSheet, MetafileOfChosenBlocksKeepsLinesInPlace) {
     // Block 3 holds two lines; only it is written.
