@@ -141,6 +141,7 @@ void TQtPainterDevice::Begin(QPaintDevice* device) {
     }
     FPainter = FOwnPainter.get();
     FDevice = device;
+    FApplied.Valid = false;
     FPainter->setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -245,6 +246,13 @@ int TQtPainterDevice::DoDeviceCaps(int index) const {
 
 void TQtPainterDevice::ApplyPenAndBrush(bool withBrush) {
     const TGdiPen* p = CurrentPen();
+    const TAppliedPen key{p, p ? p->Style() : 0, p ? p->Width() : 0, GetBkMode(), p ? p->Color() : 0, GetBkColor(), true};
+    if (!withBrush && FOwnPainter && FApplied.Valid && key.Pen == FApplied.Pen && key.Style == FApplied.Style &&
+        key.Width == FApplied.Width && key.Color == FApplied.Color && key.BkMode == FApplied.BkMode &&
+        key.BkColor == FApplied.BkColor)
+        return;
+    FApplied = key;
+    FApplied.Valid = !withBrush;
     if (!p || p->Style() == PS_NULL) {
         FPainter->setPen(Qt::NoPen);
     } else {

@@ -64,6 +64,15 @@ protected:
 private:
     bool Ready() const noexcept;
     void ApplyPenAndBrush(bool withBrush);
+    // The pen state last given to the painter for lines without a brush, so
+    // that runs of lines in one pen set it once.
+    struct TAppliedPen {
+        const TGdiPen* Pen = nullptr;
+        int Style = 0, Width = 0, BkMode = 0;
+        TColorRef Color = 0, BkColor = 0;
+        bool Valid = false;
+    };
+    TAppliedPen FApplied;
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
     QPaintDevice* FDevice = nullptr;
