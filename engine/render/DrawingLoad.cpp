@@ -24,11 +24,8 @@ bool Updated(bool loaded, TPlotCtl* plot) {
 
 // Loads the file, marks figures and writes the drawing back.
 void MarkAndRewrite(const char* fileName, const std::function<void(THeader&)>& mark) {
-    TPlotCtl* plot = NewPlotCtl();
-    struct TFree {
-        TPlotCtl* p;
-        ~TFree() { DeletePlotCtl(p); }
-    } free{plot};
+    TScopedPlotCtl drawing;
+    TPlotCtl* plot = drawing.p;
     try {
         if (!brelFileToMem(fileName, plot))
             return;

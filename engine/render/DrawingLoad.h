@@ -9,6 +9,15 @@ namespace kel {
 class TLuxFile;
 // brelUpdateDRect with view 0's scale after a full refill request.
 void UpdateLoadedDrawing(TPlotCtl* plot);
+
+// A drawing of its own for the time of a call.
+struct TScopedPlotCtl {
+    TPlotCtl* p = NewPlotCtl();
+    TScopedPlotCtl() = default;
+    TScopedPlotCtl(const TScopedPlotCtl&) = delete;
+    TScopedPlotCtl& operator=(const TScopedPlotCtl&) = delete;
+    ~TScopedPlotCtl() { DeletePlotCtl(p); }
+};
 } // namespace kel
 
 extern "C" {

@@ -2,6 +2,7 @@
 
 #include "engine/dov/DovFile.h"
 #include "engine/raster/ImageWriters.h"
+#include "engine/render/DrawingLoad.h"
 #include "engine/render/RasterFigure.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
@@ -32,14 +33,9 @@ bool LoadTemp(const char16_t* name, TPlotCtl* plot) {
     }
 }
 
-struct TTempDrawing {
-    TPlotCtl* p = NewPlotCtl();
-    ~TTempDrawing() { DeletePlotCtl(p); }
-};
-
 int32_t ExportFirst(const char16_t* drawingFile, const std::u16string& image, int32_t format, double* y, double* x,
                     double* scale, double* angle) {
-    TTempDrawing d;
+    TScopedPlotCtl d;
     if (!LoadTemp(drawingFile, d.p))
         return 1;
     std::unique_ptr<TKelDibz> dz;
@@ -184,7 +180,7 @@ KEL_EXPORT std::int32_t brelEnumDovRaster(const char16_t* drawingFile, const cha
     if (list)
         *list = out;
     std::unique_ptr<TDov2RasterList> own(list ? nullptr : out);
-    TTempDrawing d;
+    TScopedPlotCtl d;
     if (!LoadTemp(drawingFile, d.p))
         return 1;
     std::vector<std::unique_ptr<TKelDibz>> rasters;

@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/render/BlockLayout.h"
 #include "engine/render/DrawParam.h"
+#include "engine/render/DrawingLoad.h"
 #include "platform/sys/Codec.h"
 
 #include <atomic>
@@ -195,11 +196,8 @@ KEL_EXPORT bool brelSaveWmf_WantNumber(void* reserved, const char* fileName, TPl
 KEL_EXPORT bool brelSaveWmf_WantNumber2_File(void* reserved, const char* fileName, const char* drawingFile,
                                              const char* blockNumbers, double* left, double* top, double* scale,
                                              bool clip) {
-    TPlotCtl* plot = NewPlotCtl();
-    struct TFree {
-        TPlotCtl* p;
-        ~TFree() { DeletePlotCtl(p); }
-    } free{plot};
+    TScopedPlotCtl drawing;
+    TPlotCtl* plot = drawing.p;
     try {
         if (!brelFileToMem_NoUpdate(drawingFile, plot))
             return false;

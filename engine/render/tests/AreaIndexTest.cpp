@@ -279,8 +279,9 @@ namespace {
 
 class AreaPlot : public AreaIndex {
 protected:
-    // A context that shows the drawing's 32 000 units on a 1000-pixel device.
-    void Plot(gdi::TRecordingDevice& dev, uint8_t order) {
+    // A context that shows the drawing's 32 000 units on a 1000-pixel device
+    // (mathematical axes).
+    static TMgrCtrl Ctrl(gdi::TGdiDevice& dev) {
         TMgrCtrl ctl{};
         mgrInit(&ctl, &dev);
         mgrSetVVPort(&ctl, 1000, 1000);
@@ -289,6 +290,10 @@ protected:
         mgrSetAxis(&ctl, 0);
         mgrSetScale(&ctl, 320000);
         mgrSetV0Point(&ctl, 0, 0, 0, 0, 0);
+        return ctl;
+    }
+    void Plot(gdi::TRecordingDevice& dev, uint8_t order) {
+        TMgrCtrl ctl = Ctrl(dev);
         brelSetDrawOrderType(order);
         brelPlot(&ctl, p_, nullptr);
         brelSetDrawOrderType(0);
@@ -358,12 +363,7 @@ TEST_F(AreaPlot, AbortCallbackAskedAfter120MsStopsThePlot) {
         AddLine(i * 30.0, 0, i * 30.0 + 10, 100);
     brelUpdateDRect(p_, 500);
     TSlowDevice dev;
-    TMgrCtrl ctl{};
-    mgrInit(&ctl, &dev);
-    mgrSetVVPort(&ctl, 1000, 1000);
-    mgrSetVVSize(&ctl, 100, 100);
-    mgrSetVPort(&ctl, 0, 0, 1000, 1000);
-    mgrSetScale(&ctl, 320000);
+    TMgrCtrl ctl = Ctrl(dev);
     struct TCount {
         int calls = 0;
     } count;
@@ -388,12 +388,7 @@ TEST_F(AreaPlot, OneFigureAndOneBlock) {
     AddLine(100, 9000, 5000, 9000);
     brelUpdateDRect(p_, 500);
     gdi::TRecordingDevice dev(1000, 1000, gdi::EGdiDeviceKind::Memory);
-    TMgrCtrl ctl{};
-    mgrInit(&ctl, &dev);
-    mgrSetVVPort(&ctl, 1000, 1000);
-    mgrSetVVSize(&ctl, 100, 100);
-    mgrSetVPort(&ctl, 0, 0, 1000, 1000);
-    mgrSetScale(&ctl, 320000);
+    TMgrCtrl ctl = Ctrl(dev);
     brelOnePlotStd(&ctl, p_, l, nullptr);
     EXPECT_EQ(dev.Segments().size(), 1u);
     // A block that does not exist draws nothing and reports true.
