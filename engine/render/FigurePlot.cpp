@@ -159,7 +159,15 @@ bool PlotLine(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         return true;
     const TLine l = *static_cast<const TLine*>(h->lpData);
     SelectHeaderPen(ctx, plot, h);
+    // A line shorter than the first dash of its pattern is that dash: drawn
+    // as a solid line without walking the pattern.
+    const int32_t count = ctx->nLinePtnCnt;
+    const double dash = ctx->dscFact[0] != 0 ? ctx->nLineActLen[0] / ctx->dscFact[0] : 0;
+    const bool oneDash = count > 1 && dash > 0 && std::hypot(l.dX2 - l.dX1, l.dY2 - l.dY1) < dash;
+    if (oneDash)
+        ctx->nLinePtnCnt = 1;
     mgrLine(ctx, l.dX1, l.dY1, l.dX2, l.dY2);
+    ctx->nLinePtnCnt = count;
     return true;
 }
 
