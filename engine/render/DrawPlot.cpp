@@ -350,6 +350,13 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                     }
                     for (THeaderCtl* c = cell.lpHedCtl; c; c = c->lpNext) {
                         THeader* h = c->lpHead;
+                        // The figures of a cell lie anywhere in memory: fetch
+                        // the next ones while this one is drawn.
+                        if (THeaderCtl* n = c->lpNext) {
+                            __builtin_prefetch(n->lpHead);
+                            if (n->lpNext)
+                                __builtin_prefetch(n->lpNext);
+                        }
                         const bool everyCell = h->nType == BREL_TEXT && h->lpData &&
                                                static_cast<const TText*>(h->lpData)->StrHeightMode > 1;
                         if (h->PlotID == id && !everyCell) {
