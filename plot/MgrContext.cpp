@@ -32,10 +32,21 @@ void DirectionDistance(double x1, double y1, double x2, double y2, double& dir, 
     if (dir < 0) dir += kTwoPi;
 }
 
+namespace {
+
+// std::floor for values well inside the int64 range, without a library call.
+inline double FloorNear(double v) noexcept {
+    if (!(v > -4e18 && v < 4e18)) return std::floor(v);
+    const double t = static_cast<double>(static_cast<std::int64_t>(v));
+    return t > v ? t - 1 : t;
+}
+
+} // namespace
+
 std::int32_t DeviceInt(double v) noexcept {
     constexpr double kFar = 1e9;
     if (std::isnan(v)) return static_cast<std::int32_t>(kFar);
-    const double f = std::floor(v + 0.5);
+    const double f = FloorNear(v + 0.5);
     if (f > kFar) return static_cast<std::int32_t>(kFar);
     if (f < -kFar) return static_cast<std::int32_t>(-kFar);
     return static_cast<std::int32_t>(f);
@@ -43,7 +54,7 @@ std::int32_t DeviceInt(double v) noexcept {
 
 double Round2(double v) noexcept {
     if (!std::isfinite(v) || std::fabs(v) < 1e-8 || std::fabs(v) > 1e13) return v;
-    return std::floor(v * 100.0 + 0.5) / 100.0;
+    return FloorNear(v * 100.0 + 0.5) / 100.0;
 }
 
 void SetDefaultTextStyle(TMgrCtrl* c) noexcept {

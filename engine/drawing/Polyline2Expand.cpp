@@ -63,7 +63,9 @@ bool Valid(const TPolyline2& poly) {
     return true;
 }
 
-void Append(TBrelPtrList& list, void* item) {
+}  // namespace
+
+void AppendPtrList(TBrelPtrList& list, void* item) {
     if (list.Count >= list.Capacity) {
         int32_t cap = list.Capacity < 16 ? 16 : list.Capacity * 2;
         auto* grown = static_cast<void**>(BrelAllocArray(static_cast<size_t>(cap), sizeof(void*)));
@@ -74,6 +76,12 @@ void Append(TBrelPtrList& list, void* item) {
         list.Capacity = cap;
     }
     list.Items[list.Count++] = item;
+}
+
+namespace {
+
+void Append(TBrelPtrList& list, void* item) {
+    AppendPtrList(list, item);
 }
 
 double FirstViewAngle(const TPlotCtl* p) {

@@ -49,6 +49,9 @@ struct TPolyline2_Text {
 };
 #pragma pack(pop)
 
+// Appends an item (engine allocator) to a list, growing its item array.
+void AppendPtrList(TBrelPtrList& list, void* item);
+
 } // namespace kel
 
 extern "C" {

@@ -133,6 +133,9 @@ void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
     const TPointX* pts = p->lpPoint;
     int64_t ci = CellStep(pts[0].dX, g.x0, g.fx), cj = CellStep(pts[0].dY, g.y0, g.fy);
     int32_t s = 0;
+    // Whether a piece was cut: a cut at point 1 leaves s at 0 as well, and
+    // the rest must still become a piece.
+    bool cut = false;
     for (int32_t k = 1; k < n; ++k) {
         const int64_t ki = CellStep(pts[k].dX, g.x0, g.fx), kj = CellStep(pts[k].dY, g.y0, g.fy);
         if (std::llabs(ki - ci) > 1 || std::llabs(kj - cj) > 1) {
@@ -140,10 +143,11 @@ void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
             ci = ki;
             cj = kj;
             s = k - 1;
+            cut = true;
             reached = AddHeaderToCells(plot, piece) || reached;
         }
     }
-    if (s != 0) {
+    if (cut) {
         THeader* piece = MakePolylinePiece(plot, h, p->lpPoint + s, n - s);
         reached = AddHeaderToCells(plot, piece) || reached;
     } else {
@@ -251,6 +255,13 @@ int32_t AreaCount(const THeaderArea& list) noexcept {
     for (const THeaderCtl* c = list.lpHedCtl; c; c = c->lpNext)
         ++n;
     return n;
+}
+
+void EnsureAreaIndex(TPlotCtl* plot, int32_t scale) {
+    if (!plot || AreaGridCount(plot) > 0)
+        return;
+    plot->nRangeFlg = 0;
+    brelUpdateDRect(plot, scale);
 }
 
 THeader* NewSubHeader(THeader* parent) {
@@ -498,7 +509,10 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
     brelUpdateMMDRect(plot, ctl->lScale);
     InitBlockMgrCtrls(ctl, plot);
     const bool extent = ExtentMode(ctl);
-    std::vector<THeader*> work;
+    // The work list keeps its storage from call to call (per calling thread).
+    static thread_local std::vector<THeader*> workList;
+    std::vector<THeader*>& work = workList;
+    work.clear();
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
             if (IsPlacedBlock(b)) {
@@ -509,8 +523,11 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             }
         }
     if (!work.empty())
-        ParallelFor(static_cast<int64_t>(work.size()), 4,
-                    [&](int64_t k) { UpdateIRectByCtrl(ctl, plot, work[size_t(k)]); });
+        ParallelForRuns(static_cast<int64_t>(work.size()), 4, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k)
+                UpdateIRectByCtrl(ctl, plot, work[size_t(k)]);
+        });
+    work.clear();
     if (plot->AreaHed)
         for (auto& col : *plot->AreaHed)
             for (auto& c : col) {

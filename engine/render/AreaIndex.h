@@ -51,6 +51,10 @@ void AreaClear(THeaderArea& list) noexcept;
 bool AreaContains(const THeaderArea& list, const THeader* h) noexcept;
 int32_t AreaCount(const THeaderArea& list) noexcept;
 
+// Builds the rectangles and the index (a full refill) when the drawing has
+// no grid yet; an existing index stays as it is.
+void EnsureAreaIndex(TPlotCtl* plot, int32_t scale);
+
 // A zeroed sub-figure appended to the parent's sub-figure chain (same block,
 // lpParentHeader the parent, no figure id).
 THeader* NewSubHeader(THeader* parent);

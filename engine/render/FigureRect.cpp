@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/Polyline2Expand.h"
 #include "engine/render/ArrowMarks.h"
+#include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
@@ -73,6 +74,26 @@ bool IsPlainBlock(const TBlock* b) {
     return !b || (b->nSpMode == 0 && b->nPlotMode == 0);
 }
 
+// The circle's points are those a new division with radius r would give:
+// same count, and the same first, middle and last points.
+bool SameDivision(const TCircle& c, double r) {
+    const TPolyLine& p = c.PlotPoly;
+    if (!p.lpPoint || p.nN < 2)
+        return false;
+    const int32_t sizeMode = c.nMode & 0xFFFF;
+    const int32_t n = ArcBaseCount(r, sizeMode == 0 || sizeMode == 1);
+    double a1, a2;
+    c.AngleRange(false, a1, a2);
+    if (n <= 0 || ArcTotalCount(n, a2 - a1) != p.nN)
+        return false;
+    const int32_t m = p.nN / 2;
+    const double t = a1 + (a2 - a1) / (p.nN - 1) * m;
+    const auto same = [&](const TPointX& q, double a) {
+        return q.dX == c.dX + r * std::cos(a) && q.dY == c.dY + r * std::sin(a) && q.dZ == c.dZ;
+    };
+    return same(p.lpPoint[0], a1) && same(p.lpPoint[m], t) && same(p.lpPoint[p.nN - 1], a2);
+}
+
 void CircleRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     auto* c = static_cast<TCircle*>(h->lpData);
     const int32_t mode = c->nMode & 0xFFFF;
@@ -86,6 +107,10 @@ void CircleRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     if (ThinStyle(FigureLineStyle(plot, h)) && mode2 == 0 && mode != 4 && mode != 5) {
         TCircle tmp = *c;
         tmp.dR = r;
+        if (SameDivision(*c, r)) {
+            RectOfPointsLW(c->PlotPoly.nN, c->PlotPoly.lpPoint, plot, scale, h, rect);
+            return;
+        }
         if (DivideCircleToPlotPoly(&tmp)) {
             FreePolyLine(c->PlotPoly);
             c->PlotPoly = tmp.PlotPoly;
@@ -197,13 +222,7 @@ void Polyline2Rect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     if (brelPoly2ToPolyList(plot, scale, h, &p->PntBuf, &p->TxtBuf) < 0)
         return;
     TBrelPtrList lines{}, texts{};
-    struct TFree {
-        TBrelPtrList &l, &t;
-        ~TFree() {
-            brelClearLineList(&l);
-            brelClearTextList(&t);
-        }
-    } freeLists{lines, texts};
+    TShapeListsGuard freeLists{lines, texts};
     if (!brelGetShape_PlotPolyLine2(plot, h, &lines, &texts))
         return;
     TDRect acc{}, one{};
@@ -235,18 +254,8 @@ void Polyline2Rect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     }
     for (int32_t i = 0; i < texts.Count; ++i) {
         const auto* t = static_cast<const TPolyline2_Text*>(texts.Items[i]);
-        TText text{};
-        text.nBase = t->StrBase;
-        text.dX = t->dx;
-        text.dY = t->dy;
-        text.dS = t->ds;
-        text.dHeight = t->dHeight;
-        text.lpStr = t->Text;
-        THeader th = *h;
-        th.nType = BREL_TEXT;
-        th.nAttr = static_cast<int16_t>(t->TextNo);
-        th.lpData = &text;
-        th.lpSubHeader = nullptr;
+        TText text;
+        THeader th = TextItemHeader(*h, *t, t->TextNo, text);
         if (TextHeaderDRect(plot, &th, one))
             Union(acc, one, first);
     }

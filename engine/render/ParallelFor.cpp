@@ -87,13 +87,19 @@ int DefaultPoolWorkerCount() {
 }
 
 void ParallelFor(int64_t count, int64_t run, const std::function<void(int64_t)>& body) {
+    ParallelForRuns(count, run, [&body](int64_t start, int64_t end) {
+        for (int64_t i = start; i < end; ++i)
+            body(i);
+    });
+}
+
+void ParallelForRuns(int64_t count, int64_t run, const std::function<void(int64_t, int64_t)>& body) {
     if (count <= 0)
         return;
     run = std::max<int64_t>(1, run);
     const int64_t runs = (count + run - 1) / run;
     if (tInPoolTask || runs == 1) {
-        for (int64_t i = 0; i < count; ++i)
-            body(i);
+        body(0, count);
         return;
     }
     TPool& pool = Pool();
@@ -113,8 +119,7 @@ void ParallelFor(int64_t count, int64_t run, const std::function<void(int64_t)>&
                 return;
             const int64_t end = std::min(count, start + run);
             try {
-                for (int64_t i = start; i < end; ++i)
-                    body(i);
+                body(start, end);
             } catch (...) {
                 std::lock_guard<std::mutex> lock(state->Mutex);
                 if (!state->Error)

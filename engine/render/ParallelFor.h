@@ -15,5 +15,7 @@ int DefaultPoolWorkerCount();
 // returns when all are done. The first exception a body raises is passed on
 // after the others have finished.
 void ParallelFor(int64_t count, int64_t run, const std::function<void(int64_t)>& body);
+// The same with one call per run of indexes [start, end).
+void ParallelForRuns(int64_t count, int64_t run, const std::function<void(int64_t, int64_t)>& body);
 
 } // namespace kel

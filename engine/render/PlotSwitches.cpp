@@ -50,6 +50,20 @@ double ScreenMMPerPixel() noexcept {
     return 1.0 / (S().ScreenDpi.load() * 0.03937007874015748);
 }
 
+namespace {
+std::atomic<TFontCellFactor> gCellFactor{nullptr};
+}
+
+void SetFontCellFactor(TFontCellFactor proc) noexcept {
+    gCellFactor.store(proc);
+}
+
+double FontCellFactor(const char* ansiFace) {
+    TFontCellFactor proc = gCellFactor.load();
+    const double f = proc && ansiFace ? proc(ansiFace) : 1.0;
+    return f > 0 && f <= 1 ? f : 1.0;
+}
+
 const TSetText* GetTextStyle(const TPlotCtl* plot, int32_t styleNo) noexcept {
     if (!plot || styleNo < 0 || styleNo >= kStyleCount)
         return nullptr;

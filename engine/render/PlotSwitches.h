@@ -30,6 +30,14 @@ bool GetRouteDimDrawMarks() noexcept;
 void SetScreenDpi(double dpi) noexcept;
 double ScreenMMPerPixel() noexcept;
 
+// Character height over cell height of a face (code page 932 name) as the
+// output layer draws it: faces that stand in for faces without internal
+// leading are drawn with their cell at the text height, so that drawn texts
+// fill the text boxes as the original faces did. 1 without a measurer.
+using TFontCellFactor = double (*)(const char* ansiFace);
+void SetFontCellFactor(TFontCellFactor proc) noexcept;
+double FontCellFactor(const char* ansiFace);
+
 // The text style of number styleNo (0..255), or null.
 const TSetText* GetTextStyle(const TPlotCtl* plot, int32_t styleNo) noexcept;
 // |height|, or |fHeight| of the style when height is 0, times the cap-height

@@ -268,4 +268,43 @@ int TGdiDevice::KindTechnology() const noexcept {
     return DT_RASDISPLAY;
 }
 
+bool TGdiDevice::DrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) {
+    if (bmp.Empty()) return false;
+    DoDrawBitmap(x, y, bmp, mask);
+    return true;
+}
+
+TGdiPoint TGdiDevice::SetWindowOrg(int x, int y) {
+    const TGdiPoint old = FWindowOrg;
+    FWindowOrg = {x, y};
+    return old;
+}
+
+TNullDevice::TNullDevice(int width, int height, int dpi)
+    : TGdiDevice(EGdiDeviceKind::Memory), FWidth(width), FHeight(height), FDpi(dpi > 0 ? dpi : 96) {}
+
+int TNullDevice::DoDeviceCaps(int index) const {
+    switch (index) {
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZRES: return FWidth;
+    case VERTRES: return FHeight;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return FDpi;
+    case HORZSIZE: return static_cast<int>(FWidth * 25.4 / FDpi + 0.5);
+    case VERTSIZE: return static_cast<int>(FHeight * 25.4 / FDpi + 0.5);
+    default: return 0;
+    }
+}
+
+TGdiSize TNullDevice::DoTextExtent(std::u16string_view text) {
+    const TGdiFont* f = CurrentFont();
+    return SimpleTextExtent(f ? f->Desc() : TLogFontA{}, text);
+}
+
+TGdiTextMetric TNullDevice::DoTextMetrics() {
+    const TGdiFont* f = CurrentFont();
+    const int h = f && f->Desc().lfHeight != 0 ? std::abs(f->Desc().lfHeight) : 16;
+    return {h, h * 4 / 5, h - h * 4 / 5, h / 2, h};
+}
+
 } // namespace kel::gdi

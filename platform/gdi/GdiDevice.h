@@ -9,6 +9,7 @@
 // Coordinates follow the old device rules: rectangles exclude their right
 // and bottom edge, a line excludes its end pixel, angles of arcs run
 // counter-clockwise on the screen from the start radial to the end radial.
+#include "platform/gdi/Bitmap.h"
 #include "platform/gdi/GdiObjects.h"
 
 #include <cstdint>
@@ -119,6 +120,19 @@ public:
     bool GetTextExtentPoint32W(const char16_t* text, int count, TGdiSize* size);
     bool GetTextMetrics(TGdiTextMetric* tm);
 
+    // ---- images. The bitmap's top-left pixel goes to (x, y); with a mask
+    // (one byte per pixel, rows top-down) only pixels whose mask byte is
+    // non-zero are drawn.
+    bool DrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask = nullptr);
+
+    // ---- window origin: the logical point that maps to the device's
+    // top-left pixel (kept for callers that place images by it).
+    TGdiPoint SetWindowOrg(int x, int y);
+    TGdiPoint GetWindowOrg() const noexcept { return FWindowOrg; }
+
+    // Finishes pending drawing so that the device's pixels can be read.
+    virtual void Flush() {}
+
 protected:
     explicit TGdiDevice(EGdiDeviceKind kind);
 
@@ -143,6 +157,7 @@ protected:
     virtual int DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) = 0;
     virtual TGdiSize DoTextExtent(std::u16string_view text) = 0;
     virtual TGdiTextMetric DoTextMetrics() = 0;
+    virtual void DoDrawBitmap(int /*x*/, int /*y*/, const TBitmap& /*bmp*/, const std::uint8_t* /*mask*/) {}
 
 private:
     EGdiDeviceKind FKind;
@@ -156,6 +171,34 @@ private:
     TColorRef FBkColor = 0xFFFFFF;
     TColorRef FTextColor = 0;
     std::uint32_t FTextAlign = 0;
+    TGdiPoint FWindowOrg{0, 0};
+};
+
+// A device that draws nothing: for timing the plotting work alone and for
+// extent passes. It reports a raster display of the given size.
+class TNullDevice final : public TGdiDevice {
+public:
+    TNullDevice(int width, int height, int dpi = 96);
+
+protected:
+    int DoDeviceCaps(int index) const override;
+    void DoLine(TGdiPoint, TGdiPoint) override {}
+    void DoPolyline(const TGdiPoint*, int) override {}
+    void DoPolygon(const TGdiPoint*, int) override {}
+    void DoRectangle(const TGdiRect&) override {}
+    void DoRoundRect(const TGdiRect&, int, int) override {}
+    void DoEllipse(const TGdiRect&) override {}
+    void DoArc(EArcKind, const TGdiRect&, TGdiPoint, TGdiPoint) override {}
+    bool DoSetPixel(int, int, TColorRef) override { return true; }
+    void DoFillRect(const TGdiRect&, const TGdiBrush&) override {}
+    void DoFillRegion(const TGdiRegion&, const TGdiBrush&) override {}
+    void DoTextOut(int, int, std::uint32_t, const TGdiRect*, std::u16string_view, const std::int32_t*) override {}
+    int DoDrawText(std::u16string_view, TGdiRect&, std::uint32_t) override { return 0; }
+    TGdiSize DoTextExtent(std::u16string_view text) override;
+    TGdiTextMetric DoTextMetrics() override;
+
+private:
+    int FWidth, FHeight, FDpi;
 };
 
 // Text size of the simple metric used where no real font is at hand (the

@@ -156,4 +156,12 @@ TGdiTextMetric TRecordingDevice::DoTextMetrics() {
     return {one.cy, ascent, one.cy - ascent, one.cx, 2 * one.cx};
 }
 
+void TRecordingDevice::DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) {
+    TGdiRecord& r = Add(EGdiOp::Bitmap);
+    r.points = {TGdiPoint{x, y}};
+    r.rect = {0, 0, bmp.Width(), bmp.Height()};
+    r.hasRect = true;
+    r.a = mask ? 1 : 0;
+}
+
 } // namespace kel::gdi

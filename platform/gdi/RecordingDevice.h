@@ -25,6 +25,7 @@ enum class EGdiOp {
     TextOut,    // points[0], a = options, rect (when given), text, dx
     DrawText,   // rect, a = format, text
     Clip,       // region (nil: clip removed)
+    Bitmap,     // points[0] top-left, rect (0, 0, width, height), a = 1 with a mask
 };
 
 struct TGdiRecord {
@@ -52,7 +53,7 @@ struct TGdiRecord {
     TLogFontA font{};
 };
 
-class TRecordingDevice final : public TGdiDevice {
+class TRecordingDevice : public TGdiDevice {
 public:
     // A device of width x height pixels at dpi dots per inch, reporting the
     // given kind (a metafile unless a test wants to look like a screen).
@@ -88,6 +89,7 @@ protected:
     int DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) override;
     TGdiSize DoTextExtent(std::u16string_view text) override;
     TGdiTextMetric DoTextMetrics() override;
+    void DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) override;
 
 private:
     TGdiRecord& Add(EGdiOp op);

@@ -250,3 +250,150 @@ TEST(ParallelLoop, EveryIndexOnceAndErrorsPassOn) {
 
 } // namespace
 } // namespace kel::rtest
+
+namespace kel::rtest {
+namespace {
+
+TEST_F(AreaIndex, CutAtTheSecondPointStillMakesTheRestAPiece) {
+    AddLine(0, 0, 32000, 32000); // cells of 1000
+    // Point 1 lies three cells from point 0, point 2 next to point 1.
+    THeader* pl = AddPolyline({{100, 100}, {3500, 100}, {3900, 900}});
+    brelUpdateDRect(p_, 500);
+    std::vector<const TPolyLine*> pieces;
+    for (const THeader* s = pl->lpSubHeader; s; s = s->lpNext)
+        pieces.push_back(static_cast<const TPolyLine*>(s->lpData));
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->nN, 2);
+    EXPECT_EQ(pieces[1]->nN, 3); // points 0..2: the segment that caused the cut and the rest
+    EXPECT_TRUE(CellsOf(pl).empty());
+}
+
+} // namespace
+} // namespace kel::rtest
+
+#include "engine/render/DrawPlot.h"
+#include "platform/gdi/RecordingDevice.h"
+
+namespace kel::rtest {
+namespace {
+
+class AreaPlot : public AreaIndex {
+protected:
+    // A context that shows the drawing's 32 000 units on a 1000-pixel device
+    // (mathematical axes).
+    static TMgrCtrl Ctrl(gdi::TGdiDevice& dev) {
+        TMgrCtrl ctl{};
+        mgrInit(&ctl, &dev);
+        mgrSetVVPort(&ctl, 1000, 1000);
+        mgrSetVVSize(&ctl, 100, 100);
+        mgrSetVPort(&ctl, 0, 0, 1000, 1000);
+        mgrSetAxis(&ctl, 0);
+        mgrSetScale(&ctl, 320000);
+        mgrSetV0Point(&ctl, 0, 0, 0, 0, 0);
+        return ctl;
+    }
+    void Plot(gdi::TRecordingDevice& dev, uint8_t order) {
+        TMgrCtrl ctl = Ctrl(dev);
+        brelSetDrawOrderType(order);
+        brelPlot(&ctl, p_, nullptr);
+        brelSetDrawOrderType(0);
+    }
+};
+
+TEST_F(AreaPlot, FigureInManyCellsIsDrawnOnce) {
+    AddLine(0, 0, 32000, 32000);
+    THeader* wide = AddLine(1500, 1500, 4500, 1600); // four cells
+    brelUpdateDRect(p_, 500);
+    ASSERT_GE(CellsOf(wide).size(), 4u);
+    gdi::TRecordingDevice dev(1000, 1000, gdi::EGdiDeviceKind::Memory);
+    Plot(dev, 0);
+    int hits = 0;
+    for (const auto& s : dev.Segments())
+        hits += std::abs(s.from.x - 47) <= 1 && std::abs(s.to.x - 141) <= 1; // 1500 and 4500 units at 32 a pixel
+    EXPECT_EQ(hits, 1);
+}
+
+TEST_F(AreaPlot, LayerOrderDrawsLayersAscending) {
+    AddLayer(4094, true);
+    AddLayer(4095, true);
+    p_->SetShowBit(kShowSurface, true);
+    THeader* high = AddLine(100, 100, 200, 100);
+    high->nLayer = 4095;
+    THeader* low = AddLine(100, 20000, 200, 20000);
+    low->nLayer = 4094;
+    brelUpdateDRect(p_, 500);
+    gdi::TRecordingDevice dev(1000, 1000, gdi::EGdiDeviceKind::Memory);
+    Plot(dev, 2);
+    const auto segs = dev.Segments();
+    int lowAt = -1, highAt = -1;
+    for (int i = 0; i < int(segs.size()); ++i) {
+        if (segs[size_t(i)].from.y < 500 && lowAt < 0)
+            lowAt = i; // y 20000 is high on the device (Y up)
+        if (segs[size_t(i)].from.y > 900 && highAt < 0)
+            highAt = i;
+    }
+    ASSERT_GE(lowAt, 0);
+    ASSERT_GE(highAt, 0);
+    EXPECT_LT(lowAt, highAt);
+}
+
+} // namespace
+} // namespace kel::rtest
+
+#include <chrono>
+#include <thread>
+
+namespace kel::rtest {
+namespace {
+
+// A device whose every line takes a millisecond.
+class TSlowDevice : public gdi::TRecordingDevice {
+public:
+    TSlowDevice() : gdi::TRecordingDevice(1000, 1000, gdi::EGdiDeviceKind::Memory) {}
+
+protected:
+    void DoLine(gdi::TGdiPoint a, gdi::TGdiPoint b) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gdi::TRecordingDevice::DoLine(a, b);
+    }
+};
+
+TEST_F(AreaPlot, AbortCallbackAskedAfter120MsStopsThePlot) {
+    for (int i = 0; i < 1000; ++i)
+        AddLine(i * 30.0, 0, i * 30.0 + 10, 100);
+    brelUpdateDRect(p_, 500);
+    TSlowDevice dev;
+    TMgrCtrl ctl = Ctrl(dev);
+    struct TCount {
+        int calls = 0;
+    } count;
+    TPlotBreakProc stop;
+    stop.Context = &count;
+    stop.Proc = [](void* c) {
+        ++static_cast<TCount*>(c)->calls;
+        return true;
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    __DovPlot(&ctl, p_, nullptr, &stop);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_EQ(count.calls, 1);
+    const size_t drawn = dev.Segments().size();
+    EXPECT_GE(drawn, 100u);
+    EXPECT_LT(drawn, 1000u);
+    EXPECT_GE(ms.count(), 120);
+}
+
+TEST_F(AreaPlot, OneFigureAndOneBlock) {
+    THeader* l = AddLine(100, 100, 5000, 100);
+    AddLine(100, 9000, 5000, 9000);
+    brelUpdateDRect(p_, 500);
+    gdi::TRecordingDevice dev(1000, 1000, gdi::EGdiDeviceKind::Memory);
+    TMgrCtrl ctl = Ctrl(dev);
+    brelOnePlotStd(&ctl, p_, l, nullptr);
+    EXPECT_EQ(dev.Segments().size(), 1u);
+    // A block that does not exist draws nothing and reports true.
+    EXPECT_TRUE(brelPlotBlock(&ctl, p_, 4711, nullptr));
+}
+
+} // namespace
+} // namespace kel::rtest

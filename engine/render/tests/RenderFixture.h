@@ -41,6 +41,14 @@ protected:
     void TearDown() override { DeletePlotCtl(p_); }
 
     TBlock* Block(int32_t no) { return FindBlockByNo(p_, no); }
+    void AddLayer(int32_t no, bool visible) {
+        auto* l = NewRecord<TSetLayer>();
+        l->nNo = no;
+        l->nColor = 7;
+        l->bVisible = visible ? -1 : 0;
+        BrelFreeMem(IsTableRecord(p_->lpLayer[no]) ? p_->lpLayer[no] : nullptr);
+        p_->lpLayer[no] = l;
+    }
     void SetScale(int32_t s) { p_->lpViewAngle[0]->nScale = s; }
     // Line weight of every default line style.
     void SetLineWeight(int32_t w, int32_t mode = 0) {

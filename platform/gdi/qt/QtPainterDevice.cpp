@@ -141,6 +141,7 @@ void TQtPainterDevice::Begin(QPaintDevice* device) {
     }
     FPainter = FOwnPainter.get();
     FDevice = device;
+    FApplied.Valid = false;
     FPainter->setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -245,6 +246,13 @@ int TQtPainterDevice::DoDeviceCaps(int index) const {
 
 void TQtPainterDevice::ApplyPenAndBrush(bool withBrush) {
     const TGdiPen* p = CurrentPen();
+    const TAppliedPen key{p, p ? p->Style() : 0, p ? p->Width() : 0, GetBkMode(), p ? p->Color() : 0, GetBkColor(), true};
+    if (!withBrush && FOwnPainter && FApplied.Valid && key.Pen == FApplied.Pen && key.Style == FApplied.Style &&
+        key.Width == FApplied.Width && key.Color == FApplied.Color && key.BkMode == FApplied.BkMode &&
+        key.BkColor == FApplied.BkColor)
+        return;
+    FApplied = key;
+    FApplied.Valid = !withBrush;
     if (!p || p->Style() == PS_NULL) {
         FPainter->setPen(Qt::NoPen);
     } else {
@@ -499,6 +507,27 @@ TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
 }
 
 TQtImageDevice::~TQtImageDevice() { End(); }
+
+void TQtImageDevice::Flush() {
+    if (!Painter()) return;
+    End();
+    Begin(&FImage);
+    DoClipChanged();
+}
+
+void TQtPainterDevice::DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) {
+    if (!Ready()) return;
+    QImage img(bmp.Width(), bmp.Height(), mask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int row = 0; row < bmp.Height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
+        for (int col = 0; col < bmp.Width(); ++col) {
+            const TColorRef c = bmp.Pixel(col, row);
+            const bool on = !mask || mask[static_cast<std::size_t>(row) * bmp.Width() + col] != 0;
+            line[col] = on ? qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) : qRgba(0, 0, 0, 0);
+        }
+    }
+    FPainter->drawImage(QPoint(Near(x), Near(y)), img);
+}
 
 TQtPdfDevice::TQtPdfDevice(const QString& fileName, double widthMm, double heightMm, int dpi)
     : TQtPainterDevice(EGdiDeviceKind::Pdf), FWriter(std::make_unique<QPdfWriter>(fileName)) {

@@ -59,10 +59,20 @@ protected:
     int DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) override;
     TGdiSize DoTextExtent(std::u16string_view text) override;
     TGdiTextMetric DoTextMetrics() override;
+    void DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) override;
 
 private:
     bool Ready() const noexcept;
     void ApplyPenAndBrush(bool withBrush);
+    // The pen state last given to the painter for lines without a brush, so
+    // that runs of lines in one pen set it once.
+    struct TAppliedPen {
+        const TGdiPen* Pen = nullptr;
+        int Style = 0, Width = 0, BkMode = 0;
+        TColorRef Color = 0, BkColor = 0;
+        bool Valid = false;
+    };
+    TAppliedPen FApplied;
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
     QPaintDevice* FDevice = nullptr;
@@ -73,8 +83,11 @@ class TQtImageDevice final : public TQtPainterDevice {
 public:
     TQtImageDevice(int width, int height, int dpi = 96);
     ~TQtImageDevice() override;
-    // The image; call End() first to read finished pixels.
+    // The image; call End() or Flush() first to read finished pixels.
     const QImage& Image() const noexcept { return FImage; }
+    // Ends the painter and begins a new one with the same state of the
+    // device layer, so that the pixels drawn so far are in the image.
+    void Flush() override;
 
 private:
     QImage FImage;

@@ -1,0 +1,280 @@
+// Rendering a large drawing: 1 M figures over 10 x 10 km (700k lines, 200k
+// polylines of 10 vertices, 50k arcs, 50k texts, a fifth of the texts
+// turned; 64 layers, solid and dashed styles) into 4000 x 3000 pixels,
+// through the plot pipeline on an image, on the null device and in a 1 %
+// window, the rectangle and index build, and a 100k-figure sheet. The
+// reference draws the same figures with a direct QPainter loop.
+#include "engine/dov/DovFile.h"
+#include "engine/render/AreaIndex.h"
+#include "engine/render/DrawPlot.h"
+#include "platform/gdi/qt/QtPainterDevice.h"
+#include "platform/sys/Codec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <random>
+
+namespace kel {
+namespace {
+
+constexpr int kW = 4000, kH = 3000;
+
+QGuiApplication& App() {
+    static int argc = 1;
+    static char name[] = "render_bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    return *app;
+}
+
+template <class T>
+T* Rec() {
+    T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
+    new (r) T();
+    return r;
+}
+
+struct TBig {
+    TPlotCtl* plot = nullptr;
+    double extent = 10000;
+};
+
+TBig Build(int64_t total) {
+    TBig b;
+    b.plot = NewPlotCtl();
+    InitDrawingDefaults(b.plot);
+    for (int i = 0; i < 5; ++i)
+        b.plot->lpLine[i]->LineWeight = 0;
+    auto* v = Rec<TSetViewAngle>();
+    v->nScale = 1000;
+    v->PaperSize.nWidth = 297;
+    v->PaperSize.nHeight = 210;
+    b.plot->lpViewAngle[0] = b.plot->lpViewAngle[1] = v;
+    for (int l = 2; l < 64; ++l) {
+        auto* layer = Rec<TSetLayer>();
+        layer->nNo = l;
+        layer->bVisible = -1;
+        b.plot->lpLayer[l] = layer;
+    }
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> pos(0, b.extent), step(-20, 20), ang(0, 2 * std::numbers::pi);
+    TBlock* block = FindBlockByNo(b.plot, 0);
+    const int64_t lines = total * 70 / 100, polys = total * 20 / 100, arcs = total * 5 / 100;
+    const AnsiString label = ToAnsi("測点12");
+    for (int64_t i = 0; i < total; ++i) {
+        THeader* h = AppendNewFigure(block);
+        h->nLayer = uint16_t(i % 64);
+        h->nColor = 0x3000000 | int32_t(i * 2654435761u % 0xFFFFFF);
+        h->nAttr = int16_t(i % 2); // SOLID, DASH
+        const double x = pos(rng), y = pos(rng);
+        if (i < lines) {
+            auto* l = Rec<TLine>();
+            l->dX1 = x;
+            l->dY1 = y;
+            l->dX2 = x + step(rng);
+            l->dY2 = y + step(rng);
+            h->nType = BREL_LINE;
+            h->lpData = l;
+        } else if (i < lines + polys) {
+            auto* p = Rec<TPolyLine>();
+            AllocPolyLine(*p, 10);
+            double px = x, py = y;
+            for (int k = 0; k < 10; ++k) {
+                p->lpPoint[k] = TPointX(px, py);
+                px += step(rng);
+                py += step(rng);
+            }
+            h->nType = BREL_POLYLINE;
+            h->lpData = p;
+        } else if (i < lines + polys + arcs) {
+            auto* c = Rec<TCircle>();
+            c->dX = x;
+            c->dY = y;
+            c->dR = 5 + std::fabs(step(rng));
+            c->dS1 = ang(rng);
+            c->dS2 = c->dS1 + 1.5;
+            h->nType = BREL_CIRCLE;
+            h->lpData = c;
+        } else {
+            auto* t = Rec<TText>();
+            t->lpStr = BrelStrAlloc(label);
+            t->dX = x;
+            t->dY = y;
+            t->dHeight = 2.5;
+            t->nBase = 10;
+            t->dS = i % 5 == 0 ? ang(rng) : std::numbers::pi / 2;
+            h->nType = BREL_TEXT;
+            h->lpData = t;
+        }
+    }
+    brelUpdateDRect(b.plot, 1000);
+    return b;
+}
+
+TBig& Big() {
+    static TBig b = Build(1000000);
+    return b;
+}
+
+// The whole extent (or a part of it) fitted into the image.
+void FitCtrl(TMgrCtrl& ctl, gdi::TGdiDevice* dev, double x0, double y0, double size) {
+    mgrInit(&ctl, dev);
+    mgrSetVVPort(&ctl, kW, kH);
+    mgrSetVVSize(&ctl, kW * 25.4 / 96, kH * 25.4 / 96);
+    mgrSetVPort(&ctl, 0, 0, kW, kH);
+    mgrSetAxis(&ctl, 1);
+    const double paperMm = kH * 25.4 / 96;
+    mgrSetScale(&ctl, int32_t(std::ceil(size * 1000 / paperMm)));
+    mgrSetV0Point(&ctl, 0, 0, x0, y0, 0);
+}
+
+void PlotInto(gdi::TGdiDevice* dev, double x0, double y0, double size) {
+    TBig& b = Big();
+    TMgrCtrl ctl{};
+    FitCtrl(ctl, dev, x0, y0, size);
+    const gdi::TGdiRect frame{0, 0, kW, kH};
+    brelPlot(&ctl, b.plot, &frame);
+}
+
+void BM_PlotFullView(benchmark::State& st) {
+    App();
+    Big();
+    for (auto _ : st) {
+        gdi::TQtImageDevice dev(kW, kH);
+        PlotInto(&dev, 0, 0, 10000);
+        dev.End();
+        benchmark::DoNotOptimize(dev.Image().constBits());
+    }
+}
+
+void BM_PlotNullDevice(benchmark::State& st) {
+    App();
+    Big();
+    for (auto _ : st) {
+        gdi::TNullDevice dev(kW, kH);
+        PlotInto(&dev, 0, 0, 10000);
+    }
+}
+
+void BM_PlotOnePercentWindow(benchmark::State& st) {
+    App();
+    Big();
+    for (auto _ : st) {
+        gdi::TQtImageDevice dev(kW, kH);
+        PlotInto(&dev, 4000, 4000, 1000);
+        dev.End();
+    }
+}
+
+void BM_RectanglesAndIndex(benchmark::State& st) {
+    App();
+    TBig& b = Big();
+    gdi::TNullDevice dev(kW, kH);
+    TMgrCtrl ctl{};
+    FitCtrl(ctl, &dev, 0, 0, 10000);
+    for (auto _ : st) {
+        b.plot->nRangeFlg = 0;
+        brelUpdateDRect(b.plot, 1000);
+        brelCalcRect(&ctl, b.plot);
+    }
+}
+
+void BM_CalcRectOnly(benchmark::State& st) {
+    App();
+    TBig& b = Big();
+    gdi::TNullDevice dev(kW, kH);
+    TMgrCtrl ctl{};
+    FitCtrl(ctl, &dev, 0, 0, 10000);
+    for (auto _ : st)
+        brelCalcRect(&ctl, b.plot);
+}
+
+void BM_Sheet100k(benchmark::State& st) {
+    App();
+    static TBig sheet = Build(100000);
+    for (auto _ : st) {
+        gdi::TQtImageDevice dev(kW, kH);
+        TMgrCtrl ctl{};
+        FitCtrl(ctl, &dev, 0, 0, 10000);
+        const gdi::TGdiRect frame{0, 0, kW, kH};
+        brelPlot(&ctl, sheet.plot, &frame);
+        dev.End();
+    }
+}
+
+// The reference: the same figures straight through QPainter.
+void BM_ReferenceQPainter(benchmark::State& st) {
+    App();
+    TBig& b = Big();
+    const double f = kH / 10000.0; // pixels per metre
+    const auto px = [&](double Y) { return Y * f; };
+    const auto py = [&](double X) { return kH - 1 - X * f; };
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPixelSize(std::max(1, int(2.5 * 1000 / 1000 * f)));
+    const QString label = QString::fromUtf8("測点12");
+    for (auto _ : st) {
+        QImage img(kW, kH, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setFont(font);
+        QPen pen;
+        for (TBlock* blk = b.plot->lpTopBlock; blk; blk = blk->lpNext)
+            for (THeader* h = blk->lpTop; h; h = h->lpNext) {
+                pen.setColor(QColor::fromRgb(QRgb(h->nColor & 0xFFFFFF)));
+                pen.setStyle(h->nAttr == 1 ? Qt::DashLine : Qt::SolidLine);
+                p.setPen(pen);
+                switch (h->nType) {
+                case BREL_LINE: {
+                    const TLine l = *static_cast<const TLine*>(h->lpData);
+                    p.drawLine(QPointF(px(l.dY1), py(l.dX1)), QPointF(px(l.dY2), py(l.dX2)));
+                    break;
+                }
+                case BREL_POLYLINE: {
+                    const auto* pl = static_cast<const TPolyLine*>(h->lpData);
+                    QPointF pts[10];
+                    for (int k = 0; k < 10; ++k)
+                        pts[k] = QPointF(px(pl->lpPoint[k].dY), py(pl->lpPoint[k].dX));
+                    p.drawPolyline(pts, 10);
+                    break;
+                }
+                case BREL_CIRCLE: {
+                    const auto* c = static_cast<const TCircle*>(h->lpData);
+                    const double r = c->dR * f;
+                    p.drawArc(QRectF(px(c->dY) - r, py(c->dX) - r, 2 * r, 2 * r), int(c->dS1 * 2880 / std::numbers::pi),
+                              int(1.5 * 2880 / std::numbers::pi));
+                    break;
+                }
+                case BREL_TEXT: {
+                    const auto* t = static_cast<const TText*>(h->lpData);
+                    p.save();
+                    p.translate(px(t->dY), py(t->dX));
+                    p.rotate(-(t->dS - std::numbers::pi / 2) * 180 / std::numbers::pi);
+                    p.drawText(QPointF(0, 0), label);
+                    p.restore();
+                    break;
+                }
+                default: break;
+                }
+            }
+        p.end();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+BENCHMARK(BM_ReferenceQPainter)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RectanglesAndIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CalcRectOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sheet100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace kel

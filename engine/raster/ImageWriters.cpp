@@ -1,0 +1,212 @@
+#include "engine/raster/ImageWriters.h"
+
+#include "platform/sys/Codec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+namespace kel {
+
+namespace {
+
+uint32_t PixelOf(const TKelDib& image, int x, int y) {
+    const int bits = image.BitCount();
+    if (bits >= 24)
+        return image.Pixel(x, y);
+    const uint8_t* line = image.ScanLine(y);
+    const int index = bits == 8 ? line[x] : bits == 4 ? (line[x / 2] >> (x % 2 ? 0 : 4)) & 15 : (line[x / 8] >> (7 - x % 8)) & 1;
+    const auto& pal = image.Palette();
+    if (index < int(pal.size()))
+        return gdi::Rgb(pal[index].rgbRed, pal[index].rgbGreen, pal[index].rgbBlue);
+    return bits == 1 && index == 1 ? 0xFFFFFF : 0;
+}
+
+class TBmpWriter final : public TImageWriter {
+    bool DoEncode(const TKelDib& image, const std::string& path) override {
+        const std::vector<uint8_t> bytes = image.SaveToBytes();
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return bool(f);
+    }
+};
+
+class TPngWriter final : public TImageWriter {
+    bool DoEncode(const TKelDib& image, const std::string& path) override {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return false;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        std::vector<uint8_t> rgb = ImageToRgb(image);
+        bool ok = false;
+        if (png && info && !setjmp(png_jmpbuf(png))) {
+            png_init_io(png, f);
+            png_set_compression_level(png, FZipQuality);
+            png_set_IHDR(png, info, png_uint_32(image.Width()), png_uint_32(image.Height()), 8, PNG_COLOR_TYPE_RGB,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            for (int y = 0; y < image.Height(); ++y)
+                png_write_row(png, rgb.data() + size_t(y) * size_t(image.Width()) * 3);
+            png_write_end(png, nullptr);
+            ok = true;
+        }
+        png_destroy_write_struct(&png, &info);
+        return std::fclose(f) == 0 && ok;
+    }
+};
+
+class TTiffWriter final : public TImageWriter {
+    bool DoEncode(const TKelDib& image, const std::string& path) override {
+        TIFFSetWarningHandler(nullptr);
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        if (!t)
+            return false;
+        const int w = image.Width(), h = image.Height();
+        const bool mono = image.BitCount() == 1;
+        const int compression = FCompression != 0 ? FCompression : (mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_ADOBE_DEFLATE);
+        bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w)) && TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h)) &&
+                  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+                  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(1)) && TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+        if (ok && compression == COMPRESSION_ADOBE_DEFLATE)
+            TIFFSetField(t, TIFFTAG_ZIPQUALITY, FZipQuality);
+        if (ok && compression == COMPRESSION_JPEG)
+            TIFFSetField(t, TIFFTAG_JPEGQUALITY, FQuality);
+        if (ok && mono) {
+            ok = TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+                 TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            std::vector<uint8_t> row(size_t((w + 7) / 8));
+            for (int y = 0; ok && y < h; ++y) {
+                std::fill(row.begin(), row.end(), 0);
+                for (int x = 0; x < w; ++x)
+                    if (PixelOf(image, x, y) != 0)
+                        row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+                ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
+            }
+        } else if (ok) {
+            ok = TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+                 TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            std::vector<uint8_t> rgb = ImageToRgb(image);
+            for (int y = 0; ok && y < h; ++y)
+                ok = TIFFWriteScanline(t, rgb.data() + size_t(y) * size_t(w) * 3, uint32_t(y), 0) >= 0;
+        }
+        TIFFClose(t);
+        return ok;
+    }
+};
+
+struct TJpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+class TJpegWriter final : public TImageWriter {
+    bool DoEncode(const TKelDib& image, const std::string& path) override {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return false;
+        std::vector<uint8_t> rgb = ImageToRgb(image);
+        jpeg_compress_struct cinfo{};
+        TJpegError err{};
+        cinfo.err = jpeg_std_error(&err.mgr);
+        err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<TJpegError*>(c->err)->jump, 1); };
+        bool ok = false;
+        if (!setjmp(err.jump)) {
+            jpeg_create_compress(&cinfo);
+            jpeg_stdio_dest(&cinfo, f);
+            cinfo.image_width = JDIMENSION(image.Width());
+            cinfo.image_height = JDIMENSION(image.Height());
+            cinfo.input_components = 3;
+            cinfo.in_color_space = JCS_RGB;
+            jpeg_set_defaults(&cinfo);
+            jpeg_set_quality(&cinfo, FQuality, TRUE);
+            jpeg_start_compress(&cinfo, TRUE);
+            while (cinfo.next_scanline < cinfo.image_height) {
+                JSAMPROW row = rgb.data() + size_t(cinfo.next_scanline) * size_t(image.Width()) * 3;
+                jpeg_write_scanlines(&cinfo, &row, 1);
+            }
+            jpeg_finish_compress(&cinfo);
+            ok = true;
+        }
+        jpeg_destroy_compress(&cinfo);
+        return std::fclose(f) == 0 && ok;
+    }
+};
+
+} // namespace
+
+std::vector<uint8_t> ImageToRgb(const TKelDib& image) {
+    const int w = image.Width(), h = image.Height();
+    std::vector<uint8_t> out(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0) * 3);
+    size_t i = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = PixelOf(image, x, y);
+            out[i++] = uint8_t(gdi::GetRValue(c));
+            out[i++] = uint8_t(gdi::GetGValue(c));
+            out[i++] = uint8_t(gdi::GetBValue(c));
+        }
+    return out;
+}
+
+TImageWriter::~TImageWriter() {
+    if (!FTemp.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(FTemp, ec);
+    }
+}
+
+bool TImageWriter::BeginWriter(const std::u16string& fileName) {
+    FTarget = Utf16ToUtf8(fileName);
+    FTemp = FTarget + ".tmp~";
+    FEncoded = false;
+    return !FTarget.empty();
+}
+
+bool TImageWriter::Encode(const TKelDib& image) {
+    if (FTemp.empty() || image.Empty())
+        return false;
+    FEncoded = DoEncode(image, FTemp);
+    return FEncoded;
+}
+
+bool TImageWriter::EndWriter() {
+    if (!FEncoded)
+        return false;
+    std::error_code ec;
+    std::filesystem::rename(FTemp, FTarget, ec);
+    if (ec)
+        return false;
+    FTemp.clear();
+    return true;
+}
+
+std::unique_ptr<TImageWriter> MakeImageWriter(EImageFormat format) {
+    switch (format) {
+    case EImageFormat::Bmp: return std::make_unique<TBmpWriter>();
+    case EImageFormat::Png: return std::make_unique<TPngWriter>();
+    case EImageFormat::Tiff: return std::make_unique<TTiffWriter>();
+    case EImageFormat::Jpeg: return std::make_unique<TJpegWriter>();
+    }
+    return nullptr;
+}
+
+bool SaveRasterImage(const std::u16string& fileName, int32_t format, const TKelDib& image) {
+    if (format < 0 || format > 3)
+        return false;
+    std::unique_ptr<TImageWriter> w = MakeImageWriter(EImageFormat(format));
+    if (!w->BeginWriter(fileName))
+        return false;
+    w->FQuality = 90;
+    w->FZipQuality = 9;
+    if (format == 2)
+        w->FCompression = image.BitCount() == 1 ? 4 : 32946;
+    return w->Encode(image) && w->EndWriter();
+}
+
+} // namespace kel

@@ -1,0 +1,322 @@
+#include "engine/raster/KelDibz.h"
+
+#include "engine/values/ToleranceMath.h"
+#include "platform/sys/KelError.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace kel {
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'e', 'l', 'D', 'I', 'B', 'Z', 0x1A};
+
+double Dist(double x1, double y1, double x2, double y2) {
+    return std::hypot(x2 - x1, y2 - y1);
+}
+
+// Reads a BMP stream at the stream position into image; the stream moves
+// past it.
+void LoadBmpFromStream(TStream& S, TKelDib& image) {
+    const int64_t left = BytesLeft(S);
+    if (left < 14)
+        throw EReadError("ビットマップイメージが読めません");
+    const int64_t start = S.Position();
+    std::vector<uint8_t> bytes(static_cast<size_t>(left));
+    S.ReadBuffer(bytes.data(), left);
+    TKelDib fresh;
+    const size_t used = fresh.LoadFromBytes(bytes.data(), bytes.size());
+    S.SetPosition(start + int64_t(used));
+    image = std::move(fresh);
+}
+
+} // namespace
+
+TKelDibz::TKelDibz() {
+    InitDibzData(0);
+}
+
+void TKelDibz::InitDibzData(int32_t flg) {
+    std::memset(&FData, 0, sizeof FData);
+    FData.Magni = 1.0;
+    FData.Scale = 1;
+    FData.Dpi = 96.0;
+    FData.BmpDpi = 96.0;
+    FData.bkColor = 1;
+    FData.GrayScale = 1;
+    FData.Ratio_y = 1.0;
+    FData.BrightIdx = 10;
+    FPosFlg = false;
+    FZOrder = 0;
+    if (flg == 0) {
+        const int bits = FOrgDib.BitCount();
+        FOrgDib = TKelDib(1, 1, bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32 ? bits : 24);
+    }
+}
+
+void TKelDibz::CopyDibz(const TKelDibz* src) {
+    if (!src)
+        return;
+    FOrgDib = src->FOrgDib;
+    FPosFlg = src->FPosFlg;
+    FData = src->FData;
+    bai = src->bai;
+    ss = src->ss;
+    SinValue_ss = src->SinValue_ss;
+    CosValue_ss = src->CosValue_ss;
+    std::memcpy(FSxfRect, src->FSxfRect, sizeof FSxfRect);
+    FOrgFileName = src->FOrgFileName;
+    FZOrder = src->FZOrder;
+}
+
+double TKelDibz::Ratio_y() noexcept {
+    if (FData.Ratio_y == 0)
+        FData.Ratio_y = 1.0;
+    return FData.Ratio_y;
+}
+
+bool TKelDibz::LoadDibzData(TStream& S) {
+    TKelDibz fresh;
+    fresh.CopyDibz(this);
+    fresh.FMonoColor = FMonoColor;
+    const int64_t p = S.Position();
+    uint8_t head[16] = {};
+    bool current = false;
+    int32_t version = 0;
+    if (BytesLeft(S) >= 16) {
+        S.ReadBuffer(head, 16);
+        std::memcpy(&version, head + 8, 4);
+        current = std::memcmp(head, kMagic, 8) == 0 && version >= 0 && version <= 2;
+    }
+    const auto readPlacement = [&](int32_t coding) {
+        uint8_t flag = 0;
+        S.ReadBuffer(&flag, 1);
+        TKelDibzData rec;
+        S.ReadBuffer(&rec, sizeof rec);
+        fresh.FPosFlg = flag != 0;
+        fresh.FData = rec;
+        const double angle = rec.Angle, magni = rec.Magni;
+        const int32_t scale = rec.Scale;
+        if (coding != 0)
+            throw EReadError("未対応の画像符号化です");
+        LoadBmpFromStream(S, fresh.FOrgDib);
+        fresh.FData.Dpi = fresh.FData.BmpDpi;
+        fresh.ChangeParam(0, fresh.FData.BAngle, 1.0, 1, 0.0);
+        fresh.FData.Angle = angle;
+        fresh.FData.Magni = magni;
+        fresh.FData.Scale = scale;
+        if (!IsStreamEnd(S))
+            S.ReadBuffer(&fresh.FZOrder, 1);
+    };
+    if (current) {
+        readPlacement(version);
+    } else {
+        S.SetPosition(p);
+        if (BytesLeft(S) < 14)
+            throw EReadError("画像データが短すぎます");
+        uint8_t bm[2];
+        S.ReadBuffer(bm, 2);
+        S.SetPosition(p);
+        if (bm[0] == 'B' && bm[1] == 'M')
+            LoadBmpFromStream(S, fresh.FOrgDib);
+        else
+            readPlacement(1);
+    }
+    fresh.FData.bkColor = 1;
+    fresh.FData.GrayScale = 1;
+    fresh.FData.BrightIdx = 10;
+    CopyDibz(&fresh);
+    return true;
+}
+
+bool TKelDibz::SaveDibzData(TStream& S) const {
+    if (FOrgDib.Empty())
+        throw EInOutError("ビットマップイメージがありません。");
+    const std::vector<uint8_t> bmp = FOrgDib.SaveToBytes();
+    TKelDibzData rec = FData;
+    rec.FileSize = static_cast<int32_t>(bmp.size());
+    std::memset(rec.dummy, 0, sizeof rec.dummy);
+    uint8_t head[16] = {};
+    std::memcpy(head, kMagic, 8);
+    S.WriteBuffer(head, 16);
+    const uint8_t flag = FPosFlg ? 1 : 0;
+    S.WriteBuffer(&flag, 1);
+    S.WriteBuffer(&rec, sizeof rec);
+    S.WriteBuffer(bmp.data(), int64_t(bmp.size()));
+    S.WriteBuffer(&FZOrder, 1);
+    return true;
+}
+
+bool TKelDibz::ChangeParam(int32_t baseFlg, double angle0, double magni0, int32_t scale0, double dpi) {
+    if (dpi > 0)
+        FData.Dpi = dpi;
+    FData.Angle = angle0;
+    FData.Scale = scale0;
+    FData.Magni = magni0;
+    if (baseFlg == 0) {
+        FData.BAngle = angle0;
+        FData.Angle = 0;
+        bai = magni0;
+        ss = angle0;
+    } else {
+        bai = FData.Magni * OutFactor();
+        ss = FData.Angle + FData.BAngle;
+    }
+    SinValue_ss = std::sin(ss);
+    CosValue_ss = std::cos(ss);
+    return true;
+}
+
+double TKelDibz::OutFactor() const {
+    const double scale = FData.Scale != 0 ? FData.Scale : 1;
+    return FData.BmpDpi != 0 ? (1.0 / scale) * (FData.Dpi / FData.BmpDpi) : 1.0 / scale;
+}
+
+TKelDibz::TPlaceInfo TKelDibz::CalcPlaceInfo() const {
+    const double k = OutFactor();
+    const double dr = Dist(FData.RealPos[0][0], FData.RealPos[0][1], FData.RealPos[1][0], FData.RealPos[1][1]);
+    const double dp = Dist(FData.PixPos[0].X, FData.PixPos[0].Y, FData.PixPos[1].X, FData.PixPos[1].Y);
+    const double f = std::fabs(dr / (dp * k));
+    const double s = std::sin(FData.BAngle + FData.Angle), c = std::cos(FData.BAngle + FData.Angle);
+    const double W = FOrgDib.Width(), H = FOrgDib.Height();
+    const double ry = FData.Ratio_y != 0 ? FData.Ratio_y : 1.0;
+    const double A = W * k, B = H * k * ry;
+    const double cx = std::trunc(std::fabs(c * A) + std::fabs(-s * B) + 0.5);
+    const double cy = std::trunc(std::fabs(s * A) + std::fabs(c * B) + 0.5);
+    const double a = (FData.PixPos[0].X - W / 2 + 0.5) * k, b = (FData.PixPos[0].Y - H / 2 + 0.5) * k * ry;
+    return {f, std::floor(a * c - b * s + cx / 2), std::floor(a * s + b * c + cy / 2)};
+}
+
+void TKelDibz::PixToXy(int32_t ix, int32_t iy, double& dx, double& dy) const {
+    const TPlaceInfo pi = CalcPlaceInfo();
+    const double m = FData.Magni != 0 ? FData.Magni : 1;
+    const double u = (ix / m - pi.px) * pi.f, v = (iy / m - pi.py) * pi.f;
+    const double ca = std::cos(FData.Angle), sa = std::sin(FData.Angle);
+    dx = FData.RealPos[0][0] - v * ca + u * sa;
+    dy = FData.RealPos[0][1] + v * sa + u * ca;
+}
+
+void TKelDibz::XyToPix(double dx, double dy, int32_t& ix, int32_t& iy) const {
+    const TPlaceInfo pi = CalcPlaceInfo();
+    const double a = (dx - FData.RealPos[0][0]) / pi.f, b = (dy - FData.RealPos[0][1]) / pi.f;
+    const double ca = std::cos(FData.Angle), sa = std::sin(FData.Angle);
+    const double gx = pi.px + b * ca + a * sa, gy = pi.py + b * sa - a * ca;
+    const auto toInt = [](double v) {
+        const double t = std::trunc(v);
+        if (!(t == t))
+            return int32_t(0);
+        return t > 2e9 ? int32_t(2000000000) : t < -2e9 ? int32_t(-2000000000) : int32_t(t);
+    };
+    ix = toInt(gx * FData.Magni + 0.5);
+    iy = toInt(gy * FData.Magni + 0.5);
+}
+
+void TKelDibz::OrgPixToXy(int32_t ix, int32_t iy, double& dx, double& dy) const {
+    const double k = OutFactor();
+    const double W = FOrgDib.Width(), H = FOrgDib.Height();
+    const double ry = FData.Ratio_y != 0 ? FData.Ratio_y : 1.0;
+    const double s = std::sin(FData.BAngle + FData.Angle), c = std::cos(FData.BAngle + FData.Angle);
+    const double A = W * k, B = H * k * ry;
+    const double cx = std::trunc(std::fabs(c * A) + std::fabs(-s * B) + 0.5);
+    const double cy = std::trunc(std::fabs(s * A) + std::fabs(c * B) + 0.5);
+    const double a = (ix - W / 2 + 0.5) * k, b = (iy - H / 2 + 0.5) * k * ry;
+    PixToXy(int32_t(std::floor(a * c - b * s + cx / 2)), int32_t(std::floor(a * s + b * c + cy / 2)), dx, dy);
+}
+
+TPointXY TKelDibz::GetRectPoint() const {
+    const double m = FData.Magni * OutFactor();
+    const double ry = FData.Ratio_y != 0 ? FData.Ratio_y : 1.0;
+    return {FOrgDib.Width() * m, FOrgDib.Height() * m * ry};
+}
+
+gdi::TGdiSize TKelDibz::GetBoundRect() const {
+    const TPointXY r = GetRectPoint();
+    const double cx = std::trunc(std::fabs(CosValue_ss * r.dX) + std::fabs(-SinValue_ss * r.dY) + 0.5);
+    const double cy = std::trunc(std::fabs(SinValue_ss * r.dX) + std::fabs(CosValue_ss * r.dY) + 0.5);
+    const auto clampInt = [](double v) { return int32_t(v > 1e9 ? 1e9 : v < 0 ? 0 : v); };
+    return {clampInt(cx), clampInt(cy)};
+}
+
+TPointXY TKelDibz::GetLeftTop() const {
+    if (!FPosFlg)
+        return {0, 0};
+    double x = 0, y = 0;
+    PixToXy(0, 0, x, y);
+    return {x, y};
+}
+
+TPointXY* TKelDibz::GetRealPos(int32_t idx) {
+    return reinterpret_cast<TPointXY*>(FData.RealPos[idx & 1]);
+}
+
+TDibzPixPoint* TKelDibz::GetPixPos(int32_t idx) {
+    return &FData.PixPos[idx & 1];
+}
+
+void TKelDibz::CalcParam() {
+    double ap = 0, dp = 0, ar = 0, dr = 0;
+    DirectionDistance(-FData.PixPos[0].Y, FData.PixPos[0].X, -FData.PixPos[1].Y, FData.PixPos[1].X, ap, dp);
+    DirectionDistance(FData.RealPos[0][0], FData.RealPos[0][1], FData.RealPos[1][0], FData.RealPos[1][1], ar, dr);
+    FData.BAngle = NormalizeRad(ar - ap);
+    FData.BmpDpi = dr != 0 ? dp * 25.4 / (dr * 1000) : FData.BmpDpi;
+    FData.Dpi = FData.BmpDpi;
+    ChangeParam(0, FData.BAngle, 1.0, 1, 0.0);
+    const gdi::TGdiSize box = GetBoundRect();
+    double xm = 0, ym = 0;
+    PixToXy(int32_t(box.cx / 2.0 + 0.5), int32_t(box.cy / 2.0 + 0.5), xm, ym);
+    FData.Xm = xm;
+    FData.Ym = ym;
+}
+
+gdi::TGdiRect TKelDibz::GetBmpArea(TKelDib& out, const gdi::TGdiRect& rect) const {
+    const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (w <= 0 || h <= 0) {
+        out = TKelDib();
+        return rect;
+    }
+    out = TKelDib(w, h, 24);
+    const gdi::TGdiSize box = GetBoundRect();
+    const double W = FOrgDib.Width(), H = FOrgDib.Height();
+    const double ry = FData.Ratio_y != 0 ? FData.Ratio_y : 1.0;
+    const double sx = bai != 0 ? 1 / bai : 0, sy = bai * ry != 0 ? 1 / (bai * ry) : 0;
+    const uint32_t background = FData.bkColor == 0 ? 0x000000 : 0xFFFFFF;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const double X = rect.left + x + 0.5 - box.cx / 2.0, Y = rect.top + y + 0.5 - box.cy / 2.0;
+            const double a = X * CosValue_ss + Y * SinValue_ss, b = -X * SinValue_ss + Y * CosValue_ss;
+            const double col = std::floor(a * sx + W / 2), row = std::floor(b * sy + H / 2);
+            uint32_t c = background;
+            if (col >= 0 && col < W && row >= 0 && row < H) {
+                c = FOrgDib.BitCount() >= 24 ? FOrgDib.Pixel(int(col), int(row)) : 0;
+                if (FOrgDib.BitCount() < 24) {
+                    // Palette images: the colour of the index.
+                    const uint8_t* line = FOrgDib.ScanLine(int(row));
+                    const int bits = FOrgDib.BitCount();
+                    const int i = int(col);
+                    int index = bits == 8 ? line[i] : bits == 4 ? (line[i / 2] >> (i % 2 ? 0 : 4)) & 15
+                                                                : (line[i / 8] >> (7 - i % 8)) & 1;
+                    const auto& pal = FOrgDib.Palette();
+                    if (index < int(pal.size()))
+                        c = gdi::Rgb(pal[index].rgbRed, pal[index].rgbGreen, pal[index].rgbBlue);
+                }
+                if (FData.GrayScale == 0) {
+                    const int g = (gdi::GetRValue(c) * 30 + gdi::GetGValue(c) * 59 + gdi::GetBValue(c) * 11) / 100;
+                    c = gdi::Rgb(g, g, g);
+                } else if (FData.GrayScale == 2 && c != 0xFFFFFF) {
+                    c = FMonoColor & 0xFFFFFF;
+                }
+            }
+            out.SetPixel(x, y, c);
+        }
+    return rect;
+}
+
+bool DrawPhotoBefore(const TKelDibz& a, uint32_t idA, const TKelDibz& b, uint32_t idB) noexcept {
+    if (a.ZOrder() != b.ZOrder())
+        return a.ZOrder() < b.ZOrder();
+    return idA < idB;
+}
+
+} // namespace kel

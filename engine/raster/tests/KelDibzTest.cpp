@@ -1,0 +1,165 @@
+#include "engine/raster/KelDibz.h"
+
+#include "platform/sys/KelError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace kel {
+namespace {
+
+TKelDibz Placed(int w, int h) {
+    TKelDibz d;
+    d.OrgDib() = TKelDib(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            d.OrgDib().SetPixel(x, y, gdi::Rgb(x * 7 % 256, y * 11 % 256, 40));
+    // Pixel (0,0) at north 2000, east 1000; one pixel 0.5 m; columns east.
+    d.GetPixPos(0)->X = 0;
+    d.GetPixPos(0)->Y = 0;
+    d.GetPixPos(1)->X = w - 1;
+    d.GetPixPos(1)->Y = h - 1;
+    d.GetRealPos(0)->dX = 2000;
+    d.GetRealPos(0)->dY = 1000;
+    d.GetRealPos(1)->dX = 2000 - (h - 1) * 0.5;
+    d.GetRealPos(1)->dY = 1000 + (w - 1) * 0.5;
+    d.SetPosFlg(true);
+    d.CalcParam();
+    return d;
+}
+
+std::vector<uint8_t> Saved(const TKelDibz& d) {
+    TMemoryStream s;
+    d.SaveDibzData(s);
+    s.SetPosition(0);
+    std::vector<uint8_t> b(size_t(s.Size()));
+    s.ReadBuffer(b.data(), s.Size());
+    return b;
+}
+
+TEST(KelDibz, PlacementFromReferencePoints) {
+    TKelDibz d = Placed(40, 30);
+    EXPECT_NEAR(d.Data().BAngle, 0, 1e-12);
+    EXPECT_NEAR(d.Data().BmpDpi, 25.4 / 500, 1e-12);
+    // At full size each source pixel is one shown pixel; pixel centres land
+    // on their world positions.
+    d.ChangeParam(1, 0, 1, 1, d.Data().BmpDpi);
+    double x, y;
+    d.OrgPixToXy(0, 0, x, y);
+    EXPECT_NEAR(x, 2000, 1e-9);
+    EXPECT_NEAR(y, 1000, 1e-9);
+    d.OrgPixToXy(10, 4, x, y);
+    EXPECT_NEAR(x, 2000 - 4 * 0.5, 1e-9);
+    EXPECT_NEAR(y, 1000 + 10 * 0.5, 1e-9);
+    int32_t ix, iy;
+    d.XyToPix(x, y, ix, iy);
+    EXPECT_EQ(ix, 10);
+    EXPECT_EQ(iy, 4);
+    const TPointXY lt = d.GetLeftTop();
+    EXPECT_NEAR(lt.dX, 2000, 1e-9);
+    // At 1:500 on a 96 dpi device a 0.5 m pixel covers 0.5/500 m of paper.
+    d.ChangeParam(1, 0, 1, 500, 96);
+    EXPECT_NEAR(d.Bai(), 0.5 / 500 * 1000 / 25.4 * 96, 1e-9);
+}
+
+TEST(KelDibz, BlockRoundTripAndOlderForms) {
+    TKelDibz d = Placed(5, 3);
+    d.SetZOrder(7);
+    const auto bytes = Saved(d);
+    ASSERT_EQ(std::memcmp(bytes.data(), "KelDIBZ\x1A", 8), 0);
+    int32_t version = -1;
+    std::memcpy(&version, bytes.data() + 8, 4);
+    EXPECT_EQ(version, 0); // 24-bit image: plain coding
+    TKelDibz r;
+    TMemoryStream s(bytes);
+    ASSERT_TRUE(r.LoadDibzData(s));
+    EXPECT_TRUE(r.PosFlg());
+    EXPECT_EQ(r.ZOrder(), 7);
+    EXPECT_EQ(r.OrgWidth(), 5);
+    EXPECT_EQ(r.OrgDib().Pixel(4, 2), d.OrgDib().Pixel(4, 2));
+    EXPECT_DOUBLE_EQ(r.Data().Dpi, r.Data().BmpDpi);
+    EXPECT_EQ(r.Data().BrightIdx, 10);
+    // A bare BMP stream changes only the image.
+    TKelDib img(2, 2, 24);
+    img.SetPixel(1, 1, 0x123456);
+    TMemoryStream bare(img.SaveToBytes());
+    ASSERT_TRUE(r.LoadDibzData(bare));
+    EXPECT_EQ(r.OrgWidth(), 2);
+    EXPECT_EQ(r.ZOrder(), 7);
+    EXPECT_TRUE(r.PosFlg());
+    // Magic with an unknown coding: read as the headerless form, whose
+    // LZSS image is not supported here: an error, the raster unchanged.
+    auto odd = bytes;
+    odd[8] = 3;
+    TMemoryStream so(odd);
+    EXPECT_THROW(r.LoadDibzData(so), EReadError);
+    EXPECT_EQ(r.OrgWidth(), 2);
+}
+
+TEST(KelDibz, TruncatedAndMutatedBlocksFailCleanly) {
+    TKelDibz d = Placed(4, 4);
+    const auto bytes = Saved(d);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        TKelDibz r;
+        TMemoryStream s(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)));
+        try {
+            r.LoadDibzData(s);
+        } catch (const EKelError&) {
+        }
+    }
+    std::mt19937 rng(7);
+    for (int k = 0; k < 400; ++k) {
+        auto m = bytes;
+        for (int j = 0; j < 4; ++j)
+            m[rng() % m.size()] = uint8_t(rng());
+        TKelDibz r;
+        TMemoryStream s(m);
+        try {
+            r.LoadDibzData(s);
+        } catch (const EKelError&) {
+        }
+    }
+}
+
+TEST(KelDibz, TurnedAreaShowsTheSourcePixels) {
+    TKelDibz d = Placed(4, 2);
+    d.OrgDib().Fill(0x0000FF);
+    d.OrgDib().SetPixel(0, 0, 0x00FF00);
+    d.ChangeParam(0, M_PI / 2, 1.0, 1, 0); // a quarter turn, full size
+    const gdi::TGdiSize box = d.GetBoundRect();
+    EXPECT_EQ(box.cx, 2);
+    EXPECT_EQ(box.cy, 4);
+    TKelDib out;
+    d.GetBmpArea(out, gdi::TGdiRect{0, 0, box.cx, box.cy});
+    int green = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            green += out.Pixel(x, y) == 0x00FF00;
+    EXPECT_EQ(green, 1);
+    // Beyond the image: the background (white).
+    TKelDib wide;
+    d.GetBmpArea(wide, gdi::TGdiRect{-3, 0, -1, 1});
+    EXPECT_EQ(wide.Pixel(0, 0), 0xFFFFFFu);
+}
+
+TEST(KelDibz, PropertiesAndOrder) {
+    TKelDibz d;
+    d.SetBrightIdx(-5);
+    EXPECT_EQ(d.BrightIdx(), 0);
+    d.SetBrightIdx(15);
+    EXPECT_EQ(d.BrightIdx(), 10);
+    d.MutableData().Ratio_y = 0;
+    EXPECT_DOUBLE_EQ(d.Ratio_y(), 1.0);
+    TKelDibz a, b;
+    a.SetZOrder(2);
+    b.SetZOrder(1);
+    EXPECT_TRUE(DrawPhotoBefore(b, 9, a, 1));
+    b.SetZOrder(2);
+    EXPECT_TRUE(DrawPhotoBefore(a, 1, b, 9));
+}
+
+} // namespace
+} // namespace kel

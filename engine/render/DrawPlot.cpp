@@ -1,0 +1,518 @@
+#include "engine/render/DrawPlot.h"
+
+#include "engine/drawing/BlockClip.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/FigureOutline.h"
+#include "engine/render/AreaIndex.h"
+#include "engine/render/PlotSwitches.h"
+#include "engine/render/RasterPlot.h"
+#include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
+
+#include <atomic>
+#include <cfenv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kel {
+
+namespace {
+
+std::atomic<uint8_t> gDrawOrderType{0};
+
+std::mutex& SinkMutex() {
+    static std::mutex m;
+    return m;
+}
+TPlotErrorSink& Sink() {
+    static TPlotErrorSink s;
+    return s;
+}
+
+void ReportPlotError(const THeader* h, const char* what) {
+    const std::string type = FigureKindName(h);
+    const std::string message = FromAnsi(std::string_view(what ? what : ""));
+    char id[16];
+    std::snprintf(id, sizeof id, "%u", unsigned(h->HeaderID));
+    const std::string text = "描画エラー:" + type + "(" + id + ")\r\n\r\n" + (message.empty() ? what : message);
+    TPlotErrorSink sink;
+    {
+        std::lock_guard<std::mutex> lock(SinkMutex());
+        sink = Sink();
+    }
+    if (sink)
+        sink(text);
+    else
+        ShowErrorMessage(Utf8ToUtf16(text));
+}
+
+bool IsPlaced(const TBlock* b) {
+    return b && (b->nSpMode != 0 || b->nPlotMode != 0);
+}
+
+int32_t RouteKindOf(const THeader* h) {
+    if (!h->lpData)
+        return -1;
+    int32_t k = 0;
+    std::memcpy(&k, static_cast<const unsigned char*>(h->lpData) + sizeof(int32_t), sizeof(k));
+    return k;
+}
+
+bool RouteWithoutExtent(int32_t k) {
+    return (k >= 10 && k <= 12) || (k >= 20 && k <= 25) || (k >= 30 && k <= 35);
+}
+
+bool Meets(const gdi::TGdiRect& a, const gdi::TGdiRect& r) {
+    return !(a.right < r.left || a.bottom < r.top || r.right < a.left || r.bottom < a.top);
+}
+
+const gdi::TGdiRect* NonEmpty(const gdi::TGdiRect* rect) {
+    if (!rect)
+        return nullptr;
+    if (rect->left == 0 && rect->top == 0 && rect->right == 0 && rect->bottom == 0)
+        return nullptr;
+    if (rect->right <= rect->left || rect->bottom <= rect->top)
+        return nullptr;
+    return rect;
+}
+
+// The 120 ms abort check.
+class TAbortClock {
+public:
+    explicit TAbortClock(const TPlotBreakProc* proc) : FProc(proc), FTick(Now()) {}
+    // True when the plot is to stop.
+    bool Check() {
+        if (!FProc || !FProc->Proc)
+            return false;
+        const uint32_t now = Now();
+        if (uint32_t(now - FTick) <= 120)
+            return false;
+        if (FProc->Proc(FProc->Context))
+            return true;
+        FTick = Now();
+        return false;
+    }
+
+private:
+    static uint32_t Now() {
+        using namespace std::chrono;
+        return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    const TPlotBreakProc* FProc;
+    uint32_t FTick;
+};
+
+// Context of a figure: its block's for placed blocks (null in extent mode).
+TMgrCtrl* FigureCtrl(TMgrCtrl* ctx, THeader* h) {
+    TBlock* b = h->lpParent;
+    if (!IsPlaced(b))
+        return ctx;
+    if (IsExtentMode(ctx))
+        return nullptr;
+    return b ? b->BlkCtl : nullptr;
+}
+
+// The drawing keeps a reference of its own on the region last selected.
+void SetCurRgn(TPlotCtl* plot, gdi::TGdiRegion* rgn) {
+    if (rgn)
+        rgn->AddRef();
+    if (gdi::TGdiRegion* old = plot->hCurRgn)
+        old->Release();
+    plot->hCurRgn = rgn;
+}
+
+void BeginOrder(TMgrCtrl* ctx, TPlotCtl* plot) {
+    SetCurRgn(plot, nullptr);
+    brelUpdateGrCtrlDC(plot, ctx->vphDC);
+}
+
+// Plots one figure with its abort check; true when the plot is to stop.
+bool PlotTop(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect* rect, const TPlotBreakProc* proc,
+             TAbortClock& clock) {
+    if (TMgrCtrl* c = FigureCtrl(ctx, h))
+        PlotOneHeader(c, plot, h, rect, proc);
+    return clock.Check();
+}
+
+// The drawing state of a context that brelPlot restores.
+struct TSavedCtrl {
+    explicit TSavedCtrl(const TMgrCtrl& c) : Saved(c) {}
+    void Restore(TMgrCtrl& c) const {
+        c.nLineType = Saved.nLineType;
+        c.nLineWidth = Saved.nLineWidth;
+        c.nLinePtnCnt = Saved.nLinePtnCnt;
+        std::memcpy(c.nLineActLen, Saved.nLineActLen, sizeof c.nLineActLen);
+        c.dArrowWidth = Saved.dArrowWidth;
+        c.nArrowSeta = Saved.nArrowSeta;
+        std::memcpy(c.nArrowVisible, Saved.nArrowVisible, sizeof c.nArrowVisible);
+        std::memcpy(c.szFontName, Saved.szFontName, sizeof c.szFontName);
+        c.dFontHeight = Saved.dFontHeight;
+        c.dFontPitch = Saved.dFontPitch;
+        c.dFontSeta = Saved.dFontSeta;
+        c.nStrBase = Saved.nStrBase;
+        c.nStrHeightMode = Saved.nStrHeightMode;
+        c.lColor = Saved.lColor;
+        c.lTextColor = Saved.lTextColor;
+        c.lBkColor = Saved.lBkColor;
+    }
+    TMgrCtrl Saved;
+};
+
+using TOrderProc = bool (*)(TMgrCtrl*, TPlotCtl*, const gdi::TGdiRect*, const TPlotBreakProc*);
+
+bool PlotWithRestore(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, bool calcRect, TOrderProc order) {
+    if (!ctx || !plot)
+        return false;
+    if (calcRect)
+        brelCalcRect(ctx, plot);
+    gdi::TGdiDevice* dev = ctx->vphDC;
+    gdi::TGdiRef<gdi::TGdiRegion> savedClip;
+    if (dev && dev->ClipRegion())
+        savedClip = gdi::TGdiRef<gdi::TGdiRegion>::Share(dev->ClipRegion());
+    gdi::TGdiRect savedMgrClip{};
+    mgrGetClipRect(&savedMgrClip);
+    const TSavedCtrl saved(*ctx);
+    struct TRestore {
+        TMgrCtrl* ctx;
+        gdi::TGdiDevice* dev;
+        gdi::TGdiRef<gdi::TGdiRegion>& clip;
+        gdi::TGdiRect mgrClip;
+        const TSavedCtrl& saved;
+        ~TRestore() {
+            saved.Restore(*ctx);
+            mgrSetClipRect(mgrClip.left, mgrClip.top, mgrClip.right, mgrClip.bottom);
+            if (dev)
+                dev->SelectClipRgn(clip.get());
+        }
+    } restore{ctx, dev, savedClip, savedMgrClip, saved};
+    try {
+        if (rect)
+            mgrSetClipRect(rect->left, rect->top, rect->right, rect->bottom);
+        brelCalcClipRect(ctx, plot, rect);
+        order(ctx, plot, rect, nullptr);
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+TPlotErrorSink SetPlotErrorSink(TPlotErrorSink sink) {
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    TPlotErrorSink old = std::move(Sink());
+    Sink() = std::move(sink);
+    return old;
+}
+
+bool IsExtentMode(const TMgrCtrl* ctx) noexcept {
+    return ctx && (ctx->nModeFlag & 0xFF) == 1;
+}
+
+bool IsOutOfAutoScale(const TMgrCtrl* ctx, const TPlotCtl* plot, const THeader* h) noexcept {
+    if (!IsExtentMode(ctx) || !h)
+        return false;
+    const TSetLayer* l = GetLayerRec(plot, h->nLayer, false);
+    return IsTableRecord(l) && l->bNoAutoScale != 0;
+}
+
+bool MatchHeightState(uint16_t allowZ, uint16_t wanted) noexcept {
+    return allowZ == wanted || (wanted == 1 && allowZ != 2);
+}
+
+uint8_t GetDrawOrderTypeValue() noexcept {
+    return gDrawOrderType.load();
+}
+
+void SelectBlockClip(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (!ctx || !ctx->vphDC || !h)
+        return;
+    gdi::TGdiRegion* rgn = h->lpParent ? h->lpParent->hClpRgn : nullptr;
+    if (rgn == plot->hCurRgn)
+        return;
+    ctx->vphDC->SelectClipRgn(rgn);
+    SetCurRgn(plot, rgn);
+}
+
+void PlotHeaderByType(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (!h || IsTableCode(h->nType))
+        return;
+    if (!PassesDrawFilter(*plot, *h) || !LayerShownByShowBits(*plot, h->nLayer))
+        return;
+    TPlotProc proc = GetPlotProc(h->nType);
+    if (!proc)
+        return;
+    try {
+        proc(ctx, plot, h);
+    } catch (const std::exception& e) {
+        ReportPlotError(h, e.what());
+    }
+}
+
+void PlotOneHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect* rect,
+                   const TPlotBreakProc* abortProc) {
+    if (!h || !ctx)
+        return;
+    if (!plot->ShowText() && (h->nType == BREL_TEXT || h->nType == BREL_SXFTEXT))
+        return;
+    if (!brelHeaderVisible(plot, h))
+        return;
+    if (plot->NewPtn)
+        plot->Ptn.nCnt = -1;
+    SelectBlockClip(ctx, plot, h);
+    const bool extent = IsExtentMode(ctx);
+    if (!h->lpSubHeader) {
+        if (h->UnknownRect == 2 && !extent) {
+            UpdateOneIRect(plot, h);
+            h->UnknownRect = 0;
+        }
+        if (rect && h->UnknownRect == 0) {
+            const gdi::TGdiRect ir = h->iRect;
+            if (!Meets(ir, *rect))
+                return;
+        }
+        PlotHeaderByType(ctx, plot, h);
+        return;
+    }
+    if (extent && h->nType == BREL_ROUTE && RouteWithoutExtent(RouteKindOf(h)))
+        return;
+    const bool polyParent = h->nType == BREL_POLYLINE || h->nType == BREL_POLYGON;
+    const bool route0 = extent && h->nType == BREL_ROUTE && RouteKindOf(h) == 0;
+    plot->NewPtn = false;
+    plot->Ptn.nCnt = -1;
+    TAbortClock clock(abortProc);
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext) {
+        if (s->nType == BREL_LINE && (polyParent || route0))
+            continue;
+        PlotOneHeader(ctx, plot, s, rect, abortProc);
+        if (clock.Check())
+            break;
+    }
+    plot->NewPtn = true;
+}
+
+bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const TPlotBreakProc* abortProc,
+                bool heightPasses) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    rect = NonEmpty(rect);
+    try {
+        BeginOrder(ctx, plot);
+        plot->PlotID = plot->PlotID == 0xFFFFFFFFu ? 1u : plot->PlotID + 1;
+        const uint32_t id = plot->PlotID;
+        TAreaHedArray* cells = plot->AreaHed;
+        const int32_t n = cells ? int32_t(cells->size()) : 0;
+        if (GetShowAreaGrid() && n > 0) {
+            mgrSXFLineStyle(ctx, 0, 0, nullptr);
+            mgrSetPen(ctx, 1, 0);
+            const TDRect& c0 = (*cells)[0][0].dRect;
+            const TDRect& cl = (*cells)[n - 1][n - 1].dRect;
+            const double x0 = c0[0].dX, y0 = c0[0].dY, x1 = cl[1].dX, y1 = cl[1].dY;
+            for (int32_t i = 0; i < n; ++i) {
+                const double y = (*cells)[0][i].dRect[0].dY, x = (*cells)[i][0].dRect[0].dX;
+                mgrLine(ctx, x0, y, x1, y);
+                mgrLine(ctx, x, y0, x, y1);
+            }
+            mgrLine(ctx, x0, y1, x1, y1);
+            mgrLine(ctx, x1, y0, x1, y1);
+        }
+        if (plot->nBkColor != 255)
+            brelPlotDibData_List(ctx, plot, rect);
+        const bool extent = IsExtentMode(ctx);
+        std::vector<uint16_t> passes;
+        if (!heightPasses)
+            passes.push_back(0);
+        else if (plot->ShowBit(kShowHeightFirst))
+            passes = {1, 2};
+        else
+            passes = {2, 1};
+        TAbortClock clock(abortProc);
+        const auto passes_ok = [&](THeader* h, uint16_t wanted) {
+            return wanted == 0 || MatchHeightState(h->nAllowZ, wanted);
+        };
+        for (uint16_t wanted : passes) {
+            for (int32_t i = 0; i < n; ++i)
+                for (int32_t j = 0; j < n; ++j) {
+                    THeaderArea& cell = (*cells)[i][j];
+                    if (!cell.lpHedCtl)
+                        continue;
+                    const gdi::TGdiRect* cellRect = rect;
+                    if (rect) {
+                        const gdi::TGdiRect ir = cell.iRect;
+                        if (!(ir.right >= rect->left && ir.bottom >= rect->top && rect->right >= ir.left &&
+                              rect->bottom >= ir.top))
+                            continue;
+                        if (ir.left >= rect->left && ir.top >= rect->top && ir.right <= rect->right &&
+                            ir.bottom <= rect->bottom)
+                            cellRect = nullptr;
+                    }
+                    for (THeaderCtl* c = cell.lpHedCtl; c; c = c->lpNext) {
+                        THeader* h = c->lpHead;
+                        // The figures of a cell lie anywhere in memory: fetch
+                        // the next ones while this one is drawn.
+                        if (THeaderCtl* n = c->lpNext) {
+                            __builtin_prefetch(n->lpHead);
+                            if (n->lpNext)
+                                __builtin_prefetch(n->lpNext);
+                        }
+                        const bool everyCell = h->nType == BREL_TEXT && h->lpData &&
+                                               static_cast<const TText*>(h->lpData)->StrHeightMode > 1;
+                        if (h->PlotID == id && !everyCell) {
+                            if (clock.Check())
+                                return false;
+                            continue;
+                        }
+                        if (passes_ok(h, wanted)) {
+                            if (TMgrCtrl* fc = FigureCtrl(ctx, h)) {
+                                PlotOneHeader(fc, plot, h, cellRect, abortProc);
+                                h->PlotID = id;
+                            }
+                        }
+                        if (clock.Check())
+                            return false;
+                    }
+                }
+            for (THeaderCtl* c = plot->outHed.lpHedCtl; c; c = c->lpNext) {
+                THeader* h = c->lpHead;
+                if (!passes_ok(h, wanted))
+                    continue;
+                if (TMgrCtrl* fc = FigureCtrl(ctx, h)) {
+                    PlotOneHeader(fc, plot, h, rect, abortProc);
+                    h->PlotID = id;
+                }
+            }
+            if (!extent)
+                for (THeaderCtl* c = plot->mmHed.lpHedCtl; c; c = c->lpNext) {
+                    THeader* h = c->lpHead;
+                    if (!passes_ok(h, wanted) || !h->lpParent || !h->lpParent->BlkCtl)
+                        continue;
+                    PlotOneHeader(h->lpParent->BlkCtl, plot, h, rect, abortProc);
+                    h->PlotID = id;
+                }
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace kel
+
+using namespace kel;
+
+extern "C" {
+
+KEL_EXPORT std::uint8_t brelGetDrawOrderType() {
+    return gDrawOrderType.load();
+}
+
+KEL_EXPORT void brelSetDrawOrderType(std::uint8_t type) {
+    gDrawOrderType.store(type);
+}
+
+KEL_EXPORT void brelSetDrawOrder(bool on) {
+    gDrawOrderType.store(on ? 1 : 0);
+}
+
+KEL_EXPORT void brelUpdateGrCtrlDC(TPlotCtl* plot, HMGRDC dc) {
+    if (!plot)
+        return;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        if (b->BlkCtl)
+            b->BlkCtl->vphDC = dc;
+}
+
+KEL_EXPORT bool __DovPlot(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const TPlotBreakProc* abortProc) {
+    if (!ctx || !plot)
+        return false;
+    rect = NonEmpty(rect);
+    try {
+        BeginOrder(ctx, plot);
+        TAbortClock clock(abortProc);
+        if (plot->nBkColor != 255)
+            brelPlotDibData_All(ctx, plot, rect);
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                if (PlotTop(ctx, plot, h, rect, abortProc, clock))
+                    return false;
+    } catch (...) {
+    }
+    return false;
+}
+
+KEL_EXPORT bool __DovPlot_LayerOrder(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect,
+                                     const TPlotBreakProc* abortProc) {
+    if (!ctx || !plot)
+        return false;
+    rect = NonEmpty(rect);
+    try {
+        BeginOrder(ctx, plot);
+        TAbortClock clock(abortProc);
+        if (plot->nBkColor != 255)
+            brelPlotDibData_All(ctx, plot, rect);
+        std::vector<std::unique_ptr<std::vector<THeader*>>> lists(kLayerCount);
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                auto& l = lists[h->nLayer % kLayerCount];
+                if (!l)
+                    l = std::make_unique<std::vector<THeader*>>();
+                l->push_back(h);
+            }
+        for (auto& l : lists)
+            if (l)
+                for (THeader* h : *l)
+                    if (PlotTop(ctx, plot, h, rect, abortProc, clock))
+                        return false;
+    } catch (...) {
+    }
+    return false;
+}
+
+KEL_EXPORT bool __DovPlot_Area(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect,
+                               const TPlotBreakProc* abortProc) {
+    if (!ctx || !plot)
+        return false;
+    return PlotByArea(ctx, plot, rect, abortProc, false);
+}
+
+KEL_EXPORT bool brelPlot(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect) {
+    const uint8_t type = gDrawOrderType.load();
+    const TOrderProc order = type == 1 ? &__DovPlot : type == 2 ? &__DovPlot_LayerOrder : &__DovPlot_Area;
+    return PlotWithRestore(ctx, plot, rect, rect != nullptr || type != 1, order);
+}
+
+KEL_EXPORT bool brelPlot_LayerOrder(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect) {
+    return PlotWithRestore(ctx, plot, rect, rect != nullptr, &__DovPlot_LayerOrder);
+}
+
+KEL_EXPORT void brelOnePlotStd(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect* rect) {
+    if (!ctx || !plot)
+        return;
+    try {
+        PlotOneHeader(ctx, plot, h, rect, nullptr);
+    } catch (...) {
+    }
+}
+
+KEL_EXPORT bool brelPlotBlock(TMgrCtrl* ctx, TPlotCtl* plot, std::int32_t blockNo, const gdi::TGdiRect* rect) {
+    if (!ctx || !plot)
+        return true;
+    rect = NonEmpty(rect);
+    brelUpdateGrCtrlDC(plot, ctx->vphDC);
+    SetCurRgn(plot, nullptr);
+    TBlock* b = plot->lpTopBlock;
+    while (b && b->nBlock != blockNo)
+        b = b->lpNext;
+    if (!b || !b->BlkCtl)
+        return true;
+    try {
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            PlotOneHeader(b->BlkCtl, plot, h, rect, nullptr);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+} // extern "C"

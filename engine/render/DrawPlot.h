@@ -1,0 +1,77 @@
+#pragma once
+// Plotting a drawing onto a device through a Plotan context: the walk over
+// blocks and figures in chain, layer or area order (also the extent pass,
+// when the context is in extent mode), clipping, the abort callback, the
+// per-figure error report and the plot procedure of each figure kind.
+#include "engine/drawing/PlotCtl.h"
+#include "platform/sys/KelExport.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kel {
+
+// Abort callback: Proc(Context) true asks the plot to stop; asked at most
+// every 120 ms, after a figure.
+struct TPlotBreakProc {
+    bool (*Proc)(void* context) = nullptr;
+    void* Context = nullptr;
+};
+
+// The plot procedure of one kind.
+using TPlotProc = bool (*)(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h);
+TPlotProc GetPlotProc(uint32_t type) noexcept;
+
+bool IsOutOfAutoScale(const TMgrCtrl* ctx, const TPlotCtl* plot, const THeader* h) noexcept;
+bool IsExtentMode(const TMgrCtrl* ctx) noexcept;
+
+void PlotOneHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect* rect,
+                   const TPlotBreakProc* abortProc);
+void PlotHeaderByType(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h);
+void SelectBlockClip(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h);
+bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const TPlotBreakProc* abortProc,
+                bool heightPasses);
+bool MatchHeightState(uint16_t allowZ, uint16_t wanted) noexcept;
+
+// Where a failing figure's message goes ("描画エラー:%s(%d)\r\n\r\n%s"); the
+// default sink passes it to the engine's error message handler, which never
+// blocks a run without a user interface.
+using TPlotErrorSink = std::function<void(const std::string& utf8)>;
+TPlotErrorSink SetPlotErrorSink(TPlotErrorSink sink);
+
+// Pens, colours and texts of the plot procedures.
+void SelectHeaderPen(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h);
+void SelectHeaderPenEx(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, int32_t colorNo, int32_t lineNo);
+void SelectLineStylePen(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, int32_t lineNo, uint32_t rgb);
+void SetPlotTextStyle(TMgrCtrl* ctx, const char* ansiFont, const TText* text, double height, double pitch);
+void GetTextPlacement(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, double& x, double& y, double& printAngle,
+                      double& moveAngle, int32_t& base);
+bool PlotTextHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h);
+bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h);
+void PlotArrowMark(TMgrCtrl* ctx, double x, double y, double angle, double angle2, bool atEnd,
+                   const TBrelArrowState& arrow, bool separate, bool withBase);
+
+// The draw-order type (1 chain, 2 layer, anything else area order).
+uint8_t GetDrawOrderTypeValue() noexcept;
+
+} // namespace kel
+
+extern "C" {
+KEL_EXPORT bool brelPlot(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, const kel::gdi::TGdiRect* rect);
+KEL_EXPORT bool brelPlot_LayerOrder(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, const kel::gdi::TGdiRect* rect);
+KEL_EXPORT bool __DovPlot(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, const kel::gdi::TGdiRect* rect,
+                          const kel::TPlotBreakProc* abortProc);
+KEL_EXPORT bool __DovPlot_Area(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, const kel::gdi::TGdiRect* rect,
+                               const kel::TPlotBreakProc* abortProc);
+KEL_EXPORT bool __DovPlot_LayerOrder(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, const kel::gdi::TGdiRect* rect,
+                                     const kel::TPlotBreakProc* abortProc);
+KEL_EXPORT void brelOnePlotStd(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, kel::THeader* h,
+                               const kel::gdi::TGdiRect* rect);
+KEL_EXPORT bool brelPlotBlock(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, std::int32_t blockNo,
+                              const kel::gdi::TGdiRect* rect);
+KEL_EXPORT void brelUpdateGrCtrlDC(kel::TPlotCtl* plot, kel::HMGRDC dc);
+KEL_EXPORT std::uint8_t brelGetDrawOrderType();
+KEL_EXPORT void brelSetDrawOrderType(std::uint8_t type);
+KEL_EXPORT void brelSetDrawOrder(bool on);
+}

@@ -1,0 +1,91 @@
+#include "engine/render/DrawingLoad.h"
+
+#include "engine/dov/DovFile.h"
+#include "engine/render/AreaIndex.h"
+#include "engine/render/FigureRect.h"
+#include "platform/sys/Codec.h"
+
+#include <functional>
+
+namespace kel {
+
+void UpdateLoadedDrawing(TPlotCtl* plot) {
+    plot->nRangeFlg = 0;
+    brelUpdateDRect(plot, View0Scale(plot, 1000));
+}
+
+namespace {
+
+bool Updated(bool loaded, TPlotCtl* plot) {
+    if (loaded && plot)
+        UpdateLoadedDrawing(plot);
+    return loaded;
+}
+
+// Loads the file, marks figures and writes the drawing back.
+void MarkAndRewrite(const char* fileName, const std::function<void(THeader&)>& mark) {
+    TScopedPlotCtl drawing;
+    TPlotCtl* plot = drawing.p;
+    try {
+        if (!brelFileToMem(fileName, plot))
+            return;
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                mark(*h);
+    } catch (...) {
+        return;
+    }
+    brelMemToFile(fileName, plot);
+}
+
+} // namespace
+
+} // namespace kel
+
+using namespace kel;
+
+extern "C" {
+
+KEL_EXPORT bool brelFileToMem2(const char* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    return Updated(brelFileToMem2_NoUpdate(fileName, plot, lux), plot);
+}
+
+KEL_EXPORT bool brelFileToMem(const char* fileName, TPlotCtl* plot) {
+    return brelFileToMem2(fileName, plot, nullptr);
+}
+
+KEL_EXPORT bool LoadDrawingFile(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    return Updated(dwaFileToMem2W_NoUpdate(fileName, plot, lux), plot);
+}
+
+KEL_EXPORT bool dwaFileToMem2W(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    return LoadDrawingFile(fileName, plot, lux);
+}
+
+KEL_EXPORT bool dwaFileToMem2W_Mesh(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux, bool loadSideFile,
+                                    bool clearFlag) {
+    return Updated(dwaFileToMem2W_Mesh_NoUpdate(fileName, plot, lux, loadSideFile, clearFlag), plot);
+}
+
+KEL_EXPORT bool dwaFileToMemW(const char16_t* fileName, TPlotCtl* plot) {
+    if (!fileName)
+        return false;
+    const AnsiString name = ToAnsi(Utf16ToUtf8(fileName));
+    return brelFileToMem(name.c_str(), plot);
+}
+
+KEL_EXPORT void brelDelete_GroupNo(const char* fileName, std::int32_t groupNo) {
+    MarkAndRewrite(fileName, [groupNo](THeader& h) {
+        if (h.nGroupNo == groupNo)
+            h.bPlot = false;
+    });
+}
+
+KEL_EXPORT void brelDelete_BlockNo(const char* fileName, std::int32_t blockNo) {
+    MarkAndRewrite(fileName, [blockNo](THeader& h) {
+        if (h.lpParent && h.lpParent->nBlock == blockNo)
+            h.bPlot = false;
+    });
+}
+
+} // extern "C"

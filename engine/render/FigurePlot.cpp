@@ -1,0 +1,641 @@
+// The plot procedure of each figure kind: one figure into Plotan calls.
+#include "engine/base/PlotTextHelpers.h"
+#include "engine/dov/ArcDivision.h"
+#include "engine/drawing/BrelColor.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/Polyline2Expand.h"
+#include "engine/render/ArrowMarks.h"
+#include "engine/render/DrawPlot.h"
+#include "engine/render/FigureRect.h"
+#include "engine/render/LineDimShape.h"
+#include "engine/render/PlotSwitches.h"
+#include "engine/values/ToleranceMath.h"
+#include "platform/mathul/Mathul.h"
+#include "platform/sys/Codec.h"
+#include "plot/PlotanDraw.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace kel {
+
+namespace {
+
+const TSetLine* LineStyleNo(const TPlotCtl* plot, int32_t no) {
+    if (no >= 0 && no < kStyleCount && IsTableRecord(plot->lpLine[no]))
+        return plot->lpLine[no];
+    return IsTableRecord(plot->lpLine[0]) ? plot->lpLine[0] : nullptr;
+}
+
+// Selects a line style with a colour into the context.
+void SetMgrLineStyle(TMgrCtrl* ctx, const TPlotCtl* plot, int32_t lineNo, uint32_t rgb) {
+    const TSetLine* l = LineStyleNo(plot, lineNo);
+    const bool weights = plot->bLWDisp && !GetDxfOutVUV();
+    if (!l) {
+        mgrSXFLineStyle(ctx, 0, 0, nullptr);
+        mgrSetPen(ctx, 1, rgb);
+        return;
+    }
+    double lens[10];
+    std::memcpy(lens, l->PtnLen, sizeof lens);
+    const int32_t count = std::clamp<int32_t>(l->PtnCnt, 0, 10);
+    const int32_t mode = weights ? l->LWMode : (l->LWMode & ~0x500);
+    mgrSXFLineStyle(ctx, mode, count, count > 1 ? lens : nullptr);
+    mgrSetPen(ctx, weights && l->LineWeight > 0 ? l->LineWeight : 1, rgb);
+}
+
+TMgrPointX* MgrPoints(TPointX* p) {
+    return reinterpret_cast<TMgrPointX*>(p);
+}
+
+// The fast path of thin polylines: points that fall on the device pixel of
+// the point kept before them are left out (the first and the last point
+// always stay; a dash pattern shifts by less than a pixel). False when the
+// line is wide, measured in extent mode or too short to gain.
+bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out) {
+    if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
+        return false;
+    auto* c = const_cast<TMgrCtrl*>(ctx);
+    out.clear();
+    out.reserve(size_t(count));
+    double lx = 0, ly = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        double dx = 0, dy = 0;
+        mgrConvAxis(c, pts[i].X, pts[i].Y, &dx, &dy);
+        const double fx = std::floor(dx), fy = std::floor(dy);
+        if (i == 0 || i == count - 1 || fx != lx || fy != ly || !std::isfinite(dx) || !std::isfinite(dy)) {
+            out.push_back(pts[i]);
+            lx = fx;
+            ly = fy;
+        }
+    }
+    return out.size() < size_t(count);
+}
+
+// The drawing's running pattern sits unaligned in the packed drawing: the
+// plotting library works on an aligned copy that is written back.
+template <class Fn>
+void WithPattern(TPlotCtl* plot, Fn&& fn) {
+    TLINEPTN ptn;
+    std::memcpy(&ptn, &plot->Ptn, sizeof ptn);
+    struct TBack {
+        TPlotCtl* p;
+        TLINEPTN& t;
+        ~TBack() { std::memcpy(&p->Ptn, &t, sizeof t); }
+    } back{plot, ptn};
+    fn(&ptn);
+}
+
+bool PlotPoint(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h) || !IsExtentMode(ctx))
+        return true;
+    const auto* p = static_cast<const TPointX*>(h->lpData);
+    mgrLimPoint(ctx, p->dX, p->dY);
+    return true;
+}
+
+bool PlotPointZ(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    const auto* p = static_cast<const TPointX*>(h->lpData);
+    SelectHeaderPen(ctx, plot, h);
+    mgrPointZ(ctx, p->dX, p->dY);
+    return true;
+}
+
+template <class Each>
+void PlotCloudPoints(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, bool oncePerPixel, Each&& each) {
+    THeader tmp = *h;
+    tmp.nType = BREL_POINTZ;
+    tmp.lpSubHeader = nullptr;
+    std::unordered_set<uint64_t> seen;
+    each([&](const TPointXColor& p) {
+        if (!p.bPlot)
+            return;
+        if (oncePerPixel) {
+            int32_t dx = 0, dy = 0;
+            mgrConvAxis1(ctx, p.Pnt.dX, p.Pnt.dY, &dx, &dy);
+            const uint64_t key = (uint64_t(uint32_t(dx)) << 32) | uint32_t(dy);
+            if (!seen.insert(key).second)
+                return;
+        }
+        tmp.nColor = p.nColor;
+        tmp.nAlign = p.nAlign;
+        tmp.nAllowZ = p.nAllowZ;
+        SelectHeaderPen(ctx, plot, &tmp);
+        mgrPointZ(ctx, p.Pnt.dX, p.Pnt.dY);
+    });
+}
+
+bool PlotPointCloud(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    const auto* pc = static_cast<const TBrelPointCloud*>(h->lpData);
+    PlotCloudPoints(ctx, plot, h, false, [&](auto&& fn) {
+        for (int32_t i = 0; pc->lpPoint && i < pc->nN; ++i)
+            fn(pc->lpPoint[i]);
+    });
+    return true;
+}
+
+bool PlotPointCloudDiv(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    const auto* pc = static_cast<const TBrelPointCloudDiv*>(h->lpData);
+    PlotCloudPoints(ctx, plot, h, true, [&](auto&& fn) {
+        for (int32_t i = 0; pc->lpItems && i < pc->nN; ++i)
+            if (pc->lpItems[i])
+                fn(*pc->lpItems[i]);
+    });
+    return true;
+}
+
+bool PlotLine(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    const TLine l = *static_cast<const TLine*>(h->lpData);
+    SelectHeaderPen(ctx, plot, h);
+    // A line shorter than the first dash of its pattern is that dash: drawn
+    // as a solid line without walking the pattern.
+    const int32_t count = ctx->nLinePtnCnt;
+    const double dash = ctx->dscFact[0] != 0 ? ctx->nLineActLen[0] / ctx->dscFact[0] : 0;
+    const bool oneDash = count > 1 && dash > 0 && std::hypot(l.dX2 - l.dX1, l.dY2 - l.dY1) < dash;
+    if (oneDash)
+        ctx->nLinePtnCnt = 1;
+    mgrLine(ctx, l.dX1, l.dY1, l.dX2, l.dY2);
+    ctx->nLinePtnCnt = count;
+    return true;
+}
+
+struct TTyuPointRec {
+    double dX, dY, dS, dL;
+};
+
+bool PlotTyuPoint(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    const auto* t = static_cast<const TTyuPointRec*>(h->lpData);
+    if (IsExtentMode(ctx)) {
+        mgrLimPoint(ctx, t->dX, t->dY);
+        return true;
+    }
+    const double a = t->dL / ctx->dscFact[0];
+    double x1, y1, x2, y2;
+    nubXY2Gbld(2, t->dX, t->dY, t->dS, 0, a, &x1, &y1);
+    nubXY2Gbld(2, t->dX, t->dY, t->dS, 0, -a, &x2, &y2);
+    SelectHeaderPen(ctx, plot, h);
+    mgrLine(ctx, x1, y1, x2, y2);
+    return true;
+}
+
+bool PlotLine2(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    const auto* l = static_cast<const TBrelLine2*>(h->lpData);
+    SelectHeaderPen(ctx, plot, h);
+    if (l->nMode != 0)
+        mgrLine2(ctx, l->dX, l->dY, l->dS);
+    else
+        mgrLine2h(ctx, l->dX, l->dY, l->dS);
+    return true;
+}
+
+bool PlotLineOffset(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    TBrelLineOffset o;
+    std::memcpy(&o, h->lpData, sizeof o);
+    const bool extent = IsExtentMode(ctx);
+    const auto len = [&](int16_t flg, double v) {
+        if (flg == 0)
+            return v;
+        return extent ? 0.0 : v / ctx->dscFact[0];
+    };
+    const double l1 = len(o.nFlg[0], o.dLen1), l2 = len(o.nFlg[1], o.dLen2);
+    double dir = 0, dist = 0;
+    DirectionDistance(o.Line.dX1, o.Line.dY1, o.Line.dX2, o.Line.dY2, dir, dist);
+    if (!(dist > l1 + l2))
+        return true;
+    double x1, y1, x2, y2;
+    nubXY2Gbld(2, o.Line.dX1, o.Line.dY1, dir, l1, 0, &x1, &y1);
+    nubXY2Gbld(2, o.Line.dX2, o.Line.dY2, dir, -l2, 0, &x2, &y2);
+    SelectHeaderPen(ctx, plot, h);
+    mgrLine(ctx, x1, y1, x2, y2);
+    return true;
+}
+
+bool PlotRectFig(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    const TRectX r = *static_cast<const TRectX*>(h->lpData);
+    SelectHeaderPen(ctx, plot, h);
+    mgrRect(ctx, r.dX1, r.dY1, r.dX2, r.dY2);
+    return true;
+}
+
+bool TrueCurveWanted(TPlotCtl* plot, THeader* h, int32_t nN, int32_t mode) {
+    const TSetLine* l = LineStyleNo(plot, brelGetAttr(plot, h->nAttr, h));
+    return nN < 1 || (mode & 0x10000) != 0 || (l && (l->LWMode & 0x700) != 0);
+}
+
+bool PlotCircle(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    auto* c = static_cast<TCircle*>(h->lpData);
+    if (!(c->ArcLen() >= 1e-6))
+        return true;
+    if (TrueCurveWanted(plot, h, c->PlotPoly.nN, c->nMode)) {
+        SelectHeaderPen(ctx, plot, h);
+        mgrCircle(ctx, c->dX, c->dY, c->dR, c->dS1, c->dS2, c->nMode);
+        return true;
+    }
+    return PlotPlotPoly(ctx, plot, h);
+}
+
+bool PlotEllipse(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    auto* e = static_cast<TEllipse*>(h->lpData);
+    double s = e->dS1, t = e->dS2;
+    if (s > t)
+        t += k2PI;
+    if (!(std::max(e->dR1, e->dR2) * (t - s) >= 1e-6))
+        return true;
+    if (TrueCurveWanted(plot, h, e->PlotPoly.nN, e->nMode)) {
+        SelectHeaderPen(ctx, plot, h);
+        mgrEllipse(ctx, e->dX, e->dY, e->dR1, e->dR2, e->dS1, e->dS2, e->dRad, e->nMode);
+        return true;
+    }
+    return PlotPlotPoly(ctx, plot, h);
+}
+
+bool PlotOrvLine(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    auto* o = static_cast<TOrvLine2R*>(h->lpData);
+    if (o->PlotPoly.nN > 0)
+        return PlotPlotPoly(ctx, plot, h);
+    TSENKEId el{};
+    el.mode = o->nCurve;
+    el.x1 = o->dX;
+    el.y1 = o->dY;
+    el.s1 = o->dS;
+    el.rs = o->dR1;
+    el.para = o->dPara;
+    el.re = o->dR2;
+    el.len = o->nCurve == 3 ? nubCloAtoLd(o->dPara, o->dR1, o->dR2) : o->dPara;
+    THEIKOUd off{};
+    off.l1 = o->dL1;
+    off.d1 = o->dD1;
+    off.l2 = o->dL2;
+    off.d2 = o->dD2;
+    SelectHeaderPen(ctx, plot, h);
+    mgrOrvLine2r(ctx, &el, &off, o->dSta1, o->dSta2);
+    return true;
+}
+
+bool PlotPolygon(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    auto* p = static_cast<TPolyLine*>(h->lpData);
+    if (!p->lpPoint || p->nN <= 0)
+        return true;
+    SelectHeaderPen(ctx, plot, h);
+    WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolygon_Ptn(ctx, p->nN, MgrPoints(p->lpPoint), ptn); });
+    return true;
+}
+
+bool PlotNurbs(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    auto* n = static_cast<TBrelNurbs*>(h->lpData);
+    if (n->nPoint <= 0 || !n->lpPoint) {
+        int32_t count = 0;
+        TPointX* pts = nullptr;
+        NurbsToPlotPoints(n->nDegree, n->dStep, n->nCtrl, n->lpCtrl, count, pts);
+        BrelFreeMem(n->lpPoint);
+        n->lpPoint = pts;
+        n->nPoint = count;
+    }
+    return PlotPlotPoly(ctx, plot, h);
+}
+
+bool PlotHatch(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    auto* hs = static_cast<THatchSolid*>(h->lpData);
+    SelectHeaderPen(ctx, plot, h);
+    mgrPolygon_Fill2(ctx, reinterpret_cast<const TMgrPolyLine*>(&hs->Outer), hs->nHole,
+                     reinterpret_cast<const TMgrPolyLine*>(hs->lpHole));
+    return true;
+}
+
+bool PlotSxfText(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (!plot->ShowText() || IsOutOfAutoScale(ctx, plot, h))
+        return true;
+    TText_Struct copy;
+    std::memcpy(&copy, h->lpData, sizeof copy);
+    const TSetText* style = GetTextStyle(plot, h->nAttr);
+    if (style) {
+        char face[sizeof style->szName + 1] = {};
+        std::memcpy(face, style->szName, sizeof style->szName);
+        mgrPrintStyleA(ctx, face, 1, 0);
+    }
+    copy.height *= GetPlotTextFactor();
+    copy.width *= GetPlotTextFactor();
+    mgrSetTextColor(ctx, brelColorNoToRef(plot, h, h->nColor));
+    std::feclearexcept(FE_ALL_EXCEPT);
+    mgrSxfPrint(ctx, &copy);
+    return true;
+}
+
+void PlotPoly2Line(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TPolyline2_Line& l) {
+    SelectLineStylePen(ctx, plot, h, l.LineNo, uint32_t(l.Color));
+    mgrLine(ctx, l.StX, l.StY, l.EdX, l.EdY);
+    const auto arrow = [&](int32_t no, double x, double y, double dir, bool atEnd, bool withBase) {
+        if (no == 0 || no < 0 || no >= kStyleCount || !IsTableRecord(plot->lpArrow[no]))
+            return;
+        PlotArrowMark(ctx, x, y, dir, 0, atEnd, plot->lpArrow[no]->Arrow, false, withBase);
+    };
+    arrow(l.stArrowNo, l.StX, l.StY, l.dS + kPI, false, l.Reserved[0] != 0);
+    arrow(l.edArrowNo, l.EdX, l.EdY, l.dS, true, l.Reserved[1] != 0);
+}
+
+void PlotPoly2Text(TMgrCtrl* ctx, TPlotCtl* plot, const TPolyline2_Text& t) {
+    const TSetText* style = GetTextStyle(plot, t.TextNo);
+    if (!style || !t.Text)
+        return;
+    char face[sizeof style->szName + 1] = {};
+    std::memcpy(face, style->szName, sizeof style->szName);
+    SetPlotTextStyle(ctx, face, nullptr, t.dHeight != 0 ? t.dHeight : style->fHeight, style->fBlank);
+    mgrSetTextColor(ctx, t.Color);
+    mgrSetStrBase(ctx, t.StrBase);
+    mgrPrintAngle(ctx, t.ds);
+    const std::u16string w = Utf8ToUtf16(FromAnsi(std::string_view(t.Text)));
+    mgrPrintW(ctx, t.dx, t.dy, w.c_str());
+}
+
+bool LayerOn(TPlotCtl* plot, int32_t layer) {
+    return LayerVisible(brelGetLayer(plot, layer));
+}
+
+bool PlotPolyline2(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsExtentMode(ctx) || !brelHeaderVisible(plot, h) || !h->lpData)
+        return true;
+    auto* p = static_cast<TPolyline2*>(h->lpData);
+    TBrelPtrList lines{}, texts{};
+    TShapeListsGuard freeLists{lines, texts};
+    if (!p->PntBuf)
+        brelPoly2ToPolyList(plot, ctx->lScale, h, &p->PntBuf, &p->TxtBuf);
+    if (!brelGetShape_PlotPolyLine2(plot, h, &lines, &texts))
+        return true;
+    if (LayerOn(plot, p->nLineLayer))
+        for (int32_t i = 0; i < lines.Count; ++i)
+            PlotPoly2Line(ctx, plot, h, *static_cast<const TPolyline2_Line*>(lines.Items[i]));
+    if (LayerOn(plot, p->nTextLayer) && plot->ShowText())
+        for (int32_t i = 0; i < texts.Count; ++i)
+            PlotPoly2Text(ctx, plot, *static_cast<const TPolyline2_Text*>(texts.Items[i]));
+    return true;
+}
+
+bool PlotLineDim(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    auto* d = static_cast<TBrelLineDim*>(h->lpData);
+    if (IsExtentMode(ctx)) {
+        if (!IsOutOfAutoScale(ctx, plot, h)) {
+            mgrLimPoint(ctx, d->Line.dX1, d->Line.dY1);
+            mgrLimPoint(ctx, d->Line.dX2, d->Line.dY2);
+        }
+        return true;
+    }
+    const int32_t styleNo = d->nDimStyle;
+    const TSetDStyle* style =
+        styleNo >= 0 && styleNo < kStyleCount && IsTableRecord(plot->lpDStyle[styleNo]) ? plot->lpDStyle[styleNo]
+                                                                                        : nullptr;
+    if (!style)
+        return true;
+    const auto arrowOf = [&](int32_t no) {
+        TBrelArrowState a{};
+        a.nPtn = 0;
+        if (no >= 0 && no < kStyleCount && IsTableRecord(plot->lpArrow[no]))
+            a = plot->lpArrow[no]->Arrow;
+        return a;
+    };
+    const TBrelArrowState a1 = arrowOf(style->nArrowNo1), a2 = arrowOf(style->nArrowNo2);
+    std::u16string font;
+    if (const TSetText* ts = GetTextStyle(plot, style->nTextNo)) {
+        char face[sizeof ts->szName + 1] = {};
+        std::memcpy(face, ts->szName, sizeof ts->szName);
+        font = Utf8ToUtf16(FromAnsi(std::string_view(face)));
+    }
+    TBrelPtrList lines{}, texts{};
+    TShapeListsGuard freeLists{lines, texts};
+    if (!brelGetShape_LineDimension(ctx->lScale, ctx->dvvAngle, h->lpParent, style, &a1, &a2, d, font.c_str(),
+                                    &lines, &texts))
+        return true;
+    if (plot->ShowText())
+        for (int32_t i = 0; i < texts.Count; ++i) {
+            const auto* t = static_cast<const TPolyline2_Text*>(texts.Items[i]);
+            TText text;
+            THeader th = TextItemHeader(*h, *t, style->nTextNo, text);
+            th.UnknownRect = 1;
+            if (brelHeaderVisible(plot, &th))
+                PlotTextHeader(ctx, plot, &th);
+        }
+    THeader lh = *h;
+    lh.nType = BREL_LINE;
+    lh.lpSubHeader = nullptr;
+    if (!brelHeaderVisible(plot, &lh))
+        return true;
+    for (int32_t i = 0; i < lines.Count; ++i) {
+        const auto* l = static_cast<const TPolyline2_Line*>(lines.Items[i]);
+        SelectHeaderPen(ctx, plot, h);
+        mgrLine(ctx, l->StX, l->StY, l->EdX, l->EdY);
+        const auto arrow = [&](int32_t no, double x, double y, double dir, bool atEnd, bool out) {
+            if (no < 0 || no >= kStyleCount || !IsTableRecord(plot->lpArrow[no]))
+                return;
+            PlotArrowMark(ctx, x, y, dir, 0, atEnd, plot->lpArrow[no]->Arrow, false, out);
+        };
+        arrow(l->stArrowNo, l->StX, l->StY, l->dS - kPI, false, l->Reserved[0] != 0);
+        arrow(l->edArrowNo, l->EdX, l->EdY, l->dS, true, l->Reserved[1] != 0);
+    }
+    return true;
+}
+
+bool TextIsBlank(const char* s) {
+    if (!s)
+        return true;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s); *p; ++p)
+        if (*p > ' ')
+            return false;
+    return true;
+}
+
+} // namespace
+
+void SelectHeaderPen(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    SelectHeaderPenEx(ctx, plot, h, h->nColor, h->nAttr);
+}
+
+void SelectHeaderPenEx(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, int32_t colorNo, int32_t lineNo) {
+    TColorRef rgb = 0;
+    int32_t penNo = lineNo;
+    ResolveHeaderColor(plot, h, colorNo, lineNo, rgb, penNo);
+    SetMgrLineStyle(ctx, plot, penNo, rgb);
+}
+
+void SelectLineStylePen(TMgrCtrl* ctx, TPlotCtl* plot, THeader*, int32_t lineNo, uint32_t rgb) {
+    SetMgrLineStyle(ctx, plot, lineNo, rgb);
+}
+
+void SetPlotTextStyle(TMgrCtrl* ctx, const char* ansiFont, const TText* text, double height, double pitch) {
+    double h = height * GetPlotTextFactor() * FontCellFactor(ansiFont);
+    if (GetCapHeightMode() || (text && text->StrHeightMode == 1))
+        h *= CapHeightFactor(ansiFont);
+    mgrPrintStyleA(ctx, ansiFont ? ansiFont : "", h, pitch);
+}
+
+void GetTextPlacement(TMgrCtrl* ctx, TPlotCtl*, THeader* h, double& x, double& y, double& printAngle,
+                      double& moveAngle, int32_t& base) {
+    const auto* t = static_cast<const TText*>(h->lpData);
+    const TBlock* b = h->lpParent;
+    const bool special = b && b->nSpMode != 0;
+    const TMgrCtrl* own = special && b->BlkCtl ? b->BlkCtl : ctx;
+    const int16_t flags = t->nLen[1];
+    printAngle = moveAngle = t->dS;
+    base = t->nBase;
+    if (flags & 1) {
+        printAngle = t->dS - own->dvvAngle;
+    } else {
+        double a = NormalizeRad(t->dS + ctx->dvvAngle);
+        if (b && b->nPlotMode == 1)
+            a = NormalizeRad(kPI2 - a);
+        const bool turn = ((flags & 2) && a > kPI) || (!(flags & 2) && (flags & 4) && a <= kPI);
+        if (turn) {
+            base = ReverseTextOrigin(t->nBase);
+            printAngle = t->dS + kPI;
+        }
+    }
+    if (t->dMvX == 0 && t->dMvY == 0) {
+        x = t->dX;
+        y = t->dY;
+        return;
+    }
+    const double c = std::fabs(1 / own->dscFact[0]);
+    if (special && b->nPlotMode != 1) {
+        moveAngle = (flags & 1) ? printAngle : t->dS;
+        nubXY2Gbld(0, t->dX, t->dY, moveAngle, t->dMvX * c, t->dMvY * c, &x, &y);
+    } else if (special) {
+        moveAngle = (flags & 1) ? printAngle : t->dS;
+        nubXY2Gbld(0, t->dX, t->dY, moveAngle, t->dMvX * c, -t->dMvY * c, &x, &y);
+    } else {
+        moveAngle = (flags & 1) ? printAngle : (b && b->nPlotMode != 0 ? k2PI - t->dS : t->dS);
+        nubXY2Gbld(2, t->dX, t->dY, moveAngle, t->dMvX * c, -t->dMvY * c, &x, &y);
+    }
+}
+
+bool PlotTextHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    const auto* t = static_cast<const TText*>(h->lpData);
+    if (!plot->ShowText() || IsOutOfAutoScale(ctx, plot, h) || TextIsBlank(t->lpStr))
+        return true;
+    const TSetText* style = GetTextStyle(plot, h->nAttr);
+    if (!style)
+        return true;
+    char face[sizeof style->szName + 1] = {};
+    std::memcpy(face, style->szName, sizeof style->szName);
+    SetPlotTextStyle(ctx, face, t, t->dHeight != 0 ? t->dHeight : style->fHeight, 0);
+    double x, y, printAngle, moveAngle;
+    int32_t base;
+    GetTextPlacement(ctx, plot, h, x, y, printAngle, moveAngle, base);
+    const std::string s = ReplaceScaleMark(t->lpStr, View0Scale(plot, ctx->lScale));
+    mgrSetTextColor(ctx, brelColorNoToRef(plot, h, h->nColor));
+    mgrSetStrBase(ctx, base);
+    mgrPrintAngle(ctx, printAngle);
+    mgrSetBkColor(ctx, ColorNoToRGB(7) != 0 ? 0 : 0xFFFFFF);
+    const bool contourText = h->nLayer == LU_HICN_HTXT || h->nLayer == LU_LWCN_HTXT;
+    mgrSetStrHeightMode(ctx, !contourText && GetMFontMode() ? t->StrHeightMode : 0);
+    const std::u16string w = Utf8ToUtf16(FromAnsi(s));
+    mgrPrintW(ctx, x, y, w.c_str());
+    mgrSetStrHeightMode(ctx, 0);
+    return true;
+}
+
+bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    TPolyLine* p = nullptr;
+    switch (h->nType) {
+    case BREL_CIRCLE: p = &static_cast<TCircle*>(h->lpData)->PlotPoly; break;
+    case BREL_ELLIPSE: p = &static_cast<TEllipse*>(h->lpData)->PlotPoly; break;
+    case BREL_ORVLINE2R: p = &static_cast<TOrvLine2R*>(h->lpData)->PlotPoly; break;
+    case BREL_NURBS: {
+        auto* n = static_cast<TBrelNurbs*>(h->lpData);
+        SelectHeaderPen(ctx, plot, h);
+        try {
+            if (n->lpPoint && n->nPoint > 0)
+                WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, n->nPoint, MgrPoints(n->lpPoint), ptn, 0); });
+        } catch (...) {
+        }
+        return true;
+    }
+    case BREL_POLYLINE:
+    case BREL_POLYLINE_DIV: p = static_cast<TPolyLine*>(h->lpData); break;
+    default: return true;
+    }
+    if (IsOutOfAutoScale(ctx, plot, h) || !p->lpPoint || p->nN <= 0)
+        return true;
+    SelectHeaderPen(ctx, plot, h);
+    try {
+        std::vector<TMgrPointX> thin;
+        const TMgrPointX* pts = MgrPoints(p->lpPoint);
+        int32_t count = p->nN;
+        if (ThinPolyline(ctx, pts, count, thin)) {
+            pts = thin.data();
+            count = int32_t(thin.size());
+        }
+        WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, count, pts, ptn, 0); });
+    } catch (...) {
+    }
+    return true;
+}
+
+void PlotArrowMark(TMgrCtrl* ctx, double x, double y, double angle, double angle2, bool atEnd,
+                   const TBrelArrowState& arrow, bool separate, bool withBase) {
+    TBrelLineDynArray lines;
+    MakeArrowLines(ctx->lScale / 1000.0, x, y, angle, angle2, atEnd, arrow, separate, withBase, lines);
+    const int32_t saved = ctx->nLineType;
+    ctx->nLineType = saved & ~0xFF;
+    for (const TLine& l : lines)
+        mgrLine(ctx, l.dX1, l.dY1, l.dX2, l.dY2);
+    ctx->nLineType = saved;
+}
+
+TPlotProc GetPlotProc(uint32_t type) noexcept {
+    switch (type) {
+    case BREL_POINT: return PlotPoint;
+    case BREL_POINTZ: return PlotPointZ;
+    case BREL_POINTCLOUD: return PlotPointCloud;
+    case BREL_POINTCLOUD_DIV: return PlotPointCloudDiv;
+    case BREL_LINE: return PlotLine;
+    case BREL_TYUPOINT: return PlotTyuPoint;
+    case BREL_LINE2: return PlotLine2;
+    case BREL_LINEOFFSET: return PlotLineOffset;
+    case BREL_LINEDIM: return PlotLineDim;
+    case BREL_CIRCLE: return PlotCircle;
+    case BREL_ELLIPSE: return PlotEllipse;
+    case BREL_RECT: return PlotRectFig;
+    case BREL_TEXT: return PlotTextHeader;
+    case BREL_SXFTEXT: return PlotSxfText;
+    case BREL_ORVLINE2R: return PlotOrvLine;
+    case BREL_POLYLINE:
+    case BREL_POLYLINE_DIV: return PlotPlotPoly;
+    case BREL_POLYLINE2: return PlotPolyline2;
+    case BREL_NURBS: return PlotNurbs;
+    case BREL_POLYGON: return PlotPolygon;
+    case BREL_HATCHSOLID: return PlotHatch;
+    default: return nullptr;
+    }
+}
+
+} // namespace kel
