@@ -70,7 +70,8 @@ TEST(CanvasCache, SearchesAndFreeNumbers) {
     EXPECT_EQ(fonts.Search(Text("GOTHIC", 3.5f, 3.5f, 9)), 12); // spacing is not compared
     EXPECT_EQ(fonts.Search(Text("Gothic", 3.5f, 3.0f)), -1);
     EXPECT_EQ(fonts.GetNewNo(), 10);
-    for (int n = 10; n <= 255; ++n) fonts.Add(n, &a, -1);
+    for (int n = 10; n <= 255; ++n)
+        fonts.Add(n, &a, -1);
     EXPECT_EQ(fonts.GetNewNo(), 256);
 
     TLineCache lines;
@@ -122,7 +123,8 @@ TEST(CanvasTables, LayersByName) {
         const int32_t hidden = c.addLayer("Neg", -5, 0);
         EXPECT_FALSE(c.LayerInfo().GetbPlot(hidden));
         c.EndWriteData();
-        if (!mem) LoadBytes(p.p, m.Bytes());
+        if (!mem)
+            LoadBytes(p.p, m.Bytes());
         ASSERT_TRUE(IsTableRecord(p->lpLayer[hidden]));
         EXPECT_EQ(V(p->lpLayer[hidden]->nColor), 5);
         // A stream holds the hidden layer, memory the absolute colour and visible.
@@ -177,7 +179,8 @@ TEST(CanvasTables, BlocksAndViews) {
     EXPECT_EQ(V(b->nStateFlg) & 0x3000000u, 0x2000000u);
     // 300 bytes of double-byte characters whose 255th byte starts one.
     std::string name;
-    while (name.size() < 300) name += "\x83\x5C"; // a katakana
+    while (name.size() < 300)
+        name += "\x83\x5C"; // a katakana
     c.addBlock(10, name.c_str(), 0);
     EXPECT_EQ(std::strlen(FindBlockByNo(p.p, 10)->szName), 254u);
     const TDiskSetPaper paper{297, 210, 10, 10, 10, 10, 1};
@@ -230,13 +233,14 @@ TEST(CanvasTables, RoutesLoadTheAlignmentAndOnlyWhatTheOptionsAsk) {
     TPlot p;
     c.BeginWriteDataMem(p.p, "");
     int calls = 0;
-    c.addRoute(3, (base + ".ARA").c_str(), false, false, true,
-               [&](TSetRoute* r, uintptr_t param) {
-                   ++calls;
-                   EXPECT_EQ(param, 42u);
-                   EXPECT_NE(V(r->Syu), nullptr);
-               },
-               42);
+    c.addRoute(
+        3, (base + ".ARA").c_str(), false, false, true,
+        [&](TSetRoute* r, uintptr_t param) {
+            ++calls;
+            EXPECT_EQ(param, 42u);
+            EXPECT_NE(V(r->Syu), nullptr);
+        },
+        42);
     EXPECT_EQ(calls, 1);
     TSetRoute* r = p->lpRoute[3];
     ASSERT_TRUE(IsTableRecord(r));
