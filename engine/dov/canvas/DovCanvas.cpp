@@ -674,13 +674,14 @@ void TDovCanvas::CalcArbitraryAxis(int32_t AxisType) {
 
 const TDovCanvas::TAxisState& TDovCanvas::Axes() const {
     const TMatrix3Dd& m = FUCS->Matrix();
-    if (FAxis.Valid && FAxis.Enabled == FUCS->Enabled() && std::memcmp(&m, &FAxis.M, sizeof m) == 0) return FAxis;
+    if (FAxis.Valid && FAxis.Enabled == FUCS->Enabled() && std::memcmp(&m, &FAxis.M, sizeof m) == 0)
+        return FAxis;
     FAxis.M = m;
     FAxis.Valid = true;
     FAxis.Enabled = FUCS->Enabled();
     const TPointX x = FUCS->XAxis(), y = FUCS->YAxis(), z = FUCS->ZAxis();
-    FAxis.Identity = x.dX == 1 && x.dY == 0 && x.dZ == 0 && y.dX == 0 && y.dY == 1 && y.dZ == 0 && z.dX == 0 &&
-                     z.dY == 0 && z.dZ == 1;
+    FAxis.Identity = x.dX == 1 && x.dY == 0 && x.dZ == 0 && y.dX == 0 && y.dY == 1 && y.dZ == 0 &&
+                     z.dX == 0 && z.dY == 0 && z.dZ == 1;
     FAxis.Ins = FUCS->InsPnt();
     FAxis.AxY = x.dY;
     FAxis.AyX = y.dX;
@@ -688,16 +689,28 @@ const TDovCanvas::TAxisState& TDovCanvas::Axes() const {
     if (IsPlus1(x.dX) && IsZero(x.dY) && IsZero(x.dZ) && IsZero(y.dX) && IsMinus1(y.dY) && IsZero(y.dZ) &&
         IsZero(z.dX) && IsZero(z.dY) && IsMinus1(z.dZ))
         FAxis.Mirror = 1;
-    else if (IsMinus1(x.dX) && IsZero(x.dY) && IsZero(x.dZ) && IsZero(y.dX) && IsPlus1(y.dY) && IsZero(y.dZ) &&
-             IsZero(z.dX) && IsZero(z.dY) && IsMinus1(z.dZ))
+    else if (IsMinus1(x.dX) && IsZero(x.dY) && IsZero(x.dZ) && IsZero(y.dX) && IsPlus1(y.dY) &&
+             IsZero(y.dZ) && IsZero(z.dX) && IsZero(z.dY) && IsMinus1(z.dZ))
         FAxis.Mirror = 2;
     return FAxis;
 }
 
 TPointX TDovCanvas::ConvOCSToWCS(double dX, double dY, double dZ) const {
     const TAxisState& a = Axes();
-    if (a.Identity) return TPointX(dX + a.Ins.dX, dY + a.Ins.dY, dZ + a.Ins.dZ);
+    if (a.Identity)
+        return TPointX(dX + a.Ins.dX, dY + a.Ins.dY, dZ + a.Ins.dZ);
     return FUCS->UCStoWCS(TPointX(dX, dY, dZ));
+}
+
+void TDovCanvas::ConvPoints(int32_t n, const TPointX* src, TPointX* dst) const {
+    const TAxisState& a = Axes();
+    if (a.Identity) {
+        for (int32_t i = 0; i < n; ++i)
+            dst[i] = TPointX(src[i].dX + a.Ins.dX, src[i].dY + a.Ins.dY, src[i].dZ + a.Ins.dZ);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        dst[i] = FUCS->UCStoWCS(src[i]);
 }
 
 bool TDovCanvas::IsRevOcsZ() const {

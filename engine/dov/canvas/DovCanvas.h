@@ -700,6 +700,8 @@ protected:
     };
     mutable TAxisState FAxis;
     const TAxisState& Axes() const;
+    // ConvOCSToWCS over n points, the axes looked at once.
+    void ConvPoints(int32_t n, const TPointX* src, TPointX* dst) const;
     // Output plumbing of the stream target: the buffered stream over the
     // file and, for a new file, the temporary renamed at the end.
     std::unique_ptr<TStream> FFileStm;

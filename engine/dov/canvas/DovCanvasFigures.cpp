@@ -461,12 +461,10 @@ void TDovCanvas::PlotPolyLine(int32_t nN, const TPointX* lpPoint) {
         h->lpData = pl;
         pl->lpPoint = static_cast<TPointX*>(BrelAllocArray(size_t(nN), sizeof(TPointX)));
         pl->nN = nN;
-        for (int32_t i = 0; i < nN; ++i)
-            pl->lpPoint[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+        ConvPoints(nN, lpPoint, pl->lpPoint);
     } else {
         TPointX* buf = ScratchPoints(nN);
-        for (int32_t i = 0; i < nN; ++i)
-            buf[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+        ConvPoints(nN, lpPoint, buf);
         WriteRecord(&nN, buf);
     }
 }
@@ -481,13 +479,11 @@ void TDovCanvas::PlotPolygon(int32_t nN, const TPointX* lpPoint) {
         h->lpData = pl;
         pl->lpPoint = static_cast<TPointX*>(BrelAllocArray(size_t(nN) + 1, sizeof(TPointX)));
         pl->nN = nN;
-        for (int32_t i = 0; i < nN; ++i)
-            pl->lpPoint[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+        ConvPoints(nN, lpPoint, pl->lpPoint);
         pl->lpPoint[nN] = pl->lpPoint[0];
     } else {
         TPointX* buf = ScratchPoints(nN);
-        for (int32_t i = 0; i < nN; ++i)
-            buf[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+        ConvPoints(nN, lpPoint, buf);
         WriteRecord(&nN, buf);
     }
 }
@@ -534,8 +530,7 @@ void TDovCanvas::PlotNurbsCurve(int32_t nN, const TPointX* lpPoint) {
         return;
     CheckMemoryNotSupported();
     TPointX* buf = ScratchPoints(nN);
-    for (int32_t i = 0; i < nN; ++i)
-        buf[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+    ConvPoints(nN, lpPoint, buf);
     uint8_t head[16];
     const int32_t order = 4;
     const double step = 0.05;
