@@ -281,7 +281,7 @@ void TDovCanvas::SetDiskHeader(uint32_t type) {
 THeader* TDovCanvas::AddHeaderToMemory(TPlotCtl* plot, const TDiskHeader& head) {
     THeader* h = brelAddHeader_mem(plot, head.nBlock);
     if (!h)
-        throw EDovCanvasException("存在しないブロック番号??(PlotLine)");
+        throw EDovCanvasException("存在しないブロック番号\?\?(PlotLine)");
     h->CopyDiskHead(head);
     h->bPlot = true;
     lpHeader = h;

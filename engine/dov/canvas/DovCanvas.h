@@ -653,6 +653,9 @@ protected:
     void CheckMemoryNotSupported() const;
     [[noreturn]] void NotSupported() const;
     void OpenAppendStream(const std::string& path);
+    // Paper millimetres to drawing units for the current block (false for a
+    // block mode without one; "スケールが０…" for a scale of 0 or less).
+    bool PaperToDrawing(double& f);
     void AddLine2(double dX, double dY, double dS, int32_t mode);
     void AddLine(double dX1, double dY1, double dZ1, double dX2, double dY2, double dZ2);
     void AddCircle(double dX, double dY, double dZ, double dR, double dS1, double dS2, int32_t nMode);

@@ -18,6 +18,31 @@ constexpr double kMaxRectStrokes = double(1 << 20);
 
 } // namespace
 
+bool TDovCanvas::PaperToDrawing(double& f) {
+    switch (CurBlockMode()) {
+    case caCivil: {
+        const int32_t scale = GetCurScale();
+        if (scale <= 0)
+            ScaleZero();
+        f = scale / 1000.0;
+        return true;
+    }
+    case caMM:
+        f = 1;
+        return true;
+    case caBlkCivil:
+    case caBlkMath: {
+        const int32_t sp = CurBlockSpInfo().SpScale;
+        if (sp <= 0)
+            ScaleZero();
+        f = sp / 1000.0;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void TDovCanvas::PlotHatch(const TFloatRect& ClpRect, bool DrawFrame, THatchType HatchType, double Pitch,
                            double ss) {
     TFloatRect r = ClpRect;
@@ -27,33 +52,12 @@ void TDovCanvas::PlotHatch(const TFloatRect& ClpRect, bool DrawFrame, THatchType
         std::swap(r.Top, r.Bottom);
     if (!(r.Right - r.Left > 0) || !(r.Bottom - r.Top > 0))
         return;
-    double pitch = 0;
-    int K = 0;
-    switch (CurBlockMode()) {
-    case caCivil: {
-        const int32_t scale = GetCurScale();
-        if (scale <= 0)
-            ScaleZero();
-        pitch = Pitch * scale / 1000.0;
-        K = 1;
-        break;
-    }
-    case caMM:
-        pitch = Pitch;
-        K = 2;
-        break;
-    case caBlkCivil:
-    case caBlkMath: {
-        const int32_t sp = CurBlockSpInfo().SpScale;
-        if (sp <= 0)
-            ScaleZero();
-        pitch = Pitch * sp / 1000.0;
-        K = CurBlockMode() == caBlkCivil ? 1 : 0;
-        break;
-    }
-    default:
+    double f = 1;
+    if (!PaperToDrawing(f))
         return;
-    }
+    const double pitch = Pitch * f;
+    const TCvsAxisMode mode = CurBlockMode();
+    const int K = mode == caMM ? 2 : mode == caBlkMath ? 0 : 1;
     constexpr double pi = std::numbers::pi;
     if (K == 0)
         ss = pi / 2 - ss;
@@ -119,30 +123,8 @@ void TDovCanvas::Core_PlotHatch2(const TMakePolyline& OuterPoly, bool DrawFrame,
         return;
     const TCvsAxisMode mode = CurBlockMode();
     double f = 1;
-    if (paperUnits) {
-        switch (mode) {
-        case caCivil: {
-            const int32_t scale = GetCurScale();
-            if (scale <= 0)
-                ScaleZero();
-            f = scale / 1000.0;
-            break;
-        }
-        case caMM:
-            f = 1;
-            break;
-        case caBlkCivil:
-        case caBlkMath: {
-            const int32_t sp = CurBlockSpInfo().SpScale;
-            if (sp <= 0)
-                ScaleZero();
-            f = sp / 1000.0;
-            break;
-        }
-        default:
-            return;
-        }
-    }
+    if (paperUnits && !PaperToDrawing(f))
+        return;
     int32_t axis = 0;
     switch (mode) {
     case caCivil:

@@ -341,7 +341,7 @@ TEST(CanvasScript, OpeningErrorsAndFigureOnMissingBlock) {
         c.PlotLine(0, 0, 1, 1);
         FAIL();
     } catch (const EDovCanvasException& e) {
-        EXPECT_STREQ(e.what(), "存在しないブロック番号??(PlotLine)");
+        EXPECT_STREQ(e.what(), "存在しないブロック番号\?\?(PlotLine)");
     }
     EXPECT_TRUE(Figures(p.p).empty());
     EXPECT_THROW(c.PlotLimPoint(0, 0), EDovCanvasException);
