@@ -252,3 +252,37 @@ TEST(CanvasTables, RoutesLoadTheAlignmentAndOnlyWhatTheOptionsAsk) {
     EXPECT_EQ(V(r->JSF), nullptr);
     c.EndWriteData();
 }
+
+TEST(CanvasTables, MemoryOpeningsAndSmallQueries) {
+    TDovCanvas c;
+    TPlot p;
+    c.BeginWriteDataMem(p.p, "first");
+    c.PlotLine(0, 0, 1, 1);
+    c.addTextStyle(20, "Twenty", 2, 1.5f, 0);
+    c.EndWriteData();
+    // Appending keeps the content and the tables.
+    c.BeginAppendDataMem(p.p);
+    EXPECT_TRUE(c.TextInfo().ExistNo(20));
+    EXPECT_STREQ(c.TitleName().c_str(), "first");
+    c.PlotLine(0, 0, 2, 2);
+    c.EndWriteData();
+    EXPECT_EQ(FiguresOfType(p.p, BREL_LINE).size(), 2u);
+    // Writing anew into the same record empties it first.
+    FreePlotCtl(p.p);
+    c.BeginWriteDataMem(p.p, "second");
+    EXPECT_TRUE(FiguresOfType(p.p, BREL_LINE).empty());
+    EXPECT_FALSE(c.TextInfo().ExistNo(20));
+    EXPECT_STREQ(p->lpTitle, "second");
+    c.EndWriteData();
+
+    try {
+        c.GetArrowState(10);
+        FAIL();
+    } catch (const EDovCanvasException& e) {
+        EXPECT_STREQ(e.what(), "範囲外のインデックス(TDovCanvas.ArrowState)");
+    }
+    TFontCache fonts;
+    TSetText t = Text("F", 1.5f, 2.0f);
+    fonts.Add(11, &t, -1);
+    EXPECT_EQ(fonts.DebugText(), "----TFontCache.Debug----\rNo=11, Name=F, Height=1.500000, Width=2.000000");
+}
