@@ -9,6 +9,7 @@
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/render/AreaIndex.h"
 
 #include <sys/resource.h>
 
@@ -37,13 +38,20 @@ void Draw(TDovCanvas& c, int n) {
     for (int i = 0; i < n; ++i) {
         const double x = i * 0.01;
         switch (i % 4) {
-        case 0: c.PlotLine(x, 0, x + 1.5, 2); break;
+        case 0:
+            c.PlotLine(x, 0, x + 1.5, 2);
+            break;
         case 1:
-            for (int k = 0; k < 10; ++k) gPts[k] = TPointX(x + k, k * 0.5, 0);
+            for (int k = 0; k < 10; ++k)
+                gPts[k] = TPointX(x + k, k * 0.5, 0);
             c.PlotPolyLine(10, gPts);
             break;
-        case 2: c.PlotArc(x, 5, 2.5, 0, 1.5, 0); break;
-        default: c.PlotText(x, 7, 0, 2.5, "No.12+5.00"); break;
+        case 2:
+            c.PlotArc(x, 5, 2.5, 0, 1.5, 0);
+            break;
+        default:
+            c.PlotText(x, 7, 0, 2.5, "No.12+5.00");
+            break;
         }
     }
 }
@@ -69,7 +77,8 @@ void DirectBuild(TPlotCtl* p, int n) {
             auto* pl = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
             pl->lpPoint = static_cast<TPointX*>(BrelAllocArray(10, sizeof(TPointX)));
             pl->nN = 10;
-            for (int k = 0; k < 10; ++k) pl->lpPoint[k] = TPointX(x + k, k * 0.5, 0);
+            for (int k = 0; k < 10; ++k)
+                pl->lpPoint[k] = TPointX(x + k, k * 0.5, 0);
             h->lpData = pl;
             break;
         }
@@ -122,7 +131,8 @@ void BM_MemToFileReference(benchmark::State& state) {
     const std::string f = TempFile("canvas_bench_save.dov");
     TPlotCtl* p = NewPlotCtl();
     DirectBuild(p, n);
-    for (auto _ : state) benchmark::DoNotOptimize(brelMemToFile(f.c_str(), p));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(brelMemToFile(f.c_str(), p));
     state.SetItemsProcessed(state.iterations() * n);
     DeletePlotCtl(p);
     std::filesystem::remove(f);
@@ -176,6 +186,21 @@ void BM_EndWriteData(benchmark::State& state) {
     }
 }
 
+// The part of EndWriteData that belongs to the rendering module.
+void BM_UpdateDRectOnly(benchmark::State& state) {
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPlotCtl* p = NewPlotCtl();
+        DirectBuild(p, n);
+        state.ResumeTiming();
+        brelUpdateDRect(p, 500);
+        state.PauseTiming();
+        DeletePlotCtl(p);
+        state.ResumeTiming();
+    }
+}
+
 void BM_Hatch2Dot(benchmark::State& state) {
     // A 1,000-vertex outline about 200 m across, dots every 1 mm at 1:500.
     TMakePolyline outline;
@@ -197,7 +222,8 @@ void BM_Hatch2Dot(benchmark::State& state) {
         state.PauseTiming();
         figures = 0;
         for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
-            for (THeader* h = b->lpTop; h; h = h->lpNext) ++figures;
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                ++figures;
         DeletePlotCtl(p);
         state.ResumeTiming();
     }
@@ -208,7 +234,8 @@ void BM_Hatch2Dot(benchmark::State& state) {
 
 BENCHMARK(BM_CanvasToFile)->Arg(250000)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemToFileReference)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CanvasToMemory)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectBuildReference)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasToMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectBuildReference)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EndWriteData)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateDRectOnly)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hatch2Dot)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dov/DovRoute.h"
+#include "engine/dov/canvas/DovCanvas.h"
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/drawing/BrelSettings.h"
 #include "fuzz/FuzzSupport.h"
@@ -89,6 +90,24 @@ void Seeds(std::vector<std::string>& out) {
         DeletePlotCtl(inner);
     }
     brelSetDOVFileVer(2);
+    // A drawing written record by record through the canvas.
+    TMemoryStream m;
+    TDovCanvas c;
+    c.BeginWriteDataStm(false, &m, "", "canvas");
+    c.addLayer("Road", 3, 1);
+    c.addTextStyle(12, "T", 2.5f, 2.5f, 0);
+    c.PlotLine(0, 0, 10, 5);
+    c.PlotArc(5, 5, 2, 0, 1, 0);
+    c.PlotText(1, 1, 0, 2.5, "No.1");
+    const TPointX pts[] = {{0, 0, 0}, {5, 0, 1}, {5, 5, 2}};
+    c.PlotPolygon(3, pts);
+    TMakePolyline hs;
+    for (const auto& q : pts)
+        hs.AddPoint(q);
+    c.PlotHatchSolid(hs);
+    c.PlotLineDimension(0, 0, 10, 0, 2, 2.5, "10.00");
+    c.EndWriteData();
+    out.push_back(std::string(1, char(2)) + std::string(m.Bytes().begin(), m.Bytes().end()));
 }
 
 } // namespace kel::fuzz

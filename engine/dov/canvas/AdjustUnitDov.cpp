@@ -18,28 +18,43 @@ bool Small(double z) {
 }
 
 void AdjustFigure(TPlotCtl& p, THeader& h) {
-    if (h.nLayer < kLayerCount && IsTableRecord(p.lpLayer[h.nLayer]) && h.nColor == p.lpLayer[h.nLayer]->nColor)
+    if (h.nLayer < kLayerCount && IsTableRecord(p.lpLayer[h.nLayer]) &&
+        h.nColor == p.lpLayer[h.nLayer]->nColor)
         h.nColor = 256;
     void* d = h.lpData;
-    if (!d) return;
+    if (!d)
+        return;
     auto single = [&](double z) {
-        if (NotZero(z)) h.nAllowZ = 2;
-        if (Small(z)) h.nAllowZ = 0;
+        if (NotZero(z))
+            h.nAllowZ = 2;
+        if (Small(z))
+            h.nAllowZ = 0;
     };
     switch (h.nType) {
-    case BREL_POINTZ: single(static_cast<TPointX*>(d)->dZ); break;
-    case BREL_CIRCLE: single(static_cast<TCircle*>(d)->dZ); break;
-    case BREL_ELLIPSE: single(static_cast<TEllipse*>(d)->dZ); break;
+    case BREL_POINTZ:
+        single(static_cast<TPointX*>(d)->dZ);
+        break;
+    case BREL_CIRCLE:
+        single(static_cast<TCircle*>(d)->dZ);
+        break;
+    case BREL_ELLIPSE:
+        single(static_cast<TEllipse*>(d)->dZ);
+        break;
     case BREL_LINE: {
         const TLine& l = *static_cast<TLine*>(d);
-        if (NotZero(l.dZ1)) h.nAllowZ = 2;
-        if (NotZero(l.dZ2)) h.nAllowZ = 2;
-        if (Small(l.dZ1)) h.nAllowZ = 0;
-        if (Small(l.dZ2)) h.nAllowZ = 0;
+        if (NotZero(l.dZ1))
+            h.nAllowZ = 2;
+        if (NotZero(l.dZ2))
+            h.nAllowZ = 2;
+        if (Small(l.dZ1))
+            h.nAllowZ = 0;
+        if (Small(l.dZ2))
+            h.nAllowZ = 0;
         break;
     }
     case BREL_TEXT:
-        if (NotZero(static_cast<TText*>(d)->dZ)) h.nAllowZ = 2;
+        if (NotZero(static_cast<TText*>(d)->dZ))
+            h.nAllowZ = 2;
         break;
     case BREL_POLYLINE:
     case BREL_POLYGON: {
@@ -64,7 +79,8 @@ void AdjustFigure(TPlotCtl& p, THeader& h) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -82,7 +98,8 @@ std::int32_t AdjustUnitDov(const char* fileName, std::int32_t adjust) {
         ~Release() { DeletePlotCtl(p); }
     } release{p};
     try {
-        if (!brelFileToMem_NoUpdate(fileName, p)) return 0x4000002;
+        if (!brelFileToMem_NoUpdate(fileName, p))
+            return 0x4000002;
     } catch (const std::bad_alloc&) {
         return 0x4000001;
     } catch (const std::exception&) {
@@ -90,8 +107,10 @@ std::int32_t AdjustUnitDov(const char* fileName, std::int32_t adjust) {
     }
     if (adjust != 0)
         for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
-            for (THeader* h = b->lpTop; h; h = h->lpNext) AdjustFigure(*p, *h);
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                AdjustFigure(*p, *h);
     brelClearUnusedTable(p);
-    if (!brelMemToFile(fileName, p)) return 0x4000002;
+    if (!brelMemToFile(fileName, p))
+        return 0x4000002;
     return 0;
 }

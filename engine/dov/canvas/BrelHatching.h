@@ -5,6 +5,7 @@
 // callbacks (a segment, a filled polygon).
 #include "engine/drawing/MakePolyline.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,7 +26,6 @@ enum THatchTypeEx : int32_t {
     hteAngleBracket,
     hteSolid
 };
-
 
 using TBrelHatchPlotLine = std::function<void(double x1, double y1, double x2, double y2, void* data)>;
 using TBrelHatchPlotSolid = std::function<void(const TMakePolyline& polygon, void* data)>;
@@ -54,8 +54,22 @@ public:
                    double Angle, double Size1, double Size2);
 
 private:
+    // The outline's edges by grid cell, so that a cell wholly inside or
+    // outside the outline is known without cutting it.
+    struct TEdgeIndex {
+        double MinX = 0, MinY = 0, CellW = 1, CellH = 1;
+        int Nx = 0, Ny = 0;
+        std::vector<std::array<double, 4>> Edges;
+        std::vector<std::vector<int32_t>> Cells; // Nx * Ny lists
+        std::vector<std::vector<int32_t>> Bands; // Ny lists (edges by y range)
+        void Build(const TMakePolyline& closedOutline);
+        bool AnyEdgeNear(double x1, double y1, double x2, double y2) const;
+        bool Inside(double x, double y) const;
+    };
     void Line(const TMakePolyline& outline, const TPointX& a, const TPointX& b);
     void Solid(const TMakePolyline& outline, const TMakePolyline& cell);
+    void CutCell(const TMakePolyline& outline, const TMakePolyline& cell);
+    TEdgeIndex FIndex;
 };
 
 } // namespace kel

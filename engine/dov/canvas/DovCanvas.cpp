@@ -29,11 +29,15 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 double NormAngle(double a) {
-    if (!std::isfinite(a)) return a;
-    if (a >= 0 && a < kTwoPi) return a;
+    if (!std::isfinite(a))
+        return a;
+    if (a >= 0 && a < kTwoPi)
+        return a;
     a = std::fmod(a, kTwoPi);
-    if (a < 0) a += kTwoPi;
-    if (a >= kTwoPi) a = 0;
+    if (a < 0)
+        a += kTwoPi;
+    if (a >= kTwoPi)
+        a = 0;
     return a;
 }
 
@@ -57,7 +61,8 @@ std::string PathOf(const AnsiString& name) {
 
 void CopyTitle(char (&dst)[80], const char* src) {
     std::memset(dst, 0, sizeof dst);
-    if (src) StrLCopyMbcs(dst, src, 79);
+    if (src)
+        StrLCopyMbcs(dst, src, 79);
 }
 
 TDiskSetPaper DefaultPaper() {
@@ -140,19 +145,22 @@ int32_t TDovCanvas::GetCurScale() {
 std::string TDovCanvas::BlockNoTblToStr() const {
     std::string r;
     for (size_t i = 0; i < FBlockNoTBL.size(); ++i) {
-        if (i) r += ",";
+        if (i)
+            r += ",";
         r += std::to_string(FBlockNoTBL[i]);
     }
     return r;
 }
 
 const TBrelArrowState& TDovCanvas::GetArrowState(int32_t nIdx) const {
-    if (nIdx < 0 || nIdx > 9) throw EDovCanvasException("範囲外のインデックス(TDovCanvas.ArrowState)");
+    if (nIdx < 0 || nIdx > 9)
+        throw EDovCanvasException("範囲外のインデックス(TDovCanvas.ArrowState)");
     return FArrowState[size_t(nIdx)];
 }
 
 void TDovCanvas::SetArrowState(int32_t nIdx, const TBrelArrowState& s) {
-    if (nIdx < 0 || nIdx > 9) throw EDovCanvasException("範囲外のインデックス(TDovCanvas.ArrowState)");
+    if (nIdx < 0 || nIdx > 9)
+        throw EDovCanvasException("範囲外のインデックス(TDovCanvas.ArrowState)");
     FArrowState[size_t(nIdx)] = s;
 }
 
@@ -173,14 +181,16 @@ void TDovCanvas::SetAxisComponent(int axis, int c, double value) {
 }
 
 TPointX* TDovCanvas::ScratchPoints(int32_t n) {
-    if (static_cast<size_t>(n) > FDstPnt.size()) FDstPnt.resize(static_cast<size_t>(n));
+    if (static_cast<size_t>(n) > FDstPnt.size())
+        FDstPnt.resize(static_cast<size_t>(n));
     return FDstPnt.data();
 }
 
 char* TDovCanvas::DupDrawingStr(const char* s) {
     const size_t n = s ? std::strlen(s) : 0;
     auto* r = static_cast<char*>(BrelAllocMem(n + 1));
-    if (n) std::memcpy(r, s, n);
+    if (n)
+        std::memcpy(r, s, n);
     return r;
 }
 
@@ -189,7 +199,8 @@ void TDovCanvas::NotSupported() const {
 }
 
 void TDovCanvas::CheckMemoryNotSupported() const {
-    if (FMemFlg) NotSupported();
+    if (FMemFlg)
+        NotSupported();
 }
 
 // ---------------------------------------------------------------------------
@@ -200,7 +211,8 @@ void TDovCanvas::SetDiskHeader(uint32_t type) {
     DiskHeader.nAllowZ = FAllowZ;
     DiskHeader.nGroupNo = GroupNo;
     DiskHeader.nSurface = Surface;
-    if (type == BREL_DIBDATA) FRstInclude = true;
+    if (type == BREL_DIBDATA)
+        FRstInclude = true;
     DiskHeader.nType = static_cast<int32_t>(type);
     switch (type) {
     case BREL_POINT:
@@ -268,7 +280,8 @@ void TDovCanvas::SetDiskHeader(uint32_t type) {
 
 THeader* TDovCanvas::AddHeaderToMemory(TPlotCtl* plot, const TDiskHeader& head) {
     THeader* h = brelAddHeader_mem(plot, head.nBlock);
-    if (!h) throw EDovCanvasException("存在しないブロック番号??(PlotLine)");
+    if (!h)
+        throw EDovCanvasException("存在しないブロック番号\?\?(PlotLine)");
     h->CopyDiskHead(head);
     h->bPlot = true;
     lpHeader = h;
@@ -280,7 +293,8 @@ THeader* TDovCanvas::AppendMemory(void* data) {
     try {
         h = AddHeaderToMemory(FlpPlot, DiskHeader);
     } catch (...) {
-        if (data) FreeFigureData(static_cast<uint32_t>(DiskHeader.nType), data);
+        if (data)
+            FreeFigureData(static_cast<uint32_t>(DiskHeader.nType), data);
         throw;
     }
     h->lpData = data;
@@ -288,7 +302,8 @@ THeader* TDovCanvas::AppendMemory(void* data) {
 }
 
 void TDovCanvas::WriteRecord(const void* d1, const void* d2) {
-    if (!FStm) throw EInOutError("Streamを指示して下さい");
+    if (!FStm)
+        throw EInOutError("Streamを指示して下さい");
     if (!brelPlotDataWriteStm(*FStm, &DiskHeader, d1, d2) && LastRecordWriteFailed())
         throw EInOutError("File I/O ERROR");
 }
@@ -313,18 +328,22 @@ void TDovCanvas::ResetOnOpen() {
 }
 
 void TDovCanvas::_BeginWriteData(const char* FileName, const char* Title) {
-    if (FWritting) RaiseWriting();
+    if (FWritting)
+        RaiseWriting();
     if (FileName) {
-        const std::filesystem::path folder = std::filesystem::path(FromAnsi(std::string_view(FileName))).parent_path();
+        const std::filesystem::path folder =
+            std::filesystem::path(FromAnsi(std::string_view(FileName))).parent_path();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
             std::string upper = folder.string();
             for (char& c : upper)
-                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 32);
             throw EInOutError("フォルダが見つかりません\r\n\r\n\"" + upper + "\"");
         }
     }
-    if (!FileName) throw EKelError("ファイル名を指定して下さい");
+    if (!FileName)
+        throw EKelError("ファイル名を指定して下さい");
     // The drawing goes into a temporary beside the file; EndWriteData puts it
     // in the file's place, so an existing file stays whole until then.
     auto safe = std::make_unique<TSafeFileWriterHolder>(FromAnsi(std::string_view(FileName)));
@@ -360,15 +379,18 @@ void TDovCanvas::BeginWriteData(const std::u16string& FileName, const std::u16st
 }
 
 void TDovCanvas::BeginWriteDataStm(bool AOwnedStm, TStream* AStm, const char* FileName, const char* Title) {
-    if (FWritting) RaiseWriting();
+    if (FWritting)
+        RaiseWriting();
     ResetOnOpen();
-    if (!AStm) throw EKelError("Streamを指示して下さい");
+    if (!AStm)
+        throw EKelError("Streamを指示して下さい");
     FFileName = AnsiString(std::string(FileName ? FileName : ""));
     FTitleName = AnsiString(std::string(Title ? Title : ""));
     FOwnedStm = AOwnedStm;
     FStm = AStm;
     FMemFlg = false;
-    if (!brelWriteStmDovHeader(*AStm, Title ? Title : "", nullptr)) throw EInOutError("File I/O ERROR");
+    if (!brelWriteStmDovHeader(*AStm, Title ? Title : "", nullptr))
+        throw EInOutError("File I/O ERROR");
     FWritting = true;
     try {
         AddCommonAttr();
@@ -385,7 +407,8 @@ TPlotCtl* TDovCanvas::BeginWriteDataMem(TPlotCtl* lpPlotCtl, const char* szTitle
     FMemFlg = true;
     InitCache();
     TPlotCtl* target = lpPlotCtl ? lpPlotCtl : brelAllocPlotCtl();
-    if (!target) throw EKelError("メモリが不足しています");
+    if (!target)
+        throw EKelError("メモリが不足しています");
     brelPlotCtlInit(target);
     CopyTitle(target->lpTitle, szTitle);
     FlpPlot = target;
@@ -407,7 +430,8 @@ TPlotCtl* TDovCanvas::BeginWriteDataMem(TPlotCtl* lpPlotCtl, const std::u16strin
 }
 
 void TDovCanvas::BeginAppendData(const AnsiString& InFileName) {
-    if (FWritting) RaiseWriting();
+    if (FWritting)
+        RaiseWriting();
     FFileName = AnsiString();
     FTitleName = AnsiString();
     FBlockNoTBL.clear();
@@ -422,8 +446,10 @@ void TDovCanvas::BeginAppendData(const AnsiString& InFileName) {
     } catch (const std::exception&) {
         loaded = false;
     }
-    if (!loaded) throw EInOutError(std::string(FromAnsi(InFileName)) + "は無効なファイル名");
-    if (!brelMemToFile(InFileName.c_str(), tmp)) throw EInOutError("File I/O ERROR");
+    if (!loaded)
+        throw EInOutError(std::string(FromAnsi(InFileName)) + "は無効なファイル名");
+    if (!brelMemToFile(InFileName.c_str(), tmp))
+        throw EInOutError("File I/O ERROR");
     BeginAppendData2(InFileName, tmp);
 }
 
@@ -443,7 +469,8 @@ void TDovCanvas::OpenAppendStream(const std::string& path) {
 }
 
 void TDovCanvas::BeginAppendData2(const AnsiString& InFileName, TPlotCtl* lpPlot) {
-    if (FWritting) RaiseWriting();
+    if (FWritting)
+        RaiseWriting();
     FFileName = AnsiString();
     FTitleName = AnsiString();
     FBlockNoTBL.clear();
@@ -468,7 +495,8 @@ void TDovCanvas::BeginAppendData2(const std::u16string& InFileName, TPlotCtl* lp
 }
 
 TPlotCtl* TDovCanvas::BeginAppendDataMem(TPlotCtl* lpPlotCtl) {
-    if (!lpPlotCtl) return BeginWriteDataMem(nullptr, "");
+    if (!lpPlotCtl)
+        return BeginWriteDataMem(nullptr, "");
     FMemFlg = true;
     InitCache();
     FlpPlot = lpPlotCtl;
@@ -481,7 +509,8 @@ TPlotCtl* TDovCanvas::BeginAppendDataMem(TPlotCtl* lpPlotCtl) {
 }
 
 void TDovCanvas::FlushStream() {
-    if (auto* c = dynamic_cast<TCacheStream*>(FBufStm.get())) c->Flush();
+    if (auto* c = dynamic_cast<TCacheStream*>(FBufStm.get()))
+        c->Flush();
 }
 
 void TDovCanvas::EndWriteData() {
@@ -506,21 +535,25 @@ void TDovCanvas::EndWriteData() {
         brelEndWriteStm(*FStm);
         try {
             FlushStream();
-            if (FSafe) FSafe->Writer.Commit();
+            if (FSafe)
+                FSafe->Writer.Commit();
         } catch (...) {
             failure = std::current_exception();
-            if (FSafe) FSafe->Writer.Discard();
+            if (FSafe)
+                FSafe->Writer.Discard();
         }
         FBufStm.reset();
         FFileStm.reset();
         FSafe.reset();
-        if (FOwnedStm) delete FStm;
+        if (FOwnedStm)
+            delete FStm;
         FStm = nullptr;
         FOwnedStm = false;
         InitCache();
         FWritting = false;
         FMemFlg = false;
-        if (failure) std::rethrow_exception(failure);
+        if (failure)
+            std::rethrow_exception(failure);
         return;
     }
     InitCache();
@@ -540,7 +573,8 @@ void TDovCanvas::InitCache() {
 
 void TDovCanvas::RefreshCache(TPlotCtl* p) {
     InitCache();
-    if (!p) return;
+    if (!p)
+        return;
     for (int32_t i = 0; i < kLayerCount; ++i)
         if (IsTableRecord(p->lpLayer[i])) {
             const TSetLayer& l = *p->lpLayer[i];
@@ -555,17 +589,23 @@ void TDovCanvas::RefreshCache(TPlotCtl* p) {
             FLayerCache.Add(i, &info, -1);
         }
     for (int32_t i = 0; i < kStyleCount; ++i) {
-        if (IsTableRecord(p->lpText[i])) FFontCache.Add(i, p->lpText[i], -1);
-        if (IsTableRecord(p->lpLine[i])) FLineCache.Add(i, p->lpLine[i], -1);
-        if (IsTableRecord(p->lpArrow[i])) FArrowCache.Add(i, p->lpArrow[i], -1);
-        if (IsTableRecord(p->lpDStyle[i])) FDStyleCache.Add(i, p->lpDStyle[i], -1);
+        if (IsTableRecord(p->lpText[i]))
+            FFontCache.Add(i, p->lpText[i], -1);
+        if (IsTableRecord(p->lpLine[i]))
+            FLineCache.Add(i, p->lpLine[i], -1);
+        if (IsTableRecord(p->lpArrow[i]))
+            FArrowCache.Add(i, p->lpArrow[i], -1);
+        if (IsTableRecord(p->lpDStyle[i]))
+            FDStyleCache.Add(i, p->lpDStyle[i], -1);
     }
     for (TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
         const TDiskSetBlock d = DiskBlockOf(*b);
-        if (b->nBlock >= 0) FBlockCache.Add(b->nBlock, &d, -1);
+        if (b->nBlock >= 0)
+            FBlockCache.Add(b->nBlock, &d, -1);
     }
     for (int32_t i = 1; i < kViewCount; ++i)
-        if (IsTableRecord(p->lpViewAngle[i])) FViewCache.Add(i, p->lpViewAngle[i], -1);
+        if (IsTableRecord(p->lpViewAngle[i]))
+            FViewCache.Add(i, p->lpViewAngle[i], -1);
 }
 
 int32_t TDovCanvas::FindLayer(const char* lpLayerName) {
@@ -628,39 +668,58 @@ void TDovCanvas::CalcArbitraryAxis(int32_t AxisType) {
     FUCS->SetXAxis(normalize(x));
     FUCS->SetYAxis(normalize(y));
     FUCS->SetZAxis(normalize(n));
-    if (AxisType != 0) FUCS->SwapXYAxis();
+    if (AxisType != 0)
+        FUCS->SwapXYAxis();
+}
+
+const TDovCanvas::TAxisState& TDovCanvas::Axes() const {
+    const TMatrix3Dd& m = FUCS->Matrix();
+    if (FAxis.Valid && FAxis.Enabled == FUCS->Enabled() && std::memcmp(&m, &FAxis.M, sizeof m) == 0)
+        return FAxis;
+    FAxis.M = m;
+    FAxis.Valid = true;
+    FAxis.Enabled = FUCS->Enabled();
+    const TPointX x = FUCS->XAxis(), y = FUCS->YAxis(), z = FUCS->ZAxis();
+    FAxis.Identity = x.dX == 1 && x.dY == 0 && x.dZ == 0 && y.dX == 0 && y.dY == 1 && y.dZ == 0 &&
+                     z.dX == 0 && z.dY == 0 && z.dZ == 1;
+    FAxis.Ins = FUCS->InsPnt();
+    FAxis.AxY = x.dY;
+    FAxis.AyX = y.dX;
+    FAxis.Mirror = 0;
+    if (IsPlus1(x.dX) && IsZero(x.dY) && IsZero(x.dZ) && IsZero(y.dX) && IsMinus1(y.dY) && IsZero(y.dZ) &&
+        IsZero(z.dX) && IsZero(z.dY) && IsMinus1(z.dZ))
+        FAxis.Mirror = 1;
+    else if (IsMinus1(x.dX) && IsZero(x.dY) && IsZero(x.dZ) && IsZero(y.dX) && IsPlus1(y.dY) &&
+             IsZero(y.dZ) && IsZero(z.dX) && IsZero(z.dY) && IsMinus1(z.dZ))
+        FAxis.Mirror = 2;
+    return FAxis;
 }
 
 TPointX TDovCanvas::ConvOCSToWCS(double dX, double dY, double dZ) const {
-    const TPointX x = FUCS->XAxis(), y = FUCS->YAxis(), z = FUCS->ZAxis();
-    if (x.dX == 1 && x.dY == 0 && x.dZ == 0 && y.dX == 0 && y.dY == 1 && y.dZ == 0 && z.dX == 0 && z.dY == 0 &&
-        z.dZ == 1) {
-        const TPointX o = FUCS->InsPnt();
-        return TPointX(dX + o.dX, dY + o.dY, dZ + o.dZ);
-    }
+    const TAxisState& a = Axes();
+    if (a.Identity)
+        return TPointX(dX + a.Ins.dX, dY + a.Ins.dY, dZ + a.Ins.dZ);
     return FUCS->UCStoWCS(TPointX(dX, dY, dZ));
+}
+
+void TDovCanvas::ConvPoints(int32_t n, const TPointX* src, TPointX* dst) const {
+    const TAxisState& a = Axes();
+    if (a.Identity) {
+        for (int32_t i = 0; i < n; ++i)
+            dst[i] = TPointX(src[i].dX + a.Ins.dX, src[i].dY + a.Ins.dY, src[i].dZ + a.Ins.dZ);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        dst[i] = FUCS->UCStoWCS(src[i]);
 }
 
 bool TDovCanvas::IsRevOcsZ() const {
     return AZ_Z() < 0 && std::fabs(AZ_Z()) >= 1e-8;
 }
 
-namespace {
-enum class TMirror { None, Y, X };
-}
-
-static TMirror MirrorOf(const TDovCanvas& c) {
-    if (IsPlus1(c.AX_X()) && IsZero(c.AX_Y()) && IsZero(c.AX_Z()) && IsZero(c.AY_X()) && IsMinus1(c.AY_Y()) &&
-        IsZero(c.AY_Z()) && IsZero(c.AZ_X()) && IsZero(c.AZ_Y()) && IsMinus1(c.AZ_Z()))
-        return TMirror::Y;
-    if (IsMinus1(c.AX_X()) && IsZero(c.AX_Y()) && IsZero(c.AX_Z()) && IsZero(c.AY_X()) && IsPlus1(c.AY_Y()) &&
-        IsZero(c.AY_Z()) && IsZero(c.AZ_X()) && IsZero(c.AZ_Y()) && IsMinus1(c.AZ_Z()))
-        return TMirror::X;
-    return TMirror::None;
-}
-
 void TDovCanvas::MirrorArc(double& s1, double& s2) const {
-    if (IsZero(s1) && std::fabs(s2 - kTwoPi) < 1e-8) return;
+    if (IsZero(s1) && std::fabs(s2 - kTwoPi) < 1e-8)
+        return;
     auto flipY = [&] {
         const double a = NormAngle(kTwoPi - s2), b = NormAngle(kTwoPi - s1);
         s1 = a;
@@ -671,12 +730,19 @@ void TDovCanvas::MirrorArc(double& s1, double& s2) const {
         s1 = a;
         s2 = b;
     };
-    switch (MirrorOf(*this)) {
-    case TMirror::Y: flipY(); break;
-    case TMirror::X: flipX(); break;
-    case TMirror::None:
-        if (AX_Y() < 0) flipY();
-        if (AY_X() < 0) flipX();
+    const TAxisState& a = Axes();
+    switch (a.Mirror) {
+    case 1:
+        flipY();
+        break;
+    case 2:
+        flipX();
+        break;
+    default:
+        if (a.AxY < 0)
+            flipY();
+        if (a.AyX < 0)
+            flipX();
         break;
     }
 }
@@ -685,33 +751,49 @@ void TDovCanvas::MirrorText(double& s, int32_t& base) const {
     auto turn = [&] {
         s = NormAngle(s + kPi);
         switch (base) {
-        case 10: base = 30; break;
-        case 11: base = 31; break;
-        case 12: base = 32; break;
-        case 30: base = 10; break;
-        case 31: base = 11; break;
-        case 32: base = 12; break;
+        case 10:
+            base = 30;
+            break;
+        case 11:
+            base = 31;
+            break;
+        case 12:
+            base = 32;
+            break;
+        case 30:
+            base = 10;
+            break;
+        case 31:
+            base = 11;
+            break;
+        case 32:
+            base = 12;
+            break;
         case 20:
         case 21:
-        case 22: break;
-        default: base = 10; break;
+        case 22:
+            break;
+        default:
+            base = 10;
+            break;
         }
     };
-    switch (MirrorOf(*this)) {
-    case TMirror::Y:
+    const TAxisState& a = Axes();
+    switch (a.Mirror) {
+    case 1:
         s = kTwoPi - s;
         turn();
         break;
-    case TMirror::X:
+    case 2:
         s = kPi - s;
         turn();
         break;
-    case TMirror::None:
-        if (AX_Y() < 0) {
+    default:
+        if (a.AxY < 0) {
             s = kTwoPi - s;
             turn();
         }
-        if (AY_X() < 0) {
+        if (a.AyX < 0) {
             s = kPi - s;
             turn();
         }
@@ -730,8 +812,8 @@ void TDovCanvas::PlotRoute(int32_t, int32_t, int32_t, double, double, double, co
     NotSupported();
 }
 void TDovCanvas::PlotM4Hata(int32_t, int32_t, double, double, uint8_t, bool, double, double, double,
-                            TM4HataStaHeader, TM4HataDirection, int32_t, int32_t, double, TKetaTbl, uint8_t, bool,
-                            const AnsiString&, bool, int32_t) {
+                            TM4HataStaHeader, TM4HataDirection, int32_t, int32_t, double, TKetaTbl, uint8_t,
+                            bool, const AnsiString&, bool, int32_t) {
     NotSupported();
 }
 void TDovCanvas::PlotRoute2(int32_t, int32_t, int32_t, double, double, double, const std::vector<int32_t>&,
@@ -739,21 +821,22 @@ void TDovCanvas::PlotRoute2(int32_t, int32_t, int32_t, double, double, double, c
     NotSupported();
 }
 void TDovCanvas::PlotRoute3(int32_t, int32_t, int32_t, double, double, double, const std::vector<int32_t>&,
-                            const std::vector<double>&, uint8_t, int32_t, double, double, double, double, int32_t) {
+                            const std::vector<double>&, uint8_t, int32_t, double, double, double, double,
+                            int32_t) {
     NotSupported();
 }
 void TDovCanvas::PlotM4Hata2(int32_t, int32_t, double, double, uint8_t, int32_t, double, double, double,
-                             TM4HataStaHeader, TM4HataDirection, int32_t, int32_t, double, TKetaTbl, uint8_t, bool,
-                             const AnsiString&, bool, int32_t) {
+                             TM4HataStaHeader, TM4HataDirection, int32_t, int32_t, double, TKetaTbl, uint8_t,
+                             bool, const AnsiString&, bool, int32_t) {
     NotSupported();
 }
-void TDovCanvas::PlotM4Hata3(int32_t, int32_t, double, double, uint8_t, int32_t, double, double, double, double,
-                             TM4HataStaHeader, TM4HataDirection, int32_t, int32_t, double, TKetaTbl, uint8_t, bool,
-                             const AnsiString&, bool, int32_t) {
+void TDovCanvas::PlotM4Hata3(int32_t, int32_t, double, double, uint8_t, int32_t, double, double, double,
+                             double, TM4HataStaHeader, TM4HataDirection, int32_t, int32_t, double, TKetaTbl,
+                             uint8_t, bool, const AnsiString&, bool, int32_t) {
     NotSupported();
 }
 #define KEL_HATA_UNNAMED(Str)                                                                                \
-    int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double, double, double, double, double,      \
+    int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double, double, double, double, double,     \
         double, double, double, Str, Str, Str, Str, int32_t, bool, bool, bool
 void TDovCanvas::PlotHata(KEL_HATA_UNNAMED(const char*)) {
     NotSupported();
@@ -769,7 +852,7 @@ void TDovCanvas::PlotHata(KEL_HATA_UNNAMED(const std::u16string&)) {
 }
 #undef KEL_HATA_UNNAMED
 #define KEL_PARADIM_UNNAMED(Str)                                                                             \
-    int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double, double, double, double, double,      \
+    int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double, double, double, double, double,     \
         double, double, Str, Str, bool
 void TDovCanvas::PlotParaDim(KEL_PARADIM_UNNAMED(const char*)) {
     NotSupported();
@@ -785,7 +868,7 @@ void TDovCanvas::PlotParaDim(KEL_PARADIM_UNNAMED(const std::u16string&)) {
 }
 #undef KEL_PARADIM_UNNAMED
 #define KEL_VERTDIM_UNNAMED(Str)                                                                             \
-    int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double, double, double, double, double,      \
+    int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double, double, double, double, double,     \
         double, Str, Str, int32_t, bool, bool
 void TDovCanvas::PlotVertDim(KEL_VERTDIM_UNNAMED(const char*)) {
     NotSupported();

@@ -46,7 +46,9 @@ using TEditSetRouteProc = std::function<void(TSetRoute* route, uintptr_t param)>
 
 enum TAddDovDelItem : uint8_t { adiTin = 0, adiPointX, adiViewAngle };
 using TAddDovDelItems = uint8_t; // bit per TAddDovDelItem
-constexpr TAddDovDelItems AddDovItem(TAddDovDelItem i) { return static_cast<TAddDovDelItems>(1u << i); }
+constexpr TAddDovDelItems AddDovItem(TAddDovDelItem i) {
+    return static_cast<TAddDovDelItems>(1u << i);
+}
 
 struct TBlock_ClipInfo {
     int32_t nClpMode = 0;
@@ -97,8 +99,8 @@ public:
     virtual void PlotLineOffset(double dX1, double dY1, double dX2, double dY2, uint16_t wFlg, double dLen1,
                                 double dLen2);
     virtual void PlotArc(double dX, double dY, double dR, double dS1, double dS2, int32_t nMode);
-    virtual void PlotEllipse(double dX, double dY, double dR1, double dR2, double dS1, double dS2, double dRad,
-                             int32_t nMode);
+    virtual void PlotEllipse(double dX, double dY, double dR1, double dR2, double dS1, double dS2,
+                             double dRad, int32_t nMode);
     virtual void PlotRect(double dX1, double dY1, double dX2, double dY2);
     // ---- slots 20 to 23
     virtual void PlotText(double dX, double dY, double dS, double dHeight, const char* szStr);
@@ -141,10 +143,11 @@ public:
     // stored bodies.
     virtual void PlotDib(const THeldBody* Dibz);
     virtual void PlotSFig(const THeldBody* SFigShape);
-    virtual void PlotInsertFile(const TBrelUCS& AUCS, const std::u16string& AFileName, const TPointX& AFileOrg);
+    virtual void PlotInsertFile(const TBrelUCS& AUCS, const std::u16string& AFileName,
+                                const TPointX& AFileOrg);
     // ---- slots 45 to 48
-    virtual void PlotAxisLine(int32_t nAttr1, int32_t nAttr2, int32_t nColor1, int32_t nColor2, int32_t nTxtAttr,
-                              double dLen1, double dLen2, double dPitch, double dHeight,
+    virtual void PlotAxisLine(int32_t nAttr1, int32_t nAttr2, int32_t nColor1, int32_t nColor2,
+                              int32_t nTxtAttr, double dLen1, double dLen2, double dPitch, double dHeight,
                               std::span<const uint8_t> nPlotFlg);
     virtual void PlotPaperLine(bool nWakuFlg, bool nPaperFlg);
     virtual void PlotPaperLineEx(bool nWakuFlg, bool nPaperFlg);
@@ -152,8 +155,8 @@ public:
     // ---- slots 49 to 51
     virtual void PlotHatch(const TFloatRect& ClpRect, bool DrawFrame, THatchType HatchType, double Pitch,
                            double ss);
-    virtual void PlotHatch2(const TMakePolyline& OuterPoly, bool DrawFrame, THatchTypeEx HatchType, double Pitch,
-                            double Angle, double Data1, double Data2);
+    virtual void PlotHatch2(const TMakePolyline& OuterPoly, bool DrawFrame, THatchTypeEx HatchType,
+                            double Pitch, double Angle, double Data1, double Data2);
     virtual void PlotHatchSolid(const TMakePolyline& OutPoly);
     // ---- slots 52 to 63
     virtual void PlotLineDimension(double dX1, double dY1, double dX2, double dY2, double dDimDist,
@@ -183,37 +186,40 @@ public:
     // ---- slot 64 and 65 to 86: alignment lines, route, flag, section and
     // station-dimension figures. Not supported here: each raises
     // EDovCanvasException "未実装のメソッド(TDovCanvas)" and adds nothing.
-    virtual void PlotSyuline(TTeskSYU* lpSyu, TTeskHEI_BLOCK* lpHei, double dSta1, double dSta2, double dPitch,
-                             double dR, uint32_t DrawFlg, bool bDivArc);
+    virtual void PlotSyuline(TTeskSYU* lpSyu, TTeskHEI_BLOCK* lpHei, double dSta1, double dSta2,
+                             double dPitch, double dR, uint32_t DrawFlg, bool bDivArc);
     virtual void PlotRoute(int32_t nKNo, int32_t nFlg, int32_t nLNo, double dSta1, double dSta2, double dD,
-                           const std::vector<int32_t>& nColor, const std::vector<double>& dSize, uint8_t bRailroad,
-                           bool bArOnly, double dArWidth, double dArAngle, double dArInterval, int32_t nBaseKNo);
-    virtual void PlotM4Hata(int32_t nKNo, int32_t nLNo, double dSta1, double dSta2, uint8_t bRailroad, bool bArOnly,
-                            double dArWidth, double dArAngle, double dArInterval, TM4HataStaHeader HeadType,
-                            TM4HataDirection DirType, int32_t nFontNo, int32_t nFontColor, double dSize,
-                            TKetaTbl Keta, uint8_t HataTxtMode, bool Marumeflg, const AnsiString& PrefixSta,
-                            bool ARevHataStr, int32_t nBaseKNo);
+                           const std::vector<int32_t>& nColor, const std::vector<double>& dSize,
+                           uint8_t bRailroad, bool bArOnly, double dArWidth, double dArAngle,
+                           double dArInterval, int32_t nBaseKNo);
+    virtual void PlotM4Hata(int32_t nKNo, int32_t nLNo, double dSta1, double dSta2, uint8_t bRailroad,
+                            bool bArOnly, double dArWidth, double dArAngle, double dArInterval,
+                            TM4HataStaHeader HeadType, TM4HataDirection DirType, int32_t nFontNo,
+                            int32_t nFontColor, double dSize, TKetaTbl Keta, uint8_t HataTxtMode,
+                            bool Marumeflg, const AnsiString& PrefixSta, bool ARevHataStr, int32_t nBaseKNo);
     virtual void PlotRoute2(int32_t nKNo, int32_t nFlg, int32_t nLNo, double dSta1, double dSta2, double dD,
-                            const std::vector<int32_t>& nColor, const std::vector<double>& dSize, uint8_t bRailroad,
-                            int32_t ArrMode, double dArWidth, double dArAngle, double dArInterval, int32_t nBaseKNo);
+                            const std::vector<int32_t>& nColor, const std::vector<double>& dSize,
+                            uint8_t bRailroad, int32_t ArrMode, double dArWidth, double dArAngle,
+                            double dArInterval, int32_t nBaseKNo);
     virtual void PlotRoute3(int32_t nKNo, int32_t nFlg, int32_t nLNo, double dSta1, double dSta2, double dD,
-                            const std::vector<int32_t>& nColor, const std::vector<double>& dSize, uint8_t bRailroad,
-                            int32_t ArrMode, double dArWidth, double dArAngle, double dArInterval,
-                            double dArLeaderLen, int32_t nBaseKNo);
+                            const std::vector<int32_t>& nColor, const std::vector<double>& dSize,
+                            uint8_t bRailroad, int32_t ArrMode, double dArWidth, double dArAngle,
+                            double dArInterval, double dArLeaderLen, int32_t nBaseKNo);
     virtual void PlotM4Hata2(int32_t nKNo, int32_t nLNo, double dSta1, double dSta2, uint8_t bRailroad,
                              int32_t ArrMode, double dArWidth, double dArAngle, double dArInterval,
-                             TM4HataStaHeader HeadType, TM4HataDirection DirType, int32_t nFontNo, int32_t nFontColor,
-                             double dSize, TKetaTbl Keta, uint8_t HataTxtMode, bool Marumeflg,
-                             const AnsiString& PrefixSta, bool ARevHataStr, int32_t nBaseKNo);
+                             TM4HataStaHeader HeadType, TM4HataDirection DirType, int32_t nFontNo,
+                             int32_t nFontColor, double dSize, TKetaTbl Keta, uint8_t HataTxtMode,
+                             bool Marumeflg, const AnsiString& PrefixSta, bool ARevHataStr, int32_t nBaseKNo);
     virtual void PlotM4Hata3(int32_t nKNo, int32_t nLNo, double dSta1, double dSta2, uint8_t bRailroad,
                              int32_t ArrMode, double dArWidth, double dArAngle, double dArInterval,
                              double dArLeaderLen, TM4HataStaHeader HeadType, TM4HataDirection DirType,
-                             int32_t nFontNo, int32_t nFontColor, double dSize, TKetaTbl Keta, uint8_t HataTxtMode,
-                             bool Marumeflg, const AnsiString& PrefixSta, bool ARevHataStr, int32_t nBaseKNo);
+                             int32_t nFontNo, int32_t nFontColor, double dSize, TKetaTbl Keta,
+                             uint8_t HataTxtMode, bool Marumeflg, const AnsiString& PrefixSta,
+                             bool ARevHataStr, int32_t nBaseKNo);
 #define KEL_CANVAS_HATA_ARGS(Str)                                                                            \
-    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1,  \
-        double dSta2, double stSta, double edSta, double dHeightSta, double dHeight1, double dHeight2,        \
-        double dBlank1, double dBlank2, Str szStr1, Str szStr2, Str szStr3, Str szStr4, int32_t nStaType,     \
+    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1, \
+        double dSta2, double stSta, double edSta, double dHeightSta, double dHeight1, double dHeight2,       \
+        double dBlank1, double dBlank2, Str szStr1, Str szStr2, Str szStr3, Str szStr4, int32_t nStaType,    \
         bool bParaRev, bool bStStaRev, bool bEdStaRev
     virtual void PlotHata(KEL_CANVAS_HATA_ARGS(const char*));
     virtual void PlotHata(KEL_CANVAS_HATA_ARGS(const char16_t*));
@@ -221,8 +227,8 @@ public:
     virtual void PlotHata(KEL_CANVAS_HATA_ARGS(const std::u16string&));
 #undef KEL_CANVAS_HATA_ARGS
 #define KEL_CANVAS_PARADIM_ARGS(Str)                                                                         \
-    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1,  \
-        double dSta2, double stSta, double edSta, double dHeight1, double dHeight2, double dBlank1,           \
+    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1, \
+        double dSta2, double stSta, double edSta, double dHeight1, double dHeight2, double dBlank1,          \
         double dBlank2, Str szStr1, Str szStr2, bool bParaRev
     virtual void PlotParaDim(KEL_CANVAS_PARADIM_ARGS(const char*));
     virtual void PlotParaDim(KEL_CANVAS_PARADIM_ARGS(const char16_t*));
@@ -230,8 +236,8 @@ public:
     virtual void PlotParaDim(KEL_CANVAS_PARADIM_ARGS(const std::u16string&));
 #undef KEL_CANVAS_PARADIM_ARGS
 #define KEL_CANVAS_VERTDIM_ARGS(Str)                                                                         \
-    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1,  \
-        double dSta2, double stSta, double edSta, double dHeightSta, double dBlank1, double dBlank2,          \
+    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1, \
+        double dSta2, double stSta, double edSta, double dHeightSta, double dBlank1, double dBlank2,         \
         Str szStr1, Str szStr2, int32_t nStaType, bool bStStaRev, bool bEdStaRev
     virtual void PlotVertDim(KEL_CANVAS_VERTDIM_ARGS(const char*));
     virtual void PlotVertDim(KEL_CANVAS_VERTDIM_ARGS(const char16_t*));
@@ -239,7 +245,7 @@ public:
     virtual void PlotVertDim(KEL_CANVAS_VERTDIM_ARGS(const std::u16string&));
 #undef KEL_CANVAS_VERTDIM_ARGS
 #define KEL_CANVAS_DAN_ARGS(Str)                                                                             \
-    int32_t nKno, int32_t nOfkNo, int32_t nSubMode, int32_t nSizeFlg, int32_t nDanMode, double dSta,          \
+    int32_t nKno, int32_t nOfkNo, int32_t nSubMode, int32_t nSizeFlg, int32_t nDanMode, double dSta,         \
         double dCss, double dDSize, double dHeight, double dHeightDan, Str szDName
     virtual void PlotDanHata(KEL_CANVAS_DAN_ARGS(const char*));
     virtual void PlotDanHata(KEL_CANVAS_DAN_ARGS(const char16_t*));
@@ -262,17 +268,18 @@ public:
     // ---- slots 97 to 104
     virtual void PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight, const char* szStr);
     virtual void PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight, const char16_t* szStr);
-    virtual void PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight, const AnsiString& szStr);
+    virtual void PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight,
+                           const AnsiString& szStr);
     virtual void PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight,
                            const std::u16string& szStr);
-    virtual void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
-                             int32_t nSSMode, const char* szStr);
-    virtual void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
-                             int32_t nSSMode, const char16_t* szStr);
-    virtual void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
-                             int32_t nSSMode, const AnsiString& szStr);
-    virtual void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
-                             int32_t nSSMode, const std::u16string& szStr);
+    virtual void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
+                             double dHeight, int32_t nSSMode, const char* szStr);
+    virtual void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
+                             double dHeight, int32_t nSSMode, const char16_t* szStr);
+    virtual void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
+                             double dHeight, int32_t nSSMode, const AnsiString& szStr);
+    virtual void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
+                             double dHeight, int32_t nSSMode, const std::u16string& szStr);
     // ---- slot 105: a drawing file placed in space (not supported here).
     virtual void PlotDovFileZ(const std::u16string& AddFileName, bool IsSenkeiHataStand, const TBrelUCS& UCS);
 
@@ -306,27 +313,27 @@ public:
     bool IsRevOcsZ() const;
 
     // ---- tables
-    void addViewAngle(int32_t nNo, int32_t nScale, const char* lpName, double dX0, double dY0, double dX, double dY,
-                      double angle, const TDiskSetPaper* Paper);
+    void addViewAngle(int32_t nNo, int32_t nScale, const char* lpName, double dX0, double dY0, double dX,
+                      double dY, double angle, const TDiskSetPaper* Paper);
     void addViewAngle(int32_t nNo, int32_t nScale, const char16_t* lpName, double dX0, double dY0, double dX,
                       double dY, double angle, const TDiskSetPaper* Paper);
-    void addViewAngle(int32_t nNo, int32_t nScale, const AnsiString& lpName, double dX0, double dY0, double dX,
-                      double dY, double angle, const TDiskSetPaper* Paper);
-    void addViewAngle(int32_t nNo, int32_t nScale, const std::u16string& lpName, double dX0, double dY0, double dX,
-                      double dY, double angle, const TDiskSetPaper* Paper);
+    void addViewAngle(int32_t nNo, int32_t nScale, const AnsiString& lpName, double dX0, double dY0,
+                      double dX, double dY, double angle, const TDiskSetPaper* Paper);
+    void addViewAngle(int32_t nNo, int32_t nScale, const std::u16string& lpName, double dX0, double dY0,
+                      double dX, double dY, double angle, const TDiskSetPaper* Paper);
     void addViewAngle(int32_t nScale, double dX, double dY, double angle, const TDiskSetPaper* Paper);
     void addBlock(int32_t nNo, const char* lpName, int32_t nPlotMode);
     void addBlock(int32_t nNo, const char16_t* lpName, int32_t nPlotMode);
     void addBlock(int32_t nNo, const AnsiString& lpName, int32_t nPlotMode);
     void addBlock(int32_t nNo, const std::u16string& lpName, int32_t nPlotMode);
-    void addBlockClp(int32_t nNo, const char* lpName, int32_t nPlotMode, int32_t nClpMode, double dX1, double dY1,
-                     double dX2, double dY2);
+    void addBlockClp(int32_t nNo, const char* lpName, int32_t nPlotMode, int32_t nClpMode, double dX1,
+                     double dY1, double dX2, double dY2);
     void addBlockSp(int32_t nNo, const char* lpName, int32_t nPlotMode, const TBlockSpInfo* lpSpInfo);
-    void addBlockEx(int32_t nNo, const char* lpName, int32_t nPlotMode, int32_t nClpMode, double dX1, double dY1,
-                    double dX2, double dY2, const TBlockSpInfo* lpSpInfo, bool MoveBlock, int32_t ParentNo,
-                    bool SingleMove);
-    void addLayerNo(int32_t ANo, const char* szName, int32_t Col, int32_t LineNo, bool Visible, bool AllowAutoScale,
-                    bool bPointCloud, int32_t nClassID);
+    void addBlockEx(int32_t nNo, const char* lpName, int32_t nPlotMode, int32_t nClpMode, double dX1,
+                    double dY1, double dX2, double dY2, const TBlockSpInfo* lpSpInfo, bool MoveBlock,
+                    int32_t ParentNo, bool SingleMove);
+    void addLayerNo(int32_t ANo, const char* szName, int32_t Col, int32_t LineNo, bool Visible,
+                    bool AllowAutoScale, bool bPointCloud, int32_t nClassID);
     void addLayerNo(int32_t ANo, const char16_t* szName, int32_t Col, int32_t LineNo, bool Visible,
                     bool AllowAutoScale, bool bPointCloud, int32_t nClassID);
     void addLayerNo(int32_t ANo, const AnsiString& szName, int32_t Col, int32_t LineNo, bool Visible,
@@ -335,8 +342,10 @@ public:
                     bool AllowAutoScale, bool bPointCloud, int32_t nClassID);
     int32_t addLayer(const char* szName, int32_t Col, int32_t LineNo, bool Visible, bool AllowAutoScale);
     int32_t addLayer(const char16_t* szName, int32_t Col, int32_t LineNo, bool Visible, bool AllowAutoScale);
-    int32_t addLayer(const AnsiString& szName, int32_t Col, int32_t LineNo, bool Visible, bool AllowAutoScale);
-    int32_t addLayer(const std::u16string& szName, int32_t Col, int32_t LineNo, bool Visible, bool AllowAutoScale);
+    int32_t addLayer(const AnsiString& szName, int32_t Col, int32_t LineNo, bool Visible,
+                     bool AllowAutoScale);
+    int32_t addLayer(const std::u16string& szName, int32_t Col, int32_t LineNo, bool Visible,
+                     bool AllowAutoScale);
     int32_t addLayer(const char* szName, int32_t col, int32_t nLineNo);
     int32_t addLayer(const char16_t* szName, int32_t col, int32_t nLineNo);
     int32_t addLayer(const AnsiString& szName, int32_t col, int32_t nLineNo);
@@ -350,13 +359,15 @@ public:
                          const double* PtnLen, int32_t nStyle);
     void addSXFLineStyle(int32_t nNo, const char* szName, int32_t LWMode, int32_t LineWeight,
                          const std::vector<double>& PtnLen, int32_t nStyle);
-    void addLineStyle(int32_t nNo, const char* szName, int32_t nPtn1, int32_t nPtn2, double fSize, double fLine,
-                      double fBlank, double fDot, double fYaLen, double fYaWidth);
+    void addLineStyle(int32_t nNo, const char* szName, int32_t nPtn1, int32_t nPtn2, double fSize,
+                      double fLine, double fBlank, double fDot, double fYaLen, double fYaWidth);
     void AddArrowState(int32_t nNo, TBrelArrowWing lFlg, double dWidth, double dAngle, TBrelArrowPtn APtn,
                        double dDist);
     void AddArrowState(int32_t nNo, const TBrelArrowState& AArrowState);
-    int32_t AddArrowState(TBrelArrowWing lFlg, double dWidth, double dAngle, TBrelArrowPtn APtn, double dDist);
-    void AddDimStyle(int32_t nNo, int32_t nArrow1, int32_t nArrow2, double dBlank, double dExt, int32_t TextAttr);
+    int32_t AddArrowState(TBrelArrowWing lFlg, double dWidth, double dAngle, TBrelArrowPtn APtn,
+                          double dDist);
+    void AddDimStyle(int32_t nNo, int32_t nArrow1, int32_t nArrow2, double dBlank, double dExt,
+                     int32_t TextAttr);
     void addRoute(int32_t nNo, const char* FileName, TAddRouteOpts Options, const TEditSetRouteProc& RProc,
                   uintptr_t Param);
     void addRoute(int32_t nNo, const char* FileName, bool HeiFlg, bool OfkFlg, bool JsfFlg,
@@ -374,12 +385,14 @@ public:
     void addMBlockClp(int32_t nNo, const char* lpName, int32_t nPlotMode, const TBlock_ClipInfo* lpClpInfo);
     void addMBlockSp(int32_t nNo, const char* lpName, int32_t nPlotMode, const TBlockSpInfo* lpSpInfo);
     void addMoveChildBlock_Core(int32_t nNo, int32_t ParentNo, const char* lpName, int32_t nPlotMode,
-                                bool bSingleMove, const TBlockSpInfo* lpSpInfo, const TBlock_ClipInfo* lpClpInfo);
-    void addChildMBlock(int32_t nNo, int32_t ParentNo, const char* lpName, int32_t nPlotMode, bool bSingleMove);
-    void addMoveChildBlockClp(int32_t nNo, int32_t ParentNo, const char* lpName, int32_t nPlotMode, bool bSingleMove,
-                              const TBlock_ClipInfo* lpClpInfo);
-    void addMoveChildBlockSp(int32_t nNo, int32_t ParentNo, const char* lpName, int32_t nPlotMode, bool bSingleMove,
-                             const TBlockSpInfo* lpSpInfo);
+                                bool bSingleMove, const TBlockSpInfo* lpSpInfo,
+                                const TBlock_ClipInfo* lpClpInfo);
+    void addChildMBlock(int32_t nNo, int32_t ParentNo, const char* lpName, int32_t nPlotMode,
+                        bool bSingleMove);
+    void addMoveChildBlockClp(int32_t nNo, int32_t ParentNo, const char* lpName, int32_t nPlotMode,
+                              bool bSingleMove, const TBlock_ClipInfo* lpClpInfo);
+    void addMoveChildBlockSp(int32_t nNo, int32_t ParentNo, const char* lpName, int32_t nPlotMode,
+                             bool bSingleMove, const TBlockSpInfo* lpSpInfo);
 
     // ---- figures that are not slots
     void PlotTyuPoint(double dX, double dY, double dS, double dL);
@@ -413,81 +426,179 @@ public:
     void PlotDovFile_SetWidth(const char16_t* AddFileName, double dWidth);
     void PlotDovFile_SetWidth(const AnsiString& AddFileName, double dWidth);
     void PlotDovFile_SetWidth(const std::u16string& AddFileName, double dWidth);
-    void AddDovFiles(const std::vector<std::u16string>& AddFiles, int32_t AddDovColorNo, TAddDovDelItems DeleteItems);
+    void AddDovFiles(const std::vector<std::u16string>& AddFiles, int32_t AddDovColorNo,
+                     TAddDovDelItems DeleteItems);
     void AddDovFile(const char* AddFileName, int32_t AddDovColorNo, TAddDovDelItems DeleteItems);
     void AddDovFile(const char16_t* AddFileName, int32_t AddDovColorNo, TAddDovDelItems DeleteItems);
     void AddDovFile(const AnsiString& AddFileName, int32_t AddDovColorNo, TAddDovDelItems DeleteItems);
     void AddDovFile(const std::u16string& AddFileName, int32_t AddDovColorNo, TAddDovDelItems DeleteItems);
 
     // ---- caches
-    TLayerCache& LayerInfo() { return FLayerCache; }
-    TFontCache& TextInfo() { return FFontCache; }
-    TLineCache& LineInfo() { return FLineCache; }
-    TArrowCache& ArrowInfo() { return FArrowCache; }
-    TDStyleCache& DStyleInfo() { return FDStyleCache; }
-    TBlockCache& BlockInfo() { return FBlockCache; }
-    TViewAngleCache& ViewInfo() { return FViewCache; }
+    TLayerCache& LayerInfo() {
+        return FLayerCache;
+    }
+    TFontCache& TextInfo() {
+        return FFontCache;
+    }
+    TLineCache& LineInfo() {
+        return FLineCache;
+    }
+    TArrowCache& ArrowInfo() {
+        return FArrowCache;
+    }
+    TDStyleCache& DStyleInfo() {
+        return FDStyleCache;
+    }
+    TBlockCache& BlockInfo() {
+        return FBlockCache;
+    }
+    TViewAngleCache& ViewInfo() {
+        return FViewCache;
+    }
 
     // ---- state
-    TPlotCtl* PlotCtl_Memory() const { return FlpPlot; }
-    THeader* Header_Memory() const { return lpHeader; }
-    bool MemFlg() const { return FMemFlg; }
-    bool Writting() const { return FWritting; }
-    const AnsiString& FileName() const { return FFileName; }
-    const AnsiString& TitleName() const { return FTitleName; }
-    const std::vector<std::string>& LogList() const { return FLogList; }
-    int32_t BlockNoNN() const { return static_cast<int32_t>(FBlockNoTBL.size()); }
-    void SetBlockNoNN(int32_t n) { FBlockNoTBL.resize(static_cast<size_t>(std::max(n, 0))); }
-    int32_t BlockNoTBL(int32_t i) const { return FBlockNoTBL.at(static_cast<size_t>(i)); }
+    TPlotCtl* PlotCtl_Memory() const {
+        return FlpPlot;
+    }
+    THeader* Header_Memory() const {
+        return lpHeader;
+    }
+    bool MemFlg() const {
+        return FMemFlg;
+    }
+    bool Writting() const {
+        return FWritting;
+    }
+    const AnsiString& FileName() const {
+        return FFileName;
+    }
+    const AnsiString& TitleName() const {
+        return FTitleName;
+    }
+    const std::vector<std::string>& LogList() const {
+        return FLogList;
+    }
+    int32_t BlockNoNN() const {
+        return static_cast<int32_t>(FBlockNoTBL.size());
+    }
+    void SetBlockNoNN(int32_t n) {
+        FBlockNoTBL.resize(static_cast<size_t>(std::max(n, 0)));
+    }
+    int32_t BlockNoTBL(int32_t i) const {
+        return FBlockNoTBL.at(static_cast<size_t>(i));
+    }
     void ADDBlockNoTBL(int32_t no) {
-        if (no > 0) FBlockNoTBL.push_back(no);
+        if (no > 0)
+            FBlockNoTBL.push_back(no);
     }
     std::string BlockNoTblToStr() const;
     const TBrelArrowState& GetArrowState(int32_t nIdx) const;
     void SetArrowState(int32_t nIdx, const TBrelArrowState& s);
-    uint16_t AllowZ() const { return FAllowZ; }
-    const TBrelUCS& UCS() const { return *FUCS; }
-    TBrelUCS& UCSRef() { return *FUCS; }
-    int32_t LayerNo() const { return LineLayerNo; }
+    uint16_t AllowZ() const {
+        return FAllowZ;
+    }
+    const TBrelUCS& UCS() const {
+        return *FUCS;
+    }
+    TBrelUCS& UCSRef() {
+        return *FUCS;
+    }
+    int32_t LayerNo() const {
+        return LineLayerNo;
+    }
     void SetLayerNo(int32_t n) {
         LineLayerNo = n;
         TextLayerNo = n;
     }
-    bool Lighting() const { return (Surface & 1) == 0; }
-    void SetLighting(bool on) { Surface = on ? (Surface & ~1) : (Surface | 1); }
-    TBrelFillAttr FillAttr() const { return THeader::GetFillFlg(Surface); }
-    void SetFillAttr(TBrelFillAttr a) { THeader::SetFillFlg(a, Surface); }
+    bool Lighting() const {
+        return (Surface & 1) == 0;
+    }
+    void SetLighting(bool on) {
+        Surface = on ? (Surface & ~1) : (Surface | 1);
+    }
+    TBrelFillAttr FillAttr() const {
+        return THeader::GetFillFlg(Surface);
+    }
+    void SetFillAttr(TBrelFillAttr a) {
+        THeader::SetFillFlg(a, Surface);
+    }
     double AxisComponent(int axis, int component) const;
     void SetAxisComponent(int axis, int component, double v);
-    double AX_X() const { return AxisComponent(0, 0); }
-    double AX_Y() const { return AxisComponent(0, 1); }
-    double AX_Z() const { return AxisComponent(0, 2); }
-    double AY_X() const { return AxisComponent(1, 0); }
-    double AY_Y() const { return AxisComponent(1, 1); }
-    double AY_Z() const { return AxisComponent(1, 2); }
-    double AZ_X() const { return AxisComponent(2, 0); }
-    double AZ_Y() const { return AxisComponent(2, 1); }
-    double AZ_Z() const { return AxisComponent(2, 2); }
+    double AX_X() const {
+        return AxisComponent(0, 0);
+    }
+    double AX_Y() const {
+        return AxisComponent(0, 1);
+    }
+    double AX_Z() const {
+        return AxisComponent(0, 2);
+    }
+    double AY_X() const {
+        return AxisComponent(1, 0);
+    }
+    double AY_Y() const {
+        return AxisComponent(1, 1);
+    }
+    double AY_Z() const {
+        return AxisComponent(1, 2);
+    }
+    double AZ_X() const {
+        return AxisComponent(2, 0);
+    }
+    double AZ_Y() const {
+        return AxisComponent(2, 1);
+    }
+    double AZ_Z() const {
+        return AxisComponent(2, 2);
+    }
     void SetAZ(double x, double y, double z) {
         SetAxisComponent(2, 0, x);
         SetAxisComponent(2, 1, y);
         SetAxisComponent(2, 2, z);
     }
     // Current styles from the caches (EDovCanvasException when unregistered).
-    AnsiString CurFontName() { return FFontCache.GetFontName(TextNo); }
-    float CurFontHeight() { return FFontCache.GetHeight(TextNo); }
-    float CurFontWidth() { return FFontCache.GetWidth(TextNo); }
-    AnsiString CurLineName() { return FLineCache.GetLineName(LineNo); }
-    TACLineStyle CurLinePtn() { return FLineCache.GetLinePtn(LineNo); }
-    int32_t CurLineStyle() { return FLineCache.GetLineStyle(LineNo); }
-    int32_t CurLineWidth() { return FLineCache.GetWidth(LineNo); }
-    AnsiString CurBlockName() { return FBlockCache.GetBlockName(BlockNo); }
-    TCvsAxisMode CurBlockMode() { return FBlockCache.GetAxisMode(BlockNo); }
-    TBlockSpInfo CurBlockSpInfo() { return FBlockCache.GetSpInfo(BlockNo); }
-    AnsiString CurLayerName() { return FLayerCache.GetName(LayerNo()); }
-    int32_t CurLayerColor() { return FLayerCache.GetColorNo(LayerNo()); }
-    int32_t CurLayerLineNO() { return FLayerCache.GetLineNo(LayerNo()); }
-    AnsiString CurTextLayerName() { return FLayerCache.GetName(TextLayerNo); }
+    AnsiString CurFontName() {
+        return FFontCache.GetFontName(TextNo);
+    }
+    float CurFontHeight() {
+        return FFontCache.GetHeight(TextNo);
+    }
+    float CurFontWidth() {
+        return FFontCache.GetWidth(TextNo);
+    }
+    AnsiString CurLineName() {
+        return FLineCache.GetLineName(LineNo);
+    }
+    TACLineStyle CurLinePtn() {
+        return FLineCache.GetLinePtn(LineNo);
+    }
+    int32_t CurLineStyle() {
+        return FLineCache.GetLineStyle(LineNo);
+    }
+    int32_t CurLineWidth() {
+        return FLineCache.GetWidth(LineNo);
+    }
+    AnsiString CurBlockName() {
+        return FBlockCache.GetBlockName(BlockNo);
+    }
+    TCvsAxisMode CurBlockMode() {
+        return FBlockCache.GetAxisMode(BlockNo);
+    }
+    TBlockSpInfo CurBlockSpInfo() {
+        return FBlockCache.GetSpInfo(BlockNo);
+    }
+    AnsiString CurLayerName() {
+        return FLayerCache.GetName(LayerNo());
+    }
+    int32_t CurLayerColor() {
+        return FLayerCache.GetColorNo(LayerNo());
+    }
+    int32_t CurLayerLineNO() {
+        return FLayerCache.GetLineNo(LayerNo());
+    }
+    AnsiString CurTextLayerName() {
+        return FLayerCache.GetName(TextLayerNo);
+    }
 
     // Public current state (the system's properties).
     bool DisableCalcH = false;
@@ -518,7 +629,9 @@ public:
     int32_t DimText_Horz = 2, DimText_Vert = 0;
     double DimSlideAngle = 0;
     int32_t DimNo = 0;
-    bool RstInclude() const { return FRstInclude; }
+    bool RstInclude() const {
+        return FRstInclude;
+    }
 
     // The record header of the entry being added.
     TDiskHeader DiskHeader;
@@ -540,11 +653,14 @@ protected:
     void CheckMemoryNotSupported() const;
     [[noreturn]] void NotSupported() const;
     void OpenAppendStream(const std::string& path);
+    // Paper millimetres to drawing units for the current block (false for a
+    // block mode without one; "スケールが０…" for a scale of 0 or less).
+    bool PaperToDrawing(double& f);
     void AddLine2(double dX, double dY, double dS, int32_t mode);
     void AddLine(double dX1, double dY1, double dZ1, double dX2, double dY2, double dZ2);
     void AddCircle(double dX, double dY, double dZ, double dR, double dS1, double dS2, int32_t nMode);
-    void AddEllipse(double dX, double dY, double dZ, double dR1, double dR2, double dS1, double dS2, double dRad,
-                    int32_t nMode);
+    void AddEllipse(double dX, double dY, double dZ, double dR1, double dR2, double dS1, double dS2,
+                    double dRad, int32_t nMode);
     void StorePaperLine(const TPaperLine& r);
     void AddLineDim(int32_t kind, double dX1, double dY1, double dX2, double dY2, double dDimDist,
                     double TextHeight, const char* text);
@@ -574,6 +690,21 @@ protected:
     bool FRstInclude = false;
     THeader* lpHeader = nullptr;
     std::unique_ptr<TBrelUCS> FUCS;
+    // What the figure operations need of the UCS, recomputed whenever its
+    // matrix has changed (callers may change it through UCSRef).
+    struct TAxisState {
+        TMatrix3Dd M;
+        bool Valid = false;
+        bool Enabled = true;
+        bool Identity = true;
+        int Mirror = 0; // 0 none, 1 Y-mirrored, 2 X-mirrored
+        double AxY = 0, AyX = 0;
+        TPointX Ins;
+    };
+    mutable TAxisState FAxis;
+    const TAxisState& Axes() const;
+    // ConvOCSToWCS over n points, the axes looked at once.
+    void ConvPoints(int32_t n, const TPointX* src, TPointX* dst) const;
     // Output plumbing of the stream target: the buffered stream over the
     // file and, for a new file, the temporary renamed at the end.
     std::unique_ptr<TStream> FFileStm;

@@ -27,7 +27,8 @@ void TDataCacheBase::RaiseMissing() const {
 TLayerInfo TLayerCache::NewItem(int32_t no, const TLayerInfo& src) const {
     TLayerInfo r = src;
     r.nNo = no;
-    if (r.Name.size() > 259) SetLengthMbcs(r.Name, 259);
+    if (r.Name.size() > 259)
+        SetLengthMbcs(r.Name, 259);
     return r;
 }
 
@@ -51,8 +52,8 @@ TSetText TFontCache::NewItem(int32_t no, const TSetText& src) const {
 }
 
 bool TFontCache::SameItem(const TSetText& rec, const TSetText& copy) const {
-    return SameTextAnsi(FieldText(rec.szName, 32), FieldText(copy.szName, 32)) && rec.fHeight == copy.fHeight &&
-           rec.fWidth == copy.fWidth;
+    return SameTextAnsi(FieldText(rec.szName, 32), FieldText(copy.szName, 32)) &&
+           rec.fHeight == copy.fHeight && rec.fWidth == copy.fWidth;
 }
 
 AnsiString TFontCache::GetFontName(int32_t no) const {
@@ -61,7 +62,8 @@ AnsiString TFontCache::GetFontName(int32_t no) const {
 
 int32_t TFontCache::GetNewNo() const {
     for (int32_t n = 10; n <= 255; ++n)
-        if (!ExistNo(n)) return n;
+        if (!ExistNo(n))
+            return n;
     return 256;
 }
 
@@ -86,7 +88,8 @@ TSetLine TLineCache::NewItem(int32_t no, const TSetLine& src) const {
 }
 
 bool TLineCache::SameItem(const TSetLine& rec, const TSetLine& copy) const {
-    if (rec.LWMode != copy.LWMode || rec.PtnCnt != copy.PtnCnt || rec.LineWeight != copy.LineWeight) return false;
+    if (rec.LWMode != copy.LWMode || rec.PtnCnt != copy.PtnCnt || rec.LineWeight != copy.LineWeight)
+        return false;
     const int n = std::clamp<int32_t>(rec.PtnCnt, 0, 10);
     return std::memcmp(rec.PtnLen, copy.PtnLen, sizeof(double) * size_t(n)) == 0;
 }
@@ -111,7 +114,8 @@ int32_t TLineCache::GetLineStyle(int32_t no) const {
 
 bool TLineCache::ExistsName(const AnsiString& name) const {
     for (const auto& e : Entries())
-        if (SameTextAnsi(FieldText(e.Data.szName, 32), name)) return true;
+        if (SameTextAnsi(FieldText(e.Data.szName, 32), name))
+            return true;
     return false;
 }
 
@@ -127,7 +131,8 @@ bool TArrowCache::SameItem(const TSetArrow& rec, const TSetArrow& copy) const {
     return TBrelArrowState::Same(rec.Arrow, copy.Arrow);
 }
 
-int32_t TArrowCache::Find(TBrelArrowWing flg, double width, double angle, TBrelArrowPtn ptn, double dist) const {
+int32_t TArrowCache::Find(TBrelArrowWing flg, double width, double angle, TBrelArrowPtn ptn,
+                          double dist) const {
     TSetArrow rec{};
     rec.Arrow.SetData(flg, width, angle, ptn, dist);
     return Search(rec);
@@ -156,14 +161,17 @@ AnsiString TBlockCache::GetBlockName(int32_t no) const {
 
 TCvsAxisMode TBlockCache::GetAxisMode(int32_t no) const {
     const TDiskSetBlock& b = Need(no).Data;
-    if (b.nSpMode == 0) return b.nPlotMode == 0 ? caCivil : caMM;
+    if (b.nSpMode == 0)
+        return b.nPlotMode == 0 ? caCivil : caMM;
     return b.nPlotMode == 0 ? caBlkCivil : caBlkMath;
 }
 
 int32_t TBlockCache::NextNo(int32_t stNo) const {
-    if (stNo < 0) stNo = 5000;
+    if (stNo < 0)
+        stNo = 5000;
     while (ExistNo(stNo)) {
-        if (stNo >= ItemMax()) throw EKelError("使用可能なBlock番号がありません");
+        if (stNo >= ItemMax())
+            throw EKelError("使用可能なBlock番号がありません");
         ++stNo;
     }
     return stNo;

@@ -61,7 +61,8 @@ public:
     // A copy of item under no (nothing for a null item); an entry of no is
     // replaced and moves to the end.
     void Add(int32_t no, const T* item, int32_t style = -1) {
-        if (!item) return;
+        if (!item)
+            return;
         RangeTest(no);
         EraseNo(no);
         FDataList.push_back(TEntry{no, NewItem(no, *item), style});
@@ -80,14 +81,17 @@ public:
     // Number of the first entry (registration order) equal to rec, or -1.
     virtual int32_t Search(const T& rec) const {
         for (const auto& e : FDataList)
-            if (SameItem(rec, e.Data)) return e.No;
+            if (SameItem(rec, e.Data))
+                return e.No;
         return -1;
     }
     // First unregistered number from minNo to ItemMax, or -1.
     int32_t BlankNo(int32_t minNo) const {
-        if (minNo > ItemMax()) return -1;
+        if (minNo > ItemMax())
+            return -1;
         for (int64_t n = std::max<int64_t>(minNo, ItemMin()); n <= ItemMax(); ++n)
-            if (!ExistNo(static_cast<int32_t>(n))) return static_cast<int32_t>(n);
+            if (!ExistNo(static_cast<int32_t>(n)))
+                return static_cast<int32_t>(n);
         return -1;
     }
     int32_t Count() const { return static_cast<int32_t>(FDataList.size()); }
@@ -98,16 +102,19 @@ protected:
     virtual bool SameItem(const T& /*rec*/, const T& /*copy*/) const { return false; }
     // The entry of a registered number; EDovCanvasException otherwise.
     const TEntry& Need(int32_t no) const {
-        if (!InRange(no)) RaiseMissing();
+        if (!InRange(no))
+            RaiseMissing();
         auto it = FDataFind.find(no);
-        if (it == FDataFind.end()) RaiseMissing();
+        if (it == FDataFind.end())
+            RaiseMissing();
         return *it->second;
     }
 
 private:
     void EraseNo(int32_t no) {
         auto it = FDataFind.find(no);
-        if (it == FDataFind.end()) return;
+        if (it == FDataFind.end())
+            return;
         FDataList.erase(it->second);
         FDataFind.erase(it);
     }

@@ -1,8 +1,8 @@
 // Figure operations of the canvas: each builds one record from its
 // arguments and the current state and appends it to the target.
 #include "engine/base/AnsiTextHelpers.h"
-#include "engine/dov/canvas/DovCanvas.h"
 #include "engine/dov/ArcDivision.h"
+#include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/MakePolyline2.h"
 #include "platform/sys/Codec.h"
 
@@ -47,7 +47,8 @@ void TDovCanvas::PlotPoint(double dX, double dY) {
 
 void TDovCanvas::PlotPointZ(double dX, double dY, double dZ, uint16_t AAllowZ) {
     TAllowZScope z(FAllowZ, DisableCalcH);
-    if (AAllowZ != 0) FAllowZ = AAllowZ;
+    if (AAllowZ != 0)
+        FAllowZ = AAllowZ;
     const TPointX p = ConvOCSToWCS(dX, dY, dZ);
     SetDiskHeader(BREL_POINTZ);
     if (FMemFlg) {
@@ -58,9 +59,11 @@ void TDovCanvas::PlotPointZ(double dX, double dY, double dZ, uint16_t AAllowZ) {
 }
 
 void TDovCanvas::PlotPointCloudZ(TPointXColor* lpPoints, int32_t Count) {
-    if (Count <= 0 || !lpPoints) return;
+    if (Count <= 0 || !lpPoints)
+        return;
     TAllowZScope z(FAllowZ, DisableCalcH);
-    for (int32_t i = 0; i < Count; ++i) lpPoints[i].nAllowZ = FAllowZ;
+    for (int32_t i = 0; i < Count; ++i)
+        lpPoints[i].nAllowZ = FAllowZ;
     SetDiskHeader(BREL_POINTCLOUD);
     if (FMemFlg) {
         THeader* h = AppendMemory(nullptr);
@@ -78,7 +81,8 @@ void TDovCanvas::PlotPointCloudZ(TPointXColor* lpPoints, int32_t Count) {
 }
 
 void TDovCanvas::PlotLine(double dX1, double dY1, double dX2, double dY2) {
-    if (dX1 == dX2 && dY1 == dY2) return;
+    if (dX1 == dX2 && dY1 == dY2)
+        return;
     AddLine(dX1, dY1, 0, dX2, dY2, 0);
 }
 
@@ -142,17 +146,20 @@ void TDovCanvas::PlotLineOffset(double dX1, double dY1, double dX2, double dY2, 
 // Arcs, ellipses, rectangles
 
 void TDovCanvas::PlotArc(double dX, double dY, double dR, double dS1, double dS2, int32_t nMode) {
-    if (!(std::fabs(dR) >= 1e-8)) return;
+    if (!(std::fabs(dR) >= 1e-8))
+        return;
     AddCircle(dX, dY, 0, dR, dS1, dS2, nMode);
 }
 
 void TDovCanvas::PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2, int32_t nMode) {
-    if (!(std::fabs(dR) >= 1e-8)) return;
+    if (!(std::fabs(dR) >= 1e-8))
+        return;
     TAllowZScope z(FAllowZ, DisableCalcH);
     AddCircle(dX, dY, dZ, dR, dS1, dS2, nMode);
 }
 
-void TDovCanvas::AddCircle(double dX, double dY, double dZ, double dR, double dS1, double dS2, int32_t nMode) {
+void TDovCanvas::AddCircle(double dX, double dY, double dZ, double dR, double dS1, double dS2,
+                           int32_t nMode) {
     const TPointX c = ConvOCSToWCS(dX, dY, dZ);
     MirrorArc(dS1, dS2);
     TCircle r;
@@ -171,15 +178,17 @@ void TDovCanvas::AddCircle(double dX, double dY, double dZ, double dR, double dS
         WriteRecord(&r, nullptr);
 }
 
-void TDovCanvas::PlotEllipse(double dX, double dY, double dR1, double dR2, double dS1, double dS2, double dRad,
-                             int32_t nMode) {
-    if (!(std::fabs(dR1) >= 1e-8) || !(std::fabs(dR2) >= 1e-8)) return;
+void TDovCanvas::PlotEllipse(double dX, double dY, double dR1, double dR2, double dS1, double dS2,
+                             double dRad, int32_t nMode) {
+    if (!(std::fabs(dR1) >= 1e-8) || !(std::fabs(dR2) >= 1e-8))
+        return;
     AddEllipse(dX, dY, 0, dR1, dR2, dS1, dS2, dRad, nMode);
 }
 
 void TDovCanvas::PlotEllipseZ(double dX, double dY, double dZ, double dR1, double dR2, double dS1, double dS2,
                               double dRad, int32_t nMode) {
-    if (!(std::fabs(dR1) >= 1e-8) || !(std::fabs(dR2) >= 1e-8)) return;
+    if (!(std::fabs(dR1) >= 1e-8) || !(std::fabs(dR2) >= 1e-8))
+        return;
     TAllowZScope z(FAllowZ, DisableCalcH);
     AddEllipse(dX, dY, dZ, dR1, dR2, dS1, dS2, dRad, nMode);
 }
@@ -241,10 +250,12 @@ void TDovCanvas::PlotText(double dX, double dY, double dS, double dHeight, const
 void TDovCanvas::PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight, const char* szStr) {
     PlotTextMMZ(dX, dY, dZ, dS, 0, 0, dHeight, 0, szStr);
 }
-void TDovCanvas::PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight, const char16_t* szStr) {
+void TDovCanvas::PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight,
+                           const char16_t* szStr) {
     PlotTextZ(dX, dY, dZ, dS, dHeight, CanvasAnsi(szStr).c_str());
 }
-void TDovCanvas::PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight, const AnsiString& szStr) {
+void TDovCanvas::PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight,
+                           const AnsiString& szStr) {
     PlotTextZ(dX, dY, dZ, dS, dHeight, szStr.c_str());
 }
 void TDovCanvas::PlotTextZ(double dX, double dY, double dZ, double dS, double dHeight,
@@ -269,11 +280,12 @@ void TDovCanvas::PlotTextMM(double dX, double dY, double dS, double dMvX, double
     PlotTextMMZ(dX, dY, 0, dS, dMvX, dMvY, dHeight, nSSMode, szStr);
 }
 
-void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
-                             int32_t nSSMode, const char* szStr) {
+void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
+                             double dHeight, int32_t nSSMode, const char* szStr) {
     const char* s = szStr ? szStr : "";
     const size_t len = std::strlen(s);
-    if (len > 0x7FFF) throw EWriteError("文字列が長すぎます");
+    if (len > 0x7FFF)
+        throw EWriteError("文字列が長すぎます");
     const TPointX p = ConvOCSToWCS(dX, dY, dZ);
     TText t;
     t.nBase = StrBase;
@@ -308,21 +320,22 @@ void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double 
         WriteRecord(head.data(), data.data());
     }
 }
-void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
-                             int32_t nSSMode, const char16_t* szStr) {
+void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
+                             double dHeight, int32_t nSSMode, const char16_t* szStr) {
     PlotTextMMZ(dX, dY, dZ, dS, dMvX, dMvY, dHeight, nSSMode, CanvasAnsi(szStr).c_str());
 }
-void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
-                             int32_t nSSMode, const AnsiString& szStr) {
+void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
+                             double dHeight, int32_t nSSMode, const AnsiString& szStr) {
     PlotTextMMZ(dX, dY, dZ, dS, dMvX, dMvY, dHeight, nSSMode, szStr.c_str());
 }
-void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY, double dHeight,
-                             int32_t nSSMode, const std::u16string& szStr) {
+void TDovCanvas::PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
+                             double dHeight, int32_t nSSMode, const std::u16string& szStr) {
     PlotTextMMZ(dX, dY, dZ, dS, dMvX, dMvY, dHeight, nSSMode, szStr.c_str());
 }
 
 void TDovCanvas::PlotSxfText(const void* lpSxfText) {
-    if (!lpSxfText) return;
+    if (!lpSxfText)
+        return;
     SetDiskHeader(BREL_SXFTEXT);
     if (FMemFlg) {
         THeader* h = AppendMemory(nullptr);
@@ -336,8 +349,9 @@ void TDovCanvas::PlotSxfText(const void* lpSxfText) {
 // ---------------------------------------------------------------------------
 // Alignment elements
 
-void TDovCanvas::PlotOrvLine(int32_t nCurve, double dX, double dY, double dS, double dR1, double dPara, double dR2,
-                             double dL1, double dD1, double dL2, double dD2, double dSta1, double dSta2) {
+void TDovCanvas::PlotOrvLine(int32_t nCurve, double dX, double dY, double dS, double dR1, double dPara,
+                             double dR2, double dL1, double dD1, double dL2, double dD2, double dSta1,
+                             double dSta2) {
     TOrvLine2R r;
     r.nCurve = nCurve;
     r.dX = dX;
@@ -367,20 +381,24 @@ void TDovCanvas::PlotOrvLine(int32_t nCurve, double dX, double dY, double dS, do
 }
 
 void TDovCanvas::PlotOrvLine(const TSENKEId* lpSen, const THEIKOUd* lpHei, double dSta1, double dSta2) {
-    if (!lpSen) return;
+    if (!lpSen)
+        return;
     const double para = lpSen->mode == 3 ? lpSen->para : lpSen->len;
-    PlotOrvLine(lpSen->mode, lpSen->x1, lpSen->y1, lpSen->s1, lpSen->rs, para, lpSen->re, lpHei ? lpHei->l1 : 0,
-                lpHei ? lpHei->d1 : 0, lpHei ? lpHei->l2 : 0, lpHei ? lpHei->d2 : 0, dSta1, dSta2);
+    PlotOrvLine(lpSen->mode, lpSen->x1, lpSen->y1, lpSen->s1, lpSen->rs, para, lpSen->re,
+                lpHei ? lpHei->l1 : 0, lpHei ? lpHei->d1 : 0, lpHei ? lpHei->l2 : 0, lpHei ? lpHei->d2 : 0,
+                dSta1, dSta2);
 }
 void TDovCanvas::PlotOrvLine(const TSENKEId* lpSen) {
-    if (!lpSen) return;
+    if (!lpSen)
+        return;
     PlotOrvLine(lpSen, nullptr, 0, lpSen->len);
 }
 void TDovCanvas::PlotOrvLine(const TSENKEId* lpSen, double dSta1, double dSta2) {
     PlotOrvLine(lpSen, nullptr, dSta1, dSta2);
 }
 void TDovCanvas::PlotOrvLine(const TSENKEId* lpSen, const THEIKOUd* lpHei) {
-    if (!lpSen) return;
+    if (!lpSen)
+        return;
     PlotOrvLine(lpSen, lpHei, 0, lpSen->len);
 }
 
@@ -413,7 +431,8 @@ void TDovCanvas::PlotArrowLine(int32_t stArrowNo, int32_t edArrowNo, double dX1,
 }
 
 void TDovCanvas::PlotTyuPoint(double dX, double dY, double dS, double dL) {
-    if (dL == 0) return;
+    if (dL == 0)
+        return;
     TMakePolyline2 b;
     b.LineLayer = static_cast<uint16_t>(LineLayerNo & 0xFFFF);
     b.ColorNo = Color;
@@ -433,7 +452,8 @@ void TDovCanvas::PlotTyuPoint(double dX, double dY, double dS, double dL) {
 // Polylines, polygons, curves
 
 void TDovCanvas::PlotPolyLine(int32_t nN, const TPointX* lpPoint) {
-    if (nN <= 0 || !lpPoint) return;
+    if (nN <= 0 || !lpPoint)
+        return;
     SetDiskHeader(BREL_POLYLINE);
     if (FMemFlg) {
         THeader* h = AppendMemory(nullptr);
@@ -441,17 +461,17 @@ void TDovCanvas::PlotPolyLine(int32_t nN, const TPointX* lpPoint) {
         h->lpData = pl;
         pl->lpPoint = static_cast<TPointX*>(BrelAllocArray(size_t(nN), sizeof(TPointX)));
         pl->nN = nN;
-        for (int32_t i = 0; i < nN; ++i)
-            pl->lpPoint[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+        ConvPoints(nN, lpPoint, pl->lpPoint);
     } else {
         TPointX* buf = ScratchPoints(nN);
-        for (int32_t i = 0; i < nN; ++i) buf[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+        ConvPoints(nN, lpPoint, buf);
         WriteRecord(&nN, buf);
     }
 }
 
 void TDovCanvas::PlotPolygon(int32_t nN, const TPointX* lpPoint) {
-    if (nN <= 0 || !lpPoint) return;
+    if (nN <= 0 || !lpPoint)
+        return;
     SetDiskHeader(BREL_POLYGON);
     if (FMemFlg) {
         THeader* h = AppendMemory(nullptr);
@@ -459,23 +479,24 @@ void TDovCanvas::PlotPolygon(int32_t nN, const TPointX* lpPoint) {
         h->lpData = pl;
         pl->lpPoint = static_cast<TPointX*>(BrelAllocArray(size_t(nN) + 1, sizeof(TPointX)));
         pl->nN = nN;
-        for (int32_t i = 0; i < nN; ++i)
-            pl->lpPoint[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+        ConvPoints(nN, lpPoint, pl->lpPoint);
         pl->lpPoint[nN] = pl->lpPoint[0];
     } else {
         TPointX* buf = ScratchPoints(nN);
-        for (int32_t i = 0; i < nN; ++i) buf[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+        ConvPoints(nN, lpPoint, buf);
         WriteRecord(&nN, buf);
     }
 }
 
 void TDovCanvas::PlotPolyLine(const TMakePolyline& PolyObj) {
-    if (PolyObj.Count() < 1) return;
+    if (PolyObj.Count() < 1)
+        return;
     PlotPolyLine(PolyObj.Count(), PolyObj.Addr());
 }
 
 void TDovCanvas::PlotPolygon(const TMakePolyline& PolyObj) {
-    if (PolyObj.Count() < 1) return;
+    if (PolyObj.Count() < 1)
+        return;
     PlotPolygon(PolyObj.Count(), PolyObj.Addr());
 }
 
@@ -490,22 +511,26 @@ void TDovCanvas::PlotPolygonZ(int32_t nN, const TPointX* lpPoint) {
 }
 
 void TDovCanvas::PlotPolyLineZ(const TMakePolyline& PolyObj) {
-    if (PolyObj.Count() < 1) return;
+    if (PolyObj.Count() < 1)
+        return;
     PlotPolyLineZ(PolyObj.Count(), PolyObj.Addr());
 }
 
 void TDovCanvas::PlotPolygonZ(const TMakePolyline& PolyObj) {
     int32_t n = PolyObj.Count();
-    if (n < 1) return;
-    if (n > 1 && PolyObj.GetPoint(n - 1) == PolyObj.GetPoint(0)) --n;
+    if (n < 1)
+        return;
+    if (n > 1 && PolyObj.GetPoint(n - 1) == PolyObj.GetPoint(0))
+        --n;
     PlotPolygonZ(n, PolyObj.Addr());
 }
 
 void TDovCanvas::PlotNurbsCurve(int32_t nN, const TPointX* lpPoint) {
-    if (nN <= 0 || !lpPoint) return;
+    if (nN <= 0 || !lpPoint)
+        return;
     CheckMemoryNotSupported();
     TPointX* buf = ScratchPoints(nN);
-    for (int32_t i = 0; i < nN; ++i) buf[i] = ConvOCSToWCS(lpPoint[i].dX, lpPoint[i].dY, lpPoint[i].dZ);
+    ConvPoints(nN, lpPoint, buf);
     uint8_t head[16];
     const int32_t order = 4;
     const double step = 0.05;
@@ -517,7 +542,8 @@ void TDovCanvas::PlotNurbsCurve(int32_t nN, const TPointX* lpPoint) {
 }
 
 void TDovCanvas::PlotPolyLine2(const TPolyline2* lpPoly) {
-    if (!lpPoly || lpPoly->nn <= 0) return;
+    if (!lpPoly || lpPoly->nn <= 0)
+        return;
     SetDiskHeader(BREL_POLYLINE2);
     if (FMemFlg) {
         TMemoryStream m;
@@ -536,14 +562,16 @@ void TDovCanvas::PlotPolyLine2(const TPolyline2* lpPoly) {
 
 void TDovCanvas::PlotDib(const THeldBody* Dibz) {
     CheckMemoryNotSupported();
-    if (!Dibz) return;
+    if (!Dibz)
+        return;
     SetDiskHeader(BREL_DIBDATA);
     WriteRecord(Dibz, nullptr);
 }
 
 void TDovCanvas::PlotSFig(const THeldBody* SFigShape) {
     CheckMemoryNotSupported();
-    if (!SFigShape) return;
+    if (!SFigShape)
+        return;
     SetDiskHeader(BREL_SFIGSHAPES);
     WriteRecord(SFigShape, nullptr);
 }
@@ -556,8 +584,8 @@ void TDovCanvas::PlotInsertFile(const TBrelUCS&, const std::u16string&, const TP
 // ---------------------------------------------------------------------------
 // Axis lines and paper frames
 
-void TDovCanvas::PlotAxisLine(int32_t nAttr1, int32_t nAttr2, int32_t nColor1, int32_t nColor2, int32_t nTxtAttr,
-                              double dLen1, double dLen2, double dPitch, double dHeight,
+void TDovCanvas::PlotAxisLine(int32_t nAttr1, int32_t nAttr2, int32_t nColor1, int32_t nColor2,
+                              int32_t nTxtAttr, double dLen1, double dLen2, double dPitch, double dHeight,
                               std::span<const uint8_t> nPlotFlg) {
     TBrelAxisLine r;
     r.nAttr1 = nAttr1;
@@ -571,7 +599,8 @@ void TDovCanvas::PlotAxisLine(int32_t nAttr1, int32_t nAttr2, int32_t nColor1, i
     r.dHeight = dHeight;
     // Four flags; a shorter array gives 0 for the missing ones.
     uint8_t flags[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i < 4 && i < nPlotFlg.size(); ++i) flags[i] = nPlotFlg[i];
+    for (size_t i = 0; i < 4 && i < nPlotFlg.size(); ++i)
+        flags[i] = nPlotFlg[i];
     std::memcpy(&r.Keta, flags, 4);
     SetDiskHeader(BREL_AXISLINE);
     if (FMemFlg) {
@@ -604,7 +633,8 @@ void TDovCanvas::PlotPaperLineEx2(bool nWakuFlg, bool nPaperFlg) {
 
 void TDovCanvas::StorePaperLine(const TPaperLine& r) {
     if (FMemFlg) {
-        if (FlpPlot) FlpPlot->PaperLine = r;
+        if (FlpPlot)
+            FlpPlot->PaperLine = r;
         return;
     }
     SetDiskHeader(BREL_PAPERLINE);
@@ -646,21 +676,21 @@ void TDovCanvas::AddLineDim(int32_t kind, double dX1, double dY1, double dX2, do
 }
 
 #define KEL_LINEDIM_FAMILY(Name, Kind)                                                                       \
-    void TDovCanvas::Name(double dX1, double dY1, double dX2, double dY2, double dDimDist, double TextHeight,   \
-                          const char* lpText) {                                                              \
+    void TDovCanvas::Name(double dX1, double dY1, double dX2, double dY2, double dDimDist,                   \
+                          double TextHeight, const char* lpText) {                                           \
         AddLineDim(Kind, dX1, dY1, dX2, dY2, dDimDist, TextHeight, lpText);                                  \
     }                                                                                                        \
-    void TDovCanvas::Name(double dX1, double dY1, double dX2, double dY2, double dDimDist, double TextHeight,   \
-                          const char16_t* lpText) {                                                          \
-        Name(dX1, dY1, dX2, dY2, dDimDist, TextHeight, CanvasAnsi(lpText).c_str());                           \
+    void TDovCanvas::Name(double dX1, double dY1, double dX2, double dY2, double dDimDist,                   \
+                          double TextHeight, const char16_t* lpText) {                                       \
+        Name(dX1, dY1, dX2, dY2, dDimDist, TextHeight, CanvasAnsi(lpText).c_str());                          \
     }                                                                                                        \
-    void TDovCanvas::Name(double dX1, double dY1, double dX2, double dY2, double dDimDist, double TextHeight,   \
-                          const AnsiString& lpText) {                                                        \
-        Name(dX1, dY1, dX2, dY2, dDimDist, TextHeight, lpText.c_str());                                       \
+    void TDovCanvas::Name(double dX1, double dY1, double dX2, double dY2, double dDimDist,                   \
+                          double TextHeight, const AnsiString& lpText) {                                     \
+        Name(dX1, dY1, dX2, dY2, dDimDist, TextHeight, lpText.c_str());                                      \
     }                                                                                                        \
-    void TDovCanvas::Name(double dX1, double dY1, double dX2, double dY2, double dDimDist, double TextHeight,   \
-                          const std::u16string& lpText) {                                                    \
-        Name(dX1, dY1, dX2, dY2, dDimDist, TextHeight, lpText.c_str());                                       \
+    void TDovCanvas::Name(double dX1, double dY1, double dX2, double dY2, double dDimDist,                   \
+                          double TextHeight, const std::u16string& lpText) {                                 \
+        Name(dX1, dY1, dX2, dY2, dDimDist, TextHeight, lpText.c_str());                                      \
     }
 
 KEL_LINEDIM_FAMILY(PlotLineDimension, 0)

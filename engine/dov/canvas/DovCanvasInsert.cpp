@@ -47,20 +47,24 @@ void TDovCanvas::InsertAround(const std::function<void(TPlotCtl* target)>& merge
     } catch (const std::exception&) {
         loaded = false;
     }
-    if (!loaded) throw EInOutError(FromAnsi(fileName) + "は無効なファイル名");
+    if (!loaded)
+        throw EInOutError(FromAnsi(fileName) + "は無効なファイル名");
     merge(tmp.p);
-    if (!brelMemToFile(fileName.c_str(), tmp.p)) throw EInOutError("File I/O ERROR");
+    if (!brelMemToFile(fileName.c_str(), tmp.p))
+        throw EInOutError("File I/O ERROR");
     BeginAppendData2(fileName, tmp.p);
 }
 
 void TDovCanvas::PlotDovFile_mem(TPlotCtl* lpAddPlot) {
-    if (!lpAddPlot) return;
+    if (!lpAddPlot)
+        return;
     const int32_t block = BlockNo;
     const bool frame = AddPaperFrame;
     InsertAround([&](TPlotCtl* target) {
         if (!FindBlockByNo(target, block))
             throw EKelError("brelMergeDov_BlockNo() : 指定したブロック番号は無効です");
-        if (!brelMergeDov_BlockNo(target, lpAddPlot, block, frame)) throw EKelError("図面を結合できません");
+        if (!brelMergeDov_BlockNo(target, lpAddPlot, block, frame))
+            throw EKelError("図面を結合できません");
     });
 }
 
@@ -113,11 +117,14 @@ void TDovCanvas::AddDovFiles(const std::vector<std::u16string>& AddFiles, int32_
             for (TBlock* b = add.p->lpTopBlock; b; b = b->lpNext)
                 for (THeader* h = b->lpTop; h; h = h->lpNext) {
                     const bool point = h->nType == BREL_POINTZ || h->nType == BREL_POINTCLOUD;
-                    const bool tin = h->nLayer == LU_TIN || h->nLayer == LU_TIN_TRANS || h->nLayer == LU_TIN_OUTER;
-                    if (((DeleteItems & AddDovItem(adiPointX)) && point) || ((DeleteItems & AddDovItem(adiTin)) && tin))
+                    const bool tin =
+                        h->nLayer == LU_TIN || h->nLayer == LU_TIN_TRANS || h->nLayer == LU_TIN_OUTER;
+                    if (((DeleteItems & AddDovItem(adiPointX)) && point) ||
+                        ((DeleteItems & AddDovItem(adiTin)) && tin))
                         h->bPlot = false;
                 }
-            if (AddDovColorNo >= 0) brelMonoColor_Dov(add.p, AddDovColorNo);
+            if (AddDovColorNo >= 0)
+                brelMonoColor_Dov(add.p, AddDovColorNo);
             const bool views = (DeleteItems & AddDovItem(adiViewAngle)) == 0;
             if (!brelMergeDov(target, add.p, frame, views) && add.p->lpTopBlock)
                 throw EKelError("図面を結合できません");
@@ -132,10 +139,12 @@ void TDovCanvas::AddDovFile(const char* AddFileName, int32_t AddDovColorNo, TAdd
 void TDovCanvas::AddDovFile(const char16_t* AddFileName, int32_t AddDovColorNo, TAddDovDelItems DeleteItems) {
     AddDovFile(CanvasAnsi(AddFileName).c_str(), AddDovColorNo, DeleteItems);
 }
-void TDovCanvas::AddDovFile(const AnsiString& AddFileName, int32_t AddDovColorNo, TAddDovDelItems DeleteItems) {
+void TDovCanvas::AddDovFile(const AnsiString& AddFileName, int32_t AddDovColorNo,
+                            TAddDovDelItems DeleteItems) {
     AddDovFile(AddFileName.c_str(), AddDovColorNo, DeleteItems);
 }
-void TDovCanvas::AddDovFile(const std::u16string& AddFileName, int32_t AddDovColorNo, TAddDovDelItems DeleteItems) {
+void TDovCanvas::AddDovFile(const std::u16string& AddFileName, int32_t AddDovColorNo,
+                            TAddDovDelItems DeleteItems) {
     AddDovFile(CanvasAnsi(AddFileName).c_str(), AddDovColorNo, DeleteItems);
 }
 

@@ -25,23 +25,27 @@ TFreeRouteWidthProc& WidthRelease() {
 
 // The record of table slot no of a memory drawing, allocated when empty
 // (element access in place: the drawing record is packed).
-#define KEL_SLOT(T, plot, Field, count, no)                                                                 \
+#define KEL_SLOT(T, plot, Field, count, no)                                                                  \
     ([&]() -> T* {                                                                                           \
-        if ((no) < 0 || (no) >= (count)) throw EDovCanvasException("指定の番号は登録できません");             \
-        if (!IsTableRecord((plot)->Field[(no)])) (plot)->Field[(no)] = static_cast<T*>(BrelAllocMem(sizeof(T))); \
+        if ((no) < 0 || (no) >= (count))                                                                     \
+            throw EDovCanvasException("指定の番号は登録できません");                                         \
+        if (!IsTableRecord((plot)->Field[(no)]))                                                             \
+            (plot)->Field[(no)] = static_cast<T*>(BrelAllocMem(sizeof(T)));                                  \
         return (plot)->Field[(no)];                                                                          \
     }())
 
 void CopyField(char* dst, size_t size, const char* src) {
     std::memset(dst, 0, size);
-    if (src) StrLCopyMbcs(dst, src, size - 1);
+    if (src)
+        StrLCopyMbcs(dst, src, size - 1);
 }
 
 // A block name: at most 255 bytes, 254 when the 255th begins a double-byte
 // character.
 void CopyBlockName(char (&dst)[256], const char* src) {
     std::memset(dst, 0, sizeof dst);
-    if (!src) return;
+    if (!src)
+        return;
     size_t n = std::strlen(src);
     if (n > 255) {
         n = 255;
@@ -49,7 +53,8 @@ void CopyBlockName(char (&dst)[256], const char* src) {
         size_t i = 0;
         while (i < 255) {
             const int len = Cp932CharLength(static_cast<unsigned char>(src[i]));
-            if (i + len > 255) break;
+            if (i + len > 255)
+                break;
             i += len;
         }
         n = i;
@@ -66,12 +71,13 @@ void SetRouteWidthReader(TReadRouteWidthProc reader, TFreeRouteWidthProc release
 
 // --- views
 
-void TDovCanvas::addViewAngle(int32_t nNo, int32_t nScale, const char* lpName, double dX0, double dY0, double dX,
-                              double dY, double angle, const TDiskSetPaper* Paper) {
+void TDovCanvas::addViewAngle(int32_t nNo, int32_t nScale, const char* lpName, double dX0, double dY0,
+                              double dX, double dY, double angle, const TDiskSetPaper* Paper) {
     TSetViewAngle v{};
     v.nNo = nNo;
     CopyField(v.AngleName, 80, lpName);
-    if (Paper) v.PaperSize = *Paper;
+    if (Paper)
+        v.PaperSize = *Paper;
     v.nScale = nScale;
     v.dOrgX = dX0;
     v.dOrgY = dY0;
@@ -79,7 +85,8 @@ void TDovCanvas::addViewAngle(int32_t nNo, int32_t nScale, const char* lpName, d
     v.dY = dY;
     v.dAngle = angle;
     if (FMemFlg) {
-        if (nNo < 1 || nNo >= kViewCount) throw EDovCanvasException("指定の番号は登録できません\r\n(TViewAngleCache)");
+        if (nNo < 1 || nNo >= kViewCount)
+            throw EDovCanvasException("指定の番号は登録できません\r\n(TViewAngleCache)");
         FViewCache.Add(nNo, &v, -1);
         *KEL_SLOT(TSetViewAngle, FlpPlot, lpViewAngle, kViewCount, nNo) = v;
     } else {
@@ -97,12 +104,13 @@ void TDovCanvas::addViewAngle(int32_t nNo, int32_t nScale, const AnsiString& lpN
                               double dX, double dY, double angle, const TDiskSetPaper* Paper) {
     addViewAngle(nNo, nScale, lpName.c_str(), dX0, dY0, dX, dY, angle, Paper);
 }
-void TDovCanvas::addViewAngle(int32_t nNo, int32_t nScale, const std::u16string& lpName, double dX0, double dY0,
-                              double dX, double dY, double angle, const TDiskSetPaper* Paper) {
+void TDovCanvas::addViewAngle(int32_t nNo, int32_t nScale, const std::u16string& lpName, double dX0,
+                              double dY0, double dX, double dY, double angle, const TDiskSetPaper* Paper) {
     addViewAngle(nNo, nScale, CanvasAnsi(lpName).c_str(), dX0, dY0, dX, dY, angle, Paper);
 }
 
-void TDovCanvas::addViewAngle(int32_t nScale, double dX, double dY, double angle, const TDiskSetPaper* Paper) {
+void TDovCanvas::addViewAngle(int32_t nScale, double dX, double dY, double angle,
+                              const TDiskSetPaper* Paper) {
     const TDiskSetPaper p = Paper ? *Paper : TDiskSetPaper{};
     const double W = p.nDirect != 0 ? p.nHeight : p.nWidth;
     const double H = p.nDirect != 0 ? p.nWidth : p.nHeight;
@@ -131,7 +139,8 @@ void TDovCanvas::addBlockClp(int32_t nNo, const char* lpName, int32_t nPlotMode,
     addBlockEx(nNo, lpName, nPlotMode, nClpMode, dX1, dY1, dX2, dY2, nullptr, false, 0, false);
 }
 
-void TDovCanvas::addBlockSp(int32_t nNo, const char* lpName, int32_t nPlotMode, const TBlockSpInfo* lpSpInfo) {
+void TDovCanvas::addBlockSp(int32_t nNo, const char* lpName, int32_t nPlotMode,
+                            const TBlockSpInfo* lpSpInfo) {
     addBlockEx(nNo, lpName, nPlotMode, 0, 0, 0, 0, 0, lpSpInfo, false, 0, false);
     ADDBlockNoTBL(nNo);
 }
@@ -153,14 +162,24 @@ void TDovCanvas::addBlockEx(int32_t nNo, const char* lpName, int32_t nPlotMode, 
         d.SpInfo = *lpSpInfo;
     }
     uint32_t state = static_cast<uint32_t>(BlockState);
-    if (MoveFigMode & (1u << mmVert)) state |= 0x10;
-    if (MoveFigMode & (1u << mmHorz)) state |= 0x20;
-    if (MoveFigMode & (1u << mmVertBottom)) state |= 0x40;
+    if (MoveFigMode & (1u << mmVert))
+        state |= 0x10;
+    if (MoveFigMode & (1u << mmHorz))
+        state |= 0x20;
+    if (MoveFigMode & (1u << mmVertBottom))
+        state |= 0x40;
     switch ((static_cast<uint32_t>(nClpMode) >> 16) & 0xF) {
-    case 1: state |= 0x1000000; break;
-    case 2: state |= 0x2000000; break;
-    case 3: state |= 0x3000000; break;
-    default: break;
+    case 1:
+        state |= 0x1000000;
+        break;
+    case 2:
+        state |= 0x2000000;
+        break;
+    case 3:
+        state |= 0x3000000;
+        break;
+    default:
+        break;
     }
     d.nStateFlg = state;
     d.SFigParam = SFigParam;
@@ -169,7 +188,8 @@ void TDovCanvas::addBlockEx(int32_t nNo, const char* lpName, int32_t nPlotMode, 
     d.bSingleMove = SingleMove ? 1 : 0;
     FBlockCache.Add(nNo, &d, -1);
     if (FMemFlg) {
-        if (!brelAddBlockEx_mem(FlpPlot, &d)) throw EDovCanvasException("ブロックを登録できません");
+        if (!brelAddBlockEx_mem(FlpPlot, &d))
+            throw EDovCanvasException("ブロックを登録できません");
     } else {
         SetDiskHeader(BREL_SET_BLOCK);
         WriteRecord(&d, nullptr);
@@ -200,7 +220,8 @@ void TDovCanvas::addLayerNo(int32_t ANo, const char* szName, int32_t Col, int32_
     if (FMemFlg) {
         if (ANo < 0 || ANo > FLayerCache.ItemMax())
             FLayerCache.Add(ANo, &info, -1); // raises
-        if (ANo < kLayerCount) brelAddLayer_mem(FlpPlot, ANo, l.szName, Col, LineNo_);
+        if (ANo < kLayerCount)
+            brelAddLayer_mem(FlpPlot, ANo, l.szName, Col, LineNo_);
         FLayerCache.Add(ANo, &info, -1);
     } else {
         // The record goes out first; a number the cache refuses raises after it.
@@ -218,17 +239,20 @@ void TDovCanvas::addLayerNo(int32_t ANo, const AnsiString& szName, int32_t Col, 
                             bool AllowAutoScale, bool bPointCloud, int32_t nClassID) {
     addLayerNo(ANo, szName.c_str(), Col, LineNo_, Visible, AllowAutoScale, bPointCloud, nClassID);
 }
-void TDovCanvas::addLayerNo(int32_t ANo, const std::u16string& szName, int32_t Col, int32_t LineNo_, bool Visible,
-                            bool AllowAutoScale, bool bPointCloud, int32_t nClassID) {
+void TDovCanvas::addLayerNo(int32_t ANo, const std::u16string& szName, int32_t Col, int32_t LineNo_,
+                            bool Visible, bool AllowAutoScale, bool bPointCloud, int32_t nClassID) {
     addLayerNo(ANo, CanvasAnsi(szName).c_str(), Col, LineNo_, Visible, AllowAutoScale, bPointCloud, nClassID);
 }
 
-int32_t TDovCanvas::addLayer(const char* szName, int32_t Col, int32_t LineNo_, bool Visible, bool AllowAutoScale) {
+int32_t TDovCanvas::addLayer(const char* szName, int32_t Col, int32_t LineNo_, bool Visible,
+                             bool AllowAutoScale) {
     const AnsiString name(std::string(szName ? szName : ""));
     const int32_t found = FLayerCache.SearchName(name);
-    if (found >= 0) return found;
+    if (found >= 0)
+        return found;
     const int32_t n = FLayerCache.BlankNo(0);
-    if (n < 0) return -1;
+    if (n < 0)
+        return -1;
     TSetLayer l{};
     l.nNo = n;
     CopyField(l.szName, 259, szName);
@@ -243,7 +267,8 @@ int32_t TDovCanvas::addLayer(const char* szName, int32_t Col, int32_t LineNo_, b
     info.bPlot = Visible;
     info.bNoAutoScale = !AllowAutoScale;
     if (FMemFlg) {
-        if (n < kLayerCount) brelAddLayer_mem(FlpPlot, n, l.szName, Col, LineNo_);
+        if (n < kLayerCount)
+            brelAddLayer_mem(FlpPlot, n, l.szName, Col, LineNo_);
     } else {
         SetDiskHeader(BREL_SET_LAYER);
         WriteRecord(&l, nullptr);
@@ -307,10 +332,12 @@ void TDovCanvas::addTextStyle(int32_t nNo, const char* szName, float fHeight, fl
         WriteRecord(&t, nullptr);
     }
 }
-void TDovCanvas::addTextStyle(int32_t nNo, const char16_t* szName, float fHeight, float fWidth, float fBlank) {
+void TDovCanvas::addTextStyle(int32_t nNo, const char16_t* szName, float fHeight, float fWidth,
+                              float fBlank) {
     addTextStyle(nNo, CanvasAnsi(szName).c_str(), fHeight, fWidth, fBlank);
 }
-void TDovCanvas::addTextStyle(int32_t nNo, const AnsiString& szName, float fHeight, float fWidth, float fBlank) {
+void TDovCanvas::addTextStyle(int32_t nNo, const AnsiString& szName, float fHeight, float fWidth,
+                              float fBlank) {
     addTextStyle(nNo, szName.c_str(), fHeight, fWidth, fBlank);
 }
 void TDovCanvas::addTextStyle(int32_t nNo, const std::u16string& szName, float fHeight, float fWidth,
@@ -328,7 +355,8 @@ void TDovCanvas::addSXFLineStyle(int32_t nNo, const char* szName, int32_t LWMode
         // A replaced record keeps lengths beyond the new count as they were.
         TSetLine old = *slot;
         *slot = l;
-        for (int i = std::max<int32_t>(l.PtnCnt, 0); i < 10; ++i) slot->PtnLen[i] = old.PtnLen[i];
+        for (int i = std::max<int32_t>(l.PtnCnt, 0); i < 10; ++i)
+            slot->PtnLen[i] = old.PtnLen[i];
     } else {
         SetDiskHeader(BREL_SET_LINE);
         WriteRecord(&l, nullptr);
@@ -342,16 +370,27 @@ void TDovCanvas::addSXFLineStyle(int32_t nNo, const char* szName, int32_t LWMode
 }
 
 void TDovCanvas::addLineStyle(int32_t nNo, const char* szName, int32_t nPtn1, int32_t /*nPtn2*/, double fSize,
-                              double fLine, double fBlank, double fDot, double /*fYaLen*/, double /*fYaWidth*/) {
+                              double fLine, double fBlank, double fDot, double /*fYaLen*/,
+                              double /*fYaWidth*/) {
     const double pattern[10] = {fLine, fBlank, fDot, fBlank, fDot, fBlank, 0, 0, 0, 0};
     const int32_t lwMode = nPtn1 & ~0xFF;
     int32_t cnt = 0;
     switch (nPtn1 & 0xFF) {
-    case 1: cnt = 2; break;
-    case 2: cnt = 4; break;
-    case 3: cnt = 6; break;
-    case 4: cnt = 2; break;
-    default: cnt = 0; break;
+    case 1:
+        cnt = 2;
+        break;
+    case 2:
+        cnt = 4;
+        break;
+    case 3:
+        cnt = 6;
+        break;
+    case 4:
+        cnt = 2;
+        break;
+    default:
+        cnt = 0;
+        break;
     }
     const double w = std::trunc(fSize);
     const int32_t weight = (w >= -2147483648.0 && w <= 2147483647.0) ? static_cast<int32_t>(w) : 0;
@@ -361,7 +400,8 @@ void TDovCanvas::addLineStyle(int32_t nNo, const char* szName, int32_t nPtn1, in
 // --- arrows and dimension styles
 
 void TDovCanvas::AddArrowState(int32_t nNo, const TBrelArrowState& AArrowState) {
-    if (nNo < 10) throw EDovCanvasException("登録番号は10以降を使用して下さい");
+    if (nNo < 10)
+        throw EDovCanvasException("登録番号は10以降を使用して下さい");
     TSetArrow a{};
     a.nNo = nNo;
     a.Arrow = AArrowState;
@@ -374,8 +414,8 @@ void TDovCanvas::AddArrowState(int32_t nNo, const TBrelArrowState& AArrowState) 
     }
 }
 
-void TDovCanvas::AddArrowState(int32_t nNo, TBrelArrowWing lFlg, double dWidth, double dAngle, TBrelArrowPtn APtn,
-                               double dDist) {
+void TDovCanvas::AddArrowState(int32_t nNo, TBrelArrowWing lFlg, double dWidth, double dAngle,
+                               TBrelArrowPtn APtn, double dDist) {
     TBrelArrowState s;
     s.SetData(lFlg, dWidth, dAngle, APtn, dDist);
     AddArrowState(nNo, s);
@@ -384,7 +424,8 @@ void TDovCanvas::AddArrowState(int32_t nNo, TBrelArrowWing lFlg, double dWidth, 
 int32_t TDovCanvas::AddArrowState(TBrelArrowWing lFlg, double dWidth, double dAngle, TBrelArrowPtn APtn,
                                   double dDist) {
     const int32_t found = FArrowCache.Find(lFlg, dWidth, dAngle, APtn, dDist);
-    if (found >= 0) return found;
+    if (found >= 0)
+        return found;
     const int32_t n = FArrowCache.BlankNo(10);
     AddArrowState(n, lFlg, dWidth, dAngle, APtn, dDist);
     return n;
@@ -392,7 +433,8 @@ int32_t TDovCanvas::AddArrowState(TBrelArrowWing lFlg, double dWidth, double dAn
 
 void TDovCanvas::AddDimStyle(int32_t nNo, int32_t nArrow1, int32_t nArrow2, double dBlank, double dExt,
                              int32_t TextAttr) {
-    if (nNo < 10) throw EDovCanvasException("登録番号は10以降を使用して下さい");
+    if (nNo < 10)
+        throw EDovCanvasException("登録番号は10以降を使用して下さい");
     TSetDStyle d{};
     d.nNo = nNo;
     d.nArrowNo1 = nArrow1;
@@ -411,16 +453,18 @@ void TDovCanvas::AddDimStyle(int32_t nNo, int32_t nArrow1, int32_t nArrow2, doub
 
 // --- routes
 
-void TDovCanvas::addRoute(int32_t nNo, const char* FileName, TAddRouteOpts Options, const TEditSetRouteProc& RProc,
-                          uintptr_t Param) {
+void TDovCanvas::addRoute(int32_t nNo, const char* FileName, TAddRouteOpts Options,
+                          const TEditSetRouteProc& RProc, uintptr_t Param) {
     const std::string path = FromAnsi(std::string_view(FileName ? FileName : ""));
     TSetRoute r{};
     r.nNo = nNo;
     TTeskSYU* syu = nullptr;
-    if (!path.empty() && !TeskSYU_ReadFile(path, syu)) syu = nullptr;
+    if (!path.empty() && !TeskSYU_ReadFile(path, syu))
+        syu = nullptr;
     r.Syu = syu;
     TTeskHEI* hei = nullptr;
-    if ((Options & (1u << roHei)) && !path.empty() && !TeskHEI_ReadFile(path, hei)) hei = nullptr;
+    if ((Options & (1u << roHei)) && !path.empty() && !TeskHEI_ReadFile(path, hei))
+        hei = nullptr;
     r.Hei = hei;
     if ((Options & (1u << roOfk)) && WidthReader() && !path.empty())
         r.OFK = static_cast<TTeskOFK*>(WidthReader()(path));
@@ -429,18 +473,24 @@ void TDovCanvas::addRoute(int32_t nNo, const char* FileName, TAddRouteOpts Optio
         TTeskSYU* s_ = r.Syu;
         TTeskHEI* h_ = r.Hei;
         void* o_ = r.OFK;
-        if (s_) TeskSYU_Free(s_);
-        if (h_) TeskHEI_Free(h_);
-        if (o_ && WidthRelease()) WidthRelease()(o_);
+        if (s_)
+            TeskSYU_Free(s_);
+        if (h_)
+            TeskHEI_Free(h_);
+        if (o_ && WidthRelease())
+            WidthRelease()(o_);
         r.Syu = nullptr;
         r.Hei = nullptr;
         r.OFK = nullptr;
     };
     try {
-        if (RProc) RProc(&r, Param);
+        if (RProc)
+            RProc(&r, Param);
         if (FMemFlg) {
-            if (nNo < 0 || nNo >= kRouteCount) throw EDovCanvasException("指定の番号は登録できません");
-            if (brelAddSetRoute(FlpPlot, nNo, &r) < 0) throw EDovCanvasException("指定の番号は登録できません");
+            if (nNo < 0 || nNo >= kRouteCount)
+                throw EDovCanvasException("指定の番号は登録できません");
+            if (brelAddSetRoute(FlpPlot, nNo, &r) < 0)
+                throw EDovCanvasException("指定の番号は登録できません");
         } else {
             SetDiskHeader(BREL_SET_ROUTE);
             WriteRecord(&r, nullptr);
@@ -455,9 +505,12 @@ void TDovCanvas::addRoute(int32_t nNo, const char* FileName, TAddRouteOpts Optio
 void TDovCanvas::addRoute(int32_t nNo, const char* FileName, bool HeiFlg, bool OfkFlg, bool JsfFlg,
                           const TEditSetRouteProc& RProc, uintptr_t Param) {
     TAddRouteOpts o = 0;
-    if (HeiFlg) o |= 1u << roHei;
-    if (OfkFlg) o |= 1u << roOfk;
-    if (JsfFlg) o |= 1u << roJsf;
+    if (HeiFlg)
+        o |= 1u << roHei;
+    if (OfkFlg)
+        o |= 1u << roOfk;
+    if (JsfFlg)
+        o |= 1u << roJsf;
     addRoute(nNo, FileName, o, RProc, Param);
 }
 
@@ -467,8 +520,8 @@ void TDovCanvas::addRoute2(int32_t, const char*, bool, bool, bool, bool, bool) {
 
 // --- flag and section styles
 
-void TDovCanvas::addHataInfo(int32_t nNo, int32_t nSSModeSta, int32_t nSSModeStr, int32_t nVirMode, double dBaseSta,
-                             double dLen1, double dLen2) {
+void TDovCanvas::addHataInfo(int32_t nNo, int32_t nSSModeSta, int32_t nSSModeStr, int32_t nVirMode,
+                             double dBaseSta, double dLen1, double dLen2) {
     TSetHata h{};
     h.nNo = nNo;
     h.nStaMode = nSSModeSta;
@@ -485,7 +538,8 @@ void TDovCanvas::addHataInfo(int32_t nNo, int32_t nSSModeSta, int32_t nSSModeStr
     }
 }
 
-void TDovCanvas::addDanInfo(int32_t nNo, int32_t Sketa, int32_t MType, double dBlank, double dLen1, double dLen2) {
+void TDovCanvas::addDanInfo(int32_t nNo, int32_t Sketa, int32_t MType, double dBlank, double dLen1,
+                            double dLen2) {
     TSetDan d{};
     d.nNo = nNo;
     d.dBlank = dBlank;
@@ -503,17 +557,19 @@ void TDovCanvas::addDanInfo(int32_t nNo, int32_t Sketa, int32_t MType, double dB
 
 // --- move blocks
 
-void TDovCanvas::addMBlock_Core(int32_t nNo, const char* lpName, int32_t nPlotMode, const TBlockSpInfo* lpSpInfo,
-                                const TBlock_ClipInfo* lpClpInfo) {
+void TDovCanvas::addMBlock_Core(int32_t nNo, const char* lpName, int32_t nPlotMode,
+                                const TBlockSpInfo* lpSpInfo, const TBlock_ClipInfo* lpClpInfo) {
     addMoveChildBlock_Core(nNo, 0, lpName, nPlotMode, true, lpSpInfo, lpClpInfo);
 }
 void TDovCanvas::addMBlock(int32_t nNo, const char* lpName, int32_t nPlotMode) {
     addMBlock_Core(nNo, lpName, nPlotMode, nullptr, nullptr);
 }
-void TDovCanvas::addMBlockClp(int32_t nNo, const char* lpName, int32_t nPlotMode, const TBlock_ClipInfo* lpClpInfo) {
+void TDovCanvas::addMBlockClp(int32_t nNo, const char* lpName, int32_t nPlotMode,
+                              const TBlock_ClipInfo* lpClpInfo) {
     addMBlock_Core(nNo, lpName, nPlotMode, nullptr, lpClpInfo);
 }
-void TDovCanvas::addMBlockSp(int32_t nNo, const char* lpName, int32_t nPlotMode, const TBlockSpInfo* lpSpInfo) {
+void TDovCanvas::addMBlockSp(int32_t nNo, const char* lpName, int32_t nPlotMode,
+                             const TBlockSpInfo* lpSpInfo) {
     addMBlock_Core(nNo, lpName, nPlotMode, lpSpInfo, nullptr);
 }
 void TDovCanvas::addMoveChildBlock_Core(int32_t nNo, int32_t ParentNo, const char* lpName, int32_t nPlotMode,

@@ -26,7 +26,8 @@ std::unordered_map<TYBackupList*, TMonoRecord>& Registry() {
 
 void OnReset(TPlotCtl* p) {
     for (auto& [list, rec] : Registry())
-        if (rec.Plot == p) rec.Alive = false;
+        if (rec.Plot == p)
+            rec.Alive = false;
 }
 
 void Mix(uint64_t& h, const void* p) {
@@ -46,12 +47,14 @@ void MixHeader(uint64_t& h, const THeader* f) {
 
 uint64_t Fingerprint(const TPlotCtl& p) {
     uint64_t h = 1469598103934665603ull;
-    for (int i = 0; i < kLayerCount; ++i) Mix(h, p.lpLayer[i]);
+    for (int i = 0; i < kLayerCount; ++i)
+        Mix(h, p.lpLayer[i]);
     for (const TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
         Mix(h, b);
         for (const THeader* f = b->lpTop; f; f = f->lpNext) {
             MixHeader(h, f);
-            for (const THeader* s = f->lpSubHeader; s; s = s->lpNext) MixHeader(h, s);
+            for (const THeader* s = f->lpSubHeader; s; s = s->lpNext)
+                MixHeader(h, s);
         }
     }
     return h;
@@ -65,10 +68,12 @@ void Set16(TYBackupList* list, void* addr, int32_t v) {
 }
 
 void MonoFigure(THeader* f, int32_t c, TYBackupList* list) {
-    if (f->nType == BREL_NULL || f->nType == BREL_DIBDATA) return;
+    if (f->nType == BREL_NULL || f->nType == BREL_DIBDATA)
+        return;
     Set32(list, &f->nColor, c);
     void* d = f->lpData;
-    if (!d) return;
+    if (!d)
+        return;
     auto* bytes = static_cast<uint8_t*>(d);
     switch (f->nType) {
     case BREL_LINEDIM:
@@ -79,8 +84,10 @@ void MonoFigure(THeader* f, int32_t c, TYBackupList* list) {
         break;
     case BREL_POLYLINE2: {
         auto* p = static_cast<TPolyline2*>(d);
-        for (int32_t i = 0; i < p->nn && p->lpPnt; ++i) Set16(list, &p->lpPnt[i].nColor, c);
-        for (int32_t i = 0; i < p->snn && p->lpText; ++i) Set16(list, &p->lpText[i].nColor, c);
+        for (int32_t i = 0; i < p->nn && p->lpPnt; ++i)
+            Set16(list, &p->lpPnt[i].nColor, c);
+        for (int32_t i = 0; i < p->snn && p->lpText; ++i)
+            Set16(list, &p->lpText[i].nColor, c);
         break;
     }
     case BREL_ROUTE: {
@@ -92,7 +99,8 @@ void MonoFigure(THeader* f, int32_t c, TYBackupList* list) {
         break;
     }
     case BREL_PARADIM:
-        for (int off : {52, 64, 80, 96}) Set32(list, bytes + off, c);
+        for (int off : {52, 64, 80, 96})
+            Set32(list, bytes + off, c);
         break;
     case BREL_ROUTEDIM:
         Set32(list, &static_cast<TRouteDim*>(d)->nAttr2[1], c);
@@ -113,14 +121,16 @@ void MonoFigure(THeader* f, int32_t c, TYBackupList* list) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 } // namespace
 
 int32_t NarrowColorNo(int32_t colorNo) {
-    if (colorNo >= 0 && colorNo <= 0xFFFF) return colorNo;
+    if (colorNo >= 0 && colorNo <= 0xFFFF)
+        return colorNo;
     const uint32_t rgb = ColorNoToRGB(colorNo);
     int32_t best = 7;
     int64_t bestD = std::numeric_limits<int64_t>::max();
@@ -143,21 +153,25 @@ int32_t NarrowColorNo(int32_t colorNo) {
 using namespace kel;
 
 std::int32_t brelMonoColor2_Dov(TPlotCtl* plot, std::int32_t colorNo, TYBackupList* list) {
-    if (!plot) return 0;
+    if (!plot)
+        return 0;
     try {
         AddPlotCtlResetObserver(OnReset);
         plot->MonoColor = ColorNoToRGB(colorNo);
         SetValueWithBackup(list, &plot->nGrayScale, 1, 2);
         for (int i = 0; i < kLayerCount; ++i)
-            if (IsTableRecord(plot->lpLayer[i])) Set32(list, &plot->lpLayer[i]->nColor, colorNo);
+            if (IsTableRecord(plot->lpLayer[i]))
+                Set32(list, &plot->lpLayer[i]->nColor, colorNo);
         Set32(list, &plot->PaperLine.InPaperLine.nColorNo, colorNo);
         Set32(list, &plot->PaperLine.OutPaperLine.nColorNo, colorNo);
         for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
             for (THeader* f = b->lpTop; f; f = f->lpNext) {
                 MonoFigure(f, colorNo, list);
-                for (THeader* s = f->lpSubHeader; s; s = s->lpNext) MonoFigure(s, colorNo, list);
+                for (THeader* s = f->lpSubHeader; s; s = s->lpNext)
+                    MonoFigure(s, colorNo, list);
             }
-        if (list) Registry()[list] = TMonoRecord{plot, Fingerprint(*plot), true};
+        if (list)
+            Registry()[list] = TMonoRecord{plot, Fingerprint(*plot), true};
     } catch (...) {
     }
     return 0;
@@ -168,7 +182,8 @@ std::int32_t brelMonoColor_Dov(TPlotCtl* plot, std::int32_t colorNo) {
 }
 
 bool brelRestoreMonoColor_Dov(TYBackupList* list) {
-    if (!list) return false;
+    if (!list)
+        return false;
     auto it = Registry().find(list);
     if (it != Registry().end()) {
         const TMonoRecord rec = it->second;

@@ -20,7 +20,8 @@ int32_t NarrowColorNo(int32_t colorNo);
 
 extern "C" {
 // Applies the colour; every change but MonoColor goes into list when given.
-KEL_EXPORT std::int32_t brelMonoColor2_Dov(kel::TPlotCtl* plot, std::int32_t colorNo, kel::TYBackupList* list);
+KEL_EXPORT std::int32_t brelMonoColor2_Dov(kel::TPlotCtl* plot, std::int32_t colorNo,
+                                           kel::TYBackupList* list);
 KEL_EXPORT std::int32_t brelMonoColor_Dov(kel::TPlotCtl* plot, std::int32_t colorNo);
 // Writes the old values back (last first) and empties the list. A list made
 // for a drawing that has since been freed, or whose figures, layers or

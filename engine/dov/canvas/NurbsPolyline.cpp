@@ -14,19 +14,24 @@ void BSplineBasis(int32_t k, double t, int32_t i, const std::vector<double>& kno
             const int32_t p = i - level + (j - (k - level - 1));
             double v = 0;
             const double d1 = knots[size_t(p + level)] - knots[size_t(p)];
-            if (std::fabs(d1) >= 1e-8) v = (t - knots[size_t(p)]) / d1 * N[level - 1][j];
+            if (std::fabs(d1) >= 1e-8)
+                v = (t - knots[size_t(p)]) / d1 * N[level - 1][j];
             const double d2 = knots[size_t(p + level + 1)] - knots[size_t(p + 1)];
-            if (std::fabs(d2) >= 1e-8) v += (knots[size_t(p + level + 1)] - t) / d2 * N[level - 1][j + 1];
+            if (std::fabs(d2) >= 1e-8)
+                v += (knots[size_t(p + level + 1)] - t) / d2 * N[level - 1][j + 1];
             N[level][j] = v;
         }
-    for (int32_t j = 0; j < k; ++j) basis[j] = N[k - 1][j];
+    for (int32_t j = 0; j < k; ++j)
+        basis[j] = N[k - 1][j];
 }
 
 void AddNurbsPoint(TMakePolyline& out, int32_t k, const TPointX* pw, int32_t i, const double* basis,
                    const double* weights) {
     bool any = false;
-    for (int32_t j = 0; j < k; ++j) any |= std::fabs(basis[j]) >= 1e-8;
-    if (!any) return;
+    for (int32_t j = 0; j < k; ++j)
+        any |= std::fabs(basis[j]) >= 1e-8;
+    if (!any)
+        return;
     const int32_t m = i - k + 1;
     double X = 0, Y = 0, W = 0;
     for (int32_t j = 0; j < k; ++j) {
@@ -34,19 +39,23 @@ void AddNurbsPoint(TMakePolyline& out, int32_t k, const TPointX* pw, int32_t i, 
         Y += basis[j] * pw[m + j].dY;
         W += basis[j] * (weights ? weights[m + j] : 1.0);
     }
-    if (std::fabs(W) < 1e-6) W = 1;
+    if (std::fabs(W) < 1e-6)
+        W = 1;
     out.AddPoint(X / W, Y / W, 0);
 }
 
 void NurbsToPolyline(TMakePolyline& out, int32_t steps, int32_t n, const TPointX* ctrl, const double* weights,
                      int32_t k, const std::vector<double>& knots) {
     out.Clear();
-    if (n <= 0 || !ctrl) return;
+    if (n <= 0 || !ctrl)
+        return;
     if (n <= 2) {
-        for (int32_t i = 0; i < n; ++i) out.AddPoint(ctrl[i]);
+        for (int32_t i = 0; i < n; ++i)
+            out.AddPoint(ctrl[i]);
         return;
     }
-    if (k < 1 || k > kMaxNurbsOrder) return;
+    if (k < 1 || k > kMaxNurbsOrder)
+        return;
     const int32_t s = std::max(steps, 1);
     std::vector<TPointX> pw(ctrl, ctrl + n);
     for (int32_t i = 0; i < n; ++i) {
@@ -68,7 +77,8 @@ void NurbsToPolyline(TMakePolyline& out, int32_t steps, int32_t n, const TPointX
             continue;
         }
         point(i, e);
-        for (int32_t h = 1; h < s; ++h) point(i, e + (f - e) * h / s);
+        for (int32_t h = 1; h < s; ++h)
+            point(i, e + (f - e) * h / s);
         point(i, f);
     }
     out.Optimization(0);

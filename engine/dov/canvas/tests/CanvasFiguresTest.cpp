@@ -153,7 +153,8 @@ TEST(CanvasFigures, RecordsOfTheOperations) {
 
     // A closed polygon object loses its repeated point in the 3D form only.
     TMakePolyline sq;
-    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(1, 1, 0), TPointX(0, 0, 0)}) sq.AddPoint(p);
+    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(1, 1, 0), TPointX(0, 0, 0)})
+        sq.AddPoint(p);
     m.c.PlotPolygonZ(sq);
     EXPECT_EQ(V(static_cast<TPolyLine*>(m.Last()->lpData)->nN), 3);
     m.c.PlotPolygon(sq);

@@ -2,6 +2,7 @@
 // life cycle of the canvas.
 #include "CanvasTestUtil.h"
 
+#include "engine/render/AreaIndex.h"
 #include "engine/render/PlotSwitches.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,8 @@ void Script(TDovCanvas& c) {
     c.PlotLineTo(1, 1, 0.3);
     c.PlotLineOffset(0, 0, 1, 1, 3, 0.5, 0.25);
     TMakePolyline hs;
-    for (const auto& p : pts) hs.AddPoint(p);
+    for (const auto& p : pts)
+        hs.AddPoint(p);
     c.PlotHatchSolid(hs);
     c.PlotPointZ(3, 4, 5, 0);
     c.PlotLineDimension(0, 0, 10, 0, 2, 2.5, "10.00");
@@ -101,7 +103,8 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
     const auto a = Figures(loaded.p), b = Figures(mem.p);
     auto kinds = [](const std::vector<THeader*>& v) {
         std::string r;
-        for (auto* h : v) r += std::string(KindName(h->nType)) + " ";
+        for (auto* h : v)
+            r += std::string(KindName(h->nType)) + " ";
         return r;
     };
     ASSERT_EQ(a.size(), b.size()) << kinds(a) << "\n" << kinds(b);
@@ -120,18 +123,30 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
         std::fill(fa.begin() + 24, fa.begin() + 28, 0);
         std::fill(fb.begin() + 24, fb.begin() + 28, 0);
         size_t at = 0;
-        while (at < std::min(fa.size(), fb.size()) && fa[at] == fb[at]) ++at;
+        while (at < std::min(fa.size(), fb.size()) && fa[at] == fb[at])
+            ++at;
         EXPECT_EQ(fa.size(), fb.size());
         EXPECT_EQ(at, fa.size()) << "first difference at byte " << at;
         EXPECT_EQ(a[i]->lpParent->nBlock, b[i]->lpParent->nBlock);
+    }
+    // Both give the same world rectangles at the view's scale.
+    brelUpdateDRect(loaded.p, 500);
+    brelUpdateDRect(mem.p, 500);
+    for (size_t i = 0; i < a.size(); ++i) {
+        TDRect ra, rb;
+        std::memcpy(&ra, &a[i]->dRect, sizeof ra);
+        std::memcpy(&rb, &b[i]->dRect, sizeof rb);
+        EXPECT_EQ(0, std::memcmp(&ra, &rb, sizeof ra)) << KindName(a[i]->nType);
     }
     // Tables, but for the layer registered with a negative colour: hidden in
     // the file, visible in memory.
     for (int i = 0; i < kLayerCount; ++i) {
         // The reader adds the system layers to every drawing it loads.
-        if (IsSystemLayer(i) && !IsTableRecord(mem->lpLayer[i])) continue;
+        if (IsSystemLayer(i) && !IsTableRecord(mem->lpLayer[i]))
+            continue;
         ASSERT_EQ(IsTableRecord(loaded->lpLayer[i]), IsTableRecord(mem->lpLayer[i])) << i;
-        if (!IsTableRecord(loaded->lpLayer[i])) continue;
+        if (!IsTableRecord(loaded->lpLayer[i]))
+            continue;
         TSetLayer x = *loaded->lpLayer[i], y = *mem->lpLayer[i];
         if (std::string(x.szName) == "Hidden") {
             EXPECT_EQ(x.bVisible, 0);
@@ -149,7 +164,8 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
             const auto* xb = reinterpret_cast<const uint8_t*>(&x);
             const auto* yb = reinterpret_cast<const uint8_t*>(&y);
             size_t at = 0;
-            while (at < sizeof(TSetLine) && xb[at] == yb[at]) ++at;
+            while (at < sizeof(TSetLine) && xb[at] == yb[at])
+                ++at;
             EXPECT_EQ(at, sizeof(TSetLine)) << i << " at " << at << ": " << int(xb[at]) << "/" << int(yb[at]);
         }
         ASSERT_EQ(IsTableRecord(loaded->lpText[i]), IsTableRecord(mem->lpText[i]));
@@ -229,7 +245,8 @@ TEST(CanvasScript, NewStreamStartsWithTheDefaultTables) {
             l.nNo = i;
             std::strcpy(l.szName, styles[size_t(i)].name);
             l.PtnCnt = int32_t(styles[size_t(i)].ptn.size());
-            for (size_t k = 0; k < styles[size_t(i)].ptn.size(); ++k) l.PtnLen[k] = styles[size_t(i)].ptn[k];
+            for (size_t k = 0; k < styles[size_t(i)].ptn.size(); ++k)
+                l.PtnLen[k] = styles[size_t(i)].ptn[k];
             l.LineWeight = 1;
             write(BREL_SET_LINE, &l);
         }
@@ -245,7 +262,8 @@ TEST(CanvasScript, NewStreamStartsWithTheDefaultTables) {
         const auto& exp = e.Bytes();
         ASSERT_EQ(bytes.size(), exp.size());
         size_t diff = 0;
-        while (diff < bytes.size() && bytes[diff] == exp[diff]) ++diff;
+        while (diff < bytes.size() && bytes[diff] == exp[diff])
+            ++diff;
         EXPECT_EQ(diff, bytes.size());
     }
 }
@@ -287,7 +305,8 @@ TEST(CanvasScript, EndingMemoryDrawingsAddsADefaultViewOnlyWhenNoneExists) {
         s.c.PlotLine(0, 0, 1, 1);
         TPlot p;
         LoadBytes(p.p, s.End());
-        for (int i = 1; i < kViewCount; ++i) EXPECT_FALSE(IsTableRecord(p->lpViewAngle[i]));
+        for (int i = 1; i < kViewCount; ++i)
+            EXPECT_FALSE(IsTableRecord(p->lpViewAngle[i]));
     }
 }
 
@@ -322,7 +341,7 @@ TEST(CanvasScript, OpeningErrorsAndFigureOnMissingBlock) {
         c.PlotLine(0, 0, 1, 1);
         FAIL();
     } catch (const EDovCanvasException& e) {
-        EXPECT_STREQ(e.what(), "存在しないブロック番号??(PlotLine)");
+        EXPECT_STREQ(e.what(), "存在しないブロック番号\?\?(PlotLine)");
     }
     EXPECT_TRUE(Figures(p.p).empty());
     EXPECT_THROW(c.PlotLimPoint(0, 0), EDovCanvasException);
@@ -408,7 +427,8 @@ TEST(CanvasScript, CanvasFilesSurviveTruncationAndMutation) {
     std::mt19937 rng(99);
     for (int round = 0; round < 300; ++round) {
         auto mut = bytes;
-        for (int k = 0; k < 4; ++k) mut[128 + rng() % (mut.size() - 128)] = uint8_t(rng());
+        for (int k = 0; k < 4; ++k)
+            mut[128 + rng() % (mut.size() - 128)] = uint8_t(rng());
         TPlot q;
         TMemoryStream m(mut);
         try {

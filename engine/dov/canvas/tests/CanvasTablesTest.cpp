@@ -70,7 +70,8 @@ TEST(CanvasCache, SearchesAndFreeNumbers) {
     EXPECT_EQ(fonts.Search(Text("GOTHIC", 3.5f, 3.5f, 9)), 12); // spacing is not compared
     EXPECT_EQ(fonts.Search(Text("Gothic", 3.5f, 3.0f)), -1);
     EXPECT_EQ(fonts.GetNewNo(), 10);
-    for (int n = 10; n <= 255; ++n) fonts.Add(n, &a, -1);
+    for (int n = 10; n <= 255; ++n)
+        fonts.Add(n, &a, -1);
     EXPECT_EQ(fonts.GetNewNo(), 256);
 
     TLineCache lines;
@@ -122,7 +123,8 @@ TEST(CanvasTables, LayersByName) {
         const int32_t hidden = c.addLayer("Neg", -5, 0);
         EXPECT_FALSE(c.LayerInfo().GetbPlot(hidden));
         c.EndWriteData();
-        if (!mem) LoadBytes(p.p, m.Bytes());
+        if (!mem)
+            LoadBytes(p.p, m.Bytes());
         ASSERT_TRUE(IsTableRecord(p->lpLayer[hidden]));
         EXPECT_EQ(V(p->lpLayer[hidden]->nColor), 5);
         // A stream holds the hidden layer, memory the absolute colour and visible.
@@ -177,7 +179,8 @@ TEST(CanvasTables, BlocksAndViews) {
     EXPECT_EQ(V(b->nStateFlg) & 0x3000000u, 0x2000000u);
     // 300 bytes of double-byte characters whose 255th byte starts one.
     std::string name;
-    while (name.size() < 300) name += "\x83\x5C"; // a katakana
+    while (name.size() < 300)
+        name += "\x83\x5C"; // a katakana
     c.addBlock(10, name.c_str(), 0);
     EXPECT_EQ(std::strlen(FindBlockByNo(p.p, 10)->szName), 254u);
     const TDiskSetPaper paper{297, 210, 10, 10, 10, 10, 1};
@@ -230,13 +233,14 @@ TEST(CanvasTables, RoutesLoadTheAlignmentAndOnlyWhatTheOptionsAsk) {
     TPlot p;
     c.BeginWriteDataMem(p.p, "");
     int calls = 0;
-    c.addRoute(3, (base + ".ARA").c_str(), false, false, true,
-               [&](TSetRoute* r, uintptr_t param) {
-                   ++calls;
-                   EXPECT_EQ(param, 42u);
-                   EXPECT_NE(V(r->Syu), nullptr);
-               },
-               42);
+    c.addRoute(
+        3, (base + ".ARA").c_str(), false, false, true,
+        [&](TSetRoute* r, uintptr_t param) {
+            ++calls;
+            EXPECT_EQ(param, 42u);
+            EXPECT_NE(V(r->Syu), nullptr);
+        },
+        42);
     EXPECT_EQ(calls, 1);
     TSetRoute* r = p->lpRoute[3];
     ASSERT_TRUE(IsTableRecord(r));
@@ -247,4 +251,38 @@ TEST(CanvasTables, RoutesLoadTheAlignmentAndOnlyWhatTheOptionsAsk) {
     EXPECT_EQ(V(r->OFK), nullptr);
     EXPECT_EQ(V(r->JSF), nullptr);
     c.EndWriteData();
+}
+
+TEST(CanvasTables, MemoryOpeningsAndSmallQueries) {
+    TDovCanvas c;
+    TPlot p;
+    c.BeginWriteDataMem(p.p, "first");
+    c.PlotLine(0, 0, 1, 1);
+    c.addTextStyle(20, "Twenty", 2, 1.5f, 0);
+    c.EndWriteData();
+    // Appending keeps the content and the tables.
+    c.BeginAppendDataMem(p.p);
+    EXPECT_TRUE(c.TextInfo().ExistNo(20));
+    EXPECT_STREQ(c.TitleName().c_str(), "first");
+    c.PlotLine(0, 0, 2, 2);
+    c.EndWriteData();
+    EXPECT_EQ(FiguresOfType(p.p, BREL_LINE).size(), 2u);
+    // Writing anew into the same record empties it first.
+    FreePlotCtl(p.p);
+    c.BeginWriteDataMem(p.p, "second");
+    EXPECT_TRUE(FiguresOfType(p.p, BREL_LINE).empty());
+    EXPECT_FALSE(c.TextInfo().ExistNo(20));
+    EXPECT_STREQ(p->lpTitle, "second");
+    c.EndWriteData();
+
+    try {
+        c.GetArrowState(10);
+        FAIL();
+    } catch (const EDovCanvasException& e) {
+        EXPECT_STREQ(e.what(), "範囲外のインデックス(TDovCanvas.ArrowState)");
+    }
+    TFontCache fonts;
+    TSetText t = Text("F", 1.5f, 2.0f);
+    fonts.Add(11, &t, -1);
+    EXPECT_EQ(fonts.DebugText(), "----TFontCache.Debug----\rNo=11, Name=F, Height=1.500000, Width=2.000000");
 }

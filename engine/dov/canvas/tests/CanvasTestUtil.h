@@ -42,14 +42,16 @@ inline void LoadBytes(TPlotCtl* p, const std::vector<uint8_t>& bytes) {
 inline std::vector<THeader*> Figures(TPlotCtl* p) {
     std::vector<THeader*> r;
     for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) r.push_back(h);
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            r.push_back(h);
     return r;
 }
 
 inline std::vector<THeader*> FiguresOfType(TPlotCtl* p, uint32_t type) {
     std::vector<THeader*> r;
     for (THeader* h : Figures(p))
-        if (h->nType == type) r.push_back(h);
+        if (h->nType == type)
+            r.push_back(h);
     return r;
 }
 

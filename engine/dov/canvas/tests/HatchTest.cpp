@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 using namespace kel;
 using namespace kel::canvastest;
@@ -89,9 +90,10 @@ TEST(Hatch, PaperPitchFollowsTheViewScale) {
             for (size_t j = i + 1; j < l.size(); ++j) {
                 const double d = std::hypot(l[i].x1 - l[j].x1, l[i].y1 - l[j].y1);
                 // distance across the strokes: both run along one axis
-                const double across =
-                    std::fabs(l[i].x1 - l[i].x2) < 1e-9 ? std::fabs(l[i].x1 - l[j].x1) : std::fabs(l[i].y1 - l[j].y1);
-                if (across > 1e-9) best = std::min(best, across);
+                const double across = std::fabs(l[i].x1 - l[i].x2) < 1e-9 ? std::fabs(l[i].x1 - l[j].x1)
+                                                                          : std::fabs(l[i].y1 - l[j].y1);
+                if (across > 1e-9)
+                    best = std::min(best, across);
                 (void)d;
             }
         return best;
@@ -120,7 +122,8 @@ TEST(Hatch, StrokesAndDotsStayInsideTheOutline) {
             EXPECT_TRUE(inside(l.x1, l.y1) && inside(l.x2, l.y2));
         }
         for (const auto& s : r.c.Solids)
-            for (const auto& p : s.Points()) EXPECT_TRUE(inside(p.dX, p.dY));
+            for (const auto& p : s.Points())
+                EXPECT_TRUE(inside(p.dX, p.dY));
     }
     // Dots are squares parallel to the drawing axes whatever the angle.
     TRecCanvas r(1);
@@ -129,7 +132,8 @@ TEST(Hatch, StrokesAndDotsStayInsideTheOutline) {
     const TMakePolyline& sq = r.c.Solids.front();
     ASSERT_GE(sq.Count(), 4);
     for (int i = 0; i + 1 < sq.Count(); ++i) {
-        const bool axisParallel = std::fabs(sq[i].dX - sq[i + 1].dX) < 1e-9 || std::fabs(sq[i].dY - sq[i + 1].dY) < 1e-9;
+        const bool axisParallel =
+            std::fabs(sq[i].dX - sq[i + 1].dX) < 1e-9 || std::fabs(sq[i].dY - sq[i + 1].dY) < 1e-9;
         EXPECT_TRUE(axisParallel);
     }
 }
@@ -158,4 +162,36 @@ TEST(Hatch, HatcherWithoutClippingHandsOverWholeStrokes) {
     lines = 0;
     h.PlotHatch(flat, 0, hteHorz, 1, 0, 0, 0);
     EXPECT_EQ(lines, 0);
+}
+
+// The hatcher's shortcuts (cells away from the outline, cells cut by the
+// nearby part of a long outline) give the area that cutting every cell by
+// the whole outline gives.
+TEST(Hatch, DotAreaMatchesCuttingEveryCellByTheWholeOutline) {
+    TMakePolyline star;
+    for (int i = 0; i < 200; ++i) {
+        const double a = 2 * std::numbers::pi * i / 200;
+        const double r = 20 + 6 * std::sin(5 * a);
+        star.AddPoint(r * std::cos(a), r * std::sin(a), 0);
+    }
+    auto area = [](const TMakePolyline& p) { return p.Menseki(); };
+    double fast = 0;
+    TBrelHatching h;
+    h.PlotSolidProc = [&](const TMakePolyline& p, void*) { fast += area(p); };
+    h.PlotHatch(star, 0, hteDot, 1.0, 0.2, 0.6, 0);
+    double reference = 0;
+    TBrelHatching whole;
+    whole.Cliping = false;
+    TMakePolyline closed = star;
+    closed.AddPoint(closed.First());
+    whole.PlotSolidProc = [&](const TMakePolyline& cell, void*) {
+        TMakePolyLineDynArray pieces;
+        ClipPolygonByPolygon(closed, cell, true, pieces);
+        for (auto* p : pieces)
+            if (p->Count() > 2) reference += area(*p);
+        FreePolylineArray(pieces);
+    };
+    whole.PlotHatch(star, 0, hteDot, 1.0, 0.2, 0.6, 0);
+    ASSERT_GT(reference, 100);
+    EXPECT_NEAR(fast, reference, 1e-6 * reference);
 }

@@ -39,7 +39,8 @@ TEST(MonoColor, RestoreGivesTheSameFileBack) {
     TYBackupList list;
     brelMonoColor2_Dov(p.p, 0x3000000 + 0x123456, &list);
     EXPECT_EQ(V(p->nGrayScale), 2);
-    for (THeader* h : Figures(p.p)) EXPECT_EQ(V(h->nColor), 0x3123456);
+    for (THeader* h : Figures(p.p))
+        EXPECT_EQ(V(h->nColor), 0x3123456);
     // 16-bit colour fields get the nearest palette number, not a cut value.
     auto* poly = static_cast<TPolyline2*>(FiguresOfType(p.p, BREL_POLYLINE2).front()->lpData);
     const int32_t narrow = V(poly->lpPnt[0].nColor);

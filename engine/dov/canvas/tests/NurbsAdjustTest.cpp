@@ -71,7 +71,8 @@ TEST(AdjustUnitDov, ColoursAllowZAndUnusedTables) {
     EXPECT_EQ(V(FiguresOfType(p.p, BREL_POLYLINE).front()->nAllowZ) & 2, 0);
     bool unused = false;
     for (int i = 0; i < kLayerCount; ++i)
-        if (IsTableRecord(p->lpLayer[i]) && std::string(p->lpLayer[i]->szName) == "unused") unused = true;
+        if (IsTableRecord(p->lpLayer[i]) && std::string(p->lpLayer[i]->szName) == "unused")
+            unused = true;
     EXPECT_FALSE(unused);
     // Flag 0: colours and AllowZ stay.
     build();

@@ -32,7 +32,8 @@ TEST(SxfCanvas, LayersStylesAndNumbers) {
     blank.RegHMoji = false;
     t.SetCount(7);
     t.SetLAYER(2, Entry("C", 0, 0, 1));
-    for (int i = 3; i < 7; ++i) t.SetLAYER(i, blank);
+    for (int i = 3; i < 7; ++i)
+        t.SetLAYER(i, blank);
     TSxfSetLAYER textOnly = Entry("", 0, 0, 2);
     textOnly.mode = ColBit(COL_Color) | ColBit(COL_MojiSize);
     t.SetLAYER(5, textOnly);
