@@ -3,6 +3,7 @@
 #include "engine/base/Precision.h"
 #include "engine/drawing/BSpline.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/roaddata/OrvLine.h"
 #include "engine/values/ToleranceMath.h"
 
 #include <atomic>
@@ -14,6 +15,29 @@ namespace {
 
 std::atomic<int32_t> gDivArcMode{0};
 std::atomic<TOrvLineToPolyLine> gOrvLineToPolyLine{nullptr};
+
+// Divisions that would take more points than this are not made.
+constexpr double kMaxOrvPoints = 1e7;
+
+// The road data's element division, used while no other is installed.
+void DivideOrvLine(int32_t mode, const TOrvLine2R* element, double step, TPolyLine* poly) {
+    const TOrvLine2R& e = *element;
+    const double values[12] = {e.dX, e.dY, e.dS, e.dR1, e.dPara, e.dR2, e.dL1, e.dD1, e.dL2, e.dD2, e.dSta1, e.dSta2};
+    for (double v : values)
+        if (!std::isfinite(v))
+            return;
+    if (e.nCurve < 1 || e.nCurve > 14 || !(step > 0) || !std::isfinite(step))
+        return;
+    if (e.nCurve != 1 && std::fabs(e.dSta2 - e.dSta1) / step > kMaxOrvPoints)
+        return;
+    TPolyLine* out = nullptr;
+    OrvLineToPolyLine(mode, e, step, out);
+    if (!out)
+        return;
+    *poly = *out;
+    out->lpPoint = nullptr;
+    FreeOrvMem(out);
+}
 
 // The most points one division makes; more counts as a failed allocation.
 constexpr double kMaxArcPoints = 1 << 24;
@@ -172,7 +196,9 @@ KEL_EXPORT std::int32_t brelGetDivArcMode() {
 
 KEL_EXPORT void brelOrvLine2RToPolyLine(std::int32_t mode, const TOrvLine2R* element, double step, TPolyLine* poly) {
     TOrvLineToPolyLine proc = gOrvLineToPolyLine.load();
-    if (!proc || !poly)
+    if (!proc)
+        proc = DivideOrvLine;
+    if (!element || !poly)
         return;
     try {
         proc(mode, element, step, poly);

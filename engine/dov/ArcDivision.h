@@ -49,8 +49,10 @@ void SetOrvLineToPolyLine(TOrvLineToPolyLine proc) noexcept;
 extern "C" {
 KEL_EXPORT void brelSetDivArcMode(std::int32_t mode);
 KEL_EXPORT std::int32_t brelGetDivArcMode();
-// Passes its arguments to the installed element division; without one (or
-// when it fails) poly stays empty.
+// Passes its arguments to the installed element division, without one to
+// the road data's (OrvLineToPolyLine). Poly stays empty when the division
+// fails or the element is unusable (kind outside 1..14, values not finite,
+// a step not above 0, more than 10^7 points).
 KEL_EXPORT void brelOrvLine2RToPolyLine(std::int32_t mode, const kel::TOrvLine2R* element, double step,
                                         kel::TPolyLine* poly);
 }

@@ -136,6 +136,15 @@ TEST(CanvasScript, StreamAndMemoryGiveTheSameDrawing) {
         TDRect ra, rb;
         std::memcpy(&ra, &a[i]->dRect, sizeof ra);
         std::memcpy(&rb, &b[i]->dRect, sizeof rb);
+        if (a[i]->nType == BREL_ORVLINE2R) {
+            // The reader divides an element with the figure sampler, the
+            // memory canvas with the road data's division: equal to 1e-6.
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_NEAR(ra[k].dX, rb[k].dX, 1e-6);
+                EXPECT_NEAR(ra[k].dY, rb[k].dY, 1e-6);
+            }
+            continue;
+        }
         EXPECT_EQ(0, std::memcmp(&ra, &rb, sizeof ra)) << KindName(a[i]->nType);
     }
     // Tables, but for the layer registered with a negative colour: hidden in
