@@ -5,27 +5,29 @@
 #include "engine/dov/DovFile.h"
 #include "platform/sys/Codec.h"
 
+#include <atomic>
 #include <typeinfo>
 
 namespace kel {
 
 namespace {
 
-TInsertExtentUpdate gExtentUpdate = nullptr;
+std::atomic<TInsertExtentUpdate> gExtentUpdate{nullptr};
 // Depth of embedded drawings being read inside one another.
 int gEmbedDepth = 0;
 
 void UpdateExtent(TPlotCtl* p) {
-    if (!gExtentUpdate || !p)
+    const TInsertExtentUpdate update = gExtentUpdate.load();
+    if (!update || !p)
         return;
     const TSetViewAngle* v = p->lpViewAngle[0];
-    gExtentUpdate(p, IsTableRecord(v) && v->nScale > 0 ? v->nScale : 1000);
+    update(p, IsTableRecord(v) && v->nScale > 0 ? v->nScale : 1000);
 }
 
 } // namespace
 
 void SetInsertFileExtentUpdate(TInsertExtentUpdate proc) noexcept {
-    gExtentUpdate = proc;
+    gExtentUpdate.store(proc);
 }
 
 TBrelInsertFile::~TBrelInsertFile() {

@@ -1,5 +1,6 @@
 #include "engine/render/DrawingLoad.h"
 
+#include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovFile.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/FigureRect.h"
@@ -9,7 +10,19 @@
 
 namespace kel {
 
+void EnsureInsertExtentUpdate() {
+    static const bool installed = [] {
+        SetInsertFileExtentUpdate([](TPlotCtl* plot, int32_t scale) {
+            plot->nRangeFlg = 0;
+            brelUpdateDRect(plot, scale);
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
 void UpdateLoadedDrawing(TPlotCtl* plot) {
+    EnsureInsertExtentUpdate();
     plot->nRangeFlg = 0;
     brelUpdateDRect(plot, View0Scale(plot, 1000));
 }
@@ -47,6 +60,7 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT bool brelFileToMem2(const char* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    EnsureInsertExtentUpdate();
     return Updated(brelFileToMem2_NoUpdate(fileName, plot, lux), plot);
 }
 
@@ -55,6 +69,7 @@ KEL_EXPORT bool brelFileToMem(const char* fileName, TPlotCtl* plot) {
 }
 
 KEL_EXPORT bool LoadDrawingFile(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
+    EnsureInsertExtentUpdate();
     return Updated(dwaFileToMem2W_NoUpdate(fileName, plot, lux), plot);
 }
 
@@ -64,6 +79,7 @@ KEL_EXPORT bool dwaFileToMem2W(const char16_t* fileName, TPlotCtl* plot, TLuxFil
 
 KEL_EXPORT bool dwaFileToMem2W_Mesh(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux, bool loadSideFile,
                                     bool clearFlag) {
+    EnsureInsertExtentUpdate();
     return Updated(dwaFileToMem2W_Mesh_NoUpdate(fileName, plot, lux, loadSideFile, clearFlag), plot);
 }
 

@@ -9,6 +9,9 @@ namespace kel {
 class TLuxFile;
 // brelUpdateDRect with view 0's scale after a full refill request.
 void UpdateLoadedDrawing(TPlotCtl* plot);
+// Drawings loaded into inserted-drawing figures get the same update (the
+// loaders install it; idempotent).
+void EnsureInsertExtentUpdate();
 
 // A drawing of its own for the time of a call.
 struct TScopedPlotCtl {

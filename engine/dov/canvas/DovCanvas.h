@@ -59,8 +59,8 @@ struct TBlock_ClipInfo {
 using TM4HataStaHeader = int32_t;
 using TM4HataDirection = int32_t;
 
-// Reader of the width data of a route (.AWR), set by the module that owns
-// the cross-section data; without one no width data is loaded.
+// Reader of the width data of a route (.AWR beside the alignment file). By
+// default the cross-section data's own reader; empty procedures restore it.
 using TReadRouteWidthProc = std::function<void*(const std::string& fileName)>;
 using TFreeRouteWidthProc = std::function<void(void* data)>;
 void SetRouteWidthReader(TReadRouteWidthProc reader, TFreeRouteWidthProc release);

@@ -5,6 +5,8 @@
 #include "engine/drawing/BrelBuild.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/HeiData.h"
+#include "engine/section/OfkData.h"
+#include "engine/section/OfkRecords.h"
 #include "platform/sys/Codec.h"
 
 #include <cmath>
@@ -14,12 +16,29 @@ namespace kel {
 
 namespace {
 
+// The width data beside the alignment (.AWR); none for a missing or
+// damaged file.
+void* ReadRouteWidth(const std::string& FileName) {
+    TTeskOFK* p = nullptr;
+    try {
+        if (TeskOFK_Load(FileName, p))
+            return p;
+    } catch (const std::exception&) {
+    }
+    return nullptr;
+}
+
+void FreeRouteWidth(void* Data) {
+    TTeskOFK* p = static_cast<TTeskOFK*>(Data);
+    TeskOFK_Free(p);
+}
+
 TReadRouteWidthProc& WidthReader() {
-    static TReadRouteWidthProc r;
+    static TReadRouteWidthProc r = ReadRouteWidth;
     return r;
 }
 TFreeRouteWidthProc& WidthRelease() {
-    static TFreeRouteWidthProc r;
+    static TFreeRouteWidthProc r = FreeRouteWidth;
     return r;
 }
 
@@ -65,6 +84,10 @@ void CopyBlockName(char (&dst)[256], const char* src) {
 } // namespace
 
 void SetRouteWidthReader(TReadRouteWidthProc reader, TFreeRouteWidthProc release) {
+    if (!reader || !release) {
+        reader = ReadRouteWidth;
+        release = FreeRouteWidth;
+    }
     WidthReader() = std::move(reader);
     WidthRelease() = std::move(release);
 }

@@ -1,6 +1,12 @@
 #include "engine/render/FigureRect.h"
 
 #include "engine/dov/ArcDivision.h"
+#include "engine/dov/BrelInsertFile.h"
+#include "engine/dov/DovFile.h"
+#include "engine/dov/tests/DovSampleDrawing.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/render/AreaIndex.h"
+#include "engine/render/DrawingLoad.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/tests/RenderFixture.h"
 #include "platform/sys/Codec.h"
@@ -145,6 +151,56 @@ TEST_F(FigureRect, SmallKinds) {
     THeader* o = Add(BREL_LINEOFFSET, off);
     Calc(o);
     ExpectRect(o, 0.5, 0, 8, 0);
+}
+
+
+// A drawing embedded in an inserted-drawing figure gets its figure
+// rectangles when its container is loaded.
+TEST(InsertedDrawing, EmbeddedDrawingsGetTheirRectanglesOnLoading) {
+    // Inserted drawings are written from file version 3.
+    const int32_t version = brelGetDOVFileVer();
+    brelSetDOVFileVer(2);
+    TPlotCtl* inner = NewPlotCtl();
+    dovtest::BuildSampleDrawing(*inner, false);
+    TPlotCtl* outer = NewPlotCtl();
+    dovtest::BuildSampleDrawing(*outer, false);
+    auto* ins = new TBrelInsertFile();
+    ins->SetlpPlot(inner);
+    dovtest::AppendFigure(*outer, 3, BREL_INSERTFILE, ins);
+    const std::string path = std::string(KEL_TEST_OUTPUT_DIR) + "/render-inserted.dov";
+    ASSERT_TRUE(brelMemToFile(path.c_str(), outer));
+
+    TPlotCtl* loaded = NewPlotCtl();
+    ASSERT_TRUE(brelFileToMem(path.c_str(), loaded));
+    TPlotCtl* held = nullptr;
+    for (TBlock* b = loaded->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_INSERTFILE)
+                held = static_cast<TBrelInsertFile*>(h->lpData)->HeldPlot();
+    ASSERT_NE(held, nullptr);
+    // What the load left equals a fresh update, and the line has extent.
+    std::vector<std::array<double, 4>> got, want;
+    auto rects = [](TPlotCtl* p, std::vector<std::array<double, 4>>& out) {
+        out.clear();
+        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                TDRect r;
+                std::memcpy(&r, &h->dRect, sizeof r);
+                out.push_back({r[0].dX, r[0].dY, r[1].dX, r[1].dY});
+            }
+    };
+    rects(held, got);
+    bool someExtent = false;
+    for (const auto& r : got)
+        someExtent = someExtent || r[2] > r[0] || r[3] > r[1];
+    EXPECT_TRUE(someExtent);
+    brelUpdateDRect(held, View0Scale(held, 1000));
+    rects(held, want);
+    EXPECT_EQ(got, want);
+    DeletePlotCtl(loaded);
+    DeletePlotCtl(outer);
+    DeletePlotCtl(inner);
+    brelSetDOVFileVer(version);
 }
 
 } // namespace

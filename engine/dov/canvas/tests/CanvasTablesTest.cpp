@@ -5,6 +5,7 @@
 
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/TeskSyu.h"
+#include "engine/section/OfkData.h"
 
 #include <cstring>
 
@@ -251,6 +252,45 @@ TEST(CanvasTables, RoutesLoadTheAlignmentAndOnlyWhatTheOptionsAsk) {
     EXPECT_EQ(V(r->OFK), nullptr);
     EXPECT_EQ(V(r->JSF), nullptr);
     c.EndWriteData();
+}
+
+// Width data asked for come from the .AWR beside the alignment; a damaged
+// one leaves the route without width data.
+TEST(CanvasTables, RoutesReadTheirWidthDataBesideTheAlignment) {
+    const std::string base = OutDir("route-width") + "/R2";
+    TTeskSYU* syu = TeskSYU_New();
+    ASSERT_TRUE(TeskSYU_WriteFile(base + ".ARA", *syu));
+    TeskSYU_Free(syu);
+    TOfkData w;
+    w.SetBlockCount(2);
+    w.SetNames(0, "本線");
+    w.SetNames(1, "側道");
+    ASSERT_TRUE(w.SaveToFile(base + ".AWR"));
+
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "whole");
+        if (damaged) {
+            std::FILE* f = std::fopen((base + ".AWR").c_str(), "r+b");
+            ASSERT_TRUE(f);
+            const int32_t huge = 0x7fffffff; // a block count far beyond the bytes
+            std::fwrite(&huge, sizeof huge, 1, f);
+            std::fclose(f);
+        }
+        TDovCanvas c;
+        TPlot p;
+        c.BeginWriteDataMem(p.p, "");
+        c.addRoute(2, (base + ".ARA").c_str(), false, true, false, nullptr, 0);
+        TSetRoute* r = p->lpRoute[2];
+        ASSERT_TRUE(IsTableRecord(r));
+        TTeskOFK* ofk = r->OFK;
+        if (damaged) {
+            EXPECT_EQ(ofk, nullptr);
+        } else {
+            ASSERT_NE(ofk, nullptr);
+            EXPECT_EQ(ofk->bnn, 2);
+        }
+        c.EndWriteData();
+    }
 }
 
 TEST(CanvasTables, MemoryOpeningsAndSmallQueries) {
