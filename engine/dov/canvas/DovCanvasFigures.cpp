@@ -2,12 +2,14 @@
 // arguments and the current state and appends it to the target.
 #include "engine/base/AnsiTextHelpers.h"
 #include "engine/dov/ArcDivision.h"
+#include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/MakePolyline2.h"
 #include "platform/sys/Codec.h"
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 
 namespace kel {
@@ -576,9 +578,25 @@ void TDovCanvas::PlotSFig(const THeldBody* SFigShape) {
     WriteRecord(SFigShape, nullptr);
 }
 
-void TDovCanvas::PlotInsertFile(const TBrelUCS&, const std::u16string&, const TPointX&) {
-    // The inserted-file object of the drawing model is not built here.
-    NotSupported();
+void TDovCanvas::PlotInsertFile(const TBrelUCS& AUCS, const std::u16string& AFileName, const TPointX& AFileOrg) {
+    auto obj = std::make_unique<TBrelInsertFile>();
+    obj->SetFileName(AFileName);
+    obj->SetFileOrg(AFileOrg);
+    TBrelUCS& u = obj->UCS();
+    u.Assign(AUCS);
+    // The placement in world coordinates: each axis converted as a point.
+    auto conv = [&](const TPointX& q) { return ConvOCSToWCS(q.dX, q.dY, q.dZ); };
+    const TPointX ins = conv(AUCS.InsPnt()), x = conv(AUCS.XAxis()), y = conv(AUCS.YAxis()),
+                  z = conv(AUCS.ZAxis());
+    u.SetInsPnt(ins);
+    u.SetXAxis(x);
+    u.SetYAxis(y);
+    u.SetZAxis(z);
+    SetDiskHeader(BREL_INSERTFILE);
+    if (FMemFlg)
+        AppendMemory(obj.release());
+    else
+        WriteRecord(obj.get(), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Figure operations of the canvas.
 #include "CanvasTestUtil.h"
+#include "engine/dov/BrelInsertFile.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +202,51 @@ TEST(CanvasFigures, HatchingGoesThroughTheLineSlot) {
     c.PlotHatch(TFloatRect{0, 0, 10, 4}, false, htHorz, 1.5, 0);
     EXPECT_EQ(c.Lines, 3);
     c.EndWriteData();
+}
+
+// An inserted drawing keeps its name and origin; its placement is turned
+// into world coordinates by the arbitrary axis (N = X gives Ax = Y, Ay = Z),
+// in memory and on a stream alike.
+TEST(CanvasFigures, InsertedFilePlacementInWorldCoordinates) {
+    TVersion2 version;
+    TBrelUCS ucs;
+    ucs.SetInsPnt(TPointX(1, 2, 3));
+    const std::u16string name = u"図面/挿入.dov";
+    const TPointX org(10, 20, 0);
+    auto check = [&](TPlotCtl* p) {
+        const auto figs = FiguresOfType(p, BREL_INSERTFILE);
+        ASSERT_EQ(figs.size(), 1u);
+        const auto* f = static_cast<const TBrelInsertFile*>(figs[0]->lpData);
+        EXPECT_EQ(f->FileName(), name);
+        EXPECT_EQ(f->FileOrg().dX, 10);
+        EXPECT_EQ(f->FileOrg().dY, 20);
+        const TPointX ins = f->UCS().InsPnt(), x = f->UCS().XAxis(), z = f->UCS().ZAxis();
+        EXPECT_NEAR(ins.dX, 3, 1e-12); // 1·Ax + 2·Ay + 3·N
+        EXPECT_NEAR(ins.dY, 1, 1e-12);
+        EXPECT_NEAR(ins.dZ, 2, 1e-12);
+        EXPECT_NEAR(x.dY, 1, 1e-12); // the unit X axis becomes Ax
+        EXPECT_NEAR(z.dX, 1, 1e-12); // and Z becomes N
+    };
+    {
+        TDovCanvas c;
+        TPlot p;
+        c.BeginWriteDataMem(p.p, "");
+        c.SetAZ(1, 0, 0);
+        c.CalcArbitraryAxis(0);
+        c.PlotInsertFile(ucs, name, org);
+        c.EndWriteData();
+        check(p.p);
+    }
+    {
+        TMemoryStream m;
+        TDovCanvas c;
+        c.BeginWriteDataStm(false, &m, "", "");
+        c.SetAZ(1, 0, 0);
+        c.CalcArbitraryAxis(0);
+        c.PlotInsertFile(ucs, name, org);
+        c.EndWriteData();
+        TPlot p;
+        LoadBytes(p.p, m.Bytes());
+        check(p.p);
+    }
 }
