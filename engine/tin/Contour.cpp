@@ -1,0 +1,206 @@
+#include "engine/tin/Contour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <numeric>
+#include <unordered_map>
+
+#include "engine/tin/HalfEdge.h"
+
+namespace kel {
+
+namespace {
+
+bool SameZ(double a, double b) {
+    const double tol = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    return std::fabs(a - b) <= tol;
+}
+
+struct TCut {
+    double j;
+    double x, y;
+};
+
+uint64_t Bits(double d) {
+    if (d == 0) d = 0;  // -0 and +0 are one key
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
+
+}  // namespace
+
+void TDwaContour::Clear() {
+    FVertex.clear();
+    FSeg.clear();
+    FContourList.clear();
+}
+
+std::vector<TPointX> TDwaContour::ContourVertices() const {
+    std::vector<int> idx(FVertex.size());
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return FVertex[size_t(a)].x < FVertex[size_t(b)].x; });
+    std::vector<TPointX> out;
+    out.reserve(idx.size());
+    for (int i : idx) out.emplace_back(FVertex[size_t(i)].x, FVertex[size_t(i)].y, FVertex[size_t(i)].z);
+    return out;
+}
+
+bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, double ADist) {
+    Clear();
+    const double coe = (std::fabs(APitch) <= 1e-8 || APitch < 0) ? 1.0 : 1.0 / APitch;
+    THalfEdgeTIN& tin = AMesh.Tin();
+    const double limDist = AMesh.LimDistance();
+    const double crossEps = std::pow(10.0, -AKeta);
+
+    struct TFace {
+        double mx, my;
+        dVertex p[3];
+    };
+    std::vector<TFace> faces;
+    faces.reserve(size_t(tin.FaceCount()));
+    double zmin = INFINITY, zmax = -INFINITY;
+    for (TFaceLoop* F : tin.Faces()) {
+        if (F->EdgeCount() != 3) continue;
+        TFace f;
+        bool finite = true;
+        for (int i = 0; i < 3; ++i) {
+            f.p[i] = F->Edge(i)->FStart->Vertex;
+            finite = finite && std::isfinite(f.p[i].x) && std::isfinite(f.p[i].y) && std::isfinite(f.p[i].z);
+        }
+        if (!finite) continue;
+        f.mx = (f.p[0].x + f.p[1].x + f.p[2].x) / 3;
+        f.my = (f.p[0].y + f.p[1].y + f.p[2].y) / 3;
+        for (const dVertex& v : f.p) {
+            zmin = std::min(zmin, v.z);
+            zmax = std::max(zmax, v.z);
+        }
+        faces.push_back(f);
+    }
+    if (faces.empty()) return true;
+    if ((zmax - zmin) * coe > kMaxLevels || !std::isfinite((zmax - zmin) * coe)) return false;
+    std::stable_sort(faces.begin(), faces.end(), [](const TFace& a, const TFace& b) {
+        return a.mx < b.mx || (a.mx == b.mx && a.my < b.my);
+    });
+
+    std::unordered_map<uint64_t, std::vector<int>> byX;
+    byX.reserve(faces.size());
+    auto addVertex = [&](double x, double y, double z) {
+        std::vector<int>& node = byX[Bits(x)];
+        const double tol = VertexTolerance();
+        for (int i : node) {
+            const TCVertex& v = FVertex[size_t(i)];
+            if (std::fabs(v.y - y) < tol && std::fabs(v.z - z) < tol) return i;
+        }
+        FVertex.push_back(TCVertex{x, y, z, {}});
+        node.push_back(int(FVertex.size()) - 1);
+        return int(FVertex.size()) - 1;
+    };
+
+    std::vector<TCut> cuts;
+    for (const TFace& f : faces) {
+        const dVertex* P = f.p;
+        if (SameZ(P[0].z, P[1].z) && SameZ(P[1].z, P[2].z)) continue;
+        const double dz = std::max({std::fabs(P[0].z - P[1].z), std::fabs(P[0].z - P[2].z), std::fabs(P[1].z - P[2].z)});
+        if (dz >= ADist) {
+            double cr = -((P[1].x - P[0].x) * (P[2].y - P[0].y) - (P[1].y - P[0].y) * (P[2].x - P[0].x));
+            if (std::fabs(cr) < crossEps) continue;
+        }
+        cuts.clear();
+        const double tol = VertexTolerance();
+        auto put = [&](double j, double x, double y) {
+            for (const TCut& c : cuts)
+                if (c.j == j && std::fabs(c.x - x) < tol && std::fabs(c.y - y) < tol) return;
+            cuts.push_back(TCut{j, x, y});
+        };
+        for (int i = 0; i < 3; ++i) {
+            dVertex a = P[i], b = P[(i + 1) % 3];
+            if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist) continue;
+            // Both faces of a side cut it from the same end, so that their
+            // cut points are the same numbers.
+            if (b.x < a.x || (b.x == a.x && (b.y < a.y || (b.y == a.y && b.z < a.z)))) std::swap(a, b);
+            const double jlo = std::ceil(std::min(a.z * coe, b.z * coe));
+            const double jhi = std::floor(std::max(a.z * coe, b.z * coe));
+            for (double j = jlo; j <= jhi; j += 1) {
+                const double v = j / coe;
+                if (a.z != b.z) {
+                    double x, y;
+                    if (v == a.z) {
+                        x = a.x;
+                        y = a.y;
+                    } else if (v == b.z) {
+                        x = b.x;
+                        y = b.y;
+                    } else {
+                        const double t = (v - a.z) / (b.z - a.z);
+                        x = a.x + (b.x - a.x) * t;
+                        y = a.y + (b.y - a.y) * t;
+                    }
+                    put(j, x, y);
+                } else {
+                    put(j, a.x, a.y);
+                    put(j, b.x, b.y);
+                }
+            }
+        }
+        std::stable_sort(cuts.begin(), cuts.end(), [](const TCut& a, const TCut& b) { return a.j < b.j; });
+        for (size_t s = 0; s < cuts.size();) {
+            size_t e = s;
+            while (e < cuts.size() && cuts[e].j == cuts[s].j) ++e;
+            if (e - s == 2) {
+                const double v = cuts[s].j / coe;
+                const int v0 = addVertex(cuts[s].x, cuts[s].y, v);
+                const int v1 = addVertex(cuts[s + 1].x, cuts[s + 1].y, v);
+                FSeg.push_back(TSeg{v0, v1, true});
+                const int k = int(FSeg.size()) - 1;
+                FVertex[size_t(v0)].Segs.push_back(k);
+                if (v1 != v0) FVertex[size_t(v1)].Segs.push_back(k);
+            }
+            s = e;
+        }
+    }
+
+    // Duplicates: a side at a contour height is found by both of its faces.
+    for (TCVertex& v : FVertex)
+        for (size_t a = 0; a < v.Segs.size(); ++a) {
+            TSeg& sa = FSeg[size_t(v.Segs[a])];
+            if (!sa.Enabled) continue;
+            for (size_t b = a + 1; b < v.Segs.size(); ++b) {
+                TSeg& sb = FSeg[size_t(v.Segs[b])];
+                if (sb.Enabled && ((sb.v0 == sa.v0 && sb.v1 == sa.v1) || (sb.v0 == sa.v1 && sb.v1 == sa.v0))) sb.Enabled = false;
+            }
+        }
+
+    auto nextFrom = [&](int v) -> int {
+        const auto& segs = FVertex[size_t(v)].Segs;
+        for (auto it = segs.rbegin(); it != segs.rend(); ++it)
+            if (FSeg[size_t(*it)].Enabled) return *it;
+        return -1;
+    };
+    std::deque<int> line;
+    for (size_t k = 0; k < FSeg.size(); ++k) {
+        if (!FSeg[k].Enabled) continue;
+        line.clear();
+        line.push_back(FSeg[k].v0);
+        line.push_back(FSeg[k].v1);
+        FSeg[k].Enabled = false;
+        for (int s; (s = nextFrom(line.front())) >= 0;) {
+            FSeg[size_t(s)].Enabled = false;
+            line.push_front(FSeg[size_t(s)].v0 == line.front() ? FSeg[size_t(s)].v1 : FSeg[size_t(s)].v0);
+        }
+        for (int s; (s = nextFrom(line.back())) >= 0;) {
+            FSeg[size_t(s)].Enabled = false;
+            line.push_back(FSeg[size_t(s)].v0 == line.back() ? FSeg[size_t(s)].v1 : FSeg[size_t(s)].v0);
+        }
+        std::vector<TPointX> pl;
+        pl.reserve(line.size());
+        for (int v : line) pl.emplace_back(FVertex[size_t(v)].x, FVertex[size_t(v)].y, FVertex[size_t(v)].z);
+        FContourList.push_back(std::move(pl));
+    }
+    FSeg.clear();
+    return true;
+}
+
+}  // namespace kel
