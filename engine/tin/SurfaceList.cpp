@@ -195,7 +195,10 @@ void TDwaDelaunayList::LoadFromStream(TStream& S) {
     }
     if (!IsStreamEnd(S)) L.FIsLuV40 = ReadBoolean(S);
     if (!IsStreamEnd(S)) ReadSkip(S, 1);
-    if (!IsStreamEnd(S))
+    if (IsStreamEnd(S))
+        // Written before attributes existed: every surface is existing ground.
+        for (int32_t i = 0; i < n; ++i) L.GetAttr(i).Desc = "ExistingGround";
+    else
         for (int32_t i = 0; i < n; ++i) {
             // A record shorter than its block length is a damaged stream.
             if (BytesLeft(S) < 4) throw EReadError("面属性が不足しています");
