@@ -116,7 +116,6 @@ void BM_LandXMLTriangulate(benchmark::State& st) {
         st.ResumeTiming();
         if (!LandXMLTriangulate(x, lux, nullptr, nullptr)) st.SkipWithError("refused");
         benchmark::DoNotOptimize(lux.MeshList().GetItems(0).Tin().FaceCount());
-        st.PauseTiming();
     }
 }
 
