@@ -85,18 +85,23 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         return a.mx < b.mx || (a.mx == b.mx && a.my < b.my);
     });
 
-    std::unordered_map<uint64_t, std::vector<int>> byX;
+    // The vertex index: one chain of vertices per exact X.
+    std::unordered_map<uint64_t, int> byX;
     byX.reserve(faces.size());
+    FVertex.reserve(faces.size());
+    const double vtol = VertexTolerance();
     auto addVertex = [&](double x, double y, double z) {
-        std::vector<int>& node = byX[Bits(x)];
-        const double tol = VertexTolerance();
-        for (int i : node) {
+        auto [it, fresh] = byX.try_emplace(Bits(x), -1);
+        int last = -1;
+        for (int i = it->second; i >= 0; i = FVertex[size_t(i)].NextSameX) {
             const TCVertex& v = FVertex[size_t(i)];
-            if (std::fabs(v.y - y) < tol && std::fabs(v.z - z) < tol) return i;
+            if (std::fabs(v.y - y) < vtol && std::fabs(v.z - z) < vtol) return i;
+            last = i;
         }
-        FVertex.push_back(TCVertex{x, y, z, {}});
-        node.push_back(int(FVertex.size()) - 1);
-        return int(FVertex.size()) - 1;
+        FVertex.push_back(TCVertex{x, y, z, -1, {-1, -1}, 0, {}});
+        const int k = int(FVertex.size()) - 1;
+        (last < 0 ? it->second : FVertex[size_t(last)].NextSameX) = k;
+        return k;
     };
 
     std::vector<TCut> cuts;
@@ -110,11 +115,7 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         }
         cuts.clear();
         const double tol = VertexTolerance();
-        auto put = [&](double j, double x, double y) {
-            for (const TCut& c : cuts)
-                if (c.j == j && std::fabs(c.x - x) < tol && std::fabs(c.y - y) < tol) return;
-            cuts.push_back(TCut{j, x, y});
-        };
+        auto put = [&](double j, double x, double y) { cuts.push_back(TCut{j, x, y}); };
         for (int i = 0; i < 3; ++i) {
             dVertex a = P[i], b = P[(i + 1) % 3];
             if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist) continue;
@@ -149,14 +150,22 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         for (size_t s = 0; s < cuts.size();) {
             size_t e = s;
             while (e < cuts.size() && cuts[e].j == cuts[s].j) ++e;
-            if (e - s == 2) {
+            // Points of one height closer than the tolerance are one point.
+            size_t n = s;
+            for (size_t i = s; i < e; ++i) {
+                bool dup = false;
+                for (size_t k = s; k < n && !dup; ++k)
+                    dup = std::fabs(cuts[k].x - cuts[i].x) < tol && std::fabs(cuts[k].y - cuts[i].y) < tol;
+                if (!dup) cuts[n++] = cuts[i];
+            }
+            if (n - s == 2) {
                 const double v = cuts[s].j / coe;
                 const int v0 = addVertex(cuts[s].x, cuts[s].y, v);
                 const int v1 = addVertex(cuts[s + 1].x, cuts[s + 1].y, v);
                 FSeg.push_back(TSeg{v0, v1, true});
                 const int k = int(FSeg.size()) - 1;
-                FVertex[size_t(v0)].Segs.push_back(k);
-                if (v1 != v0) FVertex[size_t(v1)].Segs.push_back(k);
+                FVertex[size_t(v0)].AddSeg(k);
+                if (v1 != v0) FVertex[size_t(v1)].AddSeg(k);
             }
             s = e;
         }
@@ -164,19 +173,19 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
 
     // Duplicates: a side at a contour height is found by both of its faces.
     for (TCVertex& v : FVertex)
-        for (size_t a = 0; a < v.Segs.size(); ++a) {
-            TSeg& sa = FSeg[size_t(v.Segs[a])];
+        for (int a = 0; a < v.NSeg; ++a) {
+            TSeg& sa = FSeg[size_t(v.SegAt(a))];
             if (!sa.Enabled) continue;
-            for (size_t b = a + 1; b < v.Segs.size(); ++b) {
-                TSeg& sb = FSeg[size_t(v.Segs[b])];
+            for (int b = a + 1; b < v.NSeg; ++b) {
+                TSeg& sb = FSeg[size_t(v.SegAt(b))];
                 if (sb.Enabled && ((sb.v0 == sa.v0 && sb.v1 == sa.v1) || (sb.v0 == sa.v1 && sb.v1 == sa.v0))) sb.Enabled = false;
             }
         }
 
     auto nextFrom = [&](int v) -> int {
-        const auto& segs = FVertex[size_t(v)].Segs;
-        for (auto it = segs.rbegin(); it != segs.rend(); ++it)
-            if (FSeg[size_t(*it)].Enabled) return *it;
+        const TCVertex& cv = FVertex[size_t(v)];
+        for (int i = cv.NSeg - 1; i >= 0; --i)
+            if (FSeg[size_t(cv.SegAt(i))].Enabled) return cv.SegAt(i);
         return -1;
     };
     std::deque<int> line;

@@ -28,9 +28,22 @@ public:
     std::vector<TPointX> ContourVertices() const;
 
 private:
+    // Segments ending at a vertex: two inline (the usual case), the rest
+    // in More, in the order of adding.
     struct TCVertex {
         double x, y, z;
-        std::vector<int> Segs;
+        int NextSameX;
+        int Seg[2];
+        int NSeg;
+        std::vector<int> More;
+        int SegAt(int i) const { return i < 2 ? Seg[i] : More[size_t(i - 2)]; }
+        void AddSeg(int k) {
+            if (NSeg < 2)
+                Seg[NSeg] = k;
+            else
+                More.push_back(k);
+            ++NSeg;
+        }
     };
     struct TSeg {
         int v0, v1;

@@ -148,6 +148,8 @@ void TLuxFile::InitIoInfo() {
     set(__LU_3DVIEWDATA__, [this](TStream& S) { Lu3DViewData().SaveToStream(S); },
         [this](TStream& S) { Lu3DViewData().LoadFromStream(S); });
     set(__LU_SOILLAYER__, [this](TStream& S) { SoilList().SaveToStream(S); }, [this](TStream& S) { SoilList().LoadFromStream(S); });
+    FLuxItemIO[__LU_TIN__].SaveProc = TOwnLargeChunkSave{this, __LU_TIN__};
+    FLuxItemIO[__LU_SOILLAYER__].SaveProc = TOwnLargeChunkSave{this, __LU_SOILLAYER__};
     for (int t = 0; t < kLuxDataTypeCount; ++t) {
         if (!IsOpaqueLuxChunk(t)) continue;
         const auto type = static_cast<TLuxDataType>(t);
@@ -163,6 +165,13 @@ void TLuxFile::InitIoInfo() {
                 OpaqueChunk(type) = std::move(b);
             });
     }
+}
+
+void TLuxFile::TOwnLargeChunkSave::operator()(TStream& S) const {
+    if (Type == __LU_TIN__)
+        File->MeshList().SaveToStream(S);
+    else
+        File->SoilList().SaveToStream(S);
 }
 
 void TLuxFile::ClearIoInfo() {
@@ -244,6 +253,15 @@ void TLuxFile::SaveToStream(TStream& Stream) {
     TWriteCountStream counter;
     for (int t = kLuxDataTypeCount - 1; t >= 0; --t) {
         const TBlockStreamProc& proc = FLuxItemIO[t].SaveProc;
+        if (proc && proc.target<TOwnLargeChunkSave>()) {
+            TMemoryStream buf;
+            proc(buf);
+            if (buf.Size() > int64_t(UINT32_MAX)) throw EWriteError("Luxファイルのデータが大きすぎます");
+            WriteValue(Stream, static_cast<uint8_t>(t));
+            WriteValue(Stream, static_cast<uint32_t>(buf.Size()));
+            Stream.WriteBuffer(buf.Memory(), buf.Size());
+            continue;
+        }
         counter.Clear();
         if (proc) proc(counter);
         const int64_t size = counter.Size();

@@ -149,6 +149,14 @@ public:
     static std::function<void(TLuxFile&, const TLuDataTypeBoolean&)>& AdjustCsInfoHook();
 
     struct TData;
+    // The file's own writer of its large chunks (meshes, soil layers): such
+    // a chunk is produced once into memory instead of twice; every other
+    // procedure runs twice (measure, write).
+    struct TOwnLargeChunkSave {
+        TLuxFile* File;
+        TLuxDataType Type;
+        void operator()(TStream& S) const;
+    };
 
 private:
     TData& Cur() const { return FTarget ? *FTarget : *FData; }
