@@ -5,7 +5,6 @@
 #include <cstring>
 #include <deque>
 #include <numeric>
-#include <unordered_map>
 
 #include "engine/tin/HalfEdge.h"
 
@@ -21,6 +20,7 @@ bool SameZ(double a, double b) {
 struct TCut {
     double j;
     double x, y;
+    int Seq;  // order of finding, which decides within one height
 };
 
 uint64_t Bits(double d) {
@@ -34,6 +34,7 @@ uint64_t Bits(double d) {
 
 void TDwaContour::Clear() {
     FVertex.clear();
+    FMore.clear();
     FSeg.clear();
     FContourList.clear();
 }
@@ -85,22 +86,59 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         return a.mx < b.mx || (a.mx == b.mx && a.my < b.my);
     });
 
-    // The vertex index: one chain of vertices per exact X.
-    std::unordered_map<uint64_t, int> byX;
-    byX.reserve(faces.size());
+    // The vertex index: vertices of one exact X and one contour height in
+    // one chain (all vertices of a height share its exact Z), in an open
+    // addressing table grown at half load.
+    struct TSlot {
+        uint64_t X;
+        int64_t J;
+        int Head;
+    };
+    std::vector<TSlot> table(size_t(1) << 16, TSlot{0, 0, -1});
+    size_t used = 0;
+    // A full 64-bit mix: coordinates of whole metres have no low bits.
+    auto hashOf = [](uint64_t x, int64_t j) {
+        uint64_t h = x ^ (uint64_t(j) * 0xC2B2AE3D27D4EB4Full);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return h;
+    };
+    auto slot = [&](uint64_t x, int64_t j) -> int& {
+        if (2 * (used + 1) > table.size()) {
+            std::vector<TSlot> old(table.size() * 2, TSlot{0, 0, -1});
+            old.swap(table);
+            for (const TSlot& e : old)
+                if (e.Head >= 0) {
+                    size_t h = size_t(hashOf(e.X, e.J)) & (table.size() - 1);
+                    while (table[h].Head >= 0) h = (h + 1) & (table.size() - 1);
+                    table[h] = e;
+                }
+        }
+        size_t h = size_t(hashOf(x, j)) & (table.size() - 1);
+        while (table[h].Head >= 0 && (table[h].X != x || table[h].J != j)) h = (h + 1) & (table.size() - 1);
+        if (table[h].Head < 0) {
+            table[h].X = x;
+            table[h].J = j;
+            ++used;
+        }
+        return table[h].Head;
+    };
     FVertex.reserve(faces.size());
     const double vtol = VertexTolerance();
-    auto addVertex = [&](double x, double y, double z) {
-        auto [it, fresh] = byX.try_emplace(Bits(x), -1);
+    auto addVertex = [&](double x, double y, double z, double j) {
+        int& head = slot(Bits(x), int64_t(j));
         int last = -1;
-        for (int i = it->second; i >= 0; i = FVertex[size_t(i)].NextSameX) {
+        for (int i = head; i >= 0; i = FVertex[size_t(i)].NextSameX) {
             const TCVertex& v = FVertex[size_t(i)];
             if (std::fabs(v.y - y) < vtol && std::fabs(v.z - z) < vtol) return i;
             last = i;
         }
-        FVertex.push_back(TCVertex{x, y, z, -1, {-1, -1}, 0, {}});
+        FVertex.push_back(TCVertex{x, y, z, -1, {-1, -1}, 0});
         const int k = int(FVertex.size()) - 1;
-        (last < 0 ? it->second : FVertex[size_t(last)].NextSameX) = k;
+        (last < 0 ? head : FVertex[size_t(last)].NextSameX) = k;
         return k;
     };
 
@@ -115,7 +153,7 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         }
         cuts.clear();
         const double tol = VertexTolerance();
-        auto put = [&](double j, double x, double y) { cuts.push_back(TCut{j, x, y}); };
+        auto put = [&](double j, double x, double y) { cuts.push_back(TCut{j, x, y, int(cuts.size())}); };
         for (int i = 0; i < 3; ++i) {
             dVertex a = P[i], b = P[(i + 1) % 3];
             if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist) continue;
@@ -146,7 +184,7 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
                 }
             }
         }
-        std::stable_sort(cuts.begin(), cuts.end(), [](const TCut& a, const TCut& b) { return a.j < b.j; });
+        std::sort(cuts.begin(), cuts.end(), [](const TCut& a, const TCut& b) { return a.j < b.j || (a.j == b.j && a.Seq < b.Seq); });
         for (size_t s = 0; s < cuts.size();) {
             size_t e = s;
             while (e < cuts.size() && cuts[e].j == cuts[s].j) ++e;
@@ -160,32 +198,31 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             }
             if (n - s == 2) {
                 const double v = cuts[s].j / coe;
-                const int v0 = addVertex(cuts[s].x, cuts[s].y, v);
-                const int v1 = addVertex(cuts[s + 1].x, cuts[s + 1].y, v);
+                const int v0 = addVertex(cuts[s].x, cuts[s].y, v, cuts[s].j);
+                const int v1 = addVertex(cuts[s + 1].x, cuts[s + 1].y, v, cuts[s].j);
                 FSeg.push_back(TSeg{v0, v1, true});
                 const int k = int(FSeg.size()) - 1;
-                FVertex[size_t(v0)].AddSeg(k);
-                if (v1 != v0) FVertex[size_t(v1)].AddSeg(k);
+                AddSeg(v0, k);
+                if (v1 != v0) AddSeg(v1, k);
             }
             s = e;
         }
     }
 
     // Duplicates: a side at a contour height is found by both of its faces.
-    for (TCVertex& v : FVertex)
-        for (int a = 0; a < v.NSeg; ++a) {
-            TSeg& sa = FSeg[size_t(v.SegAt(a))];
+    for (int v = 0; v < int(FVertex.size()); ++v)
+        for (int a = 0; a < FVertex[size_t(v)].NSeg; ++a) {
+            TSeg& sa = FSeg[size_t(SegAt(v, a))];
             if (!sa.Enabled) continue;
-            for (int b = a + 1; b < v.NSeg; ++b) {
-                TSeg& sb = FSeg[size_t(v.SegAt(b))];
+            for (int b = a + 1; b < FVertex[size_t(v)].NSeg; ++b) {
+                TSeg& sb = FSeg[size_t(SegAt(v, b))];
                 if (sb.Enabled && ((sb.v0 == sa.v0 && sb.v1 == sa.v1) || (sb.v0 == sa.v1 && sb.v1 == sa.v0))) sb.Enabled = false;
             }
         }
 
     auto nextFrom = [&](int v) -> int {
-        const TCVertex& cv = FVertex[size_t(v)];
-        for (int i = cv.NSeg - 1; i >= 0; --i)
-            if (FSeg[size_t(cv.SegAt(i))].Enabled) return cv.SegAt(i);
+        for (int i = FVertex[size_t(v)].NSeg - 1; i >= 0; --i)
+            if (FSeg[size_t(SegAt(v, i))].Enabled) return SegAt(v, i);
         return -1;
     };
     std::deque<int> line;

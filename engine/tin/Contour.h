@@ -2,6 +2,7 @@
 // Contour lines of a surface at a fixed height interval: every face is cut
 // at the contour heights it spans, cuts become segments between shared
 // contour vertices, duplicates are dropped and segments are chained.
+#include <unordered_map>
 #include <vector>
 
 #include "engine/drawing/BrelPoint.h"
@@ -29,22 +30,25 @@ public:
 
 private:
     // Segments ending at a vertex: two inline (the usual case), the rest
-    // in More, in the order of adding.
+    // in FMore under the vertex's index, in the order of adding.
     struct TCVertex {
         double x, y, z;
         int NextSameX;
         int Seg[2];
         int NSeg;
-        std::vector<int> More;
-        int SegAt(int i) const { return i < 2 ? Seg[i] : More[size_t(i - 2)]; }
-        void AddSeg(int k) {
-            if (NSeg < 2)
-                Seg[NSeg] = k;
-            else
-                More.push_back(k);
-            ++NSeg;
-        }
     };
+    int SegAt(int v, int i) const {
+        return i < 2 ? FVertex[size_t(v)].Seg[i] : FMore.at(v)[size_t(i - 2)];
+    }
+    void AddSeg(int v, int k) {
+        TCVertex& cv = FVertex[size_t(v)];
+        if (cv.NSeg < 2)
+            cv.Seg[cv.NSeg] = k;
+        else
+            FMore[v].push_back(k);
+        ++cv.NSeg;
+    }
+    std::unordered_map<int, std::vector<int>> FMore;
     struct TSeg {
         int v0, v1;
         bool Enabled;

@@ -1,14 +1,41 @@
 #include "engine/tin/LuxFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
-#include "engine/base/CacheStream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {
+
+namespace {
+
+// Keeps nothing; measures the extent of what a save procedure writes.
+class TCountStream : public TStream {
+public:
+    void Clear() { FPosition = FSize = 0; }
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t Count) override {
+        if (Count <= 0) return 0;
+        FPosition += Count;
+        FSize = std::max(FSize, FPosition);
+        return Count;
+    }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        const int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? FPosition : FSize;
+        FPosition = std::max<int64_t>(0, base + Offset);
+        return FPosition;
+    }
+    int64_t Size() override { return FSize; }
+
+private:
+    int64_t FPosition = 0;
+    int64_t FSize = 0;
+};
+
+}  // namespace
 
 const uint8_t kLuxMagic[16] = {'O', 'r', 'v', '-', 'L', 'u', ' ', 'L', 'u', 'x', 'F', 'I', 'L', 'E', 0x1A, 0x00};
 
@@ -135,12 +162,7 @@ void TLuxFile::InitIoInfo() {
         [this](TStream& S) { LuLines().LoadFromStream_old(S); });
     set(
         __LU_RST__,
-        [this](TStream& S) {
-            std::string all;
-            for (const auto& l : LuRstList()) all += l + "\r\n";
-            const AnsiString a = ToAnsi(all);
-            S.WriteBuffer(a.c_str(), static_cast<int64_t>(a.size()));
-        },
+        [this](TStream& S) { WriteAnsiLines(S, LuRstList()); },
         [this](TStream& S) { LuRstList() = ReadAnsiLines(S); });
     set(__LU_TIN__, [this](TStream& S) { MeshList().SaveToStream(S); }, [this](TStream& S) { MeshList().LoadFromStream(S); });
     set(__LU_CONTOUR_INFO__, [this](TStream& S) { MakeContourInfo().SaveToStream(S); },
@@ -244,13 +266,17 @@ void TLuxFile::LoadFromStream(TStream& Stream, TLuxExistsMap* AExistsDataType) {
 }
 
 void TLuxFile::SaveToFile(const std::string& szFile) {
-    SaveStreamToFile(szFile, [&](TCacheStream& S) { SaveToStream(S); });
+    // The whole file in memory, then a temporary beside the target renamed
+    // over it.
+    TMemoryStream m;
+    SaveToStream(m);
+    m.SaveToFile(szFile);
     FFileName = szFile;
 }
 
 void TLuxFile::SaveToStream(TStream& Stream) {
     Stream.WriteBuffer(kLuxMagic, 16);
-    TWriteCountStream counter;
+    TCountStream counter;
     for (int t = kLuxDataTypeCount - 1; t >= 0; --t) {
         const TBlockStreamProc& proc = FLuxItemIO[t].SaveProc;
         if (proc && proc.target<TOwnLargeChunkSave>()) {
@@ -271,12 +297,12 @@ void TLuxFile::SaveToStream(TStream& Stream) {
         if (!proc) continue;
         // The size is already written: a second run that writes another
         // count would corrupt every chunk after this one.
-        TWriteCountStream check;
+        TCountStream check;
         struct TTee : TStream {
             TStream& a;
-            TWriteCountStream& b;
+            TCountStream& b;
             int64_t base;
-            TTee(TStream& x, TWriteCountStream& y) : a(x), b(y), base(x.Position()) {}
+            TTee(TStream& x, TCountStream& y) : a(x), b(y), base(x.Position()) {}
             int64_t Read(void*, int64_t) override { return 0; }
             int64_t Write(const void* p, int64_t n) override {
                 const int64_t w = a.Write(p, n);

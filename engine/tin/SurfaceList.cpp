@@ -23,15 +23,14 @@ bool IsBlank(const std::string& s) {
     return true;
 }
 
-// Text lines in the system code page, each ended by CR LF.
+}  // namespace
+
 void WriteAnsiLines(TStream& S, const std::vector<std::string>& ALines) {
     std::string all;
     for (const auto& l : ALines) all += l + "\r\n";
     const AnsiString a = ToAnsi(all);
     S.WriteBuffer(a.c_str(), static_cast<int64_t>(a.size()));
 }
-
-}  // namespace
 
 bool IsSoilLayerName(const std::string& AName) {
     return AName.size() >= 9 && SameNoCase(AName.substr(0, 9), "SoilLayer");

@@ -19,6 +19,8 @@ bool IsExistingGround(const std::string& AText);
 bool IsExistingGroundName(const std::string& AText);
 // The rest of S as text lines in the system code page (CR LF, CR or LF).
 std::vector<std::string> ReadAnsiLines(TStream& S);
+// Text lines in the system code page, each ended by CR LF.
+void WriteAnsiLines(TStream& S, const std::vector<std::string>& ALines);
 
 class TDwaSurfAttr {
 public:
