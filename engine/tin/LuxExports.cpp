@@ -1,0 +1,84 @@
+#include "engine/tin/LuxExports.h"
+
+#include <filesystem>
+
+#include "engine/tin/LuxFile.h"
+
+namespace kel {
+namespace {
+
+std::string LuxName(const char* AFileName) {
+    std::filesystem::path p(AFileName ? AFileName : "");
+    p.replace_extension(".lux");
+    return p.string();
+}
+
+bool Exists(const std::string& AName) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(AName, ec);
+}
+
+bool LoadChunk(const char* FileName, TLuxDataType AType, void* AContext, TBlockStreamPlainProc Proc) {
+    try {
+        const std::string name = LuxName(FileName);
+        if (!FileName || !Exists(name)) return false;
+        TLuxFile lux;
+        TLuxExistsMap exists;
+        lux.ClearIoInfo();
+        if (Proc) lux.ItemIO(AType).LoadProc = [AContext, Proc](TStream& S) { Proc(AContext, S); };
+        lux.LoadFromFile(name, &exists);
+        auto it = exists.find(AType);
+        return it != exists.end() && it->second;
+    } catch (...) {
+        return false;
+    }
+}
+
+template <class F>
+bool TestFile(const char* FileName, F&& AAnswer) {
+    try {
+        const std::string name = LuxName(FileName);
+        if (!FileName || !Exists(name)) return false;
+        TLuxFile lux;
+        lux.LoadFromFile(name);
+        return AAnswer(lux);
+    } catch (...) {
+        // An error must not cross the C interface.
+        return false;
+    }
+}
+
+}  // namespace
+}  // namespace kel
+
+using namespace kel;
+
+bool MeshList_LoadFromLux(const char* FileName, void* AContext, TBlockStreamPlainProc Proc) {
+    return LoadChunk(FileName, __LU_TIN__, AContext, Proc);
+}
+
+bool brelLoadFormLux_SoilLayers(const char* FileName, void* AContext, TBlockStreamPlainProc Proc) {
+    return LoadChunk(FileName, __LU_SOILLAYER__, AContext, Proc);
+}
+
+bool MeshList_SaveToLux(const char* FileName, void* AContext, TBlockStreamPlainProc Proc) {
+    try {
+        if (!FileName) return false;
+        TLuxFile lux;
+        lux.ItemIO(__LU_TIN__).SaveProc = [AContext, Proc](TStream& S) {
+            if (Proc) Proc(AContext, S);
+        };
+        lux.SaveToFile(LuxName(FileName));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool brelValidLux_TIN(const char* FileName) {
+    return TestFile(FileName, [](TLuxFile& l) { return l.MeshList().Count() > 0; });
+}
+
+bool brelLux_HasSoilLayer(const char* FileName) {
+    return TestFile(FileName, [](TLuxFile& l) { return !l.SoilList().IsEmpty(); });
+}

@@ -1,0 +1,262 @@
+#include "engine/tin/TinFigures.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/tin/Contour.h"
+#include "engine/tin/LuxFile.h"
+#include "platform/sys/KelError.h"
+
+namespace kel {
+
+namespace {
+
+THeader* MakePolyHeader(uint32_t AType, const TPointX* P, int n, bool ARepeatFirst, uint16_t ALayer) {
+    auto* pl = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
+    if (!pl) throw std::bad_alloc();
+    new (pl) TPolyLine();
+    const int m = n + (ARepeatFirst ? 1 : 0);
+    AllocPolyLine(*pl, m);
+    for (int i = 0; i < n; ++i) pl->lpPoint[i] = P[i];
+    if (ARepeatFirst) pl->lpPoint[n] = P[0];
+    THeader* h = NewHeader();
+    if (!h) {
+        FreeFigureData(AType, pl);
+        throw std::bad_alloc();
+    }
+    h->nType = AType;
+    h->lpData = pl;
+    h->nLayer = ALayer;
+    h->nColor = 256;
+    h->nAllowZ = 2;
+    h->bPlot = true;
+    return h;
+}
+
+void FreeList(std::vector<THeader*>& AList) {
+    for (THeader* h : AList) FreeHeader(h);
+    AList.clear();
+}
+
+}  // namespace
+
+void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList) {
+    THalfEdgeTIN& tin = AMesh.Tin();
+    for (TFaceLoop* F : tin.Faces()) {
+        if (F->EdgeCount() != 3) continue;
+        TPointX p[3];
+        for (int i = 0; i < 3; ++i) {
+            const dVertex& v = F->Edge(i)->FStart->Vertex;
+            p[i] = TPointX(v.x, v.y, v.z);
+        }
+        AList.push_back(MakePolyHeader(BREL_POLYGON, p, 3, true, LU_TIN));
+    }
+}
+
+bool AppendHeadersToBlock0(TPlotCtl& APlot, std::vector<THeader*>& AList) {
+    TBlock* b = FindBlockByNo(&APlot, 0);
+    if (!b) {
+        FreeList(AList);
+        return false;
+    }
+    for (THeader* h : AList) {
+        h->lpParent = b;
+        h->lpNext = nullptr;
+        if (b->lpLast)
+            b->lpLast->lpNext = h;
+        else
+            b->lpTop = h;
+        b->lpLast = h;
+    }
+    return true;
+}
+
+namespace {
+
+bool PlotAllMeshes(TLuxFile& Lux, TPlotCtl& PlotCtl, std::vector<THeader*>& AList) {
+    try {
+        for (int i = 0; i < Lux.MeshList().Count(); ++i) MakeTinShapes(Lux.MeshList().GetItems(i), AList);
+    } catch (...) {
+        FreeList(AList);
+        throw;
+    }
+    return AppendHeadersToBlock0(PlotCtl, AList);
+}
+
+}  // namespace
+
+bool MakeTinPlotHeaders(IBrelInterface* mIF) {
+    if (!mIF) return false;
+    TLuxFile* lux = mIF->GetLux();
+    TPlotCtl* plot = mIF->GetPlotCtl();
+    if (!lux || !plot) return true;
+    std::vector<THeader*> list;
+    if (PlotAllMeshes(*lux, *plot, list)) mIF->RegisterFigures(list);
+    return true;
+}
+
+bool PlotMeshesToDrawing(TLuxFile& Lux, TPlotCtl& PlotCtl) {
+    std::vector<THeader*> list;
+    PlotAllMeshes(Lux, PlotCtl, list);
+    return true;
+}
+
+int RemoveLayerFigures(TPlotCtl& APlot, std::initializer_list<int> ALayers) {
+    int n = 0;
+    for (TBlock* b = APlot.lpTopBlock; b; b = b->lpNext) {
+        THeader* prev = nullptr;
+        for (THeader* h = b->lpTop; h;) {
+            THeader* next = h->lpNext;
+            bool hit = false;
+            for (int l : ALayers) hit = hit || h->nLayer == l;
+            if (hit) {
+                (prev ? prev->lpNext : b->lpTop) = next;
+                if (b->lpLast == h) b->lpLast = prev;
+                if (b->lpCurrent == h) b->lpCurrent = prev;
+                FreeHeader(h);
+                ++n;
+            } else {
+                prev = h;
+            }
+            h = next;
+        }
+    }
+    return n;
+}
+
+bool HasLayerFigure(const TPlotCtl& APlot, std::initializer_list<int> ALayers) {
+    for (const TBlock* b = APlot.lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            for (int l : ALayers)
+                if (h->nLayer == l) return true;
+    return false;
+}
+
+void ClearTinPlotHeaders(TPlotCtl& PlotCtl) {
+    RemoveLayerFigures(PlotCtl, {LU_TIN});
+    PlotCtl.nRangeFlg = 0;
+}
+
+void ClearTinPlotHeaders(IBrelInterface* mIF) {
+    if (!mIF || !mIF->GetPlotCtl()) return;
+    ClearTinPlotHeaders(*mIF->GetPlotCtl());
+    mIF->UpdateDRect();
+}
+
+void ClearTin(IBrelInterface* mIF) {
+    if (!mIF) return;
+    if (TLuxFile* lux = mIF->GetLux()) {
+        lux->MeshList().Clear();
+        lux->SoilList().Clear();
+    }
+    ClearTinPlotHeaders(mIF);
+}
+
+bool HasTinData(IBrelInterface* mIF) {
+    if (!mIF) return false;
+    TLuxFile* lux = mIF->GetLux();
+    if (lux && lux->MeshList().Count() > 0) return true;
+    TPlotCtl* plot = mIF->GetPlotCtl();
+    return plot && HasLayerFigure(*plot, {LU_TIN});
+}
+
+bool IsPitchMultiple(double Value, double Pitch) {
+    const double a = std::floor(std::fabs(Value) * 1000 + 0.5);
+    const double b = std::floor(std::fabs(Pitch) * 1000 + 0.5);
+    if (!(b >= 1) || !std::isfinite(a) || !std::isfinite(b)) return false;
+    return std::fmod(a, b) == 0;
+}
+
+namespace {
+
+// The height with up to 3 decimals, trailing zeros removed.
+std::string HeightText(double z) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", z);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
+}
+
+}  // namespace
+
+void MakeContourHeaders(IBrelInterface* mIF) {
+    if (!mIF) return;
+    TLuxFile* lux = mIF->GetLux();
+    TPlotCtl* plot = mIF->GetPlotCtl();
+    if (!lux || !plot) return;
+    const TMakeContourInfo_Rec info = lux->MakeContourInfo().Rec;
+    std::vector<THeader*> lines, labels;
+    try {
+        for (int i = 0; i < lux->MeshList().Count(); ++i) {
+            TDwaContour c;
+            c.MakeContour(lux->MeshList().GetItems(i), info.PitS, 3, 0.1);
+            for (const auto& pl : c.ContourList()) {
+                if (pl.size() < 2) continue;
+                const double z = pl.front().dZ;
+                if (info.RangeFlg && info.MinZ != info.MaxZ && (z < info.MinZ || z > info.MaxZ)) continue;
+                const bool main = IsPitchMultiple(z, info.PitK);
+                lines.push_back(MakePolyHeader(BREL_POLYLINE, pl.data(), int(pl.size()), false, main ? LU_HICN : LU_LWCN));
+                if (info.IsPlotZ && info.MojiSize != 0) {
+                    THeader* t = mIF->MakeText(pl.front().dX, pl.front().dY, M_PI / 2, info.MojiSize, kAngleModeNoneXTurn,
+                                               AnsiString(HeightText(z)), 21, 0, 0);
+                    if (!t) throw std::bad_alloc();
+                    t->nAllowZ = 2;
+                    t->nLayer = main ? LU_HICN_HTXT : LU_LWCN_HTXT;
+                    t->bPlot = true;
+                    t->nColor = 256;
+                    labels.push_back(t);
+                }
+            }
+        }
+    } catch (...) {
+        FreeList(lines);
+        throw;
+    }
+    if (AppendHeadersToBlock0(*plot, lines)) mIF->RegisterFigures(lines);
+    mIF->RegisterFigures(labels);
+}
+
+void ClearContourHeaders(IBrelInterface* mIF) {
+    if (!mIF || !mIF->GetPlotCtl()) return;
+    RemoveLayerFigures(*mIF->GetPlotCtl(), {LU_HICN_HTXT, LU_LWCN_HTXT, LU_HICN, LU_LWCN});
+}
+
+bool HasContourHeaders(IBrelInterface* mIF) {
+    return mIF && mIF->GetPlotCtl() && HasLayerFigure(*mIF->GetPlotCtl(), {LU_HICN, LU_LWCN});
+}
+
+void DeletePhotoHeader(IBrelInterface* mIF, int Index) {
+    if (!mIF || !mIF->GetPlotCtl() || Index < 0) return;
+    int k = 0;
+    for (TBlock* b = mIF->GetPlotCtl()->lpTopBlock; b; b = b->lpNext) {
+        THeader* prev = nullptr;
+        for (THeader* h = b->lpTop; h; prev = h, h = h->lpNext) {
+            if (h->nType != BREL_DIBDATA) continue;
+            if (k++ != Index) continue;
+            (prev ? prev->lpNext : b->lpTop) = h->lpNext;
+            if (b->lpLast == h) b->lpLast = prev;
+            if (b->lpCurrent == h) b->lpCurrent = prev;
+            FreeHeader(h);
+            return;
+        }
+    }
+}
+
+bool HasPhotoHeader(IBrelInterface* mIF) {
+    if (!mIF || !mIF->GetPlotCtl()) return false;
+    for (const TBlock* b = mIF->GetPlotCtl()->lpTopBlock; b; b = b->lpNext)
+        for (const THeader* h = b->lpTop; h; h = h->lpNext)
+            if (h->nType == BREL_DIBDATA) return true;
+    return false;
+}
+
+}  // namespace kel

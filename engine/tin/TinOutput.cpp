@@ -1,0 +1,127 @@
+#include "engine/tin/TinOutput.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/gdi/GdiDevice.h"
+
+namespace kel {
+
+namespace {
+
+std::vector<TPointX> Corners(const TFaceLoop* F) {
+    std::vector<TPointX> p;
+    p.reserve(size_t(F->EdgeCount()));
+    for (int i = 0; i < F->EdgeCount(); ++i) {
+        const dVertex& v = F->Edge(i)->FStart->Vertex;
+        p.emplace_back(v.x, v.y, v.z);
+    }
+    return p;
+}
+
+void Circle(ITinDrawingCanvas& C, double x, double y, double z) { C.PlotArcZ(x, y, z, 0.5, 0, 2 * M_PI, kTinCircleMode); }
+
+}  // namespace
+
+void PlotDovCP(TDwaDelaunay& AMesh, ITinDrawingCanvas& ACanvas) {
+    for (int i = 0; i < AMesh.VertexCount(); ++i) {
+        const dVertex& v = *AMesh.GetVertex(i);
+        Circle(ACanvas, v.x, v.y, v.z);
+    }
+}
+
+void PlotDovTin(TDwaDelaunay& AMesh, ITinDrawingCanvas& ACanvas) {
+    for (TFaceLoop* F : AMesh.Tin().Faces()) ACanvas.PlotPolygon(Corners(F));
+}
+
+void PlotDovGoma(const TDwaContour& AContour, ITinDrawingCanvas& ACanvas) {
+    for (const TPointX& p : AContour.ContourVertices()) Circle(ACanvas, p.dX, p.dY, p.dZ);
+}
+
+void PlotDovContour(const TDwaContour& AContour, ITinDrawingCanvas& ACanvas) {
+    for (const auto& l : AContour.ContourList()) ACanvas.PlotPolyLine(l);
+}
+
+void PlotDov(TDwaDelaunay& AMesh, const TDwaContour* AContour, ITinDrawingCanvas& ACanvas) {
+    ACanvas.SetLayerNo(ACanvas.AddLayer("$Kel-CP", 1, 0));
+    PlotDovCP(AMesh, ACanvas);
+    ACanvas.SetLayerNo(ACanvas.AddLayer("$Kel-TIN", 4, 0));
+    PlotDovTin(AMesh, ACanvas);
+    ACanvas.SetLayerNo(ACanvas.AddLayer("$Kel-GOMA", 2, 0));
+    if (AContour) PlotDovGoma(*AContour, ACanvas);
+    ACanvas.SetLayerNo(ACanvas.AddLayer("$Kel-CONTOUR", 3, 0));
+    if (AContour) PlotDovContour(*AContour, ACanvas);
+}
+
+void GetEdgeListA(TDwaDelaunay& AMesh, TPointLists& AList) {
+    AList.clear();
+    THalfEdgeTIN& tin = AMesh.Tin();
+    tin.ZeroClearAttr();
+    for (TFaceLoop* F : tin.Faces()) {
+        const int n = F->EdgeCount();
+        for (int i = 0; i < n; ++i) {
+            THalfEdge* h = F->Edge(i);
+            if (h->FMate && (h->FAttr || h->FMate->FAttr)) continue;
+            const dVertex& a = h->FStart->Vertex;
+            const dVertex& b = F->Edge((i + 1) % n)->FStart->Vertex;
+            AList.push_back({TPointX(a.x, a.y, a.z), TPointX(b.x, b.y, b.z)});
+            h->FAttr = 1;
+        }
+    }
+}
+
+void GetVertexListA(TDwaDelaunay& AMesh, std::vector<TPointX>& APoly) {
+    APoly.clear();
+    for (int i = 0; i < AMesh.VertexCount(); ++i) {
+        const dVertex& v = *AMesh.GetVertex(i);
+        APoly.emplace_back(v.x, v.y, v.z);
+    }
+}
+
+void GetTinRectToList(TDwaDelaunay& AMesh, const TRectX& ARect, TPointLists& AList) {
+    AList.clear();
+    TFaceLoopGrid& grid = AMesh.Tin().Grid();
+    int x1, x2, y1, y2;
+    const TFLRectX r{ARect.dX1, ARect.dY1, ARect.dX2, ARect.dY2};
+    if (grid.Count() == 0 || !grid.GetSquareRange(r, x1, x2, y1, y2)) return;
+    std::unordered_set<const TFaceLoop*> seen;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const int idx = y * grid.XCount() + x;
+            if (idx < 0 || idx >= grid.Count()) continue;
+            for (TFaceLoop* F : grid.Item(idx).FList) {
+                if (!seen.insert(F).second) continue;
+                std::vector<TPointX> p = Corners(F);
+                TRectX b{p[0].dX, p[0].dY, p[0].dX, p[0].dY, 0};
+                for (const TPointX& q : p) {
+                    b.dX1 = std::min(b.dX1, double(q.dX));
+                    b.dY1 = std::min(b.dY1, double(q.dY));
+                    b.dX2 = std::max(b.dX2, double(q.dX));
+                    b.dY2 = std::max(b.dY2, double(q.dY));
+                }
+                if (b.IntersectRect(ARect)) AList.push_back(std::move(p));
+            }
+        }
+}
+
+void Draw(TDwaDelaunay& AMesh, gdi::TGdiDevice& ACanvas) {
+    auto ix = [](double v) { return static_cast<int>(std::trunc(v)); };
+    THalfEdgeTIN& tin = AMesh.Tin();
+    if (tin.FaceCount() == 0) {
+        if (AMesh.VertexCount() < 2) return;
+        const dVertex &a = *AMesh.GetVertex(0), &b = *AMesh.GetVertex(1);
+        ACanvas.MoveToEx(ix(a.x), ix(a.y), nullptr);
+        ACanvas.LineTo(ix(b.x), ix(b.y));
+        return;
+    }
+    for (TFaceLoop* F : tin.Faces()) {
+        gdi::TGdiPoint p[3];
+        for (int i = 0; i < 3 && i < F->EdgeCount(); ++i) {
+            const dVertex& v = F->Edge(i)->FStart->Vertex;
+            p[i] = {ix(v.x), ix(v.y)};
+        }
+        ACanvas.Polygon(p, 3);
+    }
+}
+
+}  // namespace kel

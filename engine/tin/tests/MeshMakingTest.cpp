@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+
+#include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/tin/LuxFile.h"
+#include "engine/tin/MeshMaking.h"
+#include "engine/tin/TinFigures.h"
+#include "engine/tin/tests/LuxTestUtil.h"
+
+using namespace kel;
+using namespace kel::luxtest;
+
+namespace {
+
+std::vector<TPointX> Line(int n, double z0 = 1) {
+    std::vector<TPointX> p;
+    for (int i = 0; i < n; ++i) p.emplace_back(i, 0, z0);
+    return p;
+}
+
+struct TDrawing {
+    TPlotCtl* P = NewPlotCtl();
+    TDrawing() {
+        TBlock* b = NewBlock();
+        b->nBlock = 0;
+        P->lpTopBlock = P->lpLastBlock = b;
+        for (int no : {5, 4094}) {
+            TSetLayer l{};
+            l.nNo = no;
+            l.bVisible = -1;
+            brelAddSetLayer(P, no, &l);
+        }
+    }
+    ~TDrawing() { DeletePlotCtl(P); }
+    void Poly(uint32_t type, uint16_t layer, const std::vector<TPointX>& pts) {
+        auto* pl = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
+        new (pl) TPolyLine();
+        AllocPolyLine(*pl, int32_t(pts.size()));
+        for (size_t i = 0; i < pts.size(); ++i) pl->lpPoint[i] = pts[i];
+        TBlock* b = P->lpTopBlock;
+        THeader* h = NewHeader();
+        h->nType = type;
+        h->nLayer = layer;
+        h->lpData = pl;
+        h->bPlot = true;
+        h->nAllowZ = 2;
+        h->lpParent = b;
+        (b->lpLast ? b->lpLast->lpNext : b->lpTop) = h;
+        b->lpLast = h;
+    }
+};
+
+struct TWindow : IBrelInterface {
+    TDrawing& D;
+    TLuxFile& Lux;
+    TWindow(TDrawing& d, TLuxFile& l) : D(d), Lux(l) {}
+    void ShowGuideMes(unsigned) override {}
+    void UpdateDRect() override {}
+    void AllRedraw() override {}
+    void* GetHWND() override { return nullptr; }
+    TPlotCtl* GetPlotCtl() override { return D.P; }
+    TLuxFile* GetLux() override { return &Lux; }
+    TMgrCtrl* GetGrCtl() override { return nullptr; }
+    bool GetViewAngle(TSetViewAngle&) override { return false; }
+    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString&, int32_t, int32_t, int32_t) override { return nullptr; }
+    void RegisterFigures(const std::vector<THeader*>&) override {}
+};
+
+TMakeMeshInfoRec Settings() {
+    TMakeMeshInfoRec s;
+    TMakeMeshLayerInfo l;
+    l.FLayerNo = 5;
+    s.FLayerInfo.push_back(l);
+    return s;
+}
+
+// Height points over a 30 x 30 square on layer 5.
+void Ground(TDrawing& d) {
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 3; ++j) d.Poly(BREL_POLYLINE, 5, {{i * 10.0, j * 10.0, 5.0 + i}, {i * 10.0 + 0.5, j * 10.0 + 0.5, 5.0 + i}});
+}
+
+}  // namespace
+
+TEST(MeshMaking, CullingModes) {
+    TCullingPolyline cull;
+    cull.FLimLen = 10;
+    cull.FLimRad = 1;
+    std::vector<TPointX> out;
+    TMakeMeshVertexClass::GetOptPolyline(out, Line(4), true, cull, 0);
+    EXPECT_EQ(out.size(), 5u);
+    TMakeMeshVertexClass::GetOptPolyline(out, Line(36), false, cull, 2);
+    std::vector<double> xs;
+    for (const auto& p : out) xs.push_back(p.dX);
+    EXPECT_EQ(xs, (std::vector<double>{0, 10, 20, 30, 35}));
+    auto stepped = Line(36);
+    stepped[17].dZ = 9;
+    TMakeMeshVertexClass::GetOptPolyline(out, stepped, false, cull, 2);
+    xs.clear();
+    for (const auto& p : out) xs.push_back(p.dX);
+    EXPECT_EQ(xs, (std::vector<double>{0, 10, 16, 17, 18, 28, 35}));
+    // A straight line of one height keeps only its ends by angle culling.
+    TMakeMeshVertexClass::GetOptPolyline(out, Line(6), false, cull, 3);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(MeshMaking, AreaLimitsPointsAndCutsPolylines) {
+    const std::vector<TPointX> area{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    TCullingPolyline cull;
+    {
+        TMakeMeshVertexClass v(&area);
+        v.AddPolyline({{10, 5, 1}}, false, true, cull, 0, 0);
+        v.AddPolyline({{10.01, 5, 1}}, false, true, cull, 0, 0);
+        EXPECT_EQ(v.VertexTree.ItemCount(), 1);
+    }
+    {
+        // Out, in, out, in again: two pieces ending at the crossings.
+        TMakeMeshVertexClass v(&area);
+        v.AddPolyline({{-5, 2, 0}, {5, 2, 10}, {15, 2, 20}, {15, 8, 20}, {5, 8, 30}, {5, 20, 30}}, false, true, cull, 0, 0);
+        EXPECT_EQ(v.EdgeList.Count(), 4);
+        bool crossingHeight = false;
+        for (int i = 0; i < v.EdgeList.Count(); ++i)
+            for (TVertexItem* e : {v.EdgeList.GetItems(i)->v1, v.EdgeList.GetItems(i)->v2})
+                if (e->Vertex.x == 0 && std::fabs(e->Vertex.z - 5) < 1e-9) crossingHeight = true;
+        EXPECT_TRUE(crossingHeight);
+    }
+    {
+        // Heights at 0 split the edge chain with the zero skip on.
+        TMakeMeshVertexClass v(nullptr);
+        cull.FSkipZero = true;
+        v.AddPolyline({{0, 0, 1}, {1, 0, 1}, {2, 0, 0}, {3, 0, 1}, {4, 0, 1}}, false, true, cull, 0, 0);
+        EXPECT_EQ(v.VertexTree.ItemCount(), 4);
+        EXPECT_EQ(v.EdgeList.Count(), 2);
+    }
+}
+
+TEST(MeshMaking, OneMeshPerAreaAndSelfCrossingAreasIgnored) {
+    TestDir();
+    struct TCase {
+        std::vector<std::vector<TPointX>> Areas;
+        int Meshes;
+    } cases[] = {
+        {{}, 1},
+        {{{{-1, -1, 0}, {15, -1, 0}, {15, 31, 0}, {-1, 31, 0}}, {{15, -1, 0}, {31, -1, 0}, {31, 31, 0}, {15, 31, 0}}}, 2},
+        {{{{-1, -1, 0}, {31, 31, 0}, {31, -1, 0}, {-1, 31, 0}}}, 1},  // a bow tie
+    };
+    for (const auto& c : cases) {
+        TDrawing d;
+        Ground(d);
+        for (const auto& a : c.Areas) d.Poly(BREL_POLYGON, 4094, a);
+        TLuxFile lux;
+        TWindow w(d, lux);
+        std::string err;
+        TMeshMakingCallbacks cb;
+        cb.Error = [&](const std::string& m) { err = m; };
+        ASSERT_TRUE(MakeTinFromDrawing(&w, true, Settings(), cb)) << err;
+        ASSERT_EQ(lux.MeshList().Count(), c.Meshes);
+        int faces = 0;
+        for (int i = 0; i < c.Meshes; ++i) {
+            EXPECT_GT(lux.MeshList().GetItems(i).Tin().FaceCount(), 0);
+            EXPECT_EQ(lux.MeshList().GetAttr(i).Desc, "ExistingGround");
+            faces += lux.MeshList().GetItems(i).Tin().FaceCount();
+        }
+        EXPECT_TRUE(lux.MeshList().IsLuV40());
+        EXPECT_EQ(int(HasLayerFigure(*d.P, {LU_TIN})), 1);
+        int tinFigures = 0;
+        for (THeader* h = d.P->lpTopBlock->lpTop; h; h = h->lpNext) tinFigures += h->nLayer == LU_TIN;
+        EXPECT_EQ(tinFigures, faces);
+    }
+}
+
+TEST(MeshMaking, LayersOffOrReservedGiveNoMesh) {
+    TestDir();
+    TDrawing d;
+    Ground(d);
+    TLuxFile lux;
+    TWindow w(d, lux);
+    TMakeMeshInfoRec s = Settings();
+    s.FLayerInfo[0].FValid = false;
+    ASSERT_TRUE(MakeTinFromDrawing(&w, true, s, {}));
+    EXPECT_EQ(lux.MeshList().Count(), 0);
+}

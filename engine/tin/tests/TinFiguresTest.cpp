@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/tin/LuxFile.h"
+#include "engine/tin/TinFigures.h"
+#include "engine/tin/tests/LuxTestUtil.h"
+
+using namespace kel;
+using namespace kel::luxtest;
+
+namespace {
+
+struct TDrawing {
+    TPlotCtl* P = NewPlotCtl();
+    TDrawing() {
+        for (int no : {0, 3}) {
+            TBlock* b = NewBlock();
+            b->nBlock = no;
+            (P->lpLastBlock ? P->lpLastBlock->lpNext : P->lpTopBlock) = b;
+            P->lpLastBlock = b;
+        }
+    }
+    ~TDrawing() { DeletePlotCtl(P); }
+    THeader* Add(int block, uint32_t type, uint16_t layer) {
+        TBlock* b = FindBlockByNo(P, block);
+        THeader* h = NewHeader();
+        h->nType = type;
+        h->nLayer = layer;
+        h->lpParent = b;
+        (b->lpLast ? b->lpLast->lpNext : b->lpTop) = h;
+        b->lpLast = h;
+        return h;
+    }
+    std::vector<THeader*> Figures(int block) const {
+        std::vector<THeader*> v;
+        for (THeader* h = FindBlockByNo(P, block)->lpTop; h; h = h->lpNext) v.push_back(h);
+        return v;
+    }
+};
+
+// The edit window as a recorder: texts are placed in block 0 as the window
+// would, and every call is noted.
+struct TRecordingWindow : IBrelInterface {
+    TDrawing* D;
+    TLuxFile* Lux;
+    std::vector<std::string> Calls;
+    std::vector<std::string> Texts;
+    size_t Registered = 0;
+    TRecordingWindow(TDrawing* d, TLuxFile* l) : D(d), Lux(l) {}
+    void ShowGuideMes(unsigned) override { Calls.push_back("ShowGuideMes"); }
+    void UpdateDRect() override { Calls.push_back("UpdateDRect"); }
+    void AllRedraw() override { Calls.push_back("AllRedraw"); }
+    void* GetHWND() override { return nullptr; }
+    TPlotCtl* GetPlotCtl() override { return D->P; }
+    TLuxFile* GetLux() override { return Lux; }
+    TMgrCtrl* GetGrCtl() override { return nullptr; }
+    bool GetViewAngle(TSetViewAngle&) override { return false; }
+    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString& AText, int32_t, int32_t ABlock, int32_t) override {
+        Texts.push_back(AText.bytes());
+        return D->Add(ABlock, BREL_TEXT, 0);
+    }
+    void RegisterFigures(const std::vector<THeader*>& A) override { Registered += A.size(); }
+};
+
+}  // namespace
+
+TEST(TinFigures, TrianglesOfAllMeshesGoToBlockZeroInMeshOrder) {
+    TestDir();
+    TDrawing d;
+    d.Add(0, BREL_LINE, 5);
+    TLuxFile lux;
+    Lattice(lux.MeshList().GetItems(lux.MeshList().Emplace()), 2, 10, [](double, double) { return 1.0; });
+    Lattice(lux.MeshList().GetItems(lux.MeshList().Emplace()), 3, 10, [](double, double) { return 2.0; });
+    TRecordingWindow w(&d, &lux);
+    EXPECT_FALSE(HasTinData(nullptr));
+    ASSERT_TRUE(MakeTinPlotHeaders(&w));
+    const auto figs = d.Figures(0);
+    ASSERT_EQ(figs.size(), 1u + 2 + 8);
+    EXPECT_EQ(w.Registered, 10u);
+    for (size_t i = 1; i < figs.size(); ++i) {
+        const THeader h = *figs[i];  // packed: compared by value
+        EXPECT_EQ(uint32_t(h.nType), BREL_POLYGON);
+        EXPECT_EQ(int(h.nLayer), LU_TIN);
+        EXPECT_EQ(int(h.nColor), 256);
+        EXPECT_EQ(int(h.nAllowZ), 2);
+        const auto* pl = static_cast<const TPolyLine*>(figs[i]->lpData);
+        ASSERT_EQ(pl->nN, 4);
+        EXPECT_EQ(pl->lpPoint[0], pl->lpPoint[3]);
+        EXPECT_EQ(double(pl->lpPoint[0].dZ), i <= 2 ? 1.0 : 2.0);
+    }
+    lux.MeshList().Clear();
+    EXPECT_TRUE(HasTinData(&w));
+    ClearTin(&w);
+    EXPECT_FALSE(HasTinData(&w));
+    EXPECT_EQ(d.Figures(0).size(), 1u);
+}
+
+TEST(TinFigures, ContoursSplitIntoMainAndSubByTheMainPitch) {
+    TestDir();
+    struct TCase {
+        bool Range;
+        double MinZ, MaxZ;
+        std::vector<double> Main, Sub;
+    } cases[] = {
+        {false, 0, 0, {10, 15}, {11, 12, 13, 14}},
+        {true, 11, 13, {}, {11, 12, 13}},
+        {true, 12, 12, {10, 15}, {11, 12, 13, 14}},
+    };
+    for (const auto& c : cases) {
+        TDrawing d;
+        TLuxFile lux;
+        TDwaDelaunay& m = lux.MeshList().GetItems(lux.MeshList().Emplace());
+        // A ramp from height 9.5 to 15.5 along X.
+        Lattice(m, 4, 10, [](double x, double) { return 9.5 + x / 5; });
+        TMakeContourInfo_Rec& r = lux.MakeContourInfo().Rec;
+        r.PitK = 5;
+        r.PitS = 1;
+        r.RangeFlg = c.Range;
+        r.MinZ = c.MinZ;
+        r.MaxZ = c.MaxZ;
+        r.IsPlotZ = 1;
+        TRecordingWindow w(&d, &lux);
+        MakeContourHeaders(&w);
+        std::vector<double> mainZ, subZ;
+        for (THeader* h : d.Figures(0)) {
+            if (h->nType != BREL_POLYLINE) continue;
+            const double z = static_cast<const TPolyLine*>(h->lpData)->lpPoint[0].dZ;
+            (h->nLayer == LU_HICN ? mainZ : subZ).push_back(z);
+        }
+        std::sort(mainZ.begin(), mainZ.end());
+        std::sort(subZ.begin(), subZ.end());
+        EXPECT_EQ(mainZ, c.Main);
+        EXPECT_EQ(subZ, c.Sub);
+        EXPECT_EQ(w.Texts.size(), c.Main.size() + c.Sub.size());
+        int mainLabels = 0;
+        for (THeader* h : d.Figures(0)) mainLabels += h->nLayer == LU_HICN_HTXT;
+        EXPECT_EQ(size_t(mainLabels), c.Main.size());
+        EXPECT_TRUE(HasContourHeaders(&w));
+        ClearContourHeaders(&w);
+        EXPECT_FALSE(HasContourHeaders(&w));
+        EXPECT_TRUE(d.Figures(0).empty());
+    }
+}
+
+TEST(TinFigures, PitchMultiplesInThousandths) {
+    struct TCase {
+        double V, P;
+        bool Want;
+    } cases[] = {{10, 5, true}, {10.0004, 5, true}, {11, 5, false}, {-15, 5, true}, {0.3, 0.1, true},
+                 {10, 0.0004, false}, {10, 0, false}, {7, 1e-300, false}};
+    for (const auto& c : cases) EXPECT_EQ(IsPitchMultiple(c.V, c.P), c.Want) << c.V << " " << c.P;
+}
+
+TEST(TinFigures, SecondPhotoOfTheWholeDrawingIsRemoved) {
+    TDrawing d;
+    THeader* a = d.Add(0, BREL_DIBDATA, 0);
+    d.Add(3, BREL_LINE, 0);
+    d.Add(3, BREL_DIBDATA, 0);
+    THeader* c = d.Add(3, BREL_DIBDATA, 0);
+    TLuxFile lux;
+    TRecordingWindow w(&d, &lux);
+    EXPECT_TRUE(HasPhotoHeader(&w));
+    DeletePhotoHeader(&w, 1);
+    const auto b3 = d.Figures(3);
+    ASSERT_EQ(b3.size(), 2u);
+    EXPECT_EQ(b3[1], c);
+    EXPECT_EQ(d.Figures(0)[0], a);
+    EXPECT_EQ(FindBlockByNo(d.P, 3)->lpLast, c);
+}
