@@ -5,8 +5,10 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "platform/sys/Codec.h"
+#include "platform/win/FileSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -42,6 +44,14 @@ bool LoadPlain(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
     return LoadFile(path, plot, lux, o);
 }
 
+// A 3D model file (".orv3d" in any case).
+bool IsModelFile(const std::string& path) {
+    std::string ext = win::ExtractFileExt(path);
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".orv3d";
+}
+
 bool SaveFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
     if (!plot || path.empty())
         return false;
@@ -54,6 +64,13 @@ bool SaveFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;
+    }
+    // The mesh content now travels inside the drawing: its side file goes
+    // (not for 3D model files, which keep theirs).
+    if (lux && InstalledLuxProcs() && !IsModelFile(path)) {
+        const std::string side = win::ChangeFileExt(path, ".lux");
+        if (win::FileExists(side))
+            ::unlink(side.c_str());
     }
     return true;
 }
@@ -193,9 +210,23 @@ bool brelFileToMem2_NoUpdate(const char* fileName, TPlotCtl* plot, TLuxFile* lux
 bool dwaFileToMem2W_NoUpdate(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
     return LoadPlain(WidePath(fileName), plot, lux);
 }
-bool dwaFileToMem2W_Mesh_NoUpdate(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux, bool, bool) {
-    // The mesh side file belongs to the mesh object's owner.
-    return LoadPlain(WidePath(fileName), plot, lux);
+bool dwaFileToMem2W_Mesh_NoUpdate(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux, bool loadSideFile,
+                                  bool clearFlag) {
+    const std::string path = WidePath(fileName);
+    if (!LoadPlain(path, plot, lux))
+        return false;
+    // A file without mesh content takes the mesh side file beside it.
+    const TLuxProcs* procs = InstalledLuxProcs();
+    if (loadSideFile && lux && procs && !plot->ReadState(0)) {
+        const std::string side = win::ChangeFileExt(path, ".lux");
+        if (win::FileExists(side))
+            procs->LoadFromFile(*lux, side);
+        else if (clearFlag)
+            procs->Clear(*lux);
+        else
+            procs->EmptyData(*lux);
+    }
+    return true;
 }
 bool dwaFileToMemW_NoUpdate(const char16_t* fileName, TPlotCtl* plot) {
     return LoadPlain(WideViaAnsi(fileName), plot, nullptr);

@@ -12,6 +12,7 @@
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -770,14 +771,25 @@ TCarriedBodies CarriedMeshOf(const TPlotCtl* p) {
     return it == gCarriedMesh.end() ? TCarriedBodies() : it->second;
 }
 
+std::atomic<const TLuxProcs*> gLuxProcs{nullptr};
+
+const TLuxProcs* LuxProcs() {
+    const TLuxProcs* procs = gLuxProcs.load();
+    return procs && procs->LoadFromStream && procs->SaveToStream ? procs : nullptr;
+}
+
 void ReadLux(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t) {
     std::vector<uint8_t> bytes = ReadFrameBytes(S);
-    if (p) {
-        p->SetReadState(0, true);
-        if (!p->LuxTemp()) {
-            CarryMesh(p, std::move(bytes));
-        }
-    }
+    if (!p)
+        return;
+    p->SetReadState(0, true);
+    TLuxFile* lux = p->LuxTemp();
+    const TLuxProcs* procs = LuxProcs();
+    if (lux && procs) {
+        TMemoryStream m(bytes);
+        procs->LoadFromStream(*lux, m);
+    } else if (!lux)
+        CarryMesh(p, std::move(bytes));
 }
 
 // Memory-only figure kinds: a header and no body.
@@ -1465,6 +1477,12 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
     case BREL_SFIGSHAPES:
         WriteHeld(S, static_cast<const THeldBody*>(d1));
         return true;
+    case BREL_LUXDATA: {
+        auto* lux = static_cast<TLuxFile*>(const_cast<void*>(d1));
+        const TLuxProcs* procs = LuxProcs();
+        WriteFrame(S, [&](TStream& W) { procs->SaveToStream(*lux, W); });
+        return true;
+    }
     case BREL_INSERTFILE: {
         auto* obj = static_cast<const TBrelInsertFile*>(d1);
         WriteFrame(S, [&](TStream& W) { obj->SaveToStream(W); });
@@ -1532,8 +1550,8 @@ bool Refused(uint32_t type, int setting) {
     if (setting == 0 && (type == BREL_ELLIPSE || type == BREL_SXFTEXT || type == BREL_HATCHSOLID ||
                          type == BREL_SFIGSHAPES || type == BREL_INSERTFILE))
         return true;
-    // Mesh content has no writer here (see the save).
-    if (type == BREL_LUXDATA)
+    // Mesh content is written by the mesh object's procedures.
+    if (type == BREL_LUXDATA && !LuxProcs())
         return true;
     // Records that older files could not skip.
     if (setting != 2 && type == BREL_TYUPOINT)
@@ -1553,6 +1571,18 @@ bool HasBody(uint32_t type) {
 }
 
 } // namespace
+
+// Installed once, before drawings are read or written.
+void SetLuxProcs(const TLuxProcs& Procs) {
+    static TLuxProcs stored;
+    stored = Procs;
+    gLuxProcs.store(&stored);
+}
+
+const TLuxProcs* InstalledLuxProcs() {
+    const TLuxProcs* procs = LuxProcs();
+    return procs && procs->LoadFromFile && procs->Clear && procs->EmptyData ? procs : nullptr;
+}
 
 } // namespace kel
 
@@ -1574,7 +1604,7 @@ bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpDat
     // header without a body would desynchronise any reader.
     if (!GetRecordReader(type) && type != BREL_TYUPOINT)
         return false;
-    if (body && !lpData1 && type != BREL_LUXDATA)
+    if (body && !lpData1)
         return false;
     const int64_t start = S.Position();
     try {
@@ -1727,8 +1757,13 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         throw EWriteError("ヘッダーを書き込めません");
     bool ok = true;
     KEL_WRITE_TABLE(S, BREL_SET_VIEW, p, lpViewAngle, 1, ok)
-    // The mesh content is written by the mesh object's owner; without it no
-    // record is written (an empty one would replace the side file's data).
+    // The attached mesh object's content; without one no record is written
+    // (an empty one would replace the side file's data).
+    if (lux && LuxProcs()) {
+        TDiskHeader h;
+        h.nType = int32_t(BREL_LUXDATA);
+        ok = brelPlotDataWriteStm(S, &h, lux, nullptr) && ok;
+    }
     for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
         const TDiskSetBlock d = DiskBlockOf(*b);
         TDiskHeader h;

@@ -104,6 +104,20 @@ void ReadDovFrame(TStream& S, const TBlockStreamProc& proc);
 void SkipDovFrame(TStream& S);
 void WriteDovFrame(TStream& S, const TBlockStreamProc& proc);
 
+// What the drawing file needs of the mesh object (its content travels in a
+// BREL_LUXDATA block and in the mesh side file ".lux"); installed by the
+// mesh-file module. Without them mesh content is carried as bytes.
+struct TLuxProcs {
+    void (*LoadFromStream)(TLuxFile& Lux, TStream& S) = nullptr;
+    void (*SaveToStream)(TLuxFile& Lux, TStream& S) = nullptr;
+    void (*LoadFromFile)(TLuxFile& Lux, const std::string& FileName) = nullptr;
+    void (*Clear)(TLuxFile& Lux) = nullptr;
+    void (*EmptyData)(TLuxFile& Lux) = nullptr;
+};
+void SetLuxProcs(const TLuxProcs& Procs);
+// All five procedures when installed, else null.
+const TLuxProcs* InstalledLuxProcs();
+
 // The files being read, outermost first: a file already on the chain is
 // refused, so that a drawing inserting itself (directly or through others)
 // is not read without end.

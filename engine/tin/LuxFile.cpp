@@ -1,5 +1,7 @@
 #include "engine/tin/LuxFile.h"
 
+#include "engine/dov/DovFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -208,6 +210,27 @@ void TLuxFile::Clear() {
     d->LuLines->SetDefDrawInfo(FData->LuLines->DefDrawInfo());
     FData = std::move(d);
 }
+
+void TLuxFile::EmptyData() {
+    Clear();
+    Lu3DViewData().BrowserMode = bmPLAN;
+}
+
+namespace {
+// Drawing files carry the mesh content of the mesh object given to their
+// loads and saves; installed with this unit, which every caller holding a
+// mesh object links.
+const bool gDrawingFileLink = [] {
+    TLuxProcs procs;
+    procs.LoadFromStream = [](TLuxFile& Lux, TStream& S) { Lux.LoadFromStream(S); };
+    procs.SaveToStream = [](TLuxFile& Lux, TStream& S) { Lux.SaveToStream(S); };
+    procs.LoadFromFile = [](TLuxFile& Lux, const std::string& FileName) { Lux.LoadFromFile(FileName); };
+    procs.Clear = [](TLuxFile& Lux) { Lux.Clear(); };
+    procs.EmptyData = [](TLuxFile& Lux) { Lux.EmptyData(); };
+    SetLuxProcs(procs);
+    return true;
+}();
+} // namespace
 
 void TLuxFile::LoadFromFile(const std::string& szFile, TLuxExistsMap* AExistsDataType) {
     std::error_code ec;

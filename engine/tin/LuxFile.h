@@ -117,6 +117,8 @@ public:
     TLuxItemIoInfo& ItemIO(TLuxDataType AType) { return FLuxItemIO[AType]; }
 
     void Clear();
+    // Clear, then the plan browser mode of the 3D view data.
+    void EmptyData();
     bool IsEmptySuface() const { return MeshList().IsEmpty() && SoilList().IsEmpty(); }
 
     const std::string& FileName() const { return FFileName; }
