@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/tin/TinDovCanvas.h"
 #include "engine/tin/TinOutput.h"
 #include "engine/tin/tests/LuxTestUtil.h"
 #include "platform/gdi/RecordingDevice.h"
@@ -59,6 +60,46 @@ TEST(TinOutput, PlotDovMakesAllFourLayersEvenWithoutContours) {
     PlotDov(d, &k, c2);
     EXPECT_EQ(c2.Count("polyline"), int(k.ContourList().size()));
     EXPECT_EQ(c2.Count("circle"), 4 + int(k.ContourVertices().size()));
+}
+
+// Through the drawing canvas the four layers exist by name in the drawing,
+// with the TIN's faces as polygons on "$Kel-TIN".
+TEST(TinOutput, PlotDovThroughTheDrawingCanvas) {
+    TDwaDelaunay d;
+    Two(d);
+    TPlotCtl* p = NewPlotCtl();
+    {
+        TDovCanvas canvas;
+        canvas.BeginWriteDataMem(p, "");
+        TTinDovCanvas c(canvas);
+        PlotDov(d, nullptr, c);
+        canvas.EndWriteData();
+    }
+    int tinLayer = -1;
+    int names = 0;
+    for (int i = 0; i < 4096; ++i) {
+        const TSetLayer* l = p->lpLayer[i];
+        if (!IsTableRecord(l))
+            continue;
+        const std::string name = l->szName;
+        names += name == "$Kel-CP" || name == "$Kel-TIN" || name == "$Kel-GOMA" || name == "$Kel-CONTOUR";
+        if (name == "$Kel-TIN")
+            tinLayer = i;
+    }
+    EXPECT_EQ(names, 4);
+    ASSERT_GE(tinLayer, 0);
+    int polygons = 0, circles = 0;
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            if (h->nType == BREL_POLYGON) {
+                ++polygons;
+                EXPECT_EQ(int(h->nLayer), tinLayer);
+            }
+            circles += h->nType == BREL_CIRCLE;
+        }
+    EXPECT_EQ(polygons, 2);
+    EXPECT_EQ(circles, 4);
+    DeletePlotCtl(p);
 }
 
 TEST(TinOutput, EdgeListsNameEverySideOnce) {
