@@ -318,4 +318,24 @@ AnsiString DecodeDxfText(const AnsiString& src) {
     return AnsiString(std::move(b));
 }
 
+bool SameTextAnsi(std::string_view x, std::string_view y) noexcept {
+    if (x.size() != y.size())
+        return false;
+    size_t i = 0;
+    while (i < x.size()) {
+        const unsigned char c = static_cast<unsigned char>(x[i]);
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < x.size()) {
+            if (x[i] != y[i] || x[i + 1] != y[i + 1])
+                return false;
+            i += 2;
+            continue;
+        }
+        auto fold = [](char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; };
+        if (fold(x[i]) != fold(y[i]))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 } // namespace kel

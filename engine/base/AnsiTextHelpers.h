@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kel {
@@ -43,6 +44,13 @@ AnsiString StrReplaceAll(const AnsiString& s, const AnsiString& find, const Ansi
 // leaving the buffer unchanged, when the result would not fit. Nothing
 // happens (true) when find is null or empty.
 bool StrReplaceInPlace(char* buffer, size_t bufferSize, const char* find, const char* repl);
+
+// Equal texts with ASCII letters compared without case; characters are
+// walked so that trail bytes of double-byte characters are never folded.
+bool SameTextAnsi(std::string_view a, std::string_view b) noexcept;
+inline bool SameTextAnsi(const AnsiString& a, const AnsiString& b) noexcept {
+    return SameTextAnsi(a.view(), b.view());
+}
 
 // DXF control codes. UTF-8 text: every "\P" becomes CR LF.
 std::string DxfLineBreaks(const std::string& s);

@@ -126,13 +126,13 @@ template <class F> void GatherSFigShapes(TPlotCtl& p, TSFigShapesList& list, F o
 
 namespace kel {
 
-int64_t TDwaStream_FILE::Read(void* b, int64_t n) {
+int64_t TDovStream_FILE::Read(void* b, int64_t n) {
     return n <= 0 ? 0 : int64_t(std::fread(b, 1, size_t(n), F));
 }
-int64_t TDwaStream_FILE::Write(const void* b, int64_t n) {
+int64_t TDovStream_FILE::Write(const void* b, int64_t n) {
     return n <= 0 ? 0 : int64_t(std::fwrite(b, 1, size_t(n), F));
 }
-int64_t TDwaStream_FILE::Seek(int64_t off, TSeekOrigin o) {
+int64_t TDovStream_FILE::Seek(int64_t off, TSeekOrigin o) {
     const int w = o == soBeginning ? SEEK_SET : o == soCurrent ? SEEK_CUR : SEEK_END;
     if (std::fseek(F, long(off), w) != 0)
         throw EInOutError("ファイルの位置を移せません");
@@ -219,7 +219,7 @@ bool brelFileToMemH(std::FILE* f, TPlotCtl* plot) {
 bool brelFileToMem2H(std::FILE* f, TPlotCtl* plot, TLuxFile* lux) {
     if (!f || !plot)
         return false;
-    TDwaStream_FILE s(f);
+    TDovStream_FILE s(f);
     TBrelReadSkipRec o;
     LoadDrawingStream(*plot, lux, s, o);
     return true;
@@ -239,7 +239,7 @@ bool brelInfoRead(const char* fileName, TPlotCtl* plot) {
 bool brelInfoReadH(std::FILE* f, TPlotCtl* plot) {
     if (!f || !plot)
         return false;
-    TDwaStream_FILE s(f);
+    TDovStream_FILE s(f);
     TBrelReadSkipRec o;
     o.FSkipData = true;
     LoadDrawingStream(*plot, nullptr, s, o);
@@ -325,7 +325,7 @@ bool brelDovCreateH(std::FILE* f, const char* title, TPlotCtl* plot) {
     if (!f)
         return false;
     try {
-        TDwaStream_FILE s(f);
+        TDovStream_FILE s(f);
         const bool ok = brelWriteStmDovHeader(s, title, plot);
         brelEndWriteStm(s);
         return ok;
@@ -361,7 +361,7 @@ bool brelPlotDataWrite(const char* fileName, const TDiskHeader* head, const void
 bool brelPlotDataWriteH(std::FILE* f, const TDiskHeader* head, const void* d1, const void* d2) {
     if (!f)
         return false;
-    TDwaStream_FILE s(f);
+    TDovStream_FILE s(f);
     const bool ok = brelPlotDataWriteStm(s, head, d1, d2);
     brelEndWriteStm(s);
     return ok;
@@ -376,7 +376,7 @@ bool brelMemDataWrite(const char* fileName, std::int32_t blockNo, THeader* h) {
 bool brelMemDataWriteH(std::FILE* f, std::int32_t blockNo, THeader* h) {
     if (!f)
         return false;
-    TDwaStream_FILE s(f);
+    TDovStream_FILE s(f);
     const bool ok = brelMemDataWriteStm(s, blockNo, h);
     brelEndWriteStm(s);
     return ok;

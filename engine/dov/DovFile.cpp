@@ -388,6 +388,23 @@ uint32_t ReadDovHeader(TStream& S, TDovFileHeader& header) {
 // ---------------------------------------------------------------------------
 // Held bodies.
 
+TDiskSetBlock DiskBlockOf(const TBlock& b) {
+    TDiskSetBlock d{};
+    d.nBlock = b.nBlock;
+    CopyName(d.szName, 256, b.szName, 256);
+    d.nPlotMode = b.nPlotMode;
+    d.nClpMode = b.nClpMode;
+    std::memcpy(d.dClpRect, &b.dClpRect, sizeof d.dClpRect);
+    d.nSpMode = b.nSpMode;
+    d.SpInfo = b.SpInfo;
+    d.nStateFlg = b.nStateFlg;
+    d.SFigParam = b.SFigParam;
+    d.bMoveBlock = b.bMoveBlock;
+    d.ParentBlock = b.ParentBlock;
+    d.bSingleMove = b.bSingleMove;
+    return d;
+}
+
 THeader* AppendNewFigure(TBlock* b) {
     THeader* h = NewHeader();
     h->bPlot = true;
@@ -724,10 +741,34 @@ void ReadInsertFile(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t) 
     AttachFigureData(*p, head, obj);
 }
 
+// Mesh content read without a mesh object, kept per drawing so that saving
+// the drawing again without one writes it back unchanged.
+std::unordered_map<const TPlotCtl*, std::vector<std::vector<uint8_t>>>& CarriedMesh() {
+    static std::unordered_map<const TPlotCtl*, std::vector<std::vector<uint8_t>>> m;
+    return m;
+}
+
+void DropCarriedMesh(TPlotCtl* p) {
+    CarriedMesh().erase(p);
+}
+
+void EnsureMeshCarry() {
+    static const bool done = [] {
+        AddPlotCtlResetObserver(DropCarriedMesh);
+        return true;
+    }();
+    (void)done;
+}
+
 void ReadLux(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t) {
-    SkipFrame(S);
-    if (p)
+    std::vector<uint8_t> bytes = ReadFrameBytes(S);
+    if (p) {
         p->SetReadState(0, true);
+        if (!p->LuxTemp()) {
+            EnsureMeshCarry();
+            CarriedMesh()[p].push_back(std::move(bytes));
+        }
+    }
 }
 
 // Memory-only figure kinds: a header and no body.
@@ -1475,6 +1516,8 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
 
 // Set when a record failed with an input/output error (not a refusal).
 bool gWriteFailed = false;
+// The same for the last record written.
+bool gLastWriteFailed = false;
 
 bool Refused(uint32_t type, int setting) {
     if (setting == 0 && (type == BREL_ELLIPSE || type == BREL_SXFTEXT || type == BREL_HATCHSOLID ||
@@ -1510,6 +1553,7 @@ using namespace kel;
 // Record writer exports.
 
 bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpData1, const void* lpData2) {
+    gLastWriteFailed = false;
     if (!head)
         return false;
     const uint32_t type = uint32_t(head->nType);
@@ -1540,10 +1584,15 @@ bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpDat
         }
     } catch (const std::exception&) {
         gWriteFailed = true;
+        gLastWriteFailed = true;
         ShowErrorMessageA(AnsiString("File I/O ERROR"));
         return false;
     }
     return true;
+}
+
+bool kel::LastRecordWriteFailed() noexcept {
+    return gLastWriteFailed;
 }
 
 bool brelMemDataWriteStm(TStream& S, std::int32_t blockNo, THeader* h) {
@@ -1672,19 +1721,7 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
     // The mesh content is written by the mesh object's owner; without it no
     // record is written (an empty one would replace the side file's data).
     for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
-        TDiskSetBlock d{};
-        d.nBlock = b->nBlock;
-        CopyName(d.szName, 256, b->szName, 256);
-        d.nPlotMode = b->nPlotMode;
-        d.nClpMode = b->nClpMode;
-        std::memcpy(d.dClpRect, &b->dClpRect, sizeof d.dClpRect);
-        d.nSpMode = b->nSpMode;
-        d.SpInfo = b->SpInfo;
-        d.nStateFlg = b->nStateFlg;
-        d.SFigParam = b->SFigParam;
-        d.bMoveBlock = b->bMoveBlock;
-        d.ParentBlock = b->ParentBlock;
-        d.bSingleMove = b->bSingleMove;
+        const TDiskSetBlock d = DiskBlockOf(*b);
         TDiskHeader h;
         h.nType = int32_t(BREL_SET_BLOCK);
         ok = brelPlotDataWriteStm(S, &h, &d, nullptr) && ok;
@@ -1702,6 +1739,20 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
         TDiskHeader h;
         h.nType = int32_t(BREL_PAPERLINE);
         ok = brelPlotDataWriteStm(S, &h, &p.PaperLine, nullptr) && ok;
+    }
+    // Mesh content carried from the load when no mesh object takes part
+    // (held in the 3.x form only).
+    if (!lux && WriteSetting() == 2) {
+        auto it = CarriedMesh().find(&p);
+        if (it != CarriedMesh().end())
+            for (const auto& body : it->second) {
+                const int32_t f[9] = {32, int32_t(BREL_LUXDATA), 0, 0, 0, 0, 0, 0, 0};
+                S.WriteBuffer(f, sizeof f);
+                WriteFrame(S, [&](TStream& W) {
+                    if (!body.empty())
+                        W.WriteBuffer(body.data(), int64_t(body.size()));
+                });
+            }
     }
     for (TBlock* b = p.lpTopBlock; b; b = b->lpNext) {
         p.lpCurBlock = b;

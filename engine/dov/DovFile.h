@@ -80,6 +80,9 @@ uint8_t GetDrawingShapeFlags(const TPlotCtl& plot);
 // Shape flags of a file (cached in its header when the file is writable).
 uint8_t GetDovShapeFlags(const std::string& fileName);
 
+// The stored form of a block (name cut to 255 bytes at a character boundary).
+TDiskSetBlock DiskBlockOf(const TBlock& b);
+
 // A new empty figure (bPlot set) at the end of the block's chain.
 THeader* AppendNewFigure(TBlock* block);
 
@@ -102,9 +105,9 @@ void WriteDovFrame(TStream& S, const TBlockStreamProc& proc);
 
 // A stream over a caller's open C file at its current position; every
 // failure to seek raises.
-class TDwaStream_FILE : public TStream {
+class TDovStream_FILE : public TStream {
 public:
-    explicit TDwaStream_FILE(std::FILE* f) : F(f) {}
+    explicit TDovStream_FILE(std::FILE* f) : F(f) {}
     int64_t Read(void* b, int64_t n) override;
     int64_t Write(const void* b, int64_t n) override;
     int64_t Seek(int64_t off, TSeekOrigin o) override;
@@ -150,6 +153,10 @@ using TExpandSFigPlacement = void (*)(TPlotCtl* plot, TSFigShapesList& list, int
 void SetExpandSFigPlacement(TExpandSFigPlacement proc) noexcept;
 TExpandSFigPlacement GetExpandSFigPlacement() noexcept;
 void ExpandPaperSFig(TPlotCtl& plot);
+
+// True when the last brelPlotDataWriteStm failed by an input/output error of
+// the stream (a record the file version cannot hold is refused without it).
+bool LastRecordWriteFailed() noexcept;
 
 } // namespace kel
 

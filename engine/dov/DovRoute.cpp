@@ -328,7 +328,7 @@ template <class F> bool WriteToCallerFile(std::FILE* f, F write) {
     if (!f)
         return false;
     try {
-        TDwaStream_FILE s(f);
+        TDovStream_FILE s(f);
         write(s);
         return true;
     } catch (const std::exception&) {

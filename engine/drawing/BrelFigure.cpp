@@ -1009,8 +1009,13 @@ void FreeFigureData(uint32_t kind, void* data) noexcept {
         break;
     case BREL_POLYLINE:
     case BREL_POLYGON:
-    case BREL_POLYLINE_DIV:
         FreePolyLine(*static_cast<TPolyLine*>(data));
+        break;
+    case BREL_POLYLINE_DIV:
+        // A piece points into its parent's points: only the record is its own.
+        break;
+    case BREL_POINTCLOUD_DIV:
+        BrelFreeMem(static_cast<TBrelPointCloudDiv*>(data)->lpItems);
         break;
     case BREL_CIRCLE:
         FreePolyLine(static_cast<TCircle*>(data)->PlotPoly);

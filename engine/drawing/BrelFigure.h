@@ -151,6 +151,14 @@ struct TBrelPointCloud {
 };
 static_assert(sizeof(TBrelPointCloud) == 12);
 
+// Piece of a point cloud (BREL_POINTCLOUD_DIV) made for the area index: nN
+// addresses of points of its parent cloud. The address list is owned, the
+// points are the parent's.
+struct TBrelPointCloudDiv {
+    int32_t nN = 0;
+    TPointXColor** lpItems = nullptr;
+};
+
 // Text (BREL_TEXT). lpStr is zero-terminated ANSI, owned.
 struct TText {
     int32_t nBase = 0;

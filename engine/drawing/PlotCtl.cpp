@@ -233,7 +233,23 @@ int32_t TPlotCtl::AreaRowCount() const noexcept {
 // ---------------------------------------------------------------------------
 // Lifecycle
 
+namespace {
+std::vector<TPlotCtlResetObserver>& ResetObservers() {
+    static std::vector<TPlotCtlResetObserver> v;
+    return v;
+}
+} // namespace
+
+void AddPlotCtlResetObserver(TPlotCtlResetObserver observer) {
+    if (!observer) return;
+    for (auto o : ResetObservers())
+        if (o == observer) return;
+    ResetObservers().push_back(observer);
+}
+
 void InitPlotCtl(TPlotCtl& p) {
+    for (auto o : ResetObservers())
+        o(&p);
     std::memset(static_cast<void*>(&p), 0, sizeof p);
     p.dwVer = kPlotCtlVersion;
     p.NewPtn = true;

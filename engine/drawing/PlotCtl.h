@@ -448,6 +448,12 @@ using PHeader = THeader*;
 
 inline constexpr uint32_t kPlotCtlVersion = 0x30001;
 
+// Called with a drawing record whenever it is initialised (new, freed or
+// reset), before its content goes: modules that keep state about a drawing
+// outside it drop that state then.
+using TPlotCtlResetObserver = void (*)(TPlotCtl* p);
+void AddPlotCtlResetObserver(TPlotCtlResetObserver observer);
+
 // Sets every byte to zero and then the defaults of an empty drawing. Only
 // for a record that owns nothing (new, or after FreePlotCtl).
 void InitPlotCtl(TPlotCtl& p);

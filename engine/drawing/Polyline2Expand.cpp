@@ -196,8 +196,11 @@ KEL_EXPORT std::int32_t brelPoly2ToPolyListCore(std::int32_t scale, double viewA
             double across = t.VPos / 10.0 * f.K;
             nubXY2Gbld(kAxisMode, from.Pnt.dX, from.Pnt.dY, to.Pnt.dS, along, across, &b.dX, &b.dY);
         }
-        *pntBuf = pnt.release();
-        *txtBuf = txt.release();
+        // The buffers may be fields of a 4-byte aligned record.
+        TPolyPnt* pntOut = pnt.release();
+        TMText_buf* txtOut = txt.release();
+        std::memcpy(static_cast<void*>(pntBuf), &pntOut, sizeof pntOut);
+        std::memcpy(static_cast<void*>(txtBuf), &txtOut, sizeof txtOut);
         return poly->snn;
     } catch (...) {
         return -1;

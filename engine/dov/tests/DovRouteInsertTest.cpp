@@ -99,7 +99,7 @@ TEST(DovRoute, WriteExportsAndEmbeddedReaders) {
     EXPECT_TRUE(brelWriteSyu(f, nullptr));
     EXPECT_FALSE(brelWriteSyu(nullptr, syu));
     std::rewind(f);
-    TDwaStream_FILE s(f);
+    TDovStream_FILE s(f);
     TTeskSYU* syu2 = ReadEmbeddedSyu(s);
     TTeskHEI* hei2 = ReadEmbeddedHei(s);
     TTeskOFK* ofk2 = ReadEmbeddedOfk(s);

@@ -1,0 +1,525 @@
+#include "engine/render/AreaIndex.h"
+
+#include "engine/base/Precision.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/FigureOutline.h"
+#include "engine/render/FigureRect.h"
+#include "engine/render/ParallelFor.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace kel {
+
+namespace {
+
+// The first initialisation raises the default pool to 20 workers.
+const bool gPoolRaised = [] {
+    SetDefaultPoolMinWorkers(20);
+    return true;
+}();
+
+bool ExtentMode(const TMgrCtrl* ctl) {
+    return ctl && (ctl->nModeFlag & 0xFF) == 1;
+}
+
+bool IsPlacedBlock(const TBlock* b) {
+    return b && (b->nSpMode != 0 || b->nPlotMode != 0);
+}
+
+int32_t RouteSubKind(const THeader* h) {
+    int32_t k = 0;
+    std::memcpy(&k, static_cast<const unsigned char*>(h->lpData) + sizeof(int32_t), sizeof(k));
+    return k;
+}
+
+bool RouteKindWithoutExtent(int32_t k) {
+    return (k >= 10 && k <= 12) || (k >= 20 && k <= 25) || (k >= 30 && k <= 35);
+}
+
+int32_t ViewScale(const TPlotCtl* plot) {
+    return View0Scale(plot, 1000);
+}
+
+// Cell index of a coordinate, clamped in double.
+int32_t CellIndex(double v, double origin, double f, int32_t n) {
+    const double c = (v - origin) * f;
+    if (!(c >= 0))
+        return 0; // also NaN
+    if (c >= n - 1)
+        return n - 1;
+    return static_cast<int32_t>(c);
+}
+
+// Unclamped cell step used by the polyline cut (saturated in double).
+int64_t CellStep(double v, double origin, double f) {
+    const double c = std::trunc((v - origin) * f);
+    if (!(c == c))
+        return 0;
+    if (c > 1e15)
+        return int64_t(1e15);
+    if (c < -1e15)
+        return -int64_t(1e15);
+    return static_cast<int64_t>(c);
+}
+
+struct TGrid {
+    double x0 = 0, y0 = 0, fx = 0, fy = 0;
+    int32_t n = 0;
+};
+
+bool GridOf(const TPlotCtl* plot, TGrid& g) {
+    if (!plot || !plot->AreaHed || plot->AreaHed->empty() || (*plot->AreaHed)[0].empty())
+        return false;
+    const THeaderArea& c = (*plot->AreaHed)[0][0];
+    g.n = static_cast<int32_t>(plot->AreaHed->size());
+    g.x0 = c.dRect[0].dX;
+    g.y0 = c.dRect[0].dY;
+    const double w = c.dRect[1].dX - c.dRect[0].dX, h = c.dRect[1].dY - c.dRect[0].dY;
+    g.fx = w != 0 ? 1 / w : 0;
+    g.fy = h != 0 ? 1 / h : 0;
+    return true;
+}
+
+bool AddHeaderToCells(TPlotCtl* plot, THeader* h) {
+    int32_t i0, j0, i1, j1;
+    if (!AreaCellRange(plot, h->dRect, i0, j0, i1, j1))
+        return false;
+    auto& cells = *plot->AreaHed;
+    for (int32_t i = i0; i <= i1; ++i)
+        for (int32_t j = j0; j <= j1; ++j)
+            AreaAddHeader(cells[i][j], h);
+    return true;
+}
+
+void FreeSubHeaders(THeader* h) {
+    THeader* s = h->lpSubHeader;
+    while (s) {
+        THeader* next = s->lpNext;
+        FreeHeader(s);
+        s = next;
+    }
+    h->lpSubHeader = nullptr;
+}
+
+THeader* MakePiece(THeader* parent, uint32_t type, void* data) {
+    THeader* s = NewSubHeader(parent);
+    s->CopyHead(*parent, true, true);
+    s->nType = type;
+    s->lpData = data;
+    s->UnknownRect = parent->UnknownRect == 1 ? 1 : 2;
+    s->bNotFree = true;
+    s->bPlot = parent->bPlot;
+    return s;
+}
+
+THeader* MakePolylinePiece(TPlotCtl* plot, THeader* parent, TPointX* first, int32_t count) {
+    auto* rec = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
+    rec->nN = count;
+    rec->lpPoint = first;
+    THeader* s = MakePiece(parent, BREL_POLYLINE_DIV, rec);
+    CalcHeaderDRect(plot, ViewScale(plot), s, s->dRect);
+    return s;
+}
+
+void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
+    auto* p = static_cast<TPolyLine*>(h->lpData);
+    const int32_t n = p->lpPoint ? p->nN : 0;
+    if (n <= 0) {
+        reached = AddHeaderToCells(plot, h) || reached;
+        return;
+    }
+    const TPointX* pts = p->lpPoint;
+    int64_t ci = CellStep(pts[0].dX, g.x0, g.fx), cj = CellStep(pts[0].dY, g.y0, g.fy);
+    int32_t s = 0;
+    for (int32_t k = 1; k < n; ++k) {
+        const int64_t ki = CellStep(pts[k].dX, g.x0, g.fx), kj = CellStep(pts[k].dY, g.y0, g.fy);
+        if (std::llabs(ki - ci) > 1 || std::llabs(kj - cj) > 1) {
+            THeader* piece = MakePolylinePiece(plot, h, p->lpPoint + s, k - s + 1);
+            ci = ki;
+            cj = kj;
+            s = k - 1;
+            reached = AddHeaderToCells(plot, piece) || reached;
+        }
+    }
+    if (s != 0) {
+        THeader* piece = MakePolylinePiece(plot, h, p->lpPoint + s, n - s);
+        reached = AddHeaderToCells(plot, piece) || reached;
+    } else {
+        reached = AddHeaderToCells(plot, h) || reached;
+    }
+}
+
+} // namespace
+
+int32_t AreaGridSize(double width, double height) noexcept {
+    const double a = std::trunc(std::fabs(width) * 0.001), b = std::trunc(std::fabs(height) * 0.001);
+    double n = a > b ? a : b;
+    if (std::isnan(a) || std::isnan(b) || !(n >= 32))
+        n = 32;
+    if (n > 128)
+        n = 128;
+    return static_cast<int32_t>(n);
+}
+
+bool IsScaleDependent(const TPlotCtl*, const THeader* h) noexcept {
+    if (!h)
+        return false;
+    if (IsPlacedBlock(h->lpParent) || h->UnknownRect == 1)
+        return true;
+    switch (h->nType) {
+    case BREL_TEXT:
+    case BREL_LINEOFFSET:
+    case BREL_LINEDIM:
+    case BREL_POLYLINE2:
+    case BREL_PARADIM:
+    case BREL_ROUTEDIM:
+    case BREL_DANMEN:
+        return true;
+    case BREL_CIRCLE:
+    case BREL_ELLIPSE: {
+        if (!h->lpData)
+            return false;
+        int32_t mode = 0;
+        const size_t off = h->nType == BREL_CIRCLE ? offsetof(TCircle, nMode) : offsetof(TEllipse, nMode);
+        std::memcpy(&mode, static_cast<const unsigned char*>(h->lpData) + off, sizeof(mode));
+        return (mode & 0xFFFF) >= 2;
+    }
+    default:
+        return false;
+    }
+}
+
+int32_t AreaGridCount(const TPlotCtl* plot) noexcept {
+    return plot && plot->AreaHed ? static_cast<int32_t>(plot->AreaHed->size()) : 0;
+}
+
+bool AreaCellRange(const TPlotCtl* plot, const TDRect& r, int32_t& i0, int32_t& j0, int32_t& i1, int32_t& j1) {
+    TGrid g;
+    if (!GridOf(plot, g))
+        return false;
+    const double x0 = r[0].dX, y0 = r[0].dY, x1 = r[1].dX, y1 = r[1].dY;
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
+        return false;
+    i0 = CellIndex(x0, g.x0, g.fx, g.n);
+    i1 = CellIndex(x1, g.x0, g.fx, g.n);
+    j0 = CellIndex(y0, g.y0, g.fy, g.n);
+    j1 = CellIndex(y1, g.y0, g.fy, g.n);
+    return i0 <= i1 && j0 <= j1;
+}
+
+void AreaAddHeader(THeaderArea& list, THeader* h) {
+    auto* node = static_cast<THeaderCtl*>(BrelAllocMem(sizeof(THeaderCtl)));
+    node->lpHead = h;
+    if (list.lpLast)
+        list.lpLast->lpNext = node;
+    else
+        list.lpHedCtl = node;
+    list.lpLast = node;
+}
+
+void AreaRemoveHeader(THeaderArea& list, THeader* h) noexcept {
+    THeaderCtl* prev = nullptr;
+    for (THeaderCtl* c = list.lpHedCtl; c; prev = c, c = c->lpNext) {
+        if (c->lpHead != h)
+            continue;
+        if (prev)
+            prev->lpNext = c->lpNext;
+        else
+            list.lpHedCtl = c->lpNext;
+        if (list.lpLast == c)
+            list.lpLast = prev;
+        BrelFreeMem(c);
+        return;
+    }
+}
+
+void AreaClear(THeaderArea& list) noexcept {
+    FreeHeaderArea(list);
+}
+
+bool AreaContains(const THeaderArea& list, const THeader* h) noexcept {
+    for (const THeaderCtl* c = list.lpHedCtl; c; c = c->lpNext)
+        if (c->lpHead == h)
+            return true;
+    return false;
+}
+
+int32_t AreaCount(const THeaderArea& list) noexcept {
+    int32_t n = 0;
+    for (const THeaderCtl* c = list.lpHedCtl; c; c = c->lpNext)
+        ++n;
+    return n;
+}
+
+THeader* NewSubHeader(THeader* parent) {
+    THeader* s = NewHeader();
+    s->lpParent = parent->lpParent;
+    s->lpParentHeader = parent;
+    if (!parent->lpSubHeader) {
+        parent->lpSubHeader = s;
+    } else {
+        THeader* last = parent->lpSubHeader;
+        while (last->lpNext)
+            last = last->lpNext;
+        last->lpNext = s;
+    }
+    return s;
+}
+
+void UpdateIRectByCtrl(TMgrCtrl* ctl, TPlotCtl* plot, THeader* h) {
+    if (!h || h->nType == 0 || !brelGetLayer(plot, h->nLayer))
+        return;
+    const bool extent = ExtentMode(ctl);
+    if (extent && IsScaleDependent(plot, h))
+        return;
+    gdi::TGdiRect r;
+    TDRect world;
+    std::memcpy(static_cast<void*>(world), h->dRect, sizeof(world));
+    DRectToDeviceRect(ctl, world, r);
+    std::memcpy(&h->iRect, &r, sizeof(r));
+    if (h->UnknownRect == 2)
+        h->UnknownRect = 0;
+    if (!h->lpSubHeader)
+        return;
+    if (h->nType == BREL_ROUTE && extent && h->lpData && RouteKindWithoutExtent(RouteSubKind(h)))
+        return;
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext) {
+        if (!s->lpData)
+            continue;
+        if (extent && s->nType == BREL_ROUTE && RouteSubKind(s) == 0)
+            continue;
+        UpdateOneIRect(plot, s);
+    }
+}
+
+void UpdateOneIRect(TPlotCtl* plot, THeader* h) {
+    if (h && h->lpParent && h->lpParent->BlkCtl)
+        UpdateIRectByCtrl(h->lpParent->BlkCtl, plot, h);
+}
+
+void SplitPointCloud(TPlotCtl* plot, THeader* h) {
+    TGrid g;
+    if (!GridOf(plot, g) || !h || !h->lpData)
+        return;
+    auto* pc = static_cast<TBrelPointCloud*>(h->lpData);
+    if (!pc->lpPoint || pc->nN <= 0)
+        return;
+    std::vector<std::vector<TPointXColor*>> buckets(size_t(g.n) * g.n);
+    for (int32_t k = 0; k < pc->nN; ++k) {
+        TPointXColor& p = pc->lpPoint[k];
+        const int32_t i = CellIndex(p.Pnt.dX, g.x0, g.fx, g.n), j = CellIndex(p.Pnt.dY, g.y0, g.fy, g.n);
+        buckets[size_t(i) * g.n + j].push_back(&p);
+    }
+    for (auto& b : buckets) {
+        if (b.empty())
+            continue;
+        auto* rec = static_cast<TBrelPointCloudDiv*>(BrelAllocMem(sizeof(TBrelPointCloudDiv)));
+        rec->lpItems = static_cast<TPointXColor**>(BrelAllocArray(b.size(), sizeof(TPointXColor*)));
+        rec->nN = static_cast<int32_t>(b.size());
+        std::memcpy(rec->lpItems, b.data(), b.size() * sizeof(TPointXColor*));
+        THeader* s = MakePiece(h, BREL_POINTCLOUD_DIV, rec);
+        CalcHeaderDRect(plot, ViewScale(plot), s, s->dRect);
+    }
+}
+
+void RegisterHeaderArea(TPlotCtl* plot, THeader* h) {
+    if (!plot || !h || h->bNotFree || h->nType == BREL_SFIGSHAPES)
+        return;
+    if (h->lpSubHeader && !h->lpSubHeader->bNotFree) {
+        for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+            RegisterHeaderArea(plot, s);
+        return;
+    }
+    if (!brelGetLayer(plot, h->nLayer))
+        return;
+    if (h->lpSubHeader &&
+        (h->lpSubHeader->nType == BREL_POLYLINE_DIV || h->lpSubHeader->nType == BREL_POINTCLOUD_DIV))
+        FreeSubHeaders(h);
+    if (IsScaleDependent(plot, h)) {
+        AreaAddHeader(plot->mmHed, h);
+        return;
+    }
+    TGrid g;
+    bool reached = false;
+    if (GridOf(plot, g)) {
+        if (h->nType == BREL_POINTCLOUD && !h->lpSubHeader && h->lpData) {
+            SplitPointCloud(plot, h);
+            for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                reached = AddHeaderToCells(plot, s) || reached;
+        } else if (h->nType == BREL_POLYLINE && !h->lpSubHeader && h->lpData) {
+            SplitPolyline(plot, h, g, reached);
+        } else {
+            reached = AddHeaderToCells(plot, h);
+        }
+    }
+    if (!reached)
+        AreaAddHeader(plot->outHed, h);
+}
+
+void RemoveHeaderArea(TPlotCtl* plot, THeader* h) {
+    if (!plot || !h)
+        return;
+    if (IsScaleDependent(plot, h)) {
+        AreaRemoveHeader(plot->mmHed, h);
+        return;
+    }
+    int32_t i0, j0, i1, j1;
+    if (AreaCellRange(plot, h->dRect, i0, j0, i1, j1)) {
+        auto& cells = *plot->AreaHed;
+        for (int32_t i = i0; i <= i1; ++i)
+            for (int32_t j = j0; j <= j1; ++j)
+                AreaRemoveHeader(cells[i][j], h);
+    }
+    AreaRemoveHeader(plot->outHed, h);
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        RemoveHeaderArea(plot, s);
+}
+
+void RebuildHeaderAreas(TPlotCtl* plot) {
+    if (!plot)
+        return;
+    if (!plot->DibDataList)
+        plot->DibDataList = new TDibDataList;
+    plot->DibDataList->clear();
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            if (h->nType == BREL_DIBDATA)
+                plot->DibDataList->push_back(h);
+            RegisterHeaderArea(plot, h);
+        }
+}
+
+} // namespace kel
+
+using namespace kel;
+
+namespace {
+
+void WidenExtent(TDRect& ext, const TDRect& r, bool& first) {
+    if (!std::isfinite(r[0].dX) || !std::isfinite(r[0].dY) || !std::isfinite(r[1].dX) || !std::isfinite(r[1].dY))
+        return;
+    if (first) {
+        ext[0] = r[0];
+        ext[1] = r[1];
+        first = false;
+        return;
+    }
+    ext[0] = TPointD(MinValueTol(ext[0].dX, r[0].dX), MinValueTol(ext[0].dY, r[0].dY));
+    ext[1] = TPointD(MaxValueTol(ext[1].dX, r[1].dX), MaxValueTol(ext[1].dY, r[1].dY));
+}
+
+TDRect& HeaderRect(THeader* h) {
+    return h->dRect;
+}
+
+} // namespace
+
+extern "C" {
+
+KEL_EXPORT void brelUpdateOneDRect(TPlotCtl* plot, std::int32_t scale, THeader* h) {
+    if (!h)
+        return;
+    CalcHeaderDRect(plot, scale, h, HeaderRect(h));
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        brelUpdateOneDRect(plot, scale, s);
+}
+
+KEL_EXPORT void brelUpdateMMDRect(TPlotCtl* plot, std::int32_t scale) {
+    if (!plot)
+        return;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            if (h->lpSubHeader) {
+                for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                    if (IsScaleDependent(plot, s))
+                        brelUpdateOneDRect(plot, scale, s);
+            } else if (IsScaleDependent(plot, h)) {
+                brelUpdateOneDRect(plot, scale, h);
+            }
+        }
+}
+
+KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
+    if (!plot)
+        return;
+    TDRect ext{};
+    bool first = true;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            brelUpdateOneDRect(plot, scale, h);
+            if (b->nPlotMode != 0 || h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
+                continue;
+            if (h->lpSubHeader) {
+                for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                    if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
+                        WidenExtent(ext, s->dRect, first);
+            } else {
+                WidenExtent(ext, h->dRect, first);
+            }
+        }
+    const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
+    if (!plot->AreaHed)
+        plot->AreaHed = new TAreaHedArray;
+    TAreaHedArray& cells = *plot->AreaHed;
+    if (static_cast<int32_t>(cells.size()) != n) {
+        for (auto& col : cells)
+            for (auto& c : col)
+                FreeHeaderArea(c);
+        plot->nRangeFlg = 0;
+        cells.assign(size_t(n), std::vector<THeaderArea>(size_t(n)));
+        for (auto& col : cells)
+            for (auto& c : col)
+                std::memset(static_cast<void*>(&c), 0, sizeof(c));
+    }
+    const double w = (ext[1].dX - ext[0].dX) / n, hgt = (ext[1].dY - ext[0].dY) / n;
+    double x = ext[0].dX;
+    for (int32_t i = 0; i < n; ++i, x += w) {
+        double y = ext[0].dY;
+        for (int32_t j = 0; j < n; ++j, y += hgt) {
+            THeaderArea& c = cells[i][j];
+            FreeHeaderArea(c);
+            c.dRect[0] = TPointD(x, y);
+            c.dRect[1] = TPointD(x + w, y + hgt);
+        }
+    }
+    FreeHeaderArea(plot->outHed);
+    FreeHeaderArea(plot->mmHed);
+    if (plot->nRangeFlg == 0) {
+        RebuildHeaderAreas(plot);
+        plot->nRangeFlg = 1;
+    }
+}
+
+KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
+    if (!ctl || !plot)
+        return;
+    brelUpdateMMDRect(plot, ctl->lScale);
+    InitBlockMgrCtrls(ctl, plot);
+    const bool extent = ExtentMode(ctl);
+    std::vector<THeader*> work;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            if (IsPlacedBlock(b)) {
+                if (!extent)
+                    UpdateIRectByCtrl(b->BlkCtl, plot, h);
+            } else {
+                work.push_back(h);
+            }
+        }
+    if (!work.empty())
+        ParallelFor(static_cast<int64_t>(work.size()), 4,
+                    [&](int64_t k) { UpdateIRectByCtrl(ctl, plot, work[size_t(k)]); });
+    if (plot->AreaHed)
+        for (auto& col : *plot->AreaHed)
+            for (auto& c : col) {
+                TDRect world;
+                std::memcpy(static_cast<void*>(world), c.dRect, sizeof(world));
+                gdi::TGdiRect r;
+                DRectToDeviceRect(ctl, world, r);
+                std::memcpy(&c.iRect, &r, sizeof(r));
+            }
+}
+
+} // extern "C"

@@ -1,0 +1,65 @@
+#pragma once
+// Figure rectangles and the area index of a drawing. Every figure keeps its
+// world rectangle dRect (drawing units) and its device rectangle iRect
+// (pixels of the plotting context last used); the drawing keeps an N x N
+// grid of cells over the extent of its figures (N 32..128, about 1000 units
+// a cell), each listing the figures whose world rectangle meets it, plus
+// outHed (figures meeting no cell) and mmHed (scale-dependent figures).
+// Long polylines are cut into pieces and point clouds bucketed per cell, so
+// that a small view touches few figures.
+//
+// Calling order for one edited figure: RemoveHeaderArea (while dRect is the
+// registered one), change it, brelUpdateOneDRect, RegisterHeaderArea,
+// UpdateOneIRect.
+#include "engine/drawing/PlotCtl.h"
+#include "platform/sys/KelExport.h"
+
+#include <cstdint>
+
+namespace kel {
+
+// N = max(trunc(w / 1000), trunc(h / 1000)) clamped to 32..128 (computed in
+// double: NaN gives 32, huge values 128).
+int32_t AreaGridSize(double width, double height) noexcept;
+bool IsScaleDependent(const TPlotCtl* plot, const THeader* h) noexcept;
+// The grid side N (0 without a grid).
+int32_t AreaGridCount(const TPlotCtl* plot) noexcept;
+
+// Device rectangle of one figure (and its sub-figures) through a context.
+void UpdateIRectByCtrl(TMgrCtrl* ctl, TPlotCtl* plot, THeader* h);
+// The same through the figure's block's own context.
+void UpdateOneIRect(TPlotCtl* plot, THeader* h);
+
+// Enters the figure (its sub-figures, or its pieces) in the index; needs a
+// grid (brelUpdateDRect first).
+void RegisterHeaderArea(TPlotCtl* plot, THeader* h);
+// Takes the figure and its sub-figures out of the index.
+void RemoveHeaderArea(TPlotCtl* plot, THeader* h);
+// Rebuilds the raster list and registers every figure again.
+void RebuildHeaderAreas(TPlotCtl* plot);
+// The point-cloud pieces of a cloud, one per occupied cell.
+void SplitPointCloud(TPlotCtl* plot, THeader* h);
+
+// The cell range of a world rectangle, each index clamped to 0..N-1 in
+// double; false for a NaN or inverted rectangle (or without a grid).
+bool AreaCellRange(const TPlotCtl* plot, const TDRect& r, int32_t& i0, int32_t& j0, int32_t& i1, int32_t& j1);
+
+// List nodes of one cell or side list.
+void AreaAddHeader(THeaderArea& list, THeader* h);
+void AreaRemoveHeader(THeaderArea& list, THeader* h) noexcept;
+void AreaClear(THeaderArea& list) noexcept;
+bool AreaContains(const THeaderArea& list, const THeader* h) noexcept;
+int32_t AreaCount(const THeaderArea& list) noexcept;
+
+// A zeroed sub-figure appended to the parent's sub-figure chain (same block,
+// lpParentHeader the parent, no figure id).
+THeader* NewSubHeader(THeader* parent);
+
+} // namespace kel
+
+extern "C" {
+KEL_EXPORT void brelCalcRect(kel::TMgrCtrl* ctl, kel::TPlotCtl* plot);
+KEL_EXPORT void brelUpdateDRect(kel::TPlotCtl* plot, std::int32_t scale);
+KEL_EXPORT void brelUpdateMMDRect(kel::TPlotCtl* plot, std::int32_t scale);
+KEL_EXPORT void brelUpdateOneDRect(kel::TPlotCtl* plot, std::int32_t scale, kel::THeader* h);
+}

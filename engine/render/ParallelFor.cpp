@@ -1,0 +1,141 @@
+#include "engine/render/ParallelFor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kel {
+
+namespace {
+
+thread_local bool tInPoolTask = false;
+
+class TPool {
+public:
+    ~TPool() {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_all();
+        for (auto& t : FThreads)
+            t.join();
+    }
+    void EnsureWorkers(int count) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        while (int(FThreads.size()) < count)
+            FThreads.emplace_back([this] { Work(); });
+    }
+    int Count() {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return int(FThreads.size());
+    }
+    void Post(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FJobs.push_back(std::move(job));
+        }
+        FWake.notify_one();
+    }
+
+private:
+    void Work() {
+        tInPoolTask = true;
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FWake.wait(lock, [this] { return FStop || !FJobs.empty(); });
+                if (FStop && FJobs.empty())
+                    return;
+                job = std::move(FJobs.front());
+                FJobs.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FJobs;
+    std::vector<std::thread> FThreads;
+    bool FStop = false;
+};
+
+TPool& Pool() {
+    static TPool pool;
+    return pool;
+}
+
+std::atomic<int> gMinWorkers{2};
+
+} // namespace
+
+void SetDefaultPoolMinWorkers(int count) {
+    int cur = gMinWorkers.load();
+    while (count > cur && !gMinWorkers.compare_exchange_weak(cur, count)) {
+    }
+}
+
+int DefaultPoolWorkerCount() {
+    return Pool().Count();
+}
+
+void ParallelFor(int64_t count, int64_t run, const std::function<void(int64_t)>& body) {
+    if (count <= 0)
+        return;
+    run = std::max<int64_t>(1, run);
+    const int64_t runs = (count + run - 1) / run;
+    if (tInPoolTask || runs == 1) {
+        for (int64_t i = 0; i < count; ++i)
+            body(i);
+        return;
+    }
+    TPool& pool = Pool();
+    pool.EnsureWorkers(gMinWorkers.load());
+    struct TState {
+        std::atomic<int64_t> Next{0};
+        std::mutex Mutex;
+        std::condition_variable Done;
+        int Pending = 0;
+        std::exception_ptr Error;
+    };
+    auto state = std::make_shared<TState>();
+    const auto drain = [state, count, run, &body] {
+        for (;;) {
+            const int64_t start = state->Next.fetch_add(run);
+            if (start >= count)
+                return;
+            const int64_t end = std::min(count, start + run);
+            try {
+                for (int64_t i = start; i < end; ++i)
+                    body(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(state->Mutex);
+                if (!state->Error)
+                    state->Error = std::current_exception();
+            }
+        }
+    };
+    const int helpers = int(std::min<int64_t>(runs - 1, pool.Count()));
+    state->Pending = helpers;
+    for (int k = 0; k < helpers; ++k)
+        pool.Post([state, drain] {
+            drain();
+            std::lock_guard<std::mutex> lock(state->Mutex);
+            if (--state->Pending == 0)
+                state->Done.notify_all();
+        });
+    drain();
+    std::unique_lock<std::mutex> lock(state->Mutex);
+    state->Done.wait(lock, [&] { return state->Pending == 0; });
+    if (state->Error)
+        std::rethrow_exception(state->Error);
+}
+
+} // namespace kel

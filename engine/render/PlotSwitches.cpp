@@ -1,0 +1,108 @@
+#include "engine/render/PlotSwitches.h"
+
+#include "engine/controls/TextMetric.h"
+#include "engine/drawing/BrelSettings.h"
+#include "platform/sys/Codec.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace kel {
+
+namespace {
+
+struct TSwitches {
+    std::atomic<bool> MFont{false}, DxfOutVUV{false}, BmpIn{false}, PdfIn{false}, Sxf{false}, Dm{false};
+    std::atomic<bool> Shp{false}, LandXml{false}, Txt{false}, Sima{false}, CapHeight{false};
+    std::atomic<bool> HideTin{true}, AreaGrid{false}, RouteDimMarks{true};
+    std::atomic<double> TextFactor{1.0};
+    std::atomic<double> ScreenDpi{96.0};
+};
+
+TSwitches& S() {
+    static TSwitches s;
+    return s;
+}
+
+} // namespace
+
+bool GetMFontMode() noexcept { return S().MFont; }
+bool GetDxfOutVUV() noexcept { return S().DxfOutVUV; }
+bool GetBmpIn() noexcept { return S().BmpIn; }
+bool IsDmInEnabled() noexcept { return S().Dm; }
+bool GetCapHeightMode() noexcept { return S().CapHeight; }
+void SetPlotTextFactor(double factor) noexcept { S().TextFactor = factor; }
+double GetPlotTextFactor() noexcept { return S().TextFactor; }
+void SetHideTinLayer(bool on) noexcept { S().HideTin = on; }
+bool GetHideTinLayer() noexcept { return S().HideTin; }
+void SetShowAreaGrid(bool on) noexcept { S().AreaGrid = on; }
+bool GetShowAreaGrid() noexcept { return S().AreaGrid; }
+void SetRouteDimDrawMarks(bool on) noexcept { S().RouteDimMarks = on; }
+bool GetRouteDimDrawMarks() noexcept { return S().RouteDimMarks; }
+
+void SetScreenDpi(double dpi) noexcept {
+    if (dpi > 0 && std::isfinite(dpi))
+        S().ScreenDpi = dpi;
+}
+
+double ScreenMMPerPixel() noexcept {
+    return 1.0 / (S().ScreenDpi.load() * 0.03937007874015748);
+}
+
+const TSetText* GetTextStyle(const TPlotCtl* plot, int32_t styleNo) noexcept {
+    if (!plot || styleNo < 0 || styleNo >= kStyleCount)
+        return nullptr;
+    const TSetText* t = plot->lpText[styleNo];
+    return IsTableRecord(t) ? t : nullptr;
+}
+
+double CapHeightFactor(const char* ansiFontName) {
+    if (!ansiFontName)
+        return 1.0;
+    const double f = GetAcadFontFact(FromAnsi(std::string_view(ansiFontName)), 0);
+    return f > 0 && std::isfinite(f) ? f : 1.0;
+}
+
+bool GetTextStyleHeight(const TPlotCtl* plot, int32_t styleNo, double height, const TText* text, double& value) {
+    value = 0;
+    const TSetText* style = GetTextStyle(plot, styleNo);
+    if (!style)
+        return false;
+    value = height != 0 ? std::fabs(height) : std::fabs(double(style->fHeight));
+    if (GetCapHeightMode() || (text && text->StrHeightMode == 1)) {
+        char name[sizeof(style->szName) + 1] = {};
+        std::memcpy(name, style->szName, sizeof(style->szName));
+        value *= CapHeightFactor(name);
+    }
+    return true;
+}
+
+} // namespace kel
+
+using namespace kel;
+
+extern "C" {
+KEL_EXPORT void brelSetMFontMode(bool mode) { S().MFont = mode; }
+KEL_EXPORT bool brelGetMFontMode() { return S().MFont; }
+KEL_EXPORT void brelSetDxfOut_VUV(bool on) { S().DxfOutVUV = on; }
+KEL_EXPORT void brelSetBmpIn(bool on) { S().BmpIn = on; }
+KEL_EXPORT bool brelGetBmpIn() { return S().BmpIn; }
+KEL_EXPORT void brelSetPdfIn(bool on) { S().PdfIn = on; }
+KEL_EXPORT bool brelGetPdfIn() { return S().PdfIn; }
+KEL_EXPORT void brelUseSXF() {
+    S().Sxf = true;
+    // The SXF support writes drawing files of version 2.
+    brelSetDOVFileVer(2);
+}
+KEL_EXPORT void brelSetSxfFlg(bool on) { S().Sxf = on; }
+KEL_EXPORT bool brelGetSxfFlg() { return S().Sxf; }
+KEL_EXPORT void brelUseDm() { S().Dm = true; }
+KEL_EXPORT bool brelGetDm() { return S().Dm; }
+KEL_EXPORT void brelUseShp() { S().Shp = true; }
+KEL_EXPORT void brelUseLandXml() { S().LandXml = true; }
+KEL_EXPORT void brelUseTxt() { S().Txt = true; }
+KEL_EXPORT void brelUseSima() { S().Sima = true; }
+KEL_EXPORT bool brelGetCapHeightMode() { return S().CapHeight; }
+KEL_EXPORT void brelSetCapHeightMode(bool mode) { S().CapHeight = mode; }
+}

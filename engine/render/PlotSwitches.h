@@ -1,0 +1,64 @@
+#pragma once
+// Process-wide switches of plotting: import switches (some also gate
+// drawing), text height interpretation, line-weight suppression, the text
+// scale factor of previews, the screen's millimetres per pixel, and the text
+// style height lookup that goes with them. Plain values set and read on the
+// user-interface thread.
+#include "engine/drawing/PlotCtl.h"
+#include "platform/sys/KelExport.h"
+
+#include <cstdint>
+
+namespace kel {
+
+bool GetMFontMode() noexcept;
+bool GetDxfOutVUV() noexcept;
+bool GetBmpIn() noexcept;
+bool IsDmInEnabled() noexcept;
+bool GetCapHeightMode() noexcept;
+void SetPlotTextFactor(double factor) noexcept;
+double GetPlotTextFactor() noexcept;
+void SetHideTinLayer(bool on) noexcept;
+bool GetHideTinLayer() noexcept;
+void SetShowAreaGrid(bool on) noexcept;
+bool GetShowAreaGrid() noexcept;
+void SetRouteDimDrawMarks(bool on) noexcept;
+bool GetRouteDimDrawMarks() noexcept;
+
+// Millimetres per screen pixel: 1 / (dpi x 0.03937007874015748); 96 dpi
+// until the host sets its screen's resolution.
+void SetScreenDpi(double dpi) noexcept;
+double ScreenMMPerPixel() noexcept;
+
+// The text style of number styleNo (0..255), or null.
+const TSetText* GetTextStyle(const TPlotCtl* plot, int32_t styleNo) noexcept;
+// |height|, or |fHeight| of the style when height is 0, times the cap-height
+// factor of the style's font when the cap-height mode is on or text is given
+// with StrHeightMode 1. False (value 0) without that style.
+bool GetTextStyleHeight(const TPlotCtl* plot, int32_t styleNo, double height, const TText* text, double& value);
+// The cap-height factor of a font named in the system code page (1 when the
+// font is unknown).
+double CapHeightFactor(const char* ansiFontName);
+
+} // namespace kel
+
+extern "C" {
+KEL_EXPORT void brelSetMFontMode(bool mode);
+KEL_EXPORT bool brelGetMFontMode();
+KEL_EXPORT void brelSetDxfOut_VUV(bool on);
+KEL_EXPORT void brelSetBmpIn(bool on);
+KEL_EXPORT bool brelGetBmpIn();
+KEL_EXPORT void brelSetPdfIn(bool on);
+KEL_EXPORT bool brelGetPdfIn();
+KEL_EXPORT void brelUseSXF();
+KEL_EXPORT void brelSetSxfFlg(bool on);
+KEL_EXPORT bool brelGetSxfFlg();
+KEL_EXPORT void brelUseDm();
+KEL_EXPORT bool brelGetDm();
+KEL_EXPORT void brelUseShp();
+KEL_EXPORT void brelUseLandXml();
+KEL_EXPORT void brelUseTxt();
+KEL_EXPORT void brelUseSima();
+KEL_EXPORT bool brelGetCapHeightMode();
+KEL_EXPORT void brelSetCapHeightMode(bool mode);
+}
