@@ -1,10 +1,14 @@
 // Route data of the 3D scene (viewer/scene3d): the width composition streams
-// (TFukuData, TFukuBlock and a lone TFukuInfo) and the sign data stream
-// (TSignData). A refused input leaves the held data unchanged; whatever loads
+// (TFukuData, TFukuBlock and a lone TFukuInfo), the sign data stream
+// (TSignData) and the road-surface models of the plan
+// (TPLN3DRomenModelList). A refused input leaves the held data unchanged; whatever loads
 // saves and loads back to the same bytes.
 #include "engine/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
+
+#include <type_traits>
 #include "viewer/scene3d/FukuInfo.h"
+#include "viewer/scene3d/PLAN3DModel.h"
 #include "viewer/scene3d/RDMST.h"
 #include "viewer/scene3d/SignInfo.h"
 
@@ -12,7 +16,7 @@ namespace {
 
 using namespace kel;
 
-template <class T> std::vector<std::uint8_t> Bytes(const T& d) {
+template <class T> std::vector<std::uint8_t> Bytes(T& d) {
     TMemoryStream ms;
     d.SaveToStream(ms);
     return ms.Bytes();
@@ -34,7 +38,8 @@ template <class T> void Check(const std::uint8_t* data, std::size_t size) {
     again.LoadFromStream(s2);
     KEL_FUZZ_CHECK(Bytes(again) == once);
     // (A NaN width makes a composition unequal even to itself.)
-    KEL_FUZZ_CHECK(again.Equal(held) || !held.Equal(held));
+    if constexpr (!std::is_same_v<T, TPLN3DRomenModelList>)
+        KEL_FUZZ_CHECK(again.Equal(held) || !held.Equal(held));
 }
 
 void SeedMaster(TRDMST& m) {
@@ -48,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const TSignMasterLoader old = SetSignMasterLoader(SeedMaster);
     (void)old;
+    if (data[0] & 4) {
+        Check<TPLN3DRomenModelList>(data + 1, size - 1);
+        return 0;
+    }
     switch (data[0] & 3) {
     case 0:
         Check<TFukuData>(data + 1, size - 1);
@@ -101,6 +110,15 @@ void Seeds(std::vector<std::string>& out) {
     si.GetItem(1)->TexFileName[0][0] = AnsiString("TEXTURE\\a.bmp");
     si.GetItem(1)->Sta = 25;
     put('\3', Bytes(s));
+    TPLN3DRomenModelList plan;
+    TModelAttr_Rec key;
+    key.Mode = 1;
+    const TPointX pa[4] = {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}};
+    const TPointX pb[3] = {{10, 0, 1}, {20, 0, 1}, {10, 10, 1}};
+    plan.AddPoly(key, 4, pa)->SetName("車道");
+    key.Area = 2;
+    plan.AddPoly(key, 3, pb);
+    put('\4', Bytes(plan));
 }
 
 } // namespace kel::fuzz
