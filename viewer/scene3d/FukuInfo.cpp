@@ -3,7 +3,7 @@
 #include "engine/base/Stream.h"
 #include "engine/roaddata/TeskOfk.h"
 #include "platform/sys/Codec.h"
-#include "platform/win/SafeFile.h"
+#include "engine/base/CacheStream.h"
 
 #include <cstring>
 
@@ -84,11 +84,17 @@ void NumberDuplicateNames(std::vector<std::string>& Names) {
     }
 }
 
+namespace {
+[[noreturn]] void ThrowFukuIndexError(std::int32_t i) {
+    throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(i) + ")");
+}
+} // namespace
+
 // ---- TFukuInfo
 
 void TFukuInfo::CheckIndex(std::int32_t i) const {
     if (i < 0 || i >= Count())
-        throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(i) + ")");
+        ThrowFukuIndexError(i);
 }
 
 std::int32_t TFukuInfo::Add(const std::string& S) {
@@ -99,7 +105,7 @@ std::int32_t TFukuInfo::Add(const std::string& S) {
 
 void TFukuInfo::Insert(const std::string& S, std::int32_t nIndex) {
     if (nIndex < 0 || nIndex > Count())
-        throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(nIndex) + ")");
+        ThrowFukuIndexError(nIndex);
     FNames.insert(FNames.begin() + nIndex, S);
     FRecs.insert(FRecs.begin() + nIndex, ZeroRec());
 }
@@ -304,10 +310,7 @@ void TFukuInfo::LoadFromStream(TStream& Stream, const TFKHEAD& Head) {
 }
 
 void TFukuInfo::SaveToFile(const std::string& FileName) const {
-    TMemoryStream m;
-    SaveToStream(m);
-    const auto& b = m.Bytes();
-    win::SaveFileSafely(FileName, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    SaveStreamToFile(FileName, [this](TCacheStream& S) { SaveToStream(S); });
 }
 
 void TFukuInfo::LoadFromFile(const std::string& FileName) {
@@ -317,21 +320,6 @@ void TFukuInfo::LoadFromFile(const std::string& FileName) {
 }
 
 // ---- TFukuBlock
-
-void TFukuBlock::Delete(std::int32_t nIdx) {
-    (void)GetItems(nIdx);
-    FList.erase(FList.begin() + nIdx);
-}
-
-TFukuInfo& TFukuBlock::GetItems(std::int32_t nIdx) {
-    if (nIdx < 0 || nIdx >= Count())
-        throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(nIdx) + ")");
-    return *FList[static_cast<std::size_t>(nIdx)];
-}
-
-const TFukuInfo& TFukuBlock::GetItems(std::int32_t nIdx) const {
-    return const_cast<TFukuBlock*>(this)->GetItems(nIdx);
-}
 
 void TFukuBlock::MakeFkList(const TTeskOFK_BLOCK* Ofk, bool RoadMode) {
     Clear();
@@ -385,35 +373,6 @@ void TFukuBlock::InitRunIdx(bool ARoadMode) {
         a->InitRunIdx(ARoadMode);
 }
 
-bool TFukuBlock::Equal(const TFukuBlock& Obj) const {
-    if (Count() != Obj.Count())
-        return false;
-    for (std::size_t i = 0; i < FList.size(); ++i)
-        if (!FList[i]->Equal(*Obj.FList[i]))
-            return false;
-    return true;
-}
-
-bool TFukuBlock::Equal_Struct(const TFukuBlock& Obj) const {
-    if (Count() != Obj.Count())
-        return false;
-    for (std::size_t i = 0; i < FList.size(); ++i)
-        if (!FList[i]->Equal_Struct(*Obj.FList[i]))
-            return false;
-    return true;
-}
-
-void TFukuBlock::AssignTo(TFukuBlock& Dest) const {
-    if (&Dest == this)
-        return;
-    Dest.Clear();
-    for (const auto& a : FList) {
-        auto n = std::make_unique<TFukuInfo>();
-        a->AssignTo(*n);
-        Dest.FList.push_back(std::move(n));
-    }
-}
-
 void TFukuBlock::SaveToStream(TStream& Stream) const {
     const TFKHEAD head{kFukuBlockMagic, kFukuBlockVerLo, kFukuBlockVerHi};
     Stream.WriteBuffer(&head, sizeof head);
@@ -441,55 +400,6 @@ void TFukuBlock::LoadFromStream(TStream& Stream) {
 }
 
 // ---- TFukuData
-
-std::int32_t TFukuData::Add() {
-    FList.push_back(std::make_unique<TFukuBlock>());
-    return Count() - 1;
-}
-
-void TFukuData::Delete(std::int32_t nIdx) {
-    (void)GetItems(nIdx);
-    FList.erase(FList.begin() + nIdx);
-}
-
-TFukuBlock& TFukuData::GetItems(std::int32_t nIdx) {
-    if (nIdx < 0 || nIdx >= Count())
-        throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(nIdx) + ")");
-    return *FList[static_cast<std::size_t>(nIdx)];
-}
-
-const TFukuBlock& TFukuData::GetItems(std::int32_t nIdx) const {
-    return const_cast<TFukuData*>(this)->GetItems(nIdx);
-}
-
-bool TFukuData::Equal(const TFukuData& Obj) const {
-    if (Count() != Obj.Count())
-        return false;
-    for (std::size_t i = 0; i < FList.size(); ++i)
-        if (!FList[i]->Equal(*Obj.FList[i]))
-            return false;
-    return true;
-}
-
-bool TFukuData::Equal_Struct(const TFukuData& Obj) const {
-    if (Count() != Obj.Count())
-        return false;
-    for (std::size_t i = 0; i < FList.size(); ++i)
-        if (!FList[i]->Equal_Struct(*Obj.FList[i]))
-            return false;
-    return true;
-}
-
-void TFukuData::AssignTo(TFukuData& Dest) const {
-    if (&Dest == this)
-        return;
-    Dest.Clear();
-    for (const auto& b : FList) {
-        auto n = std::make_unique<TFukuBlock>();
-        b->AssignTo(*n);
-        Dest.FList.push_back(std::move(n));
-    }
-}
 
 void TFukuData::SaveToStream(TStream& Stream) const {
     WriteValue(Stream, Count());

@@ -4,6 +4,8 @@
 // the left width items from the outside in, the width or track centre, the
 // right width items from the inside out), the line painted on each and the
 // width lines that a run along the route follows in either direction.
+#include "viewer/scene3d/OwnedChildList.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -131,59 +133,36 @@ private:
     std::int32_t FRunIdxrev = 0;
 };
 
-// One cross-section block: its areas.
-class TFukuBlock {
+// The block and route levels: owning lists of areas and of blocks.
+template <class Child> class TFukuOwnerList : public TOwnedChildList<Child> {
 public:
-    TFukuBlock() = default;
-    TFukuBlock(const TFukuBlock&) = delete;
-    TFukuBlock& operator=(const TFukuBlock&) = delete;
+    // As Equal, member by member.
+    bool Equal_Struct(const TFukuOwnerList& Obj) const {
+        return this->Same(Obj, [](const Child& a, const Child& b) { return a.Equal_Struct(b); });
+    }
+};
 
-    void Clear() { FList.clear(); }
-    void Delete(std::int32_t nIdx);
-    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(FList.size()); }
-    TFukuInfo& GetItems(std::int32_t nIdx);
-    const TFukuInfo& GetItems(std::int32_t nIdx) const;
+// One cross-section block: its areas.
+class TFukuBlock : public TFukuOwnerList<TFukuInfo> {
+public:
     // One area per area of the cross-section block, from its width master
     // blocks; the line styles get their defaults, the run indices are left
     // to InitRunIdx. Areas without a master block get only the two centres.
     void MakeFkList(const TTeskOFK_BLOCK* Ofk, bool RoadMode);
     void InitLStyle();
     void InitRunIdx(bool ARoadMode);
-    bool Equal(const TFukuBlock& Obj) const;
-    bool Equal_Struct(const TFukuBlock& Obj) const;
-    void AssignTo(TFukuBlock& Dest) const;
     void SaveToStream(TStream& Stream) const;
     // Header (magic, version), area count and areas, read into a fresh
     // block taken over only when all of it was read.
     void LoadFromStream(TStream& Stream);
-
-private:
-    std::vector<std::unique_ptr<TFukuInfo>> FList;
 };
 
 // The width composition of one route: its blocks.
-class TFukuData {
+class TFukuData : public TFukuOwnerList<TFukuBlock> {
 public:
-    TFukuData() = default;
-    TFukuData(const TFukuData&) = delete;
-    TFukuData& operator=(const TFukuData&) = delete;
-
-    void Clear() { FList.clear(); }
-    // A new empty block; its index.
-    std::int32_t Add();
-    void Delete(std::int32_t nIdx);
-    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(FList.size()); }
-    TFukuBlock& GetItems(std::int32_t nIdx);
-    const TFukuBlock& GetItems(std::int32_t nIdx) const;
-    bool Equal(const TFukuData& Obj) const;
-    bool Equal_Struct(const TFukuData& Obj) const;
-    void AssignTo(TFukuData& Dest) const;
     void SaveToStream(TStream& Stream) const;
     // Read into a fresh composition taken over only when all of it was read.
     void LoadFromStream(TStream& Stream);
-
-private:
-    std::vector<std::unique_ptr<TFukuBlock>> FList;
 };
 
 } // namespace kel

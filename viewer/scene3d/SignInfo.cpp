@@ -3,7 +3,7 @@
 #include "engine/base/AppPaths.h"
 #include "engine/base/Stream.h"
 #include "engine/values/ToleranceMath.h"
-#include "platform/win/SafeFile.h"
+#include "engine/base/CacheStream.h"
 #include "viewer/scene3d/RDMST.h"
 
 #include <algorithm>
@@ -276,10 +276,7 @@ void TSignInfo::LoadFromStream(TStream& Stream) {
 }
 
 void TSignInfo::SaveToFile(const std::string& FileName) const {
-    TMemoryStream m;
-    SaveToStream(m);
-    const auto& b = m.Bytes();
-    win::SaveFileSafely(FileName, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    SaveStreamToFile(FileName, [this](TCacheStream& S) { SaveToStream(S); });
 }
 
 void TSignInfo::LoadFromFile(const std::string& FileName) {
@@ -290,51 +287,9 @@ void TSignInfo::LoadFromFile(const std::string& FileName) {
 
 // ---- block and route lists
 
-template <class Child> std::int32_t TSignList<Child>::Add() {
-    FList.push_back(std::make_unique<Child>());
-    return Count() - 1;
-}
-
-template <class Child> void TSignList<Child>::Delete(std::int32_t nIdx) {
-    (void)GetItems(nIdx);
-    FList.erase(FList.begin() + nIdx);
-}
-
-template <class Child> Child& TSignList<Child>::GetItems(std::int32_t nIdx) {
-    if (nIdx < 0 || nIdx >= Count())
-        IndexError(nIdx);
-    return *FList[static_cast<std::size_t>(nIdx)];
-}
-
-template <class Child> const Child& TSignList<Child>::GetItems(std::int32_t nIdx) const {
-    return const_cast<TSignList*>(this)->GetItems(nIdx);
-}
-
-template <class Child> bool TSignList<Child>::Equal(const TSignList& Obj) const {
-    if (Count() != Obj.Count())
-        return false;
-    for (std::size_t i = 0; i < FList.size(); ++i)
-        if (!FList[i]->Equal(*Obj.FList[i]))
-            return false;
-    return true;
-}
-
-template <class Child> void TSignList<Child>::AssignTo(TSignList& Dest) const {
-    if (&Dest == this)
-        return;
-    std::vector<std::unique_ptr<Child>> copy;
-    copy.reserve(FList.size());
-    for (const auto& c : FList) {
-        auto n = std::make_unique<Child>();
-        c->AssignTo(*n);
-        copy.push_back(std::move(n));
-    }
-    Dest.FList.swap(copy);
-}
-
 template <class Child> void TSignList<Child>::SaveToStream(TStream& Stream) const {
-    WriteValue(Stream, Count());
-    for (const auto& c : FList)
+    WriteValue(Stream, this->Count());
+    for (const auto& c : this->FList)
         c->SaveToStream(Stream);
 }
 
@@ -348,7 +303,7 @@ template <class Child> void TSignList<Child>::LoadFromStream(TStream& Stream) {
         c->LoadFromStream(Stream);
         fresh.push_back(std::move(c));
     }
-    FList.swap(fresh);
+    this->FList.swap(fresh);
 }
 
 template class TSignList<TSignInfo>;

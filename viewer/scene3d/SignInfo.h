@@ -4,6 +4,7 @@
 // their station, sign-post type, width-line references, angle and up to ten
 // boards with heights, sizes and texture files.
 #include "platform/sys/AnsiString.h"
+#include "viewer/scene3d/OwnedChildList.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,27 +97,12 @@ private:
 
 // Children lists one level up: a block holds its areas' sign lists, the
 // route's sign data its blocks.
-template <class Child> class TSignList {
+template <class Child> class TSignList : public TOwnedChildList<Child> {
 public:
-    TSignList() = default;
-    TSignList(const TSignList&) = delete;
-    TSignList& operator=(const TSignList&) = delete;
-
-    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(FList.size()); }
-    std::int32_t Add();
-    void Delete(std::int32_t nIdx);
-    void Clear() { FList.clear(); }
-    Child& GetItems(std::int32_t nIdx);
-    const Child& GetItems(std::int32_t nIdx) const;
-    bool Equal(const TSignList& Obj) const;
-    void AssignTo(TSignList& Dest) const;
+    // Int32 count, then each child.
     void SaveToStream(TStream& Stream) const;
     // Read into a fresh list taken over only when all of it was read.
     void LoadFromStream(TStream& Stream);
-    void Swap(TSignList& o) noexcept { FList.swap(o.FList); }
-
-private:
-    std::vector<std::unique_ptr<Child>> FList;
 };
 
 class TSignBlock : public TSignList<TSignInfo> {};

@@ -6,6 +6,8 @@
 #include "engine/roaddata/TeskOfk.h"
 #include "platform/sys/Codec.h"
 
+#include "viewer/scene3d/tests/StreamRobustness.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -430,31 +432,7 @@ TEST(FukuInfo, TruncationAndMutation) {
     TFukuData held;
     FillRoute(held);
     held.GetItems(1).Delete(0);
-    const auto heldBytes = Save(held);
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        TMemoryStream m(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
-        EXPECT_THROW(held.LoadFromStream(m), EKelError) << n;
-        ASSERT_EQ(Save(held), heldBytes) << n;
-    }
-    std::mt19937 rng(1234);
-    for (int k = 0; k < 3000; ++k) {
-        auto b = bytes;
-        const int flips = 1 + static_cast<int>(rng() % 4);
-        for (int f = 0; f < flips; ++f)
-            b[rng() % b.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
-        TMemoryStream m(b);
-        TFukuData d;
-        try {
-            d.LoadFromStream(m);
-        } catch (const EKelError&) {
-            continue;
-        }
-        const auto once = Save(d);
-        TMemoryStream m2(once);
-        TFukuData again;
-        again.LoadFromStream(m2);
-        EXPECT_EQ(Save(again), once);
-    }
+    test::CheckTruncationAndMutation(bytes, held, 1234);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "engine/base/Stream.h"
 
+#include "viewer/scene3d/tests/StreamRobustness.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -217,31 +219,7 @@ TEST(PLAN3DModel, TruncationAndMutation) {
     const auto bytes = Save(src);
     TPLN3DRomenModelList held;
     held.AddPoly(Key(7), 3, kTri);
-    const auto heldBytes = Save(held);
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        TMemoryStream m(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
-        EXPECT_THROW(held.LoadFromStream(m), EKelError) << n;
-        ASSERT_EQ(Save(held), heldBytes) << n;
-    }
-    std::mt19937 rng(77);
-    for (int k = 0; k < 3000; ++k) {
-        auto b = bytes;
-        const int flips = 1 + static_cast<int>(rng() % 4);
-        for (int f = 0; f < flips; ++f)
-            b[rng() % b.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
-        TMemoryStream m(b);
-        TPLN3DRomenModelList d;
-        try {
-            d.LoadFromStream(m);
-        } catch (const EKelError&) {
-            continue;
-        }
-        const auto once = Save(d);
-        TMemoryStream m2(once);
-        TPLN3DRomenModelList again;
-        again.LoadFromStream(m2);
-        EXPECT_EQ(Save(again), once);
-    }
+    test::CheckTruncationAndMutation(bytes, held, 77);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "engine/base/Stream.h"
 #include "viewer/scene3d/RDMST.h"
 
+#include "viewer/scene3d/tests/StreamRobustness.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -285,32 +287,8 @@ TEST_F(SignInfo, TruncationAndMutation) {
     TSignData held;
     FillRoute(held);
     held.GetItems(0).Delete(0);
-    const auto heldBytes = Save(held);
     const int before = loads;
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        TMemoryStream m(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
-        EXPECT_THROW(held.LoadFromStream(m), EReadError) << n;
-        ASSERT_EQ(Save(held), heldBytes) << n;
-    }
-    std::mt19937 rng(99);
-    for (int k = 0; k < 3000; ++k) {
-        auto b = bytes;
-        const int flips = 1 + static_cast<int>(rng() % 4);
-        for (int f = 0; f < flips; ++f)
-            b[rng() % b.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
-        TMemoryStream m(b);
-        TSignData d;
-        try {
-            d.LoadFromStream(m);
-        } catch (const EReadError&) {
-            continue;
-        }
-        const auto once = Save(d);
-        TMemoryStream m2(once);
-        TSignData again;
-        again.LoadFromStream(m2);
-        EXPECT_EQ(Save(again), once);
-    }
+    test::CheckTruncationAndMutation<TSignData, EReadError>(bytes, held, 99);
     EXPECT_EQ(loads, before);
 }
 
