@@ -3,6 +3,7 @@
 #include "engine/base/AnsiTextHelpers.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/dov/canvas/DovCanvas.h"
+#include "engine/drawing/AlignElemSampling.h"
 #include "engine/drawing/MakePolyline2.h"
 #include "platform/sys/Codec.h"
 
@@ -372,10 +373,10 @@ void TDovCanvas::PlotOrvLine(int32_t nCurve, double dX, double dY, double dS, do
         THeader* h = AppendMemory(nullptr);
         auto* rec = NewRecord(r);
         h->lpData = rec;
-        // The element divided into its drawable points.
-        TPolyLine poly;
-        brelOrvLine2RToPolyLine(2, rec, 0.5, &poly);
-        rec->PlotPoly = poly;
+        // The element divided into its drawable points as the file reader
+        // divides it, so that a drawing made in memory and the same drawing
+        // read from a file have the same points.
+        TransCurveToPoints(rec->PlotPoly, h->lpParent, *rec, 0.5);
     } else
         WriteRecord(&r, nullptr);
 }
