@@ -10,4 +10,11 @@ KEL_EXPORT kel::TDataFileCtl* tirpGetFileToDataCtl(const char16_t* FileName) {
     return kel::ProjectStubGetFileToDataCtl(FileName);
 }
 
+KEL_EXPORT void dwaFreeThreadPool() {
+    try {
+        kel::dwaFreeThreadPool();
+    } catch (...) {
+    }
+}
+
 } // extern "C"

@@ -4,6 +4,7 @@
 #include "engine/base/FileCache.h"
 #include "platform/sys/KelExport.h"
 #include "engine/base/ProjectLib.h"
+#include "platform/sys/ThreadPool.h"
 
 extern "C" {
 
@@ -17,5 +18,9 @@ KEL_EXPORT int LoadFromCache(const char* FileName, kel::TMemoryStream* Stream);
 // the record kept for an existing file (names compared without case), or
 // null for a null or empty name or a missing file.
 KEL_EXPORT kel::TDataFileCtl* tirpGetFileToDataCtl(const char16_t* FileName);
+
+// Frees the library's own thread pool; the next parallel loop of the
+// library makes a new one.
+KEL_EXPORT void dwaFreeThreadPool();
 
 } // extern "C"

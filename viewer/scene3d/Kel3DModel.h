@@ -21,6 +21,8 @@ namespace kel {
 
 class TStream;
 class TRDIMGList;
+class TDovCanvas;
+class TPolylineList;
 
 enum class TModelType : std::uint8_t {
     mtTriangles,
@@ -207,6 +209,16 @@ public:
     void SetDxfType(TRosenOutputType v) noexcept { FDxfType = v; }
     TOutputMode OutputMode() const noexcept { return FOutputMode; }
     void SetOutputMode(TOutputMode v) noexcept { FOutputMode = v; }
+    // omDXF or omModel: MakeGLObject writes figures through ADov (not owned;
+    // nothing is written without one); omOpenGL: back to OpenGL output.
+    void SetOutputMode(TOutputMode v, TDovCanvas* ADov) noexcept {
+        FOutputMode = v;
+        FDov = v == TOutputMode::omOpenGL ? nullptr : ADov;
+    }
+    TDovCanvas* Dov() const noexcept { return FDov; }
+    // Polygons (plan) that cut every triangle written to the canvas; not owned.
+    const TPolylineList* InnerPolyList() const noexcept { return FInnerPolyList; }
+    void SetInnerPolyList(const TPolylineList* v) noexcept { FInnerPolyList = v; }
     std::int32_t Tag() const noexcept { return FTAG; }
     void SetTag(std::int32_t v) noexcept { FTAG = v; }
     bool ReverseXY() const noexcept { return FReverseXY; }
@@ -380,6 +392,26 @@ protected:
     // Right, Bottom); false when none is bound.
     bool BoundTextureBounds(double bounds[4]) const;
 
+    // ---- canvas output (omDXF, omModel)
+    void CanvasColor(std::int32_t i);
+    // A vertex in drawing axes (X and Y exchanged back when stored exchanged).
+    TPointX DrawingPoint(std::int32_t idx) const;
+    // One face by its vertex indices, as triangles.
+    void CanvasFace(const std::vector<std::int32_t>& indices);
+    void CanvasTriangle(std::int32_t a, std::int32_t b, std::int32_t c);
+    void CanvasDrawFace();
+    void CanvasPolyline();
+    void CanvasCircle();
+    void CanvasEllipse();
+    void CanvasLine();
+    void CanvasPolygonList();
+    void CanvasPolylineList();
+    void CanvasTranslucent();
+    // The canvas attributes of one retained shape of a list.
+    void CanvasShapeAttrs(const TRetainPolygon& shape, bool lighting, int fill);
+    // Retained points with X and Y exchanged back, as a polygon or a polyline.
+    void CanvasRetained(const TPolygonList& list, int fill, bool lighting, bool polygon);
+
     void Error(const char* Msg, std::int32_t Data) const;
     void GrowCapacity();
     std::int32_t VertexOf(const TM3DPoint& p);
@@ -436,6 +468,11 @@ protected:
     std::vector<TModelAttr_Rec> FAttrKeys;
     std::vector<std::vector<TDrawFace*>> FAttrFaces;
     TModelAttr_Rec FCurAttr;
+    TDovCanvas* FDov = nullptr;
+    const TPolylineList* FInnerPolyList = nullptr;
+    // Scratch points of the canvas output, emptied after each output.
+    std::vector<TPointX> FCanvasPoints;
+    TPointX FCanvasTri[3];
 };
 
 // The RGB value (red in the low byte) of a drawing colour number: 0x3000000

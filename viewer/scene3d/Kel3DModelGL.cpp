@@ -3,6 +3,7 @@
 // texts, points and the retained shapes, all through the model's vertex
 // array. It runs while display lists are compiled, not per frame.
 #include "viewer/scene3d/Kel3DModel.h"
+#include "viewer/scene3d/internal/Kel3DFaces.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -17,31 +18,9 @@ namespace {
 constexpr std::size_t kBatch = 128;
 constexpr int kPointRun = 512;
 
-struct TCalcedFace {
-    std::int32_t Cnt = 0;
-    std::vector<std::int32_t> VertexIdx;
-    std::vector<double> nx, ny, nz;
-};
-
-struct TTessFaceData {
-    GLenum Mode = GL_TRIANGLE_FAN;
-    TCalcedFace Face;
-};
-
-// Corner normal at c with neighbours p (previous) and n (next): (n - c) x (p - c),
-// unit length when its length is at least 1e-6.
-void CornerNormal(const TPointX& c, const TPointX& p, const TPointX& n, double& x, double& y, double& z) {
-    const TPointX a = n - c, b = p - c;
-    x = a.dY * b.dZ - a.dZ * b.dY;
-    y = a.dZ * b.dX - a.dX * b.dZ;
-    z = a.dX * b.dY - a.dY * b.dX;
-    const double len = std::sqrt(x * x + y * y + z * z);
-    if (len >= 1e-6) {
-        x /= len;
-        y /= len;
-        z /= len;
-    }
-}
+using faces::CornerNormal;
+using faces::TCalcedFace;
+using faces::TTessFaceData;
 
 std::atomic<TColorNoResolver> gResolver{nullptr};
 
@@ -65,31 +44,6 @@ TGlColorRGB RGBOf(std::uint32_t ref) {
             static_cast<std::uint8_t>(ref >> 16)};
 }
 
-void TessBegin(GLenum type, void* data) {
-    auto* pieces = static_cast<std::vector<TTessFaceData>*>(data);
-    pieces->push_back({type, {}});
-}
-
-struct TTessCorner {
-    std::int32_t Vertex;
-    double nx, ny, nz;
-};
-
-void TessVertex(void* vertexData, void* data) {
-    auto* pieces = static_cast<std::vector<TTessFaceData>*>(data);
-    if (pieces->empty())
-        return;
-    const auto* c = static_cast<const TTessCorner*>(vertexData);
-    TCalcedFace& f = pieces->back().Face;
-    f.VertexIdx.push_back(c->Vertex);
-    f.nx.push_back(c->nx);
-    f.ny.push_back(c->ny);
-    f.nz.push_back(c->nz);
-    ++f.Cnt;
-}
-
-void TessEnd(void*) {}
-
 // One vertex of the model's array. The same vertex glArrayElement would
 // send, but display-list compilation takes the direct call much faster.
 inline void SendVertex(const TPointX* vertices, std::int32_t idx) {
@@ -105,64 +59,8 @@ class TFaceOutput {
 public:
     explicit TFaceOutput(TKel3DModel& m, const TPointX* v) : FModel(m), FVertex(v) {}
 
-    // Keeps a corner when it is the first, or differs from the last kept
-    // corner and, for the last corner, also from the first.
-    void Calc(const std::vector<std::int32_t>& idx, TCalcedFace& f) const {
-        std::vector<std::int32_t>& kept = f.VertexIdx;
-        kept.clear();
-        if (idx.size() >= 2) {
-            kept.push_back(idx[0]);
-            for (std::size_t i = 1; i < idx.size(); ++i) {
-                const TPointX& p = FVertex[idx[i]];
-                if (p == FVertex[kept.back()])
-                    continue;
-                if (i + 1 == idx.size() && p == FVertex[kept.front()])
-                    continue;
-                kept.push_back(idx[i]);
-            }
-        }
-        const std::size_t n = kept.size();
-        f.Cnt = static_cast<std::int32_t>(n);
-        f.nx.resize(n);
-        f.ny.resize(n);
-        f.nz.resize(n);
-        if (n < 3)
-            return;
-        for (std::size_t i = 0; i < n; ++i) {
-            const TPointX& c = FVertex[kept[i]];
-            const TPointX& p = FVertex[kept[(i + n - 1) % n]];
-            const TPointX& q = FVertex[kept[(i + 1) % n]];
-            CornerNormal(c, p, q, f.nx[i], f.ny[i], f.nz[i]);
-        }
-    }
-
-    std::vector<TTessFaceData> Tessellate(const TCalcedFace& f) const {
-        std::vector<TTessFaceData> pieces;
-        GLUtesselator* tess = gluNewTess();
-        if (!tess) {
-            pieces.push_back({GL_TRIANGLE_FAN, f});
-            return pieces;
-        }
-        gluTessCallback(tess, GLU_TESS_BEGIN_DATA, TessCallback(&TessBegin));
-        gluTessCallback(tess, GLU_TESS_VERTEX_DATA, TessCallback(&TessVertex));
-        gluTessCallback(tess, GLU_TESS_END_DATA, TessCallback(&TessEnd));
-        std::vector<TTessCorner> corners(static_cast<std::size_t>(f.Cnt));
-        std::vector<GLdouble> coords(static_cast<std::size_t>(f.Cnt) * 3);
-        gluTessBeginPolygon(tess, &pieces);
-        gluTessBeginContour(tess);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            corners[i] = {f.VertexIdx[i], f.nx[i], f.ny[i], f.nz[i]};
-            const TPointX& p = FVertex[f.VertexIdx[i]];
-            coords[3 * i] = p.dX;
-            coords[3 * i + 1] = p.dY;
-            coords[3 * i + 2] = p.dZ;
-            gluTessVertex(tess, &coords[3 * i], &corners[i]);
-        }
-        gluTessEndContour(tess);
-        gluTessEndPolygon(tess);
-        gluDeleteTess(tess);
-        return pieces;
-    }
+    void Calc(const std::vector<std::int32_t>& idx, TCalcedFace& f) const { faces::CalcFace(FVertex, idx, f); }
+    std::vector<TTessFaceData> Tessellate(const TCalcedFace& f) const { return faces::TessellateFace(FVertex, f); }
 
     void DrawTess(const std::vector<TTessFaceData>& pieces) const {
         for (const TTessFaceData& piece : pieces) {
@@ -254,8 +152,10 @@ void TKel3DModel::UnBindTexture() {
 void TKel3DModel::SetColor(std::int32_t i) {
     if (FSkipColor)
         return;
-    if (FOutputMode != TOutputMode::omOpenGL)
+    if (FOutputMode != TOutputMode::omOpenGL) {
+        CanvasColor(i);
         return;
+    }
     if (i == FCurColorIdx)
         return;
     FCurColorIdx = i;
@@ -282,6 +182,7 @@ void TKel3DModel::BeginMakeGL() {
 }
 
 void TKel3DModel::EndMakeGL() {
+    FCanvasPoints.clear();
     UnBindTexture();
 }
 
@@ -298,8 +199,6 @@ void TKel3DModel::MakeGLObject() {
     case TModelType::mtQuads:
     case TModelType::mtQuad_Strip:
     case TModelType::mtPolygon: {
-        if (!gl)
-            break;
         const TModelType t = FModelType;
         for (std::int32_t k = 0; k + 1 < static_cast<std::int32_t>(FArrayTop.size()); ++k) {
             const std::int32_t s = FArrayTop[static_cast<std::size_t>(k)],
@@ -308,7 +207,10 @@ void TKel3DModel::MakeGLObject() {
                 std::vector<std::int32_t> idx;
                 for (std::int32_t v = a; v <= b; ++v)
                     idx.push_back(v);
-                DrawFaceIndex(idx, false);
+                if (gl)
+                    DrawFaceIndex(idx, false);
+                else
+                    CanvasFace(idx);
             };
             if (t == TModelType::mtTriangles)
                 for (std::int32_t j = s; j + 2 < e; j += 3)
@@ -396,8 +298,10 @@ void TKel3DModel::DrawFaceIndex(const std::vector<std::int32_t>& indices, bool t
 }
 
 void TKel3DModel::MakeGLObject_DrawFace() {
-    if (FOutputMode != TOutputMode::omOpenGL)
+    if (FOutputMode != TOutputMode::omOpenGL) {
+        CanvasDrawFace();
         return;
+    }
     TFaceOutput out(*this, FVertex.data());
     auto pass = [&](std::array<TFaceList, kColorCount>& lists, bool textured) {
         std::vector<TCalcedFace> batch(kBatch);
@@ -447,8 +351,10 @@ void TKel3DModel::MakeGLObject_DrawFace() {
 }
 
 void TKel3DModel::MakeGLObject_Polyline() {
-    if (FOutputMode != TOutputMode::omOpenGL)
+    if (FOutputMode != TOutputMode::omOpenGL) {
+        CanvasPolyline();
         return;
+    }
     for (int i = 0; i < kColorCount; ++i) {
         const auto& list = FPolyList[static_cast<std::size_t>(i)];
         if (list.empty())
@@ -574,8 +480,10 @@ void DrawShapeList(const List& list, bool lighting, GLenum primitive, bool lineN
 } // namespace
 
 void TKel3DModel::MakeGLObject_Circle() {
-    if (FOutputMode != TOutputMode::omOpenGL)
+    if (FOutputMode != TOutputMode::omOpenGL) {
+        CanvasCircle();
         return;
+    }
     const GLenum P = FDrawType != TDrawType::dtWire ? GL_POLYGON : GL_LINE_STRIP;
     const TPointX* v = FVertex.data();
     DrawShapeList(FOnCircleSolid, true, P, false, v);
@@ -586,8 +494,10 @@ void TKel3DModel::MakeGLObject_Circle() {
 }
 
 void TKel3DModel::MakeGLObject_Ellipse() {
-    if (FOutputMode != TOutputMode::omOpenGL)
+    if (FOutputMode != TOutputMode::omOpenGL) {
+        CanvasEllipse();
         return;
+    }
     const GLenum P = FDrawType != TDrawType::dtWire ? GL_POLYGON : GL_LINE_STRIP;
     const TPointX* v = FVertex.data();
     DrawShapeList(FOnEllipseLine, true, GL_LINE_STRIP, true, v);
@@ -598,8 +508,10 @@ void TKel3DModel::MakeGLObject_Ellipse() {
 }
 
 void TKel3DModel::MakeGLObject_Line() {
-    if (FOutputMode != TOutputMode::omOpenGL)
+    if (FOutputMode != TOutputMode::omOpenGL) {
+        CanvasLine();
         return;
+    }
     const TPointX* v = FVertex.data();
     DrawShapeList(FOnPolyline, true, GL_LINE_STRIP, true, v);
     DrawShapeList(FOffPolyline, false, GL_LINE_STRIP, true, v);
@@ -607,8 +519,10 @@ void TKel3DModel::MakeGLObject_Line() {
 }
 
 void TKel3DModel::MakeGLObject_PolygonList() {
-    if (FOutputMode != TOutputMode::omOpenGL)
+    if (FOutputMode != TOutputMode::omOpenGL) {
+        CanvasPolygonList();
         return;
+    }
     const GLenum P = FDrawType != TDrawType::dtWire ? GL_POLYGON : GL_LINE_STRIP;
     const TPointX* v = FVertex.data();
     DrawShapeList(FOnPolygonSolid, true, P, false, v);
@@ -619,8 +533,10 @@ void TKel3DModel::MakeGLObject_PolygonList() {
 }
 
 void TKel3DModel::MakeGLObject_PolylineList() {
-    if (FOutputMode != TOutputMode::omOpenGL)
+    if (FOutputMode != TOutputMode::omOpenGL) {
+        CanvasPolylineList();
         return;
+    }
     const TPointX* v = FVertex.data();
     DrawShapeList(FOnPolyline, true, GL_LINE_STRIP, true, v);
     DrawShapeList(FOffPolyline, false, GL_LINE_STRIP, true, v);
@@ -628,8 +544,10 @@ void TKel3DModel::MakeGLObject_PolylineList() {
 }
 
 void TKel3DModel::MakeGLObject_Translucent() {
-    if (FOutputMode != TOutputMode::omOpenGL)
+    if (FOutputMode != TOutputMode::omOpenGL) {
+        CanvasTranslucent();
         return;
+    }
     for (const TPolygonList* list : PolygonLists()) {
         if (list->empty())
             continue;

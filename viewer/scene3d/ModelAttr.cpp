@@ -20,20 +20,6 @@ std::int32_t AttrCode(std::int32_t v) {
     return 0;
 }
 
-std::int32_t ModelGroupNo(std::int32_t id, std::int32_t modelType) {
-    if (id != -1)
-        return 1;
-    if (modelType == 0x2400000 || modelType == 0x2500000)
-        return 5;
-    if ((modelType & 0x0F000000) == 0x02000000)
-        return 4;
-    if (modelType == 0x1A00000)
-        return 2;
-    if (modelType == 0x1900000)
-        return 3;
-    return 6;
-}
-
 class TBitPacker {
 public:
     void Put(std::int32_t value, int width) {
@@ -64,6 +50,20 @@ private:
 };
 
 } // namespace
+
+std::int32_t ModelGroupNo(std::int32_t id, std::int32_t modelType) {
+    if (id != -1)
+        return 1;
+    if (modelType == 0x2400000 || modelType == 0x2500000)
+        return 5;
+    if ((modelType & 0x0F000000) == 0x02000000)
+        return 4;
+    if (modelType == 0x1A00000)
+        return 2;
+    if (modelType == 0x1900000)
+        return 3;
+    return 6;
+}
 
 std::int32_t TModelAttr_Rec::GetGroupNo() const {
     TBitPacker p;

@@ -53,6 +53,12 @@ struct TModelAttr_Rec {
 #pragma pack(pop)
 static_assert(sizeof(TModelAttr_Rec) == 61);
 
+// Group class of a record's route index and model type: 1 for a route's
+// own parts (ID not -1); otherwise by model type: 5 for 0x2400000 and
+// 0x2500000, 4 for any other of the 0x2000000 family, 2 for 0x1A00000,
+// 3 for 0x1900000, 6 for every other value.
+std::int32_t ModelGroupNo(std::int32_t ID, std::int32_t ModelType);
+
 // Hash of the 61 bytes.
 struct TModelAttrHash {
     std::size_t operator()(const TModelAttr_Rec& r) const noexcept;

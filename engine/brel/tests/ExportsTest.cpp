@@ -108,3 +108,11 @@ TEST_F(DraftonTest, DrawingSettingsAndColoursThroughTheLibrary) {
     gdi::DeletePalette(p);
     EXPECT_LT(toNo(0x123456), 256); // back in mode 64: a palette number
 }
+
+TEST_F(DraftonTest, TheLibraryFreesItsThreadPool) {
+    auto entry = reinterpret_cast<void (*)()>(::dlsym(lib_, "dwaFreeThreadPool"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(reinterpret_cast<void*>(entry), reinterpret_cast<void*>(&::dwaFreeThreadPool));
+    entry();  // nothing chosen: no effect
+    entry();
+}

@@ -1,0 +1,749 @@
+#include "engine/tin/FaceLoops.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+#include "engine/drawing/SurfaceClip.h"
+#include "engine/tin/Tessellate.h"
+#include "engine/values/StaText.h"
+#include "platform/sys/KelError.h"
+
+namespace kel {
+
+size_t TPointXKeyHash::operator()(const TPointX& p) const noexcept {
+    uint64_t w[3];
+    std::memcpy(&w[0], &p.dX, 8);
+    std::memcpy(&w[1], &p.dY, 8);
+    std::memcpy(&w[2], &p.dZ, 8);
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t v : w) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+}
+
+bool TPointXKeyEq::operator()(const TPointX& a, const TPointX& b) const noexcept {
+    return std::memcmp(&a.dX, &b.dX, 8) == 0 && std::memcmp(&a.dY, &b.dY, 8) == 0 && std::memcmp(&a.dZ, &b.dZ, 8) == 0;
+}
+
+namespace {
+
+TPointX PointOf(const TVertexItem* v) { return TPointX(v->Vertex.x, v->Vertex.y, v->Vertex.z); }
+
+// A count of items of at least AMinBytes each must fit the bytes left.
+void CheckCount(TStream& S, int32_t n, int64_t AMinBytes, const char* AWhat) {
+    if (n < 0 || static_cast<int64_t>(n) * AMinBytes > S.Size() - S.Position())
+        throw EReadError(std::string("ReadError:") + AWhat + ": count " + std::to_string(n) + " exceeds the data");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TDicVertexList::TDicVertexList(int AKeta, bool AOwnerObject) : FKeta(AKeta), FOwns(AOwnerObject) {}
+
+TDicVertexList::~TDicVertexList() {
+    EndLoadStream();
+    Clear();
+}
+
+void TDicVertexList::Clear() {
+    if (FOwns)
+        for (auto& e : FMap) delete e.second;
+    FMap.clear();
+    FOrder.clear();
+}
+
+void TDicVertexList::SetDblKeta(double ADblKeta) {
+    const double L = std::log(ADblKeta) * 0.4342944819032518;
+    int k = std::isfinite(L) ? -static_cast<int>(std::trunc(std::clamp(L, -1e6, 1e6))) : 12;
+    FKeta = std::clamp(k, 3, 12);
+}
+
+TPointX TDicVertexList::XyzRound(const TPointX& APnt) const {
+    auto round = [this](double v) {
+        if (!std::isfinite(v)) return v;
+        const std::string t = FloatToStrDec(v, FKeta, false, false);
+        double out = v;
+        const auto res = std::from_chars(t.data(), t.data() + t.size(), out);
+        return res.ec == std::errc() ? out : v;
+    };
+    return TPointX(round(APnt.dX), round(APnt.dY), round(APnt.dZ));
+}
+
+TVertexItem*& TDicVertexList::Slot(const TPointX& AKey, bool& ANew) {
+    auto [it, fresh] = FMap.emplace(AKey, nullptr);
+    if (fresh) FOrder.push_back(AKey);
+    ANew = fresh;
+    return it->second;
+}
+
+TVertexItem* TDicVertexList::AddPoint(double x, double y, double z) {
+    const TPointX key = XyzRound(TPointX(x, y, z));
+    bool fresh = false;
+    TVertexItem*& v = Slot(key, fresh);
+    if (!v) v = new TVertexItem(key.dX, key.dY, key.dZ);
+    return v;
+}
+
+bool TDicVertexList::PolyLineToVertexPolygon(const TMakePolyline& APolyLine, TVertexList& AVertexPoly) {
+    for (const TPointX& p : APolyLine.Points()) {
+        TVertexItem* v = AddPoint(p);
+        if (AVertexPoly.Count() > 0 && AVertexPoly.Last() == v) continue;
+        AVertexPoly.AddItem(v);
+    }
+    if (AVertexPoly.Count() > 1 && AVertexPoly.First() == AVertexPoly.Last()) AVertexPoly.Delete(AVertexPoly.Count() - 1);
+    std::unordered_set<TVertexItem*> seen;
+    for (int i = 0; i < AVertexPoly.Count(); ++i)
+        if (!seen.insert(AVertexPoly[i]).second) return false;
+    return AVertexPoly.Count() > 2;
+}
+
+bool TDicVertexList::TryGetVertex(const TVertexItem* AKey, TVertexItem*& Value) const {
+    auto it = FMap.find(PointOf(AKey));
+    Value = it == FMap.end() ? nullptr : it->second;
+    return it != FMap.end();
+}
+
+bool TDicVertexList::TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) const { return TryGetXyz(PointOf(AKey), Value); }
+
+bool TDicVertexList::TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const {
+    auto it = FMap.find(XyzRound(APnt));
+    Value = it == FMap.end() ? nullptr : it->second;
+    return it != FMap.end();
+}
+
+void TDicVertexList::AddVertexList(const std::vector<TVertexItem*>& AVertexList) {
+    bool fresh;
+    for (TVertexItem* v : AVertexList) Slot(PointOf(v), fresh);
+}
+
+void TDicVertexList::AddVertexList(const TVertexList& AVertexList) {
+    bool fresh;
+    for (int i = 0; i < AVertexList.Count(); ++i) Slot(PointOf(AVertexList[i]), fresh);
+}
+
+void TDicVertexList::AddXyzList(const TVertexList& AVertexList) {
+    bool fresh;
+    for (int i = 0; i < AVertexList.Count(); ++i) Slot(XyzRound(PointOf(AVertexList[i])), fresh);
+}
+
+void TDicVertexList::BeginSaveStream(TStream& S) {
+    for (const TPointX& k : FOrder)
+        if (!FMap.at(k)) throw EKelError("TDicVertexList: a coordinate without a vertex cannot be saved");
+    WriteBlock(S, [this](TStream& B) {
+        int n = 0;
+        for (const TPointX& k : FOrder) {
+            TVertexItem* v = FMap.at(k);
+            v->Attr = n++;
+            WriteValue(B, v->Vertex.x);
+            WriteValue(B, v->Vertex.y);
+            WriteValue(B, v->Vertex.z);
+        }
+    });
+}
+
+void TDicVertexList::BeginLoadStream(TStream& S) {
+    EndLoadStream();
+    std::vector<std::unique_ptr<TVertexItem>> cache;
+    ReadBlock(S, [&](TStream& B) {
+        const int64_t len = B.Size();
+        if (len % 24 != 0) throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
+        cache.reserve(static_cast<size_t>(len / 24));
+        for (int64_t i = 0; i < len / 24; ++i) {
+            double xyz[3];
+            for (double& c : xyz) ReadValue(B, c);
+            cache.push_back(std::make_unique<TVertexItem>(xyz[0], xyz[1], xyz[2]));
+        }
+    });
+    Clear();
+    FCachePnt.reserve(cache.size());
+    for (auto& v : cache) FCachePnt.push_back(v.release());
+    FLoading = true;
+}
+
+TVertexItem* TDicVertexList::FindCachePnt(int nAttr) {
+    if (!FLoading || nAttr < 0 || static_cast<size_t>(nAttr) >= FCachePnt.size())
+        throw EReadError("ReadError:TDicVertexList: vertex number " + std::to_string(nAttr) + " outside the cache");
+    TVertexItem* v = FCachePnt[static_cast<size_t>(nAttr)];
+    if (v->Attr == 0) {
+        bool fresh = false;
+        TVertexItem*& slot = Slot(PointOf(v), fresh);
+        // Two records of one coordinate share the vertex entered first; the
+        // other stays unreferenced and is freed with the cache.
+        if (slot && slot != v) return slot;
+        slot = v;
+        v->Attr = 1;
+    }
+    return v;
+}
+
+void TDicVertexList::EndLoadStream() {
+    for (TVertexItem* v : FCachePnt)
+        if (v->Attr == 0) delete v;
+    FCachePnt.clear();
+    FLoading = false;
+}
+
+// ---------------------------------------------------------------------------
+
+TPointX TaoVertexList::GetPoints2D(int idx) const {
+    const dVertex* v = GetVertex(idx);
+    return TPointX(v->x, v->y, 0);
+}
+
+void TaoVertexList::ToPolyLine(TMakePolyline& APolyLine, TRectX& dRect) const {
+    ToPolyLine(APolyLine);
+    dRect.dZ = 0;
+    GetRect(dRect);
+}
+
+void TaoVertexList::ToPolyLine(TMakePolyline& APolyLine) const {
+    APolyLine.Clear();
+    for (int i = 0; i < Count(); ++i) APolyLine.Points().push_back(GetPoints(i));
+}
+
+void TaoVertexList::To2DPolyLine(TMakePolyline& APolyLine, TRectX& dRect) const {
+    APolyLine.Clear();
+    for (int i = 0; i < Count(); ++i) APolyLine.Points().push_back(GetPoints2D(i));
+    dRect.dZ = 0;
+    GetRect(dRect);
+}
+
+void TaoVertexList::SetPolyLine(TDicVertexList& AVertex, const TMakePolyline& APolyLine) {
+    for (const TPointX& p : APolyLine.Points()) AddItem(AVertex.AddPoint(p));
+}
+
+bool TaoVertexList::GetRect(TRectX& dRect) const {
+    double a, b;
+    return GetRect(dRect, a, b);
+}
+
+bool TaoVertexList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
+    if (Count() == 0) return false;
+    const dVertex* v = GetVertex(0);
+    TRectX r;
+    r.dX1 = r.dX2 = v->x;
+    r.dY1 = r.dY2 = v->y;
+    dz1 = dz2 = v->z;
+    for (int i = 1; i < Count(); ++i) {
+        v = GetVertex(i);
+        r.dX1 = std::min(r.dX1, v->x);
+        r.dX2 = std::max(r.dX2, v->x);
+        r.dY1 = std::min(r.dY1, v->y);
+        r.dY2 = std::max(r.dY2, v->y);
+        dz1 = std::min(dz1, v->z);
+        dz2 = std::max(dz2, v->z);
+    }
+    r.dZ = 0;
+    dRect = r;
+    return true;
+}
+
+void TaoVertexList::SetAddrVertexList(std::unordered_map<TVertexItem*, void*>& AVertexList) const {
+    if (!IsEnabled) return;
+    for (int i = 0; i < Count(); ++i) AVertexList.emplace(GetVertexRec(i), nullptr);
+}
+
+namespace {
+
+// Drops points closer than sqrt(3e-16) to the last kept one (and a last
+// point that close to the first); true when the polygon shrank and keeps at
+// least 3 points.
+bool CleanPolygon(TMakePolyline& P) {
+    auto near = [](const TPointX& a, const TPointX& b) {
+        const double dx = a.dX - b.dX, dy = a.dY - b.dY, dz = a.dZ - b.dZ;
+        return dx * dx + dy * dy + dz * dz <= 3e-16;
+    };
+    std::vector<TPointX> kept;
+    for (const TPointX& p : P.Points())
+        if (kept.empty() || !near(p, kept.back())) kept.push_back(p);
+    if (kept.size() > 1 && near(kept.back(), kept.front())) kept.pop_back();
+    if (kept.size() < 3 || static_cast<int>(kept.size()) == P.Count()) return false;
+    P.Points() = kept;
+    return true;
+}
+
+// Turns every triangle to the loop's sense: with the corners numbered by
+// their place in the loop, a triangle whose cyclic sequence falls more than
+// once is reversed.
+void OrientLikeLoop(const TMakePolyline& ALoop, TPolylineList& ATris) {
+    const auto& pts = ALoop.Points();
+    for (size_t i = 0; i < pts.size(); ++i)
+        for (size_t j = i + 1; j < pts.size(); ++j)
+            if (pts[i] == pts[j]) return;
+    for (int t = 0; t < ATris.Count(); ++t) {
+        TMakePolyline& tri = ATris[t];
+        if (tri.Count() != 3) continue;
+        int num[3];
+        bool found = true;
+        for (int k = 0; k < 3 && found; ++k) {
+            num[k] = -1;
+            for (size_t i = 0; i < pts.size(); ++i)
+                if (pts[i] == tri.Points()[static_cast<size_t>(k)]) {
+                    num[k] = static_cast<int>(i);
+                    break;
+                }
+            found = num[k] >= 0;
+        }
+        if (!found) continue;
+        const int descents = (num[1] < num[0]) + (num[2] < num[1]) + (num[0] < num[2]);
+        if (descents > 1) tri.Reverse();
+    }
+}
+
+}  // namespace
+
+void TaoVertexList::ToPolyLineTriangle(TPolylineList& APolyList, bool AChkTinRev) const {
+    APolyList.Clear();
+    TMakePolyline poly;
+    ToPolyLine(poly);
+    if (poly.Count() > 3) {
+        TessellatePolygon(poly, APolyList);
+        if (APolyList.Count() == 0) {
+            if (!TriangulatePolygonEars(poly, APolyList, true)) {
+                APolyList.Clear();
+                if (CleanPolygon(poly) && !TriangulatePolygonEars(poly, APolyList, true)) APolyList.Clear();
+            }
+        } else if (AChkTinRev) {
+            OrientLikeLoop(poly, APolyList);
+        }
+    } else if (poly.Count() == 3) {
+        APolyList[APolyList.Add()] = poly;
+    }
+}
+
+bool TaoVertexList::ToTriangle(TDicVertexList& AVertexList, TaoVertexListList& APolyList) const {
+    APolyList.Clear();
+    if (Count() > 3) {
+        TPolylineList tris(true);
+        ToPolyLineTriangle(tris, true);
+        for (int i = 0; i < tris.Count(); ++i)
+            if (tris[i].Count() == 3) APolyList.AddPolyLine(AVertexList, tris[i]);
+    } else if (Count() == 3) {
+        APolyList.AddTin(GetVertexRec(0), GetVertexRec(1), GetVertexRec(2));
+    }
+    return APolyList.Count() > 0;
+}
+
+bool TaoVertexList::IsVerticalFace() const {
+    if (Count() < 3) return false;
+    const TPointX p0 = GetPoints2D(0), p1 = GetPoints2D(1), p2 = GetPoints2D(2);
+    if (p0 == p1 || p1 == p2 || p0 == p2) return true;
+    double ax = p0.dX - p1.dX, ay = p0.dY - p1.dY, bx = p2.dX - p1.dX, by = p2.dY - p1.dY;
+    const double la = ax * ax + ay * ay, lb = bx * bx + by * by;
+    if (la == 0 || lb == 0) return true;
+    const double na = std::sqrt(la), nb = std::sqrt(lb);
+    ax /= na;
+    ay /= na;
+    bx /= nb;
+    by /= nb;
+    return std::fabs(ax - bx) + std::fabs(ay - by) < 1e-6 || std::fabs(ax + bx) + std::fabs(ay + by) < 1e-6;
+}
+
+void TaoVertexList::SaveToStream(TStream& S, TDicVertexList*) const {
+    WriteBlock(S, [this](TStream& B) {
+        WriteValue(B, static_cast<int32_t>(Count()));
+        WriteBoolean(B, IsEnabled);
+        for (int i = 0; i < Count(); ++i) WriteValue(B, static_cast<int32_t>(GetVertexRec(i)->Attr));
+    });
+}
+
+void TaoVertexList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
+    std::vector<TVertexItem*> items;
+    bool enabled = false;
+    ReadBlock(S, [&](TStream& B) {
+        int32_t n = 0;
+        ReadValue(B, n);
+        uint8_t flag = 0;
+        ReadValue(B, flag);
+        CheckCount(B, n, 4, "TaoVertexList");
+        enabled = flag != 0;
+        items.reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t num = 0;
+            ReadValue(B, num);
+            items.push_back(AVertex.FindCachePnt(num));
+        }
+    });
+    Clear();
+    for (TVertexItem* v : items) AddItem(v);
+    IsEnabled = enabled;
+}
+
+// ---------------------------------------------------------------------------
+
+bool TaoVertexListList::IsEnabled() const {
+    return std::any_of(FList.begin(), FList.end(), [](const TaoVertexList* l) { return l->IsEnabled; });
+}
+
+void TaoVertexListList::Clear() {
+    if (FOwns)
+        for (TaoVertexList* l : FList) delete l;
+    FList.clear();
+}
+
+int TaoVertexListList::Add(TaoVertexList* ALoop) {
+    FList.push_back(ALoop);
+    return Count() - 1;
+}
+
+int TaoVertexListList::AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3) {
+    auto* l = new TaoVertexList(false);
+    l->AddItem(v1);
+    l->AddItem(v2);
+    l->AddItem(v3);
+    return Add(l);
+}
+
+int TaoVertexListList::AddPolyLine(TDicVertexList& AVertex, const TMakePolyline& APoly) {
+    auto* l = new TaoVertexList(false);
+    l->SetPolyLine(AVertex, APoly);
+    return Add(l);
+}
+
+int TaoVertexListList::AddPolyLine(TDicVertexList& AVertex, int nN, const TPointX* APoint) {
+    auto* l = new TaoVertexList(false);
+    for (int i = 0; i < nN; ++i) l->AddItem(AVertex.AddPoint(APoint[i]));
+    return Add(l);
+}
+
+int TaoVertexListList::AddPolyLine(const TaoVertexList& APoly) {
+    auto* l = new TaoVertexList(false);
+    for (int i = 0; i < APoly.Count(); ++i) l->AddItem(APoly.GetVertexRec(i));
+    return Add(l);
+}
+
+void TaoVertexListList::CopyAddr(TaoVertexListList& AList, bool AForced) const {
+    if (AList.FOwns) throw EListError("TaoVertexListList.CopyAddr: the target must not own its loops");
+    for (TaoVertexList* l : FList)
+        if (AForced || l->IsEnabled) AList.Add(l);
+}
+
+void TaoVertexListList::ClearEnabled() {
+    for (TaoVertexList* l : FList) l->IsEnabled = false;
+}
+
+void TaoVertexListList::SetAddrVertexList(std::unordered_map<TVertexItem*, void*>& AVertexList) const {
+    for (TaoVertexList* l : FList) l->SetAddrVertexList(AVertexList);
+}
+
+namespace {
+TRectX EmptyRect() {
+    TRectX r;
+    r.dX1 = 2147483647;
+    r.dX2 = -2147483647;
+    r.dY1 = 2147483647;
+    r.dY2 = -2147483647;
+    r.dZ = 0;
+    return r;
+}
+void Widen(TRectX& r, const TRectX& b) {
+    r.dX1 = std::min(r.dX1, b.dX1);
+    r.dX2 = std::max(r.dX2, b.dX2);
+    r.dY1 = std::min(r.dY1, b.dY1);
+    r.dY2 = std::max(r.dY2, b.dY2);
+}
+}  // namespace
+
+void TaoVertexListList::ToPolyLineList(TPolylineList& APolyLineList, TRectX& dRect) const {
+    APolyLineList.Clear();
+    dRect = EmptyRect();
+    for (TaoVertexList* l : FList) {
+        TRectX r;
+        l->ToPolyLine(APolyLineList[APolyLineList.Add()]);
+        if (l->GetRect(r)) Widen(dRect, r);
+    }
+}
+
+void TaoVertexListList::ToPolyLineList(TPolylineList& APolyLineList) const {
+    TRectX r;
+    ToPolyLineList(APolyLineList, r);
+}
+
+void TaoVertexListList::To2DPolyLineList(TPolylineList& APolyLineList, TRectX& dRect) const {
+    APolyLineList.Clear();
+    dRect = EmptyRect();
+    for (TaoVertexList* l : FList) {
+        TRectX r;
+        l->To2DPolyLine(APolyLineList[APolyLineList.Add()], r);
+        if (l->Count() > 0) Widen(dRect, r);
+    }
+}
+
+void TaoVertexListList::To2DPolyLineList(TPolylineList& APolyLineList) const {
+    TRectX r;
+    To2DPolyLineList(APolyLineList, r);
+}
+
+void TaoVertexListList::ToPolyLineListTri(TPolylineList& APolyLineList, bool AEnabledOnly) const {
+    APolyLineList.Clear();
+    for (TaoVertexList* l : FList) {
+        if (AEnabledOnly && !l->IsEnabled) continue;
+        TPolylineList tris(true);
+        l->ToPolyLineTriangle(tris, true);
+        for (int i = 0; i < tris.Count(); ++i) APolyLineList.Insert(APolyLineList.Count(), tris[i]);
+    }
+}
+
+bool TaoVertexListList::GetRect(TRectX& dRect) const {
+    double a, b;
+    return GetRect(dRect, a, b);
+}
+
+bool TaoVertexListList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
+    bool any = false;
+    TRectX all;
+    double lo = 0, hi = 0;
+    for (TaoVertexList* l : FList) {
+        TRectX r;
+        double z1, z2;
+        if (!l->GetRect(r, z1, z2)) continue;
+        if (!any) {
+            all = r;
+            lo = z1;
+            hi = z2;
+            any = true;
+        } else {
+            Widen(all, r);
+            lo = std::min(lo, z1);
+            hi = std::max(hi, z2);
+        }
+    }
+    if (!any) return false;
+    dRect = all;
+    dz1 = lo;
+    dz2 = hi;
+    return true;
+}
+
+void TaoVertexListList::SaveToStream(TStream& S, TDicVertexList* AVertex) const {
+    WriteValue(S, static_cast<int32_t>(Count()));
+    for (TaoVertexList* l : FList) l->SaveToStream(S, AVertex);
+}
+
+void TaoVertexListList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
+    int32_t n = 0;
+    ReadValue(S, n);
+    CheckCount(S, n, 4 + 4 + 1, "TaoVertexListList");
+    TaoVertexListList fresh(true);
+    for (int32_t i = 0; i < n; ++i) {
+        auto l = std::make_unique<TaoVertexList>(false);
+        l->LoadFromStream(S, AVertex);
+        fresh.Add(l.release());
+    }
+    Clear();
+    FList.swap(fresh.FList);
+    FOwns = true;  // the loops read belong to this list
+}
+
+// ---------------------------------------------------------------------------
+
+TaoFaceLoopList::~TaoFaceLoopList() {
+    // Later loops first, so that each loop's mates are still alive.
+    while (!FList.empty()) FList.pop_back();
+}
+
+int TaoFaceLoopList::AddFaceLoop(const TaoVertexList& APoly) {
+    if (APoly.Count() < 3) return -1;
+    auto loop = std::make_unique<TFaceLoop>(&FVertexList, Count());
+    std::vector<TVertexItem*> v;
+    for (int i = 0; i < APoly.Count(); ++i) v.push_back(APoly.GetVertexRec(i));
+    loop->SetLoop(v.data(), static_cast<int>(v.size()));
+    FList.push_back(std::move(loop));
+    return Count() - 1;
+}
+
+bool TaoFaceLoopList::GetOuter(TaoVertexListList& AOuter) {
+    AOuter.Clear();
+    for (auto& loop : FList) {
+        for (int e = 0; e < loop->EdgeCount(); ++e) {
+            THalfEdge* h = loop->Edge(e);
+            if (h->FAttr != 0 || h->FMate) continue;
+            auto* out = new TaoVertexList(false);
+            AOuter.Add(out);
+            THalfEdge* cur = h;
+            while (cur && cur->FAttr == 0) {
+                cur->FAttr = 1;
+                if (cur->FMate) {
+                    cur = cur->FMate->FNext;
+                } else {
+                    out->AddItem(cur->FStart);
+                    cur = cur->FNext;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < AOuter.Count(); ++i) {
+        TaoVertexList& a = AOuter[i];
+        if (a.IsClipin() || a.Count() < 3) continue;
+        std::vector<TPointX> poly;
+        for (int k = 0; k < a.Count(); ++k) poly.push_back(a.GetPoints(k));
+        for (int j = 0; j < AOuter.Count(); ++j) {
+            TaoVertexList& b = AOuter[j];
+            if (j == i || b.IsClipin() || b.Count() == 0) continue;
+            if (PtInPolygon(b.GetPoints(0), poly.data(), static_cast<int>(poly.size()), 1e-8)) b.SetIsClipin(true);
+        }
+    }
+    return AOuter.Count() > 0;
+}
+
+bool TaoFaceLoopList::GetOuter(TPolylineList& AOuter) {
+    TaoVertexListList loops(true);
+    const bool ok = GetOuter(loops);
+    loops.ToPolyLineList(AOuter);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+int TaoVertexStaList::AddVertex(TVertexItem* APnt, double ASta) {
+    FList.emplace_back(APnt, ASta);
+    return Count() - 1;
+}
+
+void TaoVertexStaList::SortSta() {
+    std::sort(FList.begin(), FList.end(), [](const TaoVertexStaData& a, const TaoVertexStaData& b) { return a.Sta < b.Sta; });
+}
+
+// ---------------------------------------------------------------------------
+
+TaoModelList::TaoModelList()
+    : FOrigin(std::make_unique<TaoVertexListList>(true)),
+      FClipData(std::make_unique<TaoVertexListList>(true)),
+      FRemoveData(std::make_unique<TaoVertexListList>(true)),
+      FExClipData(std::make_unique<TaoVertexListList>(true)) {}
+
+TaoVertexListList& TaoModelList::ClipData() const {
+    if (FIsRemove > 0) return *FRemoveData;
+    if (FIsExData) return *FExClipData;
+    if (IsClip()) return *FClipData;
+    return *FOrigin;
+}
+
+TaoVertexListList& TaoModelList::ByType(TaoModelType AType) const {
+    switch (AType) {
+        case amt_Origin: return *FOrigin;
+        case amt_ClipData: return *FClipData;
+        case amt_RemoveData: return *FRemoveData;
+        case amt_ExClipData: return *FExClipData;
+        default: return ClipData();
+    }
+}
+
+void TaoModelList::Clear() {
+    FOrigin->Clear();
+    ClearClipData();
+}
+
+void TaoModelList::ClearClipData() {
+    FIsClip = false;
+    FClipData->Clear();
+    ClearExClipData();
+}
+
+void TaoModelList::ClearExClipData() {
+    FIsExData = false;
+    FExClipData->Clear();
+    ClearRemove();
+}
+
+void TaoModelList::ClearRemove() {
+    FIsRemove = 0;
+    FRemoveData->Clear();
+}
+
+void TaoModelList::AddClipPoly(TaoVertexList* VertexPoly) {
+    FIsClip = true;
+    FClipData->Add(VertexPoly);
+}
+
+void TaoModelList::AddExClipPoly(TaoVertexList* VertexPoly) {
+    FIsExData = true;
+    FExClipData->Add(VertexPoly);
+}
+
+void TaoModelList::AddExClipPoly_Copy(const TaoVertexList& VertexPoly) {
+    FIsExData = true;
+    FExClipData->AddPolyLine(VertexPoly);
+}
+
+void TaoModelList::ClearTinEnabled() {
+    FOrigin->ClearEnabled();
+    FClipData->ClearEnabled();
+    FExClipData->ClearEnabled();
+    FRemoveData->ClearEnabled();
+}
+
+bool TaoModelList::IsSameOrigin() const {
+    if (!IsClip() && FIsRemove <= 0) return true;
+    const TaoVertexListList& cur = ClipData();
+    if (cur.Count() == 0) return !FIsExData;
+    if (cur.Count() != FOrigin->Count()) return false;
+    std::unordered_set<const TVertexItem*> set;
+    for (int i = 0; i < cur.Count(); ++i) {
+        if (cur[i].Count() != (*FOrigin)[i].Count()) return false;
+    }
+    for (int i = 0; i < FOrigin->Count(); ++i)
+        for (int k = 0; k < (*FOrigin)[i].Count(); ++k) set.insert((*FOrigin)[i].GetVertexRec(k));
+    for (int i = 0; i < cur.Count(); ++i)
+        for (int k = 0; k < cur[i].Count(); ++k)
+            if (!set.count(cur[i].GetVertexRec(k))) return false;
+    return true;
+}
+
+bool TaoModelList::GetOuter(TaoVertexListList& AOuter) const {
+    TaoFaceLoopList faces;
+    const TaoVertexListList& cur = ClipData();
+    for (int i = 0; i < cur.Count(); ++i) faces.AddFaceLoop(cur[i]);
+    return faces.GetOuter(AOuter);
+}
+
+bool TaoModelList::GetOuter(TPolylineList& AOuter) const {
+    AOuter.Clear();
+    TaoVertexListList loops(true);
+    const bool ok = GetOuter(loops);
+    loops.ToPolyLineList(AOuter);
+    return ok;
+}
+
+void TaoModelList::SaveToStream(TStream& S, TDicVertexList* AVertex) const {
+    WriteBlock(S, [&](TStream& B) {
+        FOrigin->SaveToStream(B, AVertex);
+        FClipData->SaveToStream(B, AVertex);
+        FRemoveData->SaveToStream(B, AVertex);
+        FExClipData->SaveToStream(B, AVertex);
+        WriteValue(B, static_cast<int32_t>(FIsRemove));
+        WriteBoolean(B, FIsClip);
+        WriteBoolean(B, FIsExData);
+    });
+}
+
+void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
+    TaoVertexListList o(true), c(true), r(true), e(true);
+    int32_t remove = 0;
+    uint8_t clip = 0, ex = 0;
+    ReadBlock(S, [&](TStream& B) {
+        o.LoadFromStream(B, AVertex);
+        c.LoadFromStream(B, AVertex);
+        r.LoadFromStream(B, AVertex);
+        e.LoadFromStream(B, AVertex);
+        ReadValue(B, remove);
+        ReadValue(B, clip);
+        ReadValue(B, ex);
+    });
+    Clear();
+    FOrigin->Swap(o);
+    FClipData->Swap(c);
+    FRemoveData->Swap(r);
+    FExClipData->Swap(e);
+    FIsRemove = remove;
+    FIsClip = clip != 0;
+    FIsExData = ex != 0;
+}
+
+}  // namespace kel

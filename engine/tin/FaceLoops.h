@@ -1,0 +1,260 @@
+#pragma once
+// Faces stored as closed loops of shared 3D vertices: a dictionary that
+// turns coordinates rounded to a number of decimals into shared vertex
+// items and numbers them for streaming, vertex loops with their
+// triangulation, loop lists, the outer boundary of a set of loops, a
+// station-sorted vertex list, and the staged face model of slopes.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/Stream.h"
+#include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/tin/HalfEdge.h"
+
+namespace kel {
+
+struct TPointXKeyHash {
+    size_t operator()(const TPointX& p) const noexcept;
+};
+// Keys compare by their exact 24 bytes.
+struct TPointXKeyEq {
+    bool operator()(const TPointX& a, const TPointX& b) const noexcept;
+};
+
+class TDicVertexList {
+public:
+    TDicVertexList(int AKeta, bool AOwnerObject);
+    ~TDicVertexList();
+    TDicVertexList(const TDicVertexList&) = delete;
+    TDicVertexList& operator=(const TDicVertexList&) = delete;
+
+    int keta() const { return FKeta; }
+    void Setketa(int v) { FKeta = v; }
+    // keta = -Trunc(log10(ADblKeta)), limited to 3..12.
+    void SetDblKeta(double ADblKeta);
+    int Count() const { return static_cast<int>(FOrder.size()); }
+    bool OwnsObjects() const { return FOwns; }
+    void Clear();
+
+    // Each coordinate rounded to keta decimals through locale-free text, so
+    // that equal coordinates give bit-identical keys.
+    TPointX XyzRound(const TPointX& APnt) const;
+    TVertexItem* AddPoint(double x, double y, double z);
+    TVertexItem* AddPoint(const TPointX& APnt) { return AddPoint(APnt.dX, APnt.dY, APnt.dZ); }
+    bool PolyLineToVertexPolygon(const TMakePolyline& APolyLine, TVertexList& AVertexPoly);
+    bool TryGetVertex(const TVertexItem* AKey, TVertexItem*& Value) const;
+    bool TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) const;
+    bool TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const;
+    void AddVertexList(const std::vector<TVertexItem*>& AVertexList);
+    void AddVertexList(const TVertexList& AVertexList);
+    void AddXyzList(const TVertexList& AVertexList);
+
+    // One block of 24-byte vertex records; every vertex's Attr becomes its
+    // running number. A key without a vertex raises EKelError.
+    void BeginSaveStream(TStream& S);
+    void EndSaveStream() {}
+    // Reads the vertex block into a cache (a block length that is not a
+    // multiple of 24 raises EReadError); the dictionary is emptied only once
+    // the block was read.
+    void BeginLoadStream(TStream& S);
+    // The cached vertex nAttr, entered into the dictionary the first time;
+    // a number outside the cache raises EReadError.
+    TVertexItem* FindCachePnt(int nAttr);
+    // Frees the cached vertices no loop referred to.
+    void EndLoadStream();
+    bool Loading() const { return FLoading; }
+
+    const std::vector<TPointX>& Keys() const { return FOrder; }
+
+private:
+    TVertexItem*& Slot(const TPointX& AKey, bool& ANew);
+    int FKeta;
+    bool FOwns;
+    std::unordered_map<TPointX, TVertexItem*, TPointXKeyHash, TPointXKeyEq> FMap;
+    std::vector<TPointX> FOrder;  // enumeration order (insertion)
+    std::vector<TVertexItem*> FCachePnt;
+    bool FLoading = false;
+};
+
+class TaoVertexListList;
+
+class TaoVertexList : public TVertexList {
+public:
+    explicit TaoVertexList(bool AOwnsObjects = false) : TVertexList(AOwnsObjects) {}
+
+    bool IsEnabled = false;
+    int Attr = 0;
+    bool IsClipin() const { return (Attr & 1) != 0; }
+    void SetIsClipin(bool v) { Attr = v ? (Attr | 1) : (Attr & ~1); }
+
+    TPointX GetPoints(int idx) const { return TPointX(*GetVertex(idx)); }
+    TPointX GetPoints2D(int idx) const;
+    TPointX FirstPoint() const { return GetPoints(0); }
+    TPointX LastPoint() const { return GetPoints(Count() - 1); }
+    void ToPolyLine(TMakePolyline& APolyLine, TRectX& dRect) const;
+    void ToPolyLine(TMakePolyline& APolyLine) const;
+    void To2DPolyLine(TMakePolyline& APolyLine, TRectX& dRect) const;
+    void SetPolyLine(TDicVertexList& AVertex, const TMakePolyline& APolyLine);
+    bool GetRect(TRectX& dRect) const;
+    bool GetRect(TRectX& dRect, double& dz1, double& dz2) const;
+    void SetAddrVertexList(std::unordered_map<TVertexItem*, void*>& AVertexList) const;
+    // Triangles of the loop: GLU tessellation, else ear clipping (with a
+    // cleaning pass); with AChkTinRev the tessellated triangles run in the
+    // loop's rotational sense.
+    void ToPolyLineTriangle(TPolylineList& APolyList, bool AChkTinRev) const;
+    bool ToTriangle(TDicVertexList& AVertexList, TaoVertexListList& APolyList) const;
+    bool IsVerticalFace() const;
+
+    // One block: Int32 n, IsEnabled byte, n running numbers (the vertices'
+    // Attr). Loading resolves the numbers through the dictionary's cache.
+    void SaveToStream(TStream& S, TDicVertexList* AVertex) const;
+    void LoadFromStream(TStream& S, TDicVertexList& AVertex);
+};
+
+class TaoVertexListList {
+public:
+    explicit TaoVertexListList(bool AOwnsObjects = true) : FOwns(AOwnsObjects) {}
+    ~TaoVertexListList() { Clear(); }
+    TaoVertexListList(const TaoVertexListList&) = delete;
+    TaoVertexListList& operator=(const TaoVertexListList&) = delete;
+
+    int Count() const { return static_cast<int>(FList.size()); }
+    TaoVertexList& Items(int i) const { return *FList.at(static_cast<size_t>(i)); }
+    TaoVertexList& operator[](int i) const { return Items(i); }
+    bool OwnsObjects() const { return FOwns; }
+    bool IsEnabled() const;
+    void Clear();
+    // Appends ALoop itself (owned when the list owns).
+    int Add(TaoVertexList* ALoop);
+    void Swap(TaoVertexListList& AOther) {
+        FList.swap(AOther.FList);
+        std::swap(FOwns, AOther.FOwns);
+    }
+
+    int AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3);
+    int AddPolyLine(TDicVertexList& AVertex, const TMakePolyline& APoly);
+    int AddPolyLine(TDicVertexList& AVertex, int nN, const TPointX* APoint);
+    int AddPolyLine(const TaoVertexList& APoly);
+    void CopyAddr(TaoVertexListList& AList, bool AForced) const;
+    void ClearEnabled();
+    void SetAddrVertexList(std::unordered_map<TVertexItem*, void*>& AVertexList) const;
+    void ToPolyLineList(TPolylineList& APolyLineList, TRectX& dRect) const;
+    void ToPolyLineList(TPolylineList& APolyLineList) const;
+    void To2DPolyLineList(TPolylineList& APolyLineList, TRectX& dRect) const;
+    void To2DPolyLineList(TPolylineList& APolyLineList) const;
+    void ToPolyLineListTri(TPolylineList& APolyLineList, bool AEnabledOnly) const;
+    bool GetRect(TRectX& dRect) const;
+    bool GetRect(TRectX& dRect, double& dz1, double& dz2) const;
+
+    // Int32 count, then one loop block each. Loading reads into a fresh
+    // list and swaps it in on success.
+    void SaveToStream(TStream& S, TDicVertexList* AVertex) const;
+    void LoadFromStream(TStream& S, TDicVertexList& AVertex);
+
+private:
+    std::vector<TaoVertexList*> FList;
+    bool FOwns;
+};
+
+class TaoFaceLoopList {
+public:
+    TaoFaceLoopList() = default;
+    virtual ~TaoFaceLoopList();
+    TaoFaceLoopList(const TaoFaceLoopList&) = delete;
+    TaoFaceLoopList& operator=(const TaoFaceLoopList&) = delete;
+
+    bool IsInPolygon = false;
+    int Count() const { return static_cast<int>(FList.size()); }
+    TFaceLoop& Items(int i) const { return *FList.at(static_cast<size_t>(i)); }
+    // -1 for a loop of fewer than 3 vertices.
+    virtual int AddFaceLoop(const TaoVertexList& APoly);
+    // The boundary loops; inner ones marked IsClipin. Visited half-edges keep
+    // Attr 1, so a second call finds nothing new.
+    bool GetOuter(TaoVertexListList& AOuter);
+    bool GetOuter(TPolylineList& AOuter);
+
+private:
+    std::vector<std::unique_ptr<TFaceLoop>> FList;
+    TVertexList FVertexList{false};
+};
+
+class TaoVertexStaData {
+public:
+    TaoVertexStaData(TVertexItem* APnt, double ASta) : Pnt(APnt), Sta(ASta) {}
+    TVertexItem* Pnt;
+    double Sta;
+};
+
+class TaoVertexStaList {
+public:
+    int AddVertex(TVertexItem* APnt, double ASta);
+    void SortSta();
+    int Count() const { return static_cast<int>(FList.size()); }
+    const TaoVertexStaData& Items(int i) const { return FList.at(static_cast<size_t>(i)); }
+
+private:
+    std::vector<TaoVertexStaData> FList;
+};
+
+enum TaoModelType { amt_None, amt_Origin, amt_ClipData, amt_RemoveData, amt_ExClipData };
+
+class TaoModelList {
+public:
+    TaoModelList();
+    virtual ~TaoModelList() = default;
+    TaoModelList(const TaoModelList&) = delete;
+    TaoModelList& operator=(const TaoModelList&) = delete;
+
+    virtual bool GetIsClip() const { return FIsClip; }
+    virtual void Clear();
+
+    TaoVertexListList& Origin() const { return *FOrigin; }
+    // The current stage: removal, else extra clip, else clip, else origin.
+    TaoVertexListList& ClipData() const;
+    bool IsClip() const { return GetIsClip(); }
+    bool IsExData() const { return FIsExData; }
+    void SetIsExData(bool v) { FIsExData = v; }
+    int IsRemove() const { return FIsRemove; }
+    TaoVertexListList& AddrOrigin() const { return *FOrigin; }
+    TaoVertexListList& AddrClipData() const { return *FClipData; }
+    TaoVertexListList& AddrRemoveData() const { return *FRemoveData; }
+    TaoVertexListList& AddrExClipData() const { return *FExClipData; }
+    TaoVertexListList& ByType(TaoModelType AType) const;
+
+    int AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3) { return FOrigin->AddTin(v1, v2, v3); }
+    int AddPolyLine(TDicVertexList& AVertex, const TMakePolyline& APoly) { return FOrigin->AddPolyLine(AVertex, APoly); }
+    int AddPolyLine(TDicVertexList& AVertex, int nN, const TPointX* APoint) {
+        return FOrigin->AddPolyLine(AVertex, nN, APoint);
+    }
+    // The loop itself goes to the list, which takes ownership.
+    void AddClipPoly(TaoVertexList* VertexPoly);
+    void AddExClipPoly(TaoVertexList* VertexPoly);
+    void AddExClipPoly_Copy(const TaoVertexList& VertexPoly);
+    void ClearClipData();
+    void ClearExClipData();
+    void ClearRemove();
+    void ClearTinEnabled();
+    bool IsSameOrigin() const;
+    bool GetOuter(TaoVertexListList& AOuter) const;
+    bool GetOuter(TPolylineList& AOuter) const;
+
+    // One block: the four loop lists, Int32 removal counter, clip and extra
+    // clip switches. Loading reads into fresh lists, swapped in on success.
+    void SaveToStream(TStream& S, TDicVertexList* AVertex) const;
+    void LoadFromStream(TStream& S, TDicVertexList& AVertex);
+
+protected:
+    std::unique_ptr<TaoVertexListList> FOrigin;
+    bool FIsClip = false;
+    std::unique_ptr<TaoVertexListList> FClipData;
+    int FIsRemove = 0;
+    std::unique_ptr<TaoVertexListList> FRemoveData;
+    bool FIsExData = false;
+    std::unique_ptr<TaoVertexListList> FExClipData;
+};
+
+}  // namespace kel

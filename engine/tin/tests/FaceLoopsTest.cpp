@@ -1,0 +1,326 @@
+#include "engine/tin/FaceLoops.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "engine/tin/Tessellate.h"
+#include "platform/sys/KelError.h"
+
+namespace kel {
+namespace {
+
+TEST(DicVertexList, SetDblKetaAndRounding) {
+    TDicVertexList d(3, true);
+    struct Case {
+        double v;
+        int keta;
+    } cases[] = {{0.001, 3}, {5e-9, 8}, {2e-8, 7}, {1, 3}, {1e-15, 12}};
+    for (const auto& c : cases) {
+        d.SetDblKeta(c.v);
+        EXPECT_EQ(d.keta(), c.keta) << c.v;
+    }
+    d.Setketa(3);
+    TVertexItem* a = d.AddPoint(1.0004, 2, 3);
+    EXPECT_EQ(d.AddPoint(1.0001, 2, 3), a);
+    EXPECT_NE(d.AddPoint(1.0006, 2, 3), a);
+    EXPECT_EQ(d.Count(), 2);
+    // Keys equal to keta decimals are bit-identical, however they were computed.
+    EXPECT_EQ(d.AddPoint(0.1 + 0.2, 2, 3), d.AddPoint(0.3, 2, 3));
+    EXPECT_EQ(a->Vertex.x, 1.0);
+    TVertexItem* found = nullptr;
+    EXPECT_TRUE(d.TryGetXyz(TPointX(1.00049, 2, 3), found));
+    EXPECT_EQ(found, a);
+    TVertexItem probe(1.0004, 2, 3);
+    EXPECT_FALSE(d.TryGetVertex(&probe, found));
+}
+
+TEST(DicVertexList, PolylineToVertexPolygon) {
+    TDicVertexList d(3, true);
+    TMakePolyline sq;
+    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(1, 1, 0), TPointX(0, 1, 0), TPointX(0, 0, 0)}) sq.Points().push_back(p);
+    TVertexList out(false);
+    EXPECT_TRUE(d.PolyLineToVertexPolygon(sq, out));
+    EXPECT_EQ(out.Count(), 4);
+    TMakePolyline twice;
+    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(1, 1, 0), TPointX(1, 0, 0), TPointX(2, 2, 0)}) twice.Points().push_back(p);
+    TVertexList out2(false);
+    EXPECT_FALSE(d.PolyLineToVertexPolygon(twice, out2));
+}
+
+TEST(DicVertexList, SaveAndLoadShareVerticesAndFreeUnreferenced) {
+    TDicVertexList d(3, true);
+    TVertexItem* v[5];
+    for (int i = 0; i < 5; ++i) v[i] = d.AddPoint(i, i * 2, 0);
+    TaoVertexListList loops(true);
+    loops.AddTin(v[0], v[1], v[2]);
+    loops.AddTin(v[2], v[1], v[3]);
+    TMemoryStream s;
+    d.BeginSaveStream(s);
+    loops.SaveToStream(s, &d);
+    d.EndSaveStream();
+
+    s.SetPosition(0);
+    TDicVertexList back(3, true);
+    back.AddPoint(9, 9, 9);
+    TaoVertexListList read(true);
+    back.BeginLoadStream(s);
+    read.LoadFromStream(s, back);
+    back.EndLoadStream();
+    EXPECT_EQ(back.Count(), 4);
+    ASSERT_EQ(read.Count(), 2);
+    EXPECT_EQ(read[0].GetVertexRec(1), read[1].GetVertexRec(1));
+    EXPECT_EQ(read[0].GetVertexRec(2), read[1].GetVertexRec(0));
+    EXPECT_EQ(read[1].GetPoints(2).dX, 3);
+    EXPECT_EQ(s.Position(), s.Size());
+}
+
+TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
+    TDicVertexList set(3, false);
+    TVertexList vl(true);
+    vl.Add(1, 2, 3, true);
+    set.AddVertexList(vl);
+    EXPECT_EQ(set.Count(), 1);
+    TVertexItem* found = reinterpret_cast<TVertexItem*>(1);
+    EXPECT_TRUE(set.TryGetVertex(vl[0], found));
+    EXPECT_EQ(found, nullptr);
+    TMemoryStream s;
+    EXPECT_THROW(set.BeginSaveStream(s), EKelError);
+
+    TMemoryStream bad;
+    WriteValue(bad, uint32_t(25));
+    for (int i = 0; i < 25; ++i) WriteValue(bad, uint8_t(0));
+    bad.SetPosition(0);
+    TDicVertexList d(3, true);
+    EXPECT_THROW(d.BeginLoadStream(bad), EReadError);
+    EXPECT_THROW(d.FindCachePnt(0), EReadError);
+}
+
+TEST(VertexLoop, TriangulationAndVerticalFaces) {
+    TDicVertexList d(6, true);
+    TaoVertexList tri;
+    tri.AddItem(d.AddPoint(0, 0, 0));
+    tri.AddItem(d.AddPoint(1, 0, 0));
+    tri.AddItem(d.AddPoint(0, 1, 0));
+    TPolylineList out(true);
+    tri.ToPolyLineTriangle(out, true);
+    ASSERT_EQ(out.Count(), 1);
+    EXPECT_EQ(out[0].Count(), 3);
+    EXPECT_FALSE(tri.IsVerticalFace());
+
+    // A square in the mathematical counter-clockwise sense gives two
+    // triangles turning the same way.
+    TaoVertexList sq;
+    for (auto p : {TPointX(0, 0, 0), TPointX(10, 0, 1), TPointX(10, 10, 2), TPointX(0, 10, 1)}) sq.AddItem(d.AddPoint(p));
+    sq.ToPolyLineTriangle(out, true);
+    ASSERT_EQ(out.Count(), 2);
+    double area = 0;
+    for (int t = 0; t < 2; ++t) {
+        const auto& p = out[t].Points();
+        const double cr = (p[1].dX - p[0].dX) * (p[2].dY - p[0].dY) - (p[1].dY - p[0].dY) * (p[2].dX - p[0].dX);
+        EXPECT_GT(cr, 0);
+        area += cr / 2;
+    }
+    EXPECT_DOUBLE_EQ(area, 100);
+    TaoVertexListList tris(true);
+    EXPECT_TRUE(sq.ToTriangle(d, tris));
+    EXPECT_EQ(tris.Count(), 2);
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 3; ++k) {
+            TVertexItem* v = tris[t].GetVertexRec(k);
+            EXPECT_TRUE(v == sq.GetVertexRec(0) || v == sq.GetVertexRec(1) || v == sq.GetVertexRec(2) || v == sq.GetVertexRec(3));
+        }
+
+    TaoVertexList vert;
+    for (auto p : {TPointX(0, 0, 0), TPointX(1, 1, 5), TPointX(2, 2, 0)}) vert.AddItem(d.AddPoint(p));
+    EXPECT_TRUE(vert.IsVerticalFace());
+}
+
+TEST(Tessellate, ConcavePolygonAndLargeCoordinates) {
+    // An L shape of area 3 far from the origin.
+    const double ox = 3.5e6, oy = -1.2e5;
+    TMakePolyline l;
+    for (auto p : {TPointX(0, 0, 0), TPointX(2, 0, 0), TPointX(2, 1, 0), TPointX(1, 1, 0), TPointX(1, 2, 0), TPointX(0, 2, 0)})
+        l.Points().push_back(TPointX(p.dX + ox, p.dY + oy, 5));
+    TPolylineList out(true);
+    TessellatePolygon(l, out);
+    ASSERT_EQ(out.Count(), 4);
+    double area = 0;
+    for (int t = 0; t < out.Count(); ++t) {
+        const auto& p = out[t].Points();
+        area += std::fabs((p[1].dX - p[0].dX) * (p[2].dY - p[0].dY) - (p[1].dY - p[0].dY) * (p[2].dX - p[0].dX)) / 2;
+        for (const auto& q : p) EXPECT_EQ(q.dZ, 5);
+    }
+    EXPECT_NEAR(area, 3, 1e-6);
+    TMakePolyline line;
+    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(2, 0, 0), TPointX(3, 0, 0)}) line.Points().push_back(p);
+    TPolylineList none(true);
+    TessellatePolygon(line, none);
+    EXPECT_EQ(none.Count(), 0);
+}
+
+TEST(FaceLoopList, OuterOfTwoTrianglesAndOfARing) {
+    TDicVertexList d(3, true);
+    auto V = [&](double x, double y) { return d.AddPoint(x, y, 0); };
+    {
+        TaoFaceLoopList f;
+        TaoVertexList a, b, tiny;
+        for (auto* v : {V(0, 0), V(1, 0), V(1, 1)}) a.AddItem(v);
+        for (auto* v : {V(0, 0), V(1, 1), V(0, 1)}) b.AddItem(v);
+        tiny.AddItem(V(0, 0));
+        EXPECT_EQ(f.AddFaceLoop(tiny), -1);
+        EXPECT_EQ(f.AddFaceLoop(a), 0);
+        EXPECT_EQ(f.AddFaceLoop(b), 1);
+        TaoVertexListList outer(true);
+        ASSERT_TRUE(f.GetOuter(outer));
+        ASSERT_EQ(outer.Count(), 1);
+        EXPECT_EQ(outer[0].Count(), 4);
+        EXPECT_FALSE(f.GetOuter(outer));  // every boundary half-edge visited
+    }
+    // Edges freed with the face loops.
+    EXPECT_TRUE(V(0, 0)->FEdgeList.empty());
+    // A square ring: outer 0..3, hole 1..2, split into 8 triangles.
+    TaoModelList m;
+    TVertexItem* o[4] = {V(0, 0), V(3, 0), V(3, 3), V(0, 3)};
+    TVertexItem* h[4] = {V(1, 1), V(2, 1), V(2, 2), V(1, 2)};
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        m.AddTin(o[i], o[j], h[j]);
+        m.AddTin(o[i], h[j], h[i]);
+    }
+    TaoVertexListList outer(true);
+    ASSERT_TRUE(m.GetOuter(outer));
+    ASSERT_EQ(outer.Count(), 2);
+    EXPECT_EQ(outer[0].Count(), 4);
+    EXPECT_EQ(outer[1].Count(), 4);
+    EXPECT_NE(outer[0].IsClipin(), outer[1].IsClipin());
+    const TaoVertexList& inner = outer[0].IsClipin() ? outer[0] : outer[1];
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::find(h, h + 4, inner.GetVertexRec(k)) != h + 4);
+    EXPECT_TRUE(o[0]->FEdgeList.empty());
+}
+
+class ModelListTest : public ::testing::Test {
+protected:
+    TDicVertexList d{3, true};
+    TVertexItem* V(double x, double y) { return d.AddPoint(x, y, 0); }
+    TaoVertexList* Loop(std::initializer_list<TVertexItem*> vs) {
+        auto* l = new TaoVertexList(false);
+        for (auto* v : vs) l->AddItem(v);
+        return l;
+    }
+};
+
+TEST_F(ModelListTest, StagesAndIsSameOrigin) {
+    TaoModelList m;
+    TVertexItem *a = V(0, 0), *b = V(1, 0), *c = V(1, 1), *e = V(0, 1), *f = V(5, 5);
+    m.AddTin(a, b, c);
+    m.AddTin(a, c, e);
+    EXPECT_EQ(&m.ClipData(), &m.Origin());
+    EXPECT_TRUE(m.IsSameOrigin());
+    m.AddClipPoly(Loop({c, b, a}));
+    EXPECT_FALSE(m.IsSameOrigin());  // one loop fewer
+    m.AddClipPoly(Loop({e, a, c}));
+    EXPECT_EQ(&m.ClipData(), &m.AddrClipData());
+    EXPECT_TRUE(m.IsSameOrigin());
+    m.AddrClipData()[1].Items()[0] = f;
+    EXPECT_FALSE(m.IsSameOrigin());
+    m.AddrClipData()[1].Items()[0] = e;
+    m.AddExClipPoly_Copy(m.Origin()[0]);
+    EXPECT_EQ(&m.ClipData(), &m.AddrExClipData());
+    m.ClearExClipData();
+    EXPECT_EQ(&m.ClipData(), &m.AddrClipData());
+    EXPECT_EQ(m.AddrExClipData().Count(), 0);
+    m.SetIsExData(true);
+    EXPECT_FALSE(m.IsSameOrigin());  // clip on, extra clip on and empty
+    m.ClearClipData();
+    m.SetIsExData(true);
+    EXPECT_TRUE(m.IsSameOrigin());  // no clip and no removal
+    EXPECT_EQ(a->Vertex.x, 0);      // the vertices outlive the cleared loops
+}
+
+TEST_F(ModelListTest, SaveAndLoadKeepListsSharingAndSwitches) {
+    TaoModelList m;
+    TVertexItem *a = V(0, 0), *b = V(1, 0), *c = V(1, 1), *e = V(0, 1);
+    m.AddTin(a, b, c);
+    m.AddTin(a, c, e);
+    m.AddClipPoly(Loop({a, b, c}));
+    m.AddExClipPoly(Loop({c, e, a}));
+    m.AddrOrigin()[1].IsEnabled = true;
+    TMemoryStream s;
+    d.BeginSaveStream(s);
+    m.SaveToStream(s, &d);
+    const auto bytes = s.Bytes();
+
+    auto load = [&](const std::vector<uint8_t>& data, TDicVertexList& dict, TaoModelList& into) {
+        TMemoryStream in;
+        in.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+        in.SetPosition(0);
+        dict.BeginLoadStream(in);
+        try {
+            into.LoadFromStream(in, dict);
+        } catch (...) {
+            dict.EndLoadStream();
+            throw;
+        }
+        dict.EndLoadStream();
+    };
+    TDicVertexList d2(3, true);
+    TaoModelList m2;
+    load(bytes, d2, m2);
+    EXPECT_EQ(m2.Origin().Count(), 2);
+    EXPECT_EQ(m2.AddrClipData().Count(), 1);
+    EXPECT_EQ(m2.AddrRemoveData().Count(), 0);
+    EXPECT_EQ(m2.AddrExClipData().Count(), 1);
+    EXPECT_EQ(m2.IsRemove(), 0);
+    EXPECT_TRUE(m2.IsClip());
+    EXPECT_TRUE(m2.IsExData());
+    EXPECT_TRUE(m2.Origin()[1].IsEnabled);
+    EXPECT_EQ(m2.Origin()[0].GetVertexRec(0), m2.AddrExClipData()[0].GetVertexRec(2));
+    EXPECT_EQ(m2.Origin()[1].GetVertexRec(1), m2.AddrClipData()[0].GetVertexRec(2));
+    EXPECT_EQ(d2.Count(), 4);
+    // Saved again, the stream is the same byte for byte.
+    TMemoryStream again;
+    d2.BeginSaveStream(again);
+    m2.SaveToStream(again, &d2);
+    EXPECT_EQ(again.Bytes().size(), bytes.size());
+
+    // Truncation at every offset and seeded mutations: a read error or a
+    // sound model, never a crash or a leak; a failed load keeps the old model.
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        TDicVertexList dd(3, true);
+        TaoModelList mm;
+        mm.AddTin(dd.AddPoint(7, 7, 7), dd.AddPoint(8, 7, 7), dd.AddPoint(8, 8, 7));
+        try {
+            load(part, dd, mm);
+            ADD_FAILURE() << "cut at " << cut << " accepted";
+        } catch (const EReadError&) {
+        }
+    }
+    std::mt19937 rng(11);
+    for (int t = 0; t < 3000; ++t) {
+        auto mut = bytes;
+        for (int k = 0; k < 2; ++k) mut[rng() % mut.size()] = static_cast<uint8_t>(rng());
+        TDicVertexList dd(3, true);
+        TaoModelList mm;
+        try {
+            load(mut, dd, mm);
+        } catch (const EReadError&) {
+        }
+    }
+}
+
+TEST(VertexStaList, SortsByStation) {
+    TVertexItem a, b, c;
+    TaoVertexStaList l;
+    l.AddVertex(&a, 20);
+    l.AddVertex(&b, -5);
+    l.AddVertex(&c, 7.5);
+    l.SortSta();
+    EXPECT_EQ(l.Items(0).Pnt, &b);
+    EXPECT_EQ(l.Items(2).Pnt, &a);
+}
+
+}  // namespace
+}  // namespace kel

@@ -1,0 +1,152 @@
+#include "platform/sys/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace kel {
+namespace {
+
+TEST(ParallelFor, EveryIndexOnceForStridesAndPools) {
+    TThreadPool none(0), four(4);
+    for (TThreadPool* pool : {&none, &four, static_cast<TThreadPool*>(nullptr)}) {
+        for (int stride : {0, 1, 3, 1000}) {
+            std::vector<std::atomic<int>> hits(1001);
+            ParallelFor(1001, stride, pool, [&](int64_t i) { hits[static_cast<size_t>(i)]++; });
+            for (auto& h : hits) ASSERT_EQ(h.load(), 1);
+        }
+    }
+}
+
+TEST(ParallelFor, NestedLoopsOnOnePoolEnd) {
+    TThreadPool pool(2);
+    std::atomic<int> sum{0};
+    ParallelFor(8, 1, &pool, [&](int64_t) { ParallelFor(100, 7, &pool, [&](int64_t) { sum++; }); });
+    EXPECT_EQ(sum.load(), 800);
+}
+
+TEST(ParallelFor, BodyRunsOnItsPoolAndExceptionReachesCaller) {
+    TThreadPool pool(3);
+    std::atomic<int> wrong{0};
+    ParallelFor(200, 1, &pool, [&](int64_t) {
+        if (&CurrentThreadPool() != &pool) wrong++;
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_THROW(ParallelFor(100, 1, &pool, [](int64_t i) {
+                     if (i == 57) throw std::runtime_error("x");
+                 }),
+                 std::runtime_error);
+}
+
+TEST(ModulePool, ProgramUsesDefaultPoolAndFreeForgetsChoice) {
+    ASSERT_TRUE(ModuleIsMainProgram());
+    dwaFreeThreadPool();  // nothing chosen yet: no effect
+    TThreadPool& a = dwaGetThreadPool();
+    EXPECT_EQ(&a, &TThreadPool::Default());
+    EXPECT_EQ(&dwaGetThreadPool(), &a);
+    dwaFreeThreadPool();
+    EXPECT_EQ(&dwaGetThreadPool(), &TThreadPool::Default());
+}
+
+TEST(WorkerLimits, InvalidLimitsChangeNothingAndReturnPrevious) {
+    struct Case {
+        int min, max;
+        bool applied;
+    } cases[] = {{1, 5, false}, {2, 1, false}, {3, 2, false}, {2, 2, true}, {2, 6, true}};
+    for (const auto& c : cases) {
+        TThreadPool pool(9);
+        pool.SetMinWorkers(1);
+        const auto prev = SetPoolWorkerLimits(pool, c.min, c.max);
+        EXPECT_EQ(prev, std::make_pair(1, 9));
+        if (c.applied) {
+            EXPECT_EQ(pool.MinWorkers(), c.min);
+            EXPECT_EQ(pool.MaxWorkers(), c.max);
+        } else {
+            EXPECT_EQ(pool.MinWorkers(), 1);
+            EXPECT_EQ(pool.MaxWorkers(), 9);
+        }
+    }
+}
+
+TEST(WorkerLimits, SizingFromTopology) {
+    struct Case {
+        int cores, logical, procs;
+        bool useAll;
+        int max;
+    } cases[] = {{4, 4, 4, false, 3}, {4, 8, 8, false, 6}, {2, 4, 4, false, 2}, {2, 2, 2, false, 2},
+                 {4, 8, 8, true, 7}};
+    for (const auto& c : cases) {
+        TThreadPool pool(20);
+        dwaSizeThreadPool(c.useAll, &pool, c.cores, c.logical, c.procs);
+        EXPECT_EQ(pool.MinWorkers(), 2);
+        EXPECT_EQ(pool.MaxWorkers(), c.max) << c.cores << " " << c.logical;
+    }
+    TThreadPool one(20);
+    dwaSizeThreadPool(false, &one, 1, 1, 1);
+    EXPECT_EQ(one.MaxWorkers(), 20);
+}
+
+void WriteFile(const std::filesystem::path& p, const std::string& s) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << s;
+}
+
+TEST(CpuCounts, ReadsTopologyAndRefusesMissingTree) {
+    const auto root = std::filesystem::temp_directory_path() / "kel_cpu_topology_test";
+    std::filesystem::remove_all(root);
+    // Two cores with two threads each, one core with one thread.
+    WriteFile(root / "online", "0-4\n");
+    const int core[] = {0, 0, 1, 1, 2};
+    for (int c = 0; c < 5; ++c) {
+        WriteFile(root / ("cpu" + std::to_string(c)) / "topology/physical_package_id", "0\n");
+        WriteFile(root / ("cpu" + std::to_string(c)) / "topology/core_id", std::to_string(core[c]) + "\n");
+    }
+    int cores = -1, logical = -1;
+    ASSERT_TRUE(GetCpuCoreCounts(cores, logical, root.string()));
+    EXPECT_EQ(cores, 3);
+    EXPECT_EQ(logical, 5);
+    std::filesystem::remove(root / "cpu3/topology/core_id");
+    EXPECT_FALSE(GetCpuCoreCounts(cores, logical, root.string()));
+    EXPECT_EQ(cores, 0);
+    EXPECT_EQ(logical, 0);
+    EXPECT_FALSE(GetCpuCoreCounts(cores, logical, (root / "missing").string()));
+    std::filesystem::remove_all(root);
+    EXPECT_TRUE(GetCpuCoreCounts(cores, logical));
+    EXPECT_GE(logical, cores);
+    EXPECT_GE(cores, 1);
+}
+
+}  // namespace
+}  // namespace kel
+
+#include <dlfcn.h>
+
+namespace kel {
+namespace {
+
+TEST(ModulePool, LibraryCreatesItsOwnPoolAndFreesIt) {
+    void* lib = ::dlopen(KEL_POOL_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << ::dlerror();
+    auto get = reinterpret_cast<void* (*)()>(::dlsym(lib, "PoolProbeGet"));
+    auto free_ = reinterpret_cast<void (*)()>(::dlsym(lib, "PoolProbeFree"));
+    auto isMain = reinterpret_cast<int (*)()>(::dlsym(lib, "PoolProbeIsMain"));
+    auto def = reinterpret_cast<void* (*)()>(::dlsym(lib, "PoolProbeDefault"));
+    ASSERT_TRUE(get && free_ && isMain && def);
+    EXPECT_EQ(isMain(), 0);
+    free_();  // before any choice: nothing happens
+    void* first = get();
+    EXPECT_NE(first, def());
+    EXPECT_NE(first, static_cast<void*>(&TThreadPool::Default()));
+    EXPECT_EQ(get(), first);
+    free_();
+    void* second = get();
+    EXPECT_NE(second, def());
+    free_();
+    ::dlclose(lib);
+}
+
+}  // namespace
+}  // namespace kel
