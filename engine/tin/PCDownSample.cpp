@@ -267,6 +267,7 @@ TPCDownSample::TPCDownSample(const std::string& AFileName) : FCodes(std::make_sh
 }
 
 TPCDownSample::~TPCDownSample() {
+    FLastCell = nullptr;
     FOrder.clear();
     FDic.clear();
     // Removes only a folder directly below the temporary folder it was made in.
@@ -294,22 +295,20 @@ TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
 }
 
 void TPCDownSample::Bucket(TCoordDataList* ACell, int AOld, int ANew) {
-    TCellInfo& info = FInfo[ACell];
     if (AOld > 0) {
         auto& b = FBuckets[static_cast<size_t>(AOld)];
         TCoordDataList* moved = b.back();
-        b[info.Slot] = moved;
-        FInfo[moved].Slot = info.Slot;
+        b[ACell->FSlot] = moved;
+        moved->FSlot = ACell->FSlot;
         b.pop_back();
     }
     if (ANew > 0) {
-        if (static_cast<size_t>(ANew) >= FBuckets.size()) FBuckets.resize(static_cast<size_t>(ANew) + 1);
+        if (static_cast<size_t>(ANew) >= FBuckets.size()) FBuckets.resize(static_cast<size_t>(ANew) * 2 + 1);
         auto& b = FBuckets[static_cast<size_t>(ANew)];
-        info.Slot = b.size();
+        ACell->FSlot = b.size();
         b.push_back(ACell);
         FMaxBucket = std::max(FMaxBucket, ANew);
     }
-    info.Bucket = ANew;
     while (FMaxBucket > 0 && FBuckets[static_cast<size_t>(FMaxBucket)].empty()) --FMaxBucket;
 }
 
@@ -325,23 +324,31 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         r.HasColor = 1;
     }
     if (!IsAppendToFile) r.HasColor = IsColorData ? 1 : 0;
-    r.ClassIdx = FCodes->Intern(ClassID);
-    auto it = FDic.find(key);
-    TCoordDataList* cell;
-    if (it == FDic.end()) {
-        auto fresh = std::make_unique<TCoordDataList>(FCodes);
-        cell = fresh.get();
-        FDic.emplace(key, std::move(fresh));
-        FOrder.emplace_back(key, cell);
-        FInfo[cell].Key = key;
-        if (NewItemList) NewItemList->push_back(cell);
-    } else {
-        cell = it->second.get();
+    if (ClassID != FLastCode) {
+        FLastCode = ClassID;
+        FLastCodeIdx = FCodes->Intern(ClassID);
     }
-    cell->List().push_back(r);
+    r.ClassIdx = FLastCodeIdx;
+    TCoordDataList* cell = FLastCell;
+    if (!cell || !(cell->FKey == key)) {
+        auto it = FDic.find(key);
+        if (it == FDic.end()) {
+            auto fresh = std::make_unique<TCoordDataList>(FCodes);
+            cell = fresh.get();
+            cell->FKey = key;
+            FDic.emplace(key, std::move(fresh));
+            FOrder.emplace_back(key, cell);
+            if (NewItemList) NewItemList->push_back(cell);
+        } else {
+            cell = it->second.get();
+        }
+        FLastCell = cell;
+    }
+    cell->FList.push_back(r);
     ++FCount;
-    Bucket(cell, cell->Count() - 1, cell->Count());
-    SaveMaxList(IsAppendToFile);
+    const int n = static_cast<int>(cell->FList.size());
+    Bucket(cell, n - 1, n);
+    if (IsAppendToFile && FCount >= FLimit) SaveMaxList(true);
 }
 
 void TPCDownSample::Spill(TCoordDataList& ACell, const TRoundPos& AKey) {
@@ -360,7 +367,7 @@ void TPCDownSample::Spill(TCoordDataList& ACell, const TRoundPos& AKey) {
 void TPCDownSample::SaveMaxList(bool IsAppendToFile) {
     if (!IsAppendToFile || FCount < FLimit || FMaxBucket == 0) return;
     TCoordDataList* cell = FBuckets[static_cast<size_t>(FMaxBucket)].front();
-    Spill(*cell, FInfo[cell].Key);
+    Spill(*cell, cell->FKey);
 }
 
 void TPCDownSample::Flush() {
