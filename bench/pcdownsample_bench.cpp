@@ -23,8 +23,8 @@ namespace {
 
 using namespace kel;
 
-// The corridor: x along 0 .. n / 2000 m, y across 0 .. 20 m, points placed
-// in scan order with a jitter, z a gentle surface.
+// The corridor: y across 0 .. 20 m, x along it, one point in every 0.1 m
+// square (100 points/m^2) in scan order with a jitter, z a gentle surface.
 struct TCorridor {
     uint64_t s = 88172645463325252ull;
     double Next() {
@@ -34,9 +34,9 @@ struct TCorridor {
         return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
     }
     void Point(int64_t i, double& x, double& y, double& z) {
-        const int64_t row = i / 2000;  // 2000 points a 20 m row, 100 rows a metre
-        x = static_cast<double>(row) * 0.01 + Next() * 0.01;
-        y = static_cast<double>(i % 2000) * 0.01 + Next() * 0.01;
+        const int64_t row = i / 200;  // 200 points a 20 m row, 10 rows a metre
+        x = static_cast<double>(row) * 0.1 + Next() * 0.1;
+        y = static_cast<double>(i % 200) * 0.1 + Next() * 0.1;
         z = 30 + 0.01 * x + 0.2 * std::sin(y);
     }
 };

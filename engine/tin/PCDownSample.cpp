@@ -43,7 +43,8 @@ size_t TRoundPosHash::operator()(const TRoundPos& k) const noexcept {
     h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.Y)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2));
     h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.Z)) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2));
     h ^= static_cast<uint64_t>(k.ID) << 61;
-    return static_cast<size_t>(h ^ (h >> 29));
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 32));
 }
 
 uint32_t TClassCodes::Intern(const std::string& ACode) {
@@ -269,7 +270,8 @@ TPCDownSample::TPCDownSample(const std::string& AFileName) : FCodes(std::make_sh
 TPCDownSample::~TPCDownSample() {
     FLastCell = nullptr;
     FOrder.clear();
-    FDic.clear();
+    FTable.clear();
+    FCells.clear();
     // Removes only a folder directly below the temporary folder it was made in.
     if (FTempRoot.empty() || FPath.compare(0, FTempRoot.size(), FTempRoot) != 0) return;
     const std::string rest = FPath.substr(FTempRoot.size());
@@ -279,9 +281,37 @@ TPCDownSample::~TPCDownSample() {
     fs::remove_all(FPath, ec);
 }
 
-TCoordDataList* TPCDownSample::Find(const TRoundPos& AKey) const {
-    auto it = FDic.find(AKey);
-    return it == FDic.end() ? nullptr : it->second.get();
+TCoordDataList* TPCDownSample::Find(const TRoundPos& AKey) const { return FindCell(AKey); }
+
+TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
+    if (FTable.empty()) return nullptr;
+    const size_t mask = FTable.size() - 1;
+    for (size_t h = TRoundPosHash()(AKey) & mask;; h = (h + 1) & mask) {
+        const TSlot& e = FTable[h];
+        if (e.Cell < 0) return nullptr;
+        if (e.Key == AKey) return FCells[static_cast<size_t>(e.Cell)].get();
+    }
+}
+
+void TPCDownSample::InsertCell(TCoordDataList* ACell) {
+    // The table stays at most half full; it doubles by re-entering every cell.
+    if ((FCells.size() + 1) * 2 > FTable.size()) {
+        std::vector<TSlot> bigger(std::max<size_t>(1024, FTable.size() * 2));
+        FTable.swap(bigger);
+        const size_t mask = FTable.size() - 1;
+        for (size_t c = 0; c < FCells.size(); ++c) {
+            size_t h = TRoundPosHash()(FCells[c]->FKey) & mask;
+            while (FTable[h].Cell >= 0) h = (h + 1) & mask;
+            FTable[h] = {FCells[c]->FKey, static_cast<int32_t>(c)};
+        }
+    }
+    if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw ERangeError("TPCDownSample: too many cells");
+    FCells.emplace_back(ACell);
+    const size_t mask = FTable.size() - 1;
+    size_t h = TRoundPosHash()(ACell->FKey) & mask;
+    while (FTable[h].Cell >= 0) h = (h + 1) & mask;
+    FTable[h] = {ACell->FKey, static_cast<int32_t>(FCells.size() - 1)};
 }
 
 TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
@@ -331,16 +361,15 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
     r.ClassIdx = FLastCodeIdx;
     TCoordDataList* cell = FLastCell;
     if (!cell || !(cell->FKey == key)) {
-        auto it = FDic.find(key);
-        if (it == FDic.end()) {
+        cell = FindCell(key);
+        if (!cell) {
             auto fresh = std::make_unique<TCoordDataList>(FCodes);
             cell = fresh.get();
             cell->FKey = key;
-            FDic.emplace(key, std::move(fresh));
+            cell->FList.reserve(8);
+            InsertCell(fresh.release());
             FOrder.emplace_back(key, cell);
             if (NewItemList) NewItemList->push_back(cell);
-        } else {
-            cell = it->second.get();
         }
         FLastCell = cell;
     }

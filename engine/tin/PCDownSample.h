@@ -162,7 +162,15 @@ private:
     void Spill(TCoordDataList& ACell, const TRoundPos& AKey);
     // Cells bucketed by their point count, for finding the fullest.
     void Bucket(TCoordDataList* ACell, int AOld, int ANew);
-    std::unordered_map<TRoundPos, std::unique_ptr<TCoordDataList>, TRoundPosHash> FDic;
+    // Cells by key: an open-addressing table of indices into FCells.
+    std::vector<std::unique_ptr<TCoordDataList>> FCells;
+    struct TSlot {
+        TRoundPos Key;
+        int32_t Cell = -1;
+    };
+    std::vector<TSlot> FTable;
+    TCoordDataList* FindCell(const TRoundPos& AKey) const;
+    void InsertCell(TCoordDataList* ACell);
     // The last cell and class code met: runs of points share them.
     TCoordDataList* FLastCell = nullptr;
     std::string FLastCode;
