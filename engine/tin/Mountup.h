@@ -10,8 +10,8 @@ namespace kel {
 
 // Changes ATin in place (constraint edges, moved and added vertices, new
 // and deleted faces). Opens a height batch of its own for the height
-// queries it makes. Areas of mode 5 are lifted like the others; their
-// final callback pass is not made.
+// queries it makes. Areas of mode 5 get a final pass: heights from their
+// callback, new walls where heights changed, hanging walls removed.
 void Mountup(THalfEdgeTIN& ATin, TDwaMeshAreaList& AMountupList);
 
 }  // namespace kel

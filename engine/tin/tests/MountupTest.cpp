@@ -157,3 +157,53 @@ TEST(Mountup, CallbackModesAndIgnoredAreas) {
 
 }  // namespace
 }  // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(Mountup, Mode5AreaTakesCallbackHeightsAndStaysConsistent) {
+    TFlat f(0);
+    TDwaMeshAreaList l;
+    Square(l, 3, 3, 7, 7, 1, 5);
+    l[0].CalcProc = [](double& z, double, double, double, void*) {
+        z = 4;
+        return true;
+    };
+    Mountup(f.Tin(), l);
+    f.d.CheckTin();
+    EXPECT_EQ(f.Heights(5, 5), std::vector<double>({4}));
+    EXPECT_EQ(f.Heights(1, 1), std::vector<double>({0}));
+    // A rim vertex: the area's height on top, the lifted level's copy and
+    // the surface's copy below it.
+    EXPECT_EQ(f.Heights(5, 3), std::vector<double>({0, 1, 4}));
+    EXPECT_NEAR(f.PlanArea(), 100, 1e-9);
+    for (TFaceLoop* F : f.Tin().Faces()) {
+        TFLTrianglePoint T;
+        ASSERT_TRUE(F->GetTri(T));
+        const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3, cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
+        if (cx < 2.9 || cx > 7.1 || cy < 2.9 || cy > 7.1)
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 0);
+        if (cx > 3.1 && cx < 6.9 && cy > 3.1 && cy < 6.9)
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 4);
+    }
+}
+
+TEST(Mountup, Mode5WallsLeftHangingAreRemoved) {
+    // The callback brings the area back to the ground: every wall then
+    // stands with open ground on both sides and goes.
+    TFlat f(0);
+    TDwaMeshAreaList l;
+    Square(l, 3, 3, 7, 7, 1, 5);
+    l[0].CalcProc = [](double& z, double, double, double, void*) {
+        z = 0;
+        return true;
+    };
+    Mountup(f.Tin(), l);
+    f.d.CheckTin();
+    EXPECT_EQ(f.WallFaces(), 0);
+    EXPECT_NEAR(f.PlanArea(), 100, 1e-9);
+    EXPECT_EQ(f.Heights(5, 5), std::vector<double>({0}));
+}
+
+}  // namespace
+}  // namespace kel
