@@ -413,7 +413,8 @@ void TPCDownSample::Totalize(int AMode) {
             cells.push_back(e.second);
             held.push_back(e.second->Count());
         }
-    ParallelFor(static_cast<int64_t>(cells.size()), 1, nullptr, [&](int64_t i) {
+    // Cells go out 64 at a time: a cell is small work, the hand-out is not.
+    ParallelFor(static_cast<int64_t>(cells.size()), 64, nullptr, [&](int64_t i) {
         TCoordDataList* c = cells[static_cast<size_t>(i)];
         c->Totalize(AMode);
         c->FreePoints();
