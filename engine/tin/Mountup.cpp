@@ -92,6 +92,33 @@ struct TState {
     std::unordered_map<TVertexItem*, double> BaseHeight;  // mode-2 base heights
 };
 
+// Re-hangs AOutside onto the copies, then walls between consecutive
+// entries of ARim that both have copies.
+void RehangAndWalls(TState& st, const std::vector<TFaceLoop*>& AOutside, const std::vector<TVertexItem*>& ARim,
+                    const std::unordered_map<TVertexItem*, TVertexItem*>& copy) {
+    st.Tin.VertexList()->SetAttr_ListIndex();
+    std::vector<std::array<TVertexItem*, 3>> rehang;
+    for (TFaceLoop* F : AOutside) {
+        std::array<TVertexItem*, 3> t{};
+        for (int e = 0; e < 3; ++e) {
+            TVertexItem* v = F->Edge(e)->FStart;
+            auto it = copy.find(v);
+            t[static_cast<size_t>(e)] = it == copy.end() ? v : it->second;
+        }
+        rehang.push_back(t);
+        st.Tin.DeleteTriangle(F);
+    }
+    for (const auto& t : rehang) st.Tin.AddTriangle(t[0], t[1], t[2], true, 0, false);
+    for (size_t k = 0; k + 1 < ARim.size(); ++k) {
+        TVertexItem* p = ARim[k];
+        TVertexItem* q = ARim[k + 1];
+        auto pc = copy.find(p), qc = copy.find(q);
+        if (p == q || pc == copy.end() || qc == copy.end()) continue;
+        st.Tin.AddTriangle(q, p, pc->second, true, 0, false);
+        st.Tin.AddTriangle(pc->second, qc->second, q, true, 0, false);
+    }
+}
+
 void LiftWithWalls(TState& st, TTempAreaInfo& a, int i) {
     TVertexList& V = a.VList;
     if (V.Count() <= 3 || std::fabs(a.Value) < 1e-8) return;
@@ -139,27 +166,7 @@ void LiftWithWalls(TState& st, TTempAreaInfo& a, int i) {
         if (PMountupVertexData r = st.Records.Find(v)) r->PreMountupVertex.push_back(c);
         st.Records.AddData(c, i, b.Mtup);
     }
-    VL.SetAttr_ListIndex();
-    std::vector<std::array<TVertexItem*, 3>> rehang;
-    for (TFaceLoop* F : outside) {
-        std::array<TVertexItem*, 3> t{};
-        for (int e = 0; e < 3; ++e) {
-            TVertexItem* v = F->Edge(e)->FStart;
-            auto it = copy.find(v);
-            t[static_cast<size_t>(e)] = it == copy.end() ? v : it->second;
-        }
-        rehang.push_back(t);
-        st.Tin.DeleteTriangle(F);
-    }
-    for (const auto& t : rehang) st.Tin.AddTriangle(t[0], t[1], t[2], true, 0, false);
-    for (int k = 0; k + 1 < V.Count(); ++k) {
-        TVertexItem* p = V[k];
-        TVertexItem* q = V[k + 1];
-        auto pc = copy.find(p), qc = copy.find(q);
-        if (p == q || pc == copy.end() || qc == copy.end()) continue;
-        st.Tin.AddTriangle(q, p, pc->second, true, 0, false);
-        st.Tin.AddTriangle(pc->second, qc->second, q, true, 0, false);
-    }
+    RehangAndWalls(st, outside, V.Items(), copy);
 }
 
 void Mode2Parameters(TState& st, TTempAreaInfo& a, int i) {
@@ -230,33 +237,6 @@ void GetVList(const TDwaMeshAreaItem& AItem, std::vector<TVertexItem*>& AList, c
 bool OnBoundary(const TDwaMeshAreaItem& AItem, TFaceLoop* F) {
     TFLTrianglePoint T;
     return F->GetTri(T) && AItem.VertexOnlineCheck(TestPoint(T));
-}
-
-// Re-hangs AOutside onto the copies, then walls between consecutive
-// entries of ARim that both have copies.
-void RehangAndWalls(TState& st, const std::vector<TFaceLoop*>& AOutside, const std::vector<TVertexItem*>& ARim,
-                    const std::unordered_map<TVertexItem*, TVertexItem*>& copy) {
-    st.Tin.VertexList()->SetAttr_ListIndex();
-    std::vector<std::array<TVertexItem*, 3>> rehang;
-    for (TFaceLoop* F : AOutside) {
-        std::array<TVertexItem*, 3> t{};
-        for (int e = 0; e < 3; ++e) {
-            TVertexItem* v = F->Edge(e)->FStart;
-            auto it = copy.find(v);
-            t[static_cast<size_t>(e)] = it == copy.end() ? v : it->second;
-        }
-        rehang.push_back(t);
-        st.Tin.DeleteTriangle(F);
-    }
-    for (const auto& t : rehang) st.Tin.AddTriangle(t[0], t[1], t[2], true, 0, false);
-    for (size_t k = 0; k + 1 < ARim.size(); ++k) {
-        TVertexItem* p = ARim[k];
-        TVertexItem* q = ARim[k + 1];
-        auto pc = copy.find(p), qc = copy.find(q);
-        if (p == q || pc == copy.end() || qc == copy.end()) continue;
-        st.Tin.AddTriangle(q, p, pc->second, true, 0, false);
-        st.Tin.AddTriangle(pc->second, qc->second, q, true, 0, false);
-    }
 }
 
 void Mode5HeightsWithWalls(TState& st, TTempAreaInfo& b, int i) {

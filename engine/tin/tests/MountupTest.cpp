@@ -78,11 +78,13 @@ TEST(Mountup, FlatSquareGetsWallsAndKeepsItsPlanArea) {
         TFLTrianglePoint T;
         ASSERT_TRUE(F->GetTri(T));
         const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3, cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
-        if (cx < 3 || cx > 7 || cy < 3 || cy > 7)
+        const double cr = (T[1].Pnt.x - T[0].Pnt.x) * (T[2].Pnt.y - T[0].Pnt.y) - (T[1].Pnt.y - T[0].Pnt.y) * (T[2].Pnt.x - T[0].Pnt.x);
+        if (cx < 3 || cx > 7 || cy < 3 || cy > 7) {
             for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 0);
-        if (cx > 3 && cx < 7 && cy > 3 && cy < 7 && (T[0].Pnt.x != T[1].Pnt.x || T[0].Pnt.y != T[1].Pnt.y))
-            if (std::fabs((T[1].Pnt.x - T[0].Pnt.x) * (T[2].Pnt.y - T[0].Pnt.y) - (T[1].Pnt.y - T[0].Pnt.y) * (T[2].Pnt.x - T[0].Pnt.x)) > 1e-12)
-                for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 2);
+        } else if (cx > 3 && cx < 7 && cy > 3 && cy < 7 && std::fabs(cr) > 1e-12) {
+            // Faces with plan extent inside the square are lifted.
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 2);
+        }
     }
 }
 
@@ -181,10 +183,11 @@ TEST(Mountup, Mode5AreaTakesCallbackHeightsAndStaysConsistent) {
         TFLTrianglePoint T;
         ASSERT_TRUE(F->GetTri(T));
         const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3, cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
-        if (cx < 2.9 || cx > 7.1 || cy < 2.9 || cy > 7.1)
+        if (cx < 2.9 || cx > 7.1 || cy < 2.9 || cy > 7.1) {
             for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 0);
-        if (cx > 3.1 && cx < 6.9 && cy > 3.1 && cy < 6.9)
+        } else if (cx > 3.1 && cx < 6.9 && cy > 3.1 && cy < 6.9) {
             for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 4);
+        }
     }
 }
 
