@@ -110,6 +110,16 @@ private:
     std::string out_;
 };
 
+// The whole content of a memory stream (any stream with Size, SetPosition
+// and ReadBuffer), the position left at its end.
+template <class TStreamT>
+std::string StreamBytes(TStreamT& m) {
+    std::string s(static_cast<size_t>(m.Size()), '\0');
+    m.SetPosition(0);
+    if (!s.empty()) m.ReadBuffer(s.data(), m.Size());
+    return s;
+}
+
 } // namespace kel::fuzz
 
 namespace kel::fuzz {

@@ -13,12 +13,7 @@ namespace {
 
 using namespace kel;
 
-std::string Bytes(TMemoryStream& m) {
-    std::string s(static_cast<size_t>(m.Size()), '\0');
-    m.SetPosition(0);
-    if (!s.empty()) m.ReadBuffer(s.data(), m.Size());
-    return s;
-}
+std::string Bytes(TMemoryStream& m) { return kel::fuzz::StreamBytes(m); }
 
 }  // namespace
 

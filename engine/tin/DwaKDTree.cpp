@@ -81,7 +81,7 @@ inline bool KeyLess(const TSortKey& x, const TSortKey& y) { return x.Key < y.Key
 
 const TDwaKDTree::TDwaKdNode* TDwaKDTree::TDwaKdNode::GetNext(int ASide) const {
     const int n = FNext[ASide & 1];
-    return n < 0 ? nullptr : &FOwner->FNodes[static_cast<size_t>(n)];
+    return n == 0 ? nullptr : this + n;
 }
 
 void TDwaKDTree::TKnnQueue::Push(double ADist, int AIdx) {
@@ -131,6 +131,7 @@ void TDwaKDTree::SelectBySortIdx(int ALeft, int AMid, int ARight, int AAxis) {
 
 void TDwaKDTree::Build(int ACount, const TDwaGetPoints& AGetPoints) {
     Clear();
+    FCancelBuild.exchange(false);  // a cancel from before this build has no effect
     if (ACount <= 0) return;
     if (FAxisCount < 1 || FAxisCount > 3) throw EKelError("Distance: FAxisCountがおかしい");
     struct TRange {
@@ -148,7 +149,6 @@ void TDwaKDTree::Build(int ACount, const TDwaGetPoints& AGetPoints) {
         FIndices.assign(static_cast<size_t>(ACount), TIndices());
         for (int i = 0; i < ACount; ++i) FIndices[static_cast<size_t>(i)].OrgIdx = i;
         FNodes.reserve(static_cast<size_t>(ACount));
-        FCancelBuild.exchange(false);
         std::vector<TRange> cur{{-1, 0, 0, 0, ACount - 1}}, next;
         for (int level = 0;; ++level) {
             next.clear();
@@ -166,7 +166,6 @@ void TDwaKDTree::Build(int ACount, const TDwaGetPoints& AGetPoints) {
             for (const TRange& r : cur) {
                 const int mid = r.st + (r.ed - r.st) / 2;
                 TDwaKdNode node;
-                node.FOwner = this;
                 node.FIdx = FIndices[static_cast<size_t>(mid)].OrgIdx;
                 node.FAxis = r.Depth % FAxisCount;
                 for (int a = 0; a < 3; ++a) node.FCoord[a] = Coord(node.FIdx, a);
@@ -175,7 +174,7 @@ void TDwaKDTree::Build(int ACount, const TDwaGetPoints& AGetPoints) {
                 if (r.Parent < 0)
                     FRoot = id;
                 else
-                    FNodes[static_cast<size_t>(r.Parent)].FNext[r.Side] = id;
+                    FNodes[static_cast<size_t>(r.Parent)].FNext[r.Side] = id - r.Parent;
                 if (mid - 1 >= r.st) next.push_back({id, 0, r.Depth + 1, r.st, mid - 1});
                 if (r.ed >= mid + 1) next.push_back({id, 1, r.Depth + 1, mid + 1, r.ed});
             }
@@ -189,6 +188,32 @@ void TDwaKDTree::Build(int ACount, const TDwaGetPoints& AGetPoints) {
     }
     FIndices = {};
     FCoords = {};
+    Relayout();
+}
+
+void TDwaKDTree::Relayout() {
+    // Depth-first order: a node's low child follows it, so descents read
+    // neighbouring memory.
+    if (FRoot < 0) return;
+    std::vector<TDwaKdNode> out;
+    out.reserve(FNodes.size());
+    struct TItem {
+        int32_t Old, Parent, Side;
+    };
+    std::vector<TItem> stack{{FRoot, -1, 0}};
+    while (!stack.empty()) {
+        const TItem it = stack.back();
+        stack.pop_back();
+        const TDwaKdNode& n = FNodes[static_cast<size_t>(it.Old)];
+        const int32_t id = static_cast<int32_t>(out.size());
+        out.push_back(n);
+        out.back().FNext[0] = out.back().FNext[1] = 0;
+        if (it.Parent >= 0) out[static_cast<size_t>(it.Parent)].FNext[it.Side] = id - it.Parent;
+        if (n.FNext[1] != 0) stack.push_back({it.Old + n.FNext[1], id, 1});
+        if (n.FNext[0] != 0) stack.push_back({it.Old + n.FNext[0], id, 0});
+    }
+    FNodes.swap(out);
+    FRoot = 0;
 }
 
 double TDwaKDTree::Distance(const double* q, const double* p) const {
@@ -206,38 +231,75 @@ double TDwaKDTree::Distance(const double* q, const double* p) const {
     }
 }
 
-void TDwaKDTree::NnRec(int ANode, const double* q, double& ABest, int& ABestIdx) const {
+namespace {
+
+// The walks compare keys that order points as their distances do: squared
+// distances for one and three axes (whose square roots give Distance's
+// values bit for bit), the plane distance itself for two.
+template <int AX>
+inline double Key(const double* q, const double* p) {
+    if (AX == 2) return std::hypot(q[0] - p[0], q[1] - p[1]);
+    double s = 0;
+    for (int a = 0; a < AX; ++a) {
+        const double d = q[a] - p[a];
+        s += d * d;
+    }
+    return s;
+}
+template <int AX>
+inline double PruneKey(double diff) {
+    return AX == 2 ? std::fabs(diff) : diff * diff;
+}
+template <int AX>
+inline double KeyToDist(double k) {
+    return AX == 2 ? k : std::sqrt(k);
+}
+
+}  // namespace
+
+template <int AX>
+void TDwaKDTree::NnRec(int ANode, const double* q, double& ABest2, int& ABestIdx) const {
     const TDwaKdNode& n = FNodes[static_cast<size_t>(ANode)];
-    const double d = Distance(q, n.FCoord);
-    if (d < ABest) {
-        ABest = d;
-        ABestIdx = n.FIdx;
+    const double d2 = Key<AX>(q, n.FCoord);
+    if (d2 < ABest2) {
+        ABest2 = d2;
+        ABestIdx = static_cast<int>(&n - FNodes.data());
     }
     const double diff = q[n.FAxis] - n.FCoord[n.FAxis];
     const int nearSide = diff >= 0 ? 1 : 0;
-    if (n.FNext[nearSide] >= 0) NnRec(n.FNext[nearSide], q, ABest, ABestIdx);
-    if (n.FNext[1 - nearSide] >= 0 && ABest > std::fabs(diff)) NnRec(n.FNext[1 - nearSide], q, ABest, ABestIdx);
+    if (n.FNext[nearSide] != 0) NnRec<AX>(ANode + n.FNext[nearSide], q, ABest2, ABestIdx);
+    if (n.FNext[1 - nearSide] != 0 && ABest2 > PruneKey<AX>(diff)) NnRec<AX>(ANode + n.FNext[1 - nearSide], q, ABest2, ABestIdx);
 }
 
 void TDwaKDTree::NnSearch(const TPointX& AQuery, TResults& ARes) const {
     ARes.clear();
     if (FRoot < 0) return;
     const double q[3] = {AQuery.dX, AQuery.dY, AQuery.dZ};
-    double best = std::numeric_limits<double>::max();
-    int bestIdx = -1;
-    NnRec(FRoot, q, best, bestIdx);
-    if (bestIdx >= 0) ARes.push_back({bestIdx, best});
+    double best2 = std::numeric_limits<double>::infinity();
+    int bestNode = -1;
+    switch (FAxisCount) {
+        case 1: NnRec<1>(FRoot, q, best2, bestNode); break;
+        case 2: NnRec<2>(FRoot, q, best2, bestNode); break;
+        case 3: NnRec<3>(FRoot, q, best2, bestNode); break;
+        default: throw EKelError("Distance: FAxisCountがおかしい");
+    }
+    if (bestNode >= 0) {
+        const TDwaKdNode& n = FNodes[static_cast<size_t>(bestNode)];
+        ARes.push_back({n.FIdx, Distance(q, n.FCoord)});
+    }
 }
 
+template <int AX>
 void TDwaKDTree::KnnRec(int ANode, const double* q, TKnnQueue& AQueue) const {
     const TDwaKdNode& n = FNodes[static_cast<size_t>(ANode)];
-    AQueue.Push(Distance(q, n.FCoord), n.FIdx);
+    const double d2 = Key<AX>(q, n.FCoord);
+    if (AQueue.Count() < AQueue.K() || d2 <= AQueue.Last().first) AQueue.Push(d2, n.FIdx);
     const double diff = q[n.FAxis] - n.FCoord[n.FAxis];
     const int nearSide = diff >= 0 ? 1 : 0;
-    if (n.FNext[nearSide] >= 0) KnnRec(n.FNext[nearSide], q, AQueue);
-    if (n.FNext[1 - nearSide] < 0) return;
-    if (AQueue.Count() >= AQueue.K() && AQueue.Last().first <= std::fabs(diff)) return;
-    KnnRec(n.FNext[1 - nearSide], q, AQueue);
+    if (n.FNext[nearSide] != 0) KnnRec<AX>(ANode + n.FNext[nearSide], q, AQueue);
+    if (n.FNext[1 - nearSide] == 0) return;
+    if (AQueue.Count() >= AQueue.K() && AQueue.Last().first <= PruneKey<AX>(diff)) return;
+    KnnRec<AX>(ANode + n.FNext[1 - nearSide], q, AQueue);
 }
 
 // The unbounded walk: every visited point is kept, the far side is pruned
@@ -249,8 +311,8 @@ void TDwaKDTree::AllRec(int ANode, const double* q, std::vector<std::pair<double
     AFar = std::max(AFar, d);
     const double diff = q[n.FAxis] - n.FCoord[n.FAxis];
     const int nearSide = diff >= 0 ? 1 : 0;
-    if (n.FNext[nearSide] >= 0) AllRec(n.FNext[nearSide], q, AOut, AFar);
-    if (n.FNext[1 - nearSide] >= 0 && !(AFar <= std::fabs(diff))) AllRec(n.FNext[1 - nearSide], q, AOut, AFar);
+    if (n.FNext[nearSide] != 0) AllRec(ANode + n.FNext[nearSide], q, AOut, AFar);
+    if (n.FNext[1 - nearSide] != 0 && !(AFar <= std::fabs(diff))) AllRec(ANode + n.FNext[1 - nearSide], q, AOut, AFar);
 }
 
 void TDwaKDTree::KnnSearch(const TPointX& AQuery, int k, TResults& ARes) const {
@@ -267,9 +329,17 @@ void TDwaKDTree::KnnSearch(const TPointX& AQuery, int k, TResults& ARes) const {
         return;
     }
     TKnnQueue queue(k);
-    KnnRec(FRoot, q, queue);
+    switch (FAxisCount) {
+        case 1: KnnRec<1>(FRoot, q, queue); break;
+        case 2: KnnRec<2>(FRoot, q, queue); break;
+        case 3: KnnRec<3>(FRoot, q, queue); break;
+        default: throw EKelError("Distance: FAxisCountがおかしい");
+    }
     ARes.reserve(static_cast<size_t>(queue.Count()));
-    for (int i = 0; i < queue.Count(); ++i) ARes.push_back({queue.GetItems(i).second, queue.GetItems(i).first});
+    for (int i = 0; i < queue.Count(); ++i) {
+        const double k2 = queue.GetItems(i).first;
+        ARes.push_back({queue.GetItems(i).second, FAxisCount == 2 ? KeyToDist<2>(k2) : KeyToDist<3>(k2)});
+    }
 }
 
 void TDwaKDTree::RadiusRec(int ANode, const double* q, double ARadius, std::vector<std::pair<double, int>>& AOut) const {
@@ -278,8 +348,8 @@ void TDwaKDTree::RadiusRec(int ANode, const double* q, double ARadius, std::vect
     if (ARadius > d) AOut.emplace_back(d, n.FIdx);
     const double diff = q[n.FAxis] - n.FCoord[n.FAxis];
     const int nearSide = diff >= 0 ? 1 : 0;
-    if (n.FNext[nearSide] >= 0) RadiusRec(n.FNext[nearSide], q, ARadius, AOut);
-    if (n.FNext[1 - nearSide] >= 0 && ARadius > std::fabs(diff)) RadiusRec(n.FNext[1 - nearSide], q, ARadius, AOut);
+    if (n.FNext[nearSide] != 0) RadiusRec(ANode + n.FNext[nearSide], q, ARadius, AOut);
+    if (n.FNext[1 - nearSide] != 0 && ARadius > std::fabs(diff)) RadiusRec(ANode + n.FNext[1 - nearSide], q, ARadius, AOut);
 }
 
 void TDwaKDTree::RadiusSearch(const TPointX& AQuery, double ARadius, TResults& ARes) const {
@@ -298,16 +368,17 @@ void TDwaKDTree::Validate() const {
     if (FRoot < 0) return;
     std::vector<int> stack{FRoot};
     while (!stack.empty()) {
-        const TDwaKdNode& n = FNodes[static_cast<size_t>(stack.back())];
+        const int id = stack.back();
+        const TDwaKdNode& n = FNodes[static_cast<size_t>(id)];
         stack.pop_back();
-        if (n.FNext[0] >= 0 && n.FNext[1] >= 0) {
+        if (n.FNext[0] != 0 && n.FNext[1] != 0) {
             const int a = n.FAxis;
-            const double lo = FNodes[static_cast<size_t>(n.FNext[0])].FCoord[a];
-            const double hi = FNodes[static_cast<size_t>(n.FNext[1])].FCoord[a];
+            const double lo = FNodes[static_cast<size_t>(id + n.FNext[0])].FCoord[a];
+            const double hi = FNodes[static_cast<size_t>(id + n.FNext[1])].FCoord[a];
             if (lo > n.FCoord[a] || n.FCoord[a] > hi) throw EKelError("構造NG");
         }
         for (int s = 0; s < 2; ++s)
-            if (n.FNext[s] >= 0) stack.push_back(n.FNext[s]);
+            if (n.FNext[s] != 0) stack.push_back(id + n.FNext[s]);
     }
 }
 

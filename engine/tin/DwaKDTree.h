@@ -39,9 +39,10 @@ public:
         friend class TDwaKDTree;
         double FCoord[3] = {0, 0, 0};
         int32_t FIdx = -1;
-        int32_t FNext[2] = {-1, -1};
+        // Children as offsets from this node in the tree's node store; 0
+        // when absent.
+        int32_t FNext[2] = {0, 0};
         int32_t FAxis = -1;
-        const TDwaKDTree* FOwner = nullptr;
     };
 
     struct TIndices {
@@ -87,10 +88,14 @@ public:
 
 private:
     double Distance(const double* q, const double* p) const;
+    void Relayout();
     double Coord(int APoint, int AAxis) const { return FCoords[static_cast<size_t>(APoint) * 3 + static_cast<size_t>(AAxis)]; }
     void SortAndUpdateIdx(int ALeft, int ARight, int AAxis, bool AParallel);
     void SelectBySortIdx(int ALeft, int AMid, int ARight, int AAxis);
-    void NnRec(int ANode, const double* q, double& ABest, int& ABestIdx) const;
+    // Walks on squared distances (the same order and pruning as distances).
+    template <int AX>
+    void NnRec(int ANode, const double* q, double& ABest2, int& ABestIdx) const;
+    template <int AX>
     void KnnRec(int ANode, const double* q, TKnnQueue& AQueue) const;
     void AllRec(int ANode, const double* q, std::vector<std::pair<double, int>>& AOut, double& AFar) const;
     void RadiusRec(int ANode, const double* q, double ARadius, std::vector<std::pair<double, int>>& AOut) const;

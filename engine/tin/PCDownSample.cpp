@@ -43,7 +43,8 @@ size_t TRoundPosHash::operator()(const TRoundPos& k) const noexcept {
     h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.Y)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2));
     h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.Z)) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2));
     h ^= static_cast<uint64_t>(k.ID) << 61;
-    return static_cast<size_t>(h ^ (h >> 29));
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 32));
 }
 
 uint32_t TClassCodes::Intern(const std::string& ACode) {
@@ -267,8 +268,10 @@ TPCDownSample::TPCDownSample(const std::string& AFileName) : FCodes(std::make_sh
 }
 
 TPCDownSample::~TPCDownSample() {
+    FLastCell = nullptr;
     FOrder.clear();
-    FDic.clear();
+    FTable.clear();
+    FCells.clear();
     // Removes only a folder directly below the temporary folder it was made in.
     if (FTempRoot.empty() || FPath.compare(0, FTempRoot.size(), FTempRoot) != 0) return;
     const std::string rest = FPath.substr(FTempRoot.size());
@@ -278,9 +281,37 @@ TPCDownSample::~TPCDownSample() {
     fs::remove_all(FPath, ec);
 }
 
-TCoordDataList* TPCDownSample::Find(const TRoundPos& AKey) const {
-    auto it = FDic.find(AKey);
-    return it == FDic.end() ? nullptr : it->second.get();
+TCoordDataList* TPCDownSample::Find(const TRoundPos& AKey) const { return FindCell(AKey); }
+
+TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
+    if (FTable.empty()) return nullptr;
+    const size_t mask = FTable.size() - 1;
+    for (size_t h = TRoundPosHash()(AKey) & mask;; h = (h + 1) & mask) {
+        const TSlot& e = FTable[h];
+        if (e.Cell < 0) return nullptr;
+        if (e.Key == AKey) return FCells[static_cast<size_t>(e.Cell)].get();
+    }
+}
+
+void TPCDownSample::InsertCell(TCoordDataList* ACell) {
+    // The table stays at most half full; it doubles by re-entering every cell.
+    if ((FCells.size() + 1) * 2 > FTable.size()) {
+        std::vector<TSlot> bigger(std::max<size_t>(1024, FTable.size() * 2));
+        FTable.swap(bigger);
+        const size_t mask = FTable.size() - 1;
+        for (size_t c = 0; c < FCells.size(); ++c) {
+            size_t h = TRoundPosHash()(FCells[c]->FKey) & mask;
+            while (FTable[h].Cell >= 0) h = (h + 1) & mask;
+            FTable[h] = {FCells[c]->FKey, static_cast<int32_t>(c)};
+        }
+    }
+    if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw ERangeError("TPCDownSample: too many cells");
+    FCells.emplace_back(ACell);
+    const size_t mask = FTable.size() - 1;
+    size_t h = TRoundPosHash()(ACell->FKey) & mask;
+    while (FTable[h].Cell >= 0) h = (h + 1) & mask;
+    FTable[h] = {ACell->FKey, static_cast<int32_t>(FCells.size() - 1)};
 }
 
 TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
@@ -294,22 +325,20 @@ TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
 }
 
 void TPCDownSample::Bucket(TCoordDataList* ACell, int AOld, int ANew) {
-    TCellInfo& info = FInfo[ACell];
     if (AOld > 0) {
         auto& b = FBuckets[static_cast<size_t>(AOld)];
         TCoordDataList* moved = b.back();
-        b[info.Slot] = moved;
-        FInfo[moved].Slot = info.Slot;
+        b[ACell->FSlot] = moved;
+        moved->FSlot = ACell->FSlot;
         b.pop_back();
     }
     if (ANew > 0) {
-        if (static_cast<size_t>(ANew) >= FBuckets.size()) FBuckets.resize(static_cast<size_t>(ANew) + 1);
+        if (static_cast<size_t>(ANew) >= FBuckets.size()) FBuckets.resize(static_cast<size_t>(ANew) * 2 + 1);
         auto& b = FBuckets[static_cast<size_t>(ANew)];
-        info.Slot = b.size();
+        ACell->FSlot = b.size();
         b.push_back(ACell);
         FMaxBucket = std::max(FMaxBucket, ANew);
     }
-    info.Bucket = ANew;
     while (FMaxBucket > 0 && FBuckets[static_cast<size_t>(FMaxBucket)].empty()) --FMaxBucket;
 }
 
@@ -325,23 +354,30 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         r.HasColor = 1;
     }
     if (!IsAppendToFile) r.HasColor = IsColorData ? 1 : 0;
-    r.ClassIdx = FCodes->Intern(ClassID);
-    auto it = FDic.find(key);
-    TCoordDataList* cell;
-    if (it == FDic.end()) {
-        auto fresh = std::make_unique<TCoordDataList>(FCodes);
-        cell = fresh.get();
-        FDic.emplace(key, std::move(fresh));
-        FOrder.emplace_back(key, cell);
-        FInfo[cell].Key = key;
-        if (NewItemList) NewItemList->push_back(cell);
-    } else {
-        cell = it->second.get();
+    if (ClassID != FLastCode) {
+        FLastCode = ClassID;
+        FLastCodeIdx = FCodes->Intern(ClassID);
     }
-    cell->List().push_back(r);
+    r.ClassIdx = FLastCodeIdx;
+    TCoordDataList* cell = FLastCell;
+    if (!cell || !(cell->FKey == key)) {
+        cell = FindCell(key);
+        if (!cell) {
+            auto fresh = std::make_unique<TCoordDataList>(FCodes);
+            cell = fresh.get();
+            cell->FKey = key;
+            cell->FList.reserve(8);
+            InsertCell(fresh.release());
+            FOrder.emplace_back(key, cell);
+            if (NewItemList) NewItemList->push_back(cell);
+        }
+        FLastCell = cell;
+    }
+    cell->FList.push_back(r);
     ++FCount;
-    Bucket(cell, cell->Count() - 1, cell->Count());
-    SaveMaxList(IsAppendToFile);
+    const int n = static_cast<int>(cell->FList.size());
+    Bucket(cell, n - 1, n);
+    if (IsAppendToFile && FCount >= FLimit) SaveMaxList(true);
 }
 
 void TPCDownSample::Spill(TCoordDataList& ACell, const TRoundPos& AKey) {
@@ -360,7 +396,7 @@ void TPCDownSample::Spill(TCoordDataList& ACell, const TRoundPos& AKey) {
 void TPCDownSample::SaveMaxList(bool IsAppendToFile) {
     if (!IsAppendToFile || FCount < FLimit || FMaxBucket == 0) return;
     TCoordDataList* cell = FBuckets[static_cast<size_t>(FMaxBucket)].front();
-    Spill(*cell, FInfo[cell].Key);
+    Spill(*cell, cell->FKey);
 }
 
 void TPCDownSample::Flush() {
@@ -377,7 +413,8 @@ void TPCDownSample::Totalize(int AMode) {
             cells.push_back(e.second);
             held.push_back(e.second->Count());
         }
-    ParallelFor(static_cast<int64_t>(cells.size()), 1, nullptr, [&](int64_t i) {
+    // Cells go out 64 at a time: a cell is small work, the hand-out is not.
+    ParallelFor(static_cast<int64_t>(cells.size()), 64, nullptr, [&](int64_t i) {
         TCoordDataList* c = cells[static_cast<size_t>(i)];
         c->Totalize(AMode);
         c->FreePoints();

@@ -101,9 +101,13 @@ public:
     void Totalize(int AMode);
 
 private:
+    friend class TPCDownSample;
     TCoordData FCoordData;
     std::vector<TCoordRec> FList;
     std::shared_ptr<TClassCodes> FCodes;
+    // The owning down-sampler's bookkeeping: key and place in its buckets.
+    TRoundPos FKey;
+    size_t FSlot = 0;
 };
 
 class TPCDownSample {
@@ -158,13 +162,19 @@ private:
     void Spill(TCoordDataList& ACell, const TRoundPos& AKey);
     // Cells bucketed by their point count, for finding the fullest.
     void Bucket(TCoordDataList* ACell, int AOld, int ANew);
-    struct TCellInfo {
-        int Bucket = 0;
-        size_t Slot = 0;
+    // Cells by key: an open-addressing table of indices into FCells.
+    std::vector<std::unique_ptr<TCoordDataList>> FCells;
+    struct TSlot {
         TRoundPos Key;
+        int32_t Cell = -1;
     };
-    std::unordered_map<TRoundPos, std::unique_ptr<TCoordDataList>, TRoundPosHash> FDic;
-    std::unordered_map<const TCoordDataList*, TCellInfo> FInfo;
+    std::vector<TSlot> FTable;
+    TCoordDataList* FindCell(const TRoundPos& AKey) const;
+    void InsertCell(TCoordDataList* ACell);
+    // The last cell and class code met: runs of points share them.
+    TCoordDataList* FLastCell = nullptr;
+    std::string FLastCode;
+    uint32_t FLastCodeIdx = 0;
     std::vector<std::pair<TRoundPos, TCoordDataList*>> FOrder;
     std::vector<std::vector<TCoordDataList*>> FBuckets;
     int FMaxBucket = 0;

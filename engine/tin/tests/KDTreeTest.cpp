@@ -152,9 +152,7 @@ TEST(KDTree, ValidateReadsEachNodesOwnAxis) {
     const auto* z = root->GetNext(0)->GetNext(0);  // depth 2: axis 2
     ASSERT_EQ(z->Axis(), 2);
     ASSERT_TRUE(z->GetNext(0) && z->GetNext(1));
-    // Nodes are stored level by level: root 0, its children 1 and 2, then
-    // the low child's low child 3.
-    const int zi = 3;
+    const int zi = static_cast<int>(z - root);  // nodes lie in one store
     const double oldZ = z->Coord()[2];
     tree.TestSetCoord(zi, 2, z->GetNext(1)->Coord()[2] + 1);  // above its high child
     try {
@@ -165,6 +163,23 @@ TEST(KDTree, ValidateReadsEachNodesOwnAxis) {
     }
     tree.TestSetCoord(zi, 2, oldZ);
     tree.Validate();
+}
+
+TEST(KDTree, CancelStopsTheBuildQuietly) {
+    const auto pts = GridPoints(100, 4);
+    TDwaKDTree tree(2);
+    // Asked while the points are read: the build ends before the first level.
+    tree.Build(100, [&](int i) {
+        if (i == 99) tree.CancelBuild();
+        return &pts[static_cast<size_t>(i)];
+    });
+    EXPECT_EQ(tree.Root(), nullptr);
+    TDwaKDTree::TResults r;
+    tree.NnSearch(TPointX(0, 0), r);
+    EXPECT_TRUE(r.empty());
+    // The next build starts afresh.
+    tree.Build(100, [&](int i) { return &pts[static_cast<size_t>(i)]; });
+    EXPECT_EQ(tree.NodeCount(), 100);
 }
 
 TEST(KDTree, BadAxisCountAndSourceErrors) {

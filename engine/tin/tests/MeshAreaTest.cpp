@@ -109,7 +109,7 @@ TEST_F(AreaTest, ListStreamAssignAndErrors) {
 
 TEST_F(AreaTest, MountupVertexListRefusesDuplicates) {
     TMountupVertexList l;
-    int key;
+    int key = 0;
     PMountupVertexData d = l.AddData(&key, 3, 1.5);
     EXPECT_EQ(d->AreaIdx, 3);
     EXPECT_EQ(l.Find(&key), d);

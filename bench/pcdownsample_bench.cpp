@@ -1,0 +1,140 @@
+// Point-cloud down-sampling (engine/tin/PCDownSample.h) of a synthetic road
+// corridor, 100 points/m^2, 20 m wide, thinned to 0.5 m plan cells:
+// - 10^7 points in memory through Process on one core, against a plain
+//   hash map of cell vectors doing the same grouping (the direct reference);
+// - Totalize in modes 0, 1 and 2 on the pool;
+// - 10^8 points in file mode (coarse 25 m cells, limit 10^7 points in
+//   memory): peak resident size, work files and bytes written.
+// Points are made on the fly by a small generator (counted in the time).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/tin/PCDownSample.h"
+#include "platform/sys/ThreadPool.h"
+
+namespace {
+
+using namespace kel;
+
+// The corridor: y across 0 .. 20 m, x along it, one point in every 0.1 m
+// square (100 points/m^2) in scan order with a jitter, z a gentle surface.
+struct TCorridor {
+    uint64_t s = 88172645463325252ull;
+    double Next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
+    }
+    void Point(int64_t i, double& x, double& y, double& z) {
+        const int64_t row = i / 200;  // 200 points a 20 m row, 10 rows a metre
+        x = static_cast<double>(row) * 0.1 + Next() * 0.1;
+        y = static_cast<double>(i % 200) * 0.1 + Next() * 0.1;
+        z = 30 + 0.01 * x + 0.2 * std::sin(y);
+    }
+};
+
+int64_t PeakRssKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void BM_ProcessInMemory(benchmark::State& state) {
+    const int64_t n = 10000000;
+    for (auto _ : state) {
+        auto ds = std::make_unique<TPCDownSample>("corridor.las");
+        ds->SetSize(0, 0.5);
+        TCorridor g;
+        double x, y, z;
+        for (int64_t i = 0; i < n; ++i) {
+            g.Point(i, x, y, z);
+            ds->Process(x, y, z, 100, 120, 140, "2", false, true, nullptr, 0);
+        }
+        state.counters["cells"] = static_cast<double>(ds->CellCount());
+        state.PauseTiming();  // freeing is not part of the measure
+        ds.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ProcessInMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The direct reference: the same cells as a hash map of point vectors.
+void BM_ReferenceHashGrouping(benchmark::State& state) {
+    const int64_t n = 10000000;
+    for (auto _ : state) {
+        std::unordered_map<TRoundPos, std::vector<TCoordRec>, TRoundPosHash> cells;
+        TCorridor g;
+        double x, y, z;
+        for (int64_t i = 0; i < n; ++i) {
+            g.Point(i, x, y, z);
+            const TRoundPos k{0, static_cast<int32_t>(std::floor(x / 0.5 + 0.5)), static_cast<int32_t>(std::floor(y / 0.5 + 0.5)), 0};
+            cells[k].push_back({x, y, z, 100, 120, 140, 1, 1});
+        }
+        benchmark::DoNotOptimize(cells.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReferenceHashGrouping)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Range 0: the totalling mode; range 1: pool workers (0: the caller alone).
+void BM_Totalize(benchmark::State& state) {
+    const int64_t n = 10000000;
+    TThreadPool pool(static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = std::make_unique<TPCDownSample>("corridor.las");
+        ds->SetSize(0, 0.5);
+        TCorridor g;
+        double x, y, z;
+        for (int64_t i = 0; i < n; ++i) {
+            g.Point(i, x, y, z);
+            ds->Process(x, y, z, 100, 120, 140, "2", false, true, nullptr, 0);
+        }
+        state.ResumeTiming();
+        ParallelFor(1, 1, &pool, [&](int64_t) { ds->Totalize(static_cast<int>(state.range(0))); });
+        state.PauseTiming();
+        ds.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Totalize)
+    ->ArgsProduct({{0, 1, 2}, {0, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_FileMode1e8(benchmark::State& state) {
+    const int64_t n = 100000000;
+    for (auto _ : state) {
+        TPCDownSample ds("corridor_big.las");
+        ds.SetSize(0, 25.0);
+        ds.SetMemoryLimit(10000000);
+        TCorridor g;
+        double x, y, z;
+        for (int64_t i = 0; i < n; ++i) {
+            g.Point(i, x, y, z);
+            ds.Process(x, y, z, 100, 120, 140, "2", true, true, nullptr, 0);
+        }
+        ds.Flush();
+        uintmax_t bytes = 0;
+        for (auto& e : std::filesystem::recursive_directory_iterator(ds.Path()))
+            if (e.is_regular_file()) bytes += e.file_size();
+        state.counters["cells"] = static_cast<double>(ds.CellCount());
+        state.counters["file_writes"] = static_cast<double>(ds.FilesWritten());
+        state.counters["work_MB"] = static_cast<double>(bytes) / 1e6;
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FileMode1e8)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
