@@ -80,6 +80,10 @@ void FuzzLandXML(const std::uint8_t* data, std::size_t size) {
     }
     TLuxFile lux;
     KEL_FUZZ_CHECK(LandXMLTriangulate(x, lux, nullptr, nullptr));
+    // With the non-manifold check and the loop check both off the faces are
+    // taken as given (the caller's choice), so only then may mates disagree.
+    if (!x.FCheckNonManifold && x.FNotLOopCheck)
+        return;
     for (int i = 0; i < lux.MeshList().Count(); ++i) {
         try {
             lux.MeshList().GetItems(i).CheckTin();

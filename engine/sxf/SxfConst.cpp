@@ -753,9 +753,9 @@ TSxfStringList TCSXFSetLAYERS::GetSymbolLineWidths() const {
 
 namespace {
 const char kFrameMagic[4] = {'S', 'X', 'F', 'L'};
-// Smallest stored entry: five empty strings (2 bytes each), mode, Checked
+// Smallest stored entry: four empty strings (2 bytes each), mode, Checked
 // and four Int32.
-constexpr int64_t kMinEntryBytes = 5 * 2 + 2 + 1 + 4 * 4;
+constexpr int64_t kMinEntryBytes = 4 * 2 + 2 + 1 + 4 * 4;
 constexpr int64_t kMinStyleBytes = 2 + 4 + 80;
 
 [[noreturn]] void DataError() {

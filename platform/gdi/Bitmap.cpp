@@ -175,7 +175,8 @@ std::size_t TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
     if (offBits > size || size - offBits < imageBytes)
         fail("short pixel data");
     fresh.FBits.resize(imageBytes);
-    for (std::int32_t r = 0; r < h; ++r) {
+    // A bitmap without pixels (zero width) copies nothing.
+    for (std::int32_t r = 0; stride > 0 && r < h; ++r) {
         const std::int32_t y = topDown ? r : h - 1 - r;
         std::memcpy(fresh.FBits.data() + static_cast<std::size_t>(y) * stride, data + offBits + r * stride,
                     stride);
