@@ -1,6 +1,7 @@
 #include "engine/render/AreaIndex.h"
 
 #include "engine/base/Precision.h"
+#include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/FigureRect.h"
@@ -425,6 +426,40 @@ TDRect& HeaderRect(THeader* h) {
     return h->dRect;
 }
 
+// Kinds whose rectangle reads only the figure's own data and the drawing's
+// tables, and writes only the figure's own record.
+bool OwnDataKind(uint32_t type) {
+    switch (type) {
+    case BREL_POINT:
+    case BREL_POINTZ:
+    case BREL_LINE:
+    case BREL_RECT:
+    case BREL_POLYLINE:
+    case BREL_POLYLINE_DIV:
+    case BREL_POLYGON:
+    case BREL_HATCHSOLID:
+    case BREL_CIRCLE:
+    case BREL_ELLIPSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The figure and all its sub-figures are of such kinds, so that its
+// rectangles can be computed on any thread, apart from the others.
+bool OwnDataFigure(const THeader* h) {
+    if (!OwnDataKind(h->nType))
+        return false;
+    for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        if (!OwnDataFigure(s))
+            return false;
+    return true;
+}
+
+// Figures per run of the parallel loops: enough to outweigh handing out.
+constexpr int64_t kFigureRun = 2048;
+
 } // namespace
 
 extern "C" {
@@ -455,11 +490,38 @@ KEL_EXPORT void brelUpdateMMDRect(TPlotCtl* plot, std::int32_t scale) {
 KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
     if (!plot)
         return;
+    // The figures that touch only their own records first, in parallel
+    // (not under the height colour modes, whose pen lookup reads shared
+    // tables); the others in drawing order below.
+    const int32_t colorMode = CurrentColorMode();
+    const bool parallel = colorMode != 160 && colorMode != 162;
+    static thread_local std::vector<THeader*> ownList;
+    static thread_local std::vector<uint8_t> doneList;
+    std::vector<THeader*>& own = ownList;
+    std::vector<uint8_t>& done = doneList;
+    own.clear();
+    done.clear();
+    if (parallel)
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                const bool mine = OwnDataFigure(h);
+                done.push_back(mine ? 1 : 0);
+                if (mine)
+                    own.push_back(h);
+            }
+    if (!own.empty())
+        ParallelForRuns(static_cast<int64_t>(own.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k)
+                brelUpdateOneDRect(plot, scale, own[size_t(k)]);
+        });
+    own.clear();
     TDRect ext{};
     bool first = true;
+    size_t index = 0;
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            brelUpdateOneDRect(plot, scale, h);
+        for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
+            if (index >= done.size() || !done[index])
+                brelUpdateOneDRect(plot, scale, h);
             if (b->nPlotMode != 0 || h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
                 continue;
             if (h->lpSubHeader) {
@@ -523,7 +585,7 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             }
         }
     if (!work.empty())
-        ParallelForRuns(static_cast<int64_t>(work.size()), 4, [&](int64_t start, int64_t end) {
+        ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
             for (int64_t k = start; k < end; ++k)
                 UpdateIRectByCtrl(ctl, plot, work[size_t(k)]);
         });
