@@ -21,6 +21,9 @@ const bool gPoolRaised = [] {
     return true;
 }();
 
+// Figures per run of the parallel loops: enough to outweigh handing out.
+constexpr int64_t kFigureRun = 2048;
+
 bool ExtentMode(const TMgrCtrl* ctl) {
     return ctl && (ctl->nModeFlag & 0xFF) == 1;
 }
@@ -104,8 +107,28 @@ void FreeSubHeaders(THeader* h) {
     h->lpSubHeader = nullptr;
 }
 
-THeader* MakePiece(THeader* parent, uint32_t type, void* data) {
-    THeader* s = NewSubHeader(parent);
+// A zeroed sub-figure put after tail, the parent's last sub-figure (null
+// while it has none).
+THeader* AppendSubHeader(THeader* parent, THeader* tail) {
+    THeader* s = NewHeader();
+    s->lpParent = parent->lpParent;
+    s->lpParentHeader = parent;
+    if (tail)
+        tail->lpNext = s;
+    else
+        parent->lpSubHeader = s;
+    return s;
+}
+
+THeader* LastSubHeader(THeader* parent) {
+    THeader* last = parent->lpSubHeader;
+    while (last && last->lpNext)
+        last = last->lpNext;
+    return last;
+}
+
+THeader* MakePiece(THeader* parent, THeader* tail, uint32_t type, void* data) {
+    THeader* s = AppendSubHeader(parent, tail);
     s->CopyHead(*parent, true, true);
     s->nType = type;
     s->lpData = data;
@@ -115,45 +138,58 @@ THeader* MakePiece(THeader* parent, uint32_t type, void* data) {
     return s;
 }
 
-THeader* MakePolylinePiece(TPlotCtl* plot, THeader* parent, TPointX* first, int32_t count) {
+THeader* MakePolylinePiece(TPlotCtl* plot, THeader* parent, THeader* tail, TPointX* first, int32_t count) {
     auto* rec = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
     rec->nN = count;
     rec->lpPoint = first;
-    THeader* s = MakePiece(parent, BREL_POLYLINE_DIV, rec);
+    THeader* s = MakePiece(parent, tail, BREL_POLYLINE_DIV, rec);
     CalcHeaderDRect(plot, ViewScale(plot), s, s->dRect);
     return s;
 }
 
-void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
+// Cuts a polyline without sub-figures into pieces (its sub-figures) where
+// two points lie more than one cell apart; nothing when no cut is needed.
+// Touches only the figure, so polylines can be cut on any thread.
+void CutPolyline(TPlotCtl* plot, THeader* h, const TGrid& g) {
     auto* p = static_cast<TPolyLine*>(h->lpData);
     const int32_t n = p->lpPoint ? p->nN : 0;
-    if (n <= 0) {
-        reached = AddHeaderToCells(plot, h) || reached;
+    if (n <= 0)
         return;
-    }
     const TPointX* pts = p->lpPoint;
     int64_t ci = CellStep(pts[0].dX, g.x0, g.fx), cj = CellStep(pts[0].dY, g.y0, g.fy);
     int32_t s = 0;
     // Whether a piece was cut: a cut at point 1 leaves s at 0 as well, and
     // the rest must still become a piece.
     bool cut = false;
+    THeader* tail = nullptr;
     for (int32_t k = 1; k < n; ++k) {
         const int64_t ki = CellStep(pts[k].dX, g.x0, g.fx), kj = CellStep(pts[k].dY, g.y0, g.fy);
         if (std::llabs(ki - ci) > 1 || std::llabs(kj - cj) > 1) {
-            THeader* piece = MakePolylinePiece(plot, h, p->lpPoint + s, k - s + 1);
+            tail = MakePolylinePiece(plot, h, tail, p->lpPoint + s, k - s + 1);
             ci = ki;
             cj = kj;
             s = k - 1;
             cut = true;
-            reached = AddHeaderToCells(plot, piece) || reached;
         }
     }
-    if (cut) {
-        THeader* piece = MakePolylinePiece(plot, h, p->lpPoint + s, n - s);
-        reached = AddHeaderToCells(plot, piece) || reached;
-    } else {
-        reached = AddHeaderToCells(plot, h) || reached;
-    }
+    if (cut)
+        MakePolylinePiece(plot, h, tail, p->lpPoint + s, n - s);
+}
+
+// Enters a polyline already cut by CutPolyline: its pieces in order, or the
+// whole figure when it was not cut.
+bool AddCutPolylineToCells(TPlotCtl* plot, THeader* h) {
+    if (!h->lpSubHeader)
+        return AddHeaderToCells(plot, h);
+    bool reached = false;
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        reached = AddHeaderToCells(plot, s) || reached;
+    return reached;
+}
+
+void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
+    CutPolyline(plot, h, g);
+    reached = AddCutPolylineToCells(plot, h) || reached;
 }
 
 } // namespace
@@ -266,18 +302,7 @@ void EnsureAreaIndex(TPlotCtl* plot, int32_t scale) {
 }
 
 THeader* NewSubHeader(THeader* parent) {
-    THeader* s = NewHeader();
-    s->lpParent = parent->lpParent;
-    s->lpParentHeader = parent;
-    if (!parent->lpSubHeader) {
-        parent->lpSubHeader = s;
-    } else {
-        THeader* last = parent->lpSubHeader;
-        while (last->lpNext)
-            last = last->lpNext;
-        last->lpNext = s;
-    }
-    return s;
+    return AppendSubHeader(parent, LastSubHeader(parent));
 }
 
 void UpdateIRectByCtrl(TMgrCtrl* ctl, TPlotCtl* plot, THeader* h) {
@@ -324,6 +349,7 @@ void SplitPointCloud(TPlotCtl* plot, THeader* h) {
         const int32_t i = CellIndex(p.Pnt.dX, g.x0, g.fx, g.n), j = CellIndex(p.Pnt.dY, g.y0, g.fy, g.n);
         buckets[size_t(i) * g.n + j].push_back(&p);
     }
+    THeader* tail = LastSubHeader(h);
     for (auto& b : buckets) {
         if (b.empty())
             continue;
@@ -331,8 +357,8 @@ void SplitPointCloud(TPlotCtl* plot, THeader* h) {
         rec->lpItems = static_cast<TPointXColor**>(BrelAllocArray(b.size(), sizeof(TPointXColor*)));
         rec->nN = static_cast<int32_t>(b.size());
         std::memcpy(rec->lpItems, b.data(), b.size() * sizeof(TPointXColor*));
-        THeader* s = MakePiece(h, BREL_POINTCLOUD_DIV, rec);
-        CalcHeaderDRect(plot, ViewScale(plot), s, s->dRect);
+        tail = MakePiece(h, tail, BREL_POINTCLOUD_DIV, rec);
+        CalcHeaderDRect(plot, ViewScale(plot), tail, tail->dRect);
     }
 }
 
@@ -389,17 +415,59 @@ void RemoveHeaderArea(TPlotCtl* plot, THeader* h) {
         RemoveHeaderArea(plot, s);
 }
 
+namespace {
+
+// Whether RegisterHeaderArea cuts the figure as a polyline (after freeing
+// the pieces of an earlier cut), given a grid.
+bool CutOnRegister(TPlotCtl* plot, const THeader* h) {
+    if (h->bNotFree || h->nType != BREL_POLYLINE || !h->lpData)
+        return false;
+    const THeader* sub = h->lpSubHeader;
+    if (sub && (!sub->bNotFree || (sub->nType != BREL_POLYLINE_DIV && sub->nType != BREL_POINTCLOUD_DIV)))
+        return false;
+    return brelGetLayer(plot, h->nLayer) && !IsScaleDependent(plot, h);
+}
+
+} // namespace
+
 void RebuildHeaderAreas(TPlotCtl* plot) {
     if (!plot)
         return;
     if (!plot->DibDataList)
         plot->DibDataList = new TDibDataList;
     plot->DibDataList->clear();
+    // The polylines are cut first, in parallel (each cut touches only its
+    // own figure), then every figure is entered in drawing order.
+    TGrid g;
+    std::vector<THeader*> cuts;
+    std::vector<uint8_t> isCut;
+    if (GridOf(plot, g)) {
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                const bool cut = CutOnRegister(plot, h);
+                isCut.push_back(cut ? 1 : 0);
+                if (cut)
+                    cuts.push_back(h);
+            }
+        ParallelForRuns(static_cast<int64_t>(cuts.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k) {
+                THeader* h = cuts[size_t(k)];
+                FreeSubHeaders(h);
+                CutPolyline(plot, h, g);
+            }
+        });
+    }
+    size_t index = 0;
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+        for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
             if (h->nType == BREL_DIBDATA)
                 plot->DibDataList->push_back(h);
-            RegisterHeaderArea(plot, h);
+            if (index < isCut.size() && isCut[index]) {
+                if (!AddCutPolylineToCells(plot, h))
+                    AreaAddHeader(plot->outHed, h);
+            } else {
+                RegisterHeaderArea(plot, h);
+            }
         }
 }
 
@@ -456,9 +524,6 @@ bool OwnDataFigure(const THeader* h) {
             return false;
     return true;
 }
-
-// Figures per run of the parallel loops: enough to outweigh handing out.
-constexpr int64_t kFigureRun = 2048;
 
 } // namespace
 
