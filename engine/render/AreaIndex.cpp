@@ -250,9 +250,45 @@ bool AreaCellRange(const TPlotCtl* plot, const TDRect& r, int32_t& i0, int32_t& 
     return i0 <= i1 && j0 <= j1;
 }
 
+namespace {
+
+// Nodes of the lists emptied by a refill of this thread, taken again by
+// AreaAddHeader before new ones are allocated.
+thread_local THeaderCtl* tSpareNodes = nullptr;
+
+// Moves the list's nodes to the spare chain (without walking it) and
+// empties the list.
+void SpareHeaderArea(THeaderArea& list) noexcept {
+    if (!list.lpHedCtl)
+        return;
+    THeaderCtl* last = list.lpLast ? list.lpLast : list.lpHedCtl;
+    while (last->lpNext)
+        last = last->lpNext;
+    last->lpNext = tSpareNodes;
+    tSpareNodes = list.lpHedCtl;
+    list.lpHedCtl = list.lpLast = nullptr;
+}
+
+// Frees the spare nodes left when it goes out of scope.
+struct TSpareNodesGuard {
+    ~TSpareNodesGuard() {
+        THeaderArea rest{};
+        rest.lpHedCtl = tSpareNodes;
+        tSpareNodes = nullptr;
+        FreeHeaderArea(rest);
+    }
+};
+
+} // namespace
+
 void AreaAddHeader(THeaderArea& list, THeader* h) {
-    auto* node = static_cast<THeaderCtl*>(BrelAllocMem(sizeof(THeaderCtl)));
+    THeaderCtl* node = tSpareNodes;
+    if (node)
+        tSpareNodes = node->lpNext;
+    else
+        node = static_cast<THeaderCtl*>(BrelAllocMem(sizeof(THeaderCtl)));
     node->lpHead = h;
+    node->lpNext = nullptr;
     if (list.lpLast)
         list.lpLast->lpNext = node;
     else
@@ -598,6 +634,8 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             }
         }
     const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
+    // The emptied lists' nodes serve the refill; the rest are freed.
+    TSpareNodesGuard spare;
     if (!plot->AreaHed)
         plot->AreaHed = new TAreaHedArray;
     TAreaHedArray& cells = *plot->AreaHed;
@@ -617,13 +655,13 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         double y = ext[0].dY;
         for (int32_t j = 0; j < n; ++j, y += hgt) {
             THeaderArea& c = cells[i][j];
-            FreeHeaderArea(c);
+            SpareHeaderArea(c);
             c.dRect[0] = TPointD(x, y);
             c.dRect[1] = TPointD(x + w, y + hgt);
         }
     }
-    FreeHeaderArea(plot->outHed);
-    FreeHeaderArea(plot->mmHed);
+    SpareHeaderArea(plot->outHed);
+    SpareHeaderArea(plot->mmHed);
     if (plot->nRangeFlg == 0) {
         RebuildHeaderAreas(plot);
         plot->nRangeFlg = 1;

@@ -194,6 +194,10 @@ TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
     brelUpdateDRect(p_, 500);
     const auto parallel = snapshot();
     EXPECT_GT(Subs(figs[1]).size(), 0u);
+    // A refill (which takes the emptied lists' nodes again) gives them anew.
+    p_->nRangeFlg = 0;
+    brelUpdateDRect(p_, 500);
+    EXPECT_EQ(snapshot(), parallel);
     for (auto& col : *p_->AreaHed)
         for (auto& c : col)
             AreaClear(c);
