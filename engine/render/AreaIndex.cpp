@@ -1,6 +1,7 @@
 #include "engine/render/AreaIndex.h"
 
 #include "engine/base/Precision.h"
+#include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/FigureRect.h"
@@ -19,6 +20,9 @@ const bool gPoolRaised = [] {
     SetDefaultPoolMinWorkers(20);
     return true;
 }();
+
+// Figures per run of the parallel loops: enough to outweigh handing out.
+constexpr int64_t kFigureRun = 2048;
 
 bool ExtentMode(const TMgrCtrl* ctl) {
     return ctl && (ctl->nModeFlag & 0xFF) == 1;
@@ -103,8 +107,28 @@ void FreeSubHeaders(THeader* h) {
     h->lpSubHeader = nullptr;
 }
 
-THeader* MakePiece(THeader* parent, uint32_t type, void* data) {
-    THeader* s = NewSubHeader(parent);
+// A zeroed sub-figure put after tail, the parent's last sub-figure (null
+// while it has none).
+THeader* AppendSubHeader(THeader* parent, THeader* tail) {
+    THeader* s = NewHeader();
+    s->lpParent = parent->lpParent;
+    s->lpParentHeader = parent;
+    if (tail)
+        tail->lpNext = s;
+    else
+        parent->lpSubHeader = s;
+    return s;
+}
+
+THeader* LastSubHeader(THeader* parent) {
+    THeader* last = parent->lpSubHeader;
+    while (last && last->lpNext)
+        last = last->lpNext;
+    return last;
+}
+
+THeader* MakePiece(THeader* parent, THeader* tail, uint32_t type, void* data) {
+    THeader* s = AppendSubHeader(parent, tail);
     s->CopyHead(*parent, true, true);
     s->nType = type;
     s->lpData = data;
@@ -114,45 +138,58 @@ THeader* MakePiece(THeader* parent, uint32_t type, void* data) {
     return s;
 }
 
-THeader* MakePolylinePiece(TPlotCtl* plot, THeader* parent, TPointX* first, int32_t count) {
+THeader* MakePolylinePiece(TPlotCtl* plot, THeader* parent, THeader* tail, TPointX* first, int32_t count) {
     auto* rec = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
     rec->nN = count;
     rec->lpPoint = first;
-    THeader* s = MakePiece(parent, BREL_POLYLINE_DIV, rec);
+    THeader* s = MakePiece(parent, tail, BREL_POLYLINE_DIV, rec);
     CalcHeaderDRect(plot, ViewScale(plot), s, s->dRect);
     return s;
 }
 
-void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
+// Cuts a polyline without sub-figures into pieces (its sub-figures) where
+// two points lie more than one cell apart; nothing when no cut is needed.
+// Touches only the figure, so polylines can be cut on any thread.
+void CutPolyline(TPlotCtl* plot, THeader* h, const TGrid& g) {
     auto* p = static_cast<TPolyLine*>(h->lpData);
     const int32_t n = p->lpPoint ? p->nN : 0;
-    if (n <= 0) {
-        reached = AddHeaderToCells(plot, h) || reached;
+    if (n <= 0)
         return;
-    }
     const TPointX* pts = p->lpPoint;
     int64_t ci = CellStep(pts[0].dX, g.x0, g.fx), cj = CellStep(pts[0].dY, g.y0, g.fy);
     int32_t s = 0;
     // Whether a piece was cut: a cut at point 1 leaves s at 0 as well, and
     // the rest must still become a piece.
     bool cut = false;
+    THeader* tail = nullptr;
     for (int32_t k = 1; k < n; ++k) {
         const int64_t ki = CellStep(pts[k].dX, g.x0, g.fx), kj = CellStep(pts[k].dY, g.y0, g.fy);
         if (std::llabs(ki - ci) > 1 || std::llabs(kj - cj) > 1) {
-            THeader* piece = MakePolylinePiece(plot, h, p->lpPoint + s, k - s + 1);
+            tail = MakePolylinePiece(plot, h, tail, p->lpPoint + s, k - s + 1);
             ci = ki;
             cj = kj;
             s = k - 1;
             cut = true;
-            reached = AddHeaderToCells(plot, piece) || reached;
         }
     }
-    if (cut) {
-        THeader* piece = MakePolylinePiece(plot, h, p->lpPoint + s, n - s);
-        reached = AddHeaderToCells(plot, piece) || reached;
-    } else {
-        reached = AddHeaderToCells(plot, h) || reached;
-    }
+    if (cut)
+        MakePolylinePiece(plot, h, tail, p->lpPoint + s, n - s);
+}
+
+// Enters a polyline already cut by CutPolyline: its pieces in order, or the
+// whole figure when it was not cut.
+bool AddCutPolylineToCells(TPlotCtl* plot, THeader* h) {
+    if (!h->lpSubHeader)
+        return AddHeaderToCells(plot, h);
+    bool reached = false;
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        reached = AddHeaderToCells(plot, s) || reached;
+    return reached;
+}
+
+void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
+    CutPolyline(plot, h, g);
+    reached = AddCutPolylineToCells(plot, h) || reached;
 }
 
 } // namespace
@@ -213,9 +250,45 @@ bool AreaCellRange(const TPlotCtl* plot, const TDRect& r, int32_t& i0, int32_t& 
     return i0 <= i1 && j0 <= j1;
 }
 
+namespace {
+
+// Nodes of the lists emptied by a refill of this thread, taken again by
+// AreaAddHeader before new ones are allocated.
+thread_local THeaderCtl* tSpareNodes = nullptr;
+
+// Moves the list's nodes to the spare chain (without walking it) and
+// empties the list.
+void SpareHeaderArea(THeaderArea& list) noexcept {
+    if (!list.lpHedCtl)
+        return;
+    THeaderCtl* last = list.lpLast ? list.lpLast : list.lpHedCtl;
+    while (last->lpNext)
+        last = last->lpNext;
+    last->lpNext = tSpareNodes;
+    tSpareNodes = list.lpHedCtl;
+    list.lpHedCtl = list.lpLast = nullptr;
+}
+
+// Frees the spare nodes left when it goes out of scope.
+struct TSpareNodesGuard {
+    ~TSpareNodesGuard() {
+        THeaderArea rest{};
+        rest.lpHedCtl = tSpareNodes;
+        tSpareNodes = nullptr;
+        FreeHeaderArea(rest);
+    }
+};
+
+} // namespace
+
 void AreaAddHeader(THeaderArea& list, THeader* h) {
-    auto* node = static_cast<THeaderCtl*>(BrelAllocMem(sizeof(THeaderCtl)));
+    THeaderCtl* node = tSpareNodes;
+    if (node)
+        tSpareNodes = node->lpNext;
+    else
+        node = static_cast<THeaderCtl*>(BrelAllocMem(sizeof(THeaderCtl)));
     node->lpHead = h;
+    node->lpNext = nullptr;
     if (list.lpLast)
         list.lpLast->lpNext = node;
     else
@@ -265,18 +338,7 @@ void EnsureAreaIndex(TPlotCtl* plot, int32_t scale) {
 }
 
 THeader* NewSubHeader(THeader* parent) {
-    THeader* s = NewHeader();
-    s->lpParent = parent->lpParent;
-    s->lpParentHeader = parent;
-    if (!parent->lpSubHeader) {
-        parent->lpSubHeader = s;
-    } else {
-        THeader* last = parent->lpSubHeader;
-        while (last->lpNext)
-            last = last->lpNext;
-        last->lpNext = s;
-    }
-    return s;
+    return AppendSubHeader(parent, LastSubHeader(parent));
 }
 
 void UpdateIRectByCtrl(TMgrCtrl* ctl, TPlotCtl* plot, THeader* h) {
@@ -323,6 +385,7 @@ void SplitPointCloud(TPlotCtl* plot, THeader* h) {
         const int32_t i = CellIndex(p.Pnt.dX, g.x0, g.fx, g.n), j = CellIndex(p.Pnt.dY, g.y0, g.fy, g.n);
         buckets[size_t(i) * g.n + j].push_back(&p);
     }
+    THeader* tail = LastSubHeader(h);
     for (auto& b : buckets) {
         if (b.empty())
             continue;
@@ -330,8 +393,8 @@ void SplitPointCloud(TPlotCtl* plot, THeader* h) {
         rec->lpItems = static_cast<TPointXColor**>(BrelAllocArray(b.size(), sizeof(TPointXColor*)));
         rec->nN = static_cast<int32_t>(b.size());
         std::memcpy(rec->lpItems, b.data(), b.size() * sizeof(TPointXColor*));
-        THeader* s = MakePiece(h, BREL_POINTCLOUD_DIV, rec);
-        CalcHeaderDRect(plot, ViewScale(plot), s, s->dRect);
+        tail = MakePiece(h, tail, BREL_POINTCLOUD_DIV, rec);
+        CalcHeaderDRect(plot, ViewScale(plot), tail, tail->dRect);
     }
 }
 
@@ -388,17 +451,59 @@ void RemoveHeaderArea(TPlotCtl* plot, THeader* h) {
         RemoveHeaderArea(plot, s);
 }
 
+namespace {
+
+// Whether RegisterHeaderArea cuts the figure as a polyline (after freeing
+// the pieces of an earlier cut), given a grid.
+bool CutOnRegister(TPlotCtl* plot, const THeader* h) {
+    if (h->bNotFree || h->nType != BREL_POLYLINE || !h->lpData)
+        return false;
+    const THeader* sub = h->lpSubHeader;
+    if (sub && (!sub->bNotFree || (sub->nType != BREL_POLYLINE_DIV && sub->nType != BREL_POINTCLOUD_DIV)))
+        return false;
+    return brelGetLayer(plot, h->nLayer) && !IsScaleDependent(plot, h);
+}
+
+} // namespace
+
 void RebuildHeaderAreas(TPlotCtl* plot) {
     if (!plot)
         return;
     if (!plot->DibDataList)
         plot->DibDataList = new TDibDataList;
     plot->DibDataList->clear();
+    // The polylines are cut first, in parallel (each cut touches only its
+    // own figure), then every figure is entered in drawing order.
+    TGrid g;
+    std::vector<THeader*> cuts;
+    std::vector<uint8_t> isCut;
+    if (GridOf(plot, g)) {
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                const bool cut = CutOnRegister(plot, h);
+                isCut.push_back(cut ? 1 : 0);
+                if (cut)
+                    cuts.push_back(h);
+            }
+        ParallelForRuns(static_cast<int64_t>(cuts.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k) {
+                THeader* h = cuts[size_t(k)];
+                FreeSubHeaders(h);
+                CutPolyline(plot, h, g);
+            }
+        });
+    }
+    size_t index = 0;
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+        for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
             if (h->nType == BREL_DIBDATA)
                 plot->DibDataList->push_back(h);
-            RegisterHeaderArea(plot, h);
+            if (index < isCut.size() && isCut[index]) {
+                if (!AddCutPolylineToCells(plot, h))
+                    AreaAddHeader(plot->outHed, h);
+            } else {
+                RegisterHeaderArea(plot, h);
+            }
         }
 }
 
@@ -423,6 +528,37 @@ void WidenExtent(TDRect& ext, const TDRect& r, bool& first) {
 
 TDRect& HeaderRect(THeader* h) {
     return h->dRect;
+}
+
+// Kinds whose rectangle reads only the figure's own data and the drawing's
+// tables, and writes only the figure's own record.
+bool OwnDataKind(uint32_t type) {
+    switch (type) {
+    case BREL_POINT:
+    case BREL_POINTZ:
+    case BREL_LINE:
+    case BREL_RECT:
+    case BREL_POLYLINE:
+    case BREL_POLYLINE_DIV:
+    case BREL_POLYGON:
+    case BREL_HATCHSOLID:
+    case BREL_CIRCLE:
+    case BREL_ELLIPSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The figure and all its sub-figures are of such kinds, so that its
+// rectangles can be computed on any thread, apart from the others.
+bool OwnDataFigure(const THeader* h) {
+    if (!OwnDataKind(h->nType))
+        return false;
+    for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        if (!OwnDataFigure(s))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -455,11 +591,38 @@ KEL_EXPORT void brelUpdateMMDRect(TPlotCtl* plot, std::int32_t scale) {
 KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
     if (!plot)
         return;
+    // The figures that touch only their own records first, in parallel
+    // (not under the height colour modes, whose pen lookup reads shared
+    // tables); the others in drawing order below.
+    const int32_t colorMode = CurrentColorMode();
+    const bool parallel = colorMode != 160 && colorMode != 162;
+    static thread_local std::vector<THeader*> ownList;
+    static thread_local std::vector<uint8_t> doneList;
+    std::vector<THeader*>& own = ownList;
+    std::vector<uint8_t>& done = doneList;
+    own.clear();
+    done.clear();
+    if (parallel)
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                const bool mine = OwnDataFigure(h);
+                done.push_back(mine ? 1 : 0);
+                if (mine)
+                    own.push_back(h);
+            }
+    if (!own.empty())
+        ParallelForRuns(static_cast<int64_t>(own.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t k = start; k < end; ++k)
+                brelUpdateOneDRect(plot, scale, own[size_t(k)]);
+        });
+    own.clear();
     TDRect ext{};
     bool first = true;
+    size_t index = 0;
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            brelUpdateOneDRect(plot, scale, h);
+        for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
+            if (index >= done.size() || !done[index])
+                brelUpdateOneDRect(plot, scale, h);
             if (b->nPlotMode != 0 || h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
                 continue;
             if (h->lpSubHeader) {
@@ -471,6 +634,8 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             }
         }
     const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
+    // The emptied lists' nodes serve the refill; the rest are freed.
+    TSpareNodesGuard spare;
     if (!plot->AreaHed)
         plot->AreaHed = new TAreaHedArray;
     TAreaHedArray& cells = *plot->AreaHed;
@@ -490,13 +655,13 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         double y = ext[0].dY;
         for (int32_t j = 0; j < n; ++j, y += hgt) {
             THeaderArea& c = cells[i][j];
-            FreeHeaderArea(c);
+            SpareHeaderArea(c);
             c.dRect[0] = TPointD(x, y);
             c.dRect[1] = TPointD(x + w, y + hgt);
         }
     }
-    FreeHeaderArea(plot->outHed);
-    FreeHeaderArea(plot->mmHed);
+    SpareHeaderArea(plot->outHed);
+    SpareHeaderArea(plot->mmHed);
     if (plot->nRangeFlg == 0) {
         RebuildHeaderAreas(plot);
         plot->nRangeFlg = 1;
@@ -523,7 +688,7 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             }
         }
     if (!work.empty())
-        ParallelForRuns(static_cast<int64_t>(work.size()), 4, [&](int64_t start, int64_t end) {
+        ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
             for (int64_t k = start; k < end; ++k)
                 UpdateIRectByCtrl(ctl, plot, work[size_t(k)]);
         });

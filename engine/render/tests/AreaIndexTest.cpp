@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace kel::rtest {
@@ -147,6 +148,68 @@ TEST_F(AreaIndex, PolylineCutWherePointsLeaveTheNeighbourCells) {
     RemoveHeaderArea(p_, pl);
     RegisterHeaderArea(p_, pl);
     EXPECT_EQ(Subs(pl).size(), 2u);
+}
+
+// A drawing large enough for the parallel passes gives the index that
+// entering its figures one by one gives: the same pieces, rectangles and
+// cell lists in the same order.
+TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
+    std::vector<THeader*> figs;
+    for (int i = 0; i < 6000; ++i) {
+        const double x = (i * 7919 % 32000), y = (i * 104729 % 32000);
+        switch (i % 4) {
+        case 0: figs.push_back(AddLine(x, y, x + 1500, y + 2500)); break;
+        case 1: figs.push_back(AddPolyline({{x, y}, {x + 300, y + 200}, {x + 4000, y + 100}, {x + 4100, y + 3300}})); break;
+        case 2: figs.push_back(AddCircle(x, y, 400 + i % 7, 0, 0, 2)); break;
+        default: figs.push_back(AddText("No.1", x, y, 2.5)); break;
+        }
+    }
+    using TEntry = std::pair<size_t, size_t>; // figure, piece (0 the figure itself)
+    const auto snapshot = [&] {
+        std::map<const THeader*, TEntry> id;
+        std::vector<std::vector<double>> rects;
+        for (size_t k = 0; k < figs.size(); ++k) {
+            id[figs[k]] = {k, 0};
+            rects.push_back({figs[k]->dRect[0].dX, figs[k]->dRect[0].dY, figs[k]->dRect[1].dX, figs[k]->dRect[1].dY});
+            size_t n = 0;
+            for (const THeader* s : Subs(figs[k])) {
+                id[s] = {k, ++n};
+                rects.push_back({s->dRect[0].dX, s->dRect[0].dY, s->dRect[1].dX, s->dRect[1].dY});
+            }
+        }
+        std::vector<std::vector<TEntry>> lists;
+        const auto list = [&](const THeaderArea& a) {
+            std::vector<TEntry> v;
+            for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
+                v.push_back(id.at(c->lpHead));
+            lists.push_back(v);
+        };
+        for (auto& col : *p_->AreaHed)
+            for (auto& c : col)
+                list(c);
+        list(p_->outHed);
+        list(p_->mmHed);
+        return std::make_pair(rects, lists);
+    };
+    brelUpdateDRect(p_, 500);
+    const auto parallel = snapshot();
+    EXPECT_GT(Subs(figs[1]).size(), 0u);
+    // A refill (which takes the emptied lists' nodes again) gives them anew.
+    p_->nRangeFlg = 0;
+    brelUpdateDRect(p_, 500);
+    EXPECT_EQ(snapshot(), parallel);
+    for (auto& col : *p_->AreaHed)
+        for (auto& c : col)
+            AreaClear(c);
+    AreaClear(p_->outHed);
+    AreaClear(p_->mmHed);
+    for (THeader* h : figs) {
+        brelUpdateOneDRect(p_, 500, h);
+        RegisterHeaderArea(p_, h);
+    }
+    const auto serial = snapshot();
+    EXPECT_EQ(parallel.first, serial.first);
+    EXPECT_EQ(parallel.second, serial.second);
 }
 
 TEST_F(AreaIndex, PointCloudBucketedPerCell) {
