@@ -448,34 +448,36 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         ++deg[static_cast<size_t>(c)];
     }
     for (size_t i = 0; i < nv; ++i) start[i + 1] += start[i];
-    // Each sweep triangle's place in the new order, and the sweep triangle
-    // at each place: corners and opposites are read through these, so no
-    // reordered copy of the triangles is written.
-    std::vector<int> newPos(nt), origOf(nt);
+    std::vector<int> sorted(ATri.size()), newPos(linked ? nt : 0);
     for (size_t t = 0; t < nt; ++t) {
         const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
         const int k = start[static_cast<size_t>(std::min({a, b, c}))]++;
-        newPos[t] = k;
-        origOf[static_cast<size_t>(k)] = static_cast<int>(t);
+        if (linked) newPos[t] = k;
+        const size_t o = 3 * static_cast<size_t>(k);
+        sorted[o] = a;
+        sorted[o + 1] = b;
+        sorted[o + 2] = c;
+    }
+    // The opposite of each half-edge, in the new order (-1 on the hull).
+    std::vector<int> mate;
+    if (linked) {
+        mate.resize(ATri.size());
+        for (size_t t = 0; t < nt; ++t)
+            for (size_t j = 0; j < 3; ++j) {
+                const int o = (*AHalf)[3 * t + j];
+                mate[3 * static_cast<size_t>(newPos[t]) + j] = o < 0 ? -1 : 3 * newPos[static_cast<size_t>(o) / 3] + o % 3;
+            }
     }
     const size_t first = FFaces.size();
     FFaces.reserve(first + nt);
     ReserveFaces(nt);
     constexpr size_t kAhead = 24;  // triangles whose vertices are fetched ahead
     for (size_t t = 0; t < nt; ++t) {
-        if (t + 2 * kAhead < nt) {
-            const size_t o = 3 * static_cast<size_t>(origOf[t + 2 * kAhead]);
-            __builtin_prefetch(&ATri[o]);
-            if (linked) __builtin_prefetch(&(*AHalf)[o]);
-        }
-        if (t + kAhead < nt) {
-            const size_t o = 3 * static_cast<size_t>(origOf[t + kAhead]);
-            for (size_t j = 0; j < 3; ++j) __builtin_prefetch(items[static_cast<size_t>(ATri[o + j])]);
-        }
-        const size_t o = 3 * static_cast<size_t>(origOf[t]);
+        if (t + kAhead < nt)
+            for (size_t j = 0; j < 3; ++j) __builtin_prefetch(items[static_cast<size_t>(sorted[3 * (t + kAhead) + j])]);
         TVertexItem* v[3];
         for (size_t j = 0; j < 3; ++j) {
-            const size_t i = static_cast<size_t>(ATri[o + j]);
+            const size_t i = static_cast<size_t>(sorted[3 * t + j]);
             v[j] = items[i];
             v[j]->Attr = static_cast<int>(i);
             // Room for all of the vertex's new half-edges at its first face;
@@ -490,15 +492,11 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         // sweep side j (corner j to j + 1) is stored side 2 - j.
         if (linked) {
             F->SetTriangleUnlinked(v[0], v[2], v[1]);
-            // The opposite half-edge (none on the hull) is linked from the
-            // later of the two faces.
             for (size_t j = 0; j < 3; ++j) {
-                const int h0 = (*AHalf)[o + j];
-                if (h0 < 0) continue;
-                const size_t m = static_cast<size_t>(newPos[static_cast<size_t>(h0) / 3]);
-                if (m >= t) continue;
+                const int m = mate[3 * t + j];
+                if (m < 0 || static_cast<size_t>(m / 3) >= t) continue;
                 THalfEdge* h = F->TriEdge(static_cast<int>(2 - j));
-                THalfEdge* g = FFaces[first + m]->TriEdge(2 - h0 % 3);
+                THalfEdge* g = FFaces[first + static_cast<size_t>(m / 3)]->TriEdge(2 - m % 3);
                 h->FMate = g;
                 g->FMate = h;
             }

@@ -24,19 +24,16 @@ inline uint64_t DoubleKey(double d) {
 inline void SortByKey(std::vector<TKeyIdx>& a) {
     const size_t n = a.size();
     if (n < 2) return;
-    // 11-bit digits: the histograms stay in the first-level cache and each
-    // scatter pass writes to few enough places for the caches and the TLB.
-    constexpr int kBits = 11, kPasses = (64 + kBits - 1) / kBits;
+    constexpr int kBits = 16, kPasses = 4;
     constexpr size_t kBuckets = size_t(1) << kBits;
     std::vector<std::array<uint32_t, kPasses>> hist(kBuckets, std::array<uint32_t, kPasses>{});
     for (const TKeyIdx& r : a)
         for (int p = 0; p < kPasses; ++p) ++hist[(r.key >> (p * kBits)) & (kBuckets - 1)][static_cast<size_t>(p)];
-    std::vector<TKeyIdx> tmp;
+    std::vector<TKeyIdx> tmp(n);
     std::vector<uint32_t> pos(kBuckets);
     for (int p = 0; p < kPasses; ++p) {
         // A digit shared by every key leaves the order as it is.
         if (hist[(a[0].key >> (p * kBits)) & (kBuckets - 1)][static_cast<size_t>(p)] == n) continue;
-        if (tmp.size() != n) tmp.resize(n);
         uint32_t sum = 0;
         for (size_t b = 0; b < kBuckets; ++b) {
             pos[b] = sum;
