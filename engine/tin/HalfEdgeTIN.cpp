@@ -448,7 +448,8 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         ++deg[static_cast<size_t>(c)];
     }
     for (size_t i = 0; i < nv; ++i) start[i + 1] += start[i];
-    std::vector<int> sorted(ATri.size()), newPos(linked ? nt : 0);
+    // Every slot of these is written before it is read: left unfilled.
+    std::unique_ptr<int[]> sorted(new int[ATri.size()]), newPos(new int[linked ? nt : 0]);
     for (size_t t = 0; t < nt; ++t) {
         const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
         const int k = start[static_cast<size_t>(std::min({a, b, c}))]++;
@@ -459,9 +460,9 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         sorted[o + 2] = c;
     }
     // The opposite of each half-edge, in the new order (-1 on the hull).
-    std::vector<int> mate;
+    std::unique_ptr<int[]> mate;
     if (linked) {
-        mate.resize(ATri.size());
+        mate.reset(new int[ATri.size()]);
         for (size_t t = 0; t < nt; ++t)
             for (size_t j = 0; j < 3; ++j) {
                 const int o = (*AHalf)[3 * t + j];
