@@ -404,10 +404,8 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
     FProgressVCount = n;
     std::vector<int> tri, left, half;
     const bool done = DelaunayTriangles(x, y, tri, FProgress, &left, &half);
-    // The corners get their index as Attr here; the other vertices below.
+    // The corners and the vertices in no face get their index as Attr.
     FTin->AddSweepTriangles(tri, &half);
-    for (size_t i = 0; i < static_cast<size_t>(n); ++i)
-        if (items[i]->FEdgeList.empty()) items[i]->Attr = static_cast<int>(i);
     // A stop keeps the faces made so far and ends quietly.
     if (!done) return FTin->FaceCount();
     // Points the sweep could not join lie on a hull side: they split the

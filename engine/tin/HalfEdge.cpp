@@ -238,17 +238,21 @@ void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
     const size_t n = FList.size();
     // Keys read in the list's own order (the vertices' memory order after
     // filling), radix-sorted by X; runs of one X are then ordered by Y.
-    std::vector<tinsort::TKeyIdx> k(n);
-    std::vector<double> x0(n), y0(n);
+    // Filled by appending: no zero fill of memory that is overwritten.
+    std::vector<tinsort::TKeyIdx> k;
+    std::vector<double> x0, y0;
+    k.reserve(n);
+    x0.reserve(n);
+    y0.reserve(n);
     bool finite = true;
     for (size_t i = 0; i < n; ++i) {
         const dVertex& v = FList[i]->Vertex;
         finite = finite && !std::isnan(v.x) && !std::isnan(v.y);
-        k[i] = {tinsort::DoubleKey(v.x), static_cast<uint32_t>(i)};
-        x0[i] = v.x;
-        y0[i] = v.y;
+        k.push_back({tinsort::DoubleKey(v.x), static_cast<uint32_t>(i)});
+        x0.push_back(v.x);
+        y0.push_back(v.y);
     }
-    std::vector<TVertexItem*> sorted(n);
+    std::vector<TVertexItem*> sorted;
     AX.resize(n);
     AY.resize(n);
     if (!finite) {
@@ -274,9 +278,10 @@ void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
                              [&y0](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) { return y0[a.idx] < y0[b.idx]; });
         i = j;
     }
+    sorted.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         TVertexItem* v = FList[k[i].idx];
-        sorted[i] = v;
+        sorted.push_back(v);
         AX[i] = x0[k[i].idx];
         AY[i] = y0[k[i].idx];
     }

@@ -187,8 +187,8 @@ public:
     TFaceLoop& operator=(const TFaceLoop&) = delete;
 
     TVertexList* FVertexList;
-    int FID;
     intptr_t FAttr = 0;
+    int FID;  // beside the other small members: no padding in the face
 
     int EdgeCount() const { return FCount; }
     // Half-edge i of a triangle, without reading the face.

@@ -428,9 +428,13 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
 
 void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>* AHalf) {
     const size_t nt = ATri.size() / 3;
-    if (nt == 0) return;
     auto& items = FVertexList->Items();
     const size_t nv = items.size();
+    if (nt == 0) {
+        for (size_t i = 0; i < nv; ++i)
+            if (items[i]->FEdgeList.empty()) items[i]->Attr = static_cast<int>(i);
+        return;
+    }
     const bool linked = AHalf && AHalf->size() == ATri.size();
     // Counting sort of the triangles by their smallest corner, and the
     // number of half-edges each vertex receives.
@@ -444,7 +448,8 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         ++deg[static_cast<size_t>(c)];
     }
     for (size_t i = 0; i < nv; ++i) start[i + 1] += start[i];
-    std::vector<int> sorted(ATri.size()), newPos(linked ? nt : 0);
+    // Every slot of these is written before it is read: left unfilled.
+    std::unique_ptr<int[]> sorted(new int[ATri.size()]), newPos(new int[linked ? nt : 0]);
     for (size_t t = 0; t < nt; ++t) {
         const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
         const int k = start[static_cast<size_t>(std::min({a, b, c}))]++;
@@ -455,9 +460,9 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         sorted[o + 2] = c;
     }
     // The opposite of each half-edge, in the new order (-1 on the hull).
-    std::vector<int> mate;
+    std::unique_ptr<int[]> mate;
     if (linked) {
-        mate.resize(ATri.size());
+        mate.reset(new int[ATri.size()]);
         for (size_t t = 0; t < nt; ++t)
             for (size_t j = 0; j < 3; ++j) {
                 const int o = (*AHalf)[3 * t + j];
@@ -476,9 +481,11 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
             const size_t i = static_cast<size_t>(sorted[3 * t + j]);
             v[j] = items[i];
             v[j]->Attr = static_cast<int>(i);
-            if (v[j]->FEdgeList.capacity() < v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]))
+            // Room for all of the vertex's new half-edges at its first face;
+            // -1 then marks it as a corner.
+            if (deg[i] > 0 && v[j]->FEdgeList.capacity() < v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]))
                 v[j]->FEdgeList.reserve(v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]));
-            deg[i] = 0;
+            deg[i] = -1;
         }
         TFaceLoop* F = AllocFace(FIDCount++);
         StoreFace(F);
@@ -499,6 +506,9 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         }
         if (FBeginCalcHeightCount > 0) GridFaceAdded(F);
     }
+    // Only the few vertices in no new face are visited again.
+    for (size_t i = 0; i < nv; ++i)
+        if (deg[i] == 0 && items[i]->FEdgeList.empty()) items[i]->Attr = static_cast<int>(i);
 }
 
 TVertexItem* THalfEdgeTIN::NewVertex(double x, double y, double z) {

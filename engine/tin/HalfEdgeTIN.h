@@ -250,7 +250,8 @@ public:
     // The faces are made in the order of their smallest vertex index, so
     // that a TIN over an X-sorted vertex list is built (and later walked)
     // through a narrow window of vertices and face memory.
-    // Every corner's Attr becomes its index in the vertex list.
+    // Every corner's Attr becomes its index in the vertex list, and so does
+    // that of every vertex left in no face at all.
     // AHalf (the sweep's opposite half-edges) links the mates directly;
     // without it they are found through the vertices.
     void AddSweepTriangles(const std::vector<int>& ATri, const std::vector<int>* AHalf = nullptr);
