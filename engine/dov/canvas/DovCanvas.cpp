@@ -898,8 +898,5 @@ void TDovCanvas::PlotDanHata(KEL_DAN_UNNAMED(const std::u16string&)) {
     NotSupported();
 }
 #undef KEL_DAN_UNNAMED
-void TDovCanvas::PlotDovFileZ(const std::u16string&, bool, const TBrelUCS&) {
-    NotSupported();
-}
 
 } // namespace kel

@@ -280,7 +280,11 @@ public:
                              double dHeight, int32_t nSSMode, const AnsiString& szStr);
     virtual void PlotTextMMZ(double dX, double dY, double dZ, double dS, double dMvX, double dMvY,
                              double dHeight, int32_t nSSMode, const std::u16string& szStr);
-    // ---- slot 105: a drawing file placed in space (not supported here).
+    // ---- slot 105: a drawing file placed in space: its visible figures drawn
+    // again as 3D figures through the coordinate system, its layers carried
+    // over as SXF layer settings, inserted drawings placed recursively. A
+    // file already being placed along the chain (a file inserting itself,
+    // or a cycle of files) and nesting beyond kMaxInsertNesting are skipped.
     virtual void PlotDovFileZ(const std::u16string& AddFileName, bool IsSenkeiHataStand, const TBrelUCS& UCS);
 
     // ---- life cycle
@@ -710,6 +714,8 @@ protected:
     std::unique_ptr<TStream> FFileStm;
     std::unique_ptr<TStream> FBufStm;
     std::unique_ptr<TSafeFileWriterHolder> FSafe;
+    // Canonical paths of the files PlotDovFileZ is placing, outermost first.
+    std::vector<std::string> FPlacingFiles;
 };
 
 // UTF-16 text in the system code page (the UTF-16 forms of the text families).

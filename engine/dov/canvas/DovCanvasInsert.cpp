@@ -1,12 +1,18 @@
 // Inserting whole drawings into the drawing being written: the canvas ends
 // its drawing, merges the other one into it and opens it again for appending.
+#include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/dov/canvas/MonoColor.h"
+#include "engine/dov/canvas/Plot3D.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelMerge.h"
+#include "engine/drawing/BrelSettings.h"
+#include "engine/render/DrawingLoad.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace kel {
 
@@ -26,7 +32,116 @@ void LoadToInsert(TPlotCtl* p, const std::u16string& name) {
     }
 }
 
+// The placement of a drawing inserted into a placed drawing: its own system
+// followed by the system of the drawing that holds it.
+void ComposeUCS(const TBrelUCS& outer, const TBrelUCS& inner, TBrelUCS& out) {
+    out.Assign(inner);
+    if (!outer.Enabled())
+        return;
+    const TPointX o = outer.UCStoWCS({0, 0, 0});
+    auto axis = [&](const TPointX& v) {
+        const TPointX w = outer.UCStoWCS(v);
+        return TPointX{w.dX - o.dX, w.dY - o.dY, w.dZ - o.dZ};
+    };
+    if (!inner.Enabled()) {
+        out.Assign(outer);
+        return;
+    }
+    out.SetInsPnt(outer.UCStoWCS(inner.InsPnt()));
+    out.SetXAxis(axis(inner.XAxis()));
+    out.SetYAxis(axis(inner.YAxis()));
+    out.SetZAxis(axis(inner.ZAxis()));
+}
+
+std::string PlacingKey(const std::u16string& name) {
+    const std::string path = Utf16ToUtf8(name);
+    std::error_code ec;
+    const std::string key = std::filesystem::weakly_canonical(path, ec).string();
+    return ec || key.empty() ? path : key;
+}
+
 } // namespace
+
+void TDovCanvas::PlotDovFileZ(const std::u16string& AddFileName, bool IsSenkeiHataStand, const TBrelUCS& UCS) {
+    // A file already being placed along this chain would be placed without
+    // end: it is skipped, as is nesting beyond the cap.
+    const std::string key = PlacingKey(AddFileName);
+    if (FPlacingFiles.size() >= size_t(kMaxInsertNesting) ||
+        std::find(FPlacingFiles.begin(), FPlacingFiles.end(), key) != FPlacingFiles.end())
+        return;
+    FPlacingFiles.push_back(key);
+    struct Pop {
+        std::vector<std::string>& chain;
+        ~Pop() { chain.pop_back(); }
+    } pop{FPlacingFiles};
+
+    TOwnedPlot add;
+    if (!dwaFileToMemW(AddFileName.c_str(), add.p))
+        return;
+    brelClearUnusedTable(add.p);
+    TCSXFSetLAYERS layers;
+    layers.Clear();
+    Color = 7;
+    for (int32_t i = 0; i < kLayerCount; ++i) {
+        const TSetLayer* l = add.p->lpLayer[i];
+        if (!IsTableRecord(l))
+            continue;
+        const int32_t ln = l->nLineNo;
+        if (ln < 0 || ln >= kStyleCount || !IsTableRecord(add.p->lpLine[ln]))
+            continue;
+        TSxfSetLAYER e;
+        e.TBLClear();
+        e.name = AnsiString(std::string(l->szName, AnsiPrefixLength(std::string_view(l->szName, sizeof l->szName),
+                                                                      sizeof l->szName - 1)));
+        e.LineName = e.name;
+        e.mode = ColBit(COL_Color) | ColBit(COL_LineName) | ColBit(COL_LineType) | ColBit(COL_LineWidth) |
+                 ColBit(COL_MojiName) | ColBit(COL_MojiFont) | ColBit(COL_MojiSize);
+        e.Checked = l->bVisible != 0;
+        e.LineLayerVisible = e.Checked;
+        e.Color = l->nColor;
+        e.LineNo = ln;
+        e.LineType = add.p->lpLine[ln]->LWMode;
+        e.LineWidth = add.p->lpLine[ln]->LineWeight;
+        e.LayerNo = l->nNo;
+        layers.Add(e);
+    }
+    AddSXFLayers(layers);
+
+    // The visible figures, block by block in chain order.
+    std::vector<THeader*> figures;
+    for (TBlock* b = add.p->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            if (brelHeaderVisible(add.p, h))
+                figures.push_back(h);
+    for (THeader* h : figures) {
+        if (h->nType == BREL_INSERTFILE) {
+            const auto* ins = static_cast<const TBrelInsertFile*>(h->lpData);
+            if (!ins || ins->FileType() == -1)
+                continue;
+            TBrelUCS placed;
+            ComposeUCS(UCS, ins->UCS(), placed);
+            PlotDovFileZ(ins->FileName(), IsSenkeiHataStand, placed);
+            continue;
+        }
+        int32_t idx = -1;
+        const uint16_t layerNo = h->nLayer;
+        if (layerNo < kLayerCount && IsTableRecord(add.p->lpLayer[layerNo]))
+            idx = layers.IndexOfName(AnsiString(std::string(add.p->lpLayer[layerNo]->szName)));
+        struct Restore {
+            TDovCanvas& c;
+            int32_t layer = c.LayerNo();
+            int32_t color = c.Color;
+            ~Restore() {
+                c.SetLayerNo(layer);
+                c.Color = color;
+            }
+        } restore{*this};
+        if (idx >= 0)
+            SXFSetDrawLineParam(layers, idx);
+        Color = h->nColor;
+        TransferFigure3D(*this, add.p, h, &UCS, IsSenkeiHataStand);
+    }
+}
 
 void TDovCanvas::InsertAround(const std::function<void(TPlotCtl* target)>& merge) {
     const bool wasMem = FMemFlg;

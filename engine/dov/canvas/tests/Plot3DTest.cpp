@@ -1,0 +1,303 @@
+// Figures written again as 3D figures, texts as glyph outlines, and
+// drawings placed in space.
+#include "CanvasTestUtil.h"
+#include "engine/dov/BrelInsertFile.h"
+#include "engine/dov/canvas/Plot3D.h"
+#include "engine/drawing/BrelArrow.h"
+#include "platform/gdi/GlyphOutline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+using namespace kel;
+using namespace kel::canvastest;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Every character but a blank is a box half the character height wide
+// and one character height high, standing on the baseline (y up).
+class TBoxOutliner : public gdi::TGlyphOutliner {
+public:
+    int Calls = 0;
+    bool Outline(const gdi::TLogFontA& font, char16_t ch, std::vector<std::uint8_t>& buffer) override {
+        ++Calls;
+        buffer.clear();
+        if (ch == u' ')
+            return true;
+        const double px = std::abs(font.lfHeight);
+        gdi::TGlyphOutlineWriter w;
+        w.BeginContour(0, 0);
+        w.LineTo(px / 2, 0);
+        w.LineTo(px / 2, px);
+        w.LineTo(0, px);
+        w.EndContour();
+        buffer = w.Buffer();
+        return true;
+    }
+};
+
+struct TOutlinerScope {
+    std::shared_ptr<TBoxOutliner> box = std::make_shared<TBoxOutliner>();
+    std::shared_ptr<gdi::TGlyphOutliner> old = gdi::SetGlyphOutliner(box);
+    TOutlinerScope() { ClearGlyphCache(); }
+    ~TOutlinerScope() {
+        gdi::SetGlyphOutliner(old);
+        ClearGlyphCache();
+    }
+};
+
+struct TMem {
+    TDovCanvas c;
+    TPlot p;
+    TMem() { c.BeginWriteDataMem(p.p, ""); }
+    std::vector<THeader*> Out() { return Figures(p.p); }
+};
+
+std::vector<TPointX> PointsOf(const THeader* h) {
+    std::vector<TPointX> r;
+    if (h->nType == BREL_LINE) {
+        const auto* l = static_cast<const TLine*>(h->lpData);
+        r = {{l->dX1, l->dY1, l->dZ1}, {l->dX2, l->dY2, l->dZ2}};
+    } else if (h->nType == BREL_POLYLINE || h->nType == BREL_POLYGON) {
+        const auto* pl = static_cast<const TPolyLine*>(h->lpData);
+        r.assign(pl->lpPoint, pl->lpPoint + pl->nN);
+    }
+    return r;
+}
+
+struct TBox {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    void Add(const TPointX& p) {
+        x0 = std::min(x0, p.dX);
+        y0 = std::min(y0, p.dY);
+        x1 = std::max(x1, p.dX);
+        y1 = std::max(y1, p.dY);
+    }
+};
+
+TBox BoxOf(const std::vector<THeader*>& figs) {
+    TBox b;
+    for (const THeader* h : figs)
+        for (const TPointX& p : PointsOf(h))
+            b.Add(p);
+    return b;
+}
+
+TText MakeText(const char* s, double x, double y, double height, int32_t base = 10, double angle = 0) {
+    TText t;
+    t.lpStr = const_cast<char*>(s);
+    t.dX = x;
+    t.dY = y;
+    t.dHeight = height;
+    t.nBase = base;
+    t.dS = angle;
+    return t;
+}
+
+// The text-box rule of the measure: single-byte characters 0.7 of the height.
+constexpr double kNarrow = 0.7;
+
+TEST(Plot3DTest, TextHeightFollowsTheScale) {
+    TOutlinerScope scope;
+    struct Case {
+        double height, scale;
+    };
+    for (const Case& c : {Case{2.5, 1000}, Case{3.0, 500}, Case{1.0, 2500}}) {
+        TMem m;
+        const TText t = MakeText("AB", 10, 20, c.height);
+        PlotText3D(m.c, c.scale, nullptr, t);
+        const auto out = m.Out();
+        ASSERT_EQ(out.size(), 2u) << "one contour per box";
+        const TBox b = BoxOf(out);
+        const double H = c.height * c.scale / 1000;
+        EXPECT_NEAR(b.y1 - b.y0, H, 1e-9);
+        // The glyph's up turns to -y in the plan axes of drawings.
+        EXPECT_NEAR(b.y1, 20, 1e-9);
+        EXPECT_NEAR(b.x0, 10, 1e-9);
+        // The second character starts one advance (0.7 H) further on.
+        EXPECT_NEAR(BoxOf({out[1]}).x0 - 10, kNarrow * H, 1e-9);
+    }
+}
+
+TEST(Plot3DTest, BaseCodesMoveTheStartAndBlanksOnlyAdvance) {
+    TOutlinerScope scope;
+    struct Case {
+        int32_t base;
+        double start; // in widths of the whole text
+    };
+    for (const Case& c : {Case{10, 0}, Case{21, -0.5}, Case{32, -1}, Case{40, 0}}) {
+        TMem m;
+        PlotText3D(m.c, 1000, nullptr, MakeText("A B", 0, 0, 2, c.base));
+        const auto out = m.Out();
+        ASSERT_EQ(out.size(), 2u) << "the blank draws nothing";
+        const double width = 3 * kNarrow * 2;
+        EXPECT_NEAR(BoxOf({out[0]}).x0, c.start * width, 1e-9) << c.base;
+        EXPECT_NEAR(BoxOf({out[1]}).x0, c.start * width + 2 * kNarrow * 2, 1e-9) << c.base;
+        EXPECT_EQ(m.c.StrBase, 0) << "the canvas's base code is restored";
+    }
+}
+
+TEST(Plot3DTest, TextTurnsWithItsAngleAndGoesThroughTheSystem) {
+    TOutlinerScope scope;
+    TMem m;
+    TBrelUCS ucs;
+    ucs.SetInsPnt({100, 0, 50});
+    PlotText3D(m.c, 1000, &ucs, MakeText("A", 0, 0, 2, 10, kPi / 2));
+    const TBox b = BoxOf(m.Out());
+    // Along +y for the text's direction, the glyph's up towards +x.
+    EXPECT_NEAR(b.x0, 100, 1e-9);
+    EXPECT_NEAR(b.x1, 102, 1e-9);
+    EXPECT_NEAR(b.y0, 0, 1e-9);
+    EXPECT_NEAR(b.y1, 1, 1e-9);
+    for (const TPointX& p : PointsOf(m.Out()[0]))
+        EXPECT_NEAR(p.dZ, 50, 1e-9);
+}
+
+TEST(Plot3DTest, GlyphOutlinesAreFetchedOncePerFontAndCharacter) {
+    TOutlinerScope scope;
+    TMem m;
+    for (int i = 0; i < 50; ++i)
+        PlotText3D(m.c, 1000, nullptr, MakeText("ABAB", 0, i, 2.0 + i));
+    EXPECT_EQ(scope.box->Calls, 2);
+    EXPECT_EQ(GlyphCacheEntries(), 2u);
+}
+
+TEST(Plot3DTest, ShapesKeepOrDropHeightsByKind) {
+    TMem m;
+    TBrelUCS ucs;
+    ucs.SetInsPnt({0, 0, 10});
+    const TLine line{0, 0, 1, 5, 0, 2};
+    TCircle circle;
+    circle.dX = 1;
+    circle.dR = 2;
+    circle.dZ = 99;
+    circle.dS2 = 2 * kPi;
+    TRectX rect{0, 0, 3, 4, 77};
+    PlotShape3D(m.c, BREL_LINE, &line, &ucs);
+    PlotShape3D(m.c, BREL_CIRCLE, &circle, &ucs);
+    PlotShape3D(m.c, BREL_RECT, &rect, &ucs);
+    const TPointX pt{1, 1, 1};
+    PlotShape3D(m.c, BREL_POINT, &pt, &ucs);
+    const auto out = m.Out();
+    ASSERT_EQ(out.size(), 3u) << "a point has no 3D shape";
+    const auto l = PointsOf(out[0]);
+    EXPECT_EQ(l[0].dZ, 11);
+    EXPECT_EQ(l[1].dZ, 12);
+    for (const TPointX& p : PointsOf(out[1])) {
+        EXPECT_EQ(p.dZ, 10) << "circles lie at height 0 of the system";
+        EXPECT_NEAR(std::hypot(p.dX - 1, p.dY), 2, 1e-9);
+    }
+    const auto r = PointsOf(out[2]);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[2].dX, 3);
+    EXPECT_EQ(r[2].dY, 4);
+    EXPECT_EQ(r[4].dX, r[0].dX);
+    EXPECT_EQ(r[3].dZ, 10);
+}
+
+TEST(Plot3DTest, ArrowWingsByEnd) {
+    TBrelArrowState a;
+    a.lFlg = awLTop;
+    a.FdWidth = 2;
+    a.FdAngle = 60;
+    // Width 2 at scale 2000 is 4 units along the opening; half-angle 30 deg.
+    const double r = 4 / std::cos(kPi / 6);
+    const TPointX tMinus{-r * std::cos(-kPi / 6), -r * std::sin(-kPi / 6), 0};
+    for (int32_t end : {0, 1}) {
+        TMem m;
+        PlotArrow3D(m.c, 0, 0, 0, end, 2000, a, nullptr);
+        const auto out = m.Out();
+        ASSERT_EQ(out.size(), 1u);
+        const auto pts = PointsOf(out[0]);
+        ASSERT_EQ(pts.size(), 2u) << end;
+        const TPointX& wing = end == 0 ? pts[0] : pts[1];
+        const TPointX& tip = end == 0 ? pts[1] : pts[0];
+        EXPECT_NEAR(tip.dX, 0, 1e-12);
+        EXPECT_NEAR(wing.dX, tMinus.dX, 1e-9) << end;
+        EXPECT_NEAR(wing.dY, tMinus.dY, 1e-9) << end;
+    }
+    TMem closed;
+    a.lFlg = awBoth;
+    a.nPtn = apClose;
+    PlotArrow3D(closed.c, 0, 0, 0, 1, 1000, a, nullptr);
+    ASSERT_EQ(closed.Out().size(), 1u);
+    EXPECT_EQ(closed.Out()[0]->nType, BREL_POLYGON);
+    TMem none;
+    a.lFlg = awNone;
+    PlotArrow3D(none.c, 0, 0, 0, 1, 1000, a, nullptr);
+    EXPECT_TRUE(none.Out().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Drawings placed in space
+
+class PlaceFileTest : public ::testing::Test {
+protected:
+    TVersion2 version; // inserted files are held from the 3.x form on
+    std::string Dir() { return OutDir("place3d"); }
+    // Lines come out as two-point 3D polylines. A file with a line and, optionally, inserted files and a hidden layer.
+    void Write(const std::string& path, double x, const std::vector<std::string>& inserts, bool hidden = false) {
+        TDovCanvas c;
+        c._BeginWriteData(path.c_str(), "t");
+        c.PlotLine(x, 0, x + 1, 0);
+        if (hidden) {
+            const int32_t l = c.addLayer("HIDDEN", 3, 0, false, true);
+            c.SetLayerNo(l);
+            c.PlotLine(50, 50, 60, 60);
+            c.SetLayerNo(0);
+        }
+        for (const std::string& f : inserts) {
+            TBrelUCS u;
+            u.SetInsPnt({0, 0, 5});
+            c.PlotInsertFile(u, Utf8ToUtf16(f), TPointX{0, 0, 0});
+        }
+        c.EndWriteData();
+    }
+    std::vector<std::vector<TPointX>> Place(const std::string& path, const TBrelUCS& ucs) {
+        TMem m;
+        m.c.PlotDovFileZ(Utf8ToUtf16(path), false, ucs);
+        m.c.EndWriteData();
+        std::vector<std::vector<TPointX>> r;
+        for (THeader* h : m.Out())
+            if (h->nType == BREL_POLYLINE)
+                r.push_back(PointsOf(h));
+        return r;
+    }
+};
+
+TEST_F(PlaceFileTest, FiguresGoThroughTheSystemAndHiddenLayersStayOut) {
+    const std::string f = Dir() + "/plain.dov";
+    Write(f, 3, {}, true);
+    TBrelUCS ucs;
+    ucs.SetInsPnt({1000, 2000, 30});
+    const auto lines = Place(f, ucs);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0][0].dX, 1003, 1e-9);
+    EXPECT_NEAR(lines[0][0].dY, 2000, 1e-9);
+    EXPECT_NEAR(lines[0][0].dZ, 30, 1e-9);
+}
+
+TEST_F(PlaceFileTest, SelfInsertionAndCyclesEnd) {
+    const std::string self = Dir() + "/self.dov";
+    Write(self, 0, {self});
+    TBrelUCS ucs;
+    EXPECT_EQ(Place(self, ucs).size(), 1u) << "the file is placed once";
+
+    const std::string a = Dir() + "/a.dov", b = Dir() + "/b.dov";
+    Write(b, 20, {a});
+    Write(a, 10, {b});
+    const auto lines = Place(a, ucs);
+    ASSERT_EQ(lines.size(), 2u) << "a, then b inside it; a again is skipped";
+    EXPECT_NEAR(lines[0][0].dX, 10, 1e-9);
+    EXPECT_NEAR(lines[1][0].dX, 20, 1e-9);
+    EXPECT_NEAR(lines[1][0].dZ, 5, 1e-9) << "b is placed by its insertion's system";
+
+    EXPECT_TRUE(Place(Dir() + "/missing.dov", ucs).empty());
+}
+
+} // namespace
