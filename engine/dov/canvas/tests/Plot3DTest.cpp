@@ -4,6 +4,7 @@
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/canvas/Plot3D.h"
 #include "engine/drawing/BrelArrow.h"
+#include "engine/drawing/MakePolyline2.h"
 #include "platform/gdi/GlyphOutline.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,58 @@ TEST(Plot3DTest, ArrowWingsByEnd) {
     a.lFlg = awNone;
     PlotArrow3D(none.c, 0, 0, 0, 1, 1000, a, nullptr);
     EXPECT_TRUE(none.Out().empty());
+}
+
+TEST(Plot3DTest, TouchingPartsJoinOnlyWithTheSameLineAndColour) {
+    TMakePolyline2 m;
+    m.ColorNo = 1;
+    m.MoveTo(0, 0, 0);
+    m.LineTo(10, 0);
+    m.LineTo(20, 0);
+    m.ColorNo = 2;
+    m.LineTo(30, 0);
+    TMem src;
+    src.c.PlotPolyLine2(m.Addr());
+    src.c.EndWriteData();
+    const auto figs = FiguresOfType(src.p.p, BREL_POLYLINE2);
+    ASSERT_EQ(figs.size(), 1u);
+    TMem out;
+    TransferFigure3D(out.c, src.p.p, figs[0], nullptr, false);
+    const auto o = out.Out();
+    ASSERT_EQ(o.size(), 2u);
+    const auto first = PointsOf(o[0]), second = PointsOf(o[1]);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[2].dX, 20);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].dX, 20);
+    EXPECT_EQ(second[1].dX, 30);
+}
+
+TEST(Plot3DTest, HiddenAndShapelessFiguresAreLeftOutAndRoutesGoThroughTheirPieces) {
+    TMem src;
+    src.c.PlotLine(0, 0, 1, 1);
+    src.c.PlotPointZ(5, 5, 1, 0);
+    src.c.EndWriteData();
+    const auto figs = Figures(src.p.p);
+    ASSERT_EQ(figs.size(), 2u);
+    TMem out;
+    figs[0]->bPlot = false;
+    for (THeader* h : figs)
+        TransferFigure3D(out.c, src.p.p, h, nullptr, false);
+    EXPECT_TRUE(out.Out().empty());
+
+    // A route figure whose expansion left a line as its piece.
+    figs[0]->bPlot = true;
+    THeader route{};
+    route.nType = BREL_ROUTE;
+    route.bPlot = true;
+    route.lpSubHeader = figs[0];
+    THeader* next = figs[0]->lpNext;
+    figs[0]->lpNext = nullptr;
+    TransferFigure3D(out.c, src.p.p, &route, nullptr, false);
+    figs[0]->lpNext = next;
+    ASSERT_EQ(out.Out().size(), 1u);
+    EXPECT_EQ(PointsOf(out.Out()[0])[1].dX, 1);
 }
 
 // ---------------------------------------------------------------------------
