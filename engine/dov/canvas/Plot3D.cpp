@@ -85,13 +85,11 @@ AnsiString CurrentFontName(TDovCanvas& canvas) {
     }
 }
 
+// Shape lists freed on every path.
 struct TListsGuard {
     TBrelPtrList lines{};
     TBrelPtrList texts{};
-    ~TListsGuard() {
-        brelClearLineList(&lines);
-        brelClearTextList(&texts);
-    }
+    TShapeListsGuard guard{lines, texts};
 };
 
 } // namespace
