@@ -1,5 +1,6 @@
 // The block form of a placed raster (engine/raster/KelDibz.h): the current
-// layout, the headerless layout and a bare BMP stream. Properties: reading
+// layout with plain, LZSS and range-coded images, the headerless layout
+// (LZSS) and a bare BMP stream. Properties: reading
 // either raises a stream error and leaves the raster as it was, or gives a
 // raster whose image writes and reads back to the same size and pixels.
 #include "engine/raster/KelDibz.h"
@@ -32,6 +33,21 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
     }
     const std::vector<uint8_t> bmp = TKelDib(2, 2, 8).SaveToBytes();
     out.emplace_back(bmp.begin(), bmp.end());
+    // The compressed codings, at several depths.
+    for (int bits : {1, 4, 8, 24}) {
+        TKelDibz d;
+        d.OrgDib() = TKelDib(9, 4, bits);
+        d.OrgDib().SetPixel(3, 1, 1);
+        d.SetZOrder(3);
+        for (int coding : {1, 2, -1}) {
+            TMemoryStream m;
+            if (coding < 0)
+                d.SaveDibzData_V100(m);
+            else
+                d.SaveDibzDataCoded(m, coding);
+            out.push_back(Bytes(m));
+        }
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,11 @@
 #include "engine/raster/KelDibz.h"
 
+#include "engine/raster/KelLzss.h"
+#include "engine/raster/RngCoderStream.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -30,6 +33,43 @@ void LoadBmpFromStream(TStream& S, TKelDib& image) {
     const size_t used = fresh.LoadFromBytes(bytes.data(), bytes.size());
     S.SetPosition(start + int64_t(used));
     image = std::move(fresh);
+}
+
+void LoadBmpFromBytes(const std::vector<uint8_t>& bytes, TKelDib& image) {
+    if (bytes.size() < 14)
+        throw EReadError("ビットマップイメージが読めません");
+    TKelDib fresh;
+    fresh.LoadFromBytes(bytes.data(), bytes.size());
+    image = std::move(fresh);
+}
+
+// The LZSS-coded image: the rest of the stream, fileSize bytes unpacked.
+void LoadLzssImage(TStream& S, int32_t fileSize, TKelDib& image) {
+    const int64_t left = BytesLeft(S);
+    if (fileSize < 0 || uint64_t(fileSize) > TKelLzss::MaxDecodedSize(uint64_t(left)))
+        throw EReadError("圧縮データが壊れています");
+    std::vector<uint8_t> coded(static_cast<size_t>(left));
+    if (left > 0)
+        S.ReadBuffer(coded.data(), left);
+    LoadBmpFromBytes(TKelLzss::Decode(coded.data(), coded.size(), size_t(fileSize)), image);
+}
+
+// The range-coded image; the stream is left right after the coded bytes.
+void LoadRngImage(TStream& S, TKelDib& image) {
+    TRngDecoderStream dec;
+    const int64_t left = BytesLeft(S);
+    dec.Init(S);
+    // A coded byte can stand for a few hundred bytes at the most.
+    const int64_t n = dec.CodedSize();
+    if (n < 0 || n > std::min<int64_t>(left * 512 + 4096, int64_t(1) << 30))
+        throw EReadError("圧縮データが壊れています");
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    if (n > 0)
+        dec.Read(bytes.data(), n);
+    dec.Finish();
+    if (dec.Error() != 0)
+        throw EReadError("圧縮データが壊れています");
+    LoadBmpFromBytes(bytes, image);
 }
 
 } // namespace
@@ -99,9 +139,12 @@ bool TKelDibz::LoadDibzData(TStream& S) {
         fresh.FData = rec;
         const double angle = rec.Angle, magni = rec.Magni;
         const int32_t scale = rec.Scale;
-        if (coding != 0)
-            throw EReadError("未対応の画像符号化です");
-        LoadBmpFromStream(S, fresh.FOrgDib);
+        if (coding == 1)
+            LoadLzssImage(S, rec.FileSize, fresh.FOrgDib);
+        else if (coding == 2)
+            LoadRngImage(S, fresh.FOrgDib);
+        else
+            LoadBmpFromStream(S, fresh.FOrgDib);
         fresh.FData.Dpi = fresh.FData.BmpDpi;
         fresh.ChangeParam(0, fresh.FData.BAngle, 1.0, 1, 0.0);
         fresh.FData.Angle = angle;
@@ -132,20 +175,57 @@ bool TKelDibz::LoadDibzData(TStream& S) {
 }
 
 bool TKelDibz::SaveDibzData(TStream& S) const {
+    return SaveDibzDataCoded(S, FOrgDib.BitCount() < 24 ? 2 : 0);
+}
+
+bool TKelDibz::SaveDibzDataCoded(TStream& S, int32_t coding) const {
     if (FOrgDib.Empty())
         throw EInOutError("ビットマップイメージがありません。");
+    if (coding < 0 || coding > 2)
+        throw EInOutError("未対応の画像符号化です");
     const std::vector<uint8_t> bmp = FOrgDib.SaveToBytes();
     TKelDibzData rec = FData;
     rec.FileSize = static_cast<int32_t>(bmp.size());
     std::memset(rec.dummy, 0, sizeof rec.dummy);
     uint8_t head[16] = {};
     std::memcpy(head, kMagic, 8);
+    std::memcpy(head + 8, &coding, 4);
     S.WriteBuffer(head, 16);
     const uint8_t flag = FPosFlg ? 1 : 0;
     S.WriteBuffer(&flag, 1);
     S.WriteBuffer(&rec, sizeof rec);
-    S.WriteBuffer(bmp.data(), int64_t(bmp.size()));
+    if (coding == 2) {
+        TRngEncderStream enc;
+        enc.Init(rec.FileSize, S);
+        enc.WriteBuffer(bmp.data(), int64_t(bmp.size()));
+        enc.EndEncode();
+        if (enc.Error() != 0)
+            throw EWriteError("画像データを書き込めません");
+    } else if (coding == 1) {
+        const std::vector<uint8_t> z = TKelLzss::Encode(bmp.data(), bmp.size());
+        if (!z.empty())
+            S.WriteBuffer(z.data(), int64_t(z.size()));
+        return true; // the coded image runs to the end of the block
+    } else {
+        S.WriteBuffer(bmp.data(), int64_t(bmp.size()));
+    }
     S.WriteBuffer(&FZOrder, 1);
+    return true;
+}
+
+bool TKelDibz::SaveDibzData_V100(TStream& S) const {
+    if (FOrgDib.Empty())
+        throw EInOutError("ビットマップイメージがありません。");
+    const std::vector<uint8_t> bmp = FOrgDib.SaveToBytes();
+    TKelDibzData rec = FData;
+    rec.FileSize = static_cast<int32_t>(bmp.size());
+    std::memset(rec.dummy, 0, sizeof rec.dummy);
+    const uint8_t flag = FPosFlg ? 1 : 0;
+    S.WriteBuffer(&flag, 1);
+    S.WriteBuffer(&rec, sizeof rec);
+    const std::vector<uint8_t> z = TKelLzss::Encode(bmp.data(), bmp.size());
+    if (!z.empty())
+        S.WriteBuffer(z.data(), int64_t(z.size()));
     return true;
 }
 

@@ -59,11 +59,18 @@ public:
     // (not the single colour). Nothing for null.
     void CopyDibz(const TKelDibz* src);
 
-    // The block form (current layout, the headerless version-1.00 layout or
-    // a bare BMP stream). Image codings other than plain BMP raise EReadError.
+    // The block form (current layout with a plain, LZSS or range-coded
+    // image, the headerless version-1.00 layout with an LZSS-coded image, or
+    // a bare BMP stream); a short or corrupt block raises EReadError and
+    // leaves the raster as it was.
     bool LoadDibzData(TStream& S);
-    // Current layout with the plain BMP coding; EInOutError for an empty image.
+    // Current layout: range-coded below 24 bits per pixel, plain otherwise;
+    // EInOutError for an empty image.
     bool SaveDibzData(TStream& S) const;
+    // Current layout in a chosen coding (0 plain, 1 LZSS, 2 range coder).
+    bool SaveDibzDataCoded(TStream& S, int32_t coding) const;
+    // The headerless layout: placement and the LZSS-coded image, no Z order.
+    bool SaveDibzData_V100(TStream& S) const;
 
     bool ChangeParam(int32_t baseFlg, double angle0, double magni0, int32_t scale0, double dpi);
     void CalcParam();

@@ -34,11 +34,49 @@ TKelDibz Placed(int w, int h) {
 std::vector<uint8_t> Saved(const TKelDibz& d) {
     TMemoryStream s;
     d.SaveDibzData(s);
-    s.SetPosition(0);
-    std::vector<uint8_t> b(size_t(s.Size()));
-    s.ReadBuffer(b.data(), s.Size());
-    return b;
+    return s.Bytes();
 }
+
+std::vector<uint8_t> Coded(const TKelDibz& d, int32_t coding) {
+    TMemoryStream s;
+    d.SaveDibzDataCoded(s, coding);
+    return s.Bytes();
+}
+
+std::vector<uint8_t> Headerless(const TKelDibz& d) {
+    TMemoryStream s;
+    d.SaveDibzData_V100(s);
+    return s.Bytes();
+}
+
+// Every cut and seeded mutations: a stream error with the raster as it was,
+// or a raster with an image.
+void ExpectCleanFailures(const std::vector<uint8_t>& bytes) {
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        TKelDibz r;
+        r.SetZOrder(9);
+        TMemoryStream s(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)));
+        try {
+            r.LoadDibzData(s);
+        } catch (const EKelError&) {
+            EXPECT_EQ(r.ZOrder(), 9);
+            EXPECT_EQ(r.OrgWidth(), 1);
+        }
+    }
+    std::mt19937 rng(7);
+    for (int k = 0; k < 400; ++k) {
+        auto m = bytes;
+        for (int j = 0; j < 4; ++j)
+            m[rng() % m.size()] = uint8_t(rng());
+        TKelDibz r;
+        TMemoryStream s(m);
+        try {
+            r.LoadDibzData(s);
+        } catch (const EKelError&) {
+        }
+    }
+}
+
 
 TEST(KelDibz, PlacementFromReferencePoints) {
     TKelDibz d = Placed(40, 30);
@@ -91,7 +129,7 @@ TEST(KelDibz, BlockRoundTripAndOlderForms) {
     EXPECT_EQ(r.ZOrder(), 7);
     EXPECT_TRUE(r.PosFlg());
     // Magic with an unknown coding: read as the headerless form, whose
-    // LZSS image is not supported here: an error, the raster unchanged.
+    // LZSS image then decodes to no bitmap: an error, the raster unchanged.
     auto odd = bytes;
     odd[8] = 3;
     TMemoryStream so(odd);
@@ -101,27 +139,11 @@ TEST(KelDibz, BlockRoundTripAndOlderForms) {
 
 TEST(KelDibz, TruncatedAndMutatedBlocksFailCleanly) {
     TKelDibz d = Placed(4, 4);
-    const auto bytes = Saved(d);
-    for (size_t n = 0; n < bytes.size(); ++n) {
-        TKelDibz r;
-        TMemoryStream s(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(n)));
-        try {
-            r.LoadDibzData(s);
-        } catch (const EKelError&) {
-        }
-    }
-    std::mt19937 rng(7);
-    for (int k = 0; k < 400; ++k) {
-        auto m = bytes;
-        for (int j = 0; j < 4; ++j)
-            m[rng() % m.size()] = uint8_t(rng());
-        TKelDibz r;
-        TMemoryStream s(m);
-        try {
-            r.LoadDibzData(s);
-        } catch (const EKelError&) {
-        }
-    }
+    TKelDibz gray = Placed(9, 5);
+    gray.OrgDib() = TKelDib(9, 5, 8);
+    gray.OrgDib().SetPixel(3, 2, 7);
+    for (const auto& bytes : {Saved(d), Coded(d, 1), Saved(gray), Headerless(gray)})
+        ExpectCleanFailures(bytes);
 }
 
 TEST(KelDibz, TurnedAreaShowsTheSourcePixels) {

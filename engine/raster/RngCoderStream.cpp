@@ -1,0 +1,160 @@
+#include "engine/raster/RngCoderStream.h"
+
+namespace kel {
+
+namespace {
+constexpr uint32_t kTop = 1u << 24;
+constexpr uint32_t kBot = 1u << 16;
+} // namespace
+
+void TRngModel::Init() {
+    freq.fill(1);
+    totFreq = 256;
+}
+
+uint32_t TRngModel::Cum(uint32_t s) const {
+    uint32_t c = 0;
+    for (uint32_t k = 0; k < s; ++k)
+        c += freq[k];
+    return c;
+}
+
+void TRngModel::Update(uint32_t s) {
+    freq[s] += incr;
+    totFreq += incr;
+    if (totFreq > maxFreq) {
+        totFreq = 0;
+        for (uint32_t& f : freq) {
+            f -= f / 2;
+            totFreq += f;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void TRngEncderStream::Init(int32_t InSize, TStream& OutStream) {
+    FOutStream = &OutStream;
+    OutStream.WriteBuffer(&InSize, 4);
+    FModel.Init();
+    FLow = 0;
+    FRange = 0xFFFFFFFFu;
+    FError = 0;
+}
+
+void TRngEncderStream::Out(uint8_t b) {
+    if (!FOutStream || FOutStream->Write(&b, 1) != 1)
+        FError = 2;
+}
+
+int64_t TRngEncderStream::Write(const void* Buffer, int64_t Count) {
+    const auto* p = static_cast<const uint8_t*>(Buffer);
+    for (int64_t k = 0; k < Count; ++k) {
+        const uint32_t s = p[k];
+        FRange /= FModel.totFreq;
+        FLow += FModel.Cum(s) * FRange;
+        FRange *= FModel.freq[s];
+        for (;;) {
+            if ((FLow ^ (FLow + FRange)) >= kTop) {
+                if (FRange >= kBot)
+                    break;
+                FRange = (0u - FLow) & (kBot - 1);
+            }
+            Out(uint8_t(FLow >> 24));
+            FRange <<= 8;
+            FLow <<= 8;
+        }
+        FModel.Update(s);
+    }
+    return Count > 0 ? Count : 0;
+}
+
+void TRngEncderStream::EndEncode() {
+    for (int k = 0; k < 4; ++k) {
+        Out(uint8_t(FLow >> 24));
+        FLow <<= 8;
+    }
+}
+
+int64_t TRngEncderStream::Seek(int64_t, TSeekOrigin) {
+    return FOutStream ? FOutStream->Position() : 0;
+}
+
+int64_t TRngEncderStream::Size() {
+    return FOutStream ? FOutStream->Size() : 0;
+}
+
+// ---------------------------------------------------------------------------
+
+TRngDecoderStream::~TRngDecoderStream() {
+    Finish();
+}
+
+uint8_t TRngDecoderStream::In() {
+    if (FBufPos == FBufLen) {
+        FBufPos = 0;
+        FBufLen = FIn ? size_t(std::max<int64_t>(FIn->Read(FBuf.data(), int64_t(FBuf.size())), 0)) : 0;
+        if (FBufLen == 0) {
+            FError = 2;
+            return 0;
+        }
+    }
+    return FBuf[FBufPos++];
+}
+
+void TRngDecoderStream::Init(TStream& InStream) {
+    Finish();
+    FIn = &InStream;
+    InStream.ReadBuffer(&FSize, 4);
+    FPosition = 0;
+    FModel.Init();
+    FLow = 0;
+    FCode = 0;
+    FRange = 0xFFFFFFFFu;
+    FError = 0;
+    for (int k = 0; k < 4; ++k)
+        FCode = (FCode << 8) | In();
+}
+
+void TRngDecoderStream::Finish() {
+    if (FIn && FBufLen > FBufPos)
+        FIn->Seek(-int64_t(FBufLen - FBufPos), soCurrent);
+    FBufPos = FBufLen = 0;
+    FIn = nullptr;
+}
+
+int64_t TRngDecoderStream::Read(void* Buffer, int64_t Count) {
+    auto* out = static_cast<uint8_t*>(Buffer);
+    for (int64_t k = 0; k < Count; ++k) {
+        const uint32_t range = FRange / FModel.totFreq;
+        const uint32_t v = (FCode - FLow) / range;
+        if (v >= FModel.totFreq) {
+            FError = 1;
+            out[k] = 0xFF;
+            continue;
+        }
+        uint32_t s = 0, cum = 0;
+        while (cum + FModel.freq[s] <= v)
+            cum += FModel.freq[s++];
+        FRange = range;
+        FLow += cum * FRange;
+        FRange *= FModel.freq[s];
+        for (;;) {
+            if ((FLow ^ (FLow + FRange)) >= kTop) {
+                if (FRange >= kBot)
+                    break;
+                FRange = (0u - FLow) & (kBot - 1);
+            }
+            FCode = (FCode << 8) | In();
+            FRange <<= 8;
+            FLow <<= 8;
+        }
+        FModel.Update(s);
+        out[k] = uint8_t(s);
+    }
+    if (Count > 0)
+        FPosition += Count;
+    return Count > 0 ? Count : 0;
+}
+
+} // namespace kel
