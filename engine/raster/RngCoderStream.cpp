@@ -5,6 +5,21 @@ namespace kel {
 namespace {
 constexpr uint32_t kTop = 1u << 24;
 constexpr uint32_t kBot = 1u << 16;
+
+// Brings range back above the bottom value; shift moves one byte out of
+// low (encoder) or into code (decoder).
+template <class TShift> void Normalise(uint32_t& low, uint32_t& range, TShift shift) {
+    for (;;) {
+        if ((low ^ (low + range)) >= kTop) {
+            if (range >= kBot)
+                break;
+            range = (0u - low) & (kBot - 1);
+        }
+        shift();
+        range <<= 8;
+        low <<= 8;
+    }
+}
 } // namespace
 
 void TRngModel::Init() {
@@ -54,16 +69,7 @@ int64_t TRngEncderStream::Write(const void* Buffer, int64_t Count) {
         FRange /= FModel.totFreq;
         FLow += FModel.Cum(s) * FRange;
         FRange *= FModel.freq[s];
-        for (;;) {
-            if ((FLow ^ (FLow + FRange)) >= kTop) {
-                if (FRange >= kBot)
-                    break;
-                FRange = (0u - FLow) & (kBot - 1);
-            }
-            Out(uint8_t(FLow >> 24));
-            FRange <<= 8;
-            FLow <<= 8;
-        }
+        Normalise(FLow, FRange, [this] { Out(uint8_t(FLow >> 24)); });
         FModel.Update(s);
     }
     return Count > 0 ? Count : 0;
@@ -139,16 +145,7 @@ int64_t TRngDecoderStream::Read(void* Buffer, int64_t Count) {
         FRange = range;
         FLow += cum * FRange;
         FRange *= FModel.freq[s];
-        for (;;) {
-            if ((FLow ^ (FLow + FRange)) >= kTop) {
-                if (FRange >= kBot)
-                    break;
-                FRange = (0u - FLow) & (kBot - 1);
-            }
-            FCode = (FCode << 8) | In();
-            FRange <<= 8;
-            FLow <<= 8;
-        }
+        Normalise(FLow, FRange, [this] { FCode = (FCode << 8) | In(); });
         FModel.Update(s);
         out[k] = uint8_t(s);
     }

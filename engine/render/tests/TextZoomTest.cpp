@@ -55,6 +55,14 @@ protected:
         Add(BREL_POLYLINE2, p);
         return p;
     }
+    TBrelDanmen* AddDanmen(int32_t kind, double height, double nameHeight) {
+        auto* dn = NewRecord<TBrelDanmen>();
+        dn->nOne = kind;
+        dn->dHeight = height;
+        dn->dHeightDan = nameHeight;
+        Add(BREL_DANMEN, dn);
+        return dn;
+    }
     std::vector<uint8_t> Saved() {
         TMemoryStream m;
         EXPECT_TRUE(brelSaveToStream(m, p_, nullptr));
@@ -105,16 +113,8 @@ TEST_F(TextZoomTest, EveryTextBearingKindScalesAndOthersStay) {
     auto* ax = NewRecord<TBrelAxisLine>();
     ax->dHeight = 4;
     Add(BREL_AXISLINE, ax);
-    auto* dn = NewRecord<TBrelDanmen>();
-    dn->nOne = 1;
-    dn->dHeight = 5;
-    dn->dHeightDan = 6;
-    Add(BREL_DANMEN, dn);
-    auto* dn0 = NewRecord<TBrelDanmen>();
-    dn0->nOne = 0;
-    dn0->dHeight = 5;
-    dn0->dHeightDan = 6;
-    Add(BREL_DANMEN, dn0);
+    TBrelDanmen* dn = AddDanmen(1, 5, 6);
+    TBrelDanmen* dn0 = AddDanmen(0, 5, 6);
     auto* st = NewRecord<TText_Struct>();
     st->height = 7;
     st->width = 8;
@@ -158,11 +158,7 @@ TEST_F(TextZoomTest, ZoomThenRestoreSavesTheSameBytes) {
     AddText("B", 5, 0, 0.7);
     AddParaDim(1.1, 2.2, 3.3);
     AddPolyline2({250, 333}, true);
-    auto* dn = NewRecord<TBrelDanmen>();
-    dn->nOne = 1;
-    dn->dHeight = 0.35;
-    dn->dHeightDan = 0.45;
-    Add(BREL_DANMEN, dn);
+    AddDanmen(1, 0.35, 0.45);
     p_->lpText[1]->fHeight = 0.1f;
     p_->lpText[1]->fWidth = 0.3f;
     const std::vector<uint8_t> before = Saved();

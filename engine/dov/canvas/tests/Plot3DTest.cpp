@@ -335,6 +335,28 @@ TEST_F(PlaceFileTest, FiguresGoThroughTheSystemAndHiddenLayersStayOut) {
     EXPECT_NEAR(lines[0][0].dZ, 30, 1e-9);
 }
 
+TEST_F(PlaceFileTest, TextsBecomeOutlinesOfTheirHeight) {
+    TOutlinerScope scope;
+    const std::string f = Dir() + "/text.dov";
+    {
+        TDovCanvas c;
+        c._BeginWriteData(f.c_str(), "t");
+        c.PlotText(10, 20, 0, 3.5, "AB");
+        c.EndWriteData();
+    }
+    TBrelUCS ucs;
+    ucs.SetInsPnt({0, 0, 7});
+    TMem m;
+    m.c.PlotDovFileZ(Utf8ToUtf16(f), false, ucs);
+    m.c.EndWriteData();
+    const auto out = m.Out();
+    ASSERT_EQ(out.size(), 2u);
+    const TBox b = BoxOf(out);
+    EXPECT_NEAR(b.y1 - b.y0, 3.5, 1e-9) << "a drawing's text keeps its height";
+    EXPECT_NEAR(b.x1 - b.x0, kNarrow * 3.5 + 3.5 / 2, 1e-9);
+    EXPECT_NEAR(PointsOf(out[0])[0].dZ, 7, 1e-9);
+}
+
 TEST_F(PlaceFileTest, SelfInsertionAndCyclesEnd) {
     const std::string self = Dir() + "/self.dov";
     Write(self, 0, {self});
