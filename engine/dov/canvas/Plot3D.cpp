@@ -300,7 +300,7 @@ int32_t FigureScale(const TPlotCtl* plot, const THeader* h) {
     const TSetViewAngle* v = plot->lpViewAngle[view];
     if (!IsTableRecord(v))
         v = plot->lpViewAngle[0];
-    return IsTableRecord(v) ? v->nScale : 1000;
+    return IsTableRecord(v) && v->nScale > 0 ? v->nScale : 1000;
 }
 
 void PlotArrow3D(TDovCanvas& canvas, double x, double y, double direction, int32_t end, double scale,

@@ -93,7 +93,8 @@ void TransferFigure3D(TDovCanvas& canvas, TPlotCtl* plot, THeader* h, const TBre
 bool GlyphOutlinePolylines(const gdi::TLogFontA& font, char16_t ch, std::vector<TMakePolyline>& list);
 // Entry number of the drawing's arrow table; all zero when missing.
 TBrelArrowState GetArrowStateByNo(const TPlotCtl* plot, int32_t number);
-// The scale of the view the figure's block is drawn in (1000 without one).
+// The scale of the view the figure's block is drawn in (1000 without one
+// or for a scale below 1).
 int32_t FigureScale(const TPlotCtl* plot, const THeader* h);
 // A text part of a shape list as a text record (the string is borrowed).
 TText TextPartToText(const TPolyline2_Text& part);

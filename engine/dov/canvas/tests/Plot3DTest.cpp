@@ -286,6 +286,31 @@ TEST(Plot3DTest, HiddenAndShapelessFiguresAreLeftOutAndRoutesGoThroughTheirPiece
     EXPECT_EQ(PointsOf(out.Out()[0])[1].dX, 1);
 }
 
+TEST(Plot3DTest, LineDimensionsBecomeLinesAndOutlinedTexts) {
+    TOutlinerScope scope;
+    TMem src; // its view has no scale: figures are taken at 1:1000
+    src.c.AddArrowState(10, awNone, 1, 30, apNormal, 0);
+    src.c.AddDimStyle(10, 10, 10, 1, 1, 0);
+    src.c.DimNo = 10;
+    src.c.PlotLineDimension(0, 0, 10, 0, 5, 2.5, "10");
+    src.c.EndWriteData();
+    const auto dims = FiguresOfType(src.p.p, BREL_LINEDIM);
+    ASSERT_EQ(dims.size(), 1u);
+    TMem out;
+    TransferFigure3D(out.c, src.p.p, dims[0], nullptr, false);
+    int lines = 0, outlines = 0;
+    for (THeader* h : out.Out())
+        (h->nType == BREL_LINE ? lines : outlines) += 1;
+    EXPECT_EQ(lines, 3) << "two extension lines and the dimension line";
+    EXPECT_EQ(outlines, 2) << "one box per character of the text";
+
+    // Without its dimension style the figure has no shape.
+    static_cast<TBrelLineDim*>(dims[0]->lpData)->nDimStyle = 77;
+    TMem none;
+    TransferFigure3D(none.c, src.p.p, dims[0], nullptr, false);
+    EXPECT_TRUE(none.Out().empty());
+}
+
 // ---------------------------------------------------------------------------
 // Drawings placed in space
 
