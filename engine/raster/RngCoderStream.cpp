@@ -25,13 +25,37 @@ template <class TShift> void Normalise(uint32_t& low, uint32_t& range, TShift sh
 void TRngModel::Init() {
     freq.fill(1);
     totFreq = 256;
+    Rebuild();
+}
+
+void TRngModel::Rebuild() {
+    FTree.fill(0);
+    for (uint32_t i = 1; i <= 256; ++i) {
+        FTree[i] += freq[i - 1];
+        const uint32_t parent = i + (i & (0u - i));
+        if (parent <= 256)
+            FTree[parent] += FTree[i];
+    }
 }
 
 uint32_t TRngModel::Cum(uint32_t s) const {
     uint32_t c = 0;
-    for (uint32_t k = 0; k < s; ++k)
-        c += freq[k];
+    for (uint32_t i = s; i > 0; i &= i - 1)
+        c += FTree[i];
     return c;
+}
+
+uint32_t TRngModel::Find(uint32_t v, uint32_t& cum) const {
+    uint32_t pos = 0, c = 0;
+    for (uint32_t step = 256; step > 0; step >>= 1) {
+        const uint32_t next = pos + step;
+        if (next <= 256 && c + FTree[next] <= v) {
+            pos = next;
+            c += FTree[next];
+        }
+    }
+    cum = c;
+    return pos; // 0-based symbol: pos entries lie at or below v
 }
 
 void TRngModel::Update(uint32_t s) {
@@ -43,7 +67,11 @@ void TRngModel::Update(uint32_t s) {
             f -= f / 2;
             totFreq += f;
         }
+        Rebuild();
+        return;
     }
+    for (uint32_t i = s + 1; i <= 256; i += i & (0u - i))
+        FTree[i] += incr;
 }
 
 // ---------------------------------------------------------------------------
@@ -139,9 +167,8 @@ int64_t TRngDecoderStream::Read(void* Buffer, int64_t Count) {
             out[k] = 0xFF;
             continue;
         }
-        uint32_t s = 0, cum = 0;
-        while (cum + FModel.freq[s] <= v)
-            cum += FModel.freq[s++];
+        uint32_t cum = 0;
+        const uint32_t s = FModel.Find(v, cum);
         FRange = range;
         FLow += cum * FRange;
         FRange *= FModel.freq[s];

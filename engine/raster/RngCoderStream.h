@@ -11,14 +11,24 @@
 
 namespace kel {
 
+// The adaptive frequency model, with a binary indexed tree over the
+// frequencies so that cumulative counts and the symbol search take log
+// time (the coded bytes are those of a linear search).
 struct TRngModel {
     std::array<uint32_t, 256> freq{};
     uint32_t totFreq = 0;
     static constexpr uint32_t incr = 2;
     static constexpr uint32_t maxFreq = 0x4000;
     void Init();
+    // freq[0] + ... + freq[s - 1].
     uint32_t Cum(uint32_t s) const;
+    // The symbol s with Cum(s) <= v < Cum(s + 1) (v below totFreq), and Cum(s).
+    uint32_t Find(uint32_t v, uint32_t& cum) const;
     void Update(uint32_t s);
+
+private:
+    void Rebuild();
+    std::array<uint32_t, 257> FTree{}; // 1-based
 };
 
 // Write-only: every byte written is coded onto the output stream.

@@ -136,6 +136,30 @@ Bytes RngCode(const Bytes& in, size_t split = 0) {
     return out.Bytes();
 }
 
+TEST(RangeCoder, ModelCountsAgreeWithPlainSums) {
+    TRngModel m;
+    m.Init();
+    std::mt19937 rng(4);
+    for (int k = 0; k < 40000; ++k) {
+        const uint32_t s = (rng() % 3 == 0) ? rng() % 256 : rng() % 8; // skewed, to halve often
+        m.Update(s);
+        if (k % 997 == 0) {
+            uint32_t sum = 0;
+            for (uint32_t t = 0; t < 256; ++t) {
+                ASSERT_EQ(m.Cum(t), sum) << t;
+                ASSERT_GE(m.freq[t], 1u);
+                uint32_t cum = 0;
+                ASSERT_EQ(m.Find(sum, cum), t);
+                ASSERT_EQ(m.Find(sum + m.freq[t] - 1, cum), t);
+                ASSERT_EQ(cum, sum);
+                sum += m.freq[t];
+            }
+            ASSERT_EQ(sum, m.totFreq);
+            ASSERT_LE(m.totFreq, TRngModel::maxFreq);
+        }
+    }
+}
+
 TEST(RangeCoder, NothingCodedIsTheHeaderAndFourZeros) {
     EXPECT_EQ(RngCode({}), Bytes(8, 0));
 }
