@@ -5,7 +5,8 @@
 // Reference in the same program: the same file loaded and the same figures
 // written directly through the canvas, each point through the coordinate
 // system by hand and each text through the toolkit's own text paths
-// (QPainterPath::addText, toSubpathPolygons), no cache.
+// (QPainterPath::addText, toSubpathPolygons), no cache. The load alone is
+// measured too, as the share of the placement spent reading the file.
 #include <benchmark/benchmark.h>
 
 #include "engine/dov/DovFile.h"
@@ -158,5 +159,20 @@ void BM_DirectReference(benchmark::State& state) {
     state.counters["figures_out"] = double(figures) / double(state.iterations());
 }
 BENCHMARK(BM_DirectReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+// The load alone (with the rectangle update), the share of the placement
+// that is reading the file.
+void BM_LoadOnly(benchmark::State& state) {
+    const std::string file = DrawingFile();
+    for (auto _ : state) {
+        TPlotCtl* src = NewPlotCtl();
+        brelFileToMem(ToAnsi(file).c_str(), src);
+        DeletePlotCtl(src);
+    }
+}
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
