@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <numeric>
+#include <unordered_map>
 
 #include "engine/tin/HalfEdge.h"
 
@@ -21,14 +22,9 @@ struct TCut {
     double j;
     double x, y;
     int Seq;  // order of finding, which decides within one height
+    const TVertexItem* Corner;  // the corner the cut lies at, or null
+    int Slot;                   // the cut's entry in its side's run (-1 none)
 };
-
-uint64_t Bits(double d) {
-    if (d == 0) d = 0;  // -0 and +0 are one key
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    return u;
-}
 
 }  // namespace
 
@@ -55,21 +51,52 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     THalfEdgeTIN& tin = AMesh.Tin();
     const double limDist = AMesh.LimDistance();
     const double crossEps = std::pow(10.0, -AKeta);
+    const std::vector<TFaceLoop*>& all = tin.Faces();
+
+    // A side is known by the half-edge of the two with the lower number
+    // (face slot × 3 + side); its mate, when in a triangle of this TIN, is
+    // the same side of the neighbouring face.
+    bool slotsValid = true;
+    for (size_t i = 0; i < all.size() && slotsValid; ++i) slotsValid = all[i]->FStoreIndex == int(i);
+    std::unordered_map<const TFaceLoop*, int> ownNumber;
+    if (!slotsValid)
+        for (size_t i = 0; i < all.size(); ++i) ownNumber.emplace(all[i], int(i));
+    auto faceNumber = [&](const TFaceLoop* F) -> int {
+        if (!F || F->EdgeCount() != 3) return -1;
+        if (slotsValid) {
+            const int k = F->FStoreIndex;
+            return k >= 0 && size_t(k) < all.size() && all[size_t(k)] == F ? k : -1;
+        }
+        auto it = ownNumber.find(F);
+        return it == ownNumber.end() ? -1 : it->second;
+    };
 
     struct TFace {
         double mx, my;
         dVertex p[3];
+        const TVertexItem* v[3];
+        int side[3];    // number of the side (-1: no neighbour shares it)
     };
     std::vector<TFace> faces;
-    faces.reserve(size_t(tin.FaceCount()));
+    faces.reserve(all.size());
     double zmin = INFINITY, zmax = -INFINITY;
-    for (TFaceLoop* F : tin.Faces()) {
+    for (TFaceLoop* F : all) {
         if (F->EdgeCount() != 3) continue;
         TFace f;
         bool finite = true;
+        const int self = faceNumber(F);
         for (int i = 0; i < 3; ++i) {
-            f.p[i] = F->Edge(i)->FStart->Vertex;
+            const THalfEdge* h = F->Edge(i);
+            f.p[i] = h->FStart->Vertex;
+            f.v[i] = h->FStart;
             finite = finite && std::isfinite(f.p[i].x) && std::isfinite(f.p[i].y) && std::isfinite(f.p[i].z);
+            f.side[i] = -1;
+            const THalfEdge* m = h->FMate;
+            const int other = m ? faceNumber(m->FLoop) : -1;
+            if (self >= 0 && other >= 0 && m->FStart == h->FNext->FStart && m->FNext && m->FNext->FStart == h->FStart) {
+                const int a = self * 3 + i, b = other * 3 + int(m - m->FLoop->Edge(0));
+                f.side[i] = std::min(a, b);
+            }
         }
         if (!finite) continue;
         f.mx = (f.p[0].x + f.p[1].x + f.p[2].x) / 3;
@@ -86,63 +113,32 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         return a.mx < b.mx || (a.mx == b.mx && a.my < b.my);
     });
 
-    // The vertex index: vertices of one exact X and one contour height in
-    // one chain (all vertices of a height share its exact Z), in an open
-    // addressing table grown at half load.
-    struct TSlot {
-        uint64_t X;
-        int64_t J;
-        int Head;
+    // Contour vertices are shared through what they lie on instead of by
+    // their coordinates: a cut inside a side through the side's run of
+    // levels (both faces of a side cut it from the same end at the same
+    // levels, so their cut points are the same numbers), a cut at a corner
+    // (or rounded onto it) through the corner and the level.
+    std::vector<int> sideBase(all.size() * 3, -1);
+    std::vector<int> sideSlots;
+    struct TCornerKey {
+        const TVertexItem* v;
+        double j;
+        bool operator==(const TCornerKey& o) const { return v == o.v && j == o.j; }
     };
-    std::vector<TSlot> table(size_t(1) << 16, TSlot{0, 0, -1});
-    size_t used = 0;
-    // A full 64-bit mix: coordinates of whole metres have no low bits.
-    auto hashOf = [](uint64_t x, int64_t j) {
-        uint64_t h = x ^ (uint64_t(j) * 0xC2B2AE3D27D4EB4Full);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
-        return h;
-    };
-    auto slot = [&](uint64_t x, int64_t j) -> int& {
-        if (2 * (used + 1) > table.size()) {
-            std::vector<TSlot> old(table.size() * 2, TSlot{0, 0, -1});
-            old.swap(table);
-            for (const TSlot& e : old)
-                if (e.Head >= 0) {
-                    size_t h = size_t(hashOf(e.X, e.J)) & (table.size() - 1);
-                    while (table[h].Head >= 0) h = (h + 1) & (table.size() - 1);
-                    table[h] = e;
-                }
+    struct TCornerHash {
+        size_t operator()(const TCornerKey& k) const {
+            return std::hash<const void*>()(k.v) ^ (std::hash<double>()(k.j) * 0x9E3779B97F4A7C15ull);
         }
-        size_t h = size_t(hashOf(x, j)) & (table.size() - 1);
-        while (table[h].Head >= 0 && (table[h].X != x || table[h].J != j)) h = (h + 1) & (table.size() - 1);
-        if (table[h].Head < 0) {
-            table[h].X = x;
-            table[h].J = j;
-            ++used;
-        }
-        return table[h].Head;
     };
+    std::unordered_map<TCornerKey, int, TCornerHash> corners;
     FVertex.reserve(faces.size());
-    const double vtol = VertexTolerance();
-    auto addVertex = [&](double x, double y, double z, double j) {
-        int& head = slot(Bits(x), int64_t(j));
-        int last = -1;
-        for (int i = head; i >= 0; i = FVertex[size_t(i)].NextSameX) {
-            const TCVertex& v = FVertex[size_t(i)];
-            if (std::fabs(v.y - y) < vtol && std::fabs(v.z - z) < vtol) return i;
-            last = i;
-        }
-        FVertex.push_back(TCVertex{x, y, z, -1, {-1, -1}, 0});
-        const int k = int(FVertex.size()) - 1;
-        (last < 0 ? head : FVertex[size_t(last)].NextSameX) = k;
-        return k;
+    auto newVertex = [&](double x, double y, double z) {
+        FVertex.push_back(TCVertex{x, y, z, {-1, -1}, 0});
+        return int(FVertex.size()) - 1;
     };
 
     std::vector<TCut> cuts;
+    const double tol = VertexTolerance();
     for (const TFace& f : faces) {
         const dVertex* P = f.p;
         if (SameZ(P[0].z, P[1].z) && SameZ(P[1].z, P[2].z)) continue;
@@ -152,39 +148,71 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             if (std::fabs(cr) < crossEps) continue;
         }
         cuts.clear();
-        const double tol = VertexTolerance();
-        auto put = [&](double j, double x, double y) { cuts.push_back(TCut{j, x, y, int(cuts.size())}); };
+        auto put = [&](double j, double x, double y, const TVertexItem* corner, int slot) {
+            cuts.push_back(TCut{j, x, y, int(cuts.size()), corner, slot});
+        };
         for (int i = 0; i < 3; ++i) {
             dVertex a = P[i], b = P[(i + 1) % 3];
+            const TVertexItem *va = f.v[i], *vb = f.v[(i + 1) % 3];
             if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist) continue;
             // Both faces of a side cut it from the same end, so that their
             // cut points are the same numbers.
-            if (b.x < a.x || (b.x == a.x && (b.y < a.y || (b.y == a.y && b.z < a.z)))) std::swap(a, b);
+            if (b.x < a.x || (b.x == a.x && (b.y < a.y || (b.y == a.y && b.z < a.z)))) {
+                std::swap(a, b);
+                std::swap(va, vb);
+            }
             const double jlo = std::ceil(std::min(a.z * coe, b.z * coe));
             const double jhi = std::floor(std::max(a.z * coe, b.z * coe));
+            if (jhi < jlo) continue;
+            // The side's run of levels, made by the first of its faces.
+            int base = -1;
+            if (a.z != b.z && f.side[i] >= 0) {
+                int& sb = sideBase[size_t(f.side[i])];
+                if (sb < 0) {
+                    sb = int(sideSlots.size());
+                    sideSlots.resize(sideSlots.size() + size_t(jhi - jlo + 1), -1);
+                }
+                base = sb;
+            }
             for (double j = jlo; j <= jhi; j += 1) {
                 const double v = j / coe;
                 if (a.z != b.z) {
-                    double x, y;
-                    if (v == a.z) {
-                        x = a.x;
-                        y = a.y;
-                    } else if (v == b.z) {
-                        x = b.x;
-                        y = b.y;
-                    } else {
+                    if (v == a.z)
+                        put(j, a.x, a.y, va, -1);
+                    else if (v == b.z)
+                        put(j, b.x, b.y, vb, -1);
+                    else {
                         const double t = (v - a.z) / (b.z - a.z);
-                        x = a.x + (b.x - a.x) * t;
-                        y = a.y + (b.y - a.y) * t;
+                        const double x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
+                        // A cut that rounds onto a corner's X and lies within
+                        // the tolerance of it is one point with the cuts of
+                        // the corner's other sides at that height.
+                        if (x == a.x && std::fabs(y - a.y) < tol)
+                            put(j, x, y, va, -1);
+                        else if (x == b.x && std::fabs(y - b.y) < tol)
+                            put(j, x, y, vb, -1);
+                        else
+                            put(j, x, y, nullptr, base < 0 ? -1 : base + int(j - jlo));
                     }
-                    put(j, x, y);
                 } else {
-                    put(j, a.x, a.y);
-                    put(j, b.x, b.y);
+                    put(j, a.x, a.y, va, -1);
+                    put(j, b.x, b.y, vb, -1);
                 }
             }
         }
         std::sort(cuts.begin(), cuts.end(), [](const TCut& a, const TCut& b) { return a.j < b.j || (a.j == b.j && a.Seq < b.Seq); });
+        auto vertexOf = [&](const TCut& c) {
+            const double v = c.j / coe;
+            if (c.Corner) {
+                auto ins = corners.try_emplace(TCornerKey{c.Corner, c.j}, -1);
+                if (ins.second) ins.first->second = newVertex(c.x, c.y, v);
+                return ins.first->second;
+            }
+            if (c.Slot < 0) return newVertex(c.x, c.y, v);
+            int& s = sideSlots[size_t(c.Slot)];
+            if (s < 0) s = newVertex(c.x, c.y, v);
+            return s;
+        };
         for (size_t s = 0; s < cuts.size();) {
             size_t e = s;
             while (e < cuts.size() && cuts[e].j == cuts[s].j) ++e;
@@ -197,9 +225,8 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
                 if (!dup) cuts[n++] = cuts[i];
             }
             if (n - s == 2) {
-                const double v = cuts[s].j / coe;
-                const int v0 = addVertex(cuts[s].x, cuts[s].y, v, cuts[s].j);
-                const int v1 = addVertex(cuts[s + 1].x, cuts[s + 1].y, v, cuts[s].j);
+                const int v0 = vertexOf(cuts[s]);
+                const int v1 = vertexOf(cuts[s + 1]);
                 FSeg.push_back(TSeg{v0, v1, true});
                 const int k = int(FSeg.size()) - 1;
                 AddSeg(v0, k);

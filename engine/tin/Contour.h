@@ -33,7 +33,6 @@ private:
     // in FMore under the vertex's index, in the order of adding.
     struct TCVertex {
         double x, y, z;
-        int NextSameX;
         int Seg[2];
         int NSeg;
     };
@@ -53,7 +52,6 @@ private:
         int v0, v1;
         bool Enabled;
     };
-    int AddVertex(double x, double y, double z);
     std::vector<TCVertex> FVertex;
     std::vector<TSeg> FSeg;
     TContourList FContourList;
