@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <numeric>
 #include <unordered_map>
 
@@ -32,6 +31,7 @@ void TDwaContour::Clear() {
     FVertex.clear();
     FMore.clear();
     FSeg.clear();
+    FOn.clear();
     FContourList.clear();
 }
 
@@ -71,46 +71,35 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         return it == ownNumber.end() ? -1 : it->second;
     };
 
-    struct TFace {
+    // The triangles with finite corners, by the mean X, then the mean Y of
+    // their corners; equal means keep the store order.
+    struct TKey {
         double mx, my;
-        dVertex p[3];
-        const TVertexItem* v[3];
-        int side[3];    // number of the side (-1: no neighbour shares it)
+        uint32_t idx;
     };
-    std::vector<TFace> faces;
-    faces.reserve(all.size());
+    std::vector<TKey> order;
+    order.reserve(all.size());
     double zmin = INFINITY, zmax = -INFINITY;
-    for (TFaceLoop* F : all) {
+    double levelSum = 0;  // bounds the segments: one per face and level
+    for (size_t n = 0; n < all.size(); ++n) {
+        const TFaceLoop* F = all[n];
         if (F->EdgeCount() != 3) continue;
-        TFace f;
+        const dVertex& p0 = F->Edge(0)->FStart->Vertex;
+        const dVertex& p1 = F->Edge(1)->FStart->Vertex;
+        const dVertex& p2 = F->Edge(2)->FStart->Vertex;
         bool finite = true;
-        const int self = faceNumber(F);
-        for (int i = 0; i < 3; ++i) {
-            const THalfEdge* h = F->Edge(i);
-            f.p[i] = h->FStart->Vertex;
-            f.v[i] = h->FStart;
-            finite = finite && std::isfinite(f.p[i].x) && std::isfinite(f.p[i].y) && std::isfinite(f.p[i].z);
-            f.side[i] = -1;
-            const THalfEdge* m = h->FMate;
-            const int other = m ? faceNumber(m->FLoop) : -1;
-            if (self >= 0 && other >= 0 && m->FStart == h->FNext->FStart && m->FNext && m->FNext->FStart == h->FStart) {
-                const int a = self * 3 + i, b = other * 3 + int(m - m->FLoop->Edge(0));
-                f.side[i] = std::min(a, b);
-            }
-        }
+        for (const dVertex* p : {&p0, &p1, &p2}) finite = finite && std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z);
         if (!finite) continue;
-        f.mx = (f.p[0].x + f.p[1].x + f.p[2].x) / 3;
-        f.my = (f.p[0].y + f.p[1].y + f.p[2].y) / 3;
-        for (const dVertex& v : f.p) {
-            zmin = std::min(zmin, v.z);
-            zmax = std::max(zmax, v.z);
-        }
-        faces.push_back(f);
+        const double lo = std::min({p0.z, p1.z, p2.z}), hi = std::max({p0.z, p1.z, p2.z});
+        zmin = std::min(zmin, lo);
+        zmax = std::max(zmax, hi);
+        levelSum += std::max(0.0, std::floor(hi * coe) - std::ceil(lo * coe) + 1);
+        order.push_back(TKey{(p0.x + p1.x + p2.x) / 3, (p0.y + p1.y + p2.y) / 3, uint32_t(n)});
     }
-    if (faces.empty()) return true;
+    if (order.empty()) return true;
     if ((zmax - zmin) * coe > kMaxLevels || !std::isfinite((zmax - zmin) * coe)) return false;
-    std::stable_sort(faces.begin(), faces.end(), [](const TFace& a, const TFace& b) {
-        return a.mx < b.mx || (a.mx == b.mx && a.my < b.my);
+    std::sort(order.begin(), order.end(), [](const TKey& a, const TKey& b) {
+        return a.mx < b.mx || (a.mx == b.mx && (a.my < b.my || (a.my == b.my && a.idx < b.idx)));
     });
 
     // Contour vertices are shared through what they lie on instead of by
@@ -119,7 +108,7 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     // levels, so their cut points are the same numbers), a cut at a corner
     // (or rounded onto it) through the corner and the level.
     std::vector<int> sideBase(all.size() * 3, -1);
-    std::vector<int> sideSlots;
+    std::vector<int, TLargeArrayAllocator<int>> sideSlots;
     struct TCornerKey {
         const TVertexItem* v;
         double j;
@@ -131,15 +120,40 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         }
     };
     std::unordered_map<TCornerKey, int, TCornerHash> corners;
-    FVertex.reserve(faces.size());
+    // Room for the segments and their vertices: each face gives at most one
+    // segment per level it spans, and a vertex is shared by two segments
+    // (ends of open lines aside). Larger runs grow as needed.
+    const size_t estimate = size_t(std::min(levelSum, double(1 << 25))) + 16;
+    FVertex.reserve(estimate);
+    FSeg.reserve(estimate);
+    sideSlots.reserve(estimate);
     auto newVertex = [&](double x, double y, double z) {
-        FVertex.push_back(TCVertex{x, y, z, {-1, -1}, 0});
+        FVertex.push_back(TCVertex{x, y, z, {-1, -1}, {-1, -1}, 0});
         return int(FVertex.size()) - 1;
     };
 
-    std::vector<TCut> cuts;
+    std::vector<TCut> cuts, runs, tmp;
     const double tol = VertexTolerance();
-    for (const TFace& f : faces) {
+    struct TFace {
+        dVertex p[3];
+        const TVertexItem* v[3];
+        int side[3];  // number of the side (-1: no neighbour shares it)
+    } f;
+    for (const TKey& key : order) {
+        const TFaceLoop* F = all[key.idx];
+        const int self = faceNumber(F);
+        for (int i = 0; i < 3; ++i) {
+            const THalfEdge* h = F->Edge(i);
+            f.p[i] = h->FStart->Vertex;
+            f.v[i] = h->FStart;
+            f.side[i] = -1;
+            const THalfEdge* m = h->FMate;
+            const int other = m ? faceNumber(m->FLoop) : -1;
+            if (self >= 0 && other >= 0 && m->FStart == h->FNext->FStart && m->FNext && m->FNext->FStart == h->FStart) {
+                const int a = self * 3 + i, b = other * 3 + int(m - m->FLoop->Edge(0));
+                f.side[i] = std::min(a, b);
+            }
+        }
         const dVertex* P = f.p;
         if (SameZ(P[0].z, P[1].z) && SameZ(P[1].z, P[2].z)) continue;
         const double dz = std::max({std::fabs(P[0].z - P[1].z), std::fabs(P[0].z - P[2].z), std::fabs(P[1].z - P[2].z)});
@@ -147,11 +161,12 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             double cr = -((P[1].x - P[0].x) * (P[2].y - P[0].y) - (P[1].y - P[0].y) * (P[2].x - P[0].x));
             if (std::fabs(cr) < crossEps) continue;
         }
-        cuts.clear();
+        runs.clear();
+        size_t runEnd[3] = {0, 0, 0};
         auto put = [&](double j, double x, double y, const TVertexItem* corner, int slot) {
-            cuts.push_back(TCut{j, x, y, int(cuts.size()), corner, slot});
+            runs.push_back(TCut{j, x, y, int(runs.size()), corner, slot});
         };
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; runEnd[i] = runs.size(), ++i) {
             dVertex a = P[i], b = P[(i + 1) % 3];
             const TVertexItem *va = f.v[i], *vb = f.v[(i + 1) % 3];
             if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist) continue;
@@ -200,7 +215,15 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
                 }
             }
         }
-        std::sort(cuts.begin(), cuts.end(), [](const TCut& a, const TCut& b) { return a.j < b.j || (a.j == b.j && a.Seq < b.Seq); });
+        // Each side's cuts rise in height: merging the three runs (the
+        // earlier side first at equal heights) orders them by height, then
+        // by the order of finding.
+        auto byJ = [](const TCut& a, const TCut& b) { return a.j < b.j; };
+        tmp.clear();
+        std::merge(runs.begin(), runs.begin() + long(runEnd[0]), runs.begin() + long(runEnd[0]), runs.begin() + long(runEnd[1]),
+                   std::back_inserter(tmp), byJ);
+        cuts.clear();
+        std::merge(tmp.begin(), tmp.end(), runs.begin() + long(runEnd[1]), runs.begin() + long(runEnd[2]), std::back_inserter(cuts), byJ);
         auto vertexOf = [&](const TCut& c) {
             const double v = c.j / coe;
             if (c.Corner) {
@@ -227,52 +250,62 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             if (n - s == 2) {
                 const int v0 = vertexOf(cuts[s]);
                 const int v1 = vertexOf(cuts[s + 1]);
-                FSeg.push_back(TSeg{v0, v1, true});
+                FSeg.push_back(TSeg{v0, v1});
                 const int k = int(FSeg.size()) - 1;
-                AddSeg(v0, k);
-                if (v1 != v0) AddSeg(v1, k);
+                AddSeg(v0, k, v1);
+                if (v1 != v0) AddSeg(v1, k, v0);
             }
             s = e;
         }
     }
 
+    FOn.assign((FSeg.size() + 63) / 64, ~uint64_t(0));
     // Duplicates: a side at a contour height is found by both of its faces.
-    for (int v = 0; v < int(FVertex.size()); ++v)
-        for (int a = 0; a < FVertex[size_t(v)].NSeg; ++a) {
-            TSeg& sa = FSeg[size_t(SegAt(v, a))];
-            if (!sa.Enabled) continue;
-            for (int b = a + 1; b < FVertex[size_t(v)].NSeg; ++b) {
-                TSeg& sb = FSeg[size_t(SegAt(v, b))];
-                if (sb.Enabled && ((sb.v0 == sa.v0 && sb.v1 == sa.v1) || (sb.v0 == sa.v1 && sb.v1 == sa.v0))) sb.Enabled = false;
+    // Two segments at one vertex join the same two vertices when their other
+    // ends agree.
+    for (int v = 0; v < int(FVertex.size()); ++v) {
+        const int n = FVertex[size_t(v)].NSeg;
+        if (n < 2) continue;
+        for (int a = 0; a < n; ++a) {
+            const TSegEnd sa = SegAt(v, a);
+            if (!On(sa.Seg)) continue;
+            for (int b = a + 1; b < n; ++b) {
+                const TSegEnd sb = SegAt(v, b);
+                if (sb.Other == sa.Other && On(sb.Seg)) SetOff(sb.Seg);
             }
         }
+    }
 
-    auto nextFrom = [&](int v) -> int {
-        for (int i = FVertex[size_t(v)].NSeg - 1; i >= 0; --i)
-            if (FSeg[size_t(SegAt(v, i))].Enabled) return SegAt(v, i);
-        return -1;
+    // The last segment still to be used at v, with its other end.
+    auto nextFrom = [&](int v, int& AOther) -> bool {
+        const TCVertex& cv = FVertex[size_t(v)];
+        for (int i = cv.NSeg - 1; i >= 0; --i) {
+            const TSegEnd e = i < 2 ? TSegEnd{cv.Seg[i], cv.Other[i]} : FMore.at(v)[size_t(i - 2)];
+            if (On(e.Seg)) {
+                SetOff(e.Seg);
+                AOther = e.Other;
+                return true;
+            }
+        }
+        return false;
     };
-    std::deque<int> line;
+    std::vector<int> back, front;
     for (size_t k = 0; k < FSeg.size(); ++k) {
-        if (!FSeg[k].Enabled) continue;
-        line.clear();
-        line.push_back(FSeg[k].v0);
-        line.push_back(FSeg[k].v1);
-        FSeg[k].Enabled = false;
-        for (int s; (s = nextFrom(line.front())) >= 0;) {
-            FSeg[size_t(s)].Enabled = false;
-            line.push_front(FSeg[size_t(s)].v0 == line.front() ? FSeg[size_t(s)].v1 : FSeg[size_t(s)].v0);
-        }
-        for (int s; (s = nextFrom(line.back())) >= 0;) {
-            FSeg[size_t(s)].Enabled = false;
-            line.push_back(FSeg[size_t(s)].v0 == line.back() ? FSeg[size_t(s)].v1 : FSeg[size_t(s)].v0);
-        }
+        if (!On(int(k))) continue;
+        SetOff(int(k));
+        // The line is front reversed, then back.
+        front.assign(1, FSeg[k].v0);
+        back.assign(1, FSeg[k].v1);
+        for (int o; nextFrom(front.back(), o);) front.push_back(o);
+        for (int o; nextFrom(back.back(), o);) back.push_back(o);
         std::vector<TPointX> pl;
-        pl.reserve(line.size());
-        for (int v : line) pl.emplace_back(FVertex[size_t(v)].x, FVertex[size_t(v)].y, FVertex[size_t(v)].z);
+        pl.reserve(front.size() + back.size());
+        for (auto it = front.rbegin(); it != front.rend(); ++it) pl.emplace_back(FVertex[size_t(*it)].x, FVertex[size_t(*it)].y, FVertex[size_t(*it)].z);
+        for (int v : back) pl.emplace_back(FVertex[size_t(v)].x, FVertex[size_t(v)].y, FVertex[size_t(v)].z);
         FContourList.push_back(std::move(pl));
     }
     FSeg.clear();
+    FOn.clear();
     return true;
 }
 
