@@ -117,8 +117,15 @@ public:
     TLuxItemIoInfo& ItemIO(TLuxDataType AType) { return FLuxItemIO[AType]; }
 
     void Clear();
-    // Clear, then the plan browser mode of the 3D view data.
+    // Clear, then Set3DViewGuide_BrowMode.
     void EmptyData();
+    // Every guide style of the 3D view with its line and its text hidden,
+    // the bounding box with its line shown; the plan browser mode. Until the
+    // guide styles' owner installs its hook, the styles are those of the
+    // guide-style chunk (the initial set when it is empty); a chunk that
+    // does not read as a style list is left as it is.
+    void Set3DViewGuide_BrowMode();
+    static std::function<void(TLuxFile&)>& Set3DViewGuideBrowModeHook();
     bool IsEmptySuface() const { return MeshList().IsEmpty() && SoilList().IsEmpty(); }
 
     const std::string& FileName() const { return FFileName; }

@@ -235,7 +235,7 @@ TEST(HeightLines, PointAndListOperations) {
     p.SetPntCount(0);
     EXPECT_EQ(p.FirstPoint(), nullptr);
 
-    ::setenv("KEL_CONFIG_HOME", "/nonexistent-kel-test", 1);
+    TestDir();
     TLuLineList L;
     L.Add(0, 0, 1, 1, AnsiString("a"));
     L.SetCount(3);
