@@ -29,6 +29,7 @@ struct TCut {
 
 void TDwaContour::Clear() {
     FVertex.clear();
+    FPoint.clear();
     FMore.clear();
     FSeg.clear();
     FOn.clear();
@@ -36,12 +37,12 @@ void TDwaContour::Clear() {
 }
 
 std::vector<TPointX> TDwaContour::ContourVertices() const {
-    std::vector<int> idx(FVertex.size());
+    std::vector<int> idx(FPoint.size());
     std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return FVertex[size_t(a)].x < FVertex[size_t(b)].x; });
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return FPoint[size_t(a)].dX < FPoint[size_t(b)].dX; });
     std::vector<TPointX> out;
     out.reserve(idx.size());
-    for (int i : idx) out.emplace_back(FVertex[size_t(i)].x, FVertex[size_t(i)].y, FVertex[size_t(i)].z);
+    for (int i : idx) out.push_back(FPoint[size_t(i)]);
     return out;
 }
 
@@ -125,10 +126,12 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     // (ends of open lines aside). Larger runs grow as needed.
     const size_t estimate = size_t(std::min(levelSum, double(1 << 25))) + 16;
     FVertex.reserve(estimate);
+    FPoint.reserve(estimate);
     FSeg.reserve(estimate);
     sideSlots.reserve(estimate);
     auto newVertex = [&](double x, double y, double z) {
-        FVertex.push_back(TCVertex{x, y, z, {-1, -1}, {-1, -1}, 0});
+        FVertex.push_back(TCVertex{{-1, -1}, {-1, -1}, 0});
+        FPoint.emplace_back(x, y, z);
         return int(FVertex.size()) - 1;
     };
 
@@ -300,8 +303,8 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         for (int o; nextFrom(back.back(), o);) back.push_back(o);
         std::vector<TPointX> pl;
         pl.reserve(front.size() + back.size());
-        for (auto it = front.rbegin(); it != front.rend(); ++it) pl.emplace_back(FVertex[size_t(*it)].x, FVertex[size_t(*it)].y, FVertex[size_t(*it)].z);
-        for (int v : back) pl.emplace_back(FVertex[size_t(v)].x, FVertex[size_t(v)].y, FVertex[size_t(v)].z);
+        for (auto it = front.rbegin(); it != front.rend(); ++it) pl.push_back(FPoint[size_t(*it)]);
+        for (int v : back) pl.push_back(FPoint[size_t(v)]);
         FContourList.push_back(std::move(pl));
     }
     FSeg.clear();

@@ -33,10 +33,9 @@ public:
 private:
     // Segments ending at a vertex, with the segment's other end: two inline
     // (the usual case), the rest in FMore under the vertex's index, in the
-    // order of adding. Walking a line so touches only the vertices it
-    // passes and the bits of FOn.
+    // order of adding. Walking a line so touches only these small records
+    // and the bits of FOn; the coordinates (FPoint) are gathered after.
     struct TCVertex {
-        double x, y, z;
         int Seg[2];
         int Other[2];
         int NSeg;
@@ -65,6 +64,7 @@ private:
         int v0, v1;
     };
     std::vector<TCVertex, TLargeArrayAllocator<TCVertex>> FVertex;
+    std::vector<TPointX, TLargeArrayAllocator<TPointX>> FPoint;  // by vertex
     std::vector<TSeg, TLargeArrayAllocator<TSeg>> FSeg;
     std::vector<uint64_t> FOn;  // one bit per segment: still to be used
     TContourList FContourList;

@@ -485,3 +485,27 @@ TEST(LuxFile, GuideStyleListTruncatedOrMutatedFailsOrReadsBothFigures) {
     EXPECT_EQ(r.GuideFace()->Value, 42);
     EXPECT_TRUE(r.FirstTime);
 }
+
+TEST(LuxFile, ViewDisplaySwitchesAreTheirOwnBits) {
+    using S = void (TLu3dViewData::*)(bool);
+    using G = bool (TLu3dViewData::*)() const;
+    const std::pair<S, G> flags[] = {
+        {&TLu3dViewData::SetDrawColor1, &TLu3dViewData::DrawColor1}, {&TLu3dViewData::SetDrawColor2, &TLu3dViewData::DrawColor2},
+        {&TLu3dViewData::SetDrawColor3, &TLu3dViewData::DrawColor3}, {&TLu3dViewData::SetDrawColor4, &TLu3dViewData::DrawColor4},
+        {&TLu3dViewData::SetTinDraw, &TLu3dViewData::TinDraw},       {&TLu3dViewData::SetSolidDraw, &TLu3dViewData::SolidDraw},
+        {&TLu3dViewData::SetShapeDraw, &TLu3dViewData::ShapeDraw},   {&TLu3dViewData::SetZeroDraw, &TLu3dViewData::ZeroDraw},
+        {&TLu3dViewData::SetContourDraw, &TLu3dViewData::ContourDraw}, {&TLu3dViewData::SetRstDraw, &TLu3dViewData::RstDraw},
+        {&TLu3dViewData::SetDotSize, &TLu3dViewData::DotSize},       {&TLu3dViewData::SetGuideDraw, &TLu3dViewData::GuideDraw},
+        {&TLu3dViewData::SetPointDraw, &TLu3dViewData::PointDraw},   {&TLu3dViewData::SetHataDraw, &TLu3dViewData::HataDraw},
+    };
+    for (int bit = 0; bit < 14; ++bit) {
+        TLu3dViewData d;
+        (d.*flags[bit].first)(true);
+        EXPECT_EQ(d.BrowserShowFlgs, 1u << bit) << bit;
+        EXPECT_TRUE((d.*flags[bit].second)());
+        EXPECT_TRUE(d.ValidateShowFlgs());
+        d.BrowserShowFlgs = ~0u;
+        (d.*flags[bit].first)(false);
+        EXPECT_EQ(d.BrowserShowFlgs, ~(1u << bit)) << bit;
+    }
+}
