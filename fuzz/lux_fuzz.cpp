@@ -87,9 +87,11 @@ void FuzzLandXML(const std::uint8_t* data, std::size_t size) {
     }
     TLuxFile lux;
     KEL_FUZZ_CHECK(LandXMLTriangulate(x, lux, nullptr, nullptr));
-    // With the non-manifold check and the loop check both off the faces are
-    // taken as given (the caller's choice), so only then may mates disagree.
-    if (!x.FCheckNonManifold && x.FNotLOopCheck)
+    // Without the non-manifold check the faces are forced in as given (the
+    // caller's choice): two faces on the same side of one edge then share a
+    // directed side, with the loop check too (it only turns faces round), so
+    // only with the check must the mates agree.
+    if (!x.FCheckNonManifold)
         return;
     for (int i = 0; i < lux.MeshList().Count(); ++i) {
         try {
