@@ -164,12 +164,26 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             double cr = -((P[1].x - P[0].x) * (P[2].y - P[0].y) - (P[1].y - P[0].y) * (P[2].x - P[0].x));
             if (std::fabs(cr) < crossEps) continue;
         }
-        runs.clear();
+        // A side gives at most two cuts per level (a side at a level gives
+        // both its ends).
+        size_t room = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double za = P[i].z * coe, zb = P[(i + 1) % 3].z * coe;
+            const double n = std::floor(std::max(za, zb)) - std::ceil(std::min(za, zb)) + 1;
+            if (n > 0) room += 2 * size_t(n);
+        }
+        if (runs.size() < room) {
+            runs.resize(room);
+            tmp.resize(room);
+            cuts.resize(room);
+        }
+        size_t nRuns = 0;
         size_t runEnd[3] = {0, 0, 0};
         auto put = [&](double j, double x, double y, const TVertexItem* corner, int slot) {
-            runs.push_back(TCut{j, x, y, int(runs.size()), corner, slot});
+            runs[nRuns] = TCut{j, x, y, int(nRuns), corner, slot};
+            ++nRuns;
         };
-        for (int i = 0; i < 3; runEnd[i] = runs.size(), ++i) {
+        for (int i = 0; i < 3; runEnd[i] = nRuns, ++i) {
             dVertex a = P[i], b = P[(i + 1) % 3];
             const TVertexItem *va = f.v[i], *vb = f.v[(i + 1) % 3];
             if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist) continue;
@@ -222,11 +236,10 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         // earlier side first at equal heights) orders them by height, then
         // by the order of finding.
         auto byJ = [](const TCut& a, const TCut& b) { return a.j < b.j; };
-        tmp.clear();
-        std::merge(runs.begin(), runs.begin() + long(runEnd[0]), runs.begin() + long(runEnd[0]), runs.begin() + long(runEnd[1]),
-                   std::back_inserter(tmp), byJ);
-        cuts.clear();
-        std::merge(tmp.begin(), tmp.end(), runs.begin() + long(runEnd[1]), runs.begin() + long(runEnd[2]), std::back_inserter(cuts), byJ);
+        const TCut* r = runs.data();
+        TCut* const t1 = std::merge(r, r + runEnd[0], r + runEnd[0], r + runEnd[1], tmp.data(), byJ);
+        TCut* const t2 = std::merge(tmp.data(), t1, r + runEnd[1], r + runEnd[2], cuts.data(), byJ);
+        const size_t nCuts = size_t(t2 - cuts.data());
         auto vertexOf = [&](const TCut& c) {
             const double v = c.j / coe;
             if (c.Corner) {
@@ -239,9 +252,9 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             if (s < 0) s = newVertex(c.x, c.y, v);
             return s;
         };
-        for (size_t s = 0; s < cuts.size();) {
+        for (size_t s = 0; s < nCuts;) {
             size_t e = s;
-            while (e < cuts.size() && cuts[e].j == cuts[s].j) ++e;
+            while (e < nCuts && cuts[e].j == cuts[s].j) ++e;
             // Points of one height closer than the tolerance are one point.
             size_t n = s;
             for (size_t i = s; i < e; ++i) {
