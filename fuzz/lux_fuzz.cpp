@@ -2,7 +2,8 @@
 // mesh maker (engine/tin/LandXMLSurface.h). The first byte chooses.
 // Mesh file: reading either raises EReadError and leaves the job as it was,
 // or gives a job whose save, read again, saves to the same bytes from the
-// second generation on. LandXML: any points and faces (indices out of range,
+// second generation on; the guide styles of the plan view then settle after
+// one rewrite. LandXML: any points and faces (indices out of range,
 // repeated, non-manifold) give surfaces whose TINs are consistent.
 #include <cstdlib>
 
@@ -53,6 +54,12 @@ void FuzzLux(const std::uint8_t* data, std::size_t size) {
     TMemoryStream b(second.data(), second.size());
     h.LoadFromStream(b);
     KEL_FUZZ_CHECK(Save(h) == second);
+    // The guide styles of the plan view: a readable style chunk is rewritten
+    // once and then stays; an unreadable one is kept.
+    h.Set3DViewGuide_BrowMode();
+    const std::vector<std::uint8_t> once = h.OpaqueChunk(__LU_GUIDESTYLE__);
+    h.Set3DViewGuide_BrowMode();
+    KEL_FUZZ_CHECK(h.OpaqueChunk(__LU_GUIDESTYLE__) == once);
 }
 
 void FuzzLandXML(const std::uint8_t* data, std::size_t size) {
@@ -80,9 +87,11 @@ void FuzzLandXML(const std::uint8_t* data, std::size_t size) {
     }
     TLuxFile lux;
     KEL_FUZZ_CHECK(LandXMLTriangulate(x, lux, nullptr, nullptr));
-    // With the non-manifold check and the loop check both off the faces are
-    // taken as given (the caller's choice), so only then may mates disagree.
-    if (!x.FCheckNonManifold && x.FNotLOopCheck)
+    // Without the non-manifold check the faces are forced in as given (the
+    // caller's choice): two faces on the same side of one edge then share a
+    // directed side, with the loop check too (it only turns faces round), so
+    // only with the check must the mates agree.
+    if (!x.FCheckNonManifold)
         return;
     for (int i = 0; i < lux.MeshList().Count(); ++i) {
         try {
@@ -111,6 +120,12 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
         f.OpaqueChunk(__LU_CSINFO__) = {1, 2, 3};
         TDwaDelaunayList& l = f.SoilList().GetItems(f.SoilList().Emplace());
         l.CloneAndAddItems(f.MeshList());
+        out.push_back(std::string(1, '\0') + Save(f));
+    }
+    {
+        TLuxFile f;
+        f.EmptyData();
+        f.LuLines().Add(0, 0, 1, 1, AnsiString("g"));
         out.push_back(std::string(1, '\0') + Save(f));
     }
     out.push_back(std::string("\x01\x0f") + std::string(64, '\x02'));

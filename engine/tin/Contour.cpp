@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <numeric>
+#include <unordered_map>
 
 #include "engine/tin/HalfEdge.h"
 
@@ -21,31 +21,28 @@ struct TCut {
     double j;
     double x, y;
     int Seq;  // order of finding, which decides within one height
+    const TVertexItem* Corner;  // the corner the cut lies at, or null
+    int Slot;                   // the cut's entry in its side's run (-1 none)
 };
-
-uint64_t Bits(double d) {
-    if (d == 0) d = 0;  // -0 and +0 are one key
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    return u;
-}
 
 }  // namespace
 
 void TDwaContour::Clear() {
     FVertex.clear();
+    FPoint.clear();
     FMore.clear();
     FSeg.clear();
+    FOn.clear();
     FContourList.clear();
 }
 
 std::vector<TPointX> TDwaContour::ContourVertices() const {
-    std::vector<int> idx(FVertex.size());
+    std::vector<int> idx(FPoint.size());
     std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return FVertex[size_t(a)].x < FVertex[size_t(b)].x; });
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return FPoint[size_t(a)].dX < FPoint[size_t(b)].dX; });
     std::vector<TPointX> out;
     out.reserve(idx.size());
-    for (int i : idx) out.emplace_back(FVertex[size_t(i)].x, FVertex[size_t(i)].y, FVertex[size_t(i)].z);
+    for (int i : idx) out.push_back(FPoint[size_t(i)]);
     return out;
 }
 
@@ -55,95 +52,111 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     THalfEdgeTIN& tin = AMesh.Tin();
     const double limDist = AMesh.LimDistance();
     const double crossEps = std::pow(10.0, -AKeta);
+    const std::vector<TFaceLoop*>& all = tin.Faces();
 
-    struct TFace {
-        double mx, my;
-        dVertex p[3];
+    // A side is known by the half-edge of the two with the lower number
+    // (face slot × 3 + side); its mate, when in a triangle of this TIN, is
+    // the same side of the neighbouring face.
+    bool slotsValid = true;
+    for (size_t i = 0; i < all.size() && slotsValid; ++i) slotsValid = all[i]->FStoreIndex == int(i);
+    std::unordered_map<const TFaceLoop*, int> ownNumber;
+    if (!slotsValid)
+        for (size_t i = 0; i < all.size(); ++i) ownNumber.emplace(all[i], int(i));
+    auto faceNumber = [&](const TFaceLoop* F) -> int {
+        if (!F || F->EdgeCount() != 3) return -1;
+        if (slotsValid) {
+            const int k = F->FStoreIndex;
+            return k >= 0 && size_t(k) < all.size() && all[size_t(k)] == F ? k : -1;
+        }
+        auto it = ownNumber.find(F);
+        return it == ownNumber.end() ? -1 : it->second;
     };
-    std::vector<TFace> faces;
-    faces.reserve(size_t(tin.FaceCount()));
+
+    // The triangles with finite corners, by the mean X, then the mean Y of
+    // their corners; equal means keep the store order.
+    struct TKey {
+        double mx, my;
+        uint32_t idx;
+    };
+    std::vector<TKey> order;
+    order.reserve(all.size());
     double zmin = INFINITY, zmax = -INFINITY;
-    for (TFaceLoop* F : tin.Faces()) {
+    double levelSum = 0;  // bounds the segments: one per face and level
+    for (size_t n = 0; n < all.size(); ++n) {
+        const TFaceLoop* F = all[n];
         if (F->EdgeCount() != 3) continue;
-        TFace f;
+        const dVertex& p0 = F->Edge(0)->FStart->Vertex;
+        const dVertex& p1 = F->Edge(1)->FStart->Vertex;
+        const dVertex& p2 = F->Edge(2)->FStart->Vertex;
         bool finite = true;
-        for (int i = 0; i < 3; ++i) {
-            f.p[i] = F->Edge(i)->FStart->Vertex;
-            finite = finite && std::isfinite(f.p[i].x) && std::isfinite(f.p[i].y) && std::isfinite(f.p[i].z);
-        }
+        for (const dVertex* p : {&p0, &p1, &p2}) finite = finite && std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z);
         if (!finite) continue;
-        f.mx = (f.p[0].x + f.p[1].x + f.p[2].x) / 3;
-        f.my = (f.p[0].y + f.p[1].y + f.p[2].y) / 3;
-        for (const dVertex& v : f.p) {
-            zmin = std::min(zmin, v.z);
-            zmax = std::max(zmax, v.z);
-        }
-        faces.push_back(f);
+        const double lo = std::min({p0.z, p1.z, p2.z}), hi = std::max({p0.z, p1.z, p2.z});
+        zmin = std::min(zmin, lo);
+        zmax = std::max(zmax, hi);
+        levelSum += std::max(0.0, std::floor(hi * coe) - std::ceil(lo * coe) + 1);
+        order.push_back(TKey{(p0.x + p1.x + p2.x) / 3, (p0.y + p1.y + p2.y) / 3, uint32_t(n)});
     }
-    if (faces.empty()) return true;
+    if (order.empty()) return true;
     if ((zmax - zmin) * coe > kMaxLevels || !std::isfinite((zmax - zmin) * coe)) return false;
-    std::stable_sort(faces.begin(), faces.end(), [](const TFace& a, const TFace& b) {
-        return a.mx < b.mx || (a.mx == b.mx && a.my < b.my);
+    std::sort(order.begin(), order.end(), [](const TKey& a, const TKey& b) {
+        return a.mx < b.mx || (a.mx == b.mx && (a.my < b.my || (a.my == b.my && a.idx < b.idx)));
     });
 
-    // The vertex index: vertices of one exact X and one contour height in
-    // one chain (all vertices of a height share its exact Z), in an open
-    // addressing table grown at half load.
-    struct TSlot {
-        uint64_t X;
-        int64_t J;
-        int Head;
+    // Contour vertices are shared through what they lie on instead of by
+    // their coordinates: a cut inside a side through the side's run of
+    // levels (both faces of a side cut it from the same end at the same
+    // levels, so their cut points are the same numbers), a cut at a corner
+    // (or rounded onto it) through the corner and the level.
+    std::vector<int> sideBase(all.size() * 3, -1);
+    std::vector<int, TLargeArrayAllocator<int>> sideSlots;
+    struct TCornerKey {
+        const TVertexItem* v;
+        double j;
+        bool operator==(const TCornerKey& o) const { return v == o.v && j == o.j; }
     };
-    std::vector<TSlot> table(size_t(1) << 16, TSlot{0, 0, -1});
-    size_t used = 0;
-    // A full 64-bit mix: coordinates of whole metres have no low bits.
-    auto hashOf = [](uint64_t x, int64_t j) {
-        uint64_t h = x ^ (uint64_t(j) * 0xC2B2AE3D27D4EB4Full);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
-        return h;
+    struct TCornerHash {
+        size_t operator()(const TCornerKey& k) const {
+            return std::hash<const void*>()(k.v) ^ (std::hash<double>()(k.j) * 0x9E3779B97F4A7C15ull);
+        }
     };
-    auto slot = [&](uint64_t x, int64_t j) -> int& {
-        if (2 * (used + 1) > table.size()) {
-            std::vector<TSlot> old(table.size() * 2, TSlot{0, 0, -1});
-            old.swap(table);
-            for (const TSlot& e : old)
-                if (e.Head >= 0) {
-                    size_t h = size_t(hashOf(e.X, e.J)) & (table.size() - 1);
-                    while (table[h].Head >= 0) h = (h + 1) & (table.size() - 1);
-                    table[h] = e;
-                }
-        }
-        size_t h = size_t(hashOf(x, j)) & (table.size() - 1);
-        while (table[h].Head >= 0 && (table[h].X != x || table[h].J != j)) h = (h + 1) & (table.size() - 1);
-        if (table[h].Head < 0) {
-            table[h].X = x;
-            table[h].J = j;
-            ++used;
-        }
-        return table[h].Head;
-    };
-    FVertex.reserve(faces.size());
-    const double vtol = VertexTolerance();
-    auto addVertex = [&](double x, double y, double z, double j) {
-        int& head = slot(Bits(x), int64_t(j));
-        int last = -1;
-        for (int i = head; i >= 0; i = FVertex[size_t(i)].NextSameX) {
-            const TCVertex& v = FVertex[size_t(i)];
-            if (std::fabs(v.y - y) < vtol && std::fabs(v.z - z) < vtol) return i;
-            last = i;
-        }
-        FVertex.push_back(TCVertex{x, y, z, -1, {-1, -1}, 0});
-        const int k = int(FVertex.size()) - 1;
-        (last < 0 ? head : FVertex[size_t(last)].NextSameX) = k;
-        return k;
+    std::unordered_map<TCornerKey, int, TCornerHash> corners;
+    // Room for the segments and their vertices: each face gives at most one
+    // segment per level it spans, and a vertex is shared by two segments
+    // (ends of open lines aside). Larger runs grow as needed.
+    const size_t estimate = size_t(std::min(levelSum, double(1 << 25))) + 16;
+    FVertex.reserve(estimate);
+    FPoint.reserve(estimate);
+    FSeg.reserve(estimate);
+    sideSlots.reserve(estimate);
+    auto newVertex = [&](double x, double y, double z) {
+        FVertex.push_back(TCVertex{{-1, -1}, {-1, -1}, 0});
+        FPoint.emplace_back(x, y, z);
+        return int(FVertex.size()) - 1;
     };
 
-    std::vector<TCut> cuts;
-    for (const TFace& f : faces) {
+    std::vector<TCut> cuts, runs, tmp;
+    const double tol = VertexTolerance();
+    struct TFace {
+        dVertex p[3];
+        const TVertexItem* v[3];
+        int side[3];  // number of the side (-1: no neighbour shares it)
+    } f;
+    for (const TKey& key : order) {
+        const TFaceLoop* F = all[key.idx];
+        const int self = faceNumber(F);
+        for (int i = 0; i < 3; ++i) {
+            const THalfEdge* h = F->Edge(i);
+            f.p[i] = h->FStart->Vertex;
+            f.v[i] = h->FStart;
+            f.side[i] = -1;
+            const THalfEdge* m = h->FMate;
+            const int other = m ? faceNumber(m->FLoop) : -1;
+            if (self >= 0 && other >= 0 && m->FStart == h->FNext->FStart && m->FNext && m->FNext->FStart == h->FStart) {
+                const int a = self * 3 + i, b = other * 3 + int(m - m->FLoop->Edge(0));
+                f.side[i] = std::min(a, b);
+            }
+        }
         const dVertex* P = f.p;
         if (SameZ(P[0].z, P[1].z) && SameZ(P[1].z, P[2].z)) continue;
         const double dz = std::max({std::fabs(P[0].z - P[1].z), std::fabs(P[0].z - P[2].z), std::fabs(P[1].z - P[2].z)});
@@ -151,43 +164,97 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             double cr = -((P[1].x - P[0].x) * (P[2].y - P[0].y) - (P[1].y - P[0].y) * (P[2].x - P[0].x));
             if (std::fabs(cr) < crossEps) continue;
         }
-        cuts.clear();
-        const double tol = VertexTolerance();
-        auto put = [&](double j, double x, double y) { cuts.push_back(TCut{j, x, y, int(cuts.size())}); };
+        // A side gives at most two cuts per level (a side at a level gives
+        // both its ends).
+        size_t room = 0;
         for (int i = 0; i < 3; ++i) {
+            const double za = P[i].z * coe, zb = P[(i + 1) % 3].z * coe;
+            const double n = std::floor(std::max(za, zb)) - std::ceil(std::min(za, zb)) + 1;
+            if (n > 0) room += 2 * size_t(n);
+        }
+        if (runs.size() < room) {
+            runs.resize(room);
+            tmp.resize(room);
+            cuts.resize(room);
+        }
+        size_t nRuns = 0;
+        size_t runEnd[3] = {0, 0, 0};
+        auto put = [&](double j, double x, double y, const TVertexItem* corner, int slot) {
+            runs[nRuns] = TCut{j, x, y, int(nRuns), corner, slot};
+            ++nRuns;
+        };
+        for (int i = 0; i < 3; runEnd[i] = nRuns, ++i) {
             dVertex a = P[i], b = P[(i + 1) % 3];
+            const TVertexItem *va = f.v[i], *vb = f.v[(i + 1) % 3];
             if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist) continue;
             // Both faces of a side cut it from the same end, so that their
             // cut points are the same numbers.
-            if (b.x < a.x || (b.x == a.x && (b.y < a.y || (b.y == a.y && b.z < a.z)))) std::swap(a, b);
+            if (b.x < a.x || (b.x == a.x && (b.y < a.y || (b.y == a.y && b.z < a.z)))) {
+                std::swap(a, b);
+                std::swap(va, vb);
+            }
             const double jlo = std::ceil(std::min(a.z * coe, b.z * coe));
             const double jhi = std::floor(std::max(a.z * coe, b.z * coe));
+            if (jhi < jlo) continue;
+            // The side's run of levels, made by the first of its faces.
+            int base = -1;
+            if (a.z != b.z && f.side[i] >= 0) {
+                int& sb = sideBase[size_t(f.side[i])];
+                if (sb < 0) {
+                    sb = int(sideSlots.size());
+                    sideSlots.resize(sideSlots.size() + size_t(jhi - jlo + 1), -1);
+                }
+                base = sb;
+            }
             for (double j = jlo; j <= jhi; j += 1) {
                 const double v = j / coe;
                 if (a.z != b.z) {
-                    double x, y;
-                    if (v == a.z) {
-                        x = a.x;
-                        y = a.y;
-                    } else if (v == b.z) {
-                        x = b.x;
-                        y = b.y;
-                    } else {
+                    if (v == a.z)
+                        put(j, a.x, a.y, va, -1);
+                    else if (v == b.z)
+                        put(j, b.x, b.y, vb, -1);
+                    else {
                         const double t = (v - a.z) / (b.z - a.z);
-                        x = a.x + (b.x - a.x) * t;
-                        y = a.y + (b.y - a.y) * t;
+                        const double x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
+                        // A cut that rounds onto a corner's X and lies within
+                        // the tolerance of it is one point with the cuts of
+                        // the corner's other sides at that height.
+                        if (x == a.x && std::fabs(y - a.y) < tol)
+                            put(j, x, y, va, -1);
+                        else if (x == b.x && std::fabs(y - b.y) < tol)
+                            put(j, x, y, vb, -1);
+                        else
+                            put(j, x, y, nullptr, base < 0 ? -1 : base + int(j - jlo));
                     }
-                    put(j, x, y);
                 } else {
-                    put(j, a.x, a.y);
-                    put(j, b.x, b.y);
+                    put(j, a.x, a.y, va, -1);
+                    put(j, b.x, b.y, vb, -1);
                 }
             }
         }
-        std::sort(cuts.begin(), cuts.end(), [](const TCut& a, const TCut& b) { return a.j < b.j || (a.j == b.j && a.Seq < b.Seq); });
-        for (size_t s = 0; s < cuts.size();) {
+        // Each side's cuts rise in height: merging the three runs (the
+        // earlier side first at equal heights) orders them by height, then
+        // by the order of finding.
+        auto byJ = [](const TCut& a, const TCut& b) { return a.j < b.j; };
+        const TCut* r = runs.data();
+        TCut* const t1 = std::merge(r, r + runEnd[0], r + runEnd[0], r + runEnd[1], tmp.data(), byJ);
+        TCut* const t2 = std::merge(tmp.data(), t1, r + runEnd[1], r + runEnd[2], cuts.data(), byJ);
+        const size_t nCuts = size_t(t2 - cuts.data());
+        auto vertexOf = [&](const TCut& c) {
+            const double v = c.j / coe;
+            if (c.Corner) {
+                auto ins = corners.try_emplace(TCornerKey{c.Corner, c.j}, -1);
+                if (ins.second) ins.first->second = newVertex(c.x, c.y, v);
+                return ins.first->second;
+            }
+            if (c.Slot < 0) return newVertex(c.x, c.y, v);
+            int& s = sideSlots[size_t(c.Slot)];
+            if (s < 0) s = newVertex(c.x, c.y, v);
+            return s;
+        };
+        for (size_t s = 0; s < nCuts;) {
             size_t e = s;
-            while (e < cuts.size() && cuts[e].j == cuts[s].j) ++e;
+            while (e < nCuts && cuts[e].j == cuts[s].j) ++e;
             // Points of one height closer than the tolerance are one point.
             size_t n = s;
             for (size_t i = s; i < e; ++i) {
@@ -197,55 +264,64 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
                 if (!dup) cuts[n++] = cuts[i];
             }
             if (n - s == 2) {
-                const double v = cuts[s].j / coe;
-                const int v0 = addVertex(cuts[s].x, cuts[s].y, v, cuts[s].j);
-                const int v1 = addVertex(cuts[s + 1].x, cuts[s + 1].y, v, cuts[s].j);
-                FSeg.push_back(TSeg{v0, v1, true});
+                const int v0 = vertexOf(cuts[s]);
+                const int v1 = vertexOf(cuts[s + 1]);
+                FSeg.push_back(TSeg{v0, v1});
                 const int k = int(FSeg.size()) - 1;
-                AddSeg(v0, k);
-                if (v1 != v0) AddSeg(v1, k);
+                AddSeg(v0, k, v1);
+                if (v1 != v0) AddSeg(v1, k, v0);
             }
             s = e;
         }
     }
 
+    FOn.assign((FSeg.size() + 63) / 64, ~uint64_t(0));
     // Duplicates: a side at a contour height is found by both of its faces.
-    for (int v = 0; v < int(FVertex.size()); ++v)
-        for (int a = 0; a < FVertex[size_t(v)].NSeg; ++a) {
-            TSeg& sa = FSeg[size_t(SegAt(v, a))];
-            if (!sa.Enabled) continue;
-            for (int b = a + 1; b < FVertex[size_t(v)].NSeg; ++b) {
-                TSeg& sb = FSeg[size_t(SegAt(v, b))];
-                if (sb.Enabled && ((sb.v0 == sa.v0 && sb.v1 == sa.v1) || (sb.v0 == sa.v1 && sb.v1 == sa.v0))) sb.Enabled = false;
+    // Two segments at one vertex join the same two vertices when their other
+    // ends agree.
+    for (int v = 0; v < int(FVertex.size()); ++v) {
+        const int n = FVertex[size_t(v)].NSeg;
+        if (n < 2) continue;
+        for (int a = 0; a < n; ++a) {
+            const TSegEnd sa = SegAt(v, a);
+            if (!On(sa.Seg)) continue;
+            for (int b = a + 1; b < n; ++b) {
+                const TSegEnd sb = SegAt(v, b);
+                if (sb.Other == sa.Other && On(sb.Seg)) SetOff(sb.Seg);
             }
         }
+    }
 
-    auto nextFrom = [&](int v) -> int {
-        for (int i = FVertex[size_t(v)].NSeg - 1; i >= 0; --i)
-            if (FSeg[size_t(SegAt(v, i))].Enabled) return SegAt(v, i);
-        return -1;
+    // The last segment still to be used at v, with its other end.
+    auto nextFrom = [&](int v, int& AOther) -> bool {
+        const TCVertex& cv = FVertex[size_t(v)];
+        for (int i = cv.NSeg - 1; i >= 0; --i) {
+            const TSegEnd e = i < 2 ? TSegEnd{cv.Seg[i], cv.Other[i]} : FMore.at(v)[size_t(i - 2)];
+            if (On(e.Seg)) {
+                SetOff(e.Seg);
+                AOther = e.Other;
+                return true;
+            }
+        }
+        return false;
     };
-    std::deque<int> line;
+    std::vector<int> back, front;
     for (size_t k = 0; k < FSeg.size(); ++k) {
-        if (!FSeg[k].Enabled) continue;
-        line.clear();
-        line.push_back(FSeg[k].v0);
-        line.push_back(FSeg[k].v1);
-        FSeg[k].Enabled = false;
-        for (int s; (s = nextFrom(line.front())) >= 0;) {
-            FSeg[size_t(s)].Enabled = false;
-            line.push_front(FSeg[size_t(s)].v0 == line.front() ? FSeg[size_t(s)].v1 : FSeg[size_t(s)].v0);
-        }
-        for (int s; (s = nextFrom(line.back())) >= 0;) {
-            FSeg[size_t(s)].Enabled = false;
-            line.push_back(FSeg[size_t(s)].v0 == line.back() ? FSeg[size_t(s)].v1 : FSeg[size_t(s)].v0);
-        }
+        if (!On(int(k))) continue;
+        SetOff(int(k));
+        // The line is front reversed, then back.
+        front.assign(1, FSeg[k].v0);
+        back.assign(1, FSeg[k].v1);
+        for (int o; nextFrom(front.back(), o);) front.push_back(o);
+        for (int o; nextFrom(back.back(), o);) back.push_back(o);
         std::vector<TPointX> pl;
-        pl.reserve(line.size());
-        for (int v : line) pl.emplace_back(FVertex[size_t(v)].x, FVertex[size_t(v)].y, FVertex[size_t(v)].z);
+        pl.reserve(front.size() + back.size());
+        for (auto it = front.rbegin(); it != front.rend(); ++it) pl.push_back(FPoint[size_t(*it)]);
+        for (int v : back) pl.push_back(FPoint[size_t(v)]);
         FContourList.push_back(std::move(pl));
     }
     FSeg.clear();
+    FOn.clear();
     return true;
 }
 

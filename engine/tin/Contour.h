@@ -2,11 +2,13 @@
 // Contour lines of a surface at a fixed height interval: every face is cut
 // at the contour heights it spans, cuts become segments between shared
 // contour vertices, duplicates are dropped and segments are chained.
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/drawing/BrelPoint.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/LargeArray.h"
 
 namespace kel {
 
@@ -29,33 +31,42 @@ public:
     std::vector<TPointX> ContourVertices() const;
 
 private:
-    // Segments ending at a vertex: two inline (the usual case), the rest
-    // in FMore under the vertex's index, in the order of adding.
+    // Segments ending at a vertex, with the segment's other end: two inline
+    // (the usual case), the rest in FMore under the vertex's index, in the
+    // order of adding. Walking a line so touches only these small records
+    // and the bits of FOn; the coordinates (FPoint) are gathered after.
     struct TCVertex {
-        double x, y, z;
-        int NextSameX;
         int Seg[2];
+        int Other[2];
         int NSeg;
     };
-    int SegAt(int v, int i) const {
-        return i < 2 ? FVertex[size_t(v)].Seg[i] : FMore.at(v)[size_t(i - 2)];
+    struct TSegEnd {
+        int Seg, Other;
+    };
+    TSegEnd SegAt(int v, int i) const {
+        const TCVertex& cv = FVertex[size_t(v)];
+        return i < 2 ? TSegEnd{cv.Seg[i], cv.Other[i]} : FMore.at(v)[size_t(i - 2)];
     }
-    void AddSeg(int v, int k) {
+    void AddSeg(int v, int k, int other) {
         TCVertex& cv = FVertex[size_t(v)];
-        if (cv.NSeg < 2)
+        if (cv.NSeg < 2) {
             cv.Seg[cv.NSeg] = k;
-        else
-            FMore[v].push_back(k);
+            cv.Other[cv.NSeg] = other;
+        } else {
+            FMore[v].push_back(TSegEnd{k, other});
+        }
         ++cv.NSeg;
     }
-    std::unordered_map<int, std::vector<int>> FMore;
+    bool On(int k) const { return (FOn[size_t(k) >> 6] >> (k & 63)) & 1u; }
+    void SetOff(int k) { FOn[size_t(k) >> 6] &= ~(uint64_t(1) << (k & 63)); }
+    std::unordered_map<int, std::vector<TSegEnd>> FMore;
     struct TSeg {
         int v0, v1;
-        bool Enabled;
     };
-    int AddVertex(double x, double y, double z);
-    std::vector<TCVertex> FVertex;
-    std::vector<TSeg> FSeg;
+    std::vector<TCVertex, TLargeArrayAllocator<TCVertex>> FVertex;
+    std::vector<TPointX, TLargeArrayAllocator<TPointX>> FPoint;  // by vertex
+    std::vector<TSeg, TLargeArrayAllocator<TSeg>> FSeg;
+    std::vector<uint64_t> FOn;  // one bit per segment: still to be used
     TContourList FContourList;
 };
 

@@ -1,8 +1,11 @@
 #include "engine/tin/HalfEdge.h"
 
+#include "engine/tin/StreamChunks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/base/DebugOutput.h"
 
@@ -321,35 +324,49 @@ void TVertexList::Purge() {
 }
 
 void TVertexList::SaveToStream(TStream& S) const {
-    WriteValue(S, static_cast<int32_t>(FList.size()));
+    // Each vertex is a block of 24 bytes: its length is known beforehand.
+    TChunkWriter w(S);
+    w.Put(static_cast<int32_t>(FList.size()));
     for (const TVertexItem* v : FList) {
-        WriteBlock(S, [v](TStream& B) {
-            WriteValue(B, v->Vertex.x);
-            WriteValue(B, v->Vertex.y);
-            WriteValue(B, v->Vertex.z);
-        });
+        uint8_t* p = w.Room(28);
+        const uint32_t len = 24;
+        std::memcpy(p, &len, 4);
+        std::memcpy(p + 4, &v->Vertex.x, 8);
+        std::memcpy(p + 12, &v->Vertex.y, 8);
+        std::memcpy(p + 20, &v->Vertex.z, 8);
     }
+    w.Flush();
 }
 
 void TVertexList::LoadFromStream(TStream& S) {
-    int32_t n = 0;
-    ReadValue(S, n);
+    TChunkReader r(S);
+    const int32_t n = r.Get<int32_t>();
     // Each vertex takes at least a 4-byte block length.
-    const int64_t left = S.Size() - S.Position();
-    if (n < 0 || static_cast<int64_t>(n) * 4 > left) throw EReadError("TVertexList: vertex count beyond the stream");
-    std::vector<std::unique_ptr<TVertexItem>> fresh;
+    if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left()) throw EReadError("TVertexList: vertex count beyond the stream");
+    std::vector<TVertexItem*> fresh;
     fresh.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        auto v = std::make_unique<TVertexItem>();
-        ReadBlock(S, [&v](TStream& B) {
-            ReadValue(B, v->Vertex.x);
-            ReadValue(B, v->Vertex.y);
-            ReadValue(B, v->Vertex.z);
-        });
-        fresh.push_back(std::move(v));
+    try {
+        for (int32_t i = 0; i < n; ++i) {
+            // A block of at least the three coordinates (cut at the stream's
+            // end); what follows them in the block is passed over.
+            const uint32_t len = r.Get<uint32_t>();
+            const int64_t avail = std::min<int64_t>(len, r.Left());
+            if (avail < 24) throw EReadError("TVertexList: vertex record too short");
+            const uint8_t* p = r.Take(24);
+            auto* v = new TVertexItem;
+            std::memcpy(&v->Vertex.x, p, 8);
+            std::memcpy(&v->Vertex.y, p + 8, 8);
+            std::memcpy(&v->Vertex.z, p + 16, 8);
+            fresh.push_back(v);
+            r.Skip(uint64_t(avail - 24));
+        }
+    } catch (...) {
+        for (TVertexItem* v : fresh) delete v;
+        throw;
     }
+    r.Finish();
     ForceSetCount(0);
-    for (auto& v : fresh) FList.push_back(v.release());
+    FList.swap(fresh);
     FSorted = false;
 }
 

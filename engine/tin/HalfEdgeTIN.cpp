@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #endif
 
 #include "engine/tin/Predicates.h"
+#include "engine/tin/StreamChunks.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {
@@ -841,61 +843,105 @@ void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOu
 
 void THalfEdgeTIN::SaveToStream(TStream& S) {
     FVertexList->SetAttr_ListIndex();
-    WriteValue(S, static_cast<int32_t>(FFaces.size()));
-    for (TFaceLoop* F : FFaces) WriteBlock(S, [F](TStream& B) { F->SaveToStream(B); });
-    WriteValue(S, static_cast<int32_t>(FIDCount));
+    // Each face is a block of ID, corner count and corners: its length is
+    // known beforehand.
+    TChunkWriter w(S);
+    w.Put(static_cast<int32_t>(FFaces.size()));
+    for (TFaceLoop* F : FFaces) {
+        const int c = F->EdgeCount();
+        uint8_t* p = w.Room(12 + 4 * size_t(c));
+        const uint32_t len = 8 + 4 * uint32_t(c);
+        const int32_t id = F->FID, n = c;
+        std::memcpy(p, &len, 4);
+        std::memcpy(p + 4, &id, 4);
+        std::memcpy(p + 8, &n, 4);
+        for (int i = 0; i < c; ++i) {
+            const int32_t k = F->Edge(i)->FStart->Attr;
+            std::memcpy(p + 12 + 4 * i, &k, 4);
+        }
+    }
+    w.Put(static_cast<int32_t>(FIDCount));
+    w.Flush();
 }
 
 void THalfEdgeTIN::LoadFromStream(TStream& S) {
-    struct TRec {
-        int32_t id;
-        std::vector<int32_t> idx;
-    };
-    int32_t n = 0;
-    ReadValue(S, n);
-    if (n < 0 || static_cast<int64_t>(n) * 4 > S.Size() - S.Position()) throw EReadError("THalfEdgeTIN: face count beyond the stream");
+    TChunkReader r(S);
+    const int32_t n = r.Get<int32_t>();
+    if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left()) throw EReadError("THalfEdgeTIN: face count beyond the stream");
     const int vc = FVertexList->Count();
-    std::vector<TRec> recs;
-    recs.reserve(static_cast<size_t>(n));
+    // The faces as IDs and runs of corner indices.
+    std::vector<int32_t> ids(static_cast<size_t>(n)), corners;
+    std::vector<uint32_t> first(static_cast<size_t>(n) + 1, 0);
+    corners.reserve(static_cast<size_t>(n) * 3);
     int32_t maxId = -1;
     for (int32_t i = 0; i < n; ++i) {
-        TRec r{};
-        ReadBlock(S, [&](TStream& B) {
-            int32_t c = 0;
-            ReadValue(B, r.id);
-            ReadValue(B, c);
-            if (c < 3 || static_cast<int64_t>(c) * 4 > B.Size() - B.Position()) throw EReadError("THalfEdgeTIN: bad corner count");
-            r.idx.resize(static_cast<size_t>(c));
-            for (auto& k : r.idx) {
-                ReadValue(B, k);
-                if (k < 0 || k >= vc) throw EReadError("THalfEdgeTIN: vertex index out of range");
-            }
-            for (size_t a = 0; a < r.idx.size(); ++a)
-                for (size_t b = a + 1; b < r.idx.size(); ++b)
-                    if (r.idx[a] == r.idx[b]) throw EReadError("THalfEdgeTIN: repeated corner");
-        });
-        if (r.idx.empty()) throw EReadError("THalfEdgeTIN: empty face block");
-        maxId = std::max(maxId, r.id);
-        recs.push_back(std::move(r));
+        // A block (cut at the stream's end); what follows the corners in it
+        // is passed over.
+        const uint32_t len = r.Get<uint32_t>();
+        const int64_t avail = std::min<int64_t>(len, r.Left());
+        if (avail < 8) throw EReadError("THalfEdgeTIN: face record too short");
+        const uint8_t* h = r.Take(8);
+        int32_t id, c;
+        std::memcpy(&id, h, 4);
+        std::memcpy(&c, h + 4, 4);
+        if (c < 3 || static_cast<int64_t>(c) * 4 > avail - 8) throw EReadError("THalfEdgeTIN: bad corner count");
+        const uint8_t* p = r.Take(4 * size_t(c));
+        const size_t at = corners.size();
+        for (int32_t k = 0; k < c; ++k) {
+            int32_t x;
+            std::memcpy(&x, p + 4 * k, 4);
+            if (x < 0 || x >= vc) throw EReadError("THalfEdgeTIN: vertex index out of range");
+            for (size_t j = at; j < corners.size(); ++j)
+                if (corners[j] == x) throw EReadError("THalfEdgeTIN: repeated corner");
+            corners.push_back(x);
+        }
+        r.Skip(uint64_t(avail - 8 - 4 * int64_t(c)));
+        ids[size_t(i)] = id;
+        first[size_t(i) + 1] = uint32_t(corners.size());
+        maxId = std::max(maxId, id);
     }
-    int32_t idCount = 0;
-    ReadValue(S, idCount);
-    // A directed side met twice would make a non-manifold or reversed edge.
+    const int32_t idCount = r.Get<int32_t>();
+    r.Finish();
+    // A directed side met twice would make a non-manifold or reversed edge:
+    // the sides from each vertex, by their end vertices.
+    std::vector<uint32_t> out(static_cast<size_t>(vc) + 1, 0);
+    for (int32_t i = 0; i < n; ++i)
+        for (uint32_t k = first[size_t(i)]; k < first[size_t(i) + 1]; ++k) ++out[size_t(corners[k]) + 1];
+    for (size_t v = 0; v < size_t(vc); ++v) out[v + 1] += out[v];
     {
-        std::vector<std::pair<int32_t, int32_t>> sides;
-        for (const TRec& r : recs)
-            for (size_t k = 0; k < r.idx.size(); ++k) sides.emplace_back(r.idx[k], r.idx[(k + 1) % r.idx.size()]);
-        std::sort(sides.begin(), sides.end());
-        if (std::adjacent_find(sides.begin(), sides.end()) != sides.end()) throw EReadError("THalfEdgeTIN: repeated side");
+        std::vector<int32_t> ends(corners.size());
+        std::vector<uint32_t> fill(out.begin(), out.end() - 1);
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t a = first[size_t(i)], b = first[size_t(i) + 1];
+            for (uint32_t k = a; k < b; ++k) ends[fill[size_t(corners[k])]++] = corners[k + 1 < b ? k + 1 : a];
+        }
+        for (size_t v = 0; v < size_t(vc); ++v) {
+            int32_t* e0 = ends.data() + out[v];
+            int32_t* e1 = ends.data() + out[v + 1];
+            if (e1 - e0 > 8) {
+                std::sort(e0, e1);
+                if (std::adjacent_find(e0, e1) != e1) throw EReadError("THalfEdgeTIN: repeated side");
+            } else {
+                for (int32_t* x = e0; x < e1; ++x)
+                    for (int32_t* y = x + 1; y < e1; ++y)
+                        if (*x == *y) throw EReadError("THalfEdgeTIN: repeated side");
+            }
+        }
     }
     // Everything is checked: the old faces go and the new ones are built.
     Clear();
+    ReserveFaces(static_cast<size_t>(n));
+    FFaces.reserve(static_cast<size_t>(n));
+    for (size_t v = 0; v < size_t(vc); ++v) {
+        TVertexItem* item = FVertexList->GetVertexRec(int(v));
+        item->FEdgeList.reserve(item->FEdgeList.size() + (out[v + 1] - out[v]));
+    }
     std::vector<TVertexItem*> v;
-    for (const TRec& r : recs) {
-        TFaceLoop* F = AllocFace(r.id);
+    for (int32_t i = 0; i < n; ++i) {
+        TFaceLoop* F = AllocFace(ids[size_t(i)]);
         StoreFace(F);
         v.clear();
-        for (int32_t k : r.idx) v.push_back(FVertexList->GetVertexRec(k));
+        for (uint32_t k = first[size_t(i)]; k < first[size_t(i) + 1]; ++k) v.push_back(FVertexList->GetVertexRec(corners[k]));
         F->SetLoop(v.data(), static_cast<int>(v.size()));
     }
     FIDCount = std::max(idCount, maxId + 1);

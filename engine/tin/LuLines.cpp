@@ -5,9 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
+#include "engine/drawing/MakePolyline.h"
+#include "engine/values/ToleranceMath.h"
+#include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/SafeFile.h"
@@ -150,6 +154,208 @@ bool TLuPoints::Equal(const TLuPoints& Item) const {
     return strncasecmp(x.szFontName, y.szFontName, sizeof x.szFontName) == 0;
 }
 
+void TLuPoints::Insert(int nIdx, double dX, double dY, double dZ) {
+    if (Points.empty()) {
+        Points.emplace_back(dX, dY, dZ);
+        return;
+    }
+    if (nIdx < 0 || nIdx > PntCount()) throw EListError("List index out of bounds (" + std::to_string(nIdx) + ")");
+    Points.insert(Points.begin() + nIdx, TPointX(dX, dY, dZ));
+}
+
+void TLuPoints::Delete(int nIdx) {
+    if (nIdx >= 0 && nIdx < PntCount()) Points.erase(Points.begin() + nIdx);
+}
+
+void TLuPoints::Exchange(int nIdx1, int nIdx2) {
+    if (nIdx1 < 0 || nIdx2 < 0 || nIdx1 >= PntCount() || nIdx2 >= PntCount())
+        throw EListError("List index out of bounds (" + std::to_string(nIdx1 < 0 || nIdx1 >= PntCount() ? nIdx1 : nIdx2) + ")");
+    std::swap(Points[size_t(nIdx1)], Points[size_t(nIdx2)]);
+}
+
+void TLuPoints::Assign(const TLuPoints& Src) {
+    if (&Src == this) return;
+    Clear();
+    Points = Src.Points;
+    Comment = Src.Comment;
+    DrawInfo = Src.DrawInfo;
+    for (int l = 0; l < 2; ++l) {
+        FAns[size_t(l)].Ans = Src.FAns[size_t(l)].Ans;
+        FAns[size_t(l)].IsVertex = Src.FAns[size_t(l)].IsVertex;
+    }
+}
+
+void TLuPoints::Clear() {
+    FreePolygon();
+    FreeAnsbuf(0);
+    FreeAnsbuf(1);
+    Points.clear();
+}
+
+TLuHViewAns& TLuPoints::Layer(int LayIdx) {
+    if (LayIdx < 0 || LayIdx > 1) throw EListError("List index out of bounds (" + std::to_string(LayIdx) + ")");
+    return FAns[size_t(LayIdx)];
+}
+
+const TLuHViewAns& TLuPoints::Layer(int LayIdx) const { return const_cast<TLuPoints*>(this)->Layer(LayIdx); }
+
+void TLuPoints::SetAnsBuf(int LayIdx, int nn, const TInterXYD* lpData) {
+    TLuHViewAns& a = Layer(LayIdx);
+    FreeAnsbuf(LayIdx);
+    if (nn > 0 && lpData) a.Ans.assign(lpData, lpData + nn);
+}
+
+void TLuPoints::SetAnsBuf(int LayIdx, int FilterIdx, const TInterLinesAnsRec& ARec) {
+    TLuHViewAns& a = Layer(LayIdx);
+    FreeAnsbuf(LayIdx);
+    const int n = ARec.AnsXyd ? std::max(ARec.AnsCount, 0) : 0;
+    auto isVertex = [&](int i) { return size_t(i) < ARec.IsVertex.size() && ARec.IsVertex[size_t(i)]; };
+    for (int i = 0; i < n; ++i) {
+        if (FilterIdx != 0 && !isVertex(i)) continue;
+        a.Ans.push_back(ARec.AnsXyd[i]);
+        a.IsVertex.push_back(isVertex(i));
+    }
+}
+
+void TLuPoints::FreeAnsbuf(int LayIdx) {
+    TLuHViewAns& a = Layer(LayIdx);
+    a.Ans.clear();
+    a.Ans.shrink_to_fit();
+    a.IsVertex.clear();
+}
+
+TPointX TLuPoints::GetAnsPoint(int LayIdx, int PntIdx) const {
+    const TLuHViewAns& a = Layer(LayIdx);
+    if (LayIdx == 1 && PntIdx < 0) return a.FirstPnt;
+    if (LayIdx == 1 && PntIdx >= int(a.Ans.size())) return a.LastPnt;
+    const TInterXYD& r = a.Ans.at(size_t(PntIdx));
+    return TPointX(r.Key, r.Pnt.dZ, 0);
+}
+
+namespace {
+
+// Where the lines through the segments a0-a1 and b0-b1 meet, when the
+// segments themselves cross.
+bool ProfileCross(const TPointX& a0, const TPointX& a1, const TPointX& b0, const TPointX& b1, TPointX& C) {
+    TFloatPoint hit;
+    if (!SegmentCrossPoint(TFloatLine{a0.dX, a0.dY, a1.dX, a1.dY}, TFloatLine{b0.dX, b0.dY, b1.dX, b1.dY}, hit)) return false;
+    double da = 0, db = 0, dist = 0, x = hit.x, y = hit.y;
+    nubDirectiond(2, a0.dX, a0.dY, a1.dX, a1.dY, &da, &dist);
+    nubDirectiond(2, b0.dX, b0.dY, b1.dX, b1.dY, &db, &dist);
+    nubInterLined(2, a0.dX, a0.dY, da, 0, b0.dX, b0.dY, db, 0, &x, &y);
+    C = TPointX(x, y, 0);
+    return true;
+}
+
+// Text base-point code of an area at its text point (index t).
+int TextBase(const std::vector<TPointX>& poly, int t, const TPointX& txt) {
+    const int n = int(poly.size());
+    const TPointX& p = poly[size_t(t)];
+    const TPointX& q = poly[size_t(t == 0 ? n - 1 : t - 1)];
+    const TPointX& r = poly[size_t(t == n - 1 ? 0 : t + 1)];
+    double a = 0, dist = 0;
+    nubDirectiond(2, txt.dX, txt.dY, p.dX, p.dY, &a, &dist);
+    const double quarter = std::acos(-1.0) / 2;
+    double turned = std::fmod(quarter - a, 4 * quarter);
+    if (turned < 0) turned += 4 * quarter;
+    const int k = int(turned / quarter);
+    auto slope = [&](const TPointX& o) {
+        const double dx = o.dX - p.dX;
+        return std::fabs(dx) < 1e-8 ? std::numeric_limits<double>::max() : std::fabs((o.dY - p.dY) / dx);
+    };
+    const TPointX& nb = slope(r) <= slope(q) ? r : q;
+    if (k == 0 || k == 3) return p.dX < nb.dX ? 12 : 32;
+    return p.dX < nb.dX ? 10 : 30;
+}
+
+}  // namespace
+
+void TLuPoints::AnalyzeEnds() {
+    for (TLuHViewAns& a : FAns) {
+        a.bFirst = a.bLast = false;
+        a.FirstPnt = a.LastPnt = TPointX(0, 0, 0);
+    }
+    for (int l = 0; l < 2; ++l) {
+        TLuHViewAns& a = FAns[size_t(l)];
+        if (a.Ans.empty()) continue;
+        a.FirstPnt = TPointX(a.Ans.front().Key, a.Ans.front().Pnt.dZ, 0);
+        a.LastPnt = TPointX(a.Ans.back().Key, a.Ans.back().Pnt.dZ, 0);
+    }
+    TLuHViewAns& b = FAns[1];
+    const int n0 = GetAnsNn(0);
+    if (b.Ans.size() < 2 || n0 < 1) return;
+    double lo = INFINITY, hi = -INFINITY;
+    for (int i = 0; i < n0; ++i) {
+        lo = std::min(lo, GetAnsPoint(0, i).dY);
+        hi = std::max(hi, GetAnsPoint(0, i).dY);
+    }
+    lo -= 10;
+    hi += 10;
+    // A vertical piece at each end of layer 1 reaching past layer 0.
+    auto close = [&](TPointX& End, bool& Flag, TPointX& Inter) {
+        const TPointX v0(End.dX, lo, 0), v1(End.dX, hi, 0);
+        for (int i = 0; i + 1 < n0; ++i) {
+            TPointX C;
+            if (!ProfileCross(GetAnsPoint(0, i), GetAnsPoint(0, i + 1), v0, v1, C)) continue;
+            Flag = true;
+            double u = 0, w = 0;
+            nubXY2Lcld(2, End.dX, End.dY, 0, C.dX, C.dY, &u, &w);
+            End = w < 0 ? TPointX(End.dX, lo, 0) : TPointX(End.dX, hi, 0);
+            Inter = C;
+            return;
+        }
+    };
+    close(b.FirstPnt, b.bFirst, b.FirstInterPnt);
+    close(b.LastPnt, b.bLast, b.LastInterPnt);
+}
+
+void TLuPoints::AnalyzePolygon() {
+    FreePolygon();
+    const int n0 = GetAnsNn(0), n1 = GetAnsNn(1);
+    if (n0 < 2 || n1 < 2) return;
+    int pi = -1, pj = -1;
+    TPointX P;
+    AnalyzeEnds();
+    for (int i = 0; i + 1 < n0; ++i) {
+        const TPointX a0 = GetAnsPoint(0, i), a1 = GetAnsPoint(0, i + 1);
+        for (int j = -1; j < n1; ++j) {
+            TPointX C;
+            if (!ProfileCross(a0, a1, GetAnsPoint(1, j), GetAnsPoint(1, j + 1), C)) continue;
+            if (pi >= 0 || pj >= 0) {
+                TLuPolygon g;
+                TPointX txt = P;
+                int t = 0;
+                std::vector<TPointX>& w = g.Polygon;
+                w.push_back(TPointX(P.dX, P.dY, 0));
+                for (int k = pi + 1; k <= i; ++k) w.push_back(GetAnsPoint(0, k));
+                w.push_back(TPointX(C.dX, C.dY, 0));
+                for (int k = j; k >= pj + 1; --k) {
+                    w.push_back(GetAnsPoint(1, k));
+                    txt = w.back();
+                    t = int(w.size()) - 1;
+                }
+                g.TxtPntX = txt.dX;
+                g.TxtPntY = txt.dY;
+                double d = 0, dist = 0, u = 0, v = 0;
+                nubDirectiond(2, P.dX, P.dY, C.dX, C.dY, &d, &dist);
+                nubXY2Lcld(0, P.dX, P.dY, d, txt.dX, txt.dY, &u, &v);
+                g.bKiri = v >= 0;
+                TMakePolyline ring;
+                for (const TPointX& q : w) ring.AddPoint(q);
+                g.S = ring.Menseki();
+                g.gp = TPointX(0, 0, 0);
+                if (g.S > 0 && ring.Centroid(g.gp)) g.gp.dZ = 0;
+                else g.gp = TPointX(0, 0, 0);
+                g.StrBase = TextBase(w, t, txt);
+                FPolygonList.push_back(std::move(g));
+            }
+            pi = i;
+            pj = j;
+            P = C;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 TLuLineList::TLuLineList() { ReadDefaultDrawInfo(FDefDrawInfo); }
@@ -166,12 +372,45 @@ void TLuLineList::Clear() {
 }
 
 void TLuLineList::Add(double x1, double y1, double x2, double y2, const AnsiString& szComment) {
+    Insert(Count(), x1, y1, x2, y2, szComment);
+}
+
+void TLuLineList::Insert(int nIdx, double x1, double y1, double x2, double y2, const AnsiString& szComment) {
+    if (nIdx < 0 || nIdx > Count()) throw EListError("List index out of bounds (" + std::to_string(nIdx) + ")");
     auto p = std::make_unique<TLuPoints>();
     p->DrawInfo = FDefDrawInfo;
     p->Comment = szComment;
     p->AddPoint(x1, y1);
     p->AddPoint(x2, y2);
-    FList.push_back(std::move(p));
+    FList.insert(FList.begin() + nIdx, std::move(p));
+}
+
+void TLuLineList::SetCount(int n) {
+    n = std::max(n, 0);
+    if (n < Count()) FList.resize(static_cast<size_t>(n));
+    while (Count() < n) Insert(Count(), AnsiString());
+}
+
+void TLuLineList::Exchange(int nIdx1, int nIdx2) {
+    if (nIdx1 < 0 || nIdx2 < 0 || nIdx1 >= Count() || nIdx2 >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(nIdx1 < 0 || nIdx1 >= Count() ? nIdx1 : nIdx2) + ")");
+    std::swap(FList[size_t(nIdx1)], FList[size_t(nIdx2)]);
+}
+
+void TLuLineList::AddLines(const TLuLineList& Lines) {
+    if (&Lines == this) {
+        TLuLineList copy(*this, 0);
+        copy.Assign(Lines);
+        AddLines(copy);
+        return;
+    }
+    for (const auto& l : Lines.FList) GetItems(AddNewData(l->Comment)).AddPoints(*l);
+}
+
+void TLuLineList::GetValidIdxList_old(std::vector<int>& IdxList) const {
+    IdxList.clear();
+    for (int i = 0; i < Count(); ++i)
+        if (FList[size_t(i)]->PntCount() > 1) IdxList.push_back(i);
 }
 
 int TLuLineList::AddNewData(const AnsiString& szComment) {
@@ -202,7 +441,10 @@ bool TLuLineList::Equal(const TLuLineList& List) const {
 void TLuLineList::Assign(const TLuLineList& Src) {
     if (&Src == this) return;
     std::vector<std::unique_ptr<TLuPoints>> L;
-    for (const auto& l : Src.FList) L.push_back(std::make_unique<TLuPoints>(*l));
+    for (const auto& l : Src.FList) {
+        L.push_back(std::make_unique<TLuPoints>());
+        L.back()->Assign(*l);
+    }
     FList.swap(L);
     FJO_CalcModes = Src.FJO_CalcModes;
 }

@@ -1,6 +1,7 @@
 #include "engine/tin/LuxFile.h"
 
 #include "engine/dov/DovFile.h"
+#include "engine/tin/LuGuideStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,6 +214,42 @@ void TLuxFile::Clear() {
 
 void TLuxFile::EmptyData() {
     Clear();
+    Set3DViewGuide_BrowMode();
+}
+
+std::function<void(TLuxFile&)>& TLuxFile::Set3DViewGuideBrowModeHook() {
+    static std::function<void(TLuxFile&)> hook;
+    return hook;
+}
+
+void TLuxFile::Set3DViewGuide_BrowMode() {
+    if (Set3DViewGuideBrowModeHook()) {
+        Set3DViewGuideBrowModeHook()(*this);
+    } else {
+        std::vector<uint8_t>& bytes = OpaqueChunk(__LU_GUIDESTYLE__);
+        TLu3DViewGuideStyleList styles;
+        bool ok = true;
+        if (bytes.empty()) {
+            styles.Init();
+        } else {
+            try {
+                TMemoryStream m(bytes);
+                styles.LoadFromStream(m);
+            } catch (const EReadError&) {
+                ok = false;
+            }
+        }
+        if (ok) {
+            for (int i = 0; i < styles.Count(); ++i) {
+                styles.GetItems(i).LineVisible = false;
+                styles.GetItems(i).TextVisible = false;
+            }
+            if (TLu3DViewGuideStyle* box = styles.BoundingBox()) box->LineVisible = true;
+            TMemoryStream out;
+            styles.SaveToStream(out);
+            bytes = out.Bytes();
+        }
+    }
     Lu3DViewData().BrowserMode = bmPLAN;
 }
 

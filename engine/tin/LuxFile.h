@@ -91,10 +91,35 @@ public:
 
     bool Flag(int ABit) const { return (BrowserShowFlgs >> ABit) & 1u; }
     void SetFlag(int ABit, bool v) { BrowserShowFlgs = v ? BrowserShowFlgs | (1u << ABit) : BrowserShowFlgs & ~(1u << ABit); }
+    // The display switches, one bit each.
+    bool DrawColor1() const { return Flag(0); }
+    void SetDrawColor1(bool v) { SetFlag(0, v); }
+    bool DrawColor2() const { return Flag(1); }
+    void SetDrawColor2(bool v) { SetFlag(1, v); }
+    bool DrawColor3() const { return Flag(2); }
+    void SetDrawColor3(bool v) { SetFlag(2, v); }
+    bool DrawColor4() const { return Flag(3); }
+    void SetDrawColor4(bool v) { SetFlag(3, v); }
     bool TinDraw() const { return Flag(4); }
     void SetTinDraw(bool v) { SetFlag(4, v); }
+    bool SolidDraw() const { return Flag(5); }
+    void SetSolidDraw(bool v) { SetFlag(5, v); }
+    bool ShapeDraw() const { return Flag(6); }
+    void SetShapeDraw(bool v) { SetFlag(6, v); }
+    bool ZeroDraw() const { return Flag(7); }
+    void SetZeroDraw(bool v) { SetFlag(7, v); }
     bool ContourDraw() const { return Flag(8); }
     void SetContourDraw(bool v) { SetFlag(8, v); }
+    bool RstDraw() const { return Flag(9); }
+    void SetRstDraw(bool v) { SetFlag(9, v); }
+    bool DotSize() const { return Flag(10); }
+    void SetDotSize(bool v) { SetFlag(10, v); }
+    bool GuideDraw() const { return Flag(11); }
+    void SetGuideDraw(bool v) { SetFlag(11, v); }
+    bool PointDraw() const { return Flag(12); }
+    void SetPointDraw(bool v) { SetFlag(12, v); }
+    bool HataDraw() const { return Flag(13); }
+    void SetHataDraw(bool v) { SetFlag(13, v); }
 
     uint8_t BrowserMode = bmOrvLu;
     uint32_t BrowserShowFlgs = 0;
@@ -117,8 +142,15 @@ public:
     TLuxItemIoInfo& ItemIO(TLuxDataType AType) { return FLuxItemIO[AType]; }
 
     void Clear();
-    // Clear, then the plan browser mode of the 3D view data.
+    // Clear, then Set3DViewGuide_BrowMode.
     void EmptyData();
+    // Every guide style of the 3D view with its line and its text hidden,
+    // the bounding box with its line shown; the plan browser mode. Until the
+    // guide styles' owner installs its hook, the styles are those of the
+    // guide-style chunk (the initial set when it is empty); a chunk that
+    // does not read as a style list is left as it is.
+    void Set3DViewGuide_BrowMode();
+    static std::function<void(TLuxFile&)>& Set3DViewGuideBrowModeHook();
     bool IsEmptySuface() const { return MeshList().IsEmpty() && SoilList().IsEmpty(); }
 
     const std::string& FileName() const { return FFileName; }

@@ -126,6 +126,7 @@ public:
         return Count() - 1;
     }
     void Clear() { FList.clear(); }
+    void Assign(const TLuSoilItemList& Src) { FList = Src.FList; }
     TLuSoilItem& GetItems(int Idx) { return FList.at(static_cast<size_t>(Idx)); }
     // The twelve standard soils in table order.
     static void SetSoilDefItems(std::vector<std::pair<std::string, const TLuSoilItem*>>& AStrings);

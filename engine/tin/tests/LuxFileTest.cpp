@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/tin/LuxExports.h"
+#include "engine/tin/LuGuideStyle.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/tests/LuxTestUtil.h"
 
@@ -385,4 +386,126 @@ TEST(LuxExports, MissingOrForeignFilesGiveFalse) {
     EXPECT_EQ(sink.Calls, 0);
     EXPECT_FALSE(MeshList_LoadFromLux(nullptr, &sink, &TSink::Proc));
     EXPECT_FALSE(MeshList_SaveToLux((dir + "/no/such/dir/x.lux").c_str(), &sink, &TSink::Proc));
+}
+
+namespace {
+
+// A guide-style item: class block, then style block.
+void PutStyle(Bytes& b, int32_t code, bool line, uint32_t lineColor, bool text, uint32_t textColor, bool valid, double value) {
+    PutV<uint32_t>(b, 4);
+    PutV<int32_t>(b, code);
+    PutV<uint32_t>(b, 19);
+    PutV<uint8_t>(b, line);
+    PutV<uint32_t>(b, lineColor);
+    PutV<uint8_t>(b, text);
+    PutV<uint32_t>(b, textColor);
+    PutV<uint8_t>(b, valid);
+    PutV<double>(b, value);
+}
+
+}  // namespace
+
+TEST(LuxFile, EmptyDataHidesTheGuideStylesButTheBoundingBoxLine) {
+    TestDir();
+    TLuxFile f;
+    f.EmptyData();
+    EXPECT_EQ(f.Lu3DViewData().BrowserMode, bmPLAN);
+    // The initial set, bounding box then guide plane, with every text and
+    // the plane's line hidden.
+    Bytes want;
+    PutV<uint8_t>(want, 1);
+    PutV<int32_t>(want, 2);
+    PutStyle(want, 0, true, 0xB0B0B0, false, 0, false, 0);
+    PutStyle(want, 1, false, 0xFFFF00, false, 0xFFFF00, true, 0);
+    EXPECT_EQ(f.OpaqueChunk(__LU_GUIDESTYLE__), want);
+    // It is saved and read back as the guide-style chunk.
+    TLuxFile g;
+    Load(g, Save(f));
+    EXPECT_EQ(g.OpaqueChunk(__LU_GUIDESTYLE__), want);
+}
+
+TEST(LuxFile, GuideModeKeepsReadStylesAndLeavesUnreadableOnes) {
+    TestDir();
+    // A stored list: an unknown class (passed over), a guide plane at 12.5
+    // with everything shown, no bounding box (added with its defaults).
+    Bytes stored;
+    PutV<uint8_t>(stored, 0);
+    PutV<int32_t>(stored, 2);
+    PutStyle(stored, 7, true, 1, true, 2, true, 3);
+    PutStyle(stored, 1, true, 0x123456, true, 0x654321, true, 12.5);
+    TLuxFile f;
+    f.OpaqueChunk(__LU_GUIDESTYLE__) = stored;
+    f.Set3DViewGuide_BrowMode();
+    Bytes want;
+    PutV<uint8_t>(want, 0);
+    PutV<int32_t>(want, 2);
+    PutStyle(want, 1, false, 0x123456, false, 0x654321, true, 12.5);
+    PutStyle(want, 0, true, 0xB0B0B0, false, 0, false, 0);
+    EXPECT_EQ(f.OpaqueChunk(__LU_GUIDESTYLE__), want);
+
+    const Bytes broken = {1, 0xFF, 0xFF, 0xFF, 0x7F};
+    f.OpaqueChunk(__LU_GUIDESTYLE__) = broken;
+    f.Set3DViewGuide_BrowMode();
+    EXPECT_EQ(f.OpaqueChunk(__LU_GUIDESTYLE__), broken);
+    EXPECT_EQ(f.Lu3DViewData().BrowserMode, bmPLAN);
+}
+
+TEST(LuxFile, GuideStyleListTruncatedOrMutatedFailsOrReadsBothFigures) {
+    TLu3DViewGuideStyleList l;
+    l.Init();
+    l.GetItems(1).Value = 42;
+    TMemoryStream m;
+    l.SaveToStream(m);
+    const Bytes good = m.Bytes();
+    for (size_t len = 0; len < good.size(); ++len) {
+        TLu3DViewGuideStyleList r;
+        r.Init();
+        TMemoryStream c(Bytes(good.begin(), good.begin() + long(len)));
+        EXPECT_THROW(r.LoadFromStream(c), EReadError) << len;
+        EXPECT_EQ(r.Count(), 2);  // kept as it was
+    }
+    std::mt19937 g(3);
+    for (int round = 0; round < 2000; ++round) {
+        Bytes bad = good;
+        bad[g() % bad.size()] = uint8_t(g());
+        TLu3DViewGuideStyleList r;
+        TMemoryStream c(bad);
+        try {
+            r.LoadFromStream(c);
+        } catch (const EReadError&) {
+            continue;
+        }
+        ASSERT_NE(r.BoundingBox(), nullptr);
+        ASSERT_NE(r.GuideFace(), nullptr);
+    }
+    TLu3DViewGuideStyleList r;
+    TMemoryStream c(good);
+    r.LoadFromStream(c);
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.GuideFace()->Value, 42);
+    EXPECT_TRUE(r.FirstTime);
+}
+
+TEST(LuxFile, ViewDisplaySwitchesAreTheirOwnBits) {
+    using S = void (TLu3dViewData::*)(bool);
+    using G = bool (TLu3dViewData::*)() const;
+    const std::pair<S, G> flags[] = {
+        {&TLu3dViewData::SetDrawColor1, &TLu3dViewData::DrawColor1}, {&TLu3dViewData::SetDrawColor2, &TLu3dViewData::DrawColor2},
+        {&TLu3dViewData::SetDrawColor3, &TLu3dViewData::DrawColor3}, {&TLu3dViewData::SetDrawColor4, &TLu3dViewData::DrawColor4},
+        {&TLu3dViewData::SetTinDraw, &TLu3dViewData::TinDraw},       {&TLu3dViewData::SetSolidDraw, &TLu3dViewData::SolidDraw},
+        {&TLu3dViewData::SetShapeDraw, &TLu3dViewData::ShapeDraw},   {&TLu3dViewData::SetZeroDraw, &TLu3dViewData::ZeroDraw},
+        {&TLu3dViewData::SetContourDraw, &TLu3dViewData::ContourDraw}, {&TLu3dViewData::SetRstDraw, &TLu3dViewData::RstDraw},
+        {&TLu3dViewData::SetDotSize, &TLu3dViewData::DotSize},       {&TLu3dViewData::SetGuideDraw, &TLu3dViewData::GuideDraw},
+        {&TLu3dViewData::SetPointDraw, &TLu3dViewData::PointDraw},   {&TLu3dViewData::SetHataDraw, &TLu3dViewData::HataDraw},
+    };
+    for (int bit = 0; bit < 14; ++bit) {
+        TLu3dViewData d;
+        (d.*flags[bit].first)(true);
+        EXPECT_EQ(d.BrowserShowFlgs, 1u << bit) << bit;
+        EXPECT_TRUE((d.*flags[bit].second)());
+        EXPECT_TRUE(d.ValidateShowFlgs());
+        d.BrowserShowFlgs = ~0u;
+        (d.*flags[bit].first)(false);
+        EXPECT_EQ(d.BrowserShowFlgs, ~(1u << bit)) << bit;
+    }
 }

@@ -172,3 +172,56 @@ TEST(AssignPolyLineList, SharesCornersWithinTheTolerance) {
     EXPECT_EQ(d.Tin().FaceCount(), 2);
     d.CheckTin();
 }
+
+// Records are read in large pieces: a surface larger than one piece reads
+// back whole; bytes after the values inside a vertex or face block are
+// passed over; a vertex list followed by other data leaves the stream at
+// the list's end.
+TEST(TinStream, LongerBlocksLargeSurfacesAndDataAfterTheList) {
+    TDwaDelaunay big;
+    Build(big, 40000, 3);
+    TDwaDelaunay e;
+    ASSERT_TRUE(Load(e, Save(big)));
+    EXPECT_EQ(FaceSet(e), FaceSet(big));
+    EXPECT_EQ(Mates(e), Mates(big));
+
+    // Two vertices with 8 spare bytes each, one face with 4 spare bytes.
+    auto put = [](std::vector<uint8_t>& b, const auto& v) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        b.insert(b.end(), p, p + sizeof v);
+    };
+    std::vector<uint8_t> verts;
+    put(verts, int32_t(3));
+    const double xyz[3][3] = {{0, 0, 1}, {0, 10, 2}, {10, 0, 3}};
+    for (const auto& v : xyz) {
+        put(verts, uint32_t(32));
+        for (double c : v) put(verts, c);
+        put(verts, int64_t(-1));
+    }
+    std::vector<uint8_t> tin;
+    put(tin, int32_t(1));
+    put(tin, uint32_t(24));
+    for (int32_t x : {7, 3, 0, 1, 2, 0x55}) put(tin, x);
+    put(tin, int32_t(9));
+    std::vector<uint8_t> file;
+    put(file, uint32_t(verts.size()));
+    file.insert(file.end(), verts.begin(), verts.end());
+    put(file, uint32_t(tin.size()));
+    file.insert(file.end(), tin.begin(), tin.end());
+    TDwaDelaunay f;
+    ASSERT_TRUE(Load(f, file));
+    ASSERT_EQ(f.Tin().FaceCount(), 1);
+    EXPECT_EQ(f.Tin().Face(0)->FID, 7);
+    EXPECT_EQ(f.Tin().FIDCount, 9);
+    EXPECT_EQ(f.Tin().Face(0)->Edge(2)->FStart->Vertex.z, 3.0);
+
+    TMemoryStream m;
+    m.WriteBuffer(verts.data(), int64_t(verts.size()));
+    put(verts, int32_t(1234));
+    m.WriteBuffer(&verts[verts.size() - 4], 4);
+    m.SetPosition(0);
+    TVertexList L;
+    L.LoadFromStream(m);
+    EXPECT_EQ(L.Count(), 3);
+    EXPECT_EQ(m.Position(), int64_t(verts.size() - 4));
+}
