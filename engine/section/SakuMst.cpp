@@ -498,14 +498,24 @@ void FreeSakuMst(std::unique_ptr<TM4_OP3_SakuMstHeader>& header, std::unique_ptr
 void LoadSakuMstFile(const std::string& FileName, std::unique_ptr<TM4_OP3_SakuMstHeader>& header,
                      std::unique_ptr<TSakuMstLayers>& layers) {
     FreeSakuMst(header, layers);
-    auto h = std::make_unique<TM4_OP3_SakuMstHeader>();
-    auto l = std::make_unique<TSakuMstLayers>();
     TMemoryStream ms;
     ms.LoadFromFile(FileName);
     ms.SetPosition(0);
-    ReadMaster(ms, *h, *l);
+    LoadSakuMstStream(ms, header, layers);
+}
+
+void LoadSakuMstStream(TStream& S, std::unique_ptr<TM4_OP3_SakuMstHeader>& header,
+                       std::unique_ptr<TSakuMstLayers>& layers) {
+    FreeSakuMst(header, layers);
+    auto h = std::make_unique<TM4_OP3_SakuMstHeader>();
+    auto l = std::make_unique<TSakuMstLayers>();
+    ReadMaster(S, *h, *l);
     header = std::move(h);
     layers = std::move(l);
+}
+
+void SaveSakuMstStream(TStream& S, TM4_OP3_SakuMstHeader& header, TSakuMstLayers& layers) {
+    WriteMaster(S, header, layers);
 }
 
 void LoadSakuMst(std::unique_ptr<TM4_OP3_SakuMstHeader>& header, std::unique_ptr<TSakuMstLayers>& layers) {

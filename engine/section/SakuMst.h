@@ -106,6 +106,11 @@ void LoadSakuMst(std::unique_ptr<TM4_OP3_SakuMstHeader>& header, std::unique_ptr
 // The same from a named file (no default for a missing one).
 void LoadSakuMstFile(const std::string& FileName, std::unique_ptr<TM4_OP3_SakuMstHeader>& header,
                      std::unique_ptr<TSakuMstLayers>& layers);
+// The same from a stream holding a master file's bytes.
+void LoadSakuMstStream(TStream& S, std::unique_ptr<TM4_OP3_SakuMstHeader>& header,
+                       std::unique_ptr<TSakuMstLayers>& layers);
+// Writes the master file's bytes (version 45/4) to a stream.
+void SaveSakuMstStream(TStream& S, TM4_OP3_SakuMstHeader& header, TSakuMstLayers& layers);
 // Writes version 45/4 (temporary file renamed over the target); raises on failure.
 void SaveSakuMst(TM4_OP3_SakuMstHeader& header, TSakuMstLayers& layers);
 void SaveSakuMstFile(const std::string& FileName, TM4_OP3_SakuMstHeader& header, TSakuMstLayers& layers);
