@@ -169,6 +169,33 @@ TEST(DosouList, AssignLeavesExactlyTheSourcesNamesAndCuts) {
     EXPECT_EQ("砂", d.DoryouData().Cut(0).AttrName);
 }
 
+TEST(DosouList, ChangedAlignmentIsNoticedRowByRow) {
+    test::ScratchDir dir;
+    TARAData a;
+    a.Setnn(3);
+    for (int i = 0; i < 3; ++i) {
+        a.GetData(i)->sta = 100.0 * i;
+        a.GetData(i)->curve = 1;
+    }
+    a.Memory().ssta = 0;
+    a.Memory().esta = 200;
+    ASSERT_TRUE(a.SaveToFile(dir.File("r.ARA")));
+    TAowDosouList l;
+    l.SetARAData(dir.File("r.ARA"));
+    EXPECT_FALSE(l.ARAData().IsEmpty());
+    EXPECT_FALSE(l.ChkChangeARA(dir.File("r.ARA")));
+    a.GetData(1)->sta = 100.5;
+    ASSERT_TRUE(a.SaveToFile(dir.File("s.ARA")));
+    EXPECT_TRUE(l.ChkChangeARA(dir.File("s.ARA")));
+    // The alignment travels in the list's stream.
+    const auto b = ListImage(l);
+    TMemoryStream ms(b);
+    TAowDosouList back;
+    back.LoadFromStream(ms);
+    EXPECT_FALSE(back.ChkChangeARA(dir.File("r.ARA")));
+    EXPECT_EQ(dir.File("r.ARA"), back.ARAName());
+}
+
 TEST(DosouList, TruncationsAndMutationsFailCleanly) {
     TAowDosouList l;
     FillList(l);
