@@ -65,6 +65,51 @@ const char* const kTemplateNames[3] = {"", "国土交通省(H29.3)", "NEXCO(H29.
 
 std::atomic<bool> gOldMasterNoticeShown{false};
 
+// Groups of defaults that both a new record and the upgrade of an older
+// one set.
+void SetTextDigitDefaults(TM4_OP3_SakuMstData& d) {
+    d.HataMojiNum = 0;
+    d.RomenMojiNum = d.KobaiMojiNum = 3;
+    d.DLMojiNum = 2;
+    d.StaMojiNum = 4;
+    d.FHMojiNum = d.NoriMojiNum = d.NoriKobaiMojiNum = d.NoriRomenMojiNum = 3;
+    d.RomenYajiHaba = 200;
+    d.RomenYajiflg = 0;
+    d.RomenYajiDeg = kDeg30;
+    d.KobaiYajiHaba = 200;
+    d.KobaiYajiflg = 0;
+    d.KobaiYajiDeg = kDeg30;
+    d.HataLevel1 = d.HataLevel2 = d.HataLevel3 = 1;
+    d.Syuyou = 0;
+    d.GHMojiNum = 2;
+}
+
+void SetGradientDigitDefaults(TM4_OP3_SakuMstData& d) {
+    d.KobaiKetaflg = 1;
+    d.NoriKobaiKetaflg = 0;
+    d.NoriLenKetaflg = 1;
+    d.KobaiYNum = 4;
+    d.NoriKobaiYNum = 3;
+    d.NoriLenYNum = 4;
+}
+
+void SetOffsetLabelDefaults(TM4_OP3_SakuMstData& d) {
+    d.Hanaflg = 1;
+    d.HanaGH = 100;
+    d.HanaHeight = 1000;
+    d.HanaDasi = 100;
+}
+
+void SetWidthStakeDefaults(TM4_OP3_SakuMstData& d) {
+    d.HabHanaflg = 1;
+    d.HabHanaAki = 200;
+    d.HabHanaHeight = 1000;
+    d.HabHanaDasi = 100;
+    d.HabNameflg = 1;
+    d.HabNameHeight = 700;
+    d.HabNameDeg = 6000;
+}
+
 void CheckSakuMstTag(TM4_OP3_SakuMstData& d) {
     if (d.InitTag != 65535) {
         d.InitTag = 65535;
@@ -261,43 +306,12 @@ void SetSakuMstDefault(TM4_OP3_SakuMstData& d) {
     d.HogoHataLv = 1;
     d.RomenDeg = kDeg60;
     d.NoriRomenDeg = kDeg60;
-    d.HataMojiNum = 0;
-    d.RomenMojiNum = 3;
-    d.KobaiMojiNum = 3;
-    d.DLMojiNum = 2;
-    d.StaMojiNum = 4;
-    d.FHMojiNum = 3;
-    d.NoriMojiNum = 3;
-    d.NoriKobaiMojiNum = 3;
-    d.NoriRomenMojiNum = 3;
-    d.RomenYajiHaba = 200;
-    d.RomenYajiflg = 0;
-    d.RomenYajiDeg = kDeg30;
-    d.KobaiYajiHaba = 200;
-    d.KobaiYajiflg = 0;
-    d.KobaiYajiDeg = kDeg30;
-    d.HataLevel1 = d.HataLevel2 = d.HataLevel3 = 1;
-    d.Syuyou = 0;
-    d.GHMojiNum = 2;
-    d.KobaiKetaflg = 1;
-    d.NoriKobaiKetaflg = 0;
-    d.NoriLenKetaflg = 1;
-    d.KobaiYNum = 4;
-    d.NoriKobaiYNum = 3;
-    d.NoriLenYNum = 4;
-    d.Hanaflg = 1;
-    d.HanaGH = 100;
-    d.HanaHeight = 1000;
-    d.HanaDasi = 100;
+    SetTextDigitDefaults(d);
+    SetGradientDigitDefaults(d);
+    SetOffsetLabelDefaults(d);
     d.HanaMojiNum = 3;
     d.HataPlotAll = 1;
-    d.HabHanaflg = 1;
-    d.HabHanaAki = 200;
-    d.HabHanaHeight = 1000;
-    d.HabHanaDasi = 100;
-    d.HabNameflg = 1;
-    d.HabNameHeight = 700;
-    d.HabNameDeg = 6000;
+    SetWidthStakeDefaults(d);
     d.hosouFlg = 0;
     d.hosou1 = d.hosou2 = d.hosou3 = 0;
     d.GenFlg = d.DlFlg = d.DisableGenOpt = 0;
@@ -305,50 +319,19 @@ void SetSakuMstDefault(TM4_OP3_SakuMstData& d) {
 }
 
 void UpgradeSakuMst(TM4_OP3_SakuMstData& d, int32_t MajorVer, int32_t MinorVer) {
-    if (MajorVer == 10 && MinorVer < 3) {
-        d.HataMojiNum = 0;
-        d.RomenMojiNum = d.KobaiMojiNum = 3;
-        d.DLMojiNum = 2;
-        d.StaMojiNum = 4;
-        d.FHMojiNum = d.NoriMojiNum = d.NoriKobaiMojiNum = d.NoriRomenMojiNum = 3;
-        d.RomenYajiHaba = 200;
-        d.RomenYajiflg = 0;
-        d.RomenYajiDeg = kDeg30;
-        d.KobaiYajiHaba = 200;
-        d.KobaiYajiflg = 0;
-        d.KobaiYajiDeg = kDeg30;
-        d.HataLevel1 = d.HataLevel2 = d.HataLevel3 = 1;
-        d.Syuyou = 0;
-        d.GHMojiNum = 2;
-    }
-    if (MajorVer == 10 && MinorVer < 4) {
-        d.KobaiKetaflg = 1;
-        d.NoriKobaiKetaflg = 0;
-        d.NoriLenKetaflg = 1;
-        d.KobaiYNum = 4;
-        d.NoriKobaiYNum = 3;
-        d.NoriLenYNum = 4;
-    }
+    if (MajorVer == 10 && MinorVer < 3)
+        SetTextDigitDefaults(d);
+    if (MajorVer == 10 && MinorVer < 4)
+        SetGradientDigitDefaults(d);
     const double twoPi = 2 * 3.14159265358979323846;
     if (!(d.RomenDeg >= 0 && d.RomenDeg <= twoPi))
         d.RomenDeg = kDeg60;
     if (!(d.NoriRomenDeg >= 0 && d.NoriRomenDeg <= twoPi))
         d.NoriRomenDeg = kDeg60;
-    if (MajorVer == 10 && MinorVer <= 4) {
-        d.Hanaflg = 1;
-        d.HanaGH = 100;
-        d.HanaHeight = 1000;
-        d.HanaDasi = 100;
-    }
-    if (MajorVer <= 35 || MinorVer < 1) {
-        d.HabHanaflg = 1;
-        d.HabHanaAki = 200;
-        d.HabHanaHeight = 1000;
-        d.HabHanaDasi = 100;
-        d.HabNameflg = 1;
-        d.HabNameHeight = 700;
-        d.HabNameDeg = 6000;
-    }
+    if (MajorVer == 10 && MinorVer <= 4)
+        SetOffsetLabelDefaults(d);
+    if (MajorVer <= 35 || MinorVer < 1)
+        SetWidthStakeDefaults(d);
     if (MajorVer < 45 || (MajorVer == 45 && MinorVer <= 1))
         d.NoriHVFlg = 0;
 }

@@ -196,6 +196,30 @@ TEST_F(SakuMst, ShortLayerTableIsCompletedByItsDetectedType) {
     EXPECT_EQ("D-STR-STRn", (*l)[0]->GetLineName(29).bytes());
 }
 
+TEST_F(SakuMst, UpgradesByVersion) {
+    struct Case {
+        int32_t major, minor;
+        int hataLevel, kobaiYNum, hanaflg, habNameDeg, noriHV;
+    } cases[] = {
+        {10, 2, 1, 4, 1, 6000, 0}, {10, 3, 0, 4, 1, 6000, 0}, {10, 4, 0, 0, 1, 6000, 0},
+        {35, 4, 0, 0, 0, 6000, 0}, {44, 0, 0, 0, 0, 6000, 0}, {45, 1, 0, 0, 0, 0, 0}, {45, 4, 0, 0, 0, 0, 9},
+    };
+    for (const Case& k : cases) {
+        TM4_OP3_SakuMstData d{};
+        d.RomenDeg = -1;
+        d.NoriRomenDeg = 7;
+        d.NoriHVFlg = 9;
+        UpgradeSakuMst(d, k.major, k.minor);
+        EXPECT_EQ(k.hataLevel, int(d.HataLevel1)) << k.major << "/" << k.minor;
+        EXPECT_EQ(k.kobaiYNum, int(d.KobaiYNum)) << k.major << "/" << k.minor;
+        EXPECT_EQ(k.hanaflg, int(d.Hanaflg)) << k.major << "/" << k.minor;
+        EXPECT_EQ(k.habNameDeg, int(d.HabNameDeg)) << k.major << "/" << k.minor;
+        EXPECT_EQ(k.noriHV, int(d.NoriHVFlg)) << k.major << "/" << k.minor;
+        EXPECT_DOUBLE_EQ(1.0471975511965976, double(d.RomenDeg));
+        EXPECT_DOUBLE_EQ(1.0471975511965976, double(d.NoriRomenDeg));
+    }
+}
+
 TEST_F(SakuMst, TagsAndRoundedAnglesCompareSame) {
     TM4_OP3_SakuMstData a = Named("x"), b = Named("x");
     b.YajiDeg = (30 + 0.004) * 0.017453292519943295;
