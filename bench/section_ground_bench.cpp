@@ -224,6 +224,27 @@ void BM_MakeAreaCalcDoryou(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSections);
 }
 
+// The soil areas alone.
+void BM_MakeArea(benchmark::State& state) {
+    SoilRoute r;
+    for (auto _ : state)
+        for (int s = 0; s < kSections; ++s)
+            r.list.Items(s).MakeArea();
+    state.SetItemsProcessed(state.iterations() * kSections);
+}
+
+// Serialising alone, into memory.
+void BM_AgnSaveToStream(benchmark::State& state) {
+    TGenkyou g;
+    BuildGround(g, false);
+    for (auto _ : state) {
+        TMemoryStream ms;
+        g.SaveToStream(ms);
+        benchmark::DoNotOptimize(ms.Memory());
+    }
+    state.SetBytesProcessed(state.iterations() * TheFiles().bytes);
+}
+
 // Reference: the exact integral of fill and cut between the two lines of
 // every section (no polygons, no soils).
 void BM_FillCutIntegral(benchmark::State& state) {
@@ -268,4 +289,6 @@ BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HyoukouAt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HyoukouBinarySearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeAreaCalcDoryou)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MakeArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgnSaveToStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillCutIntegral)->Unit(benchmark::kMillisecond);

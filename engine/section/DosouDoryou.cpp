@@ -29,34 +29,57 @@ void ClipPolygons(const TPolylineList& subjects, const TPolylineList& clips, TPo
         out.Clear();
 }
 
-void ClipPolygons(const TMakePolyline& subject, const TMakePolyline& clip, TPolylineList& out) {
+void ClipPolygons(const TMakePolyline& subject, const TMakePolyline& clip, TPolylineList& out, bool split = true) {
     TCKelClip c(true);
+    c.SetIsCrossSplit(split);
     c.AddPoly(subject);
     c.AddClip(clip);
     if (!c.Execute(out))
         out.Clear();
 }
 
-void ClipLines(const TPolylineList& lines, const TPolylineList& clips, TPolylineList& out) {
-    out.Clear();
-    if (lines.Count() == 0 || clips.Count() == 0)
-        return;
-    TCKelClip c = TCKelClip::CreatePoly(true);
-    c.AddPoly(lines);
-    c.AddClip(clips);
-    if (!c.Execute(out))
-        out.Clear();
+double SegmentDistance2(const TPointX& p, const TPointX& a, const TPointX& b) {
+    const double dx = b.dX - a.dX, dy = b.dY - a.dY, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.dX - a.dX) * dx + (p.dY - a.dY) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.dX + t * dx - p.dX, ey = a.dY + t * dy - p.dY;
+    return ex * ex + ey * ey;
 }
 
-void ClipLines(const TPolylineList& lines, const TMakePolyline& clip, TPolylineList& out) {
-    out.Clear();
-    if (lines.Count() == 0)
+double LinesDistance2(const TPolylineList& lines, const TPointX& p) {
+    double best = std::numeric_limits<double>::infinity();
+    for (const TMakePolyline* l : lines.List())
+        for (int i = 0; i + 1 < l->Count(); ++i)
+            best = std::min(best, SegmentDistance2(p, l->GetPoint(i), l->GetPoint(i + 1)));
+    return best;
+}
+
+// The parts of the slope lines of both sides inside the clip polygons, in
+// one run: each piece goes back to the side whose lines it lies on.
+template <class AddClip>
+void ClipSides(const TPolylineList* const (&sides)[2], AddClip addClip, TPolylineList* const (&out)[2]) {
+    out[0]->Clear();
+    out[1]->Clear();
+    if (sides[0]->Count() == 0 && sides[1]->Count() == 0)
         return;
     TCKelClip c = TCKelClip::CreatePoly(true);
-    c.AddPoly(lines);
-    c.AddClip(clip);
-    if (!c.Execute(out))
-        out.Clear();
+    for (int s = 0; s < 2; ++s)
+        c.AddPoly(*sides[s]);
+    addClip(c);
+    TPolylineList pieces;
+    if (!c.Execute(pieces) || pieces.Count() == 0)
+        return;
+    for (int i = 0; i < pieces.Count(); ++i) {
+        const TMakePolyline& p = pieces.Items(i);
+        int side = sides[0]->Count() > 0 ? 0 : 1;
+        if (sides[0]->Count() > 0 && sides[1]->Count() > 0 && p.Count() > 0) {
+            const TPointX& a = p.GetPoint(0);
+            const TPointX& b = p.GetPoint(p.Count() > 1 ? 1 : 0);
+            const TPointX mid{(a.dX + b.dX) / 2, (a.dY + b.dY) / 2, 0};
+            side = LinesDistance2(*sides[1], mid) < LinesDistance2(*sides[0], mid) ? 1 : 0;
+        }
+        out[side]->Insert(out[side]->Count(), p);
+    }
 }
 
 } // namespace
@@ -75,14 +98,12 @@ void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList
             hi = std::max(hi, p.dX);
         }
     const double high = hi + 100, low = lo - 100;
-    const TPolylineList* nori[2] = {&NoriL, &NoriR};
+    const TPolylineList* const nori[2] = {&NoriL, &NoriR};
 
     // Fill: below the design line and above the ground.
     const TMakePolyline D1 = ClosedAt(OdnLine, low), G1 = ClosedAt(FGenLine, high);
     ClipPolygons(D1, G1, dor.FillArea());
-    for (int s = 0; s < 2; ++s)
-        if (nori[s]->Count() > 0)
-            ClipLines(*nori[s], G1, dor.GetFillLine(s));
+    ClipSides(nori, [&](TCKelClip& c) { c.AddClip(G1); }, {&dor.GetFillLine(0), &dor.GetFillLine(1)});
 
     // Cut: above the design line and below the ground, the same region for
     // every soil.
@@ -92,7 +113,8 @@ void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList
         const int32_t c = dor.AddCutData(FAttrArea.Items(i).AttrName);
         TAowDoryouCut& cut = dor.Cut(c);
         if (!haveT) {
-            ClipPolygons(ClosedAt(OdnLine, high), ClosedAt(FGenLine, low), T);
+            // An intermediate region: its pieces need no splitting.
+            ClipPolygons(ClosedAt(OdnLine, high), ClosedAt(FGenLine, low), T, false);
             haveT = true;
         }
         const int32_t a = SearchAttrToAreaIdx(cut.AttrName);
@@ -101,9 +123,8 @@ void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList
             ClipPolygons(T, soil, cut.CutArea());
         else
             cut.CutArea().Clear();
-        for (int s = 0; s < 2; ++s)
-            if (nori[s]->Count() > 0)
-                ClipLines(*nori[s], soil, cut.GetCutLine(s));
+        if (soil.Count() > 0)
+            ClipSides(nori, [&](TCKelClip& c) { c.AddClip(soil); }, {&cut.GetCutLine(0), &cut.GetCutLine(1)});
     }
 }
 
