@@ -22,7 +22,7 @@ TMakePolyline ClosedAt(const TMakePolyline& line, double level) {
 }
 
 void ClipPolygons(const TPolylineList& subjects, const TPolylineList& clips, TPolylineList& out) {
-    TCKelClip c(true);
+    TCKelClip c(false); // the inputs outlive the run: no copies
     c.AddPoly(subjects);
     c.AddClip(clips);
     if (!c.Execute(out))
@@ -30,12 +30,33 @@ void ClipPolygons(const TPolylineList& subjects, const TPolylineList& clips, TPo
 }
 
 void ClipPolygons(const TMakePolyline& subject, const TMakePolyline& clip, TPolylineList& out, bool split = true) {
-    TCKelClip c(true);
+    TCKelClip c(false); // the inputs outlive the run: no copies
     c.SetIsCrossSplit(split);
     c.AddPoly(subject);
     c.AddClip(clip);
     if (!c.Execute(out))
         out.Clear();
+}
+
+// The XY bounds of a list of polylines; false when it has no point.
+bool ListRect(const TPolylineList& l, TRectX& r) {
+    bool any = false;
+    for (const TMakePolyline* p : l.List())
+        for (const TPointX& q : p->Points()) {
+            if (!any) {
+                r = TRectX{q.dX, q.dY, q.dX, q.dY, 0};
+                any = true;
+            }
+            r.dX1 = std::min(r.dX1, q.dX);
+            r.dX2 = std::max(r.dX2, q.dX);
+            r.dY1 = std::min(r.dY1, q.dY);
+            r.dY2 = std::max(r.dY2, q.dY);
+        }
+    return any;
+}
+
+bool Apart(const TRectX& a, const TRectX& b) {
+    return a.dX2 < b.dX1 || b.dX2 < a.dX1 || a.dY2 < b.dY1 || b.dY2 < a.dY1;
 }
 
 double SegmentDistance2(const TPointX& p, const TPointX& a, const TPointX& b) {
@@ -62,7 +83,7 @@ void ClipSides(const TPolylineList* const (&sides)[2], AddClip addClip, TPolylin
     out[1]->Clear();
     if (sides[0]->Count() == 0 && sides[1]->Count() == 0)
         return;
-    TCKelClip c = TCKelClip::CreatePoly(true);
+    TCKelClip c = TCKelClip::CreatePoly(false);
     for (int s = 0; s < 2; ++s)
         c.AddPoly(*sides[s]);
     addClip(c);
@@ -109,21 +130,37 @@ void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList
     // every soil.
     TPolylineList T;
     bool haveT = false;
+    TRectX rT{}, rNori{};
+    bool anyNori = false;
+    for (int s = 0; s < 2; ++s) {
+        TRectX r{};
+        if (ListRect(*nori[s], r)) {
+            if (!anyNori)
+                rNori = r;
+            rNori = TRectX{std::min(rNori.dX1, r.dX1), std::min(rNori.dY1, r.dY1), std::max(rNori.dX2, r.dX2),
+                           std::max(rNori.dY2, r.dY2), 0};
+            anyNori = true;
+        }
+    }
     for (int32_t i = 0; i < FAttrArea.Count(); ++i) {
         const int32_t c = dor.AddCutData(FAttrArea.Items(i).AttrName);
         TAowDoryouCut& cut = dor.Cut(c);
         if (!haveT) {
             // An intermediate region: its pieces need no splitting.
             ClipPolygons(ClosedAt(OdnLine, high), ClosedAt(FGenLine, low), T, false);
+            ListRect(T, rT);
             haveT = true;
         }
         const int32_t a = SearchAttrToAreaIdx(cut.AttrName);
         const TPolylineList& soil = FAttrArea.Items(a).AttrAreaList();
-        if (T.Count() > 0 && soil.Count() > 0)
+        TRectX rSoil{};
+        const bool anySoil = ListRect(soil, rSoil);
+        // Regions whose bounds lie apart cannot meet: no clipping run.
+        if (T.Count() > 0 && anySoil && !Apart(rT, rSoil))
             ClipPolygons(T, soil, cut.CutArea());
         else
             cut.CutArea().Clear();
-        if (soil.Count() > 0)
+        if (anySoil && anyNori && !Apart(rNori, rSoil))
             ClipSides(nori, [&](TCKelClip& c) { c.AddClip(soil); }, {&cut.GetCutLine(0), &cut.GetCutLine(1)});
     }
 }
