@@ -88,6 +88,8 @@ class TZFiller {
 public:
     TZFiller(const TPaths64& subj, bool subjClosed, const TPaths64& clip, TCalcZFill mode)
         : FSubj(subj), FClip(clip), FSubjClosed(subjClosed), FMode(mode) {
+        if (mode == czNone)
+            return; // no heights: the vertex table is never read
         for (const auto& path : clip)
             for (const auto& p : path) FVertexZ[{p.X, p.Y}] = p.Z;
         for (const auto& path : subj) // the subject's height wins at shared places
