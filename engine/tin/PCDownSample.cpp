@@ -219,29 +219,37 @@ std::vector<TCoordRec> TCoordDataList::List() const {
     return out;
 }
 
-void TCoordDataList::Add(const TCoordRec& r) {
-    if (FCount == std::numeric_limits<int32_t>::max()) throw ERangeError("TCoordDataList: too many points");
-    if (!FPool) {
-        FList.push_back(r);
-        ++FCount;
-        return;
-    }
-    if (FRoom == 0) {
-        const uint32_t c = TPointPool::ClassOf(FBlocks);
-        const uint32_t g = FPool->Alloc(c);
-        if (FBlocks == 0)
-            FHead = g;
-        else
-            FPool->Link(FTailBlock) = g;
-        FTailBlock = g;
-        FTail = FPool->Recs(g);
-        FRoom = TPointPool::Records(c);
-        ++FBlocks;
-    }
+void TCoordDataList::NewBlock() {
+    const uint32_t c = TPointPool::ClassOf(FBlocks);
+    if (FCount > std::numeric_limits<int32_t>::max() - static_cast<int32_t>(TPointPool::Records(c)))
+        throw ERangeError("TCoordDataList: too many points");
+    const uint32_t g = FPool->Alloc(c);
+    if (FBlocks == 0)
+        FHead = g;
+    else
+        FPool->Link(FTailBlock) = g;
+    FTailBlock = g;
+    FTail = FPool->Recs(g);
+    FRoom = TPointPool::Records(c);
+    ++FBlocks;
+}
+
+inline void TCoordDataList::AddPooled(const TCoordRec& r) {
+    if (FRoom == 0) NewBlock();
     // The line after the one written now is asked for ahead of its store.
     __builtin_prefetch(FTail + 2, 1);
     *FTail++ = r;
     --FRoom;
+    ++FCount;
+}
+
+void TCoordDataList::Add(const TCoordRec& r) {
+    if (FPool) {
+        AddPooled(r);
+        return;
+    }
+    if (FCount == std::numeric_limits<int32_t>::max()) throw ERangeError("TCoordDataList: too many points");
+    FList.push_back(r);
     ++FCount;
 }
 
@@ -625,7 +633,7 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         if (made && NewItemList) NewItemList->push_back(cell);
         recent = {key, cell};
     }
-    cell->Add(r);
+    cell->AddPooled(r);
     ++FCount;
     if (IsAppendToFile && !FBucketsLive) RebuildBuckets();
     if (FBucketsLive) Bucket(cell, cell->FCount);

@@ -119,6 +119,8 @@ private:
     template <class F>
     void ForEachRun(F&& AVisit) const;
     const TCoordRec& RecAt(int AIdx) const;
+    void AddPooled(const TCoordRec& ARec);
+    void NewBlock();
     // Forgets the pooled points without giving their blocks back (the
     // down-sampler empties its whole pool afterwards).
     void DropPoints();
