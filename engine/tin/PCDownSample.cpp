@@ -554,29 +554,49 @@ namespace {
 }
 
 // TCoordData::RoundPos for a size known to be valid, inline for Process.
-inline int32_t CellIndex(double Pos, double Size) {
-    const double v = std::floor(Pos / Size + 0.5);
+// AScale, when not 0, is a factor that gives Pos / Size bit for bit.
+inline int32_t CellIndex(double Pos, double Size, double AScale) {
+    const double v = std::floor((AScale != 0 ? Pos * AScale : Pos / Size) + 0.5);
     if (!(v >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
           v <= static_cast<double>(std::numeric_limits<int32_t>::max())))
         CellIndexOutOfRange(Pos, Size);
     return static_cast<int32_t>(v);
 }
 
-inline TRoundPos MakeKey(double X, double Y, double Z, int id, const double (&ASize)[2], const int (&AMode)[2]) {
+// 1 / Size for a size that is a power of two, else 0: then Pos * (1 / Size)
+// and Pos / Size are the correctly rounded values of one real number, so
+// the same double, and the multiplication is the cheaper.
+double ExactScale(double Size) {
+    int e = 0;
+    if (std::frexp(Size, &e) != 0.5) return 0;
+    const double r = 1.0 / Size;
+    return std::isnormal(r) ? r : 0;
+}
+
+void CheckSetting(int id) {
     if (id != 0 && id != 1) throw ERangeError("TPCDownSample: setting " + std::to_string(id));
-    const double size = ASize[id];
+}
+
+void CheckSize(double size) {
     if (!(size > 0) || !std::isfinite(size)) throw ERangeError("RoundPos: cell size must be above 0");
+}
+
+inline TRoundPos MakeKey(double X, double Y, double Z, int id, double size, double scale, int mode) {
     TRoundPos k;
     k.ID = id;
-    k.X = CellIndex(X, size);
-    k.Y = CellIndex(Y, size);
-    k.Z = AMode[id] != 0 ? CellIndex(Z, size) : 0;
+    k.X = CellIndex(X, size, scale);
+    k.Y = CellIndex(Y, size, scale);
+    k.Z = mode != 0 ? CellIndex(Z, size, scale) : 0;
     return k;
 }
 
 }  // namespace
 
-TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const { return MakeKey(X, Y, Z, id, FSize, FMode); }
+TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
+    CheckSetting(id);
+    CheckSize(FSize[id]);
+    return MakeKey(X, Y, Z, id, FSize[id], ExactScale(FSize[id]), FMode[id]);
+}
 
 void TPCDownSample::Bucket(TCoordDataList* ACell, int ANew) {
     const int old = ACell->FBucketN;
@@ -611,7 +631,15 @@ void TPCDownSample::RebuildBuckets() {
 void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green, int64_t Blue,
                             const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
                             std::vector<TCoordDataList*>* NewItemList, int id) {
-    const TRoundPos key = MakeKey(PosX, PosY, PosZ, id, FSize, FMode);
+    CheckSetting(id);
+    const double size = FSize[id];
+    if (!(size == FScaleOf[id])) {
+        // A size set since the last point (or never checked): checked once.
+        CheckSize(size);
+        FScale[id] = ExactScale(size);
+        FScaleOf[id] = size;
+    }
+    const TRoundPos key = MakeKey(PosX, PosY, PosZ, id, size, FScale[id], FMode[id]);
     TCoordRec r{PosX, PosY, PosZ, 0, 0, 0, 0, 0};
     if (Red >= 0 && Red <= 255 && Green >= 0 && Green <= 255 && Blue >= 0 && Blue <= 255) {
         r.R = static_cast<uint8_t>(Red);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -235,6 +236,9 @@ private:
     bool FBucketsLive = false;
     int FMode[2] = {0, 0};
     double FSize[2] = {1.0, 1.0};
+    // The size last checked per setting and its exact scale (see Process).
+    double FScaleOf[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    double FScale[2] = {0, 0};
     std::string FPath, FKelTempPath, FTempRoot;
     int64_t FCount = 0;
     int64_t FLimit = DefaultMemoryLimit;

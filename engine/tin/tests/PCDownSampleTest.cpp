@@ -415,6 +415,40 @@ TEST(PCDownSample, TheFullestCellSpillsAtTheLimit) {
     }
 }
 
+// Process finds cells with a multiplication where the size is a power of
+// two: the cells must be those of the division at every position,
+// especially at the halves where the rounding decides.
+TEST(PCDownSample, CellsOfPowerOfTwoSizesAreThoseOfTheDivision) {
+    std::mt19937_64 rng(9);
+    std::uniform_real_distribution<double> u(-1e6, 1e6);
+    for (double size : {0.5, 0.25, 1.0, 2.0, 0.125, 1024.0, 0.3, 0.1, 3.0}) {
+        std::vector<double> pos = {0.0, -0.0, 5e-324, -5e-324, 1e-310};
+        for (int k = -50; k <= 50; ++k) {
+            const double half = (k + 0.5) * size;
+            pos.insert(pos.end(), {half, std::nextafter(half, 1e300), std::nextafter(half, -1e300), k * size});
+        }
+        for (int i = 0; i < 2000; ++i) pos.push_back(u(rng) * (i % 2 ? 1 : 1e-3));
+        TPCDownSample ds("pow2.las");
+        ds.SetSize(0, size);
+        ds.SetMode(0, 1);
+        for (double p : pos) {
+            ds.Process(p, -p, p * 0.5, 0, 0, 0, "", false, false, nullptr, 0);
+            const TRoundPos want{0, TCoordData::RoundPos(p, size), TCoordData::RoundPos(-p, size),
+                                 TCoordData::RoundPos(p * 0.5, size)};
+            EXPECT_EQ(ds.Key(p, -p, p * 0.5, 0), want) << size << " " << p;
+            ASSERT_NE(ds.Find(want), nullptr) << size << " " << p;
+        }
+        EXPECT_THROW(ds.Process(1e15, 0, 0, 0, 0, 0, "", false, false, nullptr, 0), ERangeError);
+    }
+    TPCDownSample ds("pow2.las");
+    ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0);
+    ds.SetSize(0, 0);  // a size changed between points is checked again
+    EXPECT_THROW(ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0), ERangeError);
+    ds.SetSize(0, std::nan(""));
+    EXPECT_THROW(ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0), ERangeError);
+    EXPECT_THROW(ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 2), ERangeError);
+}
+
 TEST(PCDownSample, WorkFoldersStayInsideTheTemporaryFolder) {
     const std::string root = GetAppTempDir();
     std::string p1, p2;
