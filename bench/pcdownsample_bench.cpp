@@ -123,6 +123,7 @@ void BM_Totalize(benchmark::State& state) {
 BENCHMARK(BM_Totalize)
     ->ArgsProduct({{0, 1, 2}, {0, 4}})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()  // the pool's workers run beside the caller
     ->Iterations(3);
 
 void BM_FileMode1e8(benchmark::State& state) {

@@ -555,12 +555,13 @@ namespace {
 
 // TCoordData::RoundPos for a size known to be valid, inline for Process.
 // AScale, when not 0, is a factor that gives Pos / Size bit for bit.
+// floor(q) lies in Int32 exactly when q lies in [-2^31, 2^31); there the
+// truncation, less one where it went up, is the floor.
 inline int32_t CellIndex(double Pos, double Size, double AScale) {
-    const double v = std::floor((AScale != 0 ? Pos * AScale : Pos / Size) + 0.5);
-    if (!(v >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
-          v <= static_cast<double>(std::numeric_limits<int32_t>::max())))
-        CellIndexOutOfRange(Pos, Size);
-    return static_cast<int32_t>(v);
+    const double q = (AScale != 0 ? Pos * AScale : Pos / Size) + 0.5;
+    if (!(q >= -2147483648.0 && q < 2147483648.0)) CellIndexOutOfRange(Pos, Size);
+    const int64_t t = static_cast<int64_t>(q);
+    return static_cast<int32_t>(t - (static_cast<double>(t) > q ? 1 : 0));
 }
 
 // 1 / Size for a size that is a power of two, else 0: then Pos * (1 / Size)

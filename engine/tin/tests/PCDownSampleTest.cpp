@@ -440,6 +440,26 @@ TEST(PCDownSample, CellsOfPowerOfTwoSizesAreThoseOfTheDivision) {
         }
         EXPECT_THROW(ds.Process(1e15, 0, 0, 0, 0, 0, "", false, false, nullptr, 0), ERangeError);
     }
+    // At the ends of Int32 Process accepts what RoundPos accepts.
+    for (double size : {1.0, 0.5, 0.3}) {
+        TPCDownSample edge("edge.las");
+        edge.SetSize(0, size);
+        for (double c : {2147483647.4, 2147483647.5, 2147483646.5, -2147483648.5, -2147483648.6, -2147483647.5}) {
+            const double p = c * size;
+            bool valid = true;
+            try {
+                TCoordData::RoundPos(p, size);
+            } catch (const ERangeError&) {
+                valid = false;
+            }
+            if (valid) {
+                edge.Process(p, 0, 0, 0, 0, 0, "", false, false, nullptr, 0);
+                EXPECT_NE(edge.Find({0, TCoordData::RoundPos(p, size), 0, 0}), nullptr) << size << " " << c;
+            } else {
+                EXPECT_THROW(edge.Process(p, 0, 0, 0, 0, 0, "", false, false, nullptr, 0), ERangeError) << size << " " << c;
+            }
+        }
+    }
     TPCDownSample ds("pow2.las");
     ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0);
     ds.SetSize(0, 0);  // a size changed between points is checked again
