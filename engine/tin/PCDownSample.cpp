@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -530,7 +531,7 @@ TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
     const int32_t* tile = FindTile(TileKey(AKey, kTileShift));
     if (!tile) return nullptr;
     const int32_t c = tile[InTile(AKey, kTileShift)];
-    return c < 0 ? nullptr : const_cast<TCoordDataList*>(&FCells[static_cast<size_t>(c)]);
+    return c < 0 ? nullptr : &FCells[static_cast<size_t>(c)];
 }
 
 TCoordDataList* TPCDownSample::FindOrMakeCell(const TRoundPos& AKey, bool& AMade) {
@@ -572,6 +573,16 @@ double ExactScale(double Size) {
     if (std::frexp(Size, &e) != 0.5) return 0;
     const double r = 1.0 / Size;
     return std::isnormal(r) ? r : 0;
+}
+
+// String equality without a library call for the short codes of clouds.
+inline bool SameCode(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 void CheckSetting(int id) {
@@ -622,7 +633,8 @@ void TPCDownSample::Bucket(TCoordDataList* ACell, int ANew) {
 void TPCDownSample::RebuildBuckets() {
     for (auto& b : FBuckets) b.clear();
     FMaxBucket = 0;
-    for (TCoordDataList& c : FCells) {
+    for (size_t i = 0; i < FCells.size(); ++i) {
+        TCoordDataList& c = FCells[i];
         c.FBucketN = 0;
         if (c.FCount > 0) Bucket(&c, c.FCount);
     }
@@ -649,7 +661,7 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         r.HasColor = 1;
     }
     if (!IsAppendToFile) r.HasColor = IsColorData ? 1 : 0;
-    if (ClassID != FLastCode) {
+    if (!SameCode(ClassID, FLastCode)) {
         FLastCodeIdx = FCodes->Intern(ClassID);
         FLastCode = ClassID;
     }
@@ -691,8 +703,8 @@ void TPCDownSample::SaveMaxList(bool IsAppendToFile) {
 }
 
 void TPCDownSample::Flush() {
-    for (TCoordDataList& cell : FCells)
-        if (cell.Count() > 0) Spill(cell);
+    for (size_t i = 0; i < FCells.size(); ++i)
+        if (FCells[i].Count() > 0) Spill(FCells[i]);
 }
 
 void TPCDownSample::Totalize(int AMode) {
@@ -717,7 +729,7 @@ void TPCDownSample::Totalize(int AMode) {
         // Cells dropped so far keep their blocks out of use until the pool
         // is emptied; the counts stay right.
         FCount = 0;
-        for (const TCoordDataList& c : FCells) FCount += c.FCount;
+        for (size_t i = 0; i < FCells.size(); ++i) FCount += FCells[i].FCount;
         FBucketsLive = false;
         throw;
     }

@@ -5,10 +5,11 @@
 // is finally reduced to one representative point (highest, average, or one
 // kept point).
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -173,7 +174,7 @@ public:
     // Cells in the order they were made.
     int CellCount() const { return static_cast<int>(FCells.size()); }
     const TRoundPos& CellKey(int i) const { return FCells.at(static_cast<size_t>(i)).FKey; }
-    TCoordDataList& Cell(int i) const { return const_cast<TCoordDataList&>(FCells.at(static_cast<size_t>(i))); }
+    TCoordDataList& Cell(int i) const { return FCells.at(static_cast<size_t>(i)); }
     TCoordDataList* Find(const TRoundPos& AKey) const;
 
     TRoundPos Key(double X, double Y, double Z, int id) const;
@@ -204,7 +205,44 @@ private:
     // tile's key (X and Y divided by 4) to its place in FTileCells, which
     // holds the 16 cell numbers of each tile (-1: no cell). Neighbouring
     // cells share a tile, so a new cell seldom reaches for far memory.
-    std::deque<TCoordDataList> FCells;
+    // Cells in chunks of 1024 that never move (a cell is not copyable).
+    class TCellStore {
+    public:
+        TCellStore() = default;
+        TCellStore(const TCellStore&) = delete;
+        TCellStore& operator=(const TCellStore&) = delete;
+        ~TCellStore() { clear(); }
+        size_t size() const { return FCount; }
+        TCoordDataList& operator[](size_t i) const {
+            return std::launder(reinterpret_cast<TCoordDataList*>(FChunks[i >> kShift]->Bytes))[i & (kChunk - 1)];
+        }
+        TCoordDataList& at(size_t i) const {
+            if (i >= FCount) throw std::out_of_range("TPCDownSample: cell " + std::to_string(i));
+            return (*this)[i];
+        }
+        template <class... A>
+        TCoordDataList& emplace_back(A&&... AArgs) {
+            if ((FCount & (kChunk - 1)) == 0) FChunks.emplace_back(new TChunk);
+            TCoordDataList* c = new (FChunks.back()->Bytes + (FCount & (kChunk - 1)) * sizeof(TCoordDataList))
+                TCoordDataList(std::forward<A>(AArgs)...);
+            ++FCount;
+            return *c;
+        }
+        void clear() {
+            for (size_t i = FCount; i-- > 0;) (*this)[i].~TCoordDataList();
+            FCount = 0;
+            FChunks.clear();
+        }
+
+    private:
+        static constexpr size_t kShift = 10, kChunk = size_t(1) << kShift;
+        struct TChunk {
+            alignas(TCoordDataList) unsigned char Bytes[sizeof(TCoordDataList) * kChunk];
+        };
+        std::vector<std::unique_ptr<TChunk>> FChunks;
+        size_t FCount = 0;
+    };
+    TCellStore FCells;
     struct TSlot {
         TRoundPos Key;
         int32_t Tile = -1;

@@ -338,9 +338,13 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
                     ASSERT_EQ(got[k].HasColor, want[k].color ? 1 : 0) << c.name;
                     ASSERT_EQ(mem.Codes()->Code(got[k].ClassIdx), want[k].cls) << c.name;
                 }
-                if (!want.empty()) EXPECT_EQ(mem.Cell(i).Item(static_cast<int>(want.size()) - 1).PosY, want.back().y);
+                if (!want.empty()) {
+                    EXPECT_EQ(mem.Cell(i).Item(static_cast<int>(want.size()) - 1).PosY, want.back().y);
+                }
             }
-            if (c.scan) EXPECT_GT(big, 124u) << c.name;  // past the fifth block
+            if (c.scan) {
+                EXPECT_GT(big, 124u) << c.name;  // past the fifth block
+            }
         }
         // Cells are made in the order their first point came.
         std::vector<std::tuple<int, int, int, int>> firstMet;
