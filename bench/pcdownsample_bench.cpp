@@ -5,7 +5,9 @@
 // - Totalize in modes 0, 1 and 2 on the pool;
 // - 10^8 points in file mode (coarse 25 m cells, limit 10^7 points in
 //   memory): peak resident size, work files and bytes written.
-// Points are made on the fly by a small generator (counted in the time).
+// The 10^7 points of the in-memory runs are made once beforehand (making
+// them costs about as much as the grouping itself); the 10^8 points of the
+// file mode are made on the fly by the same generator (counted in the time).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -41,6 +43,21 @@ struct TCorridor {
     }
 };
 
+struct TXyz {
+    double x, y, z;
+};
+
+// The first 10^7 corridor points, made once.
+const std::vector<TXyz>& Points1e7() {
+    static const std::vector<TXyz> pts = [] {
+        std::vector<TXyz> v(10000000);
+        TCorridor g;
+        for (size_t i = 0; i < v.size(); ++i) g.Point(static_cast<int64_t>(i), v[i].x, v[i].y, v[i].z);
+        return v;
+    }();
+    return pts;
+}
+
 int64_t PeakRssKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -48,16 +65,13 @@ int64_t PeakRssKiB() {
 }
 
 void BM_ProcessInMemory(benchmark::State& state) {
-    const int64_t n = 10000000;
+    const auto& pts = Points1e7();
+    const int64_t n = static_cast<int64_t>(pts.size());
+    const std::string code = "2";
     for (auto _ : state) {
         auto ds = std::make_unique<TPCDownSample>("corridor.las");
         ds->SetSize(0, 0.5);
-        TCorridor g;
-        double x, y, z;
-        for (int64_t i = 0; i < n; ++i) {
-            g.Point(i, x, y, z);
-            ds->Process(x, y, z, 100, 120, 140, "2", false, true, nullptr, 0);
-        }
+        for (const TXyz& p : pts) ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
         state.counters["cells"] = static_cast<double>(ds->CellCount());
         state.PauseTiming();  // freeing is not part of the measure
         ds.reset();
@@ -69,17 +83,19 @@ BENCHMARK(BM_ProcessInMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The direct reference: the same cells as a hash map of point vectors.
 void BM_ReferenceHashGrouping(benchmark::State& state) {
-    const int64_t n = 10000000;
+    const auto& pts = Points1e7();
+    const int64_t n = static_cast<int64_t>(pts.size());
     for (auto _ : state) {
         std::unordered_map<TRoundPos, std::vector<TCoordRec>, TRoundPosHash> cells;
-        TCorridor g;
-        double x, y, z;
-        for (int64_t i = 0; i < n; ++i) {
-            g.Point(i, x, y, z);
-            const TRoundPos k{0, static_cast<int32_t>(std::floor(x / 0.5 + 0.5)), static_cast<int32_t>(std::floor(y / 0.5 + 0.5)), 0};
-            cells[k].push_back({x, y, z, 100, 120, 140, 1, 1});
+        for (const TXyz& p : pts) {
+            const TRoundPos k{0, static_cast<int32_t>(std::floor(p.x / 0.5 + 0.5)),
+                              static_cast<int32_t>(std::floor(p.y / 0.5 + 0.5)), 0};
+            cells[k].push_back({p.x, p.y, p.z, 100, 120, 140, 1, 1});
         }
         benchmark::DoNotOptimize(cells.size());
+        state.PauseTiming();  // freeing is not part of the measure
+        cells.clear();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -87,18 +103,15 @@ BENCHMARK(BM_ReferenceHashGrouping)->Unit(benchmark::kMillisecond)->Iterations(2
 
 // Range 0: the totalling mode; range 1: pool workers (0: the caller alone).
 void BM_Totalize(benchmark::State& state) {
-    const int64_t n = 10000000;
+    const auto& pts = Points1e7();
+    const int64_t n = static_cast<int64_t>(pts.size());
     TThreadPool pool(static_cast<int>(state.range(1)));
+    ParallelFor(64, 1, &pool, [](int64_t) {});  // the workers start before the measure
     for (auto _ : state) {
         state.PauseTiming();
         auto ds = std::make_unique<TPCDownSample>("corridor.las");
         ds->SetSize(0, 0.5);
-        TCorridor g;
-        double x, y, z;
-        for (int64_t i = 0; i < n; ++i) {
-            g.Point(i, x, y, z);
-            ds->Process(x, y, z, 100, 120, 140, "2", false, true, nullptr, 0);
-        }
+        for (const TXyz& p : pts) ds->Process(p.x, p.y, p.z, 100, 120, 140, "2", false, true, nullptr, 0);
         state.ResumeTiming();
         ParallelFor(1, 1, &pool, [&](int64_t) { ds->Totalize(static_cast<int>(state.range(0))); });
         state.PauseTiming();
@@ -110,7 +123,8 @@ void BM_Totalize(benchmark::State& state) {
 BENCHMARK(BM_Totalize)
     ->ArgsProduct({{0, 1, 2}, {0, 4}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->UseRealTime()  // the pool's workers run beside the caller
+    ->Iterations(3);
 
 void BM_FileMode1e8(benchmark::State& state) {
     const int64_t n = 100000000;

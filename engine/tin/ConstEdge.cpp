@@ -105,7 +105,7 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
         for (size_t guard = 0; c != v2 && !ended && guard < limit; ++guard) {
             TVertexItem* next = nullptr;
             double nt = 0;
-            const std::vector<THalfEdge*> around = c->FEdgeList;
+            const std::vector<THalfEdge*> around(c->FEdgeList.begin(), c->FEdgeList.end());
             for (THalfEdge* h : around) {
                 if (!Contains(h->FLoop) || h->FLoop->FAttr >= m) continue;
                 THalfEdge* E1 = h->FNext;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "engine/base/DebugOutput.h"
 
@@ -60,6 +62,26 @@ bool VertexMatch(const dVertex& a, const dVertex& b) {
 }
 
 // ---------------------------------------------------------------------------
+
+void THalfEdgeList::Grow(size_t n) {
+    if (n > std::numeric_limits<uint32_t>::max()) throw std::length_error("THalfEdgeList: too many half-edges");
+    n = std::max<size_t>(n, static_cast<size_t>(kInline) * 2);
+    THalfEdge** block = new THalfEdge*[n];
+    const THalfEdge* const* from = data();
+    for (uint32_t i = 0; i < FSize; ++i) block[i] = const_cast<THalfEdge*>(from[i]);
+    if (FCap > kInline) delete[] FHeap;
+    FHeap = block;
+    FCap = static_cast<uint32_t>(n);
+}
+
+void THalfEdgeList::Assign(const_iterator first, const_iterator last) {
+    const size_t n = static_cast<size_t>(last - first);
+    FSize = 0;
+    reserve(n);
+    THalfEdge** d = data();
+    for (size_t i = 0; i < n; ++i) d[i] = first[i];
+    FSize = static_cast<uint32_t>(n);
+}
 
 int TVertexItem::IndexOfNext(int AAttr) const {
     for (size_t i = 0; i < FEdgeList.size(); ++i) {

@@ -27,7 +27,90 @@ using PdVertex = dVertex*;
 class THalfEdge;
 class TFaceLoop;
 class TVertexList;
-using THalfEdgeList = std::vector<THalfEdge*>;
+
+// The half-edges starting at a vertex, in the order added. Up to 8 are held
+// in the list itself (a vertex of a triangulation has 6 on average), more in
+// one block on the heap, so that building a surface allocates nothing for
+// almost every vertex. The interface is the part of std::vector in use.
+class THalfEdgeList {
+public:
+    using value_type = THalfEdge*;
+    using iterator = THalfEdge**;
+    using const_iterator = THalfEdge* const*;
+
+    THalfEdgeList() noexcept {}
+    THalfEdgeList(const THalfEdgeList& o) { Assign(o.begin(), o.end()); }
+    THalfEdgeList(THalfEdgeList&& o) noexcept { Take(o); }
+    THalfEdgeList& operator=(const THalfEdgeList& o) {
+        if (this != &o) Assign(o.begin(), o.end());
+        return *this;
+    }
+    THalfEdgeList& operator=(THalfEdgeList&& o) noexcept {
+        if (this != &o) {
+            Release();
+            Take(o);
+        }
+        return *this;
+    }
+    ~THalfEdgeList() { Release(); }
+
+    size_t size() const noexcept { return FSize; }
+    bool empty() const noexcept { return FSize == 0; }
+    size_t capacity() const noexcept { return FCap; }
+    THalfEdge** data() noexcept { return FCap > kInline ? FHeap : FInline; }
+    THalfEdge* const* data() const noexcept { return FCap > kInline ? FHeap : FInline; }
+    iterator begin() noexcept { return data(); }
+    iterator end() noexcept { return data() + FSize; }
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + FSize; }
+    THalfEdge*& operator[](size_t i) noexcept { return data()[i]; }
+    THalfEdge* operator[](size_t i) const noexcept { return data()[i]; }
+    THalfEdge*& front() noexcept { return data()[0]; }
+    THalfEdge*& back() noexcept { return data()[FSize - 1]; }
+
+    void reserve(size_t n) {
+        if (n > FCap) Grow(n);
+    }
+    void push_back(THalfEdge* h) {
+        if (FSize == FCap) Grow(static_cast<size_t>(FCap) * 2);
+        data()[FSize++] = h;
+    }
+    iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
+    iterator erase(const_iterator first, const_iterator last) {
+        THalfEdge** d = data();
+        const size_t a = static_cast<size_t>(first - d), b = static_cast<size_t>(last - d);
+        for (size_t i = b; i < FSize; ++i) d[a + i - b] = d[i];
+        FSize -= static_cast<uint32_t>(b - a);
+        return d + a;
+    }
+    void clear() noexcept { FSize = 0; }
+
+private:
+    static constexpr uint32_t kInline = 8;
+    void Grow(size_t n);
+    void Assign(const_iterator first, const_iterator last);
+    void Release() noexcept {
+        if (FCap > kInline) delete[] FHeap;
+        FCap = kInline;
+        FSize = 0;
+    }
+    void Take(THalfEdgeList& o) noexcept {
+        FSize = o.FSize;
+        FCap = o.FCap;
+        if (o.FCap > kInline)
+            FHeap = o.FHeap;
+        else
+            for (uint32_t i = 0; i < o.FSize; ++i) FInline[i] = o.FInline[i];
+        o.FCap = kInline;
+        o.FSize = 0;
+    }
+    uint32_t FSize = 0;
+    uint32_t FCap = kInline;
+    union {
+        THalfEdge* FInline[kInline];
+        THalfEdge** FHeap;
+    };
+};
 
 // ---------------------------------------------------------------------------
 // Per-thread vertex matching: every thread starts at 0.001, plan only.

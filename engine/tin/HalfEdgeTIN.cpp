@@ -477,7 +477,11 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
     constexpr size_t kAhead = 24;  // triangles whose vertices are fetched ahead
     for (size_t t = 0; t < nt; ++t) {
         if (t + kAhead < nt)
-            for (size_t j = 0; j < 3; ++j) __builtin_prefetch(items[static_cast<size_t>(sorted[3 * (t + kAhead) + j])]);
+            for (size_t j = 0; j < 3; ++j) {
+                const char* p = reinterpret_cast<const char*>(items[static_cast<size_t>(sorted[3 * (t + kAhead) + j])]);
+                __builtin_prefetch(p, 1);
+                __builtin_prefetch(p + sizeof(TVertexItem) - 1, 1);
+            }
         TVertexItem* v[3];
         for (size_t j = 0; j < 3; ++j) {
             const size_t i = static_cast<size_t>(sorted[3 * t + j]);

@@ -1,13 +1,16 @@
 #include "engine/tin/PCDownSample.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "engine/base/AppPaths.h"
 #include "engine/base/CacheStream.h"
@@ -99,16 +102,187 @@ void TCoordData::LoadFromStream(TStream& S) {
 
 // ---------------------------------------------------------------------------
 
-TCoordDataList::TCoordDataList(std::shared_ptr<TClassCodes> ACodes)
-    : FCodes(ACodes ? std::move(ACodes) : std::make_shared<TClassCodes>()) {}
+// The points of a down-sampler's cells: blocks of 4, 8, 16, 32 and then 64
+// records (a cell's j-th block has class min(j, 4)), cut from slabs of
+// 2 MiB that never move, and chained per cell through a link word per
+// granule of 4 records. Freed blocks go to a free list of their class.
+class TPointPool {
+public:
+    static constexpr uint32_t kGranule = 4;          // records
+    static constexpr uint32_t kSlabShift = 14;       // granules a slab: 16384
+    static constexpr uint32_t kSlabGranules = 1u << kSlabShift;
+    static constexpr uint32_t kClasses = 5;
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    static uint32_t ClassOf(uint32_t ABlockNo) { return ABlockNo < kClasses - 1 ? ABlockNo : kClasses - 1; }
+    static uint32_t Records(uint32_t AClass) { return kGranule << AClass; }
+
+    TPointPool() { std::fill(std::begin(FFree), std::end(FFree), kNone); }
+
+    TCoordRec* Recs(uint32_t g) const {
+        return FSlabs[g >> kSlabShift].Recs.get() + static_cast<size_t>(g & (kSlabGranules - 1)) * kGranule;
+    }
+    uint32_t& Link(uint32_t g) const { return FSlabs[g >> kSlabShift].Links[g & (kSlabGranules - 1)]; }
+
+    uint32_t Alloc(uint32_t AClass) {
+        uint32_t g = FFree[AClass];
+        if (g != kNone) {
+            FFree[AClass] = Link(g);
+            return g;
+        }
+        const uint32_t size = 1u << AClass;
+        if (FSlabs.empty() || FBump + size > kSlabGranules) {
+            if (FSlabs.size() >= (kNone >> kSlabShift)) throw ERangeError("TPCDownSample: too many points in memory");
+            FSlabs.push_back(TSlab());
+            FBump = 0;
+        }
+        g = (static_cast<uint32_t>(FSlabs.size() - 1) << kSlabShift) | FBump;
+        FBump += size;
+        return g;
+    }
+    void Free(uint32_t g, uint32_t AClass) {
+        Link(g) = FFree[AClass];
+        FFree[AClass] = g;
+    }
+    // Every block free again; the slabs go back to the system.
+    void Clear() {
+        FSlabs.clear();
+        FBump = 0;
+        std::fill(std::begin(FFree), std::end(FFree), kNone);
+    }
+
+private:
+    static constexpr size_t kSlabRecs = static_cast<size_t>(kSlabGranules) * kGranule;
+    // A slab's fresh pages are made in one call, not one page fault each.
+    static TCoordRec* NewSlab() {
+        TCoordRec* p = new TCoordRec[kSlabRecs];
+#ifdef MADV_POPULATE_WRITE
+        const uintptr_t page = 4096;
+        const uintptr_t lo = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+        const uintptr_t hi = reinterpret_cast<uintptr_t>(p + kSlabRecs) & ~(page - 1);
+        if (hi > lo) ::madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
+#endif
+        return p;
+    }
+    struct TSlab {
+        std::unique_ptr<TCoordRec[]> Recs{NewSlab()};
+        std::unique_ptr<uint32_t[]> Links{new uint32_t[kSlabGranules]};
+    };
+    std::vector<TSlab> FSlabs;
+    uint32_t FBump = 0;
+    uint32_t FFree[kClasses];
+};
+
+// Mode 1's class-code counts of one cell, reused from cell to cell.
+struct TCoordDataList::TClassTally {
+    std::vector<size_t> Freq;      // by class number
+    std::vector<uint32_t> FirstMet;  // class numbers in the order first met
+};
+
+TCoordDataList::TCoordDataList(std::shared_ptr<TClassCodes> ACodes, TPointPool* APool)
+    : FPool(APool), FCodes(ACodes ? std::move(ACodes) : std::make_shared<TClassCodes>()) {}
+
+TCoordDataList::~TCoordDataList() = default;
+
+template <class F>
+void TCoordDataList::ForEachRun(F&& AVisit) const {
+    if (!FPool) {
+        if (FCount > 0) AVisit(FList.data(), static_cast<uint32_t>(FCount));
+        return;
+    }
+    uint32_t g = FHead;
+    uint32_t left = static_cast<uint32_t>(FCount);
+    for (uint32_t j = 0; left > 0; ++j) {
+        const uint32_t n = std::min(left, TPointPool::Records(TPointPool::ClassOf(j)));
+        AVisit(static_cast<const TCoordRec*>(FPool->Recs(g)), n);
+        left -= n;
+        if (left > 0) g = FPool->Link(g);
+    }
+}
+
+const TCoordRec& TCoordDataList::RecAt(int AIdx) const {
+    if (AIdx < 0 || AIdx >= FCount) throw ERangeError("TCoordDataList: index " + std::to_string(AIdx) + " out of range");
+    if (!FPool) return FList[static_cast<size_t>(AIdx)];
+    uint32_t g = FHead;
+    uint32_t i = static_cast<uint32_t>(AIdx);
+    for (uint32_t j = 0;; ++j) {
+        const uint32_t n = TPointPool::Records(TPointPool::ClassOf(j));
+        if (i < n) return FPool->Recs(g)[i];
+        i -= n;
+        g = FPool->Link(g);
+    }
+}
+
+std::vector<TCoordRec> TCoordDataList::List() const {
+    std::vector<TCoordRec> out;
+    out.reserve(static_cast<size_t>(FCount));
+    ForEachRun([&](const TCoordRec* p, uint32_t n) { out.insert(out.end(), p, p + n); });
+    return out;
+}
+
+void TCoordDataList::NewBlock() {
+    const uint32_t c = TPointPool::ClassOf(FBlocks);
+    if (FCount > std::numeric_limits<int32_t>::max() - static_cast<int32_t>(TPointPool::Records(c)))
+        throw ERangeError("TCoordDataList: too many points");
+    const uint32_t g = FPool->Alloc(c);
+    if (FBlocks == 0)
+        FHead = g;
+    else
+        FPool->Link(FTailBlock) = g;
+    FTailBlock = g;
+    FTail = FPool->Recs(g);
+    FRoom = TPointPool::Records(c);
+    ++FBlocks;
+}
+
+inline void TCoordDataList::AddPooled(const TCoordRec& r) {
+    if (FRoom == 0) NewBlock();
+    // The line after the one written now is asked for ahead of its store.
+    __builtin_prefetch(FTail + 2, 1);
+    *FTail++ = r;
+    --FRoom;
+    ++FCount;
+}
+
+void TCoordDataList::Add(const TCoordRec& r) {
+    if (FPool) {
+        AddPooled(r);
+        return;
+    }
+    if (FCount == std::numeric_limits<int32_t>::max()) throw ERangeError("TCoordDataList: too many points");
+    FList.push_back(r);
+    ++FCount;
+}
 
 void TCoordDataList::Add(const TCoordData& p) {
-    FList.push_back({p.PosX, p.PosY, p.PosZ, p.Red, p.Green, p.Blue, static_cast<uint8_t>(p.ExistColorData ? 1 : 0),
-                     FCodes->Intern(p.ClassID)});
+    Add(TCoordRec{p.PosX, p.PosY, p.PosZ, p.Red, p.Green, p.Blue, static_cast<uint8_t>(p.ExistColorData ? 1 : 0),
+                  FCodes->Intern(p.ClassID)});
+}
+
+void TCoordDataList::DropPoints() {
+    FHead = FTailBlock = 0;
+    FTail = nullptr;
+    FRoom = FBlocks = 0;
+    FCount = 0;
+}
+
+void TCoordDataList::FreePoints() {
+    if (!FPool) {
+        std::vector<TCoordRec>().swap(FList);
+        FCount = 0;
+        return;
+    }
+    uint32_t g = FHead;
+    for (uint32_t j = 0; j < FBlocks; ++j) {
+        const uint32_t next = j + 1 < FBlocks ? FPool->Link(g) : 0;
+        FPool->Free(g, TPointPool::ClassOf(j));
+        g = next;
+    }
+    DropPoints();
 }
 
 TCoordData TCoordDataList::Item(int AIdx) const {
-    const TCoordRec& r = FList.at(static_cast<size_t>(AIdx));
+    const TCoordRec& r = RecAt(AIdx);
     TCoordData d;
     d.PosX = r.X;
     d.PosY = r.Y;
@@ -135,11 +309,16 @@ void TCoordDataList::LoadFromStream(TStream& S) {
         d.LoadFromStream(S);
         tmp.Add(d);
     }
-    FList.swap(tmp.FList);
+    FreePoints();
+    if (!FPool) {
+        FList.swap(tmp.FList);
+        FCount = tmp.FCount;
+        return;
+    }
+    for (const TCoordRec& r : tmp.FList) Add(r);
 }
 
 void TCoordDataList::AppendToStream(TStream& S) const {
-    const int64_t pos = S.Position();
     const int64_t size = S.Size();
     int64_t total = Count();
     if (size > 0) {
@@ -153,13 +332,20 @@ void TCoordDataList::AppendToStream(TStream& S) const {
     if (total > std::numeric_limits<int32_t>::max()) throw EWriteError("TCoordDataList: work file would exceed Int32 points");
     S.Seek(0, soBeginning);
     WriteValue(S, static_cast<int32_t>(total));
-    (void)pos;
     S.Seek(0, soEnd);
-    TCoordData d;
-    for (int i = 0; i < Count(); ++i) {
-        d = Item(i);
-        d.SaveToStream(S);
-    }
+    // The record of TCoordData::SaveToStream, straight from the compact points.
+    ForEachRun([&](const TCoordRec* p, uint32_t n) {
+        for (const TCoordRec* r = p; r != p + n; ++r) {
+            WriteValue(S, r->X);
+            WriteValue(S, r->Y);
+            WriteValue(S, r->Z);
+            const uint8_t b[4] = {r->R, r->G, r->B, static_cast<uint8_t>(r->HasColor ? 1 : 0)};
+            S.WriteBuffer(b, 4);
+            const std::string& code = FCodes->Code(r->ClassIdx);
+            WriteValue(S, static_cast<uint32_t>(code.size()));
+            if (!code.empty()) S.WriteBuffer(code.data(), static_cast<int64_t>(code.size()));
+        }
+    });
 }
 
 void TCoordDataList::LoadFromFile(const TRoundPos& AKey, const std::string& APath) {
@@ -177,7 +363,12 @@ void TCoordDataList::AppendToFile(const TRoundPos& AKey, const std::string& APat
 }
 
 void TCoordDataList::Totalize(int AMode) {
-    const size_t n = FList.size();
+    TClassTally tally;
+    TotalizeWith(AMode, tally);
+}
+
+void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
+    const uint32_t n = static_cast<uint32_t>(FCount);
     if (n == 0) return;
     auto take = [&](const TCoordRec& r) {
         FCoordData.PosX = r.X;
@@ -190,29 +381,34 @@ void TCoordDataList::Totalize(int AMode) {
     };
     switch (AMode) {
         case 0: {
-            size_t best = 0;
-            for (size_t i = 1; i < n; ++i)
-                if (FList[i].Z > FList[best].Z) best = i;
-            take(FList[best]);
+            // The first of the highest points.
+            const TCoordRec* best = nullptr;
+            ForEachRun([&](const TCoordRec* p, uint32_t k) {
+                for (const TCoordRec* r = p; r != p + k; ++r)
+                    if (!best || r->Z > best->Z) best = r;
+            });
+            take(*best);
             break;
         }
         case 1: {
             double sx = 0, sy = 0, sz = 0;
             uint64_t sr = 0, sg = 0, sb = 0, nc = 0;
-            std::unordered_map<uint32_t, size_t> freq;
-            std::vector<uint32_t> firstMet;
-            for (const TCoordRec& r : FList) {
-                sx += r.X;
-                sy += r.Y;
-                sz += r.Z;
-                if (r.HasColor) {
-                    sr += r.R;
-                    sg += r.G;
-                    sb += r.B;
-                    ++nc;
+            ATally.FirstMet.clear();
+            ForEachRun([&](const TCoordRec* p, uint32_t k) {
+                for (const TCoordRec* r = p; r != p + k; ++r) {
+                    sx += r->X;
+                    sy += r->Y;
+                    sz += r->Z;
+                    if (r->HasColor) {
+                        sr += r->R;
+                        sg += r->G;
+                        sb += r->B;
+                        ++nc;
+                    }
+                    if (r->ClassIdx >= ATally.Freq.size()) ATally.Freq.resize(static_cast<size_t>(r->ClassIdx) + 1, 0);
+                    if (ATally.Freq[r->ClassIdx]++ == 0) ATally.FirstMet.push_back(r->ClassIdx);
                 }
-                if (freq[r.ClassIdx]++ == 0) firstMet.push_back(r.ClassIdx);
-            }
+            });
             FCoordData.PosX = (FCoordData.PosX + sx) / static_cast<double>(n);
             FCoordData.PosY = (FCoordData.PosY + sy) / static_cast<double>(n);
             FCoordData.PosZ = (FCoordData.PosZ + sz) / static_cast<double>(n);
@@ -224,17 +420,19 @@ void TCoordDataList::Totalize(int AMode) {
                 FCoordData.Green = avg(sg);
                 FCoordData.Blue = avg(sb);
             }
-            uint32_t best = firstMet.front();
-            for (uint32_t c : firstMet)
-                if (freq[c] > freq[best]) best = c;
+            // The most frequent code; among equally frequent ones the first met.
+            uint32_t best = ATally.FirstMet.front();
+            for (uint32_t c : ATally.FirstMet)
+                if (ATally.Freq[c] > ATally.Freq[best]) best = c;
+            for (uint32_t c : ATally.FirstMet) ATally.Freq[c] = 0;
             FCoordData.ClassID = FCodes->Code(best);
             break;
         }
         case 2: {
             // The first draw of seed <- seed * 134775813 + 1 (mod 2^32) from 1.
             const uint64_t seed = 134775814u;
-            const size_t idx = n < 32 ? 0 : static_cast<size_t>((seed * static_cast<uint64_t>(n)) >> 32);
-            take(FList[idx]);
+            const uint32_t idx = n < 32 ? 0 : static_cast<uint32_t>((seed * static_cast<uint64_t>(n)) >> 32);
+            take(RecAt(static_cast<int>(idx)));
             break;
         }
         default:
@@ -244,7 +442,8 @@ void TCoordDataList::Totalize(int AMode) {
 
 // ---------------------------------------------------------------------------
 
-TPCDownSample::TPCDownSample(const std::string& AFileName) : FCodes(std::make_shared<TClassCodes>()) {
+TPCDownSample::TPCDownSample(const std::string& AFileName)
+    : FPool(std::make_unique<TPointPool>()), FRecent(kRecentCells), FCodes(std::make_shared<TClassCodes>()) {
     for (unsigned char c : AFileName)
         if (c < 0x20 || c == 0x7F) throw EInOutError("パスに無効な文字が含まれています");
     // Only the base name: no folder of the caller's name reaches the path.
@@ -268,10 +467,10 @@ TPCDownSample::TPCDownSample(const std::string& AFileName) : FCodes(std::make_sh
 }
 
 TPCDownSample::~TPCDownSample() {
-    FLastCell = nullptr;
-    FOrder.clear();
+    FRecent.clear();
     FTable.clear();
     FCells.clear();
+    FPool.reset();
     // Removes only a folder directly below the temporary folder it was made in.
     if (FTempRoot.empty() || FPath.compare(0, FTempRoot.size(), FTempRoot) != 0) return;
     const std::string rest = FPath.substr(FTempRoot.size());
@@ -283,55 +482,144 @@ TPCDownSample::~TPCDownSample() {
 
 TCoordDataList* TPCDownSample::Find(const TRoundPos& AKey) const { return FindCell(AKey); }
 
-TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
+namespace {
+
+TRoundPos TileKey(const TRoundPos& k, int AShift) { return {k.ID, k.X >> AShift, k.Y >> AShift, k.Z}; }
+
+size_t InTile(const TRoundPos& k, int AShift) {
+    const uint32_t m = (1u << AShift) - 1;
+    return (static_cast<uint32_t>(k.X) & m) << AShift | (static_cast<uint32_t>(k.Y) & m);
+}
+
+}  // namespace
+
+const int32_t* TPCDownSample::FindTile(const TRoundPos& ATileKey) const {
     if (FTable.empty()) return nullptr;
     const size_t mask = FTable.size() - 1;
-    for (size_t h = TRoundPosHash()(AKey) & mask;; h = (h + 1) & mask) {
+    for (size_t h = TRoundPosHash()(ATileKey) & mask;; h = (h + 1) & mask) {
         const TSlot& e = FTable[h];
-        if (e.Cell < 0) return nullptr;
-        if (e.Key == AKey) return FCells[static_cast<size_t>(e.Cell)].get();
+        if (e.Tile < 0) return nullptr;
+        if (e.Key == ATileKey) return &FTileCells[static_cast<size_t>(e.Tile) * kTileCells];
     }
 }
 
-void TPCDownSample::InsertCell(TCoordDataList* ACell) {
-    // The table stays at most half full; it doubles by re-entering every cell.
-    if ((FCells.size() + 1) * 2 > FTable.size()) {
+int32_t* TPCDownSample::MakeTile(const TRoundPos& AKey) {
+    const TRoundPos tk = TileKey(AKey, kTileShift);
+    if (const int32_t* t = FindTile(tk)) return const_cast<int32_t*>(t);
+    const size_t tiles = FTileCells.size() / kTileCells;
+    if (tiles >= static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) throw ERangeError("TPCDownSample: too many cells");
+    // The table stays at most half full; it doubles by re-entering every tile.
+    if ((tiles + 1) * 2 > FTable.size()) {
         std::vector<TSlot> bigger(std::max<size_t>(1024, FTable.size() * 2));
-        FTable.swap(bigger);
-        const size_t mask = FTable.size() - 1;
-        for (size_t c = 0; c < FCells.size(); ++c) {
-            size_t h = TRoundPosHash()(FCells[c]->FKey) & mask;
-            while (FTable[h].Cell >= 0) h = (h + 1) & mask;
-            FTable[h] = {FCells[c]->FKey, static_cast<int32_t>(c)};
+        for (const TSlot& e : FTable) {
+            if (e.Tile < 0) continue;
+            size_t h = TRoundPosHash()(e.Key) & (bigger.size() - 1);
+            while (bigger[h].Tile >= 0) h = (h + 1) & (bigger.size() - 1);
+            bigger[h] = e;
         }
+        FTable.swap(bigger);
     }
-    if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        throw ERangeError("TPCDownSample: too many cells");
-    FCells.emplace_back(ACell);
     const size_t mask = FTable.size() - 1;
-    size_t h = TRoundPosHash()(ACell->FKey) & mask;
-    while (FTable[h].Cell >= 0) h = (h + 1) & mask;
-    FTable[h] = {ACell->FKey, static_cast<int32_t>(FCells.size() - 1)};
+    size_t h = TRoundPosHash()(tk) & mask;
+    while (FTable[h].Tile >= 0) h = (h + 1) & mask;
+    FTable[h] = {tk, static_cast<int32_t>(tiles)};
+    FTileCells.resize(FTileCells.size() + kTileCells, -1);
+    return &FTileCells[tiles * kTileCells];
 }
 
-TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
+TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
+    const int32_t* tile = FindTile(TileKey(AKey, kTileShift));
+    if (!tile) return nullptr;
+    const int32_t c = tile[InTile(AKey, kTileShift)];
+    return c < 0 ? nullptr : &FCells[static_cast<size_t>(c)];
+}
+
+TCoordDataList* TPCDownSample::FindOrMakeCell(const TRoundPos& AKey, bool& AMade) {
+    int32_t& c = MakeTile(AKey)[InTile(AKey, kTileShift)];
+    AMade = c < 0;
+    if (AMade) {
+        if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+            throw ERangeError("TPCDownSample: too many cells");
+        TCoordDataList& cell = FCells.emplace_back(FCodes, FPool.get());
+        cell.FKey = AKey;
+        c = static_cast<int32_t>(FCells.size() - 1);
+    }
+    return &FCells[static_cast<size_t>(c)];
+}
+
+namespace {
+
+[[noreturn]] void CellIndexOutOfRange(double Pos, double Size) {
+    TCoordData::RoundPos(Pos, Size);  // raises the error for these values
+    throw ERangeError("RoundPos: the cell index of " + std::to_string(Pos) + " lies outside Int32");
+}
+
+// TCoordData::RoundPos for a size known to be valid, inline for Process.
+// AScale, when not 0, is a factor that gives Pos / Size bit for bit.
+// floor(q) lies in Int32 exactly when q lies in [-2^31, 2^31); there the
+// truncation, less one where it went up, is the floor.
+inline int32_t CellIndex(double Pos, double Size, double AScale) {
+    const double q = (AScale != 0 ? Pos * AScale : Pos / Size) + 0.5;
+    if (!(q >= -2147483648.0 && q < 2147483648.0)) CellIndexOutOfRange(Pos, Size);
+    const int64_t t = static_cast<int64_t>(q);
+    return static_cast<int32_t>(t - (static_cast<double>(t) > q ? 1 : 0));
+}
+
+// 1 / Size for a size that is a power of two, else 0: then Pos * (1 / Size)
+// and Pos / Size are the correctly rounded values of one real number, so
+// the same double, and the multiplication is the cheaper.
+double ExactScale(double Size) {
+    int e = 0;
+    if (std::frexp(Size, &e) != 0.5) return 0;
+    const double r = 1.0 / Size;
+    return std::isnormal(r) ? r : 0;
+}
+
+// String equality without a library call for the short codes of clouds.
+inline bool SameCode(const std::string& a, const std::string& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+void CheckSetting(int id) {
     if (id != 0 && id != 1) throw ERangeError("TPCDownSample: setting " + std::to_string(id));
+}
+
+void CheckSize(double size) {
+    if (!(size > 0) || !std::isfinite(size)) throw ERangeError("RoundPos: cell size must be above 0");
+}
+
+inline TRoundPos MakeKey(double X, double Y, double Z, int id, double size, double scale, int mode) {
     TRoundPos k;
     k.ID = id;
-    k.X = TCoordData::RoundPos(X, FSize[id]);
-    k.Y = TCoordData::RoundPos(Y, FSize[id]);
-    k.Z = FMode[id] != 0 ? TCoordData::RoundPos(Z, FSize[id]) : 0;
+    k.X = CellIndex(X, size, scale);
+    k.Y = CellIndex(Y, size, scale);
+    k.Z = mode != 0 ? CellIndex(Z, size, scale) : 0;
     return k;
 }
 
-void TPCDownSample::Bucket(TCoordDataList* ACell, int AOld, int ANew) {
-    if (AOld > 0) {
-        auto& b = FBuckets[static_cast<size_t>(AOld)];
+}  // namespace
+
+TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
+    CheckSetting(id);
+    CheckSize(FSize[id]);
+    return MakeKey(X, Y, Z, id, FSize[id], ExactScale(FSize[id]), FMode[id]);
+}
+
+void TPCDownSample::Bucket(TCoordDataList* ACell, int ANew) {
+    const int old = ACell->FBucketN;
+    if (old > 0) {
+        auto& b = FBuckets[static_cast<size_t>(old)];
         TCoordDataList* moved = b.back();
         b[ACell->FSlot] = moved;
         moved->FSlot = ACell->FSlot;
         b.pop_back();
     }
+    ACell->FBucketN = ANew > 0 ? ANew : 0;
     if (ANew > 0) {
         if (static_cast<size_t>(ANew) >= FBuckets.size()) FBuckets.resize(static_cast<size_t>(ANew) * 2 + 1);
         auto& b = FBuckets[static_cast<size_t>(ANew)];
@@ -342,10 +630,29 @@ void TPCDownSample::Bucket(TCoordDataList* ACell, int AOld, int ANew) {
     while (FMaxBucket > 0 && FBuckets[static_cast<size_t>(FMaxBucket)].empty()) --FMaxBucket;
 }
 
+void TPCDownSample::RebuildBuckets() {
+    for (auto& b : FBuckets) b.clear();
+    FMaxBucket = 0;
+    for (size_t i = 0; i < FCells.size(); ++i) {
+        TCoordDataList& c = FCells[i];
+        c.FBucketN = 0;
+        if (c.FCount > 0) Bucket(&c, c.FCount);
+    }
+    FBucketsLive = true;
+}
+
 void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, int64_t Green, int64_t Blue,
                             const std::string& ClassID, bool IsAppendToFile, bool IsColorData,
                             std::vector<TCoordDataList*>* NewItemList, int id) {
-    const TRoundPos key = Key(PosX, PosY, PosZ, id);
+    CheckSetting(id);
+    const double size = FSize[id];
+    if (!(size == FScaleOf[id])) {
+        // A size set since the last point (or never checked): checked once.
+        CheckSize(size);
+        FScale[id] = ExactScale(size);
+        FScaleOf[id] = size;
+    }
+    const TRoundPos key = MakeKey(PosX, PosY, PosZ, id, size, FScale[id], FMode[id]);
     TCoordRec r{PosX, PosY, PosZ, 0, 0, 0, 0, 0};
     if (Red >= 0 && Red <= 255 && Green >= 0 && Green <= 255 && Blue >= 0 && Blue <= 255) {
         r.R = static_cast<uint8_t>(Red);
@@ -354,74 +661,82 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         r.HasColor = 1;
     }
     if (!IsAppendToFile) r.HasColor = IsColorData ? 1 : 0;
-    if (ClassID != FLastCode) {
-        FLastCode = ClassID;
+    if (!SameCode(ClassID, FLastCode)) {
         FLastCodeIdx = FCodes->Intern(ClassID);
+        FLastCode = ClassID;
     }
     r.ClassIdx = FLastCodeIdx;
-    TCoordDataList* cell = FLastCell;
-    if (!cell || !(cell->FKey == key)) {
-        cell = FindCell(key);
-        if (!cell) {
-            auto fresh = std::make_unique<TCoordDataList>(FCodes);
-            cell = fresh.get();
-            cell->FKey = key;
-            cell->FList.reserve(8);
-            InsertCell(fresh.release());
-            FOrder.emplace_back(key, cell);
-            if (NewItemList) NewItemList->push_back(cell);
-        }
-        FLastCell = cell;
+    TRecent& recent = FRecent[RecentSlot(key)];
+    TCoordDataList* cell = recent.Cell;
+    if (!cell || !(recent.Key == key)) {
+        bool made = false;
+        cell = FindOrMakeCell(key, made);
+        if (made && NewItemList) NewItemList->push_back(cell);
+        recent = {key, cell};
     }
-    cell->FList.push_back(r);
+    cell->AddPooled(r);
     ++FCount;
-    const int n = static_cast<int>(cell->FList.size());
-    Bucket(cell, n - 1, n);
+    if (IsAppendToFile && !FBucketsLive) RebuildBuckets();
+    if (FBucketsLive) Bucket(cell, cell->FCount);
     if (IsAppendToFile && FCount >= FLimit) SaveMaxList(true);
 }
 
-void TPCDownSample::Spill(TCoordDataList& ACell, const TRoundPos& AKey) {
+void TPCDownSample::Spill(TCoordDataList& ACell) {
     const int n = ACell.Count();
     if (n == 0) return;
+    const TRoundPos& key = ACell.FKey;
     std::error_code ec;
-    fs::create_directories(AKey.Directory(FPath), ec);
-    if (ec) throw EInOutError("作業フォルダを作成できません: " + AKey.Directory(FPath), ec.value());
-    ACell.AppendToFile(AKey, FPath);
+    fs::create_directories(key.Directory(FPath), ec);
+    if (ec) throw EInOutError("作業フォルダを作成できません: " + key.Directory(FPath), ec.value());
+    ACell.AppendToFile(key, FPath);
     ++FFilesWritten;
     FCount -= n;
     ACell.FreePoints();
-    Bucket(&ACell, n, 0);
+    if (FBucketsLive) Bucket(&ACell, 0);
 }
 
 void TPCDownSample::SaveMaxList(bool IsAppendToFile) {
-    if (!IsAppendToFile || FCount < FLimit || FMaxBucket == 0) return;
-    TCoordDataList* cell = FBuckets[static_cast<size_t>(FMaxBucket)].front();
-    Spill(*cell, cell->FKey);
+    if (!IsAppendToFile || FCount < FLimit) return;
+    if (!FBucketsLive) RebuildBuckets();
+    if (FMaxBucket == 0) return;
+    Spill(*FBuckets[static_cast<size_t>(FMaxBucket)].front());
 }
 
 void TPCDownSample::Flush() {
-    for (auto& [key, cell] : FOrder)
-        if (cell->Count() > 0) Spill(*cell, key);
+    for (size_t i = 0; i < FCells.size(); ++i)
+        if (FCells[i].Count() > 0) Spill(FCells[i]);
 }
 
 void TPCDownSample::Totalize(int AMode) {
-    std::vector<TCoordDataList*> cells;
-    std::vector<int> held;
-    cells.reserve(FOrder.size());
-    for (auto& e : FOrder)
-        if (e.second->Count() > 0) {
-            cells.push_back(e.second);
-            held.push_back(e.second->Count());
-        }
-    // Cells go out 64 at a time: a cell is small work, the hand-out is not.
-    ParallelFor(static_cast<int64_t>(cells.size()), 64, nullptr, [&](int64_t i) {
-        TCoordDataList* c = cells[static_cast<size_t>(i)];
-        c->Totalize(AMode);
-        c->FreePoints();
-    });
-    for (size_t i = 0; i < cells.size(); ++i) Bucket(cells[i], held[i], 0);
+    // Cells go out in runs of consecutive cells; each run reuses one tally
+    // and writes only its own cells. The points' blocks are not given back
+    // one by one: once every cell is totalled the whole pool is emptied.
+    constexpr int64_t kRun = 2048;
+    const int64_t n = static_cast<int64_t>(FCells.size());
+    try {
+        ParallelFor((n + kRun - 1) / kRun, 1, nullptr, [&](int64_t run) {
+            TCoordDataList::TClassTally tally;
+            const int64_t end = std::min(n, (run + 1) * kRun);
+            for (int64_t i = run * kRun; i < end; ++i) {
+                TCoordDataList& c = FCells[static_cast<size_t>(i)];
+                c.FBucketN = 0;
+                if (c.FCount == 0) continue;
+                c.TotalizeWith(AMode, tally);
+                c.DropPoints();
+            }
+        });
+    } catch (...) {
+        // Cells dropped so far keep their blocks out of use until the pool
+        // is emptied; the counts stay right.
+        FCount = 0;
+        for (size_t i = 0; i < FCells.size(); ++i) FCount += FCells[i].FCount;
+        FBucketsLive = false;
+        throw;
+    }
+    FPool->Clear();
+    for (auto& b : FBuckets) b.clear();
+    FMaxBucket = 0;
     FCount = 0;
-    for (auto& e : FOrder) FCount += e.second->Count();
 }
 
 }  // namespace kel

@@ -6,7 +6,10 @@
 // kept point).
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,20 +74,30 @@ struct TCoordRec {
 };
 static_assert(sizeof(TCoordRec) <= 40, "points in memory stay compact");
 
-// One cell: its points in memory and its representative point.
-class TCoordDataList {
+class TPointPool;
+
+// One cell: its points in memory and its representative point. A cell of a
+// down-sampler keeps its points in the down-sampler's pool (chained blocks
+// of records), so changing the points of cells of one down-sampler is for
+// one thread at a time; reading them and totalling cells may run on many.
+// A list made on its own keeps its points in a vector of its own.
+class alignas(64) TCoordDataList {
 public:
-    explicit TCoordDataList(std::shared_ptr<TClassCodes> ACodes = nullptr);
+    explicit TCoordDataList(std::shared_ptr<TClassCodes> ACodes = nullptr, TPointPool* APool = nullptr);
+    ~TCoordDataList();
+    TCoordDataList(const TCoordDataList&) = delete;
+    TCoordDataList& operator=(const TCoordDataList&) = delete;
 
     TCoordData& CoordData() { return FCoordData; }
     const TCoordData& CoordData() const { return FCoordData; }
-    std::vector<TCoordRec>& List() { return FList; }
-    const std::vector<TCoordRec>& List() const { return FList; }
-    int Count() const { return static_cast<int>(FList.size()); }
+    // A copy of the points in the order they were added.
+    std::vector<TCoordRec> List() const;
+    int Count() const { return FCount; }
     TClassCodes& Codes() { return *FCodes; }
     void Add(const TCoordData& APoint);
+    void Add(const TCoordRec& ARec);
     TCoordData Item(int AIdx) const;
-    void FreePoints() { std::vector<TCoordRec>().swap(FList); }
+    void FreePoints();
 
     // A work file: Int32 count at offset 0, then the records. Loading
     // replaces the points only when the whole file was read; a count that
@@ -102,12 +115,33 @@ public:
 
 private:
     friend class TPCDownSample;
-    TCoordData FCoordData;
-    std::vector<TCoordRec> FList;
-    std::shared_ptr<TClassCodes> FCodes;
-    // The owning down-sampler's bookkeeping: key and place in its buckets.
+    struct TClassTally;
+    void TotalizeWith(int AMode, TClassTally& ATally);
+    // Calls AVisit(first, count) for each run of consecutive records, in order.
+    template <class F>
+    void ForEachRun(F&& AVisit) const;
+    const TCoordRec& RecAt(int AIdx) const;
+    void AddPooled(const TCoordRec& ARec);
+    void NewBlock();
+    // Forgets the pooled points without giving their blocks back (the
+    // down-sampler empties its whole pool afterwards).
+    void DropPoints();
+
+    // What every point added touches first, together: the key, then the
+    // pooled points: the next free record of the last block, the records
+    // left in it, the count, the number of blocks, the first and last block.
     TRoundPos FKey;
+    TPointPool* FPool = nullptr;
+    TCoordRec* FTail = nullptr;
+    uint32_t FRoom = 0;
+    int32_t FCount = 0;
+    uint32_t FBlocks = 0, FHead = 0, FTailBlock = 0;
+    // The owning down-sampler's bookkeeping: place in its buckets.
+    int32_t FBucketN = 0;
     size_t FSlot = 0;
+    std::shared_ptr<TClassCodes> FCodes;
+    std::vector<TCoordRec> FList;  // the points of a list without a pool
+    TCoordData FCoordData;
 };
 
 class TPCDownSample {
@@ -138,9 +172,9 @@ public:
     std::shared_ptr<TClassCodes> Codes() const { return FCodes; }
 
     // Cells in the order they were made.
-    int CellCount() const { return static_cast<int>(FOrder.size()); }
-    const TRoundPos& CellKey(int i) const { return FOrder.at(static_cast<size_t>(i)).first; }
-    TCoordDataList& Cell(int i) const { return *FOrder.at(static_cast<size_t>(i)).second; }
+    int CellCount() const { return static_cast<int>(FCells.size()); }
+    const TRoundPos& CellKey(int i) const { return FCells.at(static_cast<size_t>(i)).FKey; }
+    TCoordDataList& Cell(int i) const { return FCells.at(static_cast<size_t>(i)); }
     TCoordDataList* Find(const TRoundPos& AKey) const;
 
     TRoundPos Key(double X, double Y, double Z, int id) const;
@@ -159,27 +193,90 @@ public:
     int64_t FilesWritten() const { return FFilesWritten; }
 
 private:
-    void Spill(TCoordDataList& ACell, const TRoundPos& AKey);
-    // Cells bucketed by their point count, for finding the fullest.
-    void Bucket(TCoordDataList* ACell, int AOld, int ANew);
-    // Cells by key: an open-addressing table of indices into FCells.
-    std::vector<std::unique_ptr<TCoordDataList>> FCells;
+    void Spill(TCoordDataList& ACell);
+    // Cells bucketed by their point count, for finding the fullest. Kept up
+    // only once points go to work files (in memory nothing is spilled).
+    void Bucket(TCoordDataList* ACell, int ANew);
+    void RebuildBuckets();
+    TCoordDataList* FindCell(const TRoundPos& AKey) const;
+    TCoordDataList* FindOrMakeCell(const TRoundPos& AKey, bool& AMade);
+    // Cells in the order they were made (stable addresses), found by key
+    // through tiles of 4 x 4 plan cells: an open-addressing table from the
+    // tile's key (X and Y divided by 4) to its place in FTileCells, which
+    // holds the 16 cell numbers of each tile (-1: no cell). Neighbouring
+    // cells share a tile, so a new cell seldom reaches for far memory.
+    // Cells in chunks of 1024 that never move (a cell is not copyable).
+    class TCellStore {
+    public:
+        TCellStore() = default;
+        TCellStore(const TCellStore&) = delete;
+        TCellStore& operator=(const TCellStore&) = delete;
+        ~TCellStore() { clear(); }
+        size_t size() const { return FCount; }
+        TCoordDataList& operator[](size_t i) const {
+            return std::launder(reinterpret_cast<TCoordDataList*>(FChunks[i >> kShift]->Bytes))[i & (kChunk - 1)];
+        }
+        TCoordDataList& at(size_t i) const {
+            if (i >= FCount) throw std::out_of_range("TPCDownSample: cell " + std::to_string(i));
+            return (*this)[i];
+        }
+        template <class... A>
+        TCoordDataList& emplace_back(A&&... AArgs) {
+            if ((FCount & (kChunk - 1)) == 0) FChunks.emplace_back(new TChunk);
+            TCoordDataList* c = new (FChunks.back()->Bytes + (FCount & (kChunk - 1)) * sizeof(TCoordDataList))
+                TCoordDataList(std::forward<A>(AArgs)...);
+            ++FCount;
+            return *c;
+        }
+        void clear() {
+            for (size_t i = FCount; i-- > 0;) (*this)[i].~TCoordDataList();
+            FCount = 0;
+            FChunks.clear();
+        }
+
+    private:
+        static constexpr size_t kShift = 10, kChunk = size_t(1) << kShift;
+        struct TChunk {
+            alignas(TCoordDataList) unsigned char Bytes[sizeof(TCoordDataList) * kChunk];
+        };
+        std::vector<std::unique_ptr<TChunk>> FChunks;
+        size_t FCount = 0;
+    };
+    TCellStore FCells;
     struct TSlot {
         TRoundPos Key;
-        int32_t Cell = -1;
+        int32_t Tile = -1;
     };
+    static constexpr int kTileShift = 2;
+    static constexpr size_t kTileCells = size_t(1) << (2 * kTileShift);
     std::vector<TSlot> FTable;
-    TCoordDataList* FindCell(const TRoundPos& AKey) const;
-    void InsertCell(TCoordDataList* ACell);
-    // The last cell and class code met: runs of points share them.
-    TCoordDataList* FLastCell = nullptr;
+    std::vector<int32_t> FTileCells;
+    const int32_t* FindTile(const TRoundPos& ATileKey) const;
+    int32_t* MakeTile(const TRoundPos& AKey);
+    std::unique_ptr<TPointPool> FPool;
+    // Cells met lately, direct-mapped by a linear mix of their key: points
+    // come in scan lines that cross the same few cells over and over.
+    static constexpr size_t kRecentCells = 512;
+    static size_t RecentSlot(const TRoundPos& k) {
+        return (static_cast<uint32_t>(k.X) * 64u + static_cast<uint32_t>(k.Y) + static_cast<uint32_t>(k.Z) * 1009u +
+                static_cast<uint32_t>(k.ID) * 512u) & (kRecentCells - 1);
+    }
+    struct TRecent {
+        TRoundPos Key;
+        TCoordDataList* Cell = nullptr;
+    };
+    std::vector<TRecent> FRecent;
+    // The last class code met: runs of points share it.
     std::string FLastCode;
     uint32_t FLastCodeIdx = 0;
-    std::vector<std::pair<TRoundPos, TCoordDataList*>> FOrder;
     std::vector<std::vector<TCoordDataList*>> FBuckets;
     int FMaxBucket = 0;
+    bool FBucketsLive = false;
     int FMode[2] = {0, 0};
     double FSize[2] = {1.0, 1.0};
+    // The size last checked per setting and its exact scale (see Process).
+    double FScaleOf[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    double FScale[2] = {0, 0};
     std::string FPath, FKelTempPath, FTempRoot;
     int64_t FCount = 0;
     int64_t FLimit = DefaultMemoryLimit;

@@ -1,13 +1,72 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "engine/drawing/MakePolyline.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "TinTestUtil.h"
 
 using namespace kel;
+
+// A vertex's half-edge list holds a few in place and more on the heap: a
+// random run of the operations in use keeps it equal to a std::vector fed
+// the same, across the change of storage both ways and through copies and
+// moves of lists in either state.
+TEST(HalfEdgeList, BehavesAsAVectorAcrossItsStorageChange) {
+    std::vector<THalfEdge> pool(64);
+    std::mt19937 rng(5);
+    THalfEdgeList l;
+    std::vector<THalfEdge*> v;
+    auto same = [](const THalfEdgeList& a, const std::vector<THalfEdge*>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const unsigned op = rng() % 10;
+        if (op < 5 || v.empty()) {
+            THalfEdge* h = &pool[rng() % pool.size()];
+            l.push_back(h);
+            v.push_back(h);
+        } else if (op < 7) {
+            const size_t i = rng() % v.size();
+            l.erase(l.begin() + i);
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (op == 7) {
+            THalfEdge* h = v[rng() % v.size()];
+            l.erase(std::remove(l.begin(), l.end(), h), l.end());
+            v.erase(std::remove(v.begin(), v.end(), h), v.end());
+        } else if (op == 8) {
+            THalfEdgeList c(l);  // a copy, then moved back in
+            ASSERT_TRUE(same(c, v));
+            l = THalfEdgeList();
+            ASSERT_TRUE(l.empty());
+            l = std::move(c);
+            ASSERT_TRUE(c.empty());
+        } else if (rng() % 8 == 0) {
+            l.clear();
+            v.clear();
+        } else {
+            l.reserve(v.size() + rng() % 20);
+        }
+        ASSERT_TRUE(same(l, v)) << "step " << step;
+        ASSERT_GE(l.capacity(), l.size());
+        if (v.size() > 40) {
+            v.resize(3);  // back into the room held in place
+            l.erase(l.begin() + 3, l.end());
+        }
+    }
+    THalfEdgeList big;
+    for (auto& h : pool) big.push_back(&h);
+    THalfEdgeList moved(std::move(big));
+    EXPECT_EQ(moved.size(), pool.size());
+    EXPECT_EQ(moved[63], &pool[63]);
+    THalfEdgeList copy;
+    copy = moved;
+    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), moved.begin(), moved.end()));
+}
 
 TEST(VertexMatching, EveryThreadStartsAtOneMillimetreInPlan) {
     double tol = 0;

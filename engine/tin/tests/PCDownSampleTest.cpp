@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <tuple>
 
 #include "engine/base/AppPaths.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/ThreadPool.h"
 
 namespace kel {
 namespace {
@@ -210,6 +212,265 @@ TEST(PCDownSample, FileModeGivesTheSameTotalsAsMemory) {
             EXPECT_EQ(a.ClassID, b.ClassID);
         }
     }
+}
+
+// The cells of a cloud as plain lists: every point of a key in arrival order.
+struct TRefPoint {
+    double x, y, z;
+    uint8_t r, g, b;
+    bool color;
+    std::string cls;
+};
+using TRefCells = std::map<std::tuple<int, int, int, int>, std::vector<TRefPoint>>;
+
+std::tuple<int, int, int, int> RefKey(const TRoundPos& k) { return {k.ID, k.X, k.Y, k.Z}; }
+
+// The representative a mode gives, straight from the definition.
+TCoordData RefTotal(const std::vector<TRefPoint>& p, int mode) {
+    TCoordData d;
+    auto take = [&](const TRefPoint& q) {
+        d.PosX = q.x, d.PosY = q.y, d.PosZ = q.z, d.Red = q.r, d.Green = q.g, d.Blue = q.b, d.ClassID = q.cls;
+    };
+    const size_t n = p.size();
+    if (mode == 0) {
+        size_t best = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (p[i].z > p[best].z) best = i;
+        take(p[best]);
+    } else if (mode == 1) {
+        double sx = 0, sy = 0, sz = 0;
+        uint64_t s[3] = {0, 0, 0}, nc = 0;
+        std::vector<std::pair<std::string, int>> freq;  // in the order first met
+        for (const auto& q : p) {
+            sx += q.x, sy += q.y, sz += q.z;
+            if (q.color) s[0] += q.r, s[1] += q.g, s[2] += q.b, ++nc;
+            auto it = std::find_if(freq.begin(), freq.end(), [&](const auto& f) { return f.first == q.cls; });
+            if (it == freq.end())
+                freq.emplace_back(q.cls, 1);
+            else
+                ++it->second;
+        }
+        d.PosX = sx / static_cast<double>(n), d.PosY = sy / static_cast<double>(n), d.PosZ = sz / static_cast<double>(n);
+        if (nc) {
+            uint8_t* c[3] = {&d.Red, &d.Green, &d.Blue};
+            for (int k = 0; k < 3; ++k) *c[k] = static_cast<uint8_t>(std::floor(double(s[k]) / double(nc) + 0.5));
+        }
+        size_t best = 0;
+        for (size_t i = 1; i < freq.size(); ++i)
+            if (freq[i].second > freq[best].second) best = i;
+        d.ClassID = freq[best].first;
+    } else {
+        take(p[n < 32 ? 0 : static_cast<size_t>((uint64_t(134775814) * n) >> 32)]);
+    }
+    return d;
+}
+
+void ExpectSame(const TCoordData& a, const TCoordData& b, const std::string& what) {
+    EXPECT_EQ(a.PosX, b.PosX) << what;
+    EXPECT_EQ(a.PosY, b.PosY) << what;
+    EXPECT_EQ(a.PosZ, b.PosZ) << what;
+    EXPECT_EQ(a.Red, b.Red) << what;
+    EXPECT_EQ(a.Green, b.Green) << what;
+    EXPECT_EQ(a.Blue, b.Blue) << what;
+    EXPECT_EQ(a.ClassID, b.ClassID) << what;
+}
+
+// Clouds in scan lines and scattered, plan columns and cubes, negative
+// coordinates, cells from 1 to several hundred points (so that a cell's
+// points span blocks of every size): each cell's points in order, and each
+// mode's representative on a pool of 4, are those of the plain lists; in
+// file mode with a small limit the work files and what stays in memory
+// give the same points in the same order.
+TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
+    struct Case {
+        const char* name;
+        int cubes;
+        double size;
+        bool scan;
+    } cases[] = {{"scan lines, columns", 0, 0.75, true}, {"scattered, columns", 0, 3.0, false},
+                 {"scattered, cubes", 1, 2.0, false}, {"scan lines, cubes", 1, 1.5, true}};
+    const char* codes[] = {"", "2", "6", "long class code beyond the short string"};
+    TThreadPool pool(4);
+    for (const Case& c : cases) {
+        std::mt19937_64 rng(11);
+        std::uniform_real_distribution<double> u(-40, 40);
+        std::vector<TRefPoint> pts;
+        for (int i = 0; i < 20000; ++i) {
+            TRefPoint q;
+            if (c.scan) {
+                q.x = -30 + (i / 300) * 0.05 + u(rng) * 0.001;
+                q.y = -7 + (i % 300) * 0.05 + u(rng) * 0.001;
+            } else {
+                q.x = u(rng) * (i % 7 == 0 ? 1.0 : 0.1);  // dense in the middle, sparse around
+                q.y = u(rng) * (i % 5 == 0 ? 1.0 : 0.1);
+            }
+            q.z = u(rng) * 0.1;
+            q.r = static_cast<uint8_t>(rng()), q.g = static_cast<uint8_t>(rng()), q.b = static_cast<uint8_t>(rng());
+            q.color = rng() % 3 != 0;
+            q.cls = codes[rng() % 4];
+            pts.push_back(q);
+        }
+        TRefCells ref;
+        std::vector<std::tuple<int, int, int, int>> order;
+        auto fill = [&](TPCDownSample& ds, int64_t fileFrom) {
+            ds.SetMode(0, c.cubes);
+            ds.SetSize(0, c.size);
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const TRefPoint& q = pts[i];
+                ds.Process(q.x, q.y, q.z, q.r, q.g, q.b, q.cls, static_cast<int64_t>(i) >= fileFrom, q.color, nullptr, 0);
+            }
+        };
+        {
+            TPCDownSample mem("eq.las");
+            fill(mem, std::numeric_limits<int64_t>::max());
+            for (int i = 0; i < mem.CellCount(); ++i) order.push_back(RefKey(mem.CellKey(i)));
+            for (const auto& q : pts) ref[RefKey(mem.Key(q.x, q.y, q.z, 0))].push_back(q);
+            ASSERT_EQ(static_cast<size_t>(mem.CellCount()), ref.size()) << c.name;
+            size_t big = 0;
+            for (int i = 0; i < mem.CellCount(); ++i) {
+                const auto& want = ref[RefKey(mem.CellKey(i))];
+                const std::vector<TCoordRec> got = mem.Cell(i).List();
+                ASSERT_EQ(got.size(), want.size()) << c.name;
+                big = std::max(big, got.size());
+                for (size_t k = 0; k < got.size(); ++k) {
+                    ASSERT_EQ(got[k].X, want[k].x) << c.name;
+                    ASSERT_EQ(got[k].Z, want[k].z) << c.name;
+                    ASSERT_EQ(got[k].HasColor, want[k].color ? 1 : 0) << c.name;
+                    ASSERT_EQ(mem.Codes()->Code(got[k].ClassIdx), want[k].cls) << c.name;
+                }
+                if (!want.empty()) {
+                    EXPECT_EQ(mem.Cell(i).Item(static_cast<int>(want.size()) - 1).PosY, want.back().y);
+                }
+            }
+            if (c.scan) {
+                EXPECT_GT(big, 124u) << c.name;  // past the fifth block
+            }
+        }
+        // Cells are made in the order their first point came.
+        std::vector<std::tuple<int, int, int, int>> firstMet;
+        for (const auto& q : pts) {
+            TPCDownSample probe("k.las");
+            probe.SetMode(0, c.cubes);
+            probe.SetSize(0, c.size);
+            const auto k = RefKey(probe.Key(q.x, q.y, q.z, 0));
+            if (std::find(firstMet.begin(), firstMet.end(), k) == firstMet.end()) firstMet.push_back(k);
+            if (firstMet.size() > 50) break;
+        }
+        EXPECT_TRUE(std::equal(firstMet.begin(), firstMet.end(), order.begin())) << c.name;
+        for (int mode : {0, 1, 2}) {
+            TPCDownSample mem("eq.las");
+            fill(mem, std::numeric_limits<int64_t>::max());
+            ParallelFor(1, 1, &pool, [&](int64_t) { mem.Totalize(mode); });
+            EXPECT_EQ(mem.Count(), 0);
+            for (int i = 0; i < mem.CellCount(); ++i) {
+                EXPECT_EQ(mem.Cell(i).Count(), 0);
+                ExpectSame(mem.Cell(i).CoordData(), RefTotal(ref[RefKey(mem.CellKey(i))], mode),
+                           std::string(c.name) + " mode " + std::to_string(mode));
+            }
+        }
+        // File mode from the middle on, with a limit that spills often.
+        TPCDownSample file("eqf.las");
+        file.SetMemoryLimit(700);
+        fill(file, static_cast<int64_t>(pts.size() / 2));
+        EXPECT_LT(file.Count(), 700);
+        EXPECT_GT(file.FilesWritten(), 0);
+        for (int i = 0; i < file.CellCount(); ++i) {
+            const TRoundPos& key = file.CellKey(i);
+            std::vector<TCoordRec> all;
+            if (fs::exists(key.FileName(file.Path()))) {
+                TCoordDataList disk;
+                disk.LoadFromFile(key, file.Path());
+                for (int k = 0; k < disk.Count(); ++k) {
+                    const TCoordData d = disk.Item(k);
+                    all.push_back({d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, 0, 0});
+                }
+            }
+            for (const TCoordRec& r : file.Cell(i).List()) all.push_back(r);
+            const auto& want = ref[RefKey(key)];
+            ASSERT_EQ(all.size(), want.size()) << c.name;
+            for (size_t k = 0; k < all.size(); ++k) {
+                ASSERT_EQ(all[k].X, want[k].x) << c.name << " point " << k;
+                ASSERT_EQ(all[k].Y, want[k].y) << c.name << " point " << k;
+            }
+        }
+    }
+}
+
+TEST(PCDownSample, TheFullestCellSpillsAtTheLimit) {
+    // Cells 0, 1, 2 get 5, 3 and 2 points; the tenth point reaches the limit.
+    // The first points come outside file mode, so the counts kept for
+    // finding the fullest cell must take them in when file mode starts.
+    for (int fileFrom : {0, 4, 9}) {
+        TPCDownSample ds("full.las");
+        ds.SetMemoryLimit(10);
+        const double xs[] = {0, 1, 0, 2, 1, 0, 2, 1, 0, 0};
+        for (int i = 0; i < 10; ++i) ds.Process(xs[i], 0, 0, 1, 1, 1, "", i >= fileFrom, true, nullptr, 0);
+        ASSERT_EQ(ds.CellCount(), 3);
+        EXPECT_EQ(ds.FilesWritten(), 1) << fileFrom;
+        EXPECT_TRUE(fs::exists(ds.CellKey(0).FileName(ds.Path()))) << fileFrom;
+        EXPECT_EQ(ds.Cell(0).Count(), 0);
+        EXPECT_EQ(ds.Cell(1).Count(), 3);
+        EXPECT_EQ(ds.Count(), 5);
+        // Five more in cell 2 reach the limit again with cell 2 the fullest (7).
+        for (int i = 0; i < 5; ++i) ds.Process(2, 0, 0, 1, 1, 1, "", true, true, nullptr, 0);
+        EXPECT_EQ(ds.FilesWritten(), 2);
+        EXPECT_TRUE(fs::exists(ds.CellKey(2).FileName(ds.Path())));
+        EXPECT_FALSE(fs::exists(ds.CellKey(1).FileName(ds.Path())));
+    }
+}
+
+// Process finds cells with a multiplication where the size is a power of
+// two: the cells must be those of the division at every position,
+// especially at the halves where the rounding decides.
+TEST(PCDownSample, CellsOfPowerOfTwoSizesAreThoseOfTheDivision) {
+    std::mt19937_64 rng(9);
+    std::uniform_real_distribution<double> u(-1e6, 1e6);
+    for (double size : {0.5, 0.25, 1.0, 2.0, 0.125, 1024.0, 0.3, 0.1, 3.0}) {
+        std::vector<double> pos = {0.0, -0.0, 5e-324, -5e-324, 1e-310};
+        for (int k = -50; k <= 50; ++k) {
+            const double half = (k + 0.5) * size;
+            pos.insert(pos.end(), {half, std::nextafter(half, 1e300), std::nextafter(half, -1e300), k * size});
+        }
+        for (int i = 0; i < 2000; ++i) pos.push_back(u(rng) * (i % 2 ? 1 : 1e-3));
+        TPCDownSample ds("pow2.las");
+        ds.SetSize(0, size);
+        ds.SetMode(0, 1);
+        for (double p : pos) {
+            ds.Process(p, -p, p * 0.5, 0, 0, 0, "", false, false, nullptr, 0);
+            const TRoundPos want{0, TCoordData::RoundPos(p, size), TCoordData::RoundPos(-p, size),
+                                 TCoordData::RoundPos(p * 0.5, size)};
+            EXPECT_EQ(ds.Key(p, -p, p * 0.5, 0), want) << size << " " << p;
+            ASSERT_NE(ds.Find(want), nullptr) << size << " " << p;
+        }
+        EXPECT_THROW(ds.Process(1e15, 0, 0, 0, 0, 0, "", false, false, nullptr, 0), ERangeError);
+    }
+    // At the ends of Int32 Process accepts what RoundPos accepts.
+    for (double size : {1.0, 0.5, 0.3}) {
+        TPCDownSample edge("edge.las");
+        edge.SetSize(0, size);
+        for (double c : {2147483647.4, 2147483647.5, 2147483646.5, -2147483648.5, -2147483648.6, -2147483647.5}) {
+            const double p = c * size;
+            bool valid = true;
+            try {
+                TCoordData::RoundPos(p, size);
+            } catch (const ERangeError&) {
+                valid = false;
+            }
+            if (valid) {
+                edge.Process(p, 0, 0, 0, 0, 0, "", false, false, nullptr, 0);
+                EXPECT_NE(edge.Find({0, TCoordData::RoundPos(p, size), 0, 0}), nullptr) << size << " " << c;
+            } else {
+                EXPECT_THROW(edge.Process(p, 0, 0, 0, 0, 0, "", false, false, nullptr, 0), ERangeError) << size << " " << c;
+            }
+        }
+    }
+    TPCDownSample ds("pow2.las");
+    ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0);
+    ds.SetSize(0, 0);  // a size changed between points is checked again
+    EXPECT_THROW(ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0), ERangeError);
+    ds.SetSize(0, std::nan(""));
+    EXPECT_THROW(ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0), ERangeError);
+    EXPECT_THROW(ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 2), ERangeError);
 }
 
 TEST(PCDownSample, WorkFoldersStayInsideTheTemporaryFolder) {
