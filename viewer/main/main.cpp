@@ -8,6 +8,9 @@
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
+#include "engine/controls/ui/QtTextMetric.h"
+#include "platform/gdi/qt/QtGlyphOutline.h"
+#include "platform/gdi/qt/QtTextRaster.h"
 
 #include <QApplication>
 
@@ -42,6 +45,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kViewerAppTitle));
     InstallQtMessageDialogs();
+    // Texts of drawings are measured, drawn and outlined (3D texts) with the
+    // toolkit's fonts once the application runs.
+    InstallQtTextMetric();
+    gdi::InstallQtTextRasterizer();
+    gdi::InstallQtGlyphOutliner();
 
     std::string file;
     if (!opts.File.empty()) {
