@@ -3,6 +3,7 @@
 // library (closed forms and integration), optional offset lines, and one
 // block in which route figures are placed.
 #include "alignment/tests/SorvanTestSupport.h"
+#include "engine/dov/DovFile.h"
 #include "engine/dov/DovRoute.h"
 #include "engine/dov/RouteExpand.h"
 #include "engine/drawing/BrelBuild.h"
@@ -33,7 +34,7 @@ struct RouteDrawing {
     RouteDrawing(const std::vector<testing::Elem>& elems, const std::vector<HeiBlockDef>& hei = {}, int32_t no = 0,
                  double sta0 = 0) {
         a.Build({0, 0, 0}, sta0, elems);
-        brelAddBlock_mem(p, 0, "B", 0);
+        InitDrawingDefaults(p); // blocks 0 to 2, layers, line and text styles
         route = NewRouteEntry();
         route->nNo = no;
         TTeskSYU* syu = TeskSYU_New();
