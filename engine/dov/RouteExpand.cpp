@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -30,6 +31,7 @@ namespace kel {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kMaxPoints = 1e6; // points of one piece or station list at the most
 
 int Cmp(double a, double b) {
     return CompareValueTol(a, b, -1);
@@ -67,9 +69,22 @@ std::string TrimRight(std::string s) {
 // own type and record.
 class TSubFigures {
 public:
-    TSubFigures(TPlotCtl* p, THeader* route) : FPlot(p), FRoute(route) {}
+    TSubFigures(TPlotCtl* p, THeader* route) : FPlot(p), FRoute(route) {
+        for (THeader* s = route->lpSubHeader; s; s = s->lpNext)
+            FLast = s;
+    }
+    // Appended at the remembered end of the chain (no walk per figure).
     THeader* Add(uint32_t type, void* data) {
-        THeader* h = AddSubHeader(FPlot, FRoute);
+        THeader* h = NewHeader();
+        h->lpParent = FRoute->lpParent;
+        h->lpParentHeader = FRoute;
+        if (FPlot)
+            h->HeaderID = FPlot->ID_Current++;
+        if (FLast)
+            FLast->lpNext = h;
+        else
+            FRoute->lpSubHeader = h;
+        FLast = h;
         h->CopyHead(*FRoute, false, true);
         h->nType = type;
         h->bPlot = true;
@@ -116,6 +131,7 @@ public:
 private:
     TPlotCtl* FPlot;
     THeader* FRoute;
+    THeader* FLast = nullptr;
 };
 
 // The station range of a route record made to cover the alignment.
@@ -153,7 +169,12 @@ void AddPieces(TSubFigures& subs, TTeskSYU* syu, const TTeskHEI_BLOCK* hei, doub
     try {
         for (int32_t i = 0; i < count && lines; ++i) {
             TPolyLine* poly = nullptr;
-            OrvLineToPolyLine(2, lines[i], 1.0, poly);
+            // A station step of 1, coarser only for pieces longer than
+            // kMaxPoints metres (records read from a file may say anything).
+            const double span = std::fabs(double(lines[i].dSta2) - double(lines[i].dSta1));
+            if (!std::isfinite(span))
+                continue;
+            OrvLineToPolyLine(2, lines[i], std::max(1.0, span / kMaxPoints), poly);
             if (!poly)
                 continue;
             if (poly->nN <= 0) {
@@ -379,7 +400,9 @@ void AddStationText(TSubFigures& subs, const TChukanRec& pt, int o, int32_t styl
 TChukanRecArray StationPoints(TSetRoute* route, TTeskOFK_BLOCK* ofk, double pitch, double s1, double s2, int digits,
                               double prefixSlot) {
     TChukanRecArray list;
-    if (!(pitch >= 1e-8))
+    const double first = route->Syu->data[0].sta, last = route->Syu->data[route->Syu->nn - 1].sta;
+    const double span = Cmp(s1, s2) == 0 ? last - first : std::fabs(s2 - s1);
+    if (!(pitch >= 1e-8) || !std::isfinite(span) || span / pitch > kMaxPoints)
         return list;
     MakeChukanList(list, route->Syu, ofk, pitch, s1, s2, digits, 0, SlotText(prefixSlot), false, 0, false, nullptr);
     return list;
@@ -770,6 +793,8 @@ void ExpandStationFlags(TPlotCtl* p, THeader* h, TBrelRoute& r) {
     TFlagMaker(p, h, r, route, f).Run();
 }
 
+std::atomic<TRouteAreaHook> gAreaHook{nullptr};
+
 bool IsLatin(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -858,6 +883,10 @@ std::vector<int32_t> ClassifyMainPoints(const TTeskSYU& syu) {
     return kinds;
 }
 
+void SetRouteAreaHook(TRouteAreaHook hook) noexcept {
+    gAreaHook.store(hook);
+}
+
 void ExpandPlotRoute(TPlotCtl* plot, THeader* route) {
     if (!plot || !route)
         return;
@@ -872,7 +901,11 @@ void ExpandPlotRoute(TPlotCtl* plot, THeader* route) {
         r->dSta2 = entry->Syu->esta;
     }
     route->UnknownRect = 1;
-    // A route expanded again replaces its old expansion.
+    // A route expanded again replaces its old expansion; the area index must
+    // not keep the old sub-figures.
+    const TRouteAreaHook hook = route->lpSubHeader ? gAreaHook.load() : nullptr;
+    if (hook)
+        hook(plot, route, true);
     for (THeader* s = route->lpSubHeader; s;) {
         THeader* next = s->lpNext;
         FreeHeader(s);
@@ -891,6 +924,8 @@ void ExpandPlotRoute(TPlotCtl* plot, THeader* route) {
         if (!ok)
             route->bPlot = false;
     }
+    if (hook)
+        hook(plot, route, false);
 }
 
 void EnumSyuLine(const TDiskHeader& headTemplate, const TSyuLineRequest& req, const TSyuLineSink& sink) {

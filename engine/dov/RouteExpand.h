@@ -37,6 +37,12 @@ static_assert(sizeof(TSyuLineRequest) == 73);
 using TSyuLineSink = std::function<void(const TDiskHeader& head, void* lpData1, void* lpData2)>;
 void EnumSyuLine(const TDiskHeader& headTemplate, const TSyuLineRequest& request, const TSyuLineSink& sink);
 
+// Called around a re-expansion of a route that already has sub-figures
+// (before: true, then false), so that a drawing's area index drops the old
+// sub-figures and takes in the new ones. The rendering module sets it.
+using TRouteAreaHook = void (*)(TPlotCtl* plot, THeader* route, bool before);
+void SetRouteAreaHook(TRouteAreaHook hook) noexcept;
+
 // Replaces the route's sub-figures by its expansion. Raises
 // "brelExpandRoute: BREL_ROUTEではありません" for another type.
 void ExpandPlotRoute(TPlotCtl* plot, THeader* route);

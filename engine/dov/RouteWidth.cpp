@@ -257,26 +257,30 @@ int32_t GetSyuBreakPairs(const TTeskSYU* Syu, std::vector<std::pair<double, doub
     return Syu->bnn;
 }
 
-void SetSectionNameText(TMgrCtrl* ctx, const TSetText& nameRec, uint32_t rgb, double AAngle, bool AFlip) {
+void SectionNameBase(double AAngle, double viewAngle, bool AFlip, int32_t& base, double& printAngle) {
     constexpr double kPi = std::numbers::pi;
+    const double b = NormalizeRad(AAngle + viewAngle);
+    const double sn = std::sin(b), cs = std::cos(b);
+    if (std::fabs(sn) < 1e-8) {
+        base = cs > 0 ? (AFlip ? 30 : 10) : (AFlip ? 12 : 32);
+        printAngle = NormalizeRad(kPi / 2 - viewAngle);
+    } else if (sn > 0) {
+        base = AFlip ? 10 : 12;
+        printAngle = NormalizeRad(AAngle);
+    } else {
+        base = AFlip ? 32 : 30;
+        printAngle = NormalizeRad(AAngle + kPi);
+    }
+}
+
+void SetSectionNameText(TMgrCtrl* ctx, const TSetText& nameRec, uint32_t rgb, double AAngle, bool AFlip) {
     char face[33] = {};
     std::memcpy(face, nameRec.szName, 32);
     PlotPrintStyleAnsi(ctx, AnsiString(std::string(face)), nameRec.fHeight, 0);
     mgrSetTextColor(ctx, rgb);
-    const double b = NormalizeRad(AAngle + ctx->dvvAngle);
-    const double sn = std::sin(b), cs = std::cos(b);
-    int32_t base;
-    double angle;
-    if (std::fabs(sn) < 1e-8) {
-        base = cs > 0 ? (AFlip ? 30 : 10) : (AFlip ? 12 : 32);
-        angle = NormalizeRad(kPi / 2 - ctx->dvvAngle);
-    } else if (sn > 0) {
-        base = AFlip ? 10 : 12;
-        angle = NormalizeRad(AAngle);
-    } else {
-        base = AFlip ? 32 : 30;
-        angle = NormalizeRad(AAngle + kPi);
-    }
+    int32_t base = 10;
+    double angle = 0;
+    SectionNameBase(AAngle, ctx->dvvAngle, AFlip, base, angle);
     mgrSetStrBase(ctx, base);
     mgrPrintAngle(ctx, angle);
 }

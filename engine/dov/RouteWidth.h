@@ -43,6 +43,9 @@ void GetHeiMinMaxAtSta(TTeskSYU* Ara, TTeskOFK_BLOCK* OfkBlock, const TTeskHEI* 
                        double& MinOffset);
 // (bsta1, bsta2) of every station break; the result is the break count.
 int32_t GetSyuBreakPairs(const TTeskSYU* Syu, std::vector<std::pair<double, double>>& pairs);
+// Base point and print angle of a section name along AAngle in a view
+// turned by viewAngle (AFlip: the name at the other end).
+void SectionNameBase(double AAngle, double viewAngle, bool AFlip, int32_t& base, double& printAngle);
 // Selects the name font and colour and sets the base point and text angle
 // of a section name drawn along AAngle (flipped to the other side).
 void SetSectionNameText(TMgrCtrl* ctx, const TSetText& nameRec, uint32_t rgb, double AAngle, bool AFlip);

@@ -639,6 +639,7 @@ TPlotProc GetPlotProc(uint32_t type) noexcept {
     case BREL_ROUTEDIM: return PlotRouteDim;
     case BREL_PARADIM: return PlotParaDimFigure;
     case BREL_DANMEN: return PlotDanmenFigure;
+    case BREL_AXISLINE: return PlotAxisLineFigure;
     default: return nullptr;
     }
 }

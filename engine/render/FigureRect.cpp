@@ -547,6 +547,10 @@ bool CalcHeaderDRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     return true;
 }
 
+void UnionDRect(TDRect& acc, const TDRect& r, bool& first) {
+    Union(acc, r, first);
+}
+
 void SetRectLineWeight(bool on) noexcept { gRectLineWeight = on; }
 bool GetRectLineWeight() noexcept { return gRectLineWeight; }
 void SetDanmenExtentMode(bool on) noexcept { gDanmenExtent = on; }

@@ -101,19 +101,30 @@ void DimensionLine(TFlagContext& c, TBrelPtrList& lines, TBrelPtrList& texts) {
     ParallelLineParts(c.syu, &blk, a, b, 0, lines);
     for (int32_t i = firstLine; i < lines.Count; ++i)
         static_cast<TPolyline2_Line*>(lines.Items[i])->Color = int32_t(lineColor);
-    double la = 0, lb = 0;
-    orvKfkHei(c.syu, &blk, a, &la);
-    orvKfkHei(c.syu, &blk, b, &lb);
+    // Running lengths along the sampled parallel line: the texts sit at
+    // fractions of its length, on it and along its direction there.
+    std::vector<double> run{0.0};
+    for (int32_t i = firstLine; i < lines.Count; ++i) {
+        const auto* l = static_cast<const TPolyline2_Line*>(lines.Items[i]);
+        run.push_back(run.back() + std::hypot(l->EdX - l->StX, l->EdY - l->StY));
+    }
+    if (run.size() < 2)
+        return;
     const int32_t* ext = ExtParam(*c.rec);
     for (int k = 0; k < 2; ++k) {
         const char* text = c.rec->lpStr[k];
         if (!text)
             continue;
-        double sta = a;
-        orvKfkSyu(c.syu, &blk, la + (lb - la) * ext[2 * k] / 10000.0, &sta);
+        const double want = std::clamp(run.back() * ext[2 * k] / 10000.0, 0.0, run.back());
+        size_t seg = size_t(std::upper_bound(run.begin(), run.end(), want) - run.begin());
+        seg = std::clamp<size_t>(seg, 1, run.size() - 1) - 1;
+        const auto* l = static_cast<const TPolyline2_Line*>(lines.Items[firstLine + int32_t(seg)]);
+        const double segLen = run[seg + 1] - run[seg];
+        const double u = segLen > 0 ? (want - run[seg]) / segLen : 0;
         TTeskXYD x{};
-        if (orvSyuXYD1(c.syu, &blk, sta, &x) != 0)
-            return;
+        x.xx = l->StX + (l->EdX - l->StX) * u;
+        x.yy = l->StY + (l->EdY - l->StY) * u;
+        x.ss = NormalizeRad(std::atan2(l->EdY - l->StY, l->EdX - l->StX));
         double ref = x.ss;
         if (c.style->nVirtualMode != 0 && !AlignmentDir(c.syu, c.style->dBaseSta, ref))
             ref = x.ss;
@@ -252,7 +263,11 @@ void ParallelLineParts(TTeskSYU* syu, const TTeskHEI_BLOCK* block, double sta1, 
     int32_t index = 0;
     for (int32_t i = 0; i < count && pieces; ++i) {
         TPolyLine* poly = nullptr;
-        OrvLineToPolyLine(2, pieces[i], 0.5, poly);
+        // Step 0.5, coarser for pieces of more than a million steps.
+        const double span = std::fabs(double(pieces[i].dSta2) - double(pieces[i].dSta1));
+        if (!std::isfinite(span))
+            continue;
+        OrvLineToPolyLine(2, pieces[i], std::max(0.5, span / 1e6), poly);
         if (!poly)
             continue;
         for (int32_t k = 0; k + 1 < poly->nN; ++k)

@@ -7,6 +7,8 @@
 #include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/DrawingUtils.h"
+#include "engine/dov/RouteExpand.h"
+#include "engine/render/AreaIndex.h"
 #include "engine/render/ArrowMarks.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/FigureRect.h"
@@ -88,16 +90,7 @@ void DrawParts(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, TFigureParts& parts, b
 bool PartsRect(TPlotCtl* plot, int32_t scale, THeader* h, TFigureParts& parts, TDRect& rect) {
     TDRect acc{}, one{};
     bool first = true;
-    auto add = [&](const TDRect& r) {
-        if (first) {
-            acc[0] = r[0];
-            acc[1] = r[1];
-            first = false;
-            return;
-        }
-        acc[0] = TPointD(std::min(acc[0].dX, r[0].dX), std::min(acc[0].dY, r[0].dY));
-        acc[1] = TPointD(std::max(acc[1].dX, r[1].dX), std::max(acc[1].dY, r[1].dY));
-    };
+    auto add = [&](const TDRect& r) { UnionDRect(acc, r, first); };
     for (const auto& l : parts.lines) {
         const TPointX pts[2] = {{l.l.dX1, l.l.dY1}, {l.l.dX2, l.l.dY2}};
         RectOfPointsLW(2, pts, plot, scale, h, one);
@@ -191,25 +184,6 @@ void RouteDimParts(TPlotCtl* plot, THeader* h, double f, bool withMarks, TFigure
 }
 
 // ---- section figure
-
-struct TDanParts {
-    TFigureParts parts;
-};
-
-void SectionNameBase(double angle, double view, bool flip, int32_t& base, double& printAngle) {
-    const double b = NormalizeRad(angle + view);
-    const double sn = std::sin(b), cs = std::cos(b);
-    if (std::fabs(sn) < 1e-8) {
-        base = cs > 0 ? (flip ? 30 : 10) : (flip ? 12 : 32);
-        printAngle = NormalizeRad(kPi / 2 - view);
-    } else if (sn > 0) {
-        base = flip ? 10 : 12;
-        printAngle = NormalizeRad(angle);
-    } else {
-        base = flip ? 32 : 30;
-        printAngle = NormalizeRad(angle + kPi);
-    }
-}
 
 bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigureParts& parts) {
     TBrelDanmen d;
@@ -368,6 +342,134 @@ bool FlagParts(TPlotCtl* plot, int32_t scale, THeader* h, TFigureParts& parts) {
     return true;
 }
 
+void AxisLineParts(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, TFigureParts& crosses, TFigureParts& labels) {
+    TBrelAxisLine ax;
+    std::memcpy(static_cast<void*>(&ax), h->lpData, sizeof ax);
+    uint8_t flags[4] = {};
+    std::memcpy(flags, &ax.Keta, 4);
+    const double c = std::fabs(ax.dLen2 / 1000 * ctx->lScale);
+    const double p = std::fabs(ctx->dvpFact[0]);
+    if (!(ax.dPitch > 0) || c > ax.dPitch || ax.dPitch < 1.5 / p)
+        return;
+    const TBlock* b = h->lpParent;
+    const int32_t mode = b ? b->nClpMode : 0;
+    double l, t, r, btm;
+    const double f = std::fabs(ctx->dvvFact[0]);
+    if (mode == 1 || mode == 2) {
+        l = b->iClpRect.left;
+        t = b->iClpRect.top;
+        r = b->iClpRect.right;
+        btm = b->iClpRect.bottom;
+    } else if (mode == 0) {
+        const TSetViewAngle* v = plot->lpViewAngle[0];
+        if (!v)
+            return;
+        const TDiskSetPaper& pp = v->PaperSize;
+        const double w = pp.nDirect != 0 ? pp.nHeight : pp.nWidth, hh = pp.nDirect != 0 ? pp.nWidth : pp.nHeight;
+        l = pp.nLeft * f;
+        t = pp.nTop * f;
+        r = (w - pp.nRight) * f;
+        btm = (hh - pp.nBottom) * f;
+    } else {
+        return;
+    }
+    struct Q {
+        double x[4], y[4];
+    };
+    auto quad = [&](double inset) {
+        Q q{};
+        const double dx[4] = {l + inset, r - inset, r - inset, l + inset};
+        const double dy[4] = {t + inset, t + inset, btm - inset, btm - inset};
+        for (int i = 0; i < 4; ++i)
+            mgrConvAxis2(ctx, dx[i], dy[i], &q.x[i], &q.y[i]);
+        return q;
+    };
+    const double inset = ax.dLen1 * f;
+    const Q cq = quad(inset), lq = quad(0);
+    auto range = [&](const double* v, double& lo, double& hi) {
+        lo = std::trunc(*std::min_element(v, v + 4) / ax.dPitch) * ax.dPitch;
+        hi = std::trunc(*std::max_element(v, v + 4) / ax.dPitch) * ax.dPitch;
+    };
+    double x0, x1, y0, y1;
+    if (flags[2]) {
+        range(cq.x, x0, x1);
+        range(cq.y, y0, y1);
+        if ((x1 - x0) / ax.dPitch * (y1 - y0) / ax.dPitch > 4e7)
+            return;
+        for (double X = x0; X <= x1 + 1e-9; X += ax.dPitch)
+            for (double Y = y0; Y <= y1 + 1e-9; Y += ax.dPitch) {
+                int32_t px = 0, py = 0;
+                mgrConvAxis1(ctx, X, Y, &px, &py);
+                if (px < l + inset || px > r - inset || py < t + inset || py > btm - inset)
+                    continue;
+                crosses.Line(X - c / 2, Y, X + c / 2 + 1 / p, Y, ax.nColor2, ax.nAttr2);
+                crosses.Line(X, Y - c / 2, X, Y + c / 2 + 1 / p, ax.nColor2, ax.nAttr2);
+            }
+    }
+    if (!flags[0] && !flags[1])
+        return;
+    const double tick = ax.dLen2 * ctx->lScale / 1000.0;
+    // Cuts of the line coordinate k = value with the label quadrilateral.
+    auto cuts = [&](bool alongX, double value, std::vector<std::pair<double, double>>& out) {
+        const double* a = alongX ? lq.x : lq.y;
+        const double* o = alongX ? lq.y : lq.x;
+        for (int i = 0; i < 4 && out.size() < 2; ++i) {
+            const int j = (i + 1) % 4;
+            if (std::fabs(a[j] - a[i]) < 1e-8 || (a[i] - value) * (a[j] - value) > 0)
+                continue;
+            const double u = (value - a[i]) / (a[j] - a[i]);
+            out.push_back({value, o[i] + u * (o[j] - o[i])});
+        }
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool xs = pass == 0;
+        double lo, hi;
+        range(xs ? lq.x : lq.y, lo, hi);
+        const double printAngle = xs ? (NormalizeRad(ctx->dvvAngle + kPi / 2) < kPi ? kPi / 2 : 3 * kPi / 2)
+                                     : (NormalizeRad(ctx->dvvAngle + kPi) < kPi ? kPi : 0);
+        for (double v = lo; v <= hi + 1e-9; v += ax.dPitch) {
+            std::vector<std::pair<double, double>> cut;
+            cuts(xs, v, cut);
+            if (cut.size() < 2)
+                continue;
+            for (int k = 0; k < 2; ++k) {
+                const double other = cut[size_t(k)].second, another = cut[size_t(1 - k)].second;
+                const double dir = other < another ? 1 : -1;
+                const double px = xs ? v : other, py = xs ? other : v;
+                const double qx = xs ? v : other + dir * tick, qy = xs ? other + dir * tick : v;
+                if (flags[0])
+                    labels.Line(px, py, qx, qy, ax.nColor1, ax.nAttr1);
+                if (flags[1]) {
+                    TText& tx = labels.Text(*h, ax.nTxtAttr, ax.nColor1,
+                                            std::string(xs ? "X=" : "Y=") + std::to_string(std::llround(v)));
+                    tx.dX = (px + qx) / 2;
+                    tx.dY = (py + qy) / 2;
+                    tx.dS = printAngle;
+                    tx.nBase = 20;
+                    tx.dHeight = ax.dHeight;
+                }
+            }
+        }
+    }
+}
+
+// A re-expanded route leaves the area index with its old sub-figures and
+// comes back with the new ones, measured at the view's scale.
+void RouteAreaHook(TPlotCtl* plot, THeader* route, bool before) {
+    if (!plot || !plot->AreaHed)
+        return;
+    if (before) {
+        for (THeader* s = route->lpSubHeader; s; s = s->lpNext)
+            RemoveHeaderArea(plot, s);
+        RemoveHeaderArea(plot, route);
+        return;
+    }
+    brelUpdateOneDRect(plot, View0Scale(plot, 1000), route);
+    RegisterHeaderArea(plot, route);
+}
+
+const bool gHookSet = (SetRouteAreaHook(RouteAreaHook), true);
+
 int32_t RouteKind(const THeader* h) {
     return h->lpData ? static_cast<const TBrelRoute*>(h->lpData)->nKind : -1;
 }
@@ -426,6 +528,19 @@ bool PlotRouteFigure(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
             b = sr != 0 ? sr : 0;
             tick(n.sta, n.x1, n.y1, c);
         }
+    }
+    return true;
+}
+
+bool PlotAxisLineFigure(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
+    if (IsExtentMode(ctx) || !h->lpData)
+        return true;
+    try {
+        TFigureParts crosses, labels;
+        AxisLineParts(ctx, plot, h, crosses, labels);
+        DrawParts(ctx, plot, h, crosses, true, false);
+        DrawParts(ctx, plot, h, labels, true, true);
+    } catch (...) {
     }
     return true;
 }

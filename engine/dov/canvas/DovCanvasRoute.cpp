@@ -322,7 +322,7 @@ void TDovCanvas::PlotVertDim(KEL_VERTDIM_PARAMS(const std::u16string&)) {
 void TDovCanvas::PlotDanHata(KEL_DAN_PARAMS(const char*)) {
     SetDiskHeader(BREL_DANMEN);
     TBrelDanmen r;
-    std::memset(&r, 0, sizeof r);
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
     r.nOne = 1;
     r.nSubMode = nSubMode;
     r.nKno = nKno;

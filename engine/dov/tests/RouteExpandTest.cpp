@@ -514,3 +514,28 @@ TEST(RouteWidth, AreaWidthsLeaveTheTableUnchanged) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(RouteWidth, SectionNameBaseAndAngle) {
+    const double pi = std::acos(-1.0);
+    const struct {
+        double angle;
+        bool flip;
+        int32_t base;
+        double print;
+    } cases[] = {{0, false, 10, pi / 2},  {0, true, 30, pi / 2},         {pi, false, 32, pi / 2},
+                 {pi, true, 12, pi / 2},  {pi / 2, false, 12, pi / 2},   {pi / 2, true, 10, pi / 2},
+                 {3 * pi / 2, false, 30, pi / 2}, {3 * pi / 2, true, 32, pi / 2}};
+    for (const auto& c : cases) {
+        int32_t base = 0;
+        double print = 0;
+        SectionNameBase(c.angle, 0, c.flip, base, print);
+        EXPECT_EQ(c.base, base) << c.angle << " " << c.flip;
+        EXPECT_NEAR(c.print, print, 1e-12) << c.angle << " " << c.flip;
+    }
+}
+
+} // namespace
+} // namespace kel

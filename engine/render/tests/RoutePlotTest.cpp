@@ -3,6 +3,7 @@
 #include "engine/dov/ParaDimRecord.h"
 #include "engine/dov/tests/RouteFixture.h"
 #include "engine/drawing/BrelArrow.h"
+#include "engine/render/AreaIndex.h"
 #include "engine/render/DrawParam.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/FigureRect.h"
@@ -257,6 +258,65 @@ TEST(RoutePlot, FlagLinesFollowTheSwitch) {
     TDRect box{};
     ASSERT_TRUE(ParaDimDRect(d.p, 500, h, box));
     EXPECT_GE(box[1].dY, (10 + 0.5) * 0.5 + 4 - 1e-9); // station lines reach 0.5 mm beyond the dimension
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(RoutePlot, AxisGridNotFinerThanOneAndAHalfPixels) {
+    routetest::RouteDrawing d({routetest::Straight(100)});
+    THeader* h = brelAddHeader_mem(d.p, 0);
+    h->nType = BREL_AXISLINE;
+    h->bPlot = true;
+    auto* ax = static_cast<TBrelAxisLine*>(BrelAllocMem(sizeof(TBrelAxisLine)));
+    new (ax) TBrelAxisLine();
+    ax->dLen2 = 2;
+    const uint8_t flags[4] = {0, 0, 1, 0}; // crosses only
+    std::memcpy(&ax->Keta, flags, 4);
+    h->lpData = ax;
+    struct Case {
+        double pitch;
+        int32_t clip;
+        bool drawn;
+    } cases[] = {{20, 0, true}, {0.3, 0, false}, {20, 3, false}};
+    for (const Case& c : cases) {
+        ax->dPitch = c.pitch;
+        FindBlockByNo(d.p, 0)->nClpMode = c.clip;
+        Recorded r(d.p, 1000);
+        PlotAxisLineFigure(&r.ctl, d.p, h);
+        EXPECT_EQ(c.drawn, r.Lines() > 0) << c.pitch << " " << c.clip;
+    }
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// A route expanded again after the area index was built: the index drops
+// the old sub-figures and holds the new ones.
+TEST(RoutePlot, ReexpandedRouteInAnIndexedDrawing) {
+    routetest::RouteDrawing d({routetest::Straight(100), routetest::Arc(200, 50), routetest::Straight(50)});
+    THeader* h = d.AddRoute(routetest::RouteRec(0));
+    brelExpandPlotRoute(d.p, h);
+    size_t before = 0;
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        ++before;
+    Recorded first(d.p, 1000);
+    EnsureAreaIndex(d.p, 1000);
+    brelPlot(&first.ctl, d.p, nullptr);
+    brelExpandPlotRoute(d.p, h);
+    size_t after = 0;
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        ++after;
+    EXPECT_EQ(before, after); // replaced, not appended
+    Recorded second(d.p, 1000);
+    brelPlot(&second.ctl, d.p, nullptr);
+    EXPECT_EQ(first.Lines(), second.Lines());
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST(CanvasRoute, MemoryRoutesExpandAtOnce) {
         c.PlotRoute(0, 0, 0, 0, 0, 0, {}, {}, 0, false, 0, 0, 0, -1);
         FAIL();
     } catch (const std::exception& e) {
-        EXPECT_EQ(std::string("存在しないブロック番号??(PlotLine)"), e.what());
+        EXPECT_EQ(std::string("存在しないブロック番号\?\?(PlotLine)"), e.what());
     }
     c.EndWriteData();
 }
