@@ -622,13 +622,14 @@ private:
 
     bool InRange(double sta) const { return Cmp(sta, FR.dSta1) >= 0 && Cmp(sta, FR.dSta2) <= 0; }
 
-    TRouteDim Base(double sta, int side, int flags, bool& ok) {
-        TRouteDim rd;
-        ok = false;
+    // The label's common fields; false outside the range or off the alignment.
+    bool Base(double sta, int side, int flags, int32_t style, double size, TRouteDim& rd) {
         TTeskXYD x{};
-        if (orvSyuXYD2(FSyu, sta, 0, 0, &x) != 0)
-            return rd;
-        ok = true;
+        if (!InRange(sta) || orvSyuXYD2(FSyu, sta, 0, 0, &x) != 0)
+            return false;
+        rd.nAttr2[0] = style;
+        rd.nAttr2[1] = FF.color;
+        rd.dLen = size;
         if (FF.rev)
             side = 1 - side;
         rd.nKno = FR.nKNo;
@@ -646,20 +647,13 @@ private:
         rd.RRInfo.ArrMode = FR.ArrMode;
         rd.RRInfo.SetArrowData(FR.dArWidth, FR.dArAngle, FR.dArInterval, FR.dArLeaderLen);
         rd.RRInfo.HataTxtMode = uint8_t(FF.txtMode);
-        return rd;
+        return true;
     }
 
     void Middle(int32_t, double sta, int side, int flags) {
-        if (!InRange(sta))
-            return;
-        bool ok = false;
-        TRouteDim rd = Base(sta, side, flags, ok);
-        if (!ok)
-            return;
-        rd.nAttr2[0] = -1;
-        rd.nAttr2[1] = FF.color;
-        rd.dLen = 0;
-        FSubs.Add(BREL_ROUTEDIM, NewRec(rd));
+        TRouteDim rd;
+        if (Base(sta, side, flags, -1, 0, rd))
+            FSubs.Add(BREL_ROUTEDIM, NewRec(rd));
     }
 
     std::string StationPart(int32_t j, double sta) {
@@ -694,15 +688,9 @@ private:
     }
 
     void Label(int32_t j, double sta, int side, int flags, int sel) {
-        if (!InRange(sta))
+        TRouteDim rd;
+        if (!Base(sta, side, flags, FF.style, FF.size, rd))
             return;
-        bool ok = false;
-        TRouteDim rd = Base(sta, side, flags, ok);
-        if (!ok)
-            return;
-        rd.nAttr2[0] = FF.style;
-        rd.nAttr2[1] = FF.color;
-        rd.dLen = FF.size;
         const std::string S = StationPart(j, sta);
         const bool rail = FR.bRailroad != 0;
         const auto none = std::pair<std::string, std::string>{"", ""};
