@@ -4,6 +4,7 @@
 
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovRoute.h"
+#include "engine/dov/RouteExpand.h"
 #include "engine/drawing/AlignElemSampling.h"
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
@@ -645,7 +646,7 @@ void ReadOrvLine(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
 
 void ReadRoute(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
     auto* r = static_cast<TBrelRoute*>(BrelAllocMem(sizeof(TBrelRoute)));
-    ReadBodyInto(
+    const bool attached = ReadBodyInto(
         S, p, head, V, r, FreeRaw, [&](TStream& W) { r->ReadStm(W); },
         [&](TStream& W) {
             uint8_t b[140];
@@ -661,6 +662,8 @@ void ReadRoute(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) {
             r->nBaseKNo = Get<int16_t>(b, 132);
             r->dArLeaderLen = 3 * r->dArWidth;
         });
+    if (attached)
+        ExpandPlotRoute(p, CurrentFigure(*p));
 }
 
 // Zero-terminated text of n bytes (n checked against the stream).
@@ -1596,6 +1599,18 @@ bool brelPlotDataWriteStm(TStream& S, const TDiskHeader* head, const void* lpDat
     if (!head)
         return false;
     const uint32_t type = uint32_t(head->nType);
+    if (type == BREL_SYULINE) {
+        // The request is not stored: the figures it expands to are.
+        if (lpData1)
+            EnumSyuLine(*head, *static_cast<const TSyuLineRequest*>(lpData1),
+                        [&](const TDiskHeader& h, void* d1, void* d2) {
+                            if (h.nType == int32_t(BREL_POLYLINE))
+                                brelPlotDataWriteStm(S, &h, &static_cast<TPolyLine*>(d1)->nN, d2);
+                            else
+                                brelPlotDataWriteStm(S, &h, d1, nullptr);
+                        });
+        return false;
+    }
     const int setting = WriteSetting();
     if (Refused(type, setting))
         return false;

@@ -9,6 +9,7 @@
 #include "engine/render/FigureRect.h"
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
+#include "engine/render/RoutePlot.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
@@ -634,6 +635,11 @@ TPlotProc GetPlotProc(uint32_t type) noexcept {
     case BREL_NURBS: return PlotNurbs;
     case BREL_POLYGON: return PlotPolygon;
     case BREL_HATCHSOLID: return PlotHatch;
+    case BREL_ROUTE: return PlotRouteFigure;
+    case BREL_ROUTEDIM: return PlotRouteDim;
+    case BREL_PARADIM: return PlotParaDimFigure;
+    case BREL_DANMEN: return PlotDanmenFigure;
+    case BREL_AXISLINE: return PlotAxisLineFigure;
     default: return nullptr;
     }
 }

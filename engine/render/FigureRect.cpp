@@ -6,6 +6,7 @@
 #include "engine/render/ArrowMarks.h"
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
+#include "engine/render/RoutePlot.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
@@ -520,12 +521,23 @@ bool CalcHeaderDRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
         Polyline2Rect(plot, scale, h, rect);
         break;
     case BREL_DANMEN: {
-        TBrelDanmen dm;
-        std::memcpy(&dm, d, sizeof(dm));
-        if (dm.nSizeFlg != 0 && (dm.dDSize == 0 || dm.szName[0] == 0))
-            SetRect(rect, 0, 0, 0, 0);
+        const bool saved = GetDanmenExtentMode();
+        SetDanmenExtentMode(true);
+        try {
+            DanmenDRect(plot, scale, h, rect);
+        } catch (...) {
+            SetDanmenExtentMode(saved);
+            throw;
+        }
+        SetDanmenExtentMode(saved);
         break;
     }
+    case BREL_ROUTEDIM:
+        RouteDimDRect(plot, scale, h, rect);
+        break;
+    case BREL_PARADIM:
+        ParaDimDRect(plot, scale, h, rect);
+        break;
     case BREL_DIBDATA:
         SetRect(rect, 0, 0, 0, 0);
         break;
@@ -533,6 +545,10 @@ bool CalcHeaderDRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
         break;
     }
     return true;
+}
+
+void UnionDRect(TDRect& acc, const TDRect& r, bool& first) {
+    Union(acc, r, first);
 }
 
 void SetRectLineWeight(bool on) noexcept { gRectLineWeight = on; }

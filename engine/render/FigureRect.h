@@ -35,6 +35,8 @@ bool GetRectLineWeight() noexcept;
 void SetDanmenExtentMode(bool on) noexcept;
 bool GetDanmenExtentMode() noexcept;
 
+// acc grows to hold r; the first box (first true) starts it.
+void UnionDRect(TDRect& acc, const TDRect& r, bool& first);
 // Text length rule of the boxes: the count of double-byte (lead byte of the
 // system code page) and single-byte characters; an empty text counts one
 // single-byte character.

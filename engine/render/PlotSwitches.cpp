@@ -15,7 +15,7 @@ namespace {
 struct TSwitches {
     std::atomic<bool> MFont{false}, DxfOutVUV{false}, BmpIn{false}, PdfIn{false}, Sxf{false}, Dm{false};
     std::atomic<bool> Shp{false}, LandXml{false}, Txt{false}, Sima{false}, CapHeight{false};
-    std::atomic<bool> HideTin{true}, AreaGrid{false}, RouteDimMarks{true};
+    std::atomic<bool> HideTin{true}, AreaGrid{false}, RouteDimMarks{true}, ParaDimLines{true};
     std::atomic<double> TextFactor{1.0};
     std::atomic<double> ScreenDpi{96.0};
 };
@@ -40,6 +40,8 @@ void SetShowAreaGrid(bool on) noexcept { S().AreaGrid = on; }
 bool GetShowAreaGrid() noexcept { return S().AreaGrid; }
 void SetRouteDimDrawMarks(bool on) noexcept { S().RouteDimMarks = on; }
 bool GetRouteDimDrawMarks() noexcept { return S().RouteDimMarks; }
+void SetParaDimDrawLines(bool on) noexcept { S().ParaDimLines = on; }
+bool GetParaDimDrawLines() noexcept { return S().ParaDimLines; }
 
 void SetScreenDpi(double dpi) noexcept {
     if (dpi > 0 && std::isfinite(dpi))

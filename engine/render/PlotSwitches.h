@@ -24,6 +24,9 @@ void SetShowAreaGrid(bool on) noexcept;
 bool GetShowAreaGrid() noexcept;
 void SetRouteDimDrawMarks(bool on) noexcept;
 bool GetRouteDimDrawMarks() noexcept;
+// While off, flag figures draw their texts only (hit tests switch it).
+void SetParaDimDrawLines(bool on) noexcept;
+bool GetParaDimDrawLines() noexcept;
 
 // Millimetres per screen pixel: 1 / (dpi x 0.03937007874015748); 96 dpi
 // until the host sets its screen's resolution.

@@ -184,8 +184,8 @@ public:
     virtual void PlotLineDimension_Vert(double dX1, double dY1, double dX2, double dY2, double dDimDist,
                                         double TextHeight, const std::u16string& lpText);
     // ---- slot 64 and 65 to 86: alignment lines, route, flag, section and
-    // station-dimension figures. Not supported here: each raises
-    // EDovCanvasException "未実装のメソッド(TDovCanvas)" and adds nothing.
+    // station-dimension figures. The short forms call the full forms through
+    // their slots; in memory a route figure is expanded at once.
     virtual void PlotSyuline(TTeskSYU* lpSyu, TTeskHEI_BLOCK* lpHei, double dSta1, double dSta2,
                              double dPitch, double dR, uint32_t DrawFlg, bool bDivArc);
     virtual void PlotRoute(int32_t nKNo, int32_t nFlg, int32_t nLNo, double dSta1, double dSta2, double dD,

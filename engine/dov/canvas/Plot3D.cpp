@@ -3,6 +3,7 @@
 #include "engine/controls/TextMetric.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/render/LineDimShape.h"
+#include "engine/render/ParaDimShape.h"
 #include "platform/gdi/GlyphOutline.h"
 #include "platform/sys/Codec.h"
 
@@ -75,7 +76,16 @@ bool IsBlank(char16_t ch) {
     return ch == u' ' || ch == u'\u3000' || ch == u'\t';
 }
 
-TParaDimShapeProcs gParaDimProcs;
+// Flag figures stand up by a quarter turn about their alignment.
+void StandPoint(TPlotCtl* plot, THeader* h, TPointX* p) {
+    const TPointX in = *p;
+    brelParaDimAngle(p, plot, h, &in, std::numbers::pi / 2);
+}
+void StandUCS(TPlotCtl* plot, THeader* h, const TPointX* p, TBrelUCS* ucs) {
+    brelParaDimAngleUCS(plot, h, p, std::numbers::pi / 2, ucs);
+}
+
+TParaDimShapeProcs gParaDimProcs{brelGetShape_ParaDim, brelGetParaDimColor, StandPoint, StandUCS};
 
 AnsiString CurrentFontName(TDovCanvas& canvas) {
     try {
@@ -440,8 +450,10 @@ void PlotParaDim3D(TDovCanvas& canvas, TPlotCtl* plot, THeader* h, const TBrelUC
         TBrelUCS copy;
         if (ucs)
             copy.Assign(*ucs);
-        if (stand && procs.AngleUCS)
-            procs.AngleUCS(plot, h, &copy);
+        if (stand && procs.AngleUCS) {
+            const TPointX at{part.dx, part.dy, 0};
+            procs.AngleUCS(plot, h, &at, &copy);
+        }
         PlotTextOutline3D(canvas, 1000, font, ucs || stand ? &copy : nullptr, {part.dx, part.dy, 0},
                           TextPartToText(part));
     }

@@ -200,6 +200,7 @@ inline void BuildSampleDrawing(TPlotCtl& p, bool rich) {
     orv->dR1 = 120;
     AppendFigure(p, 5, BREL_ORVLINE2R, orv);
     auto* route = NewRecord<TBrelRoute>();
+    route->nKNo = 9; // the route entry of the drawing
     route->nKind = 0;
     route->dSta2 = 100;
     route->dArWidth = 1.25;

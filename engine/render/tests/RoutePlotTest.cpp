@@ -1,0 +1,323 @@
+// Flag figures as geometry, route dimensions and route figures through a
+// recording device.
+#include "engine/dov/ParaDimRecord.h"
+#include "engine/dov/tests/RouteFixture.h"
+#include "engine/drawing/BrelArrow.h"
+#include "engine/render/AreaIndex.h"
+#include "engine/render/DrawParam.h"
+#include "engine/render/DrawPlot.h"
+#include "engine/render/FigureRect.h"
+#include "engine/render/LineDimShape.h"
+#include "engine/render/ParaDimShape.h"
+#include "engine/render/PlotSwitches.h"
+#include "engine/render/RoutePlot.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
+#include "platform/gdi/RecordingDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace kel {
+namespace {
+
+using namespace routetest;
+
+template <class T> T V(T v) {
+    return v;
+}
+
+struct FlagDrawing : RouteDrawing {
+    FlagDrawing() : RouteDrawing({Straight(50), Arc(200, 50), Straight(50)}, {{0, 150, 4}}) {
+        auto* st = static_cast<TSetHata*>(BrelAllocMem(sizeof(TSetHata)));
+        st->nNo = 1;
+        st->dLen1 = 10;
+        st->dLen2 = 5;
+        p->lpHataInfo[1] = st;
+    }
+    THeader* AddFlag(int32_t kind, double s1, double s2, int32_t level, int32_t outFlg, const char* t1,
+                     const char* t2, const char* t3, const char* t4) {
+        THeader* h = brelAddHeader_mem(p, 0);
+        h->nType = BREL_PARADIM;
+        h->bPlot = true;
+        h->nAttr = 1;
+        auto* r = static_cast<TBrelParaDim*>(BrelAllocMem(sizeof(TBrelParaDim)));
+        new (r) TBrelParaDim();
+        TParaDimFixed f{};
+        f.nKind = kind;
+        f.dBlank1 = f.dBlank2 = 1;
+        f.nOfkNo = -1;
+        f.nHeiFLg = 1;
+        f.nHataMode = 1;
+        f.nLevel = level;
+        f.nOutFlg = outFlg;
+        f.nTextColor3 = 13;
+        f.nTextColor = 11;
+        f.nTextColor2 = 12;
+        f.dHeight1 = f.dHeight2 = f.dHeightSta = 2;
+        f.stSta = s1;
+        f.edSta = s2;
+        f.dSta1 = s1;
+        f.dSta2 = s2;
+        SetParaDimFixed(*r, f);
+        const char* texts[4] = {t1, t2, t3, t4};
+        for (int i = 0; i < 4; ++i)
+            r->lpStr[i] = texts[i] ? BrelStrAlloc(AnsiString(std::string(texts[i]))) : nullptr;
+        static const int32_t kExt[8] = {5000, -10, 5000, 10, 0, 0, 0, 0};
+        std::memcpy(r->nBlock8, kExt, sizeof kExt);
+        r->Arrow[0].lFlg = r->Arrow[1].lFlg = awNone;
+        h->lpData = r;
+        return h;
+    }
+    // Distance of a point from the alignment and its nearest station.
+    double Offset(double x, double y, double& sta) {
+        double fx = 0, fy = 0, dir = 0;
+        EXPECT_TRUE(SyuNearestStaAll(nullptr, Syu(), nullptr, x, y, sta, fx, fy, dir));
+        return std::hypot(x - fx, y - fy);
+    }
+};
+
+struct Shapes {
+    TBrelPtrList lines{}, texts{};
+    TShapeListsGuard guard{lines, texts};
+    const TPolyline2_Line& Line(int i) const { return *static_cast<TPolyline2_Line*>(lines.Items[i]); }
+    const TPolyline2_Text& Text(int i) const { return *static_cast<TPolyline2_Text*>(texts.Items[i]); }
+};
+
+TEST(ParaDimShape, DimensionLineAtItsOffsetAndTextsAtTheFractions) {
+    FlagDrawing d;
+    THeader* h = d.AddFlag(0, 0, 150, 2, 0, "L=150", "X", nullptr, nullptr);
+    Shapes s;
+    ASSERT_TRUE(brelGetShape_ParaDim(d.p, h, 500, &s.lines, &s.texts));
+    // Base 4 (the offset line), first level 10 mm, one further level 5 mm at 1:500.
+    const double t = (10 + 5) * 0.5 + 4;
+    ASSERT_GT(s.lines.Count, 10);
+    for (int i = 0; i < s.lines.Count; ++i) {
+        double sta = 0;
+        EXPECT_NEAR(t, d.Offset(V(s.Line(i).StX), V(s.Line(i).StY), sta), 1e-3) << i;
+        EXPECT_NEAR(t, d.Offset(V(s.Line(i).EdX), V(s.Line(i).EdY), sta), 1e-3) << i;
+    }
+    ASSERT_EQ(2, s.texts.Count);
+    // Half the length along the parallel line: 50 straight, the arc inside at
+    // radius 200 - t, 50 straight.
+    const double half = (50 + 50 * (200 - t) / 200 + 50) / 2;
+    const double expected = half <= 50 ? half : 50 + (half - 50) * 200 / (200 - t);
+    for (int k = 0; k < 2; ++k) {
+        double sta = 0;
+        const double off = d.Offset(V(s.Text(k).dx), V(s.Text(k).dy), sta);
+        EXPECT_NEAR(expected, sta, 1e-3);
+        // -0.1 mm and +(0.1 mm + half the 2 mm height) across, at 1:500.
+        EXPECT_NEAR(k == 0 ? 0.05 : 0.55, std::fabs(off - t), 1e-6);
+        EXPECT_EQ(k == 0 ? 20 : 22, V(s.Text(k).StrBase));
+        EXPECT_EQ(1.0, V(s.Text(k).dHeight));
+        EXPECT_EQ(uint32_t(k == 0 ? 11 : 12), V(s.Text(k).Color));
+    }
+}
+
+TEST(ParaDimShape, StationLinesOnly) {
+    FlagDrawing d;
+    THeader* h = d.AddFlag(1, 10, 20, 1, 3, "a", "b", "10.0", "20.0");
+    Shapes s;
+    ASSERT_TRUE(brelGetShape_ParaDim(d.p, h, 500, &s.lines, &s.texts));
+    ASSERT_EQ(2, s.lines.Count);
+    ASSERT_EQ(2, s.texts.Count);
+    // On the first straight: outer end 0.5 mm beyond the dimension line,
+    // inner end the gap of 1 mm outside the offset line.
+    const auto& l = s.Line(0);
+    EXPECT_NEAR(10.0, V(l.StX), 1e-9);
+    EXPECT_NEAR((10 + 0.5) * 0.5 + 4, V(l.StY), 1e-9);
+    EXPECT_NEAR(1 * 0.5 + 4, V(l.EdY), 1e-9);
+    EXPECT_EQ(0, V(s.Text(0).TextIndex));
+    EXPECT_STREQ("10.0", s.Text(0).Text);
+    // The station text starts at the inner end (placement 0).
+    EXPECT_NEAR(4.5, V(s.Text(0).dy), 1e-9);
+    // Equal stations: no dimension line for kind 0.
+    THeader* same = d.AddFlag(0, 30, 30, 1, 0, "a", nullptr, nullptr, nullptr);
+    Shapes e;
+    ASSERT_TRUE(brelGetShape_ParaDim(d.p, same, 500, &e.lines, &e.texts));
+    EXPECT_EQ(0, e.lines.Count);
+    // No flag style: false and nothing.
+    same->nAttr = 9;
+    Shapes f;
+    EXPECT_FALSE(brelGetShape_ParaDim(d.p, same, 500, &f.lines, &f.texts));
+    EXPECT_EQ(0, f.lines.Count);
+}
+
+TEST(ParaDimShape, ColoursAndRotationAboutTheAxis) {
+    FlagDrawing d;
+    THeader* h = d.AddFlag(2, 0, 20, 1, 3, nullptr, nullptr, nullptr, nullptr);
+    const auto* r = static_cast<TBrelParaDim*>(h->lpData);
+    const int32_t expected[5] = {13, 11, 12, 0, 0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(expected[i], brelGetParaDimColor(i == 4 ? -1 : i, r));
+    // nHataMode 1 turns the axis direction by pi: (0, 3) right of the
+    // straight stands up to (0, 0, -3); points on the axis stay.
+    TPointX out;
+    const TPointX p(20, 3, 0);
+    brelParaDimAngle(&out, d.p, h, &p, std::acos(-1.0) / 2);
+    EXPECT_NEAR(20, out.dX, 1e-9);
+    EXPECT_NEAR(0, out.dY, 1e-9);
+    EXPECT_NEAR(-3, out.dZ, 1e-9);
+    const TPointX onAxis(30, 0, 0);
+    brelParaDimAngle(&out, d.p, h, &onAxis, 1.0);
+    EXPECT_NEAR(30, out.dX, 1e-9);
+    EXPECT_NEAR(0, out.dY, 1e-9);
+    EXPECT_NEAR(0, out.dZ, 1e-9);
+}
+
+// ---- through the recording device
+
+struct Recorded {
+    gdi::TRecordingDevice dev{PaperPixels(297, 96), PaperPixels(210, 96), gdi::EGdiDeviceKind::Memory, 96};
+    TMgrCtrl ctl{};
+    explicit Recorded(TPlotCtl* p, int32_t scale) {
+        auto* v = static_cast<TSetViewAngle*>(BrelAllocMem(sizeof(TSetViewAngle)));
+        v->nScale = scale;
+        v->PaperSize.nWidth = 297;
+        v->PaperSize.nHeight = 210;
+        BrelFreeMem(IsTableRecord(p->lpViewAngle[0]) ? p->lpViewAngle[0] : nullptr);
+        p->lpViewAngle[0] = v;
+        SetupViewCtrl(p, ctl, &dev, 96);
+    }
+    size_t Lines() {
+        return dev.Find(gdi::EGdiOp::LineTo).size() + dev.Find(gdi::EGdiOp::Polyline).size();
+    }
+    size_t Texts() { return dev.Find(gdi::EGdiOp::TextOut).size(); }
+};
+
+TEST(RoutePlot, RouteDimensionArrowModes) {
+    RouteDrawing d({Straight(100)});
+    THeader* h = brelAddHeader_mem(d.p, 0);
+    h->nType = BREL_ROUTEDIM;
+    h->bPlot = true;
+    auto* rd = static_cast<TRouteDim*>(BrelAllocMem(sizeof(TRouteDim)));
+    new (rd) TRouteDim();
+    rd->dX = 10;
+    rd->dLen = 20;
+    rd->dAngle = std::acos(-1.0) / 2;
+    rd->szStr1 = BrelStrAlloc(AnsiString("BC"));
+    rd->szStr2 = BrelStrAlloc(AnsiString("R=300\r\nL=50"));
+    h->lpData = rd;
+    {
+        Recorded r(d.p, 1000);
+        PlotRouteDim(&r.ctl, d.p, h);
+        EXPECT_GE(r.Lines(), 1u);
+        EXPECT_EQ(3u, r.Texts()); // the upper text and both lines of the lower one
+    }
+    TDRect box{};
+    ASSERT_TRUE(RouteDimDRect(d.p, 1000, h, box));
+    EXPECT_LE(box[0].dX, 10.0);
+    EXPECT_GE(box[1].dY, 20.0); // the leader reaches 20 mm at 1:1000
+    rd->RRInfo.ArrMode = 1;
+    Recorded r(d.p, 1000);
+    PlotRouteDim(&r.ctl, d.p, h);
+    EXPECT_EQ(0u, r.Lines());
+    EXPECT_EQ(0u, r.Texts());
+}
+
+TEST(RoutePlot, MainPointTicksAre65mmOnTheRadiusSide) {
+    for (double radius : {300.0, -300.0}) {
+        RouteDrawing d({Straight(100), Arc(radius, 50), Straight(100)});
+        THeader* h = d.AddRoute(RouteRec(20, 0, 250)); // not expanded: drawn by its own procedure
+        Recorded r(d.p, 1000);
+        PlotRouteFigure(&r.ctl, d.p, h);
+        const double px = 65 * 96 / 25.4; // 65 mm on paper
+        int ticks = 0, leftAcrossFirstStraight = 0;
+        for (const auto& seg : r.dev.Segments()) {
+            const double dx = seg.to.x - seg.from.x, dy = seg.to.y - seg.from.y;
+            if (std::fabs(std::hypot(dx, dy) - px) >= 2)
+                continue;
+            ++ticks;
+            // Across the first straight (world X is up on the sheet): a
+            // negative radius puts the curve's tick to the left.
+            if (std::fabs(dy) < 2 && dx < 0)
+                ++leftAcrossFirstStraight;
+        }
+        // The alignment's start, both ends of the curve and the last main point.
+        EXPECT_EQ(4, ticks) << radius;
+        EXPECT_EQ(radius < 0 ? 1 : 0, leftAcrossFirstStraight) << radius;
+    }
+}
+
+TEST(RoutePlot, FlagLinesFollowTheSwitch) {
+    FlagDrawing d;
+    THeader* h = d.AddFlag(2, 0, 100, 1, 3, "L", nullptr, "0", "100");
+    {
+        Recorded r(d.p, 500);
+        PlotParaDimFigure(&r.ctl, d.p, h);
+        EXPECT_GT(r.Lines(), 2u);
+        EXPECT_EQ(3u, r.Texts());
+    }
+    SetParaDimDrawLines(false);
+    Recorded r(d.p, 500);
+    PlotParaDimFigure(&r.ctl, d.p, h);
+    SetParaDimDrawLines(true);
+    EXPECT_EQ(0u, r.Lines());
+    EXPECT_EQ(3u, r.Texts());
+    TDRect box{};
+    ASSERT_TRUE(ParaDimDRect(d.p, 500, h, box));
+    EXPECT_GE(box[1].dY, (10 + 0.5) * 0.5 + 4 - 1e-9); // station lines reach 0.5 mm beyond the dimension
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(RoutePlot, AxisGridNotFinerThanOneAndAHalfPixels) {
+    routetest::RouteDrawing d({routetest::Straight(100)});
+    THeader* h = brelAddHeader_mem(d.p, 0);
+    h->nType = BREL_AXISLINE;
+    h->bPlot = true;
+    auto* ax = static_cast<TBrelAxisLine*>(BrelAllocMem(sizeof(TBrelAxisLine)));
+    new (ax) TBrelAxisLine();
+    ax->dLen2 = 2;
+    const uint8_t flags[4] = {0, 0, 1, 0}; // crosses only
+    std::memcpy(&ax->Keta, flags, 4);
+    h->lpData = ax;
+    struct Case {
+        double pitch;
+        int32_t clip;
+        bool drawn;
+    } cases[] = {{20, 0, true}, {0.3, 0, false}, {20, 3, false}};
+    for (const Case& c : cases) {
+        ax->dPitch = c.pitch;
+        FindBlockByNo(d.p, 0)->nClpMode = c.clip;
+        Recorded r(d.p, 1000);
+        PlotAxisLineFigure(&r.ctl, d.p, h);
+        EXPECT_EQ(c.drawn, r.Lines() > 0) << c.pitch << " " << c.clip;
+    }
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// A route expanded again after the area index was built: the index drops
+// the old sub-figures and holds the new ones.
+TEST(RoutePlot, ReexpandedRouteInAnIndexedDrawing) {
+    routetest::RouteDrawing d({routetest::Straight(100), routetest::Arc(200, 50), routetest::Straight(50)});
+    THeader* h = d.AddRoute(routetest::RouteRec(0));
+    brelExpandPlotRoute(d.p, h);
+    size_t before = 0;
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        ++before;
+    Recorded first(d.p, 1000);
+    EnsureAreaIndex(d.p, 1000);
+    brelPlot(&first.ctl, d.p, nullptr);
+    brelExpandPlotRoute(d.p, h);
+    size_t after = 0;
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        ++after;
+    EXPECT_EQ(before, after); // replaced, not appended
+    Recorded second(d.p, 1000);
+    brelPlot(&second.ctl, d.p, nullptr);
+    EXPECT_EQ(first.Lines(), second.Lines());
+}
+
+} // namespace
+} // namespace kel
