@@ -190,7 +190,7 @@ void TMcCalcAJW_TeskSYU::SetOrvData(TTeskSYU* ara, THeiData* hei, int32_t hidx, 
             else if (i == nn - 1)
                 FStaList.push_back(r.sta + r.len + 1e-6);
             else
-                FStaList.push_back(r.sta);
+                FStaList.push_back(double(r.sta));
         }
         std::sort(FStaList.begin(), FStaList.end());
     }
@@ -393,12 +393,12 @@ int32_t TMcCalcAJW::Calc(TMcCalcAJW_TeskSYU* syu, TMcCalcAJW_EG* eg, TJO_CalcMod
         std::vector<double> stations;
         TTeskSYU* ara = syu->FAra;
         for (int32_t i = 0; i < ara->nn; ++i)
-            stations.push_back(ara->data[i].sta);
+            stations.push_back(double(ara->data[i].sta));
         stations.push_back(ara->esta);
         if (syu->FCurHeiBlock && syu->FCurHeiBlock->DATA)
             for (int32_t i = 0; i < syu->FCurHeiBlock->NN; ++i) {
-                stations.push_back(syu->FCurHeiBlock->DATA[i].lsta1);
-                stations.push_back(syu->FCurHeiBlock->DATA[i].lsta2);
+                stations.push_back(double(syu->FCurHeiBlock->DATA[i].lsta1));
+                stations.push_back(double(syu->FCurHeiBlock->DATA[i].lsta2));
             }
         stations.insert(stations.end(), syu->FNin.begin(), syu->FNin.end());
         for (double S : stations) {
