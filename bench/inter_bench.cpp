@@ -96,8 +96,16 @@ struct TWorld {
                 const TPointX p3{i * h, (j + 1) * h, zAt(i * h, (j + 1) * h)};
                 add(BREL_POLYGON, {p0, p1, p2}, LU_TIN);
                 add(BREL_POLYGON, {p0, p2, p3}, LU_TIN);
-                for (auto [a, c] : {std::pair{p0, p1}, {p1, p2}, {p2, p0}, {p0, p2}, {p2, p3}, {p3, p0}})
-                    Segs.push_back({a, c});
+                // Each edge of the grid once (the reference keeps no
+                // duplicate index): bottom, left and diagonal of every cell,
+                // the top and right edges of the last row and column.
+                Segs.push_back({p0, p1});
+                Segs.push_back({p0, p3});
+                Segs.push_back({p0, p2});
+                if (j + 2 == m)
+                    Segs.push_back({p3, p2});
+                if (i + 2 == m)
+                    Segs.push_back({p1, p2});
             }
         brelUpdateDRect(Plot, 500);
         // 5 km of straight elements through the middle.

@@ -11,6 +11,7 @@
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -78,14 +79,22 @@ TDwaHeaderEnumerator* TMcCalcAJW_DOV::Enum() {
 
 void TMcCalcAJW_DOV::SetDov(TPlotCtl* plot) {
     FPlotCtl = plot;
-    FCount = 0;
-    if (!plot)
-        return;
-    TDwaHeaderEnumerator* e = Enum();
-    e->Init(plot, true, nullptr);
-    for (; e->Header(); e->NextHeader())
-        ++FCount;
-    e->Init(plot, false, nullptr);
+    FCount = -1;
+    if (plot)
+        Enum()->Init(plot, false, nullptr);
+}
+
+int32_t TMcCalcAJW_DOV::Count() {
+    if (FCount < 0) {
+        FCount = 0;
+        if (FPlotCtl) {
+            TDwaHeaderEnumerator counter;
+            counter.Init(FPlotCtl, true, nullptr);
+            for (; counter.Header(); counter.NextHeader())
+                ++FCount;
+        }
+    }
+    return FCount;
 }
 
 THeader* TMcCalcAJW_DOV::CurHead() { return FPlotCtl ? Enum()->Header() : nullptr; }
@@ -328,21 +337,34 @@ int32_t TMcCalcAJW::CalcAreaSyuInter(const TMcArea& area, TMcInterRec& rec, TMcC
 }
 
 int32_t TMcCalcAJW::CalcHeaderInter(std::vector<TMcInterGroupRec>& groups, THeader* h, const double rect[4]) {
-    TMcInterRec rec;
+    TMcInterRec& rec = FRec;
+    TMcCrossAnsList& ans = FAns;
     bool converted = false;
     bool overflow = false;
-    TMcCrossAnsList ans;
     const bool heights = FEG->HeightVersion() >= kHeightVersion;
+    struct TRelease {
+        TMcInterRec& r;
+        bool& on;
+        ~TRelease() {
+            if (on)
+                r.Clear();
+        }
+    } release{rec, converted};
     for (const auto& ap : FSYU->FSyuArea) {
         const TMcArea& area = *ap;
         if (!DRectsOverlap(rect, area.dRect))
             continue;
+        // A straight element without offset meets only figures whose
+        // rectangle (widened beyond the crossing tolerances) its line meets.
+        if (FSYU->FIsNoDist && area.Rows[0].curve == kNubKindStraight && FExtLen == 0) {
+            const double wide[4] = {rect[0] - 1e-6, rect[1] - 1e-6, rect[2] + 1e-6, rect[3] + 1e-6};
+            if (!LineMeetsDRect(area.Rows[0].x1, area.Rows[0].y1, area.a_cossg, area.a_sinsg, wide))
+                continue;
+        }
         if (!converted) {
-            if (!InterRecFromFigure(h, rec, true, true, true)) {
-                rec.Clear();
-                break;
-            }
             converted = true;
+            if (!InterRecFromFigure(h, rec, true, true, true))
+                break;
         }
         const int32_t curve = area.Rows[0].curve;
         const int32_t r = FSYU->FIsNoDist && rec.bPoly && (curve == kNubKindStraight || curve == kNubKindArc)
@@ -583,6 +605,102 @@ struct TAowSection {
     std::unique_ptr<TInterXYDList> List;
 };
 
+// A grid over the boxes of the section segments [dd1, dd2]: a figure can
+// give answers in range only to the sections whose box its rectangle meets.
+class TSectionGrid {
+public:
+    void Build(const std::vector<TAowSection>& sections, double dd1, double dd2) {
+        FBoxes.assign(sections.size(), {0, 0, 0, 0});
+        double ext[4] = {1e300, 1e300, -1e300, -1e300};
+        double size = 0;
+        int32_t n = 0;
+        for (size_t i = 0; i < sections.size(); ++i) {
+            if (!sections[i].Enabled)
+                continue;
+            const TAowLine& L = sections[i].Line;
+            double b[4] = {L.LineData[0] + dd1 * L.cossg, L.LineData[1] + dd1 * L.sinsg,
+                           L.LineData[0] + dd2 * L.cossg, L.LineData[1] + dd2 * L.sinsg};
+            NormalizeDRect(b);
+            b[0] -= 1e-6;
+            b[1] -= 1e-6;
+            b[2] += 1e-6;
+            b[3] += 1e-6;
+            std::copy(b, b + 4, FBoxes[i].begin());
+            ext[0] = std::min(ext[0], b[0]);
+            ext[1] = std::min(ext[1], b[1]);
+            ext[2] = std::max(ext[2], b[2]);
+            ext[3] = std::max(ext[3], b[3]);
+            size += std::max(b[2] - b[0], b[3] - b[1]);
+            ++n;
+        }
+        FCells.clear();
+        FNx = FNy = 0;
+        if (n == 0 || !(ext[2] - ext[0] < 1e15) || !(ext[3] - ext[1] < 1e15))
+            return;
+        std::copy(ext, ext + 4, FExt);
+        const double w = ext[2] - ext[0], h = ext[3] - ext[1];
+        double cell = std::max({size / n, w / 512, h / 512, 1e-6});
+        FNx = std::max(1, std::min(512, int32_t(w / cell) + 1));
+        FNy = std::max(1, std::min(512, int32_t(h / cell) + 1));
+        FCx = w / FNx;
+        FCy = h / FNy;
+        FCells.assign(size_t(FNx) * size_t(FNy), {});
+        for (size_t i = 0; i < sections.size(); ++i) {
+            if (!sections[i].Enabled)
+                continue;
+            int32_t x1, y1, x2, y2;
+            Range(FBoxes[i].data(), x1, y1, x2, y2);
+            for (int32_t y = y1; y <= y2; ++y)
+                for (int32_t x = x1; x <= x2; ++x)
+                    FCells[size_t(y) * size_t(FNx) + size_t(x)].push_back(int32_t(i));
+        }
+        FStamp.assign(sections.size(), 0);
+    }
+    bool Active() const noexcept { return FNx > 0; }
+    // The sections whose box meets the rectangle, in section order.
+    void Query(const double r[4], std::vector<int32_t>& out) {
+        out.clear();
+        if (r[2] < FExt[0] || r[0] > FExt[2] || r[3] < FExt[1] || r[1] > FExt[3])
+            return;
+        ++FTick;
+        int32_t x1, y1, x2, y2;
+        Range(r, x1, y1, x2, y2);
+        for (int32_t y = y1; y <= y2; ++y)
+            for (int32_t x = x1; x <= x2; ++x)
+                for (int32_t i : FCells[size_t(y) * size_t(FNx) + size_t(x)]) {
+                    if (FStamp[size_t(i)] == FTick)
+                        continue;
+                    FStamp[size_t(i)] = FTick;
+                    if (DRectsOverlap(r, FBoxes[size_t(i)].data()))
+                        out.push_back(i);
+                }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    void Range(const double r[4], int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const {
+        auto cx = [&](double v) {
+            const double c = FCx > 0 ? (v - FExt[0]) / FCx : 0;
+            return std::clamp(int32_t(std::clamp(c, -1.0, double(FNx))), 0, FNx - 1);
+        };
+        auto cy = [&](double v) {
+            const double c = FCy > 0 ? (v - FExt[1]) / FCy : 0;
+            return std::clamp(int32_t(std::clamp(c, -1.0, double(FNy))), 0, FNy - 1);
+        };
+        x1 = cx(r[0]);
+        x2 = cx(r[2]);
+        y1 = cy(r[1]);
+        y2 = cy(r[3]);
+    }
+    std::vector<std::array<double, 4>> FBoxes;
+    std::vector<std::vector<int32_t>> FCells;
+    std::vector<uint32_t> FStamp;
+    uint32_t FTick = 0;
+    double FExt[4] = {0, 0, 0, 0};
+    double FCx = 0, FCy = 0;
+    int32_t FNx = 0, FNy = 0;
+};
+
 } // namespace
 
 int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double add2, int32_t soilIdx,
@@ -649,6 +767,10 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
     }
     TMcInterRec rec;
     TMcCrossAnsList ans;
+    TSectionGrid grid;
+    if (range)
+        grid.Build(sections, Fdd1, Fdd2);
+    std::vector<int32_t> candidates;
     auto calcHeader = [&](THeader* h) {
         if (h->nType == BREL_ORVLINE2R)
             return;
@@ -656,7 +778,17 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
         HeaderDRect(h, rect);
         NormalizeDRect(rect);
         bool converted = false, ok = false;
-        for (TAowSection& s : sections) {
+        if (range) {
+            if (!grid.Active())
+                return;
+            grid.Query(rect, candidates);
+        } else {
+            candidates.resize(sections.size());
+            for (size_t i = 0; i < sections.size(); ++i)
+                candidates[i] = int32_t(i);
+        }
+        for (int32_t si : candidates) {
+            TAowSection& s = sections[size_t(si)];
             if (!s.Enabled)
                 continue;
             const TAowLine& L = s.Line;

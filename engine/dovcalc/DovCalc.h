@@ -82,7 +82,8 @@ public:
 class TMcCalcAJW_DOV final : public TMcCalcAJW_EG {
 public:
     void SetDov(TPlotCtl* plot);
-    int32_t Count() override { return FCount; }
+    // The visible figures, counted on first use.
+    int32_t Count() override;
     THeader* CurHead() override;
     void NextHead() override;
     void BeginCalc() override;
@@ -97,7 +98,7 @@ private:
     TPlotCtl* FPlotCtl = nullptr;
     TDwaHeaderEnumerator* Enum();
     std::unique_ptr<TDwaHeaderEnumerator> FHeadEnum;
-    int32_t FCount = 0;
+    int32_t FCount = -1;
 };
 
 // The triangles of a TIN mesh as figures (one reusable work polygon).
@@ -162,6 +163,8 @@ private:
     TMcCalcAJW_TeskSYU* FSYU = nullptr;
     TJO_CalcModes FCalcModes = 0;
     double FExtLen = 0;
+    TMcInterRec FRec; // the figure record, reused figure after figure
+    TMcCrossAnsList FAns;
 };
 
 // The run behind every longitudinal export and the line sets.

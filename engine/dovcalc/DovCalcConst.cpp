@@ -95,8 +95,14 @@ TMcLineRec LineRecFromPoints(const TPointX& p1, const TPointX& p2) {
     DirectionDistance(p1.dX, p1.dY, p2.dX, p2.dY, th, len);
     r.len = len;
     r.s = nubChangeRadd(th);
-    r.sinsg = std::cos(th);
-    r.cossg = std::sin(th);
+    // The unit direction from the differences (the cosine and sine of θ).
+    if (len > 0) {
+        r.sinsg = (p2.dX - p1.dX) / len;
+        r.cossg = (p2.dY - p1.dY) / len;
+    } else {
+        r.sinsg = 1;
+        r.cossg = 0;
+    }
     return r;
 }
 

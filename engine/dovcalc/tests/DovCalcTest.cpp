@@ -452,6 +452,45 @@ TEST_F(AowTest, LongPolylinePiecesAgainstBruteForce) {
     obj->Release();
 }
 
+// With an offset range the figures are looked up by the boxes of the section
+// segments; the answers equal those without a range, cut to the range.
+TEST_F(AowTest, RangeLookupMatchesUnboundedSections) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0, 300), zz(1, 50);
+    for (int c = 0; c < 60; ++c) {
+        std::vector<TPointX> pts;
+        for (int i = 0; i < 2 + c % 9; ++i)
+            pts.push_back({u(rng), u(rng), zz(rng)});
+        AddPoly(pts);
+    }
+    Index();
+    TTestSyu ara({{10, 20}, {150, 120}, {290, 60}});
+    auto run = [&](double a1, double a2) {
+        IPolyInterXyd* obj = nullptr;
+        EXPECT_TRUE(brelCreateInterXydObject(&obj));
+        for (int i = 0; i < 30; ++i)
+            obj->AddSectSta(5 + 10 * i, true);
+        EXPECT_EQ(brelDovPolyInter_AOW(p_, ara.Get(), a1, a2, obj), 0);
+        std::vector<std::vector<std::pair<double, double>>> v(30);
+        for (int32_t i = 0; i < 30; ++i)
+            v[size_t(i)] = Answers(obj, i);
+        obj->Release();
+        return v;
+    };
+    const auto bounded = run(-15, 25);
+    const auto all = run(0, 0);
+    size_t total = 0;
+    for (size_t i = 0; i < 30; ++i) {
+        std::vector<std::pair<double, double>> cut;
+        for (const auto& a : all[i])
+            if (a.first >= -15 && a.first <= 25)
+                cut.push_back(a);
+        EXPECT_EQ(bounded[i], cut) << i;
+        total += cut.size();
+    }
+    EXPECT_GT(total, 30u);
+}
+
 TEST_F(AowTest, SoilLayerMeshPass) {
     TDwaSoilLayerList soil;
     soil.Emplace();
