@@ -243,9 +243,11 @@ public:
         const auto inPass = [](const THeader* h, uint16_t pass) { return (h->nAllowZ == 2) == (pass == 2); };
         if (FPlot->AreaHed && !FPlot->AreaHed->empty()) {
             // The area index gives the figures near the rectangle; ordered
-            // by block, pass and chain position (figures take rising
-            // identifiers as they are appended, and renumbering follows the
-            // chains), they are tested as the chain walk would test them.
+            // by block, pass and chain position (numbered figures carry
+            // rising identifiers along their chains: appending takes the
+            // next one and renumbering follows the chains; unnumbered ones
+            // are placed by their chains), they are tested as the chain walk
+            // would test them.
             std::vector<TCandidate> cands = Candidates(passes);
             std::unordered_map<TBlock*, bool> allowed;
             for (const TCandidate& c : cands) {
@@ -307,7 +309,7 @@ private:
                     addList(cell);
         addList(FPlot->outHed);
         addList(FPlot->mmHed);
-        std::sort(out.begin(), out.end(), [](const TCandidate& a, const TCandidate& b) {
+        const auto order = [](const TCandidate& a, const TCandidate& b) {
             if (a.Block != b.Block)
                 return a.Block < b.Block;
             if (a.Pass != b.Pass)
@@ -315,7 +317,30 @@ private:
             if (a.Id != b.Id)
                 return a.Id < b.Id;
             return a.Seq < b.Seq;
-        });
+        };
+        std::sort(out.begin(), out.end(), order);
+        // Figures not numbered yet share an identifier: their blocks' chains
+        // give the positions.
+        std::unordered_set<TBlock*> tied;
+        for (size_t i = 1; i < out.size(); ++i)
+            if (out[i].Block == out[i - 1].Block && out[i].Id == out[i - 1].Id)
+                tied.insert(out[i].Header->lpParent);
+        if (!tied.empty()) {
+            std::unordered_map<THeader*, uint32_t> pos;
+            for (const TCandidate& c : out)
+                if (tied.count(c.Header->lpParent))
+                    pos.emplace(c.Header, 0);
+            for (TBlock* b : tied) {
+                uint32_t n = 0;
+                for (THeader* h = b->lpTop; h; h = h->lpNext, ++n)
+                    if (auto it = pos.find(h); it != pos.end())
+                        it->second = n;
+            }
+            for (TCandidate& c : out)
+                if (auto it = pos.find(c.Header); it != pos.end())
+                    c.Id = it->second;
+            std::sort(out.begin(), out.end(), order);
+        }
         return out;
     }
 
@@ -347,12 +372,61 @@ private:
         FPlot->Ptn.nCnt = -1;
         if (!b->BlkCtl)
             return false;
+        if (h->nType == BREL_LINEDIM && h->lpData)
+            return HitLineDimParts(b, h);
         THeader* r = HitHeader(FScope.Bitmap(), b->BlkCtl, FPlot, h, FRect, FHit, false);
         FHit.lpHeader = r;
         if (!r)
             return false;
         FHit.BlockNo = b->nBlock;
         FHit.lpBlock = b;
+        return true;
+    }
+
+    // Each part of a line dimension drawn alone through the record's mask
+    // of parts not to draw (1, 2 extension lines, 4 and 8 the dimension
+    // line's halves): Cord collects 1 dimension line, 2 and 4 the extension
+    // lines, 0x10 the text.
+    bool HitLineDimParts(TBlock* b, THeader* h) {
+        auto* d = static_cast<TBrelLineDim*>(h->lpData);
+        const int32_t m = d->nStyle;
+        const bool texts = FPlot->ShowText();
+        struct TRestore {
+            TBrelLineDim* d;
+            int32_t m;
+            TPlotCtl* plot;
+            bool texts;
+            ~TRestore() {
+                d->nStyle = m;
+                plot->SetShowText(texts);
+            }
+        } restore{d, m, FPlot, texts};
+        gdi::TDIBSection& bmp = FScope.Bitmap();
+        int32_t bits = 0;
+        const auto step = [&](int32_t mask, int32_t bit) {
+            d->nStyle = mask;
+            if (HitHeader(bmp, b->BlkCtl, FPlot, h, FRect, FHit, false)) {
+                bits |= bit;
+                bmp.Clear(255);
+            }
+        };
+        FPlot->SetShowText(false);
+        step(m | ~(4 | 8), 1);
+        step(m | ~1, 2);
+        step(m | ~2, 4);
+        // Hidden texts are not hit.
+        if (texts) {
+            FPlot->SetShowText(true);
+            step(~0, 0x10);
+        }
+        if (bits == 0) {
+            FHit.lpHeader = nullptr;
+            return false;
+        }
+        FHit.lpHeader = h;
+        FHit.BlockNo = b->nBlock;
+        FHit.lpBlock = b;
+        FHit.SetCord(bits);
         return true;
     }
 

@@ -206,6 +206,42 @@ TEST_F(HitTest, CollectingFormListsEveryHitInOrder) {
     EXPECT_EQ(one.Cord(), 0);
 }
 
+TEST_F(HitTest, LineDimensionPartsGiveTheirBits) {
+    auto* st = NewRecord<TSetDStyle>();
+    st->nArrowNo1 = st->nArrowNo2 = -1;
+    BrelFreeMem(IsTableRecord(p_->lpDStyle[0]) ? p_->lpDStyle[0] : nullptr);
+    p_->lpDStyle[0] = st;
+    p_->SetShowText(false);
+    auto* d = NewRecord<TBrelLineDim>();
+    d->Line = TLine{10, 50, 0, 60, 50, 0};
+    d->dDimDist = 10;
+    THeader* dim = Add(BREL_LINEDIM, d);
+    Ready();
+    // Find the dimension line: the row above the measured points where a
+    // pick in the middle hits.
+    double lineY = -1;
+    for (double y = 51; y < 75 && lineY < 0; y += 0.5)
+        if (Val(Pick(35, y).lpHeader) == dim)
+            lineY = y;
+    ASSERT_GT(lineY, 50) << "the dimension line lies off the measured points";
+    const THitTestEx mid = Pick(35, lineY);
+    EXPECT_EQ(mid.Cord(), 1);
+    const double ext = (50 + lineY) / 2;
+    const struct {
+        double x;
+        int32_t storedMask, cord;
+    } cases[] = {{10, 0, 2}, {60, 0, 4}, {10, 1, -1}, {60, 2, -1}};
+    for (const auto& c : cases) {
+        d->nStyle = c.storedMask;
+        const THitTestEx r = Pick(c.x, ext);
+        EXPECT_EQ(Val(r.lpHeader), c.cord < 0 ? nullptr : dim) << c.x << " mask " << c.storedMask;
+        if (c.cord >= 0) {
+            EXPECT_EQ(r.Cord(), c.cord) << c.x;
+        }
+        EXPECT_EQ(d->nStyle, c.storedMask) << "mask restored";
+    }
+}
+
 TEST_F(HitTest, StateIsRestoredAndNoContextKeepsTheImage) {
     AddLine(10, 10, 50, 10, 2);
     Ready();
