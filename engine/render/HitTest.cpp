@@ -180,7 +180,30 @@ bool HitCloudFirstPoint(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, TH
     if (!pc)
         return false;
     TCloudPointTester t(bmp, ctx, plot, h, rect);
-    for (int32_t i = 0; i < pc->nN; ++i)
+    THeader* sub = brelGetSubHeader(h);
+    if (!sub || sub->nType != BREL_POINTCLOUD_DIV) {
+        for (int32_t i = 0; i < pc->nN; ++i)
+            if (t.Test(pc->lpPoint[i])) {
+                hit.SetCord(i);
+                return true;
+            }
+        return false;
+    }
+    // A bucketed cloud: only the points of pieces near the rectangle can be
+    // hit; they are tried in index order, so the first hit is the same.
+    const gdi::TGdiRect near{rect.left - kDrawMargin, rect.top - kDrawMargin, rect.right + kDrawMargin,
+                             rect.bottom + kDrawMargin};
+    std::vector<int32_t> idx;
+    for (THeader* s = sub; s; s = s->lpNext) {
+        const auto* d = static_cast<const TBrelPointCloudDiv*>(s->lpData);
+        if (!d || !Meets(IRectOf(s), near))
+            continue;
+        for (int32_t i = 0; i < d->nN; ++i)
+            if (d->lpItems[i] && d->lpItems[i] >= pc->lpPoint && d->lpItems[i] < pc->lpPoint + pc->nN)
+                idx.push_back(int32_t(d->lpItems[i] - pc->lpPoint));
+    }
+    std::sort(idx.begin(), idx.end());
+    for (int32_t i : idx)
         if (t.Test(pc->lpPoint[i])) {
             hit.SetCord(i);
             return true;

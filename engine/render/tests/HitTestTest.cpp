@@ -158,6 +158,21 @@ TEST_F(HitTest, ContourLayersNeedTheReferenceMode) {
     EXPECT_FALSE(IsHittableHeader(p_, &raster, HitModeBit(hmRefHeight)));
 }
 
+TEST_F(HitTest, ListTestGivesTheFirstHitIndex) {
+    THeader* far = AddLine(10, 80, 50, 80);
+    THeader* near = AddLine(10, 10, 50, 10, 2);
+    THeader* also = AddLine(30, 0, 30, 40);
+    Ready();
+    const gdi::TGdiRect r = Box(30, 10);
+    EXPECT_EQ(HitTestList(&ctl_, p_, r, {far, near, also}), 1);
+    EXPECT_EQ(HitTestList(&ctl_, p_, r, {also, near}), 0);
+    EXPECT_EQ(HitTestList(&ctl_, p_, r, {far}), -1);
+    for (TBlock* b = p_->lpTopBlock; b; b = b->lpNext)
+        if (b->BlkCtl) {
+            EXPECT_EQ(b->BlkCtl->vphDC, dev_.get());
+        }
+}
+
 TEST_F(HitTest, TypeFilterTable) {
     THitTestEx req;
     req.nn = 3;
