@@ -174,34 +174,39 @@ struct TCloudPointTester {
     TPointX Pnt;
 };
 
+// Calls fn for the points of a cloud (shown or not): of each piece whose
+// device rectangle meets area when the cloud is bucketed, else all of them
+// in index order.
+template <class Fn>
+void ForCloudPoints(THeader* cloud, const TBrelPointCloud* pc, const gdi::TGdiRect& area, Fn&& fn) {
+    THeader* sub = brelGetSubHeader(cloud);
+    if (sub && sub->nType == BREL_POINTCLOUD_DIV) {
+        for (THeader* s = sub; s; s = s->lpNext) {
+            const auto* d = static_cast<const TBrelPointCloudDiv*>(s->lpData);
+            if (!d || !Meets(IRectOf(s), area))
+                continue;
+            for (int32_t i = 0; i < d->nN; ++i)
+                if (d->lpItems[i] && d->lpItems[i] >= pc->lpPoint && d->lpItems[i] < pc->lpPoint + pc->nN)
+                    fn(*d->lpItems[i]);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < pc->nN; ++i)
+        fn(pc->lpPoint[i]);
+}
+
 bool HitCloudFirstPoint(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect,
                         THitTestEx& hit) {
     const TBrelPointCloud* pc = h->PointCloud();
     if (!pc)
         return false;
     TCloudPointTester t(bmp, ctx, plot, h, rect);
-    THeader* sub = brelGetSubHeader(h);
-    if (!sub || sub->nType != BREL_POINTCLOUD_DIV) {
-        for (int32_t i = 0; i < pc->nN; ++i)
-            if (t.Test(pc->lpPoint[i])) {
-                hit.SetCord(i);
-                return true;
-            }
-        return false;
-    }
-    // A bucketed cloud: only the points of pieces near the rectangle can be
-    // hit; they are tried in index order, so the first hit is the same.
+    // Only points of pieces near the rectangle can be hit; they are tried in
+    // index order, so the first hit is that of the whole cloud.
     const gdi::TGdiRect near{rect.left - kDrawMargin, rect.top - kDrawMargin, rect.right + kDrawMargin,
                              rect.bottom + kDrawMargin};
     std::vector<int32_t> idx;
-    for (THeader* s = sub; s; s = s->lpNext) {
-        const auto* d = static_cast<const TBrelPointCloudDiv*>(s->lpData);
-        if (!d || !Meets(IRectOf(s), near))
-            continue;
-        for (int32_t i = 0; i < d->nN; ++i)
-            if (d->lpItems[i] && d->lpItems[i] >= pc->lpPoint && d->lpItems[i] < pc->lpPoint + pc->nN)
-                idx.push_back(int32_t(d->lpItems[i] - pc->lpPoint));
-    }
+    ForCloudPoints(h, pc, near, [&](const TPointXColor& p) { idx.push_back(int32_t(&p - pc->lpPoint)); });
     std::sort(idx.begin(), idx.end());
     for (int32_t i : idx)
         if (t.Test(pc->lpPoint[i])) {
@@ -225,20 +230,7 @@ bool HitCloudAllPoints(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THe
         list.push_back({h, int32_t(&p - pc->lpPoint)});
         bmp.Clear(255);
     };
-    THeader* sub = brelGetSubHeader(h);
-    if (sub && sub->nType == BREL_POINTCLOUD_DIV) {
-        for (THeader* s = sub; s; s = s->lpNext) {
-            const auto* d = static_cast<const TBrelPointCloudDiv*>(s->lpData);
-            if (!d || !Meets(IRectOf(s), rect))
-                continue;
-            for (int32_t i = 0; i < d->nN; ++i)
-                if (d->lpItems[i] && d->lpItems[i] >= pc->lpPoint && d->lpItems[i] < pc->lpPoint + pc->nN)
-                    test(*d->lpItems[i]);
-        }
-    } else {
-        for (int32_t i = 0; i < pc->nN; ++i)
-            test(pc->lpPoint[i]);
-    }
+    ForCloudPoints(h, pc, rect, test);
     // The pieces list points by cell: the hits of one cloud go by index.
     std::sort(list.begin() + std::ptrdiff_t(first), list.end(),
               [](const THitTestRec& a, const THitTestRec& b) { return a.Cord < b.Cord; });
@@ -631,20 +623,7 @@ bool CollectCloudPoints(TMgrCtrl* ctx, THeader* cloud, const gdi::TGdiRect& area
             list->push_back({cloud, int32_t(&p - pc->lpPoint)});
         any = true;
     };
-    THeader* sub = brelGetSubHeader(cloud);
-    if (sub && sub->nType == BREL_POINTCLOUD_DIV) {
-        for (THeader* s = sub; s; s = s->lpNext) {
-            const auto* d = static_cast<const TBrelPointCloudDiv*>(s->lpData);
-            if (!d || !Meets(IRectOf(s), area))
-                continue;
-            for (int32_t i = 0; i < d->nN; ++i)
-                if (d->lpItems[i] && d->lpItems[i] >= pc->lpPoint && d->lpItems[i] < pc->lpPoint + pc->nN)
-                    take(*d->lpItems[i]);
-        }
-    } else {
-        for (int32_t i = 0; i < pc->nN; ++i)
-            take(pc->lpPoint[i]);
-    }
+    ForCloudPoints(cloud, pc, area, take);
     cloud->nAlign = savedAlign;
     return any;
 }
