@@ -140,7 +140,8 @@ THeader* HitHeader(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, TH
 
 // Sets up a hit test on an image exactly the rectangle (origin at its top
 // left, Plotan's clip at the rectangle +-1, block regions rebuilt, block
-// contexts on the image's device) and restores origin and clip when it ends.
+// contexts on the image's device) and restores origin and clip when it ends;
+// block contexts left on the image are put back on the context's device.
 class THitTestScope {
 public:
     // Raises EKelError when no image can be made.
@@ -151,8 +152,10 @@ public:
     gdi::TDIBSection& Bitmap() noexcept { return *FBmp; }
 
 private:
+    void Restore() noexcept;
     std::unique_ptr<gdi::TDIBSection> FBmp;
     TPlotCtl* FPlot;
+    gdi::TGdiDevice* FDisplay = nullptr;
     int32_t FOrgX = 0, FOrgY = 0;
     gdi::TGdiRect FClip{};
 };
