@@ -383,8 +383,13 @@ private:
             }
             return false;
         }
-        if (!HitBlockFigure(b, h))
+        THeader* const lastHit = FHit.lpHeader;
+        if (!HitBlockFigure(b, h)) {
+            // The collecting form ends with the values of its last hit.
+            if (FList)
+                FHit.lpHeader = lastHit;
             return false;
+        }
         any = true;
         if (!FList)
             return true;
