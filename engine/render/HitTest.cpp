@@ -931,15 +931,21 @@ bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGd
     // Visited figures by address: pieces, sub-figures and figures added
     // after the last numbering all have a place of their own.
     std::unordered_set<const THeader*> visited;
+    visited.reserve(4096);
     ClearCurRgn(plot);
     gdi::TGdiRect u{};
     bool took = false;
     std::vector<THeader*> members;
     const auto visit = [&](THeader* f) {
-        if (!brelHeaderVisible(plot, f))
+        // An entry drawn outside the polygon's box adds nothing: its owner,
+        // when another part of it meets the box, comes through that part's
+        // own entry. An owner already visited is skipped here as below.
+        if (f->UnknownRect == 0 && !Meets(IRectOf(f), info.HitBox))
             return;
         THeader* owner = GetOwnerHeader(f);
-        if (!owner)
+        if (!owner || visited.count(owner))
+            return;
+        if (!brelHeaderVisible(plot, f))
             return;
         const bool cloud = owner->nType == BREL_POINTCLOUD;
         if (!cloud && (!IsHittableHeader(plot, owner, 0) || !PassesSelFilter(owner->nAlign, selFilter)))
