@@ -127,7 +127,7 @@ void BM_AreaSelect_ReferencePlotWindow(benchmark::State& st) {
 
 BENCHMARK(BM_HitTestEx)->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK(BM_HitTestEx_ReferenceChainWalk)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_AreaSelectOnePercent)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_AreaSelectOnePercent)->Unit(benchmark::kMillisecond)->Iterations(64);
 BENCHMARK(BM_AreaSelect_ReferencePlotWindow)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 } // namespace

@@ -312,10 +312,10 @@ bool OffsetHeader(THeader* h, double distance) {
         src.MakeParallel(&dst, distance, closed);
         if (dst.Count() < p->nN)
             return true;
+        // Only the counted points: whether a polygon's array holds a repeated
+        // first point beyond them depends on who made it.
         for (int32_t i = 0; i < p->nN; ++i)
             p->lpPoint[i] = dst.GetPoint(i);
-        if (closed)
-            p->lpPoint[p->nN] = p->lpPoint[0];
         return true;
     }
     default: return false;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -298,18 +299,22 @@ private:
     };
 
     std::vector<TCandidate> Candidates(const uint16_t passes[2]) {
-        std::unordered_map<TBlock*, uint32_t> blockIndex;
+        std::vector<std::pair<TBlock*, uint32_t>> blocks;
         uint32_t n = 0;
         for (TBlock* b = FPlot->lpTopBlock; b; b = b->lpNext)
-            blockIndex.emplace(b, n++);
-        std::unordered_set<THeader*> seen;
+            blocks.emplace_back(b, n++);
+        std::sort(blocks.begin(), blocks.end());
         std::vector<TCandidate> out;
-        const auto add = [&](THeader* h) {
-            h = TopOwner(h);
-            if (!h || !seen.insert(h).second)
+        const auto add = [&](THeader* e) {
+            // A listed figure or piece drawn wholly outside the rectangle
+            // cannot be hit through this entry (infinite lines and line
+            // dimensions are tried wherever they lie).
+            if (!e || (e->UnknownRect == 0 && e->nType != BREL_LINE2 && e->nType != BREL_LINEDIM &&
+                       !Meets(IRectOf(e), FRect)))
                 return;
-            auto it = blockIndex.find(h->lpParent);
-            if (it == blockIndex.end())
+            THeader* h = TopOwner(e);
+            const auto it = std::lower_bound(blocks.begin(), blocks.end(), std::make_pair(h->lpParent, 0u));
+            if (it == blocks.end() || it->first != h->lpParent)
                 return;
             const uint32_t pass = (h->nAllowZ == 2) == (passes[0] == 2) ? 0 : 1;
             out.push_back({h, it->second, pass, h->HeaderID, uint32_t(out.size())});
@@ -331,9 +336,14 @@ private:
                 return a.Pass < b.Pass;
             if (a.Id != b.Id)
                 return a.Id < b.Id;
+            if (a.Header != b.Header)
+                return std::less<THeader*>()(a.Header, b.Header);
             return a.Seq < b.Seq;
         };
         std::sort(out.begin(), out.end(), order);
+        out.erase(std::unique(out.begin(), out.end(),
+                              [](const TCandidate& a, const TCandidate& b) { return a.Header == b.Header; }),
+                  out.end());
         // Figures not numbered yet share an identifier: their blocks' chains
         // give the positions.
         std::unordered_set<TBlock*> tied;
@@ -346,10 +356,10 @@ private:
                 if (tied.count(c.Header->lpParent))
                     pos.emplace(c.Header, 0);
             for (TBlock* b : tied) {
-                uint32_t n = 0;
-                for (THeader* h = b->lpTop; h; h = h->lpNext, ++n)
+                uint32_t k = 0;
+                for (THeader* h = b->lpTop; h; h = h->lpNext, ++k)
                     if (auto it = pos.find(h); it != pos.end())
-                        it->second = n;
+                        it->second = k;
             }
             for (TCandidate& c : out)
                 if (auto it = pos.find(c.Header); it != pos.end())
@@ -373,8 +383,13 @@ private:
             }
             return false;
         }
-        if (!HitBlockFigure(b, h))
+        THeader* const lastHit = FHit.lpHeader;
+        if (!HitBlockFigure(b, h)) {
+            // The collecting form ends with the values of its last hit.
+            if (FList)
+                FHit.lpHeader = lastHit;
             return false;
+        }
         any = true;
         if (!FList)
             return true;
@@ -916,15 +931,21 @@ bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGd
     // Visited figures by address: pieces, sub-figures and figures added
     // after the last numbering all have a place of their own.
     std::unordered_set<const THeader*> visited;
+    visited.reserve(4096);
     ClearCurRgn(plot);
     gdi::TGdiRect u{};
     bool took = false;
     std::vector<THeader*> members;
     const auto visit = [&](THeader* f) {
-        if (!brelHeaderVisible(plot, f))
+        // An entry drawn outside the polygon's box adds nothing: its owner,
+        // when another part of it meets the box, comes through that part's
+        // own entry. An owner already visited is skipped here as below.
+        if (f->UnknownRect == 0 && !Meets(IRectOf(f), info.HitBox))
             return;
         THeader* owner = GetOwnerHeader(f);
-        if (!owner)
+        if (!owner || visited.count(owner))
+            return;
+        if (!brelHeaderVisible(plot, f))
             return;
         const bool cloud = owner->nType == BREL_POINTCLOUD;
         if (!cloud && (!IsHittableHeader(plot, owner, 0) || !PassesSelFilter(owner->nAlign, selFilter)))

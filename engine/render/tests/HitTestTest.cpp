@@ -201,6 +201,7 @@ TEST_F(HitTest, CollectingFormListsEveryHitInOrder) {
     THeader* a = AddLine(0, 20, 60, 20);
     THeader* cloud = AddCloud({TPointX(30, 20.2), TPointX(80, 80), TPointX(29.9, 19.9)});
     THeader* b = AddLine(30, 0, 30, 60);
+    AddLine(29, 22, 32, 19); // its box meets the pick box, the line passes above it
     Ready();
     const gdi::TGdiRect r = Box(30, 20);
     THitTestEx req;

@@ -14,8 +14,9 @@ public:
 
     TGdiDevice* Device() noexcept override { return &FDevice; }
 
+    // The painter draws at once into the image's buffer: whitening the
+    // buffer needs no flush, reading it does.
     void Clear(std::uint8_t value) override {
-        FDevice.Flush();
         QImage& img = Image();
         for (int y = 0; y < img.height(); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
@@ -40,7 +41,6 @@ public:
     }
 
     void ClearRect(int left, int top, int right, int bottom) override {
-        FDevice.Flush();
         Cut(left, top, right, bottom);
         QImage& img = Image();
         for (int y = top; y < bottom; ++y) {
