@@ -117,22 +117,10 @@ struct TWorld {
         for (size_t i = 1; i < Path.size(); ++i)
             Path[i] = {Path[0].first + (Path[i].first - Path[0].first) * f,
                        Path[0].second + (Path[i].second - Path[0].second) * f};
-        std::vector<TTeskKAT_DATA> kr;
-        for (auto [x, y] : Path) {
-            TTeskKAT_DATA k{};
-            k.curve = 1;
-            k.xx = x;
-            k.yy = y;
-            kr.push_back(k);
-        }
-        TTeskKAT kat{};
-        kat.nn = int32_t(kr.size());
-        kat.data = kr.data();
-        Rows.assign(kr.size() + 10, TTeskSYU_DATA{});
-        Syu.data = Rows.data();
-        Syu.nn = int32_t(Rows.size());
-        int32_t err = 0;
-        orvSyu2(2, &kat, &Syu, &err);
+        std::vector<TPointD> pts;
+        for (auto [x, y] : Path)
+            pts.push_back({x, y});
+        SyuFromPoints(pts, Syu, Rows);
     }
 };
 

@@ -511,27 +511,12 @@ void CalcInterLinesXyd(TPlotCtl* plot, TJO_CalcModes modes, double extLen, TInte
     for (int32_t n = 0; n < lines.Count(); ++n) {
         TInterLinesRec* line = lines.GetItems(n);
         TExcludeIDSet exclude(line->ExcludeID.begin(), line->ExcludeID.end());
-        std::vector<TTeskKAT_DATA> kr;
-        for (const TPointX& p : line->PntList) {
-            if (!kr.empty() && kr.back().xx == p.dX && kr.back().yy == p.dY)
-                continue;
-            TTeskKAT_DATA k{};
-            k.curve = 1;
-            k.xx = p.dX;
-            k.yy = p.dY;
-            kr.push_back(k);
-        }
-        if (kr.size() < 2)
-            continue;
-        TTeskKAT kat{};
-        kat.nn = int32_t(kr.size());
-        kat.data = kr.data();
-        std::vector<TTeskSYU_DATA> rows(kr.size() * 10 + 10);
-        TTeskSYU syu{};
-        syu.data = rows.data();
-        syu.nn = int32_t(rows.size());
-        int32_t err = 0;
-        if (orvSyu2(2, &kat, &syu, &err) != 0)
+        std::vector<TPointD> pts;
+        for (const TPointX& p : line->PntList)
+            pts.push_back({p.dX, p.dY});
+        TTeskSYU syu;
+        std::vector<TTeskSYU_DATA> rows;
+        if (!SyuFromPoints(pts, syu, rows))
             continue;
         std::vector<TMcInterGroupRec> groups(line->AnsBuf.size());
         for (size_t g = 0; g < groups.size(); ++g) {

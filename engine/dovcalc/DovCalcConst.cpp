@@ -420,6 +420,22 @@ bool brelHeaderToSyu(THeader* figure, TTeskSYU& syu, std::vector<TTeskSYU_DATA>&
     return true;
 }
 
+bool SyuFromPoints(const std::vector<TPointD>& points, TTeskSYU& syu, std::vector<TTeskSYU_DATA>& rows) {
+    ClearSyu(syu);
+    rows.clear();
+    std::vector<TTeskKAT_DATA> kr;
+    for (const TPointD& p : points)
+        AppendKatRow(kr, p.dX, p.dY);
+    TTeskKAT kat{};
+    kat.nn = int32_t(kr.size());
+    kat.data = kr.empty() ? nullptr : kr.data();
+    if (RunSyuMethod(true, kat, syu, rows))
+        return true;
+    ClearSyu(syu);
+    rows.clear();
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Areas.
 

@@ -101,6 +101,11 @@ bool GetExtLine(TMcInterRec& rec, TMcInterRec& ext1, TMcInterRec& ext2, double e
 bool brelHeaderToSyu(THeader* figure, TTeskSYU& syu, std::vector<TTeskSYU_DATA>& rows, TTeskHEI_BLOCK& hei,
                      std::vector<TTeskHEI_DATA>& heiRows);
 
+// An alignment of straight elements through plan points (consecutive
+// duplicates dropped) by the point method; false (cleared) for fewer than
+// two distinct points or a refusal of the library.
+bool SyuFromPoints(const std::vector<TPointD>& points, TTeskSYU& syu, std::vector<TTeskSYU_DATA>& rows);
+
 // One alignment element prepared for crossing.
 class TMcArea {
 public:

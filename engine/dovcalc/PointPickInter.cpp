@@ -10,8 +10,11 @@
 #include "engine/values/ToleranceMath.h"
 #include "plot/Plotan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kel {
 
@@ -20,13 +23,23 @@ using namespace pick;
 // ---------------------------------------------------------------------------
 // Centres and point figures through the hit tests.
 
-bool PickCircleCentre(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit, TPointX& pnt) {
+namespace {
+
+// Every hit of the two figure types, through a copy of the request.
+bool HitsOfTypes(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, const THitTestEx& hit, uint32_t t1,
+                 uint32_t t2, THitTestRecAry& hits) {
     THitTestEx req = hit;
     req.nn = 2;
-    req.nType[0] = int32_t(BREL_CIRCLE);
-    req.nType[1] = int32_t(BREL_ORVLINE2R);
+    req.nType[0] = int32_t(t1);
+    req.nType[1] = int32_t(t2);
+    return brelHitTestEx2(ctx, plot, &rect, &req, &hits) && !hits.empty();
+}
+
+} // namespace
+
+bool PickCircleCentre(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit, TPointX& pnt) {
     THitTestRecAry hits;
-    if (!brelHitTestEx2(ctx, plot, &rect, &req, &hits))
+    if (!HitsOfTypes(ctx, plot, rect, hit, BREL_CIRCLE, BREL_ORVLINE2R, hits))
         return false;
     for (const THitTestRec& r : hits) {
         THeader* h = r.HitHead;
@@ -45,26 +58,18 @@ bool PickCircleCentre(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, 
         } else {
             continue;
         }
-        hit.lpHeader = h;
-        hit.lpBlock = h->lpParent;
-        hit.BlockNo = h->lpParent ? h->lpParent->nBlock : 0;
+        SetHitFigure(hit, h);
         return true;
     }
     return false;
 }
 
 bool PickPointZ(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit, TPointX& pnt) {
-    THitTestEx req = hit;
-    req.nn = 2;
-    req.nType[0] = int32_t(BREL_POINTZ);
-    req.nType[1] = int32_t(BREL_POINTCLOUD);
     THitTestRecAry hits;
-    if (!brelHitTestEx2(ctx, plot, &rect, &req, &hits) || hits.empty() || !hits[0].HitHead)
+    if (!HitsOfTypes(ctx, plot, rect, hit, BREL_POINTZ, BREL_POINTCLOUD, hits) || !hits[0].HitHead)
         return false;
     THeader* h = hits[0].HitHead;
-    hit.lpHeader = h;
-    hit.lpBlock = h->lpParent;
-    hit.BlockNo = h->lpParent ? h->lpParent->nBlock : 0;
+    SetHitFigure(hit, h);
     if (h->nType == BREL_POINTZ && h->lpData) {
         pnt = ReadRec<TPointX>(h->lpData);
         return true;
@@ -83,6 +88,25 @@ bool PickPointZ(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTe
 // Crossing points.
 
 namespace {
+
+// The hit bitmap, whitened again only after a test left a mark: a test
+// that finds no hit leaves it white.
+struct THitBmp {
+    gdi::TDIBSection& Bmp;
+    bool Dirty = true;
+    gdi::TDIBSection& Ready() {
+        if (Dirty)
+            Bmp.Clear(255);
+        Dirty = false;
+        return Bmp;
+    }
+    THeader* Test(TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect, THitTestEx& hit) {
+        THeader* got = HitHeader(Ready(), blockCtx, plot, h, rect, hit, true);
+        if (got)
+            Dirty = true;
+        return got;
+    }
+};
 
 struct TPickRec {
     TPlotCtl* lpPlot = nullptr;
@@ -162,16 +186,13 @@ bool PairCrossing(TMgrCtrl* ctx, const gdi::TGdiRect& rect, TPickRec& a, TPickRe
     const TTanRec* best = list.GetNearestPnt(nullptr, 0);
     if (!best)
         return false;
-    THeader* real = RealFigure(best->lpHead);
-    hit.lpHeader = real;
-    hit.lpBlock = real ? real->lpParent : nullptr;
-    hit.BlockNo = hit.lpBlock ? hit.lpBlock->nBlock : 0;
+    SetHitFigure(hit, RealFigure(best->lpHead));
     pnt = best->dPnt;
     dist = best->dLen;
     return true;
 }
 
-void AddPicks(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect,
+void AddPicks(THitBmp& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect,
               THitTestEx& hit, std::vector<std::unique_ptr<TPickRec>>& picks) {
     const uint32_t t = h->nType;
     if (t == BREL_TEXT || t == BREL_SXFTEXT || t == BREL_ROUTEDIM || t == BREL_AXISLINE)
@@ -196,8 +217,7 @@ void AddPicks(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader
             seg->lpData = line.get();
             seg->lpSubHeader = nullptr;
             seg->lpNext = nullptr;
-            bmp.Clear(255);
-            if (!HitHeader(bmp, blockCtx, plot, seg.get(), rect, hit, true))
+            if (!bmp.Test(blockCtx, plot, seg.get(), rect, hit))
                 continue;
             auto pick = std::make_unique<TPickRec>();
             pick->lpPlot = plot;
@@ -218,7 +238,7 @@ void AddPicks(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader
 
 // The virtual form of a figure that was not hit: an unbounded line through
 // a segment off the rectangle, or the full circle of an arc.
-THeader* VirtualCheck(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h,
+THeader* VirtualCheck(THitBmp& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h,
                       const gdi::TGdiRect& rect, THitTestEx& hit) {
     if (!h->lpData)
         return nullptr;
@@ -262,8 +282,7 @@ THeader* VirtualCheck(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot,
     } else {
         return nullptr;
     }
-    bmp.Clear(255);
-    if (!HitHeader(bmp, blockCtx, plot, v.Head.get(), rect, hit, true)) {
+    if (!bmp.Test(blockCtx, plot, v.Head.get(), rect, hit)) {
         if (v.Circle)
             BrelFreeMem(v.Circle->PlotPoly.lpPoint);
         return nullptr;
@@ -280,22 +299,97 @@ void FreeKeptVirtuals() noexcept {
     KeptVirtuals().clear();
 }
 
+THeader* TopOwner(THeader* h) {
+    while (h && h->lpParentHeader)
+        h = h->lpParentHeader;
+    return h;
+}
+
+// The top-level figures near the rectangle through the area index, in block
+// and chain order (numbered figures carry rising identifiers along their
+// chains; figures sharing one are placed by walking their block's chain).
+std::vector<THeader*> IndexedCandidates(TPlotCtl* plot, const gdi::TGdiRect& rect) {
+    std::unordered_map<TBlock*, uint32_t> blockIndex;
+    uint32_t n = 0;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        blockIndex.emplace(b, n++);
+    struct TCand {
+        THeader* h;
+        uint32_t block, id;
+    };
+    std::unordered_set<THeader*> seen;
+    std::vector<TCand> out;
+    // A figure whose device rectangle misses the rectangle cannot be hit
+    // (the test itself refuses it), unless it is tested through its
+    // sub-figures or has no bounded rectangle.
+    auto mayHit = [&](const THeader* h) {
+        if (h->nType == BREL_LINEDIM || h->nType == BREL_LINE2)
+            return true;
+        const THeader* sub = h->lpSubHeader;
+        if (sub && sub->nType != BREL_POLYLINE_DIV && sub->nType != BREL_POINTCLOUD_DIV)
+            return true;
+        return RectsMeet(IRectOf(h), rect);
+    };
+    WalkAreaIndex(plot, rect, [&](THeader* h) {
+        h = TopOwner(h);
+        if (!h || !mayHit(h) || !seen.insert(h).second)
+            return;
+        const auto it = blockIndex.find(h->lpParent);
+        if (it != blockIndex.end())
+            out.push_back({h, it->second, h->HeaderID});
+    });
+    auto order = [](const TCand& a, const TCand& b) { return a.block != b.block ? a.block < b.block : a.id < b.id; };
+    std::sort(out.begin(), out.end(), order);
+    std::unordered_set<TBlock*> tied;
+    for (size_t i = 1; i < out.size(); ++i)
+        if (out[i].block == out[i - 1].block && out[i].id == out[i - 1].id)
+            tied.insert(out[i].h->lpParent);
+    if (!tied.empty()) {
+        std::unordered_map<THeader*, uint32_t> pos;
+        for (TBlock* b : tied) {
+            uint32_t k = 0;
+            for (THeader* h = b->lpTop; h; h = h->lpNext, ++k)
+                if (seen.count(h))
+                    pos.emplace(h, k);
+        }
+        for (TCand& c : out)
+            if (const auto it = pos.find(c.h); it != pos.end())
+                c.id = it->second;
+        std::stable_sort(out.begin(), out.end(), order);
+    }
+    std::vector<THeader*> list;
+    list.reserve(out.size());
+    for (const TCand& c : out)
+        list.push_back(c.h);
+    return list;
+}
+
 void CollectPicks(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit,
                   std::vector<std::unique_ptr<TPickRec>>& picks) {
     THitTestScope scope(ctx, plot, rect);
-    gdi::TDIBSection& bmp = scope.Bitmap();
+    THitBmp bmp{scope.Bitmap()};
     const bool virt = (hit.HitMode & HitModeBit(hmVirtual)) != 0;
+    auto visit = [&](TBlock* b, THeader* h) {
+        THeader* got = bmp.Test(b->BlkCtl, plot, h, rect, hit);
+        if (!got && virt)
+            got = VirtualCheck(bmp, b->BlkCtl, plot, h, rect, hit);
+        if (got)
+            AddPicks(bmp, b->BlkCtl, plot, got, rect, hit, picks);
+    };
+    // Virtual figures reach the rectangle from anywhere: they need the
+    // whole chain walk; otherwise the area index gives the figures a hit
+    // can come from.
+    if (!virt && plot->AreaHed && !plot->AreaHed->empty()) {
+        for (THeader* h : IndexedCandidates(plot, rect))
+            if (BlockInRange(h->lpParent, hit))
+                visit(h->lpParent, h);
+        return;
+    }
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
         if (!BlockInRange(b, hit))
             continue;
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            bmp.Clear(255);
-            THeader* got = HitHeader(bmp, b->BlkCtl, plot, h, rect, hit, true);
-            if (!got && virt)
-                got = VirtualCheck(bmp, b->BlkCtl, plot, h, rect, hit);
-            if (got)
-                AddPicks(bmp, b->BlkCtl, plot, got, rect, hit, picks);
-        }
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            visit(b, h);
     }
 }
 
@@ -303,9 +397,8 @@ void CollectPicks(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THit
 
 bool GetInterPoint(TMgrCtrl* ctx, int32_t plotCount, TPlotCtl* const* plots, const gdi::TGdiRect& rect,
                    THitTestEx& hit, TPointX& pnt) {
+    SetHitFigure(hit, nullptr);
     hit.BlockNo = -1;
-    hit.lpBlock = nullptr;
-    hit.lpHeader = nullptr;
     FreeKeptVirtuals();
     struct TCleanup {
         ~TCleanup() { FreeKeptVirtuals(); }
@@ -338,16 +431,12 @@ bool GetInterPoint(TMgrCtrl* ctx, int32_t plotCount, TPlotCtl* const* plots, con
     }
     const TTanRec* best = cands.GetNearestPnt(nullptr, 0);
     if (!best) {
+        SetHitFigure(hit, nullptr);
         hit.BlockNo = -1;
-        hit.lpBlock = nullptr;
-        hit.lpHeader = nullptr;
         return false;
     }
     // A virtual copy is freed below: the answer is the figure it came from.
-    THeader* real = RealFigure(best->lpHead);
-    hit.lpHeader = real;
-    hit.lpBlock = real ? real->lpParent : nullptr;
-    hit.BlockNo = hit.lpBlock ? hit.lpBlock->nBlock : 0;
+    SetHitFigure(hit, RealFigure(best->lpHead));
     pnt = best->dPnt;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the point picks.
+#include "engine/drawing/EditRecords.h"
 #include "engine/render/HitTest.h"
 
 #include <cstring>
@@ -56,18 +57,18 @@ void WalkAreaIndex(TPlotCtl* plot, const gdi::TGdiRect& rect, F&& each) {
     }
 }
 
-inline void FillHitOut(THitTestEx& hit, const TTanRec* t) {
-    if (t && t->lpHead) {
-        hit.lpHeader = t->lpHead;
-        hit.lpBlock = t->lpHead->lpParent;
-        hit.BlockNo = hit.lpBlock ? hit.lpBlock->nBlock : 0;
-        hit.SetCord(t->iFlg);
-    } else {
-        hit.lpHeader = nullptr;
-        hit.lpBlock = nullptr;
-        hit.BlockNo = 0;
-    }
+// The figure, its block and the block's number into the request.
+inline void SetHitFigure(THitTestEx& hit, THeader* h) {
+    hit.lpHeader = h;
+    hit.lpBlock = h ? h->lpParent : nullptr;
+    hit.BlockNo = hit.lpBlock ? hit.lpBlock->nBlock : 0;
 }
 
+// The chosen candidate's figure and its part (Cord), or none.
+inline void FillHitOut(THitTestEx& hit, const TTanRec* t) {
+    SetHitFigure(hit, t ? t->lpHead : nullptr);
+    if (t && t->lpHead)
+        hit.SetCord(t->iFlg);
+}
 
 } // namespace kel::pick

@@ -2,7 +2,7 @@
 // A drawing with the default tables and helpers that add 3D figures and TIN
 // triangles to block 0, and alignments made from points by the library's
 // point method.
-#include "alignment/SorvanSolve.h"
+#include "engine/dovcalc/DovCalcConst.h"
 #include "engine/dov/DovFile.h"
 #include "engine/render/AreaIndex.h"
 
@@ -26,22 +26,10 @@ struct TTestSyu {
     TTeskSYU Syu{};
     std::vector<TTeskSYU_DATA> Rows;
     explicit TTestSyu(const std::vector<std::pair<double, double>>& pts) {
-        std::vector<TTeskKAT_DATA> kr;
-        for (auto [x, y] : pts) {
-            TTeskKAT_DATA k{};
-            k.curve = 1;
-            k.xx = x;
-            k.yy = y;
-            kr.push_back(k);
-        }
-        TTeskKAT kat{};
-        kat.nn = int32_t(kr.size());
-        kat.data = kr.data();
-        Rows.assign(kr.size() + 10, TTeskSYU_DATA{});
-        Syu.data = Rows.data();
-        Syu.nn = int32_t(Rows.size());
-        int32_t err = 0;
-        EXPECT_EQ(orvSyu2(2, &kat, &Syu, &err), 0);
+        std::vector<TPointD> p;
+        for (auto [x, y] : pts)
+            p.push_back({x, y});
+        EXPECT_TRUE(SyuFromPoints(p, Syu, Rows));
     }
     TTestSyu(const TTestSyu&) = delete;
     TTeskSYU* Get() { return &Syu; }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace kel {
 namespace {
@@ -114,6 +115,54 @@ TEST_F(InterPick, VirtualExtensionReportsTheRealFigure) {
     // Without virtual figures the short line is not hit there.
     THitTestEx plain;
     EXPECT_FALSE(Pick(40, 30, plain, p));
+}
+
+// The area-index walk and the chain walk find the same crossing.
+TEST_F(InterPick, IndexedWalkAgreesWithChainWalk) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> u(5, 95), d(-8, 8);
+    std::vector<std::pair<TPointX, TPointX>> lines;
+    for (int i = 0; i < 300; ++i) {
+        const double x = u(rng), y = u(rng);
+        lines.push_back({{x, y, double(i % 7)}, {x + d(rng), y + d(rng), double(i % 5)}});
+        AddLine(lines.back().first, lines.back().second);
+    }
+    Ready();
+    // Boxes at crossings of the lines (found here by brute force) and at
+    // random places.
+    std::vector<std::pair<double, double>> centres;
+    for (size_t i = 0; i < lines.size() && centres.size() < 40; ++i)
+        for (size_t j = i + 1; j < lines.size() && centres.size() < 40; ++j) {
+            const TPointX &a = lines[i].first, &b = lines[i].second, &c = lines[j].first, &e = lines[j].second;
+            const double rX = b.dX - a.dX, rY = b.dY - a.dY, sX = e.dX - c.dX, sY = e.dY - c.dY;
+            const double den = rX * sY - rY * sX;
+            if (std::fabs(den) < 1e-9)
+                continue;
+            const double t = ((c.dX - a.dX) * sY - (c.dY - a.dY) * sX) / den;
+            const double w = ((c.dX - a.dX) * rY - (c.dY - a.dY) * rX) / den;
+            if (t > 0.05 && t < 0.95 && w > 0.05 && w < 0.95)
+                centres.push_back({a.dX + t * rX, a.dY + t * rY});
+        }
+    for (int k = 0; k < 20; ++k)
+        centres.push_back({u(rng), u(rng)});
+    int found = 0;
+    for (size_t k = 0; k < centres.size(); ++k) {
+        const auto [x, y] = centres[k];
+        THitTestEx a, b;
+        TPointX pa, pb;
+        const bool ra = Pick(x, y, a, pa);
+        TAreaHedArray* index = p_->AreaHed;
+        p_->AreaHed = nullptr;
+        const bool rb = Pick(x, y, b, pb);
+        p_->AreaHed = index;
+        ASSERT_EQ(ra, rb) << k;
+        if (!ra)
+            continue;
+        ++found;
+        EXPECT_EQ(static_cast<THeader*>(a.lpHeader), static_cast<THeader*>(b.lpHeader)) << k;
+        EXPECT_EQ(pa, pb) << k;
+    }
+    EXPECT_GE(found, 35);
 }
 
 } // namespace
