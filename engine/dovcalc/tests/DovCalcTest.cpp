@@ -2,6 +2,8 @@
 
 #include "DovCalcFixture.h"
 #include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/HeaderList.h"
+#include "engine/drawing/InterLinesXyd.h"
 #include "engine/drawing/PolyInterXyd.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/SurfaceList.h"
@@ -311,6 +313,54 @@ TEST_F(AjwTest, ProgressCancelAndHeadless) {
         EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect, 0, &nn, &pBuf), -2);
         EXPECT_EQ(nn, 8);
     }
+}
+
+// Line sets: a polyline's crossings per layer group; with an extension
+// length a figure that stops short of the polyline meets it on its
+// extension line, at the height of its end point.
+TEST_F(AjwTest, LineSetsWithExtensionLines) {
+    AddLine({50, 5, 7}, {50, 20, 9});       // stops 5 short of the X axis
+    AddLine({70, -10, 3}, {70, 10, 3}, 2);  // crosses, on layer 2
+    Index();
+    auto run = [&](double extLen, const char* layers) {
+        TInterLinesXyd lines;
+        lines.AddLayerGroup(layers);
+        const TPointX pts[2] = {{0, 0, 0}, {100, 0, 0}};
+        lines.AddPolyline(2, pts, {});
+        CalcInterLinesCross(p_, jocmShapeVect, extLen, lines, false);
+        std::vector<std::pair<double, double>> v;
+        for (int32_t i = 0; i < lines.GetInterCount(0, 0); ++i) {
+            const TInterXYD& e = lines.GetInterXyd(0, 0)[i];
+            v.push_back({std::round(KeyOf(e) * 1e6) / 1e6, PntOf(e).dZ});
+        }
+        return v;
+    };
+    EXPECT_EQ(run(0, "0-4095"), (std::vector<std::pair<double, double>>{{70, 3}}));
+    EXPECT_EQ(run(10, "0-4095"), (std::vector<std::pair<double, double>>{{50, 7}, {70, 3}}));
+    EXPECT_EQ(run(4, "0-4095"), (std::vector<std::pair<double, double>>{{70, 3}}));
+    EXPECT_EQ(run(10, "0-1"), (std::vector<std::pair<double, double>>{{50, 7}}));
+}
+
+TEST_F(AjwTest, FiguresCrossedByASegmentNearestFirst) {
+    THeader* far = AddLine({80, -5, 1}, {80, 5, 1});
+    THeader* near = AddLine({20, -5, 1}, {20, 5, 1});
+    AddLine({40, 1, 1}, {40, 5, 1}); // does not reach the segment
+    THeader* circle = Add(BREL_CIRCLE, [] {
+        auto* c = NewRecord<TCircle>();
+        c->dX = 50;
+        c->dR = 3;
+        c->dS2 = 2 * 3.141592653589793;
+        return c;
+    }());
+    Index();
+    THeaderList list;
+    SelectCrossingHeaders(p_, 0, 0, 100, 0, list);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Headers(0), near);
+    EXPECT_NEAR(list.Tags(0), 20, 1e-6);
+    EXPECT_EQ(list.Headers(1), circle);
+    EXPECT_NEAR(list.Tags(1), 47, 1e-6); // the nearer of its two crossings
+    EXPECT_EQ(list.Headers(2), far);
 }
 
 // ---------------------------------------------------------------------------
