@@ -2,6 +2,7 @@
 
 #include "alignment/Sorvan.h"
 #include "alignment/SorvanSolve.h"
+#include "engine/drawing/DwaHeaderEnumerator.h"
 #include "engine/drawing/InterLinesXyd.h"
 #include "engine/drawing/PolyInterXyd.h"
 #include "engine/roaddata/HeiData.h"
@@ -70,6 +71,9 @@ ICalcProgressWindow* CalcProgressWindow() noexcept { return Window().get(); }
 
 // ---------------------------------------------------------------------------
 // Drawing source.
+
+TMcCalcAJW_DOV::TMcCalcAJW_DOV() = default;
+TMcCalcAJW_DOV::~TMcCalcAJW_DOV() = default;
 
 TDwaHeaderEnumerator* TMcCalcAJW_DOV::Enum() {
     if (!FHeadEnum)

@@ -11,7 +11,6 @@
 // a factory for it (SetCalcProgressFactory), so a headless run opens none.
 #include "engine/controls/Progress.h"
 #include "engine/dovcalc/DovCalcConst.h"
-#include "engine/drawing/DwaHeaderEnumerator.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +22,7 @@
 namespace kel {
 
 class TDwaDelaunay;
+class TDwaHeaderEnumerator;
 class TDwaSoilLayerList;
 class TInterLinesXyd;
 class TPolyInterXyd;
@@ -81,6 +81,8 @@ public:
 // The figures of a drawing.
 class TMcCalcAJW_DOV final : public TMcCalcAJW_EG {
 public:
+    TMcCalcAJW_DOV();
+    ~TMcCalcAJW_DOV() override;
     void SetDov(TPlotCtl* plot);
     // The visible figures, counted on first use.
     int32_t Count() override;

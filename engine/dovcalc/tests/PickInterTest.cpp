@@ -2,13 +2,17 @@
 // through the Qt image backend.
 #include "engine/dovcalc/PointPick.h"
 
+#include "engine/controls/ui/ProgressForm.h"
+#include "engine/dovcalc/DovCalc.h"
+#include "engine/dovcalc/ui/CalcProgressQt.h"
+
 #include "DovCalcFixture.h"
 #include "engine/render/AreaIndex.h"
 #include "platform/gdi/qt/QtDIBSection.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
 #include "plot/Plotan.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,11 +24,11 @@ namespace {
 using dctest::DrawingFixture;
 using dctest::NewRecord;
 
-QGuiApplication& App() {
+QApplication& App() {
     static int argc = 1;
     static char name[] = "dovcalc_tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
 
@@ -163,6 +167,26 @@ TEST_F(InterPick, IndexedWalkAgreesWithChainWalk) {
         EXPECT_EQ(pa, pb) << k;
     }
     EXPECT_GE(found, 35);
+}
+
+// In a widget program the calculations report to the shared progress
+// window; a longitudinal run frees it at its end, also one opened before.
+TEST_F(InterPick, CalculationsUseTheSharedProgressWindow) {
+    AddLine({50, -5, 1}, {50, 5, 1});
+    Ready();
+    std::vector<std::pair<double, double>> path = {{0, 0}, {100, 0}};
+    dctest::TTestSyu ara(path);
+    InstallQtCalcProgress();
+    CalcProgressCreate();
+    ASSERT_NE(ProgressForm(), nullptr);
+    ASSERT_NE(CalcProgressWindow(), nullptr);
+    int32_t nn = -1;
+    TInterXYD* buf = nullptr;
+    EXPECT_EQ(brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect | JocmHideProgress, 0, &nn, &buf), 1);
+    EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_EQ(CalcProgressWindow(), nullptr);
+    BrelFreeMem(buf);
+    SetCalcProgressFactory({});
 }
 
 } // namespace
