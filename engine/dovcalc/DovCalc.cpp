@@ -649,6 +649,8 @@ public:
     // The sections whose box meets the rectangle, in section order.
     void Query(const double r[4], std::vector<int32_t>& out) {
         out.clear();
+        if (!(r[0] <= r[2]) || !(r[1] <= r[3])) // empty or not a number
+            return;
         if (r[2] < FExt[0] || r[0] > FExt[2] || r[3] < FExt[1] || r[1] > FExt[3])
             return;
         ++FTick;
@@ -813,7 +815,7 @@ int32_t TMcCalcAOW::Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double a
                 continue;
             for (const TMcCrossAns& a : ans) {
                 const double d = (a.P.dX - L.LineData[0]) * L.cossg + (a.P.dY - L.LineData[1]) * L.sinsg;
-                if (range && (d < Fdd1 || d > Fdd2))
+                if (!std::isfinite(d) || (range && (d < Fdd1 || d > Fdd2)))
                     continue;
                 const double z = eg->CalcHeaderZ(rec, a.param);
                 if (skipZero && std::fabs(z) < 1e-6)

@@ -80,6 +80,8 @@ TTanRec* TTanRecList::GetNearestPnt(const THeader* lpHead, int32_t iFlg) const {
 }
 
 bool PixelDistance(TMgrCtrl* ctx, const gdi::TGdiRect& rect, double x, double y, double& dist) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
     int32_t px = 0, py = 0;
     mgrConvAxis1(ctx, x, y, &px, &py);
     if (px < rect.left || px > rect.right || py < rect.top || py > rect.bottom)

@@ -25,11 +25,12 @@ T* NewRecord() {
 struct TTestSyu {
     TTeskSYU Syu{};
     std::vector<TTeskSYU_DATA> Rows;
+    bool Ok = false;
     explicit TTestSyu(const std::vector<std::pair<double, double>>& pts) {
         std::vector<TPointD> p;
         for (auto [x, y] : pts)
             p.push_back({x, y});
-        EXPECT_TRUE(SyuFromPoints(p, Syu, Rows));
+        Ok = SyuFromPoints(p, Syu, Rows);
     }
     TTestSyu(const TTestSyu&) = delete;
     TTeskSYU* Get() { return &Syu; }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace kel {
@@ -539,6 +540,43 @@ TEST_F(AowTest, RangeLookupMatchesUnboundedSections) {
         total += cut.size();
     }
     EXPECT_GT(total, 30u);
+}
+
+// Degenerate figures (not-a-number points, zero lengths, a single point)
+// and a degenerate alignment go through both engines without faults.
+TEST_F(AowTest, DegenerateFiguresAndAlignments) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    AddLine({nan, 0, 1}, {50, nan, 1});
+    AddLine({40, 0, 2}, {40, 0, 2});                     // zero length on the alignment
+    AddPoly({{30, -5, nan}, {30, 5, nan}});              // no heights
+    AddPoly({{20, -5, 1}, {20, -5, 1}, {20, 5, 3}});     // repeated point
+    AddPoly({{60, 1, 1}});                               // one point
+    AddPoly({{nan, nan, nan}, {70, -5, 1}, {70, 5, 1}}); // one bad point
+    AddTri({nan, 0, 0}, {1, 1, 1}, {2, 0, 0});
+    Index();
+    for (const std::vector<std::pair<double, double>>& path :
+         {std::vector<std::pair<double, double>>{{0, 0}, {100, 0}}, {{0, 0}, {0, 0}}, {{nan, 0}, {100, 0}}}) {
+        TTestSyu ara(path);
+        int32_t nn = -1;
+        TInterXYD* pBuf = nullptr;
+        const int32_t r = brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect | jocmShapeTIN | JocmHideProgress, 0, &nn, &pBuf);
+        EXPECT_GE(r, 0);
+        for (int32_t i = 0; i + 1 < nn; ++i)
+            EXPECT_LE(KeyOf(pBuf[i]), KeyOf(pBuf[i + 1]));
+        BrelFreeMem(pBuf);
+        for (auto [a1, a2] : {std::pair{-10.0, 10.0}, {0.0, 0.0}, {nan, 5.0}}) {
+            IPolyInterXyd* obj = nullptr;
+            ASSERT_TRUE(brelCreateInterXydObject(&obj));
+            obj->AddSectSta(20, true);
+            obj->AddSectSta(nan, true);
+            obj->AddSectSta2(40, nan, true);
+            EXPECT_EQ(brelDovPolyInter_AOW4(p_, ara.Get(), a1, a2, jocmShapeVect | jocmShapeTIN, false, obj), 0);
+            for (int32_t i = 0; i < obj->GetCount(); ++i)
+                for (int32_t j = 0; j < obj->GetInterCount(i); ++j)
+                    EXPECT_TRUE(std::isfinite(obj->Getdd(i, j)));
+            obj->Release();
+        }
+    }
 }
 
 TEST_F(AowTest, SoilLayerMeshPass) {
