@@ -52,6 +52,13 @@ bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h);
 void PlotArrowMark(TMgrCtrl* ctx, double x, double y, double angle, double angle2, bool atEnd,
                    const TBrelArrowState& arrow, bool separate, bool withBase);
 
+// One line or text item of a BREL_POLYLINE2's shape lists, as its plot
+// procedure draws it.
+struct TPolyline2_Line;
+struct TPolyline2_Text;
+void PlotPolyline2LineItem(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TPolyline2_Line& line);
+void PlotPolyline2TextItem(TMgrCtrl* ctx, TPlotCtl* plot, const TPolyline2_Text& text);
+
 // The draw-order type (1 chain, 2 layer, anything else area order).
 uint8_t GetDrawOrderTypeValue() noexcept;
 

@@ -612,6 +612,14 @@ void PlotArrowMark(TMgrCtrl* ctx, double x, double y, double angle, double angle
     ctx->nLineType = saved;
 }
 
+void PlotPolyline2LineItem(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const TPolyline2_Line& line) {
+    PlotPoly2Line(ctx, plot, h, line);
+}
+
+void PlotPolyline2TextItem(TMgrCtrl* ctx, TPlotCtl* plot, const TPolyline2_Text& text) {
+    PlotPoly2Text(ctx, plot, text);
+}
+
 TPlotProc GetPlotProc(uint32_t type) noexcept {
     switch (type) {
     case BREL_POINT: return PlotPoint;

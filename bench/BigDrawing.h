@@ -1,0 +1,130 @@
+#pragma once
+// The large bench drawing shared by the rendering and hit-test benchmarks:
+// 1 M figures over 10 x 10 km (700k lines, 200k polylines of 10 vertices,
+// 50k arcs, 50k texts, a fifth of the texts turned; 64 layers, solid and
+// dashed styles), shown on 4000 x 3000 pixels.
+#include "engine/dov/DovFile.h"
+#include "engine/render/AreaIndex.h"
+#include "platform/sys/Codec.h"
+#include "plot/Plotan.h"
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace kel::bench {
+
+inline constexpr int kW = 4000, kH = 3000;
+
+inline QGuiApplication& App() {
+    static int argc = 1;
+    static char name[] = "kel_bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    return *app;
+}
+
+template <class T>
+T* Rec() {
+    T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
+    new (r) T();
+    return r;
+}
+
+struct TBig {
+    TPlotCtl* plot = nullptr;
+    double extent = 10000;
+};
+
+inline TBig Build(int64_t total) {
+    TBig b;
+    b.plot = NewPlotCtl();
+    InitDrawingDefaults(b.plot);
+    for (int i = 0; i < 5; ++i)
+        b.plot->lpLine[i]->LineWeight = 0;
+    auto* v = Rec<TSetViewAngle>();
+    v->nScale = 1000;
+    v->PaperSize.nWidth = 297;
+    v->PaperSize.nHeight = 210;
+    b.plot->lpViewAngle[0] = b.plot->lpViewAngle[1] = v;
+    for (int l = 2; l < 64; ++l) {
+        auto* layer = Rec<TSetLayer>();
+        layer->nNo = l;
+        layer->bVisible = -1;
+        b.plot->lpLayer[l] = layer;
+    }
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> pos(0, b.extent), step(-20, 20), ang(0, 2 * std::numbers::pi);
+    TBlock* block = FindBlockByNo(b.plot, 0);
+    const int64_t lines = total * 70 / 100, polys = total * 20 / 100, arcs = total * 5 / 100;
+    const AnsiString label = ToAnsi("測点12");
+    for (int64_t i = 0; i < total; ++i) {
+        THeader* h = AppendNewFigure(block);
+        h->nLayer = uint16_t(i % 64);
+        h->nColor = 0x3000000 | int32_t(i * 2654435761u % 0xFFFFFF);
+        h->nAttr = int16_t(i % 2); // SOLID, DASH
+        const double x = pos(rng), y = pos(rng);
+        if (i < lines) {
+            auto* l = Rec<TLine>();
+            l->dX1 = x;
+            l->dY1 = y;
+            l->dX2 = x + step(rng);
+            l->dY2 = y + step(rng);
+            h->nType = BREL_LINE;
+            h->lpData = l;
+        } else if (i < lines + polys) {
+            auto* p = Rec<TPolyLine>();
+            AllocPolyLine(*p, 10);
+            double px = x, py = y;
+            for (int k = 0; k < 10; ++k) {
+                p->lpPoint[k] = TPointX(px, py);
+                px += step(rng);
+                py += step(rng);
+            }
+            h->nType = BREL_POLYLINE;
+            h->lpData = p;
+        } else if (i < lines + polys + arcs) {
+            auto* c = Rec<TCircle>();
+            c->dX = x;
+            c->dY = y;
+            c->dR = 5 + std::fabs(step(rng));
+            c->dS1 = ang(rng);
+            c->dS2 = c->dS1 + 1.5;
+            h->nType = BREL_CIRCLE;
+            h->lpData = c;
+        } else {
+            auto* t = Rec<TText>();
+            t->lpStr = BrelStrAlloc(label);
+            t->dX = x;
+            t->dY = y;
+            t->dHeight = 2.5;
+            t->nBase = 10;
+            t->dS = i % 5 == 0 ? ang(rng) : std::numbers::pi / 2;
+            h->nType = BREL_TEXT;
+            h->lpData = t;
+        }
+    }
+    brelUpdateDRect(b.plot, 1000);
+    return b;
+}
+
+inline TBig& Big() {
+    static TBig b = Build(1000000);
+    return b;
+}
+
+// The whole extent (or a part of it) fitted into the image.
+inline void FitCtrl(TMgrCtrl& ctl, gdi::TGdiDevice* dev, double x0, double y0, double size) {
+    mgrInit(&ctl, dev);
+    mgrSetVVPort(&ctl, kW, kH);
+    mgrSetVVSize(&ctl, kW * 25.4 / 96, kH * 25.4 / 96);
+    mgrSetVPort(&ctl, 0, 0, kW, kH);
+    mgrSetAxis(&ctl, 1);
+    const double paperMm = kH * 25.4 / 96;
+    mgrSetScale(&ctl, int32_t(std::ceil(size * 1000 / paperMm)));
+    mgrSetV0Point(&ctl, 0, 0, x0, y0, 0);
+}
+
+} // namespace kel::bench

@@ -1,0 +1,236 @@
+#include "engine/dovcalc/PointPick.h"
+
+#include "DovCalcFixture.h"
+#include "engine/drawing/BrelSettings.h"
+#include "plot/Plotan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace kel {
+namespace {
+
+using dctest::DrawingFixture;
+using dctest::NewRecord;
+
+constexpr double kPi = 3.141592653589793;
+
+class PickTest : public DrawingFixture {
+protected:
+    void SetUp() override {
+        DrawingFixture::SetUp();
+        mgrInit(&ctl_, nullptr);
+        mgrSetVVPort(&ctl_, 1000, 1000);
+        mgrSetVVSize(&ctl_, 100, 100);
+        mgrSetVPort(&ctl_, 0, 0, 1000, 1000);
+        mgrSetAxis(&ctl_, 0);
+        mgrSetScale(&ctl_, 1000); // 100 units on 1000 pixels
+        mgrSetV0Point(&ctl_, 0, 0, 0, 0, 0);
+    }
+    // A 7 x 7 pixel box centred on the pixel of (x, y).
+    gdi::TGdiRect Box(double x, double y, int half = 3) {
+        int32_t px = 0, py = 0;
+        mgrConvAxis1(&ctl_, x, y, &px, &py);
+        return {px - half, py - half, px + half, py + half};
+    }
+    double UnitsPerPixel() {
+        int32_t a = 0, b = 0, c = 0, d = 0;
+        mgrConvAxis1(&ctl_, 0, 0, &a, &b);
+        mgrConvAxis1(&ctl_, 10, 0, &c, &d);
+        return 10.0 / std::abs(c - a);
+    }
+    void Prepare() {
+        Index();
+        brelCalcRect(&ctl_, p_);
+    }
+    TMgrCtrl ctl_{};
+};
+
+TEST_F(PickTest, CallerPointsNearestThenHigherThenLastIndex) {
+    const double u = UnitsPerPixel();
+    ASSERT_GT(u, 0);
+    const gdi::TGdiRect box = Box(50, 50);
+    // Index 0 at the centre; 1 and 2 one pixel off, 2 higher; 3 outside.
+    std::vector<TPointX> pts = {{50 + 2 * u, 50, 1}, {50 + u, 50, 5}, {50 - u, 50, 9}, {50 + 10 * u, 50, 99}};
+    TPointX got{7, 7, 7};
+    ASSERT_TRUE(brelGetPoint(&ctl_, 4, pts.data(), &box, &got));
+    EXPECT_EQ(got, pts[2]);
+    double d = 0;
+    EXPECT_EQ(HitPointIndex(&ctl_, 4, pts.data(), box, &d), 2);
+    EXPECT_NEAR(d, 1, 1e-9);
+    // Equal distance and height: the highest index stays.
+    std::vector<TPointX> same = {{50 + u, 50, 5}, {50 - u, 50, 5}};
+    EXPECT_EQ(HitPointIndex(&ctl_, 2, same.data(), box), 1);
+    // Nothing in the box: false, point untouched.
+    got = {7, 7, 7};
+    EXPECT_FALSE(brelGetPoint(&ctl_, 1, &pts[3], &box, &got));
+    EXPECT_EQ(got, TPointX(7, 7, 7));
+    EXPECT_EQ(HitPointIndex(&ctl_, 1, &pts[3], box, &d), -1);
+    EXPECT_EQ(d, 2147483647.0);
+}
+
+TEST_F(PickTest, CompareItemsTieBreaks) {
+    THeader a{}, b{};
+    a.HeaderID = 5;
+    b.HeaderID = 9;
+    struct Case {
+        double lenA, lenB;
+        uint8_t selA, selB;
+        double zA, zB;
+        uint32_t idA, idB;
+        int expect; // sign of CompareItems(0, 1)
+    };
+    const Case cases[] = {
+        {1, 2, 0, 0, 0, 0, 5, 9, -1},   // nearer first
+        {2, 1, 1, 0, 0, 0, 5, 9, 1},    // distance before selection
+        {1, 1, 0, 1, 0, 0, 5, 9, 1},    // selected first
+        {1, 1, 0, 0, 3, 8, 5, 9, 1},    // both heights valid: higher first
+        {1, 1, 0, 0, 3, 0, 9, 5, -1},   // only the first has a height
+        {1, 1, 0, 0, 0, 2, 5, 9, 1},    // only the second has a height
+        {1, 1, 0, 0, 0, 0, 9, 5, 1},    // smaller figure number first
+        {1, 1, 0, 0, 0, 0, 5, 5, 0},    // otherwise equal
+    };
+    for (const Case& c : cases) {
+        a.nAlign = c.selA;
+        b.nAlign = c.selB;
+        a.HeaderID = c.idA;
+        b.HeaderID = c.idB;
+        TTanRecList l;
+        l.Add(&a, {0, 0, c.zA}, c.lenA, 0, 0);
+        l.Add(&b, {0, 0, c.zB}, c.lenB, 0, 0);
+        const int r = l.CompareItems(0, 1);
+        EXPECT_EQ((r > 0) - (r < 0), c.expect) << c.lenA << " " << int(c.selA) << " " << c.zA << " " << c.idA;
+    }
+    // Passing over the last answer: the figure and flag given are skipped.
+    TTanRecList l;
+    a.HeaderID = 1;
+    b.HeaderID = 2;
+    a.nAlign = b.nAlign = 0;
+    l.Add(&a, {0, 0, 0}, 1, 0, 0);
+    l.Add(&a, {0, 0, 0}, 1.5, 0, 1);
+    l.Add(&b, {0, 0, 0}, 2, 0, 0);
+    EXPECT_EQ(l.GetNearestPnt(nullptr, 0), l.GetItems(0));
+    EXPECT_EQ(l.GetNearestPnt(&a, 0), l.GetItems(1));
+    EXPECT_EQ(l.GetNearestPnt(&a, 1), l.GetItems(0));
+    EXPECT_EQ(TTanRecList().GetNearestPnt(nullptr, 0), nullptr);
+}
+
+TEST_F(PickTest, EndPointsAndPassingOver) {
+    const double u = UnitsPerPixel();
+    THeader* l1 = AddLine({20, 20, 1}, {50, 50, 2});
+    THeader* l2 = AddLine({50 + u, 50, 3}, {80, 50, 4});
+    AddPoly({{50, 50, 0}, {60, 40, 0}, {40, 40, 0}}, true); // polygons have no end points
+    Prepare();
+    const gdi::TGdiRect box = Box(50, 50);
+    THitTestEx hit;
+    TTanRec tan;
+    ASSERT_TRUE(PickEndPoint(&ctl_, p_, box, hit, tan));
+    EXPECT_EQ(static_cast<THeader*>(hit.lpHeader), l1);
+    EXPECT_EQ(hit.Cord(), 1);
+    EXPECT_EQ(hit.BlockNo, 0);
+    EXPECT_NEAR(double(tan.dSS), kPi / 4, 1e-9); // from the point before, out of the figure
+    // Rejected: the next candidate is the other line's start.
+    hit.lpHeader = l1;
+    hit.BlockNo = 1;
+    ASSERT_TRUE(PickEndPoint(&ctl_, p_, box, hit, tan));
+    EXPECT_EQ(static_cast<THeader*>(hit.lpHeader), l2);
+    EXPECT_EQ(hit.Cord(), 0);
+    EXPECT_NEAR(double(tan.dSS), kPi, 1e-9);
+    TPointX pt;
+    THitTestEx h2;
+    ASSERT_TRUE(brelGetTanten(&ctl_, p_, &box, &h2, &pt));
+    EXPECT_EQ(pt, TPointX(50, 50, 2));
+    // Blocks outside the bounds take no part.
+    THitTestEx h3;
+    h3.MinBlockNo = 1;
+    EXPECT_FALSE(brelGetTanten(&ctl_, p_, &box, &h3, &pt));
+    EXPECT_EQ(pt, TPointX());
+    EXPECT_EQ(static_cast<THeader*>(h3.lpHeader), nullptr);
+    EXPECT_EQ(h3.BlockNo, 0);
+}
+
+TEST_F(PickTest, VerticesOfANamedFigureAnywhere) {
+    THeader* pl = AddPoly({{10, 10, 1}, {30, 10, 2}, {30, 30, 3}});
+    Prepare();
+    THitTestEx hit;
+    hit.lpHeader = pl;
+    TTanRec tan;
+    // The box is far from every vertex: the nearest one still wins.
+    ASSERT_TRUE(PickVertex(&ctl_, p_, Box(80, 80), hit, tan));
+    EXPECT_EQ(TPointX(tan.dPnt), TPointX(30, 30, 3));
+    EXPECT_EQ(hit.Cord(), 2);
+    THitTestEx any;
+    EXPECT_FALSE(PickVertex(&ctl_, p_, Box(80, 80), any, tan));
+    ASSERT_TRUE(PickVertex(&ctl_, p_, Box(30, 10), any, tan));
+    EXPECT_EQ(static_cast<THeader*>(any.lpHeader), pl);
+    EXPECT_EQ(any.Cord(), 1);
+}
+
+TEST(FigurePoints, VerticesByKind) {
+    auto vertices = [](uint32_t type, void* data, int32_t mode = 0) {
+        THeader h{};
+        h.nType = type;
+        h.lpData = data;
+        std::vector<TPointX> v;
+        GetHeaderVertices(&h, v, mode);
+        return v;
+    };
+    TCircle full{};
+    full.dR = 2;
+    full.dS1 = 0;
+    full.dS2 = 2 * kPi;
+    EXPECT_TRUE(vertices(BREL_CIRCLE, &full).empty());
+    TCircle arc{};
+    arc.dX = 1;
+    arc.dZ = 4;
+    arc.dR = 2;
+    arc.dS1 = 0;
+    arc.dS2 = kPi / 2;
+    auto v = vertices(BREL_CIRCLE, &arc);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NEAR(v[0].dX, 3, 1e-12);
+    EXPECT_NEAR(v[1].dY, 2, 1e-12);
+    EXPECT_EQ(v[1].dZ, 4);
+    TRectX r{};
+    r.dX1 = 1;
+    r.dY1 = 2;
+    r.dX2 = 3;
+    r.dY2 = 4;
+    r.dZ = 5;
+    EXPECT_EQ(vertices(BREL_RECT, &r),
+              (std::vector<TPointX>{{1, 2, 5}, {3, 2, 5}, {1, 4, 5}, {3, 4, 5}}));
+    std::vector<TPointX> pts = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    TPolyLine pl{4, pts.data()};
+    EXPECT_EQ(vertices(BREL_POLYLINE, &pl).size(), 4u);
+    EXPECT_EQ(vertices(BREL_POLYLINE, &pl, 2), (std::vector<TPointX>{pts[1], pts[2]}));
+    EXPECT_EQ(vertices(BREL_POLYGON, &pl, 2).size(), 4u);
+    EXPECT_TRUE(vertices(BREL_POLYLINE, &pl, 3).empty());
+    EXPECT_TRUE(vertices(BREL_TEXT, &pl).empty());
+}
+
+TEST(FigurePoints, HeightAtPlanPosition) {
+    std::vector<TPointX> pts = {{0, 0, 10}, {10, 0, 20}, {10, 10, 40}};
+    TPolyLine pl{3, pts.data()};
+    THeader h{};
+    h.nType = BREL_POLYLINE;
+    h.lpData = &pl;
+    EXPECT_NEAR(FigureZAtPoint(&h, 4, 1), 14, 1e-9);   // foot on the first segment
+    EXPECT_NEAR(FigureZAtPoint(&h, 11, 5), 30, 1e-9);  // foot on the second
+    EXPECT_EQ(FigureZAtPoint(&h, -5, -5), 0);          // no foot on any segment
+    std::vector<TPointX> flat = {{0, 0, 7}, {10, 0, 7}};
+    TPolyLine pf{2, flat.data()};
+    h.lpData = &pf;
+    EXPECT_EQ(FigureZAtPoint(&h, 50, 50), 7);
+    TCircle c{};
+    c.dZ = 3;
+    c.dR = 1;
+    c.dS2 = 2 * kPi;
+    h.nType = BREL_CIRCLE;
+    h.lpData = &c;
+    EXPECT_EQ(FigureZAtPoint(&h, 9, 9), 3);
+}
+
+} // namespace
+} // namespace kel
