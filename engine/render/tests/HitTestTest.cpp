@@ -85,6 +85,27 @@ TEST_F(HitTest, LineIsHitWhereItIsDrawnOnly) {
     EXPECT_EQ(Val(off.BlockNo), -1);
 }
 
+TEST_F(HitTest, PickRectangleBoundsAreInclusiveAndExact) {
+    THeader* l = AddLine(10, 10, 50, 10);
+    Ready();
+    const gdi::TGdiPoint c = Pixel(30, 10);
+    const struct {
+        gdi::TGdiRect r;
+        bool hit;
+    } cases[] = {
+        {{c.x - 3, c.y - 6, c.x + 3, c.y}, true},      // the line's row is the bottom row
+        {{c.x - 3, c.y - 7, c.x + 3, c.y - 1}, false}, // one row above it
+        {{c.x - 3, c.y, c.x + 3, c.y + 6}, true},      // the top row
+        {{c.x - 3, c.y + 1, c.x + 3, c.y + 7}, false}, // one row below it
+        {{c.x, c.y, c.x, c.y}, true},                  // a single pixel
+    };
+    for (const auto& k : cases) {
+        THitTestEx req;
+        EXPECT_EQ(brelHitTestEx(&ctl_, p_, &k.r, &req), k.hit) << k.r.top << ".." << k.r.bottom;
+        EXPECT_EQ(Val(req.lpHeader), k.hit ? l : nullptr);
+    }
+}
+
 TEST_F(HitTest, PolylineReportsTheHitSegment) {
     THeader* pl = AddPolyline({TPointX(10, 10), TPointX(50, 10), TPointX(50, 50), TPointX(90, 50)});
     Ready();
