@@ -39,27 +39,16 @@ private:
     bool FEnumVisibility = false;
 };
 
-// Hit tests.
+// One hit of a collecting hit test or an area selection: Cord -1 for a
+// whole figure, a point index for one point of a point cloud, else the hit
+// part (the request records are the rendering's).
 struct THitTestRec {
     THeader* HitHead = nullptr;
-    int32_t Cord = 0; // the hit part, such as a point index of a point cloud
+    int32_t Cord = -1;
+    friend bool operator==(const THitTestRec&, const THitTestRec&) = default;
 };
 using THitTestRecAry = std::vector<THitTestRec>;
-
-enum TObjHitMode { hmVirtual = 0, hmRefHeight = 1 };
-using TObjHitModes = std::bitset<2>;
-
-struct THitTestEx {
-    int32_t BlockNo = 0;
-    TBlock* lpBlock = nullptr;
-    THeader* lpHeader = nullptr;
-    int32_t MinBlockNo = 0, MaxBlockNo = 0;
-    int32_t nn = 0;
-    int32_t nType[16] = {};
-    TObjHitModes HitMode;
-    std::function<bool(TBlock*)> CanHitProc;
-    void* Data = nullptr;
-};
+using THitTestRecList = std::vector<THitTestRec>;
 
 #pragma pack(push, 1)
 struct TFigInfo {

@@ -5,6 +5,7 @@
 // is not white. Area selection draws each candidate into a tile and compares
 // it with the filled selection polygon. Also: select-all, figure showing and
 // hiding, and the request and result records the point picks build on.
+#include "engine/drawing/DwaHeaderEnumerator.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/gdi/DIBSection.h"
 #include "platform/sys/KelExport.h"
@@ -60,15 +61,6 @@ static_assert(offsetof(THitTestEx, lpBlock) == 4 && offsetof(THitTestEx, nType) 
               offsetof(THitTestEx, Data) == 108);
 static_assert(sizeof(THitTest) == 28);
 
-// One hit of a collecting test or an area selection: Cord -1 for a whole
-// figure, a point index for one point of a point cloud, else the hit part.
-struct THitTestRec {
-    THeader* HitHead = nullptr;
-    int32_t Cord = -1;
-    friend bool operator==(const THitTestRec&, const THitTestRec&) = default;
-};
-using THitTestRecAry = std::vector<THitTestRec>;
-using THitTestRecList = std::vector<THitTestRec>;
 
 // The bitmap pair of an area test: WakuBmp receives the figure, PolyBmp the
 // filled selection polygon (winding rule), both 514 x 514 pixels.
