@@ -1,0 +1,366 @@
+#include "viewer/routecache/TeskAraCache.h"
+
+#include "engine/roaddata/AraFile.h"
+#include "engine/roaddata/OfkAreaIndex.h"
+#include "platform/win/FileSystem.h"
+#include "viewer/routecache/OfkSingleData.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace kel {
+
+namespace {
+
+inline char Fold(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+TSystemTime FileLastWriteTime(const std::string& FileName) {
+    TSystemTime t;
+    struct stat st {};
+    if (FileName.empty() || ::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return t;
+    std::tm tm{};
+    const std::time_t secs = st.st_mtim.tv_sec;
+    if (!gmtime_r(&secs, &tm))
+        return t;
+    t.wYear = static_cast<std::uint16_t>(tm.tm_year + 1900);
+    t.wMonth = static_cast<std::uint16_t>(tm.tm_mon + 1);
+    t.wDayOfWeek = static_cast<std::uint16_t>(tm.tm_wday);
+    t.wDay = static_cast<std::uint16_t>(tm.tm_mday);
+    t.wHour = static_cast<std::uint16_t>(tm.tm_hour);
+    t.wMinute = static_cast<std::uint16_t>(tm.tm_min);
+    t.wSecond = static_cast<std::uint16_t>(tm.tm_sec);
+    t.wMilliseconds = static_cast<std::uint16_t>(st.st_mtim.tv_nsec / 1000000);
+    return t;
+}
+
+bool FileTimeUnchanged(const TSystemTime& s, const TSystemTime& c) {
+    const std::uint16_t a[6] = {s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute, s.wSecond};
+    const std::uint16_t b[6] = {c.wYear, c.wMonth, c.wDay, c.wHour, c.wMinute, c.wSecond};
+    for (int i = 0; i < 6; ++i)
+        if (a[i] != b[i])
+            return !(b[i] > a[i]);
+    return true;
+}
+
+// --- one cache
+
+TTeskAraCache::TTeskAraCache(TTeskAraCacheList* ACacheList)
+    : FOfkData(std::make_unique<TOfkData>()), FJsfData(std::make_unique<TJsfData>()), FCacheList(ACacheList),
+      FDmyOfkData(std::make_unique<TOfkData>()) {
+    Clear();
+}
+
+TTeskAraCache::~TTeskAraCache() {
+    TeskSYU_Free(FSyuData);
+}
+
+void TTeskAraCache::Clear() {
+    FSyuInit = FOfkInit = FJsfInit = false;
+    FSyuDate = FOfkDate = FJsfDate = TSystemTime{};
+    TeskSYU_Free(FSyuData);
+    FOfkData->Clear();
+    FJsfData->Clear();
+    FJsfIdx = FOfkIdx = -1;
+    FIsMakeDmyOfk = false;
+    FDmyOfkData->Clear();
+    Reread();
+}
+
+void TTeskAraCache::SetFileName(const std::string& name) {
+    FFileName = name;
+    if (FCacheList)
+        FCacheList->IndexChanged();
+}
+
+void TTeskAraCache::InitAra(const std::string& szFileName) {
+    Clear();
+    SetFileName(szFileName);
+}
+
+void TTeskAraCache::CopyAraCache(TTeskAraCache& AraCache) {
+    FCacheID = AraCache.FCacheID;
+    SetFileName(AraCache.FFileName);
+    FJsfIdx = AraCache.GetJsfIdx();
+    FOfkIdx = AraCache.GetOfkIdx();
+}
+
+std::string TTeskAraCache::GetComment() {
+    TTeskSYU* s = GetSyuData();
+    if (!s)
+        return std::string();
+    return std::string(s->comment, strnlen(s->comment, sizeof s->comment));
+}
+
+// Each getter sets its flag before reading, so a failed read is not
+// retried until UpdateAra sends the kind back.
+TTeskSYU* TTeskAraCache::GetSyuData() {
+    if (!FSyuInit) {
+        FSyuInit = true;
+        TeskSYU_Free(FSyuData);
+        bool ok = false;
+        try {
+            ok = TeskSYU_ReadFile(FFileName, FSyuData);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (ok && FSyuData) {
+            FSyuDate = FileLastWriteTime(FFileName);
+        } else {
+            TeskSYU_Free(FSyuData);
+            FSyuDate = TSystemTime{};
+        }
+        Reread();
+    }
+    return FSyuData;
+}
+
+TOfkData* TTeskAraCache::GetOrgOfkData() {
+    if (!FOfkInit) {
+        FOfkInit = true;
+        bool ok = false;
+        try {
+            ok = FOfkData->LoadFromFile(FFileName, true);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (ok) {
+            FOfkDate = FileLastWriteTime(win::ChangeFileExt(FFileName, ".AWR"));
+        } else {
+            FOfkDate = TSystemTime{};
+            FOfkData->Clear();
+        }
+        Reread();
+    }
+    return FOfkData.get();
+}
+
+TJsfData* TTeskAraCache::GetJsfData() {
+    if (!FJsfInit) {
+        FJsfInit = true;
+        bool ok = false;
+        try {
+            ok = FJsfData->LoadFromFile(FFileName);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (ok) {
+            FJsfDate = FileLastWriteTime(win::ChangeFileExt(FFileName, ".AHR"));
+        } else {
+            FJsfDate = TSystemTime{};
+            FJsfData->Clear();
+        }
+        Reread();
+    }
+    return FJsfData.get();
+}
+
+namespace {
+
+bool CheckKind(bool init, const TSystemTime& stored, const std::string& name) {
+    if (!init)
+        return init;
+    if (stored.wYear == 0)
+        return false;
+    return FileTimeUnchanged(stored, FileLastWriteTime(name));
+}
+
+} // namespace
+
+void TTeskAraCache::UpdateAra() {
+    FSyuInit = CheckKind(FSyuInit, FSyuDate, win::ChangeFileExt(FFileName, ".ARA"));
+    FOfkInit = CheckKind(FOfkInit, FOfkDate, win::ChangeFileExt(FFileName, ".AWR"));
+    FJsfInit = CheckKind(FJsfInit, FJsfDate, win::ChangeFileExt(FFileName, ".AHR"));
+}
+
+bool TTeskAraCache::IsOfk() {
+    TOfkData* d = GetOfkData();
+    return d && d->BlockCount() > 0;
+}
+
+bool TTeskAraCache::IsJsf() {
+    TJsfData* d = GetJsfData();
+    return d && d->BlockCount() > 0;
+}
+
+TTeskOFK_BLOCK* TTeskAraCache::GetOfkBlock(int nIdx) {
+    if (!IsOfk())
+        return nullptr;
+    TOfkData* d = GetOfkData();
+    if (nIdx < 0 || nIdx >= d->BlockCount())
+        return nullptr;
+    return d->GetBlocks(nIdx);
+}
+
+TTeskJSF_BLOCK* TTeskAraCache::GetJsfBlock(int nIdx) {
+    if (!IsJsf())
+        return nullptr;
+    TJsfData* d = GetJsfData();
+    if (nIdx < 0 || nIdx >= d->BlockCount())
+        return nullptr;
+    return d->Block() + nIdx;
+}
+
+bool TTeskAraCache::GetSyuSta(double& dSta1, double& dSta2) {
+    TTeskSYU* s = GetSyuData();
+    if (!s || s->nn <= 0)
+        return false;
+    dSta1 = s->ssta;
+    dSta2 = s->esta;
+    return true;
+}
+
+bool TTeskAraCache::CalcStaHeightSlp(double ASta, int nFk, double dh[2], double& dSlp) {
+    TOfkSingleData rec;
+    MakeOfkSingleData(rec, GetSyuData(), PJsfBlock(), POfkBlock(), ASta);
+    rec.orvOfk_hh2(nFk, dh);
+    dSlp = 0;
+    const int L = rec.Count(0), R = rec.Count(1);
+    if (nFk >= 0 && nFk < L)
+        dSlp = rec.FukuK[0][L - nFk - 1];
+    else if (nFk > L && nFk - L - 1 < R)
+        dSlp = rec.FukuK[1][nFk - L - 1];
+    return true;
+}
+
+// The right side's break is the right outer edge (left count plus right
+// count), the mirror of the left outer edge at index 0.
+bool TTeskAraCache::CalcStaHeightX(double ASta, int lr, double dh[2]) {
+    int idx = 0;
+    if (lr != 0) {
+        TTeskOFK_BLOCK* b = POfkBlock();
+        if (b && b->AREA && b->nn > 0) {
+            const TTeskOFK_AREA& a = b->AREA[OfkBlockAreaIndex(ASta, *b)];
+            const TTeskOFK_MST_BLOCK* m = a.FK.MstBlk;
+            if (m)
+                idx = std::max(0, m->DATA[0].nl) + std::max(0, m->DATA[1].nl);
+        }
+    }
+    double slp = 0;
+    CalcStaHeightSlp(ASta, idx, dh, slp);
+    return true;
+}
+
+// --- the list
+
+std::size_t TTeskAraCacheList::FoldHash::operator()(std::string_view s) const noexcept {
+    std::size_t h = 1469598103934665603ull;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(Fold(c));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool TTeskAraCacheList::FoldEq::operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i]))
+            return false;
+    return true;
+}
+
+TTeskAraCacheList::TTeskAraCacheList() = default;
+
+TTeskAraCacheList::~TTeskAraCacheList() {
+    ClearItems();
+}
+
+void TTeskAraCacheList::RebuildIndex() {
+    FNameIndex.clear();
+    FIdIndex.clear();
+    for (int i = 0; i < Count(); ++i) {
+        FNameIndex.emplace(FList[static_cast<size_t>(i)]->FFileName, i);  // keeps the first
+        FIdIndex.emplace(FList[static_cast<size_t>(i)]->FCacheID, i);
+    }
+    FIndexDirty = false;
+}
+
+int TTeskAraCacheList::AddCache(const std::string& szFileName) {
+    auto c = NewCache();
+    c->FCacheList = this;
+    c->FFileName = szFileName;
+    c->FCacheID = FNum;
+    FList.push_back(std::move(c));
+    ++FNum;
+    const int idx = Count() - 1;
+    if (!FIndexDirty) {
+        FNameIndex.emplace(szFileName, idx);
+        FIdIndex.emplace(FList.back()->FCacheID, idx);
+    }
+    return idx;
+}
+
+int TTeskAraCacheList::IndexOfName(std::string_view szFileName, bool IsAddCache) {
+    if (FIndexDirty)
+        RebuildIndex();
+    auto it = FNameIndex.find(szFileName);
+    if (it != FNameIndex.end())
+        return it->second;
+    if (IsAddCache && FIsDynamicAdd && !szFileName.empty())
+        return AddCache(std::string(szFileName));
+    return -1;
+}
+
+int TTeskAraCacheList::indexOfID(std::int32_t nId) {
+    if (FIndexDirty)
+        RebuildIndex();
+    auto it = FIdIndex.find(nId);
+    return it == FIdIndex.end() ? -1 : it->second;
+}
+
+TTeskAraCache* TTeskAraCacheList::GetItemsId(std::int32_t nID) {
+    const int i = indexOfID(nID);
+    return i < 0 ? nullptr : FList[static_cast<size_t>(i)].get();
+}
+
+TTeskAraCache* TTeskAraCacheList::GetItems(int nIdx) const {
+    if (nIdx < 0 || nIdx >= Count())
+        throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(nIdx) + ")");
+    return FList[static_cast<size_t>(nIdx)].get();
+}
+
+void TTeskAraCacheList::Move(int CurIndex, int NewIndex) {
+    if (CurIndex == NewIndex)
+        return;
+    GetItems(CurIndex);
+    GetItems(NewIndex);
+    auto c = std::move(FList[static_cast<size_t>(CurIndex)]);
+    FList.erase(FList.begin() + CurIndex);
+    FList.insert(FList.begin() + NewIndex, std::move(c));
+    FIndexDirty = true;
+}
+
+void TTeskAraCacheList::ClearCache() {
+    for (auto& c : FList)
+        c->Clear();
+}
+void TTeskAraCacheList::ClearRDInfo() {
+    for (auto& c : FList)
+        c->ClearRDInfo();
+}
+void TTeskAraCacheList::UpdateRDInfo() {
+    for (auto& c : FList)
+        c->UpdateRDInfo();
+}
+void TTeskAraCacheList::UpdateAra() {
+    for (auto& c : FList)
+        c->UpdateAra();
+}
+
+void TTeskAraCacheList::ClearItems() {
+    FList.clear();
+    FNameIndex.clear();
+    FIdIndex.clear();
+    FIndexDirty = false;
+}
+
+} // namespace kel

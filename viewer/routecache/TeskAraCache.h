@@ -1,0 +1,158 @@
+#pragma once
+// Route caches: per route the alignment (.ARA), the width data (.AWR) and
+// the vertical alignment (.AHR), each read on first use and read again only
+// after UpdateAra found its file newer; the selected width and profile
+// blocks, an identifier other caches point at, and the dummy width data the
+// ramp cache fills. A list owns the caches and finds them by name or by
+// identifier.
+#include "engine/roaddata/JsfData.h"
+#include "engine/roaddata/TeskSyu.h"
+#include "engine/section/OfkData.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kel {
+
+class TTeskAraCacheList;
+
+// A calendar time in UTC, field by field (the day of week and the
+// milliseconds take no part in comparisons).
+struct TSystemTime {
+    std::uint16_t wYear = 0, wMonth = 0, wDayOfWeek = 0, wDay = 0;
+    std::uint16_t wHour = 0, wMinute = 0, wSecond = 0, wMilliseconds = 0;
+};
+
+// Last-write time of a file (one stat); all zero when it cannot be read.
+TSystemTime FileLastWriteTime(const std::string& FileName);
+// True when Stored is equal to Current or later (Current all zero counts as
+// not newer).
+bool FileTimeUnchanged(const TSystemTime& Stored, const TSystemTime& Current);
+
+class TTeskAraCache {
+public:
+    explicit TTeskAraCache(TTeskAraCacheList* ACacheList);
+    virtual ~TTeskAraCache();
+    TTeskAraCache(const TTeskAraCache&) = delete;
+    TTeskAraCache& operator=(const TTeskAraCache&) = delete;
+
+    // readers (virtual hooks of the subclasses)
+    virtual std::string GetComment();
+    virtual TTeskSYU* GetSyuData();
+    virtual TOfkData* GetOrgOfkData();
+    virtual TOfkData* GetOfkData() { return GetOrgOfkData(); }
+    virtual TJsfData* GetJsfData();
+    virtual std::int32_t GetJsfIdx() { return FJsfIdx; }
+    virtual std::int32_t GetOfkIdx() { return FOfkIdx; }
+    virtual bool GetIsVisible() { return true; }
+    virtual void* GetNinData() { return nullptr; }
+    virtual void* GetJbdData() { return nullptr; }
+    virtual void* GetCesData() { return nullptr; }
+    virtual void* GetCLMData() { return nullptr; }
+    virtual void* GetNorimen3D() { return nullptr; }
+    virtual void* GetNorimen2D() { return nullptr; }
+    virtual void* GetNorimen3DStruct() { return nullptr; }
+    virtual bool GetIsRDInfo() { return false; }
+    virtual double GetRDMdlSSta() { return 0.0; }
+    virtual double GetRDMdlESta() { return 0.0; }
+    virtual void* GetRDMdNoneSection() { return nullptr; }
+    virtual void* GetPlnRouteStyle() { return nullptr; }
+    virtual void UpdateAra();
+    virtual void Clear();
+    virtual bool GetSyuSta(double& dSta1, double& dSta2);
+    virtual void GetOdnSta(void* /*AStaList*/) {}
+    virtual void GetCrossRange(void* /*ALinkRange*/) {}
+    virtual bool CalcStaHeightSlp(double ASta, int nFk, double dh[2], double& dSlp);
+    virtual void ClearRDInfo() {}
+    virtual void UpdateRDInfo() {}
+
+    void InitAra(const std::string& szFileName);
+    void CopyAraCache(TTeskAraCache& AraCache);
+    bool IsSyu() { return GetSyuData() != nullptr; }
+    bool IsOfk();
+    bool IsJsf();
+    TTeskOFK_BLOCK* GetOfkBlock(int nIdx);
+    TTeskOFK_BLOCK* POfkBlock() { return GetOfkBlock(GetOfkIdx()); }
+    TTeskJSF_BLOCK* GetJsfBlock(int nIdx);
+    TTeskJSF_BLOCK* PJsfBlock() { return GetJsfBlock(GetJsfIdx()); }
+    bool CalcStaHeightX(double ASta, int lr, double dh[2]);
+
+    const std::string& FileName() const { return FFileName; }
+    void SetFileName(const std::string& name);
+    std::int32_t CacheID() const { return FCacheID; }
+    void SetJsfIdx(std::int32_t v) { FJsfIdx = v; }
+    void SetOfkIdx(std::int32_t v) { FOfkIdx = v; }
+    TTeskAraCacheList* Owner() const { return FCacheList; }
+    // Rises with every read of the cache's data; objects that point into
+    // the data compare it to tell whether their pointers still hold.
+    std::uint64_t Generation() const { return FGeneration; }
+
+    bool FSyuInit = false, FOfkInit = false, FJsfInit = false;
+    TSystemTime FSyuDate, FOfkDate, FJsfDate;
+    TTeskSYU* FSyuData = nullptr;  // owned
+    std::unique_ptr<TOfkData> FOfkData;
+    std::unique_ptr<TJsfData> FJsfData;
+    std::int32_t FJsfIdx = -1;
+    std::int32_t FOfkIdx = -1;
+    TTeskAraCacheList* FCacheList = nullptr;
+    std::string FFileName;
+    std::int32_t FCacheID = -1;
+    bool FIsMakeDmyOfk = false;
+    std::unique_ptr<TOfkData> FDmyOfkData;
+
+private:
+    friend class TTeskAraCacheList;
+    void Reread() { ++FGeneration; }
+    std::uint64_t FGeneration = 0;
+};
+
+class TTeskAraCacheList {
+public:
+    TTeskAraCacheList();
+    virtual ~TTeskAraCacheList();
+    TTeskAraCacheList(const TTeskAraCacheList&) = delete;
+    TTeskAraCacheList& operator=(const TTeskAraCacheList&) = delete;
+
+    // The caches this list makes (each list subclass makes its own class).
+    virtual std::unique_ptr<TTeskAraCache> NewCache() { return std::make_unique<TTeskAraCache>(this); }
+    virtual int AddCache(const std::string& szFileName);
+
+    int IndexOfName(std::string_view szFileName, bool IsAddCache);
+    int indexOfID(std::int32_t nId);
+    TTeskAraCache* GetItemsId(std::int32_t nID);
+    TTeskAraCache* GetItems(int nIdx) const;
+    int Count() const { return static_cast<int>(FList.size()); }
+    void Move(int CurIndex, int NewIndex);
+    void ClearCache();
+    void ClearRDInfo();
+    void UpdateRDInfo();
+    void UpdateAra();
+    void ClearItems();
+
+    std::int32_t FNum = 0;
+    bool FIsDynamicAdd = true;
+
+private:
+    friend class TTeskAraCache;
+    struct FoldHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept;
+    };
+    struct FoldEq {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    void IndexChanged() { FIndexDirty = true; }
+    void RebuildIndex();
+    std::vector<std::unique_ptr<TTeskAraCache>> FList;
+    // First index of each name (case folded) and index of each identifier.
+    std::unordered_map<std::string, int, FoldHash, FoldEq> FNameIndex;
+    std::unordered_map<std::int32_t, int> FIdIndex;
+    bool FIndexDirty = false;
+};
+
+} // namespace kel
