@@ -51,12 +51,17 @@ void WriteChunk(TStream& S, const void* field, std::size_t size) {
     S.WriteBuffer(field, static_cast<std::int64_t>(size));
 }
 
+// By value: members of packed records are never bound to references.
+std::int32_t ClampCount(std::int32_t v, std::int32_t hi) {
+    return v < 0 ? 0 : (v > hi ? hi : v);
+}
+
 void ClampNose(TTeskNOSE& N) {
-    N.ParaData.nn = std::clamp(N.ParaData.nn, 0, 10);
+    N.ParaData.nn = ClampCount(N.ParaData.nn, 10);
 }
 
 void ClampNoseH(TNOSEH& H) {
-    H.nn = std::clamp(H.nn, 0, 20);
+    H.nn = ClampCount(H.nn, 20);
 }
 
 int NormListFlg(int v) {
@@ -110,7 +115,7 @@ void TNOSE_DATA_SaveToStream(const TNOSE_DATA& D, TStream& S) {
 }
 void TNOSE_PARA_LoadFromStream(TNOSE_PARA& P, TStream& S) {
     ReadRec(S, P);
-    P.nn = std::clamp(P.nn, 0, 10);
+    P.nn = ClampCount(P.nn, 10);
 }
 void TNOSE_PARA_SaveToStream(const TNOSE_PARA& P, TStream& S) {
     WriteRec(S, P);
@@ -390,8 +395,10 @@ void TTeskAR1::LoadFromStream(TStream& S) {
 void TTeskAR1::ReverseSta(double ssta, double esta) {
     std::swap(FIXDAT[0], FIXDAT[1]);
     for (auto& f : FIXDAT) {
+        const double al1 = f.al1, al2 = f.al2;  // packed: no references to members
         f.s1 = nubNormRadd(f.s1 + M_PI);
-        std::swap(f.al1, f.al2);
+        f.al1 = al2;
+        f.al2 = al1;
     }
     std::swap(Nose[0], Nose[1]);
     for (int i = 0; i < 2; ++i) {

@@ -240,7 +240,10 @@ bool TTeskAraCache::CalcStaHeightX(double ASta, int lr, double dh[2]) {
             const TTeskOFK_AREA& a = b->AREA[OfkBlockAreaIndex(ASta, *b)];
             const TTeskOFK_MST_BLOCK* m = a.FK.MstBlk;
             if (m)
-                idx = std::max(0, m->DATA[0].nl) + std::max(0, m->DATA[1].nl);
+                {
+                const std::int32_t nl = m->DATA[0].nl, nr = m->DATA[1].nl;
+                idx = (nl > 0 ? nl : 0) + (nr > 0 ? nr : 0);
+            }
         }
     }
     double slp = 0;

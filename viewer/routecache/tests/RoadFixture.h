@@ -78,17 +78,19 @@ public:
             s->sta.push_back(sta + r * rowStep);
             s->shift.push_back(0);
             s->flgS.push_back(0);
-            s->flgL.push_back(0);
-            s->flgR.push_back(0);
             for (const Comp& k : left) {
+                s->flgL.push_back(0);
                 s->fkL.push_back(k.width);
                 s->slpL.push_back(k.slope);
             }
             for (const Comp& k : right) {
+                s->flgR.push_back(0);
                 s->fkR.push_back(k.width);
                 s->slpR.push_back(k.slope);
             }
         }
+        s->flgL.push_back(0);
+        s->flgR.push_back(0);
         s->fkL.push_back(0);
         s->fkR.push_back(0);
         s->slpL.push_back(0);
