@@ -50,10 +50,13 @@ void WriteStringList(TStream& S, const std::vector<std::string>& l) {
         WriteString(S, s);
 }
 
+// Points are byte-aligned records: read through locals.
 void ReadPointX(TStream& S, TPointX& p) {
-    ReadValue(S, p.dX);
-    ReadValue(S, p.dY);
-    ReadValue(S, p.dZ);
+    double x = 0, y = 0, z = 0;
+    ReadValue(S, x);
+    ReadValue(S, y);
+    ReadValue(S, z);
+    p = TPointX{x, y, z};
 }
 void WritePointX(TStream& S, const TPointX& p) {
     WriteValue(S, p.dX);
@@ -741,13 +744,23 @@ void TA20MAIN::LoadFromStream(TStream& S) {
         ReadValue(S, t.OffsetX);
         ReadValue(S, t.OffsetY);
     }
-    ReadValue(S, FHaiti.bFlg);
-    ReadValue(S, FHaiti.Scale);
-    ReadValue(S, FHaiti.xx);
-    ReadValue(S, FHaiti.yy);
-    ReadValue(S, FHaiti.angle);
-    ReadValue(S, FHaiti.PaperW);
-    ReadValue(S, FHaiti.PaperH);
+    {
+        // The packed record is read through locals (no references to its members).
+        std::uint8_t flg = 0;
+        std::int32_t scale = 0;
+        double v[5] = {};
+        ReadValue(S, flg);
+        ReadValue(S, scale);
+        for (double& x : v)
+            ReadValue(S, x);
+        FHaiti.bFlg = flg;
+        FHaiti.Scale = scale;
+        FHaiti.xx = v[0];
+        FHaiti.yy = v[1];
+        FHaiti.angle = v[2];
+        FHaiti.PaperW = v[3];
+        FHaiti.PaperH = v[4];
+    }
     ReadStringList(S, FGenFiles);
     ReadU8Bool(S, FbReVFlg);
     if (IsStreamEnd(S))
@@ -756,8 +769,12 @@ void TA20MAIN::LoadFromStream(TStream& S) {
     if (IsStreamEnd(S))
         return;
     ReadValue(S, FwkZoom);
-    ReadValue(S, FwkCenter.dX);
-    ReadValue(S, FwkCenter.dY);
+    {
+        double x = 0, y = 0;
+        ReadValue(S, x);
+        ReadValue(S, y);
+        FwkCenter = TPointD(x, y);
+    }
     if (IsStreamEnd(S))
         return;
     ReadValue(S, FPit[0]);
@@ -776,13 +793,16 @@ void TA20MAIN::SaveToStream(TStream& S) const {
         WriteValue(S, t.OffsetX);
         WriteValue(S, t.OffsetY);
     }
-    WriteValue(S, FHaiti.bFlg);
-    WriteValue(S, FHaiti.Scale);
-    WriteValue(S, FHaiti.xx);
-    WriteValue(S, FHaiti.yy);
-    WriteValue(S, FHaiti.angle);
-    WriteValue(S, FHaiti.PaperW);
-    WriteValue(S, FHaiti.PaperH);
+    {
+        const TTeskARP_Haiti h = FHaiti;
+        const std::uint8_t flg = h.bFlg;
+        const std::int32_t scale = h.Scale;
+        const double v[5] = {h.xx, h.yy, h.angle, h.PaperW, h.PaperH};
+        WriteValue(S, flg);
+        WriteValue(S, scale);
+        for (double x : v)
+            WriteValue(S, x);
+    }
     WriteStringList(S, FGenFiles);
     WriteU8Bool(S, FbReVFlg);
     FA20ExtLineList->SaveToStreamEx(S);
