@@ -465,11 +465,13 @@ bool HideGroupNo(TPlotCtl* lpPlotCtl, const std::vector<std::int32_t>& groups) {
     std::sort(sorted.begin(), sorted.end());
     bool any = false;
     for (TBlock* b = lpPlotCtl->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext)
-            if (h->nGroupNo != 0 && h->bPlot && std::binary_search(sorted.begin(), sorted.end(), h->nGroupNo)) {
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            const std::int32_t g = h->nGroupNo;  // packed figure record: read by value
+            if (g != 0 && h->bPlot && std::binary_search(sorted.begin(), sorted.end(), g)) {
                 h->bPlot = false;
                 any = true;
             }
+        }
     return any;
 }
 
