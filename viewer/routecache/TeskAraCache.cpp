@@ -53,7 +53,8 @@ bool FileTimeUnchanged(const TSystemTime& s, const TSystemTime& c) {
 // --- one cache
 
 TTeskAraCache::TTeskAraCache(TTeskAraCacheList* ACacheList)
-    : FOfkData(std::make_unique<TOfkData>()), FJsfData(std::make_unique<TJsfData>()), FCacheList(ACacheList),
+    : FOfkData(std::make_unique<TOfkData>()), FJsfData(std::make_unique<TJsfData>()),
+      FGenData(std::make_unique<TGenkyou>()), FCacheList(ACacheList),
       FDmyOfkData(std::make_unique<TOfkData>()) {
     Clear();
 }
@@ -63,11 +64,12 @@ TTeskAraCache::~TTeskAraCache() {
 }
 
 void TTeskAraCache::Clear() {
-    FSyuInit = FOfkInit = FJsfInit = false;
-    FSyuDate = FOfkDate = FJsfDate = TSystemTime{};
+    FSyuInit = FOfkInit = FJsfInit = FGenInit = false;
+    FSyuDate = FOfkDate = FJsfDate = FGenDate = TSystemTime{};
     TeskSYU_Free(FSyuData);
     FOfkData->Clear();
     FJsfData->Clear();
+    FGenData->Clear();
     FJsfIdx = FOfkIdx = -1;
     FIsMakeDmyOfk = false;
     FDmyOfkData->Clear();
@@ -162,6 +164,26 @@ TJsfData* TTeskAraCache::GetJsfData() {
     return FJsfData.get();
 }
 
+TGenkyou* TTeskAraCache::GetGenData() {
+    if (!FGenInit) {
+        FGenInit = true;
+        bool ok = false;
+        try {
+            ok = FGenData->LoadFromFile(FFileName, true);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (ok) {
+            FGenDate = FileLastWriteTime(win::ChangeFileExt(FFileName, ".AGN"));
+        } else {
+            FGenDate = TSystemTime{};
+            FGenData->Clear();
+        }
+        Reread();
+    }
+    return FGenData.get();
+}
+
 namespace {
 
 bool CheckKind(bool init, const TSystemTime& stored, const std::string& name) {
@@ -178,6 +200,7 @@ void TTeskAraCache::UpdateAra() {
     FSyuInit = CheckKind(FSyuInit, FSyuDate, win::ChangeFileExt(FFileName, ".ARA"));
     FOfkInit = CheckKind(FOfkInit, FOfkDate, win::ChangeFileExt(FFileName, ".AWR"));
     FJsfInit = CheckKind(FJsfInit, FJsfDate, win::ChangeFileExt(FFileName, ".AHR"));
+    FGenInit = CheckKind(FGenInit, FGenDate, win::ChangeFileExt(FFileName, ".AGN"));
 }
 
 bool TTeskAraCache::IsOfk() {

@@ -7,6 +7,7 @@
 // identifier.
 #include "engine/roaddata/JsfData.h"
 #include "engine/roaddata/TeskSyu.h"
+#include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 
 #include <cstdint>
@@ -46,6 +47,9 @@ public:
     virtual TOfkData* GetOrgOfkData();
     virtual TOfkData* GetOfkData() { return GetOrgOfkData(); }
     virtual TJsfData* GetJsfData();
+    // The existing ground (.AGN), read on first use like the three above
+    // (sorted, purged and made unique); empty when missing.
+    virtual TGenkyou* GetGenData();
     virtual std::int32_t GetJsfIdx() { return FJsfIdx; }
     virtual std::int32_t GetOfkIdx() { return FOfkIdx; }
     virtual bool GetIsVisible() { return true; }
@@ -91,11 +95,12 @@ public:
     // the data compare it to tell whether their pointers still hold.
     std::uint64_t Generation() const { return FGeneration; }
 
-    bool FSyuInit = false, FOfkInit = false, FJsfInit = false;
-    TSystemTime FSyuDate, FOfkDate, FJsfDate;
+    bool FSyuInit = false, FOfkInit = false, FJsfInit = false, FGenInit = false;
+    TSystemTime FSyuDate, FOfkDate, FJsfDate, FGenDate;
     TTeskSYU* FSyuData = nullptr;  // owned
     std::unique_ptr<TOfkData> FOfkData;
     std::unique_ptr<TJsfData> FJsfData;
+    std::unique_ptr<TGenkyou> FGenData;
     std::int32_t FJsfIdx = -1;
     std::int32_t FOfkIdx = -1;
     TTeskAraCacheList* FCacheList = nullptr;

@@ -127,6 +127,36 @@ TEST_F(CacheFiles, TouchingTheWidthsRereadsOnlyTheWidths) {
     EXPECT_EQ(c->GetOfkData()->BlockCount(), 2);
 }
 
+TEST_F(CacheFiles, TheExistingGroundIsCachedAndCheckedLikeTheOthers) {
+    auto writeAgn = [&](std::vector<double> stations, std::int64_t t) {
+        TGenkyou g;
+        g.SetCount(static_cast<std::int32_t>(stations.size()));
+        for (size_t i = 0; i < stations.size(); ++i) {
+            TGenKyou_Data& d = g.Getdata(static_cast<std::int32_t>(i));
+            d.Setsta(stations[i]);
+            d.Data(0).Add(-5, 1);
+            d.Data(0).Add(5, 2);
+        }
+        ASSERT_TRUE(g.SaveToFile(base));
+        win::SetFileWriteTimeNs(win::ChangeFileExt(base, ".AGN"), t);
+    };
+    TTeskAraCache c(nullptr);
+    c.InitAra(base);
+    EXPECT_EQ(c.GetGenData()->Count(), 0);  // missing
+    writeAgn({30, 10, 20}, kT0);
+    c.UpdateAra();
+    ASSERT_EQ(c.GetGenData()->Count(), 3);
+    EXPECT_EQ(c.GetGenData()->Getdata(0).sta(), 10);  // sorted on reading
+    writeAgn({5}, kT0);  // same time: not read again
+    c.UpdateAra();
+    EXPECT_EQ(c.GetGenData()->Count(), 3);
+    writeAgn({5}, kT0 + kMinute);
+    c.UpdateAra();
+    EXPECT_EQ(c.GetGenData()->Count(), 1);
+    c.Clear();
+    EXPECT_FALSE(c.FGenInit);
+}
+
 TEST_F(CacheFiles, AFailedReadIsRetriedAfterUpdateAra) {
     WriteAra(1000, kT0);
     TTeskAraCache c(nullptr);
