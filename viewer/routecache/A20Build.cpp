@@ -42,12 +42,8 @@ int CheckLr(int lr) {
     return lr;
 }
 
-} // namespace
-
-// --- points
-
-void TA20PointBlock::AddPoint(int Lr, const TPointX& PX1, double ass, double aDL, std::int32_t aAWRTP,
-                              std::int32_t aLno) {
+std::unique_ptr<TA20PointData> NewPoint(const TPointX& PX1, double ass, double aDL, std::int32_t aAWRTP,
+                                        std::int32_t aLno) {
     auto p = std::make_unique<TA20PointData>();
     p->FEnabled = true;
     p->FPointX = PX1;
@@ -55,7 +51,16 @@ void TA20PointBlock::AddPoint(int Lr, const TPointX& PX1, double ass, double aDL
     p->FDL = aDL;
     p->FAWRTP = aAWRTP;
     p->FLno = aLno;
-    FPoint[CheckLr(Lr)].Items().push_back(std::move(p));
+    return p;
+}
+
+} // namespace
+
+// --- points
+
+void TA20PointBlock::AddPoint(int Lr, const TPointX& PX1, double ass, double aDL, std::int32_t aAWRTP,
+                              std::int32_t aLno) {
+    FPoint[CheckLr(Lr)].Items().push_back(NewPoint(PX1, ass, aDL, aAWRTP, aLno));
 }
 
 void TA20PointBlock::InsertPoint(int Lr, const TPointX& PX1, double ass, double aDL, std::int32_t aAWRTP,
@@ -63,14 +68,7 @@ void TA20PointBlock::InsertPoint(int Lr, const TPointX& PX1, double ass, double 
     TA20PointList& side = FPoint[CheckLr(Lr)];
     for (int i = 0; i < side.Count(); ++i)
         if (std::fabs(side.Get(i)->FDL) > std::fabs(aDL)) {
-            auto p = std::make_unique<TA20PointData>();
-            p->FEnabled = true;
-            p->FPointX = PX1;
-            p->FSS = ass;
-            p->FDL = aDL;
-            p->FAWRTP = aAWRTP;
-            p->FLno = aLno;
-            side.Insert(i, std::move(p));
+            side.Insert(i, NewPoint(PX1, ass, aDL, aAWRTP, aLno));
             return;
         }
 }

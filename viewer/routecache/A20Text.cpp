@@ -34,6 +34,31 @@ std::string CStr(const char* p) {
     return p ? std::string(p) : std::string();
 }
 
+// A register: entries kept sorted by their number, each entry knowing the
+// registers that hold it (its back list) so that freeing it removes it.
+template <class T, class Reg> void Detach(std::vector<T*>& list, T* item, std::vector<Reg*>& back, Reg* reg) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+    back.erase(std::remove(back.begin(), back.end(), reg), back.end());
+}
+
+template <class T, class KeyOf> bool FindSorted(const std::vector<T*>& list, std::int32_t key, KeyOf keyOf, int& Index) {
+    int lo = 0, hi = static_cast<int>(list.size()) - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const std::int32_t v = keyOf(list[static_cast<size_t>(mid)]);
+        if (v < key)
+            lo = mid + 1;
+        else if (v > key)
+            hi = mid - 1;
+        else {
+            Index = mid;
+            return true;
+        }
+    }
+    Index = lo;
+    return false;
+}
+
 } // namespace
 
 TBrelGetInterface SetBrelGetInterface(TBrelGetInterface resolver) {
@@ -59,36 +84,17 @@ TGroupNoList::~TGroupNoList() {
 }
 
 void TGroupNoList::Clear() {
-    for (TA20TextData* t : FList) {
-        auto& r = t->FRegisters;
-        r.erase(std::remove(r.begin(), r.end(), this), r.end());
-    }
-    FList.clear();
+    while (!FList.empty())
+        Forget(FList.back());
     MaxNo = 10000;
 }
 
 void TGroupNoList::Forget(TA20TextData* t) {
-    FList.erase(std::remove(FList.begin(), FList.end(), t), FList.end());
-    auto& r = t->FRegisters;
-    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    Detach(FList, t, t->FRegisters, this);
 }
 
 bool TGroupNoList::Find(std::int32_t AGroupNo, int& Index) const {
-    int lo = 0, hi = Count() - 1;
-    while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const std::int32_t v = FList[static_cast<size_t>(mid)] ? FList[static_cast<size_t>(mid)]->FGroupNo : -1;
-        if (v < AGroupNo)
-            lo = mid + 1;
-        else if (v > AGroupNo)
-            hi = mid - 1;
-        else {
-            Index = mid;
-            return true;
-        }
-    }
-    Index = lo;
-    return false;
+    return FindSorted(FList, AGroupNo, [](const TA20TextData* t) { return t ? t->FGroupNo : -1; }, Index);
 }
 
 std::int32_t TGroupNoList::NewGroupNo() {
@@ -157,36 +163,17 @@ TExtBlockList::~TExtBlockList() {
 }
 
 void TExtBlockList::Clear() {
-    for (TA20ExtData* d : FList) {
-        auto& r = d->FRegisters;
-        r.erase(std::remove(r.begin(), r.end(), this), r.end());
-    }
-    FList.clear();
+    while (!FList.empty())
+        Forget(FList.back());
     MaxNo = 9000;
 }
 
 void TExtBlockList::Forget(TA20ExtData* d) {
-    FList.erase(std::remove(FList.begin(), FList.end(), d), FList.end());
-    auto& r = d->FRegisters;
-    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    Detach(FList, d, d->FRegisters, this);
 }
 
 bool TExtBlockList::Find(std::int32_t ABlockNo, int& Index) const {
-    int lo = 0, hi = Count() - 1;
-    while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const std::int32_t v = FList[static_cast<size_t>(mid)]->FBlockNo;
-        if (v < ABlockNo)
-            lo = mid + 1;
-        else if (v > ABlockNo)
-            hi = mid - 1;
-        else {
-            Index = mid;
-            return true;
-        }
-    }
-    Index = lo;
-    return false;
+    return FindSorted(FList, ABlockNo, [](const TA20ExtData* d) { return d->FBlockNo; }, Index);
 }
 
 std::int32_t TExtBlockList::NewBlockNo() {

@@ -502,28 +502,30 @@ double TOfkSingleData::GetfukuEdge(int lr, bool IsHogoInclude) const {
     return fukumax[q] + shift;
 }
 
-bool OfkHeightAtOffset(TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, TTeskOFK_BLOCK* OFK, double sta, double dd,
-                       double hh[2]) {
+namespace {
+
+template <class Ask> bool AskOnce(TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, TTeskOFK_BLOCK* OFK, double sta, Ask ask) {
     TOfkSingleData r;
     MakeOfkSingleData(r, SYU, JSF, OFK, sta);
-    r.orvOfk_h2(dd, hh);
+    ask(r);
     return r.Err;
+}
+
+} // namespace
+
+bool OfkHeightAtOffset(TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, TTeskOFK_BLOCK* OFK, double sta, double dd,
+                       double hh[2]) {
+    return AskOnce(SYU, JSF, OFK, sta, [&](const TOfkSingleData& r) { r.orvOfk_h2(dd, hh); });
 }
 
 bool OfkHeightAtBreakHH(TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, TTeskOFK_BLOCK* OFK, double sta, int idx,
                         double hh[2]) {
-    TOfkSingleData r;
-    MakeOfkSingleData(r, SYU, JSF, OFK, sta);
-    r.orvOfk_hh(idx, hh);
-    return r.Err;
+    return AskOnce(SYU, JSF, OFK, sta, [&](const TOfkSingleData& r) { r.orvOfk_hh(idx, hh); });
 }
 
 bool OfkHeightAtBreak(TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, TTeskOFK_BLOCK* OFK, double sta, int idx,
                       double hh[2]) {
-    TOfkSingleData r;
-    MakeOfkSingleData(r, SYU, JSF, OFK, sta);
-    r.orvOfk_hh2(idx, hh);
-    return r.Err;
+    return AskOnce(SYU, JSF, OFK, sta, [&](const TOfkSingleData& r) { r.orvOfk_hh2(idx, hh); });
 }
 
 // --- slope segments

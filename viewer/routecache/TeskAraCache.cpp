@@ -5,11 +5,8 @@
 #include "platform/win/FileSystem.h"
 #include "viewer/routecache/OfkSingleData.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 namespace kel {
 
@@ -20,35 +17,6 @@ inline char Fold(char c) noexcept {
 }
 
 } // namespace
-
-TSystemTime FileLastWriteTime(const std::string& FileName) {
-    TSystemTime t;
-    struct stat st {};
-    if (FileName.empty() || ::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return t;
-    std::tm tm{};
-    const std::time_t secs = st.st_mtim.tv_sec;
-    if (!gmtime_r(&secs, &tm))
-        return t;
-    t.wYear = static_cast<std::uint16_t>(tm.tm_year + 1900);
-    t.wMonth = static_cast<std::uint16_t>(tm.tm_mon + 1);
-    t.wDayOfWeek = static_cast<std::uint16_t>(tm.tm_wday);
-    t.wDay = static_cast<std::uint16_t>(tm.tm_mday);
-    t.wHour = static_cast<std::uint16_t>(tm.tm_hour);
-    t.wMinute = static_cast<std::uint16_t>(tm.tm_min);
-    t.wSecond = static_cast<std::uint16_t>(tm.tm_sec);
-    t.wMilliseconds = static_cast<std::uint16_t>(st.st_mtim.tv_nsec / 1000000);
-    return t;
-}
-
-bool FileTimeUnchanged(const TSystemTime& s, const TSystemTime& c) {
-    const std::uint16_t a[6] = {s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute, s.wSecond};
-    const std::uint16_t b[6] = {c.wYear, c.wMonth, c.wDay, c.wHour, c.wMinute, c.wSecond};
-    for (int i = 0; i < 6; ++i)
-        if (a[i] != b[i])
-            return !(b[i] > a[i]);
-    return true;
-}
 
 // --- one cache
 
@@ -114,7 +82,7 @@ TTeskSYU* TTeskAraCache::GetSyuData() {
             ok = false;
         }
         if (ok && FSyuData) {
-            FSyuDate = FileLastWriteTime(FFileName);
+            FSyuDate = GetFileWriteTime(FFileName);
         } else {
             TeskSYU_Free(FSyuData);
             FSyuDate = TSystemTime{};
@@ -134,7 +102,7 @@ TOfkData* TTeskAraCache::GetOrgOfkData() {
             ok = false;
         }
         if (ok) {
-            FOfkDate = FileLastWriteTime(win::ChangeFileExt(FFileName, ".AWR"));
+            FOfkDate = GetFileWriteTime(win::ChangeFileExt(FFileName, ".AWR"));
         } else {
             FOfkDate = TSystemTime{};
             FOfkData->Clear();
@@ -154,7 +122,7 @@ TJsfData* TTeskAraCache::GetJsfData() {
             ok = false;
         }
         if (ok) {
-            FJsfDate = FileLastWriteTime(win::ChangeFileExt(FFileName, ".AHR"));
+            FJsfDate = GetFileWriteTime(win::ChangeFileExt(FFileName, ".AHR"));
         } else {
             FJsfDate = TSystemTime{};
             FJsfData->Clear();
@@ -174,7 +142,7 @@ TGenkyou* TTeskAraCache::GetGenData() {
             ok = false;
         }
         if (ok) {
-            FGenDate = FileLastWriteTime(win::ChangeFileExt(FFileName, ".AGN"));
+            FGenDate = GetFileWriteTime(win::ChangeFileExt(FFileName, ".AGN"));
         } else {
             FGenDate = TSystemTime{};
             FGenData->Clear();
@@ -191,7 +159,8 @@ bool CheckKind(bool init, const TSystemTime& stored, const std::string& name) {
         return init;
     if (stored.wYear == 0)
         return false;
-    return FileTimeUnchanged(stored, FileLastWriteTime(name));
+    // Newer on disk: read again; equal, earlier or unreadable (all zero): kept.
+    return !SystemTimeBefore(stored, GetFileWriteTime(name));
 }
 
 } // namespace

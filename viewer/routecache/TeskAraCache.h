@@ -9,6 +9,7 @@
 #include "engine/roaddata/TeskSyu.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
+#include "viewer/scene3d/RDTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,19 +21,6 @@
 namespace kel {
 
 class TTeskAraCacheList;
-
-// A calendar time in UTC, field by field (the day of week and the
-// milliseconds take no part in comparisons).
-struct TSystemTime {
-    std::uint16_t wYear = 0, wMonth = 0, wDayOfWeek = 0, wDay = 0;
-    std::uint16_t wHour = 0, wMinute = 0, wSecond = 0, wMilliseconds = 0;
-};
-
-// Last-write time of a file (one stat); all zero when it cannot be read.
-TSystemTime FileLastWriteTime(const std::string& FileName);
-// True when Stored is equal to Current or later (Current all zero counts as
-// not newer).
-bool FileTimeUnchanged(const TSystemTime& Stored, const TSystemTime& Current);
 
 class TTeskAraCache {
 public:

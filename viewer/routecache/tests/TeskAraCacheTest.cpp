@@ -46,22 +46,6 @@ TEST(CacheList, NamesIdentifiersAndOrder) {
     EXPECT_THROW(l.GetItems(5), EListError);
 }
 
-TEST(FileTimes, FieldByFieldWithoutWeekdayOrMilliseconds) {
-    TSystemTime a{2020, 5, 3, 10, 12, 0, 0, 500};
-    TSystemTime b = a;
-    b.wMilliseconds = 900;
-    b.wDayOfWeek = 1;
-    EXPECT_TRUE(FileTimeUnchanged(a, b));
-    b.wSecond = 1;
-    EXPECT_FALSE(FileTimeUnchanged(a, b));
-    b = a;
-    b.wMonth = 4;
-    b.wDay = 30;
-    EXPECT_TRUE(FileTimeUnchanged(a, b));  // earlier: unchanged
-    EXPECT_TRUE(FileTimeUnchanged(a, TSystemTime{}));
-    EXPECT_EQ(FileLastWriteTime("/nonexistent/x").wYear, 0);
-}
-
 class CacheFiles : public ::testing::Test {
 protected:
     std::string dir, base;
