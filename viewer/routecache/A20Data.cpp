@@ -104,12 +104,6 @@ std::unique_ptr<TMemoryStream> ReadFrame(TStream& S) {
         S.ReadBuffer(bytes.data(), n);
     return std::make_unique<TMemoryStream>(std::move(bytes));
 }
-void WriteFrame(TStream& S, const TMemoryStream& body) {
-    const auto& b = body.Bytes();
-    WriteValue(S, static_cast<std::int32_t>(b.size()));
-    if (!b.empty())
-        S.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
-}
 
 std::string AssignError(const char* src, const char* dst) {
     std::string f = kA20AssignErrorFmt;
@@ -153,10 +147,9 @@ void TA20Persistent::LoadFromStreamEx(TStream& S) {
     LoadFromStream(*body);
 }
 
+// Written in place: the length is patched once the record is written.
 void TA20Persistent::SaveToStreamEx(TStream& S) const {
-    TMemoryStream body;
-    SaveToStream(body);
-    WriteFrame(S, body);
+    WriteBlock(S, [this](TStream& w) { SaveToStream(w); });
 }
 
 void TA20Persistent::LoadFromFp(std::FILE* fp) {
@@ -206,9 +199,7 @@ void TA20List::LoadFromStreamEx(TStream& S) {
 }
 
 void TA20List::SaveToStreamEx(TStream& S) const {
-    TMemoryStream body;
-    SaveToStream(body);
-    WriteFrame(S, body);
+    WriteBlock(S, [this](TStream& w) { SaveToStream(w); });
 }
 
 void TA20List::Assign(const TA20List* Source) {

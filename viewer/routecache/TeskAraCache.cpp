@@ -245,22 +245,75 @@ bool TTeskAraCache::CalcStaHeightX(double ASta, int lr, double dh[2]) {
 
 // --- the list
 
-std::size_t TTeskAraCacheList::FoldHash::operator()(std::string_view s) const noexcept {
-    std::size_t h = 1469598103934665603ull;
+namespace {
+
+std::uint64_t FoldHash(std::string_view s) noexcept {
+    std::uint64_t h = 1469598103934665603ull;
     for (char c : s) {
         h ^= static_cast<unsigned char>(Fold(c));
         h *= 1099511628211ull;
     }
+    // Final mix, so that names differing only in their last digits spread.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
     return h;
 }
 
-bool TTeskAraCacheList::FoldEq::operator()(std::string_view a, std::string_view b) const noexcept {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i]))
-            return false;
-    return true;
+} // namespace
+
+void TTeskAraCacheList::IndexName(std::string_view name, int index) {
+    if ((FNamed + 1) * 4 > static_cast<int>(FSlots.size()) * 3) {
+        // Grow: rebuild from the list (names in list order keep the first match).
+        std::vector<TNameSlot> old;
+        old.swap(FSlots);
+        FSlots.assign(std::max<size_t>(16, old.size() * 2), TNameSlot{});
+        FNamed = 0;
+        for (const TNameSlot& o : old)
+            if (o.index >= 0) {
+                const size_t mask = FSlots.size() - 1;
+                size_t i = o.hash & mask;
+                while (FSlots[i].index >= 0)
+                    i = (i + 1) & mask;
+                FSlots[i] = o;
+                ++FNamed;
+            }
+    }
+    const std::uint64_t h = FoldHash(name);
+    const size_t mask = FSlots.size() - 1;
+    size_t i = h & mask;
+    for (; FSlots[i].index >= 0; i = (i + 1) & mask) {
+        const TNameSlot& sl = FSlots[i];
+        if (sl.hash == h && sl.len == name.size() &&
+            std::equal(name.begin(), name.end(), FFoldArena.begin() + FFoldOff[static_cast<size_t>(sl.index)],
+                       [](char a, char b) { return Fold(a) == b; }))
+            return;  // an earlier cache has this name
+    }
+    TNameSlot& sl = FSlots[i];
+    sl.hash = h;
+    sl.len = static_cast<std::uint32_t>(name.size());
+    sl.index = index;
+    if (FFoldOff.size() <= static_cast<size_t>(index))
+        FFoldOff.resize(static_cast<size_t>(index) + 1);
+    FFoldOff[static_cast<size_t>(index)] = static_cast<std::uint32_t>(FFoldArena.size());
+    for (char c : name)
+        FFoldArena.push_back(Fold(c));
+    ++FNamed;
+}
+
+int TTeskAraCacheList::FindName(std::string_view name) const {
+    if (FSlots.empty())
+        return -1;
+    const std::uint64_t h = FoldHash(name);
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = h & mask; FSlots[i].index >= 0; i = (i + 1) & mask) {
+        const TNameSlot& sl = FSlots[i];
+        if (sl.hash == h && sl.len == name.size() &&
+            std::equal(name.begin(), name.end(), FFoldArena.begin() + FFoldOff[static_cast<size_t>(sl.index)],
+                       [](char a, char b) { return Fold(a) == b; }))
+            return sl.index;
+    }
+    return -1;
 }
 
 TTeskAraCacheList::TTeskAraCacheList() = default;
@@ -270,10 +323,13 @@ TTeskAraCacheList::~TTeskAraCacheList() {
 }
 
 void TTeskAraCacheList::RebuildIndex() {
-    FNameIndex.clear();
+    FSlots.clear();
+    FFoldArena.clear();
+    FFoldOff.clear();
+    FNamed = 0;
     FIdIndex.clear();
     for (int i = 0; i < Count(); ++i) {
-        FNameIndex.emplace(FList[static_cast<size_t>(i)]->FFileName, i);  // keeps the first
+        IndexName(FList[static_cast<size_t>(i)]->FFileName, i);  // keeps the first
         FIdIndex.emplace(FList[static_cast<size_t>(i)]->FCacheID, i);
     }
     FIndexDirty = false;
@@ -288,7 +344,7 @@ int TTeskAraCacheList::AddCache(const std::string& szFileName) {
     ++FNum;
     const int idx = Count() - 1;
     if (!FIndexDirty) {
-        FNameIndex.emplace(szFileName, idx);
+        IndexName(szFileName, idx);
         FIdIndex.emplace(FList.back()->FCacheID, idx);
     }
     return idx;
@@ -297,9 +353,9 @@ int TTeskAraCacheList::AddCache(const std::string& szFileName) {
 int TTeskAraCacheList::IndexOfName(std::string_view szFileName, bool IsAddCache) {
     if (FIndexDirty)
         RebuildIndex();
-    auto it = FNameIndex.find(szFileName);
-    if (it != FNameIndex.end())
-        return it->second;
+    const int found = FindName(szFileName);
+    if (found >= 0)
+        return found;
     if (IsAddCache && FIsDynamicAdd && !szFileName.empty())
         return AddCache(std::string(szFileName));
     return -1;
@@ -353,7 +409,10 @@ void TTeskAraCacheList::UpdateAra() {
 
 void TTeskAraCacheList::ClearItems() {
     FList.clear();
-    FNameIndex.clear();
+    FSlots.clear();
+    FFoldArena.clear();
+    FFoldOff.clear();
+    FNamed = 0;
     FIdIndex.clear();
     FIndexDirty = false;
 }

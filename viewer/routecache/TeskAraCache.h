@@ -131,19 +131,23 @@ public:
 
 private:
     friend class TTeskAraCache;
-    struct FoldHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept;
-    };
-    struct FoldEq {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    // Open-addressed index of the case-folded names: a slot holds the
+    // name's hash, its folded bytes in FFoldArena and the first cache index
+    // with that name.
+    struct TNameSlot {
+        std::uint64_t hash = 0;
+        std::uint32_t len = 0;
+        std::int32_t index = -1;
     };
     void IndexChanged() { FIndexDirty = true; }
     void RebuildIndex();
+    void IndexName(std::string_view name, int index);
+    int FindName(std::string_view name) const;
     std::vector<std::unique_ptr<TTeskAraCache>> FList;
-    // First index of each name (case folded) and index of each identifier.
-    std::unordered_map<std::string, int, FoldHash, FoldEq> FNameIndex;
+    std::vector<TNameSlot> FSlots;
+    std::string FFoldArena;
+    std::vector<std::uint32_t> FFoldOff;  // by cache index: its folded name in the arena
+    int FNamed = 0;
     std::unordered_map<std::int32_t, int> FIdIndex;
     bool FIndexDirty = false;
 };
