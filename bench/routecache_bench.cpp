@@ -30,8 +30,10 @@ namespace {
 // stations, 60 profile points.
 std::unique_ptr<RoadFixture> Route(double length) {
     auto r = std::make_unique<RoadFixture>(length, 100, 0.5, 60);
-    const std::vector<Comp> left = {{19, 0.5, 2, 0}, {16, 3.5, 2, 0}, {17, 0.75, 2, 0.02}, {32, 1.0, 4, 0}, {64, 0.5, 4, 0.05}};
-    const std::vector<Comp> right = {{19, 0.5, 2, 0}, {16, 3.25, 2, 0}, {17, 0.5, 2, 0}, {32, 1.25, 4, 0.02}, {18, 0.25, 4, 0}};
+    const std::vector<Comp> left = {
+        {19, 0.5, 2, 0}, {16, 3.5, 2, 0}, {17, 0.75, 2, 0.02}, {32, 1.0, 4, 0}, {64, 0.5, 4, 0.05}};
+    const std::vector<Comp> right = {
+        {19, 0.5, 2, 0}, {16, 3.25, 2, 0}, {17, 0.5, 2, 0}, {32, 1.25, 4, 0.02}, {18, 0.25, 4, 0}};
     for (int a = 0; a < 3; ++a)
         r->AddArea(length * a / 3, left, right, 100, length / 300);
     return r;
@@ -63,7 +65,8 @@ void BM_SectionsEveryMetre(benchmark::State& st) {
         }
     }
     benchmark::DoNotOptimize(sink);
-    st.counters["sections/s"] = benchmark::Counter(static_cast<double>(sections), benchmark::Counter::kIsRate);
+    st.counters["sections/s"] =
+        benchmark::Counter(static_cast<double>(sections), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SectionsEveryMetre)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -89,7 +92,8 @@ void BM_SectionsEveryMetre_Sorvan(benchmark::State& st) {
         }
     }
     benchmark::DoNotOptimize(sink);
-    st.counters["sections/s"] = benchmark::Counter(static_cast<double>(sections), benchmark::Counter::kIsRate);
+    st.counters["sections/s"] =
+        benchmark::Counter(static_cast<double>(sections), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SectionsEveryMetre_Sorvan)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -162,7 +166,8 @@ BENCHMARK(BM_ItemsId)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 struct CacheFolder {
     std::string dir;
     CacheFolder() {
-        dir = (std::filesystem::temp_directory_path() / ("kel_routecache_bench_" + std::to_string(getpid()))).string();
+        dir = (std::filesystem::temp_directory_path() / ("kel_routecache_bench_" + std::to_string(getpid())))
+                  .string();
         std::filesystem::create_directories(dir);
         for (int i = 0; i < 1000; ++i)
             for (const char* ext : {".ARA", ".AWR", ".AHR"}) {
@@ -222,7 +227,8 @@ std::unique_ptr<TA20Data> StationLines(TA20MAIN& main) {
         l->FCaption = "No." + std::to_string(i);
         l->SetData(0, TPointD(i * 10.0, 0), 0.1);
         for (int k = 0; k < 20; ++k)
-            l->AddPoint(k % 2, TPointX(i * 10.0, (k % 2 ? 1 : -1) * (k + 1) * 0.5, 100 + k * 0.01), 0.1, k * 0.5, 16, k);
+            l->AddPoint(k % 2, TPointX(i * 10.0, (k % 2 ? 1 : -1) * (k + 1) * 0.5, 100 + k * 0.01), 0.1,
+                        k * 0.5, 16, k);
         for (int t = 0; t < 30; ++t) {
             TA20TextData x;
             x.FType1 = plmF;

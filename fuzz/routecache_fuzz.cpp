@@ -121,7 +121,9 @@ namespace kel::fuzz {
 
 void Seeds(std::vector<std::string>& out) {
     SetRampMasterLoader(FakeMaster);
-    auto put = [&](char tag, const Bytes& b) { out.push_back(std::string(1, tag) + std::string(b.begin(), b.end())); };
+    auto put = [&](char tag, const Bytes& b) {
+        out.push_back(std::string(1, tag) + std::string(b.begin(), b.end()));
+    };
     {
         TTeskAR1 r;
         r.InitData();

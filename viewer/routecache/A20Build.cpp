@@ -81,7 +81,7 @@ void TA20StaLineData::NormalizeXYFlg() {
 }
 
 void TA20StaLineData::SetData(int index, const TPointD& aXY, double aSS) {
-    TPointDFlg& e = XY(index);  // refuses an index outside -3..3
+    TPointDFlg& e = XY(index); // refuses an index outside -3..3
     if (index == 0)
         Fss = aSS;
     e.Flg = true;
@@ -189,8 +189,9 @@ TA20TextData* TA20StaLineData::MakeText(TA20MAIN* A20Main, TA20TextData& t) {
 namespace {
 
 void Size(TA20MAIN* m, int entry, TA20TextData& t) {
-    static const TA20MAIN_TEXTSIZE_ITEM fallback[8] = {{5.0, 0, 1.0}, {5.0, 0, 10.0}, {5.0, 0, 1.0}, {2.5, 0, 0},
-                                                       {2.5, -0.5, 0}, {2.5, 0.5, 0}, {2.5, 0, 7.0}, {}};
+    static const TA20MAIN_TEXTSIZE_ITEM fallback[8] = {
+        {5.0, 0, 1.0},  {5.0, 0, 10.0}, {5.0, 0, 1.0}, {2.5, 0, 0},
+        {2.5, -0.5, 0}, {2.5, 0.5, 0},  {2.5, 0, 7.0}, {}};
     const TA20MAIN_TEXTSIZE_ITEM& e = m ? m->FTExtSIZE[entry] : fallback[entry];
     t.FMojiSize = e.TextSize;
     t.FBaseData.dMvX = e.OffsetX;
@@ -232,8 +233,8 @@ void TA20StaLineData::AddTextNAME(TA20MAIN* A20Main, const std::string& aText) {
 namespace {
 
 // Width text placement shared by station and extension lines.
-void FillWidthText(TA20MAIN* A20Main, TA20TextData& t, int lno, const TPointX& PX1, const TPointX& PX2, double dd,
-                   double t_dir, bool bLine) {
+void FillWidthText(TA20MAIN* A20Main, TA20TextData& t, int lno, const TPointX& PX1, const TPointX& PX2,
+                   double dd, double t_dir, bool bLine) {
     t.FType1 = plmF;
     t.FLno = lno;
     const TPointX m = Midpoint(PX1, PX2);

@@ -178,7 +178,8 @@ void TA20Persistent::SaveToFp(std::FILE* fp) const {
     SaveToStream(body);
     const auto& b = body.Bytes();
     const std::int32_t n = static_cast<std::int32_t>(b.size());
-    if (!fp || std::fwrite(&n, 4, 1, fp) != 1 || (n > 0 && std::fwrite(b.data(), 1, b.size(), fp) != b.size()))
+    if (!fp || std::fwrite(&n, 4, 1, fp) != 1 ||
+        (n > 0 && std::fwrite(b.data(), 1, b.size(), fp) != b.size()))
         throw EInOutError("書込みに失敗しました");
 }
 
@@ -707,8 +708,9 @@ void TA20MAIN::Clear() {
     FHaiti.PaperH = 210;
     FbReVFlg = false;
     FbHideVisble = false;
-    static const TA20MAIN_TEXTSIZE_ITEM defaults[7] = {{5.0, 0, 1.0}, {5.0, 0, 10.0}, {5.0, 0, 1.0}, {2.5, 0, 0},
-                                                       {2.5, -0.5, 0}, {2.5, 0.5, 0}, {2.5, 0, 7.0}};
+    static const TA20MAIN_TEXTSIZE_ITEM defaults[7] = {{5.0, 0, 1.0}, {5.0, 0, 10.0}, {5.0, 0, 1.0},
+                                                       {2.5, 0, 0},   {2.5, -0.5, 0}, {2.5, 0.5, 0},
+                                                       {2.5, 0, 7.0}};
     for (int i = 0; i < 7; ++i)
         FTExtSIZE[i] = defaults[i];
     FGenFiles.clear();

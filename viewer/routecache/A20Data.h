@@ -154,7 +154,7 @@ public:
     double FSS = 0;
     std::int32_t FAWRTP = 0;
     double FDL = 0;
-    std::int32_t FLno = 0;  // not streamed
+    std::int32_t FLno = 0; // not streamed
 
 protected:
     bool AcceptsSource(const TA20Persistent& s) const override;
@@ -193,7 +193,8 @@ public:
     TA20PointData* ReadPoint(int lr, int idx) const;
     void ClearPoint(int lr) { SetCount(lr, 0); }
     void AddPoint(int Lr, const TPointX& PX1, double ass, double aDL, std::int32_t aAWRTP, std::int32_t aLno);
-    void InsertPoint(int Lr, const TPointX& PX1, double ass, double aDL, std::int32_t aAWRTP, std::int32_t aLno);
+    void InsertPoint(int Lr, const TPointX& PX1, double ass, double aDL, std::int32_t aAWRTP,
+                     std::int32_t aLno);
 
     TA20PointData FClPoint;
     TA20PointList FPoint[2];
@@ -240,7 +241,7 @@ public:
 
 private:
     friend class TGroupNoList;
-    std::vector<TGroupNoList*> FRegisters;  // registers holding this text
+    std::vector<TGroupNoList*> FRegisters; // registers holding this text
 
 protected:
     bool AcceptsSource(const TA20Persistent& s) const override;
@@ -299,13 +300,15 @@ public:
     void SetbRevFlg(bool v);
     TPointDFlg& XY(int i) { return FXYFlg[CheckXYIndex(i)]; }
     const TPointDFlg& XY(int i) const { return FXYFlg[CheckXYIndex(i)]; }
-    static int CheckXYIndex(int i);  // ERangeError outside -3..3
+    static int CheckXYIndex(int i); // ERangeError outside -3..3
 
     // construction
     void SetData(int index, const TPointD& aXY, double aSS);
     void NormalizeXYFlg();
-    void AddPoint(int lrFlg, const TPointX& PX, double ass, double aDL, std::int32_t AWRTP, std::int32_t aLno);
-    void InsertPoint(int lrFlg, const TPointX& PX, double ass, double aDL, std::int32_t AWRTP, std::int32_t aLno);
+    void AddPoint(int lrFlg, const TPointX& PX, double ass, double aDL, std::int32_t AWRTP,
+                  std::int32_t aLno);
+    void InsertPoint(int lrFlg, const TPointX& PX, double ass, double aDL, std::int32_t AWRTP,
+                     std::int32_t aLno);
     void AddExPoint(int lrFlg, const TPointX& PX);
     void ChkExPoint();
     bool GetExLine(int lr, TPointX& PX1, TPointX& PX2);
@@ -313,7 +316,8 @@ public:
     int SideOf(const TPointX& PX) const;
     void AddTextSta(TA20MAIN* A20Main, const std::string& Text, int Mode);
     void AddTextNAME(TA20MAIN* A20Main, const std::string& aText);
-    TA20TextData* AddTextF(TA20MAIN* A20Main, int lno, const TPointX& PX1, const TPointX& PX2, double dd, bool bLine);
+    TA20TextData* AddTextF(TA20MAIN* A20Main, int lno, const TPointX& PX1, const TPointX& PX2, double dd,
+                           bool bLine);
     TA20TextData* AddTextZ(TA20MAIN* A20Main, int Lno, const TPointX& PX1, double ass);
     TA20TextData* AddTextSlp(TA20MAIN* A20Main, int Lno, const TPointX& PX1, const TPointX& PX2, double ass,
                              double ox);
@@ -338,7 +342,7 @@ public:
     double FSta = 0;
     std::string FCaption;
     double Fss = 0;
-    TPointDFlg FXYFlg[7];  // index -3..3 at 0..6
+    TPointDFlg FXYFlg[7]; // index -3..3 at 0..6
     TA20TextLIST FTextList;
     TA20RevFlg FReVFlg = rvParent;
     std::int32_t FGroupNo = 0;
@@ -447,7 +451,7 @@ public:
     TPointX FXY0Point{0, 0, 0};
     TMakePolyline _FPointList;
     TA20TextLIST FTextList;
-    double FSS = 0;  // not streamed
+    double FSS = 0; // not streamed
 
 protected:
     bool AcceptsSource(const TA20Persistent& s) const override;
@@ -491,7 +495,7 @@ public:
 private:
     friend class TA20TextData;
     std::int32_t NewGroupNo();
-    void Forget(TA20TextData* t);  // the text is being freed
+    void Forget(TA20TextData* t); // the text is being freed
     std::vector<TA20TextData*> FList;
 };
 
@@ -566,7 +570,7 @@ public:
     void UpdateZumen(TPlotCtl* lpPlotCtl, bool bHideText) { FStaLineList.UpdateZumen(lpPlotCtl, bHideText); }
 
     TA20MAIN* FOwner = nullptr;
-    std::int32_t FARANO = 0;  // not streamed
+    std::int32_t FARANO = 0; // not streamed
     TA20ExtList FExtData;
     TA20StaLineList FStaLineList;
     TA20RevFlg FRevFlg = rvParent;

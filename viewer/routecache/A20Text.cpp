@@ -41,7 +41,8 @@ template <class T, class Reg> void Detach(std::vector<T*>& list, T* item, std::v
     back.erase(std::remove(back.begin(), back.end(), reg), back.end());
 }
 
-template <class T, class KeyOf> bool FindSorted(const std::vector<T*>& list, std::int32_t key, KeyOf keyOf, int& Index) {
+template <class T, class KeyOf>
+bool FindSorted(const std::vector<T*>& list, std::int32_t key, KeyOf keyOf, int& Index) {
     int lo = 0, hi = static_cast<int>(list.size()) - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
@@ -94,7 +95,8 @@ void TGroupNoList::Forget(TA20TextData* t) {
 }
 
 bool TGroupNoList::Find(std::int32_t AGroupNo, int& Index) const {
-    return FindSorted(FList, AGroupNo, [](const TA20TextData* t) { return t ? t->FGroupNo : -1; }, Index);
+    return FindSorted(
+        FList, AGroupNo, [](const TA20TextData* t) { return t ? t->FGroupNo : -1; }, Index);
 }
 
 std::int32_t TGroupNoList::NewGroupNo() {
@@ -112,7 +114,7 @@ void TGroupNoList::Add(TA20TextData* t) {
     if (!t)
         return;
     if (std::find(FList.begin(), FList.end(), t) != FList.end())
-        Forget(t);  // registered again: takes its place anew
+        Forget(t); // registered again: takes its place anew
     int idx = 0;
     if (t->FGroupNo == 0 || Find(t->FGroupNo, idx)) {
         t->FGroupNo = NewGroupNo();
@@ -173,7 +175,8 @@ void TExtBlockList::Forget(TA20ExtData* d) {
 }
 
 bool TExtBlockList::Find(std::int32_t ABlockNo, int& Index) const {
-    return FindSorted(FList, ABlockNo, [](const TA20ExtData* d) { return d->FBlockNo; }, Index);
+    return FindSorted(
+        FList, ABlockNo, [](const TA20ExtData* d) { return d->FBlockNo; }, Index);
 }
 
 std::int32_t TExtBlockList::NewBlockNo() {
@@ -216,8 +219,8 @@ void TExtBlockList::AddList(TA20ExtList* List) {
 int TA20TextLIST::IndexOfText(const TA20TextData& t) const {
     for (int i = 0; i < Count(); ++i) {
         const TA20TextData* e = Get(i);
-        if (e->FType1 == t.FType1 && Near(e->FBaseData.XX, t.FBaseData.XX) && Near(e->FBaseData.YY, t.FBaseData.YY) &&
-            Near(e->Fss, t.Fss))
+        if (e->FType1 == t.FType1 && Near(e->FBaseData.XX, t.FBaseData.XX) &&
+            Near(e->FBaseData.YY, t.FBaseData.YY) && Near(e->Fss, t.Fss))
             return i;
     }
     return -1;
@@ -304,13 +307,13 @@ bool TA20TextLIST::optimization() {
         const TA20TextData* a = Get(i);
         for (int j = 0; j < i; ++j) {
             const TA20TextData* b = Get(j);
-            const bool same = a->FEnabled == b->FEnabled && a->FVisible == b->FVisible &&
-                              a->bRevFlg() == b->bRevFlg() && a->FType1 == b->FType1 && a->FLno == b->FLno &&
-                              Near(a->FValue, b->FValue) && Near(a->Fss, b->Fss) &&
-                              a->FBaseData.nBase == b->FBaseData.nBase && Near(a->FBaseData.XX, b->FBaseData.XX) &&
-                              Near(a->FBaseData.YY, b->FBaseData.YY) && Near(a->FBaseData.SSM, b->FBaseData.SSM) &&
-                              Near(a->FBaseData.dMvX, b->FBaseData.dMvX) &&
-                              Near(a->FBaseData.dMvY, b->FBaseData.dMvY) && a->FBaseData.Text == b->FBaseData.Text;
+            const bool same =
+                a->FEnabled == b->FEnabled && a->FVisible == b->FVisible && a->bRevFlg() == b->bRevFlg() &&
+                a->FType1 == b->FType1 && a->FLno == b->FLno && Near(a->FValue, b->FValue) &&
+                Near(a->Fss, b->Fss) && a->FBaseData.nBase == b->FBaseData.nBase &&
+                Near(a->FBaseData.XX, b->FBaseData.XX) && Near(a->FBaseData.YY, b->FBaseData.YY) &&
+                Near(a->FBaseData.SSM, b->FBaseData.SSM) && Near(a->FBaseData.dMvX, b->FBaseData.dMvX) &&
+                Near(a->FBaseData.dMvY, b->FBaseData.dMvY) && a->FBaseData.Text == b->FBaseData.Text;
             if (same) {
                 Delete(i);
                 removed = true;
@@ -400,10 +403,11 @@ bool TA20TextData::MoveText2(const TFloatLine& m) {
 
 std::string TA20TextData::DebugList() const {
     auto d = [](double v) { return std::to_string(v); };
-    return "GroupNo=" + std::to_string(FGroupNo) + " Type1=" + std::to_string(FType1) + " Lno=" +
-           std::to_string(FLno) + " Enabled=" + std::to_string(FEnabled) + " Visible=" + std::to_string(FVisible) +
-           " Move=" + std::to_string(FbMoveText) + " XX=" + d(FBaseData.XX) + " YY=" + d(FBaseData.YY) +
-           " SS=" + d(Fss) + " Value=" + d(FValue) + " Text=" + FBaseData.Text;
+    return "GroupNo=" + std::to_string(FGroupNo) + " Type1=" + std::to_string(FType1) +
+           " Lno=" + std::to_string(FLno) + " Enabled=" + std::to_string(FEnabled) +
+           " Visible=" + std::to_string(FVisible) + " Move=" + std::to_string(FbMoveText) +
+           " XX=" + d(FBaseData.XX) + " YY=" + d(FBaseData.YY) + " SS=" + d(Fss) + " Value=" + d(FValue) +
+           " Text=" + FBaseData.Text;
 }
 
 // --- optimisation of lines
@@ -453,7 +457,7 @@ bool HideGroupNo(TPlotCtl* lpPlotCtl, const std::vector<std::int32_t>& groups) {
     bool any = false;
     for (TBlock* b = lpPlotCtl->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            const std::int32_t g = h->nGroupNo;  // packed figure record: read by value
+            const std::int32_t g = h->nGroupNo; // packed figure record: read by value
             if (g != 0 && h->bPlot && std::binary_search(sorted.begin(), sorted.end(), g)) {
                 h->bPlot = false;
                 any = true;

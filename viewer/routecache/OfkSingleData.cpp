@@ -235,7 +235,7 @@ void MakeOfkSingleData(TOfkSingleData& rec, TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, 
     const int nl = mst ? mst->DATA[0].nl : 0;
     const int nr = mst ? mst->DATA[1].nl : 0;
     if (!mst || nl < 0 || nr < 0 || nl > kOfkSingleMax || nr > kOfkSingleMax) {
-        rec.OfkBlock = nullptr;  // the section cannot be held: widths unknown
+        rec.OfkBlock = nullptr; // the section cannot be held: widths unknown
         return;
     }
     const int cnt[2] = {nl, nr};
@@ -504,7 +504,8 @@ double TOfkSingleData::GetfukuEdge(int lr, bool IsHogoInclude) const {
 
 namespace {
 
-template <class Ask> bool AskOnce(TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, TTeskOFK_BLOCK* OFK, double sta, Ask ask) {
+template <class Ask>
+bool AskOnce(TTeskSYU* SYU, TTeskJSF_BLOCK* JSF, TTeskOFK_BLOCK* OFK, double sta, Ask ask) {
     TOfkSingleData r;
     MakeOfkSingleData(r, SYU, JSF, OFK, sta);
     ask(r);
@@ -578,9 +579,10 @@ std::string TOfkSlopeList::ToString() const {
             auto f = [](double v) { return FixedText(v, 6, false); };
             if (!out.empty())
                 out += "\n";
-            out += "Lr=" + std::to_string(lr) + ", ix=" + std::to_string(i) + ", nType=" + std::to_string(d.nType) +
-                   ", (" + f(d.x1) + ", " + f(d.y1) + ")-(" + f(d.x2) + ", " + f(d.y2) + ")[" + f(d.x1 - d.x2) +
-                   ", " + f(d.y1 - d.y2) + "][Slp=" + f(d.Slp) + "]" + d.StrSlp();
+            out += "Lr=" + std::to_string(lr) + ", ix=" + std::to_string(i) +
+                   ", nType=" + std::to_string(d.nType) + ", (" + f(d.x1) + ", " + f(d.y1) + ")-(" + f(d.x2) +
+                   ", " + f(d.y2) + ")[" + f(d.x1 - d.x2) + ", " + f(d.y1 - d.y2) + "][Slp=" + f(d.Slp) +
+                   "]" + d.StrSlp();
         }
     return out;
 }

@@ -16,8 +16,8 @@
 
 namespace kel {
 
-inline constexpr int kOfkSingleMax = 100;     // components per side
-inline constexpr std::int32_t kOfkCentreLine = 2001;  // result of orvOfk_h on the centre line / without widths
+inline constexpr int kOfkSingleMax = 100;            // components per side
+inline constexpr std::int32_t kOfkCentreLine = 2001; // result of orvOfk_h on the centre line / without widths
 
 struct TOfkSingleData {
     bool Err = true;
@@ -43,7 +43,10 @@ struct TOfkSingleData {
     double FukuK[2][kOfkSingleMax] = {};
     double Fukumh[2][kOfkSingleMax] = {};
 
-    void Clear() { *this = TOfkSingleData{}; Err = false; }
+    void Clear() {
+        *this = TOfkSingleData{};
+        Err = false;
+    }
     // Component count of a side (0 without width data).
     int Count(int side) const;
     std::int32_t orvOfk_h(double dd, double hh[2]) const { return HeightAt(dd, hh, true); }

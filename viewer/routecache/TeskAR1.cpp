@@ -395,7 +395,7 @@ void TTeskAR1::LoadFromStream(TStream& S) {
 void TTeskAR1::ReverseSta(double ssta, double esta) {
     std::swap(FIXDAT[0], FIXDAT[1]);
     for (auto& f : FIXDAT) {
-        const double al1 = f.al1, al2 = f.al2;  // packed: no references to members
+        const double al1 = f.al1, al2 = f.al2; // packed: no references to members
         f.s1 = nubNormRadd(f.s1 + M_PI);
         f.al1 = al2;
         f.al2 = al1;
@@ -406,8 +406,8 @@ void TTeskAR1::ReverseSta(double ssta, double esta) {
         if (Nose[i].ModeSS == 0 || Nose[i].ModeSS == 1)
             Nose[i].ModeSS = 1 - Nose[i].ModeSS;
     }
-    const bool blocks = JsfBLOCK && JsfBLOCK->nn > 0 && JsfBLOCK->Data && OfkBLOCK && OfkBLOCK->nn > 0 &&
-                        OfkBLOCK->AREA;
+    const bool blocks =
+        JsfBLOCK && JsfBLOCK->nn > 0 && JsfBLOCK->Data && OfkBLOCK && OfkBLOCK->nn > 0 && OfkBLOCK->AREA;
     if (blocks) {
         const TTeskOFK_MST_BLOCK* m = OfkBLOCK->AREA[0].FK.MstBlk;
         const int L = m ? m->DATA[0].nl : 0, R = m ? m->DATA[1].nl : 0;

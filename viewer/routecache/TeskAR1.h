@@ -29,7 +29,7 @@ struct TNOSEH {
     std::uint8_t ZZZ1[79];
     std::int32_t Mode3;
     double JsfPosi;
-    std::int32_t cFkIdx, rFkIdx;  // rFkIdx counts the ramp's components from 1 (0 none)
+    std::int32_t cFkIdx, rFkIdx; // rFkIdx counts the ramp's components from 1 (0 none)
     double Okk, Oritu;
     std::int32_t nn;
     double Sta[20];
@@ -136,7 +136,7 @@ struct TTeskAR1 {
     TNoseHeiData NoseHei[2] = {};
     TTeskRMP_MST_BLOCK RMPBLOCK = {};
     std::unique_ptr<TTeskFIX, TAR1BlockDeleter> TeskFIX;
-    TTeskSYU* TeskSYU = nullptr;  // not filled by the reader, not owned
+    TTeskSYU* TeskSYU = nullptr; // not filled by the reader, not owned
     TNoseShp_Rec NoseShp[2] = {};
     std::uint8_t CacheData[2][18] = {};
     TNoseZebra_Rec Zebra[2] = {};

@@ -231,8 +231,7 @@ bool TTeskAraCache::CalcStaHeightX(double ASta, int lr, double dh[2]) {
         if (b && b->AREA && b->nn > 0) {
             const TTeskOFK_AREA& a = b->AREA[OfkBlockAreaIndex(ASta, *b)];
             const TTeskOFK_MST_BLOCK* m = a.FK.MstBlk;
-            if (m)
-                {
+            if (m) {
                 const std::int32_t nl = m->DATA[0].nl, nr = m->DATA[1].nl;
                 idx = (nl > 0 ? nl : 0) + (nr > 0 ? nr : 0);
             }
@@ -287,7 +286,7 @@ void TTeskAraCacheList::IndexName(std::string_view name, int index) {
         if (sl.hash == h && sl.len == name.size() &&
             std::equal(name.begin(), name.end(), FFoldArena.begin() + FFoldOff[static_cast<size_t>(sl.index)],
                        [](char a, char b) { return Fold(a) == b; }))
-            return;  // an earlier cache has this name
+            return; // an earlier cache has this name
     }
     TNameSlot& sl = FSlots[i];
     sl.hash = h;
@@ -329,7 +328,7 @@ void TTeskAraCacheList::RebuildIndex() {
     FNamed = 0;
     FIdIndex.clear();
     for (int i = 0; i < Count(); ++i) {
-        IndexName(FList[static_cast<size_t>(i)]->FFileName, i);  // keeps the first
+        IndexName(FList[static_cast<size_t>(i)]->FFileName, i); // keeps the first
         FIdIndex.emplace(FList[static_cast<size_t>(i)]->FCacheID, i);
     }
     FIndexDirty = false;

@@ -85,7 +85,7 @@ public:
 
     bool FSyuInit = false, FOfkInit = false, FJsfInit = false, FGenInit = false;
     TSystemTime FSyuDate, FOfkDate, FJsfDate, FGenDate;
-    TTeskSYU* FSyuData = nullptr;  // owned
+    TTeskSYU* FSyuData = nullptr; // owned
     std::unique_ptr<TOfkData> FOfkData;
     std::unique_ptr<TJsfData> FJsfData;
     std::unique_ptr<TGenkyou> FGenData;
@@ -146,7 +146,7 @@ private:
     std::vector<std::unique_ptr<TTeskAraCache>> FList;
     std::vector<TNameSlot> FSlots;
     std::string FFoldArena;
-    std::vector<std::uint32_t> FFoldOff;  // by cache index: its folded name in the arena
+    std::vector<std::uint32_t> FFoldOff; // by cache index: its folded name in the arena
     int FNamed = 0;
     std::unordered_map<std::int32_t, int> FIdIndex;
     bool FIndexDirty = false;

@@ -90,7 +90,7 @@ TEST(A20Stream, RoundTripOfEveryFrame) {
     const TA20StaLineData* l = data2.FStaLineList.Get(1);
     EXPECT_EQ(l->FCaption, "No.120");
     EXPECT_EQ(l->FTextList.Count(), s.data.FStaLineList.Get(1)->FTextList.Count());
-    EXPECT_EQ(l->FPointData.ReadPoint(0, 0)->FLno, 0);  // not stored
+    EXPECT_EQ(l->FPointData.ReadPoint(0, 0)->FLno, 0); // not stored
     EXPECT_EQ(data2.FExtData.GetData(0)->FComment, "区間");
     EXPECT_EQ(main2.FGenFiles.size(), 2u);
 }
@@ -105,7 +105,7 @@ TEST(A20Stream, OptionalTrailingFields) {
         LoadRec(m, Bytes(full.begin(), full.begin() + afterRev));
         EXPECT_EQ(m.A20ExtLineList().Count(), 0);
         EXPECT_EQ(m.FwkZoom, 0);
-        EXPECT_EQ(m.FwkCenter.dX, 3);  // not cleared
+        EXPECT_EQ(m.FwkCenter.dX, 3); // not cleared
         EXPECT_EQ(m.FwkPit[0], 10);
         EXPECT_EQ(m.FwkPit[1], 5);
         EXPECT_EQ(m.FPit[0], 10);
@@ -117,7 +117,7 @@ TEST(A20Stream, OptionalTrailingFields) {
         src.FpitFlg = 2;
         src.FwkPit[0] = 1;
         Bytes b = Rec(src);
-        b.resize(b.size() - 12);  // ends after the pit group
+        b.resize(b.size() - 12); // ends after the pit group
         TA20MAIN m;
         LoadRec(m, b);
         EXPECT_EQ(m.FPit[0], 7);
@@ -184,7 +184,7 @@ TEST(A20Stream, CountsBeyondTheDataAreRefusedBeforeAllocating) {
     // Extension points of a line: count 0x10000000 with nothing behind it.
     TA20StaLineData line;
     Bytes b = Rec(line);
-    const size_t exAt = b.size() - 8 - 8;  // side 0 count, side 1 count, dss
+    const size_t exAt = b.size() - 8 - 8; // side 0 count, side 1 count, dss
     std::int32_t big = 0x10000000;
     std::memcpy(b.data() + exAt, &big, 4);
     TA20StaLineData r;
@@ -193,8 +193,11 @@ TEST(A20Stream, CountsBeyondTheDataAreRefusedBeforeAllocating) {
 
 TEST(A20Stream, TruncationAndMutationOfEveryFrameReader) {
     Sample s;
-    const Bytes frames[] = {Frame(s.main), Frame(s.data), Frame(*s.data.FStaLineList.Get(0)),
-                            Frame(s.data.FStaLineList.Get(0)->FPointData), Frame(s.data.FExtData),
+    const Bytes frames[] = {Frame(s.main),
+                            Frame(s.data),
+                            Frame(*s.data.FStaLineList.Get(0)),
+                            Frame(s.data.FStaLineList.Get(0)->FPointData),
+                            Frame(s.data.FExtData),
                             Frame(*s.main.A20ExtLineList().Get(0))};
     for (int k = 0; k < 6; ++k) {
         const Bytes& full = frames[k];
@@ -208,12 +211,24 @@ TEST(A20Stream, TruncationAndMutationOfEveryFrameReader) {
             TA20ExtLineDATA x;
             try {
                 switch (k) {
-                case 0: m.LoadFromStreamEx(ms); break;
-                case 1: d.LoadFromStreamEx(ms); break;
-                case 2: l.LoadFromStreamEx(ms); break;
-                case 3: p.LoadFromStreamEx(ms); break;
-                case 4: e.LoadFromStreamEx(ms); break;
-                default: x.LoadFromStreamEx(ms); break;
+                case 0:
+                    m.LoadFromStreamEx(ms);
+                    break;
+                case 1:
+                    d.LoadFromStreamEx(ms);
+                    break;
+                case 2:
+                    l.LoadFromStreamEx(ms);
+                    break;
+                case 3:
+                    p.LoadFromStreamEx(ms);
+                    break;
+                case 4:
+                    e.LoadFromStreamEx(ms);
+                    break;
+                default:
+                    x.LoadFromStreamEx(ms);
+                    break;
                 }
                 return true;
             } catch (const EKelError&) {
@@ -222,7 +237,8 @@ TEST(A20Stream, TruncationAndMutationOfEveryFrameReader) {
         };
         ASSERT_TRUE(load(full));
         for (size_t n = 0; n < full.size(); ++n)
-            EXPECT_FALSE(load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)))) << k << " " << n;
+            EXPECT_FALSE(load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n))))
+                << k << " " << n;
         std::mt19937 rng(static_cast<unsigned>(k + 1));
         for (int i = 0; i < 300; ++i) {
             Bytes b = full;
@@ -273,7 +289,7 @@ TEST(A20Lists, RangesPitchesAndIndexes) {
     EXPECT_EQ(e.InPos(50), 0);
     EXPECT_EQ(e.InPos(100), 1);
     EXPECT_EQ(e.InPos(101), -1);
-    EXPECT_EQ(e.GetData(1)->FPit, 0);  // items made by the count are all zero
+    EXPECT_EQ(e.GetData(1)->FPit, 0); // items made by the count are all zero
     e.SetDefPit(0);
     EXPECT_EQ(e.DefPit(), 10);
     e.SetDefPit(-5);
@@ -341,10 +357,10 @@ TEST(A20Reverse, FlagsAreRelativeToTheirParent) {
     EXPECT_EQ(l->FReVFlg, rvParent);
     l->FReVFlg = rvTrue;
     main.FbReVFlg = true;
-    d.SetbRevFlg(true);  // equal to the parent's value
+    d.SetbRevFlg(true); // equal to the parent's value
     EXPECT_EQ(d.FRevFlg, rvParent);
     EXPECT_TRUE(l->bRevFlg());
-    EXPECT_EQ(l->FReVFlg, rvParent);  // reset once equal to the parent's
+    EXPECT_EQ(l->FReVFlg, rvParent); // reset once equal to the parent's
 }
 
 TEST(A20Construction, XYIndexesOutsideTheRangeAreRefused) {

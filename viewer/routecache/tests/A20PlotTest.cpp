@@ -27,8 +27,8 @@ public:
         groups.push_back(GroupNo);
         TDovCanvas::PlotPolyLine(P);
     }
-    void PlotTextMM(double dX, double dY, double dS, double dMvX, double dMvY, double dHeight, int32_t nSSMode,
-                    const AnsiString& s) override {
+    void PlotTextMM(double dX, double dY, double dS, double dMvX, double dMvY, double dHeight,
+                    int32_t nSSMode, const AnsiString& s) override {
         texts.push_back({std::string(s.view()), Color, TextColor, GroupNo, StrBase});
         TDovCanvas::PlotTextMM(dX, dY, dS, dMvX, dMvY, dHeight, nSSMode, s);
     }
@@ -63,7 +63,7 @@ TEST(PlotLine, SetPointsOnAStraightLineGiveTwoPoints) {
     TA20StaLineData l;
     l.FGroupNo = 77;
     l.SetData(0, TPointD(0, 0), 0);
-    l.PlotLine(c);  // one point: nothing
+    l.PlotLine(c); // one point: nothing
     EXPECT_TRUE(c.polylines.empty());
     EXPECT_FALSE(l.FbEnabled);
     l.SetData(-1, TPointD(0, -5), 0);
@@ -71,7 +71,7 @@ TEST(PlotLine, SetPointsOnAStraightLineGiveTwoPoints) {
     l.SetData(3, TPointD(0, 9), 0);
     l.PlotLine(c);
     ASSERT_EQ(c.polylines.size(), 1u);
-    EXPECT_EQ(c.polylines[0].size(), 2u);  // -1, 0, 3 collinear
+    EXPECT_EQ(c.polylines[0].size(), 2u); // -1, 0, 3 collinear
     EXPECT_EQ(c.groups[0], 77);
     EXPECT_TRUE(l.FbEnabled);
     EXPECT_EQ(c.GroupNo, 0);
@@ -96,7 +96,7 @@ TEST(PlotText, HiddenAndDisabledTextsAndTheirColours) {
         EXPECT_EQ(c.texts[0].color, 4);
         EXPECT_EQ(c.texts[0].group, l->FTextList.Get(2)->FGroupNo);
         EXPECT_EQ(c.texts[0].base, 20);
-        EXPECT_EQ(c.Color, 4);  // restored
+        EXPECT_EQ(c.Color, 4); // restored
     }
     RecordingCanvas c;
     l->PlotText(c, true);
@@ -174,7 +174,8 @@ TEST(PlotAcis, ClosedOutlinesAndBodiesByPointCount) {
     for (int i = 0; i < 3; ++i) {
         TA20StaLineData* s = three.FStaLineList.GetData(i);
         for (int k = 0; k < counts[i]; ++k)
-            s->AddPoint(1, TPointX(i + (k % 2) * 0.5, k, k * 0.1), 0, k, 16, 0);  // zigzag: no point is dropped
+            s->AddPoint(1, TPointX(i + (k % 2) * 0.5, k, k * 0.1), 0, k, 16,
+                        0); // zigzag: no point is dropped
     }
     RecordingAcis b;
     three.FStaLineList.PlotACIS(b);
@@ -257,7 +258,7 @@ TEST(UpdateZumen, AGroupNumberZeroChangesNothing) {
     TPlotCtl* p = DrawingWithGroups({10000});
     EXPECT_THROW(d.UpdateZumen(p, false), EKelError);
     const Figures f = Count(p, {10000});
-    EXPECT_EQ(f.visibleOld, 1);  // the first line's figure stays on
+    EXPECT_EQ(f.visibleOld, 1); // the first line's figure stays on
     EXPECT_EQ(f.block99, 0);
     DeletePlotCtl(p);
 }

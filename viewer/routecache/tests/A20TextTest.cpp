@@ -44,7 +44,7 @@ TEST(GroupNumbers, NewNumbersKeptNumbersAndTakenNumbers) {
     f.texts().getGroupNo(g);
     EXPECT_EQ(g[3], 10500);
     EXPECT_NE(g[4], 10001);
-    EXPECT_EQ(g[4], 10003);  // counting on from the last number handed out
+    EXPECT_EQ(g[4], 10003); // counting on from the last number handed out
     TGroupNoList& reg = f.main.GroupNoList();
     ASSERT_EQ(reg.Count(), 5);
     for (int i = 1; i < reg.Count(); ++i)
@@ -139,7 +139,7 @@ TEST(TextMerge, DeleteNoHidesAndOptimisationRemovesDuplicates) {
     dup->FGroupNo = 4;
     f.texts().Items().push_back(std::move(dup));
     auto off = std::make_unique<TA20TextData>(&f.texts());
-    f.texts().Items().push_back(std::move(off));  // disabled
+    f.texts().Items().push_back(std::move(off)); // disabled
     EXPECT_TRUE(f.texts().optimization());
     ASSERT_EQ(f.texts().Count(), 1);
     EXPECT_EQ(f.texts().Get(0)->FGroupNo, 10000);
@@ -158,7 +158,7 @@ TEST(TextMove, FromATextFigureAndByAVector) {
     TA20TextData* t = f.texts().Get(f.texts().Add(&f.main, base));
     TText fig;
     fig.dS = 0.3;
-    fig.dX = 10 + 2.0 * std::cos(0.3);  // 2.0 along its own direction
+    fig.dX = 10 + 2.0 * std::cos(0.3); // 2.0 along its own direction
     fig.dY = 20 + 2.0 * std::sin(0.3);
     char str[] = "1.000";
     fig.lpStr = str;
@@ -175,9 +175,8 @@ TEST(TextMove, FromATextFigureAndByAVector) {
     EXPECT_FALSE(t->MoveText(0, &fig));
     // The edit window's scale factor, taken in absolute value.
     ScaleWindow w;
-    TBrelGetInterface old = SetBrelGetInterface([&](TBrelWindowHandle h) -> IBrelEditInterface* {
-        return h == 42 ? &w : nullptr;
-    });
+    TBrelGetInterface old = SetBrelGetInterface(
+        [&](TBrelWindowHandle h) -> IBrelEditInterface* { return h == 42 ? &w : nullptr; });
     fig.dX = 10 + std::cos(0.3);
     fig.dY = 20 + std::sin(0.3);
     fig.dMvX = 0;
@@ -280,9 +279,9 @@ TEST(Construction, MakeFukuinMeasuresFromThePreviousPointAndMergesOnASecondRun) 
     f.l->SetData(0, TPointD(0, 0), 0);
     f.l->SetClPoint(TPointX(0, 0, 10));
     f.l->FbClFlg = true;
-    f.l->AddPoint(1, TPointX(0, 0.0005, 10), 0, 0.0005, 16, 1);  // within 0.001 of the centre
+    f.l->AddPoint(1, TPointX(0, 0.0005, 10), 0, 0.0005, 16, 1); // within 0.001 of the centre
     f.l->AddPoint(1, TPointX(0, 3.0, 9.94), 0, 3, 16, 2);
-    f.l->AddPoint(1, TPointX(0, 3.5, 9.9), 0, 3.5, 64, 3);   // no height text
+    f.l->AddPoint(1, TPointX(0, 3.5, 9.9), 0, 3.5, 64, 3); // no height text
     f.l->MakeFukuin(&f.main);
     int widths = 0, heights = 0;
     for (int i = 0; i < f.l->FTextList.Count(); ++i) {
@@ -290,10 +289,10 @@ TEST(Construction, MakeFukuinMeasuresFromThePreviousPointAndMergesOnASecondRun) 
         widths += t->FType1 == plmF;
         heights += t->FType1 == plmZ;
         if (t->FType1 == plmF && t->FLno == 502)
-            EXPECT_EQ(t->FBaseData.Text, "2.999");  // from the point 0.0005 out
+            EXPECT_EQ(t->FBaseData.Text, "2.999"); // from the point 0.0005 out
     }
     EXPECT_EQ(widths, 2);
-    EXPECT_EQ(heights, 2);  // the centre and the point 3.0 out
+    EXPECT_EQ(heights, 2); // the centre and the point 3.0 out
     const int count = f.l->FTextList.Count();
     f.l->MakeFukuin(&f.main);
     EXPECT_EQ(f.l->FTextList.Count(), count);
@@ -301,7 +300,7 @@ TEST(Construction, MakeFukuinMeasuresFromThePreviousPointAndMergesOnASecondRun) 
 
 TEST(Construction, InsertSearchAndExtensionRays) {
     TA20StaLineData l;
-    l.SetData(0, TPointD(0, 0), 0);  // direction +X: side 1 lies towards +Y
+    l.SetData(0, TPointD(0, 0), 0); // direction +X: side 1 lies towards +Y
     for (double d : {1.0, 2.0, 5.0})
         l.AddPoint(0, TPointX(0, -d, 0), 0, -d, 16, 0);
     l.InsertPoint(0, TPointX(0, -3, 0), 0, -3.0, 16, 9);
@@ -313,10 +312,10 @@ TEST(Construction, InsertSearchAndExtensionRays) {
     double dd = 0;
     int lr = -1;
     l.SetClPoint(TPointX(0, 0, 0));
-    TPointX near = l.SearchPoint(TPointX(0.1, 2.1, 0), dd, lr);  // side 1 has no points
+    TPointX near = l.SearchPoint(TPointX(0.1, 2.1, 0), dd, lr); // side 1 has no points
     EXPECT_EQ(lr, 1);
     EXPECT_EQ(near.dY, 0);
-    near = l.SearchPoint(TPointX(0, -2.0005, 0), dd, lr);  // the 2.0 point lies within 0.001
+    near = l.SearchPoint(TPointX(0, -2.0005, 0), dd, lr); // the 2.0 point lies within 0.001
     EXPECT_EQ(lr, 0);
     EXPECT_EQ(near.dY, -3);
     TPointX a, b;
@@ -325,7 +324,7 @@ TEST(Construction, InsertSearchAndExtensionRays) {
     l.SetData(-1, TPointD(0, -1), 0);
     ASSERT_TRUE(l.GetExLine(0, a, b));
     EXPECT_NEAR(std::hypot(b.dX - a.dX, b.dY - a.dY), 100.0, 1e-9);
-    EXPECT_NEAR(b.dX - a.dX, 0.0, 1e-9);  // at right angles to the line's direction
+    EXPECT_NEAR(b.dX - a.dX, 0.0, 1e-9); // at right angles to the line's direction
 }
 
 TEST(Construction, ExtensionLineTexts) {

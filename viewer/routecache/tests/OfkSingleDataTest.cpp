@@ -23,11 +23,12 @@ constexpr double kEps = 1e-9;
 // at the centre: break heights without steps from the centre outwards.
 struct ClosedForm {
     std::vector<Comp> side[2];
-    double h0;  // centre height
+    double h0; // centre height
     double Break(int q, int k) const {
         double h = h0;
         for (int i = 0; i <= k; ++i)
-            h += (q == 0 ? -1 : 1) * side[q][static_cast<size_t>(i)].width * side[q][static_cast<size_t>(i)].slope / 100;
+            h += (q == 0 ? -1 : 1) * side[q][static_cast<size_t>(i)].width *
+                 side[q][static_cast<size_t>(i)].slope / 100;
         return h;
     }
     double Offset(int q, int k) const {
@@ -79,7 +80,7 @@ TEST_F(SectionTest, BreaksCentreAndOffsetsMatchTheClosedFormAtSeededStations) {
         r.orvOfk_hh2(0, hh);
         EXPECT_NEAR(hh[0], cf.Break(0, 1) + 0.1, kEps);
         EXPECT_NEAR(hh[1], cf.Break(0, 1) + 0.1, kEps);
-        r.orvOfk_hh2(1, hh);  // inner left break: the step of the shoulder outside it
+        r.orvOfk_hh2(1, hh); // inner left break: the step of the shoulder outside it
         EXPECT_NEAR(hh[0], cf.Break(0, 0), kEps);
         EXPECT_NEAR(hh[1], cf.Break(0, 0) + 0.1, kEps);
         r.orvOfk_hh2(2, hh);
@@ -130,7 +131,7 @@ TEST_F(SectionTest, CentreLineBeyondEdgeAndBadIndexes) {
     double hh[2];
     EXPECT_EQ(r.orvOfk_h(0.0, hh), kOfkCentreLine);
     EXPECT_DOUBLE_EQ(hh[0], r.clJH);
-    r.orvOfk_h2(-10.0, hh);  // beyond the edge: the outline's end
+    r.orvOfk_h2(-10.0, hh); // beyond the edge: the outline's end
     EXPECT_NEAR(hh[0], r.fukuh[0][1][1], kEps);
     r.orvOfk_hh(-1, hh);
     EXPECT_DOUBLE_EQ(hh[0], r.clJH);
@@ -220,7 +221,7 @@ TEST(SectionMedian, RaisedMedianInterpolatesTheCentre) {
     EXPECT_NEAR(r.fclh[1], expected0 + 0.2, kEps);
     TMakePolyline p;
     r.MakePolyLine(-1, p, true, false);
-    EXPECT_LT(p.IndexOfdX(0.0), 0);  // no centre point
+    EXPECT_LT(p.IndexOfdX(0.0), 0); // no centre point
 }
 
 TEST(SectionLimits, MoreComponentsThanTheRecordHoldsIsAnError) {
@@ -241,7 +242,8 @@ TEST(SectionSharedMaster, StepHeightsAreNeverWritten) {
     RoadFixture road(1000, 100, 1.0);
     road.AddArea(0, kLeft, kRight);
     const long page = sysconf(_SC_PAGESIZE);
-    void* mem = mmap(nullptr, static_cast<size_t>(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mem =
+        mmap(nullptr, static_cast<size_t>(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mem, MAP_FAILED);
     double* mh = static_cast<double*>(mem);
     mh[0] = 0.0;
@@ -285,7 +287,8 @@ TEST(SlopeList, RecordsTextsAndLevel) {
     EXPECT_TRUE(b->LEVELFlg());
     EXPECT_EQ(l.GetCount(0), 1);
     const std::string s = l.ToString();
-    EXPECT_NE(s.find("Lr=0, ix=0, nType=0, (0.000000, 0.000000)-(0.000000, 0.000000)[0.000000, 0.000000][Slp=-1234.567890]1,234.568%"),
+    EXPECT_NE(s.find("Lr=0, ix=0, nType=0, (0.000000, 0.000000)-(0.000000, 0.000000)[0.000000, "
+                     "0.000000][Slp=-1234.567890]1,234.568%"),
               std::string::npos);
     l.DisposeRec(a);
     EXPECT_EQ(l.GetCount(0), 0);

@@ -11,10 +11,10 @@
 namespace kel::test {
 
 struct Comp {
-    int kind;      // width kind code
-    double width;  // component width
-    double slope;  // cross-fall, percent (height change = signed width x slope / 100)
-    double step;   // step height
+    int kind;     // width kind code
+    double width; // component width
+    double slope; // cross-fall, percent (height change = signed width x slope / 100)
+    double step;  // step height
 };
 
 class RoadFixture {
@@ -56,8 +56,9 @@ public:
 
     // An area from sta with rows width stations (constant values) and the
     // planned-height mode word and distances.
-    TTeskOFK_AREA& AddArea(double sta, const std::vector<Comp>& left, const std::vector<Comp>& right, int rows = 1,
-                           double rowStep = 1.0, int phMode = 0, double phdL = 0, double phdR = 0, bool clFlg = false) {
+    TTeskOFK_AREA& AddArea(double sta, const std::vector<Comp>& left, const std::vector<Comp>& right,
+                           int rows = 1, double rowStep = 1.0, int phMode = 0, double phdL = 0,
+                           double phdR = 0, bool clFlg = false) {
         auto s = std::make_unique<Store>();
         const std::vector<Comp>* sides[2] = {&left, &right};
         for (int q = 0; q < 2; ++q) {

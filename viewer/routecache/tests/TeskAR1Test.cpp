@@ -72,7 +72,8 @@ protected:
     size_t jsfLen = 0, ofkLen = 0;
 
     void SetUp() override {
-        road.AddArea(0, {{16, 3.0, 2.0, 0.0}, {32, 1.0, 2.0, 0.0}}, {{16, 3.0, 2.0, 0.0}, {32, 1.0, 2.0, 0.0}});
+        road.AddArea(0, {{16, 3.0, 2.0, 0.0}, {32, 1.0, 2.0, 0.0}},
+                     {{16, 3.0, 2.0, 0.0}, {32, 1.0, 2.0, 0.0}});
         TMemoryStream js, os;
         TeskJSF_BLOCK_SaveToStream(js, *road.Jsf());
         SaveToStream(*road.Ofk(), os);
@@ -137,7 +138,7 @@ TEST_F(AR1Test, LayoutAndRoundTrip) {
     ASSERT_TRUE(Load(b, back));
     EXPECT_EQ(Save(back), b);
     EXPECT_EQ(+(back.NoseShp[0].DistC), 4.5);
-    EXPECT_EQ(+(back.NoseShp[0].wkACBlockLen[0]), 0.0);  // working values are not kept
+    EXPECT_EQ(+(back.NoseShp[0].wkACBlockLen[0]), 0.0); // working values are not kept
     EXPECT_EQ(+(back.CacheData[1][17]), 0xAB);
     EXPECT_EQ(+(back.NoseNorimen[1]), 8);
     EXPECT_EQ(+(back.RMPBLOCK.comment[0]), 'X');
@@ -148,7 +149,7 @@ TEST_F(AR1Test, LayoutAndRoundTrip) {
 
 TEST_F(AR1Test, OlderVersionsReadWhatTheyHold) {
     const Bytes full = Save(rec);
-    {  // 199: head, fixed elements and noses; master block 0
+    { // 199: head, fixed elements and noses; master block 0
         Bytes b(full.begin(), full.begin() + kAR1HDataOffset);
         PutI32(b, 12, 199);
         TTeskAR1 r;
@@ -161,8 +162,9 @@ TEST_F(AR1Test, OlderVersionsReadWhatTheyHold) {
         EXPECT_EQ(+(r.NoseShp[0].LenC), 0.0);
         EXPECT_EQ(+(r.Zebra[0].wd0), 0.0);
     }
-    {  // 350: the master block at RampIdx, defaults for shapes and zebras
-        Bytes b(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(NoseHeiAt() + 2 * sizeof(TNoseHeiData)));
+    { // 350: the master block at RampIdx, defaults for shapes and zebras
+        Bytes b(full.begin(),
+                full.begin() + static_cast<std::ptrdiff_t>(NoseHeiAt() + 2 * sizeof(TNoseHeiData)));
         PutI32(b, 12, 350);
         TTeskAR1 r;
         ASSERT_TRUE(Load(b, r));
@@ -172,7 +174,7 @@ TEST_F(AR1Test, OlderVersionsReadWhatTheyHold) {
         EXPECT_EQ(+(r.Zebra[1].wd0), 0.45);
         EXPECT_EQ(+(r.JsfBLOCK->nn), 3);
     }
-    {  // 504: no slope flags
+    { // 504: no slope flags
         Bytes b(full.begin(), full.end() - 16);
         PutI32(b, 12, 504);
         TTeskAR1 r;
@@ -195,7 +197,7 @@ TEST_F(AR1Test, LongerChunksAreSkippedAndBadLengthsStop) {
         EXPECT_EQ(+(r.CacheData[1][17]), 0xAB);
         EXPECT_EQ(+(r.NoseNorimen[1]), 8);
     }
-    {  // a negative length ends the reading; the rest keeps its defaults
+    { // a negative length ends the reading; the rest keeps its defaults
         Bytes b = full;
         PutI32(b, ChunksAt(), -4);
         TTeskAR1 r;
@@ -203,7 +205,7 @@ TEST_F(AR1Test, LongerChunksAreSkippedAndBadLengthsStop) {
         EXPECT_EQ(+(r.NoseShp[0].LenC), 10.0);
         EXPECT_EQ(+(r.JsfBLOCK->nn), 3);
     }
-    {  // a zebra with a zero width takes the defaults, its length kept
+    { // a zebra with a zero width takes the defaults, its length kept
         rec.Zebra[1].wd2 = 0;
         rec.Zebra[1].wd0 = 9;
         TTeskAR1 r;
@@ -287,7 +289,8 @@ TEST_F(AR1Test, FileReadWriteAndFixedElements) {
     {
         const Bytes full = Save(rec);
         std::ofstream(dir + "/ramp.AR1", std::ios::binary)
-            .write(reinterpret_cast<const char*>(full.data()), static_cast<std::streamsize>(kAR1HDataOffset + 10));
+            .write(reinterpret_cast<const char*>(full.data()),
+                   static_cast<std::streamsize>(kAR1HDataOffset + 10));
     }
     ASSERT_TRUE(ReadAR1File(base, ar));
     EXPECT_EQ(+(ar->Nose[1].Mode1), 3);

@@ -19,20 +19,20 @@ namespace {
 TEST(CacheList, NamesIdentifiersAndOrder) {
     TTeskAraCacheList l;
     EXPECT_EQ(l.IndexOfName("/p/Route1.ARA", true), 0);
-    EXPECT_EQ(l.IndexOfName("/P/ROUTE1.ara", true), 0);  // another case: found, nothing added
+    EXPECT_EQ(l.IndexOfName("/P/ROUTE1.ara", true), 0); // another case: found, nothing added
     EXPECT_EQ(l.Count(), 1);
     EXPECT_EQ(l.IndexOfName("", true), -1);
     EXPECT_EQ(l.IndexOfName("/p/route2.ARA", false), -1);
     EXPECT_EQ(l.Count(), 1);
     EXPECT_EQ(l.AddCache("/p/route2.ARA"), 1);
-    EXPECT_EQ(l.AddCache("/p/ROUTE2.ARA"), 2);  // the same name again: first match stays
+    EXPECT_EQ(l.AddCache("/p/ROUTE2.ARA"), 2); // the same name again: first match stays
     EXPECT_EQ(l.IndexOfName("/p/Route2.ara", false), 1);
-    EXPECT_EQ(l.GetItems(2)->FileName(), "/p/ROUTE2.ARA");  // kept as given
+    EXPECT_EQ(l.GetItems(2)->FileName(), "/p/ROUTE2.ARA"); // kept as given
     EXPECT_EQ(l.GetItemsId(2), l.GetItems(2));
     l.Move(2, 0);
     EXPECT_EQ(l.GetItems(0)->CacheID(), 2);
     EXPECT_EQ(l.indexOfID(2), 0);
-    EXPECT_EQ(l.IndexOfName("/p/route2.ARA", false), 0);  // now the first match
+    EXPECT_EQ(l.IndexOfName("/p/route2.ARA", false), 0); // now the first match
     l.GetItems(0)->InitAra("/p/other.ARA");
     EXPECT_EQ(l.IndexOfName("/p/route2.ARA", false), 2);
     EXPECT_EQ(l.IndexOfName("/p/OTHER.ARA", false), 0);
@@ -40,7 +40,7 @@ TEST(CacheList, NamesIdentifiersAndOrder) {
     EXPECT_EQ(l.Count(), 0);
     EXPECT_EQ(l.GetItemsId(1), nullptr);
     EXPECT_EQ(l.AddCache("x"), 0);
-    EXPECT_EQ(l.GetItems(0)->CacheID(), 3);  // identifiers are never reused
+    EXPECT_EQ(l.GetItems(0)->CacheID(), 3); // identifiers are never reused
     l.FIsDynamicAdd = false;
     EXPECT_EQ(l.IndexOfName("y", true), -1);
     EXPECT_THROW(l.GetItems(5), EListError);
@@ -56,7 +56,8 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         base = dir + "/route.ARA";
-        road.AddArea(0, {{16, 3.5, 2.0, 0.0}, {32, 0.75, 4.0, 0.1}}, {{16, 3.25, 2.0, 0.02}, {32, 0.5, -3.0, 0.0}});
+        road.AddArea(0, {{16, 3.5, 2.0, 0.0}, {32, 0.75, 4.0, 0.1}},
+                     {{16, 3.25, 2.0, 0.02}, {32, 0.5, -3.0, 0.0}});
     }
     void WriteAra(double esta, std::int64_t t) {
         road.ara.Memory().esta = esta;
@@ -98,7 +99,7 @@ TEST_F(CacheFiles, TouchingTheWidthsRereadsOnlyTheWidths) {
     // New contents everywhere; only the width file is newer.
     WriteAra(900, kT0);
     WriteAwr(2, kT0 + kMinute);
-    WriteAhr(2, kT0 - kMinute);  // restored from a backup: older
+    WriteAhr(2, kT0 - kMinute); // restored from a backup: older
     l.UpdateAra();
     EXPECT_EQ(c->GetOfkData()->BlockCount(), 2);
     EXPECT_GT(c->Generation(), g);
@@ -126,12 +127,12 @@ TEST_F(CacheFiles, TheExistingGroundIsCachedAndCheckedLikeTheOthers) {
     };
     TTeskAraCache c(nullptr);
     c.InitAra(base);
-    EXPECT_EQ(c.GetGenData()->Count(), 0);  // missing
+    EXPECT_EQ(c.GetGenData()->Count(), 0); // missing
     writeAgn({30, 10, 20}, kT0);
     c.UpdateAra();
     ASSERT_EQ(c.GetGenData()->Count(), 3);
-    EXPECT_EQ(c.GetGenData()->Getdata(0).sta(), 10);  // sorted on reading
-    writeAgn({5}, kT0);  // same time: not read again
+    EXPECT_EQ(c.GetGenData()->Getdata(0).sta(), 10); // sorted on reading
+    writeAgn({5}, kT0);                              // same time: not read again
     c.UpdateAra();
     EXPECT_EQ(c.GetGenData()->Count(), 3);
     writeAgn({5}, kT0 + kMinute);
@@ -147,7 +148,7 @@ TEST_F(CacheFiles, AFailedReadIsRetriedAfterUpdateAra) {
     c.InitAra(base);
     EXPECT_FALSE(c.IsJsf());
     WriteAhr(1, kT0 - 10 * kMinute);
-    EXPECT_FALSE(c.IsJsf());  // not retried on every call
+    EXPECT_FALSE(c.IsJsf()); // not retried on every call
     c.UpdateAra();
     EXPECT_TRUE(c.IsJsf());
     EXPECT_EQ(c.CacheID(), -1);
@@ -159,7 +160,7 @@ TEST_F(CacheFiles, BlocksHeightsAndClear) {
     WriteAhr(1, kT0);
     TTeskAraCacheList l;
     TTeskAraCache* c = l.GetItems(l.AddCache(base));
-    EXPECT_EQ(c->POfkBlock(), nullptr);  // index -1
+    EXPECT_EQ(c->POfkBlock(), nullptr); // index -1
     c->SetOfkIdx(0);
     c->SetJsfIdx(0);
     ASSERT_NE(c->POfkBlock(), nullptr);
@@ -169,10 +170,10 @@ TEST_F(CacheFiles, BlocksHeightsAndClear) {
     ASSERT_TRUE(c->GetSyuSta(s1, s2));
     EXPECT_EQ(s2, 1000);
     double dh[2], slp = -1;
-    c->CalcStaHeightSlp(200, 2, dh, slp);  // the centre
+    c->CalcStaHeightSlp(200, 2, dh, slp); // the centre
     EXPECT_EQ(slp, 0);
     EXPECT_NEAR(dh[0], 102, 1e-9);
-    c->CalcStaHeightSlp(200, 0, dh, slp);  // left outer edge: the shoulder
+    c->CalcStaHeightSlp(200, 0, dh, slp); // left outer edge: the shoulder
     EXPECT_EQ(slp, 4.0);
     // Right side: the right outer edge, the mirror of the left one.
     double edge[2];
