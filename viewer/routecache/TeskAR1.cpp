@@ -136,6 +136,10 @@ void TeskNOSE_Assign(TTeskNOSE& Dest, const TTeskNOSE& Source) {
     TeskNOSE_LoadFromStream(Dest, ms);
 }
 
+std::string NoseSyuFile(const TTeskNOSE& N) {
+    return std::string(N.SyuFile, strnlen(N.SyuFile, sizeof N.SyuFile));
+}
+
 void TNOSEH::ReverseSta(double ssta, double esta, int L, int R) {
     if (rFkIdx != 0)
         rFkIdx = L + R - rFkIdx + 1;

@@ -165,6 +165,9 @@ TRampMasterLoader SetRampMasterLoader(TRampMasterLoader loader);
 void TeskNOSE_LoadFromStream(TTeskNOSE& N, TStream& S);
 void TeskNOSE_SaveToStream(const TTeskNOSE& N, TStream& S);
 void TeskNOSE_Assign(TTeskNOSE& Dest, const TTeskNOSE& Source);
+// The main line's file name of a nose record, read within its 256 bytes
+// (a field without its NUL ends at the field's end).
+std::string NoseSyuFile(const TTeskNOSE& N);
 void TNOSE_DATA_LoadFromStream(TNOSE_DATA& D, TStream& S);
 void TNOSE_DATA_SaveToStream(const TNOSE_DATA& D, TStream& S);
 void TNOSE_PARA_LoadFromStream(TNOSE_PARA& P, TStream& S);
