@@ -225,6 +225,10 @@ TEST_F(AR1Test, CountsAreClampedOnRead) {
     EXPECT_EQ(+(r.AR1HDATA.NOSEH[0].nn), 20);
     EXPECT_EQ(+(r.AR1HDATA.NOSEH[1].nn), 0);
     EXPECT_EQ(+(r.Nose[1].ParaData.nn), 10);
+    // A main-line name filling its whole field is read within the field.
+    std::memset(r.Nose[0].SyuFile, 'a', sizeof r.Nose[0].SyuFile);
+    EXPECT_EQ(NoseSyuFile(r.Nose[0]), std::string(256, 'a'));
+    EXPECT_EQ(NoseSyuFile(rec.Nose[0]), "main.ARA");
     // Shifting uses only the entries in use.
     r.AR1HDATA.NOSEH[0].Mode3 = 3;
     r.AR1HDATA.NOSEH[0].Sta[19] = 1;
