@@ -256,6 +256,24 @@ bool EncodeFlat(const std::vector<const TMakePolyline*>& src, const TGrid& g, CL
     }
     return true;
 }
+// One run of the library: closed or open subjects against closed clips;
+// false when it fails or throws.
+bool RunLibrary(const CL::Paths& subj, bool subjClosed, const CL::Paths& clip, TClipType type, TFillRule fill,
+                CL::Paths& sol) {
+    sol.clear();
+    try {
+        CL::Clipper c(CL::ioPreserveCollinear);
+        for (const auto& path : subj) c.AddPath(path, CL::ptSubject, subjClosed);
+        for (const auto& path : clip) c.AddPath(path, CL::ptClip, true);
+        if (subjClosed) return c.Execute(TypeOf(type), sol, FillOf(fill), FillOf(fill));
+        CL::PolyTree tree;
+        if (!c.Execute(TypeOf(type), tree, FillOf(fill), FillOf(fill))) return false;
+        CL::OpenPathsFromPolyTree(tree, sol);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 } // namespace
 
 // --- encoder -------------------------------------------------------------------
@@ -410,40 +428,22 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
         if (CalcZFill != czNone && (!Encode(subjects, grid, zSubj, subj) || !Encode(FClipList, grid, zClip, clip)))
             return false;
     }
-    if (!encode && CalcZFill == czNone) {
-        // No heights: the grid paths go to the library and back untouched.
-        CL::Paths csubj, cclip, sol;
+    // Without heights the grid paths go to the library and back untouched.
+    const bool flat = !encode && CalcZFill == czNone;
+    CL::Paths csubj, cclip, sol;
+    if (flat) {
         if (!EncodeFlat(subjects, grid, csubj) || !EncodeFlat(FClipList, grid, cclip)) return false;
-        try {
-            CL::Clipper c(CL::ioPreserveCollinear);
-            for (const auto& path : csubj) c.AddPath(path, CL::ptSubject, FIsPolygon);
-            for (const auto& path : cclip) c.AddPath(path, CL::ptClip, true);
-            if (FIsPolygon) {
-                if (!c.Execute(TypeOf(ClipType), sol, FillOf(FillType), FillOf(FillType))) return false;
-            } else {
-                CL::PolyTree tree;
-                if (!c.Execute(TypeOf(ClipType), tree, FillOf(FillType), FillOf(FillType))) return false;
-                CL::OpenPathsFromPolyTree(tree, sol);
-            }
-        } catch (const std::exception&) {
-            return false;
-        }
+    } else {
+        csubj = ToClipper(subj);
+        cclip = ToClipper(clip);
+    }
+    if (!RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol)) return false;
+    if (flat) {
         Decode(sol, grid, IsCrossSplit(), list);
         return true;
     }
     TPaths64 result;
     try {
-        CL::Clipper c(CL::ioPreserveCollinear);
-        for (const auto& path : ToClipper(subj)) c.AddPath(path, CL::ptSubject, FIsPolygon);
-        for (const auto& path : ToClipper(clip)) c.AddPath(path, CL::ptClip, true);
-        CL::Paths sol;
-        if (FIsPolygon) {
-            if (!c.Execute(TypeOf(ClipType), sol, FillOf(FillType), FillOf(FillType))) return false;
-        } else {
-            CL::PolyTree tree;
-            if (!c.Execute(TypeOf(ClipType), tree, FillOf(FillType), FillOf(FillType))) return false;
-            CL::OpenPathsFromPolyTree(tree, sol);
-        }
         result = TZFiller(subj, FIsPolygon, clip, CalcZFill).Fill(sol);
     } catch (const std::exception&) {
         return false;
