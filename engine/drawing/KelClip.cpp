@@ -171,6 +171,9 @@ private:
     std::map<std::pair<int64_t, int64_t>, int64_t> FVertexZ;
 };
 
+int64_t ZOf(const TPoint64& p) { return p.Z; }
+int64_t ZOf(const CL::IntPoint&) { return 0; }
+
 void DecodeOne(const TPath64& path, const TGrid& g, bool withZ, TMakePolyline& out) {
     out.Clear();
     out.SetCount(static_cast<int>(path.size()));
@@ -197,20 +200,78 @@ bool SplitPath(const TPath64& path, TPaths64& pieces) {
     }
 }
 
-void Decode(const TPaths64& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst) {
+// Each path of two points or more decoded straight into its place in dst;
+// a self-crossing one (when split) is replaced by its simple pieces.
+template <class Paths, class ToPath64>
+void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst, ToPath64 toPath64) {
     dst.Clear();
-    TMakePolyline poly;
     for (const auto& path : src) {
-        DecodeOne(path, g, withZ, poly);
+        if (path.size() < 2) continue;
+        const int at = dst.Add();
+        TMakePolyline& poly = dst[at];
+        poly.SetCount(static_cast<int>(path.size()));
+        for (size_t i = 0; i < path.size(); ++i) {
+            const auto& p = path[i];
+            poly.Points()[i] = {static_cast<double>(p.X) / g.f + static_cast<double>(g.ox),
+                                static_cast<double>(p.Y) / g.f + static_cast<double>(g.oy),
+                                withZ ? static_cast<double>(ZOf(p)) / g.f + static_cast<double>(g.oz) : 0.0};
+        }
         TPaths64 pieces;
-        if (split && poly.Count() > 2 && IsSelfCrossingPolygon(poly) && SplitPath(path, pieces)) {
+        if (split && poly.Count() > 2 && IsSelfCrossingPolygon(poly) && SplitPath(toPath64(path), pieces)) {
+            dst.Delete(at);
             for (const auto& piece : pieces) {
                 if (piece.size() < 2) continue;
                 DecodeOne(piece, g, withZ, dst[dst.Add()]);
             }
-            continue;
         }
-        if (poly.Count() >= 2) dst.Insert(dst.Count(), poly);
+    }
+}
+
+void Decode(const TPaths64& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst) {
+    DecodeInto(src, g, split, withZ, dst, [](const TPath64& p) -> const TPath64& { return p; });
+}
+
+// Without heights: the result of the clipping library decoded directly.
+void Decode(const CL::Paths& src, const TGrid& g, bool split, TPolylineList& dst) {
+    DecodeInto(src, g, split, false, dst, [](const CL::Path& p) {
+        TPath64 out;
+        out.reserve(p.size());
+        for (const auto& q : p) out.push_back({q.X, q.Y, 0});
+        return out;
+    });
+}
+
+// Onto the grid straight into the library's paths (no heights).
+bool EncodeFlat(const std::vector<const TMakePolyline*>& src, const TGrid& g, CL::Paths& dst) {
+    dst.clear();
+    dst.resize(src.size());
+    for (size_t k = 0; k < src.size(); ++k) {
+        CL::Path& path = dst[k];
+        path.reserve(static_cast<size_t>(src[k]->Count()));
+        for (const TPointX& q : src[k]->Points()) {
+            int64_t x, y;
+            if (!ToGrid(q.dX, g.ox, g.f, x) || !ToGrid(q.dY, g.oy, g.f, y)) return false;
+            path.emplace_back(x, y);
+        }
+    }
+    return true;
+}
+// One run of the library: closed or open subjects against closed clips;
+// false when it fails or throws.
+bool RunLibrary(const CL::Paths& subj, bool subjClosed, const CL::Paths& clip, TClipType type, TFillRule fill,
+                CL::Paths& sol) {
+    sol.clear();
+    try {
+        CL::Clipper c(CL::ioPreserveCollinear);
+        for (const auto& path : subj) c.AddPath(path, CL::ptSubject, subjClosed);
+        for (const auto& path : clip) c.AddPath(path, CL::ptClip, true);
+        if (subjClosed) return c.Execute(TypeOf(type), sol, FillOf(fill), FillOf(fill));
+        CL::PolyTree tree;
+        if (!c.Execute(TypeOf(type), tree, FillOf(fill), FillOf(fill))) return false;
+        CL::OpenPathsFromPolyTree(tree, sol);
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 } // namespace
@@ -261,8 +322,7 @@ bool IsSelfCrossingPolygon(const TMakePolyline& poly) {
     TMakePolyline ring(poly);
     ring.CheckMode = mdpNone;
     ring.AddPoint(ring.First());
-    TCrossIndex idx;
-    return ring.CrossPoint(idx).Count() > 0;
+    return ring.HasCrossPoint();
 }
 
 bool SplitCrossPolygon(TCMClipEncod& encode, const TMakePolyline& poly, TPolylineList& list) {
@@ -365,21 +425,25 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
         grid.f = FFact;
         const TPointX& o = subjects.front()->First();
         if (!WholeOrigin(o.dX, grid.ox) || !WholeOrigin(o.dY, grid.oy)) return false;
-        if (!Encode(subjects, grid, zSubj, subj) || !Encode(FClipList, grid, zClip, clip)) return false;
+        if (CalcZFill != czNone && (!Encode(subjects, grid, zSubj, subj) || !Encode(FClipList, grid, zClip, clip)))
+            return false;
+    }
+    // Without heights the grid paths go to the library and back untouched.
+    const bool flat = !encode && CalcZFill == czNone;
+    CL::Paths csubj, cclip, sol;
+    if (flat) {
+        if (!EncodeFlat(subjects, grid, csubj) || !EncodeFlat(FClipList, grid, cclip)) return false;
+    } else {
+        csubj = ToClipper(subj);
+        cclip = ToClipper(clip);
+    }
+    if (!RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol)) return false;
+    if (flat) {
+        Decode(sol, grid, IsCrossSplit(), list);
+        return true;
     }
     TPaths64 result;
     try {
-        CL::Clipper c(CL::ioPreserveCollinear);
-        for (const auto& path : ToClipper(subj)) c.AddPath(path, CL::ptSubject, FIsPolygon);
-        for (const auto& path : ToClipper(clip)) c.AddPath(path, CL::ptClip, true);
-        CL::Paths sol;
-        if (FIsPolygon) {
-            if (!c.Execute(TypeOf(ClipType), sol, FillOf(FillType), FillOf(FillType))) return false;
-        } else {
-            CL::PolyTree tree;
-            if (!c.Execute(TypeOf(ClipType), tree, FillOf(FillType), FillOf(FillType))) return false;
-            CL::OpenPathsFromPolyTree(tree, sol);
-        }
         result = TZFiller(subj, FIsPolygon, clip, CalcZFill).Fill(sol);
     } catch (const std::exception&) {
         return false;

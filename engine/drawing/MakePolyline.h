@@ -189,6 +189,10 @@ public:
     // descending; segments meeting at the closing point of a closed
     // polyline do not count.
     TMakePolyline CrossPoint(TCrossIndex& index) const;
+    // Whether CrossPoint(index) finds a crossing: the same pair test, run
+    // only on the segment pairs whose bounds meet (found by a sweep), so
+    // O(n log n) for lines without many near segments.
+    bool HasCrossPoint() const;
     // Crossings with line2, sorted along this polyline, repeats removed.
     TMakePolyline CrossPoint(const TMakePolyline& line2, TCrossIndex& index) const;
     // Crossings with line2 into crossPoly (its CheckMode applies), sorted

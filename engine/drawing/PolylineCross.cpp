@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace kel {
 
@@ -124,6 +126,67 @@ TMakePolyline TMakePolyline::CrossPoint(TCrossIndex& index) const {
     }
     CrossPoly_ZahyoCheck(r, index);
     return r;
+}
+
+bool TMakePolyline::HasCrossPoint() const {
+    const int n = Count();
+    if (n < 4) return false; // a pair needs segments i and i + 2
+    const bool closed = SamePoint2D(FPoints.front(), FPoints.back());
+    auto pairCrosses = [&](int i, int j) {
+        if (closed && i == 0 && j == n - 2) return false;
+        double x, y;
+        return SegmentCross(FPoints[static_cast<size_t>(i)], FPoints[static_cast<size_t>(i + 1)],
+                            FPoints[static_cast<size_t>(j)], FPoints[static_cast<size_t>(j + 1)], x, y);
+    };
+    // The pair test rejects segments whose bounds lie more than its
+    // tolerance apart: the sweep keeps every pair closer than a larger
+    // margin, so it finds a crossing whenever the full scan does.
+    double maxAbs = 0, extX = 0, extY = 0;
+    double minX = FPoints[0].dX, maxX = minX, minY = FPoints[0].dY, maxY = minY;
+    for (int i = 0; i < n; ++i) {
+        const TPointX& p = FPoints[static_cast<size_t>(i)];
+        if (!std::isfinite(p.dX) || !std::isfinite(p.dY)) {
+            for (int a = 0; a <= n - 3; ++a) // no order on such points: the full scan
+                for (int b = n - 2; b >= a + 2; --b)
+                    if (pairCrosses(a, b)) return true;
+            return false;
+        }
+        maxAbs = std::max({maxAbs, std::fabs(p.dX), std::fabs(p.dY)});
+        minX = std::min(minX, p.dX);
+        maxX = std::max(maxX, p.dX);
+        minY = std::min(minY, p.dY);
+        maxY = std::max(maxY, p.dY);
+        if (i > 0) {
+            extX += std::fabs(p.dX - FPoints[static_cast<size_t>(i - 1)].dX);
+            extY += std::fabs(p.dY - FPoints[static_cast<size_t>(i - 1)].dY);
+        }
+    }
+    const double margin = 2 * kSegmentTol + 8 * std::numeric_limits<double>::epsilon() * maxAbs;
+    // Sweep along the axis where the segments overlap least.
+    const bool alongY = extY * (maxX - minX) < extX * (maxY - minY);
+    const int segs = n - 1;
+    struct Span {
+        double lo, hi, olo, ohi;
+        int seg;
+    };
+    std::vector<Span> spans(static_cast<size_t>(segs));
+    for (int i = 0; i < segs; ++i) {
+        const TPointX &a = FPoints[static_cast<size_t>(i)], &b = FPoints[static_cast<size_t>(i + 1)];
+        const double ax = alongY ? a.dY : a.dX, bx = alongY ? b.dY : b.dX;
+        const double ay = alongY ? a.dX : a.dY, by = alongY ? b.dX : b.dY;
+        spans[static_cast<size_t>(i)] = {std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by), i};
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const Span& a = spans[k];
+        for (size_t m = k + 1; m < spans.size() && spans[m].lo <= a.hi + margin; ++m) {
+            const Span& b = spans[m];
+            if (b.olo > a.ohi + margin || a.olo > b.ohi + margin) continue;
+            const int i = std::min(a.seg, b.seg), j = std::max(a.seg, b.seg);
+            if (j >= i + 2 && pairCrosses(i, j)) return true;
+        }
+    }
+    return false;
 }
 
 TMakePolyline TMakePolyline::CrossPoint(const TMakePolyline& line2, TCrossIndex& index) const {

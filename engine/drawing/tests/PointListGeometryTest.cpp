@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace kel;
 
@@ -267,4 +268,42 @@ TEST(PointListArc, ParallelLines) {
     // Straight continuation: the parallel lines meet nowhere.
     Line({{0, 0}, {5, 0}, {10, 0}}).MakeParallel(&d, 2, false);
     ExpectPoints(d, {{0, 2}, {5, 2}, {10, 2}});
+}
+
+// The swept crossing test against the full scan of CrossPoint on random
+// lines: coarse grids give touching vertices, collinear overlaps and
+// shared points; closed rings, a section-like line (a function of offset
+// closed far above) and large coordinates are mixed in.
+TEST(PointListCross, HasCrossPointMatchesFullScan) {
+    std::mt19937 rng(34);
+    int crossing = 0, simple = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int kind = trial % 4;
+        const int n = 3 + static_cast<int>(rng() % 40);
+        const double step = kind == 0 ? 1.0 : (kind == 1 ? 0.25 : 1e-6);
+        const double base = kind == 3 ? 1e5 : 0.0;
+        TMakePolyline p;
+        if (kind == 2) {
+            // Offsets increasing, heights random: simple unless the
+            // closing edge is made to cross.
+            for (int i = 0; i < n; ++i)
+                p.AddPoint(TPointX{50 + static_cast<double>(rng() % 2000) * 1e-3, i + static_cast<double>(rng() % 5) * 0.1, 0});
+            const double high = (trial % 8 == 2) ? 50.5 : 150.0;
+            p.AddPoint(TPointX{high, p.Last().dY, 0});
+            p.AddPoint(TPointX{high, p.First().dY, 0});
+        } else {
+            for (int i = 0; i < n; ++i)
+                p.AddPoint(TPointX{base + static_cast<double>(rng() % 8) * step,
+                                   base + static_cast<double>(rng() % 8) * step, 0});
+        }
+        if (trial % 3 == 0)
+            p.AddPoint(p.First());
+        TCrossIndex idx;
+        const bool want = p.CrossPoint(idx).Count() > 0;
+        ASSERT_EQ(p.HasCrossPoint(), want) << "trial " << trial;
+        (want ? crossing : simple)++;
+    }
+    // Both answers occur often enough for the comparison to mean something.
+    EXPECT_GT(crossing, 500);
+    EXPECT_GT(simple, 500);
 }
