@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <string_view>
 #include <system_error>
 
 namespace kel {
@@ -21,21 +23,36 @@ TDecimalRec DoubleToDecimal(double value, int significantDigits) {
     r.Negative = value < 0;
     const int precision = std::clamp(significantDigits, 1, 40) - 1;
     char buf[64];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision);
-    // d.dddddddddddddde[+-]x
-    const std::string s(buf, res.ptr);
-    const auto ePos = s.find('e');
+    // The shortest text that reads back as the value, when it has at most
+    // 15 digits, is the value correctly rounded to 15 digits: a normal
+    // Double lies within half a unit of its last place of that text, and
+    // that unit (below value x 2^-52) is smaller than one of the 15th digit
+    // (at least value x 10^-15), so no other 15-digit text is nearer. The
+    // shortest conversion is much the cheaper one.
+    std::to_chars_result res{};
+    bool shortest = false;
+    if (precision == 14 && std::fabs(value) >= std::numeric_limits<double>::min()) {
+        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+        const char* e = std::find(static_cast<const char*>(buf), static_cast<const char*>(res.ptr), 'e');
+        shortest = (e - buf) - (e - buf > 1 ? 1 : 0) <= 15;
+    }
+    if (!shortest)
+        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision);
+    // d.dddddddddddddde[+-]x, read in place (no text copy per number).
+    const char* end = res.ptr;
+    const char* e = std::find(static_cast<const char*>(buf), end, 'e');
     int exp10 = 0;
-    const char* ep = s.data() + ePos + 1;
-    if (*ep == '+')
+    const char* ep = e + 1;
+    if (ep < end && *ep == '+')
         ++ep;
-    std::from_chars(ep, s.data() + s.size(), exp10);
-    for (size_t i = 0; i < ePos; ++i)
-        if (s[i] != '.')
-            r.Digits.push_back(s[i]);
-    while (!r.Digits.empty() && r.Digits.back() == '0')
-        r.Digits.pop_back();
+    std::from_chars(ep, end, exp10);
+    const char* last = e;
+    while (last > buf && (last[-1] == '0' || last[-1] == '.'))
+        --last;
+    r.Digits.reserve(size_t(last - buf));
+    for (const char* c = buf; c < last; ++c)
+        if (*c != '.')
+            r.Digits.push_back(*c);
     r.Exponent = static_cast<int16_t>(exp10 + 1);
     return r;
 }
@@ -103,40 +120,53 @@ Str DecimalToText(const TDecimalRec& r, int N, bool plus) {
     const int e = r.Exponent;
     const int c = static_cast<int>(r.Digits.size());
     const size_t n = static_cast<size_t>(N > 0 ? N : 0);
+    const std::string_view d = r.Digits;
+    // Built in one buffer: a sign, the whole part, the point and n decimals.
     std::string t;
+    t.reserve(2 + size_t(std::max(e, 1)) + size_t(std::max(c, 0)) + 1 + n);
+    t.push_back(' '); // the sign's place, dropped when there is none
     if (c == 0) {
-        t = "0";
-        if (n > 0)
-            t += "." + std::string(n, '0');
-    } else if (e > 0 && e < c) {
-        t = r.Digits.substr(0, static_cast<size_t>(e));
+        t.push_back('0');
         if (n > 0) {
-            std::string rest = r.Digits.substr(static_cast<size_t>(e));
-            rest.resize(n, '0');
-            t += "." + rest;
+            t.push_back('.');
+            t.append(n, '0');
+        }
+    } else if (e > 0 && e < c) {
+        t.append(d.substr(0, size_t(e)));
+        if (n > 0) {
+            t.push_back('.');
+            const std::string_view rest = d.substr(size_t(e), n);
+            t.append(rest);
+            t.append(n - rest.size(), '0');
         }
     } else if (e > 0) {
-        t = r.Digits + std::string(static_cast<size_t>(e - c), '0');
-        if (n > 0)
-            t += "." + std::string(n, '0');
+        t.append(d);
+        t.append(size_t(e - c), '0');
+        if (n > 0) {
+            t.push_back('.');
+            t.append(n, '0');
+        }
     } else if (n > 0) {
         const size_t lead = static_cast<size_t>(-e);
+        t.append("0.");
         if (lead >= n) {
-            t = "0." + std::string(n, '0');
+            t.append(n, '0');
         } else {
-            std::string frac = std::string(lead, '0') + r.Digits.substr(0, n - lead);
-            frac.resize(n, '0');
-            t = "0." + frac;
+            t.append(lead, '0');
+            const std::string_view head = d.substr(0, n - lead);
+            t.append(head);
+            t.append(n - lead - head.size(), '0');
         }
     } else {
-        t = "0";
+        t.push_back('0');
     }
-    if (t.find_first_not_of("0.") != std::string::npos) {
-        if (r.Negative)
-            t.insert(0, "-");
-        else if (plus)
-            t.insert(0, "+");
-    }
+    const bool nonZero = t.find_first_not_of("0.", 1) != std::string::npos;
+    if (nonZero && r.Negative)
+        t[0] = '-';
+    else if (nonZero && plus)
+        t[0] = '+';
+    else
+        t.erase(0, 1);
     return FromUtf8As<Str>(std::move(t));
 }
 

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ public:
         t.dMvY = mvY;
         t.dHeight = height;
         t.nLen[0] = int16_t(std::min<size_t>(ansi.size(), 0x7FFF));
-        t.lpStr = BrelStrAlloc(AnsiString(ansi.substr(0, 0x7FFF)));
+        t.lpStr = BrelStrAlloc(AnsiString(ansi.data(), std::min<size_t>(ansi.size(), 0x7FFF)));
         THeader* h = Add(BREL_TEXT, NewRec(t));
         h->nAttr = int16_t(style);
         h->nColor = color;
@@ -532,7 +533,10 @@ std::string RoundText(double v, int keta, bool marume) {
 std::pair<std::string, std::string> ElementParamText(const TTeskSYU_DATA& d, const TFlagSettings& f) {
     const std::string L = "L=" + FloatToStrDec(std::fabs(d.len), f.lenKeta);
     switch (d.curve) {
-    case 1: return {AnsiOf("R=∞"), L};
+    case 1: {
+        static const std::string kInfinite = AnsiOf("R=∞");
+        return {kInfinite, L};
+    }
     case 2: return {"R=" + RoundText(std::fabs(d.sr), f.paraKeta, f.marume), L};
     case 3: return {"A=" + RoundText(std::fabs(d.para), f.paraKeta, f.marume), L};
     case 4: return {"A=" + RoundText(std::fabs(nubCloLtoAd(std::fabs(d.len), d.sr, d.er)), f.paraKeta, f.marume), L};
@@ -561,6 +565,8 @@ public:
     TFlagMaker(TPlotCtl* p, THeader* h, TBrelRoute& r, TSetRoute* route, const TFlagSettings& f)
         : FPlot(p), FHeader(h), FR(r), FRoute(route), FSyu(route->Syu), FF(f), FSubs(p, h) {
         FKinds = ClassifyMainPoints(*FSyu);
+        FParams.resize(size_t(std::max(FSyu->nn, 0)));
+        FStations.resize(size_t(std::max(FSyu->nn, 0)));
     }
 
     void Run() {
@@ -624,9 +630,9 @@ private:
 
     // The label's common fields; false outside the range or off the alignment.
     bool Base(double sta, int side, int flags, int32_t style, double size, TRouteDim& rd) {
-        TTeskXYD x{};
-        if (!InRange(sta) || orvSyuXYD2(FSyu, sta, 0, 0, &x) != 0)
+        if (!InRange(sta) || !At(sta))
             return false;
+        const TTeskXYD& x = FAt.x;
         rd.nAttr2[0] = style;
         rd.nAttr2[1] = FF.color;
         rd.dLen = size;
@@ -639,15 +645,49 @@ private:
         rd.dSc = x.sc;
         rd.dAngle = NormalizeRad(x.sc + (side == 1 ? kPi / 2 : -kPi / 2));
         rd.ssFlg = side == 1 ? 1 : 0;
-        double mx = 0, mn = 0;
-        GetHeiMinMaxAtSta(FSyu, GetRouteOfkBlock(FRoute, FR.nLNo), nullptr, sta, mx, mn);
-        rd.dD = side == 1 ? std::fabs(mx) : std::fabs(mn);
+        rd.dD = side == 1 ? std::fabs(FAt.mx) : std::fabs(FAt.mn);
         rd.RRInfo.bRailroad = FR.bRailroad;
         rd.RRInfo.nArrowType = uint8_t(flags & 0xFF);
         rd.RRInfo.ArrMode = FR.ArrMode;
         rd.RRInfo.SetArrowData(FR.dArWidth, FR.dArAngle, FR.dArInterval, FR.dArLeaderLen);
         rd.RRInfo.HataTxtMode = uint8_t(FF.txtMode);
         return true;
+    }
+
+    // The alignment point and the width extremes at a station: both labels
+    // of a main point share them.
+    struct TStationAt {
+        bool valid = false, ok = false;
+        double sta = 0;
+        TTeskXYD x{};
+        double mx = 0, mn = 0;
+    };
+    bool At(double sta) {
+        if (FAt.valid && FAt.sta == sta)
+            return FAt.ok;
+        FAt = TStationAt{};
+        FAt.valid = true;
+        FAt.sta = sta;
+        FAt.ok = orvSyuXYD2(FSyu, sta, 0, 0, &FAt.x) == 0;
+        if (FAt.ok)
+            GetHeiMinMaxAtSta(FSyu, GetRouteOfkBlock(FRoute, FR.nLNo), nullptr, sta, FAt.mx, FAt.mn);
+        return FAt.ok;
+    }
+
+    // The element's parameter texts, composed once per element.
+    const std::pair<std::string, std::string>& Param(int32_t i) {
+        std::optional<std::pair<std::string, std::string>>& e = FParams[size_t(i)];
+        if (!e)
+            e = ElementParamText(FSyu->data[i], FF);
+        return *e;
+    }
+
+    // The station part of the labels of main point j, composed once.
+    const std::string& StationPartOf(int32_t j) {
+        std::optional<std::string>& t = FStations[size_t(j)];
+        if (!t)
+            t = StationPart(j, FSyu->data[j].sta);
+        return *t;
     }
 
     void Middle(int32_t, double sta, int side, int flags) {
@@ -691,11 +731,11 @@ private:
         TRouteDim rd;
         if (!Base(sta, side, flags, FF.style, FF.size, rd))
             return;
-        const std::string S = StationPart(j, sta);
+        const std::string& S = StationPartOf(j);
         const bool rail = FR.bRailroad != 0;
-        const auto none = std::pair<std::string, std::string>{"", ""};
-        const auto e1 = j > 0 ? ElementParamText(FSyu->data[j - 1], FF) : none;
-        const auto e2 = j + 1 < FSyu->nn ? ElementParamText(FSyu->data[j], FF) : none;
+        static const std::pair<std::string, std::string> none;
+        const auto& e1 = j > 0 ? Param(j - 1) : none;
+        const auto& e2 = j + 1 < FSyu->nn ? Param(j) : none;
         std::string s1, s2;
         bool has1 = false, has2 = false;
         if (FF.txtMode == 0) {
@@ -741,8 +781,8 @@ private:
             std::swap(s1, s2);
             std::swap(has1, has2);
         }
-        rd.szStr1 = has1 ? BrelStrAlloc(AnsiString(s1)) : nullptr;
-        rd.szStr2 = has2 ? BrelStrAlloc(AnsiString(s2)) : nullptr;
+        rd.szStr1 = has1 ? BrelStrAlloc(AnsiString(std::move(s1))) : nullptr;
+        rd.szStr2 = has2 ? BrelStrAlloc(AnsiString(std::move(s2))) : nullptr;
         FSubs.Add(BREL_ROUTEDIM, NewRec(rd));
     }
 
@@ -754,6 +794,9 @@ private:
     TFlagSettings FF;
     TSubFigures FSubs;
     std::vector<int32_t> FKinds;
+    std::vector<std::optional<std::pair<std::string, std::string>>> FParams;
+    std::vector<std::optional<std::string>> FStations;
+    TStationAt FAt;
 };
 
 void ExpandStationFlags(TPlotCtl* p, THeader* h, TBrelRoute& r) {

@@ -12,6 +12,7 @@
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/InterLinesXyd.h"
 #include "engine/drawing/PolyInterXyd.h"
+#include "engine/roaddata/JoCalcModes.h"
 #include "platform/sys/AnsiString.h"
 
 namespace kel {
@@ -39,7 +40,6 @@ std::string LuIniFileName();
 void ReadDefaultDrawInfo(TLuLineDrawInfo& Info);
 void WriteDefaultDrawInfo(const TLuLineDrawInfo& Info);
 
-enum TJO_CalcMode : uint8_t { jocmSkipZero, jocmShapeVect, jocmShapeTIN, jocmVertexOnly, JocmHideProgress };
 inline constexpr uint8_t kDefaultJOCalcModes = (1u << jocmShapeVect) | (1u << jocmShapeTIN);
 
 // One profile layer of a height line: crossing answers along the line

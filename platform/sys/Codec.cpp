@@ -218,7 +218,45 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
     return out;
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) noexcept {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// True when the code page holds every ASCII byte as itself both ways, as
+// the converter itself answers (asked once per code page and thread): ASCII
+// text then passes unconverted.
+bool AsciiPassesUnchanged(int codePage) {
+    thread_local int page = -1;
+    thread_local bool same = false;
+    if (page != codePage) {
+        std::string ascii(128, '\0');
+        for (int i = 0; i < 128; ++i)
+            ascii[size_t(i)] = char(i);
+        const std::string name = IconvName(codePage);
+        try {
+            same = !name.empty() && ConvertEncoding(ascii, "UTF-8", name) == ascii &&
+                   ConvertEncoding(ascii, name, "UTF-8") == ascii;
+        } catch (...) {
+            same = false;
+        }
+        page = codePage;
+    }
+    return same;
+}
+
+} // namespace
+
 AnsiString ToAnsi(std::string_view utf8, bool* lossy) {
+    if (IsAscii(utf8) && AsciiPassesUnchanged(SystemCodePage())) {
+        if (lossy)
+            *lossy = false;
+        return AnsiString(utf8);
+    }
     const std::string name = IconvName(SystemCodePage());
     AnsiString out(ConvertEncoding(utf8, "UTF-8", name, lossy));
     // A code page may hold a character only as a look-alike (U+00AC as the
@@ -230,6 +268,11 @@ AnsiString ToAnsi(std::string_view utf8, bool* lossy) {
 }
 
 std::string FromAnsi(std::string_view ansiBytes, bool* lossy) {
+    if (IsAscii(ansiBytes) && AsciiPassesUnchanged(SystemCodePage())) {
+        if (lossy)
+            *lossy = false;
+        return std::string(ansiBytes);
+    }
     return ConvertEncoding(ansiBytes, IconvName(SystemCodePage()), "UTF-8", lossy);
 }
 

@@ -4,12 +4,64 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <cmath>
 #include <string>
 
 namespace kel {
 namespace {
+
+// The digits of a Double rounded to 15 significant digits by the standard
+// library's fixed-precision conversion, trailing zeros dropped.
+TDecimalRec Reference15(double v) {
+    TDecimalRec r;
+    r.Negative = v < 0;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+    const std::string s(buf, res.ptr);
+    const size_t e = s.find('e');
+    for (size_t i = 0; i < e; ++i)
+        if (s[i] != '.')
+            r.Digits.push_back(s[i]);
+    while (!r.Digits.empty() && r.Digits.back() == '0')
+        r.Digits.pop_back();
+    r.Exponent = int16_t(std::stoi(s.substr(e + 1)) + 1);
+    return r;
+}
+
+// Every kind of Double (short and full-length texts, powers of ten and
+// their neighbours, subnormals, random bit patterns) gets the digits of the
+// fixed-precision conversion.
+TEST(DecimalDigits, FifteenDigitsAsTheFixedPrecisionConversion) {
+    std::vector<double> values = {2.675, 0.1, 0.3, 1.0 / 3, 2.0 / 3, 1e-310, 4.9e-324, 2.2250738585072014e-308,
+                                  1.7976931348623157e308, 9007199254740993.0, 123456789012345.6, 0.000123456789012345};
+    for (int d = -300; d <= 300; d += 7) {
+        const double p = std::pow(10.0, d);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), p * 9.999999999999999});
+    }
+    for (int k = 1; k < 20000; ++k) // zero has no digits (its own case below)
+        values.push_back(k / 1000.0 + 0.0005 * (k % 3));
+    std::mt19937_64 rng(20261227);
+    for (int k = 0; k < 20000; ++k) {
+        uint64_t bits = rng();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v) && v != 0)
+            values.push_back(v);
+    }
+    for (double v : values) {
+        for (double s : {v, -v}) {
+            const TDecimalRec got = DoubleToDecimal(s), want = Reference15(s);
+            ASSERT_EQ(got.Digits, want.Digits) << s;
+            ASSERT_EQ(got.Exponent, want.Exponent) << s;
+            ASSERT_EQ(got.Negative, want.Negative) << s;
+        }
+    }
+}
 
 TEST(DecimalDigits, RecordOfADouble) {
     struct Case {

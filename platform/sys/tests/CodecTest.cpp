@@ -71,6 +71,26 @@ TEST(Codec, BadSequenceConsumedAtTheEndStaysWithinTheInput) {
     SetSystemCodePage(saved);
 }
 
+// ASCII text converts as the converter itself converts it in every code
+// page, also where ASCII bytes are not themselves (UTF-16, the shifts of
+// ISO-2022-JP).
+TEST(Codec, AsciiTextAsTheConverterConvertsIt) {
+    const int saved = SystemCodePage();
+    std::string all(128, '\0');
+    for (int i = 0; i < 128; ++i)
+        all[size_t(i)] = char(i);
+    for (int cp : {932, 936, 1252, 20932, 50220, 1200, 65001}) {
+        SetSystemCodePage(cp);
+        for (const std::string& text : {all, std::string("NO.12+3.456"), std::string("\\~")}) {
+            bool lossy = true;
+            EXPECT_EQ(ToAnsi(text, &lossy).bytes(), ConvertEncoding(text, "UTF-8", IconvName(cp))) << cp;
+            bool back = true;
+            EXPECT_EQ(FromAnsi(text, &back), ConvertEncoding(text, IconvName(cp), "UTF-8")) << cp;
+        }
+    }
+    SetSystemCodePage(saved);
+}
+
 TEST(Codec, ShiftControlsCannotEnterAStatefulCodePage) {
     // ESC, SO and SI in text would be read back from ISO-2022-JP as shifts.
     const int saved = SystemCodePage();
