@@ -41,7 +41,9 @@ class DosouDrawingTest : public DrawingFixture {
 protected:
     void SetUp() override {
         DrawingFixture::SetUp();
-        dir_ = fs::path(KEL_TEST_OUTPUT_DIR) / "dosou-drawing";
+        // One folder per test: ctest runs the cases in parallel processes.
+        dir_ = fs::path(KEL_TEST_OUTPUT_DIR) /
+               (std::string("dosou-drawing-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         dov_ = (dir_ / "ground.dov").string();
