@@ -8,11 +8,6 @@ namespace kel::mgr {
 
 namespace {
 
-void ToDevice(const TMgrCtrl* c, double p, double q, double& dx, double& dy) noexcept {
-    dx = p * c->dvpFact[0] + c->lvvZero[0] - c->lvpOffset[0];
-    dy = q * c->dvpFact[1] + c->lvvZero[1] + c->nYOffset;
-}
-
 void FromDevice(const TMgrCtrl* c, double dx, double dy, double& u, double& v) noexcept {
     u = (dx - c->lvvZero[0] + c->lvpOffset[0]) / c->dvpFact[0];
     v = (dy - c->lvvZero[1] - c->nYOffset) / c->dvpFact[1];
@@ -29,25 +24,6 @@ std::int32_t AbsInt(std::int64_t v) noexcept {
 }
 
 } // namespace
-
-void ForwardMath(const TMgrCtrl* c, double x, double y, double& dx, double& dy) noexcept {
-    const double ex = x - c->dZero[0], ey = y - c->dZero[1];
-    const double s = c->dAngleSin, co = c->dAngleCos;
-    ToDevice(c, ex * co - ey * s, ex * s + ey * co, dx, dy);
-}
-
-void ForwardCivil(const TMgrCtrl* c, double x, double y, double& dx, double& dy) noexcept {
-    const double ex = x - c->dZero[0], ey = y - c->dZero[1];
-    const double s = c->dAngleSin, co = c->dAngleCos;
-    ToDevice(c, ex * s + ey * co, ex * co - ey * s, dx, dy);
-}
-
-void Forward(const TMgrCtrl* c, double x, double y, double& dx, double& dy) noexcept {
-    if (c->nAxisType == 0)
-        ForwardMath(c, x, y, dx, dy);
-    else
-        ForwardCivil(c, x, y, dx, dy);
-}
 
 void InverseMath(const TMgrCtrl* c, double dx, double dy, double& x, double& y) noexcept {
     double u, v;
@@ -70,12 +46,6 @@ void Inverse(const TMgrCtrl* c, double dx, double dy, double& x, double& y) noex
         InverseMath(c, dx, dy, x, y);
     else
         InverseCivil(c, dx, dy, x, y);
-}
-
-TGdiPoint DevicePoint(const TMgrCtrl* c, double x, double y) noexcept {
-    double dx, dy;
-    Forward(c, x, y, dx, dy);
-    return {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
 }
 
 TGdiRect VisibleRect(const TMgrCtrl* c) noexcept {

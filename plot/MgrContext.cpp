@@ -32,31 +32,6 @@ void DirectionDistance(double x1, double y1, double x2, double y2, double& dir, 
     if (dir < 0) dir += kTwoPi;
 }
 
-namespace {
-
-// std::floor for values well inside the int64 range, without a library call.
-inline double FloorNear(double v) noexcept {
-    if (!(v > -4e18 && v < 4e18)) return std::floor(v);
-    const double t = static_cast<double>(static_cast<std::int64_t>(v));
-    return t > v ? t - 1 : t;
-}
-
-} // namespace
-
-std::int32_t DeviceInt(double v) noexcept {
-    constexpr double kFar = 1e9;
-    if (std::isnan(v)) return static_cast<std::int32_t>(kFar);
-    const double f = FloorNear(v + 0.5);
-    if (f > kFar) return static_cast<std::int32_t>(kFar);
-    if (f < -kFar) return static_cast<std::int32_t>(-kFar);
-    return static_cast<std::int32_t>(f);
-}
-
-double Round2(double v) noexcept {
-    if (!std::isfinite(v) || std::fabs(v) < 1e-8 || std::fabs(v) > 1e13) return v;
-    return FloorNear(v * 100.0 + 0.5) / 100.0;
-}
-
 void SetDefaultTextStyle(TMgrCtrl* c) noexcept {
     // "ＭＳ ゴシック" in code page 932.
     static const unsigned char kGothic[] = {0x82, 0x6C, 0x82, 0x72, 0x20, 0x83, 0x53,

@@ -125,7 +125,13 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
 
 std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts, int count) {
     std::vector<TGdiPoint> out;
-    if (!pts || count <= 0) return out;
+    DevicePointList(c, pts, count, out);
+    return out;
+}
+
+void DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts, int count, std::vector<TGdiPoint>& out) {
+    out.clear();
+    if (!pts || count <= 0) return;
     out.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         const TGdiPoint d = DevicePoint(c, pts[k].X, pts[k].Y);
@@ -134,6 +140,14 @@ std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts,
             const TGdiPoint a = out[out.size() - 2], b = out.back();
             const double v1x = static_cast<double>(a.x) - b.x, v1y = static_cast<double>(a.y) - b.y;
             const double v2x = static_cast<double>(d.x) - b.x, v2y = static_cast<double>(d.y) - b.y;
+            // A turn back through b needs opposite directions (a negative dot
+            // product) and a sine far below 1e-3: the test below with its
+            // two square roots is only reached then.
+            const double dot = v1x * v2x + v1y * v2y, cross = v1x * v2y - v1y * v2x;
+            if (!(dot < 0) || cross * cross > 1e-6 * (v1x * v1x + v1y * v1y) * (v2x * v2x + v2y * v2y)) {
+                out.push_back(d);
+                continue;
+            }
             const double prod = std::hypot(v1x, v1y) * std::hypot(v2x, v2y);
             const double cosv = prod < 1e-6 ? 1.0 : (v1x * v2x + v1y * v2y) / prod;
             if (std::fabs(cosv + 1.0) <= 1e-8) {
@@ -143,7 +157,6 @@ std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts,
         }
         out.push_back(d);
     }
-    return out;
 }
 
 namespace {
@@ -275,7 +288,9 @@ std::vector<TMgrPointX> Reduced(const TMgrCtrl* c, const TMgrPointX* pts, int n,
 }
 
 void ThinSolidPolyline(TMgrCtrl* c, const TMgrPointX* pts, int n) {
-    const std::vector<TGdiPoint> d = DevicePointList(c, pts, n);
+    // One buffer per thread: a drawing has many short polylines.
+    thread_local std::vector<TGdiPoint> d;
+    DevicePointList(c, pts, n, d);
     if (d.size() == 1) {
         std::int32_t x1 = d[0].x, y1 = d[0].y, x2 = d[0].x + 1, y2 = d[0].y;
         if (ClipSegment(x1, y1, x2, y2) != 0) GdiSegment(c->vphDC, x1, y1, x2, y2);
@@ -380,10 +395,16 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
             p.nIdx = -1;
             p.dBlank = 0;
         }
+        // The reduced points (and their length) matter only to patterns
+        // and wide lines: a thin solid line goes without them.
+        if (!Wide(ctl) && p.nCnt <= 1) {
+            ThinSolidPolyline(ctl, pts, count);
+            return -1;
+        }
         double length = 0;
         std::vector<TMgrPointX> reduced = Reduced(ctl, pts, count, length);
         if (!Wide(ctl)) {
-            if (p.nCnt <= 1 || !(length / total < 10000))
+            if (!(length / total < 10000))
                 ThinSolidPolyline(ctl, pts, count);
             else
                 for (std::int32_t k = 1; k < count; ++k)

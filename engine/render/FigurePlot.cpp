@@ -588,7 +588,7 @@ bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         return true;
     SelectHeaderPen(ctx, plot, h);
     try {
-        std::vector<TMgrPointX> thin;
+        thread_local std::vector<TMgrPointX> thin;
         const TMgrPointX* pts = MgrPoints(p->lpPoint);
         int32_t count = p->nN;
         if (ThinPolyline(ctx, pts, count, thin)) {

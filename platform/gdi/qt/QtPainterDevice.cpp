@@ -7,6 +7,9 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <numbers>
 
@@ -142,10 +145,12 @@ void TQtPainterDevice::Begin(QPaintDevice* device) {
     FPainter = FOwnPainter.get();
     FDevice = device;
     FApplied.Valid = false;
+    FAppliedBk.Valid = false;
     FPainter->setRenderHint(QPainter::Antialiasing, false);
 }
 
 void TQtPainterDevice::End() {
+    FlushLines();
     if (FOwnPainter) {
         FOwnPainter->end();
         FOwnPainter.reset();
@@ -155,11 +160,46 @@ void TQtPainterDevice::End() {
 
 bool TQtPainterDevice::Ready() const noexcept { return FPainter && FPainter->isActive(); }
 
+namespace {
+
+QFont BuildFont(const TLogFontA& lf, const std::string& family);
+
+// The fonts last made, by description and resolved family: every text of a
+// drawing asks for one of a few, and building one may measure a probe. The
+// escapement is left out of the key, as the font does not depend on it.
+struct TCachedFont {
+    TLogFontA Desc;
+    std::string Family;
+    QFont Font;
+};
+
+} // namespace
+
 QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
-    char face[33] = {};
-    std::copy(lf.lfFaceName, lf.lfFaceName + 32, face);
-    TGdiRef<TGdiFont> tmp = TGdiFont::Create(lf);
-    QFont f(QString::fromStdString(ResolveFaceName(tmp->FaceName())));
+    constexpr std::size_t kSize = 16;
+    // Most recent last; never destroyed, as fonts must not outlive the
+    // application object at exit.
+    thread_local auto* fonts = new std::vector<TCachedFont>;
+    auto& cache = *fonts;
+    TLogFontA key = lf;
+    key.lfEscapement = 0;
+    const std::string family = ResolveFaceName(TGdiFont::Create(key)->FaceName());
+    for (std::size_t i = cache.size(); i-- > 0;)
+        if (SameLogFont(cache[i].Desc, key) && cache[i].Family == family) {
+            const auto at = cache.begin() + static_cast<std::ptrdiff_t>(i);
+            std::rotate(at, at + 1, cache.end());
+            return cache.back().Font;
+        }
+    QFont f = BuildFont(key, family);
+    if (cache.size() >= kSize) cache.erase(cache.begin());
+    cache.push_back({key, family, f});
+    return f;
+}
+
+namespace {
+
+QFont BuildFont(const TLogFontA& lf, const std::string& family) {
+    QFont f(QString::fromStdString(family));
     const std::int64_t h = lf.lfHeight;
     const int limit = 1 << 16;
     int px = 16;
@@ -218,6 +258,8 @@ QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
     return f;
 }
 
+} // namespace
+
 int TQtPainterDevice::DoDeviceCaps(int index) const {
     switch (index) {
     case TECHNOLOGY:
@@ -251,6 +293,7 @@ void TQtPainterDevice::ApplyPenAndBrush(bool withBrush) {
         key.Width == FApplied.Width && key.Color == FApplied.Color && key.BkMode == FApplied.BkMode &&
         key.BkColor == FApplied.BkColor)
         return;
+    FlushLines(); // the waiting lines are in the pen in force
     FApplied = key;
     FApplied.Valid = !withBrush;
     if (!p || p->Style() == PS_NULL) {
@@ -283,14 +326,24 @@ void TQtPainterDevice::ApplyPenAndBrush(bool withBrush) {
         }
         FPainter->setPen(pen);
     }
-    // The gaps of styled pens take the background colour in opaque mode.
-    FPainter->setBackgroundMode(GetBkMode() == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
-    FPainter->setBackground(QBrush(ToQColor(GetBkColor())));
+    // The gaps of styled pens take the background colour in opaque mode
+    // (set again only when it changed, on a painter of our own).
+    if (!FOwnPainter || !FAppliedBk.Valid || FAppliedBk.Mode != GetBkMode() || FAppliedBk.Color != GetBkColor()) {
+        FPainter->setBackgroundMode(GetBkMode() == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+        FPainter->setBackground(QBrush(ToQColor(GetBkColor())));
+        FAppliedBk = {GetBkMode(), GetBkColor(), true};
+    }
     const TGdiBrush* b = CurrentBrush();
     if (!withBrush || !b || b->Hollow())
         FPainter->setBrush(Qt::NoBrush);
     else
         FPainter->setBrush(QBrush(ToQColor(b->Color())));
+}
+
+void TQtPainterDevice::FlushLines() const {
+    if (FLines.empty()) return;
+    if (FPainter && FPainter->isActive()) FPainter->drawLines(FLines.data(), static_cast<int>(FLines.size()));
+    FLines.clear();
 }
 
 void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
@@ -299,11 +352,22 @@ void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
     const TGdiPen* p = CurrentPen();
     if (p && p->Width() <= 1) {
         const TGdiPoint last = StepBack(from, to);
+        // Thin solid lines on a painter of our own wait in a run that is
+        // drawn in one call when the pen or anything else changes: the
+        // painter gives a run the pixels of the lines one by one. A single
+        // pixel is a point, drawn apart.
+        if (FOwnPainter && p->Style() == PS_SOLID && last != from) {
+            FLines.emplace_back(from.x, from.y, last.x, last.y);
+            if (FLines.size() >= kLineRun) FlushLines();
+            return;
+        }
+        FlushLines();
         if (last == from)
             FPainter->drawPoint(from.x, from.y);
         else
             FPainter->drawLine(from.x, from.y, last.x, last.y);
     } else {
+        FlushLines();
         FPainter->drawLine(from.x, from.y, to.x, to.y);
     }
 }
@@ -314,6 +378,7 @@ void TQtPainterDevice::DoPolyline(const TGdiPoint* pts, int count) {
 }
 
 void TQtPainterDevice::DoPolygon(const TGdiPoint* pts, int count) {
+    FlushLines();
     if (!Ready()) return;
     ApplyPenAndBrush(true);
     QPolygon poly;
@@ -323,6 +388,7 @@ void TQtPainterDevice::DoPolygon(const TGdiPoint* pts, int count) {
 }
 
 void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
+    FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
     ApplyPenAndBrush(true);
     const TGdiPen* p = CurrentPen();
@@ -337,6 +403,7 @@ void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
 }
 
 void TQtPainterDevice::DoRoundRect(const TGdiRect& rc, int width, int height) {
+    FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
     ApplyPenAndBrush(true);
     FPainter->drawRoundedRect(ShapeRect(rc),
@@ -345,12 +412,14 @@ void TQtPainterDevice::DoRoundRect(const TGdiRect& rc, int width, int height) {
 }
 
 void TQtPainterDevice::DoEllipse(const TGdiRect& rc) {
+    FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
     ApplyPenAndBrush(true);
     FPainter->drawEllipse(ShapeRect(rc));
 }
 
 void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start, TGdiPoint end) {
+    FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
     ApplyPenAndBrush(kind == EArcKind::Pie);
     const QRectF r = ShapeRect(rc);
@@ -365,22 +434,26 @@ void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start,
 }
 
 bool TQtPainterDevice::DoSetPixel(int x, int y, TColorRef color) {
+    FlushLines();
     if (!Ready() || !FDevice || x < 0 || y < 0 || x >= FDevice->width() || y >= FDevice->height()) return false;
     FPainter->fillRect(QRect(x, y, 1, 1), ToQColor(color));
     return true;
 }
 
 void TQtPainterDevice::DoFillRect(const TGdiRect& rc, const TGdiBrush& brush) {
+    FlushLines();
     if (!Ready()) return;
     FPainter->fillRect(PixelRect(rc), ToQColor(brush.Color()));
 }
 
 void TQtPainterDevice::DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brush) {
+    FlushLines();
     if (!Ready()) return;
     FPainter->fillPath(RegionPath(rgn), QBrush(ToQColor(brush.Color())));
 }
 
 void TQtPainterDevice::DoClipChanged() {
+    FlushLines();
     if (!Ready()) return;
     if (const TGdiRegion* r = ClipRegion())
         FPainter->setClipPath(RegionPath(*r));
@@ -390,6 +463,7 @@ void TQtPainterDevice::DoClipChanged() {
 
 void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc, std::u16string_view text,
                                  const std::int32_t* dx) {
+    FlushLines();
     if (!Ready()) return;
     const TGdiFont* font = CurrentFont();
     const TLogFontA lf = font ? font->Desc() : TLogFontA{};
@@ -440,6 +514,7 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
 }
 
 int TQtPainterDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) {
+    FlushLines();
     if (!Ready()) return 0;
     const TGdiFont* font = CurrentFont();
     const QFont qf = MakeFont(font ? font->Desc() : TLogFontA{});
@@ -516,6 +591,7 @@ void TQtImageDevice::Flush() {
 }
 
 void TQtPainterDevice::DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) {
+    FlushLines();
     if (!Ready()) return;
     QImage img(bmp.Width(), bmp.Height(), mask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int row = 0; row < bmp.Height(); ++row) {

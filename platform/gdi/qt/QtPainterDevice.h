@@ -6,9 +6,11 @@
 #include "platform/gdi/GdiDevice.h"
 
 #include <QImage>
+#include <QLine>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -40,6 +42,8 @@ public:
 
 protected:
     explicit TQtPainterDevice(EGdiDeviceKind kind);
+    // Draws the thin solid lines that wait in the current run.
+    void FlushLines() const;
     void Begin(QPaintDevice* device);
 
     int DoDeviceCaps(int index) const override;
@@ -73,6 +77,15 @@ private:
         bool Valid = false;
     };
     TAppliedPen FApplied;
+    // The background mode and colour last given to the painter.
+    struct TAppliedBk {
+        int Mode = 0;
+        TColorRef Color = 0;
+        bool Valid = false;
+    };
+    TAppliedBk FAppliedBk;
+    static constexpr std::size_t kLineRun = 512;
+    mutable std::vector<QLine> FLines;
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
     QPaintDevice* FDevice = nullptr;
@@ -84,7 +97,10 @@ public:
     TQtImageDevice(int width, int height, int dpi = 96);
     ~TQtImageDevice() override;
     // The image; call End() or Flush() first to read finished pixels.
-    const QImage& Image() const noexcept { return FImage; }
+    const QImage& Image() const {
+        FlushLines();
+        return FImage;
+    }
     // Ends the painter and begins a new one with the same state of the
     // device layer, so that the pixels drawn so far are in the image.
     void Flush() override;

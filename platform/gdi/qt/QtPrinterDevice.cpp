@@ -9,6 +9,9 @@ TQtPrinterDevice::TQtPrinterDevice(QPrinter* printer)
 
 TQtPrinterDevice::~TQtPrinterDevice() { End(); }
 
-bool TQtPrinterDevice::NewPage() { return FPrinter && Painter() && FPrinter->newPage(); }
+bool TQtPrinterDevice::NewPage() {
+    FlushLines(); // the lines waiting belong on this page
+    return FPrinter && Painter() && FPrinter->newPage();
+}
 
 } // namespace kel::gdi

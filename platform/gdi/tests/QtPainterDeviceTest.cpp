@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include "platform/gdi/tests/GuiApp.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,74 @@ TEST_F(QtDeviceTest, LinesExcludeTheirEndPixel) {
     EXPECT_EQ(Px(img, 20, 10), 0xFFFFFFu);
     EXPECT_EQ(Px(img, 30, 30), 0u);
     EXPECT_EQ(Px(img, 31, 31), 0xFFFFFFu);
+}
+
+// Thin solid lines on the device's own painter are drawn in runs; a device
+// on a caller's painter draws each line at once. Random runs of lines (some
+// joined, some of no length, some crossing the border, pens of two colours
+// and a dashed one, a filled rectangle between) give the same pixels both ways.
+TEST_F(QtDeviceTest, LineRunsGiveThePixelsOfSingleLines) {
+    constexpr int kW = 300, kH = 200;
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> X(-40, kW + 40), Y(-40, kH + 40), step(-60, 60), pick(0, 9);
+    struct TOp {
+        int kind; // 0 line, 1 pen change, 2 rectangle
+        TGdiPoint a, b;
+        int pen;
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<TOp> ops;
+        TGdiPoint at{X(rng), Y(rng)};
+        for (int i = 0; i < 400; ++i) {
+            const int r = pick(rng);
+            if (r == 0) {
+                ops.push_back({1, {}, {}, pick(rng) % 3});
+            } else if (r == 1 && i % 7 == 0) {
+                ops.push_back({2, {X(rng), Y(rng)}, {X(rng), Y(rng)}, 0});
+            } else {
+                if (r == 2) at = {X(rng), Y(rng)};
+                const TGdiPoint to = r == 3 ? TGdiPoint{at.x + 1, at.y} : TGdiPoint{at.x + step(rng), at.y + step(rng)};
+                ops.push_back({0, at, to, 0});
+                at = to;
+            }
+        }
+        const TGdiRef<TGdiPen> pens[3] = {TGdiPen::Create(PS_SOLID, 1, 0x102030), TGdiPen::Create(PS_SOLID, 1, 0x0000FF),
+                                          TGdiPen::Create(PS_DASH, 1, 0x00A000)};
+        const TGdiRef<TGdiBrush> brush = TGdiBrush::CreateSolid(0xC0C0C0);
+        const auto play = [&](TGdiDevice& dev) {
+            dev.SelectObject(pens[0].get());
+            dev.SelectObject(brush.get());
+            for (const TOp& op : ops) {
+                if (op.kind == 1) {
+                    dev.SelectObject(pens[op.pen].get());
+                } else if (op.kind == 2) {
+                    dev.Rectangle(op.a.x, op.a.y, op.b.x, op.b.y);
+                } else {
+                    dev.MoveToEx(op.a.x, op.a.y, nullptr);
+                    dev.LineTo(op.b.x, op.b.y);
+                }
+            }
+        };
+        TQtImageDevice runs(kW, kH);
+        play(runs);
+        runs.End();
+        QImage single(kW, kH, QImage::Format_RGB32);
+        single.fill(Qt::white);
+        {
+            QPainter painter(&single);
+            TQtPainterDevice dev(&painter, EGdiDeviceKind::Memory);
+            play(dev);
+        }
+        ASSERT_EQ(runs.Image(), single) << "round " << round;
+    }
+}
+
+// Pixels read while the painter is still active include the waiting lines.
+TEST_F(QtDeviceTest, ImageShowsWaitingLines) {
+    TQtImageDevice dev(20, 20);
+    dev.MoveToEx(2, 5, nullptr);
+    dev.LineTo(12, 5);
+    EXPECT_EQ(Px(dev.Image(), 6, 5), 0u);
 }
 
 TEST_F(QtDeviceTest, RectangleAndPolygonFill) {
@@ -291,6 +362,20 @@ TEST_F(QtDeviceTest, JapaneseDefaultFacesResolveToNotoCjk) {
     EXPECT_EQ(f.pixelSize(), 24);
     EXPECT_EQ(f.weight(), QFont::Bold);
     EXPECT_EQ(QFontInfo(f).family(), QStringLiteral("Noto Sans CJK JP"));
+}
+
+// Fonts are kept by description, yet a face alias set later takes effect.
+TEST_F(QtDeviceTest, FaceAliasChangeReachesMadeFonts) {
+    TLogFontA lf{};
+    lf.lfHeight = -20;
+    std::strcpy(lf.lfFaceName, "Alias Probe Face");
+    const QString before = TQtPainterDevice::MakeFont(lf).family();
+    SetFaceAlias("Alias Probe Face", "Noto Serif CJK JP");
+    const QString after = TQtPainterDevice::MakeFont(lf).family();
+    SetFaceAlias("Alias Probe Face", "");
+    EXPECT_EQ(before, QStringLiteral("Alias Probe Face"));
+    EXPECT_EQ(after, QStringLiteral("Noto Serif CJK JP"));
+    EXPECT_EQ(TQtPainterDevice::MakeFont(lf).family(), QStringLiteral("Alias Probe Face"));
 }
 
 // A face that is not installed (or none) is replaced by one of the pitch
