@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 
 using namespace kel;
@@ -144,9 +145,14 @@ void BM_CanvasToMemory(benchmark::State& state) {
         state.PauseTiming();
         TPlotCtl* p = NewPlotCtl();
         state.ResumeTiming();
-        TDovCanvas c;
-        c.BeginWriteDataMem(p, "bench");
-        Draw(c, n);
+        {
+            // The canvas goes before the drawing: freeing it after the
+            // drawing would charge the allocator's tidying of the drawing's
+            // freed memory to the canvas.
+            TDovCanvas c;
+            c.BeginWriteDataMem(p, "bench");
+            Draw(c, n);
+        }
         state.PauseTiming();
         DeletePlotCtl(p);
         state.ResumeTiming();
@@ -173,14 +179,16 @@ void BM_EndWriteData(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TPlotCtl* p = NewPlotCtl();
-        TDovCanvas c;
-        c.BeginWriteDataMem(p, "bench");
+        auto c = std::make_unique<TDovCanvas>();
+        c->BeginWriteDataMem(p, "bench");
         const TDiskSetPaper paper{297, 420, 10, 10, 10, 10, 1};
-        c.addViewAngle(1, 500, "v", 0, 0, 0, 0, 0, &paper);
-        Draw(c, n);
+        c->addViewAngle(1, 500, "v", 0, 0, 0, 0, 0, &paper);
+        Draw(*c, n);
         state.ResumeTiming();
-        c.EndWriteData();
+        c->EndWriteData();
         state.PauseTiming();
+        // Canvas and drawing freed untimed, the canvas first (see above).
+        c.reset();
         DeletePlotCtl(p);
         state.ResumeTiming();
     }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace kel {
 
@@ -1149,6 +1150,7 @@ void SelectCrossingHeaders(TPlotCtl* plot, double x1, double y1, double x2, doub
     NormalizeDRect(seg);
     const TMcLineRec line = LineRecFromPoints({x1, y1, 0}, {x2, y2, 0});
     TMcInterRec rec;
+    std::unordered_map<const THeader*, int32_t> listed; // figure to its list index
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
             if (!IsCalcHeaderFlags(modes, plot, h))
@@ -1181,11 +1183,13 @@ void SelectCrossingHeaders(TPlotCtl* plot, double x1, double y1, double x2, doub
                     if (u < 0 || u > len)
                         continue;
                     THeader* rep = h->lpParentHeader ? h->lpParentHeader : h;
-                    const int32_t at = list.IndexOf(rep, -1);
-                    if (at < 0)
-                        list.SetTags(list.Add2(rep, -1), u);
-                    else if (u < list.Tags(at))
-                        list.SetTags(at, u);
+                    // The list is sorted only at the end: its own lookup
+                    // (a binary search) cannot be used while it fills.
+                    const auto [it, fresh] = listed.try_emplace(rep, 0);
+                    if (fresh)
+                        list.SetTags(it->second = list.Add2(rep, -1), u);
+                    else if (u < list.Tags(it->second))
+                        list.SetTags(it->second, u);
                 }
             }
             rec.Clear();

@@ -3,8 +3,10 @@
 #include "engine/base/AnsiTextHelpers.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace kel {
 
@@ -322,26 +324,81 @@ void FreeBlock(TBlock* b) noexcept {
     BrelFreeMem(b);
 }
 
-void FreeHeaderArea(THeaderArea& a) noexcept {
-    THeaderCtl* c = a.lpHedCtl;
-    while (c) {
-        THeaderCtl* next = c->lpNext;
-        BrelFreeMem(c);
-        c = next;
+namespace {
+
+// Nodes of the first block; each further block doubles up to the last size.
+constexpr size_t kFirstNodeBlock = 256;
+constexpr size_t kLastNodeBlock = size_t(1) << 16;
+
+} // namespace
+
+void TAreaNodeStore::NextBlock() {
+    if (FCap > 0 && FBlockIdx + 1 < FBlocks.size()) {
+        ++FBlockIdx;
+    } else if (FCap == 0 && !FBlocks.empty()) {
+        FBlockIdx = 0;
+    } else {
+        const size_t n = FBlocks.empty() ? kFirstNodeBlock : std::min(FBlocks.back().nCount * 2, kLastNodeBlock);
+        FBlocks.reserve(FBlocks.size() + 1);
+        FBlocks.push_back({static_cast<THeaderCtl*>(::operator new(n * sizeof(THeaderCtl))), n});
+        FBlockIdx = FBlocks.size() - 1;
     }
+    FCur = FBlocks[FBlockIdx].lpNodes;
+    FCap = FBlocks[FBlockIdx].nCount;
+    FUsed = 0;
+}
+
+void TAreaNodeStore::Reset() noexcept {
+    FBlockIdx = 0;
+    FCur = nullptr;
+    FUsed = FCap = 0;
+    FFree = nullptr;
+}
+
+void TAreaNodeStore::Release() noexcept {
+    for (const TBlockRun& b : FBlocks)
+        ::operator delete(b.lpNodes);
+    FBlocks.clear();
+    FBlocks.shrink_to_fit();
+    Reset();
+}
+
+size_t TAreaNodeStore::LiveCount() const noexcept {
+    size_t n = 0;
+    if (FCap > 0) {
+        for (size_t i = 0; i < FBlockIdx; ++i)
+            n += FBlocks[i].nCount;
+        n += FUsed;
+    }
+    for (const THeaderCtl* c = FFree; c; c = c->lpNext)
+        --n;
+    return n;
+}
+
+TAreaNodeStore& AreaNodeStore(TPlotCtl& p) {
+    if (!p.AreaHed)
+        p.AreaHed = new TAreaHedArray;
+    return p.AreaHed->Nodes;
+}
+
+void FreeHeaderArea(TPlotCtl& p, THeaderArea& a) noexcept {
+    THeaderCtl* first = a.lpHedCtl;
+    THeaderCtl* last = a.lpLast ? a.lpLast : first;
     a.lpHedCtl = a.lpLast = nullptr;
+    if (!first || !p.AreaHed)
+        return;
+    // lpLast is kept by the index; the walk from it only guards a stale one.
+    while (last->lpNext)
+        last = last->lpNext;
+    p.AreaHed->Nodes.GiveChain(first, last);
 }
 
 void FreeAreaIndex(TPlotCtl& p) noexcept {
-    if (p.AreaHed) {
-        for (auto& row : *p.AreaHed)
-            for (auto& cell : row)
-                FreeHeaderArea(cell);
-        delete p.AreaHed;
-        p.AreaHed = nullptr;
-    }
-    FreeHeaderArea(p.outHed);
-    FreeHeaderArea(p.mmHed);
+    // The nodes of every list belong to the index's store.
+    delete p.AreaHed;
+    p.AreaHed = nullptr;
+    p.outHed.lpHedCtl = p.outHed.lpLast = nullptr;
+    p.mmHed.lpHedCtl = p.mmHed.lpLast = nullptr;
     p.nRangeFlg = 0;
 }
 

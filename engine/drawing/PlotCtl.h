@@ -306,7 +306,8 @@ inline constexpr bool IsFigureBlockNo(int32_t n) noexcept {
 
 #pragma pack(pop)
 
-// Area index: THeaderCtl chains (BrelAllocMem nodes) per cell.
+// Area index: THeaderCtl chains per cell, their nodes taken from the
+// drawing's TAreaNodeStore.
 struct THeaderCtl {
     THeader* lpHead;
     THeaderCtl* lpNext;
@@ -323,7 +324,60 @@ struct THeaderArea {
 #pragma pack(pop)
 static_assert(sizeof(THeaderArea) == 64);
 
-using TAreaHedArray = std::vector<std::vector<THeaderArea>>;
+// The list nodes of one drawing's area index: taken from blocks allocated
+// together and freed together with the store, never one by one. Nodes given
+// back wait in a free chain for the next Take; Reset makes every node free
+// again (the blocks stay for a refill).
+class TAreaNodeStore {
+public:
+    TAreaNodeStore() = default;
+    TAreaNodeStore(const TAreaNodeStore&) = delete;
+    TAreaNodeStore& operator=(const TAreaNodeStore&) = delete;
+    ~TAreaNodeStore() { Release(); }
+
+    // An uninitialised node.
+    THeaderCtl* Take() {
+        if (THeaderCtl* n = FFree) {
+            FFree = n->lpNext;
+            return n;
+        }
+        if (FUsed == FCap)
+            NextBlock();
+        return FCur + FUsed++;
+    }
+    void Give(THeaderCtl* node) noexcept {
+        node->lpNext = FFree;
+        FFree = node;
+    }
+    // Gives back the chain first..last (last->lpNext is overwritten).
+    void GiveChain(THeaderCtl* first, THeaderCtl* last) noexcept {
+        last->lpNext = FFree;
+        FFree = first;
+    }
+    void Reset() noexcept;
+    void Release() noexcept;
+    // Nodes handed out by Take and not given back (for tests).
+    size_t LiveCount() const noexcept;
+
+private:
+    void NextBlock();
+    struct TBlockRun {
+        THeaderCtl* lpNodes;
+        size_t nCount;
+    };
+    std::vector<TBlockRun> FBlocks;
+    size_t FBlockIdx = 0; // block FCur is, when FCap > 0
+    THeaderCtl* FCur = nullptr;
+    size_t FUsed = 0, FCap = 0;
+    THeaderCtl* FFree = nullptr;
+};
+
+// The cells of the area index (rows of columns) with the store that owns the
+// nodes of every list of the index: the cells, outHed and mmHed.
+struct TAreaHedArray : std::vector<std::vector<THeaderArea>> {
+    using std::vector<std::vector<THeaderArea>>::vector;
+    TAreaNodeStore Nodes;
+};
 using TDibDataList = std::vector<THeader*>;
 // Block number to block.
 class TBlockBucketList {
@@ -469,9 +523,13 @@ void DeletePlotCtl(TPlotCtl* p) noexcept;
 TBlock* NewBlock();
 // Frees the block's figure chain, its context and regions, then the block.
 void FreeBlock(TBlock* b) noexcept;
-// Frees the THeaderCtl chain of a cell and empties it.
-void FreeHeaderArea(THeaderArea& a) noexcept;
-// Frees every cell of the area index and marks it invalid.
+// The drawing's area-index node store, made (with an empty index) when the
+// drawing has none yet.
+TAreaNodeStore& AreaNodeStore(TPlotCtl& p);
+// Gives the list's nodes back to the drawing's store and empties the list.
+void FreeHeaderArea(TPlotCtl& p, THeaderArea& a) noexcept;
+// Frees every cell of the area index with all its nodes (outHed and mmHed
+// are emptied) and marks it invalid.
 void FreeAreaIndex(TPlotCtl& p) noexcept;
 
 // The renderer's kind filter: table records never; rasters only while

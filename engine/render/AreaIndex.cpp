@@ -86,14 +86,42 @@ bool GridOf(const TPlotCtl* plot, TGrid& g) {
     return true;
 }
 
-bool AddHeaderToCells(TPlotCtl* plot, THeader* h) {
-    int32_t i0, j0, i1, j1;
-    if (!AreaCellRange(plot, h->dRect, i0, j0, i1, j1))
+// Appends a node for h from the drawing's store.
+inline void AppendNode(TAreaNodeStore& store, THeaderArea& list, THeader* h) {
+    THeaderCtl* node = store.Take();
+    node->lpHead = h;
+    node->lpNext = nullptr;
+    if (list.lpLast)
+        list.lpLast->lpNext = node;
+    else
+        list.lpHedCtl = node;
+    list.lpLast = node;
+}
+
+// The cell range of r in grid g (see AreaCellRange).
+bool CellRangeIn(const TGrid& g, const TDRect& r, int32_t& i0, int32_t& j0, int32_t& i1, int32_t& j1) {
+    const double x0 = r[0].dX, y0 = r[0].dY, x1 = r[1].dX, y1 = r[1].dY;
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
         return false;
-    auto& cells = *plot->AreaHed;
-    for (int32_t i = i0; i <= i1; ++i)
+    i0 = CellIndex(x0, g.x0, g.fx, g.n);
+    i1 = CellIndex(x1, g.x0, g.fx, g.n);
+    j0 = CellIndex(y0, g.y0, g.fy, g.n);
+    j1 = CellIndex(y1, g.y0, g.fy, g.n);
+    return i0 <= i1 && j0 <= j1;
+}
+
+// Enters h in the cells of grid g, the drawing's own.
+bool AddHeaderToCells(TPlotCtl* plot, const TGrid& g, THeader* h) {
+    int32_t i0, j0, i1, j1;
+    if (!CellRangeIn(g, h->dRect, i0, j0, i1, j1))
+        return false;
+    TAreaHedArray& cells = *plot->AreaHed;
+    TAreaNodeStore& store = cells.Nodes;
+    for (int32_t i = i0; i <= i1; ++i) {
+        std::vector<THeaderArea>& col = cells[size_t(i)];
         for (int32_t j = j0; j <= j1; ++j)
-            AreaAddHeader(cells[i][j], h);
+            AppendNode(store, col[size_t(j)], h);
+    }
     return true;
 }
 
@@ -178,18 +206,18 @@ void CutPolyline(TPlotCtl* plot, THeader* h, const TGrid& g) {
 
 // Enters a polyline already cut by CutPolyline: its pieces in order, or the
 // whole figure when it was not cut.
-bool AddCutPolylineToCells(TPlotCtl* plot, THeader* h) {
+bool AddCutPolylineToCells(TPlotCtl* plot, const TGrid& g, THeader* h) {
     if (!h->lpSubHeader)
-        return AddHeaderToCells(plot, h);
+        return AddHeaderToCells(plot, g, h);
     bool reached = false;
     for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-        reached = AddHeaderToCells(plot, s) || reached;
+        reached = AddHeaderToCells(plot, g, s) || reached;
     return reached;
 }
 
 void SplitPolyline(TPlotCtl* plot, THeader* h, const TGrid& g, bool& reached) {
     CutPolyline(plot, h, g);
-    reached = AddCutPolylineToCells(plot, h) || reached;
+    reached = AddCutPolylineToCells(plot, g, h) || reached;
 }
 
 } // namespace
@@ -238,65 +266,16 @@ int32_t AreaGridCount(const TPlotCtl* plot) noexcept {
 
 bool AreaCellRange(const TPlotCtl* plot, const TDRect& r, int32_t& i0, int32_t& j0, int32_t& i1, int32_t& j1) {
     TGrid g;
-    if (!GridOf(plot, g))
-        return false;
-    const double x0 = r[0].dX, y0 = r[0].dY, x1 = r[1].dX, y1 = r[1].dY;
-    if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1))
-        return false;
-    i0 = CellIndex(x0, g.x0, g.fx, g.n);
-    i1 = CellIndex(x1, g.x0, g.fx, g.n);
-    j0 = CellIndex(y0, g.y0, g.fy, g.n);
-    j1 = CellIndex(y1, g.y0, g.fy, g.n);
-    return i0 <= i1 && j0 <= j1;
+    return GridOf(plot, g) && CellRangeIn(g, r, i0, j0, i1, j1);
 }
 
-namespace {
-
-// Nodes of the lists emptied by a refill of this thread, taken again by
-// AreaAddHeader before new ones are allocated.
-thread_local THeaderCtl* tSpareNodes = nullptr;
-
-// Moves the list's nodes to the spare chain (without walking it) and
-// empties the list.
-void SpareHeaderArea(THeaderArea& list) noexcept {
-    if (!list.lpHedCtl)
-        return;
-    THeaderCtl* last = list.lpLast ? list.lpLast : list.lpHedCtl;
-    while (last->lpNext)
-        last = last->lpNext;
-    last->lpNext = tSpareNodes;
-    tSpareNodes = list.lpHedCtl;
-    list.lpHedCtl = list.lpLast = nullptr;
+void AreaAddHeader(TPlotCtl* plot, THeaderArea& list, THeader* h) {
+    AppendNode(AreaNodeStore(*plot), list, h);
 }
 
-// Frees the spare nodes left when it goes out of scope.
-struct TSpareNodesGuard {
-    ~TSpareNodesGuard() {
-        THeaderArea rest{};
-        rest.lpHedCtl = tSpareNodes;
-        tSpareNodes = nullptr;
-        FreeHeaderArea(rest);
-    }
-};
-
-} // namespace
-
-void AreaAddHeader(THeaderArea& list, THeader* h) {
-    THeaderCtl* node = tSpareNodes;
-    if (node)
-        tSpareNodes = node->lpNext;
-    else
-        node = static_cast<THeaderCtl*>(BrelAllocMem(sizeof(THeaderCtl)));
-    node->lpHead = h;
-    node->lpNext = nullptr;
-    if (list.lpLast)
-        list.lpLast->lpNext = node;
-    else
-        list.lpHedCtl = node;
-    list.lpLast = node;
-}
-
-void AreaRemoveHeader(THeaderArea& list, THeader* h) noexcept {
+void AreaRemoveHeader(TPlotCtl* plot, THeaderArea& list, const THeader* h) noexcept {
+    if (!plot || !plot->AreaHed)
+        return; // without the store no list holds a node
     THeaderCtl* prev = nullptr;
     for (THeaderCtl* c = list.lpHedCtl; c; prev = c, c = c->lpNext) {
         if (c->lpHead != h)
@@ -307,13 +286,14 @@ void AreaRemoveHeader(THeaderArea& list, THeader* h) noexcept {
             list.lpHedCtl = c->lpNext;
         if (list.lpLast == c)
             list.lpLast = prev;
-        BrelFreeMem(c);
+        plot->AreaHed->Nodes.Give(c);
         return;
     }
 }
 
-void AreaClear(THeaderArea& list) noexcept {
-    FreeHeaderArea(list);
+void AreaClear(TPlotCtl* plot, THeaderArea& list) noexcept {
+    if (plot)
+        FreeHeaderArea(*plot, list);
 }
 
 bool AreaContains(const THeaderArea& list, const THeader* h) noexcept {
@@ -412,7 +392,7 @@ void RegisterHeaderArea(TPlotCtl* plot, THeader* h) {
         (h->lpSubHeader->nType == BREL_POLYLINE_DIV || h->lpSubHeader->nType == BREL_POINTCLOUD_DIV))
         FreeSubHeaders(h);
     if (IsScaleDependent(plot, h)) {
-        AreaAddHeader(plot->mmHed, h);
+        AreaAddHeader(plot, plot->mmHed, h);
         return;
     }
     TGrid g;
@@ -421,22 +401,24 @@ void RegisterHeaderArea(TPlotCtl* plot, THeader* h) {
         if (h->nType == BREL_POINTCLOUD && !h->lpSubHeader && h->lpData) {
             SplitPointCloud(plot, h);
             for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                reached = AddHeaderToCells(plot, s) || reached;
+                reached = AddHeaderToCells(plot, g, s) || reached;
         } else if (h->nType == BREL_POLYLINE && !h->lpSubHeader && h->lpData) {
             SplitPolyline(plot, h, g, reached);
         } else {
-            reached = AddHeaderToCells(plot, h);
+            reached = AddHeaderToCells(plot, g, h);
         }
     }
     if (!reached)
-        AreaAddHeader(plot->outHed, h);
+        AreaAddHeader(plot, plot->outHed, h);
 }
 
 void RemoveHeaderArea(TPlotCtl* plot, THeader* h) {
     if (!plot || !h)
         return;
+    if (!plot->AreaHed)
+        return; // nothing is registered without a store
     if (IsScaleDependent(plot, h)) {
-        AreaRemoveHeader(plot->mmHed, h);
+        AreaRemoveHeader(plot, plot->mmHed, h);
         return;
     }
     int32_t i0, j0, i1, j1;
@@ -444,9 +426,9 @@ void RemoveHeaderArea(TPlotCtl* plot, THeader* h) {
         auto& cells = *plot->AreaHed;
         for (int32_t i = i0; i <= i1; ++i)
             for (int32_t j = j0; j <= j1; ++j)
-                AreaRemoveHeader(cells[i][j], h);
+                AreaRemoveHeader(plot, cells[i][j], h);
     }
-    AreaRemoveHeader(plot->outHed, h);
+    AreaRemoveHeader(plot, plot->outHed, h);
     for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
         RemoveHeaderArea(plot, s);
 }
@@ -499,8 +481,8 @@ void RebuildHeaderAreas(TPlotCtl* plot) {
             if (h->nType == BREL_DIBDATA)
                 plot->DibDataList->push_back(h);
             if (index < isCut.size() && isCut[index]) {
-                if (!AddCutPolylineToCells(plot, h))
-                    AreaAddHeader(plot->outHed, h);
+                if (!AddCutPolylineToCells(plot, g, h))
+                    AreaAddHeader(plot, plot->outHed, h);
             } else {
                 RegisterHeaderArea(plot, h);
             }
@@ -634,20 +616,13 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
             }
         }
     const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
-    // The emptied lists' nodes serve the refill; the rest are freed.
-    TSpareNodesGuard spare;
-    if (!plot->AreaHed)
-        plot->AreaHed = new TAreaHedArray;
+    // Every list is emptied and all nodes go back to the store at once: the
+    // refill takes them again in its blocks.
+    AreaNodeStore(*plot).Reset();
     TAreaHedArray& cells = *plot->AreaHed;
     if (static_cast<int32_t>(cells.size()) != n) {
-        for (auto& col : cells)
-            for (auto& c : col)
-                FreeHeaderArea(c);
         plot->nRangeFlg = 0;
         cells.assign(size_t(n), std::vector<THeaderArea>(size_t(n)));
-        for (auto& col : cells)
-            for (auto& c : col)
-                std::memset(static_cast<void*>(&c), 0, sizeof(c));
     }
     const double w = (ext[1].dX - ext[0].dX) / n, hgt = (ext[1].dY - ext[0].dY) / n;
     double x = ext[0].dX;
@@ -655,13 +630,13 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
         double y = ext[0].dY;
         for (int32_t j = 0; j < n; ++j, y += hgt) {
             THeaderArea& c = cells[i][j];
-            SpareHeaderArea(c);
+            c.lpHedCtl = c.lpLast = nullptr;
             c.dRect[0] = TPointD(x, y);
             c.dRect[1] = TPointD(x + w, y + hgt);
         }
     }
-    SpareHeaderArea(plot->outHed);
-    SpareHeaderArea(plot->mmHed);
+    plot->outHed.lpHedCtl = plot->outHed.lpLast = nullptr;
+    plot->mmHed.lpHedCtl = plot->mmHed.lpLast = nullptr;
     if (plot->nRangeFlg == 0) {
         RebuildHeaderAreas(plot);
         plot->nRangeFlg = 1;

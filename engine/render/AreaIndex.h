@@ -44,10 +44,12 @@ void SplitPointCloud(TPlotCtl* plot, THeader* h);
 // double; false for a NaN or inverted rectangle (or without a grid).
 bool AreaCellRange(const TPlotCtl* plot, const TDRect& r, int32_t& i0, int32_t& j0, int32_t& i1, int32_t& j1);
 
-// List nodes of one cell or side list.
-void AreaAddHeader(THeaderArea& list, THeader* h);
-void AreaRemoveHeader(THeaderArea& list, THeader* h) noexcept;
-void AreaClear(THeaderArea& list) noexcept;
+// List nodes of one cell or side list of the drawing's index, taken from and
+// given back to the drawing's node store (AreaNodeStore).
+void AreaAddHeader(TPlotCtl* plot, THeaderArea& list, THeader* h);
+// Needs the drawing's index (the list's nodes are its store's).
+void AreaRemoveHeader(TPlotCtl* plot, THeaderArea& list, const THeader* h) noexcept;
+void AreaClear(TPlotCtl* plot, THeaderArea& list) noexcept;
 bool AreaContains(const THeaderArea& list, const THeader* h) noexcept;
 int32_t AreaCount(const THeaderArea& list) noexcept;
 

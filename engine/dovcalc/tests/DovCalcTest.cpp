@@ -364,6 +364,38 @@ TEST_F(AjwTest, FiguresCrossedByASegmentNearestFirst) {
     EXPECT_EQ(list.Headers(2), far);
 }
 
+// Each figure stands once however its crossings and its place in memory
+// fall: circles (two crossings each) entered in the reverse of the order
+// they were made in, so that the list fills out of address order.
+TEST_F(AjwTest, EveryCrossedFigureListedOnce) {
+    std::vector<THeader*> made;
+    for (int i = 0; i < 40; ++i)
+        made.push_back(Add(BREL_CIRCLE, [i] {
+            auto* c = NewRecord<TCircle>();
+            c->dX = 5 + 10 * i;
+            c->dR = 2;
+            c->dS2 = 2 * 3.141592653589793;
+            return c;
+        }()));
+    TBlock* b = FindBlockByNo(p_, 0);
+    THeader* chain = nullptr;
+    for (THeader* h : made) {
+        h->lpNext = chain;
+        chain = h;
+    }
+    b->lpTop = chain;
+    b->lpLast = made.front();
+    b->lpCurrent = nullptr;
+    Index();
+    THeaderList list;
+    SelectCrossingHeaders(p_, 0, 0, 400, 0, list);
+    ASSERT_EQ(list.Count(), 40);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(list.Headers(i), made[size_t(i)]) << i;
+        EXPECT_NEAR(list.Tags(i), 3 + 10 * i, 1e-6) << i; // the nearer crossing
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Cross sections.
 

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <vector>
 
 using namespace kel;
 using namespace kel::test;
@@ -138,8 +140,9 @@ TEST_F(PlotCtlDrawing, FreeReleasesEverythingAndReinitialises) {
     p->lpViewAngle[0] = static_cast<TSetViewAngle*>(BrelAllocMem(sizeof(TSetViewAngle)));
     p->CreateBlockList()->Add(11, b);
     p->AreaHed = new TAreaHedArray(2, std::vector<THeaderArea>(2, THeaderArea{}));
-    auto* cell = static_cast<THeaderCtl*>(BrelAllocMem(sizeof(THeaderCtl)));
+    THeaderCtl* cell = AreaNodeStore(*p).Take();
     cell->lpHead = h;
+    cell->lpNext = nullptr;
     (*p->AreaHed)[1][0].lpHedCtl = (*p->AreaHed)[1][0].lpLast = cell;
     p->DibDataList = new TDibDataList{h};
     p->nRangeFlg = 1;
@@ -394,4 +397,50 @@ TEST(PlotCtl, DrawFiltersFollowTheShowBits) {
         EXPECT_FALSE(LayerShownByShowBits(*p, l)) << l;
     EXPECT_TRUE(LayerShownByShowBits(*p, LU_YOUCHI));
     EXPECT_TRUE(LayerShownByShowBits(*p, 0));
+}
+
+TEST(AreaNodeStore, NodesReusedAfterGiveAndReset) {
+    TAreaNodeStore store;
+    // More nodes than the first blocks hold: all distinct.
+    std::vector<THeaderCtl*> first;
+    for (int i = 0; i < 5000; ++i)
+        first.push_back(store.Take());
+    EXPECT_EQ(std::set<THeaderCtl*>(first.begin(), first.end()).size(), first.size());
+    EXPECT_EQ(store.LiveCount(), 5000u);
+    // A node given back is the next one taken.
+    store.Give(first[17]);
+    EXPECT_EQ(store.LiveCount(), 4999u);
+    EXPECT_EQ(store.Take(), first[17]);
+    first[0]->lpNext = first[1];
+    store.GiveChain(first[0], first[1]);
+    EXPECT_EQ(store.LiveCount(), 4998u);
+    EXPECT_EQ(store.Take(), first[0]);
+    EXPECT_EQ(store.Take(), first[1]);
+    // After a reset the same blocks serve again, in the same order.
+    store.Reset();
+    EXPECT_EQ(store.LiveCount(), 0u);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(store.Take(), first[size_t(i)]) << i;
+    store.Release();
+    EXPECT_EQ(store.LiveCount(), 0u);
+    EXPECT_NE(store.Take(), nullptr);
+}
+
+TEST(AreaNodeStore, DrawingWithoutIndexGetsOneOnDemand) {
+    TPlotCtl* p = NewPlotCtl();
+    EXPECT_EQ(+p->AreaHed, nullptr);
+    TAreaNodeStore& s = AreaNodeStore(*p);
+    ASSERT_NE(+p->AreaHed, nullptr);
+    EXPECT_EQ(p->AreaRowCount(), 0);
+    EXPECT_EQ(&AreaNodeStore(*p), &s);
+    THeaderCtl* a = s.Take();
+    THeaderCtl* b = s.Take();
+    a->lpNext = b;
+    b->lpNext = nullptr;
+    p->mmHed.lpHedCtl = a;
+    p->mmHed.lpLast = b;
+    FreeHeaderArea(*p, p->mmHed);
+    EXPECT_EQ(+p->mmHed.lpHedCtl, nullptr);
+    EXPECT_EQ(s.LiveCount(), 0u);
+    DeletePlotCtl(p);
 }

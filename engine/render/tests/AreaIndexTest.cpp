@@ -200,9 +200,10 @@ TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
     EXPECT_EQ(snapshot(), parallel);
     for (auto& col : *p_->AreaHed)
         for (auto& c : col)
-            AreaClear(c);
-    AreaClear(p_->outHed);
-    AreaClear(p_->mmHed);
+            AreaClear(p_, c);
+    AreaClear(p_, p_->outHed);
+    AreaClear(p_, p_->mmHed);
+    EXPECT_EQ(p_->AreaHed->Nodes.LiveCount(), 0u);
     for (THeader* h : figs) {
         brelUpdateOneDRect(p_, 500, h);
         RegisterHeaderArea(p_, h);
@@ -255,6 +256,42 @@ TEST_F(AreaIndex, RangeFlagDecidesTheRefill) {
     const int before = TotalNodes();
     RegisterHeaderArea(p_, l);
     EXPECT_EQ(TotalNodes(), before);
+}
+
+// Every node of the index's lists is one the drawing's store handed out and
+// still counts as live: edits give back what they take out, a refill
+// starts the store afresh.
+TEST_F(AreaIndex, StoreHoldsExactlyTheListedNodes) {
+    AddLine(0, 0, 32000, 32000);
+    std::vector<THeader*> figs;
+    for (int i = 0; i < 60; ++i) {
+        const double x = 500.0 * i;
+        figs.push_back(AddLine(x, 100, x + 2500, 3000));
+        figs.push_back(AddText("T", x, 200, 3));
+        figs.push_back(AddPolyline({{x, 0, 0}, {x + 4000, 3000, 0}, {x + 100, 9000, 0}, {x + 7000, 9500, 0}}));
+    }
+    brelUpdateDRect(p_, 500);
+    const auto live = [&] { return int(p_->AreaHed->Nodes.LiveCount()); };
+    const int filled = TotalNodes();
+    EXPECT_EQ(live(), filled);
+    for (size_t k = 0; k < figs.size(); k += 7) {
+        RemoveHeaderArea(p_, figs[k]);
+        EXPECT_EQ(live(), TotalNodes()) << k;
+    }
+    EXPECT_LT(TotalNodes(), filled);
+    for (size_t k = 0; k < figs.size(); k += 7)
+        RegisterHeaderArea(p_, figs[k]);
+    EXPECT_EQ(live(), TotalNodes());
+    EXPECT_EQ(TotalNodes(), filled);
+    p_->nRangeFlg = 0;
+    brelUpdateDRect(p_, 500);
+    EXPECT_EQ(live(), filled);
+    EXPECT_EQ(TotalNodes(), filled);
+    AreaClear(p_, p_->mmHed);
+    EXPECT_EQ(live(), TotalNodes());
+    FreeAreaIndex(*p_);
+    EXPECT_EQ(+p_->outHed.lpHedCtl, nullptr);
+    EXPECT_EQ(+p_->mmHed.lpHedCtl, nullptr);
 }
 
 TEST_F(AreaIndex, RasterListInDrawingOrder) {
