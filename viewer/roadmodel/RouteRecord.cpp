@@ -260,6 +260,47 @@ void LoadRouteRecord(TStream& S, TRDRouteRecord& R) {
     R = r;
 }
 
+std::int32_t ClampRecordIndex(std::int32_t Idx, std::int32_t Count) {
+    if (Idx < 0)
+        Idx = 0;
+    if (Idx >= Count)
+        Idx = Count - 1;
+    return Idx;
+}
+
+void ReconcileFukuData(TRDRouteRecord& R, const TFukuData& FileFuku) {
+    if (R.FukuData.Equal_Struct(FileFuku))
+        return;
+    TFukuData copy;
+    FileFuku.AssignTo(copy);
+    const std::int32_t nb = std::min(copy.Count(), R.FukuData.Count());
+    for (std::int32_t b = 0; b < nb; ++b) {
+        TFukuBlock& cb = copy.GetItems(b);
+        const TFukuBlock& sb = R.FukuData.GetItems(b);
+        const std::int32_t na = std::min(cb.Count(), sb.Count());
+        for (std::int32_t a = 0; a < na; ++a) {
+            TFukuInfo& ci = cb.GetItems(a);
+            const TFukuInfo& si = sb.GetItems(a);
+            if (ci.Count() != si.Count())
+                continue;
+            for (std::int32_t i = 0; i < ci.Count(); ++i) {
+                ci.GetItem(i)->LStyle = si.GetItem(i)->LStyle;
+                ci.GetItem(i)->LPos = si.GetItem(i)->LPos;
+            }
+        }
+    }
+    R.FukuData.Swap(copy);
+}
+
+void ReconcileRouteRecord(TRDRouteRecord& R, const TFukuData& FileFuku, std::int32_t JsfCount, std::int32_t OfkCount,
+                          std::int32_t RailCount) {
+    R.JsfIdx = ClampRecordIndex(R.JsfIdx, JsfCount);
+    ReconcileFukuData(R, FileFuku);
+    R.OfkIdx = ClampRecordIndex(R.OfkIdx, OfkCount);
+    R.RailIdx = ClampRecordIndex(R.RailIdx, RailCount);
+    ReconcileRowShapes(R);
+}
+
 void ReconcileRowShapes(TRDRouteRecord& R) {
     const std::int32_t nb = R.FukuData.Count();
     auto fit = [](auto& level, std::int32_t n) {

@@ -74,6 +74,23 @@ void SaveRouteRecord(TStream& S, const TRDRouteRecord& R);
 // short or corrupt data.
 void LoadRouteRecord(TStream& S, TRDRouteRecord& R);
 
+// An index read from a record brought into 0..Count-1: a negative value
+// becomes 0 first, then one at or above Count becomes Count - 1 (so -1 when
+// there is nothing to select).
+std::int32_t ClampRecordIndex(std::int32_t Idx, std::int32_t Count);
+
+// The width composition after reading: when the stored one (R.FukuData)
+// differs in structure from the one the data file gave (FileFuku), the
+// file's structure is taken, with the line styles and positions of every
+// stored width list whose line count is unchanged.
+void ReconcileFukuData(TRDRouteRecord& R, const TFukuData& FileFuku);
+
+// The reconciliation after a successful read, in order: the profile block,
+// the width composition, the width block and the railway section indexes,
+// then the row shapes.
+void ReconcileRouteRecord(TRDRouteRecord& R, const TFukuData& FileFuku, std::int32_t JsfCount, std::int32_t OfkCount,
+                          std::int32_t RailCount);
+
 // Brings the row sets to the shape of the width composition: one block per
 // width block, one row list per width area, and width-line references above
 // (lines of the width list) - 2 lowered to that.

@@ -337,3 +337,55 @@ TEST(RouteRecord, RowShapesFollowTheWidthComposition) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+void AddArea(TFukuBlock& b, std::int32_t lines, std::int32_t style) {
+    TFukuInfo& i = b.GetItems(b.Add());
+    for (std::int32_t k = 0; k < lines; ++k) {
+        i.Add("L" + std::to_string(k));
+        i.GetItem(k)->LStyle = style;
+        i.GetItem(k)->LPos = style + 1;
+        i.GetItem(k)->MstDD = 3.0 + k;
+    }
+}
+
+TEST(RouteRecord, ReconciliationAfterReading) {
+    // The data file's composition: areas of 3 and 4 lines; the stored one:
+    // 3 lines (unchanged length) and 5 lines (changed), other styles.
+    TFukuData file;
+    TFukuBlock& fb = file.GetItems(file.Add());
+    AddArea(fb, 3, 0);
+    AddArea(fb, 4, 0);
+    TRDRouteRecord r;
+    TFukuBlock& sb = r.FukuData.GetItems(r.FukuData.Add());
+    AddArea(sb, 3, 2);
+    AddArea(sb, 5, 3);
+    r.JsfIdx = 4;
+    r.OfkIdx = -2;
+    r.RailIdx = 7;
+    ReconcileRouteRecord(r, file, 0, 1, 3);
+    EXPECT_EQ(r.JsfIdx, -1); // no profile blocks: the lower bound first
+    EXPECT_EQ(r.OfkIdx, 0);
+    EXPECT_EQ(r.RailIdx, 2);
+    ASSERT_EQ(r.FukuData.Count(), 1);
+    const TFukuBlock& b = r.FukuData.GetItems(0);
+    ASSERT_EQ(b.Count(), 2);
+    ASSERT_EQ(b.GetItems(1).Count(), 4); // the file's structure
+    EXPECT_EQ(b.GetItems(0).GetItem(2)->LStyle, 2);
+    EXPECT_EQ(b.GetItems(0).GetItem(2)->LPos, 3);
+    EXPECT_EQ(b.GetItems(1).GetItem(0)->LStyle, 0); // changed length: file's
+    EXPECT_EQ(r.GuardData.GetItems(0).Count(), 2);
+
+    // The same structure: the stored data stays as read.
+    TRDRouteRecord same;
+    TFukuBlock& s2 = same.FukuData.GetItems(same.FukuData.Add());
+    AddArea(s2, 3, 2);
+    AddArea(s2, 4, 3);
+    ReconcileFukuData(same, file);
+    EXPECT_EQ(same.FukuData.GetItems(0).GetItems(1).GetItem(0)->LStyle, 3);
+}
+
+} // namespace
+} // namespace kel
