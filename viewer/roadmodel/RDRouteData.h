@@ -19,8 +19,9 @@ namespace kel {
 
 class TStream;
 
-// Rows whose stream layout is owned by another unit: the bytes of their
-// stream are kept as read and written back unchanged.
+// Installed-object and sign rows as the scene file carries them: the bytes
+// of their stream are kept as read and written back unchanged (the row
+// classes themselves are TSecchiData and TSignData).
 struct TRawRowData {
     std::vector<std::uint8_t> Bytes;
     bool Empty() const noexcept { return Bytes.empty(); }
@@ -29,8 +30,6 @@ struct TRawRowData {
     // Takes the rest of S.
     void LoadFromStream(TStream& S);
 };
-using TSecchiData = TRawRowData;
-using TSignData = TRawRowData;
 
 // Bits of the further display switches.
 enum TPlotBit : int {
@@ -71,6 +70,8 @@ public:
 
     // ---- alignment (owned; the loader supplies the deleter)
     TTeskSYU* Syu() const noexcept { return FSYU.get(); }
+    // The alignment with its ownership, to share it with a selection entry.
+    const std::shared_ptr<TTeskSYU>& SyuShared() const noexcept { return FSYU; }
     void SetSyu(std::shared_ptr<TTeskSYU> syu) { FSYU = std::move(syu); }
     double ssta() const { return FSYU ? FSYU->ssta : 0.0; }
     double esta() const { return FSYU ? FSYU->esta : 0.0; }
@@ -114,10 +115,10 @@ public:
     std::int32_t LayerIdx() const noexcept { return FLayerIdx; }
 
     // ---- rows carried by the scene file
-    TSecchiData& SecchiData() noexcept { return FSecchiData; }
-    TSignData& SignData() noexcept { return FSignData; }
-    const TSecchiData& SecchiData() const noexcept { return FSecchiData; }
-    const TSignData& SignData() const noexcept { return FSignData; }
+    TRawRowData& SecchiData() noexcept { return FSecchiData; }
+    TRawRowData& SignData() noexcept { return FSignData; }
+    const TRawRowData& SecchiData() const noexcept { return FSecchiData; }
+    const TRawRowData& SignData() const noexcept { return FSignData; }
 
     // 1 -> 0; 16, 19 -> 1; 17 -> 2; 18 -> 3; 32 -> 4; 48 -> 5; 64 -> 6; else 7.
     static int FkKindToIdx(int kind);
@@ -127,8 +128,8 @@ protected:
     std::string FName;
     std::shared_ptr<TTeskSYU> FSYU;
     std::bitset<512> FPlotBits;
-    TSecchiData FSecchiData;
-    TSignData FSignData;
+    TRawRowData FSecchiData;
+    TRawRowData FSignData;
     bool FIsRvinData = false;
     bool FRoadMode = true;
     std::string FPlnName;

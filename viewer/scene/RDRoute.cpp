@@ -230,8 +230,8 @@ void TRDRoute::Road3DLoadFromStream(TStream& Stm) {
     TRDRoute r(FParentList, nullptr, "");
     const TRDGetMstProc p = MstGetter();
     auto plain = [] { return std::make_unique<TKel3DModel>(); };
-    TSecchiData secchi = FSecchiData;
-    TSignData sign = FSignData;
+    TRawRowData secchi = FSecchiData;
+    TRawRowData sign = FSignData;
     ReadBlockStrict(Stm, [&](TStream& S) {
         ReadList(S, r.RomenModel, p);
         ReadList(S, r.WLineModel, p);

@@ -40,3 +40,37 @@ TEST(RouteData, WidthKindClasses) {
 
 } // namespace
 } // namespace kel
+
+#include "viewer/roadmodel/RDRouteInfo.h"
+
+namespace kel {
+namespace {
+
+TEST(RouteInfo, SharedDesignDataOutlivesEitherHolder) {
+    for (bool routeFirst : {true, false}) {
+        auto route = std::make_unique<TRDRouteData>();
+        auto info = std::make_unique<TRDRouteInfo>();
+        auto syu = std::make_shared<TTeskSYU>();
+        syu->esta = 1234.5;
+        route->SetSyu(syu);
+        syu.reset();
+        info->SetSyu(route->SyuShared());
+        info->SetShareSyu(true);
+        EXPECT_EQ(info->Syu(), route->Syu());
+        if (routeFirst) {
+            route.reset();
+            EXPECT_EQ(info->esta(), 1234.5); // still valid (checked by ASan)
+        } else {
+            info.reset();
+            EXPECT_EQ(route->esta(), 1234.5);
+        }
+    }
+    TRDRouteInfo e;
+    EXPECT_EQ(e.GetACOperation(), TACOperation::acoNone);
+    e.SetACOperation(TACOperation::acoPlan);
+    EXPECT_EQ(e.GetACOperation(), TACOperation::acoPlan);
+    EXPECT_FALSE(TRDRouteInfo().ShareSyu());
+}
+
+} // namespace
+} // namespace kel
