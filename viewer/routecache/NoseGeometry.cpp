@@ -60,11 +60,11 @@ void SearchRange(const TTeskSYU* Syu, const TTeskHEI_BLOCK* Blk, TNoseRange r, d
         return;
     }
     double a = std::min(r[0], r[1]), b = std::max(r[0], r[1]);
-    a = std::max(a, std::min(Syu->ssta, Syu->esta));
-    b = std::min(b, std::max(Syu->ssta, Syu->esta));
+    a = std::max(a, std::min(double(Syu->ssta), double(Syu->esta)));
+    b = std::min(b, std::max(double(Syu->ssta), double(Syu->esta)));
     if (Blk && Blk->Flg != 0) {
-        a = std::max(a, std::min(Blk->Ssta, Blk->Esta));
-        b = std::min(b, std::max(Blk->Ssta, Blk->Esta));
+        a = std::max(a, std::min(double(Blk->Ssta), double(Blk->Esta)));
+        b = std::min(b, std::max(double(Blk->Ssta), double(Blk->Esta)));
     }
     out[0] = std::min(a, b);
     out[1] = std::max(a, b);
@@ -81,6 +81,44 @@ bool PointAt(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, double sta, TTeskXYD& x) {
 std::vector<double> StationBuf(const TTeskSYU* Syu, const TTeskHEI_BLOCK* Blk, int per) {
     const std::uint64_t n = sorvan::StationRoom(Syu, Blk, per);
     return std::vector<double>(std::size_t(std::min<std::uint64_t>(n, 1u << 20)), 0.0);
+}
+
+// Of the candidate stations, the point nearest to (px, py).
+bool NearestOf(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, const std::vector<double>& st, std::int32_t n, double px,
+               double py, TTeskXYD& best) {
+    bool found = false;
+    double bestD = std::numeric_limits<double>::infinity();
+    n = std::min<std::int32_t>(n, std::int32_t(st.size()));
+    for (int i = 0; i < n; ++i) {
+        TTeskXYD x;
+        if (!PointAt(Syu, Blk, st[std::size_t(i)], x))
+            continue;
+        const double d = std::hypot(x.xx - px, x.yy - py);
+        if (d < bestD) {
+            bestD = d;
+            best = x;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The first end of the search range (begin first) whose point passes test.
+template <class Test>
+bool RangeEnd(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, const double r[2], Test test, TTeskXYD& best) {
+    double ends[2] = {r[0], r[1]};
+    if (r[0] == 0 && r[1] == 0) {
+        ends[0] = std::min(double(Syu->ssta), double(Syu->esta));
+        ends[1] = std::max(double(Syu->ssta), double(Syu->esta));
+    }
+    for (double e : ends) {
+        TTeskXYD x;
+        if (PointAt(Syu, Blk, e, x) && test(x)) {
+            best = x;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -114,41 +152,12 @@ bool SyuLineCrossXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, doubl
     std::vector<double> st = StationBuf(Syu, Blk, 6);
     double line[3] = {px, py, Dir};
     std::int32_t n = 0;
-    bool found = false;
     TTeskXYD best{};
-    double bestD = std::numeric_limits<double>::infinity();
-    if (orvSyuLine(Syu, Blk, r, line, &n, st.data()) == 0 && n > 0) {
-        n = std::min<std::int32_t>(n, std::int32_t(st.size()));
-        for (int i = 0; i < n; ++i) {
-            TTeskXYD x;
-            if (!PointAt(Syu, Blk, st[std::size_t(i)], x))
-                continue;
-            const double d = std::hypot(x.xx - px, x.yy - py);
-            if (d < bestD) {
-                bestD = d;
-                best = x;
-                found = true;
-            }
-        }
-    }
-    if (!found) {
-        double ends[2] = {r[0], r[1]};
-        if (r[0] == 0 && r[1] == 0) {
-            ends[0] = std::min(Syu->ssta, Syu->esta);
-            ends[1] = std::max(Syu->ssta, Syu->esta);
-        }
-        for (double e : ends) {
-            TTeskXYD x;
-            if (!PointAt(Syu, Blk, e, x))
-                continue;
-            const double lat = -(x.xx - px) * uy + (x.yy - py) * ux;
-            if (std::fabs(lat) < 1e-6) {
-                best = x;
-                found = true;
-                break;
-            }
-        }
-    }
+    bool found = orvSyuLine(Syu, Blk, r, line, &n, st.data()) == 0 && n > 0 && NearestOf(Syu, Blk, st, n, px, py, best);
+    if (!found)
+        found = RangeEnd(Syu, Blk, r, [&](const TTeskXYD& x) {
+            return std::fabs(-(x.xx - px) * uy + (x.yy - py) * ux) < 1e-6;
+        }, best);
     if (!found)
         return false;
     Xyd = best;
@@ -165,41 +174,12 @@ bool SyuPerpXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, 
     std::vector<double> st = StationBuf(Syu, Blk, 2);
     double pt[2] = {X, Y};
     std::int32_t n = 0;
-    bool found = false;
     TTeskXYD best{};
-    double bestD = std::numeric_limits<double>::infinity();
-    if (orvGeo1(Blk ? 1 : 0, Syu, Blk, r, pt, &n, st.data()) == 0 && n > 0) {
-        n = std::min<std::int32_t>(n, std::int32_t(st.size()));
-        for (int i = 0; i < n; ++i) {
-            TTeskXYD x;
-            if (!PointAt(Syu, Blk, st[std::size_t(i)], x))
-                continue;
-            const double d = std::hypot(x.xx - X, x.yy - Y);
-            if (d < bestD) {
-                bestD = d;
-                best = x;
-                found = true;
-            }
-        }
-    }
-    if (!found) {
-        double ends[2] = {r[0], r[1]};
-        if (r[0] == 0 && r[1] == 0) {
-            ends[0] = std::min(Syu->ssta, Syu->esta);
-            ends[1] = std::max(Syu->ssta, Syu->esta);
-        }
-        for (double e : ends) {
-            TTeskXYD x;
-            if (!PointAt(Syu, Blk, e, x))
-                continue;
-            const double along = (X - x.xx) * std::cos(x.ss) + (Y - x.yy) * std::sin(x.ss);
-            if (SameSta6(along, 0)) {
-                best = x;
-                found = true;
-                break;
-            }
-        }
-    }
+    bool found = orvGeo1(Blk ? 1 : 0, Syu, Blk, r, pt, &n, st.data()) == 0 && n > 0 && NearestOf(Syu, Blk, st, n, X, Y, best);
+    if (!found)
+        found = RangeEnd(Syu, Blk, r, [&](const TTeskXYD& x) {
+            return SameSta6((X - x.xx) * std::cos(x.ss) + (Y - x.yy) * std::sin(x.ss), 0);
+        }, best);
     if (!found)
         return false;
     Xyd = best;
@@ -282,8 +262,8 @@ TTeskSYU_DATA MakeSyuElement(double X1, double Y1, double X2, double Y2, double 
     e.sr = e.er = R;
     e.xm1 = e.xm2 = cx;
     e.ym1 = e.ym2 = cy;
-    e.s1 = a1 - side * M_PI / 2;
-    e.s2 = a2 - side * M_PI / 2;
+    e.s1 = a1 + side * M_PI / 2;
+    e.s2 = a2 + side * M_PI / 2;
     e.len = std::fabs(R) * swept;
     return e;
 }

@@ -51,7 +51,7 @@ namespace {
 double LimitToSyu(const TTeskSYU* Syu, double s) {
     if (!Syu)
         return s;
-    const double a = std::min(Syu->ssta, Syu->esta), b = std::max(Syu->ssta, Syu->esta);
+    const double a = std::min(double(Syu->ssta), double(Syu->esta)), b = std::max(double(Syu->ssta), double(Syu->esta));
     return std::clamp(s, a, b);
 }
 } // namespace

@@ -79,9 +79,10 @@ TEST(NoseGeometry, LineCrossPerpAndArcOnAStraight) {
     ASSERT_TRUE(SyuLineCrossXYD(&o.s, nullptr, SortRange(5, 5), 30, 20, -M_PI / 2, 0, x));
     EXPECT_NEAR(x.sta, 30, 1e-6);
     EXPECT_NEAR(x.dx, 20, 1e-6);
-    // Shifted 5 to the right of that direction (towards -X): sta 25.
+    // Shifted 5 to the right of that direction (heading west, right is
+    // north, +X): sta 35.
     ASSERT_TRUE(SyuLineCrossXYD(&o.s, nullptr, SortRange(0, 100), 30, 20, -M_PI / 2, 5, x));
-    EXPECT_NEAR(x.sta, 25, 1e-6);
+    EXPECT_NEAR(x.sta, 35, 1e-6);
     // A range that misses the crossing fails.
     EXPECT_FALSE(SyuLineCrossXYD(&o.s, nullptr, SortRange(40, 60), 30, 20, -M_PI / 2, 0, x));
 
@@ -100,15 +101,15 @@ TEST(NoseGeometry, TaperAndShiftLine) {
     TTeskHEI_BLOCK b{};
     SetTaperHeiLine(b, 50, 4, 30, 3, 10, 3); // given backwards: swapped
     ASSERT_EQ(b.NN, 2);
-    EXPECT_EQ(b.Ssta, 10);
-    EXPECT_EQ(b.Esta, 50);
-    EXPECT_EQ(b.DATA[0].mode, 0); // 3 -> 3
-    EXPECT_EQ(b.DATA[1].mode, 1); // 3 -> 4
-    EXPECT_EQ(b.DATA[1].d2, 4);
+    EXPECT_EQ(double(b.Ssta), 10);
+    EXPECT_EQ(double(b.Esta), 50);
+    EXPECT_EQ(int(b.DATA[0].mode), 0); // 3 -> 3
+    EXPECT_EQ(int(b.DATA[1].mode), 1); // 3 -> 4
+    EXPECT_EQ(double(b.DATA[1].d2), 4);
     EXPECT_STREQ(b.DATA[0].comment, "?");
     ShiftHeiLine(b, 1.5);
-    EXPECT_EQ(b.DATA[0].d1, 4.5);
-    EXPECT_EQ(b.DATA[1].d2, 5.5);
+    EXPECT_EQ(double(b.DATA[0].d1), 4.5);
+    EXPECT_EQ(double(b.DATA[1].d2), 5.5);
     HeiBlockFree(b);
 }
 
