@@ -90,7 +90,7 @@ double WidenTo(TOfkData& ofk, int blk, int area, int i, int s, int k, double o) 
 int WidenAlong(TOfkData& ofk, int blk, TSide& R, int k, double npStaR, double bpStaR, double ax,
                double ay, double bx, double by) {
     int done = 0;
-    int fA = -1;
+    double staA = 0;
     double wB = -1;
     const int area = R.Area;
     for (int p = 0; p < 2; ++p) {
@@ -105,7 +105,7 @@ int WidenAlong(TOfkData& ofk, int blk, TSide& R, int k, double npStaR, double bp
             continue;
         const double w = WidenTo(ofk, blk, area, i, R.s, k, f.dx);
         if (p == 0) {
-            fA = i;
+            staA = f.sta;
             done |= 1;
         } else {
             wB = w;
@@ -114,6 +114,8 @@ int WidenAlong(TOfkData& ofk, int blk, TSide& R, int k, double npStaR, double bp
     }
     if (done != 3 || wB < 0)
         return done;
+    // A's station is found again: inserting B's may have moved it.
+    const int fA = ofk.FKSearch(blk, area, staA);
     const double len = std::hypot(bx - ax, by - ay);
     const double dir = std::atan2(by - ay, bx - ax);
     const TTeskOFK_AREA* a = ofk.GetAreaPtr(blk, area);
@@ -134,7 +136,7 @@ int WidenAlong(TOfkData& ofk, int blk, TSide& R, int k, double npStaR, double bp
         const double along = (x - ax) * std::cos(dir) + (y - ay) * std::sin(dir);
         if (ok && along > 0 && along < len) {
             double u = 0, v = 0;
-            nubXY2Lcld(0, c.xc, c.yc, c.sc, x, y, &u, &v);
+            nubXY2Lcld(2, c.xc, c.yc, c.sc, x, y, &u, &v);
             WidenTo(ofk, blk, area, i, R.s, k, v);
         } else {
             ofk.SetFK_DD(blk, area, i, R.s, k, wB);

@@ -182,6 +182,8 @@ TCNoseData* TTeskRampCache::GetCNoseData(int se) {
         FreeNose(se);
     if (FCNoseInit[i])
         return FCNoseData[i].get();
+    // Reading the ramp record first: a first read drops both ends' noses.
+    GetNoseData();
     FCNoseInit[i] = true;
     FCNoseData[i].reset();
     if (auto* l = dynamic_cast<TTeskRampCacheList*>(FCacheList))
@@ -557,7 +559,7 @@ bool FindXYOnSyu(TTeskSYU* SYU, double X, double Y, TTeskXYD& Xyd) {
     TTeskXYD f{};
     double dir = 0, dist = 0;
     if (orvGeo1x(SYU, range, pt, &f) == 0) {
-        nubDirectiond(0, f.xc, f.yc, X, Y, &dir, &dist);
+        nubDirectiond(2, f.xc, f.yc, X, Y, &dir, &dist);
         if (dist < 1e-8) {
             Xyd = f;
             return true;
@@ -567,7 +569,7 @@ bool FindXYOnSyu(TTeskSYU* SYU, double X, double Y, TTeskXYD& Xyd) {
         TTeskXYD e{};
         if (orvSyuXYD1(SYU, nullptr, sta, &e) != 0)
             continue;
-        nubDirectiond(0, e.xc, e.yc, X, Y, &dir, &dist);
+        nubDirectiond(2, e.xc, e.yc, X, Y, &dir, &dist);
         if (dist < 1e-8) {
             Xyd = e;
             return true;
@@ -641,7 +643,7 @@ int MakeNoseOut(const TTeskNOSE& Nose, TTeskSYU* SyuC, TTeskSYU* SyuR, TNOSE_OUT
     O.dNpY = d.NpYD;
     O.dNpDistC = d.NpDistC;
     double u = 0, v = 0;
-    nubXY2Lcld(0, O.dNpXydR.xc, O.dNpXydR.yc, O.dNpXydR.sc, d.NpXD, d.NpYD, &u, &v);
+    nubXY2Lcld(2, O.dNpXydR.xc, O.dNpXydR.yc, O.dNpXydR.sc, d.NpXD, d.NpYD, &u, &v);
     O.dNpDistR = v;
     return 0;
 }
