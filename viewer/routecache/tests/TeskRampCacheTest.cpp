@@ -131,7 +131,7 @@ protected:
         TeskJSF_BLOCK_CopyBlock(*road.Jsf(), j.Block()[0]);
         ASSERT_TRUE(j.SaveToFile(f));
     }
-    void WriteAr1(int mainJsf) {
+    void WriteAr1(int mainJsf, bool heights = false) {
         TTeskAR1 a;
         a.InitData();
         TTeskNOSE& n = a.Nose[0];
@@ -152,6 +152,10 @@ protected:
         a.AR1HDATA.JsfIdx = 0;
         a.AR1HDATA.NOSEH[0].jsfIdx = mainJsf;
         a.AR1HDATA.NOSEH[0].ofkidx = 0;
+        if (heights) {
+            a.AR1HDATA.NOSEH[0].mode1 = 2;
+            a.NoseHei[0].Mode = 1;
+        }
         ASSERT_TRUE(WriteAR1File(rampFile, a));
     }
     static void Select(TTeskAraCache* c) {
@@ -271,6 +275,25 @@ TEST_F(RampFiles, HeightsOutsideAndWithoutNoseHeightsAreTheRoutesOwn) {
     EXPECT_DOUBLE_EQ(r[0].esta(), 1000);
     l.updateRampAttr(); // no heights: no attributes
     EXPECT_EQ(l.GetItems(1)->GetAttrList(0).Count() + l.GetItems(1)->GetAttrList(1).Count(), 0);
+}
+
+TEST_F(RampFiles, NoBreakInsideANoseRangeStillGivesTheRoutesOwnHeights) {
+    WriteAr1(0, true);
+    TTeskRampCacheList l;
+    TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
+    Select(ramp);
+    Select(l.GetItems(l.IndexOfName(mainFile, true)));
+    ASSERT_TRUE(ramp->GetIsNoseHei(0));
+    TTeskAraCache plain(nullptr);
+    plain.InitAra(rampFile);
+    Select(&plain);
+    double a[2] = {-7, -7}, b[2] = {-9, -9}, sa = -7, sb = -9;
+    ASSERT_TRUE(ramp->CalcStaHeightSlp(200, -1, a, sa)); // inside [BP, NP] on the ramp
+    ASSERT_TRUE(plain.CalcStaHeightSlp(200, -1, b, sb));
+    EXPECT_DOUBLE_EQ(a[0], b[0]);
+    EXPECT_DOUBLE_EQ(a[1], b[1]);
+    EXPECT_DOUBLE_EQ(sa, 0);
+    EXPECT_NE(a[0], -7); // written
 }
 
 TEST_F(RampFiles, DummyWidthsAnswerWhileSwitchedOn) {
