@@ -26,8 +26,8 @@ AreaInfo InfoOf(const TTeskOFK_BLOCK* Ofk, int area) {
     const TTeskOFK_MST_BLOCK* m = Ofk->AREA[area].FK.MstBlk;
     if (!m)
         return r;
-    r.nL = std::max(0, m->DATA[0].nl);
-    r.nR = std::max(0, m->DATA[1].nl);
+    r.nL = std::max(0, int(m->DATA[0].nl));
+    r.nR = std::max(0, int(m->DATA[1].nl));
     r.kindL = m->DATA[0].AWRTP;
     r.kindR = m->DATA[1].AWRTP;
     return r;

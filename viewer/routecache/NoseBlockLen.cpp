@@ -46,8 +46,8 @@ int NoseOuterLineIndex(const TTeskOFK_BLOCK* Ofk, bool Hogo, int lr, int NoseBlo
     if (!Ofk || !Ofk->AREA || Area < 0 || Area >= Ofk->nn || !Ofk->AREA[Area].FK.MstBlk)
         return -1;
     const TTeskOFK_DATA_FK& fk = Ofk->AREA[Area].FK;
-    const int nL = std::max(0, fk.MstBlk->DATA[0].nl);
-    const int n = std::max(0, fk.MstBlk->DATA[lr].nl);
+    const int nL = std::max(0, int(fk.MstBlk->DATA[0].nl));
+    const int n = std::max(0, int(fk.MstBlk->DATA[lr].nl));
     if (n == 0)
         return -1;
     int side = -1, e = 0;

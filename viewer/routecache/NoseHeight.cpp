@@ -26,8 +26,8 @@ void MainSectionHeight(int, const TNOSEH*, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, T
     if (Ofk && Ofk->AREA && Ofk->nn > 0) {
         const TTeskOFK_AREA& a = Ofk->AREA[OfkAreaIndexAt(Sta, Ofk)];
         if (a.FK.MstBlk) {
-            nL = std::max(0, a.FK.MstBlk->DATA[0].nl);
-            nR = std::max(0, a.FK.MstBlk->DATA[1].nl);
+            nL = std::max(0, int(a.FK.MstBlk->DATA[0].nl));
+            nR = std::max(0, int(a.FK.MstBlk->DATA[1].nl));
         }
     }
     DX = D;

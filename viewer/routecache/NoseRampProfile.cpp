@@ -65,6 +65,16 @@ int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK
     auto section = [&](double sta, double dd, double& dx, double& h, double& hd, double& oc) {
         MainSectionHeight(0, &N, SyuC, JsfC, OfkC, sta, dd, dx, h, hd, oc);
     };
+    // Foot on C of R's centre-line point at sta.
+    auto rampFootOnC = [&](double sta, Foot& f) {
+        TTeskXYD x{};
+        return orvSyuXYD1(SyuR, nullptr, sta, &x) == 0 && FootOn(SyuC, rC, x.xc, x.yc, f);
+    };
+    // Grade from B to A: the height at the larger station minus the other.
+    auto gradeAB = [&](double len) {
+        const double hi = R.PHASta >= R.PHBSta ? R.PHA : R.PHB, lo = R.PHASta >= R.PHBSta ? R.PHB : R.PHA;
+        return len != 0 ? (hi - lo) / len * 100 : 0.0;
+    };
     OwnedSyu ore;
     int rc = 0;
     auto run = [&]() -> int {
@@ -88,8 +98,8 @@ int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK
             auto hr = MakeHeiDataFromOfk(SyuR, OfkR, ra);
             if (hc->BlockCount() < 1 || hr->BlockCount() < 1)
                 return fail;
-            N.cFkIdx = std::min(N.cFkIdx, hc->BlockCount() - 1);
-            N.rFkIdx = std::min(N.rFkIdx, hr->BlockCount() - 1);
+            N.cFkIdx = std::min(int(N.cFkIdx), hc->BlockCount() - 1);
+            N.rFkIdx = std::min(int(N.rFkIdx), hr->BlockCount() - 1);
             if (N.cFkIdx < 0 || N.rFkIdx < 0)
                 return fail;
             double sa = 0, sb = 0;
@@ -197,11 +207,8 @@ int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK
         if (type == 0) {
             R.PHASta = O.dNpStaR;
             R.PHADD = O.dNpDistR;
-            TTeskXYD a{}, b{};
-            if (orvSyuXYD1(SyuR, nullptr, R.PHASta, &a) != 0 || orvSyuXYD1(SyuR, nullptr, R.PHBSta, &b) != 0)
-                return fail;
             Foot f2, f3;
-            if (!FootOn(SyuC, rC, a.xc, a.yc, f2) || !FootOn(SyuC, rC, b.xc, b.yc, f3))
+            if (!rampFootOnC(R.PHASta, f2) || !rampFootOnC(R.PHBSta, f3))
                 return fail;
             R.PH2Sta = f2.sta;
             R.PH2DD = f2.off;
@@ -211,8 +218,7 @@ int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK
             section(R.PH3Sta, R.PH3DD, R.PH3DX, R.PH3, R.PH3D, R.PH3Oc);
             R.PHA = R.PH2D;
             R.PHB = R.PH3D;
-            const double hi = R.PHASta >= R.PHBSta ? R.PHA : R.PHB, lo = R.PHASta >= R.PHBSta ? R.PHB : R.PHA;
-            R.PHAJc = (hi - lo) / std::fabs(N.JsfPosi) * 100;
+            R.PHAJc = gradeAB(std::fabs(N.JsfPosi));
             if (R.PHADD == 0)
                 return fail;
             R.PHAOc = (R.PH1D - R.PHA) / R.PHADD * 100;
@@ -220,9 +226,8 @@ int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK
         }
         // Types 1 to 3.
         {
-            TTeskXYD rc4{};
             Foot f4;
-            if (orvSyuXYD1(SyuR, nullptr, R.PHCSta, &rc4) != 0 || !FootOn(SyuC, rC, rc4.xc, rc4.yc, f4))
+            if (!rampFootOnC(R.PHCSta, f4))
                 return fail;
             R.PH4Sta = f4.sta;
             R.PH4DD = f4.off;
@@ -257,8 +262,7 @@ int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK
         R.PHCOc = (R.PH3D - R.PHC) / R.PHCDD * 100;
         R.PHBOc = nubHDaiked(R.PHASta, R.PHAOc, R.PHCSta, R.PHCOc, R.PHBSta);
         R.PHB = R.PH2D - R.PHBOc * R.PHBDD / 100;
-        const double hi = R.PHASta >= R.PHBSta ? R.PHA : R.PHB, lo = R.PHASta >= R.PHBSta ? R.PHB : R.PHA;
-        R.PHAJc = (hi - lo) / std::fabs(N.JsfPosi) * 100;
+        R.PHAJc = gradeAB(std::fabs(N.JsfPosi));
         const double den = R.PHASta - R.PHCSta;
         const double f = den != 0 ? std::fabs((R.PH1D - R.PHA) - (R.PH3D - R.PHC)) / den : 0;
         R.Ocritu = std::fabs(f) < 1e-6 ? 0 : std::trunc(1 / f);
@@ -269,11 +273,6 @@ int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK
         R.PH1Sta = Round(R.PH1Sta, N.SKeta3);
         R.PH2Sta = Round(R.PH2Sta, N.SKeta3);
         R.PH3Sta = Round(R.PH3Sta, N.SKeta3);
-        const double ja = R.PHASta, jb = R.PHBSta;
-        auto grade = [&](double ha, double hb) {
-            const double hi = ja >= jb ? ha : hb, lo = ja >= jb ? hb : ha;
-            return R.Ichi != 0 ? (hi - lo) / R.Ichi * 100 : 0;
-        };
         if (type == 0) {
             R.PH1 = Round(R.PH1, N.SKeta3);
             R.PH2 = Round(R.PH2, N.SKeta3);
@@ -309,7 +308,7 @@ int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK
         }
         R.Ichi = Round(std::fabs(R.PHASta - R.PHBSta), N.SKeta4);
         R.clIchi = Round(N.ClJsfPosi, N.SKeta4);
-        R.PHAJc = Round(grade(R.PHA, R.PHB), N.SKeta2);
+        R.PHAJc = Round(gradeAB(R.Ichi), N.SKeta2);
         if (type == 0 && R.PHADD != 0)
             R.PHAOc = Round((R.PH1D - R.PHA) / R.PHADD * 100, N.SKeta2);
     }
@@ -322,8 +321,8 @@ bool TCNoseData::ChkConnectECPP(const TTeskJSF_BLOCK* JSFBlk, int SE, bool ChkJS
     const TTeskJSF_DATA& p = JSFBlk->Data[SE != 0 ? JSFBlk->nn - 1 : 0];
     int sd = 6, hd = 5;
     if (NoseH.DatFlg == 1) {
-        sd = std::clamp(NoseH.SKeta1, 0, 5);
-        hd = std::clamp(NoseH.SKeta3, 0, 5);
+        sd = std::clamp(int(NoseH.SKeta1), 0, 5);
+        hd = std::clamp(int(NoseH.SKeta3), 0, 5);
     }
     const double a = RoundDigits(RmpHDat.PHASta, sd), s = RoundDigits(p.sta, sd);
     const double ha = RoundDigits(RmpHDat.PHA, hd), hp = RoundDigits(p.hyoko, hd);

@@ -290,3 +290,45 @@ TEST(NoseRampProfile, ConnectCheck) {
     EXPECT_FALSE(f.nose.ChkConnectECPP(&b, 0, false));
 }
 
+
+TEST(NoseArrange, TaperModeMakesTaperLinesOnlyWhereNoCrossing) {
+    NoseFixture f(2);
+    f.nose.HeiData.TBP = 120;
+    f.nose.HeiData.TEP = 150;
+    f.nose.HeiData.TBPL = 0;
+    f.nose.HeiData.TEPL = 2;
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    const TNoseData& d = f.nose.DAT;
+    EXPECT_TRUE(d.HeiFlg);
+    // R's outer left line crosses C's nose line at C station ~180, inside
+    // NP..TEP: no taper line. The inner left line crosses at ~145: outside,
+    // so it gets one. The centre never has one.
+    EXPECT_FALSE(d.HeiFlgT[0]);
+    EXPECT_TRUE(d.HeiFlgT[1]);
+    EXPECT_FALSE(d.HeiFlgT[2]);
+    EXPECT_GE(d.HeiIdxT[0], 0);
+    TTeskHEI_BLOCK* t = f.nose.HeiT->GetBlocks(1);
+    ASSERT_EQ(int(t->NN), 2);
+    // Offset of R's inner left line (1.0 left) from C at the BP.
+    const double D = 6 - std::cos(f.th);
+    EXPECT_NEAR(double(t->DATA[0].lsta1), 100, 1e-9);
+    EXPECT_NEAR(double(t->DATA[0].d1), D, 1e-6);
+    EXPECT_NEAR(double(t->DATA[1].d2), D + 2, 1e-6);
+}
+
+TEST(NoseArrange, BreakLineOfLinesThatDoNotMeet) {
+    NoseFixture f;
+    f.nose.NoseH.mode1 = 2;
+    f.nose.NoseH.Mode3 = 1;
+    f.nose.NoseH.cFkIdx = 1; // C's outer left line
+    f.nose.NoseH.rFkIdx = 4; // R's outer right line
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    EXPECT_FALSE(f.nose.DAT.OreFlg);
+    for (int i = 0; i < f.nose.DAT.NoseNN; ++i)
+        EXPECT_NE(f.nose.DAT.NoseFK[i].Kind, 2);
+    // Every point falls back to the main-line section.
+    double h = 0, hc = 0;
+    f.nose.Calch(170, 8, h);
+    f.nose.CalcH_CL(170, 8, hc);
+    EXPECT_DOUBLE_EQ(h, hc);
+}
