@@ -165,6 +165,10 @@ bool CheckKind(bool init, const TSystemTime& stored, const std::string& name) {
 
 } // namespace
 
+bool TTeskAraCache::KindCurrent(bool init, const TSystemTime& stored, const std::string& name) {
+    return CheckKind(init, stored, name);
+}
+
 void TTeskAraCache::UpdateAra() {
     FSyuInit = CheckKind(FSyuInit, FSyuDate, win::ChangeFileExt(FFileName, ".ARA"));
     FOfkInit = CheckKind(FOfkInit, FOfkDate, win::ChangeFileExt(FFileName, ".AWR"));

@@ -62,6 +62,8 @@ public:
     virtual void ClearRDInfo() {}
     virtual void UpdateRDInfo() {}
 
+    // A kind read from name stays read unless the file is newer on disk.
+    static bool KindCurrent(bool init, const TSystemTime& stored, const std::string& name);
     void InitAra(const std::string& szFileName);
     void CopyAraCache(TTeskAraCache& AraCache);
     bool IsSyu() { return GetSyuData() != nullptr; }
