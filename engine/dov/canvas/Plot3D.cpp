@@ -76,17 +76,6 @@ bool IsBlank(char16_t ch) {
     return ch == u' ' || ch == u'\u3000' || ch == u'\t';
 }
 
-// Flag figures stand up by a quarter turn about their alignment.
-void StandPoint(TPlotCtl* plot, THeader* h, TPointX* p) {
-    const TPointX in = *p;
-    brelParaDimAngle(p, plot, h, &in, std::numbers::pi / 2);
-}
-void StandUCS(TPlotCtl* plot, THeader* h, const TPointX* p, TBrelUCS* ucs) {
-    brelParaDimAngleUCS(plot, h, p, std::numbers::pi / 2, ucs);
-}
-
-TParaDimShapeProcs gParaDimProcs{brelGetShape_ParaDim, brelGetParaDimColor, StandPoint, StandUCS};
-
 AnsiString CurrentFontName(TDovCanvas& canvas) {
     try {
         return canvas.CurFontName();
@@ -420,14 +409,9 @@ void PlotLineDim3D(TDovCanvas& canvas, TPlotCtl* plot, THeader* h, const TBrelUC
     }
 }
 
-void SetParaDimShapeProcs(const TParaDimShapeProcs& procs) {
-    gParaDimProcs = procs;
-}
-
 void PlotParaDim3D(TDovCanvas& canvas, TPlotCtl* plot, THeader* h, const TBrelUCS* ucs, bool stand) {
-    const TParaDimShapeProcs procs = gParaDimProcs;
     const auto* rec = static_cast<const TBrelParaDim*>(h->lpData);
-    if (!procs.GetShape || !rec || !plot)
+    if (!rec || !plot)
         return;
     if (stand) {
         // Texts turned exactly when the figure lies on the positive side.
@@ -438,21 +422,21 @@ void PlotParaDim3D(TDovCanvas& canvas, TPlotCtl* plot, THeader* h, const TBrelUC
     }
     const int32_t S = FigureScale(plot, h);
     TListsGuard lists;
-    if (!procs.GetShape(plot, h, S, &lists.lines, &lists.texts))
+    if (!brelGetShape_ParaDim(plot, h, S, &lists.lines, &lists.texts))
         return;
     const AnsiString font = CurrentFontName(canvas);
     for (int32_t i = 0; i < lists.texts.Count; ++i) {
         const auto& part = *static_cast<const TPolyline2_Text*>(lists.texts.Items[i]);
         canvas.StrBase = part.StrBase;
         canvas.StrHeightMode = 0;
-        if (procs.GetColor)
-            canvas.Color = procs.GetColor(part.TextIndex, rec);
+        canvas.Color = brelGetParaDimColor(part.TextIndex, rec);
         TBrelUCS copy;
         if (ucs)
             copy.Assign(*ucs);
-        if (stand && procs.AngleUCS) {
+        // Standing flags turn by a quarter turn about their alignment.
+        if (stand) {
             const TPointX at{part.dx, part.dy, 0};
-            procs.AngleUCS(plot, h, &at, &copy);
+            brelParaDimAngleUCS(plot, h, &at, std::numbers::pi / 2, &copy);
         }
         PlotTextOutline3D(canvas, 1000, font, ucs || stand ? &copy : nullptr, {part.dx, part.dy, 0},
                           TextPartToText(part));
@@ -461,9 +445,10 @@ void PlotParaDim3D(TDovCanvas& canvas, TPlotCtl* plot, THeader* h, const TBrelUC
     for (int32_t i = 0; i < lists.lines.Count; ++i) {
         const auto* l = static_cast<const TPolyline2_Line*>(lists.lines.Items[i]);
         TPointX a{l->StX, l->StY, 0}, b{l->EdX, l->EdY, 0};
-        if (stand && procs.Angle) {
-            procs.Angle(plot, h, &a);
-            procs.Angle(plot, h, &b);
+        if (stand) {
+            const TPointX a0 = a, b0 = b;
+            brelParaDimAngle(&a, plot, h, &a0, std::numbers::pi / 2);
+            brelParaDimAngle(&b, plot, h, &b0, std::numbers::pi / 2);
         }
         PlotLine3D(canvas, a, b, ucs);
     }

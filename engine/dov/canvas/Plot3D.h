@@ -102,16 +102,4 @@ TText TextPartToText(const TPolyline2_Text& part);
 size_t GlyphCacheEntries();
 void ClearGlyphCache();
 
-// The shapes of flag figures; by default the rendering's flag shapes
-// (tests install others).
-struct TParaDimShapeProcs {
-    bool (*GetShape)(TPlotCtl* plot, THeader* h, int32_t scale, TBrelPtrList* lines, TBrelPtrList* texts) = nullptr;
-    int32_t (*GetColor)(int32_t textIndex, const TBrelParaDim* rec) = nullptr;
-    // A point turned by pi/2 about the figure's alignment.
-    void (*Angle)(TPlotCtl* plot, THeader* h, TPointX* p) = nullptr;
-    // The system turned by pi/2 about the figure's alignment at the point.
-    void (*AngleUCS)(TPlotCtl* plot, THeader* h, const TPointX* p, TBrelUCS* ucs) = nullptr;
-};
-void SetParaDimShapeProcs(const TParaDimShapeProcs& procs);
-
 } // namespace kel
