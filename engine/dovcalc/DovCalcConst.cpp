@@ -1,6 +1,7 @@
 #include "engine/dovcalc/DovCalcConst.h"
 
 #include "alignment/Sorvan.h"
+#include "engine/base/HoareSort.h"
 #include "alignment/SorvanSolve.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/drawing/BrelSettings.h"
@@ -1032,37 +1033,9 @@ void SortInterXYD(TInterXYD* xyd, int32_t n, bool ascending, std::vector<bool>* 
             (*flags)[size_t(j)] = f;
         }
     };
-    // Quicksort with the middle entry as pivot; the smaller side recursively.
-    std::vector<std::pair<int32_t, int32_t>> stack{{0, n - 1}};
-    while (!stack.empty()) {
-        auto [lo, hi] = stack.back();
-        stack.pop_back();
-        while (lo < hi) {
-            int32_t i = lo, j = hi;
-            const double p = key(lo + (hi - lo) / 2);
-            do {
-                while (less(key(i), p))
-                    ++i;
-                while (less(p, key(j)))
-                    --j;
-                if (i <= j) {
-                    if (i != j)
-                        swapAt(i, j);
-                    ++i;
-                    --j;
-                }
-            } while (i <= j);
-            if (j - lo < hi - i) {
-                if (i < hi)
-                    stack.push_back({i, hi});
-                hi = j;
-            } else {
-                if (lo < j)
-                    stack.push_back({lo, j});
-                lo = i;
-            }
-        }
-    }
+    HoareSort(
+        n, key, [&](int32_t i, double p) { return less(key(i), p); }, [&](double p, int32_t j) { return less(p, key(j)); },
+        swapAt);
 }
 
 void TMcInterGroupRec::Sort(bool ascending) {
