@@ -3,6 +3,7 @@
 #include "CanvasTestUtil.h"
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/canvas/Plot3D.h"
+#include "engine/dov/tests/FlagFixture.h"
 #include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/MakePolyline2.h"
 #include "platform/gdi/GlyphOutline.h"
@@ -309,6 +310,53 @@ TEST(Plot3DTest, LineDimensionsBecomeLinesAndOutlinedTexts) {
     TMem none;
     TransferFigure3D(none.c, src.p.p, dims[0], nullptr, false);
     EXPECT_TRUE(none.Out().empty());
+}
+
+// A flag along a straight-arc-straight route: lying, its lines keep the
+// dimension line's offset from the alignment at height 0; standing, each
+// point turns a quarter turn about the alignment, so it lies over the
+// alignment at a height equal to that offset. Texts become one outline per
+// character either way.
+TEST(Plot3DTest, FlagsLieAlongOrStandOverTheirAlignment) {
+    TOutlinerScope scope;
+    routetest::FlagDrawing d;
+    THeader* h = d.AddFlag(0, 0, 150, 2, 0, "L=150", "X", nullptr, nullptr);
+    h->nColor = 5;
+    struct TOut {
+        std::vector<std::vector<TPointX>> lines;
+        int outlines = 0;
+    };
+    auto transfer = [&](bool stand) {
+        TMem out;
+        TransferFigure3D(out.c, d.p, h, nullptr, stand);
+        TOut r;
+        for (THeader* f : out.Out())
+            if (f->nColor == 5)
+                r.lines.push_back(PointsOf(f));
+            else
+                ++r.outlines;
+        return r;
+    };
+    const TOut lying = transfer(false);
+    const TOut standing = transfer(true);
+    ASSERT_GT(lying.lines.size(), 10u);
+    ASSERT_EQ(lying.lines.size(), standing.lines.size());
+    EXPECT_EQ(6, lying.outlines);
+    EXPECT_EQ(6, standing.outlines);
+    for (size_t i = 0; i < lying.lines.size(); ++i) {
+        ASSERT_EQ(lying.lines[i].size(), standing.lines[i].size());
+        for (size_t k = 0; k < lying.lines[i].size(); ++k) {
+            const TPointX& a = lying.lines[i][k];
+            const TPointX& b = standing.lines[i][k];
+            double sa = 0, sb = 0;
+            const double off = d.Offset(a.dX, a.dY, sa);
+            EXPECT_GT(off, 1.0);
+            EXPECT_EQ(0.0, a.dZ);
+            EXPECT_NEAR(0, d.Offset(b.dX, b.dY, sb), 1e-6) << i;
+            EXPECT_NEAR(off, std::fabs(b.dZ), 1e-6) << i;
+            EXPECT_NEAR(sa, sb, 1e-6) << i;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
