@@ -300,8 +300,8 @@ struct Span {
     double t0, t1;
 };
 
-// The offsets within [ylo, yhi] where the segment z(y) lies strictly
-// inside the band, as segment parameters; false when a stretch of it lies
+// Appends the parts of the segment PQ strictly inside the band to spans,
+// as parameters along it (0 at P, 1 at Q); false when a stretch of it lies
 // on the band's edge.
 bool ClipSegment(const TPointX& P, const TPointX& Q, const TOfsBand& b, std::vector<Span>& spans) {
     const double yP = P.dY, yQ = Q.dY, zP = P.dX, zQ = Q.dX, dy = yQ - yP;
