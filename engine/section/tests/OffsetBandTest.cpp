@@ -400,5 +400,58 @@ TEST(OffsetBand, LinesAlongAnEdgeAreLeftToTheLibrary) {
     EXPECT_EQ(0.0, out.Items(0).Last().dY);
 }
 
+TEST(OffsetBand, LinesOnAGridWithSharedStretchesAndTouches) {
+    // Whole-number vertices: the lines share vertices and whole stretches
+    // and touch at single offsets. Areas still agree with the exact
+    // integrals and the library, every piece has area, and lines the
+    // merge takes have the library's lengths.
+    std::mt19937 rng(1034);
+    std::uniform_int_distribution<int> z(0, 3), step(1, 3);
+    auto gridLine = [&](int y0, int y1) {
+        TOfsLine l;
+        for (int y = y0; y < y1; y += step(rng))
+            l.push_back(TOfsVertex{double(y), double(z(rng))});
+        l.push_back(TOfsVertex{double(y1), double(z(rng))});
+        return l;
+    };
+    int taken = 0;
+    for (int round = 0; round < 400; ++round) {
+        const TOfsLine G = gridLine(0, 20), D = gridLine(2 + round % 3, 18);
+        std::vector<TOfsBand> fill;
+        IntersectBands(TOfsBand{D, LevelLine(-100, D.front().Y, D.back().Y)},
+                       TOfsBand{LevelLine(100, 0, 20), G}, fill);
+        TPolylineList rings, lib;
+        BandRings(fill, rings);
+        Library({ClosedAt(D, -100)}, {ClosedAt(G, 100)}, lib);
+        double ours = 0, theirs = 0;
+        for (const TMakePolyline* p : rings.List()) {
+            EXPECT_GT(p->Menseki(), 0.0) << round;
+            ours += p->Menseki();
+        }
+        for (const TMakePolyline* p : lib.List())
+            theirs += p->Menseki();
+        EXPECT_NEAR(PositiveBetween(D, G).first, ours, 1e-9) << round;
+        EXPECT_NEAR(theirs, ours, 1e-5) << round; // crossings on the library's grid
+        // A slope line from a grid vertex.
+        TMakePolyline line;
+        line.AddPoint(TPointX{double(z(rng)), double(step(rng) * 3), 0});
+        line.AddPoint(TPointX{double(z(rng)), double(step(rng) * 5), 0});
+        line.AddPoint(TPointX{double(z(rng)) - 1, 19, 0});
+        const std::vector<TOfsBand> above{TOfsBand{LevelLine(100, 0, 20), G}};
+        TPolylineList parts;
+        if (!ClipLineToBands(line, above, parts))
+            continue;
+        ++taken;
+        TCKelClip c = TCKelClip::CreatePoly(false);
+        c.AddPoly(line);
+        const TMakePolyline clip = ClosedAt(G, 100);
+        c.AddClip(clip);
+        TPolylineList libParts;
+        ASSERT_TRUE(c.Execute(libParts));
+        EXPECT_NEAR(Length(libParts), Length(parts), 1e-5) << round;
+    }
+    EXPECT_GT(taken, 200);
+}
+
 } // namespace
 } // namespace kel
