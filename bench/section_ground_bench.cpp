@@ -203,6 +203,17 @@ struct SoilRoute {
         noriL.Add();
         noriR.Add();
     }
+    // The design line of section s, its slope lines set from it.
+    const TMakePolyline& Design(int s) {
+        const TMakePolyline& o = design[size_t(s)];
+        noriL.Items(0).Clear();
+        noriL.Items(0).AddPoint(o.GetPoint(1));
+        noriL.Items(0).AddPoint(o.GetPoint(0));
+        noriR.Items(0).Clear();
+        noriR.Items(0).AddPoint(o.GetPoint(3));
+        noriR.Items(0).AddPoint(o.GetPoint(4));
+        return o;
+    }
 };
 
 void BM_MakeAreaCalcDoryou(benchmark::State& state) {
@@ -212,13 +223,7 @@ void BM_MakeAreaCalcDoryou(benchmark::State& state) {
         for (int s = 0; s < kSections; ++s) {
             TAowDosouData& d = r.list.Items(s);
             d.MakeArea();
-            const TMakePolyline& o = r.design[size_t(s)];
-            r.noriL.Items(0).Clear();
-            r.noriL.Items(0).AddPoint(o.GetPoint(1));
-            r.noriL.Items(0).AddPoint(o.GetPoint(0));
-            r.noriR.Items(0).Clear();
-            r.noriR.Items(0).AddPoint(o.GetPoint(3));
-            r.noriR.Items(0).AddPoint(o.GetPoint(4));
+            const TMakePolyline& o = r.Design(s);
             d.CalcDoryou(o, r.noriL, r.noriR);
             total += d.DoryouData().FillValue() + d.DoryouData().CutValueALL();
         }
@@ -247,13 +252,7 @@ void BM_MakeAreaClipLibrary(benchmark::State& state) {
         for (int s = 0; s < kSections; ++s) {
             TAowDosouData& d = r.list.Items(s);
             d.MakeArea();
-            const TMakePolyline& o = r.design[size_t(s)];
-            r.noriL.Items(0).Clear();
-            r.noriL.Items(0).AddPoint(o.GetPoint(1));
-            r.noriL.Items(0).AddPoint(o.GetPoint(0));
-            r.noriR.Items(0).Clear();
-            r.noriR.Items(0).AddPoint(o.GetPoint(3));
-            r.noriR.Items(0).AddPoint(o.GetPoint(4));
+            const TMakePolyline& o = r.Design(s);
             const TMakePolyline& g = d.GenLine();
             double lo = 1e300, hi = -1e300;
             for (const TMakePolyline* l : {&o, &g})
