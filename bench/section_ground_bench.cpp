@@ -3,10 +3,13 @@
 // .AGN save and load with sort, purge and unique beside a plain write and
 // read of the same bytes; heights at 200 offsets per section beside a
 // binary-search interpolation; soil areas and earth volumes by soil of
-// every section beside the exact integral of the same fill and cut.
+// every section beside the exact integral of the same fill and cut and
+// beside the same regions and slope-line parts through the clipping
+// library.
 #include <benchmark/benchmark.h>
 
 #include "engine/base/Stream.h"
+#include "engine/drawing/KelClip.h"
 #include "engine/section/Genkyou.h"
 
 #include <algorithm>
@@ -200,6 +203,17 @@ struct SoilRoute {
         noriL.Add();
         noriR.Add();
     }
+    // The design line of section s, its slope lines set from it.
+    const TMakePolyline& Design(int s) {
+        const TMakePolyline& o = design[size_t(s)];
+        noriL.Items(0).Clear();
+        noriL.Items(0).AddPoint(o.GetPoint(1));
+        noriL.Items(0).AddPoint(o.GetPoint(0));
+        noriR.Items(0).Clear();
+        noriR.Items(0).AddPoint(o.GetPoint(3));
+        noriR.Items(0).AddPoint(o.GetPoint(4));
+        return o;
+    }
 };
 
 void BM_MakeAreaCalcDoryou(benchmark::State& state) {
@@ -209,15 +223,76 @@ void BM_MakeAreaCalcDoryou(benchmark::State& state) {
         for (int s = 0; s < kSections; ++s) {
             TAowDosouData& d = r.list.Items(s);
             d.MakeArea();
-            const TMakePolyline& o = r.design[size_t(s)];
-            r.noriL.Items(0).Clear();
-            r.noriL.Items(0).AddPoint(o.GetPoint(1));
-            r.noriL.Items(0).AddPoint(o.GetPoint(0));
-            r.noriR.Items(0).Clear();
-            r.noriR.Items(0).AddPoint(o.GetPoint(3));
-            r.noriR.Items(0).AddPoint(o.GetPoint(4));
+            const TMakePolyline& o = r.Design(s);
             d.CalcDoryou(o, r.noriL, r.noriR);
             total += d.DoryouData().FillValue() + d.DoryouData().CutValueALL();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kSections);
+}
+
+// Reference: the same soil areas, then the fill, the cut region, each
+// soil's part of it and the slope-line parts through the clipping library.
+void BM_MakeAreaClipLibrary(benchmark::State& state) {
+    SoilRoute r;
+    auto closed = [](const TMakePolyline& line, double level) {
+        TMakePolyline p;
+        p.Assign(line);
+        p.AddPoint(TPointX{level, line.Last().dY, 0});
+        p.AddPoint(TPointX{level, line.First().dY, 0});
+        return p;
+    };
+    auto run = [](TCKelClip& c, TPolylineList& out) {
+        if (!c.Execute(out))
+            out.Clear();
+    };
+    for (auto _ : state) {
+        double total = 0;
+        for (int s = 0; s < kSections; ++s) {
+            TAowDosouData& d = r.list.Items(s);
+            d.MakeArea();
+            const TMakePolyline& o = r.Design(s);
+            const TMakePolyline& g = d.GenLine();
+            double lo = 1e300, hi = -1e300;
+            for (const TMakePolyline* l : {&o, &g})
+                for (const TPointX& p : l->Points()) {
+                    lo = std::min(lo, p.dX);
+                    hi = std::max(hi, p.dX);
+                }
+            const TMakePolyline D1 = closed(o, lo - 100), G1 = closed(g, hi + 100);
+            const TMakePolyline D2 = closed(o, hi + 100), G2 = closed(g, lo - 100);
+            TPolylineList fill, T, part, lines;
+            TCKelClip f(false);
+            f.AddPoly(D1);
+            f.AddClip(G1);
+            run(f, fill);
+            TCKelClip fl = TCKelClip::CreatePoly(false);
+            fl.AddPoly(r.noriL);
+            fl.AddPoly(r.noriR);
+            fl.AddClip(G1);
+            run(fl, lines);
+            TCKelClip t(false);
+            t.SetIsCrossSplit(false);
+            t.AddPoly(D2);
+            t.AddClip(G2);
+            run(t, T);
+            for (const TMakePolyline* p : fill.List())
+                total += p->Menseki();
+            for (int32_t k = 0; k < d.AttrArea().Count(); ++k) {
+                const TPolylineList& soil = d.AttrArea().Items(k).AttrAreaList();
+                TCKelClip c(false);
+                c.AddPoly(T);
+                c.AddClip(soil);
+                run(c, part);
+                for (const TMakePolyline* p : part.List())
+                    total += p->Menseki();
+                TCKelClip cl = TCKelClip::CreatePoly(false);
+                cl.AddPoly(r.noriL);
+                cl.AddPoly(r.noriR);
+                cl.AddClip(soil);
+                run(cl, lines);
+            }
         }
         benchmark::DoNotOptimize(total);
     }
@@ -289,6 +364,7 @@ BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_HyoukouAt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HyoukouBinarySearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeAreaCalcDoryou)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MakeAreaClipLibrary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MakeArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgnSaveToStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillCutIntegral)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // of the slope lines in fill and in each soil's cut.
 #include "engine/drawing/KelClip.h"
 #include "engine/section/DosouList.h"
+#include "engine/section/internal/OffsetBand.h"
 
 #include <algorithm>
 #include <limits>
@@ -103,6 +104,23 @@ void ClipSides(const TPolylineList* const (&sides)[2], AddClip addClip, TPolylin
     }
 }
 
+// The same parts when the clip region is a set of bands: each side's lines
+// clipped on their own. False, outputs cleared, when a part runs along an
+// edge of the region (the library's run decides those).
+bool ClipSidesToBands(const TPolylineList* const (&sides)[2], const std::vector<TOfsBand>& bands,
+                      TPolylineList* const (&out)[2]) {
+    for (int s = 0; s < 2; ++s) {
+        out[s]->Clear();
+        for (const TMakePolyline* l : sides[s]->List())
+            if (!ClipLineToBands(*l, bands, *out[s])) {
+                out[0]->Clear();
+                out[1]->Clear();
+                return false;
+            }
+    }
+    return true;
+}
+
 } // namespace
 
 void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList& NoriL, const TPolylineList& NoriR) {
@@ -121,13 +139,32 @@ void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList
     const double high = hi + 100, low = lo - 100;
     const TPolylineList* const nori[2] = {&NoriL, &NoriR};
 
+    // Design and ground lines that are functions of offset bound bands,
+    // which a merge of their vertices intersects; other lines, and soils
+    // that are not bands, go through the clipping library.
+    TOfsLine dLine, gLine;
+    const bool bands = OffsetLineOf(OdnLine, dLine) && OffsetLineOf(FGenLine, gLine);
+    auto levelUnder = [](const TOfsLine& l, double x) { return LevelLine(x, l.front().Y, l.back().Y); };
+
     // Fill: below the design line and above the ground.
-    const TMakePolyline D1 = ClosedAt(OdnLine, low), G1 = ClosedAt(FGenLine, high);
-    ClipPolygons(D1, G1, dor.FillArea());
-    ClipSides(nori, [&](TCKelClip& c) { c.AddClip(G1); }, {&dor.GetFillLine(0), &dor.GetFillLine(1)});
+    std::vector<TOfsBand> aboveGround;
+    if (bands) {
+        aboveGround.push_back(TOfsBand{levelUnder(gLine, high), gLine});
+        std::vector<TOfsBand> fill;
+        IntersectBands(TOfsBand{dLine, levelUnder(dLine, low)}, aboveGround[0], fill);
+        BandRings(fill, dor.FillArea());
+    }
+    const TMakePolyline G1 = ClosedAt(FGenLine, high);
+    if (!bands)
+        ClipPolygons(ClosedAt(OdnLine, low), G1, dor.FillArea());
+    if (!bands || !ClipSidesToBands(nori, aboveGround, {&dor.GetFillLine(0), &dor.GetFillLine(1)}))
+        ClipSides(nori, [&](TCKelClip& c) { c.AddClip(G1); }, {&dor.GetFillLine(0), &dor.GetFillLine(1)});
 
     // Cut: above the design line and below the ground, the same region for
     // every soil.
+    std::vector<TOfsBand> cutBands;
+    if (bands)
+        IntersectBands(TOfsBand{levelUnder(dLine, high), dLine}, TOfsBand{gLine, levelUnder(gLine, low)}, cutBands);
     TPolylineList T;
     bool haveT = false;
     TRectX rT{}, rNori{};
@@ -142,25 +179,37 @@ void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList
             anyNori = true;
         }
     }
+    std::vector<TOfsBand> soilBands, pieces;
     for (int32_t i = 0; i < FAttrArea.Count(); ++i) {
         const int32_t c = dor.AddCutData(FAttrArea.Items(i).AttrName);
         TAowDoryouCut& cut = dor.Cut(c);
-        if (!haveT) {
-            // An intermediate region: its pieces need no splitting.
-            ClipPolygons(ClosedAt(OdnLine, high), ClosedAt(FGenLine, low), T, false);
-            ListRect(T, rT);
-            haveT = true;
-        }
         const int32_t a = SearchAttrToAreaIdx(cut.AttrName);
         const TPolylineList& soil = FAttrArea.Items(a).AttrAreaList();
+        if (bands && OffsetBandsOf(soil, soilBands)) {
+            pieces.clear();
+            IntersectBands(cutBands, soilBands, pieces);
+            BandRings(pieces, cut.CutArea());
+            if (ClipSidesToBands(nori, soilBands, {&cut.GetCutLine(0), &cut.GetCutLine(1)}))
+                continue;
+        } else {
+            if (!haveT) {
+                // An intermediate region: its pieces need no splitting.
+                if (bands)
+                    BandRings(cutBands, T);
+                else
+                    ClipPolygons(ClosedAt(OdnLine, high), ClosedAt(FGenLine, low), T, false);
+                ListRect(T, rT);
+                haveT = true;
+            }
+            TRectX rSoil{};
+            // Regions whose bounds lie apart cannot meet: no clipping run.
+            if (T.Count() > 0 && ListRect(soil, rSoil) && !Apart(rT, rSoil))
+                ClipPolygons(T, soil, cut.CutArea());
+            else
+                cut.CutArea().Clear();
+        }
         TRectX rSoil{};
-        const bool anySoil = ListRect(soil, rSoil);
-        // Regions whose bounds lie apart cannot meet: no clipping run.
-        if (T.Count() > 0 && anySoil && !Apart(rT, rSoil))
-            ClipPolygons(T, soil, cut.CutArea());
-        else
-            cut.CutArea().Clear();
-        if (anySoil && anyNori && !Apart(rNori, rSoil))
+        if (ListRect(soil, rSoil) && anyNori && !Apart(rNori, rSoil))
             ClipSides(nori, [&](TCKelClip& c) { c.AddClip(soil); }, {&cut.GetCutLine(0), &cut.GetCutLine(1)});
     }
 }

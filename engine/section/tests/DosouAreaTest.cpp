@@ -1,5 +1,6 @@
 // Soil attribute areas and earth volumes by soil, checked against GEOS and
 // against exact integrals of piecewise-linear lines.
+#include "engine/drawing/KelClip.h"
 #include "engine/section/DosouList.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,50 @@ public:
         return a;
     }
 
+    // The area of the common part of the unions of each set of polygons.
+    double IntersectionArea(const std::vector<std::vector<const TMakePolyline*>>& sets) const {
+        GEOSGeometry* g = Union(sets.front());
+        for (size_t i = 1; i < sets.size(); ++i) {
+            GEOSGeometry* u = Union(sets[i]);
+            GEOSGeometry* v = GEOSIntersection_r(h_, g, u);
+            GEOSGeom_destroy_r(h_, g);
+            GEOSGeom_destroy_r(h_, u);
+            g = v;
+        }
+        double area = 0;
+        GEOSArea_r(h_, g, &area);
+        GEOSGeom_destroy_r(h_, g);
+        return area;
+    }
+    // The length of an open line inside the union of the polygons.
+    double LengthInside(const TMakePolyline& line, const std::vector<const TMakePolyline*>& polys) const {
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h_, unsigned(line.Count()), 2);
+        for (int i = 0; i < line.Count(); ++i) {
+            GEOSCoordSeq_setX_r(h_, s, unsigned(i), line.GetPoint(i).dY);
+            GEOSCoordSeq_setY_r(h_, s, unsigned(i), line.GetPoint(i).dX);
+        }
+        GEOSGeometry *l = GEOSGeom_createLineString_r(h_, s), *u = Union(polys);
+        GEOSGeometry* g = GEOSIntersection_r(h_, l, u);
+        double len = 0;
+        GEOSLength_r(h_, g, &len);
+        for (GEOSGeometry* x : {l, u, g})
+            GEOSGeom_destroy_r(h_, x);
+        return len;
+    }
+
 private:
+    GEOSGeometry* Union(const std::vector<const TMakePolyline*>& polys) const {
+        GEOSGeometry* u = GEOSGeom_createEmptyPolygon_r(h_);
+        for (const TMakePolyline* p : polys) {
+            GEOSGeometry* g = Polygon(*p);
+            GEOSGeometry* v = GEOSUnion_r(h_, u, g);
+            GEOSGeom_destroy_r(h_, g);
+            GEOSGeom_destroy_r(h_, u);
+            u = v;
+        }
+        return u;
+    }
+
     GEOSContextHandle_t h_;
 };
 
@@ -369,6 +413,190 @@ TEST(DosouDoryou, AboveTheGroundOnlyFillAndUncalculatedStations) {
     d.CalcDoryou(Line({-10, 10}, {3, 3}), none, none);
     EXPECT_EQ(0, d.DoryouData().CutCount());
     EXPECT_EQ(0, d.DoryouData().FillArea().Count());
+}
+
+// The line closed at a level, for the independent references.
+TMakePolyline Closed(const TMakePolyline& line, double level) {
+    TMakePolyline p = line;
+    p.AddPoint(TPointX{level, line.Last().dY, 0});
+    p.AddPoint(TPointX{level, line.First().dY, 0});
+    return p;
+}
+
+// Separate stretches where f > 0 between the break offsets.
+int PositiveRuns(const std::function<double(double)>& f, std::vector<double> breaks, double a, double b) {
+    std::sort(breaks.begin(), breaks.end());
+    int runs = 0;
+    bool in = false;
+    for (size_t i = 0; i + 1 < breaks.size(); ++i) {
+        const double y0 = breaks[i], y1 = breaks[i + 1];
+        if (y0 < a || y1 > b || y1 <= y0)
+            continue;
+        const double f0 = f(y0), f1 = f(y1);
+        if ((f0 > 0 || f1 > 0) && !(in && f0 > 0))
+            ++runs;
+        in = f1 > 0;
+    }
+    return runs;
+}
+
+TEST(DosouDoryou, OffsetFunctionsMatchExactIntegralsAndGeosToRounding) {
+    // Ground, design and soil lines that are functions of offset, soils
+    // that end short of the ground's ends and slope lines crossing them:
+    // areas to 1e-9 of the exact integrals, soil parts and slope-line
+    // lengths to 1e-9 of GEOS's overlay.
+    Geos geos;
+    std::mt19937 rng(3417);
+    std::uniform_real_distribution<double> u(-3, 3), depth(0.5, 3);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<double> gy, gx, dy, dx;
+        for (int i = 0; i <= 24; ++i) {
+            gy.push_back(-24 + 2.0 * i + (i > 0 && i < 24 ? u(rng) * 0.2 : 0));
+            gx.push_back(10 + u(rng));
+        }
+        for (int i = 0; i <= 7; ++i) {
+            dy.push_back(-9 + 2.5 * i + (i > 0 && i < 7 ? u(rng) * 0.3 : 0));
+            dx.push_back(10 + u(rng));
+        }
+        // A under the ground; B below A's floor over the middle; C below.
+        // The ground is level beyond the middle, so that A's slanted ends
+        // stay below it.
+        const size_t from = 2 + size_t(round % 3), to = gy.size() - 3;
+        for (size_t i = 0; i < gy.size(); ++i)
+            gx[i] = gx[std::clamp(i, from, to - 1)];
+        const TMakePolyline G = Line(gy, gx), D = Line(dy, dx);
+        TAowDosouData d = CalculatedStation(G);
+        std::vector<double> sy(gy.begin() + long(from), gy.begin() + long(to)), s1, s2;
+        for (size_t i = 0; i < sy.size(); ++i) {
+            s1.push_back(gx[from + i] - depth(rng));
+            s2.push_back(s1.back() - depth(rng));
+        }
+        AddSoil(d, G, kGenkyouChikei, "A");
+        AddSoil(d, Line(sy, s1), "A", "B");
+        AddSoil(d, Line(sy, s2), "B", "C");
+        d.MakeArea();
+        TPolylineList L, R;
+        TMakePolyline& l = L.Items(L.Add());
+        l.AddPoint(D.First());
+        l.AddPoint(TPointX{D.First().dX + u(rng), D.First().dY - 4, 0});
+        l.AddPoint(TPointX{l.Last().dX + u(rng), l.Last().dY - 6, 0});
+        TMakePolyline& r = R.Items(R.Add());
+        r.AddPoint(D.Last());
+        r.AddPoint(TPointX{D.Last().dX - 2 - std::fabs(u(rng)), D.Last().dY + 5, 0});
+        d.CalcDoryou(D, L, R);
+        const TAowDoryouData& res = d.DoryouData();
+
+        std::vector<double> br = Offsets(G), b2 = Offsets(D);
+        br.insert(br.end(), b2.begin(), b2.end());
+        const double lo = std::max(G.First().dY, D.First().dY), hi = std::min(G.Last().dY, D.Last().dY);
+        auto fillF = [&](double y) { return At(D, y) - At(G, y); };
+        auto cutF = [&](double y) { return At(G, y) - At(D, y); };
+        const double fill = PositivePart(fillF, br, lo, hi), cut = PositivePart(cutF, br, lo, hi);
+        EXPECT_NEAR(fill, res.FillValue(), 1e-9 * std::max(1.0, fill)) << round;
+        EXPECT_NEAR(cut, res.CutValueALL(), 1e-9 * std::max(1.0, cut)) << round;
+        br.push_back(lo);
+        br.push_back(hi);
+        EXPECT_EQ(PositiveRuns(fillF, br, lo, hi), res.FillArea().Count()) << round;
+        for (const TMakePolyline* p : res.FillArea().List())
+            EXPECT_TRUE(geos.Valid(*p)) << round;
+
+        const TMakePolyline T1 = Closed(D, 1000), T2 = Closed(G, -1000);
+        const std::vector<const TMakePolyline*> above{&T1}, below{&T2};
+        const TMakePolyline G1 = Closed(G, 1000);
+        ASSERT_EQ(3, res.CutCount()) << round;
+        double soilsTotal = 0;
+        for (const char* name : {"A", "B", "C"}) {
+            const TPolylineList& soil = d.AttrArea().Items(d.SearchAttrToAreaIdx(name)).AttrAreaList();
+            std::vector<const TMakePolyline*> polys(soil.List().begin(), soil.List().end());
+            // The soil's part of the region above the design line and below
+            // the ground.
+            const double want = geos.IntersectionArea({above, below, polys});
+            const double got = res.SearchAttrToCutValue(name);
+            EXPECT_NEAR(want, got, 1e-9 * std::max(1.0, want)) << round << name;
+            soilsTotal += got;
+            const TAowDoryouCut* c = nullptr;
+            for (int32_t k = 0; k < res.CutCount(); ++k)
+                if (res.Cut(k).AttrName == name)
+                    c = &res.Cut(k);
+            ASSERT_NE(nullptr, c) << name;
+            for (const TMakePolyline* p : c->CutArea().List())
+                EXPECT_TRUE(geos.Valid(*p)) << round << name;
+            for (int side = 0; side < 2; ++side) {
+                const TPolylineList& nori = side == 0 ? L : R;
+                const double want = geos.LengthInside(nori.Items(0), polys);
+                EXPECT_NEAR(want, c->GetCutNLen(side), 1e-9 * std::max(1.0, want)) << round << name << side;
+            }
+        }
+        // The soils cover the section below the ground.
+        EXPECT_NEAR(cut, soilsTotal, 1e-9 * std::max(1.0, cut)) << round;
+        for (int side = 0; side < 2; ++side) {
+            const double want = geos.LengthInside(side == 0 ? l : r, {&G1});
+            EXPECT_NEAR(want, res.GetFillNLen(side), 1e-9 * std::max(1.0, want)) << round << side;
+        }
+    }
+}
+
+TEST(DosouDoryou, ShapesOutsideTheMergeGoThroughTheLibrary) {
+    TPolylineList none;
+    {
+        // A design line with a vertical wall is no function of offset.
+        const TMakePolyline G = Line({-12, 12}, {10, 10});
+        TAowDosouData d = CalculatedStation(G);
+        AddSoil(d, G, kGenkyouChikei, "A");
+        AddSoil(d, Line({-12, 12}, {6, 6}), "A", "B");
+        d.MakeArea();
+        d.CalcDoryou(Line({-10, -2, -2, 10}, {12, 12, 8, 8}), none, none);
+        EXPECT_NEAR(16.0, d.DoryouData().FillValue(), 1e-4);
+        EXPECT_NEAR(24.0, d.DoryouData().SearchAttrToCutValue("A"), 1e-4);
+        EXPECT_NEAR(0.0, d.DoryouData().SearchAttrToCutValue("B"), 1e-9);
+    }
+    {
+        // Two lenses of one soil, one above the other: their polygons
+        // overlap in offset.
+        const TMakePolyline G = Line({-10, 10}, {20, 20});
+        TAowDosouData d = CalculatedStation(G);
+        AddSoil(d, G, kGenkyouChikei, "A");
+        AddSoil(d, Line({-2, 0, 2}, {15, 16, 15}), "A", "L");
+        AddSoil(d, Line({2, 0, -2}, {15, 14, 15}), "L", "A");
+        AddSoil(d, Line({-2, 0, 2}, {11, 12, 11}), "A", "L");
+        AddSoil(d, Line({2, 0, -2}, {11, 10, 11}), "L", "A");
+        d.MakeArea();
+        ASSERT_EQ(2, d.AttrArea().Items(d.SearchAttrToAreaIdx("L")).AttrAreaList().Count());
+        d.CalcDoryou(Line({-10, 10}, {5, 5}), none, none);
+        EXPECT_NEAR(8.0, d.DoryouData().SearchAttrToCutValue("L"), 1e-4);
+    }
+    {
+        // A slope line running along the ground: inside or outside there
+        // is the library's convention, kept.
+        const TMakePolyline G = Line({-20, 20}, {10, 10});
+        TAowDosouData d = CalculatedStation(G);
+        AddSoil(d, G, kGenkyouChikei, "A");
+        AddSoil(d, Line({-20, 20}, {6, 6}), "A", "B");
+        d.MakeArea();
+        TPolylineList L;
+        TMakePolyline& l = L.Items(L.Add());
+        for (const TPointX& p : {TPointX{8, -5, 0}, TPointX{10, -7, 0}, TPointX{10, -15, 0}, TPointX{12, -17, 0}})
+            l.AddPoint(p);
+        d.CalcDoryou(Line({-5, 5}, {8, 8}), L, none);
+        auto library = [&](const TMakePolyline& clip) {
+            TCKelClip c = TCKelClip::CreatePoly(false);
+            c.AddPoly(l);
+            c.AddClip(clip);
+            TPolylineList out;
+            EXPECT_TRUE(c.Execute(out));
+            double s = 0;
+            for (const TMakePolyline* p : out.List())
+                s += p->CalcLen();
+            return s;
+        };
+        const TAowDoryouData& r = d.DoryouData();
+        EXPECT_NEAR(library(Closed(G, 110)), r.GetFillNLen(0), 1e-9);
+        EXPECT_LE(2 * std::sqrt(2.0) - 1e-5, r.GetFillNLen(0));
+        const TPolylineList& soilA = d.AttrArea().Items(d.SearchAttrToAreaIdx("A")).AttrAreaList();
+        ASSERT_EQ(1, soilA.Count());
+        EXPECT_NEAR(library(soilA.Items(0)), r.SearchAttrToCutNLen(0, "A"), 1e-9);
+        EXPECT_LE(2 * std::sqrt(2.0) - 1e-5, r.SearchAttrToCutNLen(0, "A"));
+    }
 }
 
 } // namespace
