@@ -46,6 +46,7 @@ void TRDRouteData::Clear() {
     for (auto& n : FCNoseData)
         n->Clear();
     FValidNose[0] = FValidNose[1] = false;
+    ClearXydCache();
     for (auto* a : {&FNoriHei_Kiri, &FNoriHei_Mori, &FNoriEdge, &FNoriEdge2, &FNoriHei_KiMo})
         for (auto& p : *a)
             p.reset();

@@ -28,6 +28,8 @@ class THeiData;
 class TTeskOdnNrCache;
 class TCNoseData;
 struct TTeskAR1;
+struct TRDMakeModelInfo;
+struct TOfkSingleData;
 struct TTeskOFK_BLOCK;
 struct TTeskJSF_BLOCK;
 
@@ -203,6 +205,30 @@ public:
     bool GetValidNose(int i) const { return i >= 0 && i < 2 && FValidNose[i]; }
     // ==== end of ramp record and noses
 
+    // ==== geometry queries
+    // Plan point and direction at FPlotSSta and FPlotESta (the first
+    // element's start or the last element's end when that fails).
+    void GetEdgeXy(double& sx, double& sy, double& ss, double& ex, double& ey, double& es) const;
+    // Nearest station within [FPlotSSta, FPlotESta] of a plan point, its
+    // foot point and direction and the point's offset; false when none.
+    bool Geo1(double xx, double yy, double& dSta, double& ax, double& ay, double& ass, double& dd) const;
+    // Centre-line point at dSta (clamped to the alignment): plan point,
+    // height, direction and vertical angle.
+    void RouteXyd(double dSta, double& ax, double& ay, double& az, double& hss, double& vss) const;
+    // Point and heights of offset line fkIdx at dSta, the alignment point
+    // kept for the next call at the same station. Raises "orvSyuXyd1" when
+    // the point cannot be computed and "PasOrvOfk_hh2 : <text> (fkIdx)" for
+    // an fkIdx outside the lines or heights that cannot be computed.
+    void RouteOfkXyd(const TRDMakeModelInfo& Info, bool Yoyuu, double dSta, std::int32_t fkIdx, TRDOfkXyd& OfkXyd);
+    // The same from the caller's point and section evaluated at its station.
+    void RouteOfkXydEx(const TRDXydCache& XydCache, const TOfkSingleData& OfkHData, const TRDMakeModelInfo& Info,
+                       bool Yoyuu, std::int32_t fkIdx, TRDOfkXyd& OfkXyd) const;
+    // Forgets the kept alignment point (Clear does too).
+    void ClearXydCache() noexcept;
+    // Alignment points computed by RouteOfkXyd so far.
+    std::uint64_t SyuEvalCount() const noexcept { return FSyuEvalCount; }
+    // ==== end of geometry queries
+
 protected:
     TDataFileCtl* FDataFile = nullptr;
     std::string FName;
@@ -232,6 +258,12 @@ protected:
     std::unique_ptr<TCNoseData> FCNoseData[2];
     bool FValidNose[2] = {false, false};
     // ==== end of ramp record and noses
+
+    // ==== geometry queries
+    double _bkSta = -1.7976931348623157e308;
+    double _xc = 0, _yc = 0, _sc = 0, _sinsg = 0, _cossg = 0;
+    std::uint64_t FSyuEvalCount = 0;
+    // ==== end of geometry queries
 };
 
 } // namespace kel
