@@ -47,6 +47,13 @@ void TRDRouteData::Clear() {
         n->Clear();
     FValidNose[0] = FValidNose[1] = false;
     ClearXydCache();
+    for (int i = 0; i < 2; ++i) {
+        FNoseRange[i].Clear();
+        FNpStaList[i].Clear();
+        FIcStaList[i].Clear();
+    }
+    FNoseRangeAll.Clear();
+    FAddStaList.Clear();
     for (auto* a : {&FNoriHei_Kiri, &FNoriHei_Mori, &FNoriEdge, &FNoriEdge2, &FNoriHei_KiMo})
         for (auto& p : *a)
             p.reset();

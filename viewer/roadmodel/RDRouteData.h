@@ -5,12 +5,15 @@
 // as the scene file carries them. The loader from the route's data files
 // and the geometry queries build on this class.
 #include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadmodel/IcStaList.h"
 #include "viewer/roadmodel/RouteBlocks.h"
+#include "viewer/roadmodel/RouteNoseRanges.h"
 #include "viewer/roadmodel/RouteQueries.h"
 #include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDTypes.h"
 
 #include "engine/base/ProjectLib.h"
+#include "engine/values/StaList.h"
 #include "engine/roaddata/TeskSyu.h"
 
 #include <bitset>
@@ -229,6 +232,42 @@ public:
     std::uint64_t SyuEvalCount() const noexcept { return FSyuEvalCount; }
     // ==== end of geometry queries
 
+    // ==== nose ranges and nose lookups
+    // The owning list's answers; a plain route in no list raises
+    // EKelError "Abstract Error". The route of a data-file record, the index
+    // of a route and the route at an index (nil outside the list).
+    virtual std::int32_t ParentIndexOfDataFile(const TDataFileCtl* Ctl) const;
+    virtual std::int32_t ParentIndexOfRoute(const TRDRouteData* Route) const;
+    virtual TRDRouteData* ParentItem(std::int32_t Index) const;
+
+    // Nose i has a type and a height mode above 0 (a ramp record is needed).
+    bool IsNoseLink(int i) const;
+    bool IsNoseHiki(int i) const;
+    bool IsNoseMode3(int i) const;
+    // Nose i is valid when it is linked, its main line's file is known to
+    // the project-file layer, a route of the list has that record and the
+    // file exists; the nose's main-line name then becomes that file's name.
+    void CheckNoseData();
+    void SetValidNose(int i, bool v);
+    std::int32_t GetNoseCL_Idx(int i) const;
+    TRDRouteData* GetNoseCL(int i) const;
+    TNoseStaRange& GetNoseStaRange(int i);
+    TNoseStaRangeList& GetNoseRange(int i);
+    TNoseStaRangeList& NoseRangeAll() noexcept { return FNoseRangeAll; }
+    TStaList& GetNpStaList(int i);
+    TIcStaList& GetIcStaList(int i);
+    TStaList& AddStaList() noexcept { return FAddStaList; }
+    // The first valid nose whose ramp range holds the station; -1 when none.
+    std::int32_t IsInsideNose(double Sta) const;
+    // The first valid nose on main line CL whose (non-empty) main-line range
+    // holds the station; -1 when none.
+    std::int32_t IsInsideNoseCL(const TRDRouteData* CL, double Sta) const;
+    std::int32_t IndexOnList() const { return ParentIndexOfRoute(this); }
+    void ClearPassCount();
+    // Appends a text dump of both interchange station lists.
+    void SaveToStream_IcStaList(std::vector<std::string>& Lines) const;
+    // ==== end of nose ranges and nose lookups
+
 protected:
     TDataFileCtl* FDataFile = nullptr;
     std::string FName;
@@ -264,6 +303,15 @@ protected:
     double _xc = 0, _yc = 0, _sc = 0, _sinsg = 0, _cossg = 0;
     std::uint64_t FSyuEvalCount = 0;
     // ==== end of geometry queries
+
+    // ==== nose ranges and nose lookups
+    TNoseStaRange FNoseStaRange[2];
+    TNoseStaRangeList FNoseRange[2];
+    TNoseStaRangeList FNoseRangeAll;
+    TStaList FNpStaList[2];
+    TStaList FAddStaList;
+    TIcStaList FIcStaList[2];
+    // ==== end of nose ranges and nose lookups
 };
 
 } // namespace kel
