@@ -7,6 +7,7 @@
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadmodel/IcStaList.h"
 #include "viewer/roadmodel/RouteBlocks.h"
+#include "viewer/roadmodel/RouteHeights.h"
 #include "viewer/roadmodel/RouteNoseRanges.h"
 #include "viewer/roadmodel/RouteQueries.h"
 #include "viewer/scene3d/FukuInfo.h"
@@ -30,6 +31,7 @@ class TJsfData;
 class THeiData;
 class TTeskOdnNrCache;
 class TCNoseData;
+class TMakePolyline;
 struct TTeskAR1;
 struct TRDMakeModelInfo;
 struct TOfkSingleData;
@@ -267,6 +269,27 @@ public:
     // Appends a text dump of both interchange station lists.
     void SaveToStream_IcStaList(std::vector<std::string>& Lines) const;
     // ==== end of nose ranges and nose lookups
+
+    // ==== route heights and points
+    // chARA: the current blocks; chNose with a nose without ramp height
+    // rules: chARA on the nose's ramp blocks; else the mode on nose FB.
+    TRDCalcHeightRec MakeCalcHeightRec(TRDCalcHMode Mode, int FB) const;
+    // chNose on the nose whose ramp range holds Sta, else chARA.
+    TRDCalcHeightRec MakeCalcHeightRec_Sta(double Sta) const;
+    double RouteCalcH(const TRDCalcHeightRec& R, double Sta, double dd) const;
+    // Also the station and offset at which the height was taken.
+    double RouteCalcH_Ex(const TRDCalcHeightRec& R, double Sta, double dd, double& cSta, double& cDD) const;
+    // For each of the n offsets dd: the station, offset and height taken;
+    // nothing for n <= 0. A section that cannot be evaluated gives zeros; a
+    // nose mode without a nose raises "CalcH_Rec.Mode : Unknown Mode".
+    void RouteCalcH_Ex2(const TRDCalcHeightRec& R, double Sta, const double* dd, int n, double* cSta, double* cDD,
+                        double* chh) const;
+    // Point, planned (or base-line) height, direction and vertical angle at
+    // Sta clamped to the alignment; height and angle 0 without a profile.
+    void RouteJsfXyd(double Sta, double& X, double& Y, double& Z, double& hss, double& vss) const;
+    // The clearance outline at Sta; empty without railway data.
+    void GetTrainClearance(double Sta, TMakePolyline& TopPoly, TMakePolyline& BasePoly) const;
+    // ==== end of route heights and points
 
 protected:
     TDataFileCtl* FDataFile = nullptr;
