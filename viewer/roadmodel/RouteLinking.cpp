@@ -1,6 +1,7 @@
 #include "viewer/roadmodel/RouteLinking.h"
 
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/RvinRoute.h"
 #include "viewer/routecache/NoseDmyOfk.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
@@ -195,30 +196,23 @@ private:
     std::unordered_map<std::uint64_t, std::vector<int>> FCells;
 };
 
-void AddEntry(TRDRouteData& r, int list, bool endFree, double sta, TRDRouteData* next, double nextSta, int dir) {
-    if (endFree)
-        r.GetIcStaList(list).Add(2, sta, next, nextSta, dir, 0);
-}
-
-// Phase 1 for the pair (R, N), N after R.
+// Phase 1 for the pair (R, N), N after R: an end of N touching an end of R.
+// An entry at a start goes to the list towards decreasing stations, at an
+// end to the one towards increasing stations; the other route is entered
+// going on from its start (0) or back from its end (1). An end held by a
+// valid nose takes no entry.
 void LinkEndsMeet(TRDRouteData& R, const TRouteEnds& re, TRDRouteData& N, const TRouteEnds& ne) {
-    const bool rs = !R.GetValidNose(0), rEnd = !R.GetValidNose(1);
-    const bool ns = !N.GetValidNose(0), nEnd = !N.GetValidNose(1);
-    if (Touches(ne.start.x, ne.start.y, re.start)) {
-        AddEntry(R, 1, rs, re.start.sta, &N, ne.start.sta, 0);
-        AddEntry(N, 1, ns, ne.start.sta, &R, re.start.sta, 0);
-    }
-    if (Touches(ne.end.x, ne.end.y, re.start)) {
-        AddEntry(R, 1, rs, re.start.sta, &N, ne.end.sta, 1);
-        AddEntry(N, 0, nEnd, ne.end.sta, &R, re.start.sta, 0);
-    }
-    if (Touches(ne.start.x, ne.start.y, re.end)) {
-        AddEntry(R, 0, rEnd, re.end.sta, &N, ne.start.sta, 0);
-        AddEntry(N, 1, ns, ne.start.sta, &R, re.end.sta, 1);
-    }
-    if (Touches(ne.end.x, ne.end.y, re.end)) {
-        AddEntry(R, 0, rEnd, re.end.sta, &N, ne.end.sta, 1);
-        AddEntry(N, 0, nEnd, ne.end.sta, &R, re.end.sta, 1);
+    for (int ri = 0; ri < 2; ++ri) {
+        const TEnd& er = ri == 0 ? re.start : re.end;
+        for (int ni = 0; ni < 2; ++ni) {
+            const TEnd& en = ni == 0 ? ne.start : ne.end;
+            if (!Touches(en.x, en.y, er))
+                continue;
+            if (!R.GetValidNose(ri))
+                R.GetIcStaList(ri == 0 ? 1 : 0).Add(2, er.sta, &N, en.sta, ni, 0);
+            if (!N.GetValidNose(ni))
+                N.GetIcStaList(ni == 0 ? 1 : 0).Add(2, en.sta, &R, er.sta, ri, 0);
+        }
     }
 }
 
@@ -244,14 +238,85 @@ void LinkEndOnSide(TRDRouteData& R, const TRouteEnds& re, TRDRouteData& N, const
     }
 }
 
-bool IsPlain(const TRDRouteData& r) {
+bool HasAlignment(const TRDRouteData& r) {
     const TTeskSYU* s = r.Syu();
-    return r.DataFileCtl() != nullptr && s != nullptr && s->nn > 0 && s->data != nullptr && !r.IsRvinData();
+    return r.DataFileCtl() != nullptr && s != nullptr && s->nn > 0 && s->data != nullptr;
 }
+
+// Phase 3: Rvin routes by distance to other Rvin routes and by the names of
+// their entry and exit alignments.
+void LinkRvinRoutes(const std::vector<TRDRouteData*>& Routes, const TRvinRouteOf& RvinOf) {
+    const int count = static_cast<int>(Routes.size());
+    std::vector<const TDriveRoute*> rvin(Routes.size(), nullptr);
+    std::vector<TRouteEnds> rvEnds(Routes.size());
+    std::unordered_multimap<std::string, int> byName;
+    for (int i = 0; i < count; ++i) {
+        TRDRouteData& r = *Routes[static_cast<std::size_t>(i)];
+        if (!HasAlignment(r))
+            continue;
+        if (r.IsRvinData())
+            rvin[static_cast<std::size_t>(i)] = RvinOf(r);
+        TRouteEnds& e = rvEnds[static_cast<std::size_t>(i)];
+        r.GetEdgeXy(e.start.x, e.start.y, e.start.dir, e.end.x, e.end.y, e.end.dir);
+        e.start.sta = r.FPlotSSta;
+        e.end.sta = r.FPlotESta;
+        byName.emplace(r.Name(), i);
+    }
+    for (int ri = 0; ri < count; ++ri) {
+        const TDriveRoute* dr = rvin[static_cast<std::size_t>(ri)];
+        if (dr == nullptr)
+            continue;
+        TRDRouteData& R = *Routes[static_cast<std::size_t>(ri)];
+        const TRouteEnds& re = rvEnds[static_cast<std::size_t>(ri)];
+        // Other Rvin routes starting near R's end, in list order.
+        for (int ni = 0; ni < count; ++ni) {
+            TRDRouteData& N = *Routes[static_cast<std::size_t>(ni)];
+            if (ni == ri || rvin[static_cast<std::size_t>(ni)] == nullptr || N.Name() == R.Name())
+                continue;
+            const TRouteEnds& ne = rvEnds[static_cast<std::size_t>(ni)];
+            if (std::hypot(ne.start.x - re.end.x, ne.start.y - re.end.y) < kLinkOffset)
+                R.GetIcStaList(0).Add(2, R.Syu()->esta, &N, 0, 0, 0);
+        }
+        // The entry and exit alignments by name, in list order.
+        const auto named = [&](const std::string& name) {
+            std::vector<int> v;
+            auto range = byName.equal_range(name);
+            for (auto it = range.first; it != range.second; ++it)
+                if (it->second != ri)
+                    v.push_back(it->second);
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        for (int ni : named(dr->InSyuName)) {
+            TRDRouteData& N = *Routes[static_cast<std::size_t>(ni)];
+            const bool nRvin = N.IsRvinData();
+            double sta, ax, ay, as, dd;
+            if (!N.Geo1(re.start.x, re.start.y, sta, ax, ay, as, dd))
+                continue;
+            if (nRvin && std::hypot(ax - re.start.x, ay - re.start.y) > 1.0)
+                continue;
+            if (dr->InSyuSkhk == 0 || dr->InSyuSkhk == 1)
+                N.GetIcStaList(dr->InSyuSkhk).Add(2, dr->InSyuSkhk == 1 ? sta + 1 : sta - 1, &R, re.start.sta, 0, 0);
+        }
+        for (int ni : named(dr->OutSyuName)) {
+            TRDRouteData& N = *Routes[static_cast<std::size_t>(ni)];
+            const bool nRvin = N.IsRvinData();
+            double sta, ax, ay, as, dd;
+            if (!N.Geo1(re.end.x, re.end.y, sta, ax, ay, as, dd))
+                continue;
+            if (nRvin && std::hypot(ax - re.end.x, ay - re.end.y) > 1.0)
+                continue;
+            const bool same = nRvin || std::fabs(Norm2Pi(as) - Norm2Pi(re.end.dir)) <= M_PI / 2;
+            R.GetIcStaList(0).Add(2, re.end.sta, &N, sta, same ? 0 : 1, 0);
+        }
+    }
+}
+
+bool IsPlain(const TRDRouteData& r) { return HasAlignment(r) && !r.IsRvinData(); }
 
 } // namespace
 
-void LinkRouteEnds(const std::vector<TRDRouteData*>& Routes, bool AllPairs) {
+void LinkRouteEnds(const std::vector<TRDRouteData*>& Routes, bool AllPairs, const TRvinRouteOf& RvinOf) {
     if (Routes.size() < 2)
         return;
     // Phase 0: the noses.
@@ -320,9 +385,11 @@ void LinkRouteEnds(const std::vector<TRDRouteData*>& Routes, bool AllPairs) {
             LinkEndOnSide(*Routes[static_cast<std::size_t>(r)], ends[static_cast<std::size_t>(r)],
                           *Routes[static_cast<std::size_t>(n)], ends[static_cast<std::size_t>(n)]);
     }
+    if (RvinOf)
+        LinkRvinRoutes(Routes, RvinOf);
 }
 
-void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes) {
+void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes, const TRvinRouteOf& RvinOf) {
     for (TRDRouteData* r : Routes)
         r->CheckNoseData();
     for (TRDRouteData* r : Routes) {
@@ -353,7 +420,7 @@ void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes) {
         for (std::int32_t i = 0; i < right.Count(); ++i)
             all.AddNoseRange(right.GetItems(i));
     }
-    LinkRouteEnds(Routes);
+    LinkRouteEnds(Routes, false, RvinOf);
     for (TRDRouteData* r : Routes) {
         r->GetIcStaList(0).Sort();
         r->GetIcStaList(1).Sort();

@@ -4,6 +4,7 @@
 
 #include "RouteListFixture.h"
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/RvinRoute.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
 
@@ -343,6 +344,58 @@ TEST(CheckNoseList, HeightModeTwoUsesTheTaperEndAndAFailedNoseIsDropped) {
         for (const Entry& e : Entries(*l.main, 0))
             EXPECT_NE(e.Kinds, icOffRamp);
     }
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(RouteLinking, RvinRoutesByDistanceAndByTheirEntryAndExitAlignments) {
+    RouteSet s;
+    TListRoute& main = s.Add(0, 0, 1000, 0, "Main");
+    TListRoute& exit = s.Add(600, 200, 600, -200, "Exit");
+    TListRoute& a = s.Add(200, 2, 600, 150, "A"); // starts beside Main's station 200
+    TListRoute& b = s.Add(605, 150, 900, 300, "B"); // starts 5 m from A's end
+    a.SetIsRvinData(true);
+    b.SetIsRvinData(true);
+    TDriveRoute ra, rb;
+    ra.Name = "A";
+    ra.InSyuName = "Main";
+    ra.InSyuSkhk = 1;
+    ra.OutSyuName = "Exit";
+    rb.Name = "B";
+    const TRvinRouteOf rvinOf = [&](const TRDRouteData& r) -> const TDriveRoute* {
+        return &r == &a ? &ra : &r == &b ? &rb : nullptr;
+    };
+    LinkRouteEnds(s.Routes(), false, rvinOf);
+    const double la = std::hypot(400, 148);
+    const std::vector<Entry> a0 = Entries(a, 0);
+    ASSERT_EQ(a0.size(), 2u);
+    // B starts within 10 m of A's end.
+    EXPECT_EQ(a0[0].Next, &b);
+    EXPECT_NEAR(a0[0].dSta, la, 1e-9);
+    EXPECT_EQ(a0[0].NextCSta, 0);
+    // A ends 0 m beside Exit's station 50 (Exit runs from y 200 down to
+    // -200; A's end is at y 150); A heads away from Exit's direction by more
+    // than a right angle.
+    EXPECT_EQ(a0[1].Next, &exit);
+    EXPECT_NEAR(a0[1].NextCSta, 50, 1e-6);
+    EXPECT_EQ(a0[1].NextDirect, 1);
+    // Main gets A in its list 1 (entry attribute 1) one metre past the foot.
+    const std::vector<Entry> m1 = Entries(main, 1);
+    ASSERT_EQ(m1.size(), 1u);
+    EXPECT_EQ(m1[0].Next, &a);
+    EXPECT_NEAR(m1[0].dSta, 201, 1e-6);
+    EXPECT_TRUE(Entries(main, 0).empty());
+    // Without the Rvin data nothing of this is entered.
+    RouteSet t;
+    t.Add(0, 0, 1000, 0, "Main");
+    TListRoute& c = t.Add(200, 2, 600, 150, "A");
+    c.SetIsRvinData(true);
+    LinkRouteEnds(t.Routes());
+    EXPECT_TRUE(Entries(*t.list[0], 1).empty());
 }
 
 } // namespace
