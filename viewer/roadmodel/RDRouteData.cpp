@@ -54,6 +54,7 @@ void TRDRouteData::Clear() {
     }
     FNoseRangeAll.Clear();
     FAddStaList.Clear();
+    FClCESRange.Clear();
     for (auto* a : {&FNoriHei_Kiri, &FNoriHei_Mori, &FNoriEdge, &FNoriEdge2, &FNoriHei_KiMo})
         for (auto& p : *a)
             p.reset();

@@ -19,6 +19,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,7 +251,11 @@ public:
     // the project-file layer, a route of the list has that record and the
     // file exists; the nose's main-line name then becomes that file's name.
     void CheckNoseData();
+    // The same with the list's answer whether a route has a data-file record.
+    void CheckNoseData(const std::function<bool(const TDataFileCtl*)>& Listed);
     void SetValidNose(int i, bool v);
+    // The project's record of valid nose i's main-line file; nil otherwise.
+    TDataFileCtl* NoseMainCtl(int i) const;
     std::int32_t GetNoseCL_Idx(int i) const;
     TRDRouteData* GetNoseCL(int i) const;
     TNoseStaRange& GetNoseStaRange(int i);
@@ -290,6 +295,12 @@ public:
     // The clearance outline at Sta; empty without railway data.
     void GetTrainClearance(double Sta, TMakePolyline& TopPoly, TMakePolyline& BasePoly) const;
     // ==== end of route heights and points
+
+    // ==== nose and route-end linking
+    // Stations of this ramp, within its noses, opposite a bridge or tunnel
+    // of the main line.
+    TStaRange& ClCESRange() noexcept { return FClCESRange; }
+    // ==== end of nose and route-end linking
 
 protected:
     TDataFileCtl* FDataFile = nullptr;
@@ -335,6 +346,10 @@ protected:
     TStaList FAddStaList;
     TIcStaList FIcStaList[2];
     // ==== end of nose ranges and nose lookups
+
+    // ==== nose and route-end linking
+    TStaRange FClCESRange;
+    // ==== end of nose and route-end linking
 };
 
 } // namespace kel

@@ -12,6 +12,7 @@ struct TTeskSYU;
 struct TTeskJSF_BLOCK;
 struct TTeskOFK_BLOCK;
 class TRDRouteData;
+class TStaRange;
 
 // The project-file layer: data-file records by file name.
 class IRDProjectFiles {
@@ -68,6 +69,14 @@ public:
     virtual bool MaxTrainSpeed(const TRDRouteData& Route, double& Kmh) = 0;
 };
 
+// Structures of a route.
+class IRDStructureServices {
+public:
+    virtual ~IRDStructureServices() = default;
+    // The station ranges of the route's bridges and tunnels (Out is added to).
+    virtual void BridgeTunnelRanges(const TRDRouteData& Route, TStaRange& Out) = 0;
+};
+
 // The services of a scene; any group may be absent.
 struct TRDRouteServices {
     IRDProjectFiles* ProjectFiles = nullptr;
@@ -76,6 +85,7 @@ struct TRDRouteServices {
     IRDSlopeServices* Slopes = nullptr;
     IRDSlopeSectionServices* SlopeSections = nullptr;
     IRDRailwayServices* Railway = nullptr;
+    IRDStructureServices* Structures = nullptr;
 };
 
 } // namespace kel

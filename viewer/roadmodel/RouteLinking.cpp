@@ -7,8 +7,10 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -26,7 +28,51 @@ constexpr double kTwoPi = 2 * M_PI;
 
 // ---- step 3: one valid nose n of ramp R on main line C
 
-void LinkNose(TRDRouteData& R, int n, TRDRouteData& C, IRDNoseServices* svc) {
+// The ramp station across from main-line station x: the nose's own points
+// by their stations, else where the normal of C at x meets R's alignment.
+bool RampStaAcross(TRDRouteData& R, TRDRouteData& C, const TNoseStaRange& sr, double x, double& out) {
+    if (std::fabs(x - sr.NpStaC) <= 1e-8) {
+        out = sr.NpStaR;
+        return true;
+    }
+    if (std::fabs(x - sr.BpStaC) <= 1e-8) {
+        out = sr.BpStaR;
+        return true;
+    }
+    TTeskXYD p{};
+    if (C.Syu() == nullptr || R.Syu() == nullptr || orvSyuXYD1(C.Syu(), nullptr, x, &p) != 0)
+        return false;
+    TTeskXYD q{};
+    if (!SyuLineIntersect(nullptr, R.Syu(), nullptr, R.Syu()->ssta, R.Syu()->esta, p.xc, p.yc, p.sc + M_PI / 2, q))
+        return false;
+    out = q.sta;
+    return true;
+}
+
+// The ramp's stations within the nose that lie across from the main
+// line's bridges and tunnels.
+void AddStructureRanges(TRDRouteData& R, TRDRouteData& C, const TNoseStaRange& sr, IRDStructureServices* svc) {
+    if (svc == nullptr)
+        return;
+    TStaRange structures;
+    svc->BridgeTunnelRanges(C, structures);
+    if (structures.Count() == 0)
+        return;
+    TStaRange M, P;
+    M.Add(std::min(sr.BpStaC, sr.NpStaC), std::max(sr.BpStaC, sr.NpStaC));
+    P.Add(sr.stRmp, sr.edRmp);
+    for (int i = 0; i < structures.Count(); ++i)
+        M.Exclude(structures[i].ssta(), structures[i].esta());
+    for (int i = 0; i < M.Count(); ++i) {
+        double a = 0, e = 0;
+        if (RampStaAcross(R, C, sr, M[i].ssta(), a) && RampStaAcross(R, C, sr, M[i].esta(), e))
+            P.Exclude(std::min(a, e), std::max(a, e));
+    }
+    for (int i = 0; i < P.Count(); ++i)
+        R.ClCESRange().Add(P[i].ssta(), P[i].esta(), P[i].Attr1(), P[i].Attr2());
+}
+
+void LinkNose(TRDRouteData& R, int n, TRDRouteData& C, IRDNoseServices* svc, IRDStructureServices* structures) {
     TCNoseData& nose = R.GetCNoseData(n);
     if (svc != nullptr)
         svc->SetupRouteNose(R, n, C);
@@ -74,6 +120,7 @@ void LinkNose(TRDRouteData& R, int n, TRDRouteData& C, IRDNoseServices* svc) {
     C.GetNoseRange(s).AddNoseRange(m);
 
     C.GetNpStaList(s).Add(sr.NpStaC, 0, sr.NpStaC > sr.BpStaC ? kNosePointAhead : kNosePointBehind);
+    AddStructureRanges(R, C, sr, structures);
 
     // Nose-adjusted widths of both routes.
     const bool h = R.IsHogoExclude();
@@ -314,17 +361,22 @@ void LinkRvinRoutes(const std::vector<TRDRouteData*>& Routes, const TRvinRouteOf
 
 bool IsPlain(const TRDRouteData& r) { return HasAlignment(r) && !r.IsRvinData(); }
 
-} // namespace
 
-void LinkRouteEnds(const std::vector<TRDRouteData*>& Routes, bool AllPairs, const TRvinRouteOf& RvinOf) {
+// The main line of each valid nose of every route (the list's lookup is a
+// walk of the list: done once per nose).
+using TMains = std::vector<std::array<TRDRouteData*, 2>>;
+
+void LinkRouteEndsOf(const std::vector<TRDRouteData*>& Routes, bool AllPairs, const TRvinRouteOf& RvinOf,
+                     const TMains& mains) {
     if (Routes.size() < 2)
         return;
     // Phase 0: the noses.
-    for (TRDRouteData* R : Routes) {
+    for (std::size_t ri = 0; ri < Routes.size(); ++ri) {
+        TRDRouteData* R = Routes[ri];
         for (int n = 0; n < 2; ++n) {
             if (!R->GetValidNose(n))
                 continue;
-            TRDRouteData* C = R->GetNoseCL(n);
+            TRDRouteData* C = mains[ri][static_cast<std::size_t>(n)];
             if (C == nullptr)
                 continue;
             const TCNoseData& nose = R->GetCNoseData(n);
@@ -389,9 +441,26 @@ void LinkRouteEnds(const std::vector<TRDRouteData*>& Routes, bool AllPairs, cons
         LinkRvinRoutes(Routes, RvinOf);
 }
 
+} // namespace
+
+void LinkRouteEnds(const std::vector<TRDRouteData*>& Routes, bool AllPairs, const TRvinRouteOf& RvinOf) {
+    TMains mains(Routes.size(), {nullptr, nullptr});
+    for (std::size_t i = 0; i < Routes.size() && Routes.size() >= 2; ++i)
+        for (int n = 0; n < 2; ++n)
+            if (Routes[i]->GetValidNose(n))
+                mains[i][static_cast<std::size_t>(n)] = Routes[i]->GetNoseCL(n);
+    LinkRouteEndsOf(Routes, AllPairs, RvinOf, mains);
+}
+
 void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes, const TRvinRouteOf& RvinOf) {
+    // The routes of the list by data-file record, for the main lines.
+    std::unordered_map<const TDataFileCtl*, TRDRouteData*> byCtl;
+    for (auto it = Routes.rbegin(); it != Routes.rend(); ++it) // the first route of a record wins
+        if ((*it)->DataFileCtl() != nullptr)
+            byCtl[(*it)->DataFileCtl()] = *it;
+    const auto listed = [&](const TDataFileCtl* Ctl) { return byCtl.count(Ctl) != 0; };
     for (TRDRouteData* r : Routes)
-        r->CheckNoseData();
+        r->CheckNoseData(listed);
     for (TRDRouteData* r : Routes) {
         for (int i = 0; i < 2; ++i) {
             r->GetNoseRange(i).Clear();
@@ -400,17 +469,22 @@ void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes, const TRvinRout
         r->AddStaList().DeleteKind(kNoseBreakKind);
         r->InitOffsetOfk();
     }
-    for (TRDRouteData* R : Routes) {
+    TMains mains(Routes.size(), {nullptr, nullptr});
+    for (std::size_t i = 0; i < Routes.size(); ++i) {
+        TRDRouteData* R = Routes[i];
         for (int n = 0; n < 2; ++n) {
             if (!R->GetValidNose(n))
                 continue;
-            TRDRouteData* C = R->GetNoseCL(n);
+            const auto found = byCtl.find(R->NoseMainCtl(n));
+            TRDRouteData* C = found == byCtl.end() ? nullptr : found->second;
             if (C == nullptr) {
                 R->SetValidNose(n, false);
                 continue;
             }
             const TRDRouteServices* sv = R->Services();
-            LinkNose(*R, n, *C, sv != nullptr ? sv->Noses : nullptr);
+            LinkNose(*R, n, *C, sv != nullptr ? sv->Noses : nullptr, sv != nullptr ? sv->Structures : nullptr);
+            if (R->GetValidNose(n))
+                mains[i][static_cast<std::size_t>(n)] = C;
         }
     }
     for (TRDRouteData* r : Routes) {
@@ -420,7 +494,7 @@ void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes, const TRvinRout
         for (std::int32_t i = 0; i < right.Count(); ++i)
             all.AddNoseRange(right.GetItems(i));
     }
-    LinkRouteEnds(Routes, false, RvinOf);
+    LinkRouteEndsOf(Routes, false, RvinOf, mains);
     for (TRDRouteData* r : Routes) {
         r->GetIcStaList(0).Sort();
         r->GetIcStaList(1).Sort();

@@ -63,6 +63,10 @@ void TRDRouteData::SetValidNose(int i, bool v) {
 }
 
 void TRDRouteData::CheckNoseData() {
+    CheckNoseData([this](const TDataFileCtl* Ctl) { return ParentIndexOfDataFile(Ctl) >= 0; });
+}
+
+void TRDRouteData::CheckNoseData(const std::function<bool(const TDataFileCtl*)>& Listed) {
     FValidNose[0] = FValidNose[1] = false;
     if (!FNose)
         return;
@@ -74,7 +78,7 @@ void TRDRouteData::CheckNoseData() {
             continue;
         TTeskNOSE& n = FNose->Nose[i];
         TDataFileCtl* ctl = files->GetProjectFileDataCtl(SyuFileOf(n));
-        if (ctl == nullptr || ParentIndexOfDataFile(ctl) < 0)
+        if (ctl == nullptr || !Listed(ctl))
             continue;
         const std::string name = NameOf(ctl->lpName);
         std::error_code ec;
@@ -87,12 +91,16 @@ void TRDRouteData::CheckNoseData() {
     }
 }
 
-std::int32_t TRDRouteData::GetNoseCL_Idx(int i) const {
+TDataFileCtl* TRDRouteData::NoseMainCtl(int i) const {
     CheckNose(i);
     if (!FNose || !FValidNose[i])
-        return -1;
+        return nullptr;
     IRDProjectFiles* files = FServices != nullptr ? FServices->ProjectFiles : nullptr;
-    TDataFileCtl* ctl = files != nullptr ? files->GetProjectFileDataCtl(SyuFileOf(FNose->Nose[i])) : nullptr;
+    return files != nullptr ? files->GetProjectFileDataCtl(SyuFileOf(FNose->Nose[i])) : nullptr;
+}
+
+std::int32_t TRDRouteData::GetNoseCL_Idx(int i) const {
+    TDataFileCtl* ctl = NoseMainCtl(i);
     return ctl != nullptr ? ParentIndexOfDataFile(ctl) : -1;
 }
 

@@ -250,11 +250,23 @@ public:
     }
 };
 
+class TFakeStructures : public IRDStructureServices {
+public:
+    const TRDRouteData* Main = nullptr;
+    std::vector<std::pair<double, double>> Bridges;
+    void BridgeTunnelRanges(const TRDRouteData& Route, TStaRange& Out) override {
+        if (&Route == Main)
+            for (const auto& b : Bridges)
+                Out.Add(b.first, b.second);
+    }
+};
+
 struct RampList {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("r39b_link_" + std::to_string(::getpid()));
     RouteSet set;
     TFakeProject project;
     TFakeNoses noses;
+    TFakeStructures structures;
     TRDRouteServices services;
     TListRoute* main;
     TListRoute* ramp;
@@ -264,7 +276,9 @@ struct RampList {
         std::ofstream(mainFile) << "x";
         services.ProjectFiles = &project;
         services.Noses = &noses;
+        services.Structures = &structures;
         main = &set.Add(0, 0, 1000, 0, "Main");
+        structures.Main = main;
         ramp = &set.Add(100, 6, 400, 60, "Ramp");
         main->SetDataFileCtl(project.Add("main.ara", mainFile));
         for (TListRoute* r : set.list)
@@ -323,6 +337,29 @@ TEST(CheckNoseList, RampAndMainLineRangesPointsAndOffRampEntry) {
     EXPECT_EQ(m0[0].dSta, 100);
     EXPECT_EQ(m0[0].Next, l.ramp);
     EXPECT_EQ(m0[0].Kinds, icOffRamp);
+}
+
+TEST(CheckNoseList, RampStationsAcrossAMainLineBridge) {
+    {
+        RampList l;
+        CheckNoseDataList(l.set.Routes());
+        EXPECT_EQ(l.ramp->ClCESRange().Count(), 0); // no bridge, no tunnel
+    }
+    RampList l;
+    l.structures.Bridges = {{120, 140}, {700, 800}};
+    CheckNoseDataList(l.set.Routes());
+    // The main line's nose stretch [100, 160] less the bridge leaves
+    // [100, 120] and [140, 160]; their ends across on the ramp (the begin
+    // and nose points by their stations, 120 and 140 by the normals of the
+    // main line meeting the ramp, which runs at a slope of 54 / 300) are cut
+    // from the ramp's nose stretch [0, 60].
+    const double k = std::hypot(1.0, 54.0 / 300.0);
+    ASSERT_EQ(l.ramp->ClCESRange().Count(), 1);
+    EXPECT_NEAR(l.ramp->ClCESRange()[0].ssta(), 20 * k, 1e-6);
+    EXPECT_NEAR(l.ramp->ClCESRange()[0].esta(), 40 * k, 1e-6);
+    // A second run adds the same range again (merged).
+    CheckNoseDataList(l.set.Routes());
+    EXPECT_EQ(l.ramp->ClCESRange().Count(), 1);
 }
 
 TEST(CheckNoseList, HeightModeTwoUsesTheTaperEndAndAFailedNoseIsDropped) {
