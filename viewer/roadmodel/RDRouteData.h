@@ -4,13 +4,22 @@
 // drawing-output indices and pitches, and the installed-object and sign rows
 // as the scene file carries them. The loader from the route's data files
 // and the geometry queries build on this class.
+#include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadmodel/IcStaList.h"
+#include "viewer/roadmodel/RouteBlocks.h"
+#include "viewer/roadmodel/RouteHeights.h"
+#include "viewer/roadmodel/RouteNoseRanges.h"
+#include "viewer/roadmodel/RouteQueries.h"
+#include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDTypes.h"
 
 #include "engine/base/ProjectLib.h"
+#include "engine/values/StaList.h"
 #include "engine/roaddata/TeskSyu.h"
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +27,17 @@
 namespace kel {
 
 class TStream;
+class TOfkData;
+class TJsfData;
+class THeiData;
+class TTeskOdnNrCache;
+class TCNoseData;
+class TMakePolyline;
+struct TTeskAR1;
+struct TRDMakeModelInfo;
+struct TOfkSingleData;
+struct TTeskOFK_BLOCK;
+struct TTeskJSF_BLOCK;
 
 // Installed-object and sign rows as the scene file carries them: the bytes
 // of their stream are kept as read and written back unchanged (the row
@@ -79,7 +99,8 @@ public:
     // ---- display switches (all on after creation)
     bool FPlotGen = true, FPlotNori = true, FPlotOfkPitch = true, FPlotGuard = true, FPlotBarrier = true,
          FPlotSecchi = true, FPlotSign = true, FPlotRamp = true;
-    bool PlotGen() const noexcept { return FPlotGen; }
+    // Off whenever the slope mode is not the plain slope mode.
+    bool PlotGen() const { return NoriMode() == TAONoriMode::onmNori && FPlotGen; }
     bool PlotNori() const noexcept { return FPlotNori; }
     bool PlotOfkPitch() const noexcept { return FPlotOfkPitch; }
     bool PlotGuard() const noexcept { return FPlotGuard; }
@@ -123,6 +144,164 @@ public:
     // 1 -> 0; 16, 19 -> 1; 17 -> 2; 18 -> 3; 32 -> 4; 48 -> 5; 64 -> 6; else 7.
     static int FkKindToIdx(int kind);
 
+    // ==== selected blocks, slope edges and slope mode
+    // The scene's services (not owned); nil: a road without such data.
+    const TRDRouteServices* Services() const noexcept { return FServices; }
+    void SetServices(const TRDRouteServices* s) noexcept { FServices = s; }
+    virtual TTeskOdnNrCache* GetCacheData() const { return nullptr; }
+
+    TOfkData& Ofk() const noexcept { return *FOFK; }
+    TOfkData& OfkYoyuu() const noexcept { return *FOFK_Yoyuu; }
+    TJsfData& Jsf() const noexcept { return *FJSF; }
+    TOfkData& OfkOffset() const noexcept { return *FOfkOffSet; }
+    TOfkData& OfkOffsetYoyuu() const noexcept { return *FOfkOffset_Yoyuu; }
+    TFukuData& FukuData() const noexcept { return *FFukuData; }
+    bool IsAdjustNoseBlkOffset() const noexcept { return FIsAdjustNoseBlkOffset; }
+    void SetIsAdjustNoseBlkOffset(bool v) noexcept { FIsAdjustNoseBlkOffset = v; }
+    std::int32_t OfkIdx() const noexcept { return FOfkIdx; }
+    std::int32_t JsfIdx() const noexcept { return FJsfIdx; }
+    void SetJsfIdx(std::int32_t v) noexcept { FJsfIdx = v; }
+    std::int32_t RailIdx() const noexcept { return FRailIdx; }
+    void SetRailIdx(std::int32_t v) noexcept { FRailIdx = v; }
+    bool NoriBoundary() const noexcept { return FbNoriBoundary; }
+    void SetbNoriBoundary(bool v) noexcept { FbNoriBoundary = v; }
+
+    // Width block FOfkIdx of the nose-adjusted widths when they are in use,
+    // else of the widths; nil when that data has no such block.
+    TTeskOFK_BLOCK* CurOfkBlock() const;
+    // The same of the margin widths.
+    TTeskOFK_BLOCK* CurOfkYoyuuBlock() const;
+    // Profile block FJsfIdx; nil outside the blocks.
+    TTeskJSF_BLOCK* CurJsfBlock() const;
+    // Width-composition block FOfkIdx; nil outside the blocks.
+    TFukuBlock* CurFukuData() const;
+    // Side 0 left, 1 right; other sides raise EListError.
+    double GetGenLimit(int lr) const;
+    void SetGenLimit(int lr, double v);
+    // The 40-character name of an area of the current width block; empty
+    // without that area.
+    std::string GetAreaName(int AreaIdx) const;
+    // The nose-adjusted widths := copies of the widths, not in use.
+    void InitOffsetOfk();
+    // Width-line index k of width list (Block, Area) as a cross-section line
+    // number (a list not there counts no left lines).
+    std::int32_t FukuIdxToOfkIdx(std::int32_t Block, std::int32_t Area, std::int32_t k) const;
+    // Slope edge data of side lr (0 left, 1 right; others raise EListError),
+    // built by the slope-height conversion; nil before it.
+    THeiData* GetNoriEdge(int lr) const;
+    THeiData* GetNoriEdge2(int lr) const;
+    THeiData* GetNoriHei_Kiri(int lr) const;
+    THeiData* GetNoriHei_Mori(int lr) const;
+    TJsfData* GetNoriJsf_Kiri(int lr) const;
+    TJsfData* GetNoriJsf_Mori(int lr) const;
+    // Items [0][lr] := the cut edges of side lr, [1][lr] := the fill edges.
+    void FillNoriEdgeTbl(TRDNoriEdgeTbl& Tbl) const;
+
+    TAONoriMode NoriMode() const;
+    std::int32_t NoriModeIdx() const { return kel::NoriModeIdx(NoriMode()); }
+    // Plan-slope mode and the earthwork settings leave out slope protection.
+    bool IsHogoExclude() const;
+    // ==== end of selected blocks, slope edges and slope mode
+
+    // ==== ramp record and noses
+    // The ramp record of a ramp route (nil otherwise).
+    TTeskAR1* Nose() const noexcept { return FNose.get(); }
+    void SetNose(std::unique_ptr<TTeskAR1> p);
+    TCNoseData& GetCNoseData(int i) const;
+    bool GetValidNose(int i) const { return i >= 0 && i < 2 && FValidNose[i]; }
+    // ==== end of ramp record and noses
+
+    // ==== geometry queries
+    // Plan point and direction at FPlotSSta and FPlotESta (the first
+    // element's start or the last element's end when that fails).
+    void GetEdgeXy(double& sx, double& sy, double& ss, double& ex, double& ey, double& es) const;
+    // Nearest station within [FPlotSSta, FPlotESta] of a plan point, its
+    // foot point and direction and the point's offset; false when none.
+    bool Geo1(double xx, double yy, double& dSta, double& ax, double& ay, double& ass, double& dd) const;
+    // Centre-line point at dSta (clamped to the alignment): plan point,
+    // height, direction and vertical angle.
+    void RouteXyd(double dSta, double& ax, double& ay, double& az, double& hss, double& vss) const;
+    // Point and heights of offset line fkIdx at dSta, the alignment point
+    // kept for the next call at the same station. Raises "orvSyuXyd1" when
+    // the point cannot be computed and "PasOrvOfk_hh2 : <text> (fkIdx)" for
+    // an fkIdx outside the lines or heights that cannot be computed.
+    void RouteOfkXyd(const TRDMakeModelInfo& Info, bool Yoyuu, double dSta, std::int32_t fkIdx, TRDOfkXyd& OfkXyd);
+    // The same from the caller's point and section evaluated at its station.
+    void RouteOfkXydEx(const TRDXydCache& XydCache, const TOfkSingleData& OfkHData, const TRDMakeModelInfo& Info,
+                       bool Yoyuu, std::int32_t fkIdx, TRDOfkXyd& OfkXyd) const;
+    // Forgets the kept alignment point (Clear does too).
+    void ClearXydCache() noexcept;
+    // Alignment points computed by RouteOfkXyd so far.
+    std::uint64_t SyuEvalCount() const noexcept { return FSyuEvalCount; }
+    // ==== end of geometry queries
+
+    // ==== nose ranges and nose lookups
+    // The owning list's answers; a plain route in no list raises
+    // EKelError "Abstract Error". The route of a data-file record, the index
+    // of a route and the route at an index (nil outside the list).
+    virtual std::int32_t ParentIndexOfDataFile(const TDataFileCtl* Ctl) const;
+    virtual std::int32_t ParentIndexOfRoute(const TRDRouteData* Route) const;
+    virtual TRDRouteData* ParentItem(std::int32_t Index) const;
+
+    // Nose i has a type and a height mode above 0 (a ramp record is needed).
+    bool IsNoseLink(int i) const;
+    bool IsNoseHiki(int i) const;
+    bool IsNoseMode3(int i) const;
+    // Nose i is valid when it is linked, its main line's file is known to
+    // the project-file layer, a route of the list has that record and the
+    // file exists; the nose's main-line name then becomes that file's name.
+    void CheckNoseData();
+    // The same with the list's answer whether a route has a data-file record.
+    void CheckNoseData(const std::function<bool(const TDataFileCtl*)>& Listed);
+    void SetValidNose(int i, bool v);
+    // The project's record of valid nose i's main-line file; nil otherwise.
+    TDataFileCtl* NoseMainCtl(int i) const;
+    std::int32_t GetNoseCL_Idx(int i) const;
+    TRDRouteData* GetNoseCL(int i) const;
+    TNoseStaRange& GetNoseStaRange(int i);
+    TNoseStaRangeList& GetNoseRange(int i);
+    TNoseStaRangeList& NoseRangeAll() noexcept { return FNoseRangeAll; }
+    TStaList& GetNpStaList(int i);
+    TIcStaList& GetIcStaList(int i);
+    TStaList& AddStaList() noexcept { return FAddStaList; }
+    // The first valid nose whose ramp range holds the station; -1 when none.
+    std::int32_t IsInsideNose(double Sta) const;
+    // The first valid nose on main line CL whose (non-empty) main-line range
+    // holds the station; -1 when none.
+    std::int32_t IsInsideNoseCL(const TRDRouteData* CL, double Sta) const;
+    std::int32_t IndexOnList() const { return ParentIndexOfRoute(this); }
+    void ClearPassCount();
+    // Appends a text dump of both interchange station lists.
+    void SaveToStream_IcStaList(std::vector<std::string>& Lines) const;
+    // ==== end of nose ranges and nose lookups
+
+    // ==== route heights and points
+    // chARA: the current blocks; chNose with a nose without ramp height
+    // rules: chARA on the nose's ramp blocks; else the mode on nose FB.
+    TRDCalcHeightRec MakeCalcHeightRec(TRDCalcHMode Mode, int FB) const;
+    // chNose on the nose whose ramp range holds Sta, else chARA.
+    TRDCalcHeightRec MakeCalcHeightRec_Sta(double Sta) const;
+    double RouteCalcH(const TRDCalcHeightRec& R, double Sta, double dd) const;
+    // Also the station and offset at which the height was taken.
+    double RouteCalcH_Ex(const TRDCalcHeightRec& R, double Sta, double dd, double& cSta, double& cDD) const;
+    // For each of the n offsets dd: the station, offset and height taken;
+    // nothing for n <= 0. A section that cannot be evaluated gives zeros; a
+    // nose mode without a nose raises "CalcH_Rec.Mode : Unknown Mode".
+    void RouteCalcH_Ex2(const TRDCalcHeightRec& R, double Sta, const double* dd, int n, double* cSta, double* cDD,
+                        double* chh) const;
+    // Point, planned (or base-line) height, direction and vertical angle at
+    // Sta clamped to the alignment; height and angle 0 without a profile.
+    void RouteJsfXyd(double Sta, double& X, double& Y, double& Z, double& hss, double& vss) const;
+    // The clearance outline at Sta; empty without railway data.
+    void GetTrainClearance(double Sta, TMakePolyline& TopPoly, TMakePolyline& BasePoly) const;
+    // ==== end of route heights and points
+
+    // ==== nose and route-end linking
+    // Stations of this ramp, within its noses, opposite a bridge or tunnel
+    // of the main line.
+    TStaRange& ClCESRange() noexcept { return FClCESRange; }
+    // ==== end of nose and route-end linking
+
 protected:
     TDataFileCtl* FDataFile = nullptr;
     std::string FName;
@@ -133,6 +312,44 @@ protected:
     bool FIsRvinData = false;
     bool FRoadMode = true;
     std::string FPlnName;
+
+    // ==== selected blocks, slope edges and slope mode
+    const TRDRouteServices* FServices = nullptr;
+    std::unique_ptr<TOfkData> FOFK, FOFK_Yoyuu, FOfkOffSet, FOfkOffset_Yoyuu;
+    std::unique_ptr<TJsfData> FJSF;
+    std::unique_ptr<TFukuData> FFukuData;
+    bool FIsAdjustNoseBlkOffset = false;
+    bool FbNoriBoundary = false;
+    std::int32_t FOfkIdx = 0, FJsfIdx = 0, FRailIdx = 0;
+    // Filled by the slope-height conversion; [lr], FNoriEdge's two are two lines.
+    std::unique_ptr<THeiData> FNoriHei_Kiri[2], FNoriHei_Mori[2], FNoriEdge[2], FNoriEdge2[2], FNoriHei_KiMo[2];
+    std::unique_ptr<TJsfData> FNoriJsf_Kiri[2], FNoriJsf_Mori[2], FNoriJsf2[2], FNoriJsf_KiMo[2];
+    // ==== end of selected blocks, slope edges and slope mode
+
+    // ==== ramp record and noses
+    std::unique_ptr<TTeskAR1> FNose;
+    std::unique_ptr<TCNoseData> FCNoseData[2];
+    bool FValidNose[2] = {false, false};
+    // ==== end of ramp record and noses
+
+    // ==== geometry queries
+    double _bkSta = -1.7976931348623157e308;
+    double _xc = 0, _yc = 0, _sc = 0, _sinsg = 0, _cossg = 0;
+    std::uint64_t FSyuEvalCount = 0;
+    // ==== end of geometry queries
+
+    // ==== nose ranges and nose lookups
+    TNoseStaRange FNoseStaRange[2];
+    TNoseStaRangeList FNoseRange[2];
+    TNoseStaRangeList FNoseRangeAll;
+    TStaList FNpStaList[2];
+    TStaList FAddStaList;
+    TIcStaList FIcStaList[2];
+    // ==== end of nose ranges and nose lookups
+
+    // ==== nose and route-end linking
+    TStaRange FClCESRange;
+    // ==== end of nose and route-end linking
 };
 
 } // namespace kel

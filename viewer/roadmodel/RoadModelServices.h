@@ -12,6 +12,7 @@ struct TTeskSYU;
 struct TTeskJSF_BLOCK;
 struct TTeskOFK_BLOCK;
 class TRDRouteData;
+class TStaRange;
 
 // The project-file layer: data-file records by file name.
 class IRDProjectFiles {
@@ -26,8 +27,12 @@ public:
 class IRDNoseServices {
 public:
     virtual ~IRDNoseServices() = default;
-    virtual bool SetupRouteNose(TRDRouteData& Route, int NoseIdx) = 0;
-    virtual void AddNoseBreakStations(TRDRouteData& Route) = 0;
+    // Sets up nose NoseIdx of the ramp Route with its main line Main (the
+    // nose object's OkFlg tells whether it could be evaluated).
+    virtual bool SetupRouteNose(TRDRouteData& Route, int NoseIdx, TRDRouteData& Main) = 0;
+    // Adds to Main's extra stations (kind 2048) the main-line stations of
+    // the ramp's offset-line breaks inside nose NoseIdx.
+    virtual void AddNoseBreakStations(TRDRouteData& Route, int NoseIdx, TRDRouteData& Main) = 0;
 };
 
 // Cross-section earthwork settings of a route.
@@ -64,6 +69,14 @@ public:
     virtual bool MaxTrainSpeed(const TRDRouteData& Route, double& Kmh) = 0;
 };
 
+// Structures of a route.
+class IRDStructureServices {
+public:
+    virtual ~IRDStructureServices() = default;
+    // The station ranges of the route's bridges and tunnels (Out is added to).
+    virtual void BridgeTunnelRanges(const TRDRouteData& Route, TStaRange& Out) = 0;
+};
+
 // The services of a scene; any group may be absent.
 struct TRDRouteServices {
     IRDProjectFiles* ProjectFiles = nullptr;
@@ -72,6 +85,7 @@ struct TRDRouteServices {
     IRDSlopeServices* Slopes = nullptr;
     IRDSlopeSectionServices* SlopeSections = nullptr;
     IRDRailwayServices* Railway = nullptr;
+    IRDStructureServices* Structures = nullptr;
 };
 
 } // namespace kel
