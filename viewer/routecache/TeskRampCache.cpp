@@ -259,9 +259,37 @@ bool TTeskRampCache::CalcStaHeightSlp(double ASta, int nFk, double dh[2], double
             // outputs are always written.
             if (nFk < 0)
                 break;
+            double cs = 0;
+            if (!n.CalcCSta(ASta, nFk, cs))
+                continue;
+            TPointX p;
+            double ds = 0, dc = 0, h1 = 0, h2 = 0, dd = 0, ocC = 0, ocR = 0;
+            if (n.CalcStaLineCore2(cs, true, 1, nFk, p, ds, dc, h1, h2, dd, ocC, ocR, true, true)) {
+                dh[0] = h1;
+                dh[1] = h2;
+                dSlp = ocR;
+                return true;
+            }
         }
     }
     return TTeskAraCache::CalcStaHeightSlp(ASta, nFk, dh, dSlp);
+}
+
+bool TTeskRampCache::CalcNoseHeightSlpHei(double ASta, int nSe, int nFk, double dh[2], double& dSlp) {
+    UpdateNoseAraCache();
+    if (nSe < 0 || nSe > 1)
+        return false;
+    TCNoseData* n = GetCNoseData(nSe);
+    if (!n)
+        return false;
+    TPointX p;
+    double ds = 0, dc = 0, h1 = 0, h2 = 0, dd = 0, ocC = 0, ocR = 0;
+    if (!n->CalcStaLineCore2(ASta, true, 3, nFk, p, ds, dc, h1, h2, dd, ocC, ocR, true, true))
+        return false;
+    dh[0] = h1;
+    dh[1] = h2;
+    dSlp = ocR;
+    return true;
 }
 
 double TTeskRampCache::GetNpSta1(int se) {

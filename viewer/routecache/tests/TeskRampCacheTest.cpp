@@ -296,6 +296,43 @@ TEST_F(RampFiles, NoBreakInsideANoseRangeStillGivesTheRoutesOwnHeights) {
     EXPECT_NE(a[0], -7); // written
 }
 
+TEST_F(RampFiles, ARealBreakInsideANoseRangeTakesTheNoseHeights) {
+    WriteAr1(0, true);
+    TTeskRampCacheList l;
+    TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
+    Select(ramp);
+    Select(l.GetItems(l.IndexOfName(mainFile, true)));
+    ASSERT_TRUE(ramp->GetIsNoseHei(0));
+    // The stored nose line of the ramp is its centre (line number 0): ramp
+    // break 1 (the centre, Y 10) at station 200 faces main-line station 200,
+    // where the nose surface is the main line's section continued: 100 + 2 %
+    // of 200 + 2 % of 10 on the right.
+    double a[2] = {-7, -7}, sa = -7;
+    ASSERT_TRUE(ramp->CalcStaHeightSlp(200, 1, a, sa));
+    EXPECT_NEAR(a[0], 102.2, 1e-6);
+    EXPECT_NEAR(a[1], 102.2, 1e-6);
+    // The ramp side's cross-fall: from the NP (103.1 on the main section) to
+    // the ramp's nose-point foot (103.2), both rounded to whole metres by the
+    // record's digit counts (0): no fall.
+    EXPECT_NEAR(sa, 0, 1e-6);
+    // The ramp's own answer differs there (102 on its centre line).
+    TTeskAraCache plain(nullptr);
+    plain.InitAra(rampFile);
+    Select(&plain);
+    double b[2] = {0, 0}, sb = 0;
+    ASSERT_TRUE(plain.CalcStaHeightSlp(200, 1, b, sb));
+    EXPECT_NEAR(b[0], 102, 1e-6);
+    // Break 0 (the left edge) lies beyond the nose line, in the gore: the
+    // route's own section; so does a break the ramp has no line for.
+    for (int fk : {0, 3}) {
+        ASSERT_TRUE(plain.CalcStaHeightSlp(200, fk, b, sb));
+        ASSERT_TRUE(ramp->CalcStaHeightSlp(200, fk, a, sa));
+        EXPECT_DOUBLE_EQ(a[0], b[0]) << fk;
+        EXPECT_DOUBLE_EQ(a[1], b[1]) << fk;
+        EXPECT_DOUBLE_EQ(sa, sb) << fk;
+    }
+}
+
 TEST_F(RampFiles, DummyWidthsAnswerWhileSwitchedOn) {
     TTeskRampCacheList l;
     TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
