@@ -1,0 +1,280 @@
+#include "viewer/routecache/TeskNOSE.h"
+
+#include "NoseFixture.h"
+#include "alignment/Sorvan.h"
+#include "engine/drawing/KelClip.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/values/StaList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace kel;
+using kel::test::NoseFixture;
+
+namespace {
+
+// C's section in the fixture (grade 1 % from 10, -2 % times the signed
+// offset; C runs along X, offset = Y).
+double MainSection(double x, double y) { return 10 + x / 100 - 0.02 * y; }
+
+// The fixture with a nose block: round lengths 3, block lengths 8, far-end
+// radius 0.5, 0.5 kept between the nose point and the edges.
+struct BlockFixture : NoseFixture {
+    BlockFixture() {
+        TNOSE_OUT& o = nose.NoseOUT;
+        o.dNpXC = o.dNpStaC;
+        o.dNpYC = 0;
+        TTeskXYD r{};
+        orvSyuXYD1(&syuR, nullptr, o.dNpStaR, &r);
+        o.dNpXR = r.xc;
+        o.dNpYR = r.yc;
+        nose.HeiData.NPCL = 0.5;
+        nose.NoseBlk.LenC = nose.NoseBlk.LenR = 3;
+        nose.NoseBlk.BlkLenC = nose.NoseBlk.BlkLenR = 8;
+        nose.NoseBlk.bRR = 0.5;
+        nose.Zebra.InitData();
+    }
+};
+
+double Area(const TMakePolyline& a, const TMakePolyline& b) {
+    TCKelClip clip;
+    clip.Keta = 9;
+    clip.ClipType = ctIntersection;
+    clip.AddPoly(a);
+    clip.AddClip(b);
+    TPolylineList res;
+    if (!clip.Execute(res))
+        return 0;
+    double s = 0;
+    for (int i = 0; i < res.Count(); ++i)
+        s += res[i].Menseki();
+    return s;
+}
+
+} // namespace
+
+TEST(NoseBlock, OutlineAlongBothEdgesWithRoundedEnds) {
+    BlockFixture f;
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    TMakePolyline c, r, np;
+    TPointX tip;
+    ASSERT_TRUE(f.nose.MakeNoseBlk(false, c, r, np, tip, true));
+    const TNOSE_OUT& o = f.nose.NoseOUT;
+    EXPECT_DOUBLE_EQ(tip.dX, o.dNpX);
+    EXPECT_DOUBLE_EQ(tip.dY, o.dNpY);
+    EXPECT_NEAR(tip.dZ, MainSection(o.dNpX, o.dNpY), 1e-9);
+    ASSERT_GE(c.Count(), 3);
+    ASSERT_GE(r.Count(), 3);
+    // C's side starts at the NP station on the edge widened to NPCL short of
+    // the nose point, and runs outwards (rising X).
+    EXPECT_NEAR(c.First().dX, o.dNpStaC, 1e-6);
+    EXPECT_NEAR(c.First().dY, o.dNpDistC - 0.5, 1e-6);
+    EXPECT_NEAR(c.First().dZ, MainSection(c.First().dX, c.First().dY), 1e-6);
+    for (int i = 1; i < c.Count(); ++i)
+        EXPECT_GE(c[i].dX, c[i - 1].dX - 1e-9) << i;
+    // The far end: the arc of radius bRR about the point bRR outside C's
+    // edge (9.5, the original width past the round length) at the block's end.
+    const double end = o.dNpStaC + f.nose.NoseBlk.wkACBlockLen[0];
+    EXPECT_GT(f.nose.NoseBlk.wkACBlockLen[0], f.nose.NoseBlk.wkACRoundLen[0]);
+    int onArc = 0;
+    for (int i = 0; i < c.Count(); ++i)
+        if (std::fabs(std::hypot(c[i].dX - end, c[i].dY - 10.0) - 0.5) < 1e-6)
+            ++onArc;
+    EXPECT_GE(onArc, 3);
+    EXPECT_NEAR(c.Last().dX, end + 0.5, 1e-6); // the arc turns a quarter outwards
+    EXPECT_NEAR(c.Last().dY, 10.0, 1e-6);
+    // The tip arc: every point NPCL from the nose point, heights from R's
+    // first point to C's first point.
+    ASSERT_GE(np.Count(), 2);
+    for (int i = 0; i < np.Count(); ++i)
+        EXPECT_NEAR(std::hypot(np[i].dX - o.dNpX, np[i].dY - o.dNpY), 0.5, 1e-9) << i;
+    EXPECT_NEAR(np.First().dZ, r.First().dZ, 1e-12);
+    EXPECT_NEAR(np.Last().dZ, c.First().dZ, 1e-12);
+
+    // The second form: one simple flat outline.
+    TMakePolyline all;
+    ASSERT_TRUE(f.nose.MakeNoseBlk(false, all, true, true));
+    // R's first point and C's first point are shared with the tip arc.
+    EXPECT_EQ(all.Count(), c.Count() + r.Count() + np.Count() - 2);
+    for (int i = 0; i < all.Count(); ++i)
+        EXPECT_EQ(all[i].dZ, 0);
+    EXPECT_FALSE(all.HasCrossPoint());
+    EXPECT_GT(all.Menseki(), 1.0);
+}
+
+TEST(NoseBlock, SquareEndsNoTipArcAndMissingData) {
+    BlockFixture f;
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    f.nose.NoseBlk.bRR = 0;
+    f.nose.HeiData.NPCL = 0;
+    f.nose.NoseBlk.wkACRoundLen[0] = f.nose.NoseBlk.wkACRoundLen[1] = 3;
+    f.nose.NoseBlk.wkACBlockLen[0] = f.nose.NoseBlk.wkACBlockLen[1] = 8;
+    TMakePolyline c, r, np;
+    TPointX tip;
+    ASSERT_TRUE(f.nose.MakeNoseBlk(false, c, r, np, tip, false));
+    EXPECT_EQ(np.Count(), 0);
+    // Unadjusted widths: C's side runs on its shoulder edge (9.5) to a
+    // square end 8 past the NP.
+    EXPECT_NEAR(c.Last().dX, f.nose.NpStaC() + 8, 1e-6);
+    for (int i = 0; i < c.Count(); ++i)
+        EXPECT_NEAR(c[i].dY, 9.5, 1e-6);
+    // No block lengths: no sides, false.
+    f.nose.NoseBlk.wkACBlockLen[0] = f.nose.NoseBlk.wkACBlockLen[1] = 0;
+    EXPECT_FALSE(f.nose.MakeNoseBlk(false, c, r, np, tip, false));
+    EXPECT_EQ(c.Count() + r.Count(), 0);
+    f.nose.SetOfkR(nullptr);
+    TMakePolyline all;
+    EXPECT_FALSE(f.nose.MakeNoseBlk(false, all, true, true));
+    EXPECT_EQ(all.Count(), 0);
+}
+
+TEST(NoseZebra, DirectionTypeAndLength) {
+    BlockFixture f;
+    TCNoseData& n = f.nose;
+    EXPECT_EQ(n.AutoNoseDirType(zdtIns), zdtIns);
+    n.HeiData.Mode = 1;
+    EXPECT_EQ(n.AutoNoseDirType(zdtNone), zdtOut);
+    n.HeiData.Mode = 2;
+    EXPECT_EQ(n.AutoNoseDirType(zdtNone), zdtIns);
+    n.HeiData.Mode = 3; // SgnLC 1, SgnDC 1: in; a falling main line: out
+    EXPECT_EQ(n.AutoNoseDirType(zdtNone), zdtIns);
+    std::swap(n.NoseOUT.dBpStaC, n.NoseOUT.dNpStaC);
+    EXPECT_EQ(n.AutoNoseDirType(zdtNone), zdtOut);
+    std::swap(n.NoseOUT.dBpStaC, n.NoseOUT.dNpStaC);
+    const double bpnp = std::fabs(n.NpStaC() - n.BpStaC());
+    struct {
+        double in;
+        double out;
+    } noEp[] = {{0, bpnp / 3}, {1e-9, bpnp / 3}, {5, 5}, {bpnp, bpnp}, {bpnp + 1e-9, bpnp / 3}};
+    for (auto c : noEp) {
+        double d = c.in;
+        n.ZebraLength(zdtOut, d);
+        EXPECT_NEAR(d, c.out, 1e-12) << c.in;
+    }
+    n.NoseOUT.dEpUmu = true;
+    n.NoseOUT.dEpStaC = n.NpStaC() - 60;
+    double d = 0;
+    n.ZebraLength(zdtOut, d);
+    EXPECT_NEAR(d, 30, 1e-12);
+    d = 0;
+    n.ZebraLength(zdtIns, d);
+    EXPECT_NEAR(d, 20, 1e-12);
+}
+
+TEST(NoseZebra, LaneLengthFlags) {
+    BlockFixture f;
+    TCNoseData& n = f.nose;
+    n.HeiData.Mode = 1;
+    ASSERT_TRUE(n.MakeHeiData());
+    n.NoseOUT.dEpUmu = true;
+    n.NoseOUT.dEpStaC = 150;
+    n.Zebra.SetDirType(zdtIns);
+    TStaList tp, rmp;
+    int lr = -1;
+    ASSERT_TRUE(n.MakeNoseHata(tp, rmp, lr));
+    EXPECT_EQ(lr, 1);
+    ASSERT_EQ(tp.Count(), 3);
+    EXPECT_DOUBLE_EQ(tp[0], 100);
+    EXPECT_EQ(tp.StaRec(0).Text, "テーパー長 L=");
+    EXPECT_DOUBLE_EQ(tp[1], 150);
+    EXPECT_EQ(tp.StaRec(1).Text, "");
+    EXPECT_DOUBLE_EQ(tp[2], n.NpStaC());
+    EXPECT_EQ(tp.StaRec(2).Text, "加速車線長 L=");
+    ASSERT_EQ(rmp.Count(), 2);
+    EXPECT_EQ(rmp.StaRec(1).Text, "変速車線長 L=");
+    EXPECT_EQ(tp.StaRec(0).Kinds.Bits, 1u);
+    // Without an EP in height mode 1 the lane starts at the BP: no taper.
+    n.NoseOUT.dEpUmu = false;
+    n.Zebra.SetDirType(zdtOut);
+    ASSERT_TRUE(n.MakeNoseHata(tp, rmp, lr));
+    ASSERT_EQ(tp.Count(), 2);
+    EXPECT_EQ(tp.StaRec(1).Text, "減速車線長 L=");
+    n.HeiData.Mode = 3;
+    EXPECT_FALSE(n.MakeNoseHata(tp, rmp, lr));
+    EXPECT_EQ(tp.Count() + rmp.Count(), 0);
+    EXPECT_EQ(lr, 1);
+}
+
+TEST(NoseZebra, PlanStripesAreDisjointAndMissTheBlock) {
+    BlockFixture f;
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    const TNoseShp_Rec before = f.nose.NoseBlk;
+    TPolylineList zebra, lines;
+    ASSERT_TRUE(f.nose.MakeZebra(zebra, lines, false));
+    EXPECT_EQ(std::memcmp(&before, &f.nose.NoseBlk, sizeof before), 0); // the nose is unchanged
+    ASSERT_GE(zebra.Count(), 5);
+    EXPECT_GE(lines.Count(), 2);
+    TNoseShp_Rec keep = f.nose.NoseBlk;
+    TMakePolyline blk;
+    ASSERT_TRUE(f.nose.MakeNoseBlk(true, blk, true, true));
+    f.nose.NoseBlk = keep;
+    for (int i = 0; i < zebra.Count(); ++i) {
+        for (int j = 0; j < zebra[i].Count(); ++j) {
+            EXPECT_TRUE(std::isfinite(zebra[i][j].dX) && std::isfinite(zebra[i][j].dY));
+            EXPECT_EQ(zebra[i][j].dZ, 0);
+        }
+        if (i > 0) { // the lead-in piece is not clipped
+            EXPECT_LT(Area(zebra[i], blk), 1e-9) << i;
+        }
+        for (int k = i + 1; k < zebra.Count(); ++k)
+            EXPECT_LT(Area(zebra[i], zebra[k]), 1e-9) << i << " " << k;
+    }
+    // Every stripe lies in the gore: on the ramp's side of C's outermost
+    // roadway line (its shoulder edge, Y 9.5) and past the BP.
+    for (int i = 0; i < zebra.Count(); ++i)
+        for (int j = 0; j < zebra[i].Count(); ++j) {
+            EXPECT_GE(zebra[i][j].dY, 9.5 - 1e-6);
+            EXPECT_GT(zebra[i][j].dX, f.nose.BpStaC());
+        }
+}
+
+TEST(NoseZebra, StripeSettingsThatNeverAdvanceMakeNoStripes) {
+    BlockFixture f;
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    f.nose.Zebra.wd3 = 0;
+    f.nose.Zebra.wd4 = 0;
+    TPolylineList zebra, lines;
+    ASSERT_TRUE(f.nose.MakeZebra(zebra, lines, false));
+    EXPECT_EQ(zebra.Count(), 1); // the lead-in piece only
+    EXPECT_EQ(lines.Count(), 0);
+    f.nose.Zebra.wd3 = -1;
+    f.nose.Zebra.wd4 = 0.5;
+    zebra.Clear();
+    ASSERT_TRUE(f.nose.MakeZebra(zebra, lines, false));
+    EXPECT_EQ(zebra.Count(), 1);
+    // A tiny positive advance is bounded.
+    f.nose.Zebra.wd3 = f.nose.Zebra.wd4 = 1e-7;
+    zebra.Clear();
+    lines.Clear();
+    ASSERT_TRUE(f.nose.MakeZebra(zebra, lines, false));
+    EXPECT_LE(lines.Count(), 2 * 10000);
+}
+
+TEST(NoseZebra, ModelPiecesLieOnTheRoadSurface) {
+    BlockFixture f;
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    TPolylineList zebra, lines;
+    ASSERT_TRUE(f.nose.MakeZebra(zebra, lines, true));
+    ASSERT_GE(zebra.Count(), 8);
+    int lifted = 0;
+    for (TPolylineList* l : {&zebra, &lines})
+        for (int i = 0; i < l->Count(); ++i)
+            for (int j = 0; j < (*l)[i].Count(); ++j) {
+                const TPointX& p = (*l)[i][j];
+                // Without ramp profile rules the gore is the main line's
+                // section continued.
+                if (p.dX < f.nose.NpStaC() - 2) {
+                    EXPECT_NEAR(p.dZ, MainSection(p.dX, p.dY), 1e-6) << i << " " << j;
+                    ++lifted;
+                }
+            }
+    EXPECT_GT(lifted, 20);
+    // Missing data: false, nothing appended.
+    f.nose.SetOfkC(nullptr);
+    const int n0 = zebra.Count();
+    EXPECT_FALSE(f.nose.MakeZebra(zebra, lines, true));
+    EXPECT_EQ(zebra.Count(), n0);
+}
