@@ -1,7 +1,9 @@
 #include "viewer/routecache/TeskRampCache.h"
 
+#include "engine/base/ProjectLib.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/section/OfkRecords.h"
+#include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/routecache/TeskNOSE.h"
 #include "viewer/routecache/tests/RoadFixture.h"
@@ -331,6 +333,72 @@ TEST_F(RampFiles, ARealBreakInsideANoseRangeTakesTheNoseHeights) {
         EXPECT_DOUBLE_EQ(a[1], b[1]) << fk;
         EXPECT_DOUBLE_EQ(sa, sb) << fk;
     }
+}
+
+TEST_F(RampFiles, NoseStationsOfTheMainLineEveryTwoMetresFromTheNosePoint) {
+    WriteAr1(0, true);
+    TTeskRampCacheList l;
+    TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
+    Select(ramp);
+    TTeskRampCache* main = l.GetItems(l.IndexOfName(mainFile, true));
+    Select(main);
+    for (int pass = 0; pass < 2; ++pass) { // a second pass replaces, never adds
+        l.updateRampAttr();
+        ASSERT_EQ(main->GetAttrList(0).Count(), 0);
+        ASSERT_EQ(main->GetAttrList(1).Count(), 1); // the nose lies right of the main line
+        TTeskRampAttrData* a = main->GetAttrList(1).Items(0);
+        EXPECT_EQ(a->RmpDir(), 0);
+        // The main line runs from 0 on a straight: the rounded stations of
+        // a 2.0 pitch from the nose point (300) 40 on are 300, 302, ... 340.
+        const TStaList& st = a->NinSta();
+        ASSERT_EQ(st.Count(), 21);
+        for (int i = 0; i < st.Count(); ++i)
+            EXPECT_NEAR(st[i], 300 + 2.0 * i, 1e-9) << i;
+    }
+}
+
+namespace {
+// A project-file layer that lists one moved file: the old name answers the
+// new one.
+std::string gListedOld, gListedNew;
+std::u16string gListedWide;
+TDataFileCtl gListedCtl{};
+TDataFileCtl* ListedCtl(const char16_t* name) {
+    if (Utf16ToUtf8(std::u16string_view(name)) != gListedOld)
+        return nullptr;
+    gListedWide = Utf8ToUtf16(gListedNew);
+    gListedCtl.lpName = gListedWide.data();
+    return &gListedCtl;
+}
+struct ListedModule : TProjectModule {
+    void* Entry(const char* n) override {
+        return std::strcmp(n, "tirpGetFileToDataCtl") == 0 ? reinterpret_cast<void*>(&ListedCtl) : nullptr;
+    }
+};
+TProjectModule* ListedProvider() {
+    static ListedModule m;
+    return &m;
+}
+} // namespace
+
+TEST_F(RampFiles, TheMainLineIsFoundThroughTheProjectFileLayer) {
+    const std::string moved = dir + "/moved.ARA";
+    for (const char* ext : {".ARA", ".AWR", ".AHR"})
+        std::filesystem::rename(win::ChangeFileExt(mainFile, ext), win::ChangeFileExt(moved, ext));
+    gListedOld = mainFile;
+    gListedNew = moved;
+    TProjectLibProvider old = SetProjectLibProvider(&ListedProvider);
+    TTeskRampCacheList l;
+    TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
+    Select(ramp);
+    TCNoseData* n = ramp->GetCNoseData(0);
+    SetProjectLibProvider(old);
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.GetItems(1)->FileName(), moved);
+    EXPECT_EQ(n->SyuC, l.GetItems(1)->GetSyuData());
+    EXPECT_EQ(NoseSyuFile(ramp->GetNoseData()->Nose[0]), moved);
+    EXPECT_NEAR(n->NpStaC(), 300, 1e-9);
 }
 
 TEST_F(RampFiles, DummyWidthsAnswerWhileSwitchedOn) {
