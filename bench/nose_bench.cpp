@@ -2,10 +2,13 @@
 // straight ramps, height modes 1 to 3, break-line types 0 to 3, with and
 // without an EP: building all noses (offset-line arrangement, ramp profile,
 // break line), and nose heights on a 0.25 m grid over every nose beside the
-// alignment library's main-line cross-section height at the same points.
+// alignment library's main-line cross-section height at the same points;
+// the nose block with the model-form zebra of every nose (the plan form
+// beside it).
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
+#include "engine/drawing/PolylineList.h"
 #include "viewer/routecache/TeskNOSE.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
@@ -89,6 +92,19 @@ struct Scene {
             o.dEpStaC = bp + 50;
             o.dEpStaR = 50;
             o.dEpDist = 8 * side;
+            // Nose points on both alignments, a nose block and the default zebra.
+            TTeskXYD c{}, q{};
+            orvSyuXYD1(main->Syu(), nullptr, o.dNpStaC, &c);
+            orvSyuXYD1(&r->syu, nullptr, o.dNpStaR, &q);
+            o.dNpXC = c.xc;
+            o.dNpYC = c.yc;
+            o.dNpXR = q.xc;
+            o.dNpYR = q.yc;
+            n.HeiData.NPCL = 0.5;
+            n.NoseBlk.LenC = n.NoseBlk.LenR = 3;
+            n.NoseBlk.BlkLenC = n.NoseBlk.BlkLenR = 8;
+            n.NoseBlk.bRR = 0.5;
+            n.Zebra.InitData();
             ramps.push_back(std::move(r));
         }
     }
@@ -144,5 +160,31 @@ void BM_NoseHeightGrid(benchmark::State& st) {
 }
 BENCHMARK_TEMPLATE(BM_NoseHeightGrid, false)->Name("BM_NoseCalch")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NoseHeightGrid, true)->Name("BM_MainSectionReference")->Unit(benchmark::kMillisecond);
+
+template <bool Model>
+void BM_NoseBlockAndZebra(benchmark::State& st) {
+    Scene& s = TheScene();
+    for (auto& r : s.ramps)
+        r->nose->MakeHeiData();
+    int pieces = 0;
+    for (auto _ : st) {
+        pieces = 0;
+        for (auto& r : s.ramps) {
+            TCNoseData& n = *r->nose;
+            TMakePolyline blk;
+            n.MakeNoseBlk(true, blk, true, true);
+            TPolylineList zebra, lines;
+            n.MakeZebra(zebra, lines, Model);
+            pieces += zebra.Count() + lines.Count() + (blk.Count() > 0 ? 1 : 0);
+        }
+        benchmark::DoNotOptimize(pieces);
+    }
+    st.counters["pieces"] = pieces;
+    // Seconds per nose (the iteration time over the 16 noses).
+    st.counters["s/nose"] = benchmark::Counter(double(s.ramps.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK_TEMPLATE(BM_NoseBlockAndZebra, true)->Name("BM_NoseBlockModelZebra")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NoseBlockAndZebra, false)->Name("BM_NoseBlockPlanZebra")->Unit(benchmark::kMillisecond);
 
 } // namespace

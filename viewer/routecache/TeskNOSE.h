@@ -20,6 +20,7 @@
 
 namespace kel {
 
+class TA20StaLineData;
 class TPolylineList;
 class TStaList;
 
@@ -225,6 +226,11 @@ public:
     bool CalcH_CL(double sta, double dd, double& h);
     bool CalcCSta(double RSta, int nIdx, double& CSta);
 
+    // The station line of main-line station Sta across the nose (revFlg:
+    // both sides, else only the nose side; OreFlg: the break line ends the
+    // nose side inside its range). True when the centre and far-side points
+    // could be evaluated.
+    bool MakeStaLine(TA20StaLineData& LineData, double Sta, bool revFlg, bool OreFlg);
     // Station lines across the nose. nAttr: 0 main-line line, 1 ramp line,
     // 2 the break-line entry, 3 taper line; nIdx the block index.
     bool CalcStaLineCore2(double Sta, bool revFlg, int nAttr, int nIdx, TPointX& FkPnt, double& Fkds,
@@ -362,6 +368,11 @@ private:
     bool Computable() const;
     void NoseEdgeWalk(bool Hogo, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* W, int sgn, int lr, int area,
                       int noseLine, double A1, double A2, TMakePolyline& out) const;
+    bool EntryPoint(const THeiListRec& e, double Sta, const TTeskXYD& A, bool atNp, bool useBreak, TTeskXYD& Q,
+                    bool& footC, TTeskXYD& F);
+    bool EntryHeights(const THeiListRec& e, bool far, bool atNp, const TTeskXYD& Q, double s, double dd, bool mhFlg,
+                      double& h1, double& h2, double& oc, double& orr);
+    bool FarSideOfC(int i) const;
     bool BreakPointAt(double Sta, const TTeskXYD& A, bool atNp, double& x, double& y);
 
     TTeskOFK_BLOCK* FOfkR = nullptr;

@@ -13,6 +13,7 @@
 
 using namespace kel;
 using kel::test::NoseFixture;
+using kel::test::RoadFixture;
 
 namespace {
 
@@ -277,4 +278,91 @@ TEST(NoseZebra, ModelPiecesLieOnTheRoadSurface) {
     const int n0 = zebra.Count();
     EXPECT_FALSE(f.nose.MakeZebra(zebra, lines, true));
     EXPECT_EQ(zebra.Count(), n0);
+}
+
+namespace {
+
+// The fixture's ramp laid the other way: its stations run from the far end
+// (0) to the BP (300); the widths are mirrored so that the road is the same.
+struct ReversedRamp : BlockFixture {
+    RoadFixture rr{300, 11, 1};
+    TTeskSYU syuRev{};
+    ReversedRamp() {
+        rr.AddArea(0, {{1, 3.5, -2, 0}, {16, 2.0, -2, 0}}, {{16, 1.0, -2, 0}, {1, 3.5, -2, 0}});
+        MakeSyuFromElement(MakeSyuElement(100 + 300 * std::cos(th), 6 + 300 * std::sin(th), 100, 6, 0), syuRev);
+        nose.SyuR = &syuRev;
+        nose.SetOfkR(rr.Ofk());
+        nose.JsfR = rr.Jsf();
+        TNOSE_OUT& o = nose.NoseOUT;
+        o.dBpStaR = 300;
+        o.dNpStaR = 200;
+        o.dNpDistR = 5.5;
+    }
+    ~ReversedRamp() { FreeSyuRows(syuRev); }
+};
+
+} // namespace
+
+TEST(NoseRampAgainstItsStations, SameBlockAndStationLinesAsTheRampAlongThem) {
+    BlockFixture along;
+    ReversedRamp against;
+    ASSERT_TRUE(along.nose.MakeHeiData());
+    ASSERT_TRUE(against.nose.MakeHeiData());
+    EXPECT_EQ(against.nose.SgnLR(), -1);
+    EXPECT_EQ(against.nose.DAT.lrFlgR, 1);
+    // The facing ramp station mirrors; the height is the same.
+    double ra = 0, ha = 0, rb = 0, hb = 0;
+    ASSERT_TRUE(along.nose.CalcRampCL(150, ra, ha));
+    ASSERT_TRUE(against.nose.CalcRampCL(150, rb, hb));
+    EXPECT_NEAR(rb, 300 - ra, 1e-6);
+    EXPECT_NEAR(hb, ha, 1e-9);
+    // The ramp side of the nose block runs from the NP outwards on the same
+    // edge line.
+    TMakePolyline c1, r1, n1, c2, r2, n2;
+    TPointX t1, t2;
+    ASSERT_TRUE(along.nose.MakeNoseBlk(false, c1, r1, n1, t1, true));
+    ASSERT_TRUE(against.nose.MakeNoseBlk(false, c2, r2, n2, t2, true));
+    EXPECT_NEAR(against.nose.NoseBlk.wkACBlockLen[1], along.nose.NoseBlk.wkACBlockLen[1], 1e-6);
+    ASSERT_GE(r2.Count(), 2);
+    EXPECT_NEAR(r2.First().dX, r1.First().dX, 1e-6);
+    EXPECT_NEAR(r2.First().dY, r1.First().dY, 1e-6);
+    EXPECT_NEAR(r2.Last().dX, r1.Last().dX, 1e-6);
+    EXPECT_NEAR(r2.Last().dY, r1.Last().dY, 1e-6);
+    ASSERT_EQ(c2.Count(), c1.Count());
+    // A ramp line's station-line point is the same point.
+    TPointX p1, p2;
+    double ds = 0, h1 = 0, h2 = 0, dd1 = 0, dd2 = 0;
+    ASSERT_TRUE(along.nose.CalcStaLine(150, true, 1, 3, p1, ds, h1, dd1, true, true)); // 3.5 right of R
+    ASSERT_TRUE(against.nose.CalcStaLine(150, true, 1, 1, p2, ds, h2, dd2, true, true)); // 3.5 left of it
+    EXPECT_NEAR(p2.dX, p1.dX, 1e-6);
+    EXPECT_NEAR(p2.dY, p1.dY, 1e-6);
+    EXPECT_NEAR(h2, h1, 1e-9);
+}
+
+TEST(NoseSideWithoutComponents, ArrangesAndBuildsTheOtherSide) {
+    NoseFixture f(1, 3, false);
+    TNOSE_OUT& o = f.nose.NoseOUT;
+    o.dNpXC = o.dNpStaC;
+    TTeskXYD r{};
+    orvSyuXYD1(&f.syuR, nullptr, o.dNpStaR, &r);
+    o.dNpXR = r.xc;
+    o.dNpYR = r.yc;
+    f.nose.HeiData.NPCL = 0.5;
+    f.nose.NoseBlk.LenC = f.nose.NoseBlk.LenR = 3;
+    f.nose.NoseBlk.BlkLenC = f.nose.NoseBlk.BlkLenR = 8;
+    f.nose.Zebra.InitData();
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    // R's nose line is its centre (nothing on its left).
+    EXPECT_EQ(f.nose.DAT.IndexR, 0);
+    int elem = 0;
+    EXPECT_EQ(NoseOuterLineIndex(f.nose.OfkR(), true, 0, 0, 32, 0, elem), -1);
+    TMakePolyline c, rr, np;
+    TPointX tip;
+    f.nose.MakeNoseBlk(false, c, rr, np, tip, true);
+    EXPECT_GE(c.Count(), 2); // C's side is still made
+    EXPECT_EQ(rr.Count(), 0);
+    TPolylineList zebra, lines;
+    EXPECT_TRUE(f.nose.MakeZebra(zebra, lines, true));
+    double rs = 0, h = 0;
+    EXPECT_TRUE(f.nose.CalcRampCL(150, rs, h));
 }

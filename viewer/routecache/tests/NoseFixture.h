@@ -24,12 +24,16 @@ struct NoseFixture {
     double th = std::atan(0.1);
     TCNoseData nose;
 
-    explicit NoseFixture(int mode = 1, int nRightC = 3) {
+    // rampLeft false: the ramp has no components on its left (nose) side.
+    explicit NoseFixture(int mode = 1, int nRightC = 3, bool rampLeft = true) {
         std::vector<Comp> right = {{1, 3.5, -2, 0}, {1, 3.5, -2, 0}, {16, 2.5, -2, 0}};
         while (int(right.size()) < nRightC)
             right.push_back({1, 0.1, -2, 0});
         c.AddArea(0, {{1, 3.5, -2, 0}, {1, 3.5, -2, 0}}, right);
-        r.AddArea(0, {{16, 1.0, -2, 0}, {1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}, {16, 2.0, -2, 0}});
+        if (rampLeft)
+            r.AddArea(0, {{16, 1.0, -2, 0}, {1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}, {16, 2.0, -2, 0}});
+        else
+            r.AddArea(0, {}, {{1, 3.5, -2, 0}, {16, 2.0, -2, 0}});
         MakeSyuFromElement(MakeSyuElement(100, 6, 100 + 300 * std::cos(th), 6 + 300 * std::sin(th), 0), syuR);
         nose.SyuC = c.Syu();
         nose.SyuR = &syuR;

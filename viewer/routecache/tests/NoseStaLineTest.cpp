@@ -1,4 +1,5 @@
 #include "viewer/routecache/TeskNOSE.h"
+#include "viewer/routecache/A20Data.h"
 
 #include "NoseFixture.h"
 #include "alignment/Sorvan.h"
@@ -39,9 +40,9 @@ Pt Core(TCNoseData& n, double sta, bool rev, int attr, int idx, bool ore = true,
 TEST(NoseStaLine, PointsOfMainLineAndRampLines) {
     NoseFixture f;
     ASSERT_TRUE(f.nose.MakeHeiData());
-    // C: blocks 0..5 = -7, -3.5, 0, 3.5, 7, 9.5. R: blocks 0..4 = -4.5, -3.5,
+    // C: blocks 0..5 = -7, -3.5, 0, 3.5, 7, 9.5. R: blocks 0..4 = -4.5, -1.0,
     // 0, 3.5, 5.5 (its lines from the left).
-    const double rOff[5] = {-4.5, -3.5, 0, 3.5, 5.5};
+    const double rOff[5] = {-4.5, -1.0, 0, 3.5, 5.5};
     struct Case {
         int attr, idx;
         double sta;
@@ -209,4 +210,63 @@ TEST(NoseStaLine, BreakLineAndNosePoint) {
     const Pt rn = Core(n, s, true, 1, 0, false);
     ASSERT_TRUE(rn.ok);
     EXPECT_NEAR(rn.p.dX, s, 1e-6);
+}
+
+TEST(NoseStaLine, WholeStationLineAcrossTheNose) {
+    NoseFixture f;
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    TA20StaLineData line;
+    ASSERT_TRUE(f.nose.MakeStaLine(line, 150, true, true));
+    // Centre on C's width centre line, the far side on C's left outer line
+    // (-7), the nose-side end on R's outer line away from the nose (5.5).
+    EXPECT_NEAR(line.XY(0).dX, 150, 1e-9);
+    EXPECT_NEAR(line.XY(0).dY, 0, 1e-9);
+    EXPECT_NEAR(line.XY(-1).dY, -7, 1e-9);
+    ASSERT_TRUE(line.XY(3).Flg);
+    EXPECT_NEAR(line.XY(3).dX, 150, 1e-6);
+    double x = 0, y = 0;
+    const double rs = (50 + 5.5 * std::sin(f.th)) / std::cos(f.th);
+    RampPoint(f, rs, 5.5, x, y);
+    EXPECT_NEAR(line.XY(3).dY, y, 1e-6);
+    // The nose side: C's lines 3.5, 7, 9.5, then R's lines 1.0 left, centre,
+    // 3.5 and 5.5 right (R's outer left line starts further on); the far side
+    // C's -3.5 and -7.
+    const TA20PointBlock& pb = line.FPointData;
+    ASSERT_EQ(pb.GetCount(1), 7);
+    const int lno[7] = {103, 104, 105, 301, 302, 303, 304};
+    const int kind[7] = {1, 1, 16, 16, 16, 1, 16};
+    double last = 0;
+    for (int i = 0; i < 7; ++i) {
+        const std::int32_t code = pb.ReadPoint(1, i)->FAWRTP, no = pb.ReadPoint(1, i)->FLno; // packed fields
+        EXPECT_EQ(code, kind[i]) << i;
+        EXPECT_EQ(no, lno[i]) << i;
+        const TA20PointData* p = pb.ReadPoint(1, i);
+        EXPECT_GT(p->FDL, last) << i;
+        last = p->FDL;
+        EXPECT_NEAR(p->FPointX.dX, 150, 1e-6);
+        EXPECT_NEAR(p->FDL, p->FPointX.dY, 1e-6);
+        EXPECT_NEAR(p->FPointX.dZ, MainSection(150, p->FPointX.dY), 1e-6) << i;
+    }
+    ASSERT_EQ(pb.GetCount(0), 2);
+    EXPECT_NEAR(pb.ReadPoint(0, 0)->FPointX.dY, -3.5, 1e-9);
+    EXPECT_NEAR(pb.ReadPoint(0, 1)->FPointX.dY, -7, 1e-9);
+    EXPECT_NEAR(pb.ReadPoint(0, 1)->FPointX.dZ, MainSection(150, -7), 1e-9);
+    // Without the reverse flag the far side keeps its points and the centre
+    // stands in for the far-side point.
+    TA20StaLineData only;
+    only.FPointData.AddPoint(0, TPointX(1, 2, 3), 0, -1, 0, 0);
+    ASSERT_TRUE(f.nose.MakeStaLine(only, 150, false, true));
+    ASSERT_EQ(only.FPointData.GetCount(0), 1);
+    const double kept = only.FPointData.ReadPoint(0, 0)->FPointX.dZ;
+    EXPECT_EQ(kept, 3);
+    EXPECT_NEAR(only.XY(-1).dY, 0, 1e-9);
+    EXPECT_EQ(only.FPointData.GetCount(1), 7);
+    // At the NP the nose-side end is the nose point.
+    TA20StaLineData np;
+    ASSERT_TRUE(f.nose.MakeStaLine(np, f.nose.NpStaC(), true, true));
+    EXPECT_DOUBLE_EQ(np.XY(2).dX, f.nose.NoseOUT.dNpX);
+    EXPECT_DOUBLE_EQ(np.XY(2).dY, f.nose.NoseOUT.dNpY);
+    // Off the main line: nothing.
+    TA20StaLineData off;
+    EXPECT_FALSE(f.nose.MakeStaLine(off, 450, true, true));
 }
