@@ -63,6 +63,16 @@ struct NoseFixture {
         o.dNpStaC = p.xx; // C runs along X from 0
         o.dNpDistC = p.yy;
     }
+    // Ramp profile rules with a break line of type 3 from C's point at
+    // station 150, 6 right, to the nose point; the ramp's fall -2 %.
+    void BreakLineOnC() {
+        nose.NoseH.mode1 = 2;
+        nose.NoseH.Mode3 = 3;
+        nose.NoseH.OreLineIdx = 1;
+        nose.NoseH.Sta[0] = 150;
+        nose.NoseH.DD[0] = 6;
+        nose.NoseH.Okk = -2;
+    }
     // Offset of R's left edge from C is 9.5 (C's nose line) at this R station.
     double EdgeCrossR() const { return (3.5 + 4.5 * std::cos(th)) / std::sin(th); }
 };

@@ -173,12 +173,7 @@ TEST(NoseStaLine, RampProfileFacingTheMainLine) {
 
 TEST(NoseStaLine, BreakLineAndNosePoint) {
     NoseFixture f;
-    f.nose.NoseH.mode1 = 2;
-    f.nose.NoseH.Mode3 = 3;
-    f.nose.NoseH.OreLineIdx = 1;
-    f.nose.NoseH.Sta[0] = 150;
-    f.nose.NoseH.DD[0] = 6;
-    f.nose.NoseH.Okk = -2;
+    f.BreakLineOnC();
     ASSERT_TRUE(f.nose.MakeHeiData());
     ASSERT_TRUE(f.nose.DAT.OreFlg);
     TCNoseData& n = f.nose;
@@ -269,4 +264,31 @@ TEST(NoseStaLine, WholeStationLineAcrossTheNose) {
     // Off the main line: nothing.
     TA20StaLineData off;
     EXPECT_FALSE(f.nose.MakeStaLine(off, 450, true, true));
+}
+
+TEST(NoseStaLine, TaperLinePoints) {
+    NoseFixture f(2);
+    f.nose.HeiData.TBP = 120;
+    f.nose.HeiData.TEP = 150;
+    f.nose.HeiData.TBPL = 0;
+    f.nose.HeiData.TEPL = 6;
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    ASSERT_TRUE(f.nose.DAT.HeiFlgT[1]);
+    // R's inner left line (1.0 left) lies D from C at the BP; its taper line
+    // keeps D to the TBP and widens by 6 to the TEP, crossing C's nose line
+    // (9.5) where it starts being used.
+    const double D = 6 - std::cos(f.th);
+    const double start = 120 + (9.5 - D) / 6 * 30;
+    EXPECT_NEAR(f.nose.DAT.HeiStaT[1][0], start, 1e-6);
+    for (double sta : {start + 0.5, 145.0, 150.0}) {
+        const Pt r = Core(f.nose, sta, true, 3, 1);
+        ASSERT_TRUE(r.ok) << sta;
+        const double y = D + 6 * (sta - 120) / 30;
+        EXPECT_NEAR(r.p.dX, sta, 1e-6);
+        EXPECT_NEAR(r.p.dY, y, 1e-6) << sta;
+        EXPECT_NEAR(r.h1, MainSection(sta, y), 1e-6);
+    }
+    // Before the crossing, and a line without a taper line: no point.
+    EXPECT_FALSE(Core(f.nose, start - 1, true, 3, 1).ok);
+    EXPECT_FALSE(Core(f.nose, 145, true, 3, 0).ok);
 }

@@ -160,6 +160,14 @@ protected:
         }
         ASSERT_TRUE(WriteAR1File(rampFile, a));
     }
+    // The ramp (with nose heights) and its main line in l, both selected.
+    TTeskRampCache* OpenWithHeights(TTeskRampCacheList& l) {
+        WriteAr1(0, true);
+        TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
+        Select(ramp);
+        Select(l.GetItems(l.IndexOfName(mainFile, true)));
+        return ramp;
+    }
     static void Select(TTeskAraCache* c) {
         c->SetJsfIdx(0);
         c->SetOfkIdx(0);
@@ -280,11 +288,8 @@ TEST_F(RampFiles, HeightsOutsideAndWithoutNoseHeightsAreTheRoutesOwn) {
 }
 
 TEST_F(RampFiles, NoBreakInsideANoseRangeStillGivesTheRoutesOwnHeights) {
-    WriteAr1(0, true);
     TTeskRampCacheList l;
-    TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
-    Select(ramp);
-    Select(l.GetItems(l.IndexOfName(mainFile, true)));
+    TTeskRampCache* ramp = OpenWithHeights(l);
     ASSERT_TRUE(ramp->GetIsNoseHei(0));
     TTeskAraCache plain(nullptr);
     plain.InitAra(rampFile);
@@ -299,11 +304,8 @@ TEST_F(RampFiles, NoBreakInsideANoseRangeStillGivesTheRoutesOwnHeights) {
 }
 
 TEST_F(RampFiles, ARealBreakInsideANoseRangeTakesTheNoseHeights) {
-    WriteAr1(0, true);
     TTeskRampCacheList l;
-    TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
-    Select(ramp);
-    Select(l.GetItems(l.IndexOfName(mainFile, true)));
+    TTeskRampCache* ramp = OpenWithHeights(l);
     ASSERT_TRUE(ramp->GetIsNoseHei(0));
     // The stored nose line of the ramp is its centre (line number 0): ramp
     // break 1 (the centre, Y 10) at station 200 faces main-line station 200,
@@ -336,12 +338,9 @@ TEST_F(RampFiles, ARealBreakInsideANoseRangeTakesTheNoseHeights) {
 }
 
 TEST_F(RampFiles, NoseStationsOfTheMainLineEveryTwoMetresFromTheNosePoint) {
-    WriteAr1(0, true);
     TTeskRampCacheList l;
-    TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
-    Select(ramp);
+    OpenWithHeights(l);
     TTeskRampCache* main = l.GetItems(l.IndexOfName(mainFile, true));
-    Select(main);
     for (int pass = 0; pass < 2; ++pass) { // a second pass replaces, never adds
         l.updateRampAttr();
         ASSERT_EQ(main->GetAttrList(0).Count(), 0);
