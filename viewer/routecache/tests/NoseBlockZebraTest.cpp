@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace kel;
 using kel::test::NoseFixture;
@@ -230,6 +232,56 @@ TEST(NoseZebra, PlanStripesAreDisjointAndMissTheBlock) {
             EXPECT_GE(zebra[i][j].dY, 9.5 - 1e-6);
             EXPECT_GT(zebra[i][j].dX, f.nose.BpStaC());
         }
+}
+
+TEST(NoseZebra, StripeWidthAndGapAcrossTheStripes) {
+    BlockFixture f;
+    ASSERT_TRUE(f.nose.MakeHeiData());
+    TPolylineList zebra, lines;
+    ASSERT_TRUE(f.nose.MakeZebra(zebra, lines, false));
+    // On the main-line half each stripe has two sides in the stripe
+    // direction, from C's inner border line (Y 9.5 + wd2) to the middle
+    // line: their distance is the stripe width, and the next stripe's first
+    // side lies the gap further on.
+    const double border = 9.5 + f.nose.Zebra.wd2;
+    struct Side {
+        double x0, y0, ux, uy;
+    };
+    auto sides = [&](const TMakePolyline& p) {
+        std::vector<Side> out;
+        const int n = p.Count();
+        for (int i = 0; i < n; ++i) {
+            const TPointX &a = p[i], &b = p[(i + 1) % n];
+            const bool aOn = std::fabs(a.dY - border) < 1e-6, bOn = std::fabs(b.dY - border) < 1e-6;
+            if (aOn == bOn)
+                continue;
+            const TPointX& o = aOn ? a : b;
+            const TPointX& q = aOn ? b : a;
+            const double len = std::hypot(q.dX - o.dX, q.dY - o.dY);
+            if (q.dY > border + 0.3)
+                out.push_back({o.dX, o.dY, (q.dX - o.dX) / len, (q.dY - o.dY) / len});
+        }
+        return out;
+    };
+    auto across = [](const Side& a, const Side& b) { return std::fabs(-(b.x0 - a.x0) * a.uy + (b.y0 - a.y0) * a.ux); };
+    int checked = 0;
+    std::vector<Side> prev;
+    for (int i = 1; i < zebra.Count() && checked < 4; ++i) {
+        std::vector<Side> sd = sides(zebra[i]);
+        if (sd.size() != 2 || zebra[i].Count() != 10) { // clipped near the nose: not a whole stripe
+            prev.clear();
+            continue;
+        }
+        EXPECT_NEAR(across(sd[0], sd[1]), f.nose.Zebra.wd3, 1e-6) << i;
+        if (prev.size() == 2) {
+            const double gap = std::min({across(prev[0], sd[0]), across(prev[0], sd[1]), across(prev[1], sd[0]),
+                                         across(prev[1], sd[1])});
+            EXPECT_NEAR(gap, f.nose.Zebra.wd4, 1e-6) << i;
+        }
+        prev = sd;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
 }
 
 TEST(NoseZebra, StripeSettingsThatNeverAdvanceMakeNoStripes) {
