@@ -2,10 +2,10 @@
 
 #include "NoseFixture.h"
 #include "alignment/Sorvan.h"
-#include "engine/drawing/KelClip.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/values/StaList.h"
 
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,20 +42,46 @@ struct BlockFixture : NoseFixture {
     }
 };
 
-double Area(const TMakePolyline& a, const TMakePolyline& b) {
-    TCKelClip clip;
-    clip.Keta = 9;
-    clip.ClipType = ctIntersection;
-    clip.AddPoly(a);
-    clip.AddClip(b);
-    TPolylineList res;
-    if (!clip.Execute(res))
-        return 0;
-    double s = 0;
-    for (int i = 0; i < res.Count(); ++i)
-        s += res[i].Menseki();
-    return s;
-}
+// GEOS as a second opinion on the outlines (plan X, Y).
+void GeosQuiet(const char*, ...) {}
+struct Geos {
+    GEOSContextHandle_t h = GEOS_init_r();
+    Geos() {
+        GEOSContext_setNoticeHandler_r(h, GeosQuiet);
+        GEOSContext_setErrorHandler_r(h, GeosQuiet);
+    }
+    ~Geos() { GEOS_finish_r(h); }
+    GEOSGeometry* Ring(const TMakePolyline& p) const {
+        const int n = p.Count();
+        const bool closed = n > 0 && p[0].dX == p[n - 1].dX && p[0].dY == p[n - 1].dY;
+        const unsigned m = unsigned(closed ? n : n + 1);
+        GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, m, 2);
+        for (unsigned i = 0; i < m; ++i) {
+            const TPointX& q = p[int(i) % n];
+            GEOSCoordSeq_setX_r(h, s, i, q.dX);
+            GEOSCoordSeq_setY_r(h, s, i, q.dY);
+        }
+        return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+    }
+    bool Valid(const TMakePolyline& p) const {
+        GEOSGeometry* g = Ring(p);
+        const bool v = GEOSisValid_r(h, g) == 1;
+        GEOSGeom_destroy_r(h, g);
+        return v;
+    }
+    double Overlap(const TMakePolyline& a, const TMakePolyline& b) const {
+        GEOSGeometry *ga = Ring(a), *gb = Ring(b);
+        GEOSGeometry* i = GEOSIntersection_r(h, ga, gb);
+        double area = 0;
+        if (i)
+            GEOSArea_r(h, i, &area);
+        GEOSGeom_destroy_r(h, ga);
+        GEOSGeom_destroy_r(h, gb);
+        if (i)
+            GEOSGeom_destroy_r(h, i);
+        return area;
+    }
+};
 
 } // namespace
 
@@ -105,6 +131,7 @@ TEST(NoseBlock, OutlineAlongBothEdgesWithRoundedEnds) {
     for (int i = 0; i < all.Count(); ++i)
         EXPECT_EQ(all[i].dZ, 0);
     EXPECT_FALSE(all.HasCrossPoint());
+    EXPECT_TRUE(Geos().Valid(all));
     EXPECT_GT(all.Menseki(), 1.0);
 }
 
@@ -210,6 +237,7 @@ TEST(NoseZebra, PlanStripesAreDisjointAndMissTheBlock) {
     EXPECT_EQ(std::memcmp(&before, &f.nose.NoseBlk, sizeof before), 0); // the nose is unchanged
     ASSERT_GE(zebra.Count(), 5);
     EXPECT_GE(lines.Count(), 2);
+    const Geos geos;
     TNoseShp_Rec keep = f.nose.NoseBlk;
     TMakePolyline blk;
     ASSERT_TRUE(f.nose.MakeNoseBlk(true, blk, true, true));
@@ -220,10 +248,11 @@ TEST(NoseZebra, PlanStripesAreDisjointAndMissTheBlock) {
             EXPECT_EQ(zebra[i][j].dZ, 0);
         }
         if (i > 0) { // the lead-in piece is not clipped
-            EXPECT_LT(Area(zebra[i], blk), 1e-9) << i;
+            EXPECT_TRUE(geos.Valid(zebra[i])) << i;
+            EXPECT_LT(geos.Overlap(zebra[i], blk), 1e-9) << i;
         }
         for (int k = i + 1; k < zebra.Count(); ++k)
-            EXPECT_LT(Area(zebra[i], zebra[k]), 1e-9) << i << " " << k;
+            EXPECT_LT(geos.Overlap(zebra[i], zebra[k]), 1e-9) << i << " " << k;
     }
     // Every stripe lies in the gore: on the ramp's side of C's outermost
     // roadway line (its shoulder edge, Y 9.5) and past the BP.
