@@ -39,7 +39,7 @@ int TCNoseData::LeftCountR() const { return LeftCount(OfkR(), RampAreaIndex()); 
 // The break-line point facing main-line station Sta (A: C's centre-line
 // point there): the nose point at the NP, else the crossing of C's normal
 // with the break line.
-bool TCNoseData::BreakPointAt(double, const TTeskXYD& A, bool atNp, double& x, double& y) {
+bool TCNoseData::BreakPointAt(const TTeskXYD& A, bool atNp, double& x, double& y) {
     if (atNp) {
         x = NoseOUT.dNpX;
         y = NoseOUT.dNpY;
@@ -97,7 +97,7 @@ bool TCNoseData::EntryPoint(const THeiListRec& e, double Sta, const TTeskXYD& A,
                orvSyuXYD1(SyuC, HeiC->GetBlocks(i), Sta, &Q) == 0;
     case 1: {
         double x = 0, y = 0;
-        if (!BreakPointAt(Sta, A, atNp, x, y))
+        if (!BreakPointAt(A, atNp, x, y))
             return false;
         Q = A;
         Q.xc = Q.xx = x;
@@ -111,7 +111,7 @@ bool TCNoseData::EntryPoint(const THeiListRec& e, double Sta, const TTeskXYD& A,
         TTeskHEI_BLOCK* blk = HeiR->GetBlocks(i);
         if (useBreak || atNp) {
             double x = 0, y = 0;
-            if (!BreakPointAt(Sta, A, atNp, x, y) || !SyuPerpXYD(SyuR, blk, DAT.HeiStaR[i], x, y, Q))
+            if (!BreakPointAt(A, atNp, x, y) || !SyuPerpXYD(SyuR, blk, DAT.HeiStaR[i], x, y, Q))
                 return false;
             if (!atNp)
                 footC = SyuPerpXYD(SyuC, nullptr, DAT.dNoseSta, Q.xx, Q.yy, F);
@@ -203,7 +203,7 @@ bool TCNoseData::CalcStaLineCore2(double Sta, bool revFlg, int nAttr, int nIdx, 
             dd = F.dx;
         }
         double h1 = 0, h2 = 0, oc = 0, orr = 0;
-        if (!EntryHeights(e, far, atNp, Q, far ? Sta : s, dd, bMhFlg, h1, h2, oc, orr))
+        if (!EntryHeights(e, far, atNp, Q, s, dd, bMhFlg, h1, h2, oc, orr))
             return result;
         FkPnt = TPointX(Q.xx, Q.yy, 0);
         Fkds = Q.ss;
@@ -369,7 +369,7 @@ bool TCNoseData::CalcRampCL(double aStaC, double& aStaR, double& Fkdh) {
     TTeskXYD R{};
     if ((DAT.OreFlg && InStored(DAT.OreStaC, aStaC)) || atNp) {
         double x = 0, y = 0;
-        if (!BreakPointAt(aStaC, A, atNp, x, y) || !SyuPerpXYD(SyuR, nullptr, ramp, x, y, R))
+        if (!BreakPointAt(A, atNp, x, y) || !SyuPerpXYD(SyuR, nullptr, ramp, x, y, R))
             return false;
         TTeskXYD F{};
         if (!atNp && SyuPerpXYD(SyuC, nullptr, DAT.dNoseStaC, R.xc, R.yc, F))

@@ -373,7 +373,7 @@ private:
     bool EntryHeights(const THeiListRec& e, bool far, bool atNp, const TTeskXYD& Q, double s, double dd, bool mhFlg,
                       double& h1, double& h2, double& oc, double& orr);
     bool FarSideOfC(int i) const;
-    bool BreakPointAt(double Sta, const TTeskXYD& A, bool atNp, double& x, double& y);
+    bool BreakPointAt(const TTeskXYD& A, bool atNp, double& x, double& y);
 
     TTeskOFK_BLOCK* FOfkR = nullptr;
     TTeskOFK_BLOCK* FOfkC = nullptr;
