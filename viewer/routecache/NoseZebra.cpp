@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <tuple>
 
 namespace kel {
 
@@ -46,8 +49,30 @@ TPointX Local(double x, double y, double dir, double along, double across) {
 
 // Appends the pieces of subject clipped by the clip polygons (op) to out;
 // without clip polygons a copy.
+struct Box {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    explicit Box(const TMakePolyline& p) {
+        for (int i = 0; i < p.Count(); ++i) {
+            x0 = std::min(x0, p[i].dX);
+            x1 = std::max(x1, p[i].dX);
+            y0 = std::min(y0, p[i].dY);
+            y1 = std::max(y1, p[i].dY);
+        }
+    }
+    bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+
 void ClipInto(const TMakePolyline& subject, const TPolylineList& clips, TClipType op, TPolylineList& out) {
-    if (clips.Count() == 0) {
+    // A difference with polygons whose bounds miss the subject's is the
+    // subject itself: most stripes lie clear of the block and the road
+    // beyond the nose.
+    bool meets = false;
+    if (op == ctDifference) {
+        const Box b(subject);
+        for (int i = 0; i < clips.Count() && !meets; ++i)
+            meets = b.Meets(Box(clips[i]));
+    }
+    if (clips.Count() == 0 || (op == ctDifference && !meets)) {
         out.Insert(out.Count(), subject);
         return;
     }
@@ -328,29 +353,39 @@ bool TCNoseData::MakeZebra(TPolylineList& AZebra, TPolylineList& ALine, bool IsM
 
     // Model form: split at the nose lines, clip, lift onto the surfaces.
     const TNoseRange rCw = Widen10(rC), rRw = Widen10(rR);
+    // The surface height of a plan point (NaN when a foot is missing); the
+    // pieces share most of their corners, so each is found once.
+    std::map<std::tuple<double, double, bool>, double> heights;
+    auto heightAt = [&](double x, double y, bool ramp) {
+        const auto key = std::make_tuple(x, y, ramp);
+        auto it = heights.find(key);
+        if (it != heights.end())
+            return it->second;
+        double z = std::numeric_limits<double>::quiet_NaN();
+        TTeskXYD f{};
+        bool done = false;
+        if (ramp) {
+            if (!SyuPerpXYD(SyuR, nullptr, rRw, x, y, f))
+                done = true;
+            else if (sLR < 1 ? f.sta < NpStaR() : f.sta > NpStaR()) {
+                double hh[2] = {0, 0};
+                OfkHeightAtOffset(SyuR, JsfR, OfkR(), f.sta, f.dx, hh);
+                z = hh[0];
+                done = true;
+            }
+        }
+        if (!done && SyuPerpXYD(SyuC, nullptr, rCw, x, y, f))
+            Calch(f.sta, f.dx, z);
+        heights.emplace(key, z);
+        return z;
+    };
     auto lift = [&](TMakePolyline& p, bool ramp) {
         for (int i = 0; i < p.Count(); ++i) {
             TPointX q = p[i];
-            TTeskXYD f{};
-            bool done = false;
-            if (ramp) {
-                if (!SyuPerpXYD(SyuR, nullptr, rRw, q.dX, q.dY, f)) {
-                    p.Clear();
-                    return;
-                }
-                if (sLR < 1 ? f.sta < NpStaR() : f.sta > NpStaR()) {
-                    double hh[2] = {0, 0};
-                    OfkHeightAtOffset(SyuR, JsfR, OfkR(), f.sta, f.dx, hh);
-                    q.dZ = hh[0];
-                    done = true;
-                }
-            }
-            if (!done) {
-                if (!SyuPerpXYD(SyuC, nullptr, rCw, q.dX, q.dY, f)) {
-                    p.Clear();
-                    return;
-                }
-                Calch(f.sta, f.dx, q.dZ);
+            q.dZ = heightAt(q.dX, q.dY, ramp);
+            if (std::isnan(q.dZ)) {
+                p.Clear();
+                return;
             }
             p.SetPoint(i, q);
         }
