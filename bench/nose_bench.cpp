@@ -10,6 +10,7 @@
 #include "alignment/Sorvan.h"
 #include "engine/drawing/PolylineList.h"
 #include "viewer/routecache/TeskNOSE.h"
+#include "viewer/routecache/tests/NoseSetup.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include <cmath>
@@ -19,6 +20,7 @@
 using namespace kel;
 using kel::test::Comp;
 using kel::test::RoadFixture;
+using kel::test::SetNoseBlockAndZebra;
 
 namespace {
 
@@ -92,19 +94,7 @@ struct Scene {
             o.dEpStaC = bp + 50;
             o.dEpStaR = 50;
             o.dEpDist = 8 * side;
-            // Nose points on both alignments, a nose block and the default zebra.
-            TTeskXYD c{}, q{};
-            orvSyuXYD1(main->Syu(), nullptr, o.dNpStaC, &c);
-            orvSyuXYD1(&r->syu, nullptr, o.dNpStaR, &q);
-            o.dNpXC = c.xc;
-            o.dNpYC = c.yc;
-            o.dNpXR = q.xc;
-            o.dNpYR = q.yc;
-            n.HeiData.NPCL = 0.5;
-            n.NoseBlk.LenC = n.NoseBlk.LenR = 3;
-            n.NoseBlk.BlkLenC = n.NoseBlk.BlkLenR = 8;
-            n.NoseBlk.bRR = 0.5;
-            n.Zebra.InitData();
+            SetNoseBlockAndZebra(n);
             ramps.push_back(std::move(r));
         }
     }

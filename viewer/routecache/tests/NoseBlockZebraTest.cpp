@@ -1,6 +1,7 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "NoseFixture.h"
+#include "NoseSetup.h"
 #include "alignment/Sorvan.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/values/StaList.h"
@@ -23,23 +24,9 @@ namespace {
 // offset; C runs along X, offset = Y).
 double MainSection(double x, double y) { return 10 + x / 100 - 0.02 * y; }
 
-// The fixture with a nose block: round lengths 3, block lengths 8, far-end
-// radius 0.5, 0.5 kept between the nose point and the edges.
+// The fixture with a nose block and the default zebra.
 struct BlockFixture : NoseFixture {
-    BlockFixture() {
-        TNOSE_OUT& o = nose.NoseOUT;
-        o.dNpXC = o.dNpStaC;
-        o.dNpYC = 0;
-        TTeskXYD r{};
-        orvSyuXYD1(&syuR, nullptr, o.dNpStaR, &r);
-        o.dNpXR = r.xc;
-        o.dNpYR = r.yc;
-        nose.HeiData.NPCL = 0.5;
-        nose.NoseBlk.LenC = nose.NoseBlk.LenR = 3;
-        nose.NoseBlk.BlkLenC = nose.NoseBlk.BlkLenR = 8;
-        nose.NoseBlk.bRR = 0.5;
-        nose.Zebra.InitData();
-    }
+    BlockFixture() { kel::test::SetNoseBlockAndZebra(nose); }
 };
 
 // GEOS as a second opinion on the outlines (plan X, Y).
@@ -422,16 +409,7 @@ TEST(NoseRampAgainstItsStations, SameBlockAndStationLinesAsTheRampAlongThem) {
 
 TEST(NoseSideWithoutComponents, ArrangesAndBuildsTheOtherSide) {
     NoseFixture f(1, 3, false);
-    TNOSE_OUT& o = f.nose.NoseOUT;
-    o.dNpXC = o.dNpStaC;
-    TTeskXYD r{};
-    orvSyuXYD1(&f.syuR, nullptr, o.dNpStaR, &r);
-    o.dNpXR = r.xc;
-    o.dNpYR = r.yc;
-    f.nose.HeiData.NPCL = 0.5;
-    f.nose.NoseBlk.LenC = f.nose.NoseBlk.LenR = 3;
-    f.nose.NoseBlk.BlkLenC = f.nose.NoseBlk.BlkLenR = 8;
-    f.nose.Zebra.InitData();
+    kel::test::SetNoseBlockAndZebra(f.nose);
     ASSERT_TRUE(f.nose.MakeHeiData());
     // R's nose line is its centre (nothing on its left).
     EXPECT_EQ(f.nose.DAT.IndexR, 0);

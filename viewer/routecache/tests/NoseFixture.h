@@ -63,6 +63,14 @@ struct NoseFixture {
         o.dNpStaC = p.xx; // C runs along X from 0
         o.dNpDistC = p.yy;
     }
+    // Taper height mode settings: taper from tbp to tep on C, its offset
+    // growing by tepl - tbpl.
+    void Taper(double tbp, double tep, double tbpl, double tepl) {
+        nose.HeiData.TBP = tbp;
+        nose.HeiData.TEP = tep;
+        nose.HeiData.TBPL = tbpl;
+        nose.HeiData.TEPL = tepl;
+    }
     // Ramp profile rules with a break line of type 3 from C's point at
     // station 150, 6 right, to the nose point; the ramp's fall -2 %.
     void BreakLineOnC() {

@@ -268,10 +268,7 @@ TEST(NoseStaLine, WholeStationLineAcrossTheNose) {
 
 TEST(NoseStaLine, TaperLinePoints) {
     NoseFixture f(2);
-    f.nose.HeiData.TBP = 120;
-    f.nose.HeiData.TEP = 150;
-    f.nose.HeiData.TBPL = 0;
-    f.nose.HeiData.TEPL = 6;
+    f.Taper(120, 150, 0, 6);
     ASSERT_TRUE(f.nose.MakeHeiData());
     ASSERT_TRUE(f.nose.DAT.HeiFlgT[1]);
     // R's inner left line (1.0 left) lies D from C at the BP; its taper line

@@ -284,10 +284,7 @@ TEST(NoseRampProfile, ConnectCheck) {
 
 TEST(NoseArrange, TaperModeMakesTaperLinesOnlyWhereNoCrossing) {
     NoseFixture f(2);
-    f.nose.HeiData.TBP = 120;
-    f.nose.HeiData.TEP = 150;
-    f.nose.HeiData.TBPL = 0;
-    f.nose.HeiData.TEPL = 2;
+    f.Taper(120, 150, 0, 2);
     ASSERT_TRUE(f.nose.MakeHeiData());
     const TNoseData& d = f.nose.DAT;
     EXPECT_TRUE(d.HeiFlg);
