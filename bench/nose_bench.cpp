@@ -2,11 +2,15 @@
 // straight ramps, height modes 1 to 3, break-line types 0 to 3, with and
 // without an EP: building all noses (offset-line arrangement, ramp profile,
 // break line), and nose heights on a 0.25 m grid over every nose beside the
-// alignment library's main-line cross-section height at the same points.
+// alignment library's main-line cross-section height at the same points;
+// the nose block with the model-form zebra of every nose (the plan form
+// beside it).
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
+#include "engine/drawing/PolylineList.h"
 #include "viewer/routecache/TeskNOSE.h"
+#include "viewer/routecache/tests/NoseSetup.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include <cmath>
@@ -16,6 +20,7 @@
 using namespace kel;
 using kel::test::Comp;
 using kel::test::RoadFixture;
+using kel::test::SetNoseBlockAndZebra;
 
 namespace {
 
@@ -89,6 +94,7 @@ struct Scene {
             o.dEpStaC = bp + 50;
             o.dEpStaR = 50;
             o.dEpDist = 8 * side;
+            SetNoseBlockAndZebra(n);
             ramps.push_back(std::move(r));
         }
     }
@@ -144,5 +150,31 @@ void BM_NoseHeightGrid(benchmark::State& st) {
 }
 BENCHMARK_TEMPLATE(BM_NoseHeightGrid, false)->Name("BM_NoseCalch")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NoseHeightGrid, true)->Name("BM_MainSectionReference")->Unit(benchmark::kMillisecond);
+
+template <bool Model>
+void BM_NoseBlockAndZebra(benchmark::State& st) {
+    Scene& s = TheScene();
+    for (auto& r : s.ramps)
+        r->nose->MakeHeiData();
+    int pieces = 0;
+    for (auto _ : st) {
+        pieces = 0;
+        for (auto& r : s.ramps) {
+            TCNoseData& n = *r->nose;
+            TMakePolyline blk;
+            n.MakeNoseBlk(true, blk, true, true);
+            TPolylineList zebra, lines;
+            n.MakeZebra(zebra, lines, Model);
+            pieces += zebra.Count() + lines.Count() + (blk.Count() > 0 ? 1 : 0);
+        }
+        benchmark::DoNotOptimize(pieces);
+    }
+    st.counters["pieces"] = pieces;
+    // Seconds per nose (the iteration time over the 16 noses).
+    st.counters["s/nose"] = benchmark::Counter(double(s.ramps.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK_TEMPLATE(BM_NoseBlockAndZebra, true)->Name("BM_NoseBlockModelZebra")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_NoseBlockAndZebra, false)->Name("BM_NoseBlockPlanZebra")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
+#include "viewer/routecache/NoseDmyOfk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,9 @@ bool TCNoseData::MakeHeiData(bool) {
         return false;
     }
     OkFlg = false;
+    // The ramp's width data rounded at its BP; OfkR answers it from here on
+    // when the rounding applies.
+    NoseInitDmyOfk(*this);
     TTeskOFK_BLOCK* ofkC = OfkC();
     TTeskOFK_BLOCK* ofkR = OfkR();
     AreaIdx = OfkAreaIndexAt(NpStaC(), ofkC);

@@ -59,8 +59,11 @@ int NoseOuterLineIndex(const TTeskOFK_BLOCK* Ofk, bool Hogo, int lr, int NoseBlo
             elem = j;
             break;
         }
-    const int maxIdx = MaxFkIndex(fk, lr, Hogo);
-    elem = std::clamp(elem, 0, std::max(0, std::min(n - 1, maxIdx)));
+    // MaxFkIndex answers a break index (0 the left outer edge, nL + nR the
+    // right one): the outermost element it allows on this side.
+    const int maxBreak = MaxFkIndex(fk, lr, Hogo);
+    const int maxElem = lr == 0 ? nL - 1 - maxBreak : maxBreak - nL - 1;
+    elem = std::clamp(elem, 0, std::max(0, std::min(n - 1, maxElem)));
     Elem = elem;
     return TCNoseData::SideElemToBlock(lr, elem, nL);
 }

@@ -4,6 +4,7 @@
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkRecords.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,13 +250,20 @@ bool NoseInitDmyOfk(TCNoseData& N) {
     N.SetIsDmyOfkC(wasC);
     N.DmyOfkR().Clear();
     N.DmyOfkC().Clear();
-    if (r) {
-        N.DmyOfkR().SetBlockCount(1);
-        Assign(*N.DmyOfkR().GetBlocks(0), *r);
-    }
-    if (c) {
-        N.DmyOfkC().SetBlockCount(1);
-        Assign(*N.DmyOfkC().GetBlocks(0), *c);
+    try {
+        if (r) {
+            N.DmyOfkR().SetBlockCount(1);
+            Assign(*N.DmyOfkR().GetBlocks(0), *r);
+        }
+        if (c) {
+            N.DmyOfkC().SetBlockCount(1);
+            Assign(*N.DmyOfkC().GetBlocks(0), *c);
+        }
+    } catch (const EKelError&) {
+        // Width data the copy refuses (too many components) is not rounded.
+        N.DmyOfkR().Clear();
+        N.DmyOfkC().Clear();
+        return false;
     }
     const bool ok = r && NoseMakeDmyOfkRoundBP(N, N.DmyOfkR(), 0);
     N.SetIsDmyOfkR(ok);

@@ -50,17 +50,11 @@ void MainSectionHeight(int, const TNOSEH*, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, T
     HD = H + D * Oc / 100.0;
 }
 
-namespace {
-double CrossFallAt(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, double Sta, bool Left) {
+double NoseCrossFallAt(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, double Sta, bool Left) {
     double k[6] = {};
     orvSyuXYD4(Syu, Ofk, Sta, k);
     return Left ? k[2] : k[3];
 }
-} // namespace
-
-struct TCNoseData::TEval {
-    double h1 = 0, h2 = 0, occ = 0, ocr = 0;
-};
 
 void TCNoseData::Evaluate(double sta, double dd, double mh1, double mh2, TEval& e) {
     e = TEval{};
@@ -72,8 +66,8 @@ void TCNoseData::Evaluate(double sta, double dd, double mh1, double mh2, TEval& 
         DebugOutput("Error(_Calch)");
     bool tip = false;
     if (sta == NpStaC() && std::fabs(dd - NpDistC()) > 1e-8 && std::fabs(dd) > std::fabs(NpDistC())) {
-        e.occ = CrossFallAt(SyuC, OfkC(), NpStaC(), NpDistC() < 0);
-        e.ocr = CrossFallAt(SyuR, OfkR(), NpStaR(), NpDistR() < 0);
+        e.occ = NoseCrossFallAt(SyuC, OfkC(), NpStaC(), NpDistC() < 0);
+        e.ocr = NoseCrossFallAt(SyuR, OfkR(), NpStaR(), NpDistR() < 0);
         tip = true;
     }
     int zone = 0;
@@ -125,8 +119,8 @@ void TCNoseData::Evaluate(double sta, double dd, double mh1, double mh2, TEval& 
             e.h1 = hh[0];
             e.h2 = hh[1];
         }
-        e.occ = CrossFallAt(SyuC, OfkC(), NpStaC(), FNpDistC() < 0);
-        e.ocr = CrossFallAt(SyuR, OfkR(), F.sta, FNpDistR() < 0);
+        e.occ = NoseCrossFallAt(SyuC, OfkC(), NpStaC(), FNpDistC() < 0);
+        e.ocr = NoseCrossFallAt(SyuR, OfkR(), F.sta, FNpDistR() < 0);
     }
 }
 

@@ -338,27 +338,27 @@ void TCNoseData::MakeECPPPoly(TMakeNosePolyline& ECPPLine, int FkIdx) {
     if (!OfkC())
         return;
     try {
-        // The ramp centre-line profile facing each main-line station; the
-        // station lines across the nose (for FkIdx 0 or more) are built by
-        // the station-line calculation, which adds its own points.
+        // The ramp profile facing each main-line station of the nose: the
+        // centre line (FkIdx negative) or ramp line FkIdx of the station line.
         const double a = std::min(BpStaC(), NpStaC()), b = std::max(BpStaC(), NpStaC());
         auto add = [&](double s) {
-            TTeskXYD c{};
-            if (orvSyuXYD1(SyuC, nullptr, s, &c) != 0)
+            if (FkIdx < 0) {
+                double rs = 0, h = 0;
+                if (CalcRampCL(s, rs, h))
+                    ECPPLine.Add(rs, h, 0);
                 return;
-            TTeskXYD x{};
-            if (!SyuLineCrossXYD(SyuR, nullptr, DAT.dNoseStaR, c.xc, c.yc, c.sc + M_PI / 2, 0, x))
+            }
+            TPointX p;
+            double ds = 0, h1 = 0, h2 = 0, dd = 0;
+            if (!CalcStaLine(s, true, 1, FkIdx, p, ds, h1, h2, dd, true))
                 return;
-            double kh = 0, h = 0, g = 0;
-            if (orvSyuXYD3(SyuR, JsfR, x.sta, &kh, &h, &g) != 0)
-                return;
-            ECPPLine.Add(x.sta, h, 0);
+            TTeskXYD f{};
+            if (SyuPerpXYD(SyuR, nullptr, DAT.dNoseStaR, p.dX, p.dY, f))
+                ECPPLine.Add(f.sta, h1, 0);
         };
-        if (FkIdx < 0) {
-            for (double s = a; s < b; s += 1)
-                add(s);
-            add(b);
-        }
+        for (double s = a; s < b; s += 1)
+            add(s);
+        add(b);
         ECPPLine.Simply(0.001);
     } catch (...) {
         ECPPLine.Clear();

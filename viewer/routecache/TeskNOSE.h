@@ -4,6 +4,8 @@
 // arrangement of both carriageways' offset lines around the nose, the ramp
 // profile at the nose, the break-line alignment, the nose heights, and the
 // shared plane-geometry routines of the nose calculations.
+#include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/MakePolyline.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/roaddata/TeskJsf.h"
@@ -17,6 +19,13 @@
 #include <vector>
 
 namespace kel {
+
+class TA20StaLineData;
+class TPolylineList;
+class TStaList;
+
+// Direction type of a zebra marking: chosen automatically, out, in.
+enum TZebraDirType : std::int32_t { zdtNone = 0, zdtOut = 1, zdtIns = 2 };
 
 // Size of every array of the offset-line arrangement (lines, outline
 // entries, station-line entries).
@@ -180,6 +189,21 @@ void MainSectionHeight(int Side, const TNOSEH* Nose, TTeskSYU* Syu, TTeskJSF_BLO
                        TTeskOFK_BLOCK* Ofk, double Sta, double D, double& DX, double& H,
                        double& HD, double& Oc);
 
+// The edge line just outside nose line NoseBlock on side lr of width area
+// Area (the outermost component of kind Kind further out, within MaxFkIndex):
+// its block index (centre line in place) and element index Elem; -1 when the
+// area is unusable.
+int NoseOuterLineIndex(const TTeskOFK_BLOCK* Ofk, bool Hogo, int lr, int NoseBlock, int Kind, int Area,
+                       int& Elem);
+// Widens the component next to the nose line so that its edge stops NPCL
+// short of offset target at station N, tapering in over length R; k
+// receives the component. False (no width changed) when it cannot.
+bool WidenNoseComponent(TOfkData& o, bool Hogo, int blk, int lr, int area, int noseLine, double N, double NPCL,
+                        double R, double target, int& k);
+
+// Cross-fall (percent) of the left or the right side of the width data at Sta.
+double NoseCrossFallAt(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, double Sta, bool Left);
+
 // Ramp profile data at the nose. 0 success, 2001 or 3009 failure.
 int CalcRmpJsfData(TNOSEH& Nose, const TNOSE_OUT& Out, TTeskSYU* SyuR, TTeskOFK_BLOCK* OfkR,
                    TTeskSYU* SyuC, TTeskJSF_BLOCK* JsfC, TTeskOFK_BLOCK* OfkC, TRMPJSFDATA& R);
@@ -202,6 +226,30 @@ public:
     bool CalcH_CL(double sta, double dd, double& h);
     bool CalcCSta(double RSta, int nIdx, double& CSta);
 
+    // The station line of main-line station Sta across the nose (revFlg:
+    // both sides, else only the nose side; OreFlg: the break line ends the
+    // nose side inside its range). True when the centre and far-side points
+    // could be evaluated.
+    bool MakeStaLine(TA20StaLineData& LineData, double Sta, bool revFlg, bool OreFlg);
+    // Station lines across the nose. nAttr: 0 main-line line, 1 ramp line,
+    // 2 the break-line entry, 3 taper line; nIdx the block index.
+    bool CalcStaLineCore2(double Sta, bool revFlg, int nAttr, int nIdx, TPointX& FkPnt, double& Fkds,
+                          double& Fkcs, double& Fkdh1, double& Fkdh2, double& Fkdd, double& ocC, double& ocR,
+                          bool bOreFlg, bool bMhFlg);
+    bool CalcStaLineCore(double Sta, bool revFlg, int nAttr, int nIdx, TPointX& FkPnt, double& Fkds,
+                         double& Fkcs, double& Fkdh1, double& Fkdh2, double& Fkdd, bool bOreFlg, bool bMhFlg);
+    bool CalcStaLine(double Sta, bool revFlg, int nAttr, int nIdx, TPointX& FkPnt, double& Fkds, double& Fkdh,
+                     double& Fkdd, bool bOreFlg, bool bMhFlg);
+    bool CalcStaLine(double Sta, bool revFlg, int nAttr, int nIdx, TPointX& FkPnt, double& Fkds, double& Fkdh1,
+                     double& Fkdh2, double& Fkdd, bool bOreFlg);
+    // Height additions (step heights of the width master) of ramp line nFk.
+    bool CalcRampMh(int nFk, double mh[2]) const;
+    bool CalcRampMh(int nFk, double& mh1, double& mh2) const;
+    // The ramp station and centre-line height facing main-line station aStaC.
+    bool CalcRampCL(double aStaC, double& aStaR, double& Fkdh);
+    // Height of ramp line nIdx (the centre line when negative) at ramp station RSta.
+    bool CalcRampStaDh(double RSta, int nIdx, double& dh);
+
     // Ramp profile at the nose.
     void MakeECPPPoly(TMakeNosePolyline& ECPPLine, int FkIdx);
     bool ChkConnectECPP(const TTeskJSF_BLOCK* JSFBlk, int SE, bool ChkJSFArea) const;
@@ -210,6 +258,22 @@ public:
     bool CalcNoseBlockLen(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, bool Hogo, bool Side);
     bool CalcNoseBlockLen(TTeskSYU* Syu, TOfkData& Ofk, int BlkNo, bool Hogo, bool Side);
     bool AddNoseTaperToOfk(TOfkData& Ofk, int BlkNo, bool Hogo, bool Side);
+
+    // The nose block outline: side C and side R from the NP outwards, the
+    // tip arc about the NP. True when a side was made and the sides do not
+    // cross. The second form appends C, R reversed and the tip arc to APoly.
+    bool MakeNoseBlk(bool bHogoInclude, TMakePolyline& APolyC, TMakePolyline& APolyR, TMakePolyline& APolyNp,
+                     TPointX& dNosePnt, bool AdjustBlkOffset);
+    bool MakeNoseBlk(bool bHogoInclude, TMakePolyline& APoly, bool AdjustBlkOffset, bool AIs2dPoly);
+
+    // Zebra marking and lane-length flags. MakeZebra appends stripes to
+    // AZebra and border bands to ALine (plan form flat, model form lifted
+    // onto the road surfaces); False only when the nose is not computable.
+    TZebraDirType AutoNoseDirType(TZebraDirType ADirType) const;
+    TZebraDirType AutoNoseDirType() const;
+    void ZebraLength(TZebraDirType ADirType, double& dLen) const;
+    bool MakeNoseHata(TStaList& TpHata, TStaList& RmpHata, int& ALR) const;
+    bool MakeZebra(TPolylineList& AZebra, TPolylineList& ALine, bool IsModelMode);
 
     // Width block links, read through the dummy width data.
     TTeskOFK_BLOCK* OfkR() const;
@@ -291,12 +355,25 @@ public:
     std::unique_ptr<THeiData> HeiC, HeiR, HeiT;
 
 private:
-    struct TEval;
+    struct TEval {
+        double h1 = 0, h2 = 0, occ = 0, ocr = 0;
+    };
     void Evaluate(double sta, double dd, double mh1, double mh2, TEval& e);
     void ClearDAT();
     void MakeBreakLine();
     void MakeBreakPoints();
     int RampAreaIndex() const;
+    int LeftCountC() const;
+    int LeftCountR() const;
+    bool Computable() const;
+    void NoseEdgeWalk(bool Hogo, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* W, int sgn, int lr, int area,
+                      int noseLine, double A1, double A2, TMakePolyline& out) const;
+    bool EntryPoint(const THeiListRec& e, double Sta, const TTeskXYD& A, bool atNp, bool useBreak, TTeskXYD& Q,
+                    bool& footC, TTeskXYD& F);
+    bool EntryHeights(const THeiListRec& e, bool far, bool atNp, const TTeskXYD& Q, double s, double dd, bool mhFlg,
+                      double& h1, double& h2, double& oc, double& orr);
+    bool FarSideOfC(int i) const;
+    bool BreakPointAt(const TTeskXYD& A, bool atNp, double& x, double& y);
 
     TTeskOFK_BLOCK* FOfkR = nullptr;
     TTeskOFK_BLOCK* FOfkC = nullptr;
@@ -306,7 +383,6 @@ private:
 
 // The earthwork model adds the nose stations of the ramps joined to a
 // route cache to a station list; this module only declares the hook.
-class TStaList;
 using TCollectNoseStaFn = void (*)(void* CacheList, int CacheID, void* FkEdge, TStaList& StaList,
                                    bool bOffset, bool bWidthChange, double dOffset);
 TCollectNoseStaFn SetCollectNoseSta(TCollectNoseStaFn fn);

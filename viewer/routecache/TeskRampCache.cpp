@@ -3,12 +3,15 @@
 #include "alignment/Sorvan.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/win/FileSystem.h"
+#include "engine/roaddata/Tesksk20.h"
+#include "engine/section/DosouList.h"
 #include "viewer/routecache/NoseDmyOfk.h"
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/routecache/TeskNOSE.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace kel {
@@ -103,6 +106,16 @@ TTeskAR1* TTeskRampCache::GetNoseData() {
             ok = false;
         }
         if (ok && FNoseData) {
+            // The project-file layer knows where a listed main line lives
+            // now; a name that does not fit the record keeps the stored one.
+            for (TTeskNOSE& rec : FNoseData->Nose) {
+                std::string listed;
+                if (ProjectListedFileName(NoseSyuFile(rec), listed) && !listed.empty() &&
+                    listed.size() < sizeof rec.SyuFile) {
+                    std::memset(rec.SyuFile, 0, sizeof rec.SyuFile);
+                    std::memcpy(rec.SyuFile, listed.data(), listed.size());
+                }
+            }
             FNoseDate = GetFileWriteTime(win::ChangeFileExt(FFileName, ".AR1"));
         } else {
             FNoseData.reset();
@@ -259,9 +272,37 @@ bool TTeskRampCache::CalcStaHeightSlp(double ASta, int nFk, double dh[2], double
             // outputs are always written.
             if (nFk < 0)
                 break;
+            double cs = 0;
+            if (!n.CalcCSta(ASta, nFk, cs))
+                continue;
+            TPointX p;
+            double ds = 0, dc = 0, h1 = 0, h2 = 0, dd = 0, ocC = 0, ocR = 0;
+            if (n.CalcStaLineCore2(cs, true, 1, nFk, p, ds, dc, h1, h2, dd, ocC, ocR, true, true)) {
+                dh[0] = h1;
+                dh[1] = h2;
+                dSlp = ocR;
+                return true;
+            }
         }
     }
     return TTeskAraCache::CalcStaHeightSlp(ASta, nFk, dh, dSlp);
+}
+
+bool TTeskRampCache::CalcNoseHeightSlpHei(double ASta, int nSe, int nFk, double dh[2], double& dSlp) {
+    UpdateNoseAraCache();
+    if (nSe < 0 || nSe > 1)
+        return false;
+    TCNoseData* n = GetCNoseData(nSe);
+    if (!n)
+        return false;
+    TPointX p;
+    double ds = 0, dc = 0, h1 = 0, h2 = 0, dd = 0, ocC = 0, ocR = 0;
+    if (!n->CalcStaLineCore2(ASta, true, 3, nFk, p, ds, dc, h1, h2, dd, ocC, ocR, true, true))
+        return false;
+    dh[0] = h1;
+    dh[1] = h2;
+    dSlp = ocR;
+    return true;
 }
 
 double TTeskRampCache::GetNpSta1(int se) {
@@ -425,15 +466,19 @@ void TTeskRampCache::SetRampAttr() {
             a->FIsOre = true;
             a->FCOreSta = n.RmpHDat.PH3Sta;
         }
-        // Stations of the main line from the nose point 40 on, every 2.0,
-        // clipped to the main line's alignment.
-        double s1 = 0, s2 = 0;
-        const bool hasRange = main->TTeskAraCache::GetSyuSta(s1, s2);
-        const double dir = a->FRmpDir ? -1.0 : 1.0;
-        for (int k = 0; k <= 20; ++k) {
-            const double st = n.NpStaC() + dir * 2.0 * k;
-            if (!hasRange || (st >= s1 - kHalfStaTol && st <= s2 + kHalfStaTol))
-                a->FNinSta.Add(st);
+        // Stations of the main line from the nose point 40 on: the rounded
+        // stations of a 2.0 pitch over the main line's alignment, marked as
+        // nose stations.
+        if (TTeskSYU* syu = main->GetSyuData()) {
+            TCSk20SyuRound round(a->FNinSta);
+            round.SyuPit().Init(2.0);
+            round.SetPitMode(pmRound);
+            round.SetSyu(syu);
+            TSk20StaFlgs flags;
+            flags.Bits = 1u << sfPit;
+            round.SetStaFlgs(flags);
+            const double np = n.NpStaC();
+            round.MakeList(np, a->FRmpDir ? np - 40 : np + 40);
         }
         main->GetAttrList(n.NpDistC() < 0 ? 0 : 1).Add(std::move(a));
     }

@@ -72,6 +72,9 @@ public:
     void Clear() override;
     bool GetSyuSta(double& dSta1, double& dSta2) override;
     bool CalcStaHeightSlp(double ASta, int nFk, double dh[2], double& dSlp) override;
+    // Heights and ramp-side cross-fall of taper line nFk of nose nSe at
+    // main-line station ASta.
+    bool CalcNoseHeightSlpHei(double ASta, int nSe, int nFk, double dh[2], double& dSlp);
 
     virtual bool GetIsNoseHei(int se);
     virtual bool GetIsNoseOut(int se);

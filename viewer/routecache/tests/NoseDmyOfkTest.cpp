@@ -148,4 +148,24 @@ TEST_F(RoundBP, InitDmyOfkAnswersTheRoundedBlockThroughOfkR) {
     EXPECT_EQ(nose.OfkR(), linked);
 }
 
+TEST_F(RoundBP, TheArrangementIsBuiltOnTheRoundedWidths) {
+    ASSERT_TRUE(nose.MakeHeiData());
+    ASSERT_TRUE(nose.IsDmyOfkR());
+    EXPECT_EQ(nose.OfkR(), nose.DmyOfkR().GetBlocks(0));
+    // R's right outer line (block 4) runs on the main line's shoulder edge
+    // (y = 4.5) between the BP and where the edges meet (R's centre at x
+    // 20.5 to 25.2).
+    ASSERT_EQ(nose.HeiR->BlockCount(), 5);
+    for (double x : {21.0, 22.5, 25.0}) {
+        TTeskXYD p{};
+        ASSERT_EQ(orvSyuXYD1(&rampSyu, nose.HeiR->GetBlocks(4), RampSta(x), &p), 0);
+        EXPECT_NEAR(p.yy, 4.5, 1e-6) << x;
+    }
+    // A nose that does not round its BP keeps the linked widths.
+    nose.HeiData.BPRound = 0;
+    ASSERT_TRUE(nose.MakeHeiData());
+    EXPECT_FALSE(nose.IsDmyOfkR());
+    EXPECT_EQ(nose.OfkR(), ramp.Ofk());
+}
+
 } // namespace

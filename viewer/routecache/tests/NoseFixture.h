@@ -24,12 +24,16 @@ struct NoseFixture {
     double th = std::atan(0.1);
     TCNoseData nose;
 
-    explicit NoseFixture(int mode = 1, int nRightC = 3) {
+    // rampLeft false: the ramp has no components on its left (nose) side.
+    explicit NoseFixture(int mode = 1, int nRightC = 3, bool rampLeft = true) {
         std::vector<Comp> right = {{1, 3.5, -2, 0}, {1, 3.5, -2, 0}, {16, 2.5, -2, 0}};
         while (int(right.size()) < nRightC)
             right.push_back({1, 0.1, -2, 0});
         c.AddArea(0, {{1, 3.5, -2, 0}, {1, 3.5, -2, 0}}, right);
-        r.AddArea(0, {{16, 1.0, -2, 0}, {1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}, {16, 2.0, -2, 0}});
+        if (rampLeft)
+            r.AddArea(0, {{16, 1.0, -2, 0}, {1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}, {16, 2.0, -2, 0}});
+        else
+            r.AddArea(0, {}, {{1, 3.5, -2, 0}, {16, 2.0, -2, 0}});
         MakeSyuFromElement(MakeSyuElement(100, 6, 100 + 300 * std::cos(th), 6 + 300 * std::sin(th), 0), syuR);
         nose.SyuC = c.Syu();
         nose.SyuR = &syuR;
@@ -58,6 +62,24 @@ struct NoseFixture {
         o.dNpY = p.yy;
         o.dNpStaC = p.xx; // C runs along X from 0
         o.dNpDistC = p.yy;
+    }
+    // Taper height mode settings: taper from tbp to tep on C, its offset
+    // growing by tepl - tbpl.
+    void Taper(double tbp, double tep, double tbpl, double tepl) {
+        nose.HeiData.TBP = tbp;
+        nose.HeiData.TEP = tep;
+        nose.HeiData.TBPL = tbpl;
+        nose.HeiData.TEPL = tepl;
+    }
+    // Ramp profile rules with a break line of type 3 from C's point at
+    // station 150, 6 right, to the nose point; the ramp's fall -2 %.
+    void BreakLineOnC() {
+        nose.NoseH.mode1 = 2;
+        nose.NoseH.Mode3 = 3;
+        nose.NoseH.OreLineIdx = 1;
+        nose.NoseH.Sta[0] = 150;
+        nose.NoseH.DD[0] = 6;
+        nose.NoseH.Okk = -2;
     }
     // Offset of R's left edge from C is 9.5 (C's nose line) at this R station.
     double EdgeCrossR() const { return (3.5 + 4.5 * std::cos(th)) / std::sin(th); }

@@ -132,11 +132,7 @@ TEST(NoseArrange, TooManyLinesFailWithoutOverrun) {
 
 TEST(NoseArrange, AssignToRecalculatesTheCopy) {
     NoseFixture f;
-    f.nose.NoseH.mode1 = 2;
-    f.nose.NoseH.Mode3 = 3;
-    f.nose.NoseH.OreLineIdx = 1;
-    f.nose.NoseH.Sta[0] = 150;
-    f.nose.NoseH.DD[0] = 6;
+    f.BreakLineOnC();
     ASSERT_TRUE(f.nose.MakeHeiData());
     ASSERT_TRUE(f.nose.DAT.OreFlg);
     TCNoseData copy;
@@ -167,12 +163,7 @@ TEST(NoseHeights, WithoutRampRulesEveryPointIsTheMainSection) {
 
 TEST(NoseHeights, RampRulesBreakLineAndNosePoint) {
     NoseFixture f;
-    f.nose.NoseH.mode1 = 2; // ramp profile rules
-    f.nose.NoseH.Mode3 = 3;
-    f.nose.NoseH.OreLineIdx = 1;
-    f.nose.NoseH.Sta[0] = 150;
-    f.nose.NoseH.DD[0] = 6;
-    f.nose.NoseH.Okk = -2;
+    f.BreakLineOnC(); // ramp profile rules
     ASSERT_TRUE(f.nose.MakeHeiData());
     ASSERT_TRUE(f.nose.DAT.OreFlg);
     const TCNoseData& n = f.nose;
@@ -293,10 +284,7 @@ TEST(NoseRampProfile, ConnectCheck) {
 
 TEST(NoseArrange, TaperModeMakesTaperLinesOnlyWhereNoCrossing) {
     NoseFixture f(2);
-    f.nose.HeiData.TBP = 120;
-    f.nose.HeiData.TEP = 150;
-    f.nose.HeiData.TBPL = 0;
-    f.nose.HeiData.TEPL = 2;
+    f.Taper(120, 150, 0, 2);
     ASSERT_TRUE(f.nose.MakeHeiData());
     const TNoseData& d = f.nose.DAT;
     EXPECT_TRUE(d.HeiFlg);

@@ -1,7 +1,9 @@
 #include "viewer/routecache/TeskRampCache.h"
 
+#include "engine/base/ProjectLib.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/section/OfkRecords.h"
+#include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/routecache/TeskNOSE.h"
 #include "viewer/routecache/tests/RoadFixture.h"
@@ -158,6 +160,14 @@ protected:
         }
         ASSERT_TRUE(WriteAR1File(rampFile, a));
     }
+    // The ramp (with nose heights) and its main line in l, both selected.
+    TTeskRampCache* OpenWithHeights(TTeskRampCacheList& l) {
+        WriteAr1(0, true);
+        TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
+        Select(ramp);
+        Select(l.GetItems(l.IndexOfName(mainFile, true)));
+        return ramp;
+    }
     static void Select(TTeskAraCache* c) {
         c->SetJsfIdx(0);
         c->SetOfkIdx(0);
@@ -278,11 +288,8 @@ TEST_F(RampFiles, HeightsOutsideAndWithoutNoseHeightsAreTheRoutesOwn) {
 }
 
 TEST_F(RampFiles, NoBreakInsideANoseRangeStillGivesTheRoutesOwnHeights) {
-    WriteAr1(0, true);
     TTeskRampCacheList l;
-    TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
-    Select(ramp);
-    Select(l.GetItems(l.IndexOfName(mainFile, true)));
+    TTeskRampCache* ramp = OpenWithHeights(l);
     ASSERT_TRUE(ramp->GetIsNoseHei(0));
     TTeskAraCache plain(nullptr);
     plain.InitAra(rampFile);
@@ -294,6 +301,103 @@ TEST_F(RampFiles, NoBreakInsideANoseRangeStillGivesTheRoutesOwnHeights) {
     EXPECT_DOUBLE_EQ(a[1], b[1]);
     EXPECT_DOUBLE_EQ(sa, 0);
     EXPECT_NE(a[0], -7); // written
+}
+
+TEST_F(RampFiles, ARealBreakInsideANoseRangeTakesTheNoseHeights) {
+    TTeskRampCacheList l;
+    TTeskRampCache* ramp = OpenWithHeights(l);
+    ASSERT_TRUE(ramp->GetIsNoseHei(0));
+    // The stored nose line of the ramp is its centre (line number 0): ramp
+    // break 1 (the centre, Y 10) at station 200 faces main-line station 200,
+    // where the nose surface is the main line's section continued: 100 + 2 %
+    // of 200 + 2 % of 10 on the right.
+    double a[2] = {-7, -7}, sa = -7;
+    ASSERT_TRUE(ramp->CalcStaHeightSlp(200, 1, a, sa));
+    EXPECT_NEAR(a[0], 102.2, 1e-6);
+    EXPECT_NEAR(a[1], 102.2, 1e-6);
+    // The ramp side's cross-fall: from the NP (103.1 on the main section) to
+    // the ramp's nose-point foot (103.2), both rounded to whole metres by the
+    // record's digit counts (0): no fall.
+    EXPECT_NEAR(sa, 0, 1e-6);
+    // The ramp's own answer differs there (102 on its centre line).
+    TTeskAraCache plain(nullptr);
+    plain.InitAra(rampFile);
+    Select(&plain);
+    double b[2] = {0, 0}, sb = 0;
+    ASSERT_TRUE(plain.CalcStaHeightSlp(200, 1, b, sb));
+    EXPECT_NEAR(b[0], 102, 1e-6);
+    // Break 0 (the left edge) lies beyond the nose line, in the gore: the
+    // route's own section; so does a break the ramp has no line for.
+    for (int fk : {0, 3}) {
+        ASSERT_TRUE(plain.CalcStaHeightSlp(200, fk, b, sb));
+        ASSERT_TRUE(ramp->CalcStaHeightSlp(200, fk, a, sa));
+        EXPECT_DOUBLE_EQ(a[0], b[0]) << fk;
+        EXPECT_DOUBLE_EQ(a[1], b[1]) << fk;
+        EXPECT_DOUBLE_EQ(sa, sb) << fk;
+    }
+}
+
+TEST_F(RampFiles, NoseStationsOfTheMainLineEveryTwoMetresFromTheNosePoint) {
+    TTeskRampCacheList l;
+    OpenWithHeights(l);
+    TTeskRampCache* main = l.GetItems(l.IndexOfName(mainFile, true));
+    for (int pass = 0; pass < 2; ++pass) { // a second pass replaces, never adds
+        l.updateRampAttr();
+        ASSERT_EQ(main->GetAttrList(0).Count(), 0);
+        ASSERT_EQ(main->GetAttrList(1).Count(), 1); // the nose lies right of the main line
+        TTeskRampAttrData* a = main->GetAttrList(1).Items(0);
+        EXPECT_EQ(a->RmpDir(), 0);
+        // The main line runs from 0 on a straight: the rounded stations of
+        // a 2.0 pitch from the nose point (300) 40 on are 300, 302, ... 340.
+        const TStaList& st = a->NinSta();
+        ASSERT_EQ(st.Count(), 21);
+        for (int i = 0; i < st.Count(); ++i)
+            EXPECT_NEAR(st[i], 300 + 2.0 * i, 1e-9) << i;
+    }
+}
+
+namespace {
+// A project-file layer that lists one moved file: the old name answers the
+// new one.
+std::string gListedOld, gListedNew;
+std::u16string gListedWide;
+TDataFileCtl gListedCtl{};
+TDataFileCtl* ListedCtl(const char16_t* name) {
+    if (Utf16ToUtf8(std::u16string_view(name)) != gListedOld)
+        return nullptr;
+    gListedWide = Utf8ToUtf16(gListedNew);
+    gListedCtl.lpName = gListedWide.data();
+    return &gListedCtl;
+}
+struct ListedModule : TProjectModule {
+    void* Entry(const char* n) override {
+        return std::strcmp(n, "tirpGetFileToDataCtl") == 0 ? reinterpret_cast<void*>(&ListedCtl) : nullptr;
+    }
+};
+TProjectModule* ListedProvider() {
+    static ListedModule m;
+    return &m;
+}
+} // namespace
+
+TEST_F(RampFiles, TheMainLineIsFoundThroughTheProjectFileLayer) {
+    const std::string moved = dir + "/moved.ARA";
+    for (const char* ext : {".ARA", ".AWR", ".AHR"})
+        std::filesystem::rename(win::ChangeFileExt(mainFile, ext), win::ChangeFileExt(moved, ext));
+    gListedOld = mainFile;
+    gListedNew = moved;
+    TProjectLibProvider old = SetProjectLibProvider(&ListedProvider);
+    TTeskRampCacheList l;
+    TTeskRampCache* ramp = l.GetItems(l.IndexOfName(rampFile, true));
+    Select(ramp);
+    TCNoseData* n = ramp->GetCNoseData(0);
+    SetProjectLibProvider(old);
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.GetItems(1)->FileName(), moved);
+    EXPECT_EQ(n->SyuC, l.GetItems(1)->GetSyuData());
+    EXPECT_EQ(NoseSyuFile(ramp->GetNoseData()->Nose[0]), moved);
+    EXPECT_NEAR(n->NpStaC(), 300, 1e-9);
 }
 
 TEST_F(RampFiles, DummyWidthsAnswerWhileSwitchedOn) {
