@@ -1,7 +1,13 @@
 #include "viewer/roadmodel/RDRouteData.h"
 
+#include "viewer/routecache/TeskAR1.h"
+#include "viewer/routecache/TeskNOSE.h"
+
 #include "engine/base/AppPaths.h"
 #include "engine/base/Stream.h"
+#include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/JsfData.h"
+#include "engine/section/OfkData.h"
 
 namespace kel {
 
@@ -14,7 +20,11 @@ void TRawRowData::LoadFromStream(TStream& S) {
     Bytes = ReadRestOfStream(S);
 }
 
-TRDRouteData::TRDRouteData() {
+TRDRouteData::TRDRouteData()
+    : FOFK(std::make_unique<TOfkData>()), FOFK_Yoyuu(std::make_unique<TOfkData>()),
+      FOfkOffSet(std::make_unique<TOfkData>()), FOfkOffset_Yoyuu(std::make_unique<TOfkData>()),
+      FJSF(std::make_unique<TJsfData>()), FFukuData(std::make_unique<TFukuData>()),
+      FCNoseData{std::make_unique<TCNoseData>(), std::make_unique<TCNoseData>()} {
     for (int b : {pbKimen, pbRail, pbMakuragi, pbBrd, pbTnl, pbBox})
         FPlotBits.set(static_cast<std::size_t>(b));
     FRoadMode = !IsHostAcad();
@@ -28,6 +38,20 @@ void TRDRouteData::Clear() {
     FSYU.reset();
     FSecchiData.Clear();
     FSignData.Clear();
+    FOFK->SetBlockCount(0);
+    FOFK_Yoyuu->SetBlockCount(0);
+    FJSF->SetBlockCount(0);
+    FOfkIdx = FJsfIdx = FRailIdx = 0;
+    FNose.reset();
+    for (auto& n : FCNoseData)
+        n->Clear();
+    FValidNose[0] = FValidNose[1] = false;
+    for (auto* a : {&FNoriHei_Kiri, &FNoriHei_Mori, &FNoriEdge, &FNoriEdge2, &FNoriHei_KiMo})
+        for (auto& p : *a)
+            p.reset();
+    for (auto* a : {&FNoriJsf_Kiri, &FNoriJsf_Mori, &FNoriJsf2, &FNoriJsf_KiMo})
+        for (auto& p : *a)
+            p.reset();
 }
 
 int TRDRouteData::FkKindToIdx(int kind) {

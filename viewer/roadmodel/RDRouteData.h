@@ -4,6 +4,10 @@
 // drawing-output indices and pitches, and the installed-object and sign rows
 // as the scene file carries them. The loader from the route's data files
 // and the geometry queries build on this class.
+#include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadmodel/RouteBlocks.h"
+#include "viewer/roadmodel/RouteQueries.h"
+#include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDTypes.h"
 
 #include "engine/base/ProjectLib.h"
@@ -18,6 +22,14 @@
 namespace kel {
 
 class TStream;
+class TOfkData;
+class TJsfData;
+class THeiData;
+class TTeskOdnNrCache;
+class TCNoseData;
+struct TTeskAR1;
+struct TTeskOFK_BLOCK;
+struct TTeskJSF_BLOCK;
 
 // Installed-object and sign rows as the scene file carries them: the bytes
 // of their stream are kept as read and written back unchanged (the row
@@ -79,7 +91,8 @@ public:
     // ---- display switches (all on after creation)
     bool FPlotGen = true, FPlotNori = true, FPlotOfkPitch = true, FPlotGuard = true, FPlotBarrier = true,
          FPlotSecchi = true, FPlotSign = true, FPlotRamp = true;
-    bool PlotGen() const noexcept { return FPlotGen; }
+    // Off whenever the slope mode is not the plain slope mode.
+    bool PlotGen() const { return NoriMode() == TAONoriMode::onmNori && FPlotGen; }
     bool PlotNori() const noexcept { return FPlotNori; }
     bool PlotOfkPitch() const noexcept { return FPlotOfkPitch; }
     bool PlotGuard() const noexcept { return FPlotGuard; }
@@ -123,6 +136,73 @@ public:
     // 1 -> 0; 16, 19 -> 1; 17 -> 2; 18 -> 3; 32 -> 4; 48 -> 5; 64 -> 6; else 7.
     static int FkKindToIdx(int kind);
 
+    // ==== selected blocks, slope edges and slope mode
+    // The scene's services (not owned); nil: a road without such data.
+    const TRDRouteServices* Services() const noexcept { return FServices; }
+    void SetServices(const TRDRouteServices* s) noexcept { FServices = s; }
+    virtual TTeskOdnNrCache* GetCacheData() const { return nullptr; }
+
+    TOfkData& Ofk() const noexcept { return *FOFK; }
+    TOfkData& OfkYoyuu() const noexcept { return *FOFK_Yoyuu; }
+    TJsfData& Jsf() const noexcept { return *FJSF; }
+    TOfkData& OfkOffset() const noexcept { return *FOfkOffSet; }
+    TOfkData& OfkOffsetYoyuu() const noexcept { return *FOfkOffset_Yoyuu; }
+    TFukuData& FukuData() const noexcept { return *FFukuData; }
+    bool IsAdjustNoseBlkOffset() const noexcept { return FIsAdjustNoseBlkOffset; }
+    void SetIsAdjustNoseBlkOffset(bool v) noexcept { FIsAdjustNoseBlkOffset = v; }
+    std::int32_t OfkIdx() const noexcept { return FOfkIdx; }
+    std::int32_t JsfIdx() const noexcept { return FJsfIdx; }
+    void SetJsfIdx(std::int32_t v) noexcept { FJsfIdx = v; }
+    std::int32_t RailIdx() const noexcept { return FRailIdx; }
+    void SetRailIdx(std::int32_t v) noexcept { FRailIdx = v; }
+    bool NoriBoundary() const noexcept { return FbNoriBoundary; }
+    void SetbNoriBoundary(bool v) noexcept { FbNoriBoundary = v; }
+
+    // Width block FOfkIdx of the nose-adjusted widths when they are in use,
+    // else of the widths; nil when that data has no such block.
+    TTeskOFK_BLOCK* CurOfkBlock() const;
+    // The same of the margin widths.
+    TTeskOFK_BLOCK* CurOfkYoyuuBlock() const;
+    // Profile block FJsfIdx; nil outside the blocks.
+    TTeskJSF_BLOCK* CurJsfBlock() const;
+    // Width-composition block FOfkIdx; nil outside the blocks.
+    TFukuBlock* CurFukuData() const;
+    // Side 0 left, 1 right; other sides raise EListError.
+    double GetGenLimit(int lr) const;
+    void SetGenLimit(int lr, double v);
+    // The 40-character name of an area of the current width block; empty
+    // without that area.
+    std::string GetAreaName(int AreaIdx) const;
+    // The nose-adjusted widths := copies of the widths, not in use.
+    void InitOffsetOfk();
+    // Width-line index k of width list (Block, Area) as a cross-section line
+    // number (a list not there counts no left lines).
+    std::int32_t FukuIdxToOfkIdx(std::int32_t Block, std::int32_t Area, std::int32_t k) const;
+    // Slope edge data of side lr (0 left, 1 right; others raise EListError),
+    // built by the slope-height conversion; nil before it.
+    THeiData* GetNoriEdge(int lr) const;
+    THeiData* GetNoriEdge2(int lr) const;
+    THeiData* GetNoriHei_Kiri(int lr) const;
+    THeiData* GetNoriHei_Mori(int lr) const;
+    TJsfData* GetNoriJsf_Kiri(int lr) const;
+    TJsfData* GetNoriJsf_Mori(int lr) const;
+    // Items [0][lr] := the cut edges of side lr, [1][lr] := the fill edges.
+    void FillNoriEdgeTbl(TRDNoriEdgeTbl& Tbl) const;
+
+    TAONoriMode NoriMode() const;
+    std::int32_t NoriModeIdx() const { return kel::NoriModeIdx(NoriMode()); }
+    // Plan-slope mode and the earthwork settings leave out slope protection.
+    bool IsHogoExclude() const;
+    // ==== end of selected blocks, slope edges and slope mode
+
+    // ==== ramp record and noses
+    // The ramp record of a ramp route (nil otherwise).
+    TTeskAR1* Nose() const noexcept { return FNose.get(); }
+    void SetNose(std::unique_ptr<TTeskAR1> p);
+    TCNoseData& GetCNoseData(int i) const;
+    bool GetValidNose(int i) const { return i >= 0 && i < 2 && FValidNose[i]; }
+    // ==== end of ramp record and noses
+
 protected:
     TDataFileCtl* FDataFile = nullptr;
     std::string FName;
@@ -133,6 +213,25 @@ protected:
     bool FIsRvinData = false;
     bool FRoadMode = true;
     std::string FPlnName;
+
+    // ==== selected blocks, slope edges and slope mode
+    const TRDRouteServices* FServices = nullptr;
+    std::unique_ptr<TOfkData> FOFK, FOFK_Yoyuu, FOfkOffSet, FOfkOffset_Yoyuu;
+    std::unique_ptr<TJsfData> FJSF;
+    std::unique_ptr<TFukuData> FFukuData;
+    bool FIsAdjustNoseBlkOffset = false;
+    bool FbNoriBoundary = false;
+    std::int32_t FOfkIdx = 0, FJsfIdx = 0, FRailIdx = 0;
+    // Filled by the slope-height conversion; [lr], FNoriEdge's two are two lines.
+    std::unique_ptr<THeiData> FNoriHei_Kiri[2], FNoriHei_Mori[2], FNoriEdge[2], FNoriEdge2[2], FNoriHei_KiMo[2];
+    std::unique_ptr<TJsfData> FNoriJsf_Kiri[2], FNoriJsf_Mori[2], FNoriJsf2[2], FNoriJsf_KiMo[2];
+    // ==== end of selected blocks, slope edges and slope mode
+
+    // ==== ramp record and noses
+    std::unique_ptr<TTeskAR1> FNose;
+    std::unique_ptr<TCNoseData> FCNoseData[2];
+    bool FValidNose[2] = {false, false};
+    // ==== end of ramp record and noses
 };
 
 } // namespace kel
