@@ -4,6 +4,9 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "engine/base/AppPaths.h"
+#include "engine/roaddata/JbdData.h"
+#include "engine/roaddata/NinData.h"
+#include "engine/section/Genkyou.h"
 #include "engine/base/Stream.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
@@ -24,9 +27,12 @@ TRDRouteData::TRDRouteData()
     : FOFK(std::make_unique<TOfkData>()), FOFK_Yoyuu(std::make_unique<TOfkData>()),
       FOfkOffSet(std::make_unique<TOfkData>()), FOfkOffset_Yoyuu(std::make_unique<TOfkData>()),
       FJSF(std::make_unique<TJsfData>()), FFukuData(std::make_unique<TFukuData>()),
-      FCNoseData{std::make_unique<TCNoseData>(), std::make_unique<TCNoseData>()} {
+      FCNoseData{std::make_unique<TCNoseData>(), std::make_unique<TCNoseData>()},
+      FGen(std::make_shared<TGenkyou>()), FNinData(std::make_shared<TNinData>()), FJBD(std::make_shared<TJBDData>()),
+      FNori(std::make_shared<TRDNoriOutline>()) {
+    FPlotBits.SetSize(512);
     for (int b : {pbKimen, pbRail, pbMakuragi, pbBrd, pbTnl, pbBox})
-        FPlotBits.set(static_cast<std::size_t>(b));
+        FPlotBits.SetBit(b, true);
     FRoadMode = !IsHostAcad();
 }
 
@@ -46,12 +52,20 @@ void TRDRouteData::Clear() {
     for (auto& n : FCNoseData)
         n->Clear();
     FValidNose[0] = FValidNose[1] = false;
-    for (auto* a : {&FNoriHei_Kiri, &FNoriHei_Mori, &FNoriEdge, &FNoriEdge2, &FNoriHei_KiMo})
-        for (auto& p : *a)
-            p.reset();
-    for (auto* a : {&FNoriJsf_Kiri, &FNoriJsf_Mori, &FNoriJsf2, &FNoriJsf_KiMo})
-        for (auto& p : *a)
-            p.reset();
+    FreeNoriHei();
+    // ==== loading from the data files
+    FBaseSYU.reset();
+    FGen->Clear();
+    FNori->Clear();
+    FJBD->Clear();
+    FGuardData.Clear();
+    FBarrierData.Clear();
+    FSecchiRows.Clear();
+    FSignRows.Clear();
+    FRampData.Clear();
+    FAddStaList.Clear();
+    FLoadErrors.clear();
+    // ==== end of loading from the data files
 }
 
 int TRDRouteData::FkKindToIdx(int kind) {

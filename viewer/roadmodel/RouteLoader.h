@@ -3,6 +3,7 @@
 // data themselves (the existing-ground densification, the default width
 // data of a route without widths).
 #include <cstdint>
+#include <string>
 
 namespace kel {
 
@@ -22,7 +23,7 @@ inline constexpr std::int64_t GroundDensifyMaxPoints = 1000000;
 void DensifyGround(TGenkyou& Gen);
 
 // One block with one area whose width master is all zeros but its name,
-// "全長".
-void MakeDefaultOfkData(TOfkData& Ofk);
+// "全長" unless given.
+void MakeDefaultOfkData(TOfkData& Ofk, const std::string& Name = "全長");
 
 } // namespace kel

@@ -1,5 +1,10 @@
 #include "viewer/roadmodel/RouteSlopes.h"
 
+#include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/RouteQueries.h"
+
+#include "platform/sys/KelError.h"
+
 #include "engine/base/TextHelpers.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
@@ -229,6 +234,83 @@ void MakeNoriEdge(const TRDNoriOutline& Nori, int lr, double ssta, double esta, 
         dst.lsta2 = items[i].lsta2;
         dst.d2 = items[i].d2;
     }
+}
+
+void TRDRouteData::FreeNoriHei() {
+    for (auto* a : {&FNoriHei_Kiri, &FNoriHei_Mori, &FNoriEdge, &FNoriEdge2, &FNoriHei_KiMo})
+        for (auto& p : *a)
+            p.reset();
+    for (auto* a : {&FNoriJsf_Kiri, &FNoriJsf_Mori, &FNoriJsf2, &FNoriJsf_KiMo})
+        for (auto& p : *a)
+            p.reset();
+}
+
+void TRDRouteData::ConvNoriHei() {
+    FreeNoriHei();
+    const TAONoriMode mode = NoriMode();
+    if (mode == TAONoriMode::onmOdnNr || mode == TAONoriMode::onmPlan3D)
+        return;
+    if (FServices && FServices->Slopes) {
+        FServices->Slopes->ConvNoriToHei(*this, 1, true, FNoriHei_Kiri, FNoriJsf_Kiri);
+        FServices->Slopes->ConvNoriToHei(*this, 2, true, FNoriHei_Mori, FNoriJsf_Mori);
+        FServices->Slopes->ConvNoriToHei(*this, 3, false, FNoriEdge2, FNoriJsf2);
+    }
+    for (int lr = 0; lr < 2; ++lr) {
+        FNoriHei_KiMo[lr] = std::make_unique<THeiData>();
+        FNoriJsf_KiMo[lr] = std::make_unique<TJsfData>();
+    }
+    LinkNoriHei();
+    for (int lr = 0; lr < 2; ++lr) {
+        FNoriEdge[lr] = std::make_unique<THeiData>();
+        MakeNoriEdge(*FNori, lr, ssta(), esta(), *FNoriEdge[lr]);
+    }
+}
+
+void TRDRouteData::LinkNoriHei() {
+    for (int lr = 0; lr < 2; ++lr) {
+        if (!FNoriHei_KiMo[lr] || !FNoriJsf_KiMo[lr])
+            continue;
+        const TRDNoriSideLines lines{FNoriHei_Kiri[lr].get(), FNoriJsf_Kiri[lr].get(), FNoriHei_Mori[lr].get(),
+                                     FNoriJsf_Mori[lr].get()};
+        LinkNoriHeiSide(lines, *FNori, lr, *FNoriHei_KiMo[lr], *FNoriJsf_KiMo[lr]);
+    }
+}
+
+THeiData* TRDRouteData::GetNoriHei_KiMo(int lr) const {
+    if (lr < 0 || lr > 1)
+        throw EListError("GetNoriHei_KiMo : " + std::to_string(lr));
+    return FNoriHei_KiMo[lr].get();
+}
+
+TJsfData* TRDRouteData::GetNoriJsf_KiMo(int lr) const {
+    if (lr < 0 || lr > 1)
+        throw EListError("GetNoriJsf_KiMo : " + std::to_string(lr));
+    return FNoriJsf_KiMo[lr].get();
+}
+
+bool TRDRouteData::NoriXydEx(const TRDXydCache& XydCache, int KMFlg, int lr, TRDNoriXyd& OfkXyd) const {
+    OfkXyd.km = KMFlg;
+    if (KMFlg < 0 || KMFlg > 2 || lr < 0 || lr > 1)
+        return false;
+    const TAONoriMode mode = NoriMode();
+    if (mode == TAONoriMode::onmOdnNr || mode == TAONoriMode::onmPlan3D)
+        return false;
+    THeiData* hei = KMFlg == 0 ? FNoriHei_Kiri[lr].get() : KMFlg == 1 ? FNoriHei_Mori[lr].get() : FNoriHei_KiMo[lr].get();
+    TJsfData* jsf = KMFlg == 0 ? FNoriJsf_Kiri[lr].get() : KMFlg == 1 ? FNoriJsf_Mori[lr].get() : FNoriJsf_KiMo[lr].get();
+    if (!hei || !hei->Memory() || hei->Memory()->hnn <= 0 || !hei->Memory()->Block)
+        return false;
+    double d = 0;
+    if (!OffsetAtSta(hei->Memory()->Block[0], XydCache.Sta, d))
+        return false;
+    OfkXyd.LR = lr;
+    OfkXyd.xx = XydCache.xc - d * XydCache.sinsg;
+    OfkXyd.yy = XydCache.yc + d * XydCache.cossg;
+    OfkXyd.sc = XydCache.sc;
+    OfkXyd.sinsg = XydCache.sinsg;
+    OfkXyd.cossg = XydCache.cossg;
+    OfkXyd.zz = PlanHeight(jsf, XydCache.Sta);
+    OfkXyd.dd = d;
+    return true;
 }
 
 } // namespace kel

@@ -1,5 +1,8 @@
 #include "viewer/roadmodel/StationRounding.h"
 
+#include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/routecache/TeskNOSE.h"
+
 #include "engine/base/Precision.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/TeskJsf.h"
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cfenv>
 #include <cstdio>
 
 namespace kel {
@@ -280,6 +284,55 @@ void GetRoundSta1(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTesk
 
     // 11. Sorted and merged.
     b.Flush(AStaList, true);
+}
+
+std::vector<TRDStaSpan> TRDRouteData::RoundStaNoseRanges(int) const { return {}; }
+
+void TRDRouteData::GetRoundSta(TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf, const TTeskOFK_AREA* lpArea,
+                               bool LastArea, bool DivLine, double APitch, double ssta, double esta) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const TAONoriMode mode = NoriMode();
+    if (mode != TAONoriMode::onmNori) {
+        // The cross-section slope model's variants belong to that model.
+        AStaList.Clear();
+        if (mode == TAONoriMode::onmOdnNr && FServices && FServices->Earthwork)
+            FServices->Earthwork->GetRoundSta2(*this, AStaList, lpJsf, lpArea, LastArea, ssta, esta);
+        else if (mode == TAONoriMode::onmPlan3D && FServices && FServices->SlopeSections)
+            FServices->SlopeSections->GetRoundSta3(*this, AStaList, lpJsf, lpArea, LastArea, ssta, esta);
+        return;
+    }
+    GetRoundSta1(AStaList, lpJsf, lpArea, LastArea, DivLine, APitch, ssta, esta);
+}
+
+void TRDRouteData::GetRoundSta1(TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf, const TTeskOFK_AREA* lpArea,
+                                bool LastArea, bool DivLine, double APitch, double ssta, double esta) {
+    TRDRoundStaRoute r;
+    r.Syu = FSYU.get();
+    if (FBaseSYU && FServices && FServices->Railway) {
+        IRDRailwayServices* rail = FServices->Railway;
+        r.BaseToRoute = [this, rail](double s) {
+            double v = s;
+            return rail->BaseToRouteSta(*this, s, v) ? v : s;
+        };
+    }
+    r.PlotSSta = FPlotSSta;
+    r.PlotESta = FPlotESta;
+    r.PlotOfkPitch = FPlotOfkPitch;
+    r.RoadMode = FRoadMode;
+    r.OfkPitch = FOfkPitch;
+    r.Nori = FNori.get();
+    for (int lr = 0; lr < 2; ++lr) {
+        r.NoriHei_Kiri[lr] = FNoriHei_Kiri[lr].get();
+        r.NoriHei_Mori[lr] = FNoriHei_Mori[lr].get();
+    }
+    for (int i = 0; i < 2; ++i) {
+        const TNoseRange& nr = FCNoseData[i]->DAT.dNoseStaR;
+        r.NoseStaR[i][0] = nr[0];
+        r.NoseStaR[i][1] = nr[1];
+        r.NoseRange[i] = RoundStaNoseRanges(i);
+    }
+    r.AddStaList = &FAddStaList;
+    kel::GetRoundSta1(r, AStaList, lpJsf, lpArea, LastArea, DivLine, APitch, ssta, esta);
 }
 
 } // namespace kel
