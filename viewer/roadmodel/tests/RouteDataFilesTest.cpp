@@ -438,3 +438,55 @@ TEST_F(RouteFiles, ExclusionRanges) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// A cut or damaged record: the read raises and the route keeps what it had.
+TEST_F(RouteFiles, TruncatedAndMutatedRecordsLeaveTheRoute) {
+    auto a = NewRoute();
+    ASSERT_TRUE(a->LoadFromDataFileCtl(&file->ctl));
+    a->InitData();
+    a->AddPauseData(DefaultPauseInfo());
+    TDriveRoute rv;
+    rv.Name = "R";
+    rv.Points = {TPointX(0, 0, 1), TPointX(30, 40, 2)};
+    auto b = NewRoute();
+    ASSERT_TRUE(b->LoadFromRvinData(&file->ctl, rv, "Rvin"));
+    b->InitData();
+    for (TRDRouteData* src : {a.get(), b.get()}) {
+        const auto full = Bytes(*src);
+        auto held = NewRoute();
+        ASSERT_TRUE(held->LoadFromDataFileCtl(&file->ctl));
+        held->InitData();
+        held->FColorIdx = 9;
+        const auto before = Bytes(*held);
+        for (std::size_t n = 0; n < full.size(); ++n) {
+            TMemoryStream ms(std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
+            EXPECT_THROW(held->LoadFromStream(ms), EKelError) << n;
+            ASSERT_EQ(Bytes(*held), before) << n;
+        }
+        std::uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = full;
+            for (int k = 0; k < 4; ++k)
+                bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next() >> 16);
+            TMemoryStream ms(bytes);
+            auto r = NewRoute();
+            ASSERT_TRUE(r->LoadFromDataFileCtl(&file->ctl));
+            r->InitData();
+            const auto mine = Bytes(*r);
+            try {
+                r->LoadFromStream(ms);
+            } catch (const EKelError&) {
+                EXPECT_EQ(Bytes(*r), mine) << round;
+                continue;
+            }
+            EXPECT_LE(ms.Position(), ms.Size());
+        }
+    }
+}
+
+} // namespace
+} // namespace kel
