@@ -89,7 +89,9 @@ public:
     const std::string& Name() const noexcept { return FName; }
     void SetName(const std::string& s) { FName = s; }
     const std::string& plnName() const noexcept { return FPlnName; }
-    void SetPlnName(const std::string& s) { FPlnName = s; }
+    // A name other than the current one (ignoring case) reloads the
+    // cross-section slope model of a loaded route.
+    void SetPlnName(const std::string& s);
     bool IsRvinData() const noexcept { return FIsRvinData; }
     void SetIsRvinData(bool v) noexcept { FIsRvinData = v; }
     bool RoadMode() const noexcept { return FRoadMode; }
@@ -338,6 +340,8 @@ protected:
     void ShareDesignData(const TRDRouteData& From);
     void DeepCopySettings(const TRDRouteData& From);
     TRDRouteRecord MakeRouteRecord() const;
+    // Step j of the loader: the cross-section slope model of FileName.
+    void LoadOdnData(const std::string& FileName);
     void ApplyRouteRecord(TRDRouteRecord& R);
     std::shared_ptr<TTeskSYU> FBaseSYU;
     std::shared_ptr<TGenkyou> FGen;

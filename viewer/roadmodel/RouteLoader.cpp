@@ -10,6 +10,7 @@
 #include "engine/roaddata/NinData.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkRecords.h"
+#include "engine/values/StaText.h"
 #include "platform/sys/Codec.h"
 
 #include "engine/base/TextHelpers.h"
@@ -219,13 +220,7 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
     if (!FJBD->LoadFromFile(name))
         FJBD->Clear();
     // j. Cross-section slope model, only in the plan mode of a road.
-    if (GetACOperation() == TACOperation::acoPlan && FRoadMode && sv.Readers) {
-        bool hogo = true;
-        if (sv.Readers->LoadOdnData(*this, name, FPlnName, hogo) && !hogo) {
-            ZeroTrailingHogo(*FOFK);
-            ZeroTrailingHogo(*FOFK_Yoyuu);
-        }
-    }
+    LoadOdnData(name);
     // k. 3D slope settings, always reset.
     if (sv.Readers)
         sv.Readers->LoadNorimen3D(*this, name, GetACOperation() == TACOperation::acoPlan3D && FRoadMode);
@@ -255,6 +250,24 @@ bool TRDRouteData::LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl) {
     MakeFukuList();
     ConvNoriHei();
     return true;
+}
+
+void TRDRouteData::LoadOdnData(const std::string& FileName) {
+    if (GetACOperation() != TACOperation::acoPlan || !FRoadMode || !FServices || !FServices->Readers)
+        return;
+    bool hogo = true;
+    if (FServices->Readers->LoadOdnData(*this, FileName, FPlnName, hogo) && !hogo) {
+        ZeroTrailingHogo(*FOFK);
+        ZeroTrailingHogo(*FOFK_Yoyuu);
+    }
+}
+
+void TRDRouteData::SetPlnName(const std::string& s) {
+    if (UpperCaseNarrow(s) == UpperCaseNarrow(FPlnName))
+        return;
+    FPlnName = s;
+    if (FSYU && FDataFile)
+        LoadOdnData(FileNameOf(*FDataFile));
 }
 
 void TRDRouteData::MakeFukuList() {

@@ -259,41 +259,17 @@ void TRDRouteData::ShareDesignData(const TRDRouteData& From) {
 }
 
 void TRDRouteData::DeepCopySettings(const TRDRouteData& From) {
+    // The record's settings, keeping this route's drive settings and name.
+    TRDRouteRecord R = From.MakeRouteRecord();
+    R.DriveInfo = FDriveInfo;
+    R.RvinName = FName;
+    ApplyRouteRecord(R);
+    FRvinRouteData = From.FRvinRouteData;
     FRoadMode = From.FRoadMode;
     FValidNose[0] = From.FValidNose[0];
     FValidNose[1] = From.FValidNose[1];
-    FPlotSSta = From.FPlotSSta;
-    FPlotESta = From.FPlotESta;
-    FDivPitch = From.FDivPitch;
-    FGenLimit[0] = From.FGenLimit[0];
-    FGenLimit[1] = From.FGenLimit[1];
-    FOfkIdx = From.FOfkIdx;
-    FJsfIdx = From.FJsfIdx;
-    FRailIdx = From.FRailIdx;
-    FPlotGen = From.FPlotGen;
-    FPlotNori = From.FPlotNori;
-    FPlotOfkPitch = From.FPlotOfkPitch;
-    FPlotGuard = From.FPlotGuard;
-    FPlotBarrier = From.FPlotBarrier;
-    FPlotSecchi = From.FPlotSecchi;
-    FPlotSign = From.FPlotSign;
-    FPlotRamp = From.FPlotRamp;
-    FPlotBits.Assign(From.FPlotBits);
-    FColorIdx = From.FColorIdx;
-    FLayerIdx = From.FLayerIdx;
-    FOfkPitch = From.FOfkPitch;
     FIsTrimGen = From.FIsTrimGen;
-    FMakuragiModel = From.FMakuragiModel;
-    FRailModel = From.FRailModel;
-    FIsRvinData = From.FIsRvinData;
-    FRvinRouteData = From.FRvinRouteData;
     FPlnName = From.FPlnName;
-    From.FFukuData->AssignTo(*FFukuData);
-    CopyLevel(From.FGuardData, FGuardData);
-    CopyLevel(From.FBarrierData, FBarrierData);
-    CopyLevel(From.FSecchiRows, FSecchiRows);
-    CopyLevel(From.FSignRows, FSignRows);
-    From.FRampData.AssignTo(FRampData);
     FAddStaList.Assign(From.FAddStaList);
     FExcludeRangeRD.Assign(From.FExcludeRangeRD);
     FExcludeRangeNR.Assign(From.FExcludeRangeNR);

@@ -490,3 +490,45 @@ TEST_F(RouteFiles, TruncatedAndMutatedRecordsLeaveTheRoute) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+class FakeReaders : public IRDDesignDataReaders {
+public:
+    int odn = 0;
+    bool hogo = true;
+    void LoadStructures(TRDRouteData&, const std::string&) override {}
+    void LoadClearances(TRDRouteData&, const std::string&) override {}
+    bool LoadOdnData(TRDRouteData&, const std::string&, const std::string&, bool& IsHogoInclude) override {
+        ++odn;
+        IsHogoInclude = hogo;
+        return true;
+    }
+    void LoadNorimen3D(TRDRouteData&, const std::string&, bool) override {}
+};
+
+TEST_F(RouteFiles, PlanNameReloadsTheSlopeModelOnlyWhenItChanges) {
+    FakeReaders readers;
+    services.Readers = &readers;
+    TRDRouteInfo r;
+    r.SetServices(&services);
+    r.SetACOperation(TACOperation::acoPlan);
+    r.SetPlnName("Plan A");
+    EXPECT_EQ(readers.odn, 0); // nothing loaded yet
+    ASSERT_TRUE(r.LoadFromDataFileCtl(&file->ctl));
+    EXPECT_EQ(readers.odn, 1);
+    r.SetPlnName("PLAN a");
+    EXPECT_EQ(readers.odn, 1);
+    EXPECT_EQ(r.plnName(), "Plan A");
+    r.SetPlnName("Plan B");
+    EXPECT_EQ(readers.odn, 2);
+    // Outside the plan mode the model is not read.
+    TRDRouteData plain;
+    plain.SetServices(&services);
+    ASSERT_TRUE(plain.LoadFromDataFileCtl(&file->ctl));
+    EXPECT_EQ(readers.odn, 2);
+}
+
+} // namespace
+} // namespace kel
