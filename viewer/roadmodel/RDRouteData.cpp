@@ -52,6 +52,14 @@ void TRDRouteData::Clear() {
     for (auto& n : FCNoseData)
         n->Clear();
     FValidNose[0] = FValidNose[1] = false;
+    ClearXydCache();
+    for (int i = 0; i < 2; ++i) {
+        FNoseRange[i].Clear();
+        FNpStaList[i].Clear();
+        FIcStaList[i].Clear();
+    }
+    FNoseRangeAll.Clear();
+    FAddStaList.Clear();
     FreeNoriHei();
     // ==== loading from the data files
     FBaseSYU.reset();
@@ -63,7 +71,6 @@ void TRDRouteData::Clear() {
     FSecchiRows.Clear();
     FSignRows.Clear();
     FRampData.Clear();
-    FAddStaList.Clear();
     FLoadErrors.clear();
     // ==== end of loading from the data files
 }

@@ -6,18 +6,22 @@
 // and the geometry queries build on this class.
 #include "viewer/roadmodel/DriveInfo.h"
 #include "viewer/roadmodel/RoadModelServices.h"
+#include "viewer/roadmodel/IcStaList.h"
 #include "viewer/roadmodel/RoadsideRows.h"
 #include "viewer/roadmodel/RouteModelInfo.h"
 #include "viewer/roadmodel/RouteSlopes.h"
 #include "viewer/roadmodel/RvinRoute.h"
 #include "viewer/roadmodel/StationRounding.h"
 #include "viewer/roadmodel/RouteBlocks.h"
+#include "viewer/roadmodel/RouteHeights.h"
+#include "viewer/roadmodel/RouteNoseRanges.h"
 #include "viewer/roadmodel/RouteQueries.h"
 #include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDTypes.h"
 #include "viewer/scene3d/SignInfo.h"
 
 #include "engine/base/ProjectLib.h"
+#include "engine/values/StaList.h"
 #include "engine/roaddata/TeskSyu.h"
 #include "engine/values/StaList.h"
 #include "engine/values/StaRange.h"
@@ -42,7 +46,10 @@ class TJBDData;
 class TRDRouteInfo;
 struct TRDRouteRecord;
 class TCNoseData;
+class TMakePolyline;
 struct TTeskAR1;
+struct TRDMakeModelInfo;
+struct TOfkSingleData;
 struct TTeskOFK_BLOCK;
 struct TTeskJSF_BLOCK;
 
@@ -242,7 +249,6 @@ public:
     TRDNoriOutline& Nori() const noexcept { return *FNori; }
     TStaRange& ExcludeRangeRD() noexcept { return FExcludeRangeRD; }
     TStaRange& ExcludeRangeNR() noexcept { return FExcludeRangeNR; }
-    TStaList& AddStaList() noexcept { return FAddStaList; }
     TDriveInfo* DriveInfo() noexcept { return &FDriveInfo; }
     TGuardData& GuardData() noexcept { return FGuardData; }
     TBarrierData& BarrierData() noexcept { return FBarrierData; }
@@ -302,6 +308,87 @@ public:
     bool GetValidNose(int i) const { return i >= 0 && i < 2 && FValidNose[i]; }
     // ==== end of ramp record and noses
 
+    // ==== geometry queries
+    // Plan point and direction at FPlotSSta and FPlotESta (the first
+    // element's start or the last element's end when that fails).
+    void GetEdgeXy(double& sx, double& sy, double& ss, double& ex, double& ey, double& es) const;
+    // Nearest station within [FPlotSSta, FPlotESta] of a plan point, its
+    // foot point and direction and the point's offset; false when none.
+    bool Geo1(double xx, double yy, double& dSta, double& ax, double& ay, double& ass, double& dd) const;
+    // Centre-line point at dSta (clamped to the alignment): plan point,
+    // height, direction and vertical angle.
+    void RouteXyd(double dSta, double& ax, double& ay, double& az, double& hss, double& vss) const;
+    // Point and heights of offset line fkIdx at dSta, the alignment point
+    // kept for the next call at the same station. Raises "orvSyuXyd1" when
+    // the point cannot be computed and "PasOrvOfk_hh2 : <text> (fkIdx)" for
+    // an fkIdx outside the lines or heights that cannot be computed.
+    void RouteOfkXyd(const TRDMakeModelInfo& Info, bool Yoyuu, double dSta, std::int32_t fkIdx, TRDOfkXyd& OfkXyd);
+    // The same from the caller's point and section evaluated at its station.
+    void RouteOfkXydEx(const TRDXydCache& XydCache, const TOfkSingleData& OfkHData, const TRDMakeModelInfo& Info,
+                       bool Yoyuu, std::int32_t fkIdx, TRDOfkXyd& OfkXyd) const;
+    // Forgets the kept alignment point (Clear does too).
+    void ClearXydCache() noexcept;
+    // Alignment points computed by RouteOfkXyd so far.
+    std::uint64_t SyuEvalCount() const noexcept { return FSyuEvalCount; }
+    // ==== end of geometry queries
+
+    // ==== nose ranges and nose lookups
+    // The owning list's answers; a plain route in no list raises
+    // EKelError "Abstract Error". The route of a data-file record, the index
+    // of a route and the route at an index (nil outside the list).
+    virtual std::int32_t ParentIndexOfDataFile(const TDataFileCtl* Ctl) const;
+    virtual std::int32_t ParentIndexOfRoute(const TRDRouteData* Route) const;
+    virtual TRDRouteData* ParentItem(std::int32_t Index) const;
+
+    // Nose i has a type and a height mode above 0 (a ramp record is needed).
+    bool IsNoseLink(int i) const;
+    bool IsNoseHiki(int i) const;
+    bool IsNoseMode3(int i) const;
+    // Nose i is valid when it is linked, its main line's file is known to
+    // the project-file layer, a route of the list has that record and the
+    // file exists; the nose's main-line name then becomes that file's name.
+    void CheckNoseData();
+    void SetValidNose(int i, bool v);
+    std::int32_t GetNoseCL_Idx(int i) const;
+    TRDRouteData* GetNoseCL(int i) const;
+    TNoseStaRange& GetNoseStaRange(int i);
+    TNoseStaRangeList& GetNoseRange(int i);
+    TNoseStaRangeList& NoseRangeAll() noexcept { return FNoseRangeAll; }
+    TStaList& GetNpStaList(int i);
+    TIcStaList& GetIcStaList(int i);
+    TStaList& AddStaList() noexcept { return FAddStaList; }
+    // The first valid nose whose ramp range holds the station; -1 when none.
+    std::int32_t IsInsideNose(double Sta) const;
+    // The first valid nose on main line CL whose (non-empty) main-line range
+    // holds the station; -1 when none.
+    std::int32_t IsInsideNoseCL(const TRDRouteData* CL, double Sta) const;
+    std::int32_t IndexOnList() const { return ParentIndexOfRoute(this); }
+    void ClearPassCount();
+    // Appends a text dump of both interchange station lists.
+    void SaveToStream_IcStaList(std::vector<std::string>& Lines) const;
+    // ==== end of nose ranges and nose lookups
+
+    // ==== route heights and points
+    // chARA: the current blocks; chNose with a nose without ramp height
+    // rules: chARA on the nose's ramp blocks; else the mode on nose FB.
+    TRDCalcHeightRec MakeCalcHeightRec(TRDCalcHMode Mode, int FB) const;
+    // chNose on the nose whose ramp range holds Sta, else chARA.
+    TRDCalcHeightRec MakeCalcHeightRec_Sta(double Sta) const;
+    double RouteCalcH(const TRDCalcHeightRec& R, double Sta, double dd) const;
+    // Also the station and offset at which the height was taken.
+    double RouteCalcH_Ex(const TRDCalcHeightRec& R, double Sta, double dd, double& cSta, double& cDD) const;
+    // For each of the n offsets dd: the station, offset and height taken;
+    // nothing for n <= 0. A section that cannot be evaluated gives zeros; a
+    // nose mode without a nose raises "CalcH_Rec.Mode : Unknown Mode".
+    void RouteCalcH_Ex2(const TRDCalcHeightRec& R, double Sta, const double* dd, int n, double* cSta, double* cDD,
+                        double* chh) const;
+    // Point, planned (or base-line) height, direction and vertical angle at
+    // Sta clamped to the alignment; height and angle 0 without a profile.
+    void RouteJsfXyd(double Sta, double& X, double& Y, double& Z, double& hss, double& vss) const;
+    // The clearance outline at Sta; empty without railway data.
+    void GetTrainClearance(double Sta, TMakePolyline& TopPoly, TMakePolyline& BasePoly) const;
+    // ==== end of route heights and points
+
 protected:
     TDataFileCtl* FDataFile = nullptr;
     std::string FName;
@@ -349,7 +436,6 @@ protected:
     std::shared_ptr<TJBDData> FJBD;
     std::shared_ptr<TRDNoriOutline> FNori;
     TStaRange FExcludeRangeRD, FExcludeRangeNR;
-    TStaList FAddStaList;
     TDriveInfo FDriveInfo;
     TGuardData FGuardData;
     TBarrierData FBarrierData;
@@ -359,6 +445,21 @@ protected:
     TDriveRoute FRvinRouteData;
     std::vector<std::string> FLoadErrors;
     // ==== end of loading from the data files
+
+    // ==== geometry queries
+    double _bkSta = -1.7976931348623157e308;
+    double _xc = 0, _yc = 0, _sc = 0, _sinsg = 0, _cossg = 0;
+    std::uint64_t FSyuEvalCount = 0;
+    // ==== end of geometry queries
+
+    // ==== nose ranges and nose lookups
+    TNoseStaRange FNoseStaRange[2];
+    TNoseStaRangeList FNoseRange[2];
+    TNoseStaRangeList FNoseRangeAll;
+    TStaList FNpStaList[2];
+    TStaList FAddStaList;
+    TIcStaList FIcStaList[2];
+    // ==== end of nose ranges and nose lookups
 };
 
 } // namespace kel

@@ -33,8 +33,12 @@ public:
 class IRDNoseServices {
 public:
     virtual ~IRDNoseServices() = default;
-    virtual bool SetupRouteNose(TRDRouteData& Route, int NoseIdx) = 0;
-    virtual void AddNoseBreakStations(TRDRouteData& Route) = 0;
+    // Sets up nose NoseIdx of the ramp Route with its main line Main (the
+    // nose object's OkFlg tells whether it could be evaluated).
+    virtual bool SetupRouteNose(TRDRouteData& Route, int NoseIdx, TRDRouteData& Main) = 0;
+    // Adds to Main's extra stations (kind 2048) the main-line stations of
+    // the ramp's offset-line breaks inside nose NoseIdx.
+    virtual void AddNoseBreakStations(TRDRouteData& Route, int NoseIdx, TRDRouteData& Main) = 0;
 };
 
 // Cross-section earthwork settings of a route.

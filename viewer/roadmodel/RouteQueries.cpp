@@ -88,15 +88,19 @@ TRDOfkXyd OfkXydAt(const TRDXydCache& Cache, double d, std::int32_t fkIdx, std::
     const std::int32_t br = OfkBreakIndex(fkIdx, n);
     if (br < 0 || br >= BreakCount || Heights == nullptr)
         throw EKelError(OfkHeightErrorText(kNoSolution, fkIdx));
+    return OfkPointAt(Cache, d, OfkSide(fkIdx, n), Heights[br]);
+}
+
+TRDOfkXyd OfkPointAt(const TRDXydCache& Cache, double d, std::int32_t LR, const double hh[2]) {
     TRDOfkXyd o;
-    o.LR = OfkSide(fkIdx, n);
+    o.LR = LR;
     o.xx = Cache.xc - d * Cache.sinsg;
     o.yy = Cache.yc + d * Cache.cossg;
     o.sc = Cache.sc;
     o.sinsg = Cache.sinsg;
     o.cossg = Cache.cossg;
-    o.zz[0] = Heights[br][0];
-    o.zz[1] = Heights[br][1];
+    o.zz[0] = hh[0];
+    o.zz[1] = hh[1];
     return o;
 }
 

@@ -62,6 +62,10 @@ std::int32_t FukuIdxToOfkIdx(std::int32_t nL, std::int32_t k);
 std::int32_t OfkBreakIndex(std::int32_t fkIdx, std::int32_t n);
 std::int32_t OfkSide(std::int32_t fkIdx, std::int32_t n);
 
+// The point at offset d from the cached alignment point, on side LR, with
+// the two heights hh.
+TRDOfkXyd OfkPointAt(const TRDXydCache& Cache, double d, std::int32_t LR, const double hh[2]);
+
 // The point of offset line fkIdx at the cached station: d its offset,
 // Heights the two heights per break of the caller's evaluated section
 // (BreakCount breaks). An fkIdx that is negative, past the offset lines

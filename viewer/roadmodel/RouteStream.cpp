@@ -27,6 +27,17 @@ namespace {
 
 template <class T> void CopyLevel(const T& From, T& To) { From.AssignTo(To); }
 
+bool SameNoseRanges(const TNoseStaRangeList& a, const TNoseStaRangeList& b) {
+    if (a.Count() != b.Count())
+        return false;
+    for (std::int32_t i = 0; i < a.Count(); ++i) {
+        const TNoseStaRangeItem &x = a.GetItems(i), &y = b.GetItems(i);
+        if (x.ssta() != y.ssta() || x.esta() != y.esta() || x.Attr1() != y.Attr1() || x.Attr2() != y.Attr2())
+            return false;
+    }
+    return true;
+}
+
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
     return UpperCaseNarrow(a) == UpperCaseNarrow(b);
 }
@@ -239,6 +250,8 @@ bool TRDRouteData::EqualRouteInfo(const TRDRouteInfo& Info) const {
         return false;
     if (FValidNose[0] != o.FValidNose[0] || FValidNose[1] != o.FValidNose[1])
         return false;
+    if (!SameNoseRanges(FNoseRange[0], o.FNoseRange[0]) || !SameNoseRanges(FNoseRange[1], o.FNoseRange[1]))
+        return false;
     return FExcludeRangeRD.Equal(o.FExcludeRangeRD) && FExcludeRangeNR.Equal(o.FExcludeRangeNR);
 }
 
@@ -271,6 +284,11 @@ void TRDRouteData::DeepCopySettings(const TRDRouteData& From) {
     FIsTrimGen = From.FIsTrimGen;
     FPlnName = From.FPlnName;
     FAddStaList.Assign(From.FAddStaList);
+    for (int i = 0; i < 2; ++i) {
+        FNoseRange[i].Assign(From.FNoseRange[i]);
+        FNpStaList[i].Assign(From.FNpStaList[i]);
+    }
+    FNoseRangeAll.Assign(From.FNoseRangeAll);
     FExcludeRangeRD.Assign(From.FExcludeRangeRD);
     FExcludeRangeNR.Assign(From.FExcludeRangeNR);
 }

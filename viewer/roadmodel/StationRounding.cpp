@@ -286,7 +286,13 @@ void GetRoundSta1(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTesk
     b.Flush(AStaList, true);
 }
 
-std::vector<TRDStaSpan> TRDRouteData::RoundStaNoseRanges(int) const { return {}; }
+std::vector<TRDStaSpan> TRDRouteData::RoundStaNoseRanges(int i) const {
+    std::vector<TRDStaSpan> v;
+    const TNoseStaRangeList& l = FNoseRange[i];
+    for (std::int32_t k = 0; k < l.Count(); ++k)
+        v.push_back({l.GetItems(k).ssta(), l.GetItems(k).esta()});
+    return v;
+}
 
 void TRDRouteData::GetRoundSta(TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf, const TTeskOFK_AREA* lpArea,
                                bool LastArea, bool DivLine, double APitch, double ssta, double esta) {

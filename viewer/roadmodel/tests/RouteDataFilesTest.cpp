@@ -414,6 +414,18 @@ TEST_F(RouteFiles, StationListsOfALoadedRoute) {
     // No noses: station 0 carries the nose kind of the empty nose objects.
     EXPECT_TRUE(list.Kinds(0).Bits & skNose);
     EXPECT_EQ(list.Kinds(0).Bits & (skPitch | skElement | skRangeEnd), skPitch | skElement | skRangeEnd);
+    // A nose range of the right side: its ends and pitch stations over it.
+    TNoseStaRangeItem n;
+    n.Setssta(42);
+    n.Setesta(58);
+    r->GetNoseRange(1).Append(n);
+    r->GetRoundSta(list, nullptr, nullptr, true, false, 5, 0, 100);
+    std::vector<double> nose;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Kinds(i).Bits & skNose)
+            nose.push_back(list.Items(i));
+    EXPECT_EQ(nose, (std::vector<double>{0, 42, 58}));
+    EXPECT_TRUE(list.Kinds(list.IndexOf(45)).Bits & skPitch);
     // A division pitch read from settings that is far too small.
     r->FDivPitch = 1e-7;
     EXPECT_THROW(r->GetRoundSta(list, nullptr, nullptr, true, true, r->FDivPitch, 0, 100), EKelError);

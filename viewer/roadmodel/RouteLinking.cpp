@@ -1,0 +1,363 @@
+#include "viewer/roadmodel/RouteLinking.h"
+
+#include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/routecache/NoseDmyOfk.h"
+#include "viewer/routecache/TeskAR1.h"
+#include "viewer/routecache/TeskNOSE.h"
+
+#include "alignment/Sorvan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+namespace kel {
+
+namespace {
+
+constexpr TStaKinds kNoseBreakKind(2048u); // bits, not kind numbers
+constexpr TStaKinds kNosePointAhead(1u << 25);
+constexpr TStaKinds kNosePointBehind(1u << 24);
+constexpr double kTouchAlong = 1e-4;
+constexpr double kLinkOffset = 10.0;
+constexpr double kTwoPi = 2 * M_PI;
+
+// ---- step 3: one valid nose n of ramp R on main line C
+
+void LinkNose(TRDRouteData& R, int n, TRDRouteData& C, IRDNoseServices* svc) {
+    TCNoseData& nose = R.GetCNoseData(n);
+    if (svc != nullptr)
+        svc->SetupRouteNose(R, n, C);
+    if (svc == nullptr || !nose.OkFlg) {
+        R.SetValidNose(n, false);
+        return;
+    }
+    svc->AddNoseBreakStations(R, n, C);
+    TNoseStaRange& sr = R.GetNoseStaRange(n);
+    SetNoseStaRange(sr, nose.NoseOUT, R.Nose()->NoseHei[n]);
+
+    // The ramp's own nose piece on both of its sides.
+    for (int lr = 0; lr < 2; ++lr) {
+        TNoseStaRangeItem it;
+        it.Setssta(sr.stRmp);
+        it.Setesta(sr.edRmp);
+        it.SetAttr1(-1);
+        it.SetAttr2(-1);
+        it.FFB[lr] = n;
+        it.FRouteData[lr] = &R;
+        it.FMode = 0;
+        R.GetNoseRange(lr).AddNoseRange(it);
+    }
+
+    // The main line's piece on the nose side, with the blocks of its nose
+    // surface in the attributes.
+    const double npDistC = nose.NoseOUT.FNpDistC;
+    const int s = npDistC >= 0 ? 1 : 0;
+    const int k = R.IsNoseHiki(n) || R.IsNoseMode3(n) ? 1 : 0;
+    const int cs = nose.DAT.IndexCS;
+    const int heiC = nose.HeiC ? nose.HeiC->BlockCount() : 0;
+    const int b = s == 1 ? 0 : cs + k;
+    const int c = s == 1 ? cs - k : heiC - 1;
+    const auto pack = [](int lo, int hi) {
+        return static_cast<std::int32_t>((static_cast<std::uint32_t>(hi) << 16) | (static_cast<std::uint32_t>(lo) & 0xFFFFu));
+    };
+    TNoseStaRangeItem m;
+    m.Setssta(sr.stCL);
+    m.Setesta(sr.edCL);
+    m.SetAttr1(pack(nose.DAT.HeiIdxC[0], b));
+    m.SetAttr2(pack(nose.DAT.HeiIdxC[1], c));
+    m.FFB[s] = n;
+    m.FRouteData[s] = &R;
+    m.FMode = s + 1;
+    C.GetNoseRange(s).AddNoseRange(m);
+
+    C.GetNpStaList(s).Add(sr.NpStaC, 0, sr.NpStaC > sr.BpStaC ? kNosePointAhead : kNosePointBehind);
+
+    // Nose-adjusted widths of both routes.
+    const bool h = R.IsHogoExclude();
+    nose.CalcNoseBlockLen(R.Syu(), R.OfkOffset(), R.OfkIdx(), h, true);
+    nose.CalcNoseBlockLen(C.Syu(), C.Ofk(), C.OfkIdx(), h, false);
+    if (nose.AddNoseTaperToOfk(C.OfkOffset(), C.OfkIdx(), h, false)) {
+        nose.AddNoseTaperToOfk(C.OfkOffsetYoyuu(), C.OfkIdx(), h, false);
+        C.SetIsAdjustNoseBlkOffset(true);
+    }
+    if (NoseMakeDmyOfk(nose, R.OfkOffset(), R.OfkIdx())) {
+        NoseMakeDmyOfk(nose, R.OfkOffsetYoyuu(), R.OfkIdx());
+        R.SetIsAdjustNoseBlkOffset(true);
+    }
+    if (nose.AddNoseTaperToOfk(R.OfkOffset(), R.OfkIdx(), h, true)) {
+        nose.AddNoseTaperToOfk(R.OfkOffsetYoyuu(), R.OfkIdx(), h, true);
+        R.SetIsAdjustNoseBlkOffset(true);
+    }
+}
+
+// ---- route ends
+
+struct TEnd {
+    double x = 0, y = 0, dir = 0, sta = 0;
+};
+
+struct TRouteEnds {
+    bool plain = false;
+    TEnd start, end;
+    double box[4] = {0, 0, 0, 0}; // min x, min y, max x, max y of the alignment in its output range
+};
+
+bool Touches(double qx, double qy, const TEnd& e) {
+    const double c = std::cos(e.dir), s = std::sin(e.dir);
+    const double along = (qx - e.x) * c + (qy - e.y) * s;
+    const double off = (qy - e.y) * c - (qx - e.x) * s;
+    return std::fabs(along) < kTouchAlong && std::fabs(off) <= kLinkOffset;
+}
+
+bool SamePoint(double ax, double ay, double bx, double by) {
+    return std::fabs(ax - bx) <= 1e-6 && std::fabs(ay - by) <= 1e-6;
+}
+
+double Norm2Pi(double a) {
+    a = std::fmod(a, kTwoPi);
+    return a < 0 ? a + kTwoPi : a;
+}
+
+bool SameWay(double a, double b) {
+    const double d = Norm2Pi(a) - Norm2Pi(b);
+    return d >= -M_PI / 2 && d <= M_PI / 2;
+}
+
+// Every point of the alignment lies within half the sampling step of a
+// sample (the distance along the curve bounds the distance), so the box of
+// the samples grown by that half holds the whole output range.
+constexpr double kSampleStep = 10.0;
+
+void ExtentOf(const TRDRouteData& r, TRouteEnds& e) {
+    e.box[0] = e.box[2] = e.start.x;
+    e.box[1] = e.box[3] = e.start.y;
+    const auto add = [&](double x, double y) {
+        e.box[0] = std::min(e.box[0], x), e.box[1] = std::min(e.box[1], y);
+        e.box[2] = std::max(e.box[2], x), e.box[3] = std::max(e.box[3], y);
+    };
+    add(e.end.x, e.end.y);
+    const double s0 = std::min(r.FPlotSSta, r.FPlotESta), s1 = std::max(r.FPlotSSta, r.FPlotESta);
+    const int steps = static_cast<int>(std::ceil((s1 - s0) / kSampleStep));
+    for (int i = 0; i <= steps; ++i) {
+        TTeskXYD p{};
+        if (orvSyuXYD1(r.Syu(), nullptr, std::min(s1, s0 + i * kSampleStep), &p) == 0)
+            add(p.xc, p.yc);
+    }
+    const double grow = kSampleStep / 2 + 1e-3;
+    e.box[0] -= grow, e.box[1] -= grow, e.box[2] += grow, e.box[3] += grow;
+}
+
+bool NearBox(const TRouteEnds& n, double x, double y) {
+    const double g = kLinkOffset + 1e-3;
+    return x >= n.box[0] - g && x <= n.box[2] + g && y >= n.box[1] - g && y <= n.box[3] + g;
+}
+
+// Routes by grid cells of their grown boxes.
+class TEndGrid {
+public:
+    explicit TEndGrid(const std::vector<TRouteEnds>& ends) : FEnds(ends) {
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            if (!ends[i].plain)
+                continue;
+            const double g = kLinkOffset + 1e-3;
+            const std::int64_t x0 = Cell(ends[i].box[0] - g), x1 = Cell(ends[i].box[2] + g);
+            const std::int64_t y0 = Cell(ends[i].box[1] - g), y1 = Cell(ends[i].box[3] + g);
+            for (std::int64_t cx = x0; cx <= x1; ++cx)
+                for (std::int64_t cy = y0; cy <= y1; ++cy)
+                    FCells[Key(cx, cy)].push_back(static_cast<int>(i));
+        }
+    }
+    // Routes whose grown box holds either end of route r, ascending.
+    void Candidates(int r, std::vector<int>& out) const {
+        out.clear();
+        const TRouteEnds& e = FEnds[static_cast<std::size_t>(r)];
+        for (const TEnd* p : {&e.start, &e.end}) {
+            auto it = FCells.find(Key(Cell(p->x), Cell(p->y)));
+            if (it == FCells.end())
+                continue;
+            for (int n : it->second)
+                if (n != r && NearBox(FEnds[static_cast<std::size_t>(n)], p->x, p->y))
+                    out.push_back(n);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+private:
+    static constexpr double kCell = 250.0;
+    static std::int64_t Cell(double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); }
+    static std::uint64_t Key(std::int64_t x, std::int64_t y) {
+        return (static_cast<std::uint64_t>(x) << 32) ^ (static_cast<std::uint64_t>(y) & 0xFFFFFFFFu);
+    }
+    const std::vector<TRouteEnds>& FEnds;
+    std::unordered_map<std::uint64_t, std::vector<int>> FCells;
+};
+
+void AddEntry(TRDRouteData& r, int list, bool endFree, double sta, TRDRouteData* next, double nextSta, int dir) {
+    if (endFree)
+        r.GetIcStaList(list).Add(2, sta, next, nextSta, dir, 0);
+}
+
+// Phase 1 for the pair (R, N), N after R.
+void LinkEndsMeet(TRDRouteData& R, const TRouteEnds& re, TRDRouteData& N, const TRouteEnds& ne) {
+    const bool rs = !R.GetValidNose(0), rEnd = !R.GetValidNose(1);
+    const bool ns = !N.GetValidNose(0), nEnd = !N.GetValidNose(1);
+    if (Touches(ne.start.x, ne.start.y, re.start)) {
+        AddEntry(R, 1, rs, re.start.sta, &N, ne.start.sta, 0);
+        AddEntry(N, 1, ns, ne.start.sta, &R, re.start.sta, 0);
+    }
+    if (Touches(ne.end.x, ne.end.y, re.start)) {
+        AddEntry(R, 1, rs, re.start.sta, &N, ne.end.sta, 1);
+        AddEntry(N, 0, nEnd, ne.end.sta, &R, re.start.sta, 0);
+    }
+    if (Touches(ne.start.x, ne.start.y, re.end)) {
+        AddEntry(R, 0, rEnd, re.end.sta, &N, ne.start.sta, 0);
+        AddEntry(N, 1, ns, ne.start.sta, &R, re.end.sta, 1);
+    }
+    if (Touches(ne.end.x, ne.end.y, re.end)) {
+        AddEntry(R, 0, rEnd, re.end.sta, &N, ne.end.sta, 1);
+        AddEntry(N, 0, nEnd, ne.end.sta, &R, re.end.sta, 1);
+    }
+}
+
+// Phase 2 for R's ends on N's side.
+void LinkEndOnSide(TRDRouteData& R, const TRouteEnds& re, TRDRouteData& N, const TRouteEnds& ne) {
+    for (int which = 0; which < 2; ++which) {
+        if (R.GetValidNose(which))
+            continue;
+        const TEnd& e = which == 0 ? re.start : re.end;
+        double sta, ax, ay, as, dd;
+        if (!N.Geo1(e.x, e.y, sta, ax, ay, as, dd) || std::fabs(dd) > kLinkOffset)
+            continue;
+        if (SamePoint(ax, ay, ne.start.x, ne.start.y) || SamePoint(ax, ay, ne.end.x, ne.end.y))
+            continue;
+        const bool same = SameWay(as, e.dir);
+        if (which == 0) {
+            R.GetIcStaList(1).Add(2, e.sta, &N, sta, same ? 1 : 0, 0);
+            N.GetIcStaList(0).Add(2, sta, &R, e.sta, 0, 0);
+            N.GetIcStaList(1).Add(2, sta, &R, e.sta, 0, 0);
+        } else {
+            R.GetIcStaList(0).Add(2, e.sta, &N, sta, same ? 0 : 1, 0);
+        }
+    }
+}
+
+bool IsPlain(const TRDRouteData& r) {
+    const TTeskSYU* s = r.Syu();
+    return r.DataFileCtl() != nullptr && s != nullptr && s->nn > 0 && s->data != nullptr && !r.IsRvinData();
+}
+
+} // namespace
+
+void LinkRouteEnds(const std::vector<TRDRouteData*>& Routes, bool AllPairs) {
+    if (Routes.size() < 2)
+        return;
+    // Phase 0: the noses.
+    for (TRDRouteData* R : Routes) {
+        for (int n = 0; n < 2; ++n) {
+            if (!R->GetValidNose(n))
+                continue;
+            TRDRouteData* C = R->GetNoseCL(n);
+            if (C == nullptr)
+                continue;
+            const TCNoseData& nose = R->GetCNoseData(n);
+            const TNOSE_OUT& o = nose.NoseOUT;
+            const double bpC = o.dBpStaC, npC = o.dNpStaC, fC = o.FNpDistC, fR = o.FNpDistR;
+            const double S = nose.HeiData.Mode == 2 ? double(nose.HeiData.TEP) : bpC, T = o.dBpStaR;
+            const bool sameSign = fC * fR > 0;
+            if (npC >= bpC && fC <= 0)
+                C->GetIcStaList(0).Add(static_cast<std::uint8_t>(n), S, R, T, n, icOffRamp);
+            if (bpC >= npC && fC >= 0)
+                C->GetIcStaList(1).Add(static_cast<std::uint8_t>(n), S, R, T, n, icOffRamp);
+            if (bpC >= npC && fC <= 0)
+                R->GetIcStaList(sameSign ? 1 : 0).Add(static_cast<std::uint8_t>(n), T, C, S, n, icOnRamp);
+            if (npC >= bpC && fC >= 0)
+                R->GetIcStaList(sameSign ? 0 : 1).Add(static_cast<std::uint8_t>(n), T, C, S, n, icOnRamp);
+        }
+    }
+    // Each end point once per route.
+    std::vector<TRouteEnds> ends(Routes.size());
+    for (std::size_t i = 0; i < Routes.size(); ++i) {
+        TRouteEnds& e = ends[i];
+        e.plain = IsPlain(*Routes[i]);
+        if (!e.plain)
+            continue;
+        Routes[i]->GetEdgeXy(e.start.x, e.start.y, e.start.dir, e.end.x, e.end.y, e.end.dir);
+        e.start.sta = Routes[i]->FPlotSSta;
+        e.end.sta = Routes[i]->FPlotESta;
+        if (!AllPairs)
+            ExtentOf(*Routes[i], e);
+    }
+    const int count = static_cast<int>(Routes.size());
+    std::vector<std::vector<int>> cand(Routes.size());
+    if (AllPairs) {
+        for (int r = 0; r < count; ++r)
+            for (int n = 0; n < count; ++n)
+                if (n != r && ends[static_cast<std::size_t>(n)].plain)
+                    cand[static_cast<std::size_t>(r)].push_back(n);
+    } else {
+        const TEndGrid grid(ends);
+        for (int r = 0; r < count; ++r)
+            if (ends[static_cast<std::size_t>(r)].plain)
+                grid.Candidates(r, cand[static_cast<std::size_t>(r)]);
+    }
+    // Phase 1: ends that meet, each pair once.
+    for (int r = 0; r < count; ++r) {
+        if (!ends[static_cast<std::size_t>(r)].plain)
+            continue;
+        for (int n : cand[static_cast<std::size_t>(r)])
+            if (n > r)
+                LinkEndsMeet(*Routes[static_cast<std::size_t>(r)], ends[static_cast<std::size_t>(r)],
+                             *Routes[static_cast<std::size_t>(n)], ends[static_cast<std::size_t>(n)]);
+    }
+    // Phase 2: an end on another route's side.
+    for (int r = 0; r < count; ++r) {
+        if (!ends[static_cast<std::size_t>(r)].plain)
+            continue;
+        for (int n : cand[static_cast<std::size_t>(r)])
+            LinkEndOnSide(*Routes[static_cast<std::size_t>(r)], ends[static_cast<std::size_t>(r)],
+                          *Routes[static_cast<std::size_t>(n)], ends[static_cast<std::size_t>(n)]);
+    }
+}
+
+void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes) {
+    for (TRDRouteData* r : Routes)
+        r->CheckNoseData();
+    for (TRDRouteData* r : Routes) {
+        for (int i = 0; i < 2; ++i) {
+            r->GetNoseRange(i).Clear();
+            r->GetIcStaList(i).Clear();
+        }
+        r->AddStaList().DeleteKind(kNoseBreakKind);
+        r->InitOffsetOfk();
+    }
+    for (TRDRouteData* R : Routes) {
+        for (int n = 0; n < 2; ++n) {
+            if (!R->GetValidNose(n))
+                continue;
+            TRDRouteData* C = R->GetNoseCL(n);
+            if (C == nullptr) {
+                R->SetValidNose(n, false);
+                continue;
+            }
+            const TRDRouteServices* sv = R->Services();
+            LinkNose(*R, n, *C, sv != nullptr ? sv->Noses : nullptr);
+        }
+    }
+    for (TRDRouteData* r : Routes) {
+        TNoseStaRangeList& all = r->NoseRangeAll();
+        all.Assign(r->GetNoseRange(0));
+        const TNoseStaRangeList& right = r->GetNoseRange(1);
+        for (std::int32_t i = 0; i < right.Count(); ++i)
+            all.AddNoseRange(right.GetItems(i));
+    }
+    LinkRouteEnds(Routes);
+    for (TRDRouteData* r : Routes) {
+        r->GetIcStaList(0).Sort();
+        r->GetIcStaList(1).Sort();
+    }
+}
+
+} // namespace kel
