@@ -165,10 +165,15 @@ void BM_GetRoundSta1ListReference(benchmark::State& state) {
         for (double v = 0; v < RoundFixture::kLength; v += 20.0)
             list.Add(v, 0, TStaKinds(skOfkLine));
         for (const TTeskJSF_DATA& p : f.vpts) {
+            if (&p == &f.vpts.front() || &p == &f.vpts.back()) {
+                list.Add(p.sta, 0, TStaKinds(skVertPoint));
+                continue;
+            }
             list.Add(p.sta - p.vcl / 2, 0, TStaKinds(skVertCurve));
             list.Add(p.sta + p.vcl / 2, 0, TStaKinds(skVertCurve));
             for (double v = p.sta - p.vcl / 2; v < p.sta + p.vcl / 2; v += 1.0)
-                list.Add(v, 0, TStaKinds(skPitch));
+                if (v >= 0 && v <= RoundFixture::kLength)
+                    list.Add(v, 0, TStaKinds(skPitch));
         }
         list.DeleteDup();
         benchmark::DoNotOptimize(list.Count());
