@@ -38,7 +38,27 @@ TRDRouteData::TRDRouteData()
 
 TRDRouteData::~TRDRouteData() = default;
 
+namespace {
+
+// Design data still shared with a selection entry is left to the entry:
+// the route takes a fresh object instead of emptying the shared one.
+template <class T> void Detach(std::shared_ptr<T>& p) {
+    if (p.use_count() > 1)
+        p = std::make_shared<T>();
+}
+
+} // namespace
+
 void TRDRouteData::Clear() {
+    Detach(FOFK);
+    Detach(FOFK_Yoyuu);
+    Detach(FJSF);
+    Detach(FGen);
+    Detach(FNori);
+    Detach(FJBD);
+    Detach(FNinData);
+    Detach(FOfkOffSet);
+    Detach(FOfkOffset_Yoyuu);
     FDataFile = nullptr;
     FName.clear();
     FSYU.reset();

@@ -544,3 +544,25 @@ TEST_F(RouteFiles, PlanNameReloadsTheSlopeModelOnlyWhenItChanges) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// Clearing or reloading a route while its entry shares the design data
+// leaves the entry's data as it was.
+TEST_F(RouteFiles, ClearingARouteLeavesTheSharedDataOfItsEntry) {
+    auto r = NewRoute();
+    ASSERT_TRUE(r->LoadFromDataFileCtl(&file->ctl));
+    TRDRouteInfo info;
+    info.SetServices(&services);
+    r->SaveToRouteInfo(info);
+    r->Clear();
+    EXPECT_EQ(info.Ofk().BlockCount(), 1);
+    EXPECT_EQ(r->Ofk().BlockCount(), 0);
+    ASSERT_TRUE(r->LoadFromDataFileCtl(&file->ctl));
+    EXPECT_NE(&r->Ofk(), &info.Ofk());
+    EXPECT_EQ(info.Syu()->esta, 100);
+}
+
+} // namespace
+} // namespace kel
