@@ -12,6 +12,7 @@
 #include "viewer/roadmodel/RouteLinking.h"
 #include "viewer/roadmodel/RouteModelInfo.h"
 #include "viewer/roadmodel/RouteQueries.h"
+#include "viewer/roadmodel/StationRounding.h"
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
@@ -22,6 +23,8 @@
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/Codec.h"
+#include "engine/roaddata/TeskJsf.h"
+#include "engine/roaddata/TeskSyu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,6 +118,98 @@ void BM_OfkPointsBinarySearch(benchmark::State& s) { Points<false>(s); }
 void BM_OfkPointsScanReference(benchmark::State& s) { Points<true>(s); }
 BENCHMARK(BM_OfkPointsBinarySearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OfkPointsScanReference)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- Station rounding: the station list of a 10 km main line at a pitch of
+// 1 m with straights divided, against the same stations added one by one to
+// a station list and merged by the list's own duplicate removal.
+struct RoundFixture {
+    static constexpr double kLength = 10000.0;
+    std::vector<TTeskSYU_DATA> rows;
+    std::vector<TTeskJSF_DATA> vpts;
+    TTeskSYU syu{};
+    TTeskJSF_BLOCK jsf{};
+    TRDRoundStaRoute route;
+    RoundFixture() {
+        // Straights and arcs of 250 m in turn.
+        for (double s = 0; s < kLength; s += 250.0) {
+            TTeskSYU_DATA d{};
+            d.sta = s;
+            d.len = 250.0;
+            d.curve = static_cast<int>(s / 250.0) % 2 ? 2 : 1;
+            rows.push_back(d);
+        }
+        TTeskSYU_DATA end{};
+        end.sta = kLength;
+        end.curve = 65535;
+        rows.push_back(end);
+        syu.ssta = 0;
+        syu.esta = kLength;
+        syu.nn = static_cast<int>(rows.size());
+        syu.data = rows.data();
+        for (double s = 0; s <= kLength; s += 500.0) {
+            TTeskJSF_DATA p{};
+            p.sta = s;
+            p.vcl = 100;
+            vpts.push_back(p);
+        }
+        jsf.nn = static_cast<int>(vpts.size());
+        jsf.Data = vpts.data();
+        route.Syu = &syu;
+        route.PlotESta = kLength;
+        route.PlotOfkPitch = true;
+    }
+};
+
+const RoundFixture& RoundFix() {
+    static const RoundFixture f;
+    return f;
+}
+
+void BM_GetRoundSta1MainLine(benchmark::State& state) {
+    const RoundFixture& f = RoundFix();
+    TStaList list;
+    for (auto _ : state) {
+        GetRoundSta1(f.route, list, &f.jsf, nullptr, true, true, 1.0, 0, RoundFixture::kLength);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.counters["stations"] = list.Count();
+}
+
+// The reference: every element end, metre, cross-section line and vertical
+// point added to a list, then the list's DeleteDup.
+void BM_GetRoundSta1ListReference(benchmark::State& state) {
+    const RoundFixture& f = RoundFix();
+    TStaList list;
+    for (auto _ : state) {
+        list.Clear();
+        for (int i = 0; i + 1 < f.syu.nn; ++i) {
+            const TTeskSYU_DATA& e = f.rows[static_cast<std::size_t>(i)];
+            list.Add(e.sta, 0, TStaKinds(skElement));
+            list.Add(e.sta + e.len, 0, TStaKinds(skElement));
+            for (double v = e.sta; v < e.sta + e.len; v += 1.0)
+                list.Add(v, 0, TStaKinds(skPitch));
+        }
+        for (double v = 0; v < RoundFixture::kLength; v += 20.0)
+            list.Add(v, 0, TStaKinds(skOfkLine));
+        for (const TTeskJSF_DATA& p : f.vpts) {
+            if (&p == &f.vpts.front() || &p == &f.vpts.back()) {
+                list.Add(p.sta, 0, TStaKinds(skVertPoint));
+                continue;
+            }
+            list.Add(p.sta - p.vcl / 2, 0, TStaKinds(skVertCurve));
+            list.Add(p.sta + p.vcl / 2, 0, TStaKinds(skVertCurve));
+            for (double v = p.sta - p.vcl / 2; v < p.sta + p.vcl / 2; v += 1.0)
+                if (v >= 0 && v <= RoundFixture::kLength)
+                    list.Add(v, 0, TStaKinds(skPitch));
+        }
+        list.DeleteDup();
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.counters["stations"] = list.Count();
+}
+
+BENCHMARK(BM_GetRoundSta1MainLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetRoundSta1ListReference)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,9 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "engine/base/AppPaths.h"
+#include "engine/roaddata/JbdData.h"
+#include "engine/roaddata/NinData.h"
+#include "engine/section/Genkyou.h"
 #include "engine/base/Stream.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
@@ -24,15 +27,38 @@ TRDRouteData::TRDRouteData()
     : FOFK(std::make_unique<TOfkData>()), FOFK_Yoyuu(std::make_unique<TOfkData>()),
       FOfkOffSet(std::make_unique<TOfkData>()), FOfkOffset_Yoyuu(std::make_unique<TOfkData>()),
       FJSF(std::make_unique<TJsfData>()), FFukuData(std::make_unique<TFukuData>()),
-      FCNoseData{std::make_unique<TCNoseData>(), std::make_unique<TCNoseData>()} {
+      FCNoseData{std::make_unique<TCNoseData>(), std::make_unique<TCNoseData>()},
+      FGen(std::make_shared<TGenkyou>()), FNinData(std::make_shared<TNinData>()), FJBD(std::make_shared<TJBDData>()),
+      FNori(std::make_shared<TRDNoriOutline>()) {
+    FPlotBits.SetSize(512);
     for (int b : {pbKimen, pbRail, pbMakuragi, pbBrd, pbTnl, pbBox})
-        FPlotBits.set(static_cast<std::size_t>(b));
+        FPlotBits.SetBit(b, true);
     FRoadMode = !IsHostAcad();
 }
 
 TRDRouteData::~TRDRouteData() = default;
 
+namespace {
+
+// Design data still shared with a selection entry is left to the entry:
+// the route takes a fresh object instead of emptying the shared one.
+template <class T> void Detach(std::shared_ptr<T>& p) {
+    if (p.use_count() > 1)
+        p = std::make_shared<T>();
+}
+
+} // namespace
+
 void TRDRouteData::Clear() {
+    Detach(FOFK);
+    Detach(FOFK_Yoyuu);
+    Detach(FJSF);
+    Detach(FGen);
+    Detach(FNori);
+    Detach(FJBD);
+    Detach(FNinData);
+    Detach(FOfkOffSet);
+    Detach(FOfkOffset_Yoyuu);
     FDataFile = nullptr;
     FName.clear();
     FSYU.reset();
@@ -55,12 +81,19 @@ void TRDRouteData::Clear() {
     FNoseRangeAll.Clear();
     FAddStaList.Clear();
     FClCESRange.Clear();
-    for (auto* a : {&FNoriHei_Kiri, &FNoriHei_Mori, &FNoriEdge, &FNoriEdge2, &FNoriHei_KiMo})
-        for (auto& p : *a)
-            p.reset();
-    for (auto* a : {&FNoriJsf_Kiri, &FNoriJsf_Mori, &FNoriJsf2, &FNoriJsf_KiMo})
-        for (auto& p : *a)
-            p.reset();
+    FreeNoriHei();
+    // ==== loading from the data files
+    FBaseSYU.reset();
+    FGen->Clear();
+    FNori->Clear();
+    FJBD->Clear();
+    FGuardData.Clear();
+    FBarrierData.Clear();
+    FSecchiRows.Clear();
+    FSignRows.Clear();
+    FRampData.Clear();
+    FLoadErrors.clear();
+    // ==== end of loading from the data files
 }
 
 int TRDRouteData::FkKindToIdx(int kind) {

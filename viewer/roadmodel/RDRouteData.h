@@ -4,18 +4,28 @@
 // drawing-output indices and pitches, and the installed-object and sign rows
 // as the scene file carries them. The loader from the route's data files
 // and the geometry queries build on this class.
+#include "viewer/roadmodel/DriveInfo.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadmodel/IcStaList.h"
+#include "viewer/roadmodel/RoadsideRows.h"
+#include "viewer/roadmodel/RouteModelInfo.h"
+#include "viewer/roadmodel/RouteSlopes.h"
+#include "viewer/roadmodel/RvinRoute.h"
+#include "viewer/roadmodel/StationRounding.h"
 #include "viewer/roadmodel/RouteBlocks.h"
 #include "viewer/roadmodel/RouteHeights.h"
 #include "viewer/roadmodel/RouteNoseRanges.h"
 #include "viewer/roadmodel/RouteQueries.h"
 #include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDTypes.h"
+#include "viewer/scene3d/SignInfo.h"
 
 #include "engine/base/ProjectLib.h"
 #include "engine/values/StaList.h"
 #include "engine/roaddata/TeskSyu.h"
+#include "engine/values/StaList.h"
+#include "engine/values/StaRange.h"
+#include "engine/values/VoClass.h"
 
 #include <bitset>
 #include <cstdint>
@@ -31,6 +41,11 @@ class TOfkData;
 class TJsfData;
 class THeiData;
 class TTeskOdnNrCache;
+class TGenkyou;
+class TNinData;
+class TJBDData;
+class TRDRouteInfo;
+struct TRDRouteRecord;
 class TCNoseData;
 class TMakePolyline;
 struct TTeskAR1;
@@ -82,7 +97,9 @@ public:
     const std::string& Name() const noexcept { return FName; }
     void SetName(const std::string& s) { FName = s; }
     const std::string& plnName() const noexcept { return FPlnName; }
-    void SetPlnName(const std::string& s) { FPlnName = s; }
+    // A name other than the current one (ignoring case) reloads the
+    // cross-section slope model of a loaded route.
+    void SetPlnName(const std::string& s);
     bool IsRvinData() const noexcept { return FIsRvinData; }
     void SetIsRvinData(bool v) noexcept { FIsRvinData = v; }
     bool RoadMode() const noexcept { return FRoadMode; }
@@ -110,8 +127,9 @@ public:
     bool PlotRamp() const noexcept { return FPlotRamp; }
     // Further switches by bit: formation level, rails, sleepers, bridges,
     // tunnels and boxes on; rail data, trolley and clearance envelopes off.
-    bool PlotBit(int bit) const { return FPlotBits.test(static_cast<std::size_t>(bit)); }
-    void SetPlotBit(int bit, bool v) { FPlotBits.set(static_cast<std::size_t>(bit), v); }
+    bool PlotBit(int bit) const { return FPlotBits.GetBit(bit); }
+    void SetPlotBit(int bit, bool v) { FPlotBits.SetBit(bit, v); }
+    const TYBits& PlotBits() const noexcept { return FPlotBits; }
     bool PlotKimen() const { return PlotBit(pbKimen); }
     bool PlotRail() const { return PlotBit(pbRail); }
     bool PlotMakuragi() const { return PlotBit(pbMakuragi); }
@@ -202,6 +220,86 @@ public:
     // Plan-slope mode and the earthwork settings leave out slope protection.
     bool IsHogoExclude() const;
     // ==== end of selected blocks, slope edges and slope mode
+
+    // ==== loading from the data files
+    // Loads the route from the data files of the record (the alignment must
+    // load and have main points, else the route is cleared and false);
+    // every other file that cannot be read leaves its data empty or
+    // defaulted.
+    bool LoadFromDataFileCtl(TDataFileCtl* ADataFileCtl);
+    // The width composition rebuilt from the widths, taken over only when
+    // its structure changed.
+    void MakeFukuList();
+    void InitRunIdx();
+    TRDMakeModelInfo GetMakeModelInfo(int AreaIdx) const;
+    static void FreeMakeModelInfo(TRDMakeModelInfo& Info);
+    void ClearExcludeRange();
+    // Kind 0 the road model's, 1 the slopes' exclusion ranges.
+    void AddExcludeRange(int AKind, const TStaRange* ARange);
+    void AddPauseData(const TDrivePauseInfo& Info);
+    // The setter converts the slope heights again when the block changes.
+    void SetOfkIdx(std::int32_t v);
+    // Width areas of the current width block (FOfkIdx reset to 0 first when
+    // it is past the last block).
+    int AreaCount();
+    TTeskSYU* BaseSyu() const noexcept { return FBaseSYU.get(); }
+    TGenkyou& Gen() const noexcept { return *FGen; }
+    TNinData& NinData() const noexcept { return *FNinData; }
+    TJBDData& JBD() const noexcept { return *FJBD; }
+    // What the route reads of its slope data.
+    TRDNoriOutline& Nori() const noexcept { return *FNori; }
+    TStaRange& ExcludeRangeRD() noexcept { return FExcludeRangeRD; }
+    TStaRange& ExcludeRangeNR() noexcept { return FExcludeRangeNR; }
+    TDriveInfo* DriveInfo() noexcept { return &FDriveInfo; }
+    TGuardData& GuardData() noexcept { return FGuardData; }
+    TBarrierData& BarrierData() noexcept { return FBarrierData; }
+    // The typed installed-object and sign rows of the settings record.
+    TSecchiData& SecchiRows() noexcept { return FSecchiRows; }
+    TSignData& SignRows() noexcept { return FSignRows; }
+    TRampData& RampData() noexcept { return FRampData; }
+    const TDriveRoute& RvinRouteData() const noexcept { return FRvinRouteData; }
+    // Why the last load left data empty although its file was there.
+    const std::vector<std::string>& LoadErrors() const noexcept { return FLoadErrors; }
+    // ==== end of loading from the data files
+
+    // ==== slope heights
+    void ConvNoriHei();
+    void FreeNoriHei();
+    void LinkNoriHei();
+    // The point of slope line KMFlg (0 cut, 1 fill, 2 connecting pieces) of
+    // side lr at the cached station; false without one.
+    bool NoriXydEx(const TRDXydCache& XydCache, int KMFlg, int lr, TRDNoriXyd& OfkXyd) const;
+    THeiData* GetNoriHei_KiMo(int lr) const;
+    TJsfData* GetNoriJsf_KiMo(int lr) const;
+    // ==== end of slope heights
+
+    // ==== station rounding
+    // The stations at which the model is cut, by the slope mode. EKelError
+    // when a pitch would give more than a million stations.
+    void GetRoundSta(TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf, const TTeskOFK_AREA* lpArea, bool LastArea,
+                     bool DivLine, double APitch, double ssta, double esta);
+    void GetRoundSta1(TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf, const TTeskOFK_AREA* lpArea, bool LastArea,
+                      bool DivLine, double APitch, double ssta, double esta);
+    // ==== end of station rounding
+
+    // ==== route settings record
+    // Writes the record (version 2.1); the route must have a data file.
+    void SaveToStream(TStream& S) const;
+    // Reads one record of any version, loads the data file it names and
+    // reconciles the settings with it; a data file that cannot be loaded
+    // clears the route (no data file, no name).
+    void LoadFromStream(TStream& S);
+    void InitData();
+    void InitDriveInfo();
+    void InitPauseInfo();
+    void InitPauseInfo(std::int32_t Idx);
+    bool EqualRouteInfo(const TRDRouteInfo& Info) const;
+    void LoadFromRouteInfo(TRDRouteInfo& Info);
+    void SaveToRouteInfo(TRDRouteInfo& Info) const;
+    // Rebuilds the route from Rvin points: an alignment through them, a
+    // profile of their heights, default widths. False under 2 points.
+    bool LoadFromRvinData(TDataFileCtl* ADataFile, const TDriveRoute& RouteData, const std::string& RouteName);
+    // ==== end of route settings record
 
     // ==== ramp record and noses
     // The ramp record of a ramp route (nil otherwise).
@@ -306,7 +404,7 @@ protected:
     TDataFileCtl* FDataFile = nullptr;
     std::string FName;
     std::shared_ptr<TTeskSYU> FSYU;
-    std::bitset<512> FPlotBits;
+    TYBits FPlotBits;
     TRawRowData FSecchiData;
     TRawRowData FSignData;
     bool FIsRvinData = false;
@@ -315,8 +413,9 @@ protected:
 
     // ==== selected blocks, slope edges and slope mode
     const TRDRouteServices* FServices = nullptr;
-    std::unique_ptr<TOfkData> FOFK, FOFK_Yoyuu, FOfkOffSet, FOfkOffset_Yoyuu;
-    std::unique_ptr<TJsfData> FJSF;
+    // Shared with a selection entry while the display-data dialog is open.
+    std::shared_ptr<TOfkData> FOFK, FOFK_Yoyuu, FOfkOffSet, FOfkOffset_Yoyuu;
+    std::shared_ptr<TJsfData> FJSF;
     std::unique_ptr<TFukuData> FFukuData;
     bool FIsAdjustNoseBlkOffset = false;
     bool FbNoriBoundary = false;
@@ -327,10 +426,36 @@ protected:
     // ==== end of selected blocks, slope edges and slope mode
 
     // ==== ramp record and noses
-    std::unique_ptr<TTeskAR1> FNose;
+    std::shared_ptr<TTeskAR1> FNose;
     std::unique_ptr<TCNoseData> FCNoseData[2];
     bool FValidNose[2] = {false, false};
     // ==== end of ramp record and noses
+    // ==== loading from the data files
+    // The route's nose ranges of side i as station spans for the station
+    // lists (none until the nose ranges are linked).
+    virtual std::vector<TRDStaSpan> RoundStaNoseRanges(int i) const;
+    // The design data of a route shared with a selection entry.
+    void ShareDesignData(const TRDRouteData& From);
+    void DeepCopySettings(const TRDRouteData& From);
+    TRDRouteRecord MakeRouteRecord() const;
+    // Step j of the loader: the cross-section slope model of FileName.
+    void LoadOdnData(const std::string& FileName);
+    void ApplyRouteRecord(TRDRouteRecord& R);
+    std::shared_ptr<TTeskSYU> FBaseSYU;
+    std::shared_ptr<TGenkyou> FGen;
+    std::shared_ptr<TNinData> FNinData;
+    std::shared_ptr<TJBDData> FJBD;
+    std::shared_ptr<TRDNoriOutline> FNori;
+    TStaRange FExcludeRangeRD, FExcludeRangeNR;
+    TDriveInfo FDriveInfo;
+    TGuardData FGuardData;
+    TBarrierData FBarrierData;
+    TSecchiData FSecchiRows;
+    TSignData FSignRows;
+    TRampData FRampData;
+    TDriveRoute FRvinRouteData;
+    std::vector<std::string> FLoadErrors;
+    // ==== end of loading from the data files
 
     // ==== geometry queries
     double _bkSta = -1.7976931348623157e308;

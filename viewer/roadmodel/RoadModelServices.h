@@ -3,6 +3,7 @@
 // built, as one narrow interface with a group per subsystem. The subsystems
 // implement it; without one a route is a road without such data.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kel {
@@ -11,8 +12,14 @@ struct TDataFileCtl;
 struct TTeskSYU;
 struct TTeskJSF_BLOCK;
 struct TTeskOFK_BLOCK;
+struct TTeskOFK_AREA;
+class TStaList;
 class TRDRouteData;
 class TStaRange;
+class TOfkData;
+class THeiData;
+class TJsfData;
+struct TRDNoriOutline;
 
 // The project-file layer: data-file records by file name.
 class IRDProjectFiles {
@@ -40,14 +47,30 @@ class IRDEarthworkSettings {
 public:
     virtual ~IRDEarthworkSettings() = default;
     virtual bool IsHogoInclude(const TRDRouteData& Route) = 0;
+    // The station list of the cross-section slope model's mode.
+    virtual void GetRoundSta2(TRDRouteData& /*Route*/, TStaList& /*AStaList*/, const TTeskJSF_BLOCK* /*lpJsf*/,
+                              const TTeskOFK_AREA* /*lpArea*/, bool /*LastArea*/, double /*ssta*/, double /*esta*/) {}
 };
 
 // Slope definitions turned into offset lines with heights.
 class IRDSlopeServices {
 public:
     virtual ~IRDSlopeServices() = default;
-    // Kind 1 cut, 2 fill, 3 the third conversion, into the route's lines.
-    virtual bool ConvNoriToHei(TRDRouteData& Route, int Kind, bool ExcludeRanges) = 0;
+    // Kind 1 cut, 2 fill, 3 the third conversion, of the route's current
+    // profile and width blocks; with ExcludeRanges the route's slope
+    // exclusion ranges are added to the sections first. The outputs (offset
+    // lines and heights per side) are created by the call.
+    virtual bool ConvNoriToHei(const TRDRouteData& Route, int Kind, bool ExcludeRanges, std::unique_ptr<THeiData> (&Hei)[2],
+                               std::unique_ptr<TJsfData> (&Jsf)[2]) = 0;
+    // The route's slope data (.ANR of FileName): loaded, purged, with the
+    // route's existing-ground stations merged into the heads, as far as the
+    // route reads it. False (Outline empty) when it cannot be read.
+    virtual bool LoadSlopes(TRDRouteData& /*Route*/, const std::string& /*FileName*/, TRDNoriOutline& /*Outline*/) {
+        return false;
+    }
+    // Slope margins of heads within a tunnel or a bridge and inside the
+    // slope sections of both sides set to 0.
+    virtual void ClearMarginsInStructures(TRDRouteData& /*Route*/) {}
 };
 
 // Cross-section slope sections at a point.
@@ -55,6 +78,9 @@ class IRDSlopeSectionServices {
 public:
     virtual ~IRDSlopeSectionServices() = default;
     virtual bool MakeNoriSectionAtXyd(TRDRouteData& Route, double Sta, int Side) = 0;
+    // The station list of the 3D plan slopes' mode.
+    virtual void GetRoundSta3(TRDRouteData& /*Route*/, TStaList& /*AStaList*/, const TTeskJSF_BLOCK* /*lpJsf*/,
+                              const TTeskOFK_AREA* /*lpArea*/, bool /*LastArea*/, double /*ssta*/, double /*esta*/) {}
 };
 
 // Railway data of a route.
@@ -67,6 +93,36 @@ public:
     virtual std::int32_t RailCount(const TRDRouteData& Route) = 0;
     // Maximum train speed of the current railway item; false without one.
     virtual bool MaxTrainSpeed(const TRDRouteData& Route, double& Kmh) = 0;
+    // The base alignment file of FileName's railway settings (.RWB); false
+    // when they do not load.
+    virtual bool RailBaseFile(const std::string& /*FileName*/, std::string& /*BaseFile*/) { return false; }
+    // The railway section files of FileName exist.
+    virtual bool RailFilesExist(const std::string& /*FileName*/) { return false; }
+    // The railway sections (bound to the route's alignments) and the
+    // railway drawing data of FileName; cleared when they do not load.
+    virtual void LoadRailData(TRDRouteData& /*Route*/, const std::string& /*FileName*/) {}
+    // A base-alignment station as a route station; false without a base
+    // alignment.
+    virtual bool BaseToRouteSta(const TRDRouteData& /*Route*/, double /*BaseSta*/, double& /*Sta*/) { return false; }
+    // Fills Ofk with one block from the current railway section; false when
+    // the route has no sections or no current one.
+    virtual bool MakeRailOfkBlock(const TRDRouteData& /*Route*/, TOfkData& /*Ofk*/) { return false; }
+};
+
+// Readers of design data held for other subsystems: structures, clearance
+// envelopes, the cross-section slope model and the 3D slope settings. Each
+// leaves its data empty when reading fails.
+class IRDDesignDataReaders {
+public:
+    virtual ~IRDDesignDataReaders() = default;
+    virtual void LoadStructures(TRDRouteData& Route, const std::string& FileName) = 0;
+    virtual void LoadClearances(TRDRouteData& Route, const std::string& FileName) = 0;
+    // The cross-section slope model for plan PlnName; true when it loaded,
+    // with its setting that slope protection is included.
+    virtual bool LoadOdnData(TRDRouteData& Route, const std::string& FileName, const std::string& PlnName,
+                             bool& IsHogoInclude) = 0;
+    // The 3D slope settings are always reset; loaded only when Load is set.
+    virtual void LoadNorimen3D(TRDRouteData& Route, const std::string& FileName, bool Load) = 0;
 };
 
 // Structures of a route.
@@ -86,6 +142,7 @@ struct TRDRouteServices {
     IRDSlopeSectionServices* SlopeSections = nullptr;
     IRDRailwayServices* Railway = nullptr;
     IRDStructureServices* Structures = nullptr;
+    IRDDesignDataReaders* Readers = nullptr;
 };
 
 } // namespace kel

@@ -63,7 +63,7 @@ void ReadBody(TStream& S, TRDRouteRecord& R) {
     ReadValue(S, R.PlotSSta);
     ReadValue(S, R.PlotESta);
     if (major < 2 && !KnownMinor(major, minor))
-        throw ERDUnknownVersion();
+        throw RouteUnknownVersion();
 
     if (major == 0 && minor <= 3) {
         if (minor == 3) {
@@ -132,7 +132,7 @@ void ReadBody(TStream& S, TRDRouteRecord& R) {
     if (R.OfkPitch == 0.0)
         R.OfkPitch = 20.0;
     if (!KnownMinor(major, minor))
-        throw ERDUnknownVersion();
+        throw RouteUnknownVersion();
     if (minor >= 1) {
         ReadBlockExact(S, [&](TStream& B) { ReadPauseList(B, R.DriveInfo.PauseInfoList); });
         ReadBoolean(S, R.IsRvinData);
@@ -239,11 +239,11 @@ void LoadRouteRecord(TStream& S, TRDRouteRecord& R) {
     S.ReadBuffer(magic, 4);
     // A record without the magic has no version to read it by.
     if (std::memcmp(magic, kMagic, 4) != 0)
-        throw ERDUnknownVersion();
+        throw RouteUnknownVersion();
     ReadValue(S, major);
     ReadValue(S, minor);
     if (major > RDRTMajor)
-        throw ERDUnknownVersion();
+        throw RouteUnknownVersion();
     TRDRouteRecord r(R);
     r.Major = major;
     r.Minor = minor;

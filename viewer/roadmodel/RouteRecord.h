@@ -13,6 +13,7 @@
 #include "engine/values/VoClass.h"
 #include "platform/sys/KelError.h"
 #include "viewer/scene3d/FukuInfo.h"
+#include "viewer/scene3d/RDTypes.h"
 #include "viewer/scene3d/SignInfo.h"
 
 #include <cstdint>
@@ -22,10 +23,8 @@ namespace kel {
 
 class TStream;
 
-class ERDUnknownVersion : public EReadError {
-public:
-    ERDUnknownVersion() : EReadError("TRDRouteData : Unknown version") {}
-};
+// The error of a record of a version this reader does not know.
+inline ERDUnknownVersion RouteUnknownVersion() { return ERDUnknownVersion("TRDRouteData : Unknown version"); }
 
 inline constexpr std::uint32_t RDRTMajor = 2;
 inline constexpr std::uint32_t RDRTMinor = 1;

@@ -1,0 +1,383 @@
+// The route settings record of a route: writing and reading it with the
+// data file it names, the default settings, the comparison and the copies
+// between a route and its selection entry, and routes made from Rvin points.
+#include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/RDRouteInfo.h"
+#include "viewer/roadmodel/RouteLoader.h"
+#include "viewer/roadmodel/RouteRecord.h"
+#include "viewer/routecache/TeskAR1.h"
+
+#include "alignment/SorvanSolve.h"
+#include "engine/base/TextHelpers.h"
+#include "engine/values/StaText.h"
+#include "engine/roaddata/AraFile.h"
+#include "engine/roaddata/JsfData.h"
+#include "engine/section/Genkyou.h"
+#include "engine/section/OfkData.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace kel {
+
+namespace {
+
+template <class T> void CopyLevel(const T& From, T& To) { From.AssignTo(To); }
+
+bool SameNoseRanges(const TNoseStaRangeList& a, const TNoseStaRangeList& b) {
+    if (a.Count() != b.Count())
+        return false;
+    for (std::int32_t i = 0; i < a.Count(); ++i) {
+        const TNoseStaRangeItem &x = a.GetItems(i), &y = b.GetItems(i);
+        if (x.ssta() != y.ssta() || x.esta() != y.esta() || x.Attr1() != y.Attr1() || x.Attr2() != y.Attr2())
+            return false;
+    }
+    return true;
+}
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+    return UpperCaseNarrow(a) == UpperCaseNarrow(b);
+}
+
+} // namespace
+
+TRDRouteRecord TRDRouteData::MakeRouteRecord() const {
+    TRDRouteRecord R;
+    R.DataFileName = FDataFile && FDataFile->lpName ? Utf16ToUtf8(FDataFile->lpName) : std::string();
+    R.OfkIdx = FOfkIdx;
+    R.JsfIdx = FJsfIdx;
+    R.RailIdx = FRailIdx;
+    R.PlotGen = FPlotGen;
+    R.PlotNori = FPlotNori;
+    R.PlotOfkPitch = FPlotOfkPitch;
+    R.PlotGuard = FPlotGuard;
+    R.PlotBarrier = FPlotBarrier;
+    R.PlotSecchi = FPlotSecchi;
+    R.PlotSign = FPlotSign;
+    R.PlotRamp = FPlotRamp;
+    R.PlotBits.Assign(FPlotBits);
+    R.OfkPitch = FOfkPitch;
+    R.ColorIdx = FColorIdx;
+    R.LayerIdx = FLayerIdx;
+    R.PlotSSta = FPlotSSta;
+    R.PlotESta = FPlotESta;
+    R.DivPitch = FDivPitch;
+    R.GenLimit[0] = FGenLimit[0];
+    R.GenLimit[1] = FGenLimit[1];
+    R.DriveInfo = FDriveInfo;
+    FFukuData->AssignTo(R.FukuData);
+    CopyLevel(FGuardData, R.GuardData);
+    CopyLevel(FBarrierData, R.BarrierData);
+    CopyLevel(FSecchiRows, R.SecchiData);
+    CopyLevel(FSignRows, R.SignData);
+    FRampData.AssignTo(R.RampData);
+    R.RailModel = FRailModel;
+    R.MakuragiModel = FMakuragiModel;
+    R.IsRvinData = FIsRvinData;
+    R.RvinName = FName;
+    R.RvinRouteData = FRvinRouteData;
+    return R;
+}
+
+void TRDRouteData::ApplyRouteRecord(TRDRouteRecord& R) {
+    FOfkIdx = R.OfkIdx;
+    FJsfIdx = R.JsfIdx;
+    FRailIdx = R.RailIdx;
+    FPlotGen = R.PlotGen;
+    FPlotNori = R.PlotNori;
+    FPlotOfkPitch = R.PlotOfkPitch;
+    FPlotGuard = R.PlotGuard;
+    FPlotBarrier = R.PlotBarrier;
+    FPlotSecchi = R.PlotSecchi;
+    FPlotSign = R.PlotSign;
+    FPlotRamp = R.PlotRamp;
+    FPlotBits.Assign(R.PlotBits);
+    FOfkPitch = R.OfkPitch;
+    FColorIdx = R.ColorIdx;
+    FLayerIdx = R.LayerIdx;
+    FPlotSSta = R.PlotSSta;
+    FPlotESta = R.PlotESta;
+    FDivPitch = R.DivPitch;
+    FGenLimit[0] = R.GenLimit[0];
+    FGenLimit[1] = R.GenLimit[1];
+    FDriveInfo = R.DriveInfo;
+    R.FukuData.AssignTo(*FFukuData);
+    CopyLevel(R.GuardData, FGuardData);
+    CopyLevel(R.BarrierData, FBarrierData);
+    CopyLevel(R.SecchiData, FSecchiRows);
+    CopyLevel(R.SignData, FSignRows);
+    R.RampData.AssignTo(FRampData);
+    FRailModel = R.RailModel;
+    FMakuragiModel = R.MakuragiModel;
+    FIsRvinData = R.IsRvinData;
+    if (R.IsRvinData) {
+        FName = R.RvinName;
+        FRvinRouteData = R.RvinRouteData;
+    }
+}
+
+void TRDRouteData::SaveToStream(TStream& S) const {
+    if (!FDataFile)
+        throw EWriteError("TRDRouteData : the route has no data file");
+    SaveRouteRecord(S, MakeRouteRecord());
+}
+
+void TRDRouteData::LoadFromStream(TStream& S) {
+    // The settings the route has stand for those a version lacks; the rows
+    // start empty as loading the data file leaves them.
+    TRDRouteRecord R = MakeRouteRecord();
+    R.GuardData.Clear();
+    R.BarrierData.Clear();
+    R.SecchiData.Clear();
+    R.SignData.Clear();
+    R.RampData.Clear();
+    R.IsRvinData = false;
+    LoadRouteRecord(S, R);
+
+    TDataFileCtl* ctl = nullptr;
+    if (FServices && FServices->ProjectFiles)
+        ctl = FServices->ProjectFiles->GetProjectFileDataCtl(R.DataFileName);
+    bool ok = LoadFromDataFileCtl(ctl);
+    TFukuData fileFuku;
+    FFukuData->AssignTo(fileFuku);
+    if (R.Major == 2 && R.Minor >= 1 && R.IsRvinData) {
+        ok = LoadFromRvinData(ctl, R.RvinRouteData, R.RvinName);
+        FFukuData->AssignTo(fileFuku);
+        // What the Rvin route sets itself wins over the stored settings.
+        R.PlotSSta = FPlotSSta;
+        R.PlotESta = FPlotESta;
+        R.PlotSecchi = FPlotSecchi;
+        R.PlotSign = FPlotSign;
+        R.PlotOfkPitch = FPlotOfkPitch;
+    }
+    if (!ok) {
+        Clear();
+        FDataFile = nullptr;
+        FName.clear();
+        return;
+    }
+    const std::int32_t rails = FServices && FServices->Railway ? FServices->Railway->RailCount(*this) : 0;
+    ReconcileRouteRecord(R, fileFuku, FJSF->BlockCount(), FOFK->BlockCount(), rails);
+    ApplyRouteRecord(R);
+    ConvNoriHei();
+}
+
+void TRDRouteData::InitData() {
+    FDivPitch = 1.0;
+    FGenLimit[0] = FGenLimit[1] = 40.0;
+    FOfkIdx = FJsfIdx = FRailIdx = 0;
+    FPlotGen = FGen->Count() > 0;
+    FPlotNori = NoriMode() != TAONoriMode::onmNori || !FNori->Heads.empty();
+    FPlotOfkPitch = false;
+    FPlotGuard = FPlotBarrier = FPlotSecchi = true;
+    const bool rails = FServices && FServices->Railway && FServices->Railway->RailCount(*this) > 0;
+    SetPlotBit(pbKimen, rails);
+    SetPlotBit(pbRail, rails);
+    for (int b : {pbMakuragi, pbBrd, pbTnl, pbBox})
+        SetPlotBit(b, true);
+    SetPlotBit(pbRailData, false);
+    SetPlotBit(pbCLM, false);
+    FPlotSign = FPlotRamp = true;
+    FOfkPitch = 20.0;
+    FColorIdx = FLayerIdx = 0;
+    while (FRampData.Count() < 2)
+        FRampData.Add();
+    // One width block and one empty object block per cross-section block:
+    // the composition the load built is replaced, not appended to.
+    FFukuData->Clear();
+    FGuardData.Clear();
+    FBarrierData.Clear();
+    FSecchiRows.Clear();
+    FSignRows.Clear();
+    for (int b = 0; b < FOFK->BlockCount(); ++b) {
+        TFukuBlock& fb = FFukuData->GetItems(FFukuData->Add());
+        fb.MakeFkList(FOFK->GetBlock(b), FRoadMode);
+        const int areas = FOFK->GetAreaCounts(b);
+        auto addBlock = [areas](auto& level) {
+            auto& blk = level.GetItems(level.Add());
+            for (int a = 0; a < areas; ++a)
+                blk.Add();
+        };
+        addBlock(FGuardData);
+        addBlock(FBarrierData);
+        addBlock(FSecchiRows);
+        addBlock(FSignRows);
+    }
+    InitDriveInfo();
+}
+
+void TRDRouteData::InitDriveInfo() {
+    double railKmh = 0;
+    const bool hasRail = !FRoadMode && FServices && FServices->Railway &&
+                         FServices->Railway->MaxTrainSpeed(*this, railKmh);
+    kel::InitDriveInfo(FDriveInfo, FRoadMode, FSYU ? FSYU->kmh : 0, hasRail, railKmh, FPlotSSta, FPlotESta);
+}
+
+void TRDRouteData::InitPauseInfo() { FDriveInfo.PauseInfoList.clear(); }
+
+void TRDRouteData::InitPauseInfo(std::int32_t Idx) {
+    if (Idx < 0 || Idx >= static_cast<std::int32_t>(FDriveInfo.PauseInfoList.size()))
+        throw EListError("InitPauseInfo : " + std::to_string(Idx));
+    FDriveInfo.PauseInfoList[static_cast<std::size_t>(Idx)] = DefaultPauseInfo();
+}
+
+bool TRDRouteData::EqualRouteInfo(const TRDRouteInfo& Info) const {
+    const TRDRouteData& o = Info;
+    if (FDataFile != o.FDataFile || FPlotSSta != o.FPlotSSta || FPlotESta != o.FPlotESta || FRoadMode != o.FRoadMode ||
+        FDivPitch != o.FDivPitch || FGenLimit[0] != o.FGenLimit[0] || FGenLimit[1] != o.FGenLimit[1])
+        return false;
+    if (FOfkIdx != o.FOfkIdx || FJsfIdx != o.FJsfIdx || FRailIdx != o.FRailIdx)
+        return false;
+    if (FPlotGen != o.FPlotGen || FPlotNori != o.FPlotNori || FPlotGuard != o.FPlotGuard ||
+        FPlotBarrier != o.FPlotBarrier || FPlotSecchi != o.FPlotSecchi || FPlotSign != o.FPlotSign ||
+        FPlotRamp != o.FPlotRamp || FPlotOfkPitch != o.FPlotOfkPitch)
+        return false;
+    if (FOfkPitch != o.FOfkPitch || FColorIdx != o.FColorIdx || FLayerIdx != o.FLayerIdx ||
+        FIsTrimGen != o.FIsTrimGen || FMakuragiModel != o.FMakuragiModel || FRailModel != o.FRailModel)
+        return false;
+    for (int b : {pbBrd, pbTnl, pbBox, pbRailData, pbTrolley, pbCLM})
+        if (PlotBit(b) != o.PlotBit(b))
+            return false;
+    if (!SameTextIgnoringCase(FPlnName, o.FPlnName))
+        return false;
+    if (!FFukuData->Equal(*o.FFukuData) || !FGuardData.Equal(o.FGuardData) || !FBarrierData.Equal(o.FBarrierData) ||
+        !FSecchiRows.Equal(o.FSecchiRows) || !FSignRows.Equal(o.FSignRows) || !FRampData.Equal(o.FRampData))
+        return false;
+    if (!FPlotBits.Equal(o.FPlotBits))
+        return false;
+    if (FValidNose[0] != o.FValidNose[0] || FValidNose[1] != o.FValidNose[1])
+        return false;
+    if (!SameNoseRanges(FNoseRange[0], o.FNoseRange[0]) || !SameNoseRanges(FNoseRange[1], o.FNoseRange[1]))
+        return false;
+    return FExcludeRangeRD.Equal(o.FExcludeRangeRD) && FExcludeRangeNR.Equal(o.FExcludeRangeNR);
+}
+
+void TRDRouteData::ShareDesignData(const TRDRouteData& From) {
+    FDataFile = From.FDataFile;
+    FSYU = From.FSYU;
+    FBaseSYU = From.FBaseSYU;
+    FOFK = From.FOFK;
+    FOFK_Yoyuu = From.FOFK_Yoyuu;
+    FJSF = From.FJSF;
+    FJBD = From.FJBD;
+    FNori = From.FNori;
+    FGen = From.FGen;
+    FNose = From.FNose;
+    FOfkOffSet = From.FOfkOffSet;
+    FOfkOffset_Yoyuu = From.FOfkOffset_Yoyuu;
+    FNinData = From.FNinData;
+}
+
+void TRDRouteData::DeepCopySettings(const TRDRouteData& From) {
+    // The record's settings, keeping this route's drive settings and name.
+    TRDRouteRecord R = From.MakeRouteRecord();
+    R.DriveInfo = FDriveInfo;
+    R.RvinName = FName;
+    ApplyRouteRecord(R);
+    FRvinRouteData = From.FRvinRouteData;
+    FRoadMode = From.FRoadMode;
+    FValidNose[0] = From.FValidNose[0];
+    FValidNose[1] = From.FValidNose[1];
+    FIsTrimGen = From.FIsTrimGen;
+    FPlnName = From.FPlnName;
+    FAddStaList.Assign(From.FAddStaList);
+    for (int i = 0; i < 2; ++i) {
+        FNoseRange[i].Assign(From.FNoseRange[i]);
+        FNpStaList[i].Assign(From.FNpStaList[i]);
+    }
+    FNoseRangeAll.Assign(From.FNoseRangeAll);
+    FExcludeRangeRD.Assign(From.FExcludeRangeRD);
+    FExcludeRangeNR.Assign(From.FExcludeRangeNR);
+}
+
+void TRDRouteData::SaveToRouteInfo(TRDRouteInfo& Info) const {
+    Info.SetShareSyu(true);
+    Info.ShareDesignData(*this);
+    Info.DeepCopySettings(*this);
+    Info.FbNoriBoundary = FbNoriBoundary;
+    Info.FName = FName;
+    Info.ConvNoriHei();
+}
+
+void TRDRouteData::LoadFromRouteInfo(TRDRouteInfo& Info) {
+    Info.SetShareSyu(true);
+    const std::int32_t oldOfkIdx = FOfkIdx;
+    const bool sameStruct = FFukuData->Equal_Struct(*Info.FFukuData);
+    // The route's own design data is released by dropping its references.
+    ShareDesignData(Info);
+    DeepCopySettings(Info);
+    if (oldOfkIdx != Info.FOfkIdx || !sameStruct)
+        InitRunIdx();
+    if (FIsRvinData)
+        FName = Info.FName;
+    else
+        FName = FDataFile && FDataFile->lpText ? Utf16ToUtf8(FDataFile->lpText) : std::string();
+    ConvNoriHei();
+}
+
+bool TRDRouteData::LoadFromRvinData(TDataFileCtl* ADataFile, const TDriveRoute& RouteData, const std::string& RouteName) {
+    Clear();
+    const std::size_t n = RouteData.Points.size();
+    if (n < 2)
+        return false;
+    FRvinRouteData = RouteData;
+    if (ADataFile)
+        FDataFile = ADataFile;
+
+    // An alignment through the points by the IP calculation.
+    TTeskSYU* syu = TeskSYU_New();
+    FSYU = std::shared_ptr<TTeskSYU>(syu, [](TTeskSYU* q) { TeskSYU_Free(q); });
+    TTeskSYU* base = TeskSYU_New();
+    FBaseSYU = std::shared_ptr<TTeskSYU>(base, [](TTeskSYU* q) { TeskSYU_Free(q); });
+    syu->kmh = 0;
+    syu->sokpit = 20;
+    syu->nn = static_cast<std::int32_t>(n);
+    syu->data = static_cast<TTeskSYU_DATA*>(std::calloc(n, sizeof(TTeskSYU_DATA)));
+    if (!syu->data)
+        throw std::bad_alloc();
+    std::vector<TTeskKAT_DATA> ips(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        ips[i] = TTeskKAT_DATA{};
+        ips[i].curve = 3;
+        ips[i].xx = RouteData.Points[i].dX;
+        ips[i].yy = RouteData.Points[i].dY;
+    }
+    TTeskKAT kat{};
+    kat.curve = 3;
+    kat.mode = 2;
+    kat.nn = static_cast<std::int32_t>(n);
+    kat.data = ips.data();
+    std::int32_t err = 0;
+    orvSyu2(2, &kat, syu, &err);
+
+    // A profile of the points' heights along their plan distances.
+    FJSF->SetBlockCount(0);
+    FJSF->SetBlockCount(1);
+    FJSF->SetDataCount(0, static_cast<std::int32_t>(n));
+    TTeskJSF_DATA* vp = FJSF->Block()[0].Data;
+    double sta = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0)
+            sta += std::hypot(RouteData.Points[i].dX - RouteData.Points[i - 1].dX,
+                              RouteData.Points[i].dY - RouteData.Points[i - 1].dY);
+        vp[i].sta = sta;
+        vp[i].hyoko = RouteData.Points[i].dZ;
+    }
+
+    // Default widths, the first named after the route.
+    MakeDefaultOfkData(*FOFK, RouteData.Name);
+    MakeDefaultOfkData(*FOFK_Yoyuu);
+    MakeFukuList();
+
+    FIsRvinData = true;
+    FName = RouteName;
+    FPlotSSta = syu->ssta;
+    FPlotESta = syu->esta;
+    FPlotSecchi = FPlotSign = FPlotOfkPitch = false;
+    return true;
+}
+
+} // namespace kel
