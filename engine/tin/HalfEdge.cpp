@@ -487,7 +487,9 @@ void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
 }
 
 void TFaceLoop::SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
-    FreeEdges();
+    // A face without half-edges holds only cleared ones (every path that
+    // ends with none clears them): nothing to free or clear.
+    if (FCount != 0 || FMore) FreeEdges();
     FCount = 3;
     TVertexItem* v[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
