@@ -319,7 +319,7 @@ size_t TTeskAraCacheList::ProbeName(std::string_view name, std::uint64_t hash) c
         const TNameSlot& sl = FSlots[i];
         if (sl.hash != hash)
             continue;
-        const char* e = FFoldArena.data() + sl.off;
+        const char* e = Arena() + sl.off;
         std::uint32_t len;
         std::memcpy(&len, e, sizeof len);
         if (len == name.size() && FoldedEqual(name, e + sizeof len))
@@ -350,13 +350,16 @@ void TTeskAraCacheList::IndexName(std::string_view name, int index) {
     // The entry starts on the next line when it would straddle one it fits in.
     const std::uint32_t len = static_cast<std::uint32_t>(name.size());
     const size_t entry = sizeof len + name.size();
-    size_t off = FFoldArena.size();
+    size_t off = FArenaUsed;
     if (entry <= 64 && (off % 64) + entry > 64)
         off = (off + 63) / 64 * 64;
     if (off + entry > std::numeric_limits<std::uint32_t>::max())
         throw EListError("TTeskAraCacheList: names too long");
-    FFoldArena.resize(off + entry);
-    char* e = FFoldArena.data() + off;
+    FArenaUsed = off + entry;
+    const size_t lines = (FArenaUsed + 63) / 64;
+    if (lines > FFoldArena.size())
+        FFoldArena.resize(lines);
+    char* e = FFoldArena.front().Bytes + off;
     std::memcpy(e, &len, sizeof len);
     for (size_t k = 0; k < name.size(); ++k)
         e[sizeof len + k] = Fold(name[k]);
@@ -379,6 +382,7 @@ TTeskAraCacheList::~TTeskAraCacheList() {
 void TTeskAraCacheList::RebuildIndex() {
     FSlots.clear();
     FFoldArena.clear();
+    FArenaUsed = 0;
     FNamed = 0;
     FIdIndex.clear();
     for (int i = 0; i < Count(); ++i) {
@@ -464,6 +468,7 @@ void TTeskAraCacheList::ClearItems() {
     FList.clear();
     FSlots.clear();
     FFoldArena.clear();
+    FArenaUsed = 0;
     FNamed = 0;
     FIdIndex.clear();
     FIndexDirty = false;

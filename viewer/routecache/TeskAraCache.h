@@ -151,7 +151,13 @@ private:
     int FindName(std::string_view name) const;
     std::vector<std::unique_ptr<TTeskAraCache>> FList;
     std::vector<TNameSlot> FSlots;
-    std::string FFoldArena;
+    // The arena in whole cache lines, so that its lines are the machine's.
+    struct alignas(64) TArenaLine {
+        char Bytes[64];
+    };
+    std::vector<TArenaLine> FFoldArena;
+    size_t FArenaUsed = 0;
+    const char* Arena() const { return FFoldArena.empty() ? nullptr : FFoldArena.front().Bytes; }
     int FNamed = 0;
     std::unordered_map<std::int32_t, int> FIdIndex;
     bool FIndexDirty = false;
