@@ -1,7 +1,9 @@
 // Point-cloud down-sampling (engine/tin/PCDownSample.h) of a synthetic road
 // corridor, 100 points/m^2, 20 m wide, thinned to 0.5 m plan cells:
-// - 10^7 points in memory through Process on one core, against a plain
-//   hash map of cell vectors doing the same grouping (the direct reference);
+// - 10^7 points in memory through Process on one core, cold (fresh pages)
+//   and warm (the point memory an earlier down-sampler left), against a
+//   plain hash map of cell vectors doing the same grouping (the direct
+//   reference);
 // - Totalize in modes 0, 1 and 2 on the pool;
 // - 10^8 points in file mode (coarse 25 m cells, limit 10^7 points in
 //   memory): peak resident size, work files and bytes written.
@@ -64,22 +66,35 @@ int64_t PeakRssKiB() {
     return u.ru_maxrss;
 }
 
+// Arg 0: every down-sampler starts cold, on fresh pages from the system
+// (the spare point memory of the process is given back before each); arg 1:
+// warm, on the spare memory an earlier down-sampler of the process left.
 void BM_ProcessInMemory(benchmark::State& state) {
     const auto& pts = Points1e7();
     const int64_t n = static_cast<int64_t>(pts.size());
+    const bool warm = state.range(0) != 0;
     const std::string code = "2";
-    for (auto _ : state) {
+    auto run = [&] {
         auto ds = std::make_unique<TPCDownSample>("corridor.las");
         ds->SetSize(0, 0.5);
         for (const TXyz& p : pts) ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
+        return ds;
+    };
+    if (warm) run().reset();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!warm) TPCDownSample::ReleaseSpareMemory();
+        state.ResumeTiming();
+        auto ds = run();
         state.counters["cells"] = static_cast<double>(ds->CellCount());
         state.PauseTiming();  // freeing is not part of the measure
         ds.reset();
         state.ResumeTiming();
     }
+    TPCDownSample::ReleaseSpareMemory();
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ProcessInMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessInMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The direct reference: the same cells as a hash map of point vectors.
 void BM_ReferenceHashGrouping(benchmark::State& state) {

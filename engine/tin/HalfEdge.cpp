@@ -471,7 +471,6 @@ void TFaceLoop::FreeEdges() {
 
 void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
     FreeEdges();
-    FInitRect = false;
     if (n <= 0) return;
     if (n > 3) {
         FMore = std::make_unique<THalfEdge[]>(static_cast<size_t>(n));
@@ -488,8 +487,9 @@ void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
 }
 
 void TFaceLoop::SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
-    FreeEdges();
-    FInitRect = false;
+    // A face without half-edges holds only cleared ones (every path that
+    // ends with none clears them): nothing to free or clear.
+    if (FCount != 0 || FMore) FreeEdges();
     FCount = 3;
     TVertexItem* v[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
@@ -510,14 +510,27 @@ bool TFaceLoop::GetTri(TFLTrianglePoint& ATri) {
         ATri[k].Pnt = h->FStart->Vertex;
         ATri[k].Edge = h;
     }
-    if (!FInitRect) {
-        FRect.dX1 = std::min({ATri[0].Pnt.x, ATri[1].Pnt.x, ATri[2].Pnt.x});
-        FRect.dX2 = std::max({ATri[0].Pnt.x, ATri[1].Pnt.x, ATri[2].Pnt.x});
-        FRect.dY1 = std::min({ATri[0].Pnt.y, ATri[1].Pnt.y, ATri[2].Pnt.y});
-        FRect.dY2 = std::max({ATri[0].Pnt.y, ATri[1].Pnt.y, ATri[2].Pnt.y});
-        FInitRect = true;
-    }
     return true;
+}
+
+TFLRectX TFaceLoop::RectX() const {
+    TFLRectX r;
+    bool first = true;
+    for (int i = 0; i < FCount; ++i) {
+        const TVertexItem* v = Edge(i)->FStart;
+        if (!v) continue;
+        const double x = v->Vertex.x, y = v->Vertex.y;
+        if (first) {
+            r = {x, y, x, y};
+            first = false;
+            continue;
+        }
+        r.dX1 = std::min(r.dX1, x);
+        r.dX2 = std::max(r.dX2, x);
+        r.dY1 = std::min(r.dY1, y);
+        r.dY2 = std::max(r.dY2, y);
+    }
+    return r;
 }
 
 std::string TFaceLoop::DebugTextString() const {

@@ -287,8 +287,9 @@ public:
     void SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c);
     // Corners in loop order; false unless exactly three half-edges.
     bool GetTri(TFLTrianglePoint& ATri);
-    const TFLRectX& RectX() const { return FRect; }
-    bool FInitRect = false;
+    // The corners' plan extent (computed on each call; faces keep no copy,
+    // so that the record stays small and never goes stale).
+    TFLRectX RectX() const;
 
     // The face as a 3D polyline command ("3dpoly", one "%.5f,%.5f,%.5f" line
     // per corner, "C") to the engine's debug output.
@@ -315,8 +316,9 @@ private:
     int FCount = 0;
     THalfEdge FInline[3];
     std::unique_ptr<THalfEdge[]> FMore;  // loops of more than three
-    TFLRectX FRect;
 };
+// Surfaces of millions of faces: the record is kept to two and a half lines.
+static_assert(sizeof(void*) != 8 || sizeof(TFaceLoop) <= 160, "face records stay small");
 
 // The stored corner order: counter-clockwise on a map with X north and Y
 // east (clockwise in the mathematical XY plane) or degenerate; exact sign.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include "engine/base/AppPaths.h"
@@ -133,7 +134,7 @@ public:
         const uint32_t size = 1u << AClass;
         if (FSlabs.empty() || FBump + size > kSlabGranules) {
             if (FSlabs.size() >= (kNone >> kSlabShift)) throw ERangeError("TPCDownSample: too many points in memory");
-            FSlabs.push_back(TSlab());
+            FSlabs.push_back(TakeSlab());
             FBump = 0;
         }
         g = (static_cast<uint32_t>(FSlabs.size() - 1) << kSlabShift) | FBump;
@@ -144,12 +145,21 @@ public:
         Link(g) = FFree[AClass];
         FFree[AClass] = g;
     }
-    // Every block free again; the slabs go back to the system.
+    // Every block free again; the slabs go to the spare slabs of the
+    // process (as far as they take them), the rest back to the system.
     void Clear() {
+        GiveBack(FSlabs);
         FSlabs.clear();
         FBump = 0;
         std::fill(std::begin(FFree), std::end(FFree), kNone);
     }
+    ~TPointPool() { Clear(); }
+    TPointPool(const TPointPool&) = delete;
+    TPointPool& operator=(const TPointPool&) = delete;
+
+    static constexpr size_t kSpareSlabs = 256;  // 512 MiB of records
+    static size_t SpareSlabCount();
+    static void ReleaseSpares();
 
 private:
     static constexpr size_t kSlabRecs = static_cast<size_t>(kSlabGranules) * kGranule;
@@ -171,7 +181,66 @@ private:
     std::vector<TSlab> FSlabs;
     uint32_t FBump = 0;
     uint32_t FFree[kClasses];
+
+    // Slabs of emptied pools, their pages made already: a pool filled after
+    // another (the next file, the points after a Totalize) takes these
+    // before it asks the system for fresh pages, which costs as much as the
+    // grouping of the points itself. The records are always written before
+    // they are read, so the old contents do no harm.
+    struct TSpares {
+        std::mutex Lock;
+        std::vector<TSlab> Slabs;
+    };
+    static TSpares& Spares() {
+        static TSpares* s = new TSpares;  // lives on past static destruction
+        return *s;
+    }
+    static TSlab TakeSlab() {
+        TSpares& s = Spares();
+        {
+            std::lock_guard<std::mutex> g(s.Lock);
+            if (!s.Slabs.empty()) {
+                TSlab t = std::move(s.Slabs.back());
+                s.Slabs.pop_back();
+                return t;
+            }
+        }
+        return TSlab();
+    }
+    static void GiveBack(std::vector<TSlab>& ASlabs) {
+        if (ASlabs.empty()) return;
+        TSpares& s = Spares();
+        std::vector<TSlab> rest;  // freed outside the lock
+        {
+            std::lock_guard<std::mutex> g(s.Lock);
+            while (!ASlabs.empty() && s.Slabs.size() < kSpareSlabs) {
+                s.Slabs.push_back(std::move(ASlabs.back()));
+                ASlabs.pop_back();
+            }
+            rest.swap(ASlabs);
+        }
+    }
 };
+
+size_t TPointPool::SpareSlabCount() {
+    TSpares& s = Spares();
+    std::lock_guard<std::mutex> g(s.Lock);
+    return s.Slabs.size();
+}
+
+void TPointPool::ReleaseSpares() {
+    std::vector<TSlab> gone;
+    TSpares& s = Spares();
+    std::lock_guard<std::mutex> g(s.Lock);
+    gone.swap(s.Slabs);
+}
+
+int64_t TPCDownSample::SpareMemoryBytes() {
+    return static_cast<int64_t>(TPointPool::SpareSlabCount()) * TPointPool::kGranule * TPointPool::kSlabGranules *
+           static_cast<int64_t>(sizeof(TCoordRec));
+}
+
+void TPCDownSample::ReleaseSpareMemory() { TPointPool::ReleaseSpares(); }
 
 // Mode 1's class-code counts of one cell, reused from cell to cell.
 struct TCoordDataList::TClassTally {

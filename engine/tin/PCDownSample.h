@@ -148,6 +148,12 @@ class TPCDownSample {
 public:
     // Points held in memory in file mode before the fullest cell spills.
     static constexpr int64_t DefaultMemoryLimit = 67108864;
+    // The point memory of finished down-samplers (and of one after its
+    // Totalize) is kept, up to 512 MiB, for the next one of the process,
+    // whose points then need no fresh pages from the system. The bytes kept
+    // now, and a call that gives them back to the system.
+    static int64_t SpareMemoryBytes();
+    static void ReleaseSpareMemory();
 
     // The work folder: <application temporary folder>/<base name of
     // AFileName without extension><counter>.folder; only the file's base

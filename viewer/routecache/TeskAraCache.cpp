@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace kel {
 
@@ -250,73 +251,126 @@ bool TTeskAraCache::CalcStaHeightX(double ASta, int lr, double dh[2]) {
 
 namespace {
 
+constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
+inline std::uint64_t Load8(const char* p) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Fold of eight bytes at once: 'A'..'Z' become 'a'..'z', every other byte
+// (bytes from 0x80 up included) stays.
+inline std::uint64_t FoldWord(std::uint64_t w) noexcept {
+    const std::uint64_t lo = w & kLow7;
+    const std::uint64_t geA = lo + 0x3f3f3f3f3f3f3f3full; // high bit: lo >= 'A'
+    const std::uint64_t gtZ = lo + 0x2525252525252525ull; // high bit: lo > 'Z'
+    return w | ((geA & ~gtZ & ~w & kHigh) >> 2);
+}
+
+// Up to seven bytes, folded, in the low bytes of a word.
+inline std::uint64_t FoldShort(const char* p, size_t n) noexcept {
+    std::uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i)
+        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(Fold(p[i]))) << (8 * i);
+    return w;
+}
+
+inline std::uint64_t Mix(std::uint64_t h, std::uint64_t w) noexcept {
+    const unsigned __int128 m =
+        static_cast<unsigned __int128>(h ^ 0xa0761d6478bd642full) * (w ^ 0xe7037ed1a0b428dbull);
+    return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
+}
+
+// Hash of the folded name, eight bytes a step; a name of eight bytes or
+// more ends with its last eight bytes (overlapping the step before).
 std::uint64_t FoldHash(std::string_view s) noexcept {
-    std::uint64_t h = 1469598103934665603ull;
-    for (char c : s) {
-        h ^= static_cast<unsigned char>(Fold(c));
-        h *= 1099511628211ull;
-    }
-    // Final mix, so that names differing only in their last digits spread.
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
+    const char* p = s.data();
+    const size_t n = s.size();
+    std::uint64_t h = Mix(n, 0x8ebc6af09c88c6e3ull);
+    if (n < 8)
+        return Mix(h, FoldShort(p, n));
+    size_t i = 0;
+    for (; i + 8 < n; i += 8)
+        h = Mix(h, FoldWord(Load8(p + i)));
+    return Mix(h, FoldWord(Load8(p + n - 8)));
+}
+
+// name folded equals the n folded bytes at stored (n = name.size()).
+inline bool FoldedEqual(std::string_view name, const char* stored) noexcept {
+    const char* p = name.data();
+    const size_t n = name.size();
+    if (n < 8)
+        return n == 0 || FoldShort(p, n) == FoldShort(stored, n);
+    size_t i = 0;
+    for (; i + 8 < n; i += 8)
+        if (FoldWord(Load8(p + i)) != Load8(stored + i))
+            return false;
+    return FoldWord(Load8(p + n - 8)) == Load8(stored + n - 8);
 }
 
 } // namespace
 
+size_t TTeskAraCacheList::ProbeName(std::string_view name, std::uint64_t hash) const {
+    const size_t mask = FSlots.size() - 1;
+    size_t i = hash & mask;
+    for (; FSlots[i].index >= 0; i = (i + 1) & mask) {
+        const TNameSlot& sl = FSlots[i];
+        if (sl.hash != hash)
+            continue;
+        const char* e = Arena() + sl.off;
+        std::uint32_t len;
+        std::memcpy(&len, e, sizeof len);
+        if (len == name.size() && FoldedEqual(name, e + sizeof len))
+            break;
+    }
+    return i;
+}
+
 void TTeskAraCacheList::IndexName(std::string_view name, int index) {
     if ((FNamed + 1) * 4 > static_cast<int>(FSlots.size()) * 3) {
-        // Grow: rebuild from the list (names in list order keep the first match).
+        // Grow: the slots move, the arena stays.
         std::vector<TNameSlot> old;
         old.swap(FSlots);
         FSlots.assign(std::max<size_t>(16, old.size() * 2), TNameSlot{});
-        FNamed = 0;
+        const size_t mask = FSlots.size() - 1;
         for (const TNameSlot& o : old)
             if (o.index >= 0) {
-                const size_t mask = FSlots.size() - 1;
                 size_t i = o.hash & mask;
                 while (FSlots[i].index >= 0)
                     i = (i + 1) & mask;
                 FSlots[i] = o;
-                ++FNamed;
             }
     }
     const std::uint64_t h = FoldHash(name);
-    const size_t mask = FSlots.size() - 1;
-    size_t i = h & mask;
-    for (; FSlots[i].index >= 0; i = (i + 1) & mask) {
-        const TNameSlot& sl = FSlots[i];
-        if (sl.hash == h && sl.len == name.size() &&
-            std::equal(name.begin(), name.end(), FFoldArena.begin() + FFoldOff[static_cast<size_t>(sl.index)],
-                       [](char a, char b) { return Fold(a) == b; }))
-            return; // an earlier cache has this name
-    }
-    TNameSlot& sl = FSlots[i];
-    sl.hash = h;
-    sl.len = static_cast<std::uint32_t>(name.size());
-    sl.index = index;
-    if (FFoldOff.size() <= static_cast<size_t>(index))
-        FFoldOff.resize(static_cast<size_t>(index) + 1);
-    FFoldOff[static_cast<size_t>(index)] = static_cast<std::uint32_t>(FFoldArena.size());
-    for (char c : name)
-        FFoldArena.push_back(Fold(c));
+    const size_t i = ProbeName(name, h);
+    if (FSlots[i].index >= 0)
+        return; // an earlier cache has this name
+    // The entry starts on the next line when it would straddle one it fits in.
+    const std::uint32_t len = static_cast<std::uint32_t>(name.size());
+    const size_t entry = sizeof len + name.size();
+    size_t off = FArenaUsed;
+    if (entry <= 64 && (off % 64) + entry > 64)
+        off = (off + 63) / 64 * 64;
+    if (off + entry > std::numeric_limits<std::uint32_t>::max())
+        throw EListError("TTeskAraCacheList: names too long");
+    FArenaUsed = off + entry;
+    const size_t lines = (FArenaUsed + 63) / 64;
+    if (lines > FFoldArena.size())
+        FFoldArena.resize(lines);
+    char* e = FFoldArena.front().Bytes + off;
+    std::memcpy(e, &len, sizeof len);
+    for (size_t k = 0; k < name.size(); ++k)
+        e[sizeof len + k] = Fold(name[k]);
+    FSlots[i] = TNameSlot{h, index, static_cast<std::uint32_t>(off)};
     ++FNamed;
 }
 
 int TTeskAraCacheList::FindName(std::string_view name) const {
     if (FSlots.empty())
         return -1;
-    const std::uint64_t h = FoldHash(name);
-    const size_t mask = FSlots.size() - 1;
-    for (size_t i = h & mask; FSlots[i].index >= 0; i = (i + 1) & mask) {
-        const TNameSlot& sl = FSlots[i];
-        if (sl.hash == h && sl.len == name.size() &&
-            std::equal(name.begin(), name.end(), FFoldArena.begin() + FFoldOff[static_cast<size_t>(sl.index)],
-                       [](char a, char b) { return Fold(a) == b; }))
-            return sl.index;
-    }
-    return -1;
+    return FSlots[ProbeName(name, FoldHash(name))].index;
 }
 
 TTeskAraCacheList::TTeskAraCacheList() = default;
@@ -328,7 +382,7 @@ TTeskAraCacheList::~TTeskAraCacheList() {
 void TTeskAraCacheList::RebuildIndex() {
     FSlots.clear();
     FFoldArena.clear();
-    FFoldOff.clear();
+    FArenaUsed = 0;
     FNamed = 0;
     FIdIndex.clear();
     for (int i = 0; i < Count(); ++i) {
@@ -414,7 +468,7 @@ void TTeskAraCacheList::ClearItems() {
     FList.clear();
     FSlots.clear();
     FFoldArena.clear();
-    FFoldOff.clear();
+    FArenaUsed = 0;
     FNamed = 0;
     FIdIndex.clear();
     FIndexDirty = false;

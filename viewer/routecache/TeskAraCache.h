@@ -133,22 +133,31 @@ public:
 
 private:
     friend class TTeskAraCache;
-    // Open-addressed index of the case-folded names: a slot holds the
-    // name's hash, its folded bytes in FFoldArena and the first cache index
-    // with that name.
+    // Open-addressed index of the case-folded names. A slot holds the
+    // name's 64-bit hash, the first cache index with that name and where its
+    // entry lies in FFoldArena (a 32-bit length, then the folded bytes; an
+    // entry of up to 64 bytes never straddles a cache line), so that a found
+    // name costs one slot line, one arena line and a single comparison.
     struct TNameSlot {
         std::uint64_t hash = 0;
-        std::uint32_t len = 0;
         std::int32_t index = -1;
+        std::uint32_t off = 0;
     };
     void IndexChanged() { FIndexDirty = true; }
     void RebuildIndex();
     void IndexName(std::string_view name, int index);
+    // The slot holding name, or the empty slot where it would go.
+    size_t ProbeName(std::string_view name, std::uint64_t hash) const;
     int FindName(std::string_view name) const;
     std::vector<std::unique_ptr<TTeskAraCache>> FList;
     std::vector<TNameSlot> FSlots;
-    std::string FFoldArena;
-    std::vector<std::uint32_t> FFoldOff; // by cache index: its folded name in the arena
+    // The arena in whole cache lines, so that its lines are the machine's.
+    struct alignas(64) TArenaLine {
+        char Bytes[64];
+    };
+    std::vector<TArenaLine> FFoldArena;
+    size_t FArenaUsed = 0;
+    const char* Arena() const { return FFoldArena.empty() ? nullptr : FFoldArena.front().Bytes; }
     int FNamed = 0;
     std::unordered_map<std::int32_t, int> FIdIndex;
     bool FIndexDirty = false;

@@ -154,6 +154,32 @@ TEST_F(TTwoFaces, TrianglesLinkMatesAndRefuseRepeats) {
     tin.DeleteTriangle(nullptr);
 }
 
+// The plan extent is that of the corners as they are now: after GetTri,
+// after a corner moved, and for a loop of four corners.
+TEST_F(TTwoFaces, PlanExtentFollowsTheCorners) {
+    TFaceLoop* F = tin.Face(0);  // a, b, c
+    TFLTrianglePoint T;
+    ASSERT_TRUE(F->GetTri(T));
+    auto expect = [](const TFLRectX& r, double x1, double y1, double x2, double y2) {
+        EXPECT_EQ(r.dX1, x1);
+        EXPECT_EQ(r.dY1, y1);
+        EXPECT_EQ(r.dX2, x2);
+        EXPECT_EQ(r.dY2, y2);
+    };
+    expect(F->RectX(), 0, 0, 10, 10);
+    b->Vertex.x = 14;
+    b->Vertex.y = -3;
+    expect(F->RectX(), 0, -3, 14, 10);
+    EXPECT_TRUE(F->RectX().PtInRect(13, -2));
+    ASSERT_TRUE(F->GetTri(T));
+    expect(F->RectX(), 0, -3, 14, 10);
+    TVertexItem* e = tin.NewVertex(-5, 4, 0);
+    TVertexItem* quad[4] = {a, b, d, e};
+    tin.DeleteTriangle(tin.Face(1));
+    F->SetLoop(quad, 4);
+    expect(F->RectX(), -5, -3, 14, 10);
+}
+
 TEST_F(TTwoFaces, HeightsAgreeOnTheSharedSideAndInside) {
     tin.BeginCalcHeight();
     tin.BeginCalcHeight();

@@ -396,6 +396,57 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
     }
 }
 
+// The point memory of a finished down-sampler is kept for the next one and
+// still holds the old points: a cloud grouped on it gives exactly the cells
+// of the same cloud on fresh memory; the memory kept is bounded and given
+// back on request.
+TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
+    TPCDownSample::ReleaseSpareMemory();
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
+    auto group = [](uint64_t seed, int n) {
+        auto ds = std::make_unique<TPCDownSample>("spare.las");
+        ds->SetSize(0, 0.5);
+        std::mt19937_64 rng(seed);
+        std::uniform_real_distribution<double> u(0, 60);
+        for (int i = 0; i < n; ++i) {
+            const double x = u(rng), y = u(rng) * 0.3;
+            ds->Process(x, y, u(rng), static_cast<int64_t>(rng() % 256), 7, 9, i % 3 ? "2" : "5", false, true, nullptr, 0);
+        }
+        std::vector<std::vector<TCoordRec>> cells;
+        for (int i = 0; i < ds->CellCount(); ++i) cells.push_back(ds->Cell(i).List());
+        return std::make_pair(std::move(ds), std::move(cells));
+    };
+    auto same = [](const std::vector<std::vector<TCoordRec>>& a, const std::vector<std::vector<TCoordRec>>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].size() != b[i].size()) return false;
+            for (size_t k = 0; k < a[i].size(); ++k)
+                if (std::memcmp(&a[i][k], &b[i][k], sizeof(TCoordRec)) != 0) return false;
+        }
+        return true;
+    };
+    auto fresh = group(1, 400000);  // about 6 slabs of 2 MiB
+    fresh.first.reset();
+    const int64_t kept = TPCDownSample::SpareMemoryBytes();
+    EXPECT_GE(kept, int64_t(400000) * static_cast<int64_t>(sizeof(TCoordRec)));
+    group(2, 500000).first.reset();  // other points over the same memory
+    EXPECT_LE(TPCDownSample::SpareMemoryBytes(), int64_t(512) << 20);
+    auto again = group(1, 400000);
+    EXPECT_TRUE(same(fresh.second, again.second));
+    // Totalling empties the pool into the spares; points after it take them back.
+    again.first->Totalize(0);
+    for (int i = 0; i < 1000; ++i) again.first->Process(1.0 + i * 0.001, 0.1, i, 1, 2, 3, "2", false, true, nullptr, 0);
+    int64_t total = 0;
+    double zsum = 0;
+    for (int i = 0; i < again.first->CellCount(); ++i)
+        for (const TCoordRec& r : again.first->Cell(i).List()) ++total, zsum += r.Z;
+    EXPECT_EQ(total, 1000);
+    EXPECT_EQ(zsum, 999.0 * 1000 / 2);
+    again.first.reset();
+    TPCDownSample::ReleaseSpareMemory();
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
+}
+
 TEST(PCDownSample, TheFullestCellSpillsAtTheLimit) {
     // Cells 0, 1, 2 get 5, 3 and 2 points; the tenth point reaches the limit.
     // The first points come outside file mode, so the counts kept for

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace kel;
 using kel::test::Comp;
@@ -44,6 +48,76 @@ TEST(CacheList, NamesIdentifiersAndOrder) {
     l.FIsDynamicAdd = false;
     EXPECT_EQ(l.IndexOfName("y", true), -1);
     EXPECT_THROW(l.GetItems(5), EListError);
+}
+
+// The index against the first match of a linear scan with an ASCII
+// case-insensitive compare: names of every length up to 80 from an alphabet
+// with the neighbours of both letter ranges and bytes from 0x80 up, names
+// repeated in another case, and questions that differ from a name in one
+// byte anywhere (the short tail, a full word, the last overlapping word).
+TEST(CacheList, NameIndexAgreesWithALinearScan) {
+    const std::string alphabet = std::string("@AZ[`az{09/._") + "\xc1\xda\xe1\xfa\x81\xff";
+    auto same = [](const std::string& a, const std::string& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            auto f = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+            if (f(a[i]) != f(b[i]))
+                return false;
+        }
+        return true;
+    };
+    std::uint64_t s = 0x9e3779b97f4a7c15ull;
+    auto next = [&s] {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    };
+    TTeskAraCacheList l;
+    std::vector<std::string> names;
+    for (int k = 0; k < 3000; ++k) {
+        std::string n;
+        if (!names.empty() && next() % 4 == 0) {
+            n = names[next() % names.size()]; // again, letters in another case
+            for (char& c : n)
+                if (next() % 2 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                    c = static_cast<char>(c ^ 0x20);
+        } else {
+            const size_t len = 1 + next() % 80;
+            for (size_t i = 0; i < len; ++i)
+                n += alphabet[next() % alphabet.size()];
+        }
+        names.push_back(n);
+        ASSERT_EQ(l.AddCache(n), k);
+    }
+    auto linear = [&](const std::string& q) {
+        for (size_t i = 0; i < names.size(); ++i)
+            if (same(names[i], q))
+                return static_cast<int>(i);
+        return -1;
+    };
+    int found = 0;
+    for (int k = 0; k < 6000; ++k) {
+        std::string q = names[next() % names.size()];
+        for (char& c : q)
+            if (next() % 2 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                c = static_cast<char>(c ^ 0x20);
+        if (k % 2)
+            q[next() % q.size()] = alphabet[next() % alphabet.size()];
+        if (k % 7 == 0)
+            q.pop_back();
+        const int want = linear(q);
+        found += want >= 0;
+        ASSERT_EQ(l.IndexOfName(q, false), want) << q;
+    }
+    EXPECT_GT(found, 1000); // both found and missing names were asked
+    EXPECT_LT(found, 5000);
+    // The rebuilt index after a move keeps the first match in the new order.
+    l.Move(static_cast<int>(names.size()) - 1, 0);
+    std::rotate(names.rbegin(), names.rbegin() + 1, names.rend());
+    for (size_t i = 0; i < names.size(); i += 7)
+        ASSERT_EQ(l.IndexOfName(names[i], false), linear(names[i]));
 }
 
 class CacheFiles : public ::testing::Test {
