@@ -80,6 +80,8 @@ void BM_ProcessInMemory(benchmark::State& state) {
         for (const TXyz& p : pts) ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
         return ds;
     };
+    // Spare memory is kept only while a down-sampler is alive.
+    auto holder = warm ? std::make_unique<TPCDownSample>("holder.las") : nullptr;
     if (warm) run().reset();
     for (auto _ : state) {
         state.PauseTiming();

@@ -118,7 +118,12 @@ public:
     static uint32_t ClassOf(uint32_t ABlockNo) { return ABlockNo < kClasses - 1 ? ABlockNo : kClasses - 1; }
     static uint32_t Records(uint32_t AClass) { return kGranule << AClass; }
 
-    TPointPool() { std::fill(std::begin(FFree), std::end(FFree), kNone); }
+    TPointPool() {
+        std::fill(std::begin(FFree), std::end(FFree), kNone);
+        TSpares& s = Spares();
+        std::lock_guard<std::mutex> g(s.Lock);
+        ++s.LivePools;
+    }
 
     TCoordRec* Recs(uint32_t g) const {
         return FSlabs[g >> kSlabShift].Recs.get() + static_cast<size_t>(g & (kSlabGranules - 1)) * kGranule;
@@ -153,7 +158,16 @@ public:
         FBump = 0;
         std::fill(std::begin(FFree), std::end(FFree), kNone);
     }
-    ~TPointPool() { Clear(); }
+    // The last pool of the process gives the spare slabs back to the system:
+    // memory is kept only while point work is going on.
+    ~TPointPool() {
+        Clear();
+        std::vector<TSlab> gone;
+        TSpares& s = Spares();
+        std::lock_guard<std::mutex> g(s.Lock);
+        if (--s.LivePools == 0)
+            gone.swap(s.Slabs);
+    }
     TPointPool(const TPointPool&) = delete;
     TPointPool& operator=(const TPointPool&) = delete;
 
@@ -183,13 +197,15 @@ private:
     uint32_t FFree[kClasses];
 
     // Slabs of emptied pools, their pages made already: a pool filled after
-    // another (the next file, the points after a Totalize) takes these
+    // another that is still alive (the next file of an import that keeps a
+    // down-sampler, the points after a Totalize) takes these
     // before it asks the system for fresh pages, which costs as much as the
     // grouping of the points itself. The records are always written before
     // they are read, so the old contents do no harm.
     struct TSpares {
         std::mutex Lock;
         std::vector<TSlab> Slabs;
+        int LivePools = 0;
     };
     static TSpares& Spares() {
         static TSpares* s = new TSpares;  // lives on past static destruction

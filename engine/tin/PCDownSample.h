@@ -149,9 +149,10 @@ public:
     // Points held in memory in file mode before the fullest cell spills.
     static constexpr int64_t DefaultMemoryLimit = 67108864;
     // The point memory of finished down-samplers (and of one after its
-    // Totalize) is kept, up to 512 MiB, for the next one of the process,
-    // whose points then need no fresh pages from the system. The bytes kept
-    // now, and a call that gives them back to the system.
+    // Totalize) is kept, up to 512 MiB, while another down-sampler of the
+    // process is alive, for its points then need no fresh pages from the
+    // system; the last one to go gives it back. The bytes kept now, and a
+    // call that gives them back at once.
     static int64_t SpareMemoryBytes();
     static void ReleaseSpareMemory();
 

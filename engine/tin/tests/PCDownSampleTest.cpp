@@ -396,13 +396,20 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
     }
 }
 
-// The point memory of a finished down-sampler is kept for the next one and
-// still holds the old points: a cloud grouped on it gives exactly the cells
-// of the same cloud on fresh memory; the memory kept is bounded and given
-// back on request.
+// The point memory of a finished down-sampler is kept for the next one
+// while another is alive and still holds the old points: a cloud grouped on
+// it gives exactly the cells of the same cloud on fresh memory; the memory
+// kept is bounded, given back on request and when the last one goes.
 TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
     TPCDownSample::ReleaseSpareMemory();
     EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
+    {
+        TPCDownSample alone("alone.las");
+        alone.SetSize(0, 0.5);
+        for (int i = 0; i < 300000; ++i) alone.Process(i * 1e-4, 0, 0, 1, 2, 3, "2", false, true, nullptr, 0);
+    }
+    EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0) << "the last down-sampler keeps nothing";
+    auto holder = std::make_unique<TPCDownSample>("holder.las");
     auto group = [](uint64_t seed, int n) {
         auto ds = std::make_unique<TPCDownSample>("spare.las");
         ds->SetSize(0, 0.5);
@@ -443,7 +450,8 @@ TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
     EXPECT_EQ(total, 1000);
     EXPECT_EQ(zsum, 999.0 * 1000 / 2);
     again.first.reset();
-    TPCDownSample::ReleaseSpareMemory();
+    EXPECT_GT(TPCDownSample::SpareMemoryBytes(), 0);
+    holder.reset();
     EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
 }
 
