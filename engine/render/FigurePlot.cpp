@@ -14,6 +14,7 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
+#include "plot/PlotanPoint.h"
 
 #include <cfenv>
 #include <cmath>
@@ -60,13 +61,12 @@ TMgrPointX* MgrPoints(TPointX* p) {
 bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out) {
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
-    auto* c = const_cast<TMgrCtrl*>(ctx);
     out.clear();
     out.reserve(size_t(count));
     double lx = 0, ly = 0;
     for (int32_t i = 0; i < count; ++i) {
         double dx = 0, dy = 0;
-        mgrConvAxis(c, pts[i].X, pts[i].Y, &dx, &dy);
+        mgr::Forward(ctx, pts[i].X, pts[i].Y, dx, dy); // mgrConvAxis, inline
         const double fx = std::floor(dx), fy = std::floor(dy);
         if (i == 0 || i == count - 1 || fx != lx || fy != ly || !std::isfinite(dx) || !std::isfinite(dy)) {
             out.push_back(pts[i]);

@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/Polyline2Expand.h"
+#include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
@@ -1027,24 +1028,14 @@ bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGd
             took = true;
         }
     };
-    // The figures of a cell lie anywhere in memory: a cell's list is read
-    // first, fetching every figure, and its figures are tested after, so
-    // that their loads overlap instead of coming one by one.
-    std::vector<THeader*> cellFigures;
     if (plot->AreaHed)
         for (auto& col : *plot->AreaHed)
             for (auto& cell : col)
-                if (cell.lpHedCtl && Meets(CellRect(cell), info.HitBox)) {
-                    cellFigures.clear();
-                    for (THeaderCtl* c = cell.lpHedCtl; c; c = c->lpNext) {
-                        THeader* h = c->lpHead;
-                        __builtin_prefetch(h);
-                        __builtin_prefetch(reinterpret_cast<const char*>(h) + 64);
-                        cellFigures.push_back(h);
-                    }
-                    for (THeader* h : cellFigures)
+                if (cell.lpHedCtl && Meets(CellRect(cell), info.HitBox))
+                    ForEachListedFigure(cell.lpHedCtl, [&](THeader* h) {
                         visit(h);
-                }
+                        return true;
+                    });
     for (THeaderCtl* c = plot->outHed.lpHedCtl; c; c = c->lpNext)
         visit(c->lpHead);
     for (THeaderCtl* c = plot->mmHed.lpHedCtl; c; c = c->lpNext)
