@@ -39,7 +39,9 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     TStrokeRec plain;
     plain.kind = Wide(c) ? 1 : 0;
     plain.startCap = plain.endCap = -1;
-    plain.startDir = DeviceDir(c, theta);
+    // Thin pieces are plain device lines: their stroke directions are
+    // never read.
+    plain.startDir = plain.kind != 0 || rec ? DeviceDir(c, theta) : 0.0;
     plain.startHalf = w;
     TStrokeRec first = plain, last = plain;
     if (rec) {

@@ -3,6 +3,7 @@
 #include "engine/base/DebugOutput.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
+#include "plot/PlotanPoint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,19 +200,46 @@ void DRectToDeviceRect(TMgrCtrl* ctl, const TDRect& world, gdi::TGdiRect& device
         return;
     const double xs[2] = {world[0].dX, world[1].dX};
     const double ys[2] = {world[0].dY, world[1].dY};
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    // Without rotation (sine exactly 0, cosine exactly 1) and with finite
+    // offsets from the zero point, a device X depends on one world
+    // coordinate only and a device Y on the other (the other one times 0 is
+    // a zero, and adding a zero changes nothing): the two corners of a
+    // diagonal give the four corners' values exactly.
+    const auto finite = [&](int k) {
+        return std::isfinite(xs[k] - ctl->dZero[0]) && std::isfinite(ys[k] - ctl->dZero[1]);
+    };
+    if (ctl->dAngleSin == 0 && ctl->dAngleCos == 1 && finite(0) && finite(1)) {
+        int32_t a[2], b[2];
+        for (int k = 0; k < 2; ++k) {
+            double dx, dy;
+            // Corner k of the diagonal: its device X and device Y.
+            mgr::Forward(ctl, xs[k], ys[k], dx, dy);
+            a[k] = mgr::DeviceInt(mgr::Round2(dx));
+            b[k] = mgr::DeviceInt(mgr::Round2(dy));
+        }
+        int32_t minX = std::min(a[0], a[1]), maxX = std::max(a[0], a[1]);
+        int32_t minY = std::min(b[0], b[1]), maxY = std::max(b[0], b[1]);
+        if (maxX == minX && maxX != kMax)
+            maxX = minX + 1;
+        if (maxY == minY && maxY != kMax)
+            maxY = minY + 1;
+        device = {minX, minY, maxX, maxY};
+        return;
+    }
     int32_t minX = std::numeric_limits<int32_t>::max(), maxX = std::numeric_limits<int32_t>::min();
     int32_t minY = minX, maxY = maxX;
     for (double x : xs)
         for (double y : ys) {
-            int32_t dx = 0, dy = 0;
-            if (!mgrConvAxis1(ctl, x, y, &dx, &dy))
-                return;
+            // mgrConvAxis1's arithmetic, inline: every figure's rectangle
+            // goes through here on each plot with a rectangle.
+            const gdi::TGdiPoint p = mgr::DevicePoint(ctl, x, y);
+            const int32_t dx = p.x, dy = p.y;
             minX = std::min(minX, dx);
             maxX = std::max(maxX, dx);
             minY = std::min(minY, dy);
             maxY = std::max(maxY, dy);
         }
-    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     if (maxX == minX && maxX != kMax)
         maxX = minX + 1;
     if (maxY == minY && maxY != kMax)

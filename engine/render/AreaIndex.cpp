@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace kel {
@@ -646,22 +647,46 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
 KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
     if (!ctl || !plot)
         return;
-    brelUpdateMMDRect(plot, ctl->lScale);
-    InitBlockMgrCtrls(ctl, plot);
     const bool extent = ExtentMode(ctl);
-    // The work list keeps its storage from call to call (per calling thread).
-    static thread_local std::vector<THeader*> workList;
+    // One walk over the chain finds what brelUpdateMMDRect renews (the
+    // scale-dependent figures, or sub-figures), the figures of placed blocks
+    // and the others; then the same steps follow in the same order: the
+    // scale-dependent world rectangles, the block contexts, the device
+    // rectangles. The lists keep their storage from call to call (per
+    // calling thread).
+    static thread_local std::vector<THeader*> workList, scaledList;
+    static thread_local std::vector<std::pair<TBlock*, THeader*>> placedList;
     std::vector<THeader*>& work = workList;
+    std::vector<THeader*>& scaled = scaledList;
+    std::vector<std::pair<TBlock*, THeader*>>& placed = placedList;
     work.clear();
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+    scaled.clear();
+    placed.clear();
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
+        const bool inPlaced = IsPlacedBlock(b);
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            if (IsPlacedBlock(b)) {
+            if (h->lpSubHeader) {
+                for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                    if (IsScaleDependent(plot, s))
+                        scaled.push_back(s);
+            } else if (IsScaleDependent(plot, h)) {
+                scaled.push_back(h);
+            }
+            if (inPlaced) {
                 if (!extent)
-                    UpdateIRectByCtrl(b->BlkCtl, plot, h);
+                    placed.emplace_back(b, h);
             } else {
                 work.push_back(h);
             }
         }
+    }
+    for (THeader* h : scaled)
+        brelUpdateOneDRect(plot, ctl->lScale, h);
+    scaled.clear();
+    InitBlockMgrCtrls(ctl, plot);
+    for (const auto& [b, h] : placed)
+        UpdateIRectByCtrl(b->BlkCtl, plot, h);
+    placed.clear();
     if (!work.empty())
         ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
             for (int64_t k = start; k < end; ++k)

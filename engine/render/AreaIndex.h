@@ -53,6 +53,30 @@ void AreaClear(TPlotCtl* plot, THeaderArea& list) noexcept;
 bool AreaContains(const THeaderArea& list, const THeader* h) noexcept;
 int32_t AreaCount(const THeaderArea& list) noexcept;
 
+// Calls fn(figure) for each entry of a list in order while fn returns true;
+// false when fn stopped the walk. The figures of a list lie anywhere in
+// memory: the walk fetches the figure some entries ahead, so that the loads
+// overlap with the work on the entries before.
+template <class Fn>
+bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
+    constexpr int kAhead = 6;
+    THeaderCtl* ahead = first;
+    for (int k = 0; k < kAhead && ahead; ++k) {
+        __builtin_prefetch(ahead->lpHead);
+        ahead = ahead->lpNext;
+    }
+    for (THeaderCtl* c = first; c; c = c->lpNext) {
+        if (ahead) {
+            __builtin_prefetch(ahead->lpHead);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->lpHead) + 64);
+            ahead = ahead->lpNext;
+        }
+        if (!fn(c->lpHead))
+            return false;
+    }
+    return true;
+}
+
 // Builds the rectangles and the index (a full refill) when the drawing has
 // no grid yet; an existing index stays as it is.
 void EnsureAreaIndex(TPlotCtl* plot, int32_t scale);

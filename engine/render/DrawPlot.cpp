@@ -348,31 +348,21 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                             ir.bottom <= rect->bottom)
                             cellRect = nullptr;
                     }
-                    for (THeaderCtl* c = cell.lpHedCtl; c; c = c->lpNext) {
-                        THeader* h = c->lpHead;
-                        // The figures of a cell lie anywhere in memory: fetch
-                        // the next ones while this one is drawn.
-                        if (THeaderCtl* n = c->lpNext) {
-                            __builtin_prefetch(n->lpHead);
-                            if (n->lpNext)
-                                __builtin_prefetch(n->lpNext);
-                        }
+                    const bool go = ForEachListedFigure(cell.lpHedCtl, [&](THeader* h) {
                         const bool everyCell = h->nType == BREL_TEXT && h->lpData &&
                                                static_cast<const TText*>(h->lpData)->StrHeightMode > 1;
-                        if (h->PlotID == id && !everyCell) {
-                            if (clock.Check())
-                                return false;
-                            continue;
-                        }
+                        if (h->PlotID == id && !everyCell)
+                            return !clock.Check();
                         if (passes_ok(h, wanted)) {
                             if (TMgrCtrl* fc = FigureCtrl(ctx, h)) {
                                 PlotOneHeader(fc, plot, h, cellRect, abortProc);
                                 h->PlotID = id;
                             }
                         }
-                        if (clock.Check())
-                            return false;
-                    }
+                        return !clock.Check();
+                    });
+                    if (!go)
+                        return false;
                 }
             for (THeaderCtl* c = plot->outHed.lpHedCtl; c; c = c->lpNext) {
                 THeader* h = c->lpHead;

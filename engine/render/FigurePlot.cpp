@@ -14,6 +14,7 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
+#include "plot/PlotanPoint.h"
 
 #include <cfenv>
 #include <cmath>
@@ -60,21 +61,25 @@ TMgrPointX* MgrPoints(TPointX* p) {
 bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out) {
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
-    auto* c = const_cast<TMgrCtrl*>(ctx);
-    out.clear();
-    out.reserve(size_t(count));
+    // A copy of the context that nothing else can reach, so that the
+    // transform's fields stay in registers while points are written out.
+    const TMgrCtrl c = *ctx;
+    out.resize(size_t(count));
+    TMgrPointX* kept = out.data();
+    size_t n = 0;
     double lx = 0, ly = 0;
     for (int32_t i = 0; i < count; ++i) {
         double dx = 0, dy = 0;
-        mgrConvAxis(c, pts[i].X, pts[i].Y, &dx, &dy);
+        mgr::Forward(&c, pts[i].X, pts[i].Y, dx, dy); // mgrConvAxis, inline
         const double fx = std::floor(dx), fy = std::floor(dy);
         if (i == 0 || i == count - 1 || fx != lx || fy != ly || !std::isfinite(dx) || !std::isfinite(dy)) {
-            out.push_back(pts[i]);
+            kept[n++] = pts[i];
             lx = fx;
             ly = fy;
         }
     }
-    return out.size() < size_t(count);
+    out.resize(n);
+    return n < size_t(count);
 }
 
 // The drawing's running pattern sits unaligned in the packed drawing: the

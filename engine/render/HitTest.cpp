@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/Polyline2Expand.h"
+#include "engine/render/AreaIndex.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
@@ -19,6 +20,60 @@
 namespace kel {
 
 namespace {
+
+// A set of figure addresses, open addressing with linear probing: the area
+// selection asks it twice per index entry, and a node-based set spent more
+// on its nodes than the test of the entry itself.
+class TFigureSet {
+public:
+    explicit TFigureSet(size_t expected) {
+        size_t n = 64;
+        while (n < expected * 2)
+            n *= 2;
+        FSlots.assign(n, nullptr);
+    }
+    bool Contains(const THeader* h) const noexcept {
+        for (size_t i = Slot(h);; i = (i + 1) & (FSlots.size() - 1)) {
+            if (FSlots[i] == h)
+                return true;
+            if (!FSlots[i])
+                return false;
+        }
+    }
+    // True when h was not in the set yet.
+    bool Insert(const THeader* h) {
+        if (!h)
+            return false;
+        if ((FCount + 1) * 2 > FSlots.size())
+            Grow();
+        for (size_t i = Slot(h);; i = (i + 1) & (FSlots.size() - 1)) {
+            if (FSlots[i] == h)
+                return false;
+            if (!FSlots[i]) {
+                FSlots[i] = h;
+                ++FCount;
+                return true;
+            }
+        }
+    }
+
+private:
+    size_t Slot(const THeader* h) const noexcept {
+        const uint64_t k = uint64_t(reinterpret_cast<uintptr_t>(h)) * 0x9E3779B97F4A7C15ull;
+        return size_t(k >> 32) & (FSlots.size() - 1);
+    }
+    void Grow() {
+        std::vector<const THeader*> old;
+        old.swap(FSlots);
+        FSlots.assign(old.size() * 2, nullptr);
+        FCount = 0;
+        for (const THeader* h : old)
+            if (h)
+                Insert(h);
+    }
+    std::vector<const THeader*> FSlots;
+    size_t FCount = 0;
+};
 
 // Inclusive rectangle test.
 bool Meets(const gdi::TGdiRect& a, const gdi::TGdiRect& r) noexcept {
@@ -930,8 +985,7 @@ bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGd
         plot->bLWDisp = false;
     // Visited figures by address: pieces, sub-figures and figures added
     // after the last numbering all have a place of their own.
-    std::unordered_set<const THeader*> visited;
-    visited.reserve(4096);
+    TFigureSet visited(4096);
     ClearCurRgn(plot);
     gdi::TGdiRect u{};
     bool took = false;
@@ -943,14 +997,14 @@ bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGd
         if (f->UnknownRect == 0 && !Meets(IRectOf(f), info.HitBox))
             return;
         THeader* owner = GetOwnerHeader(f);
-        if (!owner || visited.count(owner))
+        if (!owner || visited.Contains(owner))
             return;
         if (!brelHeaderVisible(plot, f))
             return;
         const bool cloud = owner->nType == BREL_POINTCLOUD;
         if (!cloud && (!IsHittableHeader(plot, owner, 0) || !PassesSelFilter(owner->nAlign, selFilter)))
             return;
-        if (owner->lpParentHeader || !visited.insert(owner).second)
+        if (owner->lpParentHeader || !visited.Insert(owner))
             return;
         bool touch = false, cross = false;
         AreaHitHeader(plot, owner, info, touch, cross);
@@ -960,7 +1014,7 @@ bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGd
         gdi::TGdiRect r{};
         CollectVisibleHeaders(members, plot, owner, r);
         for (THeader* m : members) {
-            visited.insert(m);
+            visited.Insert(m);
             if (m->nType == BREL_POINTCLOUD) {
                 took = CollectCloudPoints(ctx, m, info.HitBox, selMode, selFilter, hitList, u) || took;
                 continue;
@@ -978,8 +1032,10 @@ bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGd
         for (auto& col : *plot->AreaHed)
             for (auto& cell : col)
                 if (cell.lpHedCtl && Meets(CellRect(cell), info.HitBox))
-                    for (THeaderCtl* c = cell.lpHedCtl; c; c = c->lpNext)
-                        visit(c->lpHead);
+                    ForEachListedFigure(cell.lpHedCtl, [&](THeader* h) {
+                        visit(h);
+                        return true;
+                    });
     for (THeaderCtl* c = plot->outHed.lpHedCtl; c; c = c->lpNext)
         visit(c->lpHead);
     for (THeaderCtl* c = plot->mmHed.lpHedCtl; c; c = c->lpNext)

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
+#include <climits>
+#include <algorithm>
 #include <vector>
 
 using namespace kel;
@@ -189,6 +192,67 @@ TEST(DeviceRect, CornersAndZeroSize) {
     EXPECT_EQ(r.bottom - r.top, 30);
     DRectToDeviceRect(nullptr, box, r);
     EXPECT_EQ(r, (gdi::TGdiRect{0, 0, 0, 0}));
+}
+
+// The device rectangle as the four corners through mgrConvAxis1, the way
+// it was computed before the unrotated shortcut.
+gdi::TGdiRect CornerRect(TMgrCtrl* c, const TDRect& w) {
+    int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+    for (double x : {w[0].dX, w[1].dX})
+        for (double y : {w[0].dY, w[1].dY}) {
+            int32_t dx = 0, dy = 0;
+            mgrConvAxis1(c, x, y, &dx, &dy);
+            minX = std::min(minX, dx);
+            maxX = std::max(maxX, dx);
+            minY = std::min(minY, dy);
+            maxY = std::max(maxY, dy);
+        }
+    if (maxX == minX && maxX != INT32_MAX)
+        maxX = minX + 1;
+    if (maxY == minY && maxY != INT32_MAX)
+        maxY = minY + 1;
+    return {minX, minY, maxX, maxY};
+}
+
+// Random rectangles (inverted, of no size, at half-pixel and 1/200-pixel
+// steps where rounding turns, huge, infinite and NaN corners) through
+// unrotated and rotated contexts of both axis kinds, with zero points far
+// and near, equal the four-corner computation.
+TEST(DeviceRect, EqualsTheFourCornersThroughThePlottingLibrary) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> pos(-3000, 3000), unit(0, 1);
+    const double specials[] = {0.0, -0.0, 1e300, -1e300, INFINITY, -INFINITY, NAN, 1e15, 0.005, 0.0025};
+    int shortcut = 0;
+    for (int ctxNo = 0; ctxNo < 24; ++ctxNo) {
+        TMgrCtrl c = MakeContext();
+        mgrSetAxis(&c, ctxNo % 2);
+        mgrSetScale(&c, (ctxNo % 3 == 0) ? 1000 : 250 + 37 * ctxNo);
+        const double zx = ctxNo % 4 == 3 ? 1e17 : pos(rng), zy = pos(rng);
+        mgrSetV0Point(&c, 10, 20, zx, zy, ctxNo % 6 == 5 ? 0.3 : 0.0);
+        c.nYOffset = ctxNo % 5;
+        for (int i = 0; i < 3000; ++i) {
+            double v[4];
+            for (double& x : v) {
+                const double r = unit(rng);
+                if (r < 0.05)
+                    x = specials[size_t(unit(rng) * std::size(specials)) % std::size(specials)];
+                else if (r < 0.4)
+                    x = std::round(pos(rng) * 200) / 200; // where the two-decimal rounding turns
+                else
+                    x = pos(rng);
+            }
+            if (i % 7 == 0)
+                v[2] = v[0]; // no width
+            const TDRect w = {TPointD(v[0], v[1]), TPointD(v[2], v[3])};
+            gdi::TGdiRect got{};
+            DRectToDeviceRect(&c, w, got);
+            const gdi::TGdiRect want = CornerRect(&c, w);
+            ASSERT_EQ(got, want) << "context " << ctxNo << " rect " << v[0] << " " << v[1] << " " << v[2] << " "
+                                 << v[3];
+            shortcut += c.dAngleSin == 0 && std::isfinite(v[0]) && std::isfinite(v[1]);
+        }
+    }
+    EXPECT_GT(shortcut, 10000) << "most cases go through the unrotated shortcut";
 }
 
 TEST_F(Outline, BlockContexts) {

@@ -583,12 +583,11 @@ TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
 
 TQtImageDevice::~TQtImageDevice() { End(); }
 
-void TQtImageDevice::Flush() {
-    if (!Painter()) return;
-    End();
-    Begin(&FImage);
-    DoClipChanged();
-}
+// The raster painter writes the image's buffer as it draws: only the lines
+// waiting in a run are still to be drawn. The painter keeps running, with
+// its pen, brush and clip, so that a hit test reading the image after every
+// figure does not pay for a new painter each time.
+void TQtImageDevice::Flush() { FlushLines(); }
 
 void TQtPainterDevice::DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) {
     FlushLines();

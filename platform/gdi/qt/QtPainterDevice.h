@@ -96,13 +96,14 @@ class TQtImageDevice final : public TQtPainterDevice {
 public:
     TQtImageDevice(int width, int height, int dpi = 96);
     ~TQtImageDevice() override;
-    // The image; call End() or Flush() first to read finished pixels.
+    // The image with every pixel drawn so far (waiting lines are drawn
+    // first); the painter goes on drawing into it.
     const QImage& Image() const {
         FlushLines();
         return FImage;
     }
-    // Ends the painter and begins a new one with the same state of the
-    // device layer, so that the pixels drawn so far are in the image.
+    // Draws the waiting lines, so that the pixels drawn so far are in the
+    // image; the painter stays active with its state.
     void Flush() override;
 
 private:

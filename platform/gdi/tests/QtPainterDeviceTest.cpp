@@ -113,6 +113,65 @@ TEST_F(QtDeviceTest, ImageShowsWaitingLines) {
     EXPECT_EQ(Px(dev.Image(), 6, 5), 0u);
 }
 
+// A flush leaves the painter running: the image read after it holds exactly
+// the pixels of a device that drew the same and ended, and drawing after it
+// goes on with the pen, brush, modes and clip in force (the end result equals
+// one device drawing everything without a flush).
+TEST_F(QtDeviceTest, FlushShowsThePixelsOfAnEndedDeviceAndDrawingGoesOn) {
+    constexpr int kW = 160, kH = 120;
+    const TGdiRef<TGdiPen> solid = TGdiPen::Create(PS_SOLID, 1, 0x204080);
+    const TGdiRef<TGdiPen> dashed = TGdiPen::Create(PS_DASH, 1, 0x00A000);
+    const TGdiRef<TGdiPen> wide = TGdiPen::Create(PS_SOLID, 3, 0x0000FF);
+    const TGdiRef<TGdiBrush> brush = TGdiBrush::CreateSolid(0xC0C0C0);
+    const TGdiRef<TGdiRegion> clip = TGdiRegion::CreateRect(10, 8, 140, 110);
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> X(-10, kW + 10), Y(-10, kH + 10), kind(0, 7);
+    struct TOp {
+        int kind;
+        int v[4];
+    };
+    std::vector<TOp> first, second;
+    for (auto* ops : {&first, &second})
+        for (int i = 0; i < 150; ++i)
+            ops->push_back({kind(rng), {X(rng), Y(rng), X(rng), Y(rng)}});
+    const auto play = [&](TGdiDevice& dev, const std::vector<TOp>& ops) {
+        for (const TOp& op : ops) {
+            const int* v = op.v;
+            switch (op.kind) {
+            case 0: dev.SelectObject((v[0] & 1 ? dashed : v[0] & 2 ? wide : solid).get()); break;
+            case 1: dev.Rectangle(v[0], v[1], v[2], v[3]); break;
+            case 2: dev.Ellipse(v[0], v[1], v[2], v[3]); break;
+            case 3: dev.SetPixel(v[0], v[1], 0x102030); break;
+            case 4: dev.SelectClipRgn(v[0] & 1 ? clip.get() : nullptr); break;
+            default:
+                dev.MoveToEx(v[0], v[1], nullptr);
+                dev.LineTo(v[2], v[3]);
+                break;
+            }
+        }
+    };
+    const auto start = [&](TGdiDevice& dev) {
+        dev.SelectObject(solid.get());
+        dev.SelectObject(brush.get());
+        dev.SetBkMode(TRANSPARENT);
+    };
+    TQtImageDevice flushed(kW, kH), firstOnly(kW, kH), whole(kW, kH);
+    start(flushed);
+    start(firstOnly);
+    start(whole);
+    play(flushed, first);
+    flushed.Flush();
+    play(firstOnly, first);
+    firstOnly.End();
+    ASSERT_EQ(flushed.Image(), firstOnly.Image());
+    play(flushed, second);
+    flushed.End();
+    play(whole, first);
+    play(whole, second);
+    whole.End();
+    EXPECT_EQ(flushed.Image(), whole.Image());
+}
+
 TEST_F(QtDeviceTest, RectangleAndPolygonFill) {
     TQtImageDevice dev(50, 50);
     auto brush = TGdiBrush::CreateSolid(0x0000FF);
