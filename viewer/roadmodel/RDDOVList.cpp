@@ -759,7 +759,7 @@ void TRDDOVList::RecreateObj(bool bMakeModel, TDrawType DrawType, const TPolylin
 void TRDDOVList::SaveToStream(TStream& S) const {
     WriteValue(S, Count());
     for (const auto& it : FList)
-        WriteString(S, ToAnsi(it->FileName()));
+        WriteString(S, it->FileName());
     WriteValue(S, FRstMagni);
 }
 
@@ -768,7 +768,7 @@ void TRDDOVList::LoadFromStream(TStream& S) {
     try {
         const std::int32_t n = ReadCount32(S, 4, "TRDDOVList");
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::string name = FromAnsi(ReadString(S));
+            const std::string name = ReadString(S);
             TDataFileCtl* ctl = FOwner ? FOwner->GetProjectFileDataCtl(name) : nullptr;
             if (!ctl)
                 throw EReadError("TRDDOVList : unknown file " + name);

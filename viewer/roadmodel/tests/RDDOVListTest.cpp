@@ -163,7 +163,7 @@ protected:
 };
 
 TEST_F(DovFiles, SettingsFormRoundTripsAndRefusesUnknownFilesQuietly) {
-    const std::string a = Touch("a.dov"), b = Touch("b.dov");
+    const std::string a = Touch("地形a.dov"), b = Touch("b.dov");
     TDataFileCtl* ra = project.Add(a, "図面A");
     TDataFileCtl* rb = project.Add(b, "B");
     TRDDOVList L(nullptr, nullptr, &owner, true);
@@ -176,7 +176,7 @@ TEST_F(DovFiles, SettingsFormRoundTripsAndRefusesUnknownFilesQuietly) {
     m.SetPosition(0);
     R.LoadFromStream(m);
     ASSERT_EQ(R.Count(), 2);
-    EXPECT_EQ(R.GetItems(0).DataFile(), ra);
+    EXPECT_EQ(R.GetItems(0).DataFile(), ra) << "a CP932 file name survives";
     EXPECT_EQ(R.NameStrings()[0], "図面A");
     EXPECT_EQ(R.FRstMagni, 2);
     TMemoryStream again;
