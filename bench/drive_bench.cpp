@@ -46,10 +46,25 @@ struct TChain {
         }
         Build();
     }
+    // One settings record per width area in driving order; the transfer
+    // to the next route follows the route's last area.
     void Build() {
         path.Clear();
-        for (std::size_t k = 0; k < routes.size(); ++k)
-            path.MakeDriveData(*routes[k], infos[k], infos[k + 1 < infos.size() ? k + 1 : k]);
+        std::vector<std::pair<TRDRouteData*, TDriveInfo>> recs;
+        for (std::size_t k = 0; k < routes.size(); ++k) {
+            TRDRouteData& r = *routes[k];
+            const int n = geo.AreaCount(r);
+            for (int j = 0; j < n; ++j) {
+                TDriveInfo d = infos[k];
+                d.DriveAll = false;
+                d.AreaIdx = d.RevFlg ? n - 1 - j : j;
+                geo.AreaRange(r, d.AreaIdx, d.RSSta, d.RESta);
+                d.ConnectMode = j + 1 == n && k + 1 < routes.size() ? 1 : 0;
+                recs.emplace_back(&r, d);
+            }
+        }
+        for (std::size_t i = 0; i < recs.size(); ++i)
+            path.MakeDriveData(*recs[i].first, recs[i].second, recs[i + 1 < recs.size() ? i + 1 : i].second);
         path.MakePauseStops();
     }
 };
@@ -77,7 +92,7 @@ void BM_BuildChain(benchmark::State& st) {
         benchmark::DoNotOptimize(c.path.FDriveLen);
     }
     st.counters["sections"] = c.path.Count();
-    st.counters["km"] = c.path.FDriveLen / 1000;
+    st.counters["pauses"] = benchmark::Counter(c.path.FPauseInfoList.size());
 }
 BENCHMARK(BM_BuildChain)->Unit(benchmark::kMillisecond);
 
@@ -90,12 +105,29 @@ TChain& ChainOf(int sections) {
     return *c;
 }
 
+// Frames as the drive loop asks them: time advancing by 1/30 s (range 1)
+// or at random times over the whole path (range 0, every frame a cache miss).
+struct TFrameClock {
+    std::mt19937 rng{1};
+    std::uniform_real_distribution<double> t;
+    bool seq;
+    double now = 0, total;
+    TFrameClock(double total_, bool seq_) : t(0, total_), seq(seq_), total(total_) {}
+    double Next() {
+        if (!seq)
+            return t(rng);
+        now += 1.0 / 30;
+        if (now >= total)
+            now = 0;
+        return now;
+    }
+};
+
 void BM_Frame(benchmark::State& st) {
     TChain& c = ChainOf(static_cast<int>(st.range(0)));
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> t(0, c.path.FDriveTime);
+    TFrameClock clock(c.path.FDriveTime, st.range(1) != 0);
     for (auto _ : st) {
-        const double sec = t(rng);
+        const double sec = clock.Next();
         const double pos = c.path.CalcTimeLength(sec);
         TRDXYD xyd;
         c.path.drvXyd(pos, xyd);
@@ -103,15 +135,14 @@ void BM_Frame(benchmark::State& st) {
     }
     st.counters["sections"] = c.path.Count();
 }
-BENCHMARK(BM_Frame)->Arg(6)->Arg(60)->Arg(600)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_Frame)->ArgsProduct({{6, 60, 600}, {1, 0}})->Unit(benchmark::kNanosecond);
 
 // The same frame with the sections scanned from the start.
 void BM_FrameScan(benchmark::State& st) {
     TChain& c = ChainOf(static_cast<int>(st.range(0)));
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<double> t(0, c.path.FDriveTime);
+    TFrameClock clock(c.path.FDriveTime, st.range(1) != 0);
     for (auto _ : st) {
-        const double sec = t(rng);
+        const double sec = clock.Next();
         const double pos = LinearTimeLength(c.path, sec);
         double sum = 0;
         for (double q : {pos, pos - 0.25, pos + 0.25}) {
@@ -129,7 +160,7 @@ void BM_FrameScan(benchmark::State& st) {
     }
     st.counters["sections"] = c.path.Count();
 }
-BENCHMARK(BM_FrameScan)->Arg(6)->Arg(60)->Arg(600)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FrameScan)->ArgsProduct({{6, 60, 600}, {1, 0}})->Unit(benchmark::kNanosecond);
 
 void BM_Chord(benchmark::State& st) {
     TChain& c = ChainOf(60);

@@ -1,5 +1,6 @@
 #include "viewer/roadmodel/DriveRoute.h"
 
+#include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/RDRouteData.h"
 
 #include "platform/sys/KelError.h"
@@ -80,16 +81,8 @@ TDriveRouteList::PausePositions(const TRDRouteData& Route, const TDriveInfo& D) 
         if (!p.EnableFlg)
             continue;
         double q = 0;
-        if (p.RvinName.empty()) {
-            if (p.RouteIdx != D.RouteIdx)
-                continue;
-            q = p.Sta;
-        } else {
-            if (!Route.IsRvinData() || Route.Name() != p.RvinName || !RvinStopStation ||
-                !RvinStopStation(Route, p.RouteIdx, q) || q <= 0)
-                continue;
-        }
-        q += D.RevFlg ? p.Offset : -p.Offset;
+        if (!PausePosition(Route, D.RouteIdx, D.RevFlg, p, q))
+            continue;
         if (!(D.RSSta < q && q < D.RESta))
             continue;
         if (std::any_of(taken.begin(), taken.end(), [&](const auto& t) { return std::fabs(t.first - q) <= 0.001; }))
@@ -100,6 +93,78 @@ TDriveRouteList::PausePositions(const TRDRouteData& Route, const TDriveInfo& D) 
         return D.RevFlg ? a.first > b.first : a.first < b.first;
     });
     return taken;
+}
+
+bool TDriveRouteList::PausePosition(const TRDRouteData& Route, std::int32_t RouteIdx, bool Reversed,
+                                    const TDrivePauseInfo& p, double& q) const {
+    if (p.RvinName.empty()) {
+        if (p.RouteIdx != RouteIdx)
+            return false;
+        q = p.Sta;
+    } else if (!Route.IsRvinData() || Route.Name() != p.RvinName || !RvinStopStation ||
+               !RvinStopStation(Route, p.RouteIdx, q) || q <= 0) {
+        return false;
+    }
+    q += Reversed ? p.Offset : -p.Offset;
+    return true;
+}
+
+bool TDriveRouteList::SearchDriveIdxPause(TDriveIcList& Chain, std::int32_t APauseIdx, std::int32_t& DrvIdx,
+                                          std::int32_t& AreaIdx, double& Sta) const {
+    if (Chain.Count() == 0 || !Chain.Getitems(0).Route || APauseIdx < 0)
+        return false;
+    const std::vector<TDrivePauseInfo>& pauses = FirstRoutePauses ? FirstRoutePauses(*Chain.Getitems(0).Route)
+                                                                  : FPauseInfoList;
+    if (APauseIdx >= static_cast<std::int32_t>(pauses.size()))
+        return false;
+    const TDrivePauseInfo& P = pauses[static_cast<std::size_t>(APauseIdx)];
+    for (std::int32_t i = 0; i < Chain.Count(); ++i) {
+        const TDriveIC& it = Chain.Getitems(i);
+        if (!it.Route)
+            continue;
+        const std::int32_t idx = IndexOnList ? IndexOnList(*it.Route) : 0;
+        double q = 0;
+        if (!PausePosition(*it.Route, idx, it.Direction != 0, P, q) || !(it.StSta <= q && q <= it.EdSta))
+            continue;
+        for (std::int32_t a = it.AreaStIdx; a <= it.AreaEdIdx; ++a) {
+            double s = it.Route->ssta(), e = it.Route->esta();
+            if (FGeometry)
+                FGeometry->AreaRange(*it.Route, a, s, e);
+            if (s <= q && q <= e) {
+                DrvIdx = i;
+                AreaIdx = a;
+                Sta = q;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TDriveRouteList::MakeDrivePauseData(TDriveIcList& Chain, std::int32_t APauseIdx,
+                                         const std::function<TDriveInfo(const TRDRouteData&)>& RouteSettings) {
+    Clear();
+    std::int32_t drv = 0, area = 0;
+    double sta = 0;
+    if (!SearchDriveIdxPause(Chain, APauseIdx, drv, area, sta))
+        return;
+    const std::vector<TDrivePauseInfo> pauses =
+        FirstRoutePauses ? FirstRoutePauses(*Chain.Getitems(0).Route) : FPauseInfoList;
+    TDriveIC& it = Chain.Getitems(drv);
+    TDriveInfo d = RouteSettings ? RouteSettings(*it.Route) : TDriveInfo{};
+    d.PauseInfoList = {pauses[static_cast<std::size_t>(APauseIdx)]};
+    d.RouteObj = it.Route;
+    d.RouteIdx = IndexOnList ? IndexOnList(*it.Route) : 0;
+    d.RevFlg = it.Direction != 0;
+    d.AreaIdx = area;
+    d.DriveAll = false;
+    d.ConnectMode = 0;
+    d.ConnectLen = 0;
+    d.RSSta = sta - 0.001;
+    d.RESta = sta + 0.001;
+    FPauseInfoList.clear();
+    MakeDriveData(*it.Route, d, d);
+    MakePauseStops();
 }
 
 void TDriveRouteList::AddRouteSections(TRDRouteData& Route, TDriveInfo& W, const TDriveInfo& N) {
@@ -241,6 +306,8 @@ void TDriveRouteList::MakePauseStops() {
 
 void TDriveRouteList::summary() {
     double len = 0, time = 0;
+    FEdLens.clear();
+    FEdTimes.clear();
     for (auto& it : FList) {
         it->FStLen = len;
         it->FEdLen = len + it->FLen;
@@ -248,6 +315,8 @@ void TDriveRouteList::summary() {
         it->FEdTime = time + it->FTimeLen;
         len = it->FEdLen;
         time = it->FEdTime;
+        FEdLens.push_back(len);
+        FEdTimes.push_back(time);
     }
     FDriveLen = len;
     FDriveTime = time;
@@ -267,11 +336,20 @@ std::int32_t TDriveRouteList::SearchDriveIdx(double CurPos) const {
     const double p = ClampDrivePos(CurPos);
     // The first section whose end reaches the position: on a boundary the
     // earlier one.
-    auto at = std::partition_point(FList.begin(), FList.end(),
-                                   [&](const auto& it) { return !(p < it->FEdLen + kHalfEps); });
-    if (at == FList.end() || !((*at)->FStLen - kHalfEps < p))
+    if (FEdLens.size() != FList.size())
         return -1;
-    return static_cast<std::int32_t>(at - FList.begin());
+    const auto at = std::partition_point(FEdLens.begin(), FEdLens.end(), [&](double e) { return !(p < e + kHalfEps); });
+    const auto i = static_cast<std::size_t>(at - FEdLens.begin());
+    if (at == FEdLens.end() || !(FList[i]->FStLen - kHalfEps < p))
+        return -1;
+    return static_cast<std::int32_t>(i);
+}
+
+std::size_t TDriveRouteList::TimeIndex(double Sec) const {
+    if (FEdTimes.size() != FList.size())
+        return FList.size();
+    return static_cast<std::size_t>(
+        std::partition_point(FEdTimes.begin(), FEdTimes.end(), [&](double e) { return e < Sec; }) - FEdTimes.begin());
 }
 
 double TDriveRouteList::CalcTimeLength(double Sec) const {
@@ -279,10 +357,10 @@ double TDriveRouteList::CalcTimeLength(double Sec) const {
         return 0;
     if (Sec >= FDriveTime)
         return FDriveLen;
-    auto at = std::partition_point(FList.begin(), FList.end(), [&](const auto& it) { return it->FEdTime < Sec; });
-    if (at == FList.end() || (*at)->FStTime > Sec)
+    const std::size_t i = TimeIndex(Sec);
+    if (i >= FList.size() || FList[i]->FStTime > Sec)
         throw EKelError("CalcTimeLength");
-    const TDriveRouteItem& it = **at;
+    const TDriveRouteItem& it = *FList[i];
     return it.FStLen + SpeedDistance(it.Fkmh, it.Facc, Sec - it.FStTime);
 }
 
@@ -291,10 +369,14 @@ double TDriveRouteList::CalcLengthTime(double dLen) const {
         return 0;
     if (dLen >= FDriveLen)
         return FDriveTime;
-    auto at = std::partition_point(FList.begin(), FList.end(), [&](const auto& it) { return it->FEdLen < dLen; });
-    if (at == FList.end() || (*at)->FStLen > dLen)
+    const std::size_t i = FEdLens.size() == FList.size()
+                              ? static_cast<std::size_t>(std::partition_point(FEdLens.begin(), FEdLens.end(),
+                                                                              [&](double e) { return e < dLen; }) -
+                                                         FEdLens.begin())
+                              : FList.size();
+    if (i >= FList.size() || FList[i]->FStLen > dLen)
         throw EKelError("CalcLengthTime");
-    const TDriveRouteItem& it = **at;
+    const TDriveRouteItem& it = *FList[i];
     return it.FStTime + SpeedTime(it.Fkmh, it.Facc, dLen - it.FStLen);
 }
 
@@ -373,10 +455,10 @@ double TDriveRouteList::drvVC(double CurPos) const {
 double TDriveRouteList::CalcSwingAngle(double CurTime) const {
     if (!(0 < CurTime && CurTime < FDriveTime))
         return 0;
-    auto at = std::partition_point(FList.begin(), FList.end(), [&](const auto& it) { return it->FEdTime < CurTime; });
-    if (at == FList.end() || (*at)->FStTime > CurTime)
+    const std::size_t i = TimeIndex(CurTime);
+    if (i >= FList.size() || FList[i]->FStTime > CurTime)
         return 0;
-    const TDriveRouteItem& it = **at;
+    const TDriveRouteItem& it = *FList[i];
     const TDrivePauseInfo* p = it.FPauseInfo;
     if (!it.IsPause() || !p || p->Mode == 0 || p->Time < 1e-8 || !(it.FTimeLen > 0))
         return 0;

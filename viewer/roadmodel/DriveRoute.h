@@ -15,6 +15,7 @@
 namespace kel {
 
 class TRDRouteData;
+class TDriveIcList;
 
 // The drive position record.
 struct TRDXYD {
@@ -120,6 +121,19 @@ public:
     std::vector<std::pair<double, const TDrivePauseInfo*>> PausePositions(const TRDRouteData& Route,
                                                                           const TDriveInfo& D) const;
 
+    // The corrected stop of pause P on Route (scene index RouteIdx) driven
+    // forward or reversed; false when the pause is not on that route.
+    bool PausePosition(const TRDRouteData& Route, std::int32_t RouteIdx, bool Reversed, const TDrivePauseInfo& P,
+                       double& q) const;
+    // The chain item, width area and station of pause APauseIdx of the
+    // chain's first route; false when no item holds it.
+    bool SearchDriveIdxPause(TDriveIcList& Chain, std::int32_t APauseIdx, std::int32_t& DrvIdx,
+                             std::int32_t& AreaIdx, double& Sta) const;
+    // The pause check: 1 mm up to the pause, the pause, 1 mm after it,
+    // driven with RouteSettings (the found route's own drive settings).
+    void MakeDrivePauseData(TDriveIcList& Chain, std::int32_t APauseIdx,
+                            const std::function<TDriveInfo(const TRDRouteData&)>& RouteSettings);
+
     // ---- per-frame queries
     double ClampDrivePos(double p) const { return p < 0 ? 0 : (p > FDriveLen ? FDriveLen : p); }
     // Binary search on cumulative positions; a boundary belongs to the
@@ -150,12 +164,19 @@ public:
     std::function<std::int32_t(const TRDRouteData&)> IndexOnList;
     // Stop station number Kind of a Rvin-data route; false when it has none.
     std::function<bool(const TRDRouteData&, std::int32_t Kind, double& Sta)> RvinStopStation;
+    // The pause list of a chain's first route (the path's own list without one).
+    std::function<std::vector<TDrivePauseInfo>(const TRDRouteData&)> FirstRoutePauses;
 
 private:
+    // The first section ending at or after Sec (Count() when none).
+    std::size_t TimeIndex(double Sec) const;
     void xydAtSta(const TDriveRouteItem& it, double sta, TRDXYD& xyd) const;
     double HeightAtSta(const TDriveRouteItem& it, double sta) const;
     void AddRouteSections(TRDRouteData& Route, TDriveInfo& W, const TDriveInfo& N);
     std::vector<std::unique_ptr<TDriveRouteItem>> FList;
+    // Section ends by position and by time, contiguous for the searches of
+    // every frame; made by summary.
+    std::vector<double> FEdLens, FEdTimes;
 };
 
 } // namespace kel

@@ -2,6 +2,8 @@
 
 #include "FakeDriveGeometry.h"
 
+#include "viewer/roadmodel/DriveIcList.h"
+
 #include "platform/sys/KelError.h"
 #include "viewer/util/SpeedMath.h"
 
@@ -193,6 +195,44 @@ TEST_F(DrivePath, ChordPointsAheadBehindAndAtTheStart) {
     ASSERT_TRUE(path.drvChord(5, 20, base, chord, inside, true));
     EXPECT_FALSE(inside);
     EXPECT_DOUBLE_EQ(chord.sta, 0) << "nothing behind: the start point";
+}
+
+class TOneRouteChain : public IDriveIcRoutes {
+public:
+    TIcStaList none;
+    TIcStaList* IcStaList(TRDRouteData&, int) override { return &none; }
+    double PlotSSta(const TRDRouteData& r) override { return r.FPlotSSta; }
+    double PlotESta(const TRDRouteData& r) override { return r.FPlotESta; }
+    std::string Name(const TRDRouteData& r) override { return r.Name(); }
+    bool HasAlignment(const TRDRouteData&) override { return true; }
+    std::vector<double> AreaStarts(const TRDRouteData&) override { return {0}; }
+};
+
+TEST_F(DrivePath, ThePauseCheckPlaysOnePauseForwardAndReversed) {
+    TOneRouteChain routes;
+    for (int dir : {0, 1}) {
+        TDriveIcList chain(&routes, nullptr, nullptr);
+        chain.Init(&route, dir);
+        std::vector<TDrivePauseInfo> pauses = {Pause(400, 0, 1, 2), Pause(600, 0, 0, 2)};
+        pauses[1].EnableFlg = false;
+        path.FirstRoutePauses = [&](const TRDRouteData&) { return pauses; };
+        path.IndexOnList = [](const TRDRouteData&) { return 0; };
+        std::int32_t drv = -1, area = -1;
+        double sta = 0;
+        ASSERT_TRUE(path.SearchDriveIdxPause(chain, 0, drv, area, sta));
+        EXPECT_EQ(drv, 0);
+        EXPECT_DOUBLE_EQ(sta, 400);
+        EXPECT_FALSE(path.SearchDriveIdxPause(chain, 2, drv, area, sta));
+        path.MakeDrivePauseData(chain, 0, [](const TRDRouteData&) { return Drive(30, 0, 1000); });
+        ASSERT_EQ(path.Count(), 3) << dir;
+        EXPECT_TRUE(path.GetItems(1).IsPause());
+        // 2 mm less the pause's connection length (1e-6 + 1e-8) taken before it.
+        EXPECT_NEAR(path.FDriveLen, 0.002 - 1.01e-6, 1e-12);
+        EXPECT_NEAR(path.FDriveTime, 2 + path.FDriveLen / (30 / 3.6), 1e-9);
+        // A disabled pause: the split ignores it, no pause section.
+        path.MakeDrivePauseData(chain, 1, [](const TRDRouteData&) { return Drive(30, 0, 1000); });
+        EXPECT_EQ(path.Count(), 1);
+    }
 }
 
 } // namespace
