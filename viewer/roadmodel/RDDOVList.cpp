@@ -1,6 +1,7 @@
 #include "viewer/roadmodel/RDDOVList.h"
 
 #include "viewer/roadmodel/FpuEnvGuard.h"
+#include "viewer/roadmodel/PanelContext.h"
 #include "viewer/roadmodel/RoadStream.h"
 
 #include "engine/base/Stream.h"
@@ -56,27 +57,6 @@ void ReadRect(TStream& S, TRectX& r) {
         ReadValue(S, x);
     r.dX1 = v[0], r.dY1 = v[1], r.dX2 = v[2], r.dY2 = v[3], r.dZ = v[4];
 }
-
-// The panel's context is made current for a scope when none is.
-class TPanelContext {
-public:
-    explicit TPanelContext(TGLPanelBase* p) {
-        if (p && !GLContextIsCurrent()) {
-            p->MakeCurrent();
-            FMade = p;
-        }
-    }
-    ~TPanelContext() {
-        if (FMade)
-            FMade->ReleaseContext();
-    }
-    TPanelContext(const TPanelContext&) = delete;
-    TPanelContext& operator=(const TPanelContext&) = delete;
-    bool Usable() const { return FMade || GLContextIsCurrent(); }
-
-private:
-    TGLPanelBase* FMade = nullptr;
-};
 
 TShapeFigure ShapeOf(const TDovSceneFigure& f) {
     TShapeFigure s;

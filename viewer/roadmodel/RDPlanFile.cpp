@@ -1,6 +1,7 @@
 #include "viewer/roadmodel/RDPlanFile.h"
 
 #include "viewer/roadmodel/FpuEnvGuard.h"
+#include "viewer/roadmodel/PanelContext.h"
 #include "viewer/roadmodel/RoadStream.h"
 
 #include "engine/base/Stream.h"
@@ -66,14 +67,9 @@ void TRDPlanFile::ClearGLData() {
     if (FGLList_Nori3D == 0)
         return;
     TFpuEnvGuard fpu;
-    if (FGLPanel) {
-        const bool made = !GLContextIsCurrent();
-        if (made)
-            FGLPanel->MakeCurrent();
+    TPanelContext ctx(FGLPanel);
+    if (ctx.Usable())
         glDeleteLists(static_cast<GLuint>(FGLList_Nori3D), 1);
-        if (made)
-            FGLPanel->ReleaseContext();
-    }
     FGLList_Nori3D = 0;
 }
 
@@ -268,16 +264,7 @@ void TRDPlanFile::MakeGLObject(TDrawType DrawType) {
         return;
     TFpuEnvGuard fpu;
     ClearGLData();
-    const bool made = !GLContextIsCurrent();
-    if (made)
-        FGLPanel->MakeCurrent();
-    struct TRelease {
-        TGLPanelBase* p;
-        ~TRelease() {
-            if (p)
-                p->ReleaseContext();
-        }
-    } release{made ? FGLPanel : nullptr};
+    TPanelContext ctx(FGLPanel);
     if (!FPlotNori)
         return;
     FGLList_Nori3D = static_cast<std::int32_t>(FGLPanel->MakeDisplayList());
