@@ -88,9 +88,11 @@ TEST_F(PlanLibrary, LoadsOnceAndListsTheRoutesOfBothGroupsSkippingNilOnes) {
 
     // A file that is not a plan description gives no interface.
     pln::IPlanInterfaceBase* c = nullptr;
-    CreatePlanArgInterface(c, WritePlan("bad.json", "{ not json"));
+    const std::string bad = WritePlan("bad.json", "{ not json");
+    CreatePlanArgInterface(c, bad);
     EXPECT_EQ(c, nullptr);
     fs::remove(plan);
+    fs::remove(bad);
 }
 
 } // namespace
