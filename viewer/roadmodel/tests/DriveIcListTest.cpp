@@ -1,0 +1,163 @@
+#include "viewer/roadmodel/DriveIcList.h"
+
+#include "viewer/roadmodel/RDRouteData.h"
+
+#include "engine/base/Stream.h"
+#include "platform/sys/KelError.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace kel {
+namespace {
+
+class TFakeRoutes : public IDriveIcRoutes {
+public:
+    std::vector<std::unique_ptr<TRDRouteData>> routes;
+    std::map<const TRDRouteData*, TIcStaList> lists[2];
+    std::map<const TRDRouteData*, std::vector<double>> areas;
+    TRDRouteData* New(const std::string& name) {
+        routes.push_back(std::make_unique<TRDRouteData>());
+        routes.back()->SetName(name);
+        routes.back()->FPlotSSta = 0;
+        routes.back()->FPlotESta = 1000;
+        return routes.back().get();
+    }
+    TIcStaList* IcStaList(TRDRouteData& r, int d) override { return &lists[d][&r]; }
+    double PlotSSta(const TRDRouteData& r) override { return r.FPlotSSta; }
+    double PlotESta(const TRDRouteData& r) override { return r.FPlotESta; }
+    std::string Name(const TRDRouteData& r) override { return r.Name(); }
+    bool HasAlignment(const TRDRouteData&) override { return true; }
+    std::vector<double> AreaStarts(const TRDRouteData& r) override {
+        auto it = areas.find(&r);
+        return it == areas.end() ? std::vector<double>{0} : it->second;
+    }
+    TDriveIcList MakeList() {
+        return TDriveIcList(
+            this,
+            [this](std::int32_t i) -> TRDRouteData* {
+                return i >= 0 && i < static_cast<std::int32_t>(routes.size()) ? routes[static_cast<std::size_t>(i)].get()
+                                                                              : nullptr;
+            },
+            [this](const TRDRouteData* r) -> std::int32_t {
+                for (std::size_t i = 0; i < routes.size(); ++i)
+                    if (routes[i].get() == r)
+                        return static_cast<std::int32_t>(i);
+                return -1;
+            });
+    }
+};
+
+TEST(DriveIcList, ASingleRouteEndsAtItsPlotEndWithoutTerminator) {
+    TFakeRoutes R;
+    TRDRouteData* a = R.New("本線");
+    TDriveIcList L = R.MakeList();
+    L.Init(a, 0);
+    ASSERT_EQ(L.Count(), 1);
+    EXPECT_DOUBLE_EQ(L.Getitems(0).EdSta, 1000);
+    EXPECT_EQ(L.GetNames(0), "本線");
+}
+
+TEST(DriveIcList, ACycleEndsAfterEachPointIsUsedOnce) {
+    TFakeRoutes R;
+    TRDRouteData* a = R.New("A");
+    TRDRouteData* b = R.New("B");
+    R.lists[0][a].Add(2, 100, b, 50, 0, 0);
+    R.lists[0][b].Add(2, 200, a, 50, 0, 0);
+    TDriveIcList L = R.MakeList();
+    L.Init(a, 0);
+    ASSERT_EQ(L.Count(), 3);
+    EXPECT_EQ(L.GetNames(1), "B(垂線)");
+    EXPECT_EQ(L.Getitems(2).Route, a);
+    EXPECT_DOUBLE_EQ(L.Getitems(0).EdSta, 100);
+    EXPECT_DOUBLE_EQ(L.Getitems(1).StSta, 50);
+    EXPECT_DOUBLE_EQ(L.Getitems(2).EdSta, 1000) << "the point at 100 is used up";
+    std::vector<std::pair<std::string, std::int32_t>> cands;
+    L.ExchangeList(0, cands);
+    EXPECT_TRUE(cands.empty()) << "passed points are no candidates";
+}
+
+TEST(DriveIcList, AreasAndConnectionDefaults) {
+    TFakeRoutes R;
+    TRDRouteData* a = R.New("A");
+    R.areas[a] = {0, 300, 600};
+    TDriveIcList L = R.MakeList();
+    TIcRouteInfo none;
+    L.Add(a, 350, 0, false, none);
+    TDriveIC& it = L.Getitems(0);
+    EXPECT_EQ(it.AreaStIdx, 1);
+    EXPECT_EQ(it.AreaEdIdx, 2);
+    ASSERT_EQ(it.ConnectInfo.size(), 2u);
+    EXPECT_EQ(it.ConnectInfo[0], (TIcConnect{1, 10.0}));
+    it.ConnectInfo[0] = {3, 25};
+    it.StStaOrg = 0;
+    L.UpdateArea();
+    ASSERT_EQ(it.ConnectInfo.size(), 3u);
+    EXPECT_EQ(it.ConnectInfo[0], (TIcConnect{3, 25})) << "kept by position";
+    EXPECT_EQ(L.DriveAreaCount(), 3);
+}
+
+TEST(DriveIcList, StreamRoundTripsAndMissingRoutesEndTheChain) {
+    TFakeRoutes R;
+    TRDRouteData* a = R.New("A");
+    TRDRouteData* b = R.New("B");
+    R.lists[0][a].Add(0, 100, b, 50, 0, icOffRamp);
+    TDriveIcList L = R.MakeList();
+    L.Init(a, 0);
+    ASSERT_EQ(L.Count(), 2);
+    TMemoryStream m;
+    L.SaveToStream(m);
+    TDriveIcList M = R.MakeList();
+    m.SetPosition(0);
+    M.LoadFromStream(m);
+    ASSERT_EQ(M.Count(), 2);
+    EXPECT_EQ(M.GetNames(0), "A(垂線)") << "after loading every item has its suffix";
+    EXPECT_EQ(M.GetNames(1), "B(ノーズ)");
+    TMemoryStream again;
+    M.SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), m.Bytes());
+
+    // The second route's index outside the scene: first item and terminator.
+    std::vector<std::uint8_t> v = m.Bytes();
+    const std::size_t second = 4 + (4 + 12 + 1 + 32 + 4 + 12);
+    v[second] = 7;
+    TMemoryStream gone(v);
+    M.LoadFromStream(gone);
+    ASSERT_EQ(M.Count(), 2);
+    EXPECT_EQ(M.Getitems(0).Route, a);
+    EXPECT_EQ(M.GetNames(1), kIcNoTransfer);
+    v[4] = 9;
+    TMemoryStream first(v);
+    M.LoadFromStream(first);
+    EXPECT_EQ(M.Count(), 0) << "a missing first route clears the chain";
+
+    // A connection count beyond the data: refused, the chain unchanged.
+    m.SetPosition(0);
+    M.LoadFromStream(m);
+    std::vector<std::uint8_t> big = m.Bytes();
+    big[4 + 4 + 12 + 1 + 32] = 0xFF;
+    big[4 + 4 + 12 + 1 + 32 + 3] = 0x0F;
+    TMemoryStream bad(big);
+    EXPECT_THROW(M.LoadFromStream(bad), EReadError);
+    EXPECT_EQ(M.Count(), 2);
+    for (std::size_t n = 0; n < m.Bytes().size(); ++n) {
+        TMemoryStream cut(std::vector<std::uint8_t>(m.Bytes().begin(), m.Bytes().begin() + n));
+        EXPECT_THROW(M.LoadFromStream(cut), EStreamError) << n;
+        EXPECT_EQ(M.Count(), 2);
+    }
+    std::mt19937 rng(5);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<std::uint8_t> w = m.Bytes();
+        w[rng() % w.size()] = static_cast<std::uint8_t>(rng());
+        TMemoryStream mut(w);
+        try {
+            M.LoadFromStream(mut);
+        } catch (const EKelError&) {
+        }
+    }
+}
+
+} // namespace
+} // namespace kel
