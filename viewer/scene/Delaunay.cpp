@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <unordered_map>
 
 namespace kel::delaunay {
 
@@ -42,62 +43,90 @@ void Circumcircle(const TVertexItem& a, const TVertexItem& b, const TVertexItem&
 
 // ---- TVertexList ------------------------------------------------------------
 
-std::size_t TVertexList::TCellHash::operator()(const TCell& c) const noexcept
+bool TVertexList::CellOf(double X, double Y, int64_t& CX, int64_t& CY)
 {
-    const std::size_t h1 = std::hash<double>{}(c.first), h2 = std::hash<double>{}(c.second);
-    return h1 ^ (h2 + 0x9e3779b97f4a7c15ULL + (h1 << 6) + (h1 >> 2));
+    const double fx = std::floor(X / kSameXY), fy = std::floor(Y / kSameXY);
+    constexpr double kMaxCell = 4e18;
+    if (!(std::fabs(fx) < kMaxCell && std::fabs(fy) < kMaxCell)) return false;  // NaN too
+    CX = static_cast<int64_t>(fx);
+    CY = static_cast<int64_t>(fy);
+    return true;
 }
 
-TVertexList::TCell TVertexList::CellOf(double X, double Y)
+std::size_t TVertexList::Bucket(int64_t CX, int64_t CY) const
 {
-    // +0.0 folds a negative zero into the same cell as zero.
-    return {std::floor(X / kSameXY) + 0.0, std::floor(Y / kSameXY) + 0.0};
+    uint64_t h = static_cast<uint64_t>(CX) * 0x9e3779b97f4a7c15ULL ^ (static_cast<uint64_t>(CY) + 0x632be59bd9b4e019ULL);
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h) & (FHead.size() - 1);
+}
+
+void TVertexList::Link(int32_t Index)
+{
+    const TVertexItem& v = FItems[static_cast<std::size_t>(Index)];
+    int64_t cx = 0, cy = 0;
+    FNext[static_cast<std::size_t>(Index)] = -1;
+    if (!CellOf(v.x, v.y, cx, cy)) {
+        FFar.push_back(Index);
+        return;
+    }
+    int32_t& head = FHead[Bucket(cx, cy)];
+    FNext[static_cast<std::size_t>(Index)] = head;
+    head = Index;
 }
 
 void TVertexList::Rehash()
 {
-    FCells.clear();
-    for (int32_t i = 0; i < Count(); ++i) {
-        const TVertexItem& v = FItems[static_cast<std::size_t>(i)];
-        if (std::isfinite(v.x) && std::isfinite(v.y)) FCells[CellOf(v.x, v.y)].push_back(i);
-    }
+    std::size_t n = 1024;
+    while (n < 2 * FItems.size()) n *= 2;
+    FHead.assign(n, -1);
+    FNext.assign(FItems.size(), -1);
+    FFar.clear();
+    for (int32_t i = 0; i < Count(); ++i) Link(i);
 }
 
 int32_t TVertexList::AddVertex(double X, double Y, double Z, int32_t Attr)
 {
+    if (FHead.empty()) Rehash();
     // Points within 1e-6 lie in the same or a neighbouring cell; the lowest
     // matching index is the first one in list order.
-    if (std::isfinite(X) && std::isfinite(Y)) {
-        const TCell c = CellOf(X, Y);
-        int32_t found = -1;
-        for (double dx : {-1.0, 0.0, 1.0})
-            for (double dy : {-1.0, 0.0, 1.0}) {
-                const auto it = FCells.find({c.first + dx, c.second + dy});
-                if (it == FCells.end()) continue;
-                for (int32_t i : it->second) {
-                    const TVertexItem& v = FItems[static_cast<std::size_t>(i)];
-                    if (std::fabs(v.x - X) < kSameXY && std::fabs(v.y - Y) < kSameXY && (found < 0 || i < found))
-                        found = i;
-                }
-            }
-        if (found >= 0) return found;
-        FCells[c].push_back(Count());
+    int32_t found = -1;
+    const auto test = [&](int32_t i) {
+        const TVertexItem& v = FItems[static_cast<std::size_t>(i)];
+        if (std::fabs(v.x - X) < kSameXY && std::fabs(v.y - Y) < kSameXY && (found < 0 || i < found)) found = i;
+    };
+    int64_t cx = 0, cy = 0;
+    if (CellOf(X, Y, cx, cy)) {
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int32_t i = FHead[Bucket(cx + dx, cy + dy)]; i >= 0; i = FNext[static_cast<std::size_t>(i)]) test(i);
     }
+    for (int32_t i : FFar) test(i);
+    if (found >= 0) return found;
     FItems.push_back({X, Y, Z, Attr});
+    FNext.push_back(-1);
+    if (FItems.size() * 2 > FHead.size())
+        Rehash();
+    else
+        Link(Count() - 1);
     return Count() - 1;
 }
 
 void TVertexList::Clear()
 {
-    FItems.clear();
-    FItems.shrink_to_fit();
-    FCells.clear();
+    FItems = {};
+    FNext = {};
+    FHead.clear();
+    FFar.clear();
 }
 
 void TVertexList::ClearCount()
 {
     FItems.clear();  // keeps the storage for the next fill
-    FCells.clear();
+    FNext.clear();
+    FFar.clear();
+    FHead.clear();  // made again at its smallest size by the next addition
 }
 
 const TVertexItem& TVertexList::GetVertex(int32_t Index) const

@@ -8,8 +8,6 @@
 #include "engine/drawing/MakePolyline.h"
 
 #include <cstdint>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace kel {
@@ -66,14 +64,17 @@ public:
     void Sort();
 
 private:
-    using TCell = std::pair<double, double>;
-    struct TCellHash {
-        std::size_t operator()(const TCell& c) const noexcept;
-    };
-    static TCell CellOf(double X, double Y);
+    // Grid hash of 1e-6 cells: FHead holds the newest vertex of each bucket,
+    // FNext the next one of the same bucket. Points too far out (or not
+    // finite) for a cell number are kept apart and compared one by one.
+    static bool CellOf(double X, double Y, int64_t& CX, int64_t& CY);
+    std::size_t Bucket(int64_t CX, int64_t CY) const;
+    void Link(int32_t Index);
     void Rehash();
     std::vector<TVertexItem> FItems;
-    std::unordered_map<TCell, std::vector<int32_t>, TCellHash> FCells;
+    std::vector<int32_t> FHead;
+    std::vector<int32_t> FNext;
+    std::vector<int32_t> FFar;
 };
 
 class TDelaunay {

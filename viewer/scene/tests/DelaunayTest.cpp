@@ -88,9 +88,24 @@ TEST(Delaunay, DuplicatesKeepTheEarlierPoint)
     m.AddVertex(0, 0, 0, 0);
     m.AddVertex(1.5e-6, 0, 0, 1);
     EXPECT_EQ(m.AddVertex(0.8e-6, 0, 0, 2), 0);
+    // Through several rehashes: every point found again within 1e-6.
+    TVertexList big;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-1e5, 1e5), jit(-0.9e-6, 0.9e-6);
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < 5000; ++i) {
+        pts.emplace_back(u(rng), u(rng));
+        ASSERT_EQ(big.AddVertex(pts.back().first, pts.back().second, 0, i), i);
+    }
+    for (int i = 0; i < 5000; ++i)
+        EXPECT_EQ(big.AddVertex(pts[i].first + jit(rng), pts[i].second + jit(rng), 1, -1), i);
+    EXPECT_EQ(big.Count(), 5000);
+    // Coordinates too large for a cell number are compared one by one.
+    EXPECT_EQ(m.AddVertex(1e19, 5, 0, 0), 2);
+    EXPECT_EQ(m.AddVertex(1e19, 5 + 0.5e-6, 0, 0), 2);
     // Non-finite points never match.
-    EXPECT_EQ(m.AddVertex(NAN, 0, 0, 0), 2);
     EXPECT_EQ(m.AddVertex(NAN, 0, 0, 0), 3);
+    EXPECT_EQ(m.AddVertex(NAN, 0, 0, 0), 4);
 }
 
 TEST(Delaunay, CountAndPool)
