@@ -8,6 +8,7 @@
 #include "engine/values/ToleranceMath.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -64,6 +65,41 @@ public:
         return sta;
     }
 
+    // Station-length pairs of the offset line at the range ends and the
+    // list stations between them: each dash end is then found from its
+    // bracketing pair with a few length queries, where the general inverse
+    // of the length service would make hundreds.
+    void BuildLengthTable(const TStaList& list, double st, double ed)
+    {
+        FTable.clear();
+        FTable.emplace_back(st, LenAt(st));
+        for (int i = 0; i < list.Count(); ++i)
+            if (list[i] > st + kHalfTol && list[i] < ed - kHalfTol) FTable.emplace_back(list[i], LenAt(list[i]));
+        FTable.emplace_back(ed, LenAt(ed));
+    }
+
+    double StaAtLen(double len)
+    {
+        const auto it = std::upper_bound(FTable.begin(), FTable.end(), len,
+                                         [](double l, const std::pair<double, double>& e) { return l < e.second; });
+        if (it == FTable.begin() || it == FTable.end()) return StaAt(len);
+        double s0 = (it - 1)->first, l0 = (it - 1)->second, s1 = it->first, l1 = it->second;
+        if (!(s1 > s0) || !(l1 > l0)) return StaAt(len);
+        // Regula falsi inside the bracket; the length grows with the station.
+        double s = s0 + (len - l0) * (s1 - s0) / (l1 - l0);
+        for (int k = 0; k < 8; ++k) {
+            const double l = LenAt(s);
+            if (std::fabs(l - len) < 1e-9) break;
+            if (l < len)
+                s0 = s, l0 = l;
+            else
+                s1 = s, l1 = l;
+            if (!(l1 > l0)) break;
+            s = s0 + (len - l0) * (s1 - s0) / (l1 - l0);
+        }
+        return s;
+    }
+
     void Section(double s)
     {
         // A range end is taken just before it, so that the elements ending
@@ -100,6 +136,7 @@ private:
     double FEdSta, FLeft, FRight, FAlignEnd = 0;
     std::int32_t FColor;
     TKfkLenAry FLenCache;
+    std::vector<std::pair<double, double>> FTable;
     TM3DPoint FPrev[3];
     bool FHasPrev = false;
 };
@@ -121,11 +158,12 @@ void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaLi
     // otherwise never advance along the line.
     const double dash = std::fabs(LineLen), gap = std::fabs(BlankLen);
     if (LineType == ltDash && dash != 0 && gap != 0 && std::isfinite(dash) && std::isfinite(gap)) {
+        strand.BuildLengthTable(StaList, StSta, EdSta);
         const double L1 = strand.LenAt(StSta), L2 = strand.LenAt(EdSta);
         const auto within = [&](double p) { return p >= L1 - kHalfTol && p <= L2 + kHalfTol; };
         if (!RevFlg) {
             for (double p = L1, q = p + dash; within(p); p = q + gap, q = p + dash) {
-                const double s1 = strand.StaAt(p), s2 = q >= L2 ? EdSta : strand.StaAt(q);
+                const double s1 = strand.StaAtLen(p), s2 = q >= L2 ? EdSta : strand.StaAtLen(q);
                 if (s2 - s1 <= kHalfTol) continue;  // a dash start on the range end paints nothing
                 strand.Section(s1);
                 // List stations strictly inside the dash (a station on a dash
@@ -140,7 +178,7 @@ void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaLi
             }
         } else {
             for (double p = L2, q = p - dash; within(p); p = q - gap, q = p - dash) {
-                const double s1 = strand.StaAt(p), s2 = L1 >= q ? StSta : strand.StaAt(q);
+                const double s1 = strand.StaAtLen(p), s2 = L1 >= q ? StSta : strand.StaAtLen(q);
                 if (s1 - s2 <= kHalfTol) continue;
                 strand.Section(s1);
                 for (int i = n - 1; i >= 0; --i) {
