@@ -254,3 +254,58 @@ TEST(Delaunay, ContourCases)
 }
 
 }  // namespace
+
+#include "engine/dov/DovFile.h"
+#include "engine/dov/canvas/DovCanvas.h"
+
+namespace {
+
+// Records what reaches the figure slots, with the layer current at the time.
+class TRecordingCanvas : public kel::TDovCanvas {
+public:
+    struct Call {
+        char kind;  // 'c' circle, 't' triangle, 'l' contour
+        int layer;
+        int points;
+    };
+    std::vector<Call> Calls;
+    void PlotArcZ(double, double, double, double r, double s1, double s2, int32_t mode) override
+    {
+        EXPECT_EQ(r, 0.5);
+        EXPECT_EQ(s1, 0);
+        EXPECT_NEAR(s2, 2 * std::acos(-1.0), 1e-12);
+        EXPECT_EQ(mode, 0x10002);
+        Calls.push_back({'c', LayerNo(), 1});
+    }
+    void PlotPolygonZ(int32_t n, const kel::TPointX*) override { Calls.push_back({'t', LayerNo(), n}); }
+    void PlotPolyLineZ(const kel::TMakePolyline& p) override { Calls.push_back({'l', LayerNo(), p.Count()}); }
+};
+
+TEST(Delaunay, DrawingOutput)
+{
+    TDelaunay d;
+    d.AddPoint(0, 0, 0, 0);
+    d.AddPoint(10, 0, 1, 0);
+    d.AddPoint(0, 10, 2, 0);
+    d.Mesh();
+    d.MakeConter();
+    kel::TPlotCtl* plot = kel::NewPlotCtl();
+    TRecordingCanvas c;
+    c.BeginWriteDataMem(plot, "");
+    d.PlotApt(c);
+    kel::DeletePlotCtl(plot);
+    // Points, the triangle, contour vertices, the contour: in that order,
+    // each group on a layer of its own.
+    std::string kinds;
+    std::vector<int> layers;
+    for (const auto& k : c.Calls) {
+        kinds += k.kind;
+        if (layers.empty() || layers.back() != k.layer) layers.push_back(k.layer);
+    }
+    EXPECT_EQ(kinds, "ccctccl");
+    EXPECT_EQ(layers.size(), 4u);
+    EXPECT_EQ(c.Calls[3].points, 3);
+    EXPECT_EQ(c.Calls.back().points, 2);
+}
+
+}  // namespace
