@@ -1,0 +1,204 @@
+// Route build pieces on a 10 km route (clothoid - arc - clothoid between
+// straights), one core: white lines on the 9 offset lines of an area and the
+// plan triangulation of ground points taken every 20 m. Each runs beside
+// its reference in the same program: the white lines beside a direct
+// per-station evaluation that adds the same faces, the triangulation beside
+// CGAL's Delaunay triangulation of the same points.
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "alignment/Sorvan.h"
+#include "alignment/tests/SorvanTestSupport.h"
+#include "engine/values/StaList.h"
+#include "viewer/scene/Delaunay.h"
+#include "viewer/scene/WhiteLineStrip.h"
+#include "viewer/scene3d/Kel3DModel.h"
+
+using namespace kel;
+namespace kt = kel::testing;
+
+namespace {
+
+constexpr int kLines = 9;
+constexpr double kLineOffsets[kLines] = {-7.25, -5.5, -3.5, -1.75, 0, 1.75, 3.5, 5.5, 7.25};
+
+struct Route {
+    kt::TestAlignment a;
+    std::vector<std::vector<TTeskHEI_DATA>> items;
+    std::vector<TTeskHEI_BLOCK> blocks;
+    TStaList sta;
+    TRouteHeights3 heights = [](double s, const double (&o)[3], double (&z)[3]) {
+        for (int i = 0; i < 3; ++i) z[i] = 30 + 0.01 * s - 0.02 * std::fabs(o[i]);
+    };
+    Route()
+    {
+        const double R = 800, A = 300;
+        a.Build({-120000, 250000, 0.4}, 0,
+                {kt::Straight(2000), kt::Clothoid(A, 0, R), kt::Arc(R, 5000 - 2 * A * A / R), kt::Clothoid(A, R, 0),
+                 kt::Straight(3000)});
+        items.resize(kLines);
+        blocks.resize(kLines);
+        for (int i = 0; i < kLines; ++i) {
+            TTeskHEI_DATA d{};
+            d.lsta1 = 0;
+            d.lsta2 = a.syu.esta;
+            d.d1 = d.d2 = kLineOffsets[i];
+            items[static_cast<std::size_t>(i)].push_back(d);
+            std::memset(&blocks[static_cast<std::size_t>(i)], 0, sizeof(TTeskHEI_BLOCK));
+            blocks[static_cast<std::size_t>(i)].NN = 1;
+            blocks[static_cast<std::size_t>(i)].DATA = items[static_cast<std::size_t>(i)].data();
+        }
+        // Stations every 5 m plus the main points.
+        for (double s = 0; s <= a.syu.esta; s += 5) sta.Add(s);
+        for (int i = 0; i < a.syu.nn; ++i) sta.Add(a.rows[static_cast<std::size_t>(i)].sta);
+        sta.Sort();
+        sta.DeleteDup();
+    }
+};
+
+Route& TheRoute()
+{
+    static Route r;
+    return r;
+}
+
+std::size_t FaceCount(const TKel3DModel& m, int color)
+{
+    return m.FaceListCull(color).size() + m.FaceList(color).size();
+}
+
+// All nine lines, the outer and centre ones solid, the lane lines dashed.
+void BM_WhiteLines(benchmark::State& st)
+{
+    Route& r = TheRoute();
+    std::size_t faces = 0;
+    for (auto _ : st) {
+        TKel3DModel m;
+        for (int i = 0; i < kLines; ++i) {
+            const bool dashed = i == 1 || i == 3 || i == 5 || i == 7;
+            MakeWhiteLine_Once(&r.a.syu, m, r.sta, r.heights, &r.blocks[static_cast<std::size_t>(i)], 0, r.a.syu.esta,
+                               -0.075, 0.075, dashed ? ltDash : ltSolid, 8, 12, 1, false);
+        }
+        faces = FaceCount(m, 1);
+        benchmark::DoNotOptimize(faces);
+    }
+    st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["stations/s"] =
+        benchmark::Counter(static_cast<double>(r.sta.Count()) * kLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The reference: every line solid, evaluated per station directly and the
+// same two faces added between neighbours.
+void BM_WhiteLinesDirect(benchmark::State& st)
+{
+    Route& r = TheRoute();
+    std::size_t faces = 0;
+    for (auto _ : st) {
+        TKel3DModel m;
+        m.SetCullFace(true);
+        for (int i = 0; i < kLines; ++i) {
+            TM3DPoint prev[3];
+            bool has = false;
+            for (int k = 0; k < r.sta.Count(); ++k) {
+                TTeskXYD x;
+                std::memset(&x, 0, sizeof x);
+                orvSyuXYD1(&r.a.syu, &r.blocks[static_cast<std::size_t>(i)], r.sta[k], &x);
+                const double off[3] = {kLineOffsets[i] - 0.075, kLineOffsets[i], kLineOffsets[i] + 0.075};
+                double z[3];
+                r.heights(r.sta[k], off, z);
+                const double sn = std::sin(x.ss), cs = std::cos(x.ss);
+                const TM3DPoint p[3] = {M3DPoint(x.xx + 0.075 * sn, x.yy - 0.075 * cs, z[0] + 0.01),
+                                        M3DPoint(x.xx, x.yy, z[1] + 0.01),
+                                        M3DPoint(x.xx - 0.075 * sn, x.yy + 0.075 * cs, z[2] + 0.01)};
+                if (has) {
+                    m.AddFace({prev[0], prev[1], p[1], p[0]}, 1, -1);
+                    m.AddFace({prev[1], prev[2], p[2], p[1]}, 1, -1);
+                }
+                std::copy(p, p + 3, prev);
+                has = true;
+            }
+        }
+        faces = FaceCount(m, 1);
+        benchmark::DoNotOptimize(faces);
+    }
+    st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Ground points every 20 m, 25 across a 120 m corridor, slightly jittered.
+std::vector<std::array<double, 3>> GroundPoints()
+{
+    Route& r = TheRoute();
+    std::mt19937 g(7);
+    std::uniform_real_distribution<double> j(-0.3, 0.3);
+    std::vector<std::array<double, 3>> pts;
+    for (double s = 0; s <= r.a.syu.esta; s += 20)
+        for (int k = -12; k <= 12; ++k) {
+            const kt::Pose p = r.a.At(s, k * 5.0 + j(g));
+            pts.push_back({p.x, p.y, 30 + 0.01 * s + 0.05 * k});
+        }
+    return pts;
+}
+
+void BM_GroundTriangulation(benchmark::State& st)
+{
+    const auto pts = GroundPoints();
+    delaunay::TDelaunay d;
+    for (auto _ : st) {
+        d.Clear();
+        for (std::size_t i = 0; i < pts.size(); ++i) d.AddPoint(pts[i][0], pts[i][1], pts[i][2], static_cast<int>(i));
+        d.Mesh();
+        benchmark::DoNotOptimize(d.TriangleCount());
+    }
+    st.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(pts.size()), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["triangles"] = d.TriangleCount();
+}
+
+void BM_GroundTriangulationCgal(benchmark::State& st)
+{
+    using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+    const auto pts = GroundPoints();
+    std::vector<K::Point_2> p;
+    for (const auto& q : pts) p.emplace_back(q[0], q[1]);
+    std::size_t n = 0;
+    for (auto _ : st) {
+        CGAL::Delaunay_triangulation_2<K> dt(p.begin(), p.end());
+        n = dt.number_of_faces();
+        benchmark::DoNotOptimize(n);
+    }
+    st.counters["points/s"] = benchmark::Counter(static_cast<double>(pts.size()), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["triangles"] = static_cast<double>(n);
+}
+
+void BM_GroundContours(benchmark::State& st)
+{
+    const auto pts = GroundPoints();
+    delaunay::TDelaunay d;
+    for (std::size_t i = 0; i < pts.size(); ++i) d.AddPoint(pts[i][0], pts[i][1], pts[i][2], 0);
+    d.Mesh();
+    for (auto _ : st) {
+        d.MakeConter();
+        benchmark::DoNotOptimize(d.ConterList().size());
+    }
+    st.counters["triangles/s"] =
+        benchmark::Counter(static_cast<double>(d.TriangleCount()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+// Each measurement beside its reference, alternating.
+BENCHMARK(BM_WhiteLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhiteLinesDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroundTriangulation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroundTriangulationCgal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhiteLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WhiteLinesDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroundTriangulation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroundTriangulationCgal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroundContours)->Unit(benchmark::kMillisecond);
