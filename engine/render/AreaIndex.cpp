@@ -448,45 +448,200 @@ bool CutOnRegister(TPlotCtl* plot, const THeader* h) {
 
 } // namespace
 
+namespace {
+
+// One step of the registration in drawing order, prepared on any thread:
+// the cell range of a figure or piece, the fall-back to the list of
+// figures outside the grid, or the whole rule run in order.
+struct TRegStep {
+    enum Kind : uint8_t { Cells, Outside, Scaled, Full };
+    THeader* h;
+    uint8_t kind, dib;
+    uint8_t i0, j0, i1, j1;
+};
+
+// A figure RegisterHeaderArea enters as it is: in the list of scale-bound
+// figures, or in the cells of its rectangle.
+bool PlainFigure(TPlotCtl* plot, const THeader* h) {
+    return !h->bNotFree && h->nType != BREL_SFIGSHAPES && !h->lpSubHeader && brelGetLayer(plot, h->nLayer);
+}
+bool PlainCellFigure(TPlotCtl* plot, const THeader* h) {
+    if (!PlainFigure(plot, h))
+        return false;
+    if ((h->nType == BREL_POINTCLOUD || h->nType == BREL_POLYLINE) && h->lpData)
+        return false;
+    return !IsScaleDependent(plot, h);
+}
+
+// The steps of one figure, as RegisterHeaderArea (or, for a polyline cut
+// here, AddCutPolylineToCells) would take them.
+void PrepareSteps(TPlotCtl* plot, const TGrid& g, THeader* h, std::vector<TRegStep>& out) {
+    const uint8_t dib = h->nType == BREL_DIBDATA ? 1 : 0;
+    const auto cells = [&](THeader* item) {
+        int32_t i0, j0, i1, j1;
+        if (!CellRangeIn(g, item->dRect, i0, j0, i1, j1))
+            return false;
+        out.push_back({item, TRegStep::Cells, 0, uint8_t(i0), uint8_t(j0), uint8_t(i1), uint8_t(j1)});
+        return true;
+    };
+    const size_t first = out.size();
+    bool reached = false;
+    if (CutOnRegister(plot, h)) {
+        FreeSubHeaders(h);
+        CutPolyline(plot, h, g);
+        if (!h->lpSubHeader)
+            reached = cells(h);
+        else
+            for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                reached = cells(s) || reached;
+    } else if (PlainCellFigure(plot, h)) {
+        reached = cells(h);
+    } else if (PlainFigure(plot, h) && IsScaleDependent(plot, h)) {
+        out.push_back({h, TRegStep::Scaled, dib, 0, 0, 0, 0});
+        return;
+    } else {
+        out.push_back({h, TRegStep::Full, dib, 0, 0, 0, 0});
+        return;
+    }
+    if (!reached)
+        out.push_back({h, TRegStep::Outside, 0, 0, 0, 0, 0});
+    out[first].dib = dib;
+}
+
+size_t StepNodes(const TRegStep& st) {
+    return st.kind == TRegStep::Cells ? size_t(st.i1 - st.i0 + 1) * size_t(st.j1 - st.j0 + 1) : 0;
+}
+
+} // namespace
+
 void RebuildHeaderAreas(TPlotCtl* plot) {
+    if (!plot)
+        return;
+    std::vector<THeader*> all;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            all.push_back(h);
+    RebuildHeaderAreas(plot, all);
+}
+
+void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
     if (!plot)
         return;
     if (!plot->DibDataList)
         plot->DibDataList = new TDibDataList;
     plot->DibDataList->clear();
-    // The polylines are cut first, in parallel (each cut touches only its
-    // own figure), then every figure is entered in drawing order.
     TGrid g;
-    std::vector<THeader*> cuts;
-    std::vector<uint8_t> isCut;
-    if (GridOf(plot, g)) {
-        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-            for (THeader* h = b->lpTop; h; h = h->lpNext) {
-                const bool cut = CutOnRegister(plot, h);
-                isCut.push_back(cut ? 1 : 0);
-                if (cut)
-                    cuts.push_back(h);
-            }
-        ParallelForRuns(static_cast<int64_t>(cuts.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            for (int64_t k = start; k < end; ++k) {
-                THeader* h = cuts[size_t(k)];
-                FreeSubHeaders(h);
-                CutPolyline(plot, h, g);
-            }
-        });
-    }
-    size_t index = 0;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
+    if (!GridOf(plot, g)) {
+        for (THeader* h : all) {
             if (h->nType == BREL_DIBDATA)
                 plot->DibDataList->push_back(h);
-            if (index < isCut.size() && isCut[index]) {
-                if (!AddCutPolylineToCells(plot, g, h))
-                    AreaAddHeader(plot, plot->outHed, h);
-            } else {
-                RegisterHeaderArea(plot, h);
-            }
+            RegisterHeaderArea(plot, h);
         }
+        return;
+    }
+    // The polylines are cut and the cell ranges found in parallel (each
+    // figure touches only itself), then every step is taken in drawing
+    // order: the lists come out as a walk of the figures one by one makes
+    // them.
+    const int64_t count = static_cast<int64_t>(all.size());
+    const size_t runCount = size_t((count + kFigureRun - 1) / kFigureRun);
+    std::vector<std::vector<TRegStep>> runs(runCount);
+    std::vector<size_t> runNodes(runCount, 0);
+    std::vector<std::vector<size_t>> runFull(runCount);
+    ParallelForRuns(count, kFigureRun, [&](int64_t start, int64_t end) {
+        const size_t r = size_t(start / kFigureRun);
+        std::vector<TRegStep>& out = runs[r];
+        out.reserve(size_t(end - start) * 2);
+        for (int64_t k = start; k < end; ++k)
+            PrepareSteps(plot, g, all[size_t(k)], out);
+        for (size_t k = 0; k < out.size(); ++k)
+            if (out[k].kind == TRegStep::Full)
+                runFull[r].push_back(k);
+            else
+                runNodes[r] += StepNodes(out[k]);
+    });
+    // Then in drawing order, a stretch of steps up to the next one that
+    // takes the whole rule at a time: the cell lists of the stretch are
+    // linked by groups of columns in parallel (each group walks the steps in
+    // order and links only its own cells, from nodes laid out step by
+    // step), the other lists in order beside them.
+    TAreaHedArray& cells = *plot->AreaHed;
+    TAreaNodeStore& store = cells.Nodes;
+    struct TSegment {
+        size_t run, begin, end;
+    };
+    std::vector<TSegment> stretch;
+    const auto linkStretch = [&] {
+        size_t nodes = 0;
+        for (const TSegment& sg : stretch)
+            if (sg.begin == 0 && sg.end == runs[sg.run].size() && runFull[sg.run].empty())
+                nodes += runNodes[sg.run];
+            else
+                for (size_t k = sg.begin; k < sg.end; ++k)
+                    nodes += StepNodes(runs[sg.run][k]);
+        THeaderCtl* base = store.TakeRun(nodes);
+        const int32_t n = g.n;
+        const int32_t groups = nodes < 65536 ? 1 : std::min<int32_t>(n, 16);
+        ParallelFor(groups + 1, 1, [&](int64_t group) {
+            if (group == groups) { // the raster list, the outside and the scale-bound lists
+                for (const TSegment& sg : stretch)
+                    for (size_t k = sg.begin; k < sg.end; ++k) {
+                        const TRegStep& st = runs[sg.run][k];
+                        if (st.dib)
+                            plot->DibDataList->push_back(st.h);
+                        if (st.kind == TRegStep::Outside)
+                            AreaAddHeader(plot, plot->outHed, st.h);
+                        else if (st.kind == TRegStep::Scaled)
+                            AreaAddHeader(plot, plot->mmHed, st.h);
+                    }
+                return;
+            }
+            const int32_t c0 = int32_t(group * n / groups), c1 = int32_t((group + 1) * n / groups);
+            size_t off = 0;
+            for (const TSegment& sg : stretch)
+                for (size_t k = sg.begin; k < sg.end; ++k) {
+                    const TRegStep& st = runs[sg.run][k];
+                    if (st.kind != TRegStep::Cells)
+                        continue;
+                    const size_t here = off;
+                    off += StepNodes(st);
+                    if (st.i1 < c0 || st.i0 >= c1)
+                        continue;
+                    const int32_t rows = st.j1 - st.j0 + 1;
+                    for (int32_t i = std::max<int32_t>(st.i0, c0); i <= st.i1 && i < c1; ++i) {
+                        std::vector<THeaderArea>& col = cells[size_t(i)];
+                        THeaderCtl* node = base + here + size_t(i - st.i0) * size_t(rows);
+                        for (int32_t j = st.j0; j <= st.j1; ++j, ++node) {
+                            THeaderArea& list = col[size_t(j)];
+                            node->lpHead = st.h;
+                            node->lpNext = nullptr;
+                            if (list.lpLast)
+                                list.lpLast->lpNext = node;
+                            else
+                                list.lpHedCtl = node;
+                            list.lpLast = node;
+                        }
+                    }
+                }
+        });
+        stretch.clear();
+    };
+    for (size_t r = 0; r < runCount; ++r) {
+        size_t begin = 0;
+        for (size_t k : runFull[r]) {
+            if (k > begin)
+                stretch.push_back({r, begin, k});
+            linkStretch();
+            const TRegStep& st = runs[r][k];
+            if (st.dib)
+                plot->DibDataList->push_back(st.h);
+            RegisterHeaderArea(plot, st.h);
+            begin = k + 1;
+        }
+        if (begin < runs[r].size())
+            stretch.push_back({r, begin, runs[r].size()});
+    }
+    linkStretch();
 }
 
 } // namespace kel
@@ -578,20 +733,24 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
     // tables); the others in drawing order below.
     const int32_t colorMode = CurrentColorMode();
     const bool parallel = colorMode != 160 && colorMode != 162;
-    static thread_local std::vector<THeader*> ownList;
+    static thread_local std::vector<THeader*> ownList, allList;
     static thread_local std::vector<uint8_t> doneList;
     std::vector<THeader*>& own = ownList;
+    std::vector<THeader*>& all = allList;
     std::vector<uint8_t>& done = doneList;
     own.clear();
+    all.clear();
     done.clear();
-    if (parallel)
-        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-            for (THeader* h = b->lpTop; h; h = h->lpNext) {
-                const bool mine = OwnDataFigure(h);
-                done.push_back(mine ? 1 : 0);
-                if (mine)
-                    own.push_back(h);
-            }
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            all.push_back(h);
+            if (!parallel)
+                continue;
+            const bool mine = OwnDataFigure(h);
+            done.push_back(mine ? 1 : 0);
+            if (mine)
+                own.push_back(h);
+        }
     if (!own.empty())
         ParallelForRuns(static_cast<int64_t>(own.size()), kFigureRun, [&](int64_t start, int64_t end) {
             for (int64_t k = start; k < end; ++k)
@@ -638,9 +797,10 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
     plot->outHed.lpHedCtl = plot->outHed.lpLast = nullptr;
     plot->mmHed.lpHedCtl = plot->mmHed.lpLast = nullptr;
     if (plot->nRangeFlg == 0) {
-        RebuildHeaderAreas(plot);
+        RebuildHeaderAreas(plot, all);
         plot->nRangeFlg = 1;
     }
+    all.clear();
 }
 
 KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {

@@ -112,6 +112,20 @@ void CircleRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
             RectOfPointsLW(c->PlotPoly.nN, c->PlotPoly.lpPoint, plot, scale, h, rect);
             return;
         }
+        // Sized in drawing units, the division does not depend on the scale:
+        // it is left due (made when first read) and the rectangle is the box
+        // of exactly the points it will have.
+        int32_t count = 0;
+        double a1 = 0, a2 = 0;
+        if ((mode == 0 || mode == 1) && CircleDivisionPlan(*c, r, count, a1, a2)) {
+            FreePolyLine(c->PlotPoly);
+            MarkDivisionDue(c->PlotPoly);
+            double box[4];
+            ArcPointsBox(c->dX, c->dY, r, a1, a2, count, box);
+            const TPointX corners[2] = {{box[0], box[1]}, {box[2], box[3]}};
+            RectOfPointsLW(2, corners, plot, scale, h, rect);
+            return;
+        }
         if (DivideCircleToPlotPoly(&tmp)) {
             FreePolyLine(c->PlotPoly);
             c->PlotPoly = tmp.PlotPoly;
