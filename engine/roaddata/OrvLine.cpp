@@ -270,6 +270,7 @@ void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, T
     // every position).
     mathul::TransitionPoints transition;
     const int32_t transitionRc = ownFrame ? transition.Init(kind, E.rs, E.para, E.re) : 0;
+    const mathul::LocalFrame origin(1, ox, oy, os);
     auto pointAt = [&](double x) -> TPointX {
         const double t = sign * x;
         if (!ownFrame) {
@@ -287,7 +288,7 @@ void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, T
         }
         transition.At(t, &u, &v, &a, nullptr, nullptr, nullptr);
         double cx = 0, cy = 0, px = 0, py = 0;
-        nubXY2Gbld(1, ox, oy, os, u, v, &cx, &cy);
+        origin.ToGlobal(u, v, &cx, &cy);
         nubXY2Gbld(1, cx, cy, os + a, 0, d, &px, &py);
         if (AxisMode == 2)
             std::swap(px, py);

@@ -129,8 +129,31 @@ std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b)
 {
     const auto g = [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); };
     const auto f = [&](double x) { return g(c.At(x)); };
-    const std::vector<double> t = CurveSamples(c, a, b);
-    const size_t n = t.size();
+    // The samples CurveSamples takes (no break positions without a piece),
+    // computed where needed.
+    double lo = a - kRangeTol, hi = b + kRangeTol;
+    if (hi < lo) std::swap(lo, hi);
+    const double h = c.Step(a, b);
+    int steps = 1;
+    if (hi > lo && h > 0.0) {
+        const double m = std::ceil((hi - lo) / h);
+        steps = m < 40000.0 ? std::max(1, static_cast<int>(m)) : 40000;
+    }
+    const auto sample = [&](size_t i) { return int(i) == steps ? hi : lo + (hi - lo) * int(i) / steps; };
+    // Equal neighbours (a range below the rounding of its ends) take the
+    // samples as the list would, duplicates removed.
+    if (!(lo + (hi - lo) * 1 / steps > lo)) {
+        const std::vector<double> t = CurveSamples(c, a, b);
+        const std::vector<Curve::Pt> q = c.AtEach(t);
+        std::vector<double> v(t.size());
+        for (size_t i = 0; i < t.size(); ++i) v[i] = g(q[i]);
+        return FindRootsFrom(f, t, v, 0.0);
+    }
+    const size_t n = size_t(steps) + 1;
+    struct TSamples {
+        const decltype(sample)& at;
+        double operator[](size_t i) const { return at(i); }
+    } t{sample};
     std::vector<double> roots;
     const auto refine = [&](double t0, double t1, double v0, double v1) {
         if (v0 == 0.0) roots.push_back(t0);
@@ -151,7 +174,8 @@ std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b)
             refine(t[i], t[j], v0, v1);
         } else {
             // The interval's dense samples, as the full search takes them.
-            const std::vector<double> sub(t.begin() + std::ptrdiff_t(i), t.begin() + std::ptrdiff_t(j) + 1);
+            std::vector<double> sub(j - i + 1);
+            for (size_t k = i; k <= j; ++k) sub[k - i] = t[k];
             const std::vector<Curve::Pt> qs = c.AtEach(sub);
             std::vector<double> vs(sub.size());
             for (size_t k = 0; k < sub.size(); ++k) vs[k] = g(qs[k]);

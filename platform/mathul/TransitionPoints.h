@@ -1,4 +1,6 @@
 #pragma once
+// Set-ups made once for many positions.
+//
 // Points of one transition curve in the frame of its zero-curvature point,
 // the set-up made once for many positions: At gives for every position
 // exactly what nubKanwad gives for it (nubKanwad runs through this class).
@@ -8,6 +10,19 @@
 namespace kel::mathul {
 
 struct Shape;
+
+// A frame at (X0, Y0) turned to Dir in axis mode Mode, its sine and cosine
+// taken once: ToGlobal gives for every (U, V) exactly what nubXY2Gbld gives
+// (nubXY2Gbld runs through this class).
+class LocalFrame {
+public:
+    LocalFrame(std::int32_t Mode, double X0, double Y0, double Dir);
+    void ToGlobal(double U, double V, double* X, double* Y) const;
+
+private:
+    std::int32_t mode_;
+    double ox_, oy_, tx_, ty_, nx_, ny_;
+};
 
 class TransitionPoints {
 public:

@@ -169,4 +169,35 @@ TEST(TransitionPoints, OneSetUpEqualsOnePerPosition)
     EXPECT_NE(bad.Init(3, 0, 0, 100), 0);
 }
 
+// A frame set up once places every local point where the per-call form
+// (the origin plus U along the direction and V to its right, in the axis
+// mode's order) places it, bit for bit, in all three axis modes.
+TEST(LocalFrame, SameAsTheDirectTransform)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1000.0, 1000.0);
+    for (int mode : {0, 1, 2}) {
+        for (int i = 0; i < 200; ++i) {
+            const double x0 = u(rng), y0 = u(rng), dir = u(rng) / 100;
+            const kel::mathul::LocalFrame f(mode, x0, y0, dir);
+            for (int k = 0; k < 20; ++k) {
+                const double du = u(rng), dv = u(rng);
+                // The direct form.
+                const double a = mode == 0 ? 1.5707963267948966 - dir : dir;
+                const double px = mode == 2 ? y0 : x0, py = mode == 2 ? x0 : y0;
+                const double gx = px + du * std::sin(a) + dv * std::cos(a);
+                const double gy = py + du * std::cos(a) + dv * -std::sin(a);
+                double x = 0, y = 0;
+                f.ToGlobal(du, dv, &x, &y);
+                ASSERT_EQ(x, mode == 2 ? gy : gx) << mode;
+                ASSERT_EQ(y, mode == 2 ? gx : gy) << mode;
+                double cx = 0, cy = 0;
+                ASSERT_EQ(nubXY2Gbld(mode, x0, y0, dir, du, dv, &cx, &cy), 0);
+                ASSERT_EQ(cx, x);
+                ASSERT_EQ(cy, y);
+            }
+        }
+    }
+}
+
 } // namespace
