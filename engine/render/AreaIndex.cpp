@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace kel {
@@ -166,12 +167,18 @@ THeader* MakePiece(THeader* parent, THeader* tail, uint32_t type, void* data) {
     return s;
 }
 
-THeader* MakePolylinePiece(TPlotCtl* plot, THeader* parent, THeader* tail, TPointX* first, int32_t count) {
+// A piece's rectangle is its points' box widened by its line weight, the
+// same for every piece of one figure (they carry its attributes): widen is
+// found at the first piece (NaN until then) and kept.
+THeader* MakePolylinePiece(TPlotCtl* plot, THeader* parent, THeader* tail, TPointX* first, int32_t count,
+                           double& widen) {
     auto* rec = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
     rec->nN = count;
     rec->lpPoint = first;
     THeader* s = MakePiece(parent, tail, BREL_POLYLINE_DIV, rec);
-    CalcHeaderDRect(plot, ViewScale(plot), s, s->dRect);
+    if (std::isnan(widen))
+        widen = RectWidening(plot, ViewScale(plot), s);
+    RectOfPointsWidened(count, first, widen, s->dRect);
     return s;
 }
 
@@ -190,10 +197,11 @@ void CutPolyline(TPlotCtl* plot, THeader* h, const TGrid& g) {
     // the rest must still become a piece.
     bool cut = false;
     THeader* tail = nullptr;
+    double widen = std::numeric_limits<double>::quiet_NaN();
     for (int32_t k = 1; k < n; ++k) {
         const int64_t ki = CellStep(pts[k].dX, g.x0, g.fx), kj = CellStep(pts[k].dY, g.y0, g.fy);
         if (std::llabs(ki - ci) > 1 || std::llabs(kj - cj) > 1) {
-            tail = MakePolylinePiece(plot, h, tail, p->lpPoint + s, k - s + 1);
+            tail = MakePolylinePiece(plot, h, tail, p->lpPoint + s, k - s + 1, widen);
             ci = ki;
             cj = kj;
             s = k - 1;
@@ -201,7 +209,7 @@ void CutPolyline(TPlotCtl* plot, THeader* h, const TGrid& g) {
         }
     }
     if (cut)
-        MakePolylinePiece(plot, h, tail, p->lpPoint + s, n - s);
+        MakePolylinePiece(plot, h, tail, p->lpPoint + s, n - s, widen);
 }
 
 // Enters a polyline already cut by CutPolyline: its pieces in order, or the
@@ -581,7 +589,7 @@ void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
                     nodes += StepNodes(runs[sg.run][k]);
         THeaderCtl* base = store.TakeRun(nodes);
         const int32_t n = g.n;
-        const int32_t groups = nodes < 65536 ? 1 : std::min<int32_t>(n, 16);
+        const int32_t groups = nodes < 65536 ? 1 : std::min<int32_t>(n, 8);
         ParallelFor(groups + 1, 1, [&](int64_t group) {
             if (group == groups) { // the raster list, the outside and the scale-bound lists
                 for (const TSegment& sg : stretch)

@@ -303,6 +303,16 @@ const TSetLine* FigureLineStyle(TPlotCtl* plot, THeader* h) {
 void RectOfPointsLW(int32_t count, const TPointX* pts, TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     if (count <= 0 || !pts)
         return;
+    BoxOf(pts, count, RectWidening(plot, scale, h), rect);
+}
+
+void RectOfPointsWidened(int32_t count, const TPointX* pts, double widen, TDRect& rect) {
+    if (count <= 0 || !pts)
+        return;
+    BoxOf(pts, count, widen, rect);
+}
+
+double RectWidening(TPlotCtl* plot, int32_t scale, THeader* h) {
     double e = 0;
     if (gRectLineWeight.load()) {
         const TSetLine* l = FigureLineStyle(plot, h);
@@ -317,7 +327,7 @@ void RectOfPointsLW(int32_t count, const TPointX* pts, TPlotCtl* plot, int32_t s
             e *= EffectiveRectScale(h, scale) / 1000.0;
         }
     }
-    BoxOf(pts, count, e, rect);
+    return e;
 }
 
 void CountTextChars(const char* s, int32_t& doubleByte, int32_t& singleByte) noexcept {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
@@ -299,6 +300,23 @@ TEST_F(AreaIndex, MixedDrawingIndexedAsFigureByFigure) {
     EXPECT_EQ(parallel.first, serial.first);
     EXPECT_EQ(parallel.second, serial.second);
     EXPECT_EQ(size_t(p_->AreaHed->Nodes.LiveCount()), size_t(TotalNodes()));
+    // With line weights (pieces widened as their figure): each piece's
+    // rectangle is the one its own rectangle rule gives.
+    SetLineWeight(35, 0x100);
+    p_->nRangeFlg = 0;
+    brelUpdateDRect(p_, 500);
+    size_t pieces = 0;
+    for (THeader* h : figs)
+        for (const THeader* s : Subs(h)) {
+            if (s->nType != BREL_POLYLINE_DIV)
+                continue;
+            ++pieces;
+            TDRect own;
+            CalcHeaderDRect(p_, 500, const_cast<THeader*>(s), own);
+            ASSERT_EQ(std::memcmp(&own, &s->dRect, sizeof own), 0) << "piece " << pieces;
+        }
+    EXPECT_GT(pieces, 4000u);
+    EXPECT_GT(figs[1]->dRect[1].dX - figs[1]->dRect[0].dX, 9000.0); // widened by 3.5 mm at 1:500
 }
 
 TEST_F(AreaIndex, PointCloudBucketedPerCell) {
