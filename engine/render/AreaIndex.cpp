@@ -87,9 +87,8 @@ bool GridOf(const TPlotCtl* plot, TGrid& g) {
     return true;
 }
 
-// Appends a node for h from the drawing's store.
-inline void AppendNode(TAreaNodeStore& store, THeaderArea& list, THeader* h) {
-    THeaderCtl* node = store.Take();
+// Puts node, holding h, at the end of the list.
+inline void LinkNode(THeaderArea& list, THeaderCtl* node, THeader* h) {
     node->lpHead = h;
     node->lpNext = nullptr;
     if (list.lpLast)
@@ -97,6 +96,11 @@ inline void AppendNode(TAreaNodeStore& store, THeaderArea& list, THeader* h) {
     else
         list.lpHedCtl = node;
     list.lpLast = node;
+}
+
+// Appends a node for h from the drawing's store.
+inline void AppendNode(TAreaNodeStore& store, THeaderArea& list, THeader* h) {
+    LinkNode(list, store.Take(), h);
 }
 
 // The cell range of r in grid g (see AreaCellRange).
@@ -619,16 +623,8 @@ void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
                     for (int32_t i = std::max<int32_t>(st.i0, c0); i <= st.i1 && i < c1; ++i) {
                         std::vector<THeaderArea>& col = cells[size_t(i)];
                         THeaderCtl* node = base + here + size_t(i - st.i0) * size_t(rows);
-                        for (int32_t j = st.j0; j <= st.j1; ++j, ++node) {
-                            THeaderArea& list = col[size_t(j)];
-                            node->lpHead = st.h;
-                            node->lpNext = nullptr;
-                            if (list.lpLast)
-                                list.lpLast->lpNext = node;
-                            else
-                                list.lpHedCtl = node;
-                            list.lpLast = node;
-                        }
+                        for (int32_t j = st.j0; j <= st.j1; ++j, ++node)
+                            LinkNode(col[size_t(j)], node, st.h);
                     }
                 }
         });

@@ -43,6 +43,51 @@ protected:
             v.push_back(s);
         return v;
     }
+    // The rectangles of the figures and their sub-figures, and every list of
+    // the index as (figure, sub-figure) positions (0 the figure itself).
+    using TEntry = std::pair<size_t, size_t>;
+    using TSnapshot = std::pair<std::vector<std::vector<double>>, std::vector<std::vector<TEntry>>>;
+    TSnapshot Snapshot(const std::vector<THeader*>& figs) {
+        std::map<const THeader*, TEntry> id;
+        std::vector<std::vector<double>> rects;
+        for (size_t k = 0; k < figs.size(); ++k) {
+            id[figs[k]] = {k, 0};
+            rects.push_back({figs[k]->dRect[0].dX, figs[k]->dRect[0].dY, figs[k]->dRect[1].dX, figs[k]->dRect[1].dY});
+            size_t n = 0;
+            for (const THeader* s : Subs(figs[k])) {
+                id[s] = {k, ++n};
+                rects.push_back({s->dRect[0].dX, s->dRect[0].dY, s->dRect[1].dX, s->dRect[1].dY});
+            }
+        }
+        std::vector<std::vector<TEntry>> lists;
+        const auto list = [&](const THeaderArea& a) {
+            std::vector<TEntry> v;
+            for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
+                v.push_back(id.at(c->lpHead));
+            lists.push_back(v);
+        };
+        for (auto& col : *p_->AreaHed)
+            for (auto& c : col)
+                list(c);
+        list(p_->outHed);
+        list(p_->mmHed);
+        return {rects, lists};
+    }
+    // Empties every list (no node left taken), enters the figures one by one
+    // in order and takes the snapshot.
+    TSnapshot IndexedFigureByFigure(const std::vector<THeader*>& figs) {
+        for (auto& col : *p_->AreaHed)
+            for (auto& c : col)
+                AreaClear(p_, c);
+        AreaClear(p_, p_->outHed);
+        AreaClear(p_, p_->mmHed);
+        EXPECT_EQ(p_->AreaHed->Nodes.LiveCount(), 0u);
+        for (THeader* h : figs) {
+            brelUpdateOneDRect(p_, 500, h);
+            RegisterHeaderArea(p_, h);
+        }
+        return Snapshot(figs);
+    }
 };
 
 TEST(AreaGrid, SizeRule) {
@@ -165,33 +210,7 @@ TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
         default: figs.push_back(AddText("No.1", x, y, 2.5)); break;
         }
     }
-    using TEntry = std::pair<size_t, size_t>; // figure, piece (0 the figure itself)
-    const auto snapshot = [&] {
-        std::map<const THeader*, TEntry> id;
-        std::vector<std::vector<double>> rects;
-        for (size_t k = 0; k < figs.size(); ++k) {
-            id[figs[k]] = {k, 0};
-            rects.push_back({figs[k]->dRect[0].dX, figs[k]->dRect[0].dY, figs[k]->dRect[1].dX, figs[k]->dRect[1].dY});
-            size_t n = 0;
-            for (const THeader* s : Subs(figs[k])) {
-                id[s] = {k, ++n};
-                rects.push_back({s->dRect[0].dX, s->dRect[0].dY, s->dRect[1].dX, s->dRect[1].dY});
-            }
-        }
-        std::vector<std::vector<TEntry>> lists;
-        const auto list = [&](const THeaderArea& a) {
-            std::vector<TEntry> v;
-            for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
-                v.push_back(id.at(c->lpHead));
-            lists.push_back(v);
-        };
-        for (auto& col : *p_->AreaHed)
-            for (auto& c : col)
-                list(c);
-        list(p_->outHed);
-        list(p_->mmHed);
-        return std::make_pair(rects, lists);
-    };
+    const auto snapshot = [&] { return Snapshot(figs); };
     brelUpdateDRect(p_, 500);
     const auto parallel = snapshot();
     EXPECT_GT(Subs(figs[1]).size(), 0u);
@@ -199,17 +218,7 @@ TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
     p_->nRangeFlg = 0;
     brelUpdateDRect(p_, 500);
     EXPECT_EQ(snapshot(), parallel);
-    for (auto& col : *p_->AreaHed)
-        for (auto& c : col)
-            AreaClear(p_, c);
-    AreaClear(p_, p_->outHed);
-    AreaClear(p_, p_->mmHed);
-    EXPECT_EQ(p_->AreaHed->Nodes.LiveCount(), 0u);
-    for (THeader* h : figs) {
-        brelUpdateOneDRect(p_, 500, h);
-        RegisterHeaderArea(p_, h);
-    }
-    const auto serial = snapshot();
+    const auto serial = IndexedFigureByFigure(figs);
     EXPECT_EQ(parallel.first, serial.first);
     EXPECT_EQ(parallel.second, serial.second);
 }
@@ -250,33 +259,7 @@ TEST_F(AreaIndex, MixedDrawingIndexedAsFigureByFigure) {
         }
         figs.push_back(h);
     }
-    using TEntry = std::pair<size_t, size_t>; // figure, sub-figure (0 the figure itself)
-    const auto snapshot = [&] {
-        std::map<const THeader*, TEntry> id;
-        std::vector<std::vector<double>> rects;
-        for (size_t k = 0; k < figs.size(); ++k) {
-            id[figs[k]] = {k, 0};
-            rects.push_back({figs[k]->dRect[0].dX, figs[k]->dRect[0].dY, figs[k]->dRect[1].dX, figs[k]->dRect[1].dY});
-            size_t n = 0;
-            for (const THeader* s : Subs(figs[k])) {
-                id[s] = {k, ++n};
-                rects.push_back({s->dRect[0].dX, s->dRect[0].dY, s->dRect[1].dX, s->dRect[1].dY});
-            }
-        }
-        std::vector<std::vector<TEntry>> lists;
-        const auto list = [&](const THeaderArea& a) {
-            std::vector<TEntry> v;
-            for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
-                v.push_back(id.at(c->lpHead));
-            lists.push_back(v);
-        };
-        for (auto& col : *p_->AreaHed)
-            for (auto& c : col)
-                list(c);
-        list(p_->outHed);
-        list(p_->mmHed);
-        return std::make_pair(rects, lists);
-    };
+    const auto snapshot = [&] { return Snapshot(figs); };
     brelUpdateDRect(p_, 500);
     const auto parallel = snapshot();
     EXPECT_GT(Subs(figs[1]).size(), 0u);
@@ -286,17 +269,7 @@ TEST_F(AreaIndex, MixedDrawingIndexedAsFigureByFigure) {
     p_->nRangeFlg = 0;
     brelUpdateDRect(p_, 500);
     EXPECT_EQ(snapshot(), parallel);
-    for (auto& col : *p_->AreaHed)
-        for (auto& c : col)
-            AreaClear(p_, c);
-    AreaClear(p_, p_->outHed);
-    AreaClear(p_, p_->mmHed);
-    EXPECT_EQ(p_->AreaHed->Nodes.LiveCount(), 0u);
-    for (THeader* h : figs) {
-        brelUpdateOneDRect(p_, 500, h);
-        RegisterHeaderArea(p_, h);
-    }
-    const auto serial = snapshot();
+    const auto serial = IndexedFigureByFigure(figs);
     EXPECT_EQ(parallel.first, serial.first);
     EXPECT_EQ(parallel.second, serial.second);
     EXPECT_EQ(size_t(p_->AreaHed->Nodes.LiveCount()), size_t(TotalNodes()));

@@ -9,25 +9,14 @@
 
 #include "platform/mathul/Mathul.h"
 #include "platform/mathul/TransitionPoints.h"
+#include "platform/mathul/tests/MathulTestSupport.h"
 #include "platform/mathul/internal/Roots.h"
 
 using kel::TSENKEId;
 
 namespace {
 
-TSENKEId Elem(int kind, double x, double y, double s, double rs, double para, double re, double len)
-{
-    TSENKEId e{};
-    e.mode = kind;
-    e.x1 = x;
-    e.y1 = y;
-    e.s1 = s;
-    e.rs = rs;
-    e.para = para;
-    e.re = re;
-    e.len = len;
-    return e;
-}
+using kel::mathultest::Elem;
 
 struct TFeet {
     int32_t rc = 0;
