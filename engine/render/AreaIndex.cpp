@@ -3,6 +3,7 @@
 #include "engine/base/Precision.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/CircleDivision.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/FigureRect.h"
 #include "engine/render/ParallelFor.h"
@@ -826,10 +827,16 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
                 work.push_back(h);
             }
         }
+    // Circles whose division is due get it here, on every thread, before
+    // they are first drawn (each touches only its own record).
     if (!work.empty())
         ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            for (int64_t k = start; k < end; ++k)
-                UpdateIRectByCtrl(ctl, plot, work[size_t(k)]);
+            for (int64_t k = start; k < end; ++k) {
+                THeader* h = work[size_t(k)];
+                if (h->nType == BREL_CIRCLE && h->lpData)
+                    EnsureCircleDivision(static_cast<TCircle*>(h->lpData));
+                UpdateIRectByCtrl(ctl, plot, h);
+            }
         });
     work.clear();
     if (plot->AreaHed)
