@@ -23,6 +23,14 @@ using namespace kel;
 
 namespace {
 
+// CPU time of every thread of the process so far, in milliseconds.
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
+}
+
 int64_t MaxRssKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -176,6 +184,7 @@ void BM_DirectBuildReference(benchmark::State& state) {
 
 void BM_EndWriteData(benchmark::State& state) {
     const int n = int(state.range(0));
+    double cpu = 0; // all threads: the rectangles and the index are made in parallel
     for (auto _ : state) {
         state.PauseTiming();
         TPlotCtl* p = NewPlotCtl();
@@ -185,13 +194,16 @@ void BM_EndWriteData(benchmark::State& state) {
         c->addViewAngle(1, 500, "v", 0, 0, 0, 0, 0, &paper);
         Draw(*c, n);
         state.ResumeTiming();
+        const double cpu0 = ProcessCpuMs();
         c->EndWriteData();
+        cpu += ProcessCpuMs() - cpu0;
         state.PauseTiming();
         // Canvas and drawing freed untimed, the canvas first (see above).
         c.reset();
         DeletePlotCtl(p);
         state.ResumeTiming();
     }
+    state.counters["process_cpu_ms"] = cpu / double(state.iterations());
 }
 
 // The part of EndWriteData that belongs to the rendering module.

@@ -13,7 +13,6 @@ namespace kel {
 
 namespace {
 
-std::atomic<int32_t> gDivArcMode{0};
 std::atomic<TOrvLineToPolyLine> gOrvLineToPolyLine{nullptr};
 
 // Divisions that would take more points than this are not made.
@@ -48,68 +47,6 @@ void ClearPoly(TPolyLine& p) noexcept {
 }
 
 } // namespace
-
-int32_t ArcBaseCount(double r, bool fine) noexcept {
-    const double a = std::fabs(r);
-    if (!std::isfinite(a))
-        return 0;
-    if (a <= 0.5)
-        return 4;
-    if (a < 1)
-        return 8;
-    int32_t n = RoundInt(std::log10(a) * 4 + 8);
-    if (fine && gDivArcMode.load(std::memory_order_relaxed) == 0)
-        n *= 10;
-    return n;
-}
-
-int32_t ArcTotalCount(int32_t n, double sweep) noexcept {
-    if (!std::isfinite(sweep) || sweep <= 0)
-        return n;
-    const double k = std::ceil(sweep / (kPI / 4));
-    const double total = std::max(double(n) * k, double(n));
-    return total > kMaxArcPoints ? -1 : static_cast<int32_t>(total);
-}
-
-bool ArcPoints(double cx, double cy, double cz, double r, double a1, double a2, int32_t count, TPolyLine& poly) {
-    ClearPoly(poly);
-    if (count < 0 || count > kMaxArcPoints)
-        return false;
-    if (count == 0)
-        return true;
-    try {
-        TPolyLine fresh;
-        AllocPolyLine(fresh, count);
-        const double step = count > 1 ? (a2 - a1) / (count - 1) : 0;
-        for (int32_t i = 0; i < count - 1; ++i) {
-            const double t = a1 + step * i;
-            fresh.lpPoint[i] = TPointX(cx + r * std::cos(t), cy + r * std::sin(t), cz);
-        }
-        fresh.lpPoint[count - 1] = TPointX(cx + r * std::cos(a2), cy + r * std::sin(a2), cz);
-        poly = fresh;
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool DivideCircleToPlotPoly(TCircle* c) {
-    if (!c)
-        return false;
-    ClearPoly(c->PlotPoly);
-    const int32_t sizeMode = c->nMode & 0xFFFF;
-    const int32_t n = ArcBaseCount(c->dR, sizeMode == 0 || sizeMode == 1);
-    if (n <= 0)
-        return false;
-    double a1, a2;
-    c->AngleRange(false, a1, a2);
-    const int32_t total = ArcTotalCount(n, a2 - a1);
-    TPolyLine poly;
-    if (!ArcPoints(c->dX, c->dY, c->dZ, c->dR, a1, a2, total, poly))
-        return false;
-    c->PlotPoly = poly;
-    return true;
-}
 
 bool DivideEllipseToPlotPoly(TEllipse* e) {
     if (!e)
@@ -187,11 +124,11 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT void brelSetDivArcMode(std::int32_t mode) {
-    gDivArcMode.store(mode);
+    SetDivArcMode(mode);
 }
 
 KEL_EXPORT std::int32_t brelGetDivArcMode() {
-    return gDivArcMode.load();
+    return DivArcMode();
 }
 
 KEL_EXPORT void brelOrvLine2RToPolyLine(std::int32_t mode, const TOrvLine2R* element, double step, TPolyLine* poly) {

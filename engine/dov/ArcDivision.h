@@ -1,32 +1,20 @@
 #pragma once
-// Division of circles, arcs, ellipses and elliptic arcs into the point lists
-// (PlotPoly) through which they are drawn, measured and intersected; arc
-// division for a chord tolerance; the end points of an elliptic arc; the
-// process-wide division mode (0: the fine division of circles sized in
-// drawing units, any other value the coarse one).
+// Division of ellipses and elliptic arcs into the point lists (PlotPoly)
+// through which they are drawn, measured and intersected (circles and arcs:
+// engine/drawing/CircleDivision.h); arc division for a chord tolerance; the
+// end points of an elliptic arc.
 //
 // The division routines take the target list as empty (its earlier points are
 // not freed: callers free them first) and catch every failure: false, with
 // the target holding no points.
 #include "engine/drawing/BrelPoint.h"
+#include "engine/drawing/CircleDivision.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
 
 namespace kel {
 
-// The base point count of a radius: 4 up to 0.5, 8 below 1, otherwise
-// Trunc(log10 |r| x 4 + 8.5); for a circle (fine) in division mode 0 and
-// size modes 0 and 1 that last case is ten times more. 0 for a radius that
-// is not finite.
-int32_t ArcBaseCount(double r, bool fine) noexcept;
-// max(n x k, n), k the number of started 45-degree sectors of the sweep.
-int32_t ArcTotalCount(int32_t n, double sweep) noexcept;
-// N points from a1 to a2 on the circle (cx, cy, r) at height cz, the last at
-// exactly a2; poly is taken as empty. False when the points cannot be made.
-bool ArcPoints(double cx, double cy, double cz, double r, double a1, double a2, int32_t count, TPolyLine& poly);
-
-bool DivideCircleToPlotPoly(TCircle* c);
 bool DivideEllipseToPlotPoly(TEllipse* e);
 // Fills poly (not the circle's own list) so that no chord leaves the arc by
 // more than tolerance, with at least four points per started quarter turn.

@@ -25,6 +25,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kel {
@@ -530,7 +531,68 @@ std::string RoundText(double v, int keta, bool marume) {
     return marume ? RoundedText(1, v, keta) : FloatToStrDec(v, keta);
 }
 
+// Texts made only from the values in their key, kept per thread (at most
+// kMax, then started afresh): the station-flag kinds of one alignment label
+// the same main points and elements, each text is formatted once.
+template <class Value>
+class TTextMemo {
+public:
+    template <class Make>
+    Value Get(const std::string& key, Make make) {
+        const auto it = FMap.find(key);
+        if (it != FMap.end())
+            return it->second;
+        if (FMap.size() >= kMax)
+            FMap.clear();
+        return FMap.emplace(key, make()).first->second;
+    }
+
+private:
+    static constexpr size_t kMax = 4096;
+    std::unordered_map<std::string, Value> FMap;
+};
+
+template <class T>
+void KeyPut(std::string& key, T v) { // by value: fields of packed records
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &v, sizeof(T));
+    key.append(bytes, sizeof(T));
+}
+
+std::pair<std::string, std::string> ElementParamTextOnce(const TTeskSYU_DATA& d, const TFlagSettings& f);
+
 std::pair<std::string, std::string> ElementParamText(const TTeskSYU_DATA& d, const TFlagSettings& f) {
+    thread_local TTextMemo<std::pair<std::string, std::string>> memo;
+    std::string key;
+    key.reserve(64);
+    KeyPut(key, d.curve);
+    KeyPut(key, d.len);
+    KeyPut(key, d.sr);
+    KeyPut(key, d.para);
+    KeyPut(key, d.er);
+    KeyPut(key, f.lenKeta);
+    KeyPut(key, f.paraKeta);
+    KeyPut(key, f.marume);
+    return memo.Get(key, [&] { return ElementParamTextOnce(d, f); });
+}
+
+// The station text of the alignment's notation (SyuStaToStr).
+std::string NotationStationText(const TTeskSYU* syu, double sta, int decimals) {
+    thread_local TTextMemo<std::string> memo;
+    const TSyuStaNotation n = SyuStaNotation(*syu);
+    std::string key;
+    key.reserve(48);
+    KeyPut(key, n.Pitch);
+    KeyPut(key, n.Style);
+    KeyPut(key, n.Minus);
+    for (const auto& b : n.Breaks)
+        KeyPut(key, b);
+    KeyPut(key, sta);
+    KeyPut(key, decimals);
+    return memo.Get(key, [&] { return SyuStaToStr(&n, sta, decimals, false, false); });
+}
+
+std::pair<std::string, std::string> ElementParamTextOnce(const TTeskSYU_DATA& d, const TFlagSettings& f) {
     const std::string L = "L=" + FloatToStrDec(std::fabs(d.len), f.lenKeta);
     switch (d.curve) {
     case 1: {
@@ -709,7 +771,7 @@ private:
                     s = os;
                 }
             }
-            std::string t = TrimStr(SyuStaToStr(naming, s, FF.staKeta, false));
+            std::string t = TrimStr(NotationStationText(naming, s, FF.staKeta));
             if (!t.empty() && t[0] == '#')
                 t.erase(0, 1);
             std::string head;

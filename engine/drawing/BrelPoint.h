@@ -213,7 +213,8 @@ struct TRectX {
 };
 static_assert(sizeof(TRectX) == 40);
 
-// Circle or arc. PlotPoly is the cached outline for drawing: owned, never stored.
+// Circle or arc. PlotPoly is the cached outline for drawing: owned, never stored;
+// no points with a count of -1 mark a division that is due (CircleDivision.h).
 struct TCircle {
     double dX = 0, dY = 0, dZ = 0;
     double dR = 0;

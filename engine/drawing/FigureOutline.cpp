@@ -1,5 +1,7 @@
 #include "engine/drawing/FigureOutline.h"
 
+#include "engine/drawing/CircleDivision.h"
+
 #include "engine/base/DebugOutput.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
@@ -158,9 +160,18 @@ void HeaderToPolyLineEx(const THeader* h, TPolyLine& out, bool divideArcs, int32
         TwoPoints(out, {l.dX1, l.dY1, l.dZ1}, {l.dX2, l.dY2, l.dZ2});
         return;
     }
-    case BREL_CIRCLE:
-        return ArcOutline(*static_cast<const TCircle*>(data), out, divideArcs,
-                          [](TCircle& c) { DivideCircleToPlotPoly(c, 0); });
+    case BREL_CIRCLE: {
+        const auto& c = *static_cast<const TCircle*>(data);
+        if (divideArcs && DivisionDue(c.PlotPoly)) {
+            // The division it will cache, made for the outline alone.
+            TCircle copy = c;
+            copy.PlotPoly = TPolyLine();
+            DivideCircleToPlotPoly(&copy);
+            out = copy.PlotPoly;
+            return;
+        }
+        return ArcOutline(c, out, divideArcs, [](TCircle& cc) { DivideCircleToPlotPoly(cc, 0); });
+    }
     case BREL_ELLIPSE:
         return ArcOutline(*static_cast<const TEllipse*>(data), out, divideArcs,
                           [](TEllipse& e) { DivideEllipseToPlotPoly(e, 0); });

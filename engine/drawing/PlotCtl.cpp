@@ -348,6 +348,40 @@ void TAreaNodeStore::NextBlock() {
     FUsed = 0;
 }
 
+THeaderCtl* TAreaNodeStore::TakeRun(size_t n) {
+    if (n == 0)
+        return nullptr;
+    if (FCap - FUsed < n) {
+        for (size_t i = FUsed; i < FCap; ++i)
+            Give(FCur + i);
+        FUsed = FCap;
+        // The first block not yet in use that holds n, moved to be the next
+        // one (a refill finds the blocks of the last fill), else a block of
+        // its own put next.
+        const size_t next = FCap > 0 ? FBlockIdx + 1 : 0;
+        size_t fit = next;
+        while (fit < FBlocks.size() && FBlocks[fit].nCount < n)
+            ++fit;
+        if (fit < FBlocks.size()) {
+            std::rotate(FBlocks.begin() + std::ptrdiff_t(next), FBlocks.begin() + std::ptrdiff_t(fit),
+                        FBlocks.begin() + std::ptrdiff_t(fit) + 1);
+            FBlockIdx = next;
+        } else {
+            const size_t size = std::max(n, kFirstNodeBlock);
+            FBlocks.reserve(FBlocks.size() + 1);
+            auto* nodes = static_cast<THeaderCtl*>(::operator new(size * sizeof(THeaderCtl)));
+            FBlocks.insert(FBlocks.begin() + std::ptrdiff_t(next), TBlockRun{nodes, size});
+            FBlockIdx = next;
+        }
+        FCur = FBlocks[FBlockIdx].lpNodes;
+        FCap = FBlocks[FBlockIdx].nCount;
+        FUsed = 0;
+    }
+    THeaderCtl* run = FCur + FUsed;
+    FUsed += n;
+    return run;
+}
+
 void TAreaNodeStore::Reset() noexcept {
     FBlockIdx = 0;
     FCur = nullptr;

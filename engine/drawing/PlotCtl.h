@@ -345,6 +345,9 @@ public:
             NextBlock();
         return FCur + FUsed++;
     }
+    // n uninitialised nodes side by side (for filling from several threads);
+    // what is left of the current block goes to the free chain.
+    THeaderCtl* TakeRun(size_t n);
     void Give(THeaderCtl* node) noexcept {
         node->lpNext = FFree;
         FFree = node;

@@ -3,6 +3,7 @@
 #include "engine/base/Precision.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/CircleDivision.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/FigureRect.h"
 #include "engine/render/ParallelFor.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <limits>
 #include <vector>
 
 namespace kel {
@@ -87,9 +89,8 @@ bool GridOf(const TPlotCtl* plot, TGrid& g) {
     return true;
 }
 
-// Appends a node for h from the drawing's store.
-inline void AppendNode(TAreaNodeStore& store, THeaderArea& list, THeader* h) {
-    THeaderCtl* node = store.Take();
+// Puts node, holding h, at the end of the list.
+inline void LinkNode(THeaderArea& list, THeaderCtl* node, THeader* h) {
     node->lpHead = h;
     node->lpNext = nullptr;
     if (list.lpLast)
@@ -97,6 +98,11 @@ inline void AppendNode(TAreaNodeStore& store, THeaderArea& list, THeader* h) {
     else
         list.lpHedCtl = node;
     list.lpLast = node;
+}
+
+// Appends a node for h from the drawing's store.
+inline void AppendNode(TAreaNodeStore& store, THeaderArea& list, THeader* h) {
+    LinkNode(list, store.Take(), h);
 }
 
 // The cell range of r in grid g (see AreaCellRange).
@@ -167,12 +173,18 @@ THeader* MakePiece(THeader* parent, THeader* tail, uint32_t type, void* data) {
     return s;
 }
 
-THeader* MakePolylinePiece(TPlotCtl* plot, THeader* parent, THeader* tail, TPointX* first, int32_t count) {
+// A piece's rectangle is its points' box widened by its line weight, the
+// same for every piece of one figure (they carry its attributes): widen is
+// found at the first piece (NaN until then) and kept.
+THeader* MakePolylinePiece(TPlotCtl* plot, THeader* parent, THeader* tail, TPointX* first, int32_t count,
+                           double& widen) {
     auto* rec = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
     rec->nN = count;
     rec->lpPoint = first;
     THeader* s = MakePiece(parent, tail, BREL_POLYLINE_DIV, rec);
-    CalcHeaderDRect(plot, ViewScale(plot), s, s->dRect);
+    if (std::isnan(widen))
+        widen = RectWidening(plot, ViewScale(plot), s);
+    RectOfPointsWidened(count, first, widen, s->dRect);
     return s;
 }
 
@@ -191,10 +203,11 @@ void CutPolyline(TPlotCtl* plot, THeader* h, const TGrid& g) {
     // the rest must still become a piece.
     bool cut = false;
     THeader* tail = nullptr;
+    double widen = std::numeric_limits<double>::quiet_NaN();
     for (int32_t k = 1; k < n; ++k) {
         const int64_t ki = CellStep(pts[k].dX, g.x0, g.fx), kj = CellStep(pts[k].dY, g.y0, g.fy);
         if (std::llabs(ki - ci) > 1 || std::llabs(kj - cj) > 1) {
-            tail = MakePolylinePiece(plot, h, tail, p->lpPoint + s, k - s + 1);
+            tail = MakePolylinePiece(plot, h, tail, p->lpPoint + s, k - s + 1, widen);
             ci = ki;
             cj = kj;
             s = k - 1;
@@ -202,7 +215,7 @@ void CutPolyline(TPlotCtl* plot, THeader* h, const TGrid& g) {
         }
     }
     if (cut)
-        MakePolylinePiece(plot, h, tail, p->lpPoint + s, n - s);
+        MakePolylinePiece(plot, h, tail, p->lpPoint + s, n - s, widen);
 }
 
 // Enters a polyline already cut by CutPolyline: its pieces in order, or the
@@ -449,45 +462,192 @@ bool CutOnRegister(TPlotCtl* plot, const THeader* h) {
 
 } // namespace
 
+namespace {
+
+// One step of the registration in drawing order, prepared on any thread:
+// the cell range of a figure or piece, the fall-back to the list of
+// figures outside the grid, or the whole rule run in order.
+struct TRegStep {
+    enum Kind : uint8_t { Cells, Outside, Scaled, Full };
+    THeader* h;
+    uint8_t kind, dib;
+    uint8_t i0, j0, i1, j1;
+};
+
+// A figure RegisterHeaderArea enters as it is: in the list of scale-bound
+// figures, or in the cells of its rectangle.
+bool PlainFigure(TPlotCtl* plot, const THeader* h) {
+    return !h->bNotFree && h->nType != BREL_SFIGSHAPES && !h->lpSubHeader && brelGetLayer(plot, h->nLayer);
+}
+bool PlainCellFigure(TPlotCtl* plot, const THeader* h) {
+    if (!PlainFigure(plot, h))
+        return false;
+    if ((h->nType == BREL_POINTCLOUD || h->nType == BREL_POLYLINE) && h->lpData)
+        return false;
+    return !IsScaleDependent(plot, h);
+}
+
+// The steps of one figure, as RegisterHeaderArea (or, for a polyline cut
+// here, AddCutPolylineToCells) would take them.
+void PrepareSteps(TPlotCtl* plot, const TGrid& g, THeader* h, std::vector<TRegStep>& out) {
+    const uint8_t dib = h->nType == BREL_DIBDATA ? 1 : 0;
+    const auto cells = [&](THeader* item) {
+        int32_t i0, j0, i1, j1;
+        if (!CellRangeIn(g, item->dRect, i0, j0, i1, j1))
+            return false;
+        out.push_back({item, TRegStep::Cells, 0, uint8_t(i0), uint8_t(j0), uint8_t(i1), uint8_t(j1)});
+        return true;
+    };
+    const size_t first = out.size();
+    bool reached = false;
+    if (CutOnRegister(plot, h)) {
+        FreeSubHeaders(h);
+        CutPolyline(plot, h, g);
+        if (!h->lpSubHeader)
+            reached = cells(h);
+        else
+            for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                reached = cells(s) || reached;
+    } else if (PlainCellFigure(plot, h)) {
+        reached = cells(h);
+    } else if (PlainFigure(plot, h) && IsScaleDependent(plot, h)) {
+        out.push_back({h, TRegStep::Scaled, dib, 0, 0, 0, 0});
+        return;
+    } else {
+        out.push_back({h, TRegStep::Full, dib, 0, 0, 0, 0});
+        return;
+    }
+    if (!reached)
+        out.push_back({h, TRegStep::Outside, 0, 0, 0, 0, 0});
+    out[first].dib = dib;
+}
+
+size_t StepNodes(const TRegStep& st) {
+    return st.kind == TRegStep::Cells ? size_t(st.i1 - st.i0 + 1) * size_t(st.j1 - st.j0 + 1) : 0;
+}
+
+} // namespace
+
 void RebuildHeaderAreas(TPlotCtl* plot) {
+    if (!plot)
+        return;
+    std::vector<THeader*> all;
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext)
+            all.push_back(h);
+    RebuildHeaderAreas(plot, all);
+}
+
+void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
     if (!plot)
         return;
     if (!plot->DibDataList)
         plot->DibDataList = new TDibDataList;
     plot->DibDataList->clear();
-    // The polylines are cut first, in parallel (each cut touches only its
-    // own figure), then every figure is entered in drawing order.
     TGrid g;
-    std::vector<THeader*> cuts;
-    std::vector<uint8_t> isCut;
-    if (GridOf(plot, g)) {
-        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-            for (THeader* h = b->lpTop; h; h = h->lpNext) {
-                const bool cut = CutOnRegister(plot, h);
-                isCut.push_back(cut ? 1 : 0);
-                if (cut)
-                    cuts.push_back(h);
-            }
-        ParallelForRuns(static_cast<int64_t>(cuts.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            for (int64_t k = start; k < end; ++k) {
-                THeader* h = cuts[size_t(k)];
-                FreeSubHeaders(h);
-                CutPolyline(plot, h, g);
-            }
-        });
-    }
-    size_t index = 0;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
+    if (!GridOf(plot, g)) {
+        for (THeader* h : all) {
             if (h->nType == BREL_DIBDATA)
                 plot->DibDataList->push_back(h);
-            if (index < isCut.size() && isCut[index]) {
-                if (!AddCutPolylineToCells(plot, g, h))
-                    AreaAddHeader(plot, plot->outHed, h);
-            } else {
-                RegisterHeaderArea(plot, h);
-            }
+            RegisterHeaderArea(plot, h);
         }
+        return;
+    }
+    // The polylines are cut and the cell ranges found in parallel (each
+    // figure touches only itself), then every step is taken in drawing
+    // order: the lists come out as a walk of the figures one by one makes
+    // them.
+    const int64_t count = static_cast<int64_t>(all.size());
+    const size_t runCount = size_t((count + kFigureRun - 1) / kFigureRun);
+    std::vector<std::vector<TRegStep>> runs(runCount);
+    std::vector<size_t> runNodes(runCount, 0);
+    std::vector<std::vector<size_t>> runFull(runCount);
+    ParallelForRuns(count, kFigureRun, [&](int64_t start, int64_t end) {
+        const size_t r = size_t(start / kFigureRun);
+        std::vector<TRegStep>& out = runs[r];
+        out.reserve(size_t(end - start) * 2);
+        for (int64_t k = start; k < end; ++k)
+            PrepareSteps(plot, g, all[size_t(k)], out);
+        for (size_t k = 0; k < out.size(); ++k)
+            if (out[k].kind == TRegStep::Full)
+                runFull[r].push_back(k);
+            else
+                runNodes[r] += StepNodes(out[k]);
+    });
+    // Then in drawing order, a stretch of steps up to the next one that
+    // takes the whole rule at a time: the cell lists of the stretch are
+    // linked by groups of columns in parallel (each group walks the steps in
+    // order and links only its own cells, from nodes laid out step by
+    // step), the other lists in order beside them.
+    TAreaHedArray& cells = *plot->AreaHed;
+    TAreaNodeStore& store = cells.Nodes;
+    struct TSegment {
+        size_t run, begin, end;
+    };
+    std::vector<TSegment> stretch;
+    const auto linkStretch = [&] {
+        size_t nodes = 0;
+        for (const TSegment& sg : stretch)
+            if (sg.begin == 0 && sg.end == runs[sg.run].size() && runFull[sg.run].empty())
+                nodes += runNodes[sg.run];
+            else
+                for (size_t k = sg.begin; k < sg.end; ++k)
+                    nodes += StepNodes(runs[sg.run][k]);
+        THeaderCtl* base = store.TakeRun(nodes);
+        const int32_t n = g.n;
+        const int32_t groups = nodes < 65536 ? 1 : std::min<int32_t>(n, 8);
+        ParallelFor(groups + 1, 1, [&](int64_t group) {
+            if (group == groups) { // the raster list, the outside and the scale-bound lists
+                for (const TSegment& sg : stretch)
+                    for (size_t k = sg.begin; k < sg.end; ++k) {
+                        const TRegStep& st = runs[sg.run][k];
+                        if (st.dib)
+                            plot->DibDataList->push_back(st.h);
+                        if (st.kind == TRegStep::Outside)
+                            AreaAddHeader(plot, plot->outHed, st.h);
+                        else if (st.kind == TRegStep::Scaled)
+                            AreaAddHeader(plot, plot->mmHed, st.h);
+                    }
+                return;
+            }
+            const int32_t c0 = int32_t(group * n / groups), c1 = int32_t((group + 1) * n / groups);
+            size_t off = 0;
+            for (const TSegment& sg : stretch)
+                for (size_t k = sg.begin; k < sg.end; ++k) {
+                    const TRegStep& st = runs[sg.run][k];
+                    if (st.kind != TRegStep::Cells)
+                        continue;
+                    const size_t here = off;
+                    off += StepNodes(st);
+                    if (st.i1 < c0 || st.i0 >= c1)
+                        continue;
+                    const int32_t rows = st.j1 - st.j0 + 1;
+                    for (int32_t i = std::max<int32_t>(st.i0, c0); i <= st.i1 && i < c1; ++i) {
+                        std::vector<THeaderArea>& col = cells[size_t(i)];
+                        THeaderCtl* node = base + here + size_t(i - st.i0) * size_t(rows);
+                        for (int32_t j = st.j0; j <= st.j1; ++j, ++node)
+                            LinkNode(col[size_t(j)], node, st.h);
+                    }
+                }
+        });
+        stretch.clear();
+    };
+    for (size_t r = 0; r < runCount; ++r) {
+        size_t begin = 0;
+        for (size_t k : runFull[r]) {
+            if (k > begin)
+                stretch.push_back({r, begin, k});
+            linkStretch();
+            const TRegStep& st = runs[r][k];
+            if (st.dib)
+                plot->DibDataList->push_back(st.h);
+            RegisterHeaderArea(plot, st.h);
+            begin = k + 1;
+        }
+        if (begin < runs[r].size())
+            stretch.push_back({r, begin, runs[r].size()});
+    }
+    linkStretch();
 }
 
 } // namespace kel
@@ -579,20 +739,24 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
     // tables); the others in drawing order below.
     const int32_t colorMode = CurrentColorMode();
     const bool parallel = colorMode != 160 && colorMode != 162;
-    static thread_local std::vector<THeader*> ownList;
+    static thread_local std::vector<THeader*> ownList, allList;
     static thread_local std::vector<uint8_t> doneList;
     std::vector<THeader*>& own = ownList;
+    std::vector<THeader*>& all = allList;
     std::vector<uint8_t>& done = doneList;
     own.clear();
+    all.clear();
     done.clear();
-    if (parallel)
-        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-            for (THeader* h = b->lpTop; h; h = h->lpNext) {
-                const bool mine = OwnDataFigure(h);
-                done.push_back(mine ? 1 : 0);
-                if (mine)
-                    own.push_back(h);
-            }
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            all.push_back(h);
+            if (!parallel)
+                continue;
+            const bool mine = OwnDataFigure(h);
+            done.push_back(mine ? 1 : 0);
+            if (mine)
+                own.push_back(h);
+        }
     if (!own.empty())
         ParallelForRuns(static_cast<int64_t>(own.size()), kFigureRun, [&](int64_t start, int64_t end) {
             for (int64_t k = start; k < end; ++k)
@@ -639,9 +803,10 @@ KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
     plot->outHed.lpHedCtl = plot->outHed.lpLast = nullptr;
     plot->mmHed.lpHedCtl = plot->mmHed.lpLast = nullptr;
     if (plot->nRangeFlg == 0) {
-        RebuildHeaderAreas(plot);
+        RebuildHeaderAreas(plot, all);
         plot->nRangeFlg = 1;
     }
+    all.clear();
 }
 
 KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
@@ -687,10 +852,16 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
     for (const auto& [b, h] : placed)
         UpdateIRectByCtrl(b->BlkCtl, plot, h);
     placed.clear();
+    // Circles whose division is due get it here, on every thread, before
+    // they are first drawn (each touches only its own record).
     if (!work.empty())
         ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            for (int64_t k = start; k < end; ++k)
-                UpdateIRectByCtrl(ctl, plot, work[size_t(k)]);
+            for (int64_t k = start; k < end; ++k) {
+                THeader* h = work[size_t(k)];
+                if (h->nType == BREL_CIRCLE && h->lpData)
+                    EnsureCircleDivision(static_cast<TCircle*>(h->lpData));
+                UpdateIRectByCtrl(ctl, plot, h);
+            }
         });
     work.clear();
     if (plot->AreaHed)

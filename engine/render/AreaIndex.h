@@ -15,6 +15,7 @@
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kel {
 
@@ -37,6 +38,8 @@ void RegisterHeaderArea(TPlotCtl* plot, THeader* h);
 void RemoveHeaderArea(TPlotCtl* plot, THeader* h);
 // Rebuilds the raster list and registers every figure again.
 void RebuildHeaderAreas(TPlotCtl* plot);
+// The same over the top-level figures, listed in drawing order.
+void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& figures);
 // The point-cloud pieces of a cloud, one per occupied cell.
 void SplitPointCloud(TPlotCtl* plot, THeader* h);
 

@@ -1,5 +1,7 @@
 #include "engine/render/DrawingProjection.h"
 
+#include "engine/drawing/CircleDivision.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -48,6 +50,7 @@ void ProjectFigure(THeader* h, double o1, double o2, double o3, TProjectionProc 
     }
     case BREL_CIRCLE: {
         auto* c = static_cast<TCircle*>(h->lpData);
+        EnsureCircleDivision(c);
         ProjectPoints(c->PlotPoly, o1, o2, o3, proc);
         ProjectXYZ(c->dX, c->dY, c->dZ, o1, o2, o3, proc);
         break;

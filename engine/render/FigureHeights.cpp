@@ -1,6 +1,7 @@
 #include "engine/render/FigureHeights.h"
 #include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/CircleDivision.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/MakePolyline.h"
 
@@ -45,6 +46,7 @@ bool ForEachHeight(THeader* h, int32_t index, Fn&& fn) {
     }
     case BREL_CIRCLE: {
         auto* c = static_cast<TCircle*>(d);
+        EnsureCircleDivision(c);
         fn(c->dZ);
         for (int32_t i = 0; c->PlotPoly.lpPoint && i < c->PlotPoly.nN; ++i)
             fn(c->PlotPoly.lpPoint[i].dZ);

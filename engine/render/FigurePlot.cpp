@@ -254,6 +254,7 @@ bool PlotCircle(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
     auto* c = static_cast<TCircle*>(h->lpData);
     if (!(c->ArcLen() >= 1e-6))
         return true;
+    EnsureCircleDivision(c);
     if (TrueCurveWanted(plot, h, c->PlotPoly.nN, c->nMode)) {
         SelectHeaderPen(ctx, plot, h);
         mgrCircle(ctx, c->dX, c->dY, c->dR, c->dS1, c->dS2, c->nMode);

@@ -112,6 +112,20 @@ void CircleRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
             RectOfPointsLW(c->PlotPoly.nN, c->PlotPoly.lpPoint, plot, scale, h, rect);
             return;
         }
+        // Sized in drawing units, the division does not depend on the scale:
+        // it is left due (made when first read) and the rectangle is the box
+        // of exactly the points it will have.
+        int32_t count = 0;
+        double a1 = 0, a2 = 0;
+        if ((mode == 0 || mode == 1) && CircleDivisionPlan(*c, r, count, a1, a2)) {
+            FreePolyLine(c->PlotPoly);
+            MarkDivisionDue(c->PlotPoly);
+            double box[4];
+            ArcPointsBox(c->dX, c->dY, r, a1, a2, count, box);
+            const TPointX corners[2] = {{box[0], box[1]}, {box[2], box[3]}};
+            RectOfPointsLW(2, corners, plot, scale, h, rect);
+            return;
+        }
         if (DivideCircleToPlotPoly(&tmp)) {
             FreePolyLine(c->PlotPoly);
             c->PlotPoly = tmp.PlotPoly;
@@ -289,6 +303,16 @@ const TSetLine* FigureLineStyle(TPlotCtl* plot, THeader* h) {
 void RectOfPointsLW(int32_t count, const TPointX* pts, TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     if (count <= 0 || !pts)
         return;
+    BoxOf(pts, count, RectWidening(plot, scale, h), rect);
+}
+
+void RectOfPointsWidened(int32_t count, const TPointX* pts, double widen, TDRect& rect) {
+    if (count <= 0 || !pts)
+        return;
+    BoxOf(pts, count, widen, rect);
+}
+
+double RectWidening(TPlotCtl* plot, int32_t scale, THeader* h) {
     double e = 0;
     if (gRectLineWeight.load()) {
         const TSetLine* l = FigureLineStyle(plot, h);
@@ -303,7 +327,7 @@ void RectOfPointsLW(int32_t count, const TPointX* pts, TPlotCtl* plot, int32_t s
             e *= EffectiveRectScale(h, scale) / 1000.0;
         }
     }
-    BoxOf(pts, count, e, rect);
+    return e;
 }
 
 void CountTextChars(const char* s, int32_t& doubleByte, int32_t& singleByte) noexcept {

@@ -3,6 +3,7 @@
 #include "engine/drawing/CurveKinds.h"
 
 #include "platform/mathul/Mathul.h"
+#include "platform/mathul/TransitionPoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,6 +266,11 @@ void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, T
         nubXtoTcl2d(kind, E.rs, E.re, E.para, x, &s);
         return s;
     };
+    // The transition's set-up once for the piece (nubKanwad makes it anew for
+    // every position).
+    mathul::TransitionPoints transition;
+    const int32_t transitionRc = ownFrame ? transition.Init(kind, E.rs, E.para, E.re) : 0;
+    const mathul::LocalFrame origin(1, ox, oy, os);
     auto pointAt = [&](double x) -> TPointX {
         const double t = sign * x;
         if (!ownFrame) {
@@ -273,15 +279,16 @@ void OrvLineToPolyLine(int32_t AxisMode, const TOrvLine2R& Line, double Pitch, T
             return TPointX(px, py, 0);
         }
         const double d = nubHDaiked(P.l1, P.d1, P.l2, P.d2, mappedAbscissa ? sign * toLength(x) : t);
-        double u = 0, v = 0, a = 0, xm = 0, ym = 0, r = 0;
-        if (nubKanwad(kind, 1e-8, E.rs, E.para, E.re, t, &u, &v, &a, &xm, &ym, &r) != 0) {
+        double u = 0, v = 0, a = 0;
+        if (transitionRc != 0) {
             double px = ox, py = oy;
             if (AxisMode == 2)
                 std::swap(px, py);
             return TPointX(px, py, 0);
         }
+        transition.At(t, &u, &v, &a, nullptr, nullptr, nullptr);
         double cx = 0, cy = 0, px = 0, py = 0;
-        nubXY2Gbld(1, ox, oy, os, u, v, &cx, &cy);
+        origin.ToGlobal(u, v, &cx, &cy);
         nubXY2Gbld(1, cx, cy, os + a, 0, d, &px, &py);
         if (AxisMode == 2)
             std::swap(px, py);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/mathul/TransitionPoints.h"
 #include "platform/mathul/internal/Curve.h"
 
 using namespace kel;
@@ -18,6 +19,29 @@ void Put(T* p, T v)
 }
 
 }  // namespace
+
+namespace kel::mathul {
+
+LocalFrame::LocalFrame(int32_t Mode, double X0, double Y0, double Dir) : mode_(Mode)
+{
+    const ModeConv mc(Mode);
+    const double a = mc.Ang(Dir);
+    const Vec o = mc.Pt(X0, Y0), t = Tangent(a), n = RightNormal(a);
+    ox_ = o.x;
+    oy_ = o.y;
+    tx_ = t.x;
+    ty_ = t.y;
+    nx_ = n.x;
+    ny_ = n.y;
+}
+
+void LocalFrame::ToGlobal(double U, double V, double* X, double* Y) const
+{
+    const Vec p = Vec{ox_, oy_} + U * Vec{tx_, ty_} + V * Vec{nx_, ny_};
+    ModeConv(mode_).PtOut(p, X, Y);
+}
+
+}  // namespace kel::mathul
 
 extern "C" {
 
@@ -76,10 +100,7 @@ int32_t nubDirectiond(int32_t Mode, double X1, double Y1, double X2, double Y2, 
 int32_t nubXY2Gbld(int32_t Mode, double X0, double Y0, double Dir, double U, double V, double* X,
                    double* Y)
 {
-    const ModeConv mc(Mode);
-    const double a = mc.Ang(Dir);
-    const Vec p = mc.Pt(X0, Y0) + U * Tangent(a) + V * RightNormal(a);
-    mc.PtOut(p, X, Y);
+    LocalFrame(Mode, X0, Y0, Dir).ToGlobal(U, V, X, Y);
     return kNubOk;
 }
 

@@ -1,6 +1,8 @@
 // Element evaluation with offsets, offset lengths, crossings and the
 // constructions from points and directions.
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cmath>
 #include <vector>
 
@@ -109,6 +111,90 @@ std::vector<double> RootsAlong(const Curve& c, double a, double b, G&& g, double
     std::vector<double> v(t.size());
     for (size_t i = 0; i < t.size(); ++i) v[i] = g(q[i]);
     return FindRootsFrom([&](double x) { return g(c.At(x)); }, t, v, tanTol);
+}
+
+// Feet of the perpendiculars from p on a centre line whose positions are
+// lengths (arcs, clothoids): the roots of g(t) = (p - q(t)) . q'(t), the same
+// roots the dense sampling of RootsAlong brackets. With unit speed,
+// g'(t) = -1 + kappa (p - q) . n, so an interval on which |kappa| |p - q| < 1
+// holds throughout has g strictly decreasing and at most one root, found from
+// its ends alone. The dense samples are taken every kCoarse-th; an interval
+// between two that passes this test is bracketed as a whole, the others are
+// sampled densely as before. Each root is refined to the same tolerance, so
+// the answers agree with the dense search's to that tolerance.
+std::atomic<bool> gFootBrackets{true};
+constexpr size_t kCoarse = 16;
+
+std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b)
+{
+    const auto g = [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); };
+    const auto f = [&](double x) { return g(c.At(x)); };
+    // The samples CurveSamples takes (no break positions without a piece),
+    // computed where needed.
+    double lo = a - kRangeTol, hi = b + kRangeTol;
+    if (hi < lo) std::swap(lo, hi);
+    const double h = c.Step(a, b);
+    int steps = 1;
+    if (hi > lo && h > 0.0) {
+        const double m = std::ceil((hi - lo) / h);
+        steps = m < 40000.0 ? std::max(1, static_cast<int>(m)) : 40000;
+    }
+    const auto sample = [&](size_t i) { return int(i) == steps ? hi : lo + (hi - lo) * int(i) / steps; };
+    // Equal neighbours (a range below the rounding of its ends) take the
+    // samples as the list would, duplicates removed.
+    if (!(lo + (hi - lo) * 1 / steps > lo)) {
+        const std::vector<double> t = CurveSamples(c, a, b);
+        const std::vector<Curve::Pt> q = c.AtEach(t);
+        std::vector<double> v(t.size());
+        for (size_t i = 0; i < t.size(); ++i) v[i] = g(q[i]);
+        return FindRootsFrom(f, t, v, 0.0);
+    }
+    const size_t n = size_t(steps) + 1;
+    struct TSamples {
+        const decltype(sample)& at;
+        double operator[](size_t i) const { return at(i); }
+    } t{sample};
+    std::vector<double> roots;
+    const auto refine = [&](double t0, double t1, double v0, double v1) {
+        if (v0 == 0.0) roots.push_back(t0);
+        if (v0 != 0.0 && v1 != 0.0 && (v0 < 0.0) != (v1 < 0.0))
+            roots.push_back(Brent(f, t0, t1, v0, v1, 1e-13 * std::max(1.0, std::fabs(t0))));
+    };
+    Curve::Pt q0 = c.At(t[0]);
+    double v0 = g(q0);
+    for (size_t i = 0; i + 1 < n;) {
+        const size_t j = std::min(i + kCoarse, n - 1);
+        const Curve::Pt q1 = c.At(t[j]);
+        const double v1 = g(q1);
+        const double span = t[j] - t[i];
+        const double kmax = std::max(std::fabs(q0.kGeo), std::fabs(q1.kGeo));
+        const double d = std::min(Norm(p - q0.q), Norm(p - q1.q)) + span;
+        const bool unit = std::fabs(Norm(q0.dq) - 1.0) <= 1e-9 && std::fabs(Norm(q1.dq) - 1.0) <= 1e-9;
+        if (unit && std::isfinite(v0) && std::isfinite(v1) && kmax * d < 0.9) {
+            refine(t[i], t[j], v0, v1);
+        } else {
+            // The interval's dense samples, as the full search takes them.
+            std::vector<double> sub(j - i + 1);
+            for (size_t k = i; k <= j; ++k) sub[k - i] = t[k];
+            const std::vector<Curve::Pt> qs = c.AtEach(sub);
+            std::vector<double> vs(sub.size());
+            for (size_t k = 0; k < sub.size(); ++k) vs[k] = g(qs[k]);
+            vs.front() = v0;
+            vs.back() = v1;
+            for (size_t k = 0; k + 1 < sub.size(); ++k)
+                if (std::isfinite(vs[k]) && std::isfinite(vs[k + 1])) refine(sub[k], sub[k + 1], vs[k], vs[k + 1]);
+                else if (vs[k] == 0.0) roots.push_back(sub[k]);
+        }
+        i = j;
+        q0 = q1;
+        v0 = v1;
+    }
+    if (n > 0 && v0 == 0.0) roots.push_back(t[n - 1]);
+    std::sort(roots.begin(), roots.end());
+    std::vector<double> out;
+    for (double r : roots)
+        if (out.empty() || std::fabs(r - out.back()) > 1e-9) out.push_back(r);
+    return out;
 }
 
 bool InRange(const Curve& c, double t)
@@ -365,7 +451,12 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
         const double t = Dot(p - c.p0, Vec{c.ss, c.cs});
         if ((t >= a - kRangeTol && t <= b + kRangeTol) || (L1 == L2 && c.unbounded)) r.push_back(t);
     } else {
-        r = RootsAlong(c, a, b, [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); }, 0.0);
+        const bool lengths = !c.pc.present && !c.sh.abscissaPos &&
+                             (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
+        if (lengths && gFootBrackets.load(std::memory_order_relaxed))
+            r = FootRoots(c, p, a, b);
+        else
+            r = RootsAlong(c, a, b, [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); }, 0.0);
     }
     if (r.empty()) return kNubNoSolution;
     if (r.size() > 2) {
@@ -527,6 +618,8 @@ int32_t Guarded(F f) noexcept
 }
 
 }  // namespace
+
+void kel::mathul::SetFootBracketing(bool on) noexcept { gFootBrackets.store(on); }
 
 extern "C" {
 

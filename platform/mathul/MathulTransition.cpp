@@ -6,6 +6,7 @@
 
 #include "platform/mathul/Mathul.h"
 #include "platform/mathul/internal/Curve.h"
+#include "platform/mathul/TransitionPoints.h"
 
 using namespace kel;
 using namespace kel::mathul;
@@ -77,6 +78,87 @@ int32_t EndValues(int32_t Kind, double R1, double A, double R2, double& X, doubl
 
 }  // namespace
 
+
+namespace kel::mathul {
+
+// The shape, the zero-curvature position t0 and what depends only on them.
+struct TransitionPoints::State {
+    Shape sh;
+    double t0 = 0.0;
+    bool direct = false; // a clothoid evaluated in its origin frame
+    Local l0{};          // the frame point otherwise
+    double c0 = 1.0, s0 = 0.0;
+};
+
+TransitionPoints::TransitionPoints() = default;
+TransitionPoints::~TransitionPoints() = default;
+
+int32_t TransitionPoints::Init(int32_t Kind, double R1, double Para, double R2)
+{
+    s_.reset();
+    if (!TransitionKind(Kind)) return kNubBadKind;
+    if (Para == 0.0) return kNubZeroParameter;
+    auto st = std::make_unique<State>();
+    const int32_t rc = st->sh.Init(Kind, R1, Para, R2);
+    if (rc) return rc;
+    // The frame is that of the zero-curvature point. A law without one (equal
+    // end curvatures, a same-sign sine half-wave) is placed in the frame of
+    // its start, which is what nubCurveOrigind hands back for it, so that the
+    // two entries together still place every point of the element.
+    const Shape& sh = st->sh;
+    double t0 = 0.0;
+    if (sh.law == Law::Arc || sh.law == Law::Straight || !ZeroCurvaturePos(sh, t0)) t0 = 0.0;
+    st->t0 = t0;
+    st->direct = sh.law == Law::Linear && t0 != 0.0;
+    st->l0 = sh.At(t0, false);
+    st->c0 = std::cos(st->l0.phi);
+    st->s0 = std::sin(st->l0.phi);
+    s_ = std::move(st);
+    return kNubOk;
+}
+
+void TransitionPoints::At(double X, double* U, double* V, double* A, double* XM, double* YM,
+                          double* R) const
+{
+    if (!s_) return;
+    const Shape& sh = s_->sh;
+    double u = 0, v = 0, a = 0, k = 0;
+    bool rotate = !s_->direct;
+    if (s_->direct) {
+        const double sig = sh.sig0 + X;
+        ClothoidUV(sh.kp, sig, u, v);
+        a = 0.5 * sh.kp * sig * sig;
+        k = sh.kp * sig;
+        // Beyond the series: rotate the start-frame result.
+        rotate = !sh.originSeriesOk || 0.5 * std::fabs(sh.kp) * sig * sig > 3.0;
+    }
+    if (rotate) {
+        const Local& l0 = s_->l0;
+        const Local l = sh.At(X, false);
+        const double c = s_->c0, s = s_->s0;
+        const double du = l.u - l0.u, dv = l.v - l0.v;
+        u = du * c + dv * s;
+        v = -du * s + dv * c;
+        a = l.phi - l0.phi;
+        if (!s_->direct) k = l.kLaw;
+    }
+    Put(U, u);
+    Put(V, v);
+    Put(A, a);
+    if (k == 0.0) {
+        Put(XM, 0.0);
+        Put(YM, 0.0);
+        Put(R, 0.0);
+        return;
+    }
+    if (XM || YM) { // the centre costs a sine and cosine: only when asked
+        Put(XM, u - std::sin(a) / k);
+        Put(YM, v + std::cos(a) / k);
+    }
+    Put(R, 1.0 / std::fabs(k));
+}
+
+} // namespace kel::mathul
 extern "C" {
 
 double nubCloAtoLd(double A, double R1, double R2)
@@ -154,71 +236,18 @@ int32_t nubCurveOrigind(int32_t Mode, int32_t Kind, double /*Eps*/, double X, do
 int32_t nubKanwad(int32_t Kind, double /*Eps*/, double R1, double Para, double R2, double X,
                   double* U, double* V, double* A, double* XM, double* YM, double* R)
 {
-    const auto zero = [&]() {
+    TransitionPoints tp;
+    const int32_t rc = tp.Init(Kind, R1, Para, R2);
+    if (rc) {
         Put(U, 0.0);
         Put(V, 0.0);
         Put(A, 0.0);
         Put(XM, 0.0);
         Put(YM, 0.0);
         Put(R, 0.0);
-    };
-    if (!TransitionKind(Kind)) {
-        zero();
-        return kNubBadKind;
-    }
-    if (Para == 0.0) {
-        zero();
-        return kNubZeroParameter;
-    }
-    Shape sh;
-    const int32_t rc = sh.Init(Kind, R1, Para, R2);
-    if (rc) {
-        zero();
         return rc;
     }
-    // The frame is that of the zero-curvature point. A law without one (equal
-    // end curvatures, a same-sign sine half-wave) is placed in the frame of
-    // its start, which is what nubCurveOrigind hands back for it, so that the
-    // two entries together still place every point of the element.
-    double t0 = 0.0;
-    if (sh.law == Law::Arc || sh.law == Law::Straight || !ZeroCurvaturePos(sh, t0)) t0 = 0.0;
-    double u, v, a, k;
-    if (sh.law == Law::Linear && t0 != 0.0) {
-        // Directly in the origin frame.
-        const double sig = sh.sig0 + X;
-        ClothoidUV(sh.kp, sig, u, v);
-        a = 0.5 * sh.kp * sig * sig;
-        k = sh.kp * sig;
-        if (!sh.originSeriesOk || 0.5 * std::fabs(sh.kp) * sig * sig > 3.0) {
-            // Beyond the series: rotate the start-frame result.
-            const Local l0 = sh.At(t0, false), l = sh.At(X, false);
-            const double c = std::cos(l0.phi), s = std::sin(l0.phi);
-            const double du = l.u - l0.u, dv = l.v - l0.v;
-            u = du * c + dv * s;
-            v = -du * s + dv * c;
-            a = l.phi - l0.phi;
-        }
-    } else {
-        const Local l0 = sh.At(t0, false), l = sh.At(X, false);
-        const double c = std::cos(l0.phi), s = std::sin(l0.phi);
-        const double du = l.u - l0.u, dv = l.v - l0.v;
-        u = du * c + dv * s;
-        v = -du * s + dv * c;
-        a = l.phi - l0.phi;
-        k = l.kLaw;
-    }
-    Put(U, u);
-    Put(V, v);
-    Put(A, a);
-    if (k != 0.0) {
-        Put(XM, u - std::sin(a) / k);
-        Put(YM, v + std::cos(a) / k);
-        Put(R, 1.0 / std::fabs(k));
-    } else {
-        Put(XM, 0.0);
-        Put(YM, 0.0);
-        Put(R, 0.0);
-    }
+    tp.At(X, U, V, A, XM, YM, R);
     return kNubOk;
 }
 

@@ -306,6 +306,37 @@ TEST(RouteExpand, StationFlagTexts) {
     }
 }
 
+// The station and element texts of the labels are kept by the values they
+// are made from: editing the alignment in place (the same records), its
+// notation or the digits asked for gives the new texts on the next
+// expansion, and going back gives the first ones again.
+TEST(RouteExpand, StationFlagTextsFollowEditsInPlace) {
+    RouteDrawing d({Straight(100), Arc(300, 50), Straight(100)});
+    std::memcpy(d.Syu()->data[1].sokmei, "BC 2-1", 6);
+    TBrelRoute r = RouteRec(30);
+    r.nColor[2] = 1;
+    r.nColor[3] = 3 | (3 << 8) | (3 << 16);
+    THeader* h = d.AddRoute(r);
+    const auto bcTexts = [&] {
+        brelExpandPlotRoute(d.p, h);
+        for (THeader* s : Subs(h, BREL_ROUTEDIM)) {
+            const auto* rd = static_cast<TRouteDim*>(s->lpData);
+            if (std::fabs(rd->dSta - 100) < 1e-9 && rd->szStr1 && rd->szStr2)
+                return std::string(rd->szStr1) + "|" + std::string(rd->szStr2);
+        }
+        return std::string();
+    };
+    const std::string first = bcTexts();
+    EXPECT_EQ(A("BC 2-1  100.000|R=300.000  L=50.000").bytes(), first);
+    d.Syu()->data[1].sr = d.Syu()->data[1].er = 250; // the radius text only
+    EXPECT_EQ(A("BC 2-1  100.000|R=250.000  L=50.000").bytes(), bcTexts());
+    d.Syu()->data[1].sr = d.Syu()->data[1].er = 300;
+    EXPECT_EQ(first, bcTexts());
+    r.nColor[3] = 2 | (2 << 8) | (2 << 16); // two decimals everywhere
+    h = d.AddRoute(r);
+    EXPECT_EQ(A("BC 2-1  100.00|R=300.00  L=50.00").bytes(), bcTexts());
+}
+
 TEST(RouteExpand, StripMainPointSerial) {
     const struct {
         const char* in;

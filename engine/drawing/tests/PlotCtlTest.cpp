@@ -426,6 +426,38 @@ TEST(AreaNodeStore, NodesReusedAfterGiveAndReset) {
     EXPECT_NE(store.Take(), nullptr);
 }
 
+// Runs of nodes side by side: distinct from every other node, what a block
+// had left goes to the free chain, the count of live nodes stays exact,
+// and after a reset the blocks serve again.
+TEST(AreaNodeStore, RunsOfNodesSideBySide) {
+    TAreaNodeStore store;
+    std::set<THeaderCtl*> taken;
+    const auto take = [&](size_t n) {
+        THeaderCtl* run = store.TakeRun(n);
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_TRUE(taken.insert(run + i).second) << "node " << i << " of a run of " << n;
+        return run;
+    };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(taken.insert(store.Take()).second);
+    take(100);
+    take(300); // more than the first block had left
+    for (int i = 0; i < 600; ++i)
+        EXPECT_TRUE(taken.insert(store.Take()).second); // the left-over nodes, then new blocks
+    THeaderCtl* big = take(200000);
+    EXPECT_EQ(store.LiveCount(), taken.size());
+    EXPECT_EQ(store.TakeRun(0), nullptr);
+    // After a reset: a run as large again fits the blocks kept.
+    store.Reset();
+    EXPECT_EQ(store.LiveCount(), 0u);
+    taken.clear();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(taken.insert(store.Take()).second);
+    THeaderCtl* again = take(200000);
+    EXPECT_EQ(again, big);
+    EXPECT_EQ(store.LiveCount(), taken.size());
+}
+
 TEST(AreaNodeStore, DrawingWithoutIndexGetsOneOnDemand) {
     TPlotCtl* p = NewPlotCtl();
     EXPECT_EQ(+p->AreaHed, nullptr);

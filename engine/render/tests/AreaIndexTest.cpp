@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
@@ -41,6 +42,51 @@ protected:
         for (const THeader* s = h->lpSubHeader; s; s = s->lpNext)
             v.push_back(s);
         return v;
+    }
+    // The rectangles of the figures and their sub-figures, and every list of
+    // the index as (figure, sub-figure) positions (0 the figure itself).
+    using TEntry = std::pair<size_t, size_t>;
+    using TSnapshot = std::pair<std::vector<std::vector<double>>, std::vector<std::vector<TEntry>>>;
+    TSnapshot Snapshot(const std::vector<THeader*>& figs) {
+        std::map<const THeader*, TEntry> id;
+        std::vector<std::vector<double>> rects;
+        for (size_t k = 0; k < figs.size(); ++k) {
+            id[figs[k]] = {k, 0};
+            rects.push_back({figs[k]->dRect[0].dX, figs[k]->dRect[0].dY, figs[k]->dRect[1].dX, figs[k]->dRect[1].dY});
+            size_t n = 0;
+            for (const THeader* s : Subs(figs[k])) {
+                id[s] = {k, ++n};
+                rects.push_back({s->dRect[0].dX, s->dRect[0].dY, s->dRect[1].dX, s->dRect[1].dY});
+            }
+        }
+        std::vector<std::vector<TEntry>> lists;
+        const auto list = [&](const THeaderArea& a) {
+            std::vector<TEntry> v;
+            for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
+                v.push_back(id.at(c->lpHead));
+            lists.push_back(v);
+        };
+        for (auto& col : *p_->AreaHed)
+            for (auto& c : col)
+                list(c);
+        list(p_->outHed);
+        list(p_->mmHed);
+        return {rects, lists};
+    }
+    // Empties every list (no node left taken), enters the figures one by one
+    // in order and takes the snapshot.
+    TSnapshot IndexedFigureByFigure(const std::vector<THeader*>& figs) {
+        for (auto& col : *p_->AreaHed)
+            for (auto& c : col)
+                AreaClear(p_, c);
+        AreaClear(p_, p_->outHed);
+        AreaClear(p_, p_->mmHed);
+        EXPECT_EQ(p_->AreaHed->Nodes.LiveCount(), 0u);
+        for (THeader* h : figs) {
+            brelUpdateOneDRect(p_, 500, h);
+            RegisterHeaderArea(p_, h);
+        }
+        return Snapshot(figs);
     }
 };
 
@@ -164,33 +210,7 @@ TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
         default: figs.push_back(AddText("No.1", x, y, 2.5)); break;
         }
     }
-    using TEntry = std::pair<size_t, size_t>; // figure, piece (0 the figure itself)
-    const auto snapshot = [&] {
-        std::map<const THeader*, TEntry> id;
-        std::vector<std::vector<double>> rects;
-        for (size_t k = 0; k < figs.size(); ++k) {
-            id[figs[k]] = {k, 0};
-            rects.push_back({figs[k]->dRect[0].dX, figs[k]->dRect[0].dY, figs[k]->dRect[1].dX, figs[k]->dRect[1].dY});
-            size_t n = 0;
-            for (const THeader* s : Subs(figs[k])) {
-                id[s] = {k, ++n};
-                rects.push_back({s->dRect[0].dX, s->dRect[0].dY, s->dRect[1].dX, s->dRect[1].dY});
-            }
-        }
-        std::vector<std::vector<TEntry>> lists;
-        const auto list = [&](const THeaderArea& a) {
-            std::vector<TEntry> v;
-            for (const THeaderCtl* c = a.lpHedCtl; c; c = c->lpNext)
-                v.push_back(id.at(c->lpHead));
-            lists.push_back(v);
-        };
-        for (auto& col : *p_->AreaHed)
-            for (auto& c : col)
-                list(c);
-        list(p_->outHed);
-        list(p_->mmHed);
-        return std::make_pair(rects, lists);
-    };
+    const auto snapshot = [&] { return Snapshot(figs); };
     brelUpdateDRect(p_, 500);
     const auto parallel = snapshot();
     EXPECT_GT(Subs(figs[1]).size(), 0u);
@@ -198,19 +218,78 @@ TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
     p_->nRangeFlg = 0;
     brelUpdateDRect(p_, 500);
     EXPECT_EQ(snapshot(), parallel);
-    for (auto& col : *p_->AreaHed)
-        for (auto& c : col)
-            AreaClear(p_, c);
-    AreaClear(p_, p_->outHed);
-    AreaClear(p_, p_->mmHed);
-    EXPECT_EQ(p_->AreaHed->Nodes.LiveCount(), 0u);
-    for (THeader* h : figs) {
-        brelUpdateOneDRect(p_, 500, h);
-        RegisterHeaderArea(p_, h);
-    }
-    const auto serial = snapshot();
+    const auto serial = IndexedFigureByFigure(figs);
     EXPECT_EQ(parallel.first, serial.first);
     EXPECT_EQ(parallel.second, serial.second);
+}
+
+// A drawing whose index needs the parallel linking of cells by column
+// groups, with figures the registration takes whole between the prepared
+// ones (point clouds, figures on a missing layer, polylines already cut),
+// arcs with due divisions, texts and pieces: the lists, pieces and
+// rectangles equal those of entering the figures one by one.
+TEST_F(AreaIndex, MixedDrawingIndexedAsFigureByFigure) {
+    std::vector<THeader*> figs;
+    for (int i = 0; i < 30000; ++i) {
+        const double x = double(int64_t(i) * 7919 % 64000), y = double(int64_t(i) * 104729 % 64000);
+        THeader* h = nullptr;
+        switch (i % 7) {
+        case 0: h = AddLine(x, y, x + 5500, y + 4500); break;
+        case 1: h = AddPolyline({{x, y}, {x + 300, y + 9200}, {x + 9000, y + 100}, {x + 4100, y + 3300}}); break;
+        case 2: h = AddCircle(x, y, 2000 + i % 7, 0, 0.2, 2.9); break;
+        case 3: h = AddText("No.1", x, y, 2.5); break;
+        case 4: h = AddCircle(x, y, 1500, 0); break;
+        case 5:
+            if (i % 3 == 0) {
+                auto* pc = NewRecord<TBrelPointCloud>();
+                pc->nN = 3;
+                pc->lpPoint = static_cast<TPointXColor*>(BrelAllocArray(3, sizeof(TPointXColor)));
+                const TPointX at[3] = {{x, y, 0}, {x + 3000, y, 0}, {x, y + 7000, 0}};
+                for (int k = 0; k < 3; ++k) {
+                    pc->lpPoint[k].Pnt = at[k];
+                    pc->lpPoint[k].bPlot = true;
+                }
+                h = Add(BREL_POINTCLOUD, pc);
+            } else {
+                h = AddLine(x, y, x + 100, y + 100);
+                h->nLayer = 77; // no such layer: not entered
+            }
+            break;
+        default: h = AddPolyline({{x, y}, {x + 20, y + 30}}); break;
+        }
+        figs.push_back(h);
+    }
+    const auto snapshot = [&] { return Snapshot(figs); };
+    brelUpdateDRect(p_, 500);
+    const auto parallel = snapshot();
+    EXPECT_GT(Subs(figs[1]).size(), 0u);
+    EXPECT_GT(Subs(figs[12]).size(), 0u); // a point cloud
+    EXPECT_GT(TotalNodes(), 70000);
+    // A refill re-cuts the polylines and takes the nodes again.
+    p_->nRangeFlg = 0;
+    brelUpdateDRect(p_, 500);
+    EXPECT_EQ(snapshot(), parallel);
+    const auto serial = IndexedFigureByFigure(figs);
+    EXPECT_EQ(parallel.first, serial.first);
+    EXPECT_EQ(parallel.second, serial.second);
+    EXPECT_EQ(size_t(p_->AreaHed->Nodes.LiveCount()), size_t(TotalNodes()));
+    // With line weights (pieces widened as their figure): each piece's
+    // rectangle is the one its own rectangle rule gives.
+    SetLineWeight(35, 0x100);
+    p_->nRangeFlg = 0;
+    brelUpdateDRect(p_, 500);
+    size_t pieces = 0;
+    for (THeader* h : figs)
+        for (const THeader* s : Subs(h)) {
+            if (s->nType != BREL_POLYLINE_DIV)
+                continue;
+            ++pieces;
+            TDRect own;
+            CalcHeaderDRect(p_, 500, const_cast<THeader*>(s), own);
+            ASSERT_EQ(std::memcmp(&own, &s->dRect, sizeof own), 0) << "piece " << pieces;
+        }
+    EXPECT_GT(pieces, 4000u);
+    EXPECT_GT(figs[1]->dRect[1].dX - figs[1]->dRect[0].dX, 9000.0); // widened by 3.5 mm at 1:500
 }
 
 TEST_F(AreaIndex, PointCloudBucketedPerCell) {

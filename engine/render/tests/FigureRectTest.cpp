@@ -5,13 +5,16 @@
 #include "engine/dov/DovFile.h"
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/FigureOutline.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawingLoad.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/tests/RenderFixture.h"
 #include "platform/sys/Codec.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kel::rtest {
 namespace {
@@ -201,6 +204,111 @@ TEST(InsertedDrawing, EmbeddedDrawingsGetTheirRectanglesOnLoading) {
     DeletePlotCtl(outer);
     DeletePlotCtl(inner);
     brelSetDOVFileVer(version);
+}
+
+} // namespace
+} // namespace kel::rtest
+
+namespace kel::rtest {
+namespace {
+
+// The box of every point a division makes, for comparing with the box found
+// from its few possible extremes.
+void BoxOfAllPoints(const TPolyLine& p, double box[4]) {
+    box[0] = box[2] = p.lpPoint[0].dX;
+    box[1] = box[3] = p.lpPoint[0].dY;
+    for (int32_t i = 1; i < p.nN; ++i) {
+        box[0] = std::min(box[0], p.lpPoint[i].dX);
+        box[2] = std::max(box[2], p.lpPoint[i].dX);
+        box[1] = std::min(box[1], p.lpPoint[i].dY);
+        box[3] = std::max(box[3], p.lpPoint[i].dY);
+    }
+}
+
+// Random circles and arcs (any start, sweeps from a sliver to beyond a full
+// turn, radii from below 0.5 to 10^5, negative radii, far-off centres, both
+// division modes): the box from the extremes equals the box of all points
+// bit for bit.
+TEST(ArcPointsBox, EqualsTheBoxOfEveryPoint) {
+    uint64_t seed = 88172645463325252ull;
+    const auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return double(seed >> 11) / double(1ull << 53);
+    };
+    int compared = 0;
+    for (int divMode : {0, 1}) {
+        brelSetDivArcMode(divMode);
+        for (int i = 0; i < 4000; ++i) {
+            TCircle c;
+            c.dX = (next() - 0.5) * (i % 3 == 0 ? 2e6 : 200);
+            c.dY = (next() - 0.5) * 200;
+            c.dR = (next() < 0.1 ? -1 : 1) * std::pow(10.0, next() * 5.5 - 0.5);
+            c.dS1 = (next() - 0.5) * 20;
+            const double sweep = i % 7 == 0 ? 1e-6 * next() : next() * 7.5;
+            c.dS2 = i % 11 == 0 ? c.dS1 : c.dS1 + sweep;
+            c.nMode = i % 2;
+            int32_t count = 0;
+            double a1 = 0, a2 = 0;
+            ASSERT_TRUE(CircleDivisionPlan(c, c.dR, count, a1, a2));
+            TCircle divided = c;
+            ASSERT_TRUE(DivideCircleToPlotPoly(&divided));
+            ASSERT_EQ(divided.PlotPoly.nN, count);
+            double all[4], fast[4];
+            BoxOfAllPoints(divided.PlotPoly, all);
+            ArcPointsBox(c.dX, c.dY, c.dR, a1, a2, count, fast);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(fast[k], all[k]) << "case " << i << " side " << k;
+            FreePolyLine(divided.PlotPoly);
+            ++compared;
+        }
+    }
+    brelSetDivArcMode(0);
+    EXPECT_EQ(compared, 8000);
+    double box[4];
+    ArcPointsBox(std::nan(""), 0, 1, 0, 1, 10, box);
+    EXPECT_TRUE(std::isnan(box[0]) && std::isnan(box[3]));
+}
+
+// A thin circle sized in drawing units keeps its division due after the
+// rectangle pass; its rectangle is that of the division, which is made
+// when the circle is drawn, measured or outlined, with the points the pass
+// used to make at once.
+TEST_F(FigureRect, DueDivisionOfCirclesInDrawingUnits) {
+    SetLineWeight(0);
+    THeader* arc = AddCircle(3, 4, 2.5, 0, 0.3, 1.8);
+    Calc(arc);
+    auto* c = static_cast<TCircle*>(arc->lpData);
+    EXPECT_TRUE(DivisionDue(c->PlotPoly));
+    TCircle fresh = *c;
+    fresh.PlotPoly = TPolyLine();
+    ASSERT_TRUE(DivideCircleToPlotPoly(&fresh));
+    double box[4];
+    BoxOfAllPoints(fresh.PlotPoly, box);
+    ExpectRect(arc, box[0], box[1], box[2], box[3], 0);
+    // An outline of the figure is the division, the figure stays due.
+    TPolyLine outline;
+    HeaderToPolyLineEx(arc, outline, true, -1);
+    ASSERT_EQ(outline.nN, fresh.PlotPoly.nN);
+    for (int32_t i = 0; i < outline.nN; ++i)
+        ASSERT_EQ(std::memcmp(&outline.lpPoint[i], &fresh.PlotPoly.lpPoint[i], sizeof(TPointX)), 0) << i;
+    FreePolyLine(outline);
+    EXPECT_TRUE(DivisionDue(c->PlotPoly));
+    // Made on first need, then kept; a second pass leaves it alone.
+    ASSERT_TRUE(EnsureCircleDivision(c));
+    ASSERT_EQ(c->PlotPoly.nN, fresh.PlotPoly.nN);
+    for (int32_t i = 0; i < c->PlotPoly.nN; ++i)
+        ASSERT_EQ(std::memcmp(&c->PlotPoly.lpPoint[i], &fresh.PlotPoly.lpPoint[i], sizeof(TPointX)), 0) << i;
+    const TPointX* kept = c->PlotPoly.lpPoint;
+    Calc(arc);
+    EXPECT_EQ(c->PlotPoly.lpPoint, kept);
+    ExpectRect(arc, box[0], box[1], box[2], box[3], 0);
+    FreePolyLine(fresh.PlotPoly);
+    // Scale-bound sizes are still divided at once.
+    THeader* mm = AddCircle(0, 0, 5, 2);
+    Calc(mm, 200);
+    EXPECT_GT(static_cast<TCircle*>(mm->lpData)->PlotPoly.nN, 0);
 }
 
 } // namespace

@@ -160,4 +160,9 @@ std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol
     return FindRootsFrom(f, t, v, tanTol, mergeTol);
 }
 
+// Feet of perpendiculars on arcs and clothoids bracket whole intervals where
+// the foot is provably unique (on by default); off, every dense sample is
+// taken. For tests comparing the two.
+void SetFootBracketing(bool on) noexcept;
+
 }  // namespace kel::mathul

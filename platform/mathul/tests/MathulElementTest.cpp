@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
+#include "platform/mathul/tests/MathulTestSupport.h"
 
 using kel::THEIKOUd;
 using kel::TSENKEId;
@@ -19,20 +20,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TSENKEId Elem(int kind, double x, double y, double s, double rs, double para, double re,
-              double len)
-{
-    TSENKEId e{};
-    e.mode = kind;
-    e.x1 = x;
-    e.y1 = y;
-    e.s1 = s;
-    e.rs = rs;
-    e.para = para;
-    e.re = re;
-    e.len = len;
-    return e;
-}
+using kel::mathultest::Elem;
 
 // Independent reference: composite Simpson over a heading-change function,
 // in the mode-1 frame (tangent (sin a, cos a), right normal (cos a, -sin a)).

@@ -1,0 +1,192 @@
+// The set-ups made once for many evaluations agree with the per-call forms:
+// feet of perpendiculars bracketed over certified intervals against the
+// dense sampling, a transition's points from one set-up against nubKanwad.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "platform/mathul/Mathul.h"
+#include "platform/mathul/TransitionPoints.h"
+#include "platform/mathul/tests/MathulTestSupport.h"
+#include "platform/mathul/internal/Roots.h"
+
+using kel::TSENKEId;
+
+namespace {
+
+using kel::mathultest::Elem;
+
+struct TFeet {
+    int32_t rc = 0;
+    double t1 = 0, t2 = 0;
+};
+
+TFeet FeetOf(bool brackets, double px, double py, const TSENKEId& e, double l1, double l2)
+{
+    kel::mathul::SetFootBracketing(brackets);
+    TFeet f;
+    f.rc = nubGeo1xd(1, px, py, &e, l1, l2, &f.t1, &f.t2);
+    kel::mathul::SetFootBracketing(true);
+    return f;
+}
+
+// Random arcs and clothoids (both turning senses, from and to straights,
+// between two radii) and points near and far on both sides, inside and
+// beyond the ends: the same result codes and feet as the dense search.
+TEST(FootBrackets, SameFeetAsDenseSampling)
+{
+    std::mt19937 rng(20261227);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    int compared = 0, found = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double sign = u01(rng) < 0.5 ? -1.0 : 1.0;
+        const double r1 = sign * (30 + 2000 * u01(rng));
+        const double x = 1000 * u01(rng) - 500, y = 1000 * u01(rng) - 500, s = 6.28 * u01(rng);
+        TSENKEId e;
+        double len;
+        switch (i % 4) {
+        case 0: // arc
+            len = 5 + 400 * u01(rng);
+            e = Elem(2, x, y, s, r1, len, r1, len);
+            break;
+        case 1: { // clothoid from a straight
+            const double a = 30 + 300 * u01(rng);
+            len = a * a / std::fabs(r1);
+            e = Elem(3, x, y, s, 0, a, r1, len);
+            break;
+        }
+        case 2: { // clothoid to a straight
+            const double a = 30 + 300 * u01(rng);
+            len = a * a / std::fabs(r1);
+            e = Elem(3, x, y, s, r1, a, 0, len);
+            break;
+        }
+        default: { // clothoid between two radii of one sense
+            const double r2 = r1 * (1.5 + 3 * u01(rng));
+            const double a = 30 + 300 * u01(rng);
+            len = a * a * std::fabs(1 / r1 - 1 / r2);
+            e = Elem(3, x, y, s, r1, a, r2, len);
+            break;
+        }
+        }
+        double ex = 0, ey = 0, es = 0;
+        const double t = len * (1.4 * u01(rng) - 0.2);
+        nubSenkeiXYD1d(1, &e, nullptr, t, &ex, &ey, &es);
+        // Offsets from a few metres to well beyond the radius, either side.
+        const double off = (u01(rng) < 0.5 ? -1 : 1) * std::exp(std::log(0.5) + u01(rng) * std::log(8000.0));
+        const double px = ex + off * std::cos(es), py = ey - off * std::sin(es);
+        const double l1 = u01(rng) < 0.3 ? len * u01(rng) * 0.5 : 0.0;
+        const double l2 = u01(rng) < 0.3 ? len * (0.5 + u01(rng) * 0.5) : len;
+        const TFeet dense = FeetOf(false, px, py, e, l1, l2);
+        const TFeet fast = FeetOf(true, px, py, e, l1, l2);
+        ASSERT_EQ(fast.rc, dense.rc) << "case " << i;
+        ++compared;
+        if (dense.rc != 0)
+            continue;
+        ++found;
+        const double tol = 1e-9 * std::max(1.0, len);
+        EXPECT_NEAR(fast.t1, dense.t1, tol) << "case " << i;
+        EXPECT_NEAR(fast.t2, dense.t2, tol) << "case " << i;
+    }
+    EXPECT_EQ(compared, 3000);
+    EXPECT_GT(found, 1000); // most points have a foot
+}
+
+// Two feet on one arc (a point inside a half circle) and a foot at the very
+// end of the range: found alike by both searches.
+TEST(FootBrackets, TwoFeetAndEndFeet)
+{
+    const TSENKEId arc = Elem(2, 0, 0, 0, 100, 314, 100, 314);
+    const TFeet d1 = FeetOf(false, 100, 0.001, arc, 0, 314), f1 = FeetOf(true, 100, 0.001, arc, 0, 314);
+    ASSERT_EQ(d1.rc, 0);
+    ASSERT_EQ(f1.rc, 0);
+    EXPECT_NEAR(f1.t1, d1.t1, 1e-9);
+    EXPECT_NEAR(f1.t2, d1.t2, 1e-9);
+    // The point straight out from the start of a clothoid from a straight.
+    const TSENKEId clo = Elem(3, 0, 0, 0, 0, 100, 200, 50);
+    const TFeet d2 = FeetOf(false, 30, 0, clo, 0, 50), f2 = FeetOf(true, 30, 0, clo, 0, 50);
+    ASSERT_EQ(f2.rc, d2.rc);
+    if (d2.rc == 0) {
+        EXPECT_NEAR(f2.t1, d2.t1, 1e-9);
+        EXPECT_NEAR(f2.t1, 0.0, 1e-6);
+    }
+}
+
+// One set-up serves every position: the same values, bit for bit, as a
+// fresh set-up for each position (nubKanwad), over all transition kinds.
+TEST(TransitionPoints, OneSetUpEqualsOnePerPosition)
+{
+    struct TCase {
+        int kind;
+        double r1, para, r2;
+    };
+    const TCase cases[] = {{3, 0, 120, 300},    {3, 300, 120, 0},     {3, 200, 100, 600},  {3, -500, 150, 0},
+                           {4, 0, 80, 250},     {5, 250, 80, 0},      {6, 0, 90, -300},    {7, 0, 60, 400},
+                           {8, 400, 60, 0},     {9, 0, 70, 500},      {10, 500, 70, 0},    {11, 0, 50, 350},
+                           {12, 350, 50, 0},    {13, 0, 65, 450},     {14, 450, 65, 0},    {3, 0, 120, -300}};
+    for (const TCase& c : cases) {
+        kel::mathul::TransitionPoints tp;
+        double u0, v0, a0, xm0, ym0, r0;
+        const int32_t rc0 = nubKanwad(c.kind, 1e-8, c.r1, c.para, c.r2, 0, &u0, &v0, &a0, &xm0, &ym0, &r0);
+        ASSERT_EQ(tp.Init(c.kind, c.r1, c.para, c.r2), rc0) << "kind " << c.kind;
+        if (rc0 != 0)
+            continue;
+        for (int i = -20; i <= 220; ++i) {
+            const double x = c.para * i / 200.0;
+            double u, v, a, xm, ym, r;
+            ASSERT_EQ(nubKanwad(c.kind, 1e-8, c.r1, c.para, c.r2, x, &u, &v, &a, &xm, &ym, &r), 0);
+            double uu, vv, aa, xxm, yym, rr;
+            tp.At(x, &uu, &vv, &aa, &xxm, &yym, &rr);
+            ASSERT_EQ(uu, u) << "kind " << c.kind << " at " << x;
+            ASSERT_EQ(vv, v) << "kind " << c.kind << " at " << x;
+            ASSERT_EQ(aa, a) << "kind " << c.kind << " at " << x;
+            ASSERT_EQ(xxm, xm) << "kind " << c.kind << " at " << x;
+            ASSERT_EQ(yym, ym) << "kind " << c.kind << " at " << x;
+            ASSERT_EQ(rr, r) << "kind " << c.kind << " at " << x;
+            // Without the centre asked for, the rest stays the same.
+            double u2, v2, a2, r2;
+            tp.At(x, &u2, &v2, &a2, nullptr, nullptr, &r2);
+            ASSERT_EQ(u2, u);
+            ASSERT_EQ(a2, a);
+            ASSERT_EQ(r2, r);
+        }
+    }
+    kel::mathul::TransitionPoints bad;
+    EXPECT_NE(bad.Init(1, 0, 10, 0), 0);
+    EXPECT_NE(bad.Init(3, 0, 0, 100), 0);
+}
+
+// A frame set up once places every local point where the per-call form
+// (the origin plus U along the direction and V to its right, in the axis
+// mode's order) places it, bit for bit, in all three axis modes.
+TEST(LocalFrame, SameAsTheDirectTransform)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1000.0, 1000.0);
+    for (int mode : {0, 1, 2}) {
+        for (int i = 0; i < 200; ++i) {
+            const double x0 = u(rng), y0 = u(rng), dir = u(rng) / 100;
+            const kel::mathul::LocalFrame f(mode, x0, y0, dir);
+            for (int k = 0; k < 20; ++k) {
+                const double du = u(rng), dv = u(rng);
+                // The direct form.
+                const double a = mode == 0 ? 1.5707963267948966 - dir : dir;
+                const double px = mode == 2 ? y0 : x0, py = mode == 2 ? x0 : y0;
+                const double gx = px + du * std::sin(a) + dv * std::cos(a);
+                const double gy = py + du * std::cos(a) + dv * -std::sin(a);
+                double x = 0, y = 0;
+                f.ToGlobal(du, dv, &x, &y);
+                ASSERT_EQ(x, mode == 2 ? gy : gx) << mode;
+                ASSERT_EQ(y, mode == 2 ? gx : gy) << mode;
+                double cx = 0, cy = 0;
+                ASSERT_EQ(nubXY2Gbld(mode, x0, y0, dir, du, dv, &cx, &cy), 0);
+                ASSERT_EQ(cx, x);
+                ASSERT_EQ(cy, y);
+            }
+        }
+    }
+}
+
+} // namespace
