@@ -10,8 +10,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace kel {

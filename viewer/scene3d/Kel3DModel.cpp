@@ -159,10 +159,18 @@ std::int32_t TKel3DModel::VertexOf(const TM3DPoint& p) {
     return p.VertexIndex < 0 ? AddPoint(p.dX, p.dY, p.dZ, 0) : p.VertexIndex;
 }
 
+// Colour indexes address the per-colour lists: one outside them is refused
+// before the model changes.
+static void CheckColorIndex(std::int32_t ColorIndex, const char* Where) {
+    if (ColorIndex < 0 || ColorIndex >= TKel3DModel::kColorCount)
+        throw ERangeError(std::string(Where) + ": color index out of range (" + std::to_string(ColorIndex) + ")");
+}
+
 void TKel3DModel::AddFace(const TM3DPoint* Points, std::size_t Count, std::int32_t ColorIndex,
                           std::int32_t TextureIndex) {
     if (Count < 3)
         throw EKelError("ERROR: Length(Points) <= 2");
+    CheckColorIndex(ColorIndex, "AddFace");
     if (FFaceBuf.size() < Count)
         FFaceBuf.resize(Count + kFaceBufSpare);
     for (std::size_t i = 0; i < Count; ++i)
@@ -210,6 +218,7 @@ void TKel3DModel::AddFaceBoth(const std::vector<TM3DPoint>& Points, std::int32_t
 }
 
 TPolyHandle TKel3DModel::AddPolyline(std::int32_t ColorIndex, std::int32_t nAttr, std::int32_t LineWeight) {
+    CheckColorIndex(ColorIndex, "AddPolyline");
     auto& list = FPolyList[static_cast<std::size_t>(ColorIndex)];
     TM3DPolyline pl;
     pl.Attr = nAttr;
@@ -274,6 +283,7 @@ void TKel3DModel::MakeTextRecord(TM3DText& rec, const gdi::TBitmap& from) const 
 
 void TKel3DModel::AddText(std::int32_t ColorIndex, std::int32_t nAttr, const std::string& szText,
                           const TM3DPoint& Pnt) {
+    CheckColorIndex(ColorIndex, "AddText");
     TM3DText t;
     t.VertexIdx = VertexOf(Pnt);
     t.szStr = szText;
@@ -285,6 +295,8 @@ void TKel3DModel::AddText(std::int32_t ColorIndex, std::int32_t nAttr, const std
 
 void TKel3DModel::AddBoderText(std::int32_t ColorIndex, std::int32_t BoderColorIndex, std::int32_t nAttr,
                                const std::string& szText, const TM3DPoint& Pnt) {
+    CheckColorIndex(ColorIndex, "AddBoderText");
+    CheckColorIndex(BoderColorIndex, "AddBoderText");
     TM3DText t;
     t.VertexIdx = VertexOf(Pnt);
     t.szStr = szText;

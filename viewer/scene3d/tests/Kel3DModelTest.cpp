@@ -113,6 +113,23 @@ TEST(Kel3DModel, FacesResolveIndexesAndHonourTheSwitches) {
     EXPECT_TRUE(m.FaceList(0).empty());
 }
 
+// A colour index outside the per-colour lists is refused before anything
+// is added (no vertex, face, polyline or text).
+TEST(Kel3DModel, ColourIndexesOutsideTheListsAreRefused) {
+    TKel3DModel m;
+    const std::vector<TM3DPoint> pts = {M3DPoint(0, 0, 0), M3DPoint(1, 0, 0), M3DPoint(0, 1, 0)};
+    for (const std::int32_t bad : {-1, TKel3DModel::kColorCount, 100000}) {
+        EXPECT_THROW(m.AddFace(pts, bad, -1), ERangeError) << bad;
+        EXPECT_THROW(m.AddFaceBoth(pts, bad, -1), ERangeError) << bad;
+        EXPECT_THROW(m.AddPolyline(bad, 0, 1), ERangeError) << bad;
+        EXPECT_THROW(m.AddText(bad, 0, "a", M3DPoint(0, 0, 0)), ERangeError) << bad;
+        EXPECT_THROW(m.AddBoderText(1, bad, 0, "a", M3DPoint(0, 0, 0)), ERangeError) << bad;
+    }
+    EXPECT_EQ(m.VertexCount(), 0);
+    m.AddFace(pts, TKel3DModel::kColorCount - 1, -1);
+    EXPECT_EQ(m.FaceList(TKel3DModel::kColorCount - 1).size(), 1u);
+}
+
 TEST(Kel3DModel, FacesAreGroupedByEqualAttributeRecords) {
     TKel3DModel m;
     const std::vector<TM3DPoint> tri = {M3DPoint(0, 0, 0), M3DPoint(1, 0, 0), M3DPoint(0, 1, 0)};
