@@ -222,6 +222,8 @@ public:
     bool MoveText(TBrelWindowHandle Handle, TPolyline2* lpPoly2);
     bool MoveText2(const TFloatLine& moveLine);
     void Plot(TDovCanvas& DovCanvas, bool bHideText);
+    // Every field of the text on one line; numbers in their shortest exact
+    // form, independent of the locale.
     std::string DebugList() const;
 
     TA20TextLIST* FOwner = nullptr;
@@ -444,6 +446,9 @@ public:
     bool optimization();
     void Plot(TDovCanvas& DovCanvas, bool bHideText) { FTextList.Plot(DovCanvas, bHideText); }
     void UpdateZumen(TPlotCtl* lpPlotCtl, bool bHideText) { FTextList.UpdateZumen(lpPlotCtl, bHideText); }
+    // Sends to the debug output one line with the line's own fields, then
+    // one line per text (TA20TextData::DebugList).
+    void DebugList() const;
 
     TA20ExtLineList* FOwner = nullptr;
     std::uint8_t FLineMode = 0;
@@ -466,6 +471,9 @@ public:
     TA20ExtLineDATA* Add();
     bool optimization();
     void Plot(TDovCanvas& DovCanvas, bool bHideText);
+    // Sends a line with the count to the debug output, then the DebugList of
+    // every extension line in order.
+    void DebugList() const;
 
 protected:
     std::unique_ptr<TA20ExtLineDATA> NewItem() override { return std::make_unique<TA20ExtLineDATA>(this); }

@@ -2,9 +2,11 @@
 // drawing, hiding and optimisation; the register of station ranges.
 #include "viewer/routecache/A20Data.h"
 
+#include "engine/base/DebugOutput.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +34,26 @@ void ToLocal(double x0, double y0, double dir, double x, double y, double& l1, d
 
 std::string CStr(const char* p) {
     return p ? std::string(p) : std::string();
+}
+
+// Shortest text that reads back as v; no locale involved.
+std::string Num(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string Flag(bool b) {
+    return b ? "1" : "0";
+}
+
+std::string PlacementText(const TA20MojiBASE& m) {
+    return "(nBase=" + std::to_string(m.nBase) + " XX=" + Num(m.XX) + " YY=" + Num(m.YY) + " SSM=" + Num(m.SSM) +
+           " dMvX=" + Num(m.dMvX) + " dMvY=" + Num(m.dMvY) + " Text=" + m.Text + ")";
+}
+
+std::string SegmentText(const TFloatLine& l) {
+    return "(" + Num(l.sx) + "," + Num(l.sy) + ")-(" + Num(l.ex) + "," + Num(l.ey) + ")";
 }
 
 // A register: entries kept sorted by their number, each entry knowing the
@@ -402,12 +424,27 @@ bool TA20TextData::MoveText2(const TFloatLine& m) {
 }
 
 std::string TA20TextData::DebugList() const {
-    auto d = [](double v) { return std::to_string(v); };
-    return "GroupNo=" + std::to_string(FGroupNo) + " Type1=" + std::to_string(FType1) +
-           " Lno=" + std::to_string(FLno) + " Enabled=" + std::to_string(FEnabled) +
-           " Visible=" + std::to_string(FVisible) + " Move=" + std::to_string(FbMoveText) +
-           " XX=" + d(FBaseData.XX) + " YY=" + d(FBaseData.YY) + " SS=" + d(Fss) + " Value=" + d(FValue) +
-           " Text=" + FBaseData.Text;
+    return "GroupNo=" + std::to_string(FGroupNo) + " Type1=" + std::to_string(int(FType1)) +
+           " Lno=" + std::to_string(FLno) + " Enabled=" + Flag(FEnabled) + " Visible=" + Flag(FVisible) +
+           " bRevFlg=" + Flag(bRevFlg()) + " MojiSize=" + Num(FMojiSize) + " Value=" + Num(FValue) +
+           " SS=" + Num(Fss) + " BaseData=" + PlacementText(FBaseData) + " bMoveText=" + Flag(FbMoveText) +
+           " MoveData=" + PlacementText(FMoveData) + " bPlotLine=" + Flag(FbPlotLine) +
+           " PlotLine=" + SegmentText(FPlotLine);
+}
+
+void TA20ExtLineDATA::DebugList() const {
+    DebugOutput("TA20ExtLineDATA LineMode=" + std::to_string(int(FLineMode)) + " LineData=" +
+                SegmentText(FLineData) + " XY0Point=(" + Num(FXY0Point.dX) + "," + Num(FXY0Point.dY) + "," +
+                Num(FXY0Point.dZ) + ") Points=" + std::to_string(_FPointList.Count()) + " ss=" + Num(FSS) +
+                " Texts=" + std::to_string(FTextList.Count()));
+    for (const auto& t : FTextList.Items())
+        DebugOutput(t->DebugList());
+}
+
+void TA20ExtLineList::DebugList() const {
+    DebugOutput("TA20ExtLineList Count=" + std::to_string(Count()));
+    for (const auto& l : FItems)
+        l->DebugList();
 }
 
 // --- optimisation of lines

@@ -263,4 +263,175 @@ TEST(UpdateZumen, AGroupNumberZeroChangesNothing) {
     DeletePlotCtl(p);
 }
 
+// The figures of a drawing in memory, with the name of each one's layer.
+struct Figure {
+    std::uint32_t type;
+    std::string layer;
+    int color;
+    int allowZ;
+    std::vector<TPointX> points; // circle: its centre; point: itself; polyline: its points
+};
+
+std::vector<Figure> FiguresOf(const TPlotCtl* p) {
+    std::vector<Figure> out;
+    for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+        for (THeader* h = b->lpTop; h; h = h->lpNext) {
+            Figure f;
+            f.type = h->nType;
+            const std::uint16_t layer = h->nLayer;
+            if (layer < kLayerCount && IsTableRecord(p->lpLayer[layer]))
+                f.layer = p->lpLayer[layer]->szName;
+            f.color = h->nColor;
+            f.allowZ = h->nAllowZ;
+            if (f.type == BREL_CIRCLE) {
+                const auto* c = static_cast<const TCircle*>(h->lpData);
+                f.points.push_back(TPointX(c->dX, c->dY, c->dZ));
+            } else if (f.type == BREL_POINTZ) {
+                f.points.push_back(*static_cast<const TPointX*>(h->lpData));
+            } else if (f.type == BREL_POLYLINE) {
+                const auto* l = static_cast<const TPolyLine*>(h->lpData);
+                f.points.assign(l->lpPoint, l->lpPoint + l->nN);
+            }
+            out.push_back(f);
+        }
+    return out;
+}
+
+const TSetLayer* LayerNamed(const TPlotCtl* p, const std::string& name) {
+    for (int i = 0; i < kLayerCount; ++i)
+        if (IsTableRecord(p->lpLayer[i]) && name == p->lpLayer[i]->szName)
+            return p->lpLayer[i];
+    return nullptr;
+}
+
+// A station line with a centre point, two points on each side and
+// extension points (one on side 0, two on side 1).
+struct DiagnosisLine {
+    TA20StaLineData l;
+    const TPointX cl{0, 0, 10};
+    const TPointX s0[2] = {{-3, 0, 9.9}, {-6, 0.5, 9.5}};
+    const TPointX s1[2] = {{3, 0, 10.1}, {6, -0.5, 9.6}};
+    const TPointX ex[3] = {{-8, 1, 0}, {8, 1, 0}, {9, 2, 0}};
+    DiagnosisLine() {
+        l.SetClPoint(cl);
+        for (const TPointX& p : s0)
+            l.AddPoint(0, p, 0, p.dX, 16, 0);
+        for (const TPointX& p : s1)
+            l.AddPoint(1, p, 0, p.dX, 16, 0);
+        l.AddExPoint(0, ex[0]);
+        l.AddExPoint(1, ex[1]);
+        l.AddExPoint(1, ex[2]);
+    }
+};
+
+struct Diagnosis {
+    std::vector<Figure> figs;
+    bool hasDebugLayer = false;
+    TSetLayer debugLayer{};
+};
+
+// Plots into a drawing in memory; the canvas starts on layer "L" with
+// colour 4, text colour 5, text style 3 and group 9, which must come back.
+template <class Plot> Diagnosis PlotDiagnosis(Plot plot) {
+    TPlotCtl* p = NewPlotCtl();
+    {
+        TDovCanvas c;
+        c.BeginWriteDataMem(p, "d");
+        const int own = c.addLayer(ToAnsi("L"), 1, 0, true, true);
+        c.SetLayerNo(own);
+        c.Color = 4;
+        c.TextColor = 5;
+        c.TextNo = 3;
+        c.GroupNo = 9;
+        plot(c);
+        EXPECT_EQ(c.LayerNo(), own);
+        EXPECT_EQ(c.TextLayerNo, own);
+        EXPECT_EQ(c.Color, 4);
+        EXPECT_EQ(c.TextColor, 5);
+        EXPECT_EQ(c.TextNo, 3);
+        EXPECT_EQ(c.GroupNo, 9);
+        c.EndWriteData();
+    }
+    Diagnosis d;
+    d.figs = FiguresOf(p);
+    if (const TSetLayer* l = LayerNamed(p, "D-DEBUG$")) {
+        d.hasDebugLayer = true;
+        d.debugLayer = *l;
+    }
+    DeletePlotCtl(p);
+    return d;
+}
+
+bool Same(const TPointX& a, const TPointX& b) {
+    return a.dX == b.dX && a.dY == b.dY && a.dZ == b.dZ;
+}
+
+// Exactly the 2D point marks at the given places, in order, on the debug
+// layer in the given colour.
+void ExpectMarks(const std::vector<Figure>& figs, const std::vector<TPointX>& at, int color) {
+    ASSERT_EQ(figs.size(), at.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(figs[i].type, BREL_CIRCLE);
+        EXPECT_EQ(figs[i].layer, "D-DEBUG$");
+        EXPECT_EQ(figs[i].color, color);
+        EXPECT_EQ(figs[i].allowZ, 0);
+        EXPECT_EQ(+figs[i].points[0].dX, +at[i].dX);
+        EXPECT_EQ(+figs[i].points[0].dY, +at[i].dY);
+    }
+}
+
+TEST(DiagnosisPlot, PointsOfTheBlockOnTheDebugLayer) {
+    DiagnosisLine d;
+    const Diagnosis r = PlotDiagnosis([&](TDovCanvas& c) { d.l.PlotPoint(c, false); });
+    ASSERT_TRUE(r.hasDebugLayer);
+    EXPECT_EQ(+r.debugLayer.nColor, 7);
+    EXPECT_EQ(+r.debugLayer.nLineNo, 7);
+    EXPECT_NE(+r.debugLayer.bVisible, 0);
+    EXPECT_EQ(+r.debugLayer.bNoAutoScale, 0);
+    const auto& figs = r.figs;
+    // The centre point, then side 0 and side 1 in order, as 2D point marks.
+    ExpectMarks(figs, {d.cl, d.s0[0], d.s0[1], d.s1[0], d.s1[1]}, 2);
+}
+
+TEST(DiagnosisPlot, In3DEverySidePointAndOnePolylinePerSide) {
+    DiagnosisLine d;
+    const auto figs = PlotDiagnosis([&](TDovCanvas& c) { d.l.PlotPoint(c, true); }).figs;
+    int circles = 0;
+    std::vector<TPointX> points3d;
+    std::vector<std::vector<TPointX>> polylines;
+    for (const Figure& f : figs) {
+        EXPECT_EQ(f.layer, "D-DEBUG$");
+        EXPECT_EQ(f.color, 2);
+        if (f.type == BREL_CIRCLE)
+            ++circles;
+        else if (f.type == BREL_POINTZ)
+            points3d.push_back(f.points[0]);
+        else if (f.type == BREL_POLYLINE) {
+            EXPECT_NE(f.allowZ, 0); // a 3D polyline
+            polylines.push_back(f.points);
+        } else
+            ADD_FAILURE() << "unexpected figure type " << f.type;
+    }
+    EXPECT_EQ(circles, 5);
+    const TPointX side[4] = {d.s0[0], d.s0[1], d.s1[0], d.s1[1]};
+    ASSERT_EQ(points3d.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(Same(points3d[i], side[i])) << i;
+    ASSERT_EQ(polylines.size(), 2u);
+    ASSERT_EQ(polylines[0].size(), 2u);
+    ASSERT_EQ(polylines[1].size(), 2u);
+    EXPECT_TRUE(Same(polylines[0][0], d.s0[0]) && Same(polylines[0][1], d.s0[1]));
+    EXPECT_TRUE(Same(polylines[1][0], d.s1[0]) && Same(polylines[1][1], d.s1[1]));
+}
+
+TEST(DiagnosisPlot, ExtensionPointsInColourSix) {
+    DiagnosisLine d;
+    const auto figs = PlotDiagnosis([&](TDovCanvas& c) { d.l.PlotExPoint(c); }).figs;
+    ExpectMarks(figs, {d.ex[0], d.ex[1], d.ex[2]}, 6);
+    // Without extension points nothing is drawn, and the canvas still comes back.
+    TA20StaLineData empty;
+    EXPECT_TRUE(PlotDiagnosis([&](TDovCanvas& c) { empty.PlotExPoint(c); }).figs.empty());
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 // Station-line texts and group numbers, and their construction.
 #include "viewer/routecache/A20Data.h"
 
+#include "engine/base/DebugOutput.h"
+#include "engine/base/Stream.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -349,6 +352,96 @@ TEST(Construction, ExtensionLineTexts) {
     EXPECT_TRUE(main.A20ExtLineList().optimization());
     EXPECT_EQ(main.A20ExtLineList().Count(), 0);
     EXPECT_EQ(main.GroupNoList().Count(), 0);
+}
+
+// Collects what reaches the debug output while it lives.
+struct DebugCapture {
+    std::vector<std::string> lines;
+    TDebugSink previous;
+    DebugCapture() : previous(SetDebugSink([this](const std::string& s) { lines.push_back(s); })) {}
+    ~DebugCapture() { SetDebugSink(previous); }
+};
+
+std::vector<std::uint8_t> Image(const TA20ExtLineList& l) {
+    TMemoryStream ms;
+    l.SaveToStream(ms);
+    return ms.Bytes();
+}
+
+// An extension line with one text whose every field differs from its
+// default and from the others, so a field left out or swapped shows.
+TA20ExtLineDATA* ExtLineWithOneText(TA20MAIN& main) {
+    TA20ExtLineDATA* e = main.A20ExtLineList().Add();
+    e->FLineMode = 1;
+    e->FLineData = TFloatLine{1.5, -2, 3.25, 4};
+    e->FXY0Point = TPointX(10, 20, 0.5);
+    e->_FPointList.AddPoint(0, 0, 5);
+    e->_FPointList.AddPoint(3, 4, 6);
+    e->FSS = 0.1;
+    TA20TextData t;
+    t.FGroupNo = 10042;
+    t.FType1 = plmZ;
+    t.FLno = 3;
+    t.FMojiSize = 2.5;
+    t.FValue = -1.75;
+    t.Fss = 0.25;
+    t.FBaseData = {10, 100.5, 200.25, 0.5, 1, -2, "12.345"};
+    t.FMoveData = {12, 101, 202, 3.5, 4, 5.5, "moved"};
+    t.FbPlotLine = true;
+    t.FPlotLine = TFloatLine{7, 8, 9, 10.5};
+    e->FTextList.Add(&main, t);
+    // Add registers the copy enabled and visible; set the flags it keeps.
+    TA20TextData* in = e->FTextList.Get(0);
+    in->FVisible = false;
+    in->FbMoveText = true;
+    return e;
+}
+
+TEST(DebugListing, ExtensionLinesListEveryFieldOfTheirTexts) {
+    TA20MAIN main;
+    ExtLineWithOneText(main);
+    main.A20ExtLineList().Add(); // an empty second line
+    const std::string text =
+        "GroupNo=10042 Type1=2 Lno=3 Enabled=1 Visible=0 bRevFlg=0 MojiSize=2.5 Value=-1.75 SS=0.25"
+        " BaseData=(nBase=10 XX=100.5 YY=200.25 SSM=0.5 dMvX=1 dMvY=-2 Text=12.345) bMoveText=1"
+        " MoveData=(nBase=12 XX=101 YY=202 SSM=3.5 dMvX=4 dMvY=5.5 Text=moved) bPlotLine=1"
+        " PlotLine=(7,8)-(9,10.5)";
+    EXPECT_EQ(main.A20ExtLineList().Get(0)->FTextList.Get(0)->DebugList(), text);
+
+    DebugCapture cap;
+    main.A20ExtLineList().DebugList();
+    EXPECT_EQ(cap.lines,
+              (std::vector<std::string>{
+                  "TA20ExtLineList Count=2",
+                  "TA20ExtLineDATA LineMode=1 LineData=(1.5,-2)-(3.25,4) XY0Point=(10,20,0.5) Points=2 ss=0.1 Texts=1",
+                  text,
+                  "TA20ExtLineDATA LineMode=0 LineData=(0,0)-(0,0) XY0Point=(0,0,0) Points=0 ss=0 Texts=0",
+              }));
+}
+
+TEST(DebugListing, ListingChangesNothingAndGoesNowhereWithoutASink) {
+    TA20MAIN main;
+    TA20ExtLineDATA* e = ExtLineWithOneText(main);
+    // A text of a reversed station line reports the flag it is plotted with.
+    Line f;
+    f.data.SetbRevFlg(true);
+    f.texts().Add(&f.main, Text(plmF, 1, 2, 0, "w"));
+    EXPECT_NE(f.texts().Get(0)->DebugList().find(" bRevFlg=1 "), std::string::npos);
+
+    const auto before = Image(main.A20ExtLineList());
+    const TA20MojiBASE move = e->FTextList.Get(0)->FMoveData;
+    const TDebugSink none = SetDebugSink(nullptr);
+    main.A20ExtLineList().DebugList(); // no sink: nothing to receive it
+    SetDebugSink(none);
+    {
+        DebugCapture cap;
+        e->DebugList();
+        EXPECT_EQ(cap.lines.size(), 2u);
+    }
+    EXPECT_EQ(Image(main.A20ExtLineList()), before);
+    EXPECT_EQ(e->FTextList.Get(0)->FMoveData.Text, move.Text); // listing is not plotting
+    EXPECT_EQ(e->FSS, 0.1);
+    EXPECT_EQ(main.GroupNoList().Count(), 1);
 }
 
 } // namespace
