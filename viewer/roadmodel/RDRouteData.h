@@ -21,6 +21,7 @@
 #include "viewer/scene3d/SignInfo.h"
 
 #include "engine/base/ProjectLib.h"
+#include "engine/base/Stream.h"
 #include "engine/values/StaList.h"
 #include "engine/roaddata/TeskSyu.h"
 #include "engine/values/StaList.h"
@@ -299,6 +300,19 @@ public:
     // Rebuilds the route from Rvin points: an alignment through them, a
     // profile of their heights, default widths. False under 2 points.
     bool LoadFromRvinData(TDataFileCtl* ADataFile, const TDriveRoute& RouteData, const std::string& RouteName);
+    void SetRvinRouteData(const TDriveRoute& R) { FRvinRouteData = R; }
+    // This route was made from the Rvin route RouteData (same names and
+    // entry attribute; all points when an ID is unknown, else the same ID
+    // and end points).
+    bool IsEqualRvinData(const TDriveRoute& RouteData) const;
+    // The route's settings record (none without a data file) differs, in
+    // length or bytes, from the backup StoreBackup took (empty until then).
+    bool Modified() const;
+    // The backup := the route's settings record as it stands now.
+    void StoreBackup();
+    const TMemoryStream& BkStream() const noexcept { return FBkStream; }
+    // Lines about the route for a debug log: none are written.
+    void DebugLog(std::vector<std::string>& DstStrings) const;
     // ==== end of route settings record
 
     // ==== ramp record and noses
@@ -392,6 +406,13 @@ public:
     void RouteJsfXyd(double Sta, double& X, double& Y, double& Z, double& hss, double& vss) const;
     // The clearance outline at Sta; empty without railway data.
     void GetTrainClearance(double Sta, TMakePolyline& TopPoly, TMakePolyline& BasePoly) const;
+    // The cross-section of the route's 3D slopes at ASta appended to APoly;
+    // false when the alignment cannot be evaluated there or the route has
+    // no slope-section services.
+    bool CalcNrKdnPolyProc(double ASta, TMakePolyline& APoly);
+    // The station range of the route's cross-section earthwork settings;
+    // the whole alignment without such settings.
+    void OdnConfigSta(double& Sta1, double& Sta2) const;
     // ==== end of route heights and points
 
     // ==== nose and route-end linking
@@ -401,6 +422,7 @@ public:
     // ==== end of nose and route-end linking
 
 protected:
+    TMemoryStream FBkStream;
     TDataFileCtl* FDataFile = nullptr;
     std::string FName;
     std::shared_ptr<TTeskSYU> FSYU;

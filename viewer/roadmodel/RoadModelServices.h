@@ -10,6 +10,8 @@ namespace kel {
 
 struct TDataFileCtl;
 struct TTeskSYU;
+struct TTeskXYD;
+class TMakePolyline;
 struct TTeskJSF_BLOCK;
 struct TTeskOFK_BLOCK;
 struct TTeskOFK_AREA;
@@ -47,6 +49,9 @@ class IRDEarthworkSettings {
 public:
     virtual ~IRDEarthworkSettings() = default;
     virtual bool IsHogoInclude(const TRDRouteData& Route) = 0;
+    // The station range of the route's settings (the whole alignment when
+    // they say so); false when the route has no such settings.
+    virtual bool ConfigSta(const TRDRouteData& /*Route*/, double& /*Sta1*/, double& /*Sta2*/) { return false; }
     // The station list of the cross-section slope model's mode.
     virtual void GetRoundSta2(TRDRouteData& /*Route*/, TStaList& /*AStaList*/, const TTeskJSF_BLOCK* /*lpJsf*/,
                               const TTeskOFK_AREA* /*lpArea*/, bool /*LastArea*/, double /*ssta*/, double /*esta*/) {}
@@ -77,7 +82,9 @@ public:
 class IRDSlopeSectionServices {
 public:
     virtual ~IRDSlopeSectionServices() = default;
-    virtual bool MakeNoriSectionAtXyd(TRDRouteData& Route, double Sta, int Side) = 0;
+    // The cross-section polyline of the route's 3D slope settings, in their
+    // order, at the evaluated alignment point Xyd, appended to Poly.
+    virtual bool MakeNoriSectionAtXyd(TRDRouteData& Route, const TTeskXYD& Xyd, TMakePolyline& Poly, bool Flag) = 0;
     // The station list of the 3D plan slopes' mode.
     virtual void GetRoundSta3(TRDRouteData& /*Route*/, TStaList& /*AStaList*/, const TTeskJSF_BLOCK* /*lpJsf*/,
                               const TTeskOFK_AREA* /*lpArea*/, bool /*LastArea*/, double /*ssta*/, double /*esta*/) {}

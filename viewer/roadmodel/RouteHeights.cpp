@@ -145,4 +145,20 @@ void TRDRouteData::GetTrainClearance(double, TMakePolyline& TopPoly, TMakePolyli
     BasePoly.Clear();
 }
 
+bool TRDRouteData::CalcNrKdnPolyProc(double ASta, TMakePolyline& APoly) {
+    TTeskXYD p{};
+    if (!FSYU || orvSyuXYD1(FSYU.get(), nullptr, ASta, &p) != 0)
+        return false;
+    IRDSlopeSectionServices* svc = FServices != nullptr ? FServices->SlopeSections : nullptr;
+    return svc != nullptr && svc->MakeNoriSectionAtXyd(*this, p, APoly, true);
+}
+
+void TRDRouteData::OdnConfigSta(double& Sta1, double& Sta2) const {
+    IRDEarthworkSettings* svc = FServices != nullptr ? FServices->Earthwork : nullptr;
+    if (svc != nullptr && svc->ConfigSta(*this, Sta1, Sta2))
+        return;
+    Sta1 = ssta();
+    Sta2 = esta();
+}
+
 } // namespace kel

@@ -72,6 +72,20 @@ void AddStructureRanges(TRDRouteData& R, TRDRouteData& C, const TNoseStaRange& s
         R.ClCESRange().Add(P[i].ssta(), P[i].esta(), P[i].Attr1(), P[i].Attr2());
 }
 
+// The ramp row of nose n takes what it leaves to the nose: an automatic
+// nose type (negative) becomes 0 where the nose's zebra runs outwards,
+// else 1; a missing zebra length (0 or less) becomes the ramp record's.
+void FillRampRow(TRDRouteData& R, int n, const TCNoseData& nose) {
+    if (n >= R.RampData().Count())
+        return;
+    TRampInfoRec& row = *R.RampData().GetNoseInfo(n);
+    const TNoseZebra_Rec& zebra = R.Nose()->Zebra[n];
+    if (row.NoseType < 0)
+        row.NoseType = nose.AutoNoseDirType(TZebraDirType(zebra.GetDirType())) == zdtOut ? 0 : 1;
+    if (row.Zebra_Len <= 0)
+        row.Zebra_Len = zebra.dLen;
+}
+
 void LinkNose(TRDRouteData& R, int n, TRDRouteData& C, IRDNoseServices* svc, IRDStructureServices* structures) {
     TCNoseData& nose = R.GetCNoseData(n);
     if (svc != nullptr)
@@ -121,6 +135,7 @@ void LinkNose(TRDRouteData& R, int n, TRDRouteData& C, IRDNoseServices* svc, IRD
 
     C.GetNpStaList(s).Add(sr.NpStaC, 0, sr.NpStaC > sr.BpStaC ? kNosePointAhead : kNosePointBehind);
     AddStructureRanges(R, C, sr, structures);
+    FillRampRow(R, n, nose);
 
     // Nose-adjusted widths of both routes.
     const bool h = R.IsHogoExclude();
@@ -292,7 +307,7 @@ bool HasAlignment(const TRDRouteData& r) {
 
 // Phase 3: Rvin routes by distance to other Rvin routes and by the names of
 // their entry and exit alignments.
-void LinkRvinRoutes(const std::vector<TRDRouteData*>& Routes, const TRvinRouteOf& RvinOf) {
+void LinkRvinRoutes(const std::vector<TRDRouteData*>& Routes) {
     const int count = static_cast<int>(Routes.size());
     std::vector<const TDriveRoute*> rvin(Routes.size(), nullptr);
     std::vector<TRouteEnds> rvEnds(Routes.size());
@@ -302,7 +317,7 @@ void LinkRvinRoutes(const std::vector<TRDRouteData*>& Routes, const TRvinRouteOf
         if (!HasAlignment(r))
             continue;
         if (r.IsRvinData())
-            rvin[static_cast<std::size_t>(i)] = RvinOf(r);
+            rvin[static_cast<std::size_t>(i)] = &r.RvinRouteData();
         TRouteEnds& e = rvEnds[static_cast<std::size_t>(i)];
         r.GetEdgeXy(e.start.x, e.start.y, e.start.dir, e.end.x, e.end.y, e.end.dir);
         e.start.sta = r.FPlotSSta;
@@ -366,8 +381,7 @@ bool IsPlain(const TRDRouteData& r) { return HasAlignment(r) && !r.IsRvinData();
 // walk of the list: done once per nose).
 using TMains = std::vector<std::array<TRDRouteData*, 2>>;
 
-void LinkRouteEndsOf(const std::vector<TRDRouteData*>& Routes, bool AllPairs, const TRvinRouteOf& RvinOf,
-                     const TMains& mains) {
+void LinkRouteEndsOf(const std::vector<TRDRouteData*>& Routes, bool AllPairs, const TMains& mains) {
     if (Routes.size() < 2)
         return;
     // Phase 0: the noses.
@@ -437,22 +451,21 @@ void LinkRouteEndsOf(const std::vector<TRDRouteData*>& Routes, bool AllPairs, co
             LinkEndOnSide(*Routes[static_cast<std::size_t>(r)], ends[static_cast<std::size_t>(r)],
                           *Routes[static_cast<std::size_t>(n)], ends[static_cast<std::size_t>(n)]);
     }
-    if (RvinOf)
-        LinkRvinRoutes(Routes, RvinOf);
+    LinkRvinRoutes(Routes);
 }
 
 } // namespace
 
-void LinkRouteEnds(const std::vector<TRDRouteData*>& Routes, bool AllPairs, const TRvinRouteOf& RvinOf) {
+void LinkRouteEnds(const std::vector<TRDRouteData*>& Routes, bool AllPairs) {
     TMains mains(Routes.size(), {nullptr, nullptr});
     for (std::size_t i = 0; i < Routes.size() && Routes.size() >= 2; ++i)
         for (int n = 0; n < 2; ++n)
             if (Routes[i]->GetValidNose(n))
                 mains[i][static_cast<std::size_t>(n)] = Routes[i]->GetNoseCL(n);
-    LinkRouteEndsOf(Routes, AllPairs, RvinOf, mains);
+    LinkRouteEndsOf(Routes, AllPairs, mains);
 }
 
-void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes, const TRvinRouteOf& RvinOf) {
+void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes) {
     // The routes of the list by data-file record, for the main lines.
     std::unordered_map<const TDataFileCtl*, TRDRouteData*> byCtl;
     for (auto it = Routes.rbegin(); it != Routes.rend(); ++it) // the first route of a record wins
@@ -494,7 +507,7 @@ void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes, const TRvinRout
         for (std::int32_t i = 0; i < right.Count(); ++i)
             all.AddNoseRange(right.GetItems(i));
     }
-    LinkRouteEndsOf(Routes, false, RvinOf, mains);
+    LinkRouteEndsOf(Routes, false, mains);
     for (TRDRouteData* r : Routes) {
         r->GetIcStaList(0).Sort();
         r->GetIcStaList(1).Sort();

@@ -289,6 +289,7 @@ void TRDRouteData::DeepCopySettings(const TRDRouteData& From) {
         FNpStaList[i].Assign(From.FNpStaList[i]);
     }
     FNoseRangeAll.Assign(From.FNoseRangeAll);
+    FClCESRange.Assign(From.FClCESRange);
     FExcludeRangeRD.Assign(From.FExcludeRangeRD);
     FExcludeRangeNR.Assign(From.FExcludeRangeNR);
 }
@@ -379,5 +380,24 @@ bool TRDRouteData::LoadFromRvinData(TDataFileCtl* ADataFile, const TDriveRoute& 
     FPlotSecchi = FPlotSign = FPlotOfkPitch = false;
     return true;
 }
+
+bool TRDRouteData::IsEqualRvinData(const TDriveRoute& RouteData) const {
+    return FIsRvinData && IsSameRvinRoute(FRvinRouteData, RouteData);
+}
+
+bool TRDRouteData::Modified() const {
+    TMemoryStream now;
+    if (FDataFile)
+        SaveToStream(now);
+    return now.Bytes() != FBkStream.Bytes();
+}
+
+void TRDRouteData::StoreBackup() {
+    FBkStream.Clear();
+    if (FDataFile)
+        SaveToStream(FBkStream);
+}
+
+void TRDRouteData::DebugLog(std::vector<std::string>&) const {}
 
 } // namespace kel

@@ -129,6 +129,9 @@ int TRDRoute::IndexOfParentList(const TDataFileCtl* ADataFileCtl) const {
 int TRDRoute::IndexOfParentList(const TRDRoute* ARoute) const {
     return FParentList ? FParentList->IndexOf(ARoute) : -1;
 }
+std::int32_t TRDRoute::ParentIndexOfRoute(const TRDRouteData* Route) const {
+    return IndexOfParentList(dynamic_cast<const TRDRoute*>(Route));
+}
 TRDRoute* TRDRoute::ItemsOfParentList(int nIdx) const {
     if (!FParentList || nIdx < 0 || nIdx >= FParentList->Count())
         return nullptr;

@@ -2,6 +2,8 @@
 
 #include "viewer/scene/TeskAPE.h"
 
+#include "viewer/roadmodel/RouteLinking.h"
+
 #include "alignment/Sorvan.h"
 #include "engine/base/Stream.h"
 #include "platform/sys/Codec.h"
@@ -120,6 +122,14 @@ std::vector<std::string> TRDRouteList::NameStrings() const {
 
 bool TRDRouteList::IsExistRvinRoute() const {
     return std::any_of(FList.begin(), FList.end(), [](const auto& r) { return r->IsRvinData(); });
+}
+
+void TRDRouteList::CheckNoseData() {
+    std::vector<TRDRouteData*> routes;
+    routes.reserve(FList.size());
+    for (const auto& r : FList)
+        routes.push_back(r.get());
+    CheckNoseDataList(routes);
 }
 
 TACOperation TRDRouteList::ACOperation() const {

@@ -46,6 +46,9 @@ public:
     int IndexExcludeRvin(int nIdx) const;
     std::vector<std::string> NameStrings() const;
     bool IsExistRvinRoute() const;
+    // Links the routes' noses and route ends across the list: nose ranges,
+    // nose-adjusted widths and interchange stations of every route.
+    void CheckNoseData();
 
     // ---- origin, extent, building
     // False and (0, 0, 0) for an empty list; otherwise route 0 at the middle

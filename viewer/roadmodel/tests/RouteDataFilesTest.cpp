@@ -566,3 +566,100 @@ TEST_F(RouteFiles, ClearingARouteLeavesTheSharedDataOfItsEntry) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// The stations of a ramp across a main-line bridge go to the entry and back
+// as copies of their own.
+TEST_F(RouteFiles, StructureRangesTravelToTheEntryAndBackAsCopies) {
+    auto r = NewRoute();
+    ASSERT_TRUE(r->LoadFromDataFileCtl(&file->ctl));
+    r->InitData();
+    r->ClCESRange().Add(20, 40);
+    TRDRouteInfo info;
+    info.SetServices(&services);
+    r->SaveToRouteInfo(info);
+    ASSERT_EQ(info.ClCESRange().Count(), 1);
+    EXPECT_EQ(info.ClCESRange()[0].ssta(), 20);
+    EXPECT_EQ(info.ClCESRange()[0].esta(), 40);
+    info.ClCESRange().Add(60, 70);
+    EXPECT_EQ(r->ClCESRange().Count(), 1); // the route's own list
+    r->LoadFromRouteInfo(info);
+    ASSERT_EQ(r->ClCESRange().Count(), 2);
+    EXPECT_EQ(r->ClCESRange()[1].ssta(), 60);
+    info.ClCESRange().Clear();
+    EXPECT_EQ(r->ClCESRange().Count(), 2);
+}
+
+TEST_F(RouteFiles, ModifiedAgainstTheBackupOfTheSettingsRecord) {
+    TRDRouteData none;
+    EXPECT_FALSE(none.Modified()); // no data file: no record, empty backup
+    auto r = NewRoute();
+    ASSERT_TRUE(r->LoadFromDataFileCtl(&file->ctl));
+    r->InitData();
+    EXPECT_TRUE(r->Modified()); // no backup yet
+    r->StoreBackup();
+    EXPECT_FALSE(r->Modified());
+    TMemoryStream ms;
+    r->SaveToStream(ms);
+    EXPECT_EQ(r->BkStream().Bytes(), ms.Bytes());
+    struct Change {
+        const char* what;
+        void (*apply)(TRDRouteData&);
+    } changes[] = {
+        {"a switch", [](TRDRouteData& x) { x.FPlotGuard = !x.FPlotGuard; }},
+        {"a pitch", [](TRDRouteData& x) { x.FOfkPitch += 1; }},
+        {"a pause", [](TRDRouteData& x) { x.AddPauseData(TDrivePauseInfo{}); }},
+        {"a ramp row", [](TRDRouteData& x) { x.RampData().GetNoseInfo(0)->Zebra_Len = 7; }},
+    };
+    for (const Change& c : changes) {
+        r->StoreBackup();
+        c.apply(*r);
+        EXPECT_TRUE(r->Modified()) << c.what;
+    }
+    std::vector<std::string> log;
+    r->DebugLog(log);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RouteFiles, ARouteKnowsTheRvinRouteItWasMadeFrom) {
+    TDriveRoute rv;
+    rv.Name = "R-1";
+    rv.InSyuName = "In";
+    rv.OutSyuName = "Out";
+    rv.InSyuSkhk = 1;
+    rv.Points = {TPointX(0, 0, 1), TPointX(30, 40, 2), TPointX(30, 100, 3)};
+    auto r = NewRoute();
+    EXPECT_FALSE(r->IsEqualRvinData(rv)); // not an Rvin route
+    ASSERT_TRUE(r->LoadFromRvinData(&file->ctl, rv, "Rvin route"));
+    EXPECT_TRUE(r->IsEqualRvinData(rv));
+    struct Case {
+        const char* what;
+        void (*apply)(TDriveRoute&);
+        bool equal;
+    } cases[] = {
+        {"other name", [](TDriveRoute& d) { d.Name = "r-1"; }, false},
+        {"other exit", [](TDriveRoute& d) { d.OutSyuName = "Out2"; }, false},
+        {"other entry attribute", [](TDriveRoute& d) { d.InSyuSkhk = 0; }, false},
+        {"other middle point, unknown ID", [](TDriveRoute& d) { d.Points[1].dX = 31; }, false},
+        {"other height of a point", [](TDriveRoute& d) { d.Points[2].dZ = 9; }, false},
+        {"a known ID on one side only", [](TDriveRoute& d) { d.ID = 5; }, true},
+    };
+    for (const Case& c : cases) {
+        TDriveRoute d = rv;
+        c.apply(d);
+        EXPECT_EQ(r->IsEqualRvinData(d), c.equal) << c.what;
+    }
+    // With both IDs known only the ends count.
+    rv.ID = 5;
+    ASSERT_TRUE(r->LoadFromRvinData(&file->ctl, rv, "Rvin route"));
+    TDriveRoute d = rv;
+    d.Points[1].dX = 31;
+    EXPECT_TRUE(r->IsEqualRvinData(d));
+    d.ID = 6;
+    EXPECT_FALSE(r->IsEqualRvinData(d));
+}
+
+} // namespace
+} // namespace kel

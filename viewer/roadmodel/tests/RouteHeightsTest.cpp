@@ -190,5 +190,84 @@ TEST(RouteHeights, AlignmentPointWithPlannedHeightAndAngle) {
     EXPECT_TRUE(base.Points().empty());
 }
 
+// The slope subsystem's answers, recorded.
+class TFakeSlopeSections : public IRDSlopeSectionServices {
+public:
+    int calls = 0;
+    TTeskXYD seen{};
+    bool flag = false, answer = true;
+    bool MakeNoriSectionAtXyd(TRDRouteData&, const TTeskXYD& Xyd, TMakePolyline& Poly, bool Flag) override {
+        ++calls;
+        seen = Xyd;
+        flag = Flag;
+        Poly.Points().push_back(TPointX(Xyd.xc, Xyd.yc - 5, 1));
+        return answer;
+    }
+};
+
+class TFakeEarthworkRange : public IRDEarthworkSettings {
+public:
+    bool has = true;
+    bool IsHogoInclude(const TRDRouteData&) override { return true; }
+    bool ConfigSta(const TRDRouteData&, double& Sta1, double& Sta2) override {
+        if (!has)
+            return false;
+        Sta1 = 20, Sta2 = 80;
+        return true;
+    }
+};
+
+TEST(RouteHeights, SlopeSectionAtAStationThroughTheSlopeServices) {
+    RoadFixture road(200, 10, 1);
+    road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}});
+    RoadRoute r(road);
+    TMakePolyline poly;
+    EXPECT_FALSE(r.route.CalcNrKdnPolyProc(50, poly)); // no services: no 3D slopes
+    EXPECT_TRUE(poly.Points().empty());
+
+    TFakeSlopeSections sections;
+    TRDRouteServices sv;
+    sv.SlopeSections = &sections;
+    r.route.SetServices(&sv);
+    ASSERT_TRUE(r.route.CalcNrKdnPolyProc(50, poly));
+    EXPECT_EQ(sections.calls, 1);
+    EXPECT_TRUE(sections.flag);
+    // The road runs along X from 0: station 50 is the point (50, 0).
+    EXPECT_NEAR(sections.seen.sta, 50, 1e-9);
+    EXPECT_NEAR(sections.seen.xc, 50, 1e-9);
+    EXPECT_NEAR(sections.seen.yc, 0, 1e-9);
+    ASSERT_EQ(poly.Count(), 1);
+    sections.answer = false;
+    EXPECT_FALSE(r.route.CalcNrKdnPolyProc(60, poly));
+
+    // Without an alignment the slopes are not asked.
+    TRDRouteData bare;
+    bare.SetServices(&sv);
+    EXPECT_FALSE(bare.CalcNrKdnPolyProc(50, poly));
+    EXPECT_EQ(sections.calls, 2);
+}
+
+TEST(RouteHeights, EarthworkStationRangeOrTheWholeAlignment) {
+    RoadFixture road(200, 10, 1);
+    road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}});
+    RoadRoute r(road);
+    double a = -1, b = -1;
+    r.route.OdnConfigSta(a, b);
+    EXPECT_EQ(a, r.route.ssta());
+    EXPECT_EQ(b, r.route.esta());
+    EXPECT_NEAR(b - a, 200, 1e-9);
+    TFakeEarthworkRange ew;
+    TRDRouteServices sv;
+    sv.Earthwork = &ew;
+    r.route.SetServices(&sv);
+    r.route.OdnConfigSta(a, b);
+    EXPECT_EQ(a, 20);
+    EXPECT_EQ(b, 80);
+    ew.has = false;
+    r.route.OdnConfigSta(a, b);
+    EXPECT_EQ(a, r.route.ssta());
+    EXPECT_EQ(b, r.route.esta());
+}
+
 } // namespace
 } // namespace kel

@@ -362,6 +362,47 @@ TEST(CheckNoseList, RampStationsAcrossAMainLineBridge) {
     EXPECT_EQ(l.ramp->ClCESRange().Count(), 1);
 }
 
+TEST(CheckNoseList, RampRowsTakeTheNoseTypeAndZebraLengthTheyLeaveOpen) {
+    // Zebra direction 0 is automatic: outwards in height mode 1, inwards in 2.
+    struct Case {
+        int heightMode, zebraDir;
+        std::int32_t type;
+        double len;
+        std::int32_t wantType;
+        double wantLen;
+    } cases[] = {
+        {1, 0, -1, 0, 0, 35},   // automatic outwards
+        {2, 0, -1, -2, 1, 35},  // automatic inwards
+        {1, 2, -1, 0, 1, 35},   // inwards as set
+        {2, 1, -5, 0, 0, 35},   // outwards as set
+        {1, 0, 2, 12, 2, 12},   // filled in: kept
+        {1, 0, 0, 0.5, 0, 0.5}, // type 0 and a positive length are set values
+    };
+    for (const Case& c : cases) {
+        RampList l(c.heightMode);
+        l.ramp->Nose()->Zebra[0].nDir = c.zebraDir;
+        l.ramp->Nose()->Zebra[0].dLen = 35;
+        l.ramp->Nose()->Zebra[1].dLen = 99;
+        l.ramp->RampData().Add();
+        l.ramp->RampData().Add();
+        TRampInfoRec& row = *l.ramp->RampData().GetNoseInfo(0);
+        row.NoseType = c.type;
+        row.Zebra_Len = c.len;
+        CheckNoseDataList(l.set.Routes());
+        ASSERT_TRUE(l.ramp->GetValidNose(0));
+        EXPECT_EQ(row.NoseType, c.wantType) << c.heightMode << " " << c.zebraDir;
+        EXPECT_EQ(row.Zebra_Len, c.wantLen) << c.heightMode << " " << c.zebraDir;
+        // The row of nose 1, which is not valid, is left as it was.
+        EXPECT_EQ(l.ramp->RampData().GetNoseInfo(1)->NoseType, -1);
+        EXPECT_EQ(l.ramp->RampData().GetNoseInfo(1)->Zebra_Len, 0);
+    }
+    // A ramp without rows is left without rows.
+    RampList l;
+    CheckNoseDataList(l.set.Routes());
+    EXPECT_TRUE(l.ramp->GetValidNose(0));
+    EXPECT_EQ(l.ramp->RampData().Count(), 0);
+}
+
 TEST(CheckNoseList, HeightModeTwoUsesTheTaperEndAndAFailedNoseIsDropped) {
     {
         RampList l(2);
@@ -403,10 +444,9 @@ TEST(RouteLinking, RvinRoutesByDistanceAndByTheirEntryAndExitAlignments) {
     ra.InSyuSkhk = 1;
     ra.OutSyuName = "Exit";
     rb.Name = "B";
-    const TRvinRouteOf rvinOf = [&](const TRDRouteData& r) -> const TDriveRoute* {
-        return &r == &a ? &ra : &r == &b ? &rb : nullptr;
-    };
-    LinkRouteEnds(s.Routes(), false, rvinOf);
+    a.SetRvinRouteData(ra);
+    b.SetRvinRouteData(rb);
+    LinkRouteEnds(s.Routes());
     const double la = std::hypot(400, 148);
     const std::vector<Entry> a0 = Entries(a, 0);
     ASSERT_EQ(a0.size(), 2u);
@@ -426,13 +466,28 @@ TEST(RouteLinking, RvinRoutesByDistanceAndByTheirEntryAndExitAlignments) {
     EXPECT_EQ(m1[0].Next, &a);
     EXPECT_NEAR(m1[0].dSta, 201, 1e-6);
     EXPECT_TRUE(Entries(main, 0).empty());
-    // Without the Rvin data nothing of this is entered.
+    // The whole list's run enters the same.
+    CheckNoseDataList(s.Routes());
+    EXPECT_EQ(Entries(a, 0).size(), 2u);
+    EXPECT_EQ(Entries(main, 1).size(), 1u);
+    // An Rvin route whose Rvin data names no entry alignment is entered in
+    // no list of the route it starts beside (that is not a plain route's
+    // start on a side either).
     RouteSet t;
     t.Add(0, 0, 1000, 0, "Main");
     TListRoute& c = t.Add(200, 2, 600, 150, "A");
     c.SetIsRvinData(true);
     LinkRouteEnds(t.Routes());
     EXPECT_TRUE(Entries(*t.list[0], 1).empty());
+    // Naming it, the route's own Rvin data links it.
+    TDriveRoute rc;
+    rc.Name = "A";
+    rc.InSyuName = "Main";
+    rc.InSyuSkhk = 0;
+    c.SetRvinRouteData(rc);
+    LinkRouteEnds(t.Routes());
+    ASSERT_EQ(Entries(*t.list[0], 0).size(), 1u);
+    EXPECT_NEAR(Entries(*t.list[0], 0)[0].dSta, 199, 1e-6); // one metre before the foot
 }
 
 } // namespace
