@@ -23,6 +23,10 @@ namespace kel {
 std::unique_ptr<THeiData> MakeHeiDataFromOfk(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, int AreaIndex);
 // The same with the centre moved between the left and the right lines.
 std::unique_ptr<THeiData> MakeOfkHeiData(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, int AreaIndex);
+// Block Block of MakeOfkHeiData(Syu, Ofk, AreaIndex) alone, as the only
+// block of the answer (no block when that has none of that index): one line
+// converted instead of the whole area.
+std::unique_ptr<THeiData> MakeOfkHeiLine(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, int AreaIndex, int Block);
 
 // An owned list of offset-line objects (one per width area) and one further
 // owned object.

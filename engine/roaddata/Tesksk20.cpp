@@ -413,6 +413,16 @@ void TCSk20SyuRound::SetListRange(double s, double e) {
     }
 }
 
+namespace {
+
+// Whether the list takes station s (what its Add and Insert check first).
+template <class List>
+bool ListAccepts(const List& l, double s) {
+    return l.StSta() == l.EdSta() || l.IsInRange(l.StSta(), l.EdSta(), s);
+}
+
+} // namespace
+
 void TCSk20SyuRound::InsertRun(TKfkLenAry& Cache, double a, double p, int k, double b, double c) {
     if (!(p > 0) || TooManyPitches(a, std::min(b, c), p))
         return;
@@ -420,6 +430,11 @@ void TCSk20SyuRound::InsertRun(TKfkLenAry& Cache, double a, double p, int k, dou
     while (a < c && a < b + kTol) {
         const double s = Sk20LenToSta(FSyu, Cache, FHei, a);
         a += p;
+        // A station outside the list's range matches no entry (every entry
+        // was taken by the same check) and would be refused: a run over a
+        // whole element then costs no search for the stations beyond it.
+        if (FIsCustomSta ? !ListAccepts(*FCustomList, s) : !ListAccepts(*FStaList, s))
+            continue;
         const int idx = StaListBinarySearch(s);
         if (idx >= 0)
             StaListItemsKinds(idx, kind);

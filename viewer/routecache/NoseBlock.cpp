@@ -38,13 +38,14 @@ bool TCNoseData::Computable() const {
 
 void TCNoseData::NoseEdgeWalk(bool Hogo, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* W, int sgn, int lr,
                               int area, int noseLine, double A1, double A2, TMakePolyline& out) const {
-    std::unique_ptr<THeiData> lines = MakeOfkHeiData(Syu, W, area);
     const double lo = std::min(A1, A2), hi = std::max(A1, A2);
     if (lo < std::min(double(Syu->ssta), double(Syu->esta)) || hi > std::max(double(Syu->ssta), double(Syu->esta)))
         return;
     int e = -1;
     const int E = NoseOuterLineIndex(W, Hogo, lr, noseLine, 32, area, e);
-    if (E < 0 || E >= lines->BlockCount())
+    // Only the edge line is walked: that one line converted.
+    std::unique_ptr<THeiData> lines = MakeOfkHeiLine(Syu, W, area, E);
+    if (E < 0 || lines->BlockCount() != 1)
         return;
     TStaList stations;
     TCSk20SyuRound round(stations);
@@ -61,7 +62,7 @@ void TCNoseData::NoseEdgeWalk(bool Hogo, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTe
     for (int i = 0; i < n; ++i) {
         const double t = stations[i];
         TTeskXYD p{};
-        if (orvSyuXYD1(Syu, lines->GetBlocks(E), t, &p) != 0)
+        if (orvSyuXYD1(Syu, lines->GetBlocks(0), t, &p) != 0)
             continue;
         TOfkSingleData rec;
         MakeOfkSingleData(rec, Syu, Jsf, W, t);

@@ -75,12 +75,13 @@ bool TCNoseData::CalcNoseBlockLen(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, bool Hogo,
     const SideInfo s = InfoFor(*this, Ofk, Side);
     int elem = 0;
     const int E = NoseOuterLineIndex(Ofk, Hogo, s.lr, s.noseLine, 32, s.area, elem);
-    std::unique_ptr<THeiData> lines = MakeOfkHeiData(Syu, Ofk, s.area);
+    // Only the edge line E is followed: that one line converted.
+    std::unique_ptr<THeiData> lines = MakeOfkHeiLine(Syu, Ofk, s.area, E);
     L2 = std::max(L1, L2);
     if (L1 < 0 || HeiData.NPCL <= 0) {
         L1 = L2 = 0;
-    } else if (E >= 0 && E < lines->BlockCount()) {
-        TTeskHEI_BLOCK* edge = lines->GetBlocks(E);
+    } else if (E >= 0 && lines->BlockCount() == 1) {
+        TTeskHEI_BLOCK* edge = lines->GetBlocks(0);
         double d = std::fabs(s.npDist) - HeiData.NPCL;
         if (s.lr == 0)
             d = -d;

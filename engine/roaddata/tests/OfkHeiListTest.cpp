@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kel {
 namespace {
 
@@ -118,6 +120,42 @@ TEST(OfkHeiList, AreaOutsideTheBlockGivesNoBlocks) {
     Widths w;
     EXPECT_EQ(MakeHeiDataFromOfk(&w.a.syu, w.blk, 5)->BlockCount(), 0);
     EXPECT_EQ(MakeHeiDataFromOfk(&w.a.syu, w.blk, -1)->BlockCount(), 0);
+}
+
+// One line converted alone is that block of the whole area, item for item,
+// for every block and area of a block with width changes, and no block for
+// an index outside the area.
+TEST(OfkHeiList, OneLineEqualsThatBlockOfTheArea) {
+    Widths w;
+    w.ofk.AddWidthRow(0, 120, 0.5, {3.25, 1.5}, {3.5});
+    w.ofk.AddWidthRow(0, 210, -0.25, {3.5, 0.75}, {4});
+    w.ofk.AddWidthRow(1, 420, 0, {}, {2.5});
+    w.blk = w.ofk.Block();
+    for (int area = -1; area <= 2; ++area) {
+        auto all = MakeOfkHeiData(&w.a.syu, w.blk, area);
+        for (int b = -1; b <= all->BlockCount(); ++b) {
+            auto one = MakeOfkHeiLine(&w.a.syu, w.blk, area, b);
+            if (b < 0 || b >= all->BlockCount()) {
+                EXPECT_EQ(one->BlockCount(), 0) << area << " " << b;
+                continue;
+            }
+            ASSERT_EQ(one->BlockCount(), 1) << area << " " << b;
+            EXPECT_EQ(one->Ofk_nl, all->Ofk_nl);
+            EXPECT_EQ(one->Ofk_nr, all->Ofk_nr);
+            EXPECT_EQ(one->GetNames(0), all->GetNames(b));
+            const TTeskHEI_BLOCK *x = one->GetBlocks(0), *y = all->GetBlocks(b);
+            EXPECT_EQ(+x->Flg, +y->Flg);
+            EXPECT_EQ(+x->Ssta, +y->Ssta);
+            EXPECT_EQ(+x->Esta, +y->Esta);
+            ASSERT_EQ(x->NN, y->NN) << area << " " << b;
+            EXPECT_GT(x->NN, 1) << area << " " << b; // the width changes give several items
+            for (int i = 0; i < x->NN; ++i)
+                EXPECT_EQ(std::memcmp(&x->DATA[i], &y->DATA[i], sizeof x->DATA[i]), 0) << area << " " << b << " " << i;
+        }
+    }
+    // Without a width block the one zero line is block 0.
+    EXPECT_EQ(MakeOfkHeiLine(&w.a.syu, nullptr, 0, 0)->BlockCount(), 1);
+    EXPECT_EQ(MakeOfkHeiLine(&w.a.syu, nullptr, 0, 1)->BlockCount(), 0);
 }
 
 // The stretch excluded from an offset line, on three rows of one block.

@@ -416,5 +416,43 @@ TEST(Sk20SyuRound, RadiusPitchPerElementByRounding) {
                                                   220, 240, 260}));
 }
 
+// Rounded pitches over a short interval of a long element: the run over
+// the element skips the stations outside the interval, so the list is the
+// whole element's list (where every station is taken) cut to the interval,
+// kinds included, besides the interval's own ends.
+TEST(Sk20SyuRound, ShortIntervalOfALongElementIsTheWholeListCut) {
+    TestAlignment a;
+    a.Build({0, 0, 0}, 0, {Straight(1000)});
+    auto build = [&](TStaList& list, double s1, double s2) {
+        TCSk20SyuRound r(list);
+        r.SetSyu(&a.syu);
+        r.SetStaFlgs({sfPit});
+        r.SyuPit().Init(1);
+        r.MakeList(s1, s2);
+    };
+    TStaList whole, part;
+    build(whole, 0, 1000);
+    ASSERT_EQ(whole.Count(), 1001);
+    const double s1 = 412.3, s2 = 420.7;
+    build(part, s1, s2);
+    std::vector<double> got, want;
+    std::vector<TStaKinds> gotKinds, wantKinds;
+    for (int i = 0; i < part.Count(); ++i)
+        if (part[i] != s1 && part[i] != s2) {
+            got.push_back(part[i]);
+            gotKinds.push_back(part.Kinds(i));
+        }
+    for (int i = 0; i < whole.Count(); ++i)
+        if (whole[i] > s1 && whole[i] < s2) {
+            want.push_back(whole[i]);
+            wantKinds.push_back(whole.Kinds(i));
+        }
+    EXPECT_EQ(got, (std::vector<double>{413, 414, 415, 416, 417, 418, 419, 420}));
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(gotKinds.size(), wantKinds.size());
+    for (std::size_t i = 0; i < gotKinds.size(); ++i)
+        EXPECT_TRUE(gotKinds[i] == wantKinds[i]) << i;
+}
+
 } // namespace
 } // namespace kel
