@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -110,6 +111,39 @@ TEST(AreaStaLists, AnEmptyClippedRangeStillGetsAList)
     TRDAreaStaLists lists;
     lists.Alloc(r.route);
     EXPECT_NE(lists.Get(r.route, 0, false), nullptr);
+}
+
+TEST(AreaStaLists, OffsetLinesCrossingTheEdgesAddStations)
+{
+    RoadFixture road{200, 10, 1};  // alignment 0 .. 200
+    TStaList L;
+    for (double s : {0.0, 100.0, 200.0}) {
+        const int i = L.Add(s);
+        L.StaRec(i).dValue = -5;
+        L.StaRec(i).dValue2 = 5;
+    }
+    // Item 0 rises from -6 to 4 over 0 .. 100: the left edge at 10. Item 1
+    // runs from 4 to 6 over 100 .. 200: the right edge at 150. Item 2 (in a
+    // second block) crosses the left edge at 195, outside the build range.
+    TTeskHEI_DATA a[2] = {}, b[1] = {};
+    a[0].lsta1 = 0, a[0].d1 = -6, a[0].lsta2 = 100, a[0].d2 = 4;
+    a[1].lsta1 = 100, a[1].d1 = 4, a[1].lsta2 = 200, a[1].d2 = 6;
+    b[0].lsta1 = 190, b[0].d1 = -4, b[0].lsta2 = 200, b[0].d2 = -6;
+    TTeskHEI_BLOCK blocks[2] = {};
+    blocks[0].NN = 2, blocks[0].DATA = a;
+    blocks[1].NN = 1, blocks[1].DATA = b;
+    TTeskHEI hei{};
+    hei.hnn = 2;
+    hei.Block = blocks;
+    AddEdgeCrossStations(L, &hei, *road.Syu(), 0, 180);
+    std::vector<double> got;
+    for (int i = 0; i < L.Count(); ++i) got.push_back(L[i]);
+    ASSERT_EQ(got.size(), 5u);
+    const double want[5] = {0, 10, 100, 150, 200};
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(got[static_cast<std::size_t>(i)], want[i], 1e-9) << i;
+    EXPECT_TRUE(L.Kinds(1).Bits & kStaKindEdgeCross);
+    EXPECT_TRUE(L.Kinds(3).Bits & kStaKindEdgeCross);
+    EXPECT_FALSE(L.Kinds(2).Bits & kStaKindEdgeCross);
 }
 
 }  // namespace
