@@ -37,13 +37,16 @@ void MakePlotRage2(const TPlotRangeSource& ARoute, TStaRange& AStaRange, const T
     AStaRange.Add(ssta, esta, 0, 0);
     const int e = JoinHeiIndex(fkIdx, Lnn);
     const int side = e > Lnn ? 1 : 0;
-    if (const TStaRange* noses = ARoute.NoseRange[side])
-        for (int i = 0; i < noses->Count(); ++i) {
-            const TStaRangeItem& it = (*noses)[i];
-            const int lowest = static_cast<int>(static_cast<uint32_t>(it.Attr2()) >> 16);
-            const int highest = static_cast<int>(static_cast<uint32_t>(it.Attr1()) >> 16);
-            if (e < lowest || e > highest) AStaRange.Exclude(it.ssta(), it.esta());
-        }
+    const auto noseItem = [&](const TStaRangeItem& it) {
+        const int lowest = static_cast<int>(static_cast<uint32_t>(it.Attr2()) >> 16);
+        const int highest = static_cast<int>(static_cast<uint32_t>(it.Attr1()) >> 16);
+        if (e < lowest || e > highest) AStaRange.Exclude(it.ssta(), it.esta());
+    };
+    if (const TNoseStaRangeList* list = ARoute.NoseList[side]) {
+        for (int i = 0; i < list->Count(); ++i) noseItem(list->GetItems(i));
+    } else if (const TStaRange* noses = ARoute.NoseRange[side]) {
+        for (int i = 0; i < noses->Count(); ++i) noseItem((*noses)[i]);
+    }
     const int blocks = OfkHei && OfkHei->Block ? OfkHei->hnn : 0;
     if (fkIdx > 0 && fkIdx < blocks) {
         int p = fkIdx - 1, q = fkIdx + 1;

@@ -4,6 +4,7 @@
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/TeskHei.h"
 #include "engine/values/StaRange.h"
+#include "viewer/roadmodel/RouteNoseRanges.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,8 @@ namespace kel {
 // (-1 when it has no width item; 16 is a lane).
 struct TPlotRangeSource {
     const TStaRange* NoseRange[2] = {nullptr, nullptr};
+    // A route's own nose range lists; used for a side instead of NoseRange.
+    const TNoseStaRangeList* NoseList[2] = {nullptr, nullptr};
     const TStaRange* ExcludeRangeRD = nullptr;
     std::function<int(int FkIdx)> WidthKind;
 };
