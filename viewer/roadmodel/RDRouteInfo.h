@@ -15,6 +15,11 @@ public:
     ~TRDRouteInfo() override;
 
     TRDRouteInfoList* ParentList() const noexcept { return FParentList; }
+    // The list slots answered from the selection list (−1 or nil for an
+    // entry in no list).
+    std::int32_t ParentIndexOfDataFile(const TDataFileCtl* Ctl) const override;
+    std::int32_t ParentIndexOfRoute(const TRDRouteData* Route) const override;
+    TRDRouteData* ParentItem(std::int32_t Index) const override;
     // The operation mode of the list's scene document, set by the list.
     TACOperation GetACOperation() const override { return FACOperation; }
     void SetACOperation(TACOperation Op) noexcept { FACOperation = Op; }

@@ -117,6 +117,13 @@ TRDRouteInfo* TRDRouteInfoList::GetItems(std::int32_t Idx) const {
     return Idx >= 0 && Idx < Count() ? FList[static_cast<std::size_t>(Idx)].get() : nullptr;
 }
 
+std::int32_t TRDRouteInfoList::IndexOfEntry(const TRDRouteData* Entry) const {
+    for (std::int32_t i = 0; i < Count(); ++i)
+        if (FList[static_cast<std::size_t>(i)].get() == Entry)
+            return i;
+    return -1;
+}
+
 std::int32_t TRDRouteInfoList::IndexOf(const TDataFileCtl* Ctl) const {
     for (std::int32_t i = 0; i < Count(); ++i)
         if (FList[static_cast<std::size_t>(i)]->DataFileCtl() == Ctl)

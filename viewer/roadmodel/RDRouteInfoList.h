@@ -56,6 +56,7 @@ public:
     std::int32_t Count() const noexcept { return static_cast<std::int32_t>(FList.size()); }
     TRDRouteInfo* GetItems(std::int32_t Idx) const;
     std::int32_t IndexOf(const TDataFileCtl* Ctl) const;
+    std::int32_t IndexOfEntry(const TRDRouteData* Entry) const;
     std::int32_t IndexOfFileName(const std::string& FileName) const;
     // The shown names of every entry that is not Rvin data.
     const std::vector<std::string>& NameStrings();

@@ -90,6 +90,29 @@ TEST(RDRouteInfoList, AddsEntriesAndReportsAnInvalidAlignmentAsText) {
     EXPECT_EQ(L.IndexOf(&a.ctl), 0);
 }
 
+// Entries answer the route's list slots from their selection list, so the
+// nose check of an entry finds its main line among the other entries.
+TEST(RDRouteInfoList, EntriesAnswerTheListSlotsFromTheirList) {
+    TFakeLoader loader;
+    TRDRouteInfoList L(&loader);
+    TRec a("C:/d/Main.AWR", "主線"), b("C:/d/Ramp.AWR", "ランプ"), c("C:/d/Other.AWR", "他");
+    ASSERT_EQ(L.Add2(&a.ctl, "plan"), 0);
+    ASSERT_EQ(L.Add2(&b.ctl, "plan"), 1);
+    TRDRouteInfo* ramp = L.GetItems(1);
+    EXPECT_EQ(ramp->ParentIndexOfDataFile(&a.ctl), 0);
+    EXPECT_EQ(ramp->ParentIndexOfDataFile(&c.ctl), -1);
+    EXPECT_EQ(ramp->ParentIndexOfRoute(L.GetItems(0)), 0);
+    EXPECT_EQ(ramp->IndexOnList(), 1);
+    EXPECT_EQ(ramp->ParentItem(0), L.GetItems(0));
+    EXPECT_EQ(ramp->ParentItem(2), nullptr);
+    L.Exchange(0, 1);
+    EXPECT_EQ(ramp->IndexOnList(), 0);
+    TRDRouteInfo alone;
+    EXPECT_EQ(alone.ParentIndexOfDataFile(&a.ctl), -1);
+    EXPECT_EQ(alone.IndexOnList(), -1);
+    EXPECT_EQ(alone.ParentItem(0), nullptr);
+}
+
 TEST(RDRouteInfoList, RvinRoutesComeFromThePlanAndAreNotNamed) {
     TFakeLoader loader;
     TRDRouteInfoList L(&loader);
