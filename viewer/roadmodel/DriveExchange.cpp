@@ -49,6 +49,17 @@ double SideOffset(const TRDXYD& a, const TRDXYD& b) {
     XYToStaOffsetSide(true, a.xx, a.yy, a.sc, b.xx, b.yy, sta, ofs);
     return ofs;
 }
+// What a turn or an S can be between two ends: nothing for ends closer than
+// 1e-6, the straight for an end straight ahead, else arcs. phi and d are the
+// direction and distance from a to b, s b's side offset.
+enum class TArcShape { None, Straight, Arcs };
+TArcShape ArcShape(const TRDXYD& a, const TRDXYD& b, double& phi, double& d, double& s) {
+    DirectionDistance(a.xx, a.yy, b.xx, b.yy, phi, d);
+    if (d < kEps)
+        return TArcShape::None;
+    s = SideOffset(a, b);
+    return std::fabs(s) <= kEps ? TArcShape::Straight : TArcShape::Arcs;
+}
 } // namespace
 
 bool CalcExchangeSyu(TTeskKAT& Kat, TDriveSyu& Out) {
@@ -72,15 +83,12 @@ bool MakeExchangeStraight(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out) {
 }
 
 bool MakeExchangeTurn(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out) {
-    double phi = 0, d = 0;
-    DirectionDistance(a.xx, a.yy, b.xx, b.yy, phi, d);
-    if (d < kEps) {
-        Out = TDriveSyu{};
-        return false;
+    double phi = 0, d = 0, s = 0;
+    switch (ArcShape(a, b, phi, d, s)) {
+    case TArcShape::None: Out = TDriveSyu{}; return false;
+    case TArcShape::Straight: return MakeExchangeStraight(a, b, Out);
+    case TArcShape::Arcs: break;
     }
-    const double s = SideOffset(a, b);
-    if (std::fabs(s) <= kEps)
-        return MakeExchangeStraight(a, b, Out);
     double R = std::fabs((d / 2) / std::cos(kPi / 2 - (phi - a.sc)));
     if (s < 0)
         R = -R;
@@ -89,15 +97,12 @@ bool MakeExchangeTurn(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out) {
 }
 
 bool MakeExchangeSCurve(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out) {
-    double phi = 0, d = 0;
-    DirectionDistance(a.xx, a.yy, b.xx, b.yy, phi, d);
-    if (d < kEps) {
-        Out = TDriveSyu{};
-        return false;
+    double phi = 0, d = 0, s = 0;
+    switch (ArcShape(a, b, phi, d, s)) {
+    case TArcShape::None: Out = TDriveSyu{}; return false;
+    case TArcShape::Straight: return MakeExchangeStraight(a, b, Out);
+    case TArcShape::Arcs: break;
     }
-    const double s = SideOffset(a, b);
-    if (std::fabs(s) <= kEps)
-        return MakeExchangeStraight(a, b, Out);
     double R1 = std::fabs((d / 4) / std::cos(kPi / 2 - (phi - a.sc)));
     double R2 = std::fabs((d / 4) / std::cos(kPi / 2 - (phi - b.sc)));
     if (s >= 0)
