@@ -76,6 +76,41 @@ private:
     TMemoryStream FBuf;
 };
 
+// Many small blocks in a row are read the same way round: each is copied
+// whole into a memory buffer and parsed there, without a window stream per
+// item. A block that claims more bytes than are left is corrupt.
+class TBlockReader {
+public:
+    template <class Body> void Read(TStream& S, Body&& body) {
+        std::uint32_t len = 0;
+        ReadValue(S, len);
+        if (static_cast<std::int64_t>(len) > BytesLeft(S))
+            Corrupt("block length past the end of the data");
+        FBuf.SetSize(len);
+        FBuf.SetPosition(0);
+        if (len > 0)
+            S.ReadBuffer(FBuf.Memory(), len);
+        body(FBuf);
+    }
+
+private:
+    TMemoryStream FBuf;
+};
+
+// A block nested in a buffered one: parsed in place, the position then set
+// to its end; reading past its end is corrupt.
+template <class Body> void ReadInnerBlock(TMemoryStream& B, Body&& body) {
+    std::uint32_t len = 0;
+    ReadValue(B, len);
+    if (static_cast<std::int64_t>(len) > BytesLeft(B))
+        Corrupt("block length past the end of the data");
+    const std::int64_t end = B.Position() + len;
+    body(static_cast<TStream&>(B));
+    if (B.Position() > end)
+        Corrupt("item longer than its block");
+    B.SetPosition(end);
+}
+
 void CheckIndex(std::int32_t idx, std::int32_t count) {
     if (idx < 0 || idx >= count)
         Corrupt("vertex index out of range");
@@ -242,16 +277,14 @@ public:
     bool FVertices = false, FColors = false, FFaces = false, FPolys = false, FTexts = false, FPoints = false;
     bool FGrowCapacity = false;
 
-    static void ReadVertexBlock(TStream& S, TPointX& p) {
-        ReadBlock(S, [&](TStream& B) { p.ReadStm(B); });
-    }
     void ReadVertices(TKel3DModel& m, TStream& S, std::int32_t n) {
         m.FVertex.assign(static_cast<std::size_t>(n), TPointX{});
         m.FAttr.assign(static_cast<std::size_t>(n), 0);
         m.FVertexCount = n;
         m.FCapacity = n;
+        TBlockReader rd;
         for (std::int32_t i = 0; i < n; ++i)
-            ReadVertexBlock(S, m.FVertex[static_cast<std::size_t>(i)]);
+            rd.Read(S, [&](TStream& B) { m.FVertex[static_cast<std::size_t>(i)].ReadStm(B); });
         FVertices = true;
     }
     void ReadColors(TKel3DModel& m, TStream& S) {
@@ -270,9 +303,10 @@ public:
             const std::int32_t count = ReadCount(S, 48);
             if (count > 0)
                 valid = true;
+            TBlockReader rd;
             for (std::int32_t k = 0; k < count; ++k) {
                 auto f = std::make_unique<TDrawFace>();
-                ReadBlock(S, [&](TStream& B) {
+                rd.Read(S, [&](TStream& B) {
                     const std::int32_t n = ReadCount(B, 4);
                     for (double* v : {&f->Left, &f->Top, &f->Right, &f->Bottom})
                         ReadValue(B, *v);
@@ -291,9 +325,10 @@ public:
     void ReadPolylines(TKel3DModel& m, TStream& S) {
         for (auto& list : m.FPolyList) {
             const std::int32_t count = ReadCount(S, 16);
+            TBlockReader rd;
             for (std::int32_t k = 0; k < count; ++k) {
                 TM3DPolyline p;
-                ReadBlock(S, [&](TStream& B) {
+                rd.Read(S, [&](TStream& B) {
                     p.Count = ReadCount(B, 4);
                     ReadValue(B, p.LineWeight);
                     ReadValue(B, p.Attr);
@@ -435,9 +470,10 @@ public:
             m.FVertexCount = m.FCapacity = n;
             bool anyColor = false;
             m.FPointColor.resize(static_cast<std::size_t>(n));
+            TBlockReader rd;
             for (std::int32_t i = 0; i < n; ++i)
-                ReadBlock(S, [&](TStream& B) {
-                    ReadVertexBlock(B, m.FVertex[static_cast<std::size_t>(i)]);
+                rd.Read(S, [&](TMemoryStream& B) {
+                    ReadInnerBlock(B, [&](TStream& V) { m.FVertex[static_cast<std::size_t>(i)].ReadStm(V); });
                     ReadValue(B, m.FPointColor[static_cast<std::size_t>(i)]);
                     anyColor = anyColor || m.FPointColor[static_cast<std::size_t>(i)] != -1;
                 });
