@@ -7,6 +7,8 @@
 // drive lines comes through a narrow interface; the path never owns routes.
 #include "viewer/roadmodel/DriveInfo.h"
 
+#include "engine/roaddata/TeskSyu.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +58,42 @@ public:
     virtual double PlotESta(const TRDRouteData& Route) = 0;
 };
 
+// A transfer's generated alignment: the main points computed from an IP
+// input record, owned with their rows; empty when the computation failed.
+struct TDriveSyu {
+    TTeskSYU Syu{};
+    std::vector<TTeskSYU_DATA> Rows;
+    bool IsEmpty() const noexcept { return Syu.nn <= 0; }
+};
+
+// The generated alignments of a transfer from P1 = (a.xx, a.yy) in
+// direction a.sc to P2 = (b.xx, b.yy) (b.sc the direction there): 1 straight,
+// 2 one arc tangent at P1, 3 two opposite arcs meeting at the chord's
+// middle, 4 straight (pause). Two points closer than 1e-6 leave a turn or S
+// empty; a turn or S with P2 straight ahead is the straight. False when the
+// alignment stays empty.
+bool MakeExchangeStraight(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out);
+bool MakeExchangeTurn(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out);
+bool MakeExchangeSCurve(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out);
+// Turns an IP-method input record (points as main points) into Out.
+bool CalcExchangeSyu(TTeskKAT& Kat, TDriveSyu& Out);
+
+// The drive line of a generated alignment: its centre line, station metres
+// as length, gradient 0 and height 0 (transfers interpolate their heights).
+class TGeneratedDriveLine : public IDriveLine {
+public:
+    explicit TGeneratedDriveLine(std::shared_ptr<TDriveSyu> ASyu) : FSyu(std::move(ASyu)) {}
+    double LenAtSta(double Sta) override { return Sta; }
+    double StaAtLen(double Len) override { return Len; }
+    void PointAt(double Sta, TRDXYD& xyd, double& GradePercent) override;
+    double HeightAt(double) override { return 0; }
+    void Extent(double Sta1, double Sta2, double& x1, double& y1, double& x2, double& y2) override;
+    void CircleStations(double cx, double cy, double r, double Sta1, double Sta2, std::vector<double>& Out) override;
+
+private:
+    std::shared_ptr<TDriveSyu> FSyu;
+};
+
 class TDriveRouteList;
 
 class TDriveRouteItem {
@@ -83,6 +121,11 @@ public:
     double Facc = 0;
     double FStTime = 0, FEdTime = 0, FTimeLen = 0;
     const TDrivePauseInfo* FPauseInfo = nullptr;
+    // Transfer pass: the end records of the neighbours and the generated
+    // alignment joining them.
+    bool FTpMode = false;
+    TRDXYD FXyd[2];
+    std::shared_ptr<TDriveSyu> FDriveSyu;
 
     bool IsPause() const noexcept { return FExchange && FConnectMode == 4; }
     // Drive-line length at a station; the station itself without a line.
@@ -114,6 +157,10 @@ public:
     // Gives pause sections their stop (speeds 0, duration the pause's Time).
     void MakePauseStops();
     void summary();
+    // The transfer pass: every transfer or pause section between two others
+    // gets the generated alignment joining its neighbours' ends, its
+    // direction and height ramps and its duration.
+    void MakeExchangeRoute();
 
     // Where the enabled pauses of the path's list stop on Route driven
     // with D: corrected positions strictly inside D's range, 1 mm apart,
@@ -139,6 +186,14 @@ public:
     // Binary search on cumulative positions; a boundary belongs to the
     // earlier section; -1 when none.
     std::int32_t SearchDriveIdx(double CurPos) const;
+    // The first section on Route's alignment whose station range holds
+    // cSta (route-less sections skipped); -1 when none.
+    std::int32_t SearchDriveIdx_CSta(const TRDRouteData& Route, double cSta) const;
+    // Path position of a station of Route; 0 when the path does not pass it.
+    double CalcDriveLength(const TRDRouteData& Route, double CSta) const;
+    // Position record at a station of Route (vc the profile angle); false
+    // with a zeroed record when the path does not pass it.
+    bool drvXyd_CSta(const TRDRouteData& Route, double CSta, TRDXYD& xyd) const;
     double CalcTimeLength(double Sec) const;
     double CalcLengthTime(double dLen) const;
     bool drvSta_Idx(double ACurPos, std::int32_t DrvIdx, double& sta) const;

@@ -8,6 +8,9 @@
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
 #include <string>
 
 namespace kel {
@@ -30,6 +33,84 @@ std::int32_t ReadCount(TStream& S, std::int64_t minBytes) {
     return n;
 }
 
+// Many small blocks in a row (one per vertex, face or polyline) are built in
+// a memory buffer and passed on in large writes: a block framed directly on
+// the target costs a wrapper and two seeks of the target per item.
+// One block appended to a memory buffer: its 32-bit length, then what
+// Body writes (given the buffer itself, so blocks nest without copies).
+template <class Body> void AppendBlock(TMemoryStream& Buf, Body&& body) {
+    const std::int64_t p0 = Buf.Size();
+    WriteValue(Buf, std::uint32_t{0});
+    body(Buf);
+    const std::int64_t len = Buf.Size() - p0 - 4;
+    if (len > static_cast<std::int64_t>(UINT32_MAX))
+        throw EWriteError("Road3DSaveToStream: block longer than 4 GiB");
+    const auto l = static_cast<std::uint32_t>(len);
+    std::memcpy(Buf.Memory() + p0, &l, sizeof l);
+}
+
+class TBlockRun {
+public:
+    explicit TBlockRun(TStream& Target) : FTarget(Target), FExceptions(std::uncaught_exceptions()) {}
+    TBlockRun(const TBlockRun&) = delete;
+    // What is left goes out unless the writing is being abandoned.
+    ~TBlockRun() noexcept(false) {
+        if (std::uncaught_exceptions() == FExceptions)
+            Flush();
+    }
+    template <class Body> void Add(Body&& body) {
+        AppendBlock(FBuf, body);
+        if (FBuf.Size() >= kFlushAt)
+            Flush();
+    }
+    void Flush() {
+        if (FBuf.Size() > 0)
+            FTarget.WriteBuffer(FBuf.Memory(), FBuf.Size());
+        FBuf.Clear();
+    }
+
+private:
+    static constexpr std::int64_t kFlushAt = 1 << 20;
+    TStream& FTarget;
+    int FExceptions;
+    TMemoryStream FBuf;
+};
+
+// Many small blocks in a row are read the same way round: each is copied
+// whole into a memory buffer and parsed there, without a window stream per
+// item. A block that claims more bytes than are left is corrupt.
+class TBlockReader {
+public:
+    template <class Body> void Read(TStream& S, Body&& body) {
+        std::uint32_t len = 0;
+        ReadValue(S, len);
+        if (static_cast<std::int64_t>(len) > BytesLeft(S))
+            Corrupt("block length past the end of the data");
+        FBuf.SetSize(len);
+        FBuf.SetPosition(0);
+        if (len > 0)
+            S.ReadBuffer(FBuf.Memory(), len);
+        body(FBuf);
+    }
+
+private:
+    TMemoryStream FBuf;
+};
+
+// A block nested in a buffered one: parsed in place, the position then set
+// to its end; reading past its end is corrupt.
+template <class Body> void ReadInnerBlock(TMemoryStream& B, Body&& body) {
+    std::uint32_t len = 0;
+    ReadValue(B, len);
+    if (static_cast<std::int64_t>(len) > BytesLeft(B))
+        Corrupt("block length past the end of the data");
+    const std::int64_t end = B.Position() + len;
+    body(static_cast<TStream&>(B));
+    if (B.Position() > end)
+        Corrupt("item longer than its block");
+    B.SetPosition(end);
+}
+
 void CheckIndex(std::int32_t idx, std::int32_t count) {
     if (idx < 0 || idx >= count)
         Corrupt("vertex index out of range");
@@ -43,8 +124,9 @@ class TKel3DModelStreamer {
 public:
     // ---- writing
     static void WriteVertices(const TKel3DModel& m, TStream& S) {
+        TBlockRun run(S);
         for (std::int32_t i = 0; i < m.FVertexCount; ++i)
-            WriteBlock(S, [&](TStream& B) { m.FVertex[static_cast<std::size_t>(i)].WriteStm(B); });
+            run.Add([&](TStream& B) { m.FVertex[static_cast<std::size_t>(i)].WriteStm(B); });
     }
     static void WriteColors(const TKel3DModel& m, TStream& S) {
         for (int i = 0; i < kN; ++i)
@@ -59,8 +141,9 @@ public:
     static void WriteFaces(const std::array<TKel3DModel::TFaceList, kN>& lists, TStream& S) {
         for (const auto& list : lists) {
             WriteValue(S, static_cast<std::int32_t>(list.size()));
+            TBlockRun run(S);
             for (const auto& f : list)
-                WriteBlock(S, [&](TStream& B) {
+                run.Add([&](TStream& B) {
                     WriteValue(B, static_cast<std::int32_t>(f->VertexIdx.size()));
                     for (double v : {f->Left, f->Top, f->Right, f->Bottom})
                         WriteValue(B, v);
@@ -74,8 +157,9 @@ public:
     static void WritePolylines(const TKel3DModel& m, TStream& S) {
         for (const auto& list : m.FPolyList) {
             WriteValue(S, static_cast<std::int32_t>(list.size()));
+            TBlockRun run(S);
             for (const TM3DPolyline& p : list)
-                WriteBlock(S, [&](TStream& B) {
+                run.Add([&](TStream& B) {
                     WriteValue(B, p.Count);
                     WriteValue(B, p.LineWeight);
                     WriteValue(B, p.Attr);
@@ -161,9 +245,10 @@ public:
             // writes -1, which the reader takes as "no colours".
             const bool colored = m.FPointColor.size() >= static_cast<std::size_t>(m.FVertexCount);
             WriteValue(S, m.FVertexCount);
+            TBlockRun run(S);
             for (std::int32_t i = 0; i < m.FVertexCount; ++i)
-                WriteBlock(S, [&](TStream& B) {
-                    WriteBlock(B, [&](TStream& V) { m.FVertex[static_cast<std::size_t>(i)].WriteStm(V); });
+                run.Add([&](TMemoryStream& B) {
+                    AppendBlock(B, [&](TStream& V) { m.FVertex[static_cast<std::size_t>(i)].WriteStm(V); });
                     WriteValue(B, colored ? m.FPointColor[static_cast<std::size_t>(i)] : std::int32_t{-1});
                 });
             break;
@@ -192,16 +277,14 @@ public:
     bool FVertices = false, FColors = false, FFaces = false, FPolys = false, FTexts = false, FPoints = false;
     bool FGrowCapacity = false;
 
-    static void ReadVertexBlock(TStream& S, TPointX& p) {
-        ReadBlock(S, [&](TStream& B) { p.ReadStm(B); });
-    }
     void ReadVertices(TKel3DModel& m, TStream& S, std::int32_t n) {
         m.FVertex.assign(static_cast<std::size_t>(n), TPointX{});
         m.FAttr.assign(static_cast<std::size_t>(n), 0);
         m.FVertexCount = n;
         m.FCapacity = n;
+        TBlockReader rd;
         for (std::int32_t i = 0; i < n; ++i)
-            ReadVertexBlock(S, m.FVertex[static_cast<std::size_t>(i)]);
+            rd.Read(S, [&](TStream& B) { m.FVertex[static_cast<std::size_t>(i)].ReadStm(B); });
         FVertices = true;
     }
     void ReadColors(TKel3DModel& m, TStream& S) {
@@ -220,9 +303,10 @@ public:
             const std::int32_t count = ReadCount(S, 48);
             if (count > 0)
                 valid = true;
+            TBlockReader rd;
             for (std::int32_t k = 0; k < count; ++k) {
                 auto f = std::make_unique<TDrawFace>();
-                ReadBlock(S, [&](TStream& B) {
+                rd.Read(S, [&](TStream& B) {
                     const std::int32_t n = ReadCount(B, 4);
                     for (double* v : {&f->Left, &f->Top, &f->Right, &f->Bottom})
                         ReadValue(B, *v);
@@ -241,9 +325,10 @@ public:
     void ReadPolylines(TKel3DModel& m, TStream& S) {
         for (auto& list : m.FPolyList) {
             const std::int32_t count = ReadCount(S, 16);
+            TBlockReader rd;
             for (std::int32_t k = 0; k < count; ++k) {
                 TM3DPolyline p;
-                ReadBlock(S, [&](TStream& B) {
+                rd.Read(S, [&](TStream& B) {
                     p.Count = ReadCount(B, 4);
                     ReadValue(B, p.LineWeight);
                     ReadValue(B, p.Attr);
@@ -385,9 +470,10 @@ public:
             m.FVertexCount = m.FCapacity = n;
             bool anyColor = false;
             m.FPointColor.resize(static_cast<std::size_t>(n));
+            TBlockReader rd;
             for (std::int32_t i = 0; i < n; ++i)
-                ReadBlock(S, [&](TStream& B) {
-                    ReadVertexBlock(B, m.FVertex[static_cast<std::size_t>(i)]);
+                rd.Read(S, [&](TMemoryStream& B) {
+                    ReadInnerBlock(B, [&](TStream& V) { m.FVertex[static_cast<std::size_t>(i)].ReadStm(V); });
                     ReadValue(B, m.FPointColor[static_cast<std::size_t>(i)]);
                     anyColor = anyColor || m.FPointColor[static_cast<std::size_t>(i)] != -1;
                 });

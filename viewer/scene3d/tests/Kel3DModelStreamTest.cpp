@@ -274,3 +274,50 @@ TEST_F(Scene3DRecord, TruncatedAndMutatedRecordsFailCleanly) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// Lists of many small blocks are written in large pieces: a record of
+// several megabytes, framed inside an outer block after other bytes, reads
+// back face by face and the outer frame still measures it.
+TEST_F(Scene3DRecord, ManyFacesWrittenInsideAnOuterBlockRoundTrip) {
+    constexpr int kFaces = 60000;
+    TKel3DModel m;
+    m.SetAutoSharePoint(false);
+    for (int i = 0; i < kFaces; ++i)
+        m.AddFace({M3DPoint(i, 0, 0), M3DPoint(i + 1, 0, 0), M3DPoint(i, 1, i % 7)}, i % 5, i % 3 - 1);
+    TMemoryStream s;
+    WriteValue(s, std::int32_t{77});
+    WriteBlock(s, [&](TStream& B) { TKel3DModel::Road3DSaveToStream(&m, B); });
+    WriteValue(s, std::int32_t{88});
+    ASSERT_GT(s.Size(), 3 << 20) << "enough to be passed on in several pieces";
+    s.SetPosition(0);
+    std::int32_t head = 0, tail = 0;
+    ReadValue(s, head);
+    TKel3DModel r;
+    TByteDynArray lost;
+    ReadBlock(s, [&](TStream& B) { r.Road3DLoadFromStream(B); }, lost);
+    EXPECT_TRUE(lost.empty()) << "the record fills its frame exactly";
+    ReadValue(s, tail);
+    EXPECT_EQ(head, 77);
+    EXPECT_EQ(tail, 88);
+    ASSERT_EQ(r.VertexCount(), 3 * kFaces);
+    std::size_t faces = 0;
+    for (int c = 0; c < 5; ++c) {
+        const auto& list = r.FaceList(c);
+        faces += list.size();
+        for (const auto& f : list) {
+            ASSERT_EQ(f->VertexIdx.size(), 3u);
+            const int i = f->VertexIdx[0] / 3;
+            EXPECT_EQ(i % 5, c);
+            EXPECT_EQ(f->VertexIdx[2], 3 * i + 2);
+            EXPECT_EQ(f->TextureIdx, i % 3 - 1);
+        }
+    }
+    EXPECT_EQ(faces, static_cast<std::size_t>(kFaces));
+    EXPECT_DOUBLE_EQ(r.GetVertex(3 * 11 + 2)->dZ, 11 % 7);
+}
+
+} // namespace
+} // namespace kel
