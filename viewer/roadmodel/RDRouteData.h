@@ -4,6 +4,7 @@
 // drawing-output indices and pitches, and the installed-object and sign rows
 // as the scene file carries them. The loader from the route's data files
 // and the geometry queries build on this class.
+#include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/DriveInfo.h"
 #include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadmodel/IcStaList.h"
@@ -290,6 +291,15 @@ public:
     // reconciles the settings with it; a data file that cannot be loaded
     // clears the route (no data file, no name).
     void LoadFromStream(TStream& S);
+    // The route's interchange transfer chain, written by the scene's route
+    // list for every route after all records behind the tag "DRIC". A
+    // route without a chain writes an empty one and reads a chain into a
+    // scratch list (its routes unresolved), so the routes after it stay in
+    // step.
+    void SaveToStream_DriveIC(TStream& S) const;
+    void LoadFromStream_DriveIC(TStream& S);
+    TDriveIcList* DriveIcList() const noexcept { return FDriveIcList.get(); }
+    void SetDriveIcList(std::unique_ptr<TDriveIcList> List) { FDriveIcList = std::move(List); }
     void InitData();
     void InitDriveInfo();
     void InitPauseInfo();
@@ -423,6 +433,7 @@ public:
 
 protected:
     TMemoryStream FBkStream;
+    std::unique_ptr<TDriveIcList> FDriveIcList;
     TDataFileCtl* FDataFile = nullptr;
     std::string FName;
     std::shared_ptr<TTeskSYU> FSYU;

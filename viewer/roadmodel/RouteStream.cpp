@@ -125,6 +125,23 @@ void TRDRouteData::SaveToStream(TStream& S) const {
     SaveRouteRecord(S, MakeRouteRecord());
 }
 
+void TRDRouteData::SaveToStream_DriveIC(TStream& S) const {
+    if (FDriveIcList) {
+        FDriveIcList->SaveToStream(S);
+        return;
+    }
+    WriteValue(S, std::int32_t{0});
+}
+
+void TRDRouteData::LoadFromStream_DriveIC(TStream& S) {
+    if (FDriveIcList) {
+        FDriveIcList->LoadFromStream(S);
+        return;
+    }
+    TDriveIcList scratch(nullptr, nullptr, nullptr);
+    scratch.LoadFromStream(S);
+}
+
 void TRDRouteData::LoadFromStream(TStream& S) {
     // The settings the route has stand for those a version lacks; the rows
     // start empty as loading the data file leaves them.

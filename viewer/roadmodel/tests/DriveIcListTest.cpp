@@ -159,5 +159,51 @@ TEST(DriveIcList, StreamRoundTripsAndMissingRoutesEndTheChain) {
     }
 }
 
+
+// The scene writes every route's chain back to back: a route without a
+// chain writes an empty one, and reading a chain into such a route
+// consumes it whole, so the chains after it stay in step.
+TEST(DriveIcList, RouteChainsStandBackToBack) {
+    TFakeRoutes R;
+    TRDRouteData* a = R.New("A");
+    TRDRouteData* b = R.New("B");
+    TRDRouteData* c = R.New("C");
+    R.lists[0][a].Add(0, 100, b, 50, 0, icOffRamp);
+    R.lists[0][c].Add(2, 300, a, 20, 0, 0);
+    for (TRDRouteData* r : {a, c}) {
+        r->SetDriveIcList(std::make_unique<TDriveIcList>(R.MakeList()));
+        r->DriveIcList()->Init(r, 0);
+    }
+    TMemoryStream m;
+    for (TRDRouteData* r : {a, b, c})
+        r->SaveToStream_DriveIC(m);
+    TMemoryStream aOnly;
+    a->SaveToStream_DriveIC(aOnly);
+
+    // Read back into fresh lists; b has none and takes its empty chain.
+    for (TRDRouteData* r : {a, c})
+        r->SetDriveIcList(std::make_unique<TDriveIcList>(R.MakeList()));
+    m.SetPosition(0);
+    for (TRDRouteData* r : {a, b, c})
+        r->LoadFromStream_DriveIC(m);
+    EXPECT_EQ(m.Position(), m.Size());
+    ASSERT_EQ(a->DriveIcList()->Count(), 2);
+    EXPECT_EQ(a->DriveIcList()->Getitems(1).Route, b);
+    ASSERT_GE(c->DriveIcList()->Count(), 2);
+    EXPECT_EQ(c->DriveIcList()->Getitems(1).Route, a);
+    EXPECT_EQ(b->DriveIcList(), nullptr);
+    TMemoryStream again;
+    a->SaveToStream_DriveIC(again);
+    EXPECT_EQ(again.Bytes(), aOnly.Bytes());
+
+    // A route without a list reading a full chain consumes all of it.
+    aOnly.SetPosition(0);
+    b->LoadFromStream_DriveIC(aOnly);
+    EXPECT_EQ(aOnly.Position(), aOnly.Size());
+    TMemoryStream empty;
+    b->SaveToStream_DriveIC(empty);
+    EXPECT_EQ(empty.Bytes(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+}
+
 } // namespace
 } // namespace kel
