@@ -4,17 +4,14 @@
 // figure that the index walk replaces, on the same clicks), and the
 // crossing selection of a 1 % window (against plotting that window, the
 // same figures drawn once each).
-#include "BigDrawing.h"
+#include "ClickFixture.h"
 #include "engine/render/DrawPlot.h"
 #include "engine/render/HitTest.h"
-#include "platform/gdi/qt/QtDIBSection.h"
-#include "platform/gdi/qt/QtPainterDevice.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 namespace kel {
@@ -22,30 +19,10 @@ namespace {
 
 using namespace kel::bench;
 
-struct THitFixture {
-    THitFixture() : Dev(kW, kH) {
-        App();
-        gdi::InstallQtDIBSections();
-        TBig& b = Big();
-        Plot = b.plot;
-        brelIDAttach(Plot);
-        FitCtrl(Ctl, &Dev, 0, 0, 10000);
-        brelCalcRect(&Ctl, Plot);
-        std::mt19937 rng(11);
-        std::uniform_int_distribution<int> x(3, kW - 4), y(3, kH - 4);
-        for (int i = 0; i < 1000; ++i) {
-            const int cx = x(rng), cy = y(rng);
-            Clicks.push_back({cx - 3, cy - 3, cx + 3, cy + 3});
-        }
-    }
-    gdi::TQtImageDevice Dev;
-    TMgrCtrl Ctl{};
-    TPlotCtl* Plot = nullptr;
-    std::vector<gdi::TGdiRect> Clicks;
-};
+using THitFixture = TClickFixture;
 
 THitFixture& Fixture() {
-    static THitFixture f;
+    static THitFixture f(11);
     return f;
 }
 
@@ -59,19 +36,15 @@ THeader* Click(THitFixture& f, const gdi::TGdiRect& r) {
 
 // The chain walk: the drawing without its area index for the call.
 THeader* ClickByChain(THitFixture& f, const gdi::TGdiRect& r) {
-    TAreaHedArray* index = f.Plot->AreaHed;
-    f.Plot->AreaHed = nullptr;
-    THeader* h = Click(f, r);
-    f.Plot->AreaHed = index;
-    return h;
+    return WithoutAreaIndex(f.Plot, [&] { return Click(f, r); });
 }
 
 void BM_HitTestEx(benchmark::State& st) {
     THitFixture& f = Fixture();
     size_t k = 0, hits = 0;
     for (auto _ : st) {
-        hits += Click(f, f.Clicks[k]) != nullptr;
-        k = (k + 1) % f.Clicks.size();
+        hits += Click(f, f.Boxes[k]) != nullptr;
+        k = (k + 1) % f.Boxes.size();
     }
     st.counters["hit_share"] = double(hits) / double(st.iterations());
 }
@@ -82,7 +55,7 @@ void BM_HitTestEx_ReferenceChainWalk(benchmark::State& st) {
     static const bool agree = [&] {
         int differ = 0;
         for (size_t i = 0; i < 100; ++i)
-            differ += Click(f, f.Clicks[i]) != ClickByChain(f, f.Clicks[i]);
+            differ += Click(f, f.Boxes[i]) != ClickByChain(f, f.Boxes[i]);
         if (differ)
             std::fprintf(stderr, "index and chain walks differ at %d of 100 clicks\n", differ);
         return differ == 0;
@@ -91,8 +64,8 @@ void BM_HitTestEx_ReferenceChainWalk(benchmark::State& st) {
         st.SkipWithError("walks differ");
     size_t k = 0;
     for (auto _ : st) {
-        benchmark::DoNotOptimize(ClickByChain(f, f.Clicks[k]));
-        k = (k + 1) % f.Clicks.size();
+        benchmark::DoNotOptimize(ClickByChain(f, f.Boxes[k]));
+        k = (k + 1) % f.Boxes.size();
     }
 }
 

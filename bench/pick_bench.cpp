@@ -2,16 +2,13 @@
 // figures over 10 x 10 km on 4000 x 3000 pixels) at 1000 random 7 x 7
 // boxes, against the same picks walking every figure chain without the
 // area index.
-#include "BigDrawing.h"
+#include "ClickFixture.h"
 #include "engine/dovcalc/PointPick.h"
-#include "platform/gdi/qt/QtDIBSection.h"
-#include "platform/gdi/qt/QtPainterDevice.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace kel {
@@ -19,29 +16,10 @@ namespace {
 
 using namespace kel::bench;
 
-struct TPickFixture {
-    TPickFixture() : Dev(kW, kH) {
-        App();
-        gdi::InstallQtDIBSections();
-        Plot = Big().plot;
-        brelIDAttach(Plot);
-        FitCtrl(Ctl, &Dev, 0, 0, 10000);
-        brelCalcRect(&Ctl, Plot);
-        std::mt19937 rng(13);
-        std::uniform_int_distribution<int> x(3, kW - 4), y(3, kH - 4);
-        for (int i = 0; i < 1000; ++i) {
-            const int cx = x(rng), cy = y(rng);
-            Boxes.push_back({cx - 3, cy - 3, cx + 3, cy + 3});
-        }
-    }
-    gdi::TQtImageDevice Dev;
-    TMgrCtrl Ctl{};
-    TPlotCtl* Plot = nullptr;
-    std::vector<gdi::TGdiRect> Boxes;
-};
+using TPickFixture = TClickFixture;
 
 TPickFixture& Fixture() {
-    static TPickFixture f;
+    static TPickFixture f(13);
     return f;
 }
 
@@ -52,11 +30,7 @@ bool Pick(TPickFixture& f, const gdi::TGdiRect& r, TPointX& p) {
 }
 
 bool PickByChain(TPickFixture& f, const gdi::TGdiRect& r, TPointX& p) {
-    TAreaHedArray* index = f.Plot->AreaHed;
-    f.Plot->AreaHed = nullptr;
-    const bool ok = Pick(f, r, p);
-    f.Plot->AreaHed = index;
-    return ok;
+    return WithoutAreaIndex(f.Plot, [&] { return Pick(f, r, p); });
 }
 
 void BM_GetInterPoint(benchmark::State& st) {

@@ -101,16 +101,21 @@ std::string CacheName(int i) {
     return "/project/data/Route_" + std::to_string(i) + ".ARA";
 }
 
+// The name of cache i as asked for in other case.
+std::string UpperCacheName(int i) {
+    std::string u = CacheName(i);
+    for (char& c : u)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
 void BM_IndexOfName(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     TTeskAraCacheList l;
     std::vector<std::string> upper;
     for (int i = 0; i < n; ++i) {
         l.AddCache(CacheName(i));
-        std::string u = CacheName(i);
-        for (char& c : u)
-            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        upper.push_back(u);
+        upper.push_back(UpperCacheName(i));
     }
     int i = 0, sum = 0;
     for (auto _ : st) {
@@ -128,10 +133,7 @@ void BM_IndexOfName_LinearScan(benchmark::State& st) {
     std::vector<std::string> names, upper;
     for (int i = 0; i < n; ++i) {
         names.push_back(CacheName(i));
-        std::string u = CacheName(i);
-        for (char& c : u)
-            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        upper.push_back(u);
+        upper.push_back(UpperCacheName(i));
     }
     int i = 0, sum = 0;
     for (auto _ : st) {
