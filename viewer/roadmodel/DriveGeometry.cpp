@@ -1,0 +1,239 @@
+#include "viewer/roadmodel/DriveGeometry.h"
+
+#include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/scene3d/FukuInfo.h"
+
+#include "alignment/Sorvan.h"
+#include "engine/roaddata/OfkHeiList.h"
+#include "engine/roaddata/TeskOfkMst.h"
+#include "engine/section/OfkRecords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace kel {
+
+namespace {
+
+// The master widths of one side, read without assuming alignment.
+std::vector<double> SideWidths(const TTeskOFK_MST_BLOCK* mst, int lr) {
+    std::vector<double> out;
+    if (!mst)
+        return out;
+    TTeskOFK_MST_DATA side[2]{};
+    std::memcpy(side, reinterpret_cast<const char*>(mst) + offsetof(TTeskOFK_MST_BLOCK, DATA), sizeof side);
+    const TTeskOFK_MST_DATA& d = side[lr];
+    if (d.nl <= 0 || !d.dd)
+        return out;
+    out.resize(static_cast<std::size_t>(d.nl));
+    std::memcpy(out.data(), d.dd, out.size() * sizeof(double));
+    return out;
+}
+
+double WidthAt(const double* dd, std::int32_t n, std::int32_t k) { return dd && k >= 0 && k < n ? dd[k] : 0.0; }
+
+} // namespace
+
+TRunLine RunLineOfItem(std::int32_t RunFkIdx, std::int32_t Lnn, const double* LeftDD, std::int32_t nLeft,
+                       const double* RightDD, std::int32_t nRight) {
+    TRunLine r;
+    if (RunFkIdx <= 0)
+        return r;
+    if (RunFkIdx <= Lnn) {
+        r.Block = RunFkIdx == Lnn ? 0 : RunFkIdx + 1;
+        r.Shift = -WidthAt(LeftDD, nLeft, Lnn - RunFkIdx) / 2;
+    } else {
+        r.Block = RunFkIdx == Lnn + 1 ? 0 : RunFkIdx - 1;
+        r.Shift = WidthAt(RightDD, nRight, RunFkIdx - Lnn - 1) / 2;
+    }
+    return r;
+}
+
+TRouteDriveLine::TRouteDriveLine(TRDRouteData& Route, const TTeskHEI_BLOCK* Boundary, double Shift, double Sta1,
+                                 double Sta2)
+    : FRoute(Route) {
+    if (Boundary && Boundary->NN > 0 && Boundary->DATA) {
+        FItems.assign(Boundary->DATA, Boundary->DATA + Boundary->NN);
+        std::memcpy(FBlock.Comment, Boundary->Comment, sizeof FBlock.Comment);
+        FBlock.Flg = Boundary->Flg;
+        FBlock.Ssta = Boundary->Ssta;
+        FBlock.Esta = Boundary->Esta;
+        for (TTeskHEI_DATA& d : FItems) {
+            d.d1 += Shift;
+            d.d2 += Shift;
+        }
+    } else {
+        TTeskHEI_DATA d{};
+        d.mode = 0;
+        d.lsta1 = std::min(Sta1, Sta2);
+        d.lsta2 = std::max(Sta1, Sta2);
+        FItems.push_back(d);
+    }
+    FBlock.NN = static_cast<std::int32_t>(FItems.size());
+    FBlock.DATA = FItems.data();
+    if (TTeskSYU* syu = FRoute.Syu())
+        FKfkLen.assign(static_cast<std::size_t>(std::max(syu->nn, 0)), TKfkLen{});
+}
+
+double TRouteDriveLine::LenAtSta(double Sta) {
+    double len = Sta;
+    if (TTeskSYU* syu = FRoute.Syu())
+        KfkLenAtSta(syu, FKfkLen, &FBlock, Sta, len);
+    return len;
+}
+
+double TRouteDriveLine::StaAtLen(double Len) {
+    double sta = Len;
+    if (TTeskSYU* syu = FRoute.Syu())
+        KfkStaAtLen(syu, FKfkLen, &FBlock, Len, sta);
+    return sta;
+}
+
+double TRouteDriveLine::OffsetAt(double Sta) const {
+    double off = 0;
+    if (!HeiBlockOffsetAt(nullptr, &FBlock, Sta, off))
+        off = 0;
+    return off;
+}
+
+void TRouteDriveLine::PointAt(double Sta, TRDXYD& xyd, double& GradePercent) {
+    GradePercent = 0;
+    TTeskSYU* syu = FRoute.Syu();
+    if (!syu)
+        return;
+    TTeskXYD p;
+    std::memset(&p, 0, sizeof p);
+    orvSyuXYD1(syu, &FBlock, Sta, &p);
+    xyd.xc = p.xc;
+    xyd.yc = p.yc;
+    xyd.sc = p.sc;
+    xyd.xx = p.xx;
+    xyd.yy = p.yy;
+    xyd.dd = p.dd;
+    double gh = 0, h = 0, g = 0;
+    if (TTeskJSF_BLOCK* jsf = FRoute.CurJsfBlock(); jsf && orvSyuXYD3_Plot(syu, jsf, Sta, &gh, &h, &g) == 0)
+        GradePercent = g;
+}
+
+double TRouteDriveLine::HeightAt(double Sta) {
+    // Inside a ramp nose the nose's surface, else the route's own section.
+    const TRDCalcHeightRec rec = FRoute.MakeCalcHeightRec_Sta(Sta);
+    return FRoute.RouteCalcH(rec, Sta, OffsetAt(Sta));
+}
+
+void TRouteDriveLine::Extent(double Sta1, double Sta2, double& x1, double& y1, double& x2, double& y2) {
+    x1 = y1 = x2 = y2 = 0;
+    TTeskSYU* syu = FRoute.Syu();
+    if (!syu)
+        return;
+    // Samples at every main point inside the range and at even steps. The
+    // line between two samples is no longer than the step plus its offset
+    // times the turn between them (at most half a turn), so it stays within
+    // half that of the samples.
+    const double lo = std::min(Sta1, Sta2), hi = std::max(Sta1, Sta2);
+    constexpr int kSteps = 64;
+    std::vector<double> stas;
+    for (int i = 0; i <= kSteps; ++i)
+        stas.push_back(lo + (hi - lo) * i / kSteps);
+    for (std::int32_t i = 0; syu->data && i < syu->nn; ++i)
+        if (syu->data[i].sta > lo && syu->data[i].sta < hi)
+            stas.push_back(syu->data[i].sta);
+    TRDXYD q;
+    double g = 0;
+    bool first = true;
+    for (double s : stas) {
+        PointAt(s, q, g);
+        if (first) {
+            x1 = x2 = q.xx;
+            y1 = y2 = q.yy;
+            first = false;
+        }
+        x1 = std::min(x1, q.xx), x2 = std::max(x2, q.xx);
+        y1 = std::min(y1, q.yy), y2 = std::max(y2, q.yy);
+    }
+    double dmax = 0;
+    for (const TTeskHEI_DATA& d : FItems)
+        dmax = std::max({dmax, std::fabs(d.d1), std::fabs(d.d2)});
+    const double pad = ((hi - lo) / kSteps + dmax * 3.141592653589793) / 2;
+    x1 -= pad, y1 -= pad, x2 += pad, y2 += pad;
+}
+
+void TRouteDriveLine::CircleStations(double cx, double cy, double r, double Sta1, double Sta2,
+                                     std::vector<double>& Out) {
+    TTeskSYU* syu = FRoute.Syu();
+    if (!syu || syu->nn <= 0)
+        return;
+    double range[2] = {std::min(Sta1, Sta2), std::max(Sta1, Sta2)};
+    double circle[3] = {cx, cy, r};
+    std::vector<double> st(static_cast<std::size_t>(std::max<std::uint64_t>(sorvan::StationRoom(syu, &FBlock, 6), 1)));
+    std::int32_t n = static_cast<std::int32_t>(st.size());
+    if (orvSyuArc(syu, &FBlock, range, circle, &n, st.data()) != 0)
+        return;
+    n = std::clamp(n, 0, static_cast<std::int32_t>(st.size()));
+    Out.insert(Out.end(), st.begin(), st.begin() + n);
+}
+
+std::int32_t TRDDriveRouteGeometry::AreaCount(const TRDRouteData& Route) {
+    const TTeskOFK_BLOCK* ofk = Route.CurOfkBlock();
+    return ofk ? std::max(ofk->nn, 0) : 0;
+}
+
+void TRDDriveRouteGeometry::AreaRange(const TRDRouteData& Route, std::int32_t Area, double& s, double& e) {
+    s = Route.ssta();
+    e = Route.esta();
+    const TTeskOFK_BLOCK* ofk = Route.CurOfkBlock();
+    const TTeskSYU* syu = Route.Syu();
+    if (!ofk || !syu || Area < 0 || Area >= ofk->nn)
+        return;
+    double r[2] = {s, e};
+    OfkAreaStaRange(*syu, *ofk, Area, r);
+    s = r[0];
+    e = r[1];
+}
+
+std::unique_ptr<IDriveLine> TRDDriveRouteGeometry::DriveLine(TRDRouteData& Route, std::int32_t Area, bool Reversed,
+                                                             double Offset) {
+    double s = 0, e = 0;
+    AreaRange(Route, Area, s, e);
+    TTeskOFK_BLOCK* ofk = Route.CurOfkBlock();
+    TFukuBlock* fuku = Route.CurFukuData();
+    if (!ofk || Area < 0 || Area >= ofk->nn || !fuku || Area >= fuku->Count())
+        return std::make_unique<TRouteDriveLine>(Route, nullptr, 0, s, e);
+    const TFukuInfo& info = fuku->GetItems(Area);
+    std::int32_t run = 0;
+    if (info.Count() > 0) {
+        if (Reversed)
+            run = info.RunFkIdxRev();
+        else if (!Route.IsRvinData())
+            run = info.RunFkIdx();
+    }
+    // A run index below 0 is the centre line: a constant line at offset 0.
+    if (run < 0)
+        return std::make_unique<TRouteDriveLine>(Route, nullptr, 0, s, e);
+    const TTeskOFK_MST_BLOCK* mst = ofk->AREA[Area].FK.MstBlk;
+    const std::vector<double> left = SideWidths(mst, 0), right = SideWidths(mst, 1);
+    const TRunLine line = RunLineOfItem(run, info.Lnn(), left.data(), static_cast<std::int32_t>(left.size()),
+                                        right.data(), static_cast<std::int32_t>(right.size()));
+    std::unique_ptr<THeiData> hei = MakeHeiDataFromOfk(Route.Syu(), ofk, Area);
+    const TTeskHEI_BLOCK* boundary =
+        hei && line.Block >= 0 && line.Block < hei->BlockCount() ? hei->GetBlocks(line.Block) : nullptr;
+    if (!boundary) {
+        // No such boundary line: the centre line moved by the same amount.
+        TTeskHEI_DATA d{};
+        d.mode = 0;
+        d.lsta1 = s;
+        d.lsta2 = e;
+        TTeskHEI_BLOCK b{};
+        b.NN = 1;
+        b.DATA = &d;
+        return std::make_unique<TRouteDriveLine>(Route, &b, line.Shift + Offset, s, e);
+    }
+    return std::make_unique<TRouteDriveLine>(Route, boundary, line.Shift + Offset, s, e);
+}
+
+double TRDDriveRouteGeometry::PlotSSta(const TRDRouteData& Route) { return Route.FPlotSSta; }
+double TRDDriveRouteGeometry::PlotESta(const TRDRouteData& Route) { return Route.FPlotESta; }
+
+} // namespace kel
