@@ -7,6 +7,7 @@
 
 #include "alignment/Sorvan.h"
 #include "alignment/SorvanSolve.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 #include "engine/values/ToleranceMath.h"
 
 #include <algorithm>
@@ -60,6 +61,31 @@ TArcShape ArcShape(const TRDXYD& a, const TRDXYD& b, double& phi, double& d, dou
     s = SideOffset(a, b);
     return std::fabs(s) <= kEps ? TArcShape::Straight : TArcShape::Arcs;
 }
+// Heights along a generated alignment over a route (a nose section moved
+// onto the main line): the route's height at the nearest station and the
+// point's offset there; inside the ramp's nose on this route, the nose's
+// surface given on the main line.
+TGeneratedDriveLine::THeightOfPoint RouteHeightOfPoint(const TDriveRouteItem& it) {
+    TRDRouteData* route = it.FRoute;
+    if (!route || !route->Syu())
+        return {};
+    TRDRouteData* ramp = it.FRouteRamp;
+    return [route, ramp](double x, double y) {
+        double sta = 0, xc = 0, yc = 0, dir = 0;
+        if (!SyuNearestStaAll(nullptr, route->Syu(), nullptr, x, y, sta, xc, yc, dir))
+            return 0.0;
+        // The offset along the route's own right normal at the foot.
+        TTeskXYD n;
+        std::memset(&n, 0, sizeof n);
+        orvSyuXYD2(route->Syu(), sta, 1.0, 0, &n);
+        const double dd = (x - xc) * (n.xx - xc) + (y - yc) * (n.yy - yc);
+        const std::int32_t k = ramp && ramp != route ? ramp->IsInsideNoseCL(route, sta) : -1;
+        const TRDCalcHeightRec rec =
+            k >= 0 ? ramp->MakeCalcHeightRec(TRDCalcHMode::chTp, k) : route->MakeCalcHeightRec_Sta(sta);
+        return route->RouteCalcH(rec, sta, dd);
+    };
+}
+
 } // namespace
 
 bool CalcExchangeSyu(TTeskKAT& Kat, TDriveSyu& Out) {
@@ -130,6 +156,15 @@ void TGeneratedDriveLine::PointAt(double Sta, TRDXYD& xyd, double& GradePercent)
     xyd.dd = 0;
 }
 
+double TGeneratedDriveLine::HeightAt(double Sta) {
+    if (!FHeight || !FSyu || FSyu->IsEmpty())
+        return 0;
+    TRDXYD p;
+    double g = 0;
+    PointAt(Sta, p, g);
+    return FHeight(p.xx, p.yy);
+}
+
 void TGeneratedDriveLine::Extent(double Sta1, double Sta2, double& x1, double& y1, double& x2, double& y2) {
     x1 = y1 = x2 = y2 = 0;
     if (!FSyu || FSyu->IsEmpty())
@@ -178,6 +213,11 @@ void TDriveRouteList::MakeExchangeRoute() {
         if (!it.FExchange)
             continue;
         it.FTpMode = true;
+        if (it.FDirectIC) {
+            // A nose section on the ramp becomes a join over the main line.
+            it.FRoute = it.FRouteCL;
+            it.FRevArea = it.FRevCL;
+        }
         const TDriveRouteItem& prev = GetItems(i - 1);
         const TDriveRouteItem& next = GetItems(i + 1);
         drvXyd_Idx(prev.FEdLen, i - 1, it.FXyd[0]);
@@ -204,7 +244,7 @@ void TDriveRouteList::MakeExchangeRoute() {
         default: break;
         }
         it.FDriveSyu = syu;
-        it.FDriveLine = std::make_unique<TGeneratedDriveLine>(syu);
+        it.FDriveLine = std::make_unique<TGeneratedDriveLine>(syu, RouteHeightOfPoint(it));
         const bool shaped = mode >= 1 && mode <= 4;
         if (shaped) {
             it.FCalcScFlg = true;

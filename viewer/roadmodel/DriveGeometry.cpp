@@ -1,6 +1,7 @@
 #include "viewer/roadmodel/DriveGeometry.h"
 
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/routecache/TeskNOSE.h"
 #include "viewer/scene3d/FukuInfo.h"
 
 #include "alignment/Sorvan.h"
@@ -193,6 +194,46 @@ void TRDDriveRouteGeometry::AreaRange(const TRDRouteData& Route, std::int32_t Ar
     e = r[1];
 }
 
+namespace {
+
+// The drive line along the running item of width area Info (its record
+// AreaRec for the widths) over AlignRoute's alignment, from the boundary
+// lines Lines; the centre line without a run item or boundary.
+std::unique_ptr<IDriveLine> RunDriveLine(TRDRouteData& AlignRoute, THeiData* Lines, const TTeskOFK_AREA& AreaRec,
+                                         const TFukuInfo& Info, std::int32_t Run, double Offset, double s,
+                                         double e) {
+    if (Run < 0)
+        return std::make_unique<TRouteDriveLine>(AlignRoute, nullptr, 0, s, e);
+    const std::vector<double> left = SideWidths(AreaRec.FK.MstBlk, 0), right = SideWidths(AreaRec.FK.MstBlk, 1);
+    const TRunLine line = RunLineOfItem(Run, Info.Lnn(), left.data(), static_cast<std::int32_t>(left.size()),
+                                        right.data(), static_cast<std::int32_t>(right.size()));
+    const TTeskHEI_BLOCK* boundary =
+        Lines && line.Block >= 0 && line.Block < Lines->BlockCount() ? Lines->GetBlocks(line.Block) : nullptr;
+    if (boundary)
+        return std::make_unique<TRouteDriveLine>(AlignRoute, boundary, line.Shift + Offset, s, e);
+    // No such boundary line: the centre line moved by the same amount.
+    TTeskHEI_DATA d{};
+    d.mode = 0;
+    d.lsta1 = s;
+    d.lsta2 = e;
+    TTeskHEI_BLOCK b{};
+    b.NN = 1;
+    b.DATA = &d;
+    return std::make_unique<TRouteDriveLine>(AlignRoute, &b, line.Shift + Offset, s, e);
+}
+
+// The run item of an area driven forward or reversed (a Rvin-data route
+// runs on its centre forward).
+std::int32_t RunItem(const TRDRouteData& Route, const TFukuInfo& Info, bool Reversed) {
+    if (Info.Count() == 0)
+        return 0;
+    if (Reversed)
+        return Info.RunFkIdxRev();
+    return Route.IsRvinData() ? 0 : Info.RunFkIdx();
+}
+
+} // namespace
+
 std::unique_ptr<IDriveLine> TRDDriveRouteGeometry::DriveLine(TRDRouteData& Route, std::int32_t Area, bool Reversed,
                                                              double Offset) {
     double s = 0, e = 0;
@@ -202,35 +243,29 @@ std::unique_ptr<IDriveLine> TRDDriveRouteGeometry::DriveLine(TRDRouteData& Route
     if (!ofk || Area < 0 || Area >= ofk->nn || !fuku || Area >= fuku->Count())
         return std::make_unique<TRouteDriveLine>(Route, nullptr, 0, s, e);
     const TFukuInfo& info = fuku->GetItems(Area);
-    std::int32_t run = 0;
-    if (info.Count() > 0) {
-        if (Reversed)
-            run = info.RunFkIdxRev();
-        else if (!Route.IsRvinData())
-            run = info.RunFkIdx();
-    }
-    // A run index below 0 is the centre line: a constant line at offset 0.
-    if (run < 0)
-        return std::make_unique<TRouteDriveLine>(Route, nullptr, 0, s, e);
-    const TTeskOFK_MST_BLOCK* mst = ofk->AREA[Area].FK.MstBlk;
-    const std::vector<double> left = SideWidths(mst, 0), right = SideWidths(mst, 1);
-    const TRunLine line = RunLineOfItem(run, info.Lnn(), left.data(), static_cast<std::int32_t>(left.size()),
-                                        right.data(), static_cast<std::int32_t>(right.size()));
     std::unique_ptr<THeiData> hei = MakeHeiDataFromOfk(Route.Syu(), ofk, Area);
-    const TTeskHEI_BLOCK* boundary =
-        hei && line.Block >= 0 && line.Block < hei->BlockCount() ? hei->GetBlocks(line.Block) : nullptr;
-    if (!boundary) {
-        // No such boundary line: the centre line moved by the same amount.
-        TTeskHEI_DATA d{};
-        d.mode = 0;
-        d.lsta1 = s;
-        d.lsta2 = e;
-        TTeskHEI_BLOCK b{};
-        b.NN = 1;
-        b.DATA = &d;
-        return std::make_unique<TRouteDriveLine>(Route, &b, line.Shift + Offset, s, e);
-    }
-    return std::make_unique<TRouteDriveLine>(Route, boundary, line.Shift + Offset, s, e);
+    return RunDriveLine(Route, hei.get(), ofk->AREA[Area], info, RunItem(Route, info, Reversed), Offset, s, e);
+}
+
+std::unique_ptr<IDriveLine> TRDDriveRouteGeometry::TaperDriveLine(TRDRouteData& CL, TRDRouteData& Ramp,
+                                                                  std::int32_t Nose, std::int32_t RampArea,
+                                                                  bool Reversed, double Offset) {
+    if (Nose < 0 || Nose > 1)
+        return nullptr;
+    const TCNoseData& nose = Ramp.GetCNoseData(Nose);
+    TTeskOFK_BLOCK* ofk = Ramp.CurOfkBlock();
+    TFukuBlock* fuku = Ramp.CurFukuData();
+    if (!nose.HeiT || !ofk || RampArea < 0 || RampArea >= ofk->nn || !fuku || RampArea >= fuku->Count())
+        return nullptr;
+    const TFukuInfo& info = fuku->GetItems(RampArea);
+    // The taper lines with the ramp area's centre boundary (block Lnn)
+    // brought to the front, the others keeping their order.
+    THeiData lines;
+    lines.Assign(*nose.HeiT);
+    for (std::int32_t k = std::min(info.Lnn(), lines.BlockCount() - 1); k >= 1; --k)
+        lines.BlockExchange(k, k - 1);
+    return RunDriveLine(CL, &lines, ofk->AREA[RampArea], info, RunItem(Ramp, info, Reversed), Offset, CL.ssta(),
+                        CL.esta());
 }
 
 double TRDDriveRouteGeometry::PlotSSta(const TRDRouteData& Route) { return Route.FPlotSSta; }

@@ -60,6 +60,8 @@ public:
                                           double Offset) override;
     double PlotSSta(const TRDRouteData& Route) override;
     double PlotESta(const TRDRouteData& Route) override;
+    std::unique_ptr<IDriveLine> TaperDriveLine(TRDRouteData& CL, TRDRouteData& Ramp, std::int32_t Nose,
+                                               std::int32_t RampArea, bool Reversed, double Offset) override;
 };
 
 } // namespace kel

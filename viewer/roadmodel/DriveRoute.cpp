@@ -2,6 +2,8 @@
 
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/routecache/TeskAR1.h"
+#include "viewer/routecache/TeskNOSE.h"
 
 #include "platform/sys/KelError.h"
 #include "viewer/util/SpeedMath.h"
@@ -187,16 +189,136 @@ void TDriveRouteList::AddRouteSections(TRDRouteData& Route, TDriveInfo& W, const
     const std::int32_t i = AddSection(&Route, W, area, false);
     TDriveRouteItem& it = *FList[static_cast<std::size_t>(i)];
     it.Fkmh = it.Fkmh2 = W.Kmh;
+    it.FDriveLine = FGeometry ? FGeometry->DriveLine(Route, area, W.RevFlg, FOffsetHorz) : nullptr;
+    SetRouteHei(it, Route, area, W.RevFlg);
+}
+
+void TDriveRouteList::SetRouteHei(TDriveRouteItem& it, TRDRouteData& Route, std::int32_t Area, bool Reversed) {
+    (void)Reversed;
     double s = Route.ssta(), e = Route.esta();
-    if (FGeometry) {
-        FGeometry->AreaRange(Route, area, s, e);
-        it.FDriveLine = FGeometry->DriveLine(Route, area, W.RevFlg, FOffsetHorz);
-    }
+    if (FGeometry)
+        FGeometry->AreaRange(Route, Area, s, e);
     s = std::clamp(s, Route.ssta(), std::max(Route.ssta(), Route.esta()));
     e = std::clamp(e, Route.ssta(), std::max(Route.ssta(), Route.esta()));
-    it.FStaArea[0] = std::min(std::max(s, W.RSSta), W.RESta);
-    it.FStaArea[1] = std::min(e, W.RESta);
+    it.FStaArea[0] = std::min(std::max(s, it.FRSSta), it.FRESta);
+    it.FStaArea[1] = std::min(e, it.FRESta);
     it.CalcParam();
+}
+
+namespace {
+
+// Nose i of a route when the path uses it: valid and set up.
+const TCNoseData* UsedNose(const TRDRouteData& Route, std::int32_t i) {
+    if (!Route.GetValidNose(i))
+        return nullptr;
+    const TCNoseData& n = Route.GetCNoseData(i);
+    return n.OkFlg ? &n : nullptr;
+}
+
+// The start and end nose of a route: swapped when its ramp record says the
+// ramp begins at its end.
+void NoseEnds(const TRDRouteData& Route, std::int32_t& s, std::int32_t& e) {
+    const bool swapped = Route.Nose() && Route.Nose()->StaFlg == 1;
+    s = swapped ? 1 : 0;
+    e = swapped ? 0 : 1;
+}
+
+} // namespace
+
+void TDriveRouteList::AddNoseSection(TRDRouteData& Route, std::int32_t Nose, const TDriveInfo& W, bool Entry) {
+    const TCNoseData* nose = UsedNose(Route, Nose);
+    TRDRouteData* CL = Route.GetNoseCL(Nose);
+    if (!nose || !CL)
+        return;
+    const bool same = SignOf(nose->FNpDistR()) * SignOf(nose->FNpDistC()) >= 0;
+    const std::int32_t conMode = Entry ? PreDriveInfo.ConnectMode : W.ConnectMode;
+    const double conLen = Entry ? PreDriveInfo.ConnectLen : W.ConnectLen;
+    const double clKmh = CL->DriveInfo()->Kmh;
+    const bool revCL = same ? !W.RevFlg : W.RevFlg;
+    if (nose->HeiData.Mode == 2) {
+        // Taper on the main line: driven on the main line along the taper.
+        const double bp = nose->BpStaC(), tep = nose->HeiData.TEP; // packed record: copied, not bound
+        double a = std::min(bp, tep), b = std::max(bp, tep);
+        a = std::max(a, FGeometry ? FGeometry->PlotSSta(*CL) : CL->FPlotSSta);
+        b = std::min(b, FGeometry ? FGeometry->PlotESta(*CL) : CL->FPlotESta);
+        if (!(b - a >= kEps / 2))
+            return;
+        std::int32_t sIdx = 0, eIdx = 1;
+        NoseEnds(Route, sIdx, eIdx);
+        const std::int32_t areas = FGeometry ? std::max(FGeometry->AreaCount(Route), 1) : 1;
+        const std::int32_t rampArea = Nose == sIdx ? 0 : areas - 1;
+        TDriveInfo D = *CL->DriveInfo();
+        D.DriveAll = false;
+        D.AreaIdx = nose->AreaIdx;
+        D.RouteIdx = Route.GetNoseCL_Idx(Nose);
+        D.RevRoute = same;
+        D.RSSta = a;
+        D.RESta = b;
+        D.RevFlg = revCL;
+        D.ConnectMode = conMode;
+        D.ConnectLen = conLen;
+        TDriveRouteItem& it = GetItems(AddSection(CL, D, nose->AreaIdx, true));
+        it.FDirectIC = false;
+        it.FRouteRamp = &Route;
+        it.FRouteCL = CL;
+        it.Fkmh = it.Fkmh2 = clKmh;
+        it.FDriveLine =
+            FGeometry ? FGeometry->TaperDriveLine(*CL, Route, Nose, rampArea, W.RevFlg, FOffsetHorz) : nullptr;
+        SetRouteHei(it, *CL, nose->AreaIdx, D.RevFlg);
+    } else if (nose->HeiData.Mode == 1) {
+        // Heights on the ramp: driven on the ramp from the nose's start.
+        const double bp = nose->BpStaR(), ep = nose->EpStaR();
+        double a = std::min(bp, ep), b = std::max(bp, ep);
+        a = std::max(a, FGeometry ? FGeometry->PlotSSta(Route) : Route.FPlotSSta);
+        b = std::min(b, FGeometry ? FGeometry->PlotESta(Route) : Route.FPlotESta);
+        if (!(b - a >= kEps / 2))
+            return;
+        TDriveInfo D = W;
+        D.RSSta = a;
+        D.RESta = b;
+        D.ConnectMode = conMode;
+        D.ConnectLen = conLen;
+        TDriveRouteItem& it = GetItems(AddSection(&Route, D, W.AreaIdx, true));
+        it.FRevCL = revCL;
+        it.FDirectIC = true;
+        it.FRouteRamp = &Route;
+        it.FRouteCL = CL;
+        it.Fkmh = it.Fkmh2 = clKmh;
+        it.FDriveLine = FGeometry ? FGeometry->DriveLine(Route, W.AreaIdx, W.RevFlg, FOffsetHorz) : nullptr;
+        SetRouteHei(it, Route, W.AreaIdx, W.RevFlg);
+    }
+}
+
+void TDriveRouteList::AddNoseRampSection(TRDRouteData& Route, std::int32_t Nose, bool StartNose,
+                                         const TDriveInfo& W) {
+    const TCNoseData* nose = UsedNose(Route, Nose);
+    TRDRouteData* CL = Route.GetNoseCL(Nose);
+    if (!nose)
+        return;
+    const std::int32_t mode = nose->HeiData.Mode;
+    double a = 0, b = 0;
+    if (mode == 1)
+        a = nose->EpStaR(), b = nose->NpStaR();
+    else if (mode == 2 || mode == 3)
+        a = StartNose ? Route.ssta() : Route.esta(), b = nose->NpStaR();
+    else
+        return;
+    if (a > b)
+        std::swap(a, b);
+    if (!(b - a >= kEps / 2))
+        return;
+    TDriveInfo D = W;
+    D.RSSta = a;
+    D.RESta = b;
+    TDriveRouteItem& it = GetItems(AddSection(&Route, D, W.AreaIdx, false));
+    // The speed changes from the main line's to the ramp's over the part.
+    const double clKmh = CL ? CL->DriveInfo()->Kmh : W.Kmh;
+    it.Fkmh = StartNose ? clKmh : W.Kmh;
+    it.Fkmh2 = StartNose ? W.Kmh : clKmh;
+    if (W.RevFlg)
+        std::swap(it.Fkmh, it.Fkmh2);
+    it.FDriveLine = FGeometry ? FGeometry->DriveLine(Route, W.AreaIdx, W.RevFlg, FOffsetHorz) : nullptr;
+    SetRouteHei(it, Route, W.AreaIdx, W.RevFlg);
 }
 
 void TDriveRouteList::MakeDriveData(TRDRouteData& Route, const TDriveInfo& ADriveInfo,
@@ -222,24 +344,42 @@ void TDriveRouteList::MakeDriveData(TRDRouteData& Route, const TDriveInfo& ADriv
     const double pe = FGeometry ? FGeometry->PlotESta(Route) : Route.FPlotESta;
     W.RSSta = std::max(W.RSSta, ps);
     W.RESta = std::min(W.RESta, pe);
-    // Connection trims (no nose at either end here).
+    // Ramp noses at the route's ends inside the range: the route's own
+    // sections start and end at the nose points.
+    std::int32_t sIdx = 0, eIdx = 1;
+    NoseEnds(Route, sIdx, eIdx);
+    bool useS = UsedNose(Route, sIdx) != nullptr, useE = UsedNose(Route, eIdx) != nullptr;
+    const double sRange = W.RSSta, eRange = W.RESta;
+    if (useS && sRange - kEps / 2 < Route.ssta() && Route.ssta() < eRange + kEps / 2)
+        W.RSSta = Route.GetCNoseData(sIdx).NpStaR();
+    else
+        useS = false;
+    if (useE && sRange - kEps / 2 < Route.esta() && Route.esta() < eRange + kEps / 2)
+        W.RESta = Route.GetCNoseData(eIdx).NpStaR();
+    else
+        useE = false;
+    // Connection trims at an end without a nose.
     bool transferLow = false, transferHigh = false;
-    if (W.ConnectMode != 0 && W.RevFlg && std::fabs(W.ConnectLen) >= kEps) {
-        transferLow = true;
-        W.RSSta += W.HalfMode ? W.ConnectLen / 2 : W.ConnectLen;
+    if (!useS) {
+        if (W.ConnectMode != 0 && W.RevFlg && std::fabs(W.ConnectLen) >= kEps) {
+            transferLow = true;
+            W.RSSta += W.HalfMode ? W.ConnectLen / 2 : W.ConnectLen;
+        }
+        if (!FList.empty() && PreDriveInfo.ConnectMode != 0 && PreDriveInfo.HalfMode && !W.RevFlg &&
+            std::fabs(PreDriveInfo.ConnectLen) >= kEps)
+            W.RSSta += PreDriveInfo.ConnectLen / 2;
+        W.RSSta = std::min(W.RSSta, W.RESta);
     }
-    if (!FList.empty() && PreDriveInfo.ConnectMode != 0 && PreDriveInfo.HalfMode && !W.RevFlg &&
-        std::fabs(PreDriveInfo.ConnectLen) >= kEps)
-        W.RSSta += PreDriveInfo.ConnectLen / 2;
-    W.RSSta = std::min(W.RSSta, W.RESta);
-    if (W.ConnectMode != 0 && !W.RevFlg && std::fabs(W.ConnectLen) >= kEps) {
-        transferHigh = true;
-        W.RESta -= W.HalfMode ? W.ConnectLen / 2 : W.ConnectLen;
+    if (!useE) {
+        if (W.ConnectMode != 0 && !W.RevFlg && std::fabs(W.ConnectLen) >= kEps) {
+            transferHigh = true;
+            W.RESta -= W.HalfMode ? W.ConnectLen / 2 : W.ConnectLen;
+        }
+        if (!FList.empty() && PreDriveInfo.ConnectMode != 0 && PreDriveInfo.HalfMode && W.RevFlg &&
+            std::fabs(PreDriveInfo.ConnectLen) >= kEps)
+            W.RESta -= PreDriveInfo.ConnectLen / 2;
+        W.RESta = std::max(W.RESta, W.RSSta);
     }
-    if (!FList.empty() && PreDriveInfo.ConnectMode != 0 && PreDriveInfo.HalfMode && W.RevFlg &&
-        std::fabs(PreDriveInfo.ConnectLen) >= kEps)
-        W.RESta -= PreDriveInfo.ConnectLen / 2;
-    W.RESta = std::max(W.RESta, W.RSSta);
 
     std::vector<std::int32_t> areas;
     const std::int32_t n = FGeometry ? std::max(FGeometry->AreaCount(Route), 1) : 1;
@@ -251,8 +391,24 @@ void TDriveRouteList::MakeDriveData(TRDRouteData& Route, const TDriveInfo& ADriv
     for (std::size_t k = 0; k < areas.size(); ++k) {
         TDriveInfo A = W;
         A.AreaIdx = areas[k];
-        AddRouteSections(Route, A, N);
         const bool last = k + 1 == areas.size();
+        // The nose met first: its nose section, then its ramp part.
+        if (k == 0 || !W.DriveAll) {
+            const std::int32_t ni = W.RevFlg ? eIdx : sIdx;
+            if (W.RevFlg ? useE : useS) {
+                AddNoseSection(Route, ni, A, true);
+                AddNoseRampSection(Route, ni, ni == sIdx, A);
+            }
+        }
+        AddRouteSections(Route, A, N);
+        // The nose at the far end: its ramp part, then its nose section.
+        if (last || !W.DriveAll) {
+            const std::int32_t ni = W.RevFlg ? sIdx : eIdx;
+            if (W.RevFlg ? useS : useE) {
+                AddNoseRampSection(Route, ni, ni == sIdx, A);
+                AddNoseSection(Route, ni, A, false);
+            }
+        }
         if ((last || !W.DriveAll) && (transferLow || transferHigh)) {
             const std::int32_t t = AddSection(nullptr, A, -1, true);
             TDriveRouteItem& it = *FList[static_cast<std::size_t>(t)];

@@ -56,6 +56,15 @@ public:
                                                   double Offset) = 0;
     virtual double PlotSSta(const TRDRouteData& Route) = 0;
     virtual double PlotESta(const TRDRouteData& Route) = 0;
+    // The drive line of a taper nose section on the main line CL: the
+    // nose's taper lines (nose Nose of Ramp) with the ramp area's centre
+    // boundary first, the ramp area's running item and widths. Nil (no
+    // line) unless the geometry knows real routes.
+    virtual std::unique_ptr<IDriveLine> TaperDriveLine(TRDRouteData& CL, TRDRouteData& Ramp, std::int32_t Nose,
+                                                       std::int32_t RampArea, bool Reversed, double Offset) {
+        (void)CL, (void)Ramp, (void)Nose, (void)RampArea, (void)Reversed, (void)Offset;
+        return nullptr;
+    }
 };
 
 // A transfer's generated alignment: the main points computed from an IP
@@ -82,16 +91,21 @@ bool CalcExchangeSyu(TTeskKAT& Kat, TDriveSyu& Out);
 // as length, gradient 0 and height 0 (transfers interpolate their heights).
 class TGeneratedDriveLine : public IDriveLine {
 public:
-    explicit TGeneratedDriveLine(std::shared_ptr<TDriveSyu> ASyu) : FSyu(std::move(ASyu)) {}
+    // Height: the height of a plan point (a nose section keeps its main
+    // line's heights); none gives 0.
+    using THeightOfPoint = std::function<double(double x, double y)>;
+    explicit TGeneratedDriveLine(std::shared_ptr<TDriveSyu> ASyu, THeightOfPoint AHeight = {})
+        : FSyu(std::move(ASyu)), FHeight(std::move(AHeight)) {}
     double LenAtSta(double Sta) override { return Sta; }
     double StaAtLen(double Len) override { return Len; }
     void PointAt(double Sta, TRDXYD& xyd, double& GradePercent) override;
-    double HeightAt(double) override { return 0; }
+    double HeightAt(double Sta) override;
     void Extent(double Sta1, double Sta2, double& x1, double& y1, double& x2, double& y2) override;
     void CircleStations(double cx, double cy, double r, double Sta1, double Sta2, std::vector<double>& Out) override;
 
 private:
     std::shared_ptr<TDriveSyu> FSyu;
+    THeightOfPoint FHeight;
 };
 
 class TDriveRouteList;
@@ -109,6 +123,13 @@ public:
     bool FExchange = false;
     std::int32_t FConnectMode = 0;
     double FConnectLen = 0;
+    // Nose sections: driven on the ramp (FDirectIC) or moved onto the
+    // main line; the ramp and main line of the nose; the main line driven
+    // against the ramp's direction.
+    bool FDirectIC = false;
+    TRDRouteData* FRouteRamp = nullptr;
+    TRDRouteData* FRouteCL = nullptr;
+    bool FRevCL = false;
     bool FCalcScFlg = false;
     double FScFact = 0, FSc1 = 0, FSc2 = 0;
     bool FCalcZFlg = false;
@@ -228,6 +249,13 @@ private:
     void xydAtSta(const TDriveRouteItem& it, double sta, TRDXYD& xyd) const;
     double HeightAtSta(const TDriveRouteItem& it, double sta) const;
     void AddRouteSections(TRDRouteData& Route, TDriveInfo& W, const TDriveInfo& N);
+    // The sections at a ramp nose: the nose section (on the ramp or moved
+    // onto the main line) and the ramp part between the nose and the nose
+    // point, where the speed changes between the main line's and the ramp's.
+    void AddNoseSection(TRDRouteData& Route, std::int32_t Nose, const TDriveInfo& W, bool Entry);
+    void AddNoseRampSection(TRDRouteData& Route, std::int32_t Nose, bool StartNose, const TDriveInfo& W);
+    // Station range, drive line and section values of a section.
+    void SetRouteHei(TDriveRouteItem& it, TRDRouteData& Route, std::int32_t Area, bool Reversed);
     std::vector<std::unique_ptr<TDriveRouteItem>> FList;
     // Section ends by position and by time, contiguous for the searches of
     // every frame; made by summary.
