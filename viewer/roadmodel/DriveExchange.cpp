@@ -3,6 +3,7 @@
 // every transfer and pause section its alignment, ramps and duration.
 #include "viewer/roadmodel/DriveRoute.h"
 
+#include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/RDRouteData.h"
 
 #include "alignment/Sorvan.h"
@@ -205,6 +206,75 @@ void TGeneratedDriveLine::CircleStations(double cx, double cy, double r, double 
 
 // ---------------------------------------------------------------------------
 // The transfer pass
+
+void TDriveRouteList::MakeIcAreaDriveInfo(const TDriveIC& I, const TDriveIC* J, std::int32_t k, bool Last,
+                                          bool SpFlg, std::vector<TDriveInfo>& Out) {
+    TRDRouteData& route = *I.Route;
+    double as = route.ssta(), ae = route.esta();
+    if (FGeometry)
+        FGeometry->AreaRange(route, k, as, ae);
+    if (as > I.EdSta || I.StSta > ae)
+        return;
+    TDriveInfo d = *route.DriveInfo();
+    d.RouteObj = &route;
+    d.DriveAll = false;
+    d.AreaIdx = k;
+    d.RSSta = std::max(I.StSta, as);
+    d.RESta = std::min(I.EdSta, ae);
+    d.RevFlg = I.Direction != 0;
+    // The chain's last route stops 5 m short of its end when asked.
+    const bool lastRoute = !J || !J->Route;
+    if (lastRoute && SpFlg) {
+        if (!d.RevFlg && d.RESta - 5 > d.RSSta)
+            d.RESta -= 5;
+        else if (d.RevFlg && d.RESta > d.RSSta + 5)
+            d.RSSta += 5;
+    }
+    const std::size_t ci = static_cast<std::size_t>(k - I.AreaStIdx);
+    TIcConnect con = ci < I.ConnectInfo.size() ? I.ConnectInfo[ci] : TIcConnect{};
+    if (route.IsRvinData())
+        con.ConnectLen = 1.0;
+    if (Last) {
+        d.HalfMode = false;
+        if (lastRoute)
+            con = TIcConnect{0, 0};
+        else if (J->bNose)
+            con.ConnectLen = 0;
+    } else {
+        d.HalfMode = true;
+    }
+    d.ConnectMode = con.ConnectMode;
+    d.ConnectLen = con.ConnectLen;
+    Out.push_back(d);
+}
+
+void TDriveRouteList::MakeDriveIcData(TDriveIcList& FICRoute) {
+    Clear();
+    std::vector<TDriveInfo> recs;
+    recs.reserve(static_cast<std::size_t>(std::max(FICRoute.DriveAreaCount(), 0)));
+    const bool spFlg = FICRoute.Count() > 0 && FICRoute.Getitems(0).Route &&
+                       FICRoute.Getitems(0).Route->DriveInfo()->SpFlg;
+    for (std::int32_t i = 0; i < FICRoute.Count(); ++i) {
+        const TDriveIC& I = FICRoute.Getitems(i);
+        if (!I.Route)
+            break;
+        const TDriveIC* J = i + 1 < FICRoute.Count() ? &FICRoute.Getitems(i + 1) : nullptr;
+        if (I.Direction == 1) {
+            for (std::int32_t k = I.AreaEdIdx; k >= I.AreaStIdx; --k)
+                MakeIcAreaDriveInfo(I, J, k, k == I.AreaStIdx, spFlg, recs);
+        } else {
+            for (std::int32_t k = I.AreaStIdx; k <= I.AreaEdIdx; ++k)
+                MakeIcAreaDriveInfo(I, J, k, k == I.AreaEdIdx, spFlg, recs);
+        }
+    }
+    if (recs.empty())
+        return;
+    recs.back().ConnectMode = 0;
+    recs.back().ConnectLen = 0;
+    for (std::size_t k = 0; k < recs.size(); ++k)
+        MakeDriveData(*recs[k].RouteObj, recs[k], recs[k + 1 < recs.size() ? k + 1 : k]);
+    MakeExchangeRoute();
+}
 
 void TDriveRouteList::MakeExchangeRoute() {
     const std::int32_t n = Count();

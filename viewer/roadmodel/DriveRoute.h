@@ -109,6 +109,7 @@ private:
 };
 
 class TDriveRouteList;
+struct TDriveIC;
 
 class TDriveRouteItem {
 public:
@@ -178,6 +179,15 @@ public:
     // Gives pause sections their stop (speeds 0, duration the pause's Time).
     void MakePauseStops();
     void summary();
+    // The drive of an interchange chain: one settings record per width area
+    // the chain's items drive, joined by transfers; then the transfer pass.
+    // Stops at the first item without route.
+    void MakeDriveIcData(TDriveIcList& FICRoute);
+    // The settings of width area k of chain item I (next item J, nil for
+    // none) appended to Out when the area meets I's range; Last marks the
+    // item's last area in driving order.
+    void MakeIcAreaDriveInfo(const TDriveIC& I, const TDriveIC* J, std::int32_t k, bool Last, bool SpFlg,
+                             std::vector<TDriveInfo>& Out);
     // The transfer pass: every transfer or pause section between two others
     // gets the generated alignment joining its neighbours' ends, its
     // direction and height ramps and its duration.

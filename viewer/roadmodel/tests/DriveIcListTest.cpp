@@ -1,6 +1,7 @@
 #include "viewer/roadmodel/DriveIcList.h"
 
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 
 #include "engine/base/Stream.h"
 #include "platform/sys/KelError.h"
@@ -203,6 +204,92 @@ TEST(DriveIcList, RouteChainsStandBackToBack) {
     TMemoryStream empty;
     b->SaveToStream_DriveIC(empty);
     EXPECT_EQ(empty.Bytes(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+}
+
+// A chain A -> B at A's station 100 (B entered at 50), both straight along
+// X, B 20 m to the side; A with two width areas.
+struct ChainDrive {
+    TFakeRoutes R;
+    testing_drive::TStraightGeometry geo;
+    TRDRouteData* a = R.New("A");
+    TRDRouteData* b = R.New("B");
+    ChainDrive() {
+        for (TRDRouteData* r : {a, b}) {
+            testing_drive::MakeRoute(*r, 0, 1000);
+            r->DriveInfo()->Kmh = 60;
+        }
+        geo.areas[a] = 2;
+        geo.y0[b] = 20;
+        R.areas[a] = {0, 500};
+        R.lists[0][a].Add(2, 400, b, 50, 0, 0);
+    }
+};
+
+TEST(DriveIcList, ChainDriveJoinsRoutesAndAreasThroughTransfers) {
+    struct Case {
+        bool spFlg, bNose;
+        double bEnd;      // where the last route's drive ends
+        double transfer;  // length taken from A's end for the change to B
+    } cases[] = {
+        {false, false, 1000, 10},
+        {true, false, 995, 10},  // the chain's last route stops 5 m short
+        {false, true, 1000, 0},  // entered at a nose: no transfer length
+    };
+    for (const Case& c : cases) {
+        ChainDrive d;
+        d.a->DriveInfo()->SpFlg = c.spFlg;
+        TDriveIcList L = d.R.MakeList();
+        L.Init(d.a, 0);
+        ASSERT_EQ(L.Count(), 2);
+        ASSERT_EQ(L.Getitems(0).AreaStIdx, 0);
+        ASSERT_EQ(L.Getitems(0).AreaEdIdx, 0) << "the chain leaves A at 400, inside its first area";
+        L.Getitems(1).bNose = c.bNose;
+        TDriveRouteList path(&d.geo);
+        path.MakeDriveIcData(L);
+        // A, the transfer (only with a length), B.
+        const std::int32_t n = c.transfer > 0 ? 3 : 2;
+        ASSERT_EQ(path.Count(), n) << c.spFlg << c.bNose;
+        const TDriveRouteItem& first = path.GetItems(0);
+        EXPECT_EQ(first.FRoute, d.a);
+        EXPECT_NEAR(first.FStaArea[1], 400 - c.transfer, 1e-9);
+        const TDriveRouteItem& last = path.GetItems(n - 1);
+        EXPECT_EQ(last.FRoute, d.b);
+        EXPECT_NEAR(last.FStaArea[0], 50, 1e-9);
+        EXPECT_NEAR(last.FStaArea[1], c.bEnd, 1e-9);
+        if (n == 3) {
+            // The transfer joins A's end to B's start.
+            const TDriveRouteItem& t = path.GetItems(1);
+            EXPECT_TRUE(t.FExchange);
+            ASSERT_TRUE(t.FDriveSyu);
+            ASSERT_FALSE(t.FDriveSyu->IsEmpty());
+            TRDXYD p, q;
+            path.drvXyd_Idx(t.FStLen, 1, p);
+            path.drvXyd_Idx(t.FEdLen, 1, q);
+            EXPECT_NEAR(p.xx, 390, 1e-6);
+            EXPECT_NEAR(p.yy, 0, 1e-6);
+            EXPECT_NEAR(q.xx, 50, 1e-6);
+            EXPECT_NEAR(q.yy, 20, 1e-6);
+        }
+    }
+}
+
+TEST(DriveIcList, ChainDriveOverTwoAreasHalvesTheTransferBetweenThem) {
+    ChainDrive d;
+    d.R.lists[0][d.a].Clear();
+    d.R.lists[0][d.a].Add(2, 800, d.b, 50, 0, 0);
+    TDriveIcList L = d.R.MakeList();
+    L.Init(d.a, 0);
+    ASSERT_EQ(L.Getitems(0).AreaEdIdx, 1);
+    TDriveRouteList path(&d.geo);
+    path.MakeDriveIcData(L);
+    // Area 0, the area change, area 1, the change to B, B.
+    ASSERT_EQ(path.Count(), 5);
+    EXPECT_NEAR(path.GetItems(0).FStaArea[1], 500 - 5, 1e-9);
+    EXPECT_TRUE(path.GetItems(1).FExchange);
+    EXPECT_NEAR(path.GetItems(2).FStaArea[0], 500 + 5, 1e-9);
+    EXPECT_NEAR(path.GetItems(2).FStaArea[1], 800 - 10, 1e-9);
+    EXPECT_TRUE(path.GetItems(3).FExchange);
+    EXPECT_EQ(path.GetItems(4).FRoute, d.b);
 }
 
 } // namespace
