@@ -3,21 +3,15 @@
 // file's tests, its fuzz target's seeds and its benchmark.
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovFile.h"
+#include "engine/dov/tests/DovRecord.h"
 #include "engine/dov/DovRoute.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/section/OfkData.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace kel::dovtest {
-
-template <class T> T* NewRecord() {
-    T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
-    new (r) T();
-    return r;
-}
 
 inline TBlock* AddBlock(TPlotCtl& p, int32_t no, const char* name) {
     TBlock* b = NewBlock();

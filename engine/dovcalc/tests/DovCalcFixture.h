@@ -4,22 +4,17 @@
 // point method.
 #include "engine/dovcalc/DovCalcConst.h"
 #include "engine/dov/DovFile.h"
+#include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/render/AreaIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace kel::dctest {
 
-template <class T>
-T* NewRecord() {
-    T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
-    new (r) T();
-    return r;
-}
+using dovtest::NewRecord;
 
 // An alignment through points (straight elements), rows owned here.
 struct TTestSyu {
@@ -36,20 +31,13 @@ struct TTestSyu {
     TTeskSYU* Get() { return &Syu; }
 };
 
-class DrawingFixture : public ::testing::Test {
+class DrawingFixture : public dovtest::DrawingTestBase {
 protected:
     void SetUp() override {
-        p_ = NewPlotCtl();
-        InitDrawingDefaults(p_);
-        auto* v = NewRecord<TSetViewAngle>();
-        v->nScale = 500;
-        v->PaperSize.nWidth = 297;
-        v->PaperSize.nHeight = 210;
-        p_->lpViewAngle[0] = v;
+        DrawingTestBase::SetUp();
         for (int32_t l : {1, 2, 4093, 4094})
             AddLayer(l);
     }
-    void TearDown() override { DeletePlotCtl(p_); }
 
     void AddLayer(int32_t no) {
         if (IsTableRecord(p_->lpLayer[no]))
@@ -61,11 +49,7 @@ protected:
         p_->lpLayer[no] = l;
     }
     THeader* Add(uint32_t type, void* data, uint16_t layer = 0, uint16_t allowZ = 1) {
-        THeader* h = AppendNewFigure(FindBlockByNo(p_, 0));
-        h->nType = type;
-        h->lpData = data;
-        h->nLayer = layer;
-        h->nColor = 3;
+        THeader* h = AddFigure(0, type, data, layer);
         h->nAllowZ = allowZ;
         h->bPlot = true;
         return h;
@@ -81,17 +65,11 @@ protected:
         return Add(BREL_LINE, l, layer, allowZ);
     }
     THeader* AddPoly(const std::vector<TPointX>& pts, bool polygon = false, uint16_t layer = 0) {
-        auto* pl = NewRecord<TPolyLine>();
-        AllocPolyLine(*pl, int32_t(pts.size()));
-        for (size_t i = 0; i < pts.size(); ++i)
-            pl->lpPoint[i] = pts[i];
-        return Add(polygon ? BREL_POLYGON : BREL_POLYLINE, pl, layer);
+        return Add(polygon ? BREL_POLYGON : BREL_POLYLINE, NewPolyLine(pts), layer);
     }
     THeader* AddTri(TPointX a, TPointX b, TPointX c) { return AddPoly({a, b, c}, true, LU_TIN); }
     // Rectangles and the area index.
     void Index() { brelUpdateDRect(p_, 500); }
-
-    TPlotCtl* p_ = nullptr;
 };
 
 } // namespace kel::dctest

@@ -3,12 +3,12 @@
 // 2; layers 0 and 1; line styles 0..4; text styles 0 and 1) and view 0 at a
 // chosen scale, with helpers that add figures to block 0.
 #include "engine/dov/DovFile.h"
+#include "engine/dov/tests/DrawingTestBase.h"
 #include "engine/render/FigureRect.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <new>
 
 namespace kel::rtest {
 
@@ -18,27 +18,15 @@ T Val(T v) {
     return v;
 }
 
-template <class T>
-T* NewRecord() {
-    T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
-    new (r) T();
-    return r;
-}
+using dovtest::NewRecord;
 
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public dovtest::DrawingTestBase {
 protected:
     void SetUp() override {
-        p_ = NewPlotCtl();
-        InitDrawingDefaults(p_);
-        auto* v = NewRecord<TSetViewAngle>();
-        v->nScale = 500;
-        v->PaperSize.nWidth = 297;
-        v->PaperSize.nHeight = 210;
-        p_->lpViewAngle[0] = v;
+        DrawingTestBase::SetUp();
         p_->lpViewAngle[1] = nullptr;
         SetRectLineWeight(true);
     }
-    void TearDown() override { DeletePlotCtl(p_); }
 
     TBlock* Block(int32_t no) { return FindBlockByNo(p_, no); }
     void AddLayer(int32_t no, bool visible) {
@@ -58,12 +46,7 @@ protected:
         }
     }
     THeader* Add(uint32_t type, void* data, int32_t block = 0, uint16_t layer = 0) {
-        THeader* h = AppendNewFigure(Block(block));
-        h->nType = type;
-        h->lpData = data;
-        h->nLayer = layer;
-        h->nColor = 3;
-        return h;
+        return AddFigure(block, type, data, layer);
     }
     THeader* AddLine(double x1, double y1, double x2, double y2, int32_t block = 0) {
         auto* l = NewRecord<TLine>();
@@ -74,11 +57,7 @@ protected:
         return Add(BREL_LINE, l, block);
     }
     THeader* AddPolyline(const std::vector<TPointX>& pts, int32_t block = 0) {
-        auto* pl = NewRecord<TPolyLine>();
-        AllocPolyLine(*pl, int32_t(pts.size()));
-        for (size_t i = 0; i < pts.size(); ++i)
-            pl->lpPoint[i] = pts[i];
-        return Add(BREL_POLYLINE, pl, block);
+        return Add(BREL_POLYLINE, NewPolyLine(pts), block);
     }
     THeader* AddText(const char* ansi, double x, double y, double height, int32_t base = 10, double angle = 0,
                      int32_t block = 0) {
@@ -102,8 +81,6 @@ protected:
         c->nMode = mode;
         return Add(BREL_CIRCLE, c);
     }
-
-    TPlotCtl* p_ = nullptr;
 };
 
 inline void ExpectRect(const THeader* h, double x1, double y1, double x2, double y2, double tol = 1e-9) {

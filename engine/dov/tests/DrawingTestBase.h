@@ -1,0 +1,47 @@
+#pragma once
+// A drawing with the default tables and view 0 at 1:500 on an A4 landscape
+// sheet, and the helpers that put records and figures into it; the fixtures
+// of the drawing tests build on it.
+#include "engine/dov/DovFile.h"
+#include "engine/dov/tests/DovRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kel::dovtest {
+
+class DrawingTestBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        p_ = NewPlotCtl();
+        InitDrawingDefaults(p_);
+        auto* v = NewRecord<TSetViewAngle>();
+        v->nScale = 500;
+        v->PaperSize.nWidth = 297;
+        v->PaperSize.nHeight = 210;
+        p_->lpViewAngle[0] = v;
+    }
+    void TearDown() override { DeletePlotCtl(p_); }
+
+    // A figure of colour 3 appended to a block.
+    THeader* AddFigure(int32_t block, uint32_t type, void* data, uint16_t layer) {
+        THeader* h = AppendNewFigure(FindBlockByNo(p_, block));
+        h->nType = type;
+        h->lpData = data;
+        h->nLayer = layer;
+        h->nColor = 3;
+        return h;
+    }
+    static TPolyLine* NewPolyLine(const std::vector<TPointX>& pts) {
+        auto* pl = NewRecord<TPolyLine>();
+        AllocPolyLine(*pl, int32_t(pts.size()));
+        for (size_t i = 0; i < pts.size(); ++i)
+            pl->lpPoint[i] = pts[i];
+        return pl;
+    }
+
+    TPlotCtl* p_ = nullptr;
+};
+
+} // namespace kel::dovtest
