@@ -474,6 +474,9 @@ protected:
     // Step j of the loader: the cross-section slope model of FileName.
     void LoadOdnData(const std::string& FileName);
     void ApplyRouteRecord(TRDRouteRecord& R);
+    // Calls Copy(route field, record field) for every setting the two share
+    // (Self a route, const or not): one list for both directions.
+    template <class Self, class Copy> static void ForEachRecordSetting(Self& Route, TRDRouteRecord& R, Copy&& C);
     std::shared_ptr<TTeskSYU> FBaseSYU;
     std::shared_ptr<TGenkyou> FGen;
     std::shared_ptr<TNinData> FNinData;

@@ -25,7 +25,6 @@ namespace kel {
 
 namespace {
 
-template <class T> void CopyLevel(const T& From, T& To) { From.AssignTo(To); }
 
 bool SameNoseRanges(const TNoseStaRangeList& a, const TNoseStaRangeList& b) {
     if (a.Count() != b.Count())
@@ -44,75 +43,61 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
 
 } // namespace
 
+// Whole-value copies for plain fields, AssignTo or Assign for the lists.
+template <class T> void CopySetting(const T& From, T& To) {
+    if constexpr (requires { From.AssignTo(To); })
+        From.AssignTo(To);
+    else if constexpr (requires { To.Assign(From); })
+        To.Assign(From);
+    else
+        To = From;
+}
+
+template <class Self, class Copy>
+void TRDRouteData::ForEachRecordSetting(Self& Route, TRDRouteRecord& R, Copy&& C) {
+    C(Route.FOfkIdx, R.OfkIdx);
+    C(Route.FJsfIdx, R.JsfIdx);
+    C(Route.FRailIdx, R.RailIdx);
+    C(Route.FPlotGen, R.PlotGen);
+    C(Route.FPlotNori, R.PlotNori);
+    C(Route.FPlotOfkPitch, R.PlotOfkPitch);
+    C(Route.FPlotGuard, R.PlotGuard);
+    C(Route.FPlotBarrier, R.PlotBarrier);
+    C(Route.FPlotSecchi, R.PlotSecchi);
+    C(Route.FPlotSign, R.PlotSign);
+    C(Route.FPlotRamp, R.PlotRamp);
+    C(Route.FPlotBits, R.PlotBits);
+    C(Route.FOfkPitch, R.OfkPitch);
+    C(Route.FColorIdx, R.ColorIdx);
+    C(Route.FLayerIdx, R.LayerIdx);
+    C(Route.FPlotSSta, R.PlotSSta);
+    C(Route.FPlotESta, R.PlotESta);
+    C(Route.FDivPitch, R.DivPitch);
+    C(Route.FGenLimit[0], R.GenLimit[0]);
+    C(Route.FGenLimit[1], R.GenLimit[1]);
+    C(Route.FDriveInfo, R.DriveInfo);
+    C(*Route.FFukuData, R.FukuData);
+    C(Route.FGuardData, R.GuardData);
+    C(Route.FBarrierData, R.BarrierData);
+    C(Route.FSecchiRows, R.SecchiData);
+    C(Route.FSignRows, R.SignData);
+    C(Route.FRampData, R.RampData);
+    C(Route.FRailModel, R.RailModel);
+    C(Route.FMakuragiModel, R.MakuragiModel);
+    C(Route.FIsRvinData, R.IsRvinData);
+}
+
 TRDRouteRecord TRDRouteData::MakeRouteRecord() const {
     TRDRouteRecord R;
     R.DataFileName = FDataFile && FDataFile->lpName ? Utf16ToUtf8(FDataFile->lpName) : std::string();
-    R.OfkIdx = FOfkIdx;
-    R.JsfIdx = FJsfIdx;
-    R.RailIdx = FRailIdx;
-    R.PlotGen = FPlotGen;
-    R.PlotNori = FPlotNori;
-    R.PlotOfkPitch = FPlotOfkPitch;
-    R.PlotGuard = FPlotGuard;
-    R.PlotBarrier = FPlotBarrier;
-    R.PlotSecchi = FPlotSecchi;
-    R.PlotSign = FPlotSign;
-    R.PlotRamp = FPlotRamp;
-    R.PlotBits.Assign(FPlotBits);
-    R.OfkPitch = FOfkPitch;
-    R.ColorIdx = FColorIdx;
-    R.LayerIdx = FLayerIdx;
-    R.PlotSSta = FPlotSSta;
-    R.PlotESta = FPlotESta;
-    R.DivPitch = FDivPitch;
-    R.GenLimit[0] = FGenLimit[0];
-    R.GenLimit[1] = FGenLimit[1];
-    R.DriveInfo = FDriveInfo;
-    FFukuData->AssignTo(R.FukuData);
-    CopyLevel(FGuardData, R.GuardData);
-    CopyLevel(FBarrierData, R.BarrierData);
-    CopyLevel(FSecchiRows, R.SecchiData);
-    CopyLevel(FSignRows, R.SignData);
-    FRampData.AssignTo(R.RampData);
-    R.RailModel = FRailModel;
-    R.MakuragiModel = FMakuragiModel;
-    R.IsRvinData = FIsRvinData;
+    ForEachRecordSetting(*this, R, [](const auto& mine, auto& rec) { CopySetting(mine, rec); });
     R.RvinName = FName;
     R.RvinRouteData = FRvinRouteData;
     return R;
 }
 
 void TRDRouteData::ApplyRouteRecord(TRDRouteRecord& R) {
-    FOfkIdx = R.OfkIdx;
-    FJsfIdx = R.JsfIdx;
-    FRailIdx = R.RailIdx;
-    FPlotGen = R.PlotGen;
-    FPlotNori = R.PlotNori;
-    FPlotOfkPitch = R.PlotOfkPitch;
-    FPlotGuard = R.PlotGuard;
-    FPlotBarrier = R.PlotBarrier;
-    FPlotSecchi = R.PlotSecchi;
-    FPlotSign = R.PlotSign;
-    FPlotRamp = R.PlotRamp;
-    FPlotBits.Assign(R.PlotBits);
-    FOfkPitch = R.OfkPitch;
-    FColorIdx = R.ColorIdx;
-    FLayerIdx = R.LayerIdx;
-    FPlotSSta = R.PlotSSta;
-    FPlotESta = R.PlotESta;
-    FDivPitch = R.DivPitch;
-    FGenLimit[0] = R.GenLimit[0];
-    FGenLimit[1] = R.GenLimit[1];
-    FDriveInfo = R.DriveInfo;
-    R.FukuData.AssignTo(*FFukuData);
-    CopyLevel(R.GuardData, FGuardData);
-    CopyLevel(R.BarrierData, FBarrierData);
-    CopyLevel(R.SecchiData, FSecchiRows);
-    CopyLevel(R.SignData, FSignRows);
-    R.RampData.AssignTo(FRampData);
-    FRailModel = R.RailModel;
-    FMakuragiModel = R.MakuragiModel;
-    FIsRvinData = R.IsRvinData;
+    ForEachRecordSetting(*this, R, [](auto& mine, const auto& rec) { CopySetting(rec, mine); });
     if (R.IsRvinData) {
         FName = R.RvinName;
         FRvinRouteData = R.RvinRouteData;
