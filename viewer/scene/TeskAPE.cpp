@@ -26,6 +26,7 @@ TTeskAPE::TTeskAPE(TGLPanelBase* AGLPanel) : FGLPanel(AGLPanel) {
     FRouteList = std::make_unique<TRDRouteList>(AGLPanel, &FOrgPoint, this);
     FRDMST = std::make_unique<TRDMST>();
     FRDIMG = std::make_unique<TRDIMGList>();
+    FDrawings = std::make_unique<TSceneDrawings>(*this, AGLPanel, &FOrgPoint);
     InitOption();
 }
 
@@ -115,8 +116,7 @@ void TTeskAPE::Clear() {
     FRDIMG->Clear();
     FOption.MakerColor = 0x0000FF;
     FOption.DovColor = 0x64C800;
-    for (auto& b : FKeptBlocks)
-        b.clear();
+    FPlatformBlock.clear();
 }
 
 void TTeskAPE::LoadViewPoint(int nIdx) {
@@ -133,10 +133,12 @@ void TTeskAPE::InitOrgPoint() {
 
 void TTeskAPE::OffsetModelAll(std::int8_t AValue) {
     FRouteList->OffsetModelAll(AValue);
+    FDrawings->OffsetModelAll(AValue);
 }
 
 void TTeskAPE::SetDrawArea() {
     FRouteList->SetDrawArea();
+    FDrawings->SetDrawArea();
 }
 
 void TTeskAPE::AdjustMstdata() {
@@ -191,6 +193,7 @@ void TTeskAPE::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType) {
         each(DrawItems(diSign), &TRDRouteData::PlotSign);
     if (FOption.PlotRamp)
         each(DrawItems(diRamp, diZebra, diNose), &TRDRouteData::PlotRamp);
+    FDrawings->DrawGLObject(OutputMode, DxfType, nullptr, dt, FOption.PlotNori);
 }
 
 // ---- 3D scene file
@@ -216,11 +219,13 @@ void TTeskAPE::Road3DSaveToStream(TStream& Stm) {
     WriteBlock(Stm, [&](TStream& S) {
         WriteBlock(S, [&](TStream& B) { FRDIMG->SaveToStream(B); });
         FRouteList->Road3DSaveToStream(S);
-        for (const auto& kept : FKeptBlocks)
-            WriteBlock(S, [&](TStream& B) {
-                if (!kept.empty())
-                    B.WriteBuffer(kept.data(), static_cast<int64_t>(kept.size()));
-            });
+        WriteBlock(S, [&](TStream& B) {
+            if (!FPlatformBlock.empty())
+                B.WriteBuffer(FPlatformBlock.data(), static_cast<int64_t>(FPlatformBlock.size()));
+        });
+        WriteBlock(S, [&](TStream& B) { FDrawings->Road3DSavePlnLink(B); });
+        WriteBlock(S, [&](TStream& B) { FDrawings->Road3DSaveDov(B); });
+        WriteBlock(S, [&](TStream& B) { FDrawings->Road3DSavePlan(B); });
     });
 }
 
@@ -236,17 +241,21 @@ void TTeskAPE::Road3DLoadFromStream(TStream& Stm) {
     img.SetSearchFolders(FRDIMG->SearchFolders());
     TRDRouteList routes(FGLPanel, &FOrgPoint, this);
     routes.SetRDIMG(&img);
-    std::array<std::vector<std::uint8_t>, 4> kept;
+    std::vector<std::uint8_t> platforms;
+    auto drawings = std::make_unique<TSceneDrawings>(*this, FGLPanel, &FOrgPoint);
     ReadBlockStrict(Stm, [&](TStream& S) {
         ReadBlockStrict(S, [&](TStream& B) { img.LoadFromStream(B); });
         routes.Road3DLoadFromStream(S);
-        // Platforms, plan-linked drawings, placed drawings and plan data
-        // have no reader here: each block is kept whole.
-        for (auto& k : kept) {
-            if (BytesLeft(S) == 0)
-                break;
-            ReadBlockStrict(S, [&](TStream& B) { k = ReadRestOfStream(B); });
-        }
+        // Platforms have no reader here: their block is kept whole. A file
+        // may end before the later blocks.
+        if (BytesLeft(S) > 0)
+            ReadBlockStrict(S, [&](TStream& B) { platforms = ReadRestOfStream(B); });
+        if (BytesLeft(S) > 0)
+            ReadBlockStrict(S, [&](TStream& B) { drawings->Road3DLoadPlnLink(B); });
+        if (BytesLeft(S) > 0)
+            ReadBlockStrict(S, [&](TStream& B) { drawings->Road3DLoadDov(B); });
+        if (BytesLeft(S) > 0)
+            ReadBlockStrict(S, [&](TStream& B) { drawings->Road3DLoadPlan(B); });
     });
     // Everything was read: the document takes it over.
     Clear();
@@ -255,7 +264,11 @@ void TTeskAPE::Road3DLoadFromStream(TStream& Stm) {
     FRouteList->SetRDIMG(FRDIMG.get());
     for (int i = 0; i < FRouteList->Count(); ++i)
         FRouteList->Items(i)->SetRDIMG(FRDIMG.get());
-    FKeptBlocks.swap(kept);
+    FPlatformBlock.swap(platforms);
+    // The hooks set on the document's lists stay with it.
+    drawings->RouteInnerPolygons = std::move(FDrawings->RouteInnerPolygons);
+    drawings->BuildPlanSlopes = std::move(FDrawings->BuildPlanSlopes);
+    FDrawings.swap(drawings);
 }
 
 void TTeskAPE::Road3DSaveToFile(const std::string& szFile) {

@@ -3,6 +3,7 @@
 // viewpoints, the routes, the scene's copy of the road master, the texture
 // images and the scene origin, with the "RERU3VA" 3D scene file.
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/SceneDrawings.h"
 
 #include "engine/drawing/BrelPoint.h"
 #include "viewer/scene3d/Kel3DModel.h"
@@ -94,8 +95,13 @@ public:
     void LoadViewPoint(int nIdx);
     void SaveCurViewPoint() {}
     TSystemTime& MSTtime() noexcept { return FMSTtime; }
-    // Placed drawings are not held by the viewer yet.
-    bool HasDov() const noexcept { return false; }
+    // True when the scene holds placed drawings.
+    bool HasDov() const noexcept { return FDrawings->HasDov(); }
+    TSceneDrawings& Drawings() noexcept { return *FDrawings; }
+    TRDDOVList& RDDovList() noexcept { return FDrawings->RDDovList(); }
+    TRDDOVList& PlnLinkList() noexcept { return FDrawings->PlnLinkList(); }
+    TPolylineList& PlnLinkOuter() noexcept { return FDrawings->PlnLinkOuter(); }
+    TRDPlanFile& RDPlanFile() noexcept { return FDrawings->RDPlanFile(); }
     TPointX* OrgPoint() noexcept { return &FOrgPoint; }
     const std::string& PlnFileName() const noexcept { return FPlnFileName; }
     void SetPlnFileName(const std::string& s) { FPlnFileName = s; }
@@ -123,9 +129,8 @@ public:
     // Texture files are then also looked for in the scene file's folder.
     void Road3DLoadFromFile(const std::string& szFile);
 
-    // Blocks 3 to 6 of the scene block (platforms, plan-linked drawings,
-    // placed drawings, plan data) as read; written back unchanged.
-    const std::array<std::vector<std::uint8_t>, 4>& KeptBlocks() const noexcept { return FKeptBlocks; }
+    // Block 3 of the scene block (platforms) as read; written back unchanged.
+    const std::vector<std::uint8_t>& PlatformBlock() const noexcept { return FPlatformBlock; }
 
 private:
     TAPEOPTION FOption{};
@@ -138,7 +143,8 @@ private:
     std::string FPlnFileName;
     TPointX FOrgPoint;
     TGLPanelBase* FGLPanel = nullptr;
-    std::array<std::vector<std::uint8_t>, 4> FKeptBlocks;
+    std::vector<std::uint8_t> FPlatformBlock;
+    std::unique_ptr<TSceneDrawings> FDrawings;
 };
 
 // Colour texts: "$" and six hexadecimal digits of the low 24 bits.

@@ -263,27 +263,71 @@ TEST_F(SceneFile, SeededMutationsNeverCrash) {
     SUCCEED() << accepted << " mutated files were accepted";
 }
 
-TEST_F(SceneFile, NewerBlocksAndAppendedBytesAreSkippedAndKept) {
+// Offset of the platform block inside a saved scene: after the head, the
+// scene block's length, the texture block and the route-list block.
+std::size_t PlatformBlockAt(const std::vector<std::uint8_t>& b) {
+    std::size_t at = 20;
+    for (int k = 0; k < 2; ++k) {
+        std::uint32_t n = 0;
+        std::memcpy(&n, b.data() + at, 4);
+        at += 4 + n;
+    }
+    return at;
+}
+
+TEST_F(SceneFile, DrawingsAndPlanDataRoundTripPlatformsAreKeptAndAppendedBytesSkipped) {
+    doc.RDDovList().Add();
+    doc.RDDovList().Add();
+    EXPECT_TRUE(doc.HasDov());
     auto b = Save(doc);
-    // Blocks 3 to 6 as a newer writer puts them, then bytes no reader knows.
-    const std::vector<std::uint8_t> extra = {3, 0, 0, 0,   'p', 'f', 'm', 0, 0,    0,    0,   1,
-                                             0, 0, 0, 'x', 0,   0,   0,   0, 0xEE, 0xEE, 0xEE};
-    // The writer already put four empty blocks: replace them.
-    b.resize(b.size() - 16);
-    b.insert(b.end(), extra.begin(), extra.end());
+    // A platform block as a newer writer puts it, and bytes no reader knows
+    // at the end of the scene block.
+    const std::size_t at = PlatformBlockAt(b);
+    std::uint32_t n = 0;
+    std::memcpy(&n, b.data() + at, 4);
+    ASSERT_EQ(n, 0u);
+    const std::vector<std::uint8_t> pfm = {3, 0, 0, 0, 'p', 'f', 'm'};
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), pfm.begin(), pfm.end());
+    b.insert(b.end(), {0xEE, 0xEE, 0xEE});
     const std::uint32_t len = static_cast<std::uint32_t>(b.size() - 20);
     std::memcpy(b.data() + 16, &len, 4);
     TTeskAPE back;
     Load(back, b);
     EXPECT_EQ(back.RouteList()->Count(), 2);
-    EXPECT_EQ(back.KeptBlocks()[0], (std::vector<std::uint8_t>{'p', 'f', 'm'}));
-    EXPECT_TRUE(back.KeptBlocks()[1].empty());
-    EXPECT_EQ(back.KeptBlocks()[2], (std::vector<std::uint8_t>{'x'}));
-    // Rewritten without the unknown tail but with the kept blocks.
+    EXPECT_EQ(back.PlatformBlock(), (std::vector<std::uint8_t>{'p', 'f', 'm'}));
+    EXPECT_EQ(back.RDDovList().Count(), 2);
+    EXPECT_TRUE(back.HasDov());
+    EXPECT_EQ(back.PlnLinkList().Count(), 0);
+    // Rewritten without the unknown tail but with the kept platforms.
     const auto again = Save(back);
     TTeskAPE third;
     Load(third, again);
-    EXPECT_EQ(third.KeptBlocks()[0], back.KeptBlocks()[0]);
+    EXPECT_EQ(third.PlatformBlock(), back.PlatformBlock());
+    EXPECT_EQ(third.RDDovList().Count(), 2);
+}
+
+TEST_F(SceneFile, EmptyDrawingBlocksOfOlderFilesReadAsEmptyLists) {
+    auto b = Save(doc);
+    // Older files end with four empty blocks.
+    const std::size_t at = PlatformBlockAt(b);
+    b.resize(at);
+    b.insert(b.end(), 16, 0);
+    const std::uint32_t len = static_cast<std::uint32_t>(b.size() - 20);
+    std::memcpy(b.data() + 16, &len, 4);
+    TTeskAPE back;
+    back.RDDovList().Add();
+    Load(back, b);
+    EXPECT_EQ(back.RouteList()->Count(), 2);
+    EXPECT_FALSE(back.HasDov());
+    EXPECT_TRUE(back.PlatformBlock().empty());
+    // A file that ends after the route list reads as well.
+    b.resize(at);
+    const std::uint32_t len2 = static_cast<std::uint32_t>(b.size() - 20);
+    std::memcpy(b.data() + 16, &len2, 4);
+    TTeskAPE short_;
+    Load(short_, b);
+    EXPECT_EQ(short_.RouteList()->Count(), 2);
 }
 
 TEST(SampleScene, GeneratedFileLoadsFarFromTheOrigin) {

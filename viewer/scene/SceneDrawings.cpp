@@ -1,0 +1,105 @@
+#include "viewer/scene/SceneDrawings.h"
+
+#include "viewer/scene/TeskAPE.h"
+
+#include "engine/base/ProjectLib.h"
+#include "engine/base/Stream.h"
+#include "engine/drawing/MakePolyline.h"
+#include "platform/sys/KelError.h"
+
+namespace kel {
+
+namespace {
+
+// Reads a list's block; an empty block leaves it empty.
+template <class L> void LoadOrEmpty(L& List, TStream& S) {
+    List.Clear();
+    if (BytesLeft(S) > 0)
+        List.Road3DLoadFromStream(S);
+}
+
+void AddPolygons(TPolylineList& To, const TPolylineList& From) {
+    for (int i = 0; i < From.Count(); ++i)
+        if (From.Items(i).Count() > 2)
+            To.Insert(To.Count(), From.Items(i));
+}
+
+} // namespace
+
+TSceneDrawings::TSceneDrawings(TTeskAPE& ADoc, TGLPanelBase* AGLPanel, const TPointX* lpOrgPoint)
+    : FDoc(ADoc),
+      FRDDovList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, true)),
+      FPlnLinkList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, false)),
+      FRDPlanFile(std::make_unique<TRDPlanFile>(AGLPanel, lpOrgPoint, this)) {
+    FRDDovList->FLinkFlg = false;
+    FPlnLinkList->FLinkFlg = true;
+}
+
+TSceneDrawings::~TSceneDrawings() = default;
+
+void TSceneDrawings::OffsetModelAll(std::int8_t AValue) {
+    FRDDovList->OffsetModelAll(AValue);
+    FRDPlanFile->OffsetModelAll(AValue);
+    FPlnLinkList->OffsetModelAll(AValue);
+}
+
+void TSceneDrawings::SetDrawArea() {
+    FRDDovList->SetDrawArea();
+    FPlnLinkList->SetDrawArea();
+}
+
+void TSceneDrawings::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* aapt,
+                                  TDrawType DrawType, bool PlotNori) {
+    if (PlotNori)
+        FRDPlanFile->DrawGLObject(OutputMode, DxfType, aapt, DrawType, DrawItems(diNoriKiri, diNoriMori), 1.0);
+    FRDDovList->DrawGLObject(OutputMode, DxfType, aapt, DrawType, DrawItems(diRDDOV));
+    for (std::int32_t i = 0; i < FRDDovList->Count(); ++i)
+        FRDDovList->GetItems(i).DrawTransTins(OutputMode, DxfType, aapt, DrawType);
+    FPlnLinkList->DrawGLObject(OutputMode, DxfType, aapt, DrawType, DrawItems(diLinkDOV));
+}
+
+void TSceneDrawings::Road3DLoadPlnLink(TStream& S) { LoadOrEmpty(*FPlnLinkList, S); }
+void TSceneDrawings::Road3DLoadDov(TStream& S) { LoadOrEmpty(*FRDDovList, S); }
+void TSceneDrawings::Road3DLoadPlan(TStream& S) { LoadOrEmpty(*FRDPlanFile, S); }
+
+bool TSceneDrawings::PointSize() const { return FDoc.Option().PointSize; }
+bool TSceneDrawings::PlotSurface() const { return FDoc.Option().PlotSurface; }
+bool TSceneDrawings::PlotPoint() const { return FDoc.Option().PlotPoint; }
+bool TSceneDrawings::PlotShape() const { return FDoc.Option().PlotShape; }
+bool TSceneDrawings::PlotContour() const { return FDoc.Option().PlotContour; }
+std::int32_t TSceneDrawings::DovColor() const { return FDoc.Option().DovColor; }
+TACOperation TSceneDrawings::ACOperation() const { return FDoc.ACOperation(); }
+
+TDataFileCtl* TSceneDrawings::GetProjectFileDataCtl(const std::string& FileName) {
+    return kel::GetProjectFileDataCtl(FileName);
+}
+
+void TSceneDrawings::MakeInnerListPolygon(TPolylineList& C, const TPolylineList* Outline) {
+    if (RouteInnerPolygons) {
+        TPolylineList routes;
+        RouteInnerPolygons(routes);
+        AddPolygons(C, routes);
+    }
+    AddPolygons(C, FRDPlanFile->FClipInnerList);
+    AddPolygons(C, FPlnLinkOuter);
+    if (Outline)
+        AddPolygons(C, *Outline);
+}
+
+// The slope-edge pieces outside other routes and the overlaps of linked
+// routes' slope lines come from the route build; a scene read from a file
+// carries its drawings already cut.
+void TSceneDrawings::MakeInterArea(TPolylineList&) {}
+void TSceneDrawings::MakeNoriEdgeList(TPolylineList&, const TPolylineList&) {}
+void TSceneDrawings::AddRouteNoriEdges3(TPolylineList&) {}
+
+const TRDMST* TSceneDrawings::RoadMaster() const { return FDoc.RDMST(); }
+std::string TSceneDrawings::PlnFileName() const { return FDoc.PlnFileName(); }
+
+void TSceneDrawings::Make3DNorimen(TRDPlanFile& Plan, const TPolylineList* ARvinPolygon) {
+    if (!BuildPlanSlopes)
+        throw EKelError("Make3DNorimen");
+    BuildPlanSlopes(Plan, ARvinPolygon);
+}
+
+} // namespace kel
