@@ -1,10 +1,12 @@
 #include "viewer/scene/SceneDrawings.h"
 
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/scene3d/RDMST.h"
 
 #include "engine/base/ProjectLib.h"
 #include "engine/base/Stream.h"
 #include "engine/drawing/MakePolyline.h"
+#include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {
@@ -100,6 +102,19 @@ void TSceneDrawings::Make3DNorimen(TRDPlanFile& Plan, const TPolylineList* ARvin
     if (!BuildPlanSlopes)
         throw EKelError("Make3DNorimen");
     BuildPlanSlopes(Plan, ARvinPolygon);
+}
+
+std::string TSceneDrawings::SxfLayerLineName(std::int32_t SetIdx, std::int32_t Kind) {
+    const TRDMST* m = FDoc.RDMST();
+    if (!m || SetIdx < 0 || SetIdx >= m->LayerList().Count())
+        return std::string();
+    const TCSXFSetLAYERS& set = m->LayerList().GetItems(SetIdx);
+    return set.ValidIndex(Kind) ? FromAnsi(set.GetLineName(Kind)) : std::string();
+}
+
+std::int32_t TSceneDrawings::SxfLayerSetCount() const {
+    const TRDMST* m = FDoc.RDMST();
+    return m ? m->LayerList().Count() : 0;
 }
 
 } // namespace kel

@@ -77,6 +77,9 @@ public:
     const TRDMST* RoadMaster() const override;
     std::string PlnFileName() const override;
     void Make3DNorimen(TRDPlanFile& Plan, const TPolylineList* ARvinPolygon) override;
+    // From the road master's SXF layer sets; empty outside them.
+    std::string SxfLayerLineName(std::int32_t SetIdx, std::int32_t Kind) override;
+    std::int32_t SxfLayerSetCount() const override;
 
 private:
     TTeskAPE& FDoc;

@@ -56,6 +56,8 @@ void TRDMST::Clear() {
 
 void TRDMST::InitData() {
     Clear();
+    SetDefaultSxfLineStyles(UserLineStyles);
+    SetDefaultSxfLineWidths(UserLineWidths);
     FLayerList.InitData();
     FColorList.InitData();
     FWLineList.InitData();
@@ -169,7 +171,7 @@ std::int32_t TRDMST::GetListCount(std::int32_t nID) const {
 
 std::vector<std::uint8_t> TRDMST::Signature(std::int32_t nID, std::int32_t i) const {
     const TMstListBase* l = List(nID);
-    if (!l || nID == kMstLayers || i < 0 || i >= l->Count())
+    if (!l || i < 0 || i >= l->Count())
         return {};
     return l->Signature(i);
 }
@@ -197,7 +199,7 @@ void TRDMST::CopyMstItem(std::int32_t nID, std::int32_t b, std::int32_t c, const
 std::int32_t TRDMST::add_SrcIndex(TRDMST& Src, std::int32_t nID, std::int32_t nIndex, bool flg) {
     TMstListBase* l = List(nID);
     TMstListBase* s = Src.List(nID);
-    if (!l || !s || nID == kMstLayers || nIndex < 0 || nIndex >= s->Count())
+    if (!l || !s || nIndex < 0 || nIndex >= s->Count())
         return -1;
     const std::int32_t r = l->Add(s->Names()[static_cast<std::size_t>(nIndex)], flg);
     if (flg)
@@ -206,11 +208,8 @@ std::int32_t TRDMST::add_SrcIndex(TRDMST& Src, std::int32_t nID, std::int32_t nI
     return r;
 }
 
-// The SXF layer sets are not merged while their set stream is kept as read.
 void TRDMST::Adjust_MST(TRDMST& Src, bool flg) {
     for (std::int32_t t : kTagOrder) {
-        if (t == kMstLayers)
-            continue;
         std::vector<std::int32_t> self;
         for (std::int32_t k = 0; k < Src.GetListCount(t); ++k)
             self.push_back(Get_SelfIndex(Src, t, k));
@@ -236,8 +235,6 @@ bool IsUniqueMstName(const std::vector<std::string>& ListA, const std::vector<st
 
 bool TRDMST::UpdateJudge(const TRDMST& Dst) const {
     for (std::int32_t t : kTagOrder) {
-        if (t == kMstLayers)
-            continue;
         const auto& mine = List(t)->Names();
         const auto& theirs = Dst.List(t)->Names();
         for (std::int32_t k = 0; k < Dst.GetListCount(t); ++k)
@@ -250,8 +247,6 @@ bool TRDMST::UpdateJudge(const TRDMST& Dst) const {
 
 void TRDMST::UpdateMst(TRDMST& Dst) const {
     for (std::int32_t t : kTagOrder) {
-        if (t == kMstLayers)
-            continue;
         const auto& mine = List(t)->Names();
         for (std::int32_t k = 0; k < Dst.GetListCount(t); ++k) {
             const auto& theirs = Dst.List(t)->Names();

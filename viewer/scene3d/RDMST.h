@@ -73,6 +73,11 @@ public:
     // Signature of entry i of a tagged list (empty for another tag).
     std::vector<std::uint8_t> Signature(std::int32_t nID, std::int32_t i) const;
 
+    // The user's SXF line styles and widths (standard ones after InitData;
+    // not stored in the master stream).
+    TSXFLineStyles UserLineStyles{};
+    TSXFLineWidths UserLineWidths{};
+
 private:
     void Swap(TRDMST& o);
     void CopyMstItem(std::int32_t nID, std::int32_t b, std::int32_t c, const TRDMST& From, TRDMST& To) const;

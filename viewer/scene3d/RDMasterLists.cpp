@@ -1,6 +1,8 @@
 #include "viewer/scene3d/RDMasterLists.h"
 
 #include "engine/base/Stream.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 
 #include <cmath>
 #include <cstring>
@@ -451,36 +453,143 @@ void TMstRampList::InitData() {
 
 // ---- SXF layer sets (kept as read)
 
-std::int32_t TSxfLayersList::Count() const {
-    if (FRaw.size() < 4)
-        return 0;
-    std::int32_t n = 0;
-    std::memcpy(&n, FRaw.data(), 4);
-    return n;
+namespace {
+
+struct TDefLayer {
+    const char* Label;
+    const char* Pattern;
+};
+constexpr TDefLayer kDefLayers[kSxfLayerEntries] = {
+    {"路面", "L_ROAD_%d"},       {"車線標示ライン", "L_LINE_%d"}, {"法面(切土)", "L_CUT_%d"},
+    {"法面(盛土)", "L_FILL_%d"}, {"横断現況", "L_GEN_%d"},      {"ガードレール", "L_GUARD_%d"},
+    {"遮音壁", "L_BARRIER_%d"},  {"固定設置物", "L_ETC_%d"},     {"標識", "L_SIGN_%d"},
+    {"ランプ分合流部", "L_RAMP_%d"}, {"橋梁", "L_BRD_%d"},        {"トンネル", "L_TNL_%d"},
+    {"ボックス", "L_BOX_%d"},
+};
+
+// Each set carries at least its entry count.
+constexpr std::int64_t kMinSetBytes = 4;
+
+} // namespace
+
+bool GetDefLayerName(std::int32_t Index, std::string& Label, std::string& Pattern) {
+    if (Index < 0 || Index >= kSxfLayerEntries)
+        return false;
+    Label = kDefLayers[Index].Label;
+    Pattern = kDefLayers[Index].Pattern;
+    return true;
+}
+
+void SetDefLayer(TCSXFSetLAYERS& Set, std::int32_t Index) {
+    std::string label, pattern;
+    if (!GetDefLayerName(Index, label, pattern))
+        return;
+    Set.SetLname(Index, ToAnsi(label));
+    Set.SetLineName(Index, ToAnsi(pattern));
+    Set.SetMode(Index, 4);
+}
+
+void InitDefLayers(TCSXFSetLAYERS& Set) {
+    Set.Clear();
+    Set.SetCount(kSxfLayerEntries);
+    Set.SetCaption(AnsiString());
+    for (std::int32_t i = 0; i < kSxfLayerEntries; ++i)
+        SetDefLayer(Set, i);
+}
+
+void TSxfLayersList::Check(std::int32_t i) const {
+    if (i < 0 || i >= Count())
+        throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(i) + ")");
+}
+
+void TSxfLayersList::InitData() {
+    Clear();
+    Add("Kel標準値", false);
+    InitDefLayers(*FSets.back());
+}
+
+std::int32_t TSxfLayersList::Add(const std::string& S, bool flg) {
+    FNames.push_back(flg ? MakeUniqueName(S, FNames) : S);
+    FSets.push_back(std::make_unique<TCSXFSetLAYERS>());
+    return Count() - 1;
+}
+
+void TSxfLayersList::Insert(std::int32_t nIdx, const std::string& S) {
+    const auto at = static_cast<std::ptrdiff_t>(std::clamp<std::int32_t>(nIdx, 0, Count()));
+    FNames.insert(FNames.begin() + at, S);
+    FSets.insert(FSets.begin() + at, std::make_unique<TCSXFSetLAYERS>());
+}
+
+void TSxfLayersList::Delete(std::int32_t nIndex) {
+    Check(nIndex);
+    FNames.erase(FNames.begin() + nIndex);
+    FSets.erase(FSets.begin() + nIndex);
+}
+
+void TSxfLayersList::Exchange(std::int32_t nIndex1, std::int32_t nIndex2) {
+    Check(nIndex1);
+    Check(nIndex2);
+    std::swap(FNames[static_cast<std::size_t>(nIndex1)], FNames[static_cast<std::size_t>(nIndex2)]);
+    std::swap(FSets[static_cast<std::size_t>(nIndex1)], FSets[static_cast<std::size_t>(nIndex2)]);
+}
+
+TCSXFSetLAYERS& TSxfLayersList::GetItems(std::int32_t nIdx) const {
+    Check(nIdx);
+    return *FSets[static_cast<std::size_t>(nIdx)];
 }
 
 void TSxfLayersList::SaveToStream(TStream& S) const {
-    if (FRaw.size() < 4) {
-        WriteValue(S, std::int32_t{0});
-        return;
+    WriteValue(S, Count());
+    for (std::size_t i = 0; i < FSets.size(); ++i) {
+        WriteString(S, FNames[i]);
+        FSets[i]->SaveToStream(S);
     }
-    S.WriteBuffer(FRaw.data(), static_cast<int64_t>(FRaw.size()));
 }
 
 void TSxfLayersList::LoadFromStream(TStream& S) {
-    std::vector<std::uint8_t> b = ReadRestOfStream(S);
-    if (b.size() >= 4) {
-        std::int32_t n = 0;
-        std::memcpy(&n, b.data(), 4);
-        if (n < 0 || static_cast<int64_t>(n) * 4 > static_cast<int64_t>(b.size()) - 4)
-            throw EReadError("SXFレイヤの件数が不正です");
+    TSxfLayersList fresh;
+    const std::int32_t n = ReadEntryCount(S, 4 + kMinSetBytes);
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::string name = ReadString(S);
+        auto set = std::make_unique<TCSXFSetLAYERS>();
+        set->LoadFromStream(S);
+        fresh.FNames.push_back(std::move(name));
+        fresh.FSets.push_back(std::move(set));
     }
-    FNames.clear();
-    FRaw.swap(b);
+    for (auto& set : fresh.FSets) {
+        const std::int32_t stored = set->Count();
+        if (stored == kSxfLayerEntries)
+            continue;
+        set->SetCount(kSxfLayerEntries);
+        for (std::int32_t k = std::max(stored, 0); k < kSxfLayerEntries; ++k)
+            SetDefLayer(*set, k);
+    }
+    FNames.swap(fresh.FNames);
+    FSets.swap(fresh.FSets);
 }
 
-std::vector<std::uint8_t> TSxfLayersList::Signature(std::int32_t) const {
-    return {};
+std::vector<std::uint8_t> TSxfLayersList::Signature(std::int32_t i) const {
+    const TCSXFSetLAYERS& set = GetItems(i);
+    TMemoryStream m;
+    SigString(m, FNames[static_cast<std::size_t>(i)]);
+    WriteValue(m, set.Count());
+    for (std::int32_t k = 0; k < set.Count(); ++k)
+        WriteString(m, set.GetLineName(k));
+    return Bytes(m);
+}
+
+void TSxfLayersList::CopyFrom(const TMstListBase& From, std::int32_t b, std::int32_t c) {
+    const auto* f = dynamic_cast<const TSxfLayersList*>(&From);
+    if (!f || b < 0 || b >= f->Count() || c < 0 || c >= Count())
+        return;
+    f->GetItems(b).AssignTo(GetItems(c));
+}
+
+void TSxfLayersList::UpdateUserDefine(const TSXFLineStyles& UserLineStyles, const TSXFLineWidths& UserLineWidths) {
+    for (auto& set : FSets) {
+        set->LineStyles = UserLineStyles;
+        set->LineWidths = UserLineWidths;
+    }
 }
 
 } // namespace kel

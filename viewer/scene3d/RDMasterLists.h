@@ -5,9 +5,12 @@
 // a fixed size are stored byte for byte (packed).
 #include "viewer/scene3d/RDTypes.h"
 
+#include "engine/sxf/SxfConst.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,31 +215,49 @@ protected:
     TRDRamp NewRec() const override;
 };
 
-// SXF layer sets. Their set stream belongs to the SXF unit: until it is
-// built here, the list stream is kept as read (entry names included) and
-// written back unchanged; a master without one writes an empty list.
+// The built-in SXF layer entries 0 to 12: label and line-layer name pattern
+// ("%d" the route number when a drawing is written); false outside.
+bool GetDefLayerName(std::int32_t Index, std::string& Label, std::string& Pattern);
+// Entry Index of a set as the built-in row (mode 4); nothing outside the set.
+void SetDefLayer(TCSXFSetLAYERS& Set, std::int32_t Index);
+// Cleared, 13 built-in entries, an empty caption.
+void InitDefLayers(TCSXFSetLAYERS& Set);
+inline constexpr std::int32_t kSxfLayerEntries = 13;
+
+// SXF layer sets for drawing output: named sets, each stored as its name and
+// its own set stream.
 class TSxfLayersList : public TMstListBase {
 public:
-    // The stored set count (the list stream begins with it).
-    std::int32_t Count() const override;
-    // Not known until the set stream is read here: empty.
+    std::int32_t Count() const override { return static_cast<std::int32_t>(FSets.size()); }
     std::vector<std::string>& Names() override { return FNames; }
     using TMstListBase::Names;
     void Clear() override {
         FNames.clear();
-        FRaw.clear();
+        FSets.clear();
     }
-    void InitData() override { Clear(); }
+    // One set "Kel標準値" with the 13 built-in layers.
+    void InitData() override;
     void SaveToStream(TStream& S) const override;
+    // Read into a fresh list, taken over when complete; every set is then
+    // brought to 13 entries (missing ones built-in, extra ones dropped).
     void LoadFromStream(TStream& S) override;
-    std::int32_t Add(const std::string&, bool) override { return -1; }
+    // A new set as its constructor makes it.
+    std::int32_t Add(const std::string& S, bool flg) override;
+    void Insert(std::int32_t nIdx, const std::string& S);
+    void Delete(std::int32_t nIndex);
+    void Exchange(std::int32_t nIndex1, std::int32_t nIndex2);
+    // EListError outside the list.
+    TCSXFSetLAYERS& GetItems(std::int32_t nIdx) const;
+    // Name, entry count and each entry's line-layer name.
     std::vector<std::uint8_t> Signature(std::int32_t i) const override;
-    void CopyFrom(const TMstListBase&, std::int32_t, std::int32_t) override {}
-    const std::vector<std::uint8_t>& RawBytes() const noexcept { return FRaw; }
+    void CopyFrom(const TMstListBase& From, std::int32_t b, std::int32_t c) override;
+    // The user's line styles and widths into every set.
+    void UpdateUserDefine(const TSXFLineStyles& UserLineStyles, const TSXFLineWidths& UserLineWidths);
 
 private:
+    void Check(std::int32_t i) const;
     std::vector<std::string> FNames;
-    std::vector<std::uint8_t> FRaw;
+    std::vector<std::unique_ptr<TCSXFSetLAYERS>> FSets;
 };
 
 } // namespace kel

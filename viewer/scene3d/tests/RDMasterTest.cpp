@@ -3,6 +3,9 @@
 
 #include "engine/base/Stream.h"
 
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -163,7 +166,7 @@ TEST(RoadMasterLists, BuiltInEntries) {
     TMstRampList::InitDataSet(nullptr);
 }
 
-TEST(RoadMaster, StreamRoundTripUnknownChunksAndLayerBytes) {
+TEST(RoadMaster, StreamRoundTripAndUnknownChunks) {
     TRDMST a;
     a.ColorList().GetItem(0)->Color[3] = 0x00ABCD;
     TMemoryStream m;
@@ -172,29 +175,73 @@ TEST(RoadMaster, StreamRoundTripUnknownChunksAndLayerBytes) {
     std::int32_t first[2];
     std::memcpy(first, m.Bytes().data(), 8);
     EXPECT_EQ(first[0], kMstColor);
+    std::memcpy(first, m.Bytes().data() + 8 + first[1], 8);
+    EXPECT_EQ(first[0], kMstLayers);
     WriteValue(m, std::int32_t{4096});
     WriteValue(m, std::int32_t{3});
     WriteReserved(m, 3);
-    // The layer-set chunk of the SXF unit, kept byte for byte.
-    const std::uint8_t layers[] = {1, 0, 0, 0, 'x', 'y', 'z', 'w', 0xAA};
-    WriteValue(m, std::int32_t{kMstLayers});
-    WriteValue(m, static_cast<std::int32_t>(sizeof layers));
-    m.WriteBuffer(layers, sizeof layers);
     m.SetPosition(0);
     TRDMST b;
     b.LoadFromStream(m);
     EXPECT_EQ(b.ColorList().GetItem(0)->Color[3], 0x00ABCD);
     EXPECT_EQ(b.GetListCount(kMstLayers), 1);
-    EXPECT_EQ(b.LayerList().RawBytes(), std::vector<std::uint8_t>(std::begin(layers), std::end(layers)));
     EXPECT_EQ(b.GetListCount(kMstSign), 9);
     EXPECT_EQ(b.GetListCount(99), 0);
     EXPECT_EQ(b.GetListNames(99), nullptr);
     TMemoryStream again;
     b.SaveToStream(again);
-    TRDMST c;
-    again.SetPosition(0);
-    c.LoadFromStream(again);
-    EXPECT_EQ(c.LayerList().RawBytes(), b.LayerList().RawBytes());
+    EXPECT_EQ(again.Bytes(), std::vector<std::uint8_t>(m.Bytes().begin(), m.Bytes().end() - 11));
+}
+
+TEST(RoadMasterLists, SxfLayerSetsBuiltInLoadedToThirteenAndMerged) {
+    TRDMST a;
+    TSxfLayersList& L = a.LayerList();
+    ASSERT_EQ(L.Count(), 1);
+    EXPECT_EQ(L.Names()[0], "Kel標準値");
+    const TCSXFSetLAYERS& def = L.GetItems(0);
+    ASSERT_EQ(def.Count(), 13);
+    const std::pair<int, const char*> rows[] = {{0, "L_ROAD_%d"}, {4, "L_GEN_%d"}, {12, "L_BOX_%d"}};
+    for (auto [k, name] : rows) {
+        EXPECT_EQ(def.GetLineName(k), ToAnsi(name)) << k;
+        EXPECT_EQ(def.GetMode(k), 4) << k;
+    }
+    EXPECT_EQ(def.GetLname(9), ToAnsi("ランプ分合流部"));
+    EXPECT_THROW(L.GetItems(1), EListError);
+
+    // A short set (5 entries, one renamed) and a long one (15) as stored.
+    L.Add("short", false);
+    L.GetItems(1).SetCount(5);
+    L.GetItems(1).SetLineName(0, ToAnsi("MY_ROAD_%d"));
+    L.Add("long", false);
+    InitDefLayers(L.GetItems(2));
+    L.GetItems(2).SetCount(15);
+    TMemoryStream m;
+    a.SaveToStream(m);
+    m.SetPosition(0);
+    TRDMST b;
+    b.LoadFromStream(m);
+    TSxfLayersList& R = b.LayerList();
+    ASSERT_EQ(R.Count(), 3);
+    EXPECT_EQ(R.Names()[1], "short");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(R.GetItems(i).Count(), 13) << i;
+    EXPECT_EQ(R.GetItems(1).GetLineName(0), ToAnsi("MY_ROAD_%d")) << "stored entries stay";
+    EXPECT_EQ(R.GetItems(1).GetLineName(5), ToAnsi("L_GUARD_%d")) << "missing entries built in";
+
+    // Same sets by name and line names; merging adds only the new ones.
+    TRDMST user;
+    EXPECT_EQ(user.Get_SelfIndex(b, kMstLayers, 0), 0);
+    EXPECT_EQ(user.Get_SelfIndex(b, kMstLayers, 1), -2);
+    user.Adjust_MST(b, false);
+    ASSERT_EQ(user.GetListCount(kMstLayers), 3);
+    EXPECT_EQ(user.LayerList().GetItems(1).GetLineName(0), ToAnsi("MY_ROAD_%d"));
+
+    // The user's line styles and widths go into every set.
+    TSXFLineWidths w{};
+    w[3] = 77;
+    R.UpdateUserDefine(b.UserLineStyles, w);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(R.GetItems(i).LineWidths[3], 77);
 }
 
 TEST(RoadMaster, SameEntriesAndMerging) {

@@ -1,0 +1,83 @@
+// What the scene's drawings and plan data ask of the document: the export
+// layer names from the master's layer sets, the polygons drawings are cut
+// around, the display switches.
+#include "viewer/scene/TeskAPE.h"
+
+#include "viewer/scene3d/RDMST.h"
+
+#include "engine/drawing/MakePolyline.h"
+#include "platform/sys/Codec.h"
+
+#include <gtest/gtest.h>
+
+namespace kel {
+namespace {
+
+void AddPolygon(TPolylineList& L, int points, double at) {
+    TMakePolyline& p = L.Items(L.Add());
+    for (int i = 0; i < points; ++i)
+        p.AddPoint(at + i, at + i * i, 0);
+}
+
+TEST(SceneDrawings, PlanExportLayersComeFromTheMastersLayerSets) {
+    TTeskAPE doc;
+    // The built-in set: slopes of cut are kind 2, "%d" the route number 1.
+    EXPECT_EQ(doc.RDPlanFile().ExportLayerName(2), "L_CUT_1");
+    EXPECT_EQ(doc.RDPlanFile().ExportLayerName(3), "L_FILL_1");
+    EXPECT_EQ(doc.Drawings().SxfLayerLineName(0, 13), "") << "outside the set";
+    EXPECT_EQ(doc.Drawings().SxfLayerLineName(1, 0), "") << "outside the list";
+    // A second set chosen by the plan data.
+    TSxfLayersList& L = doc.RDMST()->LayerList();
+    L.Add("mine", false);
+    InitDefLayers(L.GetItems(1));
+    L.GetItems(1).SetLineName(2, ToAnsi("切土_%d"));
+    EXPECT_EQ(doc.Drawings().SxfLayerSetCount(), 2);
+    EXPECT_EQ(doc.Drawings().SxfLayerLineName(1, 2), "切土_%d");
+}
+
+TEST(SceneDrawings, InnerPolygonsInOrderWithoutShortOnes) {
+    TTeskAPE doc;
+    TSceneDrawings& d = doc.Drawings();
+    d.RouteInnerPolygons = [](TPolylineList& out) {
+        AddPolygon(out, 4, 100);
+        AddPolygon(out, 2, 0); // two points: left out
+    };
+    AddPolygon(doc.RDPlanFile().FClipInnerList, 3, 200);
+    AddPolygon(doc.PlnLinkOuter(), 5, 300);
+    TPolylineList rvin;
+    AddPolygon(rvin, 3, 400);
+    AddPolygon(rvin, 1, 0);
+    TPolylineList out;
+    d.MakeInnerListPolygon(out, &rvin);
+    ASSERT_EQ(out.Count(), 4);
+    const double starts[] = {100, 200, 300, 400};
+    const int counts[] = {4, 3, 5, 3};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(out.Items(i).Count(), counts[i]) << i;
+        EXPECT_EQ(out.Items(i).Points()[0].dX, starts[i]) << i;
+    }
+    TPolylineList none;
+    d.MakeInnerListPolygon(none, nullptr);
+    EXPECT_EQ(none.Count(), 3);
+}
+
+TEST(SceneDrawings, SwitchesAndColourFollowTheDocument) {
+    TTeskAPE doc;
+    TSceneDrawings& d = doc.Drawings();
+    doc.Option().PlotContour = false;
+    doc.Option().PointSize = true;
+    doc.SetDovColor(0x123456);
+    doc.SetACOperation(TACOperation::acoPlan3D);
+    EXPECT_FALSE(d.PlotContour());
+    EXPECT_TRUE(d.PointSize());
+    EXPECT_EQ(d.DovColor(), 0x123456);
+    EXPECT_EQ(d.ACOperation(), TACOperation::acoPlan3D);
+    EXPECT_EQ(d.RoadMaster(), doc.RDMST());
+    doc.SetPlnFileName("plan.pln");
+    EXPECT_EQ(d.PlnFileName(), "plan.pln");
+    // Without a slope builder the plan data reports the build failure.
+    EXPECT_THROW(doc.RDPlanFile().MakeNorimen(nullptr), EKelError);
+}
+
+} // namespace
+} // namespace kel
