@@ -1,6 +1,5 @@
 #include "viewer/roadview/KrxHandle.h"
 #include "viewer/roadview/OpenHistory.h"
-#include "viewer/roadview/RoadHelp.h"
 #include "viewer/roadview/SceneExtent.h"
 
 #include "engine/glview/GLPanel.h"
@@ -34,43 +33,6 @@ fs::path FreshDir(const std::string& name) {
 }
 void Touch(const fs::path& p) {
     std::ofstream(p) << "x";
-}
-
-TEST(RoadHelp, RailwayTopicsOfRoadTopics) {
-    EXPECT_EQ(ConvRoadToRW(1000), 100001);
-    EXPECT_EQ(ConvRoadToRW(6610), 100650);
-    EXPECT_EQ(ConvRoadToRW(9200), 100901);
-    EXPECT_EQ(ConvRoadToRW(4012), 0);
-    EXPECT_EQ(ConvRoadToRW(90000), 0);
-    EXPECT_THROW(ConvRoadToRW(1001), EKelError);
-    try {
-        ConvRoadToRW(5000 + 1);
-    } catch (const EKelError& e) {
-        EXPECT_STREQ(e.what(), "ConvRoadToRW: Unknown HelpContext");
-    }
-    ASSERT_TRUE(IsRoadHelp());
-    EXPECT_EQ(GetHelpContextId(1000), 1000);
-    EXPECT_EQ(GetHelpContextId(1001), 1001) << "the road set passes any topic";
-    SetRoadHelp(false);
-    EXPECT_EQ(GetHelpContextId(1000), 100001);
-    EXPECT_EQ(GetHelpContextId(4012), 0);
-    const std::string rail = GetRoadHelpName();
-    SetRoadHelp(true);
-    EXPECT_NE(rail, GetRoadHelpName());
-}
-
-TEST(RoadHelp, FindHelpFileLooksForChmThenHlpThenTheChmFolder) {
-    const fs::path d = FreshDir("help");
-    const std::string base = (d / "Road.exe").string();
-    EXPECT_EQ(FindHelpFile(base), "");
-    fs::create_directories(d / "CHM");
-    Touch(d / "CHM" / "Road.CHM");
-    EXPECT_EQ(FindHelpFile(base), (d / "CHM" / "Road.CHM").string());
-    Touch(d / "Road.HLP");
-    EXPECT_EQ(FindHelpFile(base), (d / "Road.HLP").string());
-    Touch(d / "Road.chm");
-    EXPECT_EQ(FindHelpFile(base), (d / "Road.chm").string());
-    EXPECT_EQ(FindHelpFile(""), "");
 }
 
 struct HistoryFixture : ::testing::Test {

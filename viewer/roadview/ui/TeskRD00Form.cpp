@@ -1,7 +1,7 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
 #include "viewer/roadview/OpenHistory.h"
-#include "viewer/roadview/RoadHelp.h"
+#include "viewer/util/RoadHelp.h"
 #include "viewer/roadview/SceneDocView.h"
 #include "viewer/roadview/SceneHeader.h"
 #include "viewer/roadview/ui/AboutBox.h"

@@ -1,5 +1,6 @@
-#include "viewer/roadview/RoadHelp.h"
+#include "viewer/util/RoadHelp.h"
 
+#include "engine/base/AppPaths.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -92,6 +93,13 @@ std::string FindHelpFile(const std::string& Path) {
         }
     }
     return {};
+}
+
+std::string GetRoadHelpFile() {
+    const std::filesystem::path exe(dwaGetAppFileName(true, ""));
+    if (exe.empty())
+        return {};
+    return FindHelpFile((exe.parent_path() / std::filesystem::path(GetRoadHelpName()).stem()).string());
 }
 
 } // namespace kel

@@ -21,5 +21,8 @@ std::int32_t GetHelpContextId(std::int32_t RoadTopic);
 // "CHM/" beside it with the file name and ".CHM", when that file exists
 // (extensions in either letter case); empty when none exists.
 std::string FindHelpFile(const std::string& Path);
+// The help file of the current set beside the running program (its name
+// without extension through FindHelpFile); empty when none exists.
+std::string GetRoadHelpFile();
 
 } // namespace kel
