@@ -494,8 +494,29 @@ void TRDDOVData::DrawGLObject(TOutputMode OutputMode, TRosenOutputType, TDovCanv
         aapt->SetLayerNo(aapt->addLayer("DOV_POINTCLOUD", 7, 0));
         PrepareModel(FModel_Pnt, OutputMode, aapt, DrawType);
         const TPointX* v = FModel_Pnt.Vertices();
-        for (std::int32_t i = 0; i < FModel_Pnt.VertexCount(); ++i)
+        const std::vector<std::int32_t>& pc = FModel_Pnt.PointColor();
+        for (std::int32_t i = 0; i < FModel_Pnt.VertexCount(); ++i) {
+            if (static_cast<std::size_t>(i) < pc.size())
+                aapt->Color = pc[static_cast<std::size_t>(i)];
             aapt->PlotPointZ(v[i].dY, v[i].dX, v[i].dZ, 2);
+        }
+        // The placed rasters (aerial photos) on layer 1, as their stored form.
+        if (!FModel1.FDIBZList.empty()) {
+            aapt->SetLayerNo(1);
+            for (const auto& dib : FModel1.FDIBZList) {
+                if (!dib)
+                    continue;
+                TMemoryStream m;
+                dib->SaveDibzData(m);
+                const auto& bytes = m.Bytes();
+                THeldBody* body = NewHeldBody(bytes.data(), static_cast<std::uint32_t>(m.Size()));
+                struct TFree {
+                    THeldBody* b;
+                    ~TFree() { BrelFreeMem(b); }
+                } release{body};
+                aapt->PlotDib(body);
+            }
+        }
         auto contours = [&](const TPolylineList& l, std::int32_t no, const char* name, std::int32_t col) {
             if (l.Count() == 0)
                 return;

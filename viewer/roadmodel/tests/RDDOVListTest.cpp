@@ -6,6 +6,9 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
+#include "engine/dov/canvas/DovCanvas.h"
+#include "engine/raster/KelDibz.h"
+
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -421,6 +424,58 @@ TEST_F(DovFiles, MeshListWaitsForItsFile) {
     ASSERT_NE(ml, nullptr);
     EXPECT_EQ(it.GetMeshList_LoadFromLux(&services), ml);
     EXPECT_TRUE(it.CheckDOV());
+}
+
+// Points and rasters as the drawing export receives them.
+class TExportRecorder : public TDovCanvas {
+public:
+    TExportRecorder() { BeginWriteDataStm(false, &FStream, "", "record"); }
+    ~TExportRecorder() override {
+        try {
+            EndWriteData();
+        } catch (...) {
+        }
+    }
+    struct TPoint {
+        double x, y, z;
+        std::int32_t color, layer;
+    };
+    std::vector<TPoint> points;
+    std::vector<std::pair<std::vector<std::uint8_t>, std::int32_t>> dibs; // body bytes, layer
+    void PlotPointZ(double x, double y, double z, uint16_t) override { points.push_back({x, y, z, Color, LayerNo()}); }
+    void PlotDib(const THeldBody* b) override {
+        dibs.emplace_back(std::vector<std::uint8_t>(b->Data(), b->Data() + b->Size), LayerNo());
+    }
+
+private:
+    TMemoryStream FStream;
+};
+
+TEST_F(DovFiles, ExportGivesEachPointItsColourAndEveryPhotoOnLayerOne) {
+    TRDDOVList L(nullptr, nullptr, &owner, true);
+    TRDDOVData& it = L.GetItems(L.Add());
+    it.FModel_Pnt.AddPoint(10, 20, 30, 0);
+    it.FModel_Pnt.PointColor().push_back(4);
+    it.FModel_Pnt.AddPoint(11, 21, 31, 0);
+    it.FModel_Pnt.PointColor().push_back(0x3000000 | 0x123456);
+    auto photo = std::make_unique<TKelDibz>();
+    photo->InitDibzData(0);
+    TMemoryStream want;
+    photo->SaveDibzData(want);
+    it.FModel1.FDIBZList.push_back(std::move(photo));
+    TExportRecorder rec;
+    it.DrawGLObject(TOutputMode::omDXF, TRosenOutputType::rtTriangle, &rec, TDrawType::dtFace, kDrawSurface);
+    ASSERT_EQ(rec.points.size(), 2u);
+    // The model holds X and Y exchanged: the export exchanges them back.
+    const TPointX v = *it.FModel_Pnt.GetVertex(1);
+    EXPECT_EQ(rec.points[1].x, v.dY);
+    EXPECT_EQ(rec.points[1].y, v.dX);
+    EXPECT_EQ(rec.points[1].z, 31);
+    EXPECT_EQ(rec.points[0].color, 4);
+    EXPECT_EQ(rec.points[1].color, 0x3000000 | 0x123456);
+    ASSERT_EQ(rec.dibs.size(), 1u);
+    EXPECT_EQ(rec.dibs[0].first, Bytes(want));
+    EXPECT_EQ(rec.dibs[0].second, 1);
 }
 
 TEST_F(DovFiles, NothingToDrawReportsNoPlotAndTheFloatingPointStateIsKept) {
