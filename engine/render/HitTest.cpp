@@ -593,6 +593,21 @@ void TestTile(TPlotCtl* plot, THeader* h, THitAreaInfo& info, const gdi::TGdiRec
     // The polygon of a rectangle covers [left, right) x [top, bottom) of its
     // corner points, as a filled polygon does.
     const gdi::TGdiRect& box = info.HitBox;
+    // A tile inside that rectangle has no pixel outside it: the first ink
+    // decides.
+    const bool inside = info.IsRectPoly && tile.left >= box.left + 1 && tile.right < box.right - 1 &&
+                        tile.top >= box.top + 1 && tile.bottom < box.bottom - 1;
+    if (inside) {
+        for (int y = 0; y < hgt && !touch; ++y) {
+            const uint32_t* wr = info.WakuBmp->ScanLine32(y);
+            for (int x = 0; x < w; ++x)
+                if ((wr[x] & 0xFFFFFFu) != 0xFFFFFFu) {
+                    touch = true;
+                    break;
+                }
+        }
+        return;
+    }
     for (int y = 0; y < hgt && !cross; ++y) {
         const uint32_t* wr = info.WakuBmp->ScanLine32(y);
         const uint32_t* pr = info.IsRectPoly ? nullptr : info.PolyBmp->ScanLine32(y);
