@@ -1,5 +1,7 @@
 #include "viewer/dialogs/ui/ViewPointForms.h"
 
+#include <QMenu> // KelGrid.h needs the whole class
+
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
 #include "viewer/dialogs/ViewDialogs.h"
