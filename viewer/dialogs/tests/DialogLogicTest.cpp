@@ -2,6 +2,11 @@
 #include "viewer/dialogs/DriveSettings.h"
 #include "viewer/dialogs/ViewDialogs.h"
 
+#include "platform/sys/KelError.h"
+#include "viewer/dialogs/DriveSettingsScene.h"
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/SampleScene.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include <gtest/gtest.h>
@@ -308,4 +313,34 @@ TEST(SlopeSpec, PresetStoredAndDefault) {
     EXPECT_EQ(SlopeSpecItemOfKind(3), 2);
     EXPECT_EQ(SlopeSpecItemOfKind(0), -1);
     EXPECT_STREQ(kSlopeSpecTexts[2], "3D仕様(V13.5以上)");
+}
+
+TEST(SceneDriveRoutes, ListsRoutesWithTheirSettings) {
+    TTeskAPE doc;
+    BuildSampleScene(doc);
+    TRDRouteList& list = *doc.RouteList();
+    TSceneDriveRoutes r(list);
+    ASSERT_EQ(r.Count(), list.Count());
+    ASSERT_GE(r.Count(), 1);
+    EXPECT_EQ(r.SceneIndex(0), 0);
+    EXPECT_EQ(r.SceneIndex(r.Count()), -1);
+    EXPECT_EQ(r.Name(0), list.Items(0)->Name());
+    EXPECT_EQ(&r.DriveInfo(0), list.Items(0)->DriveInfo());
+    EXPECT_THROW(r.DriveInfo(r.Count()), EListError);
+    const auto areas = r.AreaNames(0);
+    EXPECT_EQ(static_cast<int>(areas.size()), list.Items(0)->AreaCount());
+    double s = 0, e = 0;
+    r.OutputRange(0, s, e);
+    EXPECT_EQ(s, list.Items(0)->FPlotSSta);
+    EXPECT_EQ(e, list.Items(0)->FPlotESta);
+    if (!areas.empty()) {
+        const auto lanes = r.LaneNames(0, 0);
+        if (lanes.size() > 1) {
+            r.SetRunIdx(0, 0, true, 1);
+            EXPECT_EQ(r.RunIdx(0, 0, true), 1);
+            r.SetRunIdx(0, 0, true, static_cast<std::int32_t>(lanes.size())); // out of range: kept
+            EXPECT_EQ(r.RunIdx(0, 0, true), 1);
+        }
+    }
+    EXPECT_TRUE(r.RvinNames().empty());
 }

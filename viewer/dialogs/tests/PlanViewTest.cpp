@@ -3,6 +3,12 @@
 #include "platform/gdi/RecordingDevice.h"
 #include "viewer/dialogs/DoubleCanvas.h"
 #include "viewer/roadmodel/DriveInfo.h"
+#include "viewer/dialogs/PlanRoutes.h"
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
+#include "viewer/routecache/TeskNOSE.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +193,30 @@ TEST_F(PlanViewTest, NamedPointGetsLeaderLine) {
     EXPECT_EQ(to.x - from.x, 15);
     EXPECT_EQ(to.y - from.y, -30);
     EXPECT_EQ(lines[0]->penColor, gdi::Rgb(255, 0, 0));
+}
+
+TEST(PlanRoutes, CentreLinesEveryPitchNamedPointRoutesLeftOut) {
+    TTeskSYU syu{};
+    MakeSyuFromElement(MakeSyuElement(0, 0, 100, 0, 0), syu); // 100 m straight along X (north)
+    TRDRouteList list(nullptr, nullptr, nullptr);
+    TRDRoute* r = list.Insert(0);
+    r->SetName("本線");
+    r->SetSyu(std::shared_ptr<TTeskSYU>(&syu, [](TTeskSYU*) {}));
+    TRDRoute* named = list.Insert(1);
+    named->SetIsRvinData(true);
+    named->SetSyu(std::shared_ptr<TTeskSYU>(&syu, [](TTeskSYU*) {}));
+    const auto routes = MakePlanRoutes(list);
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].Name, "本線");
+    const auto& pts = routes[0].Points;
+    const double len = syu.esta - syu.ssta;
+    ASSERT_NEAR(len, 100, 1e-9);
+    // 0, 1.5, ... 99 and the end: 67 + 1 points.
+    ASSERT_EQ(pts.size(), 68u);
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+        EXPECT_NEAR(pts[k].dX, 1.5 * static_cast<double>(k), 1e-6) << k;
+        EXPECT_NEAR(pts[k].dY, 0, 1e-6) << k;
+    }
+    EXPECT_NEAR(pts.back().dX, 100, 1e-6);
+    FreeSyuRows(syu);
 }
