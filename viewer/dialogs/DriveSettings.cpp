@@ -40,8 +40,9 @@ double ClampSightSize(double Metres) noexcept {
 double ClampSightDistance(double Metres) noexcept {
     return std::isfinite(Metres) ? std::clamp(Metres, 0.0, 99999999.0) : 0;
 }
-double ClampShiftAngle(double Deg) noexcept {
-    return std::isfinite(Deg) ? std::clamp(Deg, -180.0, 180.0) : 0;
+double ClampShiftAngle(double Rad) noexcept {
+    constexpr double kHalfTurn = 3.14159265358979323846;
+    return std::isfinite(Rad) ? std::clamp(Rad, -kHalfTurn, kHalfTurn) : 0;
 }
 
 void ClampDriveInfo(TDriveInfo& D) noexcept {

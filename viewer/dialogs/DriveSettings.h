@@ -21,7 +21,7 @@ double ClampPauseTime(double Sec) noexcept;           // not negative
 double ClampSwingAngle(double Deg) noexcept;          // 0..180
 double ClampSightSize(double Metres) noexcept;        // 0.01..100
 double ClampSightDistance(double Metres) noexcept;    // 0..99999999
-double ClampShiftAngle(double Deg) noexcept;          // -180..180
+double ClampShiftAngle(double Rad) noexcept;          // radians, -180..180 degrees
 // Every edited field of a drive setting kept in its range.
 void ClampDriveInfo(TDriveInfo& D) noexcept;
 

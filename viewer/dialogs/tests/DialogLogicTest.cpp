@@ -231,7 +231,8 @@ TEST(DriveSettingsValues, ClampsOfEntries) {
     EXPECT_EQ(ClampSwingAngle(-1), 0);
     EXPECT_EQ(ClampSightSize(0), 0.01);
     EXPECT_EQ(ClampSightSize(150), 100);
-    EXPECT_EQ(ClampShiftAngle(-200), -180);
+    EXPECT_DOUBLE_EQ(ClampShiftAngle(-4.0), -3.14159265358979323846); // radians
+    EXPECT_EQ(ClampShiftAngle(0.5), 0.5);
     EXPECT_EQ(ClampKmh(std::nan("")), 1);
 
     TDriveInfo d;

@@ -43,6 +43,12 @@ double Num(const std::string& Text, double Default) {
 }
 double Num(const QLineEdit* e, double Default) { return Num(U(e->text()), Default); }
 void Set(QLineEdit* e, double v, int d) { e->setText(Q(Fixed(v, d))); }
+// Angles are held in radians and shown in degrees, minutes and seconds.
+void SetAngle(QLineEdit* e, double rad) { e->setText(Q(RadToAngleStr(rad, 3, 0, esDMS))); }
+double Angle(const QLineEdit* e, double Default) {
+    double v = 0;
+    return AngleTextToRad(v, esDMS, U(e->text())) && std::isfinite(v) ? v : Default;
+}
 
 int IndexIn(const char* const* Names, int Count, const std::string& Text, int Default) {
     for (int i = 0; i < Count; ++i)
@@ -118,6 +124,7 @@ TTeskRD11Form::TTeskRD11Form(QWidget* Owner, IDriveSettingsRoutes& Routes, TDriv
     FDrivePauseIdx = -1;
     FViewerMode = false;
     UseDesignSizeAsMinimum(this);
+    RestorePlacement(this);
 }
 
 TTeskRD11Form::~TTeskRD11Form() = default;
@@ -399,8 +406,8 @@ void TTeskRD11Form::DispData(std::int32_t Idx) {
     chkFs->setChecked(D.SpFlg);
     Set(edtRunZ, D.EyeHeight, 3);
     Set(edtOffsetHorz, D.OffsetHorz, 3);
-    Set(edtEyeAngleShift, D.EyeAngleH, 3);
-    Set(edtEyeAngleShiftV, D.EyeAngleV, 3);
+    SetAngle(edtEyeAngleShift, D.EyeAngleH);
+    SetAngle(edtEyeAngleShiftV, D.EyeAngleV);
     Set(StaEdit1, D.RSSta, 6);
     Set(StaEdit2, D.RESta, 6);
     chkStopInterfere->setChecked(!D.NoStopInterfere);
@@ -477,8 +484,8 @@ void TTeskRD11Form::GetData(std::int32_t Idx) {
     D.RSSta = Num(StaEdit1, D.RSSta);
     D.RESta = Num(StaEdit2, D.RESta);
     D.EyeHeight = Num(edtRunZ, D.EyeHeight);
-    D.EyeAngleH = Num(edtEyeAngleShift, D.EyeAngleH);
-    D.EyeAngleV = Num(edtEyeAngleShiftV, D.EyeAngleV);
+    D.EyeAngleH = Angle(edtEyeAngleShift, D.EyeAngleH);
+    D.EyeAngleV = Angle(edtEyeAngleShiftV, D.EyeAngleV);
     D.SightFlg = chkSightFlg->isChecked();
     D.SightDistance = Num(edtSightDistance, D.SightDistance);
     D.SightOffset = Num(edtSightOffset, D.SightOffset);
@@ -509,9 +516,15 @@ void TTeskRD11Form::GetData(std::int32_t Idx) {
     Set(edtSightWidth, Target.SightWidth, 2);
     Set(edtSightHeight, Target.SightHeight, 2);
     Set(edtSightDistance, Target.SightDistance, 2);
-    Set(edtEyeAngleShift, Target.EyeAngleH, 3);
-    Set(edtEyeAngleShiftV, Target.EyeAngleV, 3);
+    SetAngle(edtEyeAngleShift, Target.EyeAngleH);
+    SetAngle(edtEyeAngleShiftV, Target.EyeAngleV);
     FDisplaying = false;
+}
+
+void TTeskRD11Form::done(int r) {
+    HorzForm->hide();
+    SavePlacement(this);
+    QDialog::done(r);
 }
 
 void TTeskRD11Form::DriveStartClick() {

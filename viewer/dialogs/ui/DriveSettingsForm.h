@@ -131,6 +131,10 @@ public:
     QPushButton* btnClose = nullptr;
     QPushButton* btnPrevRoute = nullptr;
 
+protected:
+    // Closing hides the plan view and keeps the placement.
+    void done(int r) override;
+
 private:
     void BuildSimpleTab();
     void BuildICTab();

@@ -29,3 +29,15 @@ bool AskYesNo(const std::string& Text, const std::string& Caption);
 void UseDesignSizeAsMinimum(QWidget* Form);
 
 } // namespace kel
+
+namespace kel {
+
+// The form's placement in its class's settings section (the widget's
+// object name), restored when it is created and saved when it closes.
+void RestorePlacement(QWidget* Form);
+void SavePlacement(QWidget* Form);
+// One integer of a form's settings section.
+int ReadFormInt(const std::string& Form, const std::string& Name, int Default);
+void WriteFormInt(const std::string& Form, const std::string& Name, int Value);
+
+} // namespace kel

@@ -191,6 +191,9 @@ TTeskRD14Form::TTeskRD14Form(QWidget* Owner) : QDialog(Owner) {
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lstOpRoad, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     UseDesignSizeAsMinimum(this);
+    setObjectName("TTeskRD14Form");
+    RestorePlacement(this);
+    SetDivision(ReadFormInt("TTeskRD14Form", "Division", 0));
 }
 
 std::int32_t TTeskRD14Form::Division() const {
@@ -217,7 +220,10 @@ bool SelectPartnerWindow(QWidget* Owner, const std::vector<std::string>& Names, 
     f.lstOpRoad->setCurrentRow(0);
     dwaCenterWindow(nullptr, &f, true);
     if (Prepare) Prepare(f);
-    if (f.exec() != QDialog::Accepted) return false;
+    const int r = f.exec();
+    SavePlacement(&f);
+    WriteFormInt("TTeskRD14Form", "Division", f.Division());
+    if (r != QDialog::Accepted) return false;
     Index = f.lstOpRoad->currentRow();
     Division = f.Division();
     return Index >= 0;

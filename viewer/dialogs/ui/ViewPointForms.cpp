@@ -262,6 +262,8 @@ TTeskRD17Form::TTeskRD17Form(QWidget* Owner, IViewPointRoutes* Routes, ICommonPr
         if (i >= 0) GridRoute->SetCells(1, 2, U(cmbWidth->itemText(i)));
     });
     UseDesignSizeAsMinimum(this);
+    setObjectName("TTeskRD17Form");
+    RestorePlacement(this);
 }
 
 void TTeskRD17Form::UpdateRouteList() {
@@ -364,6 +366,7 @@ void TTeskRD17Form::keyPressEvent(QKeyEvent* e) {
 }
 
 void TTeskRD17Form::closeEvent(QCloseEvent* e) {
+    SavePlacement(this);
     hide();
     QWidget::closeEvent(e);
 }

@@ -147,7 +147,9 @@ TEST_F(DriveSettingsFormTest, FilledFromTheRouteAndSelectedByScene) {
 }
 
 TEST_F(DriveSettingsFormTest, StartWritesClampedValuesCloseBoxLeavesThem) {
+    routes.Info[0].EyeAngleH = 0.5; // radians, shown in degrees-minutes-seconds
     f->UpDateList(0);
+    EXPECT_FALSE(f->edtEyeAngleShift->text().isEmpty());
     const TDriveInfo before = routes.Info[0];
     f->edtKmh->setText("0");
     f->edtSightWidth->setText("0");
@@ -167,6 +169,7 @@ TEST_F(DriveSettingsFormTest, StartWritesClampedValuesCloseBoxLeavesThem) {
     EXPECT_EQ(d.Kmh, 1);
     EXPECT_EQ(f->edtKmh->text(), "1");
     EXPECT_EQ(d.OffsetHorz, -1.75);
+    EXPECT_NEAR(d.EyeAngleH, 0.5, 1e-8);
     EXPECT_TRUE(d.RevFlg);
     EXPECT_EQ(routes.Run[0][1], 1); // the reverse lane
     EXPECT_EQ(d.PauseInfoList[0].Time, 0);
