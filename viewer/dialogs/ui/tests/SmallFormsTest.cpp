@@ -1,6 +1,7 @@
 #include "viewer/dialogs/ui/SmallForms.h"
 
 #include "UiTestSupport.h"
+#include "viewer/dialogs/ui/FormHelpers.h"
 #include <QMenu> // KelGrid.h needs the whole class
 
 #include "engine/controls/ui/KelGrid.h"
@@ -82,6 +83,7 @@ TEST_F(SmallFormsTest, IntersectionPauseAndCancel) {
 }
 
 TEST_F(SmallFormsTest, PartnerChoice) {
+    WriteFormInt("TTeskRD14Form", "Division", 0);
     std::int32_t idx = 5, div = 5;
     EXPECT_FALSE(SelectPartnerWindow(nullptr, {}, idx, div));
     EXPECT_EQ(idx, -1);
@@ -102,8 +104,10 @@ TEST_F(SmallFormsTest, PartnerChoice) {
     }));
     EXPECT_EQ(idx, 1);
     EXPECT_EQ(div, 3);
-    EXPECT_FALSE(SelectPartnerWindow(nullptr, {"A"}, idx, div,
-                                     [](TTeskRD14Form& f) { WhenShown([&f] { f.btnCancel->click(); }); }));
+    EXPECT_FALSE(SelectPartnerWindow(nullptr, {"A"}, idx, div, [](TTeskRD14Form& f) {
+        EXPECT_EQ(f.Division(), 3); // the split chosen last time
+        WhenShown([&f] { f.btnCancel->click(); });
+    }));
     EXPECT_EQ(idx, -1);
 }
 
