@@ -9,8 +9,6 @@
 
 namespace kel {
 
-namespace {
-// A number in a cell: blanks around it allowed; false when there is none.
 bool ParseCellNumber(const std::string& Text, double& v) {
     const std::string t = TrimBlanks(Text);
     if (t.empty()) return false;
@@ -21,12 +19,11 @@ bool ParseCellNumber(const std::string& Text, double& v) {
     return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
 }
 
-std::string FormatFixed(double v, int decimals) {
+std::string FormatFixed(double v, int Decimals) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    std::snprintf(buf, sizeof buf, "%.*f", Decimals, v);
     return buf;
 }
-} // namespace
 
 std::int32_t IndexOfNoCase(const TViewPointList& List, const std::string& Name) {
     for (std::int32_t i = 0; i < List.Count(); ++i)

@@ -19,6 +19,11 @@ namespace kel {
 // The entry named Name with ASCII letters compared without case, or -1.
 std::int32_t IndexOfNoCase(const TViewPointList& List, const std::string& Name);
 
+// A number as text with Decimals places (C locale), and read back from a
+// cell or edit text (blanks around it allowed); false when there is none.
+std::string FormatFixed(double v, int Decimals);
+bool ParseCellNumber(const std::string& Text, double& v);
+
 // ---- viewpoint name dialog
 enum class TVPNameCheck {
     Empty,          // "名称を入力して下さい"

@@ -63,15 +63,7 @@ TTeskRD12Form::TTeskRD12Form(QWidget* Owner) : QDialog(Owner) {
         P.drawRect(R.adjusted(4, 4, -5, -5));
     };
     lay->addWidget(GridColor);
-    btnOK = new QPushButton(Q("OK"), this);
-    btnCancel = new QPushButton(Q("キャンセル"), this);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(btnOK);
-    row->addWidget(btnCancel);
-    lay->addLayout(row);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancel(this, lay, btnOK, btnCancel, "OK", "キャンセル", true);
     Init(true);
     UseDesignSizeAsMinimum(this);
 }

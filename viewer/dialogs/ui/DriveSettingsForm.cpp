@@ -27,19 +27,12 @@
 namespace kel {
 
 namespace {
-std::string Fixed(double v, int d) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", d, v);
-    return buf;
-}
+std::string Fixed(double v, int d) { return FormatFixed(v, d); }
 
 // The number in a text; Default when there is none.
 double Num(const std::string& Text, double Default) {
-    const std::string t = TrimBlanks(Text);
-    if (t.empty()) return Default;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    return (end && *end == 0 && std::isfinite(v)) ? v : Default;
+    double v = 0;
+    return ParseCellNumber(Text, v) ? v : Default;
 }
 double Num(const QLineEdit* e, double Default) { return Num(U(e->text()), Default); }
 void Set(QLineEdit* e, double v, int d) { e->setText(Q(Fixed(v, d))); }

@@ -1,6 +1,9 @@
 #pragma once
 // Small shared pieces of the dialog forms: UTF-8 texts, message boxes with
 // their captions, the designed size as minimum size.
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +27,11 @@ void ShowError(const std::string& Text, const std::string& Caption = "エラー"
 void ShowInformation(const std::string& Text, const std::string& Caption);
 // True on Yes.
 bool AskYesNo(const std::string& Text, const std::string& Caption);
+
+// A right-aligned row of an OK and a cancel button below Lay's contents;
+// cancel rejects, OK accepts when ConnectOk (else the caller checks first).
+void AddOkCancel(QDialog* Dialog, QBoxLayout* Lay, QPushButton*& Ok, QPushButton*& Cancel, const char* OkText,
+                 const char* CancelText, bool ConnectOk);
 
 // The form's size as laid out becomes its minimum size.
 void UseDesignSizeAsMinimum(QWidget* Form);

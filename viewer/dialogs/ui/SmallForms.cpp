@@ -180,15 +180,7 @@ TTeskRD14Form::TTeskRD14Form(QWidget* Owner) : QDialog(Owner) {
     }
     Divisions[0]->setChecked(true);
     lay->addWidget(grpDivision);
-    btnOK = new QPushButton(Q("OK"), this);
-    btnCancel = new QPushButton(Q("キャンセル"), this);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(btnOK);
-    row->addWidget(btnCancel);
-    lay->addLayout(row);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancel(this, lay, btnOK, btnCancel, "OK", "キャンセル", true);
     connect(lstOpRoad, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
     UseDesignSizeAsMinimum(this);
     setObjectName("TTeskRD14Form");
@@ -245,15 +237,7 @@ TTeskRD04Form::TTeskRD04Form(QWidget* Owner) : QDialog(Owner) {
     gridValue->SetCellType(1, 1, ckInput);
     gridValue->SetCellType(1, 2, ckInput);
     lay->addWidget(gridValue);
-    btnOK = new QPushButton(Q("OK(&O)"), this);
-    btnCancel = new QPushButton(Q("ｷｬﾝｾﾙ(&C)"), this);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(btnOK);
-    row->addWidget(btnCancel);
-    lay->addLayout(row);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    AddOkCancel(this, lay, btnOK, btnCancel, "OK(&O)", "ｷｬﾝｾﾙ(&C)", true);
     gridValue->OnClick = [this] { CheckLeftCellOnClick(*gridValue, CheckViewSettingsCell, FBkPos); };
     gridValue->OnGridClipboardEvent = [this](TMGClipboardAction a, const TGridRect& r) {
         CheckClipboardCells(*gridValue, a, r, CheckViewSettingsCell);

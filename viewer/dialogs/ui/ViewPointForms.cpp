@@ -190,16 +190,10 @@ void TTeskRD16Form::RenameClick() {
 // ---------------------------------------------------------------- coordinates dialog
 
 namespace {
-std::string Fixed(double v, int d) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", d, v);
-    return buf;
-}
+std::string Fixed(double v, int d) { return FormatFixed(v, d); }
 double CellNumber(const TKelGrid& g, int c, int r) {
-    const std::string t = TrimBlanks(g.GetCells(c, r));
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    return (end && *end == 0) ? v : 0.0;
+    double v = 0;
+    return ParseCellNumber(g.GetCells(c, r), v) ? v : 0.0;
 }
 TKelGrid* MakeValueGrid(QWidget* parent, const std::vector<const char*>& rows) {
     auto* g = new TKelGrid(parent);
