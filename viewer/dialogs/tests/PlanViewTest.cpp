@@ -7,6 +7,9 @@
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/routecache/TeskNOSE.h"
+#include "viewer/roadmodel/DriveRoute.h"
+#include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 
 #include <cmath>
 
@@ -219,4 +222,39 @@ TEST(PlanRoutes, CentreLinesEveryPitchNamedPointRoutesLeftOut) {
     }
     EXPECT_NEAR(pts.back().dX, 100, 1e-6);
     FreeSyuRows(syu);
+}
+
+TEST(PlanDrivePoints, EveryPitchAndEndOneRunPerRoute) {
+    using namespace testing_drive;
+    TStraightGeometry geo;
+    TRDRouteData route;
+    MakeRoute(route, 0, 9);
+    geo.y0[&route] = 5;
+    {
+        TDriveRouteList path(&geo);
+        path.MakeDriveOneData(route, Drive(60, 0, 9));
+        const auto runs = MakeDrivePnts(path);
+        ASSERT_EQ(runs.size(), 1u);
+        // 0, 1.5, ... 7.5 along the section, then its end at 9.
+        const std::vector<double> xs = {0, 1.5, 3, 4.5, 6, 7.5, 9};
+        ASSERT_EQ(runs[0].size(), xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            EXPECT_NEAR(runs[0][i].dX, xs[i], 1e-9) << i;
+            EXPECT_NEAR(runs[0][i].dY, 5, 1e-9) << i;
+        }
+        EXPECT_TRUE(MakePauseMarks(path).empty());
+    }
+    {
+        // Three width areas of 3 m: three sections on the same route stay one run.
+        geo.areas[&route] = 3;
+        TDriveInfo d = Drive(60, 0, 9);
+        d.DriveAll = true;
+        TDriveRouteList path(&geo);
+        path.MakeDriveOneData(route, d);
+        ASSERT_EQ(path.Count(), 3);
+        const auto runs = MakeDrivePnts(path);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].size(), 9u); // 0, 1.5 and the end of each section
+        EXPECT_NEAR(runs[0].back().dX, 9, 1e-9);
+    }
 }
