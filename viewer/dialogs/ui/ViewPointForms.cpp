@@ -153,23 +153,17 @@ void TTeskRD16Form::FillList() {
     Select(VPListFillSelection(prev, FViewPointList.Count()));
 }
 
-void TTeskRD16Form::UpClick() {
+void TTeskRD16Form::MoveSelected(bool Up) {
     const std::int32_t s = Selected();
-    const std::int32_t n = VPListMoveUp(FViewPointList, s);
+    const std::int32_t n = Up ? VPListMoveUp(FViewPointList, s) : VPListMoveDown(FViewPointList, s);
     if (n == s) return;
     ListBox1->item(n)->setText(Q(FViewPointList.GetName(n)));
     ListBox1->item(s)->setText(Q(FViewPointList.GetName(s)));
     Select(n);
 }
 
-void TTeskRD16Form::DownClick() {
-    const std::int32_t s = Selected();
-    const std::int32_t n = VPListMoveDown(FViewPointList, s);
-    if (n == s) return;
-    ListBox1->item(n)->setText(Q(FViewPointList.GetName(n)));
-    ListBox1->item(s)->setText(Q(FViewPointList.GetName(s)));
-    Select(n);
-}
+void TTeskRD16Form::UpClick() { MoveSelected(true); }
+void TTeskRD16Form::DownClick() { MoveSelected(false); }
 
 void TTeskRD16Form::DeleteClick() {
     const std::int32_t s = Selected();

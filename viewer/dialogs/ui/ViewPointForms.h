@@ -76,6 +76,8 @@ public:
 
 private:
     void Select(std::int32_t i);
+    // Exchanges the selected entry with its neighbour above or below.
+    void MoveSelected(bool Up);
 };
 
 // One route as the coordinates dialog's route page needs it.
