@@ -1,0 +1,112 @@
+#pragma once
+// Drawing in world coordinates (metres) on a pixel device: a world
+// rectangle (the viewport) is mapped onto the device's pixel size less
+// margins, with independent horizontal and vertical factors. Mathematical
+// axes (X right, Y up) or surveying axes (X north = up, Y east = right).
+// Every operation converts its points and forwards to the device; pens,
+// brushes and fonts are the device's own.
+#include "engine/drawing/BrelPoint.h"
+#include "platform/gdi/GdiDevice.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+// The world rectangle in screen order: MinX/MaxX the horizontal axis,
+// MinY/MaxY the vertical one.
+struct TViewPort {
+    double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+    friend bool operator==(const TViewPort&, const TViewPort&) = default;
+};
+
+struct TPixelMargins {
+    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    friend bool operator==(const TPixelMargins&, const TPixelMargins&) = default;
+};
+
+// Rounds half away from zero.
+std::int32_t RoundAway(double v) noexcept;
+
+class TDoubleCanvas {
+public:
+    // Viewport (0, 0, Width, Height), mathematical axes, no margins. A nil
+    // device is allowed for conversions; drawing on it raises EKelError.
+    TDoubleCanvas(gdi::TGdiDevice* Canvas, std::int32_t Width, std::int32_t Height);
+    TDoubleCanvas(const TDoubleCanvas&) = delete;
+    TDoubleCanvas& operator=(const TDoubleCanvas&) = delete;
+
+    // World rectangle in world axes (exchanged into screen order in surveying axes).
+    void SetViewport(double MinX, double MinY, double MaxX, double MaxY);
+    const TViewPort& Viewport() const noexcept { return FViewPort; }
+    bool AxisCivil() const noexcept { return FAxisCivil; }
+    void SetAxisCivil(bool Value);
+    void SetPixelMgn(std::int32_t LeftMgn, std::int32_t TopMgn, std::int32_t RightMgn, std::int32_t BottomMgn);
+    const TPixelMargins& PixelMgn() const noexcept { return FPixMgn; }
+    void SetOffsetViewPortX(double v) noexcept { FOffsetViewPortX = v; }
+    void SetOffsetViewPortY(double v) noexcept { FOffsetViewPortY = v; }
+    void UpdateFact();
+    double FactX() const noexcept { return FFactX; }
+    double FactY() const noexcept { return FFactY; }
+    std::int32_t Width() const noexcept { return FWidth; }
+    std::int32_t Height() const noexcept { return FHeight; }
+
+    // ---- conversions
+    gdi::TGdiPoint ConvXY(double dX, double dY) const noexcept;
+    // Src[0..SrcHigh] into Dst[0..]; EKelError "Error: ConvXY2" when Dst is shorter.
+    void ConvXY2(gdi::TGdiPoint* Dst, std::int32_t DstHigh, const TPointX* Src, std::int32_t SrcHigh) const;
+    TPointX ConvXYPix(std::int32_t ix, std::int32_t iy) const noexcept;
+    gdi::TGdiRect RectX2Rect(const TRectX& R) const noexcept;
+
+    // The device; EKelError "無効なCanvasオブジェクト" without one.
+    gdi::TGdiDevice& PixelCanvas() const;
+
+    // ---- drawing in world coordinates
+    void MoveTo(double X, double Y);
+    void LineTo(double X, double Y);
+    void Line(double x1, double y1, double x2, double y2);
+    void Rectangle(double X1, double Y1, double X2, double Y2);
+    void Ellipse(double X1, double Y1, double X2, double Y2);
+    void RoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3);
+    // Bounding corners, start and end points. A sweep that vanishes in
+    // pixels (start and end apart in the world, the same pixel) is drawn as
+    // a one-pixel line instead of a full ellipse.
+    void Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4);
+    // Centre, radius, start and end angle (radians from +X counter-clockwise).
+    void Arc(double mx, double my, double rr, double ss, double se);
+    void Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4);
+    void Polyline(const TPointX* Pts, std::int32_t High);
+    void Polygon(const TPointX* Pts, std::int32_t High);
+    void Polyline(const std::vector<TPointX>& Pts);
+    void Polygon(const std::vector<TPointX>& Pts);
+    // A filled circle or square of rr pixels around a world point, filled with the pen's colour.
+    void Point(double mx, double my, std::int32_t rr);
+    void PointBox(double mx, double my, std::int32_t rr);
+    void FillRect(const TRectX& R);
+    void FrameRect(const TRectX& R);
+    void TextOut(double X, double Y, const std::string& Text);
+    void TextRect(const TRectX& R, double X, double Y, const std::string& Text);
+    void SetPixel(double X, double Y, gdi::TColorRef Color);
+
+    // A copy of the device's font turned by 90 degrees, remade when the
+    // device's font changes in character set, height or face name.
+    gdi::TGdiFont* VertFont();
+
+private:
+    void Shape(gdi::EArcKind Kind, double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+               double Y4);
+    void Marker(double mx, double my, std::int32_t rr, bool Round);
+
+    gdi::TGdiDevice* FCanvas;
+    TViewPort FViewPort;
+    std::int32_t FWidth, FHeight;
+    TPixelMargins FPixMgn;
+    double FFactX = 0, FFactY = 0;
+    double FOffsetViewPortY = 0, FOffsetViewPortX = 0;
+    bool FAxisCivil = false;
+    gdi::TLogFontA FLogFont{};
+    gdi::TGdiRef<gdi::TGdiFont> FFont;
+};
+
+} // namespace kel
