@@ -13,9 +13,9 @@
 #include "viewer/routecache/NoseDmyOfk.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskRampCache.h"
-#include "viewer/scene3d/RDMST.h"
 #include "viewer/scene/SceneMath.h"
 #include "viewer/scene/WhiteLineStrip.h"
+#include "viewer/scene3d/RDMST.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,10 +51,13 @@ TTeskHEI_BLOCK* Block(THeiData* D, int e) {
     return D && e >= 0 && e < D->BlockCount() ? D->GetBlocks(e) : nullptr;
 }
 
-void AddKind(TStaList& L, double Sta) { L.Add(Sta, 0, TStaKinds(kStaKindNose)); }
+void AddKind(TStaList& L, double Sta) {
+    L.Add(Sta, 0, TStaKinds(kStaKindNose));
+}
 
 // Segment stations of a line: every segment's start, the last one's end.
-void AddSegmentStations(const TTeskHEI_BLOCK* b, const std::function<void(double)>& add, bool lastEndInstead) {
+void AddSegmentStations(const TTeskHEI_BLOCK* b, const std::function<void(double)>& add,
+                        bool lastEndInstead) {
     if (!b || b->NN <= 0 || !b->DATA)
         return;
     for (int k = 0; k < b->NN; ++k) {
@@ -141,7 +144,7 @@ private:
     bool FValid = false;
 };
 
-}  // namespace
+} // namespace
 
 // ---- nose blocks ------------------------------------------------------------
 
@@ -193,7 +196,8 @@ void MakeNose(TKel3DModel& Model, TRDRouteData& Route, const TRampBuildContext& 
     at->ID = Route.IndexOnList();
     Model.SetCullFace(false);
     const int set = RampColorSet(Ctx.Mst, Route.FColorIdx);
-    const TRDCrolor* c = Ctx.Mst && Ctx.Mst->ColorList().Count() > 0 ? Ctx.Mst->ColorList().GetItem(set) : nullptr;
+    const TRDCrolor* c =
+        Ctx.Mst && Ctx.Mst->ColorList().Count() > 0 ? Ctx.Mst->ColorList().GetItem(set) : nullptr;
     Model.SetBaseTColor(0, c ? std::uint32_t(c->Color[0]) : 0u);
     for (int i = 0; i < 2; ++i) {
         if (!RampNoseUsable(Route, i))
@@ -272,7 +276,8 @@ void MakeZebraMarks(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const 
     {
         const TNoseZebra_Rec saved = N.Zebra;
         N.Zebra.dLen = R.Zebra_Len;
-        N.Zebra.wd0 = Z.wd0, N.Zebra.wd1 = Z.wd1, N.Zebra.wd2 = Z.wd2, N.Zebra.wd3 = Z.wd3, N.Zebra.wd4 = Z.wd4;
+        N.Zebra.wd0 = Z.wd0, N.Zebra.wd1 = Z.wd1, N.Zebra.wd2 = Z.wd2, N.Zebra.wd3 = Z.wd3,
+        N.Zebra.wd4 = Z.wd4;
         N.Zebra.sit = Z.sit, N.Zebra.ld2 = Z.ld2, N.Zebra.ld3 = Z.ld3, N.Zebra.ld4 = Z.ld4;
         N.Zebra.SetDirType(R.NoseType == 0 ? zdtOut : zdtIns);
         struct TRestore {
@@ -301,7 +306,8 @@ void MakeZebraMarks(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const 
             L3 = L1 - Z.ld3 * sgnLC;
             L4 = L3 - Z.ld4 * sgnLC;
             const double L5 = L4 - G3.Len2 * sgnLC;
-            haveS = orvKfkSyu(N.SyuC, edge.Block(), L3, &S3) == 0 && orvKfkSyu(N.SyuC, edge.Block(), L4, &S4) == 0 &&
+            haveS = orvKfkSyu(N.SyuC, edge.Block(), L3, &S3) == 0 &&
+                    orvKfkSyu(N.SyuC, edge.Block(), L4, &S4) == 0 &&
                     orvKfkSyu(N.SyuC, edge.Block(), L5, &S5) == 0;
         }
     }
@@ -309,7 +315,8 @@ void MakeZebraMarks(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const 
     // The band from the stripes' end to the guide line.
     if (N.HeiData.Mode != 3 && haveS) {
         TTeskXYD p3{}, p4{};
-        if (orvSyuXYD1(N.SyuC, edge.Block(), S3, &p3) == 0 && orvSyuXYD1(N.SyuC, edge.Block(), S4, &p4) == 0) {
+        if (orvSyuXYD1(N.SyuC, edge.Block(), S3, &p3) == 0 &&
+            orvSyuXYD1(N.SyuC, edge.Block(), S4, &p4) == 0) {
             const double w3 = scenemath::LineValueAt(L1, Z.wd1, L4, G3.Weight, L3);
             const int sgnF = N.SgnFDC();
             const scenemath::TPlanPt q3 = scenemath::LocalToPlan(p3.xx, p3.yy, p3.ss, 0, w3 * sgnF);
@@ -317,7 +324,8 @@ void MakeZebraMarks(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const 
             const TNoseRange wide = {{std::min(N.DAT.dNoseSta[0], N.DAT.dNoseSta[1]) - 10,
                                       std::max(N.DAT.dNoseSta[0], N.DAT.dNoseSta[1]) + 10}};
             TMakePolyline& quad = B[B.Add()];
-            for (const scenemath::TPlanPt& c : {scenemath::TPlanPt{p4.xx, p4.yy}, scenemath::TPlanPt{p3.xx, p3.yy}, q3, q4}) {
+            for (const scenemath::TPlanPt& c :
+                 {scenemath::TPlanPt{p4.xx, p4.yy}, scenemath::TPlanPt{p3.xx, p3.yy}, q3, q4}) {
                 double h = 0;
                 TTeskXYD f{};
                 if (SyuPerpXYD(N.SyuC, nullptr, wide, c.x, c.y, f))
@@ -365,9 +373,9 @@ void MakeZebraMarks(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const 
             continue;
         TZebraEdge shifted(N, N.DAT.IndexCS);
         ShiftHeiLine(*shifted.Block(), offs[k]);
-        MakeWhiteLine_Once(main->Syu(), Model, *L, calcH, shifted.Block(), range[0], range[1], part.Weight / 2,
-                           part.Weight / 2, part.LStyle == wsSolid ? ltSolid : ltDash, part.Len1, part.Len2,
-                           4 * NoseIdx + k + 1, sgnLC == 1);
+        MakeWhiteLine_Once(main->Syu(), Model, *L, calcH, shifted.Block(), range[0], range[1],
+                           part.Weight / 2, part.Weight / 2, part.LStyle == wsSolid ? ltSolid : ltDash,
+                           part.Len1, part.Len2, 4 * NoseIdx + k + 1, sgnLC == 1);
     }
 }
 
@@ -476,4 +484,4 @@ void TRDNoseSetup::AddNoseBreakStations(TRDRouteData& Route, int NoseIdx, TRDRou
     AddNoseStations(Route.GetCNoseData(NoseIdx), Main.AddStaList());
 }
 
-}  // namespace kel
+} // namespace kel

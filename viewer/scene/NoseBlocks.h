@@ -47,4 +47,4 @@ public:
     void AddNoseBreakStations(TRDRouteData& Route, int NoseIdx, TRDRouteData& Main) override;
 };
 
-}  // namespace kel
+} // namespace kel

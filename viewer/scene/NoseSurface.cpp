@@ -139,15 +139,23 @@ namespace {
 // Colour slot of a width component kind.
 int ComponentSlot(int code) {
     switch (code) {
-    case 1: return 0;
+    case 1:
+        return 0;
     case 16:
-    case 19: return 1;
-    case 17: return 2;
-    case 18: return 3;
-    case 32: return 4;
-    case 48: return 5;
-    case 64: return 6;
-    default: return 7;
+    case 19:
+        return 1;
+    case 17:
+        return 2;
+    case 18:
+        return 3;
+    case 32:
+        return 4;
+    case 48:
+        return 5;
+    case 64:
+        return 6;
+    default:
+        return 7;
     }
 }
 
@@ -182,8 +190,9 @@ TXYDZ GridPoint(double x, double y, int nn = 1) {
 
 // Candidate rows: the main line's stations of the nose's area within the
 // range and outside the excluded one.
-std::vector<double> CandidateStations(TRDRouteData& Route, int NoseIdx, const TCNoseData& N, const TNoseRange& Range,
-                                      const TNoseRange* Excluded, const TRampBuildContext& Ctx) {
+std::vector<double> CandidateStations(TRDRouteData& Route, int NoseIdx, const TCNoseData& N,
+                                      const TNoseRange& Range, const TNoseRange* Excluded,
+                                      const TRampBuildContext& Ctx) {
     std::vector<double> out;
     TRDRouteData* main = Route.GetNoseCL(NoseIdx);
     if (!main || !Ctx.StaList)
@@ -204,7 +213,7 @@ std::vector<double> CandidateStations(TRDRouteData& Route, int NoseIdx, const TC
 
 const char* const kTooManyColumns = "ノーズの幅員構成が多すぎます";
 
-}  // namespace
+} // namespace
 
 bool RampNoseUsable(const TRDRouteData& Route, int i) {
     return Route.GetValidNose(i) && Route.GetCNoseData(i).OkFlg;
@@ -245,7 +254,8 @@ void SetRampColors(TKel3DModel& Model, TRDRouteData& Route, const TRDMST* Mst) {
             sets[i + 1] = RampColorSet(Mst, m->FColorIdx);
     }
     for (int s = 0; s < 3; ++s) {
-        const TRDCrolor* c = Mst && Mst->ColorList().Count() > 0 ? Mst->ColorList().GetItem(sets[s]) : nullptr;
+        const TRDCrolor* c =
+            Mst && Mst->ColorList().Count() > 0 ? Mst->ColorList().GetItem(sets[s]) : nullptr;
         for (int k = 0; k < 30; ++k)
             Model.SetBaseTColor(30 * s + k, c ? std::uint32_t(c->Color[std::size_t(k)]) : 0u);
     }
@@ -285,7 +295,8 @@ TNoseRange RampNoseRange(const TCNoseData& Nose) {
 
 // ---- faces and outlines --------------------------------------------------------
 
-void MakeRampFaces(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, bool NoTipFace) {
+void MakeRampFaces(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows,
+                   bool NoTipFace) {
     const TCNoseData& N = Route.GetCNoseData(NoseIdx);
     const int C = std::min(Rows.FkCount(), kRampColumns);
     const int R = Rows.Count();
@@ -363,7 +374,8 @@ void MakeRampFaces(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const T
     }
 }
 
-void AddRampAreas(TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, bool NoTip, TPolylineList& Areas) {
+void AddRampAreas(TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, bool NoTip,
+                  TPolylineList& Areas) {
     const TCNoseData& N = Route.GetCNoseData(NoseIdx);
     const int C = std::min(Rows.FkCount(), kRampColumns);
     const int R = Rows.Count();
@@ -528,8 +540,8 @@ bool BuildNoseGrid(TRDRouteData& Route, int NoseIdx, TGridKind Kind, const TRamp
                     } else if (inIdx) {
                         TTeskXYD o{};
                         if (!SyuLineCrossXYD(&N.DAT.SyuO, nullptr, N.DAT.OreSta, c.xc, c.yc, cross, 0, o)) {
-                            found = SyuLineCrossXYD(N.SyuR, LineBlock(N.HeiR.get(), li), N.DAT.HeiStaR[li], c.xc, c.yc,
-                                                    cross, 0, q);
+                            found = SyuLineCrossXYD(N.SyuR, LineBlock(N.HeiR.get(), li), N.DAT.HeiStaR[li],
+                                                    c.xc, c.yc, cross, 0, q);
                             if (found && heights)
                                 N.Calch(s, OffsetFrom(c, q.xx, q.yy), mh[0], mh[1], h1, h2);
                         } else {
@@ -548,11 +560,11 @@ bool BuildNoseGrid(TRDRouteData& Route, int NoseIdx, TGridKind Kind, const TRamp
                         found = PointOn(N.SyuR, LineBlock(N.HeiR.get(), li), N.DAT.NpStaR, q);
                     } else {
                         if (inNose && inIdx)
-                            found = SyuLineCrossXYD(N.SyuR, LineBlock(N.HeiR.get(), li), N.DAT.HeiStaR[li], c.xc,
-                                                    c.yc, cross, 0, q);
+                            found = SyuLineCrossXYD(N.SyuR, LineBlock(N.HeiR.get(), li), N.DAT.HeiStaR[li],
+                                                    c.xc, c.yc, cross, 0, q);
                         if (!found && inIdx && N.DAT.HeiFlgT[li])
-                            found = SyuLineCrossXYD(N.SyuC, LineBlock(N.HeiT.get(), li), N.DAT.HeiStaT[li], c.xc,
-                                                    c.yc, cross, 0, q);
+                            found = SyuLineCrossXYD(N.SyuC, LineBlock(N.HeiT.get(), li), N.DAT.HeiStaT[li],
+                                                    c.xc, c.yc, cross, 0, q);
                     }
                     if (found && heights) {
                         double h = 0;
@@ -581,7 +593,8 @@ bool BuildNoseGrid(TRDRouteData& Route, int NoseIdx, TGridKind Kind, const TRamp
     return true;
 }
 
-bool RunGrid(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TRampBuildContext& Ctx, TGridKind Kind) {
+bool RunGrid(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TRampBuildContext& Ctx,
+             TGridKind Kind) {
     TXydz30List rows;
     if (!BuildNoseGrid(Route, NoseIdx, Kind, Ctx, rows))
         return false;
@@ -594,7 +607,7 @@ bool RunGrid(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TRampBu
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool MakeRampRowsHiki(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TRampBuildContext& Ctx) {
     return RunGrid(Model, Route, NoseIdx, Ctx, TGridKind::Hiki);
@@ -648,7 +661,8 @@ bool MakeRampRows(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TR
         TStaList* L = Ctx.StaList ? Ctx.StaList(Route, 0) : nullptr;
         const TNoseRange wide = {{std::min(N.DAT.dNoseSta[0], N.DAT.dNoseSta[1]) - 20,
                                   std::max(N.DAT.dNoseSta[0], N.DAT.dNoseSta[1]) + 20}};
-        TTeskHEI_BLOCK* mainEdge = LineBlock(N.HeiC.get(), N.HeiData.Mode == 3 ? N.DAT.IndexCX : N.DAT.IndexC);
+        TTeskHEI_BLOCK* mainEdge =
+            LineBlock(N.HeiC.get(), N.HeiData.Mode == 3 ? N.DAT.IndexCX : N.DAT.IndexC);
         for (int i = 0; L && i < L->Count(); ++i) {
             const double s = L->Items(i);
             if (!StaInRange(N.DAT.dNoseStaR, s))
@@ -683,7 +697,8 @@ bool MakeRampRows(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TR
     return true;
 }
 
-void MakeRampRowsTp(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TRampBuildContext& Ctx, bool Extend) {
+void MakeRampRowsTp(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TRampBuildContext& Ctx,
+                    bool Extend) {
     TCNoseData& N = Route.GetCNoseData(NoseIdx);
     const int nn = std::clamp(N.DAT.NoseNN, 0, kNoseMaxLines);
     TXydz30List rows;
@@ -791,4 +806,4 @@ void MakeRamp(TKel3DModel& Model, TRDRouteData& Route, const TRampBuildContext& 
         throw EKelError(std::string(kTooManyColumns) + " (ノーズ " + refused + ")");
 }
 
-}  // namespace kel
+} // namespace kel

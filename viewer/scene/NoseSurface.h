@@ -131,9 +131,11 @@ void MakeRampRowsTp(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const 
 // The outline grid of a nose, appended to Ctx.RomenAreas.
 bool MakeRampAreaRows(TRDRouteData& Route, int NoseIdx, const TRampBuildContext& Ctx);
 // Faces and edge lines between neighbouring rows of the grid.
-void MakeRampFaces(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, bool NoTipFace);
+void MakeRampFaces(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows,
+                   bool NoTipFace);
 // Closed outlines of the grid's paved region appended to Areas, split where
 // two rows in a row lie inside a bridge or tunnel of the main line.
-void AddRampAreas(TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, bool NoTip, TPolylineList& Areas);
+void AddRampAreas(TRDRouteData& Route, int NoseIdx, const TXydz30List& Rows, bool NoTip,
+                  TPolylineList& Areas);
 
-}  // namespace kel
+} // namespace kel

@@ -30,7 +30,7 @@ void RemoveSpikesUntilClean(TMakePolyline& Poly) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool SameXYZ(const TPointX& a, const TPointX& b) {
     return NearValue(a.dX, b.dX) && NearValue(a.dY, b.dY) && NearValue(a.dZ, b.dZ);
@@ -228,4 +228,4 @@ void RemoveEdgeSegments(TPolylineList& List, const TMakePolyline& Polygon) {
     }
 }
 
-}  // namespace kel
+} // namespace kel

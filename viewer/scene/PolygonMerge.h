@@ -47,4 +47,4 @@ void SplitToSegments(const TMakePolyline& Polygon, TPolylineList& Segments);
 // direction, near equality) and those whose ends coincide.
 void RemoveEdgeSegments(TPolylineList& List, const TMakePolyline& Polygon);
 
-}  // namespace kel
+} // namespace kel

@@ -254,13 +254,16 @@ TEST(NoseSetup, IncompleteDataAnswersFalse) {
         std::function<void(SetupFixture&)> spoil;
     };
     const std::vector<Case> cases = {
-        {"main-line width block out of range", [](SetupFixture& s) { s.ramp.Nose()->AR1HDATA.NOSEH[0].ofkidx = 1; }},
-        {"main-line profile block out of range", [](SetupFixture& s) { s.ramp.Nose()->AR1HDATA.NOSEH[0].jsfIdx = -1; }},
+        {"main-line width block out of range",
+         [](SetupFixture& s) { s.ramp.Nose()->AR1HDATA.NOSEH[0].ofkidx = 1; }},
+        {"main-line profile block out of range",
+         [](SetupFixture& s) { s.ramp.Nose()->AR1HDATA.NOSEH[0].jsfIdx = -1; }},
         {"main line without widths", [](SetupFixture& s) { s.main.Ofk().SetBlockCount(0); }},
         {"ramp without profile", [](SetupFixture& s) { s.ramp.Jsf().Clear(); }},
         {"height mode 0", [](SetupFixture& s) { s.ramp.Nose()->NoseHei[0].Mode = 0; }},
         {"height mode 4", [](SetupFixture& s) { s.ramp.Nose()->NoseHei[0].Mode = 4; }},
-        {"no nose type and not drawn out", [](SetupFixture& s) { s.ramp.Nose()->Nose[0].NoseData.TypeK = 0; }},
+        {"no nose type and not drawn out",
+         [](SetupFixture& s) { s.ramp.Nose()->Nose[0].NoseData.TypeK = 0; }},
         {"no ramp record", [](SetupFixture& s) { s.ramp.SetNose(nullptr); }},
     };
     for (const Case& c : cases) {
@@ -316,5 +319,5 @@ TEST(NoseStations, RampLineBreaksProjectedOntoTheMainLine) {
     EXPECT_GT(checked, 0);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

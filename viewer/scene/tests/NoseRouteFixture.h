@@ -80,4 +80,4 @@ struct NoseRouteFixture {
     }
 };
 
-}  // namespace kel::test
+} // namespace kel::test

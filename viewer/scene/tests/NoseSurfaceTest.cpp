@@ -33,9 +33,9 @@ TEST(RampGrid, HeightStepTakesSecondColumn) {
     };
     const Case cases[] = {
         {10.0, 10.0, 1, 0},
-        {10.0, 10.0 + 0.9e-6, 1, 0},  // within 1e-6: one column
-        {10.0, 10.15, 2, 1},          // rising step
-        {10.15, 10.0, 2, -1},         // falling step
+        {10.0, 10.0 + 0.9e-6, 1, 0}, // within 1e-6: one column
+        {10.0, 10.15, 2, 1},         // rising step
+        {10.15, 10.0, 2, -1},        // falling step
     };
     for (const Case& c : cases) {
         TXydz30List g;
@@ -222,27 +222,143 @@ TEST(RampColors, RampWithoutValidNosesHasOnlyItsBaseColours) {
 // (100, 6) at atan(0.1). Every surface point lies between the main line's
 // left edge (7 left) and the ramp's right edge, and inside the nose range.
 TEST(RampSurface, FacesLieBetweenTheTwoRoutesEdges) {
-    NoseRouteFixture r;
-    TCNoseData& n = r.LinkNose();
-    ASSERT_GT(n.DAT.NoseNN, 0);
-    TKel3DModel_Ramp model(nullptr);
-    MakeRamp(model, r.ramp, r.ctx);
-    ASSERT_GT(FaceCount(model), 0u);
-    const double th = r.f.th;
-    const TNoseRange range = SortRange(n.DAT.dNoseSta[0], n.DAT.dNoseSta[1]);
-    for (int i = 0; i < model.VertexCount(); ++i) {
-        // Model vertices hold plan points with X and Y exchanged.
-        const TPointX& v = model.Vertices()[i];
-        const TPointX p{v.dY, v.dX, v.dZ};
-        // Ramp's right edge: 3.5 + 2.0 right of the ramp's centre line.
-        const double rampCentreY = 6 + (p.dX - 100) * std::tan(th);
-        const double rampRightY = rampCentreY + 5.5 / std::cos(th);
-        EXPECT_GE(p.dY, -7.0 - 1e-6) << i;
-        EXPECT_LE(p.dY, rampRightY + 1e-6) << i;
-        EXPECT_GE(p.dX, range[0] - 25) << i;
-        EXPECT_LE(p.dX, range[1] + 25) << i;
+    for (bool drawnOut : {false, true}) {
+        SCOPED_TRACE(drawnOut ? "drawn-out nose" : "plain nose");
+        NoseRouteFixture r;
+        if (drawnOut)
+            r.f.BreakLineOnC();
+        TCNoseData& n = r.LinkNose();
+        ASSERT_EQ(n.isHiki(), drawnOut);
+        ASSERT_GT(n.DAT.NoseNN, 0);
+        TKel3DModel_Ramp model(nullptr);
+        MakeRamp(model, r.ramp, r.ctx);
+        ASSERT_GT(FaceCount(model), 0u);
+        const double th = r.f.th;
+        const TNoseRange range = SortRange(n.DAT.dNoseSta[0], n.DAT.dNoseSta[1]);
+        for (int i = 0; i < model.VertexCount(); ++i) {
+            // Model vertices hold plan points with X and Y exchanged.
+            const TPointX& v = model.Vertices()[i];
+            const TPointX p{v.dY, v.dX, v.dZ};
+            // Ramp's right edge: 3.5 + 2.0 right of the ramp's centre line.
+            const double rampCentreY = 6 + (p.dX - 100) * std::tan(th);
+            const double rampRightY = rampCentreY + 5.5 / std::cos(th);
+            EXPECT_GE(p.dY, -7.0 - 1e-6) << i;
+            EXPECT_LE(p.dY, rampRightY + 1e-6) << i;
+            EXPECT_GE(p.dX, range[0] - 25) << i;
+            EXPECT_LE(p.dX, range[1] + 25) << i;
+        }
     }
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+using test::NoseRouteFixture;
+
+int PointTotal(const TPolylineList& l) {
+    int n = 0;
+    for (int i = 0; i < l.Count(); ++i)
+        n += l[i].Count();
+    return n;
+}
+
+// Rows at the main line's stations every 5 m inside the nose range.
+int RowsInRange(const TCNoseData& n, const TStaList& L, const TNoseRange* excluded) {
+    const TNoseRange r = RampNoseRange(n);
+    int rows = 0;
+    for (int i = 0; i < L.Count(); ++i) {
+        const double s = L.Items(i);
+        if (!StaInRange(r, s))
+            continue;
+        if (excluded && s > std::min((*excluded)[0], (*excluded)[1]) + 1e-6 &&
+            s < std::max((*excluded)[0], (*excluded)[1]) - 1e-6)
+            continue;
+        ++rows;
+    }
+    return rows;
+}
+
+TEST(RampOutline, OneClosedOutlineAroundTheGore) {
+    NoseRouteFixture r;
+    TCNoseData& n = r.LinkNose();
+    ASSERT_TRUE(MakeRampAreaRows(r.ramp, 0, r.ctx));
+    ASSERT_EQ(r.romen.Count(), 1);
+    const TMakePolyline& o = r.romen[0];
+    // Two edge points a row, and the nose tip in the last row.
+    const int rows = RowsInRange(n, r.mainSta, &n.DAT.StaNC);
+    ASSERT_GT(rows, 2);
+    EXPECT_GE(o.Count(), 2 * rows);
+    EXPECT_LE(o.Count(), 2 * rows + 2);
+    EXPECT_GT(o.Menseki(), 0.0);
+    EXPECT_FALSE(o.HasCrossPoint());
+}
+
+TEST(RampOutline, ExcludedRangeDropsTheRowsStrictlyInside) {
+    NoseRouteFixture r;
+    TCNoseData& n = r.LinkNose();
+    ASSERT_TRUE(MakeRampAreaRows(r.ramp, 0, r.ctx));
+    const int all = PointTotal(r.romen);
+    const TNoseRange range = RampNoseRange(n);
+    // Exclude three inner stations: the range from one grid station to the
+    // station 20 m on; its ends still make rows.
+    const double a = std::ceil(range[0] / 5) * 5 + 10;
+    n.DAT.StaNC = {{a, a + 20}};
+    r.romen.Clear();
+    ASSERT_TRUE(MakeRampAreaRows(r.ramp, 0, r.ctx));
+    EXPECT_EQ(PointTotal(r.romen), all - 2 * 3);
+}
+
+class TFakeStructures : public IRDStructureServices {
+public:
+    const TRDRouteData* Main = nullptr;
+    double S = 0, E = 0;
+    void BridgeTunnelRanges(const TRDRouteData& Route, TStaRange& Out) override {
+        if (&Route == Main)
+            Out.Add(S, E);
+    }
+};
+
+TEST(RampOutline, BridgeSplitsTheOutline) {
+    NoseRouteFixture r;
+    TCNoseData& n = r.LinkNose();
+    const TNoseRange range = RampNoseRange(n);
+    TFakeStructures st;
+    st.Main = &r.main;
+    // Rows at a, a + 5 and a + 10 lie on the bridge: the second and third
+    // follow a row on the bridge and end the outline.
+    const double a = std::ceil(range[0] / 5) * 5 + 10;
+    st.S = a - 1;
+    st.E = a + 11;
+    r.svc.Structures = &st;
+    ASSERT_TRUE(MakeRampAreaRows(r.ramp, 0, r.ctx));
+    ASSERT_EQ(r.romen.Count(), 2);
+    const int rows = RowsInRange(n, r.mainSta, &n.DAT.StaNC);
+    // The second outline starts again from the last row on the bridge,
+    // so one row of the bridge (a + 5) is left out.
+    const int pts = PointTotal(r.romen);
+    EXPECT_GE(pts, 2 * (rows - 1));
+    EXPECT_LE(pts, 2 * (rows - 1) + 4);
+}
+
+TEST(RampSurface, NoseNeedingTooManyColumnsIsRefusedAndReported) {
+    NoseRouteFixture r;
+    TCNoseData& n = r.LinkNose();
+    const int nn = n.DAT.NoseNN;
+    ASSERT_GT(nn, 1);
+    // Pad the main-line entries until the arrangement needs 31 columns.
+    const TNoseFkRec lastRec = n.DAT.NoseFK[nn - 1];
+    for (int i = nn - 1; i < 30; ++i)
+        n.DAT.NoseFK[i] = n.DAT.NoseFK[0];
+    n.DAT.NoseFK[30] = lastRec;
+    n.DAT.NoseNN = 31;
+    TKel3DModel_Ramp model(nullptr);
+    EXPECT_THROW(MakeRamp(model, r.ramp, r.ctx), EKelError);
+    EXPECT_EQ(FaceCount(model), 0u);
+    EXPECT_EQ(r.romen.Count(), 0);
+}
+
+} // namespace
+} // namespace kel

@@ -56,7 +56,9 @@ bool HasRepeatedPoint(const TMakePolyline& p) {
 }
 
 // Squares of side 1, counter-clockwise, with their lower-left corner at x.
-Pts Square(double x) { return {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}}; }
+Pts Square(double x) {
+    return {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}};
+}
 
 TEST(PolygonMerge, NearEqualityAndIndex) {
     EXPECT_TRUE(SameXYZ({1, 2, 3}, {1 + 5e-5, 2 - 5e-5, 3 + 9e-5}));
@@ -140,8 +142,14 @@ TEST(PolygonMerge, MergesTilesIntoOneRing) {
     const Pts closingEdgeFirst = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
     const std::vector<Case> cases = {
         {"two squares side by side", {Square(0), Square(1)}, {{0.5, 0.5}, {1.5, 0.5}}, 2.0},
-        {"three squares in a row", {Square(0), Square(1), Square(2)}, {{0.5, 0.5}, {1.5, 0.5}, {2.5, 0.5}}, 3.0},
-        {"shared edge is the list ring's closing edge", {closingEdgeFirst, Square(1)}, {{0.5, 0.5}, {1.5, 0.5}}, 2.0},
+        {"three squares in a row",
+         {Square(0), Square(1), Square(2)},
+         {{0.5, 0.5}, {1.5, 0.5}, {2.5, 0.5}},
+         3.0},
+        {"shared edge is the list ring's closing edge",
+         {closingEdgeFirst, Square(1)},
+         {{0.5, 0.5}, {1.5, 0.5}},
+         2.0},
         {"square and triangle on top",
          {Square(0), {{1, 1}, {0.5, 2}, {0, 1}}},
          {{0.5, 0.5}, {0.5, 1.5}},
@@ -199,7 +207,8 @@ TEST(PolygonMerge, JoinPolylinesInAnyDirection) {
         const bool fwd = l.First() == TPointX{0, 0, 0};
         const Pts want = fwd ? Pts{{0, 0}, {1, 0}, {1, 1}, {2, 1}} : Pts{{2, 1}, {1, 1}, {1, 0}, {0, 0}};
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(l[i], (TPointX{want[std::size_t(i)].first, want[std::size_t(i)].second, 0})) << "order " << k;
+            EXPECT_EQ(l[i], (TPointX{want[std::size_t(i)].first, want[std::size_t(i)].second, 0}))
+                << "order " << k;
     }
 }
 
@@ -234,16 +243,16 @@ TEST(PolygonMerge, SplitAndRemoveEdgeSegments) {
     EXPECT_EQ(segs.Count(), 0);
 
     TPolylineList lines;
-    lines.Insert(0, Poly({{4, 0}, {0, 0}}));             // edge, reversed
-    lines.Insert(1, Poly({{4, 0}, {4, 3.00005}}));       // edge, near equal
-    lines.Insert(2, Poly({{0, 0}, {2, 2}}));             // not an edge
-    lines.Insert(3, Poly({{7, 7}, {8, 8}, {7, 7}}));     // closed on itself
-    lines.Insert(4, Poly({{0, 0}, {4, 0}, {5, 5}}));     // starts on an edge, ends off it
+    lines.Insert(0, Poly({{4, 0}, {0, 0}}));         // edge, reversed
+    lines.Insert(1, Poly({{4, 0}, {4, 3.00005}}));   // edge, near equal
+    lines.Insert(2, Poly({{0, 0}, {2, 2}}));         // not an edge
+    lines.Insert(3, Poly({{7, 7}, {8, 8}, {7, 7}})); // closed on itself
+    lines.Insert(4, Poly({{0, 0}, {4, 0}, {5, 5}})); // starts on an edge, ends off it
     RemoveEdgeSegments(lines, Poly({{0, 0}, {4, 0}, {4, 3}}));
     ASSERT_EQ(lines.Count(), 2);
     EXPECT_EQ(lines[0].Last(), (TPointX{2, 2, 0}));
     EXPECT_EQ(lines[1].Count(), 3);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel
