@@ -136,29 +136,6 @@ std::string TXydz30List::Disp() const {
 
 namespace {
 
-// Colour slot of a width component kind.
-int ComponentSlot(int code) {
-    switch (code) {
-    case 1:
-        return 0;
-    case 16:
-    case 19:
-        return 1;
-    case 17:
-        return 2;
-    case 18:
-        return 3;
-    case 32:
-        return 4;
-    case 48:
-        return 5;
-    case 64:
-        return 6;
-    default:
-        return 7;
-    }
-}
-
 TTeskHEI_BLOCK* LineBlock(THeiData* D, int e) {
     return D && e >= 0 && e < D->BlockCount() ? D->GetBlocks(e) : nullptr;
 }
@@ -231,7 +208,7 @@ int RampColorIndex(const TCNoseData& Nose, int Entry, int NoseIdx) {
         return 7;
     const TNoseFkRec& e = Nose.DAT.NoseFK[Entry];
     if (e.Kind != 1)
-        return 30 + 30 * NoseIdx + ComponentSlot(e.Awrtp);
+        return 30 + 30 * NoseIdx + TRDRouteData::FkKindToIdx(e.Awrtp);
     const bool f = (Nose.SgnDC() < 0) != (Nose.SgnLC() == Nose.SgnLR());
     if ((e.Side == 1) == !f) {
         const int want = std::max(e.FkIdx - 1, 0);
@@ -239,10 +216,10 @@ int RampColorIndex(const TCNoseData& Nose, int Entry, int NoseIdx) {
         for (int j = 0; j < n; ++j) {
             const TNoseFkRec& o = Nose.DAT.NoseFK[j];
             if (o.Kind == 1 && (o.Side == 1) == wantSide && o.FkIdx == want)
-                return ComponentSlot(o.Awrtp);
+                return TRDRouteData::FkKindToIdx(o.Awrtp);
         }
     }
-    return ComponentSlot(e.Awrtp);
+    return TRDRouteData::FkKindToIdx(e.Awrtp);
 }
 
 void SetRampColors(TKel3DModel& Model, TRDRouteData& Route, const TRDMST* Mst) {

@@ -19,12 +19,7 @@ namespace {
 
 using test::NoseRouteFixture;
 
-std::size_t FaceCount(const TKel3DModel& m) {
-    std::size_t n = 0;
-    for (int c = 0; c < TKel3DModel::kColorCount; ++c)
-        n += m.FaceList(c).size() + m.FaceListCull(c).size();
-    return n;
-}
+using test::FaceCount;
 
 // Plan area of the model's faces.
 double FacePlanArea(const TKel3DModel& m) {

@@ -22,6 +22,14 @@
 
 namespace kel::test {
 
+// Faces of a model over all colours, culled or not.
+inline std::size_t FaceCount(const TKel3DModel& m) {
+    std::size_t n = 0;
+    for (int c = 0; c < TKel3DModel::kColorCount; ++c)
+        n += m.FaceList(c).size() + m.FaceListCull(c).size();
+    return n;
+}
+
 struct NoseRouteFixture {
     NoseFixture f;
     TRouteVec list;
