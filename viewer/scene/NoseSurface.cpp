@@ -35,6 +35,11 @@ void TXydz30List::SetCount(int n) {
         FXydz.resize(std::size_t(n + 128));
         FSta.resize(std::size_t(n + 128));
     }
+    // Rows coming into use start empty.
+    for (int i = FCount; i < n; ++i) {
+        FXydz[std::size_t(i)] = TXYDZ30{};
+        FSta[std::size_t(i)] = 0;
+    }
     FCount = n;
 }
 
@@ -322,17 +327,25 @@ void MakeRampFaces(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const T
             }
             const TXYDZ& ak = a[std::size_t(k)];
             const TXYDZ& bk = b[std::size_t(k)];
+            // Without a partner column set in both rows (column 0 empty) the
+            // faces that would reach the empty points are left out.
+            const bool partner = ak.nn != 0 && bk.nn != 0;
             if (h < 0) {
-                Model.AddFace({pt(ak), pt(bk), pt(bi), pt(ai)}, color, -1);
+                if (partner)
+                    Model.AddFace({pt(ak), pt(bk), pt(bi), pt(ai)}, color, -1);
             } else if (hInRowR) {
                 const TXYDZ& bh = b[std::size_t(h)];
-                Model.AddFace({pt(ak), pt(bk), pt(bh)}, color, -1);
-                Model.AddFace({pt(ai), pt(ak), pt(bh)}, color, -1);
+                if (partner) {
+                    Model.AddFace({pt(ak), pt(bk), pt(bh)}, color, -1);
+                    Model.AddFace({pt(ai), pt(ak), pt(bh)}, color, -1);
+                }
                 Model.AddFace({pt(bi), pt(ai), pt(bh)}, color, -1);
             } else {
                 const TXYDZ& ah = a[std::size_t(h)];
-                Model.AddFace({pt(ak), pt(bk), pt(ah)}, color, -1);
-                Model.AddFace({pt(bk), pt(bi), pt(ah)}, color, -1);
+                if (partner) {
+                    Model.AddFace({pt(ak), pt(bk), pt(ah)}, color, -1);
+                    Model.AddFace({pt(bk), pt(bi), pt(ah)}, color, -1);
+                }
                 Model.AddFace({pt(bi), pt(ai), pt(ah)}, color, -1);
             }
             if (!lineOpen) {
@@ -341,7 +354,7 @@ void MakeRampFaces(TKel3DModel& Model, TRDRouteData& Route, int NoseIdx, const T
                 lineOpen = true;
             }
             Model.AddPolyPoint(line, pt(bi));
-            if (!NoTipFace) {
+            if (!NoTipFace && partner) {
                 if (ai.nn == 3)
                     Model.AddFace({pt(ai), tip(ai), pt(ak)}, color, -1);
                 else if (bi.nn == 3)

@@ -70,6 +70,11 @@ TEST(RampGrid, RowsGrowAndStartEmpty) {
     EXPECT_DOUBLE_EQ(g.GetSta(299), 598.0);
     EXPECT_EQ(g.GetItems(150)[1].nn, 1);
     EXPECT_EQ(g.GetItems(150)[0].nn, 0);
+    // Rows taken back into use by the count start empty too.
+    g.SetCount(100);
+    g.SetCount(200);
+    EXPECT_EQ(g.GetItems(150)[1].nn, 0);
+    EXPECT_EQ(g.GetItems(99)[1].nn, 1);
     g.Clear();
     EXPECT_EQ(g.Count(), 0);
     EXPECT_EQ(g.Add(5), 0);
@@ -353,6 +358,41 @@ TEST(RampSurface, NoseNeedingTooManyColumnsIsRefusedAndReported) {
     EXPECT_THROW(MakeRamp(model, r.ramp, r.ctx), EKelError);
     EXPECT_EQ(FaceCount(model), 0u);
     EXPECT_EQ(r.romen.Count(), 0);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// Height mode 2: the taper part between the begin point (100) and the
+// taper's end (150) is built with attribute mode 3, beside the main line
+// up to its taper lines (which widen by 6 over the taper).
+TEST(RampSurface, TaperPartBetweenBeginPointAndTaperEnd) {
+    test::NoseRouteFixture r(2);
+    r.f.Taper(120, 150, 0, 6);
+    TCNoseData& n = r.LinkNose();
+    ASSERT_EQ(n.HeiData.Mode, 2);
+    TKel3DModel_Ramp model(nullptr);
+    MakeRamp(model, r.ramp, r.ctx);
+    std::size_t taperFaces = 0;
+    for (std::size_t g = 0; g < model.AttrGroupCount(); ++g) {
+        if (model.AttrGroupKey(g).Mode != 3)
+            continue;
+        for (const TDrawFace* f : model.AttrGroupFaces(g)) {
+            ++taperFaces;
+            for (std::int32_t vi : f->VertexIdx) {
+                const TPointX& v = model.Vertices()[vi];
+                const double x = v.dY, y = v.dX; // model vertices hold X and Y exchanged
+                EXPECT_GE(x, 100 - 1e-6);
+                EXPECT_LE(x, 150 + 1e-6);
+                EXPECT_GE(y, -7 - 1e-6);
+                EXPECT_LE(y, 9.5 + 6 + 1e-6);
+            }
+        }
+    }
+    EXPECT_GT(taperFaces, 0u);
 }
 
 } // namespace
