@@ -316,3 +316,40 @@ TEST(NoseStations, RampLineBreaksProjectedOntoTheMainLine) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+// Height mode 3 builds the stripes only: no band to the guide line and no
+// guide lines, even of a solid type.
+TEST(NoseZebraMarks, HeightMode3BuildsStripesOnly) {
+    auto build = [](int mode, bool solid, std::uint32_t& guideColour) {
+        test::NoseRouteFixture r(mode);
+        r.f.BreakLineOnC();
+        r.LinkNose();
+        TWLineInfo& g = *r.mst.WLineList().GetItem(0);
+        for (int k = 0; k < 3; ++k) {
+            g.LData[k].LStyle = solid ? wsSolid : wsNone;
+            g.LData[k].Color = 0x202020;
+            g.LData[k].Weight = 0.15;
+        }
+        r.ramp.RampData().GetNoseInfo(0)->Hojo_Idx = 0;
+        TKel3DModel_Ramp m(nullptr);
+        MakeZebra(m, r.ramp, r.ctx);
+        guideColour = m.GetBaseTColor(1);
+        return m.VertexCount();
+    };
+    std::uint32_t c = 0;
+    const int stripes = build(3, false, c);
+    const int withLines = build(3, true, c);
+    ASSERT_GT(stripes, 0);
+    EXPECT_EQ(withLines, stripes);
+    EXPECT_NE(c, 0x202020u); // the marks end before the guide colours are set
+    // Mode 1 with solid lines sets the guide colours and adds the strands.
+    const int mode1 = build(1, true, c);
+    EXPECT_EQ(c, 0x202020u);
+    EXPECT_GT(mode1, 0);
+}
+
+} // namespace
+} // namespace kel
