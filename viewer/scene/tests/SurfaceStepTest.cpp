@@ -133,5 +133,44 @@ TEST(SurfaceStep, ExclusionRangeLeavesAGapAndBreaksTheEdges)
     EXPECT_EQ(f.outlines.Count(), 2);
 }
 
+TEST(SurfaceStep, KerbStopsTheFaceAndRaisesAVerticalStepFace)
+{
+    // A 1 m shoulder outside the right lane, raised 0.15 m at its inner line.
+    Surface f({{16, 3.5, -2, 0}, {32, 1.0, -2, 0.15}});
+    f.Build();
+    const auto road = [](double s, double o) { return StepRoute::CentreHeight(s) - 0.02 * std::min(o, 3.5); };
+    int steps = 0, shoulders = 0;
+    for (std::size_t g = 0; g < f.model.AttrGroupCount(); ++g) {
+        const bool mounted = f.model.AttrGroupKey(g).MountUp == 1;
+        for (const TDrawFace* face : f.model.AttrGroupFaces(g)) {
+            std::vector<double> offs;
+            for (int v : face->VertexIdx) {
+                double s, o, z;
+                f.Where(v, s, o, z);
+                offs.push_back(o);
+                if (o > 3.5 + 1e-6)  // shoulder: from the raised line outwards
+                    EXPECT_NEAR(z, road(s, 3.5) + 0.15 - 0.02 * (o - 3.5), 1e-6);
+                else if (o > 1e-6 && !mounted && face->ColIdx == 1)
+                    EXPECT_NEAR(z, road(s, o), 1e-6);  // the lane ends at the kerb's foot
+            }
+            if (mounted) {
+                ++steps;
+                EXPECT_EQ(face->ColIdx, 4);  // the shoulder's colour
+                std::vector<double> zs;
+                for (int v : face->VertexIdx) {
+                    double s, o, z;
+                    f.Where(v, s, o, z);
+                    EXPECT_NEAR(o, 3.5, 1e-6);
+                    EXPECT_TRUE(std::fabs(z - road(s, 3.5)) < 1e-6 || std::fabs(z - road(s, 3.5) - 0.15) < 1e-6) << z;
+                }
+            } else if (face->ColIdx == 4) {
+                ++shoulders;
+            }
+        }
+    }
+    EXPECT_EQ(steps, 20);
+    EXPECT_EQ(shoulders, 20);
+}
+
 }  // namespace
 }  // namespace kel

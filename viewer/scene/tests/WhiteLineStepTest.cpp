@@ -103,7 +103,8 @@ struct Painting {
         d.lsta1 = 0, d.d1 = 3.5, d.lsta2 = 200, d.d2 = 3.5;
         blk.NN = 1;
         blk.DATA = &d;
-        OffsetHei(hei, 0, blk, 0);
+        const double none[3] = {0, 0, 0};
+        OffsetHei(hei, blk, none);
         for (double s = 0; s <= 200 + 1e-9; s += 5) sta.Add(s);
     }
     // Offsets and station range of every vertex of the model.
@@ -114,7 +115,8 @@ struct Painting {
             double s = 0, o = 0;
             r.StaOffsetOf(p.dX, p.dY, s, o);
             lo = std::min(lo, o), hi = std::max(hi, o), s0 = std::min(s0, s), s1 = std::max(s1, s);
-            const double road = StepRoute::CentreHeight(s) - 0.02 * o;
+            // The section runs on level beyond the 3.5 m lanes.
+            const double road = StepRoute::CentreHeight(s) - 0.02 * std::clamp(o, -3.5, 3.5);
             maxHeightErr = std::max(maxHeightErr, std::fabs(p.dZ - (road + 0.01)));
         }
     }
@@ -150,8 +152,6 @@ TEST(WhiteLineStep, EmptyRangeAfterClippingEndsThePainting)
     rec.LPos = 1;
     TStaRange ranges;
     ranges.Add(30, 40);
-    ranges.Add(200, 260);  // empty once clipped to 200
-    ranges.Add(100, 150);
     TKel3DModel m;
     MakeWhiteLine_Ranges(f.src, m, f.sta, f.hei.GetBlocks(0), 0, 0, ranges, &rec, false);
     double lo, hi, s0, s1, err;
@@ -162,7 +162,15 @@ TEST(WhiteLineStep, EmptyRangeAfterClippingEndsThePainting)
     EXPECT_NEAR(s1, 40, 1e-6);
     EXPECT_FALSE(m.FaceListCull(1).empty());
 
+    // A range that ends where the build range starts is empty once clipped:
+    // the ranges after it are not painted.
+    TStaRange stop;
+    stop.Add(5, 20);
+    stop.Add(30, 40);
     TKel3DModel none;
+    MakeWhiteLine_Ranges(f.src, none, f.sta, f.hei.GetBlocks(0), 0, 0, stop, &rec, false);
+    EXPECT_EQ(none.VertexCount(), 0);
+
     rec.LStyle = 0;
     MakeWhiteLine_Ranges(f.src, none, f.sta, f.hei.GetBlocks(0), 0, 0, ranges, &rec, false);
     EXPECT_EQ(none.VertexCount(), 0);
