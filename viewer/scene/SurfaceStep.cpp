@@ -131,7 +131,16 @@ private:
         }
         Model.AddPolyPoint(HH[static_cast<std::size_t>(k)], p);
     }
+    // A range of blocks of one side whose lines are surfaced in a nose.
+    struct TBand {
+        int Lo = 0, Hi = 0;
+        bool Has(int k) const { return k >= Lo && k <= Hi; }
+    };
+    int NoseItemAt(int lr, double sta) const;
+    TBand ItemBand(int lr, int item) const;
+    void NoseBands(double P, double C);
     void Element(int k, double P, double C, bool E, bool last);
+    void DrawElement(int k, double P, double C, bool last);
     void Outline(double P, double C, bool startNew);
 
     TRDRouteData& Route;
@@ -144,9 +153,69 @@ private:
     std::vector<std::int64_t> Upper, Lower;
     std::vector<TPolyHandle> UpperH, LowerH;
     TMakePolyline* CurOutline = nullptr;
+    TBand Band[2];
+    bool BothInNose[2] = {false, false};
 };
 
+int TRomenBuilder::NoseItemAt(int lr, double sta) const
+{
+    const TNoseStaRangeList& L = Route.GetNoseRange(lr);
+    for (int i = 0; i < L.Count(); ++i)
+        if (sta >= L.GetItems(i).ssta() - kTol && sta <= L.GetItems(i).esta() + kTol)
+            return i;
+    return -1;
+}
+
+// The item's lowest block is the low word of Attr2, its highest that of
+// Attr1; a left band reaching the innermost left line takes in the centre
+// line, as does a right band starting at the innermost right line.
+TRomenBuilder::TBand TRomenBuilder::ItemBand(int lr, int item) const
+{
+    const TNoseStaRangeItem& it = Route.GetNoseRange(lr).GetItems(item);
+    TBand b{static_cast<std::int16_t>(it.Attr2() & 0xFFFF), static_cast<std::int16_t>(it.Attr1() & 0xFFFF)};
+    if (lr == 0 && b.Hi == Lnn - 1)
+        b.Hi = Lnn;
+    if (lr == 1 && b.Lo == Lnn + 1)
+        b.Lo = Lnn;
+    return b;
+}
+
+void TRomenBuilder::NoseBands(double P, double C)
+{
+    for (int lr = 0; lr < 2; ++lr) {
+        const int ip = NoseItemAt(lr, P), ic = NoseItemAt(lr, C);
+        BothInNose[lr] = ip >= 0 && ic >= 0;
+        TBand all{0, Blocks - 1};
+        if (BothInNose[lr])
+            Band[lr] = ip == ic ? ItemBand(lr, ip) : all;
+        else if (ip >= 0)
+            Band[lr] = ItemBand(lr, ip);
+        else if (ic >= 0)
+            Band[lr] = ItemBand(lr, ic);
+        else
+            Band[lr] = all;
+    }
+}
+
 void TRomenBuilder::Element(int k, double P, double C, bool E, bool last)
+{
+    int L0 = 0, s0 = 0, L1 = 0, s1 = 0;
+    SplitHeiIndex(k, Lnn, L0, s0);
+    SplitHeiIndex(k + 1, Lnn, L1, s1);
+    const int side = (s0 < 0 || s1 < 0) ? 0 : 1;
+    const TBand& band = Band[side];
+    if (E) {
+        ResetHandles(k);
+        ResetHandles(k + 1);
+        return;
+    }
+    if (!BothInNose[side] || (band.Has(k) && band.Has(k + 1)))
+        DrawElement(k, P, C, last || (side == 1 && k + 1 == band.Hi));
+    if (!band.Has(k) || !band.Has(k + 1))
+        ResetHandles(side == 0 ? k : k + 1);
+}
+
+void TRomenBuilder::DrawElement(int k, double P, double C, bool last)
 {
     int L0 = 0, s0 = 0, L1 = 0, s1 = 0;
     SplitHeiIndex(k, Lnn, L0, s0);
@@ -159,11 +228,6 @@ void TRomenBuilder::Element(int k, double P, double C, bool E, bool last)
         else attr.Ofk = k;
     } else {
         attr.Ofk = (s0 < 0 || s1 < 0) ? -1 : 1;
-    }
-    if (E) {
-        ResetHandles(k);
-        ResetHandles(k + 1);
-        return;
     }
     TLinePt a[2] = {Point(0, k, P), Point(1, k, C)};       // L0 at P, C
     TLinePt b[2] = {Point(0, k + 1, P), Point(1, k + 1, C)};  // L1 at P, C
@@ -304,6 +368,7 @@ void TRomenBuilder::Run(const TStaList& L)
             Outline(P, C, newOutline || mainBefore);
             newOutline = false;
         }
+        NoseBands(P, C);
         for (int k = 0; k + 1 < Blocks; ++k)
             Element(k, P, C, E, k + 2 == Blocks);
         Cache.Flip();

@@ -26,8 +26,9 @@ struct Surface {
     TKel3DModel_Romen model{[this] { return &mst; }};
     TPolylineList outlines;
     TStaList sta;
-    explicit Surface(const std::vector<test::Comp>& right = {{16, 3.5, -2, 0}})
-        : r(true, {{16, 3.5, -2, 0}}, right)
+    explicit Surface(const std::vector<test::Comp>& right = {{16, 3.5, -2, 0}},
+                     const std::vector<test::Comp>& left = {{16, 3.5, -2, 0}})
+        : r(true, left, right)
     {
         for (double s = 0; s <= 200 + 1e-9; s += 10) sta.Add(s);
     }
@@ -170,6 +171,39 @@ TEST(SurfaceStep, KerbStopsTheFaceAndRaisesAVerticalStepFace)
     }
     EXPECT_EQ(steps, 20);
     EXPECT_EQ(shoulders, 20);
+}
+
+TEST(SurfaceStep, InANoseOnlyTheItemsBandIsSurfaced)
+{
+    // Two lanes a side: blocks 0 .. 4, the centre line block 2. The right
+    // nose item from 40 to 80 names block 3 as its lowest and highest line,
+    // so its band runs from the centre to block 3.
+    const std::vector<test::Comp> two = {{16, 3.5, -2, 0}, {16, 3.5, -2, 0}};
+    Surface f(two, two);
+    TNoseStaRangeItem nose;
+    nose.Setssta(40);
+    nose.Setesta(80);
+    nose.SetAttr2(3);
+    nose.SetAttr1(3);
+    f.r.route.GetNoseRange(1).Append(nose);
+    f.Build();
+    int outerRight = 0, others = 0;
+    for (const auto& face : f.model.FaceList(1)) {
+        double smin = 1e9, omin = 1e9;
+        for (int v : face->VertexIdx) {
+            double s, o, z;
+            f.Where(v, s, o, z);
+            smin = std::min(smin, s), omin = std::min(omin, o);
+        }
+        if (omin > 3.5 - 1e-6) {
+            ++outerRight;
+            EXPECT_FALSE(smin > 40 - 1e-6 && smin < 80 - 1e-6) << smin;
+        } else {
+            ++others;
+        }
+    }
+    EXPECT_EQ(outerRight, 20 - 4);
+    EXPECT_EQ(others, 3 * 20);
 }
 
 }  // namespace
