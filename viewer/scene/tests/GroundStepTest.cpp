@@ -6,7 +6,11 @@
 #include "viewer/scene/Delaunay.h"
 #include "viewer/scene/tests/StepRouteFixture.h"
 
+#include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
+#include "engine/values/StaList.h"
+#include "viewer/scene/PlotRanges.h"
 #include "viewer/scene3d/RDMST.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +210,75 @@ TEST(GroundStep, RunInsideANoseBuildsNoMesh)
     ASSERT_EQ(right.MeshCount(), 2);
     EXPECT_EQ(right.GetDataCount(0), 0);  // 20 and 40 both lie in the nose
     EXPECT_GT(right.GetDataCount(1), 0);
+}
+
+TEST(GroundStep, SlopeLinesJoinTheRunsBetweenTheirSections)
+{
+    GroundRoute f;
+    f.Sections({20, 40, 60});
+    f.Heads(false, true, 11);
+    // Right cut slope: a slope line (block 0) and a berm line (block 1) 14 m
+    // out from 30 to 50, both ends flagged; planned height 7 on block 1.
+    TTeskHEI_DATA d{};
+    d.lsta1 = 30, d.d1 = 14, d.lsta2 = 50, d.d2 = 14;
+    d.comment[39] = 0x03;
+    TTeskHEI_BLOCK src{};
+    src.NN = 1;
+    src.DATA = &d;
+    auto hei = std::make_unique<THeiData>();
+    const double same[3] = {0, 0, 0};
+    OffsetHei(*hei, src, same);
+    std::vector<TTeskJSF_DATA> pts(2);
+    pts[0].sta = 0, pts[0].hyoko = 7, pts[1].sta = 200, pts[1].hyoko = 7;
+    TTeskJSF_BLOCK blocks[2] = {};
+    for (auto& b : blocks) {
+        b.nn = 2;
+        b.Data = pts.data();
+        b.esta = 200;
+    }
+    TTeskJSF root{};
+    root.bnn = 2;
+    root.BLOCK = blocks;
+    auto jsf = std::make_unique<TJsfData>();
+    jsf->Assign(&root);
+    f.r.route.SetCutLines(1, std::move(hei), std::move(jsf));
+
+    TStaList L;
+    for (double s = 20; s <= 60 + 1e-9; s += 10) L.Add(s);
+    TGenStepSource src2;
+    src2.StaList = [&](int a) { return a == 0 ? &L : nullptr; };
+    std::array<std::unique_ptr<TKel3DModel_Gen>, 2> models;
+    const double lim[2] = {40, 7};
+    MakeGen(f.r.route, models, lim, 1, nullptr, src2);
+    TKel3DModel_Gen& right = *models[1];
+    ASSERT_EQ(right.MeshCount(), 2);
+    const double slopeSta[2] = {30, 50};  // the flagged end inside each run
+    for (int i = 0; i < 2; ++i) {
+        const auto pts2 = Block(f.r, right, i);
+        ASSERT_EQ(pts2.size(), 7u) << i;
+        int onSlope = 0;
+        for (const GP& p : pts2)
+            if (std::fabs(p.off - 14) < 1e-6) {
+                ++onSlope;
+                EXPECT_NEAR(p.sta, slopeSta[i], 1e-6);
+                EXPECT_NEAR(p.z, 7, 1e-9);
+                EXPECT_EQ(p.attr, 1);  // the outer slope point of tier 0
+            }
+        EXPECT_EQ(onSlope, 1) << i;
+    }
+
+    // Without station lists only the flagged ends of the slope lines are
+    // added, as plain points of attribute 0.
+    src2.StaList = [](int) { return static_cast<const TStaList*>(nullptr); };
+    MakeGen(f.r.route, models, lim, 1, nullptr, src2);
+    for (int i = 0; i < 2; ++i) {
+        const auto pts2 = Block(f.r, *models[1], i);
+        ASSERT_EQ(pts2.size(), 7u) << i;
+        int plain = 0;
+        for (const GP& p : pts2)
+            plain += std::fabs(p.off - 14) < 1e-6 && std::fabs(p.sta - slopeSta[i]) < 1e-6 && p.attr == 0;
+        EXPECT_EQ(plain, 1) << i;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "alignment/Sorvan.h"
 #include "alignment/tests/SorvanTestSupport.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
+#include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "viewer/scene3d/Kel3DModel.h"
@@ -19,12 +20,23 @@
 
 namespace kel::test {
 
+// A scene route whose slope lines a test can set.
+class TStepRouteData : public TRDRoute {
+public:
+    TStepRouteData() : TRDRoute(nullptr, nullptr, "") {}
+    void SetCutLines(int lr, std::unique_ptr<THeiData> Hei, std::unique_ptr<TJsfData> Jsf)
+    {
+        FNoriHei_Kiri[lr] = std::move(Hei);
+        FNoriJsf_Kiri[lr] = std::move(Jsf);
+    }
+};
+
 struct StepRoute {
     kel::testing::TestAlignment align;
     RoadFixture road{200, 10, 1};
     TTeskOFK ofkRoot{};
     TTeskJSF jsfRoot{};
-    TRDRoute route{nullptr, nullptr, ""};
+    TStepRouteData route;
 
     StepRoute(bool curved, const std::vector<Comp>& left, const std::vector<Comp>& right)
     {
