@@ -2,6 +2,7 @@
 
 #include "viewer/scene/RoadModels.h"
 #include "viewer/scene/RomenXyzCache.h"
+#include "viewer/scene/ModelAttrGuard.h"
 #include "viewer/scene/RouteSources.h"
 #include "viewer/scene/RouteUnit.h"
 
@@ -395,10 +396,7 @@ void MakeRomen(TRDRouteData& Route, TKel3DModel& Model, const TRDMakeModelInfo& 
         Model.SetBaseTColor(1, 0);
     }
     Model.SetModelType(TModelType::mtDrawFace);
-    struct TAttrGuard {
-        TKel3DModel& M;
-        ~TAttrGuard() { M.AttrClear(); }
-    } guard{Model};
+    const TModelAttrGuard guard(Model);
     Model.CurAttr()->Mode = 1;
     Model.CurAttr()->ID = Options.RouteIndex;
     Model.CurAttr()->Area = Info.AreaIdx;

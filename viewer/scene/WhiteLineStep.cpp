@@ -1,6 +1,7 @@
 #include "viewer/scene/WhiteLineStep.h"
 
 #include "viewer/scene/PlotRanges.h"
+#include "viewer/scene/ModelAttrGuard.h"
 #include "viewer/scene/RouteSources.h"
 
 #include "viewer/roadmodel/RDRouteData.h"
@@ -67,11 +68,13 @@ std::array<TStrandPlan, 3> WhiteLineStrands(const TWLineInfo& Entry, std::int32_
 }
 
 void MakeWhiteLine_Ranges(const TWLinePaintSource& Route, TKel3DModel& Model, const TStaList& StaList,
-                          TTeskHEI_BLOCK* Block, int /*LineIdx*/, int /*Lnn*/, const TStaRange& Ranges,
+                          const TTeskHEI_BLOCK* ABlock, int /*LineIdx*/, int /*Lnn*/, const TStaRange& Ranges,
                           const TFukuInfoRec* Rec, bool Reversed)
 {
-    if (!Block || !Rec || Rec->LStyle == 0)
+    if (!ABlock || !Rec || Rec->LStyle == 0)
         return;
+    // The strand builder only reads the block.
+    TTeskHEI_BLOCK* Block = const_cast<TTeskHEI_BLOCK*>(ABlock);
     const int masterCount = Route.Master ? Route.Master->Count() : 0;
     const int k = WhiteLineKind(Rec->LStyle, masterCount);
     for (int r = 0; r < Ranges.Count(); ++r) {
@@ -156,32 +159,28 @@ void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Ma
                    int OfkIdx, int AreaIdx, const THeiData* OfkHei, const TWhiteLineBuilder& Builder)
 {
     Model.ClearColorIndex(2);
-    struct TAttrGuard {
-        TKel3DModel& M;
-        ~TAttrGuard() { M.AttrClear(); }
-    } guard{Model};
+    const TModelAttrGuard guard(Model);
     Model.CurAttr()->Mode = 1;
     Model.CurAttr()->RoadMark = 1;
 
     const TFukuInfo* fuku = AreaFuku(Route, OfkIdx, AreaIdx);
     TRDRouteData* self = &Route;
-    TWLineMakeParam P;
-    P.ElementCount = fuku ? fuku->Count() - 1 : 0;
-    P.GetLineElements = [self](int Blk, int Area, int HeiIdx) {
-        return WhiteLineElements(AreaFuku(*self, Blk, Area), HeiIdx);
+    TWhiteLineCallbacks P;
+    P.Count = fuku ? fuku->Count() - 1 : 0;
+    P.ElementList = [self](std::vector<int>& Rows, int Blk, int Area, int LineIdx) {
+        Rows = WhiteLineElements(AreaFuku(*self, Blk, Area), LineIdx);
     };
-    P.GetElementInfo = [self](int Blk, int Area, int Pos, const TFukuInfoRec*& Rec, int& OutPos, double& SSta,
-                              double& ESta) {
-        const TFukuInfo* f = AreaFuku(*self, Blk, Area);
-        Rec = f && Pos + 1 >= 0 && Pos + 1 < f->Count() ? f->GetItem(Pos + 1) : nullptr;
-        OutPos = Pos;
+    P.ElementInfo = [self](int, int, int Row, int& WidthIdx, double& SSta, double& ESta) {
+        WidthIdx = Row;
         SSta = self->ssta();
         ESta = self->esta();
-        return Rec != nullptr;
     };
-    const auto painter = [Master](TRDRouteData* R) {
-        return [R, Master](TKel3DModel& M, const TStaList& L, const TRDCalcHeightRec& Rec, TTeskHEI_BLOCK* Block,
-                           int LineIdx, int Lnn, const TStaRange& Ranges, const TFukuInfoRec* Element, bool Rev) {
+    // The painter of a route: row r paints the element at position r + 1.
+    const auto painter = [Master, OfkIdx, AreaIdx](TRDRouteData* R, TRDRouteData* Owner) {
+        return [=](TKel3DModel& M, TStaList& L, TRDCalcHeightRec& Rec, const TTeskHEI_BLOCK* Block, int LineIdx,
+                   int Lnn, TStaRange& Ranges, int Row, bool Rev) {
+            const TFukuInfo* f = AreaFuku(*Owner, OfkIdx, AreaIdx);
+            const TFukuInfoRec* Element = f && Row + 1 >= 0 && Row + 1 < f->Count() ? f->GetItem(Row + 1) : nullptr;
             TWLinePaintSource src;
             src.Syu = R->Syu();
             src.Master = Master;
@@ -191,15 +190,15 @@ void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Ma
             MakeWhiteLine_Ranges(src, M, L, Block, LineIdx, Lnn, Ranges, Element, Rev);
         };
     };
-    P.MakeWhiteLine_Ranges = painter(self);
+    P.Painter = painter(self, self);
     for (int se = 0; se < 2; ++se) {
         TRDRouteData* cl = Route.GetNoseCL(se);
         if (!cl || Route.RampData().Count() <= se)
             continue;
-        P.NoseLineFlg[se] = Route.RampData().GetItem(se)->LineFlg != 0;
-        P.NoseLineMaker[se] = painter(cl);
+        P.NoseFlag[static_cast<std::size_t>(se)] = Route.RampData().GetItem(se)->LineFlg != 0;
+        P.NosePainter[static_cast<std::size_t>(se)] = painter(cl, self);
     }
-    P.NoseExclude = true;
+    P.NoseExclusion = true;
 
     TStaList L;
     WhiteLineStations(Route, StaList, L);

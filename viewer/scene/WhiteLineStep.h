@@ -62,26 +62,30 @@ struct TWLinePaintSource {
 // range; a range that is empty after clipping ends the painting. Nothing
 // for a null block or record or LStyle 0. LineIdx and Lnn are not used.
 void MakeWhiteLine_Ranges(const TWLinePaintSource& Route, TKel3DModel& Model, const TStaList& StaList,
-                          TTeskHEI_BLOCK* Block, int LineIdx, int Lnn, const TStaRange& Ranges,
+                          const TTeskHEI_BLOCK* Block, int LineIdx, int Lnn, const TStaRange& Ranges,
                           const TFukuInfoRec* Rec, bool Reversed);
 
-// The call-backs the line builder takes, bound to the route.
-struct TWLineMakeParam {
-    int ElementCount = 0;  // width elements of the area less one
-    std::function<std::vector<int>(int OfkIdx, int AreaIdx, int HeiIdx)> GetLineElements;
-    std::function<bool(int OfkIdx, int AreaIdx, int Pos, const TFukuInfoRec*& Rec, int& OutPos, double& SSta,
-                       double& ESta)>
-        GetElementInfo;
-    std::function<void(TKel3DModel& Model, const TStaList& StaList, const TRDCalcHeightRec& Rec,
-                       TTeskHEI_BLOCK* Block, int LineIdx, int Lnn, const TStaRange& Ranges,
-                       const TFukuInfoRec* Element, bool Reversed)>
-        MakeWhiteLine_Ranges;
-    bool NoseLineFlg[2] = {false, false};
-    std::function<void(TKel3DModel& Model, const TStaList& StaList, const TRDCalcHeightRec& Rec,
-                       TTeskHEI_BLOCK* Block, int LineIdx, int Lnn, const TStaRange& Ranges,
-                       const TFukuInfoRec* Element, bool Reversed)>
-        NoseLineMaker[2];
-    bool NoseExclude = true;
+// Paints the line of width row Row over Ranges along Block (line LineIdx
+// of the area's offset lines; Lnn the centre element).
+using TWhiteLinePainter =
+    std::function<void(TKel3DModel& Model, TStaList& StaList, TRDCalcHeightRec& HRec, const TTeskHEI_BLOCK* Block,
+                       int LineIdx, int Lnn, TStaRange& Ranges, int Row, bool Reversed)>;
+
+// The call-backs the line builder takes, bound to the route (field for
+// field what the line-object walk reads).
+struct TWhiteLineCallbacks {
+    int Count = 0;  // width elements of the area less one: rows 0 .. Count - 1
+    // The rows (element positions less one, from the second element on)
+    // whose offset-line index is LineIdx.
+    std::function<void(std::vector<int>& Rows, int OfkIdx, int AreaIdx, int LineIdx)> ElementList;
+    // The row unchanged and the route's start and end stations.
+    std::function<void(int OfkIdx, int AreaIdx, int Row, int& WidthIdx, double& SSta, double& ESta)> ElementInfo;
+    TWhiteLinePainter Painter;
+    // Per nose side: the ramp row's line flag, and the painter bound to the
+    // nose's centre-line route.
+    std::array<bool, 2> NoseFlag{false, false};
+    std::array<TWhiteLinePainter, 2> NosePainter;
+    bool NoseExclusion = true;
 };
 
 // The positions less one of the elements (from the second on) of Area
@@ -94,13 +98,12 @@ std::vector<int> WhiteLineElements(const TFukuInfo* Area, int HeiIdx);
 void WhiteLineStations(const TRDRouteData& Route, const TStaList& Area, TStaList& Out);
 
 // The line builder of the area (model, stations, area, offset lines, call-backs).
-using TWhiteLineBuilder =
-    std::function<void(TKel3DModel& Model, const TStaList& StaList, int Area, const THeiData* OfkHei,
-                       const TWLineMakeParam& Param)>;
+using TWhiteLineBuilder = std::function<void(TKel3DModel& Model, TStaList& StaList, int Area, const THeiData* OfkHei,
+                                             const TWhiteLineCallbacks& Param)>;
 
 // The step: clears the model's colours from index 2 on, marks its faces as
 // road marking, gathers the stations and call-backs and runs Builder; the
-// model's current attribute is cleared on every exit.
+// model's current attribute is restored on every exit.
 void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Master, const TStaList& StaList,
                    int OfkIdx, int AreaIdx, const THeiData* OfkHei, const TWhiteLineBuilder& Builder);
 

@@ -222,7 +222,7 @@ TEST(WhiteLineStep, StepGivesTheBuilderItsStationsAndCallBacks)
     const TRDMakeModelInfo info = r.route.GetMakeModelInfo(0);
     int calls = 0;
     MakeWhiteLine(r.route, m, nullptr, L, 0, 0, info.OfkHei.get(),
-                  [&](TKel3DModel& M, const TStaList& S, int Area, const THeiData*, const TWLineMakeParam& P) {
+                  [&](TKel3DModel& M, TStaList& S, int Area, const THeiData*, const TWhiteLineCallbacks& P) {
                       ++calls;
                       EXPECT_EQ(&M, &m);
                       EXPECT_EQ(Area, 0);
@@ -230,26 +230,44 @@ TEST(WhiteLineStep, StepGivesTheBuilderItsStationsAndCallBacks)
                       EXPECT_NE(M.CurAttr()->RoadMark, 0);
                       ASSERT_EQ(S.Count(), 2);
                       EXPECT_EQ(S[0], 20);  // sorted
-                      EXPECT_EQ(P.ElementCount, r.route.FukuData().GetItems(0).GetItems(0).Count() - 1);
-                      const TFukuInfoRec* rec = nullptr;
-                      int pos = -1;
+                      const TFukuInfo& area = r.route.FukuData().GetItems(0).GetItems(0);
+                      EXPECT_EQ(P.Count, area.Count() - 1);
+                      int w = -1;
                       double s0 = 0, s1 = 0;
-                      ASSERT_TRUE(P.GetElementInfo(0, 0, 0, rec, pos, s0, s1));
-                      EXPECT_EQ(pos, 0);
+                      P.ElementInfo(0, 0, 0, w, s0, s1);
+                      EXPECT_EQ(w, 0);
                       EXPECT_EQ(s1, 200);
-                      const std::vector<int> els = P.GetLineElements(0, 0, rec->fkIdx);
-                      EXPECT_NE(std::find(els.begin(), els.end(), 0), els.end());
-                      EXPECT_FALSE(P.NoseLineMaker[0]);
+                      std::vector<int> rows;
+                      P.ElementList(rows, 0, 0, area.GetItem(1)->fkIdx);
+                      EXPECT_NE(std::find(rows.begin(), rows.end(), 0), rows.end());
+                      EXPECT_FALSE(P.NosePainter[0]);
+                      // Row 0 paints the second element's line setting.
+                      TFukuInfoRec* rec = r.route.FukuData().GetItems(0).GetItems(0).GetItem(1);
+                      rec->LStyle = -4;
+                      rec->LPos = 1;
+                      TTeskHEI_DATA d{};
+                      d.lsta1 = 0, d.d1 = 3.5, d.lsta2 = 200, d.d2 = 3.5;
+                      TTeskHEI_BLOCK b{};
+                      b.NN = 1;
+                      b.DATA = &d;
+                      TStaRange ranges;
+                      ranges.Add(40, 60);
+                      TRDCalcHeightRec h = r.route.MakeCalcHeightRec_Sta(50);
+                      TStaList dense;
+                      for (double s = 0; s <= 200; s += 10) dense.Add(s);
+                      P.Painter(M, dense, h, &b, 0, 1, ranges, 0, false);
+                      EXPECT_GT(M.VertexCount(), 0);
                   });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(m.CurAttr()->Mode, 0);
-    // The attribute is cleared when the builder fails too.
+    // The attribute the model had is back when the builder fails too.
+    m.CurAttr()->Mode = 5;
     EXPECT_THROW(MakeWhiteLine(r.route, m, nullptr, L, 0, 0, nullptr,
-                               [](TKel3DModel&, const TStaList&, int, const THeiData*, const TWLineMakeParam&) {
+                               [](TKel3DModel&, TStaList&, int, const THeiData*, const TWhiteLineCallbacks&) {
                                    throw EKelError("builder");
                                }),
                  EKelError);
-    EXPECT_EQ(m.CurAttr()->Mode, 0);
+    EXPECT_EQ(m.CurAttr()->Mode, 5);
     EXPECT_EQ(m.CurAttr()->RoadMark, 0);
 }
 
