@@ -6,6 +6,7 @@
 #include "viewer/scene/tests/StepRouteFixture.h"
 
 #include "engine/values/StaList.h"
+#include "engine/values/StaText.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,20 @@ TEST(PitchLines, CurveTextsByElementKind)
     EXPECT_EQ(PitchCurveText(syu, 90, {}), "TCL=30.25");
     EXPECT_EQ(PitchCurveText(syu, 120, {}), "");
     EXPECT_EQ(PitchCurveText(syu, 60, {}), "");
+}
+
+TEST(PitchLines, StationTextsDropLeadingZerosAndZeroDecimals)
+{
+    TTeskSYU syu{};
+    syu.sokpit = 20;
+    syu.soksyu1 = esDouro;  // pitch number "+" remainder
+    syu.esta = 1000;
+    EXPECT_EQ(PitchStationText(&syu, 120), "6+0");
+    EXPECT_EQ(PitchStationText(&syu, 125), "6+5");
+    EXPECT_EQ(PitchStationText(&syu, 130.25), "6+10.250");
+    EXPECT_EQ(PitchStationText(&syu, 121.5), "6+1.500");
+    EXPECT_EQ(PitchStationText(nullptr, 150), "150");
+    EXPECT_EQ(PitchStationText(nullptr, 150.125), "150.125");
 }
 
 }  // namespace
