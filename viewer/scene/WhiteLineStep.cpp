@@ -156,7 +156,7 @@ const TFukuInfo* AreaFuku(const TRDRouteData& Route, int OfkIdx, int AreaIdx)
 }  // namespace
 
 void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Master, const TStaList& StaList,
-                   int OfkIdx, int AreaIdx, const THeiData* OfkHei, const TWhiteLineBuilder& Builder)
+                   int OfkIdx, int AreaIdx, THeiData* OfkHei, const TWhiteLineBuilder& Builder)
 {
     Model.ClearColorIndex(2);
     const TModelAttrGuard guard(Model);

@@ -98,13 +98,13 @@ std::vector<int> WhiteLineElements(const TFukuInfo* Area, int HeiIdx);
 void WhiteLineStations(const TRDRouteData& Route, const TStaList& Area, TStaList& Out);
 
 // The line builder of the area (model, stations, area, offset lines, call-backs).
-using TWhiteLineBuilder = std::function<void(TKel3DModel& Model, TStaList& StaList, int Area, const THeiData* OfkHei,
+using TWhiteLineBuilder = std::function<void(TKel3DModel& Model, TStaList& StaList, int Area, THeiData* OfkHei,
                                              const TWhiteLineCallbacks& Param)>;
 
 // The step: clears the model's colours from index 2 on, marks its faces as
 // road marking, gathers the stations and call-backs and runs Builder; the
 // model's current attribute is restored on every exit.
 void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Master, const TStaList& StaList,
-                   int OfkIdx, int AreaIdx, const THeiData* OfkHei, const TWhiteLineBuilder& Builder);
+                   int OfkIdx, int AreaIdx, THeiData* OfkHei, const TWhiteLineBuilder& Builder);
 
 }  // namespace kel

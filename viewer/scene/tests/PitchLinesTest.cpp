@@ -5,12 +5,16 @@
 
 #include "viewer/scene/tests/StepRouteFixture.h"
 
+#include "viewer/routecache/TeskNOSE.h"
+#include "viewer/scene/PlotRanges.h"
+
 #include "engine/values/StaList.h"
 #include "engine/values/StaText.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -71,6 +75,45 @@ TEST(PitchLines, OutlinesLieOnTheCrossSectionAtTheMarkedStations)
             found = found || (std::hypot(p.dX - ex, p.dY - ey) < 1e-6);
         }
         EXPECT_TRUE(found) << i;
+    }
+}
+
+TEST(PitchLines, InANoseThePointsFollowTheRampLines)
+{
+    StepRoute r(true, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}});
+    // Nose 0 from 40 to 80 with two ramp lines at -2 m and 5 m, on this
+    // route's own alignment and blocks.
+    TCNoseData& nose = r.route.GetCNoseData(0);
+    nose.DAT.dNoseStaR[0] = 40;
+    nose.DAT.dNoseStaR[1] = 80;
+    nose.SyuR = r.route.Syu();
+    nose.JsfR = r.route.CurJsfBlock();
+    nose.SetOfkR(r.route.CurOfkBlock());
+    TTeskHEI_DATA d{};
+    d.lsta1 = 0, d.d1 = -2, d.lsta2 = 200, d.d2 = -2;
+    TTeskHEI_BLOCK b{};
+    b.NN = 1;
+    b.DATA = &d;
+    nose.HeiR = std::make_unique<THeiData>();
+    const double offs[3] = {0, 7, 3};
+    OffsetHei(*nose.HeiR, b, offs);  // lines at -2, 5 and 1
+    r.route.SetValidNose(0, true);
+    TStaList L;
+    L.Add(60, 0, TStaKinds(kStaKindMarked));
+    TKel3DModel_OfkPitch m(nullptr);
+    MakeOfkPitchLines(r.route, m, L);
+    ASSERT_EQ(m.PolyList(1).size(), 1u);
+    const TM3DPolyline& pl = m.PolyList(1)[0];
+    ASSERT_EQ(pl.Count, 3);
+    const double want[3] = {-2, 5, 1};
+    for (int k = 0; k < 3; ++k) {
+        const TPointX p = test::PlanVertex(m, pl.VertexIdx[static_cast<std::size_t>(k)]);
+        double ex = 0, ey = 0;
+        r.OffsetPoint(60, want[k], ex, ey);
+        EXPECT_NEAR(p.dX, ex, 1e-6) << k;
+        EXPECT_NEAR(p.dY, ey, 1e-6) << k;
+        // Beyond the 3.5 m lane the section runs on level.
+        EXPECT_NEAR(p.dZ, StepRoute::CentreHeight(60) - 0.02 * std::min(want[k], 3.5), 1e-6) << k;
     }
 }
 

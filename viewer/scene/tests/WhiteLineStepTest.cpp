@@ -6,6 +6,8 @@
 #include "viewer/scene/RouteSources.h"
 #include "viewer/scene/tests/StepRouteFixture.h"
 
+#include "viewer/routecache/TeskNOSE.h"
+
 #include "engine/roaddata/HeiData.h"
 #include "engine/values/StaList.h"
 #include "platform/sys/KelError.h"
@@ -222,7 +224,7 @@ TEST(WhiteLineStep, StepGivesTheBuilderItsStationsAndCallBacks)
     const TRDMakeModelInfo info = r.route.GetMakeModelInfo(0);
     int calls = 0;
     MakeWhiteLine(r.route, m, nullptr, L, 0, 0, info.OfkHei.get(),
-                  [&](TKel3DModel& M, TStaList& S, int Area, const THeiData*, const TWhiteLineCallbacks& P) {
+                  [&](TKel3DModel& M, TStaList& S, int Area, THeiData*, const TWhiteLineCallbacks& P) {
                       ++calls;
                       EXPECT_EQ(&M, &m);
                       EXPECT_EQ(Area, 0);
@@ -263,12 +265,44 @@ TEST(WhiteLineStep, StepGivesTheBuilderItsStationsAndCallBacks)
     // The attribute the model had is back when the builder fails too.
     m.CurAttr()->Mode = 5;
     EXPECT_THROW(MakeWhiteLine(r.route, m, nullptr, L, 0, 0, nullptr,
-                               [](TKel3DModel&, TStaList&, int, const THeiData*, const TWhiteLineCallbacks&) {
+                               [](TKel3DModel&, TStaList&, int, THeiData*, const TWhiteLineCallbacks&) {
                                    throw EKelError("builder");
                                }),
                  EKelError);
     EXPECT_EQ(m.CurAttr()->Mode, 5);
     EXPECT_EQ(m.CurAttr()->RoadMark, 0);
+}
+
+TEST(WhiteLineStep, ZebraExtensionStationsJoinTheStationsOnce)
+{
+    StepRoute r(false, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}});
+    TStaList area;
+    for (double s = 0; s <= 200 + 1e-9; s += 20) area.Add(s, 0, TStaKinds(0x2));
+    // Left nose point at 95, running forward: extension 10 m on at 105.
+    TCNoseData& left = r.route.GetCNoseData(0);
+    left.NoseOUT.dNpStaR = 95;
+    left.NoseOUT.dBpStaR = 60;
+    left.OkFlg = true;
+    r.route.SetValidNose(0, true);
+    // Right nose whose extension (130 - 10) is a station already.
+    TCNoseData& right = r.route.GetCNoseData(1);
+    right.NoseOUT.dNpStaR = 130;
+    right.NoseOUT.dBpStaR = 160;
+    right.OkFlg = true;
+    r.route.SetValidNose(1, true);
+    TStaList out;
+    WhiteLineStations(r.route, area, out);
+    ASSERT_EQ(out.Count(), area.Count() + 1);
+    const int i = out.IndexOf(105);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(out.Kinds(i).Bits, 0x1u);
+    EXPECT_EQ(out.Attr(i), 0);
+    for (int k = 1; k < out.Count(); ++k)
+        EXPECT_LT(out[k - 1], out[k]);
+    // An incomplete nose adds nothing.
+    left.OkFlg = false;
+    WhiteLineStations(r.route, area, out);
+    EXPECT_EQ(out.Count(), area.Count());
 }
 
 }  // namespace
