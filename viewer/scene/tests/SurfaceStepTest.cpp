@@ -173,6 +173,26 @@ TEST(SurfaceStep, KerbStopsTheFaceAndRaisesAVerticalStepFace)
     EXPECT_EQ(shoulders, 20);
 }
 
+TEST(SurfaceStep, FormationLevelOfARailwayRouteTakesOneColour)
+{
+    Surface f;
+    f.r.route.SetRoadMode(false);
+    f.model.SetBaseTColor(1, 0x123456);
+    f.Build();
+    EXPECT_EQ(f.model.GetBaseTColor(0), 0x505050u);  // "施工基面" of the default set
+    EXPECT_EQ(f.model.GetBaseTColor(1), 0u);         // black
+    EXPECT_EQ(f.model.FaceList(0).size(), 40u);
+    for (int c = 1; c < 8; ++c) {
+        EXPECT_TRUE(f.model.FaceList(c).empty()) << c;
+    }
+    // The faces are grouped by the side of their first line: left -1, the
+    // element starting at the centre line 0.
+    std::set<int> sides;
+    for (std::size_t g = 0; g < f.model.AttrGroupCount(); ++g)
+        sides.insert(f.model.AttrGroupKey(g).Ofk);
+    EXPECT_EQ(sides, (std::set<int>{-1, 0}));
+}
+
 TEST(SurfaceStep, InANoseOnlyTheItemsBandIsSurfaced)
 {
     // Two lanes a side: blocks 0 .. 4, the centre line block 2. The right
