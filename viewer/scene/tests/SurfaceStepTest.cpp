@@ -149,10 +149,11 @@ TEST(SurfaceStep, KerbStopsTheFaceAndRaisesAVerticalStepFace)
                 double s, o, z;
                 f.Where(v, s, o, z);
                 offs.push_back(o);
-                if (o > 3.5 + 1e-6)  // shoulder: from the raised line outwards
+                if (o > 3.5 + 1e-6) {  // shoulder: from the raised line outwards
                     EXPECT_NEAR(z, road(s, 3.5) + 0.15 - 0.02 * (o - 3.5), 1e-6);
-                else if (o > 1e-6 && !mounted && face->ColIdx == 1)
+                } else if (o > 1e-6 && !mounted && face->ColIdx == 1) {
                     EXPECT_NEAR(z, road(s, o), 1e-6);  // the lane ends at the kerb's foot
+                }
             }
             if (mounted) {
                 ++steps;
@@ -189,7 +190,7 @@ TEST(SurfaceStep, FormationLevelOfARailwayRouteTakesOneColour)
     // element starting at the centre line 0.
     std::set<int> sides;
     for (std::size_t g = 0; g < f.model.AttrGroupCount(); ++g)
-        sides.insert(f.model.AttrGroupKey(g).Ofk);
+        sides.insert(std::int32_t{f.model.AttrGroupKey(g).Ofk});  // a copy: the record is packed
     EXPECT_EQ(sides, (std::set<int>{-1, 0}));
 }
 
