@@ -70,6 +70,12 @@ public:
     bool LoadImage(const std::string& filename);
     // ".bmp", ".jpg"/".jpeg", ".tga", ".png"; any other gives false.
     bool SaveImage(const std::string& filename);
+    // Captures the current OpenGL viewport (a current context) into the
+    // image, bottom row first; with a non-empty file name the picture is
+    // then saved by SaveImage. False when there is no viewport or saving
+    // fails.
+    bool SaveScreen(const std::string& filename);
+    bool SaveScreen() { return SaveScreen(std::string()); }
     // A zero-filled w x h picture; the mask is dropped.
     void InitEmpty(int w, int h);
 
