@@ -40,9 +40,9 @@ public:
     void SaveToStream(TStream& AStm);
     // Int32 count (above 18 read as 19, below 0 as 0), that many entries
     // (the others keep their values); FCount := the count; then the entries
-    // go to the user's settings. A short stream raises EReadError and
-    // leaves the list as it was.
-    void LoadFromStream(TStream& AStm);
+    // go to the user's settings (unless AStoreSettings is false). A short
+    // stream raises EReadError and leaves the list as it was.
+    void LoadFromStream(TStream& AStm, bool AStoreSettings = true);
     // Through the stream form, so Dest writes the user's settings too.
     void AssignTo(TLuLineStyleList& Dest) const;
 
