@@ -227,7 +227,7 @@ TEST(RstTiles, TurnedRastersKeepOrClipTheirTileOutlines) {
         for (int k = 0; k < t.RstPntCount; ++k) {
             const TPointX& p = t.RstPnt[size_t(k)];
             // Inside the outline (or on it) and inside the tile's outer rectangle.
-            EXPECT_TRUE(outline.PtInPolygon(p, 1e-4) || DistanceToRing(outline, p) < 1e-5)  // the clipper works on a 1e-6 grid << i << " " << k;
+            EXPECT_TRUE(outline.PtInPolygon(p, 1e-4) || DistanceToRing(outline, p) < 1e-5) << i << " " << k;  // the clipper works on a 1e-6 grid
             piece.AddPoint(p);
         }
         area += piece.Menseki();
