@@ -1,6 +1,7 @@
 #include "engine/glview/ui/KelVMF90Form.h"
 
 #include <QColorDialog>
+#include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
 
