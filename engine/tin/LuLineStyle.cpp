@@ -59,7 +59,11 @@ void TLuLineStyleList::SetItems(int Idx, const TLuLineStyle& S) {
 void TLuLineStyleList::GetRegLuLStyle() {
     FillDefaults();
     TRegistry reg;
-    if (!reg.OpenKeyReadOnly(SectionKey())) return;
+    try {
+        if (!reg.OpenKeyReadOnly(SectionKey())) return;
+    } catch (const EKelError&) {
+        return;  // settings that cannot be read leave the defaults
+    }
     const char* name = reg.GetDataSize(kValue) > 0 ? kValue : kOldValue;
     std::vector<uint8_t> bytes;
     try {
@@ -78,11 +82,17 @@ void TLuLineStyleList::GetRegLuLStyle() {
 }
 
 void TLuLineStyleList::SetRegLuLStyle() const {
-    TRegistry reg;
-    if (!reg.OpenKey(SectionKey(), true)) return;
     std::vector<uint8_t> bytes(kRegBytes);
     std::memcpy(bytes.data(), FDATA.data(), kRegBytes);
-    reg.WriteBinaryData(kValue, bytes);
+    // The user's copy is a convenience: a settings store that cannot be
+    // written does not fail the list.
+    try {
+        TRegistry reg;
+        if (!reg.OpenKey(SectionKey(), true)) return;
+        reg.WriteBinaryData(kValue, bytes);
+        reg.CloseKey();
+    } catch (const EKelError&) {
+    }
 }
 
 void TLuLineStyleList::SaveToStream(TStream& AStm) {

@@ -33,7 +33,8 @@ public:
     // The defaults, then the stored value over them (the older "LuLStyle"
     // when "LuLStyleX" is empty or missing); FCount unchanged.
     void GetRegLuLStyle();
-    // The 304 bytes into "LuLStyleX".
+    // The 304 bytes into "LuLStyleX" (a store that cannot be written is
+    // passed over).
     void SetRegLuLStyle() const;
 
     // Count 19 (FCount becomes 19) and the 19 entries: 308 bytes.
