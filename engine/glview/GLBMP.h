@@ -101,6 +101,13 @@ public:
     void GenTexture(bool pS3TC, bool pAni);
     void GenTexture(TGLBMP& GLBMP1, TGLBMP& GLBMP2);
     void DeleteTexture();
+    // Hands the texture name to the caller, who deletes it; the image then
+    // holds none.
+    GLuint ReleaseTexture() noexcept {
+        const GLuint t = FTextureID;
+        FTextureID = 0;
+        return t;
+    }
     void Bind() const;
     static void UnBind();
     void SetFilter(GLint min, GLint mag) {
