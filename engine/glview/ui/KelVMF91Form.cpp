@@ -17,6 +17,11 @@
 
 namespace kel {
 
+// The stored placement of a form's class (DialogPlacement.cpp: the form
+// state header cannot stand beside the grid's).
+void LoadDialogPlacement(QWidget* Form);
+void SaveDialogPlacement(QWidget* Form);
+
 namespace {
 
 constexpr int kBaseCols = 7;
@@ -104,6 +109,7 @@ TKelVMF91Form::TKelVMF91Form(QWidget* APopupParent) : QDialog(APopupParent) {
     ClearGridSurfaces();
     FOrder.resize(kBaseCols);
     std::iota(FOrder.begin(), FOrder.end(), 1);
+    LoadDialogPlacement(this);
 
     ColorNoDialog = [this](std::int32_t& no) {
         std::int32_t v = no;
@@ -138,6 +144,21 @@ TKelVMF91Form::TKelVMF91Form(QWidget* APopupParent) : QDialog(APopupParent) {
 }
 
 TKelVMF91Form::~TKelVMF91Form() { OnPaint = nullptr; }
+
+void TKelVMF91Form::closeEvent(QCloseEvent* e) {
+    SaveDialogPlacement(this);
+    QDialog::closeEvent(e);
+}
+
+void TKelVMF91Form::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    PaintSoil();
+}
+
+void TKelVMF91Form::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    PaintSoil();
+}
 
 void TKelVMF91Form::SetIsDebug(bool v) {
     FisDebug = v;

@@ -57,6 +57,12 @@ public:
     void GridButtonClick(int ACol, int ARow);
     void HeaderClicked(int ACol);
 
+protected:
+    // The placement is saved on closing; showing and hiding repaint the view.
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
 private:
     int RowOf(const TMF91GridItem* AItem) const;
     TDwaDelaunayList* FMeshList = nullptr;

@@ -213,7 +213,15 @@ TLineSetUpDlg::TLineSetUpDlg(QWidget* Parent) : QDialog(Parent) {
             gl->addWidget(new TSwatch(i + 1, paint, click, rgpColor16), row, col + 1);
         }
         auto* numRow = new QHBoxLayout;
-        auto* st = new QLabel(QStringLiteral("番号指定"), rgpColor16);
+        // "番号指定" selects the number-field item like its swatch (Tag 8).
+        auto* st = new TSwatch(
+            8,
+            [](QPainter& P, const QRect& R) {
+                P.setPen(Qt::black);
+                P.drawText(R, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("番号指定"));
+            },
+            click, rgpColor16);
+        st->setFixedSize(60, 18);
         numRow->addWidget(st);
         numRow->addWidget(edtColorNo);
         btnRefColor = new QPushButton(QStringLiteral("…"), rgpColor16);
