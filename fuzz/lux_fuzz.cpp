@@ -3,7 +3,7 @@
 // Mesh file: reading either raises EReadError and leaves the job as it was,
 // or gives a job whose save, read again, saves to the same bytes from the
 // second generation on; the guide styles of the plan view then settle after
-// one rewrite. LandXML: any points and faces (indices out of range,
+// one rewrite and hold both guide figures. LandXML: any points and faces (indices out of range,
 // repeated, non-manifold) give surfaces whose TINs are consistent.
 #include <cstdlib>
 
@@ -55,11 +55,17 @@ void FuzzLux(const std::uint8_t* data, std::size_t size) {
     h.LoadFromStream(b);
     KEL_FUZZ_CHECK(Save(h) == second);
     // The guide styles of the plan view: a readable style chunk is rewritten
-    // once and then stays; an unreadable one is kept.
+    // once and then stays.
+    auto guides = [&h] {
+        TMemoryStream g;
+        h.GuideStyles().SaveToStream(g);
+        return g.Bytes();
+    };
     h.Set3DViewGuide_BrowMode();
-    const std::vector<std::uint8_t> once = h.OpaqueChunk(__LU_GUIDESTYLE__);
+    const std::vector<std::uint8_t> once = guides();
     h.Set3DViewGuide_BrowMode();
-    KEL_FUZZ_CHECK(h.OpaqueChunk(__LU_GUIDESTYLE__) == once);
+    KEL_FUZZ_CHECK(guides() == once);
+    KEL_FUZZ_CHECK(h.GuideStyles().BoundingBox() && h.GuideStyles().GuideFace());
 }
 
 void FuzzLandXML(const std::uint8_t* data, std::size_t size) {

@@ -415,6 +415,26 @@ bool TGLBMP::SaveImage(const std::string& filename) {
     return false;
 }
 
+bool TGLBMP::SaveScreen(const std::string& filename) {
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    FreeImage();
+    if (vp[2] <= 0 || vp[3] <= 0 || vp[2] > kMaxSide || vp[3] > kMaxSide)
+        return false;
+    InitEmpty(vp[2], vp[3]);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    // From the viewport's own corner: a viewport that does not start at the
+    // window's origin is captured, not the window's bottom-left part.
+    glReadPixels(vp[0], vp[1], FWidth, FHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgbBits.data());
+    if (filename.empty())
+        return true;
+    return SaveImage(filename);
+}
+
 void TGLBMP::PackRow(int y, std::uint8_t* out, bool bgr) const {
     const tagGLRGBQUAD* src =
         rgbBits.data() + static_cast<std::size_t>(FHeight - 1 - y) * static_cast<std::size_t>(FWidth);

@@ -70,6 +70,12 @@ public:
     bool LoadImage(const std::string& filename);
     // ".bmp", ".jpg"/".jpeg", ".tga", ".png"; any other gives false.
     bool SaveImage(const std::string& filename);
+    // Captures the current OpenGL viewport (a current context) into the
+    // image, bottom row first; with a non-empty file name the picture is
+    // then saved by SaveImage. False when there is no viewport or saving
+    // fails.
+    bool SaveScreen(const std::string& filename);
+    bool SaveScreen() { return SaveScreen(std::string()); }
     // A zero-filled w x h picture; the mask is dropped.
     void InitEmpty(int w, int h);
 
@@ -95,6 +101,13 @@ public:
     void GenTexture(bool pS3TC, bool pAni);
     void GenTexture(TGLBMP& GLBMP1, TGLBMP& GLBMP2);
     void DeleteTexture();
+    // Hands the texture name to the caller, who deletes it; the image then
+    // holds none.
+    GLuint ReleaseTexture() noexcept {
+        const GLuint t = FTextureID;
+        FTextureID = 0;
+        return t;
+    }
     void Bind() const;
     static void UnBind();
     void SetFilter(GLint min, GLint mag) {

@@ -20,6 +20,16 @@ void TLu3DViewGuideStyle::Init() {
     }
 }
 
+const char* TLu3DViewGuideStyle::Title() const {
+    switch (FClass) {
+    case gscBoundingBox:
+        return "3D境界ボックス(全域)";
+    case gscGuideFace:
+        return "標高ガイド平面";
+    }
+    return "未設定";
+}
+
 void TLu3DViewGuideStyle::SaveToStream(TStream& S) const {
     WriteBoolean(S, LineVisible);
     WriteValue(S, LineColor);

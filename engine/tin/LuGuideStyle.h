@@ -20,6 +20,8 @@ public:
     // The defaults of the class.
     void Init();
     TLuGuideStyleClass ClassIdent() const { return FClass; }
+    // The row title of the class ("3D境界ボックス(全域)", "標高ガイド平面").
+    const char* Title() const;
     // Init, then the six fields of one style block.
     void LoadFromStream(TStream& S);
     void SaveToStream(TStream& S) const;

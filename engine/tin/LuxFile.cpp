@@ -46,8 +46,6 @@ bool IsOpaqueLuxChunk(int AType) {
     switch (AType) {
     case __LU_HVMST__:
     case __LU_MAKETIN_INFO__:
-    case __LU_LINESTYLE__:
-    case __LU_GUIDESTYLE__:
     case __LU_LANDXMLINFO__:
     case __LU_CSINFO__:
     case __LU_DMGRIDINFO__:
@@ -64,6 +62,13 @@ struct TLuxFile::TData {
     TDwaSoilLayerList SoilList;
     TMakeContourInfo ContourInfo;
     TLu3dViewData ViewData;
+    TLuLineStyleList LineStyles;
+    TLu3DViewGuideStyleList GuideStyles = [] {
+        TLu3DViewGuideStyleList l;
+        l.Init();
+        return l;
+    }();
+    bool LineStylesRead = false;  // a line-style chunk was read into this set
     std::array<std::vector<uint8_t>, kLuxDataTypeCount> Opaque;
 };
 
@@ -151,6 +156,8 @@ TDwaSoilLayerList& TLuxFile::SoilList() const { return Cur().SoilList; }
 TMakeContourInfo& TLuxFile::MakeContourInfo() const { return Cur().ContourInfo; }
 TLu3dViewData& TLuxFile::Lu3DViewData() const { return Cur().ViewData; }
 std::vector<uint8_t>& TLuxFile::OpaqueChunk(TLuxDataType AType) const { return Cur().Opaque[AType]; }
+TLuLineStyleList& TLuxFile::LineStyles() const { return Cur().LineStyles; }
+TLu3DViewGuideStyleList& TLuxFile::GuideStyles() const { return Cur().GuideStyles; }
 
 void TLuxFile::InitIoInfo() {
     ClearIoInfo();
@@ -173,6 +180,15 @@ void TLuxFile::InitIoInfo() {
     set(__LU_3DVIEWDATA__, [this](TStream& S) { Lu3DViewData().SaveToStream(S); },
         [this](TStream& S) { Lu3DViewData().LoadFromStream(S); });
     set(__LU_SOILLAYER__, [this](TStream& S) { SoilList().SaveToStream(S); }, [this](TStream& S) { SoilList().LoadFromStream(S); });
+    // The user's settings take the line styles only once the whole file has
+    // been read.
+    set(__LU_LINESTYLE__, [this](TStream& S) { LineStyles().SaveToStream(S); },
+        [this](TStream& S) {
+            LineStyles().LoadFromStream(S, false);
+            Cur().LineStylesRead = true;
+        });
+    set(__LU_GUIDESTYLE__, [this](TStream& S) { GuideStyles().SaveToStream(S); },
+        [this](TStream& S) { GuideStyles().LoadFromStream(S); });
     FLuxItemIO[__LU_TIN__].SaveProc = TOwnLargeChunkSave{this, __LU_TIN__};
     FLuxItemIO[__LU_SOILLAYER__].SaveProc = TOwnLargeChunkSave{this, __LU_SOILLAYER__};
     for (int t = 0; t < kLuxDataTypeCount; ++t) {
@@ -226,29 +242,12 @@ void TLuxFile::Set3DViewGuide_BrowMode() {
     if (Set3DViewGuideBrowModeHook()) {
         Set3DViewGuideBrowModeHook()(*this);
     } else {
-        std::vector<uint8_t>& bytes = OpaqueChunk(__LU_GUIDESTYLE__);
-        TLu3DViewGuideStyleList styles;
-        bool ok = true;
-        if (bytes.empty()) {
-            styles.Init();
-        } else {
-            try {
-                TMemoryStream m(bytes);
-                styles.LoadFromStream(m);
-            } catch (const EReadError&) {
-                ok = false;
-            }
+        TLu3DViewGuideStyleList& styles = GuideStyles();
+        for (int i = 0; i < styles.Count(); ++i) {
+            styles.GetItems(i).LineVisible = false;
+            styles.GetItems(i).TextVisible = false;
         }
-        if (ok) {
-            for (int i = 0; i < styles.Count(); ++i) {
-                styles.GetItems(i).LineVisible = false;
-                styles.GetItems(i).TextVisible = false;
-            }
-            if (TLu3DViewGuideStyle* box = styles.BoundingBox()) box->LineVisible = true;
-            TMemoryStream out;
-            styles.SaveToStream(out);
-            bytes = out.Bytes();
-        }
+        if (TLu3DViewGuideStyle* box = styles.BoundingBox()) box->LineVisible = true;
     }
     Lu3DViewData().BrowserMode = bmPLAN;
 }
@@ -290,7 +289,14 @@ void TLuxFile::LoadFromStream(TStream& Stream, TLuxExistsMap* AExistsDataType) {
     // their values until their chunks replace them.
     fresh->LuLines->SetDefDrawInfo(FData->LuLines->DefDrawInfo());
     fresh->ViewData = FData->ViewData;
-    for (TLuxDataType t : {__LU_LINESTYLE__, __LU_GUIDESTYLE__, __LU_LANDXMLINFO__}) fresh->Opaque[t] = FData->Opaque[t];
+    fresh->LineStyles = FData->LineStyles;
+    {
+        TMemoryStream g;
+        FData->GuideStyles.SaveToStream(g);
+        g.SetPosition(0);
+        fresh->GuideStyles.LoadFromStream(g);
+    }
+    fresh->Opaque[__LU_LANDXMLINFO__] = FData->Opaque[__LU_LANDXMLINFO__];
     TLuxExistsMap exists;
     TLuDataTypeBoolean has{};
     int lineVersion = 0;
@@ -322,6 +328,8 @@ void TLuxFile::LoadFromStream(TStream& Stream, TLuxExistsMap* AExistsDataType) {
     if (AdjustCsInfoHook()) AdjustCsInfoHook()(*this, has);
     FTarget = nullptr;
     FData.swap(fresh);
+    if (FData->LineStylesRead) FData->LineStyles.SetRegLuLStyle();
+    FData->LineStylesRead = false;
     if (AExistsDataType) *AExistsDataType = std::move(exists);
 }
 

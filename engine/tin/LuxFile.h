@@ -15,6 +15,8 @@
 
 #include "engine/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
+#include "engine/tin/LuGuideStyle.h"
+#include "engine/tin/LuLineStyle.h"
 #include "engine/tin/LuLines.h"
 #include "engine/tin/SurfaceList.h"
 
@@ -173,8 +175,13 @@ public:
     TDwaSoilLayerList& SoilList() const;
     TMakeContourInfo& MakeContourInfo() const;
     TLu3dViewData& Lu3DViewData() const;
-    // Payload bytes of a chunk kept for its owner (types 4, 7, 10, 11, 13,
-    // 17, 18); empty when the file had none.
+    // The height line styles (chunk 10) and the guide styles of the 3D view
+    // (chunk 11). Reading a line-style chunk also stores the styles in the
+    // user's settings.
+    TLuLineStyleList& LineStyles() const;
+    TLu3DViewGuideStyleList& GuideStyles() const;
+    // Payload bytes of a chunk kept for its owner (types 4, 7, 13, 17, 18);
+    // empty when the file had none.
     std::vector<uint8_t>& OpaqueChunk(TLuxDataType AType) const;
 
     // Run after a raster chunk and after reading; installed by their owners.

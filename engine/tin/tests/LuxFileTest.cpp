@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "engine/tin/LuxExports.h"
@@ -199,7 +200,9 @@ TEST(LuxFile, MutatedBytesLoadOrFailLeavingTheJobWhole) {
     const Bytes full = Save(src);
     std::mt19937 rng(2024);
     auto f = std::make_unique<TLuxFile>();
-    const Bytes before = Save(*f);
+    // A fresh object's save; an accepted file stores its line styles in the
+    // user's settings, which the next fresh object starts from.
+    Bytes before = Save(*f);
     for (int round = 0; round < 600; ++round) {
         Bytes m = full;
         const int edits = 1 + int(rng() % 4);
@@ -218,6 +221,7 @@ TEST(LuxFile, MutatedBytesLoadOrFailLeavingTheJobWhole) {
             Load(h, again);
             EXPECT_EQ(Save(h), again) << round;
             f = std::make_unique<TLuxFile>();
+            before = Save(*f);
         } catch (const EReadError&) {
             ASSERT_EQ(Save(*f), before) << round;
         }
@@ -403,6 +407,19 @@ void PutStyle(Bytes& b, int32_t code, bool line, uint32_t lineColor, bool text, 
     PutV<double>(b, value);
 }
 
+Bytes GuideBytes(const TLu3DViewGuideStyleList& l) {
+    TMemoryStream m;
+    l.SaveToStream(m);
+    return m.Bytes();
+}
+
+// The payload of chunk Type in a saved file.
+Bytes ChunkPayload(const Bytes& file, uint8_t Type) {
+    for (const TParsed& c : ParseChunks(file))
+        if (c.Type == Type) return Bytes(file.begin() + long(c.At), file.begin() + long(c.At + c.Size));
+    return {};
+}
+
 }  // namespace
 
 TEST(LuxFile, EmptyDataHidesTheGuideStylesButTheBoundingBoxLine) {
@@ -417,14 +434,16 @@ TEST(LuxFile, EmptyDataHidesTheGuideStylesButTheBoundingBoxLine) {
     PutV<int32_t>(want, 2);
     PutStyle(want, 0, true, 0xB0B0B0, false, 0, false, 0);
     PutStyle(want, 1, false, 0xFFFF00, false, 0xFFFF00, true, 0);
-    EXPECT_EQ(f.OpaqueChunk(__LU_GUIDESTYLE__), want);
-    // It is saved and read back as the guide-style chunk.
+    EXPECT_EQ(GuideBytes(f.GuideStyles()), want);
+    // It is saved as the guide-style chunk and read back.
+    const Bytes saved = Save(f);
+    EXPECT_EQ(ChunkPayload(saved, __LU_GUIDESTYLE__), want);
     TLuxFile g;
-    Load(g, Save(f));
-    EXPECT_EQ(g.OpaqueChunk(__LU_GUIDESTYLE__), want);
+    Load(g, saved);
+    EXPECT_EQ(GuideBytes(g.GuideStyles()), want);
 }
 
-TEST(LuxFile, GuideModeKeepsReadStylesAndLeavesUnreadableOnes) {
+TEST(LuxFile, GuideStyleChunkIsReadAsAListAndACorruptOneFailsTheFile) {
     TestDir();
     // A stored list: an unknown class (passed over), a guide plane at 12.5
     // with everything shown, no bounding box (added with its defaults).
@@ -433,21 +452,70 @@ TEST(LuxFile, GuideModeKeepsReadStylesAndLeavesUnreadableOnes) {
     PutV<int32_t>(stored, 2);
     PutStyle(stored, 7, true, 1, true, 2, true, 3);
     PutStyle(stored, 1, true, 0x123456, true, 0x654321, true, 12.5);
+    Bytes file = Magic();
+    Chunk(file, __LU_GUIDESTYLE__, stored);
+    Chunk(file, __LU_END__, {});
     TLuxFile f;
-    f.OpaqueChunk(__LU_GUIDESTYLE__) = stored;
+    Load(f, file);
+    ASSERT_EQ(f.GuideStyles().Count(), 2);
+    EXPECT_FALSE(f.GuideStyles().FirstTime);
+    EXPECT_EQ(f.GuideStyles().GetItems(0).ClassIdent(), gscGuideFace);
+    EXPECT_EQ(f.GuideStyles().GuideFace()->Value, 12.5);
+    EXPECT_EQ(f.GuideStyles().GuideFace()->LineColor, 0x123456u);
+    EXPECT_TRUE(f.GuideStyles().BoundingBox()->LineVisible);
     f.Set3DViewGuide_BrowMode();
     Bytes want;
     PutV<uint8_t>(want, 0);
     PutV<int32_t>(want, 2);
     PutStyle(want, 1, false, 0x123456, false, 0x654321, true, 12.5);
     PutStyle(want, 0, true, 0xB0B0B0, false, 0, false, 0);
-    EXPECT_EQ(f.OpaqueChunk(__LU_GUIDESTYLE__), want);
+    EXPECT_EQ(GuideBytes(f.GuideStyles()), want);
 
-    const Bytes broken = {1, 0xFF, 0xFF, 0xFF, 0x7F};
-    f.OpaqueChunk(__LU_GUIDESTYLE__) = broken;
-    f.Set3DViewGuide_BrowMode();
-    EXPECT_EQ(f.OpaqueChunk(__LU_GUIDESTYLE__), broken);
-    EXPECT_EQ(f.Lu3DViewData().BrowserMode, bmPLAN);
+    // A count the chunk cannot hold: the file is refused and f keeps its data.
+    Bytes bad = Magic();
+    Chunk(bad, __LU_GUIDESTYLE__, Bytes{1, 0xFF, 0xFF, 0xFF, 0x7F});
+    Chunk(bad, __LU_END__, {});
+    EXPECT_THROW(Load(f, bad), EReadError);
+    EXPECT_EQ(GuideBytes(f.GuideStyles()), want);
+}
+
+TEST(LuxFile, LineStyleChunkRoundTripsAndReachesTheUserSettingsOnlyWhenTheFileIsRead) {
+    TestDir();
+    TLuxFile f;
+    TLuLineStyle s{};
+    s.dValue = 123.25;
+    s.LStyle = {3, 200};
+    f.LineStyles().SetItems(7, s);
+    const Bytes saved = Save(f);
+    const Bytes payload = ChunkPayload(saved, __LU_LINESTYLE__);
+    ASSERT_EQ(payload.size(), 308u);
+    int32_t count = 0;
+    std::memcpy(&count, payload.data(), 4);
+    EXPECT_EQ(count, 19);
+    // Entry 7 at 4 + 7 * 16: value, style, colour.
+    double v = 0;
+    int32_t st = 0, col = 0;
+    std::memcpy(&v, &payload[4 + 7 * 16], 8);
+    std::memcpy(&st, &payload[4 + 7 * 16 + 8], 4);
+    std::memcpy(&col, &payload[4 + 7 * 16 + 12], 4);
+    EXPECT_EQ(v, 123.25);
+    EXPECT_EQ(st, 3);
+    EXPECT_EQ(col, 200);
+
+    // A file that fails after its line-style chunk leaves the settings alone.
+    TLuLineStyleList before;
+    Bytes broken = Magic();
+    Chunk(broken, __LU_LINESTYLE__, payload);
+    Chunk(broken, __LU_GUIDESTYLE__, Bytes{1, 0xFF, 0xFF, 0xFF, 0x7F});
+    Chunk(broken, __LU_END__, {});
+    TLuxFile g;
+    EXPECT_THROW(Load(g, broken), EReadError);
+    EXPECT_EQ(TLuLineStyleList().GetItems(7).dValue, before.GetItems(7).dValue);
+
+    Load(g, saved);
+    EXPECT_EQ(g.LineStyles().GetItems(7).dValue, 123.25);
+    EXPECT_EQ(TLuLineStyleList().GetItems(7).LStyle.nColor, 200);  // now the user's
+    EXPECT_EQ(Save(g), saved);
 }
 
 TEST(LuxFile, GuideStyleListTruncatedOrMutatedFailsOrReadsBothFigures) {
