@@ -10,6 +10,7 @@
 #include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
+#include "engine/tin/LuxFile.h"
 #include "platform/win/SettingsStore.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSlider>
+#include <QImage>
 #include <QTimer>
 
 #include <filesystem>
@@ -206,6 +208,50 @@ TEST_F(ModelViewWindow, OpeningEveryKindOfFile) {
     g.FormCreate();
     g.Init3DBrowser("");
     EXPECT_TRUE(g.OpenFile(again));
+}
+
+// A model file with a surface opens, draws and saves its picture from the
+// off-screen frame buffer: the surface's height colours are in the picture.
+TEST_F(ModelViewWindow, ShownModelSavesItsPicture) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    auto* v = static_cast<TSetViewAngle*>(BrelAllocMem(sizeof(TSetViewAngle)));
+    new (v) TSetViewAngle();
+    v->nScale = 500;
+    p->lpViewAngle[0] = v;
+    TLuxFile lux;
+    auto& ml = lux.MeshList();
+    TDwaDelaunay& m = ml.GetItems(ml.Emplace());
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j)
+            m.AddPoint(i * 10.0, j * 10.0, i * 2.0);
+    m.Mesh2(nullptr);
+    const std::string model = (dir / "surface.orv3d").string();
+    ASSERT_TRUE(brelMemToFile2(model.c_str(), p, &lux));
+    DeletePlotCtl(p);
+
+    TKelVM00Form f;
+    f.FormCreate();
+    f.Init3DBrowser("");
+    f.resize(1000, 700);
+    f.show();
+    ASSERT_TRUE(f.OpenFile(model));
+    EXPECT_EQ(f.DisplayData().Meshes.size(), 1u);
+    QApplication::processEvents();
+    const std::string pic = (dir / "view.png").string();
+    ASSERT_TRUE(f.SavePicture(pic));
+    QImage img(QString::fromStdString(pic));
+    ASSERT_FALSE(img.isNull());
+    int coloured = 0;
+    for (int y = 0; y < img.height(); y += 4)
+        for (int x = 0; x < img.width(); x += 4) {
+            const QRgb c = img.pixel(x, y);
+            coloured += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c); // not a grey of the background
+        }
+    EXPECT_GT(coloured, 100);
+    f.close();
 }
 
 TEST_F(ModelViewWindow, VersionCheckRefusesWithoutARequest) {
