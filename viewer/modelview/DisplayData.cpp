@@ -4,6 +4,7 @@
 
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/CircleDivision.h"
 #include "engine/tin/SurfaceList.h"
 #include "engine/tin/Tessellate.h"
 
@@ -168,6 +169,30 @@ struct TSorter {
             FileLine(h, Take(h, two, 2, false, valid, word), valid, false, true);
             return;
         }
+        case BREL_CIRCLE: {
+            // The outline as the engine divides it, at the figure's height;
+            // a filled arc is closed through its centre.
+            const auto* c = static_cast<TCircle*>(h.lpData);
+            if (!c)
+                return;
+            TCircle copy = *c;
+            copy.PlotPoly = TPolyLine();
+            if (!DivideCircleToPlotPoly(&copy))
+                return;
+            std::vector<TPointX> pts;
+            const bool solid = h.GetFillAttr() == mfOnFill;
+            if (solid && copy.IsArc())
+                pts.push_back({c->dX, c->dY, c->dZ});
+            for (int i = 0; i < copy.PlotPoly.nN; ++i)
+                pts.push_back({copy.PlotPoly.lpPoint[i].dX, copy.PlotPoly.lpPoint[i].dY, c->dZ});
+            FreePolyLine(copy.PlotPoly);
+            if (solid && copy.IsArc())
+                pts.push_back({c->dX, c->dY, c->dZ});
+            if (valid)
+                Range(c->dZ);
+            FileLine(h, Take(h, pts.data(), int(pts.size()), false, valid, word), valid, solid, false);
+            return;
+        }
         case BREL_TEXT:
         case BREL_SXFTEXT:
             L.Text.push_back(&h);
@@ -264,6 +289,38 @@ void MakeRoadFaceList(TPlotCtl& Plot, TVMDrawLists& L) {
         if (h.nType == BREL_POLYGON && !IsSystemLayer(h.nLayer) && h.GetFillAttr() == mfNotFillAttr)
             L.PtHeadTin.push_back(&h);
     });
+}
+
+TVMFHeaderBackup::TVMFHeaderBackup(TPlotCtl& Plot) {
+    ForShownFigures(Plot, [&](THeader& h) {
+        if (h.nLayer == LU_HATA || (h.nLayer >= LU_TIN_TRANS && h.nLayer <= LU_YOUCHI))
+            return;
+        TItem it{&h, h.nType, h.nLayer, h.nColor, h.nAttr, -1};
+        TColorRef color = 0;
+        int32_t pen = 0;
+        ResolveHeaderColor(&Plot, &h, h.nColor, h.nAttr, color, pen);
+        h.nLayer = LU_YOUCHI;
+        h.nColor = int32_t(0x3000000 + (color & 0xFFFFFF));
+        h.nAttr = int16_t(pen);
+        if (h.nType == BREL_POLYGON && h.GetFillAttr() == mfNotFillAttr && h.lpData) {
+            auto* pl = static_cast<TPolyLine*>(h.lpData);
+            it.Count = pl->nN;
+            h.nType = BREL_POLYLINE;
+            ++pl->nN; // the closing point the polygon keeps in memory
+        }
+        FList.push_back(it);
+    });
+}
+
+TVMFHeaderBackup::~TVMFHeaderBackup() {
+    for (const TItem& it : FList) {
+        it.Head->nType = it.nType;
+        it.Head->nLayer = it.Layer;
+        it.Head->nColor = it.Color;
+        it.Head->nAttr = it.Attr;
+        if (it.Count >= 0)
+            static_cast<TPolyLine*>(it.Head->lpData)->nN = it.Count;
+    }
 }
 
 // ---- batches

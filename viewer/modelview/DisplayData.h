@@ -61,6 +61,31 @@ void MakeDrawLists(TPlotCtl& Plot, const TVMSortParams& P, TVMDrawLists& L);
 // Shown unfilled faces on ordinary layers: the road-model faces.
 void MakeRoadFaceList(TPlotCtl& Plot, TVMDrawLists& L);
 
+// The figures of a drawing flattened for the plan view of an edit window
+// while the object lives: every shown figure off the system layers moves to
+// layer 4095 with the colour (as a direct colour) and line style the
+// drawing would draw it with; an unfilled polygon becomes a polyline that
+// draws its closing point. Everything is put back on destruction.
+class TVMFHeaderBackup {
+public:
+    explicit TVMFHeaderBackup(TPlotCtl& Plot);
+    ~TVMFHeaderBackup();
+    TVMFHeaderBackup(const TVMFHeaderBackup&) = delete;
+    TVMFHeaderBackup& operator=(const TVMFHeaderBackup&) = delete;
+    int Count() const { return int(FList.size()); }
+
+private:
+    struct TItem {
+        THeader* Head;
+        uint32_t nType;
+        uint16_t Layer;
+        int32_t Color;
+        int16_t Attr;
+        int32_t Count; // saved point count, -1 when unchanged
+    };
+    std::vector<TItem> FList;
+};
+
 // ---- the build
 struct TVMSwitches {
     bool BackColor = true, Lighting = true, TinDraw = true, SolidDraw = true, ShapeDraw = true;

@@ -25,9 +25,23 @@ bool LoadModelFile(const std::string& Path, TPlotCtl*& Plot, std::unique_ptr<TLu
     return true;
 }
 
-bool SaveModelFile(const std::string& Path, TPlotCtl& Plot, TLuxFile& Lux, const TVMCamera& Camera) {
+std::optional<TVMSaveModes> SaveModesOf(int Item) {
+    switch (Item) {
+    case 1: return TVMSaveModes{bmPLAN, bmdPLAN};
+    case 2: return TVMSaveModes{bmPLAN, bmdRVIN};
+    case 3: return TVMSaveModes{bmOrvLu, bmdOrvLu};
+    default: return std::nullopt;
+    }
+}
+
+bool SaveModelFile(const std::string& Path, TPlotCtl& Plot, TLuxFile& Lux, const TVMCamera& Camera,
+                   const std::optional<TVMSaveModes>& Modes) {
     TLu3dViewData& v = Lux.Lu3DViewData();
     const uint8_t mode = v.BrowserMode, data = v.BrowserModelData;
+    if (Modes) {
+        v.BrowserMode = Modes->BrowserMode;
+        v.BrowserModelData = Modes->ModelData;
+    }
     v.ModelCtl = true;
     v.ZoomFact = Camera.ZoomFact;
     v.VPoint = Camera.VPoint;

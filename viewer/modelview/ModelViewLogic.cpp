@@ -219,6 +219,30 @@ std::vector<int> RepositionControls(const std::vector<TDwaControlPos>& Items) {
     return left;
 }
 
+std::string ViewParamText(const std::vector<std::string>& Pairs) {
+    std::string s = "3DViewParam=True\r\n";
+    for (const auto& p : Pairs)
+        s += p + "\r\n";
+    return s;
+}
+
+std::optional<std::vector<std::string>> ParseViewParamText(const std::string& Text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= Text.size(); ++i)
+        if (i == Text.size() || Text[i] == '\n' || Text[i] == '\r') {
+            if (i > start)
+                lines.push_back(Text.substr(start, i - start));
+            start = i + 1;
+        }
+    for (const auto& l : lines) {
+        const size_t eq = l.find('=');
+        if (eq != std::string::npos && SameText(l.substr(0, eq), "3DViewParam"))
+            return SameText(l.substr(eq + 1), "True") ? std::optional(lines) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::string ShortCutText(int Vk, bool Shift, bool Ctrl, bool Alt) {
     std::string name;
     static const char* k32[] = {"Space", "PgUp", "PgDn", "End", "Home", "Left", "Up", "Right", "Down"};

@@ -92,6 +92,13 @@ struct TDwaControlPos {
 // original left edge as the list is.
 std::vector<int> RepositionControls(const std::vector<TDwaControlPos>& Items);
 
+// ---- the camera on the clipboard ("3DViewParam" text, shared with the road viewer)
+// "3DViewParam=True" and the controller's name=value lines, one a line.
+std::string ViewParamText(const std::vector<std::string>& Pairs);
+// The name=value lines of a text whose "3DViewParam" is "True" (letter case
+// ignored); none for any other text.
+std::optional<std::vector<std::string>> ParseViewParamText(const std::string& Text);
+
 // ---- menu texts of shortcuts (virtual-key codes)
 std::string ShortCutText(int VirtualKey, bool Shift, bool Ctrl, bool Alt);
 

@@ -120,6 +120,47 @@ TEST_F(DisplayData, FiguresSortIntoTheirLists) {
     EXPECT_DOUBLE_EQ(L.Range.Low, 0) << "the flat polyline's heights now count";
 }
 
+TEST_F(DisplayData, CirclesBecomeOutlinesAtTheirHeight) {
+    auto* c = NewRec<TCircle>();
+    c->dX = 1010;
+    c->dY = 2020;
+    c->dZ = 22;
+    c->dR = 4;
+    c->dS2 = 2 * 3.141592653589793;
+    THeader* h = Add(BREL_CIRCLE, 0, c, 2);
+    h->SetFillAttr(mfOnFill);
+    TVMDrawLists L;
+    MakeDrawLists(*p, Params(), L);
+    const auto& solids = h->GetLighting() ? L.OnSolid : L.OffSolid;
+    ASSERT_EQ(solids.size(), 1u);
+    ASSERT_GE(solids[0].Pts.size(), 8u);
+    for (const auto& q : solids[0].Pts) {
+        EXPECT_NEAR(std::hypot(q.dX - 20, q.dY - 10), 4, 1e-9) << "on the circle, in model coordinates";
+        EXPECT_DOUBLE_EQ(q.dZ, 22);
+    }
+}
+
+TEST_F(DisplayData, PlanViewFlatteningIsUndone) {
+    THeader* face = Poly(BREL_POLYGON, 0, {{1000, 2000, 1}, {1000, 2010, 1}, {1010, 2010, 1}}, 2);
+    face->nColor = 0x3000000 + 0x00FF00;
+    {
+        TVMFHeaderBackup flat(*p);
+        // line, coincident line, flat polyline, point, face: the TIN and flag figures stay.
+        EXPECT_EQ(flat.Count(), 5);
+        EXPECT_EQ(uint32_t(face->nType), BREL_POLYLINE);
+        EXPECT_EQ(static_cast<TPolyLine*>(face->lpData)->nN, 4) << "the closing point is drawn";
+        EXPECT_EQ(int(face->nLayer), LU_YOUCHI);
+        EXPECT_EQ(uint32_t(face->nColor) >> 24, 3u) << "a direct colour";
+        EXPECT_EQ(int(tinLit->nLayer), LU_TIN);
+        EXPECT_EQ(int(flag->nLayer), LU_HATA);
+    }
+    EXPECT_EQ(uint32_t(face->nType), BREL_POLYGON);
+    EXPECT_EQ(static_cast<TPolyLine*>(face->lpData)->nN, 3);
+    EXPECT_EQ(int(face->nLayer), 0);
+    EXPECT_EQ(int32_t(face->nColor), 0x3000000 + 0x00FF00);
+    EXPECT_EQ(int(line->nLayer), 0);
+}
+
 TEST_F(DisplayData, OneBatchForFiguresOnePerMeshAndLayer) {
     TVMDrawLists L;
     MakeDrawLists(*p, Params(), L);
@@ -207,6 +248,19 @@ TEST_F(DisplayData, ModelFileRoundTrip) {
     EXPECT_FALSE(lux.Lu3DViewData().ModelCtl) << "the saved camera is cleared again";
     EXPECT_EQ(lux.Lu3DViewData().BrowserMode, bmPLAN);
     EXPECT_EQ(ClassifyModelFile(file), TModelFileKind::mfModel);
+
+    // A save mode is written into the file, not into the object.
+    const std::string modeFile = (dir / "mode.orv3d").string();
+    ASSERT_TRUE(SaveModelFile(modeFile, *p, lux, cam, SaveModesOf(3)));
+    EXPECT_EQ(lux.Lu3DViewData().BrowserMode, bmPLAN);
+    TPlotCtl* modePlot = nullptr;
+    std::unique_ptr<TLuxFile> modeLux;
+    ASSERT_TRUE(LoadModelFile(modeFile, modePlot, modeLux));
+    EXPECT_EQ(modeLux->Lu3DViewData().BrowserMode, bmOrvLu);
+    EXPECT_EQ(modeLux->Lu3DViewData().BrowserModelData, bmdOrvLu);
+    DeletePlotCtl(modePlot);
+    EXPECT_FALSE(SaveModesOf(0));
+    EXPECT_EQ(SaveModesOf(2)->ModelData, bmdRVIN);
 
     TPlotCtl* back = nullptr;
     std::unique_ptr<TLuxFile> lb;

@@ -4,6 +4,7 @@
 
 #include "viewer/modelview/ModelViewLogic.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -124,6 +125,17 @@ TEST(ModelViewLogic, HiddenButtonsCollapseTheirGaps) {
     c[0].Visible = true;
     c[1].Visible = c[2].Visible = false; // one gap, the largest of 6, 10, 10
     EXPECT_EQ(RepositionControls(c), (std::vector<int>{0, 30, 60, 30}));
+}
+
+TEST(ModelViewLogic, ViewParamsOnTheClipboard) {
+    const std::string t = ViewParamText({"ZoomFact=250", "VPoint.x=1.5"});
+    EXPECT_EQ(t, "3DViewParam=True\r\nZoomFact=250\r\nVPoint.x=1.5\r\n");
+    const auto back = ParseViewParamText(t);
+    ASSERT_TRUE(back);
+    EXPECT_NE(std::find(back->begin(), back->end(), "ZoomFact=250"), back->end());
+    EXPECT_TRUE(ParseViewParamText("3dviewparam=TRUE\nZoomFact=5")) << "capitals work";
+    EXPECT_FALSE(ParseViewParamText("ZoomFact=250"));
+    EXPECT_FALSE(ParseViewParamText("3DViewParam=False\nZoomFact=250"));
 }
 
 TEST(ModelViewLogic, ShortcutTexts) {

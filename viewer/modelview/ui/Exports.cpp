@@ -7,6 +7,7 @@
 #include "engine/controls/MessageDlg.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelExport.h"
+#include "viewer/util/HostVersion.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 using namespace kel;
@@ -42,17 +44,25 @@ void ShowModelViewer(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot, co
         QPointer<TKelVM00Form2> form = new TKelVM00Form2();
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->FormCreate();
+        std::unique_ptr<QWindow> owner;
         if (Owner) {
             form->winId();
-            if (QWindow* parent = QWindow::fromWinId(WId(Owner)))
-                form->windowHandle()->setTransientParent(parent);
+            owner.reset(QWindow::fromWinId(WId(Owner)));
+            if (owner)
+                form->windowHandle()->setTransientParent(owner.get());
         }
         form->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
         if (Bounds && Bounds->Right > Bounds->Left && Bounds->Bottom > Bounds->Top)
             form->setGeometry(Bounds->Left, Bounds->Top, Bounds->Right - Bounds->Left, Bounds->Bottom - Bounds->Top);
         form->InitForm(smPLAN);
         const std::string file = Utf16ToUtf8(FileName);
-        form->SetPlotCtl(Plot, nullptr);
+        // An empty surface object in plan mode; the maker's intersection
+        // program shows its own plan models.
+        TLuxFile* lux = form->BrowserLux();
+        lux->EmptyData();
+        lux->Lu3DViewData().BrowserMode = bmPLAN;
+        lux->Lu3DViewData().BrowserModelData = GetHostProductCode() == 116 ? bmdRVIN : bmdPLAN;
+        form->SetPlotCtl(Plot, lux);
         if (!file.empty())
             form->setWindowTitle(QString::fromStdString(ModelViewTitle("3DModelView", file)));
         form->setWindowModality(Qt::ApplicationModal);
@@ -61,6 +71,8 @@ void ShowModelViewer(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot, co
         QObject::connect(form.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
         if (form)
             loop.exec();
+        if (form && form->windowHandle())
+            form->windowHandle()->setTransientParent(nullptr);
     } catch (const std::exception& e) {
         dwaMessageDlg(std::string("3DModelViewを起動できませんでした。\r\n") + e.what(), mtError, {mbOK}, 0);
     } catch (...) {

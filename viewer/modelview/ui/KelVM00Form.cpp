@@ -6,6 +6,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/glview/ui/OpenGLPanel.h"
+#include "engine/tin/TinFigures.h"
 #include "viewer/modelview/ModelFile.h"
 #include "viewer/roadview/OpenHistory.h"
 
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QEventLoop>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
@@ -29,6 +33,7 @@
 #include <QWheelEvent>
 
 #include <filesystem>
+#include <optional>
 
 namespace kel {
 
@@ -143,6 +148,8 @@ TKelVM00Form::TKelVM00Form(QWidget* Parent) : QMainWindow(Parent) {
 }
 
 TKelVM00Form::~TKelVM00Form() {
+    if (NotifyClose)
+        NotifyClose(this);
     FreeDisplayLists();
     DeletePlotCtl(FBrwPlotCtl);
 }
@@ -190,8 +197,9 @@ void TKelVM00Form::BuildMenus() {
     auto* modeGroup = new QActionGroup(this);
     int k = 0;
     for (const char* c : {"変更なし", "PLANモード", "PLANモード(交差点)", "標高モード"}) {
-        QAction* a = AddItem(modes, ("miSaveMode" + std::to_string(k++)).c_str(), c, true, k == 1);
+        QAction* a = AddItem(modes, ("miSaveMode" + std::to_string(k)).c_str(), c, true, k == 0);
         modeGroup->addAction(a);
+        ++k;
     }
     file->addSeparator();
     AddItem(file, "miClose", "閉じる(&C)");
@@ -261,6 +269,17 @@ void TKelVM00Form::BuildMenus() {
         });
     step("miLimitRotate", "視点の制限", "Ctrl+Q", [this] { FVMCtrl.SetIsLimitRotate(!FVMCtrl.IsLimitRotate()); });
     step("miEsc", "モデル操作キャンセル", "Esc", [this] { FVMCtrl.BrkMouseDown(); });
+    step("itmCopyViewData", "視点をクリップボードにコピー", "Ctrl+Shift+C", [this] {
+        std::vector<std::string> pairs;
+        FVMCtrl.ViewDataToClipBord(pairs);
+        QGuiApplication::clipboard()->setText(Q(ViewParamText(pairs)));
+    });
+    step("itmPasteViewData", "始点をクリップボードから貼り付け", "Ctrl+Shift+V", [this] {
+        if (auto lines = ParseViewParamText(QGuiApplication::clipboard()->text().toStdString())) {
+            FVMCtrl.ViewDataFromClipBord(*lines);
+            GLPanel->update();
+        }
+    });
     step("miAllow3DFile", "3Dモデルファイル保存有効化", "Ctrl+Num+0", [] {});
 
     QMenu* help = menuBar()->addMenu(QString::fromUtf8("ヘルプ(&H)"));
@@ -547,10 +566,13 @@ void TKelVM00Form::CheckExistence() {
     Action("miHataDraw")->setEnabled(hata);
 }
 
-void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux) {
+void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayList* Meshes,
+                              const TDwaSoilLayerList* Soils) {
     const bool changed = Plot != FPlotCtl;
     FPlotCtl = Plot;
     FLuxFile = Lux;
+    FMeshList = Meshes ? Meshes : Lux ? &Lux->MeshList() : nullptr;
+    FSoilLayer = Soils ? Soils : Lux ? &Lux->SoilList() : nullptr;
     FreeDisplayLists();
     FLists.Clear();
     FDisplay = TVMDisplayData();
@@ -567,13 +589,18 @@ void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux) {
     TVMSortParams p;
     p.Origin = DrawingOrigin(*FPlotCtl);
     p.RoadModel = FbRoadModel;
-    if (FLuxFile && FBrwLuxFile->Lu3DViewData().BrowserModelData == bmdOrvLu && !FLuxFile->MeshList().IsEmpty()) {
+    if (FMeshList && FBrwLuxFile->Lu3DViewData().BrowserModelData == bmdOrvLu && !FMeshList->IsEmpty()) {
         p.MeshExtents = true;
-        p.Meshes = &FLuxFile->MeshList();
-        p.Soils = &FLuxFile->SoilList();
+        p.Meshes = FMeshList;
+        p.Soils = FSoilLayer;
     }
-    MakeDrawLists(*FPlotCtl, p, FLists);
-    MakeRoadFaceList(*FPlotCtl, FLists);
+    {
+        std::optional<TVMFHeaderBackup> flat;
+        if (IsClassName(ClassName(), "TKelVM00Form3"))
+            flat.emplace(*FPlotCtl);
+        MakeDrawLists(*FPlotCtl, p, FLists);
+        MakeRoadFaceList(*FPlotCtl, FLists);
+    }
     const auto warn = HeightWarning(FLists.Range.Low, FLists.Range.High);
     FWarning->setText(Q(warn.value_or("不正な高さを含むデータです。")));
     FWarning->setVisible(warn.has_value());
@@ -600,14 +627,19 @@ void TKelVM00Form::MakeDisplayData() {
     TVMBuildInput in;
     in.Plot = FPlotCtl;
     in.Lists = &FLists;
-    in.Meshes = FLuxFile ? &FLuxFile->MeshList() : nullptr;
-    in.Soils = FLuxFile ? &FLuxFile->SoilList() : nullptr;
+    in.Meshes = FMeshList;
+    in.Soils = FSoilLayer;
     in.Origin = DrawingOrigin(*FPlotCtl);
     in.RoadModel = FbRoadModel;
     in.ExistedContour = FExistedContour;
     const TVMSwitches s = Switches();
     FLastColorMode = s.ColorMode;
-    FDisplay = kel::MakeDisplayData(in, s);
+    {
+        std::optional<TVMFHeaderBackup> flat;
+        if (IsClassName(ClassName(), "TKelVM00Form3"))
+            flat.emplace(*FPlotCtl);
+        FDisplay = kel::MakeDisplayData(in, s);
+    }
     ++FBuildCount;
     FDisplayValid = !FDisplay.Empty;
     if (FDisplay.Empty && isVisible())
@@ -658,6 +690,61 @@ void TKelVM00Form::Paint() {
     FStatus[0]->setText(QString::fromUtf8(buf));
 }
 
+void TKelVM00Form::LoadFromEditWindow() {
+    if (!FmIF)
+        return;
+    TLuxFile* lux = FmIF->GetLux();
+    TPlotCtl* plot = FmIF->GetPlotCtl();
+    if (IsClassName(ClassName(), "TKelVM00Form3")) {
+        FBrwLuxFile->EmptyData();
+        FBrwLuxFile->Lu3DViewData().BrowserMode = bmPLAN;
+        SetPlotCtl(plot, FBrwLuxFile.get(), lux ? &lux->MeshList() : nullptr, lux ? &lux->SoilList() : nullptr);
+    } else {
+        SetPlotCtl(plot, lux);
+    }
+}
+
+void TKelVM00Form::Regenerate() {
+    FreeDisplayLists();
+    LoadFromEditWindow();
+    GLPanel->update();
+}
+
+TKelVM00Form* CreateModelViewForEditWindow(QWidget* Owner, const QRect& Bounds, IBrelInterface* mIF, int Flag,
+                                           const std::string& Caption) {
+    TKelVM00Form* f = nullptr;
+    try {
+        f = Flag == 0 ? new TKelVM00Form3(Owner) : new TKelVM00Form(Owner);
+        f->setWindowFlag(Qt::Window);
+        f->FormCreate();
+        if (!Caption.empty())
+            f->setWindowTitle(Q(ModelViewTitle("3DModelView", Caption)));
+        if (Flag == 0)
+            f->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+        if (!Bounds.isEmpty())
+            f->setGeometry(Bounds);
+        f->InitForm(Flag == 0 ? smPLAN : smOrvLu);
+        f->SetEditWindow(mIF);
+        f->LoadFromEditWindow();
+        if (Flag != 0) {
+            f->show();
+            return f;
+        }
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->setWindowModality(Qt::ApplicationModal);
+        f->show();
+        QEventLoop loop;
+        QObject::connect(f, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+        return nullptr;
+    } catch (const std::exception& e) {
+        delete f;
+        dwaMessageDlgOwned(Owner, std::string("3DModelViewを起動できませんでした。\r\n") + e.what(), mtError, {mbOK},
+                           0);
+        return nullptr;
+    }
+}
+
 std::string TKelVM00Form::WarningText() const {
     return FWarning->isHidden() ? std::string() : FWarning->text().toStdString();
 }
@@ -702,7 +789,19 @@ bool TKelVM00Form::SaveModelFile(const std::string& FileName) {
     cam.ZoomFact = FVMCtrl.ZoomFact();
     cam.VPoint = {FVMCtrl.VPoint().x, FVMCtrl.VPoint().y, FVMCtrl.VPoint().z};
     cam.Rotate = {FVMCtrl.MRotate().x, FVMCtrl.MRotate().y, FVMCtrl.MRotate().z};
-    return kel::SaveModelFile(FileName, *FPlotCtl, *lux, cam);
+    // The hidden save modes apply to the plan view of an edit window only,
+    // which writes its figures flattened.
+    int item = 0;
+    for (int i = 0; i < 4; ++i)
+        if (Action(("miSaveMode" + std::to_string(i)).c_str())->isChecked())
+            item = i;
+    std::optional<TVMFHeaderBackup> flat;
+    std::optional<TVMSaveModes> modes;
+    if (item > 0 && IsClassName(ClassName(), "TKelVM00Form3")) {
+        flat.emplace(*FPlotCtl);
+        modes = SaveModesOf(item);
+    }
+    return kel::SaveModelFile(FileName, *FPlotCtl, *lux, cam, modes);
 }
 
 bool TKelVM00Form::SavePicture(const std::string& FileName) {
@@ -791,7 +890,7 @@ void TKelVM00Form::keyPressEvent(QKeyEvent* e) {
             KelFuncIdx = 0;
         }
     } else {
-        KelFuncIdx = e->key() == kWord[0] ? 1 : 0;
+        KelFuncIdx = e->key() == kWord[0] ? 1 : 0; // a wrong key starts the word again
     }
     QMainWindow::keyPressEvent(e);
 }

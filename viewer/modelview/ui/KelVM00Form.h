@@ -11,6 +11,7 @@
 #include "engine/tin/LuxFile.h"
 
 #include <QMainWindow>
+#include <QRect>
 
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@ class QToolButton;
 
 namespace kel {
 
+class IBrelInterface;
 class TOpenGLPanel;
 
 class TKelVM00Form : public QMainWindow {
@@ -44,8 +46,21 @@ public:
     void Init3DBrowser(const std::string& FileName);
     // True when a model file was opened and shown.
     bool OpenFile(const std::string& FileName);
-    // The drawing shown (not owned) with its surface data (not owned, may be null).
-    void SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux);
+    // The drawing shown (not owned) with its surface data (not owned, may be
+    // null); the meshes and soil layers shown are the surface data's unless
+    // given.
+    void SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayList* Meshes = nullptr,
+                    const TDwaSoilLayerList* Soils = nullptr);
+    // The edit window's data: its surfaces and its drawing (flattened for
+    // the plan view of TKelVM00Form3).
+    void SetEditWindow(IBrelInterface* mIF) { FmIF = mIF; }
+    void LoadFromEditWindow();
+    // After the edit window changed its drawing.
+    void Regenerate();
+    // Called with this window when it is destroyed.
+    std::function<void(TKelVM00Form*)> NotifyClose;
+    // The surface object of a file opened by the window itself (and of the exports).
+    TLuxFile* BrowserLux() const { return FBrwLuxFile.get(); }
     // Writes the model file (drawing with surface data); false on failure.
     bool SaveModelFile(const std::string& FileName);
     // The visible frame rendered off-screen into an image file.
@@ -101,8 +116,11 @@ private:
     bool FbRoadModel = false;
     int FLastColorMode = -1;
     int KelFuncIdx = 0;
+    IBrelInterface* FmIF = nullptr;
     TPlotCtl* FPlotCtl = nullptr;
     TLuxFile* FLuxFile = nullptr;
+    const TDwaDelaunayList* FMeshList = nullptr;
+    const TDwaSoilLayerList* FSoilLayer = nullptr;
     TPlotCtl* FBrwPlotCtl = nullptr;
     std::unique_ptr<TLuxFile> FBrwLuxFile;
     TVMDrawLists FLists;
@@ -127,6 +145,14 @@ private:
     QLabel* FStatus[3] = {};
     bool FSaveModeVisible = false;
 };
+
+// The window of an edit window: flag 0 the modal plan view
+// (TKelVM00Form3, nullptr afterwards), flag 1 the modeless height view
+// (TKelVM00Form, returned). A failure is reported in a message owned by the
+// edit window and gives nullptr.
+class TKelVM00Form;
+TKelVM00Form* CreateModelViewForEditWindow(QWidget* Owner, const QRect& Bounds, IBrelInterface* mIF, int Flag,
+                                           const std::string& Caption);
 
 class TKelVM00Form2 : public TKelVM00Form {
 public:

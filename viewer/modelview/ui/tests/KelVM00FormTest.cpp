@@ -11,6 +11,8 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
 #include "engine/tin/LuxFile.h"
+#include "engine/tin/TinFigures.h"
+#include "platform/sys/KelError.h"
 #include "platform/win/SettingsStore.h"
 
 #include <QAction>
@@ -19,7 +21,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSlider>
+#include <QClipboard>
+#include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <filesystem>
@@ -128,7 +133,7 @@ TEST_F(ModelViewWindow, SwitchesSavedPerClass) {
     }
     TFormStateSection three("TKelVM00Form3"), one("TKelVM00Form");
     EXPECT_TRUE(three.ReadBool("miZeroDraw.Checked", false));
-    EXPECT_FALSE(one.ValueExists("miZeroDraw.Checked"));
+    EXPECT_FALSE(one.ReadBool("miZeroDraw.Checked", false)) << "the other class keeps its own value";
     TKelVM00Form3 again;
     again.FormCreate();
     EXPECT_TRUE(again.Action("miZeroDraw")->isChecked());
@@ -252,6 +257,170 @@ TEST_F(ModelViewWindow, ShownModelSavesItsPicture) {
         }
     EXPECT_GT(coloured, 100);
     f.close();
+}
+
+TEST_F(ModelViewWindow, HiddenWordShowsTheSaveModes) {
+    TKelVM00Form f;
+    f.FormCreate();
+    auto type = [&](const char* keys) {
+        for (const char* k = keys; *k; ++k) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key(*k), Qt::NoModifier, QString(QChar(*k)));
+            QApplication::sendEvent(&f, &e);
+        }
+    };
+    type("ZEZIZAUZ"); // a wrong letter in between
+    EXPECT_FALSE(f.Action("miSaveMode")->isVisible());
+    type("ZUZ");
+    EXPECT_FALSE(f.Action("miSaveMode")->isVisible());
+    type("ZEZIZUZ");
+    EXPECT_TRUE(f.Action("miSaveMode")->isVisible());
+}
+
+// A drawing with a point at the given height (entered) and a line.
+TPlotCtl* PointDrawing(double z) {
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    auto* pt = static_cast<TPointX*>(BrelAllocMem(sizeof(TPointX)));
+    *pt = {1, 2, z};
+    THeader* h = AppendNewFigure(FindBlockByNo(p, 0));
+    h->nType = BREL_POINTZ;
+    h->nAllowZ = kAllowZEntered;
+    h->nColor = 0x3000000;
+    h->lpData = pt;
+    return p;
+}
+
+TEST_F(ModelViewWindow, ImplausibleHeightsWarn) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.InitForm(smOrvLu);
+    TLuxFile lux;
+    TPlotCtl* low = PointDrawing(-300);
+    f.SetPlotCtl(low, &lux);
+    EXPECT_EQ(f.WarningText(), "不正な標高(-300.000)が見つかりました。");
+    TPlotCtl* ok = PointDrawing(-299.999);
+    f.SetPlotCtl(ok, &lux);
+    EXPECT_EQ(f.WarningText(), "");
+    f.SetPlotCtl(nullptr, nullptr);
+    DeletePlotCtl(low);
+    DeletePlotCtl(ok);
+}
+
+TEST_F(ModelViewWindow, SwitchesRebuildOnlyWhenTheyChangeTheLists) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.InitForm(smOrvLu);
+    TLuxFile lux;
+    TPlotCtl* p = PointDrawing(10);
+    f.SetPlotCtl(p, &lux);
+    const int built = f.BuildCount();
+    ASSERT_GE(built, 1);
+    // The filled-surface switch while surfaces are hidden: only the check.
+    f.Action("miTinDraw")->setChecked(false);
+    f.Action("miSolidDraw")->trigger();
+    EXPECT_EQ(f.BuildCount(), built);
+    // Selecting the colour mode already built: no rebuild; another: one.
+    f.Action("miDrawColor2")->trigger();
+    EXPECT_EQ(f.BuildCount(), built);
+    f.Action("miDrawColor3")->trigger();
+    EXPECT_EQ(f.BuildCount(), built + 1);
+    EXPECT_EQ(f.DisplayData().BuiltWith.ColorMode, 2);
+    // The same magnification again: nothing; thick lines: repaint only.
+    static_cast<QComboBox*>(f.Control("cbxRstMagni"))->setCurrentIndex(2);
+    f.Action("miWidthLine2")->trigger();
+    EXPECT_EQ(f.BuildCount(), built + 1);
+    // The switch is written into the surface file's view data.
+    EXPECT_TRUE(lux.Lu3DViewData().DrawColor3());
+    EXPECT_FALSE(lux.Lu3DViewData().TinDraw());
+    f.SetPlotCtl(nullptr, nullptr);
+    DeletePlotCtl(p);
+}
+
+TEST_F(ModelViewWindow, CameraTravelsThroughTheClipboard) {
+    TKelVM00Form a, b;
+    a.FormCreate();
+    b.FormCreate();
+    a.VMCtrl().SetZoomFact(350);
+    a.VMCtrl().SetMRotate({300, 20, 7});
+    a.Action("itmCopyViewData")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("3DViewParam=True"));
+    b.Action("itmPasteViewData")->trigger();
+    EXPECT_EQ(b.VMCtrl().ZoomFact(), 350);
+    EXPECT_DOUBLE_EQ(b.VMCtrl().MRotate().x, 300);
+    QGuiApplication::clipboard()->setText("ZoomFact=10");
+    b.Action("itmPasteViewData")->trigger();
+    EXPECT_EQ(b.VMCtrl().ZoomFact(), 350) << "a text without the pair does nothing";
+}
+
+// An edit window with a drawing and surfaces.
+struct TFakeEditWindow : IBrelInterface {
+    TPlotCtl* Plot = nullptr;
+    TLuxFile Lux;
+    bool Fail = false;
+    void ShowGuideMes(unsigned) override {}
+    void UpdateDRect() override {}
+    void AllRedraw() override {}
+    void* GetHWND() override { return nullptr; }
+    TPlotCtl* GetPlotCtl() override {
+        if (Fail)
+            throw EKelError("no drawing");
+        return Plot;
+    }
+    TLuxFile* GetLux() override { return &Lux; }
+    TMgrCtrl* GetGrCtl() override { return nullptr; }
+    bool GetViewAngle(TSetViewAngle&) override { return false; }
+    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString&, int32_t, int32_t, int32_t) override {
+        return nullptr;
+    }
+    void RegisterFigures(const std::vector<THeader*>&) override {}
+};
+
+TEST_F(ModelViewWindow, EditWindowCompanion) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    TFakeEditWindow ew;
+    ew.Plot = PointDrawing(12);
+    auto& ml = ew.Lux.MeshList();
+    TDwaDelaunay& m = ml.GetItems(ml.Emplace());
+    for (double x : {0.0, 10.0})
+        for (double y : {0.0, 10.0})
+            m.AddPoint(x, y, 5);
+    m.Mesh2(nullptr);
+    QWidget owner;
+    TKelVM00Form* f = CreateModelViewForEditWindow(&owner, QRect(), &ew, 1, "/x/edit.dov");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle().toStdString(), "3DModelView[edit.dov]");
+    EXPECT_EQ(f->ShowMode(), smOrvLu);
+    EXPECT_EQ(f->DisplayData().Meshes.size(), 1u);
+    const int built = f->BuildCount();
+    f->Regenerate();
+    EXPECT_EQ(f->BuildCount(), built + 1);
+    bool notified = false;
+    f->NotifyClose = [&](TKelVM00Form* w) { notified = w == f; };
+    delete f;
+    EXPECT_TRUE(notified);
+
+    ew.Fail = true;
+    msgs.Texts.clear();
+    EXPECT_EQ(CreateModelViewForEditWindow(&owner, QRect(), &ew, 1, ""), nullptr);
+    ASSERT_FALSE(msgs.Texts.empty());
+    EXPECT_EQ(msgs.Texts.back(), "3DModelViewを起動できませんでした。\r\nno drawing");
+    DeletePlotCtl(ew.Plot);
+}
+
+TEST_F(ModelViewWindow, RoadModelLeavesColourModeThree) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.InitForm(smOrvLu);
+    f.Action("miDrawColor4")->setChecked(true);
+    EXPECT_EQ(f.GetColorMode(), 3);
+    f.SetRoadModel(true);
+    EXPECT_EQ(f.GetColorMode(), 0);
+    EXPECT_FALSE(f.Action("miDrawColor4")->isVisible());
+    EXPECT_TRUE(f.Control("BtnDrawColor4")->isHidden());
+    EXPECT_TRUE(f.Action("miTinDraw")->isChecked());
+    f.SetRoadModel(false);
+    EXPECT_TRUE(f.Action("miDrawColor4")->isVisible());
 }
 
 TEST_F(ModelViewWindow, VersionCheckRefusesWithoutARequest) {
