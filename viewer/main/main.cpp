@@ -4,6 +4,8 @@
 #include "viewer/main/SplashForm.h"
 
 #include "viewer/modelview/StartUp.h"
+#include "viewer/modelview/ui/KelVM00Form.h"
+#include "viewer/modelview/ui/VersionCheck.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
 #include "engine/controls/MessageDlg.h"
@@ -29,6 +31,27 @@ std::string ProgramPath(const char* argv0) {
     if (ec)
         p = std::filesystem::absolute(argv0, ec);
     return p.string();
+}
+
+// The version list's address and the download page are settings of the
+// build; an empty address disables the check.
+#ifndef KEL_VERSION_LIST_URL
+#define KEL_VERSION_LIST_URL ""
+#endif
+#ifndef KEL_DOWNLOAD_PAGE_URL
+#define KEL_DOWNLOAD_PAGE_URL ""
+#endif
+
+void StartNewVersionCheck(QWidget* Owner) {
+    TVersionCheckConfig c;
+    c.ListUrl = KEL_VERSION_LIST_URL;
+    c.DownloadUrl = KEL_DOWNLOAD_PAGE_URL;
+    c.OwnVersion = "Ver.1.3.1.0";
+    StartVersionCheck(Owner, c, [Owner, c] {
+        auto* notice = new TAppVersionForm(c, Owner);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->show();
+    });
 }
 
 } // namespace
@@ -66,8 +89,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (kind == TStartFileKind::sfOther) {
-        dwaMessageDlg("未対応の形式です : " + file, mtWarning, {mbOK}, 0);
-        return 1;
+        // Any other file goes to the model viewer; a road scene it is given
+        // later is handed to the road viewer, which becomes the main form.
+        auto* model = new TKelVM00Form();
+        model->setAttribute(Qt::WA_DeleteOnClose);
+        model->FormCreate();
+        model->HandOverScene = [model](const std::string& scene) {
+            auto* road = new TTeskRD00Form();
+            road->setAttribute(Qt::WA_DeleteOnClose);
+            road->setGeometry(model->geometry());
+            road->Init3DBrowser(scene);
+            road->show();
+            model->close();
+        };
+        model->Init3DBrowser(file);
+        model->show();
+        StartNewVersionCheck(model);
+        return app.exec();
     }
 
     auto form = std::make_unique<TTeskRD00Form>();
@@ -88,5 +126,6 @@ int main(int argc, char** argv) {
         splash.reset();
     }
     form->show();
+    StartNewVersionCheck(form.get());
     return app.exec();
 }

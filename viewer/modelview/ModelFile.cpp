@@ -1,0 +1,61 @@
+// Model files of the viewer.
+#include "viewer/modelview/ModelFile.h"
+
+#include "engine/dov/DovFile.h"
+
+namespace kel {
+
+bool LoadModelFile(const std::string& Path, TPlotCtl*& Plot, std::unique_ptr<TLuxFile>& Lux) {
+    TPlotCtl* fresh = NewPlotCtl();
+    auto lux = std::make_unique<TLuxFile>();
+    bool ok = false;
+    try {
+        ok = brelFileToMem2_NoUpdate(Path.c_str(), fresh, lux.get());
+    } catch (const std::exception&) {
+        ok = false; // a short or damaged file is a failed read like any other
+    }
+    if (!ok) {
+        DeletePlotCtl(fresh);
+        return false;
+    }
+    if (Plot)
+        DeletePlotCtl(Plot);
+    Plot = fresh;
+    Lux = std::move(lux);
+    return true;
+}
+
+std::optional<TVMSaveModes> SaveModesOf(int Item) {
+    switch (Item) {
+    case 1: return TVMSaveModes{bmPLAN, bmdPLAN};
+    case 2: return TVMSaveModes{bmPLAN, bmdRVIN};
+    case 3: return TVMSaveModes{bmOrvLu, bmdOrvLu};
+    default: return std::nullopt;
+    }
+}
+
+bool SaveModelFile(const std::string& Path, TPlotCtl& Plot, TLuxFile& Lux, const TVMCamera& Camera,
+                   const std::optional<TVMSaveModes>& Modes) {
+    TLu3dViewData& v = Lux.Lu3DViewData();
+    const uint8_t mode = v.BrowserMode, data = v.BrowserModelData;
+    if (Modes) {
+        v.BrowserMode = Modes->BrowserMode;
+        v.BrowserModelData = Modes->ModelData;
+    }
+    v.ModelCtl = true;
+    v.ZoomFact = Camera.ZoomFact;
+    v.VPoint = Camera.VPoint;
+    v.Rotate = Camera.Rotate;
+    bool ok = false;
+    try {
+        ok = brelMemToFile2(Path.c_str(), &Plot, &Lux);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    v.BrowserMode = mode;
+    v.BrowserModelData = data;
+    v.ClearModelCtl();
+    return ok;
+}
+
+} // namespace kel

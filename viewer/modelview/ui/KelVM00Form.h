@@ -1,0 +1,169 @@
+#pragma once
+// The general 3D model viewer window: a drawing with its surface data
+// (meshes, soil layers) in an OpenGL panel, in one of three show modes.
+// TKelVM00Form2 is the window of the exports, TKelVM00Form3 the modal plan
+// view of an edit window; each class keeps its own settings section.
+#include "viewer/modelview/DisplayData.h"
+#include "viewer/modelview/ModelGL.h"
+#include "viewer/modelview/ModelViewLogic.h"
+
+#include "engine/glview/ViewModelCtrl.h"
+#include "engine/tin/LuxFile.h"
+
+#include <QMainWindow>
+#include <QRect>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSlider;
+class QToolBar;
+class QToolButton;
+
+namespace kel {
+
+class IBrelInterface;
+class TOpenGLPanel;
+
+class TKelVM00Form : public QMainWindow {
+public:
+    explicit TKelVM00Form(QWidget* Parent = nullptr);
+    ~TKelVM00Form() override;
+
+    // The class name: the settings section and the class rules.
+    virtual const char* ClassName() const { return "TKelVM00Form"; }
+
+    // Runs the creation steps that depend on the class (settings, guide
+    // planes); the constructors of the derived classes have run by then.
+    void FormCreate();
+    void InitForm(TMbShowMode Mode);
+    void Init3DBrowser(const std::string& FileName);
+    // True when a model file was opened and shown.
+    bool OpenFile(const std::string& FileName);
+    // The drawing shown (not owned) with its surface data (not owned, may be
+    // null); the meshes and soil layers shown are the surface data's unless
+    // given.
+    void SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayList* Meshes = nullptr,
+                    const TDwaSoilLayerList* Soils = nullptr);
+    // The edit window's data: its surfaces and its drawing (flattened for
+    // the plan view of TKelVM00Form3).
+    void SetEditWindow(IBrelInterface* mIF) { FmIF = mIF; }
+    void LoadFromEditWindow();
+    // After the edit window changed its drawing.
+    void Regenerate();
+    // Called with this window when it is destroyed.
+    std::function<void(TKelVM00Form*)> NotifyClose;
+    // The surface object of a file opened by the window itself (and of the exports).
+    TLuxFile* BrowserLux() const { return FBrwLuxFile.get(); }
+    // Writes the model file (drawing with surface data); false on failure.
+    bool SaveModelFile(const std::string& FileName);
+    // The visible frame rendered off-screen into an image file.
+    bool SavePicture(const std::string& FileName);
+    void RebuildView();
+    void SetHeightFactor(int v, bool Force);
+    void SetRoadModel(bool b);
+    int GetColorMode() const;
+    int RstMagni() const;
+    bool IsBrowserMode() const { return FShowMode == smBROWSER; }
+    TMbShowMode ShowMode() const { return FShowMode; }
+    const std::string& BrwFile() const { return FBrwFile; }
+    void SetTitleBase(const std::string& t) { FTITLE = t; }
+    TViewModelCtrl& VMCtrl() { return FVMCtrl; }
+    const TVMDrawLists& DrawLists() const { return FLists; }
+    const TVMDisplayData& DisplayData() const { return FDisplay; }
+    int BuildCount() const { return FBuildCount; }
+    TVMSwitches Switches() const;
+    QAction* Action(const char* Name) const;
+    QWidget* Control(const char* Name) const;
+    TOpenGLPanel* GLPanel = nullptr;
+    // The warning panel's text (empty when hidden).
+    std::string WarningText() const;
+    // The window's placement of the shell's main form, for a hand-over.
+    std::function<void(const std::string& SceneFile)> HandOverScene;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void customEvent(QEvent* e) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption, bool Checkable = false, bool On = false);
+    void LoadStates();
+    void SaveStates();
+    void SyncSwitches(bool FromMenus);
+    void SwitchChanged(const char* Name);
+    void FreeDisplayLists();
+    void MakeDisplayData();
+    void Paint();
+    void ExecOpen(bool NewWindow);
+    void FillReOpenMenu();
+    void SaveModelClick();
+    void SavePictureClick();
+    void LayoutToolBar();
+    void CheckExistence();
+
+    TViewModelCtrl FVMCtrl;
+    TMbShowMode FShowMode = smBROWSER;
+    bool FbRoadModel = false;
+    int FLastColorMode = -1;
+    int KelFuncIdx = 0;
+    IBrelInterface* FmIF = nullptr;
+    TPlotCtl* FPlotCtl = nullptr;
+    TLuxFile* FLuxFile = nullptr;
+    const TDwaDelaunayList* FMeshList = nullptr;
+    const TDwaSoilLayerList* FSoilLayer = nullptr;
+    TPlotCtl* FBrwPlotCtl = nullptr;
+    std::unique_ptr<TLuxFile> FBrwLuxFile;
+    TVMDrawLists FLists;
+    TVMDisplayData FDisplay;
+    bool FDisplayValid = false;
+    TVMGLLists FGLLists;
+    int FBuildCount = 0;
+    bool FExistedHata = false, FExistedRaster = false, FExistedContour = false;
+    std::string FBrwFile, FTITLE = "3DModelView";
+    std::map<std::string, QAction*> FActions;
+    std::map<std::string, QWidget*> FControls;
+    std::map<std::string, QToolButton*> FButtons; // switch name -> button
+    std::vector<TDwaControlPos> FCtlPos;
+    std::vector<QWidget*> FCtlWidgets;
+    QMenu* FReOpenMenu = nullptr;
+    QToolBar* FToolBar = nullptr;
+    QWidget* FToolPanel = nullptr;
+    QLabel* FWarning = nullptr;
+    QLabel* lblHZoom = nullptr;
+    QSlider* tbarHZoom = nullptr;
+    QComboBox* cbxRstMagni = nullptr;
+    QLabel* FStatus[3] = {};
+    bool FSaveModeVisible = false;
+};
+
+// The window of an edit window: flag 0 the modal plan view
+// (TKelVM00Form3, nullptr afterwards), flag 1 the modeless height view
+// (TKelVM00Form, returned). A failure is reported in a message owned by the
+// edit window and gives nullptr.
+class TKelVM00Form;
+TKelVM00Form* CreateModelViewForEditWindow(QWidget* Owner, const QRect& Bounds, IBrelInterface* mIF, int Flag,
+                                           const std::string& Caption);
+
+class TKelVM00Form2 : public TKelVM00Form {
+public:
+    using TKelVM00Form::TKelVM00Form;
+    const char* ClassName() const override { return "TKelVM00Form2"; }
+};
+
+class TKelVM00Form3 : public TKelVM00Form {
+public:
+    using TKelVM00Form::TKelVM00Form;
+    const char* ClassName() const override { return "TKelVM00Form3"; }
+};
+
+} // namespace kel

@@ -1,0 +1,462 @@
+// The model viewer window on the off-screen platform: menus and buttons per
+// show mode, the exports' captions, height exaggeration, the per-class
+// settings, opening files of every kind and the version check's refusals.
+#include <gtest/gtest.h>
+
+#include "viewer/modelview/ui/KelVM00Form.h"
+#include "viewer/modelview/ui/VersionCheck.h"
+#include "viewer/modelview/AppVersion.h"
+
+#include "engine/controls/FormState.h"
+#include "engine/controls/MessageDlg.h"
+#include "engine/dov/DovFile.h"
+#include "engine/tin/LuxFile.h"
+#include "engine/tin/TinFigures.h"
+#include "platform/sys/KelError.h"
+#include "platform/win/SettingsStore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QSlider>
+#include <QClipboard>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+extern "C" {
+void brel3DModelViewer3(uintptr_t, const void*, kel::TPlotCtl*, const char*, int32_t, const char16_t*);
+void brel3DModelViewer2(uintptr_t, const void*, kel::TPlotCtl*, const char*, int32_t);
+void brel3DSetTINTRANSLUCENTFrame3(bool);
+}
+
+using namespace kel;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "modelview_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+struct TRecordedMessages : IMessageDialogs {
+    std::vector<std::string> Texts;
+    TMessageOwner MessageOwner() override { return nullptr; }
+    int ShowMessage(const TMessageRequest& r) override {
+        Texts.push_back(r.Msg);
+        return mrOk;
+    }
+};
+
+class ModelViewWindow : public ::testing::Test {
+protected:
+    TRecordedMessages msgs;
+    IMessageDialogs* old = nullptr;
+    std::filesystem::path dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "modelview-ui";
+    void SetUp() override {
+        App();
+        old = SetMessageDialogs(&msgs);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { SetMessageDialogs(old); }
+    std::string Write(const char* name, const std::string& bytes) {
+        const auto p = (dir / name).string();
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+};
+
+TEST_F(ModelViewWindow, ItemsPerShowMode) {
+    struct {
+        TMbShowMode mode;
+        bool open, save, guide, about;
+        int minWidth;
+    } cases[] = {{smOrvLu, false, true, true, false, 960},
+                 {smPLAN, false, true, false, false, 800},
+                 {smBROWSER, true, false, false, true, 900}};
+    for (const auto& c : cases) {
+        TKelVM00Form f;
+        f.FormCreate();
+        f.InitForm(c.mode);
+        EXPECT_EQ(f.Action("miOpen")->isVisible(), c.open) << int(c.mode);
+        EXPECT_EQ(f.Action("miReOpen")->isVisible(), c.open);
+        EXPECT_EQ(f.Action("itmSaveFile")->isVisible(), c.save);
+        EXPECT_EQ(f.Action("itmSaveFile")->isEnabled(), c.save);
+        EXPECT_EQ(f.Action("miZGuideSetup")->isVisible(), c.guide);
+        EXPECT_EQ(f.Action("miAbout")->isVisible(), c.about);
+        EXPECT_FALSE(f.Action("IFCTESTX1")->isVisible());
+        EXPECT_EQ(f.minimumWidth(), c.minWidth);
+        EXPECT_EQ(f.Control("BtnOpen")->isHidden(), !c.open);
+        // Plan mode shows a road model: no surface switches, no colour mode 3.
+        EXPECT_EQ(f.Action("miDrawColor4")->isVisible(), c.mode != smPLAN);
+    }
+}
+
+TEST_F(ModelViewWindow, GuidePlanesOnlyForTheFirstClass) {
+    TKelVM00Form a;
+    a.FormCreate();
+    TKelVM00Form2 b;
+    b.FormCreate();
+    EXPECT_TRUE(a.Action("miGuideDraw")->isChecked());
+    EXPECT_FALSE(b.Action("miGuideDraw")->isChecked());
+}
+
+TEST_F(ModelViewWindow, HeightFactorClampedAndLabelled) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.SetHeightFactor(2500, false);
+    EXPECT_EQ(f.VMCtrl().HeightFact(), 2000);
+    f.SetHeightFactor(50, false);
+    EXPECT_EQ(f.VMCtrl().HeightFact(), 100);
+    EXPECT_EQ(static_cast<QLabel*>(f.Control("lblHZoom"))->text().toStdString(), "標高強調倍率\r\n100[%]");
+    f.Action("miHZoom1")->trigger();
+    EXPECT_EQ(f.VMCtrl().HeightFact(), 200);
+    EXPECT_EQ(static_cast<QSlider*>(f.Control("tbarHZoom"))->value(), 200);
+}
+
+TEST_F(ModelViewWindow, SwitchesSavedPerClass) {
+    {
+        TKelVM00Form3 f;
+        f.FormCreate();
+        f.Action("miZeroDraw")->setChecked(true);
+        f.close();
+    }
+    TFormStateSection three("TKelVM00Form3"), one("TKelVM00Form");
+    EXPECT_TRUE(three.ReadBool("miZeroDraw.Checked", false));
+    EXPECT_FALSE(one.ReadBool("miZeroDraw.Checked", false)) << "the other class keeps its own value";
+    TKelVM00Form3 again;
+    again.FormCreate();
+    EXPECT_TRUE(again.Action("miZeroDraw")->isChecked());
+
+    brel3DSetTINTRANSLUCENTFrame3(false);
+    TKelVM00Form2 two;
+    two.FormCreate();
+    EXPECT_FALSE(two.Action("miTINTRANSLUCENTFrame")->isChecked());
+    brel3DSetTINTRANSLUCENTFrame3(true);
+}
+
+TEST_F(ModelViewWindow, ExportsTitleTheirWindow) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    std::string title;
+    auto closeSoon = [&] {
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = dynamic_cast<TKelVM00Form2*>(w); f && f->isVisible()) {
+                    title = f->windowTitle().toStdString();
+                    f->close();
+                }
+        });
+    };
+    closeSoon();
+    brel3DModelViewer3(0, nullptr, p, "", 0, u"C:\\a\\b.orv3d");
+    EXPECT_EQ(title, "3DModelView[b.orv3d]");
+    closeSoon();
+    brel3DModelViewer2(0, nullptr, p, "", 0);
+    EXPECT_EQ(title, "3DModelView");
+    DeletePlotCtl(p);
+}
+
+TEST_F(ModelViewWindow, OpeningEveryKindOfFile) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.Init3DBrowser("");
+    std::string handed;
+    f.HandOverScene = [&](const std::string& s) { handed = s; };
+
+    EXPECT_FALSE(f.OpenFile(Write("a.dov", "x")));
+    EXPECT_EQ(msgs.Texts.back(), "未対応の形式です");
+
+    std::string scene("RERU3VA\0\1\0\0\0\0\0\0\0", 16);
+    EXPECT_FALSE(f.OpenFile(Write("s.orv3d", scene)));
+    EXPECT_EQ(handed, (dir / "s.orv3d").string());
+    scene[8] = 2;
+    handed.clear();
+    msgs.Texts.clear();
+    EXPECT_FALSE(f.OpenFile(Write("t.orv3d", scene)));
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(msgs.Texts.back(), "未対応の形式です");
+
+    EXPECT_FALSE(f.OpenFile(Write("short.orv3d", "RERU3VA")));
+    EXPECT_EQ(msgs.Texts.back(), "ファイルの読み込みに失敗しました");
+    EXPECT_EQ(f.windowTitle().toStdString(), "Orv-3D Viewer Win64");
+    EXPECT_TRUE(f.BrwFile().empty());
+
+    // A model file written by the engine opens and names the window.
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    TLuxFile lux;
+    const std::string model = (dir / "m.ORV3D").string();
+    ASSERT_TRUE(brelMemToFile2(model.c_str(), p, &lux));
+    DeletePlotCtl(p);
+    EXPECT_TRUE(f.OpenFile(model));
+    EXPECT_EQ(f.BrwFile(), model);
+    EXPECT_EQ(f.windowTitle().toStdString(), "Orv-3D Viewer Win64[" + model + "]");
+    EXPECT_EQ(msgs.Texts.back(), "ファイルの読み込みに失敗しました") << "an empty drawing shows no message while hidden";
+
+    // Saving writes a file that opens again; the saved camera is cleared.
+    const std::string again = (dir / "again.orv3d").string();
+    EXPECT_TRUE(f.SaveModelFile(again));
+    TKelVM00Form g;
+    g.FormCreate();
+    g.Init3DBrowser("");
+    EXPECT_TRUE(g.OpenFile(again));
+}
+
+// A model file with a surface opens, draws and saves its picture from the
+// off-screen frame buffer: the surface's height colours are in the picture.
+TEST_F(ModelViewWindow, ShownModelSavesItsPicture) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    auto* v = static_cast<TSetViewAngle*>(BrelAllocMem(sizeof(TSetViewAngle)));
+    new (v) TSetViewAngle();
+    v->nScale = 500;
+    p->lpViewAngle[0] = v;
+    TLuxFile lux;
+    auto& ml = lux.MeshList();
+    TDwaDelaunay& m = ml.GetItems(ml.Emplace());
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j)
+            m.AddPoint(i * 10.0, j * 10.0, i * 2.0);
+    m.Mesh2(nullptr);
+    const std::string model = (dir / "surface.orv3d").string();
+    ASSERT_TRUE(brelMemToFile2(model.c_str(), p, &lux));
+    DeletePlotCtl(p);
+
+    TKelVM00Form f;
+    f.FormCreate();
+    f.Init3DBrowser("");
+    f.resize(1000, 700);
+    f.show();
+    ASSERT_TRUE(f.OpenFile(model));
+    EXPECT_EQ(f.DisplayData().Meshes.size(), 1u);
+    QApplication::processEvents();
+    const std::string pic = (dir / "view.png").string();
+    ASSERT_TRUE(f.SavePicture(pic));
+    QImage img(QString::fromStdString(pic));
+    ASSERT_FALSE(img.isNull());
+    int coloured = 0;
+    for (int y = 0; y < img.height(); y += 4)
+        for (int x = 0; x < img.width(); x += 4) {
+            const QRgb c = img.pixel(x, y);
+            coloured += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c); // not a grey of the background
+        }
+    EXPECT_GT(coloured, 100);
+    f.close();
+}
+
+TEST_F(ModelViewWindow, HiddenWordShowsTheSaveModes) {
+    TKelVM00Form f;
+    f.FormCreate();
+    auto type = [&](const char* keys) {
+        for (const char* k = keys; *k; ++k) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key(*k), Qt::NoModifier, QString(QChar(*k)));
+            QApplication::sendEvent(&f, &e);
+        }
+    };
+    type("ZEZIZAUZ"); // a wrong letter in between
+    EXPECT_FALSE(f.Action("miSaveMode")->isVisible());
+    type("ZUZ");
+    EXPECT_FALSE(f.Action("miSaveMode")->isVisible());
+    type("ZEZIZUZ");
+    EXPECT_TRUE(f.Action("miSaveMode")->isVisible());
+}
+
+// A drawing with a point at the given height (entered) and a line.
+TPlotCtl* PointDrawing(double z) {
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    auto* pt = static_cast<TPointX*>(BrelAllocMem(sizeof(TPointX)));
+    *pt = {1, 2, z};
+    THeader* h = AppendNewFigure(FindBlockByNo(p, 0));
+    h->nType = BREL_POINTZ;
+    h->nAllowZ = kAllowZEntered;
+    h->nColor = 0x3000000;
+    h->lpData = pt;
+    return p;
+}
+
+TEST_F(ModelViewWindow, ImplausibleHeightsWarn) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.InitForm(smOrvLu);
+    TLuxFile lux;
+    TPlotCtl* low = PointDrawing(-300);
+    f.SetPlotCtl(low, &lux);
+    EXPECT_EQ(f.WarningText(), "不正な標高(-300.000)が見つかりました。");
+    TPlotCtl* ok = PointDrawing(-299.999);
+    f.SetPlotCtl(ok, &lux);
+    EXPECT_EQ(f.WarningText(), "");
+    f.SetPlotCtl(nullptr, nullptr);
+    DeletePlotCtl(low);
+    DeletePlotCtl(ok);
+}
+
+TEST_F(ModelViewWindow, SwitchesRebuildOnlyWhenTheyChangeTheLists) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.InitForm(smOrvLu);
+    TLuxFile lux;
+    TPlotCtl* p = PointDrawing(10);
+    f.SetPlotCtl(p, &lux);
+    const int built = f.BuildCount();
+    ASSERT_GE(built, 1);
+    // The filled-surface switch while surfaces are hidden: only the check.
+    f.Action("miTinDraw")->setChecked(false);
+    f.Action("miSolidDraw")->trigger();
+    EXPECT_EQ(f.BuildCount(), built);
+    // Selecting the colour mode already built: no rebuild; another: one.
+    f.Action("miDrawColor2")->trigger();
+    EXPECT_EQ(f.BuildCount(), built);
+    f.Action("miDrawColor3")->trigger();
+    EXPECT_EQ(f.BuildCount(), built + 1);
+    EXPECT_EQ(f.DisplayData().BuiltWith.ColorMode, 2);
+    // The same magnification again: nothing; thick lines: repaint only.
+    static_cast<QComboBox*>(f.Control("cbxRstMagni"))->setCurrentIndex(2);
+    f.Action("miWidthLine2")->trigger();
+    EXPECT_EQ(f.BuildCount(), built + 1);
+    // The switch is written into the surface file's view data.
+    EXPECT_TRUE(lux.Lu3DViewData().DrawColor3());
+    EXPECT_FALSE(lux.Lu3DViewData().TinDraw());
+    f.SetPlotCtl(nullptr, nullptr);
+    DeletePlotCtl(p);
+}
+
+TEST_F(ModelViewWindow, CameraTravelsThroughTheClipboard) {
+    TKelVM00Form a, b;
+    a.FormCreate();
+    b.FormCreate();
+    a.VMCtrl().SetZoomFact(350);
+    a.VMCtrl().SetMRotate({300, 20, 7});
+    a.Action("itmCopyViewData")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("3DViewParam=True"));
+    b.Action("itmPasteViewData")->trigger();
+    EXPECT_EQ(b.VMCtrl().ZoomFact(), 350);
+    EXPECT_DOUBLE_EQ(b.VMCtrl().MRotate().x, 300);
+    QGuiApplication::clipboard()->setText("ZoomFact=10");
+    b.Action("itmPasteViewData")->trigger();
+    EXPECT_EQ(b.VMCtrl().ZoomFact(), 350) << "a text without the pair does nothing";
+}
+
+// An edit window with a drawing and surfaces.
+struct TFakeEditWindow : IBrelInterface {
+    TPlotCtl* Plot = nullptr;
+    TLuxFile Lux;
+    bool Fail = false;
+    void ShowGuideMes(unsigned) override {}
+    void UpdateDRect() override {}
+    void AllRedraw() override {}
+    void* GetHWND() override { return nullptr; }
+    TPlotCtl* GetPlotCtl() override {
+        if (Fail)
+            throw EKelError("no drawing");
+        return Plot;
+    }
+    TLuxFile* GetLux() override { return &Lux; }
+    TMgrCtrl* GetGrCtl() override { return nullptr; }
+    bool GetViewAngle(TSetViewAngle&) override { return false; }
+    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString&, int32_t, int32_t, int32_t) override {
+        return nullptr;
+    }
+    void RegisterFigures(const std::vector<THeader*>&) override {}
+};
+
+TEST_F(ModelViewWindow, EditWindowCompanion) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    TFakeEditWindow ew;
+    ew.Plot = PointDrawing(12);
+    auto& ml = ew.Lux.MeshList();
+    TDwaDelaunay& m = ml.GetItems(ml.Emplace());
+    for (double x : {0.0, 10.0})
+        for (double y : {0.0, 10.0})
+            m.AddPoint(x, y, 5);
+    m.Mesh2(nullptr);
+    QWidget owner;
+    TKelVM00Form* f = CreateModelViewForEditWindow(&owner, QRect(), &ew, 1, "/x/edit.dov");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle().toStdString(), "3DModelView[edit.dov]");
+    EXPECT_EQ(f->ShowMode(), smOrvLu);
+    EXPECT_EQ(f->DisplayData().Meshes.size(), 1u);
+    const int built = f->BuildCount();
+    f->Regenerate();
+    EXPECT_EQ(f->BuildCount(), built + 1);
+    bool notified = false;
+    f->NotifyClose = [&](TKelVM00Form* w) { notified = w == f; };
+    delete f;
+    EXPECT_TRUE(notified);
+
+    ew.Fail = true;
+    msgs.Texts.clear();
+    EXPECT_EQ(CreateModelViewForEditWindow(&owner, QRect(), &ew, 1, ""), nullptr);
+    ASSERT_FALSE(msgs.Texts.empty());
+    EXPECT_EQ(msgs.Texts.back(), "3DModelViewを起動できませんでした。\r\nno drawing");
+    DeletePlotCtl(ew.Plot);
+}
+
+TEST_F(ModelViewWindow, RoadModelLeavesColourModeThree) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.InitForm(smOrvLu);
+    f.Action("miDrawColor4")->setChecked(true);
+    EXPECT_EQ(f.GetColorMode(), 3);
+    f.SetRoadModel(true);
+    EXPECT_EQ(f.GetColorMode(), 0);
+    EXPECT_FALSE(f.Action("miDrawColor4")->isVisible());
+    EXPECT_TRUE(f.Control("BtnDrawColor4")->isHidden());
+    EXPECT_TRUE(f.Action("miTinDraw")->isChecked());
+    f.SetRoadModel(false);
+    EXPECT_TRUE(f.Action("miDrawColor4")->isVisible());
+}
+
+TEST_F(ModelViewWindow, VersionCheckRefusesWithoutARequest) {
+    win::SettingsStore store((dir / "settings.ini").string());
+    TVersionCheckConfig c;
+    c.Store = &store;
+    c.OwnVersion = "Ver.1.0.0.0";
+    QObject parent;
+    c.ListUrl = "";
+    EXPECT_FALSE(StartVersionCheck(&parent, c, nullptr)) << "no address: disabled";
+    c.ListUrl = "http://127.0.0.1:9/list.json";
+    EXPECT_FALSE(StartVersionCheck(&parent, c, nullptr)) << "plain http";
+    c.ListUrl = "file:///etc/passwd";
+    EXPECT_FALSE(StartVersionCheck(&parent, c, nullptr));
+    // Not due: the record is read first.
+    TPrdAppRec r;
+    r.CloseNotice(false, TodayLocal());
+    r.WriteReg(&store);
+    c.ListUrl = "https://127.0.0.1:9/list.json";
+    EXPECT_FALSE(StartVersionCheck(&parent, c, nullptr));
+    r.NextDate = 0;
+    r.WriteReg(&store);
+    // Due: the request starts and returns at once; a closed port fails silently.
+    bool noticed = false;
+    EXPECT_TRUE(StartVersionCheck(&parent, c, [&] { noticed = true; }));
+    QTimer::singleShot(1500, &parent, [] { QApplication::quit(); });
+    QApplication::exec();
+    EXPECT_FALSE(noticed);
+
+    TAppVersionForm form(c);
+    form.cbSkipDisp->setChecked(true);
+    form.accept();
+    TPrdAppRec back;
+    back.ReadReg(&store);
+    EXPECT_TRUE(back.SkipDisp);
+    EXPECT_FALSE(back.IsDispAppVersion(TodayLocal() + 1000));
+}
+
+} // namespace
