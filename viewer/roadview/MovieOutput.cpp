@@ -244,4 +244,52 @@ void RenderMovieFrame(IMovieScreen& own, IMovieScreen* partner, const TSaveAviSu
     stream = frame.SaveToBytes();
 }
 
+int SaveMovie(const std::string& fileName, TAviSaveRec rec, IMovieDrive& own, IMovieDrive* partner,
+              IMovieScreen& ownScreen, IMovieScreen* partnerScreen, int screenDivIdx,
+              const TMovieCallbacks& callbacks) {
+    TBounds B1{0, 0, rec.Width, rec.Height}, B2;
+    const bool two = partner && partnerScreen;
+    if (two && !GetDivBounds(screenDivIdx, rec.Width, rec.Height, B1, B2))
+        B1 = {0, 0, rec.Width, rec.Height};
+    const TAviFrmList frames = BuildFrameList(own, two ? partner : nullptr, rec.FPS, B1, B2);
+    rec.FrmCount = static_cast<int>(frames.size());
+    struct End {
+        IMovieScreen* a;
+        IMovieScreen* b;
+        ~End() {
+            if (a)
+                a->EndRecording();
+            if (b)
+                b->EndRecording();
+        }
+    } end{nullptr, nullptr};
+    ownScreen.BeginRecording(B1.Width, B1.Height);
+    end.a = &ownScreen;
+    if (two) {
+        partnerScreen->BeginRecording(B2.Width, B2.Height);
+        end.b = partnerScreen;
+    }
+    const int width = rec.Width, height = rec.Height;
+    rec.Event = [&](int i, std::vector<std::uint8_t>& stream) {
+        if (callbacks.StopRequested && callbacks.StopRequested())
+            return false;
+        if (callbacks.Progress)
+            callbacks.Progress(i, rec.FrmCount);
+        RenderMovieFrame(ownScreen, two ? partnerScreen : nullptr, frames[static_cast<std::size_t>(i)], width, height,
+                         stream);
+        return true;
+    };
+    return SaveMovieFile(fileName, rec);
+}
+
+const char* MovieResultMessage(int result) {
+    switch (result) {
+    case 1: return "動画保存を完了しました。";
+    case 2:
+        return "動画のサイズ制限を超えたので、動画保存に失敗しました。\r"
+               "設定を見直してください(ファイルの種類、解像度、FPS、CODEC、圧縮品質)";
+    default: return "動画保存に失敗しました。";
+    }
+}
+
 } // namespace kel

@@ -64,6 +64,9 @@ void DrawCaptionBand(gdi::TBitmap& frame, int column, int row, int width, int co
 class IMovieScreen {
 public:
     virtual ~IMovieScreen() = default;
+    // Around the recording: the off-screen pass at the screen's frame size.
+    virtual void BeginRecording(int /*width*/, int /*height*/) {}
+    virtual void EndRecording() {}
     // Draws the frame's state and renders it off-screen into the bitmap (24
     // bits, sized by the caller).
     virtual void RenderFrame(const TSaveAviSupRec& rec, bool second, gdi::TBitmap& into) = 0;
@@ -79,5 +82,22 @@ void DrawFrameOverlays(IMovieScreen& screen, gdi::TBitmap& frame, const std::str
 // Frame i of the list as a BMP image.
 void RenderMovieFrame(IMovieScreen& own, IMovieScreen* partner, const TSaveAviSupRec& rec, int width, int height,
                       std::vector<std::uint8_t>& stream);
+
+// What the recording reports and asks while it runs.
+struct TMovieCallbacks {
+    // Frame i + 1 of n is being made.
+    std::function<void(int i, int n)> Progress;
+    // True when the user chose to stop (Escape confirmed).
+    std::function<bool()> StopRequested;
+};
+
+// Records the drive: the frame list, then the writer asking frame by frame.
+// Returns SaveMovieFile's result (0 failed or stopped, 1 written, 2 over the
+// size limit). The screens' passes end also when a step fails.
+int SaveMovie(const std::string& fileName, TAviSaveRec rec, IMovieDrive& own, IMovieDrive* partner,
+              IMovieScreen& ownScreen, IMovieScreen* partnerScreen, int screenDivIdx,
+              const TMovieCallbacks& callbacks = {});
+// The message of each result.
+const char* MovieResultMessage(int result);
 
 } // namespace kel

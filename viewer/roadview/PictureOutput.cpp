@@ -20,6 +20,9 @@ namespace kel {
 // ---- the panel's off-screen path
 
 void TPanelOffscreenView::BeginOffscreen(int width, int height) {
+    // A window context left current would keep the off-screen one from
+    // becoming current on this thread.
+    FPanel.ReleaseContext();
     FPanel.BeginOffscreenRendering(width, height);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 namespace kel {
 namespace {
 
@@ -101,6 +104,34 @@ TEST(MovieOutput, TwoScreensAreLaidIntoTheirBounds) {
     f.LoadFromBytes(bmp.data(), bmp.size());
     EXPECT_EQ(f.Pixel(10, 10), 0x0000FFu);
     EXPECT_EQ(f.Pixel(10, 40), 0x00FF00u);
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(MovieOutput, RecordingWritesEveryFrameAndStopsOnRequest) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("s45rec_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    TLine own(10.0, 10.0);
+    TScreen screen(0x336699);
+    TAviSaveRec rec = MakeMovieRecord(10000, 64, 48, 40, 0, 0, TVfwCodec{});
+    int progress = 0;
+    TMovieCallbacks cb;
+    cb.Progress = [&](int, int n) {
+        ++progress;
+        EXPECT_EQ(n, 11);
+    };
+    EXPECT_EQ(SaveMovie((dir / "a.avi").string(), rec, own, nullptr, screen, nullptr, 0, cb), 1);
+    EXPECT_EQ(progress, 11);
+    cb.StopRequested = [&] { return progress >= 13; };
+    EXPECT_EQ(SaveMovie((dir / "b.mp4").string(), rec, own, nullptr, screen, nullptr, 0, cb), 0);
+    EXPECT_FALSE(fs::exists(dir / "b.mp4"));
+    EXPECT_STREQ(MovieResultMessage(0), "動画保存に失敗しました。");
+    fs::remove_all(dir);
 }
 
 } // namespace

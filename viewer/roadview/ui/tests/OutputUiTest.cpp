@@ -1,6 +1,20 @@
 #include "viewer/roadview/BigBitmap.h"
 #include "viewer/roadview/MovieOutput.h"
+#include "engine/glview/GLOffscreen.h"
+#include "engine/glview/GLPanel.h"
+#include "viewer/roadview/PrintOutput.h"
 #include "viewer/roadview/ui/BitmapDevice.h"
+#include "viewer/roadview/ui/RoadOutput.h"
+
+#include <GL/gl.h>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 #include <QApplication>
 
@@ -46,6 +60,56 @@ TEST(OutputUi, CaptionTextIsDrawnInsideTheBand) {
     EXPECT_GT(dark, 0);  // text pixels in black over the lightened band
     EXPECT_EQ(frame.Pixel(150, 15), 0u);          // right of the band untouched
     EXPECT_EQ(frame.Pixel(110, 24), 0x7F7F7Fu);  // lightened band
+}
+
+void PaintRed(TGLPanelBase&, bool) {
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+TEST(OutputUi, PrintFillsThePageCentredInPrinterPixels) {
+    EnsureApp();
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL";
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("s45prn_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string pdf = (dir / "p.pdf").string();
+    TOffscreenGLPanel panel(800, 600);
+    panel.OnPaint = PaintRed;
+    TPanelOffscreenView view(panel);
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setResolution(100);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        PrintViewOn(printer, view, nullptr, 0, 800, 600);
+    }
+    const std::string png = (dir / "p").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -png -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+    QImage img(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(img.isNull());
+    // A4 at 100 DPI is 827 x 1169 pixels: the 800 x 600 view fills the width
+    // (827 x 620) centred vertically.
+    const TBounds want = PrintPlacement(img.width(), img.height(), 800, 600);
+    int top = -1, bottom = -1, left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_NEAR(top, want.Top, 2);
+    EXPECT_NEAR(bottom + 1, want.Top + want.Height, 2);
+    EXPECT_NEAR(left, want.Left, 2);
+    EXPECT_NEAR(right + 1, want.Left + want.Width, 2);
+    fs::remove_all(dir);
 }
 
 } // namespace
