@@ -1,6 +1,7 @@
 #include "viewer/roadview/MovieOutput.h"
 
 #include "platform/gdi/GdiColors.h"
+#include "platform/sys/Codec.h"
 #include "viewer/roadview/BigBitmap.h"
 #include "viewer/roadview/DibRoutines.h"
 
@@ -11,33 +12,6 @@
 namespace kel {
 
 namespace {
-
-std::u16string ToU16(const std::string& s) {
-    // Caption texts are UTF-8; the device takes UTF-16.
-    std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int n;
-        if (c < 0x80) { cp = c; n = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-        else { cp = c & 0x07; n = 4; }
-        if (i + static_cast<std::size_t>(n) > s.size())
-            break;
-        for (int k = 1; k < n; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
-        i += static_cast<std::size_t>(n);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
 
 gdi::TLogFontA CaptionFont() {
     gdi::TLogFontA lf{};
@@ -172,7 +146,7 @@ void DrawCaptionBand(gdi::TBitmap& frame, int column, int row, int width, int co
     }
     gdi::TGdiRef<gdi::TGdiFont> font;
     if (auto dc = CaptionDevice(frame, font)) {
-        const std::u16string t = ToU16(text);
+        const std::u16string t = Utf8ToUtf16(text);
         dc->TextOutW(4, row + 1, t.data(), static_cast<int>(t.size()));
         dc->Flush();
     }
@@ -210,7 +184,7 @@ void DrawFrameOverlays(IMovieScreen& screen, gdi::TBitmap& frame, const std::str
         lineH = sz.cy + 2;
         int widest = 0;
         for (const auto& l : lines) {
-            const std::u16string t = ToU16(l);
+            const std::u16string t = Utf8ToUtf16(l);
             dc->GetTextExtentPoint32W(t.data(), static_cast<int>(t.size()), &sz);
             widest = std::max(widest, static_cast<int>(sz.cx));
         }

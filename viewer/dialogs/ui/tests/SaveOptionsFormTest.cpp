@@ -13,21 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/controls/tests/ui/WidgetApp.h"
+
 namespace kel {
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
 TEST(SaveOptionsForm, FirstStartShowsTheDefaults) {
-    EnsureApp();
+    testing::EnsureWidgetApp();
     TTeskRD01Form f;
     EXPECT_EQ(f.cbxFPS->currentText(), QStringLiteral("29.97"));
     EXPECT_EQ(f.FPS(), 29970);
@@ -49,7 +41,7 @@ TEST(SaveOptionsForm, FirstStartShowsTheDefaults) {
 }
 
 TEST(SaveOptionsForm, MillimetresEnableTheDpiAndTwoDecimals) {
-    EnsureApp();
+    testing::EnsureWidgetApp();
     TTeskRD01Form f;
     f.cbxPicSize->setCurrentIndex(1);
     EXPECT_TRUE(f.grpPicOpt->isEnabled());
@@ -63,7 +55,7 @@ TEST(SaveOptionsForm, MillimetresEnableTheDpiAndTwoDecimals) {
 }
 
 TEST(SaveOptionsForm, SceneFileTypeDisablesTheModelOptionsAndCodecsFollowTheType) {
-    EnsureApp();
+    testing::EnsureWidgetApp();
     TTeskRD01Form f;
     f.SaveDlgTypeChange(3);
     EXPECT_FALSE(f.grpOutputType->isEnabled());
@@ -78,7 +70,7 @@ TEST(SaveOptionsForm, SceneFileTypeDisablesTheModelOptionsAndCodecsFollowTheType
 }
 
 TEST(SaveOptionsForm, SaveDialogLendsThePanelAndGivesItBack) {
-    EnsureApp();
+    testing::EnsureWidgetApp();
     TTeskRD01Form f;
     QWidget* home = f.pnlPicture->parentWidget();
     bool sawInDialog = false;

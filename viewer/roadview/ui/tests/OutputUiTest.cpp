@@ -20,21 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/controls/tests/ui/WidgetApp.h"
+
 namespace kel {
 namespace {
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
-
 TEST(OutputUi, LineAcrossAStripBorderIsDrawnInBothStrips) {
-    EnsureApp();
+    testing::EnsureWidgetApp();
     InstallBitmapDeviceFactory();
     TBigBitmap bb;
     bb.SetBitmaps(3000, 2000, TBigBitmapPixelFormat::bbpf24bit); // strips of 932 rows
@@ -48,7 +40,7 @@ TEST(OutputUi, LineAcrossAStripBorderIsDrawnInBothStrips) {
 }
 
 TEST(OutputUi, CaptionTextIsDrawnInsideTheBand) {
-    EnsureApp();
+    testing::EnsureWidgetApp();
     InstallBitmapDeviceFactory();
     gdi::TBitmap frame(200, 50, 24);
     frame.Fill(0x000000);
@@ -68,7 +60,7 @@ void PaintRed(TGLPanelBase&, bool) {
 }
 
 TEST(OutputUi, PrintFillsThePageCentredInPrinterPixels) {
-    EnsureApp();
+    testing::EnsureWidgetApp();
     if (!TEglOffscreen::Available())
         GTEST_SKIP() << "no off-screen OpenGL";
     namespace fs = std::filesystem;
