@@ -180,6 +180,11 @@ void TBigBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
     LoadDIBFromStream(dib, data, size, pos);
     const std::uint32_t comp = dib.W3Head.biCompression;
     const int inBits = dib.W3Head.biBitCount;
+    // The row limit is checked on the depth the strips will have, before
+    // any conversion allocates the image.
+    if (gdi::TBitmap::StrideOf(dib.W3Head.biWidth, inBits == 16 || inBits == 32 ? 24 : inBits) >=
+        kBigBitmapMaxRowBytes)
+        throw EBigBitmapError("TBigBitmap.LoadFromStream: Too Big Width or Too Many Pixel Bits");
     if (inBits == 16 || inBits == 32) {
         TSepDIB conv;
         ConvertBitFieldsTo24Bit(dib, conv);
@@ -226,7 +231,7 @@ void TBigBitmap::LoadFromClipboardFormat(const std::uint8_t* block, std::size_t 
     if (hdr < 40) {
         if (size < 12)
             throw EInvalidGraphic("Invalid Clipbboard Data");
-        const int bp = (block[8] | block[9] << 8) * (block[10] | block[11] << 8);
+        const std::uint32_t bp = std::uint32_t(block[8] | block[9] << 8) * std::uint32_t(block[10] | block[11] << 8);
         switch (bp) {
         case 1: table = 6; break;
         case 4: table = 48; break;
@@ -237,7 +242,7 @@ void TBigBitmap::LoadFromClipboardFormat(const std::uint8_t* block, std::size_t 
     } else {
         if (size < 40)
             throw EInvalidGraphic("Invalid Clipbboard Data");
-        const int bp = (block[12] | block[13] << 8) * (block[14] | block[15] << 8);
+        const std::uint32_t bp = std::uint32_t(block[12] | block[13] << 8) * std::uint32_t(block[14] | block[15] << 8);
         const std::uint32_t comp = Get32(block + 16);
         const std::uint32_t used = Get32(block + 32);
         if (hdr == 40 && comp == BI_BITFIELDS)
@@ -375,6 +380,29 @@ void TBigBitmapCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
 
 void TBigBitmapCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     OnEveryStrip([&](gdi::TGdiDevice& dc, int top) { dc.Ellipse(X1, Y1 - top, X2, Y2 - top); });
+}
+
+void TBigBitmapCanvas::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
+    OnEveryStrip([&](gdi::TGdiDevice& dc, int top) { dc.RoundRect(X1, Y1 - top, X2, Y2 - top, X3, Y3); });
+}
+
+void TBigBitmapCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    OnEveryStrip([&](gdi::TGdiDevice& dc, int top) {
+        dc.Arc(X1, Y1 - top, X2, Y2 - top, X3, Y3 - top, X4, Y4 - top);
+    });
+}
+
+void TBigBitmapCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    OnEveryStrip([&](gdi::TGdiDevice& dc, int top) {
+        dc.Pie(X1, Y1 - top, X2, Y2 - top, X3, Y3 - top, X4, Y4 - top);
+    });
+}
+
+void TBigBitmapCanvas::FrameRect(const gdi::TGdiRect& rc) {
+    auto brush = gdi::TGdiBrush::CreateSolid(FBrushColor);
+    OnEveryStrip([&](gdi::TGdiDevice& dc, int top) {
+        dc.FrameRect(gdi::TGdiRect{rc.left, rc.top - top, rc.right, rc.bottom - top}, brush.get());
+    });
 }
 
 namespace {

@@ -71,6 +71,10 @@ public:
     void LineTo(int X, int Y);
     void Rectangle(int X1, int Y1, int X2, int Y2);
     void Ellipse(int X1, int Y1, int X2, int Y2);
+    void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3);
+    void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void FrameRect(const gdi::TGdiRect& rc);
     void Polyline(const std::vector<gdi::TGdiPoint>& pts);
     void Polygon(const std::vector<gdi::TGdiPoint>& pts);
     void TextOut(int X, int Y, const std::u16string& text);

@@ -11,6 +11,8 @@ namespace {
 // Decoded images stay below this many pixel bytes, so that a small RLE
 // stream cannot ask for an unbounded block.
 constexpr std::size_t kMaxPixelBytes = std::size_t(1) << 28;
+// Widest image taken: its row bytes stay well inside an int at any depth.
+constexpr std::int32_t kMaxWidth = 1 << 24;
 
 std::uint16_t Get16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -34,7 +36,7 @@ std::array<std::uint8_t, 65536> BuildAverageTable() {
 // Rows of the image and the bytes one row takes; raises when the image has
 // no valid size or would exceed the pixel limit.
 std::size_t ImageRows(const gdi::TBitmapInfoHeader& h, const char* who) {
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
+    if (h.biWidth <= 0 || h.biWidth > kMaxWidth || h.biHeight == 0 || h.biHeight == INT32_MIN)
         Fail(std::string(who) + ": Invalid Image Size");
     const std::size_t rows = static_cast<std::size_t>(h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight);
     const std::size_t stride = static_cast<std::size_t>(DIBBytesPerLine(h.biBitCount, h.biWidth));

@@ -111,6 +111,11 @@ TEST(BigBitmap, ClipboardBlockRoundTripsAndShortBlocksAreRefused) {
     back.LoadFromClipboardFormat(block.data(), block.size());
     EXPECT_EQ(back.Canvas().GetPixel(4, 2), 0x123456u);
     EXPECT_THROW(back.LoadFromClipboardFormat(block.data(), 11), EInvalidGraphic);
+    // Planes x bits beyond any depth (65,535 x 65,535) is refused, not overflowed.
+    auto wide = block;
+    for (int i = 12; i < 16; ++i)
+        wide[static_cast<std::size_t>(i)] = 0xFF;
+    EXPECT_THROW(back.LoadFromClipboardFormat(wide.data(), wide.size()), EInvalidGraphic);
     // Every truncation and random mutations: refused or read, never out of bounds.
     std::mt19937 rng(7);
     for (std::size_t n = 12; n < block.size(); ++n) {

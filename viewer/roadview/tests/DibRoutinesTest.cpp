@@ -151,6 +151,11 @@ TEST(DibRoutines, HeaderFaultsAreRefused) {
     auto big = bmp;
     big[18] = 200;
     EXPECT_NE(ErrorOf([&] { Load(big); }), "");
+    // A width whose row bytes would not fit an int is refused, not wrapped.
+    auto wide = InfoBmp(1, 1, 32, BI_RGB, {}, {1, 2, 3, 4});
+    wide[18] = wide[19] = wide[20] = 0xFF;
+    wide[21] = 0x7F;
+    EXPECT_EQ(ErrorOf([&] { Load(wide); }), "LoadDIBFromStream: Invalid Image Size");
 }
 
 TEST(DibRoutines, EveryTruncationAndMutationIsRefusedOrDecodedInBounds) {

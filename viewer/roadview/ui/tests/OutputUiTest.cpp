@@ -39,6 +39,36 @@ TEST(OutputUi, LineAcrossAStripBorderIsDrawnInBothStrips) {
     EXPECT_EQ(bb.Canvas().GetPixel(100, 1000), 0xFFFFFFu); // the end pixel is left out
 }
 
+TEST(OutputUi, ShapesAcrossStripsJoinAsOnOneImage) {
+    testing::EnsureWidgetApp();
+    InstallBitmapDeviceFactory();
+    // The same shapes on a picture of strips and on one strip of the same size.
+    auto draw = [](TBigBitmap& bb) {
+        bb.Canvas().SetBrushColor(0x00FF00);
+        bb.Canvas().SetPen(0, 3, 0x0000FF);
+        bb.Canvas().Ellipse(40, 880, 300, 990);
+        bb.Canvas().Pie(400, 850, 600, 1050, 600, 950, 400, 950);
+        bb.Canvas().RoundRect(700, 900, 900, 960, 20, 20);
+    };
+    TBigBitmap strips;
+    strips.SetBitmaps(3000, 1100, TBigBitmapPixelFormat::bbpf24bit); // strips of 932 rows
+    ASSERT_EQ(strips.StripCount(), 2);
+    draw(strips);
+    TBigBitmap one;
+    one.SetBitmaps(1000, 1100, TBigBitmapPixelFormat::bbpf24bit); // one strip
+    ASSERT_EQ(one.StripCount(), 1);
+    draw(one);
+    int differ = 0, drawn = 0;
+    for (int y = 840; y < 1060; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            differ += strips.Canvas().GetPixel(x, y) != one.Canvas().GetPixel(x, y);
+            drawn += one.Canvas().GetPixel(x, y) != 0xFFFFFFu;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(drawn, 20000);
+    EXPECT_EQ(strips.Canvas().GetPixel(170, 932), 0x00FF00u); // inside the ellipse, first row of strip 2
+}
+
 TEST(OutputUi, CaptionTextIsDrawnInsideTheBand) {
     testing::EnsureWidgetApp();
     InstallBitmapDeviceFactory();
