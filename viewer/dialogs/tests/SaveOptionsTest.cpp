@@ -42,6 +42,7 @@ TEST(SaveOptions, StoredRecordIsReadBackClampedOrDefaulted) {
         EXPECT_EQ(LoadReg_Picture(store, key).SizeMode, 0);
     }
     std::remove(file.c_str());
+    std::remove((file + ".lock").c_str());
     // Values out of range are brought back into range.
     TSavePictureInfo bad;
     bad.SizeMode = 7;
