@@ -6,6 +6,7 @@
 #include "viewer/roadview/SceneHeader.h"
 #include "viewer/roadview/ui/AboutBox.h"
 #include "viewer/roadview/ui/BusyNow.h"
+#include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include "engine/controls/HelpFile.h"
@@ -191,6 +192,7 @@ void TTeskRD00Form::FormCreate() {
     GLPanel->OnPaint = [this](TGLPanelBase&, bool off) { GLPanelPaint(off); };
 
     BuildMenus();
+    AttachRoadOutput(*this); // pictures, models, printing and the OpenGL information
     for (int i = 0; i < 3; ++i) {
         FStatus[i] = new QLabel(this);
         statusBar()->addWidget(FStatus[i], i == 2 ? 0 : 1);

@@ -1,0 +1,153 @@
+#pragma once
+// A picture larger than one bitmap may be: a stack of full-width strips of
+// at most 8 MiB of pixels each, drawn on through a canvas in whole-picture
+// coordinates that runs every call on each strip, and written and read as
+// one BMP image.
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/GdiDevice.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/sys/KelError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+class EBigBitmapError : public EKelError {
+public:
+    using EKelError::EKelError;
+};
+class EInvalidGraphic : public EKelError {
+public:
+    using EKelError::EKelError;
+};
+
+enum class TBigBitmapPixelFormat { bbpf1bit, bbpf4bit, bbpf8bit, bbpf24bit };
+int GetPixelBits(TBigBitmapPixelFormat f);
+TBigBitmapPixelFormat PixelBitsToBBPixelFormat(int bits);
+
+// Pixel bytes of one strip at most.
+constexpr std::size_t kBigBitmapStripBytes = 8388608;
+// Row bytes from this size on are refused.
+constexpr int kBigBitmapMaxRowBytes = 65280;
+
+// The drawing device of one strip (its pixel (0, 0) the strip's top left),
+// drawing straight into the strip's pixels. The UI installs the toolkit's.
+using TStripDeviceFactory = std::function<std::unique_ptr<gdi::TGdiDevice>(gdi::TBitmap& strip)>;
+void SetStripDeviceFactory(TStripDeviceFactory factory);
+// A device over any 24-bit bitmap from the installed factory; null without one.
+std::unique_ptr<gdi::TGdiDevice> MakeBitmapDevice(gdi::TBitmap& bmp);
+
+class TBigBitmap;
+
+// Drawing on the whole picture: each call runs on every strip with the
+// picture's coordinates moved up by the strip's top, so each strip receives
+// the part that falls on it. Bitmap copies, pixels and rectangle fills are
+// done on the strip pixels directly.
+class TBigBitmapCanvas {
+public:
+    explicit TBigBitmapCanvas(TBigBitmap& owner);
+
+    gdi::TColorRef BrushColor() const noexcept { return FBrushColor; }
+    void SetBrushColor(gdi::TColorRef c) noexcept { FBrushColor = c; }
+    void SetPen(int style, int width, gdi::TColorRef color);
+    void SetFont(const gdi::TLogFontA& font);
+    void SetTextColor(gdi::TColorRef c) noexcept { FTextColor = c; }
+    void SetBkMode(int mode) noexcept { FBkMode = mode; }
+
+    // The bitmap's top-left pixel at (X, Y), cut to the picture; the bitmap
+    // is 24 bits like the picture (other depths raise EBigBitmapError).
+    void Draw(int X, int Y, const gdi::TBitmap& bmp);
+    void FillRect(const gdi::TGdiRect& rc);
+    // -1 outside the picture.
+    gdi::TColorRef GetPixel(int X, int Y) const;
+    void SetPixel(int X, int Y, gdi::TColorRef color);
+
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);
+    void Rectangle(int X1, int Y1, int X2, int Y2);
+    void Ellipse(int X1, int Y1, int X2, int Y2);
+    void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3);
+    void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void FrameRect(const gdi::TGdiRect& rc);
+    void Polyline(const std::vector<gdi::TGdiPoint>& pts);
+    void Polygon(const std::vector<gdi::TGdiPoint>& pts);
+    void TextOut(int X, int Y, const std::u16string& text);
+    gdi::TGdiSize TextExtent(const std::u16string& text);
+
+private:
+    // Runs f(device, strip top) on every strip's device.
+    void OnEveryStrip(const std::function<void(gdi::TGdiDevice&, int)>& f);
+
+    TBigBitmap& FOwner;
+    gdi::TColorRef FBrushColor = 0xFFFFFF;
+    gdi::TGdiRef<gdi::TGdiPen> FPen;
+    gdi::TGdiRef<gdi::TGdiFont> FFont;
+    gdi::TColorRef FTextColor = 0;
+    int FBkMode = 2; // OPAQUE
+    gdi::TGdiPoint FPenPos{0, 0};
+};
+
+class TBigBitmap {
+public:
+    TBigBitmap();
+    ~TBigBitmap();
+    TBigBitmap(const TBigBitmap&) = delete;
+    TBigBitmap& operator=(const TBigBitmap&) = delete;
+
+    int Width() const noexcept { return FWidth; }
+    int Height() const noexcept { return FHeight; }
+    bool Empty() const noexcept { return FWidth == 0 || FHeight == 0; }
+    TBigBitmapPixelFormat PixelFormat() const noexcept { return FPixelFormat; }
+    // New strips, filled with the canvas brush; raises "TBigBitmap.SetBitmaps: ..."
+    // for a negative size or a row of 65,280 bytes or more (the old strips stay).
+    void SetBitmaps(int width, int height, TBigBitmapPixelFormat format);
+    void SetWidth(int w) { SetBitmaps(w, FHeight, FPixelFormat); }
+    void SetHeight(int h) { SetBitmaps(FWidth, h, FPixelFormat); }
+    void SetPixelFormat(TBigBitmapPixelFormat f) { SetBitmaps(FWidth, FHeight, f); }
+
+    int StripCount() const noexcept { return static_cast<int>(FBitmaps.size()); }
+    // Rows of every strip but the last (0 without strips).
+    int StripHeight() const noexcept { return FBitmaps.empty() ? 0 : FBitmaps.front()->Height(); }
+    gdi::TBitmap& Strip(int i) { return *FBitmaps.at(static_cast<std::size_t>(i)); }
+    const gdi::TBitmap& Strip(int i) const { return *FBitmaps.at(static_cast<std::size_t>(i)); }
+    std::uint8_t* Scanline(int index);
+    const std::uint8_t* Scanline(int index) const { return const_cast<TBigBitmap*>(this)->Scanline(index); }
+    int RowBytes() const noexcept { return gdi::TBitmap::StrideOf(FWidth, GetPixelBits(FPixelFormat)); }
+    TBigBitmapCanvas& Canvas() noexcept { return FCanvas; }
+
+    // The BMP image: 14 + 40 header bytes, the colour table of the first
+    // strip, bottom-up rows; nothing for an empty picture.
+    std::uint64_t StreamSize() const;
+    std::vector<std::uint8_t> SaveToBytes() const;
+    // Hands the image out in pieces (headers, then rows bottom-up).
+    void SaveToSink(const std::function<void(const std::uint8_t*, std::size_t)>& sink) const;
+    // Writes the image through a temporary beside the file; an empty picture
+    // gives an empty file.
+    void SaveToFile(const std::string& fileName) const;
+    // Reads a BMP image (RLE, bit-field and core-header images converted);
+    // the strips are replaced only when the whole image was read.
+    void LoadFromBytes(const std::uint8_t* data, std::size_t size);
+    // A clipboard DIB block: header, colour table and rows, no file header.
+    void LoadFromClipboardFormat(const std::uint8_t* block, std::size_t size);
+    std::vector<std::uint8_t> SaveToClipboardFormat() const;
+    // The whole picture as one ordinary bitmap.
+    void AssignTo(gdi::TBitmap& bmp) const;
+
+private:
+    void TakeStrips(std::vector<std::unique_ptr<gdi::TBitmap>>&& strips, int w, int h, TBigBitmapPixelFormat f);
+
+    std::vector<std::unique_ptr<gdi::TBitmap>> FBitmaps;
+    TBigBitmapPixelFormat FPixelFormat = TBigBitmapPixelFormat::bbpf8bit;
+    int FWidth = 0;
+    int FHeight = 0;
+    TBigBitmapCanvas FCanvas;
+    friend class TBigBitmapCanvas;
+};
+
+} // namespace kel

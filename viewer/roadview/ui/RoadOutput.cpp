@@ -1,0 +1,307 @@
+#include "viewer/roadview/ui/RoadOutput.h"
+
+#include "engine/controls/FormState.h"
+#include "engine/controls/MessageDlg.h"
+#include "engine/glview/GLPanel.h"
+#include "platform/gdi/qt/QtPainterDevice.h"
+#include "viewer/roadview/ModelOutput.h"
+#include "viewer/roadview/PrintOutput.h"
+#include "viewer/roadview/ui/BitmapDevice.h"
+#include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/scene/TeskAPE.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace kel {
+
+namespace {
+
+constexpr std::uint32_t MB_YESNO = 0x04, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONINFORMATION = 0x40;
+constexpr int IDYES = 6;
+
+const char* kNoPrinter = "標準プリンタが存在しないか、設定に問題があります";
+
+std::string BaseName(const std::string& file) {
+    return QFileInfo(QString::fromStdString(file)).completeBaseName().toStdString();
+}
+
+struct TBusy {
+    TTeskRD00Form& f;
+    TBusy(TTeskRD00Form& form, const std::string& text) : f(form) { f.ShowBusy(text); }
+    ~TBusy() { f.HideBusy(); }
+};
+
+} // namespace
+
+// ---- movie screens
+
+void TPanelMovieScreen::BeginRecording(int width, int height) {
+    FPanel.ReleaseContext(); // the window's context would block the off-screen one
+    FPanel.BeginOffscreenRendering(width, height);
+}
+
+void TPanelMovieScreen::EndRecording() {
+    FPanel.EndOffscreenRendering();
+}
+
+void TPanelMovieScreen::RenderFrame(const TSaveAviSupRec& rec, bool second, gdi::TBitmap& into) {
+    TFpuGuard fpu;
+    if (DrawState)
+        DrawState(rec, second);
+    FPanel.OffscreenRenderingEx(into.Width(), into.Height(), 0, 0, into.Width(), into.Height(), into);
+}
+
+// ---- printing
+
+void PrintViewOn(QPrinter& printer, IOffscreenView& view, IOffscreenView* partner, int screenDivIdx,
+                 int clientWidth, int clientHeight) {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return; // printing has not started: nothing is printed
+    gdi::TQtPainterDevice dc(&painter, gdi::EGdiDeviceKind::Printer);
+    // Printer pixels: the painter's device coordinates on the page.
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const TBounds place = PrintPlacement(page.width(), page.height(), clientWidth, clientHeight);
+    auto print = [&](IOffscreenView& v, const TBounds& b) {
+        RenderTiled(v, b, [&](const TBounds& tile, const gdi::TDIBSectionRec& dib) { DrawTile(dc, tile, dib); });
+    };
+    struct End {
+        QPainter& p;
+        ~End() { p.end(); }
+    } end{painter};
+    TBounds B1, B2;
+    if (partner && GetDivBounds(screenDivIdx, place.Width, place.Height, B1, B2)) {
+        B1.Left += place.Left;
+        B1.Top += place.Top;
+        B2.Left += place.Left;
+        B2.Top += place.Top;
+        print(view, B1);
+        print(*partner, B2);
+    } else {
+        print(view, place);
+    }
+}
+
+// ---- the commands
+
+TRoadOutput::TRoadOutput(TTeskRD00Form& form)
+    : QObject(&form), FForm(form), FOptions(std::make_unique<TTeskRD01Form>()) {
+    InstallBitmapDeviceFactory();
+    FOptions->SetRoadMode(form.IsRoadMode());
+    FOptions->LoadReg();
+    form.installEventFilter(this);
+}
+
+TRoadOutput::~TRoadOutput() = default;
+
+bool TRoadOutput::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+        FEscape = true;
+    return QObject::eventFilter(o, e);
+}
+
+void TRoadOutput::SavePicture(const std::string& fileName, const TSavePictureInfo& info) {
+    if (!FForm.GLPanel)
+        return;
+    if (!FView)
+        FView = std::make_unique<TPanelOffscreenView>(*FForm.GLPanel);
+    TPictureSource src;
+    src.View = FView.get();
+    src.ClientWidth = FForm.pnlCanvas ? FForm.pnlCanvas->width() : FForm.GLPanel->ClientWidth();
+    src.ClientHeight = FForm.pnlCanvas ? FForm.pnlCanvas->height() : FForm.GLPanel->ClientHeight();
+    src.SetLineWeight = SetLineWeight;
+    TFpuGuard fpu;
+    kel::SavePicture(fileName, info, src);
+}
+
+void TRoadOutput::itmSavePictureClick() {
+    FOptions->LoadReg_Picture();
+    int index = ReadFormRegInteger(kSaveOptionsSection, "FilterIndexImage", 3);
+    QString name = QString::fromStdString(BaseName(FForm.BrwFile()));
+    const bool ok = ExecuteSaveDialog(&FForm, FOptions->pnlPicture, QStringLiteral("静止画保存"),
+                                      QStringLiteral("ビットマップファイル(*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg|"
+                                                     "PNGファイル(*.png)|*.png"),
+                                      index, QStringLiteral("JPG"), name);
+    WriteFormRegInteger(kSaveOptionsSection, "FilterIndexImage", index);
+    if (!ok)
+        return;
+    try {
+        TBusy busy(FForm, "静止画保存中");
+        SavePicture(name.toStdString(), FOptions->PictureInfo());
+    } catch (const std::exception& e) {
+        dwaMessageBox(e.what(), "エラー", MB_ICONERROR, 0);
+        return;
+    }
+    FOptions->SaveReg_Picture();
+}
+
+void TRoadOutput::itmPrintSetupClick() {
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        dwaMessageBox(kNoPrinter, "エラー", MB_ICONERROR, 0);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dlg(&printer, &FForm);
+    dlg.exec();
+}
+
+void TRoadOutput::itmPrintClick() {
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        dwaMessageBox(kNoPrinter, "エラー", MB_ICONERROR, 0);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer, &FForm);
+    if (dlg.exec() != QDialog::Accepted || !FForm.GLPanel)
+        return;
+    TBusy busy(FForm, "印刷中");
+    printer.setDocName(QString::fromStdString(PrintJobTitle(DataName ? DataName() : std::string())));
+    if (!FView)
+        FView = std::make_unique<TPanelOffscreenView>(*FForm.GLPanel);
+    TFpuGuard fpu;
+    PrintViewOn(printer, *FView, nullptr, 0, FForm.pnlCanvas->width(), FForm.pnlCanvas->height());
+}
+
+void TRoadOutput::itmOpenGLClick() {
+    TGLInfo info;
+    if (TGLPanelBase* p = FForm.GLPanel) {
+        info.Vendor = p->GetString(GL_VENDOR);
+        info.Renderer = p->GetString(GL_RENDERER);
+        info.Version = p->GetString(GL_VERSION);
+        info.DriverType = static_cast<int>(p->GLDriverType()); // ICD, the mini client driver, generic
+        info.ColorBits = p->BPP();
+        info.DepthBits = p->Depth();
+        info.MaxTextureSize = p->GetInteger(GL_MAX_TEXTURE_SIZE);
+        int major = 0, minor = 0;
+        std::sscanf(info.Version.c_str(), "%d.%d", &major, &minor);
+        for (int v = 0; v < 6; ++v)
+            info.Versions[v] = major > 1 || (major == 1 && minor >= v);
+    }
+    info.Debug = std::getenv("KEL_DEBUG_WINDOW") != nullptr;
+    dwaMessageBox(OpenGLInfoText(info), "情報", MB_ICONINFORMATION, 0);
+}
+
+void TRoadOutput::SaveSceneFile(const std::string& fileName) {
+    TTeskAPE* doc = FForm.APEDATA();
+    if (!doc)
+        throw EKelError("保存に失敗しました。");
+    // The document writes real coordinates whatever the models' shift.
+    doc->Road3DSaveToFile(fileName);
+}
+
+void TRoadOutput::itmSaveModelClick() {
+    // The drawing forms wait for the drawing converter; the scene file is the
+    // one form offered.
+    int index = kModelFilterScene;
+    QString name = QString::fromStdString(BaseName(FForm.BrwFile()));
+    FOptions->SaveDlgTypeChange(index);
+    const bool ok = ExecuteSaveDialog(&FForm, FOptions->pnlModel, QStringLiteral("モデルデータ保存"),
+                                      QStringLiteral("Orv 3Dモデルファイル(*.orv3d)|*.orv3d"), index,
+                                      QStringLiteral("orv3d"), name, [this](int) {
+                                          FOptions->SaveDlgTypeChange(kModelFilterScene);
+                                      });
+    if (!ok)
+        return;
+    WriteFormRegInteger(kSaveOptionsSection, "FilterIndexCAD", kModelFilterScene);
+    const std::string file = name.toStdString();
+    try {
+        SaveSceneFile(file);
+    } catch (const std::exception& e) {
+        dwaMessageBox(std::string("保存に失敗しました。\r") + e.what(), "エラー", MB_ICONERROR, 0);
+        return;
+    }
+    FOptions->SaveReg();
+    dwaMessageBox("保存しました\r" + file, "情報", MB_ICONINFORMATION, 0);
+}
+
+bool TRoadOutput::SaveMovieDlg(std::string& fileName, TAviSaveRec& rec) {
+    int index = ReadFormRegInteger(kSaveOptionsSection, "FilterIndexVideo", 1);
+    QString name = QString::fromStdString(fileName.empty() ? BaseName(FForm.BrwFile()) : fileName);
+    const bool ok = ExecuteSaveDialog(
+        &FForm, FOptions->pnlMovie, QStringLiteral("動画保存"),
+        QStringLiteral("Windows ビデオファイル(*.avi)|*.avi|MP4 ビデオファイル(*.mp4)|*.mp4"), index,
+        QStringLiteral("avi"), name, [this](int i) { FOptions->SetEnabledCodec(i == 1); });
+    fileName = name.toStdString();
+    FOptions->SaveReg();
+    WriteFormRegInteger(kSaveOptionsSection, "FilterIndexVideo", index);
+    int w = 0, h = 0;
+    FOptions->Size(w, h);
+    rec = MakeMovieRecord(FOptions->FPS(), w, h, FOptions->BitRate(), FForm.pnlCanvas->width(),
+                          FForm.pnlCanvas->height(), FOptions->SelectedCodec());
+    return ok;
+}
+
+int TRoadOutput::SaveMovie(const std::string& fileName, const TAviSaveRec& rec, IMovieDrive& drive,
+                           TPanelMovieScreen& screen) {
+    TMovieCallbacks cb;
+    FEscape = false;
+    cb.Progress = [this](int i, int n) {
+        FForm.UpdateBusy("動画データ保存中(" + std::to_string(i + 1) + "/" + std::to_string(n) + ") 中止:[ESC]");
+        QApplication::processEvents();
+    };
+    cb.StopRequested = [this] {
+        QApplication::processEvents();
+        if (!FEscape)
+            return false;
+        FEscape = false;
+        FForm.HideBusy();
+        if (ConfirmStop)
+            return ConfirmStop();
+        return dwaMessageBox("動画データの保存を中止してよろしいですか？", "確認", MB_YESNO | MB_ICONQUESTION, 0) ==
+               IDYES;
+    };
+    if (!FOptions->DispPlane())
+        screen.Plan = nullptr;
+    if (!FOptions->DispRouteName())
+        screen.Captions = nullptr;
+    int result = 0;
+    {
+        TBusy busy(FForm, "動画データ保存中(1/1) 中止:[ESC]");
+        FForm.setEnabled(false);
+        struct Enable {
+            QWidget& w;
+            ~Enable() { w.setEnabled(true); }
+        } enable{FForm};
+        result = kel::SaveMovie(fileName, rec, drive, nullptr, screen, nullptr, 0, cb);
+    }
+    dwaMessageBox(MovieResultMessage(result), result == 1 ? "情報" : "エラー",
+                  result == 1 ? MB_ICONINFORMATION : MB_ICONERROR, 0);
+    return result;
+}
+
+TRoadOutput* AttachRoadOutput(TTeskRD00Form& form) {
+    auto* out = new TRoadOutput(form);
+    QMenu* file = form.Menu("mnuFile");
+    QAction* before = form.Action("itmExit");
+    auto item = [&](const char* name, const char* caption, void (TRoadOutput::*handler)()) {
+        QAction* a = form.Action(name);
+        if (!a && file) {
+            a = new QAction(QString::fromUtf8(caption), file);
+            a->setObjectName(QString::fromLatin1(name));
+            file->insertAction(before, a);
+        }
+        if (a) {
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(a, &QAction::triggered, out, [out, handler] { (out->*handler)(); });
+        }
+    };
+    item("itmSavePicture", "静止画保存(&S)...", &TRoadOutput::itmSavePictureClick);
+    item("itmSaveModel", "モデルデータ保存(&M)...", &TRoadOutput::itmSaveModelClick);
+    item("itmPrint", "印刷(&P)...", &TRoadOutput::itmPrintClick);
+    item("itmPrintSetup", "プリンタの設定(&R)...", &TRoadOutput::itmPrintSetupClick);
+    if (file && before)
+        file->insertSeparator(before);
+    item("itmOpenGL", "OpenGL情報(&I)", &TRoadOutput::itmOpenGLClick);
+    return out;
+}
+
+} // namespace kel

@@ -1,0 +1,91 @@
+#pragma once
+// The road viewer's output commands: pictures, printing, the OpenGL
+// information box, the scene file and movies. They act on the window
+// through its panel and drawing area and share one save-options form.
+#include "viewer/dialogs/ui/SaveOptionsForm.h"
+#include "viewer/roadview/MovieOutput.h"
+#include "viewer/roadview/PictureOutput.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QPrinter;
+
+namespace kel {
+
+class TTeskRD00Form;
+class TGLPanelBase;
+
+// A screen of the window for movie frames: the window draws the frame's
+// state (DrawState), the panel renders it off-screen at the frame size.
+class TPanelMovieScreen : public IMovieScreen {
+public:
+    explicit TPanelMovieScreen(TGLPanelBase& panel) : FPanel(panel) {}
+    void BeginRecording(int width, int height) override;
+    void EndRecording() override;
+    void RenderFrame(const TSaveAviSupRec& rec, bool second, gdi::TBitmap& into) override;
+    bool DrawPlan(gdi::TBitmap& inset) override { return Plan ? Plan(inset) : false; }
+    std::vector<std::string> CaptionLines() override { return Captions ? Captions() : std::vector<std::string>{}; }
+
+    std::function<void(const TSaveAviSupRec&, bool second)> DrawState;
+    std::function<bool(gdi::TBitmap&)> Plan;
+    std::function<std::vector<std::string>()> Captions;
+
+private:
+    TGLPanelBase& FPanel;
+};
+
+// Prints the view fitted to the printer's page, tiles 1:1 in printer
+// pixels; the second view (two-screen drive) by the division mode.
+void PrintViewOn(QPrinter& printer, IOffscreenView& view, IOffscreenView* partner, int screenDivIdx,
+                 int clientWidth, int clientHeight);
+
+class TRoadOutput : public QObject {
+public:
+    explicit TRoadOutput(TTeskRD00Form& form);
+    ~TRoadOutput() override;
+
+    TTeskRD01Form& Options() { return *FOptions; }
+
+    // ---- commands (dialogs, busy window, messages)
+    void itmSavePictureClick();
+    void itmPrintClick();
+    void itmPrintSetupClick();
+    void itmOpenGLClick();
+    void itmSaveModelClick();
+    // The movie dialog: file name and the movie record; false on cancel.
+    bool SaveMovieDlg(std::string& fileName, TAviSaveRec& rec);
+    // Records the drive (frames through the window's drive helpers) and
+    // shows the result message; Escape asks whether to stop.
+    int SaveMovie(const std::string& fileName, const TAviSaveRec& rec, IMovieDrive& drive,
+                  TPanelMovieScreen& screen);
+
+    // ---- without dialogs
+    void SavePicture(const std::string& fileName, const TSavePictureInfo& info);
+    void SaveSceneFile(const std::string& fileName);
+
+    // Data name of the hosting program (print title); empty in viewer mode.
+    std::function<std::string()> DataName;
+    // Frame drawing's line-width factor while a picture is rendered.
+    std::function<void(double)> SetLineWeight;
+    // Asked when Escape was pressed during a recording; true stops it.
+    std::function<bool()> ConfirmStop;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    TTeskRD00Form& FForm;
+    std::unique_ptr<TTeskRD01Form> FOptions;
+    std::unique_ptr<TPanelOffscreenView> FView;
+    bool FEscape = false;
+};
+
+// Creates the window's output commands and puts them into its File and Help
+// menus (entries the window already has are connected, missing ones added).
+TRoadOutput* AttachRoadOutput(TTeskRD00Form& form);
+
+} // namespace kel

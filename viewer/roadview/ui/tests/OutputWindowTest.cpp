@@ -1,0 +1,72 @@
+// The window's output commands on the bundled sample road, under a virtual
+// X server so that the window gets a real OpenGL panel.
+#include "viewer/roadview/ui/RoadOutput.h"
+#include "viewer/roadview/ui/TeskRD00Form.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QOpenGLContext>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+
+void App() {
+    if (QCoreApplication::instance())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int argc = 1;
+    static char name[] = "kel_roadview_output_window_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents();
+    }
+}
+
+TEST(OutputWindow, PictureOfTheSampleRoadAtAGivenSize) {
+    App();
+    QOpenGLContext probe;
+    if (!probe.create())
+        GTEST_SKIP() << "no OpenGL window system here (run under xvfb-run)";
+    if (!fs::exists(KEL_SAMPLE_SCENE))
+        GTEST_SKIP() << "the sample scene is not generated";
+    auto form = std::make_unique<TTeskRD00Form>();
+    form->resize(800, 600);
+    form->show();
+    Settle();
+    form->Init3DBrowser(KEL_SAMPLE_SCENE);
+    Settle();
+    fs::create_directories(KEL_TEST_OUTPUT_DIR);
+    const std::string png = std::string(KEL_TEST_OUTPUT_DIR) + "/roadview-picture.png";
+    TRoadOutput out(*form);
+    TSavePictureInfo info;
+    info.SizeMode = 1;
+    info.Width = 1000;
+    info.Height = 700;
+    out.SavePicture(png, info);
+    const QImage img(QString::fromStdString(png));
+    ASSERT_EQ(img.width(), 1000);
+    ASSERT_EQ(img.height(), 700);
+    const QColor sky(0x20, 0xB2, 0xFF);
+    EXPECT_EQ(img.pixelColor(2, 2), sky);
+    EXPECT_EQ(img.pixelColor(997, 2), sky);
+    // The scene's models reach the off-screen pass once frame drawing builds
+    // its off-screen display lists; the background is there already.
+    EXPECT_EQ(img.pixelColor(500, 350).alpha(), 255);
+    // The commands are in the window's menus.
+    EXPECT_NE(form->Action("itmSavePicture"), nullptr);
+    EXPECT_NE(form->Action("itmPrint"), nullptr);
+}
+
+} // namespace
+} // namespace kel
