@@ -34,6 +34,7 @@ TSceneDrawings::TSceneDrawings(TTeskAPE& ADoc, TGLPanelBase* AGLPanel, const TPo
       FPlnLinkList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, false)),
       FRDPlanFile(std::make_unique<TRDPlanFile>(AGLPanel, lpOrgPoint, this)) {
     FRDDovList->FLinkFlg = false;
+    FRDDovList->FRasterTextures = &FRasterTextures;
     FPlnLinkList->FLinkFlg = true;
 }
 

@@ -6,6 +6,7 @@
 // master, the built areas the drawings are cut around).
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RDPlanFile.h"
+#include "viewer/roadmodel/RDRasterTextures.h"
 
 #include "engine/drawing/PolylineList.h"
 
@@ -83,6 +84,8 @@ public:
 
 private:
     TTeskAPE& FDoc;
+    // The aerial photos of the placed drawings, draped over their surfaces.
+    TRDRasterTextures FRasterTextures;
     std::unique_ptr<TRDDOVList> FRDDovList;
     std::unique_ptr<TRDDOVList> FPlnLinkList;
     TPolylineList FPlnLinkOuter;

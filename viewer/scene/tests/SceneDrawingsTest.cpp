@@ -75,6 +75,9 @@ TEST(SceneDrawings, SwitchesAndColourFollowTheDocument) {
     EXPECT_EQ(d.RoadMaster(), doc.RDMST());
     doc.SetPlnFileName("plan.pln");
     EXPECT_EQ(d.PlnFileName(), "plan.pln");
+    // The placed drawings drape their aerial photos; plan links have none.
+    EXPECT_NE(doc.RDDovList().FRasterTextures, nullptr);
+    EXPECT_EQ(doc.PlnLinkList().FRasterTextures, nullptr);
     // Without a slope builder the plan data reports the build failure.
     EXPECT_THROW(doc.RDPlanFile().MakeNorimen(nullptr), EKelError);
 }
