@@ -117,6 +117,9 @@ void TTeskAPE::Clear() {
     FOption.DovColor = 0x64C800;
     for (auto& b : FKeptBlocks)
         b.clear();
+    FKeptChunks = {};
+    FPlnFileName.clear();
+    FMSTtime = {};
 }
 
 void TTeskAPE::LoadViewPoint(int nIdx) {

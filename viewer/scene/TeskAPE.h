@@ -3,6 +3,7 @@
 // viewpoints, the routes, the scene's copy of the road master, the texture
 // images and the scene origin, with the "RERU3VA" 3D scene file.
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/SettingsFile.h"
 
 #include "engine/drawing/BrelPoint.h"
 #include "viewer/scene3d/Kel3DModel.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +125,30 @@ public:
     // Texture files are then also looked for in the scene file's folder.
     void Road3DLoadFromFile(const std::string& szFile);
 
+    // ---- settings file (SettingsFile.cpp)
+    // Writes the settings file: the Reserved bytes of the options are zeroed
+    // first, the master time stamp is refreshed from the master file.
+    void SaveToStream(TStream& Stream);
+    // Reads the settings file into fresh parts and takes them over only
+    // when the whole file was read; on failure the document is unchanged
+    // and the error passes on ("APEファイルではありません",
+    // "このバージョンのAPEファイルは読み込めません", EReadError).
+    void LoadFromStream(TStream& Stream);
+    // Writes only when NeedSave; through a temporary renamed over the
+    // file. True when the file was written.
+    bool SaveToFile(const std::string& szFile);
+    // A missing file gives the cleared document.
+    void LoadFromFile(const std::string& szFile);
+    // True for an empty name, a missing file or one whose bytes differ
+    // from what SaveToStream writes now.
+    bool NeedSave(const std::string& FileName);
+    // The services routes read from a settings file get (data-file lookup).
+    void SetRouteServices(const TRDRouteServices* s) noexcept { FRouteServices = s; }
+    // The project's name for a plan file named in a settings file; the name
+    // stays when it answers empty.
+    std::function<std::string(const std::string&)> ProjectFileName;
+    const TAPEKeptChunks& KeptChunks() const noexcept { return FKeptChunks; }
+
     // Blocks 3 to 6 of the scene block (platforms, plan-linked drawings,
     // placed drawings, plan data) as read; written back unchanged.
     const std::array<std::vector<std::uint8_t>, 4>& KeptBlocks() const noexcept { return FKeptBlocks; }
@@ -139,6 +165,8 @@ private:
     TPointX FOrgPoint;
     TGLPanelBase* FGLPanel = nullptr;
     std::array<std::vector<std::uint8_t>, 4> FKeptBlocks;
+    TAPEKeptChunks FKeptChunks;
+    const TRDRouteServices* FRouteServices = nullptr;
 };
 
 // Colour texts: "$" and six hexadecimal digits of the low 24 bits.
