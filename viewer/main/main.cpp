@@ -6,6 +6,7 @@
 #include "viewer/modelview/StartUp.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/roadmodel/RDDOVList.h"
+#include "viewer/roadview/RoadViewState.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -51,6 +53,10 @@ int main(int argc, char** argv) {
     if (HandleAssocSwitches(opts, ProgramPath(argv[0])))
         return 0;
 
+    // Hardware acceleration switched off by the user: the OpenGL driver
+    // reads this when it loads, so the switch takes effect at a start.
+    if (GetGenericDrive())
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     // The panels of the windows share their OpenGL objects.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
