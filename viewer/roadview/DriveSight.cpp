@@ -5,32 +5,26 @@
 
 namespace kel {
 
-bool SightPointAhead(const TDriveRouteList& Path, double Pos, double Dist, TRDXYD& Xyd) {
-    double target = Pos + Dist;
-    bool inside = true;
-    if (target > Path.FDriveLen) {
-        target = Path.FDriveLen;
-        inside = false;
-    }
-    bool ok = Path.drvXyd(target, Xyd);
+namespace {
+// The path point at Target clamped to [0, length]; Inside tells whether
+// Target lay on the path; a failed evaluation falls back to the end.
+bool PathPointClamped(const TDriveRouteList& Path, double Target, TRDXYD& Xyd) {
+    const bool inside = Target >= 0 && Target <= Path.FDriveLen;
+    const double at = Path.ClampDrivePos(Target);
+    bool ok = Path.drvXyd(at, Xyd);
     if (!ok)
         ok = Path.drvXyd(Path.FDriveLen, Xyd);
     Xyd.Inside = inside;
     return ok;
 }
+} // namespace
+
+bool SightPointAhead(const TDriveRouteList& Path, double Pos, double Dist, TRDXYD& Xyd) {
+    return PathPointClamped(Path, Pos + Dist, Xyd);
+}
 
 bool SightPointBehind(const TDriveRouteList& Path, double Pos, double Dist, TRDXYD& Xyd) {
-    double target = Pos - Dist;
-    bool inside = true;
-    if (target < 0) {
-        target = 0;
-        inside = false;
-    }
-    bool ok = Path.drvXyd(target, Xyd);
-    if (!ok)
-        ok = Path.drvXyd(Path.FDriveLen, Xyd);
-    Xyd.Inside = inside;
-    return ok;
+    return PathPointClamped(Path, Pos - Dist, Xyd);
 }
 
 namespace {

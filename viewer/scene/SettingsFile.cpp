@@ -74,13 +74,6 @@ constexpr std::size_t kBoolOffsets[] = {
 
 // Raw option bytes into the record without reading a Boolean that holds
 // another value than 0 or 1.
-void OptionFromBytes(TAPEOPTION& O, const std::uint8_t* Bytes, int Count) {
-    auto* raw = reinterpret_cast<std::uint8_t*>(&O);
-    std::memcpy(raw, Bytes, static_cast<std::size_t>(Count));
-    for (std::size_t off : kBoolOffsets)
-        raw[off] = raw[off] != 0 ? 1 : 0;
-}
-
 } // namespace
 
 void NormaliseOptionBooleans(TAPEOPTION& O) {
@@ -88,6 +81,13 @@ void NormaliseOptionBooleans(TAPEOPTION& O) {
     for (std::size_t off : kBoolOffsets)
         raw[off] = raw[off] != 0 ? 1 : 0;
 }
+
+namespace {
+void OptionFromBytes(TAPEOPTION& O, const std::uint8_t* Bytes, int Count) {
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&O), Bytes, static_cast<std::size_t>(Count));
+    NormaliseOptionBooleans(O);
+}
+} // namespace
 
 void ApplyOptionDefaults(TAPEOPTION& O, std::uint16_t Version) {
     if (Version == 10) {

@@ -1086,16 +1086,16 @@ void TTeskRD00Form::BuildDriveMenu() {
     connect(start, &QAction::triggered, this, [this] { itmStartDriveClick(true); });
     QAction* stop = AddItem(drive, "itmStopDrive", "停止(&E)");
     connect(stop, &QAction::triggered, this, [this] { itmStopDriveClick(); });
-    QAction* ret = AddItem(drive, "itmReturn", "位置を戻す(&R)");
-    connect(ret, &QAction::triggered, this, [this] {
-        const auto m = QGuiApplication::queryKeyboardModifiers();
-        FDrive->RequestReturn(m & Qt::ShiftModifier, m & Qt::ControlModifier);
-    });
-    QAction* proc = AddItem(drive, "itmProceed", "位置を進める(&P)");
-    connect(proc, &QAction::triggered, this, [this] {
-        const auto m = QGuiApplication::queryKeyboardModifiers();
-        FDrive->RequestProceed(m & Qt::ShiftModifier, m & Qt::ControlModifier);
-    });
+    // The step reads Shift and Ctrl at the moment of the click.
+    auto step = [this](const char* name, const char* caption, void (TDriveSession::*request)(bool, bool)) {
+        QAction* a = AddItem(Menu("itmDrive"), name, caption);
+        connect(a, &QAction::triggered, this, [this, request] {
+            const auto m = QGuiApplication::queryKeyboardModifiers();
+            ((*FDrive).*request)(m & Qt::ShiftModifier, m & Qt::ControlModifier);
+        });
+    };
+    step("itmReturn", "位置を戻す(&R)", &TDriveSession::RequestReturn);
+    step("itmProceed", "位置を進める(&P)", &TDriveSession::RequestProceed);
 }
 
 void TTeskRD00Form::BuildDebugMenu() {
@@ -1156,6 +1156,7 @@ void TTeskRD00Form::FillRouteMenu() {
         for (int tag = 0; tag < 2; ++tag) {
             QAction* a = sub->addAction(Q(tag == 0 ? "開始測点" : "終了測点"));
             a->setData(tag);
+            connect(a, &QAction::triggered, this, [this, i, tag] { InitViewPoint(i, tag); });
         }
     }
     m->setEnabled(!names.empty());
@@ -1313,7 +1314,6 @@ void TTeskRD00Form::FormClose() {
         RestoreSubForm();
     if (FCloseProc)
         FCloseProc(this);
-    setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 void TTeskRD00Form::DispVp() {
@@ -1626,6 +1626,32 @@ void TTeskRD00Form::RestoreSubForm() {
     if (!sub->isVisible())
         sub->show();
     raise();
+}
+
+void TTeskRD00Form::InitViewPoint(int RouteIdx, int EndFlag) {
+    TRDRouteList& L = *FAPEDATA->RouteList();
+    if (RouteIdx < 0 || RouteIdx >= L.Count() || !DriveGeometry)
+        return;
+    TRDRoute* r = L.Items(RouteIdx);
+    TDriveInfo d = *r->DriveInfo();
+    d.RSSta = r->FPlotSSta;
+    d.RESta = r->FPlotESta;
+    TDriveRouteList path(DriveGeometry.get());
+    try {
+        path.MakeDriveData(*r, d, d);
+    } catch (const EKelError&) {
+        return; // a route without drive settings gives no start point
+    }
+    TRDXYD p;
+    if (!path.drvXyd(EndFlag == 0 ? 0.0 : path.FDriveLen, p))
+        return;
+    FCurVP.eyeX = p.xx;
+    FCurVP.eyeY = p.yy;
+    FCurVP.eyeZ = p.hh + path.FEyeHeight;
+    FCurVP.AngleH = p.sc;
+    FCurVP.AngleV = p.vc;
+    DispVp();
+    GLRepaint();
 }
 
 } // namespace kel

@@ -110,6 +110,9 @@ public:
 
     // ---- viewpoints and the clipboard
     void DispVp();
+    // The eye at the start (EndFlag 0) or end of a route's drive; a
+    // negative index does nothing.
+    void InitViewPoint(int RouteIdx, int EndFlag);
     void itmViewDataCopyClick();
     void itmViewDataPasteClick();
 

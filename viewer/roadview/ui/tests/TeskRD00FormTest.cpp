@@ -155,6 +155,36 @@ TEST_F(HostedWindow, DriveByKeyEventsOnATestClock) {
     EXPECT_TRUE(Enabled(f, "itmListVP"));
 }
 
+TEST_F(HostedWindow, RouteEndsAndAStartWithoutTheSettingsDialog) {
+    TTeskRD00Form f;
+    ASSERT_TRUE(f.InitForm(records.AddDmyDataFileCtl(settings), nullptr));
+    f.DriveGeometry = std::make_unique<TStraightGeometry>();
+    TRDRoute* r = f.APEDATA()->RouteList()->Insert(0);
+    MakeRoute(*r, 0, 500);
+    *r->DriveInfo() = Drive(40, 0, 500);
+    r->DriveInfo()->EyeHeight = 1.2;
+    f.UpdateToolButton();
+    EXPECT_TRUE(Enabled(f, "btnStartDrive"));
+    f.InitViewPoint(0, 1);
+    EXPECT_NEAR(+f.GetVP().eyeX, 500, 1e-9);
+    EXPECT_NEAR(+f.GetVP().eyeZ, 10 + 1.2, 1e-9);
+    f.InitViewPoint(-1, 0);
+    EXPECT_NEAR(+f.GetVP().eyeX, 500, 1e-9) << "a negative index does nothing";
+    f.InitViewPoint(0, 0);
+    EXPECT_NEAR(+f.GetVP().eyeX, 0, 1e-9);
+    f.SetDriveClock(clock);
+    f.Action("btnStartDrive")->trigger();
+    ASSERT_TRUE(f.IsDriveing());
+    clock.t += 9000; // 100 m at 40 km/h
+    f.Drive().Pass();
+    EXPECT_NEAR(+f.GetVP().eyeX, 100, 1e-6);
+    f.Action("btnStartDrive")->trigger();
+    EXPECT_TRUE(f.Drive().Paused()) << "the start button pauses a running drive";
+    f.Action("btnStopDrive")->trigger();
+    f.Drive().Pass();
+    EXPECT_FALSE(f.IsDriveing());
+}
+
 TEST_F(HostedWindow, ViewParametersThroughTheClipboard) {
     TTeskRD00Form f;
     f.VMCtrl().SetZoomFact(321);
