@@ -1588,6 +1588,27 @@ bool TTeskRD00Form::DriveKeyDown(int QtKey, Qt::KeyboardModifiers Mods) {
 
 // ---- two-screen partner
 
+bool TTeskRD00Form::SelectSubForm(TTeskRD00Form*& ASubForm, int& ADivIdx) {
+    ASubForm = nullptr;
+    ADivIdx = -1;
+    std::vector<TTeskRD00Form*> forms;
+    std::vector<std::string> names;
+    for (int i = 0; i < GetFormCount(); ++i) {
+        TTeskRD00Form* f = GetFormItem(i);
+        if (f == this || f->IsDriveing() || f->FRequireForm || f->FSubForm)
+            continue;
+        forms.push_back(f);
+        names.push_back(f->GetDataName());
+    }
+    int chosen = -1, div = 0;
+    if (!RoadViewDialogs().SubForm || !RoadViewDialogs().SubForm(this, names, chosen, div) || chosen < 0 ||
+        chosen >= static_cast<int>(forms.size()))
+        return false;
+    ASubForm = forms[static_cast<std::size_t>(chosen)];
+    ADivIdx = std::clamp(div, 0, 3);
+    return true;
+}
+
 void TTeskRD00Form::ShowSubForm(TTeskRD00Form* ASubForm, int ADivIdx) {
     RestoreSubForm();
     if (!ASubForm || ASubForm == this)

@@ -117,6 +117,9 @@ public:
     void itmViewDataPasteClick();
 
     // ---- two-screen partner
+    // The partner choice among the registered windows that drive nothing
+    // and have no partner relation; false (nullptr, -1) on cancel.
+    bool SelectSubForm(TTeskRD00Form*& ASubForm, int& ADivIdx);
     void ShowSubForm(TTeskRD00Form* ASubForm, int ADivIdx);
     void AlignSubForm();
     void RestoreSubForm();
