@@ -49,6 +49,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 namespace kel {
 
@@ -547,10 +548,26 @@ void TTeskRD00Form::UpdateCaption() {
 
 void TTeskRD00Form::RecreateObj(bool Rebuild) {
     ShowBusy("表示データ構築中");
+    // The hidden output switches count only while the hidden output mode is on.
+    auto checked = [this](const char* name) {
+        QAction* a = Action(name);
+        return FHidden.HiddenMode() && a && a->isChecked();
+    };
+    TRDRouteList& routes = *FAPEDATA->RouteList();
+    routes.SetDivLine(checked("itmDivStraight"));
+    const bool pass = !FViewerMode;
+    if (pass)
+        routes.BeginMakeModel(checked("itmSlideMup"));
     struct Done {
         TTeskRD00Form* f;
-        ~Done() { f->HideBusy(); }
-    } done{this};
+        TRDRouteList& routes;
+        bool pass;
+        ~Done() {
+            if (pass)
+                routes.EndMakeModel();
+            f->HideBusy();
+        }
+    } done{this, routes, pass};
     if (Hooks.Recreate && FSceneLoaded)
         Hooks.Recreate(FRoad3DOrgPoint, Rebuild, FSwitches.DrawType);
     GLRepaint();
@@ -975,6 +992,20 @@ void TTeskRD00Form::BuildHostedDispMenu(QMenu* disp) {
     connect(generic, &QAction::triggered, this, [](bool on) {
         // Stored at once; the OpenGL driver is chosen when the next start loads it.
         SetGenericDrive(on);
+    });
+    // The hidden output submenu: shown while the hidden output or debug mode is on.
+    QMenu* hidden = disp->addMenu(Q(kHiddenWord));
+    hidden->setObjectName("mnuHidden");
+    hidden->menuAction()->setVisible(false);
+    for (const auto& [name, caption, on] : {std::tuple{"itmSlideMup", "マウントアップ上部を1mmずらす", true},
+                                           std::tuple{"itmDivStraight", "直線部も分割出力", false}}) {
+        QAction* a = AddItem(hidden, name, caption);
+        a->setCheckable(true);
+        a->setChecked(on);
+        connect(a, &QAction::triggered, this, [this] { RecreateObj(true); });
+    }
+    connect(disp, &QMenu::aboutToShow, this, [this, hidden] {
+        hidden->menuAction()->setVisible(FHidden.HiddenMode() || CheckOP(TRoadOpFunc::rfDebug));
     });
     QAction* viewSet = AddItem(disp, "itmViewSetting", "視界設定(&P)...");
     connect(viewSet, &QAction::triggered, this, [this] {

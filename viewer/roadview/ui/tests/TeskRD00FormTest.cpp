@@ -112,6 +112,19 @@ TEST_F(HostedWindow, TheHostedEntryLeavesViewerModeAndLoadsTheSettings) {
     EXPECT_TRUE(f.Menu("itmReadVP")->isEnabled());
     EXPECT_EQ(f.Menu("itmReadVP")->actions().size(), 1);
     EXPECT_FALSE(closed);
+
+    // The hidden word typed in lower case: the hidden output mode, marked in the caption.
+    for (const char c : std::string("zezizuz")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(&f, &press);
+    }
+    EXPECT_TRUE(f.HiddenWord().HiddenMode());
+    EXPECT_EQ(f.windowTitle().toStdString(), "[ZEZIZUZ]走行シミュレータ Velmar [走行データ] / [新仕様]");
+    QMenu* disp = f.Menu("mnuDisp");
+    ASSERT_NE(disp, nullptr);
+    emit disp->aboutToShow();
+    EXPECT_TRUE(f.Menu("mnuHidden")->menuAction()->isVisible());
+    emit disp->aboutToHide();
 }
 
 TEST_F(HostedWindow, DriveByKeyEventsOnATestClock) {
