@@ -130,12 +130,15 @@ struct TDriveScene {
         // The drive line: the road-surface points, drawn axes back to survey ones.
         TRDRoute* r = Doc->RouteList()->Items(0);
         std::vector<std::array<double, 3>> pts;
-        for (const auto& m : r->RomenModel)
+        // One strip of the surface: its quads run along the road.
+        if (!r->RomenModel.empty()) {
+            const auto& m = r->RomenModel.front();
             for (std::int32_t i = 0; i + 1 < m->VertexCount(); i += 4) {
                 const TPointX& a = *m->GetVertex(i);
                 const TPointX& b = *m->GetVertex(i + 1);
                 pts.push_back({(a.dY + b.dY) / 2 + Org.dX, (a.dX + b.dX) / 2 + Org.dY, (a.dZ + b.dZ) / 2 + Org.dZ});
             }
+        }
         Geo.Line.P.clear();
         Geo.Line.L.clear();
         double len = 0;
@@ -255,14 +258,27 @@ void Drive(benchmark::State& state, bool Direct) {
     win.Direct = Direct;
     using Clock = std::chrono::steady_clock;
     std::vector<double> stamps;
-    // 10 km in 600 frames: 60 km/h with 1 s of drive per frame.
+    // 10 km in 2,000 frames: 60 km/h with 0.3 s of drive per frame.
+    double covered = 0;
     for (auto _ : state) {
         if (!session.Driving())
             session.Begin(s.Path(60), &win);
-        clock.t += 1000;
+        clock.t += 300;
         session.Pass();
         stamps.push_back(std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+        if (stamps.size() == 1000) {
+            // What the frame shows: the share of pixels that are not the sky.
+            std::vector<std::uint8_t> px(static_cast<std::size_t>(kWidth) * kHeight * 4);
+            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            std::size_t drawn = 0;
+            for (std::size_t i = 0; i < px.size(); i += 4)
+                drawn += px[i] != (s.Back & 0xFF) || px[i + 1] != ((s.Back >> 8) & 0xFF) ||
+                         px[i + 2] != ((s.Back >> 16) & 0xFF);
+            covered = 100.0 * static_cast<double>(drawn) / (static_cast<double>(kWidth) * kHeight);
+        }
     }
+    state.counters["scene_pixels_pct"] = covered;
+    state.SetLabel(std::to_string(static_cast<int>(s.Route.FPlotESta)) + " m path");
     const double total = stamps.size() > 1 ? stamps.back() - stamps.front() : 0;
     // The slowest second: the fewest frames finished within any one second.
     std::size_t worst = stamps.size();
@@ -279,12 +295,12 @@ void Drive(benchmark::State& state, bool Direct) {
 void BM_DriveFrame(benchmark::State& state) {
     Drive(state, false);
 }
-BENCHMARK(BM_DriveFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
+BENCHMARK(BM_DriveFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
 
 void BM_DriveFrameDirect(benchmark::State& state) {
     Drive(state, true);
 }
-BENCHMARK(BM_DriveFrameDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_DriveFrameDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1200);
 
 void BM_HostedOpenToFirstFrame(benchmark::State& state) {
     if (Skip(state))
