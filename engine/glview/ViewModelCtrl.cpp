@@ -8,6 +8,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -423,7 +424,7 @@ void TViewModelCtrl::PlotModelVector() {
 std::string TViewModelCtrl::ViewValueText(double v) {
     char buf[512];
     if (!std::isfinite(v))
-        return "0.00000000";
+        return "0.0";
     const double a = std::fabs(v);
     // Digits of the integer part written without decimals.
     auto r0 = std::to_chars(buf, buf + sizeof buf, std::round(a), std::chars_format::fixed, 0);
@@ -507,6 +508,37 @@ void TViewModelCtrl::ViewDataFromClipBord(const std::vector<std::string>& AClipB
     FZoomFact = std::clamp(zoom, 1, 99999);
     FViewModel.VPoint = {vals[0], vals[1], vals[2]};
     FViewModel.MRotate = {vals[3], vals[4], vals[5]};
+}
+
+std::string ViewParamClipText(const TViewModelCtrl& C) {
+    std::vector<std::string> list{"3DViewParam=True"};
+    C.ViewDataToClipBord(list);
+    std::string text;
+    for (const auto& line : list)
+        text += line + "\r\n";
+    return text;
+}
+
+bool ApplyViewParamClipText(TViewModelCtrl& C, const std::string& Text) {
+    std::vector<std::string> list;
+    std::size_t p = 0;
+    while (p <= Text.size()) {
+        std::size_t e = Text.find_first_of("\r\n", p);
+        if (e == std::string::npos)
+            e = Text.size();
+        if (e > p)
+            list.push_back(Text.substr(p, e - p));
+        p = e + 1;
+    }
+    std::string flag;
+    if (!FindValue(list, "3DViewParam", flag) || flag.size() != 4)
+        return false;
+    for (auto& ch : flag)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (flag != "true")
+        return false;
+    C.ViewDataFromClipBord(list);
+    return true;
 }
 
 } // namespace kel

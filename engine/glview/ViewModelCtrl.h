@@ -122,7 +122,7 @@ public:
     int ImageHeight() const noexcept { return FImageH; }
 
     // The text of a clipboard value: 16 significant digits, trailing zeros
-    // trimmed to one decimal; NaN and infinities as "0.00000000".
+    // trimmed to one decimal; NaN and infinities as "0.0". Never locale-dependent.
     static std::string ViewValueText(double v);
 
 private:
@@ -151,5 +151,12 @@ private:
     int bkPointX = 0, bkPointY = 0;
     TViewModelRec bkViewModel;
 };
+
+// The "3DViewParam" clipboard text shared by both viewer windows: lines
+// "name=value" each ended by CR LF, "3DViewParam=True" first.
+std::string ViewParamClipText(const TViewModelCtrl& C);
+// When the text's "3DViewParam" reads "True" in any case, the control
+// takes its values (missing ones as zoom 100 and zeros); false otherwise.
+bool ApplyViewParamClipText(TViewModelCtrl& C, const std::string& Text);
 
 } // namespace kel

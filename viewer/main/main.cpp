@@ -7,6 +7,8 @@
 #include "viewer/modelview/ui/KelVM00Form.h"
 #include "viewer/modelview/ui/VersionCheck.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/roadmodel/RDDOVList.h"
+#include "viewer/roadview/RoadViewState.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -58,11 +61,25 @@ void StartNewVersionCheck(QWidget* Owner) {
 
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
-    const TStartOptions opts = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // "--hosted FILE": the window as a hosting design program opens it, over
+    // the settings file FILE with a stand-alone data-file record.
+    std::string hosted;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--hosted") {
+            hosted = args[i + 1];
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
+    const TStartOptions opts = ParseCommandLine(args);
     // The association is changed only when asked; a start never takes it over.
     if (HandleAssocSwitches(opts, ProgramPath(argv[0])))
         return 0;
 
+    // Hardware acceleration switched off by the user: the OpenGL driver
+    // reads this when it loads, so the switch takes effect at a start.
+    if (GetGenericDrive())
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     // The panels of the windows share their OpenGL objects.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -73,6 +90,18 @@ int main(int argc, char** argv) {
     InstallQtTextMetric();
     gdi::InstallQtTextRasterizer();
     gdi::InstallQtGlyphOutliner();
+
+    if (!hosted.empty()) {
+        std::error_code ec;
+        const std::string settings = std::filesystem::absolute(hosted, ec).lexically_normal().string();
+        TRDDmyDataFileCtl records;
+        TDataFileCtl* ctl = records.AddDmyDataFileCtl(ec ? hosted : settings);
+        auto form = std::make_unique<TTeskRD00Form>();
+        if (!form->InitForm(ctl, [](TTeskRD00Form*) { QCoreApplication::quit(); }))
+            return 1;
+        form->show();
+        return app.exec();
+    }
 
     std::string file;
     if (!opts.File.empty()) {

@@ -117,6 +117,9 @@ void TTeskAPE::Clear() {
     FOption.MakerColor = 0x0000FF;
     FOption.DovColor = 0x64C800;
     FPlatformBlock.clear();
+    FKeptChunks = {};
+    FPlnFileName.clear();
+    FMSTtime = {};
 }
 
 void TTeskAPE::LoadViewPoint(int nIdx) {

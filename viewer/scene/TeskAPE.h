@@ -4,6 +4,7 @@
 // images and the scene origin, with the "RERU3VA" 3D scene file.
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/SceneDrawings.h"
+#include "viewer/scene/SettingsFile.h"
 
 #include "engine/drawing/BrelPoint.h"
 #include "viewer/scene3d/Kel3DModel.h"
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +134,30 @@ public:
     // Block 3 of the scene block (platforms) as read; written back unchanged.
     const std::vector<std::uint8_t>& PlatformBlock() const noexcept { return FPlatformBlock; }
 
+    // ---- settings file (SettingsFile.cpp)
+    // Writes the settings file: the Reserved bytes of the options are zeroed
+    // first, the master time stamp is refreshed from the master file.
+    void SaveToStream(TStream& Stream);
+    // Reads the settings file into fresh parts and takes them over only
+    // when the whole file was read; on failure the document is unchanged
+    // and the error passes on ("APEファイルではありません",
+    // "このバージョンのAPEファイルは読み込めません", EReadError).
+    void LoadFromStream(TStream& Stream);
+    // Writes only when NeedSave; through a temporary renamed over the
+    // file. True when the file was written.
+    bool SaveToFile(const std::string& szFile);
+    // A missing file gives the cleared document.
+    void LoadFromFile(const std::string& szFile);
+    // True for an empty name, a missing file or one whose bytes differ
+    // from what SaveToStream writes now.
+    bool NeedSave(const std::string& FileName);
+    // The services routes read from a settings file get (data-file lookup).
+    void SetRouteServices(const TRDRouteServices* s) noexcept { FRouteServices = s; }
+    // The project's name for a plan file named in a settings file; the name
+    // stays when it answers empty.
+    std::function<std::string(const std::string&)> ProjectFileName;
+    const TAPEKeptChunks& KeptChunks() const noexcept { return FKeptChunks; }
+
 private:
     TAPEOPTION FOption{};
     TViewPoint FCurVP;
@@ -145,6 +171,9 @@ private:
     TGLPanelBase* FGLPanel = nullptr;
     std::vector<std::uint8_t> FPlatformBlock;
     std::unique_ptr<TSceneDrawings> FDrawings;
+
+    TAPEKeptChunks FKeptChunks;
+    const TRDRouteServices* FRouteServices = nullptr;
 };
 
 // Colour texts: "$" and six hexadecimal digits of the low 24 bits.

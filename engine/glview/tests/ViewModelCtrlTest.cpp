@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -186,8 +187,9 @@ TEST(ViewModelCtrl, ClipboardValueTexts) {
         {2.0, "2.0"},
         {-0.25, "-0.25"},
         {315.0, "315.0"},
-        {std::numeric_limits<double>::quiet_NaN(), "0.00000000"},
-        {std::numeric_limits<double>::infinity(), "0.00000000"},
+        {std::numeric_limits<double>::quiet_NaN(), "0.0"},
+        {std::numeric_limits<double>::infinity(), "0.0"},
+        {-std::numeric_limits<double>::infinity(), "0.0"},
         {0.1, "0.1"},
     };
     for (const auto& c : cases)
@@ -256,6 +258,44 @@ TEST(ViewModelCtrl, WheelZoomKeepsTheModelPointUnderThePointer) {
     EXPECT_NEAR(cx, ctrl.VPoint().x, 1e-6 * 500);
     EXPECT_NEAR(cy, ctrl.VPoint().y, 1e-6 * 500);
     panel.ReleaseContext();
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+// The clipboard text under a locale whose decimal separator is a comma.
+TEST(ViewModelCtrl, ViewParamClipTextIgnoresTheLocale) {
+    const char* prev = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = prev ? prev : "C";
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE");
+    TViewModelCtrl a;
+    a.SetZoomFact(250);
+    a.SetVPoint({1234.5, 2, std::numeric_limits<double>::quiet_NaN()});
+    a.SetMRotate({315, 0, 45});
+    const std::string t = ViewParamClipText(a);
+    EXPECT_EQ(t, "3DViewParam=True\r\nZoomFact=250\r\nVPoint.x=1234.5\r\nVPoint.y=2.0\r\nVPoint.z=0.0\r\n"
+                 "MRotate.x=315.0\r\nMRotate.y=0.0\r\nMRotate.z=45.0\r\n")
+        << (german ? "German locale" : "C locale");
+    TViewModelCtrl b;
+    ASSERT_TRUE(ApplyViewParamClipText(b, t));
+    EXPECT_EQ(b.ZoomFact(), 250);
+    EXPECT_EQ(b.VPoint(), (TVMPoint{1234.5, 2, 0}));
+    EXPECT_EQ(b.MRotate(), (TVMPoint{315, 0, 45}));
+    std::setlocale(LC_ALL, saved.c_str());
+
+    // "true" in any case with no values: zoom 100 and zeros.
+    ASSERT_TRUE(ApplyViewParamClipText(b, "3DViewParam=true"));
+    EXPECT_EQ(b.ZoomFact(), 100);
+    EXPECT_EQ(b.VPoint(), TVMPoint{});
+    EXPECT_EQ(b.MRotate(), TVMPoint{});
+    // Any other text changes nothing.
+    b.SetZoomFact(77);
+    for (const char* other : {"", "hello", "3DViewParam=False\r\nZoomFact=5", "3DViewParam=truex", "ZoomFact=5"})
+        EXPECT_FALSE(ApplyViewParamClipText(b, other)) << other;
+    EXPECT_EQ(b.ZoomFact(), 77);
 }
 
 } // namespace

@@ -6,6 +6,13 @@
 #include "viewer/roadview/SceneHeader.h"
 #include "viewer/roadview/ui/AboutBox.h"
 #include "viewer/roadview/ui/BusyNow.h"
+#include "viewer/roadview/ui/RoadViewDialogs.h"
+#include "viewer/roadview/RoadSimExport.h"
+#include "viewer/roadview/RouteDriveGeometry.h"
+#include "viewer/scene/RouteUnit.h"
+#include "viewer/roadmodel/RDDOVList.h"
+#include "engine/base/ProjectLib.h"
+#include "platform/sys/Codec.h"
 #include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/scene/TeskAPE.h"
 
@@ -17,7 +24,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -37,6 +50,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 namespace kel {
 
@@ -211,6 +225,26 @@ void TTeskRD00Form::FormCreate() {
     FHelpFile = FindHelpFile(GetRoadHelpName());
     FHelpContext = -1;
     LoadFormPosition(this);
+
+    // The drive: one pass per turn of the event loop while it runs.
+    FDrive = std::make_unique<TDriveSession>();
+    DriveGeometry = std::make_unique<TRouteDriveGeometry>();
+    FDriveTimer = new QTimer(this);
+    FDriveTimer->setObjectName("DriveTimer");
+    connect(FDriveTimer, &QTimer::timeout, this, [this] { DrivePass(); });
+    // The dialogs the dialogs module registered.
+    const TRoadViewDialogs& dlg = RoadViewDialogs();
+    if (dlg.DriveSetup)
+        DriveSetup = dlg.DriveSetup(*this);
+    if (dlg.PlanView)
+        HorzForm = dlg.PlanView(*this);
+    if (dlg.ChgViewPoint)
+        ChgViewPointForm = dlg.ChgViewPoint(*this);
+    if (QAction* g = Action("chkGeneric"))
+        g->setChecked(GetGenericDrive());
+    FillReadVPMenu();
+    FillRouteMenu();
+    UpdateToolButton();
 }
 
 void TTeskRD00Form::AttachScene() {
@@ -230,15 +264,7 @@ void TTeskRD00Form::BuildMenus() {
     QMenuBar* mb = menuBar();
     QMenu* file = mb->addMenu(Q("ファイル(&F)"));
     file->setObjectName("mnuFile");
-    QAction* open = AddItem(file, "itmOpen", "開く(&O)...");
-    open->setShortcut(QKeySequence::Open);
-    connect(open, &QAction::triggered, this, [this] { ExecOpen(); });
-    QMenu* reopen = file->addMenu(Q("再度開く(&R)"));
-    reopen->setObjectName("itmReOpen");
-    connect(reopen, &QMenu::aboutToShow, this, [this] { FillReOpenMenu(); });
-    file->addSeparator();
-    QAction* quit = AddItem(file, "itmExit", "終了(&X)");
-    connect(quit, &QAction::triggered, this, [this] { close(); });
+    BuildFileMenu(file);
 
     QMenu* disp = mb->addMenu(Q("表示(&D)"));
     disp->setObjectName("mnuDisp");
@@ -288,6 +314,8 @@ void TTeskRD00Form::BuildMenus() {
         connect(a, &QAction::triggered, this, [this, w, h] { SetGlAreaSize(w, h); });
     }
 
+    BuildHostedDispMenu(disp);
+
     QMenu* view = mb->addMenu(Q("視点(&V)"));
     view->setObjectName("mnuView");
     auto step = [this](QMenu* m, const char* name, const char* caption, int tag, QKeySequence key,
@@ -326,6 +354,10 @@ void TTeskRD00Form::BuildMenus() {
     step(view, "itmVMClear2", "正面", 1, QKeySequence(Qt::SHIFT | Qt::Key_Home),
          [this](int tag) { FVMCtrl.OnViewRotate(tag); });
 
+    BuildHostedViewMenu(view);
+    BuildDriveMenu();
+    BuildDebugMenu();
+
     QMenu* help = mb->addMenu(Q("ヘルプ(&H)"));
     help->setObjectName("mnuHelp");
     QAction* contents = AddItem(help, "itmHelp", "目次(&C)");
@@ -337,6 +369,11 @@ void TTeskRD00Form::BuildMenus() {
                            mtInformation, {mbOK}, 0);
     });
 
+    QAction* keyRef = AddItem(help, "itmKeyRef", "視点キー操作リファレンス");
+    connect(keyRef, &QAction::triggered, this, [this] {
+        if (RoadViewDialogs().KeyHelp)
+            RoadViewDialogs().KeyHelp(this);
+    });
     QAction* about = AddItem(help, "itmAbout", "バージョン情報(&A)...");
     connect(about, &QAction::triggered, this, [this] { ShowAboutBox(this); });
 
@@ -350,6 +387,12 @@ void TTeskRD00Form::BuildMenus() {
     btnInit->setObjectName("btnInitView");
     connect(btnInit, &QAction::triggered, this, [this] { btnInitViewClick(); });
     ToolBar1->addAction(Action("itmWire"));
+    BuildHostedToolBar();
+    // Every menu of the bar: its open time is not driven.
+    for (QMenu* m : mb->findChildren<QMenu*>()) {
+        connect(m, &QMenu::aboutToShow, this, [this] { MenuLoopEnter(); });
+        connect(m, &QMenu::aboutToHide, this, [this] { MenuLoopExit(); });
+    }
 }
 
 void TTeskRD00Form::Init3DBrowser(const std::string& FileName) {
@@ -495,6 +538,11 @@ void TTeskRD00Form::ApplyOptions() {
 }
 
 void TTeskRD00Form::UpdateCaption() {
+    if (!FViewerMode) {
+        setWindowTitle(QString::fromStdString(HostedCaption(FRoadMode, GetDataName(), FHidden.DebugCount(),
+                                                            FHidden.HiddenMode(), FAPEDATA->ACOperation())));
+        return;
+    }
     if (FViewerMode && !FBrwFile.empty())
         setWindowTitle(QString::fromUtf8("Orv-3D Viewer Velmar") + "[" + QString::fromStdString(FBrwFile) +
                        "]");
@@ -502,10 +550,26 @@ void TTeskRD00Form::UpdateCaption() {
 
 void TTeskRD00Form::RecreateObj(bool Rebuild) {
     ShowBusy("表示データ構築中");
+    // The hidden output switches count only while the hidden output mode is on.
+    auto checked = [this](const char* name) {
+        QAction* a = Action(name);
+        return FHidden.HiddenMode() && a && a->isChecked();
+    };
+    TRDRouteList& routes = *FAPEDATA->RouteList();
+    routes.SetDivLine(checked("itmDivStraight"));
+    const bool pass = !FViewerMode;
+    if (pass)
+        routes.BeginMakeModel(checked("itmSlideMup"));
     struct Done {
         TTeskRD00Form* f;
-        ~Done() { f->HideBusy(); }
-    } done{this};
+        TRDRouteList& routes;
+        bool pass;
+        ~Done() {
+            if (pass)
+                routes.EndMakeModel();
+            f->HideBusy();
+        }
+    } done{this, routes, pass};
     if (Hooks.Recreate && FSceneLoaded)
         Hooks.Recreate(FRoad3DOrgPoint, Rebuild, FSwitches.DrawType);
     GLRepaint();
@@ -646,7 +710,7 @@ bool TTeskRD00Form::FormKeyDown(int QtKey, Qt::KeyboardModifiers Mods) {
         return true;
     }
     if (DriveFlg)
-        return false;
+        return DriveKeyDown(QtKey, Mods);
     const std::uint16_t vk = VirtualKeyOf(QtKey);
     if (!vk)
         return false;
@@ -658,11 +722,35 @@ bool TTeskRD00Form::FormKeyDown(int QtKey, Qt::KeyboardModifiers Mods) {
 }
 
 void TTeskRD00Form::keyPressEvent(QKeyEvent* e) {
-    if (!FormKeyDown(e->key(), e->modifiers()))
-        QMainWindow::keyPressEvent(e);
+    if (!e->isAutoRepeat() && std::find(FKeysDown.begin(), FKeysDown.end(), e->key()) == FKeysDown.end())
+        FKeysDown.push_back(e->key());
+    if (FormKeyDown(e->key(), e->modifiers()))
+        return;
+    // Characters typed into the window: the hidden word and the debug chord.
+    const QString text = e->text();
+    if (!text.isEmpty() && !FViewerMode) {
+        const bool chord = (e->modifiers() & Qt::ShiftModifier) && (e->modifiers() & Qt::ControlModifier) &&
+                           std::count(FKeysDown.begin(), FKeysDown.end(), Qt::Key_K) &&
+                           std::count(FKeysDown.begin(), FKeysDown.end(), Qt::Key_L);
+        bool rebuild = false;
+        for (const char32_t c : text.toUcs4())
+            rebuild |= FHidden.KeyPress(c, chord);
+        if (FHidden.DebugMode())
+            FRoadOpFunc |= OpBit(TRoadOpFunc::rfDebug);
+        else
+            FRoadOpFunc &= static_cast<TRoadOpFuncs>(~OpBit(TRoadOpFunc::rfDebug));
+        if (rebuild)
+            RecreateObj(false);
+        UpdateToolButton();
+        UpdateCaption();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
 }
 
 void TTeskRD00Form::keyReleaseEvent(QKeyEvent* e) {
+    if (!e->isAutoRepeat())
+        std::erase(FKeysDown, e->key());
     if (FDrag)
         FormKeyDown(0, e->modifiers());
     QMainWindow::keyReleaseEvent(e);
@@ -791,9 +879,38 @@ void TTeskRD00Form::SetGlAreaSize(int W, int H) {
 void TTeskRD00Form::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     FVMCtrl.OnResize();
+    AlignSubForm();
 }
 
 void TTeskRD00Form::closeEvent(QCloseEvent* e) {
+    if (!FViewerMode) {
+        // While driving the window stays; the drive ends first and closes it.
+        if (DriveFlg) {
+            if (!FRequireForm) {
+                FDrive->RequestStop();
+                FDriveEndAndClose = true;
+            }
+            e->ignore();
+            return;
+        }
+        const QString q = QString::fromStdString(GetDataName() + "\r\n" + FSettingsFile + "\rを保存しますか？");
+        const auto answer = QMessageBox::question(this, Q("確認"), q,
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) {
+            e->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Yes) {
+            try {
+                SaveSettings();
+            } catch (const std::exception& ex) {
+                dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+                e->ignore();
+                return;
+            }
+        }
+        FormClose();
+    }
     SaveFormPosition(this);
     // The model viewer opens next time where the road viewer was closed.
     QWidget companion;
@@ -809,6 +926,786 @@ void TTeskRD00Form::ShowHelpContents() {
     if (FHelpContext > 0 && HelpFileCommand(FHelpFile, HELP_CONTEXT, GetHelpContextId(FHelpContext)))
         return;
     HelpFileCommand(FHelpFile, HELP_CONTENTS, 0);
+}
+
+// ---- menus of the hosted window (one function per group)
+
+void TTeskRD00Form::BuildFileMenu(QMenu* file) {
+    QAction* open = AddItem(file, "itmOpen", "開く(&O)...");
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, [this] { ExecOpen(); });
+    QAction* newOpen = AddItem(file, "itmNewOpen", "新しいウィンドウで開く(&N)...");
+    connect(newOpen, &QAction::triggered, this, [this] {
+        const QString name = QFileDialog::getOpenFileName(this, Q("新しいウィンドウで図面を開く"), QString(),
+                                                          Q("Orv 3Dモデルファイル(*.orv3d)"));
+        if (name.isEmpty())
+            return;
+        if (FBrwFile.empty()) {
+            OpenViewerFile(name.toStdString());
+            return;
+        }
+        if (QFileInfo(name).suffix().compare("orv3d", Qt::CaseInsensitive) != 0) {
+            dwaMessageDlgOwned(this, "未対応の形式です", mtWarning, {mbOK}, 0);
+            return;
+        }
+        // A new process with its arguments as a list: no command string is composed.
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {name, "--no-splash"});
+    });
+    QMenu* reopen = file->addMenu(Q("再度開く(&R)"));
+    reopen->setObjectName("itmReOpen");
+    connect(reopen, &QMenu::aboutToShow, this, [this] { FillReOpenMenu(); });
+    file->addSeparator()->setObjectName("N2");
+    QAction* route = AddItem(file, "itmSelectRoute", "表示線形設定(&V)...");
+    connect(route, &QAction::triggered, this, [this] {
+        if (!RoadViewDialogs().DisplayData)
+            return;
+        MenuLoopEnter();
+        RoadViewDialogs().DisplayData(this, *FAPEDATA, DriveFlg, [this] {
+            if (DriveSetup)
+                DriveSetup->RouteListChanged();
+            if (HorzForm)
+                HorzForm->RouteListChanged();
+            if (ChgViewPointForm)
+                ChgViewPointForm->RouteListChanged();
+            FillRouteMenu();
+            GLRepaint();
+            UpdateToolButton();
+        });
+        MenuLoopExit();
+    });
+    QAction* save = AddItem(file, "btnSave", "上書き保存(&F)...");
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, [this] {
+        const QString q = QString::fromStdString(GetDataName() + "\r\n" + FSettingsFile + "\rを保存しますか？");
+        if (QMessageBox::question(this, Q("確認"), q, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            SaveSettings();
+    });
+    QAction* exp = AddItem(file, "itmURvinRoad", "UC-win/Roadデータエクスポート");
+    connect(exp, &QAction::triggered, this, [this] { itmURvinRoadClick(); });
+    file->addSeparator()->setObjectName("N10");
+    QAction* quit = AddItem(file, "itmExit", "終了(&X)");
+    connect(quit, &QAction::triggered, this, [this] { close(); });
+}
+
+void TTeskRD00Form::BuildHostedDispMenu(QMenu* disp) {
+    disp->addSeparator()->setObjectName("N26");
+    QAction* generic = AddItem(disp, "chkGeneric", "ハードウェアアクセラレータを無効化(&G)");
+    generic->setCheckable(true);
+    connect(generic, &QAction::triggered, this, [](bool on) {
+        // Stored at once; the OpenGL driver is chosen when the next start loads it.
+        SetGenericDrive(on);
+    });
+    // The hidden output submenu: shown while the hidden output or debug mode is on.
+    QMenu* hidden = disp->addMenu(Q(kHiddenWord));
+    hidden->setObjectName("mnuHidden");
+    hidden->menuAction()->setVisible(false);
+    for (const auto& [name, caption, on] : {std::tuple{"itmSlideMup", "マウントアップ上部を1mmずらす", true},
+                                           std::tuple{"itmDivStraight", "直線部も分割出力", false}}) {
+        QAction* a = AddItem(hidden, name, caption);
+        a->setCheckable(true);
+        a->setChecked(on);
+        connect(a, &QAction::triggered, this, [this] { RecreateObj(true); });
+    }
+    connect(disp, &QMenu::aboutToShow, this, [this, hidden] {
+        hidden->menuAction()->setVisible(FHidden.HiddenMode() || CheckOP(TRoadOpFunc::rfDebug));
+    });
+    QAction* viewSet = AddItem(disp, "itmViewSetting", "視界設定(&P)...");
+    connect(viewSet, &QAction::triggered, this, [this] {
+        if (!RoadViewDialogs().ViewSettings)
+            return;
+        double fov = FAPEDATA->Option().AngleOfView;
+        int vis = FAPEDATA->Option().VisibilityLength;
+        MenuLoopEnter();
+        const bool ok = RoadViewDialogs().ViewSettings(this, fov, vis);
+        MenuLoopExit();
+        if (!ok)
+            return;
+        FAPEDATA->Option().AngleOfView = fov;
+        FAPEDATA->Option().VisibilityLength = vis;
+        GLPanel->Perspective().eyeFovy = fov * 57.29577951308232;
+        GLPanel->Perspective().eyeFar = vis;
+        GLRepaint();
+    });
+    QAction* colors = AddItem(disp, "itmCommonColor", "共通部の色設定(&C)...");
+    connect(colors, &QAction::triggered, this, [this] {
+        if (!RoadViewDialogs().CommonColor)
+            return;
+        MenuLoopEnter();
+        const bool changed = RoadViewDialogs().CommonColor(this, FRoadMode, *FAPEDATA);
+        MenuLoopExit();
+        if (changed) {
+            ApplyOptions();
+            RecreateObj(true);
+        }
+    });
+}
+
+void TTeskRD00Form::BuildHostedViewMenu(QMenu* view) {
+    view->addSeparator()->setObjectName("N5");
+    QAction* saveVP = AddItem(view, "itmSaveVP", "視点保存(&S)...");
+    saveVP->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(saveVP, &QAction::triggered, this, [this] {
+        TViewPointList list;
+        for (const auto& [n, vp] : FAPEDATA->VPList())
+            list.Add(n, vp);
+        MenuLoopEnter();
+        TViewPointNameDialog dlg;
+        if (RoadViewDialogs().ViewPointName)
+            dlg = RoadViewDialogs().ViewPointName(this);
+        else
+            dlg = [](TVPDialogMode, TViewPointList& L, const TViewPoint& VP, const std::string& Proposed,
+                     std::int32_t) {
+                L.Add(Proposed, VP);
+                return true;
+            };
+        const bool saved = list.SaveVP(FCurVP, dlg);
+        MenuLoopExit();
+        if (saved) {
+            FAPEDATA->VPList().clear();
+            for (int i = 0; i < list.Count(); ++i)
+                FAPEDATA->VPList().emplace_back(list.GetName(i), list.GetViewPoint(i));
+        }
+        FillReadVPMenu();
+    });
+    QAction* listVP = AddItem(view, "itmListVP", "視点一覧(&I)...");
+    listVP->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(listVP, &QAction::triggered, this, [this] {
+        if (!RoadViewDialogs().ViewPointList)
+            return;
+        MenuLoopEnter();
+        RoadViewDialogs().ViewPointList(this, *FAPEDATA);
+        MenuLoopExit();
+        FillReadVPMenu();
+    });
+    QMenu* read = view->addMenu(Q("視点読み込み(&L)"));
+    read->setObjectName("itmReadVP");
+    QMenu* routes = view->addMenu(Q("視点を線形の開始・終了測点へ移動(&R)"));
+    routes->setObjectName("itmInitViewPoint");
+    QAction* chg = AddItem(view, "itmChgViewPoint", "視点座標入力(&A)...");
+    connect(chg, &QAction::triggered, this, [this] {
+        if (!ChgViewPointForm)
+            return;
+        ChgViewPointForm->InitDisp();
+        ChgViewPointForm->ShowForm();
+    });
+    QAction* horz = AddItem(view, "itmHorz", "簡易平面図表示(&T)");
+    connect(horz, &QAction::triggered, this, [this] {
+        if (!HorzForm)
+            return;
+        HorzForm->RedrawRoutes();
+        HorzForm->ShowForm();
+    });
+    QAction* bird = AddItem(view, "itmBirdView", "上空表示(&B)");
+    bird->setCheckable(true);
+    connect(bird, &QAction::triggered, this, [this](bool on) {
+        FAPEDATA->Option().BirdView = on;
+        GLRepaint();
+        if (FSubForm)
+            if (QAction* b = FSubForm->Action("itmBirdView"))
+                b->trigger();
+    });
+    QAction* copy = AddItem(view, "itmViewDataCopy", "視点をクリップボードにコピー");
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(copy, &QAction::triggered, this, [this] { itmViewDataCopyClick(); });
+    QAction* paste = AddItem(view, "itmViewDataPaste", "視点をクリップボードから貼り付け");
+    paste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    connect(paste, &QAction::triggered, this, [this] { itmViewDataPasteClick(); });
+}
+
+void TTeskRD00Form::BuildDriveMenu() {
+    QMenu* drive = menuBar()->addMenu(Q("走行(&D)"));
+    drive->setObjectName("itmDrive");
+    QAction* start = AddItem(drive, "itmStartDrive", "開始/再開/一時停止(&S)");
+    connect(start, &QAction::triggered, this, [this] { itmStartDriveClick(true); });
+    QAction* stop = AddItem(drive, "itmStopDrive", "停止(&E)");
+    connect(stop, &QAction::triggered, this, [this] { itmStopDriveClick(); });
+    // The step reads Shift and Ctrl at the moment of the click.
+    auto step = [this](const char* name, const char* caption, void (TDriveSession::*request)(bool, bool)) {
+        QAction* a = AddItem(Menu("itmDrive"), name, caption);
+        connect(a, &QAction::triggered, this, [this, request] {
+            const auto m = QGuiApplication::queryKeyboardModifiers();
+            ((*FDrive).*request)(m & Qt::ShiftModifier, m & Qt::ControlModifier);
+        });
+    };
+    step("itmReturn", "位置を戻す(&R)", &TDriveSession::RequestReturn);
+    step("itmProceed", "位置を進める(&P)", &TDriveSession::RequestProceed);
+}
+
+void TTeskRD00Form::BuildDebugMenu() {
+    QMenu* debug = menuBar()->addMenu(Q("Debug"));
+    debug->setObjectName("mnuDebug");
+    QAction* again = AddItem(debug, "itmRecreate", "オブジェクト再作成");
+    connect(again, &QAction::triggered, this, [this] { RecreateObj(true); });
+}
+
+void TTeskRD00Form::BuildHostedToolBar() {
+    auto button = [this](const char* name, const char* caption, std::function<void()> f) {
+        QAction* a = ToolBar1->addAction(Q(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(Q(caption));
+        connect(a, &QAction::triggered, this, std::move(f));
+        return a;
+    };
+    ToolBar1->addSeparator()->setObjectName("ToolButton3");
+    button("btnStartDrive", "開始", [this] { itmStartDriveClick(false); });
+    button("btnStopDrive", "停止", [this] { itmStopDriveClick(); });
+    button("btnReturn", "位置を戻す", [this] { Action("itmReturn")->trigger(); });
+    button("btnProceed", "位置を進める", [this] { Action("itmProceed")->trigger(); });
+    button("btnAddPause", "停止位置追加", [this] { FDrive->RequestAddPause(); });
+    ToolBar1->addSeparator()->setObjectName("ToolButton7");
+    button("btnSaveVP", "視点保存", [this] { Action("itmSaveVP")->trigger(); });
+    button("btnListVP", "視点一覧", [this] { Action("itmListVP")->trigger(); });
+    button("btnBirdView", "上空表示切り替え", [this] { Action("itmBirdView")->trigger(); });
+}
+
+void TTeskRD00Form::FillReadVPMenu() {
+    QMenu* m = Menu("itmReadVP");
+    if (!m)
+        return;
+    m->clear();
+    const auto& list = FAPEDATA->VPList();
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        QAction* a = m->addAction(QString::fromStdString(list[static_cast<std::size_t>(i)].first));
+        a->setData(i);
+        connect(a, &QAction::triggered, this, [this, i] {
+            FAPEDATA->LoadViewPoint(i);
+            FCurVP = *FAPEDATA->CurVP();
+            DispVp();
+            GLRepaint();
+        });
+    }
+    m->setEnabled(!list.empty());
+}
+
+void TTeskRD00Form::FillRouteMenu() {
+    QMenu* m = Menu("itmInitViewPoint");
+    if (!m)
+        return;
+    m->clear();
+    const auto names = FAPEDATA->RouteList()->NameStrings();
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        QMenu* sub = m->addMenu(QString::fromStdString(names[static_cast<std::size_t>(i)]));
+        sub->menuAction()->setData(i);
+        for (int tag = 0; tag < 2; ++tag) {
+            QAction* a = sub->addAction(Q(tag == 0 ? "開始測点" : "終了測点"));
+            a->setData(tag);
+            connect(a, &QAction::triggered, this, [this, i, tag] { InitViewPoint(i, tag); });
+        }
+    }
+    m->setEnabled(!names.empty());
+}
+
+// ---- window state
+
+TRoadViewState TTeskRD00Form::State() const {
+    TRoadViewState s;
+    s.ViewerMode = FViewerMode;
+    s.RoadMode = FRoadMode;
+    s.Driving = FDrive && FDrive->Driving();
+    s.Paused = FDrive && FDrive->Paused();
+    s.HasRoute = FAPEDATA->RouteList()->Count() > 0;
+    s.Granted = FRoadOpFunc;
+    return s;
+}
+
+void TTeskRD00Form::UpdateToolButton() {
+    DriveFlg = FDrive && FDrive->Driving();
+    FDrivePause = FDrive && FDrive->Paused();
+    for (const auto& [name, face] : RoadViewItemFaces(State())) {
+        QAction* a = Action(name.c_str());
+        if (!a)
+            if (QMenu* m = Menu(name.c_str()))
+                a = m->menuAction();
+        if (!a)
+            continue;
+        if (face.Visible)
+            a->setVisible(*face.Visible);
+        if (face.Enabled)
+            a->setEnabled(*face.Enabled);
+        if (face.Caption)
+            a->setText(QString::fromStdString(*face.Caption));
+        if (face.Hint)
+            a->setToolTip(QString::fromStdString(*face.Hint));
+        if (face.ImageIndex)
+            a->setProperty("ImageIndex", *face.ImageIndex);
+    }
+    if (DriveFlg && ChgViewPointForm)
+        ChgViewPointForm->HideForm();
+}
+
+std::string TTeskRD00Form::GetDataName() const {
+    if (!FDataFileCtl)
+        return {};
+    if (FDataFileCtl->lpText)
+        return Utf16ToUtf8(FDataFileCtl->lpText);
+    return std::filesystem::path(FSettingsFile).stem().string();
+}
+
+bool TTeskRD00Form::SaveSettings() {
+    if (DriveSetup)
+        FAPEDATA->Option().DriveIc = DriveSetup->GetDriveIcFlag();
+    *FAPEDATA->CurVP() = FCurVP;
+    SwitchesToOptions();
+    return FAPEDATA->SaveToFile(FSettingsFile);
+}
+
+void TTeskRD00Form::SwitchesToOptions() {
+    TAPEOPTION& o = FAPEDATA->Option();
+    o.PlotRomen = FSwitches.PlotRomen;
+    o.PlotWLine = FSwitches.PlotWLine;
+    o.PlotNori = FSwitches.PlotNori;
+    o.PlotGen = FSwitches.PlotGen;
+    o.PlotOfkPitch = FSwitches.PlotOfkPitch;
+    o.PlotRamp = FSwitches.PlotRamp;
+    o.PlotBarrier = FSwitches.PlotBarrier;
+    o.PlotGuard = FSwitches.PlotGuard;
+    o.PlotSecchi = FSwitches.PlotSecchi;
+    o.PlotSign = FSwitches.PlotSign;
+    o.PlotBrd = FSwitches.PlotBrd;
+    o.PlotTnl = FSwitches.PlotTnl;
+    o.PlotBox = FSwitches.PlotBox;
+    o.PlotSurface = FSwitches.PlotSurface;
+    o.PlotPoint = FSwitches.PlotPoint;
+    o.PlotShape = FSwitches.PlotShape;
+    o.PlotContour = FSwitches.PlotContour;
+    FAPEDATA->SetDrawType(FSwitches.DrawType);
+}
+
+// ---- hosted entry
+
+bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) {
+    FDataFileCtl = DataFileCtl;
+    FCloseProc = std::move(CloseProc);
+    FSettingsFile = DataFileCtl && DataFileCtl->lpName ? Utf16ToUtf8(DataFileCtl->lpName) : std::string();
+    if (QScreen* scr = QGuiApplication::primaryScreen(); scr && scr->depth() < 15) {
+        dwaMessageDlgOwned(this, "本機能を使用するには、画面の色をHighColor(15bit)以上に設定してください", mtError,
+                           {mbOK}, 0);
+        return false;
+    }
+    if (GLPanel->isValid() && !GLPanel->GLVersion().empty() && GLPanel->GLVersion() < "1.1") {
+        dwaMessageDlgOwned(this, "本機能を使用するには、OpenGL Version1.1 以上が必要です", mtError, {mbOK}, 0);
+        return false;
+    }
+    try {
+        // Hosted mode: the window and its lists leave viewer mode first, so
+        // that the scene is built from the design data.
+        FViewerMode = false;
+        FAPEDATA->RouteList()->SetIsViewerMode(false);
+        FRoadMode = !IsRailwayHost();
+        FRoadOpFunc = FRoadMode ? static_cast<TRoadOpFuncs>(OpBit(TRoadOpFunc::rfIC) | OpBit(TRoadOpFunc::rfXML)) : 0;
+        FAPEDATA->LoadFromFile(FSettingsFile);
+        const TAPEOPTION& o = FAPEDATA->Option();
+        GLPanel->Perspective().eyeFovy = o.AngleOfView * 57.29577951308232;
+        GLPanel->Perspective().eyeFar = o.VisibilityLength;
+        ApplyOptions();
+        if (FAPEDATA->ACOperation() == TACOperation::acoNone) {
+            if (!FRoadMode) {
+                FAPEDATA->SetACOperation(TACOperation::acoNormal);
+            } else if (RoadViewDialogs().SlopeSpec) {
+                const int v = RoadViewDialogs().SlopeSpec(this, 2);
+                if (v >= 1 && v <= 3)
+                    FAPEDATA->SetACOperation(static_cast<TACOperation>(v));
+            }
+        }
+    } catch (const std::exception& ex) {
+        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+        return false;
+    }
+    if (DriveSetup) {
+        DriveSetup->Init(FAPEDATA->Option().DriveIc, FRoadMode);
+        DriveSetup->RouteListChanged();
+    }
+    if (HorzForm)
+        HorzForm->RouteListChanged();
+    FillRouteMenu();
+    FillReadVPMenu();
+    UpdateCaption();
+    UpdateToolButton();
+    if (QAction* b = Action("itmBirdView"))
+        b->setChecked(FAPEDATA->Option().BirdView);
+    SetupLighting();
+    try {
+        FSceneLoaded = true;
+        FAPEDATA->InitOrgPoint();
+        FRoad3DOrgPoint = *FAPEDATA->OrgPoint();
+        RecreateObj(true);
+    } catch (const std::exception& ex) {
+        HideBusy();
+        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+        return false;
+    }
+    FCurVP = *FAPEDATA->CurVP();
+    DispVp();
+    RegisterForm(this);
+    return true;
+}
+
+void TTeskRD00Form::FormClose() {
+    if (FRequireForm)
+        FRequireForm->RestoreSubForm();
+    else if (FSubForm)
+        RestoreSubForm();
+    if (FCloseProc)
+        FCloseProc(this);
+}
+
+void TTeskRD00Form::DispVp() {
+    FStatus[0]->setText(QString::asprintf("VP %.3f, %.3f, %.3f", FCurVP.eyeX, FCurVP.eyeY, FCurVP.eyeZ));
+    if (HorzForm && HorzForm->IsShown())
+        HorzForm->RedrawRoutes();
+}
+
+// ---- clipboard
+
+void TTeskRD00Form::itmViewDataCopyClick() {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ViewParamClipText(FVMCtrl)));
+}
+
+void TTeskRD00Form::itmViewDataPasteClick() {
+    if (ApplyViewParamClipText(FVMCtrl, QGuiApplication::clipboard()->text().toStdString()))
+        GLRepaint();
+}
+
+// ---- export
+
+void TTeskRD00Form::itmURvinRoadClick() {
+    try {
+        std::vector<TRoadSimRoute> routes;
+        const TRDRouteList& L = *FAPEDATA->RouteList();
+        for (int i = 0; i < L.Count(); ++i) {
+            const TRDRoute* r = L.Items(i);
+            const TDataFileCtl* c = r->DataFileCtl();
+            routes.push_back({c && c->lpName ? Utf16ToUtf8(c->lpName) : std::string(), r->JsfIdx(), r->OfkIdx()});
+        }
+        ExportToRoadSimulation(this, GetDataName(), routes);
+    } catch (const std::exception& ex) {
+        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+    }
+}
+
+// ---- drive-through
+
+void TTeskRD00Form::SetDriveClock(IMonotonicClock& Clock) {
+    if (!FDrive->Driving())
+        FDrive = std::make_unique<TDriveSession>(Clock);
+}
+
+void TTeskRD00Form::MenuLoopEnter() {
+    FDrive->MenuLoopEnter();
+}
+
+void TTeskRD00Form::MenuLoopExit() {
+    FDrive->MenuLoopExit();
+}
+
+void TTeskRD00Form::itmStartDriveClick(bool FromMenu) {
+    FViewerMode = false; // left for good
+    if (!FDrive->Driving()) {
+        DriveStart();
+        return;
+    }
+    FDrive->TogglePause(FromMenu);
+    UpdateDriveTimer();
+    UpdateToolButton();
+    if (FSubForm)
+        FSubForm->UpdateToolButton();
+}
+
+void TTeskRD00Form::itmStopDriveClick() {
+    if (FDrive->Driving()) {
+        FDrive->RequestStop();
+        GLRepaint();
+    }
+}
+
+void TTeskRD00Form::DriveStart() {
+    TRDRouteList& L = *FAPEDATA->RouteList();
+    if (L.Count() == 0 || FDrive->Driving())
+        return;
+    int idx = FAPEDATA->Option().DriveIndex;
+    TTeskRD00Form* partner = nullptr;
+    if (DriveSetup) {
+        DriveSetup->SetViewerMode(FViewerMode);
+        MenuLoopEnter();
+        const auto r = DriveSetup->Execute();
+        MenuLoopExit();
+        if (r != IDriveSetupDialog::drDrive)
+            return; // movies are written by the output commands
+        idx = DriveSetup->GetSelectIndex();
+        FAPEDATA->Option().DriveIndex = idx;
+        if (DriveSetup->GetDrive2Screen() && IsRegisteredForm(DriveSetup->GetSubForm()))
+            partner = DriveSetup->GetSubForm();
+        FDrive->PreviewsOnePause = DriveSetup->GetIsDrivePause();
+        FDrive->DrivesOverIC = DriveSetup->GetDriveIC();
+    }
+    FDriveEndAndClose = false;
+    if (idx < 0 || idx >= L.Count())
+        idx = 0;
+    if (!DriveGeometry)
+        return;
+    TRDRoute* route = L.Items(idx);
+    auto path = std::make_unique<TDriveRouteList>(DriveGeometry.get());
+    ShowBusy("走行データ作成中");
+    try {
+        TDriveInfo d = *route->DriveInfo();
+        if (d.SpFlg) {
+            if (d.RevFlg)
+                d.RSSta += 5;
+            else
+                d.RESta -= 5;
+        }
+        path->MakeDriveData(*route, d, d);
+    } catch (...) {
+        HideBusy();
+        throw;
+    }
+    HideBusy();
+    std::unique_ptr<TDriveRouteList> partnerPath;
+    if (partner && partner->DriveGeometry && partner->APEDATA()->RouteList()->Count() > 0) {
+        TTeskAPE& pd = *partner->APEDATA();
+        int pi = pd.Option().DriveIndex;
+        if (pi < 0 || pi >= pd.RouteList()->Count())
+            pi = 0;
+        TRDRoute* pr = pd.RouteList()->Items(pi);
+        partnerPath = std::make_unique<TDriveRouteList>(partner->DriveGeometry.get());
+        partnerPath->MakeDriveData(*pr, *pr->DriveInfo(), *pr->DriveInfo());
+        ShowSubForm(partner, DriveSetup ? DriveSetup->GetScreenDivIdx() : 0);
+    }
+    BeginDrive(std::move(path), std::move(partnerPath));
+}
+
+void TTeskRD00Form::BeginDrive(std::unique_ptr<TDriveRouteList> Path, std::unique_ptr<TDriveRouteList> PartnerPath) {
+    if (!Path || FDrive->Driving())
+        return;
+    FDrive->RailwayHost = !FRoadMode;
+    FDrive->HasRvinRoute = FAPEDATA->RouteList()->IsExistRvinRoute();
+    FDrive->ShowRate = [this](const std::string& t) { FStatus[1]->setText(QString::fromStdString(t)); };
+    FDrive->Message = [this](const std::string& t) { dwaMessageDlgOwned(this, t, mtWarning, {mbOK}, 0); };
+    FDrive->StationText = [](const TRDXYD& p) {
+        return std::string("線形:") + (p.Route ? p.Route->Name() : std::string()) + ", 測点:" +
+               QString::number(p.sta, 'f', 3).toStdString();
+    };
+    FDrive->AddPauseAt = [this](TRDRouteData*, std::int32_t RouteIdx, double Sta) {
+        if (!RoadViewDialogs().AddPause)
+            return;
+        TRDRouteList& L = *FAPEDATA->RouteList();
+        const int idx = FAPEDATA->Option().DriveIndex;
+        if (idx < 0 || idx >= L.Count())
+            return;
+        MenuLoopEnter();
+        RoadViewDialogs().AddPause(this, *L.Items(idx)->DriveInfo(), RouteIdx, Sta);
+        MenuLoopExit();
+    };
+    FDrive->PauseCount = [this] {
+        TRDRouteList& L = *FAPEDATA->RouteList();
+        const int idx = FAPEDATA->Option().DriveIndex;
+        return idx >= 0 && idx < L.Count() ? static_cast<int>(L.Items(idx)->DriveInfo()->PauseInfoList.size()) : 0;
+    };
+    FDrive->OnEnded = [this] { DriveEnded(); };
+    IDriveWindow* partnerWin = nullptr;
+    if (FSubForm && PartnerPath) {
+        FSubForm->PushVP();
+        partnerWin = FSubForm;
+    }
+    if (HorzForm)
+        HorzForm->UpdateDriveData(Path.get());
+    FDrive->Begin(std::move(Path), this, std::move(PartnerPath), partnerWin);
+    UpdateToolButton();
+    UpdateDriveTimer();
+}
+
+void TTeskRD00Form::UpdateDriveTimer() {
+    if (!FDrive->Driving()) {
+        FDriveTimer->stop();
+        return;
+    }
+    // Running: a frame on every pass of the loop; paused: the loop waits.
+    FDriveTimer->start(FDrive->Paused() ? 15 : 0);
+}
+
+void TTeskRD00Form::DrivePass() {
+    try {
+        TFpuGuard fpu;
+        FDrive->Pass();
+    } catch (const std::exception& ex) {
+        FDriveTimer->stop();
+        dwaMessageDlgOwned(this, ex.what(), mtError, {mbOK}, 0);
+        return;
+    }
+    if (FDrive->Driving())
+        UpdateDriveTimer();
+}
+
+void TTeskRD00Form::DriveEnded() {
+    FDriveTimer->stop();
+    if (FSubForm) {
+        FSubForm->PopVP();
+        FSubForm->UpdateToolButton();
+        FSubForm->GLRepaint();
+    }
+    FStatus[2]->clear();
+    if (HorzForm)
+        HorzForm->UpdateDriveData(nullptr);
+    FDriveFrame = {};
+    UpdateToolButton();
+    GLRepaint();
+    RestoreSubForm();
+    if (FDriveEndAndClose) {
+        FDriveEndAndClose = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+void TTeskRD00Form::ShowDriveFrame(const TDriveFrame& Frame) {
+    if (!Frame.Ok)
+        return;
+    FDriveFrame = Frame;
+    FCurVP = Frame.VP;
+    FStatus[2]->setText(QString::fromStdString(Frame.StatusText));
+    DispVp();
+    GLRepaint();
+}
+
+void TTeskRD00Form::DriveTurn(TMoveAction Action) {
+    StepViewPoint(FCurVP, Action, 1.0, false);
+    GLRepaint();
+}
+
+bool TTeskRD00Form::DriveKeyDown(int QtKey, Qt::KeyboardModifiers Mods) {
+    TDriveKey k = TDriveKey::dkNone;
+    switch (QtKey) {
+    case Qt::Key_P:
+        k = TDriveKey::dkP;
+        break;
+    case Qt::Key_Space:
+        k = TDriveKey::dkSpace;
+        break;
+    case Qt::Key_Escape:
+        k = TDriveKey::dkEscape;
+        break;
+    case Qt::Key_Up:
+        k = TDriveKey::dkUp;
+        break;
+    case Qt::Key_Down:
+        k = TDriveKey::dkDown;
+        break;
+    case Qt::Key_PageUp:
+        k = TDriveKey::dkPageUp;
+        break;
+    case Qt::Key_PageDown:
+        k = TDriveKey::dkPageDown;
+        break;
+    case Qt::Key_Home:
+        k = TDriveKey::dkHome;
+        break;
+    case Qt::Key_End:
+        k = TDriveKey::dkEnd;
+        break;
+    case Qt::Key_Left:
+        k = TDriveKey::dkLeft;
+        break;
+    case Qt::Key_Right:
+        k = TDriveKey::dkRight;
+        break;
+    case Qt::Key_S:
+        k = TDriveKey::dkS;
+        break;
+    default:
+        return false;
+    }
+    const bool used = FDrive->KeyDown(k, Mods & Qt::ShiftModifier, Mods & Qt::ControlModifier, FViewerMode);
+    UpdateToolButton();
+    UpdateDriveTimer();
+    return used;
+}
+
+// ---- two-screen partner
+
+bool TTeskRD00Form::SelectSubForm(TTeskRD00Form*& ASubForm, int& ADivIdx) {
+    ASubForm = nullptr;
+    ADivIdx = -1;
+    std::vector<TTeskRD00Form*> forms;
+    std::vector<std::string> names;
+    for (int i = 0; i < GetFormCount(); ++i) {
+        TTeskRD00Form* f = GetFormItem(i);
+        if (f == this || f->IsDriveing() || f->FRequireForm || f->FSubForm)
+            continue;
+        forms.push_back(f);
+        names.push_back(f->GetDataName());
+    }
+    int chosen = -1, div = 0;
+    if (!RoadViewDialogs().SubForm || !RoadViewDialogs().SubForm(this, names, chosen, div) || chosen < 0 ||
+        chosen >= static_cast<int>(forms.size()))
+        return false;
+    ASubForm = forms[static_cast<std::size_t>(chosen)];
+    ADivIdx = std::clamp(div, 0, 3);
+    return true;
+}
+
+void TTeskRD00Form::ShowSubForm(TTeskRD00Form* ASubForm, int ADivIdx) {
+    RestoreSubForm();
+    if (!ASubForm || ASubForm == this)
+        return;
+    FSubForm = ASubForm;
+    ASubForm->FRequireForm = this;
+    FScreenDivIdx = ADivIdx;
+    ASubForm->hide();
+    pnlCanvas->layout()->removeWidget(GLPanel);
+    ASubForm->pnlCanvas->layout()->removeWidget(ASubForm->GLPanel);
+    // With shared contexts the partner's display lists survive the move.
+    ASubForm->GLPanel->setParent(pnlCanvas);
+    ASubForm->GLPanel->show();
+    AlignSubForm();
+}
+
+void TTeskRD00Form::AlignSubForm() {
+    if (!FSubForm)
+        return;
+    TPanelBounds own, partner;
+    SubFormBounds(FScreenDivIdx, pnlCanvas->width(), pnlCanvas->height(), own, partner);
+    GLPanel->setGeometry(own.Left, own.Top, own.Width, own.Height);
+    FSubForm->GLPanel->setGeometry(partner.Left, partner.Top, partner.Width, partner.Height);
+}
+
+void TTeskRD00Form::RestoreSubForm() {
+    if (!FSubForm)
+        return;
+    TTeskRD00Form* sub = FSubForm;
+    sub->GLPanel->setParent(sub->pnlCanvas);
+    sub->pnlCanvas->layout()->addWidget(sub->GLPanel);
+    sub->GLPanel->show();
+    pnlCanvas->layout()->addWidget(GLPanel);
+    sub->FRequireForm = nullptr;
+    FSubForm = nullptr;
+    if (!sub->isVisible())
+        sub->show();
+    raise();
+}
+
+void TTeskRD00Form::InitViewPoint(int RouteIdx, int EndFlag) {
+    TRDRouteList& L = *FAPEDATA->RouteList();
+    if (RouteIdx < 0 || RouteIdx >= L.Count() || !DriveGeometry)
+        return;
+    TRDRoute* r = L.Items(RouteIdx);
+    TDriveInfo d = *r->DriveInfo();
+    d.RSSta = r->FPlotSSta;
+    d.RESta = r->FPlotESta;
+    TDriveRouteList path(DriveGeometry.get());
+    try {
+        path.MakeDriveData(*r, d, d);
+    } catch (const EKelError&) {
+        return; // a route without drive settings gives no start point
+    }
+    TRDXYD p;
+    if (!path.drvXyd(EndFlag == 0 ? 0.0 : path.FDriveLen, p))
+        return;
+    FCurVP.eyeX = p.xx;
+    FCurVP.eyeY = p.yy;
+    FCurVP.eyeZ = p.hh + path.FEyeHeight;
+    FCurVP.AngleH = p.sc;
+    FCurVP.AngleV = p.vc;
+    DispVp();
+    GLRepaint();
 }
 
 } // namespace kel

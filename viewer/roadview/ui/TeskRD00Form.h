@@ -2,8 +2,10 @@
 // The road viewer window: a road scene in 3D on an OpenGL panel. The
 // program opens it in viewer mode over a saved scene file, which it shows
 // read-only through the free view (orbit, pan, zoom, preset views).
+#include "viewer/roadview/DriveSession.h"
 #include "viewer/roadview/FrameLists.h"
 #include "viewer/roadview/Matrix33.h"
+#include "viewer/roadview/RoadViewState.h"
 #include "viewer/roadview/SceneExtent.h"
 #include "viewer/roadview/ViewMove.h"
 
@@ -22,10 +24,19 @@ class QAction;
 class QMenu;
 class QLabel;
 class QToolBar;
+class QTimer;
 
 namespace kel {
 
 class TTeskAPE;
+class TTeskRD00Form;
+struct TDataFileCtl;
+class IDriveSetupDialog;
+class IPlanViewForm;
+class IChgViewPointForm;
+
+// Called by the window of a hosting program when it closes.
+using TRDCloseProc = std::function<void(TTeskRD00Form* CloseForm)>;
 
 // What the window needs of its scene: the scene document fills these in.
 struct TRoadSceneHooks {
@@ -43,7 +54,7 @@ struct TRoadSceneHooks {
     std::function<void(TFrameSwitches& Switches, std::uint32_t& BackColor)> Options;
 };
 
-class TTeskRD00Form : public QMainWindow {
+class TTeskRD00Form : public QMainWindow, private IDriveWindow {
 public:
     explicit TTeskRD00Form(QWidget* Parent = nullptr);
     ~TTeskRD00Form() override;
@@ -52,6 +63,10 @@ public:
     void Init3DBrowser(const std::string& FileName);
     // True when the file was shown as a scene in this window.
     bool OpenViewerFile(const std::string& FileName);
+    // Hosted mode: the window leaves viewer mode, loads the host's settings
+    // file (the record's lpName) and builds the scene; false (with the
+    // message shown) when it cannot.
+    bool InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc);
 
     // ---- the window's procedures offered to the scene and the dialogs
     void ShowBusy(const std::string& Text);
@@ -65,6 +80,57 @@ public:
     void SetVP(const TViewPoint& VP);
     void RecreateObj(bool Rebuild);
     bool IsRoadMode() const { return FRoadMode; }
+    bool IsViewerMode() const { return FViewerMode; }
+    bool CheckOP(TRoadOpFunc Op) const { return State().CheckOP(Op); }
+    TRoadViewState State() const;
+    // The menu items and tool buttons by the window's state.
+    void UpdateToolButton();
+    // The data name of the hosted data (the record's lpText).
+    std::string GetDataName() const;
+    const std::string& SettingsFileName() const { return FSettingsFile; }
+    // Writes the scene's settings file when it changed (overwrite save).
+    bool SaveSettings();
+
+    // ---- drive-through
+    void itmStartDriveClick(bool FromMenu);
+    void itmStopDriveClick();
+    // The drive settings, then a drive (the settings dialog when one is registered).
+    void DriveStart();
+    // Drives Path (and the partner's path in the partner window); the
+    // event loop runs one frame per pass until the drive ends.
+    void BeginDrive(std::unique_ptr<TDriveRouteList> Path, std::unique_ptr<TDriveRouteList> PartnerPath = nullptr);
+    TDriveSession& Drive() { return *FDrive; }
+    // Tests drive the window on their own clock (not while driving).
+    void SetDriveClock(IMonotonicClock& Clock);
+    // Menus and modal dialogs: their time is taken out of the drive.
+    void MenuLoopEnter();
+    void MenuLoopExit();
+    void PushVP() { FStackVP = FCurVP; }
+    void PopVP() { FCurVP = FStackVP; }
+
+    // ---- viewpoints and the clipboard
+    void DispVp();
+    // The eye at the start (EndFlag 0) or end of a route's drive; a
+    // negative index does nothing.
+    void InitViewPoint(int RouteIdx, int EndFlag);
+    void itmViewDataCopyClick();
+    void itmViewDataPasteClick();
+
+    // ---- two-screen partner
+    // The partner choice among the registered windows that drive nothing
+    // and have no partner relation; false (nullptr, -1) on cancel.
+    bool SelectSubForm(TTeskRD00Form*& ASubForm, int& ADivIdx);
+    void ShowSubForm(TTeskRD00Form* ASubForm, int ADivIdx);
+    void AlignSubForm();
+    void RestoreSubForm();
+    TTeskRD00Form* SubForm() const { return FSubForm; }
+    TTeskRD00Form* RequireForm() const { return FRequireForm; }
+    int ScreenDivIdx() const { return FScreenDivIdx; }
+    THiddenWord& HiddenWord() { return FHidden; }
+    TRoadOpFuncs FRoadOpFunc = 0;
+    // How drive paths meet the scene's routes (their drive lines); a drive
+    // starts only with one.
+    std::unique_ptr<IDriveRouteGeometry> DriveGeometry;
 
     // Makes the drawing panel's client area exactly W x H pixels.
     void SetGlAreaSize(int W, int H);
@@ -100,6 +166,27 @@ protected:
 private:
     void FormCreate();
     void BuildMenus();
+    void BuildFileMenu(QMenu* file);
+    void BuildDriveMenu();
+    void BuildHostedViewMenu(QMenu* view);
+    void BuildHostedDispMenu(QMenu* disp);
+    void BuildDebugMenu();
+    void BuildHostedToolBar();
+    void FillReadVPMenu();
+    void FillRouteMenu();
+    void SwitchesToOptions();
+    void DrivePass();
+    void DriveEnded();
+    void UpdateDriveTimer();
+    bool DriveKeyDown(int QtKey, Qt::KeyboardModifiers Mods);
+    void FormClose();
+    void itmURvinRoadClick();
+    // IDriveWindow
+    TViewPoint CurrentVP() override { return FCurVP; }
+    void ShowDriveFrame(const TDriveFrame& Frame) override;
+    void DriveRepaint() override { GLRepaint(); }
+    void DriveStateChanged() override { UpdateToolButton(); }
+    void DriveTurn(TMoveAction Action) override;
     QAction* AddItem(QMenu* menu, const char* name, const char* caption);
     void AddSwitch(QMenu* menu, const char* name, const char* caption, bool TFrameSwitches::*member);
     void FillReOpenMenu();
@@ -138,7 +225,22 @@ private:
     TInitialFreeView FInitView;
     std::uint32_t FBusyTime = 0;
     int FMinWidth = 160, FMinHeight = 120;
-    bool DriveFlg = false, FDrivePause = false;
+    bool DriveFlg = false, FDrivePause = false, FDriveEndAndClose = false;
+    std::unique_ptr<TDriveSession> FDrive;
+    QTimer* FDriveTimer = nullptr;
+    TDriveFrame FDriveFrame;
+    TViewPoint FStackVP;
+    TDataFileCtl* FDataFileCtl = nullptr;
+    TRDCloseProc FCloseProc;
+    std::string FSettingsFile;
+    TTeskRD00Form* FSubForm = nullptr;
+    TTeskRD00Form* FRequireForm = nullptr;
+    int FScreenDivIdx = 0;
+    THiddenWord FHidden;
+    std::vector<int> FKeysDown;
+    std::unique_ptr<IDriveSetupDialog> DriveSetup;
+    std::unique_ptr<IPlanViewForm> HorzForm;
+    std::unique_ptr<IChgViewPointForm> ChgViewPointForm;
     // Right-button drag outside viewer mode.
     bool FDragButtonOn = false, FDrag = false, FCtrl = false, FShift = false;
     double FStWX = 0, FStWY = 0;
