@@ -119,6 +119,14 @@ void TRouteDriveLine::PointAt(double Sta, TRDXYD& xyd, double& GradePercent) {
 }
 
 double TRouteDriveLine::HeightAt(double Sta) {
+    // A route without widths (a scene route read with its models only)
+    // drives at its profile's planned height.
+    if (!FRoute.CurOfkBlock()) {
+        double gh = 0, h = 0, g = 0;
+        TTeskSYU* syu = FRoute.Syu();
+        TTeskJSF_BLOCK* jsf = FRoute.CurJsfBlock();
+        return syu && jsf && orvSyuXYD3(syu, jsf, Sta, &gh, &h, &g) == 0 ? h : 0.0;
+    }
     // Inside a ramp nose the nose's surface, else the route's own section.
     const TRDCalcHeightRec rec = FRoute.MakeCalcHeightRec_Sta(Sta);
     return FRoute.RouteCalcH(rec, Sta, OffsetAt(Sta));

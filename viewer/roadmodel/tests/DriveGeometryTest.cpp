@@ -111,6 +111,31 @@ TEST(DriveGeometry, RunningItemMiddleAsDriveLine) {
     }
 }
 
+TEST(DriveGeometry, ARouteWithoutWidthsDrivesOnItsCentreAtTheProfileHeight) {
+    RoadFixture road{200, 10, 1};
+    TTeskJSF jsfRoot{};
+    jsfRoot.bnn = 1;
+    jsfRoot.BLOCK = road.Jsf();
+    TRDRouteData route;
+    route.SetSyu(Borrow(road.Syu()));
+    route.Jsf().Assign(&jsfRoot);
+    route.FPlotSSta = 0;
+    route.FPlotESta = 200;
+    TRDDriveRouteGeometry geo;
+    EXPECT_EQ(geo.AreaCount(route), 0);
+    auto line = geo.DriveLine(route, 0, false, 1.5);
+    TRDXYD x;
+    double g = 0;
+    line->PointAt(60, x, g);
+    EXPECT_NEAR(x.dd, 0, 1e-12);
+    EXPECT_NEAR(line->HeightAt(60), 10.6, 1e-9);
+    TDriveRouteList path(&geo);
+    path.MakeDriveData(route, testing_drive::Drive(40, 0, 200), testing_drive::Drive(40, 0, 200));
+    ASSERT_EQ(path.Count(), 1);
+    ASSERT_TRUE(path.drvXyd(100, x));
+    EXPECT_NEAR(x.hh, 11.0, 1e-9);
+}
+
 TEST(DriveGeometry, AreaRangesFollowTheWidthAreas) {
     DriveRoad r;
     r.road.AddArea(120, {{1, 3.0, -2, 0}}, {{1, 3.0, -2, 0}});

@@ -8,8 +8,8 @@
 #include "viewer/roadview/ui/BusyNow.h"
 #include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/RoadSimExport.h"
-#include "viewer/roadview/RouteDriveGeometry.h"
 #include "viewer/scene/RouteUnit.h"
+#include "viewer/roadmodel/DriveGeometry.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "engine/base/ProjectLib.h"
 #include "platform/sys/Codec.h"
@@ -228,7 +228,7 @@ void TTeskRD00Form::FormCreate() {
 
     // The drive: one pass per turn of the event loop while it runs.
     FDrive = std::make_unique<TDriveSession>();
-    DriveGeometry = std::make_unique<TRouteDriveGeometry>();
+    DriveGeometry = std::make_unique<TRDDriveRouteGeometry>();
     FDriveTimer = new QTimer(this);
     FDriveTimer->setObjectName("DriveTimer");
     connect(FDriveTimer, &QTimer::timeout, this, [this] { DrivePass(); });
