@@ -6,6 +6,7 @@
 #include "viewer/modelview/StartUp.h"
 #include "viewer/modelview/ui/KelVM00Form.h"
 #include "viewer/modelview/ui/VersionCheck.h"
+#include "viewer/roadview/ui/StandardDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadview/RoadViewState.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     // The panels of the windows share their OpenGL objects.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    InstallStandardRoadViewDialogs();
     QApplication::setApplicationName(QString::fromUtf8(kViewerAppTitle));
     InstallQtMessageDialogs();
     // Texts of drawings are measured, drawn and outlined (3D texts) with the
