@@ -15,6 +15,9 @@
 #include "engine/controls/HelpFile.h"
 
 
+#include <algorithm>
+#include <cstring>
+
 namespace kel {
 
 namespace {
@@ -96,6 +99,28 @@ void InstallStandardRoadViewDialogs() {
     d.SlopeSpec = [](QWidget* Parent, int Proposed) {
         std::int32_t k = Proposed;
         return ChooseSlopeDataSpec(Parent, k) ? static_cast<int>(k) : 0;
+    };
+    // The list dialog edits a copy of the scene's viewpoints, taken back
+    // when anything differs.
+    d.ViewPointList = [](QWidget* Parent, TTeskAPE& Scene) {
+        auto& vps = Scene.VPList();
+        TViewPointList list;
+        for (const auto& [name, vp] : vps)
+            list.Add(name, vp);
+        {
+            TTeskRD16Form f(Parent, list);
+            f.exec();
+        }
+        std::vector<std::pair<std::string, TViewPoint>> back;
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            back.emplace_back(list.GetName(i), list.GetViewPoint(i));
+        const bool changed = back.size() != vps.size() ||
+                             !std::equal(back.begin(), back.end(), vps.begin(), [](const auto& a, const auto& b) {
+                                 return a.first == b.first && std::memcmp(&a.second, &b.second, sizeof a.second) == 0;
+                             });
+        if (changed)
+            vps = std::move(back);
+        return changed;
     };
     d.PlanView = [](TTeskRD00Form& Owner) -> std::unique_ptr<IPlanViewForm> {
         return std::make_unique<TPlanViewAdapter>(Owner);
