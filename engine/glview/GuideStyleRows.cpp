@@ -1,5 +1,7 @@
 #include "engine/glview/GuideStyleRows.h"
 
+#include "engine/values/ValueFormat.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,19 +31,8 @@ bool ParseGuideColorText(const std::string& AText, std::uint32_t& AColor) {
     std::string t = AText;
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(t.begin());
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-    int base = 10;
-    if (!t.empty() && t[0] == '$') {
-        t.erase(0, 1);
-        base = 16;
-    } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        t.erase(0, 2);
-        base = 16;
-    }
-    if (t.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(t.c_str(), &end, base);
-    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > UINT32_MAX) return false;
+    std::int64_t v = 0;
+    if (!ParseIntText(t, v) || v < INT32_MIN || v > UINT32_MAX) return false;
     AColor = static_cast<std::uint32_t>(v);
     return true;
 }

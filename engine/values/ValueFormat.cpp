@@ -1,5 +1,9 @@
 #include "engine/values/ValueFormat.h"
 
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
 namespace kel {
 namespace {
 // The formatters give at most this many characters: a wider field is built
@@ -105,6 +109,34 @@ std::string CompleteStationText(std::string_view Text) {
     if (t.back() == 'K' || t.back() == 'k')
         t += "0";
     return UpperCaseNarrow(t);
+}
+
+bool ParseIntText(std::string_view Text, std::int64_t& Value) {
+    bool neg = false;
+    if (!Text.empty() && (Text.front() == '-' || Text.front() == '+')) {
+        neg = Text.front() == '-';
+        Text.remove_prefix(1);
+    }
+    int base = 10;
+    if (!Text.empty() && Text.front() == '$') {
+        Text.remove_prefix(1);
+        base = 16;
+    } else if (Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) {
+        Text.remove_prefix(2);
+        base = 16;
+    }
+    if (Text.empty() || Text.front() == '-' || Text.front() == '+')
+        return false;
+    std::uint64_t u = 0;
+    const auto r = std::from_chars(Text.data(), Text.data() + Text.size(), u, base);
+    if (r.ec != std::errc() || r.ptr != Text.data() + Text.size())
+        return false;
+    if (!neg && u > static_cast<std::uint64_t>(INT64_MAX))
+        return false;
+    if (neg && u > static_cast<std::uint64_t>(INT64_MAX) + 1)
+        return false;
+    Value = neg ? static_cast<std::int64_t>(0 - u) : static_cast<std::int64_t>(u);
+    return true;
 }
 
 } // namespace kel

@@ -33,5 +33,9 @@ double TextToStation(std::string_view Text, TStaMinus LessSta, int Pitch, TStaBr
 std::string CompleteAngleText(std::string_view Text);
 // "12+" -> "12+0", "3k" -> "3K0", "" -> "0+0".
 std::string CompleteStationText(std::string_view Text);
+// An integer as settings and grids write it: an optional sign, then
+// decimal digits, or "$" or "0x" and hexadecimal digits; false for anything
+// else (blanks included) or a value beyond Int64.
+bool ParseIntText(std::string_view Text, std::int64_t& Value);
 
 } // namespace kel

@@ -4,6 +4,7 @@
 #include "viewer/scene3d/RDMST.h"
 
 #include "engine/base/Stream.h"
+#include "engine/values/ValueFormat.h"
 #include "platform/win/SafeFile.h"
 
 #include <cstdio>
@@ -307,30 +308,9 @@ std::string ColorToHexText(std::int32_t AColor) {
 }
 
 std::int32_t HexTextToColor(const std::string& AText) {
-    std::string t = AText;
-    int base = 10;
-    if (!t.empty() && t[0] == '$') {
-        t.erase(0, 1);
-        base = 16;
-    } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        t.erase(0, 2);
-        base = 16;
-    }
-    if (t.empty())
+    std::int64_t v = 0;
+    if (!ParseIntText(AText, v))
         throw EConvertError("'" + AText + "' は有効な整数値ではありません");
-    long long v = 0;
-    for (char c : t) {
-        int d = -1;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        if (d < 0 || v > 0xFFFFFFFFLL)
-            throw EConvertError("'" + AText + "' は有効な整数値ではありません");
-        v = v * base + d;
-    }
     return static_cast<std::int32_t>(v & 0xFFFFFF);
 }
 

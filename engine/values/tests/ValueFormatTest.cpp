@@ -88,3 +88,31 @@ TEST(ValueFormat, LocaleIndependent) {
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(ref, "   +1,234,567.89"); // 13 characters in 16 columns
 }
+
+namespace kel {
+namespace {
+
+TEST(ValueFormat, IntegerTextsInDecimalAndHexadecimal) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int64_t value;
+    } cases[] = {
+        {"123", true, 123},         {"-5", true, -5},          {"+7", true, 7},
+        {"$FFB220", true, 0xFFB220}, {"$ff", true, 255},       {"0x10", true, 16},
+        {"0X1f", true, 31},         {"-$10", true, -16},       {"", false, 0},
+        {"$", false, 0},            {"0x", false, 0},          {" 1", false, 0},
+        {"1 ", false, 0},           {"12a", false, 0},         {"zz", false, 0},
+        {"--1", false, 0},          {"$-1", false, 0},         {"9223372036854775807", true, INT64_MAX},
+        {"9223372036854775808", false, 0}, {"-9223372036854775808", true, INT64_MIN},
+    };
+    for (const Case& c : cases) {
+        std::int64_t v = 0;
+        EXPECT_EQ(ParseIntText(c.text, v), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+} // namespace
+} // namespace kel

@@ -4,6 +4,7 @@
 #include "viewer/roadmodel/DriveInfo.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
 
 #include "viewer/roadmodel/tests/RouteListFixture.h"
 #include "viewer/routecache/TeskAR1.h"
@@ -29,7 +30,7 @@ namespace {
 
 using test::RoadFixture;
 
-std::shared_ptr<TTeskSYU> Borrow(TTeskSYU* s) { return std::shared_ptr<TTeskSYU>(s, [](TTeskSYU*) {}); }
+using test::BorrowSyu;
 
 // A straight 200 m road rising 1 %: a 3.5 m lane on the left falling 2 %
 // towards the centre, a 3.5 m lane (2 %) and a 2.5 m shoulder (4 %) on the
@@ -41,16 +42,7 @@ struct DriveRoad {
     TRDRouteData route;
     DriveRoad() {
         road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}, {16, 2.5, -4, 0}});
-        ofkRoot.bnn = 1;
-        ofkRoot.BLOCK = road.Ofk();
-        jsfRoot.bnn = 1;
-        jsfRoot.BLOCK = road.Jsf();
-        route.SetSyu(Borrow(road.Syu()));
-        TOfkData view;
-        view.SetShareData(&ofkRoot);
-        route.Ofk().Assign(view);
-        view.SetShareData(nullptr);
-        route.Jsf().Assign(&jsfRoot);
+        test::TakeRoadData(route, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot);
         route.MakeFukuList();
         route.FPlotSSta = 0;
         route.FPlotESta = 200;
@@ -117,7 +109,7 @@ TEST(DriveGeometry, ARouteWithoutWidthsDrivesOnItsCentreAtTheProfileHeight) {
     jsfRoot.bnn = 1;
     jsfRoot.BLOCK = road.Jsf();
     TRDRouteData route;
-    route.SetSyu(Borrow(road.Syu()));
+    route.SetSyu(BorrowSyu(road.Syu()));
     route.Jsf().Assign(&jsfRoot);
     route.FPlotSSta = 0;
     route.FPlotESta = 200;
@@ -248,16 +240,7 @@ struct NoseDrive {
         r.List = &list;
         r.SetServices(&services);
         list.push_back(&r);
-        ofkRoot.bnn = 1;
-        ofkRoot.BLOCK = ofk;
-        jsfRoot.bnn = 1;
-        jsfRoot.BLOCK = jsf;
-        r.SetSyu(Borrow(syu));
-        TOfkData view;
-        view.SetShareData(&ofkRoot);
-        r.Ofk().Assign(view);
-        view.SetShareData(nullptr);
-        r.Jsf().Assign(&jsfRoot);
+        test::TakeRoadData(r, syu, ofk, jsf, ofkRoot, jsfRoot);
         r.MakeFukuList();
         r.InitRunIdx();
         r.FPlotSSta = syu->ssta;

@@ -1,6 +1,7 @@
 // Route heights: the height record by station, the section and nose
 // heights at offsets, the alignment point with planned height and angle.
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
 
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/tests/NoseFixture.h"
@@ -22,24 +23,7 @@ using test::RoadFixture;
 
 std::shared_ptr<TTeskSYU> Borrow(TTeskSYU* s) { return std::shared_ptr<TTeskSYU>(s, [](TTeskSYU*) {}); }
 
-// A route on the fixture's road, with its widths and profile copied in.
-struct RoadRoute {
-    TTeskOFK ofkRoot{};
-    TTeskJSF jsfRoot{};
-    TRDRouteData route;
-    explicit RoadRoute(RoadFixture& road) {
-        ofkRoot.bnn = 1;
-        ofkRoot.BLOCK = road.Ofk();
-        jsfRoot.bnn = 1;
-        jsfRoot.BLOCK = road.Jsf();
-        route.SetSyu(Borrow(road.Syu()));
-        TOfkData view;
-        view.SetShareData(&ofkRoot);
-        route.Ofk().Assign(view);
-        view.SetShareData(nullptr);
-        route.Jsf().Assign(&jsfRoot);
-    }
-};
+using test::RoadRoute;
 
 TEST(RouteHeights, SectionHeightsAtOffsets) {
     RoadFixture road(200, 10, 1);
