@@ -44,6 +44,12 @@ TTeskHEI_BLOCK* BlockOf(THeiData* H, int i) {
     return H && i >= 0 && i < H->BlockCount() ? H->GetBlocks(i) : nullptr;
 }
 
+// A 10 m stretch from a nose point, ends ordered, named by its row.
+void AddCutOut(TStaRange& R, double np, int sgn, int row) {
+    const double e = np + 10.0 * sgn;
+    R.Add(std::min(np, e), std::max(np, e), row, 0);
+}
+
 void MarkRoute(TKel3DModel& Model, int Index) {
     TModelAttr_Rec* a = Model.CurAttr();
     if (a->Mode != 0)
@@ -135,7 +141,7 @@ void MakeLineObjects(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, int
         if (Route.FPlotRamp)
             for (const TLineNose& nz : noses)
                 if (nz.Valid)
-                    exclude.Add(nz.NpStaR, nz.NpStaR + 10.0 * nz.SgnLR, nz.RampRowPos, 0);
+                    AddCutOut(exclude, nz.NpStaR, nz.SgnLR, nz.RampRowPos);
         const int me = Route.DataFileCtl() ? Route.IndexOfParentList(Route.DataFileCtl()) : selfIdx;
         if (TRDRouteList* list = Route.ParentList())
             for (int k = 0; k < list->Count(); ++k) {
@@ -145,7 +151,7 @@ void MakeLineObjects(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, int
                 for (int n = 0; n < 2; ++n) {
                     const TLineNose o = Noses(*other, n);
                     if (o.Valid && o.MainIndex >= 0 && o.MainIndex == me)
-                        exclude.Add(o.NpStaC, o.NpStaC + 10.0 * o.SgnLC, o.MainRowPos, 0);
+                        AddCutOut(exclude, o.NpStaC, o.SgnLC, o.MainRowPos);
                 }
             }
     }
@@ -158,7 +164,12 @@ void MakeLineObjects(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, int
         const int f = Route.FukuIdxToOfkIdx(Route.OfkIdx(), AreaIdx, w);
         s = std::max(s, areaS);
         e = std::min(e, areaE);
-        MakePlotRage2(src, work, OfkHei.Memory(), f, Lnn, s, e);
+        // A row outside the area has nothing here (the range list would
+        // otherwise turn the reversed ends into the gap between them).
+        if (s < e)
+            MakePlotRage2(src, work, OfkHei.Memory(), f, Lnn, s, e);
+        else
+            work.Clear();
         if (P.NoseExclusion)
             for (int x = 0; x < exclude.Count(); ++x) {
                 const TStaRangeItem& it = exclude.Items(x);

@@ -317,7 +317,9 @@ void TRDRouteList::RecreateObj(bool bMakeModel, TDrawType DrawType) {
     for (auto& r : FList) {
         if (r->IsRvinData())
             continue;
-        if (bMakeModel && !FIsViewerMode)
+        // Models are built only inside a build (BeginMakeModel made the
+        // cache list); otherwise the models at hand are shifted and listed.
+        if (bMakeModel && !FIsViewerMode && FCacheList)
             r->MakeObjectModel(r->RoadMode());
         if (shift)
             r->OffsetObjectModel(-1);

@@ -84,7 +84,8 @@ public:
     TRouteBuildDriver* BuildDriver() const noexcept { return FBuildDriver.get(); }
     // Outside viewer mode registers every route in the cache list; then for
     // every non-Rvin route builds its models (bMakeModel, outside viewer
-    // mode), shifts them to the origin (once) and makes its display lists.
+    // mode, between BeginMakeModel and EndMakeModel), shifts them to the
+    // origin (once) and makes its display lists.
     void RecreateObj(bool bMakeModel, TDrawType DrawType);
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
                       TDrawItems DrawItems, double LWFactor);

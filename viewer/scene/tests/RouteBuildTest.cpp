@@ -8,6 +8,7 @@
 #include "viewer/scene/RDCacheData.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/scene/tests/BuildRouteFixture.h"
 
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/tests/RouteListFixture.h"
@@ -35,51 +36,8 @@
 namespace kel {
 namespace {
 
-using test::RoadFixture;
+using test::BuildScene;
 using I = TRouteBuildStepId;
-
-// A 200 m road of two areas (from 0 and 100) in a scene's route list.
-struct BuildScene {
-    RoadFixture road{200, 10, 1};
-    TTeskOFK ofkRoot{};
-    TTeskJSF jsfRoot{};
-    TTeskAPE ape;
-    TRDRoute* route = nullptr;
-    explicit BuildScene(bool withWidths = true) {
-        road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}});
-        road.AddArea(100, {{1, 3.0, -2, 0}}, {{1, 3.0, -2, 0}});
-        auto r = std::make_unique<TRDRoute>(ape.RouteList(), nullptr, "");
-        r->SetSyu(std::shared_ptr<TTeskSYU>(road.Syu(), [](TTeskSYU*) {}));
-        if (withWidths) {
-            ofkRoot.bnn = 1;
-            ofkRoot.BLOCK = road.Ofk();
-            TOfkData view;
-            view.SetShareData(&ofkRoot);
-            r->Ofk().Assign(view);
-            r->OfkYoyuu().Assign(view);
-            view.SetShareData(nullptr);
-        }
-        jsfRoot.bnn = 1;
-        jsfRoot.BLOCK = road.Jsf();
-        r->Jsf().Assign(&jsfRoot);
-        r->MakeFukuList();
-        r->FDivPitch = 20;
-        r->FPlotSSta = 0;
-        r->FPlotESta = 200;
-        for (int b = 0; b <= pbBox; ++b)
-            r->SetPlotBit(static_cast<TPlotBit>(b), true);
-        route = r.get();
-        ape.RouteList()->Add(std::move(r));
-    }
-    // A railway route takes its stations from its rail data, which this
-    // road lacks: its area lists are made while it is still a road.
-    void MakeRailway() {
-        route->AllocStaList();
-        route->GetStaList(0);
-        route->GetStaList(1);
-        route->SetRoadMode(false);
-    }
-};
 
 // A table whose every row records "Name" or "Name#area" and raises for
 // the rows named in Fail.
