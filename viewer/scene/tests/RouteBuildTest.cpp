@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <set>
 
 namespace kel {
@@ -634,13 +635,47 @@ TEST_F(ListStreams, AShortStreamLeavesTheListAndARouteWithoutItsFileIsDropped)
     TRDRouteList& back = *ape2.RouteList();
     back.SetRouteServices(&services);
     back.Insert(0)->SetName("kept");
-    for (std::size_t cut : {std::size_t{2}, bytes.size() / 2, bytes.size() - 1}) {
+    // Cut at every offset: refused, the list as it was; a stream that
+    // ends after the routes, before a whole tag, loads without chains.
+    const std::string tag = "DRIC";
+    const std::size_t at = static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin());
+    ASSERT_LT(at, bytes.size());
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         TMemoryStream s;
         s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(cut));
         s.SetPosition(0);
+        if (cut >= at && cut < at + 4) {
+            TTeskAPE a2;
+            a2.RouteList()->SetRouteServices(&services);
+            a2.RouteList()->LoadFromStream(s);
+            EXPECT_EQ(a2.RouteList()->Count(), 2) << cut;
+            EXPECT_EQ(s.Position(), static_cast<std::int64_t>(at)) << cut;
+            continue;
+        }
         EXPECT_THROW(back.LoadFromStream(s), EReadError) << cut;
         ASSERT_EQ(back.Count(), 1) << cut;
-        EXPECT_EQ(back.Items(0)->Name(), "kept");
+        ASSERT_EQ(back.Items(0)->Name(), "kept") << cut;
+    }
+    // Seeded mutations: refused with the list kept, or loaded.
+    std::mt19937 rng(41);
+    for (int n = 0; n < 300; ++n) {
+        std::vector<std::uint8_t> b = bytes;
+        for (int k = 0; k < 1 + n % 4; ++k)
+            b[rng() % b.size()] = static_cast<std::uint8_t>(rng());
+        TMemoryStream s;
+        s.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
+        s.SetPosition(0);
+        TTeskAPE a3;
+        TRDRouteList& L = *a3.RouteList();
+        L.SetRouteServices(&services);
+        L.Insert(0)->SetName("kept");
+        try {
+            L.LoadFromStream(s);
+            EXPECT_LE(s.Position(), s.Size());
+        } catch (const EKelError&) {
+            ASSERT_EQ(L.Count(), 1) << n;
+            EXPECT_EQ(L.Items(0)->Name(), "kept") << n;
+        }
     }
     // A project that no longer knows B: B disappears after loading.
     test::TFakeProject onlyA;
