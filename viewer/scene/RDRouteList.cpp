@@ -240,6 +240,11 @@ void TRDRouteList::OffsetModelAll(std::int8_t AValue) {
 }
 
 void TRDRouteList::SwapRoutes(TRDRouteList& other) {
+    // A chain answers its lookups through the list that made it: the
+    // chains are written while their lists still hold their routes and
+    // read again over the lists that hold them afterwards.
+    const auto mine = SaveDriveIcLists();
+    const auto theirs = other.SaveDriveIcLists();
     FList.swap(other.FList);
     std::swap(FModelsShifted, other.FModelsShifted);
     std::swap(FShapeRect, other.FShapeRect);
@@ -251,6 +256,32 @@ void TRDRouteList::SwapRoutes(TRDRouteList& other) {
     for (auto& r : other.FList) {
         r->SetParentList(&other);
         r->SetGLPanel(other.FGLPanel);
+    }
+    LoadDriveIcLists(theirs);
+    other.LoadDriveIcLists(mine);
+}
+
+std::vector<std::vector<std::uint8_t>> TRDRouteList::SaveDriveIcLists() const {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& r : FList) {
+        TMemoryStream m;
+        if (r->DriveIcList())
+            r->DriveIcList()->SaveToStream(m);
+        out.push_back(m.Bytes());
+    }
+    return out;
+}
+
+void TRDRouteList::LoadDriveIcLists(const std::vector<std::vector<std::uint8_t>>& Chains) {
+    for (std::size_t i = 0; i < FList.size() && i < Chains.size(); ++i) {
+        if (!FList[i]->DriveIcList())
+            continue;
+        auto chain = NewDriveIcList();
+        TMemoryStream m;
+        m.WriteBuffer(Chains[i].data(), static_cast<std::int64_t>(Chains[i].size()));
+        m.SetPosition(0);
+        chain->LoadFromStream(m);
+        FList[i]->SetDriveIcList(std::move(chain));
     }
 }
 

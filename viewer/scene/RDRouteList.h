@@ -151,6 +151,8 @@ private:
     bool FModelsShifted = false;
     std::unique_ptr<TTeskRDCacheList> FCacheList;
     std::unique_ptr<TRouteBuildDriver> FBuildDriver;
+    std::vector<std::vector<std::uint8_t>> SaveDriveIcLists() const;
+    void LoadDriveIcLists(const std::vector<std::vector<std::uint8_t>>& Chains);
     std::unique_ptr<IDriveIcRoutes> FIcRoutes;
     const TRDRouteServices* FRouteServices = nullptr;
 };

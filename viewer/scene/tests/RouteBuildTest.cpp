@@ -605,6 +605,18 @@ TEST_F(ListStreams, TransferChainsRoundTripBehindTheirTag)
     EXPECT_EQ(chainsOf(ab), chainsOf(bytes));
     EXPECT_GT(chainsOf(bytes).size(), 12u);
 
+    // Routes handed to another list keep their chains over that list.
+    TTeskAPE ape4;
+    ape4.RouteList()->SwapRoutes(back);
+    ASSERT_EQ(ape4.RouteList()->Count(), 2);
+    EXPECT_EQ(back.Count(), 0);
+    TDriveIcList* moved = ape4.RouteList()->Items(0)->DriveIcList();
+    ASSERT_EQ(moved->Count(), 2);
+    EXPECT_EQ(moved->Getitems(1).Route, ape4.RouteList()->Items(1));
+    TMemoryStream swapped;
+    ape4.RouteList()->SaveToStream(swapped);
+    EXPECT_EQ(chainsOf(swapped.Bytes()), chainsOf(bytes));
+
     // Without the tag the chains are not read and the position stays
     // after the routes.
     const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin();
