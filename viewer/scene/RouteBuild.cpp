@@ -296,27 +296,25 @@ void TRouteBuildDriver::MakeObjectModel(TRDRoute& Route, bool ARoadMode) {
     }
 }
 
-void TRouteBuildDriver::MakeObjectModel_OfkPitch(TRDRoute& Route) {
-    Route.OfkPitchModel.reset();
-    Route.OfkPitchTextModel.reset();
+void TRouteBuildDriver::RunPitch(TRDRoute& Route, int Items) {
     const TRouteBuildRow& r = FTable.Row(TRouteBuildStepId::OfkPitch);
     if (!r.Step)
         return;
     TRouteBuildContext C{Route, *this};
     C.RoadMode = Route.RoadMode();
-    C.OfkPitchItems = kOfkPitchLines | kOfkPitchLabels;
+    C.OfkPitchItems = Items;
     r.Step(C);
+}
+
+void TRouteBuildDriver::MakeObjectModel_OfkPitch(TRDRoute& Route) {
+    Route.OfkPitchModel.reset();
+    Route.OfkPitchTextModel.reset();
+    RunPitch(Route, kOfkPitchLines | kOfkPitchLabels);
 }
 
 void TRouteBuildDriver::MakeObjectModel_OfkPitchText(TRDRoute& Route) {
     Route.OfkPitchTextModel.reset();
-    const TRouteBuildRow& r = FTable.Row(TRouteBuildStepId::OfkPitch);
-    if (!r.Step)
-        return;
-    TRouteBuildContext C{Route, *this};
-    C.RoadMode = Route.RoadMode();
-    C.OfkPitchItems = kOfkPitchLabels;
-    r.Step(C);
+    RunPitch(Route, kOfkPitchLabels);
 }
 
 void TRouteBuildDriver::GetCrossList(TRDRoute& Route, const TPolylineList& SolidTriangles) {

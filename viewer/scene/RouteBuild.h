@@ -183,6 +183,7 @@ public:
 
 private:
     void RunRow(TRouteBuildContext& C, const TRouteBuildRow& Row, int Index, std::vector<std::string>& Errors);
+    void RunPitch(TRDRoute& Route, int Items);
     TRouteBuildTable FTable;
     IRouteBuildProgress* FProgress = nullptr;
     TThreadPool* FPool = nullptr;

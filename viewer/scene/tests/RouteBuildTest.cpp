@@ -297,6 +297,30 @@ TEST(RouteBuild, StepsSeeTheirAreaInformationAndStationList)
     EXPECT_NEAR(ranges[1].second, 200, 1e-9);
 }
 
+TEST(RouteBuild, PitchMarksAgainFreeTheirModelsAndPassFailuresOn)
+{
+    BuildScene s;
+    TRouteBuildTable t;
+    std::vector<int> items;
+    bool fail = false;
+    t.SetStep(I::OfkPitch, [&](TRouteBuildContext& C) {
+        items.push_back(C.OfkPitchItems);
+        EXPECT_EQ(C.Route.OfkPitchTextModel, nullptr);
+        if (fail)
+            throw EKelError("pitch");
+    });
+    TRouteBuildDriver d(std::move(t));
+    s.route->OfkPitchModel = std::make_unique<TKel3DModel_OfkPitch>(s.route->MstGetter());
+    s.route->OfkPitchTextModel = std::make_unique<TKel3DModel_OfkPitch_Param>(s.route->MstGetter());
+    d.MakeObjectModel_OfkPitchText(*s.route);
+    EXPECT_NE(s.route->OfkPitchModel, nullptr); // the lines stay
+    d.MakeObjectModel_OfkPitch(*s.route);
+    EXPECT_EQ(s.route->OfkPitchModel, nullptr);
+    EXPECT_EQ(items, (std::vector<int>{kOfkPitchLabels, kOfkPitchLines | kOfkPitchLabels}));
+    fail = true;
+    EXPECT_THROW(d.MakeObjectModel_OfkPitchText(*s.route), EKelError);
+}
+
 TEST(RouteBuild, RailStationListTakesTheAreasWithinTheItem)
 {
     BuildScene s;
