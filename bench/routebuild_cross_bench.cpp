@@ -9,6 +9,7 @@
 
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/HalfEdgeTIN.h"
 #include "platform/sys/ThreadPool.h"
 #include "viewer/scene/RouteBuild.h"
 
@@ -59,8 +60,10 @@ const TPolylineList& Solid() {
     return *s;
 }
 
-void Run(benchmark::State& state, int extraWorkers) {
+void Run(benchmark::State& state, int extraWorkers, bool prepared = false) {
     TDwaDelaunay& g = Ground();
+    if (prepared)
+        g.Tin().BeginCalcHeight();
     const TPolylineList& s = Solid();
     TThreadPool pool(extraWorkers);
     std::int64_t points = 0;
@@ -72,18 +75,35 @@ void Run(benchmark::State& state, int extraWorkers) {
             points += out[i].Count();
         benchmark::DoNotOptimize(points);
     }
+    if (prepared)
+        g.Tin().EndCalcHeight();
     state.counters["solid_tris"] = s.Count();
     state.counters["outline_pts"] = static_cast<double>(points);
 }
 
+// The same on a mesh whose grid a height batch keeps: the loop alone.
+void BM_CrossPreparedOneWorker(benchmark::State& state) { Run(state, 0, true); }
+void BM_CrossPreparedEightWorkers(benchmark::State& state) { Run(state, 7, true); }
 // The caller alone: the one-worker reference.
 void BM_CrossOneWorker(benchmark::State& state) { Run(state, 0); }
 // Seven pool threads beside the caller: eight workers.
 void BM_CrossEightWorkers(benchmark::State& state) { Run(state, 7); }
 
+// The serial preparation inside each cut: the mesh's point-location grid.
+void BM_GroundGridOnly(benchmark::State& state) {
+    TDwaDelaunay& g = Ground();
+    for (auto _ : state)
+        g.Tin().UpdateLoopGrid();
+}
+
 }  // namespace
 
+BENCHMARK(BM_GroundGridOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossEightWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrossPreparedOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrossPreparedEightWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossEightWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrossPreparedOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrossPreparedEightWorkers)->Unit(benchmark::kMillisecond)->UseRealTime();

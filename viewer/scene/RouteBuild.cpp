@@ -7,6 +7,7 @@
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
+#include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tin/TinOutput.h"
 #include "engine/values/StaList.h"
 #include "platform/sys/ThreadPool.h"
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace kel {
 
@@ -120,6 +122,76 @@ bool PlaneCut(const V3 (&T)[3], V3 N, double d, V3 Dir, double& t0, double& t1, 
         }
     }
     return any;
+}
+
+// Joins polylines whose ends meet exactly in plan (after rounding) into
+// chains, reversing as needed, keeping every point with its height; the
+// chains come in the order of their first piece. Ends are found through a
+// hash of their plan coordinates, so the join is linear in the pieces.
+void JoinCutLines(TPolylineList& List) {
+    struct Key {
+        double x, y;
+        bool operator==(const Key& o) const { return x == o.x && y == o.y; }
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<double>()(k.x) * 1000003u ^ std::hash<double>()(k.y);
+        }
+    };
+    const int n = List.Count();
+    std::unordered_map<Key, std::vector<int>, Hash> ends; // piece * 2 + (0 first, 1 last)
+    auto keyOf = [](const TPointX& p) { return Key{p.dX + 0.0, p.dY + 0.0}; };
+    for (int i = 0; i < n; ++i) {
+        const TMakePolyline& p = List[i];
+        if (p.Count() < 2)
+            continue;
+        ends[keyOf(p.First())].push_back(2 * i);
+        ends[keyOf(p.Last())].push_back(2 * i + 1);
+    }
+    std::vector<char> used(static_cast<std::size_t>(n), 0);
+    // An unused piece with an end at p (its end index), else -1.
+    auto take = [&](const TPointX& p) {
+        auto it = ends.find(keyOf(p));
+        if (it == ends.end())
+            return -1;
+        for (int e : it->second)
+            if (!used[static_cast<std::size_t>(e / 2)])
+                return e;
+        return -1;
+    };
+    TPolylineList out;
+    for (int i = 0; i < n; ++i) {
+        if (used[static_cast<std::size_t>(i)])
+            continue;
+        used[static_cast<std::size_t>(i)] = 1;
+        std::vector<TPointX> chain = List[i].Points();
+        if (chain.size() >= 2) {
+            auto closed = [&] { return keyOf(chain.front()) == keyOf(chain.back()) && chain.size() > 2; };
+            for (int side = 0; side < 2 && !closed(); ++side) {
+                for (;;) {
+                    const TPointX at = side == 0 ? chain.back() : chain.front();
+                    const int e = take(at);
+                    if (e < 0)
+                        break;
+                    used[static_cast<std::size_t>(e / 2)] = 1;
+                    std::vector<TPointX> q = List[e / 2].Points();
+                    // Oriented to continue from the shared point.
+                    if ((side == 0) == (e % 2 == 1))
+                        std::reverse(q.begin(), q.end());
+                    if (side == 0)
+                        chain.insert(chain.end(), q.begin() + 1, q.end());
+                    else
+                        chain.insert(chain.begin(), q.begin(), q.end() - 1);
+                    if (closed())
+                        break;
+                }
+            }
+        }
+        out[out.Add()].Points() = std::move(chain);
+    }
+    List.Clear();
+    for (TMakePolyline* p : out.List())
+        List.Add_NoCopy(new TMakePolyline(std::move(*p)));
 }
 
 }  // namespace
@@ -370,7 +442,9 @@ void CrossMeshLines(TDwaDelaunay& Mesh, const TPolylineList& Triangles, TPolylin
         Pool = &dwaGetThreadPool();
         dwaSizeThreadPool(false, Pool);
     }
-    Mesh.Tin().UpdateLoopGrid();
+    // Inside a height batch the grid is kept current; otherwise it is made.
+    if (Mesh.Tin().BeginCalcHeightCount() == 0)
+        Mesh.Tin().UpdateLoopGrid();
     const int n = Triangles.Count();
     std::vector<std::unique_ptr<TPolylineList>> wk(static_cast<std::size_t>(n));
     ParallelFor(n, 1, Pool, [&](int64_t idx) {
@@ -396,7 +470,7 @@ void CrossMeshLines(TDwaDelaunay& Mesh, const TPolylineList& Triangles, TPolylin
         l.reset();
     }
     RoundPolylines(Result, 5);
-    JoinPolylineChains(Result);
+    JoinCutLines(Result);
 }
 
 void UnionCrossAreas(TPolylineList& List) {

@@ -198,7 +198,8 @@ private:
 // parallel loop on Pool (null: the module's pool, sized first), each index
 // into its own list; the lists are merged in index order, rounded to 5
 // decimals and joined end to end, so the result does not depend on the
-// pool or the schedule.
+// pool or the schedule. The mesh's point-location grid is made first
+// unless a height batch of the mesh keeps it current.
 void CrossMeshLines(TDwaDelaunay& Mesh, const TPolylineList& Triangles, TPolylineList& Result, TThreadPool* Pool);
 // The segment along which two triangles (3-point polylines) cut each other,
 // appended to List; false when they miss or touch in a point.
