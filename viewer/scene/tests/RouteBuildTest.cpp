@@ -554,7 +554,9 @@ TEST(RouteBuild, RecreateBuildsEveryRouteOutsideViewerModeOnly)
 class ListStreams : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "routebuild_chains";
+        // One folder per test: tests may run at the same time.
+        dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) /
+              ("routebuild_chains_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         for (const char* n : {"A", "B"}) {
@@ -604,7 +606,7 @@ TEST_F(ListStreams, TransferChainsRoundTripBehindTheirTag)
     list.SaveToStream(m);
     const std::vector<std::uint8_t> bytes = m.Bytes();
     const std::string tag = "DRIC";
-    ASSERT_NE(std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()), bytes.end());
+    ASSERT_NE(std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end()), bytes.end());
 
     TTeskAPE ape2;
     TRDRouteList& back = *ape2.RouteList();
@@ -624,7 +626,7 @@ TEST_F(ListStreams, TransferChainsRoundTripBehindTheirTag)
     // The chains written again are the same bytes.
     const auto ab = again.Bytes();
     const auto chainsOf = [&](const std::vector<std::uint8_t>& b) {
-        return std::vector<std::uint8_t>(std::search(b.begin(), b.end(), tag.begin(), tag.end()), b.end());
+        return std::vector<std::uint8_t>(std::find_end(b.begin(), b.end(), tag.begin(), tag.end()), b.end());
     };
     EXPECT_EQ(chainsOf(ab), chainsOf(bytes));
     EXPECT_GT(chainsOf(bytes).size(), 12u);
@@ -643,7 +645,7 @@ TEST_F(ListStreams, TransferChainsRoundTripBehindTheirTag)
 
     // Without the tag the chains are not read and the position stays
     // after the routes.
-    const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin();
+    const auto at = std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin();
     TMemoryStream noTag;
     noTag.WriteBuffer(bytes.data(), at);
     noTag.WriteBuffer("XXXX", 4);
@@ -674,7 +676,7 @@ TEST_F(ListStreams, AShortStreamLeavesTheListAndARouteWithoutItsFileIsDropped)
     // Cut at every offset: refused, the list as it was; a stream that
     // ends after the routes, before a whole tag, loads without chains.
     const std::string tag = "DRIC";
-    const std::size_t at = static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin());
+    const std::size_t at = static_cast<std::size_t>(std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin());
     ASSERT_LT(at, bytes.size());
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         TMemoryStream s;
