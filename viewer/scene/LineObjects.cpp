@@ -124,6 +124,13 @@ void MakeLineObjects(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, int
         if (P.NoseFlag[static_cast<std::size_t>(n)] && !P.NosePainter[static_cast<std::size_t>(n)])
             return;
 
+    // The route index written into the current attribute is taken back on
+    // every way out.
+    struct TAttrIdGuard {
+        TModelAttr_Rec* a;
+        std::int32_t id;
+        ~TAttrIdGuard() { a->ID = id; }
+    } attrGuard{Model.CurAttr(), Model.CurAttr()->ID};
     TStaRange work, exclude;
     double areaS = 0, areaE = 0;
     AreaRange(Route, AreaIdx, areaS, areaE);

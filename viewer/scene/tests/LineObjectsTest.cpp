@@ -8,6 +8,7 @@
 
 #include "engine/values/StaList.h"
 #include "viewer/scene3d/Kel3DModel.h"
+#include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,24 @@ TEST(LineObjects, RowsArePaintedOverTheirRangeWithinAreaAndBuildRange)
     r.Run(1, r.rows.Param());
     EXPECT_EQ(r.rows.paints[1].ranges, (std::vector<std::pair<double, double>>{{100, 150}}));
     EXPECT_EQ(r.rows.paints[2].ranges, (std::vector<std::pair<double, double>>{{120, 130}}));
+}
+
+TEST(LineObjects, TheRouteIndexMarksFacesWhileTheWalkLasts)
+{
+    LineRoute r;
+    r.rows.width = {1};
+    r.rows.range = {{0, 200}};
+    r.model.CurAttr()->Mode = 1;
+    r.model.CurAttr()->ID = 77;
+    TWLineMakeParam p = r.rows.Param();
+    std::vector<int> seen;
+    p.Painter = [&](TKel3DModel& m, TStaList&, TRDCalcHeightRec&, const TTeskHEI_BLOCK*, int, int, TStaRange&, int, bool) {
+        seen.push_back(m.CurAttr()->ID);
+        throw EKelError("painter");
+    };
+    EXPECT_THROW(r.Run(0, p), EKelError);
+    EXPECT_EQ(seen, std::vector<int>{r.s.route->IndexOnList()});
+    EXPECT_EQ(r.model.CurAttr()->ID, 77);
 }
 
 TEST(LineObjects, IncompleteParametersMakeNothing)
