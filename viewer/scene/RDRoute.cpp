@@ -173,7 +173,7 @@ TStaList* TRDRoute::GetStaList(int nAreaIdx) {
     return FStaLists.Get(*this, nAreaIdx, FParentList ? FParentList->DivLine() : false);
 }
 
-TTeskRDCacheData* TRDRoute::GetCacheData() {
+TTeskRDCacheData* TRDRoute::GetCacheData() const {
     TTeskRDCacheList* caches = FParentList ? FParentList->CacheList() : nullptr;
     const TDataFileCtl* d = DataFileCtl();
     if (!caches || !d || !d->lpName)

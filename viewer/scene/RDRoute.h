@@ -4,6 +4,7 @@
 // made from them, its block of the scene file and the shift of all its
 // models to and from the scene origin.
 #include "viewer/scene/AreaStaLists.h"
+#include "viewer/scene/RDCacheData.h"
 #include "viewer/scene/RoadModels.h"
 
 #include "engine/drawing/PolylineList.h"
@@ -23,7 +24,6 @@ class TGLPanelBase;
 class TRDRouteList;
 class TRDIMGList;
 class TStream;
-class TTeskRDCacheData;
 
 // Display lists of a route, in the order of its identifiers.
 enum TGLListKind : int {
@@ -142,7 +142,7 @@ public:
     int StaListCount() const noexcept { return FStaLists.Count(); }
     // The route cache of this route's data file in the list's cache list
     // (added on first use); null without a cache list or a data file.
-    TTeskRDCacheData* GetCacheData();
+    TTeskRDCacheData* GetCacheData() const override;
     // Outlines the build makes and later steps read: cut outlines of bridges
     // and tunnels, road-surface and slope areas, slope edge lines.
     TPolylineList TnlAreaS;
