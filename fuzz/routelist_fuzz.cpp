@@ -13,6 +13,7 @@
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/scene/tests/BuildRouteFixture.h"
 
 #include <cstdlib>
 #include <memory>
@@ -32,16 +33,7 @@ struct Project : IRDProjectFiles {
         const char* tmp = std::getenv("TMPDIR");
         for (int i = 0; i < 2; ++i) {
             name[i] = std::string(tmp && *tmp ? tmp : "/tmp") + "/routelist_fuzz_" + std::to_string(i) + ".ARA";
-            TTeskSYU* syu = TeskSYU_New();
-            syu->nn = 2;
-            syu->data = static_cast<TTeskSYU_DATA*>(std::calloc(2, sizeof(TTeskSYU_DATA)));
-            syu->data[0].len = 100;
-            syu->data[0].curve = 1;
-            syu->data[1].sta = 100;
-            syu->data[1].curve = 65535;
-            syu->esta = 100;
-            TeskSYU_WriteFile(name[i], *syu);
-            TeskSYU_Free(syu);
+            test::WriteStraightAra(name[i], 100);
             name16[i] = Utf8ToUtf16(name[i]);
             ctl[i].lpName = ctl[i].lpText = name16[i].data();
         }
@@ -96,24 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     KEL_FUZZ_CHECK(in.Position() <= in.Size());
-    const std::vector<std::uint8_t> once = Save(L);
-    TTeskAPE ape2;
-    TRDRouteList& M = *ape2.RouteList();
-    M.SetRouteServices(&Files().services);
-    TMemoryStream again;
-    again.WriteBuffer(once.data(), static_cast<std::int64_t>(once.size()));
-    again.SetPosition(0);
-    M.LoadFromStream(again);
-    KEL_FUZZ_CHECK(again.Position() == again.Size());
-    const std::vector<std::uint8_t> twice = Save(M);
-    TTeskAPE ape3;
-    TRDRouteList& N = *ape3.RouteList();
-    N.SetRouteServices(&Files().services);
-    TMemoryStream third;
-    third.WriteBuffer(twice.data(), static_cast<std::int64_t>(twice.size()));
-    third.SetPosition(0);
-    N.LoadFromStream(third);
-    KEL_FUZZ_CHECK(Save(N) == twice);
+    // What loaded saves; that loads whole into a fresh list and saves to
+    // the same bytes as the list after it.
+    const auto reload = [](const std::vector<std::uint8_t>& b) {
+        TTeskAPE ape2;
+        TRDRouteList& M = *ape2.RouteList();
+        M.SetRouteServices(&Files().services);
+        TMemoryStream s;
+        s.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
+        s.SetPosition(0);
+        M.LoadFromStream(s);
+        KEL_FUZZ_CHECK(s.Position() == s.Size());
+        return Save(M);
+    };
+    const std::vector<std::uint8_t> twice = reload(Save(L));
+    KEL_FUZZ_CHECK(reload(twice) == twice);
     return 0;
 }
 

@@ -6,10 +6,13 @@
 
 #include "viewer/routecache/tests/RoadFixture.h"
 
+#include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace kel::test {
 
@@ -55,5 +58,22 @@ struct BuildScene {
         route->SetRoadMode(false);
     }
 };
+
+// Writes a straight alignment from 0 to Length along X as the .ARA file
+// Path; false when it cannot be written.
+inline bool WriteStraightAra(const std::string& Path, double Length) {
+    TTeskSYU* syu = TeskSYU_New();
+    syu->nn = 2;
+    syu->data = static_cast<TTeskSYU_DATA*>(std::calloc(2, sizeof(TTeskSYU_DATA)));
+    syu->data[0].len = Length;
+    syu->data[0].curve = 1;
+    syu->data[1].sta = Length;
+    syu->data[1].curve = 65535;
+    syu->data[1].x1 = Length;
+    syu->esta = Length;
+    const bool ok = TeskSYU_WriteFile(Path, *syu);
+    TeskSYU_Free(syu);
+    return ok;
+}
 
 } // namespace kel::test

@@ -561,17 +561,7 @@ protected:
         std::filesystem::create_directories(dir);
         for (const char* n : {"A", "B"}) {
             const std::string path = (dir / (std::string(n) + ".ARA")).string();
-            TTeskSYU* syu = TeskSYU_New();
-            syu->nn = 2;
-            syu->data = static_cast<TTeskSYU_DATA*>(std::calloc(2, sizeof(TTeskSYU_DATA)));
-            syu->data[0].len = 300;
-            syu->data[0].curve = 1;
-            syu->data[1].sta = 300;
-            syu->data[1].curve = 65535;
-            syu->data[1].x1 = 300;
-            syu->esta = 300;
-            ASSERT_TRUE(TeskSYU_WriteFile(path, *syu));
-            TeskSYU_Free(syu);
+            ASSERT_TRUE(test::WriteStraightAra(path, 300));
             ctl.push_back(project.Add(n, path));
         }
         services.ProjectFiles = &project;
