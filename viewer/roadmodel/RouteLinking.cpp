@@ -201,8 +201,15 @@ void ExtentOf(const TRDRouteData& r, TRouteEnds& e) {
         e.box[2] = std::max(e.box[2], x), e.box[3] = std::max(e.box[3], y);
     };
     add(e.end.x, e.end.y);
-    const double s0 = std::min(r.FPlotSSta, r.FPlotESta), s1 = std::max(r.FPlotSSta, r.FPlotESta);
-    const int steps = static_cast<int>(std::ceil((s1 - s0) / kSampleStep));
+    double s0 = std::min(r.FPlotSSta, r.FPlotESta), s1 = std::max(r.FPlotSSta, r.FPlotESta);
+    // Only the alignment can be sampled: a build range read from a damaged
+    // settings record may reach far beyond it (or be no number at all).
+    if (const TTeskSYU* syu = r.Syu()) {
+        s0 = std::max(s0, syu->ssta);
+        s1 = std::min(s1, syu->esta);
+    }
+    const double n = std::ceil((s1 - s0) / kSampleStep);
+    const int steps = std::isfinite(n) && n > 0 ? static_cast<int>(std::min(n, 1e6)) : 0;
     for (int i = 0; i <= steps; ++i) {
         TTeskXYD p{};
         if (orvSyuXYD1(r.Syu(), nullptr, std::min(s1, s0 + i * kSampleStep), &p) == 0)

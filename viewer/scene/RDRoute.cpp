@@ -1,9 +1,12 @@
 #include "viewer/scene/RDRoute.h"
 
+#include "viewer/scene/RDCacheData.h"
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/RouteBuild.h"
 
 #include "engine/base/Stream.h"
 #include "engine/glview/GLPanel.h"
+#include "platform/sys/Codec.h"
 
 #include <GL/gl.h>
 #include <cfenv>
@@ -136,6 +139,47 @@ TRDRoute* TRDRoute::ItemsOfParentList(int nIdx) const {
     if (!FParentList || nIdx < 0 || nIdx >= FParentList->Count())
         return nullptr;
     return FParentList->Items(nIdx);
+}
+
+// ---- building
+
+namespace {
+// The list's driver (its progress and hooks), else the standard one.
+template <class F> void WithDriver(TRDRoute& R, F&& f) {
+    if (R.ParentList() && R.ParentList()->BuildDriver()) {
+        f(*R.ParentList()->BuildDriver());
+        return;
+    }
+    TRouteBuildDriver d;
+    f(d);
+}
+} // namespace
+
+void TRDRoute::MakeObjectModel(bool ARoadMode) {
+    WithDriver(*this, [&](TRouteBuildDriver& d) { d.MakeObjectModel(*this, ARoadMode); });
+}
+void TRDRoute::MakeObjectModel_OfkPitch() {
+    WithDriver(*this, [&](TRouteBuildDriver& d) { d.MakeObjectModel_OfkPitch(*this); });
+}
+void TRDRoute::MakeObjectModel_OfkPitchText() {
+    WithDriver(*this, [&](TRouteBuildDriver& d) { d.MakeObjectModel_OfkPitchText(*this); });
+}
+
+void TRDRoute::AllocStaList() {
+    FStaLists.Alloc(*this);
+}
+
+TStaList* TRDRoute::GetStaList(int nAreaIdx) {
+    return FStaLists.Get(*this, nAreaIdx, FParentList ? FParentList->DivLine() : false);
+}
+
+TTeskRDCacheData* TRDRoute::GetCacheData() const {
+    TTeskRDCacheList* caches = FParentList ? FParentList->CacheList() : nullptr;
+    const TDataFileCtl* d = DataFileCtl();
+    if (!caches || !d || !d->lpName)
+        return nullptr;
+    const int i = caches->IndexOfName(Utf16ToUtf8(d->lpName), true);
+    return i < 0 ? nullptr : caches->GetItems(i);
 }
 
 TRDGetMstProc TRDRoute::MstGetter() const {

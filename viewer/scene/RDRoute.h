@@ -3,7 +3,11 @@
 // kind built for it (or read from a scene file), the OpenGL display lists
 // made from them, its block of the scene file and the shift of all its
 // models to and from the scene origin.
+#include "viewer/scene/AreaStaLists.h"
+#include "viewer/scene/RDCacheData.h"
 #include "viewer/scene/RoadModels.h"
+
+#include "engine/drawing/PolylineList.h"
 
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/scene3d/RDTypes.h"
@@ -123,6 +127,30 @@ public:
     // The master getter handed to the models: the owning list's master.
     TRDGetMstProc MstGetter() const;
 
+    // ---- building (between the route list's BeginMakeModel and EndMakeModel)
+    // Rebuilds every model through the standard build table.
+    void MakeObjectModel(bool ARoadMode);
+    void MakeObjectModel_OfkPitch();
+    void MakeObjectModel_OfkPitchText();
+    // One empty station list per area of the current cross-section block.
+    void AllocStaList();
+    void FreeStaList() { FStaLists.Free(); }
+    // The station list of an area, made on first use; null outside the
+    // areas (or before AllocStaList).
+    TStaList* GetStaList(int nAreaIdx);
+    const THeiData* GetOfkHei(int nAreaIdx) const { return FStaLists.OfkHei(nAreaIdx); }
+    int StaListCount() const noexcept { return FStaLists.Count(); }
+    // The route cache of this route's data file in the list's cache list
+    // (added on first use); null without a cache list or a data file.
+    TTeskRDCacheData* GetCacheData() const override;
+    // Outlines the build makes and later steps read: cut outlines of bridges
+    // and tunnels, road-surface and slope areas, slope edge lines.
+    TPolylineList TnlAreaS;
+    TPolylineList RomenAreas;
+    TPolylineList NoriAreas;
+    TPolylineList NoriEdge3;
+    TMakePolyline NoriEdge3x;
+
     // ---- models (owned; any entry may be null)
     TModelAry<TKel3DModel_Romen> RomenModel;
     TModelAry<TKel3DModel_WhiteLine> WLineModel;
@@ -152,6 +180,7 @@ private:
     TRDIMGList* FRDIMG = nullptr;
     std::array<std::int32_t, glListKindCount> FGLList{};
     bool FViewerMode = false;
+    TRDAreaStaLists FStaLists;
 };
 
 template <class F> void TRDRoute::ForEachModel(F&& f) const {

@@ -1,7 +1,10 @@
 #include "viewer/scene/RDRouteList.h"
 
+#include "viewer/scene/RDCacheData.h"
+#include "viewer/scene/RouteBuild.h"
 #include "viewer/scene/TeskAPE.h"
 
+#include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/RouteLinking.h"
 
 #include "alignment/Sorvan.h"
@@ -14,8 +17,40 @@
 
 namespace kel {
 
+namespace {
+
+// The transfer chains' questions, answered from the routes' own data.
+class TRouteListIcRoutes : public IDriveIcRoutes {
+public:
+    TIcStaList* IcStaList(TRDRouteData& Route, int Direction) override {
+        return Direction == 0 || Direction == 1 ? &Route.GetIcStaList(Direction) : nullptr;
+    }
+    double PlotSSta(const TRDRouteData& Route) override { return Route.FPlotSSta; }
+    double PlotESta(const TRDRouteData& Route) override { return Route.FPlotESta; }
+    std::string Name(const TRDRouteData& Route) override { return Route.Name(); }
+    bool HasAlignment(const TRDRouteData& Route) override { return Route.Syu() != nullptr; }
+    std::vector<double> AreaStarts(const TRDRouteData& Route) override {
+        std::vector<double> out;
+        const TTeskOFK_BLOCK* b = Route.CurOfkBlock();
+        if (b && b->AREA)
+            for (std::int32_t i = 0; i < b->nn; ++i) {
+                const double s = b->AREA[i].sta;
+                out.push_back(s);
+            }
+        if (out.empty())
+            out.push_back(Route.Syu() ? Route.Syu()->ssta : 0.0);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+const char kDricTag[4] = {'D', 'R', 'I', 'C'};
+
+} // namespace
+
 TRDRouteList::TRDRouteList(TGLPanelBase* AGLPanel, const TPointX* lpOrgPoint, TTeskAPE* aOwner)
-    : FOwner(aOwner), FGLPanel(AGLPanel), FOrgPoint(lpOrgPoint) {
+    : FOwner(aOwner), FGLPanel(AGLPanel), FOrgPoint(lpOrgPoint),
+      FBuildDriver(std::make_unique<TRouteBuildDriver>()), FIcRoutes(std::make_unique<TRouteListIcRoutes>()) {
     ResetDrawArea();
     // The alignment's centre point; heights come with the profile, not held here.
     FStationEval = [](const TRDRoute& r, double sta, TPointX& p) {
@@ -37,8 +72,23 @@ TRDRoute* TRDRouteList::Items(int nIdx) const {
     return FList[static_cast<std::size_t>(nIdx)].get();
 }
 
+std::unique_ptr<TDriveIcList> TRDRouteList::NewDriveIcList() {
+    return std::make_unique<TDriveIcList>(
+        FIcRoutes.get(),
+        [this](std::int32_t i) -> TRDRouteData* {
+            return i >= 0 && i < Count() ? FList[static_cast<std::size_t>(i)].get() : nullptr;
+        },
+        [this](const TRDRouteData* r) -> std::int32_t {
+            for (int i = 0; i < Count(); ++i)
+                if (FList[static_cast<std::size_t>(i)].get() == r)
+                    return i;
+            return -1;
+        });
+}
+
 void TRDRouteList::Clear() {
     FList.clear();
+    FCacheList.reset();
     FModelsShifted = false;
     ResetDrawArea();
 }
@@ -52,12 +102,16 @@ void TRDRouteList::ResetDrawArea() {
 
 int TRDRouteList::Add(std::unique_ptr<TRDRoute> AData) {
     AData->SetGLPanel(FGLPanel);
+    if (!AData->DriveIcList())
+        AData->SetDriveIcList(NewDriveIcList());
     FList.push_back(std::move(AData));
     return Count() - 1;
 }
 
 TRDRoute* TRDRouteList::Insert(int nIdx) {
     auto r = std::make_unique<TRDRoute>(this, FGLPanel, "");
+    r->SetDriveIcList(NewDriveIcList());
+    r->SetServices(FRouteServices);
     TRDRoute* p = r.get();
     if (FList.empty() || nIdx < 0 || nIdx >= Count())
         FList.push_back(std::move(r));
@@ -186,6 +240,11 @@ void TRDRouteList::OffsetModelAll(std::int8_t AValue) {
 }
 
 void TRDRouteList::SwapRoutes(TRDRouteList& other) {
+    // A chain answers its lookups through the list that made it: the
+    // chains are written while their lists still hold their routes and
+    // read again over the lists that hold them afterwards.
+    const auto mine = SaveDriveIcLists();
+    const auto theirs = other.SaveDriveIcLists();
     FList.swap(other.FList);
     std::swap(FModelsShifted, other.FModelsShifted);
     std::swap(FShapeRect, other.FShapeRect);
@@ -197,6 +256,32 @@ void TRDRouteList::SwapRoutes(TRDRouteList& other) {
     for (auto& r : other.FList) {
         r->SetParentList(&other);
         r->SetGLPanel(other.FGLPanel);
+    }
+    LoadDriveIcLists(theirs);
+    other.LoadDriveIcLists(mine);
+}
+
+std::vector<std::vector<std::uint8_t>> TRDRouteList::SaveDriveIcLists() const {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const auto& r : FList) {
+        TMemoryStream m;
+        if (r->DriveIcList())
+            r->DriveIcList()->SaveToStream(m);
+        out.push_back(m.Bytes());
+    }
+    return out;
+}
+
+void TRDRouteList::LoadDriveIcLists(const std::vector<std::vector<std::uint8_t>>& Chains) {
+    for (std::size_t i = 0; i < FList.size() && i < Chains.size(); ++i) {
+        if (!FList[i]->DriveIcList())
+            continue;
+        auto chain = NewDriveIcList();
+        TMemoryStream m;
+        m.WriteBuffer(Chains[i].data(), static_cast<std::int64_t>(Chains[i].size()));
+        m.SetPosition(0);
+        chain->LoadFromStream(m);
+        FList[i]->SetDriveIcList(std::move(chain));
     }
 }
 
@@ -230,9 +315,12 @@ void TRDRouteList::BeginMakeModel(bool ASlideMup) {
     FRDMST = FOwner ? FOwner->RDMST() : nullptr;
     FRDIMG = FOwner ? FOwner->RDIMG() : nullptr;
     for (auto& r : FList) {
+        r->AllocStaList();
         r->SetRDMST(FRDMST);
         r->SetRDIMG(FRDIMG);
     }
+    FCacheList = std::make_unique<TTeskRDCacheList>();
+    FCacheList->Init(this);
 }
 
 void TRDRouteList::EndMakeModel() {
@@ -241,10 +329,18 @@ void TRDRouteList::EndMakeModel() {
     for (auto& r : FList) {
         r->SetRDMST(nullptr);
         r->SetRDIMG(nullptr);
+        r->FreeStaList();
     }
+    FCacheList.reset();
 }
 
 void TRDRouteList::RecreateObj(bool bMakeModel, TDrawType DrawType) {
+    if (!FIsViewerMode && FCacheList) {
+        for (auto& r : FList)
+            if (const TDataFileCtl* d = r->DataFileCtl(); d && d->lpName)
+                FCacheList->IndexOfName(Utf16ToUtf8(d->lpName), true);
+        FCacheList->updateRampAttr();
+    }
     if (FIsViewerMode)
         ResetDrawArea();
     // Models are moved to the origin once: a second call finds them moved.
@@ -252,6 +348,10 @@ void TRDRouteList::RecreateObj(bool bMakeModel, TDrawType DrawType) {
     for (auto& r : FList) {
         if (r->IsRvinData())
             continue;
+        // Models are built only inside a build (BeginMakeModel made the
+        // cache list); otherwise the models at hand are shifted and listed.
+        if (bMakeModel && !FIsViewerMode && FCacheList)
+            r->MakeObjectModel(r->RoadMode());
         if (shift)
             r->OffsetObjectModel(-1);
         r->MakeGLObject(DrawType);
@@ -269,6 +369,54 @@ void TRDRouteList::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType
             continue;
         r->DrawGLObject(OutputMode, DxfType, DrawType, DrawItems, LWFactor);
     }
+}
+
+void TRDRouteList::SaveToStream(TStream& Stm) const {
+    WriteValue(Stm, static_cast<std::int32_t>(FList.size()));
+    for (const auto& r : FList)
+        r->SaveToStream(Stm);
+    Stm.WriteBuffer(kDricTag, sizeof kDricTag);
+    for (const auto& r : FList)
+        r->SaveToStream_DriveIC(Stm);
+}
+
+void TRDRouteList::LoadFromStream(TStream& Stm) {
+    std::int32_t n = 0;
+    ReadValue(Stm, n);
+    // A settings record takes far more than 4 bytes.
+    if (n < 0 || static_cast<std::int64_t>(n) * 4 > BytesLeft(Stm))
+        throw EReadError("経路の数が不正です");
+    // The routes are read into a fresh list that answers the chains'
+    // lookups while it is read, and swapped in once complete.
+    std::vector<std::unique_ptr<TRDRoute>> old;
+    old.swap(FList);
+    try {
+        for (std::int32_t i = 0; i < n; ++i) {
+            auto r = std::make_unique<TRDRoute>(this, FGLPanel, "");
+            r->SetServices(FRouteServices);
+            r->SetDriveIcList(NewDriveIcList());
+            r->LoadFromStream(Stm);
+            FList.push_back(std::move(r));
+        }
+        CheckNoseData();
+        const std::int64_t at = Stm.Position();
+        char tag[4] = {};
+        if (BytesLeft(Stm) >= 4 && (Stm.ReadBuffer(tag, 4), std::equal(tag, tag + 4, kDricTag))) {
+            for (auto& r : FList)
+                r->LoadFromStream_DriveIC(Stm);
+        } else {
+            Stm.SetPosition(at);
+        }
+    } catch (...) {
+        FList.swap(old);
+        throw;
+    }
+    for (int i = Count() - 1; i >= 0; --i)
+        if (!FList[static_cast<std::size_t>(i)]->DataFileCtl())
+            FList.erase(FList.begin() + i);
+    FCacheList.reset();
+    FModelsShifted = false;
+    ResetDrawArea();
 }
 
 void TRDRouteList::Road3DSaveToStream(TStream& Stm) const {

@@ -18,6 +18,11 @@
 namespace kel {
 
 class TTeskAPE;
+class TTeskRDCacheList;
+class TRouteBuildDriver;
+class TDriveIcList;
+class IDriveIcRoutes;
+struct TRDRouteServices;
 
 // The centre-line point (X north, Y east, Z height) of a route at a station;
 // false when the route cannot be evaluated there.
@@ -67,16 +72,39 @@ public:
     void CalcDrawArea(const TKel3DModel* AModel);
     void SetDrawArea();
     void ResetDrawArea();
+    // Lends the owner's master and texture list to every route, allocates
+    // their station lists and makes a new cache list over the routes.
     void BeginMakeModel(bool ASlideMup);
+    // Returns the master and texture list, frees the station lists and the
+    // cache list.
     void EndMakeModel();
-    // Shifts every non-Rvin route's models to the origin (once per call) and
-    // makes their display lists; models are built only outside viewer mode
-    // by the build pipeline, which is not part of the viewer.
+    // The route caches of a build (null outside BeginMakeModel .. EndMakeModel).
+    TTeskRDCacheList* CacheList() const noexcept { return FCacheList.get(); }
+    // The driver the routes build with (its progress, pool and hooks).
+    TRouteBuildDriver* BuildDriver() const noexcept { return FBuildDriver.get(); }
+    // Outside viewer mode registers every route in the cache list; then for
+    // every non-Rvin route builds its models (bMakeModel, outside viewer
+    // mode, between BeginMakeModel and EndMakeModel), shifts them to the
+    // origin (once) and makes its display lists.
     void RecreateObj(bool bMakeModel, TDrawType DrawType);
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
                       TDrawItems DrawItems, double LWFactor);
     void MakeGLList_ASC() {}
     void FreeGLList_ASC() {}
+
+    // ---- settings file: the routes' records, then behind the tag "DRIC"
+    // every route's interchange transfer chain
+    void SaveToStream(TStream& Stm) const;
+    // Reads the routes into a fresh list, checks their noses, reads the
+    // chains when the tag follows (else the position stays after the
+    // routes) and drops routes whose data file could not be resolved.
+    void LoadFromStream(TStream& Stm);
+    // A route's transfer chain over this list's routes (the list answers
+    // its lookups); made for every route the list adds.
+    std::unique_ptr<TDriveIcList> NewDriveIcList();
+    // The services every route of the list reads its data through (kept
+    // by the caller; null: none).
+    void SetRouteServices(const TRDRouteServices* s) noexcept { FRouteServices = s; }
 
     // ---- scene file
     void Road3DSaveToStream(TStream& Stm) const;
@@ -121,6 +149,12 @@ private:
     bool FIsViewerMode = false;
     TRouteStationEval FStationEval;
     bool FModelsShifted = false;
+    std::unique_ptr<TTeskRDCacheList> FCacheList;
+    std::unique_ptr<TRouteBuildDriver> FBuildDriver;
+    std::vector<std::vector<std::uint8_t>> SaveDriveIcLists() const;
+    void LoadDriveIcLists(const std::vector<std::vector<std::uint8_t>>& Chains);
+    std::unique_ptr<IDriveIcRoutes> FIcRoutes;
+    const TRDRouteServices* FRouteServices = nullptr;
 };
 
 } // namespace kel

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -95,6 +96,17 @@ TEST(RouteLinking, StartsThatCoincideLinkBothWaysUnlessANoseHoldsTheEnd) {
     LinkRouteEnds(t.Routes());
     EXPECT_TRUE(Entries(c, 1).empty());
     EXPECT_EQ(Entries(d, 1), (std::vector<Entry>{{2, 0, &c, 0, 0, 0}}));
+}
+
+// A build range far beyond the alignment (a damaged settings record) is
+// sampled only along the alignment.
+TEST(RouteLinking, ABuildRangeBeyondTheAlignmentIsSampledAlongItOnly) {
+    RouteSet s;
+    TListRoute& a = s.Add(0, 0, 100, 0);
+    TListRoute& b = s.Add(0, 0, 0, 100);
+    a.FPlotESta = 1.7e217;
+    LinkRouteEnds(s.Routes());
+    EXPECT_EQ(Entries(a, 1), (std::vector<Entry>{{2, 0, &b, 0, 0, 0}}));
 }
 
 TEST(RouteLinking, AStartBesideAnotherStartWithinTenMetresAndNoAlong) {
