@@ -148,6 +148,7 @@ public:
     TPolylineList TnlAreaS;
     TPolylineList RomenAreas;
     TPolylineList NoriAreas;
+    TPolylineList NoseBlkAreas;
     TPolylineList NoriEdge3;
     TMakePolyline NoriEdge3x;
 

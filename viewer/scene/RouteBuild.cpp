@@ -293,6 +293,9 @@ void TRouteBuildDriver::MakeObjectModel(TRDRoute& Route, bool ARoadMode) {
     Route.ClearModelData();
     // The outlines are the build's own: a second build starts from none.
     Route.TnlAreaS.Clear();
+    Route.RomenAreas.Clear();
+    Route.NoriAreas.Clear();
+    Route.NoseBlkAreas.Clear();
     Route.NoriEdge3.Clear();
     std::vector<std::string> errors;
     const TTeskOFK_BLOCK* blk = Route.CurOfkBlock();

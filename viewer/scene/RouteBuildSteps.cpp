@@ -1,20 +1,109 @@
 // The step units plugged into the rows of the standard build table. A row
 // left out here is an entry that builds nothing: its gate and model still
 // run, so the models a gate allows exist (empty) after the build.
-//
-// A step unit is wired with one line, e.g.
-//   T.SetStep(TRouteBuildStepId::MakeRomen, [](TRouteBuildContext& C) {
-//       MakeRomen(C.Route, static_cast<TKel3DModel_Romen&>(*C.Model), *C.Info, *C.StaList);
-//   });
 #include "viewer/scene/RouteBuild.h"
+
+#include "viewer/scene/GroundStep.h"
+#include "viewer/scene/LineObjects.h"
+#include "viewer/scene/NoseBlocks.h"
+#include "viewer/scene/NoseSurface.h"
+#include "viewer/scene/PitchLines.h"
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/SurfaceStep.h"
+#include "viewer/scene/WhiteLineStep.h"
+#include "viewer/scene3d/FukuInfo.h"
+#include "viewer/scene3d/RDMST.h"
 
 namespace kel {
 
-void InstallRouteBuildSteps(TRouteBuildTable& /*T*/) {
-    // Existing ground, ramps, noses, zebra markings, pitch marks, road
-    // surface and formation level, white lines, slopes, barriers,
-    // guardrails, installed objects, signs, structures and railway steps
-    // are wired here as their units arrive.
+namespace {
+
+// The build's station list of an area of any scene route.
+TStaList* SceneStaList(TRDRouteData& Route, int Area) {
+    auto* r = dynamic_cast<TRDRoute*>(&Route);
+    return r ? r->GetStaList(Area) : nullptr;
+}
+
+TRampBuildContext RampContext(TRouteBuildContext& C) {
+    TRampBuildContext ctx;
+    ctx.Mst = C.Route.RDMST();
+    ctx.StaList = SceneStaList;
+    ctx.RomenAreas = &C.Route.RomenAreas;
+    ctx.NoseBlkAreas = &C.Route.NoseBlkAreas;
+    return ctx;
+}
+
+const TFukuInfo* AreaFuku(const TRDRoute& Route, int Area) {
+    const TFukuBlock* b = Route.CurFukuData();
+    return b && Area >= 0 && Area < b->Count() ? &b->GetItems(Area) : nullptr;
+}
+
+}  // namespace
+
+void InstallRouteBuildSteps(TRouteBuildTable& T) {
+    using I = TRouteBuildStepId;
+    T.SetStep(I::MakeGen, [](TRouteBuildContext& C) {
+        const double limit[2] = {C.Route.GetGenLimit(0), C.Route.GetGenLimit(1)};
+        TGenStepSource src;
+        src.StaList = [&C](int Area) -> const TStaList* { return C.Route.GetStaList(Area); };
+        MakeGen(C.Route, C.Route.GenModel, limit, C.AreaCount, C.Route.MstGetter(), src);
+    });
+    T.SetStep(I::MakeRamp, [](TRouteBuildContext& C) { MakeRamp(*C.Model, C.Route, RampContext(C)); });
+    T.SetStep(I::MakeNose, [](TRouteBuildContext& C) { MakeNose(*C.Model, C.Route, RampContext(C)); });
+    T.SetStep(I::MakeZebra, [](TRouteBuildContext& C) { MakeZebra(*C.Model, C.Route, RampContext(C)); });
+    T.SetStep(I::OfkPitch, [](TRouteBuildContext& C) {
+        TOfkPitchSource src;
+        if (const TRDRouteList* L = C.Route.ParentList()) {
+            src.SyuColor = static_cast<std::uint32_t>(L->FOfkPitchSyuColor);
+            src.PitchColor = static_cast<std::uint32_t>(L->FOfkPitchColor);
+            src.BorderColor = static_cast<std::uint32_t>(L->FParamBorderColor);
+            src.TextColor = static_cast<std::uint32_t>(L->FParamTextColor);
+        }
+        src.StaList = [&C](int Area) -> const TStaList* { return C.Route.GetStaList(Area); };
+        unsigned flags = 0;
+        if (C.OfkPitchItems & kOfkPitchLines)
+            flags |= opLines;
+        if (C.OfkPitchItems & kOfkPitchLabels)
+            flags |= opTexts;
+        MakeOfkPitch(C.Route, C.Route.OfkPitchModel, C.Route.OfkPitchTextModel, C.Route.MstGetter(), src, flags);
+    });
+    T.SetStep(I::MakeRomen, [](TRouteBuildContext& C) {
+        if (!C.Info || !C.StaList)
+            return;
+        TRomenStepOptions opt;
+        opt.Fuku = AreaFuku(C.Route, C.Area);
+        if (const TRDRouteList* L = C.Route.ParentList()) {
+            opt.RouteIndex = L->IndexOf(&C.Route);
+            opt.SlideMup = L->SlideMup();
+        }
+        opt.Outlines = &C.Route.RomenAreas;
+        MakeRomen(C.Route, *C.Model, *C.Info, *C.StaList, opt);
+    });
+    T.SetStep(I::MakeWhiteLine, [](TRouteBuildContext& C) {
+        if (!C.Info || !C.StaList || !C.Info->OfkHei)
+            return;
+        const TRDMST* mst = C.Route.RDMST();
+        // The step's call-backs handed to the line-object walk field for field.
+        auto builder = [&C](TKel3DModel& Model, TStaList& StaList, int Area, THeiData* OfkHei,
+                            const TWhiteLineCallbacks& P) {
+            if (!OfkHei)
+                return;
+            TWLineMakeParam w;
+            w.Count = P.Count;
+            w.ElementList = P.ElementList;
+            w.ElementInfo = P.ElementInfo;
+            w.Painter = P.Painter;
+            w.NoseFlag = P.NoseFlag;
+            w.NosePainter = P.NosePainter;
+            w.NoseExclusion = P.NoseExclusion;
+            MakeLineObjects(C.Route, Model, StaList, Area, *OfkHei, w);
+        };
+        MakeWhiteLine(C.Route, *C.Model, mst ? &const_cast<TRDMST*>(mst)->WLineList() : nullptr, *C.StaList,
+                      C.Info->OfkIdx, C.Area, C.Info->OfkHei.get(), builder);
+    });
+    // Slopes, barriers, guardrails, installed objects, signs, structures
+    // and the railway steps are wired here as their units arrive.
 }
 
 TRouteBuildTable StandardRouteBuildTable() {
