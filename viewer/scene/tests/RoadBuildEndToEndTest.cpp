@@ -7,8 +7,12 @@
 #include "viewer/scene3d/FukuInfo.h"
 
 #include "engine/base/Stream.h"
+#include "engine/glview/GLOffscreen.h"
+#include "engine/glview/GLPanel.h"
 
 #include <gtest/gtest.h>
+
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +129,87 @@ TEST(RoadBuildEndToEnd, TheBuiltRoadSurvivesTheSceneFile) {
     // A route read in viewer mode keeps its models through a rebuild.
     back.RouteList()->RecreateObj(true, TDrawType::dtFace);
     EXPECT_EQ(vertices(b.RomenModel), vertices(a.RomenModel));
+}
+
+// A plan view of area 0 around station 50, 8 m square on 256 pixels: the
+// road and its lines drawn from their display lists without lighting.
+struct TPlanShot {
+    static constexpr int kPx = 256;
+    static constexpr double kSpan = 8.0;
+    double cx = 0, cy = 0;
+    bool alongX = true;
+    explicit TPlanShot(const TKel3DModel& Surface) {
+        TBox b;
+        b.Take(Surface);
+        cx = (b.x1 + b.x2) / 2;
+        cy = (b.y1 + b.y2) / 2;
+        alongX = b.x2 - b.x1 > b.y2 - b.y1;
+    }
+    gdi::TBitmap Draw(TOffscreenGLPanel& panel, const TRDRoute& r) const {
+        const GLuint road = static_cast<GLuint>(r.GLList(glROAD));
+        const GLuint lines = static_cast<GLuint>(r.GLList(glWLINE));
+        panel.OnPaint = [&](TGLPanelBase&, bool) {
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(cx - kSpan / 2, cx + kSpan / 2, cy - kSpan / 2, cy + kSpan / 2, -1000, 1000);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_LIGHTING);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_DEPTH_TEST);
+            glCallList(road);
+            glCallList(lines);
+        };
+        panel.PaintOpenGL();
+        gdi::TBitmap b;
+        panel.Capture(b);
+        return b;
+    }
+    // The pixel at an offset across the road (either side) on the view's middle line.
+    std::uint32_t At(const gdi::TBitmap& b, double Offset) const {
+        const int d = static_cast<int>(std::lround(Offset / kSpan * kPx));
+        const int x = alongX ? kPx / 2 : kPx / 2 + d, y = alongX ? kPx / 2 - d : kPx / 2;
+        return b.Pixel(x, kPx - 1 - y) & 0xFFFFFFu;
+    }
+};
+
+TEST(RoadBuildEndToEnd, PlanViewShowsLanesEdgeLinesAndNothingBeyondBeforeAndAfterReopening) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TOffscreenGLPanel panel(TPlanShot::kPx, TPlanShot::kPx);
+    test::BuildScene s;
+    EdgeLines(*s.route);
+    s.route->SetGLPanel(&panel);
+    Build(s);
+    TRDRoute& r = *s.route;
+    ASSERT_NE(r.GLList(glROAD), 0);
+    ASSERT_NE(r.GLList(glWLINE), 0);
+    const TPlanShot shot(*r.RomenModel[0]);
+    const gdi::TBitmap first = shot.Draw(panel, r);
+    for (double side : {-1.0, 1.0}) {
+        const std::uint32_t lane = shot.At(first, side * 1.75);
+        EXPECT_NE(lane, 0u) << side;          // the road surface
+        EXPECT_NE(lane, 0xFFFFFFu) << side;   // not a line
+        EXPECT_EQ(shot.At(first, side * 3.43), 0xFFFFFFu) << side; // the white edge line inside the edge
+        EXPECT_EQ(shot.At(first, side * 3.8), 0u) << side;          // nothing beyond the road
+    }
+
+    // Saved and reopened in viewer mode: the same picture.
+    TMemoryStream m;
+    s.ape.Road3DSaveToStream(m);
+    m.SetPosition(0);
+    TOffscreenGLPanel panel2(TPlanShot::kPx, TPlanShot::kPx);
+    TTeskAPE back(&panel2);
+    back.Road3DLoadFromStream(m);
+    TRDRoute& b = *back.RouteList()->Items(0);
+    b.SetGLPanel(&panel2);
+    back.RouteList()->RecreateObj(true, TDrawType::dtFace);
+    ASSERT_NE(b.GLList(glROAD), 0);
+    const gdi::TBitmap second = shot.Draw(panel2, b);
+    for (double off : {-3.8, -3.43, -1.75, 0.0, 1.75, 3.43, 3.8})
+        EXPECT_EQ(shot.At(second, off), shot.At(first, off)) << off;
 }
 
 } // namespace
