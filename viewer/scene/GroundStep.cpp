@@ -142,6 +142,7 @@ private:
     double Limit[2];
     const TGenStepSource& Src;
     std::vector<TSelected> Sel;
+    bool Densified = false;
 };
 
 // The plan polylines of the outer slope edges through the areas' stations.
@@ -259,10 +260,17 @@ void TGenBuilder::Prepare(TSelected& c)
     c.Cs = std::cos(xyd.sc);
     if (Route.FIsTrimGen)
         TrimLimits(c);
+    bool inserted = false;
     if (Limit[0] > 0.005)
-        g.InsPoint_Gen(c.Limit[0]);
+        inserted = g.InsPoint_Gen(c.Limit[0]) || inserted;
     if (Limit[1] > 0.005)
-        g.InsPoint_Gen(c.Limit[1]);
+        inserted = g.InsPoint_Gen(c.Limit[1]) || inserted;
+    // Densified once, before the first toes are looked for: a second run
+    // adds nothing to sections already dense.
+    if (inserted && !Densified) {
+        DensifyGenkyou(Route.Gen());
+        Densified = true;
+    }
     for (int lr = 0; lr < 2; ++lr) {
         c.Toe[lr] = TSlopeToe{};
         double o = 0, z = 0;
@@ -505,6 +513,25 @@ void TGenBuilder::Run(int AreaCount)
 }
 
 }  // namespace
+
+void DensifyGenkyou(TGenkyou& Gen)
+{
+    for (std::int32_t i = 0; i < Gen.Count(); ++i) {
+        TGenKyou_Data& g = Gen.Getdata(i);
+        std::vector<TM4_OP3_OreData>& pts = g.Data(0).Points();
+        if (g.statype() < 0 || pts.size() < 2)
+            continue;
+        const double h = g.Hanare();
+        const double first = pts.front().Hanare - h, last = pts.back().Hanare - h;
+        const double lo = std::min(first, last), hi = std::max(first, last);
+        // Multiples of 5 m strictly inside; InsPoint_Gen skips offsets already there.
+        for (double k = std::floor(lo / 5) + 1; k * 5 < hi; ++k)
+            g.InsPoint_Gen(k * 5);
+        for (std::size_t j = 1; j < pts.size(); ++j)
+            if (std::fabs(pts[j].Hanare - pts[j - 1].Hanare) < 1e-5)
+                pts[j].Hanare = pts[j - 1].Hanare + 1e-6;
+    }
+}
 
 void MakeGen(TRDRouteData& Route, std::array<std::unique_ptr<TKel3DModel_Gen>, 2>& Models,
              const double (&Limit)[2], int AreaCount, const TRDGetMstProc& MstGetter, const TGenStepSource& Source)

@@ -17,6 +17,7 @@ namespace kel {
 class TRDRouteData;
 class TStaList;
 class TGenKyou_Data;
+class TGenkyou;
 
 // Where the slope of one side meets the ground: the ground segment holding
 // it (negative: no toe), its offset from the alignment and its height.
@@ -43,6 +44,12 @@ struct TGenStepSource {
     // The user setting that adds only the flagged ends of the slope lines.
     bool NewFormX = true;
 };
+
+// The densification of the existing ground over every section with a
+// non-negative station type and more than one point: a ground point at
+// every multiple of 5 m of offset between the first and last point, then
+// points closer than 1e-5 to the one before moved apart in steps of 1e-6.
+void DensifyGenkyou(TGenkyou& Gen);
 
 // Builds both models anew (index 0 left, 1 right) from the route's ground
 // sections; nothing (not even the models) with fewer than two sections.

@@ -281,5 +281,36 @@ TEST(GroundStep, SlopeLinesJoinTheRunsBetweenTheirSections)
     }
 }
 
+TEST(GroundStep, DensificationAddsAPointEveryFiveMetresAndSeparatesCoincidentOnes)
+{
+    TGenkyou gen;
+    gen.SetCount(3);
+    // Section 0: ground from -12 to 13 (offsets from the section's centre
+    // distance 1), rising 0.1 per metre; two points almost on one offset.
+    TGenKyou_Data& a = gen[0];
+    a.SetHanare(1);
+    for (double o : {-12.0, 3.0, 3.000004, 13.0})
+        a.Data(0).Add(o + 1, 0.1 * o);
+    // Section 1: a negative station type is left alone; section 2 has one point.
+    TGenKyou_Data& b = gen[1];
+    b.Setstatype(-1);
+    b.Data(0).Add(-20, 0);
+    b.Data(0).Add(20, 0);
+    gen[2].Data(0).Add(-20, 0);
+    DensifyGenkyou(gen);
+    std::vector<double> offs, want = {-12, -10, -5, 0, 3, 3 + 1e-6, 5, 10, 13};
+    for (const auto& p : a.Data(0).Points())
+        offs.push_back(p.Hanare - 1);
+    ASSERT_EQ(offs.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(offs[i], want[i], 1e-9) << i;
+    // Inserted points lie on the ground line.
+    for (const auto& p : a.Data(0).Points())
+        if (std::fabs(p.Hanare - 1 - 3) > 1e-3)
+            EXPECT_NEAR(p.Hyoukou, 0.1 * (p.Hanare - 1), 1e-9);
+    EXPECT_EQ(b.Data(0).Count(), 2);
+    EXPECT_EQ(gen[2].Data(0).Count(), 1);
+}
+
 }  // namespace
 }  // namespace kel
