@@ -5,14 +5,19 @@
 #include "viewer/scene/ModelAttrGuard.h"
 #include "viewer/scene/RouteSources.h"
 #include "viewer/scene/RouteUnit.h"
+#include "viewer/scene/SurfacePolylines.h"
 
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDMST.h"
 
+#include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/HeiData.h"
+#include "engine/section/OfkRecords.h"
 #include "engine/values/StaList.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -78,6 +83,9 @@ public:
         Cache.Init(RomenCacheSourceOf(Route, Info, Opt.Fuku, Opt.SlideMup));
         Railway = !Route.RoadMode();
         Hogo = Route.IsHogoExclude();
+        // Areas divided by their cross-section data cut every face by two
+        // lines through the stations' edge offsets.
+        Cutting = Info.lpOfkArea && IsInsertFH(Info.lpOfkArea->PH);
     }
 
     void Run(const TStaList& L);
@@ -143,6 +151,11 @@ private:
     void Element(int k, double P, double C, bool E, bool last);
     void DrawElement(int k, double P, double C, bool last);
     void Outline(double P, double C, bool startNew);
+
+    // The element face, cut by the two cutting lines when the area has them.
+    void AddElementFace(const std::array<TM3DPoint, 4>& Quad, int Color);
+    bool Cutting = false;
+    TMakePolyline CutLine[2];
 
     TRDRouteData& Route;
     TKel3DModel& Model;
@@ -280,7 +293,7 @@ void TRomenBuilder::DrawElement(int k, double P, double C, bool last)
             c.push_back(M3DPoint(sx1[n], sy1[n], b[n].zz[1]));
         }
     }
-    Model.AddFace({cross[0][0], cross[0][1], cross[1][1], cross[1][0]}, face, -1);
+    AddElementFace({cross[0][0], cross[0][1], cross[1][1], cross[1][0]}, face);
     if (cross[0].size() == 3) {
         attr.MountUp = 1;
         Model.AddFace({cross[0][1], cross[0][2], cross[1][2], cross[1][1]}, stepColor, -1);
@@ -342,12 +355,59 @@ void TRomenBuilder::Outline(double P, double C, bool startNew)
     CurOutline->AddPoint(TPointX(rc.x, rc.y, rc.zz[1]));
 }
 
+void TRomenBuilder::AddElementFace(const std::array<TM3DPoint, 4>& Quad, int Color)
+{
+    if (!Cutting) {
+        Model.AddFace({Quad[0], Quad[1], Quad[2], Quad[3]}, Color, -1);
+        return;
+    }
+    TPolylineList src;
+    TMakePolyline& ring = src.Items(src.Add());
+    for (const TM3DPoint& q : Quad)
+        ring.Points().push_back({q.dX, q.dY, q.dZ});
+    ring.Points().push_back({Quad[0].dX, Quad[0].dY, Quad[0].dZ});
+    // A cut point lies on an edge of the face: its height along that edge.
+    const auto height = [&Quad](double X, double Y) {
+        double best = 1e300, z = Quad[0].dZ;
+        for (int e = 0; e < 4; ++e) {
+            const TM3DPoint &a = Quad[static_cast<std::size_t>(e)], &b = Quad[static_cast<std::size_t>((e + 1) % 4)];
+            const double dx = b.dX - a.dX, dy = b.dY - a.dY, len2 = dx * dx + dy * dy;
+            double t = len2 > 0 ? ((X - a.dX) * dx + (Y - a.dY) * dy) / len2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double px = a.dX + t * dx - X, py = a.dY + t * dy - Y, d = px * px + py * py;
+            if (d < best) {
+                best = d;
+                z = a.dZ + t * (b.dZ - a.dZ);
+            }
+        }
+        return z;
+    };
+    TPolylineList once, twice;
+    rdpoly::CutFacesByLine(once, src, CutLine[0], height);
+    rdpoly::CutFacesByLine(twice, once, CutLine[1], height);
+    auto& attr = *Model.CurAttr();
+    for (int i = 0; i < twice.Count(); ++i) {
+        std::vector<TPointX> pts = twice[i].Points();
+        if (pts.size() > 3 && pts.front().dX == pts.back().dX && pts.front().dY == pts.back().dY)
+            pts.pop_back();
+        if (pts.size() < 3)
+            continue;
+        std::vector<TM3DPoint> face;
+        for (const TPointX& p : pts)
+            face.push_back(M3DPoint(p.dX, p.dY, p.dZ));
+        Model.AddFace(face, Color, -1);
+        attr.DivideFH();
+    }
+    attr.ClearDivideFH();
+}
+
 void TRomenBuilder::Run(const TStaList& L)
 {
     if (Blocks < 2)
         return;
     bool havePrev = false, newOutline = true;
     double P = 0;
+    int iP = 0;
     for (int i = 0; i < L.Count(); ++i) {
         double C = L[i];
         if (havePrev && std::fabs(C - P) < 1e-8)
@@ -355,6 +415,7 @@ void TRomenBuilder::Run(const TStaList& L)
         if (!havePrev) {
             havePrev = true;
             P = C;
+            iP = i;
             continue;
         }
         if (std::fabs(C - Info.StaArea[1]) < kTol && std::fabs(C - Route.esta()) >= kTol)
@@ -370,10 +431,22 @@ void TRomenBuilder::Run(const TStaList& L)
             newOutline = false;
         }
         NoseBands(P, C);
+        if (Cutting) {
+            // Through the plan points at the stations' edge offsets.
+            for (int n = 0; n < 2; ++n) {
+                const double dp = n == 0 ? L.StaRec(iP).dValue : L.StaRec(iP).dValue2;
+                const double dc = n == 0 ? L.StaRec(i).dValue : L.StaRec(i).dValue2;
+                double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                Cache.Xy(P, dp, x1, y1);
+                Cache.Xy(C, dc, x2, y2);
+                CutLine[n].Points() = {{x1, y1, 0}, {x2, y2, 0}};
+            }
+        }
         for (int k = 0; k + 1 < Blocks; ++k)
             Element(k, P, C, E, k + 2 == Blocks);
         Cache.Flip();
         P = C;
+        iP = i;
     }
 }
 

@@ -115,6 +115,35 @@ TEST(SurfaceStep, LaneFacesLieOnTheOffsetLinesAtTheRoadHeights)
     EXPECT_NEAR(s1, 200, 1e-6);
 }
 
+TEST(SurfaceStep, ADividedAreaCutsItsFacesAlongTheEdgeOffsets)
+{
+    Surface f;
+    // The area's cross-section data asks for division; the stations carry
+    // the two edge offsets (1 m right and left of the centre).
+    TTeskOFK_AREA& area = f.r.route.CurOfkBlock()->AREA[0];
+    area.PH.Mode[0] = 3;
+    area.PH.DATA.clFlg = 1;
+    for (int i = 0; i < f.sta.Count(); ++i) {
+        f.sta.StaRec(i).dValue = 1.0;
+        f.sta.StaRec(i).dValue2 = -1.0;
+    }
+    f.Build();
+    const auto& faces = f.model.FaceList(1);
+    // Each lane face is cut in two along its side's line: 20 pairs, 4 pieces.
+    ASSERT_EQ(faces.size(), 80u);
+    std::set<long> offsets;
+    for (const auto& face : faces) {
+        for (int v : face->VertexIdx) {
+            double s, o, z;
+            f.Where(v, s, o, z);
+            EXPECT_NEAR(z, StepRoute::CentreHeight(s) - 0.02 * o, 1e-6) << s << " " << o;
+            offsets.insert(std::lround(o * 1e4));
+        }
+    }
+    EXPECT_EQ(offsets, (std::set<long>{-35000, -10000, 0, 10000, 35000}));
+    EXPECT_EQ(f.model.CurAttr()->MountUp, 0);
+}
+
 TEST(SurfaceStep, ExclusionRangeLeavesAGapAndBreaksTheEdges)
 {
     Surface f;
