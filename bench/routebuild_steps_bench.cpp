@@ -8,11 +8,10 @@
 #include "viewer/scene/RouteBuild.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/FukuInfo.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/JsfData.h"
-#include "engine/section/OfkData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,17 +35,7 @@ struct TBuildScene {
         road.AddArea(0, side, side);
         road.AddArea(kLength / 2, side, side);
         auto r = std::make_unique<TRDRoute>(ape.RouteList(), nullptr, "");
-        r->SetSyu(std::shared_ptr<TTeskSYU>(road.Syu(), [](TTeskSYU*) {}));
-        ofkRoot.bnn = 1;
-        ofkRoot.BLOCK = road.Ofk();
-        TOfkData view;
-        view.SetShareData(&ofkRoot);
-        r->Ofk().Assign(view);
-        r->OfkYoyuu().Assign(view);
-        view.SetShareData(nullptr);
-        jsfRoot.bnn = 1;
-        jsfRoot.BLOCK = road.Jsf();
-        r->Jsf().Assign(&jsfRoot);
+        test::TakeRoadData(*r, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot, true);
         r->MakeFukuList();
         // Solid white lines on every edge but the centres.
         TFukuBlock& blk = *r->CurFukuData();

@@ -14,19 +14,24 @@ namespace kel::test {
 // The fixture's alignment, not owned by the route.
 inline std::shared_ptr<TTeskSYU> BorrowSyu(TTeskSYU* s) { return std::shared_ptr<TTeskSYU>(s, [](TTeskSYU*) {}); }
 
-// Copies the width and profile blocks into the route (through one-block
-// roots the caller keeps) and lends it the alignment.
+// Copies the width (and, with Margins, the margin widths) and profile
+// blocks into the route (through one-block roots the caller keeps) and
+// lends it the alignment; a nil width block leaves the widths empty.
 inline void TakeRoadData(TRDRouteData& Route, TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, TTeskJSF_BLOCK* Jsf,
-                         TTeskOFK& OfkRoot, TTeskJSF& JsfRoot) {
+                         TTeskOFK& OfkRoot, TTeskJSF& JsfRoot, bool Margins = false) {
     OfkRoot.bnn = 1;
     OfkRoot.BLOCK = Ofk;
     JsfRoot.bnn = 1;
     JsfRoot.BLOCK = Jsf;
     Route.SetSyu(BorrowSyu(Syu));
-    TOfkData view;
-    view.SetShareData(&OfkRoot);
-    Route.Ofk().Assign(view);
-    view.SetShareData(nullptr);
+    if (Ofk) {
+        TOfkData view;
+        view.SetShareData(&OfkRoot);
+        Route.Ofk().Assign(view);
+        if (Margins)
+            Route.OfkYoyuu().Assign(view);
+        view.SetShareData(nullptr);
+    }
     Route.Jsf().Assign(&JsfRoot);
 }
 

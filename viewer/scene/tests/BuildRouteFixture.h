@@ -4,6 +4,7 @@
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
 
+#include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include "engine/roaddata/AraFile.h"
@@ -27,19 +28,7 @@ struct BuildScene {
         road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}});
         road.AddArea(100, {{1, 3.0, -2, 0}}, {{1, 3.0, -2, 0}});
         auto r = std::make_unique<TRDRoute>(ape.RouteList(), nullptr, "");
-        r->SetSyu(std::shared_ptr<TTeskSYU>(road.Syu(), [](TTeskSYU*) {}));
-        if (withWidths) {
-            ofkRoot.bnn = 1;
-            ofkRoot.BLOCK = road.Ofk();
-            TOfkData view;
-            view.SetShareData(&ofkRoot);
-            r->Ofk().Assign(view);
-            r->OfkYoyuu().Assign(view);
-            view.SetShareData(nullptr);
-        }
-        jsfRoot.bnn = 1;
-        jsfRoot.BLOCK = road.Jsf();
-        r->Jsf().Assign(&jsfRoot);
+        TakeRoadData(*r, road.Syu(), withWidths ? road.Ofk() : nullptr, road.Jsf(), ofkRoot, jsfRoot, true);
         r->MakeFukuList();
         r->FDivPitch = 20;
         r->FPlotSSta = 0;
