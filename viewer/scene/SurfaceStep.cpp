@@ -86,6 +86,7 @@ public:
         // Areas divided by their cross-section data cut every face by two
         // lines through the stations' edge offsets.
         Cutting = Info.lpOfkArea && IsInsertFH(Info.lpOfkArea->PH);
+        NoriEdges = Route.NoriMode() == TAONoriMode::onmNori;
     }
 
     void Run(const TStaList& L);
@@ -154,6 +155,18 @@ private:
 
     // The element face, cut by the two cutting lines when the area has them.
     void AddElementFace(const std::array<TM3DPoint, 4>& Quad, int Color);
+    // Plain-slope mode: the road-edge and slope-top edges of side lr from P
+    // to C and the strips between the road edge and the slope points.
+    void SlopeEdges(int lr, double P, double C);
+    bool NoriEdges = false;
+    TRDEdgeDictionary EdgeDict[2];
+    TNREdgeDictionary NrDict[2];
+
+public:
+    // The edge lines gathered for outline Index, merged into chains.
+    void AppendEdgeOutlines(int Index, TPolylineList& Outlines) const;
+
+private:
     bool Cutting = false;
     TMakePolyline CutLine[2];
 
@@ -344,6 +357,11 @@ void TRomenBuilder::Outline(double P, double C, bool startNew)
     if (startNew || !CurOutline) {
         Opt.Outlines->Add();
         CurOutline = &(*Opt.Outlines)[Opt.Outlines->Count() - 1];
+        // The edge dictionaries follow the outline.
+        for (int lr = 0; lr < 2; ++lr) {
+            EdgeDict[lr].Next(Opt.Outlines->Count() - 1);
+            NrDict[lr].Next(Opt.Outlines->Count() - 1);
+        }
     }
     const TLinePt lp = Point(0, left, P), rp = Point(0, right, P);
     const TLinePt lc = Point(1, left, C), rc = Point(1, right, C);
@@ -353,6 +371,80 @@ void TRomenBuilder::Outline(double P, double C, bool startNew)
     }
     CurOutline->InsPoint(0, TPointX(lc.x, lc.y, lc.zz[1]));
     CurOutline->AddPoint(TPointX(rc.x, rc.y, rc.zz[1]));
+}
+
+void TRomenBuilder::SlopeEdges(int lr, double P, double C)
+{
+    TRDNoriXydList nr[2];
+    Cache.CalcXyzNr(0, lr, P, &nr[0]);
+    Cache.CalcXyzNr(1, lr, C, &nr[1]);
+    if (nr[0].empty() || nr[1].empty())
+        return;
+    // Only the slope kinds present at both stations.
+    TRDNoriXydList keep[2];
+    for (int n = 0; n < 2; ++n)
+        for (const TRDNoriXyd& q : nr[n])
+            if (nr[1 - n].HasItem(q.km) >= 0)
+                keep[n].push_back(q);
+    if (keep[0].empty() || keep[1].empty())
+        return;
+    const int k = lr == 0 ? 0 : Blocks - 1;
+    const TLinePt ep = Point(0, k, P), ec = Point(1, k, C);
+    const TPointX edge[2] = {TPointX(ep.x, ep.y, ep.zz[1]), TPointX(ec.x, ec.y, ec.zz[1])};
+    // The road edge: appended on the left, prepended on the right.
+    TPolylineList& el = EdgeDict[lr].Items(0);
+    if (el.Count() == 0)
+        el.Add();
+    TMakePolyline& line = el.Last();
+    if (line.Count() == 0)
+        line.AddPoint(keep[0].front().PointX());
+    for (const TPointX& e : edge) {
+        if (lr == 0)
+            line.AddPoint(e);
+        else
+            line.InsPoint(0, e);
+    }
+    // The slope edges by kind: a station without the kind breaks its line.
+    for (int km = 0; km < 3; ++km) {
+        TPolylineList& kl = NrDict[lr].Items(km);
+        if (kl.Count() == 0)
+            kl.Add();
+        for (int n = 0; n < 2; ++n) {
+            const std::int32_t at = keep[n].HasItem(km);
+            if (at >= 0) {
+                kl.Last().AddPoint(keep[n][static_cast<std::size_t>(at)].PointX());
+            } else if (kl.Last().Count() > 0) {
+                const std::int32_t tag = kl.Last().Tag;
+                kl.Add();
+                kl.Last().Tag = tag;
+            }
+        }
+    }
+    // Strips between the edge and the slope points (outwards; reversed on the left).
+    std::vector<TPointX> row[2];
+    for (int n = 0; n < 2; ++n) {
+        row[n].push_back(edge[n]);
+        for (const TRDNoriXyd& q : keep[n])
+            row[n].push_back(q.PointX());
+        if (lr == 0)
+            std::reverse(row[n].begin(), row[n].end());
+    }
+    const std::size_t m = std::min(row[0].size(), row[1].size());
+    for (std::size_t i = 0; i + 1 < m; i += 2)
+        Model.AddFace({M3DPointOf(row[0][i]), M3DPointOf(row[0][i + 1]), M3DPointOf(row[1][i + 1]),
+                       M3DPointOf(row[1][i])},
+                      6, -1);
+}
+
+void TRomenBuilder::AppendEdgeOutlines(int Index, TPolylineList& Outlines) const
+{
+    for (int lr = 0; lr < 2; ++lr) {
+        TPolylineList lines;
+        EdgeDict[lr].GetValues(Index, &lines);
+        NrDict[lr].GetValues(Index, &lines);
+        rdpoly::JoinPolylineChains(lines);
+        Outlines.AddLines(&lines);
+    }
 }
 
 void TRomenBuilder::AddElementFace(const std::array<TM3DPoint, 4>& Quad, int Color)
@@ -444,6 +536,9 @@ void TRomenBuilder::Run(const TStaList& L)
         }
         for (int k = 0; k + 1 < Blocks; ++k)
             Element(k, P, C, E, k + 2 == Blocks);
+        if (NoriEdges && !E)
+            for (int lr = 0; lr < 2; ++lr)
+                SlopeEdges(lr, P, C);
         Cache.Flip();
         P = C;
         iP = i;
@@ -476,9 +571,15 @@ void MakeRomen(TRDRouteData& Route, TKel3DModel& Model, const TRDMakeModelInfo& 
     const int firstOutline = Options.Outlines ? Options.Outlines->Count() : 0;
     TRomenBuilder b(Route, Model, Info, Options);
     b.Run(L);
-    if (Options.Outlines)
-        for (int i = firstOutline; i < Options.Outlines->Count(); ++i)
+    if (Options.Outlines) {
+        const int added = Options.Outlines->Count();
+        for (int i = firstOutline; i < added; ++i)
             (*Options.Outlines)[i].NotCrossPolygon();
+        // Plain-slope mode: the road-edge and slope-top lines of each outline.
+        if (Route.NoriMode() == TAONoriMode::onmNori)
+            for (int i = firstOutline; i < added; ++i)
+                b.AppendEdgeOutlines(i, *Options.Outlines);
+    }
 }
 
 }  // namespace kel

@@ -6,6 +6,8 @@
 #include "viewer/scene/tests/StepRouteFixture.h"
 
 #include "engine/values/StaList.h"
+#include "engine/roaddata/JsfData.h"
+#include "viewer/scene/PlotRanges.h"
 #include "viewer/scene3d/RDMST.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,58 @@ TEST(SurfaceStep, ADividedAreaCutsItsFacesAlongTheEdgeOffsets)
     }
     EXPECT_EQ(offsets, (std::set<long>{-35000, -10000, 0, 10000, 35000}));
     EXPECT_EQ(f.model.CurAttr()->MountUp, 0);
+}
+
+TEST(SurfaceStep, PlainSlopeModeAddsTheStripToTheSlopeTopAndItsEdgeLines)
+{
+    Surface f;
+    // A right cut slope whose top lies 6 m out at height 7 along the road.
+    TTeskHEI_DATA d{};
+    d.lsta1 = 0, d.d1 = 6, d.lsta2 = 200, d.d2 = 6;
+    TTeskHEI_BLOCK src{};
+    src.NN = 1;
+    src.DATA = &d;
+    auto hei = std::make_unique<THeiData>();
+    const double same[3] = {0, 0, 0};
+    OffsetHei(*hei, src, same);
+    std::vector<TTeskJSF_DATA> pts(2);
+    pts[0].sta = 0, pts[0].hyoko = 7, pts[1].sta = 200, pts[1].hyoko = 7;
+    TTeskJSF_BLOCK block{};
+    block.nn = 2;
+    block.Data = pts.data();
+    block.esta = 200;
+    TTeskJSF root{};
+    root.bnn = 1;
+    root.BLOCK = &block;
+    auto jsf = std::make_unique<TJsfData>();
+    jsf->Assign(&root);
+    f.r.route.SetCutLines(1, std::move(hei), std::move(jsf));
+    ASSERT_EQ(f.r.route.NoriMode(), TAONoriMode::onmNori);
+    f.Build();
+    // One strip a station pair from the road edge (3.5 m) to the slope top.
+    const auto& strips = f.model.FaceList(6);
+    ASSERT_EQ(strips.size(), 20u);
+    for (const auto& face : strips) {
+        ASSERT_EQ(face->VertexIdx.size(), 4u);
+        for (int v : face->VertexIdx) {
+            double st, o, z;
+            f.Where(v, st, o, z);
+            if (std::fabs(o - 6) < 1e-6)
+                EXPECT_NEAR(z, 7, 1e-9);
+            else
+                EXPECT_NEAR(o, 3.5, 1e-6);
+        }
+    }
+    // The paved outline, then the edge lines of the right side joined in a
+    // chain along the road edge and the slope top.
+    ASSERT_GE(f.outlines.Count(), 2);
+    const TMakePolyline& edge = f.outlines[1];
+    ASSERT_GE(edge.Count(), 21);
+    for (int k = 0; k < edge.Count(); ++k) {
+        double st = 0, o = 0;
+        f.r.StaOffsetOf(edge[k].dX, edge[k].dY, st, o);
+        EXPECT_TRUE(std::fabs(o - 3.5) < 1e-6 || std::fabs(o - 6) < 1e-6) << k << " " << o;
+    }
 }
 
 TEST(SurfaceStep, ExclusionRangeLeavesAGapAndBreaksTheEdges)
