@@ -4,8 +4,10 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
 #include "viewer/dialogs/CommonProcs.h"
+#include "viewer/dialogs/DriveSettingsScene.h"
 #include "viewer/dialogs/PlanRoutes.h"
 #include "viewer/dialogs/ui/ColorForms.h"
+#include "viewer/dialogs/ui/DriveSettingsForm.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"
 #include "viewer/dialogs/ui/SmallForms.h"
 #include "viewer/dialogs/ui/ViewPointForms.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace kel {
 
@@ -64,7 +67,47 @@ private:
     TTeskRD13Form* FForm; // owned by the window as its child
 };
 
+// The drive settings dialog over the window's scene routes.
+class TDriveSetupAdapter : public IDriveSetupDialog {
+public:
+    explicit TDriveSetupAdapter(TTeskRD00Form& W)
+        : FWindow(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD11Form(&W, FRoutes, Host())) {}
+    void Init(bool DriveIc, bool RoadMode) override { FForm->InitForm(DriveIc, RoadMode); }
+    void RouteListChanged() override { FForm->UpDateList(FWindow.APEDATA()->Option().DriveIndex); }
+    void SetViewerMode(bool v) override { FForm->FViewerMode = v; }
+    TResult Execute() override {
+        const int r = FForm->exec();
+        return r == QDialog::Accepted ? drDrive : r == 6 ? drMovie : drCancel;
+    }
+    int GetSelectIndex() const override { return FForm->SelectIndex(); }
+    bool GetIsDrivePause() const override { return FForm->IsDrivePause(); }
+    int GetPauseIndex() const override { return FForm->FDrivePauseIdx; }
+    bool GetDriveIC() const override { return FForm->DriveIC(); }
+    bool GetDrive2Screen() const override { return FForm->Drive2Screen(); }
+    // The partner is chosen by the window's own partner command.
+    TTeskRD00Form* GetSubForm() const override { return nullptr; }
+    int GetScreenDivIdx() const override { return FForm->FDivIdx; }
+    std::string GetMovieFileName() const override { return FForm->FSaveFileName; }
+    bool GetDriveIcFlag() const override { return FForm->DriveIC(); }
+
+private:
+    static TDriveSettingsHost Host() {
+        TDriveSettingsHost h;
+        // Movies are written by the output commands; the settings dialog
+        // offers the drive only.
+        h.SaveMovieDlg = [] { return std::optional<std::string>(); };
+        return h;
+    }
+    TTeskRD00Form& FWindow;
+    TSceneDriveRoutes FRoutes;
+    TTeskRD11Form* FForm; // owned by the window as its child
+};
+
 } // namespace
+
+std::unique_ptr<IDriveSetupDialog> MakeDriveSetupDialog(TTeskRD00Form& Owner) {
+    return std::make_unique<TDriveSetupAdapter>(Owner);
+}
 
 void InstallStandardRoadViewDialogs() {
     TRoadViewDialogs d = RoadViewDialogs();
@@ -122,6 +165,7 @@ void InstallStandardRoadViewDialogs() {
             vps = std::move(back);
         return changed;
     };
+    d.DriveSetup = [](TTeskRD00Form& Owner) { return MakeDriveSetupDialog(Owner); };
     d.PlanView = [](TTeskRD00Form& Owner) -> std::unique_ptr<IPlanViewForm> {
         return std::make_unique<TPlanViewAdapter>(Owner);
     };

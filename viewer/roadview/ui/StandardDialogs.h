@@ -1,11 +1,18 @@
 #pragma once
 // The dialogs of the dialogs module registered for the road viewer window.
+#include <memory>
+
 namespace kel {
 
-// Registers the viewpoint name and list, pause, partner, view settings, key
-// help, colours, slope-data and plan-view dialogs (the program calls it once
-// at start; the drive settings, coordinates and display data dialogs keep
-// the window's plain behaviour).
+// Registers the drive settings, viewpoint name and list, pause, partner, view
+// settings, key help, colours, slope-data and plan-view dialogs (the program
+// calls it once at start; the coordinates and display data dialogs keep the
+// window's plain behaviour).
 void InstallStandardRoadViewDialogs();
+
+class TTeskRD00Form;
+class IDriveSetupDialog;
+// The drive settings dialog over the window's scene routes.
+std::unique_ptr<IDriveSetupDialog> MakeDriveSetupDialog(TTeskRD00Form& Owner);
 
 } // namespace kel

@@ -2,6 +2,10 @@
 // context here): the hosted entry, menus and buttons by state, the drive
 // on a test clock through key events, the clipboard and the partner panel.
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/roadview/ui/RoadViewDialogs.h"
+#include "viewer/roadview/ui/StandardDialogs.h"
+
+#include "viewer/dialogs/ui/DriveSettingsForm.h"
 
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
@@ -11,7 +15,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +235,33 @@ TEST_F(HostedWindow, ThePartnerPanelMovesIntoTheCanvasAndBack) {
     EXPECT_EQ(a.SubForm(), nullptr);
     EXPECT_EQ(b.RequireForm(), nullptr);
     b.hide();
+}
+
+TEST_F(HostedWindow, TheDriveSettingsDialogListsTheScenesRoutesAndStartsTheDrive) {
+    TTeskRD00Form f;
+    TRDRoute* r = f.APEDATA()->RouteList()->Insert(0);
+    MakeRoute(*r, 0, 500);
+    r->SetName("本線");
+    *r->DriveInfo() = Drive(40, 0, 500);
+    auto dlg = MakeDriveSetupDialog(f);
+    dlg->Init(false, true);
+    dlg->RouteListChanged();
+    // While the dialog runs: it shows the scene's route; starting closes it.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        shown = true;
+        EXPECT_EQ(form->lstRoute->count(), 1);
+        form->DriveStartClick();
+    });
+    EXPECT_EQ(dlg->Execute(), IDriveSetupDialog::drDrive);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dlg->GetSelectIndex(), 0);
+    EXPECT_FALSE(dlg->GetIsDrivePause());
+    // Closing instead of starting gives no drive.
+    QTimer::singleShot(0, [&] { dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget())->CloseClick(); });
+    EXPECT_EQ(dlg->Execute(), IDriveSetupDialog::drCancel);
 }
 
 } // namespace
