@@ -1,6 +1,6 @@
 #pragma once
 // The scene-wide colours edited by the common colour dialog, and the
-// choice of the slope-data specification a new road scene is built from.
+// choice of the slope-data format a new road scene is built from.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -24,7 +24,7 @@ bool ApplyCommonColors(TTeskAPE& Doc, const TCommonColors& Edited);
 // Row titles 1..7: "%s" read as "横断線" (road) or "キロ程" (railway).
 std::array<std::string, 7> CommonColorRowTitles(bool RoadMode);
 
-// ---- slope-data specification
+// ---- slope-data format
 inline constexpr const char* kSlopeSpecTexts[3] = {"旧仕様(V12.5未満)", "新仕様(V12.5以上)", "3D仕様(V13.5以上)"};
 inline constexpr std::int32_t kSlopeSpecKinds[3] = {1, 2, 3};
 inline constexpr const char* kSlopeSpecSection = "TAODNROPEForm";

@@ -42,7 +42,7 @@ TItemFaces RoadViewItemFaces(const TRoadViewState& S);
 
 // The hosted caption: "走行シミュレータ Velmar [%s]" (road) or "確認動画 [%s]",
 // a marker of "DEBUG MODE" and the hidden word in front in square
-// brackets, and in road mode the slope specification.
+// brackets, and in road mode the slope-data format.
 std::string HostedCaption(bool RoadMode, const std::string& DataName, int DebugCount, bool HiddenMode,
                           TACOperation Aco);
 

@@ -268,7 +268,7 @@ TEST(DriveSettingsValues, StartPullsRangeBackWithSpFlg) {
     EXPECT_EQ(DivisionName(4), "");
 }
 
-// ---- colours and the slope-data specification
+// ---- colours and the slope-data format
 
 TEST(CommonColors, TitlesByMode) {
     const auto road = CommonColorRowTitles(true);
@@ -309,7 +309,7 @@ TEST(SlopeSpec, PresetStoredAndDefault) {
     EXPECT_EQ(InitialSlopeSpecKind(SlopeSpecPreset(1), store), 1);
     store.Write(3);
     EXPECT_EQ(InitialSlopeSpecKind(SlopeSpecPreset(7), store), 3);
-    store.Write(9); // an unknown stored kind reads as the old specification
+    store.Write(9); // an unknown stored kind reads as the old format
     EXPECT_EQ(InitialSlopeSpecKind(0, store), 1);
     EXPECT_EQ(SlopeSpecItemOfKind(3), 2);
     EXPECT_EQ(SlopeSpecItemOfKind(0), -1);

@@ -112,7 +112,7 @@ bool ExecuteColorSettingsDialog(QWidget* Owner, bool RoadMode, TTeskAPE& Documen
     return ApplyCommonColors(Document, f.GetData());
 }
 
-// ---------------------------------------------------------------- slope-data specification
+// ---------------------------------------------------------------- slope-data format
 
 TAODNROPEForm::TAODNROPEForm(QWidget* Owner, TSlopeSpecStore Store) : QDialog(Owner), FStore(std::move(Store)) {
     setWindowTitle(Q("新規作成"));

@@ -1,5 +1,5 @@
 #pragma once
-// The common colour dialog and the slope-data specification choice.
+// The common colour dialog and the slope-data format choice.
 #include "viewer/dialogs/CommonColors.h"
 
 #include <QDialog>

@@ -83,7 +83,7 @@ struct TRoadViewDialogs {
     std::function<void(QWidget* Parent)> KeyHelp;
     // The common colours; true when changed (OK without a change is false).
     std::function<bool(QWidget* Parent, bool RoadMode, TTeskAPE& Scene)> CommonColor;
-    // The slope-data specification: 1, 2 or 3, anything else for none.
+    // The slope-data format: 1, 2 or 3, anything else for none.
     std::function<int(QWidget* Parent, int Proposed)> SlopeSpec;
     // The display data dialog (routes of the scene).
     std::function<void(QWidget* Parent, TTeskAPE& Scene, bool Driving, std::function<void()> Refresh)> DisplayData;

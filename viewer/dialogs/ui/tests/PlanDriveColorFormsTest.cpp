@@ -298,7 +298,7 @@ TEST(ColorForm, RailwayTitlesAndChosenColourIntoSelectedRows) {
     EXPECT_EQ(c, (TCommonColors{{1, 0x00FF00, 0x00FF00, 0x00FF00, 5, 6, 7}}));
 }
 
-// ---------------------------------------------------------------- slope-data specification
+// ---------------------------------------------------------------- slope-data format
 
 namespace {
 struct TStore {
