@@ -6,6 +6,7 @@
 #include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/MakePolyline2.h"
 #include "engine/roaddata/DovSyuLine.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/roaddata/OrvLine.h"
@@ -128,6 +129,20 @@ public:
         h->nColor = color;
         return h;
     }
+    // A two-point line-with-texts figure in the route's line style, colour
+    // and layer; its texts go to TextLayer.
+    THeader* Stub(double x1, double y1, double x2, double y2, uint16_t TextLayer) {
+        TMakePolyline2 mk;
+        mk.LineNo = FRoute->nAttr;
+        mk.ColorNo = FRoute->nColor;
+        mk.LineLayer = FRoute->nLayer;
+        mk.TextLayer = TextLayer;
+        mk.MoveTo(x1, y1, std::atan2(y2 - y1, x2 - x1));
+        mk.LineTo(x2, y2);
+        TPolyline2* poly = nullptr;
+        mk.CopyData(poly);
+        return Add(BREL_POLYLINE2, poly);
+    }
     THeader* EndMark() { return Add(BREL_NULL, nullptr); }
 
 private:
@@ -213,12 +228,9 @@ bool ExpandRouteLine(TPlotCtl* p, THeader* h, TBrelRoute& r) {
         TTeskOFK_BLOCK* ofk = GetRouteOfkBlock(route, r.nLNo);
         if (!ofk || ofk->nn <= 0 || !ofk->AREA)
             return false;
-        // Each width area's edge lines, clipped to the area's stations.
+        // The offset lines of every width area, each block clipped to its
+        // own station range when it has one.
         for (int32_t k = 0; k < ofk->nn; ++k) {
-            const double a1 = std::max(s1, k == 0 ? double(syu->ssta) : double(ofk->AREA[k].sta));
-            const double a2 = std::min(s2, k + 1 < ofk->nn ? double(ofk->AREA[k + 1].sta) : double(syu->esta));
-            if (a2 - a1 < 1e-8)
-                continue;
             std::unique_ptr<THeiData> lines = MakeHeiDataFromOfk(syu, ofk, k);
             const TTeskHEI* hd = lines ? lines->Memory() : nullptr;
             if (!hd || !hd->Block)
@@ -226,6 +238,10 @@ bool ExpandRouteLine(TPlotCtl* p, THeader* h, TBrelRoute& r) {
             for (int32_t b = 0; b < hd->hnn; ++b) {
                 const TTeskHEI_BLOCK& blk = hd->Block[b];
                 if (blk.NN <= 0)
+                    continue;
+                const double a1 = blk.Flg != 0 ? std::max(s1, double(blk.Ssta)) : s1;
+                const double a2 = blk.Flg != 0 ? std::min(s2, double(blk.Esta)) : s2;
+                if (!(a2 - a1 >= 1e-8))
                     continue;
                 if (b == 0) { // the centre line only when it is shifted
                     bool shifted = false;
@@ -352,14 +368,21 @@ bool ExpandIpLine(TPlotCtl* p, THeader* h, TBrelRoute& r) {
                     subs.Line(s.P1.dX, s.P1.dY, s.P2.dX, s.P2.dY);
                 }
             } else if (after == 1 || after == 2) {
-                // A stub at the IP along the segment.
+                // A stub from the IP (or the circle around it) along the
+                // segment: the first segment ends at the IP, the second
+                // starts there.
                 const double start = trim && rad != 0 ? rad : 0;
                 const double l = std::min(len, double(r.dSize[2]));
-                const double ux = len > 0 ? (s.P2.dX - s.P1.dX) / len : 0, uy = len > 0 ? (s.P2.dY - s.P1.dY) / len : 0;
-                if (after == 1) // ends at the IP
-                    subs.Line(s.P2.dX - ux * l, s.P2.dY - uy * l, s.P2.dX - ux * start, s.P2.dY - uy * start);
-                else
-                    subs.Line(s.P1.dX + ux * start, s.P1.dY + uy * start, s.P1.dX + ux * l, s.P1.dY + uy * l);
+                double ux = len > 0 ? (s.P2.dX - s.P1.dX) / len : 0, uy = len > 0 ? (s.P2.dY - s.P1.dY) / len : 0;
+                double ipX = s.P1.dX, ipY = s.P1.dY;
+                if (after == 1) {
+                    ipX = s.P2.dX;
+                    ipY = s.P2.dY;
+                    ux = -ux;
+                    uy = -uy;
+                }
+                subs.Stub(ipX + ux * start, ipY + uy * start, ipX + ux * l, ipY + uy * l,
+                          uint16_t(r.nColor[2] & 0xFFFF));
             }
             if (bearing && ((ipSeen == 1 && (after == 1 || after == 2)) || after == 2)) {
                 const int32_t base = lastDefl >= 0 ? 10 : 12;

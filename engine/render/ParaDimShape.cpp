@@ -64,7 +64,17 @@ struct TFlagContext {
     double s = 1;
     int side = 1;
     double base = 0;
+    // Set for the plot: ends whose arrow opens an angle are reported as
+    // heads, the others get strokes beside the line instead of wings.
+    std::vector<TParaDimHead>* heads = nullptr;
 };
+
+// Which wings an arrow state draws at an end: the one turned by -H and the
+// one turned by +H from the line's direction.
+void WingSides(uint8_t wing, int end, bool& minus, bool& plus) {
+    minus = wing == awBoth || wing == awTop || (wing == awLTop && end == 0) || (wing == awLBottom && end == 1);
+    plus = wing == awBoth || wing == awBottom || (wing == awLTop && end == 1) || (wing == awLBottom && end == 0);
+}
 
 bool AlignmentDir(TTeskSYU* syu, double sta, double& dir) {
     TTeskXYD x{};
@@ -72,6 +82,53 @@ bool AlignmentDir(TTeskSYU* syu, double sta, double& dir) {
         return false;
     dir = x.sc;
     return true;
+}
+
+// The plot's end marks of the dimension line blk between stations a and b:
+// an arrow head where the end's arrow state opens an angle, else strokes of
+// the arrow's width along the line beside it, one per wing, at the arrow's
+// distance.
+void EndMarks(TFlagContext& c, const TTeskHEI_BLOCK& blk, double a, double b, TBrelPtrList& lines) {
+    auto* line = const_cast<TTeskHEI_BLOCK*>(&blk);
+    for (int end = 0; end < 2; ++end) {
+        const TBrelArrowState& arrow = c.rec->Arrow[end];
+        const double sta = end == 0 ? a : b;
+        TTeskXYD x{};
+        if (orvSyuXYD1(c.syu, line, sta, &x) != 0)
+            continue;
+        if (arrow.FdAngle != 0) {
+            c.heads->push_back({x.xx, x.yy, end == 0 ? x.ss + kPi : x.ss, end == 1, arrow});
+            continue;
+        }
+        bool minus = false, plus = false;
+        WingSides(arrow.lFlg, end, minus, plus);
+        const double w = std::fabs(double(arrow.FdWidth)) * c.s;
+        if ((!minus && !plus) || !(w > 0))
+            continue;
+        // The station the stroke's length away along the line, from the
+        // line's length per station over that stretch (the offset line's
+        // curvature hardly changes within a stroke).
+        const double dir = end == 0 ? 1 : -1;
+        double other = std::clamp(sta + dir * w, a, b);
+        TTeskXYD y{};
+        if (other != sta && orvSyuXYD1(c.syu, line, other, &y) == 0) {
+            const double perSta = std::hypot(y.xx - x.xx, y.yy - x.yy) / std::fabs(other - sta);
+            if (perSta > 1e-9)
+                other = std::clamp(sta + dir * w / perSta, a, b);
+        }
+        if (!(std::fabs(other - sta) >= 1e-8))
+            continue;
+        const double t = blk.DATA[0].d1, d = arrow.FdDist * c.s * c.side;
+        for (int k = 0; k < 2; ++k) {
+            if (!(k == 0 ? minus : plus))
+                continue;
+            TTeskHEI_DATA item = blk.DATA[0];
+            item.d1 = item.d2 = k == 0 ? t - d : t + d;
+            TTeskHEI_BLOCK stroke = blk;
+            stroke.DATA = &item;
+            ParallelLineParts(c.syu, &stroke, std::min(sta, other), std::max(sta, other), 0, lines);
+        }
+    }
 }
 
 void DimensionLine(TFlagContext& c, TBrelPtrList& lines, TBrelPtrList& texts) {
@@ -93,16 +150,22 @@ void DimensionLine(TFlagContext& c, TBrelPtrList& lines, TBrelPtrList& texts) {
     blk.DATA = &item;
     const uint32_t lineColor = uint32_t(f.nColor);
     TTeskXYD xa{}, xb{};
-    if (orvSyuXYD1(c.syu, &blk, a, &xa) == 0)
-        ArrowWingParts(xa.xx, xa.yy, xa.ss + kPi, c.s, 0, c.rec->Arrow[0], lines);
-    if (orvSyuXYD1(c.syu, &blk, b, &xb) == 0)
-        ArrowWingParts(xb.xx, xb.yy, xb.ss, c.s, 1, c.rec->Arrow[1], lines);
+    if (!c.heads) {
+        if (orvSyuXYD1(c.syu, &blk, a, &xa) == 0)
+            ArrowWingParts(xa.xx, xa.yy, xa.ss + kPi, c.s, 0, c.rec->Arrow[0], lines);
+        if (orvSyuXYD1(c.syu, &blk, b, &xb) == 0)
+            ArrowWingParts(xb.xx, xb.yy, xb.ss, c.s, 1, c.rec->Arrow[1], lines);
+    } else {
+        EndMarks(c, blk, a, b, lines);
+    }
     const int32_t firstLine = lines.Count;
     ParallelLineParts(c.syu, &blk, a, b, 0, lines);
     for (int32_t i = firstLine; i < lines.Count; ++i)
         static_cast<TPolyline2_Line*>(lines.Items[i])->Color = int32_t(lineColor);
     // Running lengths along the sampled parallel line: the texts sit at
-    // fractions of its length, on it and along its direction there.
+    // fractions of its length (the sampled line's length agrees with the
+    // offset line's own to well below a millimetre), on it and along its
+    // direction there.
     std::vector<double> run{0.0};
     for (int32_t i = firstLine; i < lines.Count; ++i) {
         const auto* l = static_cast<const TPolyline2_Line*>(lines.Items[i]);
@@ -245,8 +308,8 @@ void ArrowWingParts(double x, double y, double direction, double s, int end, con
         H = -H;
     const double c = NormalizeRad(direction);
     const double w = arrow.FdWidth * s / std::cos(std::fabs(H));
-    const bool minus = wing == awBoth || wing == awTop || (wing == awLTop && end == 0) || (wing == awLBottom && end == 1);
-    const bool plus = wing == awBoth || wing == awBottom || (wing == awLTop && end == 1) || (wing == awLBottom && end == 0);
+    bool minus = false, plus = false;
+    WingSides(wing, end, minus, plus);
     if (minus)
         AddLine(lineList, end, x, y, x - w * std::cos(c - H), y - w * std::sin(c - H), 0);
     if (plus)
@@ -283,11 +346,12 @@ void ParallelLineParts(TTeskSYU* syu, const TTeskHEI_BLOCK* block, double sta1, 
 
 using namespace kel;
 
-bool brelGetShape_ParaDim(TPlotCtl* plot, THeader* header, int32_t scale, TBrelPtrList* lineList,
-                          TBrelPtrList* textList) {
+bool kel::ParaDimPlotParts(TPlotCtl* plot, THeader* header, int32_t scale, TBrelPtrList* lineList,
+                           TBrelPtrList* textList, std::vector<TParaDimHead>* heads) {
     if (!lineList || !textList)
         return false;
     TFlagContext c;
+    c.heads = heads;
     TSetRoute* route = FlagRoute(plot, header, c.rec, c.style);
     if (!route)
         return false;
@@ -330,6 +394,11 @@ bool brelGetShape_ParaDim(TPlotCtl* plot, THeader* header, int32_t scale, TBrelP
     } catch (...) {
     }
     return true;
+}
+
+bool brelGetShape_ParaDim(TPlotCtl* plot, THeader* header, int32_t scale, TBrelPtrList* lineList,
+                          TBrelPtrList* textList) {
+    return ParaDimPlotParts(plot, header, scale, lineList, textList, nullptr);
 }
 
 int32_t brelGetParaDimColor(int32_t textIndex, const TBrelParaDim* record) {

@@ -266,7 +266,10 @@ bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigure
         return true;
     const double L1 = style->dBlank * s, L2 = style->dLen1 * s, L3 = style->dLen2 * s;
     const double m = (d.Arrow[1].FdAngle == 0 ? d.Arrow[1].FdDist : 0);
-    auto dim = [&](double o1, double o2, double at, double value) {
+    // A narrow width's text may go to the other side of its line; the one
+    // after it then stays on the usual side.
+    bool alternated = false;
+    auto dim = [&](double o1, double o2, double at, double value, bool mayAlternate) {
         const double v = style->nMarkType != 0 ? value * 1000 : value;
         const std::string text = FloatToStrDec(v, std::clamp(int(style->nKeta), 0, 10), true);
         if (std::fabs(std::atof(text.c_str())) < 1e-8)
@@ -289,6 +292,16 @@ bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigure
         t.dS = a;
         t.nBase = 20;
         t.dHeight = d.dHeightDan;
+        double wmm = 0, hmm = 0;
+        MeasureTextMm(text.c_str(), d.dHeightDan, wmm, hmm);
+        const double span = std::fabs(o2 - o1);
+        if (span >= 1 && span >= wmm * s)
+            alternated = false;
+        else if (mayAlternate && !alternated) {
+            t.nBase = 22;
+            alternated = true;
+        } else
+            alternated = false;
     };
     auto ext = [&](double o, double from, double to) {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -300,18 +313,18 @@ bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigure
     if (d.nSubMode == 0 && d.nDanMode == 1) {
         ext(first, L3, L3 + mark);
         ext(last, L3, L3 + mark);
-        dim(first, last, L3, last - first);
+        dim(first, last, L3, last - first, false);
         return true;
     }
     ext(first, L2 + L3, L2 + L3 + mark);
     ext(last, L2 + L3, L2 + L3 + mark);
-    dim(first, last, L2 + L3, last - first);
+    dim(first, last, L2 + L3, last - first, false);
     double sum = first;
     for (int32_t i = 0; i < list.count; ++i) {
         const double w = list.widths[i];
         if (i + 1 < list.count)
             ext(sum + w, L2, L2 + mark);
-        dim(sum, sum + w, L2, w);
+        dim(sum, sum + w, L2, w, true);
         sum += w;
     }
     return true;
@@ -319,10 +332,12 @@ bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigure
 
 // ---- flag figure
 
-bool FlagParts(TPlotCtl* plot, int32_t scale, THeader* h, TFigureParts& parts) {
+// The flag's lines and texts; the arrow heads of its dimension line go to
+// heads.
+bool FlagParts(TPlotCtl* plot, int32_t scale, THeader* h, TFigureParts& parts, std::vector<TParaDimHead>& heads) {
     TBrelPtrList lines{}, texts{};
     TShapeListsGuard guard{lines, texts};
-    if (!brelGetShape_ParaDim(plot, h, scale, &lines, &texts))
+    if (!ParaDimPlotParts(plot, h, scale, &lines, &texts, &heads))
         return false;
     const TParaDimFixed f = ParaDimFixed(*static_cast<const TBrelParaDim*>(h->lpData));
     const double s = scale / 1000.0;
@@ -567,16 +582,32 @@ bool PlotParaDimFigure(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
     if (IsExtentMode(ctx) || !h->lpData)
         return true;
     TFigureParts parts;
-    if (!FlagParts(plot, int32_t(std::fabs(double(ctx->lScale))), h, parts))
+    std::vector<TParaDimHead> heads;
+    if (!FlagParts(plot, int32_t(std::fabs(double(ctx->lScale))), h, parts, heads))
         return true;
-    DrawParts(ctx, plot, h, parts, GetParaDimDrawLines(), true);
+    const bool lines = GetParaDimDrawLines();
+    DrawParts(ctx, plot, h, parts, lines, true);
+    if (lines && !heads.empty()) {
+        const TParaDimFixed f = ParaDimFixed(*static_cast<const TBrelParaDim*>(h->lpData));
+        SelectHeaderPenEx(ctx, plot, h, f.nColor, f.nLineNo);
+        for (const TParaDimHead& a : heads)
+            PlotArrowMark(ctx, a.x, a.y, a.dir, 0, a.atEnd, a.arrow, false, false);
+    }
     return true;
 }
 
 bool ParaDimDRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
     TFigureParts parts;
-    if (!h->lpData || !FlagParts(plot, EffectiveRectScale(h, scale), h, parts))
+    std::vector<TParaDimHead> heads;
+    const int32_t s = EffectiveRectScale(h, scale);
+    if (!h->lpData || !FlagParts(plot, s, h, parts, heads))
         return false;
+    for (const TParaDimHead& a : heads) {
+        TBrelLineDynArray l;
+        MakeArrowLines(s / 1000.0, a.x, a.y, a.dir, 0, a.atEnd, a.arrow, false, false, l);
+        for (const TLine& x : l)
+            parts.Line(x.dX1, x.dY1, x.dX2, x.dY2);
+    }
     return PartsRect(plot, scale, h, parts, rect);
 }
 

@@ -244,6 +244,40 @@ TEST(RouteExpand, IpLineLabelsAndTrimmedSegments) {
     EXPECT_EQ(3u, texts.size()); // IP label and both bearings after the first IP
 }
 
+TEST(RouteExpand, IpLineStubsRunFromTheTrimmedIp) {
+    RouteDrawing d({Straight(100), Arc(150, 80), Straight(100)});
+    TBrelRoute r = RouteRec(10);
+    r.nColor[0] = 1;             // trim at the IP circle
+    r.nColor[2] = 7;             // text layer of the stubs
+    r.dSize[0] = 2;              // IP circle
+    r.dSize[2] = 10;             // stub length
+    THeader* h = d.AddRoute(r);
+    h->nColor = 5;
+    brelExpandPlotRoute(d.p, h);
+    const auto circles = Subs(h, BREL_CIRCLE);
+    ASSERT_EQ(1u, circles.size());
+    const auto* ip = static_cast<TCircle*>(circles[0]->lpData);
+    EXPECT_TRUE(Subs(h, BREL_LINE).empty());
+    const auto stubs = Subs(h, BREL_POLYLINE2);
+    ASSERT_EQ(2u, stubs.size());
+    for (THeader* s : stubs) {
+        const auto* p = static_cast<TPolyline2*>(s->lpData);
+        ASSERT_EQ(2, p->nn);
+        EXPECT_EQ(7, p->nTextLayer);
+        EXPECT_EQ(h->nLayer, p->nLineLayer);
+        EXPECT_EQ(5, p->lpPnt[0].nColor);
+        // Starts on the circle around the IP and ends the stub length away.
+        const auto& a = p->lpPnt[0].Pnt;
+        const auto& b = p->lpPnt[1].Pnt;
+        EXPECT_NEAR(2.0, std::hypot(a.dX - ip->dX, a.dY - ip->dY), 1e-9);
+        EXPECT_NEAR(10.0, std::hypot(b.dX - ip->dX, b.dY - ip->dY), 1e-9);
+    }
+    // The first stub lies back along the incoming straight (the X axis).
+    const auto& in = static_cast<TPolyline2*>(stubs[0]->lpData)->lpPnt[1].Pnt;
+    EXPECT_NEAR(0.0, in.dY, 1e-9);
+    EXPECT_NEAR(ip->dX - 10.0, in.dX, 1e-9);
+}
+
 TEST(RouteExpand, StationFlagsTwoLabelsAtCurvatureReversal) {
     RouteDrawing d({Straight(100), Arc(300, 50), Arc(-300, 50), Straight(100)});
     TBrelRoute r = RouteRec(20);

@@ -65,6 +65,50 @@ TEST(ParaDimShape, DimensionLineAtItsOffsetAndTextsAtTheFractions) {
     }
 }
 
+// The plot marks the dimension line's ends with arrow heads where the arrow
+// state opens an angle and with strokes beside the line where it does not;
+// the plain geometry keeps the wings.
+TEST(ParaDimShape, PlotEndMarksHeadsAndStrokes) {
+    FlagDrawing d;
+    THeader* h = d.AddFlag(0, 0, 150, 1, 0, nullptr, nullptr, nullptr, nullptr);
+    auto* rec = static_cast<TBrelParaDim*>(h->lpData);
+    rec->Arrow[0].lFlg = rec->Arrow[1].lFlg = awBoth;
+    rec->Arrow[0].FdWidth = rec->Arrow[1].FdWidth = 4; // 2 at 1:500
+    rec->Arrow[0].FdDist = rec->Arrow[1].FdDist = 1;   // 0.5 at 1:500
+    rec->Arrow[0].FdAngle = 30;
+    rec->Arrow[1].FdAngle = 0;
+    const double t = 10 * 0.5 + 4; // first level beside the offset line at 4
+    Shapes plain, plot;
+    ASSERT_TRUE(brelGetShape_ParaDim(d.p, h, 500, &plain.lines, &plain.texts));
+    std::vector<TParaDimHead> heads;
+    ASSERT_TRUE(ParaDimPlotParts(d.p, h, 500, &plot.lines, &plot.texts, &heads));
+    // One head at the start, pointing back along the line.
+    ASSERT_EQ(1u, heads.size());
+    EXPECT_FALSE(heads[0].atEnd);
+    double sta = 0;
+    EXPECT_NEAR(t, d.Offset(heads[0].x, heads[0].y, sta), 1e-6);
+    EXPECT_NEAR(0.0, sta, 1e-6);
+    EXPECT_NEAR(std::cos(testing::kPi), std::cos(heads[0].dir), 1e-9);
+    // Strokes at the end: beside the line at t - 0.5 and t + 0.5, within 2
+    // of the end station.
+    int inner = 0, outer = 0;
+    for (int i = 0; i < plot.lines.Count; ++i) {
+        const auto& l = plot.Line(i);
+        double s1 = 0, s2 = 0;
+        const double o1 = d.Offset(l.StX, l.StY, s1), o2 = d.Offset(l.EdX, l.EdY, s2);
+        if (std::fabs(o1 - t) < 1e-6)
+            continue; // the dimension line
+        EXPECT_NEAR(o1, o2, 1e-6);
+        EXPECT_GE(std::min(s1, s2), 150 - 2 - 1e-6);
+        inner += std::fabs(o1 - (t - 0.5)) < 1e-6;
+        outer += std::fabs(o1 - (t + 0.5)) < 1e-6;
+    }
+    EXPECT_GT(inner, 0);
+    EXPECT_GT(outer, 0);
+    // The geometry keeps two wings at each end.
+    EXPECT_EQ(plain.lines.Count, plot.lines.Count - inner - outer + 4);
+}
+
 TEST(ParaDimShape, StationLinesOnly) {
     FlagDrawing d;
     THeader* h = d.AddFlag(1, 10, 20, 1, 3, "a", "b", "10.0", "20.0");
