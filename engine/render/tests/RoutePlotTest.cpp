@@ -285,6 +285,34 @@ TEST(RoutePlot, AxisGridNotFinerThanOneAndAHalfPixels) {
     }
 }
 
+// Ticks keep their length on every side of a turned view (a tangent or
+// cotangent of the view angle would make them arbitrarily long or short as
+// the view nears a quarter turn).
+TEST(RoutePlot, AxisTicksKeepTheirLengthInATurnedView) {
+    routetest::RouteDrawing d({routetest::Straight(100)});
+    THeader* h = brelAddHeader_mem(d.p, 0);
+    h->nType = BREL_AXISLINE;
+    h->bPlot = true;
+    auto* ax = static_cast<TBrelAxisLine*>(BrelAllocMem(sizeof(TBrelAxisLine)));
+    new (ax) TBrelAxisLine();
+    ax->dLen2 = 5;
+    ax->dPitch = 20;
+    const uint8_t flags[4] = {1, 0, 0, 0}; // ticks only
+    std::memcpy(&ax->Keta, flags, 4);
+    h->lpData = ax;
+    const double px = 5 * 96 / 25.4; // 5 mm at 96 dpi
+    for (double angle : {0.0, 0.3, testing::kPi / 2 - 1e-6}) {
+        Recorded r(d.p, 1000);
+        d.p->lpViewAngle[0]->dAngle = angle;
+        SetupViewCtrl(d.p, r.ctl, &r.dev, 96);
+        PlotAxisLineFigure(&r.ctl, d.p, h);
+        const auto segs = r.dev.Segments();
+        ASSERT_FALSE(segs.empty()) << angle;
+        for (const auto& g : segs)
+            EXPECT_NEAR(px, std::hypot(double(g.to.x - g.from.x), double(g.to.y - g.from.y)), 2.0) << angle;
+    }
+}
+
 } // namespace
 } // namespace kel
 
