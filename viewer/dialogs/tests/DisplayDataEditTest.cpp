@@ -1,0 +1,228 @@
+// The display data dialog's working copies: editing without Apply leaves
+// the scene alone; Apply writes back with exactly the rebuilds needed; an
+// invalid copy is refused before anything is written.
+#include "viewer/dialogs/DisplayDataEdit.h"
+
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/TeskAPE.h"
+#include "viewer/scene3d/RDMST.h"
+
+#include "viewer/roadmodel/tests/RoadRoute.h"
+#include "viewer/routecache/tests/RoadFixture.h"
+
+#include "engine/base/ProjectLib.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace kel {
+namespace {
+
+struct TFile {
+    std::u16string name, text;
+    TDataFileCtl ctl{};
+    explicit TFile(const std::string& n) : name(Utf8ToUtf16("/data/" + n + ".ARA")), text(Utf8ToUtf16(n)) {
+        std::memset(&ctl, 0, sizeof ctl);
+        ctl.lpName = name.data();
+        ctl.lpText = text.data();
+    }
+};
+
+// Loads every file onto the road of the fixture.
+class TLoader : public IRDRouteInfoLoader {
+public:
+    explicit TLoader(test::RoadFixture& Road) : FRoad(Road) {}
+    bool LoadAlignment(TRDRouteInfo& r, TDataFileCtl*) override {
+        test::TakeRoadData(r, FRoad.Syu(), FRoad.Ofk(), FRoad.Jsf(), FOfk, FJsf);
+        return true;
+    }
+    void LoadDesignData(TRDRouteInfo&) override {}
+    bool LoadFromRvinData(TRDRouteInfo&, TDataFileCtl*, const TDriveRoute&, const std::string&) override {
+        return false;
+    }
+
+private:
+    test::RoadFixture& FRoad;
+    TTeskOFK FOfk{};
+    TTeskJSF FJsf{};
+};
+
+struct TWindow : IDisplayDataWindow {
+    int rebuilds = 0, repaints = 0, updates = 0, viewpoint = -1;
+    std::vector<int> rebuilt;
+    bool all = false;
+    bool HasInterchangeOption() const override { return false; }
+    void RecreateRoutes(const std::vector<int>& Routes, bool AllRoutes) override {
+        ++rebuilds;
+        rebuilt = Routes;
+        all = AllRoutes;
+    }
+    void DoUpdateRouteList() override { ++updates; }
+    void InitViewPoint(int Index) override { viewpoint = Index; }
+    void GLRepaint() override { ++repaints; }
+};
+
+// A scene of two routes (A, B) on one road, and a user master file.
+struct DisplayDataEdit : ::testing::Test {
+    test::RoadFixture road{200, 10, 1};
+    TTeskOFK ofkRoot{};
+    TTeskJSF jsfRoot{};
+    TTeskAPE ape;
+    TFile a{"A"}, b{"B"}, c{"C"};
+    TLoader loader{road};
+    std::string master;
+
+    void SetUp() override {
+        road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}});
+        for (TFile* f : {&a, &b}) {
+            auto r = std::make_unique<TRDRoute>(ape.RouteList(), nullptr, "");
+            test::TakeRoadData(*r, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot);
+            r->MakeFukuList();
+            r->SetDataFileCtl(&f->ctl);
+            r->FOfkPitch = 20;
+            ape.RouteList()->Add(std::move(r));
+        }
+        master = (std::filesystem::temp_directory_path() /
+                  ("ddedit_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".MST"))
+                     .string();
+        TRDMST m;
+        m.InitData();
+        m.SaveToFile(master);
+    }
+    void TearDown() override { std::filesystem::remove(master); }
+    TRDRoute* Route(int i) { return ape.RouteList()->Items(i); }
+};
+
+TEST_F(DisplayDataEdit, EditingWithoutApplyLeavesTheScene) {
+    {
+        TDisplayDataEdit e(ape, &loader, master);
+        ASSERT_EQ(2, e.ListCount());
+        e.GetRoute(0)->FOfkPitch = 5;
+        e.MoveDown(0);
+        std::vector<std::string> w;
+        EXPECT_EQ(2, e.AddRoute(&c.ctl, w));
+    }
+    ASSERT_EQ(2, ape.RouteList()->Count());
+    EXPECT_EQ(&a.ctl, Route(0)->DataFileCtl());
+    EXPECT_EQ(20.0, Route(0)->FOfkPitch);
+}
+
+TEST_F(DisplayDataEdit, ApplyRebuildsOnlyTheChangedRouteAndTwiceOnlyRepaints) {
+    TDisplayDataEdit e(ape, &loader, master);
+    e.GetRoute(1)->FOfkPitch = 5;
+    TWindow w;
+    TDisplayDataEdit::TApplyResult r = e.Apply(w);
+    EXPECT_EQ(5.0, Route(1)->FOfkPitch);
+    EXPECT_EQ(20.0, Route(0)->FOfkPitch);
+    EXPECT_EQ(std::vector<int>{1}, r.ChangedRoutes);
+    EXPECT_EQ(1, w.rebuilds);
+    EXPECT_EQ(std::vector<int>{1}, w.rebuilt);
+    EXPECT_FALSE(w.all);
+    EXPECT_EQ(1, w.updates);
+    EXPECT_EQ(-1, w.viewpoint);
+    // Nothing changed since: only a repaint, and the master is not written.
+    r = e.Apply(w);
+    EXPECT_FALSE(r.Rebuilt);
+    EXPECT_FALSE(r.MasterSaved);
+    EXPECT_EQ(1, w.rebuilds);
+    EXPECT_EQ(1, w.repaints);
+}
+
+TEST_F(DisplayDataEdit, ReorderingChangesTheOrderWithoutARebuild) {
+    TDisplayDataEdit e(ape, &loader, master);
+    TRDRoute* first = Route(0);
+    EXPECT_FALSE(e.MoveUp(0));
+    EXPECT_TRUE(e.MoveDown(0));
+    EXPECT_FALSE(e.MoveDown(1));
+    TWindow w;
+    const auto r = e.Apply(w);
+    EXPECT_EQ(&b.ctl, Route(0)->DataFileCtl());
+    EXPECT_EQ(first, Route(1)); // the same route object, moved
+    EXPECT_FALSE(r.Rebuilt);
+    EXPECT_EQ(0, w.rebuilds);
+    EXPECT_EQ(1, w.repaints);
+}
+
+TEST_F(DisplayDataEdit, AddingAndDeletingRoutes) {
+    TDisplayDataEdit e(ape, &loader, master);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(-1, e.AddRoute(&a.ctl, warnings));
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ("登録済みの線形データです", warnings[0]);
+    EXPECT_EQ(2, e.AddRoute(&c.ctl, warnings));
+    EXPECT_EQ(0, e.DeleteRoute(0)); // A goes; B takes its position
+    EXPECT_EQ(2, e.ListCount());
+    TWindow w;
+    const auto r = e.Apply(w);
+    ASSERT_EQ(2, ape.RouteList()->Count());
+    EXPECT_EQ(&b.ctl, Route(0)->DataFileCtl());
+    EXPECT_EQ(&c.ctl, Route(1)->DataFileCtl());
+    EXPECT_TRUE(r.Rebuilt);
+    EXPECT_EQ(1, r.NewRoute);
+    EXPECT_EQ(1, w.viewpoint); // the viewpoint goes to the new route
+    EXPECT_EQ(std::vector<int>{1}, w.rebuilt);
+}
+
+TEST_F(DisplayDataEdit, AnInvalidEntryIsRefusedBeforeAnythingIsWritten) {
+    TDisplayDataEdit e(ape, &loader, master);
+    e.GetRoute(1)->FOfkPitch = 5;
+    e.MoveDown(0);
+    e.Entries().Add(); // an entry without alignment
+    TWindow w;
+    EXPECT_THROW(e.Apply(w), EKelError);
+    ASSERT_EQ(2, ape.RouteList()->Count());
+    EXPECT_EQ(&a.ctl, Route(0)->DataFileCtl());
+    EXPECT_EQ(20.0, Route(1)->FOfkPitch);
+    EXPECT_EQ(0, w.rebuilds + w.repaints);
+}
+
+TEST_F(DisplayDataEdit, MasterChoicesMarkSceneOnlyEntries) {
+    TDisplayDataEdit e(ape, &loader, master);
+    TMstColorList& local = e.SceneMst().ColorList();
+    // Entry 0 is a built-in colour set the user master has as well.
+    auto c0 = e.MasterChoice(kMstColor, 0);
+    EXPECT_EQ(0, c0.Tag);
+    EXPECT_EQ(e.GblIndexOf(kMstColor, 0), c0.ItemIndex);
+    // A changed copy under the first entry's name, and one under a new name.
+    const std::string sameName = local.Names()[0];
+    const std::int32_t blue = local.Add(sameName, false);
+    local.GetItem(blue)->Color[0] = 0x123456;
+    local.GetItem(blue)->Count = 1;
+    const std::int32_t red = local.Add("現場専用", false);
+    local.GetItem(red)->Color[0] = 0x654321;
+    local.GetItem(red)->Count = 1;
+    const std::size_t userCount = e.UserMst().ColorList().Names().size();
+    for (auto [idx, tag, name] : {std::tuple{blue, 1, sameName}, std::tuple{red, 2, std::string("現場専用")}}) {
+        const auto ch = e.MasterChoice(kMstColor, idx);
+        EXPECT_EQ(tag, ch.Tag);
+        ASSERT_EQ(userCount + 1, ch.Items.size());
+        EXPECT_EQ(int(userCount), ch.ItemIndex);
+        EXPECT_EQ(name, ch.Items.back());
+        EXPECT_LT(e.GblIndexOf(kMstColor, idx), 0);
+    }
+    // Registering the red one in the user master: found there afterwards,
+    // and written to the master file by Apply.
+    const std::int32_t added = e.AddMstItem(kMstColor, red);
+    EXPECT_EQ(int(userCount), added);
+    EXPECT_EQ(0, e.MasterChoice(kMstColor, red).Tag);
+    EXPECT_EQ(red, e.LclIndexOf(kMstColor, added));
+    TWindow w;
+    EXPECT_TRUE(e.Apply(w).MasterSaved);
+    TRDMST disk;
+    disk.LoadFromFile(master);
+    EXPECT_EQ(userCount + 1, disk.ColorList().Names().size());
+}
+
+} // namespace
+} // namespace kel
