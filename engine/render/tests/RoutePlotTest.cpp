@@ -260,17 +260,24 @@ TEST(RoutePlot, FlagLinesFollowTheSwitch) {
 namespace kel {
 namespace {
 
-TEST(RoutePlot, AxisGridNotFinerThanOneAndAHalfPixels) {
-    routetest::RouteDrawing d({routetest::Straight(100)});
-    THeader* h = brelAddHeader_mem(d.p, 0);
+// An axis-line figure in block 0 with its cross or tick size and the plot
+// flags (ticks, labels, crosses).
+TBrelAxisLine* AddAxisLine(routetest::RouteDrawing& d, THeader*& h, double size, const uint8_t (&flags)[4]) {
+    h = brelAddHeader_mem(d.p, 0);
     h->nType = BREL_AXISLINE;
     h->bPlot = true;
     auto* ax = static_cast<TBrelAxisLine*>(BrelAllocMem(sizeof(TBrelAxisLine)));
     new (ax) TBrelAxisLine();
-    ax->dLen2 = 2;
-    const uint8_t flags[4] = {0, 0, 1, 0}; // crosses only
+    ax->dLen2 = size;
     std::memcpy(&ax->Keta, flags, 4);
     h->lpData = ax;
+    return ax;
+}
+
+TEST(RoutePlot, AxisGridNotFinerThanOneAndAHalfPixels) {
+    routetest::RouteDrawing d({routetest::Straight(100)});
+    THeader* h = nullptr;
+    TBrelAxisLine* ax = AddAxisLine(d, h, 2, {0, 0, 1, 0}); // crosses only
     struct Case {
         double pitch;
         int32_t clip;
@@ -290,16 +297,8 @@ TEST(RoutePlot, AxisGridNotFinerThanOneAndAHalfPixels) {
 // the view nears a quarter turn).
 TEST(RoutePlot, AxisTicksKeepTheirLengthInATurnedView) {
     routetest::RouteDrawing d({routetest::Straight(100)});
-    THeader* h = brelAddHeader_mem(d.p, 0);
-    h->nType = BREL_AXISLINE;
-    h->bPlot = true;
-    auto* ax = static_cast<TBrelAxisLine*>(BrelAllocMem(sizeof(TBrelAxisLine)));
-    new (ax) TBrelAxisLine();
-    ax->dLen2 = 5;
-    ax->dPitch = 20;
-    const uint8_t flags[4] = {1, 0, 0, 0}; // ticks only
-    std::memcpy(&ax->Keta, flags, 4);
-    h->lpData = ax;
+    THeader* h = nullptr;
+    AddAxisLine(d, h, 5, {1, 0, 0, 0})->dPitch = 20; // ticks only
     const double px = 5 * 96 / 25.4; // 5 mm at 96 dpi
     for (double angle : {0.0, 0.3, testing::kPi / 2 - 1e-6}) {
         Recorded r(d.p, 1000);
