@@ -105,6 +105,7 @@ public:
     // The services every route of the list reads its data through (kept
     // by the caller; null: none).
     void SetRouteServices(const TRDRouteServices* s) noexcept { FRouteServices = s; }
+    const TRDRouteServices* RouteServices() const noexcept { return FRouteServices; }
 
     // ---- scene file
     void Road3DSaveToStream(TStream& Stm) const;

@@ -1,107 +1,20 @@
 // The display data dialog's working copies: editing without Apply leaves
 // the scene alone; Apply writes back with exactly the rebuilds needed; an
 // invalid copy is refused before anything is written.
-#include "viewer/dialogs/DisplayDataEdit.h"
+#include "viewer/dialogs/tests/DisplayDataScene.h"
 
-#include "viewer/scene/RDRoute.h"
-#include "viewer/scene/RDRouteList.h"
-#include "viewer/scene/TeskAPE.h"
-#include "viewer/scene3d/RDMST.h"
-
-#include "viewer/roadmodel/tests/RoadRoute.h"
-#include "viewer/routecache/tests/RoadFixture.h"
-
-#include "engine/base/ProjectLib.h"
-#include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <tuple>
-#include <unistd.h>
-#include <vector>
 
 namespace kel {
 namespace {
 
-struct TFile {
-    std::u16string name, text;
-    TDataFileCtl ctl{};
-    explicit TFile(const std::string& n) : name(Utf8ToUtf16("/data/" + n + ".ARA")), text(Utf8ToUtf16(n)) {
-        std::memset(&ctl, 0, sizeof ctl);
-        ctl.lpName = name.data();
-        ctl.lpText = text.data();
-    }
-};
-
-// Loads every file onto the road of the fixture.
-class TLoader : public IRDRouteInfoLoader {
-public:
-    explicit TLoader(test::RoadFixture& Road) : FRoad(Road) {}
-    bool LoadAlignment(TRDRouteInfo& r, TDataFileCtl*) override {
-        test::TakeRoadData(r, FRoad.Syu(), FRoad.Ofk(), FRoad.Jsf(), FOfk, FJsf);
-        return true;
-    }
-    void LoadDesignData(TRDRouteInfo&) override {}
-    bool LoadFromRvinData(TRDRouteInfo&, TDataFileCtl*, const TDriveRoute&, const std::string&) override {
-        return false;
-    }
-
-private:
-    test::RoadFixture& FRoad;
-    TTeskOFK FOfk{};
-    TTeskJSF FJsf{};
-};
-
-struct TWindow : IDisplayDataWindow {
-    int rebuilds = 0, repaints = 0, updates = 0, viewpoint = -1;
-    std::vector<int> rebuilt;
-    bool all = false;
-    bool HasInterchangeOption() const override { return false; }
-    void RecreateRoutes(const std::vector<int>& Routes, bool AllRoutes) override {
-        ++rebuilds;
-        rebuilt = Routes;
-        all = AllRoutes;
-    }
-    void DoUpdateRouteList() override { ++updates; }
-    void InitViewPoint(int Index) override { viewpoint = Index; }
-    void GLRepaint() override { ++repaints; }
-};
-
-// A scene of two routes (A, B) on one road, and a user master file.
-struct DisplayDataEdit : ::testing::Test {
-    test::RoadFixture road{200, 10, 1};
-    TTeskOFK ofkRoot{};
-    TTeskJSF jsfRoot{};
-    TTeskAPE ape;
-    TFile a{"A"}, b{"B"}, c{"C"};
-    TLoader loader{road};
-    std::string master;
-
-    void SetUp() override {
-        road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}});
-        for (TFile* f : {&a, &b}) {
-            auto r = std::make_unique<TRDRoute>(ape.RouteList(), nullptr, "");
-            test::TakeRoadData(*r, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot);
-            r->MakeFukuList();
-            r->SetDataFileCtl(&f->ctl);
-            r->FOfkPitch = 20;
-            ape.RouteList()->Add(std::move(r));
-        }
-        master = (std::filesystem::temp_directory_path() /
-                  ("ddedit_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".MST"))
-                     .string();
-        TRDMST m;
-        m.InitData();
-        m.SaveToFile(master);
-    }
-    void TearDown() override { std::filesystem::remove(master); }
-    TRDRoute* Route(int i) { return ape.RouteList()->Items(i); }
+// Each test on its own scene.
+struct DisplayDataEdit : ::testing::Test, test::DisplayDataScene {
+    DisplayDataEdit() : test::DisplayDataScene(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 };
 
 TEST_F(DisplayDataEdit, EditingWithoutApplyLeavesTheScene) {
@@ -121,7 +34,7 @@ TEST_F(DisplayDataEdit, EditingWithoutApplyLeavesTheScene) {
 TEST_F(DisplayDataEdit, ApplyRebuildsOnlyTheChangedRouteAndTwiceOnlyRepaints) {
     TDisplayDataEdit e(ape, &loader, master);
     e.GetRoute(1)->FOfkPitch = 5;
-    TWindow w;
+    test::TWindow w;
     TDisplayDataEdit::TApplyResult r = e.Apply(w);
     EXPECT_EQ(5.0, Route(1)->FOfkPitch);
     EXPECT_EQ(20.0, Route(0)->FOfkPitch);
@@ -145,7 +58,7 @@ TEST_F(DisplayDataEdit, ReorderingChangesTheOrderWithoutARebuild) {
     EXPECT_FALSE(e.MoveUp(0));
     EXPECT_TRUE(e.MoveDown(0));
     EXPECT_FALSE(e.MoveDown(1));
-    TWindow w;
+    test::TWindow w;
     const auto r = e.Apply(w);
     EXPECT_EQ(&b.ctl, Route(0)->DataFileCtl());
     EXPECT_EQ(first, Route(1)); // the same route object, moved
@@ -163,7 +76,7 @@ TEST_F(DisplayDataEdit, AddingAndDeletingRoutes) {
     EXPECT_EQ(2, e.AddRoute(&c.ctl, warnings));
     EXPECT_EQ(0, e.DeleteRoute(0)); // A goes; B takes its position
     EXPECT_EQ(2, e.ListCount());
-    TWindow w;
+    test::TWindow w;
     const auto r = e.Apply(w);
     ASSERT_EQ(2, ape.RouteList()->Count());
     EXPECT_EQ(&b.ctl, Route(0)->DataFileCtl());
@@ -179,7 +92,7 @@ TEST_F(DisplayDataEdit, AnInvalidEntryIsRefusedBeforeAnythingIsWritten) {
     e.GetRoute(1)->FOfkPitch = 5;
     e.MoveDown(0);
     e.Entries().Add(); // an entry without alignment
-    TWindow w;
+    test::TWindow w;
     EXPECT_THROW(e.Apply(w), EKelError);
     ASSERT_EQ(2, ape.RouteList()->Count());
     EXPECT_EQ(&a.ctl, Route(0)->DataFileCtl());
@@ -217,7 +130,7 @@ TEST_F(DisplayDataEdit, MasterChoicesMarkSceneOnlyEntries) {
     EXPECT_EQ(int(userCount), added);
     EXPECT_EQ(0, e.MasterChoice(kMstColor, red).Tag);
     EXPECT_EQ(red, e.LclIndexOf(kMstColor, added));
-    TWindow w;
+    test::TWindow w;
     EXPECT_TRUE(e.Apply(w).MasterSaved);
     TRDMST disk;
     disk.LoadFromFile(master);

@@ -6,15 +6,23 @@
 #include "viewer/dialogs/CommonProcs.h"
 #include "viewer/dialogs/DriveSettingsScene.h"
 #include "viewer/dialogs/PlanRoutes.h"
+#include "viewer/dialogs/DisplayDataEdit.h"
 #include "viewer/dialogs/ui/ColorForms.h"
+#include "viewer/dialogs/ui/DisplayDataForm.h"
+#include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/DriveSettingsForm.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"
 #include "viewer/dialogs/ui/SmallForms.h"
 #include "viewer/dialogs/ui/ViewPointForms.h"
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/util/RoadHelp.h"
 
+#include "engine/base/ProjectLib.h"
 #include "engine/controls/HelpFile.h"
+
+#include <QFileDialog>
 
 
 #include <algorithm>
@@ -38,6 +46,65 @@ public:
 private:
     TTeskRD00Form& FWindow;
 };
+
+// Routes added in the display data dialog load their design data from the
+// project's files with the scene's services.
+class TSceneRouteLoader : public IRDRouteInfoLoader {
+public:
+    explicit TSceneRouteLoader(TTeskAPE& Scene) : FScene(Scene) {}
+    bool LoadAlignment(TRDRouteInfo& Route, TDataFileCtl* Ctl) override {
+        Route.SetServices(FScene.RouteList()->RouteServices());
+        return Route.LoadFromDataFileCtl(Ctl);
+    }
+    void LoadDesignData(TRDRouteInfo&) override {}
+    bool LoadFromRvinData(TRDRouteInfo& Route, TDataFileCtl* Ctl, const TDriveRoute& R,
+                          const std::string& Name) override {
+        Route.SetServices(FScene.RouteList()->RouteServices());
+        return Route.LoadFromRvinData(Ctl, R, Name);
+    }
+    TDataFileCtl* GetProjectFileDataCtl(const std::string& FileName) override {
+        return kel::GetProjectFileDataCtl(FileName);
+    }
+
+private:
+    TTeskAPE& FScene;
+};
+
+// What Apply of the display data dialog asks of the window.
+class TDisplayDataWindow : public IDisplayDataWindow {
+public:
+    TDisplayDataWindow(TTeskRD00Form* W, std::function<void()> Refresh) : FWindow(W), FRefresh(std::move(Refresh)) {}
+    bool HasInterchangeOption() const override { return FWindow && FWindow->CheckOP(TRoadOpFunc::rfIC); }
+    // The window builds its routes together (noses join routes).
+    void RecreateRoutes(const std::vector<int>&, bool) override {
+        if (FWindow)
+            FWindow->RecreateObj(true);
+    }
+    void DoUpdateRouteList() override {
+        if (FRefresh)
+            FRefresh();
+    }
+    void InitViewPoint(int Index) override {
+        if (FWindow)
+            FWindow->InitViewPoint(Index, 0);
+    }
+    void GLRepaint() override {
+        if (FWindow)
+            FWindow->GLRepaint();
+    }
+
+private:
+    TTeskRD00Form* FWindow;
+    std::function<void()> FRefresh;
+};
+
+// The project's data file chosen through a file dialog: alignments (kind 2)
+// or drawings (any other kind).
+TDataFileCtl* ChooseProjectFile(QWidget* Parent, const std::string& Title, std::int32_t Kind) {
+    const QString filter = Kind == 2 ? Q("線形データ (*.ARA *.ara)") : Q("図面 (*.dov *.DOV)");
+    const QString file = QFileDialog::getOpenFileName(Parent, Q(Title), QString(), filter);
+    return file.isEmpty() ? nullptr : GetProjectFileDataCtl(U(file));
+}
 
 // The plan view window over the window's scene and drive.
 class TPlanViewAdapter : public IPlanViewForm {
@@ -164,6 +231,22 @@ void InstallStandardRoadViewDialogs() {
         if (changed)
             vps = std::move(back);
         return changed;
+    };
+    d.DisplayData = [](QWidget* Parent, TTeskAPE& Scene, bool Driving, std::function<void()> Refresh) {
+        auto* window = dynamic_cast<TTeskRD00Form*>(Parent);
+        TSceneRouteLoader loader(Scene);
+        TDisplayDataEdit edit(Scene, &loader);
+        TDisplayDataWindow procs(window, std::move(Refresh));
+        TDisplayDataHost host;
+        host.SelectDataFile = [Parent](const std::string& Title, std::int32_t Kind) {
+            return ChooseProjectFile(Parent, Title, Kind);
+        };
+        host.Warn = [](const std::string& Text, const std::string& Caption) { ShowError(Text, Caption); };
+        host.Ask = [](const std::string& Text, const std::string& Caption) { return AskYesNo(Text, Caption); };
+        host.GrantIC = procs.HasInterchangeOption();
+        host.EditLock = Driving;
+        TTeskRD10Form f(Parent, edit, procs, window ? window->IsRoadMode() : true, std::move(host));
+        f.exec();
     };
     d.DriveSetup = [](TTeskRD00Form& Owner) { return MakeDriveSetupDialog(Owner); };
     d.PlanView = [](TTeskRD00Form& Owner) -> std::unique_ptr<IPlanViewForm> {

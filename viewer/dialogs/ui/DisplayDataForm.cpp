@@ -1,0 +1,585 @@
+#include "viewer/dialogs/ui/DisplayDataForm.h"
+
+#include "viewer/dialogs/ViewDialogs.h"
+#include "viewer/dialogs/ui/FormHelpers.h"
+#include "viewer/roadmodel/RDRouteInfo.h"
+#include "viewer/scene3d/RDMST.h"
+
+#include "engine/base/ProjectLib.h"
+#include "engine/roaddata/JsfData.h"
+#include "engine/roaddata/TeskSyu.h"
+#include "engine/section/OfkData.h"
+#include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kel {
+
+namespace {
+
+constexpr const char* kTagProperty = "mstTag";
+constexpr const char* kBlueNote = "※青色で表示された設定項目は、マスタ設定の内容と異なります";
+constexpr const char* kRedNote = "※赤色で表示された設定項目は、\r\nマスタ設定に一致する項目がありません";
+
+int TagOf(const QComboBox* c) { return c->property(kTagProperty).toInt(); }
+
+void SetTag(QComboBox* c, int tag) {
+    c->setProperty(kTagProperty, tag);
+    c->setStyleSheet(tag == 1 ? "color: blue;" : (tag == 2 ? "color: red;" : ""));
+}
+
+void SetNumber(QLineEdit* e, double v, int decimals) { e->setText(Q(FormatFixed(v, decimals))); }
+
+// The number in the edit, limited to [Min, Max]; Default when there is none.
+double Number(const QLineEdit* e, double Min, double Max, double Default) {
+    double v = 0;
+    if (!ParseCellNumber(U(e->text()), v) || !std::isfinite(v))
+        return Default;
+    return std::clamp(v, Min, Max);
+}
+
+std::string Comment(const TDataFileCtl* Ctl) {
+    return Ctl && Ctl->lpText ? Utf16ToUtf8(Ctl->lpText) : std::string();
+}
+
+void FillCombo(QComboBox* c, const std::vector<std::string>& Items) {
+    c->clear();
+    for (const std::string& s : Items)
+        c->addItem(Q(s));
+}
+
+} // namespace
+
+TTeskRD10Form::TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDataWindow& Window, bool RoadMode,
+                             TDisplayDataHost Host)
+    : QDialog(Owner), FEdit(Edit), FWindow(Window), FRoadMode(RoadMode), FHost(std::move(Host)) {
+    setObjectName("TTeskRD10Form");
+    auto* lay = new QVBoxLayout(this);
+    PageCtlRoot = new QTabWidget(this);
+    lay->addWidget(PageCtlRoot);
+    BuildRouteTab();
+    BuildAptTab();
+    BuildNoriTab();
+    auto* row = new QHBoxLayout;
+    btnOK = new QPushButton(Q("OK"), this);
+    btnCancel = new QPushButton(Q("キャンセル"), this);
+    btnApply = new QPushButton(Q("適用(&R)"), this);
+    row->addStretch();
+    for (QPushButton* b : {btnOK, btnCancel, btnApply}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    lay->addLayout(row);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnApply, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        if (Apply())
+            accept();
+    });
+    UseDesignSizeAsMinimum(this);
+    RestorePlacement(this);
+    InitForm();
+}
+
+TTeskRD10Form::~TTeskRD10Form() { SavePlacement(this); }
+
+QComboBox* TTeskRD10Form::MasterCombo(QWidget* Parent) {
+    auto* c = new QComboBox(Parent);
+    SetTag(c, 0);
+    connect(c, &QComboBox::activated, this, [this, c](int) { cbxColorChange(c); });
+    return c;
+}
+
+void TTeskRD10Form::BuildRouteTab() {
+    TabRoute = new QWidget(PageCtlRoot);
+    PageCtlRoot->addTab(TabRoute, Q("線形選択"));
+    auto* lay = new QHBoxLayout(TabRoute);
+    auto* left = new QVBoxLayout;
+    lstRoute = new QListWidget(TabRoute);
+    left->addWidget(lstRoute);
+    auto* buttons = new QHBoxLayout;
+    btnAdd = new QPushButton(Q("追加(&A)"), TabRoute);
+    btnDelete = new QPushButton(Q("削除(&D)"), TabRoute);
+    btnUP = new QPushButton(Q("↑"), TabRoute);
+    btnDown = new QPushButton(Q("↓"), TabRoute);
+    for (QPushButton* b : {btnAdd, btnDelete, btnUP, btnDown}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    left->addLayout(buttons);
+    lay->addLayout(left, 1);
+
+    PageCtlRoute = new QTabWidget(TabRoute);
+    TabConfig = new QWidget(PageCtlRoute);
+    PageCtlRoute->addTab(TabConfig, Q("表示設定"));
+    auto* form = new QFormLayout(TabConfig);
+    SyuName = new QLabel(TabConfig);
+    form->addRow(Q("ファイル名"), SyuName);
+    auto pair = [&](const char* caption, QLineEdit*& a, QLineEdit*& b, bool readOnly) {
+        auto* h = new QHBoxLayout;
+        a = new QLineEdit(TabConfig);
+        b = new QLineEdit(TabConfig);
+        a->setReadOnly(readOnly);
+        b->setReadOnly(readOnly);
+        h->addWidget(a);
+        h->addWidget(new QLabel(Q("～"), TabConfig));
+        h->addWidget(b);
+        form->addRow(Q(caption), h);
+    };
+    pair("測点範囲", SSta, ESta, true);
+    pair("出力範囲", SSta1, ESta1, false);
+    OfkList = new QComboBox(TabConfig);
+    JsfList = new QComboBox(TabConfig);
+    form->addRow(Q("横断幅員"), OfkList);
+    form->addRow(Q("縦断線形"), JsfList);
+    auto* checks = new QGridLayout;
+    auto check = [&](QCheckBox*& c, const char* caption, int r, int col) {
+        c = new QCheckBox(Q(caption), TabConfig);
+        checks->addWidget(c, r, col);
+    };
+    check(chkPlotGen, "横断現況出力", 0, 0);
+    check(chkPlotNori, "法面出力", 0, 1);
+    check(chkPlotOfkPitch, "横断線出力", 0, 2);
+    check(chkPlotGuard, "ガードレール", 1, 0);
+    check(chkPlotBarrier, "遮音壁", 1, 1);
+    check(chkPlotSecchi, "固定設置物", 1, 2);
+    check(chkPlotSign, "標識", 2, 0);
+    check(chkPlotRamp, "ランプ分合流部", 2, 1);
+    check(chkPlotBrd, "橋梁", 2, 2);
+    check(chkPlotTnl, "トンネル", 3, 0);
+    check(ChkPlotBox, "ボックス", 3, 1);
+    form->addRow(checks);
+    auto number = [&](QLineEdit*& e, const char* caption) {
+        e = new QLineEdit(TabConfig);
+        form->addRow(Q(caption), e);
+    };
+    number(edtOfkPitch, "横断線出力ピッチ");
+    number(edtGenLimitL, "横断現況表示範囲(左)");
+    number(edtGenLimitR, "横断現況表示範囲(右)");
+    number(edtDivPitch, "曲線部分割ピッチ");
+    chkTrimGen = new QCheckBox(Q("横断現況表示範囲を自動調整"), TabConfig);
+    form->addRow(chkTrimGen);
+    cbxColor = MasterCombo(TabConfig);
+    cbxLayer = MasterCombo(TabConfig);
+    form->addRow(Q("色設定"), cbxColor);
+    form->addRow(Q("画層設定"), cbxLayer);
+    MesLabelMst1 = new QLabel(TabConfig);
+    MesLabelMst2 = new QLabel(TabConfig);
+    form->addRow(MesLabelMst1);
+    form->addRow(MesLabelMst2);
+    lay->addWidget(PageCtlRoute, 3);
+
+    connect(lstRoute, &QListWidget::currentRowChanged, this, [this](int r) {
+        if (!FFilling)
+            DispData(r);
+    });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
+    connect(btnUP, &QPushButton::clicked, this, [this] { btnUPClick(); });
+    connect(btnDown, &QPushButton::clicked, this, [this] { btnDownClick(); });
+}
+
+void TTeskRD10Form::BuildAptTab() {
+    TabApt = new QWidget(PageCtlRoot);
+    PageCtlRoot->addTab(TabApt, Q("現況図選択"));
+    auto* lay = new QVBoxLayout(TabApt);
+    lstApt = new QListWidget(TabApt);
+    lay->addWidget(lstApt);
+    auto* row = new QHBoxLayout;
+    BtnAddAPT = new QPushButton(Q("追加(&A)"), TabApt);
+    BtnDelAPT = new QPushButton(Q("削除(&D)"), TabApt);
+    row->addWidget(BtnAddAPT);
+    row->addWidget(BtnDelAPT);
+    row->addStretch();
+    lay->addLayout(row);
+    lay->addWidget(new QLabel(Q("現況図の面、点群、一般図形、等高線を表示します。\n現況図を表示する場合、線形毎の横断現況は出力されません。"),
+                              TabApt));
+    connect(BtnAddAPT, &QPushButton::clicked, this, [this] { BtnAddAPTClick(); });
+    connect(BtnDelAPT, &QPushButton::clicked, this, [this] { BtnDelAPTClick(); });
+}
+
+void TTeskRD10Form::BuildNoriTab() {
+    Tab3DNori = new QWidget(PageCtlRoot);
+    PageCtlRoot->addTab(Tab3DNori, Q("法面設定"));
+    auto* lay = new QFormLayout(Tab3DNori);
+    Label8 = new QLabel(Q("使用する横断法面データが「3D仕様(Ver 13.5以上)」のみ設定が可能です"), Tab3DNori);
+    lay->addRow(Label8);
+    ChkPlot3DNori = new QCheckBox(Q("法面出力"), Tab3DNori);
+    lay->addRow(ChkPlot3DNori);
+    CbxNoriColor = MasterCombo(Tab3DNori);
+    CbxNoriLayer = MasterCombo(Tab3DNori);
+    lay->addRow(Q("色設定"), CbxNoriColor);
+    lay->addRow(Q("画層設定"), CbxNoriLayer);
+    MesLabelMstNori1 = new QLabel(Tab3DNori);
+    MesLabelMstNori2 = new QLabel(Tab3DNori);
+    lay->addRow(MesLabelMstNori1);
+    lay->addRow(MesLabelMstNori2);
+}
+
+void TTeskRD10Form::InitForm() {
+    setWindowTitle(Q(FRoadMode ? "表示線形設定" : "表示データ設定"));
+    chkPlotRamp->setVisible(FRoadMode && FHost.GrantIC);
+    if (!FRoadMode) {
+        for (QWidget* w : {static_cast<QWidget*>(cbxLayer), static_cast<QWidget*>(chkPlotRamp),
+                           static_cast<QWidget*>(chkPlotGuard), static_cast<QWidget*>(chkPlotBarrier),
+                           static_cast<QWidget*>(chkPlotSign), static_cast<QWidget*>(ChkPlotBox)})
+            w->setVisible(false);
+        chkPlotOfkPitch->setText(Q("キロ程"));
+        PageCtlRoot->removeTab(PageCtlRoot->indexOf(Tab3DNori));
+    }
+    const TACOperation op = FEdit.Entries().FACOperation;
+    const bool plan = op == TACOperation::acoPlan || op == TACOperation::acoPlan3D;
+    if (plan)
+        btnAdd->setText(Q("参照(&R)"));
+    ChkPlotBox->setEnabled(op == TACOperation::acoPlan3D);
+    UpdateMstData();
+    InputEnabled(false);
+    UpdateLstRoute();
+    UpdateLstApt();
+    DispData3DNori();
+    if (lstRoute->count() > 0)
+        lstRoute->setCurrentRow(0);
+    UpdateEnabled();
+}
+
+void TTeskRD10Form::UpdateLstRoute() {
+    FFilling = true;
+    lstRoute->clear();
+    for (int i = 0; i < FEdit.ListCount(); ++i) {
+        const TRDRouteInfo* r = FEdit.GetRoute(i);
+        std::string line = Comment(r->DataFileCtl());
+        if (FRoadMode && FHost.GrantIC && r->Syu() && r->Syu()->inputflg == 5)
+            line += std::string(" - RAMP[") + (r->GetValidNose(0) ? "o" : "x") + "/" +
+                    (r->GetValidNose(1) ? "o" : "x") + "]";
+        lstRoute->addItem(Q(line));
+    }
+    FFilling = false;
+}
+
+void TTeskRD10Form::UpdateLstApt() {
+    lstApt->clear();
+    for (const TDataFileCtl* d : FEdit.Drawings())
+        lstApt->addItem(Q(Comment(d)));
+    if (lstApt->count() > 0)
+        lstApt->setCurrentRow(0);
+}
+
+void TTeskRD10Form::InputEnabled(bool Value) {
+    TabConfig->setEnabled(Value);
+    if (!Value) {
+        SyuName->clear();
+        OfkList->clear();
+        JsfList->clear();
+    }
+}
+
+void TTeskRD10Form::UpdateEnabled() {
+    const TACOperation op = FEdit.Entries().FACOperation;
+    const bool plan = op == TACOperation::acoPlan || op == TACOperation::acoPlan3D;
+    const bool lock = FHost.EditLock;
+    btnDelete->setEnabled(!plan && !lock);
+    btnUP->setEnabled(!plan && !lock);
+    btnDown->setEnabled(!plan && !lock);
+    // Plan data is chosen through the plan library, which this host lacks.
+    btnAdd->setEnabled(!plan && !lock && static_cast<bool>(FHost.SelectDataFile));
+    for (QWidget* w : {static_cast<QWidget*>(chkPlotGen), static_cast<QWidget*>(chkPlotRamp),
+                       static_cast<QWidget*>(edtGenLimitL), static_cast<QWidget*>(edtGenLimitR),
+                       static_cast<QWidget*>(chkTrimGen), static_cast<QWidget*>(edtDivPitch)})
+        w->setEnabled(!plan);
+    if (op == TACOperation::acoPlan3D)
+        chkPlotNori->setEnabled(false);
+    const TRDRouteInfo* r = FEdit.GetRoute(bkRsnIdx);
+    OfkList->setEnabled(!plan && r && r->Ofk().BlockCount() > 0);
+    JsfList->setEnabled(!plan && r && JsfList->count() > 0 && r->Jsf().BlockCount() > 0);
+}
+
+void TTeskRD10Form::DispData(int RsnIdx) {
+    if (RsnIdx == bkRsnIdx)
+        return;
+    if (bkRsnIdx >= 0)
+        GetData(bkRsnIdx);
+    bkRsnIdx = RsnIdx;
+    TRDRouteInfo* r = FEdit.GetRoute(RsnIdx);
+    if (!r) {
+        InputEnabled(false);
+        return;
+    }
+    InputEnabled(true);
+    SyuName->setText(Q(Comment(r->DataFileCtl())));
+    if (const TTeskSYU* syu = r->Syu()) {
+        SetNumber(SSta, syu->ssta, 6);
+        SetNumber(ESta, syu->esta, 6);
+    }
+    SetNumber(SSta1, r->FPlotSSta, 6);
+    SetNumber(ESta1, r->FPlotESta, 6);
+    std::vector<std::string> names;
+    r->Ofk().GetBlockNameStrings(names);
+    FillCombo(OfkList, names);
+    OfkList->setCurrentIndex(r->OfkIdx() < OfkList->count() ? r->OfkIdx() : OfkList->count() - 1);
+    names.clear();
+    if (!r->Jsf().GetBlockList(names) || names.empty())
+        names = {"縦断線形データがありません"};
+    FillCombo(JsfList, names);
+    JsfList->setCurrentIndex(std::clamp(r->JsfIdx(), 0, JsfList->count() - 1));
+    chkPlotGen->setChecked(r->FPlotGen);
+    chkPlotNori->setChecked(r->FPlotNori);
+    chkPlotOfkPitch->setChecked(r->FPlotOfkPitch);
+    chkPlotGuard->setChecked(r->FPlotGuard);
+    chkPlotBarrier->setChecked(r->FPlotBarrier);
+    chkPlotSecchi->setChecked(r->FPlotSecchi);
+    chkPlotSign->setChecked(r->FPlotSign);
+    chkPlotRamp->setChecked(r->FPlotRamp);
+    chkPlotBrd->setChecked(r->PlotBrd());
+    chkPlotTnl->setChecked(r->PlotTnl());
+    ChkPlotBox->setChecked(r->PlotBox());
+    SetNumber(edtOfkPitch, r->FOfkPitch, 0);
+    SetNumber(edtGenLimitL, r->FGenLimit[0], 2);
+    SetNumber(edtGenLimitR, r->FGenLimit[1], 2);
+    SetNumber(edtDivPitch, r->FDivPitch, 2);
+    chkTrimGen->setChecked(r->FIsTrimGen);
+    SetMstComboBoxIdx(kMstColor, r->FColorIdx, cbxColor);
+    SetMstComboBoxIdx(kMstLayers, r->FLayerIdx, cbxLayer);
+    ShowMstMessage(false);
+    UpdateEnabled();
+}
+
+void TTeskRD10Form::GetData(int RsnIdx) {
+    TRDRouteInfo* r = FEdit.GetRoute(RsnIdx);
+    if (!r)
+        return;
+    const double lo = r->Syu() ? double(r->Syu()->ssta) : -1e9, hi = r->Syu() ? double(r->Syu()->esta) : 1e9;
+    r->FPlotSSta = Number(SSta1, lo, hi, r->FPlotSSta);
+    r->FPlotESta = Number(ESta1, lo, hi, r->FPlotESta);
+    if (OfkList->isEnabled() && OfkList->currentIndex() >= 0 && OfkList->currentIndex() != r->OfkIdx())
+        r->SetOfkIdx(OfkList->currentIndex());
+    if (JsfList->isEnabled() && JsfList->currentIndex() >= 0)
+        r->SetJsfIdx(JsfList->currentIndex());
+    r->FPlotGen = chkPlotGen->isChecked();
+    r->FPlotNori = chkPlotNori->isChecked();
+    r->FPlotOfkPitch = chkPlotOfkPitch->isChecked();
+    r->FPlotGuard = chkPlotGuard->isChecked();
+    r->FPlotBarrier = chkPlotBarrier->isChecked();
+    r->FPlotSecchi = chkPlotSecchi->isChecked();
+    r->FPlotSign = chkPlotSign->isChecked();
+    r->FPlotRamp = chkPlotRamp->isChecked();
+    r->SetPlotBit(pbBrd, chkPlotBrd->isChecked());
+    r->SetPlotBit(pbTnl, chkPlotTnl->isChecked());
+    r->SetPlotBit(pbBox, ChkPlotBox->isChecked());
+    r->FOfkPitch = Number(edtOfkPitch, 0, 99999, r->FOfkPitch);
+    r->FGenLimit[0] = Number(edtGenLimitL, 0, 99999, r->FGenLimit[0]);
+    r->FGenLimit[1] = Number(edtGenLimitR, 0, 99999, r->FGenLimit[1]);
+    r->FDivPitch = Number(edtDivPitch, 0.01, 99999, r->FDivPitch);
+    r->FIsTrimGen = chkTrimGen->isChecked();
+    // Only a user-master choice is written; a scene-only entry stays.
+    if (TagOf(cbxColor) == 0 && cbxColor->currentIndex() >= 0)
+        r->FColorIdx = FEdit.LclIndexOf(kMstColor, cbxColor->currentIndex());
+    if (TagOf(cbxLayer) == 0 && cbxLayer->currentIndex() >= 0)
+        r->FLayerIdx = FEdit.LclIndexOf(kMstLayers, cbxLayer->currentIndex());
+}
+
+void TTeskRD10Form::SetMstComboBoxIdx(std::int32_t ID, std::int32_t Index, QComboBox* Combo) {
+    const TDisplayDataEdit::TMstChoice c = FEdit.MasterChoice(ID, Index);
+    FillCombo(Combo, c.Items);
+    Combo->setCurrentIndex(c.ItemIndex);
+    SetTag(Combo, c.Tag);
+}
+
+void TTeskRD10Form::UpdateMstData() {
+    for (QComboBox* c : {cbxColor, CbxNoriColor})
+        FillCombo(c, *FEdit.UserMst().GetListNames(kMstColor));
+    for (QComboBox* c : {cbxLayer, CbxNoriLayer})
+        FillCombo(c, *FEdit.UserMst().GetListNames(kMstLayers));
+}
+
+void TTeskRD10Form::ShowMstMessage(bool Tab3DMode) {
+    QComboBox* a = Tab3DMode ? CbxNoriColor : cbxColor;
+    QComboBox* b = Tab3DMode ? CbxNoriLayer : cbxLayer;
+    QLabel* l1 = Tab3DMode ? MesLabelMstNori1 : MesLabelMst1;
+    QLabel* l2 = Tab3DMode ? MesLabelMstNori2 : MesLabelMst2;
+    const int ta = TagOf(a), tb = TagOf(b);
+    auto show = [](QLabel* l, const char* text, const char* colour) {
+        l->setText(Q(text));
+        l->setStyleSheet(QString("color: %1;").arg(colour));
+        l->setVisible(true);
+    };
+    if ((ta == 1 && tb == 2) || (ta == 2 && tb == 1)) {
+        show(l1, kBlueNote, "blue");
+        show(l2, kRedNote, "red");
+    } else if (ta == 0 && tb == 0) {
+        l1->setVisible(false);
+        l2->setVisible(false);
+    } else {
+        const bool blue = ta == 1 || tb == 1;
+        show(l1, blue ? kBlueNote : kRedNote, blue ? "blue" : "red");
+        l2->setVisible(false);
+    }
+}
+
+void TTeskRD10Form::cbxColorChange(QComboBox* Combo) {
+    const int tag = TagOf(Combo);
+    const int appended = Combo->count() - 1;
+    if (tag == 0 || Combo->currentIndex() == appended)
+        return;
+    const int choice = Combo->currentIndex();
+    Combo->removeItem(appended);
+    Combo->setCurrentIndex(choice);
+    SetTag(Combo, 0);
+    const bool nori = Combo == CbxNoriColor || Combo == CbxNoriLayer;
+    ShowMstMessage(nori);
+    const bool colour = Combo == cbxColor || Combo == CbxNoriColor;
+    const std::int32_t id = colour ? kMstColor : kMstLayers;
+    TRDRouteInfo* r = FEdit.GetRoute(bkRsnIdx);
+    if (!nori && !r)
+        return;
+    if (!FHost.Ask || !FHost.Ask("現在の設定項目をマスタ設定に追加登録しますか？", "確認"))
+        return;
+    const TDisplayDataEdit::TPlanSlope& plan = FEdit.PlanSlope();
+    const std::int32_t shown = nori ? (colour ? plan.ColorIdx : plan.LayerIdx) : (colour ? r->FColorIdx : r->FLayerIdx);
+    FEdit.AddMstItem(id, shown);
+    // Both combos of the kind list the grown user master; the other keeps
+    // its entry, this one the user's choice.
+    QComboBox* route = colour ? cbxColor : cbxLayer;
+    QComboBox* slope = colour ? CbxNoriColor : CbxNoriLayer;
+    QComboBox* other = Combo == route ? slope : route;
+    const std::int32_t otherIdx = other == route ? (r ? (colour ? r->FColorIdx : r->FLayerIdx) : 0)
+                                                 : (colour ? plan.ColorIdx : plan.LayerIdx);
+    FillCombo(Combo, *FEdit.UserMst().GetListNames(id));
+    Combo->setCurrentIndex(choice);
+    SetMstComboBoxIdx(id, otherIdx, other);
+    ShowMstMessage(false);
+    ShowMstMessage(true);
+}
+
+void TTeskRD10Form::DispData3DNori() {
+    const bool plan3d = FEdit.Entries().FACOperation == TACOperation::acoPlan3D;
+    Label8->setVisible(!plan3d);
+    for (QWidget* w : {static_cast<QWidget*>(ChkPlot3DNori), static_cast<QWidget*>(CbxNoriColor),
+                       static_cast<QWidget*>(CbxNoriLayer)})
+        w->setVisible(plan3d);
+    const TDisplayDataEdit::TPlanSlope& p = FEdit.PlanSlope();
+    ChkPlot3DNori->setChecked(p.PlotNori);
+    SetMstComboBoxIdx(kMstColor, p.ColorIdx, CbxNoriColor);
+    SetMstComboBoxIdx(kMstLayers, p.LayerIdx, CbxNoriLayer);
+    if (plan3d)
+        ShowMstMessage(true);
+    else {
+        MesLabelMstNori1->setVisible(false);
+        MesLabelMstNori2->setVisible(false);
+    }
+}
+
+void TTeskRD10Form::GetData3DNori() {
+    if (FEdit.Entries().FACOperation != TACOperation::acoPlan3D)
+        return;
+    TDisplayDataEdit::TPlanSlope& p = FEdit.PlanSlope();
+    p.PlotNori = ChkPlot3DNori->isChecked();
+    if (TagOf(CbxNoriColor) == 0 && CbxNoriColor->currentIndex() >= 0)
+        p.ColorIdx = FEdit.LclIndexOf(kMstColor, CbxNoriColor->currentIndex());
+    if (TagOf(CbxNoriLayer) == 0 && CbxNoriLayer->currentIndex() >= 0)
+        p.LayerIdx = FEdit.LclIndexOf(kMstLayers, CbxNoriLayer->currentIndex());
+}
+
+bool TTeskRD10Form::Apply() {
+    GetData(bkRsnIdx);
+    GetData3DNori();
+    try {
+        FEdit.Apply(FWindow);
+    } catch (const EKelError& e) {
+        if (FHost.Warn)
+            FHost.Warn(TDisplayDataEdit::ApplyErrorMessage(e.what()), "エラー");
+        return false;
+    }
+    return true;
+}
+
+void TTeskRD10Form::btnAddClick() {
+    if (!FHost.SelectDataFile)
+        return;
+    TDataFileCtl* ctl = FHost.SelectDataFile("線形データ選択", 2);
+    if (!ctl)
+        return;
+    GetData(bkRsnIdx);
+    std::vector<std::string> warnings;
+    const int pos = FEdit.AddRoute(ctl, warnings);
+    for (const std::string& w : warnings)
+        if (FHost.Warn)
+            FHost.Warn(w, "警告");
+    if (pos < 0)
+        return;
+    bkRsnIdx = -1;
+    UpdateLstRoute();
+    lstRoute->setCurrentRow(pos);
+    DispData(pos);
+}
+
+void TTeskRD10Form::btnDeleteClick() {
+    const int pos = lstRoute->currentRow();
+    if (pos < 0)
+        return;
+    bkRsnIdx = -1;
+    const int next = FEdit.DeleteRoute(pos);
+    UpdateLstRoute();
+    lstRoute->setCurrentRow(next);
+    DispData(next);
+}
+
+void TTeskRD10Form::btnUPClick() {
+    const int pos = lstRoute->currentRow();
+    GetData(bkRsnIdx);
+    if (!FEdit.MoveUp(pos))
+        return;
+    bkRsnIdx = -1;
+    UpdateLstRoute();
+    lstRoute->setCurrentRow(pos - 1);
+    DispData(pos - 1);
+}
+
+void TTeskRD10Form::btnDownClick() {
+    const int pos = lstRoute->currentRow();
+    GetData(bkRsnIdx);
+    if (!FEdit.MoveDown(pos))
+        return;
+    bkRsnIdx = -1;
+    UpdateLstRoute();
+    lstRoute->setCurrentRow(pos + 1);
+    DispData(pos + 1);
+}
+
+void TTeskRD10Form::BtnAddAPTClick() {
+    if (!FHost.SelectDataFile)
+        return;
+    TDataFileCtl* ctl = FHost.SelectDataFile("現況図", 0x4000);
+    auto& list = FEdit.Drawings();
+    if (!ctl || std::find(list.begin(), list.end(), ctl) != list.end())
+        return;
+    list.push_back(ctl);
+    UpdateLstApt();
+    lstApt->setCurrentRow(lstApt->count() - 1);
+}
+
+void TTeskRD10Form::BtnDelAPTClick() {
+    const int pos = lstApt->currentRow();
+    auto& list = FEdit.Drawings();
+    if (pos < 0 || pos >= static_cast<int>(list.size()))
+        return;
+    list.erase(list.begin() + pos);
+    UpdateLstApt();
+    lstApt->setCurrentRow(std::min(pos, lstApt->count() - 1));
+}
+
+} // namespace kel

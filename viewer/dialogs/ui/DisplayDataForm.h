@@ -1,0 +1,140 @@
+#pragma once
+// The display data dialog: which routes the road viewer shows and in which
+// order, each route's range, blocks, display switches, colour and layer and
+// data-making pitches; the existing-condition drawings; the slopes of plan
+// data. It edits the working copies of TDisplayDataEdit; "適用(&R)" and OK
+// write them back.
+#include "viewer/dialogs/DisplayDataEdit.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace kel {
+
+struct TDataFileCtl;
+
+// What the dialog asks of its host (the project's data-file selection).
+struct TDisplayDataHost {
+    // A data file of the kind chosen by the user (nil: cancelled).
+    std::function<TDataFileCtl*(const std::string& Title, std::int32_t Kind)> SelectDataFile;
+    // Messages: warnings and errors (the window owns the boxes).
+    std::function<void(const std::string& Text, const std::string& Caption)> Warn;
+    // Yes / no questions; true on Yes.
+    std::function<bool(const std::string& Text, const std::string& Caption)> Ask;
+    // Whether the window grants the interchange option.
+    bool GrantIC = true;
+    // While a drive-through runs routes cannot be added, removed or reordered.
+    bool EditLock = false;
+};
+
+class TTeskRD10Form : public QDialog {
+public:
+    TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDataWindow& Window, bool RoadMode,
+                  TDisplayDataHost Host);
+    ~TTeskRD10Form() override;
+
+    void InitForm();
+    // Shows the route at list position RsnIdx (saving the one shown).
+    void DispData(int RsnIdx);
+    // Writes the controls into the route at list position RsnIdx.
+    void GetData(int RsnIdx);
+    void SetMstComboBoxIdx(std::int32_t ID, std::int32_t Index, QComboBox* Combo);
+    void ShowMstMessage(bool Tab3DMode);
+    void UpdateMstData();
+    // True when everything was written; errors are reported.
+    bool Apply();
+
+    // Buttons.
+    void btnAddClick();
+    void btnDeleteClick();
+    void btnUPClick();
+    void btnDownClick();
+    void BtnAddAPTClick();
+    void BtnDelAPTClick();
+    void cbxColorChange(QComboBox* Combo);
+
+    int bkRsnIdx = -1;
+
+    QTabWidget* PageCtlRoot = nullptr;
+    QWidget* TabRoute = nullptr;
+    QWidget* TabApt = nullptr;
+    QWidget* Tab3DNori = nullptr;
+    QListWidget* lstRoute = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnDelete = nullptr;
+    QPushButton* btnUP = nullptr;
+    QPushButton* btnDown = nullptr;
+    QTabWidget* PageCtlRoute = nullptr;
+    QWidget* TabConfig = nullptr;
+    QLabel* SyuName = nullptr;
+    QLineEdit* SSta = nullptr;
+    QLineEdit* ESta = nullptr;
+    QLineEdit* SSta1 = nullptr;
+    QLineEdit* ESta1 = nullptr;
+    QComboBox* OfkList = nullptr;
+    QComboBox* JsfList = nullptr;
+    QCheckBox* chkPlotGen = nullptr;
+    QCheckBox* chkPlotNori = nullptr;
+    QCheckBox* chkPlotOfkPitch = nullptr;
+    QCheckBox* chkPlotGuard = nullptr;
+    QCheckBox* chkPlotBarrier = nullptr;
+    QCheckBox* chkPlotSecchi = nullptr;
+    QCheckBox* chkPlotSign = nullptr;
+    QCheckBox* chkPlotRamp = nullptr;
+    QCheckBox* chkPlotBrd = nullptr;
+    QCheckBox* chkPlotTnl = nullptr;
+    QCheckBox* ChkPlotBox = nullptr;
+    QLineEdit* edtOfkPitch = nullptr;
+    QLineEdit* edtGenLimitL = nullptr;
+    QLineEdit* edtGenLimitR = nullptr;
+    QLineEdit* edtDivPitch = nullptr;
+    QCheckBox* chkTrimGen = nullptr;
+    QComboBox* cbxColor = nullptr;
+    QComboBox* cbxLayer = nullptr;
+    QLabel* MesLabelMst1 = nullptr;
+    QLabel* MesLabelMst2 = nullptr;
+    QListWidget* lstApt = nullptr;
+    QPushButton* BtnAddAPT = nullptr;
+    QPushButton* BtnDelAPT = nullptr;
+    QCheckBox* ChkPlot3DNori = nullptr;
+    QComboBox* CbxNoriColor = nullptr;
+    QComboBox* CbxNoriLayer = nullptr;
+    QLabel* MesLabelMstNori1 = nullptr;
+    QLabel* MesLabelMstNori2 = nullptr;
+    QLabel* Label8 = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnApply = nullptr;
+
+private:
+    void BuildRouteTab();
+    void BuildAptTab();
+    void BuildNoriTab();
+    void UpdateLstRoute();
+    void UpdateLstApt();
+    void UpdateEnabled();
+    void InputEnabled(bool Value);
+    void DispData3DNori();
+    void GetData3DNori();
+    QComboBox* MasterCombo(QWidget* Parent);
+
+    TDisplayDataEdit& FEdit;
+    IDisplayDataWindow& FWindow;
+    bool FRoadMode = true;
+    TDisplayDataHost FHost;
+    bool FFilling = false;
+};
+
+} // namespace kel

@@ -1,0 +1,134 @@
+// The display data dialog over a scene of two routes: what it shows, what
+// "適用(&R)" writes and rebuilds, what cancel leaves, the marking of
+// scene-only master entries and registering them, adding routes.
+#include "viewer/dialogs/ui/DisplayDataForm.h"
+
+#include "UiTestSupport.h"
+#include "viewer/dialogs/tests/DisplayDataScene.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace kel {
+namespace {
+
+struct DisplayDataForm : ::testing::Test, test::DisplayDataScene {
+    DisplayDataForm() : test::DisplayDataScene(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+        test::EnsureApp();
+    }
+    std::vector<std::pair<std::string, std::string>> warnings;
+    std::vector<std::string> asked;
+    bool answer = true;
+    TDataFileCtl* selected = nullptr;
+    TDisplayDataHost Host() {
+        TDisplayDataHost h;
+        h.SelectDataFile = [this](const std::string&, std::int32_t) { return selected; };
+        h.Warn = [this](const std::string& t, const std::string& c) { warnings.emplace_back(t, c); };
+        h.Ask = [this](const std::string& t, const std::string&) {
+            asked.push_back(t);
+            return answer;
+        };
+        return h;
+    }
+};
+
+TEST_F(DisplayDataForm, ShowsTheRoutesAndApplyWritesTheEditedOne) {
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TTeskRD10Form f(nullptr, edit, w, true, Host());
+    EXPECT_EQ("表示線形設定", f.windowTitle().toStdString());
+    ASSERT_EQ(2, f.lstRoute->count());
+    EXPECT_EQ("A", f.lstRoute->item(0)->text().toStdString());
+    EXPECT_EQ("A", f.SyuName->text().toStdString());
+    EXPECT_EQ("20", f.edtOfkPitch->text().toStdString());
+    f.lstRoute->setCurrentRow(1);
+    EXPECT_EQ("B", f.SyuName->text().toStdString());
+    f.edtOfkPitch->setText("5");
+    f.edtDivPitch->setText("0"); // below its lower limit of 0.01
+    f.btnApply->click();
+    EXPECT_EQ(5.0, Route(1)->FOfkPitch);
+    EXPECT_EQ(0.01, Route(1)->FDivPitch);
+    EXPECT_EQ(20.0, Route(0)->FOfkPitch);
+    EXPECT_EQ(1, w.rebuilds);
+    EXPECT_EQ(std::vector<int>{1}, w.rebuilt);
+    // Nothing changed since: a second apply only repaints.
+    f.btnApply->click();
+    EXPECT_EQ(1, w.rebuilds);
+    EXPECT_EQ(1, w.repaints);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(DisplayDataForm, CancelLeavesTheScene) {
+    {
+        TDisplayDataEdit edit(ape, &loader, master);
+        test::TWindow w;
+        TTeskRD10Form f(nullptr, edit, w, true, Host());
+        f.edtOfkPitch->setText("7");
+        f.btnDown->click();
+        f.btnCancel->click();
+        EXPECT_EQ(0, w.rebuilds + w.repaints);
+    }
+    EXPECT_EQ(&a.ctl, Route(0)->DataFileCtl());
+    EXPECT_EQ(20.0, Route(0)->FOfkPitch);
+}
+
+TEST_F(DisplayDataForm, SceneOnlyColourIsMarkedAndRegisteredOnRequest) {
+    // Route A's colour entry exists only in the scene, under a new name.
+    TMstColorList& scene = ape.RDMST()->ColorList();
+    const std::int32_t own = scene.Add("現場専用", false);
+    scene.GetItem(own)->Count = 1;
+    scene.GetItem(own)->Color[0] = 0x654321;
+    Route(0)->FColorIdx = own;
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TTeskRD10Form f(nullptr, edit, w, true, Host());
+    const int userCount = static_cast<int>(edit.UserMst().ColorList().Names().size());
+    ASSERT_EQ(userCount + 1, f.cbxColor->count());
+    EXPECT_EQ(userCount, f.cbxColor->currentIndex());
+    EXPECT_EQ("現場専用", f.cbxColor->currentText().toStdString());
+    EXPECT_EQ(2, f.cbxColor->property("mstTag").toInt());
+    EXPECT_FALSE(f.MesLabelMst1->isHidden());
+    EXPECT_NE(std::string::npos, f.MesLabelMst1->text().toStdString().find("赤色"));
+    // Choosing a user entry asks whether to register the old one: yes.
+    f.cbxColor->setCurrentIndex(0);
+    f.cbxColorChange(f.cbxColor);
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ("現在の設定項目をマスタ設定に追加登録しますか？", asked[0]);
+    EXPECT_EQ(userCount + 1, static_cast<int>(edit.UserMst().ColorList().Names().size()));
+    EXPECT_EQ(0, f.cbxColor->currentIndex());
+    EXPECT_EQ(0, f.cbxColor->property("mstTag").toInt());
+    EXPECT_TRUE(f.MesLabelMst1->isHidden());
+    f.btnApply->click();
+    TRDMST disk;
+    disk.LoadFromFile(master);
+    EXPECT_EQ(userCount + 1, static_cast<int>(disk.ColorList().Names().size()));
+}
+
+TEST_F(DisplayDataForm, AddingRoutesWarnsForOneAlreadyListed) {
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TTeskRD10Form f(nullptr, edit, w, true, Host());
+    selected = &b.ctl;
+    f.btnAdd->click();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ("登録済みの線形データです", warnings[0].first);
+    EXPECT_EQ("警告", warnings[0].second);
+    EXPECT_EQ(2, f.lstRoute->count());
+    selected = &c.ctl;
+    f.btnAdd->click();
+    ASSERT_EQ(3, f.lstRoute->count());
+    EXPECT_EQ(2, f.lstRoute->currentRow());
+    EXPECT_EQ("C", f.SyuName->text().toStdString());
+    f.btnOK->click();
+    EXPECT_EQ(3, ape.RouteList()->Count());
+    EXPECT_EQ(2, w.viewpoint);
+}
+
+} // namespace
+} // namespace kel
