@@ -17,12 +17,14 @@ void TBrelUCS::SetRow(int r, const TPointX& v, double w) {
     FMatrix.At(r, 2) = v.dZ;
     FMatrix.At(r, 3) = w;
     FInitInvMat = false;
+    ++FVersion;
 }
 
 void TBrelUCS::Clear(bool enabled) {
     FEnabled = enabled;
     FMatrix = TMatrix3Dd::Identity();
     FInitInvMat = false;
+    ++FVersion;
 }
 
 namespace {
@@ -80,6 +82,7 @@ void TBrelUCS::SwapXYAxis() {
         FMatrix.At(r, 1) = t;
     }
     FInitInvMat = false;
+    ++FVersion;
 }
 
 TPointX TBrelUCS::UCStoWCS(const TPointX& p) const {
@@ -116,6 +119,7 @@ void TBrelUCS::LoadFromStream(TStream& S) {
     SetYAxis(p[2]);
     SetZAxis(p[3]);
     FInitInvMat = false;
+    ++FVersion;
 }
 
 void TBrelUCS::AssignTo(TBrelUCS& dest) const {

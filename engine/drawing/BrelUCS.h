@@ -5,6 +5,8 @@
 #include "engine/base/Vectord.h"
 #include "engine/drawing/BrelPoint.h"
 
+#include <cstdint>
+
 namespace kel {
 
 class TBrelUCS {
@@ -17,7 +19,13 @@ public:
     // Identity axes at the origin.
     void Clear(bool enabled);
     bool Enabled() const noexcept { return FEnabled; }
-    void SetEnabled(bool on) noexcept { FEnabled = on; }
+    void SetEnabled(bool on) noexcept {
+        FEnabled = on;
+        ++FVersion;
+    }
+    // Grows with every change of the axes, origin or enabled flag: callers
+    // keep what they derived from the system until it moves on.
+    std::uint64_t Version() const noexcept { return FVersion; }
 
     TPointX XAxis() const noexcept { return Row(0); }
     TPointX YAxis() const noexcept { return Row(1); }
@@ -56,6 +64,7 @@ private:
 
     bool FEnabled = true;
     TMatrix3Dd FMatrix;
+    std::uint64_t FVersion = 0;
     mutable bool FInitInvMat = false;
     mutable TMatrix3Dd FInvMat;
 };

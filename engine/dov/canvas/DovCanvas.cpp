@@ -673,10 +673,10 @@ void TDovCanvas::CalcArbitraryAxis(int32_t AxisType) {
 }
 
 const TDovCanvas::TAxisState& TDovCanvas::Axes() const {
-    const TMatrix3Dd& m = FUCS->Matrix();
-    if (FAxis.Valid && FAxis.Enabled == FUCS->Enabled() && std::memcmp(&m, &FAxis.M, sizeof m) == 0)
+    if (FAxis.Valid && FAxis.Ucs == FUCS.get() && FAxis.Version == FUCS->Version())
         return FAxis;
-    FAxis.M = m;
+    FAxis.Ucs = FUCS.get();
+    FAxis.Version = FUCS->Version();
     FAxis.Valid = true;
     FAxis.Enabled = FUCS->Enabled();
     const TPointX x = FUCS->XAxis(), y = FUCS->YAxis(), z = FUCS->ZAxis();

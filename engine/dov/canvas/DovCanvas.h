@@ -694,10 +694,11 @@ protected:
     bool FRstInclude = false;
     THeader* lpHeader = nullptr;
     std::unique_ptr<TBrelUCS> FUCS;
-    // What the figure operations need of the UCS, recomputed whenever its
-    // matrix has changed (callers may change it through UCSRef).
+    // What the figure operations need of the UCS, recomputed whenever it
+    // has changed (callers may change it through UCSRef).
     struct TAxisState {
-        TMatrix3Dd M;
+        const TBrelUCS* Ucs = nullptr;
+        std::uint64_t Version = 0;
         bool Valid = false;
         bool Enabled = true;
         bool Identity = true;
