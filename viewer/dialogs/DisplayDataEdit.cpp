@@ -242,6 +242,8 @@ TDisplayDataEdit::TApplyResult TDisplayDataEdit::Apply(IDisplayDataWindow& Windo
     Validate();
     TApplyResult res;
     TRDRouteList& routes = *FDoc.RouteList();
+    // The scene's origin comes from its first route.
+    const TRDRoute* first = routes.Count() > 0 ? routes.Items(0) : nullptr;
     std::set<int> changed;
     // Scene routes follow the entries in order: new ones are inserted,
     // existing ones moved into place and refilled when they differ.
@@ -322,7 +324,8 @@ TDisplayDataEdit::TApplyResult TDisplayDataEdit::Apply(IDisplayDataWindow& Windo
     if (res.RoutesChanged || res.TexturesChanged || res.DrawingsChanged || res.PlanChanged) {
         // Other images, plan data and drawings reach every route; a changed
         // route list alone only the routes refilled or new.
-        const bool all = res.PlanChanged || res.DrawingsChanged || imagesDiffer;
+        const bool originMoved = routes.Count() > 0 && (routes.Items(0) != first || changed.count(0) > 0);
+        const bool all = res.PlanChanged || res.DrawingsChanged || imagesDiffer || originMoved;
         Window.RecreateRoutes(res.ChangedRoutes, all);
         Window.DoUpdateRouteList();
         if (res.NewRoute >= 0 && !res.ChangedRoutes.empty())

@@ -25,8 +25,9 @@ public:
     virtual ~IDisplayDataWindow() = default;
     // Whether the window grants the interchange option (noses).
     virtual bool HasInterchangeOption() const = 0;
-    // Rebuilds the models of the routes at these scene positions (all of
-    // them when AllRoutes) and the display lists.
+    // Rebuilds the models of the routes at these scene positions and the
+    // display lists; all routes when AllRoutes (other images, drawings or
+    // plan data, or a new first route, which sets the scene's origin).
     virtual void RecreateRoutes(const std::vector<int>& Routes, bool AllRoutes) = 0;
     // The window's route lists follow the scene's (drive index, dialogs).
     virtual void DoUpdateRouteList() = 0;

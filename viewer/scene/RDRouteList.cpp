@@ -360,6 +360,37 @@ void TRDRouteList::RecreateObj(bool bMakeModel, TDrawType DrawType) {
         FModelsShifted = true;
 }
 
+void TRDRouteList::RecreateRoutes(const std::vector<int>& Routes, TDrawType DrawType) {
+    std::vector<bool> build(FList.size(), false);
+    for (int i : Routes)
+        if (i >= 0 && i < Count())
+            build[static_cast<std::size_t>(i)] = true;
+    // A ramp's nose changes its main line's surface and the other way round:
+    // the direct partners of the routes asked for are built too.
+    const std::vector<bool> asked = build;
+    for (int i = 0; i < Count(); ++i) {
+        TRDRoute* r = FList[static_cast<std::size_t>(i)].get();
+        for (int end = 0; end < 2; ++end) {
+            const int j = IndexOf(dynamic_cast<const TRDRoute*>(r->GetNoseCL(end)));
+            if (j < 0)
+                continue;
+            if (asked[static_cast<std::size_t>(i)] || asked[static_cast<std::size_t>(j)])
+                build[static_cast<std::size_t>(i)] = build[static_cast<std::size_t>(j)] = true;
+        }
+    }
+    for (int i = 0; i < Count(); ++i) {
+        TRDRoute* r = FList[static_cast<std::size_t>(i)].get();
+        if (!build[static_cast<std::size_t>(i)] || r->IsRvinData())
+            continue;
+        if (!FIsViewerMode && FCacheList) {
+            r->MakeObjectModel(r->RoadMode());
+            if (FModelsShifted)
+                r->OffsetObjectModel(-1);
+        }
+        r->MakeGLObject(DrawType);
+    }
+}
+
 void TRDRouteList::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
                                 TDrawItems DrawItems, double LWFactor) {
     const bool nori = DrawItems == kel::DrawItems(diNoriKiri, diNoriMori);

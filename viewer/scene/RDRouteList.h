@@ -87,6 +87,11 @@ public:
     // mode, between BeginMakeModel and EndMakeModel), shifts them to the
     // origin (once) and makes its display lists.
     void RecreateObj(bool bMakeModel, TDrawType DrawType);
+    // Builds again only the routes at these positions and the routes joined
+    // to them by a nose (ramps and their main lines), each with its display
+    // lists; inside a build (BeginMakeModel), with the models already moved
+    // to the origin when the others are.
+    void RecreateRoutes(const std::vector<int>& Routes, TDrawType DrawType);
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
                       TDrawItems DrawItems, double LWFactor);
     void MakeGLList_ASC() {}

@@ -85,6 +85,7 @@ TEST_F(DisplayDataEdit, AddingAndDeletingRoutes) {
     EXPECT_EQ(1, r.NewRoute);
     EXPECT_EQ(1, w.viewpoint); // the viewpoint goes to the new route
     EXPECT_EQ(std::vector<int>{1}, w.rebuilt);
+    EXPECT_TRUE(w.all); // B is the first route now: the scene's origin moves
 }
 
 TEST_F(DisplayDataEdit, AnInvalidEntryIsRefusedBeforeAnythingIsWritten) {

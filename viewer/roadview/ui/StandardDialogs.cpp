@@ -75,10 +75,13 @@ class TDisplayDataWindow : public IDisplayDataWindow {
 public:
     TDisplayDataWindow(TTeskRD00Form* W, std::function<void()> Refresh) : FWindow(W), FRefresh(std::move(Refresh)) {}
     bool HasInterchangeOption() const override { return FWindow && FWindow->CheckOP(TRoadOpFunc::rfIC); }
-    // The window builds its routes together (noses join routes).
-    void RecreateRoutes(const std::vector<int>&, bool) override {
-        if (FWindow)
+    void RecreateRoutes(const std::vector<int>& Routes, bool AllRoutes) override {
+        if (!FWindow)
+            return;
+        if (AllRoutes)
             FWindow->RecreateObj(true);
+        else
+            FWindow->RecreateRoutes(Routes);
     }
     void DoUpdateRouteList() override {
         if (FRefresh)

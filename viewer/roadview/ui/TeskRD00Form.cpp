@@ -255,6 +255,9 @@ void TTeskRD00Form::AttachScene() {
     Hooks.Recreate = [doc](const TPointX& Origin, bool Rebuild, TDrawType DrawType) {
         RecreateSceneObjects(*doc, Origin, Rebuild, DrawType);
     };
+    Hooks.RecreateRoutes = [doc](const std::vector<int>& Routes, TDrawType DrawType) {
+        doc->RouteList()->RecreateRoutes(Routes, DrawType);
+    };
     Hooks.CallLists = [doc](const std::string& Prop) { CallSceneLists(*doc, Prop); };
     Hooks.ClassLighting = [](TLightClass c) { return SceneClassLighting(c); };
     Hooks.Options = [doc](TFrameSwitches& s, std::uint32_t& back) { SceneFrameSwitches(*doc, s, back); };
@@ -572,6 +575,30 @@ void TTeskRD00Form::RecreateObj(bool Rebuild) {
     } done{this, routes, pass};
     if (Hooks.Recreate && FSceneLoaded)
         Hooks.Recreate(FRoad3DOrgPoint, Rebuild, FSwitches.DrawType);
+    GLRepaint();
+}
+
+void TTeskRD00Form::RecreateRoutes(const std::vector<int>& Routes) {
+    if (!Hooks.RecreateRoutes || !FSceneLoaded) {
+        RecreateObj(true);
+        return;
+    }
+    ShowBusy("表示データ構築中");
+    TRDRouteList& routes = *FAPEDATA->RouteList();
+    const bool pass = !FViewerMode;
+    if (pass)
+        routes.BeginMakeModel(FHidden.HiddenMode() && Action("itmSlideMup") && Action("itmSlideMup")->isChecked());
+    struct Done {
+        TTeskRD00Form* f;
+        TRDRouteList& routes;
+        bool pass;
+        ~Done() {
+            if (pass)
+                routes.EndMakeModel();
+            f->HideBusy();
+        }
+    } done{this, routes, pass};
+    Hooks.RecreateRoutes(Routes, FSwitches.DrawType);
     GLRepaint();
 }
 

@@ -46,6 +46,8 @@ struct TRoadSceneHooks {
     // Sets the scene origin, moves the models to it and rebuilds the
     // display objects (the models too when the flag is set).
     std::function<void(const TPointX& Origin, bool Rebuild, TDrawType DrawType)> Recreate;
+    // Rebuilds the models and display objects of some scene routes only.
+    std::function<void(const std::vector<int>& Routes, TDrawType DrawType)> RecreateRoutes;
     // Calls the display lists of one list property for every scene item.
     std::function<void(const std::string& Prop)> CallLists;
     // The lighting of a model class.
@@ -79,6 +81,8 @@ public:
     TViewPoint GetVP() const { return FCurVP; }
     void SetVP(const TViewPoint& VP);
     void RecreateObj(bool Rebuild);
+    // The models of these scene routes (and their nose partners) only.
+    void RecreateRoutes(const std::vector<int>& Routes);
     bool IsRoadMode() const { return FRoadMode; }
     bool IsViewerMode() const { return FViewerMode; }
     bool CheckOP(TRoadOpFunc Op) const { return State().CheckOP(Op); }

@@ -57,6 +57,30 @@ void EdgeLines(TRDRoute& r) {
     }
 }
 
+// Building again only some routes leaves the models of the others alone.
+TEST(RoadBuildEndToEnd, RecreatingOneRouteBuildsOnlyThatRoute) {
+    test::BuildScene s;
+    auto second = std::make_unique<TRDRoute>(s.ape.RouteList(), nullptr, "");
+    test::TakeRoadData(*second, s.road.Syu(), s.road.Ofk(), s.road.Jsf(), s.ofkRoot, s.jsfRoot, true);
+    second->MakeFukuList();
+    second->FDivPitch = 20;
+    second->FPlotSSta = 0;
+    second->FPlotESta = 200;
+    TRDRoute& r1 = *second;
+    s.ape.RouteList()->Add(std::move(second));
+    Build(s);
+    ASSERT_FALSE(s.route->RomenModel.empty());
+    ASSERT_FALSE(r1.RomenModel.empty());
+    s.route->RomenModel.clear();
+    r1.RomenModel.clear();
+    TRDRouteList& list = *s.ape.RouteList();
+    list.BeginMakeModel(false);
+    list.RecreateRoutes({1}, TDrawType::dtFace);
+    list.EndMakeModel();
+    EXPECT_TRUE(s.route->RomenModel.empty());
+    EXPECT_EQ(2u, r1.RomenModel.size());
+}
+
 TEST(RoadBuildEndToEnd, SurfaceAndLinesLieOnTheDesignedRoad) {
     test::BuildScene s;
     EdgeLines(*s.route);
