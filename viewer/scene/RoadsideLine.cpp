@@ -1,0 +1,89 @@
+#include "viewer/scene/RoadsideLine.h"
+
+#include "viewer/scene/PlotRanges.h"
+
+#include "viewer/roadmodel/RDRouteData.h"
+
+#include "engine/roaddata/SyuGeoHelpers.h"
+#include "engine/values/StaList.h"
+
+#include <cmath>
+
+namespace kel {
+
+namespace {
+
+constexpr double kHalfTol = 0.5e-6;
+
+}  // namespace
+
+TRoadsidePaintSource RoadsidePaintSourceOf(const TRDRouteData& Route, const TRDCalcHeightRec& Rec)
+{
+    TRoadsidePaintSource s;
+    s.Syu = Route.Syu();
+    const TRDRouteData* r = &Route;
+    const TRDCalcHeightRec* rec = &Rec;
+    s.Height = [r, rec](double Sta, double Offset) { return r->RouteCalcH(*rec, Sta, Offset); };
+    s.PlotSSta = Route.FPlotSSta;
+    s.PlotESta = Route.FPlotESta;
+    return s;
+}
+
+double StepPitch(double Pitch)
+{
+    const double p = std::fabs(Pitch);
+    return p >= 1e-8 && std::isfinite(p) ? p : 0.0;
+}
+
+std::vector<double> PitchStations(double Start, double Step, double Below, int First, int Limit)
+{
+    std::vector<double> r;
+    if (!(Step > 0))
+        return r;
+    // Each value from its index: a sum of steps would stop growing once
+    // the step is lost against the station.
+    for (int k = First; static_cast<int>(r.size()) < Limit; ++k) {
+        const double s = Start + k * Step;
+        if (!(s < Below))
+            break;
+        r.push_back(s);
+    }
+    return r;
+}
+
+int PitchCount(double Length, double Step, int Limit)
+{
+    if (!(Step > 0))
+        return 0;
+    int n = 0;
+    while (n < Limit && (n + 1) * Step < Length)
+        ++n;
+    return n;
+}
+
+bool AddLineStation(TStaList& List, const TRoadsidePaintSource& Src, const TTeskHEI_BLOCK* Block, double StSta,
+                    double EdSta, double Sta, std::int32_t Attr)
+{
+    if (!(Sta > StSta - kHalfTol && Sta < EdSta + kHalfTol))
+        return false;
+    if (!(Sta > Src.PlotSSta - kHalfTol && Sta < Src.PlotESta + kHalfTol))
+        return false;
+    double d = 0;
+    if (!HeiBlockOffsetAt(nullptr, Block, Sta, d))
+        return false;
+    return List.Add(Sta, Attr, TStaKinds(0x1), d) >= 0;
+}
+
+int RoadsideSide(int FkIdx, int Lnn, bool Reversed)
+{
+    const int lr = FkIdx > Lnn ? 1 : 0;
+    return Reversed ? 1 - lr : lr;
+}
+
+void RoadsideShiftedBlock(THeiData& Out, const TTeskHEI_BLOCK& Block, double Dist, bool Reversed)
+{
+    Out.SetBlockCount(1);
+    OffsetHei(Out, 0, Block, Reversed ? -Dist : Dist);
+}
+
+}  // namespace kel
