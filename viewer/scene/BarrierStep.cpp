@@ -99,33 +99,20 @@ void MakeBarrier_Ranges(const TRoadsidePaintSource& Src, TKel3DModel& Model, con
     if (Row.bErase || !Master || Row.BStyle < 0 || Row.BStyle >= Master->Count() || !Block)
         return;
     const TRDBarrier& M = *Master->GetItem(Row.BStyle);
-    THeiData shifted;
-    RoadsideShiftedBlock(shifted, *Block, Row.Dist, Reversed);
-    const int LR = RoadsideSide(FkIdx, Lnn, Reversed);
-    for (int r = 0; r < Ranges.Count(); ++r) {
-        const std::int32_t face = Model.AddTColor(static_cast<std::uint32_t>(M.Color));
-        const std::int32_t line = Model.AddTColor(0);
-        MakeBarrier_Once(Src, Model, StaList, shifted.GetBlocks(0), Ranges[r].ssta(), Ranges[r].esta(), LR, M, face,
-                         line);
-    }
+    PaintRoadsideRanges(*Block, Row.Dist, FkIdx, Lnn, Reversed, Ranges,
+                        [&](const TTeskHEI_BLOCK* Shifted, double SSta, double ESta, int LR) {
+                            const std::int32_t face = Model.AddTColor(static_cast<std::uint32_t>(M.Color));
+                            const std::int32_t line = Model.AddTColor(0);
+                            MakeBarrier_Once(Src, Model, StaList, Shifted, SSta, ESta, LR, M, face, line);
+                        });
 }
 
 void MakeBarrier(TRDRoute& Route, TStaList& StaList, int AreaIdx, THeiData& OfkHei, const TLineNoseSource& Noses)
 {
     Route.BarrierModel.push_back(std::make_unique<TKel3DModel_Barrier>(Route.MstGetter()));
-    TKel3DModel& model = *Route.BarrierModel.back();
-    TRDMST* mst = Route.RDMST();
-    if (!mst)
-        mst = Route.MstGetter()();
-    const TMstBarrierList* master = mst ? &mst->BarrierList() : nullptr;
-    const TRoadsidePainter<TBarrierInfoRec> painter =
-        [master](const TRoadsidePaintSource& Src, TKel3DModel& M, const TStaList& L, const TTeskHEI_BLOCK* Block,
-                 int FkIdx, int Lnn, const TStaRange& Ranges, const TBarrierInfoRec& Row, bool Rev) {
-            MakeBarrier_Ranges(Src, M, L, Block, FkIdx, Lnn, Ranges, Row, master, Rev);
-        };
-    MakeRoadsideLines<TBarrierInfoRec>(Route, model, StaList, AreaIdx, OfkHei, Route.BarrierData(),
-                                       master ? master->Count() : 0, &TBarrierInfoRec::BStyle,
-                                       &TRampInfoRec::KabeFlg, painter, Noses);
+    TRDMST* mst = RoadsideMaster(Route);
+    MakeRoadsideLines(Route, *Route.BarrierModel.back(), StaList, AreaIdx, OfkHei, Route.BarrierData(),
+                      mst ? &mst->BarrierList() : nullptr, &TBarrierInfoRec::BStyle, &TRampInfoRec::KabeFlg, MakeBarrier_Ranges, Noses);
 }
 
 }  // namespace kel

@@ -197,35 +197,24 @@ void MakeGuard_Ranges(const TRoadsidePaintSource& Src, TKel3DModel& Model, const
     if (Row.bErase || !Master || Row.GStyle < 0 || Row.GStyle >= Master->Count() || !Block)
         return;
     const TMstGuard& M = *Master->GetItem(Row.GStyle);
-    THeiData shifted;
-    RoadsideShiftedBlock(shifted, *Block, Row.Dist, Reversed);
-    const int LR = RoadsideSide(FkIdx, Lnn, Reversed);
-    for (int r = 0; r < Ranges.Count(); ++r) {
-        const std::int32_t beam = Model.AddTColor(M.GType == gtCable ? 0u : static_cast<std::uint32_t>(M.GColor));
-        const std::int32_t pole = Model.AddTColor(static_cast<std::uint32_t>(M.GColor));
-        const std::int32_t delineator = Model.AddTColor(static_cast<std::uint32_t>(M.DColor));
-        const std::int32_t line = Model.AddTColor(0);
-        MakeGuard_Once(Src, Model, StaList, shifted.GetBlocks(0), Ranges[r].ssta(), Ranges[r].esta(), LR, Row, M,
-                       beam, pole, delineator, line);
-    }
+    PaintRoadsideRanges(*Block, Row.Dist, FkIdx, Lnn, Reversed, Ranges,
+                        [&](const TTeskHEI_BLOCK* Shifted, double SSta, double ESta, int LR) {
+                            const std::int32_t beam =
+                                Model.AddTColor(M.GType == gtCable ? 0u : static_cast<std::uint32_t>(M.GColor));
+                            const std::int32_t pole = Model.AddTColor(static_cast<std::uint32_t>(M.GColor));
+                            const std::int32_t delineator = Model.AddTColor(static_cast<std::uint32_t>(M.DColor));
+                            const std::int32_t line = Model.AddTColor(0);
+                            MakeGuard_Once(Src, Model, StaList, Shifted, SSta, ESta, LR, Row, M, beam, pole,
+                                           delineator, line);
+                        });
 }
 
 void MakeGuard(TRDRoute& Route, TStaList& StaList, int AreaIdx, THeiData& OfkHei, const TLineNoseSource& Noses)
 {
     Route.GuardModel.push_back(std::make_unique<TKel3DModel_Guard>(Route.MstGetter()));
-    TKel3DModel& model = *Route.GuardModel.back();
-    TRDMST* mst = Route.RDMST();
-    if (!mst)
-        mst = Route.MstGetter()();
-    const TMstGuardList* master = mst ? &mst->GuardList() : nullptr;
-    const TRoadsidePainter<TGuardInfoRec> painter =
-        [master](const TRoadsidePaintSource& Src, TKel3DModel& M, const TStaList& L, const TTeskHEI_BLOCK* Block,
-                 int FkIdx, int Lnn, const TStaRange& Ranges, const TGuardInfoRec& Row, bool Rev) {
-            MakeGuard_Ranges(Src, M, L, Block, FkIdx, Lnn, Ranges, Row, master, Rev);
-        };
-    MakeRoadsideLines<TGuardInfoRec>(Route, model, StaList, AreaIdx, OfkHei, Route.GuardData(),
-                                     master ? master->Count() : 0, &TGuardInfoRec::GStyle, &TRampInfoRec::GuardFlg,
-                                     painter, Noses);
+    TRDMST* mst = RoadsideMaster(Route);
+    MakeRoadsideLines(Route, *Route.GuardModel.back(), StaList, AreaIdx, OfkHei, Route.GuardData(),
+                      mst ? &mst->GuardList() : nullptr, &TGuardInfoRec::GStyle, &TRampInfoRec::GuardFlg, MakeGuard_Ranges, Noses);
 }
 
 }  // namespace kel

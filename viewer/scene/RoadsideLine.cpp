@@ -3,6 +3,7 @@
 #include "viewer/scene/PlotRanges.h"
 
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/scene3d/RDMST.h"
 
 #include "engine/roaddata/SyuGeoHelpers.h"
 #include "engine/values/StaList.h"
@@ -74,16 +75,28 @@ bool AddLineStation(TStaList& List, const TRoadsidePaintSource& Src, const TTesk
     return List.Add(Sta, Attr, TStaKinds(0x1), d) >= 0;
 }
 
+TRDMST* RoadsideMaster(const TRDRoute& Route)
+{
+    if (TRDMST* m = Route.RDMST())
+        return m;
+    return Route.MstGetter()();
+}
+
 int RoadsideSide(int FkIdx, int Lnn, bool Reversed)
 {
     const int lr = FkIdx > Lnn ? 1 : 0;
     return Reversed ? 1 - lr : lr;
 }
 
-void RoadsideShiftedBlock(THeiData& Out, const TTeskHEI_BLOCK& Block, double Dist, bool Reversed)
+void PaintRoadsideRanges(const TTeskHEI_BLOCK& Block, double Dist, int FkIdx, int Lnn, bool Reversed,
+                         const TStaRange& Ranges, const TRoadsideRangePaint& Paint)
 {
-    Out.SetBlockCount(1);
-    OffsetHei(Out, 0, Block, Reversed ? -Dist : Dist);
+    THeiData shifted;
+    shifted.SetBlockCount(1);
+    OffsetHei(shifted, 0, Block, Reversed ? -Dist : Dist);
+    const int LR = RoadsideSide(FkIdx, Lnn, Reversed);
+    for (int r = 0; r < Ranges.Count(); ++r)
+        Paint(shifted.GetBlocks(0), Ranges[r].ssta(), Ranges[r].esta(), LR);
 }
 
 }  // namespace kel

@@ -24,6 +24,7 @@ namespace kel {
 class TKel3DModel;
 class TStaList;
 class TRDRouteData;
+class TRDMST;
 
 // The route a painter builds along: its alignment, its road height at a
 // station and offset, and its build range.
@@ -63,8 +64,11 @@ bool AddLineStation(TStaList& List, const TRoadsidePaintSource& Src, const TTesk
 // The side of a row's object (1 right, 0 left): right when the line lies
 // right of the centre element; a reversed call exchanges it.
 int RoadsideSide(int FkIdx, int Lnn, bool Reversed);
-// Out becomes one block: Block moved by Dist (by -Dist when reversed).
-void RoadsideShiftedBlock(THeiData& Out, const TTeskHEI_BLOCK& Block, double Dist, bool Reversed);
+// Calls Paint for every range of Ranges in order with Block moved by Dist
+// (by -Dist when reversed), the range's ends and the object's side.
+using TRoadsideRangePaint = std::function<void(const TTeskHEI_BLOCK* Shifted, double SSta, double ESta, int LR)>;
+void PaintRoadsideRanges(const TTeskHEI_BLOCK& Block, double Dist, int FkIdx, int Lnn, bool Reversed,
+                         const TStaRange& Ranges, const TRoadsideRangePaint& Paint);
 
 // The rows of block OfkIdx, area AreaIdx of a route's row data; null when
 // there are none.
@@ -79,21 +83,27 @@ auto AreaRowList(Data& D, int OfkIdx, int AreaIdx) -> decltype(&D.GetItems(0).Ge
     return &B.GetItems(AreaIdx);
 }
 
-// Paints row Rec over Ranges along Block, on the route of Src.
-template <class Rec>
-using TRoadsidePainter = std::function<void(const TRoadsidePaintSource& Src, TKel3DModel& Model,
-                                            const TStaList& StaList, const TTeskHEI_BLOCK* Block, int FkIdx, int Lnn,
-                                            const TStaRange& Ranges, const Rec& Row, bool Reversed)>;
+// The road master the route builds with: the one lent for the build, else
+// its list's; null when neither exists.
+TRDMST* RoadsideMaster(const TRDRoute& Route);
+
+// Paints row Row of master list Master over Ranges along Block, on the
+// route of Src (a step's range painter).
+template <class Rec, class List>
+using TRoadsidePainter = void (*)(const TRoadsidePaintSource& Src, TKel3DModel& Model, const TStaList& StaList,
+                                  const TTeskHEI_BLOCK* Block, int FkIdx, int Lnn, const TStaRange& Ranges,
+                                  const Rec& Row, const List* Master, bool Reversed);
 
 // Walks the rows of area AreaIdx (Rows: the route's row data; Style: the
-// row's master index field, valid below MasterCount; NoseFlag: the ramp
-// row's switch for continuing onto the main line). Each range list goes
-// to Painter with the services of the route it lies on.
-template <class Rec, class Data>
+// row's index into Master; NoseFlag: the ramp row's switch for continuing
+// onto the main line). Each range list goes to Painter with the services
+// of the route it lies on.
+template <class Rec, class Data, class List>
 void MakeRoadsideLines(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, int AreaIdx, THeiData& OfkHei,
-                       Data& Rows, int MasterCount, std::int32_t Rec::*Style, std::uint8_t TRampInfoRec::*NoseFlag,
-                       const TRoadsidePainter<Rec>& Painter, const TLineNoseSource& Noses)
+                       Data& Rows, const List* Master, std::int32_t Rec::*Style, std::uint8_t TRampInfoRec::*NoseFlag,
+                       TRoadsidePainter<Rec, List> Painter, const TLineNoseSource& Noses)
 {
+    const int MasterCount = Master ? Master->Count() : 0;
     TRDRoute* self = &Route;
     Data* rows = &Rows;
     const auto rowAt = [rows](int Ofk, int Area, int Row) -> const Rec* {
@@ -126,7 +136,7 @@ void MakeRoadsideLines(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, i
             const Rec* r = rowAt(ofk, AreaIdx, Row);
             if (!r)
                 return;
-            Painter(RoadsidePaintSourceOf(*On, HRec), M, L, Block, LineIdx, Lnn, Ranges, *r, Rev);
+            Painter(RoadsidePaintSourceOf(*On, HRec), M, L, Block, LineIdx, Lnn, Ranges, *r, Master, Rev);
         };
     };
     P.Painter = painter(self);
