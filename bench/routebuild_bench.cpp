@@ -178,8 +178,8 @@ void BM_Guardrails(benchmark::State& st)
 }
 
 // The reference: the same stations (list stations and posts) evaluated
-// directly, the same beam quads, crossed posts with outlines and
-// delineator fans added.
+// directly, the same beam quads and outlines, crossed posts with outlines
+// and delineator fans added.
 void BM_GuardrailsDirect(benchmark::State& st)
 {
     Route& r = TheRoute();
@@ -197,6 +197,8 @@ void BM_GuardrailsDirect(benchmark::State& st)
             at.emplace_back(len - w / 2, 1);
             std::sort(at.begin(), at.end());
             std::vector<TM3DPoint> prev;
+            std::vector<TPolyHandle> along;
+            for (int k = 0; k < 8; ++k) along.push_back(model.AddPolyline(3, 0, 1));
             int posts = 0;
             for (const auto& [s, post] : at) {
                 TTeskXYD x;
@@ -212,6 +214,7 @@ void BM_GuardrailsDirect(benchmark::State& st)
                 const std::vector<TM3DPoint> cur{P(0, o, base),         P(0, b, base + 0.04), P(0, b, base + 0.1),
                                                  P(0, t, base + 0.145), P(0, t, base + 0.205), P(0, b, base + 0.25),
                                                  P(0, b, base + 0.31),  P(0, o, base + 0.35)};
+                for (std::size_t k = 0; k < cur.size(); ++k) model.AddPolyPoint(along[k], cur[k]);
                 if (!prev.empty())
                     for (std::size_t k = 0; k + 1 < cur.size(); ++k)
                         model.AddFace({prev[k], prev[k + 1], cur[k + 1], cur[k]}, 1, -1);

@@ -14,9 +14,11 @@
 
 namespace kel {
 
-std::vector<TM3DPoint> BarrierSection(const TRDBarrier& M, double X, double Y, double H, double Dir, int LR)
+namespace {
+
+void SectionInto(std::vector<TM3DPoint>& p, const TRDBarrier& M, double X, double Y, double H, double Dir, int LR)
 {
-    std::vector<TM3DPoint> p;
+    p.clear();
     const double hp = StepPitch(M.HPitch);
     p.push_back(M3DPoint(X, Y, H));
     const int nWall = PitchCount(M.LHeight, hp, kMaxPitchPoints);
@@ -25,7 +27,7 @@ std::vector<TM3DPoint> BarrierSection(const TRDBarrier& M, double X, double Y, d
     const double top = H + M.LHeight;
     p.push_back(M3DPoint(X, Y, top));
     if (hp == 0)
-        return p;
+        return;
     // The overhang: an arc rising from the wall top in the section plane,
     // bending sideways; a right wall bends the other way.
     const auto arcPoint = [&](double v) {
@@ -40,6 +42,14 @@ std::vector<TM3DPoint> BarrierSection(const TRDBarrier& M, double X, double Y, d
     for (int k = 1; k <= nArc; ++k)
         arcPoint(k * hp);
     arcPoint(M.ArcLen);
+}
+
+}  // namespace
+
+std::vector<TM3DPoint> BarrierSection(const TRDBarrier& M, double X, double Y, double H, double Dir, int LR)
+{
+    std::vector<TM3DPoint> p;
+    SectionInto(p, M, X, Y, H, Dir, LR);
     return p;
 }
 
@@ -49,38 +59,33 @@ void MakeBarrier_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const
 {
     if (!Src.Syu || !Src.Height || !Block)
         return;
-    TStaList L;
+    TRoadsideStations L;
     for (double s : PitchStations(StSta, StepPitch(M.VPitch), EdSta, 1, kMaxPitchStations))
-        AddLineStation(L, Src, Block, StSta, EdSta, s, 1);
-    AddLineStation(L, Src, Block, StSta, EdSta, StSta, 1);
+        L.AddOnLine(Src, Block, StSta, EdSta, s, 1);
+    L.AddOnLine(Src, Block, StSta, EdSta, StSta, 1);
     for (int i = 0; i < StaList.Count(); ++i)
-        AddLineStation(L, Src, Block, StSta, EdSta, StaList[i], 0);
-    AddLineStation(L, Src, Block, StSta, EdSta, EdSta, 1);
-    L.DeleteDup();
+        L.AddOnLine(Src, Block, StSta, EdSta, StaList[i], 0);
+    L.AddOnLine(Src, Block, StSta, EdSta, EdSta, 1);
+    L.Merge();
     if (L.Count() == 0)
         return;
 
     const bool lit = Model.GetLighting();
     std::vector<TPolyHandle> along;
-    std::vector<TM3DPoint> prev;
+    std::vector<TM3DPoint> prev, cur;
     for (int i = 0; i < L.Count(); ++i) {
-        const TStaRec& e = L.StaRec(i);
+        const TRoadsideStation& e = L[i];
         TTeskXYD xyd;
-        if (SyuXYDWithOffset(nullptr, Src.Syu, Block, e.dSta, xyd) != 0)
+        if (SyuXYDWithOffset(nullptr, Src.Syu, Block, e.Sta, xyd) != 0)
             continue;
-        const double h = Src.Height(e.dSta, e.dValue);
-        const std::vector<TM3DPoint> cur = BarrierSection(M, xyd.xx, xyd.yy, h, xyd.sc, LR);
+        const double h = Src.Height(e.Sta, e.Offset);
+        SectionInto(cur, M, xyd.xx, xyd.yy, h, xyd.sc, LR);
         if (along.empty())
             for (std::size_t k = 0; k < cur.size(); ++k)
                 along.push_back(Model.AddPolyline(LineColor, 0, 1));
         if (!prev.empty())
-            for (std::size_t k = 0; k + 1 < cur.size(); ++k) {
-                const std::vector<TM3DPoint> q{prev[k], prev[k + 1], cur[k + 1], cur[k]};
-                if (lit)
-                    Model.AddFaceBoth(q, FaceColor, -1);
-                else
-                    Model.AddFace(q, FaceColor, -1);
-            }
+            for (std::size_t k = 0; k + 1 < cur.size(); ++k)
+                AddRoadsideQuad(Model, lit, {prev[k], prev[k + 1], cur[k + 1], cur[k]}, FaceColor);
         for (std::size_t k = 0; k < cur.size(); ++k)
             Model.AddPolyPoint(along[k], cur[k]);
         if (e.Attr & 1) {
@@ -88,7 +93,7 @@ void MakeBarrier_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const
             for (const TM3DPoint& p : cur)
                 Model.AddPolyPoint(across, p);
         }
-        prev = cur;
+        prev.swap(cur);
     }
 }
 

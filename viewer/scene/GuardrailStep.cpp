@@ -37,14 +37,6 @@ std::array<TM3DPoint, kRingPoints + 1> RingPoints(double X, double Y, double Z, 
     return p;
 }
 
-void AddFaceLit(TKel3DModel& Model, bool Lit, const std::vector<TM3DPoint>& Q, std::int32_t Color)
-{
-    if (Lit)
-        Model.AddFaceBoth(Q, Color, -1);
-    else
-        Model.AddFace(Q, Color, -1);
-}
-
 TM3DPoint At(const scenemath::TPlanPt& P, double Z) { return M3DPoint(P.x, P.y, Z); }
 
 }  // namespace
@@ -59,10 +51,10 @@ bool GuardShapeOf(std::uint8_t GType, TGuardShape& S)
     }
 }
 
-void GuardPostStations(TStaList& Posts, double StSta, double EdSta, double PostWidth, double Pitch,
+void GuardPostStations(TRoadsideStations& Posts, double StSta, double EdSta, double PostWidth, double Pitch,
                        const TGuardPostAdder& Add)
 {
-    const TGuardPostAdder add = Add ? Add : [](TStaList& L, double s) { L.Add(s, 1); };
+    const TGuardPostAdder add = Add ? Add : [](TRoadsideStations& L, double s) { L.Add(s, 1); };
     const double half = PostWidth / 2, step = StepPitch(Pitch);
     const double first = StSta + half, last = EdSta - half;
     if (step > 0) {
@@ -72,10 +64,11 @@ void GuardPostStations(TStaList& Posts, double StSta, double EdSta, double PostW
         add(Posts, first);  // no pitch: the posts at the range ends only
     }
     add(Posts, last);
-    Posts.DeleteDup();
+    Posts.Merge();
     const int n = Posts.Count();
-    if (n > 2 && Posts[n - 1] - Posts[n - 2] <= step * 2 / 3)
-        Posts.StaRec(n - 2).dSta = (Posts[n - 1] + Posts[n - 3]) / 2;
+    // The moved post keeps its offset.
+    if (n > 2 && Posts[n - 1].Sta - Posts[n - 2].Sta <= step * 2 / 3)
+        Posts.At(n - 2).Sta = (Posts[n - 1].Sta + Posts[n - 3].Sta) / 2;
 }
 
 void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const TStaList& StaList,
@@ -90,14 +83,14 @@ void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const T
     for (int i = 0; i < S.Lines; ++i)
         lines.push_back(Model.AddPolyline(LineColor, 0, 1));
 
-    TStaList L;
-    const auto accept = [&](TStaList& To, double s) { AddLineStation(To, Src, Block, StSta, EdSta, s, 1); };
+    TRoadsideStations L;
+    const auto accept = [&](TRoadsideStations& To, double s) { To.AddOnLine(Src, Block, StSta, EdSta, s, 1); };
     GuardPostStations(L, StSta, EdSta, S.PostWidth, M.GPitch, accept);
-    AddLineStation(L, Src, Block, StSta, EdSta, StSta, 0);
+    L.AddOnLine(Src, Block, StSta, EdSta, StSta, 0);
     for (int i = 0; i < StaList.Count(); ++i)
-        AddLineStation(L, Src, Block, StSta, EdSta, StaList[i], 0);
-    AddLineStation(L, Src, Block, StSta, EdSta, EdSta, 0);
-    L.DeleteDup();
+        L.AddOnLine(Src, Block, StSta, EdSta, StaList[i], 0);
+    L.AddOnLine(Src, Block, StSta, EdSta, EdSta, 0);
+    L.Merge();
 
     const bool lit = Model.GetLighting();
     const double half = S.PostWidth / 2;
@@ -107,33 +100,33 @@ void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const T
     if (LR == 1)
         f = -f;
     std::int64_t posts = 0;
-    std::vector<TM3DPoint> prev;
+    std::vector<TM3DPoint> prev, cur;
     double prevDir = 0;
     for (int i = 0; i < L.Count(); ++i) {
-        const TStaRec& e = L.StaRec(i);
-        double s = e.dSta;
+        const TRoadsideStation& e = L[i];
+        double s = e.Sta;
         if (Block->NN > 0 && s < Block->DATA[0].lsta1)
             s = Block->DATA[0].lsta1;
         TTeskXYD xyd;
         if (SyuXYDWithOffset(nullptr, Src.Syu, Block, s, xyd) != 0)
             continue;
         const double X = xyd.xx, Y = xyd.yy, dir = xyd.sc;
-        const double h = Src.Height(s, e.dValue);
+        const double h = Src.Height(s, e.Offset);
         const double base = h + M.GHeight - S.BeamBase;
         const scenemath::TPlanPt B = scenemath::LocalToPlan(X, Y, dir, 0, f * (half + S.Side));
 
-        std::vector<TM3DPoint> cur;
+        cur.clear();
         if (S.Strands == 0) {
             // The W-beam's profile: out at the flanges, in at the waist.
             const scenemath::TPlanPt O = scenemath::LocalToPlan(B.x, B.y, dir, 0, -f / 15);
             const scenemath::TPlanPt T = scenemath::LocalToPlan(B.x, B.y, dir, 0, -f * 0.075);
-            cur = {At(O, base),         At(B, base + 0.04),  At(B, base + 0.1), At(T, base + 0.145),
-                   At(T, base + 0.205), At(B, base + 0.25), At(B, base + 0.31), At(O, base + 0.35)};
+            cur.assign({At(O, base), At(B, base + 0.04), At(B, base + 0.1), At(T, base + 0.145),
+                        At(T, base + 0.205), At(B, base + 0.25), At(B, base + 0.31), At(O, base + 0.35)});
             for (std::size_t k = 0; k < cur.size(); ++k)
                 Model.AddPolyPoint(lines[k], cur[k]);
             if (!prev.empty())
                 for (std::size_t k = 0; k + 1 < cur.size(); ++k)
-                    AddFaceLit(Model, lit, {prev[k], prev[k + 1], cur[k + 1], cur[k]}, BeamColor);
+                    AddRoadsideQuad(Model, lit, {prev[k], prev[k + 1], cur[k + 1], cur[k]}, BeamColor);
         } else {
             for (int k = 0; k < S.Strands; ++k)
                 cur.push_back(At(B, base + S.StrandGap * k));
@@ -148,14 +141,15 @@ void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const T
                     }
                     const TM3DPoint pu = M3DPoint(p.dX, p.dY, p.dZ + r), pd = M3DPoint(p.dX, p.dY, p.dZ - r);
                     const TM3DPoint cu = M3DPoint(c.dX, c.dY, c.dZ + r), cd = M3DPoint(c.dX, c.dY, c.dZ - r);
-                    Model.AddFace({pu, pd, cd, cu}, BeamColor, -1);
+                    const TM3DPoint q[4] = {pu, pd, cd, cu};
+                    Model.AddFace(q, 4, BeamColor, -1);
                     Model.AddPolyPoint(lines[static_cast<std::size_t>(2 * k)], pd);
                     Model.AddPolyPoint(lines[static_cast<std::size_t>(2 * k)], cd);
                     Model.AddPolyPoint(lines[static_cast<std::size_t>(2 * k + 1)], pu);
                     Model.AddPolyPoint(lines[static_cast<std::size_t>(2 * k + 1)], cu);
                 }
         }
-        prev = std::move(cur);
+        prev.swap(cur);
         prevDir = dir;
 
         if (e.Attr & 1) {
@@ -168,8 +162,8 @@ void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const T
                     {scenemath::LocalToPlan(X, Y, dir, half, 0), scenemath::LocalToPlan(X, Y, dir, -half, 0)},
                     {scenemath::LocalToPlan(X, Y, dir, 0, -half), scenemath::LocalToPlan(X, Y, dir, 0, half)}};
                 for (const auto& c : ends) {
-                    const std::vector<TM3DPoint> q{At(c[0], h), At(c[0], top), At(c[1], top), At(c[1], h)};
-                    Model.AddFace(q, PoleColor, -1);
+                    const TM3DPoint q[4] = {At(c[0], h), At(c[0], top), At(c[1], top), At(c[1], h)};
+                    Model.AddFace(q, 4, PoleColor, -1);
                     const TPolyHandle o = Model.AddPolyline(LineColor, 0, 1);
                     for (const TM3DPoint& p : q)
                         Model.AddPolyPoint(o, p);
@@ -180,9 +174,8 @@ void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const T
                 const double zc = top + kDelineatorRise;
                 const auto rim = RingPoints(X, Y, zc, dir, kDelineatorR);
                 const TM3DPoint C = M3DPoint(X, Y, zc);
-                for (int k = 0; k < kRingPoints; ++k)
-                    AddFaceLit(Model, lit, {C, rim[static_cast<std::size_t>(k)], rim[static_cast<std::size_t>(k + 1)], C},
-                               DelineatorColor);
+                for (std::size_t k = 0; k < kRingPoints; ++k)
+                    AddRoadsideQuad(Model, lit, {C, rim[k], rim[k + 1], C}, DelineatorColor);
             }
             ++posts;
         }

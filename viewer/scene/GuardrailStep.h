@@ -41,8 +41,8 @@ bool GuardShapeOf(std::uint8_t GType, TGuardShape& Shape);
 // (default: added with attribute 1), merged; a last gap of at most 2/3 of
 // the pitch then moves the second-to-last post to the middle of its
 // neighbours. A zero pitch gives the two end posts only.
-using TGuardPostAdder = std::function<void(TStaList& Posts, double Sta)>;
-void GuardPostStations(TStaList& Posts, double StSta, double EdSta, double PostWidth, double Pitch,
+using TGuardPostAdder = std::function<void(TRoadsideStations& Posts, double Sta)>;
+void GuardPostStations(TRoadsideStations& Posts, double StSta, double EdSta, double PostWidth, double Pitch,
                        const TGuardPostAdder& Add = {});
 
 // One guardrail of type M along Block over StSta .. EdSta on side LR

@@ -8,6 +8,7 @@
 #include "engine/roaddata/SyuGeoHelpers.h"
 #include "engine/values/StaList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kel {
@@ -62,8 +63,8 @@ int PitchCount(double Length, double Step, int Limit)
     return n;
 }
 
-bool AddLineStation(TStaList& List, const TRoadsidePaintSource& Src, const TTeskHEI_BLOCK* Block, double StSta,
-                    double EdSta, double Sta, std::int32_t Attr)
+bool TRoadsideStations::AddOnLine(const TRoadsidePaintSource& Src, const TTeskHEI_BLOCK* Block, double StSta,
+                                  double EdSta, double Sta, std::int32_t Attr)
 {
     if (!(Sta > StSta - kHalfTol && Sta < EdSta + kHalfTol))
         return false;
@@ -72,7 +73,31 @@ bool AddLineStation(TStaList& List, const TRoadsidePaintSource& Src, const TTesk
     double d = 0;
     if (!HeiBlockOffsetAt(nullptr, Block, Sta, d))
         return false;
-    return List.Add(Sta, Attr, TStaKinds(0x1), d) >= 0;
+    Add(Sta, Attr, d);
+    return true;
+}
+
+void TRoadsideStations::Merge()
+{
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [](const TRoadsideStation& a, const TRoadsideStation& b) { return a.Sta < b.Sta; });
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < FItems.size(); ++i) {
+        if (i > 0 && CompareStaTol(FItems[i].Sta, FItems[i - 1].Sta) == 0) {
+            FItems[out - 1].Attr |= FItems[i].Attr;
+            continue;
+        }
+        FItems[out++] = FItems[i];
+    }
+    FItems.resize(out);
+}
+
+void AddRoadsideQuad(TKel3DModel& Model, bool Lit, const TM3DPoint (&Q)[4], std::int32_t Color)
+{
+    if (Lit)
+        Model.AddFaceBoth({Q[0], Q[1], Q[2], Q[3]}, Color, -1);
+    else
+        Model.AddFace(Q, 4, Color, -1);
 }
 
 TRDMST* RoadsideMaster(const TRDRoute& Route)

@@ -9,6 +9,7 @@
 
 #include "viewer/roadmodel/RoadsideRows.h"
 #include "viewer/roadmodel/RouteHeights.h"
+#include "viewer/scene3d/Kel3DModel.h"
 
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/TeskHei.h"
@@ -21,7 +22,6 @@
 
 namespace kel {
 
-class TKel3DModel;
 class TStaList;
 class TRDRouteData;
 class TRDMST;
@@ -54,12 +54,31 @@ std::vector<double> PitchStations(double Start, double Step, double Below, int F
 // The number of k >= 1 with k * Step < Length (0 for a zero step), at most Limit.
 int PitchCount(double Length, double Step, int Limit);
 
-// Adds Sta to List with attribute Attr, kind 1 and the offset line's
-// offset there as dValue, when it lies strictly within StSta .. EdSta and
-// the build range widened by half the default tolerance and Block has an
-// item containing it; false when refused.
-bool AddLineStation(TStaList& List, const TRoadsidePaintSource& Src, const TTeskHEI_BLOCK* Block, double StSta,
-                    double EdSta, double Sta, std::int32_t Attr);
+// The stations of one object along its line: each with its attribute
+// (bit 0: a cross outline or a post there) and the line's offset.
+struct TRoadsideStation {
+    double Sta = 0;
+    std::int32_t Attr = 0;
+    double Offset = 0;
+};
+class TRoadsideStations {
+public:
+    int Count() const noexcept { return static_cast<int>(FItems.size()); }
+    const TRoadsideStation& operator[](int i) const { return FItems[static_cast<std::size_t>(i)]; }
+    TRoadsideStation& At(int i) { return FItems[static_cast<std::size_t>(i)]; }
+    void Add(double Sta, std::int32_t Attr, double Offset = 0) { FItems.push_back({Sta, Attr, Offset}); }
+    // Adds Sta when it lies strictly within StSta .. EdSta and the build
+    // range widened by half the default tolerance and Block has an item
+    // containing it, with the offset there; false when refused.
+    bool AddOnLine(const TRoadsidePaintSource& Src, const TTeskHEI_BLOCK* Block, double StSta, double EdSta,
+                   double Sta, std::int32_t Attr);
+    // Sorted; a station equal (within half the default tolerance) to the
+    // one before it is merged into the first of its run, attributes OR-ed.
+    void Merge();
+
+private:
+    std::vector<TRoadsideStation> FItems;
+};
 
 // The side of a row's object (1 right, 0 left): right when the line lies
 // right of the centre element; a reversed call exchanges it.
@@ -82,6 +101,9 @@ auto AreaRowList(Data& D, int OfkIdx, int AreaIdx) -> decltype(&D.GetItems(0).Ge
         return nullptr;
     return &B.GetItems(AreaIdx);
 }
+
+// A quadrilateral face: two-sided on a lit model, one-sided otherwise.
+void AddRoadsideQuad(TKel3DModel& Model, bool Lit, const TM3DPoint (&Q)[4], std::int32_t Color);
 
 // The road master the route builds with: the one lent for the build, else
 // its list's; null when neither exists.

@@ -25,11 +25,11 @@ using test::SOZ;
 
 std::vector<double> Posts(double St, double Ed, double w, double pitch)
 {
-    TStaList L;
+    TRoadsideStations L;
     GuardPostStations(L, St, Ed, w, pitch);
     std::vector<double> r;
     for (int i = 0; i < L.Count(); ++i)
-        r.push_back(L[i]);
+        r.push_back(L[i].Sta);
     return r;
 }
 
@@ -63,8 +63,8 @@ TEST(GuardrailStep, PostStations)
     }
     // A pitch tiny against the range stops at the loop bound.
     int added = 0;
-    TStaList L;
-    GuardPostStations(L, 0, 1e5, 0.17, 1e-8, [&](TStaList&, double) { ++added; });
+    TRoadsideStations L;
+    GuardPostStations(L, 0, 1e5, 0.17, 1e-8, [&](TRoadsideStations&, double) { ++added; });
     EXPECT_EQ(added, kMaxPitchStations + 1);
 }
 
