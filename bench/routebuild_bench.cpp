@@ -1,13 +1,15 @@
 // Route build pieces on a 10 km route (clothoid - arc - clothoid between
-// straights), one core: white lines on the 9 offset lines of an area and the
+// straights), one core: white lines on the 9 offset lines of an area,
+// W-beam guardrails along both outer lines, 2 km of noise barrier, and the
 // plan triangulation of ground points taken every 20 m. Each runs beside
-// its reference in the same program: the white lines beside a direct
-// per-station evaluation that adds the same faces, the triangulation beside
-// CGAL's Delaunay triangulation of the same points.
+// its reference in the same program: the lines, guardrails and barrier
+// beside a direct per-station evaluation that adds the same faces, the
+// triangulation beside CGAL's Delaunay triangulation of the same points.
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -16,7 +18,10 @@
 #include "alignment/Sorvan.h"
 #include "alignment/tests/SorvanTestSupport.h"
 #include "engine/values/StaList.h"
+#include "viewer/scene/BarrierStep.h"
 #include "viewer/scene/Delaunay.h"
+#include "viewer/scene/GuardrailStep.h"
+#include "viewer/scene/RoadModels.h"
 #include "viewer/scene/WhiteLineStrip.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
@@ -130,6 +135,200 @@ void BM_WhiteLinesDirect(benchmark::State& st)
     st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The painting source of the route: its alignment, the same heights at
+// one offset, the whole route as build range.
+TRoadsidePaintSource PaintSource(Route& r)
+{
+    TRoadsidePaintSource src;
+    src.Syu = &r.a.syu;
+    src.Height = [](double s, double o) { return 30 + 0.01 * s - 0.02 * std::fabs(o); };
+    src.PlotSSta = 0;
+    src.PlotESta = r.a.syu.esta;
+    return src;
+}
+
+TMstGuard GuardType()
+{
+    TMstGuard m{};
+    m.GType = gtRail;
+    m.GColor = 0x808080;
+    m.GPitch = 4;
+    m.GHeight = 1.0;
+    m.DPitch = 5;
+    m.DColor = 0x00FFFF;
+    return m;
+}
+
+// A W-beam guardrail on each outer line (left and right side), posts every 4 m.
+void BM_Guardrails(benchmark::State& st)
+{
+    Route& r = TheRoute();
+    const TRoadsidePaintSource src = PaintSource(r);
+    const TMstGuard m = GuardType();
+    TGuardInfoRec row{};
+    std::size_t faces = 0;
+    for (auto _ : st) {
+        TKel3DModel_Guard model(nullptr);
+        MakeGuard_Once(src, model, r.sta, &r.blocks[0], 0, r.a.syu.esta, 0, row, m, 1, 1, 2, 3);
+        MakeGuard_Once(src, model, r.sta, &r.blocks[kLines - 1], 0, r.a.syu.esta, 1, row, m, 1, 1, 2, 3);
+        faces = FaceCount(model, 1) + FaceCount(model, 2);
+        benchmark::DoNotOptimize(faces);
+    }
+    st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The reference: the same stations (list stations and posts) evaluated
+// directly, the same beam quads and outlines, crossed posts with outlines
+// and delineator fans added.
+void BM_GuardrailsDirect(benchmark::State& st)
+{
+    Route& r = TheRoute();
+    const TMstGuard m = GuardType();
+    const double w = 0.17, len = r.a.syu.esta;
+    std::size_t faces = 0;
+    for (auto _ : st) {
+        TKel3DModel_Guard model(nullptr);
+        for (int side = 0; side < 2; ++side) {
+            const int line = side == 0 ? 0 : kLines - 1;
+            const double f = side == 0 ? 1 : -1;
+            std::vector<std::pair<double, int>> at;
+            for (int k = 0; k < r.sta.Count(); ++k) at.emplace_back(r.sta[k], 0);
+            for (double s = w / 2; s < len - w / 2; s += m.GPitch) at.emplace_back(s, 1);
+            at.emplace_back(len - w / 2, 1);
+            std::sort(at.begin(), at.end());
+            std::vector<TM3DPoint> prev;
+            std::vector<TPolyHandle> along;
+            for (int k = 0; k < 8; ++k) along.push_back(model.AddPolyline(3, 0, 1));
+            int posts = 0;
+            for (const auto& [s, post] : at) {
+                TTeskXYD x;
+                std::memset(&x, 0, sizeof x);
+                orvSyuXYD1(&r.a.syu, &r.blocks[static_cast<std::size_t>(line)], s, &x);
+                const double h = 30 + 0.01 * s - 0.02 * std::fabs(kLineOffsets[line]);
+                const double sn = std::sin(x.sc), cs = std::cos(x.sc), base = h + m.GHeight - 0.275;
+                // v across to the right is (-sin, cos); u along is (cos, sin).
+                auto P = [&](double u, double v, double z) {
+                    return M3DPoint(x.xx + u * cs - v * sn, x.yy + u * sn + v * cs, z);
+                };
+                const double b = f * 0.195, o = b - f / 15, t = b - f * 0.075;
+                const std::vector<TM3DPoint> cur{P(0, o, base),         P(0, b, base + 0.04), P(0, b, base + 0.1),
+                                                 P(0, t, base + 0.145), P(0, t, base + 0.205), P(0, b, base + 0.25),
+                                                 P(0, b, base + 0.31),  P(0, o, base + 0.35)};
+                for (std::size_t k = 0; k < cur.size(); ++k) model.AddPolyPoint(along[k], cur[k]);
+                if (!prev.empty())
+                    for (std::size_t k = 0; k + 1 < cur.size(); ++k)
+                        model.AddFace({prev[k], prev[k + 1], cur[k + 1], cur[k]}, 1, -1);
+                prev = cur;
+                if (!post) continue;
+                for (int q = 0; q < 2; ++q) {
+                    const std::vector<TM3DPoint> face =
+                        q == 0 ? std::vector<TM3DPoint>{P(w / 2, 0, h), P(w / 2, 0, h + 1), P(-w / 2, 0, h + 1),
+                                                        P(-w / 2, 0, h)}
+                               : std::vector<TM3DPoint>{P(0, -w / 2, h), P(0, -w / 2, h + 1), P(0, w / 2, h + 1),
+                                                        P(0, w / 2, h)};
+                    model.AddFace(face, 1, -1);
+                    const TPolyHandle ol = model.AddPolyline(3, 0, 1);
+                    for (const TM3DPoint& p : face) model.AddPolyPoint(ol, p);
+                    model.AddPolyPoint(ol, face[0]);
+                }
+                if (posts++ % m.DPitch == 0) {
+                    const TM3DPoint c = P(0, 0, h + 1.12);
+                    for (int i = 0; i < 24; ++i) {
+                        const double a1 = 2 * M_PI * i / 24, a2 = 2 * M_PI * (i + 1) / 24;
+                        model.AddFace({c, P(0, 0.06 * std::cos(a1), h + 1.12 + 0.06 * std::sin(a1)),
+                                       P(0, 0.06 * std::cos(a2), h + 1.12 + 0.06 * std::sin(a2)), c},
+                                      2, -1);
+                    }
+                }
+            }
+        }
+        faces = FaceCount(model, 1) + FaceCount(model, 2);
+        benchmark::DoNotOptimize(faces);
+    }
+    st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// 2 km of 3 m wall with a 1.5 m overhang, 0.5 m height pitch, cross
+// outlines every 10 m, on the right outer line.
+TRDBarrier BarrierType()
+{
+    TRDBarrier m{};
+    m.Color = 0x00C0FF;
+    m.LHeight = 3;
+    m.ArcR = 2;
+    m.ArcLen = 1.5;
+    m.HPitch = 0.5;
+    m.VPitch = 10;
+    return m;
+}
+
+void BM_Barrier(benchmark::State& st)
+{
+    Route& r = TheRoute();
+    const TRoadsidePaintSource src = PaintSource(r);
+    const TRDBarrier m = BarrierType();
+    std::size_t faces = 0;
+    for (auto _ : st) {
+        TKel3DModel_Barrier model(nullptr);
+        MakeBarrier_Once(src, model, r.sta, &r.blocks[kLines - 1], 4000, 6000, 1, m, 1, 2);
+        faces = FaceCount(model, 1);
+        benchmark::DoNotOptimize(faces);
+    }
+    st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The reference: the same stations evaluated directly, the same section
+// points (the overhang arc by its circle) and quads, outlines along and
+// across.
+void BM_BarrierDirect(benchmark::State& st)
+{
+    Route& r = TheRoute();
+    const TRDBarrier m = BarrierType();
+    const int line = kLines - 1;
+    std::size_t faces = 0;
+    for (auto _ : st) {
+        TKel3DModel_Barrier model(nullptr);
+        std::vector<std::pair<double, int>> at;
+        for (int k = 0; k < r.sta.Count(); ++k)
+            if (r.sta[k] > 4000 && r.sta[k] < 6000) at.emplace_back(r.sta[k], 0);
+        for (double s = 4000; s <= 6000; s += m.VPitch) at.emplace_back(s, 1);
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end(), [](auto& a, auto& b) { return a.first == b.first; }), at.end());
+        std::vector<TM3DPoint> prev;
+        std::vector<TPolyHandle> along;
+        for (const auto& [s, cross] : at) {
+            TTeskXYD x;
+            std::memset(&x, 0, sizeof x);
+            orvSyuXYD1(&r.a.syu, &r.blocks[static_cast<std::size_t>(line)], s, &x);
+            const double h = 30 + 0.01 * s - 0.02 * std::fabs(kLineOffsets[line]);
+            const double sn = std::sin(x.sc), cs = std::cos(x.sc);
+            std::vector<TM3DPoint> cur;
+            for (double z = 0; z < m.LHeight; z += m.HPitch) cur.push_back(M3DPoint(x.xx, x.yy, h + z));
+            cur.push_back(M3DPoint(x.xx, x.yy, h + m.LHeight));
+            for (double v = m.HPitch;; v += m.HPitch) {
+                if (v > m.ArcLen) v = m.ArcLen;
+                const double a = v / m.ArcR, up = m.ArcR * std::sin(a), wv = -m.ArcR * (1 - std::cos(a));
+                cur.push_back(M3DPoint(x.xx - wv * sn, x.yy + wv * cs, h + m.LHeight + up));
+                if (v >= m.ArcLen) break;
+            }
+            if (along.empty())
+                for (std::size_t k = 0; k < cur.size(); ++k) along.push_back(model.AddPolyline(2, 0, 1));
+            if (!prev.empty())
+                for (std::size_t k = 0; k + 1 < cur.size(); ++k)
+                    model.AddFace({prev[k], prev[k + 1], cur[k + 1], cur[k]}, 1, -1);
+            for (std::size_t k = 0; k < cur.size(); ++k) model.AddPolyPoint(along[k], cur[k]);
+            if (cross) {
+                const TPolyHandle c = model.AddPolyline(2, 0, 1);
+                for (const TM3DPoint& p : cur) model.AddPolyPoint(c, p);
+            }
+            prev = cur;
+        }
+        faces = FaceCount(model, 1);
+        benchmark::DoNotOptimize(faces);
+    }
+    st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // Ground points every 20 m, 25 across a 120 m corridor, slightly jittered.
 std::vector<std::array<double, 3>> GroundPoints()
 {
@@ -202,3 +401,11 @@ BENCHMARK(BM_WhiteLinesDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroundTriangulation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroundTriangulationCgal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroundContours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Guardrails)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuardrailsDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Barrier)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarrierDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Guardrails)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuardrailsDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Barrier)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarrierDirect)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,9 @@
 // run, so the models a gate allows exist (empty) after the build.
 #include "viewer/scene/RouteBuild.h"
 
+#include "viewer/scene/BarrierStep.h"
 #include "viewer/scene/GroundStep.h"
+#include "viewer/scene/GuardrailStep.h"
 #include "viewer/scene/LineObjects.h"
 #include "viewer/scene/NoseBlocks.h"
 #include "viewer/scene/NoseSurface.h"
@@ -101,6 +103,14 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
         };
         MakeWhiteLine(C.Route, *C.Model, mst ? &const_cast<TRDMST*>(mst)->WLineList() : nullptr, *C.StaList,
                       C.Info->OfkIdx, C.Area, C.Info->OfkHei.get(), builder);
+    });
+    T.SetStep(I::MakeBarrier, [](TRouteBuildContext& C) {
+        if (C.StaList && C.Info && C.Info->OfkHei)
+            MakeBarrier(C.Route, *C.StaList, C.Area, *C.Info->OfkHei);
+    });
+    T.SetStep(I::MakeGuard, [](TRouteBuildContext& C) {
+        if (C.StaList && C.Info && C.Info->OfkHei)
+            MakeGuard(C.Route, *C.StaList, C.Area, *C.Info->OfkHei);
     });
     // Slopes, barriers, guardrails, installed objects, signs, structures
     // and the railway steps are wired here as their units arrive.
