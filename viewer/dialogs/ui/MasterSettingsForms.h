@@ -4,6 +4,7 @@
 // entry buttons) and the pages of the colour sets, lane lines, guardrails,
 // noise barriers, SXF layer sets, signs and zebra markings.
 #include "viewer/dialogs/MasterPages.h"
+#include "viewer/dialogs/ViewDialogs.h"
 
 #include <QDialog>
 #include <QWidget>

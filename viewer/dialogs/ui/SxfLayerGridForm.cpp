@@ -3,6 +3,7 @@
 #include <QMenu> // KelGrid.h needs the whole class
 
 #include "engine/controls/ui/KelGrid.h"
+#include "platform/sys/Codec.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/SxfLineMasterForms.h"
 
