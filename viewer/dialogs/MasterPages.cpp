@@ -58,12 +58,34 @@ std::int32_t DropIndex(const TKelGridModel& G, std::int32_t c, std::int32_t r, s
     return i < 0 ? Keep : i;
 }
 
+// The value of a number cell; Cur itself while the cell still shows it, so
+// that rounding to the cell's decimals never counts as an edit.
+double Num(const TKelGridModel& G, std::int32_t c, std::int32_t r, double Cur) {
+    const std::string shown = TrimText(G.GetCells(c, r));
+    const std::string cur = TrimText(G.FormatValue(G.GetCellType(c, r), c, ffDisplay, Cur));
+    return shown == cur ? Cur : G.GetValue(c, r);
+}
+
 void SetItems(TKelGridModel& G, int Other, std::vector<std::string> Items) {
     G.ValueList().OtherValues().SetOtherValue(Other, Items);
 }
 
 void Titles(TKelGridModel& G, std::int32_t Row, const std::vector<const char*>& T, std::int32_t FirstCol = 0) {
     for (std::size_t i = 0; i < T.size(); ++i) G.SetCells(FirstCol + static_cast<std::int32_t>(i), Row, T[i]);
+}
+
+// Runs f on the typed list of a tag; false for another tag.
+template <class F> bool WithList(TRDMST& M, std::int32_t Tag, F&& f) {
+    switch (Tag) {
+    case kMstColor: f(M.ColorList()); return true;
+    case kMstWLine: f(M.WLineList()); return true;
+    case kMstGuard: f(M.GuardList()); return true;
+    case kMstBarrier: f(M.BarrierList()); return true;
+    case kMstLayers: f(M.LayerList()); return true;
+    case kMstSign: f(M.SignList()); return true;
+    case kMstRamp: f(M.RampList()); return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -136,31 +158,13 @@ std::int32_t TMstPageList::Add(const std::string& Caption) {
 
 void TMstPageList::Delete(std::int32_t i) {
     auto* o = Origins();
-    switch (FTag) {
-    case kMstColor: FMst.ColorList().Delete(i); break;
-    case kMstWLine: FMst.WLineList().Delete(i); break;
-    case kMstGuard: FMst.GuardList().Delete(i); break;
-    case kMstBarrier: FMst.BarrierList().Delete(i); break;
-    case kMstLayers: FMst.LayerList().Delete(i); break;
-    case kMstSign: FMst.SignList().Delete(i); break;
-    case kMstRamp: FMst.RampList().Delete(i); break;
-    default: return;
-    }
+    if (!WithList(FMst, FTag, [i](auto& l) { l.Delete(i); })) return;
     if (o && i >= 0 && i < static_cast<std::int32_t>(o->size())) o->erase(o->begin() + i);
 }
 
 void TMstPageList::Exchange(std::int32_t a, std::int32_t b) {
     auto* o = Origins();
-    switch (FTag) {
-    case kMstColor: FMst.ColorList().Exchange(a, b); break;
-    case kMstWLine: FMst.WLineList().Exchange(a, b); break;
-    case kMstGuard: FMst.GuardList().Exchange(a, b); break;
-    case kMstBarrier: FMst.BarrierList().Exchange(a, b); break;
-    case kMstLayers: FMst.LayerList().Exchange(a, b); break;
-    case kMstSign: FMst.SignList().Exchange(a, b); break;
-    case kMstRamp: FMst.RampList().Exchange(a, b); break;
-    default: return;
-    }
+    if (!WithList(FMst, FTag, [a, b](auto& l) { l.Exchange(a, b); })) return;
     if (o) std::swap((*o)[static_cast<std::size_t>(a)], (*o)[static_cast<std::size_t>(b)]);
 }
 
@@ -194,16 +198,9 @@ std::vector<TMstEntryMatch> NoteMasterMatches(const TRDMST& User, const TRDMST& 
 namespace {
 
 TMstListBase* ListOf(TRDMST& M, std::int32_t Tag) {
-    switch (Tag) {
-    case kMstColor: return &M.ColorList();
-    case kMstWLine: return &M.WLineList();
-    case kMstGuard: return &M.GuardList();
-    case kMstBarrier: return &M.BarrierList();
-    case kMstLayers: return &M.LayerList();
-    case kMstSign: return &M.SignList();
-    case kMstRamp: return &M.RampList();
-    default: return nullptr;
-    }
+    TMstListBase* out = nullptr;
+    WithList(M, Tag, [&out](TMstListBase& l) { out = &l; });
+    return out;
 }
 
 } // namespace
@@ -338,8 +335,8 @@ void GetColorSet(const TKelGridModel& Grid, TRDCrolor& Set, bool RoadMode) {
         const auto tier = static_cast<std::uint8_t>(Grid.GetIntValue(2, r) & 0x7F);
         if (k == 13) Set.Nori2_Kiri = tier;
         if (k == 17) Set.Nori2_Mori = tier;
-        if (k == 25) Set.dSlpKiri = Grid.GetValue(3, r);
-        if (k == 26) Set.dSlpMori = Grid.GetValue(3, r);
+        if (k == 25) Set.dSlpKiri = Num(Grid, 3, r, Set.dSlpKiri);
+        if (k == 26) Set.dSlpMori = Num(Grid, 3, r, Set.dSlpMori);
     }
 }
 
@@ -374,9 +371,9 @@ void GetWLine(const TKelGridModel& Grid, TWLineInfo& Info) {
         TOneWLine& l = Info.LData[kWLineRowPos[r - 1]];
         l.LStyle = static_cast<std::uint8_t>(std::clamp(DropIndex(Grid, 1, r, l.LStyle), 0, 2));
         l.Color = CellColor(Grid, 2, r, true, l.Color);
-        l.Weight = std::fabs(Grid.GetValue(3, r));
-        l.Len1 = std::fabs(Grid.GetValue(4, r));
-        l.Len2 = std::fabs(Grid.GetValue(5, r));
+        l.Weight = std::fabs(Num(Grid, 3, r, l.Weight));
+        l.Len1 = std::fabs(Num(Grid, 4, r, l.Len1));
+        l.Len2 = std::fabs(Num(Grid, 5, r, l.Len2));
     }
 }
 
@@ -438,10 +435,10 @@ void DispGuard(TKelGridModel& Grid, const TMstGuard& G) {
 void GetGuard(const TKelGridModel& Grid, TMstGuard& G) {
     G.GType = static_cast<std::uint8_t>(std::clamp(DropIndex(Grid, 1, 2, G.GType), 0, 2));
     G.GColor = CellColor(Grid, 2, 2, false, G.GColor);
-    G.GPitch = Grid.GetValue(3, 2);
-    G.GHeight = Grid.GetValue(4, 2);
+    G.GPitch = Num(Grid, 3, 2, G.GPitch);
+    G.GHeight = Num(Grid, 4, 2, G.GHeight);
     G.DColor = CellColor(Grid, 5, 2, false, G.DColor);
-    G.DPitch = static_cast<std::int32_t>(std::nearbyint(std::clamp(Grid.GetValue(6, 2), -2e9, 2e9)));
+    G.DPitch = static_cast<std::int32_t>(std::nearbyint(std::clamp(Num(Grid, 6, 2, G.DPitch), -2e9, 2e9)));
 }
 
 void SetupBarrierGrid(TKelGridModel& Grid) {
@@ -464,11 +461,11 @@ void DispBarrier(TKelGridModel& Grid, const TRDBarrier& B) {
 
 void GetBarrier(const TKelGridModel& Grid, TRDBarrier& B) {
     B.Color = CellColor(Grid, 0, 1, false, B.Color);
-    B.LHeight = Grid.GetValue(1, 1);
-    B.ArcLen = Grid.GetValue(2, 1);
-    B.ArcR = Grid.GetValue(3, 1);
-    B.VPitch = Grid.GetValue(4, 1);
-    B.HPitch = Grid.GetValue(5, 1);
+    B.LHeight = Num(Grid, 1, 1, B.LHeight);
+    B.ArcLen = Num(Grid, 2, 1, B.ArcLen);
+    B.ArcR = Num(Grid, 3, 1, B.ArcR);
+    B.VPitch = Num(Grid, 4, 1, B.VPitch);
+    B.HPitch = Num(Grid, 5, 1, B.HPitch);
 }
 
 // ---------------------------------------------------------------- zebra markings
@@ -505,14 +502,14 @@ void DispRamp(TKelGridModel& Grid, const TRDRamp& R) {
 
 void GetRamp(const TKelGridModel& Grid, TRDRamp& R) {
     R.Color = CellColor(Grid, 1, 1, true, R.Color);
-    R.ld2 = std::fabs(Grid.GetValue(2, 1));
-    R.ld3 = std::fabs(Grid.GetValue(3, 1));
-    R.ld4 = std::fabs(Grid.GetValue(4, 1));
-    R.wd1 = std::fabs(Grid.GetValue(1, 3));
-    R.wd2 = std::fabs(Grid.GetValue(2, 3));
-    R.wd3 = std::fabs(Grid.GetValue(3, 3));
-    R.wd4 = std::fabs(Grid.GetValue(4, 3));
-    R.sit = Grid.GetValue(5, 3);
+    R.ld2 = std::fabs(Num(Grid, 2, 1, std::fabs(R.ld2)));
+    R.ld3 = std::fabs(Num(Grid, 3, 1, std::fabs(R.ld3)));
+    R.ld4 = std::fabs(Num(Grid, 4, 1, std::fabs(R.ld4)));
+    R.wd1 = std::fabs(Num(Grid, 1, 3, std::fabs(R.wd1)));
+    R.wd2 = std::fabs(Num(Grid, 2, 3, std::fabs(R.wd2)));
+    R.wd3 = std::fabs(Num(Grid, 3, 3, std::fabs(R.wd3)));
+    R.wd4 = std::fabs(Num(Grid, 4, 3, std::fabs(R.wd4)));
+    R.sit = Num(Grid, 5, 3, R.sit);
 }
 
 void CheckRampCell(TKelGridModel& Grid, std::int32_t ACol, std::int32_t ARow) {
@@ -653,33 +650,33 @@ void SetSignBoardRows(TKelGridModel& Board, const TRDSign& S, std::int32_t Count
 
 void GetSign(const TKelGridModel& Post, const TKelGridModel& Board, int BoardKind, double SpinValue, TRDSign& S) {
     S.stype = std::clamp(DropIndex(Post, kSpType, 1, S.stype), 0, 3);
-    if (IsOpen(Post, kSpSr0, 1)) S.Sr[0] = std::fabs(Post.GetValue(kSpSr0, 1));
-    if (S.stype != 0 && IsOpen(Post, kSpSr1, 1)) S.Sr[1] = std::fabs(Post.GetValue(kSpSr1, 1));
+    if (IsOpen(Post, kSpSr0, 1)) S.Sr[0] = std::fabs(Num(Post, kSpSr0, 1, S.Sr[0]));
+    if (S.stype != 0 && IsOpen(Post, kSpSr1, 1)) S.Sr[1] = std::fabs(Num(Post, kSpSr1, 1, S.Sr[1]));
     S.Scolor = CellColor(Post, kSpColor, 1, false, S.Scolor);
-    if (IsOpen(Post, kSpShift, 1)) S.ds = Post.GetValue(kSpShift, 1);
+    if (IsOpen(Post, kSpShift, 1)) S.ds = Num(Post, kSpShift, 1, S.ds);
     if (S.stype != 0 && IsOpen(Post, kSpRef, 1)) S.st = DropIndex(Post, kSpRef, 1, S.st);
     S.nn = std::clamp(static_cast<std::int32_t>(std::ceil(SpinValue)), 1, kSignBoardMax);
     const TBoardCols& k = kBoardCols[BoardKind];
-    const double h0 = std::fabs(Board.GetValue(k.Skh, 2));
+    const double h0 = std::fabs(Num(Board, k.Skh, 2, S.skh[0]));
     for (int i = 0; i < S.nn && i + 2 < Board.RowCount(); ++i) {
         const std::int32_t r = i + 2;
         if (BoardKind == 0) {
-            S.skh[i] = std::fabs(Board.GetValue(k.Skh, r));
-            S.sds[i] = Board.GetValue(k.Sds, r);
+            S.skh[i] = std::fabs(Num(Board, k.Skh, r, S.skh[i]));
+            S.sds[i] = Num(Board, k.Sds, r, S.sds[i]);
         } else if (BoardKind == 1) {
-            S.skh[i] = IsOpen(Board, k.Skh, r) ? std::fabs(Board.GetValue(k.Skh, r)) : h0;
-            S.shw[i] = Board.GetValue(k.Shw, r);
+            S.skh[i] = IsOpen(Board, k.Skh, r) ? std::fabs(Num(Board, k.Skh, r, S.skh[i])) : h0;
+            S.shw[i] = Num(Board, k.Shw, r, S.shw[i]);
         } else {
             if (i == 0) S.skh[0] = h0;
             S.slr[i] = DropIndex(Board, k.Slr, r, S.slr[i]);
             S.smen[i] = DropIndex(Board, k.Smen, r, S.smen[i]);
-            S.shw[i] = Board.GetValue(k.Shw, r);
+            S.shw[i] = Num(Board, k.Shw, r, S.shw[i]);
         }
         for (int j = 0; j < 2; ++j) {
             const int c = j == 0 ? k.Main : k.Aux;
             S.sflg[i][j] = DropIndex(Board, c, r, S.sflg[i][j]);
-            S.sww[i][j] = std::fabs(Board.GetValue(c + 1, r));
-            S.shh[i][j] = std::fabs(Board.GetValue(c + 2, r));
+            S.sww[i][j] = std::fabs(Num(Board, c + 1, r, S.sww[i][j]));
+            S.shh[i][j] = std::fabs(Num(Board, c + 2, r, S.shh[i][j]));
         }
     }
 }

@@ -125,12 +125,18 @@ TEST(MasterSettingsForms, CancelAsksOnlyAfterChanges) {
     test::EnsureApp();
     test::TRecordedMessages msgs;
     TRDMST m;
+    // Values finer than the cells show are no edit either.
+    m.SignList().GetItem(8)->sds[0] = 0.123456789;
+    m.SignList().GetItem(8)->Sr[1] = 0.1234567;
+    m.ColorList().GetItem(0)->dSlpKiri = 1.23456789;
+    m.WLineList().GetItem(5)->LData[2].Len1 = 2.00001;
     const std::string file = TempMasterFile("cancel.MST");
     // Selecting only: no question, nothing written.
     EXPECT_FALSE(EditRoadMaster(nullptr, m, [](TTeskRD90Form& f) {
         test::WhenShown([&f] {
             f.Page(1)->lstNames->setCurrentRow(5);
             f.Page(5)->lstNames->setCurrentRow(8);
+            f.Page(5)->lstNames->setCurrentRow(0);
             f.btnCancel->click();
         });
     }, nullptr, file));
@@ -202,6 +208,34 @@ TEST(MasterSettingsForms, AFailedSaveIsReportedAndTheOldFileStays) {
     std::string c;
     i >> c;
     EXPECT_EQ(c, "x");
+}
+
+TEST(MasterSettingsForms, ColourTextThatIsNoNumberIsRefusedWhenTheCellIsLeft) {
+    test::EnsureApp();
+    TRDMST m;
+    TTeskRD90Form f(nullptr, false);
+    f.InitForm(m);
+    auto* g = static_cast<TTeskRD93Form*>(f.Page(2))->GridGuard;
+    g->FocusCell(2, 2, true);
+    g->ClickHandling();
+    g->SetCells(2, 2, "weiss");
+    g->FocusCell(3, 2, true);
+    g->ClickHandling();
+    EXPECT_EQ(g->GetCells(2, 2), "$FFFFFF");
+    // Renaming to another entry's name is taken as typed.
+    TTeskRD99Form* p = f.Page(2);
+    p->edtName->setText("ガードパイプ");
+    p->btnApply->click();
+    EXPECT_NO_THROW(f.CheckModify());
+    EXPECT_EQ(m.GuardList().Names()[0], "ガードパイプ");
+    EXPECT_EQ(m.GuardList().GetItem(0)->GColor + 0, 0xFFFFFF);
+
+    // A lane style chosen goes into every selected row.
+    auto* w = static_cast<TTeskRD92Form*>(f.Page(1));
+    w->GridWLine->SetSelection({1, 1, 1, 3});
+    w->GridWLine->OnComboSelected(1, 1, 2);
+    f.CheckModify();
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(m.WLineList().GetItem(0)->LData[k].LStyle + 0, wsDash) << k;
 }
 
 TEST(MasterSettingsForms, ANewLayerEntryShowsTheThirteenDefaultRows) {
