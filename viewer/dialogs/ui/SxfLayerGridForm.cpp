@@ -3,6 +3,7 @@
 #include <QMenu> // KelGrid.h needs the whole class
 
 #include "engine/controls/ui/KelGrid.h"
+#include "platform/gdi/qt/QtPainterDevice.h"
 #include "platform/sys/Codec.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/SxfLineMasterForms.h"
@@ -94,15 +95,10 @@ TSetLayerForm::TSetLayerForm(QWidget* Owner) : QWidget(Owner) {
         P.fillRect(R, ACol == KelGrid1->Col() ? palette().highlight().color() : QColor(Qt::white));
         std::int32_t style = 0, width = 0;
         FLogic->SampleStyle(ARow, style, width);
-        TCSXFSetLAYERS t;
-        t.SetCount(1);
-        t.SetColor(0, KelGrid1->GetIntValue(ACol, ARow));
-        P.setPen(QPen(FromColorRef(t.GetRGBColor(0)), std::max(1, width / 3 + 1)));
-        const int y = R.center().y();
-        QPen pen = P.pen();
-        if (style != 0) pen.setStyle(Qt::DashLine);
-        P.setPen(pen);
-        P.drawLine(R.left() + 3, y, R.right() - 3, y);
+        // The table's own sample line of that colour number, style and width.
+        gdi::TQtPainterDevice dev(&P, gdi::EGdiDeviceKind::Display);
+        const gdi::TGdiRect rc{R.left() + 2, R.top() + 2, R.right() - 1, R.bottom() - 1};
+        FLogic->Table()->DrawImageLine(dev, rc, false, KelGrid1->GetIntValue(ACol, ARow), style, width);
     };
     KelGrid1->InplaceEditor()->installEventFilter(this);
     KelGrid1->viewport()->installEventFilter(this);
