@@ -371,7 +371,7 @@ void TSxfLayerGrid::ColorChosen(std::int32_t ACol, std::int32_t ARow, std::int32
     Notify();
 }
 
-bool TSxfLayerGrid::WheelDown() {
+bool TSxfLayerGrid::WheelDown(bool LastRowVisible) {
     if (!FTable) return false;
     const TCOlFLG l = LogicalOfCol(FGrid.Col());
     for (std::int32_t r = FGrid.Row() + 1; r < FGrid.RowCount(); ++r)
@@ -379,7 +379,7 @@ bool TSxfLayerGrid::WheelDown() {
             FGrid.FocusCell(FGrid.Col(), r, true);
             return true;
         }
-    if (OnScroll) {
+    if (!LastRowVisible && OnScroll) {
         OnScroll(1);
         return true;
     }

@@ -87,7 +87,8 @@ public:
     void ComboChosen(std::int32_t ACol, std::int32_t ARow, std::int32_t Index);
     // A colour number was chosen for (ACol, ARow).
     void ColorChosen(std::int32_t ACol, std::int32_t ARow, std::int32_t Number);
-    bool WheelDown();
+    // Wheel steps. LastRowVisible: the view shows the last row already.
+    bool WheelDown(bool LastRowVisible);
     bool WheelUp(std::int32_t VisibleTopRow, std::int32_t VisibleBottomRow);
     // Rows a view could not move to: scrolling is asked of the host.
     std::function<void(int Rows)> OnScroll;

@@ -151,5 +151,27 @@ TEST(SxfLayerGrid, ADrop_downChoiceGoesToEverySelectedRowThatUsesIt) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(t.GetLineWidth(i), 4) << i;
 }
 
+TEST(SxfLayerGrid, TheWheelMovesToTheNextRowThatUsesTheColumn) {
+    TCSXFSetLAYERS t = ThreeEntries();
+    // The middle entry has no size cell.
+    t.SetMode(1, t.GetMode(1) & ~ColBit(COL_MojiSize));
+    TKelGridModel g;
+    TSxfLayerGrid e(g);
+    int scrolled = 0;
+    e.OnScroll = [&](int Rows) { scrolled += Rows; };
+    e.SetDataX(&t);
+    const std::int32_t size = e.GetCol(COL_MojiSize);
+    g.FocusCell(size, 1, true);
+    EXPECT_TRUE(e.WheelDown(false));
+    EXPECT_EQ(g.Row(), 3);
+    // Nothing further below: the view scrolls unless the last row shows.
+    EXPECT_TRUE(e.WheelDown(false));
+    EXPECT_EQ(scrolled, 1);
+    EXPECT_FALSE(e.WheelDown(true));
+    EXPECT_TRUE(e.WheelUp(1, 3));
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_FALSE(e.WheelUp(1, 3));
+}
+
 } // namespace
 } // namespace kel

@@ -13,6 +13,7 @@
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/util/RoadHelp.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -243,13 +244,24 @@ void TTeskRD99Form::btnDownClick() {
 }
 
 void TTeskRD99Form::WireGrid(TKelGrid* Grid, TGridCoord& Remembered,
-                             std::function<void(std::int32_t, std::int32_t)> Check) {
+                             std::function<void(std::int32_t, std::int32_t)> Check, bool ExitChecksCurrent) {
     TGridCoord* rem = &Remembered;
     auto check = [Check](TKelGridModel&, std::int32_t c, std::int32_t r) { Check(c, r); };
     Grid->OnClick = [Grid, rem, check] { CheckLeftCellOnClick(*Grid, check, *rem); };
     Grid->OnGridClipboardEvent = [Grid, check](TMGClipboardAction a, const TGridRect& R) {
         CheckClipboardCells(*Grid, a, R, check);
     };
+    // Leaving the grid (the focus goes to a widget outside it): the post
+    // grid checks its current cell, the others act as on a click.
+    auto inside = [Grid](QWidget* w) { return w && (w == Grid || Grid->isAncestorOf(w)); };
+    connect(qApp, &QApplication::focusChanged, Grid, [Grid, rem, check, inside, ExitChecksCurrent](QWidget* Old,
+                                                                                                   QWidget* Now) {
+        if (!inside(Old) || inside(Now)) return;
+        if (ExitChecksCurrent)
+            CheckCellOnExit(*Grid, check, *rem);
+        else
+            CheckLeftCellOnClick(*Grid, check, *rem);
+    });
 }
 
 void TTeskRD99Form::ShowColor(TKelGrid* Grid, TColorCellMemory& Memory, std::int32_t ACol, std::int32_t ARow,
@@ -508,10 +520,13 @@ TTeskRD96Form::TTeskRD96Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstSign, "æ
     lay->addWidget(split);
     connect(split, &QSplitter::splitterMoved, this, [this] { DrawPreview(); });
 
-    WireGrid(KelGrid1, FBkPos1, [this](std::int32_t c, std::int32_t r) {
-        if (c == kSpColor) FColors.Check(*KelGrid1, c, r, false);
-        CheckSignPostCell(*KelGrid1, c, r);
-    });
+    WireGrid(
+        KelGrid1, FBkPos1,
+        [this](std::int32_t c, std::int32_t r) {
+            if (c == kSpColor) FColors.Check(*KelGrid1, c, r, false);
+            CheckSignPostCell(*KelGrid1, c, r);
+        },
+        true);
     TKelGrid* boards[3] = {KelGrid2, KelGrid3, KelGrid4};
     TGridCoord* rem[3] = {&FBkPos2, &FBkPos3, &FBkPos4};
     for (int k = 0; k < 3; ++k) {

@@ -88,9 +88,11 @@ protected:
     TMstPageList& List() { return *FList; }
     virtual void _DispData(std::int32_t nIdx) = 0;
     virtual void _GetData(std::int32_t nIdx, const std::string& ACaption) = 0;
-    // Wires a grid's cell check (the remembered cell on a click, the range
-    // after a cut or paste) and its colour buttons.
-    void WireGrid(TKelGrid* Grid, TGridCoord& Remembered, std::function<void(std::int32_t, std::int32_t)> Check);
+    // Wires a grid's cell check: the remembered cell on a click and when the
+    // grid is left (ExitChecksCurrent: the current cell, and none is
+    // remembered), the range after a cut or paste.
+    void WireGrid(TKelGrid* Grid, TGridCoord& Remembered, std::function<void(std::int32_t, std::int32_t)> Check,
+                  bool ExitChecksCurrent = false);
     // The colour button of a cell: the chooser; on OK the colour goes into
     // that column of every selected row.
     void ColorButton(TKelGrid* Grid, TColorCellMemory& Memory, std::int32_t ACol, std::int32_t ARow);

@@ -118,9 +118,14 @@ bool TSetLayerForm::eventFilter(QObject* o, QEvent* e) {
     }
     if (o == KelGrid1->viewport() && e->type() == QEvent::Wheel && FLogic->Table()) {
         auto* w = static_cast<QWheelEvent*>(e);
+        std::int32_t bottom = KelGrid1->TopRow();
+        while (bottom + 1 < KelGrid1->RowCount() &&
+               KelGrid1->CellRect(0, bottom + 1).bottom() <= KelGrid1->viewport()->height())
+            ++bottom;
         const bool handled = w->angleDelta().y() < 0
-                                 ? FLogic->WheelDown()
-                                 : FLogic->WheelUp(KelGrid1->TopRow(), KelGrid1->RowCount() - 1);
+                                 ? FLogic->WheelDown(KelGrid1->CellRect(0, KelGrid1->RowCount() - 1).bottom() <=
+                                                     KelGrid1->viewport()->height())
+                                 : FLogic->WheelUp(KelGrid1->TopRow(), bottom);
         if (handled) {
             KelGrid1->viewport()->update();
             return true;

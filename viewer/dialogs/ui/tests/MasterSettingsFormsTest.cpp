@@ -238,6 +238,28 @@ TEST(MasterSettingsForms, ColourTextThatIsNoNumberIsRefusedWhenTheCellIsLeft) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(m.WLineList().GetItem(0)->LData[k].LStyle + 0, wsDash) << k;
 }
 
+TEST(MasterSettingsForms, LeavingThePostGridChecksItsCurrentCell) {
+    test::EnsureApp();
+    TRDMST m;
+    TTeskRD90Form f(nullptr, false);
+    f.InitForm(m);
+    f.PageCtl->setCurrentIndex(5);
+    f.show();
+    f.activateWindow();
+    QApplication::processEvents();
+    auto* g = static_cast<TTeskRD96Form*>(f.Page(5))->KelGrid1;
+    g->setFocus();
+    QApplication::processEvents();
+    if (!g->hasFocus() && !g->isAncestorOf(QApplication::focusWidget())) GTEST_SKIP() << "no focus on this platform";
+    g->FocusCell(kSpSr0, 1, true);
+    g->ClickHandling();
+    g->SetCells(kSpSr0, 1, "-0.2");
+    f.btnOK->setFocus();
+    QApplication::processEvents();
+    EXPECT_NEAR(g->GetValue(kSpSr0, 1), 0.2, 1e-9);
+    f.hide();
+}
+
 TEST(MasterSettingsForms, ANewLayerEntryShowsTheThirteenDefaultRows) {
     test::EnsureApp();
     TRDMST m;
