@@ -264,12 +264,6 @@ void TTeskRD99Form::WireGrid(TKelGrid* Grid, TGridCoord& Remembered,
     });
 }
 
-void TTeskRD99Form::ShowColor(TKelGrid* Grid, TColorCellMemory& Memory, std::int32_t ACol, std::int32_t ARow,
-                              std::int32_t Color) {
-    Memory.Remember(ACol, ARow, Color);
-    (void)Grid;
-}
-
 void TTeskRD99Form::ColorButton(TKelGrid* Grid, TColorCellMemory& Memory, std::int32_t ACol, std::int32_t ARow) {
     std::int32_t color = static_cast<std::int32_t>(ColorCellColor(Grid->GetCells(ACol, ARow)));
     if (!ChooseColor() || !ChooseColor()(this, color)) return;

@@ -96,9 +96,11 @@ protected:
     // The colour button of a cell: the chooser; on OK the colour goes into
     // that column of every selected row.
     void ColorButton(TKelGrid* Grid, TColorCellMemory& Memory, std::int32_t ACol, std::int32_t ARow);
-    void ShowColor(TKelGrid* Grid, TColorCellMemory& Memory, std::int32_t ACol, std::int32_t ARow,
-                   std::int32_t Color);
     void PaintColorCells(TKelGrid* Grid, std::function<bool(std::int32_t, std::int32_t)> IsColorCell);
+    // The colours the page's colour cells showed, and the remembered cell
+    // of the cell check of its grid.
+    TColorCellMemory FColors;
+    TGridCoord FBkPos = kNoCell;
 
 private:
     void SelectRow(std::int32_t i);
@@ -126,8 +128,6 @@ protected:
 private:
     std::string FCaptionFmt;
     bool FRoadMode = true;
-    TColorCellMemory FColors;
-    TGridCoord FBkPos = kNoCell;
 };
 
 // Lane-marking lines with their preview.
@@ -146,8 +146,6 @@ protected:
     void _GetData(std::int32_t nIdx, const std::string& ACaption) override;
 
 private:
-    TColorCellMemory FColors;
-    TGridCoord FBkPos = kNoCell;
     std::int32_t FShown = -1;
 };
 
@@ -159,10 +157,6 @@ public:
 protected:
     void _DispData(std::int32_t nIdx) override;
     void _GetData(std::int32_t nIdx, const std::string& ACaption) override;
-
-private:
-    TColorCellMemory FColors;
-    TGridCoord FBkPos = kNoCell;
 };
 
 class TTeskRD94Form : public TTeskRD99Form {
@@ -173,10 +167,6 @@ public:
 protected:
     void _DispData(std::int32_t nIdx) override;
     void _GetData(std::int32_t nIdx, const std::string& ACaption) override;
-
-private:
-    TColorCellMemory FColors;
-    TGridCoord FBkPos = kNoCell;
 };
 
 // SXF layer sets.
@@ -216,7 +206,6 @@ protected:
 
 private:
     void PostChoice(std::int32_t ACol);
-    TColorCellMemory FColors;
     TGridCoord FBkPos1 = kNoCell, FBkPos2 = kNoCell, FBkPos3 = kNoCell, FBkPos4 = kNoCell;
     bool FShowing = false;
 };
@@ -231,10 +220,6 @@ public:
 protected:
     void _DispData(std::int32_t nIdx) override;
     void _GetData(std::int32_t nIdx, const std::string& ACaption) override;
-
-private:
-    TColorCellMemory FColors;
-    TGridCoord FBkPos = kNoCell;
 };
 
 class TTeskRD90Form : public QDialog {
