@@ -1,6 +1,7 @@
 #pragma once
 // Small builders of drawings for the model viewer's tests.
 #include "engine/dov/DovFile.h"
+#include "viewer/modelview/DisplayData.h"
 
 #include <initializer_list>
 #include <new>
@@ -37,6 +38,13 @@ inline THeader* AddPoly(TPlotCtl* p, uint32_t type, int layer, std::initializer_
     if (closed)
         pl->lpPoint[i] = *pts.begin();
     return AddFigure(p, type, layer, pl, allowZ);
+}
+
+// Sorting parameters with the drawing's origin.
+inline TVMSortParams OriginParams(const TPlotCtl& p) {
+    TVMSortParams s;
+    s.Origin = DrawingOrigin(p);
+    return s;
 }
 
 // A shown layer record when the drawing has none for the layer.

@@ -107,6 +107,13 @@ TKelVM00Form::TKelVM00Form(QWidget* Parent) : QMainWindow(Parent) {
     FBrwPlotCtl = NewPlotCtl();
     InitDrawingDefaults(FBrwPlotCtl);
     FBrwLuxFile = std::make_unique<TLuxFile>();
+    // The default guide styles: no box labels, the guide face hidden.
+    FGuideStyleDummy = std::make_unique<TLu3DViewGuideStyleList>();
+    FGuideStyleDummy->Init();
+    FGuideStyleDummy->BoundingBox()->TextVisible = false;
+    FGuideStyleDummy->GuideFace()->LineVisible = false;
+    FGuideStyleDummy->GuideFace()->TextVisible = false;
+    FTextBmpSup.SetFont({"ＭＳ ゴシック", 10, false});
 
     auto* central = new QWidget(this);
     auto* lay = new QVBoxLayout(central);
@@ -577,6 +584,10 @@ void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayL
     FLists.Clear();
     FDisplay = TVMDisplayData();
     FDisplayValid = false;
+    FRstList.Clear();
+    FMeshTex = std::vector<TVMTexData>(size_t(FMeshList ? FMeshList->Count() : 0));
+    FSoilTex = std::vector<TVMTexData>(size_t(FSoilLayer ? FSoilLayer->Count() : 0));
+    FGuideStyle = Lux ? &Lux->GuideStyles() : nullptr;
     if (!FPlotCtl)
         return;
     CheckExistence();
@@ -588,6 +599,7 @@ void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayL
     }
     TVMSortParams p;
     p.Origin = DrawingOrigin(*FPlotCtl);
+    p.Scale = DrawingScale(*FPlotCtl);
     p.RoadModel = FbRoadModel;
     if (FMeshList && FBrwLuxFile->Lu3DViewData().BrowserModelData == bmdOrvLu && !FMeshList->IsEmpty()) {
         p.MeshExtents = true;
@@ -600,6 +612,12 @@ void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayL
             flat.emplace(*FPlotCtl);
         MakeDrawLists(*FPlotCtl, p, FLists);
         MakeRoadFaceList(*FPlotCtl, FLists);
+    }
+    // Styles used for the first time put the guide face at the lowest height.
+    if (TLu3DViewGuideStyleList& g = GuideStyle(); g.FirstTime) {
+        g.FirstTime = false;
+        if (TLu3DViewGuideStyle* face = g.GuideFace())
+            face->Value = FLists.Range.Low;
     }
     const auto warn = HeightWarning(FLists.Range.Low, FLists.Range.High);
     FWarning->setText(Q(warn.value_or("不正な高さを含むデータです。")));
@@ -632,8 +650,23 @@ void TKelVM00Form::MakeDisplayData() {
     in.Origin = DrawingOrigin(*FPlotCtl);
     in.RoadModel = FbRoadModel;
     in.ExistedContour = FExistedContour;
+    in.ExistedRaster = FExistedRaster;
+    in.Rasters = &FRstList;
+    in.MeshTex = &FMeshTex;
+    in.SoilTex = &FSoilTex;
     const TVMSwitches s = Switches();
     FLastColorMode = s.ColorMode;
+    if (RasterDisplay(in, s) && !s.Polygon) {
+        // Tiles no larger than the implementation takes, at most 2048.
+        GLint maxTex = 2048;
+        try {
+            if (const GLint m = GLPanel->GetInteger(GL_MAX_TEXTURE_SIZE); m > 0)
+                maxTex = std::min<GLint>(m, 2048);
+        } catch (const std::exception&) {
+            // no context yet: the largest side the build allows
+        }
+        FRstList.SetEnabled(kel::MakeTextures(in, RstMagni(), maxTex, !s.BackColor));
+    }
     {
         std::optional<TVMFHeaderBackup> flat;
         if (IsClassName(ClassName(), "TKelVM00Form3"))
@@ -683,6 +716,15 @@ void TKelVM00Form::Paint() {
     glClearColor(back, back, back, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     CallDisplayData(FDisplay, FGLLists, black, Action("miWidthLine2")->isChecked());
+    if (Action("miGuideDraw")->isChecked()) {
+        TVMGuideFrame g;
+        std::copy(std::begin(FLists.ShapeRect), std::end(FLists.ShapeRect), g.ShapeRect);
+        g.Low = FDisplay.Range.Low;
+        g.High = FDisplay.Range.High;
+        g.ZMid = FDisplay.ZMid;
+        g.BlackBack = black;
+        DrawGuidePlanes(GuideStyle(), g, FTextBmpSup);
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
     FVMCtrl.PlotModelVector();
     char buf[128];

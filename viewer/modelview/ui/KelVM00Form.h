@@ -7,6 +7,8 @@
 #include "viewer/modelview/ModelGL.h"
 #include "viewer/modelview/ModelViewLogic.h"
 
+#include "engine/glview/GLBitmapSup.h"
+#include "engine/glview/RstDrape.h"
 #include "engine/glview/ViewModelCtrl.h"
 #include "engine/tin/LuxFile.h"
 
@@ -77,6 +79,11 @@ public:
     TViewModelCtrl& VMCtrl() { return FVMCtrl; }
     const TVMDrawLists& DrawLists() const { return FLists; }
     const TVMDisplayData& DisplayData() const { return FDisplay; }
+    // The prepared photos of the drawing.
+    const TVMRstList& RstList() const { return FRstList; }
+    // The guide styles of the surface data, or the window's own defaults.
+    TLu3DViewGuideStyleList& GuideStyle() const { return FGuideStyle ? *FGuideStyle : *FGuideStyleDummy; }
+    void SetGuideStyle(TLu3DViewGuideStyleList* Styles) { FGuideStyle = Styles; }
     int BuildCount() const { return FBuildCount; }
     TVMSwitches Switches() const;
     QAction* Action(const char* Name) const;
@@ -127,6 +134,11 @@ private:
     TVMDisplayData FDisplay;
     bool FDisplayValid = false;
     TVMGLLists FGLLists;
+    TVMRstList FRstList;
+    std::vector<TVMTexData> FMeshTex, FSoilTex;
+    TLu3DViewGuideStyleList* FGuideStyle = nullptr;
+    std::unique_ptr<TLu3DViewGuideStyleList> FGuideStyleDummy;
+    TGLBitmapSup FTextBmpSup;
     int FBuildCount = 0;
     bool FExistedHata = false, FExistedRaster = false, FExistedContour = false;
     std::string FBrwFile, FTITLE = "3DModelView";
