@@ -51,7 +51,7 @@ void FaceNormal(const double* a, const double* b, const double* c, double n[3]) 
 }
 
 // The tiles with the light of the photos: light 1 instead of light 0.
-void DrawTiles(const TVMBatch& B, bool Light, double ZMid, std::vector<unsigned>& Textures) {
+void DrawTiles(const TVMBatch& B, const std::vector<unsigned>& Ids, bool Light, double ZMid) {
     if (Light) {
         glEnable(GL_LIGHTING);
         glDisable(GL_LIGHT0);
@@ -59,8 +59,8 @@ void DrawTiles(const TVMBatch& B, bool Light, double ZMid, std::vector<unsigned>
     } else {
         glDisable(GL_LIGHTING);
     }
-    for (const TVMTileRef& t : B.Tiles)
-        DrawRasterTexture(t, ZMid, Textures);
+    for (size_t i = 0; i < B.Tiles.size() && i < Ids.size(); ++i)
+        DrawRasterTexture(B.Tiles[i], Ids[i], ZMid);
     if (Light) {
         glEnable(GL_LIGHT0);
         glDisable(GL_LIGHT1);
@@ -69,17 +69,17 @@ void DrawTiles(const TVMBatch& B, bool Light, double ZMid, std::vector<unsigned>
 
 } // namespace
 
-void DrawRasterTexture(const TVMTileRef& Tile, double ZMid, std::vector<unsigned>& Textures) {
-    if (!Tile.File || !Tile.Xyz || !Tile.Uv)
-        return;
+unsigned MakeTileTexture(const std::string& File) {
     TGLBMP bmp;
-    if (!bmp.LoadImage(*Tile.File))
-        return;
+    if (!bmp.LoadImage(File))
+        return 0;
     bmp.GenTexture(false, false);
-    const GLuint id = bmp.ReleaseTexture();
-    if (!id)
+    return bmp.ReleaseTexture();
+}
+
+void DrawRasterTexture(const TVMTileRef& Tile, unsigned Texture, double ZMid) {
+    if (!Texture || !Tile.Xyz || !Tile.Uv)
         return;
-    Textures.push_back(id);
     std::vector<double> v, n, uv;
     const int pairs = std::min(Tile.Xyz->Count(), Tile.Uv->Count());
     for (int i = 0; i < pairs; ++i) {
@@ -101,7 +101,7 @@ void DrawRasterTexture(const TVMTileRef& Tile, double ZMid, std::vector<unsigned
         }
     }
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, id);
+    glBindTexture(GL_TEXTURE_2D, Texture);
     glColor4f(1, 1, 1, 1);
     if (!v.empty()) {
         glEnableClientState(GL_VERTEX_ARRAY);
@@ -139,11 +139,19 @@ void DrawTextLabels(const std::vector<TVMTextLabel>& Texts, double ZMid, bool Bl
 
 unsigned CompileBatch(const TVMBatch& B, bool Light, std::vector<unsigned>& Textures,
                       const std::vector<TVMTextLabel>* Texts, double ZMid, bool BlackBack) {
+    // Texture objects are made outside the list: a list would record the
+    // image upload and repeat it at every call.
+    std::vector<unsigned> ids;
+    for (const TVMTileRef& t : B.Tiles) {
+        ids.push_back(t.File ? MakeTileTexture(*t.File) : 0);
+        if (ids.back())
+            Textures.push_back(ids.back());
+    }
     const unsigned name = glGenLists(1);
     glNewList(name, GL_COMPILE);
     for (size_t ri = 0; ri <= B.Runs.size(); ++ri) {
         if (B.TilesAt == int(ri) && !B.Tiles.empty())
-            DrawTiles(B, Light, ZMid, Textures);
+            DrawTiles(B, ids, Light, ZMid);
         if (ri == B.Runs.size())
             break;
         const TVMRun& r = B.Runs[ri];

@@ -34,10 +34,12 @@ void UploadDisplayData(const TVMDisplayData& D, bool Light, bool Solid, TVMGLLis
 void CallDisplayData(const TVMDisplayData& D, const TVMGLLists& L, bool BlackBack, bool WideLines,
                      int HighlightSoil = -1);
 
-// One tile image as a texture over its draped triangles (heights lowered
-// by ZMid), white and opaque; the new texture name goes to Textures. A tile
-// image that does not load draws nothing.
-void DrawRasterTexture(const TVMTileRef& Tile, double ZMid, std::vector<unsigned>& Textures);
+// A tile image as a new texture object (with its mipmaps); 0 when the
+// image does not load. Not inside a display list.
+unsigned MakeTileTexture(const std::string& File);
+// The texture over the tile's draped triangles (heights lowered by ZMid),
+// white and opaque; nothing without a texture.
+void DrawRasterTexture(const TVMTileRef& Tile, unsigned Texture, double ZMid);
 // Text labels as 1-bit bitmaps, centred above their points, depth test off
 // while they are drawn; black, white on a black background.
 void DrawTextLabels(const std::vector<TVMTextLabel>& Texts, double ZMid, bool BlackBack);

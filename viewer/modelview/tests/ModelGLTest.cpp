@@ -168,7 +168,21 @@ TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
     ASSERT_EQ(d.Figures.Tiles.size(), 1u);
 
     // Two pixels a metre: model x 0..70, y -32..0.
-    const gdi::TBitmap img = Render(140, 64, 0, 70, -32, 0, [&] { DrawData(d); });
+    GLint texWidth = -1;
+    const gdi::TBitmap img = Render(140, 64, 0, 70, -32, 0, [&] {
+        TVMGLLists lists;
+        UploadDisplayData(d, false, true, lists);
+        // The tile's texture holds its image before the list is called
+        // (the list binds it, never uploads it again).
+        if (lists.Textures.size() == 1) {
+            glBindTexture(GL_TEXTURE_2D, lists.Textures[0]);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        CallDisplayData(d, lists, true, false);
+        lists.Free();
+    });
+    EXPECT_EQ(texWidth, 128) << "the tile of 64 pixels, padded";
     EXPECT_EQ(At(img, 32, 32), (TGlRGB{255, 0, 0})) << "the photo on the surface";
     EXPECT_EQ(At(img, 104, 32), (TGlRGB{0, 255, 128})) << "the plain surface in its height colour";
     EXPECT_EQ(At(img, 72, 32), (TGlRGB{0, 0, 0})) << "nothing between";
