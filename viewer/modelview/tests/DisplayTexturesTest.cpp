@@ -37,20 +37,7 @@ struct TPhotoDrawing {
         p->lpViewAngle[0] = v;
         EnsureLayer(p, 0);
         EnsureLayer(p, LU_TIN);
-        TKelDibz d;
-        d.InitDibzData(1);
-        d.OrgDib() = TKelDib(W, H, 24);
-        d.OrgDib().Fill(0x00FF00);
-        d.GetPixPos(0)->X = 0;
-        d.GetPixPos(0)->Y = 0;
-        d.GetPixPos(1)->X = W;
-        d.GetPixPos(1)->Y = 0;
-        *d.GetRealPos(0) = {1000, 2000};
-        *d.GetRealPos(1) = {1000, 2000 + W * 0.5};
-        d.CalcParam();
-        d.SetPosFlg(true);
-        THeader* h = AddFigure(p, BREL_DIBDATA, 0, nullptr, 0);
-        SetFigureDibz(h, d);
+        AddPhoto(p, W, H, 0.5, {1000, 2000, 0}, 0x00FF00);
     }
     ~TPhotoDrawing() { DeletePlotCtl(p); }
     void Triangle(TPointX a, TPointX b, TPointX c) { AddPoly(p, BREL_POLYGON, LU_TIN, {a, b, c}, kAllowZEntered); }

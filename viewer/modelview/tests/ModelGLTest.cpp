@@ -12,6 +12,7 @@
 #include "engine/glview/GLBitmapSup.h"
 #include "engine/glview/GLPanel.h"
 #include "engine/glview/RstDrape.h"
+#include "engine/glview/tests/BoxRasterizer.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/render/RasterFigure.h"
 #include "engine/tin/LuGuideStyle.h"
@@ -38,18 +39,23 @@ TGlRGB At(const gdi::TBitmap& b, int x, int y) {
     return RGBOf(v); // a colour value, red in the low byte
 }
 
-TEST(ModelGL, HeightColouredTinAndSoilLayerColour) {
-    if (!TEglOffscreen::Available())
-        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+// Survey X north, Y east: model x = Y. A low square (0 m) on the left, a
+// high one (100 m) on the right, each two TIN triangles.
+TPlotCtl* LowAndHighSquares() {
     TPlotCtl* p = NewPlotCtl();
     InitDrawingDefaults(p);
     EnsureLayer(p, LU_TIN);
-    // Survey X north, Y east: model x = Y. A low square (0 m) on the left,
-    // a high one (100 m) on the right, each two triangles.
     Triangle(p, {0, 0, 0}, {0, 50, 0}, {100, 0, 0});
     Triangle(p, {100, 0, 0}, {0, 50, 0}, {100, 50, 0});
     Triangle(p, {0, 50, 100}, {0, 100, 100}, {100, 50, 100});
     Triangle(p, {100, 50, 100}, {0, 100, 100}, {100, 100, 100});
+    return p;
+}
+
+TEST(ModelGL, HeightColouredTinAndSoilLayerColour) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = LowAndHighSquares();
     TLuxFile lux;
     auto& layer = lux.SoilList().GetItems(lux.SoilList().Emplace());
     TDwaDelaunay& m = layer.GetItems(layer.Emplace());
@@ -140,16 +146,7 @@ TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
     p->lpViewAngle[0] = v;
     EnsureLayer(p, 0);
     EnsureLayer(p, LU_TIN);
-    TKelDibz photo;
-    photo.InitDibzData(1);
-    photo.OrgDib() = TKelDib(64, 64, 24);
-    photo.OrgDib().Fill(0x0000FF); // red
-    photo.GetPixPos(1)->X = 64;
-    *photo.GetRealPos(0) = {1000, 2000};
-    *photo.GetRealPos(1) = {1000, 2032};
-    photo.CalcParam();
-    photo.SetPosFlg(true);
-    SetFigureDibz(AddFigure(p, BREL_DIBDATA, 0, nullptr, 0), photo);
+    AddPhoto(p, 64, 64, 0.5, {1000, 2000, 0}, 0x0000FF); // red
     for (double e : {2004.0, 2040.0}) {
         Triangle(p, {996, e, 0}, {996, e + 24, 0}, {972, e, 0});
         Triangle(p, {972, e, 0}, {996, e + 24, 0}, {972, e + 24, 0});
@@ -221,23 +218,11 @@ TEST(ModelGL, FilledEllipseAlongItsAxes) {
     DeletePlotCtl(p);
 }
 
-// Draws every text as a filled box of 6 x 10 pixels per character.
-class TBoxRasterizer : public gdi::TTextRasterizer {
-public:
-    gdi::TGdiSize Extent(const gdi::TTextFont&, std::u16string_view t) override { return {int(t.size()) * 6, 10}; }
-    void Draw(gdi::TBitmap& b, int x, int y, std::uint32_t color, const gdi::TTextFont&,
-              std::u16string_view t) override {
-        for (int yy = 0; yy < 10; ++yy)
-            for (int xx = 0; xx < int(t.size()) * 6; ++xx)
-                b.SetPixel(x + xx, y + yy, color);
-    }
-};
-
 // A text label centred above its point, over whatever lies in front of it.
 TEST(ModelGL, TextLabelAboveItsPoint) {
     if (!TEglOffscreen::Available())
         GTEST_SKIP() << "no off-screen OpenGL on this machine";
-    auto before = gdi::SetTextRasterizer(std::make_shared<TBoxRasterizer>());
+    auto before = gdi::SetTextRasterizer(std::make_shared<gltest::TBoxRasterizer>());
     TPlotCtl* p = NewPlotCtl();
     InitDrawingDefaults(p);
     EnsureLayer(p, 0);
@@ -278,13 +263,7 @@ TEST(ModelGL, TextLabelAboveItsPoint) {
 TEST(ModelGL, GuideFaceAtItsElevation) {
     if (!TEglOffscreen::Available())
         GTEST_SKIP() << "no off-screen OpenGL on this machine";
-    TPlotCtl* p = NewPlotCtl();
-    InitDrawingDefaults(p);
-    EnsureLayer(p, LU_TIN);
-    Triangle(p, {0, 0, 0}, {0, 50, 0}, {100, 0, 0});
-    Triangle(p, {100, 0, 0}, {0, 50, 0}, {100, 50, 0});
-    Triangle(p, {0, 50, 100}, {0, 100, 100}, {100, 50, 100});
-    Triangle(p, {100, 50, 100}, {0, 100, 100}, {100, 100, 100});
+    TPlotCtl* p = LowAndHighSquares();
     TVMDrawLists L;
     MakeDrawLists(*p, TVMSortParams(), L);
     TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};

@@ -12,11 +12,10 @@
 #include "engine/dov/DovFile.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/glview/ui/KelVMF90Form.h"
-#include "engine/raster/KelDibz.h"
-#include "engine/render/RasterFigure.h"
 #include "engine/tin/TinFigures.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/SettingsStore.h"
+#include "viewer/modelview/tests/ModelTestUtil.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -313,16 +312,7 @@ TEST_F(ModelViewWindow, ImplausibleHeightsWarn) {
 // point at height 10.
 TPlotCtl* PhotoDrawing() {
     TPlotCtl* p = PointDrawing(10);
-    TKelDibz d;
-    d.InitDibzData(1);
-    d.OrgDib() = TKelDib(400, 200, 24);
-    d.GetPixPos(1)->X = 400;
-    *d.GetRealPos(1) = {0, 200};
-    d.CalcParam();
-    d.SetPosFlg(true);
-    THeader* h = AppendNewFigure(FindBlockByNo(p, 0));
-    h->nType = BREL_DIBDATA;
-    SetFigureDibz(h, d);
+    mvtest::AddPhoto(p, 400, 200, 0.5, {0, 0, 0}, 0x808080);
     return p;
 }
 
