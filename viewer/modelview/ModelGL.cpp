@@ -82,6 +82,9 @@ void DrawRasterTexture(const TVMTileRef& Tile, unsigned Texture, double ZMid) {
         return;
     std::vector<double> v, n, uv;
     const int pairs = std::min(Tile.Xyz->Count(), Tile.Uv->Count());
+    v.reserve(size_t(pairs) * 9);
+    n.reserve(size_t(pairs) * 9);
+    uv.reserve(size_t(pairs) * 9);
     for (int i = 0; i < pairs; ++i) {
         const TMakePolyline& p = (*Tile.Xyz)[i];
         const TMakePolyline& q = (*Tile.Uv)[i];

@@ -685,7 +685,17 @@ void TKelVM00Form::MakeDisplayData() {
         } catch (const std::exception&) {
             // no context yet: the largest side the build allows
         }
-        FRstList.SetEnabled(kel::MakeTextures(in, RstMagni(), maxTex, !s.BackColor));
+        // The old display data may point into the photo list that this
+        // clears; a photo that cannot be prepared leaves the view without
+        // photos.
+        FDisplay = TVMDisplayData();
+        FDisplayValid = false;
+        try {
+            FRstList.SetEnabled(kel::MakeTextures(in, RstMagni(), maxTex, !s.BackColor));
+        } catch (const std::exception& e) {
+            FRstList.Clear();
+            dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+        }
     }
     {
         std::optional<TVMFHeaderBackup> flat;
