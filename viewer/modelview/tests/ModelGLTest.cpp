@@ -306,3 +306,44 @@ TEST(ModelGL, GuideFaceAtItsElevation) {
 }
 
 } // namespace
+
+namespace {
+
+// The bounding box of a line from model (10.5, 20.5) to (90.5, 80.5) (edges
+// through pixel centres): its edges in the box's grey (inverted on the
+// black background), nothing inside.
+TEST(ModelGL, BoundingBoxAroundTheExtent) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    EnsureLayer(p, 0);
+    AddPoly(p, BREL_POLYLINE, 0, {{20.5, 10.5, 0}, {80.5, 90.5, 30}}, kAllowZEntered);
+    TVMDrawLists L;
+    MakeDrawLists(*p, TVMSortParams(), L);
+    TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
+    TVMSwitches sw;
+    sw.ShapeDraw = false; // the box alone
+    sw.PointDraw = true;
+    const TVMDisplayData d = MakeDisplayData(in, sw);
+    TLu3DViewGuideStyleList styles;
+    styles.Init(); // the box's lines in 0xB0B0B0, the guide face hidden
+    styles.BoundingBox()->TextVisible = false;
+    TVMGuideFrame g;
+    std::copy(std::begin(L.ShapeRect), std::end(L.ShapeRect), g.ShapeRect);
+    g.Low = d.Range.Low;
+    g.High = d.Range.High;
+    g.ZMid = d.ZMid;
+    TGLBitmapSup labels;
+    const gdi::TBitmap img = Render(100, 100, 0, 100, 0, 100, [&] { DrawGuidePlanes(styles, g, labels); });
+    const TGlRGB grey{255 - 0xB0, 255 - 0xB0, 255 - 0xB0};
+    EXPECT_EQ(At(img, 10, 50), grey) << "west edge";
+    EXPECT_EQ(At(img, 90, 50), grey) << "east edge";
+    EXPECT_EQ(At(img, 50, 20), grey) << "south edge";
+    EXPECT_EQ(At(img, 50, 80), grey) << "north edge";
+    EXPECT_EQ(At(img, 50, 50), (TGlRGB{0, 0, 0})) << "inside";
+    EXPECT_EQ(At(img, 5, 50), (TGlRGB{0, 0, 0})) << "outside";
+    DeletePlotCtl(p);
+}
+
+} // namespace
