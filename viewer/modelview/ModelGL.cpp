@@ -80,11 +80,12 @@ unsigned MakeTileTexture(const std::string& File) {
 void DrawRasterTexture(const TVMTileRef& Tile, unsigned Texture, double ZMid) {
     if (!Texture || !Tile.Xyz || !Tile.Uv)
         return;
-    std::vector<double> v, n, uv;
+    // Single precision, as the list stores it (model coordinates are small).
+    std::vector<float> v, n, uv;
     const int pairs = std::min(Tile.Xyz->Count(), Tile.Uv->Count());
     v.reserve(size_t(pairs) * 9);
     n.reserve(size_t(pairs) * 9);
-    uv.reserve(size_t(pairs) * 9);
+    uv.reserve(size_t(pairs) * 6);
     for (int i = 0; i < pairs; ++i) {
         const TMakePolyline& p = (*Tile.Xyz)[i];
         const TMakePolyline& q = (*Tile.Uv)[i];
@@ -98,9 +99,9 @@ void DrawRasterTexture(const TVMTileRef& Tile, unsigned Texture, double ZMid) {
             const double u = q[k].dX, w = q[k].dY;
             if (!(u >= 0 && u <= 1 && w >= 0 && w <= 1))
                 continue;
-            v.insert(v.end(), {p[k].dX, p[k].dY, p[k].dZ - ZMid});
-            n.insert(n.end(), {nm[0], nm[1], nm[2]});
-            uv.insert(uv.end(), {u, w, 0.0});
+            v.insert(v.end(), {float(p[k].dX), float(p[k].dY), float(p[k].dZ - ZMid)});
+            n.insert(n.end(), {float(nm[0]), float(nm[1]), float(nm[2])});
+            uv.insert(uv.end(), {float(u), float(w)});
         }
     }
     glEnable(GL_TEXTURE_2D);
@@ -110,9 +111,9 @@ void DrawRasterTexture(const TVMTileRef& Tile, unsigned Texture, double ZMid) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(3, GL_DOUBLE, 0, v.data());
-        glNormalPointer(GL_DOUBLE, 0, n.data());
-        glTexCoordPointer(2, GL_DOUBLE, 3 * sizeof(double), uv.data());
+        glVertexPointer(3, GL_FLOAT, 0, v.data());
+        glNormalPointer(GL_FLOAT, 0, n.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, uv.data());
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size() / 3));
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
