@@ -5,11 +5,20 @@
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/CircleDivision.h"
+#include "engine/drawing/FigureOutline.h"
+#include "engine/glview/RstDrape.h"
+#include "engine/raster/KelDibz.h"
+#include "engine/render/PlotSwitches.h"
+#include "engine/render/RasterFigure.h"
 #include "engine/tin/SurfaceList.h"
 #include "engine/tin/Tessellate.h"
+#include "plot/PlotanDraw.h"
+#include "platform/sys/Codec.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace kel {
 
@@ -82,6 +91,28 @@ struct TSorter {
         else
             list = valid ? (lit ? &L.OnLine : &L.OffLine) : (lit ? &L.OnLineNZ : &L.OffLineNZ);
         list->push_back(std::move(pl));
+    }
+    // An arc, circle or ellipse: its outline at the figure's height (a
+    // division made here runs the other way round); a filled one whose size
+    // kind is odd or whose start angle is positive is closed through its
+    // centre.
+    void Curve(const THeader& h, const TPolyLine& outline, bool divided, double cx, double cy, double cz,
+               int32_t kind, double start, bool valid, int32_t word) {
+        const bool solid = h.GetFillAttr() == mfOnFill;
+        const bool centre = solid && (kind == 1 || kind == 3 || kind == 5 || start > 0);
+        std::vector<TPointX> pts;
+        pts.reserve(size_t(outline.nN) + 2);
+        if (centre)
+            pts.push_back({cx, cy, cz});
+        for (int i = 0; i < outline.nN; ++i) {
+            const TPointX& q = outline.lpPoint[divided ? outline.nN - 1 - i : i];
+            pts.push_back({q.dX, q.dY, cz});
+        }
+        if (centre)
+            pts.push_back({cx, cy, cz});
+        if (valid)
+            Range(cz);
+        FileLine(h, Take(h, pts.data(), int(pts.size()), false, valid, word), valid, solid, false);
     }
     void AddPoint(const TPointX& s, int32_t color, bool valid) {
         const TPointX m = Model(s);
@@ -170,27 +201,35 @@ struct TSorter {
             return;
         }
         case BREL_CIRCLE: {
-            // The outline as the engine divides it, at the figure's height;
-            // a filled arc is closed through its centre.
             const auto* c = static_cast<TCircle*>(h.lpData);
             if (!c)
                 return;
             TCircle copy = *c;
             copy.PlotPoly = TPolyLine();
-            if (!DivideCircleToPlotPoly(&copy))
+            copy.dR = CircleRadius(*c, P.Scale);
+            const int32_t kind = c->nMode & 0xFFFF;
+            if (c->PlotPoly.nN > 0 && c->PlotPoly.lpPoint) {
+                Curve(h, c->PlotPoly, false, c->dX, c->dY, c->dZ, kind, c->dS1, valid, word);
+            } else if (DivideCircleToPlotPoly(&copy)) {
+                Curve(h, copy.PlotPoly, true, c->dX, c->dY, c->dZ, kind, c->dS1, valid, word);
+                FreePolyLine(copy.PlotPoly);
+            }
+            return;
+        }
+        case BREL_ELLIPSE: {
+            const auto* e = static_cast<TEllipse*>(h.lpData);
+            if (!e)
                 return;
-            std::vector<TPointX> pts;
-            const bool solid = h.GetFillAttr() == mfOnFill;
-            if (solid && copy.IsArc())
-                pts.push_back({c->dX, c->dY, c->dZ});
-            for (int i = 0; i < copy.PlotPoly.nN; ++i)
-                pts.push_back({copy.PlotPoly.lpPoint[i].dX, copy.PlotPoly.lpPoint[i].dY, c->dZ});
-            FreePolyLine(copy.PlotPoly);
-            if (solid && copy.IsArc())
-                pts.push_back({c->dX, c->dY, c->dZ});
-            if (valid)
-                Range(c->dZ);
-            FileLine(h, Take(h, pts.data(), int(pts.size()), false, valid, word), valid, solid, false);
+            const int32_t kind = e->nMode & 0xFFFF;
+            if (e->PlotPoly.nN > 0 && e->PlotPoly.lpPoint) {
+                Curve(h, e->PlotPoly, false, e->dX, e->dY, e->dZ, kind, e->dS1, valid, word);
+            } else {
+                TEllipse copy = *e;
+                copy.PlotPoly = TPolyLine();
+                DivideEllipseToPlotPoly(copy, DivArcMode());
+                Curve(h, copy.PlotPoly, true, e->dX, e->dY, e->dZ, kind, e->dS1, valid, word);
+                FreePolyLine(copy.PlotPoly);
+            }
             return;
         }
         case BREL_TEXT:
@@ -216,6 +255,13 @@ struct TSorter {
                 L.Dib.push_back(&h);
             return;
         default:
+            // Shape figures: their outline points as a line.
+            if (type == BREL_ORVLINE2R) {
+                const auto* o = static_cast<TOrvLine2R*>(h.lpData);
+                if (o && o->nCurve >= 1 && o->nCurve <= 14 && o->PlotPoly.nN > 0 && o->PlotPoly.lpPoint)
+                    FileLine(h, Take(h, o->PlotPoly.lpPoint, o->PlotPoly.nN, false, valid, word), valid, false,
+                             false);
+            }
             return;
         }
     }
@@ -235,6 +281,89 @@ void TVMDrawLists::Clear() { *this = TVMDrawLists(); }
 TPointX DrawingOrigin(const TPlotCtl& Plot) {
     const TSetViewAngle* v = Plot.lpViewAngle[0];
     return v ? TPointX{v->dX, v->dY, 0} : TPointX{0, 0, 0};
+}
+
+int32_t DrawingScale(const TPlotCtl& Plot) {
+    const TSetViewAngle* v = Plot.lpViewAngle[0];
+    return v && v->nScale > 0 ? v->nScale : 1;
+}
+
+double CircleRadius(const TCircle& C, int32_t Scale) {
+    switch (C.nMode & 0xFFFF) {
+    case 2:
+    case 3:
+        return C.dR * Scale * 0.001;
+    case 4:
+    case 5:
+        return C.dR * ScreenMMPerPixel() * Scale * 0.001;
+    default:
+        return C.dR;
+    }
+}
+
+bool TextAsNumber(const char* S, size_t MaxLen, double& V) {
+    if (!S)
+        return false;
+    std::string t(S, strnlen(S, MaxLen));
+    const auto b = t.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return false;
+    t = t.substr(b, t.find_last_not_of(" \t\r\n") - b + 1);
+    // Digits, sign, point and exponent only: no locale, no hex or inf.
+    if (t.find_first_not_of("0123456789+-.eE") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v))
+        return false;
+    V = v;
+    return true;
+}
+
+std::vector<TVMTextLabel> TextLabels(const std::vector<THeader*>& Texts, const TPointX& Origin, bool ZeroDraw) {
+    std::vector<TVMTextLabel> out;
+    for (const THeader* h : Texts) {
+        if (!h->lpData)
+            continue;
+        double x = 0, y = 0, z = 0;
+        const char* str = nullptr;
+        size_t len = 0;
+        bool sxf = false;
+        if (h->nType == BREL_TEXT) {
+            const auto* t = static_cast<const TText*>(h->lpData);
+            x = t->dX;
+            y = t->dY;
+            z = t->dZ;
+            str = t->lpStr;
+            len = t->lpStr ? std::strlen(t->lpStr) : 0;
+            if (z == 0 && !TextAsNumber(str, len, z))
+                z = 0;
+        } else if (h->nType == BREL_SXFTEXT) {
+            const auto* t = static_cast<const TText_Struct*>(h->lpData);
+            x = t->text_x;
+            y = t->text_y;
+            str = t->str;
+            len = sizeof t->str;
+            sxf = true;
+            if (!TextAsNumber(str, len, z))
+                z = 0;
+        } else {
+            continue;
+        }
+        if (std::fabs(z) < 1e-8) {
+            if (ZeroDraw)
+                continue;
+            if (sxf)
+                z = 0;
+        }
+        TVMTextLabel l;
+        l.X = y - Origin.dY;
+        l.Y = x - Origin.dX;
+        l.Z = z - Origin.dZ;
+        l.Text = str ? FromAnsi(std::string_view(str, strnlen(str, len))) : std::string();
+        out.push_back(std::move(l));
+    }
+    return out;
 }
 
 int32_t FigureColorWord(const TPlotCtl& Plot, const THeader& H, const TVMSortParams& P) {
@@ -330,7 +459,7 @@ int TVMBatch::RunCount(TVMPrim p) const {
 }
 
 void TVMBatch::Add(TVMPrim Prim, const std::vector<TPointX>& Pts, const std::vector<TGlRGB>& Colors, double ZMid,
-                   bool Lighting, uint8_t Alpha, float PointSize) {
+                   bool Lighting, uint8_t Alpha, float PointSize, bool Colored) {
     if (Pts.empty())
         return;
     TVMRun r;
@@ -340,6 +469,7 @@ void TVMBatch::Add(TVMPrim Prim, const std::vector<TPointX>& Pts, const std::vec
     r.Lighting = Lighting;
     r.Alpha = Alpha;
     r.PointSize = PointSize;
+    r.Colored = Colored;
     for (size_t i = 0; i < Pts.size(); ++i) {
         Xyz.push_back(float(Pts[i].dX));
         Xyz.push_back(float(Pts[i].dY));
@@ -348,7 +478,7 @@ void TVMBatch::Add(TVMPrim Prim, const std::vector<TPointX>& Pts, const std::vec
     }
     // Consecutive runs of the same kind of separate triangles merge.
     if (Prim == TVMPrim::Triangles && !Runs.empty() && Runs.back().Prim == Prim &&
-        Runs.back().Lighting == Lighting && Runs.back().Alpha == Alpha &&
+        Runs.back().Lighting == Lighting && Runs.back().Alpha == Alpha && Runs.back().Colored == Colored &&
         Runs.back().First + Runs.back().Count == r.First) {
         Runs.back().Count += r.Count;
         return;
@@ -414,11 +544,146 @@ int64_t DisplayWorkCount(const TVMBuildInput& In, const TVMSwitches& S) {
     return n;
 }
 
+namespace {
+
+// A survey triangle in model coordinates, counter-clockwise from above.
+std::vector<TPointX> ModelTriangle(const TPointX* p, const TPointX& O) {
+    std::vector<TPointX> t;
+    for (int i = 0; i < 3; ++i)
+        t.push_back({p[i].dY - O.dY, p[i].dX - O.dX, p[i].dZ - O.dZ});
+    const double cross = (t[1].dX - t[0].dX) * (t[2].dY - t[0].dY) - (t[1].dY - t[0].dY) * (t[2].dX - t[0].dX);
+    if (cross < 0)
+        std::swap(t[1], t[2]);
+    return t;
+}
+
+// Moves every triangle of per-tile lists (X east, Y north) into model
+// coordinates.
+void ToModel(std::vector<std::unique_ptr<TPolylineList>>& Lists, const TPointX& O) {
+    for (auto& l : Lists)
+        for (int i = 0; l && i < l->Count(); ++i) {
+            TMakePolyline& pl = l->Items(i);
+            for (int k = 0; k < pl.Count(); ++k) {
+                TPointX& q = pl.Addr()[k];
+                q.dX -= O.dY;
+                q.dY -= O.dX;
+                q.dZ -= O.dZ;
+            }
+        }
+}
+
+void AddTiles(TVMBatch& B, const TVMRstData& R, const std::vector<std::unique_ptr<TPolylineList>>& Xyz,
+              const std::vector<std::unique_ptr<TPolylineList>>& Uv) {
+    for (int t = 0; t < R.Count() && t < int(Xyz.size()) && t < int(Uv.size()); ++t)
+        if (Xyz[size_t(t)] && Xyz[size_t(t)]->Count() > 0)
+            B.Tiles.push_back({&R.GetItems(t).FileName[0], Xyz[size_t(t)].get(), Uv[size_t(t)].get()});
+}
+
+} // namespace
+
+bool IsExistingGroundLayer(const TDwaDelaunayList& Layer) {
+    return Layer.Count() > 0 && IsExistingGroundName(Layer.GetAttr(0).Desc);
+}
+
+bool MakeTextures(const TVMBuildInput& In, int Magni, int32_t MaxTexSize, bool BackWhite) {
+    TVMRstList* R = In.Rasters;
+    if (!R || !In.Lists)
+        return false;
+    if (Magni != R->RstMagni()) {
+        R->Clear();
+        for (auto* texs : {In.MeshTex, In.SoilTex})
+            if (texs)
+                for (TVMTexData& t : *texs)
+                    t.Clear();
+        R->SetBackColorField(BackWhite ? 1 : 0);
+        // The photos that have a position, in the drawing order of rasters.
+        struct TPhoto {
+            std::unique_ptr<TKelDibz> Dibz;
+            uint32_t Id;
+        };
+        std::vector<TPhoto> photos;
+        for (const THeader* h : In.Lists->Dib)
+            if (auto d = FigureDibz(h); d && d->PosFlg() && d->OrgWidth() > 0 && d->OrgHeight() > 0)
+                photos.push_back({std::move(d), h->HeaderID});
+        std::stable_sort(photos.begin(), photos.end(), [](const TPhoto& a, const TPhoto& b) {
+            return DrawPhotoBefore(*a.Dibz, a.Id, *b.Dibz, b.Id);
+        });
+        for (TPhoto& ph : photos) {
+            TKelDibz& d = *ph.Dibz;
+            const double bangle = d.Data().BAngle;
+            // Corners of the unrotated image at scale 1, then the image
+            // resampled to the magnification with its own rotation.
+            d.ChangeParam(1, 0.0, 1.0, 1, d.Data().Dpi);
+            const int32_t w = d.OrgWidth(), hgt = d.OrgHeight();
+            const int32_t px[4][2] = {{0, 0}, {0, hgt - 1}, {w - 1, hgt - 1}, {w - 1, 0}};
+            std::array<TPointX, 4> c{};
+            for (size_t k = 0; k < 4; ++k)
+                d.OrgPixToXy(px[k][0], px[k][1], c[k].dX, c[k].dY);
+            d.ChangeParam(0, bangle, Magni / 100.0, 1, 0);
+            d.MutableData().Dpi = d.Data().BmpDpi;
+            R->Add(std::move(ph.Dibz), c, MaxTexSize);
+        }
+        R->SetRstMagni(Magni);
+        TPolylineList& xyz = R->XYZList();
+        for (const auto* list : {&In.Lists->OnTin, &In.Lists->OffTin})
+            for (const THeader* h : *list) {
+                const auto* p = static_cast<const TPolyLine*>(h->lpData);
+                TMakePolyline& t = xyz.Items(xyz.Add());
+                t.AddPoints(3, p->lpPoint);
+            }
+        auto faces = [](TDwaDelaunay& m, TPolylineList& out) {
+            for (const auto& f : m.GetTinListA())
+                if (f.size() == 3) {
+                    TMakePolyline& t = out.Items(out.Add());
+                    t.AddPoints(3, f.data());
+                }
+        };
+        if (In.Meshes && In.MeshTex)
+            for (int i = 0; i < In.Meshes->Count() && i < int(In.MeshTex->size()); ++i)
+                faces(In.Meshes->GetItems(i), (*In.MeshTex)[size_t(i)].XYZList());
+        if (In.Soils && In.SoilTex)
+            for (int i = 0; i < In.Soils->Count() && i < int(In.SoilTex->size()); ++i) {
+                const TDwaDelaunayList& layer = In.Soils->GetItems(i);
+                if (IsExistingGroundLayer(layer))
+                    for (int k = 0; k < layer.Count(); ++k)
+                        faces(layer.GetItems(k), (*In.SoilTex)[size_t(i)].XYZList());
+            }
+    }
+    return R->Count() > 0;
+}
+
+void DrapeTextures(const TVMBuildInput& In) {
+    TVMRstList* R = In.Rasters;
+    if (!R || !R->Enabled())
+        return;
+    auto drape = [&](TVMTexData& t) {
+        if (t.Cached())
+            return;
+        R->MakeTextureData2(t);
+        for (auto& [key, item] : t.CachedDic()) {
+            ToModel(item->XYZList(), In.Origin);
+            (void)key;
+        }
+    };
+    if (In.MeshTex)
+        for (TVMTexData& t : *In.MeshTex)
+            drape(t);
+    if (In.SoilTex)
+        for (TVMTexData& t : *In.SoilTex)
+            drape(t);
+    if (!R->IsCache()) {
+        R->MakeTextureData();
+        for (int i = 0; i < R->Count(); ++i)
+            ToModel(R->GetItems(i).XYZList(), In.Origin);
+    }
+}
+
 TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
     TVMDisplayData D;
     D.BuiltWith = S;
     const TVMDrawLists& L = *In.Lists;
-    if (DisplayWorkCount(In, S) == 0)
+    // The polygon mode always makes its list; the figure mode needs work.
+    if (!S.Polygon && DisplayWorkCount(In, S) == 0)
         return D;
     D.Empty = false;
     D.Range = L.Range;
@@ -429,14 +694,36 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
     const TVMVertexColorCtx ctx{S.ColorMode, S.BackColor, D.Range, &bands};
     const double zm = D.ZMid;
     const float dot = S.DotSize ? 5.f : 2.f;
-    const TPointX zero{0, 0, 0};
+    const bool raster = !S.Polygon && RasterDisplay(In, S) && In.Rasters && In.Rasters->Enabled();
+    if (raster) {
+        In.Rasters->SetBackColor(S.BackColor ? 0 : 1);
+        DrapeTextures(In);
+    }
     auto heightColors = [&](const std::vector<TPointX>& pts) {
         std::vector<TGlRGB> c;
         for (const auto& p : pts)
             c.push_back(ElevationColor(S.ColorMode, p.dZ + In.Origin.dZ, D.Range, bands));
         return c;
     };
-    (void)zero;
+    // The triangles that no tile covers, in height colours.
+    auto remainder = [&](const TPolylineList& list, TVMBatch& b, bool lit) {
+        for (int i = 0; i < list.Count(); ++i)
+            if (list[i].Count() == 3) {
+                const auto t = ModelTriangle(list[i].Addr(), In.Origin);
+                b.Add(TVMPrim::Triangles, t, heightColors(t), zm, lit, 255, 0, true);
+            }
+    };
+    // A draped surface: its tiles of every raster, then the rest.
+    auto textured = [&](TVMTexData* tex, TVMBatch& b) {
+        if (!raster || !tex || !tex->Cached())
+            return false;
+        b.TilesAt = 0;
+        for (int r = 0; r < In.Rasters->Count(); ++r)
+            if (TVMTexSortedItem* item = tex->GetItems(r))
+                AddTiles(b, In.Rasters->GetItems(r), item->XYZList(), item->UVList());
+        remainder(tex->XYZList(), b, S.Lighting);
+        return true;
+    };
 
     // Meshes: one batch each, in height colours.
     auto meshBatch = [&](TDwaDelaunay& m, TVMBatch& b, bool fixed) {
@@ -457,7 +744,9 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
         for (int i = 0; i < In.Meshes->Count(); ++i) {
             TVMBatch b;
             b.Visible = In.Meshes->GetAttr(i).Visible;
-            meshBatch(In.Meshes->GetItems(i), b, false);
+            TVMTexData* tex = In.MeshTex && i < int(In.MeshTex->size()) ? &(*In.MeshTex)[size_t(i)] : nullptr;
+            if (!textured(tex, b))
+                meshBatch(In.Meshes->GetItems(i), b, false);
             D.Meshes.push_back(std::move(b));
         }
     if (In.Soils)
@@ -467,14 +756,51 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
             b.FixedColor = true;
             b.Visible = layer.Count() > 0 && layer.GetAttr(0).Visible;
             b.ColorNo = layer.Count() > 0 ? layer.GetAttr(0).Color : 0;
-            for (int k = 0; k < layer.Count(); ++k)
-                meshBatch(layer.GetItems(k), b, true);
+            TVMTexData* tex = In.SoilTex && i < int(In.SoilTex->size()) && IsExistingGroundLayer(layer)
+                                  ? &(*In.SoilTex)[size_t(i)]
+                                  : nullptr;
+            if (!textured(tex, b))
+                for (int k = 0; k < layer.Count(); ++k)
+                    meshBatch(layer.GetItems(k), b, true);
             D.Soils.push_back(std::move(b));
         }
 
-    // The list of all figures.
     TVMBatch& F = D.Figures;
-    if (S.TinDraw) {
+    // Faces of the road model: repeated points dropped, three points as a
+    // triangle, more through the tessellator.
+    auto roadFaces = [&](bool foreground) {
+        for (const THeader* h : L.PtHeadTin) {
+            const auto* p = static_cast<const TPolyLine*>(h->lpData);
+            if (!p || !In.Plot)
+                continue;
+            std::vector<TPointX> pts;
+            for (int i = 0; i < p->nN; ++i) {
+                const TPointX m{p->lpPoint[i].dY - In.Origin.dY, p->lpPoint[i].dX - In.Origin.dX,
+                                p->lpPoint[i].dZ - In.Origin.dZ};
+                if (!pts.empty() && std::fabs(pts.back().dX - m.dX) < 5e-9 && std::fabs(pts.back().dY - m.dY) < 5e-9)
+                    continue;
+                pts.push_back(m);
+            }
+            if (pts.size() > 3 && std::fabs(pts.front().dX - pts.back().dX) < 5e-9 &&
+                std::fabs(pts.front().dY - pts.back().dY) < 5e-9)
+                pts.pop_back();
+            const int32_t no = ColorNoOf(*In.Plot, *h);
+            const TGlRGB c = no == 7 || no == 9 ? (foreground ? ColorNoToGlRGB(no, S.BackColor) : TGlRGB{255, 255, 255})
+                                                : ColorNoToGlRGB(no, false);
+            AddFace(F, pts, c, zm, S.Lighting, S.EnableAlpha ? 225 : 255, S.PolygonRev);
+        }
+    };
+    if (S.DrawText)
+        D.Texts = TextLabels(L.Text, In.Origin, S.ZeroDraw);
+    if (S.Polygon) {
+        roadFaces(true);
+        return D;
+    }
+
+    // The list of all figures.
+    if (raster) {
+        remainder(In.Rasters->XYZList(), F, S.Lighting);
+    } else if (S.TinDraw) {
         auto tins = [&](const std::vector<THeader*>& list, bool lit) {
             for (const THeader* h : list) {
                 const auto t = TriangleOf(*h, In.Origin);
@@ -530,27 +856,16 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
         strips(L.OnContour, TVMPrim::LineStrip, vcFigureColor, S.Lighting, false);
         strips(L.OffContour, TVMPrim::LineStrip, vcFigureColor, false, false);
     }
-    if (In.RoadModel && In.Plot) {
-        for (const THeader* h : L.PtHeadTin) {
-            const auto* p = static_cast<const TPolyLine*>(h->lpData);
-            if (!p)
-                continue;
-            std::vector<TPointX> pts;
-            for (int i = 0; i < p->nN; ++i) {
-                const TPointX m{p->lpPoint[i].dY - In.Origin.dY, p->lpPoint[i].dX - In.Origin.dX,
-                                p->lpPoint[i].dZ - In.Origin.dZ};
-                if (!pts.empty() && std::fabs(pts.back().dX - m.dX) < 5e-9 && std::fabs(pts.back().dY - m.dY) < 5e-9)
-                    continue;
-                pts.push_back(m);
-            }
-            if (pts.size() > 3 && std::fabs(pts.front().dX - pts.back().dX) < 5e-9 &&
-                std::fabs(pts.front().dY - pts.back().dY) < 5e-9)
-                pts.pop_back();
-            const int32_t no = ColorNoOf(*In.Plot, *h);
-            const TGlRGB c = no == 7 || no == 9 ? TGlRGB{255, 255, 255} : ColorNoToGlRGB(no, false);
-            AddFace(F, pts, c, zm, S.Lighting, S.EnableAlpha ? 225 : 255, S.PolygonRev);
+    // The photos' tiles.
+    if (raster) {
+        F.TilesAt = int(F.Runs.size());
+        for (int r = 0; r < In.Rasters->Count(); ++r) {
+            TVMRstData& R = In.Rasters->GetItems(r);
+            AddTiles(F, R, R.XYZList(), R.TexList());
         }
     }
+    if (In.RoadModel)
+        roadFaces(false);
     if (S.TinDraw && S.ShapeDraw && (S.TranslucentFrame || !S.SolidDraw))
         strips(L.Translucent, TVMPrim::LineStrip, vcForeground, false, false);
     if (S.TinDraw && S.SolidDraw) {

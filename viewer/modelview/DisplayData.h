@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace kel {
 
 class TDwaDelaunayList;
 class TDwaSoilLayerList;
+class TPolylineList;
+class TVMRstList;
+class TVMTexData;
 
 // A polyline in model coordinates (x east, y north, z height) with its
 // colour value (low 24 bits RGB, high byte the line-style colour number or
@@ -40,6 +44,7 @@ struct TVMDrawLists {
 
 struct TVMSortParams {
     TPointX Origin{0, 0, 0};  // survey origin subtracted from every point
+    int32_t Scale = 1;        // the drawing's scale: radii sized on paper
     bool RoadModel = false;   // heights of kind 1 count as valid
     // TIN triangles of layer 4093 skipped; the vertices of these meshes and
     // of the meshes of every soil layer give the range and the extent.
@@ -54,6 +59,12 @@ struct TVMSortParams {
 
 // The origin of the drawing's first view (dX, dY, 0).
 TPointX DrawingOrigin(const TPlotCtl& Plot);
+// The scale of the drawing's first view (1 without one).
+int32_t DrawingScale(const TPlotCtl& Plot);
+// The radius of a circle in drawing units by its size kind (low 16 bits of
+// its mode): kinds 2 and 3 are millimetres on paper at the scale, kinds 4
+// and 5 screen pixels at the scale, other kinds drawing units.
+double CircleRadius(const TCircle& C, int32_t Scale);
 // The colour value of a figure (colour number 256: the layer's colour).
 int32_t FigureColorWord(const TPlotCtl& Plot, const THeader& H, const TVMSortParams& P);
 // The sorting pass over every shown figure of every block.
@@ -96,6 +107,20 @@ struct TVMSwitches {
     friend bool operator==(const TVMSwitches&, const TVMSwitches&) = default;
 };
 
+// A text label of the drawing: its model position (height as drawn, before
+// the middle height is taken off) and its text in UTF-8.
+struct TVMTextLabel {
+    double X = 0, Y = 0, Z = 0;
+    std::string Text;
+};
+// The labels of the text figures: a text's height is its placement height,
+// or the text read as a number when that is zero (SXF texts: always the
+// number); a height of zero skips the text when only entered heights are
+// shown (ZeroDraw).
+std::vector<TVMTextLabel> TextLabels(const std::vector<THeader*>& Texts, const TPointX& Origin, bool ZeroDraw);
+// A text read as a number (blanks around it allowed); nothing otherwise.
+bool TextAsNumber(const char* S, size_t MaxLen, double& V);
+
 enum class TVMPrim : uint8_t { Triangles, LineStrip, Polygon, Points };
 struct TVMRun {
     TVMPrim Prim = TVMPrim::Triangles;
@@ -103,19 +128,32 @@ struct TVMRun {
     bool Lighting = false;
     uint8_t Alpha = 255;
     float PointSize = 0;
+    bool Colored = false; // keeps its vertex colours in a fixed-colour batch
+};
+// One raster tile with the surface triangles draped over it: the tile
+// image and, per triangle, its vertices in model coordinates and their
+// texture coordinates (owned by the raster list of the window).
+struct TVMTileRef {
+    const std::string* File = nullptr;
+    const TPolylineList* Xyz = nullptr;
+    const TPolylineList* Uv = nullptr;
 };
 // Vertices relative to the middle height, one colour per vertex.
 struct TVMBatch {
     std::vector<float> Xyz;
     std::vector<TGlRGB> Rgb;
     std::vector<TVMRun> Runs;
+    // Textured tiles, drawn before run TilesAt (after the last run when it
+    // equals the run count; none when negative).
+    std::vector<TVMTileRef> Tiles;
+    int TilesAt = -1;
     bool Visible = true;
     bool FixedColor = false; // soil layers: the paint sets the layer's colour
     int32_t ColorNo = 0;     // that colour number
     int VertexCount() const { return int(Rgb.size()); }
     int RunCount(TVMPrim p) const;
     void Add(TVMPrim Prim, const std::vector<TPointX>& Pts, const std::vector<TGlRGB>& Colors, double ZMid,
-             bool Lighting, uint8_t Alpha = 255, float PointSize = 0);
+             bool Lighting, uint8_t Alpha = 255, float PointSize = 0, bool Colored = false);
 };
 
 struct TVMDisplayData {
@@ -125,6 +163,7 @@ struct TVMDisplayData {
     TVMSwitches BuiltWith;
     TVMBatch Figures;
     std::vector<TVMBatch> Meshes, Soils;
+    std::vector<TVMTextLabel> Texts; // drawn after the figures, relative to ZMid
 };
 
 struct TVMBuildInput {
@@ -136,7 +175,33 @@ struct TVMBuildInput {
     bool RoadModel = false;
     bool ExistedContour = false;
     const std::vector<TVMHeightBand>* Bands = nullptr;
+    bool ExistedRaster = false;
+    // Prepared rasters (MakeTextures) and the draped surfaces; with raster
+    // display the drawing's TIN triangles and the meshes that are draped
+    // are drawn as textured tiles and the triangles no tile covers.
+    TVMRstList* Rasters = nullptr;
+    std::vector<TVMTexData>* MeshTex = nullptr;
+    std::vector<TVMTexData>* SoilTex = nullptr;
 };
+// Whether the build shows aerial photos: the drawing holds one and both
+// the photo and the surface switches are on.
+inline bool RasterDisplay(const TVMBuildInput& In, const TVMSwitches& S) {
+    return In.ExistedRaster && S.RstDraw && S.TinDraw;
+}
+// Prepares the rasters of the drawing's placed photos at a magnification
+// (100, 50 or 25 %) when it differs from the one they were made for: each
+// photo that has a position, unrotated corners, resampled, cut into tiles
+// no larger than MaxTexSize; the triangles to drape are the drawing's TIN
+// triangles and the three-point faces of every mesh and of every
+// existing-ground soil layer. BackWhite: the tiles' background. True when
+// at least one raster is prepared.
+bool MakeTextures(const TVMBuildInput& In, int Magni, int32_t MaxTexSize, bool BackWhite);
+// Drapes what is not draped yet: the drawing's triangles and those of
+// each mesh and existing-ground soil layer (the tile triangles are then
+// moved into model coordinates).
+void DrapeTextures(const TVMBuildInput& In);
+// Whether a soil layer's first surface names the existing ground.
+bool IsExistingGroundLayer(const TDwaDelaunayList& Layer);
 // The work count of the build (zero: nothing to show).
 int64_t DisplayWorkCount(const TVMBuildInput& In, const TVMSwitches& S);
 TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S);

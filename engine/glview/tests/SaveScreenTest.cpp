@@ -7,6 +7,7 @@
 #include "engine/glview/GLBMP.h"
 #include "engine/glview/GLBitmapSup.h"
 #include "engine/glview/GLOffscreen.h"
+#include "engine/glview/tests/BoxRasterizer.h"
 
 namespace kel {
 namespace {
@@ -71,20 +72,8 @@ TEST(SaveScreen, CapturesTheViewportOfAnOffscreenRenderAndSavesIt) {
     TEglOffscreen::Release();
 }
 
-// Draws every text as a filled box of 6 x 10 pixels per character.
-class TBoxRasterizer : public gdi::TTextRasterizer {
-public:
-    gdi::TGdiSize Extent(const gdi::TTextFont&, std::u16string_view t) override {
-        return {int(t.size()) * 6, 10};
-    }
-    void Draw(gdi::TBitmap& b, int x, int y, std::uint32_t color, const gdi::TTextFont&, std::u16string_view t) override {
-        for (int yy = 0; yy < 10; ++yy)
-            for (int xx = 0; xx < int(t.size()) * 6; ++xx) b.SetPixel(x + xx, y + yy, color);
-    }
-};
-
 TEST(GLBitmapSup, TextBitsAndTheirPlacementByAlignment) {
-    auto before = gdi::SetTextRasterizer(std::make_shared<TBoxRasterizer>());
+    auto before = gdi::SetTextRasterizer(std::make_shared<gltest::TBoxRasterizer>());
     TGLBitmapSup s;
     s.SetText("ab", gdi::TGdiRect{2, 3, 6, 4});  // margin width 4, height 1
     ASSERT_EQ(s.Width(), 16);

@@ -9,10 +9,13 @@
 
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/render/PlotSwitches.h"
 #include "engine/tin/LuxFile.h"
+#include "plot/PlotanDraw.h"
 #include "viewer/modelview/tests/ModelTestUtil.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -344,6 +347,229 @@ TEST_F(DisplayData, RoadFacesAndTranslucentFacesAreTessellated) {
             translucent = &r;
     ASSERT_NE(translucent, nullptr);
     EXPECT_NEAR(TriangleAreaSum(e.Figures, *translucent), 25, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+// Ellipses: the outline at the figure's height in model coordinates; a
+// filled arc with a positive start angle is closed through its centre.
+TEST_F(DisplayData, EllipsesBecomeOutlinesAndFilledArcsCloseThroughTheCentre) {
+    auto* e = NewRec<TEllipse>();
+    *e = TEllipse{};
+    e->dX = 1010; // centre at model (20, 10)
+    e->dY = 2020;
+    e->dZ = 15;
+    e->dR1 = 6; // along survey X (model y)
+    e->dR2 = 3;
+    e->dS2 = 2 * 3.141592653589793;
+    Add(BREL_ELLIPSE, 0, e, 2);
+    auto* arc = NewRec<TEllipse>();
+    *arc = *e;
+    arc->dS1 = 0.5;
+    arc->dS2 = 2.0;
+    THeader* filled = Add(BREL_ELLIPSE, 0, arc, 2);
+    filled->SetFillAttr(mfOnFill);
+    TVMDrawLists L;
+    MakeDrawLists(*p, Params(), L);
+    const std::vector<TVMPolyline>& lines = L.OffLine;
+    const TVMPolyline* outline = nullptr;
+    for (const auto& pl : lines)
+        if (pl.Pts.size() > 8)
+            outline = &pl;
+    ASSERT_NE(outline, nullptr);
+    for (const auto& q : outline->Pts) {
+        EXPECT_NEAR(std::pow((q.dX - 20) / 3, 2) + std::pow((q.dY - 10) / 6, 2), 1, 1e-9);
+        EXPECT_DOUBLE_EQ(q.dZ, 15);
+    }
+    // The extent reaches the ellipse's east and north ends (within the
+    // division's chords).
+    EXPECT_NEAR(L.ShapeRect[2], 23, 0.05);
+    EXPECT_NEAR(L.ShapeRect[3], 16, 0.05);
+    const auto& solids = filled->GetLighting() ? L.OnSolid : L.OffSolid;
+    ASSERT_EQ(solids.size(), 1u);
+    const auto& s = solids[0].Pts;
+    ASSERT_GE(s.size(), 4u);
+    for (const TPointX* c : {&s.front(), &s.back()}) {
+        EXPECT_DOUBLE_EQ(c->dX, 20);
+        EXPECT_DOUBLE_EQ(c->dY, 10);
+    }
+    for (size_t i = 1; i + 1 < s.size(); ++i)
+        EXPECT_NEAR(std::pow((s[i].dX - 20) / 3, 2) + std::pow((s[i].dY - 10) / 6, 2), 1, 1e-9) << i;
+}
+
+// Circle radii by size kind at the drawing's scale 1:500: drawing units,
+// millimetres on paper, screen pixels (96 dpi: 25.4 / 96 mm each).
+TEST_F(DisplayData, CircleRadiiFollowTheirSizeKind) {
+    SetScreenDpi(96);
+    const struct {
+        int32_t mode;
+        double radius;
+    } cases[] = {{0, 10}, {1, 10}, {2, 5}, {3, 5}, {4, 10 * 25.4 / 96 * 0.5}, {5, 10 * 25.4 / 96 * 0.5}};
+    for (const auto& c : cases) {
+        TCircle r;
+        r.dR = 10;
+        r.nMode = c.mode;
+        EXPECT_NEAR(CircleRadius(r, DrawingScale(*p)), c.radius, 1e-12) << c.mode;
+    }
+    auto* c = NewRec<TCircle>();
+    c->dX = 1010;
+    c->dY = 2020;
+    c->dZ = 22;
+    c->dR = 8; // 8 mm on paper: 4 m at 1:500
+    c->nMode = 2;
+    c->dS2 = 2 * 3.141592653589793;
+    Add(BREL_CIRCLE, 0, c, 2);
+    TVMDrawLists L;
+    TVMSortParams s = Params();
+    s.Scale = DrawingScale(*p);
+    MakeDrawLists(*p, s, L);
+    bool found = false;
+    for (const auto& pl : L.OffLine)
+        if (pl.Pts.size() > 8) {
+            found = true;
+            for (const auto& q : pl.Pts)
+                EXPECT_NEAR(std::hypot(q.dX - 20, q.dY - 10), 4, 1e-9);
+        }
+    EXPECT_TRUE(found);
+}
+
+// Shape figures draw their outline points when their kind is 1 to 14.
+TEST_F(DisplayData, ShapeFiguresDrawTheirOutlines) {
+    auto shape = [&](int32_t curve) {
+        auto* o = NewRec<TOrvLine2R>();
+        o->nCurve = curve;
+        AllocPolyLine(o->PlotPoly, 3);
+        o->PlotPoly.nN = 3;
+        o->PlotPoly.lpPoint[0] = {1000, 2000, 4};
+        o->PlotPoly.lpPoint[1] = {1004, 2003, 4};
+        o->PlotPoly.lpPoint[2] = {1008, 2000, 4};
+        return Add(BREL_ORVLINE2R, 0, o, 2);
+    };
+    TVMDrawLists before;
+    MakeDrawLists(*p, Params(), before);
+    shape(1);
+    shape(0);  // no outline kind
+    shape(15); // beyond the kinds
+    TVMDrawLists L;
+    MakeDrawLists(*p, Params(), L);
+    ASSERT_EQ(L.OffLine.size(), before.OffLine.size() + 1);
+    const auto& pts = L.OffLine.back().Pts;
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_DOUBLE_EQ(pts[1].dX, 3);
+    EXPECT_DOUBLE_EQ(pts[1].dY, 4);
+}
+
+THeader* AddText(TPlotCtl* p, const char* s, double z) {
+    auto* t = NewRec<TText>();
+    t->dX = 1010;
+    t->dY = 2020;
+    t->dZ = z;
+    t->lpStr = static_cast<char*>(BrelAllocMem(std::strlen(s) + 1));
+    std::memcpy(t->lpStr, s, std::strlen(s) + 1);
+    return AddFigure(p, BREL_TEXT, 0, t, 2);
+}
+
+THeader* AddSxfText(TPlotCtl* p, const char* s) {
+    auto* t = NewRec<TText_Struct>();
+    t->text_x = 1010;
+    t->text_y = 2020;
+    std::strncpy(t->str, s, sizeof t->str - 1);
+    return AddFigure(p, BREL_SXFTEXT, 0, t, 2);
+}
+
+// Heights of text labels: the placement height, else the text as a number.
+TEST_F(DisplayData, TextLabelsTakeTheirHeightFromPlacementOrText) {
+    const struct {
+        bool sxf;
+        const char* text;
+        double z;       // placement height
+        bool shown;     // with only entered heights shown
+        double height;
+    } cases[] = {
+        {false, "A", 7, true, 7},         {false, "12.5", 0, true, 12.5}, {false, " -3e1 ", 0, true, -30},
+        {false, "abc", 0, false, 0},      {false, "12.5m", 0, false, 0},  {true, "12.5", 0, true, 12.5},
+        {true, "abc", 0, false, 0},       {true, "0", 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        TPlotCtl* q = NewPlotCtl();
+        InitDrawingDefaults(q);
+        EnsureLayer(q, 0);
+        THeader* h = c.sxf ? AddSxfText(q, c.text) : AddText(q, c.text, c.z);
+        const std::vector<THeader*> texts{h};
+        const TPointX origin{1000, 2000, 0};
+        const auto all = TextLabels(texts, origin, false);
+        ASSERT_EQ(all.size(), 1u) << c.text;
+        EXPECT_DOUBLE_EQ(all[0].Z, c.height) << c.text;
+        EXPECT_DOUBLE_EQ(all[0].X, 20);
+        EXPECT_DOUBLE_EQ(all[0].Y, 10);
+        EXPECT_EQ(all[0].Text, c.text);
+        EXPECT_EQ(TextLabels(texts, origin, true).size(), c.shown ? 1u : 0u) << c.text;
+        DeletePlotCtl(q);
+    }
+    // A text in the system code page comes out as UTF-8.
+    TPlotCtl* q = NewPlotCtl();
+    InitDrawingDefaults(q);
+    THeader* h = AddText(q, "\x95\x57\x8D\x82", 1); // 標高
+    EXPECT_EQ(TextLabels({h}, {0, 0, 0}, false).at(0).Text, "標高");
+    DeletePlotCtl(q);
+}
+
+// The labels are in the build only while texts are switched on.
+TEST_F(DisplayData, TextLabelsAreBuiltWithTheTextSwitch) {
+    AddText(p, "12.5", 0);
+    TVMDrawLists L;
+    MakeDrawLists(*p, Params(), L);
+    ASSERT_EQ(L.Text.size(), 1u);
+    TVMBuildInput in{p, &L, nullptr, nullptr, DrawingOrigin(*p), false, false, nullptr};
+    TVMSwitches sw;
+    EXPECT_TRUE(MakeDisplayData(in, sw).Texts.empty());
+    sw.DrawText = true;
+    const auto d = MakeDisplayData(in, sw);
+    ASSERT_EQ(d.Texts.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.Texts[0].Z, 12.5);
+}
+
+// The polygon mode draws the faces of the drawing as faces (colour 7 in
+// the foreground colour) even outside a road model, and an empty drawing
+// still gets its list.
+TEST_F(DisplayData, PolygonModeDrawsTheFacesOnly) {
+    THeader* face = Poly(BREL_POLYGON, 0, {{1000, 2000, 1}, {1000, 2010, 1}, {1010, 2010, 1}, {1010, 2000, 1}}, 2);
+    face->nColor = 7;
+    TVMDrawLists L;
+    MakeDrawLists(*p, Params(), L);
+    MakeRoadFaceList(*p, L);
+    ASSERT_EQ(L.PtHeadTin.size(), 1u);
+    TVMBuildInput in{p, &L, nullptr, nullptr, DrawingOrigin(*p), false, false, nullptr};
+    TVMSwitches sw;
+    sw.Polygon = true;
+    for (bool black : {true, false}) {
+        sw.BackColor = black;
+        const TVMDisplayData d = MakeDisplayData(in, sw);
+        ASSERT_FALSE(d.Empty);
+        ASSERT_EQ(d.Figures.Runs.size(), 1u) << "the face alone, no lines or TIN";
+        const TVMRun& r = d.Figures.Runs[0];
+        EXPECT_EQ(r.Prim, TVMPrim::Triangles);
+        EXPECT_NEAR(TriangleAreaSum(d.Figures, r), 100, 1e-6);
+        const TGlRGB fg = black ? TGlRGB{255, 255, 255} : TGlRGB{0, 0, 0};
+        EXPECT_EQ(d.Figures.Rgb[size_t(r.First)], fg);
+    }
+    // Figure mode: the same face is an outline outside a road model.
+    sw.Polygon = false;
+    const TVMDisplayData f = MakeDisplayData(in, sw);
+    EXPECT_EQ(f.Figures.RunCount(TVMPrim::LineStrip) > 0, true);
+
+    TPlotCtl* q = NewPlotCtl();
+    InitDrawingDefaults(q);
+    TVMDrawLists E;
+    MakeDrawLists(*q, TVMSortParams(), E);
+    TVMBuildInput ein{q, &E, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
+    sw.Polygon = true;
+    EXPECT_FALSE(MakeDisplayData(ein, sw).Empty);
+    sw.Polygon = false;
+    EXPECT_TRUE(MakeDisplayData(ein, sw).Empty);
+    DeletePlotCtl(q);
 }
 
 } // namespace

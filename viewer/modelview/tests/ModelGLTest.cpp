@@ -1,5 +1,7 @@
 // Pixel probes of the display lists, rendered off-screen through EGL: TIN
-// triangles coloured by height and a soil layer in its own colour.
+// triangles coloured by height and a soil layer in its own colour, a
+// draped photo beside a plain surface, a filled ellipse, text labels and
+// the guide face at its height.
 #include <gtest/gtest.h>
 
 #include "viewer/modelview/ModelGL.h"
@@ -7,12 +9,21 @@
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/glview/GLOffscreen.h"
+#include "engine/glview/GLBitmapSup.h"
 #include "engine/glview/GLPanel.h"
+#include "engine/glview/RstDrape.h"
+#include "engine/glview/tests/BoxRasterizer.h"
+#include "engine/raster/KelDibz.h"
+#include "engine/render/RasterFigure.h"
+#include "engine/tin/LuGuideStyle.h"
 #include "engine/tin/LuxFile.h"
+#include "platform/gdi/TextRaster.h"
 #include "viewer/modelview/tests/ModelTestUtil.h"
 
 #include <GL/gl.h>
 
+#include <functional>
+#include <cstring>
 #include <new>
 
 using namespace kel;
@@ -28,18 +39,23 @@ TGlRGB At(const gdi::TBitmap& b, int x, int y) {
     return RGBOf(v); // a colour value, red in the low byte
 }
 
-TEST(ModelGL, HeightColouredTinAndSoilLayerColour) {
-    if (!TEglOffscreen::Available())
-        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+// Survey X north, Y east: model x = Y. A low square (0 m) on the left, a
+// high one (100 m) on the right, each two TIN triangles.
+TPlotCtl* LowAndHighSquares() {
     TPlotCtl* p = NewPlotCtl();
     InitDrawingDefaults(p);
     EnsureLayer(p, LU_TIN);
-    // Survey X north, Y east: model x = Y. A low square (0 m) on the left,
-    // a high one (100 m) on the right, each two triangles.
     Triangle(p, {0, 0, 0}, {0, 50, 0}, {100, 0, 0});
     Triangle(p, {100, 0, 0}, {0, 50, 0}, {100, 50, 0});
     Triangle(p, {0, 50, 100}, {0, 100, 100}, {100, 50, 100});
     Triangle(p, {100, 50, 100}, {0, 100, 100}, {100, 100, 100});
+    return p;
+}
+
+TEST(ModelGL, HeightColouredTinAndSoilLayerColour) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = LowAndHighSquares();
     TLuxFile lux;
     auto& layer = lux.SoilList().GetItems(lux.SoilList().Emplace());
     TDwaDelaunay& m = layer.GetItems(layer.Emplace());
@@ -80,6 +96,253 @@ TEST(ModelGL, HeightColouredTinAndSoilLayerColour) {
     panel.MakeCurrent();
     lists.Free();
     panel.ReleaseContext();
+    DeletePlotCtl(p);
+}
+
+// Renders a frame of W x H pixels seen from above over model x x0..x1,
+// y y0..y1 on a black background, depth test on, lighting off.
+gdi::TBitmap Render(int W, int H, double x0, double x1, double y0, double y1, const std::function<void()>& Draw) {
+    TOffscreenGLPanel panel(W, H);
+    panel.OnPaint = [&](TGLPanelBase&, bool) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(x0, x1, y0, y1, -1000, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        Draw();
+    };
+    panel.BeginOffscreenRendering(W, H);
+    gdi::TBitmap img;
+    panel.OffscreenRenderingEx(W, H, 0, 0, W, H, img);
+    panel.EndOffscreenRendering();
+    return img;
+}
+
+// Uploads, draws and frees the display data in the current context.
+void DrawData(const TVMDisplayData& d) {
+    TVMGLLists lists;
+    UploadDisplayData(d, false, true, lists);
+    CallDisplayData(d, lists, true, false);
+    lists.Free();
+}
+
+// A red photo of 64 x 64 pixels of 0.5 m from 1000 north, 2000 east (the
+// drawing's origin): model x 0..32, y -32..0. A flat surface on it and one
+// beside it, east of 2040.
+TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    auto* v = NewRec<TSetViewAngle>();
+    v->dX = 1000;
+    v->dY = 2000;
+    p->lpViewAngle[0] = v;
+    EnsureLayer(p, 0);
+    EnsureLayer(p, LU_TIN);
+    AddPhoto(p, 64, 64, 0.5, {1000, 2000, 0}, 0x0000FF); // red
+    for (double e : {2004.0, 2040.0}) {
+        Triangle(p, {996, e, 0}, {996, e + 24, 0}, {972, e, 0});
+        Triangle(p, {972, e, 0}, {996, e + 24, 0}, {972, e + 24, 0});
+    }
+    TVMDrawLists L;
+    MakeDrawLists(*p, OriginParams(*p), L);
+    TVMRstList rst;
+    TVMBuildInput in{p, &L, nullptr, nullptr, DrawingOrigin(*p), false, false, nullptr};
+    in.ExistedRaster = true;
+    in.Rasters = &rst;
+    TVMSwitches sw;
+    sw.RstDraw = true;
+    rst.SetEnabled(MakeTextures(in, 100, 2048, true));
+    ASSERT_TRUE(rst.Enabled());
+    const TVMDisplayData d = MakeDisplayData(in, sw);
+    ASSERT_EQ(d.Figures.Tiles.size(), 1u);
+
+    // Two pixels a metre: model x 0..70, y -32..0.
+    GLint texWidth = -1;
+    const gdi::TBitmap img = Render(140, 64, 0, 70, -32, 0, [&] {
+        TVMGLLists lists;
+        UploadDisplayData(d, false, true, lists);
+        // The tile's texture holds its image before the list is called
+        // (the list binds it, never uploads it again).
+        if (lists.Textures.size() == 1) {
+            glBindTexture(GL_TEXTURE_2D, lists.Textures[0]);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        CallDisplayData(d, lists, true, false);
+        lists.Free();
+    });
+    EXPECT_EQ(texWidth, 128) << "the tile of 64 pixels, padded";
+    EXPECT_EQ(At(img, 32, 32), (TGlRGB{255, 0, 0})) << "the photo on the surface";
+    EXPECT_EQ(At(img, 104, 32), (TGlRGB{0, 255, 128})) << "the plain surface in its height colour";
+    EXPECT_EQ(At(img, 72, 32), (TGlRGB{0, 0, 0})) << "nothing between";
+    EXPECT_EQ(At(img, 4, 32), (TGlRGB{0, 0, 0})) << "the photo only where the surface is";
+    DeletePlotCtl(p);
+}
+
+// A filled ellipse of radii 20 north and 10 east about model (50, 50).
+TEST(ModelGL, FilledEllipseAlongItsAxes) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    EnsureLayer(p, 0);
+    auto* e = NewRec<TEllipse>();
+    *e = TEllipse{};
+    e->dX = 50;
+    e->dY = 50;
+    e->dZ = 5;
+    e->dR1 = 20;
+    e->dR2 = 10;
+    e->dS2 = 2 * 3.141592653589793;
+    THeader* h = AddFigure(p, BREL_ELLIPSE, 0, e, kAllowZEntered);
+    h->nColor = 0x3000000 + 0xFF0000; // blue
+    h->SetFillAttr(mfOnFill);
+    TVMDrawLists L;
+    MakeDrawLists(*p, TVMSortParams(), L);
+    TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
+    const TVMDisplayData d = MakeDisplayData(in, TVMSwitches());
+    ASSERT_FALSE(d.Empty);
+    const gdi::TBitmap img = Render(100, 100, 0, 100, 0, 100, [&] { DrawData(d); });
+    EXPECT_EQ(At(img, 50, 50), (TGlRGB{0, 0, 255})) << "the centre";
+    EXPECT_EQ(At(img, 50, 66), (TGlRGB{0, 0, 255})) << "16 m north: inside";
+    EXPECT_EQ(At(img, 66, 50), (TGlRGB{0, 0, 0})) << "16 m east: outside";
+    EXPECT_EQ(At(img, 57, 50), (TGlRGB{0, 0, 255})) << "7 m east: inside";
+    DeletePlotCtl(p);
+}
+
+// A text label centred above its point, over whatever lies in front of it.
+TEST(ModelGL, TextLabelAboveItsPoint) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    auto before = gdi::SetTextRasterizer(std::make_shared<gltest::TBoxRasterizer>());
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    EnsureLayer(p, 0);
+    EnsureLayer(p, LU_TIN);
+    // A surface at height 50 over the whole view, the text at height 0 below it.
+    Triangle(p, {0, 0, 50}, {0, 100, 50}, {100, 0, 50});
+    Triangle(p, {100, 0, 50}, {0, 100, 50}, {100, 100, 50});
+    auto* t = NewRec<TText>();
+    t->dX = 40; // model (60, 40)
+    t->dY = 60;
+    t->lpStr = static_cast<char*>(BrelAllocMem(4));
+    std::memcpy(t->lpStr, "abc", 4); // 18 x 10 pixels and the margin: 20 x 12
+    t->dZ = 1;
+    AddFigure(p, BREL_TEXT, 0, t, kAllowZEntered);
+    TVMDrawLists L;
+    MakeDrawLists(*p, TVMSortParams(), L);
+    TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
+    TVMSwitches sw;
+    sw.DrawText = true;
+    const TVMDisplayData d = MakeDisplayData(in, sw);
+    ASSERT_EQ(d.Texts.size(), 1u);
+    const gdi::TBitmap img = Render(100, 100, 0, 100, 0, 100, [&] { DrawData(d); });
+    const TGlRGB white{255, 255, 255}, surface = At(img, 10, 10);
+    EXPECT_NE(surface, white);
+    // Columns 60 - 10 .. 60 + 9, rows 40 .. 51; the text box one pixel in.
+    EXPECT_EQ(At(img, 60, 45), white) << "black text, white on the black background, in front of the surface";
+    EXPECT_EQ(At(img, 52, 42), white);
+    EXPECT_EQ(At(img, 67, 49), white);
+    EXPECT_EQ(At(img, 60, 38), surface) << "below the point";
+    EXPECT_EQ(At(img, 60, 53), surface) << "above the label";
+    EXPECT_EQ(At(img, 48, 45), surface) << "left of the label";
+    DeletePlotCtl(p);
+    gdi::SetTextRasterizer(before);
+}
+
+// A surface at height 0 on the left and 100 on the right; the guide face at
+// 50 shows over the low part and is hidden by the high one.
+TEST(ModelGL, GuideFaceAtItsElevation) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = LowAndHighSquares();
+    TVMDrawLists L;
+    MakeDrawLists(*p, TVMSortParams(), L);
+    TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
+    const TVMDisplayData d = MakeDisplayData(in, TVMSwitches());
+    TLu3DViewGuideStyleList styles;
+    styles.Init();
+    styles.BoundingBox()->LineVisible = false;
+    styles.BoundingBox()->TextVisible = false;
+    TLu3DViewGuideStyle& face = *styles.GuideFace();
+    face.LineVisible = true;
+    face.TextVisible = false;
+    face.LineColor = 0xFFFF00; // cyan
+    TVMGuideFrame g;
+    std::copy(std::begin(L.ShapeRect), std::end(L.ShapeRect), g.ShapeRect);
+    g.Low = d.Range.Low;
+    g.High = d.Range.High;
+    g.ZMid = d.ZMid;
+    TGLBitmapSup labels;
+    auto frame = [&](double height) {
+        face.Value = height;
+        return Render(100, 100, 0, 100, 0, 100, [&] {
+            DrawData(d);
+            DrawGuidePlanes(styles, g, labels);
+        });
+    };
+    const gdi::TBitmap at50 = frame(50);
+    const TGlRGB low = At(at50, 20, 50), high = At(at50, 80, 50);
+    EXPECT_EQ(high, (TGlRGB{255, 0, 0})) << "the high part in front of the face";
+    // Half the lit cyan over the low part's blue-green (0, 255, 128).
+    EXPECT_EQ(low.r, 0);
+    EXPECT_EQ(low.g, 255);
+    EXPECT_NEAR(low.b, (255 + 128) / 2, 3) << "the face over the low part";
+    // Above everything the face covers both parts; below everything, neither.
+    const gdi::TBitmap above = frame(150), below = frame(-10);
+    EXPECT_NEAR(At(above, 80, 50).r, 128, 3);
+    EXPECT_NEAR(At(above, 80, 50).b, 128, 3);
+    EXPECT_EQ(At(below, 20, 50), (TGlRGB{0, 255, 128}));
+    EXPECT_EQ(At(below, 80, 50), (TGlRGB{255, 0, 0}));
+    DeletePlotCtl(p);
+}
+
+} // namespace
+
+namespace {
+
+// The bounding box of a line from model (10.5, 20.5) to (90.5, 80.5) (edges
+// through pixel centres): its edges in the box's grey (inverted on the
+// black background), nothing inside.
+TEST(ModelGL, BoundingBoxAroundTheExtent) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    EnsureLayer(p, 0);
+    AddPoly(p, BREL_POLYLINE, 0, {{20.5, 10.5, 0}, {80.5, 90.5, 30}}, kAllowZEntered);
+    TVMDrawLists L;
+    MakeDrawLists(*p, TVMSortParams(), L);
+    TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
+    TVMSwitches sw;
+    sw.ShapeDraw = false; // the box alone
+    sw.PointDraw = true;
+    const TVMDisplayData d = MakeDisplayData(in, sw);
+    TLu3DViewGuideStyleList styles;
+    styles.Init(); // the box's lines in 0xB0B0B0, the guide face hidden
+    styles.BoundingBox()->TextVisible = false;
+    TVMGuideFrame g;
+    std::copy(std::begin(L.ShapeRect), std::end(L.ShapeRect), g.ShapeRect);
+    g.Low = d.Range.Low;
+    g.High = d.Range.High;
+    g.ZMid = d.ZMid;
+    TGLBitmapSup labels;
+    const gdi::TBitmap img = Render(100, 100, 0, 100, 0, 100, [&] { DrawGuidePlanes(styles, g, labels); });
+    const TGlRGB grey{255 - 0xB0, 255 - 0xB0, 255 - 0xB0};
+    EXPECT_EQ(At(img, 10, 50), grey) << "west edge";
+    EXPECT_EQ(At(img, 90, 50), grey) << "east edge";
+    EXPECT_EQ(At(img, 50, 20), grey) << "south edge";
+    EXPECT_EQ(At(img, 50, 80), grey) << "north edge";
+    EXPECT_EQ(At(img, 50, 50), (TGlRGB{0, 0, 0})) << "inside";
+    EXPECT_EQ(At(img, 5, 50), (TGlRGB{0, 0, 0})) << "outside";
     DeletePlotCtl(p);
 }
 

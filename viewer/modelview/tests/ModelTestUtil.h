@@ -1,6 +1,9 @@
 #pragma once
 // Small builders of drawings for the model viewer's tests.
 #include "engine/dov/DovFile.h"
+#include "engine/raster/KelDibz.h"
+#include "engine/render/RasterFigure.h"
+#include "viewer/modelview/DisplayData.h"
 
 #include <initializer_list>
 #include <new>
@@ -37,6 +40,31 @@ inline THeader* AddPoly(TPlotCtl* p, uint32_t type, int layer, std::initializer_
     if (closed)
         pl->lpPoint[i] = *pts.begin();
     return AddFigure(p, type, layer, pl, allowZ);
+}
+
+// A placed photo of W x H pixels of one colour (a colour value), each
+// pixel Size metres, unturned, pixel (0, 0) centred at the survey point
+// NorthWest; the photo has its position.
+inline THeader* AddPhoto(TPlotCtl* p, int W, int H, double Size, TPointX NorthWest, uint32_t Color) {
+    TKelDibz d;
+    d.InitDibzData(1);
+    d.OrgDib() = TKelDib(W, H, 24);
+    d.OrgDib().Fill(Color);
+    d.GetPixPos(1)->X = W;
+    *d.GetRealPos(0) = {NorthWest.dX, NorthWest.dY};
+    *d.GetRealPos(1) = {NorthWest.dX, NorthWest.dY + W * Size};
+    d.CalcParam();
+    d.SetPosFlg(true);
+    THeader* h = AddFigure(p, BREL_DIBDATA, 0, nullptr, 0);
+    SetFigureDibz(h, d);
+    return h;
+}
+
+// Sorting parameters with the drawing's origin.
+inline TVMSortParams OriginParams(const TPlotCtl& p) {
+    TVMSortParams s;
+    s.Origin = DrawingOrigin(p);
+    return s;
 }
 
 // A shown layer record when the drawing has none for the layer.

@@ -5,6 +5,8 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/glview/ui/KelVMF90Form.h"
+#include "engine/glview/ui/KelVMF91Form.h"
 #include "engine/glview/ui/OpenGLPanel.h"
 #include "engine/tin/TinFigures.h"
 #include "viewer/modelview/ModelFile.h"
@@ -107,6 +109,18 @@ TKelVM00Form::TKelVM00Form(QWidget* Parent) : QMainWindow(Parent) {
     FBrwPlotCtl = NewPlotCtl();
     InitDrawingDefaults(FBrwPlotCtl);
     FBrwLuxFile = std::make_unique<TLuxFile>();
+    // The default guide styles: no box labels, the guide face hidden.
+    FGuideStyleDummy = std::make_unique<TLu3DViewGuideStyleList>();
+    FGuideStyleDummy->Init();
+    FGuideStyleDummy->BoundingBox()->TextVisible = false;
+    FGuideStyleDummy->GuideFace()->LineVisible = false;
+    FGuideStyleDummy->GuideFace()->TextVisible = false;
+    FTextBmpSup.SetFont({"ＭＳ ゴシック", 10, false});
+    FHGuideForm = new TKelVMF90Form(this);
+    FHGuideForm->OnPaint = [this] { GLPanel->update(); };
+    FHGuideForm->SetGuideStyle(FGuideStyleDummy.get());
+    FSelViewItemForm = new TKelVMF91Form(this);
+    FSelViewItemForm->OnPaint = [this] { GLPanel->update(); };
 
     auto* central = new QWidget(this);
     auto* lay = new QVBoxLayout(central);
@@ -226,7 +240,17 @@ void TKelVM00Form::BuildMenus() {
         mg->addAction(AddItem(magni, n, n + 9, true, std::string(n) == "miRstMagni25"));
     view->addSeparator();
     AddItem(view, "itmSoil", "表示要素選択");
+    connect(Action("itmSoil"), &QAction::triggered, this, [this] {
+        FSelViewItemForm->DispData();
+        FSelViewItemForm->show();
+        FSelViewItemForm->raise();
+    });
     AddItem(view, "miZGuideSetup", "補助図形表示設定");
+    connect(Action("miZGuideSetup"), &QAction::triggered, this, [this] {
+        FHGuideForm->DispData();
+        FHGuideForm->show();
+        FHGuideForm->raise();
+    });
     AddItem(view, "miVMClear", "視点初期化")->setShortcut(QKeySequence("Home"));
     connect(Action("miVMClear"), &QAction::triggered, this, [this] {
         FVMCtrl.ClearViewModel();
@@ -577,6 +601,13 @@ void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayL
     FLists.Clear();
     FDisplay = TVMDisplayData();
     FDisplayValid = false;
+    FRstList.Clear();
+    FMeshTex = std::vector<TVMTexData>(size_t(FMeshList ? FMeshList->Count() : 0));
+    FSoilTex = std::vector<TVMTexData>(size_t(FSoilLayer ? FSoilLayer->Count() : 0));
+    SetGuideStyle(Lux ? &Lux->GuideStyles() : nullptr);
+    // The dialog edits the surfaces' attributes, which the paint reads.
+    FSelViewItemForm->SetMeshList(const_cast<TDwaDelaunayList*>(FMeshList),
+                                  const_cast<TDwaSoilLayerList*>(FSoilLayer));
     if (!FPlotCtl)
         return;
     CheckExistence();
@@ -588,6 +619,7 @@ void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayL
     }
     TVMSortParams p;
     p.Origin = DrawingOrigin(*FPlotCtl);
+    p.Scale = DrawingScale(*FPlotCtl);
     p.RoadModel = FbRoadModel;
     if (FMeshList && FBrwLuxFile->Lu3DViewData().BrowserModelData == bmdOrvLu && !FMeshList->IsEmpty()) {
         p.MeshExtents = true;
@@ -600,6 +632,12 @@ void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayL
             flat.emplace(*FPlotCtl);
         MakeDrawLists(*FPlotCtl, p, FLists);
         MakeRoadFaceList(*FPlotCtl, FLists);
+    }
+    // Styles used for the first time put the guide face at the lowest height.
+    if (TLu3DViewGuideStyleList& g = GuideStyle(); g.FirstTime) {
+        g.FirstTime = false;
+        if (TLu3DViewGuideStyle* face = g.GuideFace())
+            face->Value = FLists.Range.Low;
     }
     const auto warn = HeightWarning(FLists.Range.Low, FLists.Range.High);
     FWarning->setText(Q(warn.value_or("不正な高さを含むデータです。")));
@@ -632,8 +670,33 @@ void TKelVM00Form::MakeDisplayData() {
     in.Origin = DrawingOrigin(*FPlotCtl);
     in.RoadModel = FbRoadModel;
     in.ExistedContour = FExistedContour;
+    in.ExistedRaster = FExistedRaster;
+    in.Rasters = &FRstList;
+    in.MeshTex = &FMeshTex;
+    in.SoilTex = &FSoilTex;
     const TVMSwitches s = Switches();
     FLastColorMode = s.ColorMode;
+    if (RasterDisplay(in, s) && !s.Polygon) {
+        // Tiles no larger than the implementation takes, at most 2048.
+        GLint maxTex = 2048;
+        try {
+            if (const GLint m = GLPanel->GetInteger(GL_MAX_TEXTURE_SIZE); m > 0)
+                maxTex = std::min<GLint>(m, 2048);
+        } catch (const std::exception&) {
+            // no context yet: the largest side the build allows
+        }
+        // The old display data may point into the photo list that this
+        // clears; a photo that cannot be prepared leaves the view without
+        // photos.
+        FDisplay = TVMDisplayData();
+        FDisplayValid = false;
+        try {
+            FRstList.SetEnabled(kel::MakeTextures(in, RstMagni(), maxTex, !s.BackColor));
+        } catch (const std::exception& e) {
+            FRstList.Clear();
+            dwaMessageDlgOwned(this, e.what(), mtError, {mbOK}, 0);
+        }
+    }
     {
         std::optional<TVMFHeaderBackup> flat;
         if (IsClassName(ClassName(), "TKelVM00Form3"))
@@ -682,12 +745,64 @@ void TKelVM00Form::Paint() {
     FVMCtrl.ResetViewModel();
     glClearColor(back, back, back, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    CallDisplayData(FDisplay, FGLLists, black, Action("miWidthLine2")->isChecked());
+    // Visibility and colours of the surfaces as the display-element dialog
+    // leaves them.
+    for (size_t i = 0; FMeshList && i < FDisplay.Meshes.size() && int(i) < FMeshList->Count(); ++i)
+        FDisplay.Meshes[i].Visible = FMeshList->GetAttr(int(i)).Visible;
+    int highlight = -1;
+    for (size_t i = 0; FSoilLayer && i < FDisplay.Soils.size() && int(i) < FSoilLayer->Count(); ++i) {
+        const TDwaDelaunayList& layer = FSoilLayer->GetItems(int(i));
+        FDisplay.Soils[i].Visible = layer.Count() > 0 && layer.GetAttr(0).Visible;
+        if (layer.Count() > 0)
+            FDisplay.Soils[i].ColorNo = layer.GetAttr(0).Color;
+        if (FSelViewItemForm->IsSoilHighlight(int(i)))
+            highlight = int(i);
+    }
+    CallDisplayData(FDisplay, FGLLists, black, Action("miWidthLine2")->isChecked(), highlight);
+    if (Action("miGuideDraw")->isChecked()) {
+        TVMGuideFrame g;
+        std::copy(std::begin(FLists.ShapeRect), std::end(FLists.ShapeRect), g.ShapeRect);
+        g.Low = FDisplay.Range.Low;
+        g.High = FDisplay.Range.High;
+        g.ZMid = FDisplay.ZMid;
+        g.BlackBack = black;
+        DrawGuidePlanes(GuideStyle(), g, FTextBmpSup);
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
     FVMCtrl.PlotModelVector();
     char buf[128];
     std::snprintf(buf, sizeof buf, "標高 %.3f ～ %.3f", FDisplay.Range.Low, FDisplay.Range.High);
     FStatus[0]->setText(QString::fromUtf8(buf));
+}
+
+void TKelVM00Form::SetGuideStyle(TLu3DViewGuideStyleList* Styles) {
+    FGuideStyle = Styles;
+    FHGuideForm->SetGuideStyle(&GuideStyle());
+}
+
+void TKelVM00Form::DropRasters() {
+    FreeDisplayLists();
+    FDisplay = TVMDisplayData(); // its tiles point into the photo list
+    FDisplayValid = false;
+    FLists.Dib.clear();
+    FRstList.Clear();
+    for (auto* texs : {&FMeshTex, &FSoilTex})
+        for (TVMTexData& t : *texs)
+            t.Clear();
+    FExistedRaster = false;
+}
+
+void TKelVM00Form::DeletedRstEvent() {
+    DropRasters();
+    MakeDisplayData(); // the view goes on without the photos
+}
+
+void TKelVM00Form::DeletedTinEvent() {
+    DropRasters();
+    FLists.OnTin.clear();
+    FLists.OffTin.clear();
+    FLists.Translucent.clear();
+    MakeDisplayData();
 }
 
 void TKelVM00Form::LoadFromEditWindow() {

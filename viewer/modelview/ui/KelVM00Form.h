@@ -7,6 +7,8 @@
 #include "viewer/modelview/ModelGL.h"
 #include "viewer/modelview/ModelViewLogic.h"
 
+#include "engine/glview/GLBitmapSup.h"
+#include "engine/glview/RstDrape.h"
 #include "engine/glview/ViewModelCtrl.h"
 #include "engine/tin/LuxFile.h"
 
@@ -29,6 +31,8 @@ class QToolButton;
 namespace kel {
 
 class IBrelInterface;
+class TKelVMF90Form;
+class TKelVMF91Form;
 class TOpenGLPanel;
 
 class TKelVM00Form : public QMainWindow {
@@ -77,6 +81,18 @@ public:
     TViewModelCtrl& VMCtrl() { return FVMCtrl; }
     const TVMDrawLists& DrawLists() const { return FLists; }
     const TVMDisplayData& DisplayData() const { return FDisplay; }
+    // The prepared photos of the drawing.
+    const TVMRstList& RstList() const { return FRstList; }
+    // The guide styles of the surface data, or the window's own defaults.
+    TLu3DViewGuideStyleList& GuideStyle() const { return FGuideStyle ? *FGuideStyle : *FGuideStyleDummy; }
+    void SetGuideStyle(TLu3DViewGuideStyleList* Styles);
+    // The guide-plane dialog and the display-element dialog (owned).
+    TKelVMF90Form* GuideForm() const { return FHGuideForm; }
+    TKelVMF91Form* SelViewItemForm() const { return FSelViewItemForm; }
+    // The edit window removed its photos: textures, photo lists and the
+    // surfaces' draping go. DeletedTinEvent: its surfaces too.
+    void DeletedRstEvent();
+    void DeletedTinEvent();
     int BuildCount() const { return FBuildCount; }
     TVMSwitches Switches() const;
     QAction* Action(const char* Name) const;
@@ -102,6 +118,7 @@ private:
     void SyncSwitches(bool FromMenus);
     void SwitchChanged(const char* Name);
     void FreeDisplayLists();
+    void DropRasters();
     void MakeDisplayData();
     void Paint();
     void ExecOpen(bool NewWindow);
@@ -127,6 +144,13 @@ private:
     TVMDisplayData FDisplay;
     bool FDisplayValid = false;
     TVMGLLists FGLLists;
+    TVMRstList FRstList;
+    std::vector<TVMTexData> FMeshTex, FSoilTex;
+    TLu3DViewGuideStyleList* FGuideStyle = nullptr;
+    std::unique_ptr<TLu3DViewGuideStyleList> FGuideStyleDummy;
+    TGLBitmapSup FTextBmpSup;
+    TKelVMF90Form* FHGuideForm = nullptr;
+    TKelVMF91Form* FSelViewItemForm = nullptr;
     int FBuildCount = 0;
     bool FExistedHata = false, FExistedRaster = false, FExistedContour = false;
     std::string FBrwFile, FTITLE = "3DModelView";

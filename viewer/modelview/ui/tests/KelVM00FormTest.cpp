@@ -11,9 +11,11 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
 #include "engine/tin/LuxFile.h"
+#include "engine/glview/ui/KelVMF90Form.h"
 #include "engine/tin/TinFigures.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/SettingsStore.h"
+#include "viewer/modelview/tests/ModelTestUtil.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -304,6 +306,68 @@ TEST_F(ModelViewWindow, ImplausibleHeightsWarn) {
     f.SetPlotCtl(nullptr, nullptr);
     DeletePlotCtl(low);
     DeletePlotCtl(ok);
+}
+
+// A drawing with a photo of 400 x 200 pixels of 0.5 m from (0, 0) and the
+// point at height 10.
+TPlotCtl* PhotoDrawing() {
+    TPlotCtl* p = PointDrawing(10);
+    mvtest::AddPhoto(p, 400, 200, 0.5, {0, 0, 0}, 0x808080);
+    return p;
+}
+
+// A drawing with a photo opens with the photo shown, prepared at the
+// chosen magnification and again when that changes; the edit window's
+// removal of its photos drops them.
+TEST_F(ModelViewWindow, PhotosPreparedPerMagnificationAndDropped) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.InitForm(smOrvLu);
+    TLuxFile lux;
+    TPlotCtl* p = PhotoDrawing();
+    f.SetPlotCtl(p, &lux);
+    EXPECT_TRUE(f.Action("miRstDraw")->isChecked());
+    ASSERT_EQ(f.RstList().Count(), 1);
+    EXPECT_EQ(f.RstList().RstMagni(), f.RstMagni());
+    auto* magni = static_cast<QComboBox*>(f.Control("cbxRstMagni"));
+    magni->setCurrentIndex(0);
+    EXPECT_EQ(f.RstList().RstMagni(), 100);
+    f.DeletedRstEvent();
+    EXPECT_EQ(f.RstList().Count(), 0);
+    EXPECT_FALSE(f.DisplayData().Empty) << "the point is still shown";
+    EXPECT_TRUE(f.DisplayData().Figures.Tiles.empty());
+    f.SetPlotCtl(nullptr, nullptr);
+    DeletePlotCtl(p);
+}
+
+// The surface file's guide styles are edited in the guide-plane dialog;
+// used for the first time they put the guide face at the lowest height.
+TEST_F(ModelViewWindow, GuideStylesOfTheSurfaceFile) {
+    TKelVM00Form f;
+    f.FormCreate();
+    f.InitForm(smOrvLu);
+    TLuxFile lux;
+    lux.GuideStyles().Init();
+    lux.GuideStyles().FirstTime = true;
+    TPlotCtl* p = PointDrawing(12.5);
+    f.SetPlotCtl(p, &lux);
+    EXPECT_EQ(&f.GuideStyle(), &lux.GuideStyles());
+    EXPECT_FALSE(lux.GuideStyles().FirstTime);
+    EXPECT_DOUBLE_EQ(lux.GuideStyles().GuideFace()->Value, 12.5);
+    // Not again once used.
+    lux.GuideStyles().GuideFace()->Value = 3;
+    f.SetPlotCtl(nullptr, nullptr);
+    f.SetPlotCtl(p, &lux);
+    EXPECT_DOUBLE_EQ(lux.GuideStyles().GuideFace()->Value, 3);
+    f.Action("miZGuideSetup")->trigger();
+    EXPECT_TRUE(f.GuideForm()->isVisible());
+    f.GuideForm()->hide();
+    // Without a surface file the window's own styles: the guide face hidden.
+    f.SetPlotCtl(p, nullptr);
+    EXPECT_NE(&f.GuideStyle(), &lux.GuideStyles());
+    EXPECT_FALSE(f.GuideStyle().GuideFace()->LineVisible);
+    f.SetPlotCtl(nullptr, nullptr);
+    DeletePlotCtl(p);
 }
 
 TEST_F(ModelViewWindow, SwitchesRebuildOnlyWhenTheyChangeTheLists) {
