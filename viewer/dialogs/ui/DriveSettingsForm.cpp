@@ -7,6 +7,9 @@
 #include "viewer/dialogs/ViewDialogs.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"
+#include "viewer/roadmodel/RDRouteData.h"
+
+#include <QPainter>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,6 +165,53 @@ void TTeskRD11Form::BuildSimpleTab() {
 void TTeskRD11Form::BuildICTab() {
     tabIC = new QWidget;
     auto* v = new QVBoxLayout(tabIC);
+    // The transfer chain: one title row, 10 columns.
+    auto* gridRow = new QHBoxLayout;
+    PaintBox1 = new QLabel(tabIC);
+    PaintBox1->setText(Q("走\n行\n順\n序\n↓"));
+    PaintBox1->setStyleSheet("color: blue");
+    PaintBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PaintBox1->setContentsMargins(2, 2, 0, 0);
+    GridIC = new TKelGrid(tabIC);
+    GridIC->setObjectName("GridIC");
+    GridIC->SetColCount(icColCount);
+    GridIC->SetRowCount(2);
+    GridIC->SetFixedRows(1);
+    GridIC->SetFixedCols(1);
+    for (int c = 0; c < icColCount; ++c) {
+        GridIC->SetCells(c, 0, kIcGridTitles[c]);
+        GridIC->SetColWidths(c, kIcGridWidths[c]);
+    }
+    GridIC->SetRowHeights(0, 36);
+    gridRow->addWidget(PaintBox1);
+    gridRow->addWidget(GridIC, 1);
+    v->addLayout(gridRow, 1);
+    auto* icEdits = new QFormLayout;
+    edtOffsetHorz_IC = new QLineEdit(tabIC);
+    edtRunZ_IC = new QLineEdit(tabIC);
+    ChkfsIC = new QCheckBox(Q("走行範囲の5m手前で走行終了"), tabIC);
+    icEdits->addRow(Q("中心からの離れ"), edtOffsetHorz_IC);
+    icEdits->addRow(Q("路面からの高さ"), edtRunZ_IC);
+    icEdits->addRow(ChkfsIC);
+    v->addLayout(icEdits);
+    connect(edtOffsetHorz_IC, &QLineEdit::editingFinished, this, [this] { ICEditExit(); });
+    connect(edtRunZ_IC, &QLineEdit::editingFinished, this, [this] { ICEditExit(); });
+    connect(ChkfsIC, &QCheckBox::toggled, this, [this](bool) { ICEditExit(); });
+    GridIC->OnColRowChanged = [this](int32_t, int32_t) { UpdateCombobox_GridIC(GridIC->Row() - 1); };
+    GridIC->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) { GridICComboSelected(c, r - 1, i); };
+    GridIC->OnCheckCellEvent = [this](int32_t c, int32_t r) { GridICCheckCellEvent(c, r - 1); };
+    // Empty cells light grey; names, area names and fixed stations blue.
+    GridIC->OnDrawCell = [this](QPainter& P, int32_t c, int32_t r, const QRect&, int) {
+        if (r < 1 || !FIcGrid) return;
+        const std::string text = GridIC->GetCells(c, r);
+        if (text.empty()) {
+            P.setBrush(QColor(224, 224, 224));
+            GridIC->DefDrawText(P, c, r, true, text);
+        } else if (FIcGrid->CellBlue(c, r - 1)) {
+            P.setPen(Qt::blue);
+            GridIC->DefDrawText(P, c, r, true, text);
+        }
+    };
     grpPause = new QGroupBox(Q("一時停止設定"), tabIC);
     auto* g = new QVBoxLayout(grpPause);
     GridPause = new TKelGrid(grpPause);
@@ -418,7 +468,83 @@ void TTeskRD11Form::DispData(std::int32_t Idx) {
     chkTwoScreenFlg->setChecked(D.TwoScreenFlg);
     edtTwoScreenType->setCurrentIndex(std::clamp(D.TwoScreenType, 0, 3));
     Set(edtChangeEyeHeight, D.ChangeEyeHeight, 3);
+    Set(edtOffsetHorz_IC, D.OffsetHorz, 3);
+    Set(edtRunZ_IC, D.EyeHeight, 3);
+    ChkfsIC->setChecked(D.SpFlg);
+    DispDataRmp(bkIdx);
     DispDataPause(bkIdx);
+}
+
+void TTeskRD11Form::DispDataRmp(std::int32_t Idx) {
+    FIcGrid.reset();
+    TRDRouteData* route = Idx >= 0 && Idx < FRoutes.Count() ? FRoutes.RouteData(Idx) : nullptr;
+    if (route && route->DriveIcList()) {
+        FIcGrid = std::make_unique<TDriveIcGrid>(*route->DriveIcList(), [this] { return FRoutes.AllRoutes(); });
+        FIcGrid->EnsureStarted(*route);
+        FIcGrid->MakeGridIcInfo();
+    }
+    FillGridIC();
+}
+
+void TTeskRD11Form::FillGridIC() {
+    const int rows = FIcGrid ? FIcGrid->RowCount() : 0;
+    GridIC->SetRowCount(1 + std::max(rows, 1));
+    for (int r = 0; r < std::max(rows, 1); ++r)
+        for (int c = 0; c < icColCount; ++c) {
+            GridIC->SetCells(c, r + 1, FIcGrid ? FIcGrid->CellText(c, r) : std::string());
+            const bool edit = FIcGrid && FIcGrid->CellEditable(c, r);
+            uint16_t type = 0;
+            if (edit) type = ckInput | ckString; // values are checked when the cell is left
+            GridIC->SetCellType(c, r + 1, type);
+            GridIC->SetCtrlType(c, r + 1, ctNone);
+        }
+    UpdateCombobox_GridIC(GridIC->Row() - 1);
+}
+
+void TTeskRD11Form::UpdateCombobox_GridIC(std::int32_t ARow) {
+    if (!FIcGrid || ARow < 0 || ARow >= FIcGrid->RowCount()) return;
+    // One list of choices per drop-down column, those of the current row.
+    const int32_t cols[4] = {icColName, icColDir, icColLane, icColMethod};
+    for (int k = 0; k < 4; ++k) {
+        const auto items = FIcGrid->CellChoices(cols[k], ARow);
+        GridIC->ValueList().OtherValues().SetOtherValue(k, items);
+        for (int r = 0; r < FIcGrid->RowCount(); ++r)
+            GridIC->SetCtrlType(cols[k], r + 1, r == ARow && !items.empty() ? ctOther1 + k : ctNone);
+    }
+}
+
+void TTeskRD11Form::GridICComboSelected(std::int32_t ACol, std::int32_t ARow, std::int32_t Index) {
+    if (!FIcGrid || !FIcGrid->Choose(ACol, ARow, Index)) return;
+    if (ACol == icColLane && ValidRoute()) DispData(bkIdx);
+    else FillGridIC();
+}
+
+void TTeskRD11Form::GridICCheckCellEvent(std::int32_t ACol, std::int32_t ARow) {
+    if (!FIcGrid || ARow < 0 || ARow >= FIcGrid->RowCount()) return;
+    if (ACol == icColKmh || ACol == icColLen || ACol == icColSta || ACol == icColEnd) {
+        const bool changed = FIcGrid->Edit(ACol, ARow, GridIC->GetCells(ACol, ARow + 1));
+        // The cell shows what was kept (also after a refused entry).
+        GridIC->SetCells(ACol, ARow + 1, FIcGrid->CellText(ACol, ARow));
+        if (changed && ACol == icColKmh && ValidRoute() &&
+            FRoutes.RouteData(bkIdx) == FIcGrid->RouteOfRow(ARow))
+            Set(edtKmh, FRoutes.DriveInfo(bkIdx).Kmh, 0);
+        if (changed && (ACol == icColSta || ACol == icColEnd)) {
+            GridIC->SetCells(icColSta, ARow + 1, FIcGrid->CellText(icColSta, ARow));
+            GridIC->SetCells(icColEnd, ARow + 1, FIcGrid->CellText(icColEnd, ARow));
+        }
+    }
+}
+
+void TTeskRD11Form::ICEditExit() {
+    if (FDisplaying || !ValidRoute()) return;
+    TDriveInfo& D = FRoutes.DriveInfo(bkIdx);
+    const double off = Num(edtOffsetHorz_IC, D.OffsetHorz), z = Num(edtRunZ_IC, D.EyeHeight);
+    const bool fs = ChkfsIC->isChecked();
+    if (off == D.OffsetHorz && z == D.EyeHeight && fs == D.SpFlg) return;
+    D.OffsetHorz = off;
+    D.EyeHeight = z;
+    D.SpFlg = fs;
+    DispData(bkIdx);
 }
 
 void TTeskRD11Form::DispDataPause(std::int32_t Idx) {

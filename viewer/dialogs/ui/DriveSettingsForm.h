@@ -3,11 +3,13 @@
 // the braking sight marker, the two-view display and driving together
 // with a second viewer. Values go into the drive settings of the routes
 // (through IDriveSettingsRoutes) whenever the dialog saves a route.
+#include "viewer/dialogs/DriveIcGrid.h"
 #include "viewer/dialogs/DriveSettings.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -71,6 +73,15 @@ public:
     void CheckPauseClick();
     // The help topic of the active tab.
     int HelpTopic() const;
+    // The interchange tab of the route at list position Idx: its transfer
+    // chain (started when empty) in the grid.
+    void DispDataRmp(std::int32_t Idx);
+    // The drop-downs of a grid row (0 = the first row below the titles).
+    void UpdateCombobox_GridIC(std::int32_t ARow);
+    void GridICComboSelected(std::int32_t ACol, std::int32_t ARow, std::int32_t Index);
+    void GridICCheckCellEvent(std::int32_t ACol, std::int32_t ARow);
+    // The grid rows of the shown route (nil without a chain).
+    TDriveIcGrid* IcGrid() const { return FIcGrid.get(); }
 
     std::string FSaveFileName;
     std::string FSubFormName;
@@ -100,6 +111,11 @@ public:
     QLineEdit* edtOffsetHorz = nullptr;
     QLineEdit* edtEyeAngleShift = nullptr;
     QLineEdit* edtEyeAngleShiftV = nullptr;
+    TKelGrid* GridIC = nullptr;
+    QLabel* PaintBox1 = nullptr;
+    QLineEdit* edtOffsetHorz_IC = nullptr;
+    QLineEdit* edtRunZ_IC = nullptr;
+    QCheckBox* ChkfsIC = nullptr;
     QGroupBox* grpPause = nullptr;
     TKelGrid* GridPause = nullptr;
     QLabel* lblNoPause = nullptr;
@@ -147,6 +163,11 @@ private:
     bool ValidRoute() const;
     void RouteClicked(int Row);
 
+    // Writes a changed value of the interchange tab's own edits into the
+    // selected route and shows the single-route tab again.
+    void ICEditExit();
+    void FillGridIC();
+    std::unique_ptr<TDriveIcGrid> FIcGrid;
     IDriveSettingsRoutes& FRoutes;
     TDriveSettingsHost FHost;
     bool FRoadMode = false;

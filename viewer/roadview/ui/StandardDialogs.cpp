@@ -11,6 +11,7 @@
 #include "viewer/dialogs/ui/PlanViewForm.h"
 #include "viewer/dialogs/ui/SmallForms.h"
 #include "viewer/dialogs/ui/ViewPointForms.h"
+#include "viewer/dialogs/ui/ViewPointSceneRoutes.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/util/RoadHelp.h"
 
@@ -67,6 +68,27 @@ private:
     TTeskRD13Form* FForm; // owned by the window as its child
 };
 
+// The coordinates dialog over the window's scene routes.
+class TChgViewPointAdapter : public IChgViewPointForm {
+public:
+    explicit TChgViewPointAdapter(TTeskRD00Form& W)
+        : FProcs(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD17Form(&W, &FRoutes, &FProcs)) {
+        FForm->UpdateRouteList();
+    }
+    void InitDisp() override { FForm->InitDisp(); }
+    void ShowForm() override {
+        FForm->show();
+        FForm->raise();
+    }
+    void HideForm() override { FForm->hide(); }
+    void RouteListChanged() override { FForm->UpdateRouteList(); }
+
+private:
+    TWindowProcs FProcs;
+    TSceneViewPointRoutes FRoutes;
+    TTeskRD17Form* FForm; // owned by the window as its child
+};
+
 // The drive settings dialog over the window's scene routes.
 class TDriveSetupAdapter : public IDriveSetupDialog {
 public:
@@ -76,6 +98,9 @@ public:
     void RouteListChanged() override { FForm->UpDateList(FWindow.APEDATA()->Option().DriveIndex); }
     void SetViewerMode(bool v) override { FForm->FViewerMode = v; }
     TResult Execute() override {
+        // Every drive command chooses its partner afresh.
+        FForm->InitSubForm();
+        FSubForm = nullptr;
         const int r = FForm->exec();
         return r == QDialog::Accepted ? drDrive : r == 6 ? drMovie : drCancel;
     }
@@ -84,22 +109,35 @@ public:
     int GetPauseIndex() const override { return FForm->FDrivePauseIdx; }
     bool GetDriveIC() const override { return FForm->DriveIC(); }
     bool GetDrive2Screen() const override { return FForm->Drive2Screen(); }
-    // The partner is chosen by the window's own partner command.
-    TTeskRD00Form* GetSubForm() const override { return nullptr; }
+    // The partner chosen with the dialog's own choice, while driving together is on.
+    TTeskRD00Form* GetSubForm() const override { return FForm->Drive2Screen() ? FSubForm : nullptr; }
     int GetScreenDivIdx() const override { return FForm->FDivIdx; }
     std::string GetMovieFileName() const override { return FForm->FSaveFileName; }
     bool GetDriveIcFlag() const override { return FForm->DriveIC(); }
+    TTeskRD11Form* Form() const { return FForm; }
 
 private:
-    static TDriveSettingsHost Host() {
+    TDriveSettingsHost Host() {
         TDriveSettingsHost h;
         // Movies are written by the output commands; the settings dialog
         // offers the drive only.
         h.SaveMovieDlg = [] { return std::optional<std::string>(); };
+        // The partner: one of the window's registered road viewer windows.
+        h.SelectSubForm = [this](std::string& Name, std::int32_t& Division) {
+            TTeskRD00Form* sub = nullptr;
+            int div = 0;
+            if (!FWindow.SelectSubForm(sub, div) || !sub)
+                return false;
+            FSubForm = sub;
+            Name = sub->GetDataName();
+            Division = div;
+            return true;
+        };
         return h;
     }
     TTeskRD00Form& FWindow;
     TSceneDriveRoutes FRoutes;
+    TTeskRD00Form* FSubForm = nullptr;
     TTeskRD11Form* FForm; // owned by the window as its child
 };
 
@@ -166,6 +204,9 @@ void InstallStandardRoadViewDialogs() {
         return changed;
     };
     d.DriveSetup = [](TTeskRD00Form& Owner) { return MakeDriveSetupDialog(Owner); };
+    d.ChgViewPoint = [](TTeskRD00Form& Owner) -> std::unique_ptr<IChgViewPointForm> {
+        return std::make_unique<TChgViewPointAdapter>(Owner);
+    };
     d.PlanView = [](TTeskRD00Form& Owner) -> std::unique_ptr<IPlanViewForm> {
         return std::make_unique<TPlanViewAdapter>(Owner);
     };

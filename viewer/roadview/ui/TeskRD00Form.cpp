@@ -291,11 +291,11 @@ void TTeskRD00Form::BuildMenus() {
         QAction* a = AddItem(disp, name, caption);
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, type] {
-            FSwitches.DrawType = FSwitches.DrawType == type ? TDrawType::dtFace : type;
-            Action("itmWire")->setChecked(FSwitches.DrawType == TDrawType::dtWire);
-            Action("itmPers")->setChecked(FSwitches.DrawType == TDrawType::dtPers);
-            SetupLighting();
-            RecreateObj(false);
+            SetDrawTypeAndRebuild(FSwitches.DrawType == type ? TDrawType::dtFace : type);
+            // A two-screen partner takes this window's wire-frame button state.
+            if (type == TDrawType::dtWire && FSubForm)
+                FSubForm->SetDrawTypeAndRebuild(FSwitches.DrawType == TDrawType::dtWire ? TDrawType::dtWire
+                                                                                        : TDrawType::dtFace);
         });
     };
     drawType("itmWire", "ワイヤーフレーム(&F)", TDrawType::dtWire);
@@ -633,6 +633,23 @@ void TTeskRD00Form::GLPanelInit() {
 
 void TTeskRD00Form::SetLight1Level(double a) {
     kel::SetLight1Level(a);
+}
+
+void TTeskRD00Form::SetDrawTypeAndRebuild(TDrawType Type) {
+    // Rebuilding takes time that a running drive does not count.
+    MenuLoopEnter();
+    FSwitches.DrawType = Type;
+    Action("itmWire")->setChecked(FSwitches.DrawType == TDrawType::dtWire);
+    Action("itmPers")->setChecked(FSwitches.DrawType == TDrawType::dtPers);
+    SetupLighting();
+    try {
+        RecreateObj(false);
+    } catch (...) {
+        MenuLoopExit();
+        throw;
+    }
+    MenuLoopExit();
+    GLRepaint();
 }
 
 void TTeskRD00Form::SetupLighting() {
@@ -1317,6 +1334,8 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
     }
     if (HorzForm)
         HorzForm->RouteListChanged();
+    if (ChgViewPointForm)
+        ChgViewPointForm->RouteListChanged();
     FillRouteMenu();
     FillReadVPMenu();
     UpdateCaption();
@@ -1447,14 +1466,20 @@ void TTeskRD00Form::DriveStart() {
     auto path = std::make_unique<TDriveRouteList>(DriveGeometry.get());
     ShowBusy("走行データ作成中");
     try {
-        TDriveInfo d = *route->DriveInfo();
-        if (d.SpFlg) {
-            if (d.RevFlg)
-                d.RSSta += 5;
-            else
-                d.RESta -= 5;
+        TDriveIcList* chain = route->DriveIcList();
+        if (FDrive->DrivesOverIC && chain && chain->Count() > 0) {
+            // The interchange drive: the selected route's transfer chain.
+            path->MakeDriveIcData(*chain);
+        } else {
+            TDriveInfo d = *route->DriveInfo();
+            if (d.SpFlg) {
+                if (d.RevFlg)
+                    d.RSSta += 5;
+                else
+                    d.RESta -= 5;
+            }
+            path->MakeDriveData(*route, d, d);
         }
-        path->MakeDriveData(*route, d, d);
     } catch (...) {
         HideBusy();
         throw;

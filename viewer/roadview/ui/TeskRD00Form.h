@@ -135,6 +135,9 @@ public:
     // Makes the drawing panel's client area exactly W x H pixels.
     void SetGlAreaSize(int W, int H);
     void SetupLighting();
+    // The draw type with its menu checks, lighting and display objects
+    // rebuilt from the models, then a repaint.
+    void SetDrawTypeAndRebuild(TDrawType Type);
     static void SetLight1Level(double a);
     // Resets the free view to the first frame of the scene.
     void btnInitViewClick();
