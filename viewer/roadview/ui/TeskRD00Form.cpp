@@ -14,7 +14,9 @@
 #include "engine/base/ProjectLib.h"
 #include "platform/sys/Codec.h"
 #include "viewer/roadview/ui/RoadOutput.h"
+#include "viewer/scene/PlanReload.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/roadmodel/PlanLibrary.h"
 
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
@@ -1315,6 +1317,16 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
         GLPanel->Perspective().eyeFovy = o.AngleOfView * 57.29577951308232;
         GLPanel->Perspective().eyeFar = o.VisibilityLength;
         ApplyOptions();
+        // A master file changed since the scene was saved is offered.
+        UpdateAPEMST(*FAPEDATA, [this] {
+            return dwaMessageDlgOwned(this, kMstUpdateQuestion, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+        });
+        const TACOperation op = FAPEDATA->ACOperation();
+        if (op == TACOperation::acoPlan || op == TACOperation::acoPlan3D) {
+            ReSetRoutePlanName(*FAPEDATA);
+            ReloadPlanData();
+            FAPEDATA->RouteList()->CheckNoseData();
+        }
         if (FAPEDATA->ACOperation() == TACOperation::acoNone) {
             if (!FRoadMode) {
                 FAPEDATA->SetACOperation(TACOperation::acoNormal);
@@ -1357,6 +1369,29 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
     DispVp();
     RegisterForm(this);
     return true;
+}
+
+bool TTeskRD00Form::ReloadPlanData() {
+    // The plan library is outside: without it the plan interface is nil and
+    // the scene keeps its routes.
+    pln::IPlanInterfaceBase* intf = nullptr;
+    if (!FAPEDATA->PlnFileName().empty() && LoadPlanLibrary(false))
+        CreatePlanArgInterface(intf, FAPEDATA->PlnFileName());
+    struct TFree {
+        pln::IPlanInterfaceBase*& p;
+        ~TFree() { FreePlanArgInterface(p); }
+    } release{intf};
+    TPlanReloadHost host;
+    host.RailwayHost = !FRoadMode;
+    host.DataFileCtl = [this](const std::string& f) -> TDataFileCtl* {
+        try {
+            return FAPEDATA->Drawings().GetProjectFileDataCtl(f);
+        } catch (const std::exception&) {
+            return nullptr; // the project library is not there
+        }
+    };
+    host.UpdateLinkApt3D = [this] { UpdateLinkApt3D(*FAPEDATA, nullptr, FDmyDataFileCtl); };
+    return ReLoadPlanARAData(*FAPEDATA, intf, host);
 }
 
 void TTeskRD00Form::FormClose() {

@@ -9,6 +9,8 @@
 #include "viewer/roadview/SceneExtent.h"
 #include "viewer/roadview/ViewMove.h"
 
+#include "viewer/roadmodel/RDDOVList.h"
+
 #include "engine/glview/ViewModelCtrl.h"
 #include "engine/glview/ui/OpenGLPanel.h"
 
@@ -90,6 +92,9 @@ public:
     const std::string& SettingsFileName() const { return FSettingsFile; }
     // Writes the scene's settings file when it changed (overwrite save).
     bool SaveSettings();
+    // The scene's routes brought in line with the routes of its plan (the
+    // outside plan library); false when the plan is not available.
+    bool ReloadPlanData();
 
     // ---- drive-through
     void itmStartDriveClick(bool FromMenu);
@@ -234,6 +239,7 @@ private:
     TDriveFrame FDriveFrame;
     TViewPoint FStackVP;
     TDataFileCtl* FDataFileCtl = nullptr;
+    TRDDmyDataFileCtl FDmyDataFileCtl; // records of the plan-linked drawings
     TRDCloseProc FCloseProc;
     std::string FSettingsFile;
     TTeskRD00Form* FSubForm = nullptr;

@@ -156,3 +156,18 @@ TEST_F(WindowDialogs, TheWireFrameButtonOfATwoScreenDriveSetsThePartners) {
 
 } // namespace
 } // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(WindowDialogs, WithoutThePlanLibraryTheHostedReloadKeepsTheRoutes) {
+    TTeskRD00Form f;
+    f.APEDATA()->RouteList()->Insert(0)->SetName("本線");
+    f.APEDATA()->SetPlnFileName("/nonexistent/kel/計画.pln");
+    EXPECT_FALSE(f.ReloadPlanData());
+    ASSERT_EQ(f.APEDATA()->RouteList()->Count(), 1);
+    EXPECT_EQ(f.APEDATA()->RouteList()->Items(0)->Name(), "本線");
+}
+
+} // namespace
+} // namespace kel
