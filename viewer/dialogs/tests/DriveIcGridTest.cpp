@@ -4,6 +4,7 @@
 
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/RDRouteData.h"
+#include "viewer/roadmodel/tests/FakeIcRoutes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 namespace kel {
 namespace {
 
-// The routes as the scene answers for them: transfer points on the routes.
-class TRoutes : public IDriveIcRoutes {
+// Routes with their own transfer points.
+class TRoutes : public testing_drive::TRouteIcRoutes {
 public:
     std::vector<std::unique_ptr<TRDRouteData>> routes;
     TRDRouteData* New(const std::string& name) {
@@ -23,12 +24,6 @@ public:
         routes.back()->FPlotESta = 1000;
         return routes.back().get();
     }
-    TIcStaList* IcStaList(TRDRouteData& r, int d) override { return &r.GetIcStaList(d); }
-    double PlotSSta(const TRDRouteData& r) override { return r.FPlotSSta; }
-    double PlotESta(const TRDRouteData& r) override { return r.FPlotESta; }
-    std::string Name(const TRDRouteData& r) override { return r.Name(); }
-    bool HasAlignment(const TRDRouteData&) override { return true; }
-    std::vector<double> AreaStarts(const TRDRouteData&) override { return {0}; }
     std::vector<TRDRouteData*> All() {
         std::vector<TRDRouteData*> out;
         for (auto& r : routes)
@@ -44,8 +39,7 @@ protected:
         b = R.New("ランプ");
         // From A at 100 onto B at 50 (a perpendicular foot).
         a->GetIcStaList(0).Add(2, 100, b, 50, 0, 0);
-        chain = std::make_unique<TDriveIcList>(&R, [](std::int32_t) { return nullptr; },
-                                               [](const TRDRouteData*) { return -1; });
+        chain = R.NewChain();
         grid = std::make_unique<TDriveIcGrid>(*chain, [this] { return R.All(); });
         grid->EnsureStarted(*a);
         grid->MakeGridIcInfo();

@@ -8,6 +8,7 @@
 #include "engine/controls/ui/KelGrid.h"
 #include "viewer/dialogs/ui/tests/UiTestSupport.h"
 #include "viewer/roadmodel/DriveIcList.h"
+#include "viewer/roadmodel/tests/FakeIcRoutes.h"
 #include "viewer/scene/tests/BuildRouteFixture.h"
 
 #include <QLineEdit>
@@ -57,7 +58,7 @@ TEST(SceneViewPointRoutes, TheEyeAtAWidthLineStationAndOffset) {
 
 // Routes of the drive settings dialog whose first route has a transfer
 // chain onto the second.
-class TChainRoutes : public IDriveSettingsRoutes, public IDriveIcRoutes {
+class TChainRoutes : public IDriveSettingsRoutes {
 public:
     TChainRoutes() {
         for (int i = 0; i < 2; ++i) {
@@ -68,8 +69,7 @@ public:
         routes[0].SetName("本線");
         routes[1].SetName("ランプ");
         routes[0].GetIcStaList(0).Add(2, 100, &routes[1], 50, 0, 0);
-        routes[0].SetDriveIcList(std::make_unique<TDriveIcList>(
-            this, [](std::int32_t) { return nullptr; }, [](const TRDRouteData*) { return -1; }));
+        routes[0].SetDriveIcList(chainRoutes.NewChain());
     }
     // IDriveSettingsRoutes: only the first route is listed.
     std::int32_t Count() const override { return 1; }
@@ -85,13 +85,7 @@ public:
     std::vector<std::string> RvinNames() const override { return {}; }
     TRDRouteData* RouteData(std::int32_t i) override { return &routes[i]; }
     std::vector<TRDRouteData*> AllRoutes() override { return {&routes[0], &routes[1]}; }
-    // IDriveIcRoutes
-    TIcStaList* IcStaList(TRDRouteData& r, int d) override { return &r.GetIcStaList(d); }
-    double PlotSSta(const TRDRouteData& r) override { return r.FPlotSSta; }
-    double PlotESta(const TRDRouteData& r) override { return r.FPlotESta; }
-    std::string Name(const TRDRouteData& r) override { return r.Name(); }
-    bool HasAlignment(const TRDRouteData&) override { return true; }
-    std::vector<double> AreaStarts(const TRDRouteData&) override { return {0}; }
+    testing_drive::TRouteIcRoutes chainRoutes;
     TRDRouteData routes[2];
 };
 

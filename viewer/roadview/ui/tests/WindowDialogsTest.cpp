@@ -4,6 +4,7 @@
 #include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/ui/StandardDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/roadview/ui/tests/TestApp.h"
 
 #include <QMenu> // KelGrid.h needs the whole class
 
@@ -25,22 +26,12 @@
 namespace kel {
 namespace {
 
-void App() {
-    if (QApplication::instance())
-        return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
 
 // The standard dialogs for the test's windows, the previous set afterwards.
 class WindowDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        test::EnsureApp();
         saved = RoadViewDialogs();
         InstallStandardRoadViewDialogs();
     }
