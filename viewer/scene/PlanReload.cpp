@@ -10,6 +10,7 @@
 #include "engine/values/StaRange.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/KelError.h"
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/PlanLibrary.h"
 #include "viewer/roadmodel/RvinRoute.h"
@@ -44,7 +45,11 @@ bool UpdateAPEMST(TTeskAPE& Doc, const std::function<bool()>& AskUpdate, const s
     const std::string file = MstFile.empty() ? TRDMST::DefaultFileName() : MstFile;
     if (MstFileUnchanged(RoadMstFileTime(file), Doc.MSTtime()) || !Doc.RDMST()) return false;
     TRDMST loaded;
-    loaded.LoadFromFile(file);
+    try {
+        loaded.LoadFromFile(file);
+    } catch (const EReadError&) {
+        return false; // a master file that cannot be read leaves the scene's master as it is
+    }
     if (!loaded.UpdateJudge(*Doc.RDMST())) return false;
     if (!AskUpdate || !AskUpdate()) return false;
     loaded.UpdateMst(*Doc.RDMST());

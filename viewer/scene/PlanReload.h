@@ -39,7 +39,8 @@ inline constexpr const char* kMstUpdateQuestion =
 // When the master file (empty: the default "TeskROAD.MST") changed and
 // its lists differ from the scene's master, asks (AskUpdate, true for Yes)
 // and on Yes copies the file's entries into the scene's master. True when
-// the scene's master was updated.
+// the scene's master was updated; a file that cannot be read changes
+// nothing.
 bool UpdateAPEMST(TTeskAPE& Doc, const std::function<bool()>& AskUpdate, const std::string& MstFile = "");
 
 // An intersection of the scene: its name and centre point.

@@ -9,6 +9,7 @@
 #include "viewer/dialogs/ui/PlanViewForm.h"
 #include "viewer/roadmodel/RDRouteData.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <QCheckBox>
@@ -498,7 +499,37 @@ void TTeskRD11Form::FillGridIC() {
             GridIC->SetCellType(c, r + 1, type);
             GridIC->SetCtrlType(c, r + 1, ctNone);
         }
+    // The segment number over all rows of its segment.
+    GridIC->ClearMergeRect();
+    for (int r = 0; r < rows;) {
+        int e = r + 1;
+        while (e < rows && FIcGrid->Rows()[static_cast<std::size_t>(e)].IcIdx ==
+                               FIcGrid->Rows()[static_cast<std::size_t>(r)].IcIdx)
+            ++e;
+        if (e - r > 1) GridIC->AddMergeRect(icColNo, r + 1, icColNo, e);
+        r = e;
+    }
+    AdjustColWidth_GridIC();
     UpdateCombobox_GridIC(GridIC->Row() - 1);
+}
+
+void TTeskRD11Form::AdjustColWidth_GridIC() {
+    // Names, area names and lanes widened to their longest text or choice.
+    const QFontMetrics fm = GridIC->fontMetrics();
+    for (int32_t c : {static_cast<int32_t>(icColName), static_cast<int32_t>(icColArea), static_cast<int32_t>(icColLane)}) {
+        int w = kIcGridWidths[c];
+        std::vector<std::string> texts;
+        if (c == icColName) texts.push_back(kIcNoTransfer);
+        if (FIcGrid)
+            for (int r = 0; r < FIcGrid->RowCount(); ++r) {
+                texts.push_back(FIcGrid->CellText(c, r));
+                for (const auto& t : FIcGrid->CellChoices(c, r))
+                    texts.push_back(t);
+            }
+        for (const auto& t : texts)
+            w = std::max(w, fm.horizontalAdvance(Q(t)) + 24); // room for the drop-down button
+        GridIC->SetColWidths(c, w);
+    }
 }
 
 void TTeskRD11Form::UpdateCombobox_GridIC(std::int32_t ARow) {

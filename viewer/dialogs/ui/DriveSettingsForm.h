@@ -167,6 +167,7 @@ private:
     // selected route and shows the single-route tab again.
     void ICEditExit();
     void FillGridIC();
+    void AdjustColWidth_GridIC();
     std::unique_ptr<TDriveIcGrid> FIcGrid;
     IDriveSettingsRoutes& FRoutes;
     TDriveSettingsHost FHost;

@@ -6,6 +6,7 @@
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
 
+#include "engine/base/Stream.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
@@ -85,6 +86,26 @@ TEST_F(MasterFile, AnUnchangedOrIdenticalMasterAsksNothing) {
     // The scene's time stamp equal to the file's to the second.
     doc.MSTtime() = RoadMstFileTime(file);
     EXPECT_FALSE(UpdateAPEMST(doc, ask, file));
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(MasterFile, AMasterFileThatCannotBeReadKeepsTheScenesMaster) {
+    TTeskAPE doc;
+    const std::string head = [&] {
+        TMemoryStream m;
+        doc.RDMST()->SaveToStream(m);
+        return std::string(reinterpret_cast<const char*>(m.Bytes().data()), m.Bytes().size());
+    }();
+    int asked = 0;
+    // Every cut of the scene's own master, and a chunk claiming more bytes than follow.
+    std::vector<std::string> bad;
+    for (std::size_t n = 1; n < head.size(); n += std::max<std::size_t>(1, head.size() / 40))
+        bad.push_back(head.substr(0, n));
+    bad.push_back(std::string("\x00\x01\x00\x00\xff\xff\xff\x7f", 8));
+    for (const std::string& bytes : bad) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_NO_THROW(EXPECT_FALSE(UpdateAPEMST(doc, [&] { return ++asked, true; }, file))) << bytes.size();
+    }
     EXPECT_EQ(asked, 0);
 }
 
