@@ -7,6 +7,7 @@
 #include "viewer/dialogs/ViewDialogs.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"
+#include "viewer/roadmodel/DriveRoute.h"
 #include "viewer/roadmodel/RDRouteData.h"
 
 #include <QFontMetrics>
@@ -99,7 +100,10 @@ TTeskRD11Form::TTeskRD11Form(QWidget* Owner, IDriveSettingsRoutes& Routes, TDriv
     connect(btnDriveStart, &QPushButton::clicked, this, [this] { DriveStartClick(); });
     connect(btnSaveMovie, &QPushButton::clicked, this, [this] { SaveMovieClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { CloseClick(); });
-    connect(btnPrevRoute, &QPushButton::clicked, this, [this] { HorzForm->show(); });
+    connect(btnPrevRoute, &QPushButton::clicked, this, [this] {
+        HorzForm->show();
+        MakeDriveData();
+    });
     connect(cbxArea, &QComboBox::currentIndexChanged, this, [this](int) {
         if (FDisplaying) return;
         FillLanes();
@@ -117,6 +121,7 @@ TTeskRD11Form::TTeskRD11Form(QWidget* Owner, IDriveSettingsRoutes& Routes, TDriv
         const bool driving = PageCtl->widget(i) == tabSimple || PageCtl->widget(i) == tabIC;
         btnDriveStart->setEnabled(driving);
         btnSaveMovie->setEnabled(driving);
+        MakeDriveData();
     });
     FDrivePauseIdx = -1;
     FViewerMode = false;
@@ -124,7 +129,9 @@ TTeskRD11Form::TTeskRD11Form(QWidget* Owner, IDriveSettingsRoutes& Routes, TDriv
     RestorePlacement(this);
 }
 
-TTeskRD11Form::~TTeskRD11Form() = default;
+TTeskRD11Form::~TTeskRD11Form() {
+    HorzForm->View.SetDriveData(nullptr); // the path goes before the plan view
+}
 
 void TTeskRD11Form::BuildSimpleTab() {
     tabSimple = new QWidget;
@@ -198,7 +205,10 @@ void TTeskRD11Form::BuildICTab() {
     connect(edtOffsetHorz_IC, &QLineEdit::editingFinished, this, [this] { ICEditExit(); });
     connect(edtRunZ_IC, &QLineEdit::editingFinished, this, [this] { ICEditExit(); });
     connect(ChkfsIC, &QCheckBox::toggled, this, [this](bool) { ICEditExit(); });
-    GridIC->OnColRowChanged = [this](int32_t, int32_t) { UpdateCombobox_GridIC(GridIC->Row() - 1); };
+    GridIC->OnColRowChanged = [this](int32_t, int32_t) {
+        UpdateCombobox_GridIC(GridIC->Row() - 1);
+        DrawDriveData();
+    };
     GridIC->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) { GridICComboSelected(c, r - 1, i); };
     GridIC->OnCheckCellEvent = [this](int32_t c, int32_t r) { GridICCheckCellEvent(c, r - 1); };
     // Empty cells light grey; names, area names and fixed stations blue.
@@ -548,6 +558,7 @@ void TTeskRD11Form::GridICComboSelected(std::int32_t ACol, std::int32_t ARow, st
     if (!FIcGrid || !FIcGrid->Choose(ACol, ARow, Index)) return;
     if (ACol == icColLane && ValidRoute()) DispData(bkIdx);
     else FillGridIC();
+    MakeDriveData();
 }
 
 void TTeskRD11Form::GridICCheckCellEvent(std::int32_t ACol, std::int32_t ARow) {
@@ -563,6 +574,7 @@ void TTeskRD11Form::GridICCheckCellEvent(std::int32_t ACol, std::int32_t ARow) {
             GridIC->SetCells(icColSta, ARow + 1, FIcGrid->CellText(icColSta, ARow));
             GridIC->SetCells(icColEnd, ARow + 1, FIcGrid->CellText(icColEnd, ARow));
         }
+        if (changed) MakeDriveData();
     }
 }
 
@@ -669,6 +681,35 @@ void TTeskRD11Form::GetData(std::int32_t Idx) {
     SetAngle(edtEyeAngleShift, Target.EyeAngleH);
     SetAngle(edtEyeAngleShiftV, Target.EyeAngleV);
     FDisplaying = false;
+    MakeDriveData();
+}
+
+void TTeskRD11Form::MakeDriveData() {
+    // The plan view keeps no pointer to a path that goes.
+    HorzForm->View.SetDriveData(nullptr);
+    FDriveData.reset();
+    if (HorzForm->isVisible() && ValidRoute() && FHost.MakeDrivePath) {
+        try {
+            FDriveData = FHost.MakeDrivePath(bkIdx, DriveIC());
+        } catch (const std::exception&) {
+            FDriveData.reset(); // no preview for settings that give no path
+        }
+    }
+    HorzForm->View.SetDriveData(FDriveData.get());
+    HorzForm->UpdateDriveData();
+    DrawDriveData();
+}
+
+void TTeskRD11Form::DrawDriveData() {
+    std::int32_t run = -1, pause = -1;
+    if (DriveIC()) {
+        const int r = GridIC->Row() - 1;
+        if (FIcGrid && r >= 0 && r < FIcGrid->RowCount()) run = FIcGrid->Rows()[static_cast<std::size_t>(r)].IcIdx;
+        pause = GridPause->isVisible() ? GridPause->Row() - kPauseTitleRows : -1;
+    }
+    HorzForm->View.ActiveRouteIdx = run;
+    HorzForm->View.ActivePauseIdx = pause;
+    HorzForm->DrawRoute();
 }
 
 void TTeskRD11Form::done(int r) {

@@ -27,6 +27,7 @@ namespace kel {
 
 class TKelGrid;
 class TTeskRD13Form;
+class TDriveRouteList;
 
 // What the dialog asks of the road viewer window.
 struct TDriveSettingsHost {
@@ -38,6 +39,9 @@ struct TDriveSettingsHost {
     std::function<bool(std::int32_t Route, std::int32_t Pause)> PauseInRange;
     // Adds an intersection pause to the route (the pause dialog).
     std::function<void(std::int32_t Route)> AddRvinPause;
+    // The drive path the settings of a route give (its transfer chain on the
+    // interchange tab) for the plan view's preview; nil when none.
+    std::function<std::unique_ptr<TDriveRouteList>(std::int32_t Route, bool Interchange)> MakeDrivePath;
     // Options granted by the window: the interchange drive and the perspective group.
     bool GrantIC = true;
     bool GrantPers = true;
@@ -80,6 +84,11 @@ public:
     void UpdateCombobox_GridIC(std::int32_t ARow);
     void GridICComboSelected(std::int32_t ACol, std::int32_t ARow, std::int32_t Index);
     void GridICCheckCellEvent(std::int32_t ACol, std::int32_t ARow);
+    // The plan view's preview: rebuilt only while the plan view is shown;
+    // DrawDriveData sets its active run and pause and redraws.
+    void MakeDriveData();
+    void DrawDriveData();
+    const TDriveRouteList* DriveData() const { return FDriveData.get(); }
     // The grid rows of the shown route (nil without a chain).
     TDriveIcGrid* IcGrid() const { return FIcGrid.get(); }
 
@@ -169,6 +178,7 @@ private:
     void FillGridIC();
     void AdjustColWidth_GridIC();
     std::unique_ptr<TDriveIcGrid> FIcGrid;
+    std::unique_ptr<TDriveRouteList> FDriveData;
     IDriveSettingsRoutes& FRoutes;
     TDriveSettingsHost FHost;
     bool FRoadMode = false;

@@ -13,6 +13,8 @@
 #include "viewer/dialogs/ui/ViewPointForms.h"
 #include "viewer/dialogs/ui/ViewPointSceneRoutes.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/roadmodel/DriveIcList.h"
+#include "viewer/roadmodel/DriveRoute.h"
 #include "viewer/util/RoadHelp.h"
 
 #include "engine/controls/HelpFile.h"
@@ -93,9 +95,14 @@ private:
 class TDriveSetupAdapter : public IDriveSetupDialog {
 public:
     explicit TDriveSetupAdapter(TTeskRD00Form& W)
-        : FWindow(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD11Form(&W, FRoutes, Host())) {}
+        : FWindow(W), FProcs(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD11Form(&W, FRoutes, Host())) {
+        FForm->HorzForm->View.SetCommonProcs(&FProcs);
+    }
     void Init(bool DriveIc, bool RoadMode) override { FForm->InitForm(DriveIc, RoadMode); }
-    void RouteListChanged() override { FForm->UpDateList(FWindow.APEDATA()->Option().DriveIndex); }
+    void RouteListChanged() override {
+        FForm->HorzForm->UpdateRouteList(MakePlanRoutes(*FWindow.APEDATA()->RouteList()), {});
+        FForm->UpDateList(FWindow.APEDATA()->Option().DriveIndex);
+    }
     void SetViewerMode(bool v) override { FForm->FViewerMode = v; }
     TResult Execute() override {
         // Every drive command chooses its partner afresh.
@@ -122,6 +129,18 @@ private:
         // Movies are written by the output commands; the settings dialog
         // offers the drive only.
         h.SaveMovieDlg = [] { return std::optional<std::string>(); };
+        // The preview: the drive path the window would drive.
+        h.MakeDrivePath = [this](std::int32_t Pos, bool Interchange) -> std::unique_ptr<TDriveRouteList> {
+            TRDRouteData* r = FRoutes.RouteData(Pos);
+            if (!r || !FWindow.DriveGeometry)
+                return nullptr;
+            auto p = std::make_unique<TDriveRouteList>(FWindow.DriveGeometry.get());
+            if (Interchange && r->DriveIcList() && r->DriveIcList()->Count() > 0)
+                p->MakeDriveIcData(*r->DriveIcList());
+            else
+                p->MakeDriveOneData(*r, DriveInfoForStart(*r->DriveInfo()));
+            return p;
+        };
         // The partner: one of the window's registered road viewer windows.
         h.SelectSubForm = [this](std::string& Name, std::int32_t& Division) {
             TTeskRD00Form* sub = nullptr;
@@ -136,6 +155,7 @@ private:
         return h;
     }
     TTeskRD00Form& FWindow;
+    TWindowProcs FProcs;
     TSceneDriveRoutes FRoutes;
     TTeskRD00Form* FSubForm = nullptr;
     TTeskRD11Form* FForm; // owned by the window as its child

@@ -14,6 +14,7 @@
 #include "engine/base/ProjectLib.h"
 #include "platform/sys/Codec.h"
 #include "viewer/roadview/ui/RoadOutput.h"
+#include "viewer/dialogs/DriveSettings.h"
 #include "viewer/scene/PlanReload.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/roadmodel/PlanLibrary.h"
@@ -1506,13 +1507,7 @@ void TTeskRD00Form::DriveStart() {
             // The interchange drive: the selected route's transfer chain.
             path->MakeDriveIcData(*chain);
         } else {
-            TDriveInfo d = *route->DriveInfo();
-            if (d.SpFlg) {
-                if (d.RevFlg)
-                    d.RSSta += 5;
-                else
-                    d.RESta -= 5;
-            }
+            const TDriveInfo d = DriveInfoForStart(*route->DriveInfo());
             path->MakeDriveData(*route, d, d);
         }
     } catch (...) {

@@ -8,7 +8,13 @@
 #include "engine/controls/ui/KelGrid.h"
 #include "viewer/dialogs/ui/tests/UiTestSupport.h"
 #include "viewer/roadmodel/DriveIcList.h"
+#include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 #include "viewer/roadmodel/tests/FakeIcRoutes.h"
+#include "viewer/dialogs/ui/PlanViewForm.h"
+#include "viewer/roadmodel/DriveRoute.h"
+
+#include <QPushButton>
+#include <QTabWidget>
 #include "viewer/scene/tests/BuildRouteFixture.h"
 
 #include <QLineEdit>
@@ -119,6 +125,39 @@ TEST(DriveSettingsIcGrid, TheGridShowsTheChainAndKeepsTypedSpeedsInRange) {
     f.GridICComboSelected(icColName, 1, static_cast<std::int32_t>(none - choices.begin()));
     EXPECT_EQ(f.GridIC->GetCells(icColName, 2), kIcNoTransfer);
     EXPECT_EQ(f.GridIC->GetCells(icColEnd, 1), "1000.000000");
+}
+
+TEST(DriveSettingsIcGrid, ThePreviewIsBuiltWhileThePlanViewIsShown) {
+    test::EnsureApp();
+    TChainRoutes routes;
+    testing_drive::TStraightGeometry geo;
+    std::vector<bool> asked;
+    TDriveSettingsHost host;
+    host.MakeDrivePath = [&](std::int32_t Route, bool Interchange) {
+        asked.push_back(Interchange);
+        auto p = std::make_unique<TDriveRouteList>(&geo);
+        p->MakeDriveOneData(routes.routes[Route], *routes.routes[Route].DriveInfo());
+        return p;
+    };
+    TTeskRD11Form f(nullptr, routes, host);
+    f.InitForm(false, true);
+    f.UpDateList(0);
+    EXPECT_TRUE(asked.empty()) << "no preview while the plan view is hidden";
+    EXPECT_EQ(f.DriveData(), nullptr);
+    f.btnPrevRoute->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked.back());
+    ASSERT_NE(f.DriveData(), nullptr);
+    EXPECT_EQ(f.HorzForm->View.DriveData(), f.DriveData());
+    EXPECT_EQ(f.HorzForm->View.ActiveRouteIdx, -1);
+    // On the interchange tab: the chain, the run of the current grid row.
+    f.PageCtl->setCurrentWidget(f.tabIC);
+    EXPECT_TRUE(asked.back());
+    EXPECT_EQ(f.HorzForm->View.ActiveRouteIdx, 0) << "the run of the first grid row";
+    f.HorzForm->hide();
+    f.PageCtl->setCurrentWidget(f.tabSimple);
+    EXPECT_EQ(f.DriveData(), nullptr) << "hidden again: no path";
+    EXPECT_EQ(f.HorzForm->View.DriveData(), nullptr);
 }
 
 } // namespace
