@@ -17,13 +17,7 @@ namespace {
 class TRoutes : public testing_drive::TRouteIcRoutes {
 public:
     std::vector<std::unique_ptr<TRDRouteData>> routes;
-    TRDRouteData* New(const std::string& name) {
-        routes.push_back(std::make_unique<TRDRouteData>());
-        routes.back()->SetName(name);
-        routes.back()->FPlotSSta = 0;
-        routes.back()->FPlotESta = 1000;
-        return routes.back().get();
-    }
+    TRDRouteData* New(const std::string& name) { return testing_drive::AddBareRoute(routes, name); }
     std::vector<TRDRouteData*> All() {
         std::vector<TRDRouteData*> out;
         for (auto& r : routes)

@@ -5,8 +5,19 @@
 #include "viewer/roadmodel/RDRouteData.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kel::testing_drive {
+
+// A bare route named Name, output range 0 to 1000, appended to Routes.
+inline TRDRouteData* AddBareRoute(std::vector<std::unique_ptr<TRDRouteData>>& Routes, const std::string& Name) {
+    Routes.push_back(std::make_unique<TRDRouteData>());
+    Routes.back()->SetName(Name);
+    Routes.back()->FPlotSSta = 0;
+    Routes.back()->FPlotESta = 1000;
+    return Routes.back().get();
+}
 
 class TRouteIcRoutes : public IDriveIcRoutes {
 public:
