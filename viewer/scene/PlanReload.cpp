@@ -186,12 +186,17 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
         if (idx < 0) {
             TDataFileCtl* ctl = dataFileCtl(rec.FileName);
             if (!ctl) continue;
-            auto route = std::make_unique<TRDRoute>(&L, L.GLPanel(), plnName);
-            route->SetDriveIcList(L.NewDriveIcList());
+            // A new route of the list (its chain and services), taken back
+            // when its data does not load.
+            idx = L.Count();
+            TRDRoute* route = L.Insert(idx);
+            route->SetPlnName(plnName);
             const bool loaded = Host.LoadRoute ? Host.LoadRoute(*route, ctl) : route->LoadFromDataFileCtl(ctl);
-            if (!loaded) continue;
-            idx = L.Add(std::move(route));
-            L.Items(idx)->InitData();
+            if (!loaded) {
+                L.Delete(idx);
+                continue;
+            }
+            route->InitData();
             changed = true;
         }
         TRDRoute& r = *L.Items(idx);
@@ -205,14 +210,17 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
             for (int i = 0; i < L.Count() && !have; ++i)
                 have = L.Items(i)->IsRvinData() && L.Items(i)->IsEqualRvinData(d);
             if (have) continue;
-            auto route = std::make_unique<TRDRoute>(&L, L.GLPanel(), plnName);
-            route->SetDriveIcList(L.NewDriveIcList());
+            const int at = L.Count();
+            TRDRoute* route = L.Insert(at);
+            route->SetPlnName(plnName);
             TDataFileCtl* ctl = dataFileCtl(rvinFile);
             const bool loaded =
                 Host.LoadRvinRoute ? Host.LoadRvinRoute(*route, ctl, d, v.Name) : route->LoadFromRvinData(ctl, d, v.Name);
-            if (!loaded) continue;
+            if (!loaded) {
+                L.Delete(at);
+                continue;
+            }
             route->InitDriveInfo();
-            L.Add(std::move(route));
             changed = true;
         }
     if (Rvins) {

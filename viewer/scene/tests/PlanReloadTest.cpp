@@ -6,7 +6,9 @@
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
 
+#include "engine/base/ProjectLib.h"
 #include "engine/base/Stream.h"
+#include "platform/sys/Codec.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
@@ -215,13 +217,71 @@ TEST_F(PlanScene, ShownRoutesTheSceneLacksAreAddedUnlessTheirRecordIsMissing) {
     h.LoadRoute = [](TRDRoute& r, TDataFileCtl* ctl) {
         r.SetDataFileCtl(ctl);
         r.SetName("新線");
-        return true;
+        return Utf16ToUtf8(ctl->lpName) != "/p/broken.syu";
     };
     doc.SetPlnFileName("/work/計画.pln");
-    plan.routes = {{u"/p/a.syu", true, 0, 0}, {u"/p/missing.syu", true, 0, 0}, {u"/p/new.syu", true, 0, 0}};
+    plan.routes = {{u"/p/a.syu", true, 0, 0},
+                   {u"/p/missing.syu", true, 0, 0},
+                   {u"/p/broken.syu", true, 0, 0},
+                   {u"/p/new.syu", true, 0, 0}};
     EXPECT_TRUE(ReLoadPlanARAData(doc, &plan, h));
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "新線"}));
     EXPECT_EQ(doc.RouteList()->Items(1)->plnName(), "計画");
+}
+
+// One intersection with one drive route through it.
+class TRvin : public pln::IDriveRouteRvin {
+public:
+    void Name(std::u16string& Out) override { Out = u"交差点1"; }
+    std::int32_t RouteCount() override { return 1; }
+    void Route(pln::TPlnDriveRoute& Out, std::int32_t) override {
+        Out.ID = 0;
+        Out.Name = u"右折";
+        Out.Points = {0, 0, 0, 10, 0, 0, 10, 10, 0, 5};
+    }
+    void Centre(double& x, double& y, double& z) override { x = 5, y = 6, z = 7; }
+};
+
+class TRvinPlan : public TPlan {
+public:
+    TRvin rvin;
+    bool RvinRoutes(std::u16string& File, std::vector<pln::IDriveRouteRvin*>& List) override {
+        File = u"/p/rvin.dat";
+        List = {&rvin};
+        return true;
+    }
+};
+
+TEST_F(PlanScene, IntersectionRoutesFollowThePlansIntersections) {
+    AddRoute("A", "/p/a.syu");
+    TRvinPlan rplan;
+    rplan.routes = {{u"/p/a.syu", true, 0, 0}};
+    TPlanReloadHost h = Host();
+    int loads = 0;
+    h.LoadRvinRoute = [&](TRDRoute& r, TDataFileCtl*, const TDriveRoute& d, const std::string& name) {
+        ++loads;
+        r.SetName(name + "/" + d.Name);
+        r.SetIsRvinData(true);
+        r.SetRvinRouteData(d);
+        return true;
+    };
+    std::vector<TRvinInfo> rvins;
+    EXPECT_TRUE(ReLoadPlanARAData(doc, &rplan, h, &rvins));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "交差点1/右折"}));
+    ASSERT_EQ(doc.RouteList()->Items(1)->RvinRouteData().Points.size(), 3u) << "whole points only";
+    ASSERT_EQ(rvins.size(), 1u);
+    EXPECT_EQ(rvins[0].Name, "交差点1");
+    EXPECT_DOUBLE_EQ(rvins[0].Center.dY, 6);
+    // Found again: an ID below 1 reloads it, and it is kept.
+    EXPECT_TRUE(ReLoadPlanARAData(doc, &rplan, h, &rvins));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "交差点1/右折"}));
+    EXPECT_EQ(loads, 2);
+    // The railway host has no intersections: the route goes.
+    TPlanReloadHost railway = h;
+    railway.RailwayHost = true;
+    EXPECT_TRUE(ReLoadPlanARAData(doc, &rplan, railway, &rvins));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A"}));
+    EXPECT_TRUE(rvins.empty());
 }
 
 TEST(PlanReload, PlanNamesDropFolderAndExtension) {
