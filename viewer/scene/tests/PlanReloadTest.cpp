@@ -91,6 +91,23 @@ TEST_F(MasterFile, AnUnchangedOrIdenticalMasterAsksNothing) {
     EXPECT_EQ(asked, 0);
 }
 
+TEST_F(MasterFile, AChangedEntryIsOfferedAndTakenOverOnlyOnYes) {
+    TTeskAPE doc;
+    ASSERT_GT(doc.RDMST()->ColorList().Count(), 0);
+    const std::int32_t before = doc.RDMST()->ColorList().GetItem(0)->Color[0];
+    TRDMST changed;
+    doc.RDMST()->AssignTo(changed);
+    changed.ColorList().GetItem(0)->Color[0] = before ^ 0x123456;
+    changed.SaveToFile(file);
+    int asked = 0;
+    EXPECT_FALSE(UpdateAPEMST(doc, [&] { return ++asked, false; }, file));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(doc.RDMST()->ColorList().GetItem(0)->Color[0], before) << "No keeps the scene's master";
+    EXPECT_TRUE(UpdateAPEMST(doc, [&] { return ++asked, true; }, file));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(doc.RDMST()->ColorList().GetItem(0)->Color[0], before ^ 0x123456);
+}
+
 TEST_F(MasterFile, AMasterFileThatCannotBeReadKeepsTheScenesMaster) {
     TTeskAPE doc;
     const std::string head = [&] {
