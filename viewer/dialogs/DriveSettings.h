@@ -10,6 +10,8 @@
 
 namespace kel {
 
+class TRDRouteData;
+
 // Sight distance (m) of the first standard speed not below Kmh; 210 above 120 km/h.
 double SightDistanceFromSpeed(double Kmh) noexcept;
 // Sight distance (m) of an alignment's design-speed code.
@@ -56,6 +58,10 @@ public:
     virtual std::int32_t DesignSpeedCode(std::int32_t i) const = 0;
     // Intersection names of the scene (empty: no intersection routes).
     virtual std::vector<std::string> RvinNames() const = 0;
+    // The route itself, for its interchange transfer chain (nil: the
+    // interchange grid stays empty), and every route of the scene.
+    virtual TRDRouteData* RouteData(std::int32_t /*i*/) { return nullptr; }
+    virtual std::vector<TRDRouteData*> AllRoutes() { return {}; }
 };
 
 // The list position of scene route SceneIdx (-1: none), and back.

@@ -1,6 +1,7 @@
 #include "viewer/dialogs/DriveSettingsScene.h"
 
 #include "platform/sys/KelError.h"
+#include "viewer/dialogs/DriveIcGrid.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 
@@ -38,27 +39,27 @@ std::vector<std::string> TSceneDriveRoutes::AreaNames(std::int32_t i) const {
 }
 
 std::vector<std::string> TSceneDriveRoutes::LaneNames(std::int32_t i, std::int32_t Area) const {
-    const TFukuBlock* b = Route(i).CurFukuData();
-    if (!b || Area < 0 || Area >= b->Count()) return {};
-    return b->GetItems(Area).Names();
+    return RouteLaneNames(Route(i), Area);
 }
 
 std::int32_t TSceneDriveRoutes::RunIdx(std::int32_t i, std::int32_t Area, bool Reverse) const {
-    const TFukuBlock* b = Route(i).CurFukuData();
-    if (!b || Area < 0 || Area >= b->Count()) return 0;
-    const TFukuInfo& f = b->GetItems(Area);
-    return Reverse ? f.RunIdxRev() : f.RunIdx();
+    return RouteRunIdx(Route(i), Area, Reverse);
 }
 
 void TSceneDriveRoutes::SetRunIdx(std::int32_t i, std::int32_t Area, bool Reverse, std::int32_t Value) {
-    TFukuBlock* b = Route(i).CurFukuData();
-    if (!b || Area < 0 || Area >= b->Count()) return;
-    TFukuInfo& f = b->GetItems(Area);
-    if (Value < 0 || Value >= f.Count()) return;
-    if (Reverse)
-        f.SetRunIdxRev(Value);
-    else
-        f.SetRunIdx(Value);
+    SetRouteRunIdx(Route(i), Area, Reverse, Value);
+}
+
+TRDRouteData* TSceneDriveRoutes::RouteData(std::int32_t i) {
+    const std::int32_t s = SceneIndex(i);
+    return s < 0 ? nullptr : FRoutes.Items(s);
+}
+
+std::vector<TRDRouteData*> TSceneDriveRoutes::AllRoutes() {
+    std::vector<TRDRouteData*> out;
+    for (int k = 0; k < FRoutes.Count(); ++k)
+        out.push_back(FRoutes.Items(k));
+    return out;
 }
 
 void TSceneDriveRoutes::OutputRange(std::int32_t i, double& SSta, double& ESta) const {

@@ -27,6 +27,8 @@ public:
     std::vector<std::string> RvinNames() const override { return RvinNamesSource ? RvinNamesSource() : std::vector<std::string>{}; }
     // The intersection names of the scene, from whoever holds them.
     std::function<std::vector<std::string>()> RvinNamesSource;
+    TRDRouteData* RouteData(std::int32_t i) override;
+    std::vector<TRDRouteData*> AllRoutes() override;
 
 private:
     // EListError outside the listed routes.

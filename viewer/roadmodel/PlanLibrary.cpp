@@ -120,4 +120,17 @@ std::int32_t TPlnRouteInfoList::IndexOfName(const std::string& szFileName) const
     return -1;
 }
 
+TDriveRoute DriveRouteFromPlan(const pln::TPlnDriveRoute& P) {
+    TDriveRoute r;
+    r.ID = P.ID;
+    r.Name = Utf16ToUtf8(P.Name);
+    r.InSyuName = Utf16ToUtf8(P.InSyuName);
+    r.OutSyuName = Utf16ToUtf8(P.OutSyuName);
+    r.InSyuSkhk = P.InSyuSkhk;
+    for (std::size_t i = 0; i + 2 < P.Points.size(); i += 3)
+        r.Points.push_back({P.Points[i], P.Points[i + 1], P.Points[i + 2]});
+    r.StopSta = P.StopSta;
+    return r;
+}
+
 } // namespace kel

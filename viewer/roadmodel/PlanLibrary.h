@@ -3,6 +3,7 @@
 // folder, opened by its absolute path on first use and never unloaded) and
 // the plan route records made from the routes its interface names.
 #include "platform/kelplan/PlanInterface.h"
+#include "viewer/roadmodel/RvinRoute.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,10 @@ int PlanLibraryLoadCount();
 void CreatePlanArgInterface(pln::IPlanInterfaceBase*& Intf, const std::string& PlanFile);
 // Releases Intf (left nil); nothing, and no loading, for a nil interface.
 void FreePlanArgInterface(pln::IPlanInterfaceBase*& Intf);
+
+// An intersection route of the plan as the routes keep it: UTF-8 names and
+// whole points (a trailing partial triple is dropped).
+TDriveRoute DriveRouteFromPlan(const pln::TPlnDriveRoute& P);
 
 struct TPlnRouteInfo_Rec {
     std::string FileName;

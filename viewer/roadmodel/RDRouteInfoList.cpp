@@ -1,5 +1,7 @@
 #include "viewer/roadmodel/RDRouteInfoList.h"
 
+#include "viewer/roadmodel/PlanLibrary.h"
+
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
@@ -16,18 +18,6 @@ std::string Wide(const char16_t* p) {
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
     return s;
-}
-TDriveRoute FromPlan(const pln::TPlnDriveRoute& p) {
-    TDriveRoute r;
-    r.ID = p.ID;
-    r.Name = Utf16ToUtf8(p.Name);
-    r.InSyuName = Utf16ToUtf8(p.InSyuName);
-    r.OutSyuName = Utf16ToUtf8(p.OutSyuName);
-    r.InSyuSkhk = p.InSyuSkhk;
-    for (std::size_t i = 0; i + 2 < p.Points.size(); i += 3)
-        r.Points.push_back({p.Points[i], p.Points[i + 1], p.Points[i + 2]});
-    r.StopSta = p.StopSta;
-    return r;
 }
 } // namespace
 
@@ -87,7 +77,7 @@ void TRDRouteInfoList::AddWinC(pln::IPlanInterfaceBase* APlnInf) {
             auto e = NewEntry();
             pln::TPlnDriveRoute pr;
             x->Route(pr, j);
-            if (FLoader && FLoader->LoadFromRvinData(*e, ctl, FromPlan(pr), name))
+            if (FLoader && FLoader->LoadFromRvinData(*e, ctl, DriveRouteFromPlan(pr), name))
                 FList.push_back(std::move(e));
         }
     }

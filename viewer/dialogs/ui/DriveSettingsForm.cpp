@@ -7,6 +7,11 @@
 #include "viewer/dialogs/ViewDialogs.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"
+#include "viewer/roadmodel/DriveRoute.h"
+#include "viewer/roadmodel/RDRouteData.h"
+
+#include <QFontMetrics>
+#include <QPainter>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,7 +100,10 @@ TTeskRD11Form::TTeskRD11Form(QWidget* Owner, IDriveSettingsRoutes& Routes, TDriv
     connect(btnDriveStart, &QPushButton::clicked, this, [this] { DriveStartClick(); });
     connect(btnSaveMovie, &QPushButton::clicked, this, [this] { SaveMovieClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { CloseClick(); });
-    connect(btnPrevRoute, &QPushButton::clicked, this, [this] { HorzForm->show(); });
+    connect(btnPrevRoute, &QPushButton::clicked, this, [this] {
+        HorzForm->show();
+        MakeDriveData();
+    });
     connect(cbxArea, &QComboBox::currentIndexChanged, this, [this](int) {
         if (FDisplaying) return;
         FillLanes();
@@ -113,6 +121,7 @@ TTeskRD11Form::TTeskRD11Form(QWidget* Owner, IDriveSettingsRoutes& Routes, TDriv
         const bool driving = PageCtl->widget(i) == tabSimple || PageCtl->widget(i) == tabIC;
         btnDriveStart->setEnabled(driving);
         btnSaveMovie->setEnabled(driving);
+        MakeDriveData();
     });
     FDrivePauseIdx = -1;
     FViewerMode = false;
@@ -120,7 +129,9 @@ TTeskRD11Form::TTeskRD11Form(QWidget* Owner, IDriveSettingsRoutes& Routes, TDriv
     RestorePlacement(this);
 }
 
-TTeskRD11Form::~TTeskRD11Form() = default;
+TTeskRD11Form::~TTeskRD11Form() {
+    HorzForm->View.SetDriveData(nullptr); // the path goes before the plan view
+}
 
 void TTeskRD11Form::BuildSimpleTab() {
     tabSimple = new QWidget;
@@ -162,6 +173,56 @@ void TTeskRD11Form::BuildSimpleTab() {
 void TTeskRD11Form::BuildICTab() {
     tabIC = new QWidget;
     auto* v = new QVBoxLayout(tabIC);
+    // The transfer chain: one title row, 10 columns.
+    auto* gridRow = new QHBoxLayout;
+    PaintBox1 = new QLabel(tabIC);
+    PaintBox1->setText(Q("走\n行\n順\n序\n↓"));
+    PaintBox1->setStyleSheet("color: blue");
+    PaintBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PaintBox1->setContentsMargins(2, 2, 0, 0);
+    GridIC = new TKelGrid(tabIC);
+    GridIC->setObjectName("GridIC");
+    GridIC->SetColCount(icColCount);
+    GridIC->SetRowCount(2);
+    GridIC->SetFixedRows(1);
+    GridIC->SetFixedCols(1);
+    for (int c = 0; c < icColCount; ++c) {
+        GridIC->SetCells(c, 0, kIcGridTitles[c]);
+        GridIC->SetColWidths(c, kIcGridWidths[c]);
+    }
+    GridIC->SetRowHeights(0, 36);
+    gridRow->addWidget(PaintBox1);
+    gridRow->addWidget(GridIC, 1);
+    v->addLayout(gridRow, 1);
+    auto* icEdits = new QFormLayout;
+    edtOffsetHorz_IC = new QLineEdit(tabIC);
+    edtRunZ_IC = new QLineEdit(tabIC);
+    ChkfsIC = new QCheckBox(Q("走行範囲の5m手前で走行終了"), tabIC);
+    icEdits->addRow(Q("中心からの離れ"), edtOffsetHorz_IC);
+    icEdits->addRow(Q("路面からの高さ"), edtRunZ_IC);
+    icEdits->addRow(ChkfsIC);
+    v->addLayout(icEdits);
+    connect(edtOffsetHorz_IC, &QLineEdit::editingFinished, this, [this] { ICEditExit(); });
+    connect(edtRunZ_IC, &QLineEdit::editingFinished, this, [this] { ICEditExit(); });
+    connect(ChkfsIC, &QCheckBox::toggled, this, [this](bool) { ICEditExit(); });
+    GridIC->OnColRowChanged = [this](int32_t, int32_t) {
+        UpdateCombobox_GridIC(GridIC->Row() - 1);
+        DrawDriveData();
+    };
+    GridIC->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) { GridICComboSelected(c, r - 1, i); };
+    GridIC->OnCheckCellEvent = [this](int32_t c, int32_t r) { GridICCheckCellEvent(c, r - 1); };
+    // Empty cells light grey; names, area names and fixed stations blue.
+    GridIC->OnDrawCell = [this](QPainter& P, int32_t c, int32_t r, const QRect&, int) {
+        if (r < 1 || !FIcGrid) return;
+        const std::string text = GridIC->GetCells(c, r);
+        if (text.empty()) {
+            P.setBrush(QColor(224, 224, 224));
+            GridIC->DefDrawText(P, c, r, true, text);
+        } else if (FIcGrid->CellBlue(c, r - 1)) {
+            P.setPen(Qt::blue);
+            GridIC->DefDrawText(P, c, r, true, text);
+        }
+    };
     grpPause = new QGroupBox(Q("一時停止設定"), tabIC);
     auto* g = new QVBoxLayout(grpPause);
     GridPause = new TKelGrid(grpPause);
@@ -418,7 +479,115 @@ void TTeskRD11Form::DispData(std::int32_t Idx) {
     chkTwoScreenFlg->setChecked(D.TwoScreenFlg);
     edtTwoScreenType->setCurrentIndex(std::clamp(D.TwoScreenType, 0, 3));
     Set(edtChangeEyeHeight, D.ChangeEyeHeight, 3);
+    Set(edtOffsetHorz_IC, D.OffsetHorz, 3);
+    Set(edtRunZ_IC, D.EyeHeight, 3);
+    ChkfsIC->setChecked(D.SpFlg);
+    DispDataRmp(bkIdx);
     DispDataPause(bkIdx);
+}
+
+void TTeskRD11Form::DispDataRmp(std::int32_t Idx) {
+    FIcGrid.reset();
+    TRDRouteData* route = Idx >= 0 && Idx < FRoutes.Count() ? FRoutes.RouteData(Idx) : nullptr;
+    if (route && route->DriveIcList()) {
+        FIcGrid = std::make_unique<TDriveIcGrid>(*route->DriveIcList(), [this] { return FRoutes.AllRoutes(); });
+        FIcGrid->EnsureStarted(*route);
+        FIcGrid->MakeGridIcInfo();
+    }
+    FillGridIC();
+}
+
+void TTeskRD11Form::FillGridIC() {
+    const int rows = FIcGrid ? FIcGrid->RowCount() : 0;
+    GridIC->SetRowCount(1 + std::max(rows, 1));
+    for (int r = 0; r < std::max(rows, 1); ++r)
+        for (int c = 0; c < icColCount; ++c) {
+            GridIC->SetCells(c, r + 1, FIcGrid ? FIcGrid->CellText(c, r) : std::string());
+            const bool edit = FIcGrid && FIcGrid->CellEditable(c, r);
+            uint16_t type = 0;
+            if (edit) type = ckInput | ckString; // values are checked when the cell is left
+            GridIC->SetCellType(c, r + 1, type);
+            GridIC->SetCtrlType(c, r + 1, ctNone);
+        }
+    // The segment number over all rows of its segment.
+    GridIC->ClearMergeRect();
+    for (int r = 0; r < rows;) {
+        int e = r + 1;
+        while (e < rows && FIcGrid->Rows()[static_cast<std::size_t>(e)].IcIdx ==
+                               FIcGrid->Rows()[static_cast<std::size_t>(r)].IcIdx)
+            ++e;
+        if (e - r > 1) GridIC->AddMergeRect(icColNo, r + 1, icColNo, e);
+        r = e;
+    }
+    AdjustColWidth_GridIC();
+    UpdateCombobox_GridIC(GridIC->Row() - 1);
+}
+
+void TTeskRD11Form::AdjustColWidth_GridIC() {
+    // Names, area names and lanes widened to their longest text or choice.
+    const QFontMetrics fm = GridIC->fontMetrics();
+    for (int32_t c : {static_cast<int32_t>(icColName), static_cast<int32_t>(icColArea), static_cast<int32_t>(icColLane)}) {
+        int w = kIcGridWidths[c];
+        std::vector<std::string> texts;
+        if (c == icColName) texts.push_back(kIcNoTransfer);
+        if (FIcGrid)
+            for (int r = 0; r < FIcGrid->RowCount(); ++r) {
+                texts.push_back(FIcGrid->CellText(c, r));
+                for (const auto& t : FIcGrid->CellChoices(c, r))
+                    texts.push_back(t);
+            }
+        for (const auto& t : texts)
+            w = std::max(w, fm.horizontalAdvance(Q(t)) + 24); // room for the drop-down button
+        GridIC->SetColWidths(c, w);
+    }
+}
+
+void TTeskRD11Form::UpdateCombobox_GridIC(std::int32_t ARow) {
+    if (!FIcGrid || ARow < 0 || ARow >= FIcGrid->RowCount()) return;
+    // One list of choices per drop-down column, those of the current row.
+    const int32_t cols[4] = {icColName, icColDir, icColLane, icColMethod};
+    for (int k = 0; k < 4; ++k) {
+        const auto items = FIcGrid->CellChoices(cols[k], ARow);
+        GridIC->ValueList().OtherValues().SetOtherValue(k, items);
+        for (int r = 0; r < FIcGrid->RowCount(); ++r)
+            GridIC->SetCtrlType(cols[k], r + 1, r == ARow && !items.empty() ? ctOther1 + k : ctNone);
+    }
+}
+
+void TTeskRD11Form::GridICComboSelected(std::int32_t ACol, std::int32_t ARow, std::int32_t Index) {
+    if (!FIcGrid || !FIcGrid->Choose(ACol, ARow, Index)) return;
+    if (ACol == icColLane && ValidRoute()) DispData(bkIdx);
+    else FillGridIC();
+    MakeDriveData();
+}
+
+void TTeskRD11Form::GridICCheckCellEvent(std::int32_t ACol, std::int32_t ARow) {
+    if (!FIcGrid || ARow < 0 || ARow >= FIcGrid->RowCount()) return;
+    if (ACol == icColKmh || ACol == icColLen || ACol == icColSta || ACol == icColEnd) {
+        const bool changed = FIcGrid->Edit(ACol, ARow, GridIC->GetCells(ACol, ARow + 1));
+        // The cell shows what was kept (also after a refused entry).
+        GridIC->SetCells(ACol, ARow + 1, FIcGrid->CellText(ACol, ARow));
+        if (changed && ACol == icColKmh && ValidRoute() &&
+            FRoutes.RouteData(bkIdx) == FIcGrid->RouteOfRow(ARow))
+            Set(edtKmh, FRoutes.DriveInfo(bkIdx).Kmh, 0);
+        if (changed && (ACol == icColSta || ACol == icColEnd)) {
+            GridIC->SetCells(icColSta, ARow + 1, FIcGrid->CellText(icColSta, ARow));
+            GridIC->SetCells(icColEnd, ARow + 1, FIcGrid->CellText(icColEnd, ARow));
+        }
+        if (changed) MakeDriveData();
+    }
+}
+
+void TTeskRD11Form::ICEditExit() {
+    if (FDisplaying || !ValidRoute()) return;
+    TDriveInfo& D = FRoutes.DriveInfo(bkIdx);
+    const double off = Num(edtOffsetHorz_IC, D.OffsetHorz), z = Num(edtRunZ_IC, D.EyeHeight);
+    const bool fs = ChkfsIC->isChecked();
+    if (off == D.OffsetHorz && z == D.EyeHeight && fs == D.SpFlg) return;
+    D.OffsetHorz = off;
+    D.EyeHeight = z;
+    D.SpFlg = fs;
+    DispData(bkIdx);
 }
 
 void TTeskRD11Form::DispDataPause(std::int32_t Idx) {
@@ -512,6 +681,35 @@ void TTeskRD11Form::GetData(std::int32_t Idx) {
     SetAngle(edtEyeAngleShift, Target.EyeAngleH);
     SetAngle(edtEyeAngleShiftV, Target.EyeAngleV);
     FDisplaying = false;
+    MakeDriveData();
+}
+
+void TTeskRD11Form::MakeDriveData() {
+    // The plan view keeps no pointer to a path that goes.
+    HorzForm->View.SetDriveData(nullptr);
+    FDriveData.reset();
+    if (HorzForm->isVisible() && ValidRoute() && FHost.MakeDrivePath) {
+        try {
+            FDriveData = FHost.MakeDrivePath(bkIdx, DriveIC());
+        } catch (const std::exception&) {
+            FDriveData.reset(); // no preview for settings that give no path
+        }
+    }
+    HorzForm->View.SetDriveData(FDriveData.get());
+    HorzForm->UpdateDriveData();
+    DrawDriveData();
+}
+
+void TTeskRD11Form::DrawDriveData() {
+    std::int32_t run = -1, pause = -1;
+    if (DriveIC()) {
+        const int r = GridIC->Row() - 1;
+        if (FIcGrid && r >= 0 && r < FIcGrid->RowCount()) run = FIcGrid->Rows()[static_cast<std::size_t>(r)].IcIdx;
+        pause = GridPause->isVisible() ? GridPause->Row() - kPauseTitleRows : -1;
+    }
+    HorzForm->View.ActiveRouteIdx = run;
+    HorzForm->View.ActivePauseIdx = pause;
+    HorzForm->DrawRoute();
 }
 
 void TTeskRD11Form::done(int r) {

@@ -3,11 +3,13 @@
 // the braking sight marker, the two-view display and driving together
 // with a second viewer. Values go into the drive settings of the routes
 // (through IDriveSettingsRoutes) whenever the dialog saves a route.
+#include "viewer/dialogs/DriveIcGrid.h"
 #include "viewer/dialogs/DriveSettings.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,7 @@ namespace kel {
 
 class TKelGrid;
 class TTeskRD13Form;
+class TDriveRouteList;
 
 // What the dialog asks of the road viewer window.
 struct TDriveSettingsHost {
@@ -36,6 +39,9 @@ struct TDriveSettingsHost {
     std::function<bool(std::int32_t Route, std::int32_t Pause)> PauseInRange;
     // Adds an intersection pause to the route (the pause dialog).
     std::function<void(std::int32_t Route)> AddRvinPause;
+    // The drive path the settings of a route give (its transfer chain on the
+    // interchange tab) for the plan view's preview; nil when none.
+    std::function<std::unique_ptr<TDriveRouteList>(std::int32_t Route, bool Interchange)> MakeDrivePath;
     // Options granted by the window: the interchange drive and the perspective group.
     bool GrantIC = true;
     bool GrantPers = true;
@@ -71,6 +77,20 @@ public:
     void CheckPauseClick();
     // The help topic of the active tab.
     int HelpTopic() const;
+    // The interchange tab of the route at list position Idx: its transfer
+    // chain (started when empty) in the grid.
+    void DispDataRmp(std::int32_t Idx);
+    // The drop-downs of a grid row (0 = the first row below the titles).
+    void UpdateCombobox_GridIC(std::int32_t ARow);
+    void GridICComboSelected(std::int32_t ACol, std::int32_t ARow, std::int32_t Index);
+    void GridICCheckCellEvent(std::int32_t ACol, std::int32_t ARow);
+    // The plan view's preview: rebuilt only while the plan view is shown;
+    // DrawDriveData sets its active run and pause and redraws.
+    void MakeDriveData();
+    void DrawDriveData();
+    const TDriveRouteList* DriveData() const { return FDriveData.get(); }
+    // The grid rows of the shown route (nil without a chain).
+    TDriveIcGrid* IcGrid() const { return FIcGrid.get(); }
 
     std::string FSaveFileName;
     std::string FSubFormName;
@@ -100,6 +120,11 @@ public:
     QLineEdit* edtOffsetHorz = nullptr;
     QLineEdit* edtEyeAngleShift = nullptr;
     QLineEdit* edtEyeAngleShiftV = nullptr;
+    TKelGrid* GridIC = nullptr;
+    QLabel* PaintBox1 = nullptr;
+    QLineEdit* edtOffsetHorz_IC = nullptr;
+    QLineEdit* edtRunZ_IC = nullptr;
+    QCheckBox* ChkfsIC = nullptr;
     QGroupBox* grpPause = nullptr;
     TKelGrid* GridPause = nullptr;
     QLabel* lblNoPause = nullptr;
@@ -147,6 +172,13 @@ private:
     bool ValidRoute() const;
     void RouteClicked(int Row);
 
+    // Writes a changed value of the interchange tab's own edits into the
+    // selected route and shows the single-route tab again.
+    void ICEditExit();
+    void FillGridIC();
+    void AdjustColWidth_GridIC();
+    std::unique_ptr<TDriveIcGrid> FIcGrid;
+    std::unique_ptr<TDriveRouteList> FDriveData;
     IDriveSettingsRoutes& FRoutes;
     TDriveSettingsHost FHost;
     bool FRoadMode = false;

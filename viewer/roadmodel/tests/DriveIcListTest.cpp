@@ -2,6 +2,7 @@
 
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
+#include "viewer/roadmodel/tests/FakeIcRoutes.h"
 
 #include "engine/base/Stream.h"
 #include "platform/sys/KelError.h"
@@ -19,13 +20,7 @@ public:
     std::vector<std::unique_ptr<TRDRouteData>> routes;
     std::map<const TRDRouteData*, TIcStaList> lists[2];
     std::map<const TRDRouteData*, std::vector<double>> areas;
-    TRDRouteData* New(const std::string& name) {
-        routes.push_back(std::make_unique<TRDRouteData>());
-        routes.back()->SetName(name);
-        routes.back()->FPlotSSta = 0;
-        routes.back()->FPlotESta = 1000;
-        return routes.back().get();
-    }
+    TRDRouteData* New(const std::string& name) { return testing_drive::AddBareRoute(routes, name); }
     TIcStaList* IcStaList(TRDRouteData& r, int d) override { return &lists[d][&r]; }
     double PlotSSta(const TRDRouteData& r) override { return r.FPlotSSta; }
     double PlotESta(const TRDRouteData& r) override { return r.FPlotESta; }

@@ -16,7 +16,10 @@
 #include "viewer/dialogs/ui/ViewPointForms.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/dialogs/ui/ViewPointSceneRoutes.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/roadmodel/DriveIcList.h"
+#include "viewer/roadmodel/DriveRoute.h"
 #include "viewer/util/RoadHelp.h"
 
 #include "engine/base/ProjectLib.h"
@@ -137,15 +140,44 @@ private:
     TTeskRD13Form* FForm; // owned by the window as its child
 };
 
+// The coordinates dialog over the window's scene routes.
+class TChgViewPointAdapter : public IChgViewPointForm {
+public:
+    explicit TChgViewPointAdapter(TTeskRD00Form& W)
+        : FProcs(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD17Form(&W, &FRoutes, &FProcs)) {
+        FForm->UpdateRouteList();
+    }
+    void InitDisp() override { FForm->InitDisp(); }
+    void ShowForm() override {
+        FForm->show();
+        FForm->raise();
+    }
+    void HideForm() override { FForm->hide(); }
+    void RouteListChanged() override { FForm->UpdateRouteList(); }
+
+private:
+    TWindowProcs FProcs;
+    TSceneViewPointRoutes FRoutes;
+    TTeskRD17Form* FForm; // owned by the window as its child
+};
+
 // The drive settings dialog over the window's scene routes.
 class TDriveSetupAdapter : public IDriveSetupDialog {
 public:
     explicit TDriveSetupAdapter(TTeskRD00Form& W)
-        : FWindow(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD11Form(&W, FRoutes, Host())) {}
+        : FWindow(W), FProcs(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD11Form(&W, FRoutes, Host())) {
+        FForm->HorzForm->View.SetCommonProcs(&FProcs);
+    }
     void Init(bool DriveIc, bool RoadMode) override { FForm->InitForm(DriveIc, RoadMode); }
-    void RouteListChanged() override { FForm->UpDateList(FWindow.APEDATA()->Option().DriveIndex); }
+    void RouteListChanged() override {
+        FForm->HorzForm->UpdateRouteList(MakePlanRoutes(*FWindow.APEDATA()->RouteList()), {});
+        FForm->UpDateList(FWindow.APEDATA()->Option().DriveIndex);
+    }
     void SetViewerMode(bool v) override { FForm->FViewerMode = v; }
     TResult Execute() override {
+        // Every drive command chooses its partner afresh.
+        FForm->InitSubForm();
+        FSubForm = nullptr;
         const int r = FForm->exec();
         return r == QDialog::Accepted ? drDrive : r == 6 ? drMovie : drCancel;
     }
@@ -154,22 +186,48 @@ public:
     int GetPauseIndex() const override { return FForm->FDrivePauseIdx; }
     bool GetDriveIC() const override { return FForm->DriveIC(); }
     bool GetDrive2Screen() const override { return FForm->Drive2Screen(); }
-    // The partner is chosen by the window's own partner command.
-    TTeskRD00Form* GetSubForm() const override { return nullptr; }
+    // The partner chosen with the dialog's own choice, while driving together is on.
+    TTeskRD00Form* GetSubForm() const override { return FForm->Drive2Screen() ? FSubForm : nullptr; }
     int GetScreenDivIdx() const override { return FForm->FDivIdx; }
     std::string GetMovieFileName() const override { return FForm->FSaveFileName; }
     bool GetDriveIcFlag() const override { return FForm->DriveIC(); }
+    TTeskRD11Form* Form() const { return FForm; }
 
 private:
-    static TDriveSettingsHost Host() {
+    TDriveSettingsHost Host() {
         TDriveSettingsHost h;
         // Movies are written by the output commands; the settings dialog
         // offers the drive only.
         h.SaveMovieDlg = [] { return std::optional<std::string>(); };
+        // The preview: the drive path the window would drive.
+        h.MakeDrivePath = [this](std::int32_t Pos, bool Interchange) -> std::unique_ptr<TDriveRouteList> {
+            TRDRouteData* r = FRoutes.RouteData(Pos);
+            if (!r || !FWindow.DriveGeometry)
+                return nullptr;
+            auto p = std::make_unique<TDriveRouteList>(FWindow.DriveGeometry.get());
+            if (Interchange && r->DriveIcList() && r->DriveIcList()->Count() > 0)
+                p->MakeDriveIcData(*r->DriveIcList());
+            else
+                p->MakeDriveOneData(*r, DriveInfoForStart(*r->DriveInfo()));
+            return p;
+        };
+        // The partner: one of the window's registered road viewer windows.
+        h.SelectSubForm = [this](std::string& Name, std::int32_t& Division) {
+            TTeskRD00Form* sub = nullptr;
+            int div = 0;
+            if (!FWindow.SelectSubForm(sub, div) || !sub)
+                return false;
+            FSubForm = sub;
+            Name = sub->GetDataName();
+            Division = div;
+            return true;
+        };
         return h;
     }
     TTeskRD00Form& FWindow;
+    TWindowProcs FProcs;
     TSceneDriveRoutes FRoutes;
+    TTeskRD00Form* FSubForm = nullptr;
     TTeskRD11Form* FForm; // owned by the window as its child
 };
 
@@ -252,6 +310,9 @@ void InstallStandardRoadViewDialogs() {
         f.exec();
     };
     d.DriveSetup = [](TTeskRD00Form& Owner) { return MakeDriveSetupDialog(Owner); };
+    d.ChgViewPoint = [](TTeskRD00Form& Owner) -> std::unique_ptr<IChgViewPointForm> {
+        return std::make_unique<TChgViewPointAdapter>(Owner);
+    };
     d.PlanView = [](TTeskRD00Form& Owner) -> std::unique_ptr<IPlanViewForm> {
         return std::make_unique<TPlanViewAdapter>(Owner);
     };

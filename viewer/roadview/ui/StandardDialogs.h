@@ -4,9 +4,9 @@
 
 namespace kel {
 
-// Registers the drive settings, viewpoint name and list, pause, partner, view
-// settings, key help, colours, slope-data and plan-view dialogs (the program
-// calls it once at start; the coordinates and display data dialogs keep the
+// Registers the drive settings, viewpoint name and list, coordinates, pause,
+// partner, view settings, key help, colours, slope-data and plan-view dialogs
+// (the program calls it once at start; the display data dialog keeps the
 // window's plain behaviour).
 void InstallStandardRoadViewDialogs();
 

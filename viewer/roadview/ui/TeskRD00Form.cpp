@@ -14,7 +14,10 @@
 #include "engine/base/ProjectLib.h"
 #include "platform/sys/Codec.h"
 #include "viewer/roadview/ui/RoadOutput.h"
+#include "viewer/dialogs/DriveSettings.h"
+#include "viewer/scene/PlanReload.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/roadmodel/PlanLibrary.h"
 
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
@@ -294,11 +297,11 @@ void TTeskRD00Form::BuildMenus() {
         QAction* a = AddItem(disp, name, caption);
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, type] {
-            FSwitches.DrawType = FSwitches.DrawType == type ? TDrawType::dtFace : type;
-            Action("itmWire")->setChecked(FSwitches.DrawType == TDrawType::dtWire);
-            Action("itmPers")->setChecked(FSwitches.DrawType == TDrawType::dtPers);
-            SetupLighting();
-            RecreateObj(false);
+            SetDrawTypeAndRebuild(FSwitches.DrawType == type ? TDrawType::dtFace : type);
+            // A two-screen partner takes this window's wire-frame button state.
+            if (type == TDrawType::dtWire && FSubForm)
+                FSubForm->SetDrawTypeAndRebuild(FSwitches.DrawType == TDrawType::dtWire ? TDrawType::dtWire
+                                                                                        : TDrawType::dtFace);
         });
     };
     drawType("itmWire", "ワイヤーフレーム(&F)", TDrawType::dtWire);
@@ -660,6 +663,23 @@ void TTeskRD00Form::GLPanelInit() {
 
 void TTeskRD00Form::SetLight1Level(double a) {
     kel::SetLight1Level(a);
+}
+
+void TTeskRD00Form::SetDrawTypeAndRebuild(TDrawType Type) {
+    // Rebuilding takes time that a running drive does not count.
+    MenuLoopEnter();
+    FSwitches.DrawType = Type;
+    Action("itmWire")->setChecked(FSwitches.DrawType == TDrawType::dtWire);
+    Action("itmPers")->setChecked(FSwitches.DrawType == TDrawType::dtPers);
+    SetupLighting();
+    try {
+        RecreateObj(false);
+    } catch (...) {
+        MenuLoopExit();
+        throw;
+    }
+    MenuLoopExit();
+    GLRepaint();
 }
 
 void TTeskRD00Form::SetupLighting() {
@@ -1325,6 +1345,16 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
         GLPanel->Perspective().eyeFovy = o.AngleOfView * 57.29577951308232;
         GLPanel->Perspective().eyeFar = o.VisibilityLength;
         ApplyOptions();
+        // A master file changed since the scene was saved is offered.
+        UpdateAPEMST(*FAPEDATA, [this] {
+            return dwaMessageDlgOwned(this, kMstUpdateQuestion, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+        });
+        const TACOperation op = FAPEDATA->ACOperation();
+        if (op == TACOperation::acoPlan || op == TACOperation::acoPlan3D) {
+            ReSetRoutePlanName(*FAPEDATA);
+            ReloadPlanData();
+            FAPEDATA->RouteList()->CheckNoseData();
+        }
         if (FAPEDATA->ACOperation() == TACOperation::acoNone) {
             if (!FRoadMode) {
                 FAPEDATA->SetACOperation(TACOperation::acoNormal);
@@ -1344,6 +1374,8 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
     }
     if (HorzForm)
         HorzForm->RouteListChanged();
+    if (ChgViewPointForm)
+        ChgViewPointForm->RouteListChanged();
     FillRouteMenu();
     FillReadVPMenu();
     UpdateCaption();
@@ -1365,6 +1397,29 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
     DispVp();
     RegisterForm(this);
     return true;
+}
+
+bool TTeskRD00Form::ReloadPlanData() {
+    // The plan library is outside: without it the plan interface is nil and
+    // the scene keeps its routes.
+    pln::IPlanInterfaceBase* intf = nullptr;
+    if (!FAPEDATA->PlnFileName().empty() && LoadPlanLibrary(false))
+        CreatePlanArgInterface(intf, FAPEDATA->PlnFileName());
+    struct TFree {
+        pln::IPlanInterfaceBase*& p;
+        ~TFree() { FreePlanArgInterface(p); }
+    } release{intf};
+    TPlanReloadHost host;
+    host.RailwayHost = !FRoadMode;
+    host.DataFileCtl = [this](const std::string& f) -> TDataFileCtl* {
+        try {
+            return FAPEDATA->Drawings().GetProjectFileDataCtl(f);
+        } catch (const std::exception&) {
+            return nullptr; // the project library is not there
+        }
+    };
+    host.UpdateLinkApt3D = [this] { UpdateLinkApt3D(*FAPEDATA, nullptr, FDmyDataFileCtl); };
+    return ReLoadPlanARAData(*FAPEDATA, intf, host);
 }
 
 void TTeskRD00Form::FormClose() {
@@ -1474,14 +1529,14 @@ void TTeskRD00Form::DriveStart() {
     auto path = std::make_unique<TDriveRouteList>(DriveGeometry.get());
     ShowBusy("走行データ作成中");
     try {
-        TDriveInfo d = *route->DriveInfo();
-        if (d.SpFlg) {
-            if (d.RevFlg)
-                d.RSSta += 5;
-            else
-                d.RESta -= 5;
+        TDriveIcList* chain = route->DriveIcList();
+        if (FDrive->DrivesOverIC && chain && chain->Count() > 0) {
+            // The interchange drive: the selected route's transfer chain.
+            path->MakeDriveIcData(*chain);
+        } else {
+            const TDriveInfo d = DriveInfoForStart(*route->DriveInfo());
+            path->MakeDriveData(*route, d, d);
         }
-        path->MakeDriveData(*route, d, d);
     } catch (...) {
         HideBusy();
         throw;

@@ -9,6 +9,8 @@
 #include "viewer/roadview/SceneExtent.h"
 #include "viewer/roadview/ViewMove.h"
 
+#include "viewer/roadmodel/RDDOVList.h"
+
 #include "engine/glview/ViewModelCtrl.h"
 #include "engine/glview/ui/OpenGLPanel.h"
 
@@ -94,6 +96,9 @@ public:
     const std::string& SettingsFileName() const { return FSettingsFile; }
     // Writes the scene's settings file when it changed (overwrite save).
     bool SaveSettings();
+    // The scene's routes brought in line with the routes of its plan (the
+    // outside plan library); false when the plan is not available.
+    bool ReloadPlanData();
 
     // ---- drive-through
     void itmStartDriveClick(bool FromMenu);
@@ -139,6 +144,9 @@ public:
     // Makes the drawing panel's client area exactly W x H pixels.
     void SetGlAreaSize(int W, int H);
     void SetupLighting();
+    // The draw type with its menu checks, lighting and display objects
+    // rebuilt from the models, then a repaint.
+    void SetDrawTypeAndRebuild(TDrawType Type);
     static void SetLight1Level(double a);
     // Resets the free view to the first frame of the scene.
     void btnInitViewClick();
@@ -235,6 +243,7 @@ private:
     TDriveFrame FDriveFrame;
     TViewPoint FStackVP;
     TDataFileCtl* FDataFileCtl = nullptr;
+    TRDDmyDataFileCtl FDmyDataFileCtl; // records of the plan-linked drawings
     TRDCloseProc FCloseProc;
     std::string FSettingsFile;
     TTeskRD00Form* FSubForm = nullptr;

@@ -4,6 +4,7 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/ui/StandardDialogs.h"
+#include "viewer/roadview/ui/tests/TestApp.h"
 
 #include "viewer/dialogs/ui/DriveSettingsForm.h"
 
@@ -29,16 +30,7 @@ namespace {
 
 using namespace testing_drive;
 
-void EnsureApp() {
-    if (QApplication::instance())
-        return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int argc = 1;
-    static char name[] = "kel_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
+using test::EnsureApp;
 
 class TTestClock : public IMonotonicClock {
 public:

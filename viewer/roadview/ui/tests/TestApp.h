@@ -1,0 +1,19 @@
+#pragma once
+// The application of the window tests, with shared OpenGL contexts (the
+// partner panel keeps its display lists when it moves between windows).
+#include <QApplication>
+
+namespace kel::test {
+
+inline void EnsureApp() {
+    if (QApplication::instance())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int argc = 1;
+    static char name[] = "kel_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+}
+
+} // namespace kel::test

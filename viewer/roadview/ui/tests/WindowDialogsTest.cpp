@@ -1,0 +1,164 @@
+// The window with the dialogs registered for it: the coordinates dialog,
+// the partner choice of the drive settings dialog and the wire frame of a
+// two-screen partner.
+#include "viewer/roadview/ui/RoadViewDialogs.h"
+#include "viewer/roadview/ui/StandardDialogs.h"
+#include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/roadview/ui/tests/TestApp.h"
+
+#include <QMenu> // KelGrid.h needs the whole class
+
+#include "engine/controls/ui/KelGrid.h"
+#include "viewer/dialogs/ui/DriveSettingsForm.h"
+#include "viewer/dialogs/ui/ViewPointForms.h"
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/TeskAPE.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kel {
+namespace {
+
+
+// The standard dialogs for the test's windows, the previous set afterwards.
+class WindowDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureApp();
+        saved = RoadViewDialogs();
+        InstallStandardRoadViewDialogs();
+    }
+    void TearDown() override { SetRoadViewDialogs(saved); }
+    TRoadViewDialogs saved;
+};
+
+TEST_F(WindowDialogs, TheCoordinatesDialogShowsAndSetsTheWindowsViewpoint) {
+    TTeskRD00Form f;
+    f.SetVP(TViewPoint{100, 200, 30, 0.5, -0.1, 0});
+    f.Action("itmChgViewPoint")->trigger();
+    auto* dlg = dynamic_cast<TTeskRD17Form*>(f.findChild<QWidget*>("TTeskRD17Form"));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->GridPoint->GetCells(1, 1), "100.000");
+    EXPECT_EQ(dlg->GridPoint->GetCells(1, 2), "200.000");
+    EXPECT_EQ(dlg->GridPoint->GetCells(1, 4), "0.500");
+    dlg->GridPoint->SetCells(1, 1, "150");
+    dlg->GridPoint->SetCells(1, 3, "12.5");
+    dlg->UpdateClick();
+    EXPECT_DOUBLE_EQ(f.GetVP().eyeX, 150);
+    EXPECT_DOUBLE_EQ(f.GetVP().eyeY, 200);
+    EXPECT_DOUBLE_EQ(f.GetVP().eyeZ, 12.5);
+    EXPECT_DOUBLE_EQ(f.GetVP().AngleB, 0);
+    dlg->hide();
+}
+
+TEST_F(WindowDialogs, TheCoordinatesDialogListsTheScenesRoutesAfterARefresh) {
+    TTeskRD00Form f;
+    TRDRoute* r = f.APEDATA()->RouteList()->Insert(0);
+    r->SetName("本線");
+    auto* dlg = dynamic_cast<TTeskRD17Form*>(f.findChild<QWidget*>("TTeskRD17Form"));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->lstRoute->count(), 0) << "created before the route";
+    dlg->UpdateRouteList();
+    ASSERT_EQ(dlg->lstRoute->count(), 1);
+    EXPECT_EQ(dlg->lstRoute->item(0)->text().toStdString(), "本線");
+    // Without a selected route the route page sets nothing.
+    dlg->PageControl1->setCurrentIndex(1);
+    const TViewPoint before = f.GetVP();
+    dlg->UpdateClick();
+    EXPECT_EQ(f.GetVP().eyeX, before.eyeX);
+}
+
+TEST_F(WindowDialogs, TheDriveSettingsChooseTheirOwnPartner) {
+    // One registered partner; the choice answers it with the split 2.
+    TRoadViewDialogs d = RoadViewDialogs();
+    std::vector<std::string> offered;
+    d.SubForm = [&](QWidget*, const std::vector<std::string>& Names, int& Chosen, int& Division) {
+        offered = Names;
+        Chosen = 0;
+        Division = 2;
+        return true;
+    };
+    SetRoadViewDialogs(d);
+    TTeskRD00Form a, b;
+    a.APEDATA()->RouteList()->Insert(0)->SetName("本線");
+    RegisterForm(&a);
+    RegisterForm(&b);
+    auto dlg = MakeDriveSetupDialog(a);
+    dlg->Init(false, true);
+    dlg->RouteListChanged();
+    TTeskRD00Form* chosen = reinterpret_cast<TTeskRD00Form*>(1);
+    QTimer::singleShot(0, [&] {
+        auto* form = dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_FALSE(form->chk2Screen->isChecked()) << "every drive command starts without a partner";
+        form->chk2Screen->setChecked(true);
+        form->SelectSubFormClick();
+        EXPECT_EQ(form->edtDivMode->text().toStdString(), "左右");
+        chosen = dlg->GetSubForm();
+        form->DriveStartClick();
+    });
+    EXPECT_EQ(dlg->Execute(), IDriveSetupDialog::drDrive);
+    EXPECT_EQ(offered.size(), 1u) << "only the other window";
+    EXPECT_EQ(chosen, &b);
+    EXPECT_TRUE(dlg->GetDrive2Screen());
+    EXPECT_EQ(dlg->GetSubForm(), &b);
+    EXPECT_EQ(dlg->GetScreenDivIdx(), 2);
+    // The next command forgets it until chosen again.
+    QTimer::singleShot(0, [&] { dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget())->CloseClick(); });
+    EXPECT_EQ(dlg->Execute(), IDriveSetupDialog::drCancel);
+    EXPECT_EQ(dlg->GetSubForm(), nullptr);
+    UnregisterForm(&a);
+    UnregisterForm(&b);
+}
+
+TEST_F(WindowDialogs, TheWireFrameButtonOfATwoScreenDriveSetsThePartners) {
+    TTeskRD00Form a, b;
+    a.ShowSubForm(&b, 0);
+    ASSERT_EQ(a.SubForm(), &b);
+    // The partner in perspective drawing still follows the button.
+    b.Action("itmPers")->trigger();
+    ASSERT_EQ(b.GetDrawType(), TDrawType::dtPers);
+    a.Action("itmWire")->trigger();
+    EXPECT_EQ(a.GetDrawType(), TDrawType::dtWire);
+    EXPECT_EQ(b.GetDrawType(), TDrawType::dtWire);
+    EXPECT_TRUE(b.Action("itmWire")->isChecked());
+    EXPECT_FALSE(b.Action("itmPers")->isChecked());
+    a.Action("itmWire")->trigger();
+    EXPECT_EQ(a.GetDrawType(), TDrawType::dtFace);
+    EXPECT_EQ(b.GetDrawType(), TDrawType::dtFace);
+    // Perspective drawing stays with the window itself.
+    a.Action("itmPers")->trigger();
+    EXPECT_EQ(a.GetDrawType(), TDrawType::dtPers);
+    EXPECT_EQ(b.GetDrawType(), TDrawType::dtFace);
+    // The partner's own button does not reach back.
+    b.Action("itmWire")->trigger();
+    EXPECT_EQ(a.GetDrawType(), TDrawType::dtPers);
+    a.RestoreSubForm();
+    b.hide();
+}
+
+} // namespace
+} // namespace kel
+
+namespace kel {
+namespace {
+
+TEST_F(WindowDialogs, WithoutThePlanLibraryTheHostedReloadKeepsTheRoutes) {
+    TTeskRD00Form f;
+    f.APEDATA()->RouteList()->Insert(0)->SetName("本線");
+    f.APEDATA()->SetPlnFileName("/nonexistent/kel/計画.pln");
+    EXPECT_FALSE(f.ReloadPlanData());
+    ASSERT_EQ(f.APEDATA()->RouteList()->Count(), 1);
+    EXPECT_EQ(f.APEDATA()->RouteList()->Items(0)->Name(), "本線");
+}
+
+} // namespace
+} // namespace kel
