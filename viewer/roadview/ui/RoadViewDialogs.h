@@ -85,6 +85,9 @@ struct TRoadViewDialogs {
     std::function<bool(QWidget* Parent, bool RoadMode, TTeskAPE& Scene)> CommonColor;
     // The slope-data format: 1, 2 or 3, anything else for none.
     std::function<int(QWidget* Parent, int Proposed)> SlopeSpec;
+    // The master settings over the user's master file: true on OK, when
+    // the edited entries were carried into the scene masters.
+    std::function<bool(QWidget* Parent, const std::vector<TTeskAPE*>& Scenes)> MasterSettings;
     // The display data dialog (routes of the scene).
     std::function<void(QWidget* Parent, TTeskAPE& Scene, bool Driving, std::function<void()> Refresh)> DisplayData;
 };

@@ -9,6 +9,9 @@
 #include "viewer/dialogs/DisplayDataEdit.h"
 #include "viewer/dialogs/ui/ColorForms.h"
 #include "viewer/dialogs/ui/DisplayDataForm.h"
+#include "viewer/dialogs/MasterPages.h"
+#include "viewer/dialogs/ui/MasterSettingsForms.h"
+#include "viewer/scene3d/RDMST.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/DriveSettingsForm.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"
@@ -292,6 +295,23 @@ void InstallStandardRoadViewDialogs() {
         if (changed)
             vps = std::move(back);
         return changed;
+    };
+    // The user's master is edited; on OK each scene master takes over the
+    // entries that matched the user's entries when the dialog opened.
+    d.MasterSettings = [](QWidget* Parent, const std::vector<TTeskAPE*>& Scenes) {
+        TRDMST user;
+        if (TRDMST::ExistMstFile())
+            user.LoadFromFile(std::string());
+        std::vector<std::vector<TMstEntryMatch>> matches;
+        for (TTeskAPE* s : Scenes)
+            matches.push_back(s && s->RDMST() ? NoteMasterMatches(user, *s->RDMST()) : std::vector<TMstEntryMatch>{});
+        TMstEditOrigins origins;
+        if (!EditRoadMaster(Parent, user, {}, &origins))
+            return false;
+        for (std::size_t i = 0; i < Scenes.size(); ++i)
+            if (Scenes[i] && Scenes[i]->RDMST())
+                CarryMasterEdits(user, origins, matches[i], *Scenes[i]->RDMST());
+        return true;
     };
     d.DisplayData = [](QWidget* Parent, TTeskAPE& Scene, bool Driving, std::function<void()> Refresh) {
         auto* window = dynamic_cast<TTeskRD00Form*>(Parent);

@@ -1073,6 +1073,8 @@ void TTeskRD00Form::BuildHostedDispMenu(QMenu* disp) {
         GLPanel->Perspective().eyeFar = vis;
         GLRepaint();
     });
+    QAction* mst = AddItem(disp, "itmMst", "マスタ設定(&M)...");
+    connect(mst, &QAction::triggered, this, [this] { MasterSettingsClick(); });
     QAction* colors = AddItem(disp, "itmCommonColor", "共通部の色設定(&C)...");
     connect(colors, &QAction::triggered, this, [this] {
         if (!RoadViewDialogs().CommonColor)
@@ -1085,6 +1087,31 @@ void TTeskRD00Form::BuildHostedDispMenu(QMenu* disp) {
             RecreateObj(true);
         }
     });
+}
+
+void TTeskRD00Form::MasterSettingsClick() {
+    if (!RoadViewDialogs().MasterSettings)
+        return;
+    // Every open road viewer window's scene takes the edited entries; this
+    // program's own window when none is registered.
+    std::vector<TTeskAPE*> scenes;
+    std::vector<TTeskRD00Form*> windows;
+    for (int i = 0; i < GetFormCount(); ++i)
+        if (TTeskRD00Form* w = GetFormItem(i); w && w->FAPEDATA) {
+            scenes.push_back(w->FAPEDATA.get());
+            windows.push_back(w);
+        }
+    if (std::find(windows.begin(), windows.end(), this) == windows.end()) {
+        scenes.push_back(FAPEDATA.get());
+        windows.push_back(this);
+    }
+    MenuLoopEnter();
+    const bool ok = RoadViewDialogs().MasterSettings(this, scenes);
+    MenuLoopExit();
+    if (!ok)
+        return;
+    for (TTeskRD00Form* w : windows)
+        w->RecreateObj(true);
 }
 
 void TTeskRD00Form::BuildHostedViewMenu(QMenu* view) {

@@ -83,6 +83,9 @@ public:
     TViewPoint GetVP() const { return FCurVP; }
     void SetVP(const TViewPoint& VP);
     void RecreateObj(bool Rebuild);
+    // The master settings command: the user's master edited, the open
+    // windows' scene masters brought along, their displays rebuilt.
+    void MasterSettingsClick();
     // The models of these scene routes (and their nose partners) only.
     void RecreateRoutes(const std::vector<int>& Routes);
     bool IsRoadMode() const { return FRoadMode; }

@@ -39,6 +39,28 @@ protected:
     TRoadViewDialogs saved;
 };
 
+// The master command hands the dialog the scenes of the open windows (this
+// program registers none: its own window's scene).
+TEST_F(WindowDialogs, TheMasterCommandEditsWithTheWindowsScene) {
+    TTeskRD00Form f;
+    TRoadViewDialogs d = RoadViewDialogs();
+    std::vector<TTeskAPE*> seen;
+    int calls = 0;
+    d.MasterSettings = [&](QWidget* Parent, const std::vector<TTeskAPE*>& Scenes) {
+        EXPECT_EQ(&f, Parent);
+        seen = Scenes;
+        ++calls;
+        return false;
+    };
+    SetRoadViewDialogs(d);
+    ASSERT_NE(nullptr, f.Action("itmMst"));
+    EXPECT_EQ("マスタ設定(&M)...", f.Action("itmMst")->text().toStdString());
+    f.Action("itmMst")->trigger();
+    EXPECT_EQ(1, calls);
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(f.APEDATA(), seen[0]);
+}
+
 TEST_F(WindowDialogs, TheCoordinatesDialogShowsAndSetsTheWindowsViewpoint) {
     TTeskRD00Form f;
     f.SetVP(TViewPoint{100, 200, 30, 0.5, -0.1, 0});
