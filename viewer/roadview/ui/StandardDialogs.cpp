@@ -1,5 +1,7 @@
 #include "viewer/roadview/ui/StandardDialogs.h"
 
+#include "viewer/roadview/BigBitmap.h"
+#include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
@@ -60,6 +62,17 @@ public:
         FForm->raise();
     }
     bool IsShown() const override { return FForm->isVisible(); }
+    bool DrawInset(gdi::TBitmap& Inset) override {
+        auto dc = MakeBitmapDevice(Inset);
+        if (!dc)
+            return false;
+        // The viewpoint marker is drawn filled for the drawing.
+        const bool fill = FForm->View.FillVp;
+        FForm->View.FillVp = true;
+        FForm->DrawImageCanvas(*dc, Inset.Width(), Inset.Height());
+        FForm->View.FillVp = fill;
+        return true;
+    }
 
 private:
     TTeskRD00Form& FWindow;
@@ -71,7 +84,7 @@ private:
 class TDriveSetupAdapter : public IDriveSetupDialog {
 public:
     explicit TDriveSetupAdapter(TTeskRD00Form& W)
-        : FWindow(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD11Form(&W, FRoutes, Host())) {}
+        : FWindow(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD11Form(&W, FRoutes, Host(W))) {}
     void Init(bool DriveIc, bool RoadMode) override { FForm->InitForm(DriveIc, RoadMode); }
     void RouteListChanged() override { FForm->UpDateList(FWindow.APEDATA()->Option().DriveIndex); }
     void SetViewerMode(bool v) override { FForm->FViewerMode = v; }
@@ -91,11 +104,16 @@ public:
     bool GetDriveIcFlag() const override { return FForm->DriveIC(); }
 
 private:
-    static TDriveSettingsHost Host() {
+    static TDriveSettingsHost Host(TTeskRD00Form& W) {
         TDriveSettingsHost h;
-        // Movies are written by the output commands; the settings dialog
-        // offers the drive only.
-        h.SaveMovieDlg = [] { return std::optional<std::string>(); };
+        // "動画保存": the window's movie dialog; the drive then records.
+        h.SaveMovieDlg = [&W]() -> std::optional<std::string> {
+            TRoadOutput* out = RoadOutputOf(W);
+            std::string name;
+            if (out && out->SaveMovieDlg(name))
+                return name;
+            return std::nullopt;
+        };
         return h;
     }
     TTeskRD00Form& FWindow;

@@ -124,6 +124,7 @@ public:
     void AlignSubForm();
     void RestoreSubForm();
     TTeskRD00Form* SubForm() const { return FSubForm; }
+    IPlanViewForm* PlanView() const { return HorzForm.get(); }
     TTeskRD00Form* RequireForm() const { return FRequireForm; }
     int ScreenDivIdx() const { return FScreenDivIdx; }
     THiddenWord& HiddenWord() { return FHidden; }

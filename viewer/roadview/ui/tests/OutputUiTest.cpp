@@ -5,6 +5,9 @@
 #include "viewer/roadview/PrintOutput.h"
 #include "viewer/roadview/ui/BitmapDevice.h"
 #include "viewer/roadview/ui/RoadOutput.h"
+#include "engine/controls/MessageDlg.h"
+#include "viewer/roadmodel/tests/FakeDriveGeometry.h"
+#include "viewer/roadview/ui/TeskRD00Form.h"
 
 #include <GL/gl.h>
 #include <QImage>
@@ -13,6 +16,7 @@
 #include <QPrinter>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -67,6 +71,72 @@ TEST(OutputUi, ShapesAcrossStripsJoinAsOnOneImage) {
     EXPECT_EQ(differ, 0);
     EXPECT_GT(drawn, 20000);
     EXPECT_EQ(strips.Canvas().GetPixel(170, 932), 0x00FF00u); // inside the ellipse, first row of strip 2
+}
+
+TEST(OutputUi, TextAcrossStripsAndTheClippedTextJoinAsOnOneImage) {
+    testing::EnsureWidgetApp();
+    InstallBitmapDeviceFactory();
+    gdi::TLogFontA font{};
+    font.lfHeight = -40;
+    std::strcpy(font.lfFaceName, "DejaVu Sans");
+    auto draw = [&](TBigBitmap& bb) {
+        bb.Canvas().SetFont(font);
+        bb.Canvas().SetBkMode(1);
+        bb.Canvas().SetTextColor(0x0000FF);
+        bb.Canvas().TextOut(20, 910, u"Seam 測点");
+        // Cut to rows 915..945 and columns up to 400.
+        bb.Canvas().TextRect({300, 915, 400, 945}, 300, 905, u"WWWWWW");
+    };
+    TBigBitmap strips, one;
+    strips.SetBitmaps(3000, 1100, TBigBitmapPixelFormat::bbpf24bit);
+    one.SetBitmaps(1000, 1100, TBigBitmapPixelFormat::bbpf24bit);
+    ASSERT_EQ(strips.StripCount(), 2);
+    draw(strips);
+    draw(one);
+    int differ = 0, drawn = 0, outside = 0;
+    for (int y = 880; y < 980; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            const auto p = one.Canvas().GetPixel(x, y);
+            differ += strips.Canvas().GetPixel(x, y) != p;
+            drawn += p != 0xFFFFFFu;
+            if (x >= 300 && (y < 915 || y >= 945 || x >= 400) && p != 0xFFFFFFu)
+                ++outside;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(drawn, 200);
+    EXPECT_EQ(outside, 0) << "the clipped text stays in its rectangle";
+}
+
+TEST(OutputUi, BigPictureDrawnScaledOntoADeviceByNearestPixel) {
+    testing::EnsureWidgetApp();
+    InstallBitmapDeviceFactory();
+    // Four quadrants of a 3000 x 2000 picture (two strips).
+    TBigBitmap bb;
+    bb.SetBitmaps(3000, 2000, TBigBitmapPixelFormat::bbpf24bit);
+    const gdi::TColorRef q[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
+    for (int i = 0; i < 4; ++i) {
+        bb.Canvas().SetBrushColor(q[i]);
+        bb.Canvas().FillRect({(i % 2) * 1500, (i / 2) * 1000, (i % 2) * 1500 + 1500, (i / 2) * 1000 + 1000});
+    }
+    gdi::TBitmap target(1200, 900, 24);
+    auto dc = MakeBitmapDevice(target);
+    ASSERT_NE(dc, nullptr);
+    // 1100 x 800 device pixels at (50, 50): two blocks across, one down.
+    bb.DrawOn(*dc, {50, 50, 1150, 850});
+    dc->Flush();
+    EXPECT_EQ(target.Pixel(51, 51) & 0xFFFFFF, q[0]);
+    EXPECT_EQ(target.Pixel(1149, 51) & 0xFFFFFF, q[1]);
+    EXPECT_EQ(target.Pixel(51, 849) & 0xFFFFFF, q[2]);
+    EXPECT_EQ(target.Pixel(1149, 849) & 0xFFFFFF, q[3]);
+    // The quadrant border at the picture's middle lands at the device's middle.
+    EXPECT_EQ(target.Pixel(599, 300) & 0xFFFFFF, q[0]);
+    EXPECT_EQ(target.Pixel(600, 300) & 0xFFFFFF, q[1]);
+    EXPECT_EQ(target.Pixel(1100, 449) & 0xFFFFFF, q[1]);
+    EXPECT_EQ(target.Pixel(1100, 450) & 0xFFFFFF, q[3]);
+    // A reversed rectangle mirrors.
+    bb.DrawOn(*dc, {1150, 50, 50, 850});
+    dc->Flush();
+    EXPECT_EQ(target.Pixel(51, 51) & 0xFFFFFF, q[1]);
 }
 
 TEST(OutputUi, CaptionTextIsDrawnInsideTheBand) {
@@ -131,6 +201,53 @@ TEST(OutputUi, PrintFillsThePageCentredInPrinterPixels) {
     EXPECT_NEAR(bottom + 1, want.Top + want.Height, 2);
     EXPECT_NEAR(left, want.Left, 2);
     EXPECT_NEAR(right + 1, want.Left + want.Width, 2);
+    fs::remove_all(dir);
+}
+
+// Messages are noted instead of shown.
+struct TNotedMessages : IMessageDialogs {
+    std::vector<std::string> Shown;
+    TMessageOwner MessageOwner() override { return nullptr; }
+    int ShowMessage(const TMessageRequest& r) override {
+        Shown.push_back(r.Msg);
+        return 1;
+    }
+};
+
+TEST(OutputUi, TheWindowRecordsADriveFrameByFrameAndGetsItsViewpointBack) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL";
+    testing::EnsureWidgetApp();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("s45drive_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    TNotedMessages messages;
+    IMessageDialogs* previous = SetMessageDialogs(&messages);
+    {
+        TTeskRD00Form f;
+        TRoadOutput* out = RoadOutputOf(f);
+        ASSERT_NE(out, nullptr);
+        // 100 m at 36 km/h: 10 s, 11 frames at 1 fps.
+        testing_drive::TStraightGeometry geo;
+        TRDRouteData route;
+        testing_drive::MakeRoute(route, 0, 100);
+        TDriveRouteList path(&geo);
+        const TDriveInfo d = testing_drive::Drive(36, 0, 100);
+        path.MakeDriveData(route, d, d);
+        out->SetMovieRecord(MakeMovieRecord(1000, 64, 48, 40, 0, 0, TVfwCodec{}));
+        const TViewPoint before{1, 2, 3, 0.1, 0.2, 0.3};
+        f.SetVP(before);
+        const fs::path movie = dir / "drive.avi";
+        EXPECT_EQ(out->RecordDrive(movie.string(), path), 1);
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_EQ(messages.Shown[0], "動画保存を完了しました。");
+        EXPECT_GT(fs::file_size(movie), 11u * 64 * 48 * 3);
+        const TViewPoint after = f.GetVP();
+        EXPECT_EQ(after.eyeX, before.eyeX);
+        EXPECT_EQ(after.AngleB, before.AngleB);
+        EXPECT_FALSE(f.GLPanel->OffscreenActive());
+    }
+    SetMessageDialogs(previous);
     fs::remove_all(dir);
 }
 
