@@ -89,7 +89,7 @@ void SceneFrameSwitches(const TTeskAPE& Doc, TFrameSwitches& s, std::uint32_t& B
     BackColor = static_cast<std::uint32_t>(o.BackColor) & 0xFFFFFF;
 }
 
-void TOffscreenSceneLists::Build(TTeskAPE& Doc, TDrawType DrawType) {
+void TOffscreenSceneLists::Build(TTeskAPE& Doc, TDrawType DrawType, double LWFactor) {
     TRDRouteList* routes = Doc.RouteList();
     for (int i = 0; i < routes->Count(); ++i) {
         TRDRoute* r = routes->Items(i);
@@ -97,7 +97,7 @@ void TOffscreenSceneLists::Build(TTeskAPE& Doc, TDrawType DrawType) {
             continue;
         // Set aside first, so that a failure below still finds them.
         FSaved.emplace_back(r, r->TakeGLLists());
-        r->MakeGLObject(DrawType);
+        r->MakeGLObject(DrawType, LWFactor);
     }
 }
 

@@ -37,7 +37,9 @@ void SceneFrameSwitches(const TTeskAPE& Doc, TFrameSwitches& S, std::uint32_t& B
 // identifiers back. Free runs also after a Build that failed part way.
 class TOffscreenSceneLists {
 public:
-    void Build(TTeskAPE& Doc, TDrawType DrawType);
+    // Line widths of the lists are multiplied by LWFactor (the picture's
+    // line-width factor).
+    void Build(TTeskAPE& Doc, TDrawType DrawType, double LWFactor = 1.0);
     void Free(TTeskAPE& Doc);
     bool Built() const noexcept { return !FSaved.empty(); }
 

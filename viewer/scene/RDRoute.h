@@ -106,7 +106,8 @@ public:
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
                       TDrawItems DrawItems, double LWFactor);
     // One display list per kind whose switch is on; nothing without a panel.
-    void MakeGLObject(TDrawType DrawType);
+    // Line widths are multiplied by LWFactor (pictures at a set resolution).
+    void MakeGLObject(TDrawType DrawType, double LWFactor = 1.0);
     void FreeGLLists();
     std::int32_t GLList(TGLListKind k) const { return FGLList[static_cast<std::size_t>(k)]; }
     // The list identifiers of one context: taken (the route then holds none)

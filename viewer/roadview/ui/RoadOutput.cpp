@@ -395,11 +395,17 @@ void AttachOffscreenSceneLists(TTeskRD00Form& form) {
     if (!panel)
         return;
     // Every off-screen pass of the panel (pictures, prints, movie frames)
-    // draws the scene from lists compiled in its own context.
+    // draws the scene from lists compiled in its own context, with the
+    // line-width factor of the picture being made.
     auto lists = std::make_shared<TOffscreenSceneLists>();
-    panel->OnOffscreenBegin = [&form, lists](TGLPanelBase&) {
+    auto lineFactor = std::make_shared<double>(1.0);
+    if (TRoadOutput* out = RoadOutputOf(form))
+        out->SetLineWeight = [lineFactor](double f) { *lineFactor = f; };
+    panel->OnOffscreenBegin = [&form, lists, lineFactor](TGLPanelBase&) {
         if (TTeskAPE* doc = form.APEDATA())
-            lists->Build(*doc, form.GetDrawType());
+            lists->Build(*doc, form.GetDrawType(), *lineFactor);
+        // Lines without a width of their own take the factor as well.
+        glLineWidth(static_cast<GLfloat>(*lineFactor));
     };
     panel->OnOffscreenEnd = [&form, lists](TGLPanelBase&) {
         if (TTeskAPE* doc = form.APEDATA())

@@ -7,7 +7,9 @@
 #include "viewer/roadview/ui/RoadOutput.h"
 #include "engine/controls/MessageDlg.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
+#include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/scene/TeskAPE.h"
 
 #include <GL/gl.h>
 #include <QImage>
@@ -248,6 +250,60 @@ TEST(OutputUi, TheWindowRecordsADriveFrameByFrameAndGetsItsViewpointBack) {
         EXPECT_FALSE(f.GLPanel->OffscreenActive());
     }
     SetMessageDialogs(previous);
+    fs::remove_all(dir);
+}
+
+// The drive settings dialog as it ends with its movie button.
+class TMovieSetup : public IDriveSetupDialog {
+public:
+    explicit TMovieSetup(std::string file) : FFile(std::move(file)) {}
+    void Init(bool, bool) override {}
+    void RouteListChanged() override {}
+    void SetViewerMode(bool) override {}
+    TResult Execute() override { return drMovie; }
+    int GetSelectIndex() const override { return 0; }
+    bool GetIsDrivePause() const override { return false; }
+    int GetPauseIndex() const override { return -1; }
+    bool GetDriveIC() const override { return false; }
+    bool GetDrive2Screen() const override { return false; }
+    TTeskRD00Form* GetSubForm() const override { return nullptr; }
+    int GetScreenDivIdx() const override { return 0; }
+    std::string GetMovieFileName() const override { return FFile; }
+    bool GetDriveIcFlag() const override { return false; }
+
+private:
+    std::string FFile;
+};
+
+TEST(OutputUi, TheDriveCommandRecordsTheMovieTheSettingsDialogAskedFor) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL";
+    testing::EnsureWidgetApp();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("s45cmd_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path movie = dir / "走行.avi";
+    const TRoadViewDialogs saved = RoadViewDialogs();
+    TRoadViewDialogs d = saved;
+    d.DriveSetup = [&](TTeskRD00Form&) { return std::make_unique<TMovieSetup>(movie.string()); };
+    SetRoadViewDialogs(d);
+    TNotedMessages messages;
+    IMessageDialogs* previous = SetMessageDialogs(&messages);
+    {
+        TTeskRD00Form f;
+        f.DriveGeometry = std::make_unique<testing_drive::TStraightGeometry>();
+        TRDRoute* r = f.APEDATA()->RouteList()->Insert(0);
+        testing_drive::MakeRoute(*r, 0, 50);
+        *r->DriveInfo() = testing_drive::Drive(36, 0, 50);
+        RoadOutputOf(f)->SetMovieRecord(MakeMovieRecord(2000, 32, 24, 40, 0, 0, TVfwCodec{}));
+        f.DriveStart();
+        EXPECT_FALSE(f.IsDriveing()) << "recorded, not driven on screen";
+        EXPECT_TRUE(fs::exists(movie));
+        ASSERT_EQ(messages.Shown.size(), 1u);
+        EXPECT_EQ(messages.Shown[0], "動画保存を完了しました。");
+    }
+    SetMessageDialogs(previous);
+    SetRoadViewDialogs(saved);
     fs::remove_all(dir);
 }
 
