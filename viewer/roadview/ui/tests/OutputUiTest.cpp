@@ -216,15 +216,30 @@ struct TNotedMessages : IMessageDialogs {
     }
 };
 
-TEST(OutputUi, TheWindowRecordsADriveFrameByFrameAndGetsItsViewpointBack) {
-    if (!TEglOffscreen::Available())
-        GTEST_SKIP() << "no off-screen OpenGL";
-    testing::EnsureWidgetApp();
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("s45drive_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+// A recording: a folder for the movie, messages noted instead of shown.
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TEglOffscreen::Available())
+            GTEST_SKIP() << "no off-screen OpenGL";
+        testing::EnsureWidgetApp();
+        dir = std::filesystem::temp_directory_path() / ("kel_recording_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        previous = SetMessageDialogs(&messages);
+    }
+    void TearDown() override {
+        if (!dir.empty()) {
+            SetMessageDialogs(previous);
+            std::filesystem::remove_all(dir);
+        }
+    }
+    std::filesystem::path dir;
     TNotedMessages messages;
-    IMessageDialogs* previous = SetMessageDialogs(&messages);
+    IMessageDialogs* previous = nullptr;
+};
+
+TEST_F(Recording, TheWindowRecordsADriveFrameByFrameAndGetsItsViewpointBack) {
+    namespace fs = std::filesystem;
     {
         TTeskRD00Form f;
         TRoadOutput* out = RoadOutputOf(f);
@@ -249,8 +264,6 @@ TEST(OutputUi, TheWindowRecordsADriveFrameByFrameAndGetsItsViewpointBack) {
         EXPECT_EQ(after.AngleB, before.AngleB);
         EXPECT_FALSE(f.GLPanel->OffscreenActive());
     }
-    SetMessageDialogs(previous);
-    fs::remove_all(dir);
 }
 
 // The drive settings dialog as it ends with its movie button.
@@ -275,20 +288,13 @@ private:
     std::string FFile;
 };
 
-TEST(OutputUi, TheDriveCommandRecordsTheMovieTheSettingsDialogAskedFor) {
-    if (!TEglOffscreen::Available())
-        GTEST_SKIP() << "no off-screen OpenGL";
-    testing::EnsureWidgetApp();
+TEST_F(Recording, TheDriveCommandRecordsTheMovieTheSettingsDialogAskedFor) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("s45cmd_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
     const fs::path movie = dir / "走行.avi";
     const TRoadViewDialogs saved = RoadViewDialogs();
     TRoadViewDialogs d = saved;
     d.DriveSetup = [&](TTeskRD00Form&) { return std::make_unique<TMovieSetup>(movie.string()); };
     SetRoadViewDialogs(d);
-    TNotedMessages messages;
-    IMessageDialogs* previous = SetMessageDialogs(&messages);
     {
         TTeskRD00Form f;
         f.DriveGeometry = std::make_unique<testing_drive::TStraightGeometry>();
@@ -302,9 +308,7 @@ TEST(OutputUi, TheDriveCommandRecordsTheMovieTheSettingsDialogAskedFor) {
         ASSERT_EQ(messages.Shown.size(), 1u);
         EXPECT_EQ(messages.Shown[0], "動画保存を完了しました。");
     }
-    SetMessageDialogs(previous);
     SetRoadViewDialogs(saved);
-    fs::remove_all(dir);
 }
 
 } // namespace
