@@ -6,6 +6,7 @@
 #include "viewer/roadview/ui/BitmapDevice.h"
 #include "viewer/roadview/ui/RoadOutput.h"
 #include "engine/controls/MessageDlg.h"
+#include "platform/gdi/GdiColors.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 #include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
@@ -309,6 +310,41 @@ TEST_F(Recording, TheDriveCommandRecordsTheMovieTheSettingsDialogAskedFor) {
         EXPECT_EQ(messages.Shown[0], "動画保存を完了しました。");
     }
     SetRoadViewDialogs(saved);
+}
+
+TEST_F(Recording, APictureOfATwoScreenDriveHoldsBothScreensByTheDivision) {
+    namespace fs = std::filesystem;
+    TTeskRD00Form a, b;
+    a.pnlCanvas->resize(400, 300);
+    a.ShowSubForm(&b, 0); // side by side, half height, centred
+    ASSERT_EQ(a.SubForm(), &b);
+    TSavePictureInfo info;
+    info.SizeMode = 1;
+    info.Width = 200;
+    info.Height = 100;
+    const fs::path bmp = dir / "two.bmp";
+    RoadOutputOf(a)->SavePicture(bmp.string(), info);
+    a.RestoreSubForm();
+    const QImage img(QString::fromStdString(bmp.string()));
+    ASSERT_EQ(img.width(), 200);
+    ASSERT_EQ(img.height(), 100);
+    const QRgb face = [] {
+        const gdi::TColorRef c = gdi::GetSysColor(gdi::COLOR_BTNFACE);
+        return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    }();
+    // Rows 0..24 and 75..99 lie outside both screens; each screen is
+    // 100 x 50 at (0, 25) and (100, 25) and shows its window's background.
+    EXPECT_EQ(img.pixel(50, 10), face);
+    EXPECT_EQ(img.pixel(150, 90), face);
+    const QRgb first = img.pixel(50, 50), second = img.pixel(150, 50);
+    EXPECT_NE(first, face);
+    EXPECT_NE(second, face);
+    EXPECT_EQ(img.pixel(0, 25), first);
+    EXPECT_EQ(img.pixel(199, 74), second);
+    // Without the partner the window's one view fills the picture.
+    RoadOutputOf(a)->SavePicture(bmp.string(), info);
+    const QImage one(QString::fromStdString(bmp.string()));
+    EXPECT_EQ(one.pixel(50, 10), first);
 }
 
 } // namespace
