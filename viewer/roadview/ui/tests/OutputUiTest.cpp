@@ -349,3 +349,8 @@ TEST_F(Recording, APictureOfATwoScreenDriveHoldsBothScreensByTheDivision) {
 
 } // namespace
 } // namespace kel
+
+// Fontconfig keeps its caches until the process ends.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
