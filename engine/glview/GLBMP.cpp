@@ -1,4 +1,5 @@
 #include "engine/glview/GLBMP.h"
+#include "engine/glview/GLOffscreen.h"
 
 #include "platform/gdi/Bitmap.h"
 
@@ -154,7 +155,7 @@ void TPalette::SetMasks(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
 TGLBMP::~TGLBMP() {
     // The texture name needs the context that made it; with none current
     // there is nothing left to delete.
-    if (FTextureID != 0 && HaveContext())
+    if ((FTextureID != 0 || FSpareID != 0) && HaveContext())
         DeleteTexture();
 }
 
@@ -704,10 +705,24 @@ bool TGLBMP::ToNormalMap(float scale) {
 
 // ---- OpenGL textures
 
-void TGLBMP::DeleteTexture() {
-    if (FTextureID != 0)
+void TGLBMP::ForgetTextureOfCurrentContext() {
+    const std::uint64_t key = CurrentContextKey();
+    if (FSpareID != 0 && FSpareKey == key) {
+        glDeleteTextures(1, &FSpareID);
+        FSpareID = 0;
+    }
+    if (FTextureID != 0 && FTextureKey == key) {
         glDeleteTextures(1, &FTextureID);
+    } else if (FTextureID != 0) {
+        // Another context's name: kept aside, never deleted here.
+        FSpareID = FTextureID;
+        FSpareKey = FTextureKey;
+    }
     FTextureID = 0;
+}
+
+void TGLBMP::DeleteTexture() {
+    ForgetTextureOfCurrentContext();
 }
 
 void TGLBMP::Bind() const {
@@ -743,8 +758,9 @@ bool HasAnisotropy() {
 void TGLBMP::GenTexture(bool pS3TC, bool pAni) {
     if (rgbBits.empty() || !HaveContext())
         return;
-    DeleteTexture();
+    ForgetTextureOfCurrentContext();
     glGenTextures(1, &FTextureID);
+    FTextureKey = CurrentContextKey();
     Bind();
     if (HasAnisotropy()) {
         GLfloat maxAni = 1.0f;
@@ -760,8 +776,9 @@ void TGLBMP::GenTexture(bool pS3TC, bool pAni) {
 void TGLBMP::GenTexture(TGLBMP& GLBMP1, TGLBMP& GLBMP2) {
     if (rgbBits.empty() || GLBMP1.rgbBits.empty() || GLBMP2.rgbBits.empty() || !HaveContext())
         return;
-    DeleteTexture();
+    ForgetTextureOfCurrentContext();
     glGenTextures(1, &FTextureID);
+    FTextureKey = CurrentContextKey();
     Bind();
     if (HasAnisotropy())
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);

@@ -147,7 +147,15 @@ private:
     int FImageSize = 0;
     TAlphaFunc FAlphaFunc = nullptr;
     std::unique_ptr<TGLBMP> FMask;
+    // Texture names belong to the context that made them (CurrentContextKey):
+    // a texture made in an off-screen context sets the window's one aside
+    // instead of deleting a name of the wrong context; the name set aside is
+    // deleted when the image next makes or deletes a texture in its context.
     GLuint FTextureID = 0;
+    std::uint64_t FTextureKey = 0;
+    GLuint FSpareID = 0;
+    std::uint64_t FSpareKey = 0;
+    void ForgetTextureOfCurrentContext();
     bool FHatAlpha = false;
 };
 

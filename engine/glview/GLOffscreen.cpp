@@ -7,6 +7,7 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -30,13 +31,22 @@ EGLDisplay SurfacelessDisplay() {
     return display;
 }
 
+std::atomic<std::uint64_t> GNextKey{1};
+
 } // namespace
 
 struct TEglOffscreen::TImpl {
     EGLDisplay Display = EGL_NO_DISPLAY;
     EGLContext Context = EGL_NO_CONTEXT;
     EGLSurface Surface = EGL_NO_SURFACE;
+    std::uint64_t Key = GNextKey.fetch_add(1);
 };
+
+namespace {
+// The off-screen context this thread made current last, and its number.
+thread_local EGLContext GCurrentContext = EGL_NO_CONTEXT;
+thread_local std::uint64_t GCurrentKey = 0;
+} // namespace
 
 TEglOffscreen::TEglOffscreen(int width, int height, bool stencil)
     : FImpl(std::make_unique<TImpl>()), FWidth(width), FHeight(height) {
@@ -85,6 +95,8 @@ TEglOffscreen::TEglOffscreen(int width, int height, bool stencil)
 TEglOffscreen::~TEglOffscreen() {
     if (IsCurrent())
         Release();
+    if (GCurrentContext == FImpl->Context)
+        GCurrentContext = EGL_NO_CONTEXT;
     if (FImpl->Context != EGL_NO_CONTEXT)
         eglDestroyContext(FImpl->Display, FImpl->Context);
     if (FImpl->Surface != EGL_NO_SURFACE)
@@ -107,12 +119,15 @@ void TEglOffscreen::MakeCurrent() {
     if (!eglBindAPI(EGL_OPENGL_API) ||
         !eglMakeCurrent(FImpl->Display, FImpl->Surface, FImpl->Surface, FImpl->Context))
         throw EKelError("ERROR : eglMakeCurrent Failed");
+    GCurrentContext = FImpl->Context;
+    GCurrentKey = FImpl->Key;
 }
 
 void TEglOffscreen::Release() {
     EGLDisplay d = eglGetCurrentDisplay();
     if (d != EGL_NO_DISPLAY)
         eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    GCurrentContext = EGL_NO_CONTEXT;
 }
 
 bool TEglOffscreen::IsCurrent() const {
@@ -136,6 +151,12 @@ void TEglOffscreen::ReadPixels(gdi::TDIBSectionRec& dib) {
 bool GLContextIsCurrent() {
     // With no context current the dispatch answers null.
     return eglGetCurrentContext() != EGL_NO_CONTEXT || glGetString(GL_VERSION) != nullptr;
+}
+
+std::uint64_t CurrentContextKey() {
+    if (GCurrentContext != EGL_NO_CONTEXT && eglGetCurrentContext() == GCurrentContext)
+        return GCurrentKey;
+    return 0;
 }
 
 } // namespace kel

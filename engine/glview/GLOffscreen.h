@@ -4,6 +4,7 @@
 // fixed-function lighting) and a pbuffer of the rendering size. It is the
 // off-screen context of the OpenGL panel and the context of tests and
 // pictures.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,5 +50,10 @@ private:
 // True when some OpenGL context is current on the calling thread (whatever
 // window system made it).
 bool GLContextIsCurrent();
+
+// Names the context current on the calling thread for resources that live
+// in one context (texture names): every off-screen context has its own
+// number, never given again; 0 stands for the window system's contexts.
+std::uint64_t CurrentContextKey();
 
 } // namespace kel

@@ -31,6 +31,9 @@ template <class F> void WithContext(TGLPanelBase& panel, F f) {
 TGLPanelBase::TGLPanelBase() = default;
 
 TGLPanelBase::~TGLPanelBase() {
+    // The owner of the events may be gone already.
+    OnOffscreenBegin = nullptr;
+    OnOffscreenEnd = nullptr;
     if (FOffscreen)
         EndOffscreenRendering();
 }
@@ -263,6 +266,17 @@ void TGLPanelBase::BeginOffscreenRendering(int RWidth, int RHeight) {
         gdi::FreeDIBSectionRec(GLBMP);
         throw EKelError("ERROR : wglCreateContext Failed");
     }
+    if (!OnOffscreenBegin)
+        return;
+    try {
+        FOffscreen->MakeCurrent();
+        OnOffscreenBegin(*this);
+        TEglOffscreen::Release();
+    } catch (...) {
+        // What the event made so far is freed with the context.
+        EndOffscreenRendering();
+        throw;
+    }
 }
 
 const gdi::TDIBSectionRec* TGLPanelBase::OffscreenRenderingEx_DIB(int ScnWidth, int ScnHeight, int RLeft,
@@ -300,6 +314,14 @@ void TGLPanelBase::OffscreenRendering(gdi::TBitmap& ScreenBmp) {
 }
 
 void TGLPanelBase::EndOffscreenRendering() {
+    if (FOffscreen && OnOffscreenEnd) {
+        // Runs on every way out of a pass, so it must not throw.
+        try {
+            FOffscreen->MakeCurrent();
+            OnOffscreenEnd(*this);
+        } catch (...) {
+        }
+    }
     if (FOffscreen && FOffscreen->IsCurrent())
         TEglOffscreen::Release();
     FOffscreen.reset();

@@ -142,6 +142,12 @@ public:
     virtual void SetPixelType(TOpenGLPixelType v);
     TGLNotifyEvent OnInit;
     TOpenGLPaintEvent OnPaint;
+    // Run with the off-screen context current: right after it was made, and
+    // before it goes (also after a failed pass). Display lists of the
+    // window's context do not exist in the off-screen one; the owner makes
+    // its own there and frees them again in these two events.
+    TGLNotifyEvent OnOffscreenBegin;
+    TGLNotifyEvent OnOffscreenEnd;
     int Depth() const noexcept { return FDepthBits; }
     int BPP() const noexcept { return FColorBits; }
     TGlDriverType GLDriverType() const noexcept { return FDriverType; }

@@ -102,21 +102,29 @@ void TViewModelCtrl::SetViewData(double x, double y, double z) {
     FIsViewData = true;
 }
 
-void TViewModelCtrl::CalcViewModel() {
-    if (!FIsImageSize || !FIsViewData)
-        return;
-    const double c = FViewData[0];
-    auto& vs = FViewModel.VSpace;
-    vs = {-c, c, -c, c, -FViewData[1], FViewData[1]};
-    // A panel of no height keeps the square volume.
-    const double r = FImageH > 0 ? static_cast<double>(FImageW) / FImageH : 1.0;
-    if (FImageW > FImageH) {
+namespace {
+// The view volume of a W x H image over the model extents.
+std::array<double, 6> ViewVolume(const std::array<double, 2>& ViewData, int W, int H) {
+    const double c = ViewData[0];
+    std::array<double, 6> vs = {-c, c, -c, c, -ViewData[1], ViewData[1]};
+    // An image of no height keeps the square volume.
+    const double r = H > 0 ? static_cast<double>(W) / H : 1.0;
+    if (W > H) {
         vs[0] *= r;
         vs[1] *= r;
     } else if (r > 0.0) {
         vs[2] /= r;
         vs[3] /= r;
     }
+    return vs;
+}
+} // namespace
+
+void TViewModelCtrl::CalcViewModel() {
+    if (!FIsImageSize || !FIsViewData)
+        return;
+    auto& vs = FViewModel.VSpace;
+    vs = ViewVolume(FViewData, FImageW, FImageH);
     FAreaSize = {2.0 * vs[1], 2.0 * vs[3]};
 }
 
@@ -134,12 +142,23 @@ void TViewModelCtrl::ClearViewModel() {
     FViewModel.MRotate = {315.0, 0.0, FFixAngle};
 }
 
-void TViewModelCtrl::ResetViewModel() {
+void TViewModelCtrl::ResetViewModel(bool Offscreen) {
     const double h = FHeightFact * 0.01;
     FViewModel.VSpace[4] = -FViewData[1] * std::max(h, 1.0);
     FViewModel.VSpace[5] = FViewData[1] * std::max(h, 1.0);
-    glViewport(0, 0, FImageW, FImageH);
-    FViewModel.SetGLViewModel(FZoomFact * 0.01, FIsLight, h, FIsRoadView);
+    if (!Offscreen) {
+        glViewport(0, 0, FImageW, FImageH);
+        FViewModel.SetGLViewModel(FZoomFact * 0.01, FIsLight, h, FIsRoadView);
+        return;
+    }
+    GLint vp[4] = {0, 0, FImageW, FImageH};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    TViewModelRec m = FViewModel;
+    if (FIsViewData) {
+        const auto vs = ViewVolume(FViewData, vp[2], vp[3]);
+        std::copy(vs.begin(), vs.begin() + 4, m.VSpace.begin());
+    }
+    m.SetGLViewModel(FZoomFact * 0.01, FIsLight, h, FIsRoadView);
 }
 
 void TViewModelCtrl::StMakeCurrent() {

@@ -61,7 +61,9 @@ public:
     // Zoom 100, centred, rotation (315, 0, FixAngle).
     void ClearViewModel();
     // Viewport, projection and model view of the next frame (context current).
-    void ResetViewModel();
+    // Off-screen the viewport set for the pass stays (a tile's part of a
+    // virtual screen) and the view volume takes the virtual screen's aspect.
+    void ResetViewModel(bool Offscreen = false);
     void StMakeCurrent();
     void EdMakeCurrent();
 

@@ -447,4 +447,175 @@ gdi::TGdiSize TBigBitmapCanvas::TextExtent(const std::u16string& text) {
     return size;
 }
 
+void TBigBitmapCanvas::TextRect(const gdi::TGdiRect& rc, int X, int Y, const std::u16string& text) {
+    OnEveryStrip([&](gdi::TGdiDevice& dc, int top) {
+        const gdi::TGdiRect r{rc.left, rc.top - top, rc.right, rc.bottom - top};
+        dc.ExtTextOutW(X, Y - top, gdi::ETO_CLIPPED, &r, text.data(), static_cast<int>(text.size()), nullptr);
+    });
+}
+
+namespace {
+
+// The source pixel of destination pixel d when the source's n pixels are
+// laid from a to b (b < a mirrors): the pixel under d's centre, or -1.
+int NearestSource(int d, double a, double b, int n) {
+    if (a == b)
+        return -1;
+    const double t = (d + 0.5 - a) / (b - a) * n;
+    if (t < 0 || t >= n)
+        return -1;
+    return static_cast<int>(t);
+}
+
+void RequireBgr(const TBigBitmap& bb, const char* what) {
+    if (bb.PixelFormat() != TBigBitmapPixelFormat::bbpf24bit)
+        throw EBigBitmapError(std::string(what) + ": Only 24-bit Pictures");
+}
+
+// Fills the destination pixels x0 <= x < x1, y0 <= y < y1 (24 bits) from a
+// w x h source laid over L..R, T..B, each from the nearest source pixel;
+// destination pixels outside the laid source keep their bytes.
+template <class SrcRow, class DstRow>
+void Resample(int x0, int x1, int y0, int y1, double L, double R, double T, double B, int w, int h, SrcRow srcRow,
+              DstRow dstRow) {
+    for (int y = y0; y < y1; ++y) {
+        const int sy = NearestSource(y, T, B, h);
+        if (sy < 0)
+            continue;
+        const std::uint8_t* from = srcRow(sy);
+        std::uint8_t* to = dstRow(y);
+        for (int x = x0; x < x1; ++x)
+            if (const int sx = NearestSource(x, L, R, w); sx >= 0)
+                std::memcpy(to + 3 * (x - x0), from + 3 * sx, 3);
+    }
+}
+
+} // namespace
+
+void TBigBitmapCanvas::StretchDraw(const gdi::TGdiRect& rc, const gdi::TBitmap& bmp) {
+    if (FOwner.Empty() || bmp.Empty())
+        return;
+    RequireBgr(FOwner, "TBigBitmapCanvas.StretchDraw");
+    if (bmp.BitCount() != 24)
+        throw EBigBitmapError("TBigBitmapCanvas.StretchDraw: Pixel formats differ");
+    const int x0 = std::max(std::min(rc.left, rc.right), 0);
+    const int x1 = std::min(std::max(rc.left, rc.right), FOwner.FWidth);
+    const int y0 = std::max(std::min(rc.top, rc.bottom), 0);
+    const int y1 = std::min(std::max(rc.top, rc.bottom), FOwner.FHeight);
+    Resample(
+        x0, x1, y0, y1, rc.left, rc.right, rc.top, rc.bottom, bmp.Width(), bmp.Height(),
+        [&](int sy) { return bmp.ScanLine(sy); }, [&](int y) { return FOwner.Scanline(y) + 3 * x0; });
+}
+
+void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const TBigBitmap& source, const gdi::TGdiRect& src) {
+    if (FOwner.Empty() || source.Empty())
+        return;
+    RequireBgr(FOwner, "TBigBitmap.CopyRect");
+    RequireBgr(source, "TBigBitmap.CopyRect");
+    gdi::TGdiRect s = src;
+    if (s.right == s.left)
+        ++s.right;
+    if (s.bottom == s.top)
+        ++s.bottom;
+    // Where the whole source lands under the map that takes s onto dest.
+    auto map = [](double v, double s0, double s1, double d0, double d1) {
+        return d0 + (v - s0) * (d1 - d0) / (s1 - s0);
+    };
+    const double L = map(0, s.left, s.right, dest.left, dest.right);
+    const double R = map(source.Width(), s.left, s.right, dest.left, dest.right);
+    const double T = map(0, s.top, s.bottom, dest.top, dest.bottom);
+    const double B = map(source.Height(), s.top, s.bottom, dest.top, dest.bottom);
+    // Only the destination rectangle is written (widened by one when reversed).
+    const int dl = std::min(dest.left, dest.right), dt = std::min(dest.top, dest.bottom);
+    const int dr = std::max(dest.left, dest.right) + (dest.right < dest.left ? 1 : 0);
+    const int db = std::max(dest.top, dest.bottom) + (dest.bottom < dest.top ? 1 : 0);
+    const int x0 = std::max(dl, 0), x1 = std::min(dr, FOwner.FWidth);
+    const int y0 = std::max(dt, 0), y1 = std::min(db, FOwner.FHeight);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // A copy within the same picture reads the rows as they were before.
+    std::vector<std::uint8_t> before;
+    const std::size_t rowBytes = static_cast<std::size_t>(source.RowBytes());
+    if (&source == &FOwner) {
+        before.resize(rowBytes * static_cast<std::size_t>(source.Height()));
+        for (int y = 0; y < source.Height(); ++y)
+            std::memcpy(before.data() + rowBytes * static_cast<std::size_t>(y), source.Scanline(y), rowBytes);
+    }
+    Resample(
+        x0, x1, y0, y1, L, R, T, B, source.Width(), source.Height(),
+        [&](int sy) {
+            return before.empty() ? source.Scanline(sy) : before.data() + rowBytes * static_cast<std::size_t>(sy);
+        },
+        [&](int y) { return FOwner.Scanline(y) + 3 * x0; });
+}
+
+void TBigBitmapCanvas::FloodFill(int X, int Y, gdi::TColorRef color, int style) {
+    if (X < 0 || Y < 0 || X >= FOwner.FWidth || Y >= FOwner.FHeight)
+        return;
+    RequireBgr(FOwner, "TBigBitmapCanvas.FloodFill");
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = FOwner.Scanline(y) + 3 * x;
+        return static_cast<gdi::TColorRef>(p[2] | (p[1] << 8) | (p[0] << 16));
+    };
+    const gdi::TColorRef fill = FBrushColor & 0xFFFFFF;
+    color &= 0xFFFFFF;
+    const bool surface = style == 1; // FLOODFILLSURFACE
+    auto inside = [&](int x, int y) { return surface ? at(x, y) == color : at(x, y) != color; };
+    if (!inside(X, Y) || (surface && color == fill))
+        return;
+    // With the border style a region already of the brush colour would be
+    // entered again and again: the visited pixels are marked apart.
+    std::vector<bool> done(static_cast<std::size_t>(FOwner.FWidth) * FOwner.FHeight, false);
+    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(fill >> 16), static_cast<std::uint8_t>(fill >> 8),
+                                 static_cast<std::uint8_t>(fill)};
+    std::vector<gdi::TGdiPoint> stack{{X, Y}};
+    while (!stack.empty()) {
+        const gdi::TGdiPoint p = stack.back();
+        stack.pop_back();
+        auto seen = [&](int x) { return done[static_cast<std::size_t>(p.y) * FOwner.FWidth + x]; };
+        if (seen(p.x) || !inside(p.x, p.y))
+            continue;
+        int l = p.x, r = p.x;
+        while (l > 0 && !seen(l - 1) && inside(l - 1, p.y))
+            --l;
+        while (r + 1 < FOwner.FWidth && !seen(r + 1) && inside(r + 1, p.y))
+            ++r;
+        std::uint8_t* row = FOwner.Scanline(p.y);
+        for (int x = l; x <= r; ++x) {
+            done[static_cast<std::size_t>(p.y) * FOwner.FWidth + x] = true;
+            std::memcpy(row + 3 * x, bgr, 3);
+        }
+        // One seed per run of fillable pixels above and below.
+        for (int ny : {p.y - 1, p.y + 1}) {
+            if (ny < 0 || ny >= FOwner.FHeight)
+                continue;
+            bool run = false;
+            for (int x = l; x <= r; ++x) {
+                const bool in = !done[static_cast<std::size_t>(ny) * FOwner.FWidth + x] && inside(x, ny);
+                if (in && !run)
+                    stack.push_back({x, ny});
+                run = in;
+            }
+        }
+    }
+}
+
+void TBigBitmap::DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const {
+    if (Empty())
+        return;
+    RequireBgr(*this, "TBigBitmap.Draw");
+    const int left = std::min(rc.left, rc.right), right = std::max(rc.left, rc.right);
+    const int top = std::min(rc.top, rc.bottom), bottom = std::max(rc.top, rc.bottom);
+    constexpr int kBlock = 1024;
+    for (int bx = left; bx < right; bx += kBlock)
+        for (int by = top; by < bottom; by += kBlock) {
+            const int w = std::min(kBlock, right - bx), h = std::min(kBlock, bottom - by);
+            gdi::TBitmap work(w, h, 24);
+            Resample(
+                bx, bx + w, by, by + h, rc.left, rc.right, rc.top, rc.bottom, FWidth, FHeight,
+                [&](int sy) { return Scanline(sy); }, [&](int y) { return work.ScanLine(y - by); });
+            dc.DrawBitmap(bx, by, work);
+        }
+}
+
 } // namespace kel

@@ -79,6 +79,24 @@ public:
     void Polygon(const std::vector<gdi::TGdiPoint>& pts);
     void TextOut(int X, int Y, const std::u16string& text);
     gdi::TGdiSize TextExtent(const std::u16string& text);
+    void Rectangle(const gdi::TGdiRect& rc) { Rectangle(rc.left, rc.top, rc.right, rc.bottom); }
+    void Ellipse(const gdi::TGdiRect& rc) { Ellipse(rc.left, rc.top, rc.right, rc.bottom); }
+    // The text at (X, Y) cut to the rectangle.
+    void TextRect(const gdi::TGdiRect& rc, int X, int Y, const std::u16string& text);
+
+    // Pixel operations of 24-bit pictures, done on the whole picture so that
+    // strip borders make no difference.
+    // The bitmap (24 bits) scaled into the rectangle, nearest pixel; a
+    // reversed rectangle mirrors it.
+    void StretchDraw(const gdi::TGdiRect& rc, const gdi::TBitmap& bmp);
+    // The source rectangle of another big picture onto the destination
+    // rectangle (a source side of 0 counts as 1), nearest pixel, cut to the
+    // destination rectangle.
+    void CopyRect(const gdi::TGdiRect& dest, const TBigBitmap& source, const gdi::TGdiRect& src);
+    // Fills with the brush colour from (X, Y): FLOODFILLBORDER (0) up to
+    // the colour, FLOODFILLSURFACE (1) over the colour. The fill runs over
+    // the whole picture, across strip borders.
+    void FloodFill(int X, int Y, gdi::TColorRef color, int style);
 
 private:
     // Runs f(device, strip top) on every strip's device.
@@ -138,6 +156,11 @@ public:
     std::vector<std::uint8_t> SaveToClipboardFormat() const;
     // The whole picture as one ordinary bitmap.
     void AssignTo(gdi::TBitmap& bmp) const;
+    // Draws the picture scaled into the rectangle of another device (a
+    // reversed rectangle mirrors it): the device pixels are taken block by
+    // block, at most 1024 x 1024 at a time, each from the nearest picture
+    // pixel, so no copy of the whole picture at the device's size is made.
+    void DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const;
 
 private:
     void TakeStrips(std::vector<std::unique_ptr<gdi::TBitmap>>&& strips, int w, int h, TBigBitmapPixelFormat f);

@@ -89,4 +89,31 @@ void SceneFrameSwitches(const TTeskAPE& Doc, TFrameSwitches& s, std::uint32_t& B
     BackColor = static_cast<std::uint32_t>(o.BackColor) & 0xFFFFFF;
 }
 
+void TOffscreenSceneLists::Build(TTeskAPE& Doc, TDrawType DrawType, double LWFactor) {
+    TRDRouteList* routes = Doc.RouteList();
+    for (int i = 0; i < routes->Count(); ++i) {
+        TRDRoute* r = routes->Items(i);
+        if (r->IsRvinData() || !r->GLPanel())
+            continue;
+        // Set aside first, so that a failure below still finds them.
+        FSaved.emplace_back(r, r->TakeGLLists());
+        r->MakeGLObject(DrawType, LWFactor);
+    }
+}
+
+void TOffscreenSceneLists::Free(TTeskAPE& Doc) {
+    const TRDRouteList* routes = Doc.RouteList();
+    for (auto& [r, lists] : FSaved) {
+        // Only routes still in the scene; a route dropped meanwhile took its lists along.
+        bool present = false;
+        for (int i = 0; i < routes->Count() && !present; ++i)
+            present = routes->Items(i) == r;
+        if (!present)
+            continue;
+        r->FreeGLLists(); // in the current (off-screen) context
+        r->PutGLLists(lists);
+    }
+    FSaved.clear();
+}
+
 } // namespace kel

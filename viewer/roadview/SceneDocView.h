@@ -5,9 +5,12 @@
 // lighting of a model class and the frame's switches from the options.
 #include "viewer/roadview/FrameLists.h"
 #include "viewer/roadview/SceneExtent.h"
+#include "viewer/scene/RDRoute.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kel {
 
@@ -25,5 +28,23 @@ bool SceneClassLighting(TLightClass Class);
 // The draw type, display switches and background colour (a Windows colour
 // value) of the scene options.
 void SceneFrameSwitches(const TTeskAPE& Doc, TFrameSwitches& S, std::uint32_t& BackColor);
+
+// The routes' display lists of an off-screen pass. Lists live in the
+// context that compiled them, so the window's lists do not exist in the
+// off-screen context: Build (off-screen context current) sets the window's
+// list identifiers aside and compiles the routes' models again there; Free
+// (the same context current) deletes those lists and puts the window's
+// identifiers back. Free runs also after a Build that failed part way.
+class TOffscreenSceneLists {
+public:
+    // Line widths of the lists are multiplied by LWFactor (the picture's
+    // line-width factor).
+    void Build(TTeskAPE& Doc, TDrawType DrawType, double LWFactor = 1.0);
+    void Free(TTeskAPE& Doc);
+    bool Built() const noexcept { return !FSaved.empty(); }
+
+private:
+    std::vector<std::pair<TRDRoute*, TRDRoute::TGLListSet>> FSaved;
+};
 
 } // namespace kel

@@ -548,7 +548,7 @@ void TRDRoute::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TD
         draw(OfkPitchTextModel.get());
 }
 
-void TRDRoute::MakeGLObject(TDrawType DrawType) {
+void TRDRoute::MakeGLObject(TDrawType DrawType, double LWFactor) {
     if (!FGLPanel)
         return;
     TFpuGuard fpu;
@@ -605,7 +605,7 @@ void TRDRoute::MakeGLObject(TDrawType DrawType) {
             continue;
         id = static_cast<std::int32_t>(FGLPanel->MakeDisplayList());
         glNewList(static_cast<GLuint>(id), GL_COMPILE);
-        DrawGLObject(TOutputMode::omOpenGL, TRosenOutputType::rtTriangle, DrawType, row.items, 1.0);
+        DrawGLObject(TOutputMode::omOpenGL, TRosenOutputType::rtTriangle, DrawType, row.items, LWFactor);
         glEndList();
     }
 }

@@ -106,9 +106,19 @@ public:
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDrawType DrawType,
                       TDrawItems DrawItems, double LWFactor);
     // One display list per kind whose switch is on; nothing without a panel.
-    void MakeGLObject(TDrawType DrawType);
+    // Line widths are multiplied by LWFactor (pictures at a set resolution).
+    void MakeGLObject(TDrawType DrawType, double LWFactor = 1.0);
     void FreeGLLists();
     std::int32_t GLList(TGLListKind k) const { return FGLList[static_cast<std::size_t>(k)]; }
+    // The list identifiers of one context: taken (the route then holds none)
+    // while lists are made in another context, and put back afterwards.
+    using TGLListSet = std::array<std::int32_t, glListKindCount>;
+    TGLListSet TakeGLLists() noexcept {
+        const TGLListSet s = FGLList;
+        FGLList.fill(0);
+        return s;
+    }
+    void PutGLLists(const TGLListSet& s) noexcept { FGLList = s; }
     // The identifier published under "GLList_" + name ("ROAD", "WLINE", ...); 0 when unknown.
     std::int32_t GLListByName(const std::string& PropName) const;
     static const char* GLListName(TGLListKind k);

@@ -285,5 +285,39 @@ TEST(GLBMP, TextureObjectsWithMipmaps) {
     TEglOffscreen::Release();
 }
 
+TEST(GLBMP, TextureOfAnotherContextIsSetAsideNotDeleted) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TEglOffscreen window(4, 4), offscreen(4, 4);
+    TGLBMP road, sign;
+    road.InitEmpty(4, 4);
+    sign.InitEmpty(4, 4);
+    window.MakeCurrent();
+    road.GenTexture(false, false);
+    const GLuint roadInWindow = road.TextureID();
+    ASSERT_NE(roadInWindow, 0u);
+    // The off-screen context hands out its own names, which may equal the
+    // window's; making the road's texture there must not delete the sign's.
+    offscreen.MakeCurrent();
+    sign.GenTexture(false, false);
+    road.GenTexture(false, false);
+    ASSERT_NE(sign.TextureID(), 0u);
+    EXPECT_TRUE(glIsTexture(sign.TextureID()));
+    EXPECT_TRUE(glIsTexture(road.TextureID()));
+    EXPECT_NE(sign.TextureID(), road.TextureID());
+    // The window's texture of the road is still there for the window's lists.
+    window.MakeCurrent();
+    EXPECT_TRUE(glIsTexture(roadInWindow));
+    // Made anew in the window, the name set aside there is deleted.
+    road.GenTexture(false, false);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), road.TextureID());
+    if (road.TextureID() != roadInWindow) {
+        EXPECT_FALSE(glIsTexture(roadInWindow));
+    }
+    TEglOffscreen::Release();
+}
+
 } // namespace
 } // namespace kel

@@ -30,6 +30,9 @@ TAsyncOpenGLPanel::TAsyncOpenGLPanel(QWidget* parent) : QOpenGLWidget(parent) {
 }
 
 TAsyncOpenGLPanel::~TAsyncOpenGLPanel() {
+    // The window that set the events is destroyed before its child panel.
+    OnOffscreenBegin = nullptr;
+    OnOffscreenEnd = nullptr;
     if (FOffscreen)
         EndOffscreenRendering();
 }

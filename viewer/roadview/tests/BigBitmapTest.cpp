@@ -160,5 +160,86 @@ TEST(BigBitmap, CanvasCallsReachEveryStripShiftedByItsTop) {
     EXPECT_TRUE(found);
 }
 
+// A 3000-pixel-wide picture has strips of 932 rows: a shape around row 932
+// lies in two strips.
+struct StripPicture : ::testing::Test {
+    TBigBitmap bb;
+    void SetUp() override {
+        bb.Canvas().SetBrushColor(0xFFFFFF);
+        bb.SetBitmaps(3000, 1200, TBigBitmapPixelFormat::bbpf24bit);
+        ASSERT_EQ(bb.StripHeight(), 932);
+    }
+    // The outline of [l, r] x [t, b] in the colour.
+    void Frame(int l, int t, int r, int b, gdi::TColorRef c) {
+        for (int x = l; x <= r; ++x) {
+            bb.Canvas().SetPixel(x, t, c);
+            bb.Canvas().SetPixel(x, b, c);
+        }
+        for (int y = t; y <= b; ++y) {
+            bb.Canvas().SetPixel(l, y, c);
+            bb.Canvas().SetPixel(r, y, c);
+        }
+    }
+};
+
+TEST_F(StripPicture, FloodFillRunsAcrossTheStripBorder) {
+    // A frame over rows 900..960: its inside lies in two strips, so only a
+    // fill that crosses the strip border reaches all of it.
+    Frame(100, 900, 200, 960, 0x0000FF);
+    bb.Canvas().SetBrushColor(0x00FF00);
+    bb.Canvas().FloodFill(150, 910, 0x0000FF, 0); // up to the red border
+    EXPECT_EQ(bb.Canvas().GetPixel(150, 910), 0x00FF00u);
+    EXPECT_EQ(bb.Canvas().GetPixel(150, 931), 0x00FF00u);
+    EXPECT_EQ(bb.Canvas().GetPixel(150, 932), 0x00FF00u);
+    EXPECT_EQ(bb.Canvas().GetPixel(199, 959), 0x00FF00u);
+    EXPECT_EQ(bb.Canvas().GetPixel(200, 959), 0x0000FFu) << "the border stays";
+    EXPECT_EQ(bb.Canvas().GetPixel(150, 961), 0xFFFFFFu) << "outside untouched";
+    EXPECT_EQ(bb.Canvas().GetPixel(99, 930), 0xFFFFFFu);
+    // The surface style replaces the green region only.
+    bb.Canvas().SetBrushColor(0x123456);
+    bb.Canvas().FloodFill(101, 959, 0x00FF00, 1);
+    EXPECT_EQ(bb.Canvas().GetPixel(150, 901), 0x123456u);
+    EXPECT_EQ(bb.Canvas().GetPixel(100, 940), 0x0000FFu);
+    EXPECT_EQ(bb.Canvas().GetPixel(50, 50), 0xFFFFFFu);
+    // A start on the border colour (border style) fills nothing.
+    bb.Canvas().FloodFill(100, 940, 0x0000FF, 0);
+    EXPECT_EQ(bb.Canvas().GetPixel(100, 940), 0x0000FFu);
+}
+
+TEST_F(StripPicture, StretchAndCopyAcrossStripsByTheNearestPixel) {
+    gdi::TBitmap two(2, 2, 24);
+    const gdi::TColorRef c[2][2] = {{0x000011, 0x000022}, {0x000033, 0x000044}}; // [row][column]
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            two.SetPixel(x, y, c[y][x]);
+    // Doubled over rows 930..933, the seam between the source rows at 932.
+    bb.Canvas().StretchDraw({10, 930, 14, 934}, two);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(bb.Canvas().GetPixel(10 + x, 930 + y), c[y / 2][x / 2]) << x << "," << y;
+    EXPECT_EQ(bb.Canvas().GetPixel(14, 930), 0xFFFFFFu);
+    // A reversed rectangle mirrors.
+    bb.Canvas().StretchDraw({22, 10, 20, 12}, two);
+    EXPECT_EQ(bb.Canvas().GetPixel(20, 10), c[0][1]);
+    EXPECT_EQ(bb.Canvas().GetPixel(21, 10), c[0][0]);
+
+    // Big to big: the doubled block at half size lands as the 2 x 2 source.
+    TBigBitmap other;
+    other.SetBitmaps(100, 100, TBigBitmapPixelFormat::bbpf24bit);
+    other.Canvas().CopyRect({50, 50, 52, 52}, bb, {10, 930, 14, 934});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(other.Canvas().GetPixel(50 + x, 50 + y), c[y][x]);
+    EXPECT_EQ(other.Canvas().GetPixel(52, 50), 0xFFFFFFu) << "only the destination rectangle";
+    // Within one picture, overlapping: the copy reads the rows as they were.
+    bb.Canvas().CopyRect({10, 931, 14, 935}, bb, {10, 930, 14, 934});
+    for (int y = 0; y < 4; ++y)
+        EXPECT_EQ(bb.Canvas().GetPixel(10, 931 + y), c[y / 2][0]) << y;
+    // A source of no width counts as one pixel wide.
+    other.Canvas().CopyRect({0, 0, 3, 1}, bb, {12, 930, 12, 931});
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(other.Canvas().GetPixel(x, 0), c[0][1]) << x;
+}
+
 } // namespace
 } // namespace kel

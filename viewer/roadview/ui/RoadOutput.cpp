@@ -4,10 +4,15 @@
 #include "engine/controls/MessageDlg.h"
 #include "engine/glview/GLPanel.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
+#include "viewer/roadview/DriveMovie.h"
+#include "viewer/roadview/DriveSession.h"
 #include "viewer/roadview/ModelOutput.h"
 #include "viewer/roadview/PrintOutput.h"
+#include "viewer/roadview/SceneDocView.h"
 #include "viewer/roadview/ui/BitmapDevice.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
+#include "viewer/roadview/ui/RoadViewDialogs.h"
+#include "viewer/scene/RDRoute.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include <QAction>
@@ -20,6 +25,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <optional>
 
 namespace kel {
 
@@ -95,6 +102,7 @@ void PrintViewOn(QPrinter& printer, IOffscreenView& view, IOffscreenView* partne
 
 TRoadOutput::TRoadOutput(TTeskRD00Form& form)
     : QObject(&form), FForm(form), FOptions(std::make_unique<TTeskRD01Form>()) {
+    setObjectName(QStringLiteral("RoadOutput"));
     InstallBitmapDeviceFactory();
     FOptions->SetRoadMode(form.IsRoadMode());
     FOptions->LoadReg();
@@ -116,6 +124,13 @@ void TRoadOutput::SavePicture(const std::string& fileName, const TSavePictureInf
         FView = std::make_unique<TPanelOffscreenView>(*FForm.GLPanel);
     TPictureSource src;
     src.View = FView.get();
+    // A two-screen drive: the partner's view is the second screen.
+    std::optional<TPanelOffscreenView> partner;
+    if (TTeskRD00Form* sub = FForm.SubForm(); sub && sub->GLPanel) {
+        partner.emplace(*sub->GLPanel);
+        src.Partner = &*partner;
+        src.ScreenDivIdx = FForm.ScreenDivIdx();
+    }
     src.ClientWidth = FForm.pnlCanvas ? FForm.pnlCanvas->width() : FForm.GLPanel->ClientWidth();
     src.ClientHeight = FForm.pnlCanvas ? FForm.pnlCanvas->height() : FForm.GLPanel->ClientHeight();
     src.SetLineWeight = SetLineWeight;
@@ -167,8 +182,12 @@ void TRoadOutput::itmPrintClick() {
     printer.setDocName(QString::fromStdString(PrintJobTitle(DataName ? DataName() : std::string())));
     if (!FView)
         FView = std::make_unique<TPanelOffscreenView>(*FForm.GLPanel);
+    std::optional<TPanelOffscreenView> partner;
+    if (TTeskRD00Form* sub = FForm.SubForm(); sub && sub->GLPanel)
+        partner.emplace(*sub->GLPanel);
     TFpuGuard fpu;
-    PrintViewOn(printer, *FView, nullptr, 0, FForm.pnlCanvas->width(), FForm.pnlCanvas->height());
+    PrintViewOn(printer, *FView, partner ? &*partner : nullptr, FForm.ScreenDivIdx(), FForm.pnlCanvas->width(),
+                FForm.pnlCanvas->height());
 }
 
 void TRoadOutput::itmOpenGLClick() {
@@ -241,7 +260,8 @@ bool TRoadOutput::SaveMovieDlg(std::string& fileName, TAviSaveRec& rec) {
 }
 
 int TRoadOutput::SaveMovie(const std::string& fileName, const TAviSaveRec& rec, IMovieDrive& drive,
-                           TPanelMovieScreen& screen) {
+                           TPanelMovieScreen& screen, IMovieDrive* partnerDrive,
+                           TPanelMovieScreen* partnerScreen, int screenDivIdx) {
     TMovieCallbacks cb;
     FEscape = false;
     cb.Progress = [this](int i, int n) {
@@ -259,10 +279,14 @@ int TRoadOutput::SaveMovie(const std::string& fileName, const TAviSaveRec& rec, 
         return dwaMessageBox("動画データの保存を中止してよろしいですか？", "確認", MB_YESNO | MB_ICONQUESTION, 0) ==
                IDYES;
     };
-    if (!FOptions->DispPlane())
-        screen.Plan = nullptr;
-    if (!FOptions->DispRouteName())
-        screen.Captions = nullptr;
+    for (TPanelMovieScreen* s : {&screen, partnerScreen}) {
+        if (s && !FOptions->DispPlane())
+            s->Plan = nullptr;
+        if (s && !FOptions->DispRouteName())
+            s->Captions = nullptr;
+    }
+    if (!partnerScreen)
+        partnerDrive = nullptr;
     int result = 0;
     {
         TBusy busy(FForm, "動画データ保存中(1/1) 中止:[ESC]");
@@ -271,15 +295,127 @@ int TRoadOutput::SaveMovie(const std::string& fileName, const TAviSaveRec& rec, 
             QWidget& w;
             ~Enable() { w.setEnabled(true); }
         } enable{FForm};
-        result = kel::SaveMovie(fileName, rec, drive, nullptr, screen, nullptr, 0, cb);
+        result = kel::SaveMovie(fileName, rec, drive, partnerDrive, screen, partnerDrive ? partnerScreen : nullptr,
+                                screenDivIdx, cb);
     }
     dwaMessageBox(MovieResultMessage(result), result == 1 ? "情報" : "エラー",
                   result == 1 ? MB_ICONINFORMATION : MB_ICONERROR, 0);
     return result;
 }
 
+TRoadOutput* RoadOutputOf(TTeskRD00Form& form) {
+    return static_cast<TRoadOutput*>(form.findChild<QObject*>(QStringLiteral("RoadOutput"), Qt::FindDirectChildrenOnly));
+}
+
+namespace {
+
+// One screen of a recorded drive: the window's eye where its path is at
+// the frame, the route and station of that place for the captions.
+struct TDriveScreenState {
+    TTeskRD00Form& Form;
+    const TDriveRouteList& Path;
+    std::string Route, Station;
+
+    void Apply(double pos, double time) {
+        TRDRouteList& routes = *Form.APEDATA()->RouteList();
+        const TDriveFrame f =
+            ComputeDriveFrame(Path, pos, time, routes.IsExistRvinRoute(), Form.GetVP(), [this](const TRDXYD& p) {
+                Route = p.Route ? p.Route->Name() : std::string();
+                Station = QString::number(p.sta, 'f', 3).toStdString();
+                return std::string();
+            });
+        if (f.Ok)
+            Form.SetVP(f.VP);
+    }
+    void Attach(TPanelMovieScreen& screen, bool second) {
+        screen.DrawState = [this, second](const TSaveAviSupRec& rec, bool) {
+            Apply(second ? rec.CurPos2 : rec.CurPos1, rec.CurTime);
+        };
+        screen.Captions = [this] { return std::vector<std::string>{"線形:" + Route, "測点:" + Station}; };
+        screen.Plan = [this](gdi::TBitmap& inset) {
+            IPlanViewForm* plan = Form.PlanView();
+            return plan && plan->DrawInset(inset);
+        };
+    }
+};
+
+} // namespace
+
+int TRoadOutput::RecordDrive(const std::string& fileName, const TDriveRouteList& Path, TTeskRD00Form* Partner,
+                             const TDriveRouteList* PartnerPath) {
+    if (!FForm.GLPanel || !FForm.APEDATA())
+        return 0;
+    if (!Partner || !PartnerPath || !Partner->GLPanel || !Partner->APEDATA()) {
+        Partner = nullptr;
+        PartnerPath = nullptr;
+    }
+    TDrivePathMovie own(Path);
+    std::optional<TDrivePathMovie> other;
+    TDriveScreenState ownState{FForm, Path, {}, {}};
+    std::optional<TDriveScreenState> otherState;
+    TPanelMovieScreen ownScreen(*FForm.GLPanel);
+    std::optional<TPanelMovieScreen> otherScreen;
+    ownState.Attach(ownScreen, false);
+    if (Partner) {
+        other.emplace(*PartnerPath);
+        otherState.emplace(TDriveScreenState{*Partner, *PartnerPath, {}, {}});
+        otherScreen.emplace(*Partner->GLPanel);
+        otherState->Attach(*otherScreen, true);
+    }
+    // The viewpoints and the plan's drive come back however the recording ends.
+    struct TRestore {
+        TTeskRD00Form& own;
+        TTeskRD00Form* partner;
+        ~TRestore() {
+            for (TTeskRD00Form* f : {&own, partner})
+                if (f) {
+                    if (IPlanViewForm* plan = f->PlanView()) {
+                        plan->UpdateDriveData(nullptr);
+                        plan->RedrawRoutes();
+                    }
+                    f->PopVP();
+                    f->GLRepaint();
+                }
+        }
+    } restore{FForm, Partner};
+    FForm.PushVP();
+    if (Partner)
+        Partner->PushVP();
+    if (IPlanViewForm* plan = FForm.PlanView())
+        plan->UpdateDriveData(&Path);
+    if (Partner)
+        if (IPlanViewForm* plan = Partner->PlanView())
+            plan->UpdateDriveData(PartnerPath);
+    return SaveMovie(fileName, FAviSave, own, ownScreen, Partner ? &*other : nullptr,
+                     Partner ? &*otherScreen : nullptr, FForm.ScreenDivIdx());
+}
+
+void AttachOffscreenSceneLists(TTeskRD00Form& form) {
+    TGLPanelBase* panel = form.GLPanel;
+    if (!panel)
+        return;
+    // Every off-screen pass of the panel (pictures, prints, movie frames)
+    // draws the scene from lists compiled in its own context, with the
+    // line-width factor of the picture being made.
+    auto lists = std::make_shared<TOffscreenSceneLists>();
+    auto lineFactor = std::make_shared<double>(1.0);
+    if (TRoadOutput* out = RoadOutputOf(form))
+        out->SetLineWeight = [lineFactor](double f) { *lineFactor = f; };
+    panel->OnOffscreenBegin = [&form, lists, lineFactor](TGLPanelBase&) {
+        if (TTeskAPE* doc = form.APEDATA())
+            lists->Build(*doc, form.GetDrawType(), *lineFactor);
+        // Lines without a width of their own take the factor as well.
+        glLineWidth(static_cast<GLfloat>(*lineFactor));
+    };
+    panel->OnOffscreenEnd = [&form, lists](TGLPanelBase&) {
+        if (TTeskAPE* doc = form.APEDATA())
+            lists->Free(*doc);
+    };
+}
+
 TRoadOutput* AttachRoadOutput(TTeskRD00Form& form) {
     auto* out = new TRoadOutput(form);
+    AttachOffscreenSceneLists(form);
     QMenu* file = form.Menu("mnuFile");
     QAction* before = form.Action("itmExit");
     auto item = [&](const char* name, const char* caption, void (TRoadOutput::*handler)()) {

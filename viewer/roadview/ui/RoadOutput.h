@@ -18,6 +18,7 @@ namespace kel {
 
 class TTeskRD00Form;
 class TGLPanelBase;
+class TDriveRouteList;
 
 // A screen of the window for movie frames: the window draws the frame's
 // state (DrawState), the panel renders it off-screen at the frame size.
@@ -58,10 +59,23 @@ public:
     void itmSaveModelClick();
     // The movie dialog: file name and the movie record; false on cancel.
     bool SaveMovieDlg(std::string& fileName, TAviSaveRec& rec);
+    // The same, keeping the record for the next RecordDrive.
+    bool SaveMovieDlg(std::string& fileName) { return SaveMovieDlg(fileName, FAviSave); }
     // Records the drive (frames through the window's drive helpers) and
-    // shows the result message; Escape asks whether to stop.
+    // shows the result message; Escape asks whether to stop. With a partner
+    // its screen takes the second place of the division mode.
     int SaveMovie(const std::string& fileName, const TAviSaveRec& rec, IMovieDrive& drive,
-                  TPanelMovieScreen& screen);
+                  TPanelMovieScreen& screen, IMovieDrive* partnerDrive = nullptr,
+                  TPanelMovieScreen* partnerScreen = nullptr, int screenDivIdx = 0);
+    // The drive along Path (and the partner window's along PartnerPath)
+    // recorded with the record of the last SaveMovieDlg: each frame puts the
+    // eye where the path is at the frame's time and renders the window's
+    // view off-screen, with the plan inset and the route and station
+    // captions. The viewpoints are back afterwards.
+    int RecordDrive(const std::string& fileName, const TDriveRouteList& Path, TTeskRD00Form* Partner = nullptr,
+                    const TDriveRouteList* PartnerPath = nullptr);
+    const TAviSaveRec& MovieRecord() const noexcept { return FAviSave; }
+    void SetMovieRecord(const TAviSaveRec& rec) { FAviSave = rec; }
 
     // ---- without dialogs
     void SavePicture(const std::string& fileName, const TSavePictureInfo& info);
@@ -81,11 +95,17 @@ private:
     TTeskRD00Form& FForm;
     std::unique_ptr<TTeskRD01Form> FOptions;
     std::unique_ptr<TPanelOffscreenView> FView;
+    TAviSaveRec FAviSave{};
     bool FEscape = false;
 };
+
+// The output commands of a window (made by AttachRoadOutput), or none.
+TRoadOutput* RoadOutputOf(TTeskRD00Form& form);
 
 // Creates the window's output commands and puts them into its File and Help
 // menus (entries the window already has are connected, missing ones added).
 TRoadOutput* AttachRoadOutput(TTeskRD00Form& form);
+// Gives the window's panel the scene's lists in each off-screen context.
+void AttachOffscreenSceneLists(TTeskRD00Form& form);
 
 } // namespace kel

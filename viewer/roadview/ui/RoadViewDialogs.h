@@ -16,6 +16,10 @@ class QWidget;
 
 namespace kel {
 
+namespace gdi {
+class TBitmap;
+}
+
 class TTeskAPE;
 class TTeskRD00Form;
 class TDriveRouteList;
@@ -51,6 +55,9 @@ public:
     virtual void RedrawRoutes() = 0;
     virtual void ShowForm() = 0;
     virtual bool IsShown() const = 0;
+    // Draws the plan into the bitmap at its size (the movie inset); false
+    // when there is nothing to draw with.
+    virtual bool DrawInset(gdi::TBitmap& /*Inset*/) { return false; }
 };
 
 // The viewpoint-by-coordinates dialog (modeless).

@@ -1,5 +1,7 @@
 #include "viewer/roadview/ui/StandardDialogs.h"
 
+#include "viewer/roadview/BigBitmap.h"
+#include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
@@ -136,6 +138,17 @@ public:
         FForm->raise();
     }
     bool IsShown() const override { return FForm->isVisible(); }
+    bool DrawInset(gdi::TBitmap& Inset) override {
+        auto dc = MakeBitmapDevice(Inset);
+        if (!dc)
+            return false;
+        // The viewpoint marker is drawn filled for the drawing.
+        const bool fill = FForm->View.FillVp;
+        FForm->View.FillVp = true;
+        FForm->DrawImageCanvas(*dc, Inset.Width(), Inset.Height());
+        FForm->View.FillVp = fill;
+        return true;
+    }
 
 private:
     TTeskRD00Form& FWindow;
@@ -199,9 +212,14 @@ public:
 private:
     TDriveSettingsHost Host() {
         TDriveSettingsHost h;
-        // Movies are written by the output commands; the settings dialog
-        // offers the drive only.
-        h.SaveMovieDlg = [] { return std::optional<std::string>(); };
+        // "動画保存": the window's movie dialog; the drive then records.
+        h.SaveMovieDlg = [this]() -> std::optional<std::string> {
+            TRoadOutput* out = RoadOutputOf(FWindow);
+            std::string name;
+            if (out && out->SaveMovieDlg(name))
+                return name;
+            return std::nullopt;
+        };
         // The preview: the drive path the window would drive.
         h.MakeDrivePath = [this](std::int32_t Pos, bool Interchange) -> std::unique_ptr<TDriveRouteList> {
             TRDRouteData* r = FRoutes.RouteData(Pos);

@@ -702,7 +702,7 @@ void TTeskRD00Form::GLPanelPaint(bool Offscreen) {
     TFpuGuard fpu;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (FViewerMode)
-        FVMCtrl.ResetViewModel();
+        FVMCtrl.ResetViewModel(Offscreen);
     GLDraw(Offscreen);
     if (FViewerMode)
         FVMCtrl.PlotModelVector();
@@ -1533,13 +1533,15 @@ void TTeskRD00Form::DriveStart() {
         return;
     int idx = FAPEDATA->Option().DriveIndex;
     TTeskRD00Form* partner = nullptr;
+    bool movie = false;
     if (DriveSetup) {
         DriveSetup->SetViewerMode(FViewerMode);
         MenuLoopEnter();
         const auto r = DriveSetup->Execute();
         MenuLoopExit();
-        if (r != IDriveSetupDialog::drDrive)
-            return; // movies are written by the output commands
+        if (r == IDriveSetupDialog::drCancel)
+            return;
+        movie = r == IDriveSetupDialog::drMovie; // the drive is recorded instead of shown
         idx = DriveSetup->GetSelectIndex();
         FAPEDATA->Option().DriveIndex = idx;
         if (DriveSetup->GetDrive2Screen() && IsRegisteredForm(DriveSetup->GetSubForm()))
@@ -1579,6 +1581,13 @@ void TTeskRD00Form::DriveStart() {
         partnerPath = std::make_unique<TDriveRouteList>(partner->DriveGeometry.get());
         partnerPath->MakeDriveData(*pr, *pr->DriveInfo(), *pr->DriveInfo());
         ShowSubForm(partner, DriveSetup ? DriveSetup->GetScreenDivIdx() : 0);
+    }
+    if (movie) {
+        if (TRoadOutput* out = RoadOutputOf(*this))
+            out->RecordDrive(DriveSetup->GetMovieFileName(), *path, partnerPath ? partner : nullptr,
+                             partnerPath.get());
+        RestoreSubForm();
+        return;
     }
     BeginDrive(std::move(path), std::move(partnerPath));
 }

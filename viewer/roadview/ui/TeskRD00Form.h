@@ -136,6 +136,7 @@ public:
     void AlignSubForm();
     void RestoreSubForm();
     TTeskRD00Form* SubForm() const { return FSubForm; }
+    IPlanViewForm* PlanView() const { return HorzForm.get(); }
     TTeskRD00Form* RequireForm() const { return FRequireForm; }
     int ScreenDivIdx() const { return FScreenDivIdx; }
     THiddenWord& HiddenWord() { return FHidden; }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace kel {
@@ -60,9 +61,24 @@ TEST(OutputWindow, PictureOfTheSampleRoadAtAGivenSize) {
     const QColor sky(0x20, 0xB2, 0xFF);
     EXPECT_EQ(img.pixelColor(2, 2), sky);
     EXPECT_EQ(img.pixelColor(997, 2), sky);
-    // The scene's models reach the off-screen pass once frame drawing builds
-    // its off-screen display lists; the background is there already.
-    EXPECT_EQ(img.pixelColor(500, 350).alpha(), 255);
+    // The road reaches the off-screen pass (its lists are compiled again in
+    // the off-screen context) and crosses the tile rows without a break:
+    // the first road pixel of row 511 and of row 512 lie side by side.
+    int road = 0;
+    for (int y = 0; y < 700; y += 2)
+        for (int x = 0; x < 1000; x += 2)
+            road += img.pixelColor(x, y) != sky;
+    EXPECT_GT(road, 1000 * 700 / 4 / 100);
+    auto firstRoad = [&](int y) {
+        for (int x = 0; x < 1000; ++x)
+            if (img.pixelColor(x, y) != sky)
+                return x;
+        return -1;
+    };
+    const int above = firstRoad(511), below = firstRoad(512);
+    ASSERT_GE(above, 0);
+    ASSERT_GE(below, 0);
+    EXPECT_LE(std::abs(above - below), 3);
     // The commands are in the window's menus.
     EXPECT_NE(form->Action("itmSavePicture"), nullptr);
     EXPECT_NE(form->Action("itmPrint"), nullptr);
