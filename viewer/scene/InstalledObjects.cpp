@@ -170,14 +170,10 @@ void ForEachObjectSta(double Sta, double Pitch, std::int64_t n, double S, double
 }  // namespace
 
 void MakeSecchi(TRDRoute& Route, TKel3DModel& Model, int AreaIdx, THeiData& HeiData) {
-    TSecchiData& data = Route.SecchiRows();
-    const int ofk = Route.OfkIdx();
-    if (ofk < 0 || ofk >= data.Count())
+    TSecchiInfo* list = AreaRowsOf(Route.SecchiRows(), Route.OfkIdx(), AreaIdx);
+    if (!list)
         return;
-    TSecchiBlock& block = data.GetItems(ofk);
-    if (AreaIdx < 0 || AreaIdx >= block.Count())
-        return;
-    TSecchiInfo& rows = block.GetItems(AreaIdx);
+    TSecchiInfo& rows = *list;
     TRoadsidePlacer placer(Route, AreaIdx, HeiData);
     const double S = placer.StartSta(), E = placer.EndSta();
     for (int k = 0; k < rows.Count(); ++k) {

@@ -69,6 +69,15 @@ private:
     int FLnn = 0;
 };
 
+// The rows of width block Block, area Area of a route's roadside row data
+// (block list of area lists); null where the data has no such list.
+template <class Data> auto AreaRowsOf(Data& D, int Block, int Area) -> decltype(&D.GetItems(0).GetItems(0)) {
+    if (Block < 0 || Block >= D.Count())
+        return nullptr;
+    auto& b = D.GetItems(Block);
+    return Area >= 0 && Area < b.Count() ? &b.GetItems(Area) : nullptr;
+}
+
 // One board rectangle of an installed object.
 struct TSecchiFrame {
     int HMode = 0;       // 0, 1 (centred) or 2, after mirroring

@@ -456,14 +456,10 @@ void MakeSign(TKel3DModel& Model, TRDRoute& Route, int AreaIdx, THeiData& HeiDat
     if (!mst)
         return;
     TMstSignList& posts = mst->SignList();
-    TSignData& data = Route.SignRows();
-    const int ofk = Route.OfkIdx();
-    if (ofk < 0 || ofk >= data.Count())
+    TSignInfo* list = AreaRowsOf(Route.SignRows(), Route.OfkIdx(), AreaIdx);
+    if (!list)
         return;
-    TSignBlock& block = data.GetItems(ofk);
-    if (AreaIdx < 0 || AreaIdx >= block.Count())
-        return;
-    TSignInfo& rows = block.GetItems(AreaIdx);
+    TSignInfo& rows = *list;
     TRoadsidePlacer placer(Route, AreaIdx, HeiData);
     constexpr double tol = 0.5e-6;
     for (int k = 0; k < rows.Count(); ++k) {

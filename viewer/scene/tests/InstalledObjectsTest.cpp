@@ -219,6 +219,8 @@ TEST(InstalledObjects, RowsOutOfRangeAndErasedRowsBuildNothing)
     r.Row().fkIdx = 7;       // no such width edge
     r.Row().fkIdx = -5;
     r.Row().ModelType = 3;   // no such model type
+    r.Row().Sta = std::nan("");  // damaged rows
+    r.Row().Dist = std::nan("");
     r.Run();
     EXPECT_TRUE(AllFaces(r.model).empty());
     // Areas and width blocks the rows do not have are left alone.
@@ -232,13 +234,7 @@ TEST(InstalledObjects, TexturesComeOnlyFromTheImageList)
 {
     // A picture file that exists but is not listed is never opened.
     const auto file = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "secchi_unlisted.bmp";
-    {
-        gdi::TBitmap b(4, 4, 24);
-        b.Fill(0x00FF00);
-        const auto bytes = b.SaveToBytes();
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    test::WriteBmpFile(file.string(), 0x00FF00);
     SecchiRoute r;
     r.Row().TexFileName = file.string();
     r.Run();

@@ -6,19 +6,21 @@
 // 2 %), so the two edges can stand at different heights. The route has the
 // scene's road master and image list; one image "board.bmp" is listed.
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/tests/StepRouteFixture.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
-#include "alignment/Sorvan.h"
 #include "engine/roaddata/HeiData.h"
 #include "viewer/scene/SceneMath.h"
 #include "platform/gdi/Bitmap.h"
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDIMGList.h"
 
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kel::test {
@@ -57,17 +59,9 @@ struct RoadsideScene {
     // The plan point at station s and signed offset off, through the
     // alignment library's offset-line evaluation.
     scenemath::TPlanPt Plan(double s, double off) const {
-        TTeskHEI_DATA d{};
-        d.lsta1 = 0;
-        d.d1 = off;
-        d.lsta2 = 200;
-        d.d2 = off;
-        TTeskHEI_BLOCK b{};
-        b.NN = 1;
-        b.DATA = &d;
-        TTeskXYD x{};
-        orvSyuXYD1(const_cast<RoadFixture&>(road).Syu(), &b, s, &x);
-        return {x.xx, x.yy};
+        scenemath::TPlanPt p;
+        OffsetPlanPoint(const_cast<RoadFixture&>(road).Syu(), s, off, p.x, p.y);
+        return p;
     }
     // A model point as station, offset and height (the road is straight).
     struct SOZ {
@@ -105,6 +99,14 @@ inline std::vector<FaceRef> AllFaces(const TKel3DModel& m) {
 }
 inline TPointX FaceVertex(const TKel3DModel& m, const TDrawFace& f, int k) {
     return *m.GetVertex(f.VertexIdx[static_cast<std::size_t>(k)]);
+}
+// Writes a picture file of one colour (a file no scene list holds).
+inline void WriteBmpFile(const std::string& Path, std::uint32_t Color) {
+    gdi::TBitmap b(4, 4, 24);
+    b.Fill(Color);
+    const auto bytes = b.SaveToBytes();
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 inline int PolylineCount(const TKel3DModel& m) {
     int n = 0;

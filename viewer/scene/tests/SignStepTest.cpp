@@ -136,6 +136,8 @@ TEST(SignStep, RowsOutOfRangeBuildNothing)
         {"after the build range", [](TSignInfoRec& r, TRDSign&) { r.Sta = 200.01; }, false},
         {"unknown structure", [](TSignInfoRec&, TRDSign& p) { p.stype = 4; }, false},
         {"no such width edge", [](TSignInfoRec& r, TRDSign&) { r.fkIdx[0] = 9; }, false},
+        {"station not a number", [](TSignInfoRec& r, TRDSign&) { r.Sta = std::nan(""); }, false},
+        {"offset not a number", [](TSignInfoRec& r, TRDSign&) { r.Dist[0] = std::nan(""); }, false},
     };
     for (const Case& c : cases) {
         SignRoute r;
@@ -348,13 +350,7 @@ TEST(SignStep, GantryBoardsOfAlignmentOneShareTheirCentreLevel)
 TEST(SignStep, TexturesComeOnlyFromTheImageList)
 {
     const auto file = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "sign_unlisted.bmp";
-    {
-        gdi::TBitmap b(4, 4, 24);
-        b.Fill(0x00FF00);
-        const auto bytes = b.SaveToBytes();
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    test::WriteBmpFile(file.string(), 0x00FF00);
     SignRoute r;
     r.Post(0).sflg[0][0] = 1;
     r.Row().TexFileName[0][0] = AnsiString(file.string());
