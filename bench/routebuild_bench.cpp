@@ -4,7 +4,10 @@
 // plan triangulation of ground points taken every 20 m. Each runs beside
 // its reference in the same program: the lines, guardrails and barrier
 // beside a direct per-station evaluation that adds the same faces, the
-// triangulation beside CGAL's Delaunay triangulation of the same points.
+// triangulation beside CGAL's Delaunay triangulation of the same points. On
+// a 10 km scene route (two areas, one lane and a kerb a side) 100 installed
+// objects and 50 signs are built beside a direct evaluation that adds the
+// same faces, one alignment evaluation per face.
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
@@ -24,6 +27,17 @@
 #include "viewer/scene/RoadModels.h"
 #include "viewer/scene/WhiteLineStrip.h"
 #include "viewer/scene3d/Kel3DModel.h"
+#include "viewer/roadmodel/RoadsideRows.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
+#include "viewer/routecache/tests/RoadFixture.h"
+#include "viewer/scene/InstalledObjects.h"
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/SignStep.h"
+#include "viewer/scene/TeskAPE.h"
+#include "viewer/scene3d/RDMST.h"
+#include "viewer/scene3d/RDMasterLists.h"
+#include "viewer/scene3d/SignInfo.h"
 
 using namespace kel;
 namespace kt = kel::testing;
@@ -389,13 +403,171 @@ void BM_GroundContours(benchmark::State& st)
         benchmark::Counter(static_cast<double>(d.TriangleCount()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// ---- installed objects and signs on a 10 km scene route
+
+constexpr double kRoadLength = 10000;
+
+struct RoadsideRoute {
+    test::RoadFixture road{kRoadLength, 30, 1};
+    TTeskOFK ofkRoot{};
+    TTeskJSF jsfRoot{};
+    TTeskAPE ape;
+    TRDRoute* route = nullptr;
+    RoadsideRoute()
+    {
+        const std::vector<test::Comp> side = {{16, 3.5, -2, 0}, {1, 0.5, -2, 0.15}};
+        road.AddArea(0, side, side);
+        road.AddArea(kRoadLength / 2, side, side);
+        auto r = std::make_unique<TRDRoute>(ape.RouteList(), nullptr, "");
+        test::TakeRoadData(*r, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot, true);
+        r->MakeFukuList();
+        r->FPlotSSta = 0;
+        r->FPlotESta = kRoadLength;
+        route = r.get();
+        ape.RouteList()->Add(std::move(r));
+        route->SetRDMST(ape.RDMST());
+        route->SetRDIMG(ape.RDIMG());
+        route->AllocStaList();
+        // Post types: single post, one arm, gantry.
+        TMstSignList& posts = ape.RDMST()->SignList();
+        posts.Clear();
+        for (int t : {0, 1, 3}) {
+            TRDSign& p = *posts.GetItem(posts.Add("post", true));
+            p = TRDSign{};
+            p.stype = t;
+            p.Sr[0] = 0.2;
+            p.Sr[1] = 0.15;
+            p.sflg[0][0] = p.sflg[0][1] = 1;
+            p.shw[0] = t == 1 ? 2 : 0;
+        }
+        const auto previous = SetSignMasterLoader([](TRDMST& m) {
+            if (m.SignList().Count() == 0)
+                m.SignList().Add("post", false);
+        });
+        TSecchiData& sd = route->SecchiRows();
+        TSecchiBlock& sb = sd.GetItems(sd.Add());
+        TSignData& gd = route->SignRows();
+        TSignBlock& gb = gd.GetItems(gd.Add());
+        for (int a = 0; a < 2; ++a) {
+            sb.Add();
+            gb.Add();
+        }
+        // 100 objects every 100 m, boards, crossed boards and boxes in turn.
+        for (int k = 0; k < 100; ++k) {
+            const double sta = 50 + 100.0 * k;
+            TSecchiInfo& rows = sb.GetItems(sta < kRoadLength / 2 ? 0 : 1);
+            TSecchiInfoRec& o = *rows.GetItem(rows.Add());
+            o.Sta = sta;
+            o.fkIdx = k % 2 ? 0 : 4;
+            o.Dist = k % 2 ? -1 : 1;
+            o.Width = 1.2;
+            o.Height = 0.8;
+            o.HOffset = 1;
+            o.HPosi = 1;
+            o.ModelType = k % 3;
+            o.Depth = 0.3;
+            o.Count = 1;
+        }
+        // 50 signs every 200 m: 20 single posts, 20 with an arm, 10 gantries.
+        for (int k = 0; k < 50; ++k) {
+            const double sta = 100 + 200.0 * k;
+            TSignInfo& rows = gb.GetItems(sta < kRoadLength / 2 ? 0 : 1);
+            TSignInfoRec& g = *rows.GetItem(rows.Add());
+            g = TSignInfoRec{};
+            g.chk = true;
+            g.Sta = sta;
+            g.Shicyu = k < 20 ? 0 : k < 40 ? 1 : 2;
+            g.fkIdx[0] = 4;
+            g.fkIdx[1] = 0;
+            g.Dist[0] = 1;
+            g.Dist[1] = -1;
+            g.nn = 1;
+            g.HOffset[0] = 5;
+            g.Width[0][0] = g.Width[0][1] = 3;
+            g.Height[0][0] = 1.5;
+            g.Height[0][1] = 0.5;
+        }
+        SetSignMasterLoader(previous);
+    }
+    void Build(TKel3DModel& Secchi, TKel3DModel& Sign)
+    {
+        for (int a = 0; a < 2; ++a) {
+            THeiData& hei = const_cast<THeiData&>(*route->GetOfkHei(a));
+            MakeSecchi(*route, Secchi, a, hei);
+            MakeSign(Sign, *route, a, hei);
+        }
+    }
+};
+
+RoadsideRoute& TheRoadsideRoute()
+{
+    static RoadsideRoute r;
+    return r;
+}
+
+std::size_t AllFaceCount(const TKel3DModel& m)
+{
+    std::size_t n = 0;
+    for (int c = 0; c < TKel3DModel::kColorCount; ++c) n += FaceCount(m, c);
+    return n;
+}
+
+void BM_RoadsideObjects(benchmark::State& st)
+{
+    RoadsideRoute& r = TheRoadsideRoute();
+    std::size_t faces = 0;
+    for (auto _ : st) {
+        TKel3DModel_Secchi secchi;
+        TKel3DModel_Sign sign(nullptr);
+        r.Build(secchi, sign);
+        faces = AllFaceCount(secchi) + AllFaceCount(sign);
+        benchmark::DoNotOptimize(faces);
+    }
+    st.counters["faces"] = static_cast<double>(faces);
+    st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The reference: as many faces, each from one direct evaluation of an
+// offset point and four corners about it.
+void BM_RoadsideObjectsDirect(benchmark::State& st)
+{
+    RoadsideRoute& r = TheRoadsideRoute();
+    std::size_t want = 0;
+    {
+        TKel3DModel_Secchi secchi;
+        TKel3DModel_Sign sign(nullptr);
+        r.Build(secchi, sign);
+        want = AllFaceCount(secchi) + AllFaceCount(sign);
+    }
+    TTeskHEI_DATA d{};
+    d.lsta1 = 0;
+    d.lsta2 = kRoadLength;
+    d.d1 = d.d2 = 4.5;
+    TTeskHEI_BLOCK b{};
+    b.NN = 1;
+    b.DATA = &d;
+    std::size_t faces = 0;
+    for (auto _ : st) {
+        TKel3DModel m;
+        for (std::size_t k = 0; k < want; ++k) {
+            TTeskXYD x;
+            std::memset(&x, 0, sizeof x);
+            orvSyuXYD1(r.road.Syu(), &b, 50 + static_cast<double>(k) * (kRoadLength - 100) / static_cast<double>(want), &x);
+            const double sn = std::sin(x.sc), cs = std::cos(x.sc), z = 30 + 0.01 * x.sta;
+            m.AddFace({M3DPoint(x.xx - 0.5 * sn, x.yy + 0.5 * cs, z), M3DPoint(x.xx + 0.5 * sn, x.yy - 0.5 * cs, z),
+                       M3DPoint(x.xx + 0.5 * sn, x.yy - 0.5 * cs, z + 1), M3DPoint(x.xx - 0.5 * sn, x.yy + 0.5 * cs, z + 1)},
+                      0, -1);
+        }
+        faces = AllFaceCount(m);
+        benchmark::DoNotOptimize(faces);
+    }
+    st.counters["faces"] = static_cast<double>(faces);
+    st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 // Each measurement beside its reference, alternating.
-BENCHMARK(BM_WhiteLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WhiteLinesDirect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroundTriangulation)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroundTriangulationCgal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhiteLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WhiteLinesDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroundTriangulation)->Unit(benchmark::kMillisecond);
@@ -405,7 +577,5 @@ BENCHMARK(BM_Guardrails)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuardrailsDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Barrier)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarrierDirect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Guardrails)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GuardrailsDirect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Barrier)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BarrierDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoadsideObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoadsideObjectsDirect)->Unit(benchmark::kMillisecond);

@@ -62,6 +62,9 @@ void CallSceneLists(const TTeskAPE& Doc, const std::string& Prop) {
 }
 
 bool SceneClassLighting(TLightClass Class) {
+    // Signs are drawn unlit: their boards show the texture as it is.
+    if (Class == TLightClass::Sign)
+        return false;
     return GetLightingOf(KindOf(Class));
 }
 

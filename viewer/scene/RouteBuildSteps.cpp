@@ -6,12 +6,14 @@
 #include "viewer/scene/BarrierStep.h"
 #include "viewer/scene/GroundStep.h"
 #include "viewer/scene/GuardrailStep.h"
+#include "viewer/scene/InstalledObjects.h"
 #include "viewer/scene/LineObjects.h"
 #include "viewer/scene/NoseBlocks.h"
 #include "viewer/scene/NoseSurface.h"
 #include "viewer/scene/PitchLines.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/SignStep.h"
 #include "viewer/scene/SurfaceStep.h"
 #include "viewer/scene/WhiteLineStep.h"
 #include "viewer/scene3d/FukuInfo.h"
@@ -114,6 +116,14 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
     });
     // Slopes, barriers, guardrails, installed objects, signs, structures
     // and the railway steps are wired here as their units arrive.
+    T.SetStep(I::MakeSecchi, [](TRouteBuildContext& C) {
+        if (C.Info && C.Info->OfkHei)
+            MakeSecchi(C.Route, SecchiModelOf(C.Route), C.Area, *C.Info->OfkHei);
+    });
+    T.SetStep(I::MakeSign, [](TRouteBuildContext& C) {
+        if (C.Info && C.Info->OfkHei)
+            MakeSign(SignModelOf(C.Route), C.Route, C.Area, *C.Info->OfkHei);
+    });
 }
 
 TRouteBuildTable StandardRouteBuildTable() {

@@ -31,6 +31,24 @@ public:
     }
 };
 
+// The plan point at a signed offset (right positive) of a 200 m alignment,
+// through the alignment library's evaluation of a constant offset line.
+inline void OffsetPlanPoint(TTeskSYU* Syu, double Sta, double Offset, double& X, double& Y)
+{
+    TTeskHEI_DATA d{};
+    d.lsta1 = 0;
+    d.d1 = Offset;
+    d.lsta2 = 200;
+    d.d2 = Offset;
+    TTeskHEI_BLOCK b{};
+    b.NN = 1;
+    b.DATA = &d;
+    TTeskXYD xyd{};
+    orvSyuXYD1(Syu, &b, Sta, &xyd);
+    X = xyd.xx;
+    Y = xyd.yy;
+}
+
 struct StepRoute {
     kel::testing::TestAlignment align;
     RoadFixture road{200, 10, 1};
@@ -64,21 +82,7 @@ struct StepRoute {
 
     // The plan point at a signed offset (right positive) through the
     // alignment library's offset-line evaluation.
-    void OffsetPoint(double Sta, double Offset, double& X, double& Y)
-    {
-        TTeskHEI_DATA d{};
-        d.lsta1 = 0;
-        d.d1 = Offset;
-        d.lsta2 = 200;
-        d.d2 = Offset;
-        TTeskHEI_BLOCK b{};
-        b.NN = 1;
-        b.DATA = &d;
-        TTeskXYD xyd{};
-        orvSyuXYD1(&align.syu, &b, Sta, &xyd);
-        X = xyd.xx;
-        Y = xyd.yy;
-    }
+    void OffsetPoint(double Sta, double Offset, double& X, double& Y) { OffsetPlanPoint(&align.syu, Sta, Offset, X, Y); }
     // Station and signed offset of a plan point (nearest station).
     void StaOffsetOf(double X, double Y, double& Sta, double& Offset)
     {
