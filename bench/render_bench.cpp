@@ -101,15 +101,16 @@ void BM_Sheet100k(benchmark::State& st) {
     }
 }
 
-// The reference: the same figures straight through QPainter.
-void BM_ReferenceQPainter(benchmark::State& st) {
+// The reference: the same figures straight through QPainter, the texts at
+// a given pixel height.
+void ReferenceQPainter(benchmark::State& st, int textPx) {
     App();
     TBig& b = Big();
     const double f = kH / 10000.0; // pixels per metre
     const auto px = [&](double Y) { return Y * f; };
     const auto py = [&](double X) { return kH - 1 - X * f; };
     QFont font(QStringLiteral("Noto Sans CJK JP"));
-    font.setPixelSize(std::max(1, int(2.5 * 1000 / 1000 * f)));
+    font.setPixelSize(textPx);
     const QString label = QString::fromUtf8("測点12");
     for (auto _ : st) {
         QImage img(kW, kH, QImage::Format_RGB32);
@@ -160,7 +161,19 @@ void BM_ReferenceQPainter(benchmark::State& st) {
     }
 }
 
+// Texts as 2.5 m at 1:1000 (under one pixel here).
+void BM_ReferenceQPainter(benchmark::State& st) {
+    ReferenceQPainter(st, std::max(1, int(2.5 * 1000 / 1000 * (kH / 10000.0))));
+}
+
+// Texts at the height the plot gives them: 2.5 mm of paper on the 96 dpi
+// image, the pixels the full view draws.
+void BM_ReferenceQPainterPlotTextHeight(benchmark::State& st) {
+    ReferenceQPainter(st, int(std::lround(2.5 * 96 / 25.4)));
+}
+
 BENCHMARK(BM_ReferenceQPainter)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReferenceQPainterPlotTextHeight)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
