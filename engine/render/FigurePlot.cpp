@@ -82,8 +82,8 @@ bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std
     const char* const end = reinterpret_cast<const char*>(pts + count);
     constexpr ptrdiff_t kFetchAhead = 16 * 64;
     for (int32_t i = 0; i < count; ++i) {
-        for (const char* want = reinterpret_cast<const char*>(pts + i) + kFetchAhead; fetched < want && fetched < end;
-             fetched += 64)
+        const char* here = reinterpret_cast<const char*>(pts + i);
+        for (const char* want = here + std::min<ptrdiff_t>(kFetchAhead, end - here); fetched < want; fetched += 64)
             __builtin_prefetch(fetched);
         double dx = 0, dy = 0;
         mgr::Forward(&c, pts[i].X, pts[i].Y, dx, dy); // mgrConvAxis, inline
