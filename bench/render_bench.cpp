@@ -101,21 +101,31 @@ void BM_Sheet100k(benchmark::State& st) {
     }
 }
 
-// The reference: the same figures straight through QPainter.
-void BM_ReferenceQPainter(benchmark::State& st) {
+// The reference: the same figures straight through QPainter, the texts at
+// a given pixel height, in one font or (asPlotted) in the fonts the plot
+// prints them in: its text styles 0 and 1 (the figures' attribute), fixed
+// pitch, without antialiasing or shaping.
+void ReferenceQPainter(benchmark::State& st, int textPx, bool asPlotted = false) {
     App();
     TBig& b = Big();
     const double f = kH / 10000.0; // pixels per metre
     const auto px = [&](double Y) { return Y * f; };
     const auto py = [&](double X) { return kH - 1 - X * f; };
-    QFont font(QStringLiteral("Noto Sans CJK JP"));
-    font.setPixelSize(std::max(1, int(2.5 * 1000 / 1000 * f)));
+    QFont fonts[2] = {QFont(QStringLiteral("Noto Sans CJK JP")), QFont(QStringLiteral("Noto Serif CJK JP"))};
+    for (QFont& font : fonts) {
+        font.setPixelSize(textPx);
+        if (asPlotted) {
+            font.setFixedPitch(true);
+            font.setStyleHint(QFont::Monospace);
+            font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferNoShaping | QFont::NoAntialias));
+        }
+    }
     const QString label = QString::fromUtf8("測点12");
     for (auto _ : st) {
         QImage img(kW, kH, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
-        p.setFont(font);
+        p.setFont(fonts[0]);
         QPen pen;
         for (TBlock* blk = b.plot->lpTopBlock; blk; blk = blk->lpNext)
             for (THeader* h = blk->lpTop; h; h = h->lpNext) {
@@ -146,6 +156,8 @@ void BM_ReferenceQPainter(benchmark::State& st) {
                 case BREL_TEXT: {
                     const auto* t = static_cast<const TText*>(h->lpData);
                     p.save();
+                    if (asPlotted)
+                        p.setFont(fonts[h->nAttr == 1 ? 1 : 0]);
                     p.translate(px(t->dY), py(t->dX));
                     p.rotate(-(t->dS - std::numbers::pi / 2) * 180 / std::numbers::pi);
                     p.drawText(QPointF(0, 0), label);
@@ -160,7 +172,19 @@ void BM_ReferenceQPainter(benchmark::State& st) {
     }
 }
 
+// Texts as 2.5 m at 1:1000 (under one pixel here).
+void BM_ReferenceQPainter(benchmark::State& st) {
+    ReferenceQPainter(st, std::max(1, int(2.5 * 1000 / 1000 * (kH / 10000.0))));
+}
+
+// Texts as the full view prints them: 2.5 mm of paper on the 96 dpi image
+// (9 pixels), in the fonts of their styles.
+void BM_ReferenceQPainterPlotTexts(benchmark::State& st) {
+    ReferenceQPainter(st, int(std::lround(2.5 * 96 / 25.4)), true);
+}
+
 BENCHMARK(BM_ReferenceQPainter)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReferenceQPainterPlotTexts)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -18,6 +18,37 @@ double MitreDir(const TMgrCtrl* c, double theta) noexcept {
     return up ? NormalizeRad(3 * kPi / 2 - a) : NormalizeRad(a + kPi / 2);
 }
 
+namespace {
+
+// Whether v and every value within e of it round alike in Round2 (and so in
+// DeviceInt after it): away from the values Round2 keeps as they are and
+// from its rounding steps.
+bool RoundsAlike(double v, double e) noexcept {
+    const double a = std::fabs(v);
+    if (!(a > 1e-6 && a < 1e12)) return false;
+    const double u = v * 100.0 + 0.5;
+    const double frac = u - FloorNear(u);
+    const double tol = 100.0 * e + 1e-13 * std::fabs(u);
+    return frac > tol && frac < 1.0 - tol;
+}
+
+} // namespace
+
+bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L, TGdiPoint& q) noexcept {
+    double dx, dy;
+    Forward(c, x2, y2, dx, dy);
+    const double f = std::max(std::fabs(c->dvpFact[0]), std::fabs(c->dvpFact[1]));
+    const double world = L + std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2) + std::fabs(c->dZero[0]) +
+                         std::fabs(c->dZero[1]);
+    const double fixed = std::fabs(static_cast<double>(c->lvvZero[0])) + std::fabs(static_cast<double>(c->lvvZero[1])) +
+                         std::fabs(static_cast<double>(c->lvpOffset[0])) + std::fabs(static_cast<double>(c->nYOffset));
+    // A bound far above the differences (a hundred last bits of each term).
+    const double e = 1e-13 * (f * world + fixed + std::fabs(dx) + std::fabs(dy)) + 1e-12;
+    if (!std::isfinite(e) || !RoundsAlike(dx, e) || !RoundsAlike(dy, e)) return false;
+    q = {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
+    return true;
+}
+
 void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec) {
     if (p.nCnt <= 1) {
         if (rec) {
@@ -28,13 +59,25 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         }
         return;
     }
-    double theta, L;
-    DirectionDistance(x1, y1, x2, y2, theta, L);
+    // The distance as DirectionDistance gives it; the direction only once a
+    // point inside the segment or a stroke direction needs it.
+    const double ddx = x2 - x1, ddy = y2 - y1;
+    const double L = std::hypot(ddx, ddy);
     if (!(L >= 1e-6) || !std::isfinite(L)) return;
+    double theta = 0, ct = 0, st = 0;
+    bool haveDir = false;
+    const auto direction = [&] {
+        if (haveDir) return;
+        theta = std::atan2(ddy, ddx);
+        if (theta < 0) theta += kTwoPi;
+        ct = std::cos(theta);
+        st = std::sin(theta);
+        haveDir = true;
+    };
     const int cnt = std::min(p.nCnt, 10);
     const double w = HalfPenWidthPx(c);
-    const double ct = std::cos(theta), st = std::sin(theta);
     const bool outline = (c->nLineType & 0x200) != 0;
+    if (Wide(c) || rec) direction();
 
     TStrokeRec plain;
     plain.kind = Wide(c) ? 1 : 0;
@@ -54,7 +97,14 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
         last.startDir = DeviceDir(c, theta);
         last.startHalf = w;
     }
-    const auto at = [&](double h) { return DevicePoint(c, x1 + h * ct, y1 + h * st); };
+    const auto at = [&](double h) {
+        // The end of the segment: its end point's pixel, when the point the
+        // direction gives (a few last bits away) is sure to round the same.
+        TGdiPoint q;
+        if (h == L && !haveDir && EndPixel(c, x1, y1, x2, y2, L, q)) return q;
+        direction();
+        return DevicePoint(c, x1 + h * ct, y1 + h * st);
+    };
 
     TGdiPoint pen = DevicePoint(c, x1, y1);
     const TStrokeRec* current = &first;
@@ -272,21 +322,36 @@ void MitredPolyline(TMgrCtrl* c, TLINEPTN& p, const std::vector<TMgrPointX>& P, 
     WalkDashes(c, p, P[m - 2].X, P[m - 2].Y, P[m - 1].X, P[m - 1].Y, &R);
 }
 
+// Walks the points kept by the half-pixel tolerance: keep(point) for each
+// after the first; gives their length.
+template <class Keep>
+double WalkReduced(const TMgrCtrl* c, const TMgrPointX* pts, int n, Keep&& keep) {
+    TMgrPointX last = pts[0];
+    double length = 0;
+    const double tol = c->Margin[6];
+    for (int k = 1; k < n; ++k) {
+        const double d = std::hypot(pts[k].X - last.X, pts[k].Y - last.Y);
+        if (d >= tol) {
+            keep(pts[k]);
+            last = pts[k];
+            length += d;
+        }
+    }
+    return length;
+}
+
 // Points kept by the half-pixel tolerance, and their length.
 std::vector<TMgrPointX> Reduced(const TMgrCtrl* c, const TMgrPointX* pts, int n, double& length) {
     std::vector<TMgrPointX> r;
     r.reserve(static_cast<std::size_t>(n));
     r.push_back(pts[0]);
-    length = 0;
-    const double tol = c->Margin[6];
-    for (int k = 1; k < n; ++k) {
-        const double d = std::hypot(pts[k].X - r.back().X, pts[k].Y - r.back().Y);
-        if (d >= tol) {
-            r.push_back(pts[k]);
-            length += d;
-        }
-    }
+    length = WalkReduced(c, pts, n, [&](const TMgrPointX& p) { r.push_back(p); });
     return r;
+}
+
+// Their length alone.
+double ReducedLength(const TMgrCtrl* c, const TMgrPointX* pts, int n) {
+    return WalkReduced(c, pts, n, [](const TMgrPointX&) {});
 }
 
 void ThinSolidPolyline(TMgrCtrl* c, const TMgrPointX* pts, int n) {
@@ -403,9 +468,8 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
             ThinSolidPolyline(ctl, pts, count);
             return -1;
         }
-        double length = 0;
-        std::vector<TMgrPointX> reduced = Reduced(ctl, pts, count, length);
         if (!Wide(ctl)) {
+            const double length = ReducedLength(ctl, pts, count);
             if (!(length / total < 10000))
                 ThinSolidPolyline(ctl, pts, count);
             else
@@ -413,6 +477,8 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
                     WalkDashes(ctl, p, pts[k - 1].X, pts[k - 1].Y, pts[k].X, pts[k].Y, nullptr);
             return -1;
         }
+        double length = 0;
+        std::vector<TMgrPointX> reduced = Reduced(ctl, pts, count, length);
         const std::int32_t saved = ctl->nLinePtnCnt;
         if (p.nCnt > 1 && !(length / total < 10000)) {
             p.nCnt = 0;

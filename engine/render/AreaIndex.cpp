@@ -596,6 +596,25 @@ void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
         THeaderCtl* base = store.TakeRun(nodes);
         const int32_t n = g.n;
         const int32_t groups = nodes < 65536 ? 1 : std::min<int32_t>(n, 8);
+        // The nodes of each cell lie side by side, cell after cell in the
+        // order the plot walks them ([i][j], j fastest): a walk of a cell
+        // list then reads its nodes in address order.
+        std::vector<size_t> next(size_t(n) * size_t(n), 0);
+        for (const TSegment& sg : stretch)
+            for (size_t k = sg.begin; k < sg.end; ++k) {
+                const TRegStep& st = runs[sg.run][k];
+                if (st.kind != TRegStep::Cells)
+                    continue;
+                for (int32_t i = st.i0; i <= st.i1; ++i)
+                    for (int32_t j = st.j0; j <= st.j1; ++j)
+                        ++next[size_t(i) * size_t(n) + size_t(j)];
+            }
+        size_t at = 0;
+        for (size_t& c : next) {
+            const size_t count = c;
+            c = at;
+            at += count;
+        }
         ParallelFor(groups + 1, 1, [&](int64_t group) {
             if (group == groups) { // the raster list, the outside and the scale-bound lists
                 for (const TSegment& sg : stretch)
@@ -611,22 +630,16 @@ void RebuildHeaderAreas(TPlotCtl* plot, const std::vector<THeader*>& all) {
                 return;
             }
             const int32_t c0 = int32_t(group * n / groups), c1 = int32_t((group + 1) * n / groups);
-            size_t off = 0;
             for (const TSegment& sg : stretch)
                 for (size_t k = sg.begin; k < sg.end; ++k) {
                     const TRegStep& st = runs[sg.run][k];
-                    if (st.kind != TRegStep::Cells)
+                    if (st.kind != TRegStep::Cells || st.i1 < c0 || st.i0 >= c1)
                         continue;
-                    const size_t here = off;
-                    off += StepNodes(st);
-                    if (st.i1 < c0 || st.i0 >= c1)
-                        continue;
-                    const int32_t rows = st.j1 - st.j0 + 1;
                     for (int32_t i = std::max<int32_t>(st.i0, c0); i <= st.i1 && i < c1; ++i) {
                         std::vector<THeaderArea>& col = cells[size_t(i)];
-                        THeaderCtl* node = base + here + size_t(i - st.i0) * size_t(rows);
-                        for (int32_t j = st.j0; j <= st.j1; ++j, ++node)
-                            LinkNode(col[size_t(j)], node, st.h);
+                        size_t* slot = next.data() + size_t(i) * size_t(n);
+                        for (int32_t j = st.j0; j <= st.j1; ++j)
+                            LinkNode(col[size_t(j)], base + slot[j]++, st.h);
                     }
                 }
         });

@@ -14,6 +14,7 @@
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -56,23 +57,64 @@ void AreaClear(TPlotCtl* plot, THeaderArea& list) noexcept;
 bool AreaContains(const THeaderArea& list, const THeader* h) noexcept;
 int32_t AreaCount(const THeaderArea& list) noexcept;
 
+// The figure's drawn points (a polyline's, a circle's division), when its
+// record is at hand, are asked from memory ahead of their use.
+inline void PrefetchFigurePoints(const THeader* h) noexcept {
+    const void* data = h->lpData;
+    if (!data)
+        return;
+    const TPolyLine* p = nullptr;
+    if (h->nType == BREL_POLYLINE || h->nType == BREL_POLYLINE_DIV)
+        p = static_cast<const TPolyLine*>(data);
+    else if (h->nType == BREL_CIRCLE)
+        p = &static_cast<const TCircle*>(data)->PlotPoly;
+    if (!p)
+        return;
+    const char* pts = reinterpret_cast<const char*>(p->lpPoint);
+    if (!pts)
+        return;
+    const int32_t lines = std::min<int32_t>(4, int32_t((int64_t(p->nN) * int64_t(sizeof(TPointX)) + 63) / 64));
+    for (int32_t k = 0; k < lines; ++k)
+        __builtin_prefetch(pts + 64 * k);
+}
+
 // Calls fn(figure) for each entry of a list in order while fn returns true;
 // false when fn stopped the walk. The figures of a list lie anywhere in
-// memory: the walk fetches the figure some entries ahead, so that the loads
-// overlap with the work on the entries before.
+// memory: the walk asks for a figure's record some entries ahead, for its
+// type record once the record is in, and for its points once that is in,
+// so that the loads overlap with the work on the entries before.
 template <class Fn>
 bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
-    constexpr int kAhead = 6;
-    THeaderCtl* ahead = first;
-    for (int k = 0; k < kAhead && ahead; ++k) {
-        __builtin_prefetch(ahead->lpHead);
-        ahead = ahead->lpNext;
+    constexpr int kHead = 12, kData = 8, kPoints = 4;
+    THeaderCtl* head = first;   // kHead entries ahead
+    THeaderCtl* data = first;   // kData entries ahead
+    THeaderCtl* points = first; // kPoints entries ahead
+    for (int k = 0; k < kHead && head; ++k) {
+        __builtin_prefetch(head->lpHead);
+        __builtin_prefetch(reinterpret_cast<const char*>(head->lpHead) + 64);
+        if (k < kData) {
+            __builtin_prefetch(head->lpHead->lpData);
+            data = data->lpNext;
+        }
+        if (k < kPoints) {
+            PrefetchFigurePoints(head->lpHead);
+            points = points->lpNext;
+        }
+        head = head->lpNext;
     }
     for (THeaderCtl* c = first; c; c = c->lpNext) {
-        if (ahead) {
-            __builtin_prefetch(ahead->lpHead);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead->lpHead) + 64);
-            ahead = ahead->lpNext;
+        if (head) {
+            __builtin_prefetch(head->lpHead);
+            __builtin_prefetch(reinterpret_cast<const char*>(head->lpHead) + 64);
+            head = head->lpNext;
+        }
+        if (data) {
+            __builtin_prefetch(data->lpHead->lpData);
+            data = data->lpNext;
+        }
+        if (points) {
+            PrefetchFigurePoints(points->lpHead);
+            points = points->lpNext;
         }
         if (!fn(c->lpHead))
             return false;

@@ -58,7 +58,12 @@ TMgrPointX* MgrPoints(TPointX* p) {
 // the point kept before them are left out (the first and the last point
 // always stay; a dash pattern shifts by less than a pixel). False when the
 // line is wide, measured in extent mode or too short to gain.
-bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out) {
+//
+// stepX, stepY (when above 0) bound the device distance in X and in Y
+// between neighbouring points: the points that cannot have left the pixel
+// of the kept point are then passed over without being converted.
+bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std::vector<TMgrPointX>& out,
+                  double stepX = 0, double stepY = 0, double margin = 0) {
     if (count < 3 || IsExtentMode(ctx) || ctx->nLineWidth > 1 || (ctx->nLineType & 0x700))
         return false;
     // A copy of the context that nothing else can reach, so that the
@@ -68,18 +73,70 @@ bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std
     TMgrPointX* kept = out.data();
     size_t n = 0;
     double lx = 0, ly = 0;
+    const bool skip = stepX > 0 && stepY > 0;
+    // Products with the inverse steps instead of quotients: a count one
+    // too high can only come of a last-bit difference, far inside margin.
+    const double perX = skip ? 1 / stepX : 0, perY = skip ? 1 / stepY : 0;
+    // Long point arrays are asked from memory some lines ahead of the walk.
+    const char* fetched = reinterpret_cast<const char*>(pts);
+    const char* const end = reinterpret_cast<const char*>(pts + count);
+    constexpr ptrdiff_t kFetchAhead = 16 * 64;
     for (int32_t i = 0; i < count; ++i) {
+        const char* here = reinterpret_cast<const char*>(pts + i);
+        for (const char* want = here + std::min<ptrdiff_t>(kFetchAhead, end - here); fetched < want; fetched += 64)
+            __builtin_prefetch(fetched);
         double dx = 0, dy = 0;
         mgr::Forward(&c, pts[i].X, pts[i].Y, dx, dy); // mgrConvAxis, inline
-        const double fx = std::floor(dx), fy = std::floor(dy);
+        const double fx = mgr::FloorNear(dx), fy = mgr::FloorNear(dy);
         if (i == 0 || i == count - 1 || fx != lx || fy != ly || !std::isfinite(dx) || !std::isfinite(dy)) {
             kept[n++] = pts[i];
             lx = fx;
             ly = fy;
         }
+        if (!skip || fx != lx || fy != ly || !(std::fabs(dx) < 1e9 && std::fabs(dy) < 1e9))
+            continue;
+        // The next points that stay within the distance to this pixel's
+        // edges are passed over (never the last one).
+        const double m = margin + 1e-12 * (std::fabs(dx) + std::fabs(dy));
+        const double roomX = std::min(dx - fx, fx + 1 - dx) - m, roomY = std::min(dy - fy, fy + 1 - dy) - m;
+        if (!(roomX > 0 && roomY > 0))
+            continue;
+        const double pass = std::min(std::min(roomX * perX, roomY * perY), double(count - 2 - i));
+        if (pass >= 1)
+            i += int32_t(pass);
     }
     out.resize(n);
     return n < size_t(count);
+}
+
+// The device step bounds of a circle's division (see ThinPolyline), when
+// its points are the evenly spaced ones of its angle range: checked on the
+// first, second, middle and last point, which are made by the same formula.
+bool CircleDivisionSteps(const TMgrCtrl* ctx, const TCircle& c, double& stepX, double& stepY, double& margin) {
+    const TPolyLine& p = c.PlotPoly;
+    const int32_t n = p.nN;
+    if (n < 3 || !p.lpPoint || !std::isfinite(c.dR) || !std::isfinite(c.dX) || !std::isfinite(c.dY))
+        return false;
+    double a1, a2;
+    c.AngleRange(false, a1, a2);
+    const double step = (a2 - a1) / (n - 1);
+    if (!std::isfinite(step))
+        return false;
+    const auto on = [&](int32_t i, double t) {
+        const TPointX& q = p.lpPoint[i];
+        return q.dX == c.dX + c.dR * std::cos(t) && q.dY == c.dY + c.dR * std::sin(t);
+    };
+    if (!on(0, a1) || !on(1, a1 + step) || !on(n / 2, a1 + step * (n / 2)) || !on(n - 1, a2))
+        return false;
+    // Neighbouring points are at most the arc of one step apart (the last
+    // step is the rest of the range, rounding apart equal to the others).
+    const double world = std::fabs(c.dR) * (std::fabs(step) * (1 + 1e-9) + 1e-15);
+    const double fx = std::fabs(ctx->dvpFact[0]), fy = std::fabs(ctx->dvpFact[1]);
+    stepX = world * fx * (1 + 1e-9);
+    stepY = world * fy * (1 + 1e-9);
+    // Rounding of the points and of their conversion, far below this.
+    margin = 1e-6 + 1e-12 * (std::fabs(c.dX) + std::fabs(c.dY) + std::fabs(c.dR)) * std::max(fx, fy);
+    return std::isfinite(stepX) && std::isfinite(stepY) && std::isfinite(margin) && stepX > 0 && stepY > 0;
 }
 
 // The drawing's running pattern sits unaligned in the packed drawing: the
@@ -597,7 +654,10 @@ bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         thread_local std::vector<TMgrPointX> thin;
         const TMgrPointX* pts = MgrPoints(p->lpPoint);
         int32_t count = p->nN;
-        if (ThinPolyline(ctx, pts, count, thin)) {
+        double stepX = 0, stepY = 0, margin = 0;
+        if (h->nType == BREL_CIRCLE)
+            CircleDivisionSteps(ctx, *static_cast<const TCircle*>(h->lpData), stepX, stepY, margin);
+        if (ThinPolyline(ctx, pts, count, thin, stepX, stepY, margin)) {
             pts = thin.data();
             count = int32_t(thin.size());
         }

@@ -138,6 +138,12 @@ private:
 // Fills the working pattern from the context; returns whether the pattern
 // is visible, and the world length of one repeat.
 bool FillLinePattern(const TMgrCtrl* c, TLINEPTN& p, double& total) noexcept;
+// The device pixel of the end of segment (x1, y1)-(x2, y2) of length L as
+// the dash walker reaches it (the start moved by L along the direction),
+// taken from the end point itself: true when the two, which differ only by
+// the rounding of the direction, its cosine and sine and the sums, are sure
+// to give the same pixel.
+bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L, TGdiPoint& q) noexcept;
 // Walks one segment with the pattern, carrying its state on.
 void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec);
 // Integer device points with repeats and straight-on points dropped.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace kel {
 namespace {
@@ -103,6 +104,50 @@ TEST_F(LineTest, PatternStateOfTheCallerOnEntry) {
         EXPECT_EQ(s[0].to, Dev(c.dashTo, 10));
         EXPECT_EQ(pat.nCnt, 2);
     }
+}
+
+// The dash walker takes the pixel of a segment's end from the end point
+// when that is sure to equal the pixel of the start moved by the length
+// along the direction: checked against that point over views and segments
+// of every size, near and far from the zero point.
+TEST_F(LineTest, EndPixelEqualsTheWalkedEndWheneverItAnswers) {
+    struct TView {
+        std::int32_t axis, scale;
+        double angle, x0, y0;
+    } const views[] = {{0, 1000, 0, 0, 0},      {1, 500, 0, 0, 0},         {1, 12599, 0.4, 100, -50},
+                       {0, 250, -2.5, 30, 40},  {1, 2000, 0, -95000, 148000}, {0, 100000, 1.1, 0, 0},
+                       {1, 50, 3.0, 12.5, -7.25}};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int answered = 0, asked = 0;
+    for (const TView& v : views) {
+        mgrSetAxis(&ctl, v.axis);
+        mgrSetScale(&ctl, v.scale);
+        mgrSetV0Point(&ctl, 10, 20, v.x0, v.y0, v.angle);
+        const double span = 0.25 * v.scale;
+        for (int k = 0; k < 4000; ++k) {
+            const double x1 = v.x0 + span * (unit(rng) - 0.3), y1 = v.y0 + span * (unit(rng) - 0.3);
+            const double len = std::pow(10.0, -3 + 7 * unit(rng)) * v.scale / 1000, dir = 7 * unit(rng);
+            const double x2 = x1 + len * std::cos(dir), y2 = y1 + len * std::sin(dir);
+            double theta, L;
+            mgr::DirectionDistance(x1, y1, x2, y2, theta, L);
+            const TGdiPoint walked = mgr::DevicePoint(&ctl, x1 + L * std::cos(theta), y1 + L * std::sin(theta));
+            TGdiPoint q{};
+            ++asked;
+            if (!mgr::EndPixel(&ctl, x1, y1, x2, y2, L, q))
+                continue;
+            ++answered;
+            EXPECT_EQ(q.x, walked.x) << "view " << (&v - views) << " segment " << k;
+            EXPECT_EQ(q.y, walked.y) << "view " << (&v - views) << " segment " << k;
+        }
+    }
+    EXPECT_GT(answered, asked * 9 / 10); // the shortcut is the rule
+    // Values the rounding keeps as they are, or too far to bound, are left
+    // to the walk.
+    TGdiPoint q{};
+    mgrSetV0Point(&ctl, 0, 0, 0, 0, 0);
+    EXPECT_FALSE(mgr::EndPixel(&ctl, 0, 0, 1e300, 0, 1e300, q));
+    EXPECT_FALSE(mgr::EndPixel(&ctl, 1, 1, std::nan(""), 1, 1, q));
 }
 
 TEST_F(LineTest, ThinPolylineOnOnePixelDrawsOnePixel) {

@@ -1,0 +1,108 @@
+// Plot procedures against the same drawing made another way: a circle drawn
+// through its division must give the device exactly what the division's
+// points give as a polyline (the circle's path passes over points that stay
+// in one pixel without converting them).
+#include "RenderFixture.h"
+
+#include "engine/drawing/CircleDivision.h"
+#include "engine/render/DrawPlot.h"
+#include "platform/gdi/RecordingDevice.h"
+#include "plot/Plotan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace kel::rtest {
+namespace {
+
+struct TView {
+    const char* name;
+    int32_t axis;  // 0 mathematical, 1 surveying
+    int32_t scale; // 1:scale
+    double angle;  // view rotation, radians
+    double x0, y0; // world point at the paper origin
+};
+
+class CircleDivisionPlot : public RenderFixture {
+protected:
+    static constexpr int kW = 1200, kH = 900;
+
+    void Setup(TMgrCtrl& ctl, gdi::TGdiDevice* dev, const TView& v) {
+        mgrInit(&ctl, dev);
+        mgrSetVVPort(&ctl, kW, kH);
+        mgrSetVVSize(&ctl, kW * 25.4 / 96, kH * 25.4 / 96);
+        mgrSetVPort(&ctl, 0, 0, kW, kH);
+        mgrSetAxis(&ctl, v.axis);
+        mgrSetScale(&ctl, v.scale);
+        mgrSetV0Point(&ctl, 0, 0, v.x0, v.y0, v.angle);
+    }
+
+    // The records of one figure plotted alone.
+    std::vector<gdi::TGdiRecord> Plot(const TView& v, THeader* h) {
+        gdi::TRecordingDevice dev(kW, kH, gdi::EGdiDeviceKind::Memory, 96);
+        TMgrCtrl ctl{};
+        Setup(ctl, &dev, v);
+        brelOnePlotStd(&ctl, p_, h, nullptr);
+        return dev.Records();
+    }
+};
+
+void ExpectSameRecords(const std::vector<gdi::TGdiRecord>& a, const std::vector<gdi::TGdiRecord>& b,
+                       const std::string& what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(int(a[i].op), int(b[i].op)) << what << " record " << i;
+        EXPECT_EQ(a[i].penColor, b[i].penColor) << what << " record " << i;
+        ASSERT_EQ(a[i].points.size(), b[i].points.size()) << what << " record " << i;
+        for (size_t k = 0; k < a[i].points.size(); ++k) {
+            EXPECT_EQ(a[i].points[k].x, b[i].points[k].x) << what << " record " << i << " point " << k;
+            EXPECT_EQ(a[i].points[k].y, b[i].points[k].y) << what << " record " << i << " point " << k;
+        }
+    }
+}
+
+TEST_F(CircleDivisionPlot, CircleGivesTheDeviceWhatItsDivisionGivesAsAPolyline) {
+    const TView views[] = {
+        {"surveying 1:500", 1, 500, 0, 0, 0},
+        {"surveying 1:5000 turned", 1, 5000, 0.7, 120, -80},
+        {"mathematical 1:1000", 0, 1000, 0, 0, 0},
+        {"mathematical 1:250 turned", 0, 250, -2.1, 30, 40},
+        {"far coordinates 1:2000", 1, 2000, 0.3, -95000, 148000},
+        {"coarse 1:50000", 1, 50000, 0, 0, 0},
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    int compared = 0;
+    for (const TView& v : views) {
+        // Circles and arcs around the view's corner, from sub-pixel to much
+        // larger than the view, solid (style 0) and dashed (style 1).
+        const double span = 0.3 * v.scale;
+        for (int k = 0; k < 40; ++k) {
+            const double r = std::pow(10.0, -1 + 4 * unit(rng)) * v.scale / 1000;
+            const double cx = v.x0 + span * unit(rng), cy = v.y0 + span * unit(rng);
+            const double s1 = 2 * std::numbers::pi * unit(rng);
+            const double s2 = k % 3 == 0 ? 0 : s1 + 0.05 + 6 * unit(rng);
+            THeader* circle = AddCircle(cx, cy, r, 0, s1, s2);
+            circle->nAttr = int16_t(k % 2);
+            circle->nColor = 1 + k % 7;
+            auto* c = static_cast<TCircle*>(circle->lpData);
+            ASSERT_TRUE(DivideCircleToPlotPoly(c));
+            ASSERT_GE(c->PlotPoly.nN, 3);
+            const std::vector<TPointX> pts(c->PlotPoly.lpPoint, c->PlotPoly.lpPoint + c->PlotPoly.nN);
+            THeader* poly = AddPolyline(pts);
+            poly->nAttr = circle->nAttr;
+            poly->nColor = circle->nColor;
+            const auto fromCircle = Plot(v, circle), fromPolyline = Plot(v, poly);
+            ExpectSameRecords(fromCircle, fromPolyline, std::string(v.name) + " circle " + std::to_string(k));
+            compared += fromCircle.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(compared, 100); // most circles leave ink in the view
+}
+
+} // namespace
+} // namespace kel::rtest
