@@ -181,7 +181,7 @@ void TTeskRD1ZForm::RestorePageCtl() {
     if (PageCtl->indexOf(sheet) < 0) PageCtl->addTab(sheet, FTabCaption);
 }
 
-TRDRouteInfo* TTeskRD1ZForm::GetRouteInfo(std::int32_t nRsnIdx) const {
+TRDRouteData* TTeskRD1ZForm::GetRouteInfo(std::int32_t nRsnIdx) const {
     return FOwner ? FOwner->GetRoute(nRsnIdx) : nullptr;
 }
 
@@ -203,7 +203,7 @@ std::int32_t TTeskRD1ZForm::LclIndexOf(std::int32_t nID, std::int32_t Global) co
 const std::vector<std::string>& TTeskRD1ZForm::GetFukuStrings(std::int32_t nRsnIdx, std::int32_t nOfkIdx,
                                                               std::int32_t nAreaIdx) {
     FOfkItems.clear();
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return FOfkItems;
     TFukuData& fd = r->FukuData();
     if (nOfkIdx < 0 || nOfkIdx >= fd.Count()) return FOfkItems;
@@ -397,7 +397,7 @@ void TTeskRD1ZForm::ImgDataPreview(const std::string& szPath) {
 void TTeskRD1ZForm::AreaStaRange(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx,
                                  double Range[2]) const {
     Range[0] = Range[1] = 0;
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
     Range[0] = r->ssta();
     Range[1] = r->esta();
@@ -406,7 +406,7 @@ void TTeskRD1ZForm::AreaStaRange(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std
 }
 
 void TTeskRD1ZForm::SetAreaStations(TKelGrid& Grid, std::int32_t nRsnIdx, const double Range[2]) {
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r || !r->Syu()) return;
     SetGridStaColumn(r->Syu(), 1, Grid, true);
     TValueList& v = Grid.ValueList().StationValues().GetStaValue(0);
@@ -452,7 +452,7 @@ TTeskRD1AForm::TTeskRD1AForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
 void TTeskRD1AForm::_UpdateMstData() { ValueListOf(*GridWLine, 1) = GetComboBoxItem(kMstWLine); }
 
 void TTeskRD1AForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
     TFukuData& fd = r->FukuData();
     TFukuInfo* area = nullptr;
@@ -480,7 +480,7 @@ void TTeskRD1AForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
 }
 
 void TTeskRD1AForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
     TFukuData& fd = r->FukuData();
     if (nOfkIdx < 0 || nOfkIdx >= fd.Count() || nAreaIdx < 0 || nAreaIdx >= fd.GetItems(nOfkIdx).Count()) return;
@@ -709,7 +709,7 @@ void TTeskRD1BForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
     FOfkIdx = nOfkIdx;
     FAreaIdx = nAreaIdx;
     SetItmCount(0);
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
     AreaStaRange(nRsnIdx, nOfkIdx, nAreaIdx, FCurStaArea);
     if (btnAutoGuardRail) btnAutoGuardRail->setEnabled(r->GetACOperation() != TACOperation::acoPlan3D);
@@ -723,7 +723,7 @@ void TTeskRD1BForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
 }
 
 void TTeskRD1BForm::ShowRows() {
-    TRDRouteInfo* r = GetRouteInfo(FRsnIdx);
+    TRDRouteData* r = GetRouteInfo(FRsnIdx);
     if (!r) return;
     const int32_t items = static_cast<int32_t>(ValueListOf(*Grid, 2).size());
     auto show = [&](int32_t n, auto&& rowOf) {
@@ -780,7 +780,7 @@ void TTeskRD1BForm::ShowRows() {
 }
 
 void TTeskRD1BForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
     const int n = Count();
     auto styleOf = [&](int32_t row) {
@@ -854,7 +854,7 @@ void TTeskRD1BForm::FitColumns() {
 
 void TTeskRD1BForm::btnAutoGuardRailClick() {
     if (FBarrier) return;
-    TRDRouteInfo* r = GetRouteInfo(FRsnIdx);
+    TRDRouteData* r = GetRouteInfo(FRsnIdx);
     if (!r) return;
     TGuardData& d = r->GuardData();
     if (FOfkIdx < 0 || FOfkIdx >= d.Count() || FAreaIdx < 0 || FAreaIdx >= d.GetItems(FOfkIdx).Count()) return;
@@ -1102,7 +1102,7 @@ void TTeskRD1DForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
     FRsnIdx = nRsnIdx;
     FOfkIdx = nOfkIdx;
     FAreaIdx = nAreaIdx;
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
     const bool road = r->RoadMode();
     Grid->SetStoredText(scFk, 0, road ? "設置幅員" : "設置ライン");
@@ -1153,7 +1153,7 @@ void TTeskRD1DForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
 }
 
 void TTeskRD1DForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
     TSecchiData& d = r->SecchiRows();
     if (nOfkIdx < 0 || nOfkIdx >= d.Count() || nAreaIdx < 0 || nAreaIdx >= d.GetItems(nOfkIdx).Count()) return;
@@ -1424,7 +1424,7 @@ void TTeskRD1EForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
     FOfkIdx = nOfkIdx;
     FAreaIdx = nAreaIdx;
     FSigns = nullptr;
-    TRDRouteInfo* r = GetRouteInfo(nRsnIdx);
+    TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
     AreaStaRange(nRsnIdx, nOfkIdx, nAreaIdx, FArea);
     SetAreaStations(*KelGrid1, nRsnIdx, FArea);
@@ -1867,7 +1867,7 @@ void TTeskRD1FForm::_DispData(std::int32_t nIdx) {
 
 void TTeskRD1FForm::_GetData(std::int32_t nIdx) {
     if (nIdx < 0) return;
-    TRDRouteInfo* r = GetRouteInfo(nIdx);
+    TRDRouteData* r = GetRouteInfo(nIdx);
     if (!r) return;
     const int side = FShownSide;
     if (side < 0 || !r->GetValidNose(side) || !r->GetNoseCL(side)) return;

@@ -32,7 +32,7 @@ namespace kel {
 class ICommonProcs;
 class TRDIMGList;
 class TRDMST;
-class TRDRouteInfo;
+class TRDRouteData;
 class TTeskRDIMGForm;
 struct TTeskOFK_BLOCK;
 struct TRDSign;
@@ -45,7 +45,7 @@ struct TSignInfoRec;
 class IRoutePageHost {
 public:
     virtual ~IRoutePageHost() = default;
-    virtual TRDRouteInfo* GetRoute(std::int32_t nRsnIdx) = 0;
+    virtual TRDRouteData* GetRoute(std::int32_t nRsnIdx) = 0;
     virtual TTeskOFK_BLOCK* GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nOfkIdx) = 0;
     // Appends scene entry LocalIndex of list nID to the user's master; its index there.
     virtual std::int32_t AddMstItem(std::int32_t nID, std::int32_t LocalIndex) = 0;
@@ -82,7 +82,7 @@ public:
     virtual void ReSetItmNo(std::int32_t, std::int32_t, std::int32_t) {}
 
     // ---- services
-    TRDRouteInfo* GetRouteInfo(std::int32_t nRsnIdx) const;
+    TRDRouteData* GetRouteInfo(std::int32_t nRsnIdx) const;
     TTeskOFK_BLOCK* GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nOfkIdx) const;
     std::int32_t GblIndexOf(std::int32_t nID, std::int32_t Local) const;
     std::int32_t LclIndexOf(std::int32_t nID, std::int32_t Global) const;
@@ -344,7 +344,7 @@ public:
 private:
     void ShowNotesAndFit();
     std::int32_t rIdx = -1;
-    TRDRouteInfo* rRoute = nullptr;
+    TRDRouteData* rRoute = nullptr;
     bool FSwitching = false;
     int FShownSide = -1;
 };
