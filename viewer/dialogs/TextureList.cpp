@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kel {
@@ -197,6 +198,15 @@ bool ReadBytes(const std::string& Path, std::string& Bytes) {
 
 } // namespace
 
+bool TextureFolderWritable(const std::string& Folder) {
+    struct stat st {};
+    if (::stat(Folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // A folder without any write permission bit counts as read-only also for
+    // a user whom the system would let write.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return ::access(Folder.c_str(), W_OK) == 0;
+}
+
 bool LoadTextureList(const std::string& Folder, TTextureLines& Lines) {
     const std::string path = TextureListPath(Folder);
     if (!win::FileExists(path)) return false;
@@ -211,7 +221,7 @@ TTextureListWrite SaveTextureList(const std::string& Folder, const TTextureLines
     const std::string bytes = TextureListBytes(Lines);
     std::string old;
     if (win::FileExists(path) && ReadBytes(path, old) && old == bytes) return TTextureListWrite::Unchanged;
-    if (::access(Folder.c_str(), W_OK) != 0) return TTextureListWrite::ReadOnly;
+    if (!TextureFolderWritable(Folder)) return TTextureListWrite::ReadOnly;
     try {
         win::SaveFileSafely(path, bytes);
     } catch (...) {

@@ -51,6 +51,10 @@ std::string TextureListPath(const std::string& Folder);
 // Reads the folder's list; false (Lines untouched) when it has none.
 bool LoadTextureList(const std::string& Folder, TTextureLines& Lines);
 
+// False for a folder that is missing, lacks every write permission bit or
+// cannot be written by this process.
+bool TextureFolderWritable(const std::string& Folder);
+
 enum class TTextureListWrite { Written, Unchanged, ReadOnly, Failed };
 // Writes the list beside its bitmaps only when its bytes differ from the
 // file, through a temporary file renamed over it; a folder that cannot be

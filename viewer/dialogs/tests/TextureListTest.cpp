@@ -96,7 +96,6 @@ TEST_F(TempFolder, SavesOnlyChangesAndNeverIntoReadOnlyFolders) {
     TTextureLines read;
     ASSERT_TRUE(LoadTextureList(dir, read));
     EXPECT_EQ(read, lines);
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     ::chmod(dir.c_str(), 0555);
     lines.push_back("b.bmp,0,0");
     EXPECT_EQ(SaveTextureList(dir, lines), TTextureListWrite::ReadOnly);

@@ -200,6 +200,13 @@ std::int32_t TTeskRD1ZForm::LclIndexOf(std::int32_t nID, std::int32_t Global) co
     return kel::LclIndexOf(*FGBLMst, *FLCLMst, nID, Global);
 }
 
+std::int32_t TTeskRD1ZForm::SceneIndexOf(std::int32_t nID, std::int32_t Global) {
+    const std::int32_t l = LclIndexOf(nID, Global);
+    if (l >= 0) return l;
+    const std::int32_t added = FLCLMst->add_SrcIndex(*FGBLMst, nID, Global, false);
+    return added >= 0 ? added : 0;
+}
+
 const std::vector<std::string>& TTeskRD1ZForm::GetFukuStrings(std::int32_t nRsnIdx, std::int32_t nOfkIdx,
                                                               std::int32_t nAreaIdx) {
     FOfkItems.clear();
@@ -488,7 +495,8 @@ void TTeskRD1AForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std
     for (int32_t i = 1; i < area.Count() && i < GridWLine->RowCount(); ++i) {
         TFukuInfoRec* rec = area.GetItem(i);
         const int32_t k = GridWLine->GetItemIndex(1, i) >= 0 ? GridWLine->GetItemIndex(1, i) : GetItmNo(i - 1);
-        rec->LStyle = RefToLStyle(*FGBLMst, *FLCLMst, k, rec->LStyle);
+        rec->LStyle = k >= kFixedLineKindCount ? SceneIndexOf(kMstWLine, k - kFixedLineKindCount) + 1
+                                              : RefToLStyle(*FGBLMst, *FLCLMst, k, rec->LStyle);
         rec->LPos = std::max(0, GridWLine->GetItemIndex(2, i));
     }
 }
@@ -785,7 +793,7 @@ void TTeskRD1BForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std
     const int n = Count();
     auto styleOf = [&](int32_t row) {
         const int32_t pos = Grid->GetItemIndex(1, row);
-        if (pos >= 0) return LclIndexOf(MstId(), pos);
+        if (pos >= 0) return SceneIndexOf(MstId(), pos);
         const int32_t ref = GetItmNo(row - 1);
         return ref < 0 ? std::abs(ref + 1) : 0;
     };
@@ -865,8 +873,8 @@ void TTeskRD1BForm::btnAutoGuardRailClick() {
     for (int lr = 0; lr < 2; ++lr)
         ranges[lr] = EmbankmentSource ? EmbankmentSource(lr, FCurStaArea[0], FCurStaArea[1])
                                       : EmbankmentRanges(*r, lr, FCurStaArea[0], FCurStaArea[1]);
-    const int32_t kind[2] = {LclIndexOf(kMstGuard, FAutoGuardInfo.GuardInfo[0].GStyle),
-                             LclIndexOf(kMstGuard, FAutoGuardInfo.GuardInfo[1].GStyle)};
+    const int32_t kind[2] = {SceneIndexOf(kMstGuard, FAutoGuardInfo.GuardInfo[0].GStyle),
+                             SceneIndexOf(kMstGuard, FAutoGuardInfo.GuardInfo[1].GStyle)};
     PlaceEmbankmentGuards(d.GetItems(FOfkIdx).GetItems(FAreaIdx), FAutoGuardInfo, ranges, kind);
     ShowRows();
 }
@@ -1565,14 +1573,14 @@ void TTeskRD1EForm::StoreDetails(std::int32_t n) {
     const int32_t ref = ItmCount() ? GetItmNo(0) : 0;
     if (KelGrid3->isVisible() || (!KelGrid2->isVisible() && KelGrid3->ColCount() == 6 && PostEntry() &&
                                   PostEntry()->stype == 3)) {
-        if (ref >= 0) s->Shicyu = LclIndexOf(kMstSign, std::max(0, KelGrid3->GetItemIndex(0, 2)));
+        if (ref >= 0) s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid3->GetItemIndex(0, 2)));
         s->fkIdx[0] = std::max(0, KelGrid3->GetItemIndex(1, 2));
         s->Dist[0] = KelGrid3->GetValue(2, 2);
         s->fkIdx[1] = std::max(0, KelGrid3->GetItemIndex(3, 2));
         s->Dist[1] = KelGrid3->GetValue(4, 2);
         s->men = std::max(0, KelGrid3->GetItemIndex(5, 2));
     } else {
-        if (ref >= 0) s->Shicyu = LclIndexOf(kMstSign, std::max(0, KelGrid2->GetItemIndex(0, 1)));
+        if (ref >= 0) s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid2->GetItemIndex(0, 1)));
         s->fkIdx[0] = std::max(0, KelGrid2->GetItemIndex(1, 1));
         s->Dist[0] = KelGrid2->GetValue(2, 1);
         const TRDSign* le = SignEntry(*FLCLMst, s->Shicyu);
@@ -1646,7 +1654,7 @@ void TTeskRD1EForm::KelGrid2ComboSelected(TKelGrid& G, std::int32_t ACol, std::i
     // Carry the single post into the left side and back.
     const bool wasTwo = &G == KelGrid3;
     const int32_t items = static_cast<int32_t>(FOfkItems.size());
-    s->Shicyu = LclIndexOf(kMstSign, Index);
+    s->Shicyu = SceneIndexOf(kMstSign, Index);
     SetItmNo(0, Index);
     if (e->stype == 3 && !wasTwo) {
         s->fkIdx[1] = std::max(0, items - 1);
@@ -1880,9 +1888,9 @@ void TTeskRD1FForm::_GetData(std::int32_t nIdx) {
     rec->Zebra_Len = len;
     ZebraGrid->SetValue(3, 1, len);
     const int32_t z = ZebraGrid->GetItemIndex(2, 1);
-    if (z >= 0) rec->Zebra_Idx = LclIndexOf(kMstRamp, z);
+    if (z >= 0) rec->Zebra_Idx = SceneIndexOf(kMstRamp, z);
     const int32_t h = ZebraGrid->GetItemIndex(4, 1);
-    if (h >= 0) rec->Hojo_Idx = LclIndexOf(kMstWLine, h);
+    if (h >= 0) rec->Hojo_Idx = SceneIndexOf(kMstWLine, h);
     rec->LineFlg = CheckBox1->isChecked();
     rec->GuardFlg = CheckBox2->isChecked();
     rec->KabeFlg = CheckBox3->isChecked();

@@ -86,6 +86,10 @@ public:
     TTeskOFK_BLOCK* GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nOfkIdx) const;
     std::int32_t GblIndexOf(std::int32_t nID, std::int32_t Local) const;
     std::int32_t LclIndexOf(std::int32_t nID, std::int32_t Global) const;
+    // The scene index of global entry Global for storing in a row: a global
+    // entry the scene master lacks is appended to it first, so that a stored
+    // row never holds a negative index.
+    std::int32_t SceneIndexOf(std::int32_t nID, std::int32_t Global);
     // Names of the area's width items from item 1 on.
     const std::vector<std::string>& GetFukuStrings(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx);
     const std::vector<std::string>& GetComboBoxItem(std::int32_t nID);

@@ -350,7 +350,7 @@ bool TTeskRDIA01FORM::CheckFile(const std::string& Path, bool Messages) {
 bool TTeskRDIA01FORM::CreateList(const std::string& Folder) {
     TTextureLines lines;
     if (LoadTextureList(Folder, lines)) return true;
-    if (FDeclined.count(Folder) || ::access(Folder.c_str(), W_OK) != 0) return false;
+    if (FDeclined.count(Folder) || !TextureFolderWritable(Folder)) return false;
     const std::vector<std::string> present = PresentBitmaps(Folder);
     if (present.empty()) return false;
     // Asked for every category: a list is never written unasked into a browsed folder.
