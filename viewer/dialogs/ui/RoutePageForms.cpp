@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace kel {
 
@@ -730,102 +731,90 @@ void TTeskRD1BForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
     }
 }
 
+namespace {
+
+// The two row records differ in the name of their kind field and in the
+// guardrail's facing.
+std::int32_t RowKind(const TGuardInfoRec& r) { return r.GStyle; }
+std::int32_t RowKind(const TBarrierInfoRec& r) { return r.BStyle; }
+void SetRowKind(TGuardInfoRec& r, std::int32_t v) { r.GStyle = v; }
+void SetRowKind(TBarrierInfoRec& r, std::int32_t v) { r.BStyle = v; }
+
+template <class Info, class Data> Info* AreaRowsOf(Data& d, std::int32_t Block, std::int32_t Area) {
+    if (Block < 0 || Block >= d.Count() || Area < 0 || Area >= d.GetItems(Block).Count()) return nullptr;
+    return &d.GetItems(Block).GetItems(Area);
+}
+
+} // namespace
+
+template <class Info> void TTeskRD1BForm::ShowRowsOf(Info* rows) {
+    const int32_t items = static_cast<int32_t>(ValueListOf(*Grid, 2).size());
+    const int32_t n = rows ? rows->Count() : 0;
+    SetCount(n, false);
+    if (n <= 0) {
+        DisableGrid();
+        _ShowMesPnl(MstId());
+        return;
+    }
+    Grid->setEnabled(true);
+    Grid->SetRowCount(n + 1);
+    SetItmCount(n);
+    for (int32_t i = 0; i < n; ++i) {
+        auto* rec = rows->GetItem(i);
+        const int32_t row = i + 1;
+        SetRowCtrls(row);
+        const int32_t ref = GblIndexOf(MstId(), RowKind(*rec));
+        SetItmNo(i, ref);
+        Grid->SetChecked(0, row, !rec->bErase);
+        Grid->SetItemIndex(1, row, ref);
+        Grid->SetItemIndex(2, row, ClampWidthItem(rec->FkIndex, items));
+        Grid->SetValue(3, row, rec->Dist);
+        Grid->SetValue(4, row, rec->SSta);
+        Grid->SetValue(5, row, rec->ESta);
+        if constexpr (std::is_same_v<Info, TGuardInfo>) {
+            if (rec->GPos > 1) rec->GPos = 0;
+            Grid->SetItemIndex(6, row, rec->GPos);
+        }
+    }
+    _ShowMesPnl(MstId());
+    FitColumns();
+}
+
+template <class Info> void TTeskRD1BForm::StoreRowsOf(Info& rows) {
+    rows.Clear();
+    const int n = Count();
+    for (int32_t row = 1; row <= n; ++row) {
+        auto* rec = rows.GetItem(rows.Add());
+        rec->bErase = !Grid->GetChecked(0, row);
+        const int32_t pos = Grid->GetItemIndex(1, row);
+        const int32_t ref = GetItmNo(row - 1);
+        // A row still showing a scene-only entry keeps that entry.
+        SetRowKind(*rec, pos >= 0 ? SceneIndexOf(MstId(), pos) : (ref < 0 ? std::abs(ref + 1) : 0));
+        rec->FkIndex = std::max(0, Grid->GetItemIndex(2, row));
+        rec->Dist = Grid->GetValue(3, row);
+        rec->SSta = Grid->GetValue(4, row);
+        rec->ESta = Grid->GetValue(5, row);
+        if constexpr (std::is_same_v<Info, TGuardInfo>)
+            rec->GPos = static_cast<uint8_t>(std::max(0, Grid->GetItemIndex(6, row)));
+    }
+}
+
 void TTeskRD1BForm::ShowRows() {
     TRDRouteData* r = GetRouteInfo(FRsnIdx);
     if (!r) return;
-    const int32_t items = static_cast<int32_t>(ValueListOf(*Grid, 2).size());
-    auto show = [&](int32_t n, auto&& rowOf) {
-        SetCount(n, false);
-        if (n <= 0) {
-            DisableGrid();
-            _ShowMesPnl(MstId());
-            return;
-        }
-        Grid->setEnabled(true);
-        Grid->SetRowCount(n + 1);
-        SetItmCount(n);
-        for (int32_t i = 0; i < n; ++i) rowOf(i, i + 1);
-        _ShowMesPnl(MstId());
-        FitColumns();
-    };
-    if (FBarrier) {
-        TBarrierData& d = r->BarrierData();
-        TBarrierInfo* rows = nullptr;
-        if (FOfkIdx >= 0 && FOfkIdx < d.Count() && FAreaIdx >= 0 && FAreaIdx < d.GetItems(FOfkIdx).Count())
-            rows = &d.GetItems(FOfkIdx).GetItems(FAreaIdx);
-        show(rows ? rows->Count() : 0, [&](int32_t i, int32_t row) {
-            TBarrierInfoRec* rec = rows->GetItem(i);
-            SetRowCtrls(row);
-            const int32_t ref = GblIndexOf(kMstBarrier, rec->BStyle);
-            SetItmNo(i, ref);
-            Grid->SetChecked(0, row, !rec->bErase);
-            Grid->SetItemIndex(1, row, ref);
-            Grid->SetItemIndex(2, row, ClampWidthItem(rec->FkIndex, items));
-            Grid->SetValue(3, row, rec->Dist);
-            Grid->SetValue(4, row, rec->SSta);
-            Grid->SetValue(5, row, rec->ESta);
-        });
-    } else {
-        TGuardData& d = r->GuardData();
-        TGuardInfo* rows = nullptr;
-        if (FOfkIdx >= 0 && FOfkIdx < d.Count() && FAreaIdx >= 0 && FAreaIdx < d.GetItems(FOfkIdx).Count())
-            rows = &d.GetItems(FOfkIdx).GetItems(FAreaIdx);
-        show(rows ? rows->Count() : 0, [&](int32_t i, int32_t row) {
-            TGuardInfoRec* rec = rows->GetItem(i);
-            SetRowCtrls(row);
-            const int32_t ref = GblIndexOf(kMstGuard, rec->GStyle);
-            SetItmNo(i, ref);
-            Grid->SetChecked(0, row, !rec->bErase);
-            Grid->SetItemIndex(1, row, ref);
-            Grid->SetItemIndex(2, row, ClampWidthItem(rec->FkIndex, items));
-            Grid->SetValue(3, row, rec->Dist);
-            Grid->SetValue(4, row, rec->SSta);
-            Grid->SetValue(5, row, rec->ESta);
-            if (rec->GPos > 1) rec->GPos = 0;
-            Grid->SetItemIndex(6, row, rec->GPos);
-        });
-    }
+    if (FBarrier)
+        ShowRowsOf(AreaRowsOf<TBarrierInfo>(r->BarrierData(), FOfkIdx, FAreaIdx));
+    else
+        ShowRowsOf(AreaRowsOf<TGuardInfo>(r->GuardData(), FOfkIdx, FAreaIdx));
 }
 
 void TTeskRD1BForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
-    const int n = Count();
-    auto styleOf = [&](int32_t row) {
-        const int32_t pos = Grid->GetItemIndex(1, row);
-        if (pos >= 0) return SceneIndexOf(MstId(), pos);
-        const int32_t ref = GetItmNo(row - 1);
-        return ref < 0 ? std::abs(ref + 1) : 0;
-    };
     if (FBarrier) {
-        TBarrierData& d = r->BarrierData();
-        if (nOfkIdx < 0 || nOfkIdx >= d.Count() || nAreaIdx < 0 || nAreaIdx >= d.GetItems(nOfkIdx).Count()) return;
-        TBarrierInfo& rows = d.GetItems(nOfkIdx).GetItems(nAreaIdx);
-        rows.Clear();
-        for (int32_t row = 1; row <= n; ++row) {
-            TBarrierInfoRec* rec = rows.GetItem(rows.Add());
-            rec->bErase = !Grid->GetChecked(0, row);
-            rec->BStyle = styleOf(row);
-            rec->FkIndex = std::max(0, Grid->GetItemIndex(2, row));
-            rec->Dist = Grid->GetValue(3, row);
-            rec->SSta = Grid->GetValue(4, row);
-            rec->ESta = Grid->GetValue(5, row);
-        }
-    } else {
-        TGuardData& d = r->GuardData();
-        if (nOfkIdx < 0 || nOfkIdx >= d.Count() || nAreaIdx < 0 || nAreaIdx >= d.GetItems(nOfkIdx).Count()) return;
-        TGuardInfo& rows = d.GetItems(nOfkIdx).GetItems(nAreaIdx);
-        rows.Clear();
-        for (int32_t row = 1; row <= n; ++row) {
-            TGuardInfoRec* rec = rows.GetItem(rows.Add());
-            rec->bErase = !Grid->GetChecked(0, row);
-            rec->GStyle = styleOf(row);
-            rec->FkIndex = std::max(0, Grid->GetItemIndex(2, row));
-            rec->Dist = Grid->GetValue(3, row);
-            rec->SSta = Grid->GetValue(4, row);
-            rec->ESta = Grid->GetValue(5, row);
-            rec->GPos = static_cast<uint8_t>(std::max(0, Grid->GetItemIndex(6, row)));
-        }
+        if (auto* rows = AreaRowsOf<TBarrierInfo>(r->BarrierData(), nOfkIdx, nAreaIdx)) StoreRowsOf(*rows);
+    } else if (auto* rows = AreaRowsOf<TGuardInfo>(r->GuardData(), nOfkIdx, nAreaIdx)) {
+        StoreRowsOf(*rows);
     }
 }
 
@@ -864,8 +853,8 @@ void TTeskRD1BForm::btnAutoGuardRailClick() {
     if (FBarrier) return;
     TRDRouteData* r = GetRouteInfo(FRsnIdx);
     if (!r) return;
-    TGuardData& d = r->GuardData();
-    if (FOfkIdx < 0 || FOfkIdx >= d.Count() || FAreaIdx < 0 || FAreaIdx >= d.GetItems(FOfkIdx).Count()) return;
+    TGuardInfo* rows = AreaRowsOf<TGuardInfo>(r->GuardData(), FOfkIdx, FAreaIdx);
+    if (!rows) return;
     const bool ok = RunAutoGuardDialog ? RunAutoGuardDialog(FAutoGuardInfo)
                                        : RunAutoGuardForm(window(), *Grid, FAutoGuardInfo);
     if (!ok) return;
@@ -875,7 +864,7 @@ void TTeskRD1BForm::btnAutoGuardRailClick() {
                                       : EmbankmentRanges(*r, lr, FCurStaArea[0], FCurStaArea[1]);
     const int32_t kind[2] = {SceneIndexOf(kMstGuard, FAutoGuardInfo.GuardInfo[0].GStyle),
                              SceneIndexOf(kMstGuard, FAutoGuardInfo.GuardInfo[1].GStyle)};
-    PlaceEmbankmentGuards(d.GetItems(FOfkIdx).GetItems(FAreaIdx), FAutoGuardInfo, ranges, kind);
+    PlaceEmbankmentGuards(*rows, FAutoGuardInfo, ranges, kind);
     ShowRows();
 }
 
@@ -1119,10 +1108,7 @@ void TTeskRD1DForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
     SetAreaStations(*Grid, nRsnIdx, FCurStaArea);
     ValueListOf(*Grid, 2) = GetFukuStrings(nRsnIdx, nOfkIdx, nAreaIdx);
     const int32_t items = static_cast<int32_t>(FOfkItems.size());
-    TSecchiData& d = r->SecchiRows();
-    TSecchiInfo* rows = nullptr;
-    if (nOfkIdx >= 0 && nOfkIdx < d.Count() && nAreaIdx >= 0 && nAreaIdx < d.GetItems(nOfkIdx).Count())
-        rows = &d.GetItems(nOfkIdx).GetItems(nAreaIdx);
+    TSecchiInfo* rows = AreaRowsOf<TSecchiInfo>(r->SecchiRows(), nOfkIdx, nAreaIdx);
     const int32_t n = rows ? rows->Count() : 0;
     SetCount(n, false);
     if (n <= 0) {
@@ -1163,9 +1149,9 @@ void TTeskRD1DForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
 void TTeskRD1DForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
     if (!r) return;
-    TSecchiData& d = r->SecchiRows();
-    if (nOfkIdx < 0 || nOfkIdx >= d.Count() || nAreaIdx < 0 || nAreaIdx >= d.GetItems(nOfkIdx).Count()) return;
-    TSecchiInfo& rows = d.GetItems(nOfkIdx).GetItems(nAreaIdx);
+    TSecchiInfo* area = AreaRowsOf<TSecchiInfo>(r->SecchiRows(), nOfkIdx, nAreaIdx);
+    if (!area) return;
+    TSecchiInfo& rows = *area;
     rows.Clear();
     const int n = Count();
     for (int32_t row = 1; row <= n; ++row) {
@@ -1438,9 +1424,7 @@ void TTeskRD1EForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
     SetAreaStations(*KelGrid1, nRsnIdx, FArea);
     for (TKelGrid* g : {KelGrid2, KelGrid3}) ValueListOf(*g, 2) = GetFukuStrings(nRsnIdx, nOfkIdx, nAreaIdx);
     _UpdateMstData();
-    TSignData& d = r->SignRows();
-    if (nOfkIdx >= 0 && nOfkIdx < d.Count() && nAreaIdx >= 0 && nAreaIdx < d.GetItems(nOfkIdx).Count())
-        FSigns = &d.GetItems(nOfkIdx).GetItems(nAreaIdx);
+    FSigns = AreaRowsOf<TSignInfo>(r->SignRows(), nOfkIdx, nAreaIdx);
     ShowList();
 }
 

@@ -232,6 +232,8 @@ protected:
 
 private:
     void ShowRows();
+    template <class Info> void ShowRowsOf(Info* Rows);
+    template <class Info> void StoreRowsOf(Info& Rows);
     void FitColumns();
     std::int32_t MstId() const;
     bool FBarrier;
