@@ -99,6 +99,29 @@ void SetStyleAndSel(TKelGrid& G) {
     G.SetOptions(G.Options() | goRangeSelect | goEditing);
 }
 
+// An editing grid with its size, fixed lines, title row and column widths.
+TKelGrid* NewGrid(QWidget* Parent, const char* Name, int Cols, int Rows, int FixedCols, int FixedRows,
+                  std::initializer_list<const char*> Titles = {}, std::initializer_list<int> Widths = {}) {
+    auto* g = new TKelGrid(Parent);
+    g->Name = Name;
+    g->SetColCount(Cols);
+    g->SetRowCount(Rows);
+    g->SetFixedCols(FixedCols);
+    g->SetFixedRows(FixedRows);
+    g->SetOptions(g->Options() | goEditing);
+    int c = 0;
+    for (const char* t : Titles) g->SetStoredText(c++, 0, t);
+    c = 0;
+    for (int w : Widths) g->SetColWidths(c++, w);
+    return g;
+}
+
+// A drop-down cell of value list List (ctOther1 ..).
+void SetListCell(TKelGrid& G, int Col, int Row, int32_t List) {
+    G.SetCtrlType(Col, Row, List);
+    G.SetCellType(Col, Row, ckInput);
+}
+
 } // namespace
 
 // ======================================================================
@@ -435,20 +458,9 @@ TTeskRD1AForm::TTeskRD1AForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
                              TRDMST* bmstdata, std::uint8_t ARoadMode)
     : TTeskRD1ZForm(AOwner, ACommonProcs, amstdata, bmstdata, ARoadMode, true, "ライン", 3200) {
     setObjectName("TTeskRD1AForm");
-    GridWLine = new TKelGrid(Pnl110);
-    GridWLine->Name = "GridWLine";
+    GridWLine = NewGrid(Pnl110, "GridWLine", 3, 1, 0, 1, {"幅員線", "ライン", "配置"}, {120, 120, 80});
     Pnl110->layout()->addWidget(GridWLine);
-    GridWLine->SetColCount(3);
-    GridWLine->SetRowCount(1);
-    GridWLine->SetFixedRows(1);
-    GridWLine->SetFixedCols(0);
     SetStyleAndSel(*GridWLine);
-    const char* titles[3] = {"幅員線", "ライン", "配置"};
-    const int widths[3] = {120, 120, 80};
-    for (int c = 0; c < 3; ++c) {
-        GridWLine->SetCells(c, 0, titles[c]);
-        GridWLine->SetColWidths(c, widths[c]);
-    }
     ValueListOf(*GridWLine, 2) = {"内側", "中央", "外側"};
     _UpdateMstData();
     GridWLine->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) { GridWLineComboSelected(c, r, i); };
@@ -475,10 +487,8 @@ void TTeskRD1AForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
         SetItmNo(i - 1, ref);
         GridWLine->SetCtrlType(0, i, ctNone);
         GridWLine->SetCellType(0, i, ckString);
-        GridWLine->SetCtrlType(1, i, kList1);
-        GridWLine->SetCellType(1, i, ckInput);
-        GridWLine->SetCtrlType(2, i, kList2);
-        GridWLine->SetCellType(2, i, ckInput);
+        SetListCell(*GridWLine, 1, i, kList1);
+        SetListCell(*GridWLine, 2, i, kList2);
         GridWLine->SetCells(0, i, area->Names()[static_cast<std::size_t>(i)]);
         GridWLine->SetItemIndex(1, i, ref);
         GridWLine->SetItemIndex(2, i, rec->LPos);
@@ -685,10 +695,8 @@ void TTeskRD1BForm::_UpdateMstData() { ValueListOf(*Grid, 1) = GetComboBoxItem(M
 
 void TTeskRD1BForm::SetRowCtrls(std::int32_t r) {
     Grid->SetCtrlType(0, r, ctCheck);
-    Grid->SetCtrlType(1, r, kList1);
-    Grid->SetCellType(1, r, ckInput);
-    Grid->SetCtrlType(2, r, kList2);
-    Grid->SetCellType(2, r, ckInput);
+    SetListCell(*Grid, 1, r, kList1);
+    SetListCell(*Grid, 2, r, kList2);
     Grid->SetCtrlType(3, r, ctNone);
     Grid->SetCellType(3, r, kLenCell);
     Grid->SetCtrlType(4, r, ctNone);
@@ -696,8 +704,7 @@ void TTeskRD1BForm::SetRowCtrls(std::int32_t r) {
     Grid->SetCtrlType(5, r, ctNone);
     Grid->SetCellType(5, r, kStaCell);
     if (!FBarrier) {
-        Grid->SetCtrlType(6, r, kList3);
-        Grid->SetCellType(6, r, ckInput);
+        SetListCell(*Grid, 6, r, kList3);
     }
 }
 
@@ -877,32 +884,17 @@ TTeskRD1B_00Form::TTeskRD1B_00Form(QWidget* Owner, TKelGrid& PageGrid, TAutoGuar
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* lay = new QVBoxLayout(this);
-    GridGuard = new TKelGrid(this);
-    GridGuard->Name = "GridGuard";
-    GridGuard->SetColCount(5);
-    GridGuard->SetRowCount(3);
-    GridGuard->SetFixedCols(1);
-    GridGuard->SetFixedRows(1);
-    GridGuard->SetOptions(GridGuard->Options() | goEditing);
-    const char* t[5] = {"", "種類", "設置幅員", "離れ", "配置"};
-    const int w[5] = {24, 120, 80, 80, 64};
-    for (int c = 0; c < 5; ++c) {
-        GridGuard->SetCells(c, 0, t[c]);
-        GridGuard->SetColWidths(c, w[c]);
-    }
+    GridGuard = NewGrid(this, "GridGuard", 5, 3, 1, 1, {"", "種類", "設置幅員", "離れ", "配置"}, {24, 120, 80, 80, 64});
     GridGuard->SetCells(0, 1, "左");
     GridGuard->SetCells(0, 2, "右");
     for (int p = 1; p <= 3; ++p)
         ValueListOf(*GridGuard, p) = ValueListOf(PageGrid, p);
     GridGuard->EditStyle().Assign(PageGrid.EditStyle());
     for (int r = 1; r <= 2; ++r) {
-        GridGuard->SetCtrlType(1, r, kList1);
-        GridGuard->SetCellType(1, r, ckInput);
-        GridGuard->SetCtrlType(2, r, kList2);
-        GridGuard->SetCellType(2, r, ckInput);
+        SetListCell(*GridGuard, 1, r, kList1);
+        SetListCell(*GridGuard, 2, r, kList2);
         GridGuard->SetCellType(3, r, kLenCell);
-        GridGuard->SetCtrlType(4, r, kList3);
-        GridGuard->SetCellType(4, r, ckInput);
+        SetListCell(*GridGuard, 4, r, kList3);
     }
     lay->addWidget(GridGuard);
     auto* radios = new QHBoxLayout;
@@ -917,15 +909,7 @@ TTeskRD1B_00Form::TTeskRD1B_00Form(QWidget* Owner, TKelGrid& PageGrid, TAutoGuar
     radios->addWidget(g1);
     radios->addWidget(g2);
     lay->addLayout(radios);
-    GridLen = new TKelGrid(this);
-    GridLen->Name = "GridLen";
-    GridLen->SetColCount(3);
-    GridLen->SetRowCount(2);
-    GridLen->SetFixedCols(1);
-    GridLen->SetFixedRows(1);
-    GridLen->SetOptions(GridLen->Options() | goEditing);
-    GridLen->SetCells(1, 0, "接続距離");
-    GridLen->SetCells(2, 0, "スキップ距離");
+    GridLen = NewGrid(this, "GridLen", 3, 2, 1, 1, {"", "接続距離", "スキップ距離"});
     GridLen->SetCells(0, 1, "制限距離");
     GridLen->SetCellType(1, 1, kLenCell);
     GridLen->SetCellType(2, 1, kLenCell);
@@ -1052,15 +1036,12 @@ void TTeskRD1DForm::SetRowCtrls(std::int32_t r) {
     Grid->SetCtrlType(scChk, r, ctCheck);
     Grid->SetCtrlType(scColor, r, ctButton);
     Grid->SetCellType(scColor, r, ckString);
-    Grid->SetCtrlType(scFk, r, kList2);
-    Grid->SetCellType(scFk, r, ckInput);
+    SetListCell(*Grid, scFk, r, kList2);
     for (int c : {scDist, scHOff, scW, scH, scD, scPitch})
         Grid->SetCellType(c, r, kLenCell);
     Grid->SetCellType(scSta, r, kStaCell);
-    Grid->SetCtrlType(scModel, r, kList3);
-    Grid->SetCellType(scModel, r, ckInput);
-    Grid->SetCtrlType(scHPos, r, kList1);
-    Grid->SetCellType(scHPos, r, ckInput);
+    SetListCell(*Grid, scModel, r, kList3);
+    SetListCell(*Grid, scHPos, r, kList1);
     Grid->SetCellType(scAng, r, ckInput | ckDeg);
     Grid->SetCellType(scDown, r, ckInput | ckDeg);
     Grid->SetCellType(scCount, r, ckInput | ckInteger);
@@ -1392,10 +1373,8 @@ void TTeskRD1EForm::SetupPostGrid(int Type) {
         KelGrid2->SetCells(0, 0, "支柱データ");
         KelGrid2->SetCells(1, 0, FRoadMode ? "設置幅員" : "設置ライン");
         KelGrid2->SetCells(2, 0, "離れ");
-        KelGrid2->SetCtrlType(0, 1, kList3);
-        KelGrid2->SetCellType(0, 1, ckInput);
-        KelGrid2->SetCtrlType(1, 1, kList2);
-        KelGrid2->SetCellType(1, 1, ckInput);
+        SetListCell(*KelGrid2, 0, 1, kList3);
+        SetListCell(*KelGrid2, 1, 1, kList2);
         KelGrid2->SetCellType(2, 1, kLenCell);
         if (Type == 0) {
             KelGrid2->SetCells(3, 0, "配置シフト角");
@@ -1403,8 +1382,7 @@ void TTeskRD1EForm::SetupPostGrid(int Type) {
             KelGrid2->SetCellType(3, 1, ckInput | ckDeg);
         } else {
             KelGrid2->SetCells(3, 0, "配置面");
-            KelGrid2->SetCtrlType(3, 1, kList1);
-            KelGrid2->SetCellType(3, 1, ckInput);
+            SetListCell(*KelGrid2, 3, 1, kList1);
             KelGrid2->SetColWidths(3, 60);
             KelGrid2->SetCells(4, 0, "配置シフト角");
             KelGrid2->SetCellType(4, 1, ckInput | ckDeg);
@@ -1727,44 +1705,23 @@ TTeskRD1FForm::TTeskRD1FForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     lay->insertWidget(2, Label4);
     GroupBox1 = new QGroupBox(Q("ノーズ情報"), TabRoute);
     auto* g1 = new QVBoxLayout(GroupBox1);
-    NoseGrid = new TKelGrid(GroupBox1);
-    NoseGrid->Name = "NoseGrid";
-    NoseGrid->SetColCount(3);
-    NoseGrid->SetRowCount(3);
-    NoseGrid->SetFixedCols(1);
-    NoseGrid->SetFixedRows(1);
-    NoseGrid->SetCells(1, 0, "ランプ端部");
-    NoseGrid->SetCells(2, 0, "ノーズ");
+    NoseGrid = NewGrid(GroupBox1, "NoseGrid", 3, 3, 1, 1, {"", "ランプ端部", "ノーズ"}, {336, 100, 100});
+    NoseGrid->SetOptions(NoseGrid->Options() & ~goEditing);
     NoseGrid->SetCells(0, 1, "本線");
     NoseGrid->SetCells(0, 2, "ランプ");
-    NoseGrid->SetColWidths(0, 336);
     g1->addWidget(NoseGrid);
     lay->insertWidget(3, GroupBox1);
     GroupBox2 = new QGroupBox(Q("路面標示"), TabRoute);
     auto* g2 = new QVBoxLayout(GroupBox2);
     MesLabel1 = new QLabel(GroupBox2);
     MesLabel2 = new QLabel(GroupBox2);
-    ZebraGrid = new TKelGrid(GroupBox2);
-    ZebraGrid->Name = "ZebraGrid";
-    ZebraGrid->SetColCount(5);
-    ZebraGrid->SetRowCount(2);
-    ZebraGrid->SetFixedCols(1);
-    ZebraGrid->SetFixedRows(1);
-    ZebraGrid->SetOptions(ZebraGrid->Options() | goEditing);
-    const char* zt[5] = {"", "種別", "ゼブラ", "区間長", "車線境界線"};
-    const int zw[5] = {64, 80, 80, 80, 80};
-    for (int c = 0; c < 5; ++c) {
-        ZebraGrid->SetCells(c, 0, zt[c]);
-        ZebraGrid->SetColWidths(c, zw[c]);
-    }
+    ZebraGrid = NewGrid(GroupBox2, "ZebraGrid", 5, 2, 1, 1, {"", "種別", "ゼブラ", "区間長", "車線境界線"},
+                        {64, 80, 80, 80, 80});
     ZebraGrid->SetCells(0, 1, "設定値");
-    ZebraGrid->SetCtrlType(1, 1, kList3);
-    ZebraGrid->SetCellType(1, 1, ckInput);
-    ZebraGrid->SetCtrlType(2, 1, kList1);
-    ZebraGrid->SetCellType(2, 1, ckInput);
+    SetListCell(*ZebraGrid, 1, 1, kList3);
+    SetListCell(*ZebraGrid, 2, 1, kList1);
     ZebraGrid->SetCellType(3, 1, kLenCell);
-    ZebraGrid->SetCtrlType(4, 1, kList2);
-    ZebraGrid->SetCellType(4, 1, ckInput);
+    SetListCell(*ZebraGrid, 4, 1, kList2);
     ValueListOf(*ZebraGrid, 3) = {"減速車線", "加速車線"};
     g2->addWidget(MesLabel1);
     g2->addWidget(MesLabel2);
