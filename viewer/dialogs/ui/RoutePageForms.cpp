@@ -1443,6 +1443,29 @@ void TTeskRD1EForm::ShowList() {
     ShowDetails(FCur);
 }
 
+void TTeskRD1EForm::ShowPost(const TRDSign& e, const TSignInfoRec& s, std::int32_t Ref) {
+    const int32_t items = static_cast<int32_t>(FOfkItems.size());
+    SetupPostGrid(e.stype);
+    if (e.stype == 3) {
+        KelGrid3->SetItemIndex(0, 2, Ref);
+        KelGrid3->SetItemIndex(1, 2, ClampWidthItem(s.fkIdx[0], items));
+        KelGrid3->SetValue(2, 2, s.Dist[0]);
+        KelGrid3->SetItemIndex(3, 2, ClampWidthItem(s.fkIdx[1], items));
+        KelGrid3->SetValue(4, 2, s.Dist[1]);
+        KelGrid3->SetItemIndex(5, 2, s.men);
+        return;
+    }
+    KelGrid2->SetItemIndex(0, 1, Ref);
+    KelGrid2->SetItemIndex(1, 1, ClampWidthItem(s.fkIdx[0], items));
+    KelGrid2->SetValue(2, 1, s.Dist[0]);
+    if (e.stype == 0) {
+        KelGrid2->SetValue(3, 1, s.Angle);
+    } else {
+        KelGrid2->SetItemIndex(3, 1, s.men);
+        KelGrid2->SetValue(4, 1, s.Angle);
+    }
+}
+
 void TTeskRD1EForm::ShowDetails(std::int32_t n) {
     if (!FSigns || n < 0 || n >= FSigns->Count()) return;
     const TSignInfoRec* s = FSigns->GetItem(n);
@@ -1450,27 +1473,7 @@ void TTeskRD1EForm::ShowDetails(std::int32_t n) {
     SetItmNo(0, GblIndexOf(kMstSign, s->Shicyu));
     const TRDSign* e = PostEntry();
     if (!e) return;
-    const int32_t items = static_cast<int32_t>(FOfkItems.size());
-    SetupPostGrid(e->stype);
-    const int32_t ref = GetItmNo(0);
-    if (e->stype == 3) {
-        KelGrid3->SetItemIndex(0, 2, ref);
-        KelGrid3->SetItemIndex(1, 2, ClampWidthItem(s->fkIdx[0], items));
-        KelGrid3->SetValue(2, 2, s->Dist[0]);
-        KelGrid3->SetItemIndex(3, 2, ClampWidthItem(s->fkIdx[1], items));
-        KelGrid3->SetValue(4, 2, s->Dist[1]);
-        KelGrid3->SetItemIndex(5, 2, s->men);
-    } else {
-        KelGrid2->SetItemIndex(0, 1, ref);
-        KelGrid2->SetItemIndex(1, 1, ClampWidthItem(s->fkIdx[0], items));
-        KelGrid2->SetValue(2, 1, s->Dist[0]);
-        if (e->stype == 0) {
-            KelGrid2->SetValue(3, 1, s->Angle);
-        } else {
-            KelGrid2->SetItemIndex(3, 1, s->men);
-            KelGrid2->SetValue(4, 1, s->Angle);
-        }
-    }
+    ShowPost(*e, *s, GetItmNo(0));
     LayoutBoards(*e, s);
     ShowPostNote();
 }
@@ -1626,25 +1629,7 @@ void TTeskRD1EForm::KelGrid2ComboSelected(TKelGrid& G, std::int32_t ACol, std::i
         s->Angle = e->ds;
         if (e->stype != 0) s->men = 0;
     }
-    SetupPostGrid(e->stype);
-    if (e->stype == 3) {
-        KelGrid3->SetItemIndex(0, 2, Index);
-        KelGrid3->SetItemIndex(1, 2, ClampWidthItem(s->fkIdx[0], items));
-        KelGrid3->SetValue(2, 2, s->Dist[0]);
-        KelGrid3->SetItemIndex(3, 2, ClampWidthItem(s->fkIdx[1], items));
-        KelGrid3->SetValue(4, 2, s->Dist[1]);
-        KelGrid3->SetItemIndex(5, 2, s->men);
-    } else {
-        KelGrid2->SetItemIndex(0, 1, Index);
-        KelGrid2->SetItemIndex(1, 1, ClampWidthItem(s->fkIdx[0], items));
-        KelGrid2->SetValue(2, 1, s->Dist[0]);
-        if (e->stype == 0)
-            KelGrid2->SetValue(3, 1, s->Angle);
-        else {
-            KelGrid2->SetItemIndex(3, 1, s->men);
-            KelGrid2->SetValue(4, 1, s->Angle);
-        }
-    }
+    ShowPost(*e, *s, Index);
     // Board sides that exist in both layouts keep files and sizes; others take the master's.
     TSignInfoRec keep = *s;
     for (int i = 0; i < kSignBoardMax; ++i)

@@ -320,6 +320,8 @@ private:
     void StoreDetails(std::int32_t n);
     void LayoutBoards(const TRDSign& S, const TSignInfoRec* Rec);
     void SetupPostGrid(int Type);
+    // The post grid of an entry filled from a sign.
+    void ShowPost(const TRDSign& e, const TSignInfoRec& s, std::int32_t Ref);
     void ShowPostNote();
     TSignInfo* FSigns = nullptr;
     std::int32_t FRsnIdx = -1, FOfkIdx = -1, FAreaIdx = -1, FCur = -1;
