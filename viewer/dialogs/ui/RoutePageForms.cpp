@@ -78,6 +78,16 @@ bool ParseColorText(const std::string& t, int32_t& c) {
 
 std::string ProgramFolder() { return ExeFolder(); }
 
+// A path inside the program's folder made relative to it; others unchanged.
+std::string RelativeToProgram(const std::string& Path) {
+    const std::string prog = ProgramFolder();
+    if (prog.empty() || Path.compare(0, prog.size(), prog) != 0) return Path;
+    std::string rel = Path.substr(prog.size());
+    while (!rel.empty() && rel.front() == '/')
+        rel.erase(rel.begin());
+    return rel;
+}
+
 // A stored texture name that neither the image list holds nor names a file is dropped.
 std::string KeptTexName(const std::string& Name, TRDIMGList* Img) {
     if (Name.empty()) return Name;
@@ -400,16 +410,25 @@ std::string TTeskRD1ZForm::ImgDataExport(const std::string& szPath, bool flg) {
         ShowError(chosen + " に保存できませんでした");
         return {};
     }
-    const std::string prog = ProgramFolder();
-    std::string rel = chosen;
-    if (!prog.empty() && chosen.compare(0, prog.size(), prog) == 0) {
-        rel = chosen.substr(prog.size());
-        while (!rel.empty() && rel.front() == '/')
-            rel.erase(rel.begin());
-    }
+    const std::string rel = RelativeToProgram(chosen);
     const int ni = img->Add(rel, false);
     img->LoadImageFile(ni);
     return rel;
+}
+
+std::string TTeskRD1ZForm::ChooseTexture(const std::string& Current, bool flg, double& Width, double& Height) {
+    std::string file = BmpFile_Dialog(Current.empty() ? Current : ExpandFileNameIn(ProgramFolder(), Current), Width,
+                                      Height, flg);
+    if (file.empty()) return {};
+    file = RelativeToProgram(file);
+    if (TRDIMGList* img = RDIMG()) {
+        if (img->IndexOf(file) >= 0 && img->TexModeOf(file) == 2 &&
+            dwaMessageBox("選択された画像ファイルは既に登録されています\r\n登録データを選択した画像ファイルに置き換えますか？",
+                          "確認", 0x01 | kMbIconQuestion, 0) != 1)
+            return {};
+        img->LoadImageFile(img->Add(file, false));
+    }
+    return file;
 }
 
 void TTeskRD1ZForm::ImgDataPreview(const std::string& szPath) {
@@ -1173,6 +1192,11 @@ void TTeskRD1DForm::GridSecchiGridButtonClick(std::int32_t ACol, std::int32_t AR
         ParseColorText(Grid->GetCells(scColor, ARow), cur);
         int chosen = PickColorHandler ? PickColorHandler(cur) : -1;
         if (!PickColorHandler) {
+            const uint32_t preset[6] = {0x505050, 0xFFFFFF, 0xB2B2B2, 0xBEBEBE, 0x00B2FF, 0x64C800};
+            for (int i = 0; i < QColorDialog::customCount(); ++i) {
+                const uint32_t v = i < 6 ? preset[i] : 0xFFFFFF;
+                QColorDialog::setCustomColor(i, QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
+            }
             const QColor c = QColorDialog::getColor(QColor(cur & 0xFF, (cur >> 8) & 0xFF, (cur >> 16) & 0xFF), this);
             if (c.isValid()) chosen = c.red() | (c.green() << 8) | (c.blue() << 16);
         }
@@ -1180,26 +1204,9 @@ void TTeskRD1DForm::GridSecchiGridButtonClick(std::int32_t ACol, std::int32_t AR
         return;
     }
     if (ACol != scFile) return;
-    const std::string cur = RowFile(ARow);
     double w = 0, h = 0;
-    std::string file = BmpFile_Dialog(cur.empty() ? cur : ExpandFileNameIn(ProgramFolder(), cur), w, h, true);
+    const std::string file = ChooseTexture(RowFile(ARow), true, w, h);
     if (file.empty()) return;
-    const std::string prog = ProgramFolder();
-    if (!prog.empty() && file.compare(0, prog.size(), prog) == 0) {
-        file = file.substr(prog.size());
-        while (!file.empty() && file.front() == '/')
-            file.erase(file.begin());
-    }
-    TRDIMGList* img = RDIMG();
-    if (img) {
-        const bool had = img->IndexOf(file) >= 0;
-        if (had && img->TexModeOf(file) == 2 &&
-            dwaMessageBox("選択された画像ファイルは既に登録されています\r\n登録データを選択した画像ファイルに置き換えますか？",
-                          "確認", 0x01 | kMbIconQuestion, 0) != 1)
-            return;
-        const int idx = img->Add(file, false);
-        img->LoadImageFile(idx);
-    }
     Grid->SetStoredText(scFile, ARow, EscapeCellText(file));
     if (w > 0) Grid->SetValue(scW, ARow, w);
     if (h > 0) Grid->SetValue(scH, ARow, h);
@@ -1251,8 +1258,23 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     setObjectName("TTeskRD1EForm");
     auto* top = new QHBoxLayout;
     auto* topPanel = NewPanel(Pnl110, top);
-    top->addWidget(new QPushButton(Q("画像保存"), topPanel));
-    top->addWidget(new QPushButton(Q("画像確認"), topPanel));
+    TexExBtn = new QPushButton(Q("画像保存"), topPanel);
+    TexShowBtn = new QPushButton(Q("画像確認"), topPanel);
+    top->addWidget(TexExBtn);
+    top->addWidget(TexShowBtn);
+    QObject::connect(TexShowBtn, &QPushButton::clicked, this, [this] {
+        FImgMode = 1;
+        ImgDataPreview(BoardFile(KelGrid4->Row(), KelGrid4->Col() > 4 ? 1 : 0));
+    });
+    QObject::connect(TexExBtn, &QPushButton::clicked, this, [this] {
+        const int32_t row = KelGrid4->Row();
+        if (KelGrid4->Col() <= 1 || row < 2) return;
+        const int side = KelGrid4->Col() > 4 ? 1 : 0;
+        const std::string name = ImgDataExport(BoardFile(row, side), side == 0);
+        if (name.empty()) return;
+        KelGrid4->SetStoredText(4 + side * 3, row, EscapeCellText(name));
+        MarkBoardFile(name);
+    });
     top->addStretch();
     top->addWidget(new QLabel(Q("設置数"), topPanel));
     edtSignNum = new QSpinBox(topPanel);
@@ -1315,6 +1337,7 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
         for (int32_t r = R.Top; r <= R.Bottom; ++r)
             for (int32_t c = R.Left; c <= R.Right; ++c) KelGrid4CheckCell(c, r);
     };
+    KelGrid4->OnGridButtonClick = [this](int32_t c, int32_t r) { KelGrid4GridButtonClick(c, r); };
     KelGrid1->OnCtrlMouseDown = [this](int32_t c, int32_t r) { _CtrlMouseDown(*KelGrid1, c, r); };
     KelGrid1->OnColRowChanged = [this](int32_t, int32_t OldRow) {
         if (KelGrid1->Row() != OldRow) KelGrid1RowChanged(OldRow);
@@ -1641,6 +1664,34 @@ void TTeskRD1EForm::KelGrid2ComboSelected(TKelGrid& G, std::int32_t ACol, std::i
     keep.nn = e->nn;
     LayoutBoards(*e, &keep);
     ShowPostNote();
+}
+
+std::string TTeskRD1EForm::BoardFile(std::int32_t Row, int Side) const {
+    const int c = 4 + Side * 3;
+    if (Row < 2 || KelGrid4->GetCtrlType(c, Row) != ctButton) return {};
+    return UnescapeCellText(KelGrid4->StoredText(c, Row));
+}
+
+void TTeskRD1EForm::MarkBoardFile(const std::string& Name) {
+    for (int32_t r = 2; r < KelGrid4->RowCount(); ++r)
+        for (int side = 0; side < 2; ++side) {
+            const std::size_t k = static_cast<std::size_t>((r - 2) * 2 + side);
+            if (k < FTexMode.size() && CompareFileNames(BoardFile(r, side), Name) == 0) FTexMode[k] = 0;
+        }
+    ShowNotes(ImgNoteMarks(FTexMode), sImgNoteBlue, sImgNoteRed);
+    KelGrid4->viewport()->update();
+}
+
+void TTeskRD1EForm::KelGrid4GridButtonClick(std::int32_t ACol, std::int32_t ARow) {
+    if ((ACol != 4 && ACol != 7) || ARow < 2) return;
+    double w = 0, h = 0;
+    const std::string file = ChooseTexture(BoardFile(ARow, ACol == 7 ? 1 : 0), ACol == 4, w, h);
+    if (file.empty()) return;
+    KelGrid4->SetStoredText(ACol, ARow, EscapeCellText(file));
+    if (w > 0) KelGrid4->SetValue(ACol - 2, ARow, w);
+    if (h > 0) KelGrid4->SetValue(ACol - 1, ARow, h);
+    MarkBoardFile(file);
+    ImgDataPreview(file);
 }
 
 void TTeskRD1EForm::KelGrid4CheckCell(std::int32_t ACol, std::int32_t ARow) {

@@ -116,6 +116,11 @@ public:
     std::string BmpFile_Dialog(const std::string& FileName, double& Width, double& Height, bool flg);
     std::string ImgDataExport(const std::string& szPath, bool flg);
     void ImgDataPreview(const std::string& szPath);
+    // Chooses a texture for a cell holding Current: the picked file, made
+    // relative to the program's folder and registered in the image list
+    // (asking before a changed registered image is replaced); empty when
+    // nothing was chosen.
+    std::string ChooseTexture(const std::string& Current, bool flg, double& Width, double& Height);
     std::uint8_t ImgMode() const { return FImgMode; }
     void SetImgMode(std::uint8_t v) { FImgMode = v; }
     bool OfkSupport() const { return FOfkSupport; }
@@ -308,6 +313,11 @@ public:
     void KelGrid2ComboSelected(TKelGrid& G, std::int32_t ACol, std::int32_t ARow, std::int32_t Index);
     // Non-negative sizes in the board grid.
     void KelGrid4CheckCell(std::int32_t ACol, std::int32_t ARow);
+    void KelGrid4GridButtonClick(std::int32_t ACol, std::int32_t ARow);
+    // The file of a board side (0 main, 1 auxiliary), empty without a file cell.
+    std::string BoardFile(std::int32_t Row, int Side) const;
+    QPushButton* TexExBtn = nullptr;
+    QPushButton* TexShowBtn = nullptr;
     TKelGrid *KelGrid1 = nullptr, *KelGrid2 = nullptr, *KelGrid3 = nullptr, *KelGrid4 = nullptr;
     QSpinBox* edtSignNum = nullptr;
     QLabel* MesLabelMst = nullptr;
@@ -323,6 +333,8 @@ private:
     // The post grid of an entry filled from a sign.
     void ShowPost(const TRDSign& e, const TSignInfoRec& s, std::int32_t Ref);
     void ShowPostNote();
+    // Board sides showing Name get the image state 0.
+    void MarkBoardFile(const std::string& Name);
     TSignInfo* FSigns = nullptr;
     std::int32_t FRsnIdx = -1, FOfkIdx = -1, FAreaIdx = -1, FCur = -1;
     double FArea[2] = {0, 0};

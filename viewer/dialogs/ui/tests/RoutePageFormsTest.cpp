@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 using namespace kel;
 using namespace kel::test;
@@ -461,4 +463,38 @@ TEST(ImageCheck, BigPictureStaysWithinThreeQuartersOfTheScreen) {
     EXPECT_EQ(f.size(), f.minimumSize());
     EXPECT_EQ(f.Panel->text(), Q("画像ファイルを選択して下さい"));
     EXPECT_TRUE(f.Edit2->text().isEmpty());
+}
+
+TEST_F(PagesTest, ChosenTextureFillsNameAndSizesOfTheRow) {
+    TSecchiInfo& rows = route.SecchiRows().GetItems(0).GetItems(0);
+    rows.Add();
+    rows.Add();
+    TTeskRD1DForm page(&host, nullptr, &gbl, &lcl, 1);
+    page._DispAreaData(0, 0, 0);
+    const std::string file = std::string(KEL_TEST_OUTPUT_DIR) + "/route-pages-tex.bmp";
+    {
+        gdi::TBitmap b(8, 4, 24);
+        const auto bytes = b.SaveToBytes();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string asked;
+    page.PickTextureHandler = [&](const std::string& cur, bool guide, double& w, double& h) {
+        asked = cur;
+        EXPECT_TRUE(guide);
+        w = 1.5;
+        h = 0; // no height: the cell keeps its value
+        return file;
+    };
+    page.Grid->SetValue(8, 2, 0.75);
+    page.GridSecchiGridButtonClick(15, 2);
+    EXPECT_EQ(asked, "");
+    EXPECT_EQ(UnescapeCellText(page.Grid->StoredText(15, 2)), file);
+    EXPECT_DOUBLE_EQ(page.Grid->GetValue(7, 2), 1.5);
+    EXPECT_DOUBLE_EQ(page.Grid->GetValue(8, 2), 0.75);
+    EXPECT_GE(host.img.IndexOf(file), 0);
+    EXPECT_EQ(page.GetItmNo(1), 0);
+    page._GetAreaData(0, 0, 0);
+    EXPECT_EQ(rows.GetItem(1)->TexFileName, file);
+    std::remove(file.c_str());
 }
