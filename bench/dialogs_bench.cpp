@@ -38,21 +38,25 @@ QApplication& App() {
     return *app;
 }
 
-// 1,000 bitmaps of 64 x 64 pixels in a folder of the temporary directory,
+// 1,000 bitmaps of 128 x 128 pixels in a folder of the temporary directory,
 // made once and removed at exit.
 const std::string& Folder() {
     static const std::string dir = [] {
         const std::string d = std::filesystem::temp_directory_path().string() + "/kel_dialogs_bench_" +
                               std::to_string(::getpid());
         std::filesystem::create_directories(d);
-        kel::gdi::TBitmap b(64, 64, 24);
+        kel::gdi::TBitmap b(128, 128, 24);
         for (int i = 0; i < 1000; ++i) {
             b.Fill(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
             const auto bytes = b.SaveToBytes();
             std::ofstream(d + "/tex" + std::to_string(10000 + i) + ".bmp", std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        // Holds its own copy of the name: removed after the benchmarks end.
+        static struct TRemove {
+            std::string Dir;
+            ~TRemove() { std::filesystem::remove_all(Dir); }
+        } remove{d};
         return d;
     }();
     return dir;
@@ -67,8 +71,10 @@ void BM_TexturePickerFirstScreen(benchmark::State& state) {
         f.resize(800, 600);
         f.show();
         app.processEvents();
-        const int n = f.LoadVisibleThumbnails();
+        f.LoadVisibleThumbnails();
         f.ListView1->viewport()->repaint();
+        int n = 0;
+        for (int i = 0; i < f.ListView1->count(); ++i) n += f.ListView1->item(i)->data(Qt::UserRole + 1).toBool();
         benchmark::DoNotOptimize(n);
         state.counters["thumbs"] = n;
     }
