@@ -2,7 +2,9 @@
 
 #include "viewer/dialogs/ViewDialogs.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
+#include "viewer/dialogs/ui/ImageCheckForm.h"
 #include "viewer/roadmodel/RDRouteInfo.h"
+#include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDMST.h"
 
 #include "engine/base/ProjectLib.h"
@@ -75,6 +77,13 @@ TTeskRD10Form::TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDat
     BuildRouteTab();
     BuildAptTab();
     BuildNoriTab();
+    FIMGForm = new TTeskRDIMGForm(this);
+    // When the image window hides itself the active page stops showing images.
+    FIMGForm->SelfHideOb = [this] {
+        if (TTeskRD1ZForm* p = ActivePage())
+            p->SetImgMode(0);
+    };
+    CreatePages();
     auto* row = new QHBoxLayout;
     btnOK = new QPushButton(Q("OK"), this);
     btnCancel = new QPushButton(Q("キャンセル"), this);
@@ -87,6 +96,11 @@ TTeskRD10Form::TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDat
     lay->addLayout(row);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnApply, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(PageCtlRoot, &QTabWidget::currentChanged, this, [this](int) {
+        if (FIMGForm)
+            FIMGForm->hide();
+        UpdateEditButton();
+    });
     connect(btnOK, &QPushButton::clicked, this, [this] {
         if (Apply())
             accept();
@@ -96,7 +110,128 @@ TTeskRD10Form::TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDat
     InitForm();
 }
 
-TTeskRD10Form::~TTeskRD10Form() { SavePlacement(this); }
+TTeskRD10Form::~TTeskRD10Form() {
+    SavePlacement(this);
+    // Each page takes its sheet back before it goes.
+    for (auto& p : FAddTabs)
+        if (p)
+            p->RestorePageCtl();
+    for (auto& p : FAddTabs)
+        p.reset();
+}
+
+void TTeskRD10Form::CreatePages() {
+    TRDMST* gbl = &FEdit.UserMst();
+    TRDMST* lcl = &FEdit.SceneMst();
+    ICommonProcs* procs = FHost.CommonProcs;
+    const std::uint8_t road = FRoadMode ? 1 : 0;
+    if (FRoadMode) {
+        FAddTabs[0] = std::make_unique<TTeskRD1AForm>(this, procs, gbl, lcl, road);
+        FAddTabs[1] = std::make_unique<TTeskRD1BForm>(this, procs, gbl, lcl, road);
+        FAddTabs[2] = std::make_unique<TTeskRD1CForm>(this, procs, gbl, lcl, road);
+        FAddTabs[3] = std::make_unique<TTeskRD1DForm>(this, procs, gbl, lcl, road);
+        FAddTabs[4] = std::make_unique<TTeskRD1EForm>(this, procs, gbl, lcl, road);
+        FAddTabs[5] = std::make_unique<TTeskRD1FForm>(this, procs, gbl, lcl, road);
+    } else {
+        FAddTabs[3] = std::make_unique<TTeskRD1DForm>(this, procs, gbl, lcl, road);
+        if (FAddTabs[3]->cbxArea)
+            FAddTabs[3]->cbxArea->setVisible(false);
+    }
+    for (auto& p : FAddTabs)
+        if (p)
+            p->SetPageCtl(PageCtlRoute);
+}
+
+TTeskRD1ZForm* TTeskRD10Form::ActivePage() const {
+    QWidget* current = PageCtlRoute->currentWidget();
+    for (const auto& p : FAddTabs)
+        if (p && current && p->GetTabSheet() == current)
+            return p.get();
+    return nullptr;
+}
+
+void TTeskRD10Form::UpdateEditButton() {
+    TTeskRD1ZForm* p = PageCtlRoot->currentWidget() == TabRoute ? ActivePage() : nullptr;
+    const bool show = p && p->GetShowEditButton();
+    for (QPushButton* b : {btnDeleteLine, btnInsertLine, btnSort})
+        b->setVisible(show);
+}
+
+TRDRouteData* TTeskRD10Form::GetRoute(std::int32_t nRsnIdx) { return FEdit.GetRoute(nRsnIdx); }
+
+TTeskOFK_BLOCK* TTeskRD10Form::GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nOfkIdx) {
+    TRDRouteInfo* r = FEdit.GetRoute(nRsnIdx);
+    return r && r->Ofk().ValidBlock(nOfkIdx) ? r->Ofk().GetBlocks(nOfkIdx) : nullptr;
+}
+
+std::int32_t TTeskRD10Form::AddMstItem(std::int32_t nID, std::int32_t LocalIndex) {
+    return FEdit.AddMstItem(nID, LocalIndex);
+}
+
+TRDIMGList* TTeskRD10Form::RDIMG() { return &FEdit.Images(); }
+
+TTeskRDIMGForm* TTeskRD10Form::IMGFORM() { return FIMGForm; }
+
+void TTeskRD10Form::UpdateAreaList(int RsnIdx, int OfkIdx) {
+    FAreaItems.clear();
+    if (const TTeskOFK_BLOCK* b = GetOfkBlock(RsnIdx, OfkIdx))
+        for (int i = 0; i < b->nn && b->AREA; ++i) {
+            const std::string name = FromAnsi(std::string_view(b->AREA[i].Comment, strnlen(b->AREA[i].Comment, sizeof b->AREA[i].Comment)));
+            FAreaItems.push_back("区間" + std::to_string(i + 1) + " " + name);
+        }
+    for (auto& p : FAddTabs)
+        if (p && p->OfkSupport() && p->cbxArea) {
+            p->cbxArea->clear();
+            for (const std::string& a : FAreaItems)
+                p->cbxArea->addItem(Q(a));
+        }
+}
+
+void TTeskRD10Form::SetAreaIndex(int AreaIdx) {
+    FAreaIndex = AreaIdx;
+    for (auto& p : FAddTabs)
+        if (p && p->OfkSupport() && p->cbxArea && p->cbxArea->count() > 0)
+            p->cbxArea->setCurrentIndex(AreaIdx);
+}
+
+void TTeskRD10Form::DispAreaData(int RsnIdx, int OfkIdx, int AreaIdx) {
+    if (OfkIdx == bkOfkIdx && AreaIdx == bkAreaIdx)
+        return;
+    if (bkOfkIdx >= 0 && bkAreaIdx >= 0)
+        GetAreaData(RsnIdx, bkOfkIdx, bkAreaIdx);
+    bkOfkIdx = OfkIdx;
+    bkAreaIdx = AreaIdx;
+    TRDRouteInfo* r = FEdit.GetRoute(RsnIdx);
+    if (!r || r->FukuData().Count() <= 0 || OfkIdx < 0 || AreaIdx < 0)
+        return;
+    for (auto& p : FAddTabs)
+        if (p && p->OfkSupport())
+            p->_DispAreaData(RsnIdx, OfkIdx, AreaIdx);
+}
+
+void TTeskRD10Form::GetAreaData(int RsnIdx, int OfkIdx, int AreaIdx) {
+    if (!FEdit.GetRoute(RsnIdx) || OfkIdx < 0 || AreaIdx < 0)
+        return;
+    for (auto& p : FAddTabs)
+        if (p && p->OfkSupport())
+            p->_GetAreaData(RsnIdx, OfkIdx, AreaIdx);
+}
+
+void TTeskRD10Form::ChangeArea(int AreaIdx) {
+    SetAreaIndex(AreaIdx);
+    DispAreaData(bkRsnIdx, OfkList->currentIndex(), AreaIdx);
+}
+
+void TTeskRD10Form::OfkListChange() {
+    if (FFilling || bkRsnIdx < 0)
+        return;
+    if (bkOfkIdx >= 0 && bkAreaIdx >= 0)
+        GetAreaData(bkRsnIdx, bkOfkIdx, bkAreaIdx);
+    bkOfkIdx = bkAreaIdx = -1;
+    UpdateAreaList(bkRsnIdx, OfkList->currentIndex());
+    SetAreaIndex(0);
+    DispAreaData(bkRsnIdx, OfkList->currentIndex(), 0);
+}
 
 QComboBox* TTeskRD10Form::MasterCombo(QWidget* Parent) {
     auto* c = new QComboBox(Parent);
@@ -182,7 +317,41 @@ void TTeskRD10Form::BuildRouteTab() {
     MesLabelMst2 = new QLabel(TabConfig);
     form->addRow(MesLabelMst1);
     form->addRow(MesLabelMst2);
-    lay->addWidget(PageCtlRoute, 3);
+    auto* right = new QVBoxLayout;
+    right->addWidget(PageCtlRoute);
+    auto* lineButtons = new QHBoxLayout;
+    btnDeleteLine = new QPushButton(Q("行削除(&L)"), TabRoute);
+    btnInsertLine = new QPushButton(Q("行挿入(&I)"), TabRoute);
+    btnSort = new QPushButton(Q("ソート(&S)"), TabRoute);
+    lineButtons->addStretch();
+    for (QPushButton* b : {btnDeleteLine, btnInsertLine, btnSort}) {
+        b->setAutoDefault(false);
+        b->setVisible(false);
+        lineButtons->addWidget(b);
+    }
+    right->addLayout(lineButtons);
+    lay->addLayout(right, 3);
+    connect(btnDeleteLine, &QPushButton::clicked, this, [this] {
+        if (TTeskRD1ZForm* p = ActivePage())
+            p->DoCommand(tmDeleteLine);
+    });
+    connect(btnInsertLine, &QPushButton::clicked, this, [this] {
+        if (TTeskRD1ZForm* p = ActivePage())
+            p->DoCommand(tmInsertLine);
+    });
+    connect(btnSort, &QPushButton::clicked, this, [this] {
+        if (TTeskRD1ZForm* p = ActivePage())
+            p->DoCommand(tmSort);
+    });
+    // Every change of tab hides the image window; the line buttons follow.
+    connect(PageCtlRoute, &QTabWidget::currentChanged, this, [this](int) {
+        if (FIMGForm)
+            FIMGForm->hide();
+        if (TTeskRD1ZForm* p = ActivePage())
+            p->SetImgMode(0);
+        UpdateEditButton();
+    });
+    connect(OfkList, &QComboBox::activated, this, [this](int) { OfkListChange(); });
 
     connect(lstRoute, &QListWidget::currentRowChanged, this, [this](int r) {
         if (!FFilling)
@@ -355,13 +524,25 @@ void TTeskRD10Form::DispData(int RsnIdx) {
     SetMstComboBoxIdx(kMstColor, r->FColorIdx, cbxColor);
     SetMstComboBoxIdx(kMstLayers, r->FLayerIdx, cbxLayer);
     ShowMstMessage(false);
+    UpdateAreaList(RsnIdx, OfkList->currentIndex());
+    SetAreaIndex(0);
+    bkOfkIdx = bkAreaIdx = -1;
     UpdateEnabled();
+    for (auto& p : FAddTabs)
+        if (p && !p->OfkSupport())
+            p->_DispData(RsnIdx);
+    DispAreaData(RsnIdx, OfkList->currentIndex(), FAreaIndex);
 }
 
 void TTeskRD10Form::GetData(int RsnIdx) {
     TRDRouteInfo* r = FEdit.GetRoute(RsnIdx);
     if (!r)
         return;
+    // The pages first, while the shown block and area are the route's.
+    for (auto& p : FAddTabs)
+        if (p && !p->OfkSupport())
+            p->_GetData(RsnIdx);
+    GetAreaData(RsnIdx, bkOfkIdx, bkAreaIdx);
     const double lo = r->Syu() ? double(r->Syu()->ssta) : -1e9, hi = r->Syu() ? double(r->Syu()->esta) : 1e9;
     r->FPlotSSta = Number(SSta1, lo, hi, r->FPlotSSta);
     r->FPlotESta = Number(ESta1, lo, hi, r->FPlotESta);
@@ -404,6 +585,9 @@ void TTeskRD10Form::UpdateMstData() {
         FillCombo(c, *FEdit.UserMst().GetListNames(kMstColor));
     for (QComboBox* c : {cbxLayer, CbxNoriLayer})
         FillCombo(c, *FEdit.UserMst().GetListNames(kMstLayers));
+    for (auto& p : FAddTabs)
+        if (p)
+            p->_UpdateMstData();
 }
 
 void TTeskRD10Form::ShowMstMessage(bool Tab3DMode) {

@@ -5,10 +5,13 @@
 // data. It edits the working copies of TDisplayDataEdit; "適用(&R)" and OK
 // write them back.
 #include "viewer/dialogs/DisplayDataEdit.h"
+#include "viewer/dialogs/ui/RoutePageForms.h"
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@ class QWidget;
 namespace kel {
 
 struct TDataFileCtl;
+class ICommonProcs;
+class TTeskRDIMGForm;
 
 // What the dialog asks of its host (the project's data-file selection).
 struct TDisplayDataHost {
@@ -37,9 +42,11 @@ struct TDisplayDataHost {
     bool GrantIC = true;
     // While a drive-through runs routes cannot be added, removed or reordered.
     bool EditLock = false;
+    // The window's services for the per-route pages (help, viewpoint).
+    ICommonProcs* CommonProcs = nullptr;
 };
 
-class TTeskRD10Form : public QDialog {
+class TTeskRD10Form : public QDialog, public IRoutePageHost {
 public:
     TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDataWindow& Window, bool RoadMode,
                   TDisplayDataHost Host);
@@ -64,8 +71,32 @@ public:
     void BtnAddAPTClick();
     void BtnDelAPTClick();
     void cbxColorChange(QComboBox* Combo);
+    void OfkListChange();
+
+    // ---- areas of the shown route and the per-route pages
+    void UpdateAreaList(int RsnIdx, int OfkIdx);
+    void DispAreaData(int RsnIdx, int OfkIdx, int AreaIdx);
+    void GetAreaData(int RsnIdx, int OfkIdx, int AreaIdx);
+    void ChangeArea(int AreaIdx);
+    int AreaIndex() const { return FAreaIndex; }
+    void SetAreaIndex(int AreaIdx);
+    // The page in a slot (0 lane lines .. 5 ramps; nil when not made).
+    TTeskRD1ZForm* Page(int Slot) const { return FAddTabs[static_cast<std::size_t>(Slot)].get(); }
+    // The page whose sheet is the active inner tab, if any.
+    TTeskRD1ZForm* ActivePage() const;
+    const std::vector<std::string>& AreaItems() const { return FAreaItems; }
+
+    // ---- what the pages ask of the dialog
+    TRDRouteData* GetRoute(std::int32_t nRsnIdx) override;
+    TTeskOFK_BLOCK* GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nOfkIdx) override;
+    std::int32_t AddMstItem(std::int32_t nID, std::int32_t LocalIndex) override;
+    TRDIMGList* RDIMG() override;
+    TTeskRDIMGForm* IMGFORM() override;
+    void AreaChange(std::int32_t nAreaIdx) override { ChangeArea(nAreaIdx); }
 
     int bkRsnIdx = -1;
+    int bkOfkIdx = -1;
+    int bkAreaIdx = -1;
 
     QTabWidget* PageCtlRoot = nullptr;
     QWidget* TabRoute = nullptr;
@@ -114,6 +145,9 @@ public:
     QLabel* MesLabelMstNori1 = nullptr;
     QLabel* MesLabelMstNori2 = nullptr;
     QLabel* Label8 = nullptr;
+    QPushButton* btnDeleteLine = nullptr;
+    QPushButton* btnInsertLine = nullptr;
+    QPushButton* btnSort = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnApply = nullptr;
@@ -129,12 +163,18 @@ private:
     void DispData3DNori();
     void GetData3DNori();
     QComboBox* MasterCombo(QWidget* Parent);
+    void CreatePages();
+    void UpdateEditButton();
 
     TDisplayDataEdit& FEdit;
     IDisplayDataWindow& FWindow;
     bool FRoadMode = true;
     TDisplayDataHost FHost;
     bool FFilling = false;
+    std::array<std::unique_ptr<TTeskRD1ZForm>, 6> FAddTabs;
+    TTeskRDIMGForm* FIMGForm = nullptr;
+    std::vector<std::string> FAreaItems;
+    int FAreaIndex = 0;
 };
 
 } // namespace kel

@@ -344,6 +344,11 @@ void InstallStandardRoadViewDialogs() {
         host.Ask = [](const std::string& Text, const std::string& Caption) { return AskYesNo(Text, Caption); };
         host.GrantIC = procs.HasInterchangeOption();
         host.EditLock = Driving;
+        std::optional<TWindowProcs> common;
+        if (window) {
+            common.emplace(*window);
+            host.CommonProcs = &*common;
+        }
         TTeskRD10Form f(Parent, edit, procs, window ? window->IsRoadMode() : true, std::move(host));
         f.exec();
     };

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,46 @@ TEST_F(DisplayDataForm, AddingRoutesWarnsForOneAlreadyListed) {
     f.btnOK->click();
     EXPECT_EQ(3, ape.RouteList()->Count());
     EXPECT_EQ(2, w.viewpoint);
+}
+
+// The six per-route pages sit in the route page control after the settings
+// page; the line buttons show for the pages edited by rows.
+TEST_F(DisplayDataForm, HostsTheRoutePagesAndTheirLineButtons) {
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TTeskRD10Form f(nullptr, edit, w, true, Host());
+    f.show();
+    const char* captions[] = {"表示設定", "ライン", "ガードレール", "遮音壁", "固定設置物", "標識", "ランプ分合流"};
+    ASSERT_EQ(7, f.PageCtlRoute->count());
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(captions[i], f.PageCtlRoute->tabText(i).toStdString()) << i;
+    // One area in the route's width block, listed for the area pages.
+    ASSERT_EQ(1u, f.AreaItems().size());
+    EXPECT_EQ(0u, f.AreaItems()[0].rfind("区間1", 0));
+    ASSERT_NE(nullptr, f.Page(1)->cbxArea);
+    EXPECT_EQ(1, f.Page(1)->cbxArea->count());
+    f.PageCtlRoute->setCurrentIndex(2); // guardrails: rows
+    EXPECT_FALSE(f.btnSort->isHidden());
+    EXPECT_EQ(f.Page(1), f.ActivePage());
+    f.PageCtlRoute->setCurrentIndex(1); // lane lines: no line buttons
+    EXPECT_TRUE(f.btnSort->isHidden());
+    f.PageCtlRoute->setCurrentIndex(0);
+    EXPECT_EQ(nullptr, f.ActivePage());
+    EXPECT_TRUE(f.btnSort->isHidden());
+    f.hide();
+}
+
+TEST_F(DisplayDataForm, RailwayModeHasOnlyTheInstalledObjectPage) {
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    TTeskRD10Form f(nullptr, edit, w, false, Host());
+    EXPECT_EQ("表示データ設定", f.windowTitle().toStdString());
+    ASSERT_EQ(2, f.PageCtlRoute->count());
+    EXPECT_EQ("固定設置物", f.PageCtlRoute->tabText(1).toStdString());
+    for (int slot : {0, 1, 2, 4, 5})
+        EXPECT_EQ(nullptr, f.Page(slot));
+    ASSERT_NE(nullptr, f.Page(3));
+    EXPECT_TRUE(f.Page(3)->cbxArea->isHidden());
 }
 
 } // namespace
