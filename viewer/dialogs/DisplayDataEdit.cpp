@@ -1,8 +1,10 @@
 #include "viewer/dialogs/DisplayDataEdit.h"
 
+#include "viewer/roadmodel/PlanLibrary.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RDPlanFile.h"
 #include "viewer/scene/MasterCleanup.h"
+#include "viewer/scene/PlanReload.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
@@ -10,9 +12,11 @@
 #include "engine/base/ProjectLib.h"
 #include "platform/sys/Codec.h"
 #include "engine/base/Stream.h"
+#include "engine/values/StaRange.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <set>
@@ -159,6 +163,89 @@ bool TDisplayDataEdit::MoveUp(int Pos) {
 
 bool TDisplayDataEdit::MoveDown(int Pos) {
     return MoveUp(Pos + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Plan data
+
+namespace {
+
+std::string EntryFile(const TRDRouteInfo& E) {
+    const TDataFileCtl* d = E.DataFileCtl();
+    return d && d->lpName ? Utf16ToUtf8(d->lpName) : std::string();
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool ShownRow(const TPlnRouteInfo_Rec& r) { return r.Visible && r.OfkIndex >= 0; }
+
+} // namespace
+
+TDisplayDataEdit::TPlanChoice TDisplayDataEdit::ChoosePlan(const std::string& PlanFile, pln::IPlanInterfaceBase* Inf,
+                                                           const TPlanChoiceHost& Host, std::string& Warning) {
+    if (!FEntries.FPlnFileName.empty() && SameFileName(FEntries.FPlnFileName, PlanFile)) {
+        Warning = "選択中の線形検討データです";
+        return TPlanChoice::Same;
+    }
+    FEntries.FPlnFileName = PlanFile;
+    if (!Inf)
+        return TPlanChoice::NoInterface;
+    TPlnRouteInfoList plan;
+    plan.MakeRouteInfo(Inf);
+    auto shownRow = [&](const std::string& file) -> std::int32_t {
+        for (std::int32_t i = 0; i < plan.Count(); ++i)
+            if (ShownRow(plan.Items(i)) && SameFileName(plan.Items(i).FileName, file))
+                return i;
+        return -1;
+    };
+    // Entries the plan does not show go, from the last to the first.
+    for (std::int32_t i = FEntries.Count() - 1; i >= 0; --i)
+        if (shownRow(EntryFile(*FEntries.GetItems(i))) < 0)
+            FEntries.Delete(i);
+    // Shown rows in plan order: added when missing, block indexes clamped.
+    const std::string planName = PlanBaseName(PlanFile);
+    for (std::int32_t p = 0; p < plan.Count(); ++p) {
+        const TPlnRouteInfo_Rec& rec = plan.Items(p);
+        if (!ShownRow(rec))
+            continue;
+        std::int32_t k = FEntries.IndexOfFileName(rec.FileName);
+        if (k < 0) {
+            TDataFileCtl* ctl = Host.DataFileCtl ? Host.DataFileCtl(rec.FileName) : nullptr;
+            if (!ctl || (k = FEntries.Add2(ctl, planName)) < 0)
+                continue;
+        }
+        TRDRouteInfo& e = *FEntries.GetItems(k);
+        e.SetJsfIdx(std::clamp(rec.JsfIndex, 0, std::max(e.Jsf().BlockCount() - 1, 0)));
+        const std::int32_t ofk = std::clamp(rec.OfkIndex, 0, std::max(e.Ofk().BlockCount() - 1, 0));
+        if (ofk != e.OfkIdx())
+            e.SetOfkIdx(ofk);
+    }
+    if (!Host.RailwayHost) {
+        if (Host.UpdateLinks)
+            Host.UpdateLinks();
+        for (std::int32_t i = 0; i < FEntries.Count(); ++i) {
+            TRDRouteInfo& e = *FEntries.GetItems(i);
+            e.ClearExcludeRange();
+            if (!Host.Links)
+                continue;
+            for (int kind = 0; kind < 2; ++kind) {
+                TStaRange range;
+                Host.Links->ExcludeRange(EntryFile(e), kind, range);
+                if (range.Count() > 0)
+                    e.AddExcludeRange(kind, &range);
+            }
+        }
+    }
+    if (FEntries.Count() > 1)
+        FEntries.AddWinC(Inf);
+    return TPlanChoice::Chosen;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,13 +11,18 @@
 #include "viewer/scene3d/RDMST.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kel {
 
 class TTeskAPE;
+class IPlanLinkSource;
 struct TDataFileCtl;
+namespace pln {
+class IPlanInterfaceBase;
+}
 
 // What Apply asks of the road viewer window.
 class IDisplayDataWindow {
@@ -74,6 +79,27 @@ public:
     // Exchanges the route with its neighbour; false at the ends.
     bool MoveUp(int Pos);
     bool MoveDown(int Pos);
+
+    // ---- plan data ("参照(&R)")
+    struct TPlanChoiceHost {
+        // The project's data-file record of a file; nil skips that route.
+        std::function<TDataFileCtl*(const std::string& FileName)> DataFileCtl;
+        // Rebuilds the scene's plan-linked drawings and outline (at once,
+        // not only at Apply); not in the railway host.
+        std::function<void()> UpdateLinks;
+        // The plan library's excluded station ranges; nil: none.
+        IPlanLinkSource* Links = nullptr;
+        bool RailwayHost = false;
+    };
+    enum class TPlanChoice { Same, NoInterface, Chosen };
+    // Takes the plan file: the entries follow the plan's shown routes (the
+    // others deleted, new ones added with the plan's name, block indexes
+    // clamped to the route's data), the excluded ranges and intersection
+    // routes from the plan. The file already chosen gives Same and the
+    // warning "選択中の線形検討データです"; without an interface only the
+    // file name is taken.
+    TPlanChoice ChoosePlan(const std::string& PlanFile, pln::IPlanInterfaceBase* Inf, const TPlanChoiceHost& Host,
+                           std::string& Warning);
 
     // ---- master references: colour (256) and layer (1280) entries
     // The user-master index of scene-master entry Index, negative when the

@@ -138,5 +138,38 @@ TEST_F(DisplayDataEdit, MasterChoicesMarkSceneOnlyEntries) {
     EXPECT_EQ(userCount + 1, disk.ColorList().Names().size());
 }
 
+TEST_F(DisplayDataEdit, ChoosingPlanDataFollowsThePlansShownRoutes) {
+    TDisplayDataEdit e(ape, &loader, master);
+    test::TPlan plan;
+    plan.routes = {{u"/data/A.ARA", false, 0, 0},  // hidden: A goes
+                   {u"/DATA/b.ara", true, 5, 0},   // shown, any case; one width block only
+                   {u"/data/C.ARA", true, 0, -3},  // new
+                   {u"/data/D.ARA", true, 0, 0},   // not in the project: skipped
+                   {u"/data/B.ARA", true, -1, 0}}; // no width block: not shown
+    TDisplayDataEdit::TPlanChoiceHost host;
+    host.DataFileCtl = [&](const std::string& f) -> TDataFileCtl* { return f == "/data/C.ARA" ? &c.ctl : nullptr; };
+    int links = 0;
+    host.UpdateLinks = [&] { ++links; };
+    std::string warning;
+    ASSERT_EQ(TDisplayDataEdit::TPlanChoice::Chosen, e.ChoosePlan("/plans/P1.pln", &plan, host, warning));
+    EXPECT_TRUE(warning.empty());
+    EXPECT_EQ(1, links);
+    ASSERT_EQ(2, e.ListCount());
+    EXPECT_EQ(&b.ctl, e.GetRoute(0)->DataFileCtl());
+    EXPECT_EQ(&c.ctl, e.GetRoute(1)->DataFileCtl());
+    EXPECT_EQ(0, e.GetRoute(0)->OfkIdx());
+    EXPECT_EQ(0, e.GetRoute(1)->JsfIdx());
+    EXPECT_EQ("P1", e.GetRoute(1)->plnName());
+    EXPECT_EQ("/plans/P1.pln", e.Entries().FPlnFileName);
+    // The same file again (any case) changes nothing.
+    EXPECT_EQ(TDisplayDataEdit::TPlanChoice::Same, e.ChoosePlan("/PLANS/p1.PLN", &plan, host, warning));
+    EXPECT_EQ("選択中の線形検討データです", warning);
+    EXPECT_EQ(2, e.ListCount());
+    // Without the plan library only the name is taken.
+    EXPECT_EQ(TDisplayDataEdit::TPlanChoice::NoInterface, e.ChoosePlan("/plans/P2.pln", nullptr, host, warning));
+    EXPECT_EQ("/plans/P2.pln", e.Entries().FPlnFileName);
+    EXPECT_EQ(2, e.ListCount());
+}
+
 } // namespace
 } // namespace kel

@@ -464,8 +464,8 @@ void TTeskRD10Form::UpdateEnabled() {
     btnDelete->setEnabled(!plan && !lock);
     btnUP->setEnabled(!plan && !lock);
     btnDown->setEnabled(!plan && !lock);
-    // Plan data is chosen through the plan library, which this host lacks.
-    btnAdd->setEnabled(!plan && !lock && static_cast<bool>(FHost.SelectDataFile));
+    btnAdd->setEnabled(!lock && (plan ? FHost.SelectPlanFile && FHost.ChoosePlan
+                                      : static_cast<bool>(FHost.SelectDataFile)));
     for (QWidget* w : {static_cast<QWidget*>(chkPlotGen), static_cast<QWidget*>(chkPlotRamp),
                        static_cast<QWidget*>(edtGenLimitL), static_cast<QWidget*>(edtGenLimitR),
                        static_cast<QWidget*>(chkTrimGen), static_cast<QWidget*>(edtDivPitch)})
@@ -691,7 +691,36 @@ bool TTeskRD10Form::Apply() {
     return true;
 }
 
+void TTeskRD10Form::btnAddRSNClick() {
+    if (!FHost.SelectPlanFile || !FHost.ChoosePlan)
+        return;
+    const std::string file = FHost.SelectPlanFile();
+    if (file.empty())
+        return;
+    GetData(bkRsnIdx);
+    GetData3DNori();
+    std::string warning;
+    if (FHost.ChoosePlan(FEdit, file, warning) == TDisplayDataEdit::TPlanChoice::Same) {
+        if (FHost.Warn)
+            FHost.Warn(warning, "警告");
+        return;
+    }
+    // The route shown before, clamped to the new list, shown afresh.
+    const int n = FEdit.ListCount();
+    const int pos = n == 0 ? -1 : std::clamp(bkRsnIdx, 0, n - 1);
+    bkRsnIdx = -1;
+    UpdateLstRoute();
+    lstRoute->setCurrentRow(pos);
+    DispData(pos);
+    DispData3DNori();
+}
+
 void TTeskRD10Form::btnAddClick() {
+    const TACOperation op = FEdit.Entries().FACOperation;
+    if (op == TACOperation::acoPlan || op == TACOperation::acoPlan3D) {
+        btnAddRSNClick();
+        return;
+    }
     if (!FHost.SelectDataFile)
         return;
     TDataFileCtl* ctl = FHost.SelectDataFile("線形データ選択", 2);

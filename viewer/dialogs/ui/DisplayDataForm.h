@@ -44,6 +44,11 @@ struct TDisplayDataHost {
     bool EditLock = false;
     // The window's services for the per-route pages (help, viewpoint).
     ICommonProcs* CommonProcs = nullptr;
+    // Plan data ("参照(&R)"): the plan file chosen (empty: cancelled), and
+    // taking it into the working copies through the plan library.
+    std::function<std::string()> SelectPlanFile;
+    std::function<TDisplayDataEdit::TPlanChoice(TDisplayDataEdit& Edit, const std::string& File, std::string& Warning)>
+        ChoosePlan;
 };
 
 class TTeskRD10Form : public QDialog, public IRoutePageHost {
@@ -65,6 +70,7 @@ public:
 
     // Buttons.
     void btnAddClick();
+    void btnAddRSNClick();
     void btnDeleteClick();
     void btnUPClick();
     void btnDownClick();

@@ -19,11 +19,13 @@
 #include "viewer/dialogs/ui/PlanViewForm.h"
 #include "viewer/dialogs/ui/SmallForms.h"
 #include "viewer/dialogs/ui/ViewPointForms.h"
+#include "viewer/scene/PlanReload.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/dialogs/ui/ViewPointSceneRoutes.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/roadmodel/DriveIcList.h"
+#include "viewer/roadmodel/PlanLibrary.h"
 #include "viewer/roadmodel/DriveRoute.h"
 #include "viewer/util/RoadHelp.h"
 
@@ -344,6 +346,33 @@ void InstallStandardRoadViewDialogs() {
         host.Ask = [](const std::string& Text, const std::string& Caption) { return AskYesNo(Text, Caption); };
         host.GrantIC = procs.HasInterchangeOption();
         host.EditLock = Driving;
+        host.SelectPlanFile = [Parent]() -> std::string {
+            const QString f = QFileDialog::getOpenFileName(Parent, Q("線形検討データ選択"));
+            return U(f);
+        };
+        host.ChoosePlan = [window, &Scene](TDisplayDataEdit& Edit, const std::string& File, std::string& Warning) {
+            // The plan library is outside: without it no interface, and only
+            // the plan file's name is taken.
+            pln::IPlanInterfaceBase* intf = nullptr;
+            if (LoadPlanLibrary(false))
+                CreatePlanArgInterface(intf, File);
+            struct TFree {
+                pln::IPlanInterfaceBase*& p;
+                ~TFree() { FreePlanArgInterface(p); }
+            } release{intf};
+            TDisplayDataEdit::TPlanChoiceHost h;
+            h.RailwayHost = window && !window->IsRoadMode();
+            h.DataFileCtl = [&Scene](const std::string& f) -> TDataFileCtl* {
+                try {
+                    return Scene.Drawings().GetProjectFileDataCtl(f);
+                } catch (const std::exception&) {
+                    return nullptr; // the project library is not there
+                }
+            };
+            if (window)
+                h.UpdateLinks = [window, &Scene] { UpdateLinkApt3D(Scene, nullptr, window->DmyDataFileCtl()); };
+            return Edit.ChoosePlan(File, intf, h, Warning);
+        };
         std::optional<TWindowProcs> common;
         if (window) {
             common.emplace(*window);

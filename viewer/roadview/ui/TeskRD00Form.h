@@ -102,6 +102,8 @@ public:
     // The scene's routes brought in line with the routes of its plan (the
     // outside plan library); false when the plan is not available.
     bool ReloadPlanData();
+    // The records of the plan-linked drawings of the window's scene.
+    TRDDmyDataFileCtl& DmyDataFileCtl() noexcept { return FDmyDataFileCtl; }
 
     // ---- drive-through
     void itmStartDriveClick(bool FromMenu);

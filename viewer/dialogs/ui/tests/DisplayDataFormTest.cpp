@@ -158,6 +158,37 @@ TEST_F(DisplayDataForm, HostsTheRoutePagesAndTheirLineButtons) {
     f.hide();
 }
 
+// With plan data the add button chooses the plan file; deleting and
+// ordering are off; the same file again only warns.
+TEST_F(DisplayDataForm, PlanDataIsChosenThroughTheReferenceButton) {
+    ape.SetACOperation(TACOperation::acoPlan);
+    TDisplayDataEdit edit(ape, &loader, master);
+    test::TWindow w;
+    test::TPlan plan;
+    plan.routes = {{u"/data/B.ARA", true, 0, 0}, {u"/data/C.ARA", true, 0, 0}};
+    TDisplayDataHost h = Host();
+    h.SelectPlanFile = [] { return std::string("/plans/P1.pln"); };
+    h.ChoosePlan = [&](TDisplayDataEdit& Edit, const std::string& File, std::string& Warning) {
+        TDisplayDataEdit::TPlanChoiceHost ph;
+        ph.DataFileCtl = [&](const std::string& f) -> TDataFileCtl* { return f == "/data/C.ARA" ? &c.ctl : nullptr; };
+        return Edit.ChoosePlan(File, &plan, ph, Warning);
+    };
+    TTeskRD10Form f(nullptr, edit, w, true, std::move(h));
+    EXPECT_EQ("参照(&R)", f.btnAdd->text().toStdString());
+    EXPECT_TRUE(f.btnAdd->isEnabled());
+    EXPECT_FALSE(f.btnDelete->isEnabled());
+    EXPECT_FALSE(f.btnUP->isEnabled());
+    f.btnAdd->click();
+    ASSERT_EQ(2, f.lstRoute->count());
+    EXPECT_EQ("B", f.lstRoute->item(0)->text().toStdString());
+    EXPECT_EQ("C", f.lstRoute->item(1)->text().toStdString());
+    EXPECT_EQ("B", f.SyuName->text().toStdString());
+    EXPECT_TRUE(warnings.empty());
+    f.btnAdd->click();
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_EQ("選択中の線形検討データです", warnings[0].first);
+}
+
 TEST_F(DisplayDataForm, RailwayModeHasOnlyTheInstalledObjectPage) {
     TDisplayDataEdit edit(ape, &loader, master);
     test::TWindow w;
