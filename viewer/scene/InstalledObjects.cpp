@@ -26,7 +26,8 @@ TKel3DModel_Secchi::TKel3DModel_Secchi() {
 
 TKel3DModel& SecchiModelOf(TRDRoute& Route) {
     std::unique_ptr<TKel3DModel>& slot = Route.SecchiModel;
-    // The driver makes a plain container; an empty one becomes ours.
+    // The build table makes it before the step; a plain empty one left by
+    // an older scene becomes ours.
     if (!dynamic_cast<TKel3DModel_Secchi*>(slot.get()) && (!slot || slot->VertexCount() == 0))
         slot = std::make_unique<TKel3DModel_Secchi>();
     return *slot;

@@ -1,7 +1,9 @@
 #include "viewer/scene/RouteBuild.h"
 
+#include "viewer/scene/InstalledObjects.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
+#include "viewer/scene/SignStep.h"
 
 #include "engine/drawing/FigureClip.h"
 #include "engine/drawing/KelClip.h"
@@ -231,9 +233,9 @@ TRouteBuildTable::TRouteBuildTable() {
                 [](const TRDRoute& R, bool road) { return road && R.PlotGuard(); }),
         MakeRow(I::MakeSecchi, "MakeSecchi", P::Area, "MakeSecchi : ",
                 [](const TRDRoute& R, bool) { return R.PlotSecchi(); },
-                [](TRouteBuildContext& C) { C.Model = PlainSlot(C.Route.SecchiModel); }),
+                [](TRouteBuildContext& C) { C.Model = &SecchiModelOf(C.Route); }),
         MakeRow(I::MakeSign, "MakeSign", P::Area, "MakeSign : ", [](const TRDRoute& R, bool) { return R.PlotSign(); },
-                [](TRouteBuildContext& C) { C.Model = PlainSlot(C.Route.SignModel); }),
+                [](TRouteBuildContext& C) { C.Model = &SignModelOf(C.Route); }),
         MakeRow(I::MakeBrd, "MakeBrd", P::Area, "MakeBrd : ", [](const TRDRoute& R, bool) { return R.PlotBrd(); },
                 [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.BrdModel, C); }),
         MakeRow(I::MakeTnl, "MakeTnl", P::Area, "MakeTnl : ", [](const TRDRoute& R, bool) { return R.PlotTnl(); },

@@ -114,15 +114,15 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
         if (C.StaList && C.Info && C.Info->OfkHei)
             MakeGuard(C.Route, *C.StaList, C.Area, *C.Info->OfkHei);
     });
-    // Slopes, barriers, guardrails, installed objects, signs, structures
-    // and the railway steps are wired here as their units arrive.
+    // Slopes, structures and the railway steps are wired here as their
+    // units arrive.
     T.SetStep(I::MakeSecchi, [](TRouteBuildContext& C) {
         if (C.Info && C.Info->OfkHei)
-            MakeSecchi(C.Route, SecchiModelOf(C.Route), C.Area, *C.Info->OfkHei);
+            MakeSecchi(C.Route, *C.Model, C.Area, *C.Info->OfkHei);
     });
     T.SetStep(I::MakeSign, [](TRouteBuildContext& C) {
         if (C.Info && C.Info->OfkHei)
-            MakeSign(SignModelOf(C.Route), C.Route, C.Area, *C.Info->OfkHei);
+            MakeSign(*C.Model, C.Route, C.Area, *C.Info->OfkHei);
     });
 }
 

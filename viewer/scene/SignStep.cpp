@@ -24,7 +24,8 @@ constexpr std::uint32_t kGrey = 0x808080;
 
 TKel3DModel& SignModelOf(TRDRoute& Route) {
     std::unique_ptr<TKel3DModel>& slot = Route.SignModel;
-    // The driver makes a plain container; an empty one becomes ours.
+    // The build table makes it before the step; a plain empty one left by
+    // an older scene becomes ours.
     if (!dynamic_cast<TKel3DModel_Sign*>(slot.get()) && (!slot || slot->VertexCount() == 0))
         slot = std::make_unique<TKel3DModel_Sign>(Route.MstGetter());
     return *slot;
