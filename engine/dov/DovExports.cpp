@@ -2,6 +2,8 @@
 // through a caller's open file, file queries and drawing lifetime.
 #include "engine/dov/DovFile.h"
 
+#include "engine/base/CacheStream.h"
+
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "platform/sys/Codec.h"
@@ -162,7 +164,10 @@ bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* l
         ~Pop() { c.pop_back(); }
     } pop{chain};
     TFileStream f(path, fmOpenRead | fmShareDenyWrite);
-    LoadDrawingStream(*plot, lux, f, options);
+    // Records are read in small pieces: through a buffer, not one system
+    // call each.
+    TCacheStream buffered(f, 1 << 16);
+    LoadDrawingStream(*plot, lux, buffered, options);
     return true;
 }
 
