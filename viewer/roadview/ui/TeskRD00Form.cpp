@@ -555,6 +555,21 @@ void TTeskRD00Form::UpdateCaption() {
 }
 
 void TTeskRD00Form::RecreateObj(bool Rebuild) {
+    InsideBuild([&] {
+        if (Hooks.Recreate && FSceneLoaded)
+            Hooks.Recreate(FRoad3DOrgPoint, Rebuild, FSwitches.DrawType);
+    });
+}
+
+void TTeskRD00Form::RecreateRoutes(const std::vector<int>& Routes) {
+    if (!Hooks.RecreateRoutes || !FSceneLoaded) {
+        RecreateObj(true);
+        return;
+    }
+    InsideBuild([&] { Hooks.RecreateRoutes(Routes, FSwitches.DrawType); });
+}
+
+void TTeskRD00Form::InsideBuild(const std::function<void()>& Build) {
     ShowBusy("表示データ構築中");
     // The hidden output switches count only while the hidden output mode is on.
     auto checked = [this](const char* name) {
@@ -576,32 +591,7 @@ void TTeskRD00Form::RecreateObj(bool Rebuild) {
             f->HideBusy();
         }
     } done{this, routes, pass};
-    if (Hooks.Recreate && FSceneLoaded)
-        Hooks.Recreate(FRoad3DOrgPoint, Rebuild, FSwitches.DrawType);
-    GLRepaint();
-}
-
-void TTeskRD00Form::RecreateRoutes(const std::vector<int>& Routes) {
-    if (!Hooks.RecreateRoutes || !FSceneLoaded) {
-        RecreateObj(true);
-        return;
-    }
-    ShowBusy("表示データ構築中");
-    TRDRouteList& routes = *FAPEDATA->RouteList();
-    const bool pass = !FViewerMode;
-    if (pass)
-        routes.BeginMakeModel(FHidden.HiddenMode() && Action("itmSlideMup") && Action("itmSlideMup")->isChecked());
-    struct Done {
-        TTeskRD00Form* f;
-        TRDRouteList& routes;
-        bool pass;
-        ~Done() {
-            if (pass)
-                routes.EndMakeModel();
-            f->HideBusy();
-        }
-    } done{this, routes, pass};
-    Hooks.RecreateRoutes(Routes, FSwitches.DrawType);
+    Build();
     GLRepaint();
 }
 

@@ -88,6 +88,9 @@ public:
     void MasterSettingsClick();
     // The models of these scene routes (and their nose partners) only.
     void RecreateRoutes(const std::vector<int>& Routes);
+    // Runs a model build with the busy note, inside one build of the
+    // scene's routes (not in viewer mode), then repaints.
+    void InsideBuild(const std::function<void()>& Build);
     bool IsRoadMode() const { return FRoadMode; }
     bool IsViewerMode() const { return FViewerMode; }
     bool CheckOP(TRoadOpFunc Op) const { return State().CheckOP(Op); }
