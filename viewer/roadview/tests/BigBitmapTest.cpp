@@ -134,7 +134,9 @@ TEST(BigBitmap, ClipboardBlockRoundTripsAndShortBlocksAreRefused) {
     }
 }
 
-TEST(BigBitmap, CanvasCallsReachEveryStripShiftedByItsTop) {
+// Strip devices that record their lines: the lines of each device, in the
+// order the devices finished (until the factory is reset).
+std::vector<std::vector<gdi::TRecordingDevice::TSegment>>& RecordStripLines() {
     static std::vector<std::vector<gdi::TRecordingDevice::TSegment>> calls;
     calls.clear();
     SetStripDeviceFactory([](gdi::TBitmap& strip) -> std::unique_ptr<gdi::TGdiDevice> {
@@ -144,6 +146,11 @@ TEST(BigBitmap, CanvasCallsReachEveryStripShiftedByItsTop) {
         };
         return std::make_unique<Dev>(strip.Width(), strip.Height());
     });
+    return calls;
+}
+
+TEST(BigBitmap, CanvasCallsReachEveryStripShiftedByItsTop) {
+    auto& calls = RecordStripLines();
     TBigBitmap bb;
     bb.SetBitmaps(3000, 2000, TBigBitmapPixelFormat::bbpf24bit); // strips of 932 rows
     bb.Canvas().MoveTo(10, 900);
@@ -458,15 +465,7 @@ TEST_F(StripPicture, BrushCopyReplacesTheColourWithTheBrush) {
 }
 
 TEST(BigBitmap, CurvesAndChordsReachEveryStripShiftedByItsTop) {
-    static std::vector<std::vector<gdi::TRecordingDevice::TSegment>> calls;
-    calls.clear();
-    SetStripDeviceFactory([](gdi::TBitmap& strip) -> std::unique_ptr<gdi::TGdiDevice> {
-        struct Dev : gdi::TRecordingDevice {
-            Dev(int w, int h) : gdi::TRecordingDevice(w, h) {}
-            ~Dev() override { calls.push_back(Segments()); }
-        };
-        return std::make_unique<Dev>(strip.Width(), strip.Height());
-    });
+    auto& calls = RecordStripLines();
     TBigBitmap bb;
     bb.SetBitmaps(3000, 2000, TBigBitmapPixelFormat::bbpf24bit); // strips of 932 rows
     // A curve with its control points on the line x = 10 is that line.
