@@ -1004,9 +1004,18 @@ bool Meets(const gdi::TGdiRect& a, const gdi::TGdiRect* clip) {
 void TBigBitmap::DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const {
     if (Empty())
         return;
+    // The clip box: the device's surface (when it tells its size) within
+    // the bounds of its clip region.
     std::optional<gdi::TGdiRect> clipBox;
-    if (const gdi::TGdiRegion* clip = dc.ClipRegion())
-        clipBox = clip->Bounds();
+    const int devW = dc.GetDeviceCaps(gdi::HORZRES), devH = dc.GetDeviceCaps(gdi::VERTRES);
+    if (devW > 0 && devH > 0)
+        clipBox = gdi::TGdiRect{0, 0, devW, devH};
+    if (const gdi::TGdiRegion* rgn = dc.ClipRegion()) {
+        const gdi::TGdiRect b = rgn->Bounds();
+        clipBox = clipBox ? gdi::TGdiRect{std::max(b.left, clipBox->left), std::max(b.top, clipBox->top),
+                                          std::min(b.right, clipBox->right), std::min(b.bottom, clipBox->bottom)}
+                          : b;
+    }
     const gdi::TGdiRect* clip = clipBox ? &*clipBox : nullptr;
     const int xl = std::min(rc.left, rc.right), xr = std::max(rc.left, rc.right);
     switch (FDrawMode) {
@@ -1019,14 +1028,20 @@ void TBigBitmap::DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const {
             const int y1 = y0 + strip->Height();
             const int a = rc.top + static_cast<int>(y0 * DH / FHeight), b = rc.top + static_cast<int>(y1 * DH / FHeight);
             const int bt = std::min(a, b), bb = std::max(a, b);
-            const gdi::TGdiRect band{xl, bt, xr, bb};
-            if (xl < xr && bt < bb && Meets(band, clip)) {
-                gdi::TBitmap work(xr - xl, bb - bt, 24);
-                ForEachMapped(xl, xr, bt, bb, rc.left, rc.right, a, b, FWidth, strip->Height(),
-                              [&](int x, int y, int sx, int sy) {
-                                  work.SetPixel(x - xl, y - bt, ReadColour(*strip, sx, sy));
+            // Only the part of the band in the clip box is made, so a
+            // rectangle far larger than the device costs no more.
+            gdi::TGdiRect part{xl, bt, xr, bb};
+            if (clip)
+                part = {std::max(part.left, clip->left), std::max(part.top, clip->top),
+                        std::min(part.right, clip->right), std::min(part.bottom, clip->bottom)};
+            if (part.left < part.right && part.top < part.bottom) {
+                gdi::TBitmap work(part.right - part.left, part.bottom - part.top, 24);
+                work.Fill(0xFFFFFF);
+                ForEachMapped(part.left, part.right, part.top, part.bottom, rc.left, rc.right, a, b, FWidth,
+                              strip->Height(), [&](int x, int y, int sx, int sy) {
+                                  work.SetPixel(x - part.left, y - part.top, ReadColour(*strip, sx, sy));
                               });
-                dc.DrawBitmap(xl, bt, work);
+                dc.DrawBitmap(part.left, part.top, work);
             }
             y0 = y1;
         }

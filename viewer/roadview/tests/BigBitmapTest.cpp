@@ -485,5 +485,34 @@ TEST(BigBitmap, CurvesAndChordsReachEveryStripShiftedByItsTop) {
     EXPECT_EQ(hi, 990 - 932);
 }
 
+
+TEST(BigBitmap, ARectangleFarLargerThanTheDeviceIsDrawnOnlyWhereTheDeviceIs) {
+    // 3000 x 2000, its right half blue, laid over 100,000 x 100,000 device
+    // pixels around a 100 x 100 device: 33 device pixels a picture pixel.
+    TBigBitmap bb;
+    bb.SetBitmaps(3000, 2000, TBigBitmapPixelFormat::bbpf24bit);
+    bb.Canvas().SetBrushColor(0xFF0000);
+    bb.Canvas().FillRect({1500, 0, 3000, 2000});
+    for (auto mode : {TBigBitmapDrawMode::dmUseOriginalDraw, TBigBitmapDrawMode::dmUseBanding}) {
+        bb.SetDrawMode(mode);
+        gdi::TBitmap dev(100, 100, 24);
+        dev.Fill(0x000000);
+        TPasteDevice dc(dev);
+        bb.DrawOn(dc, {-50000, -50000, 50000, 50000});
+        // Device column x shows picture column (x + 50000) x 3000 / 100000:
+        // 1500 and on from x = 0; the whole device is covered.
+        EXPECT_EQ(dev.Pixel(0, 50), 0xFF0000u);
+        EXPECT_EQ(dev.Pixel(99, 99), 0xFF0000u);
+    }
+    // Moved right by 100 device pixels (reduced by 4: 25,000 samples across),
+    // device columns 0 .. 99 show picture columns 1497 .. 1499, still white.
+    bb.SetDrawMode(TBigBitmapDrawMode::dmUseBanding);
+    gdi::TBitmap dev(100, 100, 24);
+    TPasteDevice dc(dev);
+    bb.DrawOn(dc, {-49900, -50000, 50100, 50000});
+    EXPECT_EQ(dev.Pixel(0, 50), 0xFFFFFFu);
+    EXPECT_EQ(dev.Pixel(99, 50), 0xFFFFFFu);
+}
+
 } // namespace
 } // namespace kel
