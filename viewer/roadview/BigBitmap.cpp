@@ -4,8 +4,11 @@
 #include "viewer/roadview/DibRoutines.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace kel {
 
@@ -37,6 +40,133 @@ std::vector<std::unique_ptr<gdi::TBitmap>> MakeStrips(int w, int h, int bits) {
     for (int y = 0; y < h; y += rows)
         strips.push_back(std::make_unique<gdi::TBitmap>(w, std::min(rows, h - y), bits));
     return strips;
+}
+
+
+// The colour of pixel x of a row of the given depth (palette pictures
+// through their colour table; indexes past it are black).
+gdi::TColorRef ReadColour(const std::uint8_t* row, int x, int bits, const std::vector<gdi::TRgbQuad>& pal) {
+    unsigned idx = 0;
+    switch (bits) {
+    case 24:
+    case 32: {
+        const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * (bits / 8);
+        return static_cast<gdi::TColorRef>(p[2] | (p[1] << 8) | (p[0] << 16));
+    }
+    case 8: idx = row[x]; break;
+    case 4: idx = (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF; break;
+    case 1: idx = (row[x / 8] >> (7 - (x & 7))) & 1; break;
+    default: return 0;
+    }
+    if (idx >= pal.size())
+        return 0;
+    const gdi::TRgbQuad& q = pal[idx];
+    return static_cast<gdi::TColorRef>(q.rgbRed | (q.rgbGreen << 8) | (q.rgbBlue << 16));
+}
+
+gdi::TColorRef ReadColour(const gdi::TBitmap& b, int x, int y) {
+    return ReadColour(b.ScanLine(y), x, b.BitCount(), b.Palette());
+}
+
+// The nearest entry of a colour table, remembering the last answer.
+class TPaletteMatch {
+public:
+    explicit TPaletteMatch(const std::vector<gdi::TRgbQuad>& pal) : FPal(pal) {}
+    unsigned Index(gdi::TColorRef c) {
+        c &= 0xFFFFFF;
+        if (c == FLast)
+            return FLastIndex;
+        const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+        long best = -1;
+        unsigned bi = 0;
+        for (unsigned i = 0; i < FPal.size(); ++i) {
+            const long dr = FPal[i].rgbRed - r, dg = FPal[i].rgbGreen - g, db = FPal[i].rgbBlue - b;
+            const long d = dr * dr + dg * dg + db * db;
+            if (best < 0 || d < best) {
+                best = d;
+                bi = i;
+                if (d == 0)
+                    break;
+            }
+        }
+        FLast = c;
+        FLastIndex = bi;
+        return bi;
+    }
+
+private:
+    const std::vector<gdi::TRgbQuad>& FPal;
+    gdi::TColorRef FLast = 0xFFFFFFFF;
+    unsigned FLastIndex = 0;
+};
+
+// Writes a colour into pixel x of a row: the bytes for 24 bits, the
+// nearest palette index otherwise.
+void WriteColour(std::uint8_t* row, int x, int bits, TPaletteMatch* match, gdi::TColorRef c) {
+    switch (bits) {
+    case 24: {
+        std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * 3;
+        p[0] = static_cast<std::uint8_t>(c >> 16);
+        p[1] = static_cast<std::uint8_t>(c >> 8);
+        p[2] = static_cast<std::uint8_t>(c);
+        return;
+    }
+    case 8: row[x] = static_cast<std::uint8_t>(match->Index(c)); return;
+    case 4: {
+        const unsigned i = match->Index(c) & 0xF;
+        std::uint8_t& byte = row[x / 2];
+        byte = (x & 1) ? static_cast<std::uint8_t>((byte & 0xF0) | i) : static_cast<std::uint8_t>((byte & 0x0F) | (i << 4));
+        return;
+    }
+    case 1: {
+        const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+        std::uint8_t& byte = row[x / 8];
+        byte = (match->Index(c) & 1) ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+        return;
+    }
+    default: return;
+    }
+}
+
+// The colour table a new picture of 1, 4 or 8 bits starts with.
+std::vector<gdi::TRgbQuad> DefaultPalette(int bits) {
+    auto q = [](int r, int g, int b) {
+        return gdi::TRgbQuad{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(r), 0};
+    };
+    if (bits == 1)
+        return {q(0, 0, 0), q(255, 255, 255)};
+    std::vector<gdi::TRgbQuad> pal = {q(0, 0, 0),       q(128, 0, 0),   q(0, 128, 0),   q(128, 128, 0),
+                                      q(0, 0, 128),     q(128, 0, 128), q(0, 128, 128), q(192, 192, 192),
+                                      q(128, 128, 128), q(255, 0, 0),   q(0, 255, 0),   q(255, 255, 0),
+                                      q(0, 0, 255),     q(255, 0, 255), q(0, 255, 255), q(255, 255, 255)};
+    if (bits == 8) {
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    pal.push_back(q(r * 51, g * 51, b * 51));
+        for (int k = 1; k <= 24; ++k)
+            pal.push_back(q(k * 10, k * 10, k * 10));
+    }
+    return pal;
+}
+
+// Fills every pixel of a strip with a colour.
+void FillStrip(gdi::TBitmap& s, gdi::TColorRef c) {
+    if (s.BitCount() == 24) {
+        s.Fill(c);
+        return;
+    }
+    TPaletteMatch m(s.Palette());
+    const unsigned i = m.Index(c);
+    std::uint8_t byte = 0;
+    switch (s.BitCount()) {
+    case 8: byte = static_cast<std::uint8_t>(i); break;
+    case 4: byte = static_cast<std::uint8_t>((i << 4) | i); break;
+    case 1: byte = (i & 1) ? 0xFF : 0x00; break;
+    default: break;
+    }
+    for (int y = 0; y < s.Height(); ++y)
+        std::memset(s.ScanLine(y), byte, static_cast<std::size_t>(s.Stride()));
 }
 
 } // namespace
@@ -93,9 +223,15 @@ void TBigBitmap::SetBitmaps(int width, int height, TBigBitmapPixelFormat format)
         return;
     }
     auto strips = MakeStrips(width, height, bits);
-    if (bits == 24)
-        for (auto& s : strips)
-            s->Fill(FCanvas.BrushColor());
+    // A new depth starts with the default colours; the same depth keeps the
+    // colour table set on the picture.
+    const std::vector<gdi::TRgbQuad> pal =
+        bits > 8 ? std::vector<gdi::TRgbQuad>{}
+                 : (format == FPixelFormat && !FBitmaps.empty() ? FBitmaps.front()->Palette() : DefaultPalette(bits));
+    for (auto& s : strips) {
+        s->Palette() = pal;
+        FillStrip(*s, FCanvas.BrushColor());
+    }
     TakeStrips(std::move(strips), width, height, format);
 }
 
@@ -106,6 +242,20 @@ void TBigBitmap::TakeStrips(std::vector<std::unique_ptr<gdi::TBitmap>>&& strips,
     FHeight = h;
     FPixelFormat = f;
     FCanvas.MoveTo(0, 0);
+}
+
+std::vector<gdi::TRgbQuad> TBigBitmap::Palette() const {
+    return FBitmaps.empty() ? std::vector<gdi::TRgbQuad>{} : FBitmaps.front()->Palette();
+}
+
+void TBigBitmap::SetPalette(const std::vector<gdi::TRgbQuad>& palette) {
+    const int bits = GetPixelBits(FPixelFormat);
+    if (bits > 8)
+        return;
+    std::vector<gdi::TRgbQuad> pal(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                                        palette.size(), std::size_t(1) << bits)));
+    for (auto& s : FBitmaps)
+        s->Palette() = pal;
 }
 
 std::uint8_t* TBigBitmap::Scanline(int index) {
@@ -291,6 +441,185 @@ void TBigBitmap::AssignTo(gdi::TBitmap& bmp) const {
 
 // ---- the canvas
 
+gdi::TColorRef RasterOp(std::uint32_t rop, gdi::TColorRef P, gdi::TColorRef S, gdi::TColorRef D) noexcept {
+    const unsigned op = (rop >> 16) & 0xFF;
+    switch (op) {
+    case 0xCC: return S & 0xFFFFFF;
+    case 0xF0: return P & 0xFFFFFF;
+    default: break;
+    }
+    // Bit k of the operation is the result where (P, S, D) spell k in binary.
+    std::uint32_t r = 0;
+    for (unsigned k = 0; k < 8; ++k)
+        if ((op >> k) & 1)
+            r |= ((k & 4) ? P : ~P) & ((k & 2) ? S : ~S) & ((k & 1) ? D : ~D);
+    return r & 0xFFFFFF;
+}
+
+int BandingReduction(int d, int image, bool preview, int small) {
+    if (d <= small)
+        return 1;
+    if (preview)
+        return 4;
+    const std::int64_t d64 = d, i64 = image;
+    if (d64 <= i64 || d64 < 2 * i64)
+        return 1;
+    if (d64 < 4 * i64)
+        return 2;
+    return 4;
+}
+
+namespace {
+
+// Writes pixels of the picture through the clip region and a raster
+// operation (the brush colour as pattern).
+class TPixelPut {
+public:
+    TPixelPut(TBigBitmap& bb, const gdi::TGdiRegion* clip, std::uint32_t rop, gdi::TColorRef pattern)
+        : FBits(GetPixelBits(bb.PixelFormat())), FPal(bb.Empty() ? std::vector<gdi::TRgbQuad>{} : bb.Palette()),
+          FMatch(FPal), FClip(clip), FRop(rop), FPattern(pattern) {}
+    // x, y inside the picture; row is picture row y.
+    void Put(std::uint8_t* row, int x, int y, gdi::TColorRef src) {
+        if (FClip && !FClip->Contains(x, y))
+            return;
+        gdi::TColorRef out = src & 0xFFFFFF;
+        if (FRop != SRCCOPY)
+            out = RasterOp(FRop, FPattern, src, ReadColour(row, x, FBits, FPal));
+        WriteColour(row, x, FBits, &FMatch, out);
+    }
+    gdi::TColorRef Get(const std::uint8_t* row, int x) const { return ReadColour(row, x, FBits, FPal); }
+
+private:
+    int FBits;
+    std::vector<gdi::TRgbQuad> FPal;
+    TPaletteMatch FMatch;
+    const gdi::TGdiRegion* FClip;
+    std::uint32_t FRop;
+    gdi::TColorRef FPattern;
+};
+
+// A copy of a region moved by (dx, dy).
+gdi::TGdiRef<gdi::TGdiRegion> ShiftedRegion(const gdi::TGdiRegion& r, int dx, int dy) {
+    using S = gdi::TGdiRegion::EShape;
+    switch (r.Shape()) {
+    case S::Rect: {
+        const gdi::TGdiRect& b = r.Rect();
+        return gdi::TGdiRegion::CreateRect(b.left + dx, b.top + dy, b.right + dx, b.bottom + dy);
+    }
+    case S::Polygon: {
+        std::vector<gdi::TGdiPoint> pts(r.Points());
+        for (auto& p : pts) {
+            p.x += dx;
+            p.y += dy;
+        }
+        return gdi::TGdiRegion::CreatePolygon(pts.data(), static_cast<int>(pts.size()), r.FillMode());
+    }
+    case S::Combined: {
+        auto a = ShiftedRegion(*r.First(), dx, dy);
+        auto b = r.Second() ? ShiftedRegion(*r.Second(), dx, dy) : gdi::TGdiRef<gdi::TGdiRegion>();
+        return gdi::TGdiRegion::Combine(a.get(), b.get(), r.CombineMode());
+    }
+    case S::Empty: break;
+    }
+    return gdi::TGdiRegion::CreateRect(0, 0, 0, 0);
+}
+
+// The source pixel of destination pixel d when the source's n pixels are
+// laid from a to b (b < a mirrors): the pixel under d's centre, or -1.
+int NearestSource(int d, double a, double b, int n) {
+    if (a == b)
+        return -1;
+    const double t = (d + 0.5 - a) / (b - a) * n;
+    if (t < 0 || t >= n)
+        return -1;
+    return static_cast<int>(t);
+}
+
+// Calls f(x, y, sx, sy) for the destination pixels x0 <= x < x1,
+// y0 <= y < y1 that a w x h source laid over L..R, T..B covers, each with
+// its nearest source pixel.
+template <class F>
+void ForEachMapped(int x0, int x1, int y0, int y1, double L, double R, double T, double B, int w, int h, F f) {
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    std::vector<int> sx(static_cast<std::size_t>(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        sx[static_cast<std::size_t>(x - x0)] = NearestSource(x, L, R, w);
+    for (int y = y0; y < y1; ++y) {
+        const int sy = NearestSource(y, T, B, h);
+        if (sy < 0)
+            continue;
+        for (int x = x0; x < x1; ++x)
+            if (const int s = sx[static_cast<std::size_t>(x - x0)]; s >= 0)
+                f(x, y, s, sy);
+    }
+}
+
+// Points of a cubic curve flattened into short lines (the start excluded).
+void FlattenBezier(gdi::TGdiPoint p0, gdi::TGdiPoint p1, gdi::TGdiPoint p2, gdi::TGdiPoint p3,
+                   std::vector<gdi::TGdiPoint>& out) {
+    auto len = [](gdi::TGdiPoint a, gdi::TGdiPoint b) { return std::hypot(double(b.x - a.x), double(b.y - a.y)); };
+    const double ctrl = len(p0, p1) + len(p1, p2) + len(p2, p3);
+    const int n = std::clamp(static_cast<int>(std::ceil(ctrl / 2)), 1, 1024);
+    for (int i = 1; i <= n; ++i) {
+        const double t = double(i) / n, u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        out.push_back({static_cast<int>(std::lround(a * p0.x + b * p1.x + c * p2.x + d * p3.x)),
+                       static_cast<int>(std::lround(a * p0.y + b * p1.y + c * p2.y + d * p3.y))});
+    }
+}
+
+// The points of a chord: the ellipse's arc from the start radial to the end
+// radial, counter-clockwise on the screen.
+std::vector<gdi::TGdiPoint> ChordPoints(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    const double l = std::min(X1, X2), r = std::max(X1, X2) - 1, t = std::min(Y1, Y2), b = std::max(Y1, Y2) - 1;
+    const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+    if (rx <= 0 || ry <= 0)
+        return {};
+    // Parameter angles of the radials (y grows downwards on the screen).
+    const double a0 = std::atan2(-(Y3 - cy) / ry, (X3 - cx) / rx);
+    double a1 = std::atan2(-(Y4 - cy) / ry, (X4 - cx) / rx);
+    if (a1 <= a0)
+        a1 += 2 * M_PI;
+    const int n = std::clamp(static_cast<int>(std::ceil((a1 - a0) * std::max(rx, ry) / 2)), 2, 4096);
+    std::vector<gdi::TGdiPoint> pts;
+    pts.reserve(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double a = a0 + (a1 - a0) * i / n;
+        pts.push_back({static_cast<int>(std::lround(cx + rx * std::cos(a))),
+                       static_cast<int>(std::lround(cy - ry * std::sin(a)))});
+    }
+    return pts;
+}
+
+// Blue, green, red bytes of each of 256 palette indexes (black past the table).
+std::vector<std::array<std::uint8_t, 3>> BgrTable(const std::vector<gdi::TRgbQuad>& pal) {
+    std::vector<std::array<std::uint8_t, 3>> t(256, {0, 0, 0});
+    for (std::size_t i = 0; i < pal.size() && i < t.size(); ++i)
+        t[i] = {pal[i].rgbBlue, pal[i].rgbGreen, pal[i].rgbRed};
+    return t;
+}
+
+// A row of 1, 4 or 8 bits as blue, green, red bytes.
+void ExpandRow(const std::uint8_t* row, int w, int bits, const std::vector<std::array<std::uint8_t, 3>>& lut,
+               std::uint8_t* out) {
+    for (int x = 0; x < w; ++x, out += 3) {
+        unsigned idx;
+        if (bits == 8)
+            idx = row[x];
+        else if (bits == 4)
+            idx = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+        else
+            idx = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        std::memcpy(out, lut[idx].data(), 3);
+    }
+}
+
+// Rows of 24-bit pixels drawn on at once for pictures of fewer bits.
+constexpr std::size_t kPaletteBandBytes = 8u << 20;
+
+} // namespace
+
 TBigBitmapCanvas::TBigBitmapCanvas(TBigBitmap& owner) : FOwner(owner) {
     FPen = gdi::TGdiPen::Create(0, 1, 0);
 }
@@ -306,28 +635,62 @@ void TBigBitmapCanvas::SetFont(const gdi::TLogFontA& font) {
 void TBigBitmapCanvas::Draw(int X, int Y, const gdi::TBitmap& bmp) {
     if (FOwner.Empty() || bmp.Empty())
         return;
-    if (bmp.BitCount() != GetPixelBits(FOwner.FPixelFormat) || bmp.BitCount() != 24)
-        throw EBigBitmapError("TBigBitmapCanvas.Draw: Pixel formats differ");
     const int x0 = std::max(X, 0), x1 = std::min(X + bmp.Width(), FOwner.FWidth);
     const int y0 = std::max(Y, 0), y1 = std::min(Y + bmp.Height(), FOwner.FHeight);
-    if (x0 >= x1)
+    if (x0 >= x1 || y0 >= y1)
         return;
-    for (int y = y0; y < y1; ++y)
-        std::memcpy(FOwner.Scanline(y) + 3 * x0, bmp.ScanLine(y - Y) + 3 * (x0 - X),
-                    static_cast<std::size_t>(x1 - x0) * 3);
+    if (bmp.BitCount() == 24 && FOwner.FPixelFormat == TBigBitmapPixelFormat::bbpf24bit && FCopyMode == SRCCOPY &&
+        !FClipRgn) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(FOwner.Scanline(y) + 3 * x0, bmp.ScanLine(y - Y) + 3 * (x0 - X),
+                        static_cast<std::size_t>(x1 - x0) * 3);
+        return;
+    }
+    TPixelPut put(FOwner, FClipRgn.get(), FCopyMode, FBrushColor);
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* row = FOwner.Scanline(y);
+        for (int x = x0; x < x1; ++x)
+            put.Put(row, x, y, ReadColour(bmp, x - X, y - Y));
+    }
 }
 
 void TBigBitmapCanvas::FillRect(const gdi::TGdiRect& rc) {
-    if (FOwner.Empty() || FOwner.FPixelFormat != TBigBitmapPixelFormat::bbpf24bit)
+    if (FOwner.Empty())
         return;
     const int x0 = std::max(rc.left, 0), x1 = std::min(rc.right, FOwner.FWidth);
     const int y0 = std::max(rc.top, 0), y1 = std::min(rc.bottom, FOwner.FHeight);
-    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(FBrushColor >> 16),
-                                 static_cast<std::uint8_t>(FBrushColor >> 8), static_cast<std::uint8_t>(FBrushColor)};
+    TPixelPut put(FOwner, FClipRgn.get(), SRCCOPY, FBrushColor);
     for (int y = y0; y < y1; ++y) {
-        std::uint8_t* p = FOwner.Scanline(y) + 3 * std::max(x0, 0);
-        for (int x = x0; x < x1; ++x, p += 3)
-            std::memcpy(p, bgr, 3);
+        std::uint8_t* row = FOwner.Scanline(y);
+        for (int x = x0; x < x1; ++x)
+            put.Put(row, x, y, FBrushColor);
+    }
+}
+
+void TBigBitmapCanvas::DrawFocusRect(const gdi::TGdiRect& rc) {
+    if (FOwner.Empty())
+        return;
+    const int l = std::min(rc.left, rc.right), r = std::max(rc.left, rc.right);
+    const int t = std::min(rc.top, rc.bottom), b = std::max(rc.top, rc.bottom);
+    if (l >= r || t >= b)
+        return;
+    TPixelPut put(FOwner, FClipRgn.get(), DSTINVERT, FBrushColor);
+    // Every other pixel of the outline, by its place in the picture, so the
+    // dots continue over strip borders; each pixel once, so twice undoes it.
+    auto dot = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= FOwner.FWidth || y >= FOwner.FHeight || ((x + y) & 1))
+            return;
+        put.Put(FOwner.Scanline(y), x, y, 0);
+    };
+    for (int x = l; x < r; ++x) {
+        dot(x, t);
+        if (b - 1 > t)
+            dot(x, b - 1);
+    }
+    for (int y = t + 1; y < b - 1; ++y) {
+        dot(l, y);
+        if (r - 1 > l)
+            dot(r - 1, y);
     }
 }
 
@@ -335,21 +698,21 @@ gdi::TColorRef TBigBitmapCanvas::GetPixel(int X, int Y) const {
     if (X < 0 || Y < 0 || X >= FOwner.FWidth || Y >= FOwner.FHeight)
         return 0xFFFFFFFF;
     const int rows = FOwner.StripHeight();
-    return FOwner.FBitmaps[static_cast<std::size_t>(Y / rows)]->Pixel(X, Y % rows);
+    return ReadColour(*FOwner.FBitmaps[static_cast<std::size_t>(Y / rows)], X, Y % rows);
 }
 
 void TBigBitmapCanvas::SetPixel(int X, int Y, gdi::TColorRef color) {
     if (X < 0 || Y < 0 || X >= FOwner.FWidth || Y >= FOwner.FHeight)
         return;
-    const int rows = FOwner.StripHeight();
-    FOwner.FBitmaps[static_cast<std::size_t>(Y / rows)]->SetPixel(X, Y % rows, color);
+    TPixelPut put(FOwner, FClipRgn.get(), SRCCOPY, FBrushColor);
+    put.Put(FOwner.Scanline(Y), X, Y, color);
 }
 
 void TBigBitmapCanvas::OnEveryStrip(const std::function<void(gdi::TGdiDevice&, int)>& f) {
     const int rows = FOwner.StripHeight();
     auto brush = gdi::TGdiBrush::CreateSolid(FBrushColor);
-    for (int i = 0; i < FOwner.StripCount(); ++i) {
-        std::unique_ptr<gdi::TGdiDevice> dc = MakeBitmapDevice(FOwner.Strip(i));
+    auto run = [&](gdi::TBitmap& target, int top) {
+        std::unique_ptr<gdi::TGdiDevice> dc = MakeBitmapDevice(target);
         if (!dc)
             throw EBigBitmapError("TBigBitmapCanvas: No Drawing Device");
         dc->SelectObject(FPen.get());
@@ -357,11 +720,45 @@ void TBigBitmapCanvas::OnEveryStrip(const std::function<void(gdi::TGdiDevice&, i
         if (FFont)
             dc->SelectObject(FFont.get());
         dc->SetTextColor(FTextColor);
+        dc->SetBkColor(FBrushColor);
         dc->SetBkMode(FBkMode);
-        const int top = i * rows;
+        if (FClipRgn) {
+            auto clip = ShiftedRegion(*FClipRgn, 0, -top);
+            dc->SelectClipRgn(clip.get());
+        }
         dc->MoveToEx(FPenPos.x, FPenPos.y - top, nullptr);
         f(*dc, top);
         dc->Flush();
+    };
+    for (int i = 0; i < FOwner.StripCount(); ++i) {
+        gdi::TBitmap& strip = FOwner.Strip(i);
+        if (strip.BitCount() == 24) {
+            run(strip, i * rows);
+            continue;
+        }
+        // A palette strip is drawn on through a 24-bit copy of a band of its
+        // rows; the pixels the drawing changed take the nearest entry.
+        const int w = strip.Width();
+        const int band = std::max(1, static_cast<int>(kPaletteBandBytes / (static_cast<std::size_t>(w) * 3)));
+        TPaletteMatch match(strip.Palette());
+        const auto lut = BgrTable(strip.Palette());
+        for (int y0 = 0; y0 < strip.Height(); y0 += band) {
+            const int n = std::min(band, strip.Height() - y0);
+            gdi::TBitmap work(w, n, 24);
+            for (int y = 0; y < n; ++y)
+                ExpandRow(strip.ScanLine(y0 + y), w, strip.BitCount(), lut, work.ScanLine(y));
+            const gdi::TBitmap before = work;
+            run(work, i * rows + y0);
+            for (int y = 0; y < n; ++y) {
+                const std::uint8_t* a = before.ScanLine(y);
+                const std::uint8_t* b = work.ScanLine(y);
+                if (std::memcmp(a, b, static_cast<std::size_t>(w) * 3) == 0)
+                    continue;
+                for (int x = 0; x < w; ++x)
+                    if (std::memcmp(a + 3 * x, b + 3 * x, 3) != 0)
+                        WriteColour(strip.ScanLine(y0 + y), x, strip.BitCount(), &match, work.Pixel(x, y));
+            }
+        }
     }
 }
 
@@ -398,6 +795,12 @@ void TBigBitmapCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X
     });
 }
 
+void TBigBitmapCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    const std::vector<gdi::TGdiPoint> pts = ChordPoints(X1, Y1, X2, Y2, X3, Y3, X4, Y4);
+    if (pts.size() >= 2)
+        Polygon(pts);
+}
+
 void TBigBitmapCanvas::FrameRect(const gdi::TGdiRect& rc) {
     auto brush = gdi::TGdiBrush::CreateSolid(FBrushColor);
     OnEveryStrip([&](gdi::TGdiDevice& dc, int top) {
@@ -428,90 +831,68 @@ void TBigBitmapCanvas::Polygon(const std::vector<gdi::TGdiPoint>& pts) {
     });
 }
 
+void TBigBitmapCanvas::PolyBezier(const std::vector<gdi::TGdiPoint>& pts) {
+    if (pts.size() < 4 || (pts.size() - 1) % 3 != 0)
+        return;
+    std::vector<gdi::TGdiPoint> line{pts.front()};
+    for (std::size_t i = 0; i + 3 < pts.size(); i += 3)
+        FlattenBezier(pts[i], pts[i + 1], pts[i + 2], pts[i + 3], line);
+    Polyline(line);
+}
+
+void TBigBitmapCanvas::PolyBezierTo(const std::vector<gdi::TGdiPoint>& pts) {
+    if (pts.empty() || pts.size() % 3 != 0)
+        return;
+    std::vector<gdi::TGdiPoint> all{FPenPos};
+    all.insert(all.end(), pts.begin(), pts.end());
+    PolyBezier(all);
+    FPenPos = pts.back();
+}
+
 void TBigBitmapCanvas::TextOut(int X, int Y, const std::u16string& text) {
     OnEveryStrip([&](gdi::TGdiDevice& dc, int top) {
-        dc.TextOutW(X, Y - top, text.data(), static_cast<int>(text.size()));
+        dc.ExtTextOutW(X, Y - top, FTextFlags, nullptr, text.data(), static_cast<int>(text.size()), nullptr);
     });
 }
 
 gdi::TGdiSize TBigBitmapCanvas::TextExtent(const std::u16string& text) {
     if (FOwner.StripCount() == 0)
         throw EKelError("TBigBitmapCanvas.TExtExtent: No Bitmap");
+    gdi::TBitmap probe(1, 1, 24); // measured on a device of the first strip's kind
+    std::unique_ptr<gdi::TGdiDevice> dc = MakeBitmapDevice(probe);
+    if (!dc)
+        throw EBigBitmapError("TBigBitmapCanvas: No Drawing Device");
+    if (FFont)
+        dc->SelectObject(FFont.get());
     gdi::TGdiSize size{0, 0};
-    bool done = false;
-    OnEveryStrip([&](gdi::TGdiDevice& dc, int) {
-        if (!done)
-            dc.GetTextExtentPoint32W(text.data(), static_cast<int>(text.size()), &size);
-        done = true;
-    });
+    dc->GetTextExtentPoint32W(text.data(), static_cast<int>(text.size()), &size);
     return size;
 }
 
 void TBigBitmapCanvas::TextRect(const gdi::TGdiRect& rc, int X, int Y, const std::u16string& text) {
     OnEveryStrip([&](gdi::TGdiDevice& dc, int top) {
         const gdi::TGdiRect r{rc.left, rc.top - top, rc.right, rc.bottom - top};
-        dc.ExtTextOutW(X, Y - top, gdi::ETO_CLIPPED, &r, text.data(), static_cast<int>(text.size()), nullptr);
+        dc.ExtTextOutW(X, Y - top, FTextFlags | gdi::ETO_CLIPPED, &r, text.data(), static_cast<int>(text.size()),
+                       nullptr);
     });
 }
-
-namespace {
-
-// The source pixel of destination pixel d when the source's n pixels are
-// laid from a to b (b < a mirrors): the pixel under d's centre, or -1.
-int NearestSource(int d, double a, double b, int n) {
-    if (a == b)
-        return -1;
-    const double t = (d + 0.5 - a) / (b - a) * n;
-    if (t < 0 || t >= n)
-        return -1;
-    return static_cast<int>(t);
-}
-
-void RequireBgr(const TBigBitmap& bb, const char* what) {
-    if (bb.PixelFormat() != TBigBitmapPixelFormat::bbpf24bit)
-        throw EBigBitmapError(std::string(what) + ": Only 24-bit Pictures");
-}
-
-// Fills the destination pixels x0 <= x < x1, y0 <= y < y1 (24 bits) from a
-// w x h source laid over L..R, T..B, each from the nearest source pixel;
-// destination pixels outside the laid source keep their bytes.
-template <class SrcRow, class DstRow>
-void Resample(int x0, int x1, int y0, int y1, double L, double R, double T, double B, int w, int h, SrcRow srcRow,
-              DstRow dstRow) {
-    for (int y = y0; y < y1; ++y) {
-        const int sy = NearestSource(y, T, B, h);
-        if (sy < 0)
-            continue;
-        const std::uint8_t* from = srcRow(sy);
-        std::uint8_t* to = dstRow(y);
-        for (int x = x0; x < x1; ++x)
-            if (const int sx = NearestSource(x, L, R, w); sx >= 0)
-                std::memcpy(to + 3 * (x - x0), from + 3 * sx, 3);
-    }
-}
-
-} // namespace
 
 void TBigBitmapCanvas::StretchDraw(const gdi::TGdiRect& rc, const gdi::TBitmap& bmp) {
     if (FOwner.Empty() || bmp.Empty())
         return;
-    RequireBgr(FOwner, "TBigBitmapCanvas.StretchDraw");
-    if (bmp.BitCount() != 24)
-        throw EBigBitmapError("TBigBitmapCanvas.StretchDraw: Pixel formats differ");
     const int x0 = std::max(std::min(rc.left, rc.right), 0);
     const int x1 = std::min(std::max(rc.left, rc.right), FOwner.FWidth);
     const int y0 = std::max(std::min(rc.top, rc.bottom), 0);
     const int y1 = std::min(std::max(rc.top, rc.bottom), FOwner.FHeight);
-    Resample(
-        x0, x1, y0, y1, rc.left, rc.right, rc.top, rc.bottom, bmp.Width(), bmp.Height(),
-        [&](int sy) { return bmp.ScanLine(sy); }, [&](int y) { return FOwner.Scanline(y) + 3 * x0; });
+    TPixelPut put(FOwner, FClipRgn.get(), FCopyMode, FBrushColor);
+    ForEachMapped(x0, x1, y0, y1, rc.left, rc.right, rc.top, rc.bottom, bmp.Width(), bmp.Height(),
+                  [&](int x, int y, int sx, int sy) { put.Put(FOwner.Scanline(y), x, y, ReadColour(bmp, sx, sy)); });
 }
 
-void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const TBigBitmap& source, const gdi::TGdiRect& src) {
-    if (FOwner.Empty() || source.Empty())
+void TBigBitmapCanvas::CopyMapped(const gdi::TGdiRect& dest, int w, int h, const gdi::TGdiRect& src,
+                                  std::uint32_t rop, const std::function<gdi::TColorRef(int, int)>& source) {
+    if (FOwner.Empty() || w <= 0 || h <= 0)
         return;
-    RequireBgr(FOwner, "TBigBitmap.CopyRect");
-    RequireBgr(source, "TBigBitmap.CopyRect");
     gdi::TGdiRect s = src;
     if (s.right == s.left)
         ++s.right;
@@ -522,68 +903,80 @@ void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const TBigBitmap& sou
         return d0 + (v - s0) * (d1 - d0) / (s1 - s0);
     };
     const double L = map(0, s.left, s.right, dest.left, dest.right);
-    const double R = map(source.Width(), s.left, s.right, dest.left, dest.right);
+    const double R = map(w, s.left, s.right, dest.left, dest.right);
     const double T = map(0, s.top, s.bottom, dest.top, dest.bottom);
-    const double B = map(source.Height(), s.top, s.bottom, dest.top, dest.bottom);
+    const double B = map(h, s.top, s.bottom, dest.top, dest.bottom);
     // Only the destination rectangle is written (widened by one when reversed).
     const int dl = std::min(dest.left, dest.right), dt = std::min(dest.top, dest.bottom);
     const int dr = std::max(dest.left, dest.right) + (dest.right < dest.left ? 1 : 0);
     const int db = std::max(dest.top, dest.bottom) + (dest.bottom < dest.top ? 1 : 0);
     const int x0 = std::max(dl, 0), x1 = std::min(dr, FOwner.FWidth);
     const int y0 = std::max(dt, 0), y1 = std::min(db, FOwner.FHeight);
-    if (x0 >= x1 || y0 >= y1)
+    TPixelPut put(FOwner, FClipRgn.get(), rop, FBrushColor);
+    ForEachMapped(x0, x1, y0, y1, L, R, T, B, w, h,
+                  [&](int x, int y, int sx, int sy) { put.Put(FOwner.Scanline(y), x, y, source(sx, sy)); });
+}
+
+void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const TBigBitmap& source, const gdi::TGdiRect& src) {
+    if (source.Empty())
         return;
-    // A copy within the same picture reads the rows as they were before.
-    std::vector<std::uint8_t> before;
-    const std::size_t rowBytes = static_cast<std::size_t>(source.RowBytes());
+    // A copy within the same picture reads the pixels as they were before.
+    std::optional<gdi::TBitmap> before;
     if (&source == &FOwner) {
-        before.resize(rowBytes * static_cast<std::size_t>(source.Height()));
-        for (int y = 0; y < source.Height(); ++y)
-            std::memcpy(before.data() + rowBytes * static_cast<std::size_t>(y), source.Scanline(y), rowBytes);
+        before.emplace();
+        source.AssignTo(*before);
     }
-    Resample(
-        x0, x1, y0, y1, L, R, T, B, source.Width(), source.Height(),
-        [&](int sy) {
-            return before.empty() ? source.Scanline(sy) : before.data() + rowBytes * static_cast<std::size_t>(sy);
-        },
-        [&](int y) { return FOwner.Scanline(y) + 3 * x0; });
+    const TBigBitmapCanvas& from = const_cast<TBigBitmap&>(source).Canvas();
+    CopyMapped(dest, source.Width(), source.Height(), src, FCopyMode, [&](int sx, int sy) {
+        return before ? ReadColour(*before, sx, sy) : from.GetPixel(sx, sy);
+    });
+}
+
+void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const gdi::TBitmap& source, const gdi::TGdiRect& src) {
+    CopyMapped(dest, source.Width(), source.Height(), src, FCopyMode,
+               [&](int sx, int sy) { return ReadColour(source, sx, sy); });
+}
+
+void TBigBitmapCanvas::BrushCopy(const gdi::TGdiRect& dest, const gdi::TBitmap& bmp, const gdi::TGdiRect& src,
+                                 gdi::TColorRef colour) {
+    colour &= 0xFFFFFF;
+    const gdi::TColorRef brush = FBrushColor & 0xFFFFFF;
+    CopyMapped(dest, bmp.Width(), bmp.Height(), src, SRCCOPY, [&](int sx, int sy) {
+        const gdi::TColorRef c = ReadColour(bmp, sx, sy);
+        return c == colour ? brush : c;
+    });
 }
 
 void TBigBitmapCanvas::FloodFill(int X, int Y, gdi::TColorRef color, int style) {
     if (X < 0 || Y < 0 || X >= FOwner.FWidth || Y >= FOwner.FHeight)
         return;
-    RequireBgr(FOwner, "TBigBitmapCanvas.FloodFill");
-    auto at = [&](int x, int y) {
-        const std::uint8_t* p = FOwner.Scanline(y) + 3 * x;
-        return static_cast<gdi::TColorRef>(p[2] | (p[1] << 8) | (p[0] << 16));
-    };
-    const gdi::TColorRef fill = FBrushColor & 0xFFFFFF;
+    TPixelPut put(FOwner, FClipRgn.get(), SRCCOPY, FBrushColor);
+    auto at = [&](int x, int y) { return put.Get(FOwner.Scanline(y), x); };
     color &= 0xFFFFFF;
     const bool surface = style == 1; // FLOODFILLSURFACE
     auto inside = [&](int x, int y) { return surface ? at(x, y) == color : at(x, y) != color; };
-    if (!inside(X, Y) || (surface && color == fill))
+    if (!inside(X, Y))
         return;
-    // With the border style a region already of the brush colour would be
-    // entered again and again: the visited pixels are marked apart.
-    std::vector<bool> done(static_cast<std::size_t>(FOwner.FWidth) * FOwner.FHeight, false);
-    const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(fill >> 16), static_cast<std::uint8_t>(fill >> 8),
-                                 static_cast<std::uint8_t>(fill)};
+    // The visited pixels are marked apart, so that a region already of the
+    // brush colour (or a palette entry near it) is not entered again.
+    const std::size_t W = static_cast<std::size_t>(FOwner.FWidth);
+    std::vector<bool> done(W * static_cast<std::size_t>(FOwner.FHeight), false);
+    auto seen = [&](int x, int y) { return done[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)]; };
     std::vector<gdi::TGdiPoint> stack{{X, Y}};
     while (!stack.empty()) {
         const gdi::TGdiPoint p = stack.back();
         stack.pop_back();
-        auto seen = [&](int x) { return done[static_cast<std::size_t>(p.y) * FOwner.FWidth + x]; };
-        if (seen(p.x) || !inside(p.x, p.y))
+        if (seen(p.x, p.y) || !inside(p.x, p.y))
             continue;
         int l = p.x, r = p.x;
-        while (l > 0 && !seen(l - 1) && inside(l - 1, p.y))
+        while (l > 0 && !seen(l - 1, p.y) && inside(l - 1, p.y))
             --l;
-        while (r + 1 < FOwner.FWidth && !seen(r + 1) && inside(r + 1, p.y))
+        while (r + 1 < FOwner.FWidth && !seen(r + 1, p.y) && inside(r + 1, p.y))
             ++r;
         std::uint8_t* row = FOwner.Scanline(p.y);
         for (int x = l; x <= r; ++x) {
-            done[static_cast<std::size_t>(p.y) * FOwner.FWidth + x] = true;
-            std::memcpy(row + 3 * x, bgr, 3);
+            done[static_cast<std::size_t>(p.y) * W + static_cast<std::size_t>(x)] = true;
+            put.Put(row, x, p.y, FBrushColor);
         }
         // One seed per run of fillable pixels above and below.
         for (int ny : {p.y - 1, p.y + 1}) {
@@ -591,7 +984,7 @@ void TBigBitmapCanvas::FloodFill(int X, int Y, gdi::TColorRef color, int style) 
                 continue;
             bool run = false;
             for (int x = l; x <= r; ++x) {
-                const bool in = !done[static_cast<std::size_t>(ny) * FOwner.FWidth + x] && inside(x, ny);
+                const bool in = !seen(x, ny) && inside(x, ny);
                 if (in && !run)
                     stack.push_back({x, ny});
                 run = in;
@@ -600,22 +993,110 @@ void TBigBitmapCanvas::FloodFill(int X, int Y, gdi::TColorRef color, int style) 
     }
 }
 
+namespace {
+
+bool Meets(const gdi::TGdiRect& a, const gdi::TGdiRect* clip) {
+    return !clip || (a.left < clip->right && clip->left < a.right && a.top < clip->bottom && clip->top < a.bottom);
+}
+
+} // namespace
+
 void TBigBitmap::DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const {
     if (Empty())
         return;
-    RequireBgr(*this, "TBigBitmap.Draw");
-    const int left = std::min(rc.left, rc.right), right = std::max(rc.left, rc.right);
-    const int top = std::min(rc.top, rc.bottom), bottom = std::max(rc.top, rc.bottom);
-    constexpr int kBlock = 1024;
-    for (int bx = left; bx < right; bx += kBlock)
-        for (int by = top; by < bottom; by += kBlock) {
-            const int w = std::min(kBlock, right - bx), h = std::min(kBlock, bottom - by);
-            gdi::TBitmap work(w, h, 24);
-            Resample(
-                bx, bx + w, by, by + h, rc.left, rc.right, rc.top, rc.bottom, FWidth, FHeight,
-                [&](int sy) { return Scanline(sy); }, [&](int y) { return work.ScanLine(y - by); });
-            dc.DrawBitmap(bx, by, work);
+    // The clip box: the device's surface (when it tells its size) within
+    // the bounds of its clip region.
+    std::optional<gdi::TGdiRect> clipBox;
+    const int devW = dc.GetDeviceCaps(gdi::HORZRES), devH = dc.GetDeviceCaps(gdi::VERTRES);
+    if (devW > 0 && devH > 0)
+        clipBox = gdi::TGdiRect{0, 0, devW, devH};
+    if (const gdi::TGdiRegion* rgn = dc.ClipRegion()) {
+        const gdi::TGdiRect b = rgn->Bounds();
+        clipBox = clipBox ? gdi::TGdiRect{std::max(b.left, clipBox->left), std::max(b.top, clipBox->top),
+                                          std::min(b.right, clipBox->right), std::min(b.bottom, clipBox->bottom)}
+                          : b;
+    }
+    const gdi::TGdiRect* clip = clipBox ? &*clipBox : nullptr;
+    const int xl = std::min(rc.left, rc.right), xr = std::max(rc.left, rc.right);
+    switch (FDrawMode) {
+    case TBigBitmapDrawMode::dmUseOriginalDraw: {
+        // Strip i, rows y0 .. y1 of the picture, is stretched into the band
+        // from top + y0 x DH / height to top + y1 x DH / height.
+        const std::int64_t DH = rc.bottom - rc.top;
+        int y0 = 0;
+        for (const auto& strip : FBitmaps) {
+            const int y1 = y0 + strip->Height();
+            const int a = rc.top + static_cast<int>(y0 * DH / FHeight), b = rc.top + static_cast<int>(y1 * DH / FHeight);
+            const int bt = std::min(a, b), bb = std::max(a, b);
+            // Only the part of the band in the clip box is made, so a
+            // rectangle far larger than the device costs no more.
+            gdi::TGdiRect part{xl, bt, xr, bb};
+            if (clip)
+                part = {std::max(part.left, clip->left), std::max(part.top, clip->top),
+                        std::min(part.right, clip->right), std::min(part.bottom, clip->bottom)};
+            if (part.left < part.right && part.top < part.bottom) {
+                gdi::TBitmap work(part.right - part.left, part.bottom - part.top, 24);
+                work.Fill(0xFFFFFF);
+                ForEachMapped(part.left, part.right, part.top, part.bottom, rc.left, rc.right, a, b, FWidth,
+                              strip->Height(), [&](int x, int y, int sx, int sy) {
+                                  work.SetPixel(x - part.left, y - part.top, ReadColour(*strip, sx, sy));
+                              });
+                dc.DrawBitmap(part.left, part.top, work);
+            }
+            y0 = y1;
         }
+        return;
+    }
+    case TBigBitmapDrawMode::dmUseBanding: {
+        const int DW = std::abs(rc.right - rc.left), DH = std::abs(rc.bottom - rc.top);
+        if (DW == 0 || DH == 0)
+            return;
+        const int fx = BandingReduction(DW, FWidth, FPreview, 255);
+        const int fy = BandingReduction(DH, FHeight, FPreview, 256);
+        const int ww = 1024 / fx, wh = 1024 / fy; // the work bitmap
+        const int bw = ww * fx, bh = wh * fy;     // one block in device pixels
+        const std::int64_t dwr = DW / fx, dhr = DH / fy;
+        const bool mirrorX = rc.right < rc.left, mirrorY = rc.bottom < rc.top;
+        gdi::TBitmap work(ww, wh, 24);
+        for (int ci = 0; ci * bw < DW; ++ci)
+            for (int ri = 0; ri * bh < DH; ++ri) {
+                // Block ci, ri covers u0 .. u1, v0 .. v1 along the rectangle
+                // from its first corner; reversed sides run leftwards or upwards.
+                const int u0 = ci * bw, u1 = std::min(u0 + bw, DW);
+                const int v0 = ri * bh, v1 = std::min(v0 + bh, DH);
+                const int left = mirrorX ? rc.left - u1 : rc.left + u0;
+                const int top = mirrorY ? rc.top - v1 : rc.top + v0;
+                const gdi::TGdiRect block{left, top, left + (u1 - u0), top + (v1 - v0)};
+                if (!Meets(block, clip))
+                    continue;
+                const int nk = (u1 - u0 + fx - 1) / fx, nj = (v1 - v0 + fy - 1) / fy;
+                for (int j = 0; j < nj; ++j) {
+                    const int sy = static_cast<int>(
+                        std::min<std::int64_t>((std::int64_t(ri) * wh + j) * FHeight / dhr, FHeight - 1));
+                    const std::uint8_t* row = Scanline(sy);
+                    for (int k = 0; k < nk; ++k) {
+                        const int sx = static_cast<int>(
+                            std::min<std::int64_t>((std::int64_t(ci) * ww + k) * FWidth / dwr, FWidth - 1));
+                        work.SetPixel(k, j, ReadColour(row, sx, GetPixelBits(FPixelFormat), FBitmaps.front()->Palette()));
+                    }
+                }
+                // The filled nk x nj of the work bitmap stretched onto the block.
+                gdi::TBitmap out(u1 - u0, v1 - v0, 24);
+                for (int c = 0; c < out.Height(); ++c) {
+                    const int v = mirrorY ? (v1 - v0) - 1 - c : c;
+                    const int j = static_cast<int>(std::int64_t(v) * nj / (v1 - v0));
+                    for (int d = 0; d < out.Width(); ++d) {
+                        const int u = mirrorX ? (u1 - u0) - 1 - d : d;
+                        const int k = static_cast<int>(std::int64_t(u) * nk / (u1 - u0));
+                        std::memcpy(out.ScanLine(c) + 3 * d, work.ScanLine(j) + 3 * k, 3);
+                    }
+                }
+                dc.DrawBitmap(block.left, block.top, out);
+            }
+        return;
+    }
+    }
+    throw EBigBitmapError("TBigBitmap.Draw: Unknown Mode");
 }
 
 } // namespace kel

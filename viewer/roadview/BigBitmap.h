@@ -39,15 +39,37 @@ constexpr int kBigBitmapMaxRowBytes = 65280;
 // drawing straight into the strip's pixels. The UI installs the toolkit's.
 using TStripDeviceFactory = std::function<std::unique_ptr<gdi::TGdiDevice>(gdi::TBitmap& strip)>;
 void SetStripDeviceFactory(TStripDeviceFactory factory);
+// The reduction factor of banding for a destination side d of an image side
+// (small: the side up to which no reduction is made).
+int BandingReduction(int d, int image, bool preview, int small);
 // A device over any 24-bit bitmap from the installed factory; null without one.
 std::unique_ptr<gdi::TGdiDevice> MakeBitmapDevice(gdi::TBitmap& bmp);
 
 class TBigBitmap;
 
+enum class TBigBitmapDrawMode { dmUseOriginalDraw, dmUseBanding };
+
+// Copy modes (raster operations of source, brush pattern and destination).
+constexpr std::uint32_t SRCCOPY = 0x00CC0020;
+constexpr std::uint32_t SRCPAINT = 0x00EE0086;
+constexpr std::uint32_t SRCAND = 0x008800C6;
+constexpr std::uint32_t SRCINVERT = 0x00660046;
+constexpr std::uint32_t NOTSRCCOPY = 0x00330008;
+constexpr std::uint32_t DSTINVERT = 0x00550009;
+constexpr std::uint32_t PATCOPY = 0x00F00021;
+constexpr std::uint32_t BLACKNESS = 0x00000042;
+constexpr std::uint32_t WHITENESS = 0x00FF0062;
+// The colour value a raster operation gives for pattern P, source S and
+// destination D (each 0x00BBGGRR), bit by bit.
+gdi::TColorRef RasterOp(std::uint32_t rop, gdi::TColorRef P, gdi::TColorRef S, gdi::TColorRef D) noexcept;
+
 // Drawing on the whole picture: each call runs on every strip with the
 // picture's coordinates moved up by the strip's top, so each strip receives
-// the part that falls on it. Bitmap copies, pixels and rectangle fills are
-// done on the strip pixels directly.
+// the part that falls on it (pictures of 1, 4 and 8 bits are drawn through
+// a 24-bit copy of a band of rows, the changed pixels mapped back to the
+// nearest palette entry). Bitmap copies, pixels and rectangle fills are
+// done on the picture's pixels directly, through the clip region; copies
+// also through the copy mode.
 class TBigBitmapCanvas {
 public:
     explicit TBigBitmapCanvas(TBigBitmap& owner);
@@ -58,9 +80,19 @@ public:
     void SetFont(const gdi::TLogFontA& font);
     void SetTextColor(gdi::TColorRef c) noexcept { FTextColor = c; }
     void SetBkMode(int mode) noexcept { FBkMode = mode; }
+    // The clip region in picture coordinates (nil: none); the canvas keeps
+    // its own reference.
+    void SetClipRgn(gdi::TGdiRef<gdi::TGdiRegion> rgn) { FClipRgn = std::move(rgn); }
+    gdi::TGdiRegion* ClipRgn() const noexcept { return FClipRgn.get(); }
+    // Raster operation of Draw, StretchDraw and CopyRect (default SRCCOPY).
+    std::uint32_t CopyMode() const noexcept { return FCopyMode; }
+    void SetCopyMode(std::uint32_t rop) noexcept { FCopyMode = rop; }
+    // Options of TextOut and TextRect (ETO_OPAQUE fills the text's
+    // rectangle with the brush colour).
+    std::uint32_t TextFlags() const noexcept { return FTextFlags; }
+    void SetTextFlags(std::uint32_t flags) noexcept { FTextFlags = flags; }
 
-    // The bitmap's top-left pixel at (X, Y), cut to the picture; the bitmap
-    // is 24 bits like the picture (other depths raise EBigBitmapError).
+    // The bitmap's top-left pixel at (X, Y), cut to the picture.
     void Draw(int X, int Y, const gdi::TBitmap& bmp);
     void FillRect(const gdi::TGdiRect& rc);
     // -1 outside the picture.
@@ -74,9 +106,18 @@ public:
     void RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3);
     void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    // The ellipse's part cut off by the line from the start radial's point
+    // to the end radial's (counter-clockwise), filled and outlined.
+    void Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
     void FrameRect(const gdi::TGdiRect& rc);
+    // The dotted focus frame, drawn by inverting: drawn twice it is gone.
+    void DrawFocusRect(const gdi::TGdiRect& rc);
     void Polyline(const std::vector<gdi::TGdiPoint>& pts);
     void Polygon(const std::vector<gdi::TGdiPoint>& pts);
+    // Cubic curves: a start point and three points per curve (other counts
+    // draw nothing). The To form starts at the pen and leaves it at the end.
+    void PolyBezier(const std::vector<gdi::TGdiPoint>& pts);
+    void PolyBezierTo(const std::vector<gdi::TGdiPoint>& pts);
     void TextOut(int X, int Y, const std::u16string& text);
     gdi::TGdiSize TextExtent(const std::u16string& text);
     void Rectangle(const gdi::TGdiRect& rc) { Rectangle(rc.left, rc.top, rc.right, rc.bottom); }
@@ -84,30 +125,40 @@ public:
     // The text at (X, Y) cut to the rectangle.
     void TextRect(const gdi::TGdiRect& rc, int X, int Y, const std::u16string& text);
 
-    // Pixel operations of 24-bit pictures, done on the whole picture so that
-    // strip borders make no difference.
-    // The bitmap (24 bits) scaled into the rectangle, nearest pixel; a
-    // reversed rectangle mirrors it.
+    // The bitmap scaled into the rectangle, nearest pixel; a reversed
+    // rectangle mirrors it.
     void StretchDraw(const gdi::TGdiRect& rc, const gdi::TBitmap& bmp);
-    // The source rectangle of another big picture onto the destination
-    // rectangle (a source side of 0 counts as 1), nearest pixel, cut to the
-    // destination rectangle.
+    // The source rectangle of another big picture, or of the pixels of an
+    // ordinary canvas, onto the destination rectangle (a source side of 0
+    // counts as 1), nearest pixel, cut to the destination rectangle.
     void CopyRect(const gdi::TGdiRect& dest, const TBigBitmap& source, const gdi::TGdiRect& src);
+    void CopyRect(const gdi::TGdiRect& dest, const gdi::TBitmap& source, const gdi::TGdiRect& src);
+    // As CopyRect from a bitmap, the pixels of the colour replaced by the brush.
+    void BrushCopy(const gdi::TGdiRect& dest, const gdi::TBitmap& bmp, const gdi::TGdiRect& src,
+                   gdi::TColorRef colour);
     // Fills with the brush colour from (X, Y): FLOODFILLBORDER (0) up to
     // the colour, FLOODFILLSURFACE (1) over the colour. The fill runs over
     // the whole picture, across strip borders.
     void FloodFill(int X, int Y, gdi::TColorRef color, int style);
 
 private:
-    // Runs f(device, strip top) on every strip's device.
+    // Runs f(device, top) on a device over every strip (or band of a strip)
+    // whose first row is picture row top.
     void OnEveryStrip(const std::function<void(gdi::TGdiDevice&, int)>& f);
+    // Source pixels laid by the linear map that takes src onto dest, written
+    // through the copy mode within the destination rectangle.
+    void CopyMapped(const gdi::TGdiRect& dest, int w, int h, const gdi::TGdiRect& src, std::uint32_t rop,
+                    const std::function<gdi::TColorRef(int, int)>& source);
 
     TBigBitmap& FOwner;
     gdi::TColorRef FBrushColor = 0xFFFFFF;
     gdi::TGdiRef<gdi::TGdiPen> FPen;
     gdi::TGdiRef<gdi::TGdiFont> FFont;
+    gdi::TGdiRef<gdi::TGdiRegion> FClipRgn;
     gdi::TColorRef FTextColor = 0;
     int FBkMode = 2; // OPAQUE
+    std::uint32_t FCopyMode = SRCCOPY;
+    std::uint32_t FTextFlags = 0;
     gdi::TGdiPoint FPenPos{0, 0};
 };
 
@@ -138,6 +189,16 @@ public:
     const std::uint8_t* Scanline(int index) const { return const_cast<TBigBitmap*>(this)->Scanline(index); }
     int RowBytes() const noexcept { return gdi::TBitmap::StrideOf(FWidth, GetPixelBits(FPixelFormat)); }
     TBigBitmapCanvas& Canvas() noexcept { return FCanvas; }
+    // The colour table of the first strip (none for 24 bits); a new one goes
+    // to every strip. Pictures of 1, 4 and 8 bits start with black and white,
+    // the 16 standard colours, and those followed by a 6 x 6 x 6 colour cube
+    // and 24 greys.
+    std::vector<gdi::TRgbQuad> Palette() const;
+    void SetPalette(const std::vector<gdi::TRgbQuad>& palette);
+    TBigBitmapDrawMode DrawMode() const noexcept { return FDrawMode; }
+    void SetDrawMode(TBigBitmapDrawMode m) noexcept { FDrawMode = m; }
+    bool Preview() const noexcept { return FPreview; }
+    void SetPreview(bool p) noexcept { FPreview = p; }
 
     // The BMP image: 14 + 40 header bytes, the colour table of the first
     // strip, bottom-up rows; nothing for an empty picture.
@@ -157,9 +218,11 @@ public:
     // The whole picture as one ordinary bitmap.
     void AssignTo(gdi::TBitmap& bmp) const;
     // Draws the picture scaled into the rectangle of another device (a
-    // reversed rectangle mirrors it): the device pixels are taken block by
-    // block, at most 1024 x 1024 at a time, each from the nearest picture
-    // pixel, so no copy of the whole picture at the device's size is made.
+    // reversed rectangle mirrors it). Original draw: each strip stretched
+    // into its band of the rectangle. Banding: the device rectangle covered
+    // in blocks through a work bitmap of at most 1024 x 1024, each work
+    // pixel the nearest picture pixel, the work bitmap stretched by the
+    // reduction factors (1, 2 or 4) onto the block.
     void DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const;
 
 private:
@@ -167,6 +230,8 @@ private:
 
     std::vector<std::unique_ptr<gdi::TBitmap>> FBitmaps;
     TBigBitmapPixelFormat FPixelFormat = TBigBitmapPixelFormat::bbpf8bit;
+    TBigBitmapDrawMode FDrawMode = TBigBitmapDrawMode::dmUseOriginalDraw;
+    bool FPreview = false;
     int FWidth = 0;
     int FHeight = 0;
     TBigBitmapCanvas FCanvas;

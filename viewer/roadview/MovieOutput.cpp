@@ -251,6 +251,12 @@ int SaveMovie(const std::string& fileName, TAviSaveRec rec, IMovieDrive& own, IM
             callbacks.Progress(i, rec.FrmCount);
         RenderMovieFrame(ownScreen, two ? partnerScreen : nullptr, frames[static_cast<std::size_t>(i)], width, height,
                          stream);
+        // The view on screen follows the recording now and then, not every frame.
+        if (i % 10 == 0) {
+            ownScreen.Repaint();
+            if (two)
+                partnerScreen->Repaint();
+        }
         return true;
     };
     return SaveMovieFile(fileName, rec);

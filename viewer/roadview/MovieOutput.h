@@ -75,6 +75,8 @@ public:
     virtual bool DrawPlan(gdi::TBitmap& /*inset*/) { return false; }
     // The caption lines ("線形:..." and "測点:..." when shown).
     virtual std::vector<std::string> CaptionLines() { return {}; }
+    // Repaints the window on screen (every tenth frame while recording).
+    virtual void Repaint() {}
 };
 
 // Inset, then caption lines below it (message lines after an empty line).
@@ -91,7 +93,8 @@ struct TMovieCallbacks {
     std::function<bool()> StopRequested;
 };
 
-// Records the drive: the frame list, then the writer asking frame by frame.
+// Records the drive: the frame list, then the writer asking frame by frame;
+// the screens are repainted on frames 0, 10, 20 and so on.
 // Returns SaveMovieFile's result (0 failed or stopped, 1 written, 2 over the
 // size limit). The screens' passes end also when a step fails.
 int SaveMovie(const std::string& fileName, TAviSaveRec rec, IMovieDrive& own, IMovieDrive* partner,

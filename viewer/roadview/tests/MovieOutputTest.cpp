@@ -134,5 +134,31 @@ TEST(MovieOutput, RecordingWritesEveryFrameAndStopsOnRequest) {
     fs::remove_all(dir);
 }
 
+
+TEST(MovieOutput, TheScreensAreRepaintedOnEveryTenthFrame) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("s45rep_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct TCounting : TScreen {
+        std::vector<int> at;
+        int frames = 0;
+        using TScreen::TScreen;
+        void RenderFrame(const TSaveAviSupRec& r, bool second, gdi::TBitmap& into) override {
+            ++frames;
+            TScreen::RenderFrame(r, second, into);
+        }
+        void Repaint() override { at.push_back(frames - 1); }
+    };
+    // 21 m at 1 m/s and 1 fps: frames 0 .. 21, repainted on 0, 10 and 20.
+    TLine own(21.0, 1.0), other(5.0, 1.0);
+    TCounting a(0x336699), b(0x996633);
+    TAviSaveRec rec = MakeMovieRecord(1000, 64, 48, 40, 0, 0, TVfwCodec{});
+    EXPECT_EQ(SaveMovie((dir / "r.avi").string(), rec, own, &other, a, &b, 3), 1);
+    EXPECT_EQ(a.frames, 22);
+    EXPECT_EQ(a.at, (std::vector<int>{0, 10, 20}));
+    EXPECT_EQ(b.at, (std::vector<int>{0, 10, 20})) << "the partner too";
+    fs::remove_all(dir);
+}
+
 } // namespace
 } // namespace kel

@@ -332,6 +332,7 @@ struct TDriveScreenState {
             Apply(second ? rec.CurPos2 : rec.CurPos1, rec.CurTime);
         };
         screen.Captions = [this] { return std::vector<std::string>{"線形:" + Route, "測点:" + Station}; };
+        screen.OnRepaint = [this] { Form.GLRepaint(); };
         screen.Plan = [this](gdi::TBitmap& inset) {
             IPlanViewForm* plan = Form.PlanView();
             return plan && plan->DrawInset(inset);

@@ -30,10 +30,15 @@ public:
     void RenderFrame(const TSaveAviSupRec& rec, bool second, gdi::TBitmap& into) override;
     bool DrawPlan(gdi::TBitmap& inset) override { return Plan ? Plan(inset) : false; }
     std::vector<std::string> CaptionLines() override { return Captions ? Captions() : std::vector<std::string>{}; }
+    void Repaint() override {
+        if (OnRepaint)
+            OnRepaint();
+    }
 
     std::function<void(const TSaveAviSupRec&, bool second)> DrawState;
     std::function<bool(gdi::TBitmap&)> Plan;
     std::function<std::vector<std::string>()> Captions;
+    std::function<void()> OnRepaint;
 
 private:
     TGLPanelBase& FPanel;

@@ -13,6 +13,7 @@
 #include "viewer/scene/TeskAPE.h"
 
 #include <GL/gl.h>
+#include <QCheckBox>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include <QApplication>
@@ -110,12 +112,83 @@ TEST(OutputUi, TextAcrossStripsAndTheClippedTextJoinAsOnOneImage) {
     EXPECT_EQ(outside, 0) << "the clipped text stays in its rectangle";
 }
 
+TEST(OutputUi, ChordsCurvesAndClippedShapesAcrossStripsJoinAsOnOneImage) {
+    testing::EnsureWidgetApp();
+    InstallBitmapDeviceFactory();
+    auto draw = [](TBigBitmap& bb) {
+        bb.Canvas().SetBrushColor(0x00FF00);
+        bb.Canvas().SetPen(0, 1, 0x0000FF);
+        // The upper half of a circle: start radial to the right, end to the left.
+        bb.Canvas().Chord(40, 880, 240, 1080, 240, 980, 40, 980);
+        bb.Canvas().MoveTo(300, 880);
+        bb.Canvas().PolyBezierTo({{400, 1000}, {500, 860}, {600, 990}});
+        // A rectangle cut by the clip region to rows 920 .. 945.
+        bb.Canvas().SetClipRgn(gdi::TGdiRegion::CreateRect(0, 920, 1000, 945));
+        bb.Canvas().Rectangle(700, 900, 900, 960);
+        bb.Canvas().SetClipRgn({});
+        // Opaque text flags fill the text's rectangle with the brush.
+        bb.Canvas().SetTextFlags(gdi::ETO_OPAQUE);
+        bb.Canvas().SetBrushColor(0xFF0000);
+        bb.Canvas().TextRect({920, 925, 990, 940}, 922, 926, u"AB");
+    };
+    TBigBitmap strips, one;
+    strips.SetBitmaps(3000, 1100, TBigBitmapPixelFormat::bbpf24bit); // strips of 932 rows
+    one.SetBitmaps(1000, 1100, TBigBitmapPixelFormat::bbpf24bit);
+    draw(strips);
+    draw(one);
+    int differ = 0;
+    for (int y = 860; y < 1090; ++y)
+        for (int x = 0; x < 1000; ++x)
+            differ += strips.Canvas().GetPixel(x, y) != one.Canvas().GetPixel(x, y);
+    EXPECT_EQ(differ, 0);
+    TBigBitmapCanvas& c = strips.Canvas();
+    EXPECT_EQ(c.GetPixel(140, 932), 0x00FF00u) << "inside the chord, below the strip border";
+    EXPECT_EQ(c.GetPixel(140, 900), 0x00FF00u);
+    EXPECT_EQ(c.GetPixel(140, 1000), 0xFFFFFFu) << "below the chord's line";
+    EXPECT_EQ(c.GetPixel(240, 880), 0xFFFFFFu) << "outside the circle";
+    // The curve ends at the pen's new place.
+    int curve = 0;
+    for (int y = 860; y < 1010; ++y)
+        for (int x = 300; x < 610; ++x)
+            curve += c.GetPixel(x, y) == 0x0000FFu;
+    EXPECT_GT(curve, 250);
+    c.LineTo(600, 1050);
+    EXPECT_EQ(c.GetPixel(600, 1020), 0x0000FFu);
+    // The clipped rectangle: its fill only within rows 920 .. 944.
+    EXPECT_EQ(c.GetPixel(800, 930), 0x00FF00u);
+    EXPECT_EQ(c.GetPixel(800, 944), 0x00FF00u);
+    EXPECT_EQ(c.GetPixel(800, 945), 0xFFFFFFu);
+    EXPECT_EQ(c.GetPixel(800, 919), 0xFFFFFFu);
+    EXPECT_EQ(c.GetPixel(985, 938), 0xFF0000u) << "opaque text background";
+}
+
+TEST(OutputUi, LinesOnPalettePicturesTakeTheNearestEntryInBothStrips) {
+    testing::EnsureWidgetApp();
+    InstallBitmapDeviceFactory();
+    for (auto f : {TBigBitmapPixelFormat::bbpf8bit, TBigBitmapPixelFormat::bbpf4bit, TBigBitmapPixelFormat::bbpf1bit}) {
+        TBigBitmap bb;
+        // Strips of 8 MiB: 2796, 5592 and 22310 rows at this width.
+        const int rows = f == TBigBitmapPixelFormat::bbpf8bit ? 2796 : f == TBigBitmapPixelFormat::bbpf4bit ? 5592 : 22310;
+        bb.SetBitmaps(3000, rows + 100, f);
+        ASSERT_EQ(bb.StripHeight(), rows);
+        const gdi::TColorRef ink = f == TBigBitmapPixelFormat::bbpf1bit ? 0x000000 : 0x0000FF;
+        bb.Canvas().SetPen(0, 1, ink);
+        bb.Canvas().MoveTo(100, rows - 50);
+        bb.Canvas().LineTo(100, rows + 50);
+        for (int y = rows - 50; y < rows + 50; ++y)
+            ASSERT_EQ(bb.Canvas().GetPixel(100, y), ink) << y;
+        EXPECT_EQ(bb.Canvas().GetPixel(101, rows), 0xFFFFFFu);
+        EXPECT_EQ(bb.Canvas().GetPixel(100, rows + 50), 0xFFFFFFu);
+    }
+}
+
 TEST(OutputUi, BigPictureDrawnScaledOntoADeviceByNearestPixel) {
     testing::EnsureWidgetApp();
     InstallBitmapDeviceFactory();
     // Four quadrants of a 3000 x 2000 picture (two strips).
     TBigBitmap bb;
     bb.SetBitmaps(3000, 2000, TBigBitmapPixelFormat::bbpf24bit);
+    bb.SetDrawMode(TBigBitmapDrawMode::dmUseBanding); // no reduction: the nearest picture pixel
     const gdi::TColorRef q[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
     for (int i = 0; i < 4; ++i) {
         bb.Canvas().SetBrushColor(q[i]);
@@ -217,6 +290,18 @@ struct TNotedMessages : IMessageDialogs {
     }
 };
 
+// A drive path over a straight route of the length at 36 km/h.
+struct TStraightDrive {
+    testing_drive::TStraightGeometry geo;
+    TRDRouteData route;
+    TDriveRouteList path{&geo};
+    explicit TStraightDrive(double length) {
+        testing_drive::MakeRoute(route, 0, length);
+        const TDriveInfo d = testing_drive::Drive(36, 0, length);
+        path.MakeDriveData(route, d, d);
+    }
+};
+
 // A recording: a folder for the movie, messages noted instead of shown.
 class Recording : public ::testing::Test {
 protected:
@@ -246,12 +331,8 @@ TEST_F(Recording, TheWindowRecordsADriveFrameByFrameAndGetsItsViewpointBack) {
         TRoadOutput* out = RoadOutputOf(f);
         ASSERT_NE(out, nullptr);
         // 100 m at 36 km/h: 10 s, 11 frames at 1 fps.
-        testing_drive::TStraightGeometry geo;
-        TRDRouteData route;
-        testing_drive::MakeRoute(route, 0, 100);
-        TDriveRouteList path(&geo);
-        const TDriveInfo d = testing_drive::Drive(36, 0, 100);
-        path.MakeDriveData(route, d, d);
+        const TStraightDrive drive(100);
+        const TDriveRouteList& path = drive.path;
         out->SetMovieRecord(MakeMovieRecord(1000, 64, 48, 40, 0, 0, TVfwCodec{}));
         const TViewPoint before{1, 2, 3, 0.1, 0.2, 0.3};
         f.SetVP(before);
@@ -345,6 +426,64 @@ TEST_F(Recording, APictureOfATwoScreenDriveHoldsBothScreensByTheDivision) {
     RoadOutputOf(a)->SavePicture(bmp.string(), info);
     const QImage one(QString::fromStdString(bmp.string()));
     EXPECT_EQ(one.pixel(50, 10), first);
+}
+
+
+// A plan view that paints its inset red, one white pixel at its top left.
+class TRedPlan : public IPlanViewForm {
+public:
+    void RouteListChanged() override {}
+    void UpdateDriveData(const TDriveRouteList*) override {}
+    void RedrawRoutes() override {}
+    void ShowForm() override {}
+    bool IsShown() const override { return false; }
+    bool DrawInset(gdi::TBitmap& inset) override {
+        inset.Fill(0x0000FF);
+        inset.SetPixel(0, 0, 0xFFFFFF);
+        return true;
+    }
+};
+
+TEST_F(Recording, TheWindowsPlanViewIsLaidIntoEveryFrameAsTheInset) {
+    namespace fs = std::filesystem;
+    const TRoadViewDialogs saved = RoadViewDialogs();
+    TRoadViewDialogs d = saved;
+    d.PlanView = [](TTeskRD00Form&) { return std::make_unique<TRedPlan>(); };
+    SetRoadViewDialogs(d);
+    const fs::path movie = dir / "plan.avi";
+    {
+        TTeskRD00Form f;
+        ASSERT_NE(f.PlanView(), nullptr);
+        TRoadOutput* out = RoadOutputOf(f);
+        out->Options().ChkDispPlane->setChecked(true);
+        const TStraightDrive drive(20);
+        const TDriveRouteList& path = drive.path;
+        out->SetMovieRecord(MakeMovieRecord(1000, 96, 72, 40, 0, 0, TVfwCodec{}));
+        EXPECT_EQ(out->RecordDrive(movie.string(), path), 1);
+    }
+    SetRoadViewDialogs(saved);
+    // The first frame's pixels: uncompressed BGR rows, bottom row first.
+    std::ifstream in(movie, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto movi = bytes.find("movi");
+    ASSERT_NE(movi, std::string::npos);
+    const std::string id = bytes.substr(movi + 4, 4);
+    ASSERT_TRUE(id == "00db" || id == "00dc") << id;
+    const std::size_t chunk = movi + 4;
+    const std::size_t pixels = chunk + 8, stride = 96 * 3;
+    ASSERT_GE(bytes.size(), pixels + stride * 72);
+    auto at = [&](int x, int y) {
+        const std::size_t o = pixels + stride * static_cast<std::size_t>(71 - y) + 3 * static_cast<std::size_t>(x);
+        return static_cast<gdi::TColorRef>(std::uint8_t(bytes[o + 2]) | std::uint8_t(bytes[o + 1]) << 8 |
+                                           std::uint8_t(bytes[o]) << 16);
+    };
+    // 96 x 72 frames: a 32 x 24 inset at the top left.
+    EXPECT_EQ(at(1, 0), 0x0000FFu);
+    EXPECT_EQ(at(31, 23), 0x0000FFu);
+    EXPECT_NE(at(32, 10), 0x0000FFu);
+    EXPECT_NE(at(10, 24), 0x0000FFu) << "the captions start below the inset";
+    // The white inset pixel lightens the frame's own pixel instead.
+    EXPECT_NE(at(0, 0), 0x0000FFu);
 }
 
 } // namespace
