@@ -100,6 +100,19 @@ struct PagesTest : ::testing::Test {
         host.lcl = &lcl;
     }
     TGuardInfo& Guards() { return route.GuardData().GetItems(0).GetItems(0); }
+    // Sign entry "P" alone in both masters; the area gets one sign made from it.
+    TSignInfo& OneSignOf(const TRDSign& Entry) {
+        for (TRDMST* m : {&gbl, &lcl}) {
+            m->SignList().Clear();
+            m->SignList().Add("P", false);
+            *m->SignList().GetItem(0) = Entry;
+        }
+        TSignInfo& signs = route.SignRows().GetItems(0).GetItems(0);
+        auto prev = SetSignMasterLoader([&](TRDMST& m) { lcl.AssignTo(m); });
+        signs.SetCount(1);
+        SetSignMasterLoader(prev);
+        return signs;
+    }
     TGuardInfoRec* AddGuard(std::int32_t style, double s, double e) {
         TGuardInfoRec* g = Guards().GetItem(Guards().Add());
         g->GStyle = style;
@@ -387,21 +400,12 @@ TEST_F(PagesTest, ImageExportOfAnUnregisteredImageChangesNothing) {
 }
 
 TEST_F(PagesTest, SignSizesBecomeNonNegative) {
-    gbl.SignList().Clear();
-    lcl.SignList().Clear();
     TRDSign s{};
     s.stype = 0;
     s.nn = 2;
     s.sflg[0][0] = s.sflg[1][0] = s.sflg[1][1] = 1;
     s.sww[0][0] = 1.2;
-    for (TRDMST* m : {&gbl, &lcl}) {
-        m->SignList().Add("P", false);
-        *m->SignList().GetItem(0) = s;
-    }
-    TSignInfo& signs = route.SignRows().GetItems(0).GetItems(0);
-    auto prev = SetSignMasterLoader([&](TRDMST& m) { lcl.AssignTo(m); });
-    signs.SetCount(1);
-    SetSignMasterLoader(prev);
+    TSignInfo& signs = OneSignOf(s);
     TTeskRD1EForm page(&host, nullptr, &gbl, &lcl, 1);
     page._DispAreaData(0, 0, 0);
     EXPECT_EQ(page.edtSignNum->value(), 1);
@@ -533,20 +537,11 @@ TEST_F(PagesTest, DeleteClearsTheInstalledObjectFileCell) {
 }
 
 TEST_F(PagesTest, DeleteClearsTheSignBoardFileCell) {
-    gbl.SignList().Clear();
-    lcl.SignList().Clear();
     TRDSign s{};
     s.stype = 0;
     s.nn = 1;
     s.sflg[0][0] = s.sflg[0][1] = 1;
-    for (TRDMST* m : {&gbl, &lcl}) {
-        m->SignList().Add("P", false);
-        *m->SignList().GetItem(0) = s;
-    }
-    TSignInfo& signs = route.SignRows().GetItems(0).GetItems(0);
-    auto prev = SetSignMasterLoader([&](TRDMST& m) { lcl.AssignTo(m); });
-    signs.SetCount(1);
-    SetSignMasterLoader(prev);
+    TSignInfo& signs = OneSignOf(s);
     signs.GetItem(0)->TexFileName[0][0] = "gone/main.bmp";
     signs.GetItem(0)->TexFileName[0][1] = "gone/aux.bmp";
     host.img.LoadImageFile(host.img.Add("gone/main.bmp", false)); // registered without image data: red
