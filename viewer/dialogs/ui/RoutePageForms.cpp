@@ -187,7 +187,7 @@ TTeskRD1ZForm::TTeskRD1ZForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     QObject::connect(cbxArea, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
         if (FOwner) FOwner->AreaChange(i);
     });
-    CreateColorDialog();
+    FColorHelpContext = GetHelpContextId(9200);
     PopupMenu = new QMenu(this);
     PopupMenu->addAction(Q("行削除(&D)"), this, [this] { DoCommand(tmDeleteLine); });
     PopupMenu->addAction(Q("行挿入(&I)"), this, [this] { DoCommand(tmInsertLine); });
@@ -197,30 +197,32 @@ TTeskRD1ZForm::TTeskRD1ZForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
 
 TTeskRD1ZForm::~TTeskRD1ZForm() { RestorePageCtl(); }
 
-void TTeskRD1ZForm::CreateColorDialog() {
-    ColorDialog = new QColorDialog(this);
-    ColorDialog->setObjectName("ColorDialog");
+QColorDialog* TTeskRD1ZForm::ColorDialog() {
+    if (FColorDialog) return FColorDialog;
+    // Made on first use: most pages never show it.
+    FColorDialog = new QColorDialog(this);
+    FColorDialog->setObjectName("ColorDialog");
     // Our own dialog, so that it can carry the help button.
-    ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+    FColorDialog->setOption(QColorDialog::DontUseNativeDialog);
     const uint32_t preset[6] = {0x505050, 0xFFFFFF, 0xB2B2B2, 0xBEBEBE, 0x00B2FF, 0x64C800};
     for (int i = 0; i < QColorDialog::customCount(); ++i) {
         const uint32_t v = i < 6 ? preset[i] : 0xFFFFFF;
         QColorDialog::setCustomColor(i, QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
     }
-    FColorHelpContext = GetHelpContextId(9200);
     // Only the road help set has a page for the colour dialog.
-    if (!IsRoadHelp()) return;
-    if (auto* box = ColorDialog->findChild<QDialogButtonBox*>()) {
+    if (!IsRoadHelp()) return FColorDialog;
+    if (auto* box = FColorDialog->findChild<QDialogButtonBox*>()) {
         box->addButton(QDialogButtonBox::Help)->setText(Q("ヘルプ(&H)"));
         QObject::connect(box, &QDialogButtonBox::helpRequested, this, [this] {
             // HELP_CONTEXT of the road help file.
             if (FColorHelpContext != 0) HelpFileCommand(GetRoadHelpFile(), 1, FColorHelpContext);
         });
     }
+    return FColorDialog;
 }
 
-QAbstractButton* TTeskRD1ZForm::ColorHelpButton() const {
-    auto* box = ColorDialog ? ColorDialog->findChild<QDialogButtonBox*>() : nullptr;
+QAbstractButton* TTeskRD1ZForm::ColorHelpButton() {
+    auto* box = ColorDialog()->findChild<QDialogButtonBox*>();
     return box ? box->button(QDialogButtonBox::Help) : nullptr;
 }
 
@@ -1231,9 +1233,10 @@ void TTeskRD1DForm::GridSecchiGridButtonClick(std::int32_t ACol, std::int32_t AR
         ParseColorText(Grid->GetCells(scColor, ARow), cur);
         int chosen = PickColorHandler ? PickColorHandler(cur) : -1;
         if (!PickColorHandler) {
-            ColorDialog->setCurrentColor(QColor(cur & 0xFF, (cur >> 8) & 0xFF, (cur >> 16) & 0xFF));
-            if (ColorDialog->exec() == QDialog::Accepted) {
-                const QColor c = ColorDialog->selectedColor();
+            QColorDialog* d = ColorDialog();
+            d->setCurrentColor(QColor(cur & 0xFF, (cur >> 8) & 0xFF, (cur >> 16) & 0xFF));
+            if (d->exec() == QDialog::Accepted) {
+                const QColor c = d->selectedColor();
                 chosen = c.red() | (c.green() << 8) | (c.blue() << 16);
             }
         }

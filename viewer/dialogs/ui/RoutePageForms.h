@@ -151,8 +151,8 @@ public:
     QMenu* PopupMenu = nullptr;
     // The colour dialog of the page's colour cells: the custom colours
     // preset, a help button only with the road help set.
-    QColorDialog* ColorDialog = nullptr;
-    QAbstractButton* ColorHelpButton() const;
+    QColorDialog* ColorDialog();
+    QAbstractButton* ColorHelpButton();
     std::int32_t ColorHelpContext() const { return FColorHelpContext; }
 
 protected:
@@ -178,7 +178,7 @@ protected:
     std::int32_t FColorHelpContext = 0;
 
 private:
-    void CreateColorDialog();
+    QColorDialog* FColorDialog = nullptr;
 };
 
 // Lane lines of the current area, one row per width item.

@@ -594,7 +594,7 @@ TEST_F(PagesTest, ColourDialogHelpFollowsTheHelpSet) {
     for (const auto& c : cases) {
         SetRoadHelp(c.road);
         TTeskRD1DForm page(&host, nullptr, &gbl, &lcl, 1);
-        ASSERT_NE(page.ColorDialog, nullptr);
+        ASSERT_NE(page.ColorDialog(), nullptr);
         EXPECT_EQ(page.ColorHelpButton() != nullptr, c.button) << c.road;
         EXPECT_EQ(page.ColorHelpContext(), c.topic) << c.road;
         EXPECT_EQ(QColorDialog::customColor(4), QColor(0xFF, 0xB2, 0x00)); // 00B2FF as BGR
