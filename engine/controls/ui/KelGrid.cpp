@@ -830,6 +830,7 @@ bool TKelGrid::GridKey(QKeyEvent* e) {
 }
 
 void TKelGrid::keyPressEvent(QKeyEvent* e) {
+    if (OnKeyDown && !DroppedDown() && OnKeyDown(e->key(), e->modifiers())) return;
     if (GridKey(e)) return;
     // A character typed on an input cell starts editing with it.
     if (!e->text().isEmpty() && e->text()[0].isPrint() && TakesInputNow(Col(), Row()) && !DroppedDown()) {

@@ -93,6 +93,10 @@ public:
     void DefDrawText(QPainter& P, int32_t ACol, int32_t ARow, bool Fill, const std::string& Text);
     void DrawChkBox(QPainter& P, int32_t ACol, int32_t ARow, bool Fill);
     std::function<void(QPainter& P, int32_t ACol, int32_t ARow, const QRect& R, int State)> OnDrawCell;
+    // A key pressed on the grid itself (not in the in-place editor, not
+    // while a list is dropped down), before the grid's own keys; true when
+    // handled.
+    std::function<bool(int Key, Qt::KeyboardModifiers Modifiers)> OnKeyDown;
     // Places or hides the internal button.
     void UpdateInternalButton();
 

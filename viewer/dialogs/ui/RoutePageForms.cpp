@@ -22,7 +22,10 @@
 #include "platform/sys/Codec.h"
 #include "engine/controls/MessageDlg.h"
 #include "viewer/scene3d/RDTypes.h"
+#include "engine/controls/HelpFile.h"
+#include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,7 +106,6 @@ QWidget* NewPanel(QWidget* Parent, QLayout* Lay) {
     return w;
 }
 
-int ScaledPx(int px) { return px; }
 
 void SetStyleAndSel(TKelGrid& G) {
     G.SetOptions(G.Options() | goRangeSelect | goEditing);
@@ -185,6 +187,7 @@ TTeskRD1ZForm::TTeskRD1ZForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     QObject::connect(cbxArea, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
         if (FOwner) FOwner->AreaChange(i);
     });
+    FColorHelpContext = GetHelpContextId(9200);
     PopupMenu = new QMenu(this);
     PopupMenu->addAction(Q("行削除(&D)"), this, [this] { DoCommand(tmDeleteLine); });
     PopupMenu->addAction(Q("行挿入(&I)"), this, [this] { DoCommand(tmInsertLine); });
@@ -193,6 +196,35 @@ TTeskRD1ZForm::TTeskRD1ZForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
 }
 
 TTeskRD1ZForm::~TTeskRD1ZForm() { RestorePageCtl(); }
+
+QColorDialog* TTeskRD1ZForm::ColorDialog() {
+    if (FColorDialog) return FColorDialog;
+    // Made on first use: most pages never show it.
+    FColorDialog = new QColorDialog(this);
+    FColorDialog->setObjectName("ColorDialog");
+    // Our own dialog, so that it can carry the help button.
+    FColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+    const uint32_t preset[6] = {0x505050, 0xFFFFFF, 0xB2B2B2, 0xBEBEBE, 0x00B2FF, 0x64C800};
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        const uint32_t v = i < 6 ? preset[i] : 0xFFFFFF;
+        QColorDialog::setCustomColor(i, QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
+    }
+    // Only the road help set has a page for the colour dialog.
+    if (!IsRoadHelp()) return FColorDialog;
+    if (auto* box = FColorDialog->findChild<QDialogButtonBox*>()) {
+        box->addButton(QDialogButtonBox::Help)->setText(Q("ヘルプ(&H)"));
+        QObject::connect(box, &QDialogButtonBox::helpRequested, this, [this] {
+            // HELP_CONTEXT of the road help file.
+            if (FColorHelpContext != 0) HelpFileCommand(GetRoadHelpFile(), 1, FColorHelpContext);
+        });
+    }
+    return FColorDialog;
+}
+
+QAbstractButton* TTeskRD1ZForm::ColorHelpButton() {
+    auto* box = ColorDialog()->findChild<QDialogButtonBox*>();
+    return box ? box->button(QDialogButtonBox::Help) : nullptr;
+}
 
 QWidget* TTeskRD1ZForm::GetTabSheet() const { return FOfkSupport ? TabOfk : TabRoute; }
 
@@ -309,7 +341,15 @@ bool TTeskRD1ZForm::_DrawMstCell(TKelGrid& Grid, QPainter& P, std::int32_t Col, 
     return true;
 }
 
-void TTeskRD1ZForm::ShowNotes(int Marks, const char* BlueText, const char* RedText) {
+namespace {
+// Pixels of a 96 dpi design at the screen's resolution.
+int ScaledPx(const QWidget* W, int Px) {
+    const int dpi = W ? W->logicalDpiY() : 96;
+    return (Px * dpi + 48) / 96;
+}
+} // namespace
+
+void TTeskRD1ZForm::ShowNotes(int Marks, const char* BlueText, const char* RedText, int OneLineHeight) {
     if (Marks == 0) {
         PnlMes->setVisible(false);
         return;
@@ -322,11 +362,11 @@ void TTeskRD1ZForm::ShowNotes(int Marks, const char* BlueText, const char* RedTe
     if (Marks == 3) {
         setLine(PnlMesMst1, BlueText, "blue");
         setLine(PnlMesMst2, RedText, "red");
-        PnlMes->setFixedHeight(ScaledPx(32));
+        PnlMes->setFixedHeight(ScaledPx(this, 32));
     } else {
         setLine(PnlMesMst1, Marks == 1 ? BlueText : RedText, Marks == 1 ? "blue" : "red");
         PnlMesMst2->setVisible(false);
-        PnlMes->setFixedHeight(ScaledPx(20));
+        PnlMes->setFixedHeight(ScaledPx(this, OneLineHeight));
     }
     PnlMes->setVisible(true);
 }
@@ -1016,6 +1056,7 @@ TTeskRD1DForm::TTeskRD1DForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     ValueListOf(*Grid, 3) = {"平面", "十字", "直方体"};
     Grid->OnCheckCellEvent = [this](int32_t c, int32_t r) { GridSecchiCheckCellEvent(c, r); };
     Grid->OnGridButtonClick = [this](int32_t c, int32_t r) { GridSecchiGridButtonClick(c, r); };
+    Grid->OnKeyDown = [this](int Key, Qt::KeyboardModifiers) { return GridSecchiKeyDown(Key); };
     Grid->OnComboSelected = [this](int32_t c, int32_t, int32_t i) {
         const TGridRect s = Grid->Selection();
         for (int32_t r = std::min(s.Top, s.Bottom); r <= std::max(s.Top, s.Bottom); ++r)
@@ -1192,13 +1233,12 @@ void TTeskRD1DForm::GridSecchiGridButtonClick(std::int32_t ACol, std::int32_t AR
         ParseColorText(Grid->GetCells(scColor, ARow), cur);
         int chosen = PickColorHandler ? PickColorHandler(cur) : -1;
         if (!PickColorHandler) {
-            const uint32_t preset[6] = {0x505050, 0xFFFFFF, 0xB2B2B2, 0xBEBEBE, 0x00B2FF, 0x64C800};
-            for (int i = 0; i < QColorDialog::customCount(); ++i) {
-                const uint32_t v = i < 6 ? preset[i] : 0xFFFFFF;
-                QColorDialog::setCustomColor(i, QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
+            QColorDialog* d = ColorDialog();
+            d->setCurrentColor(QColor(cur & 0xFF, (cur >> 8) & 0xFF, (cur >> 16) & 0xFF));
+            if (d->exec() == QDialog::Accepted) {
+                const QColor c = d->selectedColor();
+                chosen = c.red() | (c.green() << 8) | (c.blue() << 16);
             }
-            const QColor c = QColorDialog::getColor(QColor(cur & 0xFF, (cur >> 8) & 0xFF, (cur >> 16) & 0xFF), this);
-            if (c.isValid()) chosen = c.red() | (c.green() << 8) | (c.blue() << 16);
         }
         if (chosen >= 0) Grid->SetStoredText(scColor, ARow, ColorText(static_cast<uint32_t>(chosen)));
         return;
@@ -1215,6 +1255,20 @@ void TTeskRD1DForm::GridSecchiGridButtonClick(std::int32_t ACol, std::int32_t AR
     ShowImgNotes();
     Grid->viewport()->update();
     ImgDataPreview(file);
+}
+
+bool TTeskRD1DForm::GridSecchiKeyDown(int Key) {
+    const int32_t row = Grid->Row();
+    if (Key != Qt::Key_Delete || Grid->Col() != scFile || row < 1 || Count() <= 0 ||
+        Grid->GetCtrlType(scFile, row) != ctButton)
+        return false;
+    Grid->SetStoredText(scFile, row, "");
+    // An empty name is not in the image list.
+    SetItmNo(row - 1, -2);
+    ShowImgNotes();
+    Grid->viewport()->update();
+    ImgDataPreview({});
+    return true;
 }
 
 void TTeskRD1DForm::TexShowBtnClick() {
@@ -1338,6 +1392,7 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
             for (int32_t c = R.Left; c <= R.Right; ++c) KelGrid4CheckCell(c, r);
     };
     KelGrid4->OnGridButtonClick = [this](int32_t c, int32_t r) { KelGrid4GridButtonClick(c, r); };
+    KelGrid4->OnKeyDown = [this](int Key, Qt::KeyboardModifiers) { return KelGrid4KeyDown(Key); };
     KelGrid1->OnCtrlMouseDown = [this](int32_t c, int32_t r) { _CtrlMouseDown(*KelGrid1, c, r); };
     KelGrid1->OnColRowChanged = [this](int32_t, int32_t OldRow) {
         if (KelGrid1->Row() != OldRow) KelGrid1RowChanged(OldRow);
@@ -1450,7 +1505,7 @@ void TTeskRD1EForm::ShowList() {
         for (TKelGrid* g : {KelGrid1, KelGrid2, KelGrid3, KelGrid4}) g->setEnabled(false);
         FCur = -1;
         ShowPostNote();
-        ShowNotes(0, sImgNoteBlue, sImgNoteRed);
+        ShowNotes(0, sImgNoteBlue, sImgNoteRed, 18);
         return;
     }
     for (TKelGrid* g : {KelGrid1, KelGrid2, KelGrid3, KelGrid4}) g->setEnabled(true);
@@ -1538,7 +1593,7 @@ void TTeskRD1EForm::LayoutBoards(const TRDSign& e, const TSignInfoRec* Rec) {
             }
         }
     }
-    ShowNotes(ImgNoteMarks(FTexMode), sImgNoteBlue, sImgNoteRed);
+    ShowImgNotes();
 }
 
 void TTeskRD1EForm::ShowPostNote() {
@@ -1678,7 +1733,7 @@ void TTeskRD1EForm::MarkBoardFile(const std::string& Name) {
             const std::size_t k = static_cast<std::size_t>((r - 2) * 2 + side);
             if (k < FTexMode.size() && CompareFileNames(BoardFile(r, side), Name) == 0) FTexMode[k] = 0;
         }
-    ShowNotes(ImgNoteMarks(FTexMode), sImgNoteBlue, sImgNoteRed);
+    ShowImgNotes();
     KelGrid4->viewport()->update();
 }
 
@@ -1693,6 +1748,21 @@ void TTeskRD1EForm::KelGrid4GridButtonClick(std::int32_t ACol, std::int32_t ARow
     MarkBoardFile(file);
     ImgDataPreview(file);
 }
+
+bool TTeskRD1EForm::KelGrid4KeyDown(int Key) {
+    const int32_t c = KelGrid4->Col(), row = KelGrid4->Row();
+    if (Key != Qt::Key_Delete || (c != 4 && c != 7) || row < 2 || KelGrid4->GetCtrlType(c, row) != ctButton)
+        return false;
+    KelGrid4->SetStoredText(c, row, "");
+    const std::size_t k = static_cast<std::size_t>((row - 2) * 2 + (c == 7 ? 1 : 0));
+    if (k < FTexMode.size()) FTexMode[k] = -2;
+    ShowImgNotes();
+    KelGrid4->viewport()->update();
+    ImgDataPreview({});
+    return true;
+}
+
+void TTeskRD1EForm::ShowImgNotes() { ShowNotes(ImgNoteMarks(FTexMode), sImgNoteBlue, sImgNoteRed, 18); }
 
 void TTeskRD1EForm::KelGrid4CheckCell(std::int32_t ACol, std::int32_t ARow) {
     if (ACol == 4 || ACol == 7 || ARow < 2 || ACol < 1) return;

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QCheckBox;
+class QColorDialog;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -109,8 +111,9 @@ public:
     bool _DrawMstCell(TKelGrid& Grid, QPainter& P, std::int32_t Col, std::int32_t Row, const QRect& R,
                       std::int32_t nIndex, std::int32_t nCtrlType, std::int32_t nID);
     void _ShowMesPnl(std::int32_t nID);
-    // Notes by marks (1 blue, 2 red, 3 both).
-    void ShowNotes(int Marks, const char* BlueText, const char* RedText);
+    // Notes by marks (1 blue, 2 red, 3 both): two lines 32 pixels high, one
+    // line OneLineHeight, both at 96 dpi and scaled by the screen's.
+    void ShowNotes(int Marks, const char* BlueText, const char* RedText, int OneLineHeight = 20);
     void _CtrlMouseDown(TKelGrid& Grid, std::int32_t Col, std::int32_t Row);
     std::int32_t AddGblMst(std::int32_t nID, std::int32_t nIndex, bool UpMstflag);
     std::string BmpFile_Dialog(const std::string& FileName, double& Width, double& Height, bool flg);
@@ -146,6 +149,11 @@ public:
     QLabel* PnlMesMst2 = nullptr;
     QWidget* PnlMes = nullptr;
     QMenu* PopupMenu = nullptr;
+    // The colour dialog of the page's colour cells: the custom colours
+    // preset, a help button only with the road help set.
+    QColorDialog* ColorDialog();
+    QAbstractButton* ColorHelpButton();
+    std::int32_t ColorHelpContext() const { return FColorHelpContext; }
 
 protected:
     // The grid panel of the page's sheet.
@@ -167,6 +175,10 @@ protected:
     std::int32_t FHelpContext;
     QPointer<QTabWidget> FHostPageCtl;
     int FSortCol = -1;
+    std::int32_t FColorHelpContext = 0;
+
+private:
+    QColorDialog* FColorDialog = nullptr;
 };
 
 // Lane lines of the current area, one row per width item.
@@ -280,6 +292,8 @@ public:
     void _GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) override;
     void GridSecchiCheckCellEvent(std::int32_t ACol, std::int32_t ARow);
     void GridSecchiGridButtonClick(std::int32_t ACol, std::int32_t ARow);
+    // Delete on a file cell of a row empties it; true when handled.
+    bool GridSecchiKeyDown(int Key);
     void TexShowBtnClick();
     void TexExBtnClick();
     // Colour dialog stand-in: (current) -> chosen, or -1 on cancel.
@@ -314,6 +328,8 @@ public:
     // Non-negative sizes in the board grid.
     void KelGrid4CheckCell(std::int32_t ACol, std::int32_t ARow);
     void KelGrid4GridButtonClick(std::int32_t ACol, std::int32_t ARow);
+    // Delete on a file cell of a board row empties it; true when handled.
+    bool KelGrid4KeyDown(int Key);
     // The file of a board side (0 main, 1 auxiliary), empty without a file cell.
     std::string BoardFile(std::int32_t Row, int Side) const;
     QPushButton* TexExBtn = nullptr;
@@ -333,6 +349,7 @@ private:
     // The post grid of an entry filled from a sign.
     void ShowPost(const TRDSign& e, const TSignInfoRec& s, std::int32_t Ref);
     void ShowPostNote();
+    void ShowImgNotes();
     // Board sides showing Name get the image state 0.
     void MarkBoardFile(const std::string& Name);
     TSignInfo* FSigns = nullptr;

@@ -2,13 +2,16 @@
 
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/scene3d/RDTypes.h"
+#include "viewer/util/RoadHelp.h"
 
 #include "engine/base/AppPaths.h"
 #include "engine/controls/FormState.h"
+#include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDoubleValidator>
@@ -438,15 +441,29 @@ void TTeskRDIA01FORM::BulkEdit() {
         CreateList(folder);
     }
     if (!win::FileExists(list)) return;
+    // The busy cursor while the desktop's program starts ("Excel起動中").
+    struct TBusy {
+        TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~TBusy() { QApplication::restoreOverrideCursor(); }
+    } busy;
     if (OpenWithDesktop)
         OpenWithDesktop(list);
     else
         QDesktopServices::openUrl(QUrl::fromLocalFile(Q(list)));
 }
 
+std::int32_t TTeskRDIA01FORM::HelpContext() const { return GetHelpContextId(3510); }
+
 void TTeskRDIA01FORM::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F5) {
         Reload();
+        return;
+    }
+    if (e->key() == Qt::Key_F1) {
+        if (ShowHelp)
+            ShowHelp(HelpContext());
+        else
+            HelpFileCommand(GetRoadHelpFile(), 1, HelpContext()); // HELP_CONTEXT
         return;
     }
     QDialog::keyPressEvent(e);

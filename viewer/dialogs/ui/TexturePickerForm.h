@@ -81,6 +81,10 @@ public:
 
     // Opening a file with the desktop's program (tests replace it).
     std::function<void(const std::string&)> OpenWithDesktop;
+    // The help topic of the picker in the current help set.
+    std::int32_t HelpContext() const;
+    // F1: opens the help topic (tests replace it; default the road help file).
+    std::function<void(std::int32_t)> ShowHelp;
 
     QTreeView* SHTreeView1 = nullptr;
     QComboBox* SHComboBox1 = nullptr;

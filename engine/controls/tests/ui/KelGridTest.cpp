@@ -84,6 +84,30 @@ TEST_F(KelGridFixture, ArrowsMoveAndJumpSpecialCells) {
     EXPECT_EQ(grid->Row(), 2);
 }
 
+// The key hook sees keys pressed on the grid first: a handled key does not
+// reach the grid's navigation, an unhandled one does; the editor's keys and
+// a dropped-down list's keys never reach the hook.
+TEST_F(KelGridFixture, KeyHookRunsBeforeTheGridsKeys) {
+    grid->MoveCell(4, 1); // the check column: no editor
+    ASSERT_FALSE(grid->InplaceEditor()->isVisible());
+    std::vector<int> seen;
+    grid->OnKeyDown = [&](int Key, Qt::KeyboardModifiers) {
+        seen.push_back(Key);
+        return Key == Qt::Key_Down;
+    };
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 1);
+    QTest::keyClick(grid.get(), Qt::Key_Left);
+    EXPECT_EQ(grid->Col(), 3);
+    EXPECT_EQ(seen, (std::vector<int> {Qt::Key_Down, Qt::Key_Left}));
+    seen.clear();
+    QTest::keyClick(FocusTarget(), Qt::Key_F4);
+    ASSERT_TRUE(grid->DroppedDown());
+    QTest::keyClick(FocusTarget(), Qt::Key_Down);
+    QTest::keyClick(FocusTarget(), Qt::Key_Escape);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(KelGridFixture, DropDownByKeys) {
     grid->MoveCell(3, 1);
     std::vector<std::string> events;

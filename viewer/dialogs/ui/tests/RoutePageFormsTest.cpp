@@ -8,9 +8,11 @@
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
 #include "viewer/scene3d/SignInfo.h"
+#include "viewer/util/RoadHelp.h"
 
 #include "platform/gdi/Bitmap.h"
 
+#include <QColorDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,19 @@ struct PagesTest : ::testing::Test {
         host.lcl = &lcl;
     }
     TGuardInfo& Guards() { return route.GuardData().GetItems(0).GetItems(0); }
+    // Sign entry "P" alone in both masters; the area gets one sign made from it.
+    TSignInfo& OneSignOf(const TRDSign& Entry) {
+        for (TRDMST* m : {&gbl, &lcl}) {
+            m->SignList().Clear();
+            m->SignList().Add("P", false);
+            *m->SignList().GetItem(0) = Entry;
+        }
+        TSignInfo& signs = route.SignRows().GetItems(0).GetItems(0);
+        auto prev = SetSignMasterLoader([&](TRDMST& m) { lcl.AssignTo(m); });
+        signs.SetCount(1);
+        SetSignMasterLoader(prev);
+        return signs;
+    }
     TGuardInfoRec* AddGuard(std::int32_t style, double s, double e) {
         TGuardInfoRec* g = Guards().GetItem(Guards().Add());
         g->GStyle = style;
@@ -384,21 +400,12 @@ TEST_F(PagesTest, ImageExportOfAnUnregisteredImageChangesNothing) {
 }
 
 TEST_F(PagesTest, SignSizesBecomeNonNegative) {
-    gbl.SignList().Clear();
-    lcl.SignList().Clear();
     TRDSign s{};
     s.stype = 0;
     s.nn = 2;
     s.sflg[0][0] = s.sflg[1][0] = s.sflg[1][1] = 1;
     s.sww[0][0] = 1.2;
-    for (TRDMST* m : {&gbl, &lcl}) {
-        m->SignList().Add("P", false);
-        *m->SignList().GetItem(0) = s;
-    }
-    TSignInfo& signs = route.SignRows().GetItems(0).GetItems(0);
-    auto prev = SetSignMasterLoader([&](TRDMST& m) { lcl.AssignTo(m); });
-    signs.SetCount(1);
-    SetSignMasterLoader(prev);
+    TSignInfo& signs = OneSignOf(s);
     TTeskRD1EForm page(&host, nullptr, &gbl, &lcl, 1);
     page._DispAreaData(0, 0, 0);
     EXPECT_EQ(page.edtSignNum->value(), 1);
@@ -497,4 +504,100 @@ TEST_F(PagesTest, ChosenTextureFillsNameAndSizesOfTheRow) {
     page._GetAreaData(0, 0, 0);
     EXPECT_EQ(rows.GetItem(1)->TexFileName, file);
     std::remove(file.c_str());
+}
+
+// Delete on a file cell empties it and previews nothing; Delete elsewhere
+// keeps the name.
+TEST_F(PagesTest, DeleteClearsTheInstalledObjectFileCell) {
+    TSecchiInfo& rows = route.SecchiRows().GetItems(0).GetItems(0);
+    rows.GetItem(rows.Add())->TexFileName = "gone/a.bmp";
+    rows.GetItem(rows.Add())->TexFileName = "gone/b.bmp";
+    host.img.LoadImageFile(host.img.Add("gone/a.bmp", false)); // registered without image data: red
+    TTeskRDIMGForm form;
+    host.form = &form;
+    TTeskRD1DForm page(&host, nullptr, &gbl, &lcl, 1);
+    page._DispAreaData(0, 0, 0);
+    ASSERT_EQ(page.GetItmNo(0), -1);
+    EXPECT_EQ(page.PnlMesMst1->text(), Q(sImgNoteRed));
+    page.show();
+    page.SetImgMode(1);
+    page.Grid->MoveCell(7, 1);
+    QTest::keyClick(page.Grid, Qt::Key_Delete);
+    EXPECT_EQ(UnescapeCellText(page.Grid->StoredText(15, 1)), "gone/a.bmp");
+    page.Grid->MoveCell(15, 1);
+    form.Edit1->setText("shown before");
+    QTest::keyClick(page.Grid, Qt::Key_Delete);
+    EXPECT_EQ(page.Grid->StoredText(15, 1), "");
+    EXPECT_EQ(UnescapeCellText(page.Grid->StoredText(15, 2)), "gone/b.bmp");
+    EXPECT_EQ(form.Edit1->text(), "");
+    EXPECT_TRUE(page.PnlMes->isHidden()); // the red name is gone
+    page._GetAreaData(0, 0, 0);
+    EXPECT_EQ(rows.GetItem(0)->TexFileName, "");
+    host.form = nullptr;
+}
+
+TEST_F(PagesTest, DeleteClearsTheSignBoardFileCell) {
+    TRDSign s{};
+    s.stype = 0;
+    s.nn = 1;
+    s.sflg[0][0] = s.sflg[0][1] = 1;
+    TSignInfo& signs = OneSignOf(s);
+    signs.GetItem(0)->TexFileName[0][0] = "gone/main.bmp";
+    signs.GetItem(0)->TexFileName[0][1] = "gone/aux.bmp";
+    host.img.LoadImageFile(host.img.Add("gone/main.bmp", false)); // registered without image data: red
+    host.img.LoadImageFile(host.img.Add("gone/aux.bmp", false)); // registered without image data: red
+    TTeskRD1EForm page(&host, nullptr, &gbl, &lcl, 1);
+    page._DispAreaData(0, 0, 0);
+    ASSERT_EQ(page.BoardFile(2, 0), "gone/main.bmp");
+    EXPECT_FALSE(page.PnlMes->isHidden());
+    page.show();
+    page.KelGrid4->MoveCell(7, 2);
+    QTest::keyClick(page.KelGrid4, Qt::Key_Delete);
+    EXPECT_EQ(page.BoardFile(2, 1), "");
+    EXPECT_EQ(page.BoardFile(2, 0), "gone/main.bmp");
+    EXPECT_FALSE(page.PnlMes->isHidden()); // the main side is still red
+    // One line of the sign page's image note is 18 pixels at 96 dpi.
+    EXPECT_EQ(page.PnlMes->height(), (18 * page.logicalDpiY() + 48) / 96);
+    page.KelGrid4->MoveCell(4, 2);
+    QTest::keyClick(page.KelGrid4, Qt::Key_Delete);
+    EXPECT_EQ(page.BoardFile(2, 0), "");
+    EXPECT_TRUE(page.PnlMes->isHidden());
+    page._GetAreaData(0, 0, 0);
+    EXPECT_TRUE(signs.GetItem(0)->TexFileName[0][0].empty());
+    EXPECT_TRUE(signs.GetItem(0)->TexFileName[0][1].empty());
+}
+
+// The note heights follow the screen's resolution: 20 and 32 pixels at 96 dpi.
+TEST_F(PagesTest, NoteHeightsScaleWithTheScreen) {
+    AddGuard(1, 0, 1);
+    TTeskRD1BForm page(&host, nullptr, &gbl, &lcl, 1);
+    const int dpi = page.logicalDpiY();
+    page._DispAreaData(0, 0, 0);
+    EXPECT_EQ(page.PnlMes->height(), (20 * dpi + 48) / 96);
+    AddGuard(2, 0, 1);
+    page._DispAreaData(0, 0, 0);
+    EXPECT_EQ(page.PnlMes->height(), (32 * dpi + 48) / 96);
+}
+
+// The colour dialog carries its help button only with the road help set;
+// its topic is the colour topic of the set in use.
+TEST_F(PagesTest, ColourDialogHelpFollowsTheHelpSet) {
+    struct Restore {
+        bool was = IsRoadHelp();
+        ~Restore() { SetRoadHelp(was); }
+    } restore;
+    struct Case {
+        bool road;
+        bool button;
+        std::int32_t topic;
+    } cases[] = {{true, true, 9200}, {false, false, ConvRoadToRW(9200)}};
+    for (const auto& c : cases) {
+        SetRoadHelp(c.road);
+        TTeskRD1DForm page(&host, nullptr, &gbl, &lcl, 1);
+        ASSERT_NE(page.ColorDialog(), nullptr);
+        EXPECT_EQ(page.ColorHelpButton() != nullptr, c.button) << c.road;
+        EXPECT_EQ(page.ColorHelpContext(), c.topic) << c.road;
+        EXPECT_EQ(QColorDialog::customColor(4), QColor(0xFF, 0xB2, 0x00)); // 00B2FF as BGR
+    }
+    EXPECT_NE(ConvRoadToRW(9200), 9200);
 }

@@ -2,11 +2,15 @@
 
 #include "UiTestSupport.h"
 #include "viewer/dialogs/TextureList.h"
+#include "viewer/util/RoadHelp.h"
 
 #include "platform/gdi/Bitmap.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -169,7 +173,31 @@ TEST_F(PickerTest, BulkEditOpensTheListWithTheDesktop) {
     msgs.Answer = mrOk;
     TTeskRDIA01FORM f(nullptr, d + "/a.bmp", true);
     std::string opened;
-    f.OpenWithDesktop = [&](const std::string& p) { opened = p; };
+    bool busy = false;
+    f.OpenWithDesktop = [&](const std::string& p) {
+        opened = p;
+        busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    };
     f.BulkEdit();
     EXPECT_EQ(opened, TextureListPath(d));
+    EXPECT_TRUE(busy); // the busy cursor while the program starts
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// F1 asks for the picker's topic of the help set in use.
+TEST_F(PickerTest, F1ShowsThePickersHelpTopic) {
+    struct Restore {
+        bool was = IsRoadHelp();
+        ~Restore() { SetRoadHelp(was); }
+    } restore;
+    const std::string d = Folder("help", {"a.bmp"});
+    for (bool road : {true, false}) {
+        SetRoadHelp(road);
+        TTeskRDIA01FORM f(nullptr, d + "/a.bmp", true);
+        std::vector<std::int32_t> topics;
+        f.ShowHelp = [&](std::int32_t t) { topics.push_back(t); };
+        QTest::keyClick(&f, Qt::Key_F1);
+        EXPECT_EQ(topics, (std::vector<std::int32_t> {road ? 3510 : ConvRoadToRW(3510)})) << road;
+    }
+    EXPECT_NE(ConvRoadToRW(3510), 3510);
 }
