@@ -96,6 +96,16 @@ struct TDriveScene {
     TRDRouteData Route;
     TMatrix33 RotH, RotV, Look;
 
+    // The window's drawing state, in the current context.
+    void InitGL() const {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glClearColor((Back & 0xFF) / 255.0f, ((Back >> 8) & 0xFF) / 255.0f, ((Back >> 16) & 0xFF) / 255.0f, 1);
+        SetupFrameLighting(Switches.DrawType);
+    }
     void Open(const std::string& Settings) {
         Doc = std::make_unique<TTeskAPE>(&Panel);
         Doc->LoadFromFile(Settings);
@@ -106,13 +116,7 @@ struct TDriveScene {
         BuildSampleScene(*Doc, p);
         SceneFrameSwitches(*Doc, Switches, Back);
         Panel.MakeCurrent();
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glClearColor((Back & 0xFF) / 255.0f, ((Back >> 8) & 0xFF) / 255.0f, ((Back >> 16) & 0xFF) / 255.0f, 1);
-        SetupFrameLighting(Switches.DrawType);
+        InitGL();
         Doc->InitOrgPoint();
         Org = *Doc->OrgPoint();
         RecreateSceneObjects(*Doc, Org, true, Switches.DrawType);
@@ -188,13 +192,7 @@ struct TDriveScene {
     // from scratch: an off-screen context holds none of the window's state.
     // The viewport is the caller's (a tile's part of the virtual one).
     void PaintAt(double s, double Aspect) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glClearColor((Back & 0xFF) / 255.0f, ((Back >> 8) & 0xFF) / 255.0f, ((Back >> 16) & 0xFF) / 255.0f, 1);
-        SetupFrameLighting(Switches.DrawType);
+        InitGL();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();

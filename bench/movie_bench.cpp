@@ -9,6 +9,7 @@
 //    BGR24 -> yuv420p, libx264 veryfast at the same bit rate into MP4; raw
 //    bottom-up BGR24 packets into AVI). Counters: frames/s of both and
 //    ours against the reference;
+//    (the Time column covers ours and the reference together);
 //  - a recorded drive: 2 s of drive at 60 km/h (60 frames) rendered
 //    off-screen through EGL (llvmpipe here), the plan inset and caption
 //    lines laid on, encoded as H.264; the counter scales it to 20 s.

@@ -8,6 +8,7 @@
 // 4000 x 3000 pixels without tiling (one pass, one viewport, one read).
 // Counters: tiles/s of the tiled render, the render, encoding and
 // reference times (s) apart, and the tiled render against the reference.
+// The Time column covers ours and the reference together.
 #include "DriveScene.h"
 
 #include "viewer/roadview/PictureOutput.h"
