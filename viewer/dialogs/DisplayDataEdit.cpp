@@ -8,6 +8,7 @@
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/scene3d/RDTypes.h"
 
 #include "engine/base/ProjectLib.h"
 #include "platform/sys/Codec.h"
@@ -16,7 +17,6 @@
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <cstdio>
 #include <set>
@@ -168,29 +168,9 @@ bool TDisplayDataEdit::MoveDown(int Pos) {
 // ---------------------------------------------------------------------------
 // Plan data
 
-namespace {
-
-std::string EntryFile(const TRDRouteInfo& E) {
-    const TDataFileCtl* d = E.DataFileCtl();
-    return d && d->lpName ? Utf16ToUtf8(d->lpName) : std::string();
-}
-
-bool SameFileName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-bool ShownRow(const TPlnRouteInfo_Rec& r) { return r.Visible && r.OfkIndex >= 0; }
-
-} // namespace
-
 TDisplayDataEdit::TPlanChoice TDisplayDataEdit::ChoosePlan(const std::string& PlanFile, pln::IPlanInterfaceBase* Inf,
                                                            const TPlanChoiceHost& Host, std::string& Warning) {
-    if (!FEntries.FPlnFileName.empty() && SameFileName(FEntries.FPlnFileName, PlanFile)) {
+    if (!FEntries.FPlnFileName.empty() && SameTextNoCase(FEntries.FPlnFileName, PlanFile)) {
         Warning = "選択中の線形検討データです";
         return TPlanChoice::Same;
     }
@@ -199,21 +179,15 @@ TDisplayDataEdit::TPlanChoice TDisplayDataEdit::ChoosePlan(const std::string& Pl
         return TPlanChoice::NoInterface;
     TPlnRouteInfoList plan;
     plan.MakeRouteInfo(Inf);
-    auto shownRow = [&](const std::string& file) -> std::int32_t {
-        for (std::int32_t i = 0; i < plan.Count(); ++i)
-            if (ShownRow(plan.Items(i)) && SameFileName(plan.Items(i).FileName, file))
-                return i;
-        return -1;
-    };
     // Entries the plan does not show go, from the last to the first.
     for (std::int32_t i = FEntries.Count() - 1; i >= 0; --i)
-        if (shownRow(EntryFile(*FEntries.GetItems(i))) < 0)
+        if (!PlanShowsFile(plan, RouteFileName(*FEntries.GetItems(i))))
             FEntries.Delete(i);
     // Shown rows in plan order: added when missing, block indexes clamped.
     const std::string planName = PlanBaseName(PlanFile);
     for (std::int32_t p = 0; p < plan.Count(); ++p) {
         const TPlnRouteInfo_Rec& rec = plan.Items(p);
-        if (!ShownRow(rec))
+        if (!PlanRouteShown(rec))
             continue;
         std::int32_t k = FEntries.IndexOfFileName(rec.FileName);
         if (k < 0) {
@@ -222,8 +196,8 @@ TDisplayDataEdit::TPlanChoice TDisplayDataEdit::ChoosePlan(const std::string& Pl
                 continue;
         }
         TRDRouteInfo& e = *FEntries.GetItems(k);
-        e.SetJsfIdx(std::clamp(rec.JsfIndex, 0, std::max(e.Jsf().BlockCount() - 1, 0)));
-        const std::int32_t ofk = std::clamp(rec.OfkIndex, 0, std::max(e.Ofk().BlockCount() - 1, 0));
+        e.SetJsfIdx(ClampBlock(rec.JsfIndex, e.Jsf().BlockCount()));
+        const std::int32_t ofk = ClampBlock(rec.OfkIndex, e.Ofk().BlockCount());
         if (ofk != e.OfkIdx())
             e.SetOfkIdx(ofk);
     }
@@ -237,7 +211,7 @@ TDisplayDataEdit::TPlanChoice TDisplayDataEdit::ChoosePlan(const std::string& Pl
                 continue;
             for (int kind = 0; kind < 2; ++kind) {
                 TStaRange range;
-                Host.Links->ExcludeRange(EntryFile(e), kind, range);
+                Host.Links->ExcludeRange(RouteFileName(e), kind, range);
                 if (range.Count() > 0)
                     e.AddExcludeRange(kind, &range);
             }

@@ -72,21 +72,23 @@ void ReSetRoutePlanName(TTeskAPE& Doc) {
         L.Items(i)->SetPlnName(name);
 }
 
-namespace {
-
-std::string RouteFileName(const TRDRoute& R) {
+std::string RouteFileName(const TRDRouteData& R) {
     const TDataFileCtl* d = R.DataFileCtl();
     return d && d->lpName ? Utf16ToUtf8(d->lpName) : std::string();
 }
 
-bool Shown(const TPlnRouteInfo_Rec& r) { return r.Visible && r.OfkIndex >= 0; }
+bool PlanRouteShown(const TPlnRouteInfo_Rec& r) { return r.Visible && r.OfkIndex >= 0; }
 
 bool PlanShowsFile(const TPlnRouteInfoList& Plan, const std::string& FileName) {
     if (FileName.empty()) return false;
     for (std::int32_t i = 0; i < Plan.Count(); ++i)
-        if (Shown(Plan.Items(i)) && SameTextNoCase(Plan.Items(i).FileName, FileName)) return true;
+        if (PlanRouteShown(Plan.Items(i)) && SameTextNoCase(Plan.Items(i).FileName, FileName)) return true;
     return false;
 }
+
+std::int32_t ClampBlock(std::int32_t Idx, std::int32_t Count) { return std::clamp(Idx, 0, std::max(Count - 1, 0)); }
+
+namespace {
 
 struct TPlanRvin {
     std::string Name;
@@ -105,8 +107,6 @@ const TDriveRoute* FindRvin(const std::vector<TPlanRvin>& Rvins, const TRDRoute&
     return nullptr;
 }
 
-// Block index Idx kept within 0 .. Count - 1.
-std::int32_t ClampBlock(std::int32_t Idx, std::int32_t Count) { return std::clamp(Idx, 0, std::max(Count - 1, 0)); }
 
 } // namespace
 
@@ -143,7 +143,7 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
     }
     bool any = false;
     for (std::int32_t i = 0; i < plan.Count(); ++i)
-        any = any || Shown(plan.Items(i));
+        any = any || PlanRouteShown(plan.Items(i));
     if (!any) return false;
 
     TRDRouteList& L = *Doc.RouteList();
@@ -181,7 +181,7 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
     // Shown plan routes in plan order.
     for (std::int32_t p = 0; p < plan.Count(); ++p) {
         const TPlnRouteInfo_Rec& rec = plan.Items(p);
-        if (!Shown(rec)) continue;
+        if (!PlanRouteShown(rec)) continue;
         int idx = L.IndexOfFileName(rec.FileName);
         if (idx < 0) {
             TDataFileCtl* ctl = dataFileCtl(rec.FileName);

@@ -21,6 +21,9 @@ class TPolylineList;
 class TStaRange;
 class TRDDmyDataFileCtl;
 class TRDRoute;
+class TRDRouteData;
+class TPlnRouteInfoList;
+struct TPlnRouteInfo_Rec;
 struct TDataFileCtl;
 struct TDriveRoute;
 
@@ -113,6 +116,15 @@ public:
 // The drawing engine's colour mode is 80 meanwhile and restored also when a
 // step fails.
 void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& Records);
+
+// The route's data file name; empty without one.
+std::string RouteFileName(const TRDRouteData& R);
+// A plan row is shown when visible with a cross-section block.
+bool PlanRouteShown(const TPlnRouteInfo_Rec& r);
+// Whether a shown row of the plan names the file (ignoring case).
+bool PlanShowsFile(const TPlnRouteInfoList& Plan, const std::string& FileName);
+// Block index Idx kept within 0 .. Count - 1.
+std::int32_t ClampBlock(std::int32_t Idx, std::int32_t Count);
 
 // The plan file's name without folder and extension.
 std::string PlanBaseName(const std::string& PlnFileName);
