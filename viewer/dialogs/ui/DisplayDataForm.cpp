@@ -45,14 +45,10 @@ void SetTag(QComboBox* c, int tag) {
     c->setStyleSheet(tag == 1 ? "color: blue;" : (tag == 2 ? "color: red;" : ""));
 }
 
-void SetNumber(QLineEdit* e, double v, int decimals) { e->setText(Q(FormatFixed(v, decimals))); }
-
 // The number in the edit, limited to [Min, Max]; Default when there is none.
 double Number(const QLineEdit* e, double Min, double Max, double Default) {
     double v = 0;
-    if (!ParseCellNumber(U(e->text()), v) || !std::isfinite(v))
-        return Default;
-    return std::clamp(v, Min, Max);
+    return EditNumber(e, v) ? std::clamp(v, Min, Max) : Default;
 }
 
 std::string Comment(const TDataFileCtl* Ctl) {
@@ -491,11 +487,11 @@ void TTeskRD10Form::DispData(int RsnIdx) {
     InputEnabled(true);
     SyuName->setText(Q(Comment(r->DataFileCtl())));
     if (const TTeskSYU* syu = r->Syu()) {
-        SetNumber(SSta, syu->ssta, 6);
-        SetNumber(ESta, syu->esta, 6);
+        SetEditNumber(SSta, syu->ssta, 6);
+        SetEditNumber(ESta, syu->esta, 6);
     }
-    SetNumber(SSta1, r->FPlotSSta, 6);
-    SetNumber(ESta1, r->FPlotESta, 6);
+    SetEditNumber(SSta1, r->FPlotSSta, 6);
+    SetEditNumber(ESta1, r->FPlotESta, 6);
     std::vector<std::string> names;
     r->Ofk().GetBlockNameStrings(names);
     FillCombo(OfkList, names);
@@ -516,10 +512,10 @@ void TTeskRD10Form::DispData(int RsnIdx) {
     chkPlotBrd->setChecked(r->PlotBrd());
     chkPlotTnl->setChecked(r->PlotTnl());
     ChkPlotBox->setChecked(r->PlotBox());
-    SetNumber(edtOfkPitch, r->FOfkPitch, 0);
-    SetNumber(edtGenLimitL, r->FGenLimit[0], 2);
-    SetNumber(edtGenLimitR, r->FGenLimit[1], 2);
-    SetNumber(edtDivPitch, r->FDivPitch, 2);
+    SetEditNumber(edtOfkPitch, r->FOfkPitch, 0);
+    SetEditNumber(edtGenLimitL, r->FGenLimit[0], 2);
+    SetEditNumber(edtGenLimitR, r->FGenLimit[1], 2);
+    SetEditNumber(edtDivPitch, r->FDivPitch, 2);
     chkTrimGen->setChecked(r->FIsTrimGen);
     SetMstComboBoxIdx(kMstColor, r->FColorIdx, cbxColor);
     SetMstComboBoxIdx(kMstLayers, r->FLayerIdx, cbxLayer);

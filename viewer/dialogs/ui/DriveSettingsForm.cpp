@@ -39,8 +39,11 @@ double Num(const std::string& Text, double Default) {
     double v = 0;
     return ParseCellNumber(Text, v) ? v : Default;
 }
-double Num(const QLineEdit* e, double Default) { return Num(U(e->text()), Default); }
-void Set(QLineEdit* e, double v, int d) { e->setText(Q(Fixed(v, d))); }
+double Num(const QLineEdit* e, double Default) {
+    double v = 0;
+    return EditNumber(e, v) ? v : Default;
+}
+void Set(QLineEdit* e, double v, int d) { SetEditNumber(e, v, d); }
 // Angles are held in radians and shown in degrees, minutes and seconds.
 void SetAngle(QLineEdit* e, double rad) { e->setText(Q(RadToAngleStr(rad, 3, 0, esDMS))); }
 double Angle(const QLineEdit* e, double Default) {

@@ -1,8 +1,13 @@
 #include "viewer/dialogs/ui/FormHelpers.h"
 
 #include "engine/controls/MessageDlg.h"
+#include "viewer/dialogs/ViewDialogs.h"
 
 namespace kel {
+
+bool EditNumber(const QLineEdit* Edit, double& Value) { return ParseCellNumber(U(Edit->text()), Value); }
+
+void SetEditNumber(QLineEdit* Edit, double Value, int Decimals) { Edit->setText(Q(FormatFixed(Value, Decimals))); }
 
 void ShowError(const std::string& Text, const std::string& Caption) {
     dwaMessageBox(Text, Caption, kMbOk | kMbIconError, 0);

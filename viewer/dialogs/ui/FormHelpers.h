@@ -2,6 +2,7 @@
 // Small shared pieces of the dialog forms: UTF-8 texts, message boxes with
 // their captions, the designed size as minimum size.
 #include <QBoxLayout>
+#include <QLineEdit>
 #include <QDialog>
 #include <QPushButton>
 #include <QString>
@@ -32,6 +33,11 @@ bool AskYesNo(const std::string& Text, const std::string& Caption);
 // cancel rejects, OK accepts when ConnectOk (else the caller checks first).
 void AddOkCancel(QDialog* Dialog, QBoxLayout* Lay, QPushButton*& Ok, QPushButton*& Cancel, const char* OkText,
                  const char* CancelText, bool ConnectOk);
+
+// The number in an edit (finite, locale-free); false when there is none.
+bool EditNumber(const QLineEdit* Edit, double& Value);
+// Shows a number with a fixed count of decimals.
+void SetEditNumber(QLineEdit* Edit, double Value, int Decimals);
 
 // The form's size as laid out becomes its minimum size.
 void UseDesignSizeAsMinimum(QWidget* Form);
