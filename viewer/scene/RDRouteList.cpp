@@ -334,28 +334,34 @@ void TRDRouteList::EndMakeModel() {
     FCacheList.reset();
 }
 
+void TRDRouteList::RegisterCaches() {
+    if (FIsViewerMode || !FCacheList)
+        return;
+    for (auto& r : FList)
+        if (const TDataFileCtl* d = r->DataFileCtl(); d && d->lpName)
+            FCacheList->IndexOfName(Utf16ToUtf8(d->lpName), true);
+    FCacheList->updateRampAttr();
+}
+
+void TRDRouteList::RebuildRoute(TRDRoute& R, bool bMakeModel, bool Shift, TDrawType DrawType) {
+    // Models are built only inside a build (BeginMakeModel made the cache
+    // list); otherwise the models at hand are shifted and listed.
+    if (bMakeModel && !FIsViewerMode && FCacheList)
+        R.MakeObjectModel(R.RoadMode());
+    if (Shift)
+        R.OffsetObjectModel(-1);
+    R.MakeGLObject(DrawType);
+}
+
 void TRDRouteList::RecreateObj(bool bMakeModel, TDrawType DrawType) {
-    if (!FIsViewerMode && FCacheList) {
-        for (auto& r : FList)
-            if (const TDataFileCtl* d = r->DataFileCtl(); d && d->lpName)
-                FCacheList->IndexOfName(Utf16ToUtf8(d->lpName), true);
-        FCacheList->updateRampAttr();
-    }
+    RegisterCaches();
     if (FIsViewerMode)
         ResetDrawArea();
     // Models are moved to the origin once: a second call finds them moved.
     const bool shift = bMakeModel && !FModelsShifted;
-    for (auto& r : FList) {
-        if (r->IsRvinData())
-            continue;
-        // Models are built only inside a build (BeginMakeModel made the
-        // cache list); otherwise the models at hand are shifted and listed.
-        if (bMakeModel && !FIsViewerMode && FCacheList)
-            r->MakeObjectModel(r->RoadMode());
-        if (shift)
-            r->OffsetObjectModel(-1);
-        r->MakeGLObject(DrawType);
-    }
+    for (auto& r : FList)
+        if (!r->IsRvinData())
+            RebuildRoute(*r, bMakeModel, shift, DrawType);
     if (shift)
         FModelsShifted = true;
 }
@@ -378,16 +384,15 @@ void TRDRouteList::RecreateRoutes(const std::vector<int>& Routes, TDrawType Draw
                 build[static_cast<std::size_t>(i)] = build[static_cast<std::size_t>(j)] = true;
         }
     }
+    // A new route needs its caches like every other.
+    RegisterCaches();
+    // A rebuilt model is made in real coordinates: moved to the origin when
+    // the others have been.
+    const bool made = !FIsViewerMode && FCacheList;
     for (int i = 0; i < Count(); ++i) {
         TRDRoute* r = FList[static_cast<std::size_t>(i)].get();
-        if (!build[static_cast<std::size_t>(i)] || r->IsRvinData())
-            continue;
-        if (!FIsViewerMode && FCacheList) {
-            r->MakeObjectModel(r->RoadMode());
-            if (FModelsShifted)
-                r->OffsetObjectModel(-1);
-        }
-        r->MakeGLObject(DrawType);
+        if (build[static_cast<std::size_t>(i)] && !r->IsRvinData())
+            RebuildRoute(*r, true, made && FModelsShifted, DrawType);
     }
 }
 

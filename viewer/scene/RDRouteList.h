@@ -141,6 +141,10 @@ public:
                  FBackColor = 0;
 
 private:
+    // Every route's caches looked up (made when missing) before a build.
+    void RegisterCaches();
+    // One route's models (inside a build) and display lists.
+    void RebuildRoute(TRDRoute& R, bool bMakeModel, bool Shift, TDrawType DrawType);
     TTeskAPE* FOwner = nullptr;
     TGLPanelBase* FGLPanel = nullptr;
     std::vector<std::unique_ptr<TRDRoute>> FList;
