@@ -2,12 +2,18 @@
 // (widths of four items a side with a kerb: nine offset lines, pitch 2 m,
 // white lines on every edge), against evaluating the same surface points
 // directly through the alignment library. Reports stations and faces per
-// second of the build.
+// second of the build. The whole build adds W-beam guardrails along both
+// outer edges, 2 km of noise barrier, 100 installed objects and 50 signs,
+// all through the build driver.
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/RouteBuild.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/FukuInfo.h"
+#include "viewer/scene3d/RDMST.h"
+#include "viewer/scene3d/RDMasterLists.h"
+#include "viewer/scene3d/SignInfo.h"
+#include "viewer/roadmodel/RoadsideRows.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
@@ -53,6 +59,89 @@ struct TBuildScene {
         route = r.get();
         ape.RouteList()->Add(std::move(r));
     }
+    // Guardrails on both outer edges, a 2 km barrier on the right, an
+    // installed object every 100 m and a sign every 200 m.
+    void AddRoadside() {
+        route->SetRDMST(ape.RDMST());
+        route->SetRDIMG(ape.RDIMG());
+        TRDMST& mst = *ape.RDMST();
+        mst.GuardList().Clear();
+        mst.GuardList().Add("w-beam", false);
+        TMstGuard& g = *mst.GuardList().GetItem(0);
+        g = TMstGuard{};
+        g.GType = gtRail, g.GColor = 0x2040E0, g.GPitch = 4, g.GHeight = 1.0, g.DPitch = 0;
+        mst.BarrierList().Clear();
+        mst.BarrierList().Add("wall", false);
+        TRDBarrier& w = *mst.BarrierList().GetItem(0);
+        w = TRDBarrier{};
+        w.Color = 0x30C060, w.LHeight = 3.0, w.HPitch = 0, w.VPitch = 10;
+        TMstSignList& posts = mst.SignList();
+        posts.Clear();
+        for (int t : {0, 1, 3}) {
+            TRDSign& p = *posts.GetItem(posts.Add("post", true));
+            p = TRDSign{};
+            p.stype = t;
+            p.Sr[0] = 0.2;
+            p.Sr[1] = 0.15;
+            p.sflg[0][0] = p.sflg[0][1] = 1;
+            p.shw[0] = t == 1 ? 2 : 0;
+        }
+        const int areas = 2, outer = 8;
+        TGuardBlock& gb = route->GuardData().GetItems(route->GuardData().Add());
+        TBarrierBlock& bb = route->BarrierData().GetItems(route->BarrierData().Add());
+        TSecchiBlock& sb = route->SecchiRows().GetItems(route->SecchiRows().Add());
+        TSignBlock& nb = route->SignRows().GetItems(route->SignRows().Add());
+        for (int a = 0; a < areas; ++a) {
+            gb.Add();
+            bb.Add();
+            sb.Add();
+            nb.Add();
+            const double s1 = a * kLength / 2, s2 = s1 + kLength / 2;
+            TGuardInfo& gi = gb.GetItems(a);
+            for (int side = 0; side < 2; ++side) {
+                TGuardInfoRec& gr = *gi.GetItem(gi.Add());
+                gr.GStyle = 0, gr.FkIndex = side ? outer : 0, gr.Dist = side ? -0.5 : 0.5, gr.SSta = s1, gr.ESta = s2;
+            }
+            if (a == 0) {
+                TBarrierInfo& bi = bb.GetItems(a);
+                TBarrierInfoRec& br = *bi.GetItem(bi.Add());
+                br.BStyle = 0, br.FkIndex = outer, br.Dist = 0.3, br.SSta = 3000, br.ESta = 5000;
+            }
+        }
+        for (int k = 0; k < 100; ++k) {
+            const double sta = 50 + 100.0 * k;
+            TSecchiInfo& rows = sb.GetItems(sta < kLength / 2 ? 0 : 1);
+            TSecchiInfoRec& o = *rows.GetItem(rows.Add());
+            o.Sta = sta;
+            o.fkIdx = k % 2 ? 0 : outer;
+            o.Dist = k % 2 ? -1 : 1;
+            o.Width = 1.2;
+            o.Height = 0.8;
+            o.HOffset = 1;
+            o.HPosi = 1;
+            o.ModelType = k % 3;
+            o.Depth = 0.3;
+            o.Count = 1;
+        }
+        for (int k = 0; k < 50; ++k) {
+            const double sta = 100 + 200.0 * k;
+            TSignInfo& rows = nb.GetItems(sta < kLength / 2 ? 0 : 1);
+            TSignInfoRec& n = *rows.GetItem(rows.Add());
+            n = TSignInfoRec{};
+            n.chk = true;
+            n.Sta = sta;
+            n.Shicyu = k < 20 ? 0 : k < 40 ? 1 : 2;
+            n.fkIdx[0] = outer;
+            n.fkIdx[1] = 0;
+            n.Dist[0] = 1;
+            n.Dist[1] = -1;
+            n.nn = 1;
+            n.HOffset[0] = 5;
+            n.Width[0][0] = n.Width[0][1] = 3;
+            n.Height[0][0] = 1.5;
+            n.Height[0][1] = 0.5;
+        }
+    }
 };
 
 std::int64_t Faces(const TKel3DModel& m) {
@@ -86,6 +175,42 @@ void BM_StandardBuild10km(benchmark::State& st) {
     st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+template <class Models>
+std::int64_t ModelFaces(const Models& ms) {
+    std::int64_t n = 0;
+    for (const auto& m : ms)
+        if (m)
+            n += Faces(*m);
+    return n;
+}
+
+// Everything the driver builds for the road with its roadside rows; the
+// faces of each kind are counters, so a kind that built nothing shows.
+void BM_WholeBuild10km(benchmark::State& st) {
+    TBuildScene s;
+    s.AddRoadside();
+    TRDRouteList& list = *s.ape.RouteList();
+    std::int64_t surface = 0, guard = 0, barrier = 0, secchi = 0, sign = 0;
+    for (auto _ : st) {
+        list.BeginMakeModel(false);
+        list.RecreateObj(true, TDrawType::dtFace);
+        list.EndMakeModel();
+        TRDRoute& r = *s.route;
+        surface = ModelFaces(r.RomenModel) + ModelFaces(r.WLineModel);
+        guard = ModelFaces(r.GuardModel);
+        barrier = ModelFaces(r.BarrierModel);
+        secchi = r.SecchiModel ? Faces(*r.SecchiModel) : 0;
+        sign = r.SignModel ? Faces(*r.SignModel) : 0;
+    }
+    if (guard == 0 || barrier == 0 || secchi == 0 || sign == 0)
+        st.SkipWithError("a roadside kind built no faces");
+    st.counters["surface faces"] = static_cast<double>(surface);
+    st.counters["guardrail faces"] = static_cast<double>(guard);
+    st.counters["barrier faces"] = static_cast<double>(barrier);
+    st.counters["object faces"] = static_cast<double>(secchi);
+    st.counters["sign faces"] = static_cast<double>(sign);
+}
+
 // The reference: every station every 2 m at the nine offsets, point and
 // profile height straight from the library.
 void BM_DirectSurfacePoints10km(benchmark::State& st) {
@@ -110,5 +235,6 @@ void BM_DirectSurfacePoints10km(benchmark::State& st) {
 
 BENCHMARK(BM_StandardBuild10km)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DirectSurfacePoints10km)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeBuild10km)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StandardBuild10km)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DirectSurfacePoints10km)->Unit(benchmark::kMillisecond)->Iterations(5);
