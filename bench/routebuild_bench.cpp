@@ -38,6 +38,7 @@
 #include "viewer/scene3d/RDMST.h"
 #include "viewer/scene3d/RDMasterLists.h"
 #include "viewer/scene3d/SignInfo.h"
+#include "RoadsideObjectRows.h"
 
 using namespace kel;
 namespace kt = kel::testing;
@@ -428,18 +429,7 @@ struct RoadsideRoute {
         route->SetRDMST(ape.RDMST());
         route->SetRDIMG(ape.RDIMG());
         route->AllocStaList();
-        // Post types: single post, one arm, gantry.
-        TMstSignList& posts = ape.RDMST()->SignList();
-        posts.Clear();
-        for (int t : {0, 1, 3}) {
-            TRDSign& p = *posts.GetItem(posts.Add("post", true));
-            p = TRDSign{};
-            p.stype = t;
-            p.Sr[0] = 0.2;
-            p.Sr[1] = 0.15;
-            p.sflg[0][0] = p.sflg[0][1] = 1;
-            p.shw[0] = t == 1 ? 2 : 0;
-        }
+        bench::SetSignPosts(*ape.RDMST());
         const auto previous = SetSignMasterLoader([](TRDMST& m) {
             if (m.SignList().Count() == 0)
                 m.SignList().Add("post", false);
@@ -452,41 +442,7 @@ struct RoadsideRoute {
             sb.Add();
             gb.Add();
         }
-        // 100 objects every 100 m, boards, crossed boards and boxes in turn.
-        for (int k = 0; k < 100; ++k) {
-            const double sta = 50 + 100.0 * k;
-            TSecchiInfo& rows = sb.GetItems(sta < kRoadLength / 2 ? 0 : 1);
-            TSecchiInfoRec& o = *rows.GetItem(rows.Add());
-            o.Sta = sta;
-            o.fkIdx = k % 2 ? 0 : 4;
-            o.Dist = k % 2 ? -1 : 1;
-            o.Width = 1.2;
-            o.Height = 0.8;
-            o.HOffset = 1;
-            o.HPosi = 1;
-            o.ModelType = k % 3;
-            o.Depth = 0.3;
-            o.Count = 1;
-        }
-        // 50 signs every 200 m: 20 single posts, 20 with an arm, 10 gantries.
-        for (int k = 0; k < 50; ++k) {
-            const double sta = 100 + 200.0 * k;
-            TSignInfo& rows = gb.GetItems(sta < kRoadLength / 2 ? 0 : 1);
-            TSignInfoRec& g = *rows.GetItem(rows.Add());
-            g = TSignInfoRec{};
-            g.chk = true;
-            g.Sta = sta;
-            g.Shicyu = k < 20 ? 0 : k < 40 ? 1 : 2;
-            g.fkIdx[0] = 4;
-            g.fkIdx[1] = 0;
-            g.Dist[0] = 1;
-            g.Dist[1] = -1;
-            g.nn = 1;
-            g.HOffset[0] = 5;
-            g.Width[0][0] = g.Width[0][1] = 3;
-            g.Height[0][0] = 1.5;
-            g.Height[0][1] = 0.5;
-        }
+        bench::AddObjectsAndSigns(sb, gb, kRoadLength, 0, 4);
         SetSignMasterLoader(previous);
     }
     void Build(TKel3DModel& Secchi, TKel3DModel& Sign)

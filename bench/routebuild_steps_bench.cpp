@@ -10,10 +10,7 @@
 #include "viewer/scene/RouteBuild.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/FukuInfo.h"
-#include "viewer/scene3d/RDMST.h"
-#include "viewer/scene3d/RDMasterLists.h"
-#include "viewer/scene3d/SignInfo.h"
-#include "viewer/roadmodel/RoadsideRows.h"
+#include "RoadsideObjectRows.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
@@ -75,17 +72,7 @@ struct TBuildScene {
         TRDBarrier& w = *mst.BarrierList().GetItem(0);
         w = TRDBarrier{};
         w.Color = 0x30C060, w.LHeight = 3.0, w.HPitch = 0, w.VPitch = 10;
-        TMstSignList& posts = mst.SignList();
-        posts.Clear();
-        for (int t : {0, 1, 3}) {
-            TRDSign& p = *posts.GetItem(posts.Add("post", true));
-            p = TRDSign{};
-            p.stype = t;
-            p.Sr[0] = 0.2;
-            p.Sr[1] = 0.15;
-            p.sflg[0][0] = p.sflg[0][1] = 1;
-            p.shw[0] = t == 1 ? 2 : 0;
-        }
+        bench::SetSignPosts(mst);
         const int areas = 2, outer = 8;
         TGuardBlock& gb = route->GuardData().GetItems(route->GuardData().Add());
         TBarrierBlock& bb = route->BarrierData().GetItems(route->BarrierData().Add());
@@ -108,39 +95,7 @@ struct TBuildScene {
                 br.BStyle = 0, br.FkIndex = outer, br.Dist = 0.3, br.SSta = 3000, br.ESta = 5000;
             }
         }
-        for (int k = 0; k < 100; ++k) {
-            const double sta = 50 + 100.0 * k;
-            TSecchiInfo& rows = sb.GetItems(sta < kLength / 2 ? 0 : 1);
-            TSecchiInfoRec& o = *rows.GetItem(rows.Add());
-            o.Sta = sta;
-            o.fkIdx = k % 2 ? 0 : outer;
-            o.Dist = k % 2 ? -1 : 1;
-            o.Width = 1.2;
-            o.Height = 0.8;
-            o.HOffset = 1;
-            o.HPosi = 1;
-            o.ModelType = k % 3;
-            o.Depth = 0.3;
-            o.Count = 1;
-        }
-        for (int k = 0; k < 50; ++k) {
-            const double sta = 100 + 200.0 * k;
-            TSignInfo& rows = nb.GetItems(sta < kLength / 2 ? 0 : 1);
-            TSignInfoRec& n = *rows.GetItem(rows.Add());
-            n = TSignInfoRec{};
-            n.chk = true;
-            n.Sta = sta;
-            n.Shicyu = k < 20 ? 0 : k < 40 ? 1 : 2;
-            n.fkIdx[0] = outer;
-            n.fkIdx[1] = 0;
-            n.Dist[0] = 1;
-            n.Dist[1] = -1;
-            n.nn = 1;
-            n.HOffset[0] = 5;
-            n.Width[0][0] = n.Width[0][1] = 3;
-            n.Height[0][0] = 1.5;
-            n.Height[0][1] = 0.5;
-        }
+        bench::AddObjectsAndSigns(sb, nb, kLength, 0, outer);
     }
 };
 
