@@ -789,8 +789,10 @@ inline bool SameCode(const std::string& a, const std::string& b) {
     return true;
 }
 
-void CheckSetting(int id) {
-    if (id != 0 && id != 1) throw ERangeError("TPCDownSample: setting " + std::to_string(id));
+[[noreturn, gnu::noinline]] void BadSetting(int id) { throw ERangeError("TPCDownSample: setting " + std::to_string(id)); }
+
+inline void CheckSetting(int id) {
+    if (static_cast<unsigned>(id) > 1) BadSetting(id);
 }
 
 void CheckSize(double size) {
