@@ -200,9 +200,16 @@ private:
         TSlab() {
             void* p = ::mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED) throw std::bad_alloc();
-            // In pieces: the address space stays open to other threads between them.
-            for (size_t at = 0; at < kSlabBytes; at += kPopulateStep)
-                ::madvise(static_cast<unsigned char*>(p) + at, std::min(kPopulateStep, kSlabBytes - at), MADV_POPULATE_WRITE);
+            // In pieces: the address space stays open to other threads between
+            // them. Where the system cannot, one write a page makes them.
+            auto* bytes = static_cast<unsigned char*>(p);
+            for (size_t at = 0; at < kSlabBytes; at += kPopulateStep) {
+                const size_t len = std::min(kPopulateStep, kSlabBytes - at);
+#ifdef MADV_POPULATE_WRITE
+                if (::madvise(bytes + at, len, MADV_POPULATE_WRITE) == 0) continue;
+#endif
+                for (size_t q = 0; q < len; q += 4096) static_cast<volatile unsigned char*>(bytes)[at + q] = 0;
+            }
             Recs = static_cast<TCoordRec*>(p);
             Links = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(p) + kRecBytes);
         }

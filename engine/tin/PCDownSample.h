@@ -170,8 +170,10 @@ public:
     // The point memory of finished down-samplers (and of one after its
     // Totalize) is kept, up to 512 MiB, while another down-sampler of the
     // process is alive, for its points then need no fresh pages from the
-    // system; the last one to go gives it back. The bytes kept now, and a
-    // call that gives them back at once.
+    // system; fresh memory is made ahead (a few MiB) on a thread of the
+    // module once a down-sampler has needed some. The last down-sampler to
+    // go gives it all back. The bytes kept now, and a call that gives them
+    // back at once.
     static int64_t SpareMemoryBytes();
     static void ReleaseSpareMemory();
 
