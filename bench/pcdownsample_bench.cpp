@@ -1,12 +1,14 @@
 // Point-cloud down-sampling (engine/tin/PCDownSample.h) of a synthetic road
 // corridor, 100 points/m^2, 20 m wide, thinned to 0.5 m plan cells:
-// - 10^7 points in memory through Process on one core, cold (fresh pages)
-//   and warm (the point memory an earlier down-sampler left), against a
-//   plain hash map of cell vectors doing the same grouping (the direct
-//   reference);
+// - 10^7 points in memory through Process on one core, cold (fresh pages,
+//   which the down-sampler has made ahead on a thread of its own) and warm
+//   (the point memory an earlier down-sampler left), against a plain hash
+//   map of cell vectors doing the same grouping (the direct reference);
+//   measured in real time, the CPU column being the grouping thread's own;
 // - Totalize in modes 0, 1 and 2 on the pool;
 // - 10^8 points in file mode (coarse 25 m cells, limit 10^7 points in
-//   memory): peak resident size, work files and bytes written.
+//   memory): peak resident size and, where the system can reset the peak,
+//   what the run adds to the resident size; work files and bytes written.
 // The 10^7 points of the in-memory runs are made once beforehand (making
 // them costs about as much as the grouping itself); the 10^8 points of the
 // file mode are made on the fly by the same generator (counted in the time).
@@ -15,8 +17,13 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +73,26 @@ int64_t PeakRssKiB() {
     return u.ru_maxrss;
 }
 
+// The peak resident size is set back to the present one (Linux), so that
+// what earlier benchmarks of the process held does not count.
+bool ResetPeakRss() {
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// A size of /proc/self/status ("VmHWM:" the peak since the last reset,
+// "VmRSS:" the present resident size), KiB (-1 when unknown).
+int64_t StatusKiB(const char* AName) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(AName);
+    while (std::getline(in, line))
+        if (line.compare(0, n, AName) == 0) return std::strtoll(line.c_str() + n, nullptr, 10);
+    return -1;
+}
+
 // Arg 0: every down-sampler starts cold, on fresh pages from the system
 // (the spare point memory of the process is given back before each); arg 1:
 // warm, on the spare memory an earlier down-sampler of the process left.
@@ -96,7 +123,7 @@ void BM_ProcessInMemory(benchmark::State& state) {
     TPCDownSample::ReleaseSpareMemory();
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ProcessInMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessInMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The direct reference: the same cells as a hash map of point vectors.
 void BM_ReferenceHashGrouping(benchmark::State& state) {
@@ -116,7 +143,7 @@ void BM_ReferenceHashGrouping(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ReferenceHashGrouping)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReferenceHashGrouping)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Range 0: the totalling mode; range 1: pool workers (0: the caller alone).
 void BM_Totalize(benchmark::State& state) {
@@ -145,6 +172,9 @@ BENCHMARK(BM_Totalize)
 
 void BM_FileMode1e8(benchmark::State& state) {
     const int64_t n = 100000000;
+    // What the run itself adds to the resident size at its peak.
+    const bool own = ResetPeakRss();
+    const int64_t before = StatusKiB("VmRSS:");
     for (auto _ : state) {
         TPCDownSample ds("corridor_big.las");
         ds.SetSize(0, 25.0);
@@ -163,7 +193,9 @@ void BM_FileMode1e8(benchmark::State& state) {
         state.counters["file_writes"] = static_cast<double>(ds.FilesWritten());
         state.counters["work_MB"] = static_cast<double>(bytes) / 1e6;
     }
-    state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
+    const int64_t peak = own ? StatusKiB("VmHWM:") : -1;
+    state.counters["peak_rss_MB"] = static_cast<double>(peak >= 0 ? peak : PeakRssKiB()) / 1024.0;
+    if (peak >= 0 && before >= 0) state.counters["peak_rss_added_MB"] = static_cast<double>(peak - before) / 1024.0;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FileMode1e8)->Unit(benchmark::kMillisecond)->Iterations(1);

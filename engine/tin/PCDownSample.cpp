@@ -7,10 +7,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <new>
 
 #include "engine/base/AppPaths.h"
@@ -116,6 +120,10 @@ public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     static uint32_t ClassOf(uint32_t ABlockNo) { return ABlockNo < kClasses - 1 ? ABlockNo : kClasses - 1; }
+    // Records in the first j blocks of a cell.
+    static uint32_t Capacity(uint32_t j) {
+        return j < kClasses ? kGranule * ((1u << j) - 1) : Capacity(kClasses - 1) + (j - (kClasses - 1)) * Records(kClasses - 1);
+    }
     static uint32_t Records(uint32_t AClass) { return kGranule << AClass; }
 
     TPointPool() {
@@ -126,9 +134,11 @@ public:
     }
 
     TCoordRec* Recs(uint32_t g) const {
-        return FSlabs[g >> kSlabShift].Recs.get() + static_cast<size_t>(g & (kSlabGranules - 1)) * kGranule;
+        return FSlabs[g >> kSlabShift].Recs + static_cast<size_t>(g & (kSlabGranules - 1)) * kGranule;
     }
     uint32_t& Link(uint32_t g) const { return FSlabs[g >> kSlabShift].Links[g & (kSlabGranules - 1)]; }
+    // The class codes of the down-sampler whose points these are.
+    TClassCodes* Codes = nullptr;
 
     uint32_t Alloc(uint32_t AClass) {
         uint32_t g = FFree[AClass];
@@ -165,8 +175,10 @@ public:
         std::vector<TSlab> gone;
         TSpares& s = Spares();
         std::lock_guard<std::mutex> g(s.Lock);
-        if (--s.LivePools == 0)
-            gone.swap(s.Slabs);
+        if (--s.LivePools == 0) {
+            s.Wanted = false;
+            TakeAllKept(s, gone);
+        }
     }
     TPointPool(const TPointPool&) = delete;
     TPointPool& operator=(const TPointPool&) = delete;
@@ -177,20 +189,39 @@ public:
 
 private:
     static constexpr size_t kSlabRecs = static_cast<size_t>(kSlabGranules) * kGranule;
-    // A slab's fresh pages are made in one call, not one page fault each.
-    static TCoordRec* NewSlab() {
-        TCoordRec* p = new TCoordRec[kSlabRecs];
-#ifdef MADV_POPULATE_WRITE
-        const uintptr_t page = 4096;
-        const uintptr_t lo = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
-        const uintptr_t hi = reinterpret_cast<uintptr_t>(p + kSlabRecs) & ~(page - 1);
-        if (hi > lo) ::madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
-#endif
-        return p;
-    }
+    static constexpr size_t kRecBytes = kSlabRecs * sizeof(TCoordRec);
+    static constexpr size_t kSlabBytes = kRecBytes + kSlabGranules * sizeof(uint32_t);
+    static constexpr size_t kPopulateStep = size_t(256) << 10;
+    // A slab: its records and then its link words in one mapping whose
+    // pages are all made in one call, not one page fault each.
     struct TSlab {
-        std::unique_ptr<TCoordRec[]> Recs{NewSlab()};
-        std::unique_ptr<uint32_t[]> Links{new uint32_t[kSlabGranules]};
+        TCoordRec* Recs = nullptr;
+        uint32_t* Links = nullptr;
+        TSlab() {
+            void* p = ::mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+            // In pieces: the address space stays open to other threads between
+            // them. Where the system cannot, one write a page makes them.
+            auto* bytes = static_cast<unsigned char*>(p);
+            for (size_t at = 0; at < kSlabBytes; at += kPopulateStep) {
+                const size_t len = std::min(kPopulateStep, kSlabBytes - at);
+#ifdef MADV_POPULATE_WRITE
+                if (::madvise(bytes + at, len, MADV_POPULATE_WRITE) == 0) continue;
+#endif
+                for (size_t q = 0; q < len; q += 4096) static_cast<volatile unsigned char*>(bytes)[at + q] = 0;
+            }
+            Recs = static_cast<TCoordRec*>(p);
+            Links = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(p) + kRecBytes);
+        }
+        TSlab(TSlab&& o) noexcept : Recs(o.Recs), Links(o.Links) { o.Recs = nullptr, o.Links = nullptr; }
+        TSlab& operator=(TSlab&& o) noexcept {
+            std::swap(Recs, o.Recs);
+            std::swap(Links, o.Links);
+            return *this;
+        }
+        ~TSlab() {
+            if (Recs) ::munmap(Recs, kSlabBytes);
+        }
     };
     std::vector<TSlab> FSlabs;
     uint32_t FBump = 0;
@@ -202,14 +233,53 @@ private:
     // before it asks the system for fresh pages, which costs as much as the
     // grouping of the points itself. The records are always written before
     // they are read, so the old contents do no harm.
+    // Fresh slabs are made ahead on a thread of their own, a few at a time,
+    // once a pool has had to take one: the system's making of the pages
+    // then runs beside the grouping instead of within it.
     struct TSpares {
         std::mutex Lock;
+        std::condition_variable Wake;
         std::vector<TSlab> Slabs;
+        std::vector<TSlab> Ready;  // fresh slabs made ahead
         int LivePools = 0;
+        int Making = 0;
+        bool Wanted = false;  // a pool has taken fresh slabs since the pools came
+        bool MakerStarted = false;
     };
+    static constexpr size_t kReadySlabs = 4;
     static TSpares& Spares() {
-        static TSpares* s = new TSpares;  // lives on past static destruction
+        static TSpares* s = new TSpares;  // lives on past static destruction (its thread too)
         return *s;
+    }
+    static bool MakerHasWork(const TSpares& s) {
+        return s.Wanted && s.LivePools > 0 && s.Ready.size() + static_cast<size_t>(s.Making) < kReadySlabs;
+    }
+    static void MakeAhead() {
+        TSpares& s = Spares();
+        std::unique_lock<std::mutex> lk(s.Lock);
+        for (;;) {
+            s.Wake.wait(lk, [&] { return MakerHasWork(s); });
+            ++s.Making;
+            lk.unlock();
+            std::optional<TSlab> made;
+            try {
+                made.emplace();
+            } catch (const std::bad_alloc&) {
+            }
+            lk.lock();
+            --s.Making;
+            if (!made) {
+                s.Wanted = false;  // no memory now: the pools make their own
+                continue;
+            }
+            if (s.LivePools > 0 && s.Wanted) {
+                s.Ready.push_back(std::move(*made));
+            } else {
+                lk.unlock();
+                made.reset();
+                lk.lock();
+            }
+        }
     }
     static TSlab TakeSlab() {
         TSpares& s = Spares();
@@ -220,6 +290,22 @@ private:
                 s.Slabs.pop_back();
                 return t;
             }
+            s.Wanted = true;
+            if (!s.MakerStarted) {
+                try {
+                    std::thread(MakeAhead).detach();
+                    s.MakerStarted = true;
+                } catch (const std::system_error&) {
+                    // No thread: the slabs are made here, as they come.
+                }
+            }
+            if (!s.Ready.empty()) {
+                TSlab t = std::move(s.Ready.back());
+                s.Ready.pop_back();
+                s.Wake.notify_one();
+                return t;
+            }
+            s.Wake.notify_one();
         }
         return TSlab();
     }
@@ -236,19 +322,25 @@ private:
             rest.swap(ASlabs);
         }
     }
+    // Takes out the kept slabs, to be freed by the caller outside the lock.
+    static void TakeAllKept(TSpares& s, std::vector<TSlab>& AGone) {
+        AGone.swap(s.Slabs);
+        for (TSlab& t : s.Ready) AGone.push_back(std::move(t));
+        s.Ready.clear();
+    }
 };
 
 size_t TPointPool::SpareSlabCount() {
     TSpares& s = Spares();
     std::lock_guard<std::mutex> g(s.Lock);
-    return s.Slabs.size();
+    return s.Slabs.size() + s.Ready.size();
 }
 
 void TPointPool::ReleaseSpares() {
     std::vector<TSlab> gone;
     TSpares& s = Spares();
     std::lock_guard<std::mutex> g(s.Lock);
-    gone.swap(s.Slabs);
+    TakeAllKept(s, gone);
 }
 
 int64_t TPCDownSample::SpareMemoryBytes() {
@@ -264,15 +356,42 @@ struct TCoordDataList::TClassTally {
     std::vector<uint32_t> FirstMet;  // class numbers in the order first met
 };
 
-TCoordDataList::TCoordDataList(std::shared_ptr<TClassCodes> ACodes, TPointPool* APool)
-    : FPool(APool), FCodes(ACodes ? std::move(ACodes) : std::make_shared<TClassCodes>()) {}
+TCoordDataList::TCoordDataList(std::shared_ptr<TClassCodes> ACodes, TPointPool* APool) : FPooled(APool != nullptr) {
+    if (APool)
+        FPool = APool;
+    else
+        FOwn = new TOwn{ACodes ? std::move(ACodes) : std::make_shared<TClassCodes>(), {}};
+}
 
-TCoordDataList::~TCoordDataList() = default;
+TCoordDataList::~TCoordDataList() {
+    if (!FPooled) delete FOwn;
+    if (!FRepShared) delete FRep.load(std::memory_order_acquire);
+}
+
+TClassCodes& TCoordDataList::Codes() const { return FPooled ? *FPool->Codes : *FOwn->Codes; }
+
+TCoordData& TCoordDataList::Rep() const {
+    TCoordData* r = FRep.load(std::memory_order_acquire);
+    if (r) return *r;
+    // Readers on many threads may get here at once: one representative wins.
+    auto* made = new TCoordData;
+    if (FRep.compare_exchange_strong(r, made, std::memory_order_acq_rel)) return *made;
+    delete made;
+    return *r;
+}
+
+uint32_t TCoordDataList::BlocksFor(uint32_t ACount) {
+    uint32_t j = 0;
+    while (j < TPointPool::kClasses - 1 && TPointPool::Capacity(j) < ACount) ++j;
+    if (TPointPool::Capacity(j) >= ACount) return j;
+    const uint32_t big = TPointPool::Records(TPointPool::kClasses - 1);
+    return j + (ACount - TPointPool::Capacity(j) + big - 1) / big;
+}
 
 template <class F>
 void TCoordDataList::ForEachRun(F&& AVisit) const {
-    if (!FPool) {
-        if (FCount > 0) AVisit(FList.data(), static_cast<uint32_t>(FCount));
+    if (!FPooled) {
+        if (FCount > 0) AVisit(FOwn->List.data(), static_cast<uint32_t>(FCount));
         return;
     }
     uint32_t g = FHead;
@@ -287,7 +406,7 @@ void TCoordDataList::ForEachRun(F&& AVisit) const {
 
 const TCoordRec& TCoordDataList::RecAt(int AIdx) const {
     if (AIdx < 0 || AIdx >= FCount) throw ERangeError("TCoordDataList: index " + std::to_string(AIdx) + " out of range");
-    if (!FPool) return FList[static_cast<size_t>(AIdx)];
+    if (!FPooled) return FOwn->List[static_cast<size_t>(AIdx)];
     uint32_t g = FHead;
     uint32_t i = static_cast<uint32_t>(AIdx);
     for (uint32_t j = 0;; ++j) {
@@ -306,18 +425,18 @@ std::vector<TCoordRec> TCoordDataList::List() const {
 }
 
 void TCoordDataList::NewBlock() {
-    const uint32_t c = TPointPool::ClassOf(FBlocks);
+    const uint32_t blocks = BlocksFor(static_cast<uint32_t>(FCount));
+    const uint32_t c = TPointPool::ClassOf(blocks);
     if (FCount > std::numeric_limits<int32_t>::max() - static_cast<int32_t>(TPointPool::Records(c)))
         throw ERangeError("TCoordDataList: too many points");
     const uint32_t g = FPool->Alloc(c);
-    if (FBlocks == 0)
+    if (blocks == 0)
         FHead = g;
     else
         FPool->Link(FTailBlock) = g;
     FTailBlock = g;
     FTail = FPool->Recs(g);
-    FRoom = TPointPool::Records(c);
-    ++FBlocks;
+    FRoom = static_cast<uint16_t>(TPointPool::Records(c));
 }
 
 inline void TCoordDataList::AddPooled(const TCoordRec& r) {
@@ -330,36 +449,37 @@ inline void TCoordDataList::AddPooled(const TCoordRec& r) {
 }
 
 void TCoordDataList::Add(const TCoordRec& r) {
-    if (FPool) {
+    if (FPooled) {
         AddPooled(r);
         return;
     }
     if (FCount == std::numeric_limits<int32_t>::max()) throw ERangeError("TCoordDataList: too many points");
-    FList.push_back(r);
+    FOwn->List.push_back(r);
     ++FCount;
 }
 
 void TCoordDataList::Add(const TCoordData& p) {
     Add(TCoordRec{p.PosX, p.PosY, p.PosZ, p.Red, p.Green, p.Blue, static_cast<uint8_t>(p.ExistColorData ? 1 : 0),
-                  FCodes->Intern(p.ClassID)});
+                  Codes().Intern(p.ClassID)});
 }
 
 void TCoordDataList::DropPoints() {
     FHead = FTailBlock = 0;
     FTail = nullptr;
-    FRoom = FBlocks = 0;
+    FRoom = 0;
     FCount = 0;
 }
 
 void TCoordDataList::FreePoints() {
-    if (!FPool) {
-        std::vector<TCoordRec>().swap(FList);
+    if (!FPooled) {
+        std::vector<TCoordRec>().swap(FOwn->List);
         FCount = 0;
         return;
     }
     uint32_t g = FHead;
-    for (uint32_t j = 0; j < FBlocks; ++j) {
-        const uint32_t next = j + 1 < FBlocks ? FPool->Link(g) : 0;
+    const uint32_t blocks = BlocksFor(static_cast<uint32_t>(FCount));
+    for (uint32_t j = 0; j < blocks; ++j) {
+        const uint32_t next = j + 1 < blocks ? FPool->Link(g) : 0;
         FPool->Free(g, TPointPool::ClassOf(j));
         g = next;
     }
@@ -376,7 +496,7 @@ TCoordData TCoordDataList::Item(int AIdx) const {
     d.Green = r.G;
     d.Blue = r.B;
     d.ExistColorData = r.HasColor != 0;
-    d.ClassID = FCodes->Code(r.ClassIdx);
+    d.ClassID = Codes().Code(r.ClassIdx);
     return d;
 }
 
@@ -387,20 +507,22 @@ void TCoordDataList::LoadFromStream(TStream& S) {
     const int64_t left = S.Size() - 4;
     if (n < 0 || static_cast<int64_t>(n) * kMinRecordBytes > left)
         throw EReadError("TCoordDataList: point count " + std::to_string(n) + " exceeds the file");
-    TCoordDataList tmp(FCodes);
-    tmp.FList.reserve(static_cast<size_t>(n));
+    TClassCodes& codes = Codes();
+    std::vector<TCoordRec> got;
+    got.reserve(static_cast<size_t>(n));
     TCoordData d;
     for (int32_t i = 0; i < n; ++i) {
         d.LoadFromStream(S);
-        tmp.Add(d);
+        got.push_back({d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, static_cast<uint8_t>(d.ExistColorData ? 1 : 0),
+                       codes.Intern(d.ClassID)});
     }
     FreePoints();
-    if (!FPool) {
-        FList.swap(tmp.FList);
-        FCount = tmp.FCount;
+    if (!FPooled) {
+        FOwn->List.swap(got);
+        FCount = n;
         return;
     }
-    for (const TCoordRec& r : tmp.FList) Add(r);
+    for (const TCoordRec& r : got) Add(r);
 }
 
 void TCoordDataList::AppendToStream(TStream& S) const {
@@ -419,6 +541,7 @@ void TCoordDataList::AppendToStream(TStream& S) const {
     WriteValue(S, static_cast<int32_t>(total));
     S.Seek(0, soEnd);
     // The record of TCoordData::SaveToStream, straight from the compact points.
+    const TClassCodes& codes = Codes();
     ForEachRun([&](const TCoordRec* p, uint32_t n) {
         for (const TCoordRec* r = p; r != p + n; ++r) {
             WriteValue(S, r->X);
@@ -426,7 +549,7 @@ void TCoordDataList::AppendToStream(TStream& S) const {
             WriteValue(S, r->Z);
             const uint8_t b[4] = {r->R, r->G, r->B, static_cast<uint8_t>(r->HasColor ? 1 : 0)};
             S.WriteBuffer(b, 4);
-            const std::string& code = FCodes->Code(r->ClassIdx);
+            const std::string& code = codes.Code(r->ClassIdx);
             WriteValue(S, static_cast<uint32_t>(code.size()));
             if (!code.empty()) S.WriteBuffer(code.data(), static_cast<int64_t>(code.size()));
         }
@@ -455,14 +578,16 @@ void TCoordDataList::Totalize(int AMode) {
 void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
     const uint32_t n = static_cast<uint32_t>(FCount);
     if (n == 0) return;
+    TCoordData& rep = Rep();
+    const TClassCodes& codes = Codes();
     auto take = [&](const TCoordRec& r) {
-        FCoordData.PosX = r.X;
-        FCoordData.PosY = r.Y;
-        FCoordData.PosZ = r.Z;
-        FCoordData.Red = r.R;
-        FCoordData.Green = r.G;
-        FCoordData.Blue = r.B;
-        FCoordData.ClassID = FCodes->Code(r.ClassIdx);
+        rep.PosX = r.X;
+        rep.PosY = r.Y;
+        rep.PosZ = r.Z;
+        rep.Red = r.R;
+        rep.Green = r.G;
+        rep.Blue = r.B;
+        rep.ClassID = codes.Code(r.ClassIdx);
     };
     switch (AMode) {
         case 0: {
@@ -494,23 +619,23 @@ void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
                     if (ATally.Freq[r->ClassIdx]++ == 0) ATally.FirstMet.push_back(r->ClassIdx);
                 }
             });
-            FCoordData.PosX = (FCoordData.PosX + sx) / static_cast<double>(n);
-            FCoordData.PosY = (FCoordData.PosY + sy) / static_cast<double>(n);
-            FCoordData.PosZ = (FCoordData.PosZ + sz) / static_cast<double>(n);
+            rep.PosX = (rep.PosX + sx) / static_cast<double>(n);
+            rep.PosY = (rep.PosY + sy) / static_cast<double>(n);
+            rep.PosZ = (rep.PosZ + sz) / static_cast<double>(n);
             if (nc > 0) {
                 auto avg = [nc](uint64_t s) {
                     return static_cast<uint8_t>(std::floor(static_cast<double>(s) / static_cast<double>(nc) + 0.5));
                 };
-                FCoordData.Red = avg(sr);
-                FCoordData.Green = avg(sg);
-                FCoordData.Blue = avg(sb);
+                rep.Red = avg(sr);
+                rep.Green = avg(sg);
+                rep.Blue = avg(sb);
             }
             // The most frequent code; among equally frequent ones the first met.
             uint32_t best = ATally.FirstMet.front();
             for (uint32_t c : ATally.FirstMet)
                 if (ATally.Freq[c] > ATally.Freq[best]) best = c;
             for (uint32_t c : ATally.FirstMet) ATally.Freq[c] = 0;
-            FCoordData.ClassID = FCodes->Code(best);
+            rep.ClassID = codes.Code(best);
             break;
         }
         case 2: {
@@ -529,6 +654,7 @@ void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
 
 TPCDownSample::TPCDownSample(const std::string& AFileName)
     : FPool(std::make_unique<TPointPool>()), FRecent(kRecentCells), FCodes(std::make_shared<TClassCodes>()) {
+    FPool->Codes = FCodes.get();
     for (unsigned char c : AFileName)
         if (c < 0x20 || c == 0x7F) throw EInOutError("パスに無効な文字が含まれています");
     // Only the base name: no folder of the caller's name reaches the path.
@@ -625,7 +751,7 @@ TCoordDataList* TPCDownSample::FindOrMakeCell(const TRoundPos& AKey, bool& AMade
     if (AMade) {
         if (FCells.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
             throw ERangeError("TPCDownSample: too many cells");
-        TCoordDataList& cell = FCells.emplace_back(FCodes, FPool.get());
+        TCoordDataList& cell = FCells.emplace_back(nullptr, FPool.get());
         cell.FKey = AKey;
         c = static_cast<int32_t>(FCells.size() - 1);
     }
@@ -670,8 +796,10 @@ inline bool SameCode(const std::string& a, const std::string& b) {
     return true;
 }
 
-void CheckSetting(int id) {
-    if (id != 0 && id != 1) throw ERangeError("TPCDownSample: setting " + std::to_string(id));
+[[noreturn, gnu::noinline]] void BadSetting(int id) { throw ERangeError("TPCDownSample: setting " + std::to_string(id)); }
+
+inline void CheckSetting(int id) {
+    if (static_cast<unsigned>(id) > 1) BadSetting(id);
 }
 
 void CheckSize(double size) {
@@ -708,7 +836,7 @@ void TPCDownSample::Bucket(TCoordDataList* ACell, int ANew) {
     if (ANew > 0) {
         if (static_cast<size_t>(ANew) >= FBuckets.size()) FBuckets.resize(static_cast<size_t>(ANew) * 2 + 1);
         auto& b = FBuckets[static_cast<size_t>(ANew)];
-        ACell->FSlot = b.size();
+        ACell->FSlot = static_cast<uint32_t>(b.size());
         b.push_back(ACell);
         FMaxBucket = std::max(FMaxBucket, ANew);
     }
@@ -798,10 +926,30 @@ void TPCDownSample::Totalize(int AMode) {
     // one by one: once every cell is totalled the whole pool is emptied.
     constexpr int64_t kRun = 2048;
     const int64_t n = static_cast<int64_t>(FCells.size());
+    const int64_t runs = (n + kRun - 1) / kRun;
+    const size_t repBase = FReps.size();
+    FReps.resize(repBase + static_cast<size_t>(runs));
     try {
-        ParallelFor((n + kRun - 1) / kRun, 1, nullptr, [&](int64_t run) {
+        ParallelFor(runs, 1, nullptr, [&](int64_t run) {
             TCoordDataList::TClassTally tally;
             const int64_t end = std::min(n, (run + 1) * kRun);
+            // The run's cells without a representative get theirs from one array.
+            size_t need = 0;
+            for (int64_t i = run * kRun; i < end; ++i) {
+                const TCoordDataList& c = FCells[static_cast<size_t>(i)];
+                need += c.FCount > 0 && !c.FRep.load(std::memory_order_relaxed);
+            }
+            if (need > 0) {
+                auto& reps = FReps[repBase + static_cast<size_t>(run)];
+                reps = std::make_unique<TCoordData[]>(need);
+                TCoordData* next = reps.get();
+                for (int64_t i = run * kRun; i < end; ++i) {
+                    TCoordDataList& c = FCells[static_cast<size_t>(i)];
+                    if (c.FCount == 0 || c.FRep.load(std::memory_order_relaxed)) continue;
+                    c.FRep.store(next++, std::memory_order_release);
+                    c.FRepShared = true;
+                }
+            }
             for (int64_t i = run * kRun; i < end; ++i) {
                 TCoordDataList& c = FCells[static_cast<size_t>(i)];
                 c.FBucketN = 0;

@@ -4,6 +4,8 @@
 // limit the fullest cell is appended to a work file of its own; each cell
 // is finally reduced to one representative point (highest, average, or one
 // kept point).
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -88,12 +90,14 @@ public:
     TCoordDataList(const TCoordDataList&) = delete;
     TCoordDataList& operator=(const TCoordDataList&) = delete;
 
-    TCoordData& CoordData() { return FCoordData; }
-    const TCoordData& CoordData() const { return FCoordData; }
+    // The representative, all zero until set (made on first use: most
+    // cells of a down-sampler are read only as points).
+    TCoordData& CoordData() { return Rep(); }
+    const TCoordData& CoordData() const { return Rep(); }
     // A copy of the points in the order they were added.
     std::vector<TCoordRec> List() const;
     int Count() const { return FCount; }
-    TClassCodes& Codes() { return *FCodes; }
+    TClassCodes& Codes() const;
     void Add(const TCoordData& APoint);
     void Add(const TCoordRec& ARec);
     TCoordData Item(int AIdx) const;
@@ -127,22 +131,37 @@ private:
     // down-sampler empties its whole pool afterwards).
     void DropPoints();
 
-    // What every point added touches first, together: the key, then the
-    // pooled points: the next free record of the last block, the records
-    // left in it, the count, the number of blocks, the first and last block.
+    TCoordData& Rep() const;
+    // The number of blocks holding ACount pooled records (blocks are taken
+    // only when a record needs one).
+    static uint32_t BlocksFor(uint32_t ACount);
+
+    // One cache line a cell: the key, then what every point added touches:
+    // the next free record of the last block, the count and the records
+    // left in the block, the first and last block.
     TRoundPos FKey;
-    TPointPool* FPool = nullptr;
     TCoordRec* FTail = nullptr;
-    uint32_t FRoom = 0;
+    // A cell of a down-sampler: its pool (which knows the class codes); a
+    // list made on its own: its codes and points.
+    struct TOwn {
+        std::shared_ptr<TClassCodes> Codes;
+        std::vector<TCoordRec> List;
+    };
+    union {
+        TPointPool* FPool;
+        TOwn* FOwn;
+    };
+    mutable std::atomic<TCoordData*> FRep{nullptr};
     int32_t FCount = 0;
-    uint32_t FBlocks = 0, FHead = 0, FTailBlock = 0;
+    uint16_t FRoom = 0;
+    bool FPooled = false;
+    bool FRepShared = false;  // FRep lies in the down-sampler's array
+    uint32_t FHead = 0, FTailBlock = 0;
     // The owning down-sampler's bookkeeping: place in its buckets.
     int32_t FBucketN = 0;
-    size_t FSlot = 0;
-    std::shared_ptr<TClassCodes> FCodes;
-    std::vector<TCoordRec> FList;  // the points of a list without a pool
-    TCoordData FCoordData;
+    uint32_t FSlot = 0;
 };
+static_assert(sizeof(TCoordDataList) == 64, "a cell of a down-sampler is one cache line");
 
 class TPCDownSample {
 public:
@@ -151,8 +170,10 @@ public:
     // The point memory of finished down-samplers (and of one after its
     // Totalize) is kept, up to 512 MiB, while another down-sampler of the
     // process is alive, for its points then need no fresh pages from the
-    // system; the last one to go gives it back. The bytes kept now, and a
-    // call that gives them back at once.
+    // system; fresh memory is made ahead (a few MiB) on a thread of the
+    // module once a down-sampler has needed some. The last down-sampler to
+    // go gives it all back. The bytes kept now, and a call that gives them
+    // back at once.
     static int64_t SpareMemoryBytes();
     static void ReleaseSpareMemory();
 
@@ -212,7 +233,8 @@ private:
     // tile's key (X and Y divided by 4) to its place in FTileCells, which
     // holds the 16 cell numbers of each tile (-1: no cell). Neighbouring
     // cells share a tile, so a new cell seldom reaches for far memory.
-    // Cells in chunks of 1024 that never move (a cell is not copyable).
+    // Cells in chunks that never move (a cell is not copyable): chunk k
+    // holds 1024 * 2^k cells, so that few allocations reach the system.
     class TCellStore {
     public:
         TCellStore() = default;
@@ -221,7 +243,8 @@ private:
         ~TCellStore() { clear(); }
         size_t size() const { return FCount; }
         TCoordDataList& operator[](size_t i) const {
-            return std::launder(reinterpret_cast<TCoordDataList*>(FChunks[i >> kShift]->Bytes))[i & (kChunk - 1)];
+            const unsigned k = ChunkOf(i);
+            return FChunks[k][i - ChunkStart(k)];
         }
         TCoordDataList& at(size_t i) const {
             if (i >= FCount) throw std::out_of_range("TPCDownSample: cell " + std::to_string(i));
@@ -229,24 +252,28 @@ private:
         }
         template <class... A>
         TCoordDataList& emplace_back(A&&... AArgs) {
-            if ((FCount & (kChunk - 1)) == 0) FChunks.emplace_back(new TChunk);
-            TCoordDataList* c = new (FChunks.back()->Bytes + (FCount & (kChunk - 1)) * sizeof(TCoordDataList))
-                TCoordDataList(std::forward<A>(AArgs)...);
+            const unsigned k = ChunkOf(FCount);
+            if (k == FChunks.size()) {
+                FChunks.reserve(k + 1);
+                FChunks.push_back(static_cast<TCoordDataList*>(
+                    ::operator new(ChunkStart(1) * (size_t(1) << k) * sizeof(TCoordDataList), std::align_val_t(alignof(TCoordDataList)))));
+            }
+            TCoordDataList* c = new (FChunks[k] + (FCount - ChunkStart(k))) TCoordDataList(std::forward<A>(AArgs)...);
             ++FCount;
             return *c;
         }
         void clear() {
             for (size_t i = FCount; i-- > 0;) (*this)[i].~TCoordDataList();
             FCount = 0;
+            for (TCoordDataList* c : FChunks) ::operator delete(c, std::align_val_t(alignof(TCoordDataList)));
             FChunks.clear();
         }
 
     private:
-        static constexpr size_t kShift = 10, kChunk = size_t(1) << kShift;
-        struct TChunk {
-            alignas(TCoordDataList) unsigned char Bytes[sizeof(TCoordDataList) * kChunk];
-        };
-        std::vector<std::unique_ptr<TChunk>> FChunks;
+        static constexpr unsigned kShift = 10;
+        static unsigned ChunkOf(size_t i) { return static_cast<unsigned>(std::bit_width((i >> kShift) + 1) - 1); }
+        static size_t ChunkStart(unsigned k) { return ((size_t(1) << k) - 1) << kShift; }
+        std::vector<TCoordDataList*> FChunks;
         size_t FCount = 0;
     };
     TCellStore FCells;
@@ -261,6 +288,8 @@ private:
     const int32_t* FindTile(const TRoundPos& ATileKey) const;
     int32_t* MakeTile(const TRoundPos& AKey);
     std::unique_ptr<TPointPool> FPool;
+    // Representatives of the cells totalled, one array a run of cells.
+    std::vector<std::unique_ptr<TCoordData[]>> FReps;
     // Cells met lately, direct-mapped by a linear mix of their key: points
     // come in scan lines that cross the same few cells over and over.
     static constexpr size_t kRecentCells = 512;

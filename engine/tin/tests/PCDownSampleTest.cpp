@@ -455,6 +455,41 @@ TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
     EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0);
 }
 
+// A cell's representative, read before any totalling (from many threads at
+// once), is one object that the totalling then fills; cells spread over
+// many chunks of the cell store are all found under their keys.
+TEST(PCDownSample, RepresentativesAndCellsStayWhereTheyWereFirstMet) {
+    TPCDownSample ds("reps.las");
+    ds.SetSize(0, 1.0);
+    const int kCells = 20000;  // several chunks of cells
+    for (int i = 0; i < kCells; ++i)
+        for (int k = 0; k < 3; ++k) ds.Process(i, 0, k * 10 + (i % 7), 1, 2, 3, "2", false, true, nullptr, 0);
+    ASSERT_EQ(ds.CellCount(), kCells);
+    for (int i = 0; i < kCells; ++i) {
+        ASSERT_EQ(ds.Find(ds.CellKey(i)), &ds.Cell(i)) << i;
+        ASSERT_EQ(ds.CellKey(i).X, i);
+        ASSERT_EQ(ds.Cell(i).Count(), 3);
+    }
+    const TCoordDataList& first = ds.Cell(5);
+    std::vector<const TCoordData*> seen(64);
+    TThreadPool pool(4);
+    ParallelFor(64, 1, &pool, [&](int64_t i) { seen[static_cast<size_t>(i)] = &first.CoordData(); });
+    for (const TCoordData* p : seen) ASSERT_EQ(p, seen[0]);
+    EXPECT_EQ(seen[0]->PosZ, 0);
+    ds.Totalize(0);
+    EXPECT_EQ(seen[0]->PosZ, 25);  // the same object now holds the highest point
+    EXPECT_EQ(&ds.Cell(5).CoordData(), seen[0]);
+    EXPECT_EQ(ds.Cell(kCells - 1).CoordData().PosZ, 20 + (kCells - 1) % 7);
+    // Points after the totalling go to the same cells; totalled again, the
+    // representatives follow them.
+    ds.Process(5, 0, 99, 1, 2, 3, "2", false, true, nullptr, 0);
+    ds.Process(kCells - 1, 0, 98, 1, 2, 3, "2", false, true, nullptr, 0);
+    ds.Totalize(0);
+    EXPECT_EQ(seen[0]->PosZ, 99);
+    EXPECT_EQ(ds.Cell(kCells - 1).CoordData().PosZ, 98);
+    EXPECT_EQ(ds.Cell(0).CoordData().PosZ, 20);  // not met again: kept
+}
+
 TEST(PCDownSample, TheFullestCellSpillsAtTheLimit) {
     // Cells 0, 1, 2 get 5, 3 and 2 points; the tenth point reaches the limit.
     // The first points come outside file mode, so the counts kept for
