@@ -1,0 +1,1 @@
+#include "viewer/tinclip/KelClipMeshTin.h"
