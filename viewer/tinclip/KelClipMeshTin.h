@@ -108,9 +108,12 @@ public:
     void LendEncoder(TCMClipEncod* AEncod) noexcept { FLentEncod = AEncod; }
     TCMClipEncod& Encoder() noexcept { return FLentEncod ? *FLentEncod : *FClipEncod; }
     int Keta() const noexcept { return FKeta; }
+    // Pool of the validity check's loop (null: the module's pool).
+    void SetPool(TThreadPool* APool) noexcept { FPool = APool; }
 
 private:
     int FKeta = 6;
+    TThreadPool* FPool = nullptr;
     std::unique_ptr<TCMClipEncod> FClipEncod;
     TCMClipEncod* FLentEncod = nullptr;
     std::unique_ptr<TCKelClip> FClip;
