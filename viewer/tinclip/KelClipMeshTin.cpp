@@ -48,11 +48,13 @@ TPointX TestPoint(const TMakePolyline& T) {
     return P;
 }
 
+} // namespace
+
 // The clip polygons with their rectangles and a coarse grid over them, so
 // that a triangle meets only the polygons near it.
-class TPolyIndex {
+class TClipPolyIndex {
 public:
-    explicit TPolyIndex(const TPolylineList& APolys) : FPolys(APolys) {
+    explicit TClipPolyIndex(const TPolylineList& APolys) : FPolys(APolys) {
         const int n = APolys.Count();
         FRects.resize(static_cast<size_t>(n));
         bool any = false;
@@ -103,6 +105,7 @@ public:
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
+    const TPolylineList& Polys() const { return FPolys; }
     const TMakePolyline& Poly(int i) const { return FPolys[i]; }
     const TRectX& Rect(int i) const { return FRects[static_cast<size_t>(i)]; }
 
@@ -126,9 +129,11 @@ private:
     std::vector<std::vector<int>> FCells;
 };
 
+namespace {
+
 enum TCategory : uint8_t { catOut, catIn, catCross, catDiv };
 
-TCategory CategoryOf(const TMakePolyline& T, const TPolyIndex& AIndex, std::vector<int>& cand) {
+TCategory CategoryOf(const TMakePolyline& T, const TClipPolyIndex& AIndex, std::vector<int>& cand) {
     AIndex.Candidates(T.Rect(), cand);
     if (cand.empty()) return catOut;
     for (int i : cand)
@@ -160,7 +165,7 @@ void CategoryLoop(const std::vector<TMakePolyline*>& ATin, const TPolylineList& 
                   TThreadPool* APool) {
     cats.assign(ATin.size(), catOut);
     if (ATin.empty() || AOuter.Count() == 0) return;
-    const TPolyIndex index(AOuter);
+    const TClipPolyIndex index(AOuter);
     RunLoop(static_cast<int64_t>(ATin.size()), 4, APool, [&](int64_t i) {
         thread_local std::vector<int> cand;
         cats[static_cast<size_t>(i)] = ATin[static_cast<size_t>(i)] ? CategoryOf(*ATin[static_cast<size_t>(i)], index, cand) : catOut;
@@ -222,6 +227,19 @@ bool FiniteOnly(const TPolylineList& AList, TPolylineList& AOk) {
             all = false;
     }
     return all;
+}
+
+// The polygons of AOuter near r as clip polygons (all of them without an
+// index of AOuter): polygons away from a subject change nothing of the
+// clip's result.
+void AddClipsNear(TCKelClip& AClip, const TPolylineList& AOuter, const TClipPolyIndex* AIndex, const TRectX& r) {
+    if (!AIndex || &AIndex->Polys() != &AOuter) {
+        AClip.AddClip(AOuter);
+        return;
+    }
+    std::vector<int> cand;
+    AIndex->Candidates(r, cand);
+    for (int i : cand) AClip.AddClip(AOuter[i]);
 }
 
 // Whether a clip result holds a hole: a clockwise ring (the clip gives
@@ -559,7 +577,7 @@ void TClipout2DThread::SetData(const TMakePolyline& APoly, const TPolylineList& 
     PtOuter = &AOuter;
     FClip->Clear();
     FClip->AddPoly(APoly);
-    FClip->AddClip(AOuter);
+    AddClipsNear(*FClip, AOuter, FOuterIndex, APoly.Rect());
     int64_t ox = 0, oy = 0;
     if (APoly.Count() > 0) {
         const TPointX& p = APoly.PointAry()[0];
@@ -630,7 +648,10 @@ void TClipout2DThread::SplitBySrcTin(const TMakePolyline& APoly, TPolylineList& 
     FClip->Clear();
     FClip->AddPoly(APoly);
     TPolylineList parts(true);
+    const TRectX pr = APoly.Rect();
     for (const TMakePolyline* T : src) {
+        // A triangle away from the piece has no part in it.
+        if (!Touch(T->Rect(), pr, kRectMargin)) continue;
         bool needs = T->Count() != 3;
         for (int v = 0; v < T->Count() && !needs; ++v) {
             TPointX q = T->PointAry()[v];
@@ -826,6 +847,7 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
             }
             self->FOrignal = nullptr;
             self->FMode = mode;
+            self->FOuterIndex.reset();
         }
     } guard{this, ATin, copies, saveMode};
 
@@ -840,6 +862,7 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
         aoMergeOuterCategory(AOuter, *FMergeOuter, *FMergeInter, FKeta, Pool());
     }
 
+    FOuterIndex = std::make_unique<TClipPolyIndex>(AOuter);
     std::vector<TMakePolyline*> inList, outList, crossList, vertList, divList;
     CategoryRefs(RefsOf(ATin), *FMergeOuter, FMergeInter.get(), inList, outList, crossList, divList, Pool());
     std::vector<TMakePolyline*>& kept = FIsClipOut ? inList : outList;
@@ -871,6 +894,7 @@ void TCMClip2DPolyTin::ClipOuterTin(const std::vector<TMakePolyline*>& ACross, c
     if (FOnProgressMax) FOnProgressMax(static_cast<int64_t>(ACross.size()));
     TClipout2DThread w;
     w.SetPool(Pool());
+    w.SetOuterIndex(FOuterIndex.get());
     w.InitData(FKeta, FIsClipOut, [this](const TMakePolyline& t, TMakePolyline& p) { CalcPieceHeight(t, p); },
                FMergeOuter.get(), FMergeInter.get());
     for (size_t i = 0; i < ACross.size(); ++i) {
@@ -892,6 +916,7 @@ void TCMClip2DPolyTin::ClipOuterTinPara(const std::vector<TMakePolyline*>& ACros
     ParallelFor(n, 1, Pool(), [&](int64_t i) {
         TClipout2DThread w;
         w.SetPool(Pool());
+        w.SetOuterIndex(FOuterIndex.get());
         w.InitData(FKeta, FIsClipOut, height, FMergeOuter.get(), FMergeInter.get());
         w.SetData(*ACross[static_cast<size_t>(i)], AOuter);
         w.Calc();
@@ -918,7 +943,6 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
     clip.ClipType = FIsClipOut ? ctIntersection : ctDifference;
     clip.FillType = frNonZero;
     clip.CalcZFill = czNone;
-    clip.AddClip(AOuter);
     TCMClipEncod enc;
     enc.SetKeta(FKeta);
     enc.IsCrossSplit = true;
@@ -930,6 +954,7 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
 
     TClipout2DThread single;
     single.SetPool(Pool());
+    single.SetOuterIndex(FOuterIndex.get());
     single.InitData(FKeta, FIsClipOut, [this](const TMakePolyline& t, TMakePolyline& p) { CalcPieceHeight(t, p); },
                     FMergeOuter.get(), FMergeInter.get());
 
@@ -937,16 +962,24 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
     int n = 0;
     auto runCell = [&](const TPointD& key, TAOBuketBlock& blk) {
         ++n;
-        clip.ClearPoly();
+        clip.Clear();
         int added = 0;
+        TRectX around;
         for (const TAOBuketData_Rec& r : blk.List()) {
             if (grid.GetAttr(r.PtData) != 0) continue;
             clip.AddPoly(*r.Poly());
+            const TRectX& tr = *r.PtRect;
+            if (added == 0)
+                around = tr;
+            else
+                around.dX1 = std::min(around.dX1, tr.dX1), around.dY1 = std::min(around.dY1, tr.dY1),
+                around.dX2 = std::max(around.dX2, tr.dX2), around.dY2 = std::max(around.dY2, tr.dY2);
             grid.SetAttr(r.PtData, n);
             ++added;
             if (FOnProgressPos) FOnProgressPos(++taken);
         }
         if (added == 0) return;
+        AddClipsNear(clip, AOuter, FOuterIndex.get(), around);
         const int64_t ox = std::isfinite(key.dX) && std::fabs(key.dX) < 1e15 ? std::llround(key.dX) : 0;
         const int64_t oy = std::isfinite(key.dY) && std::fabs(key.dY) < 1e15 ? std::llround(key.dY) : 0;
         enc.SetOrg(ox, oy);
