@@ -167,7 +167,10 @@ private:
     std::vector<TMakePolyline*> bkFind;
 };
 
-// v rounded to AKeta decimals through decimal text and read back.
+// v rounded to AKeta decimals (half away from zero on its exact value) as
+// decimal text gives it, read back as a double; no negative zero.
 double RoundDec(double v, int AKeta);
+// The same through the decimal text itself.
+double RoundDecText(double v, int AKeta);
 
 } // namespace kel
