@@ -259,7 +259,10 @@ void TriangulatePoly(const TMakePolyline& APoly, TPolylineList& AList, int AKeta
 bool IsTriangle(const TPointX& p, const TPointX& q, const TPointX& r, double eps);
 // X, Y and Z rounded to AKeta decimals through decimal text.
 TPointX RoundPointX(const TPointX& APoint, int AKeta);
-// Heights of the pieces of a bucket cell from its source triangles.
-void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineList& AList, int AKeta);
+// Heights of the pieces of a bucket cell from its source triangles. Without
+// AIsCache the grid's query cache is neither read nor written, so that
+// cells of one grid may be handled on several threads at once.
+void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineList& AList, int AKeta,
+                     bool AIsCache = true);
 
 } // namespace kel

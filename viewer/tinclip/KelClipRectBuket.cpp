@@ -45,13 +45,15 @@ double RoundDec(double v, int AKeta) {
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double a = std::fabs(v);
     if (!std::isfinite(v) || AKeta < 0 || AKeta > 15 || !(a >= 1e-7) || !(a < 1e14)) return RoundDecText(v, AKeta);
-    int e10 = static_cast<int>(std::floor(std::log10(a)));
+    int ex = 0;
+    std::frexp(a, &ex);   // a in [2^(ex-1), 2^ex): e10 is this estimate or one more
+    int e10 = static_cast<int>(std::floor((ex - 1) * 0.30102999566398120));
     int D = 0;
     double m = 0;
     // The 15 digits of a: D is right when floor(a * 10^D) has 15 digits.
     for (int tries = 0;; ++tries) {
         D = 14 - e10;
-        if (D < 0 || D > 22 || tries > 2) return RoundDecText(v, AKeta);
+        if (D < 0 || D > 22 || tries > 3) return RoundDecText(v, AKeta);
         const double f = std::floor(a * kPow[D]);
         if (f < 1e14 - 1) {
             --e10;
@@ -184,7 +186,6 @@ void TAOBuketBlocks::SnapQuery(const TRectX& ARect, TRectX& q) const {
 }
 
 void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc) {
-    ++FScanCount;
     if (!FiniteRect(q)) return;
     std::unordered_set<void*> seen;
     auto visit = [&](TAOBuketBlock& blk) {
@@ -226,6 +227,7 @@ void TAOBuketBlocks::GetRectToList(const TRectX& ARect, std::vector<void*>& AFin
         bkBuket = q;
         bkFind.clear();
         FCacheKind = TCacheKind::Objects;
+        ++FScanCount;
         ScanBuket(q, [&](PAOBuketData_Rec r) { bkFind.push_back(r->PtData); });
     }
     AFindList.assign(bkFind.begin(), bkFind.end());
@@ -243,6 +245,7 @@ void TAOBuketBlocks::GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuke
         bkBuket = q;
         bkFind.clear();
         FCacheKind = TCacheKind::Records;
+        ++FScanCount;
         ScanBuket(q, [&](PAOBuketData_Rec r) { bkFind.push_back(r); });
     }
     for (void* p : bkFind) ABuket.push_back(static_cast<PAOBuketData_Rec>(p));

@@ -102,7 +102,7 @@ public:
     TAOBuketAttrFunc FAttrFunc;
     TAOBuketAttrProc FAttrProc;
 
-    // Whether the last cached query walked the grid (tests).
+    // How many cached queries walked the grid (tests).
     int ScanCount() const noexcept { return FScanCount; }
 
 private:
