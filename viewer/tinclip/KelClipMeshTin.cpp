@@ -497,13 +497,17 @@ double OutlineDistance2(const TMakePolyline& t, const TPointX& p) {
     return best;
 }
 
-const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, const TPointX& k, bool AIsCache) {
+const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, const TPointX& k,
+                                     TAOBuketBlocks::TQueryCache* ACache) {
     for (const TAOBuketData_Rec& r : ABlock.List())
         if (PointInRect(*r.PtRect, k.dX, k.dY) && r.Poly()->PtInPolygon(k)) return r.Poly();
     TRectX q;
     q.dX1 = k.dX - 1e-4, q.dX2 = k.dX + 1e-4, q.dY1 = k.dY - 1e-4, q.dY2 = k.dY + 1e-4;
     std::vector<PAOBuketData_Rec> recs;
-    ABlocks.GetRectToListBuket(q, recs, AIsCache);
+    if (ACache)
+        ABlocks.GetRectToListBuket(q, recs, *ACache);
+    else
+        ABlocks.GetRectToListBuket(q, recs, true);
     std::vector<const TMakePolyline*> near;
     for (PAOBuketData_Rec r : recs) {
         if (!Touch(*r->PtRect, q, 0)) continue;
@@ -528,6 +532,7 @@ const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABl
 } // namespace
 
 void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineList& AList, int AKeta, bool AIsCache) {
+    TAOBuketBlocks::TQueryCache cache;
     TCDicPntArray R, S;
     for (TMakePolyline* p : AList.List()) R.AddPoly(AKeta, *p);
     for (const TAOBuketData_Rec& r : ABlock.List()) S.AddPoly(AKeta, *r.Poly());
@@ -539,7 +544,7 @@ void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineLi
             const T2dClipPoint_Rec& f = S.Items(s).front();
             h = f.PtPoly->PointAry()[f.idx].dZ;
         } else {
-            const TMakePolyline* t = FindSrcTriangle(ABlocks, ABlock, k, AIsCache);
+            const TMakePolyline* t = FindSrcTriangle(ABlocks, ABlock, k, AIsCache ? nullptr : &cache);
             if (!t) continue;   // no source triangle near: the point keeps its height
             h = TinHeightAt(k, *t);
         }
@@ -838,14 +843,22 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
         TPolylineList& tin;
         bool copies;
         TMClip2DType mode;
+        // After a whole run: the input triangles not kept.
+        bool done = false;
+        std::vector<TMakePolyline*> notKept;
         ~Guard() {
             if (!copies) {
                 // Taken over: every input triangle not in the result is freed
                 // (also after a failure) and the caller's list let go.
-                std::unordered_set<TMakePolyline*> kept(self->FTinList.List().begin(), self->FTinList.List().end());
                 std::unordered_set<TMakePolyline*> freed;
-                for (TMakePolyline* p : tin.List())
-                    if (p && !kept.count(p) && freed.insert(p).second) delete p;
+                if (done) {
+                    for (TMakePolyline* p : notKept)
+                        if (freed.insert(p).second) delete p;
+                } else {
+                    std::unordered_set<TMakePolyline*> kept(self->FTinList.List().begin(), self->FTinList.List().end());
+                    for (TMakePolyline* p : tin.List())
+                        if (p && !kept.count(p) && freed.insert(p).second) delete p;
+                }
                 tin.Clear();
             }
             self->FOrignal = nullptr;
@@ -870,6 +883,8 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
     CategoryRefs(RefsOf(ATin), *FMergeOuter, FMergeInter.get(), inList, outList, crossList, divList, Pool());
     std::vector<TMakePolyline*>& kept = FIsClipOut ? inList : outList;
 
+    std::vector<TMakePolyline*>& discarded = FIsClipOut ? outList : inList;
+    const std::vector<TMakePolyline*> crossInputs = crossList;
     TPolylineList divPieces(true);
     TTriangulateItem item;
     for (TMakePolyline* t : divList) {
@@ -891,6 +906,12 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
     case cm2dPara: ClipOuterTinPara(crossList, AOuter); break;
     case cm2dPack: ClipOuterTinPack(crossList, AOuter); break;
     }
+    // The divided triangles are discarded with the others.
+    if (!copies) {
+        guard.notKept.reserve(discarded.size() + crossInputs.size() + divList.size());
+        for (const std::vector<TMakePolyline*>* l : {static_cast<const std::vector<TMakePolyline*>*>(&discarded), &crossInputs, static_cast<const std::vector<TMakePolyline*>*>(&divList)}) guard.notKept.insert(guard.notKept.end(), l->begin(), l->end());
+    }
+    guard.done = true;
 }
 
 void TCMClip2DPolyTin::ClipOuterTin(const std::vector<TMakePolyline*>& ACross, const TPolylineList& AOuter) {

@@ -185,13 +185,25 @@ void TAOBuketBlocks::SnapQuery(const TRectX& ARect, TRectX& q) const {
     q.dZ = 0;
 }
 
-void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc) {
+void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc) const {
     if (!FiniteRect(q)) return;
+    // Objects already reported: a short list searched in turn, a hash set
+    // once it grows.
+    std::vector<void*> few;
     std::unordered_set<void*> seen;
+    auto first = [&](void* o) {
+        if (seen.empty()) {
+            if (std::find(few.begin(), few.end(), o) != few.end()) return false;
+            few.push_back(o);
+            if (few.size() > 48) seen.insert(few.begin(), few.end());
+            return true;
+        }
+        return seen.insert(o).second;
+    };
     auto visit = [&](TAOBuketBlock& blk) {
         for (int k = 0; k < blk.Count(); ++k) {
             PAOBuketData_Rec rec = blk.PItems(k);
-            if (seen.insert(rec->PtData).second) AProc(rec);
+            if (first(rec->PtData)) AProc(rec);
         }
     };
     const double s = FBuketSize;
@@ -211,8 +223,8 @@ void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuke
              it != FBlocks.end() && it->first.dX <= q.dX2; ++it)
             if (it->first.dY >= q.dY1 && it->first.dY <= q.dY2) visit(*it->second);
     }
-    for (TAOBuketData_Rec& rec : FLarge)
-        if (RectsTouch(*rec.PtRect, q) && seen.insert(rec.PtData).second) AProc(&rec);
+    for (const TAOBuketData_Rec& rec : FLarge)
+        if (RectsTouch(*rec.PtRect, q) && first(rec.PtData)) AProc(const_cast<PAOBuketData_Rec>(&rec));
 }
 
 void TAOBuketBlocks::GetRectToList(const TRectX& ARect, std::vector<void*>& AFindList, bool AIsCache) {
@@ -249,6 +261,19 @@ void TAOBuketBlocks::GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuke
         ScanBuket(q, [&](PAOBuketData_Rec r) { bkFind.push_back(r); });
     }
     for (void* p : bkFind) ABuket.push_back(static_cast<PAOBuketData_Rec>(p));
+}
+
+void TAOBuketBlocks::GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket,
+                                        TQueryCache& ACache) const {
+    TRectX q;
+    SnapQuery(ARect, q);
+    if (!ACache.Valid || std::memcmp(&ACache.Key, &q, sizeof(TRectX)) != 0) {
+        ACache.Valid = true;
+        ACache.Key = q;
+        ACache.Recs.clear();
+        ScanBuket(q, [&](PAOBuketData_Rec r) { ACache.Recs.push_back(r); });
+    }
+    ABuket.assign(ACache.Recs.begin(), ACache.Recs.end());
 }
 
 // ---------------------------------------------------------------------------

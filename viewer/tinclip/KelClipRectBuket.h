@@ -82,6 +82,16 @@ public:
     // The cell records near ARect, one for each object.
     void GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket, bool AIsCache);
 
+    // The same with a cache of the caller's (the index's own cache is
+    // neither read nor written): threads may query one built index at once,
+    // each with its own cache.
+    struct TQueryCache {
+        bool Valid = false;
+        TRectX Key;
+        std::vector<PAOBuketData_Rec> Recs;
+    };
+    void GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket, TQueryCache& ACache) const;
+
     // Cell origin of a coordinate (floor, a negative exact multiple one cell
     // lower still).
     double SnapBuket(double v) const;
@@ -109,7 +119,7 @@ private:
     enum class TCacheKind : uint8_t { None, Objects, Records };
     void AddDataRect(void* AData, TRectX* ARect);
     void SnapQuery(const TRectX& ARect, TRectX& q) const;
-    void ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc);
+    void ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc) const;
 
     TBlockMap FBlocks;
     double FBuketSize = 10.0;
