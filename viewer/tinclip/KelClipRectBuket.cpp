@@ -3,6 +3,7 @@
 #include "engine/values/StaText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +32,12 @@ bool RectsTouch(const TRectX& a, const TRectX& b) {
 double RoundDecText(double v, int AKeta) {
     if (!std::isfinite(v)) return v;
     const std::string t = FloatToStrDec(v, AKeta);
-    return std::strtod(t.c_str(), nullptr);
+    double r = v;
+    const char* b = t.data();
+    const char* e = t.data() + t.size();
+    while (b < e && *b == ' ') ++b;
+    std::from_chars(b, e, r);
+    return r;
 }
 
 double RoundDec(double v, int AKeta) {
