@@ -16,6 +16,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/RstDrape.h"
+#include "engine/glview/ViewModelCtrl.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/render/RasterFigure.h"
 #include "engine/tin/LuxFile.h"
@@ -170,14 +171,20 @@ void SetupView(double Angle, double CX = 707, double CY = -707) {
     glOrtho(-900, 900, -520, 520, -3000, 3000);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // The window's lights and material rules: set after the tilt, before
+    // the turn.
+    glEnable(GL_LIGHTING);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
     glRotated(-45, 1, 0, 0);
+    SetupModelViewLights();
     glRotated(Angle, 0, 0, 1);
     glTranslated(-CX, -CY, 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_LIGHT0);
     glClearColor(0, 0, 0, 0);
 }
 
