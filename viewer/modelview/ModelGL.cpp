@@ -10,6 +10,7 @@
 #include "engine/tin/LuGuideStyle.h"
 #include "engine/values/AnsiValueText.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/ThreadPool.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -130,16 +131,14 @@ private:
 
 } // namespace
 
-TVMTileMesh TileMesh(const TVMTileRef& Tile, double ZMid) {
-    TVMTileMesh m;
-    if (!Tile.Xyz || !Tile.Uv)
-        return m;
-    // Single precision, as the buffers hold it (model coordinates are small).
-    const int pairs = std::min(Tile.Xyz->Count(), Tile.Uv->Count());
-    m.Vertices.reserve(size_t(pairs) * 8 * 2);
-    m.Indices.reserve(size_t(pairs) * 3);
-    TCornerIndex shared{size_t(pairs)};
-    for (int i = 0; i < pairs; ++i) {
+namespace {
+
+// Triangles [Lo, Hi) of a tile into M (see TileMesh).
+void TileMeshPart(const TVMTileRef& Tile, double ZMid, int Lo, int Hi, TVMTileMesh& M) {
+    M.Vertices.reserve(size_t(Hi - Lo) * 8 * 2);
+    M.Indices.reserve(size_t(Hi - Lo) * 3);
+    TCornerIndex shared{size_t(Hi - Lo)};
+    for (int i = Lo; i < Hi; ++i) {
         const TMakePolyline& p = (*Tile.Xyz)[i];
         const TMakePolyline& q = (*Tile.Uv)[i];
         if (p.Count() != 3 || q.Count() != 3)
@@ -162,10 +161,46 @@ TVMTileMesh TileMesh(const TVMTileRef& Tile, double ZMid) {
                      d[3] = {p[2].dX, p[2].dY, p[2].dZ};
         FaceNormal(a, b, d, nm);
         const float n[3] = {float(nm[0]), float(nm[1]), float(nm[2])};
-        m.Indices.push_back(shared.Find(c[0], n, m.Vertices));
-        m.Indices.push_back(shared.Find(c[1], n, m.Vertices));
-        m.Indices.push_back(uint32_t(m.Vertices.size() / 8));
-        m.Vertices.insert(m.Vertices.end(), {c[2][0], c[2][1], c[2][2], n[0], n[1], n[2], c[2][3], c[2][4]});
+        M.Indices.push_back(shared.Find(c[0], n, M.Vertices));
+        M.Indices.push_back(shared.Find(c[1], n, M.Vertices));
+        M.Indices.push_back(uint32_t(M.Vertices.size() / 8));
+        M.Vertices.insert(M.Vertices.end(), {c[2][0], c[2][1], c[2][2], n[0], n[1], n[2], c[2][3], c[2][4]});
+    }
+}
+
+// Triangles of a part of a tile: enough to share most corners.
+constexpr int kTileMeshPart = 65536;
+
+} // namespace
+
+TVMTileMesh TileMesh(const TVMTileRef& Tile, double ZMid) {
+    TVMTileMesh m;
+    if (!Tile.Xyz || !Tile.Uv)
+        return m;
+    // Parts made on the thread pool, joined in order.
+    const int pairs = std::min(Tile.Xyz->Count(), Tile.Uv->Count());
+    const int parts = (pairs + kTileMeshPart - 1) / kTileMeshPart;
+    if (parts <= 1) {
+        TileMeshPart(Tile, ZMid, 0, pairs, m);
+        return m;
+    }
+    std::vector<TVMTileMesh> got(static_cast<size_t>(parts));
+    ParallelFor(parts, 1, nullptr, [&](int64_t k) {
+        const int lo = int(k) * kTileMeshPart;
+        TileMeshPart(Tile, ZMid, lo, lo + std::min(pairs - lo, kTileMeshPart), got[size_t(k)]);
+    });
+    size_t nv = 0, ni = 0;
+    for (const TVMTileMesh& g : got) {
+        nv += g.Vertices.size();
+        ni += g.Indices.size();
+    }
+    m.Vertices.reserve(nv);
+    m.Indices.reserve(ni);
+    for (const TVMTileMesh& g : got) {
+        const uint32_t base = uint32_t(m.Vertices.size() / 8);
+        m.Vertices.insert(m.Vertices.end(), g.Vertices.begin(), g.Vertices.end());
+        for (uint32_t i : g.Indices)
+            m.Indices.push_back(base + i);
     }
     return m;
 }

@@ -36,8 +36,9 @@ struct TVMGLLists {
 };
 
 // A tile's triangles as indexed vertices (x, y, z - ZMid, normal, u, v:
-// eight floats each). Corners equal in position and texture coordinates
-// are shared; the last corner of every triangle is its own and carries the
+// eight floats each), made in parts on the thread pool. Corners equal in
+// position and texture coordinates are shared within a part of 65536
+// triangles; the last corner of every triangle is its own and carries the
 // triangle's unit normal, which flat shading lights it with (the three
 // corners of a face have the same normal, so smooth shading would give
 // each pixel the same colour). Pieces that are not triangles, or with a

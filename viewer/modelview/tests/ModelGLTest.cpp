@@ -404,3 +404,33 @@ TEST(ModelGL, TileMeshSharesCornersAndKeepsTheLastOneForItsFace) {
 }
 
 } // namespace
+
+namespace {
+
+// A tile of more triangles than one part holds: every triangle's indices
+// still lead to its own corners, in the order given.
+TEST(ModelGL, TileMeshOfManyTrianglesKeepsEveryCorner) {
+    TPolylineList xyz, uv;
+    const int n = 70000;
+    for (int i = 0; i < n; ++i) {
+        const double x = i % 300, y = i / 300;
+        const auto at = [](double px, double py) { return TPointX{px, py, px * 0.5 + py}; };
+        const TPointX a = at(x, y), b = at(x + 1, y), c = at(x + (i % 2), y + 1);
+        const auto t = [](const TPointX& p) { return TPointX{p.dX / 301, p.dY / 301, 0}; };
+        AddPiece(xyz, uv, {a, b, c}, {t(a), t(b), t(c)});
+    }
+    const TVMTileMesh m = TileMesh({nullptr, &xyz, &uv}, 0);
+    ASSERT_EQ(m.Indices.size(), size_t(n) * 3);
+    EXPECT_LT(m.Vertices.size() / 8, size_t(n) * 3) << "corners shared";
+    int wrong = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &m.Vertices[size_t(m.Indices[size_t(i) * 3 + size_t(k)]) * 8];
+            const TPointX& p = xyz[i][k];
+            wrong += v[0] != float(p.dX) || v[1] != float(p.dY) || v[2] != float(p.dZ) ||
+                     v[6] != float(uv[i][k].dX) || v[7] != float(uv[i][k].dY);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+} // namespace
