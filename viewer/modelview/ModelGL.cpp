@@ -82,12 +82,7 @@ public:
     // The index of the corner equal to v[0..4] (x, y, z, u, v) in Out, added
     // with the normal when new.
     uint32_t Find(const float* v, const float* Normal, std::vector<float>& Out) {
-        uint32_t key[5];
-        std::memcpy(key, v, sizeof key);
-        uint64_t h = 1469598103934665603ull;
-        for (uint32_t k : key)
-            h = (h ^ k) * 1099511628211ull;
-        for (size_t i = size_t(h ^ (h >> 29)) & FMask;; i = (i + 1) & FMask) {
+        for (size_t i = Slot(v, v + 3);; i = (i + 1) & FMask) {
             const uint32_t at = FSlots[i];
             if (at == kEmpty) {
                 const uint32_t id = uint32_t(Out.size() / 8);
@@ -105,6 +100,17 @@ public:
 
 private:
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    // The first slot of a corner by the bits of its position and texture
+    // coordinates (FNV-1a).
+    size_t Slot(const float* Xyz, const float* Uv) const {
+        uint32_t key[5];
+        std::memcpy(key, Xyz, 12);
+        std::memcpy(key + 3, Uv, 8);
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t k : key)
+            h = (h ^ k) * 1099511628211ull;
+        return size_t(h ^ (h >> 29)) & FMask;
+    }
     void Grow(const std::vector<float>& Out) {
         std::vector<uint32_t> old(FSlots.size() * 2, kEmpty);
         old.swap(FSlots);
@@ -113,13 +119,7 @@ private:
             if (id == kEmpty)
                 continue;
             const float* c = &Out[size_t(id) * 8];
-            uint32_t key[5];
-            std::memcpy(key, c, 12);
-            std::memcpy(key + 3, c + 6, 8);
-            uint64_t h = 1469598103934665603ull;
-            for (uint32_t k : key)
-                h = (h ^ k) * 1099511628211ull;
-            size_t i = size_t(h ^ (h >> 29)) & FMask;
+            size_t i = Slot(c, c + 6);
             while (FSlots[i] != kEmpty)
                 i = (i + 1) & FMask;
             FSlots[i] = id;
