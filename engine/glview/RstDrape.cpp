@@ -132,6 +132,10 @@ void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, TDrape
         DrapePartOf(R, t, L, lo, lo + std::min(initial - lo, part), removed, got[size_t(k)]);
     });
     // The single walk's order: from the last part to the first.
+    size_t pieces = Out.Xyz.size();
+    for (const TDrapePart& g : got) pieces += g.Pieces.Xyz.size();
+    Out.Xyz.reserve(pieces);
+    Out.Uv.reserve(pieces);
     for (int k = parts - 1; k >= 0; --k) {
         TDrapedPieces& p = got[size_t(k)].Pieces;
         for (auto& q : p.Xyz) Out.Xyz.push_back(std::move(q));
