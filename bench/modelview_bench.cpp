@@ -16,6 +16,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/RstDrape.h"
+#include "engine/glview/ViewModelCtrl.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/render/RasterFigure.h"
 #include "engine/tin/LuxFile.h"
@@ -161,23 +162,41 @@ TEglOffscreen& Context() {
     return *c;
 }
 
-// Looks down on the model, tilted and turned by Angle degrees.
-void SetupView(double Angle) {
+// Looks down on the model, tilted and turned by Angle degrees about the
+// point (CX, CY) of the model plane.
+void SetupView(double Angle, double CX = 707, double CY = -707) {
     glViewport(0, 0, kWidth, kHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-900, 900, -520, 520, -3000, 3000);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // The window's lights and material rules: set after the tilt, before
+    // the turn.
+    glEnable(GL_LIGHTING);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
     glRotated(-45, 1, 0, 0);
+    SetupModelViewLights();
     glRotated(Angle, 0, 0, 1);
-    glTranslated(-707, 707, 0);
+    glTranslated(-CX, -CY, 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_LIGHT0);
     glClearColor(0, 0, 0, 0);
+}
+
+// The share of the frame's pixels that are not the black background: a
+// frame whose model lies outside the view would measure nothing.
+double DrawnShare() {
+    std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    size_t drawn = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+        drawn += (px[i] | px[i + 1] | px[i + 2]) != 0;
+    return double(drawn) / double(size_t(kWidth) * kHeight);
 }
 
 // What the window holds once a file is shown.
@@ -190,6 +209,9 @@ struct TShown {
     TVMDisplayData Data;
     TVMGLLists GL;
     double Read = 0, Sort = 0, Tiles = 0, Build = 0, Upload = 0, Frame = 0;
+    // The point the references turn about, in the model coordinates of the
+    // file as read (the drawing's origin is not the one it was written with).
+    double CX = 0, CY = 0;
     ~TShown() {
         GL.Free();
         if (Plot)
@@ -242,6 +264,8 @@ std::unique_ptr<TShown> Open(const std::string& Path) {
     s->MeshTex = std::vector<TVMTexData>(size_t(s->Lux->MeshList().Count()));
     s->SoilTex = std::vector<TVMTexData>(size_t(s->Lux->SoilList().Count()));
     s->Sort = Since(t);
+    s->CX = kY0 + 707 - p.Origin.dY;
+    s->CY = kX0 - 707 - p.Origin.dX;
     const TVMBuildInput in = s->Input();
     GLint maxTex = 2048;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
@@ -251,7 +275,7 @@ std::unique_ptr<TShown> Open(const std::string& Path) {
     s->Build = Since(t);
     UploadDisplayData(s->Data, true, true, s->GL);
     s->Upload = Since(t);
-    SetupView(0);
+    SetupView(0, s->CX, s->CY);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     CallDisplayData(s->Data, s->GL, true, false);
     glFinish();
@@ -272,6 +296,7 @@ void BM_OpenToFirstFrame(benchmark::State& st) {
         read += s->Read, sort += s->Sort, tiles += s->Tiles, build += s->Build, upload += s->Upload;
         frame += s->Frame;
         st.PauseTiming();
+        st.counters["drawn"] = DrawnShare();
         s.reset();
         st.ResumeTiming();
     }
@@ -318,6 +343,7 @@ void BM_OpenToFirstFrame_Direct(benchmark::State& st) {
         glCallList(list);
         glFinish();
         st.PauseTiming();
+        st.counters["drawn"] = DrawnShare();
         glDeleteLists(list, 1);
         st.ResumeTiming();
     }
@@ -383,11 +409,12 @@ void BM_RotatingFrame(benchmark::State& st) {
     }
     double angle = 0;
     for (auto _ : st) {
-        SetupView(angle += 3);
+        SetupView(angle += 3, s->CX, s->CY);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         CallDisplayData(s->Data, s->GL, true, false);
         glFinish();
     }
+    st.counters["drawn"] = DrawnShare();
     st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RotatingFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -446,6 +473,7 @@ void BM_RotatingFrame_DirectBuffers(benchmark::State& st) {
         glDisableClientState(GL_VERTEX_ARRAY);
         glFinish();
     }
+    st.counters["drawn"] = DrawnShare();
     st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RotatingFrame_DirectBuffers)->Unit(benchmark::kMillisecond)->MinTime(3.0);

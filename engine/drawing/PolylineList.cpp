@@ -61,6 +61,18 @@ void TPolylineList::Delete(int idx) {
     if (FOwns) delete p;
 }
 
+void TPolylineList::DeleteFlagged(const std::vector<char>& flags) {
+    size_t kept = 0;
+    for (size_t i = 0; i < FList.size(); ++i) {
+        if (i < flags.size() && flags[i]) {
+            if (FOwns) delete FList[i];
+            continue;
+        }
+        FList[kept++] = FList[i];
+    }
+    FList.resize(kept);
+}
+
 void TPolylineList::AddLines(const TPolylineList* lines) {
     if (!lines) return;
     const int n = lines->Count(); // lines may be this list

@@ -35,6 +35,9 @@ public:
     // Inserts a copy of poly at idx.
     void Insert(int idx, const TMakePolyline& poly);
     void Delete(int idx);
+    // Removes every polyline whose flag is set (freeing them when owning),
+    // the others keeping their order; entries past the flags stay.
+    void DeleteFlagged(const std::vector<char>& flags);
     // Copies of every polyline of lines (nothing when null).
     void AddLines(const TPolylineList* lines);
     // Copies of every element; with freeMem each element is freed and its

@@ -1,12 +1,14 @@
 #include "engine/glview/RstDrape.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/SurfaceClip.h"
 #include "engine/raster/KelDibz.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/ThreadPool.h"
 
 namespace kel {
 
@@ -17,58 +19,61 @@ bool SameValue(double a, double b) {
     return std::fabs(a - b) <= eps;
 }
 
+// What one part of the triangle list gives: textured pieces and the
+// pieces outside the tile, each in the order of the walk.
+struct TDrapePart {
+    TDrapedPieces Pieces;
+    std::vector<std::unique_ptr<TMakePolyline>> Outside;
+};
+
 // The triangle's point order (counter-clockwise seen from above once X and
 // Y are exchanged), its texture coordinates on tile t, its points with X
-// and Y exchanged, handed to Deliver.
-void TextureTriangle(const TVMRstData& R, int t, const TMakePolyline& tri, const TDrapeDeliver& Deliver) {
+// and Y exchanged, into Out.
+void TextureTriangle(const TVMRstData& R, int t, const TMakePolyline& tri, TDrapedPieces& Out) {
     TMakePolyline p(tri);
     const TPointX& a = p[0];
     const TPointX& b = p[1];
     const TPointX& c = p[2];
     if ((b.dX - a.dX) * (c.dY - a.dY) - (b.dY - a.dY) * (c.dX - a.dX) > 0) p.Reverse();
-    TMakePolyline uv, xyz;
-    for (const TPointX& q : p.Points()) {
+    // Storage of exactly three points: the lists keep millions of them.
+    auto uv = std::make_unique<TMakePolyline>();
+    auto xyz = std::make_unique<TMakePolyline>();
+    std::array<TPointX, 3> u3{}, x3{};
+    for (int k = 0; k < 3; ++k) {
+        const TPointX& q = p[k];
         double u = 0, v = 0;
         R.XyToTex(t, q.dX, q.dY, u, v);
-        uv.AddPoint(u, v, 0);
-        xyz.AddPoint(q.dY, q.dX, q.dZ);
+        u3[size_t(k)] = {u, v, 0};
+        x3[size_t(k)] = {q.dY, q.dX, q.dZ};
     }
-    Deliver(t, xyz, uv);
+    uv->Points().assign(u3.begin(), u3.end());
+    xyz->Points().assign(x3.begin(), x3.end());
+    Out.Xyz.push_back(std::move(xyz));
+    Out.Uv.push_back(std::move(uv));
 }
 
 TPointX Centroid3(const TMakePolyline& p) {
     return {(p[0].dX + p[1].dX + p[2].dX) / 3, (p[0].dY + p[1].dY + p[2].dY) / 3, 0};
 }
 
-} // namespace
-
-void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, const TDrapeDeliver& Deliver,
-               const TDrapeProgress* Progress) {
+// Entries [Lo, Hi) of L walked from the end: the flags of the entries to
+// remove, the pieces into Part.
+void DrapePartOf(const TVMRstData& R, int t, const TPolylineList& L, int Lo, int Hi, std::vector<char>& Removed,
+                 TDrapePart& Part) {
     const TVMBMP_Rec& tile = R.GetItems(t);
-    if (L.Count() == 0 || !tile.lpQuad) return;
     const TRectX& wk = tile.wkRect;
-    if (SameValue(wk.dX1, wk.dX2) || SameValue(wk.dY1, wk.dY2)) return;
     const TMakePolyline& quad = *tile.lpQuad;
-    const bool report = !bQuiet && Progress;
-    if (report && Progress->SetMax) Progress->SetMax(L.Count());
-    if (report && Progress->SetPosition) Progress->SetPosition(1);
-
-    const int initial = L.Count();
-    std::vector<char> removed(static_cast<size_t>(initial), 0);
-    std::vector<TMakePolyline*> appended;
-    int handled = 0;
     TPolylineList pieces, tris;
-    for (int i = initial - 1; i >= 0; --i) {
-        if (report && Progress->SetPosition && ++handled % 50 == 0) Progress->SetPosition(handled);
+    for (int i = Hi - 1; i >= Lo; --i) {
         const TMakePolyline& tri = L.Items(i);
         if (tri.Count() != 3) {
-            removed[size_t(i)] = 1;
+            Removed[size_t(i)] = 1;
             continue;
         }
         if (!tri.Rect().IntersectRect(wk)) continue;
         if (R.ChkTinIn(t, tri)) {
-            TextureTriangle(R, t, tri, Deliver);
-            removed[size_t(i)] = 1;
+            TextureTriangle(R, t, tri, Part.Pieces);
+            Removed[size_t(i)] = 1;
             continue;
         }
         TMakePolyline closed(tri);
@@ -91,46 +96,80 @@ void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, const 
                     if (s->Count() > 3 && s->Equal_PointX(0, s->Count() - 1)) s->DeleteLast();
                     if (s->Count() != 3) continue;
                     if (inside || quad.PtInPolygon(Centroid3(*s))) {
-                        TextureTriangle(R, t, *s, Deliver);
+                        TextureTriangle(R, t, *s, Part.Pieces);
                     } else {
-                        appended.push_back(new TMakePolyline(*s));
+                        Part.Outside.push_back(std::make_unique<TMakePolyline>(*s));
                     }
                 }
             }
         }
-        removed[size_t(i)] = 1;
+        Removed[size_t(i)] = 1;
+    }
+}
+
+// Triangles a part of the list holds: enough to outweigh handing it out.
+constexpr int kDrapePart = 8192;
+
+} // namespace
+
+void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, TDrapedPieces& Out,
+               const TDrapeProgress* Progress, int PartSize) {
+    const TVMBMP_Rec& tile = R.GetItems(t);
+    if (L.Count() == 0 || !tile.lpQuad) return;
+    const TRectX& wk = tile.wkRect;
+    if (SameValue(wk.dX1, wk.dX2) || SameValue(wk.dY1, wk.dY2)) return;
+    const bool report = !bQuiet && Progress;
+    const int initial = L.Count();
+    if (report && Progress->SetMax) Progress->SetMax(initial);
+    if (report && Progress->SetPosition) Progress->SetPosition(1);
+
+    std::vector<char> removed(static_cast<size_t>(initial), 0);
+    const int part = PartSize > 0 ? PartSize : kDrapePart;
+    const int parts = (initial + part - 1) / part;
+    std::vector<TDrapePart> got(static_cast<size_t>(parts));
+    ParallelFor(parts, 1, nullptr, [&](int64_t k) {
+        const int lo = int(k) * part;
+        DrapePartOf(R, t, L, lo, lo + std::min(initial - lo, part), removed, got[size_t(k)]);
+    });
+    // The single walk's order: from the last part to the first.
+    size_t pieces = Out.Xyz.size();
+    for (const TDrapePart& g : got) pieces += g.Pieces.Xyz.size();
+    Out.Xyz.reserve(pieces);
+    Out.Uv.reserve(pieces);
+    for (int k = parts - 1; k >= 0; --k) {
+        TDrapedPieces& p = got[size_t(k)].Pieces;
+        for (auto& q : p.Xyz) Out.Xyz.push_back(std::move(q));
+        for (auto& q : p.Uv) Out.Uv.push_back(std::move(q));
     }
     // Taken out at the end, so that the walk saw every entry it started with.
-    for (int i = initial - 1; i >= 0; --i)
-        if (removed[size_t(i)]) L.Delete(i);
-    for (TMakePolyline* p : appended) L.Add_NoCopy(p);
+    L.DeleteFlagged(removed);
+    for (int k = parts - 1; k >= 0; --k)
+        for (auto& q : got[size_t(k)].Outside) L.Add_NoCopy(q.release());
+    if (report && Progress->SetPosition) Progress->SetPosition(initial);
 }
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+void TakePieces(TDrapedPieces& P, TPolylineList& Xyz, TPolylineList& Uv) {
+    for (auto& q : P.Xyz) Xyz.Add_NoCopy(q.release());
+    for (auto& q : P.Uv) Uv.Add_NoCopy(q.release());
+}
+
+} // namespace
+
 void TVMRstData::MakeTextureData(TPolylineList& AXYZList, int nTile, bool bQuiet, const TDrapeProgress* Progress) {
-    DrapeTile(
-        *this, nTile, AXYZList, bQuiet,
-        [this](int t, const TMakePolyline& xyz, const TMakePolyline& uv) {
-            TPolylineList& x = *FCacheXYZList[size_t(t)];
-            x.Items(x.Add()).Assign(xyz);
-            TPolylineList& u = *FCacheTexList[size_t(t)];
-            u.Items(u.Add()).Assign(uv);
-        },
-        Progress);
+    TDrapedPieces p;
+    DrapeTile(*this, nTile, AXYZList, bQuiet, p, Progress);
+    TakePieces(p, *FCacheXYZList[size_t(nTile)], *FCacheTexList[size_t(nTile)]);
 }
 
 void TVMRstData::MakeTextureData2(TVMTexSortedItem& ATexItem, TPolylineList& AXYZList, int nTile, bool bQuiet,
                                   const TDrapeProgress* Progress) {
-    DrapeTile(
-        *this, nTile, AXYZList, bQuiet,
-        [&ATexItem](int t, const TMakePolyline& xyz, const TMakePolyline& uv) {
-            TPolylineList& x = *ATexItem.XYZList()[size_t(t)];
-            x.Items(x.Add()).Assign(xyz);
-            TPolylineList& u = *ATexItem.UVList()[size_t(t)];
-            u.Items(u.Add()).Assign(uv);
-        },
-        Progress);
+    TDrapedPieces p;
+    DrapeTile(*this, nTile, AXYZList, bQuiet, p, Progress);
+    TakePieces(p, *ATexItem.XYZList()[size_t(nTile)], *ATexItem.UVList()[size_t(nTile)]);
 }
 
 void TVMTexSortedItem::SetTexCount(int ATexCount) {

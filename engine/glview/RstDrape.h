@@ -119,12 +119,19 @@ private:
     bool FIsCache = false;
 };
 
-// Drapes the triangles of L onto tile t of R, handing each textured piece
-// to Deliver (tile, XYZ polyline with X and Y exchanged, UV polyline).
-// Removes from L what it textured, the entries that are not triangles and
-// the cut triangles; appends the pieces outside the tile.
-using TDrapeDeliver = std::function<void(int ATile, const TMakePolyline& AXYZ, const TMakePolyline& AUV)>;
-void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, const TDrapeDeliver& Deliver,
-               const TDrapeProgress* Progress = nullptr);
+// The textured pieces of a draping run on one tile, in the order of the
+// walk over the triangle list (from its end): each XYZ polyline (X and Y
+// exchanged) with its UV polyline, for the caller to take.
+struct TDrapedPieces {
+    std::vector<std::unique_ptr<TMakePolyline>> Xyz, Uv;
+};
+// Drapes the triangles of L onto tile t of R into Out. Removes from L what
+// it textured, the entries that are not triangles and the cut triangles;
+// appends the pieces outside the tile. Runs on parts of PartSize entries
+// (0: a size of its own) in parallel on the current thread pool; the result
+// is the one a single walk from the end of L gives. Progress is reported
+// from the calling thread.
+void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, TDrapedPieces& Out,
+               const TDrapeProgress* Progress = nullptr, int PartSize = 0);
 
 }  // namespace kel

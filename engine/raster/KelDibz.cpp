@@ -27,10 +27,16 @@ void LoadBmpFromStream(TStream& S, TKelDib& image) {
     if (left < 14)
         throw EReadError("ビットマップイメージが読めません");
     const int64_t start = S.Position();
-    std::vector<uint8_t> bytes(static_cast<size_t>(left));
-    S.ReadBuffer(bytes.data(), left);
     TKelDib fresh;
-    const size_t used = fresh.LoadFromBytes(bytes.data(), bytes.size());
+    size_t used = 0;
+    if (auto* m = dynamic_cast<TMemoryStream*>(&S)) {
+        // Read in place: an aerial photo is hundreds of megabytes.
+        used = fresh.LoadFromBytes(m->Memory() + start, static_cast<size_t>(left));
+    } else {
+        std::vector<uint8_t> bytes(static_cast<size_t>(left));
+        S.ReadBuffer(bytes.data(), left);
+        used = fresh.LoadFromBytes(bytes.data(), bytes.size());
+    }
     S.SetPosition(start + int64_t(used));
     image = std::move(fresh);
 }
@@ -170,7 +176,11 @@ bool TKelDibz::LoadDibzData(TStream& S) {
     fresh.FData.bkColor = 1;
     fresh.FData.GrayScale = 1;
     fresh.FData.BrightIdx = 10;
+    // The image moves over; the rest is copied.
+    TKelDib image = std::move(fresh.FOrgDib);
+    fresh.FOrgDib = TKelDib();
     CopyDibz(&fresh);
+    FOrgDib = std::move(image);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/tin/Tessellate.h"
 #include "plot/PlotanDraw.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/ThreadPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -596,58 +597,65 @@ bool MakeTextures(const TVMBuildInput& In, int Magni, int32_t MaxTexSize, bool B
                 for (TVMTexData& t : *texs)
                     t.Clear();
         R->SetBackColorField(BackWhite ? 1 : 0);
-        // The photos that have a position, in the drawing order of rasters.
-        struct TPhoto {
-            std::unique_ptr<TKelDibz> Dibz;
-            uint32_t Id;
-        };
-        std::vector<TPhoto> photos;
-        for (const THeader* h : In.Lists->Dib)
-            if (auto d = FigureDibz(h); d && d->PosFlg() && d->OrgWidth() > 0 && d->OrgHeight() > 0)
-                photos.push_back({std::move(d), h->HeaderID});
-        std::stable_sort(photos.begin(), photos.end(), [](const TPhoto& a, const TPhoto& b) {
-            return DrawPhotoBefore(*a.Dibz, a.Id, *b.Dibz, b.Id);
-        });
-        for (TPhoto& ph : photos) {
-            TKelDibz& d = *ph.Dibz;
-            const double bangle = d.Data().BAngle;
-            // Corners of the unrotated image at scale 1, then the image
-            // resampled to the magnification with its own rotation.
-            d.ChangeParam(1, 0.0, 1.0, 1, d.Data().Dpi);
-            const int32_t w = d.OrgWidth(), hgt = d.OrgHeight();
-            const int32_t px[4][2] = {{0, 0}, {0, hgt - 1}, {w - 1, hgt - 1}, {w - 1, 0}};
-            std::array<TPointX, 4> c{};
-            for (size_t k = 0; k < 4; ++k)
-                d.OrgPixToXy(px[k][0], px[k][1], c[k].dX, c[k].dY);
-            d.ChangeParam(0, bangle, Magni / 100.0, 1, 0);
-            d.MutableData().Dpi = d.Data().BmpDpi;
-            R->Add(std::move(ph.Dibz), c, MaxTexSize);
-        }
-        R->SetRstMagni(Magni);
-        TPolylineList& xyz = R->XYZList();
-        for (const auto* list : {&In.Lists->OnTin, &In.Lists->OffTin})
-            for (const THeader* h : *list) {
-                const auto* p = static_cast<const TPolyLine*>(h->lpData);
-                TMakePolyline& t = xyz.Items(xyz.Add());
-                t.AddPoints(3, p->lpPoint);
+        // The photos and the triangles to drape are independent: made side
+        // by side on the thread pool.
+        const auto photos = [&] {
+            // The photos that have a position, in the drawing order of rasters.
+            struct TPhoto {
+                std::unique_ptr<TKelDibz> Dibz;
+                uint32_t Id;
+            };
+            std::vector<TPhoto> list;
+            for (const THeader* h : In.Lists->Dib)
+                if (auto d = FigureDibz(h); d && d->PosFlg() && d->OrgWidth() > 0 && d->OrgHeight() > 0)
+                    list.push_back({std::move(d), h->HeaderID});
+            std::stable_sort(list.begin(), list.end(), [](const TPhoto& a, const TPhoto& b) {
+                return DrawPhotoBefore(*a.Dibz, a.Id, *b.Dibz, b.Id);
+            });
+            for (TPhoto& ph : list) {
+                TKelDibz& d = *ph.Dibz;
+                const double bangle = d.Data().BAngle;
+                // Corners of the unrotated image at scale 1, then the image
+                // resampled to the magnification with its own rotation.
+                d.ChangeParam(1, 0.0, 1.0, 1, d.Data().Dpi);
+                const int32_t w = d.OrgWidth(), hgt = d.OrgHeight();
+                const int32_t px[4][2] = {{0, 0}, {0, hgt - 1}, {w - 1, hgt - 1}, {w - 1, 0}};
+                std::array<TPointX, 4> c{};
+                for (size_t k = 0; k < 4; ++k)
+                    d.OrgPixToXy(px[k][0], px[k][1], c[k].dX, c[k].dY);
+                d.ChangeParam(0, bangle, Magni / 100.0, 1, 0);
+                d.MutableData().Dpi = d.Data().BmpDpi;
+                R->Add(std::move(ph.Dibz), c, MaxTexSize);
             }
-        auto faces = [](TDwaDelaunay& m, TPolylineList& out) {
-            for (const auto& f : m.GetTinListA())
-                if (f.size() == 3) {
-                    TMakePolyline& t = out.Items(out.Add());
-                    t.AddPoints(3, f.data());
+        };
+        const auto triangles = [&] {
+            // Storage of exactly three points: the lists hold millions.
+            const auto add = [](TPolylineList& out, const TPointX* p) {
+                TMakePolyline& t = out.Items(out.Add());
+                t.Points().assign(p, p + 3);
+            };
+            TPolylineList& xyz = R->XYZList();
+            for (const auto* list : {&In.Lists->OnTin, &In.Lists->OffTin})
+                for (const THeader* h : *list)
+                    add(xyz, static_cast<const TPolyLine*>(h->lpData)->lpPoint);
+            auto faces = [&](TDwaDelaunay& m, TPolylineList& out) {
+                for (const auto& f : m.GetTinListA())
+                    if (f.size() == 3)
+                        add(out, f.data());
+            };
+            if (In.Meshes && In.MeshTex)
+                for (int i = 0; i < In.Meshes->Count() && i < int(In.MeshTex->size()); ++i)
+                    faces(In.Meshes->GetItems(i), (*In.MeshTex)[size_t(i)].XYZList());
+            if (In.Soils && In.SoilTex)
+                for (int i = 0; i < In.Soils->Count() && i < int(In.SoilTex->size()); ++i) {
+                    const TDwaDelaunayList& layer = In.Soils->GetItems(i);
+                    if (IsExistingGroundLayer(layer))
+                        for (int k = 0; k < layer.Count(); ++k)
+                            faces(layer.GetItems(k), (*In.SoilTex)[size_t(i)].XYZList());
                 }
         };
-        if (In.Meshes && In.MeshTex)
-            for (int i = 0; i < In.Meshes->Count() && i < int(In.MeshTex->size()); ++i)
-                faces(In.Meshes->GetItems(i), (*In.MeshTex)[size_t(i)].XYZList());
-        if (In.Soils && In.SoilTex)
-            for (int i = 0; i < In.Soils->Count() && i < int(In.SoilTex->size()); ++i) {
-                const TDwaDelaunayList& layer = In.Soils->GetItems(i);
-                if (IsExistingGroundLayer(layer))
-                    for (int k = 0; k < layer.Count(); ++k)
-                        faces(layer.GetItems(k), (*In.SoilTex)[size_t(i)].XYZList());
-            }
+        ParallelFor(2, 1, nullptr, [&](int64_t k) { k == 0 ? photos() : triangles(); });
+        R->SetRstMagni(Magni);
     }
     return R->Count() > 0;
 }

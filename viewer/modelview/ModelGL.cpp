@@ -1,5 +1,7 @@
 // Display lists of the model viewer's batches, photo tiles, labels and
 // guide planes.
+// Buffer objects (OpenGL 1.5) by their prototypes.
+#define GL_GLEXT_PROTOTYPES 1
 #include "viewer/modelview/ModelGL.h"
 
 #include "engine/drawing/PolylineList.h"
@@ -8,27 +10,43 @@
 #include "engine/tin/LuGuideStyle.h"
 #include "engine/values/AnsiValueText.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/ThreadPool.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kel {
 
+namespace {
+
+void FreeBatch(TVMGLBatch& B) {
+    for (unsigned l : {B.Head, B.Tail})
+        if (l)
+            glDeleteLists(l, 1);
+    for (const TVMGLTile& t : B.Tiles) {
+        const GLuint b[2] = {t.Vertices, t.Indices};
+        glDeleteBuffers(2, b);
+    }
+    B = TVMGLBatch();
+}
+
+} // namespace
+
 void TVMGLLists::Free() {
-    if (Figures)
-        glDeleteLists(Figures, 1);
-    for (unsigned l : Meshes)
-        glDeleteLists(l, 1);
-    for (unsigned l : Soils)
-        glDeleteLists(l, 1);
+    FreeBatch(Figures);
+    for (auto* v : {&Meshes, &Soils})
+        for (TVMGLBatch& b : *v)
+            FreeBatch(b);
     if (!Textures.empty()) {
         glPushAttrib(GL_TEXTURE_BIT);
         glEnable(GL_TEXTURE_2D);
         glDeleteTextures(GLsizei(Textures.size()), Textures.data());
         glPopAttrib();
     }
-    Figures = 0;
     Meshes.clear();
     Soils.clear();
     Textures.clear();
@@ -50,8 +68,197 @@ void FaceNormal(const double* a, const double* b, const double* c, double n[3]) 
             n[i] /= l;
 }
 
+// Shared corners by their position and texture coordinates (bit patterns
+// of the floats), open addressing.
+class TCornerIndex {
+public:
+    explicit TCornerIndex(size_t Expected) {
+        size_t n = 16;
+        while (n < Expected * 2)
+            n *= 2;
+        FSlots.assign(n, kEmpty);
+        FMask = n - 1;
+    }
+    // The index of the corner equal to v[0..4] (x, y, z, u, v) in Out, added
+    // with the normal when new.
+    uint32_t Find(const float* v, const float* Normal, std::vector<float>& Out) {
+        for (size_t i = Slot(v, v + 3);; i = (i + 1) & FMask) {
+            const uint32_t at = FSlots[i];
+            if (at == kEmpty) {
+                const uint32_t id = uint32_t(Out.size() / 8);
+                Out.insert(Out.end(), {v[0], v[1], v[2], Normal[0], Normal[1], Normal[2], v[3], v[4]});
+                FSlots[i] = id;
+                if (++FCount * 2 > FSlots.size())
+                    Grow(Out);
+                return id;
+            }
+            const float* c = &Out[size_t(at) * 8];
+            if (std::memcmp(c, v, 12) == 0 && std::memcmp(c + 6, v + 3, 8) == 0)
+                return at;
+        }
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    // The first slot of a corner by the bits of its position and texture
+    // coordinates (FNV-1a).
+    size_t Slot(const float* Xyz, const float* Uv) const {
+        uint32_t key[5];
+        std::memcpy(key, Xyz, 12);
+        std::memcpy(key + 3, Uv, 8);
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t k : key)
+            h = (h ^ k) * 1099511628211ull;
+        return size_t(h ^ (h >> 29)) & FMask;
+    }
+    void Grow(const std::vector<float>& Out) {
+        std::vector<uint32_t> old(FSlots.size() * 2, kEmpty);
+        old.swap(FSlots);
+        FMask = FSlots.size() - 1;
+        for (uint32_t id : old) {
+            if (id == kEmpty)
+                continue;
+            const float* c = &Out[size_t(id) * 8];
+            size_t i = Slot(c, c + 6);
+            while (FSlots[i] != kEmpty)
+                i = (i + 1) & FMask;
+            FSlots[i] = id;
+        }
+    }
+    std::vector<uint32_t> FSlots;
+    size_t FMask = 0, FCount = 0;
+};
+
+} // namespace
+
+namespace {
+
+// Triangles [Lo, Hi) of a tile into M (see TileMesh).
+void TileMeshPart(const TVMTileRef& Tile, double ZMid, int Lo, int Hi, TVMTileMesh& M) {
+    M.Vertices.reserve(size_t(Hi - Lo) * 8 * 2);
+    M.Indices.reserve(size_t(Hi - Lo) * 3);
+    TCornerIndex shared{size_t(Hi - Lo)};
+    for (int i = Lo; i < Hi; ++i) {
+        const TMakePolyline& p = (*Tile.Xyz)[i];
+        const TMakePolyline& q = (*Tile.Uv)[i];
+        if (p.Count() != 3 || q.Count() != 3)
+            continue;
+        float c[3][5];
+        bool inside = true;
+        for (int k = 0; k < 3; ++k) {
+            const double u = q[k].dX, w = q[k].dY;
+            inside = inside && u >= 0 && u <= 1 && w >= 0 && w <= 1;
+            c[k][0] = float(p[k].dX);
+            c[k][1] = float(p[k].dY);
+            c[k][2] = float(p[k].dZ - ZMid);
+            c[k][3] = float(u);
+            c[k][4] = float(w);
+        }
+        if (!inside)
+            continue;
+        double nm[3] = {0, 0, 1};
+        const double a[3] = {p[0].dX, p[0].dY, p[0].dZ}, b[3] = {p[1].dX, p[1].dY, p[1].dZ},
+                     d[3] = {p[2].dX, p[2].dY, p[2].dZ};
+        FaceNormal(a, b, d, nm);
+        const float n[3] = {float(nm[0]), float(nm[1]), float(nm[2])};
+        M.Indices.push_back(shared.Find(c[0], n, M.Vertices));
+        M.Indices.push_back(shared.Find(c[1], n, M.Vertices));
+        M.Indices.push_back(uint32_t(M.Vertices.size() / 8));
+        M.Vertices.insert(M.Vertices.end(), {c[2][0], c[2][1], c[2][2], n[0], n[1], n[2], c[2][3], c[2][4]});
+    }
+}
+
+// Triangles of a part of a tile: enough to share most corners.
+constexpr int kTileMeshPart = 65536;
+
+} // namespace
+
+TVMTileMesh TileMesh(const TVMTileRef& Tile, double ZMid) {
+    TVMTileMesh m;
+    if (!Tile.Xyz || !Tile.Uv)
+        return m;
+    // Parts made on the thread pool, joined in order.
+    const int pairs = std::min(Tile.Xyz->Count(), Tile.Uv->Count());
+    const int parts = (pairs + kTileMeshPart - 1) / kTileMeshPart;
+    if (parts <= 1) {
+        TileMeshPart(Tile, ZMid, 0, pairs, m);
+        return m;
+    }
+    std::vector<TVMTileMesh> got(static_cast<size_t>(parts));
+    ParallelFor(parts, 1, nullptr, [&](int64_t k) {
+        const int lo = int(k) * kTileMeshPart;
+        TileMeshPart(Tile, ZMid, lo, lo + std::min(pairs - lo, kTileMeshPart), got[size_t(k)]);
+    });
+    size_t nv = 0, ni = 0;
+    for (const TVMTileMesh& g : got) {
+        nv += g.Vertices.size();
+        ni += g.Indices.size();
+    }
+    m.Vertices.reserve(nv);
+    m.Indices.reserve(ni);
+    for (const TVMTileMesh& g : got) {
+        const uint32_t base = uint32_t(m.Vertices.size() / 8);
+        m.Vertices.insert(m.Vertices.end(), g.Vertices.begin(), g.Vertices.end());
+        for (uint32_t i : g.Indices)
+            m.Indices.push_back(base + i);
+    }
+    return m;
+}
+
+namespace {
+
+TVMGLTile UploadTile(const TVMTileRef& Tile, unsigned Texture, double ZMid) {
+    TVMGLTile t;
+    const TVMTileMesh m = TileMesh(Tile, ZMid);
+    if (!Texture || m.Indices.empty())
+        return t;
+    t.Texture = Texture;
+    t.Count = int(m.Indices.size());
+    GLuint b[2] = {};
+    glGenBuffers(2, b);
+    t.Vertices = b[0];
+    t.Indices = b[1];
+    glBindBuffer(GL_ARRAY_BUFFER, t.Vertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.Vertices.size() * sizeof(float)), m.Vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, t.Indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.Indices.size() * sizeof(uint32_t)), m.Indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return t;
+}
+
+// A tile's texture over its triangles, white and opaque, flat shaded (see
+// TileMesh).
+void DrawTile(const TVMGLTile& T) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, T.Texture);
+    glColor4f(1, 1, 1, 1);
+    GLint shade = GL_SMOOTH;
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    glShadeModel(GL_FLAT);
+    glBindBuffer(GL_ARRAY_BUFFER, T.Vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, T.Indices);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const GLsizei stride = 8 * sizeof(float);
+    glVertexPointer(3, GL_FLOAT, stride, nullptr);
+    glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    glDrawElements(GL_TRIANGLES, T.Count, GL_UNSIGNED_INT, nullptr);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glShadeModel(GLenum(shade));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
 // The tiles with the light of the photos: light 1 instead of light 0.
-void DrawTiles(const TVMBatch& B, const std::vector<unsigned>& Ids, bool Light, double ZMid) {
+void DrawTiles(const TVMGLBatch& B, bool Light) {
     if (Light) {
         glEnable(GL_LIGHTING);
         glDisable(GL_LIGHT0);
@@ -59,105 +266,17 @@ void DrawTiles(const TVMBatch& B, const std::vector<unsigned>& Ids, bool Light, 
     } else {
         glDisable(GL_LIGHTING);
     }
-    for (size_t i = 0; i < B.Tiles.size() && i < Ids.size(); ++i)
-        DrawRasterTexture(B.Tiles[i], Ids[i], ZMid);
+    for (const TVMGLTile& t : B.Tiles)
+        DrawTile(t);
     if (Light) {
         glEnable(GL_LIGHT0);
         glDisable(GL_LIGHT1);
     }
 }
 
-} // namespace
-
-unsigned MakeTileTexture(const std::string& File) {
-    TGLBMP bmp;
-    if (!bmp.LoadImage(File))
-        return 0;
-    bmp.GenTexture(false, false);
-    return bmp.ReleaseTexture();
-}
-
-void DrawRasterTexture(const TVMTileRef& Tile, unsigned Texture, double ZMid) {
-    if (!Texture || !Tile.Xyz || !Tile.Uv)
-        return;
-    // Single precision, as the list stores it (model coordinates are small).
-    std::vector<float> v, n, uv;
-    const int pairs = std::min(Tile.Xyz->Count(), Tile.Uv->Count());
-    v.reserve(size_t(pairs) * 9);
-    n.reserve(size_t(pairs) * 9);
-    uv.reserve(size_t(pairs) * 6);
-    for (int i = 0; i < pairs; ++i) {
-        const TMakePolyline& p = (*Tile.Xyz)[i];
-        const TMakePolyline& q = (*Tile.Uv)[i];
-        double nm[3] = {0, 0, 1};
-        if (p.Count() >= 3) {
-            const double a[3] = {p[0].dX, p[0].dY, p[0].dZ}, b[3] = {p[1].dX, p[1].dY, p[1].dZ},
-                         c[3] = {p[2].dX, p[2].dY, p[2].dZ};
-            FaceNormal(a, b, c, nm);
-        }
-        for (int k = 0; k < p.Count() && k < q.Count(); ++k) {
-            const double u = q[k].dX, w = q[k].dY;
-            if (!(u >= 0 && u <= 1 && w >= 0 && w <= 1))
-                continue;
-            v.insert(v.end(), {float(p[k].dX), float(p[k].dY), float(p[k].dZ - ZMid)});
-            n.insert(n.end(), {float(nm[0]), float(nm[1]), float(nm[2])});
-            uv.insert(uv.end(), {float(u), float(w)});
-        }
-    }
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, Texture);
-    glColor4f(1, 1, 1, 1);
-    if (!v.empty()) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, v.data());
-        glNormalPointer(GL_FLOAT, 0, n.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, uv.data());
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size() / 3));
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-}
-
-void DrawTextLabels(const std::vector<TVMTextLabel>& Texts, double ZMid, bool BlackBack) {
-    if (Texts.empty())
-        return;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    TGLBitmapSup sup;
-    sup.SetFont({"ＭＳ ゴシック", 20, true});
-    sup.SetHAlign(glaCenter);
-    sup.SetVAlign(glaBottom);
-    const TGlRGB c = Contrast({0, 0, 0}, BlackBack);
-    for (const TVMTextLabel& t : Texts) {
-        sup.SetText(t.Text, gdi::TGdiRect{1, 1, 3, 3}); // one pixel around, drawn at (1, 1)
-        glColor4ub(c.r, c.g, c.b, 255);
-        sup.glBitmap3d(t.X, t.Y, t.Z - ZMid);
-    }
-    glEnable(GL_DEPTH_TEST);
-}
-
-unsigned CompileBatch(const TVMBatch& B, bool Light, std::vector<unsigned>& Textures,
-                      const std::vector<TVMTextLabel>* Texts, double ZMid, bool BlackBack) {
-    // Texture objects are made outside the list: a list would record the
-    // image upload and repeat it at every call.
-    std::vector<unsigned> ids;
-    for (const TVMTileRef& t : B.Tiles) {
-        ids.push_back(t.File ? MakeTileTexture(*t.File) : 0);
-        if (ids.back())
-            Textures.push_back(ids.back());
-    }
-    const unsigned name = glGenLists(1);
-    glNewList(name, GL_COMPILE);
-    for (size_t ri = 0; ri <= B.Runs.size(); ++ri) {
-        if (B.TilesAt == int(ri) && !B.Tiles.empty())
-            DrawTiles(B, ids, Light, ZMid);
-        if (ri == B.Runs.size())
-            break;
+// Runs [From, To) of a batch into the list being compiled.
+void EmitRuns(const TVMBatch& B, size_t From, size_t To, bool Light) {
+    for (size_t ri = From; ri < To; ++ri) {
         const TVMRun& r = B.Runs[ri];
         if (r.Lighting && Light) {
             glEnable(GL_LIGHTING);
@@ -188,15 +307,77 @@ unsigned CompileBatch(const TVMBatch& B, bool Light, std::vector<unsigned>& Text
         }
         glEnd();
     }
+}
+
+} // namespace
+
+unsigned MakeTileTexture(const std::string& File) {
+    TGLBMP bmp;
+    if (!bmp.LoadImage(File))
+        return 0;
+    bmp.GenTexture(false, false);
+    return bmp.ReleaseTexture();
+}
+
+void DrawTextLabels(const std::vector<TVMTextLabel>& Texts, double ZMid, bool BlackBack) {
+    if (Texts.empty())
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    TGLBitmapSup sup;
+    sup.SetFont({"ＭＳ ゴシック", 20, true});
+    sup.SetHAlign(glaCenter);
+    sup.SetVAlign(glaBottom);
+    const TGlRGB c = Contrast({0, 0, 0}, BlackBack);
+    for (const TVMTextLabel& t : Texts) {
+        sup.SetText(t.Text, gdi::TGdiRect{1, 1, 3, 3}); // one pixel around, drawn at (1, 1)
+        glColor4ub(c.r, c.g, c.b, 255);
+        sup.glBitmap3d(t.X, t.Y, t.Z - ZMid);
+    }
+    glEnable(GL_DEPTH_TEST);
+}
+
+TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, std::vector<unsigned>& Textures,
+                        const std::vector<TVMTextLabel>* Texts, double ZMid, bool BlackBack) {
+    TVMGLBatch g;
+    const bool split = !B.Tiles.empty() && B.TilesAt >= 0 && size_t(B.TilesAt) <= B.Runs.size();
+    if (split)
+        for (const TVMTileRef& t : B.Tiles) {
+            const unsigned id = t.File ? MakeTileTexture(*t.File) : 0;
+            if (id)
+                Textures.push_back(id);
+            TVMGLTile tile = UploadTile(t, id, ZMid);
+            if (tile.Count > 0)
+                g.Tiles.push_back(tile);
+        }
+    const size_t at = split ? size_t(B.TilesAt) : B.Runs.size();
+    g.Head = glGenLists(1);
+    glNewList(g.Head, GL_COMPILE);
+    EmitRuns(B, 0, at, Light);
+    if (split) {
+        glEndList();
+        g.Tail = glGenLists(1);
+        glNewList(g.Tail, GL_COMPILE);
+        EmitRuns(B, at, B.Runs.size(), Light);
+    }
     glDisable(GL_LIGHTING);
     if (Texts)
         DrawTextLabels(*Texts, ZMid, BlackBack);
     glEndList();
-    return name;
+    return g;
+}
+
+void CallBatch(const TVMGLBatch& B, bool Light) {
+    glCallList(B.Head);
+    if (!B.Tail)
+        return;
+    DrawTiles(B, Light);
+    glCallList(B.Tail);
 }
 
 void UploadDisplayData(const TVMDisplayData& D, bool Light, bool Solid, TVMGLLists& L) {
     L.Free();
+    L.Light = Light;
     glPolygonMode(GL_FRONT_AND_BACK, Solid ? GL_FILL : GL_LINE);
     for (const auto& b : D.Meshes)
         L.Meshes.push_back(CompileBatch(b, Light, L.Textures, nullptr, D.ZMid));
@@ -214,14 +395,14 @@ void CallDisplayData(const TVMDisplayData& D, const TVMGLLists& L, bool BlackBac
         glLineWidth(2);
     for (size_t i = 0; i < L.Meshes.size() && i < D.Meshes.size(); ++i)
         if (D.Meshes[i].Visible)
-            glCallList(L.Meshes[i]);
+            CallBatch(L.Meshes[i], L.Light);
     for (size_t i = 0; i < L.Soils.size() && i < D.Soils.size(); ++i)
         if (D.Soils[i].Visible) {
             const TGlRGB c = ColorNoToGlRGB(int(i) == HighlightSoil ? 5 : D.Soils[i].ColorNo, BlackBack);
             glColor4ub(c.r, c.g, c.b, 255);
-            glCallList(L.Soils[i]);
+            CallBatch(L.Soils[i], L.Light);
         }
-    glCallList(L.Figures);
+    CallBatch(L.Figures, L.Light);
     glLineWidth(1);
 }
 

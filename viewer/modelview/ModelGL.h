@@ -1,10 +1,11 @@
 #pragma once
-// The model viewer's display data in OpenGL: one display list per batch
-// (all figures, each mesh, each soil layer) with the textured photo tiles
-// and the text labels, the calls of a frame and the guide planes drawn
-// over it. Needs the panel's context to be current.
+// The model viewer's display data in OpenGL: display lists per batch (all
+// figures, each mesh, each soil layer) with the text labels, the textured
+// photo tiles in buffer objects between them, the calls of a frame and the
+// guide planes drawn over it. Needs the panel's context to be current.
 #include "viewer/modelview/DisplayData.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace kel {
@@ -12,20 +13,50 @@ namespace kel {
 class TGLBitmapSup;
 class TLu3DViewGuideStyleList;
 
+// A tile's draped triangles in buffer objects, drawn by index.
+struct TVMGLTile {
+    unsigned Texture = 0, Vertices = 0, Indices = 0;
+    int Count = 0; // indices
+};
+// A batch: the list of the runs before its tiles, the tiles, the list of
+// the runs after them (with the labels); a batch without tiles is one list.
+struct TVMGLBatch {
+    unsigned Head = 0, Tail = 0;
+    std::vector<TVMGLTile> Tiles;
+};
+
 struct TVMGLLists {
-    unsigned Figures = 0;
-    std::vector<unsigned> Meshes, Soils;
-    std::vector<unsigned> Textures; // texture names made while compiling
+    TVMGLBatch Figures;
+    std::vector<TVMGLBatch> Meshes, Soils;
+    std::vector<unsigned> Textures; // texture names of the tiles
+    bool Light = false;             // the tiles are lit
     bool Valid = false;
-    // Deletes the lists and the textures (context current).
+    // Deletes the lists, the buffers and the textures (context current).
     void Free();
 };
 
-// Compiles a batch into a new list; lit runs enable lighting when Light.
-// Tile textures made on the way are added to Textures; the labels are
-// drawn after the batch.
-unsigned CompileBatch(const TVMBatch& B, bool Light, std::vector<unsigned>& Textures,
-                      const std::vector<TVMTextLabel>* Texts = nullptr, double ZMid = 0, bool BlackBack = true);
+// A tile's triangles as indexed vertices (x, y, z - ZMid, normal, u, v:
+// eight floats each), made in parts on the thread pool. Corners equal in
+// position and texture coordinates are shared within a part of 65536
+// triangles; the last corner of every triangle is its own and carries the
+// triangle's unit normal, which flat shading lights it with (the three
+// corners of a face have the same normal, so smooth shading would give
+// each pixel the same colour). Pieces that are not triangles, or with a
+// texture coordinate outside 0..1, are left out.
+struct TVMTileMesh {
+    std::vector<float> Vertices;
+    std::vector<uint32_t> Indices;
+};
+TVMTileMesh TileMesh(const TVMTileRef& Tile, double ZMid);
+
+// Compiles a batch: lit runs enable lighting when Light; tile textures
+// and buffers are made outside the lists (a list would record the image
+// upload and repeat it at every call), their names added to Textures; the
+// labels are drawn after the batch.
+TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, std::vector<unsigned>& Textures,
+                        const std::vector<TVMTextLabel>* Texts = nullptr, double ZMid = 0, bool BlackBack = true);
+// Calls a compiled batch (its lists and its tiles in their place).
+void CallBatch(const TVMGLBatch& B, bool Light);
 // The polygon mode (fill or outline) is state of the context, set here and
 // relied upon by the lists.
 void UploadDisplayData(const TVMDisplayData& D, bool Light, bool Solid, TVMGLLists& L);
@@ -37,9 +68,6 @@ void CallDisplayData(const TVMDisplayData& D, const TVMGLLists& L, bool BlackBac
 // A tile image as a new texture object (with its mipmaps); 0 when the
 // image does not load. Not inside a display list.
 unsigned MakeTileTexture(const std::string& File);
-// The texture over the tile's draped triangles (heights lowered by ZMid),
-// white and opaque; nothing without a texture.
-void DrawRasterTexture(const TVMTileRef& Tile, unsigned Texture, double ZMid);
 // Text labels as 1-bit bitmaps, centred above their points, depth test off
 // while they are drawn; black, white on a black background.
 void DrawTextLabels(const std::vector<TVMTextLabel>& Texts, double ZMid, bool BlackBack);

@@ -191,3 +191,52 @@ TEST(RstDrape, ChecksOfTrianglesAgainstTiles) {
     EXPECT_FALSE(l.Enabled());
     EXPECT_EQ(l.RstMagni(), -1);
 }
+
+// Draping runs on parts of the list in parallel: any part size gives the
+// pieces and the remaining list of one walk over the whole list.
+TEST(RstDrape, DrapingInPartsGivesTheResultOfOneWalk) {
+    TVMRstList l;
+    AddRaster(l, 300, 20, 256);
+    TVMRstData& r = l.GetItems(0);
+    ASSERT_EQ(r.Count(), 2);
+    for (int j = 0; j < r.Count(); ++j) {
+        TVMBMP_Rec& t = r.GetItems(j);
+        t.lpQuad = std::make_unique<TMakePolyline>();
+        r.MakeRstPoly(j, *t.lpQuad);
+        t.wkRect = t.lpQuad->Rect();
+    }
+    // Inside the first tile, across its border, beyond the raster, and
+    // entries that are not triangles, mixed.
+    TPolylineList source;
+    for (int i = 0; i < 60; ++i) {
+        const double x = (i * 37) % 340, y = (i * 11) % 16;
+        if (i % 9 == 4) {
+            TMakePolyline& p = source.Items(source.Add());
+            for (auto q : {W(x, y), W(x + 3, y), W(x + 3, y + 3), W(x, y + 3)}) p.AddPoint(q);
+        } else {
+            AddTri(source, W(x, y, i), W(x + 25, y + 1, i + 1), W(x + 5, y + 3, i + 2));
+        }
+    }
+    const auto drape = [&](int part, TPolylineList& rest) {
+        rest.AddLines(&source);
+        TDrapedPieces out;
+        DrapeTile(r, 0, rest, true, out, nullptr, part);
+        return out;
+    };
+    TPolylineList whole;
+    const TDrapedPieces one = drape(1000, whole);
+    ASSERT_GT(one.Xyz.size(), 10u);
+    ASSERT_LT(whole.Count(), source.Count()) << "textured entries taken out";
+    for (int part : {1, 3, 7, 59}) {
+        TPolylineList rest;
+        const TDrapedPieces got = drape(part, rest);
+        ASSERT_EQ(got.Xyz.size(), one.Xyz.size()) << part;
+        ASSERT_EQ(got.Uv.size(), one.Uv.size()) << part;
+        for (size_t i = 0; i < one.Xyz.size(); ++i) {
+            EXPECT_TRUE(got.Xyz[i]->IsEqual(*one.Xyz[i])) << part << " piece " << i;
+            EXPECT_TRUE(got.Uv[i]->IsEqual(*one.Uv[i])) << part << " piece " << i;
+        }
+        ASSERT_EQ(rest.Count(), whole.Count()) << part;
+        for (int i = 0; i < whole.Count(); ++i) EXPECT_TRUE(rest[i].IsEqual(whole[i])) << part << " entry " << i;
+    }
+}

@@ -7,6 +7,7 @@
 #include "viewer/modelview/ModelGL.h"
 
 #include "engine/dov/DovFile.h"
+#include "engine/drawing/PolylineList.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLBitmapSup.h"
@@ -22,8 +23,9 @@
 
 #include <GL/gl.h>
 
-#include <functional>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 using namespace kel;
@@ -344,6 +346,91 @@ TEST(ModelGL, BoundingBoxAroundTheExtent) {
     EXPECT_EQ(At(img, 50, 50), (TGlRGB{0, 0, 0})) << "inside";
     EXPECT_EQ(At(img, 5, 50), (TGlRGB{0, 0, 0})) << "outside";
     DeletePlotCtl(p);
+}
+
+} // namespace
+
+namespace {
+
+void AddPiece(TPolylineList& Xyz, TPolylineList& Uv, std::initializer_list<TPointX> P,
+              std::initializer_list<TPointX> T) {
+    TMakePolyline& x = Xyz.Items(Xyz.Add());
+    for (const TPointX& q : P)
+        x.AddPoint(q);
+    TMakePolyline& u = Uv.Items(Uv.Add());
+    for (const TPointX& q : T)
+        u.AddPoint(q);
+}
+
+// Draped triangles as indexed vertices: the first two corners shared when
+// position and texture coordinates agree, the last corner of each triangle
+// its own with the face's unit normal; pieces that cannot be drawn as a
+// triangle of the tile are left out whole (a dropped corner would shift
+// every later triangle).
+TEST(ModelGL, TileMeshSharesCornersAndKeepsTheLastOneForItsFace) {
+    TPolylineList xyz, uv;
+    const TPointX A{0, 0, 5}, B{10, 0, 5}, C{0, 10, 5}, D{10, 10, 15};
+    const TPointX a{0, 0, 0}, b{0.5, 0, 0}, c{0, 0.5, 0}, d{0.5, 0.5, 0};
+    AddPiece(xyz, uv, {A, B, C}, {a, b, c});
+    AddPiece(xyz, uv, {B, C, D}, {b, c, d});
+    AddPiece(xyz, uv, {B, C, A}, {b, {0, 0.6, 0}, a}); // C with other texture coordinates
+    AddPiece(xyz, uv, {A, B, D}, {a, {1.5, 0, 0}, d}); // off the tile
+    AddPiece(xyz, uv, {A, B, C, D}, {a, b, c, d});      // not a triangle
+    const TVMTileMesh m = TileMesh({nullptr, &xyz, &uv}, 5);
+    ASSERT_EQ(m.Indices.size(), 9u);
+    ASSERT_EQ(m.Vertices.size() % 8, 0u);
+    const auto corner = [&](size_t i) { return &m.Vertices[size_t(m.Indices[i]) * 8]; };
+    EXPECT_EQ(m.Indices[3], m.Indices[1]) << "B shared by the first two triangles";
+    EXPECT_NE(m.Indices[4], m.Indices[2]) << "C: the first triangle's last corner is its own";
+    EXPECT_EQ(m.Indices[6], m.Indices[3]) << "B again";
+    EXPECT_NE(m.Indices[7], m.Indices[4]) << "C with other texture coordinates is another corner";
+    EXPECT_EQ(m.Vertices.size() / 8, 7u);
+    // The second triangle's last corner: D lowered by 5, with the unit
+    // normal of (C - B) x (D - B) = (100, 100, -100).
+    const float* dd = corner(5);
+    EXPECT_FLOAT_EQ(dd[0], 10);
+    EXPECT_FLOAT_EQ(dd[1], 10);
+    EXPECT_FLOAT_EQ(dd[2], 10);
+    const double n = std::sqrt(100.0 * 100 * 3);
+    EXPECT_NEAR(dd[3], 100 / n, 1e-6);
+    EXPECT_NEAR(dd[4], 100 / n, 1e-6);
+    EXPECT_NEAR(dd[5], -100 / n, 1e-6);
+    EXPECT_FLOAT_EQ(dd[6], 0.5f);
+    EXPECT_FLOAT_EQ(dd[7], 0.5f);
+    const float* cc = corner(2);
+    EXPECT_FLOAT_EQ(cc[2], 0) << "heights lowered by the middle height";
+    EXPECT_FLOAT_EQ(cc[5], 1) << "the flat first triangle faces up";
+    EXPECT_FLOAT_EQ(corner(7)[7], 0.6f);
+}
+
+} // namespace
+
+namespace {
+
+// A tile of more triangles than one part holds: every triangle's indices
+// still lead to its own corners, in the order given.
+TEST(ModelGL, TileMeshOfManyTrianglesKeepsEveryCorner) {
+    TPolylineList xyz, uv;
+    const int n = 70000;
+    for (int i = 0; i < n; ++i) {
+        const double x = i % 300, y = i / 300;
+        const auto at = [](double px, double py) { return TPointX{px, py, px * 0.5 + py}; };
+        const TPointX a = at(x, y), b = at(x + 1, y), c = at(x + (i % 2), y + 1);
+        const auto t = [](const TPointX& p) { return TPointX{p.dX / 301, p.dY / 301, 0}; };
+        AddPiece(xyz, uv, {a, b, c}, {t(a), t(b), t(c)});
+    }
+    const TVMTileMesh m = TileMesh({nullptr, &xyz, &uv}, 0);
+    ASSERT_EQ(m.Indices.size(), size_t(n) * 3);
+    EXPECT_LT(m.Vertices.size() / 8, size_t(n) * 3) << "corners shared";
+    int wrong = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &m.Vertices[size_t(m.Indices[size_t(i) * 3 + size_t(k)]) * 8];
+            const TPointX& p = xyz[i][k];
+            wrong += v[0] != float(p.dX) || v[1] != float(p.dY) || v[2] != float(p.dZ) ||
+                     v[6] != float(uv[i][k].dX) || v[7] != float(uv[i][k].dY);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
