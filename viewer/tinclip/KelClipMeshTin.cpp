@@ -22,22 +22,6 @@ constexpr double kAreaEps = 1e-8;
 
 TPoint3 P3(const TPointX& p) { return TPoint3{p.dX, p.dY, p.dZ}; }
 
-TRectX RectOf(const TMakePolyline& p) {
-    TRectX r;
-    const int n = p.Count();
-    if (n == 0) return r;
-    const TPointX* a = p.PointAry();
-    r.dX1 = r.dX2 = a[0].dX;
-    r.dY1 = r.dY2 = a[0].dY;
-    for (int i = 1; i < n; ++i) {
-        r.dX1 = std::min(r.dX1, a[i].dX);
-        r.dX2 = std::max(r.dX2, a[i].dX);
-        r.dY1 = std::min(r.dY1, a[i].dY);
-        r.dY2 = std::max(r.dY2, a[i].dY);
-    }
-    return r;
-}
-
 bool Touch(const TRectX& a, const TRectX& b, double m) {
     return a.dX1 <= b.dX2 + m && b.dX1 <= a.dX2 + m && a.dY1 <= b.dY2 + m && b.dY1 <= a.dY2 + m;
 }
@@ -73,7 +57,7 @@ public:
         FRects.resize(static_cast<size_t>(n));
         bool any = false;
         for (int i = 0; i < n; ++i) {
-            FRects[i] = RectOf(APolys[i]);
+            FRects[i] = APolys[i].Rect();
             const TRectX& r = FRects[i];
             if (APolys[i].Count() == 0 || !std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2)) continue;
             if (!any) FAll = r, any = true;
@@ -145,7 +129,7 @@ private:
 enum TCategory : uint8_t { catOut, catIn, catCross, catDiv };
 
 TCategory CategoryOf(const TMakePolyline& T, const TPolyIndex& AIndex, std::vector<int>& cand) {
-    AIndex.Candidates(RectOf(T), cand);
+    AIndex.Candidates(T.Rect(), cand);
     if (cand.empty()) return catOut;
     for (int i : cand)
         if (aoIsIncludePoly(T, AIndex.Poly(i))) return catDiv;
@@ -657,7 +641,7 @@ void TClipout2DThread::SplitBySrcTin(const TMakePolyline& APoly, TPolylineList& 
         // interior point must lie in the piece too.
         if (!needs) needs = !APoly.PtInPolygon(TestPoint(*T));
         if (!needs) {
-            const TRectX r = RectOf(*T);
+            const TRectX r = T->Rect();
             for (const TPointX& p : APoly.Points()) {
                 bool vertex = false;
                 for (const TPointX& tv : T->Points()) vertex = vertex || tv == p;
@@ -998,7 +982,7 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
     // Triangles too large for the cells: each on its own.
     for (TMakePolyline* t : ACross)
         if (grid.GetAttr(t) == 0 && t->Count() > 0) {
-            const TRectX r = RectOf(*t);
+            const TRectX r = t->Rect();
             if (!std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2)) continue;
             TAOBuketBlock one;
             one.Add({t, nullptr});
