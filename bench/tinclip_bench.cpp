@@ -135,4 +135,4 @@ BENCHMARK_CAPTURE(RunClipper, pack_1_worker, cm2dPack, 1)->Unit(benchmark::kMill
 BENCHMARK(Reference)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(RunClipper, pack_8_workers, cm2dPack, 8)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(RunClipper, para_8_workers, cm2dPara, 8)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(RunClipper, normal_1_worker, cm2dNormal, 1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(RunClipper, normal_1_worker, cm2dNormal, 1)->Unit(benchmark::kMillisecond)->Iterations(1);

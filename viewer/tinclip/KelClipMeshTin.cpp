@@ -48,11 +48,13 @@ TPointX TestPoint(const TMakePolyline& T) {
     return P;
 }
 
+} // namespace
+
 // The clip polygons with their rectangles and a coarse grid over them, so
 // that a triangle meets only the polygons near it.
-class TPolyIndex {
+class TClipPolyIndex {
 public:
-    explicit TPolyIndex(const TPolylineList& APolys) : FPolys(APolys) {
+    explicit TClipPolyIndex(const TPolylineList& APolys) : FPolys(APolys) {
         const int n = APolys.Count();
         FRects.resize(static_cast<size_t>(n));
         bool any = false;
@@ -103,6 +105,7 @@ public:
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
+    const TPolylineList& Polys() const { return FPolys; }
     const TMakePolyline& Poly(int i) const { return FPolys[i]; }
     const TRectX& Rect(int i) const { return FRects[static_cast<size_t>(i)]; }
 
@@ -126,9 +129,11 @@ private:
     std::vector<std::vector<int>> FCells;
 };
 
+namespace {
+
 enum TCategory : uint8_t { catOut, catIn, catCross, catDiv };
 
-TCategory CategoryOf(const TMakePolyline& T, const TPolyIndex& AIndex, std::vector<int>& cand) {
+TCategory CategoryOf(const TMakePolyline& T, const TClipPolyIndex& AIndex, std::vector<int>& cand) {
     AIndex.Candidates(T.Rect(), cand);
     if (cand.empty()) return catOut;
     for (int i : cand)
@@ -160,7 +165,7 @@ void CategoryLoop(const std::vector<TMakePolyline*>& ATin, const TPolylineList& 
                   TThreadPool* APool) {
     cats.assign(ATin.size(), catOut);
     if (ATin.empty() || AOuter.Count() == 0) return;
-    const TPolyIndex index(AOuter);
+    const TClipPolyIndex index(AOuter);
     RunLoop(static_cast<int64_t>(ATin.size()), 4, APool, [&](int64_t i) {
         thread_local std::vector<int> cand;
         cats[static_cast<size_t>(i)] = ATin[static_cast<size_t>(i)] ? CategoryOf(*ATin[static_cast<size_t>(i)], index, cand) : catOut;
@@ -222,6 +227,19 @@ bool FiniteOnly(const TPolylineList& AList, TPolylineList& AOk) {
             all = false;
     }
     return all;
+}
+
+// The polygons of AOuter near r as clip polygons (all of them without an
+// index of AOuter): polygons away from a subject change nothing of the
+// clip's result.
+void AddClipsNear(TCKelClip& AClip, const TPolylineList& AOuter, const TClipPolyIndex* AIndex, const TRectX& r) {
+    if (!AIndex || &AIndex->Polys() != &AOuter) {
+        AClip.AddClip(AOuter);
+        return;
+    }
+    std::vector<int> cand;
+    AIndex->Candidates(r, cand);
+    for (int i : cand) AClip.AddClip(AOuter[i]);
 }
 
 // Whether a clip result holds a hole: a clockwise ring (the clip gives
@@ -479,13 +497,17 @@ double OutlineDistance2(const TMakePolyline& t, const TPointX& p) {
     return best;
 }
 
-const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, const TPointX& k) {
+const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, const TPointX& k,
+                                     TAOBuketBlocks::TQueryCache* ACache) {
     for (const TAOBuketData_Rec& r : ABlock.List())
         if (PointInRect(*r.PtRect, k.dX, k.dY) && r.Poly()->PtInPolygon(k)) return r.Poly();
     TRectX q;
     q.dX1 = k.dX - 1e-4, q.dX2 = k.dX + 1e-4, q.dY1 = k.dY - 1e-4, q.dY2 = k.dY + 1e-4;
     std::vector<PAOBuketData_Rec> recs;
-    ABlocks.GetRectToListBuket(q, recs, true);
+    if (ACache)
+        ABlocks.GetRectToListBuket(q, recs, *ACache);
+    else
+        ABlocks.GetRectToListBuket(q, recs, true);
     std::vector<const TMakePolyline*> near;
     for (PAOBuketData_Rec r : recs) {
         if (!Touch(*r->PtRect, q, 0)) continue;
@@ -509,7 +531,8 @@ const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABl
 
 } // namespace
 
-void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineList& AList, int AKeta) {
+void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineList& AList, int AKeta, bool AIsCache) {
+    TAOBuketBlocks::TQueryCache cache;
     TCDicPntArray R, S;
     for (TMakePolyline* p : AList.List()) R.AddPoly(AKeta, *p);
     for (const TAOBuketData_Rec& r : ABlock.List()) S.AddPoly(AKeta, *r.Poly());
@@ -521,7 +544,7 @@ void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineLi
             const T2dClipPoint_Rec& f = S.Items(s).front();
             h = f.PtPoly->PointAry()[f.idx].dZ;
         } else {
-            const TMakePolyline* t = FindSrcTriangle(ABlocks, ABlock, k);
+            const TMakePolyline* t = FindSrcTriangle(ABlocks, ABlock, k, AIsCache ? nullptr : &cache);
             if (!t) continue;   // no source triangle near: the point keeps its height
             h = TinHeightAt(k, *t);
         }
@@ -559,7 +582,7 @@ void TClipout2DThread::SetData(const TMakePolyline& APoly, const TPolylineList& 
     PtOuter = &AOuter;
     FClip->Clear();
     FClip->AddPoly(APoly);
-    FClip->AddClip(AOuter);
+    AddClipsNear(*FClip, AOuter, FOuterIndex, APoly.Rect());
     int64_t ox = 0, oy = 0;
     if (APoly.Count() > 0) {
         const TPointX& p = APoly.PointAry()[0];
@@ -624,13 +647,19 @@ void TClipout2DThread::SplitBySrcTin(const TMakePolyline& APoly, TPolylineList& 
             const int attr = FBlocks ? FBlocks->GetAttr(r.PtData) : static_cast<int>(t->Tag);
             if (attr == FAttrNum) src.push_back(t);
         }
-    for (const TMakePolyline* t : src) A.AddVertexs(*t);
+    // Snap targets of the piece's parts: the vertices of the triangles near
+    // the piece (no other vertex lies within the snap distance of it).
+    const TRectX pr = APoly.Rect();
+    for (const TMakePolyline* t : src)
+        if (Touch(t->Rect(), pr, kRectMargin)) A.AddVertexs(*t);
 
     FClip->ClipType = ctIntersection;
     FClip->Clear();
     FClip->AddPoly(APoly);
     TPolylineList parts(true);
     for (const TMakePolyline* T : src) {
+        // A triangle away from the piece has no part in it.
+        if (!Touch(T->Rect(), pr, kRectMargin)) continue;
         bool needs = T->Count() != 3;
         for (int v = 0; v < T->Count() && !needs; ++v) {
             TPointX q = T->PointAry()[v];
@@ -814,18 +843,27 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
         TPolylineList& tin;
         bool copies;
         TMClip2DType mode;
+        // After a whole run: the input triangles not kept.
+        bool done = false;
+        std::vector<TMakePolyline*> notKept;
         ~Guard() {
             if (!copies) {
                 // Taken over: every input triangle not in the result is freed
                 // (also after a failure) and the caller's list let go.
-                std::unordered_set<TMakePolyline*> kept(self->FTinList.List().begin(), self->FTinList.List().end());
                 std::unordered_set<TMakePolyline*> freed;
-                for (TMakePolyline* p : tin.List())
-                    if (p && !kept.count(p) && freed.insert(p).second) delete p;
+                if (done) {
+                    for (TMakePolyline* p : notKept)
+                        if (freed.insert(p).second) delete p;
+                } else {
+                    std::unordered_set<TMakePolyline*> kept(self->FTinList.List().begin(), self->FTinList.List().end());
+                    for (TMakePolyline* p : tin.List())
+                        if (p && !kept.count(p) && freed.insert(p).second) delete p;
+                }
                 tin.Clear();
             }
             self->FOrignal = nullptr;
             self->FMode = mode;
+            self->FOuterIndex.reset();
         }
     } guard{this, ATin, copies, saveMode};
 
@@ -840,10 +878,13 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
         aoMergeOuterCategory(AOuter, *FMergeOuter, *FMergeInter, FKeta, Pool());
     }
 
+    FOuterIndex = std::make_unique<TClipPolyIndex>(AOuter);
     std::vector<TMakePolyline*> inList, outList, crossList, vertList, divList;
     CategoryRefs(RefsOf(ATin), *FMergeOuter, FMergeInter.get(), inList, outList, crossList, divList, Pool());
     std::vector<TMakePolyline*>& kept = FIsClipOut ? inList : outList;
 
+    std::vector<TMakePolyline*>& discarded = FIsClipOut ? outList : inList;
+    const std::vector<TMakePolyline*> crossInputs = crossList;
     TPolylineList divPieces(true);
     TTriangulateItem item;
     for (TMakePolyline* t : divList) {
@@ -865,12 +906,19 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
     case cm2dPara: ClipOuterTinPara(crossList, AOuter); break;
     case cm2dPack: ClipOuterTinPack(crossList, AOuter); break;
     }
+    // The divided triangles are discarded with the others.
+    if (!copies) {
+        guard.notKept.reserve(discarded.size() + crossInputs.size() + divList.size());
+        for (const std::vector<TMakePolyline*>* l : {static_cast<const std::vector<TMakePolyline*>*>(&discarded), &crossInputs, static_cast<const std::vector<TMakePolyline*>*>(&divList)}) guard.notKept.insert(guard.notKept.end(), l->begin(), l->end());
+    }
+    guard.done = true;
 }
 
 void TCMClip2DPolyTin::ClipOuterTin(const std::vector<TMakePolyline*>& ACross, const TPolylineList& AOuter) {
     if (FOnProgressMax) FOnProgressMax(static_cast<int64_t>(ACross.size()));
     TClipout2DThread w;
     w.SetPool(Pool());
+    w.SetOuterIndex(FOuterIndex.get());
     w.InitData(FKeta, FIsClipOut, [this](const TMakePolyline& t, TMakePolyline& p) { CalcPieceHeight(t, p); },
                FMergeOuter.get(), FMergeInter.get());
     for (size_t i = 0; i < ACross.size(); ++i) {
@@ -892,6 +940,7 @@ void TCMClip2DPolyTin::ClipOuterTinPara(const std::vector<TMakePolyline*>& ACros
     ParallelFor(n, 1, Pool(), [&](int64_t i) {
         TClipout2DThread w;
         w.SetPool(Pool());
+        w.SetOuterIndex(FOuterIndex.get());
         w.InitData(FKeta, FIsClipOut, height, FMergeOuter.get(), FMergeInter.get());
         w.SetData(*ACross[static_cast<size_t>(i)], AOuter);
         w.Calc();
@@ -914,44 +963,84 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
     grid.SetBuketSize(FBuketSize);
     for (TMakePolyline* t : ACross) grid.AddData(t);
 
-    TCKelClip clip(false);
-    clip.ClipType = FIsClipOut ? ctIntersection : ctDifference;
-    clip.FillType = frNonZero;
-    clip.CalcZFill = czNone;
-    clip.AddClip(AOuter);
-    TCMClipEncod enc;
-    enc.SetKeta(FKeta);
-    enc.IsCrossSplit = true;
-
-    TClipout2DThread w;
-    w.SetPool(Pool());
-    w.InitData(FKeta, FIsClipOut, nullptr, FMergeOuter.get(), FMergeInter.get());
-    w.LendEncoder(&enc);
-
-    TClipout2DThread single;
-    single.SetPool(Pool());
-    single.InitData(FKeta, FIsClipOut, [this](const TMakePolyline& t, TMakePolyline& p) { CalcPieceHeight(t, p); },
-                    FMergeOuter.get(), FMergeInter.get());
-
+    // Each triangle is clipped in the first cell (in key order) holding it:
+    // the cells claim their triangles in order on this thread, then every
+    // cell is clipped on its own (in parallel, each into its own list) and
+    // the lists are gathered in cell order.
+    struct Cell {
+        TPointD key;
+        TAOBuketBlock* blk = nullptr;
+        int n = 0;
+        std::vector<TMakePolyline*> taken;
+        TRectX around;
+        std::unique_ptr<TPolylineList> out;
+    };
+    std::vector<Cell> cells;
+    std::vector<std::unique_ptr<TAOBuketBlock>> ownBlocks;
+    std::vector<std::unique_ptr<TRectX>> ownRects;
     int64_t taken = 0;
     int n = 0;
-    auto runCell = [&](const TPointD& key, TAOBuketBlock& blk) {
-        ++n;
-        clip.ClearPoly();
-        int added = 0;
+    auto claim = [&](const TPointD& key, TAOBuketBlock& blk) {
+        Cell c;
+        c.key = key;
+        c.blk = &blk;
+        c.n = ++n;
         for (const TAOBuketData_Rec& r : blk.List()) {
             if (grid.GetAttr(r.PtData) != 0) continue;
-            clip.AddPoly(*r.Poly());
-            grid.SetAttr(r.PtData, n);
-            ++added;
+            grid.SetAttr(r.PtData, c.n);
+            const TRectX& tr = *r.PtRect;
+            if (c.taken.empty())
+                c.around = tr;
+            else
+                c.around.dX1 = std::min(c.around.dX1, tr.dX1), c.around.dY1 = std::min(c.around.dY1, tr.dY1),
+                c.around.dX2 = std::max(c.around.dX2, tr.dX2), c.around.dY2 = std::max(c.around.dY2, tr.dY2);
+            c.taken.push_back(r.Poly());
             if (FOnProgressPos) FOnProgressPos(++taken);
         }
-        if (added == 0) return;
-        const int64_t ox = std::isfinite(key.dX) && std::fabs(key.dX) < 1e15 ? std::llround(key.dX) : 0;
-        const int64_t oy = std::isfinite(key.dY) && std::fabs(key.dY) < 1e15 ? std::llround(key.dY) : 0;
+        if (!c.taken.empty()) cells.push_back(std::move(c));
+    };
+    for (const auto& [key, blk] : grid.Blocks()) claim(key, *blk);
+    // Triangles too large for the cells: each in a cell of its own.
+    for (TMakePolyline* t : ACross)
+        if (grid.GetAttr(t) == 0 && t->Count() > 0) {
+            const TRectX r = t->Rect();
+            if (!std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2)) continue;
+            ownRects.push_back(std::make_unique<TRectX>(r));
+            ownBlocks.push_back(std::make_unique<TAOBuketBlock>());
+            ownBlocks.back()->Add({t, ownRects.back().get()});
+            claim(TPointD(grid.SnapBuket(r.dX1), grid.SnapBuket(r.dY1)), *ownBlocks.back());
+        }
+
+    // Heights of the one-by-one clip: the source triangle's plane.
+    const TCalcHeightProc plane = [](const TMakePolyline& t, TMakePolyline& p) {
+        for (TPointX& q : p.Points()) {
+            int k;
+            if (FindTinVertex(q, t, k))
+                q = t.PointAry()[k];
+            else
+                q.dZ = TinHeightAt(q, t);
+        }
+    };
+    ParallelFor(static_cast<int64_t>(cells.size()), 1, Pool(), [&](int64_t ci) {
+        Cell& c = cells[static_cast<size_t>(ci)];
+        c.out = std::make_unique<TPolylineList>(true);
+        TCKelClip clip(false);
+        clip.ClipType = FIsClipOut ? ctIntersection : ctDifference;
+        clip.FillType = frNonZero;
+        clip.CalcZFill = czNone;
+        for (TMakePolyline* t : c.taken) clip.AddPoly(*t);
+        AddClipsNear(clip, AOuter, FOuterIndex.get(), c.around);
+        TCMClipEncod enc;
+        enc.SetKeta(FKeta);
+        enc.IsCrossSplit = true;
+        const int64_t ox = std::isfinite(c.key.dX) && std::fabs(c.key.dX) < 1e15 ? std::llround(c.key.dX) : 0;
+        const int64_t oy = std::isfinite(c.key.dY) && std::fabs(c.key.dY) < 1e15 ? std::llround(c.key.dY) : 0;
         enc.SetOrg(ox, oy);
+        TClipout2DThread w;
+        w.SetPool(Pool());
+        w.InitData(FKeta, FIsClipOut, nullptr, FMergeOuter.get(), FMergeInter.get());
+        w.LendEncoder(&enc);
         TPolylineList& pieces = w.Tin();
-        pieces.Clear();
         clip.Execute(&enc, pieces);
         if (HasHole(pieces)) {
             // A polygon lies wholly inside the cell's merged triangles: the
@@ -960,36 +1049,29 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
             // instead (each is cut by the polygon's boundary, so none of its
             // results has a hole).
             pieces.Clear();
-            for (const TAOBuketData_Rec& r : blk.List()) {
-                if (grid.GetAttr(r.PtData) != n) continue;
-                single.SetData(*r.Poly(), AOuter);
+            TClipout2DThread single;
+            single.SetPool(Pool());
+            single.SetOuterIndex(FOuterIndex.get());
+            single.InitData(FKeta, FIsClipOut, plane, FMergeOuter.get(), FMergeInter.get());
+            for (TMakePolyline* t : c.taken) {
+                single.SetData(*t, AOuter);
                 single.Calc();
                 if (FChkInValid) single.ChkValidTin();
-                single.GetTin(FTinList, FIsDivTri);
+                single.GetTin(*c.out, FIsDivTri);
             }
             return;
         }
         NormalizePieces(pieces);
         if (FChkInValid) w.ChkValidTin();
         if (pieces.Count() == 0) return;
-        w.SetSource(&blk, n, &grid);
-        TPolylineList res(true);
-        w.GetTin(res, FIsDivTri);
-        SetBuketHeights(grid, blk, res, FKeta);
-        for (TMakePolyline* p : res.List()) FTinList.Add_NoCopy(Detach(*p));
-    };
-    for (const auto& [key, blk] : grid.Blocks()) runCell(key, *blk);
-    // Triangles too large for the cells: each on its own.
-    for (TMakePolyline* t : ACross)
-        if (grid.GetAttr(t) == 0 && t->Count() > 0) {
-            const TRectX r = t->Rect();
-            if (!std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2)) continue;
-            TAOBuketBlock one;
-            one.Add({t, nullptr});
-            TRectX rc = r;
-            one.PItems(0)->PtRect = &rc;
-            runCell(TPointD(grid.SnapBuket(r.dX1), grid.SnapBuket(r.dY1)), one);
-        }
+        w.SetSource(c.blk, c.n, &grid);
+        w.GetTin(*c.out, FIsDivTri);
+        SetBuketHeights(grid, *c.blk, *c.out, FKeta, false);
+    });
+    for (Cell& c : cells) {
+        for (TMakePolyline* p : c.out->List()) FTinList.Add_NoCopy(Detach(*p));
+        c.out.reset();
+    }
 }
 
 } // namespace kel

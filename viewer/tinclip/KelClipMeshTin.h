@@ -22,6 +22,7 @@
 namespace kel {
 
 class TDwaDelaunay;
+class TClipPolyIndex;
 
 // How the crossing triangles are clipped: one worker in turn, one worker per
 // triangle on the thread pool, or one clip per bucket cell.
@@ -110,10 +111,14 @@ public:
     int Keta() const noexcept { return FKeta; }
     // Pool of the validity check's loop (null: the module's pool).
     void SetPool(TThreadPool* APool) noexcept { FPool = APool; }
+    // A rectangle index of the clip polygons given to SetData (not owned):
+    // only the polygons near the triangle are given to the clip.
+    void SetOuterIndex(const TClipPolyIndex* AIndex) noexcept { FOuterIndex = AIndex; }
 
 private:
     int FKeta = 6;
     TThreadPool* FPool = nullptr;
+    const TClipPolyIndex* FOuterIndex = nullptr;
     std::unique_ptr<TCMClipEncod> FClipEncod;
     TCMClipEncod* FLentEncod = nullptr;
     std::unique_ptr<TCKelClip> FClip;
@@ -215,6 +220,7 @@ private:
 
     TDwaDelaunay* FMesh = nullptr;
     const TMakePolyline* FOrignal = nullptr;
+    std::unique_ptr<TClipPolyIndex> FOuterIndex;   // of the clip polygons, during a call
     std::unique_ptr<TPolylineList> FMergeOuter;
     std::unique_ptr<TPolylineList> FMergeInter;
 };
@@ -253,7 +259,10 @@ void TriangulatePoly(const TMakePolyline& APoly, TPolylineList& AList, int AKeta
 bool IsTriangle(const TPointX& p, const TPointX& q, const TPointX& r, double eps);
 // X, Y and Z rounded to AKeta decimals through decimal text.
 TPointX RoundPointX(const TPointX& APoint, int AKeta);
-// Heights of the pieces of a bucket cell from its source triangles.
-void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineList& AList, int AKeta);
+// Heights of the pieces of a bucket cell from its source triangles. Without
+// AIsCache the grid's query cache is neither read nor written, so that
+// cells of one grid may be handled on several threads at once.
+void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineList& AList, int AKeta,
+                     bool AIsCache = true);
 
 } // namespace kel

@@ -3,6 +3,7 @@
 #include "engine/values/StaText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,10 +29,72 @@ bool RectsTouch(const TRectX& a, const TRectX& b) {
 
 } // namespace
 
-double RoundDec(double v, int AKeta) {
+double RoundDecText(double v, int AKeta) {
     if (!std::isfinite(v)) return v;
     const std::string t = FloatToStrDec(v, AKeta);
-    return std::strtod(t.c_str(), nullptr);
+    double r = v;
+    const char* b = t.data();
+    const char* e = t.data() + t.size();
+    while (b < e && *b == ' ') ++b;
+    std::from_chars(b, e, r);
+    return r;
+}
+
+double RoundDec(double v, int AKeta) {
+    // The decimal text holds the value correctly rounded to 15 significant
+    // digits, rounded again half away from zero to AKeta decimals, and is
+    // read back as the nearest double. The same in integers: M, the 15
+    // digits (found through the exact residual of |v| * 10^D - M, D the
+    // decimals of the 15th digit), then M rounded to AKeta decimals, then one
+    // correctly rounded division by an exact power of ten.
+    static const double kPow[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double a = std::fabs(v);
+    if (!std::isfinite(v) || AKeta < 0 || AKeta > 15 || !(a >= 1e-7) || !(a < 1e14)) return RoundDecText(v, AKeta);
+    int ex = 0;
+    std::frexp(a, &ex);   // a in [2^(ex-1), 2^ex): e10 is this estimate or one more
+    int e10 = static_cast<int>(std::floor((ex - 1) * 0.30102999566398120));
+    int D = 0;
+    double m = 0;
+    // The 15 digits of a: D is right when floor(a * 10^D) has 15 digits.
+    for (int tries = 0;; ++tries) {
+        D = 14 - e10;
+        if (D < 0 || D > 22 || tries > 3) return RoundDecText(v, AKeta);
+        const double f = std::floor(a * kPow[D]);
+        if (f < 1e14 - 1) {
+            --e10;
+            continue;
+        }
+        if (f >= 1e15 + 1) {
+            ++e10;
+            continue;
+        }
+        break;
+    }
+    const double p = kPow[D];
+    m = std::floor(a * p);
+    double e = std::fma(a, p, -m);
+    if (e < 0) m -= 1, e = std::fma(a, p, -m);
+    if (e >= 1) m += 1, e = std::fma(a, p, -m);
+    if (e > 0.5 || (e == 0.5 && std::fmod(m, 2.0) != 0)) m += 1;
+    if (m < 1e14 || m > 1e15) return RoundDecText(v, AKeta);
+    double r;
+    if (D <= AKeta) {
+        r = m / p;
+    } else {
+        const int k = D - AKeta;
+        int64_t q = 0;
+        const int64_t M = static_cast<int64_t>(m);
+        if (k <= 18) {
+            int64_t d = 1;
+            for (int i = 0; i < k; ++i) d *= 10;
+            q = M / d;
+            if ((M % d) * 2 >= d) ++q;
+        }
+        if (q == 0) return 0.0;
+        r = static_cast<double>(q) / kPow[AKeta];
+    }
+    return v < 0 ? -r : r;
 }
 
 // ---------------------------------------------------------------------------
@@ -128,14 +191,25 @@ void TAOBuketBlocks::SnapQuery(const TRectX& ARect, TRectX& q) const {
     q.dZ = 0;
 }
 
-void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc) {
-    ++FScanCount;
+void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc) const {
     if (!FiniteRect(q)) return;
+    // Objects already reported: a short list searched in turn, a hash set
+    // once it grows.
+    std::vector<void*> few;
     std::unordered_set<void*> seen;
+    auto first = [&](void* o) {
+        if (seen.empty()) {
+            if (std::find(few.begin(), few.end(), o) != few.end()) return false;
+            few.push_back(o);
+            if (few.size() > 48) seen.insert(few.begin(), few.end());
+            return true;
+        }
+        return seen.insert(o).second;
+    };
     auto visit = [&](TAOBuketBlock& blk) {
         for (int k = 0; k < blk.Count(); ++k) {
             PAOBuketData_Rec rec = blk.PItems(k);
-            if (seen.insert(rec->PtData).second) AProc(rec);
+            if (first(rec->PtData)) AProc(rec);
         }
     };
     const double s = FBuketSize;
@@ -155,8 +229,8 @@ void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuke
              it != FBlocks.end() && it->first.dX <= q.dX2; ++it)
             if (it->first.dY >= q.dY1 && it->first.dY <= q.dY2) visit(*it->second);
     }
-    for (TAOBuketData_Rec& rec : FLarge)
-        if (RectsTouch(*rec.PtRect, q) && seen.insert(rec.PtData).second) AProc(&rec);
+    for (const TAOBuketData_Rec& rec : FLarge)
+        if (RectsTouch(*rec.PtRect, q) && first(rec.PtData)) AProc(const_cast<PAOBuketData_Rec>(&rec));
 }
 
 void TAOBuketBlocks::GetRectToList(const TRectX& ARect, std::vector<void*>& AFindList, bool AIsCache) {
@@ -171,6 +245,7 @@ void TAOBuketBlocks::GetRectToList(const TRectX& ARect, std::vector<void*>& AFin
         bkBuket = q;
         bkFind.clear();
         FCacheKind = TCacheKind::Objects;
+        ++FScanCount;
         ScanBuket(q, [&](PAOBuketData_Rec r) { bkFind.push_back(r->PtData); });
     }
     AFindList.assign(bkFind.begin(), bkFind.end());
@@ -188,9 +263,23 @@ void TAOBuketBlocks::GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuke
         bkBuket = q;
         bkFind.clear();
         FCacheKind = TCacheKind::Records;
+        ++FScanCount;
         ScanBuket(q, [&](PAOBuketData_Rec r) { bkFind.push_back(r); });
     }
     for (void* p : bkFind) ABuket.push_back(static_cast<PAOBuketData_Rec>(p));
+}
+
+void TAOBuketBlocks::GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket,
+                                        TQueryCache& ACache) const {
+    TRectX q;
+    SnapQuery(ARect, q);
+    if (!ACache.Valid || std::memcmp(&ACache.Key, &q, sizeof(TRectX)) != 0) {
+        ACache.Valid = true;
+        ACache.Key = q;
+        ACache.Recs.clear();
+        ScanBuket(q, [&](PAOBuketData_Rec r) { ACache.Recs.push_back(r); });
+    }
+    ABuket.assign(ACache.Recs.begin(), ACache.Recs.end());
 }
 
 // ---------------------------------------------------------------------------

@@ -82,6 +82,16 @@ public:
     // The cell records near ARect, one for each object.
     void GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket, bool AIsCache);
 
+    // The same with a cache of the caller's (the index's own cache is
+    // neither read nor written): threads may query one built index at once,
+    // each with its own cache.
+    struct TQueryCache {
+        bool Valid = false;
+        TRectX Key;
+        std::vector<PAOBuketData_Rec> Recs;
+    };
+    void GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket, TQueryCache& ACache) const;
+
     // Cell origin of a coordinate (floor, a negative exact multiple one cell
     // lower still).
     double SnapBuket(double v) const;
@@ -102,14 +112,14 @@ public:
     TAOBuketAttrFunc FAttrFunc;
     TAOBuketAttrProc FAttrProc;
 
-    // Whether the last cached query walked the grid (tests).
+    // How many cached queries walked the grid (tests).
     int ScanCount() const noexcept { return FScanCount; }
 
 private:
     enum class TCacheKind : uint8_t { None, Objects, Records };
     void AddDataRect(void* AData, TRectX* ARect);
     void SnapQuery(const TRectX& ARect, TRectX& q) const;
-    void ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc);
+    void ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc) const;
 
     TBlockMap FBlocks;
     double FBuketSize = 10.0;
@@ -167,7 +177,10 @@ private:
     std::vector<TMakePolyline*> bkFind;
 };
 
-// v rounded to AKeta decimals through decimal text and read back.
+// v rounded to AKeta decimals (half away from zero on its exact value) as
+// decimal text gives it, read back as a double; no negative zero.
 double RoundDec(double v, int AKeta);
+// The same through the decimal text itself.
+double RoundDecText(double v, int AKeta);
 
 } // namespace kel

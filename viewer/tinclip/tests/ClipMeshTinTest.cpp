@@ -236,8 +236,9 @@ TEST_F(ClipMeshTin, AreasOfInsideAndOutsideAddUpInEveryMode) {
                 SCOPED_TRACE(testing::Message() << "mode " << int(mode) << " div " << div << " chk " << chk);
                 EXPECT_NEAR(TotalArea(*in), AreasArea(), 1e-5);
                 EXPECT_NEAR(TotalArea(*in) + TotalArea(*out), m.area, 1e-5);
-                if (div)
+                if (div) {
                     for (TMakePolyline* p : in->List()) EXPECT_EQ(p->Count(), 3);
+                }
             }
 }
 
