@@ -281,7 +281,7 @@ TMeshRec::~TMeshRec() {
 }
 
 void TMeshRec::InitData() {
-    Mesh = std::make_unique<TDwaDelaunay>();
+    Mesh = nullptr;
     InnerRect.clear();
     FInnerList = std::make_unique<TPolylineList>();
     FLwContourList = std::make_unique<TPolylineList>();
@@ -294,7 +294,7 @@ void TMeshRec::FreeData() {
     // The index points into InnerRect and FInnerList: it goes first.
     FRangeList.reset();
     InnerRect.clear();
-    Mesh.reset();
+    Mesh = nullptr;
     FInnerList.reset();
     FLwContourList.reset();
     FHiContourList.reset();
@@ -330,7 +330,7 @@ void TMeshRec::MakeSortData() {
 }
 
 void TMeshRec::MakeTin() {
-    Mesh->Assign(*SrcMesh);
+    Mesh = SrcMesh;
 }
 
 void TMeshRec::PlotTin(TPolylineList& AFaces) {

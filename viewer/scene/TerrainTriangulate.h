@@ -110,7 +110,8 @@ public:
 
     TDwaDelaunay* SrcMesh = nullptr;     // not owned
     TKel3DModel_RDDOV* Model = nullptr;  // not owned
-    std::unique_ptr<TDwaDelaunay> Mesh;
+    // The mesh the cut runs on (not owned).
+    TDwaDelaunay* Mesh = nullptr;
     TRectX2DynArray InnerRect;
     std::unique_ptr<TPolylineList> FInnerList;
     std::unique_ptr<TMeshRangeList> FRangeList;
@@ -123,6 +124,9 @@ public:
     void FreeData();
     // Copies the inner polygons (nil: none) and builds the range index.
     void AddPolys(const TPolylineList* APolys);
+    // The cut reads the mesh's triangles and heights only (and refreshes
+    // its location grid), so it runs on the source mesh itself: a working
+    // copy of a large mesh would cost more than the whole parallel cut.
     void MakeTin();
     // The mesh with the inner polygons cut out, as triangles appended to
     // AFaces (which owns them).

@@ -378,6 +378,7 @@ TEST_F(TTerrain, InnerPolygonsAreCutOutOfTheMeshAndTheRestKeepsItsArea) {
     }
     const double holes = PlanArea(inner[0]) + PlanArea(inner[1]);
     EXPECT_NEAR(area, 100.0 * 100.0 - holes, 1e-4);
+    EXPECT_EQ(model.FMeshList->GetItems(0).Tin().FaceCount(), 2 * 20 * 20) << "the model's mesh is left whole";
 }
 
 TEST_F(TTerrain, FillFacesStandBetweenTheSlopeEdgesAndTheTerrain) {
