@@ -490,3 +490,35 @@ TEST(ClipWorker, TriangulateKeepsTheAreaOfAPolygon) {
     EXPECT_NEAR(TotalArea(tris), 0, 1e-12);
 }
 
+
+TEST_F(ClipMeshTin, TrianglesTooLargeForTheBucketCellsAreStillClipped) {
+    // With a cell size of 1 mm every triangle of 10 m would span 10^8 cells:
+    // it is clipped on its own instead of being lost.
+    Mesh m(2, 10);
+    TPolylineList areas(true);
+    areas.Add_NoCopy(new TMakePolyline(Poly({{3, 3}, {17, 4}, {9, 16}})));
+    for (bool clipOut : {false, true}) {
+        TCMClip2DPolyTin c(true);
+        c.FBuketSize = 1e-3;
+        c.FIsClipOut = clipOut;
+        c.FIsDivTri = true;
+        c.Calc(m.list, areas, true);
+        const double poly = PlanArea(areas[0]);
+        EXPECT_NEAR(TotalArea(c.FTinList), clipOut ? poly : 400 - poly, 1e-6);
+    }
+}
+
+TEST_F(ClipMeshTin, ProgressCountsTheCrossingTriangles) {
+    Mesh m(20, 5);
+    for (TMClip2DType mode : {cm2dNormal, cm2dPack}) {
+        TCMClip2DPolyTin c(true);
+        c.FMode = mode;
+        int64_t max = -1, last = -1, calls = 0;
+        c.FOnProgressMax = [&](int64_t v) { max = v; };
+        c.FOnProgressPos = [&](int64_t v) { last = v, ++calls; };
+        c.Calc(m.list, Areas{}, true);
+        EXPECT_GT(max, 0);
+        EXPECT_EQ(last, max);
+        EXPECT_EQ(calls, max);
+    }
+}
