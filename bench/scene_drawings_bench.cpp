@@ -65,6 +65,7 @@ public:
             m.AddFace({M3DPoint(x, y, 0), M3DPoint(x + 1, y + 1, 0), M3DPoint(x, y + 1, 0)}, m.FRdDOVColor, -1);
         }
     }
+    void MakeRDDov2(TKel3DModel_RDDOV&, const std::string&, IRDDovDrawing&) override {}
 };
 
 struct TOwner : IRDDovOwner {

@@ -213,21 +213,6 @@ void TKel3DModel_RDDOV::LoadFromStream(TStream& S) {
 }
 
 // ---------------------------------------------------------------------------
-// Plan-link builder
-
-void MakeRDDovPlanLink(TKel3DModel_RDDOV& Model, const std::string&, IRDDovDrawing& Drawing) {
-    Drawing.EnumFigures([&](const TDovSceneFigure& f) {
-        if (f.Type != kDovPolygon || f.Points.size() <= 2)
-            return;
-        std::vector<TM3DPoint> face;
-        face.reserve(f.Points.size());
-        for (const TPointX& p : f.Points)
-            face.push_back(M3DPointOf(p));
-        Model.AddFace(face, Model.FRdDOVColor, -1);
-    });
-}
-
-// ---------------------------------------------------------------------------
 // TRDDOVDataBase
 
 TRDDOVDataBase::TRDDOVDataBase() = default;
@@ -448,7 +433,7 @@ void TRDDOVData::MakeRdDOV() {
     if (FParentList->FCheckLux)
         sv->MakeRDDov1(FModel1, FileName(), *drawing);
     else
-        MakeRDDovPlanLink(FModel1, FileName(), *drawing);
+        sv->MakeRDDov2(FModel1, FileName(), *drawing);
     FModel1.FlpOuterPolyList = nullptr;
     FModel1.FlpInnerPolyList = nullptr;
     drawing->EnumFigures([&](const TDovSceneFigure& f) { TakeFigure(f); });

@@ -63,6 +63,9 @@ class IRDDovDrawing {
 public:
     virtual ~IRDDovDrawing() = default;
     virtual void EnumFigures(const std::function<void(const TDovSceneFigure&)>& Proc) = 0;
+    // Every placed raster of the drawing, hidden blocks and layers included;
+    // a drawing without rasters reports none.
+    virtual void EnumRasters(const std::function<void(const TKelDibz&)>& Proc) { (void)Proc; }
 };
 
 class TKel3DModel_RDDOV;
@@ -78,14 +81,12 @@ public:
     virtual bool IncludeTin(const std::string& FileName) = 0;
     // Fills List from the mesh file; the result is ignored by the caller.
     virtual bool LoadMeshes(const std::string& LuxFile, TDwaDelaunayList& List) = 0;
-    // Ground drawing: faces in the model's drawing colour, surface faces,
-    // contour lists, translucent areas and rasters.
+    // Ground drawing (a list with FCheckLux): faces in the model's drawing
+    // colour, surface faces, contour lists, translucent areas and rasters.
     virtual void MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing) = 0;
+    // Drawing without a mesh file: its polygons as faces in their own colours.
+    virtual void MakeRDDov2(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing) = 0;
 };
-
-// The plan-link builder: every polygon with more than two points becomes
-// a surface face in the model's drawing colour.
-void MakeRDDovPlanLink(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing);
 
 // Raster textures of aerial photos (resampled tiles of the placed rasters);
 // without one the surface is drawn untextured.

@@ -1,5 +1,7 @@
 #include "viewer/scene/SceneDrawings.h"
 
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/RDMST.h"
 
@@ -30,8 +32,8 @@ void AddPolygons(TPolylineList& To, const TPolylineList& From) {
 
 TSceneDrawings::TSceneDrawings(TTeskAPE& ADoc, TGLPanelBase* AGLPanel, const TPointX* lpOrgPoint)
     : FDoc(ADoc),
-      FRDDovList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, true)),
-      FPlnLinkList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, false)),
+      FRDDovList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, true, &FDovServices)),
+      FPlnLinkList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, false, &FDovServices)),
       FRDPlanFile(std::make_unique<TRDPlanFile>(AGLPanel, lpOrgPoint, this)) {
     FRDDovList->FLinkFlg = false;
     FRDDovList->FRasterTextures = &FRasterTextures;
@@ -49,6 +51,17 @@ void TSceneDrawings::OffsetModelAll(std::int8_t AValue) {
 void TSceneDrawings::SetDrawArea() {
     FRDDovList->SetDrawArea();
     FPlnLinkList->SetDrawArea();
+}
+
+void TSceneDrawings::RecreateObj(bool bMakeModel, TDrawType DrawType) {
+    const bool viewer = FDoc.RouteList() && FDoc.RouteList()->IsViewerMode();
+    FDovServices.ClearFailures();
+    for (TRDDOVList* l : {FRDDovList.get(), FPlnLinkList.get()}) {
+        l->FIsViewerMode = viewer;
+        // Placed drawings are cut around the road when they are built.
+        l->FClipInnerFlg = l == FRDDovList.get() && bMakeModel;
+        l->RecreateObj(bMakeModel, DrawType);
+    }
 }
 
 void TSceneDrawings::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* aapt,
@@ -82,6 +95,12 @@ void TSceneDrawings::MakeInnerListPolygon(TPolylineList& C, const TPolylineList*
         TPolylineList routes;
         RouteInnerPolygons(routes);
         AddPolygons(C, routes);
+    } else if (const TRDRouteList* list = FDoc.RouteList()) {
+        for (int i = 0; i < list->Count(); ++i) {
+            const TRDRoute& r = *list->Items(i);
+            for (const TPolylineList* a : {&r.NoriAreas, &r.RomenAreas, &r.TnlAreaS, &r.NoseBlkAreas})
+                AddPolygons(C, *a);
+        }
     }
     AddPolygons(C, FRDPlanFile->FClipInnerList);
     AddPolygons(C, FPlnLinkOuter);
@@ -94,7 +113,11 @@ void TSceneDrawings::MakeInnerListPolygon(TPolylineList& C, const TPolylineList*
 // carries its drawings already cut.
 void TSceneDrawings::MakeInterArea(TPolylineList&) {}
 void TSceneDrawings::MakeNoriEdgeList(TPolylineList&, const TPolylineList&) {}
-void TSceneDrawings::AddRouteNoriEdges3(TPolylineList&) {}
+void TSceneDrawings::AddRouteNoriEdges3(TPolylineList& E) {
+    if (const TRDRouteList* list = FDoc.RouteList())
+        for (int i = 0; i < list->Count(); ++i)
+            AddPolygons(E, list->Items(i)->NoriEdge3);
+}
 
 const TRDMST* TSceneDrawings::RoadMaster() const { return FDoc.RDMST(); }
 std::string TSceneDrawings::PlnFileName() const { return FDoc.PlnFileName(); }

@@ -4,6 +4,8 @@
 // with its slope models. The scene document owns one and answers, through
 // it, what those lists ask of their owner (display switches, colours, the
 // master, the built areas the drawings are cut around).
+#include "viewer/scene/DrawingDataModel.h"
+
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RDPlanFile.h"
 #include "viewer/roadmodel/RDRasterTextures.h"
@@ -32,8 +34,16 @@ public:
     // True when the drawing list holds at least one item.
     bool HasDov() const noexcept { return FRDDovList->Count() > 0; }
 
+    // The builders, mesh loader and drawing loader of both drawing lists.
+    TSceneDovServices& DovServices() noexcept { return FDovServices; }
+
     void OffsetModelAll(std::int8_t AValue);
     void SetDrawArea();
+    // Builds (bMakeModel, outside viewer mode) and lists the placed
+    // drawings, cut around the routes' areas, then the plan-linked
+    // drawings; mesh files that cannot be read are in DovServices'
+    // failures afterwards.
+    void RecreateObj(bool bMakeModel, TDrawType DrawType);
     // The plan data's slopes (with PlotNori), the placed drawings with their
     // transformed surfaces, then the plan-linked drawings.
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* aapt, TDrawType DrawType,
@@ -49,9 +59,9 @@ public:
     void Road3DLoadDov(TStream& S);
     void Road3DLoadPlan(TStream& S);
 
-    // The route areas the drawings are cut around (slope, road-surface,
-    // tunnel and nose-block areas of every route, in route order); the
-    // route build sets it.
+    // The route areas the drawings are cut around; unset: the slope,
+    // road-surface, tunnel and nose-block areas of every route, in route
+    // order.
     std::function<void(TPolylineList&)> RouteInnerPolygons;
     // Slope-model builder of the plan data; without one the plan data
     // keeps the models it was read with.
@@ -84,6 +94,7 @@ public:
 
 private:
     TTeskAPE& FDoc;
+    TSceneDovServices FDovServices;
     // The aerial photos of the placed drawings, draped over their surfaces.
     TRDRasterTextures FRasterTextures;
     std::unique_ptr<TRDDOVList> FRDDovList;

@@ -272,6 +272,8 @@ void TTeskAPE::Road3DLoadFromStream(TStream& Stm) {
     // The hooks set on the document's lists stay with it.
     drawings->RouteInnerPolygons = std::move(FDrawings->RouteInnerPolygons);
     drawings->BuildPlanSlopes = std::move(FDrawings->BuildPlanSlopes);
+    drawings->DovServices().DrawingLoader = std::move(FDrawings->DovServices().DrawingLoader);
+    drawings->DovServices().Pool = FDrawings->DovServices().Pool;
     FDrawings.swap(drawings);
 }
 

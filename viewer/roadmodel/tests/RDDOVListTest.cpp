@@ -105,6 +105,18 @@ public:
             throw EKelError("no mesh");
         m.AddFace({M3DPoint(0, 0, 1), M3DPoint(1, 0, 2), M3DPoint(0, 1, 3)}, m.FRdDOVColor, -1);
     }
+    // Stands for the scene's builder: every polygon of more than two points
+    // a face in the model's drawing colour.
+    void MakeRDDov2(TKel3DModel_RDDOV& m, const std::string&, IRDDovDrawing& d) override {
+        d.EnumFigures([&](const TDovSceneFigure& f) {
+            if (f.Type != kDovPolygon || f.Points.size() <= 2)
+                return;
+            std::vector<TM3DPoint> face;
+            for (const TPointX& p : f.Points)
+                face.push_back(M3DPointOf(p));
+            m.AddFace(face, m.FRdDOVColor, -1);
+        });
+    }
 };
 
 TDovSceneFigure Fig(std::uint32_t type, std::int32_t layer, std::vector<TPointX> pts, std::uint16_t allowZ = 2) {
