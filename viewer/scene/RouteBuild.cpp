@@ -81,50 +81,6 @@ double RoundThroughText(double v, int digits) {
     return out;
 }
 
-struct V3 {
-    double x, y, z;
-};
-V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 P3(const TPointX& p) { return {p.dX, p.dY, p.dZ}; }
-
-// The part of triangle T on the plane (N, d): the extreme points along Dir
-// of its crossing points; false when it lies on one side.
-bool PlaneCut(const V3 (&T)[3], V3 N, double d, V3 Dir, double& t0, double& t1, V3& p0, V3& p1) {
-    double s[3];
-    const double scale = std::sqrt(Dot(N, N));
-    for (int i = 0; i < 3; ++i) {
-        s[i] = Dot(N, T[i]) - d;
-        if (std::fabs(s[i]) <= 1e-9 * scale)
-            s[i] = 0;
-    }
-    if ((s[0] > 0 && s[1] > 0 && s[2] > 0) || (s[0] < 0 && s[1] < 0 && s[2] < 0))
-        return false;
-    bool any = false;
-    auto take = [&](V3 q) {
-        const double t = Dot(q, Dir);
-        if (!any || t < t0) {
-            t0 = t;
-            p0 = q;
-        }
-        if (!any || t > t1) {
-            t1 = t;
-            p1 = q;
-        }
-        any = true;
-    };
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
-        if (s[i] == 0)
-            take(T[i]);
-        if ((s[i] < 0 && s[j] > 0) || (s[i] > 0 && s[j] < 0)) {
-            const double f = s[i] / (s[i] - s[j]);
-            take({T[i].x + f * (T[j].x - T[i].x), T[i].y + f * (T[j].y - T[i].y), T[i].z + f * (T[j].z - T[i].z)});
-        }
-    }
-    return any;
-}
 
 // Joins polylines whose ends meet exactly in plan (after rounding) into
 // chains, reversing as needed, keeping every point with its height; the
@@ -409,37 +365,6 @@ void TRouteBuildDriver::GetCrossList(TRDRoute& Route, const TPolylineList& Solid
 }
 
 // ---- routines
-
-bool CrossTriangles(const TMakePolyline& A, const TMakePolyline& B, TPolylineList& List) {
-    if (A.Count() < 3 || B.Count() < 3)
-        return false;
-    const V3 a[3] = {P3(A[0]), P3(A[1]), P3(A[2])};
-    const V3 b[3] = {P3(B[0]), P3(B[1]), P3(B[2])};
-    const V3 na = Cross(Sub(a[1], a[0]), Sub(a[2], a[0]));
-    const V3 nb = Cross(Sub(b[1], b[0]), Sub(b[2], b[0]));
-    const V3 dir = Cross(na, nb);
-    // Degenerate or coplanar triangles have no cut line.
-    const double lna = std::sqrt(Dot(na, na)), lnb = std::sqrt(Dot(nb, nb));
-    if (lna == 0 || lnb == 0 || std::sqrt(Dot(dir, dir)) <= 1e-12 * lna * lnb)
-        return false;
-    double a0, a1, b0, b1;
-    V3 pa0, pa1, pb0, pb1;
-    if (!PlaneCut(a, nb, Dot(nb, b[0]), dir, a0, a1, pa0, pa1))
-        return false;
-    if (!PlaneCut(b, na, Dot(na, a[0]), dir, b0, b1, pb0, pb1))
-        return false;
-    // Both cuts lie on the line of the two planes: their overlap is the segment.
-    const V3 s = a0 >= b0 ? pa0 : pb0;
-    const V3 e = a1 <= b1 ? pa1 : pb1;
-    const double t0 = std::max(a0, b0), t1 = std::min(a1, b1);
-    const double len = std::sqrt(Dot(dir, dir));
-    if ((t1 - t0) / len <= 1e-9)
-        return false;
-    TMakePolyline& seg = List[List.Add()];
-    seg.AddPoint(s.x, s.y, s.z);
-    seg.AddPoint(e.x, e.y, e.z);
-    return true;
-}
 
 void CrossMeshLines(TDwaDelaunay& Mesh, const TPolylineList& Triangles, TPolylineList& Result, TThreadPool* Pool) {
     Result.Clear();

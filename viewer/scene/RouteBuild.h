@@ -8,6 +8,7 @@
 // without a step builds nothing. The driver runs the rows, keeps going
 // when a step fails, and raises all failures together at the end.
 #include "platform/sys/KelError.h"
+#include "viewer/tinclip/TriangleCross.h"
 
 #include <array>
 #include <cstdint>
@@ -201,9 +202,6 @@ private:
 // pool or the schedule. The mesh's point-location grid is made first
 // unless a height batch of the mesh keeps it current.
 void CrossMeshLines(TDwaDelaunay& Mesh, const TPolylineList& Triangles, TPolylineList& Result, TThreadPool* Pool);
-// The segment along which two triangles (3-point polylines) cut each other,
-// appended to List; false when they miss or touch in a point.
-bool CrossTriangles(const TMakePolyline& A, const TMakePolyline& B, TPolylineList& List);
 // Replaces every self-crossing polygon by its simple parts, counter-clockwise.
 void UnionCrossAreas(TPolylineList& List);
 // Rounds every coordinate to Digits decimals, half away from zero, without
