@@ -11,6 +11,7 @@
 #include "engine/glview/GLPanel.h"
 
 #include <gtest/gtest.h>
+#include "viewer/scene/tests/FlatShot.h"
 
 #include <GL/gl.h>
 
@@ -173,16 +174,7 @@ struct TPlanShot {
         const GLuint road = static_cast<GLuint>(r.GLList(glROAD));
         const GLuint lines = static_cast<GLuint>(r.GLList(glWLINE));
         panel.OnPaint = [&](TGLPanelBase&, bool) {
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(cx - kSpan / 2, cx + kSpan / 2, cy - kSpan / 2, cy + kSpan / 2, -1000, 1000);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glDisable(GL_LIGHTING);
-            glDisable(GL_CULL_FACE);
-            glDisable(GL_DEPTH_TEST);
+            test::BeginFlatShot(cx - kSpan / 2, cx + kSpan / 2, cy - kSpan / 2, cy + kSpan / 2, -1000, 1000);
             glCallList(road);
             glCallList(lines);
         };

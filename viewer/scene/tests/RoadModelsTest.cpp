@@ -7,6 +7,7 @@
 #include "engine/glview/GLPanel.h"
 
 #include <gtest/gtest.h>
+#include "viewer/scene/tests/FlatShot.h"
 
 #include <GL/gl.h>
 
@@ -127,15 +128,7 @@ TEST(RouteDrawing, DisplayListsPerSwitchedKindAndDrawnRoad) {
     EXPECT_LT(std::abs(cx) + std::abs(cy), 2000.0); // near the origin now
     const GLuint road = static_cast<GLuint>(r.GLList(glROAD));
     panel.OnPaint = [&](TGLPanelBase&, bool) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(cx - 1, cx + 1, cy - 1, cy + 1, -1000, 1000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_CULL_FACE);
+        test::BeginFlatShot(cx - 1, cx + 1, cy - 1, cy + 1, -1000, 1000, true);
         glCallList(road);
     };
     panel.PaintOpenGL();

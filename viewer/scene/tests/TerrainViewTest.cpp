@@ -14,6 +14,7 @@
 #include "engine/tin/SurfaceList.h"
 
 #include <gtest/gtest.h>
+#include "viewer/scene/tests/FlatShot.h"
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -85,16 +86,7 @@ TEST(TerrainView, PlacedTerrainDoesNotShowInsideTheRoadsCutOutline) {
     ASSERT_TRUE(road[0].Centroid(c));
     ASSERT_TRUE(road[0].PtInPolygon(c));
     panel.OnPaint = [&](TGLPanelBase&, bool) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(c.dY - kView / 2, c.dY + kView / 2, c.dX - kView / 2, c.dX + kView / 2, -1e4, 1e4);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
+        test::BeginFlatShot(c.dY - kView / 2, c.dY + kView / 2, c.dX - kView / 2, c.dX + kView / 2, -1e4, 1e4);
         glCallList(static_cast<GLuint>(item.FGLList_SURFACE));
     };
     panel.PaintOpenGL();
