@@ -1,5 +1,6 @@
 #include "viewer/scene/DrawingDataModel.h"
 
+#include "viewer/scene/SceneDrawingFile.h"
 #include "viewer/scene/TerrainTriangulate.h"
 
 #include "engine/dov/DovFile.h"
@@ -112,7 +113,7 @@ void MakeRDDov2(TKel3DModel_RDDOV& Model, const std::string& /*FileName*/, IRDDo
 // TSceneDovServices
 
 std::unique_ptr<IRDDovDrawing> TSceneDovServices::LoadDrawing(const std::string& FileName) {
-    return DrawingLoader ? DrawingLoader(FileName) : nullptr;
+    return DrawingLoader ? DrawingLoader(FileName) : LoadSceneDrawing(FileName);
 }
 
 bool TSceneDovServices::IncludeTin(const std::string& FileName) {

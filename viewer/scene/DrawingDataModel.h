@@ -39,11 +39,12 @@ void CollectDibz(TKel3DModel_RDDOV& Model, IRDDovDrawing& Drawing);
 
 // What the scene's drawing lists are given: the two builders above, the
 // mesh files through the engine's mesh loader, the TIN test of a drawing
-// file, and drawings through a loader the program installs.
+// file, and drawings read through the drawing engine or a loader put in
+// its place.
 class TSceneDovServices : public IRDDovServices {
 public:
     using TDrawingLoader = std::function<std::unique_ptr<IRDDovDrawing>(const std::string&)>;
-    // Without a loader no drawing loads, so nothing is built.
+    // Empty: drawing files are read through the drawing engine.
     TDrawingLoader DrawingLoader;
     // The pool of the terrain cut (null: the module pool).
     TThreadPool* Pool = nullptr;
