@@ -122,6 +122,24 @@ bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
     return true;
 }
 
+// Calls fn(figure) for each top-level figure of a block in chain order.
+// The chain is a walk of dependent loads; figures made one after another
+// tend to lie at a steady distance from each other in memory, so the walk
+// asks for the figures that distance further on, well ahead (a guess that
+// costs nothing when wrong: a prefetch never faults).
+template <class Fn>
+void ForEachBlockFigure(TBlock* b, Fn&& fn) {
+    const char* prev = reinterpret_cast<const char*>(b->lpTop);
+    for (THeader* h = b->lpTop; h; h = h->lpNext) {
+        const char* at = reinterpret_cast<const char*>(h);
+        const ptrdiff_t step = at - prev;
+        prev = at;
+        __builtin_prefetch(at + 16 * step);
+        __builtin_prefetch(at + 32 * step);
+        fn(h);
+    }
+}
+
 // Builds the rectangles and the index (a full refill) when the drawing has
 // no grid yet; an existing index stays as it is.
 void EnsureAreaIndex(TPlotCtl* plot, int32_t scale);
