@@ -7,6 +7,9 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cstring>
+#include <list>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -461,6 +464,177 @@ void TQtPainterDevice::DoClipChanged() {
         FPainter->setClipping(false);
 }
 
+namespace {
+
+// The turned texts last drawn on images, as masks: the glyphs of a turned
+// font are made anew by the painter for each text, which costs far more
+// than putting down the same pixels again. A mask holds the pixels a text
+// sets, drawn once in its font (a description and the face it resolved
+// to), turn, alignment and characters; it is put down in the text's colour
+// at the text's origin. The pixels of an aliased font under a turn and a
+// whole-pixel move are the same pixels moved, so a text from its mask is
+// the text the painter draws; masks of glyphs with partial coverage are not
+// kept (those texts are drawn as before).
+struct TTurnedTextMask {
+    QImage Mask;             // premultiplied, opaque where the text sets a pixel
+    QPoint Offset;           // of the mask's top left from the text's origin
+    QRgb Color = 0;          // the colour the opaque pixels hold now
+    bool Usable = false;     // false: the text is drawn by the painter
+};
+
+class TTurnedTextCache {
+public:
+    static constexpr std::size_t kCapacity = 8192;
+
+    static std::string Key(const TLogFontA& lf, const QString& family, std::uint32_t align,
+                           std::u16string_view text) {
+        std::string key;
+        key.reserve(sizeof lf + 8 + 2 * (static_cast<std::size_t>(family.size()) + text.size()));
+        const auto put = [&](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
+        put(&lf.lfHeight, sizeof lf.lfHeight);
+        put(&lf.lfWidth, sizeof lf.lfWidth);
+        put(&lf.lfEscapement, sizeof lf.lfEscapement);
+        put(&lf.lfOrientation, sizeof lf.lfOrientation);
+        put(&lf.lfWeight, sizeof lf.lfWeight);
+        const std::uint8_t bytes[] = {lf.lfItalic,        lf.lfUnderline,     lf.lfStrikeOut,
+                                      lf.lfCharSet,       lf.lfOutPrecision,  lf.lfClipPrecision,
+                                      lf.lfQuality,       lf.lfPitchAndFamily};
+        put(bytes, sizeof bytes);
+        const std::size_t face = ::strnlen(lf.lfFaceName, sizeof lf.lfFaceName);
+        put(&face, sizeof face);
+        put(lf.lfFaceName, face);
+        const std::size_t fam = static_cast<std::size_t>(family.size());
+        put(&fam, sizeof fam);
+        put(family.utf16(), 2 * fam);
+        put(&align, sizeof align);
+        put(text.data(), 2 * text.size());
+        return key;
+    }
+
+    TTurnedTextMask* Find(const std::string& key) {
+        const auto it = FMap.find(key);
+        if (it == FMap.end()) return nullptr;
+        FOrder.splice(FOrder.end(), FOrder, it->second.second);
+        return &it->second.first;
+    }
+
+    TTurnedTextMask& Add(const std::string& key, TTurnedTextMask mask) {
+        if (FMap.size() >= kCapacity) {
+            FMap.erase(FOrder.front());
+            FOrder.pop_front();
+        }
+        FOrder.push_back(key);
+        auto at = std::prev(FOrder.end());
+        return FMap.emplace(key, std::make_pair(std::move(mask), at)).first->second.first;
+    }
+
+    void Clear() {
+        FMap.clear();
+        FOrder.clear();
+    }
+    std::size_t UsableCount() const {
+        std::size_t n = 0;
+        for (const auto& [key, entry] : FMap) n += entry.first.Usable ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::unordered_map<std::string, std::pair<TTurnedTextMask, std::list<std::string>::iterator>> FMap;
+    std::list<std::string> FOrder; // least recent first
+};
+
+// Per thread (each painter belongs to one), never destroyed: images must
+// not outlive the application object at exit.
+TTurnedTextCache& TurnedTextCache() {
+    thread_local auto* cache = new TTurnedTextCache;
+    return *cache;
+}
+
+// Draws the text the painter's way into a mask: the box of its cell and of
+// its glyphs, turned, with a margin all round that must stay empty.
+TTurnedTextMask MakeTurnedTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle,
+                                   double ox, double oy, double width) {
+    TTurnedTextMask m;
+    const double margin = 2 + fm.height() / 4;
+    QRectF local = QRectF(ox, oy - fm.ascent(), width, fm.height()).united(fm.boundingRect(s).translated(ox, oy));
+    local.adjust(-margin, -margin, margin, margin);
+    QTransform turn;
+    turn.rotate(angle);
+    const QRectF box = turn.mapRect(local);
+    if (!(box.width() < 4096 && box.height() < 4096)) return m;
+    const int left = static_cast<int>(std::floor(box.left())), top = static_cast<int>(std::floor(box.top()));
+    const int w = static_cast<int>(std::ceil(box.right())) - left + 1;
+    const int h = static_cast<int>(std::ceil(box.bottom())) - top + 1;
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return m;
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-left, -top);
+        p.rotate(angle);
+        p.setFont(font);
+        p.setPen(QColor(255, 255, 255));
+        p.drawText(QPointF(ox, oy), s);
+    }
+    for (int yy = 0; yy < h; ++yy) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(yy));
+        for (int xx = 0; xx < w; ++xx) {
+            const int a = qAlpha(row[xx]);
+            if (a == 0) continue;
+            if (a != 255 || row[xx] != 0xFFFFFFFFu) return m;                   // partial coverage
+            if (yy == 0 || xx == 0 || yy == h - 1 || xx == w - 1) return m; // reached the margin
+        }
+    }
+    m.Mask = std::move(img);
+    m.Offset = QPoint(left, top);
+    m.Color = 0xFFFFFFFFu;
+    m.Usable = true;
+    return m;
+}
+
+// Gives the opaque pixels of the mask the colour.
+void ColourMask(TTurnedTextMask& m, QRgb color) {
+    if (m.Color == color) return;
+    for (int yy = 0; yy < m.Mask.height(); ++yy) {
+        QRgb* row = reinterpret_cast<QRgb*>(m.Mask.scanLine(yy));
+        for (int xx = 0; xx < m.Mask.width(); ++xx)
+            if (row[xx] != 0) row[xx] = color;
+    }
+    m.Color = color;
+}
+
+} // namespace
+
+std::size_t TQtPainterDevice::TurnedTextMaskCount() { return TurnedTextCache().UsableCount(); }
+void TQtPainterDevice::ClearTurnedTextCache() { TurnedTextCache().Clear(); }
+
+bool TQtPainterDevice::TurnedTextFromCache(int x, int y, const TLogFontA& lf, const QFont& qf, const QFontMetricsF& fm,
+                                           const QString& s, std::u16string_view text, double ox, double oy,
+                                           double width) {
+    // Images only (a PDF keeps its texts as texts), turned, aliased, drawn
+    // in the text colour alone, through a painter that only moves by whole
+    // pixels and puts pixels down as they come.
+    if (lf.lfEscapement % 3600 == 0 || GetBkMode() == OPAQUE || !FDevice || FDevice->devType() != QInternal::Image)
+        return false;
+    if (!(qf.styleStrategy() & QFont::NoAntialias) || FPainter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        FPainter->opacity() != 1.0)
+        return false;
+    const QTransform& t = FPainter->worldTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        !(std::fabs(t.dx()) < kFar && std::fabs(t.dy()) < kFar))
+        return false;
+    TTurnedTextCache& cache = TurnedTextCache();
+    const std::string key = TTurnedTextCache::Key(lf, qf.family(), GetTextAlign(), text);
+    TTurnedTextMask* m = cache.Find(key);
+    if (!m) m = &cache.Add(key, MakeTurnedTextMask(qf, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width));
+    if (!m->Usable) return false;
+    const TColorRef c = GetTextColor();
+    ColourMask(*m, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    FPainter->drawImage(QPoint(x + m->Offset.x(), y + m->Offset.y()), m->Mask);
+    return true;
+}
+
 void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc, std::u16string_view text,
                                  const std::int32_t* dx) {
     FlushLines();
@@ -492,6 +666,11 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
         oy = 0;
     else if (align & TA_BOTTOM)
         oy = -fm.descent();
+    if (!dx && !(rc && (options & (ETO_OPAQUE | ETO_CLIPPED))) &&
+        TurnedTextFromCache(x, y, lf, qf, fm, s, text, ox, oy, width)) {
+        FPainter->restore();
+        return;
+    }
     FPainter->translate(x, y);
     FPainter->rotate(-(lf.lfEscapement / 10.0));
     FPainter->setFont(qf);

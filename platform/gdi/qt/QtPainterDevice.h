@@ -16,6 +16,7 @@ class QPainter;
 class QPaintDevice;
 class QPdfWriter;
 class QFont;
+class QFontMetricsF;
 
 namespace kel::gdi {
 
@@ -39,6 +40,10 @@ public:
     // Width and cell height in pixels of text in that font (needs a running
     // GUI application).
     static TGdiSize MeasureText(const TLogFontA& lf, std::u16string_view text);
+    // The masks of turned texts kept for images on the calling thread, that
+    // texts are drawn from (for tests).
+    static std::size_t TurnedTextMaskCount();
+    static void ClearTurnedTextCache();
 
 protected:
     explicit TQtPainterDevice(EGdiDeviceKind kind);
@@ -68,6 +73,10 @@ protected:
 private:
     bool Ready() const noexcept;
     void ApplyPenAndBrush(bool withBrush);
+    // Puts a turned text down from its kept mask (made on first use); false
+    // when the text is to be drawn by the painter.
+    bool TurnedTextFromCache(int x, int y, const TLogFontA& lf, const QFont& qf, const QFontMetricsF& fm,
+                             const QString& s, std::u16string_view text, double ox, double oy, double width);
     // The pen state last given to the painter for lines without a brush, so
     // that runs of lines in one pen set it once.
     struct TAppliedPen {

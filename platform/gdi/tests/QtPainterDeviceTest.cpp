@@ -523,6 +523,76 @@ TEST_F(QtDeviceTest, EscapementAndAlignmentPlaceTheText) {
     }
 }
 
+// Turned texts on images are put down from masks kept per font, turn,
+// alignment and characters. Each text must come out with the pixels the
+// painter gives it: the reference is the same text drawn through a clip
+// rectangle over the whole image, which the painter draws itself. Texts
+// that share the kept key with another font, characters or alignment, and
+// the same text again in another colour and place, catch a mask that is not
+// told apart or not coloured anew.
+TEST_F(QtDeviceTest, TurnedTextsFromMasksMatchThePainter) {
+    constexpr int kSide = 160;
+    struct TText {
+        int height, escapement, x, y;
+        const char* face;
+        std::u16string text;
+        std::uint32_t align;
+        TColorRef color;
+    };
+    std::vector<TText> texts;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pos(40, kSide - 40);
+    const int escapements[] = {10, 375, 1234, -455, 2999, 900};
+    for (int e : escapements)
+        for (int h : {-9, -16})
+            for (const char* face : {"", "MS Mincho"})
+                texts.push_back({h, e, pos(rng), pos(rng), face, u"測点12", TA_TOP | TA_LEFT, 0x0000FF});
+    // Same key as an earlier one but for one part each; the first again,
+    // elsewhere and in another colour.
+    const TText first = texts.front();
+    texts.push_back({first.height, first.escapement, 50, 60, first.face, u"測点13", first.align, 0x00FF00});
+    texts.push_back({first.height - 1, first.escapement, 70, 40, first.face, first.text, first.align, 0x00FF00});
+    texts.push_back({first.height, first.escapement + 1, 60, 90, first.face, first.text, first.align, 0x00FF00});
+    texts.push_back({first.height, first.escapement, 90, 70, first.face, first.text, TA_BASELINE | TA_CENTER,
+                     0x00FF00});
+    texts.push_back({first.height, first.escapement, 100, 100, first.face, first.text, first.align, 0xFF0000});
+    TQtPainterDevice::ClearTurnedTextCache();
+    for (const TText& t : texts) {
+        SCOPED_TRACE(t.escapement);
+        SCOPED_TRACE(t.height);
+        SCOPED_TRACE(t.face);
+        TQtImageDevice masked(kSide, kSide), painted(kSide, kSide);
+        TLogFontA lf{};
+        lf.lfHeight = t.height;
+        lf.lfEscapement = t.escapement;
+        lf.lfQuality = 3; // aliased, as the plot asks
+        std::strncpy(lf.lfFaceName, t.face, sizeof lf.lfFaceName - 1);
+        auto font = TGdiFont::Create(lf);
+        const TGdiRect whole{0, 0, kSide, kSide};
+        for (TQtImageDevice* d : {&masked, &painted}) {
+            d->SelectObject(font.get());
+            d->SetBkMode(TRANSPARENT);
+            d->SetTextAlign(t.align);
+            d->SetTextColor(t.color);
+        }
+        masked.TextOutW(t.x, t.y, t.text.data(), static_cast<int>(t.text.size()));
+        painted.ExtTextOutW(t.x, t.y, ETO_CLIPPED, &whole, t.text.data(), static_cast<int>(t.text.size()), nullptr);
+        masked.End();
+        painted.End();
+        int ink = 0, differ = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const QRgb a = Px(masked.Image(), x, y), b = Px(painted.Image(), x, y);
+                ink += b != 0xFFFFFFu;
+                differ += a != b;
+            }
+        EXPECT_GT(ink, 10);
+        EXPECT_EQ(differ, 0);
+    }
+    // The texts were drawn from masks (the aliased fonts give whole pixels).
+    EXPECT_GE(TQtPainterDevice::TurnedTextMaskCount(), 20u);
+}
+
 // Text of a PDF as pdftotext (poppler) reads it back.
 std::string PdfText(const std::string& file) {
     std::string text;
