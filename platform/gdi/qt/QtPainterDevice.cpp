@@ -149,11 +149,20 @@ void TQtPainterDevice::Begin(QPaintDevice* device) {
     FDevice = device;
     FApplied.Valid = false;
     FAppliedBk.Valid = false;
+    FFastImage = nullptr;
+    if (device->devType() == QInternal::Image) {
+        auto* img = static_cast<QImage*>(device);
+        if (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32_Premultiplied)
+            FFastImage = img;
+    }
+    UpdateFastClip();
     FPainter->setRenderHint(QPainter::Antialiasing, false);
 }
 
 void TQtPainterDevice::End() {
     FlushLines();
+    FFastImage = nullptr;
+    FFastClipValid = false;
     if (FOwnPainter) {
         FOwnPainter->end();
         FOwnPainter.reset();
@@ -349,8 +358,86 @@ void TQtPainterDevice::FlushLines() const {
     FLines.clear();
 }
 
+namespace {
+
+// The pixels the painter gives an aliased one-pixel line from a to b, both
+// ends included: along the major axis every pixel from end to end, taken
+// from the end with the smaller major coordinate; across it the painter's
+// 26.6 fixed-point walk: a 16.16 step (the quotient cut toward zero), half
+// a step ahead at the start for a rising line, the whole pixel below the
+// sum.
+template <class Put>
+void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
+    const bool vert = std::abs(static_cast<std::int64_t>(b.x) - a.x) < std::abs(static_cast<std::int64_t>(b.y) - a.y);
+    std::int32_t m1 = vert ? a.y : a.x, n1 = vert ? a.x : a.y, m2 = vert ? b.y : b.x, n2 = vert ? b.x : b.y;
+    if (m1 == m2) {
+        put(a.x, a.y);
+        return;
+    }
+    if (m1 > m2) {
+        std::swap(m1, m2);
+        std::swap(n1, n2);
+    }
+    const std::int64_t dn = (static_cast<std::int64_t>(n2) - n1) * 64, dm = (static_cast<std::int64_t>(m2) - m1) * 64;
+    const std::int64_t inc = dn * 65536 / dm;
+    std::int64_t acc = static_cast<std::int64_t>(n1) * 65536 + (inc < 0 ? 0 : (inc + 1) / 2);
+    for (std::int32_t m = m1;; ++m, acc += inc) {
+        const auto n = static_cast<std::int32_t>(acc >> 16);
+        if (vert)
+            put(n, m);
+        else
+            put(m, n);
+        if (m == m2) break;
+    }
+}
+
+} // namespace
+
+void TQtPainterDevice::UpdateFastClip() {
+    FFastClipValid = false;
+    if (!FFastImage) return;
+    TGdiRect r{0, 0, FFastImage->width(), FFastImage->height()};
+    if (const TGdiRegion* rgn = ClipRegion()) {
+        if (rgn->Shape() != TGdiRegion::EShape::Rect) return;
+        const QRect c = PixelRect(rgn->Rect());
+        r = {std::max(r.left, c.left()), std::max(r.top, c.top()), std::min(r.right, c.left() + c.width()),
+             std::min(r.bottom, c.top() + c.height())};
+    }
+    FFastClip = r;
+    FFastClipValid = true;
+}
+
+bool TQtPainterDevice::ThinLineDirect(TGdiPoint from, TGdiPoint last, TColorRef color) {
+    if (!FFastImage || !FFastClipValid || !FOwnPainter) return false;
+    const auto inside = [&](TGdiPoint q) {
+        return q.x >= FFastClip.left && q.x < FFastClip.right && q.y >= FFastClip.top && q.y < FFastClip.bottom;
+    };
+    if (!inside(from) || !inside(last)) return false;
+    if (FPainter->compositionMode() != QPainter::CompositionMode_SourceOver || FPainter->opacity() != 1.0 ||
+        !FPainter->worldTransform().isIdentity())
+        return false;
+    FlushLines(); // the lines before it are drawn first
+    const QRgb px = qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    // The buffer the painter draws into, shared or not (bits() would give a
+    // copy of a shared image, that the painter does not draw into).
+    uchar* bits = const_cast<uchar*>(FFastImage->constBits());
+    const qsizetype stride = FFastImage->bytesPerLine();
+    ThinLinePixels(from, last, [&](std::int32_t x, std::int32_t y) {
+        reinterpret_cast<QRgb*>(bits + stride * y)[x] = px;
+    });
+    return true;
+}
+
 void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
     if (!Ready() || from == to) return;
+    {
+        // Thin solid lines on an image of our own, inside its clip
+        // rectangle, are put down pixel by pixel as the painter would.
+        const TGdiPen* p = CurrentPen();
+        if (p && p->Width() <= 1 && p->Style() == PS_SOLID && FFastImage &&
+            ThinLineDirect(from, StepBack(from, to), p->Color()))
+            return;
+    }
     ApplyPenAndBrush(false);
     const TGdiPen* p = CurrentPen();
     if (p && p->Width() <= 1) {
@@ -457,6 +544,7 @@ void TQtPainterDevice::DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brus
 
 void TQtPainterDevice::DoClipChanged() {
     FlushLines();
+    UpdateFastClip();
     if (!Ready()) return;
     if (const TGdiRegion* r = ClipRegion())
         FPainter->setClipPath(RegionPath(*r));

@@ -98,6 +98,14 @@ private:
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
     QPaintDevice* FDevice = nullptr;
+    // The image the own painter draws on (RGB32 or premultiplied ARGB32),
+    // where thin solid lines inside the clip rectangle (the image's, or a
+    // rectangular clip region's) are put down directly.
+    void UpdateFastClip();
+    bool ThinLineDirect(TGdiPoint from, TGdiPoint last, TColorRef color);
+    QImage* FFastImage = nullptr;
+    TGdiRect FFastClip{};
+    bool FFastClipValid = false;
 };
 
 // An off-screen image device (RGB32, cleared to white).

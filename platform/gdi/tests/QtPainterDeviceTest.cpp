@@ -105,6 +105,75 @@ TEST_F(QtDeviceTest, LineRunsGiveThePixelsOfSingleLines) {
     }
 }
 
+// Thin solid lines on an image inside the clip rectangle are put down by
+// the device itself: they must be the painter's pixels in every direction
+// and length (long shallow and steep ones, one and two pixels), in a
+// rectangular clip region, across its edge (drawn by the painter), in a
+// polygon region, and in order with the figures the painter fills. The
+// reference is a device on a painter of the caller's, which the painter
+// draws alone.
+TEST_F(QtDeviceTest, ThinLinesOfTheImageDeviceAreThePaintersPixels) {
+    constexpr int kW = 420, kH = 360;
+    const TGdiRef<TGdiRegion> rect = TGdiRegion::CreateRect(30, 20, 390, 330);
+    const TGdiPoint diamond[] = {{210, 5}, {415, 180}, {210, 355}, {5, 180}};
+    const TGdiRef<TGdiRegion> polygon = TGdiRegion::CreatePolygon(diamond, 4, WINDING);
+    const TGdiRef<TGdiBrush> brush = TGdiBrush::CreateSolid(0xC0C0C0);
+    std::mt19937 rng(515);
+    std::uniform_int_distribution<int> X(0, kW - 1), Y(0, kH - 1), len(0, 2), pick(0, 39);
+    std::uniform_int_distribution<std::uint32_t> rgb(0, 0xFFFFFF);
+    struct TOp {
+        int kind; // 0 line, 1 clip, 2 rectangle
+        int v[5];
+    };
+    std::vector<TOp> ops;
+    for (int i = 0; i < 3000; ++i) {
+        const int r = pick(rng);
+        if (r == 0) {
+            ops.push_back({1, {int(rng() % 3)}});
+        } else if (r == 1) {
+            ops.push_back({2, {X(rng), Y(rng), X(rng), Y(rng)}});
+        } else {
+            const int x = X(rng), y = Y(rng);
+            const int reach[] = {2, 40, 400};
+            const int d = reach[len(rng)];
+            std::uniform_int_distribution<int> step(-d, d);
+            ops.push_back({0, {x, y, x + step(rng), y + step(rng), int(rgb(rng))}});
+        }
+    }
+    const auto play = [&](TGdiDevice& dev) {
+        dev.SelectObject(brush.get());
+        std::vector<TGdiRef<TGdiPen>> pens;
+        for (const TOp& op : ops) {
+            const int* v = op.v;
+            if (op.kind == 1) {
+                dev.SelectClipRgn(v[0] == 0 ? nullptr : v[0] == 1 ? rect.get() : polygon.get());
+            } else if (op.kind == 2) {
+                dev.Rectangle(v[0], v[1], v[2], v[3]);
+            } else {
+                pens.push_back(TGdiPen::Create(PS_SOLID, 1, TColorRef(v[4])));
+                dev.SelectObject(pens.back().get());
+                dev.MoveToEx(v[0], v[1], nullptr);
+                dev.LineTo(v[2], v[3]);
+            }
+        }
+    };
+    TQtImageDevice direct(kW, kH);
+    play(direct);
+    direct.End();
+    QImage painted(kW, kH, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        TQtPainterDevice dev(&painter, EGdiDeviceKind::Memory);
+        play(dev);
+    }
+    int differ = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            differ += direct.Image().pixel(x, y) != painted.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 // Pixels read while the painter is still active include the waiting lines.
 TEST_F(QtDeviceTest, ImageShowsWaitingLines) {
     TQtImageDevice dev(20, 20);
