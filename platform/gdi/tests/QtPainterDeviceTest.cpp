@@ -612,10 +612,12 @@ TEST_F(QtDeviceTest, TurnedTextsFromMasksMatchThePainter) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pos(40, kSide - 40);
     const int escapements[] = {10, 375, 1234, -455, 2999, 900};
+    const std::uint32_t aligns[] = {TA_TOP | TA_LEFT, TA_BOTTOM | TA_CENTER, TA_BOTTOM | TA_RIGHT,
+                                    TA_BASELINE | TA_LEFT};
     for (int e : escapements)
         for (int h : {-9, -16})
             for (const char* face : {"", "MS Mincho"})
-                texts.push_back({h, e, pos(rng), pos(rng), face, u"測点12", TA_TOP | TA_LEFT, 0x0000FF});
+                texts.push_back({h, e, pos(rng), pos(rng), face, u"測点12", aligns[texts.size() % 4], 0x0000FF});
     // Same key as an earlier one but for one part each; the first again,
     // elsewhere and in another colour.
     const TText first = texts.front();
