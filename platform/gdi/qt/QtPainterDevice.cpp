@@ -554,23 +554,27 @@ void TQtPainterDevice::DoClipChanged() {
 
 namespace {
 
-// The turned texts last drawn on images, as masks: the glyphs of a turned
-// font are made anew by the painter for each text, which costs far more
-// than putting down the same pixels again. A mask holds the pixels a text
-// sets, drawn once in its font (a description and the face it resolved
-// to), turn, alignment and characters; it is put down in the text's colour
-// at the text's origin. The pixels of an aliased font under a turn and a
-// whole-pixel move are the same pixels moved, so a text from its mask is
-// the text the painter draws; masks of glyphs with partial coverage are not
-// kept (those texts are drawn as before).
-struct TTurnedTextMask {
+// The texts last drawn on images, as masks: the painter lays a text out
+// anew each time, and makes the glyphs of a turned font anew for each
+// text, which costs far more than putting down the same pixels again. A
+// mask holds the pixels a text sets, drawn once in its font (a description
+// and the face it resolved to), turn, alignment and characters; it is put
+// down in the text's colour at the text's origin. The pixels of an aliased
+// font under a turn and a whole-pixel move are the same pixels moved, so a
+// text from its mask is the text the painter draws; masks of glyphs with
+// partial coverage are not kept (those texts are drawn as before).
+struct TTextMask {
     QImage Mask;             // premultiplied, opaque where the text sets a pixel
     QPoint Offset;           // of the mask's top left from the text's origin
     QRgb Color = 0;          // the colour the opaque pixels hold now
     bool Usable = false;     // false: the text is drawn by the painter
+    struct TRun {
+        int y, x0, x1; // the pixels x0..x1 - 1 of row y of the mask
+    };
+    std::vector<TRun> Runs;
 };
 
-class TTurnedTextCache {
+class TTextMaskCache {
 public:
     static constexpr std::size_t kCapacity = 8192;
 
@@ -599,14 +603,14 @@ public:
         return key;
     }
 
-    TTurnedTextMask* Find(const std::string& key) {
+    TTextMask* Find(const std::string& key) {
         const auto it = FMap.find(key);
         if (it == FMap.end()) return nullptr;
         FOrder.splice(FOrder.end(), FOrder, it->second.second);
         return &it->second.first;
     }
 
-    TTurnedTextMask& Add(const std::string& key, TTurnedTextMask mask) {
+    TTextMask& Add(const std::string& key, TTextMask mask) {
         if (FMap.size() >= kCapacity) {
             FMap.erase(FOrder.front());
             FOrder.pop_front();
@@ -627,22 +631,22 @@ public:
     }
 
 private:
-    std::unordered_map<std::string, std::pair<TTurnedTextMask, std::list<std::string>::iterator>> FMap;
+    std::unordered_map<std::string, std::pair<TTextMask, std::list<std::string>::iterator>> FMap;
     std::list<std::string> FOrder; // least recent first
 };
 
 // Per thread (each painter belongs to one), never destroyed: images must
 // not outlive the application object at exit.
-TTurnedTextCache& TurnedTextCache() {
-    thread_local auto* cache = new TTurnedTextCache;
+TTextMaskCache& TextMaskCache() {
+    thread_local auto* cache = new TTextMaskCache;
     return *cache;
 }
 
 // Draws the text the painter's way into a mask: the box of its cell and of
 // its glyphs, turned, with a margin all round that must stay empty.
-TTurnedTextMask MakeTurnedTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle,
+TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle,
                                    double ox, double oy, double width) {
-    TTurnedTextMask m;
+    TTextMask m;
     const double margin = 2 + fm.height() / 4;
     QRectF local = QRectF(ox, oy - fm.ascent(), width, fm.height()).united(fm.boundingRect(s).translated(ox, oy));
     local.adjust(-margin, -margin, margin, margin);
@@ -674,6 +678,18 @@ TTurnedTextMask MakeTurnedTextMask(const QFont& font, const QFontMetricsF& fm, c
             if (yy == 0 || xx == 0 || yy == h - 1 || xx == w - 1) return m; // reached the margin
         }
     }
+    for (int yy = 0; yy < h; ++yy) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(yy));
+        for (int xx = 0; xx < w;) {
+            if (row[xx] == 0) {
+                ++xx;
+                continue;
+            }
+            const int x0 = xx;
+            while (xx < w && row[xx] != 0) ++xx;
+            m.Runs.push_back({yy, x0, xx});
+        }
+    }
     m.Mask = std::move(img);
     m.Offset = QPoint(left, top);
     m.Color = 0xFFFFFFFFu;
@@ -682,7 +698,7 @@ TTurnedTextMask MakeTurnedTextMask(const QFont& font, const QFontMetricsF& fm, c
 }
 
 // Gives the opaque pixels of the mask the colour.
-void ColourMask(TTurnedTextMask& m, QRgb color) {
+void ColourMask(TTextMask& m, QRgb color) {
     if (m.Color == color) return;
     for (int yy = 0; yy < m.Mask.height(); ++yy) {
         QRgb* row = reinterpret_cast<QRgb*>(m.Mask.scanLine(yy));
@@ -694,32 +710,46 @@ void ColourMask(TTurnedTextMask& m, QRgb color) {
 
 } // namespace
 
-std::size_t TQtPainterDevice::TurnedTextMaskCount() { return TurnedTextCache().UsableCount(); }
-void TQtPainterDevice::ClearTurnedTextCache() { TurnedTextCache().Clear(); }
+std::size_t TQtPainterDevice::TextMaskCount() { return TextMaskCache().UsableCount(); }
+void TQtPainterDevice::ClearTextMasks() { TextMaskCache().Clear(); }
 
-bool TQtPainterDevice::TurnedTextFromCache(int x, int y, const TLogFontA& lf, const QFont& qf, const QFontMetricsF& fm,
-                                           const QString& s, std::u16string_view text, double ox, double oy,
-                                           double width) {
-    // Images only (a PDF keeps its texts as texts), turned, aliased, drawn
-    // in the text colour alone, through a painter that only moves by whole
-    // pixels and puts pixels down as they come.
-    if (lf.lfEscapement % 3600 == 0 || GetBkMode() == OPAQUE || !FDevice || FDevice->devType() != QInternal::Image)
-        return false;
+bool TQtPainterDevice::TextMaskUsable(const QFont& qf) const {
+    // Images only (a PDF keeps its texts as texts), aliased, drawn in the
+    // text colour alone, through a painter that only moves by whole pixels
+    // and puts pixels down as they come.
+    if (GetBkMode() == OPAQUE || !FDevice || FDevice->devType() != QInternal::Image) return false;
     if (!(qf.styleStrategy() & QFont::NoAntialias) || FPainter->compositionMode() != QPainter::CompositionMode_SourceOver ||
         FPainter->opacity() != 1.0)
         return false;
     const QTransform& t = FPainter->worldTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
-        !(std::fabs(t.dx()) < kFar && std::fabs(t.dy()) < kFar))
-        return false;
-    TTurnedTextCache& cache = TurnedTextCache();
-    const std::string key = TTurnedTextCache::Key(lf, qf.family(), GetTextAlign(), text);
-    TTurnedTextMask* m = cache.Find(key);
-    if (!m) m = &cache.Add(key, MakeTurnedTextMask(qf, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width));
-    if (!m->Usable) return false;
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
+           std::fabs(t.dx()) < kFar && std::fabs(t.dy()) < kFar;
+}
+
+bool TQtPainterDevice::PutTextMask(int x, int y, const TLogFontA& lf, void* mask) {
+    auto& m = *static_cast<TTextMask*>(mask);
+    if (!m.Usable) return false;
     const TColorRef c = GetTextColor();
-    ColourMask(*m, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-    FPainter->drawImage(QPoint(x + m->Offset.x(), y + m->Offset.y()), m->Mask);
+    const QRgb color = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    const std::int64_t left = std::int64_t{x} + m.Offset.x(), top = std::int64_t{y} + m.Offset.y();
+    // Inside the clip rectangle of an image of our own: the pixels straight
+    // into the image.
+    if (FFastImage && FFastClipValid && FOwnPainter && FPainter->worldTransform().isIdentity() &&
+        left >= FFastClip.left && top >= FFastClip.top && left + m.Mask.width() <= FFastClip.right &&
+        top + m.Mask.height() <= FFastClip.bottom) {
+        uchar* bits = const_cast<uchar*>(FFastImage->constBits());
+        const qsizetype stride = FFastImage->bytesPerLine();
+        for (const auto& r : m.Runs) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (top + r.y)) + left;
+            std::fill(row + r.x0, row + r.x1, color);
+        }
+        return true;
+    }
+    // Elsewhere turned texts through the painter (a plain text the painter
+    // draws as fast).
+    if (lf.lfEscapement % 3600 == 0) return false;
+    ColourMask(m, color);
+    FPainter->drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), m.Mask);
     return true;
 }
 
@@ -730,6 +760,15 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
     const TGdiFont* font = CurrentFont();
     const TLogFontA lf = font ? font->Desc() : TLogFontA{};
     const QFont qf = MakeFont(lf);
+    const bool maskable = !dx && !(rc && (options & (ETO_OPAQUE | ETO_CLIPPED))) && TextMaskUsable(qf);
+    std::string maskKey;
+    if (maskable) {
+        maskKey = TTextMaskCache::Key(lf, qf.family(), GetTextAlign(), text);
+        if (TTextMask* m = TextMaskCache().Find(maskKey)) {
+            if (PutTextMask(x, y, lf, m)) return;
+            if (!m->Usable) maskKey.clear(); // drawn by the painter
+        }
+    }
     const QFontMetricsF fm(qf);
     FPainter->save();
     FPainter->setBackgroundMode(Qt::TransparentMode); // the background is filled here, in the text's mode
@@ -754,10 +793,14 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
         oy = 0;
     else if (align & TA_BOTTOM)
         oy = -fm.descent();
-    if (!dx && !(rc && (options & (ETO_OPAQUE | ETO_CLIPPED))) &&
-        TurnedTextFromCache(x, y, lf, qf, fm, s, text, ox, oy, width)) {
-        FPainter->restore();
-        return;
+    if (!maskKey.empty()) {
+        TTextMaskCache& cache = TextMaskCache();
+        TTextMask* m = cache.Find(maskKey);
+        if (!m) m = &cache.Add(maskKey, MakeTextMask(qf, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width));
+        if (PutTextMask(x, y, lf, m)) {
+            FPainter->restore();
+            return;
+        }
     }
     FPainter->translate(x, y);
     FPainter->rotate(-(lf.lfEscapement / 10.0));

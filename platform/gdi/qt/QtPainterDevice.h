@@ -40,10 +40,10 @@ public:
     // Width and cell height in pixels of text in that font (needs a running
     // GUI application).
     static TGdiSize MeasureText(const TLogFontA& lf, std::u16string_view text);
-    // The masks of turned texts kept for images on the calling thread, that
+    // The masks of texts kept for images on the calling thread, that
     // texts are drawn from (for tests).
-    static std::size_t TurnedTextMaskCount();
-    static void ClearTurnedTextCache();
+    static std::size_t TextMaskCount();
+    static void ClearTextMasks();
 
 protected:
     explicit TQtPainterDevice(EGdiDeviceKind kind);
@@ -73,10 +73,11 @@ protected:
 private:
     bool Ready() const noexcept;
     void ApplyPenAndBrush(bool withBrush);
-    // Puts a turned text down from its kept mask (made on first use); false
-    // when the text is to be drawn by the painter.
-    bool TurnedTextFromCache(int x, int y, const TLogFontA& lf, const QFont& qf, const QFontMetricsF& fm,
-                             const QString& s, std::u16string_view text, double ox, double oy, double width);
+    // Whether texts in the font may be put down from kept masks here.
+    bool TextMaskUsable(const QFont& qf) const;
+    // Puts a text down from its kept mask; false when the text is to be
+    // drawn by the painter.
+    bool PutTextMask(int x, int y, const TLogFontA& lf, void* mask);
     // The pen state last given to the painter for lines without a brush, so
     // that runs of lines in one pen set it once.
     struct TAppliedPen {

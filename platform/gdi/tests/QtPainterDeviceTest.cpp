@@ -592,14 +592,16 @@ TEST_F(QtDeviceTest, EscapementAndAlignmentPlaceTheText) {
     }
 }
 
-// Turned texts on images are put down from masks kept per font, turn,
-// alignment and characters. Each text must come out with the pixels the
-// painter gives it: the reference is the same text drawn through a clip
-// rectangle over the whole image, which the painter draws itself. Texts
+// Texts on images are put down from masks kept per font, turn, alignment
+// and characters (straight into the image inside its clip rectangle, else
+// through the painter when turned). Each text must come out with the pixels
+// the painter gives it, also through a clip that cuts it: the reference is
+// the same text drawn through a clip rectangle over the whole image, which
+// the painter draws itself. Texts
 // that share the kept key with another font, characters or alignment, and
 // the same text again in another colour and place, catch a mask that is not
 // told apart or not coloured anew.
-TEST_F(QtDeviceTest, TurnedTextsFromMasksMatchThePainter) {
+TEST_F(QtDeviceTest, TextsFromMasksMatchThePainter) {
     constexpr int kSide = 160;
     struct TText {
         int height, escapement, x, y;
@@ -611,7 +613,7 @@ TEST_F(QtDeviceTest, TurnedTextsFromMasksMatchThePainter) {
     std::vector<TText> texts;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pos(40, kSide - 40);
-    const int escapements[] = {10, 375, 1234, -455, 2999, 900};
+    const int escapements[] = {10, 375, 1234, -455, 2999, 900, 0, 3600};
     const std::uint32_t aligns[] = {TA_TOP | TA_LEFT, TA_BOTTOM | TA_CENTER, TA_BOTTOM | TA_RIGHT,
                                     TA_BASELINE | TA_LEFT};
     for (int e : escapements)
@@ -627,7 +629,7 @@ TEST_F(QtDeviceTest, TurnedTextsFromMasksMatchThePainter) {
     texts.push_back({first.height, first.escapement, 90, 70, first.face, first.text, TA_BASELINE | TA_CENTER,
                      0x00FF00});
     texts.push_back({first.height, first.escapement, 100, 100, first.face, first.text, first.align, 0xFF0000});
-    TQtPainterDevice::ClearTurnedTextCache();
+    TQtPainterDevice::ClearTextMasks();
     for (const TText& t : texts) {
         SCOPED_TRACE(t.escapement);
         SCOPED_TRACE(t.height);
@@ -640,7 +642,11 @@ TEST_F(QtDeviceTest, TurnedTextsFromMasksMatchThePainter) {
         std::strncpy(lf.lfFaceName, t.face, sizeof lf.lfFaceName - 1);
         auto font = TGdiFont::Create(lf);
         const TGdiRect whole{0, 0, kSide, kSide};
+        // Every third text through a clip rectangle that cuts it.
+        const bool cut = &t - texts.data() < 48 && (&t - texts.data()) % 3 == 0;
+        const TGdiRef<TGdiRegion> clip = TGdiRegion::CreateRect(0, 0, t.x + 4, kSide);
         for (TQtImageDevice* d : {&masked, &painted}) {
+            if (cut) d->SelectClipRgn(clip.get());
             d->SelectObject(font.get());
             d->SetBkMode(TRANSPARENT);
             d->SetTextAlign(t.align);
@@ -657,11 +663,11 @@ TEST_F(QtDeviceTest, TurnedTextsFromMasksMatchThePainter) {
                 ink += b != 0xFFFFFFu;
                 differ += a != b;
             }
-        EXPECT_GT(ink, 10);
+        EXPECT_GT(ink, cut ? 0 : 10);
         EXPECT_EQ(differ, 0);
     }
     // The texts were drawn from masks (the aliased fonts give whole pixels).
-    EXPECT_GE(TQtPainterDevice::TurnedTextMaskCount(), 20u);
+    EXPECT_GE(TQtPainterDevice::TextMaskCount(), 20u);
 }
 
 // Text of a PDF as pdftotext (poppler) reads it back.
