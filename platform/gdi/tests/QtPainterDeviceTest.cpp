@@ -26,6 +26,17 @@ protected:
         kel::testing::EnsureGuiApp();
     }
     static QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+    // What play draws through a device on a painter of the caller's (the
+    // painter draws it alone).
+    template <class Play>
+    static QImage PainterImage(int w, int h, Play&& play) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        TQtPainterDevice dev(&painter, EGdiDeviceKind::Memory);
+        play(dev);
+        return img;
+    }
 };
 
 TEST_F(QtDeviceTest, LinesExcludeTheirEndPixel) {
@@ -94,13 +105,7 @@ TEST_F(QtDeviceTest, LineRunsGiveThePixelsOfSingleLines) {
         TQtImageDevice runs(kW, kH);
         play(runs);
         runs.End();
-        QImage single(kW, kH, QImage::Format_RGB32);
-        single.fill(Qt::white);
-        {
-            QPainter painter(&single);
-            TQtPainterDevice dev(&painter, EGdiDeviceKind::Memory);
-            play(dev);
-        }
+        const QImage single = PainterImage(kW, kH, play);
         ASSERT_EQ(runs.Image(), single) << "round " << round;
     }
 }
@@ -160,13 +165,7 @@ TEST_F(QtDeviceTest, ThinLinesOfTheImageDeviceAreThePaintersPixels) {
     TQtImageDevice direct(kW, kH);
     play(direct);
     direct.End();
-    QImage painted(kW, kH, QImage::Format_RGB32);
-    painted.fill(Qt::white);
-    {
-        QPainter painter(&painted);
-        TQtPainterDevice dev(&painter, EGdiDeviceKind::Memory);
-        play(dev);
-    }
+    const QImage painted = PainterImage(kW, kH, play);
     int differ = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
