@@ -152,7 +152,9 @@ void TQtPainterDevice::Begin(QPaintDevice* device) {
     FFastImage = nullptr;
     if (device->devType() == QInternal::Image) {
         auto* img = static_cast<QImage*>(device);
-        if (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32_Premultiplied)
+        // Pixels one to one (an image of another pixel ratio is drawn scaled).
+        if ((img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32_Premultiplied) &&
+            img->devicePixelRatio() == 1.0)
             FFastImage = img;
     }
     UpdateFastClip();
@@ -717,7 +719,9 @@ bool TQtPainterDevice::TextMaskUsable(const QFont& qf) const {
     // Images only (a PDF keeps its texts as texts), aliased, drawn in the
     // text colour alone, through a painter that only moves by whole pixels
     // and puts pixels down as they come.
-    if (GetBkMode() == OPAQUE || !FDevice || FDevice->devType() != QInternal::Image) return false;
+    if (GetBkMode() == OPAQUE || !FDevice || FDevice->devType() != QInternal::Image ||
+        static_cast<const QImage*>(FDevice)->devicePixelRatio() != 1.0)
+        return false;
     if (!(qf.styleStrategy() & QFont::NoAntialias) || FPainter->compositionMode() != QPainter::CompositionMode_SourceOver ||
         FPainter->opacity() != 1.0)
         return false;

@@ -173,6 +173,46 @@ TEST_F(QtDeviceTest, ThinLinesOfTheImageDeviceAreThePaintersPixels) {
     EXPECT_EQ(differ, 0);
 }
 
+// On an image of pixel ratio 2 the painter draws everything scaled: lines
+// and texts of a device of its own there are the painter's too.
+TEST_F(QtDeviceTest, ImageOfPixelRatioTwoIsDrawnByThePainter) {
+    constexpr int kSide = 120;
+    const TGdiRef<TGdiPen> pen = TGdiPen::Create(PS_SOLID, 1, 0x3050A0);
+    TLogFontA lf{};
+    lf.lfHeight = -12;
+    lf.lfEscapement = 300;
+    lf.lfQuality = 3;
+    const TGdiRef<TGdiFont> font = TGdiFont::Create(lf);
+    const auto play = [&](TGdiDevice& dev) {
+        dev.SelectObject(pen.get());
+        dev.SelectObject(font.get());
+        dev.SetBkMode(TRANSPARENT);
+        for (int k = 0; k < 20; ++k) {
+            dev.MoveToEx(3 * k, 5, nullptr);
+            dev.LineTo(50 - k, 55);
+        }
+        dev.TextOutW(20, 30, u"測点12", 4);
+    };
+    const auto image = [&] {
+        QImage img(kSide, kSide, QImage::Format_RGB32);
+        img.setDevicePixelRatio(2);
+        img.fill(Qt::white);
+        return img;
+    };
+    QImage own = image(), painted = image();
+    {
+        TQtPainterDevice dev(&own, EGdiDeviceKind::Memory);
+        play(dev);
+    }
+    {
+        QPainter painter(&painted);
+        TQtPainterDevice dev(&painter, EGdiDeviceKind::Memory);
+        play(dev);
+    }
+    EXPECT_EQ(own, painted);
+    EXPECT_NE(own.pixel(90, 100), QColor(Qt::white).rgb()); // the lines reach the scaled place
+}
+
 // Pixels read while the painter is still active include the waiting lines.
 TEST_F(QtDeviceTest, ImageShowsWaitingLines) {
     TQtImageDevice dev(20, 20);
