@@ -637,11 +637,11 @@ private:
     std::list<std::string> FOrder; // least recent first
 };
 
-// Per thread (each painter belongs to one), never destroyed: images must
-// not outlive the application object at exit.
+// Per thread (each painter belongs to one); a thread's masks go with it
+// (plain images, free of the application object).
 TTextMaskCache& TextMaskCache() {
-    thread_local auto* cache = new TTextMaskCache;
-    return *cache;
+    thread_local TTextMaskCache cache;
+    return cache;
 }
 
 // Draws the text the painter's way into a mask: the box of its cell and of
