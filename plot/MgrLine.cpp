@@ -35,8 +35,13 @@ bool RoundsAlike(double v, double e) noexcept {
 } // namespace
 
 bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L, TGdiPoint& q) noexcept {
+    return PixelOfNearPoint(c, x1, y1, x2, y2, x2, y2, L, q);
+}
+
+bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py, double L,
+                      TGdiPoint& q) noexcept {
     double dx, dy;
-    Forward(c, x2, y2, dx, dy);
+    Forward(c, px, py, dx, dy);
     const double f = std::max(std::fabs(c->dvpFact[0]), std::fabs(c->dvpFact[1]));
     const double world = L + std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2) + std::fabs(c->dZero[0]) +
                          std::fabs(c->dZero[1]);
@@ -99,9 +104,15 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     }
     const auto at = [&](double h) {
         // The end of the segment: its end point's pixel, when the point the
-        // direction gives (a few last bits away) is sure to round the same.
+        // direction gives (a few last bits away) is sure to round the same;
+        // a point inside: the pixel of the point along the segment's own
+        // ratios, on the same condition.
         TGdiPoint q;
-        if (h == L && !haveDir && EndPixel(c, x1, y1, x2, y2, L, q)) return q;
+        if (!haveDir) {
+            if (h == L ? EndPixel(c, x1, y1, x2, y2, L, q)
+                       : PixelOfNearPoint(c, x1, y1, x2, y2, x1 + h * (ddx / L), y1 + h * (ddy / L), L, q))
+                return q;
+        }
         direction();
         return DevicePoint(c, x1 + h * ct, y1 + h * st);
     };

@@ -23,9 +23,48 @@ struct TStandard {
     TGdiRef<TGdiBrush> brush;
 };
 
+// The one-pixel pens of other colours, least recently used out first: a
+// fixed set of slots, each stamped when used (a drawing of many colours
+// changes its pen at almost every figure).
+struct TPenSlots {
+    struct TSlot {
+        TGdiRef<TGdiPen> pen;
+        gdi::TColorRef color = 0;
+        std::uint64_t used = 0; // 0: empty
+    };
+    std::array<TSlot, kPenCacheSize> slots;
+    std::uint64_t clock = 0;
+    std::size_t last = 0; // the slot found or filled last
+
+    TGdiPen* Find(gdi::TColorRef color) {
+        if (slots[last].used && slots[last].color == color) {
+            slots[last].used = ++clock;
+            return slots[last].pen.get();
+        }
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].used && slots[i].color == color) {
+                slots[i].used = ++clock;
+                last = i;
+                return slots[i].pen.get();
+            }
+        return nullptr;
+    }
+    void Add(TGdiRef<TGdiPen> pen, gdi::TColorRef color) {
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < slots.size() && slots[at].used; ++i)
+            if (slots[i].used < slots[at].used) at = i;
+        slots[at] = {std::move(pen), color, ++clock};
+        last = at;
+    }
+    void Clear() {
+        for (TSlot& s : slots) s = TSlot{};
+        last = 0;
+    }
+};
+
 struct TCaches {
     std::array<TStandard, 16> standard;
-    std::vector<std::pair<TGdiRef<TGdiPen>, gdi::TColorRef>> pens;          // least recent first
+    TPenSlots pens;
     std::vector<std::pair<TGdiRef<gdi::TGdiFont>, gdi::TLogFontA>> fonts;   // least recent first
     TCaches() {
         for (std::size_t i = 0; i < kStandardColors.size(); ++i) {
@@ -48,18 +87,7 @@ const TStandard* FindStandard(gdi::TColorRef color) {
     return nullptr;
 }
 
-TGdiPen* CachedPen(gdi::TColorRef color) {
-    auto& pens = Caches().pens;
-    for (std::size_t i = pens.size(); i-- > 0;) {
-        if (pens[i].second == color) {
-            auto hit = std::move(pens[i]);
-            pens.erase(pens.begin() + static_cast<std::ptrdiff_t>(i));
-            pens.push_back(std::move(hit));
-            return pens.back().first.get();
-        }
-    }
-    return nullptr;
-}
+TGdiPen* CachedPen(gdi::TColorRef color) { return Caches().pens.Find(color); }
 
 } // namespace
 
@@ -84,9 +112,7 @@ TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c) {
     if (const TStandard* s = FindStandard(color)) return s->pens[0];
     if (TGdiPen* p = CachedPen(color)) return TGdiRef<TGdiPen>::Share(p);
     auto pen = TGdiPen::Create(gdi::PS_SOLID, 1, color);
-    auto& pens = Caches().pens;
-    if (pens.size() >= kPenCacheSize) pens.erase(pens.begin());
-    pens.emplace_back(pen, color);
+    Caches().pens.Add(pen, color);
     return pen;
 }
 
@@ -104,7 +130,7 @@ TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force) {
 }
 
 void ResetObjectCaches() {
-    Caches().pens.clear();
+    Caches().pens.Clear();
     Caches().fonts.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/FigureRect.h"
 #include "engine/render/ParallelFor.h"
+#include "engine/render/PlotSwitches.h"
 
 #include <cmath>
 #include <cstring>
@@ -706,6 +707,18 @@ bool OwnDataKind(uint32_t type) {
     }
 }
 
+// A text of a plain block whose world rectangle reads only its own record
+// and the drawing's tables (not the font tables of the cap-height rule), so
+// that it can be renewed on any thread.
+bool OwnTextRect(const THeader* h, bool capHeight) {
+    if (h->nType != BREL_TEXT || !h->lpData || h->lpSubHeader || capHeight || !IsScaleDependent(nullptr, h))
+        return false;
+    const TBlock* b = h->lpParent;
+    if (b && (b->nSpMode != 0 || b->nPlotMode != 0))
+        return false;
+    return static_cast<const TText*>(h->lpData)->StrHeightMode != 1;
+}
+
 // The figure and all its sub-figures are of such kinds, so that its
 // rectangles can be computed on any thread, apart from the others.
 bool OwnDataFigure(const THeader* h) {
@@ -826,14 +839,18 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
     if (!ctl || !plot)
         return;
     const bool extent = ExtentMode(ctl);
-    // One walk over the chain finds what brelUpdateMMDRect renews (the
-    // scale-dependent figures, or sub-figures), the figures of placed blocks
-    // and the others; then the same steps follow in the same order: the
-    // scale-dependent world rectangles, the block contexts, the device
-    // rectangles. The lists keep their storage from call to call (per
-    // calling thread).
+    // The steps, in this order: the world rectangles of the scale-dependent
+    // figures (or sub-figures) as brelUpdateMMDRect renews them, the block
+    // contexts, the device rectangles. A figure of a plain block that is
+    // not scale-dependent and has no sub-figures reads neither of the first
+    // two (its rectangle stays, its device rectangle goes through ctl), so
+    // its device rectangle is made at once in the parallel pass that finds
+    // the others; those wait for the second pass. The walk over the chain
+    // only lists the figures. The lists keep their storage from call to
+    // call (per calling thread).
     static thread_local std::vector<THeader*> workList, scaledList;
     static thread_local std::vector<std::pair<TBlock*, THeader*>> placedList;
+    static thread_local std::vector<std::vector<THeader*>> runScaledLists, runLaterLists;
     std::vector<THeader*>& work = workList;
     std::vector<THeader*>& scaled = scaledList;
     std::vector<std::pair<TBlock*, THeader*>>& placed = placedList;
@@ -841,32 +858,73 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
     scaled.clear();
     placed.clear();
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
-        const bool inPlaced = IsPlacedBlock(b);
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            if (h->lpSubHeader) {
-                for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                    if (IsScaleDependent(plot, s))
-                        scaled.push_back(s);
-            } else if (IsScaleDependent(plot, h)) {
-                scaled.push_back(h);
-            }
-            if (inPlaced) {
-                if (!extent)
-                    placed.emplace_back(b, h);
-            } else {
-                work.push_back(h);
-            }
-        }
+        if (IsPlacedBlock(b))
+            ForEachBlockFigure(b, [&](THeader* h) { placed.emplace_back(b, h); });
+        else
+            ForEachBlockFigure(b, [&](THeader* h) { work.push_back(h); });
     }
+    const size_t runCount = size_t((int64_t(work.size()) + kFigureRun - 1) / kFigureRun);
+    std::vector<std::vector<THeader*>>& runScaled = runScaledLists;
+    std::vector<std::vector<THeader*>>& runLater = runLaterLists;
+    if (runScaled.size() < runCount) {
+        runScaled.resize(runCount);
+        runLater.resize(runCount);
+    }
+    const auto scaledOf = [&](THeader* h, std::vector<THeader*>& out) {
+        if (h->lpSubHeader) {
+            for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                if (IsScaleDependent(plot, s))
+                    out.push_back(s);
+            return true;
+        }
+        if (IsScaleDependent(plot, h)) {
+            out.push_back(h);
+            return true;
+        }
+        return false;
+    };
+    const bool capHeight = GetCapHeightMode();
+    // Circles whose division is due get it here, on every thread, before
+    // they are first drawn (each touches only its own record), after their
+    // world rectangle is renewed as before.
+    if (!work.empty())
+        ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            const size_t r = size_t(start / kFigureRun);
+            std::vector<THeader*>& sc = runScaled[r];
+            std::vector<THeader*>& later = runLater[r];
+            sc.clear();
+            later.clear();
+            for (int64_t k = start; k < end; ++k) {
+                THeader* h = work[size_t(k)];
+                if (OwnTextRect(h, capHeight)) {
+                    brelUpdateOneDRect(plot, ctl->lScale, h);
+                    UpdateIRectByCtrl(ctl, plot, h);
+                    continue;
+                }
+                if (scaledOf(h, sc)) {
+                    later.push_back(h);
+                    continue;
+                }
+                if (h->nType == BREL_CIRCLE && h->lpData)
+                    EnsureCircleDivision(static_cast<TCircle*>(h->lpData));
+                UpdateIRectByCtrl(ctl, plot, h);
+            }
+        });
+    for (const auto& [b, h] : placed)
+        scaledOf(h, scaled);
+    for (size_t r = 0; r < runCount; ++r)
+        scaled.insert(scaled.end(), runScaled[r].begin(), runScaled[r].end());
     for (THeader* h : scaled)
         brelUpdateOneDRect(plot, ctl->lScale, h);
     scaled.clear();
     InitBlockMgrCtrls(ctl, plot);
-    for (const auto& [b, h] : placed)
-        UpdateIRectByCtrl(b->BlkCtl, plot, h);
+    if (!extent)
+        for (const auto& [b, h] : placed)
+            UpdateIRectByCtrl(b->BlkCtl, plot, h);
     placed.clear();
-    // Circles whose division is due get it here, on every thread, before
-    // they are first drawn (each touches only its own record).
+    work.clear();
+    for (size_t r = 0; r < runCount; ++r)
+        work.insert(work.end(), runLater[r].begin(), runLater[r].end());
     if (!work.empty())
         ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
             for (int64_t k = start; k < end; ++k) {

@@ -78,6 +78,14 @@ inline void PrefetchFigurePoints(const THeader* h) noexcept {
         __builtin_prefetch(pts + 64 * k);
 }
 
+// Asks for every cache line of a figure's header (it spans up to three).
+inline void PrefetchHeader(const THeader* h) noexcept {
+    const char* p = reinterpret_cast<const char*>(h);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + sizeof(THeader) - 1);
+}
+
 // Calls fn(figure) for each entry of a list in order while fn returns true;
 // false when fn stopped the walk. The figures of a list lie anywhere in
 // memory: the walk asks for a figure's record some entries ahead, for its
@@ -90,8 +98,7 @@ bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
     THeaderCtl* data = first;   // kData entries ahead
     THeaderCtl* points = first; // kPoints entries ahead
     for (int k = 0; k < kHead && head; ++k) {
-        __builtin_prefetch(head->lpHead);
-        __builtin_prefetch(reinterpret_cast<const char*>(head->lpHead) + 64);
+        PrefetchHeader(head->lpHead);
         if (k < kData) {
             __builtin_prefetch(head->lpHead->lpData);
             data = data->lpNext;
@@ -104,8 +111,7 @@ bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
     }
     for (THeaderCtl* c = first; c; c = c->lpNext) {
         if (head) {
-            __builtin_prefetch(head->lpHead);
-            __builtin_prefetch(reinterpret_cast<const char*>(head->lpHead) + 64);
+            PrefetchHeader(head->lpHead);
             head = head->lpNext;
         }
         if (data) {
@@ -120,6 +126,24 @@ bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
             return false;
     }
     return true;
+}
+
+// Calls fn(figure) for each top-level figure of a block in chain order.
+// The chain is a walk of dependent loads; figures made one after another
+// tend to lie at a steady distance from each other in memory, so the walk
+// asks for the figures that distance further on, well ahead (a guess that
+// costs nothing when wrong: a prefetch never faults).
+template <class Fn>
+void ForEachBlockFigure(TBlock* b, Fn&& fn) {
+    const char* prev = reinterpret_cast<const char*>(b->lpTop);
+    for (THeader* h = b->lpTop; h; h = h->lpNext) {
+        const char* at = reinterpret_cast<const char*>(h);
+        const ptrdiff_t step = at - prev;
+        prev = at;
+        __builtin_prefetch(at + 16 * step);
+        __builtin_prefetch(at + 32 * step);
+        fn(h);
+    }
 }
 
 // Builds the rectangles and the index (a full refill) when the drawing has

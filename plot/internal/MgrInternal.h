@@ -144,6 +144,10 @@ bool FillLinePattern(const TMgrCtrl* c, TLINEPTN& p, double& total) noexcept;
 // the rounding of the direction, its cosine and sine and the sums, are sure
 // to give the same pixel.
 bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L, TGdiPoint& q) noexcept;
+// The same for a point (px, py) of the segment found another way than the
+// walker's (a few last bits of the segment's extent away from it).
+bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py, double L,
+                      TGdiPoint& q) noexcept;
 // Walks one segment with the pattern, carrying its state on.
 void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec);
 // Integer device points with repeats and straight-on points dropped.

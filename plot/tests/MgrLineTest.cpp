@@ -52,6 +52,59 @@ TEST_F(LineTest, DashesRunOnAcrossVertices) {
     EXPECT_NEAR(pat.dBlank, 0, 1e-12);
 }
 
+// The dash ends inside a segment are the pixels of the points the pattern
+// lengths reach along its direction (its angle, cosine and sine), in any
+// direction and at a turned view, for segments of every length: the walker
+// may find them another way only where that gives the same pixels.
+TEST_F(LineTest, DashEndsArePixelsOfThePointsAlongTheDirection) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> pos(20, 180), len(0.01, 60), ang(-4, 4);
+    for (const double view : {0.0, 0.3}) {
+        mgrSetV0Point(&ctl, 0, 0, 0, 0, view);
+        mgrLineStyle(&ctl, 1, 2, 1, 0);
+        size_t pieces = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const double x1 = pos(rng), y1 = pos(rng), l = len(rng), a = ang(rng);
+            const double x2 = x1 + l * std::cos(a), y2 = y1 + l * std::sin(a);
+            TLINEPTN pat{};
+            double total;
+            ASSERT_TRUE(mgr::FillLinePattern(&ctl, pat, total));
+            dev.Clear();
+            mgr::WalkDashes(&ctl, pat, x1, y1, x2, y2, nullptr);
+            // The pieces the pattern gives, through the context's conversion.
+            const double L = std::hypot(x2 - x1, y2 - y1);
+            double theta = std::atan2(y2 - y1, x2 - x1);
+            if (theta < 0) theta += 2 * std::numbers::pi;
+            const double ct = std::cos(theta), st = std::sin(theta);
+            const auto pixel = [&](double h) {
+                TGdiPoint q;
+                mgrConvAxis1(&ctl, x1 + h * ct, y1 + h * st, &q.x, &q.y);
+                return q;
+            };
+            std::vector<gdi::TRecordingDevice::TSegment> want;
+            double h = 0;
+            for (int i = 0;; ++i) {
+                const double from = h;
+                h = std::min(L, h + pat.dLen[i % pat.nCnt]);
+                if (i % 2 == 0) {
+                    TGdiPoint a0 = pixel(from), b0 = pixel(h);
+                    if (a0 == b0) b0 = {a0.x + 1, a0.y + 1};
+                    want.push_back({a0, b0});
+                }
+                if (h >= L) break;
+            }
+            const auto got = dev.Segments();
+            ASSERT_EQ(got.size(), want.size()) << k;
+            for (size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i].from, want[i].from) << k << " piece " << i;
+                ASSERT_EQ(got[i].to, want[i].to) << k << " piece " << i;
+            }
+            pieces += got.size();
+        }
+        EXPECT_GT(pieces, 20000u);
+    }
+}
+
 TEST_F(LineTest, WalkResumesInsideAGap) {
     mgrLineStyle(&ctl, 1, 2, 1, 0);
     auto p = Pts({{0, 10}, {2.5, 10}, {6, 10}});

@@ -2,8 +2,10 @@
 
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/ParallelFor.h"
+#include "engine/render/PlotSwitches.h"
 #include "engine/render/tests/RenderFixture.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -412,6 +414,71 @@ TEST_F(AreaIndex, DeviceRectanglesThroughTheContext) {
     // Cells got theirs.
     const gdi::TGdiRect c = (*p_->AreaHed)[0][0].iRect;
     EXPECT_LE(c.left, c.right);
+}
+
+// The rectangles of a plot over many runs of the parallel pass (plain
+// figures at once, texts of the plain block beside them, cut polylines and
+// a cap-height pass after the scale-dependent renewal) are the ones the
+// steps give one figure after another: the scale-dependent world
+// rectangles, the block contexts, every device rectangle. Rectangles
+// spoiled before each plot show a figure left out.
+TEST_F(AreaIndex, PlotRectanglesEqualTheStepsFigureByFigure) {
+    std::vector<THeader*> figs;
+    for (int i = 0; i < 12000; ++i) {
+        const double x = double(int64_t(i) * 7919 % 64000), y = double(int64_t(i) * 104729 % 64000);
+        switch (i % 5) {
+        case 0: figs.push_back(AddLine(x, y, x + 550, y + 450)); break;
+        case 1: figs.push_back(AddPolyline({{x, y}, {x + 300, y + 9200}, {x + 9000, y + 100}})); break;
+        case 2: figs.push_back(AddCircle(x, y, 200 + i % 7, 0, 0.2, 2.9)); break;
+        case 3: figs.push_back(AddText(i % 2 ? "No.1" : "%%S", x, y, 2.5 + i % 3)); break;
+        default: figs.push_back(AddPolyline({{x, y}, {x + 20, y + 30}, {x + 25, y - 10}})); break;
+        }
+    }
+    brelUpdateDRect(p_, 500);
+    TMgrCtrl ctl{};
+    mgrInit(&ctl, nullptr);
+    mgrSetVVPort(&ctl, 4000, 3000);
+    mgrSetVVSize(&ctl, 400, 300);
+    mgrSetScale(&ctl, 700);
+    mgrSetAxis(&ctl, 1);
+    mgrSetV0Point(&ctl, 0, 0, 1000, 2000, 0);
+    std::vector<THeader*> all;
+    for (THeader* h : figs) {
+        all.push_back(h);
+        for (const THeader* s : Subs(h))
+            all.push_back(const_cast<THeader*>(s));
+    }
+    EXPECT_GT(all.size(), figs.size() + 1000);
+    const auto spoil = [&] {
+        for (THeader* h : all) {
+            h->iRect = gdi::TGdiRect{-7, -7, -7, -7};
+            if (IsScaleDependent(p_, h))
+                h->dRect[0] = h->dRect[1] = TPointD(-1, -1);
+        }
+    };
+    const auto rects = [&] {
+        std::vector<std::array<double, 8>> out;
+        for (const THeader* h : all) {
+            const gdi::TGdiRect r = h->iRect;
+            out.push_back({h->dRect[0].dX, h->dRect[0].dY, h->dRect[1].dX, h->dRect[1].dY, double(r.left),
+                           double(r.top), double(r.right), double(r.bottom)});
+        }
+        return out;
+    };
+    for (const bool capHeight : {false, true}) {
+        SCOPED_TRACE(capHeight);
+        brelSetCapHeightMode(capHeight);
+        spoil();
+        brelUpdateMMDRect(p_, ctl.lScale);
+        InitBlockMgrCtrls(&ctl, p_);
+        for (THeader* h : figs)
+            UpdateIRectByCtrl(&ctl, p_, h);
+        const auto want = rects();
+        spoil();
+        brelCalcRect(&ctl, p_);
+        EXPECT_EQ(rects(), want);
+    }
+    brelSetCapHeightMode(false);
 }
 
 TEST(ParallelLoop, EveryIndexOnceAndErrorsPassOn) {

@@ -7,6 +7,9 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cstring>
+#include <list>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,11 +149,22 @@ void TQtPainterDevice::Begin(QPaintDevice* device) {
     FDevice = device;
     FApplied.Valid = false;
     FAppliedBk.Valid = false;
+    FFastImage = nullptr;
+    if (device->devType() == QInternal::Image) {
+        auto* img = static_cast<QImage*>(device);
+        // Pixels one to one (an image of another pixel ratio is drawn scaled).
+        if ((img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32_Premultiplied) &&
+            img->devicePixelRatio() == 1.0)
+            FFastImage = img;
+    }
+    UpdateFastClip();
     FPainter->setRenderHint(QPainter::Antialiasing, false);
 }
 
 void TQtPainterDevice::End() {
     FlushLines();
+    FFastImage = nullptr;
+    FFastClipValid = false;
     if (FOwnPainter) {
         FOwnPainter->end();
         FOwnPainter.reset();
@@ -346,8 +360,86 @@ void TQtPainterDevice::FlushLines() const {
     FLines.clear();
 }
 
+namespace {
+
+// The pixels the painter gives an aliased one-pixel line from a to b, both
+// ends included: along the major axis every pixel from end to end, taken
+// from the end with the smaller major coordinate; across it the painter's
+// 26.6 fixed-point walk: a 16.16 step (the quotient cut toward zero), half
+// a step ahead at the start for a rising line, the whole pixel below the
+// sum.
+template <class Put>
+void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
+    const bool vert = std::abs(static_cast<std::int64_t>(b.x) - a.x) < std::abs(static_cast<std::int64_t>(b.y) - a.y);
+    std::int32_t m1 = vert ? a.y : a.x, n1 = vert ? a.x : a.y, m2 = vert ? b.y : b.x, n2 = vert ? b.x : b.y;
+    if (m1 == m2) {
+        put(a.x, a.y);
+        return;
+    }
+    if (m1 > m2) {
+        std::swap(m1, m2);
+        std::swap(n1, n2);
+    }
+    const std::int64_t dn = (static_cast<std::int64_t>(n2) - n1) * 64, dm = (static_cast<std::int64_t>(m2) - m1) * 64;
+    const std::int64_t inc = dn * 65536 / dm;
+    std::int64_t acc = static_cast<std::int64_t>(n1) * 65536 + (inc < 0 ? 0 : (inc + 1) / 2);
+    for (std::int32_t m = m1;; ++m, acc += inc) {
+        const auto n = static_cast<std::int32_t>(acc >> 16);
+        if (vert)
+            put(n, m);
+        else
+            put(m, n);
+        if (m == m2) break;
+    }
+}
+
+} // namespace
+
+void TQtPainterDevice::UpdateFastClip() {
+    FFastClipValid = false;
+    if (!FFastImage) return;
+    TGdiRect r{0, 0, FFastImage->width(), FFastImage->height()};
+    if (const TGdiRegion* rgn = ClipRegion()) {
+        if (rgn->Shape() != TGdiRegion::EShape::Rect) return;
+        const QRect c = PixelRect(rgn->Rect());
+        r = {std::max(r.left, c.left()), std::max(r.top, c.top()), std::min(r.right, c.left() + c.width()),
+             std::min(r.bottom, c.top() + c.height())};
+    }
+    FFastClip = r;
+    FFastClipValid = true;
+}
+
+bool TQtPainterDevice::ThinLineDirect(TGdiPoint from, TGdiPoint last, TColorRef color) {
+    if (!FFastImage || !FFastClipValid || !FOwnPainter) return false;
+    const auto inside = [&](TGdiPoint q) {
+        return q.x >= FFastClip.left && q.x < FFastClip.right && q.y >= FFastClip.top && q.y < FFastClip.bottom;
+    };
+    if (!inside(from) || !inside(last)) return false;
+    if (FPainter->compositionMode() != QPainter::CompositionMode_SourceOver || FPainter->opacity() != 1.0 ||
+        !FPainter->worldTransform().isIdentity())
+        return false;
+    FlushLines(); // the lines before it are drawn first
+    const QRgb px = qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+    // The buffer the painter draws into, shared or not (bits() would give a
+    // copy of a shared image, that the painter does not draw into).
+    uchar* bits = const_cast<uchar*>(FFastImage->constBits());
+    const qsizetype stride = FFastImage->bytesPerLine();
+    ThinLinePixels(from, last, [&](std::int32_t x, std::int32_t y) {
+        reinterpret_cast<QRgb*>(bits + stride * y)[x] = px;
+    });
+    return true;
+}
+
 void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
     if (!Ready() || from == to) return;
+    {
+        // Thin solid lines on an image of our own, inside its clip
+        // rectangle, are put down pixel by pixel as the painter would.
+        const TGdiPen* p = CurrentPen();
+        if (p && p->Width() <= 1 && p->Style() == PS_SOLID && FFastImage &&
+            ThinLineDirect(from, StepBack(from, to), p->Color()))
+            return;
+    }
     ApplyPenAndBrush(false);
     const TGdiPen* p = CurrentPen();
     if (p && p->Width() <= 1) {
@@ -454,11 +546,215 @@ void TQtPainterDevice::DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brus
 
 void TQtPainterDevice::DoClipChanged() {
     FlushLines();
+    UpdateFastClip();
     if (!Ready()) return;
     if (const TGdiRegion* r = ClipRegion())
         FPainter->setClipPath(RegionPath(*r));
     else
         FPainter->setClipping(false);
+}
+
+namespace {
+
+// The texts last drawn on images, as masks: the painter lays a text out
+// anew each time, and makes the glyphs of a turned font anew for each
+// text, which costs far more than putting down the same pixels again. A
+// mask holds the pixels a text sets, drawn once in its font (a description
+// and the face it resolved to), turn, alignment and characters; it is put
+// down in the text's colour at the text's origin. The pixels of an aliased
+// font under a turn and a whole-pixel move are the same pixels moved, so a
+// text from its mask is the text the painter draws; masks of glyphs with
+// partial coverage are not kept (those texts are drawn as before).
+struct TTextMask {
+    QImage Mask;             // premultiplied, opaque where the text sets a pixel
+    QPoint Offset;           // of the mask's top left from the text's origin
+    QRgb Color = 0;          // the colour the opaque pixels hold now
+    bool Usable = false;     // false: the text is drawn by the painter
+    struct TRun {
+        int y, x0, x1; // the pixels x0..x1 - 1 of row y of the mask
+    };
+    std::vector<TRun> Runs;
+};
+
+class TTextMaskCache {
+public:
+    static constexpr std::size_t kCapacity = 8192;
+
+    static std::string Key(const TLogFontA& lf, const QString& family, std::uint32_t align,
+                           std::u16string_view text) {
+        std::string key;
+        key.reserve(sizeof lf + 8 + 2 * (static_cast<std::size_t>(family.size()) + text.size()));
+        const auto put = [&](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
+        put(&lf.lfHeight, sizeof lf.lfHeight);
+        put(&lf.lfWidth, sizeof lf.lfWidth);
+        put(&lf.lfEscapement, sizeof lf.lfEscapement);
+        put(&lf.lfOrientation, sizeof lf.lfOrientation);
+        put(&lf.lfWeight, sizeof lf.lfWeight);
+        const std::uint8_t bytes[] = {lf.lfItalic,        lf.lfUnderline,     lf.lfStrikeOut,
+                                      lf.lfCharSet,       lf.lfOutPrecision,  lf.lfClipPrecision,
+                                      lf.lfQuality,       lf.lfPitchAndFamily};
+        put(bytes, sizeof bytes);
+        const std::size_t face = ::strnlen(lf.lfFaceName, sizeof lf.lfFaceName);
+        put(&face, sizeof face);
+        put(lf.lfFaceName, face);
+        const std::size_t fam = static_cast<std::size_t>(family.size());
+        put(&fam, sizeof fam);
+        put(family.utf16(), 2 * fam);
+        put(&align, sizeof align);
+        put(text.data(), 2 * text.size());
+        return key;
+    }
+
+    TTextMask* Find(const std::string& key) {
+        const auto it = FMap.find(key);
+        if (it == FMap.end()) return nullptr;
+        FOrder.splice(FOrder.end(), FOrder, it->second.second);
+        return &it->second.first;
+    }
+
+    TTextMask& Add(const std::string& key, TTextMask mask) {
+        if (FMap.size() >= kCapacity) {
+            FMap.erase(FOrder.front());
+            FOrder.pop_front();
+        }
+        FOrder.push_back(key);
+        auto at = std::prev(FOrder.end());
+        return FMap.emplace(key, std::make_pair(std::move(mask), at)).first->second.first;
+    }
+
+    void Clear() {
+        FMap.clear();
+        FOrder.clear();
+    }
+    std::size_t UsableCount() const {
+        std::size_t n = 0;
+        for (const auto& [key, entry] : FMap) n += entry.first.Usable ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::unordered_map<std::string, std::pair<TTextMask, std::list<std::string>::iterator>> FMap;
+    std::list<std::string> FOrder; // least recent first
+};
+
+// Per thread (each painter belongs to one); a thread's masks go with it
+// (plain images, free of the application object).
+TTextMaskCache& TextMaskCache() {
+    thread_local TTextMaskCache cache;
+    return cache;
+}
+
+// Draws the text the painter's way into a mask: the box of its cell and of
+// its glyphs, turned, with a margin all round that must stay empty.
+TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle,
+                                   double ox, double oy, double width) {
+    TTextMask m;
+    const double margin = 2 + fm.height() / 4;
+    QRectF local = QRectF(ox, oy - fm.ascent(), width, fm.height()).united(fm.boundingRect(s).translated(ox, oy));
+    local.adjust(-margin, -margin, margin, margin);
+    QTransform turn;
+    turn.rotate(angle);
+    const QRectF box = turn.mapRect(local);
+    if (!(box.width() < 4096 && box.height() < 4096)) return m;
+    const int left = static_cast<int>(std::floor(box.left())), top = static_cast<int>(std::floor(box.top()));
+    const int w = static_cast<int>(std::ceil(box.right())) - left + 1;
+    const int h = static_cast<int>(std::ceil(box.bottom())) - top + 1;
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return m;
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-left, -top);
+        p.rotate(angle);
+        p.setFont(font);
+        p.setPen(QColor(255, 255, 255));
+        p.drawText(QPointF(ox, oy), s);
+    }
+    for (int yy = 0; yy < h; ++yy) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(yy));
+        for (int xx = 0; xx < w; ++xx) {
+            const int a = qAlpha(row[xx]);
+            if (a == 0) continue;
+            if (a != 255 || row[xx] != 0xFFFFFFFFu) return m;                   // partial coverage
+            if (yy == 0 || xx == 0 || yy == h - 1 || xx == w - 1) return m; // reached the margin
+        }
+    }
+    for (int yy = 0; yy < h; ++yy) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(yy));
+        for (int xx = 0; xx < w;) {
+            if (row[xx] == 0) {
+                ++xx;
+                continue;
+            }
+            const int x0 = xx;
+            while (xx < w && row[xx] != 0) ++xx;
+            m.Runs.push_back({yy, x0, xx});
+        }
+    }
+    m.Mask = std::move(img);
+    m.Offset = QPoint(left, top);
+    m.Color = 0xFFFFFFFFu;
+    m.Usable = true;
+    return m;
+}
+
+// Gives the opaque pixels of the mask the colour.
+void ColourMask(TTextMask& m, QRgb color) {
+    if (m.Color == color) return;
+    for (int yy = 0; yy < m.Mask.height(); ++yy) {
+        QRgb* row = reinterpret_cast<QRgb*>(m.Mask.scanLine(yy));
+        for (int xx = 0; xx < m.Mask.width(); ++xx)
+            if (row[xx] != 0) row[xx] = color;
+    }
+    m.Color = color;
+}
+
+} // namespace
+
+std::size_t TQtPainterDevice::TextMaskCount() { return TextMaskCache().UsableCount(); }
+void TQtPainterDevice::ClearTextMasks() { TextMaskCache().Clear(); }
+
+bool TQtPainterDevice::TextMaskUsable(const QFont& qf) const {
+    // Images only (a PDF keeps its texts as texts), aliased, drawn in the
+    // text colour alone, through a painter that only moves by whole pixels
+    // and puts pixels down as they come.
+    if (GetBkMode() == OPAQUE || !FDevice || FDevice->devType() != QInternal::Image ||
+        static_cast<const QImage*>(FDevice)->devicePixelRatio() != 1.0)
+        return false;
+    if (!(qf.styleStrategy() & QFont::NoAntialias) || FPainter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        FPainter->opacity() != 1.0)
+        return false;
+    const QTransform& t = FPainter->worldTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
+           std::fabs(t.dx()) < kFar && std::fabs(t.dy()) < kFar;
+}
+
+bool TQtPainterDevice::PutTextMask(int x, int y, const TLogFontA& lf, void* mask) {
+    auto& m = *static_cast<TTextMask*>(mask);
+    if (!m.Usable) return false;
+    const TColorRef c = GetTextColor();
+    const QRgb color = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+    const std::int64_t left = std::int64_t{x} + m.Offset.x(), top = std::int64_t{y} + m.Offset.y();
+    // Inside the clip rectangle of an image of our own: the pixels straight
+    // into the image.
+    if (FFastImage && FFastClipValid && FOwnPainter && FPainter->worldTransform().isIdentity() &&
+        left >= FFastClip.left && top >= FFastClip.top && left + m.Mask.width() <= FFastClip.right &&
+        top + m.Mask.height() <= FFastClip.bottom) {
+        uchar* bits = const_cast<uchar*>(FFastImage->constBits());
+        const qsizetype stride = FFastImage->bytesPerLine();
+        for (const auto& r : m.Runs) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (top + r.y)) + left;
+            std::fill(row + r.x0, row + r.x1, color);
+        }
+        return true;
+    }
+    // Elsewhere turned texts through the painter (a plain text the painter
+    // draws as fast).
+    if (lf.lfEscapement % 3600 == 0) return false;
+    ColourMask(m, color);
+    FPainter->drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), m.Mask);
+    return true;
 }
 
 void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc, std::u16string_view text,
@@ -468,6 +764,15 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
     const TGdiFont* font = CurrentFont();
     const TLogFontA lf = font ? font->Desc() : TLogFontA{};
     const QFont qf = MakeFont(lf);
+    const bool maskable = !dx && !(rc && (options & (ETO_OPAQUE | ETO_CLIPPED))) && TextMaskUsable(qf);
+    std::string maskKey;
+    if (maskable) {
+        maskKey = TTextMaskCache::Key(lf, qf.family(), GetTextAlign(), text);
+        if (TTextMask* m = TextMaskCache().Find(maskKey)) {
+            if (PutTextMask(x, y, lf, m)) return;
+            if (!m->Usable) maskKey.clear(); // drawn by the painter
+        }
+    }
     const QFontMetricsF fm(qf);
     FPainter->save();
     FPainter->setBackgroundMode(Qt::TransparentMode); // the background is filled here, in the text's mode
@@ -492,6 +797,15 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
         oy = 0;
     else if (align & TA_BOTTOM)
         oy = -fm.descent();
+    if (!maskKey.empty()) {
+        TTextMaskCache& cache = TextMaskCache();
+        TTextMask* m = cache.Find(maskKey);
+        if (!m) m = &cache.Add(maskKey, MakeTextMask(qf, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width));
+        if (PutTextMask(x, y, lf, m)) {
+            FPainter->restore();
+            return;
+        }
+    }
     FPainter->translate(x, y);
     FPainter->rotate(-(lf.lfEscapement / 10.0));
     FPainter->setFont(qf);

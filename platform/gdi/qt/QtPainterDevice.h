@@ -16,6 +16,7 @@ class QPainter;
 class QPaintDevice;
 class QPdfWriter;
 class QFont;
+class QFontMetricsF;
 
 namespace kel::gdi {
 
@@ -39,6 +40,10 @@ public:
     // Width and cell height in pixels of text in that font (needs a running
     // GUI application).
     static TGdiSize MeasureText(const TLogFontA& lf, std::u16string_view text);
+    // The masks of texts kept for images on the calling thread, that
+    // texts are drawn from (for tests).
+    static std::size_t TextMaskCount();
+    static void ClearTextMasks();
 
 protected:
     explicit TQtPainterDevice(EGdiDeviceKind kind);
@@ -68,6 +73,11 @@ protected:
 private:
     bool Ready() const noexcept;
     void ApplyPenAndBrush(bool withBrush);
+    // Whether texts in the font may be put down from kept masks here.
+    bool TextMaskUsable(const QFont& qf) const;
+    // Puts a text down from its kept mask; false when the text is to be
+    // drawn by the painter.
+    bool PutTextMask(int x, int y, const TLogFontA& lf, void* mask);
     // The pen state last given to the painter for lines without a brush, so
     // that runs of lines in one pen set it once.
     struct TAppliedPen {
@@ -89,6 +99,14 @@ private:
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
     QPaintDevice* FDevice = nullptr;
+    // The image the own painter draws on (RGB32 or premultiplied ARGB32),
+    // where thin solid lines inside the clip rectangle (the image's, or a
+    // rectangular clip region's) are put down directly.
+    void UpdateFastClip();
+    bool ThinLineDirect(TGdiPoint from, TGdiPoint last, TColorRef color);
+    QImage* FFastImage = nullptr;
+    TGdiRect FFastClip{};
+    bool FFastClipValid = false;
 };
 
 // An off-screen image device (RGB32, cleared to white).

@@ -26,6 +26,17 @@ protected:
         kel::testing::EnsureGuiApp();
     }
     static QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+    // What play draws through a device on a painter of the caller's (the
+    // painter draws it alone).
+    template <class Play>
+    static QImage PainterImage(int w, int h, Play&& play) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        TQtPainterDevice dev(&painter, EGdiDeviceKind::Memory);
+        play(dev);
+        return img;
+    }
 };
 
 TEST_F(QtDeviceTest, LinesExcludeTheirEndPixel) {
@@ -94,15 +105,112 @@ TEST_F(QtDeviceTest, LineRunsGiveThePixelsOfSingleLines) {
         TQtImageDevice runs(kW, kH);
         play(runs);
         runs.End();
-        QImage single(kW, kH, QImage::Format_RGB32);
-        single.fill(Qt::white);
-        {
-            QPainter painter(&single);
-            TQtPainterDevice dev(&painter, EGdiDeviceKind::Memory);
-            play(dev);
-        }
+        const QImage single = PainterImage(kW, kH, play);
         ASSERT_EQ(runs.Image(), single) << "round " << round;
     }
+}
+
+// Thin solid lines on an image inside the clip rectangle are put down by
+// the device itself: they must be the painter's pixels in every direction
+// and length (long shallow and steep ones, one and two pixels), in a
+// rectangular clip region, across its edge (drawn by the painter), in a
+// polygon region, and in order with the figures the painter fills. The
+// reference is a device on a painter of the caller's, which the painter
+// draws alone.
+TEST_F(QtDeviceTest, ThinLinesOfTheImageDeviceAreThePaintersPixels) {
+    constexpr int kW = 420, kH = 360;
+    const TGdiRef<TGdiRegion> rect = TGdiRegion::CreateRect(30, 20, 390, 330);
+    const TGdiPoint diamond[] = {{210, 5}, {415, 180}, {210, 355}, {5, 180}};
+    const TGdiRef<TGdiRegion> polygon = TGdiRegion::CreatePolygon(diamond, 4, WINDING);
+    const TGdiRef<TGdiBrush> brush = TGdiBrush::CreateSolid(0xC0C0C0);
+    std::mt19937 rng(515);
+    std::uniform_int_distribution<int> X(0, kW - 1), Y(0, kH - 1), len(0, 2), pick(0, 39);
+    std::uniform_int_distribution<std::uint32_t> rgb(0, 0xFFFFFF);
+    struct TOp {
+        int kind; // 0 line, 1 clip, 2 rectangle
+        int v[5];
+    };
+    std::vector<TOp> ops;
+    for (int i = 0; i < 3000; ++i) {
+        const int r = pick(rng);
+        if (r == 0) {
+            ops.push_back({1, {int(rng() % 3)}});
+        } else if (r == 1) {
+            ops.push_back({2, {X(rng), Y(rng), X(rng), Y(rng)}});
+        } else {
+            const int x = X(rng), y = Y(rng);
+            const int reach[] = {2, 40, 400};
+            const int d = reach[len(rng)];
+            std::uniform_int_distribution<int> step(-d, d);
+            ops.push_back({0, {x, y, x + step(rng), y + step(rng), int(rgb(rng))}});
+        }
+    }
+    const auto play = [&](TGdiDevice& dev) {
+        dev.SelectObject(brush.get());
+        std::vector<TGdiRef<TGdiPen>> pens;
+        for (const TOp& op : ops) {
+            const int* v = op.v;
+            if (op.kind == 1) {
+                dev.SelectClipRgn(v[0] == 0 ? nullptr : v[0] == 1 ? rect.get() : polygon.get());
+            } else if (op.kind == 2) {
+                dev.Rectangle(v[0], v[1], v[2], v[3]);
+            } else {
+                pens.push_back(TGdiPen::Create(PS_SOLID, 1, TColorRef(v[4])));
+                dev.SelectObject(pens.back().get());
+                dev.MoveToEx(v[0], v[1], nullptr);
+                dev.LineTo(v[2], v[3]);
+            }
+        }
+    };
+    TQtImageDevice direct(kW, kH);
+    play(direct);
+    direct.End();
+    const QImage painted = PainterImage(kW, kH, play);
+    int differ = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            differ += direct.Image().pixel(x, y) != painted.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
+// On an image of pixel ratio 2 the painter draws everything scaled: lines
+// and texts of a device of its own there are the painter's too.
+TEST_F(QtDeviceTest, ImageOfPixelRatioTwoIsDrawnByThePainter) {
+    constexpr int kSide = 120;
+    const TGdiRef<TGdiPen> pen = TGdiPen::Create(PS_SOLID, 1, 0x3050A0);
+    TLogFontA lf{};
+    lf.lfHeight = -12;
+    lf.lfEscapement = 300;
+    lf.lfQuality = 3;
+    const TGdiRef<TGdiFont> font = TGdiFont::Create(lf);
+    const auto play = [&](TGdiDevice& dev) {
+        dev.SelectObject(pen.get());
+        dev.SelectObject(font.get());
+        dev.SetBkMode(TRANSPARENT);
+        for (int k = 0; k < 20; ++k) {
+            dev.MoveToEx(3 * k, 5, nullptr);
+            dev.LineTo(50 - k, 55);
+        }
+        dev.TextOutW(20, 30, u"測点12", 4);
+    };
+    const auto image = [&] {
+        QImage img(kSide, kSide, QImage::Format_RGB32);
+        img.setDevicePixelRatio(2);
+        img.fill(Qt::white);
+        return img;
+    };
+    QImage own = image(), painted = image();
+    {
+        TQtPainterDevice dev(&own, EGdiDeviceKind::Memory);
+        play(dev);
+    }
+    {
+        QPainter painter(&painted);
+        TQtPainterDevice dev(&painter, EGdiDeviceKind::Memory);
+        play(dev);
+    }
+    EXPECT_EQ(own, painted);
+    EXPECT_NE(own.pixel(90, 100), QColor(Qt::white).rgb()); // the lines reach the scaled place
 }
 
 // Pixels read while the painter is still active include the waiting lines.
@@ -521,6 +629,84 @@ TEST_F(QtDeviceTest, EscapementAndAlignmentPlaceTheText) {
         EXPECT_GT(ink, 50);
         EXPECT_EQ(stray, 0);
     }
+}
+
+// Texts on images are put down from masks kept per font, turn, alignment
+// and characters (straight into the image inside its clip rectangle, else
+// through the painter when turned). Each text must come out with the pixels
+// the painter gives it, also through a clip that cuts it: the reference is
+// the same text drawn through a clip rectangle over the whole image, which
+// the painter draws itself. Texts
+// that share the kept key with another font, characters or alignment, and
+// the same text again in another colour and place, catch a mask that is not
+// told apart or not coloured anew.
+TEST_F(QtDeviceTest, TextsFromMasksMatchThePainter) {
+    constexpr int kSide = 160;
+    struct TText {
+        int height, escapement, x, y;
+        const char* face;
+        std::u16string text;
+        std::uint32_t align;
+        TColorRef color;
+    };
+    std::vector<TText> texts;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pos(40, kSide - 40);
+    const int escapements[] = {10, 375, 1234, -455, 2999, 900, 0, 3600};
+    const std::uint32_t aligns[] = {TA_TOP | TA_LEFT, TA_BOTTOM | TA_CENTER, TA_BOTTOM | TA_RIGHT,
+                                    TA_BASELINE | TA_LEFT};
+    for (int e : escapements)
+        for (int h : {-9, -16})
+            for (const char* face : {"", "MS Mincho"})
+                texts.push_back({h, e, pos(rng), pos(rng), face, u"測点12", aligns[texts.size() % 4], 0x0000FF});
+    // Same key as an earlier one but for one part each; the first again,
+    // elsewhere and in another colour.
+    const TText first = texts.front();
+    texts.push_back({first.height, first.escapement, 50, 60, first.face, u"測点13", first.align, 0x00FF00});
+    texts.push_back({first.height - 1, first.escapement, 70, 40, first.face, first.text, first.align, 0x00FF00});
+    texts.push_back({first.height, first.escapement + 1, 60, 90, first.face, first.text, first.align, 0x00FF00});
+    texts.push_back({first.height, first.escapement, 90, 70, first.face, first.text, TA_BASELINE | TA_CENTER,
+                     0x00FF00});
+    texts.push_back({first.height, first.escapement, 100, 100, first.face, first.text, first.align, 0xFF0000});
+    TQtPainterDevice::ClearTextMasks();
+    for (const TText& t : texts) {
+        SCOPED_TRACE(t.escapement);
+        SCOPED_TRACE(t.height);
+        SCOPED_TRACE(t.face);
+        TQtImageDevice masked(kSide, kSide), painted(kSide, kSide);
+        TLogFontA lf{};
+        lf.lfHeight = t.height;
+        lf.lfEscapement = t.escapement;
+        lf.lfQuality = 3; // aliased, as the plot asks
+        std::strncpy(lf.lfFaceName, t.face, sizeof lf.lfFaceName - 1);
+        auto font = TGdiFont::Create(lf);
+        const TGdiRect whole{0, 0, kSide, kSide};
+        // Every third text through a clip rectangle that cuts it.
+        const bool cut = &t - texts.data() < 48 && (&t - texts.data()) % 3 == 0;
+        const TGdiRef<TGdiRegion> clip = TGdiRegion::CreateRect(0, 0, t.x + 4, kSide);
+        for (TQtImageDevice* d : {&masked, &painted}) {
+            if (cut) d->SelectClipRgn(clip.get());
+            d->SelectObject(font.get());
+            d->SetBkMode(TRANSPARENT);
+            d->SetTextAlign(t.align);
+            d->SetTextColor(t.color);
+        }
+        masked.TextOutW(t.x, t.y, t.text.data(), static_cast<int>(t.text.size()));
+        painted.ExtTextOutW(t.x, t.y, ETO_CLIPPED, &whole, t.text.data(), static_cast<int>(t.text.size()), nullptr);
+        masked.End();
+        painted.End();
+        int ink = 0, differ = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const QRgb a = Px(masked.Image(), x, y), b = Px(painted.Image(), x, y);
+                ink += b != 0xFFFFFFu;
+                differ += a != b;
+            }
+        EXPECT_GT(ink, cut ? 0 : 10);
+        EXPECT_EQ(differ, 0);
+    }
+    // The texts were drawn from masks (the aliased fonts give whole pixels).
+    EXPECT_GE(TQtPainterDevice::TextMaskCount(), 20u);
 }
 
 // Text of a PDF as pdftotext (poppler) reads it back.
