@@ -407,9 +407,10 @@ void TMeshRec::ClipContour(TPolylineList& AList) {
         wkAnsList[static_cast<std::size_t>(i)] = std::move(ans);
     });
     AList.Clear();
+    // The pieces move over (each already a trimmed copy of its own).
     for (auto& l : wkAnsList) {
-        for (int k = 0; k < l->Count(); ++k)
-            AList.Insert(AList.Count(), (*l)[k]);
+        for (TMakePolyline* p : l->List())
+            AList.Add_NoCopy(new TMakePolyline(std::move(*p)));
         l.reset();
     }
     AList.AdjustCapacity();
