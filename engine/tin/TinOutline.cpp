@@ -167,6 +167,8 @@ void THalfEdgeTIN::GetOuterEdge(TPolylineList& lpPolyList, bool /*Optimize*/) {
 void THalfEdgeTIN::GetTinListA(TPolylineList& lpPolyList, TThreadPool* APool) {
     lpPolyList.Clear();
     auto fill = [](const TFaceLoop* F, TMakePolyline& P) {
+        // Storage of the exact length at once (the trim below then keeps it).
+        P.Points().reserve(static_cast<size_t>(std::max(F->EdgeCount(), 0)));
         for (int i = 0; i < F->EdgeCount(); ++i) {
             const dVertex& v = F->Edge(i)->FStart->Vertex;
             P.AddPoint(v.x, v.y, v.z);
