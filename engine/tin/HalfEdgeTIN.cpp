@@ -1,6 +1,7 @@
 #include "engine/tin/HalfEdgeTIN.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "engine/tin/Predicates.h"
 #include "engine/tin/StreamChunks.h"
 #include "platform/sys/KelError.h"
+#include "platform/sys/ThreadPool.h"
 
 namespace kel {
 
@@ -125,7 +127,10 @@ void TFaceLoopGrid::Refresh(TFaceLoop* F) {
     if (!F->GetTri(T)) return;
     const size_t i = static_cast<size_t>(F->FStoreIndex);
     if (i >= FTri.size()) FTri.resize(std::max(i + 1, FTri.size() * 2), TTriEntry{{}, {}, {}, {-1, -1, -1}, nullptr});
-    TTriEntry& e = FTri[i];
+    FillEntry(FTri[i], F, T);
+}
+
+void TFaceLoopGrid::FillEntry(TTriEntry& e, TFaceLoop* F, const TFLTrianglePoint& T) {
     for (int k = 0; k < 3; ++k) {
         e.x[k] = T[k].Pnt.x;
         e.y[k] = T[k].Pnt.y;
@@ -155,6 +160,117 @@ void TFaceLoopGrid::Add(TFaceLoop* F) {
         const int h = HintIndex((e->x[0] + e->x[1] + e->x[2]) / 3, (e->y[0] + e->y[1] + e->y[2]) / 3);
         if (h >= 0) FHintIdx[static_cast<size_t>(h)] = F->FStoreIndex;
     }
+}
+
+namespace {
+
+// Faces are handed to the workers in runs of this many.
+constexpr size_t kFaceChunk = 16384;
+
+// Body(begin, end) over consecutive runs of [0, n): on APool when there is
+// more than one run, else on the calling thread.
+void ForFaceChunks(size_t n, TThreadPool* APool, const std::function<void(size_t, size_t)>& Body) {
+    const size_t chunks = (n + kFaceChunk - 1) / kFaceChunk;
+    if (!APool || chunks < 2) {
+        if (n > 0) Body(0, n);
+        return;
+    }
+    ParallelFor(static_cast<int64_t>(chunks), 1, APool, [&](int64_t k) {
+        const size_t b = static_cast<size_t>(k) * kFaceChunk;
+        Body(b, std::min(n, b + kFaceChunk));
+    });
+}
+
+}  // namespace
+
+void TFaceLoopGrid::AddAll(const std::vector<TFaceLoop*>& AFaces, TThreadPool* APool) {
+    const size_t n = AFaces.size(), cells = FList.size();
+    const size_t chunks = (n + kFaceChunk - 1) / kFaceChunk;
+    // Parallel placement needs every face at its own store index (its slot
+    // of the entries) and cells still empty.
+    bool parallel = APool && chunks >= 2 && cells > 0;
+    for (size_t c = 0; parallel && c < cells; ++c) parallel = FList[c].FList.empty();
+    if (parallel) {
+        std::vector<uint8_t> ok(chunks, 1);
+        ForFaceChunks(n, APool, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i)
+                if (AFaces[i] && AFaces[i]->FStoreIndex != static_cast<int>(i)) ok[b / kFaceChunk] = 0;
+        });
+        parallel = std::find(ok.begin(), ok.end(), 0) == ok.end();
+    }
+    if (!parallel) {
+        for (TFaceLoop* F : AFaces) Add(F);
+        return;
+    }
+    // Slots added here are left unset: every face's slot is written below.
+    if (FTri.size() < n) FTri.resize(n);
+    const TTriEntry none{{}, {}, {}, {-1, -1, -1}, nullptr};
+    // 1. Each run fills the entries of its faces, counts its faces per cell
+    //    and notes the hint sub-cell of each face.
+    std::vector<uint32_t> slot(chunks * cells, 0);
+    std::vector<int32_t> hint(n, -1);
+    auto cellsOf = [&](const TTriEntry& e, int& x1, int& x2, int& y1, int& y2) {
+        TFLRectX R;
+        R.dX1 = std::min({e.x[0], e.x[1], e.x[2]});
+        R.dX2 = std::max({e.x[0], e.x[1], e.x[2]});
+        R.dY1 = std::min({e.y[0], e.y[1], e.y[2]});
+        R.dY2 = std::max({e.y[0], e.y[1], e.y[2]});
+        return GetSquareRange(R, x1, x2, y1, y2);
+    };
+    ForFaceChunks(n, APool, [&](size_t b, size_t e) {
+        uint32_t* count = &slot[b / kFaceChunk * cells];
+        for (size_t i = b; i < e; ++i) {
+            // The corners are read once, for the cells and for the entry.
+            TFaceLoop* F = AFaces[i];
+            TFLTrianglePoint T;
+            TTriEntry& t = FTri[i];
+            if (!F || !F->GetTri(T)) {
+                t = none;
+                continue;
+            }
+            FillEntry(t, F, T);
+            int x1, x2, y1, y2;
+            if (!cellsOf(t, x1, x2, y1, y2)) {
+                t = none;
+                continue;
+            }
+            if (F->EdgeCount() == 3)
+                for (int r = y1; r <= y2; ++r)
+                    for (int c = x1; c <= x2; ++c) ++count[static_cast<size_t>(r * FXCount + c)];
+            hint[i] = HintIndex((t.x[0] + t.x[1] + t.x[2]) / 3, (t.y[0] + t.y[1] + t.y[2]) / 3);
+        }
+    });
+    // 2. Each cell gets its length and every run its first slot in it.
+    ParallelFor(static_cast<int64_t>(cells), 64, APool, [&](int64_t ci) {
+        const size_t c = static_cast<size_t>(ci);
+        uint32_t at = 0;
+        for (size_t k = 0; k < chunks; ++k) {
+            const uint32_t m = slot[k * cells + c];
+            slot[k * cells + c] = at;
+            at += m;
+        }
+        FList[c].FList.resize(at);
+    });
+    // 3. Each run writes its faces into its own slots of the cells, so
+    //    every cell lists its faces in store order.
+    ForFaceChunks(n, APool, [&](size_t b, size_t e) {
+        uint32_t* next = &slot[b / kFaceChunk * cells];
+        for (size_t i = b; i < e; ++i) {
+            TFaceLoop* F = AFaces[i];
+            const TTriEntry& t = FTri[i];
+            int x1, x2, y1, y2;
+            if (!F || t.face != F || F->EdgeCount() != 3 || !cellsOf(t, x1, x2, y1, y2)) continue;
+            for (int r = y1; r <= y2; ++r)
+                for (int c = x1; c <= x2; ++c) {
+                    const size_t cell = static_cast<size_t>(r * FXCount + c);
+                    FList[cell].FList[next[cell]++] = F;
+                }
+        }
+    });
+    // 4. The last face of a sub-cell is its walk start, as in the face by
+    //    face build.
+    for (size_t i = 0; i < n; ++i)
+        if (hint[i] >= 0) FHintIdx[static_cast<size_t>(hint[i])] = static_cast<int32_t>(i);
 }
 
 int TFaceLoopGrid::HintIndex(double x, double y) const {
@@ -273,11 +389,14 @@ void THalfEdgeTIN::FreeFace(TFaceLoop* F) {
     FFreeFaces.push_back(F);
 }
 
-void THalfEdgeTIN::ZeroClearAttr() {
-    for (TFaceLoop* F : FFaces) {
-        F->FAttr = 0;
-        for (int i = 0; i < F->EdgeCount(); ++i) F->Edge(i)->FAttr = 0;
-    }
+void THalfEdgeTIN::ZeroClearAttr(TThreadPool* APool) {
+    ForFaceChunks(FFaces.size(), APool, [this](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            TFaceLoop* F = FFaces[i];
+            F->FAttr = 0;
+            for (int k = 0; k < F->EdgeCount(); ++k) F->Edge(k)->FAttr = 0;
+        }
+    });
 }
 
 bool THalfEdgeTIN::Contains(const TFaceLoop* F) const {
@@ -544,10 +663,10 @@ std::vector<THalfEdge*> THalfEdgeTIN::CollectBorderEdges() const {
 // ---------------------------------------------------------------------------
 // Heights
 
-void THalfEdgeTIN::BeginCalcHeight() {
+void THalfEdgeTIN::BeginCalcHeight(TThreadPool* APool) {
     if (FBeginCalcHeightCount == 0) {
-        UpdateLoopGrid();
-        ZeroClearAttr();
+        UpdateLoopGrid(APool);
+        ZeroClearAttr(APool);
         FTempCounter = 0;
     }
     ++FBeginCalcHeightCount;
@@ -561,19 +680,34 @@ void THalfEdgeTIN::EndCalcHeight() {
     }
 }
 
-void THalfEdgeTIN::UpdateLoopGrid() {
+void THalfEdgeTIN::UpdateLoopGrid(TThreadPool* APool) {
     FGrid.Clear();
     if (FVertexList->Count() == 0) return;
+    // The extent, per run of vertices and then over the runs (minimum and
+    // maximum do not depend on the order; a NaN never replaces a value).
+    const auto& vs = FVertexList->Items();
+    const size_t runs = (vs.size() + kFaceChunk - 1) / kFaceChunk;
+    std::vector<std::array<double, 4>> ext(runs, {INFINITY, INFINITY, -INFINITY, -INFINITY});
+    ForFaceChunks(vs.size(), APool, [&](size_t b, size_t e) {
+        std::array<double, 4>& r = ext[b / kFaceChunk];
+        for (size_t i = b; i < e; ++i) {
+            const dVertex& v = vs[i]->Vertex;
+            r[0] = std::min(r[0], v.x);
+            r[1] = std::min(r[1], v.y);
+            r[2] = std::max(r[2], v.x);
+            r[3] = std::max(r[3], v.y);
+        }
+    });
     double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
-    for (const TVertexItem* v : FVertexList->Items()) {
-        x1 = std::min(x1, v->Vertex.x);
-        x2 = std::max(x2, v->Vertex.x);
-        y1 = std::min(y1, v->Vertex.y);
-        y2 = std::max(y2, v->Vertex.y);
+    for (const auto& r : ext) {
+        x1 = std::min(x1, r[0]);
+        y1 = std::min(y1, r[1]);
+        x2 = std::max(x2, r[2]);
+        y2 = std::max(y2, r[3]);
     }
     FGrid.Init(std::floor(x1), std::floor(y1), std::ceil(x2), std::ceil(y2), 100);
-    FGrid.Reserve(FFaces.size());
-    for (TFaceLoop* F : FFaces) FGrid.Add(F);
+    if (!APool) FGrid.Reserve(FFaces.size());
+    FGrid.AddAll(FFaces, APool);
 }
 
 TFaceLoop* THalfEdgeTIN::PointToTriangle(double x, double y, TFLTrianglePoint* ATri) {

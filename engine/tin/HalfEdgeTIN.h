@@ -174,6 +174,29 @@ public:
     void Delete(TFaceLoop* F);
 };
 
+class TThreadPool;
+
+// An allocator whose value-less construction leaves a trivial element
+// unset, so that a vector of them grows without a pass that fills it.
+template <class T>
+struct TNoFillAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TNoFillAllocator<U>;
+    };
+    TNoFillAllocator() = default;
+    template <class U>
+    TNoFillAllocator(const TNoFillAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 class TFaceLoopGrid {
 public:
     // A copy of a listed triangle's corners and of its neighbours' store
@@ -205,6 +228,11 @@ public:
     // DivCount x DivCount cells; no cells when the extent is empty in X or Y.
     void Init(double minX, double minY, double maxX, double maxY, int DivCount);
     void Add(TFaceLoop* F);
+    // Adds every face of AFaces (each at its store index) as Add one after
+    // the other would, into a grid just made by Init: with APool the faces
+    // are placed on its workers and the cells filled in face order (no
+    // Reserve needed before).
+    void AddAll(const std::vector<TFaceLoop*>& AFaces, TThreadPool* APool);
     void Delete(TFaceLoop* F);
     TFaceLoopSquare* GetSquare(double x, double y);
     bool GetSquareRange(const TFLRectX& R, int& X1, int& X2, int& Y1, int& Y2) const;
@@ -217,9 +245,11 @@ public:
     double YPitch() const { return FYPitch; }
 
 private:
+    static void FillEntry(TTriEntry& e, TFaceLoop* F, const TFLTrianglePoint& T);
     std::vector<TFaceLoopSquare> FList;
     int HintIndex(double x, double y) const;
-    std::vector<TTriEntry> FTri;
+    // Grown unset by the parallel build, which writes every slot it adds.
+    std::vector<TTriEntry, TNoFillAllocator<TTriEntry>> FTri;
     std::vector<int32_t> FHintIdx;
     TFLRectX FRect;
     int FXCount = 0, FYCount = 0;
@@ -236,7 +266,8 @@ public:
     TVertexList* VertexList() const { return FVertexList; }
     // Every face freed at once; half-edges are taken off the vertices.
     void Clear();
-    void ZeroClearAttr();
+    // Clears every face and half-edge mark (on APool's workers when given).
+    void ZeroClearAttr(TThreadPool* APool = nullptr);
 
     TFaceLoop* AddTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool ForceAdd, int AAttr, bool LoopChk);
     TFaceLoop* AddTriangle(int vv0, int vv1, int vv2, bool ForceAdd, int AAttr, bool LoopChk);
@@ -274,10 +305,11 @@ public:
     // Vertex Attr values must equal their indices.
     void AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList = nullptr);
 
-    // Height batches.
-    void BeginCalcHeight();
+    // Height batches. With APool the grid is built and the marks cleared on
+    // its workers (the same grid as without).
+    void BeginCalcHeight(TThreadPool* APool = nullptr);
     void EndCalcHeight();
-    void UpdateLoopGrid();
+    void UpdateLoopGrid(TThreadPool* APool = nullptr);
     TFaceLoop* PointToTriangle(double x, double y, TFLTrianglePoint* ATri = nullptr);
     bool CalcHeight(const TPointX& APnt, TFLTrianglePoint& ATri, double& AHeight);
     bool CalcHeight(const TPointX& APnt, double& AHeight);
@@ -357,8 +389,9 @@ public:
     // Removes spikes (A, B, A) and repeated points of a boundary polyline;
     // true when anything was removed.
     static bool CleanOuterPolyline(TMakePolyline& APoly);
-    // One open three-point polyline per face, in store order.
-    void GetTinListA(TPolylineList& lpPolyList);
+    // One open three-point polyline per face, in store order (with APool
+    // made on its workers).
+    void GetTinListA(TPolylineList& lpPolyList, TThreadPool* APool = nullptr);
     // Every triangle as a closed four-point polyline through the plotter.
     void PlotTin_MGR(TMgrCtrl* GrCtrl);
 

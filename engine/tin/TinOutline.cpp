@@ -9,6 +9,7 @@
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tin/Predicates.h"
 #include "plot/Plotan.h"
+#include "platform/sys/ThreadPool.h"
 
 namespace kel {
 
@@ -163,16 +164,32 @@ void THalfEdgeTIN::GetOuterEdge(TPolylineList& lpPolyList, bool /*Optimize*/) {
     lpPolyList.SortMenseki(true);
 }
 
-void THalfEdgeTIN::GetTinListA(TPolylineList& lpPolyList) {
+void THalfEdgeTIN::GetTinListA(TPolylineList& lpPolyList, TThreadPool* APool) {
     lpPolyList.Clear();
-    for (TFaceLoop* F : FFaces) {
-        TMakePolyline& P = lpPolyList.Items(lpPolyList.Add());
+    auto fill = [](const TFaceLoop* F, TMakePolyline& P) {
+        // Storage of the exact length at once (the trim below then keeps it).
+        P.Points().reserve(static_cast<size_t>(std::max(F->EdgeCount(), 0)));
         for (int i = 0; i < F->EdgeCount(); ++i) {
             const dVertex& v = F->Edge(i)->FStart->Vertex;
             P.AddPoint(v.x, v.y, v.z);
         }
         P.AdjustCapacity();
+    };
+    constexpr int64_t kStride = 4096;
+    const int64_t n = static_cast<int64_t>(FFaces.size());
+    if (!APool || n < 2 * kStride) {
+        for (TFaceLoop* F : FFaces) fill(F, lpPolyList.Items(lpPolyList.Add()));
+        return;
     }
+    // Each worker makes the polylines of its faces into their own slots; the
+    // list takes them in store order.
+    std::vector<std::unique_ptr<TMakePolyline>> made(FFaces.size());
+    ParallelFor(n, kStride, APool, [&](int64_t i) {
+        auto P = std::make_unique<TMakePolyline>();
+        fill(FFaces[static_cast<size_t>(i)], *P);
+        made[static_cast<size_t>(i)] = std::move(P);
+    });
+    for (auto& P : made) lpPolyList.Add_NoCopy(P.release());
 }
 
 void THalfEdgeTIN::PlotTin_MGR(TMgrCtrl* GrCtrl) {

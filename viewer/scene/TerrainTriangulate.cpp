@@ -59,6 +59,25 @@ bool ClampRange(int& S, int& E, int Count) {
     return S >= 0 && E >= 0;
 }
 
+// Copies of From's polylines appended to To as AddLines appends them; with
+// APool a long list is copied on its workers, each copy into its own slot.
+void AddCopies(TPolylineList& To, const TPolylineList& From, TThreadPool* APool) {
+    const int n = From.Count();
+    if (!APool || n < 1024) {
+        To.AddLines(&From);
+        return;
+    }
+    std::vector<std::unique_ptr<TMakePolyline>> made(static_cast<std::size_t>(n));
+    ParallelFor(n, 256, APool, [&](int64_t i) {
+        auto p = std::make_unique<TMakePolyline>();
+        p->Assign(From[static_cast<int>(i)]);
+        p->AdjustCapacity();
+        made[static_cast<std::size_t>(i)] = std::move(p);
+    });
+    for (auto& p : made)
+        To.Add_NoCopy(p.release());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -407,9 +426,10 @@ void TMeshRec::ClipContour(TPolylineList& AList) {
         wkAnsList[static_cast<std::size_t>(i)] = std::move(ans);
     });
     AList.Clear();
+    // The pieces move over (each already a trimmed copy of its own).
     for (auto& l : wkAnsList) {
-        for (int k = 0; k < l->Count(); ++k)
-            AList.Insert(AList.Count(), (*l)[k]);
+        for (TMakePolyline* p : l->List())
+            AList.Add_NoCopy(new TMakePolyline(std::move(*p)));
         l.reset();
     }
     AList.AdjustCapacity();
@@ -418,8 +438,8 @@ void TMeshRec::ClipContour(TPolylineList& AList) {
 void TMeshRec::PlotContour(TPolylineList& ALow, TPolylineList& AHigh) {
     ClipContour(*FLwContourList);
     ClipContour(*FHiContourList);
-    ALow.AddLines(FLwContourList.get());
-    AHigh.AddLines(FHiContourList.get());
+    AddCopies(ALow, *FLwContourList, Pool);
+    AddCopies(AHigh, *FHiContourList, Pool);
 }
 
 void TMeshRec::MakeTransTin() {

@@ -19,6 +19,10 @@ namespace {
 // widened rectangle misses a triangle's can neither cross, hold nor contain it.
 constexpr double kRectMargin = 1e-3;
 constexpr double kAreaEps = 1e-8;
+// Triangles the category loop hands out at a time: most take a few
+// nanoseconds (no polygon near), so short runs would spend the loop on
+// handing them out. The result does not depend on it.
+constexpr int64_t kCategoryStride = 256;
 
 TPoint3 P3(const TPointX& p) { return TPoint3{p.dX, p.dY, p.dZ}; }
 
@@ -166,7 +170,7 @@ void CategoryLoop(const std::vector<TMakePolyline*>& ATin, const TPolylineList& 
     cats.assign(ATin.size(), catOut);
     if (ATin.empty() || AOuter.Count() == 0) return;
     const TClipPolyIndex index(AOuter);
-    RunLoop(static_cast<int64_t>(ATin.size()), 4, APool, [&](int64_t i) {
+    RunLoop(static_cast<int64_t>(ATin.size()), kCategoryStride, APool, [&](int64_t i) {
         thread_local std::vector<int> cand;
         cats[static_cast<size_t>(i)] = ATin[static_cast<size_t>(i)] ? CategoryOf(*ATin[static_cast<size_t>(i)], index, cand) : catOut;
     });
@@ -792,7 +796,7 @@ void TCMClip2DPolyTin::CalcPieceHeight(const TMakePolyline& ATin, TMakePolyline&
 
 void TCMClip2DPolyTin::Calc(TDwaDelaunay& AMeshTin, const TPolylineList& AOuter) {
     THalfEdgeTIN& tin = AMeshTin.Tin();
-    tin.BeginCalcHeight();
+    tin.BeginCalcHeight(Pool());
     FMode = cm2dPack;
     FMesh = &AMeshTin;
     TPolylineList tris(false);
@@ -808,7 +812,7 @@ void TCMClip2DPolyTin::Calc(TDwaDelaunay& AMeshTin, const TPolylineList& AOuter)
             self->FMesh = nullptr;
         }
     } guard{this, tin, tris};
-    tin.GetTinListA(tris);
+    tin.GetTinListA(tris, Pool());
     Calc(tris, AOuter, nullptr, false, nullptr);
 }
 
@@ -865,7 +869,7 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
             self->FMode = mode;
             self->FOuterIndex.reset();
         }
-    } guard{this, ATin, copies, saveMode};
+    } guard{this, ATin, copies, saveMode, false, {}};
 
     if (AInter) {
         FMergeOuter = std::make_unique<TPolylineList>(false);

@@ -487,5 +487,57 @@ TEST_F(TTerrain, TheSameFacesForOneWorkerAndForEight) {
         EXPECT_TRUE((*got[0])[i].IsEqual((*got[1])[i])) << i;
 }
 
+// A mesh and a contour set large enough that the height grid, the face
+// list and the copies of the contours are made on the pool's workers: the
+// same faces and contours, in the same order, with the module's pool, one
+// worker and eight.
+TEST(TTerrainLarge, TheSameOutputForTheModulePoolOneWorkerAndEight) {
+    TKel3DModel_RDDOV model;
+    TFigures drawing;
+    model.FlpPlotCtl = &drawing;
+    model.FMeshList = std::make_unique<TDwaDelaunayList>();
+    // 2 * 140^2 = 39,200 faces over 0 .. 280.
+    model.FMeshList->Add(GridMesh(140, 2, [](double x, double y) { return 5 + 0.01 * x * y / 28 + 0.03 * x; }));
+    TPolylineList inner;
+    for (int i = 0; i < 12; ++i) {
+        const double x = 10 + 22 * i;
+        inner.Insert(i, Poly({{x, 20, 0}, {x + 9, 60 + 10 * (i % 3), 0}, {x + 3, 250, 0}, {x - 4, 120, 0}}));
+    }
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> pos(-10, 290);
+    for (int i = 0; i < 1500; ++i) {
+        const double x = pos(rng), y = pos(rng);
+        drawing.Add(kDovPolyline, i % 4 ? kLayerLwContour : kLayerHiContour, 1,
+                    {{x, y, 1.0 * i}, {x + 17, y + 3, 1.0 * i}, {x + 40, y - 2, 1.0 * i}});
+    }
+    struct TOut {
+        TPolylineList f, l, h, t;
+    };
+    std::vector<std::unique_ptr<TOut>> got;
+    for (int workers : {-1, 1, 8}) {
+        std::unique_ptr<TThreadPool> pool = workers < 0 ? nullptr : std::make_unique<TThreadPool>(workers);
+        auto out = std::make_unique<TOut>();
+        ASSERT_TRUE(roadTriangulate(model, &inner, out->f, out->l, out->h, out->t, pool.get()));
+        got.push_back(std::move(out));
+    }
+    const TOut& a = *got[0];
+    ASSERT_GT(a.f.Count(), 20000);
+    ASSERT_GT(a.l.Count(), 1000);
+    ASSERT_GT(a.h.Count(), 300);
+    for (std::size_t k = 1; k < got.size(); ++k) {
+        const TOut& b = *got[k];
+        for (const auto& [x, y] : {std::pair{&a.f, &b.f}, {&a.l, &b.l}, {&a.h, &b.h}}) {
+            ASSERT_EQ(x->Count(), y->Count()) << k;
+            for (int i = 0; i < x->Count(); ++i)
+                ASSERT_TRUE((*x)[i].IsEqual((*y)[i])) << k << " " << i;
+        }
+    }
+    // Contour pieces keep the order of their lines (the line index is
+    // their height).
+    for (const TPolylineList* c : {&a.l, &a.h})
+        for (int i = 1; i < c->Count(); ++i)
+            ASSERT_LE((*c)[i - 1][0].dZ, (*c)[i][0].dZ);
+}
+
 }  // namespace
 }  // namespace kel
