@@ -501,7 +501,7 @@ TEST(TTerrainLarge, TheSameOutputForTheModulePoolOneWorkerAndEight) {
     TPolylineList inner;
     for (int i = 0; i < 12; ++i) {
         const double x = 10 + 22 * i;
-        inner.Insert(i, Poly({{x, 20, 0}, {x + 9, 60 + 10 * (i % 3), 0}, {x + 3, 250, 0}, {x - 4, 120, 0}}));
+        inner.Insert(i, Poly({{x, 20, 0}, {x + 9, 60.0 + 10 * (i % 3), 0}, {x + 3, 250, 0}, {x - 4, 120, 0}}));
     }
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> pos(-10, 290);
