@@ -579,6 +579,14 @@ struct TTextMask {
 class TTextMaskCache {
 public:
     static constexpr std::size_t kCapacity = 8192;
+    // The pixels a thread's masks may hold together, and the largest mask
+    // made at all (a larger text is drawn by the painter): texts of a view
+    // zoomed far in must not fill the memory with masks.
+    static constexpr std::size_t kByteBudget = std::size_t(64) << 20;
+    static constexpr std::size_t kMaxMaskBytes = std::size_t(1) << 20;
+    static std::size_t Bytes(const TTextMask& m) {
+        return static_cast<std::size_t>(m.Mask.sizeInBytes()) + m.Runs.capacity() * sizeof(TTextMask::TRun);
+    }
 
     static std::string Key(const TLogFontA& lf, const QString& family, std::uint32_t align,
                            std::u16string_view text) {
@@ -613,19 +621,25 @@ public:
     }
 
     TTextMask& Add(const std::string& key, TTextMask mask) {
-        if (FMap.size() >= kCapacity) {
-            FMap.erase(FOrder.front());
+        const std::size_t bytes = Bytes(mask);
+        while (!FOrder.empty() && (FMap.size() >= kCapacity || FBytes + bytes > kByteBudget)) {
+            const auto it = FMap.find(FOrder.front());
+            FBytes -= Bytes(it->second.first);
+            FMap.erase(it);
             FOrder.pop_front();
         }
         FOrder.push_back(key);
         auto at = std::prev(FOrder.end());
+        FBytes += bytes;
         return FMap.emplace(key, std::make_pair(std::move(mask), at)).first->second.first;
     }
 
     void Clear() {
         FMap.clear();
         FOrder.clear();
+        FBytes = 0;
     }
+    std::size_t HeldBytes() const noexcept { return FBytes; }
     std::size_t UsableCount() const {
         std::size_t n = 0;
         for (const auto& [key, entry] : FMap) n += entry.first.Usable ? 1 : 0;
@@ -635,6 +649,7 @@ public:
 private:
     std::unordered_map<std::string, std::pair<TTextMask, std::list<std::string>::iterator>> FMap;
     std::list<std::string> FOrder; // least recent first
+    std::size_t FBytes = 0;        // of the masks held
 };
 
 // Per thread (each painter belongs to one); a thread's masks go with it
@@ -659,6 +674,7 @@ TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString
     const int left = static_cast<int>(std::floor(box.left())), top = static_cast<int>(std::floor(box.top()));
     const int w = static_cast<int>(std::ceil(box.right())) - left + 1;
     const int h = static_cast<int>(std::ceil(box.bottom())) - top + 1;
+    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 > TTextMaskCache::kMaxMaskBytes) return m;
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     if (img.isNull()) return m;
     img.fill(Qt::transparent);
@@ -713,6 +729,7 @@ void ColourMask(TTextMask& m, QRgb color) {
 } // namespace
 
 std::size_t TQtPainterDevice::TextMaskCount() { return TextMaskCache().UsableCount(); }
+std::size_t TQtPainterDevice::TextMaskBytes() { return TextMaskCache().HeldBytes(); }
 void TQtPainterDevice::ClearTextMasks() { TextMaskCache().Clear(); }
 
 bool TQtPainterDevice::TextMaskUsable(const QFont& qf) const {

@@ -43,6 +43,8 @@ public:
     // The masks of texts kept for images on the calling thread, that
     // texts are drawn from (for tests).
     static std::size_t TextMaskCount();
+    // The bytes those masks hold (at most 64 MiB a thread).
+    static std::size_t TextMaskBytes();
     static void ClearTextMasks();
 
 protected:

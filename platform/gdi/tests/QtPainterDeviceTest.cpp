@@ -709,6 +709,55 @@ TEST_F(QtDeviceTest, TextsFromMasksMatchThePainter) {
     EXPECT_GE(TQtPainterDevice::TextMaskCount(), 20u);
 }
 
+// Texts of a view zoomed far in: the kept masks stay within their byte
+// budget however many large texts are drawn, and a text too large for a
+// mask is drawn by the painter (same pixels) without a mask being kept.
+TEST_F(QtDeviceTest, TextMasksStayWithinTheirMemory) {
+    constexpr int kSide = 600;
+    TQtPainterDevice::ClearTextMasks();
+    const auto draw = [&](TQtImageDevice& d, int height, const std::u16string& text, bool viaMask) {
+        TLogFontA lf{};
+        lf.lfHeight = height;
+        lf.lfEscapement = 300;
+        lf.lfQuality = 3;
+        auto font = TGdiFont::Create(lf);
+        d.SelectObject(font.get());
+        d.SetBkMode(TRANSPARENT);
+        d.SetTextColor(0x0000FF);
+        const TGdiRect whole{0, 0, kSide, kSide};
+        if (viaMask)
+            d.TextOutW(20, 300, text.data(), static_cast<int>(text.size()));
+        else
+            d.ExtTextOutW(20, 300, ETO_CLIPPED, &whole, text.data(), static_cast<int>(text.size()), nullptr);
+        d.End();
+    };
+    // 400 distinct texts of about 300 x 120 pixels: over 100 MiB as masks.
+    for (int i = 0; i < 400; ++i) {
+        TQtImageDevice d(kSide, kSide);
+        draw(d, -60, u"測点No." + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'0' + i / 26)),
+             true);
+        ASSERT_LE(TQtPainterDevice::TextMaskBytes(), std::size_t(64) << 20);
+    }
+    EXPECT_GT(TQtPainterDevice::TextMaskCount(), 20u);
+    EXPECT_GT(TQtPainterDevice::TextMaskBytes(), std::size_t(16) << 20) << "large masks are kept while they fit";
+
+    // One text whose mask would be far over a mebibyte.
+    TQtPainterDevice::ClearTextMasks();
+    TQtImageDevice masked(kSide, kSide), painted(kSide, kSide);
+    draw(masked, -400, u"測点", true);
+    draw(painted, -400, u"測点", false);
+    EXPECT_EQ(TQtPainterDevice::TextMaskCount(), 0u);
+    int ink = 0, differ = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const QRgb a = Px(masked.Image(), x, y), b = Px(painted.Image(), x, y);
+            ink += b != 0xFFFFFFu;
+            differ += a != b;
+        }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(differ, 0);
+}
+
 // Text of a PDF as pdftotext (poppler) reads it back.
 std::string PdfText(const std::string& file) {
     std::string text;
