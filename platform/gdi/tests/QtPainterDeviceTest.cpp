@@ -26,6 +26,21 @@ protected:
         kel::testing::EnsureGuiApp();
     }
     static QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+    // Pixels of the painter's picture that are not white, and pixels in
+    // which the two pictures differ.
+    struct TInkDiffer {
+        int Ink = 0, Differ = 0;
+    };
+    static TInkDiffer Compare(const QImage& ours, const QImage& painter) {
+        TInkDiffer r;
+        for (int y = 0; y < painter.height(); ++y)
+            for (int x = 0; x < painter.width(); ++x) {
+                const QRgb a = Px(ours, x, y), b = Px(painter, x, y);
+                r.Ink += b != 0xFFFFFFu;
+                r.Differ += a != b;
+            }
+        return r;
+    }
     // What play draws through a device on a painter of the caller's (the
     // painter draws it alone).
     template <class Play>
@@ -695,15 +710,9 @@ TEST_F(QtDeviceTest, TextsFromMasksMatchThePainter) {
         painted.ExtTextOutW(t.x, t.y, ETO_CLIPPED, &whole, t.text.data(), static_cast<int>(t.text.size()), nullptr);
         masked.End();
         painted.End();
-        int ink = 0, differ = 0;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                const QRgb a = Px(masked.Image(), x, y), b = Px(painted.Image(), x, y);
-                ink += b != 0xFFFFFFu;
-                differ += a != b;
-            }
-        EXPECT_GT(ink, cut ? 0 : 10);
-        EXPECT_EQ(differ, 0);
+        const TInkDiffer c = Compare(masked.Image(), painted.Image());
+        EXPECT_GT(c.Ink, cut ? 0 : 10);
+        EXPECT_EQ(c.Differ, 0);
     }
     // The texts were drawn from masks (the aliased fonts give whole pixels).
     EXPECT_GE(TQtPainterDevice::TextMaskCount(), 20u);
@@ -747,15 +756,9 @@ TEST_F(QtDeviceTest, TextMasksStayWithinTheirMemory) {
     draw(masked, -400, u"測点", true);
     draw(painted, -400, u"測点", false);
     EXPECT_EQ(TQtPainterDevice::TextMaskCount(), 0u);
-    int ink = 0, differ = 0;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const QRgb a = Px(masked.Image(), x, y), b = Px(painted.Image(), x, y);
-            ink += b != 0xFFFFFFu;
-            differ += a != b;
-        }
-    EXPECT_GT(ink, 1000);
-    EXPECT_EQ(differ, 0);
+    const TInkDiffer c = Compare(masked.Image(), painted.Image());
+    EXPECT_GT(c.Ink, 1000);
+    EXPECT_EQ(c.Differ, 0);
 }
 
 // Text of a PDF as pdftotext (poppler) reads it back.
