@@ -30,10 +30,6 @@ bool Touch(const TRectX& a, const TRectX& b, double m) {
     return a.dX1 <= b.dX2 + m && b.dX1 <= a.dX2 + m && a.dY1 <= b.dY2 + m && b.dY1 <= a.dY2 + m;
 }
 
-bool PointInRect(const TRectX& r, double x, double y) {
-    return x >= r.dX1 && x <= r.dX2 && y >= r.dY1 && y <= r.dY2;
-}
-
 TPointX TestPointOf(const TPointX& p0, const TPointX& p1, const TPointX& p2) {
     return TPointX(((p0.dX + p1.dX) / 2 + p2.dX) / 2, ((p0.dY + p1.dY) / 2 + p2.dY) / 2, 0);
 }
@@ -148,7 +144,7 @@ TCategory CategoryOf(const TMakePolyline& T, const TClipPolyIndex& AIndex, std::
         const TMakePolyline& poly = AIndex.Poly(i);
         if (T.CrossTest(poly, true, true))
             crossing = true;
-        else if (PointInRect(AIndex.Rect(i), P.dX, P.dY) && poly.PtInPolygon(P))
+        else if (AIndex.Rect(i).PtInRect(P) && poly.PtInPolygon(P))
             return catIn;
     }
     return crossing ? catCross : catOut;
@@ -504,7 +500,7 @@ double OutlineDistance2(const TMakePolyline& t, const TPointX& p) {
 const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, const TPointX& k,
                                      TAOBuketBlocks::TQueryCache* ACache) {
     for (const TAOBuketData_Rec& r : ABlock.List())
-        if (PointInRect(*r.PtRect, k.dX, k.dY) && r.Poly()->PtInPolygon(k)) return r.Poly();
+        if (r.PtRect->PtInRect(k) && r.Poly()->PtInPolygon(k)) return r.Poly();
     TRectX q;
     q.dX1 = k.dX - 1e-4, q.dX2 = k.dX + 1e-4, q.dY1 = k.dY - 1e-4, q.dY2 = k.dY + 1e-4;
     std::vector<PAOBuketData_Rec> recs;
@@ -678,7 +674,7 @@ void TClipout2DThread::SplitBySrcTin(const TMakePolyline& APoly, TPolylineList& 
             for (const TPointX& p : APoly.Points()) {
                 bool vertex = false;
                 for (const TPointX& tv : T->Points()) vertex = vertex || tv == p;
-                if (!vertex && PointInRect(r, p.dX, p.dY) && T->PtInPolygon(p)) {
+                if (!vertex && r.PtInRect(p) && T->PtInPolygon(p)) {
                     needs = true;
                     break;
                 }

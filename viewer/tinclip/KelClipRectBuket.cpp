@@ -23,10 +23,6 @@ bool FiniteRect(const TRectX& r) {
     return std::isfinite(r.dX1) && std::isfinite(r.dY1) && std::isfinite(r.dX2) && std::isfinite(r.dY2);
 }
 
-bool RectsTouch(const TRectX& a, const TRectX& b) {
-    return a.dX1 <= b.dX2 && b.dX1 <= a.dX2 && a.dY1 <= b.dY2 && b.dY1 <= a.dY2;
-}
-
 } // namespace
 
 double RoundDecText(double v, int AKeta) {
@@ -230,7 +226,7 @@ void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuke
             if (it->first.dY >= q.dY1 && it->first.dY <= q.dY2) visit(*it->second);
     }
     for (const TAOBuketData_Rec& rec : FLarge)
-        if (RectsTouch(*rec.PtRect, q) && first(rec.PtData)) AProc(const_cast<PAOBuketData_Rec>(&rec));
+        if (rec.PtRect->IntersectRect(q) && first(rec.PtData)) AProc(const_cast<PAOBuketData_Rec>(&rec));
 }
 
 void TAOBuketBlocks::GetRectToList(const TRectX& ARect, std::vector<void*>& AFindList, bool AIsCache) {
