@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <exception>
+#include <string>
+#include <unordered_map>
 
 namespace kel {
 namespace {
@@ -59,7 +61,7 @@ private:
         f.nSurface = h.nSurface;
         if (const TSetLayer* l = h.nLayer < kLayerCount ? FPlot->lpLayer[h.nLayer] : nullptr) {
             f.LayerColor = l->nColor;
-            f.LayerName = FromAnsi(std::string_view(l->szName, strnlen(l->szName, sizeof l->szName)));
+            f.LayerName = LayerName(h.nLayer, *l);
         }
         if (!h.lpData)
             return false;
@@ -107,7 +109,16 @@ private:
         }
     }
 
+    // A layer's name as text, converted once for all its figures.
+    const std::string& LayerName(uint16_t No, const TSetLayer& Layer) const {
+        auto [it, added] = FLayerNames.try_emplace(No);
+        if (added)
+            it->second = FromAnsi(std::string_view(Layer.szName, strnlen(Layer.szName, sizeof Layer.szName)));
+        return it->second;
+    }
+
     TPlotCtl* FPlot;
+    mutable std::unordered_map<uint16_t, std::string> FLayerNames;
 };
 
 }  // namespace
