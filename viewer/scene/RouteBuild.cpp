@@ -4,6 +4,7 @@
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/SignStep.h"
+#include "viewer/tinclip/TriangleCross.h"
 
 #include "engine/drawing/FigureClip.h"
 #include "engine/drawing/KelClip.h"

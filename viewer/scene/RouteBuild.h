@@ -8,7 +8,6 @@
 // without a step builds nothing. The driver runs the rows, keeps going
 // when a step fails, and raises all failures together at the end.
 #include "platform/sys/KelError.h"
-#include "viewer/tinclip/TriangleCross.h"
 
 #include <array>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene/tests/BuildRouteFixture.h"
+#include "viewer/tinclip/TriangleCross.h"
 
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/tests/RouteListFixture.h"
