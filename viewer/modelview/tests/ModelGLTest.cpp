@@ -41,6 +41,14 @@ TGlRGB At(const gdi::TBitmap& b, int x, int y) {
     return RGBOf(v); // a colour value, red in the low byte
 }
 
+// The display data of a drawing without meshes, origin at zero; L keeps
+// the drawing's lists it is built from.
+TVMDisplayData DisplayOf(TPlotCtl* p, TVMDrawLists& L, const TVMSwitches& sw = TVMSwitches()) {
+    MakeDrawLists(*p, TVMSortParams(), L);
+    const TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
+    return MakeDisplayData(in, sw);
+}
+
 // Survey X north, Y east: model x = Y. A low square (0 m) on the left, a
 // high one (100 m) on the right, each two TIN triangles.
 TPlotCtl* LowAndHighSquares() {
@@ -208,9 +216,7 @@ TEST(ModelGL, FilledEllipseAlongItsAxes) {
     h->nColor = 0x3000000 + 0xFF0000; // blue
     h->SetFillAttr(mfOnFill);
     TVMDrawLists L;
-    MakeDrawLists(*p, TVMSortParams(), L);
-    TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
-    const TVMDisplayData d = MakeDisplayData(in, TVMSwitches());
+    const TVMDisplayData d = DisplayOf(p, L);
     ASSERT_FALSE(d.Empty);
     const gdi::TBitmap img = Render(100, 100, 0, 100, 0, 100, [&] { DrawData(d); });
     EXPECT_EQ(At(img, 50, 50), (TGlRGB{0, 0, 255})) << "the centre";
@@ -240,11 +246,9 @@ TEST(ModelGL, TextLabelAboveItsPoint) {
     t->dZ = 1;
     AddFigure(p, BREL_TEXT, 0, t, kAllowZEntered);
     TVMDrawLists L;
-    MakeDrawLists(*p, TVMSortParams(), L);
-    TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
     TVMSwitches sw;
     sw.DrawText = true;
-    const TVMDisplayData d = MakeDisplayData(in, sw);
+    const TVMDisplayData d = DisplayOf(p, L, sw);
     ASSERT_EQ(d.Texts.size(), 1u);
     const gdi::TBitmap img = Render(100, 100, 0, 100, 0, 100, [&] { DrawData(d); });
     const TGlRGB white{255, 255, 255}, surface = At(img, 10, 10);
@@ -267,9 +271,7 @@ TEST(ModelGL, GuideFaceAtItsElevation) {
         GTEST_SKIP() << "no off-screen OpenGL on this machine";
     TPlotCtl* p = LowAndHighSquares();
     TVMDrawLists L;
-    MakeDrawLists(*p, TVMSortParams(), L);
-    TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
-    const TVMDisplayData d = MakeDisplayData(in, TVMSwitches());
+    const TVMDisplayData d = DisplayOf(p, L);
     TLu3DViewGuideStyleList styles;
     styles.Init();
     styles.BoundingBox()->LineVisible = false;
@@ -322,12 +324,10 @@ TEST(ModelGL, BoundingBoxAroundTheExtent) {
     EnsureLayer(p, 0);
     AddPoly(p, BREL_POLYLINE, 0, {{20.5, 10.5, 0}, {80.5, 90.5, 30}}, kAllowZEntered);
     TVMDrawLists L;
-    MakeDrawLists(*p, TVMSortParams(), L);
-    TVMBuildInput in{p, &L, nullptr, nullptr, {0, 0, 0}, false, false, nullptr};
     TVMSwitches sw;
     sw.ShapeDraw = false; // the box alone
     sw.PointDraw = true;
-    const TVMDisplayData d = MakeDisplayData(in, sw);
+    const TVMDisplayData d = DisplayOf(p, L, sw);
     TLu3DViewGuideStyleList styles;
     styles.Init(); // the box's lines in 0xB0B0B0, the guide face hidden
     styles.BoundingBox()->TextVisible = false;
