@@ -1,7 +1,10 @@
 // The terrain of a placed drawing cut around the road: a mesh of about a
 // million triangles, 300 inner polygons and 20,000 contour lines, with
 // eight workers and with one, run alternately in one program. The set-up
-// checks that both give the same output.
+// checks that both give the same output. A pool runs its loops on the
+// calling thread beside its own threads, so eight working threads are a
+// pool of seven and one working thread a pool of none. Each run gets fresh
+// output lists; the previous output is freed outside the timing.
 #include "viewer/scene/TerrainTriangulate.h"
 
 #include "viewer/roadmodel/RDDOVList.h"
@@ -42,7 +45,7 @@ struct TScene {
     TKel3DModel_RDDOV model;
     TContours drawing;
     TPolylineList inner;
-    TThreadPool pool8{8}, pool1{1};
+    TThreadPool pool8{7}, pool1{0};
 
     TScene() {
         const double size = (kGrid - 1) * kStep;
@@ -122,17 +125,21 @@ TScene& Scene() {
 // ratio.
 void BM_RoadTriangulate_8vs1(benchmark::State& state) {
     TScene& s = Scene();
-    TScene::TOut out;
     double t8 = 0, t1 = 0;
     for (auto _ : state) {
+        auto o8 = std::make_unique<TScene::TOut>(), o1 = std::make_unique<TScene::TOut>();
         const auto a = std::chrono::steady_clock::now();
-        s.Run(s.pool8, out);
+        s.Run(s.pool8, *o8);
         const auto b = std::chrono::steady_clock::now();
-        s.Run(s.pool1, out);
+        s.Run(s.pool1, *o1);
         const auto c = std::chrono::steady_clock::now();
         t8 += std::chrono::duration<double, std::milli>(b - a).count();
         t1 += std::chrono::duration<double, std::milli>(c - b).count();
-        benchmark::DoNotOptimize(out.faces.Count());
+        benchmark::DoNotOptimize(o1->faces.Count());
+        state.PauseTiming();
+        o8.reset();
+        o1.reset();
+        state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["ms_8_workers"] = t8 / n;
