@@ -4,6 +4,7 @@
 
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/routecache/tests/NoseFixture.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
 
 #include "alignment/Sorvan.h"
 #include "engine/roaddata/JsfData.h"
@@ -18,6 +19,7 @@ namespace kel {
 namespace {
 
 using test::RoadFixture;
+using test::TakeRoadData;
 
 struct AreaRoute {
     RoadFixture road{200, 10, 1};
@@ -26,17 +28,7 @@ struct AreaRoute {
     TRDRouteData route;
     AreaRoute() {
         road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}});
-        ofkRoot.bnn = 1;
-        ofkRoot.BLOCK = road.Ofk();
-        jsfRoot.bnn = 1;
-        jsfRoot.BLOCK = road.Jsf();
-        route.SetSyu(std::shared_ptr<TTeskSYU>(road.Syu(), [](TTeskSYU*) {}));
-        TOfkData view;
-        view.SetShareData(&ofkRoot);
-        route.Ofk().Assign(view);
-        route.OfkYoyuu().Assign(view);
-        view.SetShareData(nullptr);
-        route.Jsf().Assign(&jsfRoot);
+        TakeRoadData(route, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot, true);
         route.MakeFukuList();
         route.FDivPitch = 20;
         route.FPlotSSta = 30;

@@ -305,9 +305,11 @@ TEST(GroundStep, DensificationAddsAPointEveryFiveMetresAndSeparatesCoincidentOne
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_NEAR(offs[i], want[i], 1e-9) << i;
     // Inserted points lie on the ground line.
-    for (const auto& p : a.Data(0).Points())
-        if (std::fabs(p.Hanare - 1 - 3) > 1e-3)
+    for (const auto& p : a.Data(0).Points()) {
+        if (std::fabs(p.Hanare - 1 - 3) > 1e-3) {
             EXPECT_NEAR(p.Hyoukou, 0.1 * (p.Hanare - 1), 1e-9);
+        }
+    }
     EXPECT_EQ(b.Data(0).Count(), 2);
     EXPECT_EQ(gen[2].Data(0).Count(), 1);
 }

@@ -5,6 +5,7 @@
 #include "viewer/scene/RDRoute.h"
 
 #include "viewer/routecache/tests/NoseFixture.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/scene3d/FukuInfo.h"
 
 #include "engine/roaddata/JsfData.h"
@@ -19,6 +20,7 @@ namespace kel {
 namespace {
 
 using test::RoadFixture;
+using test::TakeRoadData;
 
 // A scene route on the fixture's road: its widths (also as margin widths)
 // and profile copied in. Centre height 10 + 1 % of the station; to the
@@ -30,17 +32,7 @@ struct RoadRoute {
     TRDRoute route{nullptr, nullptr, ""};
     RoadRoute() {
         road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}});
-        ofkRoot.bnn = 1;
-        ofkRoot.BLOCK = road.Ofk();
-        jsfRoot.bnn = 1;
-        jsfRoot.BLOCK = road.Jsf();
-        route.SetSyu(std::shared_ptr<TTeskSYU>(road.Syu(), [](TTeskSYU*) {}));
-        TOfkData view;
-        view.SetShareData(&ofkRoot);
-        route.Ofk().Assign(view);
-        route.OfkYoyuu().Assign(view);
-        view.SetShareData(nullptr);
-        route.Jsf().Assign(&jsfRoot);
+        TakeRoadData(route, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot, true);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "viewer/scene/RDRoute.h"
 
 #include "viewer/routecache/tests/RoadFixture.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
 
 #include "alignment/Sorvan.h"
 #include "alignment/tests/SorvanTestSupport.h"
@@ -64,17 +65,7 @@ struct StepRoute {
         else
             align.Build({1000, 2000, 0.4}, 0, {kt::Straight(200)});
         road.AddArea(0, left, right);
-        ofkRoot.bnn = 1;
-        ofkRoot.BLOCK = road.Ofk();
-        jsfRoot.bnn = 1;
-        jsfRoot.BLOCK = road.Jsf();
-        route.SetSyu(std::shared_ptr<TTeskSYU>(&align.syu, [](TTeskSYU*) {}));
-        TOfkData view;
-        view.SetShareData(&ofkRoot);
-        route.Ofk().Assign(view);
-        route.OfkYoyuu().Assign(view);
-        view.SetShareData(nullptr);
-        route.Jsf().Assign(&jsfRoot);
+        TakeRoadData(route, &align.syu, road.Ofk(), road.Jsf(), ofkRoot, jsfRoot, true);
         route.MakeFukuList();
         route.FPlotSSta = 0;
         route.FPlotESta = 200;
