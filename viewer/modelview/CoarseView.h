@@ -25,6 +25,8 @@ public:
     TVMCoarseView(const TVMCoarseView&) = delete;
     TVMCoarseView& operator=(const TVMCoarseView&) = delete;
 
+    // The budget of the builds started from now on.
+    void SetTriangleBudget(int64_t v) { FBudget = v; }
     // Starts building the copy of D unless a build was started since the
     // last Drop. D must stay unchanged until Drop. OnReady runs on the
     // worker thread once a copy is made (not when D needs none).
