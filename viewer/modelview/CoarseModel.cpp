@@ -363,12 +363,15 @@ int64_t TriangleCount(const TVMDisplayData& D) {
     return n;
 }
 
+int64_t SegmentCount(const TVMRun& R) {
+    return R.Prim == TVMPrim::LineStrip ? std::max(R.Count - 1, 0) : R.Prim == TVMPrim::Lines ? R.Count / 2 : 0;
+}
+
 int64_t SegmentCount(const TVMDisplayData& D) {
     int64_t n = 0;
     auto batch = [&](const TVMBatch& b) {
         for (const TVMRun& r : b.Runs)
-            if (r.Prim == TVMPrim::LineStrip && r.Count > 1)
-                n += r.Count - 1;
+            n += SegmentCount(r);
     };
     for (const auto& b : D.Meshes)
         batch(b);
@@ -452,9 +455,12 @@ TVMBatch CoarseBatch(const TVMBatch& B, const TJob& J, double Tolerance) {
         c.Rgb.push_back(B.Rgb[v]);
     };
     size_t q = 0;
+    size_t mergeFrom = 0; // runs before this one stay apart (the tiles' place)
     for (size_t ri = 0; ri < B.Runs.size(); ++ri) {
-        if (B.TilesAt == int(ri))
+        if (B.TilesAt == int(ri)) {
             c.TilesAt = int(c.Runs.size());
+            mergeFrom = c.Runs.size();
+        }
         TVMRun r = B.Runs[ri];
         const int first = c.VertexCount();
         if (r.First < 0 || r.Count < 0 || r.First + r.Count > B.VertexCount())
@@ -464,16 +470,30 @@ TVMBatch CoarseBatch(const TVMBatch& B, const TJob& J, double Tolerance) {
                 for (int k = 1; k <= 3; ++k)
                     put(J.Coarse[q + size_t(k)]);
         } else if (r.Prim == TVMPrim::LineStrip) {
-            for (uint32_t i : ThinPolyline(&B.Xyz[size_t(r.First) * 3], 3, size_t(r.Count), Tolerance))
-                put(uint32_t(r.First) + i);
+            const auto keep = ThinPolyline(&B.Xyz[size_t(r.First) * 3], 3, size_t(r.Count), Tolerance);
+            for (size_t i = 0; i + 1 < keep.size(); ++i) {
+                put(uint32_t(r.First) + keep[i]);
+                put(uint32_t(r.First) + keep[i + 1]);
+            }
+            r.Prim = TVMPrim::Lines;
         } else {
             for (int i = 0; i < r.Count; ++i)
                 put(uint32_t(r.First + i));
         }
         r.First = first;
         r.Count = c.VertexCount() - first;
-        if (r.Count > 0)
-            c.Runs.push_back(r);
+        if (r.Count == 0)
+            continue;
+        // Lines after lines of the same kind join their run.
+        if (r.Prim == TVMPrim::Lines && c.Runs.size() > mergeFrom) {
+            TVMRun& last = c.Runs.back();
+            if (last.Prim == r.Prim && last.Lighting == r.Lighting && last.Alpha == r.Alpha &&
+                last.PointSize == r.PointSize && last.Colored == r.Colored && last.First + last.Count == r.First) {
+                last.Count += r.Count;
+                continue;
+            }
+        }
+        c.Runs.push_back(r);
     }
     if (B.TilesAt >= 0 && size_t(B.TilesAt) >= B.Runs.size())
         c.TilesAt = int(c.Runs.size());
@@ -482,10 +502,24 @@ TVMBatch CoarseBatch(const TVMBatch& B, const TJob& J, double Tolerance) {
 
 } // namespace
 
-std::unique_ptr<TVMCoarseData> MakeCoarseData(const TVMDisplayData& D, int64_t TriangleBudget, TThreadPool* Pool,
+namespace {
+
+// The segments of the batches' strips thinned at a tolerance.
+int64_t ThinnedSegments(const std::vector<const TVMBatch*>& Batches, double Tolerance) {
+    int64_t n = 0;
+    for (const TVMBatch* b : Batches)
+        for (const TVMRun& r : b->Runs)
+            if (r.Prim == TVMPrim::LineStrip && r.First >= 0 && r.Count > 1 && r.First + r.Count <= b->VertexCount())
+                n += int64_t(ThinPolyline(&b->Xyz[size_t(r.First) * 3], 3, size_t(r.Count), Tolerance).size()) - 1;
+    return n;
+}
+
+} // namespace
+
+std::unique_ptr<TVMCoarseData> MakeCoarseData(const TVMDisplayData& D, int64_t Budget, TThreadPool* Pool,
                                               const std::atomic<bool>* Cancel) {
     const int64_t total = TriangleCount(D);
-    if (D.Empty || TriangleBudget <= 0 || total <= TriangleBudget)
+    if (D.Empty || Budget <= 0 || double(total) + kSegmentWeight * double(SegmentCount(D)) <= double(Budget))
         return nullptr;
     // The batches in drawing order: meshes, soil layers, figures.
     std::vector<const TVMBatch*> batches;
@@ -516,6 +550,11 @@ std::unique_ptr<TVMCoarseData> MakeCoarseData(const TVMDisplayData& D, int64_t T
         area += j.Cluster->Area();
     if (!(area > 0) || !std::isfinite(area))
         return nullptr;
+    // The triangles' share of the budget: what the polylines thinned at the
+    // cell of the whole budget leave, at least an eighth.
+    const int64_t segments = ThinnedSegments(batches, std::sqrt(2 * area / double(Budget)));
+    const int64_t TriangleBudget =
+        std::max(Budget / 8, Budget - int64_t(std::ceil(kSegmentWeight * double(segments))));
     const double cell0 = std::sqrt(2 * area / double(TriangleBudget));
     std::vector<TVMClusterMesh::TCount> counts(jobs.size());
     double cell = cell0, kept = 0;

@@ -72,9 +72,10 @@ private:
 std::vector<uint32_t> ThinPolyline(const float* Pts, size_t Stride, size_t N, double Tolerance);
 
 // The coarse copy: batches of the same shape as the full data (the same
-// meshes and soil layers, the same labels), their triangle runs and line
-// strips thinned, points and filled polygons as they are; tiles refer to
-// ready meshes held here. The batches' visibility and colour numbers are
+// meshes and soil layers, the same labels), their triangle runs thinned,
+// their line strips thinned into separate segments (consecutive strips of
+// the same kind in one run of lines: a frame draws them at once), points
+// and filled polygons as they are; tiles refer to ready meshes held here. The batches' visibility and colour numbers are
 // not copied: frames take them from the full data.
 struct TVMCoarseData {
     TVMDisplayData Data;
@@ -83,18 +84,26 @@ struct TVMCoarseData {
     int64_t Triangles = 0, Segments = 0;
 };
 
+// The line segments of a run (strips and separate lines).
+int64_t SegmentCount(const TVMRun& R);
 // The triangles (batch runs and tiles) and line segments of display data.
 int64_t TriangleCount(const TVMDisplayData& D);
 int64_t SegmentCount(const TVMDisplayData& D);
 
-// Builds the coarse copy of D with at most TriangleBudget triangles in
-// all (the grid is made coarser until they fit; edge vertices are let go
-// only when they alone keep too many), on Pool (null: the current pool).
-// The tiles of D are read through their triangle lists (TileMesh).
-// Nothing (null) when D holds no more triangles than the budget, when the
-// copy would keep less than half of the surface's area, or when Cancel is
-// set while it runs.
-std::unique_ptr<TVMCoarseData> MakeCoarseData(const TVMDisplayData& D, int64_t TriangleBudget, TThreadPool* Pool,
+// What a line segment costs a frame against a triangle (a software
+// renderer sets up and bins a short line more slowly than a triangle).
+inline constexpr double kSegmentWeight = 1.4;
+
+// Builds the coarse copy of D on Pool (null: the current pool) within
+// Budget primitives, a segment counted kSegmentWeight triangles: the
+// polylines are thinned first (every one keeps a segment); the triangles
+// get what they leave, at least an eighth of the budget, and the grid is
+// made coarser until they fit (edge vertices are let go only when they
+// alone keep too many). The tiles of D are read through their triangle
+// lists (TileMesh). Nothing (null) when D fits the budget as it is, when
+// the copy would keep less than half of the surface's area, or when
+// Cancel is set while it runs.
+std::unique_ptr<TVMCoarseData> MakeCoarseData(const TVMDisplayData& D, int64_t Budget, TThreadPool* Pool,
                                               const std::atomic<bool>* Cancel = nullptr);
 
 } // namespace kel

@@ -15,18 +15,18 @@ namespace kel {
 
 class TVMCoarseView {
 public:
-    // Triangles of the copy in all: a frame of them and of one segment per
-    // polyline stays far below the frame time of a turning view.
-    static constexpr int64_t kTriangleBudget = 80000;
+    // Primitives of the copy in all (MakeCoarseData): a software renderer
+    // on one geometry thread draws them at well over 30 frames a second.
+    static constexpr int64_t kPrimitiveBudget = 85000;
 
-    explicit TVMCoarseView(int64_t TriangleBudget = kTriangleBudget) : FBudget(TriangleBudget) {}
+    explicit TVMCoarseView(int64_t Budget = kPrimitiveBudget) : FBudget(Budget) {}
     // Stops a running build (the lists must have been freed by Drop).
     ~TVMCoarseView();
     TVMCoarseView(const TVMCoarseView&) = delete;
     TVMCoarseView& operator=(const TVMCoarseView&) = delete;
 
     // The budget of the builds started from now on.
-    void SetTriangleBudget(int64_t v) { FBudget = v; }
+    void SetPrimitiveBudget(int64_t v) { FBudget = v; }
     // Starts building the copy of D unless a build was started since the
     // last Drop. D must stay unchanged until Drop. OnReady runs on the
     // worker thread once a copy is made (not when D needs none).

@@ -121,7 +121,9 @@ std::vector<TVMTextLabel> TextLabels(const std::vector<THeader*>& Texts, const T
 // A text read as a number (blanks around it allowed); nothing otherwise.
 bool TextAsNumber(const char* S, size_t MaxLen, double& V);
 
-enum class TVMPrim : uint8_t { Triangles, LineStrip, Polygon, Points };
+// Lines: separate segments (the coarse copy's thinned polylines, one run
+// for many).
+enum class TVMPrim : uint8_t { Triangles, LineStrip, Polygon, Points, Lines };
 struct TVMRun {
     TVMPrim Prim = TVMPrim::Triangles;
     int First = 0, Count = 0;

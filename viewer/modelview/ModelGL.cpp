@@ -280,6 +280,7 @@ void EmitRuns(const TVMBatch& B, size_t From, size_t To, bool Light) {
             glPointSize(r.PointSize);
         const GLenum mode = r.Prim == TVMPrim::Triangles   ? GL_TRIANGLES
                             : r.Prim == TVMPrim::LineStrip ? GL_LINE_STRIP
+                            : r.Prim == TVMPrim::Lines     ? GL_LINES
                             : r.Prim == TVMPrim::Polygon   ? GL_POLYGON
                                                            : GL_POINTS;
         const bool colored = !B.FixedColor || r.Colored;
@@ -355,8 +356,8 @@ TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, TVMGLLists& Owner, const 
     for (const TVMRun& r : B.Runs)
         if (r.Prim == TVMPrim::Triangles)
             Owner.Triangles += r.Count / 3;
-        else if (r.Prim == TVMPrim::LineStrip && r.Count > 1)
-            Owner.Segments += r.Count - 1;
+        else
+            Owner.Segments += SegmentCount(r);
     const size_t at = split ? size_t(B.TilesAt) : B.Runs.size();
     g.Head = glGenLists(1);
     glNewList(g.Head, GL_COMPILE);

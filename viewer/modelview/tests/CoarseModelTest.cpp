@@ -10,6 +10,7 @@
 #include "engine/drawing/PolylineList.h"
 #include "platform/sys/ThreadPool.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -303,28 +304,63 @@ TEST(CoarseModel, PolylinesKeepTheirEndsColoursAndASegment) {
     ASSERT_TRUE(c);
     const TVMBatch& f = full.Figures;
     const TVMBatch& g = c->Data.Figures;
-    ASSERT_EQ(g.Runs.size(), f.Runs.size());
     EXPECT_EQ(c->Data.Texts.size(), 1u);
-    int64_t segments = 0;
-    for (size_t r = 0; r < f.Runs.size(); ++r) {
-        const TVMRun &a = f.Runs[r], &b = g.Runs[r];
-        ASSERT_EQ(a.Prim, b.Prim);
-        EXPECT_EQ(a.Lighting, b.Lighting);
-        if (a.Prim == TVMPrim::Points) {
-            EXPECT_EQ(a.Count, b.Count) << "points as they are";
+    // The coarse line vertices by position: their colour and lighting.
+    struct TSeen {
+        TGlRGB Colour;
+        bool Lit;
+    };
+    std::map<std::array<float, 3>, TSeen> seen;
+    int64_t segments = 0, points = 0;
+    for (const TVMRun& r : g.Runs) {
+        if (r.Prim == TVMPrim::Points) {
+            points += r.Count;
             continue;
         }
-        ASSERT_GE(b.Count, 2) << "run " << r;
-        EXPECT_LT(b.Count, a.Count);
-        segments += b.Count - 1;
-        for (const auto& [fi, gi] : {std::pair{a.First, b.First}, {a.First + a.Count - 1, b.First + b.Count - 1}}) {
-            for (int k = 0; k < 3; ++k)
-                EXPECT_EQ(f.Xyz[size_t(fi) * 3 + size_t(k)], g.Xyz[size_t(gi) * 3 + size_t(k)]);
-            EXPECT_EQ(f.Rgb[size_t(fi)].g, g.Rgb[size_t(gi)].g);
+        ASSERT_EQ(r.Prim, TVMPrim::Lines);
+        ASSERT_EQ(r.Count % 2, 0);
+        segments += r.Count / 2;
+        for (int i = r.First; i < r.First + r.Count; ++i)
+            seen[{g.Xyz[size_t(i) * 3], g.Xyz[size_t(i) * 3 + 1], g.Xyz[size_t(i) * 3 + 2]}] = {g.Rgb[size_t(i)],
+                                                                                               r.Lighting};
+    }
+    int64_t strips = 0, fullPoints = 0;
+    for (const TVMRun& r : f.Runs) {
+        if (r.Prim == TVMPrim::Points) {
+            fullPoints += r.Count;
+            continue;
+        }
+        ++strips;
+        for (int i : {r.First, r.First + r.Count - 1}) {
+            const auto it = seen.find({f.Xyz[size_t(i) * 3], f.Xyz[size_t(i) * 3 + 1], f.Xyz[size_t(i) * 3 + 2]});
+            ASSERT_NE(it, seen.end()) << "an end of strip " << strips << " is gone";
+            EXPECT_EQ(it->second.Colour.g, f.Rgb[size_t(i)].g);
+            EXPECT_EQ(it->second.Lit, r.Lighting);
         }
     }
+    EXPECT_EQ(points, fullPoints) << "points as they are";
+    EXPECT_GE(segments, strips) << "a segment for every polyline";
+    EXPECT_LT(segments, SegmentCount(full));
     EXPECT_EQ(c->Segments, segments);
-    EXPECT_LT(SegmentCount(c->Data), SegmentCount(full));
+}
+
+TEST(CoarseModel, StripsOfOneKindShareARun) {
+    TVMDisplayData d = LatticeData(60, 1.0);
+    for (int i = 0; i < 100; ++i) {
+        const std::vector<TPointX> pl = {{i * 1.0, 0, 0}, {i + 0.1, 0.1, 0}, {i + 0.2, 0.5, 0}};
+        d.Figures.Add(TVMPrim::LineStrip, pl, std::vector<TGlRGB>(3), 0, i >= 50);
+    }
+    d.Figures.TilesAt = 25; // the tiles' place between strips 24 and 25
+    const auto c = MakeCoarseData(d, 500, nullptr);
+    ASSERT_TRUE(c);
+    const TVMBatch& g = c->Data.Figures;
+    ASSERT_EQ(g.Runs.size(), 3u);
+    EXPECT_EQ(g.TilesAt, 1);
+    EXPECT_EQ(g.Runs[0].Count, 25 * 2);
+    EXPECT_EQ(g.Runs[1].Count, 25 * 2);
+    EXPECT_FALSE(g.Runs[1].Lighting);
+    EXPECT_EQ(g.Runs[2].Count, 50 * 2);
+    EXPECT_TRUE(g.Runs[2].Lighting);
 }
 
 TEST(CoarseModel, SameCopyOnEveryPool) {

@@ -262,7 +262,7 @@ TEST_F(ModelViewWindow, DraggedViewDrawsTheCoarseCopyUntilItEnds) {
     f.Init3DBrowser("");
     f.resize(800, 600);
     f.show();
-    f.CoarseView().SetTriangleBudget(200);
+    f.CoarseView().SetPrimitiveBudget(200);
     ASSERT_TRUE(f.OpenFile(model));
     // The first full frame starts the copy; it is uploaded once made.
     for (int i = 0; i < 500 && !f.CoarseView().CoarseLists().Valid; ++i) {
