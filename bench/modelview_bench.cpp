@@ -420,16 +420,7 @@ struct TTurning {
     double CoarseBuild = 0;
     int X = kWidth / 2;
     TTurning() {
-        Panel.OnInit = [](TGLPanelBase&) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glCullFace(GL_BACK);
-            glClearStencil(0);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        };
+        Panel.OnInit = [](TGLPanelBase&) { InitModelViewContext(); };
         Panel.OnPaint = [this](TGLPanelBase&, bool Offscreen) { Frame(Offscreen); };
         Panel.MakeCurrent();
         Shown = Open(File().Path);

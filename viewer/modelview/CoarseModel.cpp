@@ -13,12 +13,20 @@
 
 namespace kel {
 
-void UnitFaceNormal(const double* a, const double* b, const double* c, double n[3]) {
+namespace {
+
+void Cross(const double* a, const double* b, const double* c, double n[3]) {
     const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
     const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
     n[0] = uy * vz - uz * vy;
     n[1] = uz * vx - ux * vz;
     n[2] = ux * vy - uy * vx;
+}
+
+} // namespace
+
+void UnitFaceNormal(const double* a, const double* b, const double* c, double n[3]) {
+    Cross(a, b, c, n);
     const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (l >= 1e-8)
         for (int i = 0; i < 3; ++i)
@@ -105,14 +113,6 @@ uint64_t PositionKey(const float* p) {
 }
 
 bool Cancelled(const std::atomic<bool>* c) { return c && c->load(std::memory_order_relaxed); }
-
-void Cross(const double* a, const double* b, const double* c, double n[3]) {
-    const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-    const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-    n[0] = uy * vz - uz * vy;
-    n[1] = uz * vx - ux * vz;
-    n[2] = ux * vy - uy * vx;
-}
 
 } // namespace
 

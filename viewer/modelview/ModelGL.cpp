@@ -304,6 +304,17 @@ void EmitRuns(const TVMBatch& B, size_t From, size_t To, bool Light) {
 
 } // namespace
 
+void InitModelViewContext() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCullFace(GL_BACK);
+    glClearStencil(0);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 unsigned MakeTileTexture(const std::string& File) {
     TGLBMP bmp;
     if (!bmp.LoadImage(File))
@@ -401,6 +412,9 @@ void CallDisplayData(const TVMDisplayData& D, const TVMGLLists& L, bool BlackBac
                      int HighlightSoil) {
     if (!L.Valid)
         return;
+    // Lit lines before the first face take the current normal: the same in
+    // every frame, whatever the frame before drew last.
+    glNormal3f(0, 0, 1);
     if (WideLines)
         glLineWidth(2);
     for (size_t i = 0; i < L.Meshes.size() && i < D.Meshes.size(); ++i)

@@ -50,6 +50,11 @@ struct TVMGLLists {
 // texture coordinate outside 0..1, are left out.
 TVMTileMesh TileMesh(const TVMTileRef& Tile, double ZMid);
 
+// The context state the model view's panel starts with: depth test
+// (less), blending of the source alpha, back faces to cull (culling off),
+// stencil cleared to 0, polygon offset of fills, unpack alignment 4.
+void InitModelViewContext();
+
 // Compiles a batch: lit runs enable lighting when Light; tile textures
 // and buffers are made outside the lists (a list would record the image
 // upload and repeat it at every call): a tile image without a texture in

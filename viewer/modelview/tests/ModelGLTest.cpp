@@ -143,12 +143,9 @@ void DrawData(const TVMDisplayData& d) {
     lists.Free();
 }
 
-// A red photo of 64 x 64 pixels of 0.5 m from 1000 north, 2000 east (the
-// drawing's origin): model x 0..32, y -32..0. A flat surface on it and one
-// beside it, east of 2040.
-TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
-    if (!TEglOffscreen::Available())
-        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+// A drawing with its origin at 1000 north, 2000 east and a red photo of
+// 64 x 64 pixels of 0.5 m from there: model x 0..32, y -32..0.
+TPlotCtl* RedPhotoDrawing() {
     TPlotCtl* p = NewPlotCtl();
     InitDrawingDefaults(p);
     auto* v = NewRec<TSetViewAngle>();
@@ -157,20 +154,36 @@ TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
     p->lpViewAngle[0] = v;
     EnsureLayer(p, 0);
     EnsureLayer(p, LU_TIN);
-    AddPhoto(p, 64, 64, 0.5, {1000, 2000, 0}, 0x0000FF); // red
+    AddPhoto(p, 64, 64, 0.5, {1000, 2000, 0}, 0x0000FF);
+    return p;
+}
+
+// The build input of such a drawing with its photo prepared at 100 %.
+TVMBuildInput PhotoInput(TPlotCtl* p, TVMDrawLists& L, TVMRstList& rst) {
+    MakeDrawLists(*p, OriginParams(*p), L);
+    TVMBuildInput in{p, &L, nullptr, nullptr, DrawingOrigin(*p), false, false, nullptr};
+    in.ExistedRaster = true;
+    in.Rasters = &rst;
+    rst.SetEnabled(MakeTextures(in, 100, 2048, true));
+    return in;
+}
+
+// A red photo of 64 x 64 pixels of 0.5 m from 1000 north, 2000 east (the
+// drawing's origin): model x 0..32, y -32..0. A flat surface on it and one
+// beside it, east of 2040.
+TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = RedPhotoDrawing();
     for (double e : {2004.0, 2040.0}) {
         Triangle(p, {996, e, 0}, {996, e + 24, 0}, {972, e, 0});
         Triangle(p, {972, e, 0}, {996, e + 24, 0}, {972, e + 24, 0});
     }
     TVMDrawLists L;
-    MakeDrawLists(*p, OriginParams(*p), L);
     TVMRstList rst;
-    TVMBuildInput in{p, &L, nullptr, nullptr, DrawingOrigin(*p), false, false, nullptr};
-    in.ExistedRaster = true;
-    in.Rasters = &rst;
+    const TVMBuildInput in = PhotoInput(p, L, rst);
     TVMSwitches sw;
     sw.RstDraw = true;
-    rst.SetEnabled(MakeTextures(in, 100, 2048, true));
     ASSERT_TRUE(rst.Enabled());
     const TVMDisplayData d = MakeDisplayData(in, sw);
     ASSERT_EQ(d.Figures.Tiles.size(), 1u);
@@ -203,15 +216,7 @@ TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
 TEST(ModelGL, CoarseCopySharesTheTileTextures) {
     if (!TEglOffscreen::Available())
         GTEST_SKIP() << "no off-screen OpenGL on this machine";
-    TPlotCtl* p = NewPlotCtl();
-    InitDrawingDefaults(p);
-    auto* v = NewRec<TSetViewAngle>();
-    v->dX = 1000;
-    v->dY = 2000;
-    p->lpViewAngle[0] = v;
-    EnsureLayer(p, 0);
-    EnsureLayer(p, LU_TIN);
-    AddPhoto(p, 64, 64, 0.5, {1000, 2000, 0}, 0x0000FF); // red, model x 0..32, y -32..0
+    TPlotCtl* p = RedPhotoDrawing();
     for (int i = 0; i < 28; ++i)
         for (int j = 0; j < 28; ++j) {
             const double n = 998 - i, e = 2002 + j, z = 0.2 * std::sin(i * 0.5) + 0.1 * j;
@@ -219,14 +224,10 @@ TEST(ModelGL, CoarseCopySharesTheTileTextures) {
             Triangle(p, {n - 1, e, z}, {n, e + 1, z + 0.1}, {n - 1, e + 1, z + 0.1});
         }
     TVMDrawLists L;
-    MakeDrawLists(*p, OriginParams(*p), L);
     TVMRstList rst;
-    TVMBuildInput in{p, &L, nullptr, nullptr, DrawingOrigin(*p), false, false, nullptr};
-    in.ExistedRaster = true;
-    in.Rasters = &rst;
+    const TVMBuildInput in = PhotoInput(p, L, rst);
     TVMSwitches sw;
     sw.RstDraw = true;
-    rst.SetEnabled(MakeTextures(in, 100, 2048, true));
     const TVMDisplayData d = MakeDisplayData(in, sw);
     ASSERT_EQ(d.Figures.Tiles.size(), 1u);
     TVMCoarseView coarse(300);

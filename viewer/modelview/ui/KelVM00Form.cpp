@@ -138,16 +138,7 @@ TKelVM00Form::TKelVM00Form(QWidget* Parent) : QMainWindow(Parent) {
     GLPanel->installEventFilter(this);
     lay->addWidget(GLPanel, 1);
     setCentralWidget(central);
-    GLPanel->OnInit = [](TGLPanelBase&) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glCullFace(GL_BACK);
-        glClearStencil(0);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    };
+    GLPanel->OnInit = [](TGLPanelBase&) { InitModelViewContext(); };
     GLPanel->OnPaint = [this](TGLPanelBase&, bool Offscreen) { Paint(Offscreen); };
     FVMCtrl.Init(GLPanel);
     FVMCtrl.ClearViewModel();
