@@ -26,7 +26,7 @@ void TVMCoarseView::Start(const TVMDisplayData& D, std::function<void()> OnReady
     auto st = std::make_shared<TState>();
     FState = st;
     const int64_t budget = FBudget;
-    dwaGetThreadPool().Post([st, &D, budget, ready = std::move(OnReady)] {
+    auto task = [st, &D, budget, ready = std::move(OnReady)] {
         std::unique_ptr<TVMCoarseData> got;
         try {
             got = MakeCoarseData(D, budget, nullptr, &st->Cancel);
@@ -44,7 +44,13 @@ void TVMCoarseView::Start(const TVMDisplayData& D, std::function<void()> OnReady
         std::lock_guard<std::mutex> g(st->Lock);
         st->Done = true;
         st->Ended.notify_all();
-    });
+    };
+    // A pool without workers would never run it: built here then.
+    TThreadPool& pool = dwaGetThreadPool();
+    if (pool.MaxWorkers() > 0)
+        pool.Post(std::move(task));
+    else
+        task();
 }
 
 void TVMCoarseView::Wait() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/modelview/CoarseModel.h"
+#include "viewer/modelview/CoarseView.h"
 #include "viewer/modelview/ModelGL.h"
 
 #include "engine/drawing/PolylineList.h"
@@ -396,6 +397,40 @@ TEST(CoarseModel, SameCopyOnEveryPool) {
 TEST(CoarseModel, CancelledBuildGivesNothing) {
     std::atomic<bool> cancel{true};
     EXPECT_FALSE(MakeCoarseData(LatticeData(100, 1.0), 1000, nullptr, &cancel));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CoarseView, BuildsOnThePoolOnceAndStopsWhenDropped) {
+    const TVMDisplayData d = LatticeData(100, 1.0);
+    TVMCoarseView v(2000);
+    std::atomic<int> calls{0};
+    v.Start(d, [&] { ++calls; });
+    v.Start(d, [&] { ++calls; }); // started already: no second build
+    v.Wait();
+    ASSERT_TRUE(v.Ready());
+    EXPECT_EQ(calls, 1);
+    EXPECT_LE(v.Data()->Triangles, 2000);
+    EXPECT_FALSE(v.LastCoarse());
+    v.Drop(false);
+    EXPECT_FALSE(v.Started());
+    EXPECT_FALSE(v.Ready());
+    // Data that fits the budget as it is: no copy and no call.
+    const TVMDisplayData small = LatticeData(5, 1.0);
+    v.Start(small, [&] { ++calls; });
+    v.Wait();
+    EXPECT_TRUE(v.Started());
+    EXPECT_FALSE(v.Ready());
+    EXPECT_EQ(calls, 1);
+    v.Drop(false);
+    // Dropped while it may still run: afterwards nothing is left.
+    const TVMDisplayData big = LatticeData(300, 1.0);
+    v.Start(big, [&] { ++calls; });
+    v.Drop(false);
+    EXPECT_FALSE(v.Ready());
+    EXPECT_LE(calls, 2);
 }
 
 } // namespace
