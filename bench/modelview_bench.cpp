@@ -533,6 +533,33 @@ void BM_RotatingFrame_FullModel(benchmark::State& st) {
 }
 BENCHMARK(BM_RotatingFrame_FullModel)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// The reference as this benchmark measured it before the window's path:
+// the full lists turned by the bench's own view about the model's middle.
+void BM_RotatingFrame_FullModelOwnView(benchmark::State& st) {
+    TTurning* t = Turning();
+    if (!t) {
+        st.SkipWithError("the model file did not open");
+        return;
+    }
+    t->Panel.MakeCurrent();
+    double angle = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : st) {
+        SetupView(angle += 3, t->Shown->CX, t->Shown->CY);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        CallDisplayData(t->Shown->Data, t->Shown->GL, true, false);
+        glFinish();
+    }
+    const double fps = double(st.iterations()) /
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    st.counters["drawn"] = DrawnShare();
+    t->Panel.ReleaseContext();
+    if (CoarseFps > 0)
+        st.counters["coarse_vs_full"] = CoarseFps / fps;
+    st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RotatingFrame_FullModelOwnView)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
 // What a dragged frame costs besides the model: clear, guide planes, axis
 // cross, waiting for the frame.
 void BM_RotatingFrame_WithoutModel(benchmark::State& st) {
