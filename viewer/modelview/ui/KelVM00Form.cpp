@@ -771,7 +771,7 @@ void TKelVM00Form::Paint(bool Offscreen) {
     // off-screen and for pictures the full lists.
     const bool coarse = FVMCtrl.IsDown() && !Offscreen && !FFullDetail;
     const TVMGLLists& lists = FCoarse.Lists(coarse, FGLLists, FVMCtrl.IsLight(), Action("miSolidDraw")->isChecked());
-    FLastTriangles = lists.Triangles + lists.Segments;
+    FLastPrimitives = lists.Triangles + lists.Segments;
     CallDisplayData(FDisplay, lists, black, Action("miWidthLine2")->isChecked(), highlight);
     if (Action("miGuideDraw")->isChecked()) {
         TVMGuideFrame g;

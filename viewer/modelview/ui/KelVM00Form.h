@@ -97,8 +97,8 @@ public:
     int BuildCount() const { return FBuildCount; }
     // The coarse copy drawn while the view is dragged.
     TVMCoarseView& CoarseView() { return FCoarse; }
-    // Triangles and strip segments of the lists the last frame drew.
-    int64_t LastFrameTriangles() const { return FLastTriangles; }
+    // Triangles and line segments of the lists the last frame drew.
+    int64_t LastFramePrimitives() const { return FLastPrimitives; }
     TVMSwitches Switches() const;
     QAction* Action(const char* Name) const;
     QWidget* Control(const char* Name) const;
@@ -151,7 +151,7 @@ private:
     TVMGLLists FGLLists;
     TVMCoarseView FCoarse;
     bool FFullDetail = false; // a picture is being taken: full lists even while dragging
-    int64_t FLastTriangles = 0;
+    int64_t FLastPrimitives = 0;
     TVMRstList FRstList;
     std::vector<TVMTexData> FMeshTex, FSoilTex;
     TLu3DViewGuideStyleList* FGuideStyle = nullptr;

@@ -271,7 +271,7 @@ TEST_F(ModelViewWindow, DraggedViewDrawsTheCoarseCopyUntilItEnds) {
             f.CoarseView().Wait();
     }
     ASSERT_TRUE(f.CoarseView().CoarseLists().Valid);
-    const int64_t full = f.LastFrameTriangles();
+    const int64_t full = f.LastFramePrimitives();
     EXPECT_GE(full, 1800);
     EXPECT_LE(f.CoarseView().CoarseLists().Triangles, 200);
     // The status bar takes its texts' widths after the first frames.
@@ -296,17 +296,17 @@ TEST_F(ModelViewWindow, DraggedViewDrawsTheCoarseCopyUntilItEnds) {
         Mouse(f.GLPanel, QEvent::MouseButtonPress, c.x(), c.y());
         Mouse(f.GLPanel, QEvent::MouseMove, c.x() + 60, c.y() + 20);
         EXPECT_TRUE(f.CoarseView().LastCoarse()) << e.Name;
-        EXPECT_EQ(f.LastFrameTriangles(), f.CoarseView().CoarseLists().Triangles) << e.Name;
+        EXPECT_EQ(f.LastFramePrimitives(), f.CoarseView().CoarseLists().Triangles) << e.Name;
         // A picture taken while dragging has full detail.
         const std::string pic = (dir / "dragged.png").string();
         ASSERT_TRUE(f.SavePicture(pic));
-        EXPECT_EQ(f.LastFrameTriangles(), full) << e.Name;
+        EXPECT_EQ(f.LastFramePrimitives(), full) << e.Name;
         // Back to the start, then the drag ends: the full picture as before.
         if (std::string(e.Name) == "release")
             Mouse(f.GLPanel, QEvent::MouseMove, c.x(), c.y());
         e.End();
         EXPECT_FALSE(f.CoarseView().LastCoarse()) << e.Name;
-        EXPECT_EQ(f.LastFrameTriangles(), full) << e.Name;
+        EXPECT_EQ(f.LastFramePrimitives(), full) << e.Name;
         const QImage after = f.GLPanel->grabFramebuffer();
         EXPECT_TRUE(after == before) << e.Name;
     }
