@@ -7,19 +7,25 @@
 //   polylines sent straight into one display list and drawn;
 // - draping the surface over the photo's tiles, beside texture coordinates
 //   computed for every corner by the photo's affine placement (no cutting);
-// - frames while the model turns, beside the same triangles and polylines
-//   drawn from vertex buffers.
+// - frames while the user turns the model by a drag through the window's
+//   view control (the coarse copy), beside the same drag drawing the full
+//   model, a frame without the model, and the full model's triangles and
+//   polylines drawn from vertex buffers.
 #define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/glview/GLBitmapSup.h"
 #include "engine/glview/GLOffscreen.h"
+#include "engine/glview/GLPanel.h"
 #include "engine/glview/RstDrape.h"
 #include "engine/glview/ViewModelCtrl.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/render/RasterFigure.h"
+#include "engine/tin/LuGuideStyle.h"
 #include "engine/tin/LuxFile.h"
+#include "viewer/modelview/CoarseView.h"
 #include "viewer/modelview/DisplayData.h"
 #include "viewer/modelview/ModelFile.h"
 #include "viewer/modelview/ModelGL.h"
@@ -27,6 +33,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,7 +53,10 @@ constexpr int kLattice = 708;         // 708 x 708 points, 2 m apart: 999 698 tr
 constexpr double kStep = 2.0;
 constexpr int kPolylines = 50000;     // of 10 points each
 constexpr int kPhotoW = 8000, kPhotoH = 6000; // 0.25 m pixels: 2000 m x 1500 m
-constexpr double kX0 = 1000, kY0 = 2000;      // the drawing's origin (north, east)
+// The photo's north-west corner (north, east): the surface's middle lies
+// at the survey origin, which the window's view is centred on and turns
+// about (the file keeps no origin of its own).
+constexpr double kX0 = 707, kY0 = -707;
 
 double Height(double x, double y) { return 40 + 8 * std::sin(x * 0.01) * std::cos(y * 0.013); }
 
@@ -395,29 +405,174 @@ void BM_Drape_DirectAffine(benchmark::State& st) {
 }
 BENCHMARK(BM_Drape_DirectAffine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-std::unique_ptr<TShown>& Shown() {
-    static std::unique_ptr<TShown> s = Open(File().Path);
-    return s;
+// The window's frames through its view control on an off-screen panel of
+// the same size: the view the window opens the model with, turned by a
+// drag as a user's drag turns it (press, a move per frame, release); the
+// frame as the window's paint draws it (lists, guide planes, axis cross)
+// and waits for it to be done.
+struct TTurning {
+    TOffscreenGLPanel Panel{kWidth, kHeight};
+    TViewModelCtrl Ctrl;
+    std::unique_ptr<TShown> Shown;
+    TVMCoarseView Coarse;
+    TGLBitmapSup Labels;
+    bool AllowCoarse = true, DrawModel = true;
+    double CoarseBuild = 0;
+    int X = kWidth / 2;
+    TTurning() {
+        Panel.OnInit = [](TGLPanelBase&) { InitModelViewContext(); };
+        Panel.OnPaint = [this](TGLPanelBase&, bool Offscreen) { Frame(Offscreen); };
+        Panel.MakeCurrent();
+        Shown = Open(File().Path);
+        if (!Shown)
+            return;
+        // The window's view of a model it opens.
+        const double* r = Shown->Lists.ShapeRect;
+        const TVMHeightRange& h = Shown->Lists.Range;
+        Ctrl.Init(&Panel);
+        Ctrl.SetViewData(std::max(std::fabs(r[0]), std::fabs(r[2])), std::max(std::fabs(r[1]), std::fabs(r[3])),
+                         (h.Low + h.High) * 0.5 - h.Low);
+        Ctrl.ClearViewModel();
+        Ctrl.SetIsLight(true);
+        TLu3DViewGuideStyleList& g = Shown->Lux->GuideStyles();
+        if (g.FirstTime) {
+            g.FirstTime = false;
+            if (TLu3DViewGuideStyle* face = g.GuideFace())
+                face->Value = h.Low;
+        }
+        // The coarse copy, made and uploaded before any frame is timed.
+        auto t = std::chrono::steady_clock::now();
+        Coarse.Start(Shown->Data);
+        Coarse.Wait();
+        CoarseBuild = Since(t);
+        Coarse.Upload(Shown->GL, true, true);
+        Panel.ReleaseContext();
+        Ctrl.OnResize(); // takes the panel's size and paints
+    }
+    void Frame(bool Offscreen) {
+        TFpuGuard fpu;
+        Ctrl.ResetViewModel();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (DrawModel) {
+            const bool coarse = AllowCoarse && Ctrl.IsDown() && !Offscreen;
+            CallDisplayData(Shown->Data, Coarse.Lists(coarse, Shown->GL, true, true), true, false);
+        }
+        TVMGuideFrame g;
+        std::copy(std::begin(Shown->Lists.ShapeRect), std::end(Shown->Lists.ShapeRect), g.ShapeRect);
+        g.Low = Shown->Data.Range.Low;
+        g.High = Shown->Data.Range.High;
+        g.ZMid = Shown->Data.ZMid;
+        DrawGuidePlanes(Shown->Lux->GuideStyles(), g, Labels);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        Ctrl.PlotModelVector();
+        glFinish();
+    }
+    // Frames of a drag, one per iteration, then the release's full frame.
+    void Drag(benchmark::State& st) {
+        Ctrl.StMouseDown(TMouseButton::mbLeft, 0, X, kHeight / 2);
+        for (auto _ : st) {
+            X += 3; // a degree of turn per frame
+            Ctrl.MouseMove(0, X, kHeight / 2 + 1);
+            Panel.PaintOpenGL();
+        }
+        Panel.MakeCurrent();
+        st.counters["drawn"] = DrawnShare();
+        st.counters["primitives"] =
+            double(Coarse.LastCoarse() ? Coarse.CoarseLists().Triangles + Coarse.CoarseLists().Segments
+                                       : Shown->GL.Triangles + Shown->GL.Segments);
+        Panel.ReleaseContext();
+        auto t = std::chrono::steady_clock::now();
+        Ctrl.EdMouseDown(TMouseButton::mbLeft, 0, X, kHeight / 2 + 1); // repaints at full detail
+        st.counters["release_frame_s"] = Since(t);
+        st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
+    }
+};
+
+TTurning* Turning() {
+    static TTurning* t = new TTurning(); // its lists live with the process
+    return t->Shown ? t : nullptr;
 }
 
+double CoarseFps = 0;
+
+// Frames while the user turns the model: the coarse copy.
 void BM_RotatingFrame(benchmark::State& st) {
-    Context();
-    TShown* s = Shown().get();
-    if (!s) {
+    TTurning* t = Turning();
+    if (!t || !t->Coarse.Ready()) {
+        st.SkipWithError(t ? "no coarse copy was made" : "the model file did not open");
+        return;
+    }
+    t->AllowCoarse = t->DrawModel = true;
+    const auto start = std::chrono::steady_clock::now();
+    t->Drag(st);
+    CoarseFps = double(st.iterations()) /
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    st.counters["coarse_build_s"] = t->CoarseBuild;
+    st.counters["coarse_triangles"] = double(t->Coarse.Data()->Triangles);
+    st.counters["coarse_segments"] = double(t->Coarse.Data()->Segments);
+}
+BENCHMARK(BM_RotatingFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The reference: the same drag drawing the full model (as before the copy).
+void BM_RotatingFrame_FullModel(benchmark::State& st) {
+    TTurning* t = Turning();
+    if (!t) {
         st.SkipWithError("the model file did not open");
         return;
     }
+    t->AllowCoarse = false;
+    t->DrawModel = true;
+    const auto start = std::chrono::steady_clock::now();
+    t->Drag(st);
+    const double fps = double(st.iterations()) /
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (CoarseFps > 0)
+        st.counters["coarse_vs_full"] = CoarseFps / fps;
+    t->AllowCoarse = true;
+}
+BENCHMARK(BM_RotatingFrame_FullModel)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The reference as this benchmark measured it before the window's path:
+// the full lists turned by the bench's own view about the model's middle.
+void BM_RotatingFrame_FullModelOwnView(benchmark::State& st) {
+    TTurning* t = Turning();
+    if (!t) {
+        st.SkipWithError("the model file did not open");
+        return;
+    }
+    t->Panel.MakeCurrent();
     double angle = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : st) {
-        SetupView(angle += 3, s->CX, s->CY);
+        SetupView(angle += 3, t->Shown->CX, t->Shown->CY);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        CallDisplayData(s->Data, s->GL, true, false);
+        CallDisplayData(t->Shown->Data, t->Shown->GL, true, false);
         glFinish();
     }
+    const double fps = double(st.iterations()) /
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     st.counters["drawn"] = DrawnShare();
+    t->Panel.ReleaseContext();
+    if (CoarseFps > 0)
+        st.counters["coarse_vs_full"] = CoarseFps / fps;
     st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RotatingFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RotatingFrame_FullModelOwnView)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// What a dragged frame costs besides the model: clear, guide planes, axis
+// cross, waiting for the frame.
+void BM_RotatingFrame_WithoutModel(benchmark::State& st) {
+    TTurning* t = Turning();
+    if (!t) {
+        st.SkipWithError("the model file did not open");
+        return;
+    }
+    t->DrawModel = false;
+    t->Drag(st);
+    t->DrawModel = true;
+}
+BENCHMARK(BM_RotatingFrame_WithoutModel)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 // The reference: the same triangles (textured with one tile-sized texture)
 // and line segments from vertex buffers.
@@ -476,6 +631,6 @@ void BM_RotatingFrame_DirectBuffers(benchmark::State& st) {
     st.counters["drawn"] = DrawnShare();
     st.counters["fps"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RotatingFrame_DirectBuffers)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RotatingFrame_DirectBuffers)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace

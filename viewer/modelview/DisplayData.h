@@ -121,7 +121,9 @@ std::vector<TVMTextLabel> TextLabels(const std::vector<THeader*>& Texts, const T
 // A text read as a number (blanks around it allowed); nothing otherwise.
 bool TextAsNumber(const char* S, size_t MaxLen, double& V);
 
-enum class TVMPrim : uint8_t { Triangles, LineStrip, Polygon, Points };
+// Lines: separate segments (the coarse copy's thinned polylines, one run
+// for many).
+enum class TVMPrim : uint8_t { Triangles, LineStrip, Polygon, Points, Lines };
 struct TVMRun {
     TVMPrim Prim = TVMPrim::Triangles;
     int First = 0, Count = 0;
@@ -133,10 +135,20 @@ struct TVMRun {
 // One raster tile with the surface triangles draped over it: the tile
 // image and, per triangle, its vertices in model coordinates and their
 // texture coordinates (owned by the raster list of the window).
+struct TVMTileMesh;
 struct TVMTileRef {
     const std::string* File = nullptr;
     const TPolylineList* Xyz = nullptr;
     const TPolylineList* Uv = nullptr;
+    // A ready mesh (vertices already relative to the middle height) drawn
+    // instead of the lists: the coarse copy's tiles.
+    const TVMTileMesh* Mesh = nullptr;
+};
+// A tile's triangles as indexed vertices (x, y, z - ZMid, normal, u, v:
+// eight floats each); see TileMesh.
+struct TVMTileMesh {
+    std::vector<float> Vertices;
+    std::vector<uint32_t> Indices;
 };
 // Vertices relative to the middle height, one colour per vertex.
 struct TVMBatch {

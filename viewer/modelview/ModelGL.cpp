@@ -4,6 +4,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "viewer/modelview/ModelGL.h"
 
+#include "viewer/modelview/CoarseModel.h"
+
 #include "engine/drawing/PolylineList.h"
 #include "engine/glview/GLBMP.h"
 #include "engine/glview/GLBitmapSup.h"
@@ -50,23 +52,12 @@ void TVMGLLists::Free() {
     Meshes.clear();
     Soils.clear();
     Textures.clear();
+    TileTextures.clear();
+    Triangles = Segments = 0;
     Valid = false;
 }
 
 namespace {
-
-// The unit normal of three points; a shorter vector than 1e-8 as it is.
-void FaceNormal(const double* a, const double* b, const double* c, double n[3]) {
-    const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-    const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-    n[0] = uy * vz - uz * vy;
-    n[1] = uz * vx - ux * vz;
-    n[2] = ux * vy - uy * vx;
-    const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (l >= 1e-8)
-        for (int i = 0; i < 3; ++i)
-            n[i] /= l;
-}
 
 // Shared corners by their position and texture coordinates (bit patterns
 // of the floats), open addressing.
@@ -159,7 +150,7 @@ void TileMeshPart(const TVMTileRef& Tile, double ZMid, int Lo, int Hi, TVMTileMe
         double nm[3] = {0, 0, 1};
         const double a[3] = {p[0].dX, p[0].dY, p[0].dZ}, b[3] = {p[1].dX, p[1].dY, p[1].dZ},
                      d[3] = {p[2].dX, p[2].dY, p[2].dZ};
-        FaceNormal(a, b, d, nm);
+        UnitFaceNormal(a, b, d, nm);
         const float n[3] = {float(nm[0]), float(nm[1]), float(nm[2])};
         M.Indices.push_back(shared.Find(c[0], n, M.Vertices));
         M.Indices.push_back(shared.Find(c[1], n, M.Vertices));
@@ -209,7 +200,8 @@ namespace {
 
 TVMGLTile UploadTile(const TVMTileRef& Tile, unsigned Texture, double ZMid) {
     TVMGLTile t;
-    const TVMTileMesh m = TileMesh(Tile, ZMid);
+    const TVMTileMesh made = Tile.Mesh ? TVMTileMesh() : TileMesh(Tile, ZMid);
+    const TVMTileMesh& m = Tile.Mesh ? *Tile.Mesh : made;
     if (!Texture || m.Indices.empty())
         return t;
     t.Texture = Texture;
@@ -288,6 +280,7 @@ void EmitRuns(const TVMBatch& B, size_t From, size_t To, bool Light) {
             glPointSize(r.PointSize);
         const GLenum mode = r.Prim == TVMPrim::Triangles   ? GL_TRIANGLES
                             : r.Prim == TVMPrim::LineStrip ? GL_LINE_STRIP
+                            : r.Prim == TVMPrim::Lines     ? GL_LINES
                             : r.Prim == TVMPrim::Polygon   ? GL_POLYGON
                                                            : GL_POINTS;
         const bool colored = !B.FixedColor || r.Colored;
@@ -310,6 +303,17 @@ void EmitRuns(const TVMBatch& B, size_t From, size_t To, bool Light) {
 }
 
 } // namespace
+
+void InitModelViewContext() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glCullFace(GL_BACK);
+    glClearStencil(0);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
 
 unsigned MakeTileTexture(const std::string& File) {
     TGLBMP bmp;
@@ -337,19 +341,34 @@ void DrawTextLabels(const std::vector<TVMTextLabel>& Texts, double ZMid, bool Bl
     glEnable(GL_DEPTH_TEST);
 }
 
-TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, std::vector<unsigned>& Textures,
-                        const std::vector<TVMTextLabel>* Texts, double ZMid, bool BlackBack) {
+TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, TVMGLLists& Owner, const std::vector<TVMTextLabel>* Texts,
+                        double ZMid, bool BlackBack) {
     TVMGLBatch g;
     const bool split = !B.Tiles.empty() && B.TilesAt >= 0 && size_t(B.TilesAt) <= B.Runs.size();
     if (split)
         for (const TVMTileRef& t : B.Tiles) {
-            const unsigned id = t.File ? MakeTileTexture(*t.File) : 0;
-            if (id)
-                Textures.push_back(id);
+            unsigned id = 0;
+            if (t.File) {
+                // One texture per tile image.
+                const auto it = Owner.TileTextures.find(t.File);
+                if (it != Owner.TileTextures.end()) {
+                    id = it->second;
+                } else if ((id = MakeTileTexture(*t.File)) != 0) {
+                    Owner.Textures.push_back(id);
+                    Owner.TileTextures.emplace(t.File, id);
+                }
+            }
             TVMGLTile tile = UploadTile(t, id, ZMid);
-            if (tile.Count > 0)
+            if (tile.Count > 0) {
                 g.Tiles.push_back(tile);
+                Owner.Triangles += tile.Count / 3;
+            }
         }
+    for (const TVMRun& r : B.Runs)
+        if (r.Prim == TVMPrim::Triangles)
+            Owner.Triangles += r.Count / 3;
+        else
+            Owner.Segments += SegmentCount(r);
     const size_t at = split ? size_t(B.TilesAt) : B.Runs.size();
     g.Head = glGenLists(1);
     glNewList(g.Head, GL_COMPILE);
@@ -375,15 +394,17 @@ void CallBatch(const TVMGLBatch& B, bool Light) {
     glCallList(B.Tail);
 }
 
-void UploadDisplayData(const TVMDisplayData& D, bool Light, bool Solid, TVMGLLists& L) {
+void UploadDisplayData(const TVMDisplayData& D, bool Light, bool Solid, TVMGLLists& L, const TVMGLLists* Share) {
     L.Free();
     L.Light = Light;
+    if (Share)
+        L.TileTextures = Share->TileTextures;
     glPolygonMode(GL_FRONT_AND_BACK, Solid ? GL_FILL : GL_LINE);
     for (const auto& b : D.Meshes)
-        L.Meshes.push_back(CompileBatch(b, Light, L.Textures, nullptr, D.ZMid));
+        L.Meshes.push_back(CompileBatch(b, Light, L, nullptr, D.ZMid));
     for (const auto& b : D.Soils)
-        L.Soils.push_back(CompileBatch(b, Light, L.Textures, nullptr, D.ZMid));
-    L.Figures = CompileBatch(D.Figures, Light, L.Textures, &D.Texts, D.ZMid, D.BuiltWith.BackColor);
+        L.Soils.push_back(CompileBatch(b, Light, L, nullptr, D.ZMid));
+    L.Figures = CompileBatch(D.Figures, Light, L, &D.Texts, D.ZMid, D.BuiltWith.BackColor);
     L.Valid = true;
 }
 
@@ -391,6 +412,9 @@ void CallDisplayData(const TVMDisplayData& D, const TVMGLLists& L, bool BlackBac
                      int HighlightSoil) {
     if (!L.Valid)
         return;
+    // Lit lines before the first face take the current normal: the same in
+    // every frame, whatever the frame before drew last.
+    glNormal3f(0, 0, 1);
     if (WideLines)
         glLineWidth(2);
     for (size_t i = 0; i < L.Meshes.size() && i < D.Meshes.size(); ++i)

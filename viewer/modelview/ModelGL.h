@@ -6,6 +6,8 @@
 #include "viewer/modelview/DisplayData.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kel {
@@ -28,38 +30,46 @@ struct TVMGLBatch {
 struct TVMGLLists {
     TVMGLBatch Figures;
     std::vector<TVMGLBatch> Meshes, Soils;
-    std::vector<unsigned> Textures; // texture names of the tiles
+    std::vector<unsigned> Textures; // texture names of the tiles made here (owned)
+    // The texture of each tile image: made here, or shared with the lists
+    // these were uploaded beside (not owned).
+    std::unordered_map<const std::string*, unsigned> TileTextures;
     bool Light = false;             // the tiles are lit
     bool Valid = false;
-    // Deletes the lists, the buffers and the textures (context current).
+    int64_t Triangles = 0, Segments = 0; // primitives compiled (triangles of runs and tiles, strip segments)
+    // Deletes the lists, the buffers and the owned textures (context current).
     void Free();
 };
 
-// A tile's triangles as indexed vertices (x, y, z - ZMid, normal, u, v:
-// eight floats each), made in parts on the thread pool. Corners equal in
+// A tile's triangles as indexed vertices (TVMTileMesh), made in parts on the thread pool. Corners equal in
 // position and texture coordinates are shared within a part of 65536
 // triangles; the last corner of every triangle is its own and carries the
 // triangle's unit normal, which flat shading lights it with (the three
 // corners of a face have the same normal, so smooth shading would give
 // each pixel the same colour). Pieces that are not triangles, or with a
 // texture coordinate outside 0..1, are left out.
-struct TVMTileMesh {
-    std::vector<float> Vertices;
-    std::vector<uint32_t> Indices;
-};
 TVMTileMesh TileMesh(const TVMTileRef& Tile, double ZMid);
+
+// The context state the model view's panel starts with: depth test
+// (less), blending of the source alpha, back faces to cull (culling off),
+// stencil cleared to 0, polygon offset of fills, unpack alignment 4.
+void InitModelViewContext();
 
 // Compiles a batch: lit runs enable lighting when Light; tile textures
 // and buffers are made outside the lists (a list would record the image
-// upload and repeat it at every call), their names added to Textures; the
+// upload and repeat it at every call): a tile image without a texture in
+// Owner gets one, owned by Owner; the primitives are counted in Owner; the
 // labels are drawn after the batch.
-TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, std::vector<unsigned>& Textures,
+TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, TVMGLLists& Owner,
                         const std::vector<TVMTextLabel>* Texts = nullptr, double ZMid = 0, bool BlackBack = true);
 // Calls a compiled batch (its lists and its tiles in their place).
 void CallBatch(const TVMGLBatch& B, bool Light);
 // The polygon mode (fill or outline) is state of the context, set here and
 // relied upon by the lists.
-void UploadDisplayData(const TVMDisplayData& D, bool Light, bool Solid, TVMGLLists& L);
+// Share: lists whose tile textures these use (they must be freed no later
+// than those).
+void UploadDisplayData(const TVMDisplayData& D, bool Light, bool Solid, TVMGLLists& L,
+                       const TVMGLLists* Share = nullptr);
 // Meshes that are shown, then soil layers in their colours (colour number 5
 // for the highlighted layer), then the figures.
 void CallDisplayData(const TVMDisplayData& D, const TVMGLLists& L, bool BlackBack, bool WideLines,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer/modelview/ModelGL.h"
+#include "viewer/modelview/CoarseView.h"
 
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/PolylineList.h"
@@ -142,12 +143,9 @@ void DrawData(const TVMDisplayData& d) {
     lists.Free();
 }
 
-// A red photo of 64 x 64 pixels of 0.5 m from 1000 north, 2000 east (the
-// drawing's origin): model x 0..32, y -32..0. A flat surface on it and one
-// beside it, east of 2040.
-TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
-    if (!TEglOffscreen::Available())
-        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+// A drawing with its origin at 1000 north, 2000 east and a red photo of
+// 64 x 64 pixels of 0.5 m from there: model x 0..32, y -32..0.
+TPlotCtl* RedPhotoDrawing() {
     TPlotCtl* p = NewPlotCtl();
     InitDrawingDefaults(p);
     auto* v = NewRec<TSetViewAngle>();
@@ -156,20 +154,36 @@ TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
     p->lpViewAngle[0] = v;
     EnsureLayer(p, 0);
     EnsureLayer(p, LU_TIN);
-    AddPhoto(p, 64, 64, 0.5, {1000, 2000, 0}, 0x0000FF); // red
+    AddPhoto(p, 64, 64, 0.5, {1000, 2000, 0}, 0x0000FF);
+    return p;
+}
+
+// The build input of such a drawing with its photo prepared at 100 %.
+TVMBuildInput PhotoInput(TPlotCtl* p, TVMDrawLists& L, TVMRstList& rst) {
+    MakeDrawLists(*p, OriginParams(*p), L);
+    TVMBuildInput in{p, &L, nullptr, nullptr, DrawingOrigin(*p), false, false, nullptr};
+    in.ExistedRaster = true;
+    in.Rasters = &rst;
+    rst.SetEnabled(MakeTextures(in, 100, 2048, true));
+    return in;
+}
+
+// A red photo of 64 x 64 pixels of 0.5 m from 1000 north, 2000 east (the
+// drawing's origin): model x 0..32, y -32..0. A flat surface on it and one
+// beside it, east of 2040.
+TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = RedPhotoDrawing();
     for (double e : {2004.0, 2040.0}) {
         Triangle(p, {996, e, 0}, {996, e + 24, 0}, {972, e, 0});
         Triangle(p, {972, e, 0}, {996, e + 24, 0}, {972, e + 24, 0});
     }
     TVMDrawLists L;
-    MakeDrawLists(*p, OriginParams(*p), L);
     TVMRstList rst;
-    TVMBuildInput in{p, &L, nullptr, nullptr, DrawingOrigin(*p), false, false, nullptr};
-    in.ExistedRaster = true;
-    in.Rasters = &rst;
+    const TVMBuildInput in = PhotoInput(p, L, rst);
     TVMSwitches sw;
     sw.RstDraw = true;
-    rst.SetEnabled(MakeTextures(in, 100, 2048, true));
     ASSERT_TRUE(rst.Enabled());
     const TVMDisplayData d = MakeDisplayData(in, sw);
     ASSERT_EQ(d.Figures.Tiles.size(), 1u);
@@ -194,6 +208,64 @@ TEST(ModelGL, DrapedPhotoOnTheGroundPlainSurfaceBesideIt) {
     EXPECT_EQ(At(img, 104, 32), (TGlRGB{0, 255, 128})) << "the plain surface in its height colour";
     EXPECT_EQ(At(img, 72, 32), (TGlRGB{0, 0, 0})) << "nothing between";
     EXPECT_EQ(At(img, 4, 32), (TGlRGB{0, 0, 0})) << "the photo only where the surface is";
+    DeletePlotCtl(p);
+}
+
+// The coarse copy of a photo draped on a surface of 1568 triangles is drawn
+// from the full lists' texture and leaves it to them.
+TEST(ModelGL, CoarseCopySharesTheTileTextures) {
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    TPlotCtl* p = RedPhotoDrawing();
+    for (int i = 0; i < 28; ++i)
+        for (int j = 0; j < 28; ++j) {
+            const double n = 998 - i, e = 2002 + j, z = 0.2 * std::sin(i * 0.5) + 0.1 * j;
+            Triangle(p, {n, e, z}, {n, e + 1, z + 0.1}, {n - 1, e, z});
+            Triangle(p, {n - 1, e, z}, {n, e + 1, z + 0.1}, {n - 1, e + 1, z + 0.1});
+        }
+    TVMDrawLists L;
+    TVMRstList rst;
+    const TVMBuildInput in = PhotoInput(p, L, rst);
+    TVMSwitches sw;
+    sw.RstDraw = true;
+    const TVMDisplayData d = MakeDisplayData(in, sw);
+    ASSERT_EQ(d.Figures.Tiles.size(), 1u);
+    TVMCoarseView coarse(300);
+    coarse.Start(d);
+    coarse.Wait();
+    ASSERT_TRUE(coarse.Ready());
+
+    TGlRGB coarsePixel{};
+    int64_t fullTriangles = 0, coarseTriangles = 0;
+    size_t ownTextures = 99;
+    bool sameTexture = false;
+    const gdi::TBitmap img = Render(64, 64, 0, 32, -32, 0, [&] {
+        TVMGLLists full;
+        UploadDisplayData(d, false, true, full);
+        const TVMGLLists& l = coarse.Lists(true, full, false, true);
+        fullTriangles = full.Triangles;
+        coarseTriangles = l.Triangles;
+        ownTextures = l.Textures.size();
+        sameTexture = l.Figures.Tiles.size() == 1 && full.Figures.Tiles.size() == 1 &&
+                      l.Figures.Tiles[0].Texture == full.Figures.Tiles[0].Texture;
+        CallDisplayData(d, l, true, false);
+        uint8_t px[4] = {};
+        glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        coarsePixel = {px[0], px[1], px[2]};
+        // The copy's lists go; the full lists still draw their photo.
+        coarse.Drop(true);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        CallDisplayData(d, full, true, false);
+        full.Free();
+    });
+    EXPECT_TRUE(coarse.LastCoarse() == false && !coarse.Started());
+    EXPECT_GE(fullTriangles, 1568);
+    EXPECT_GT(coarseTriangles, 0);
+    EXPECT_LE(coarseTriangles, 300);
+    EXPECT_EQ(ownTextures, 0u);
+    EXPECT_TRUE(sameTexture);
+    EXPECT_EQ(coarsePixel, (TGlRGB{255, 0, 0})) << "the coarse surface under the photo";
+    EXPECT_EQ(At(img, 32, 32), (TGlRGB{255, 0, 0})) << "the full lists' texture is still there";
     DeletePlotCtl(p);
 }
 

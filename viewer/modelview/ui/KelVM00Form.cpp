@@ -42,6 +42,7 @@ namespace kel {
 namespace {
 
 constexpr QEvent::Type kOpenEvent = QEvent::Type(QEvent::User + 1); // message 1025
+constexpr QEvent::Type kCoarseReadyEvent = QEvent::Type(QEvent::User + 2);
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str(), int(s.size())); }
 
@@ -137,17 +138,8 @@ TKelVM00Form::TKelVM00Form(QWidget* Parent) : QMainWindow(Parent) {
     GLPanel->installEventFilter(this);
     lay->addWidget(GLPanel, 1);
     setCentralWidget(central);
-    GLPanel->OnInit = [](TGLPanelBase&) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glCullFace(GL_BACK);
-        glClearStencil(0);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    };
-    GLPanel->OnPaint = [this](TGLPanelBase&, bool) { Paint(); };
+    GLPanel->OnInit = [](TGLPanelBase&) { InitModelViewContext(); };
+    GLPanel->OnPaint = [this](TGLPanelBase&, bool Offscreen) { Paint(Offscreen); };
     FVMCtrl.Init(GLPanel);
     FVMCtrl.ClearViewModel();
 
@@ -459,6 +451,16 @@ void TKelVM00Form::customEvent(QEvent* e) {
             FBrwFile.clear();
         return;
     }
+    if (e->type() == kCoarseReadyEvent) {
+        // Uploaded at rest, so that the first dragged frame does not wait.
+        if (FGLLists.Valid && GLPanel && GLPanel->context()) {
+            GLPanel->makeCurrent();
+            TFpuGuard fpu;
+            FCoarse.Upload(FGLLists, FVMCtrl.IsLight(), Action("miSolidDraw")->isChecked());
+            GLPanel->doneCurrent();
+        }
+        return;
+    }
     QMainWindow::customEvent(e);
 }
 
@@ -662,6 +664,7 @@ void TKelVM00Form::SetPlotCtl(TPlotCtl* Plot, TLuxFile* Lux, const TDwaDelaunayL
 void TKelVM00Form::MakeDisplayData() {
     if (!FPlotCtl)
         return;
+    FreeDisplayLists();
     TVMBuildInput in;
     in.Plot = FPlotCtl;
     in.Lists = &FLists;
@@ -726,13 +729,19 @@ void TKelVM00Form::RebuildView() {
 }
 
 void TKelVM00Form::FreeDisplayLists() {
-    if (!FGLLists.Valid || !GLPanel || !GLPanel->context())
+    // The coarse copy's build reads the display data: stopped before the
+    // data changes; its lists share the full lists' textures.
+    const bool context = GLPanel && GLPanel->context();
+    if (context && FCoarse.CoarseLists().Valid)
+        GLPanel->makeCurrent();
+    FCoarse.Drop(context);
+    if (!FGLLists.Valid || !context)
         return;
     GLPanel->makeCurrent();
     FGLLists.Free();
 }
 
-void TKelVM00Form::Paint() {
+void TKelVM00Form::Paint(bool Offscreen) {
     TFpuGuard fpu;
     const bool black = Action("miBackColor")->isChecked();
     const float back = black ? 0.f : 1.f;
@@ -758,7 +767,12 @@ void TKelVM00Form::Paint() {
         if (FSelViewItemForm->IsSoilHighlight(int(i)))
             highlight = int(i);
     }
-    CallDisplayData(FDisplay, FGLLists, black, Action("miWidthLine2")->isChecked(), highlight);
+    // While the view is dragged the coarse copy once it is made; at rest,
+    // off-screen and for pictures the full lists.
+    const bool coarse = FVMCtrl.IsDown() && !Offscreen && !FFullDetail;
+    const TVMGLLists& lists = FCoarse.Lists(coarse, FGLLists, FVMCtrl.IsLight(), Action("miSolidDraw")->isChecked());
+    FLastPrimitives = lists.Triangles + lists.Segments;
+    CallDisplayData(FDisplay, lists, black, Action("miWidthLine2")->isChecked(), highlight);
     if (Action("miGuideDraw")->isChecked()) {
         TVMGuideFrame g;
         std::copy(std::begin(FLists.ShapeRect), std::end(FLists.ShapeRect), g.ShapeRect);
@@ -773,6 +787,10 @@ void TKelVM00Form::Paint() {
     char buf[128];
     std::snprintf(buf, sizeof buf, "標高 %.3f ～ %.3f", FDisplay.Range.Low, FDisplay.Range.High);
     FStatus[0]->setText(QString::fromUtf8(buf));
+    // After the first full frame of the display data: its coarse copy,
+    // uploaded as soon as it is made.
+    if (!FCoarse.Started())
+        FCoarse.Start(FDisplay, [this] { QCoreApplication::postEvent(this, new QEvent(kCoarseReadyEvent)); });
 }
 
 void TKelVM00Form::SetGuideStyle(TLu3DViewGuideStyleList* Styles) {
@@ -922,7 +940,9 @@ bool TKelVM00Form::SaveModelFile(const std::string& FileName) {
 bool TKelVM00Form::SavePicture(const std::string& FileName) {
     // Rendered into the widget's off-screen frame buffer, never read from
     // the front buffer of the screen.
+    FFullDetail = true;
     const QImage img = GLPanel->grabFramebuffer();
+    FFullDetail = false;
     return !img.isNull() && img.save(Q(FileName), nullptr, 100);
 }
 

@@ -3,6 +3,7 @@
 // (meshes, soil layers) in an OpenGL panel, in one of three show modes.
 // TKelVM00Form2 is the window of the exports, TKelVM00Form3 the modal plan
 // view of an edit window; each class keeps its own settings section.
+#include "viewer/modelview/CoarseView.h"
 #include "viewer/modelview/DisplayData.h"
 #include "viewer/modelview/ModelGL.h"
 #include "viewer/modelview/ModelViewLogic.h"
@@ -94,6 +95,10 @@ public:
     void DeletedRstEvent();
     void DeletedTinEvent();
     int BuildCount() const { return FBuildCount; }
+    // The coarse copy drawn while the view is dragged.
+    TVMCoarseView& CoarseView() { return FCoarse; }
+    // Triangles and line segments of the lists the last frame drew.
+    int64_t LastFramePrimitives() const { return FLastPrimitives; }
     TVMSwitches Switches() const;
     QAction* Action(const char* Name) const;
     QWidget* Control(const char* Name) const;
@@ -120,7 +125,7 @@ private:
     void FreeDisplayLists();
     void DropRasters();
     void MakeDisplayData();
-    void Paint();
+    void Paint(bool Offscreen);
     void ExecOpen(bool NewWindow);
     void FillReOpenMenu();
     void SaveModelClick();
@@ -144,6 +149,9 @@ private:
     TVMDisplayData FDisplay;
     bool FDisplayValid = false;
     TVMGLLists FGLLists;
+    TVMCoarseView FCoarse;
+    bool FFullDetail = false; // a picture is being taken: full lists even while dragging
+    int64_t FLastPrimitives = 0;
     TVMRstList FRstList;
     std::vector<TVMTexData> FMeshTex, FSoilTex;
     TLu3DViewGuideStyleList* FGuideStyle = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/glview/ui/KelVMF90Form.h"
+#include "engine/glview/ui/OpenGLPanel.h"
 #include "engine/tin/TinFigures.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/SettingsStore.h"
@@ -27,9 +28,12 @@
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 extern "C" {
@@ -219,9 +223,9 @@ TEST_F(ModelViewWindow, OpeningEveryKindOfFile) {
 
 // A model file with a surface opens, draws and saves its picture from the
 // off-screen frame buffer: the surface's height colours are in the picture.
-TEST_F(ModelViewWindow, ShownModelSavesItsPicture) {
-    if (QGuiApplication::platformName() == "offscreen")
-        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+// A model file of one surface: (N + 1) x (N + 1) points 100 / N m apart,
+// rising to the north, waves across it when Wavy.
+std::string SurfaceModel(const std::filesystem::path& dir, int N = 10, bool Wavy = false) {
     TPlotCtl* p = NewPlotCtl();
     InitDrawingDefaults(p);
     auto* v = static_cast<TSetViewAngle*>(BrelAllocMem(sizeof(TSetViewAngle)));
@@ -231,13 +235,89 @@ TEST_F(ModelViewWindow, ShownModelSavesItsPicture) {
     TLuxFile lux;
     auto& ml = lux.MeshList();
     TDwaDelaunay& m = ml.GetItems(ml.Emplace());
-    for (int i = 0; i <= 10; ++i)
-        for (int j = 0; j <= 10; ++j)
-            m.AddPoint(i * 10.0, j * 10.0, i * 2.0);
+    for (int i = 0; i <= N; ++i)
+        for (int j = 0; j <= N; ++j)
+            m.AddPoint(i * 100.0 / N, j * 100.0 / N, i * 20.0 / N + (Wavy ? std::sin(j * 0.7) * 3 : 0.0));
     m.Mesh2(nullptr);
-    const std::string model = (dir / "surface.orv3d").string();
-    ASSERT_TRUE(brelMemToFile2(model.c_str(), p, &lux));
+    const std::string model = (dir / (Wavy ? "wavy.orv3d" : "surface.orv3d")).string();
+    const bool saved = brelMemToFile2(model.c_str(), p, &lux);
     DeletePlotCtl(p);
+    return saved ? model : std::string();
+}
+
+void Mouse(QWidget* w, QEvent::Type t, int x, int y) {
+    QMouseEvent e(t, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                  t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+    QApplication::processEvents();
+}
+
+TEST_F(ModelViewWindow, DraggedViewDrawsTheCoarseCopyUntilItEnds) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    const std::string model = SurfaceModel(dir, 30, true); // 1800 triangles
+    ASSERT_FALSE(model.empty());
+    TKelVM00Form f;
+    f.FormCreate();
+    f.Init3DBrowser("");
+    f.resize(800, 600);
+    f.show();
+    f.CoarseView().SetPrimitiveBudget(200);
+    ASSERT_TRUE(f.OpenFile(model));
+    // The first full frame starts the copy; it is uploaded once made.
+    for (int i = 0; i < 500 && !f.CoarseView().CoarseLists().Valid; ++i) {
+        QApplication::processEvents();
+        if (f.CoarseView().Started())
+            f.CoarseView().Wait();
+    }
+    ASSERT_TRUE(f.CoarseView().CoarseLists().Valid);
+    const int64_t full = f.LastFramePrimitives();
+    EXPECT_GE(full, 1800);
+    EXPECT_LE(f.CoarseView().CoarseLists().Triangles, 200);
+    // The status bar takes its texts' widths after the first frames.
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const QImage before = f.GLPanel->grabFramebuffer();
+    ASSERT_FALSE(before.isNull());
+
+    const QPoint c = f.GLPanel->rect().center();
+    struct TEnd {
+        const char* Name;
+        std::function<void()> End;
+    };
+    const TEnd ends[] = {
+        {"release", [&] { Mouse(f.GLPanel, QEvent::MouseButtonRelease, c.x(), c.y()); }},
+        {"cancel", [&] {
+             f.Action("miEsc")->trigger();
+             Mouse(f.GLPanel, QEvent::MouseButtonRelease, c.x(), c.y());
+         }},
+    };
+    for (const TEnd& e : ends) {
+        Mouse(f.GLPanel, QEvent::MouseButtonPress, c.x(), c.y());
+        Mouse(f.GLPanel, QEvent::MouseMove, c.x() + 60, c.y() + 20);
+        EXPECT_TRUE(f.CoarseView().LastCoarse()) << e.Name;
+        EXPECT_EQ(f.LastFramePrimitives(), f.CoarseView().CoarseLists().Triangles) << e.Name;
+        // A picture taken while dragging has full detail.
+        const std::string pic = (dir / "dragged.png").string();
+        ASSERT_TRUE(f.SavePicture(pic));
+        EXPECT_EQ(f.LastFramePrimitives(), full) << e.Name;
+        // Back to the start, then the drag ends: the full picture as before.
+        if (std::string(e.Name) == "release")
+            Mouse(f.GLPanel, QEvent::MouseMove, c.x(), c.y());
+        e.End();
+        EXPECT_FALSE(f.CoarseView().LastCoarse()) << e.Name;
+        EXPECT_EQ(f.LastFramePrimitives(), full) << e.Name;
+        const QImage after = f.GLPanel->grabFramebuffer();
+        EXPECT_TRUE(after == before) << e.Name;
+    }
+    f.close();
+}
+
+TEST_F(ModelViewWindow, ShownModelSavesItsPicture) {
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "a shown OpenGL panel needs a display (run under xvfb-run)";
+    const std::string model = SurfaceModel(dir);
+    ASSERT_FALSE(model.empty());
 
     TKelVM00Form f;
     f.FormCreate();
