@@ -346,20 +346,28 @@ std::vector<uint32_t> ThinPolyline(const float* Pts, size_t Stride, size_t N, do
     return keep;
 }
 
+namespace {
+
+// Every batch of the display data: surfaces, soil layers, then figures.
+template <class F> void ForEachBatch(const TVMDisplayData& D, F&& Proc) {
+    for (const auto& b : D.Meshes)
+        Proc(b);
+    for (const auto& b : D.Soils)
+        Proc(b);
+    Proc(D.Figures);
+}
+
+} // namespace
+
 int64_t TriangleCount(const TVMDisplayData& D) {
     int64_t n = 0;
-    auto batch = [&](const TVMBatch& b) {
+    ForEachBatch(D, [&](const TVMBatch& b) {
         for (const TVMRun& r : b.Runs)
             if (r.Prim == TVMPrim::Triangles)
                 n += r.Count / 3;
         for (const TVMTileRef& t : b.Tiles)
             n += t.Mesh ? int64_t(t.Mesh->Indices.size() / 3) : t.Xyz ? t.Xyz->Count() : 0;
-    };
-    for (const auto& b : D.Meshes)
-        batch(b);
-    for (const auto& b : D.Soils)
-        batch(b);
-    batch(D.Figures);
+    });
     return n;
 }
 
@@ -369,15 +377,10 @@ int64_t SegmentCount(const TVMRun& R) {
 
 int64_t SegmentCount(const TVMDisplayData& D) {
     int64_t n = 0;
-    auto batch = [&](const TVMBatch& b) {
+    ForEachBatch(D, [&](const TVMBatch& b) {
         for (const TVMRun& r : b.Runs)
             n += SegmentCount(r);
-    };
-    for (const auto& b : D.Meshes)
-        batch(b);
-    for (const auto& b : D.Soils)
-        batch(b);
-    batch(D.Figures);
+    });
     return n;
 }
 
@@ -523,11 +526,7 @@ std::unique_ptr<TVMCoarseData> MakeCoarseData(const TVMDisplayData& D, int64_t B
         return nullptr;
     // The batches in drawing order: meshes, soil layers, figures.
     std::vector<const TVMBatch*> batches;
-    for (const auto& b : D.Meshes)
-        batches.push_back(&b);
-    for (const auto& b : D.Soils)
-        batches.push_back(&b);
-    batches.push_back(&D.Figures);
+    ForEachBatch(D, [&](const TVMBatch& b) { batches.push_back(&b); });
     std::vector<TJob> jobs;
     std::vector<size_t> firstJob; // per batch: its runs' job, then its tiles' jobs
     for (const TVMBatch* b : batches) {
