@@ -7,8 +7,10 @@
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RasterPlot.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/ThreadPool.h"
 #include "plot/PlotanDraw.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <chrono>
@@ -294,11 +296,218 @@ void PlotOneHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRec
     plot->NewPtn = true;
 }
 
+namespace {
+
+std::atomic<int> gBandCount{0};
+std::atomic<TThreadPool*> gBandPool{nullptr};
+std::atomic<uint64_t> gBandedPlots{0}, gRedrawnPlots{0};
+
+// Rows of ink a figure may have beyond its device rectangle and still be
+// drawn by the bands its rectangle meets alone (a band that draws it finds
+// out otherwise, and the plot is drawn again in one band).
+constexpr int32_t kBandInkMargin = 8;
+// Plots of fewer figures are drawn in one band.
+constexpr size_t kBandMinFigures = 2048;
+
+// One call of the area walk: a figure in its context with the rectangle
+// it is tested against.
+struct TAreaCall {
+    TMgrCtrl* ctx;
+    THeader* h;
+    const gdi::TGdiRect* rect;
+};
+
+// A band's own copies of the contexts the calls plot in (the plot's and
+// those of placed blocks), drawing on the band's device.
+class TBandContexts {
+public:
+    explicit TBandContexts(gdi::TGdiDevice* dev) : FDev(dev) {}
+    TMgrCtrl* Of(TMgrCtrl* c) {
+        if (c == FLastFrom)
+            return FLastTo;
+        for (auto& [from, to] : FCopies)
+            if (from == c)
+                return Remember(c, to.get());
+        auto copy = std::make_unique<TMgrCtrl>(*c);
+        copy->vphDC = FDev;
+        FCopies.emplace_back(c, std::move(copy));
+        return Remember(c, FCopies.back().second.get());
+    }
+
+private:
+    TMgrCtrl* Remember(TMgrCtrl* from, TMgrCtrl* to) {
+        FLastFrom = from;
+        FLastTo = to;
+        return to;
+    }
+    gdi::TGdiDevice* FDev;
+    std::vector<std::pair<TMgrCtrl*, std::unique_ptr<TMgrCtrl>>> FCopies;
+    TMgrCtrl* FLastFrom = nullptr;
+    TMgrCtrl* FLastTo = nullptr;
+};
+
+// The bands to plot in: 1 plots on the device itself.
+int PlotBandCount(TMgrCtrl* ctx, TPlotCtl* plot, const TPlotBreakProc* abortProc) {
+    gdi::TGdiDevice* dev = ctx->vphDC;
+    const int forced = gBandCount.load();
+    if (forced == 1 || !dev || !dev->CanSplitBands() || IsExtentMode(ctx) || (abortProc && abortProc->Proc))
+        return 1;
+    const int height = dev->GetDeviceCaps(gdi::VERTRES);
+    if (forced > 1)
+        return std::clamp(forced, 1, std::max(1, height));
+    TThreadPool* pool = gBandPool.load();
+    const int workers = (pool ? *pool : dwaGetThreadPool()).MaxWorkers();
+    // A few bands a worker (the figures are not spread evenly), none lower
+    // than 32 rows.
+    return std::clamp(3 * (workers + 1), 1, std::max(1, height / 32));
+}
+
+// Rectangles due in the plot are found before the bands start, so that no
+// band changes a figure.
+void ResolveDueRects(TPlotCtl* plot, THeader* h) {
+    if (!h->lpSubHeader) {
+        if (h->UnknownRect == 2) {
+            UpdateOneIRect(plot, h);
+            h->UnknownRect = 0;
+        }
+        return;
+    }
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        ResolveDueRects(plot, s);
+}
+
+// The ink rows of a figure the bands are chosen by (false: every band).
+// Texts are given their height again above and below: the glyphs of a
+// font may reach beyond the text's box.
+bool FigureInkRows(const THeader* h, int64_t& top, int64_t& bottom) {
+    if (h->lpSubHeader || h->UnknownRect != 0)
+        return false;
+    const int64_t t = h->iRect.top, b = h->iRect.bottom;
+    const bool text = h->nType == BREL_TEXT || h->nType == BREL_SXFTEXT;
+    const int64_t margin = kBandInkMargin + (text ? std::max<int64_t>(0, b - t) : 0);
+    top = t - margin;
+    bottom = b + margin + 1;
+    return top < bottom;
+}
+
+// Plots the calls of the area walk in horizontal bands of the device, each
+// on a thread of its own with its own context and drawing state: every band
+// makes the calls of the figures that may put ink on its rows, in the
+// walk's order. A band that is asked to draw ink beyond a figure's rows puts
+// its pixels back and the calls are made again on the device.
+void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, const std::vector<TAreaCall>& calls, int bands) {
+    gdi::TGdiDevice* dev = ctx->vphDC;
+    const auto serial = [&] {
+        for (const TAreaCall& c : calls)
+            PlotOneHeader(c.ctx, plot, c.h, c.rect, nullptr);
+    };
+    const int height = dev->GetDeviceCaps(gdi::VERTRES);
+    if (bands <= 1 || (gBandCount.load() == 0 && calls.size() < kBandMinFigures) || height < 2) {
+        serial();
+        return;
+    }
+    const int rows = (height + bands - 1) / bands;
+    bands = (height + rows - 1) / rows;
+    for (const TAreaCall& c : calls)
+        ResolveDueRects(plot, c.h);
+    // The calls each band makes, gathered in runs of the list in parallel.
+    constexpr int64_t kRun = 1 << 16;
+    const int64_t runs = (int64_t(calls.size()) + kRun - 1) / kRun;
+    std::vector<std::vector<std::vector<uint32_t>>> perRun(static_cast<size_t>(runs), std::vector<std::vector<uint32_t>>(static_cast<size_t>(bands)));
+    TThreadPool* pool = gBandPool.load();
+    ParallelFor(runs, 1, pool, [&](int64_t r) {
+        auto& out = perRun[size_t(r)];
+        const int64_t end = std::min<int64_t>(int64_t(calls.size()), (r + 1) * kRun);
+        for (int64_t i = r * kRun; i < end; ++i) {
+            int64_t top = 0, bottom = 0;
+            int b0 = 0, b1 = bands - 1;
+            if (FigureInkRows(calls[size_t(i)].h, top, bottom)) {
+                // Figures above the device go to the first band, below it
+                // to the last, so that a band sees their ink.
+                b0 = int(std::clamp<int64_t>(top / rows, 0, bands - 1));
+                b1 = int(std::clamp<int64_t>((bottom - 1) / rows, 0, bands - 1));
+                if (top < 0)
+                    b0 = 0;
+            }
+            for (int b = b0; b <= b1; ++b)
+                out[size_t(b)].push_back(uint32_t(i));
+        }
+    });
+    dev->Flush();
+    std::vector<std::unique_ptr<gdi::TGdiDevice>> devices(static_cast<size_t>(bands));
+    std::vector<char> outside(static_cast<size_t>(bands), 0);
+    ParallelFor(bands, 1, pool, [&](int64_t b) {
+        const int top = int(b) * rows, bottom = std::min(height, top + rows);
+        std::unique_ptr<gdi::TGdiDevice>& band = devices[size_t(b)];
+        band = dev->MakeBand(top, bottom);
+        if (!band)
+            return;
+        // The band's own copy of the drawing's plotting state (the figures
+        // and tables stay shared and are only read).
+        auto own = std::make_unique<TPlotCtl>();
+        std::memcpy(static_cast<void*>(own.get()), plot, sizeof(TPlotCtl));
+        own->hCurRgn = nullptr;
+        SetCurRgn(own.get(), plot->hCurRgn);
+        TBandContexts contexts(band.get());
+        struct TRelease {
+            TPlotCtl* p;
+            ~TRelease() { SetCurRgn(p, nullptr); }
+        } release{own.get()};
+        for (const auto& run : perRun)
+            for (const uint32_t i : run[size_t(b)]) {
+                const TAreaCall& c = calls[i];
+                int64_t inkTop = 0, inkBottom = 0;
+                if (FigureInkRows(c.h, inkTop, inkBottom)) {
+                    const int t = int(std::clamp<int64_t>(inkTop, INT32_MIN, INT32_MAX));
+                    const int e = int(std::clamp<int64_t>(inkBottom, INT32_MIN, INT32_MAX));
+                    band->SetBandInkRows(&t, &e);
+                } else {
+                    band->SetBandInkRows(nullptr, nullptr);
+                }
+                PlotOneHeader(contexts.Of(c.ctx), own.get(), c.h, c.rect, nullptr);
+            }
+        band->Flush();
+        outside[size_t(b)] = band->BandInkOutside() ? 1 : 0;
+    });
+    const bool again = std::any_of(devices.begin(), devices.end(), [](const auto& d) { return !d; }) ||
+                       std::find(outside.begin(), outside.end(), 1) != outside.end();
+    if (again)
+        for (auto& d : devices)
+            if (d)
+                d->RestoreBandRows();
+    devices.clear();
+    gBandedPlots.fetch_add(1);
+    if (again) {
+        gRedrawnPlots.fetch_add(1);
+        serial();
+    }
+}
+
+} // namespace
+
+TPlotBandStats GetPlotBandStats() noexcept {
+    return {gBandedPlots.load(), gRedrawnPlots.load()};
+}
+
+void SetPlotBands(int count, TThreadPool* pool) noexcept {
+    gBandCount.store(std::max(0, count));
+    gBandPool.store(pool);
+}
+
 bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const TPlotBreakProc* abortProc,
                 bool heightPasses) {
     std::feclearexcept(FE_ALL_EXCEPT);
     rect = NonEmpty(rect);
     try {
+        const int bands = PlotBandCount(ctx, plot, abortProc);
+        std::vector<TAreaCall> calls;
+        // In bands the walk lists its calls, made once it is done.
+        const auto plotOne = [&](TMgrCtrl* fc, THeader* h, const gdi::TGdiRect* r) {
+            if (bands > 1)
+                calls.push_back({fc, h, r});
+            else
+                PlotOneHeader(fc, plot, h, r, abortProc);
+        };
         BeginOrder(ctx, plot);
         plot->PlotID = plot->PlotID == 0xFFFFFFFFu ? 1u : plot->PlotID + 1;
         const uint32_t id = plot->PlotID;
@@ -355,7 +564,7 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                             return !clock.Check();
                         if (passes_ok(h, wanted)) {
                             if (TMgrCtrl* fc = FigureCtrl(ctx, h)) {
-                                PlotOneHeader(fc, plot, h, cellRect, abortProc);
+                                plotOne(fc, h, cellRect);
                                 h->PlotID = id;
                             }
                         }
@@ -369,7 +578,7 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                 if (!passes_ok(h, wanted))
                     continue;
                 if (TMgrCtrl* fc = FigureCtrl(ctx, h)) {
-                    PlotOneHeader(fc, plot, h, rect, abortProc);
+                    plotOne(fc, h, rect);
                     h->PlotID = id;
                 }
             }
@@ -378,10 +587,12 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                     THeader* h = c->lpHead;
                     if (!passes_ok(h, wanted) || !h->lpParent || !h->lpParent->BlkCtl)
                         continue;
-                    PlotOneHeader(h->lpParent->BlkCtl, plot, h, rect, abortProc);
+                    plotOne(h->lpParent->BlkCtl, h, rect);
                     h->PlotID = id;
                 }
         }
+        if (bands > 1)
+            PlotAreaCalls(ctx, plot, calls, bands);
     } catch (...) {
     }
     return false;
