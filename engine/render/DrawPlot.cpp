@@ -9,6 +9,7 @@
 #include "platform/sys/Codec.h"
 #include "platform/sys/ThreadPool.h"
 #include "plot/PlotanDraw.h"
+#include "plot/PlotanPoint.h"
 
 #include <algorithm>
 #include <atomic>
@@ -315,6 +316,9 @@ struct TAreaCall {
     TMgrCtrl* ctx;
     THeader* h;
     const gdi::TGdiRect* rect;
+    // The rows the figure may put ink on (Everywhere: any row).
+    int32_t inkTop, inkBottom;
+    bool everywhere;
 };
 
 // A band's own copies of the contexts the calls plot in (the plot's and
@@ -362,8 +366,7 @@ int PlotBandCount(TMgrCtrl* ctx, TPlotCtl* plot, const TPlotBreakProc* abortProc
     return std::clamp(3 * (workers + 1), 1, std::max(1, height / 32));
 }
 
-// Rectangles due in the plot are found before the bands start, so that no
-// band changes a figure.
+// Finds the rectangles of a figure that are due in the plot.
 void ResolveDueRects(TPlotCtl* plot, THeader* h) {
     if (!h->lpSubHeader) {
         if (h->UnknownRect == 2) {
@@ -376,17 +379,39 @@ void ResolveDueRects(TPlotCtl* plot, THeader* h) {
         ResolveDueRects(plot, s);
 }
 
-// The ink rows of a figure the bands are chosen by (false: every band).
-// Texts are given their height again above and below: the glyphs of a
-// font may reach beyond the text's box.
-bool FigureInkRows(const THeader* h, int64_t& top, int64_t& bottom) {
+// The ink rows of a figure the bands are chosen by (false: every band):
+// its device rectangle and a margin. A text prints at its height on the
+// paper, whatever its rectangle says at the view's scale: it is given the
+// rows its characters can reach from its point in any turn.
+bool FigureInkRows(const TMgrCtrl* ctx, const TPlotCtl* plot, const THeader* h, int64_t& top, int64_t& bottom) {
     if (h->lpSubHeader || h->UnknownRect != 0)
         return false;
-    const int64_t t = h->iRect.top, b = h->iRect.bottom;
-    const bool text = h->nType == BREL_TEXT || h->nType == BREL_SXFTEXT;
-    const int64_t margin = kBandInkMargin + (text ? std::max<int64_t>(0, b - t) : 0);
-    top = t - margin;
-    bottom = b + margin + 1;
+    double t = h->iRect.top, b = h->iRect.bottom;
+    if (h->nType == BREL_SXFTEXT)
+        return false;
+    if (h->nType == BREL_TEXT && h->lpData) {
+        const auto* text = static_cast<const TText*>(h->lpData);
+        const TSetText* style = GetTextStyle(plot, h->nAttr);
+        const double height = text->dHeight != 0 ? text->dHeight : style ? style->fHeight : 0;
+        const size_t bytes = text->lpStr ? std::strlen(text->lpStr) : 0;
+        // Cell height with room for a cap-height rule; every byte at most
+        // a full character; a scale mark grows into digits.
+        const double em = std::fabs(height) * std::fabs(ctx->dvvFact[0]) * 1.5 + 2;
+        const double reach =
+            em * double(bytes + 1 + (text->lpStr && std::strchr(text->lpStr, '%') ? 16 : 0));
+        // Fields of the packed record are copied out.
+        const double px = text->dX, py = text->dY, mx = text->dMvX, my = text->dMvY;
+        for (const auto& [x, y] : {std::pair{px, py}, std::pair{px + mx, py + my}}) {
+            double dx = 0, dy = 0;
+            mgr::Forward(ctx, x, y, dx, dy);
+            t = std::min(t, dy - reach);
+            b = std::max(b, dy + reach);
+        }
+    }
+    if (!(t > -1e12 && b < 1e12))
+        return false;
+    top = int64_t(std::floor(t)) - kBandInkMargin;
+    bottom = int64_t(std::ceil(b)) + kBandInkMargin + 1;
     return top < bottom;
 }
 
@@ -408,8 +433,6 @@ void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, const std::vector<TAreaCall>& 
     }
     const int rows = (height + bands - 1) / bands;
     bands = (height + rows - 1) / rows;
-    for (const TAreaCall& c : calls)
-        ResolveDueRects(plot, c.h);
     // The calls each band makes, gathered in runs of the list in parallel.
     constexpr int64_t kRun = 1 << 16;
     const int64_t runs = (int64_t(calls.size()) + kRun - 1) / kRun;
@@ -419,9 +442,10 @@ void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, const std::vector<TAreaCall>& 
         auto& out = perRun[size_t(r)];
         const int64_t end = std::min<int64_t>(int64_t(calls.size()), (r + 1) * kRun);
         for (int64_t i = r * kRun; i < end; ++i) {
-            int64_t top = 0, bottom = 0;
+            const TAreaCall& c = calls[size_t(i)];
+            const int64_t top = c.inkTop, bottom = c.inkBottom;
             int b0 = 0, b1 = bands - 1;
-            if (FigureInkRows(calls[size_t(i)].h, top, bottom)) {
+            if (!c.everywhere) {
                 // Figures above the device go to the first band, below it
                 // to the last, so that a band sees their ink.
                 b0 = int(std::clamp<int64_t>(top / rows, 0, bands - 1));
@@ -456,14 +480,10 @@ void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, const std::vector<TAreaCall>& 
         for (const auto& run : perRun)
             for (const uint32_t i : run[size_t(b)]) {
                 const TAreaCall& c = calls[i];
-                int64_t inkTop = 0, inkBottom = 0;
-                if (FigureInkRows(c.h, inkTop, inkBottom)) {
-                    const int t = int(std::clamp<int64_t>(inkTop, INT32_MIN, INT32_MAX));
-                    const int e = int(std::clamp<int64_t>(inkBottom, INT32_MIN, INT32_MAX));
-                    band->SetBandInkRows(&t, &e);
-                } else {
+                if (!c.everywhere)
+                    band->SetBandInkRows(&c.inkTop, &c.inkBottom);
+                else
                     band->SetBandInkRows(nullptr, nullptr);
-                }
                 PlotOneHeader(contexts.Of(c.ctx), own.get(), c.h, c.rect, nullptr);
             }
         band->Flush();
@@ -503,10 +523,17 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
         std::vector<TAreaCall> calls;
         // In bands the walk lists its calls, made once it is done.
         const auto plotOne = [&](TMgrCtrl* fc, THeader* h, const gdi::TGdiRect* r) {
-            if (bands > 1)
-                calls.push_back({fc, h, r});
-            else
+            if (bands > 1) {
+                // Rectangles due are found here, so that no band changes a
+                // figure, and the figure's rows are taken while it is at hand.
+                ResolveDueRects(plot, h);
+                int64_t top = 0, bottom = 0;
+                const bool rows = FigureInkRows(fc, plot, h, top, bottom);
+                calls.push_back({fc, h, r, int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)),
+                                 int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX)), !rows});
+            } else {
                 PlotOneHeader(fc, plot, h, r, abortProc);
+            }
         };
         BeginOrder(ctx, plot);
         plot->PlotID = plot->PlotID == 0xFFFFFFFFu ? 1u : plot->PlotID + 1;

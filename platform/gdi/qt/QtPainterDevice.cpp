@@ -1,5 +1,7 @@
 #include "platform/gdi/qt/QtPainterDevice.h"
 
+#include "platform/sys/ThreadPool.h"
+
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -1152,7 +1154,20 @@ TGdiTextMetric TQtPainterDevice::DoTextMetrics() {
 
 TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
     : TQtPainterDevice(EGdiDeviceKind::Memory), FImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
-    FImage.fill(Qt::white);
+    // A large image is cleared in runs of rows on the pool: the first touch
+    // of fresh memory is most of the cost.
+    constexpr int kRows = 64;
+    const std::size_t rowBytes = static_cast<std::size_t>(FImage.bytesPerLine());
+    if (!FImage.isNull() && static_cast<std::size_t>(FImage.height()) * rowBytes >= (std::size_t(8) << 20)) {
+        uchar* bits = FImage.bits();
+        const int h = FImage.height();
+        ParallelFor((h + kRows - 1) / kRows, 1, nullptr, [&](std::int64_t run) {
+            const int y0 = static_cast<int>(run) * kRows, y1 = std::min(h, y0 + kRows);
+            std::memset(bits + rowBytes * static_cast<std::size_t>(y0), 0xFF, rowBytes * static_cast<std::size_t>(y1 - y0));
+        });
+    } else {
+        FImage.fill(Qt::white);
+    }
     const int dpm = static_cast<int>(std::lround((dpi > 0 ? dpi : 96) / 0.0254));
     FImage.setDotsPerMeterX(dpm);
     FImage.setDotsPerMeterY(dpm);
