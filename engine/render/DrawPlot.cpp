@@ -316,10 +316,16 @@ struct TAreaCall {
     TMgrCtrl* ctx;
     THeader* h;
     const gdi::TGdiRect* rect;
-    // The rows the figure may put ink on (Everywhere: any row).
-    int32_t inkTop, inkBottom;
-    bool everywhere;
+    // The rows the figure may put ink on (everywhere: any row), once
+    // ready.
+    int32_t inkTop = 0, inkBottom = 0;
+    bool everywhere = false;
+    bool ready = false;
 };
+
+// Finds the rectangles of a call's figure that are due and the rows it may
+// put ink on.
+void PrepareCall(TPlotCtl* plot, TAreaCall& c);
 
 // A band's own copies of the contexts the calls plot in (the plot's and
 // those of placed blocks), drawing on the band's device.
@@ -420,7 +426,7 @@ bool FigureInkRows(const TMgrCtrl* ctx, const TPlotCtl* plot, const THeader* h, 
 // makes the calls of the figures that may put ink on its rows, in the
 // walk's order. A band that is asked to draw ink beyond a figure's rows puts
 // its pixels back and the calls are made again on the device.
-void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, const std::vector<TAreaCall>& calls, int bands) {
+void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, std::vector<TAreaCall>& calls, int bands) {
     gdi::TGdiDevice* dev = ctx->vphDC;
     const auto serial = [&] {
         for (const TAreaCall& c : calls)
@@ -442,7 +448,9 @@ void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, const std::vector<TAreaCall>& 
         auto& out = perRun[size_t(r)];
         const int64_t end = std::min<int64_t>(int64_t(calls.size()), (r + 1) * kRun);
         for (int64_t i = r * kRun; i < end; ++i) {
-            const TAreaCall& c = calls[size_t(i)];
+            TAreaCall& c = calls[size_t(i)];
+            if (!c.ready)
+                PrepareCall(plot, c);
             const int64_t top = c.inkTop, bottom = c.inkBottom;
             int b0 = 0, b1 = bands - 1;
             if (!c.everywhere) {
@@ -503,6 +511,15 @@ void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, const std::vector<TAreaCall>& 
     }
 }
 
+void PrepareCall(TPlotCtl* plot, TAreaCall& c) {
+    ResolveDueRects(plot, c.h);
+    int64_t top = 0, bottom = 0;
+    c.everywhere = !FigureInkRows(c.ctx, plot, c.h, top, bottom);
+    c.inkTop = int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX));
+    c.inkBottom = int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX));
+    c.ready = true;
+}
+
 } // namespace
 
 TPlotBandStats GetPlotBandStats() noexcept {
@@ -520,17 +537,26 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
     rect = NonEmpty(rect);
     try {
         const int bands = PlotBandCount(ctx, plot, abortProc);
-        std::vector<TAreaCall> calls;
+        // The list of a thread's last banded plot is kept for its next.
+        thread_local std::vector<TAreaCall> kept;
+        std::vector<TAreaCall> calls = std::move(kept);
+        calls.clear();
+        struct TKeep {
+            std::vector<TAreaCall>& calls;
+            ~TKeep() {
+                if (calls.capacity() <= (size_t(1) << 24))
+                    kept = std::move(calls);
+            }
+        } keep{calls};
         // In bands the walk lists its calls, made once it is done.
         const auto plotOne = [&](TMgrCtrl* fc, THeader* h, const gdi::TGdiRect* r) {
             if (bands > 1) {
-                // Rectangles due are found here, so that no band changes a
-                // figure, and the figure's rows are taken while it is at hand.
-                ResolveDueRects(plot, h);
-                int64_t top = 0, bottom = 0;
-                const bool rows = FigureInkRows(fc, plot, h, top, bottom);
-                calls.push_back({fc, h, r, int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)),
-                                 int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX)), !rows});
+                // Rectangles due are found before the bands start, so that
+                // no band changes a figure: on many threads for a figure's
+                // first call, here for a text called again.
+                calls.push_back({fc, h, r});
+                if (h->PlotID == plot->PlotID)
+                    PrepareCall(plot, calls.back());
             } else {
                 PlotOneHeader(fc, plot, h, r, abortProc);
             }

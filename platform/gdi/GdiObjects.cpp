@@ -47,6 +47,7 @@ bool SameLogFont(const TLogFontA& a, const TLogFontA& b) noexcept {
 }
 
 void TGdiObject::Release() noexcept {
+    if (FPermanent) return;
     if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
@@ -201,7 +202,9 @@ namespace {
 
 template <class T>
 T* Immortal(TGdiRef<T> r) noexcept {
-    return r.Detach(); // the one reference is never dropped
+    T* p = r.Detach(); // the one reference is never dropped
+    if (p) p->MakePermanent();
+    return p;
 }
 
 TLogFontA SystemFontDesc() {

@@ -141,16 +141,23 @@ public:
     virtual ~TGdiObject() = default;
 
     virtual EGdiObjectKind Kind() const noexcept = 0;
-    void AddRef() noexcept { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() noexcept {
+        if (!FPermanent) FRefCount.fetch_add(1, std::memory_order_relaxed);
+    }
     // Drops one reference; frees the object with the last one.
     void Release() noexcept;
     int RefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
+    // Makes the object live to the end of the process: references are no
+    // longer counted (stock objects, shared by every thread, are not
+    // fought over).
+    void MakePermanent() noexcept { FPermanent = true; }
 
 protected:
     TGdiObject() = default;
 
 private:
     std::atomic<int> FRefCount{1};
+    bool FPermanent = false;
 };
 
 // Owning smart pointer over the intrusive count.
