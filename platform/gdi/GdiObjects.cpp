@@ -47,7 +47,7 @@ bool SameLogFont(const TLogFontA& a, const TLogFontA& b) noexcept {
 }
 
 void TGdiObject::Release() noexcept {
-    if (FPermanent) return;
+    if (FRefCount.load(std::memory_order_relaxed) >= kPermanent) return;
     if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 

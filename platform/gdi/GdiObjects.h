@@ -142,7 +142,7 @@ public:
 
     virtual EGdiObjectKind Kind() const noexcept = 0;
     void AddRef() noexcept {
-        if (!FPermanent) FRefCount.fetch_add(1, std::memory_order_relaxed);
+        if (FRefCount.load(std::memory_order_relaxed) < kPermanent) FRefCount.fetch_add(1, std::memory_order_relaxed);
     }
     // Drops one reference; frees the object with the last one.
     void Release() noexcept;
@@ -150,14 +150,15 @@ public:
     // Makes the object live to the end of the process: references are no
     // longer counted (stock objects, shared by every thread, are not
     // fought over).
-    void MakePermanent() noexcept { FPermanent = true; }
+    void MakePermanent() noexcept { FRefCount.store(kPermanent, std::memory_order_relaxed); }
 
 protected:
     TGdiObject() = default;
 
 private:
+    // A count this high marks a permanent object (no thread writes it).
+    static constexpr int kPermanent = 1 << 30;
     std::atomic<int> FRefCount{1};
-    bool FPermanent = false;
 };
 
 // Owning smart pointer over the intrusive count.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 #include <string>
 #include <utility>
@@ -166,12 +167,16 @@ QRect PointsInk(const TGdiPoint* pts, int count, int penWidth) {
 // image cuts it; the band's rows are copied back.
 class TQtPainterDevice::TBandWindow {
 public:
-    TBandWindow(TQtPainterDevice& d, const QRect& ink) : FDev(d) {
+    // ink: the pixels the primitive may set; area: what the painter's
+    // drawing of it depends on (the control points of its curves), with
+    // the ink.
+    TBandWindow(TQtPainterDevice& d, const QRect& ink) : TBandWindow(d, ink, ink) {}
+    TBandWindow(TQtPainterDevice& d, const QRect& ink, const QRect& area) : FDev(d) {
         if (!d.FBanded || d.FInWindow || !d.FPainter) return;
         d.NoteInkRows(ink.top(), std::int64_t{ink.top()} + ink.height());
-        if (ink.top() >= d.FBandTop && std::int64_t{ink.top()} + ink.height() <= d.FBandBottom) return;
+        if (area.top() >= d.FBandTop && std::int64_t{area.top()} + area.height() <= d.FBandBottom) return;
         auto* img = static_cast<QImage*>(d.FDevice);
-        const QRect r = ink.adjusted(-4, -4, 4, 4) & img->rect();
+        const QRect r = area.adjusted(-4, -4, 4, 4) & img->rect();
         FTop = std::max(r.top(), d.FBandTop);
         FBottom = std::min(r.top() + r.height(), d.FBandBottom);
         if (r.isEmpty() || FTop >= FBottom) {
@@ -727,7 +732,8 @@ void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start,
                            static_cast<std::int32_t>(std::floor(std::clamp(box.top(), -1e9, 1e9))),
                            static_cast<std::int32_t>(std::ceil(std::clamp(box.right(), -1e9, 1e9))) + 1,
                            static_cast<std::int32_t>(std::ceil(std::clamp(box.bottom(), -1e9, 1e9))) + 1};
-        window.emplace(*this, ShapeInk(ext, pen ? pen->Width() : 1));
+        const int w = pen ? pen->Width() : 1;
+        window.emplace(*this, ShapeInk(ext, w), ShapeInk(rc, w));
         if (window->Skip()) return;
     }
     ApplyPenAndBrush(kind == EArcKind::Pie);
@@ -1178,6 +1184,39 @@ TQtImageDevice::~TQtImageDevice() { End(); }
 
 namespace {
 
+// Buffers for the rows bands keep, handed on from plot to plot: fresh
+// memory for every band of every plot would be mapped and unmapped again
+// each time, which the threads of a plot wait for one another to do.
+class TRowStore {
+public:
+    static std::vector<uchar> Take() {
+        std::lock_guard<std::mutex> g(Lock());
+        auto& free = Free();
+        if (free.empty()) return {};
+        std::vector<uchar> v = std::move(free.back());
+        free.pop_back();
+        return v;
+    }
+    static void Give(std::vector<uchar>&& v) {
+        constexpr std::size_t kKeep = 256, kKeepBytes = std::size_t(256) << 20;
+        std::lock_guard<std::mutex> g(Lock());
+        auto& free = Free();
+        std::size_t bytes = v.capacity();
+        for (const auto& f : free) bytes += f.capacity();
+        if (free.size() < kKeep && bytes <= kKeepBytes) free.push_back(std::move(v));
+    }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::vector<uchar>>& Free() {
+        static auto* f = new std::vector<std::vector<uchar>>; // outlives every band
+        return *f;
+    }
+};
+
 // A band of an image device: a painter of its own on an image over the
 // same pixels, drawing the band's rows. The rows' pixels at the start are
 // kept, to be put back if the plot is drawn again in one band.
@@ -1191,11 +1230,15 @@ public:
         FImage.setDotsPerMeterX(whole.dotsPerMeterX());
         FImage.setDotsPerMeterY(whole.dotsPerMeterY());
         const std::size_t rowBytes = static_cast<std::size_t>(FImage.bytesPerLine());
+        FSaved = TRowStore::Take();
         FSaved.assign(FImage.constBits() + rowBytes * FTop, FImage.constBits() + rowBytes * FBottom);
         Begin(&FImage);
         SetBandRows(top, bottom);
     }
-    ~TQtImageBand() override { End(); }
+    ~TQtImageBand() override {
+        End();
+        TRowStore::Give(std::move(FSaved));
+    }
     void RestoreBandRows() override {
         FlushLines();
         uchar* bits = const_cast<uchar*>(FImage.constBits());
