@@ -388,13 +388,17 @@ void ResolveDueRects(TPlotCtl* plot, THeader* h) {
 // The ink rows of a figure the bands are chosen by (false: every band):
 // its device rectangle and a margin. A text prints at its height on the
 // paper, whatever its rectangle says at the view's scale: it is given the
-// rows its characters can reach from its point in any turn.
+// rows its characters can reach from its point in any turn; other texts
+// twice their rectangle's larger side about it.
 bool FigureInkRows(const TMgrCtrl* ctx, const TPlotCtl* plot, const THeader* h, int64_t& top, int64_t& bottom) {
     if (h->lpSubHeader || h->UnknownRect != 0)
         return false;
     double t = h->iRect.top, b = h->iRect.bottom;
-    if (h->nType == BREL_SXFTEXT)
-        return false;
+    if (h->nType == BREL_SXFTEXT) {
+        const double side = std::max(std::fabs(b - t), std::fabs(double(h->iRect.right) - h->iRect.left));
+        t -= 2 * side;
+        b += 2 * side;
+    }
     if (h->nType == BREL_TEXT && h->lpData) {
         const auto* text = static_cast<const TText*>(h->lpData);
         const TSetText* style = GetTextStyle(plot, h->nAttr);
@@ -437,7 +441,10 @@ void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, std::vector<TAreaCall>& calls,
         serial();
         return;
     }
-    const int rows = (height + bands - 1) / bands;
+    // Bands of whole runs of 8 rows (a forced count as it stands).
+    int rows = (height + bands - 1) / bands;
+    if (gBandCount.load() == 0)
+        rows = (rows + 7) / 8 * 8;
     bands = (height + rows - 1) / rows;
     // The calls each band makes, gathered in runs of the list in parallel.
     constexpr int64_t kRun = 1 << 16;

@@ -9,6 +9,7 @@
 #include "engine/render/tests/QtTestApp.h"
 #include "engine/render/tests/SampleSheet.h"
 #include "platform/gdi/RecordingDevice.h"
+#include "platform/gdi/tests/ImageDiff.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
 #include "platform/sys/ThreadPool.h"
 #include "plot/PlotanDraw.h"
@@ -97,32 +98,25 @@ protected:
         DeletePlotCtl(p_);
     }
 
-    // The plot on an image at dpi, inside frame (null: the whole image),
+    // The plot on a device at dpi, inside frame (null: the whole device),
     // in count bands on pool.
-    QImage Render(double dpi, int count, TThreadPool* pool, const gdi::TGdiRect* frame = nullptr) {
+    void PlotOn(gdi::TGdiDevice& dev, double dpi, int count, TThreadPool* pool,
+                const gdi::TGdiRect* frame = nullptr) {
         SetPlotBands(count, pool);
-        const int w = int(std::round(297 * dpi / 25.4)), h = int(std::round(210 * dpi / 25.4));
-        gdi::TQtImageDevice dev(w, h, int(dpi));
         TMgrCtrl ctl{};
         SetupViewCtrl(p_, ctl, &dev, dpi);
         EnsureAreaIndex(p_, ctl.lScale);
         const gdi::TGdiRect whole{0, 0, ctl.lvvPixel[0], ctl.lvvPixel[1]};
         brelPlot(&ctl, p_, frame ? frame : &whole);
-        dev.End();
         SetPlotBands(0);
-        return dev.Image().copy();
     }
-
-    // Rows where a banded image differs from the one-band image.
-    static std::string Diff(const QImage& a, const QImage& b) {
-        if (a.size() != b.size())
-            return "sizes differ";
-        std::string rows;
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) != 0 && n++ < 10)
-                rows += std::to_string(y) + " ";
-        return n ? std::to_string(n) + " rows differ: " + rows : std::string();
+    static int Width(double dpi) { return int(std::round(297 * dpi / 25.4)); }
+    static int Height(double dpi) { return int(std::round(210 * dpi / 25.4)); }
+    QImage Render(double dpi, int count, TThreadPool* pool, const gdi::TGdiRect* frame = nullptr) {
+        gdi::TQtImageDevice dev(Width(dpi), Height(dpi), int(dpi));
+        PlotOn(dev, dpi, count, pool, frame);
+        dev.End();
+        return dev.Image().copy();
     }
 
     TPlotCtl* p_ = nullptr;
@@ -140,10 +134,10 @@ TEST_F(PlotBands, BandedImagesEqualTheOneBandImage) {
                 const TPlotBandStats after = GetPlotBandStats();
                 EXPECT_EQ(after.Banded, before.Banded + 1);
                 EXPECT_EQ(after.Redrawn, before.Redrawn) << dpi << " dpi, " << count << " bands: drawn again";
-                EXPECT_EQ(Diff(banded, ref), "") << dpi << " dpi, " << count << " bands, pool " << pool->MaxWorkers();
+                EXPECT_EQ(testing::DifferingRows(banded, ref), "") << dpi << " dpi, " << count << " bands, pool " << pool->MaxWorkers();
             }
         // Bands chosen by the pool and the height.
-        EXPECT_EQ(Diff(Render(dpi, 0, &four), ref), "") << dpi << " dpi, automatic bands";
+        EXPECT_EQ(testing::DifferingRows(Render(dpi, 0, &four), ref), "") << dpi << " dpi, automatic bands";
     }
 }
 
@@ -151,7 +145,7 @@ TEST_F(PlotBands, WideLinesOverBandEdges) {
     p_->lpLine[2]->LineWeight = 400;
     const QImage ref = Render(96, 1, nullptr);
     TThreadPool four(4);
-    EXPECT_EQ(Diff(Render(96, 7, &four), ref), "");
+    EXPECT_EQ(testing::DifferingRows(Render(96, 7, &four), ref), "");
 }
 
 TEST_F(PlotBands, FrameSmallerThanTheImage) {
@@ -159,7 +153,7 @@ TEST_F(PlotBands, FrameSmallerThanTheImage) {
     const QImage ref = Render(96, 1, nullptr, &frame);
     TThreadPool four(4);
     for (int count : {3, 7, 16})
-        EXPECT_EQ(Diff(Render(96, count, &four, &frame), ref), "") << count << " bands";
+        EXPECT_EQ(testing::DifferingRows(Render(96, count, &four, &frame), ref), "") << count << " bands";
 }
 
 TEST_F(PlotBands, OnePercentWindow) {
@@ -169,7 +163,7 @@ TEST_F(PlotBands, OnePercentWindow) {
     const QImage ref = Render(96, 1, nullptr);
     TThreadPool four(4);
     for (int count : {2, 7, 16})
-        EXPECT_EQ(Diff(Render(96, count, &four), ref), "") << count << " bands";
+        EXPECT_EQ(testing::DifferingRows(Render(96, count, &four), ref), "") << count << " bands";
 }
 
 // A device of the split interface that draws nothing and notes each line
@@ -256,16 +250,8 @@ private:
 };
 
 TEST_F(PlotBands, EveryBandGetsThePrimitivesOnItsRowsInPlotOrder) {
-    const auto plot = [&](TNotingDevice& dev, int count, TThreadPool* pool) {
-        SetPlotBands(count, pool);
-        TMgrCtrl ctl{};
-        SetupViewCtrl(p_, ctl, &dev, 96);
-        EnsureAreaIndex(p_, ctl.lScale);
-        const gdi::TGdiRect whole{0, 0, ctl.lvvPixel[0], ctl.lvvPixel[1]};
-        brelPlot(&ctl, p_, &whole);
-        SetPlotBands(0);
-    };
-    const int w = int(std::round(297 * 96 / 25.4)), h = int(std::round(210 * 96 / 25.4));
+    const auto plot = [&](TNotingDevice& dev, int count, TThreadPool* pool) { PlotOn(dev, 96, count, pool); };
+    const int w = Width(96), h = Height(96);
     TNotingDevice one(w, h);
     plot(one, 1, nullptr);
     ASSERT_GT(one.Notes().size(), 3000u);
@@ -305,14 +291,8 @@ TEST_F(PlotBands, DevicesThatCannotBeSplitPlotInOneBand) {
     EXPECT_FALSE(rec.CanSplitBands());
     EXPECT_EQ(rec.MakeBand(0, 10), nullptr);
     const auto record = [&](int count) {
-        gdi::TRecordingDevice dev(1122, 794);
-        SetPlotBands(count);
-        TMgrCtrl ctl{};
-        SetupViewCtrl(p_, ctl, &dev, 96);
-        EnsureAreaIndex(p_, ctl.lScale);
-        const gdi::TGdiRect whole{0, 0, ctl.lvvPixel[0], ctl.lvvPixel[1]};
-        brelPlot(&ctl, p_, &whole);
-        SetPlotBands(0);
+        gdi::TRecordingDevice dev(Width(96), Height(96));
+        PlotOn(dev, 96, count, nullptr);
         return dev.Records().size();
     };
     const size_t serial = record(1);

@@ -3,6 +3,7 @@
 // band edges and under every kind of clip.
 #include "platform/gdi/qt/QtPainterDevice.h"
 #include "platform/gdi/tests/GuiApp.h"
+#include "platform/gdi/tests/ImageDiff.h"
 
 #include <gtest/gtest.h>
 
@@ -148,15 +149,6 @@ QImage Banded(unsigned seed, EClip clip, const std::vector<int>& edges) {
     return dev.Image().copy();
 }
 
-std::string DiffRows(const QImage& a, const QImage& b) {
-    std::string rows;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.bytesPerLine())) != 0 && n++ < 12)
-            rows += std::to_string(y) + " ";
-    return n ? std::to_string(n) + " rows differ: " + rows : std::string();
-}
-
 TEST(QtImageBands, BandsDrawThePixelsOfTheWholeDevice) {
     testing::EnsureGuiApp();
     const std::vector<std::vector<int>> splits = {
@@ -170,7 +162,7 @@ TEST(QtImageBands, BandsDrawThePixelsOfTheWholeDevice) {
         for (unsigned seed : {1u, 2u, 3u}) {
             const QImage ref = Whole(seed, clip);
             for (const auto& edges : splits)
-                EXPECT_EQ(DiffRows(Banded(seed, clip, edges), ref), "")
+                EXPECT_EQ(testing::DifferingRows(Banded(seed, clip, edges), ref), "")
                     << "clip " << int(clip) << ", seed " << seed << ", " << edges.size() - 1 << " bands";
         }
 }
