@@ -367,9 +367,10 @@ int PlotBandCount(TMgrCtrl* ctx, TPlotCtl* plot, const TPlotBreakProc* abortProc
         return std::clamp(forced, 1, std::max(1, height));
     TThreadPool* pool = gBandPool.load();
     const int workers = (pool ? *pool : dwaGetThreadPool()).MaxWorkers();
-    // A few bands a worker (the figures are not spread evenly), none lower
-    // than 32 rows.
-    return std::clamp(3 * (workers + 1), 1, std::max(1, height / 32));
+    // A band a thread (the caller takes part): figures near band edges are
+    // plotted by both bands, which costs more than the uneven spread of the
+    // figures over the bands; none lower than 32 rows.
+    return std::clamp(workers + 1, 1, std::max(1, height / 32));
 }
 
 // Finds the rectangles of a figure that are due in the plot.
