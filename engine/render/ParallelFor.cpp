@@ -74,6 +74,20 @@ TPool& Pool() {
 
 std::atomic<int> gMinWorkers{2};
 
+// Posts count helpers that each run drain and then count themselves out of
+// the loop state's Pending, waking the caller with the last.
+template <class TState, class TDrain>
+void PostHelpers(TPool& pool, int count, const std::shared_ptr<TState>& state, const TDrain& drain) {
+    state->Pending = count;
+    for (int k = 0; k < count; ++k)
+        pool.Post([state, drain] {
+            drain();
+            std::lock_guard<std::mutex> lock(state->Mutex);
+            if (--state->Pending == 0)
+                state->Finished.notify_all();
+        });
+}
+
 } // namespace
 
 void SetDefaultPoolMinWorkers(int count) {
@@ -107,7 +121,7 @@ void ParallelForRuns(int64_t count, int64_t run, const std::function<void(int64_
     struct TState {
         std::atomic<int64_t> Next{0};
         std::mutex Mutex;
-        std::condition_variable Done;
+        std::condition_variable Finished;
         int Pending = 0;
         std::exception_ptr Error;
     };
@@ -127,18 +141,10 @@ void ParallelForRuns(int64_t count, int64_t run, const std::function<void(int64_
             }
         }
     };
-    const int helpers = int(std::min<int64_t>(runs - 1, pool.Count()));
-    state->Pending = helpers;
-    for (int k = 0; k < helpers; ++k)
-        pool.Post([state, drain] {
-            drain();
-            std::lock_guard<std::mutex> lock(state->Mutex);
-            if (--state->Pending == 0)
-                state->Done.notify_all();
-        });
+    PostHelpers(pool, int(std::min<int64_t>(runs - 1, pool.Count())), state, drain);
     drain();
     std::unique_lock<std::mutex> lock(state->Mutex);
-    state->Done.wait(lock, [&] { return state->Pending == 0; });
+    state->Finished.wait(lock, [&] { return state->Pending == 0; });
     if (state->Error)
         std::rethrow_exception(state->Error);
 }
@@ -181,15 +187,7 @@ void ParallelForProduced(const std::function<void(const std::function<void(int64
             }
         }
     };
-    const int helpers = pool.Count();
-    state->Pending = helpers;
-    for (int k = 0; k < helpers; ++k)
-        pool.Post([state, drain] {
-            drain();
-            std::lock_guard<std::mutex> lock(state->Mutex);
-            if (--state->Pending == 0)
-                state->Finished.notify_all();
-        });
+    PostHelpers(pool, pool.Count(), state, drain);
     const auto finish = [&] {
         {
             std::lock_guard<std::mutex> lock(state->Mutex);
