@@ -10,6 +10,7 @@
 #include "engine/render/DrawPlot.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/ThreadPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <numbers>
 #include <random>
@@ -101,27 +104,40 @@ void BM_Sheet100k(benchmark::State& st) {
     }
 }
 
-// The reference: the same figures straight through QPainter, the texts at
-// a given pixel height, in one font or (asPlotted) in the fonts the plot
-// prints them in: its text styles 0 and 1 (the figures' attribute), fixed
-// pitch, without antialiasing or shaping.
-void ReferenceQPainter(benchmark::State& st, int textPx, bool asPlotted = false) {
-    App();
+// The reference: the same figures straight through QPainter on one
+// thread, the texts at a given pixel height, in one font or (asPlotted) in
+// the fonts the plot prints them in: its text styles 0 and 1 (the figure's
+// attribute), fixed pitch, without antialiasing or shaping.
+class TReference {
+public:
+    TReference(int textPx, bool asPlotted)
+        : FAsPlotted(asPlotted),
+          FFonts{QFont(QStringLiteral("Noto Sans CJK JP")), QFont(QStringLiteral("Noto Serif CJK JP"))} {
+        for (QFont& font : FFonts) {
+            font.setPixelSize(textPx);
+            if (asPlotted) {
+                font.setFixedPitch(true);
+                font.setStyleHint(QFont::Monospace);
+                font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferNoShaping | QFont::NoAntialias));
+            }
+        }
+    }
+    void Draw() const;
+
+private:
+    bool FAsPlotted;
+    QFont FFonts[2];
+};
+
+void TReference::Draw() const {
     TBig& b = Big();
+    const bool asPlotted = FAsPlotted;
+    const QFont* fonts = FFonts;
     const double f = kH / 10000.0; // pixels per metre
     const auto px = [&](double Y) { return Y * f; };
     const auto py = [&](double X) { return kH - 1 - X * f; };
-    QFont fonts[2] = {QFont(QStringLiteral("Noto Sans CJK JP")), QFont(QStringLiteral("Noto Serif CJK JP"))};
-    for (QFont& font : fonts) {
-        font.setPixelSize(textPx);
-        if (asPlotted) {
-            font.setFixedPitch(true);
-            font.setStyleHint(QFont::Monospace);
-            font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferNoShaping | QFont::NoAntialias));
-        }
-    }
     const QString label = QString::fromUtf8("測点12");
-    for (auto _ : st) {
+    {
         QImage img(kW, kH, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter p(&img);
@@ -172,6 +188,58 @@ void ReferenceQPainter(benchmark::State& st, int textPx, bool asPlotted = false)
     }
 }
 
+void ReferenceQPainter(benchmark::State& st, int textPx, bool asPlotted = false) {
+    App();
+    Big();
+    const TReference ref(textPx, asPlotted);
+    for (auto _ : st)
+        ref.Draw();
+}
+
+double MsOf(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The reference (texts as plotted) and the plot's cases one after the
+// other in every iteration, so that the machine's load falls on both
+// alike; wall times and their ratios.
+void BM_AlternatingWithReference(benchmark::State& st) {
+    App();
+    Big();
+    const TReference ref(int(std::lround(2.5 * 96 / 25.4)), true);
+    double r = 0, full = 0, null = 0, window = 0;
+    for (auto _ : st) {
+        r += MsOf([&] { ref.Draw(); });
+        full += MsOf([] {
+            gdi::TQtImageDevice dev(kW, kH);
+            PlotInto(&dev, 0, 0, 10000);
+            dev.End();
+        });
+        null += MsOf([] {
+            gdi::TNullDevice dev(kW, kH);
+            PlotInto(&dev, 0, 0, 10000);
+        });
+        window += MsOf([] {
+            gdi::TQtImageDevice dev(kW, kH);
+            PlotInto(&dev, 4000, 4000, 1000);
+            dev.End();
+        });
+    }
+    const double n = double(st.iterations());
+    const TPlotBandStats bands = GetPlotBandStats();
+    st.counters["banded_plots"] = double(bands.Banded);
+    st.counters["redrawn_plots"] = double(bands.Redrawn);
+    st.counters["reference_ms"] = r / n;
+    st.counters["full_ms"] = full / n;
+    st.counters["null_ms"] = null / n;
+    st.counters["window_ms"] = window / n;
+    st.counters["full_ratio"] = full / r;
+    st.counters["null_ratio"] = null / r;
+    st.counters["pool_workers"] = dwaGetThreadPool().MaxWorkers();
+}
+
 // Texts as 2.5 m at 1:1000 (under one pixel here).
 void BM_ReferenceQPainter(benchmark::State& st) {
     ReferenceQPainter(st, std::max(1, int(2.5 * 1000 / 1000 * (kH / 10000.0))));
@@ -183,14 +251,17 @@ void BM_ReferenceQPainterPlotTexts(benchmark::State& st) {
     ReferenceQPainter(st, int(std::lround(2.5 * 96 / 25.4)), true);
 }
 
-BENCHMARK(BM_ReferenceQPainter)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ReferenceQPainterPlotTexts)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RectanglesAndIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CalcRectOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Sheet100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Wall time throughout: the plot runs on the pool's threads.
+BENCHMARK(BM_AlternatingWithReference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReferenceQPainter)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ReferenceQPainterPlotTexts)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_AlternatingWithReference)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_RectanglesAndIndex)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CalcRectOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Sheet100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 } // namespace kel

@@ -75,8 +75,9 @@ struct TCaches {
     }
 };
 
+// Per thread: bands of a plot run on several threads at once.
 TCaches& Caches() {
-    static TCaches c;
+    thread_local TCaches c;
     return c;
 }
 

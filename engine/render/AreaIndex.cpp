@@ -9,7 +9,10 @@
 #include "engine/render/ParallelFor.h"
 #include "engine/render/PlotSwitches.h"
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -850,26 +853,26 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
     // call (per calling thread).
     static thread_local std::vector<THeader*> workList, scaledList;
     static thread_local std::vector<std::pair<TBlock*, THeader*>> placedList;
-    static thread_local std::vector<std::vector<THeader*>> runScaledLists, runLaterLists;
+    // Runs of the plain blocks' figures in chain order, each with the
+    // figures it leaves to the second steps.
+    struct TRun {
+        THeader* figs[kFigureRun];
+        int32_t n = 0;
+        std::vector<THeader*> scaled, later;
+    };
+    static thread_local std::vector<std::unique_ptr<TRun>> runStore;
+    constexpr size_t kMaxRuns = size_t(1) << 18;
+    static thread_local std::unique_ptr<std::atomic<TRun*>[]> runAt;
+    if (!runAt)
+        runAt = std::make_unique<std::atomic<TRun*>[]>(kMaxRuns);
+    // The calling thread's list, as the pool's threads see it.
+    std::atomic<TRun*>* const published = runAt.get();
     std::vector<THeader*>& work = workList;
     std::vector<THeader*>& scaled = scaledList;
     std::vector<std::pair<TBlock*, THeader*>>& placed = placedList;
     work.clear();
     scaled.clear();
     placed.clear();
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
-        if (IsPlacedBlock(b))
-            ForEachBlockFigure(b, [&](THeader* h) { placed.emplace_back(b, h); });
-        else
-            ForEachBlockFigure(b, [&](THeader* h) { work.push_back(h); });
-    }
-    const size_t runCount = size_t((int64_t(work.size()) + kFigureRun - 1) / kFigureRun);
-    std::vector<std::vector<THeader*>>& runScaled = runScaledLists;
-    std::vector<std::vector<THeader*>>& runLater = runLaterLists;
-    if (runScaled.size() < runCount) {
-        runScaled.resize(runCount);
-        runLater.resize(runCount);
-    }
     const auto scaledOf = [&](THeader* h, std::vector<THeader*>& out) {
         if (h->lpSubHeader) {
             for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
@@ -887,33 +890,72 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
     // Circles whose division is due get it here, on every thread, before
     // they are first drawn (each touches only its own record), after their
     // world rectangle is renewed as before.
-    if (!work.empty())
-        ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            const size_t r = size_t(start / kFigureRun);
-            std::vector<THeader*>& sc = runScaled[r];
-            std::vector<THeader*>& later = runLater[r];
-            sc.clear();
-            later.clear();
-            for (int64_t k = start; k < end; ++k) {
-                THeader* h = work[size_t(k)];
-                if (OwnTextRect(h, capHeight)) {
-                    brelUpdateOneDRect(plot, ctl->lScale, h);
-                    UpdateIRectByCtrl(ctl, plot, h);
-                    continue;
-                }
-                if (scaledOf(h, sc)) {
-                    later.push_back(h);
-                    continue;
-                }
-                if (h->nType == BREL_CIRCLE && h->lpData)
-                    EnsureCircleDivision(static_cast<TCircle*>(h->lpData));
+    const auto first = [&](TRun& run) {
+        run.scaled.clear();
+        run.later.clear();
+        for (int32_t k = 0; k < run.n; ++k) {
+            THeader* h = run.figs[k];
+            if (OwnTextRect(h, capHeight)) {
+                brelUpdateOneDRect(plot, ctl->lScale, h);
                 UpdateIRectByCtrl(ctl, plot, h);
+                continue;
             }
-        });
+            if (scaledOf(h, run.scaled)) {
+                run.later.push_back(h);
+                continue;
+            }
+            if (h->nType == BREL_CIRCLE && h->lpData)
+                EnsureCircleDivision(static_cast<TCircle*>(h->lpData));
+            UpdateIRectByCtrl(ctl, plot, h);
+        }
+    };
+    // The walk over the chain lists the figures run by run; the pool makes
+    // the runs listed while the walk goes on, handed out a few runs at a
+    // time (past the most runs kept, the walk makes them itself).
+    constexpr size_t kPublishEvery = 8;
+    size_t runCount = 0;
+    ParallelForProduced(
+        [&](const std::function<void(int64_t)>& publish) {
+            TRun* cur = nullptr;
+            const auto close = [&] {
+                if (runCount < kMaxRuns)
+                    published[runCount].store(cur, std::memory_order_release);
+                else
+                    first(*cur);
+                ++runCount;
+                if (runCount % kPublishEvery == 0)
+                    publish(int64_t(std::min(runCount, kMaxRuns)));
+                cur = nullptr;
+            };
+            for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
+                if (IsPlacedBlock(b)) {
+                    ForEachBlockFigure(b, [&](THeader* h) { placed.emplace_back(b, h); });
+                    continue;
+                }
+                ForEachBlockFigure(b, [&](THeader* h) {
+                    if (!cur) {
+                        if (runCount == runStore.size())
+                            runStore.push_back(std::make_unique<TRun>());
+                        cur = runStore[runCount].get();
+                        cur->n = 0;
+                    }
+                    cur->figs[cur->n++] = h;
+                    if (cur->n == kFigureRun)
+                        close();
+                });
+            }
+            if (cur)
+                close();
+            publish(int64_t(std::min(runCount, kMaxRuns)));
+        },
+        [&](int64_t r) { first(*published[size_t(r)].load(std::memory_order_acquire)); });
+    std::vector<TRun*> runs(runCount);
+    for (size_t r = 0; r < runCount; ++r)
+        runs[r] = runStore[r].get();
     for (const auto& [b, h] : placed)
         scaledOf(h, scaled);
-    for (size_t r = 0; r < runCount; ++r)
-        scaled.insert(scaled.end(), runScaled[r].begin(), runScaled[r].end());
+    for (TRun* r : runs)
+        scaled.insert(scaled.end(), r->scaled.begin(), r->scaled.end());
     for (THeader* h : scaled)
         brelUpdateOneDRect(plot, ctl->lScale, h);
     scaled.clear();
@@ -923,8 +965,8 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             UpdateIRectByCtrl(b->BlkCtl, plot, h);
     placed.clear();
     work.clear();
-    for (size_t r = 0; r < runCount; ++r)
-        work.insert(work.end(), runLater[r].begin(), runLater[r].end());
+    for (TRun* r : runs)
+        work.insert(work.end(), r->later.begin(), r->later.end());
     if (!work.empty())
         ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
             for (int64_t k = start; k < end; ++k) {

@@ -7,8 +7,11 @@
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RasterPlot.h"
 #include "platform/sys/Codec.h"
+#include "platform/sys/ThreadPool.h"
 #include "plot/PlotanDraw.h"
+#include "plot/PlotanPoint.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <chrono>
@@ -294,11 +297,278 @@ void PlotOneHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRec
     plot->NewPtn = true;
 }
 
+namespace {
+
+std::atomic<int> gBandCount{0};
+std::atomic<TThreadPool*> gBandPool{nullptr};
+std::atomic<uint64_t> gBandedPlots{0}, gRedrawnPlots{0};
+
+// Rows of ink a figure may have beyond its device rectangle and still be
+// drawn by the bands its rectangle meets alone (a band that draws it finds
+// out otherwise, and the plot is drawn again in one band).
+constexpr int32_t kBandInkMargin = 8;
+// Plots of fewer figures are drawn in one band.
+constexpr size_t kBandMinFigures = 2048;
+
+// One call of the area walk: a figure in its context with the rectangle
+// it is tested against.
+struct TAreaCall {
+    TMgrCtrl* ctx;
+    THeader* h;
+    const gdi::TGdiRect* rect;
+    // The rows the figure may put ink on (everywhere: any row), once
+    // ready.
+    int32_t inkTop = 0, inkBottom = 0;
+    bool everywhere = false;
+    bool ready = false;
+};
+
+// Finds the rectangles of a call's figure that are due and the rows it may
+// put ink on.
+void PrepareCall(TPlotCtl* plot, TAreaCall& c);
+
+// A band's own copies of the contexts the calls plot in (the plot's and
+// those of placed blocks), drawing on the band's device.
+class TBandContexts {
+public:
+    explicit TBandContexts(gdi::TGdiDevice* dev) : FDev(dev) {}
+    TMgrCtrl* Of(TMgrCtrl* c) {
+        if (c == FLastFrom)
+            return FLastTo;
+        for (auto& [from, to] : FCopies)
+            if (from == c)
+                return Remember(c, to.get());
+        auto copy = std::make_unique<TMgrCtrl>(*c);
+        copy->vphDC = FDev;
+        FCopies.emplace_back(c, std::move(copy));
+        return Remember(c, FCopies.back().second.get());
+    }
+
+private:
+    TMgrCtrl* Remember(TMgrCtrl* from, TMgrCtrl* to) {
+        FLastFrom = from;
+        FLastTo = to;
+        return to;
+    }
+    gdi::TGdiDevice* FDev;
+    std::vector<std::pair<TMgrCtrl*, std::unique_ptr<TMgrCtrl>>> FCopies;
+    TMgrCtrl* FLastFrom = nullptr;
+    TMgrCtrl* FLastTo = nullptr;
+};
+
+// The bands to plot in: 1 plots on the device itself.
+int PlotBandCount(TMgrCtrl* ctx, TPlotCtl* plot, const TPlotBreakProc* abortProc) {
+    gdi::TGdiDevice* dev = ctx->vphDC;
+    const int forced = gBandCount.load();
+    if (forced == 1 || !dev || !dev->CanSplitBands() || IsExtentMode(ctx) || (abortProc && abortProc->Proc))
+        return 1;
+    const int height = dev->GetDeviceCaps(gdi::VERTRES);
+    if (forced > 1)
+        return std::clamp(forced, 1, std::max(1, height));
+    TThreadPool* pool = gBandPool.load();
+    const int workers = (pool ? *pool : dwaGetThreadPool()).MaxWorkers();
+    // A band a thread (the caller takes part): figures near band edges are
+    // plotted by both bands, which costs more than the uneven spread of the
+    // figures over the bands; none lower than 32 rows.
+    return std::clamp(workers + 1, 1, std::max(1, height / 32));
+}
+
+// Finds the rectangles of a figure that are due in the plot.
+void ResolveDueRects(TPlotCtl* plot, THeader* h) {
+    if (!h->lpSubHeader) {
+        if (h->UnknownRect == 2) {
+            UpdateOneIRect(plot, h);
+            h->UnknownRect = 0;
+        }
+        return;
+    }
+    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+        ResolveDueRects(plot, s);
+}
+
+// The ink rows of a figure the bands are chosen by (false: every band):
+// its device rectangle and a margin. A text prints at its height on the
+// paper, whatever its rectangle says at the view's scale: it is given the
+// rows its characters can reach from its point in any turn; other texts
+// twice their rectangle's larger side about it.
+bool FigureInkRows(const TMgrCtrl* ctx, const TPlotCtl* plot, const THeader* h, int64_t& top, int64_t& bottom) {
+    if (h->lpSubHeader || h->UnknownRect != 0)
+        return false;
+    double t = h->iRect.top, b = h->iRect.bottom;
+    if (h->nType == BREL_SXFTEXT) {
+        const double side = std::max(std::fabs(b - t), std::fabs(double(h->iRect.right) - h->iRect.left));
+        t -= 2 * side;
+        b += 2 * side;
+    }
+    if (h->nType == BREL_TEXT && h->lpData) {
+        const auto* text = static_cast<const TText*>(h->lpData);
+        const TSetText* style = GetTextStyle(plot, h->nAttr);
+        const double height = text->dHeight != 0 ? text->dHeight : style ? style->fHeight : 0;
+        const size_t bytes = text->lpStr ? std::strlen(text->lpStr) : 0;
+        // Cell height with room for a cap-height rule; every byte at most
+        // a full character; a scale mark grows into digits.
+        const double em = std::fabs(height) * std::fabs(ctx->dvvFact[0]) * 1.5 + 2;
+        const double reach =
+            em * double(bytes + 1 + (text->lpStr && std::strchr(text->lpStr, '%') ? 16 : 0));
+        // Fields of the packed record are copied out.
+        const double px = text->dX, py = text->dY, mx = text->dMvX, my = text->dMvY;
+        for (const auto& [x, y] : {std::pair{px, py}, std::pair{px + mx, py + my}}) {
+            double dx = 0, dy = 0;
+            mgr::Forward(ctx, x, y, dx, dy);
+            t = std::min(t, dy - reach);
+            b = std::max(b, dy + reach);
+        }
+    }
+    if (!(t > -1e12 && b < 1e12))
+        return false;
+    top = int64_t(std::floor(t)) - kBandInkMargin;
+    bottom = int64_t(std::ceil(b)) + kBandInkMargin + 1;
+    return top < bottom;
+}
+
+// Plots the calls of the area walk in horizontal bands of the device, each
+// on a thread of its own with its own context and drawing state: every band
+// makes the calls of the figures that may put ink on its rows, in the
+// walk's order. A band that is asked to draw ink beyond a figure's rows puts
+// its pixels back and the calls are made again on the device.
+void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, std::vector<TAreaCall>& calls, int bands) {
+    gdi::TGdiDevice* dev = ctx->vphDC;
+    const auto serial = [&] {
+        for (const TAreaCall& c : calls)
+            PlotOneHeader(c.ctx, plot, c.h, c.rect, nullptr);
+    };
+    const int height = dev->GetDeviceCaps(gdi::VERTRES);
+    if (bands <= 1 || (gBandCount.load() == 0 && calls.size() < kBandMinFigures) || height < 2) {
+        serial();
+        return;
+    }
+    // Bands of whole runs of 8 rows (a forced count as it stands).
+    int rows = (height + bands - 1) / bands;
+    if (gBandCount.load() == 0)
+        rows = (rows + 7) / 8 * 8;
+    bands = (height + rows - 1) / rows;
+    // The calls each band makes, gathered in runs of the list in parallel.
+    constexpr int64_t kRun = 1 << 16;
+    const int64_t runs = (int64_t(calls.size()) + kRun - 1) / kRun;
+    std::vector<std::vector<std::vector<uint32_t>>> perRun(static_cast<size_t>(runs), std::vector<std::vector<uint32_t>>(static_cast<size_t>(bands)));
+    TThreadPool* pool = gBandPool.load();
+    ParallelFor(runs, 1, pool, [&](int64_t r) {
+        auto& out = perRun[size_t(r)];
+        const int64_t end = std::min<int64_t>(int64_t(calls.size()), (r + 1) * kRun);
+        for (int64_t i = r * kRun; i < end; ++i) {
+            TAreaCall& c = calls[size_t(i)];
+            if (!c.ready)
+                PrepareCall(plot, c);
+            const int64_t top = c.inkTop, bottom = c.inkBottom;
+            int b0 = 0, b1 = bands - 1;
+            if (!c.everywhere) {
+                // Figures above the device go to the first band, below it
+                // to the last, so that a band sees their ink.
+                b0 = int(std::clamp<int64_t>(top / rows, 0, bands - 1));
+                b1 = int(std::clamp<int64_t>((bottom - 1) / rows, 0, bands - 1));
+                if (top < 0)
+                    b0 = 0;
+            }
+            for (int b = b0; b <= b1; ++b)
+                out[size_t(b)].push_back(uint32_t(i));
+        }
+    });
+    dev->Flush();
+    std::vector<std::unique_ptr<gdi::TGdiDevice>> devices(static_cast<size_t>(bands));
+    std::vector<char> outside(static_cast<size_t>(bands), 0);
+    ParallelFor(bands, 1, pool, [&](int64_t b) {
+        const int top = int(b) * rows, bottom = std::min(height, top + rows);
+        std::unique_ptr<gdi::TGdiDevice>& band = devices[size_t(b)];
+        band = dev->MakeBand(top, bottom);
+        if (!band)
+            return;
+        // The band's own copy of the drawing's plotting state (the figures
+        // and tables stay shared and are only read).
+        auto own = std::make_unique<TPlotCtl>();
+        std::memcpy(static_cast<void*>(own.get()), plot, sizeof(TPlotCtl));
+        own->hCurRgn = nullptr;
+        SetCurRgn(own.get(), plot->hCurRgn);
+        TBandContexts contexts(band.get());
+        struct TRelease {
+            TPlotCtl* p;
+            ~TRelease() { SetCurRgn(p, nullptr); }
+        } release{own.get()};
+        for (const auto& run : perRun)
+            for (const uint32_t i : run[size_t(b)]) {
+                const TAreaCall& c = calls[i];
+                if (!c.everywhere)
+                    band->SetBandInkRows(&c.inkTop, &c.inkBottom);
+                else
+                    band->SetBandInkRows(nullptr, nullptr);
+                PlotOneHeader(contexts.Of(c.ctx), own.get(), c.h, c.rect, nullptr);
+            }
+        band->Flush();
+        outside[size_t(b)] = band->BandInkOutside() ? 1 : 0;
+    });
+    const bool again = std::any_of(devices.begin(), devices.end(), [](const auto& d) { return !d; }) ||
+                       std::find(outside.begin(), outside.end(), 1) != outside.end();
+    if (again)
+        for (auto& d : devices)
+            if (d)
+                d->RestoreBandRows();
+    devices.clear();
+    gBandedPlots.fetch_add(1);
+    if (again) {
+        gRedrawnPlots.fetch_add(1);
+        serial();
+    }
+}
+
+void PrepareCall(TPlotCtl* plot, TAreaCall& c) {
+    ResolveDueRects(plot, c.h);
+    int64_t top = 0, bottom = 0;
+    c.everywhere = !FigureInkRows(c.ctx, plot, c.h, top, bottom);
+    c.inkTop = int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX));
+    c.inkBottom = int32_t(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX));
+    c.ready = true;
+}
+
+} // namespace
+
+TPlotBandStats GetPlotBandStats() noexcept {
+    return {gBandedPlots.load(), gRedrawnPlots.load()};
+}
+
+void SetPlotBands(int count, TThreadPool* pool) noexcept {
+    gBandCount.store(std::max(0, count));
+    gBandPool.store(pool);
+}
+
 bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const TPlotBreakProc* abortProc,
                 bool heightPasses) {
     std::feclearexcept(FE_ALL_EXCEPT);
     rect = NonEmpty(rect);
     try {
+        const int bands = PlotBandCount(ctx, plot, abortProc);
+        // The list of a thread's last banded plot is kept for its next.
+        thread_local std::vector<TAreaCall> kept;
+        std::vector<TAreaCall> calls = std::move(kept);
+        calls.clear();
+        struct TKeep {
+            std::vector<TAreaCall>& calls;
+            ~TKeep() {
+                if (calls.capacity() <= (size_t(1) << 24))
+                    kept = std::move(calls);
+            }
+        } keep{calls};
+        // In bands the walk lists its calls, made once it is done.
+        const auto plotOne = [&](TMgrCtrl* fc, THeader* h, const gdi::TGdiRect* r) {
+            if (bands > 1) {
+                // Rectangles due are found before the bands start, so that
+                // no band changes a figure: on many threads for a figure's
+                // first call, here for a text called again.
+                calls.push_back({fc, h, r});
+                if (h->PlotID == plot->PlotID)
+                    PrepareCall(plot, calls.back());
+            } else {
+                PlotOneHeader(fc, plot, h, r, abortProc);
+            }
+        };
         BeginOrder(ctx, plot);
         plot->PlotID = plot->PlotID == 0xFFFFFFFFu ? 1u : plot->PlotID + 1;
         const uint32_t id = plot->PlotID;
@@ -355,7 +625,7 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                             return !clock.Check();
                         if (passes_ok(h, wanted)) {
                             if (TMgrCtrl* fc = FigureCtrl(ctx, h)) {
-                                PlotOneHeader(fc, plot, h, cellRect, abortProc);
+                                plotOne(fc, h, cellRect);
                                 h->PlotID = id;
                             }
                         }
@@ -369,7 +639,7 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                 if (!passes_ok(h, wanted))
                     continue;
                 if (TMgrCtrl* fc = FigureCtrl(ctx, h)) {
-                    PlotOneHeader(fc, plot, h, rect, abortProc);
+                    plotOne(fc, h, rect);
                     h->PlotID = id;
                 }
             }
@@ -378,10 +648,12 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                     THeader* h = c->lpHead;
                     if (!passes_ok(h, wanted) || !h->lpParent || !h->lpParent->BlkCtl)
                         continue;
-                    PlotOneHeader(h->lpParent->BlkCtl, plot, h, rect, abortProc);
+                    plotOne(h->lpParent->BlkCtl, h, rect);
                     h->PlotID = id;
                 }
         }
+        if (bands > 1)
+            PlotAreaCalls(ctx, plot, calls, bands);
     } catch (...) {
     }
     return false;

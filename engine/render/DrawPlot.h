@@ -34,6 +34,19 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
                 bool heightPasses);
 bool MatchHeightState(uint16_t allowZ, uint16_t wanted) noexcept;
 
+// Area-order plots on a device that can be split are drawn in horizontal
+// bands on a thread pool, pixel for pixel as in one band. count 0 chooses
+// the bands by the pool and the device's height, 1 plots in one band, more
+// sets the number; pool null takes the module's pool.
+class TThreadPool;
+void SetPlotBands(int count, TThreadPool* pool = nullptr) noexcept;
+// Plots drawn in bands so far, and those of them drawn again in one band
+// (a band was asked for ink beyond a figure's rows).
+struct TPlotBandStats {
+    uint64_t Banded = 0, Redrawn = 0;
+};
+TPlotBandStats GetPlotBandStats() noexcept;
+
 // Where a failing figure's message goes ("描画エラー:%s(%d)\r\n\r\n%s"); the
 // default sink passes it to the engine's error message handler, which never
 // blocks a run without a user interface.

@@ -74,6 +74,20 @@ TPool& Pool() {
 
 std::atomic<int> gMinWorkers{2};
 
+// Posts count helpers that each run drain and then count themselves out of
+// the loop state's Pending, waking the caller with the last.
+template <class TState, class TDrain>
+void PostHelpers(TPool& pool, int count, const std::shared_ptr<TState>& state, const TDrain& drain) {
+    state->Pending = count;
+    for (int k = 0; k < count; ++k)
+        pool.Post([state, drain] {
+            drain();
+            std::lock_guard<std::mutex> lock(state->Mutex);
+            if (--state->Pending == 0)
+                state->Finished.notify_all();
+        });
+}
+
 } // namespace
 
 void SetDefaultPoolMinWorkers(int count) {
@@ -107,7 +121,7 @@ void ParallelForRuns(int64_t count, int64_t run, const std::function<void(int64_
     struct TState {
         std::atomic<int64_t> Next{0};
         std::mutex Mutex;
-        std::condition_variable Done;
+        std::condition_variable Finished;
         int Pending = 0;
         std::exception_ptr Error;
     };
@@ -127,18 +141,82 @@ void ParallelForRuns(int64_t count, int64_t run, const std::function<void(int64_
             }
         }
     };
-    const int helpers = int(std::min<int64_t>(runs - 1, pool.Count()));
-    state->Pending = helpers;
-    for (int k = 0; k < helpers; ++k)
-        pool.Post([state, drain] {
-            drain();
-            std::lock_guard<std::mutex> lock(state->Mutex);
-            if (--state->Pending == 0)
-                state->Done.notify_all();
-        });
+    PostHelpers(pool, int(std::min<int64_t>(runs - 1, pool.Count())), state, drain);
     drain();
     std::unique_lock<std::mutex> lock(state->Mutex);
-    state->Done.wait(lock, [&] { return state->Pending == 0; });
+    state->Finished.wait(lock, [&] { return state->Pending == 0; });
+    if (state->Error)
+        std::rethrow_exception(state->Error);
+}
+
+void ParallelForProduced(const std::function<void(const std::function<void(int64_t)>&)>& produce,
+                         const std::function<void(int64_t)>& body) {
+    if (tInPoolTask) {
+        int64_t ready = 0;
+        produce([&](int64_t n) { ready = std::max(ready, n); });
+        for (int64_t i = 0; i < ready; ++i)
+            body(i);
+        return;
+    }
+    TPool& pool = Pool();
+    pool.EnsureWorkers(gMinWorkers.load());
+    struct TState {
+        std::atomic<int64_t> Next{0}, Ready{0};
+        std::atomic<bool> Done{false};
+        std::mutex Mutex;
+        std::condition_variable Wake, Finished;
+        int Pending = 0;
+        std::exception_ptr Error;
+    };
+    auto state = std::make_shared<TState>();
+    const auto drain = [state, &body] {
+        for (;;) {
+            const int64_t i = state->Next.fetch_add(1);
+            if (state->Ready.load() <= i) {
+                std::unique_lock<std::mutex> lock(state->Mutex);
+                state->Wake.wait(lock, [&] { return state->Ready.load() > i || state->Done.load(); });
+            }
+            if (state->Ready.load() <= i)
+                return; // all are listed, and this one is past them
+            try {
+                body(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(state->Mutex);
+                if (!state->Error)
+                    state->Error = std::current_exception();
+            }
+        }
+    };
+    PostHelpers(pool, pool.Count(), state, drain);
+    const auto finish = [&] {
+        {
+            std::lock_guard<std::mutex> lock(state->Mutex);
+            state->Done.store(true);
+        }
+        state->Wake.notify_all();
+    };
+    const auto join = [&] {
+        std::unique_lock<std::mutex> lock(state->Mutex);
+        state->Finished.wait(lock, [&] { return state->Pending == 0; });
+    };
+    try {
+        produce([&](int64_t n) {
+            if (n <= state->Ready.load())
+                return;
+            {
+                std::lock_guard<std::mutex> lock(state->Mutex);
+                state->Ready.store(n);
+            }
+            state->Wake.notify_all();
+        });
+    } catch (...) {
+        finish();
+        join();
+        throw;
+    }
+    finish();
+    drain();
+    join();
     if (state->Error)
         std::rethrow_exception(state->Error);
 }

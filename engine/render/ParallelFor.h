@@ -17,5 +17,12 @@ int DefaultPoolWorkerCount();
 void ParallelFor(int64_t count, int64_t run, const std::function<void(int64_t)>& body);
 // The same with one call per run of indexes [start, end).
 void ParallelForRuns(int64_t count, int64_t run, const std::function<void(int64_t, int64_t)>& body);
+// Runs body(i) for the indexes the calling thread lists as it goes:
+// produce(publish) calls publish(n) whenever indexes [0, n) are ready (n
+// never falls) and returns when all are; the pool's workers run the bodies
+// of ready indexes meanwhile, the caller joins them after. The first
+// exception of a body is passed on once all are done.
+void ParallelForProduced(const std::function<void(const std::function<void(int64_t)>&)>& produce,
+                         const std::function<void(int64_t)>& body);
 
 } // namespace kel

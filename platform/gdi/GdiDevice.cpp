@@ -17,6 +17,31 @@ TGdiDevice::~TGdiDevice() = default;
 
 int TGdiDevice::GetDeviceCaps(int index) const { return DoDeviceCaps(index); }
 
+std::unique_ptr<TGdiDevice> TGdiDevice::MakeBand(int top, int bottom) {
+    if (!CanSplitBands() || bottom <= top) return nullptr;
+    std::unique_ptr<TGdiDevice> band = DoMakeBand(top, bottom);
+    if (!band) return nullptr;
+    band->FPos = FPos;
+    band->FPen = FPen;
+    band->FBrush = FBrush;
+    band->FFont = FFont;
+    band->FFillMode = FFillMode;
+    band->FBkMode = FBkMode;
+    band->FBkColor = FBkColor;
+    band->FTextColor = FTextColor;
+    band->FTextAlign = FTextAlign;
+    band->FWindowOrg = FWindowOrg;
+    band->FClip = FClip; // regions are immutable: sharing is a copy
+    band->DoClipChanged();
+    return band;
+}
+
+void TGdiDevice::SetBandInkRows(const int* top, const int* bottom) noexcept {
+    FInkLimited = top && bottom;
+    FInkTop = top ? *top : 0;
+    FInkBottom = bottom ? *bottom : 0;
+}
+
 TGdiRef<TGdiObject> TGdiDevice::SelectObject(TGdiObject* obj) {
     if (!obj) return {};
     switch (obj->Kind()) {
@@ -299,6 +324,10 @@ int TNullDevice::DoDeviceCaps(int index) const {
 TGdiSize TNullDevice::DoTextExtent(std::u16string_view text) {
     const TGdiFont* f = CurrentFont();
     return SimpleTextExtent(f ? f->Desc() : TLogFontA{}, text);
+}
+
+std::unique_ptr<TGdiDevice> TNullDevice::DoMakeBand(int, int) {
+    return std::make_unique<TNullDevice>(FWidth, FHeight, FDpi);
 }
 
 TGdiTextMetric TNullDevice::DoTextMetrics() {

@@ -13,6 +13,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -133,8 +134,36 @@ public:
     // Finishes pending drawing so that the device's pixels can be read.
     virtual void Flush() {}
 
+    // ---- bands. A device that can be split gives devices for runs of its
+    // rows, each drawn from a thread of its own: a band draws the pixels of
+    // its rows [top, bottom) exactly as this device would, and none of any
+    // other row. A band starts with this device's state (objects, modes,
+    // colours, clip region, window origin, position) and goes before it.
+    virtual bool CanSplitBands() const { return false; }
+    // Null when the device cannot be split or the rows are empty.
+    std::unique_ptr<TGdiDevice> MakeBand(int top, int bottom);
+    // The rows [top, bottom) the figure drawn next may put ink on (the
+    // band's plot tells it before each figure; nil: any row). A band that is
+    // then asked to draw beyond them reports it, as other bands may have
+    // passed over that figure.
+    void SetBandInkRows(const int* top, const int* bottom) noexcept;
+    bool BandInkOutside() const noexcept { return FInkOutside; }
+    // Puts back the pixels its rows held when the band was made (before the
+    // plot is drawn again in one band).
+    virtual void RestoreBandRows() {}
+
 protected:
     explicit TGdiDevice(EGdiDeviceKind kind);
+
+    // The band device for rows [top, bottom) (before it takes this
+    // device's state); null: no bands.
+    virtual std::unique_ptr<TGdiDevice> DoMakeBand(int /*top*/, int /*bottom*/) { return nullptr; }
+    // Marks a primitive whose ink may lie on rows [top, bottom) (bottom
+    // excluded): outside the rows allowed for the current figure it is
+    // reported.
+    void NoteInkRows(std::int64_t top, std::int64_t bottom) noexcept {
+        if (FInkLimited && (top < FInkTop || bottom > FInkBottom)) FInkOutside = true;
+    }
 
     // What a backend draws. Points are device pixels; the state getters give
     // the pen, brush, font, colours and modes in force.
@@ -172,6 +201,9 @@ private:
     TColorRef FTextColor = 0;
     std::uint32_t FTextAlign = 0;
     TGdiPoint FWindowOrg{0, 0};
+    bool FInkLimited = false;
+    bool FInkOutside = false;
+    std::int64_t FInkTop = 0, FInkBottom = 0;
 };
 
 // A device that draws nothing: for timing the plotting work alone and for
@@ -179,6 +211,8 @@ private:
 class TNullDevice final : public TGdiDevice {
 public:
     TNullDevice(int width, int height, int dpi = 96);
+    // Bands are null devices of the same size.
+    bool CanSplitBands() const override { return true; }
 
 protected:
     int DoDeviceCaps(int index) const override;
@@ -196,6 +230,7 @@ protected:
     int DoDrawText(std::u16string_view, TGdiRect&, std::uint32_t) override { return 0; }
     TGdiSize DoTextExtent(std::u16string_view text) override;
     TGdiTextMetric DoTextMetrics() override;
+    std::unique_ptr<TGdiDevice> DoMakeBand(int top, int bottom) override;
 
 private:
     int FWidth, FHeight, FDpi;

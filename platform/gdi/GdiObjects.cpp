@@ -11,9 +11,9 @@ namespace kel::gdi {
 
 namespace {
 
-int gLivePens = 0;
-int gLiveBrushes = 0;
-int gLiveFonts = 0;
+std::atomic<int> gLivePens{0};
+std::atomic<int> gLiveBrushes{0};
+std::atomic<int> gLiveFonts{0};
 
 char AsciiLower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -47,7 +47,8 @@ bool SameLogFont(const TLogFontA& a, const TLogFontA& b) noexcept {
 }
 
 void TGdiObject::Release() noexcept {
-    if (--FRefCount == 0) delete this;
+    if (FRefCount.load(std::memory_order_relaxed) >= kPermanent) return;
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
 // ---- pens, brushes, fonts ------------------------------------------------
@@ -201,7 +202,9 @@ namespace {
 
 template <class T>
 T* Immortal(TGdiRef<T> r) noexcept {
-    return r.Detach(); // the one reference is never dropped
+    T* p = r.Detach(); // the one reference is never dropped
+    if (p) p->MakePermanent();
+    return p;
 }
 
 TLogFontA SystemFontDesc() {

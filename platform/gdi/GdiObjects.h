@@ -9,6 +9,7 @@
 //
 // This part of the layer uses no toolkit; the QPainter backend turns the
 // descriptions into its own objects.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -131,7 +132,8 @@ bool SameLogFont(const TLogFontA& a, const TLogFontA& b) noexcept;
 enum class EGdiObjectKind { Pen, Brush, Font, Region };
 
 // Base of every drawing object: an intrusive reference count. A new object
-// starts with one reference, owned by its creator.
+// starts with one reference, owned by its creator. The count is atomic:
+// objects are shared by devices plotting bands on several threads.
 class TGdiObject {
 public:
     TGdiObject(const TGdiObject&) = delete;
@@ -139,16 +141,24 @@ public:
     virtual ~TGdiObject() = default;
 
     virtual EGdiObjectKind Kind() const noexcept = 0;
-    void AddRef() noexcept { ++FRefCount; }
+    void AddRef() noexcept {
+        if (FRefCount.load(std::memory_order_relaxed) < kPermanent) FRefCount.fetch_add(1, std::memory_order_relaxed);
+    }
     // Drops one reference; frees the object with the last one.
     void Release() noexcept;
-    int RefCount() const noexcept { return FRefCount; }
+    int RefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
+    // Makes the object live to the end of the process: references are no
+    // longer counted (stock objects, shared by every thread, are not
+    // fought over).
+    void MakePermanent() noexcept { FRefCount.store(kPermanent, std::memory_order_relaxed); }
 
 protected:
     TGdiObject() = default;
 
 private:
-    int FRefCount = 1;
+    // A count this high marks a permanent object (no thread writes it).
+    static constexpr int kPermanent = 1 << 30;
+    std::atomic<int> FRefCount{1};
 };
 
 // Owning smart pointer over the intrusive count.

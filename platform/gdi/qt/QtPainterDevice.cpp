@@ -1,5 +1,7 @@
 #include "platform/gdi/qt/QtPainterDevice.h"
 
+#include "platform/sys/ThreadPool.h"
+
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -9,12 +11,16 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
 #include <cmath>
 #include <numbers>
+#include <optional>
+
+#include <unistd.h>
 
 namespace kel::gdi {
 
@@ -123,6 +129,137 @@ double RadialAngleDeg(const QRectF& r, TGdiPoint p) {
     return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
 }
 
+// The pixels [left, right) x [top, bottom), held within reach of a page.
+QRect InkRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    const auto c = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -kFar, kFar)); };
+    return QRect(QPoint(c(left), c(top)), QPoint(c(right) - 1, c(bottom) - 1));
+}
+
+// The pixels a shape in rectangle rc may set with a pen of the given width.
+QRect ShapeInk(const TGdiRect& rc, int penWidth) {
+    const std::int64_t pad = std::max(1, penWidth) + 2;
+    return InkRect(std::int64_t{rc.left} - pad, std::int64_t{rc.top} - pad, std::int64_t{rc.right} + pad,
+                   std::int64_t{rc.bottom} + pad);
+}
+
+QRect PointsInk(const TGdiPoint* pts, int count, int penWidth) {
+    if (count <= 0) return QRect();
+    std::int64_t l = pts[0].x, t = pts[0].y, r = l, b = t;
+    for (int i = 1; i < count; ++i) {
+        l = std::min<std::int64_t>(l, pts[i].x);
+        r = std::max<std::int64_t>(r, pts[i].x);
+        t = std::min<std::int64_t>(t, pts[i].y);
+        b = std::max<std::int64_t>(b, pts[i].y);
+    }
+    const std::int64_t pad = std::max(1, penWidth) + 2;
+    return InkRect(l - pad, t - pad, r + 1 + pad, b + 1 + pad);
+}
+
+} // namespace
+
+// A primitive of a band drawn by the painter. Inside the band's rows the
+// band's painter draws it, clipped to the band: nothing it draws there
+// depends on the cut. A primitive over a band edge could be drawn
+// otherwise when cut there (the painter starts cut lines and edges anew at
+// the clip), so it is drawn onto a window: a copy of the band's rows the
+// primitive covers, as part of an image of the rows and columns around it
+// with the whole image's clip, where it is not cut but where the whole
+// image cuts it; the band's rows are copied back.
+class TQtPainterDevice::TBandWindow {
+public:
+    // ink: the pixels the primitive may set; area: what the painter's
+    // drawing of it depends on (the control points of its curves), with
+    // the ink.
+    TBandWindow(TQtPainterDevice& d, const QRect& ink) : TBandWindow(d, ink, ink) {}
+    TBandWindow(TQtPainterDevice& d, const QRect& ink, const QRect& area) : FDev(d) {
+        if (!d.FBanded || d.FInWindow || !d.FPainter) return;
+        d.NoteInkRows(ink.top(), std::int64_t{ink.top()} + ink.height());
+        if (area.top() >= d.FBandTop && std::int64_t{area.top()} + area.height() <= d.FBandBottom) return;
+        auto* img = static_cast<QImage*>(d.FDevice);
+        const QRect r = area.adjusted(-4, -4, 4, 4) & img->rect();
+        FTop = std::max(r.top(), d.FBandTop);
+        FBottom = std::min(r.top() + r.height(), d.FBandBottom);
+        if (r.isEmpty() || FTop >= FBottom) {
+            FSkip = true; // nothing of it on the band's rows
+            return;
+        }
+        FRect = r;
+        FImage = QImage(r.size(), img->format());
+        if (FImage.isNull()) {
+            FSkip = true;
+            return;
+        }
+        Copy(*img, FImage, r.left(), FTop, 0, FTop - r.top(), r.width(), FBottom - FTop);
+        FPainter.begin(&FImage);
+        FPainter.setRenderHint(QPainter::Antialiasing, false);
+        FPainter.translate(-r.left(), -r.top());
+        if (const TGdiRegion* rgn = d.ClipRegion()) FPainter.setClipPath(RegionPath(*rgn));
+        FSavedPainter = d.FPainter;
+        FSavedFast = d.FFastImage;
+        d.FPainter = &FPainter;
+        d.FFastImage = nullptr;
+        d.FApplied.Valid = false;
+        d.FAppliedBk.Valid = false;
+        d.FInWindow = true;
+        FActive = true;
+    }
+    ~TBandWindow() {
+        if (!FActive) return;
+        FPainter.end();
+        auto* img = static_cast<QImage*>(FDev.FDevice);
+        Copy(FImage, *img, 0, FTop - FRect.top(), FRect.left(), FTop, FRect.width(), FBottom - FTop);
+        FDev.FPainter = FSavedPainter;
+        FDev.FFastImage = FSavedFast;
+        FDev.FApplied.Valid = false;
+        FDev.FAppliedBk.Valid = false;
+        FDev.FInWindow = false;
+    }
+    TBandWindow(const TBandWindow&) = delete;
+    TBandWindow& operator=(const TBandWindow&) = delete;
+    // Nothing of the primitive falls on the band's rows.
+    bool Skip() const noexcept { return FSkip; }
+
+private:
+    static void Copy(const QImage& from, QImage& to, int fx, int fy, int tx, int ty, int w, int h) {
+        const uchar* src = from.constBits();
+        uchar* dst = const_cast<uchar*>(to.constBits()); // the buffer painters draw into
+        for (int y = 0; y < h; ++y)
+            std::memcpy(dst + to.bytesPerLine() * (ty + y) + 4 * tx, src + from.bytesPerLine() * (fy + y) + 4 * fx,
+                        4 * static_cast<std::size_t>(w));
+    }
+    TQtPainterDevice& FDev;
+    QImage FImage;
+    QPainter FPainter;
+    QRect FRect;
+    int FTop = 0, FBottom = 0;
+    QPainter* FSavedPainter = nullptr;
+    QImage* FSavedFast = nullptr;
+    bool FActive = false;
+    bool FSkip = false;
+};
+
+namespace {
+
+// The pixels a text may set: the box of its glyphs (and of its cell when
+// the background is filled), turned about its origin, with the opaque
+// rectangle.
+QRect TextInk(int x, int y, const QFontMetricsF& fm, const QString& s, double angle, double ox, double oy,
+              double width, bool filled, const TGdiRect* opaque) {
+    QRectF local = fm.boundingRect(s).translated(ox, oy);
+    if (filled) local = local.united(QRectF(ox, oy - fm.ascent(), width, fm.height()));
+    local.adjust(-2, -2, 2, 2);
+    QTransform t;
+    t.translate(x, y);
+    t.rotate(angle);
+    const QRectF box = t.mapRect(local);
+    QRect ink = InkRect(static_cast<std::int64_t>(std::floor(std::clamp(box.left(), -1e9, 1e9))),
+                        static_cast<std::int64_t>(std::floor(std::clamp(box.top(), -1e9, 1e9))),
+                        static_cast<std::int64_t>(std::ceil(std::clamp(box.right(), -1e9, 1e9))) + 1,
+                        static_cast<std::int64_t>(std::ceil(std::clamp(box.bottom(), -1e9, 1e9))) + 1);
+    if (opaque) ink |= ShapeInk(*opaque, 0);
+    return ink;
+}
+
 } // namespace
 
 TQtPainterDevice::TQtPainterDevice(EGdiDeviceKind kind) : TGdiDevice(kind) {}
@@ -174,6 +311,19 @@ void TQtPainterDevice::End() {
 
 bool TQtPainterDevice::Ready() const noexcept { return FPainter && FPainter->isActive(); }
 
+void TQtPainterDevice::SetBandRows(int top, int bottom) {
+    FBanded = true;
+    FBandTop = top;
+    FBandBottom = bottom;
+    DoClipChanged();
+}
+
+bool TQtPainterDevice::DrawsImageDirectly() const noexcept {
+    return FFastImage && FOwnPainter && !FBanded && FPainter && FPainter->isActive() &&
+           FPainter->worldTransform().isIdentity() && FPainter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+           FPainter->opacity() == 1.0;
+}
+
 namespace {
 
 QFont BuildFont(const TLogFontA& lf, const std::string& family);
@@ -187,14 +337,22 @@ struct TCachedFont {
     QFont Font;
 };
 
+// A thread's fonts, most recent last. Those of the main thread are never
+// destroyed, as fonts must not outlive the application object at exit;
+// other threads (bands of a plot on a pool) free theirs when they end.
+struct TThreadFonts {
+    std::vector<TCachedFont>* Fonts = new std::vector<TCachedFont>;
+    ~TThreadFonts() {
+        if (::gettid() != ::getpid()) delete Fonts;
+    }
+};
+
 } // namespace
 
 QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
     constexpr std::size_t kSize = 16;
-    // Most recent last; never destroyed, as fonts must not outlive the
-    // application object at exit.
-    thread_local auto* fonts = new std::vector<TCachedFont>;
-    auto& cache = *fonts;
+    thread_local TThreadFonts fonts;
+    auto& cache = *fonts.Fonts;
     TLogFontA key = lf;
     key.lfEscapement = 0;
     const std::string family = ResolveFaceName(TGdiFont::Create(key)->FaceName());
@@ -424,8 +582,18 @@ bool TQtPainterDevice::ThinLineDirect(TGdiPoint from, TGdiPoint last, TColorRef 
     // copy of a shared image, that the painter does not draw into).
     uchar* bits = const_cast<uchar*>(FFastImage->constBits());
     const qsizetype stride = FFastImage->bytesPerLine();
+    if (!FBanded) {
+        ThinLinePixels(from, last, [&](std::int32_t x, std::int32_t y) {
+            reinterpret_cast<QRgb*>(bits + stride * y)[x] = px;
+        });
+        return true;
+    }
+    // A band puts down the pixels of the whole line that fall on its rows.
+    NoteInkRows(std::min(from.y, last.y), std::int64_t{std::max(from.y, last.y)} + 1);
+    if (std::max(from.y, last.y) < FBandTop || std::min(from.y, last.y) >= FBandBottom) return true;
+    const std::int32_t top = FBandTop, bottom = FBandBottom;
     ThinLinePixels(from, last, [&](std::int32_t x, std::int32_t y) {
-        reinterpret_cast<QRgb*>(bits + stride * y)[x] = px;
+        if (y >= top && y < bottom) reinterpret_cast<QRgb*>(bits + stride * y)[x] = px;
     });
     return true;
 }
@@ -440,6 +608,19 @@ void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
             ThinLineDirect(from, StepBack(from, to), p->Color()))
             return;
     }
+    std::optional<TBandWindow> window;
+    if (FBanded) {
+        const TGdiPen* p = CurrentPen();
+        const TGdiPoint ends[2] = {from, to};
+        const QRect ink = PointsInk(ends, 2, p ? p->Width() : 1);
+        if (!FInWindow && (ink.top() < FBandTop || std::int64_t{ink.top()} + ink.height() > FBandBottom)) {
+            FlushLines();
+            window.emplace(*this, ink);
+            if (window->Skip()) return;
+        } else if (!FInWindow) {
+            NoteInkRows(ink.top(), std::int64_t{ink.top()} + ink.height());
+        }
+    }
     ApplyPenAndBrush(false);
     const TGdiPen* p = CurrentPen();
     if (p && p->Width() <= 1) {
@@ -448,7 +629,7 @@ void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
         // drawn in one call when the pen or anything else changes: the
         // painter gives a run the pixels of the lines one by one. A single
         // pixel is a point, drawn apart.
-        if (FOwnPainter && p->Style() == PS_SOLID && last != from) {
+        if (FOwnPainter && !window && p->Style() == PS_SOLID && last != from) {
             FLines.emplace_back(from.x, from.y, last.x, last.y);
             if (FLines.size() >= kLineRun) FlushLines();
             return;
@@ -472,6 +653,9 @@ void TQtPainterDevice::DoPolyline(const TGdiPoint* pts, int count) {
 void TQtPainterDevice::DoPolygon(const TGdiPoint* pts, int count) {
     FlushLines();
     if (!Ready()) return;
+    const TGdiPen* pen = CurrentPen();
+    TBandWindow window(*this, PointsInk(pts, count, pen ? pen->Width() : 1));
+    if (window.Skip()) return;
     ApplyPenAndBrush(true);
     QPolygon poly;
     poly.reserve(count);
@@ -482,6 +666,9 @@ void TQtPainterDevice::DoPolygon(const TGdiPoint* pts, int count) {
 void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
     FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
+    const TGdiPen* pen = CurrentPen();
+    TBandWindow window(*this, ShapeInk(rc, pen ? pen->Width() : 1));
+    if (window.Skip()) return;
     ApplyPenAndBrush(true);
     const TGdiPen* p = CurrentPen();
     if (!p || p->Style() == PS_NULL) {
@@ -497,6 +684,9 @@ void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
 void TQtPainterDevice::DoRoundRect(const TGdiRect& rc, int width, int height) {
     FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
+    const TGdiPen* pen = CurrentPen();
+    TBandWindow window(*this, ShapeInk(rc, pen ? pen->Width() : 1));
+    if (window.Skip()) return;
     ApplyPenAndBrush(true);
     FPainter->drawRoundedRect(ShapeRect(rc),
                               std::abs(static_cast<double>(width)) / 2.0,
@@ -506,6 +696,9 @@ void TQtPainterDevice::DoRoundRect(const TGdiRect& rc, int width, int height) {
 void TQtPainterDevice::DoEllipse(const TGdiRect& rc) {
     FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
+    const TGdiPen* pen = CurrentPen();
+    TBandWindow window(*this, ShapeInk(rc, pen ? pen->Width() : 1));
+    if (window.Skip()) return;
     ApplyPenAndBrush(true);
     FPainter->drawEllipse(ShapeRect(rc));
 }
@@ -513,12 +706,37 @@ void TQtPainterDevice::DoEllipse(const TGdiRect& rc) {
 void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start, TGdiPoint end) {
     FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
-    ApplyPenAndBrush(kind == EArcKind::Pie);
     const QRectF r = ShapeRect(rc);
     const double as = RadialAngleDeg(r, start), ae = RadialAngleDeg(r, end);
     double span = std::fmod(ae - as, 360.0);
     if (span <= 0) span += 360.0;
     const int a16 = static_cast<int>(std::lround(as * 16)), s16 = static_cast<int>(std::lround(span * 16));
+    std::optional<TBandWindow> window;
+    if (FBanded) {
+        // The arc's own extent: its ends, the ends of the axes it passes
+        // and, for a pie, the centre.
+        const double a0 = a16 / 16.0, a1 = a0 + s16 / 16.0;
+        const QPointF c = r.center();
+        const double rx = r.width() / 2, ry = r.height() / 2;
+        const auto at = [&](double deg) {
+            const double t = deg * std::numbers::pi / 180;
+            return QPointF(c.x() + rx * std::cos(t), c.y() - ry * std::sin(t));
+        };
+        QRectF box(at(a0), at(a0));
+        const auto add = [&](QPointF q) { box = box.united(QRectF(q, q)); };
+        add(at(a1));
+        for (double q = std::ceil(a0 / 90) * 90; q < a1; q += 90) add(at(q));
+        if (kind == EArcKind::Pie) add(c);
+        const TGdiPen* pen = CurrentPen();
+        const TGdiRect ext{static_cast<std::int32_t>(std::floor(std::clamp(box.left(), -1e9, 1e9))),
+                           static_cast<std::int32_t>(std::floor(std::clamp(box.top(), -1e9, 1e9))),
+                           static_cast<std::int32_t>(std::ceil(std::clamp(box.right(), -1e9, 1e9))) + 1,
+                           static_cast<std::int32_t>(std::ceil(std::clamp(box.bottom(), -1e9, 1e9))) + 1};
+        const int w = pen ? pen->Width() : 1;
+        window.emplace(*this, ShapeInk(ext, w), ShapeInk(rc, w));
+        if (window->Skip()) return;
+    }
+    ApplyPenAndBrush(kind == EArcKind::Pie);
     if (kind == EArcKind::Arc)
         FPainter->drawArc(r, a16, s16);
     else
@@ -528,6 +746,7 @@ void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start,
 bool TQtPainterDevice::DoSetPixel(int x, int y, TColorRef color) {
     FlushLines();
     if (!Ready() || !FDevice || x < 0 || y < 0 || x >= FDevice->width() || y >= FDevice->height()) return false;
+    NoteInkRows(y, std::int64_t{y} + 1);
     FPainter->fillRect(QRect(x, y, 1, 1), ToQColor(color));
     return true;
 }
@@ -535,23 +754,38 @@ bool TQtPainterDevice::DoSetPixel(int x, int y, TColorRef color) {
 void TQtPainterDevice::DoFillRect(const TGdiRect& rc, const TGdiBrush& brush) {
     FlushLines();
     if (!Ready()) return;
+    // A filled rectangle sets the same pixels however it is clipped.
+    if (HasPixels(rc)) NoteInkRows(rc.top, rc.bottom);
     FPainter->fillRect(PixelRect(rc), ToQColor(brush.Color()));
 }
 
 void TQtPainterDevice::DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brush) {
     FlushLines();
     if (!Ready()) return;
-    FPainter->fillPath(RegionPath(rgn), QBrush(ToQColor(brush.Color())));
+    const QPainterPath path = RegionPath(rgn);
+    const QRectF b = path.boundingRect();
+    TBandWindow window(*this, InkRect(static_cast<std::int64_t>(std::floor(std::clamp(b.left(), -1e9, 1e9))) - 2,
+                                      static_cast<std::int64_t>(std::floor(std::clamp(b.top(), -1e9, 1e9))) - 2,
+                                      static_cast<std::int64_t>(std::ceil(std::clamp(b.right(), -1e9, 1e9))) + 3,
+                                      static_cast<std::int64_t>(std::ceil(std::clamp(b.bottom(), -1e9, 1e9))) + 3));
+    if (window.Skip()) return;
+    FPainter->fillPath(path, QBrush(ToQColor(brush.Color())));
 }
 
 void TQtPainterDevice::DoClipChanged() {
     FlushLines();
     UpdateFastClip();
     if (!Ready()) return;
-    if (const TGdiRegion* r = ClipRegion())
+    const TGdiRegion* r = ClipRegion();
+    if (r)
         FPainter->setClipPath(RegionPath(*r));
     else
         FPainter->setClipping(false);
+    // A band's painter draws its rows alone (the rows of the region's own
+    // clip, the region cut by whole rows).
+    if (FBanded && FDevice)
+        FPainter->setClipRect(QRect(0, FBandTop, FDevice->width(), FBandBottom - FBandTop),
+                              r ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 namespace {
@@ -754,12 +988,21 @@ bool TQtPainterDevice::PutTextMask(int x, int y, const TLogFontA& lf, void* mask
     const QRgb color = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
     const std::int64_t left = std::int64_t{x} + m.Offset.x(), top = std::int64_t{y} + m.Offset.y();
     // Inside the clip rectangle of an image of our own: the pixels straight
-    // into the image.
+    // into the image (a band's into its rows).
     if (FFastImage && FFastClipValid && FOwnPainter && FPainter->worldTransform().isIdentity() &&
         left >= FFastClip.left && top >= FFastClip.top && left + m.Mask.width() <= FFastClip.right &&
         top + m.Mask.height() <= FFastClip.bottom) {
         uchar* bits = const_cast<uchar*>(FFastImage->constBits());
         const qsizetype stride = FFastImage->bytesPerLine();
+        if (FBanded && !m.Runs.empty()) {
+            NoteInkRows(top + m.Runs.front().y, top + m.Runs.back().y + 1);
+            for (const auto& r : m.Runs) {
+                if (top + r.y < FBandTop || top + r.y >= FBandBottom) continue;
+                QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (top + r.y)) + left;
+                std::fill(row + r.x0, row + r.x1, color);
+            }
+            return true;
+        }
         for (const auto& r : m.Runs) {
             QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (top + r.y)) + left;
             std::fill(row + r.x0, row + r.x1, color);
@@ -767,8 +1010,10 @@ bool TQtPainterDevice::PutTextMask(int x, int y, const TLogFontA& lf, void* mask
         return true;
     }
     // Elsewhere turned texts through the painter (a plain text the painter
-    // draws as fast).
+    // draws as fast); an image put down sets the same pixels however it is
+    // clipped.
     if (lf.lfEscapement % 3600 == 0) return false;
+    if (!m.Runs.empty()) NoteInkRows(top + m.Runs.front().y, top + m.Runs.back().y + 1);
     ColourMask(m, color);
     FPainter->drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), m.Mask);
     return true;
@@ -791,12 +1036,6 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
         }
     }
     const QFontMetricsF fm(qf);
-    FPainter->save();
-    FPainter->setBackgroundMode(Qt::TransparentMode); // the background is filled here, in the text's mode
-    if (rc && (options & ETO_OPAQUE))
-        FPainter->fillRect(PixelRect(*rc), ToQColor(GetBkColor()));
-    if (rc && (options & ETO_CLIPPED))
-        FPainter->setClipRect(PixelRect(*rc), Qt::IntersectClip);
     const QString s = ToQString(text);
     double width = 0;
     if (dx)
@@ -818,11 +1057,20 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
         TTextMaskCache& cache = TextMaskCache();
         TTextMask* m = cache.Find(maskKey);
         if (!m) m = &cache.Add(maskKey, MakeTextMask(qf, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width));
-        if (PutTextMask(x, y, lf, m)) {
-            FPainter->restore();
-            return;
-        }
+        if (PutTextMask(x, y, lf, m)) return;
     }
+    std::optional<TBandWindow> window;
+    if (FBanded) {
+        window.emplace(*this, TextInk(x, y, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width, GetBkMode() == OPAQUE,
+                                      rc && (options & ETO_OPAQUE) ? rc : nullptr));
+        if (window->Skip()) return;
+    }
+    FPainter->save();
+    FPainter->setBackgroundMode(Qt::TransparentMode); // the background is filled here, in the text's mode
+    if (rc && (options & ETO_OPAQUE))
+        FPainter->fillRect(PixelRect(*rc), ToQColor(GetBkColor()));
+    if (rc && (options & ETO_CLIPPED))
+        FPainter->setClipRect(PixelRect(*rc), Qt::IntersectClip);
     FPainter->translate(x, y);
     FPainter->rotate(-(lf.lfEscapement / 10.0));
     FPainter->setFont(qf);
@@ -867,6 +1115,13 @@ int TQtPainterDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::ui
     if (format & DT_NOCLIP) flags |= Qt::TextDontClip;
     const QString s = ToQString(text);
     const QRect r = PixelRect(rc);
+    std::optional<TBandWindow> window;
+    if (FBanded && !(format & DT_CALCRECT)) {
+        const QRect need = QFontMetrics(qf).boundingRect(r, flags, s);
+        const int pad = QFontMetrics(qf).height() + 2;
+        window.emplace(*this, (need | r).adjusted(-pad, -pad, pad, pad));
+        if (window->Skip()) return QFontMetrics(qf).boundingRect(r, flags, s).height();
+    }
     FPainter->save();
     FPainter->setBackgroundMode(Qt::TransparentMode); // the background is filled here, in the text's mode
     FPainter->setFont(qf);
@@ -905,7 +1160,20 @@ TGdiTextMetric TQtPainterDevice::DoTextMetrics() {
 
 TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
     : TQtPainterDevice(EGdiDeviceKind::Memory), FImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
-    FImage.fill(Qt::white);
+    // A large image is cleared in runs of rows on the pool: the first touch
+    // of fresh memory is most of the cost.
+    constexpr int kRows = 64;
+    const std::size_t rowBytes = static_cast<std::size_t>(FImage.bytesPerLine());
+    if (!FImage.isNull() && static_cast<std::size_t>(FImage.height()) * rowBytes >= (std::size_t(8) << 20)) {
+        uchar* bits = FImage.bits();
+        const int h = FImage.height();
+        ParallelFor((h + kRows - 1) / kRows, 1, nullptr, [&](std::int64_t run) {
+            const int y0 = static_cast<int>(run) * kRows, y1 = std::min(h, y0 + kRows);
+            std::memset(bits + rowBytes * static_cast<std::size_t>(y0), 0xFF, rowBytes * static_cast<std::size_t>(y1 - y0));
+        });
+    } else {
+        FImage.fill(Qt::white);
+    }
     const int dpm = static_cast<int>(std::lround((dpi > 0 ? dpi : 96) / 0.0254));
     FImage.setDotsPerMeterX(dpm);
     FImage.setDotsPerMeterY(dpm);
@@ -913,6 +1181,84 @@ TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
 }
 
 TQtImageDevice::~TQtImageDevice() { End(); }
+
+namespace {
+
+// Buffers for the rows bands keep, handed on from plot to plot: fresh
+// memory for every band of every plot would be mapped and unmapped again
+// each time, which the threads of a plot wait for one another to do.
+class TRowStore {
+public:
+    static std::vector<uchar> Take() {
+        std::lock_guard<std::mutex> g(Lock());
+        auto& free = Free();
+        if (free.empty()) return {};
+        std::vector<uchar> v = std::move(free.back());
+        free.pop_back();
+        return v;
+    }
+    static void Give(std::vector<uchar>&& v) {
+        constexpr std::size_t kKeep = 256, kKeepBytes = std::size_t(256) << 20;
+        std::lock_guard<std::mutex> g(Lock());
+        auto& free = Free();
+        std::size_t bytes = v.capacity();
+        for (const auto& f : free) bytes += f.capacity();
+        if (free.size() < kKeep && bytes <= kKeepBytes) free.push_back(std::move(v));
+    }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::vector<uchar>>& Free() {
+        static auto* f = new std::vector<std::vector<uchar>>; // outlives every band
+        return *f;
+    }
+};
+
+// A band of an image device: a painter of its own on an image over the
+// same pixels, drawing the band's rows. The rows' pixels at the start are
+// kept, to be put back if the plot is drawn again in one band.
+class TQtImageBand final : public TQtPainterDevice {
+public:
+    TQtImageBand(const QImage& whole, int top, int bottom)
+        : TQtPainterDevice(EGdiDeviceKind::Memory),
+          FImage(const_cast<uchar*>(whole.constBits()), whole.width(), whole.height(), whole.bytesPerLine(),
+                 whole.format()),
+          FTop(std::clamp(top, 0, whole.height())), FBottom(std::clamp(bottom, FTop, whole.height())) {
+        FImage.setDotsPerMeterX(whole.dotsPerMeterX());
+        FImage.setDotsPerMeterY(whole.dotsPerMeterY());
+        const std::size_t rowBytes = static_cast<std::size_t>(FImage.bytesPerLine());
+        FSaved = TRowStore::Take();
+        FSaved.assign(FImage.constBits() + rowBytes * FTop, FImage.constBits() + rowBytes * FBottom);
+        Begin(&FImage);
+        SetBandRows(top, bottom);
+    }
+    ~TQtImageBand() override {
+        End();
+        TRowStore::Give(std::move(FSaved));
+    }
+    void RestoreBandRows() override {
+        FlushLines();
+        uchar* bits = const_cast<uchar*>(FImage.constBits());
+        std::memcpy(bits + static_cast<std::size_t>(FImage.bytesPerLine()) * FTop, FSaved.data(), FSaved.size());
+    }
+
+private:
+    QImage FImage;
+    int FTop, FBottom;
+    std::vector<uchar> FSaved;
+};
+
+} // namespace
+
+bool TQtImageDevice::CanSplitBands() const { return DrawsImageDirectly(); }
+
+std::unique_ptr<TGdiDevice> TQtImageDevice::DoMakeBand(int top, int bottom) {
+    FlushLines(); // what waits is drawn before the bands
+    return std::make_unique<TQtImageBand>(FImage, top, bottom);
+}
 
 // The raster painter writes the image's buffer as it draws: only the lines
 // waiting in a run are still to be drawn. The painter keeps running, with
@@ -923,6 +1269,8 @@ void TQtImageDevice::Flush() { FlushLines(); }
 void TQtPainterDevice::DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) {
     FlushLines();
     if (!Ready()) return;
+    // An image put down sets the same pixels however it is clipped.
+    NoteInkRows(Near(y), std::int64_t{Near(y)} + bmp.Height());
     QImage img(bmp.Width(), bmp.Height(), mask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int row = 0; row < bmp.Height(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));

@@ -52,6 +52,15 @@ protected:
     // Draws the thin solid lines that wait in the current run.
     void FlushLines() const;
     void Begin(QPaintDevice* device);
+    // Makes this device a band of an image of its own geometry that draws
+    // only the rows [top, bottom) (after Begin): primitives the painter
+    // could draw otherwise when cut at a band edge are drawn through a
+    // window onto a copy of the rows they cover, clipped as on the whole
+    // image.
+    void SetBandRows(int top, int bottom);
+    // Whether the device draws with a painter of its own on an image, one
+    // to one, so that bands of it draw the same pixels.
+    bool DrawsImageDirectly() const noexcept;
 
     int DoDeviceCaps(int index) const override;
     void DoLine(TGdiPoint from, TGdiPoint to) override;
@@ -73,6 +82,7 @@ protected:
     void DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) override;
 
 private:
+    class TBandWindow;
     bool Ready() const noexcept;
     void ApplyPenAndBrush(bool withBrush);
     // Whether texts in the font may be put down from kept masks here.
@@ -109,6 +119,11 @@ private:
     QImage* FFastImage = nullptr;
     TGdiRect FFastClip{};
     bool FFastClipValid = false;
+    // The rows a band draws (all rows elsewhere) and whether a window is
+    // being drawn through.
+    bool FBanded = false;
+    bool FInWindow = false;
+    int FBandTop = 0, FBandBottom = 0;
 };
 
 // An off-screen image device (RGB32, cleared to white).
@@ -125,6 +140,13 @@ public:
     // Draws the waiting lines, so that the pixels drawn so far are in the
     // image; the painter stays active with its state.
     void Flush() override;
+    // Bands paint into this image's pixels, each into its own rows, while
+    // this device's painter is not used (an image of another pixel ratio,
+    // or a painter moved by a transform, is not split).
+    bool CanSplitBands() const override;
+
+protected:
+    std::unique_ptr<TGdiDevice> DoMakeBand(int top, int bottom) override;
 
 private:
     QImage FImage;

@@ -1,0 +1,197 @@
+// Bands of an image device, each drawing its rows from a thread of its own,
+// give the pixels the whole device gives, for every kind of primitive over
+// band edges and under every kind of clip.
+#include "platform/gdi/qt/QtPainterDevice.h"
+#include "platform/gdi/tests/GuiApp.h"
+#include "platform/gdi/tests/ImageDiff.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kel::gdi {
+namespace {
+
+constexpr int kW = 420, kH = 300;
+
+enum class EClip { None, Rect, Polygon };
+
+// A seeded scene of every primitive the device draws, many of them over
+// the image's edges; the same seed draws the same scene on any device.
+void DrawScene(TGdiDevice& d, unsigned seed, EClip clip) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> x(-40, kW + 40), y(-40, kH + 40), small(1, 60), colour(0, 0xFFFFFF);
+    if (clip == EClip::Rect) {
+        auto r = TGdiRegion::CreateRect(31, 17, kW - 45, kH - 23);
+        d.SelectClipRgn(r.get());
+    } else if (clip == EClip::Polygon) {
+        const TGdiPoint pts[] = {{10, 5}, {kW - 20, 40}, {kW - 60, kH - 10}, {40, kH - 50}, {kW / 2, kH / 2}};
+        auto r = TGdiRegion::CreatePolygon(pts, 5, ALTERNATE);
+        d.SelectClipRgn(r.get());
+    }
+    const int penStyles[] = {PS_SOLID, PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT};
+    const char* faces[] = {"ＭＳ ゴシック", "Arial"};
+    for (int i = 0; i < 400; ++i) {
+        const int kind = i % 12;
+        const int width = i % 7 == 0 ? 1 + small(rng) % 9 : 1;
+        auto pen = TGdiPen::Create(penStyles[i % 5], width, TColorRef(colour(rng)));
+        d.SelectObject(pen.get());
+        auto brush = i % 3 == 0 ? TGdiBrush::CreateHollow() : TGdiBrush::CreateSolid(TColorRef(colour(rng)));
+        d.SelectObject(brush.get());
+        d.SetBkMode(i % 4 == 0 ? OPAQUE : TRANSPARENT);
+        d.SetBkColor(TColorRef(colour(rng)));
+        const int x0 = x(rng), y0 = y(rng);
+        switch (kind) {
+        case 0:
+        case 1: {
+            // Lines of every slope and length, some along band edges.
+            d.MoveToEx(x0, i % 5 == 0 ? (i * 37) % kH : y0, nullptr);
+            d.LineTo(x(rng), i % 5 == 0 ? (i * 37) % kH : y(rng));
+            break;
+        }
+        case 2: {
+            TGdiPoint pts[7];
+            for (auto& p : pts)
+                p = {x0 + small(rng) - 30, y0 + 3 * small(rng) - 90};
+            d.Polyline(pts, 7);
+            break;
+        }
+        case 3: {
+            TGdiPoint pts[6];
+            for (auto& p : pts)
+                p = {x0 + 2 * small(rng) - 60, y0 + 2 * small(rng) - 60};
+            d.SetPolyFillMode(i % 2 ? WINDING : ALTERNATE);
+            d.Polygon(pts, 6);
+            break;
+        }
+        case 4: d.Rectangle(x0, y0, x0 + 2 * small(rng), y0 + 2 * small(rng)); break;
+        case 5: d.RoundRect(x0, y0, x0 + 2 * small(rng), y0 + 2 * small(rng), small(rng), small(rng)); break;
+        case 6: d.Ellipse(x0, y0, x0 + 3 * small(rng), y0 + 3 * small(rng)); break;
+        case 7: {
+            const int w = 3 * small(rng), h = 3 * small(rng);
+            if (i % 2)
+                d.Arc(x0, y0, x0 + w, y0 + h, x(rng), y(rng), x(rng), y(rng));
+            else
+                d.Pie(x0, y0, x0 + w, y0 + h, x(rng), y(rng), x(rng), y(rng));
+            break;
+        }
+        case 8: {
+            const TGdiRect rc{x0, y0, x0 + small(rng), y0 + small(rng)};
+            d.FillRect(rc, brush.get());
+            d.SetPixel(x(rng) % kW, y(rng) % kH, TColorRef(colour(rng)));
+            break;
+        }
+        case 9: {
+            const TGdiPoint pts[] = {{x0, y0}, {x0 + 50, y0 + 10}, {x0 + 20, y0 + 70}};
+            auto rgn = TGdiRegion::CreatePolygon(pts, 3, ALTERNATE);
+            d.FillRgn(rgn.get(), brush.get());
+            break;
+        }
+        case 10:
+        case 11: {
+            // Texts: aliased and smooth fonts, turned, Japanese.
+            TLogFontA lf{};
+            lf.lfHeight = -(8 + small(rng) % 40);
+            lf.lfEscapement = i % 3 == 0 ? (small(rng) * 61) % 3600 : 0;
+            lf.lfQuality = i % 2 ? 3 : 0;
+            lf.lfCharSet = 128;
+            std::strncpy(lf.lfFaceName, faces[i % 2], sizeof lf.lfFaceName - 1);
+            auto font = TGdiFont::Create(lf);
+            d.SelectObject(font.get());
+            d.SetTextColor(TColorRef(colour(rng)));
+            d.SetTextAlign(i % 4 == 0 ? TA_CENTER | TA_BASELINE : TA_LEFT | TA_TOP);
+            const std::u16string s = i % 2 ? u"道路 No.12" : u"ABCgjy";
+            if (i % 5 == 0) {
+                const TGdiRect rc{x0 - 10, y0 - 10, x0 + 80, y0 + 30};
+                d.ExtTextOutW(x0, y0, ETO_OPAQUE, &rc, s.data(), int(s.size()), nullptr);
+            } else if (i % 7 == 0) {
+                TGdiRect rc{x0, y0, x0 + 90, y0 + 60};
+                d.DrawTextW(s.data(), int(s.size()), &rc, DT_CENTER | DT_WORDBREAK);
+            } else {
+                d.TextOutW(x0, y0, s.data(), int(s.size()));
+            }
+            break;
+        }
+        }
+    }
+    d.SelectClipRgn(nullptr);
+}
+
+QImage Whole(unsigned seed, EClip clip) {
+    TQtImageDevice dev(kW, kH);
+    DrawScene(dev, seed, clip);
+    dev.End();
+    return dev.Image().copy();
+}
+
+QImage Banded(unsigned seed, EClip clip, const std::vector<int>& edges) {
+    TQtImageDevice dev(kW, kH);
+    EXPECT_TRUE(dev.CanSplitBands());
+    std::vector<std::unique_ptr<TGdiDevice>> bands;
+    for (size_t k = 0; k + 1 < edges.size(); ++k)
+        bands.push_back(dev.MakeBand(edges[k], edges[k + 1]));
+    std::vector<std::thread> threads;
+    for (auto& b : bands)
+        threads.emplace_back([&, band = b.get()] {
+            DrawScene(*band, seed, clip);
+            band->Flush();
+        });
+    for (auto& t : threads)
+        t.join();
+    bands.clear();
+    dev.End();
+    return dev.Image().copy();
+}
+
+TEST(QtImageBands, BandsDrawThePixelsOfTheWholeDevice) {
+    testing::EnsureGuiApp();
+    const std::vector<std::vector<int>> splits = {
+        {0, kH},
+        {0, 150, kH},
+        {0, 100, 200, kH},
+        {0, 1, 37, 38, 120, 121, 250, 299, kH},
+        {0, 19, 38, 57, 76, 95, 114, 133, 152, 171, 190, 209, 228, 247, 266, 285, kH},
+    };
+    for (EClip clip : {EClip::None, EClip::Rect, EClip::Polygon})
+        for (unsigned seed : {1u, 2u, 3u}) {
+            const QImage ref = Whole(seed, clip);
+            for (const auto& edges : splits)
+                EXPECT_EQ(testing::DifferingRows(Banded(seed, clip, edges), ref), "")
+                    << "clip " << int(clip) << ", seed " << seed << ", " << edges.size() - 1 << " bands";
+        }
+}
+
+TEST(QtImageBands, BandsPutBackTheirRowsAndReportInkBeyondTheirFigure) {
+    testing::EnsureGuiApp();
+    TQtImageDevice dev(kW, kH);
+    const QImage before = dev.Image().copy();
+    auto band = dev.MakeBand(100, 200);
+    ASSERT_NE(band, nullptr);
+    const int top = 120, bottom = 140;
+    band->SetBandInkRows(&top, &bottom);
+    band->MoveToEx(10, 125, nullptr);
+    band->LineTo(300, 135);
+    EXPECT_FALSE(band->BandInkOutside());
+    band->MoveToEx(10, 110, nullptr);
+    band->LineTo(300, 135);
+    EXPECT_TRUE(band->BandInkOutside());
+    band->Flush();
+    EXPECT_NE(dev.Image(), before);
+    band->RestoreBandRows();
+    EXPECT_EQ(dev.Image(), before);
+    // Devices that draw elsewhere than their own image are not split.
+    QImage img(50, 50, QImage::Format_RGB32);
+    QPainter p(&img);
+    TQtPainterDevice onPainter(&p, EGdiDeviceKind::Display);
+    EXPECT_FALSE(onPainter.CanSplitBands());
+    EXPECT_EQ(onPainter.MakeBand(0, 10), nullptr);
+}
+
+} // namespace
+} // namespace kel::gdi
