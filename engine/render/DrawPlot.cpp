@@ -357,7 +357,7 @@ private:
 };
 
 // The bands to plot in: 1 plots on the device itself.
-int PlotBandCount(TMgrCtrl* ctx, TPlotCtl* plot, const TPlotBreakProc* abortProc) {
+int PlotBandCount(TMgrCtrl* ctx, const TPlotBreakProc* abortProc) {
     gdi::TGdiDevice* dev = ctx->vphDC;
     const int forced = gBandCount.load();
     if (forced == 1 || !dev || !dev->CanSplitBands() || IsExtentMode(ctx) || (abortProc && abortProc->Proc))
@@ -544,7 +544,7 @@ bool PlotByArea(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const 
     std::feclearexcept(FE_ALL_EXCEPT);
     rect = NonEmpty(rect);
     try {
-        const int bands = PlotBandCount(ctx, plot, abortProc);
+        const int bands = PlotBandCount(ctx, abortProc);
         // The list of a thread's last banded plot is kept for its next.
         thread_local std::vector<TAreaCall> kept;
         std::vector<TAreaCall> calls = std::move(kept);

@@ -20,6 +20,7 @@
 #include <numbers>
 #include <optional>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace kel::gdi {
@@ -1158,8 +1159,55 @@ TGdiTextMetric TQtPainterDevice::DoTextMetrics() {
 
 // ---- image and PDF devices ---------------------------------------------
 
+namespace {
+
+void FreeMappedImage(void* info) {
+    const auto* m = static_cast<const std::pair<void*, std::size_t>*>(info);
+    munmap(m->first, m->second);
+    delete m;
+}
+
+// A large image in memory mapped on its own and asked for in huge pages
+// where the system offers them: the first touch of its pages is most of the
+// cost of a fresh image. Null where the memory cannot be had that way.
+QImage MakeImage(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    if (bytes < (std::size_t(8) << 20) || rowBytes > std::size_t(INT32_MAX) || bytes > (std::size_t(1) << 40))
+        return QImage(width, height, QImage::Format_RGB32);
+    const std::size_t mapped = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = mmap(nullptr, mapped + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return QImage(width, height, QImage::Format_RGB32);
+    // Aligned to a huge page; the slack before and after is given back.
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (at + kHuge - 1) / kHuge * kHuge;
+    if (aligned > at)
+        munmap(p, aligned - at);
+    const std::size_t tail = at + mapped + kHuge - (aligned + mapped);
+    if (tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+    void* base = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    madvise(base, mapped, MADV_HUGEPAGE);
+#endif
+    auto* info = new std::pair<void*, std::size_t>(base, mapped);
+    QImage img(static_cast<uchar*>(base), width, height, static_cast<qsizetype>(rowBytes), QImage::Format_RGB32,
+               FreeMappedImage, info);
+    if (img.isNull()) {
+        FreeMappedImage(info);
+        return QImage(width, height, QImage::Format_RGB32);
+    }
+    return img;
+}
+
+} // namespace
+
 TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
-    : TQtPainterDevice(EGdiDeviceKind::Memory), FImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32) {
+    : TQtPainterDevice(EGdiDeviceKind::Memory), FImage(MakeImage(width, height)) {
     // A large image is cleared in runs of rows on the pool: the first touch
     // of fresh memory is most of the cost.
     constexpr int kRows = 64;

@@ -228,6 +228,30 @@ TEST_F(QtDeviceTest, ImageOfPixelRatioTwoIsDrawnByThePainter) {
     EXPECT_NE(own.pixel(90, 100), QColor(Qt::white).rgb()); // the lines reach the scaled place
 }
 
+// A large image (its own mapping) starts white, takes drawing, and its
+// pixels outlive the device in a copy taken before the device goes; a
+// copy changed afterwards leaves the first one alone.
+TEST_F(QtDeviceTest, LargeImageOutlivesItsDevice) {
+    constexpr int kW = 2100, kH = 1500; // 12.6 MB
+    QImage kept;
+    {
+        TQtImageDevice dev(kW, kH);
+        EXPECT_EQ(Px(dev.Image(), 0, 0), 0xFFFFFFu);
+        EXPECT_EQ(Px(dev.Image(), kW - 1, kH - 1), 0xFFFFFFu);
+        dev.MoveToEx(10, kH - 2, nullptr);
+        dev.LineTo(kW - 10, kH - 2);
+        dev.End();
+        kept = dev.Image();
+    }
+    ASSERT_EQ(kept.size(), QSize(kW, kH));
+    EXPECT_EQ(Px(kept, kW / 2, kH - 2), 0u);
+    EXPECT_EQ(Px(kept, kW / 2, kH - 3), 0xFFFFFFu);
+    QImage changed = kept;
+    changed.setPixel(0, 0, 0xFF0000FFu);
+    EXPECT_EQ(Px(kept, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(Px(changed, 0, 0), 0x0000FFu);
+}
+
 // Pixels read while the painter is still active include the waiting lines.
 TEST_F(QtDeviceTest, ImageShowsWaitingLines) {
     TQtImageDevice dev(20, 20);
