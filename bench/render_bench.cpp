@@ -58,14 +58,23 @@ void BM_PlotNullDevice(benchmark::State& st) {
     }
 }
 
+// The window plotted again, as when the user pans or redraws it: the first
+// plot at this view (texts of this size are new to every thread's masks)
+// is timed apart and reported as first_plot_ms.
 void BM_PlotOnePercentWindow(benchmark::State& st) {
     App();
     Big();
-    for (auto _ : st) {
+    const auto plot = [] {
         gdi::TQtImageDevice dev(kW, kH);
         PlotInto(&dev, 4000, 4000, 1000);
         dev.End();
-    }
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    plot();
+    const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    for (auto _ : st)
+        plot();
+    st.counters["first_plot_ms"] = first;
 }
 
 void BM_RectanglesAndIndex(benchmark::State& st) {
