@@ -3,17 +3,46 @@
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace kel::gdi {
 
 namespace {
 
-std::atomic<int> gLivePens{0};
-std::atomic<int> gLiveBrushes{0};
-std::atomic<int> gLiveFonts{0};
+// Live object counts, kept in slots of their own cache line that threads
+// share by a hash of their id: objects are made and freed on every thread
+// that plots, and one shared counter made each of them wait for the line.
+// An object freed on another thread than it was made on moves the count
+// between slots; the sum stays right.
+class TLiveCount {
+public:
+    void Add() noexcept { Slot().fetch_add(1, std::memory_order_relaxed); }
+    void Remove() noexcept { Slot().fetch_sub(1, std::memory_order_relaxed); }
+    int Total() const noexcept {
+        int n = 0;
+        for (const auto& s : FSlots) n += s.v.load(std::memory_order_relaxed);
+        return n;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 32;
+    struct alignas(64) TSlot {
+        std::atomic<int> v{0};
+    };
+    std::atomic<int>& Slot() noexcept {
+        static thread_local const std::size_t index = std::hash<std::thread::id>{}(std::this_thread::get_id()) % kSlots;
+        return FSlots[index].v;
+    }
+    TSlot FSlots[kSlots];
+};
+
+alignas(64) TLiveCount gLivePens;
+alignas(64) TLiveCount gLiveBrushes;
+alignas(64) TLiveCount gLiveFonts;
 
 char AsciiLower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -55,19 +84,19 @@ void TGdiObject::Release() noexcept {
 
 TGdiPen::TGdiPen(int style, int width, TColorRef color)
     : FStyle(style), FWidth(width < 0 ? 0 : width), FColor(color & 0xFFFFFF) {
-    ++gLivePens;
+    gLivePens.Add();
 }
-TGdiPen::~TGdiPen() { --gLivePens; }
-int TGdiPen::LiveCount() noexcept { return gLivePens; }
+TGdiPen::~TGdiPen() { gLivePens.Remove(); }
+int TGdiPen::LiveCount() noexcept { return gLivePens.Total(); }
 
 TGdiRef<TGdiPen> TGdiPen::Create(int style, int width, TColorRef color) {
     if (style < PS_SOLID || style > PS_NULL) style = PS_SOLID;
     return TGdiRef<TGdiPen>::Adopt(new TGdiPen(style, width, color));
 }
 
-TGdiBrush::TGdiBrush(bool hollow, TColorRef color) : FHollow(hollow), FColor(color & 0xFFFFFF) { ++gLiveBrushes; }
-TGdiBrush::~TGdiBrush() { --gLiveBrushes; }
-int TGdiBrush::LiveCount() noexcept { return gLiveBrushes; }
+TGdiBrush::TGdiBrush(bool hollow, TColorRef color) : FHollow(hollow), FColor(color & 0xFFFFFF) { gLiveBrushes.Add(); }
+TGdiBrush::~TGdiBrush() { gLiveBrushes.Remove(); }
+int TGdiBrush::LiveCount() noexcept { return gLiveBrushes.Total(); }
 
 TGdiRef<TGdiBrush> TGdiBrush::CreateSolid(TColorRef color) {
     return TGdiRef<TGdiBrush>::Adopt(new TGdiBrush(false, color));
@@ -77,10 +106,10 @@ TGdiRef<TGdiBrush> TGdiBrush::CreateHollow() { return TGdiRef<TGdiBrush>::Adopt(
 TGdiFont::TGdiFont(const TLogFontA& desc) : FDesc(desc) {
     FDesc.lfFaceName[31] = 0;
     FFace = FromAnsi(FaceView(FDesc.lfFaceName));
-    ++gLiveFonts;
+    gLiveFonts.Add();
 }
-TGdiFont::~TGdiFont() { --gLiveFonts; }
-int TGdiFont::LiveCount() noexcept { return gLiveFonts; }
+TGdiFont::~TGdiFont() { gLiveFonts.Remove(); }
+int TGdiFont::LiveCount() noexcept { return gLiveFonts.Total(); }
 
 TGdiRef<TGdiFont> TGdiFont::Create(const TLogFontA& desc) { return TGdiRef<TGdiFont>::Adopt(new TGdiFont(desc)); }
 

@@ -3,9 +3,40 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace kel::gdi {
 namespace {
+
+// Objects made on many threads and freed on others are counted exactly.
+TEST(GdiObjects, LiveCountsAddUpAcrossThreads) {
+    const int pens = TGdiPen::LiveCount(), brushes = TGdiBrush::LiveCount();
+    constexpr int kThreads = 8, kEach = 500;
+    std::vector<std::vector<TGdiRef<TGdiPen>>> made(kThreads);
+    std::vector<TGdiRef<TGdiBrush>> kept(kThreads);
+    {
+        std::vector<std::thread> t;
+        for (int i = 0; i < kThreads; ++i)
+            t.emplace_back([&, i] {
+                for (int k = 0; k < kEach; ++k) made[size_t(i)].push_back(TGdiPen::Create(PS_SOLID, 1, TColorRef(k)));
+                kept[size_t(i)] = TGdiBrush::CreateSolid(TColorRef(i));
+            });
+        for (auto& th : t) th.join();
+    }
+    EXPECT_EQ(TGdiPen::LiveCount(), pens + kThreads * kEach);
+    EXPECT_EQ(TGdiBrush::LiveCount(), brushes + kThreads);
+    {
+        // Each thread frees the pens another thread made.
+        std::vector<std::thread> t;
+        for (int i = 0; i < kThreads; ++i)
+            t.emplace_back([&, i] { made[size_t((i + 1) % kThreads)].clear(); });
+        for (auto& th : t) th.join();
+    }
+    EXPECT_EQ(TGdiPen::LiveCount(), pens);
+    kept.clear();
+    EXPECT_EQ(TGdiBrush::LiveCount(), brushes);
+}
 
 TEST(GdiObjects, ReferenceCountKeepsSharedObjectAlive) {
     const int before = TGdiPen::LiveCount();
