@@ -895,6 +895,14 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
         run.later.clear();
         for (int32_t k = 0; k < run.n; ++k) {
             THeader* h = run.figs[k];
+            if (k + 8 < run.n) {
+                // The rectangles of a figure a few steps on: each figure's
+                // record is read and written once, so waiting for it is
+                // most of the pass.
+                const char* ahead = reinterpret_cast<const char*>(run.figs[k + 8]);
+                __builtin_prefetch(ahead + offsetof(THeader, dRect), 1);
+                __builtin_prefetch(ahead + offsetof(THeader, iRect), 1);
+            }
             if (OwnTextRect(h, capHeight)) {
                 brelUpdateOneDRect(plot, ctl->lScale, h);
                 UpdateIRectByCtrl(ctl, plot, h);
