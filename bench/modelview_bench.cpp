@@ -504,10 +504,9 @@ void BM_RotatingFrame(benchmark::State& st) {
         return;
     }
     t->AllowCoarse = t->DrawModel = true;
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     t->Drag(st);
-    CoarseFps = double(st.iterations()) /
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CoarseFps = double(st.iterations()) / Since(start);
     st.counters["coarse_build_s"] = t->CoarseBuild;
     st.counters["coarse_triangles"] = double(t->Coarse.Data()->Triangles);
     st.counters["coarse_segments"] = double(t->Coarse.Data()->Segments);
@@ -523,10 +522,9 @@ void BM_RotatingFrame_FullModel(benchmark::State& st) {
     }
     t->AllowCoarse = false;
     t->DrawModel = true;
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     t->Drag(st);
-    const double fps = double(st.iterations()) /
-                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double fps = double(st.iterations()) / Since(start);
     if (CoarseFps > 0)
         st.counters["coarse_vs_full"] = CoarseFps / fps;
     t->AllowCoarse = true;
@@ -543,15 +541,14 @@ void BM_RotatingFrame_FullModelOwnView(benchmark::State& st) {
     }
     t->Panel.MakeCurrent();
     double angle = 0;
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     for (auto _ : st) {
         SetupView(angle += 3, t->Shown->CX, t->Shown->CY);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         CallDisplayData(t->Shown->Data, t->Shown->GL, true, false);
         glFinish();
     }
-    const double fps = double(st.iterations()) /
-                       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double fps = double(st.iterations()) / Since(start);
     st.counters["drawn"] = DrawnShare();
     t->Panel.ReleaseContext();
     if (CoarseFps > 0)
