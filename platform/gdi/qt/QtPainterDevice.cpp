@@ -136,14 +136,17 @@ QRect InkRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int6
     return QRect(QPoint(c(left), c(top)), QPoint(c(right) - 1, c(bottom) - 1));
 }
 
-// The pixels a shape in rectangle rc may set with a pen of the given width.
-QRect ShapeInk(const TGdiRect& rc, int penWidth) {
-    const std::int64_t pad = std::max(1, penWidth) + 2;
+// Pixels of reach beyond a shape's points for its pen (none: one pixel's).
+std::int64_t InkPad(const TGdiPen* pen) { return std::max(1, pen ? pen->Width() : 1) + 2; }
+
+// The pixels a shape in rectangle rc may set with the pen.
+QRect ShapeInk(const TGdiRect& rc, const TGdiPen* pen) {
+    const std::int64_t pad = InkPad(pen);
     return InkRect(std::int64_t{rc.left} - pad, std::int64_t{rc.top} - pad, std::int64_t{rc.right} + pad,
                    std::int64_t{rc.bottom} + pad);
 }
 
-QRect PointsInk(const TGdiPoint* pts, int count, int penWidth) {
+QRect PointsInk(const TGdiPoint* pts, int count, const TGdiPen* pen) {
     if (count <= 0) return QRect();
     std::int64_t l = pts[0].x, t = pts[0].y, r = l, b = t;
     for (int i = 1; i < count; ++i) {
@@ -152,7 +155,7 @@ QRect PointsInk(const TGdiPoint* pts, int count, int penWidth) {
         t = std::min<std::int64_t>(t, pts[i].y);
         b = std::max<std::int64_t>(b, pts[i].y);
     }
-    const std::int64_t pad = std::max(1, penWidth) + 2;
+    const std::int64_t pad = InkPad(pen);
     return InkRect(l - pad, t - pad, r + 1 + pad, b + 1 + pad);
 }
 
@@ -257,7 +260,7 @@ QRect TextInk(int x, int y, const QFontMetricsF& fm, const QString& s, double an
                         static_cast<std::int64_t>(std::floor(std::clamp(box.top(), -1e9, 1e9))),
                         static_cast<std::int64_t>(std::ceil(std::clamp(box.right(), -1e9, 1e9))) + 1,
                         static_cast<std::int64_t>(std::ceil(std::clamp(box.bottom(), -1e9, 1e9))) + 1);
-    if (opaque) ink |= ShapeInk(*opaque, 0);
+    if (opaque) ink |= ShapeInk(*opaque, nullptr);
     return ink;
 }
 
@@ -601,19 +604,16 @@ bool TQtPainterDevice::ThinLineDirect(TGdiPoint from, TGdiPoint last, TColorRef 
 
 void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
     if (!Ready() || from == to) return;
-    {
-        // Thin solid lines on an image of our own, inside its clip
-        // rectangle, are put down pixel by pixel as the painter would.
-        const TGdiPen* p = CurrentPen();
-        if (p && p->Width() <= 1 && p->Style() == PS_SOLID && FFastImage &&
-            ThinLineDirect(from, StepBack(from, to), p->Color()))
-            return;
-    }
+    const TGdiPen* p = CurrentPen();
+    // Thin solid lines on an image of our own, inside its clip rectangle,
+    // are put down pixel by pixel as the painter would.
+    if (p && p->Width() <= 1 && p->Style() == PS_SOLID && FFastImage &&
+        ThinLineDirect(from, StepBack(from, to), p->Color()))
+        return;
     std::optional<TBandWindow> window;
     if (FBanded) {
-        const TGdiPen* p = CurrentPen();
         const TGdiPoint ends[2] = {from, to};
-        const QRect ink = PointsInk(ends, 2, p ? p->Width() : 1);
+        const QRect ink = PointsInk(ends, 2, p);
         if (!FInWindow && (ink.top() < FBandTop || std::int64_t{ink.top()} + ink.height() > FBandBottom)) {
             FlushLines();
             window.emplace(*this, ink);
@@ -623,7 +623,6 @@ void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
         }
     }
     ApplyPenAndBrush(false);
-    const TGdiPen* p = CurrentPen();
     if (p && p->Width() <= 1) {
         const TGdiPoint last = StepBack(from, to);
         // Thin solid lines on a painter of our own wait in a run that is
@@ -654,8 +653,7 @@ void TQtPainterDevice::DoPolyline(const TGdiPoint* pts, int count) {
 void TQtPainterDevice::DoPolygon(const TGdiPoint* pts, int count) {
     FlushLines();
     if (!Ready()) return;
-    const TGdiPen* pen = CurrentPen();
-    TBandWindow window(*this, PointsInk(pts, count, pen ? pen->Width() : 1));
+    TBandWindow window(*this, PointsInk(pts, count, CurrentPen()));
     if (window.Skip()) return;
     ApplyPenAndBrush(true);
     QPolygon poly;
@@ -667,8 +665,7 @@ void TQtPainterDevice::DoPolygon(const TGdiPoint* pts, int count) {
 void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
     FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
-    const TGdiPen* pen = CurrentPen();
-    TBandWindow window(*this, ShapeInk(rc, pen ? pen->Width() : 1));
+    TBandWindow window(*this, ShapeInk(rc, CurrentPen()));
     if (window.Skip()) return;
     ApplyPenAndBrush(true);
     const TGdiPen* p = CurrentPen();
@@ -685,8 +682,7 @@ void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
 void TQtPainterDevice::DoRoundRect(const TGdiRect& rc, int width, int height) {
     FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
-    const TGdiPen* pen = CurrentPen();
-    TBandWindow window(*this, ShapeInk(rc, pen ? pen->Width() : 1));
+    TBandWindow window(*this, ShapeInk(rc, CurrentPen()));
     if (window.Skip()) return;
     ApplyPenAndBrush(true);
     FPainter->drawRoundedRect(ShapeRect(rc),
@@ -697,8 +693,7 @@ void TQtPainterDevice::DoRoundRect(const TGdiRect& rc, int width, int height) {
 void TQtPainterDevice::DoEllipse(const TGdiRect& rc) {
     FlushLines();
     if (!Ready() || !HasPixels(rc)) return;
-    const TGdiPen* pen = CurrentPen();
-    TBandWindow window(*this, ShapeInk(rc, pen ? pen->Width() : 1));
+    TBandWindow window(*this, ShapeInk(rc, CurrentPen()));
     if (window.Skip()) return;
     ApplyPenAndBrush(true);
     FPainter->drawEllipse(ShapeRect(rc));
@@ -728,13 +723,11 @@ void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start,
         add(at(a1));
         for (double q = std::ceil(a0 / 90) * 90; q < a1; q += 90) add(at(q));
         if (kind == EArcKind::Pie) add(c);
-        const TGdiPen* pen = CurrentPen();
         const TGdiRect ext{static_cast<std::int32_t>(std::floor(std::clamp(box.left(), -1e9, 1e9))),
                            static_cast<std::int32_t>(std::floor(std::clamp(box.top(), -1e9, 1e9))),
                            static_cast<std::int32_t>(std::ceil(std::clamp(box.right(), -1e9, 1e9))) + 1,
                            static_cast<std::int32_t>(std::ceil(std::clamp(box.bottom(), -1e9, 1e9))) + 1};
-        const int w = pen ? pen->Width() : 1;
-        window.emplace(*this, ShapeInk(ext, w), ShapeInk(rc, w));
+        window.emplace(*this, ShapeInk(ext, CurrentPen()), ShapeInk(rc, CurrentPen()));
         if (window->Skip()) return;
     }
     ApplyPenAndBrush(kind == EArcKind::Pie);
