@@ -72,9 +72,32 @@ void BM_PlotOnePercentWindow(benchmark::State& st) {
     const auto t0 = std::chrono::steady_clock::now();
     plot();
     const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const TRectPassStats before = GetRectPassStats();
     for (auto _ : st)
         plot();
+    const TRectPassStats after = GetRectPassStats();
     st.counters["first_plot_ms"] = first;
+    // Redraws whose rectangle pass walked the chains (none, unless a
+    // record was freed in between).
+    st.counters["walked_passes"] = double(after.Walked - before.Walked);
+}
+
+// The window redrawn after an edit: a record freed before each plot makes
+// its rectangle pass walk the chains again.
+void BM_PlotOnePercentWindowAfterEdit(benchmark::State& st) {
+    App();
+    Big();
+    const auto plot = [] {
+        BrelFreeMem(BrelAllocMem(16));
+        gdi::TQtImageDevice dev(kW, kH);
+        PlotInto(&dev, 4000, 4000, 1000);
+        dev.End();
+    };
+    plot();
+    const TRectPassStats before = GetRectPassStats();
+    for (auto _ : st)
+        plot();
+    st.counters["walked_passes"] = double(GetRectPassStats().Walked - before.Walked);
 }
 
 void BM_RectanglesAndIndex(benchmark::State& st) {
@@ -268,6 +291,7 @@ BENCHMARK(BM_AlternatingWithReference)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_PlotFullView)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotNullDevice)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_PlotOnePercentWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PlotOnePercentWindowAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_RectanglesAndIndex)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_CalcRectOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Sheet100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

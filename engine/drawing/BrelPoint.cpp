@@ -5,6 +5,7 @@
 #include "engine/base/Vectord.h"
 #include "engine/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/ShardedCount.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,8 +22,19 @@ void* BrelAllocMem(size_t size) {
     return p;
 }
 
+namespace {
+TShardedCount<uint64_t> gFreed;
+} // namespace
+
 void BrelFreeMem(void* p) noexcept {
+    if (!p)
+        return;
+    gFreed.Add(1);
     std::free(p);
+}
+
+uint64_t BrelFreedCount() noexcept {
+    return gFreed.Total();
 }
 
 void* BrelAllocArray(size_t count, size_t elemSize) {

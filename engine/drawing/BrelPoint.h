@@ -25,6 +25,9 @@ void* BrelAllocMem(size_t size);
 void BrelFreeMem(void* p) noexcept;
 // count elements of elemSize bytes; std::bad_alloc when the product overflows.
 void* BrelAllocArray(size_t count, size_t elemSize);
+// How many blocks BrelFreeMem has freed so far: while it stands, every
+// record seen since is still live (it only grows).
+uint64_t BrelFreedCount() noexcept;
 
 // Absolute difference below 1e-8.
 bool SameDouble(double a, double b) noexcept;

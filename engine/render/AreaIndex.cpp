@@ -733,7 +733,103 @@ bool OwnDataFigure(const THeader* h) {
     return true;
 }
 
+// The top-level figures of a drawing as the last walk of its chains met
+// them, block by block, each block's list ended by a null, with the count
+// of freed records when they were taken. While no record has been freed
+// since, every entry is a live figure, so the list can be checked against
+// the chains on many threads (each entry's lpNext is the next entry, each
+// block's lpTop its first) in place of a walk of dependent loads. A walk
+// asks for the entry met that many steps on as it goes (a prefetch only: a
+// stale entry costs nothing, and a figure put in or taken out shifts the
+// guess by one).
+class TChainMemory {
+public:
+    void BeginWalk(const TPlotCtl* plot) {
+        if (plot != FPlot)
+            FFigs.clear();
+        FPlot = plot;
+        FBlocks.clear();
+        FIndex = 0;
+        FValid = false;
+    }
+    void BeginBlock(TBlock* b) { FBlocks.emplace_back(b, FIndex); }
+    void Visit(THeader* h) {
+        if (FIndex + kAhead < FFigs.size())
+            if (const THeader* ahead = FFigs[FIndex + kAhead])
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + offsetof(THeader, lpNext));
+        if (FIndex < FFigs.size())
+            FFigs[FIndex] = h;
+        else
+            FFigs.push_back(h);
+        ++FIndex;
+    }
+    void EndBlock() { Visit(nullptr); }
+    void EndWalk() {
+        FFigs.resize(FIndex);
+        Remember();
+    }
+    // The list stands for the chains as they are now.
+    void Remember() {
+        FFreed = BrelFreedCount();
+        FValid = true;
+    }
+    // After the figures' records have been renewed (which frees what they
+    // replace, but never a figure or a block), the list still stands.
+    void Renew() {
+        if (FValid)
+            FFreed = BrelFreedCount();
+    }
+    // A walk of the same drawing left hints.
+    bool Hinted() const { return !FFigs.empty(); }
+    // The list is the drawing's chains as they stand: the blocks are
+    // compared here, the figures' links on the pool.
+    bool Matches(const TPlotCtl* plot) const {
+        if (!FValid || plot != FPlot || BrelFreedCount() != FFreed)
+            return false;
+        size_t k = 0;
+        for (const TBlock* b = plot->lpTopBlock; b; b = b->lpNext, ++k)
+            if (k >= FBlocks.size() || FBlocks[k].first != b || b->lpTop != FFigs[FBlocks[k].second])
+                return false;
+        if (k != FBlocks.size())
+            return false;
+        std::atomic<bool> same{true};
+        ParallelForRuns(static_cast<int64_t>(FFigs.size()), kFigureRun, [&](int64_t start, int64_t end) {
+            for (int64_t i = start; i < end; ++i) {
+                const THeader* h = FFigs[size_t(i)];
+                if (h && h->lpNext != FFigs[size_t(i) + 1]) {
+                    same.store(false, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        });
+        return same.load();
+    }
+    size_t BlockCount() const { return FBlocks.size(); }
+    TBlock* Block(size_t k) const { return FBlocks[k].first; }
+    // The block's figures: [first, the null that ends them).
+    THeader* const* Figures(size_t k) const { return FFigs.data() + FBlocks[k].second; }
+    size_t FigureCount(size_t k) const {
+        const size_t end = k + 1 < FBlocks.size() ? FBlocks[k + 1].second : FFigs.size();
+        return end - FBlocks[k].second - 1;
+    }
+
+private:
+    static constexpr size_t kAhead = 64;
+    const TPlotCtl* FPlot = nullptr;
+    std::vector<THeader*> FFigs;
+    std::vector<std::pair<TBlock*, size_t>> FBlocks;
+    size_t FIndex = 0;
+    uint64_t FFreed = 0;
+    bool FValid = false;
+};
+
+std::atomic<uint64_t> gRectWalks{0}, gRectRemembered{0};
+
 } // namespace
+
+TRectPassStats kel::GetRectPassStats() noexcept {
+    return {gRectWalks.load(), gRectRemembered.load()};
+}
 
 extern "C" {
 
@@ -849,14 +945,18 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
     // two (its rectangle stays, its device rectangle goes through ctl), so
     // its device rectangle is made at once in the parallel pass that finds
     // the others; those wait for the second pass. The walk over the chain
-    // only lists the figures. The lists keep their storage from call to
-    // call (per calling thread).
+    // only lists the figures; when the chains are as the calling thread's
+    // last walk of the drawing met them, the list it left stands in for
+    // the walk. The lists keep their storage from call to call (per calling
+    // thread).
     static thread_local std::vector<THeader*> workList, scaledList;
     static thread_local std::vector<std::pair<TBlock*, THeader*>> placedList;
     // Runs of the plain blocks' figures in chain order, each with the
     // figures it leaves to the second steps.
     struct TRun {
-        THeader* figs[kFigureRun];
+        THeader* own[kFigureRun];
+        // The run's figures: its own list, or a piece of the remembered one.
+        THeader* const* figs = own;
         int32_t n = 0;
         std::vector<THeader*> scaled, later;
     };
@@ -917,46 +1017,90 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
             UpdateIRectByCtrl(ctl, plot, h);
         }
     };
-    // The walk over the chain lists the figures run by run; the pool makes
-    // the runs listed while the walk goes on, handed out a few runs at a
-    // time (past the most runs kept, the walk makes them itself).
-    constexpr size_t kPublishEvery = 8;
+    static thread_local TChainMemory memory;
+    const auto newRun = [&](size_t r) {
+        if (r == runStore.size())
+            runStore.push_back(std::make_unique<TRun>());
+        TRun* run = runStore[r].get();
+        run->figs = run->own;
+        run->n = 0;
+        return run;
+    };
     size_t runCount = 0;
-    ParallelForProduced(
-        [&](const std::function<void(int64_t)>& publish) {
-            TRun* cur = nullptr;
-            const auto close = [&] {
-                if (runCount < kMaxRuns)
-                    published[runCount].store(cur, std::memory_order_release);
-                else
-                    first(*cur);
-                ++runCount;
-                if (runCount % kPublishEvery == 0)
-                    publish(int64_t(std::min(runCount, kMaxRuns)));
-                cur = nullptr;
-            };
-            for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
-                if (IsPlacedBlock(b)) {
-                    ForEachBlockFigure(b, [&](THeader* h) { placed.emplace_back(b, h); });
-                    continue;
-                }
-                ForEachBlockFigure(b, [&](THeader* h) {
-                    if (!cur) {
-                        if (runCount == runStore.size())
-                            runStore.push_back(std::make_unique<TRun>());
-                        cur = runStore[runCount].get();
-                        cur->n = 0;
-                    }
-                    cur->figs[cur->n++] = h;
-                    if (cur->n == kFigureRun)
-                        close();
-                });
+    if (memory.Matches(plot)) {
+        // The chains are as the last walk met them: the runs are pieces of
+        // the remembered list, made on the pool.
+        gRectRemembered.fetch_add(1, std::memory_order_relaxed);
+        for (size_t k = 0; k < memory.BlockCount(); ++k) {
+            TBlock* b = memory.Block(k);
+            THeader* const* figs = memory.Figures(k);
+            const size_t n = memory.FigureCount(k);
+            if (IsPlacedBlock(b)) {
+                for (size_t i = 0; i < n; ++i)
+                    placed.emplace_back(b, figs[i]);
+                continue;
             }
-            if (cur)
-                close();
-            publish(int64_t(std::min(runCount, kMaxRuns)));
-        },
-        [&](int64_t r) { first(*published[size_t(r)].load(std::memory_order_acquire)); });
+            for (size_t i = 0; i < n; i += kFigureRun) {
+                TRun* run = newRun(runCount++);
+                run->figs = figs + i;
+                run->n = int32_t(std::min<size_t>(kFigureRun, n - i));
+            }
+        }
+        // The calling thread's store, as the pool's threads see it.
+        std::vector<std::unique_ptr<TRun>>* const store = &runStore;
+        ParallelFor(int64_t(runCount), 1, [&](int64_t r) { first(*(*store)[size_t(r)]); });
+    } else {
+        // The walk over the chain lists the figures run by run; the pool
+        // makes the runs listed while the walk goes on, handed out a few
+        // runs at a time (past the most runs kept, the walk makes them
+        // itself).
+        gRectWalks.fetch_add(1, std::memory_order_relaxed);
+        constexpr size_t kPublishEvery = 8;
+        memory.BeginWalk(plot);
+        const bool hinted = memory.Hinted();
+        ParallelForProduced(
+            [&](const std::function<void(int64_t)>& publish) {
+                TRun* cur = nullptr;
+                const auto close = [&] {
+                    if (runCount < kMaxRuns)
+                        published[runCount].store(cur, std::memory_order_release);
+                    else
+                        first(*cur);
+                    ++runCount;
+                    if (runCount % kPublishEvery == 0)
+                        publish(int64_t(std::min(runCount, kMaxRuns)));
+                    cur = nullptr;
+                };
+                for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
+                    memory.BeginBlock(b);
+                    const bool isPlaced = IsPlacedBlock(b);
+                    const auto list = [&](THeader* h) {
+                        memory.Visit(h);
+                        if (isPlaced) {
+                            placed.emplace_back(b, h);
+                            return;
+                        }
+                        if (!cur)
+                            cur = newRun(runCount);
+                        cur->own[cur->n++] = h;
+                        if (cur->n == kFigureRun)
+                            close();
+                    };
+                    // A drawing walked for the first time is guessed ahead.
+                    if (hinted)
+                        for (THeader* h = b->lpTop; h; h = h->lpNext)
+                            list(h);
+                    else
+                        ForEachBlockFigure(b, list);
+                    memory.EndBlock();
+                }
+                if (cur)
+                    close();
+                publish(int64_t(std::min(runCount, kMaxRuns)));
+            },
+            [&](int64_t r) { first(*published[size_t(r)].load(std::memory_order_acquire)); });
+        memory.EndWalk();
+    }
     std::vector<TRun*> runs(runCount);
     for (size_t r = 0; r < runCount; ++r)
         runs[r] = runStore[r].get();
@@ -994,6 +1138,7 @@ KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
                 DRectToDeviceRect(ctl, world, r);
                 std::memcpy(&c.iRect, &r, sizeof(r));
             }
+    memory.Renew();
 }
 
 } // extern "C"

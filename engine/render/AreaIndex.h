@@ -146,6 +146,14 @@ void ForEachBlockFigure(TBlock* b, Fn&& fn) {
     }
 }
 
+// Passes of brelCalcRect so far that walked the drawing's chains, and
+// those that found them as the calling thread's last walk of the drawing
+// met them.
+struct TRectPassStats {
+    uint64_t Walked = 0, Remembered = 0;
+};
+TRectPassStats GetRectPassStats() noexcept;
+
 // Builds the rectangles and the index (a full refill) when the drawing has
 // no grid yet; an existing index stays as it is.
 void EnsureAreaIndex(TPlotCtl* plot, int32_t scale);

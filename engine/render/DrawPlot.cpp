@@ -448,7 +448,7 @@ void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, std::vector<TAreaCall>& calls,
         rows = (rows + 7) / 8 * 8;
     bands = (height + rows - 1) / rows;
     // The calls each band makes, gathered in runs of the list in parallel.
-    constexpr int64_t kRun = 1 << 16;
+    constexpr int64_t kRun = 1 << 12;
     const int64_t runs = (int64_t(calls.size()) + kRun - 1) / kRun;
     std::vector<std::vector<std::vector<uint32_t>>> perRun(static_cast<size_t>(runs), std::vector<std::vector<uint32_t>>(static_cast<size_t>(bands)));
     TThreadPool* pool = gBandPool.load();

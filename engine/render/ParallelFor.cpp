@@ -163,21 +163,43 @@ void ParallelForProduced(const std::function<void(const std::function<void(int64
     struct TState {
         std::atomic<int64_t> Next{0}, Ready{0};
         std::atomic<bool> Done{false};
+        // Helpers asleep on Wake: a publish wakes one per new index while
+        // any sleep, and takes no lock when none does.
+        std::atomic<int> Sleepers{0};
         std::mutex Mutex;
         std::condition_variable Wake, Finished;
         int Pending = 0;
         std::exception_ptr Error;
     };
     auto state = std::make_shared<TState>();
+    // An index is taken only once it is ready, so any woken helper can
+    // take any ready index.
     const auto drain = [state, &body] {
         for (;;) {
-            const int64_t i = state->Next.fetch_add(1);
-            if (state->Ready.load() <= i) {
+            int64_t i = state->Next.load();
+            for (int spins = 0;;) {
+                if (i < state->Ready.load()) {
+                    if (state->Next.compare_exchange_weak(i, i + 1))
+                        break;
+                    continue;
+                }
+                if (state->Done.load()) {
+                    if (i < state->Ready.load())
+                        continue;
+                    return; // all are listed and taken
+                }
+                if (++spins < 64) {
+                    std::this_thread::yield();
+                    i = state->Next.load();
+                    continue;
+                }
                 std::unique_lock<std::mutex> lock(state->Mutex);
-                state->Wake.wait(lock, [&] { return state->Ready.load() > i || state->Done.load(); });
+                state->Sleepers.fetch_add(1);
+                state->Wake.wait(lock, [&] { return state->Next.load() < state->Ready.load() || state->Done.load(); });
+                state->Sleepers.fetch_sub(1);
+                spins = 0;
+                i = state->Next.load();
             }
-            if (state->Ready.load() <= i)
-                return; // all are listed, and this one is past them
             try {
                 body(i);
             } catch (...) {
@@ -189,10 +211,8 @@ void ParallelForProduced(const std::function<void(const std::function<void(int64
     };
     PostHelpers(pool, pool.Count(), state, drain);
     const auto finish = [&] {
-        {
-            std::lock_guard<std::mutex> lock(state->Mutex);
-            state->Done.store(true);
-        }
+        state->Done.store(true);
+        { std::lock_guard<std::mutex> lock(state->Mutex); }
         state->Wake.notify_all();
     };
     const auto join = [&] {
@@ -201,13 +221,22 @@ void ParallelForProduced(const std::function<void(const std::function<void(int64
     };
     try {
         produce([&](int64_t n) {
-            if (n <= state->Ready.load())
+            const int64_t was = state->Ready.load();
+            if (n <= was)
                 return;
-            {
-                std::lock_guard<std::mutex> lock(state->Mutex);
-                state->Ready.store(n);
-            }
-            state->Wake.notify_all();
+            state->Ready.store(n);
+            // A helper about to sleep either sees the new count in its
+            // wait's test or is counted here (both are sequentially
+            // consistent); the lock orders the wake after its wait began.
+            const int sleepers = state->Sleepers.load();
+            if (sleepers == 0)
+                return;
+            { std::lock_guard<std::mutex> lock(state->Mutex); }
+            if (n - was >= sleepers)
+                state->Wake.notify_all();
+            else
+                for (int64_t k = was; k < n; ++k)
+                    state->Wake.notify_one();
         });
     } catch (...) {
         finish();

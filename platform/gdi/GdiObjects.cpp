@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include "platform/sys/Codec.h"
+#include "platform/sys/ShardedCount.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,32 +14,9 @@ namespace kel::gdi {
 
 namespace {
 
-// Live object counts, kept in slots of their own cache line that threads
-// share by a hash of their id: objects are made and freed on every thread
-// that plots, and one shared counter made each of them wait for the line.
-// An object freed on another thread than it was made on moves the count
-// between slots; the sum stays right.
-class TLiveCount {
-public:
-    void Add() noexcept { Slot().fetch_add(1, std::memory_order_relaxed); }
-    void Remove() noexcept { Slot().fetch_sub(1, std::memory_order_relaxed); }
-    int Total() const noexcept {
-        int n = 0;
-        for (const auto& s : FSlots) n += s.v.load(std::memory_order_relaxed);
-        return n;
-    }
-
-private:
-    static constexpr std::size_t kSlots = 32;
-    struct alignas(64) TSlot {
-        std::atomic<int> v{0};
-    };
-    std::atomic<int>& Slot() noexcept {
-        static thread_local const std::size_t index = std::hash<std::thread::id>{}(std::this_thread::get_id()) % kSlots;
-        return FSlots[index].v;
-    }
-    TSlot FSlots[kSlots];
-};
+// Live object counts: objects are made and freed on every thread that
+// plots.
+using TLiveCount = TShardedCount<int>;
 
 alignas(64) TLiveCount gLivePens;
 alignas(64) TLiveCount gLiveBrushes;
@@ -84,9 +62,9 @@ void TGdiObject::Release() noexcept {
 
 TGdiPen::TGdiPen(int style, int width, TColorRef color)
     : FStyle(style), FWidth(width < 0 ? 0 : width), FColor(color & 0xFFFFFF) {
-    gLivePens.Add();
+    gLivePens.Add(1);
 }
-TGdiPen::~TGdiPen() { gLivePens.Remove(); }
+TGdiPen::~TGdiPen() { gLivePens.Add(-1); }
 int TGdiPen::LiveCount() noexcept { return gLivePens.Total(); }
 
 TGdiRef<TGdiPen> TGdiPen::Create(int style, int width, TColorRef color) {
@@ -94,8 +72,8 @@ TGdiRef<TGdiPen> TGdiPen::Create(int style, int width, TColorRef color) {
     return TGdiRef<TGdiPen>::Adopt(new TGdiPen(style, width, color));
 }
 
-TGdiBrush::TGdiBrush(bool hollow, TColorRef color) : FHollow(hollow), FColor(color & 0xFFFFFF) { gLiveBrushes.Add(); }
-TGdiBrush::~TGdiBrush() { gLiveBrushes.Remove(); }
+TGdiBrush::TGdiBrush(bool hollow, TColorRef color) : FHollow(hollow), FColor(color & 0xFFFFFF) { gLiveBrushes.Add(1); }
+TGdiBrush::~TGdiBrush() { gLiveBrushes.Add(-1); }
 int TGdiBrush::LiveCount() noexcept { return gLiveBrushes.Total(); }
 
 TGdiRef<TGdiBrush> TGdiBrush::CreateSolid(TColorRef color) {
@@ -106,9 +84,9 @@ TGdiRef<TGdiBrush> TGdiBrush::CreateHollow() { return TGdiRef<TGdiBrush>::Adopt(
 TGdiFont::TGdiFont(const TLogFontA& desc) : FDesc(desc) {
     FDesc.lfFaceName[31] = 0;
     FFace = FromAnsi(FaceView(FDesc.lfFaceName));
-    gLiveFonts.Add();
+    gLiveFonts.Add(1);
 }
-TGdiFont::~TGdiFont() { gLiveFonts.Remove(); }
+TGdiFont::~TGdiFont() { gLiveFonts.Add(-1); }
 int TGdiFont::LiveCount() noexcept { return gLiveFonts.Total(); }
 
 TGdiRef<TGdiFont> TGdiFont::Create(const TLogFontA& desc) { return TGdiRef<TGdiFont>::Adopt(new TGdiFont(desc)); }

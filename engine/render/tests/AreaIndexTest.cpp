@@ -481,6 +481,145 @@ TEST_F(AreaIndex, PlotRectanglesEqualTheStepsFigureByFigure) {
     brelSetCapHeightMode(false);
 }
 
+// The rectangle pass remembers the chains it walked and checks them in
+// place of a new walk. After every kind of change to the chains, each
+// figure in them gets its device rectangle and no figure outside them is
+// touched; a change (or any record freed) walks the chains again, a pass
+// over chains as they were does not.
+TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
+    // Several runs of the parallel pass in the plain blocks 0 and 2, a few
+    // figures in the placed block 1.
+    for (int i = 0; i < 6000; ++i) {
+        const double x = i % 100 * 10.0, y = i / 100 * 10.0;
+        AddLine(x, y, x + 5 + i % 7, y + 3, i % 3 == 0 ? 2 : 0);
+    }
+    for (int i = 0; i < 5; ++i)
+        AddLine(i, i, i + 1, i + 2, 1);
+    brelUpdateDRect(p_, 500);
+    TMgrCtrl ctl{};
+    mgrInit(&ctl, nullptr);
+    mgrSetVVPort(&ctl, 4000, 3000);
+    mgrSetVVSize(&ctl, 400, 300);
+    mgrSetScale(&ctl, 500);
+    mgrSetAxis(&ctl, 1);
+    mgrSetV0Point(&ctl, 0, 0, 100, 200, 0);
+    const gdi::TGdiRect kUntouched{-7, -7, -7, -7};
+    std::vector<THeader*> outside; // taken out of every chain, not freed
+    const auto chains = [&] {
+        std::vector<THeader*> v;
+        for (TBlock* b = p_->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                v.push_back(h);
+        return v;
+    };
+    const auto pass = [&](const char* what, bool walks) {
+        SCOPED_TRACE(what);
+        for (THeader* h : chains())
+            h->iRect = kUntouched;
+        for (THeader* h : outside)
+            h->iRect = kUntouched;
+        const TRectPassStats before = GetRectPassStats();
+        brelCalcRect(&ctl, p_);
+        const TRectPassStats after = GetRectPassStats();
+        EXPECT_EQ(after.Walked - before.Walked, walks ? 1u : 0u);
+        EXPECT_EQ(after.Remembered - before.Remembered, walks ? 0u : 1u);
+        int wrong = 0;
+        for (THeader* h : chains()) {
+            THeader want;
+            std::memcpy(static_cast<void*>(&want), h, sizeof want);
+            TBlock* b = h->lpParent;
+            UpdateIRectByCtrl(b->nPlotMode != 0 ? b->BlkCtl : &ctl, p_, &want);
+            const gdi::TGdiRect got = h->iRect, expected = want.iRect;
+            wrong += got == kUntouched || !(got == expected);
+        }
+        EXPECT_EQ(wrong, 0);
+        for (const THeader* h : outside)
+            EXPECT_EQ(gdi::TGdiRect(h->iRect), kUntouched);
+    };
+    TBlock* b0 = Block(0);
+    TBlock* b2 = Block(2);
+    const auto nth = [](TBlock* b, int n) {
+        THeader* h = b->lpTop;
+        while (n-- > 0)
+            h = h->lpNext;
+        return h;
+    };
+    // Takes the figure after prev (or the first) out of block b.
+    const auto unlink = [](TBlock* b, THeader* prev) {
+        THeader* h = prev ? prev->lpNext : b->lpTop;
+        if (prev)
+            prev->lpNext = h->lpNext;
+        else
+            b->lpTop = h->lpNext;
+        if (b->lpLast == h)
+            b->lpLast = prev;
+        h->lpNext = nullptr;
+        return h;
+    };
+    pass("first pass", true);
+    pass("unchanged", false);
+    {
+        THeader* h = NewHeader();
+        auto* l = NewRecord<TLine>();
+        l->dX2 = l->dY2 = 40;
+        h->nType = BREL_LINE;
+        h->lpData = l;
+        h->lpParent = b0;
+        h->bPlot = true;
+        brelUpdateOneDRect(p_, 500, h);
+        THeader* at = nth(b0, 2500);
+        h->lpNext = at->lpNext;
+        at->lpNext = h;
+    }
+    pass("a figure put in", true);
+    pass("unchanged after it", false);
+    outside.push_back(unlink(b2, nth(b2, 700)));
+    pass("a figure taken out", true);
+    outside.push_back(unlink(b0, nullptr));
+    pass("the first figure of a block taken out", true);
+    {
+        // The last figure of block 0 becomes the first of block 2.
+        THeader* prev = b0->lpTop;
+        while (prev->lpNext != b0->lpLast)
+            prev = prev->lpNext;
+        THeader* h = unlink(b0, prev);
+        h->lpNext = b2->lpTop;
+        h->lpParent = b2;
+        b2->lpTop = h;
+    }
+    pass("a figure moved between blocks", true);
+    {
+        // Block 2's chain handed to the end of block 0.
+        for (THeader* h = b2->lpTop; h; h = h->lpNext)
+            h->lpParent = b0;
+        b0->lpLast->lpNext = b2->lpTop;
+        b0->lpLast = b2->lpLast;
+        b2->lpTop = b2->lpLast = nullptr;
+    }
+    pass("a block emptied", true);
+    pass("unchanged with an empty block", false);
+    {
+        // Block 2 (empty) moved to the head of the block chain.
+        TBlock* prev = p_->lpTopBlock;
+        while (prev->lpNext != b2)
+            prev = prev->lpNext;
+        prev->lpNext = b2->lpNext;
+        b2->lpNext = p_->lpTopBlock;
+        p_->lpTopBlock = b2;
+    }
+    pass("blocks reordered", true);
+    {
+        THeader* h = unlink(b0, nth(b0, 100));
+        FreeHeader(h);
+    }
+    pass("a figure freed", true);
+    BrelFreeMem(BrelAllocMem(16));
+    pass("a record of no drawing freed", true);
+    pass("unchanged at last", false);
+    for (THeader* h : outside)
+        FreeHeader(h);
+}
+
 TEST(ParallelLoop, EveryIndexOnceAndErrorsPassOn) {
     std::vector<std::atomic<int>> hits(1003);
     ParallelFor(1003, 4, [&](int64_t i) { hits[size_t(i)]++; });

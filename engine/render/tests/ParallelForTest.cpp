@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -29,6 +30,27 @@ TEST(ParallelForProduced, EveryListedIndexRunsOnce) {
         for (int64_t i = 0; i < int64_t(runs.size()); ++i)
             EXPECT_EQ(runs[size_t(i)].load(), i < total ? 1 : 0) << total << " listed, index " << i;
     }
+}
+
+// The lister waits after each index for a helper to run it: helpers that
+// went to sleep while nothing was listed are woken by the listing.
+TEST(ParallelForProduced, HelpersWakeForIndexesListedLater) {
+    std::atomic<int> ran{0};
+    int late = 0;
+    ParallelForProduced(
+        [&](const std::function<void(int64_t)>& publish) {
+            for (int n = 1; n <= 20; ++n) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                publish(n);
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (ran.load() < n && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                late += ran.load() < n;
+            }
+        },
+        [&](int64_t) { ran.fetch_add(1); });
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(ran.load(), 20);
 }
 
 TEST(ParallelForProduced, ExceptionsReachTheCaller) {
