@@ -85,7 +85,7 @@ void TWmfForm::ListView1Change(QTreeWidgetItem* Item, int Column) {
 }
 
 void TWmfForm::Button1Click() {
-    if (!FBlockList)
+    if (!FBlockList || !FBlockList->Dov())
         return;
     QString name;
     if (!AskFileName || !AskFileName(this, name) || name.isEmpty())
