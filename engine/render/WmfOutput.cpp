@@ -120,6 +120,31 @@ bool SaveEmfAsWmf(const gdi::TMetafileDevice& emf, const std::u16string& fileNam
     return emf.SaveAsWmf(Utf16ToUtf8(fileName), &header);
 }
 
+TChosenBlocksScope::TChosenBlocksScope(TPlotCtl* plot, const TBlockList& list, int32_t metafileDpi)
+    : FPlot(plot), FList(list), FDpi(GetMetafileDpi()), FMask(WmfNumberMode()) {
+    SetMetafileDpi(metafileDpi);
+    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+        brelSetBlockVisible(plot, b, list.GetVisible(b->nBlock));
+    SetWmfNumberMode(true);
+}
+
+TChosenBlocksScope::~TChosenBlocksScope() {
+    SetWmfNumberMode(FMask);
+    SetMetafileDpi(FDpi);
+    for (TBlock* b = FPlot->lpTopBlock; b; b = b->lpNext)
+        brelSetBlockVisible(FPlot, b, FList.GetbkVisible(b->nBlock));
+}
+
+bool SaveDrawingAsWmf(TPlotCtl* plot, const std::u16string& fileName, double headerDpi, bool clip, int32_t margin) {
+    TBrelOutInfo info;
+    InitBrelOutInfo(info);
+    std::unique_ptr<gdi::TMetafileDevice> emf = MakeDrawingEmf(kTargetMetafile, plot, info, clip);
+    if (!emf)
+        return false;
+    SetEmfResolution(emf->Header(), headerDpi);
+    return SaveEmfAsWmf(*emf, fileName, margin, margin);
+}
+
 } // namespace kel
 
 using namespace kel;
@@ -150,31 +175,11 @@ KEL_EXPORT bool brelSaveWmf_WantNumber2(void*, const char* fileName, TPlotCtl* p
             }
         if (!due)
             return false;
-        const int32_t savedDpi = GetMetafileDpi();
-        struct TRestore {
-            TPlotCtl* plot;
-            TBlockList& list;
-            int32_t dpi;
-            ~TRestore() {
-                SetWmfNumberMode(false);
-                SetMetafileDpi(dpi);
-                for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-                    brelSetBlockVisible(plot, b, list.GetbkVisible(b->nBlock));
-            }
-        } restore{plot, list, savedDpi};
-        SetMetafileDpi(ScreenPixelsPerInch() * 10);
+        TChosenBlocksScope scope(plot, list, ScreenPixelsPerInch() * 10);
         if (scale)
             *scale = 0.1;
-        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-            brelSetBlockVisible(plot, b, list.GetVisible(b->nBlock));
-        SetWmfNumberMode(true);
-        TBrelOutInfo info;
-        InitBrelOutInfo(info);
-        std::unique_ptr<gdi::TMetafileDevice> emf = MakeDrawingEmf(kTargetMetafile, plot, info, clip);
-        if (!emf)
-            return false;
-        SetEmfResolution(emf->Header(), GetMetafileDpi() / 10.0);
-        if (!SaveEmfAsWmf(*emf, Utf8ToUtf16(FromAnsi(std::string_view(fileName))), 1000, 1000))
+        if (!SaveDrawingAsWmf(plot, Utf8ToUtf16(FromAnsi(std::string_view(fileName))), GetMetafileDpi() / 10.0, clip,
+                              1000))
             return false;
         double l = 0, t = 0;
         brelDovLeftTop(nullptr, plot, &l, &t);

@@ -43,6 +43,30 @@ void SetEmfResolution(gdi::TEmfHeaderFields& h, double dpi);
 void AddEmfMargin(gdi::TEmfHeaderFields& h, int32_t mx, int32_t my);
 bool SaveEmfAsWmf(const gdi::TMetafileDevice& emf, const std::u16string& fileName, int32_t mx, int32_t my);
 
+// While it lives, the metafile resolution is the given one, every block's
+// visibility is its Visible flag in the list and the figure mask is on;
+// its end gives back each block's visibility from bkVisible, the figure
+// mask and the resolution as they were (also when an exception passes).
+// The caller holds RenderLock().
+class TChosenBlocksScope {
+public:
+    TChosenBlocksScope(TPlotCtl* plot, const TBlockList& list, int32_t metafileDpi);
+    ~TChosenBlocksScope();
+    TChosenBlocksScope(const TChosenBlocksScope&) = delete;
+    TChosenBlocksScope& operator=(const TChosenBlocksScope&) = delete;
+
+private:
+    TPlotCtl* FPlot;
+    const TBlockList& FList;
+    int32_t FDpi;
+    bool FMask;
+};
+// Plots the drawing's visible blocks into a metafile at the current metafile
+// resolution (clip: the paper frame only), rewrites its header for headerDpi
+// and saves it as a WMF with the margin (device units) on every side.
+// False when there is nothing to plot or the file cannot be written.
+bool SaveDrawingAsWmf(TPlotCtl* plot, const std::u16string& fileName, double headerDpi, bool clip, int32_t margin);
+
 // Screen resolution used for metafiles (96 unless set).
 void SetScreenPixelsPerInch(int32_t dpi) noexcept;
 int32_t ScreenPixelsPerInch() noexcept;

@@ -1,5 +1,6 @@
 #include "engine/raster/ImageWriters.h"
 #include "engine/raster/PrinterInfo.h"
+#include "engine/raster/tests/RunCommand.h"
 
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -14,16 +15,7 @@
 namespace kel {
 namespace {
 
-std::string RunCommand(const std::string& cmd, int& rc) {
-    std::string out;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    rc = p ? pclose(p) : -1;
-    return out;
-}
+using test::RunCommand;
 
 std::string Dir() {
     const std::string d = std::string(KEL_TEST_OUTPUT_DIR) + "/raster";

@@ -2,6 +2,7 @@
 // metafile: ink where each figure must be, computed from its coordinates
 // and the view, colours, gaps, holes and hidden figures.
 #include "engine/drawing/BrelSettings.h"
+#include "engine/raster/tests/RunCommand.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/DrawingLoad.h"
 #include "engine/render/DrawParam.h"
@@ -34,16 +35,7 @@ std::string OutDir() {
     return d;
 }
 
-std::string RunCommand(const std::string& cmd, int& rc) {
-    std::string out;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    rc = p ? pclose(p) : -1;
-    return out;
-}
+using test::RunCommand;
 
 bool IsInk(QRgb c) {
     return qRed(c) < 160 || qGreen(c) < 160 || qBlue(c) < 160;
