@@ -360,29 +360,21 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
     const int rows = int(std::clamp<int64_t>(std::min<int64_t>(fullH, bmpRect.bottom) - bmpRect.top, 0,
                                              dst.Height()));
     const bool rowsOuter = std::fabs(cossg) >= 1e-9 && std::fabs(sinsg / cossg) <= 1;
+    // Rows outside and columns inside, or the other way round; each inner
+    // run starts from the outer position.
+    const int outerN = rowsOuter ? rows : cols, innerN = rowsOuter ? cols : rows;
+    const double inDx = rowsOuter ? colDx : rowDx, inDy = rowsOuter ? colDy : rowDy;
+    const double outDx = rowsOuter ? rowDx : colDx, outDy = rowsOuter ? rowDy : colDy;
     double ox = startX, oy = startY;
-    if (rowsOuter) {
-        for (int y = 0; y < rows; ++y) {
-            double sx = ox, sy = oy;
-            for (int x = 0; x < cols; ++x) {
-                pixel(x, y, sx, sy);
-                sx = AddDown(sx, colDx);
-                sy = AddDown(sy, colDy);
-            }
-            ox = AddDown(ox, rowDx);
-            oy = AddDown(oy, rowDy);
+    for (int o = 0; o < outerN; ++o) {
+        double sx = ox, sy = oy;
+        for (int i = 0; i < innerN; ++i) {
+            pixel(rowsOuter ? i : o, rowsOuter ? o : i, sx, sy);
+            sx = AddDown(sx, inDx);
+            sy = AddDown(sy, inDy);
         }
-    } else {
-        for (int x = 0; x < cols; ++x) {
-            double sx = ox, sy = oy;
-            for (int y = 0; y < rows; ++y) {
-                pixel(x, y, sx, sy);
-                sx = AddDown(sx, rowDx);
-                sy = AddDown(sy, rowDy);
-            }
-            ox = AddDown(ox, colDx);
-            oy = AddDown(oy, colDy);
-        }
+        ox = AddDown(ox, outDx);
+        oy = AddDown(oy, outDy);
     }
 }
 
