@@ -78,6 +78,22 @@ void LoadRngImage(TStream& S, TKelDib& image) {
     LoadBmpFromBytes(bytes, image);
 }
 
+// An indexed image becomes 24 bits through its colour table; the mask goes
+// along.
+void ExpandTo24(TKelDib& image) {
+    TKelDib wide(image.Width(), image.Height(), 24);
+    wide.SetMaskEnabled(image.MaskEnabled());
+    if (image.HasMaskData())
+        wide.UseMaskData();
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            wide.SetPixel(x, y, GetPixel_TColor(image, x, y));
+            if (!image.GetMaskData(x, y))
+                wide.SetMaskData(x, y, false);
+        }
+    image = std::move(wide);
+}
+
 } // namespace
 
 TKelDibz::TKelDibz() {
@@ -361,46 +377,12 @@ void TKelDibz::CalcParam() {
 }
 
 gdi::TGdiRect TKelDibz::GetBmpArea(TKelDib& out, const gdi::TGdiRect& rect) const {
-    const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
-    if (w <= 0 || h <= 0) {
-        out = TKelDib();
-        return rect;
-    }
-    out = TKelDib(w, h, 24);
-    const gdi::TGdiSize box = GetBoundRect();
-    const double W = FOrgDib.Width(), H = FOrgDib.Height();
     const double ry = FData.Ratio_y != 0 ? FData.Ratio_y : 1.0;
-    const double sx = bai != 0 ? 1 / bai : 0, sy = bai * ry != 0 ? 1 / (bai * ry) : 0;
-    const uint32_t background = FData.bkColor == 0 ? 0x000000 : 0xFFFFFF;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const double X = rect.left + x + 0.5 - box.cx / 2.0, Y = rect.top + y + 0.5 - box.cy / 2.0;
-            const double a = X * CosValue_ss + Y * SinValue_ss, b = -X * SinValue_ss + Y * CosValue_ss;
-            const double col = std::floor(a * sx + W / 2), row = std::floor(b * sy + H / 2);
-            uint32_t c = background;
-            if (col >= 0 && col < W && row >= 0 && row < H) {
-                c = FOrgDib.BitCount() >= 24 ? FOrgDib.Pixel(int(col), int(row)) : 0;
-                if (FOrgDib.BitCount() < 24) {
-                    // Palette images: the colour of the index.
-                    const uint8_t* line = FOrgDib.ScanLine(int(row));
-                    const int bits = FOrgDib.BitCount();
-                    const int i = int(col);
-                    int index = bits == 8 ? line[i] : bits == 4 ? (line[i / 2] >> (i % 2 ? 0 : 4)) & 15
-                                                                : (line[i / 8] >> (7 - i % 8)) & 1;
-                    const auto& pal = FOrgDib.Palette();
-                    if (index < int(pal.size()))
-                        c = gdi::Rgb(pal[index].rgbRed, pal[index].rgbGreen, pal[index].rgbBlue);
-                }
-                if (FData.GrayScale == 0) {
-                    const int g = (gdi::GetRValue(c) * 30 + gdi::GetGValue(c) * 59 + gdi::GetBValue(c) * 11) / 100;
-                    c = gdi::Rgb(g, g, g);
-                } else if (FData.GrayScale == 2 && c != 0xFFFFFF) {
-                    c = FMonoColor & 0xFFFFFF;
-                }
-            }
-            out.SetPixel(x, y, c);
-        }
-    return rect;
+    const gdi::TGdiRect r = GetDibArea(FOrgDib, out, rect, bai, bai * ry, SinValue_ss, CosValue_ss, FData.bkColor,
+                                       FData.GrayScale, FData.BrightIdx, FMonoColor, true);
+    if (r.left < r.right && r.top < r.bottom && out.BitCount() < 24)
+        ExpandTo24(out);
+    return r;
 }
 
 bool DrawPhotoBefore(const TKelDibz& a, uint32_t idA, const TKelDibz& b, uint32_t idB) noexcept {

@@ -7,6 +7,7 @@
 // drawing streams; the conversions between shown pixels and world points;
 // the turned and scaled pixels of a part of the shown image.
 #include "engine/base/Stream.h"
+#include "engine/raster/DibResample.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/GdiObjects.h"
 
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace kel {
-
-using TKelDib = gdi::TBitmap;
 
 #pragma pack(push, 1)
 // A world point (byte-aligned: it also sits inside the placement record).
@@ -82,8 +81,12 @@ public:
     TPointXY GetLeftTop() const;
     TPointXY* GetRealPos(int32_t idx);
     TDibzPixPoint* GetPixPos(int32_t idx);
-    // Renders the part rect (pixels of the shown image's box) into out (24
-    // bits): nearest source pixel, background outside the image. Returns rect.
+    // Renders the part rect (pixels of the shown image's box) into out, 24
+    // bits, in the raster's background, display mode, brightness and single
+    // colour (GetDibArea at bai, bai x Ratio_y and the turn; an indexed
+    // result is spelled out through its colour table). With out's mask
+    // enabled, pixels beyond the image are transparent. Returns the part of
+    // rect inside the box; when none, out is left alone.
     gdi::TGdiRect GetBmpArea(TKelDib& out, const gdi::TGdiRect& rect) const;
 
     bool PosFlg() const noexcept { return FPosFlg; }

@@ -179,17 +179,25 @@ void DrawRasterHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdi
     for (int32_t ty = area.top; ty < area.bottom; ty += 512)
         for (int32_t tx = area.left; tx < area.right; tx += 512) {
             const gdi::TGdiRect tile{tx, ty, std::min(tx + 512, area.right), std::min(ty + 512, area.bottom)};
+            // The tile's mask leaves what lies beyond the turned image
+            // transparent.
             TKelDib bmp;
+            bmp.SetMaskEnabled(true);
             d.GetBmpArea(bmp, tile);
             if (bmp.Empty())
                 continue;
             const int32_t ox = posX + tile.left, oy = posY + tile.top;
-            if (mask)
-                for (int y = 0; y < bmp.Height(); ++y)
-                    for (int x = 0; x < bmp.Width(); ++x)
-                        if (mask->Contains(ox + x, oy + y))
-                            bmp.SetPixel(x, y, maskColor);
-            dev->DrawBitmap(ox, oy, bmp);
+            std::vector<uint8_t> present(size_t(bmp.Width()) * size_t(bmp.Height()));
+            bool holes = false;
+            for (int y = 0; y < bmp.Height(); ++y)
+                for (int x = 0; x < bmp.Width(); ++x) {
+                    if (mask && mask->Contains(ox + x, oy + y))
+                        bmp.SetPixel(x, y, maskColor);
+                    const bool on = bmp.GetMaskData(x, y);
+                    present[size_t(y) * size_t(bmp.Width()) + size_t(x)] = on;
+                    holes = holes || !on;
+                }
+            dev->DrawBitmap(ox, oy, bmp, holes ? present.data() : nullptr);
         }
     if (GetShowAreaGrid()) {
         mgrSXFLineStyle(ctx, 0, 0, nullptr);

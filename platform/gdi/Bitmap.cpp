@@ -58,6 +58,7 @@ void TBitmap::SetSize(int width, int height) {
     FWidth = width;
     FHeight = height;
     FBits.assign(static_cast<std::size_t>(Stride()) * static_cast<std::size_t>(height), 0);
+    FMask.clear();
 }
 
 std::uint8_t* TBitmap::ScanLine(int y) {
@@ -89,6 +90,31 @@ void TBitmap::Fill(std::uint32_t color) {
     for (int y = 0; y < FHeight; ++y)
         for (int x = 0; x < FWidth; ++x)
             SetPixel(x, y, color);
+}
+
+void TBitmap::Clear(std::uint8_t fill) {
+    std::memset(FBits.data(), fill, FBits.size());
+}
+
+void TBitmap::UseMaskData() {
+    const std::size_t rowBytes = static_cast<std::size_t>((FWidth + 7) / 8);
+    FMask.assign(rowBytes * static_cast<std::size_t>(FHeight > 0 ? FHeight : 0), 0xFF);
+}
+
+bool TBitmap::GetMaskData(int x, int y) const {
+    if (!FMaskEnabled || FMask.empty() || x < 0 || x >= FWidth || y < 0 || y >= FHeight)
+        return true;
+    const std::size_t rowBytes = static_cast<std::size_t>((FWidth + 7) / 8);
+    return (FMask[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
+}
+
+void TBitmap::SetMaskData(int x, int y, bool present) {
+    if (!FMaskEnabled || FMask.empty() || x < 0 || x >= FWidth || y < 0 || y >= FHeight)
+        return;
+    const std::size_t rowBytes = static_cast<std::size_t>((FWidth + 7) / 8);
+    std::uint8_t& b = FMask[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x / 8)];
+    const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
+    b = present ? static_cast<std::uint8_t>(b | bit) : static_cast<std::uint8_t>(b & ~bit);
 }
 
 std::vector<std::uint8_t> TBitmap::SaveToBytes() const {
@@ -181,6 +207,7 @@ std::size_t TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
         std::memcpy(fresh.FBits.data() + static_cast<std::size_t>(y) * stride, data + offBits + r * stride,
                     stride);
     }
+    fresh.FMaskEnabled = FMaskEnabled;
     *this = std::move(fresh);
     return static_cast<std::size_t>(offBits) + imageBytes;
 }

@@ -45,6 +45,20 @@ public:
     void SetPixel(int x, int y, std::uint32_t color);
     // Fills every pixel of a 24- or 32-bit bitmap with a colour value.
     void Fill(std::uint32_t color);
+    // Fills every row, padding included, with one byte.
+    void Clear(std::uint8_t fill);
+
+    // Transparency mask: one bit a pixel, a set bit drawn, a clear bit
+    // transparent. Enabling only marks it in use; UseMaskData makes it for
+    // the current size with every pixel present. A new size drops it.
+    bool MaskEnabled() const noexcept { return FMaskEnabled; }
+    void SetMaskEnabled(bool on) noexcept { FMaskEnabled = on; }
+    void UseMaskData();
+    bool HasMaskData() const noexcept { return !FMask.empty(); }
+    // True when the mask is not in use (or not made) or outside the image.
+    bool GetMaskData(int x, int y) const;
+    // Nothing when the mask is not in use or not made.
+    void SetMaskData(int x, int y, bool present);
 
     // BMP file image: 14-byte file header, 40-byte info header, colour
     // table, bottom-up rows. An empty bitmap writes a 0 x 0 image.
@@ -61,6 +75,8 @@ private:
     int FBitCount = 24;
     std::vector<TRgbQuad> FPalette;
     std::vector<std::uint8_t> FBits; // top-down rows
+    bool FMaskEnabled = false;
+    std::vector<std::uint8_t> FMask; // (width + 7) div 8 bytes a row, top row first
 };
 
 } // namespace kel::gdi

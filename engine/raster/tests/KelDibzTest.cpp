@@ -161,10 +161,19 @@ TEST(KelDibz, TurnedAreaShowsTheSourcePixels) {
         for (int x = 0; x < 2; ++x)
             green += out.Pixel(x, y) == 0x00FF00;
     EXPECT_EQ(green, 1);
-    // Beyond the image: the background (white).
+    // Beyond the image: the background (white); the part inside the box
+    // is returned.
     TKelDib wide;
-    d.GetBmpArea(wide, gdi::TGdiRect{-3, 0, -1, 1});
+    const gdi::TGdiRect part = d.GetBmpArea(wide, gdi::TGdiRect{-3, 0, 1, 1});
+    EXPECT_EQ(part, (gdi::TGdiRect{0, 0, 1, 1}));
+    ASSERT_EQ(wide.Width(), 4);
     EXPECT_EQ(wide.Pixel(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(wide.Pixel(2, 0), 0xFFFFFFu);
+    EXPECT_EQ(wide.Pixel(3, 0), out.Pixel(0, 0));
+    // A part wholly beyond the box leaves the image alone.
+    const gdi::TGdiRect none = d.GetBmpArea(wide, gdi::TGdiRect{-3, 0, -1, 1});
+    EXPECT_EQ(none.right - none.left, 0);
+    EXPECT_EQ(wide.Width(), 4);
 }
 
 TEST(KelDibz, PropertiesAndOrder) {

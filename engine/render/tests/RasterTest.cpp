@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <numbers>
 
 namespace kel::rtest {
 namespace {
@@ -83,6 +84,58 @@ TEST_F(Rasters, DrawnBeneathFiguresInZOrder) {
     brelSetBmpIn(true);
     p_->SetShowBit(kShowRaster, false);
     EXPECT_EQ(At(RenderToImage(p_, 96), 93, 35), qRgb(255, 255, 255));
+}
+
+TEST_F(Rasters, DrawnInTheDrawingsModeAndBrightness) {
+    AddPhoto(Photo(20, 20, gdi::Rgb(200, 100, 50), 100, 20));
+    // Colour at steps 10 and 5 (each channel halved to the nearest); gray
+    // of (200, 100, 50) by the weights 76.521472, 150.172416, 29.306368
+    // per 256: (15304 + 15017 + 1465) div 256 = 124, at step 5 62.
+    const struct {
+        uint8_t gray;
+        int32_t bright;
+        QRgb expected;
+    } cases[] = {
+        {0, 10, qRgb(200, 100, 50)},
+        {0, 5, qRgb(100, 50, 25)},
+        {1, 10, qRgb(124, 124, 124)},
+        {1, 5, qRgb(62, 62, 62)},
+    };
+    for (const auto& c : cases) {
+        p_->nGrayScale = c.gray;
+        p_->nBrightIdx = c.bright;
+        EXPECT_EQ(At(RenderToImage(p_, 96), 95, 25), c.expected) << int(c.gray) << ", " << c.bright;
+    }
+}
+
+TEST_F(Rasters, TurnedRasterLeavesItsBoxCornersClear) {
+    // A blue raster beneath a red one turned by 45 degrees (its columns
+    // running south-east): the corners of the red one's box outside the
+    // turned image show the blue.
+    TKelDibz red;
+    red.OrgDib() = TKelDib(20, 20, 24);
+    red.OrgDib().Fill(gdi::Rgb(255, 0, 0));
+    red.GetPixPos(1)->X = 19;
+    red.GetPixPos(1)->Y = 0;
+    const double dir = std::numbers::pi * 3 / 4, len = 19 * 0.5;
+    red.GetRealPos(0)->dX = 100;
+    red.GetRealPos(0)->dY = 40;
+    red.GetRealPos(1)->dX = 100 + len * std::cos(dir);
+    red.GetRealPos(1)->dY = 40 + len * std::sin(dir);
+    red.SetPosFlg(true);
+    red.CalcParam();
+    const double cx = red.Data().Xm, cy = red.Data().Ym;
+    TKelDibz blue = Photo(80, 80, gdi::Rgb(0, 0, 255), cx + 20, cy - 20);
+    blue.SetZOrder(3);
+    AddPhoto(red);
+    AddPhoto(blue);
+    const QImage img = RenderToImage(p_, 96);
+    EXPECT_EQ(At(img, cx, cy), qRgb(255, 0, 0));
+    // The turned square's half diagonal is about 7.07 m.
+    EXPECT_EQ(At(img, cx + 6, cy), qRgb(255, 0, 0));
+    for (const double dx : {-5.5, 5.5})
+        for (const double dy : {-5.5, 5.5})
+            EXPECT_EQ(At(img, cx + dx, cy + dy), qRgb(0, 0, 255)) << dx << ", " << dy;
 }
 
 TEST_F(Rasters, ExportedWithTheirPlacement) {

@@ -50,6 +50,33 @@ TEST(Bitmap, PixelColoursAreWindowsColourValues) {
     EXPECT_THROW(b.SetPixelFormat(16), EConvertError);
 }
 
+TEST(Bitmap, MaskBitsAndTheirLifetime) {
+    TBitmap b(10, 2, 24);
+    b.SetMaskData(3, 0, false); // not in use: nothing to clear
+    EXPECT_TRUE(b.GetMaskData(3, 0));
+    b.SetMaskEnabled(true);
+    EXPECT_TRUE(b.GetMaskData(3, 0)) << "enabled but not made: every pixel present";
+    b.UseMaskData();
+    b.SetMaskData(9, 1, false); // second row, second byte, bit 6
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(b.GetMaskData(x, y), !(x == 9 && y == 1)) << x << "," << y;
+    b.SetMaskData(9, 1, true);
+    EXPECT_TRUE(b.GetMaskData(9, 1));
+    b.SetMaskData(2, 0, false);
+    // A new size or a read image drops the mask but keeps it in use.
+    b.SetSize(10, 2);
+    EXPECT_FALSE(b.HasMaskData());
+    EXPECT_TRUE(b.GetMaskData(2, 0));
+    const auto bytes = Sample(3, 3, 8).SaveToBytes();
+    b.UseMaskData();
+    b.LoadFromBytes(bytes.data(), bytes.size());
+    EXPECT_TRUE(b.MaskEnabled());
+    EXPECT_FALSE(b.HasMaskData());
+    b.Clear(0xA5);
+    EXPECT_EQ(b.ScanLine(2)[3], 0xA5) << "padding included";
+}
+
 TEST(Bitmap, TruncatedAndMutatedImagesFailCleanly) {
     const auto bytes = Sample(7, 4, 24).SaveToBytes();
     for (std::size_t n = 0; n < bytes.size(); ++n) {

@@ -1,0 +1,395 @@
+#include "engine/raster/DibResample.h"
+
+#include "platform/sys/KelError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kel {
+
+namespace {
+
+TDibTables BuildTables() {
+    TDibTables t{};
+    for (int i = 0; i < 256; ++i) {
+        t.WR[i] = static_cast<uint16_t>(std::lround(i * 76.521472));
+        t.WG[i] = static_cast<uint16_t>(std::lround(i * 150.172416));
+        t.WB[i] = static_cast<uint16_t>(std::lround(i * 29.306368));
+    }
+    for (int k = 0; k <= 10; ++k)
+        for (int v = 0; v < 256; ++v)
+            t.Bright[k][v] = static_cast<uint8_t>((v * k + 5) / 10);
+    return t;
+}
+
+constexpr uint32_t QuadOf(const gdi::TRgbQuad& q) noexcept {
+    return uint32_t(q.rgbBlue) | uint32_t(q.rgbGreen) << 8 | uint32_t(q.rgbRed) << 16;
+}
+
+// Red and blue exchanged: colour-table order <-> colour value.
+constexpr uint32_t SwapRB(uint32_t c) noexcept {
+    return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+bool Indexed(int bits) noexcept {
+    return bits == 1 || bits == 4 || bits == 8;
+}
+
+// A sum rounded towards minus infinity (the exact sum's error term tells
+// whether rounding to nearest went up), so that source positions advance
+// as they would with the processor rounding downward.
+double AddDown(double a, double b) noexcept {
+    const double s = a + b;
+    const double bb = s - a;
+    const double err = (a - (s - bb)) + (b - bb);
+    return err < 0 ? std::nextafter(s, -std::numeric_limits<double>::infinity()) : s;
+}
+
+// The first len flags of MakeYTBL(count, validLine).
+std::vector<uint8_t> YTblPrefix(int64_t count, int64_t validLine, int64_t len) {
+    std::vector<uint8_t> t(static_cast<size_t>(std::max<int64_t>(0, std::min(count, len))));
+    const int64_t step = std::min(validLine, count);
+    int64_t acc = 0;
+    for (uint8_t& f : t) {
+        if (acc < 0) {
+            f = 0;
+        } else {
+            f = 1;
+            acc -= count;
+        }
+        acc += step;
+    }
+    return t;
+}
+
+// Whole pixels of a size computed in doubles: 0 for NaN or below 1.
+int64_t WholeSize(double v) noexcept {
+    if (!(v >= 1))
+        return 0;
+    return v > 2e9 ? int64_t(2000000000) : int64_t(v);
+}
+
+} // namespace
+
+const TDibTables& DibTables() noexcept {
+    static const TDibTables tables = BuildTables();
+    return tables;
+}
+
+uint8_t GrayValue(int red, int green, int blue) noexcept {
+    const TDibTables& t = DibTables();
+    const int g = (t.WR[red & 0xFF] + t.WG[green & 0xFF] + t.WB[blue & 0xFF]) >> 8;
+    return static_cast<uint8_t>(std::min(g, 255));
+}
+
+uint32_t GetPixels(const TKelDib& dib, int x, int y) {
+    const uint8_t* line = dib.ScanLine(y);
+    switch (dib.BitCount()) {
+    case 1:
+        return (line[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return (line[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+    case 8:
+        return line[x];
+    case 24:
+    case 32:
+        return dib.Pixel(x, y);
+    default:
+        throw EConvertError("GetPixel Error");
+    }
+}
+
+uint32_t GetPixel_RGBQuad(const TKelDib& dib, int x, int y, const TKelPalette* pal) {
+    if (x < 0 || y < 0 || x >= dib.Width() || y >= dib.Height())
+        return 0xFFFFFF;
+    const uint32_t v = GetPixels(dib, x, y);
+    if (!Indexed(dib.BitCount()))
+        return SwapRB(v);
+    const TKelPalette& table = pal ? *pal : dib.Palette();
+    return v < table.size() ? QuadOf(table[v]) : 0;
+}
+
+uint32_t GetPixel_TColor(const TKelDib& dib, int x, int y, const TKelPalette* pal) {
+    return SwapRB(GetPixel_RGBQuad(dib, x, y, pal));
+}
+
+bool IsBlackAndWhite(const TKelDib& dib) {
+    const int w = dib.Width(), h = dib.Height();
+    const int sx = std::max(1, w / 10), sy = std::max(1, h / 10);
+    bool black = false, white = false;
+    for (int y = 0; y < h; y += sy)
+        for (int x = 0; x < w; x += sx) {
+            const uint32_t q = GetPixel_RGBQuad(dib, x, y);
+            const int b = q & 0xFF, g = (q >> 8) & 0xFF, r = (q >> 16) & 0xFF;
+            if (r <= 16 && g <= 16 && b <= 16)
+                black = true;
+            else if (r >= 239 && g >= 239 && b >= 239)
+                white = true;
+            else
+                return false;
+        }
+    return black && white;
+}
+
+std::vector<uint8_t> MakeYTBL(int count, int validLine) {
+    return YTblPrefix(count, validLine, count);
+}
+
+uint32_t GetPixelAvg_24(const TKelDib& dib, int X, int Y, int mx, int my, const std::vector<uint8_t>& cntTbl,
+                        const TKelPalette* pal) {
+    const auto flagged = [&](int off) { return off >= 0 && size_t(off) < cntTbl.size() && cntTbl[size_t(off)]; };
+    uint32_t r = 0, g = 0, b = 0, n = 0;
+    for (int j = Y; j <= my; ++j) {
+        if (!flagged(j - Y))
+            continue;
+        for (int k = X; k <= mx; ++k) {
+            if (!flagged(k - X))
+                continue;
+            const uint32_t q = GetPixel_RGBQuad(dib, k, j, pal);
+            b += q & 0xFF;
+            g += (q >> 8) & 0xFF;
+            r += (q >> 16) & 0xFF;
+            ++n;
+        }
+    }
+    if (n == 0)
+        return GetPixel_TColor(dib, X, Y, pal);
+    return gdi::Rgb(int(r / n), int(g / n), int(b / n));
+}
+
+void GetMagSize(int& W, int& H, int width, int height, double bai_x, double bai_y, double sinValue,
+                double cosValue) {
+    const double a = std::trunc(width * bai_x + 0.5), c = std::trunc(height * bai_y + 0.5);
+    W = int(WholeSize(std::trunc(std::fabs(cosValue * a) + std::fabs(sinValue * c) + 0.5)));
+    H = int(WholeSize(std::trunc(std::fabs(sinValue * a) + std::fabs(cosValue * c) + 0.5)));
+}
+
+void MakeGrayscalPalette(TKelDib& dib, int count, bool inverse) {
+    TKelPalette& pal = dib.Palette();
+    for (int i = 0; i < count && size_t(i) < pal.size(); ++i) {
+        gdi::TRgbQuad& e = pal[size_t(i)];
+        const uint8_t g = GrayValue(e.rgbRed, e.rgbGreen, e.rgbBlue);
+        e.rgbRed = e.rgbGreen = e.rgbBlue = inverse ? uint8_t(255 - g) : g;
+    }
+}
+
+void InitPalette_MonoColor2(TKelDib& dib, gdi::TRgbQuad base, bool inverse) {
+    TKelPalette& pal = dib.Palette();
+    if (pal.size() < 2)
+        pal.resize(2);
+    base.rgbReserved = 0;
+    pal[0] = base;
+    const uint8_t v = inverse ? 0 : 255;
+    pal[1] = gdi::TRgbQuad{v, v, v, 0};
+}
+
+void InitDibInfo_TurnDib(TKelDib& dst, bool inverse, int bkcolor, int grayscale, int brightIdx,
+                         uint32_t monoColor) {
+    const int bits = dst.BitCount();
+    if (!Indexed(bits)) {
+        dst.Clear(bkcolor != 0 ? 0xFF : 0);
+        return;
+    }
+    const size_t n = bits == 1 ? 2 : bits == 4 ? 16 : 256;
+    TKelPalette& pal = dst.Palette();
+    if (pal.size() < n)
+        pal.resize(n);
+    const gdi::TRgbQuad base{uint8_t(monoColor >> 16), uint8_t(monoColor >> 8), uint8_t(monoColor), 0};
+    if (grayscale == 0) {
+        MakeGrayscalPalette(dst, int(n), inverse);
+    } else if (grayscale == 2 && bits == 1) {
+        InitPalette_MonoColor2(dst, base, inverse);
+    } else if (inverse) {
+        const bool allGray = std::all_of(pal.begin(), pal.begin() + long(n), [](const gdi::TRgbQuad& e) {
+            return e.rgbRed == e.rgbGreen && e.rgbGreen == e.rgbBlue;
+        });
+        for (size_t i = 0; i < n; ++i) {
+            gdi::TRgbQuad& e = pal[i];
+            const bool dark = e.rgbRed <= 16 && e.rgbGreen <= 16 && e.rgbBlue <= 16;
+            const bool light = e.rgbRed >= 239 && e.rgbGreen >= 239 && e.rgbBlue >= 239;
+            if (allGray || dark || light) {
+                e.rgbRed = uint8_t(255 - e.rgbRed);
+                e.rgbGreen = uint8_t(255 - e.rgbGreen);
+                e.rgbBlue = uint8_t(255 - e.rgbBlue);
+            }
+        }
+    }
+    // The entry nearest to the background, the first of equals.
+    const int target = bkcolor == 0 ? 0 : 255;
+    size_t bkIndex = 0;
+    int best = std::numeric_limits<int>::max();
+    for (size_t i = 0; i < n; ++i) {
+        const int dr = pal[i].rgbRed - target, dg = pal[i].rgbGreen - target, db = pal[i].rgbBlue - target;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < best) {
+            best = d;
+            bkIndex = i;
+        }
+    }
+    const uint8_t fill = bits == 1 ? (bkIndex == 0 ? 0x00 : 0xFF)
+                         : bits == 4 ? uint8_t(bkIndex << 4 | bkIndex)
+                                     : uint8_t(bkIndex);
+    if (brightIdx < 10) {
+        const uint8_t* bright = DibTables().Bright[std::clamp(brightIdx, 0, 10)];
+        for (size_t i = 0; i < n; ++i) {
+            pal[i].rgbRed = bright[pal[i].rgbRed];
+            pal[i].rgbGreen = bright[pal[i].rgbGreen];
+            pal[i].rgbBlue = bright[pal[i].rgbBlue];
+        }
+    }
+    dst.Clear(fill);
+}
+
+void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double ratio_y, double sinsg,
+                        double cossg, int bkcolor, int grayscale, int brightIdx, uint32_t monoColor,
+                        const gdi::TGdiRect& bmpRect, bool initalize) {
+    const int ob = org.BitCount();
+    const int OW = org.Width(), OH = org.Height();
+    const bool bw = IsBlackAndWhite(org);
+    const bool avgPix = (ratio_x < 1 || ratio_y < 1) && (Indexed(ob) || ob == 24 || ob == 32);
+    const double l = OW * ratio_x, m = OH * ratio_y;
+    const double fullWd = std::trunc(std::fabs(cossg * l) + std::fabs(sinsg * m) + 0.5);
+    const double fullHd = std::trunc(std::fabs(sinsg * l) + std::fabs(cossg * m) + 0.5);
+    const int64_t fullW = WholeSize(fullWd), fullH = WholeSize(fullHd);
+    if (fullW <= 0 || fullH <= 0)
+        return;
+    const double nd = ratio_x < 1 ? std::floor(1 / std::fabs(ratio_x) + 0.5) : 1;
+    const int64_t n = nd >= 1 ? (nd < 1e9 ? int64_t(nd) : int64_t(1000000000)) : 1;
+    const bool inverse = bw && bkcolor == 0;
+    brightIdx = std::clamp(brightIdx, 0, 10);
+
+    if (initalize) {
+        const int64_t w = int64_t(bmpRect.right) - bmpRect.left, h = int64_t(bmpRect.bottom) - bmpRect.top;
+        if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX)
+            throw ERangeError("[CreateDIB] 画像サイズエラー");
+        const int depth = avgPix || !Indexed(ob) ? 24 : ob;
+        TKelDib fresh(int(w), int(h), depth);
+        if (depth == ob)
+            fresh.Palette() = org.Palette();
+        fresh.SetMaskEnabled(dst.MaskEnabled());
+        if (fresh.MaskEnabled())
+            fresh.UseMaskData();
+        InitDibInfo_TurnDib(fresh, inverse, bkcolor, grayscale, brightIdx, monoColor);
+        dst = std::move(fresh);
+    }
+
+    // A black-and-white 1-bit source in single colour: its index 0 takes
+    // the single colour, index 1 black on a black background, else white.
+    TKelPalette monoPal;
+    const TKelPalette* srcPal = nullptr;
+    if (bw && grayscale == 2 && ob == 1) {
+        const uint8_t v = inverse ? 0 : 255;
+        monoPal = {gdi::TRgbQuad{uint8_t(monoColor >> 16), uint8_t(monoColor >> 8), uint8_t(monoColor), 0},
+                   gdi::TRgbQuad{v, v, v, 0}};
+        srcPal = &monoPal;
+    }
+    const std::vector<uint8_t> cntTbl = avgPix ? YTblPrefix(n, 3, std::max(OW, OH)) : std::vector<uint8_t>{};
+
+    const int db = dst.BitCount();
+    const uint8_t* bright = DibTables().Bright[brightIdx];
+    enum class EWrite { Gray, Inverted, Colour } mode = EWrite::Colour;
+    if (grayscale == 0)
+        mode = EWrite::Gray;
+    else if (inverse && grayscale != 2)
+        mode = EWrite::Inverted;
+    const auto write = [&](int x, int y, uint32_t v) {
+        uint8_t* line = dst.ScanLine(y);
+        switch (db) {
+        case 1: {
+            const uint8_t bit = uint8_t(0x80u >> (x % 8));
+            line[x / 8] = v != 0 ? uint8_t(line[x / 8] | bit) : uint8_t(line[x / 8] & ~bit);
+            break;
+        }
+        case 4: {
+            uint8_t& b = line[x / 2];
+            b = x % 2 ? uint8_t((b & 0xF0) | (v & 15)) : uint8_t((b & 0x0F) | (v & 15) << 4);
+            break;
+        }
+        case 8:
+            line[x] = uint8_t(v);
+            break;
+        case 24:
+        case 32: {
+            uint8_t* p = line + size_t(x) * size_t(db / 8);
+            const uint8_t r = uint8_t(v), g = uint8_t(v >> 8), b = uint8_t(v >> 16);
+            if (mode == EWrite::Gray) {
+                p[0] = p[1] = p[2] = bright[GrayValue(r, g, b)];
+            } else if (mode == EWrite::Inverted) {
+                p[0] = bright[255 - b];
+                p[1] = bright[255 - g];
+                p[2] = bright[255 - r];
+            } else {
+                p[0] = bright[b];
+                p[1] = bright[g];
+                p[2] = bright[r];
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    };
+    const auto pixel = [&](int x, int y, double sx, double sy) {
+        const double fx = std::floor(sx), fy = std::floor(sy);
+        if (fx >= 0 && fx < OW && fy >= 0 && fy < OH) {
+            const int ix = int(fx), iy = int(fy);
+            if (avgPix) {
+                const int mx = int(std::min<int64_t>(ix + n - 1, OW - 1));
+                const int my = int(std::min<int64_t>(iy + n - 1, OH - 1));
+                write(x, y, GetPixelAvg_24(org, ix, iy, mx, my, cntTbl, srcPal));
+            } else {
+                write(x, y, GetPixels(org, ix, iy));
+            }
+        } else {
+            dst.SetMaskData(x, y, false);
+        }
+    };
+
+    // Source position of full-image pixel (X, Y):
+    // sx = sx0 + X cos / rx + Y sin / rx, sy = sy0 - X sin / ry + Y cos / ry.
+    const double sx0 = (l / 2 - cossg * (fullWd / 2 - 0.5) - sinsg * (fullHd / 2 - 0.5)) / ratio_x;
+    const double sy0 = (m / 2 + sinsg * (fullWd / 2 - 0.5) - cossg * (fullHd / 2 - 0.5)) / ratio_y;
+    const double X0 = bmpRect.left, Y0 = bmpRect.top;
+    const double startX = sx0 + X0 * cossg / ratio_x + Y0 * sinsg / ratio_x;
+    const double startY = sy0 - X0 * sinsg / ratio_y + Y0 * cossg / ratio_y;
+    const double colDx = cossg / ratio_x, colDy = -sinsg / ratio_y;
+    const double rowDx = sinsg / ratio_x, rowDy = cossg / ratio_y;
+    const int cols = int(std::clamp<int64_t>(std::min<int64_t>(fullW, bmpRect.right) - bmpRect.left, 0,
+                                             dst.Width()));
+    const int rows = int(std::clamp<int64_t>(std::min<int64_t>(fullH, bmpRect.bottom) - bmpRect.top, 0,
+                                             dst.Height()));
+    const bool rowsOuter = std::fabs(cossg) >= 1e-9 && std::fabs(sinsg / cossg) <= 1;
+    // Rows outside and columns inside, or the other way round; each inner
+    // run starts from the outer position.
+    const int outerN = rowsOuter ? rows : cols, innerN = rowsOuter ? cols : rows;
+    const double inDx = rowsOuter ? colDx : rowDx, inDy = rowsOuter ? colDy : rowDy;
+    const double outDx = rowsOuter ? rowDx : colDx, outDy = rowsOuter ? rowDy : colDy;
+    double ox = startX, oy = startY;
+    for (int o = 0; o < outerN; ++o) {
+        double sx = ox, sy = oy;
+        for (int i = 0; i < innerN; ++i) {
+            pixel(rowsOuter ? i : o, rowsOuter ? o : i, sx, sy);
+            sx = AddDown(sx, inDx);
+            sy = AddDown(sy, inDy);
+        }
+        ox = AddDown(ox, outDx);
+        oy = AddDown(oy, outDy);
+    }
+}
+
+gdi::TGdiRect GetDibArea(const TKelDib& org, TKelDib& dst, const gdi::TGdiRect& bmpRect, double bai_x,
+                         double bai_y, double sinValue, double cosValue, int bkColor, int grayscale,
+                         int brightIdx, uint32_t monoColor, bool initalize) {
+    int W = 0, H = 0;
+    GetMagSize(W, H, org.Width(), org.Height(), bai_x, bai_y, sinValue, cosValue);
+    const gdi::TGdiRect r{std::max(0, bmpRect.left), std::max(0, bmpRect.top), std::min(W, bmpRect.right),
+                          std::min(H, bmpRect.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom)
+        return gdi::TGdiRect{0, 0, 0, 0};
+    MagRedTurnDib_Rect(dst, org, bai_x, bai_y, sinValue, cosValue, bkColor, grayscale, brightIdx, monoColor,
+                       bmpRect, initalize);
+    return r;
+}
+
+} // namespace kel
