@@ -264,7 +264,6 @@ void TVMRstData::MakeBmpFile(std::int32_t BackColor) {
     const double magni = d.Magni;
     const double bangle = d.BAngle;
     FDibz->ChangeParam(0, bangle, magni * 1.0, 1, 0);
-    TKelDib img;
     struct TRestore {
         TKelDibz& z;
         double bangle, magni;
@@ -276,6 +275,10 @@ void TVMRstData::MakeBmpFile(std::int32_t BackColor) {
     for (int i = 0; i < Count(); ++i) {
         const TVMBMP_Rec& t = GetItems(i);
         const gdi::TGdiRect rc{t.BmpPixX, t.BmpPixY, t.BmpPixX + t.BmpPixWidth, t.BmpPixY + t.BmpPixHeight};
+        // Each tile starts from an empty image: the area of a tile wholly
+        // outside the raster leaves the image as it is, and must not write
+        // the tile before it again.
+        TKelDib img;
         const std::uint16_t bk = FDibz->BkColor();
         FDibz->SetBkColor(static_cast<std::uint16_t>(BackColor));
         try {
