@@ -7,6 +7,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/KelError.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace kel;
@@ -62,6 +64,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (d.OrgDib().Empty())
         return 0;
+    // The raster shown as a plot shows it, from the stored placement: a
+    // part of at most 64 x 64 pixels of its turned and scaled image, each
+    // display mode with a brightness step.
+    for (const int mode : {0, 1, 2}) {
+        TKelDibz shown;
+        TMemoryStream copy(std::vector<uint8_t>(data, data + size));
+        shown.LoadDibzData(copy);
+        shown.ChangeParam(1, 0.3 * mode, 1.0, 500, 96.0);
+        shown.SetGrayScale(uint16_t(mode));
+        shown.SetBrightIdx(3 + mode);
+        shown.SetBkColor(uint16_t(mode & 1));
+        const gdi::TGdiSize box = shown.GetBoundRect();
+        const gdi::TGdiRect part{0, 0, std::min(box.cx, 64), std::min(box.cy, 64)};
+        TKelDib img;
+        img.SetMaskEnabled(true);
+        const gdi::TGdiRect r = shown.GetBmpArea(img, part);
+        KEL_FUZZ_CHECK(img.Empty() || (img.Width() <= 64 && img.Height() <= 64));
+        KEL_FUZZ_CHECK(r.right - r.left <= 64 && r.bottom - r.top <= 64);
+    }
     TMemoryStream out;
     d.SaveDibzData(out);
     out.SetPosition(0);

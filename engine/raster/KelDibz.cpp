@@ -94,6 +94,15 @@ void ExpandTo24(TKelDib& image) {
     image = std::move(wide);
 }
 
+// A value truncated to an integer, NaN as 0 and held to +-2e9, so that the
+// pixel arithmetic of a raster with a damaged placement stays defined.
+int32_t SaturatedInt(double v) {
+    const double t = std::trunc(v);
+    if (!(t == t))
+        return 0;
+    return t > 2e9 ? int32_t(2000000000) : t < -2e9 ? int32_t(-2000000000) : int32_t(t);
+}
+
 } // namespace
 
 TKelDibz::TKelDibz() {
@@ -101,7 +110,7 @@ TKelDibz::TKelDibz() {
 }
 
 void TKelDibz::InitDibzData(int32_t flg) {
-    std::memset(&FData, 0, sizeof FData);
+    FData = TKelDibzData{};
     FData.Magni = 1.0;
     FData.Scale = 1;
     FData.Dpi = 96.0;
@@ -309,14 +318,8 @@ void TKelDibz::XyToPix(double dx, double dy, int32_t& ix, int32_t& iy) const {
     const double a = (dx - FData.RealPos[0][0]) / pi.f, b = (dy - FData.RealPos[0][1]) / pi.f;
     const double ca = std::cos(FData.Angle), sa = std::sin(FData.Angle);
     const double gx = pi.px + b * ca + a * sa, gy = pi.py + b * sa - a * ca;
-    const auto toInt = [](double v) {
-        const double t = std::trunc(v);
-        if (!(t == t))
-            return int32_t(0);
-        return t > 2e9 ? int32_t(2000000000) : t < -2e9 ? int32_t(-2000000000) : int32_t(t);
-    };
-    ix = toInt(gx * FData.Magni + 0.5);
-    iy = toInt(gy * FData.Magni + 0.5);
+    ix = SaturatedInt(gx * FData.Magni + 0.5);
+    iy = SaturatedInt(gy * FData.Magni + 0.5);
 }
 
 void TKelDibz::OrgPixToXy(int32_t ix, int32_t iy, double& dx, double& dy) const {
@@ -328,7 +331,7 @@ void TKelDibz::OrgPixToXy(int32_t ix, int32_t iy, double& dx, double& dy) const 
     const double cx = std::trunc(std::fabs(c * A) + std::fabs(-s * B) + 0.5);
     const double cy = std::trunc(std::fabs(s * A) + std::fabs(c * B) + 0.5);
     const double a = (ix - W / 2 + 0.5) * k, b = (iy - H / 2 + 0.5) * k * ry;
-    PixToXy(int32_t(std::floor(a * c - b * s + cx / 2)), int32_t(std::floor(a * s + b * c + cy / 2)), dx, dy);
+    PixToXy(SaturatedInt(std::floor(a * c - b * s + cx / 2)), SaturatedInt(std::floor(a * s + b * c + cy / 2)), dx, dy);
 }
 
 TPointXY TKelDibz::GetRectPoint() const {
@@ -341,8 +344,8 @@ gdi::TGdiSize TKelDibz::GetBoundRect() const {
     const TPointXY r = GetRectPoint();
     const double cx = std::trunc(std::fabs(CosValue_ss * r.dX) + std::fabs(-SinValue_ss * r.dY) + 0.5);
     const double cy = std::trunc(std::fabs(SinValue_ss * r.dX) + std::fabs(CosValue_ss * r.dY) + 0.5);
-    const auto clampInt = [](double v) { return int32_t(v > 1e9 ? 1e9 : v < 0 ? 0 : v); };
-    return {clampInt(cx), clampInt(cy)};
+    const auto size = [](double v) { return std::clamp(SaturatedInt(v), int32_t(0), int32_t(1000000000)); };
+    return {size(cx), size(cy)};
 }
 
 TPointXY TKelDibz::GetLeftTop() const {

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <tuple>
 
 namespace kel {
 namespace {
@@ -174,6 +176,34 @@ TEST(KelDibz, TurnedAreaShowsTheSourcePixels) {
     const gdi::TGdiRect none = d.GetBmpArea(wide, gdi::TGdiRect{-3, 0, -1, 1});
     EXPECT_EQ(none.right - none.left, 0);
     EXPECT_EQ(wide.Width(), 4);
+}
+
+// A placement read from a damaged file (not-a-number or huge factors) gives
+// an empty or bounded box and pixel positions, never an undefined
+// conversion (the sanitizers watch), and showing it draws nothing wrong.
+TEST(KelDibz, DamagedPlacementGivesBoundedPixels) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [magni, ratio, angle] : {std::tuple{nan, 1.0, 0.0}, std::tuple{1.0, nan, 0.0},
+                                              std::tuple{1.0, 1.0, nan}, std::tuple{1e300, 1.0, 0.3},
+                                              std::tuple{1.0, -1e300, 0.0}}) {
+        SCOPED_TRACE(magni);
+        TKelDibz d = Placed(4, 3);
+        d.MutableData().Magni = magni;
+        d.MutableData().Ratio_y = ratio;
+        d.MutableData().Angle = angle;
+        const gdi::TGdiSize box = d.GetBoundRect();
+        EXPECT_GE(box.cx, 0);
+        EXPECT_GE(box.cy, 0);
+        EXPECT_LE(box.cx, 1000000000);
+        double x = 0, y = 0;
+        d.OrgPixToXy(1, 1, x, y);
+        int32_t px = 0, py = 0;
+        d.XyToPix(x, y, px, py);
+        TKelDib out;
+        const gdi::TGdiRect part = d.GetBmpArea(out, gdi::TGdiRect{0, 0, 8, 8});
+        EXPECT_LE(part.right - part.left, 8);
+        EXPECT_LE(out.Width(), 8);
+    }
 }
 
 TEST(KelDibz, PropertiesAndOrder) {
