@@ -38,15 +38,26 @@ void PlotInto(gdi::TGdiDevice* dev, double x0, double y0, double size) {
     brelPlot(&ctl, b.plot, &frame);
 }
 
+// The whole drawing and the 1 % window (1 km square at 4 km, 4 km), each
+// plotted onto a fresh image.
+void PlotFullImage() {
+    gdi::TQtImageDevice dev(kW, kH);
+    PlotInto(&dev, 0, 0, 10000);
+    dev.End();
+    benchmark::DoNotOptimize(dev.Image().constBits());
+}
+
+void PlotWindowImage() {
+    gdi::TQtImageDevice dev(kW, kH);
+    PlotInto(&dev, 4000, 4000, 1000);
+    dev.End();
+}
+
 void BM_PlotFullView(benchmark::State& st) {
     App();
     Big();
-    for (auto _ : st) {
-        gdi::TQtImageDevice dev(kW, kH);
-        PlotInto(&dev, 0, 0, 10000);
-        dev.End();
-        benchmark::DoNotOptimize(dev.Image().constBits());
-    }
+    for (auto _ : st)
+        PlotFullImage();
 }
 
 void BM_PlotNullDevice(benchmark::State& st) {
@@ -64,11 +75,7 @@ void BM_PlotNullDevice(benchmark::State& st) {
 void BM_PlotOnePercentWindow(benchmark::State& st) {
     App();
     Big();
-    const auto plot = [] {
-        gdi::TQtImageDevice dev(kW, kH);
-        PlotInto(&dev, 4000, 4000, 1000);
-        dev.End();
-    };
+    const auto plot = PlotWindowImage;
     const auto t0 = std::chrono::steady_clock::now();
     plot();
     const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -89,9 +96,7 @@ void BM_PlotOnePercentWindowAfterEdit(benchmark::State& st) {
     Big();
     const auto plot = [] {
         BrelFreeMem(BrelAllocMem(16));
-        gdi::TQtImageDevice dev(kW, kH);
-        PlotInto(&dev, 4000, 4000, 1000);
-        dev.End();
+        PlotWindowImage();
     };
     plot();
     const TRectPassStats before = GetRectPassStats();
@@ -244,20 +249,12 @@ void BM_AlternatingWithReference(benchmark::State& st) {
     double r = 0, full = 0, null = 0, window = 0;
     for (auto _ : st) {
         r += MsOf([&] { ref.Draw(); });
-        full += MsOf([] {
-            gdi::TQtImageDevice dev(kW, kH);
-            PlotInto(&dev, 0, 0, 10000);
-            dev.End();
-        });
+        full += MsOf(PlotFullImage);
         null += MsOf([] {
             gdi::TNullDevice dev(kW, kH);
             PlotInto(&dev, 0, 0, 10000);
         });
-        window += MsOf([] {
-            gdi::TQtImageDevice dev(kW, kH);
-            PlotInto(&dev, 4000, 4000, 1000);
-            dev.End();
-        });
+        window += MsOf(PlotWindowImage);
     }
     const double n = double(st.iterations());
     const TPlotBandStats bands = GetPlotBandStats();

@@ -75,6 +75,16 @@ protected:
         list(p_->mmHed);
         return {rects, lists};
     }
+    // A 4000 x 3000 pixel view of 400 x 300 mm at 1:scale in surveying
+    // axes with (x0, y0) at its origin.
+    static void SheetContext(TMgrCtrl& ctl, int32_t scale, double x0, double y0) {
+        mgrInit(&ctl, nullptr);
+        mgrSetVVPort(&ctl, 4000, 3000);
+        mgrSetVVSize(&ctl, 400, 300);
+        mgrSetScale(&ctl, scale);
+        mgrSetAxis(&ctl, 1);
+        mgrSetV0Point(&ctl, 0, 0, x0, y0, 0);
+    }
     // Empties every list (no node left taken), enters the figures one by one
     // in order and takes the snapshot.
     TSnapshot IndexedFigureByFigure(const std::vector<THeader*>& figs) {
@@ -436,12 +446,7 @@ TEST_F(AreaIndex, PlotRectanglesEqualTheStepsFigureByFigure) {
     }
     brelUpdateDRect(p_, 500);
     TMgrCtrl ctl{};
-    mgrInit(&ctl, nullptr);
-    mgrSetVVPort(&ctl, 4000, 3000);
-    mgrSetVVSize(&ctl, 400, 300);
-    mgrSetScale(&ctl, 700);
-    mgrSetAxis(&ctl, 1);
-    mgrSetV0Point(&ctl, 0, 0, 1000, 2000, 0);
+    SheetContext(ctl, 700, 1000, 2000);
     std::vector<THeader*> all;
     for (THeader* h : figs) {
         all.push_back(h);
@@ -497,12 +502,7 @@ TEST_F(AreaIndex, RectanglePassFollowsTheChainsAsTheyStand) {
         AddLine(i, i, i + 1, i + 2, 1);
     brelUpdateDRect(p_, 500);
     TMgrCtrl ctl{};
-    mgrInit(&ctl, nullptr);
-    mgrSetVVPort(&ctl, 4000, 3000);
-    mgrSetVVSize(&ctl, 400, 300);
-    mgrSetScale(&ctl, 500);
-    mgrSetAxis(&ctl, 1);
-    mgrSetV0Point(&ctl, 0, 0, 100, 200, 0);
+    SheetContext(ctl, 500, 100, 200);
     const gdi::TGdiRect kUntouched{-7, -7, -7, -7};
     std::vector<THeader*> outside; // taken out of every chain, not freed
     const auto chains = [&] {
