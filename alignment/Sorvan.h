@@ -21,11 +21,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 #include "platform/sys/KelExport.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfk.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
 #include "platform/mathul/Mathul.h"
 
 extern "C" {

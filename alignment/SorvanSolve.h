@@ -16,10 +16,10 @@
 //  - The fixed-element options and the fix index log are per thread.
 #include <cstdint>
 
-#include "engine/roaddata/TeskNose.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskNose.h"
+#include "core/records/TeskSyu.h"
 #include "platform/sys/KelExport.h"
-#include "engine/roaddata/TeskHei.h"
+#include "core/records/TeskHei.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kel {

@@ -6,7 +6,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/glview/GLOffscreen.h"
 #include "viewer/scene3d/Kel3DModel.h"
 

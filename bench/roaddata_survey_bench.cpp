@@ -9,7 +9,7 @@
 
 #include "alignment/Sorvan.h"
 #include "alignment/SorvanSolve.h"
-#include "engine/base/XMLDocument.h"
+#include "core/base/XMLDocument.h"
 #include "engine/controls/GdCellGrid.h"
 #include "engine/roaddata/AcpData.h"
 #include "engine/roaddata/HabData.h"

@@ -23,8 +23,8 @@
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/Codec.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskSyu.h"
 
 #include <benchmark/benchmark.h>
 

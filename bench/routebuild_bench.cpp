@@ -20,7 +20,7 @@
 
 #include "alignment/Sorvan.h"
 #include "alignment/tests/SorvanTestSupport.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "viewer/scene/BarrierStep.h"
 #include "viewer/scene/Delaunay.h"
 #include "viewer/scene/GuardrailStep.h"

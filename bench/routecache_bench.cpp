@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "viewer/routecache/A20Data.h"
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/routecache/TeskAraCache.h"

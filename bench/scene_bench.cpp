@@ -3,7 +3,7 @@
 #include "viewer/scene/SampleScene.h"
 #include "viewer/scene/TeskAPE.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // the item's display lists on the off-screen OpenGL (llvmpipe here).
 #include "viewer/roadmodel/RDDOVList.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLPanel.h"
 

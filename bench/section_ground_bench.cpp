@@ -8,7 +8,7 @@
 // library.
 #include <benchmark/benchmark.h>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/section/Genkyou.h"
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "alignment/Sorvan.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
 

@@ -2,8 +2,8 @@
 // loading into a document, and loading plus a walk over every face node
 // reading its three point indices; beside each, the same work done with
 // pugixml directly (the same parse options as the layer), as the reference.
-#include "engine/base/XMLDocument.h"
-#include "engine/base/XMLNodeView.h"
+#include "core/base/XMLDocument.h"
+#include "core/base/XMLNodeView.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

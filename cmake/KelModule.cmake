@@ -6,6 +6,8 @@
 #   kel_tests(<name> [SOURCES t.cpp ...] [LIBS ...])
 #     GoogleTest executable kel_<name>_tests from tests/*.cpp (or SOURCES),
 #     linked with kel_<name>, registered with gtest_discover_tests.
+#   kel_ui_module(<name> SOURCES ... [QT ...] [DEPS ...] [TESTS dir])
+#     The Qt widget library beside a logic module (see below).
 #   kel_shared_library(<target> OUTPUT <name> MODULES kel_a ... EXPORTS file... [LIBS ...])
 #     Shared library lib<name>.so holding the whole of the listed modules;
 #     only the names in the EXPORTS files (one per line) are exported.
@@ -89,4 +91,26 @@ function(kel_shared_library target)
   endforeach()
   add_test(NAME ${target}_exports
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-exports $<TARGET_FILE:${target}> ${all_exports})
+endfunction()
+
+# kel_ui_module(<name> SOURCES a.cpp ... [QT Component ...] [DEPS kel_x ...] [TESTS dir])
+#   Static library kel_<name> of Qt widget code beside a logic module: Qt 6
+#   Widgets and the further QT components named, the warning set and the
+#   module's public DEPS. TESTS names its test folder, added when testing is
+#   on and the folder has a CMakeLists.
+function(kel_ui_module name)
+  cmake_parse_arguments(KU "" "TESTS" "SOURCES;QT;DEPS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets ${KU_QT})
+  add_library(kel_${name} STATIC ${KU_SOURCES})
+  target_include_directories(kel_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(kel_${name} PRIVATE ${KEL_WARNINGS})
+  target_compile_definitions(kel_${name} PRIVATE KEL_BUILDING=1)
+  set(qt_libs Qt6::Widgets)
+  foreach(c IN LISTS KU_QT)
+    list(APPEND qt_libs Qt6::${c})
+  endforeach()
+  target_link_libraries(kel_${name} PUBLIC ${KU_DEPS} ${qt_libs})
+  if(KU_TESTS AND BUILD_TESTING AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${KU_TESTS}/CMakeLists.txt)
+    add_subdirectory(${KU_TESTS})
+  endif()
 endfunction()

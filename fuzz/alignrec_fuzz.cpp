@@ -1,12 +1,12 @@
 // Alignment record inputs: the fixed-element stream (the .FIX image,
-// engine/values TeskSyuOps.h) and the line-style text of the edit records
+// core/values TeskSyuOps.h) and the line-style text of the edit records
 // (engine/drawing EditRecords.h). An accepted image saves back to its own
 // bytes (the reference slot written as zero); a refused one leaves the held
 // record as it was. A line-style text that parses formats and parses again
 // to the same style.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/EditRecords.h"
-#include "engine/values/TeskSyuOps.h"
+#include "core/values/TeskSyuOps.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <cmath>

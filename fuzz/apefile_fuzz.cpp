@@ -2,7 +2,7 @@
 // header, options, viewpoint, route and viewpoint lists and tagged chunks.
 // A refused file leaves the document as it was; an accepted one saves,
 // loads again and saves to the same bytes.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/sys/KelError.h"

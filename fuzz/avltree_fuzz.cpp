@@ -1,10 +1,10 @@
-// The height-balanced tree (engine/base/AVLTree.h), loaded and emptied by a
+// The height-balanced tree (core/base/AVLTree.h), loaded and emptied by a
 // program of adds and deletes of Double keys, single- and multi-valued,
 // against a std::map model. Properties after every step: the tree is
 // balanced and no taller than an AVL tree of its size can be; the node count,
 // the in-order keys, each node's values, Get and GetRange agree with the
 // model; deleting what is not there raises EListError and changes nothing.
-#include "engine/base/AVLTree.h"
+#include "core/base/AVLTree.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/KelError.h"
 

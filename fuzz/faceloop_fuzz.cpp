@@ -3,7 +3,7 @@
 // load either raises EReadError and leaves the model as it was, or gives
 // loops whose vertices are all dictionary vertices; a loaded model saves
 // and loads back to the same bytes.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/tin/FaceLoops.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/KelError.h"

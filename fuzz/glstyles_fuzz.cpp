@@ -7,7 +7,7 @@
 // the stream.
 #include <cstdlib>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/tin/LuGuideStyle.h"
 #include "engine/tin/LuLineStyle.h"
 #include "fuzz/FuzzSupport.h"

@@ -2,7 +2,7 @@
 // its soil-layer block, and the cross-section drawing master TeskSECT.MST.
 // A refused input leaves what the reader held; a taken one saves and loads
 // back, its bytes settling from the second generation on.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/SakuMst.h"
 #include "fuzz/FuzzSupport.h"

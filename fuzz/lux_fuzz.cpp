@@ -7,7 +7,7 @@
 // repeated, non-manifold) give surfaces whose TINs are consistent.
 #include <cstdlib>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/tin/LandXMLSurface.h"
 #include "engine/tin/LuxFile.h"
 #include "fuzz/FuzzSupport.h"

@@ -2,7 +2,7 @@
 // block per area polygon. Properties: loading either raises EReadError and
 // keeps the list as it was, or gives areas that save and load back to the
 // same bytes.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/tin/MeshArea.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/KelError.h"

@@ -1,9 +1,9 @@
-// Persistent objects and owned object lists (engine/values/dwaCollection.h)
+// Persistent objects and owned object lists (core/values/dwaCollection.h)
 // over any bytes: a list of items and a list of lists of items. Properties:
 // loading either succeeds or raises EReadError; a list never holds more
 // items than its bytes could carry; what a loaded list saves loads again
 // into a list that saves the very same bytes and compares Same.
-#include "engine/values/dwaCollection.h"
+#include "core/values/dwaCollection.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // an Int32 count and point records. Properties: loading either raises
 // EReadError and keeps the cell's points, or gives a cell whose records
 // write back to a file that loads to the same points.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/tin/PCDownSample.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/KelError.h"

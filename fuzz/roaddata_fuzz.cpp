@@ -5,7 +5,7 @@
 // (leaving what it held) or takes it; what it took saves, reloads and, after
 // at most two cycles (masters gain built-in records on reading), saves the
 // same bytes again.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/AjtData.h"
 #include "engine/roaddata/AjtMst.h"
 #include "engine/roaddata/JspData.h"

@@ -4,9 +4,9 @@
 // name a data file. A refused input leaves the held data
 // unchanged; an accepted one saves, and that loads and saves to the same
 // bytes; a record never reads past its input.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/AraFile.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 #include "platform/sys/Codec.h"
 #include "fuzz/FuzzSupport.h"
 

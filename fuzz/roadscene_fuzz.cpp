@@ -4,7 +4,7 @@
 // data's settings block and scene form. A refused input leaves what the
 // reader held; what loads saves and loads again, and the chain and the
 // viewpoints settle to the same bytes from the second generation.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/sys/KelError.h"

@@ -3,7 +3,7 @@
 // (TSignData) and the road-surface models of the plan
 // (TPLN3DRomenModelList). A refused input leaves the held data unchanged; whatever loads
 // saves and loads back to the same bytes.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <type_traits>

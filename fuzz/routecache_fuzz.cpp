@@ -2,7 +2,7 @@
 // station-line stream (a TA20MAIN frame followed by a TA20Data frame).
 // Whatever is read stays within the bytes; a record that reads whole saves
 // to bytes that settle after one more load and save.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkRecords.h"
 #include "fuzz/FuzzSupport.h"

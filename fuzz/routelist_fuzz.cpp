@@ -3,11 +3,11 @@
 // "DRIC" every route's interchange transfer chain. A refused input leaves
 // the list as it was; what loads saves, and that loads and saves to the
 // same bytes.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
 
 #include "engine/roaddata/AraFile.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "viewer/roadmodel/DriveIcList.h"

@@ -1,4 +1,4 @@
-// Typed stream readers and buffered streams (engine/base/Stream.h,
+// Typed stream readers and buffered streams (core/base/Stream.h,
 // CacheStream.h). The input is a small read program (which typed reads, in
 // which order, blocks nesting further reads) followed by the stream bytes.
 // Properties: a read either gives a value or raises EReadError; nothing
@@ -8,8 +8,8 @@
 // through a TCacheStream of any buffer size give the same values and end at
 // the same position; a writer through a TCacheStream writes the same bytes
 // as one straight into memory.
-#include "engine/base/CacheStream.h"
-#include "engine/base/Stream.h"
+#include "core/base/CacheStream.h"
+#include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <memory>

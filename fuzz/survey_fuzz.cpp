@@ -3,7 +3,7 @@
 // condition set, the route file (.ARY) and the master (TeskKIKA.MST).
 // Whatever a reader takes saves and reads back to the same bytes; a refused
 // input leaves the object as it was.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/AcpData.h"
 #include "engine/roaddata/HabData.h"
 #include "engine/roaddata/KikaMst.h"

@@ -1,13 +1,13 @@
-// Number, angle and station texts (engine/values/StaText.h) and decimal
-// digit records (engine/base/DecimalDigits.h); the text splitter
-// (engine/base/TextHelpers.h). Properties: every text a formatter writes
+// Number, angle and station texts (core/values/StaText.h) and decimal
+// digit records (core/base/DecimalDigits.h); the text splitter
+// (core/base/TextHelpers.h). Properties: every text a formatter writes
 // reads back to its value within the half unit of the last decimal shown;
 // 17 significant digits bring any Double back exactly; a parser that accepts
 // arbitrary text gives a finite value; text helpers never grow their text
 // beyond a bound and keep valid UTF-8 valid.
-#include "engine/base/DecimalDigits.h"
-#include "engine/base/TextHelpers.h"
-#include "engine/values/StaText.h"
+#include "core/base/DecimalDigits.h"
+#include "core/base/TextHelpers.h"
+#include "core/values/StaText.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // whose faces have at least three corners, consistent mates and an ID
 // counter above every face ID; a read surface writes and reads back to the
 // same record.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/KelError.h"

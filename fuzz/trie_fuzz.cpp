@@ -1,11 +1,11 @@
-// The byte-string trie (engine/base/ByteTrie.h), loaded with keys from the
+// The byte-string trie (core/base/ByteTrie.h), loaded with keys from the
 // input, in its exact and its case-insensitive form, and the byte stack.
 // Properties: a search finds every key added, with the value stored last,
 // and finds nothing that was not added (exact: the same bytes; insensitive:
 // the same text up to the case of ASCII, full-width Latin, Greek and
 // Cyrillic letters, judged by a table of this target's own); the trie never
 // holds more nodes than the key bytes; the byte stack pops what was pushed.
-#include "engine/base/ByteTrie.h"
+#include "core/base/ByteTrie.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/Codec.h"
 

@@ -3,7 +3,7 @@
 // extension items (the builder's input and the transition item). Whatever a reader
 // takes saves and reads back to the same bytes; a refused input leaves no
 // blocks behind.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkMst.h"
 #include "engine/section/OfkRecords.h"

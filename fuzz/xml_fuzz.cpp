@@ -1,10 +1,10 @@
-// The XML document layer (engine/base/XMLDocument.h). Any bytes: a load
+// The XML document layer (core/base/XMLDocument.h). Any bytes: a load
 // either succeeds or raises one of the system's errors; a loaded document
 // saves as valid UTF-8 no larger than a bounded multiple of the input, and
 // what it saved loads again and saves to the very same bytes. A document
 // built through the node calls from the input's texts saves, loads again
 // and gives back every text and attribute value it was given.
-#include "engine/base/XMLDocument.h"
+#include "core/base/XMLDocument.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

@@ -3,7 +3,7 @@
 // with radius lines, arrowheads and main-point marks.
 #include "plot/internal/MgrDraw.h"
 
-#include "engine/roaddata/SyuElement.h"
+#include "core/records/SyuElement.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "plot/internal/MgrDraw.h"
 
 #include "platform/sys/Codec.h"
-#include "engine/base/PlotTextHelpers.h"
+#include "core/base/PlotTextHelpers.h"
 
 #include <cstring>
 #include <string>

@@ -4,8 +4,8 @@
 // labelled lines and SXF texts. Results follow the context's convention:
 // -1 when done, 0 for a nil context or a rejected argument (exceptions are
 // noted per export).
-#include "engine/roaddata/TeskSyu.h"
-#include "engine/roaddata/TeskHei.h"
+#include "core/records/TeskSyu.h"
+#include "core/records/TeskHei.h"
 #include "platform/mathul/Mathul.h"
 #include "plot/Plotan.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 
 namespace kel::solve {
 

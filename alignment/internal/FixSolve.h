@@ -2,7 +2,7 @@
 // The fixed-element solver shared by orvSyu4 and the IP method.
 #include <cstdint>
 
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 
 namespace kel::solve {
 

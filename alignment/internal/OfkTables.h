@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "alignment/internal/SyuFrame.h"
-#include "engine/roaddata/TeskOfk.h"
+#include "core/records/TeskOfk.h"
 
 namespace kel::sorvan {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kel::solve {

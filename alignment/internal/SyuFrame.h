@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/roaddata/SyuElement.h"
-#include "engine/roaddata/TeskSyu.h"
-#include "engine/roaddata/TeskHei.h"
+#include "core/records/SyuElement.h"
+#include "core/records/TeskSyu.h"
+#include "core/records/TeskHei.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kel::sorvan {

@@ -1,7 +1,7 @@
 #pragma once
 // Station evaluation shared by the exports (results in the math frame).
 #include "alignment/internal/SyuFrame.h"
-#include "engine/roaddata/TeskJsf.h"
+#include "core/records/TeskJsf.h"
 
 namespace kel::sorvan {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Drafton, the CAD engine: the exported interface of libdrafton.so.
 // Every entry is extern "C", catches everything and returns its result.
-#include "engine/base/FileCache.h"
+#include "core/base/FileCache.h"
 #include "platform/sys/KelExport.h"
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "platform/sys/ThreadPool.h"
 
 extern "C" {
@@ -11,7 +11,7 @@ extern "C" {
 // Replaces Stream's content with the whole file FileName (UTF-8), through the
 // main program's file cache when the program exports one, else directly
 // (position 0). Result: lfcOk (0), lfcOpenError, lfcReadError, lfcBadArgument
-// or lfcFailed (see engine/base/FileCache.h).
+// or lfcFailed (see core/base/FileCache.h).
 KEL_EXPORT int LoadFromCache(const char* FileName, kel::TMemoryStream* Stream);
 
 // The engine's stand-in for the project-file library's entry of that name:

@@ -3,9 +3,9 @@
 // and grid columns show Double values as text and read typed text back;
 // the station-break table of station edits; the enumerations the control
 // kit shares; the locale's default font; the spreadsheet-send switch.
-// The value/text functions themselves are in engine/values/ValueFormat.h.
-#include "engine/values/StaText.h"
-#include "engine/values/ValueFormat.h"
+// The value/text functions themselves are in core/values/ValueFormat.h.
+#include "core/values/StaText.h"
+#include "core/values/ValueFormat.h"
 
 #include <cstdint>
 #include <functional>

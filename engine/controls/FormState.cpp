@@ -1,6 +1,6 @@
 #include "engine/controls/FormState.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 // fails on what is stored: a missing value, or one of another type than the
 // property needs, gives the default (the control's current value), so one
 // bad value never stops the restoring of the others.
-#include "engine/base/Registry.h"
+#include "core/base/Registry.h"
 #include "platform/win/SettingsStore.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/controls/GdCellGrid.h"
 
-#include "engine/base/Precision.h"
+#include "core/base/Precision.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The styles behind a data grid's cells: text alignments, one number style
 // per value kind, and the settings of the 256 station columns. Every change
 // is reported upwards (node -> root -> grid), and the grid re-formats.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/controls/EditStyle.h"
 
 #include <array>

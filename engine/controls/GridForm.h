@@ -8,7 +8,7 @@
 // Int32 item count and per item an Int32 string count and the strings
 // (UInt32 length + code-page bytes); an Int32 property count and per
 // property its name (UInt32 length + bytes) and data (UInt32 length + bytes).
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/controls/GridModel.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "engine/controls/GridModel.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/controls/GridExport.h"
 #include "engine/controls/internal/GridMatrix.h"
-#include "engine/values/CharWidth.h"
+#include "core/values/CharWidth.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 

@@ -1,6 +1,6 @@
 #include "engine/controls/GridModel.h"
-#include "engine/roaddata/TeskSyu.h"
-#include "engine/values/RowAccess.h"
+#include "core/records/TeskSyu.h"
+#include "core/values/RowAccess.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // tables, the title collections, the clipboard-text parser and the readers
 // of the older cell-type forms. Matrices are row-major: cell (ACol, ARow)
 // lies at ARow * ColCount + ACol; indices include the fixed lines.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/controls/EditStyle.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "engine/controls/HelpFile.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "engine/controls/internal/PercentEncode.h"
 #include "platform/sys/Codec.h"
 

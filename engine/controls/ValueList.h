@@ -2,7 +2,7 @@
 // Drop-down value lists: the Doubles offered as preset choices by edits and
 // grid columns, and the per-grid collections of value lists and string
 // lists (with the font names that font columns offer).
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "engine/dov/ArcDivision.h"
 
-#include "engine/base/Precision.h"
+#include "core/base/Precision.h"
 #include "engine/drawing/BSpline.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/roaddata/OrvLine.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 
 #include <atomic>
 #include <cmath>

@@ -4,7 +4,7 @@
 // drawing, and holds the inserted drawing once it is loaded: from its file
 // on first use, from the containing drawing's stream when it has no file
 // name (embedded), or borrowed from a caller (shared, never freed here).
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/BrelUCS.h"
 #include "engine/drawing/PlotCtl.h"
 

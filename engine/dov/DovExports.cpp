@@ -2,7 +2,7 @@
 // through a caller's open file, file queries and drawing lifetime.
 #include "engine/dov/DovFile.h"
 
-#include "engine/base/CacheStream.h"
+#include "core/base/CacheStream.h"
 
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"

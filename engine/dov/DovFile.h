@@ -7,8 +7,8 @@
 // Route table entries carry their records (DovRoute.h), inserted drawings
 // are TBrelInsertFile objects (BrelInsertFile.h); rasters, composite figures
 // and mesh content are held as bytes for their owners.
-#include "engine/base/CacheStream.h"
-#include "engine/base/Stream.h"
+#include "core/base/CacheStream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
 

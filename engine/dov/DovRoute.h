@@ -4,11 +4,11 @@
 // of 3.x files (each record in its owner's stream form inside its own
 // block) and in the embedded sub-record form of older files and of the
 // brelWriteSyu/brelWriteHei/brelWriteOfk exports.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/PlotCtl.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 // sub-figures of the route figure. The alignment-line request (BREL_SYULINE,
 // never stored) is expanded into arcs, polylines and radius lines for a sink.
 #include "engine/drawing/PlotCtl.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
 #include "platform/sys/AnsiString.h"
 #include "platform/sys/KelExport.h"
 

@@ -4,9 +4,9 @@
 // sides from the width data or from offset lines, the outermost offsets on
 // both sides, the offset of one offset-line block, the station breaks as
 // pairs, and the direction and base point of a section name.
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 #include <utility>

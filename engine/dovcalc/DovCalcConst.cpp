@@ -1,7 +1,7 @@
 #include "engine/dovcalc/DovCalcConst.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/base/HoareSort.h"
+#include "core/base/HoareSort.h"
 #include "alignment/SorvanSolve.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/drawing/BrelSettings.h"
@@ -10,7 +10,7 @@
 #include "engine/render/PlotSwitches.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/tin/HalfEdge.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>

@@ -13,8 +13,8 @@
 // figure without an alignment or an empty station range.
 #include "engine/drawing/PlotCtl.h"
 #include "engine/drawing/PolyInterXyd.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
 #include "platform/sys/KelExport.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 // mode set can include them).
 #include "engine/drawing/PlotCtl.h"
 #include "engine/drawing/PolyInterXyd.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>

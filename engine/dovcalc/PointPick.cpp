@@ -8,7 +8,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/AreaIndex.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "plot/Plotan.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "engine/dovcalc/DovCalcConst.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/render/AreaIndex.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "plot/Plotan.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // in arrow styles, flag dimensions and cross-section marks, stored the same
 // everywhere), the railway variant of a route dimension and the route
 // dimension figure itself.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstdint>
 

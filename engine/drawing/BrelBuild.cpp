@@ -1,6 +1,6 @@
 #include "engine/drawing/BrelBuild.h"
 
-#include "engine/base/PlotTextHelpers.h"
+#include "core/base/PlotTextHelpers.h"
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/internal/ExportGuard.h"
 #include "engine/drawing/internal/Slots.h"

@@ -1,6 +1,6 @@
 #include "engine/drawing/BrelFigure.h"
 
-#include "engine/base/AnsiTextHelpers.h"
+#include "core/base/AnsiTextHelpers.h"
 #include "engine/drawing/BSpline.h"
 #include "engine/drawing/internal/UntypedFileIo.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/drawing/internal/UntypedFileIo.h"
 
-#include "engine/base/Vectord.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/base/Vectord.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/ShardedCount.h"
 

@@ -8,7 +8,7 @@
 // The records keep the 4-byte field alignment their stored forms rely on.
 // Memory that records own (point arrays, texts) comes from BrelAllocMem and
 // goes back through BrelFreeMem, so that any holder can free it by kind.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstddef>
 #include <cstdint>

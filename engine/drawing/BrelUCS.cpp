@@ -1,7 +1,7 @@
 #include "engine/drawing/BrelUCS.h"
 
-#include "engine/base/Quaternion.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/base/Quaternion.h"
+#include "core/values/ToleranceMath.h"
 
 #include <typeinfo>
 

@@ -2,7 +2,7 @@
 // A user coordinate system: an origin and three axes placed in the world
 // (drawing) coordinate system, converting points both ways, built from an
 // insertion point and two angles, and stored in a stream (97 bytes).
-#include "engine/base/Vectord.h"
+#include "core/base/Vectord.h"
 #include "engine/drawing/BrelPoint.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "engine/drawing/CircleDivision.h"
 
-#include "engine/base/Precision.h"
+#include "core/base/Precision.h"
 #include "engine/drawing/BrelFigure.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "engine/drawing/DxfOption.h"
 
-#include "engine/base/AnsiTextHelpers.h"
+#include "core/base/AnsiTextHelpers.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "engine/drawing/EditRecords.h"
 
-#include "engine/base/TextHelpers.h"
+#include "core/base/TextHelpers.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

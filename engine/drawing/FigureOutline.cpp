@@ -2,8 +2,8 @@
 
 #include "engine/drawing/CircleDivision.h"
 
-#include "engine/base/DebugOutput.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/base/DebugOutput.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanPoint.h"
 

@@ -4,10 +4,10 @@
 // records, whole-list transforms, and its stream, CSV and debug forms.
 // The geometric operations on a list (measures, crossings, simplification,
 // offsets and arcs) are declared here too and live in their own sources.
-#include "engine/base/Precision.h"
-#include "engine/base/Stream.h"
+#include "core/base/Precision.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 
 #include <array>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "engine/drawing/FigureCopy.h"
 
-#include "engine/base/PlotTextHelpers.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/base/PlotTextHelpers.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 

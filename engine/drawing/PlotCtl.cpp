@@ -1,6 +1,6 @@
 #include "engine/drawing/PlotCtl.h"
 
-#include "engine/base/AnsiTextHelpers.h"
+#include "core/base/AnsiTextHelpers.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "engine/drawing/Polyline2Expand.h"
 
-#include "engine/base/PlotTextHelpers.h"
+#include "core/base/PlotTextHelpers.h"
 #include "engine/drawing/BrelColor.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 
 #include <cmath>

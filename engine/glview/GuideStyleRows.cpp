@@ -1,6 +1,6 @@
 #include "engine/glview/GuideStyleRows.h"
 
-#include "engine/values/ValueFormat.h"
+#include "core/values/ValueFormat.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "engine/glview/ViewModelCtrl.h"
 
-#include "engine/base/DebugOutput.h"
+#include "core/base/DebugOutput.h"
 #include "engine/glview/GLPanel.h"
 #include "platform/mathul/Mathul.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/raster/KelLzss.h"
 #include "engine/raster/RngCoderStream.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

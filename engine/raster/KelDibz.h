@@ -6,7 +6,7 @@
 // state and the Z order among the drawing's rasters; its block form inside
 // drawing streams; the conversions between shown pixels and world points;
 // the turned and scaled pixels of a part of the shown image.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/raster/DibResample.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/GdiObjects.h"

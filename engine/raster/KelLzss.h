@@ -5,7 +5,7 @@
 // bits of distance - 1) packed most significant bit first. No header and no
 // end code: the data runs to the end of its input, the caller keeps the
 // uncompressed length.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstdint>
 #include <vector>

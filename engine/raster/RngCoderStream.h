@@ -4,7 +4,7 @@
 // by 2 per symbol and halved at a total of 16384). Coded form: an Int32 with
 // the number of bytes coded, then the coder's bytes, the last four the
 // final low value, most significant byte first.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <array>
 #include <cstdint>

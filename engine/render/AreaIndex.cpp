@@ -1,6 +1,6 @@
 #include "engine/render/AreaIndex.h"
 
-#include "engine/base/Precision.h"
+#include "core/base/Precision.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/CircleDivision.h"

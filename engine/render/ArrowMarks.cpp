@@ -1,6 +1,6 @@
 #include "engine/render/ArrowMarks.h"
 
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "engine/render/BlockLayout.h"
 
-#include "engine/base/Precision.h"
+#include "core/base/Precision.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/render/FigureRect.h"
 #include "platform/mathul/Mathul.h"

@@ -7,7 +7,7 @@
 #include "engine/render/AreaIndex.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RasterFigure.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "plot/Plotan.h"
 #include "plot/PlotanDraw.h"
 #include "platform/sys/KelError.h"

@@ -3,7 +3,7 @@
 // one block, a whole drawing under a 2D affine matrix, and a block on the
 // paper. A transform object carries the transformation; TransformHeader
 // knows which fields of each figure type are points, lengths and angles.
-#include "engine/base/Vectord.h"
+#include "core/base/Vectord.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
 

@@ -1,5 +1,5 @@
 // The plot procedure of each figure kind: one figure into Plotan calls.
-#include "engine/base/PlotTextHelpers.h"
+#include "core/base/PlotTextHelpers.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
@@ -10,7 +10,7 @@
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RoutePlot.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"

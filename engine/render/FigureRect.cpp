@@ -7,7 +7,7 @@
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RoutePlot.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
 

@@ -1,10 +1,10 @@
 #include "engine/render/LineDimShape.h"
 
-#include "engine/base/PlotTextHelpers.h"
+#include "core/base/PlotTextHelpers.h"
 #include "engine/controls/TextMetric.h"
 #include "engine/render/FigureRect.h"
 #include "engine/render/PlotSwitches.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 

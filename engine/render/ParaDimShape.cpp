@@ -8,7 +8,7 @@
 #include "engine/drawing/BrelPoint.h"
 #include "engine/roaddata/OrvLine.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>

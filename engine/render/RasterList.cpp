@@ -4,7 +4,7 @@
 #include "engine/raster/ImageWriters.h"
 #include "engine/render/DrawingLoad.h"
 #include "engine/render/RasterFigure.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
 
 #include <cmath>

@@ -15,8 +15,8 @@
 #include "engine/render/LineDimShape.h"
 #include "engine/render/ParaDimShape.h"
 #include "engine/render/PlotSwitches.h"
-#include "engine/values/StaText.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/StaText.h"
+#include "core/values/ToleranceMath.h"
 #include "plot/PlotanDraw.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "engine/roaddata/AcpData.h"
 
-#include "engine/base/Vectord.h"
+#include "core/base/Vectord.h"
 #include "engine/roaddata/AraData.h"
 #include "engine/roaddata/LandXmlPoints.h"
 #include "engine/roaddata/internal/AnsiFields.h"
 #include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/win/FileSystem.h"
 

@@ -3,8 +3,8 @@
 // route with plan coordinates (X north, Y east), heights and two further
 // values, the set's kind, closed/open mode, coordinate system and the names
 // under which it is exchanged through LandXML.
-#include "engine/base/Stream.h"
-#include "engine/base/XMLNode.h"
+#include "core/base/Stream.h"
+#include "core/base/XMLNode.h"
 #include "engine/drawing/BrelPoint.h"
 #include "platform/sys/KelError.h"
 

@@ -4,7 +4,7 @@
 // station range, one-record copies of the chosen vehicle and design
 // conditions, the crossing roads and the lists of the height checks, the
 // profile display and the parallel routes.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/AjtMst.h"
 #include "engine/roaddata/Kousa.h"
 #include "engine/roaddata/OfkVData.h"

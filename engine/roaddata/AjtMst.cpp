@@ -1,6 +1,6 @@
 #include "engine/roaddata/AjtMst.h"
 
-#include "engine/base/FileCache.h"
+#include "core/base/FileCache.h"
 #include "engine/roaddata/internal/MasterFields.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "platform/win/FileSystem.h"

@@ -6,7 +6,7 @@
 //
 // Units: speeds km/h, grades per cent (uphill positive), forces kgf per
 // tonne, distances metres.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 // The alignment data object and the input files beside the alignment: the
 // IP-method input (.KAT) and the coordinate-reading input (.ZAH), with the
 // design speed and road class tables and the new-alignment defaults.
-#include "engine/base/Stream.h"
-#include "engine/roaddata/TeskSyu.h"
-#include "engine/values/TeskSyuExt.h"
+#include "core/base/Stream.h"
+#include "core/records/TeskSyu.h"
+#include "core/values/TeskSyuExt.h"
 
 #include <array>
 #include <cstdint>

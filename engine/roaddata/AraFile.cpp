@@ -1,10 +1,10 @@
 #include "engine/roaddata/AraFile.h"
 
-#include "engine/base/DebugOutput.h"
-#include "engine/base/TextHelpers.h"
+#include "core/base/DebugOutput.h"
+#include "core/base/TextHelpers.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "engine/values/DebugMemo.h"
-#include "engine/values/TeskSyuExt.h"
+#include "core/values/DebugMemo.h"
+#include "core/values/TeskSyuExt.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 

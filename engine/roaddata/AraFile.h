@@ -3,8 +3,8 @@
 // the alignment record, its main-point rows, its station breaks with their
 // correction flags and the extension block. The same image is the .ARA file
 // and the alignment stream embedded in drawings.
-#include "engine/base/Stream.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/base/Stream.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 #include <string>

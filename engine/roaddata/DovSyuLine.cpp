@@ -2,7 +2,7 @@
 
 #include "alignment/Sorvan.h"
 #include "engine/roaddata/OrvLine.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 
 #include <cctype>

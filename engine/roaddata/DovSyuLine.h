@@ -6,7 +6,7 @@
 // FreeOrvMem (the records through dovFreePolyRec).
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 

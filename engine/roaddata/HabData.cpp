@@ -8,7 +8,7 @@
 #include "engine/roaddata/internal/AnsiFields.h"
 #include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"

@@ -3,10 +3,10 @@
 // left and right offsets, the stakes' coordinates, names and remarks; for a
 // river the two sides are its banks. Rows turn into offset lines,
 // alignments through the stakes, LandXML point groups and grid listings.
-#include "engine/base/Stream.h"
-#include "engine/base/XMLNode.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/base/Stream.h"
+#include "core/base/XMLNode.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
 
 #include <array>
 #include <cstdint>

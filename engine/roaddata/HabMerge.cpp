@@ -4,7 +4,7 @@
 #include "engine/roaddata/HabData.h"
 
 #include "engine/roaddata/RoadDataNotice.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 
 #include <algorithm>
 #include <cmath>

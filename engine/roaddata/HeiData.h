@@ -2,9 +2,9 @@
 // Offset lines: the .AWL file and stream image of a set of offset lines
 // (TTeskHEI), the record operations on lines and items, and THeiData, the
 // object that owns or borrows a set and edits, evaluates and reshapes it.
-#include "engine/base/Precision.h"
-#include "engine/base/Stream.h"
-#include "engine/roaddata/TeskHei.h"
+#include "core/base/Precision.h"
+#include "core/base/Stream.h"
+#include "core/records/TeskHei.h"
 
 #include <cstdint>
 #include <memory>

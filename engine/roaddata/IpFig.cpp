@@ -2,8 +2,8 @@
 // the road style (MakeIpFig) and the railway style (MakeIpFigRR).
 #include "engine/controls/GdCellGrid.h"
 #include "engine/roaddata/OrvIpList.h"
-#include "engine/values/RowAccess.h"
-#include "engine/values/StaText.h"
+#include "core/values/RowAccess.h"
+#include "core/values/StaText.h"
 #include "platform/mathul/Mathul.h"
 
 #include <cmath>

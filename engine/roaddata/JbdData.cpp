@@ -1,7 +1,7 @@
 #include "engine/roaddata/JbdData.h"
 
-#include "engine/base/Precision.h"
-#include "engine/base/TextHelpers.h"
+#include "core/base/Precision.h"
+#include "core/base/TextHelpers.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "platform/mathul/Mathul.h"

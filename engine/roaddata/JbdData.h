@@ -3,7 +3,7 @@
 // the bearing-stratum line "支持層" and further soil-layer lines, each a
 // TJBDItem of points (station, height, comment) with the settings of the
 // ground-line calculation and the parameters of a surface built from it.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/roaddata/JoCalcModes.h"
 

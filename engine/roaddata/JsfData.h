@@ -3,10 +3,10 @@
 // blocks), the accessor TJsfBlock that evaluates and edits one block (its
 // own copy or a block in place), and TJsfData, the whole file with a backup
 // that tells whether anything changed.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/PolylineList.h"
-#include "engine/roaddata/TeskJsf.h"
+#include "core/records/TeskJsf.h"
 
 #include <functional>
 

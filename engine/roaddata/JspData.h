@@ -6,7 +6,7 @@
 // masters (headers "Orv-Veld4 Ver2.02" to "Ver860", and files without
 // header) are read and upgraded; the master is always written as
 // "Orv-Veld4 Ver850".
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/RppData.h"
 #include "engine/sxf/SxfConst.h"
 

@@ -3,7 +3,7 @@
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 #include "platform/win/FileSystem.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // of the standard values and one table of limit values per design speed.
 // The stream image is shared by the master file (TeskKIKA.MST) and the
 // route's design-check data (.ARY).
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <array>
 #include <cstdint>

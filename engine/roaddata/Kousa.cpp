@@ -1,6 +1,6 @@
 #include "engine/roaddata/Kousa.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/roaddata/internal/MasterFields.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"

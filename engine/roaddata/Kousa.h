@@ -3,7 +3,7 @@
 // companions: the crossing file infos (TKousaInfos), the cross-section
 // points of a crossing road (TRoadCross), the per-profile display flags
 // (TJsfExData) and the parallel routes (TAJTParallelInfoList).
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Point groups of a LandXML document written as plain nodes: CgPoints,
 // CgPoint, Feature and Property elements, with locale-free number texts.
-#include "engine/base/XMLNode.h"
+#include "core/base/XMLNode.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "engine/roaddata/NinData.h"
 
-#include "engine/base/Vectord.h"
+#include "core/base/Vectord.h"
 #include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "engine/values/RowAccess.h"
+#include "core/values/RowAccess.h"
 #include "platform/win/FileSystem.h"
 
 #include <algorithm>

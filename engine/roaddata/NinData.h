@@ -2,7 +2,7 @@
 // Named stations (.ANP): named groups ("blocks") of stations, each with a
 // short comment. The file holds the first block on its own (the older
 // single-block form) and then every block again.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,8 +9,8 @@
 // [left nl-1 .. left 0, centre, right 0 .. right nr-1], the order of the
 // combined element number.
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 // station the profile height, the formation and ground heights on both
 // sides, their differences, flags and two texts; for the list the check
 // levels with their colours and the computed width chosen per width area.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "alignment/Sorvan.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "engine/values/RowAccess.h"
+#include "core/values/RowAccess.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // of compound curves and hairpins, numbers and names; each row lays itself
 // out as a road or railway IP table on a cell grid.
 #include "engine/roaddata/TeskPL50.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,8 +7,8 @@
 // is released by the caller with FreeOrvMem.
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 

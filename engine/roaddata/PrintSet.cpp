@@ -1,8 +1,8 @@
 #include "engine/roaddata/PrintSet.h"
 
-#include "engine/base/AppPaths.h"
-#include "engine/base/DebugOutput.h"
-#include "engine/base/Registry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/DebugOutput.h"
+#include "core/base/Registry.h"
 #include "engine/roaddata/internal/MasterFields.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 

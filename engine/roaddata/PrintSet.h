@@ -5,7 +5,7 @@
 // kept in the settings store under the host's key), and the list of named
 // print settings (TTeskMPPrintList of TTeskMPPrintData) kept as the binary
 // value "PrintStyle".
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelExport.h"
 
 #include <array>

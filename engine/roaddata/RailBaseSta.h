@@ -2,7 +2,7 @@
 // The one service of the railway design data that the station builders
 // use: a station of a base alignment expressed as the station of another
 // alignment at the same place.
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 
 namespace kel {
 

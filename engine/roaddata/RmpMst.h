@@ -2,7 +2,7 @@
 // The ramp design master "TeskRMP.MST" (TRmpMstData): named sets of design
 // conditions, each for nine design speeds (vertical-curve radii and length,
 // maximum grades, superelevation steps with their curve radii).
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/roaddata/internal/RoadDataCommon.h"
 
-#include "engine/base/FileCache.h"
-#include "engine/base/TextHelpers.h"
+#include "core/base/FileCache.h"
+#include "core/base/TextHelpers.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/SafeFile.h"
 

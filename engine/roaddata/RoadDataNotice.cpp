@@ -1,6 +1,6 @@
 #include "engine/roaddata/RoadDataNotice.h"
 
-#include "engine/base/DebugOutput.h"
+#include "core/base/DebugOutput.h"
 
 #include <mutex>
 #include <utility>

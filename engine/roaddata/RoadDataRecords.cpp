@@ -1,6 +1,6 @@
 // The record headers of this module are layout only; compiling them here
 // checks their sizes once for the whole build.
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskOfkMst.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskOfkMst.h"

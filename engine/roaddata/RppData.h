@@ -1,7 +1,7 @@
 #pragma once
 // The paper master "TeskRPP.MST" (TRppData): paper sizes with their frames
 // and margins, on which alignment and profile drawings are laid out.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstdint>
 #include <string>

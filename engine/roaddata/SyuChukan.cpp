@@ -1,13 +1,13 @@
 #include "engine/roaddata/SyuChukan.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/OfkAreaIndex.h"
+#include "core/records/OfkAreaIndex.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/roaddata/OrvLine.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "engine/values/AnsiValueText.h"
-#include "engine/values/MathulBinding.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/AnsiValueText.h"
+#include "core/values/MathulBinding.h"
+#include "core/values/ToleranceMath.h"
 
 #include <algorithm>
 #include <charconv>

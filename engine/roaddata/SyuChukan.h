@@ -6,9 +6,9 @@
 // line or an offset of it as polylines, split where the pieces do not join.
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 #include "engine/roaddata/Tesksk20.h"
 #include "platform/sys/AnsiString.h"
 

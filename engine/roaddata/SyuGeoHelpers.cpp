@@ -1,7 +1,7 @@
 #include "engine/roaddata/SyuGeoHelpers.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // offset and offset point at a station, the nearest station to a point and
 // the crossing of a straight line. All curve work is done by the alignment
 // library and the math library; these functions combine their answers.
-#include "engine/base/Precision.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/base/Precision.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "engine/roaddata/TeskPL50.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/values/RowAccess.h"
+#include "core/values/RowAccess.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Curve quantities of an alignment's elements and the plan IP data of an
 // IP-line row: what the IP tables of plan drawings show.
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,13 +6,13 @@
 // collects, sorts and merges them into parallel arrays; TCSk20SyuRound
 // turns them into a station list with pitch stations that depend on the
 // curve radius of each element.
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskNN.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskNN.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 
 #include <array>
 #include <cstdint>

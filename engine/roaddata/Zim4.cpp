@@ -2,7 +2,7 @@
 // curve) and the rows that have a railway IP table of their own.
 #include "engine/controls/GdCellGrid.h"
 #include "engine/roaddata/OrvIpList.h"
-#include "engine/values/RowAccess.h"
+#include "core/values/RowAccess.h"
 #include "platform/mathul/Mathul.h"
 
 #include <cmath>

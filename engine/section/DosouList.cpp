@@ -1,7 +1,7 @@
 #include "engine/section/DosouList.h"
 
-#include "engine/base/Precision.h"
-#include "engine/base/ProjectLib.h"
+#include "core/base/Precision.h"
+#include "core/base/ProjectLib.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 

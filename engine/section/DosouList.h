@@ -9,7 +9,7 @@
 // exactly (case-sensitive). The list's stream carries no version; later
 // additions are trailing items read only while the enclosing block has
 // bytes left.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/AraData.h"

@@ -8,8 +8,8 @@
 // A stored break-point offset equals the offset from the section's centre
 // plus the section's Hanare; operations that take an offset from the centre
 // add Hanare first.
-#include "engine/base/Precision.h"
-#include "engine/base/Stream.h"
+#include "core/base/Precision.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/roaddata/JoCalcModes.h"
 #include "engine/section/DosouList.h"

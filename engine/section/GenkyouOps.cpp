@@ -1,8 +1,8 @@
 // Searching, editing, clean-up and station transforms of the existing ground.
-#include "engine/base/DebugOutput.h"
+#include "core/base/DebugOutput.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/internal/GenkyouSort.h"
-#include "engine/values/DebugMemo.h"
+#include "core/values/DebugMemo.h"
 
 #include <algorithm>
 #include <cmath>

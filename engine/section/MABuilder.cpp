@@ -1,6 +1,6 @@
 // Building a standard cross-section from a road class, its slope groups and
 // its conversion into a width-master block.
-#include "engine/base/TextHelpers.h"
+#include "core/base/TextHelpers.h"
 #include "engine/section/MAInputInfo.h"
 #include "engine/section/MASect.h"
 #include "engine/section/OfkHeap.h"

@@ -1,6 +1,6 @@
 #include "engine/section/MAInputInfo.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/AraFile.h"
 #include "platform/sys/KelError.h"
 

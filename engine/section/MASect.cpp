@@ -1,7 +1,7 @@
 #include "engine/section/MASect.h"
 
-#include "engine/base/Stream.h"
-#include "engine/base/TextHelpers.h"
+#include "core/base/Stream.h"
+#include "core/base/TextHelpers.h"
 #include "engine/section/OfkRecords.h"
 #include "engine/section/MAInputInfo.h"
 #include "platform/sys/Codec.h"

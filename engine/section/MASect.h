@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/roaddata/TeskOfk.h"
+#include "core/records/TeskOfk.h"
 
 namespace kel {
 

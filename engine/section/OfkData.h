@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/roaddata/TeskOfk.h"
+#include "core/records/TeskOfk.h"
 #include "engine/section/OfkMst.h"
 #include "engine/section/WRExtData.h"
 

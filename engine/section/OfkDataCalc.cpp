@@ -5,7 +5,7 @@
 
 #include "engine/section/OfkHeap.h"
 #include "engine/section/OfkRecords.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 

@@ -3,7 +3,7 @@
 // in the order they lie from the left edge of the section to its right edge.
 #include "engine/section/OfkData.h"
 
-#include "engine/base/TextHelpers.h"
+#include "core/base/TextHelpers.h"
 #include "engine/section/OfkHeap.h"
 #include "engine/section/OfkRecords.h"
 

@@ -1,8 +1,8 @@
 #include "engine/section/OfkMst.h"
 
-#include "engine/base/FileCache.h"
-#include "engine/base/Stream.h"
-#include "engine/base/TextHelpers.h"
+#include "core/base/FileCache.h"
+#include "core/base/Stream.h"
+#include "core/base/TextHelpers.h"
 #include "engine/section/OfkHeap.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/roaddata/TeskOfkMst.h"
+#include "core/records/TeskOfkMst.h"
 
 namespace kel {
 

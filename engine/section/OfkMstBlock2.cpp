@@ -1,8 +1,8 @@
 #include "engine/section/OfkMstBlock2.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/base/Stream.h"
-#include "engine/base/TextHelpers.h"
+#include "core/base/Stream.h"
+#include "core/base/TextHelpers.h"
 #include "engine/section/MAInputInfo.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkHeap.h"

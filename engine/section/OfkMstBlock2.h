@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/roaddata/TeskOfk.h"
+#include "core/records/TeskOfk.h"
 
 namespace kel {
 

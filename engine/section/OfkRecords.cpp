@@ -1,8 +1,8 @@
 #include "engine/section/OfkRecords.h"
 
-#include "engine/base/DebugOutput.h"
-#include "engine/base/Stream.h"
-#include "engine/base/TextHelpers.h"
+#include "core/base/DebugOutput.h"
+#include "core/base/Stream.h"
+#include "core/base/TextHelpers.h"
 #include "engine/section/OfkHeap.h"
 #include "engine/section/OfkMst.h"
 #include "platform/mathul/Mathul.h"

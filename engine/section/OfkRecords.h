@@ -9,9 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/roaddata/OfkAreaIndex.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/OfkAreaIndex.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 
 namespace kel {
 
@@ -83,7 +83,7 @@ void SaveToStream(const TTeskOFK_BLOCK& block, TStream& S);
 // Frees a heap width-data record with everything it owns; false for nullptr.
 bool TeskOFK_Free(TTeskOFK*& P);
 // OfkBlockAreaIndex (the area of a block that holds a station) is in
-// engine/roaddata/OfkAreaIndex.h.
+// core/records/OfkAreaIndex.h.
 
 // The station range of width area AreaIdx on an alignment: from the area's
 // start (the alignment's start for area 0) to the next area's start (the

@@ -1,9 +1,9 @@
 #include "engine/section/SakuMst.h"
 
-#include "engine/base/FileCache.h"
+#include "core/base/FileCache.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/SakuMstLink.h"
-#include "engine/values/TempFiles.h"
+#include "core/values/TempFiles.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"

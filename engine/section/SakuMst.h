@@ -3,7 +3,7 @@
 // sets, each one 948-byte record of drawing settings with an SXF layer
 // table of 30 rows; reading with upgrades of older versions, saving,
 // searching, adding, sorting, the built-in templates and default rows.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/sxf/SxfConst.h"
 
 #include <cstddef>

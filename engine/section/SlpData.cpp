@@ -1,7 +1,7 @@
 #include "engine/section/SlpData.h"
 
-#include "engine/base/DebugOutput.h"
-#include "engine/base/Stream.h"
+#include "core/base/DebugOutput.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/AraData.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"

@@ -7,7 +7,7 @@
 // name (with the soil layers of its .lux mesh file, when there are any).
 #include "engine/drawing/PolyInterXyd.h"
 #include "engine/roaddata/JoCalcModes.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 
 #include <functional>
 #include <memory>

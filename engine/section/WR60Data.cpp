@@ -2,8 +2,8 @@
 // the widening and cross-fall parts and the station reversal.
 #include "engine/section/WR60Data.h"
 
-#include "engine/base/DebugOutput.h"
-#include "engine/base/Stream.h"
+#include "core/base/DebugOutput.h"
+#include "core/base/Stream.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkMst.h"
 #include "engine/section/OfkRecords.h"

@@ -1,7 +1,7 @@
 // Widening execution: two one-sided passes over the curve analysis write
 // width stations into scratch rows, which are merged (the shift is the mean
 // of the two passes) and written into area 0 of the target block.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/section/MACurve.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/WR60Data.h"

@@ -1,6 +1,6 @@
 #include "engine/section/WRExtData.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/section/OfkHeap.h"
 #include "platform/sys/KelError.h"
 

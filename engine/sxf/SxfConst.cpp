@@ -1,6 +1,6 @@
 #include "engine/sxf/SxfConst.h"
 
-#include "engine/base/AnsiTextHelpers.h"
+#include "core/base/AnsiTextHelpers.h"
 #include "engine/drawing/BrelColor.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

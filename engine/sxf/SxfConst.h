@@ -7,7 +7,7 @@
 //
 // Names are code-page bytes (kel::AnsiString). Invalid indices read as the
 // documented neutral value and writes to them are ignored.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/gdi/GdiDevice.h"
 #include "platform/sys/AnsiString.h"
 

@@ -3,7 +3,7 @@
 // kind: record sizes and the colour field of each kind. Records are raw
 // little-endian bytes; the caller guarantees that a record is of the kind
 // it names and at least that kind's size.
-#include "engine/values/VoClass.h"
+#include "core/values/VoClass.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/Vectord.h"
+#include "core/base/Vectord.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tin/VertexIndex.h"
 

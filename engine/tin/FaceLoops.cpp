@@ -8,7 +8,7 @@
 
 #include "engine/drawing/SurfaceClip.h"
 #include "engine/tin/Tessellate.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/base/DebugOutput.h"
+#include "core/base/DebugOutput.h"
 
 #include "engine/tin/Predicates.h"
 #include "engine/tin/RadixSort.h"

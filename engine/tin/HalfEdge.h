@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
 
 namespace kel {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include <unordered_map>
 
 #include "engine/tin/ConstEdge.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/tin/HalfEdge.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 
 namespace kel {
 

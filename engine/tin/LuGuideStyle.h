@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 namespace kel {
 

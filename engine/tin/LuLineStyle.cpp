@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/base/AppPaths.h"
-#include "engine/base/Registry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Registry.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {

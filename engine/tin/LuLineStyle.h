@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/EditRecords.h"
 
 namespace kel {

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine/drawing/MakePolyline.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

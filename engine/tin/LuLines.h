@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/InterLinesXyd.h"
 #include "engine/drawing/PolyInterXyd.h"

@@ -3,7 +3,7 @@
 // procedure, a whole file written around a caller's mesh chunk, and two
 // questions about a file. The name is a UTF-8 path whose extension is
 // replaced by ".lux". Nothing is thrown across: every failure gives false.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelExport.h"
 
 extern "C" {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/tin/LuGuideStyle.h"
 #include "engine/tin/LuLineStyle.h"

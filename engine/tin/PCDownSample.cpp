@@ -17,8 +17,8 @@
 #include <thread>
 #include <new>
 
-#include "engine/base/AppPaths.h"
-#include "engine/base/CacheStream.h"
+#include "core/base/AppPaths.h"
+#include "core/base/CacheStream.h"
 #include "platform/sys/KelError.h"
 #include "platform/sys/ThreadPool.h"
 

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 namespace kel {
 

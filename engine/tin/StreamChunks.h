@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {

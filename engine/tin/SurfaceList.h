@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/tin/DwaDelaunay.h"
 
 namespace kel {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/base/Precision.h"
+#include "core/base/Precision.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/tin/HalfEdgeTIN.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/AVLTree.h"
+#include "core/base/AVLTree.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/tin/HalfEdge.h"
 

@@ -7,7 +7,7 @@
 #include "plot/internal/MgrDraw.h"
 
 #include <QColor>
-#include "engine/roaddata/SyuElement.h"
+#include "core/records/SyuElement.h"
 #include "platform/gdi/tests/GuiApp.h"
 #include <QImage>
 

@@ -3,7 +3,7 @@
 #include "plot/internal/MgrDraw.h"
 #include "plot/tests/PlotFixture.h"
 
-#include "engine/base/PlotTextHelpers.h"
+#include "core/base/PlotTextHelpers.h"
 
 #include <clocale>
 #include <cstring>

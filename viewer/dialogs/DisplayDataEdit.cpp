@@ -10,10 +10,10 @@
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/RDTypes.h"
 
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "platform/sys/Codec.h"
-#include "engine/base/Stream.h"
-#include "engine/values/StaRange.h"
+#include "core/base/Stream.h"
+#include "core/values/StaRange.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "viewer/dialogs/MasterPages.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 #include "viewer/scene/TeskAPE.h"
 

@@ -4,7 +4,7 @@
 #include "viewer/scene3d/RDMST.h"
 
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskHei.h"
+#include "core/records/TeskHei.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // text, and the grid routines that check cells as the user leaves or
 // pastes into them.
 #include "engine/controls/GridModel.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 #include "viewer/roadmodel/DriveInfo.h"
 #include "viewer/roadmodel/ViewPointList.h"
 

@@ -10,7 +10,7 @@
 #include "engine/glview/GLBMP.h"
 #include "engine/glview/GLBitmapSup.h"
 #include "engine/tin/LuGuideStyle.h"
-#include "engine/values/AnsiValueText.h"
+#include "core/values/AnsiValueText.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/ThreadPool.h"
 

@@ -9,7 +9,7 @@
 #include "alignment/Sorvan.h"
 #include "alignment/SorvanSolve.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 
 #include <algorithm>
 #include <cmath>

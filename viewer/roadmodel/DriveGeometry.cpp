@@ -6,7 +6,7 @@
 
 #include "alignment/Sorvan.h"
 #include "engine/roaddata/OfkHeiList.h"
-#include "engine/roaddata/TeskOfkMst.h"
+#include "core/records/TeskOfkMst.h"
 #include "engine/section/OfkRecords.h"
 
 #include <algorithm>

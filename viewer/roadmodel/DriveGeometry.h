@@ -7,7 +7,7 @@
 #include "viewer/roadmodel/DriveRoute.h"
 
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "engine/roaddata/TeskHei.h"
+#include "core/records/TeskHei.h"
 
 #include <memory>
 #include <vector>

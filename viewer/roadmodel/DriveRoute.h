@@ -7,7 +7,7 @@
 // drive lines comes through a narrow interface; the path never owns routes.
 #include "viewer/roadmodel/DriveInfo.h"
 
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "viewer/roadmodel/IcStaList.h"
 
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

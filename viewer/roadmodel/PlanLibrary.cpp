@@ -1,6 +1,6 @@
 #include "viewer/roadmodel/PlanLibrary.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 

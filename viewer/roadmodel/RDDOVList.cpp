@@ -4,7 +4,7 @@
 #include "viewer/roadmodel/PanelContext.h"
 #include "viewer/roadmodel/RoadStream.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLPanel.h"

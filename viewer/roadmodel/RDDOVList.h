@@ -7,7 +7,7 @@
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDTypes.h"
 
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/PolylineList.h"
 

@@ -3,11 +3,11 @@
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "engine/roaddata/JbdData.h"
 #include "engine/roaddata/NinData.h"
 #include "engine/section/Genkyou.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"

@@ -21,13 +21,13 @@
 #include "viewer/scene3d/RDTypes.h"
 #include "viewer/scene3d/SignInfo.h"
 
-#include "engine/base/ProjectLib.h"
-#include "engine/base/Stream.h"
-#include "engine/values/StaList.h"
-#include "engine/roaddata/TeskSyu.h"
-#include "engine/values/StaList.h"
-#include "engine/values/StaRange.h"
-#include "engine/values/VoClass.h"
+#include "core/base/ProjectLib.h"
+#include "core/base/Stream.h"
+#include "core/values/StaList.h"
+#include "core/records/TeskSyu.h"
+#include "core/values/StaList.h"
+#include "core/values/StaRange.h"
+#include "core/values/VoClass.h"
 
 #include <bitset>
 #include <cstdint>

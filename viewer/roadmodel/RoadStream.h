@@ -2,7 +2,7 @@
 // Checked reading helpers of the route records: counts are validated against
 // the bytes left before anything is allocated, and a block whose stored
 // length runs past the stream is corrupt, not cut short.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstdint>
 #include <string>

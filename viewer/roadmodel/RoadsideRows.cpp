@@ -2,7 +2,7 @@
 
 #include "viewer/roadmodel/RoadStream.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstring>
 #include <utility>

@@ -7,7 +7,7 @@
 #include "viewer/routecache/OfkSingleData.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/base/Precision.h"
+#include "core/base/Precision.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/KelError.h"

@@ -8,7 +8,7 @@
 
 #include "alignment/Sorvan.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 

@@ -3,8 +3,8 @@
 // the blocks, the area, its offset lines (owned) and its width-master
 // entries, for the normal and the margin widths.
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfk.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // Nose station ranges: the record of one nose's stations on the ramp and on
 // the main line, and the nose range list in which a route keeps, piece by
 // piece along its stations, which ramps join it on its left and right.
-#include "engine/values/StaRange.h"
+#include "core/values/StaRange.h"
 
 #include <cstdint>
 #include <memory>

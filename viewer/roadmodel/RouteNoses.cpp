@@ -5,7 +5,7 @@
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
 
-#include "engine/values/AnsiValueText.h"
+#include "core/values/AnsiValueText.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 

@@ -7,7 +7,7 @@
 #include "viewer/scene3d/RDTypes.h"
 
 #include "engine/drawing/BrelPoint.h"
-#include "engine/roaddata/TeskHei.h"
+#include "core/records/TeskHei.h"
 
 #include <cstdint>
 #include <string>

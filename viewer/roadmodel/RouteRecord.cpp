@@ -2,8 +2,8 @@
 
 #include "viewer/roadmodel/RoadStream.h"
 
-#include "engine/base/Stream.h"
-#include "engine/values/StaText.h"
+#include "core/base/Stream.h"
+#include "core/values/StaText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "viewer/roadmodel/RoadsideRows.h"
 #include "viewer/roadmodel/RvinRoute.h"
 
-#include "engine/values/VoClass.h"
+#include "core/values/VoClass.h"
 #include "platform/sys/KelError.h"
 #include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDTypes.h"

@@ -5,10 +5,10 @@
 
 #include "platform/sys/KelError.h"
 
-#include "engine/base/TextHelpers.h"
+#include "core/base/TextHelpers.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "viewer/routecache/TeskAR1.h"
 
 #include "alignment/SorvanSolve.h"
-#include "engine/base/TextHelpers.h"
-#include "engine/values/StaText.h"
+#include "core/base/TextHelpers.h"
+#include "core/values/StaText.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"

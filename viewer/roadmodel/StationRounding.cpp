@@ -3,11 +3,11 @@
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/routecache/TeskNOSE.h"
 
-#include "engine/base/Precision.h"
+#include "core/base/Precision.h"
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // Stations closer than half the station tolerance are merged.
 #include "viewer/roadmodel/RouteSlopes.h"
 
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "viewer/roadmodel/RoadStream.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 

@@ -1,7 +1,7 @@
 #include "viewer/roadview/RoadViewState.h"
 
-#include "engine/base/AppPaths.h"
-#include "engine/base/Registry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Registry.h"
 
 #include <cctype>
 

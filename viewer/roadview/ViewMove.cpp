@@ -1,6 +1,6 @@
 #include "viewer/roadview/ViewMove.h"
 
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 
 #include <numbers>

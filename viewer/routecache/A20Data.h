@@ -4,12 +4,12 @@
 // the texts placed along them, with the registers that number texts and
 // station ranges. Every nested object is streamed in a length frame, so a
 // reader skips what it does not understand.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PlotCtl.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 #include "viewer/routecache/EditWindowLink.h"
 

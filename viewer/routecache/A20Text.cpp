@@ -2,7 +2,7 @@
 // drawing, hiding and optimisation; the register of station ranges.
 #include "viewer/routecache/A20Data.h"
 
-#include "engine/base/DebugOutput.h"
+#include "core/base/DebugOutput.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/roaddata/Tesksk20.h"
 #include "engine/section/OfkRecords.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "viewer/routecache/OfkSingleData.h"
 
 #include <algorithm>

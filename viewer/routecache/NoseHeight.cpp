@@ -5,7 +5,7 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/base/DebugOutput.h"
+#include "core/base/DebugOutput.h"
 #include "platform/mathul/Mathul.h"
 #include "viewer/routecache/OfkSingleData.h"
 

@@ -5,8 +5,8 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/values/StaText.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/StaText.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>

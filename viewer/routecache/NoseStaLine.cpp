@@ -5,7 +5,7 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "viewer/routecache/A20Data.h"
 #include "viewer/routecache/OfkSingleData.h"
 

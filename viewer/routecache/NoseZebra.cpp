@@ -7,7 +7,7 @@
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/SyuChukan.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "viewer/routecache/OfkSingleData.h"
 
 #include <algorithm>

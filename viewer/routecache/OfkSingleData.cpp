@@ -1,7 +1,7 @@
 #include "viewer/routecache/OfkSingleData.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/OfkAreaIndex.h"
+#include "core/records/OfkAreaIndex.h"
 #include "platform/mathul/Mathul.h"
 #include "viewer/routecache/internal/NumText.h"
 

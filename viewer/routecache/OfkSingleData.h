@@ -5,9 +5,9 @@
 // centre and at the planned-height points. A fixed-size value: the maker
 // allocates nothing and never writes into the design records it reads.
 #include "engine/drawing/MakePolyline.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "viewer/routecache/TeskAR1.h"
 
-#include "engine/base/DebugOutput.h"
-#include "engine/base/FileCache.h"
+#include "core/base/DebugOutput.h"
+#include "core/base/FileCache.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkRecords.h"
-#include "engine/values/TeskSyuOps.h"
+#include "core/values/TeskSyuOps.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"

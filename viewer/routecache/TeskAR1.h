@@ -5,12 +5,12 @@
 // ramp master block in use, nose shapes, zebra markings and nose slope flags.
 // Packed little-endian records; the file grows by length-prefixed chunks
 // that older readers skip.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/RmpMst.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskNose.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskNose.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstddef>
 #include <cstdint>

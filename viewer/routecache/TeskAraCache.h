@@ -6,7 +6,7 @@
 // ramp cache fills. A list owns the caches and finds them by name or by
 // identifier.
 #include "engine/roaddata/JsfData.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 #include "viewer/scene3d/RDTypes.h"

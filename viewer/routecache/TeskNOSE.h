@@ -8,9 +8,9 @@
 #include "engine/drawing/MakePolyline.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/OfkHeiList.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 #include "engine/section/OfkData.h"
 #include "viewer/routecache/TeskAR1.h"
 

@@ -5,8 +5,8 @@
 // dummy width data altered around every nose that touches the route. The
 // list drives the passes that need all routes at once. The cross-section
 // caches extend the ramp cache for the cross-section earthwork model.
-#include "engine/values/StaList.h"
-#include "engine/values/StaRange.h"
+#include "core/values/StaList.h"
+#include "core/values/StaRange.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskAraCache.h"
 

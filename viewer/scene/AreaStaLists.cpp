@@ -5,8 +5,8 @@
 #include "alignment/Sorvan.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkRecords.h"
-#include "engine/values/StaRange.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/StaRange.h"
+#include "core/values/ToleranceMath.h"
 
 #include <algorithm>
 

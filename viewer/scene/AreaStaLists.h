@@ -5,8 +5,8 @@
 // (dValue) and right (dValue2) edge offsets of the margin cross-section.
 // Made on first use between the start and the end of a build.
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskSyu.h"
-#include "engine/values/StaList.h"
+#include "core/records/TeskSyu.h"
+#include "core/values/StaList.h"
 
 #include <memory>
 #include <vector>

@@ -9,10 +9,10 @@
 #include "engine/drawing/MakePolyline.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
-#include "engine/roaddata/TeskOfk.h"
+#include "core/records/TeskOfk.h"
 #include "engine/section/Genkyou.h"
-#include "engine/values/StaList.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/StaList.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include "viewer/scene3d/RDMasterLists.h"
 
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/values/StaRange.h"
+#include "core/records/TeskHei.h"
+#include "core/values/StaRange.h"
 
 #include <cstdint>
 #include <functional>

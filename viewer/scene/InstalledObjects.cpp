@@ -1,7 +1,7 @@
 #include "viewer/scene/InstalledObjects.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/base/Quaternion.h"
+#include "core/base/Quaternion.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/section/OfkRecords.h"
 #include "viewer/roadmodel/RoadsideRows.h"

@@ -8,7 +8,7 @@
 #include "viewer/roadmodel/RouteHeights.h"
 
 #include "engine/roaddata/HeiData.h"
-#include "engine/values/StaRange.h"
+#include "core/values/StaRange.h"
 
 #include <array>
 #include <cstdint>

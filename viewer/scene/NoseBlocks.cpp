@@ -8,7 +8,7 @@
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/routecache/NoseDmyOfk.h"
 #include "viewer/routecache/TeskAR1.h"

@@ -8,9 +8,9 @@
 
 #include "alignment/Sorvan.h"
 #include "engine/drawing/MakePolyline.h"
-#include "engine/values/AnsiValueText.h"
-#include "engine/values/StaList.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/AnsiValueText.h"
+#include "core/values/StaList.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 
 #include <cmath>

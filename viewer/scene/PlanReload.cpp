@@ -4,10 +4,10 @@
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
 
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/PolylineList.h"
-#include "engine/values/StaRange.h"
+#include "core/values/StaRange.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

@@ -2,8 +2,8 @@
 // Station ranges along which a line on one offset line of an area is drawn,
 // and offset-line blocks shifted sideways (the strands of composite lines).
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/values/StaRange.h"
+#include "core/records/TeskHei.h"
+#include "core/values/StaRange.h"
 #include "viewer/roadmodel/RouteNoseRanges.h"
 
 #include <cstdint>

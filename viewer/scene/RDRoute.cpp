@@ -4,7 +4,7 @@
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/RouteBuild.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/glview/GLPanel.h"
 #include "platform/sys/Codec.h"
 

@@ -8,7 +8,7 @@
 #include "viewer/roadmodel/RouteLinking.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "viewer/scene3d/RDMST.h"
 
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 
 #include <algorithm>
 #include <cmath>

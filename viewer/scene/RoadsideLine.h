@@ -12,9 +12,9 @@
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskSyu.h"
-#include "engine/values/StaRange.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
+#include "core/values/StaRange.h"
 
 #include <cstdint>
 #include <functional>

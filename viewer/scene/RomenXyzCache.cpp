@@ -3,7 +3,7 @@
 #include "viewer/scene/RouteUnit.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

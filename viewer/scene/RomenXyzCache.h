@@ -9,10 +9,10 @@
 #include "viewer/roadmodel/RouteQueries.h"
 #include "viewer/routecache/OfkSingleData.h"
 
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 
 #include <array>
 #include <cstdint>

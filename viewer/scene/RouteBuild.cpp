@@ -12,7 +12,7 @@
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tin/TinOutput.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "platform/sys/ThreadPool.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "viewer/scene/SceneMath.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "engine/roaddata/HeiData.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/util/HostVersion.h"
 

@@ -4,9 +4,9 @@
 // grid columns, the combined offset-line index of an area, offsets on an
 // offset-line block, the sign texture folders, the railway-host test and a
 // list refill. None of them keeps state.
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 
 #include <array>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/base/ProjectLib.h"
-#include "engine/base/Stream.h"
+#include "core/base/ProjectLib.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/MakePolyline.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

@@ -5,7 +5,7 @@
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/SafeFile.h"

@@ -4,7 +4,7 @@
 #include "viewer/scene/SceneMath.h"
 
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 
 #include <algorithm>
 #include <cmath>

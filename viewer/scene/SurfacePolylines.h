@@ -5,8 +5,8 @@
 // heights from the cross-section, and the joining of polylines into chains.
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
 
 #include <array>
 #include <cstdint>

@@ -15,7 +15,7 @@
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/section/OfkRecords.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 
 #include <algorithm>
 #include <array>

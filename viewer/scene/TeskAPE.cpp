@@ -3,8 +3,8 @@
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/base/Stream.h"
-#include "engine/values/ValueFormat.h"
+#include "core/base/Stream.h"
+#include "core/values/ValueFormat.h"
 #include "platform/win/SafeFile.h"
 
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include "engine/roaddata/HeiData.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 
 #include <algorithm>
 #include <cmath>

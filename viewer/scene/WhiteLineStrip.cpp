@@ -4,8 +4,8 @@
 
 #include "alignment/Sorvan.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "engine/values/StaList.h"
-#include "engine/values/ToleranceMath.h"
+#include "core/values/StaList.h"
+#include "core/values/ToleranceMath.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // One painted strand of a road marking as a thin band of faces 1 cm above
 // the road surface: it follows an offset line between two stations, solid or
 // dashed with dash and gap lengths measured along the offset line.
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 #include <functional>

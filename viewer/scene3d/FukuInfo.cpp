@@ -1,9 +1,9 @@
 #include "viewer/scene3d/FukuInfo.h"
 
-#include "engine/base/Stream.h"
-#include "engine/roaddata/TeskOfk.h"
+#include "core/base/Stream.h"
+#include "core/records/TeskOfk.h"
 #include "platform/sys/Codec.h"
-#include "engine/base/CacheStream.h"
+#include "core/base/CacheStream.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "viewer/scene3d/RDIMGList.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 
 #include "platform/gdi/TextRaster.h"
 #include "platform/sys/Codec.h"

@@ -3,7 +3,7 @@
 // coloured points or retained shapes), each piece framed as a block.
 #include "viewer/scene3d/Kel3DModel.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/scene3d/ModelAttr.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

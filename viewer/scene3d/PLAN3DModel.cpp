@@ -1,6 +1,6 @@
 #include "viewer/scene3d/PLAN3DModel.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/win/SafeFile.h"
 #include "viewer/scene3d/RDTypes.h"
 

@@ -2,8 +2,8 @@
 
 #include "viewer/scene3d/ZLibStream.h"
 
-#include "engine/base/AppPaths.h"
-#include "engine/base/Stream.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Stream.h"
 
 #include <cstring>
 #include <filesystem>

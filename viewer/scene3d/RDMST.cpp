@@ -1,7 +1,7 @@
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/base/FileCache.h"
-#include "engine/base/Stream.h"
+#include "core/base/FileCache.h"
+#include "core/base/Stream.h"
 #include "platform/win/SafeFile.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "viewer/scene3d/RDMasterLists.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 

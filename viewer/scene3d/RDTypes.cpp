@@ -1,6 +1,6 @@
 #include "viewer/scene3d/RDTypes.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 
 #include <chrono>
 #include <ctime>
@@ -102,7 +102,7 @@ std::string ExpandExePath(const std::string& FileName) {
 
 } // namespace kel
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "viewer/tinclip/KelClipRectBuket.h"
 
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/VersionResource.h"
 

@@ -1,6 +1,6 @@
 #include "viewer/util/RoadHelp.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>

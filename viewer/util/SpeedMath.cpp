@@ -1,6 +1,6 @@
 #include "viewer/util/SpeedMath.h"
 
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 
 namespace kel {
 

@@ -3,7 +3,7 @@
 // speeds in km/h, accelerations in m/s², lengths in metres, times in
 // seconds. The formulas are the engine's (DriveAcceleration, DriveDistance,
 // DriveTime); the acceleration over no distance is 0 here.
-#include "engine/values/ToleranceMath.h"
+#include "core/values/ToleranceMath.h"
 
 namespace kel {
 

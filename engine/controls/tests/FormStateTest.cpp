@@ -1,7 +1,7 @@
 #include "engine/controls/FormState.h"
 #include "engine/controls/FormPosition.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 
 #include <gtest/gtest.h>
 

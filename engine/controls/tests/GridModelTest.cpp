@@ -1,5 +1,5 @@
 #include "engine/controls/GridModel.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

@@ -1,7 +1,7 @@
 #include "engine/controls/ui/KelGrid.h"
 
 #include "engine/controls/GridXlsx.h"
-#include "engine/values/TempFiles.h"
+#include "core/values/TempFiles.h"
 
 #include <QApplication>
 #include <QClipboard>

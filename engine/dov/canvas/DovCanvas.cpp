@@ -1,7 +1,7 @@
 #include "engine/dov/canvas/DovCanvas.h"
 
-#include "engine/base/AnsiTextHelpers.h"
-#include "engine/base/CacheStream.h"
+#include "core/base/AnsiTextHelpers.h"
+#include "core/base/CacheStream.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/FigureRect.h"

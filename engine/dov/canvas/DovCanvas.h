@@ -11,7 +11,7 @@
 // that overrides one sees every use of it. Text operations come in four
 // forms: zero-terminated code-page bytes, zero-terminated UTF-16, AnsiString
 // and std::u16string; the first does the work.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dov/canvas/BrelHatching.h"
 #include "engine/dov/canvas/DovCanvasCache.h"

@@ -1,6 +1,6 @@
 #include "engine/dov/canvas/DovCanvasCache.h"
 
-#include "engine/base/AnsiTextHelpers.h"
+#include "core/base/AnsiTextHelpers.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Figure operations of the canvas: each builds one record from its
 // arguments and the current state and appends it to the target.
-#include "engine/base/AnsiTextHelpers.h"
+#include "core/base/AnsiTextHelpers.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/canvas/DovCanvas.h"

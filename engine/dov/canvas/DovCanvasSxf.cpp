@@ -1,6 +1,6 @@
 // SXF layer settings applied to the canvas: layers, line styles and text
 // styles registered for every entry, and the switch to an entry's attributes.
-#include "engine/base/AnsiTextHelpers.h"
+#include "core/base/AnsiTextHelpers.h"
 #include "engine/dov/canvas/DovCanvas.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Table registrations of the canvas: views, blocks, layers, styles, arrow
 // states, dimension styles, routes, flag and section styles.
-#include "engine/base/AnsiTextHelpers.h"
+#include "core/base/AnsiTextHelpers.h"
 #include "engine/dov/canvas/DovCanvas.h"
 #include "engine/drawing/BrelBuild.h"
 #include "engine/roaddata/AraFile.h"

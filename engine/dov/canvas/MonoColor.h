@@ -4,7 +4,7 @@
 // fields inside figure records), with an optional list of the old values
 // from which the colours are put back.
 #include "engine/drawing/PlotCtl.h"
-#include "engine/values/VoClass.h"
+#include "core/values/VoClass.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers of the drawing model tests: byte buffers, streams over them,
 // and the truncation and mutation runs every stored-form reader gets.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/controls/ui/KelGrid.h"
 #include "engine/glview/GuideStyleRows.h"
 

@@ -2,7 +2,7 @@
 #include "engine/render/TextZoom.h"
 
 #include "RenderFixture.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelFigure.h"
 #include "plot/PlotanDraw.h"

@@ -2,7 +2,7 @@
 // Texts of the survey files in the system code page, with a direct path
 // for plain ASCII (the same bytes in every code page), so that files of
 // many short names read and write without a conversion per name.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "platform/sys/Codec.h"
 

@@ -2,7 +2,7 @@
 // Whole-file images of the design-data objects: reading a file through the
 // file cache, writing a built image safely, and comparing a file with the
 // image an object writes now.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <functional>
 #include <string>

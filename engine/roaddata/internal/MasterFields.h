@@ -2,7 +2,7 @@
 // Helpers of the master and running-speed units: fixed ANSI fields with a
 // byte limit, shortest number texts and counted reads checked against the
 // bytes left.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // Helpers the design-data units share: raw row blocks owned by packed
 // records, fixed-width ANSI fields, rounding, the project-file lookup, whole
 // file loading and the safe save of a built image.
-#include "engine/base/ProjectLib.h"
-#include "engine/base/Stream.h"
+#include "core/base/ProjectLib.h"
+#include "core/base/Stream.h"
 
 #include <cmath>
 #include <cstdint>

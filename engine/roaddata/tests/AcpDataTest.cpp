@@ -2,7 +2,7 @@
 
 #include "LandXmlTestSupport.h"
 #include "RoadDataTestSupport.h"
-#include "engine/base/XMLDocument.h"
+#include "core/base/XMLDocument.h"
 #include "platform/win/FileSystem.h"
 
 #include <gtest/gtest.h>

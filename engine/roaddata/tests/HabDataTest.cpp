@@ -3,7 +3,7 @@
 #include "LandXmlTestSupport.h"
 #include "RoadDataTestSupport.h"
 #include "alignment/SorvanSolve.h"
-#include "engine/base/XMLDocument.h"
+#include "core/base/XMLDocument.h"
 #include "engine/controls/GdCellGrid.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "platform/win/FileSystem.h"

@@ -3,8 +3,8 @@
 // (before anything reads it) and every test points the master path of the
 // program's settings at a fresh folder, so master files written by one test
 // never reach another.
-#include "engine/base/AppPaths.h"
-#include "engine/base/Registry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Registry.h"
 #include "engine/roaddata/tests/RoadDataTestSupport.h"
 #include "platform/win/FileSystem.h"
 

@@ -1,6 +1,6 @@
 #include "engine/roaddata/PrintSet.h"
 
-#include "engine/base/Registry.h"
+#include "core/base/Registry.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "engine/roaddata/tests/MasterFolderFixture.h"
 

@@ -1,11 +1,11 @@
 // Reading through the project-file library: listed files take the project's
 // names and titles; an absent library means "not listed".
 #include "RoadDataTestSupport.h"
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JbdData.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "engine/values/TeskSyuExt.h"
+#include "core/values/TeskSyuExt.h"
 #include "platform/sys/Codec.h"
 
 namespace kel {

@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures of the design-data tests: a private folder, packed-field copies
 // and the truncation/mutation loop every reader goes through.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/roaddata/SyuChukan.h"
 
 #include "alignment/tests/OfkTestSupport.h"
-#include "engine/values/AnsiValueText.h"
+#include "core/values/AnsiValueText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The sort of break points and sections shared by the existing-ground units.
-#include "engine/base/HoareSort.h"
+#include "core/base/HoareSort.h"
 
 #include <cstdint>
 #include <numeric>

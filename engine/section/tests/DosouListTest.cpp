@@ -1,6 +1,6 @@
 // The soil-layer list: management, change rules and its stream.
 #include "GenkyouTestSupport.h"
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

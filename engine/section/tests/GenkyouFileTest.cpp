@@ -1,7 +1,7 @@
 // The existing ground and its .AGN file: byte layout, round trips, older
 // and shorter files, bad input, and the project library's names.
 #include "GenkyouTestSupport.h"
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Existing-ground operations: heights at offsets, break-point editing,
 // polylines, station search, sorting, clean-up and station transforms.
 #include "GenkyouTestSupport.h"
-#include "engine/base/DebugOutput.h"
-#include "engine/values/DebugMemo.h"
+#include "core/base/DebugOutput.h"
+#include "core/values/DebugMemo.h"
 
 #include <gtest/gtest.h>
 

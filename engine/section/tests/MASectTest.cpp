@@ -3,7 +3,7 @@
 #include "engine/section/OfkMst.h"
 
 #include "OfkTestSupport.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

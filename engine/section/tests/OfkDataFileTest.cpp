@@ -2,7 +2,7 @@
 
 #include "OfkTestSupport.h"
 #include "alignment/Sorvan.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/section/OfkRecords.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

@@ -1,7 +1,7 @@
 #include "engine/section/OfkMstBlock2.h"
 
 #include "OfkTestSupport.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkHeap.h"
 #include "engine/section/OfkMst.h"

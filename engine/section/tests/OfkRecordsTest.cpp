@@ -1,7 +1,7 @@
 #include "engine/section/OfkRecords.h"
 
 #include "OfkTestSupport.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/WRExtData.h"
 #include "platform/sys/KelError.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "alignment/SorvanSolve.h"
-#include "engine/roaddata/TeskNose.h"
-#include "engine/roaddata/TeskSyu.h"
-#include "engine/roaddata/TeskHei.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfkMst.h"
-#include "engine/roaddata/TeskOfk.h"
+#include "core/records/TeskNose.h"
+#include "core/records/TeskSyu.h"
+#include "core/records/TeskHei.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfkMst.h"
+#include "core/records/TeskOfk.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kel {

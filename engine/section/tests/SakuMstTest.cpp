@@ -1,8 +1,8 @@
 // The cross-section drawing master TeskSECT.MST.
 #include "GenkyouTestSupport.h"
-#include "engine/base/AppPaths.h"
-#include "engine/base/FileCache.h"
-#include "engine/base/Registry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/FileCache.h"
+#include "core/base/Registry.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/SakuMstLink.h"
 #include "engine/section/SakuMst.h"

@@ -1,6 +1,6 @@
 #include "engine/section/SlpData.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

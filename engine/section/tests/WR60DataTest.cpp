@@ -1,7 +1,7 @@
 // The transition item: stream form, curve analyses and their execution,
 // checked against the alignment library's evaluation of the written rows.
 #include "alignment/Sorvan.h"
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/roaddata/AraData.h"
 #include "engine/section/MACurve.h"
 #include "engine/section/OfkData.h"

@@ -1,7 +1,7 @@
 // Widening layouts where arcs meet lines or arcs, cross-fall rules on
 // curves, reversal of width data with its item, and the builder's curve
 // adjustments.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/section/AryLookup.h"
 #include "engine/section/MACurve.h"
 #include "engine/section/MAInputInfo.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <random>
 
-#include "engine/base/AppPaths.h"
-#include "engine/base/Registry.h"
+#include "core/base/AppPaths.h"
+#include "core/base/Registry.h"
 #include "engine/tin/LuLineStyle.h"
 #include "engine/tin/tests/LuxTestUtil.h"
 #include "platform/sys/KelError.h"

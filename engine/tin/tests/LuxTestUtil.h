@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/LuxFile.h"
 

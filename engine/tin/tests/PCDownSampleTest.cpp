@@ -8,7 +8,7 @@
 #include <random>
 #include <tuple>
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "platform/sys/KelError.h"
 #include "platform/sys/ThreadPool.h"
 

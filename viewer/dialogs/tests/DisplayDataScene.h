@@ -13,7 +13,7 @@
 #include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "viewer/scene/tests/PlanStandIn.h"
 #include "platform/sys/Codec.h"
 

@@ -2,7 +2,7 @@
 // came from, the page grids and their cell checks, the previews and saving.
 #include "viewer/dialogs/MasterPages.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "viewer/scene/TeskAPE.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "engine/roaddata/JsfData.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

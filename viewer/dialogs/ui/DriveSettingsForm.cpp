@@ -3,7 +3,7 @@
 #include <QMenu> // KelGrid.h needs the whole class
 
 #include "engine/controls/ui/KelGrid.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaText.h"
 #include "viewer/dialogs/ViewDialogs.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"

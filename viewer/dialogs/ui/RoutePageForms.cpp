@@ -13,8 +13,8 @@
 #include "viewer/routecache/TeskNOSE.h"
 #include "viewer/util/RoadHelp.h"
 
-#include "engine/base/AppPaths.h"
-#include "engine/roaddata/TeskOfk.h"
+#include "core/base/AppPaths.h"
+#include "core/records/TeskOfk.h"
 #include "engine/section/OfkRecords.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/win/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "viewer/dialogs/ui/SaveOptionsForm.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "engine/controls/ui/ControlState.h"
 #include "platform/win/SettingsStore.h"
 

@@ -4,7 +4,7 @@
 #include "viewer/scene3d/RDTypes.h"
 #include "viewer/util/RoadHelp.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "engine/controls/FormState.h"
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"

@@ -4,7 +4,7 @@
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 #include "viewer/roadmodel/tests/FakeIcRoutes.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

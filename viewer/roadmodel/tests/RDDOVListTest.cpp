@@ -1,6 +1,6 @@
 #include "viewer/roadmodel/RDDOVList.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLPanel.h"
 #include "platform/sys/Codec.h"

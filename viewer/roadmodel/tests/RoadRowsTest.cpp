@@ -4,7 +4,7 @@
 #include "viewer/roadmodel/RoadsideRows.h"
 #include "viewer/roadmodel/RvinRoute.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 

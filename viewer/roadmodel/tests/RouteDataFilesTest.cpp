@@ -5,9 +5,9 @@
 #include "viewer/roadmodel/RDRouteInfo.h"
 #include "viewer/roadmodel/RouteLoader.h"
 
-#include "engine/base/Stream.h"
-#include "engine/base/TextHelpers.h"
-#include "engine/values/StaText.h"
+#include "core/base/Stream.h"
+#include "core/base/TextHelpers.h"
+#include "core/values/StaText.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"

@@ -3,7 +3,7 @@
 // consumption of records standing back to back, and corrupt input.
 #include "viewer/roadmodel/RouteRecord.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 

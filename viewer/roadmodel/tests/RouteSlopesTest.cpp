@@ -1,7 +1,7 @@
 // Connecting pieces between cut and fill slope ends, and the slope edge.
 #include "viewer/roadmodel/RouteSlopes.h"
 
-#include "engine/base/TextHelpers.h"
+#include "core/base/TextHelpers.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
 

@@ -2,9 +2,9 @@
 #include "viewer/roadmodel/StationRounding.h"
 
 #include "engine/roaddata/HeiData.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfk.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

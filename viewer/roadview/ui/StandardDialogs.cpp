@@ -29,7 +29,7 @@
 #include "viewer/roadmodel/DriveRoute.h"
 #include "viewer/util/RoadHelp.h"
 
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "engine/controls/HelpFile.h"
 
 #include <QFileDialog>

@@ -11,7 +11,7 @@
 #include "viewer/scene/RouteUnit.h"
 #include "viewer/roadmodel/DriveGeometry.h"
 #include "viewer/roadmodel/RDDOVList.h"
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "platform/sys/Codec.h"
 #include "viewer/roadview/ui/RoadOutput.h"
 #include "viewer/dialogs/DriveSettings.h"

@@ -1,8 +1,8 @@
 // Station-line texts and group numbers, and their construction.
 #include "viewer/routecache/A20Data.h"
 
-#include "engine/base/DebugOutput.h"
-#include "engine/base/Stream.h"
+#include "core/base/DebugOutput.h"
+#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "NoseSetup.h"
 #include "alignment/Sorvan.h"
 #include "engine/drawing/PolylineList.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>

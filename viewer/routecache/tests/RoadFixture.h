@@ -2,8 +2,8 @@
 // A road built in memory: a straight alignment, a graded profile and width
 // blocks with areas of constant components, every array owned here.
 #include "engine/roaddata/AraData.h"
-#include "engine/roaddata/TeskJsf.h"
-#include "engine/roaddata/TeskOfk.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkRecords.h"
-#include "engine/values/TeskSyuOps.h"
+#include "core/values/TeskSyuOps.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 

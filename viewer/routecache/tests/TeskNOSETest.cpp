@@ -2,7 +2,7 @@
 
 #include "NoseFixture.h"
 #include "alignment/Sorvan.h"
-#include "engine/base/DebugOutput.h"
+#include "core/base/DebugOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "viewer/routecache/TeskRampCache.h"
 
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/section/OfkRecords.h"
 #include "platform/sys/Codec.h"

@@ -4,7 +4,7 @@
 #include "viewer/scene/DrawingDataModel.h"
 #include "viewer/scene/TeskAPE.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/tin/DwaDelaunay.h"

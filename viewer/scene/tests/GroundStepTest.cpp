@@ -9,7 +9,7 @@
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "viewer/scene/PlotRanges.h"
 #include "viewer/scene3d/RDMST.h"
 

@@ -6,7 +6,7 @@
 
 #include "viewer/scene/tests/BuildRouteFixture.h"
 
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "viewer/scene3d/Kel3DModel.h"
 #include "platform/sys/KelError.h"
 

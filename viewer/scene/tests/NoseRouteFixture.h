@@ -15,7 +15,7 @@
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 
 #include <cstring>
 #include <memory>

@@ -8,8 +8,8 @@
 #include "viewer/routecache/TeskNOSE.h"
 #include "viewer/scene/PlotRanges.h"
 
-#include "engine/values/StaList.h"
-#include "engine/values/StaText.h"
+#include "core/values/StaList.h"
+#include "core/values/StaText.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

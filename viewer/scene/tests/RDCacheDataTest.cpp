@@ -3,7 +3,7 @@
 #include "viewer/scene/RDCacheData.h"
 #include "viewer/scene/RDRouteList.h"
 
-#include "engine/base/ProjectLib.h"
+#include "core/base/ProjectLib.h"
 #include "platform/sys/AnsiString.h"
 #include "platform/sys/Codec.h"
 #include "viewer/routecache/TeskAR1.h"

@@ -6,7 +6,7 @@
 #include "viewer/scene/RouteBuild.h"
 #include "viewer/scene3d/FukuInfo.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLPanel.h"
 

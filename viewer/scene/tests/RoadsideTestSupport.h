@@ -8,7 +8,7 @@
 #include "viewer/scene/tests/StepRouteFixture.h"
 
 #include "engine/roaddata/HeiData.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include <vector>

@@ -15,14 +15,14 @@
 #include "viewer/roadmodel/tests/RouteListFixture.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "engine/tin/DwaDelaunay.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/ThreadPool.h"
 

@@ -4,7 +4,7 @@
 
 #include "viewer/scene3d/RDIMGList.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

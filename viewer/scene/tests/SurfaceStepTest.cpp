@@ -5,7 +5,7 @@
 
 #include "viewer/scene/tests/StepRouteFixture.h"
 
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "engine/roaddata/JsfData.h"
 #include "viewer/scene/PlotRanges.h"
 #include "viewer/scene3d/RDMST.h"

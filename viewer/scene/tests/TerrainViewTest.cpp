@@ -6,7 +6,7 @@
 #include "viewer/scene/DrawingDataModel.h"
 #include "viewer/scene/SceneDrawings.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLPanel.h"
 #include "engine/tin/DwaDelaunay.h"

@@ -9,7 +9,7 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "engine/roaddata/HeiData.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "viewer/scene/WhiteLineStrip.h"
 
 #include "alignment/tests/SorvanTestSupport.h"
-#include "engine/values/StaList.h"
+#include "core/values/StaList.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include <gtest/gtest.h>

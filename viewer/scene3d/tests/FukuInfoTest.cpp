@@ -2,8 +2,8 @@
 // styles and run indices, comparisons and the block streams.
 #include "viewer/scene3d/FukuInfo.h"
 
-#include "engine/base/Stream.h"
-#include "engine/roaddata/TeskOfk.h"
+#include "core/base/Stream.h"
+#include "core/records/TeskOfk.h"
 #include "platform/sys/Codec.h"
 
 #include "viewer/scene3d/tests/StreamRobustness.h"

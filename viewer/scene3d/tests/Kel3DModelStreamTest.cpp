@@ -1,6 +1,6 @@
 #include "viewer/scene3d/Kel3DModel.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/gdi/TextRaster.h"
 #include "platform/sys/KelError.h"
 

@@ -2,7 +2,7 @@
 // vertex dictionary, merging of repeated keys, the stream and file forms.
 #include "viewer/scene3d/PLAN3DModel.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include "viewer/scene3d/tests/StreamRobustness.h"
 

@@ -2,7 +2,7 @@
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 

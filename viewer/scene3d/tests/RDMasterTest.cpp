@@ -1,7 +1,7 @@
 // Road master lists and the road master stream.
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"

@@ -2,7 +2,7 @@
 // sorting, the nested lists and the stream.
 #include "viewer/scene3d/SignInfo.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "viewer/scene3d/RDMST.h"
 
 #include "viewer/scene3d/tests/StreamRobustness.h"

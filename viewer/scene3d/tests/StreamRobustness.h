@@ -3,7 +3,7 @@
 // prefix of a valid stream is refused and leaves the held object as it was;
 // seeded bit flips either load or are refused, and what loads saves and
 // loads back to the same bytes.
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 

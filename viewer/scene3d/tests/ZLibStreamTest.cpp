@@ -1,6 +1,6 @@
 #include "viewer/scene3d/ZLibStream.h"
 
-#include "engine/base/Stream.h"
+#include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Help topics and help files of the road viewer.
 #include "viewer/util/RoadHelp.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "engine/controls/ui/GroupBox.h"
 #include "engine/controls/ui/KelEdit.h"
 
-#include "engine/base/AppPaths.h"
+#include "core/base/AppPaths.h"
 
 #include <gtest/gtest.h>
 

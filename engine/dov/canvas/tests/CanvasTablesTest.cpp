@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/roaddata/AraFile.h"
-#include "engine/roaddata/TeskSyu.h"
+#include "core/records/TeskSyu.h"
 #include "engine/section/OfkData.h"
 
 #include <cstring>

@@ -1,0 +1,38 @@
+#pragma once
+// Helpers shared by the XML layer's units.
+#include "core/base/XMLNode.h"
+
+#include <string>
+#include <string_view>
+
+namespace kel::xmlutil {
+
+inline constexpr const char* kXmlnsURI = "http://www.w3.org/2000/xmlns/";
+inline constexpr const char* kXmlURI = "http://www.w3.org/XML/1998/namespace";
+inline constexpr const char* kXsiURI = "http://www.w3.org/2001/XMLSchema-instance";
+
+bool IEquals(std::string_view a, std::string_view b) noexcept;
+inline std::string_view PrefixOf(std::string_view qname) {
+    auto p = qname.find(':');
+    return p == std::string_view::npos ? std::string_view{} : qname.substr(0, p);
+}
+inline std::string_view LocalOf(std::string_view qname) {
+    auto p = qname.find(':');
+    return p == std::string_view::npos ? qname : qname.substr(p + 1);
+}
+// The URI bound to prefix (empty: the default namespace) in scope at elem
+// (DOM Level 2: the nearest xmlns[:prefix] attribute on elem or an ancestor).
+std::string ResolvePrefix(pugi::xml_node elem, std::string_view prefix);
+// Namespace URI of a DOM node (element by its prefix, attribute likewise,
+// others none).
+std::string DomNamespaceURI(const TDomRef& dom);
+std::string DomNodeName(const TDomRef& dom);
+// Name and namespace test of the layer's lookups, on a DOM node.
+bool DomMatches(const TDomRef& dom, std::string_view name, std::string_view namespaceURI);
+// Outer markup of a node (UTF-8), the parking element left out.
+std::string SerializeDom(const TDomRef& dom, const TDomHolder& holder);
+// Throws EXMLDocError when name is no XML name.
+void CheckName(std::string_view name);
+std::string Format1(std::string_view fmt, std::string_view arg); // replaces the one %s / %d
+
+} // namespace kel::xmlutil
