@@ -1,14 +1,16 @@
 // Conversions of computed main points back into inputs: an element list,
 // a fixed-element input fixed by points, and one fixed by point and
 // direction (ramps). Caller's coordinates, no axis exchange.
-#include "alignment/SorvanSolve.h"
 #include "alignment/internal/Convert.h"
+#include "alignment/SorvanSolve.h"
 #include "alignment/internal/SolveCommon.h"
 
 namespace kel::solve {
 namespace {
 
-inline bool IsTransition(const TTeskSYU_DATA& r) { return r.curve != 1 && r.curve != 2; }
+inline bool IsTransition(const TTeskSYU_DATA& r) {
+    return r.curve != 1 && r.curve != 2;
+}
 
 std::int32_t CvToKat(TTeskSYU* syu, TTeskKAT* kat) {
     if (!syu || !syu->data || syu->nn < 2 || !kat || !kat->data)
@@ -46,8 +48,8 @@ std::int32_t CvToKat(TTeskSYU* syu, TTeskKAT* kat) {
 
 } // namespace
 
-std::int32_t MainPointsToFix(bool ramp, std::int32_t dirFlg, const TTeskSYU* syu,
-                             std::int32_t& curve, std::vector<TTeskFIX_DATA>& out) {
+std::int32_t MainPointsToFix(bool ramp, std::int32_t dirFlg, const TTeskSYU* syu, std::int32_t& curve,
+                             std::vector<TTeskFIX_DATA>& out) {
     out.clear();
     if (!syu || !syu->data || syu->nn < 2)
         return 99;

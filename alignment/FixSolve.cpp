@@ -35,14 +35,18 @@ struct FixLog {
 thread_local FixLog tLog;
 
 struct FixState {
-    int m = 0;        // 0 free, 1 passes through a point, 2 fixed
-    bool L = false;   // the length is still a condition
-    bool P1 = false;  // start point known
-    bool P2 = false;  // end point known
+    int m = 0;       // 0 free, 1 passes through a point, 2 fixed
+    bool L = false;  // the length is still a condition
+    bool P1 = false; // start point known
+    bool P2 = false; // end point known
 };
 
-inline bool IsArc(const TELEINd& r) { return r.rr != 0; }
-inline bool Nz(double v) { return std::fabs(v) > 1e-9; }
+inline bool IsArc(const TELEINd& r) {
+    return r.rr != 0;
+}
+inline bool Nz(double v) {
+    return std::fabs(v) > 1e-9;
+}
 
 inline void SwapPoints(TELEINd& r) {
     double t = r.x1;
@@ -64,8 +68,7 @@ inline double ArcDirAt2(const TELEINd& r) {
     return NormRad(Dir(kInt, r.xm, r.ym, r.x2, r.y2) + Sgn(r.rr) * kHalfPi);
 }
 
-using SolverFn = std::int32_t (*)(std::int32_t, std::int32_t, const TELEINd*, TSENKEId*,
-                                  std::int32_t*);
+using SolverFn = std::int32_t (*)(std::int32_t, std::int32_t, const TELEINd*, TSENKEId*, std::int32_t*);
 
 struct Link {
     TSENKEId e;
@@ -93,12 +96,11 @@ private:
     void MainPoints();
 
     std::vector<TELEINd> Window(int a, int b, bool pdEnd) const;
-    std::int32_t CallSolver(SolverFn fn, const std::vector<TELEINd>& win,
-                            std::vector<TSENKEId>& el, int& count) const;
+    std::int32_t CallSolver(SolverFn fn, const std::vector<TELEINd>& win, std::vector<TSENKEId>& el,
+                            int& count) const;
     void EggAdjust(int i);
     void ElementToWork(const TSENKEId& e, int row);
-    void TakeChain(int a, int b, const std::vector<TELEINd>& win, const std::vector<TSENKEId>& el,
-                   int count);
+    void TakeChain(int a, int b, const std::vector<TELEINd>& win, const std::vector<TSENKEId>& el, int count);
     std::vector<int> BodyIndex(const std::vector<TELEINd>& win) const;
     double Shift(double para, double rr) const;
     double CentreDist(const TELEINd& a, const TELEINd& b) const;
@@ -116,7 +118,7 @@ private:
 
     int kind_;
     int n_;
-    std::vector<TTeskFIX_DATA> in_;  // input rows in internal axes
+    std::vector<TTeskFIX_DATA> in_; // input rows in internal axes
     TTeskFIX* fix_;
     TTeskSYU* syu_;
     bool newFix_, newFix2_;
@@ -360,8 +362,8 @@ std::vector<TELEINd> Solver::Window(int a, int b, bool pdEnd) const {
     return win;
 }
 
-std::int32_t Solver::CallSolver(SolverFn fn, const std::vector<TELEINd>& win,
-                                std::vector<TSENKEId>& el, int& count) const {
+std::int32_t Solver::CallSolver(SolverFn fn, const std::vector<TELEINd>& win, std::vector<TSENKEId>& el,
+                                int& count) const {
     el.assign(5 * win.size() + 1, TSENKEId{});
     std::int32_t c = 0;
     std::int32_t rc = fn(kind_, static_cast<std::int32_t>(win.size()), win.data(), el.data(), &c);
@@ -402,14 +404,13 @@ std::vector<int> Solver::BodyIndex(const std::vector<TELEINd>& win) const {
         if (p.para2 < -1e-9)
             idx[k] = idx[k - 1] + 2;
         else
-            idx[k] = idx[k - 1] + 1 + (Nz(p.para2) ? 1 : 0) + (Nz(p.tl) ? 1 : 0) +
-                     (Nz(win[k].para1) ? 1 : 0);
+            idx[k] = idx[k - 1] + 1 + (Nz(p.para2) ? 1 : 0) + (Nz(p.tl) ? 1 : 0) + (Nz(win[k].para1) ? 1 : 0);
     }
     return idx;
 }
 
-void Solver::TakeChain(int a, int b, const std::vector<TELEINd>& win,
-                       const std::vector<TSENKEId>& el, int count) {
+void Solver::TakeChain(int a, int b, const std::vector<TELEINd>& win, const std::vector<TSENKEId>& el,
+                       int count) {
     std::vector<int> idx = BodyIndex(win);
     for (int k = a; k <= b; ++k) {
         int j = std::min(idx[k - a], count - 2);
@@ -576,8 +577,8 @@ std::int32_t Solver::Join2f2(int i) {
         const double delta = win[2].s1 - win[0].s1;
         if (std::fabs(std::sin(delta)) > 1e-9) {
             double r = 0;
-            if (nubTotu3d(kind_, win[1].para1, win[1].para2,
-                          std::fabs(nubNormShiftRadd(delta, 0.0)), &r) == 0) {
+            if (nubTotu3d(kind_, win[1].para1, win[1].para2, std::fabs(nubNormShiftRadd(delta, 0.0)), &r) ==
+                0) {
                 if (std::sin(delta) < 0)
                     r = -r;
                 TELEINd m = win[1];
@@ -954,8 +955,7 @@ void Solver::ExtendEnd(int i, bool forward, double length) {
 void Solver::ExtendByLength() {
     auto len = [&](int i) { return std::fabs(in_[i].ll); };
     for (int i = 0; i + 1 < n_; ++i) {
-        if (f_[i].m == 2 && f_[i].L && f_[i].P1 && f_[i + 1].m == 0 &&
-            (i + 2 == n_ || f_[i + 2].m != 2)) {
+        if (f_[i].m == 2 && f_[i].L && f_[i].P1 && f_[i + 1].m == 0 && (i + 2 == n_ || f_[i + 2].m != 2)) {
             ExtendForward(i, len(i));
             f_[i + 1].m = 2;
             f_[i].P2 = f_[i + 1].P1 = true;
@@ -1269,7 +1269,11 @@ std::int32_t Solver::Run(std::int32_t& failRow) {
 
 bool RowCheck(const TTeskFIX_DATA& r) {
     switch (r.mode1) {
-    case 0: case 1: case 3: case 4: case 5:
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5:
         return true;
     case 2: {
         double d = Dist(r.x1, r.y1, r.x2, r.y2);
@@ -1290,8 +1294,8 @@ bool RowCheck(const TTeskFIX_DATA& r) {
 
 thread_local bool tFailAfterMainPointsForTest = false;
 
-std::int32_t ArcCenter3(double x1, double y1, double x2, double y2, double x3, double y3,
-                        double& xc, double& yc, double& r) {
+std::int32_t ArcCenter3(double x1, double y1, double x2, double y2, double x3, double y3, double& xc,
+                        double& yc, double& r) {
     xc = yc = r = 0;
     double d12 = 0, l12 = 0, d23 = 0, l23 = 0, d31 = 0, l31 = 0;
     nubDirectiond(kInt, x1, y1, x2, y2, &d12, &l12);
@@ -1301,8 +1305,8 @@ std::int32_t ArcCenter3(double x1, double y1, double x2, double y2, double x3, d
     if (!(std::fabs(l12 * l23 * l31 * v) > 1e-9))
         return 2003;
     double x = 0, y = 0;
-    std::int32_t rc = nubInterLined(kInt, (x1 + x2) / 2, (y1 + y2) / 2, d12 + kHalfPi, 0,
-                                    (x2 + x3) / 2, (y2 + y3) / 2, d23 + kHalfPi, 0, &x, &y);
+    std::int32_t rc = nubInterLined(kInt, (x1 + x2) / 2, (y1 + y2) / 2, d12 + kHalfPi, 0, (x2 + x3) / 2,
+                                    (y2 + y3) / 2, d23 + kHalfPi, 0, &x, &y);
     if (rc == 0) {
         xc = x;
         yc = y;
@@ -1367,11 +1371,12 @@ KEL_EXPORT std::int32_t newFixMode2(std::int32_t Flag) {
     return prev;
 }
 
-KEL_EXPORT std::int32_t GetNewFixMode() { return kel::solve::tNewFix ? -1 : 0; }
+KEL_EXPORT std::int32_t GetNewFixMode() {
+    return kel::solve::tNewFix ? -1 : 0;
+}
 
-KEL_EXPORT std::int32_t orvArcCenter3(kel::TAXISMode Mode, double X1, double Y1, double X2,
-                                      double Y2, double X3, double Y3, double* XC, double* YC,
-                                      double* Radius) {
+KEL_EXPORT std::int32_t orvArcCenter3(kel::TAXISMode Mode, double X1, double Y1, double X2, double Y2,
+                                      double X3, double Y3, double* XC, double* YC, double* Radius) {
     if (XC)
         *XC = 0;
     if (YC)

@@ -30,22 +30,41 @@ int CountedValues(int kind) {
 // Indices of the parameters and lengths of a kind (made absolute).
 std::vector<int> AbsIndices(int kind) {
     switch (kind) {
-    case 1: case 9: case 10: return {0, 2};
-    case 2: return {0, 2, 4, 5};
-    case 3: case 14: return {0, 2, 4};
-    case 4: return {0, 2, 3, 5};
-    case 5: return {0, 2, 4, 6};
-    case 6: return {0, 2, 3, 5, 6, 8};
-    case 7: return {0, 2, 4, 5, 7};
-    case 8: return {0, 2, 3, 5, 7};
-    case 11: return {0, 2, 3, 4, 6};
-    case 12: case 13: return {0, 2, 3, 4, 6, 7};
-    case 15: case 16: return {0, 2, 4, 5};
-    default: return {};
+    case 1:
+    case 9:
+    case 10:
+        return {0, 2};
+    case 2:
+        return {0, 2, 4, 5};
+    case 3:
+    case 14:
+        return {0, 2, 4};
+    case 4:
+        return {0, 2, 3, 5};
+    case 5:
+        return {0, 2, 4, 6};
+    case 6:
+        return {0, 2, 3, 5, 6, 8};
+    case 7:
+        return {0, 2, 4, 5, 7};
+    case 8:
+        return {0, 2, 3, 5, 7};
+    case 11:
+        return {0, 2, 3, 4, 6};
+    case 12:
+    case 13:
+        return {0, 2, 3, 4, 6, 7};
+    case 15:
+    case 16:
+        return {0, 2, 4, 5};
+    default:
+        return {};
     }
 }
 
-bool TwoIpKind(int kind) { return (kind >= 4 && kind <= 8) || (kind >= 11 && kind <= 16); }
+bool TwoIpKind(int kind) {
+    return (kind >= 4 && kind <= 8) || (kind >= 11 && kind <= 16);
+}
 
 bool HasDir(const std::vector<TIpdPoint>& ips, int k) {
     return k >= 0 && k < static_cast<int>(ips.size()) && ips[k].DirFlg != 0;
@@ -65,31 +84,46 @@ std::int32_t CurveRowCheck(TIpdCurve& c) {
             c.Kind = 0;
         }
         return 0;
-    case 2: case 3:
-        if (v[1] * v[3] == 0) return 6101;
-        if (diff(v[1], v[3])) return 6107;
-        if (v[1] == v[3]) return 6102;
+    case 2:
+    case 3:
+        if (v[1] * v[3] == 0)
+            return 6101;
+        if (diff(v[1], v[3]))
+            return 6107;
+        if (v[1] == v[3])
+            return 6102;
         return 0;
     case 4:
         return v[1] * v[4] == 0 ? 6101 : 0;
     case 5:
-        if (v[1] * v[3] * v[5] == 0) return 6101;
-        if (diff(v[1], v[3])) return 6107;
-        if (diff(v[3], v[5])) return 6109;
-        if (v[1] == v[3]) return 6102;
-        if (v[3] == v[5]) return 6103;
+        if (v[1] * v[3] * v[5] == 0)
+            return 6101;
+        if (diff(v[1], v[3]))
+            return 6107;
+        if (diff(v[3], v[5]))
+            return 6109;
+        if (v[1] == v[3])
+            return 6102;
+        if (v[3] == v[5])
+            return 6103;
         return 0;
     case 6:
         return v[1] * v[4] * v[7] == 0 ? 6101 : 0;
     case 7:
-        if (v[1] * v[3] * v[6] == 0) return 6101;
-        if (diff(v[1], v[3])) return 6107;
-        if (v[1] == v[3]) return 6102;
+        if (v[1] * v[3] * v[6] == 0)
+            return 6101;
+        if (diff(v[1], v[3]))
+            return 6107;
+        if (v[1] == v[3])
+            return 6102;
         return 0;
     case 8:
-        if (v[1] * v[4] * v[6] == 0) return 6101;
-        if (diff(v[4], v[6])) return 6109;
-        if (v[4] == v[6]) return 6103;
+        if (v[1] * v[4] * v[6] == 0)
+            return 6101;
+        if (diff(v[4], v[6]))
+            return 6109;
+        if (v[4] == v[6])
+            return 6103;
         return 0;
     case 9:
         if (v[0] == 0 && v[2] == 0)
@@ -99,9 +133,13 @@ std::int32_t CurveRowCheck(TIpdCurve& c) {
         if (v[1] == 0)
             c.Kind = 0;
         return 0;
-    case 11: case 12: case 13:
+    case 11:
+    case 12:
+    case 13:
         return v[1] * v[5] == 0 ? 6101 : 0;
-    case 14: case 15: case 16:
+    case 14:
+    case 15:
+    case 16:
         return v[1] * v[3] == 0 ? 6101 : 0;
     default:
         c.Kind = 0;
@@ -200,8 +238,7 @@ void Translator::IpCentres(int r, int k, const TIpdCurve& c) {
     auto kanwa = [&](double a, double r0, double& x, double& y) {
         double u, v, ang, xm = 0, ym = 0, rad;
         double R = std::fabs(r0);
-        if (nubKanwad(kind_, 1e-9, 0, a, R, TransLen(kind_, 0, a, R), &u, &v, &ang, &xm, &ym,
-                      &rad) != 0) {
+        if (nubKanwad(kind_, 1e-9, 0, a, R, TransLen(kind_, 0, a, R), &u, &v, &ang, &xm, &ym, &rad) != 0) {
             xm = 0;
             ym = R;
         }
@@ -210,13 +247,37 @@ void Translator::IpCentres(int r, int k, const TIpdCurve& c) {
     };
     int bIdx = -1, mIdx = -1, aLast = -1, rLast = -1;
     switch (c.Kind) {
-    case 3: case 14: bIdx = 5; break;
-    case 4: bIdx = 6; break;
-    case 11: bIdx = 7; break;
-    case 5: bIdx = 7; mIdx = 8; aLast = 6; rLast = 5; break;
-    case 6: bIdx = 9; mIdx = 10; aLast = 8; rLast = 7; break;
-    case 7: case 8: bIdx = 8; mIdx = 9; aLast = 7; rLast = 6; break;
-    default: return;
+    case 3:
+    case 14:
+        bIdx = 5;
+        break;
+    case 4:
+        bIdx = 6;
+        break;
+    case 11:
+        bIdx = 7;
+        break;
+    case 5:
+        bIdx = 7;
+        mIdx = 8;
+        aLast = 6;
+        rLast = 5;
+        break;
+    case 6:
+        bIdx = 9;
+        mIdx = 10;
+        aLast = 8;
+        rLast = 7;
+        break;
+    case 7:
+    case 8:
+        bIdx = 8;
+        mIdx = 9;
+        aLast = 7;
+        rLast = 6;
+        break;
+    default:
+        return;
     }
     double x = 0, y = 0;
     kanwa(c.c[0], c.c[1], x, y);
@@ -343,7 +404,8 @@ std::int32_t Translator::Run(int& failCurve) {
             r += 3;
             extra = true;
             break;
-        case 9: case 10: {
+        case 9:
+        case 10: {
             std::int32_t rc = IpConvexPair(r, k, c);
             if (rc != 0) {
                 failCurve = static_cast<int>(ci) + 1;
@@ -353,7 +415,9 @@ std::int32_t Translator::Run(int& failCurve) {
             r += 1;
             break;
         }
-        case 11: case 12: case 13:
+        case 11:
+        case 12:
+        case 13:
             Set3(r, v[0], v[1], v[2]);
             Row(r).tl = v[3];
             Set3(r + 1, v[4], v[5], v[6]);
@@ -367,7 +431,9 @@ std::int32_t Translator::Run(int& failCurve) {
             r += 2;
             extra = true;
             break;
-        case 14: case 15: case 16:
+        case 14:
+        case 15:
+        case 16:
             Set3(r, v[0], v[1], -v[2]);
             Row(r + 1).rr = v[3];
             Row(r + 1).al2 = v[4];
@@ -415,8 +481,7 @@ bool LoadIp(const TIpdInput* in, int mode, IpData& d) {
             double t = p.X;
             p.X = p.Y;
             p.Y = t;
-        }
-        else if (mode == 0 && p.DirFlg == 1)
+        } else if (mode == 0 && p.DirFlg == 1)
             p.Dir = nubChangeRadd(p.Dir);
         d.ips.push_back(p);
     }
@@ -595,16 +660,21 @@ KEL_EXPORT std::int32_t orvSyu3(kel::TAXISMode Mode, kel::TIpdInput* Input, kel:
     }
 }
 
-KEL_EXPORT std::int32_t orvSyu(kel::TAXISMode Mode, std::int32_t Method, void* Input,
-                               kel::TTeskSYU* Syu, std::int32_t* Err) {
+KEL_EXPORT std::int32_t orvSyu(kel::TAXISMode Mode, std::int32_t Method, void* Input, kel::TTeskSYU* Syu,
+                               std::int32_t* Err) {
     if (!Input)
         return kel::solve::kNoData;
     switch (Method) {
-    case 1: return orvSyu1(Mode, static_cast<kel::TTeskKAT*>(Input), Syu, Err);
-    case 2: return orvSyu2(Mode, static_cast<kel::TTeskKAT*>(Input), Syu, Err);
-    case 3: return orvSyu3(Mode, static_cast<kel::TIpdInput*>(Input), Syu, Err);
-    case 4: return orvSyu4(Mode, static_cast<kel::TTeskFIX*>(Input), Syu, Err);
-    default: return 3008;
+    case 1:
+        return orvSyu1(Mode, static_cast<kel::TTeskKAT*>(Input), Syu, Err);
+    case 2:
+        return orvSyu2(Mode, static_cast<kel::TTeskKAT*>(Input), Syu, Err);
+    case 3:
+        return orvSyu3(Mode, static_cast<kel::TIpdInput*>(Input), Syu, Err);
+    case 4:
+        return orvSyu4(Mode, static_cast<kel::TTeskFIX*>(Input), Syu, Err);
+    default:
+        return 3008;
     }
 }
 

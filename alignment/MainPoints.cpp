@@ -31,8 +31,8 @@ TSENKEId ElementOfRow(std::int32_t curve, const TTeskKAT_DATA& r) {
 }
 
 // Start direction of an element from A that reaches the target T.
-void FirstElementDirection(std::int32_t curve, TSENKEId& e, double ax, double ay, double tx,
-                           double ty, bool side) {
+void FirstElementDirection(std::int32_t curve, TSENKEId& e, double ax, double ay, double tx, double ty,
+                           bool side) {
     e.len = 0;
     e.s1 = 0;
     double d = 0, dist = 0;
@@ -65,8 +65,8 @@ void FirstElementDirection(std::int32_t curve, TSENKEId& e, double ax, double ay
 
 struct ListResult {
     std::int32_t code = 0;
-    int failed = 0;   // 1-based failing row
-    int written = 0;  // rows written
+    int failed = 0;  // 1-based failing row
+    int written = 0; // rows written
 };
 
 // Main points of an element list into out (internal axes). byPoints: orvSyu2.
@@ -307,8 +307,7 @@ std::int32_t Syu2(int mode, TTeskKAT* kat, TTeskSYU* syu, std::int32_t* err) {
     if ((h.mode == 0 || h.mode == 1) && b < n - 2 && e.mode == kNubKindArc) {
         TSENKEId other = ElementOfRow(h.curve, rows[b]);
         other.s1 = h.ss;
-        FirstElementDirection(h.curve, other, rows[b].xx, rows[b].yy, rows[b + 1].xx, rows[b + 1].yy,
-                              false);
+        FirstElementDirection(h.curve, other, rows[b].xx, rows[b].yy, rows[b + 1].xx, rows[b + 1].yy, false);
         auto trial = [&](double s) {
             KatHead t = h;
             t.ss = s;

@@ -76,7 +76,7 @@ double KfkSyu(const SyuView& a, const HeiView& h, double v) {
             if (havePrev && prevF * f < 0) {
                 e = x - step;
                 changed = true;
-                break;  // prevF stays the value at the new start
+                break; // prevF stays the value at the new start
             }
             prevF = f;
             havePrev = true;
@@ -104,8 +104,7 @@ using namespace kel::sorvan;
 extern "C" {
 
 KEL_EXPORT std::int32_t orvOfkToHei(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, std::int32_t AreaIndex,
-                                    std::int32_t Component, std::int32_t Kind,
-                                    TTeskHEI_BLOCK* Out) {
+                                    std::int32_t Component, std::int32_t Kind, TTeskHEI_BLOCK* Out) {
     return Guard([&]() -> std::int32_t {
         SyuView s(Syu);
         OfkBlockView b(Ofk);
@@ -177,8 +176,7 @@ KEL_EXPORT std::int32_t orvOfkToHei(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, std::int
     });
 }
 
-KEL_EXPORT std::int32_t orvKfkHei(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Sta,
-                                  double* Length) {
+KEL_EXPORT std::int32_t orvKfkHei(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Sta, double* Length) {
     return Guard([&]() -> std::int32_t {
         if (!Length)
             return kNoData;
@@ -187,8 +185,7 @@ KEL_EXPORT std::int32_t orvKfkHei(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double S
     });
 }
 
-KEL_EXPORT std::int32_t orvKfkSyu(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Length,
-                                  double* Sta) {
+KEL_EXPORT std::int32_t orvKfkSyu(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Length, double* Sta) {
     return Guard([&]() -> std::int32_t {
         if (!Sta)
             return kNoData;

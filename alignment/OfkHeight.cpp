@@ -116,8 +116,8 @@ void PutPair(double* out, double a, double b) {
     StoreAt<double>(out, 1, b);
 }
 
-std::int32_t OfkHeight(const TTeskSYU* syu, const TTeskJSF_BLOCK* jsf, const TTeskOFK_BLOCK* ofk,
-                       double sta, double offset, bool type1, double* out) {
+std::int32_t OfkHeight(const TTeskSYU* syu, const TTeskJSF_BLOCK* jsf, const TTeskOFK_BLOCK* ofk, double sta,
+                       double offset, bool type1, double* out) {
     if (!out)
         return kNoData;
     PutPair(out, 0, 0);
@@ -151,9 +151,8 @@ std::int32_t OfkHeight(const TTeskSYU* syu, const TTeskJSF_BLOCK* jsf, const TTe
     return kOk;
 }
 
-std::int32_t OfkBreakHeight(const TTeskSYU* syu, const TTeskJSF_BLOCK* jsf,
-                            const TTeskOFK_BLOCK* ofk, double sta, std::int32_t idx, bool stepFlag,
-                            double* out) {
+std::int32_t OfkBreakHeight(const TTeskSYU* syu, const TTeskJSF_BLOCK* jsf, const TTeskOFK_BLOCK* ofk,
+                            double sta, std::int32_t idx, bool stepFlag, double* out) {
     if (!out)
         return kNoData;
     PutPair(out, 0, 0);
@@ -195,8 +194,8 @@ using namespace kel::sorvan;
 
 extern "C" {
 
-KEL_EXPORT std::int32_t orvArea_h(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_AREA* Area,
-                                  double Sta, double Offset, double* Heights) {
+KEL_EXPORT std::int32_t orvArea_h(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_AREA* Area, double Sta,
+                                  double Offset, double* Heights) {
     return Guard([&]() -> std::int32_t {
         if (!Heights)
             return kNoData;
@@ -230,18 +229,18 @@ KEL_EXPORT std::int32_t orvOfk_h(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BL
     return Guard([&] { return OfkHeight(Syu, Jsf, Ofk, Sta, Offset, true, Heights); });
 }
 
-KEL_EXPORT std::int32_t orvOfk_h2(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
-                                  double Sta, double Offset, double* Heights) {
+KEL_EXPORT std::int32_t orvOfk_h2(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, double Sta,
+                                  double Offset, double* Heights) {
     return Guard([&] { return OfkHeight(Syu, Jsf, Ofk, Sta, Offset, false, Heights); });
 }
 
-KEL_EXPORT std::int32_t orvOfk_hh(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
-                                  double Sta, std::int32_t Break, double* Heights) {
+KEL_EXPORT std::int32_t orvOfk_hh(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, double Sta,
+                                  std::int32_t Break, double* Heights) {
     return Guard([&] { return OfkBreakHeight(Syu, Jsf, Ofk, Sta, Break, true, Heights); });
 }
 
-KEL_EXPORT std::int32_t orvOfk_hh2(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
-                                   double Sta, std::int32_t Break, double* Heights) {
+KEL_EXPORT std::int32_t orvOfk_hh2(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, double Sta,
+                                   std::int32_t Break, double* Heights) {
     return Guard([&] { return OfkBreakHeight(Syu, Jsf, Ofk, Sta, Break, false, Heights); });
 }
 

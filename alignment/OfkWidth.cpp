@@ -101,8 +101,7 @@ double PhPosition(int side, const AreaView& a, double sta) {
             if (c > e)
                 std::swap(c, e);
             if (c == e)
-                x = c == 0 ? F(i, 0) / 2
-                           : std::fabs(F(i, c - 1)) + std::fabs(F(i, c) - F(i, c - 1)) / 2;
+                x = c == 0 ? F(i, 0) / 2 : std::fabs(F(i, c - 1)) + std::fabs(F(i, c) - F(i, c - 1)) / 2;
             else
                 x = c == 0 ? std::fabs(F(i, e)) / 2
                            : std::fabs(F(i, c - 1)) + std::fabs(F(i, e) - F(i, c - 1)) / 2;
@@ -127,8 +126,7 @@ double PhPosition(int side, const AreaView& a, double sta) {
     return v[side == 0 ? 0 : 1];
 }
 
-std::int32_t OfkOffsetsWithShift(int mode, const OfkBlockView& b, double sta,
-                                 std::vector<double>& out) {
+std::int32_t OfkOffsetsWithShift(int mode, const OfkBlockView& b, double sta, std::vector<double>& out) {
     out.assign(1, 0.0);
     if (b.Count() <= 0)
         return kNoData;
@@ -172,8 +170,7 @@ KEL_EXPORT std::int32_t orvOfk_shift(TTeskOFK_BLOCK* Ofk, double Sta, double* Sh
     });
 }
 
-KEL_EXPORT std::int32_t orvArea_f(std::int32_t Side, TTeskOFK_AREA* Area, double Sta,
-                                  double* Offsets) {
+KEL_EXPORT std::int32_t orvArea_f(std::int32_t Side, TTeskOFK_AREA* Area, double Sta, double* Offsets) {
     return Guard([&]() -> std::int32_t {
         if (!Offsets)
             return kNoData;
@@ -189,22 +186,20 @@ KEL_EXPORT std::int32_t orvArea_f(std::int32_t Side, TTeskOFK_AREA* Area, double
     });
 }
 
-KEL_EXPORT std::int32_t orvOfk_f(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double Sta,
-                                 double* Offsets) {
+KEL_EXPORT std::int32_t orvOfk_f(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double Sta, double* Offsets) {
     return Guard([&]() -> std::int32_t {
         OfkBlockView b(Ofk);
         if (b.Count() <= 0 || !Offsets)
             return kNoData;
         AreaView a(b.AreaAt(b.AreaIndexAt(Sta)));
         std::vector<double> v;
-        AreaOffsets(Side, a, Sta, v);  // an area without master leaves slot 0 at 0
+        AreaOffsets(Side, a, Sta, v); // an area without master leaves slot 0 at 0
         CopyOut(v, Offsets);
         return kOk;
     });
 }
 
-KEL_EXPORT std::int32_t orvOfk_f_shift(std::int32_t Mode, TTeskOFK_BLOCK* Ofk, double Sta,
-                                       double* Offsets) {
+KEL_EXPORT std::int32_t orvOfk_f_shift(std::int32_t Mode, TTeskOFK_BLOCK* Ofk, double Sta, double* Offsets) {
     return Guard([&]() -> std::int32_t {
         if (!Offsets)
             return kNoData;
@@ -217,8 +212,8 @@ KEL_EXPORT std::int32_t orvOfk_f_shift(std::int32_t Mode, TTeskOFK_BLOCK* Ofk, d
     });
 }
 
-KEL_EXPORT std::int32_t orvOfk_f_line(std::int32_t Mode, std::int32_t Index, TTeskOFK_BLOCK* Ofk,
-                                      double Sta, double* Offset) {
+KEL_EXPORT std::int32_t orvOfk_f_line(std::int32_t Mode, std::int32_t Index, TTeskOFK_BLOCK* Ofk, double Sta,
+                                      double* Offset) {
     return Guard([&]() -> std::int32_t {
         if (!Offset)
             return kNoData;
@@ -239,8 +234,8 @@ KEL_EXPORT std::int32_t orvOfk_f_line(std::int32_t Mode, std::int32_t Index, TTe
     });
 }
 
-KEL_EXPORT std::int32_t orvOfk_f_type(std::int32_t Mode, std::int32_t Kind, TTeskOFK_BLOCK* Ofk,
-                                      double Sta, double* Offset) {
+KEL_EXPORT std::int32_t orvOfk_f_type(std::int32_t Mode, std::int32_t Kind, TTeskOFK_BLOCK* Ofk, double Sta,
+                                      double* Offset) {
     return Guard([&]() -> std::int32_t {
         if (!Offset)
             return kNoData;
@@ -267,8 +262,7 @@ KEL_EXPORT std::int32_t orvOfk_f_type(std::int32_t Mode, std::int32_t Kind, TTes
     });
 }
 
-KEL_EXPORT std::int32_t orvArea_k(std::int32_t Side, TTeskOFK_AREA* Area, double Sta,
-                                  double* Slopes) {
+KEL_EXPORT std::int32_t orvArea_k(std::int32_t Side, TTeskOFK_AREA* Area, double Sta, double* Slopes) {
     return Guard([&]() -> std::int32_t {
         if (!Slopes)
             return kNoData;
@@ -281,8 +275,7 @@ KEL_EXPORT std::int32_t orvArea_k(std::int32_t Side, TTeskOFK_AREA* Area, double
     });
 }
 
-KEL_EXPORT std::int32_t orvOfk_k(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double Sta,
-                                 double* Slopes) {
+KEL_EXPORT std::int32_t orvOfk_k(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double Sta, double* Slopes) {
     return Guard([&]() -> std::int32_t {
         OfkBlockView b(Ofk);
         if (b.Count() <= 0 || !Slopes)
@@ -296,8 +289,8 @@ KEL_EXPORT std::int32_t orvOfk_k(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double 
     });
 }
 
-KEL_EXPORT std::int32_t orvArea_sf(std::int32_t Side, TTeskOFK_AREA* Area, double Sta,
-                                   double* Width, double* Height) {
+KEL_EXPORT std::int32_t orvArea_sf(std::int32_t Side, TTeskOFK_AREA* Area, double Sta, double* Width,
+                                   double* Height) {
     return Guard([&]() -> std::int32_t {
         double w = 0, h = 0;
         std::int32_t rc = AreaSurface(Side, AreaView(Area), Sta, w, h);
@@ -309,8 +302,7 @@ KEL_EXPORT std::int32_t orvArea_sf(std::int32_t Side, TTeskOFK_AREA* Area, doubl
     });
 }
 
-KEL_EXPORT std::int32_t orvArea_ph(std::int32_t Side, TTeskOFK_AREA* Area, double Sta,
-                                   double* Position) {
+KEL_EXPORT std::int32_t orvArea_ph(std::int32_t Side, TTeskOFK_AREA* Area, double Sta, double* Position) {
     return Guard([&]() -> std::int32_t {
         if (!Position)
             return kNoData;
@@ -322,8 +314,7 @@ KEL_EXPORT std::int32_t orvArea_ph(std::int32_t Side, TTeskOFK_AREA* Area, doubl
     });
 }
 
-KEL_EXPORT std::int32_t orvOfk_ph(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double Sta,
-                                  double* Position) {
+KEL_EXPORT std::int32_t orvOfk_ph(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double Sta, double* Position) {
     return Guard([&]() -> std::int32_t {
         if (!Position)
             return kNoData;

@@ -17,7 +17,9 @@ bool Xyd2(TTeskSYU* s, double sta, double off, TTeskXYD& r) {
     return orvSyuXYD2(s, sta, off, 0, &r) == 0;
 }
 
-bool HasEp(std::int32_t typeK) { return (typeK & 0x1000) != 0; }
+bool HasEp(std::int32_t typeK) {
+    return (typeK & 0x1000) != 0;
+}
 
 // A constant offset line over a whole alignment, with its own item.
 struct ConstHei {
@@ -103,8 +105,7 @@ std::int32_t NoseXY(TTeskSYU* main, TTeskNOSE* nose) {
     return GetEp(main, nose);
 }
 
-std::int32_t SyuLineFirst(TTeskSYU* syu, TTeskHEI_BLOCK* blk, double* range, double* line,
-                          double& sta) {
+std::int32_t SyuLineFirst(TTeskSYU* syu, TTeskHEI_BLOCK* blk, double* range, double* line, double& sta) {
     std::vector<double> st(StationRoom(syu, blk, 6), 0.0);
     std::int32_t count = 0;
     std::int32_t rc = orvSyuLine(syu, blk, range, line, &count, st.data());
@@ -314,8 +315,7 @@ bool RampBuilder::EpCrossing(int j) {
     const std::uint64_t room = InterRoom(ramp_, nullptr, main_, &hei.blk);
     std::vector<double> sa(room, 0.0), sb(room, 0.0);
     std::int32_t count = 0;
-    if (orvInter(ramp_, nullptr, ra, main_, &hei.blk, rb, &count, sa.data(), sb.data()) != 0 ||
-        count <= 0)
+    if (orvInter(ramp_, nullptr, ra, main_, &hei.blk, rb, &count, sa.data(), sb.data()) != 0 || count <= 0)
         return false;
     d_.EpSta = sb[0];
     TTeskXYD x;
@@ -341,8 +341,8 @@ void RampBuilder::RemoveLastElement() {
 
 std::int32_t RampBuilder::Common(Scheme s, double ss) {
     const bool variantB = s == Scheme::ThroughB || s == Scheme::TaperB;
-    const bool variantAB = s == Scheme::ThroughA || s == Scheme::ThroughB || s == Scheme::TaperA ||
-                           s == Scheme::TaperB;
+    const bool variantAB =
+        s == Scheme::ThroughA || s == Scheme::ThroughB || s == Scheme::TaperA || s == Scheme::TaperB;
     const bool hasEp = HasEp(d_.TypeK);
     const bool cloth = ClothEnd();
     if (s == Scheme::TwoPoint || s == Scheme::EpFromRamp) {
@@ -452,7 +452,7 @@ std::int32_t RampBuilder::Common(Scheme s, double ss) {
             fx[1].x2 = d_.NpXD;
             fx[1].y2 = d_.NpYD;
         }
-    } else {  // EP from the ramp
+    } else { // EP from the ramp
         if (d_.NpDistR != 0) {
             n = 2;
             fx[0].mode1 = 1;
@@ -502,8 +502,7 @@ std::int32_t RampBuilder::Common(Scheme s, double ss) {
         d_.EpXD = x.xx;
         d_.EpYD = x.yy;
         d_.EpDist = Lcl(kSurv, d_.EpXC, d_.EpYC, d_.EpSC, d_.EpXD, d_.EpYD).y;
-        d_.EpSS = d_.EpDist == d_.BpDist ? 0.0
-                                         : std::fabs((d_.EpSta - d_.BpSta) / (d_.EpDist - d_.BpDist));
+        d_.EpSS = d_.EpDist == d_.BpDist ? 0.0 : std::fabs((d_.EpSta - d_.BpSta) / (d_.EpDist - d_.BpDist));
         if (!EpCheck(nose_->ParaData.nEp - 1))
             return 7003;
     }
@@ -630,9 +629,8 @@ std::int32_t RampBuilder::BpSearch() {
                         double u, v, a, xm, ym, rad = 0;
                         // The row's own kind: a main line from an element
                         // list need not carry it in the record.
-                        if (nubKanwad(me.curve, 1e-9, std::fabs(me.sr), std::fabs(me.para),
-                                      std::fabs(me.er), std::fabs(h - me.sta), &u, &v, &a, &xm, &ym,
-                                      &rad) == 0)
+                        if (nubKanwad(me.curve, 1e-9, std::fabs(me.sr), std::fabs(me.para), std::fabs(me.er),
+                                      std::fabs(h - me.sta), &u, &v, &a, &xm, &ym, &rad) == 0)
                             rho = rad * Sgn(me.sr + me.er);
                     }
                     rows[0].sr = rho == 0 ? 0.0 : Sgn(rows[0].er) * std::fabs(rho - d_.BpDist);
@@ -858,8 +856,7 @@ KEL_EXPORT std::int32_t RMP_SyuLine(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Blo
     }
 }
 
-KEL_EXPORT std::int32_t orvShift(kel::TTeskSYU* Syu, std::int32_t Index, double* Point,
-                                 double* Shift) {
+KEL_EXPORT std::int32_t orvShift(kel::TTeskSYU* Syu, std::int32_t Index, double* Point, double* Shift) {
     try {
         return kel::solve::Shift(Syu, Index, Point, Shift);
     } catch (...) {

@@ -6,11 +6,11 @@
 namespace kel::solve {
 namespace {
 
-#define KEL_SWAP_MEMBER(a, b, f) \
-    do {                         \
-        auto t_ = (a).f;         \
-        (a).f = (b).f;           \
-        (b).f = t_;              \
+#define KEL_SWAP_MEMBER(a, b, f)                                                                             \
+    do {                                                                                                     \
+        auto t_ = (a).f;                                                                                     \
+        (a).f = (b).f;                                                                                       \
+        (b).f = t_;                                                                                          \
     } while (0)
 
 void SyuRev(TTeskSYU* syu) {
@@ -131,12 +131,20 @@ void FixRev(int n, TTeskFIX_DATA* rows) {
         x.rr = -x.rr;
         switch (x.mode1) {
         case 2:
-            t = x.x1; x.x1 = x.x2; x.x2 = t;
-            t = x.y1; x.y1 = x.y2; x.y2 = t;
+            t = x.x1;
+            x.x1 = x.x2;
+            x.x2 = t;
+            t = x.y1;
+            x.y1 = x.y2;
+            x.y2 = t;
             break;
         case 6:
-            t = x.x1; x.x1 = x.xm; x.xm = t;
-            t = x.y1; x.y1 = x.ym; x.ym = t;
+            t = x.x1;
+            x.x1 = x.xm;
+            x.xm = t;
+            t = x.y1;
+            x.y1 = x.ym;
+            x.ym = t;
             break;
         case 3:
             x.s1 = NormRad(x.s1 + kPi);

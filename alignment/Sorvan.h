@@ -21,12 +21,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/records/TeskSyu.h"
-#include "platform/sys/KelExport.h"
 #include "core/records/TeskHei.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/KelExport.h"
 
 extern "C" {
 
@@ -45,8 +45,7 @@ KEL_EXPORT std::int32_t orvSyuXYD3_Plot(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK*
 // Cross slopes of the width area at Sta: Result needs 6 doubles (outer left
 // protective shoulder, left shoulder, left roadway, right roadway, right
 // shoulder, outer right protective shoulder).
-KEL_EXPORT std::int32_t orvSyuXYD4(kel::TTeskSYU* Syu, kel::TTeskOFK_BLOCK* Ofk, double Sta,
-                                   double* Result);
+KEL_EXPORT std::int32_t orvSyuXYD4(kel::TTeskSYU* Syu, kel::TTeskOFK_BLOCK* Ofk, double Sta, double* Result);
 
 // ---- Element walk and intersections ---------------------------------------
 // Copies row Index into Element (no axis exchange).
@@ -81,72 +80,56 @@ KEL_EXPORT std::int32_t orvGeo2(std::int32_t Mode, kel::TTeskSYU* Syu, kel::TTes
 // Stations needs room for 1 per offset piece, at least one entry
 // (StationRoom(Syu, Block, 1)).
 KEL_EXPORT std::int32_t orvGeo3(std::int32_t Mode, kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block,
-                                double* Range, double Direction, std::int32_t* Count,
-                                double* Stations);
+                                double* Range, double Direction, std::int32_t* Count, double* Stations);
 // Closest approach: station on A, station on B and their distance.
 KEL_EXPORT std::int32_t orvGeo4(std::int32_t Mode, kel::TTeskSYU* SyuA, kel::TTeskHEI_BLOCK* BlockA,
                                 double* RangeA, kel::TTeskSYU* SyuB, kel::TTeskHEI_BLOCK* BlockB,
                                 double* RangeB, double* StaA, double* StaB, double* Distance);
 // Nearest foot of the perpendicular. Point: 48 bytes, X and Y read.
-KEL_EXPORT std::int32_t orvGeo1x(kel::TTeskSYU* Syu, double* Range, double* Point,
-                                 kel::TTeskXYD* Xyd);
+KEL_EXPORT std::int32_t orvGeo1x(kel::TTeskSYU* Syu, double* Range, double* Point, kel::TTeskXYD* Xyd);
 
 // ---- Cross-section widths, slopes, planned-height position ------------------
 // Side 0 left, 1 right. Offset and slope arrays need one double per
 // component of the side (nl of the master side, at least 1).
 KEL_EXPORT std::int32_t orvArea_shift(kel::TTeskOFK_AREA* Area, double Sta, double* Shift);
 KEL_EXPORT std::int32_t orvOfk_shift(kel::TTeskOFK_BLOCK* Ofk, double Sta, double* Shift);
-KEL_EXPORT std::int32_t orvArea_f(std::int32_t Side, kel::TTeskOFK_AREA* Area, double Sta,
-                                  double* Offsets);
-KEL_EXPORT std::int32_t orvOfk_f(std::int32_t Side, kel::TTeskOFK_BLOCK* Ofk, double Sta,
-                                 double* Offsets);
+KEL_EXPORT std::int32_t orvArea_f(std::int32_t Side, kel::TTeskOFK_AREA* Area, double Sta, double* Offsets);
+KEL_EXPORT std::int32_t orvOfk_f(std::int32_t Side, kel::TTeskOFK_BLOCK* Ofk, double Sta, double* Offsets);
 // Mode 0: the shift in slot 0; 1 left offsets plus shift; other right.
 KEL_EXPORT std::int32_t orvOfk_f_shift(std::int32_t Mode, kel::TTeskOFK_BLOCK* Ofk, double Sta,
                                        double* Offsets);
 // One slot of orvOfk_f_shift; 0 <= Index < component count of the side
 // (mode 0: Index 0 only).
-KEL_EXPORT std::int32_t orvOfk_f_line(std::int32_t Mode, std::int32_t Index,
-                                      kel::TTeskOFK_BLOCK* Ofk, double Sta, double* Offset);
-KEL_EXPORT std::int32_t orvOfk_f_type(std::int32_t Mode, std::int32_t Kind,
-                                      kel::TTeskOFK_BLOCK* Ofk, double Sta, double* Offset);
-KEL_EXPORT std::int32_t orvArea_k(std::int32_t Side, kel::TTeskOFK_AREA* Area, double Sta,
-                                  double* Slopes);
-KEL_EXPORT std::int32_t orvOfk_k(std::int32_t Side, kel::TTeskOFK_BLOCK* Ofk, double Sta,
-                                 double* Slopes);
-KEL_EXPORT std::int32_t orvArea_sf(std::int32_t Side, kel::TTeskOFK_AREA* Area, double Sta,
-                                   double* Width, double* Height);
-KEL_EXPORT std::int32_t orvArea_ph(std::int32_t Side, kel::TTeskOFK_AREA* Area, double Sta,
-                                   double* Position);
-KEL_EXPORT std::int32_t orvOfk_ph(std::int32_t Side, kel::TTeskOFK_BLOCK* Ofk, double Sta,
-                                  double* Position);
+KEL_EXPORT std::int32_t orvOfk_f_line(std::int32_t Mode, std::int32_t Index, kel::TTeskOFK_BLOCK* Ofk,
+                                      double Sta, double* Offset);
+KEL_EXPORT std::int32_t orvOfk_f_type(std::int32_t Mode, std::int32_t Kind, kel::TTeskOFK_BLOCK* Ofk,
+                                      double Sta, double* Offset);
+KEL_EXPORT std::int32_t orvArea_k(std::int32_t Side, kel::TTeskOFK_AREA* Area, double Sta, double* Slopes);
+KEL_EXPORT std::int32_t orvOfk_k(std::int32_t Side, kel::TTeskOFK_BLOCK* Ofk, double Sta, double* Slopes);
+KEL_EXPORT std::int32_t orvArea_sf(std::int32_t Side, kel::TTeskOFK_AREA* Area, double Sta, double* Width,
+                                   double* Height);
+KEL_EXPORT std::int32_t orvArea_ph(std::int32_t Side, kel::TTeskOFK_AREA* Area, double Sta, double* Position);
+KEL_EXPORT std::int32_t orvOfk_ph(std::int32_t Side, kel::TTeskOFK_BLOCK* Ofk, double Sta, double* Position);
 
 // ---- Cross-section heights (Heights: 2 doubles) ------------------------------
-KEL_EXPORT std::int32_t orvArea_h(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf,
-                                  kel::TTeskOFK_AREA* Area, double Sta, double Offset,
-                                  double* Heights);
-KEL_EXPORT std::int32_t orvOfk_h(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf,
-                                 kel::TTeskOFK_BLOCK* Ofk, double Sta, double Offset,
-                                 double* Heights);
-KEL_EXPORT std::int32_t orvOfk_h2(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf,
-                                  kel::TTeskOFK_BLOCK* Ofk, double Sta, double Offset,
-                                  double* Heights);
-KEL_EXPORT std::int32_t orvOfk_hh(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf,
-                                  kel::TTeskOFK_BLOCK* Ofk, double Sta, std::int32_t Break,
-                                  double* Heights);
-KEL_EXPORT std::int32_t orvOfk_hh2(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf,
-                                   kel::TTeskOFK_BLOCK* Ofk, double Sta, std::int32_t Break,
-                                   double* Heights);
+KEL_EXPORT std::int32_t orvArea_h(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf, kel::TTeskOFK_AREA* Area,
+                                  double Sta, double Offset, double* Heights);
+KEL_EXPORT std::int32_t orvOfk_h(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf, kel::TTeskOFK_BLOCK* Ofk,
+                                 double Sta, double Offset, double* Heights);
+KEL_EXPORT std::int32_t orvOfk_h2(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf, kel::TTeskOFK_BLOCK* Ofk,
+                                  double Sta, double Offset, double* Heights);
+KEL_EXPORT std::int32_t orvOfk_hh(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf, kel::TTeskOFK_BLOCK* Ofk,
+                                  double Sta, std::int32_t Break, double* Heights);
+KEL_EXPORT std::int32_t orvOfk_hh2(kel::TTeskSYU* Syu, kel::TTeskJSF_BLOCK* Jsf, kel::TTeskOFK_BLOCK* Ofk,
+                                   double Sta, std::int32_t Break, double* Heights);
 
 // ---- Offset lines from widths, offset-line chainage ---------------------------
 // Kind 0 centre (shift line), 1 left, 2 right component edge. Out->DATA needs
 // room for (FK rows + SFD rows + 1) items.
-KEL_EXPORT std::int32_t orvOfkToHei(kel::TTeskSYU* Syu, kel::TTeskOFK_BLOCK* Ofk,
-                                    std::int32_t AreaIndex, std::int32_t Component,
-                                    std::int32_t Kind, kel::TTeskHEI_BLOCK* Out);
-KEL_EXPORT std::int32_t orvKfkHei(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block, double Sta,
-                                  double* Length);
-KEL_EXPORT std::int32_t orvKfkSyu(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block, double Length,
-                                  double* Sta);
+KEL_EXPORT std::int32_t orvOfkToHei(kel::TTeskSYU* Syu, kel::TTeskOFK_BLOCK* Ofk, std::int32_t AreaIndex,
+                                    std::int32_t Component, std::int32_t Kind, kel::TTeskHEI_BLOCK* Out);
+KEL_EXPORT std::int32_t orvKfkHei(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block, double Sta, double* Length);
+KEL_EXPORT std::int32_t orvKfkSyu(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block, double Length, double* Sta);
 
 // ---- IP line list -------------------------------------------------------------
 // Ipl->DATA needs room for nn rows (one per IP, never more than nn).
@@ -174,15 +157,16 @@ inline std::uint64_t StationRoomFor(std::uint64_t pieces, std::uint64_t perPiece
 // Rows of an alignment (&TTeskSYU::data, &TTeskSYU::nn) or items of an
 // offset-line block (&TTeskHEI_BLOCK::DATA, &TTeskHEI_BLOCK::NN) as the walk
 // counts them: none without the record or its array, or for a count below 1.
-template <class R, class A, class N>
-inline std::int64_t WalkCount(const R* rec, A R::*array, N R::*count) {
+template <class R, class A, class N> inline std::int64_t WalkCount(const R* rec, A R::*array, N R::*count) {
     if (!rec)
         return 0;
     R r;
     std::memcpy(&r, rec, sizeof r);
     return r.*array && r.*count > 0 ? r.*count : 0;
 }
-inline std::int64_t WalkRows(const TTeskSYU* syu) { return WalkCount(syu, &TTeskSYU::data, &TTeskSYU::nn); }
+inline std::int64_t WalkRows(const TTeskSYU* syu) {
+    return WalkCount(syu, &TTeskSYU::data, &TTeskSYU::nn);
+}
 inline std::int64_t WalkItems(const TTeskHEI_BLOCK* blk) {
     return WalkCount(blk, &TTeskHEI_BLOCK::DATA, &TTeskHEI_BLOCK::NN);
 }

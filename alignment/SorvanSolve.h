@@ -16,11 +16,11 @@
 //  - The fixed-element options and the fix index log are per thread.
 #include <cstdint>
 
+#include "core/records/TeskHei.h"
 #include "core/records/TeskNose.h"
 #include "core/records/TeskSyu.h"
-#include "platform/sys/KelExport.h"
-#include "core/records/TeskHei.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/KelExport.h"
 
 namespace kel {
 
@@ -30,7 +30,7 @@ namespace kel {
 struct TIpdPoint {
     double X;
     double Y;
-    std::int32_t DirFlg;  // 0 none; else Dir is given (1: converted in axis mode 0)
+    std::int32_t DirFlg; // 0 none; else Dir is given (1: converted in axis mode 0)
     double Dir;
 };
 static_assert(sizeof(TIpdPoint) == 28);
@@ -43,7 +43,7 @@ struct TIpdCurve {
 static_assert(sizeof(TIpdCurve) == 244);
 
 struct TIpdInput {
-    std::int32_t curve;  // transition kind (3 clothoid)
+    std::int32_t curve; // transition kind (3 clothoid)
     std::int32_t IpCount;
     TIpdPoint* Ips;
     std::int32_t CurveCount;
@@ -79,9 +79,8 @@ KEL_EXPORT std::int32_t newFixMode(std::int32_t Flag);
 KEL_EXPORT std::int32_t newFixMode2(std::int32_t Flag);
 KEL_EXPORT std::int32_t GetNewFixMode();
 // Circle through three points; Radius signed by the turn 1-2-3.
-KEL_EXPORT std::int32_t orvArcCenter3(kel::TAXISMode Mode, double X1, double Y1, double X2,
-                                      double Y2, double X3, double Y3, double* XC, double* YC,
-                                      double* Radius);
+KEL_EXPORT std::int32_t orvArcCenter3(kel::TAXISMode Mode, double X1, double Y1, double X2, double Y2,
+                                      double X3, double Y3, double* XC, double* YC, double* Radius);
 // Fixed-element method: Syu->data needs 4 x (rows) + 1 rows. Err: 0-based
 // row of a failed row check, else 1-based row of the failure.
 KEL_EXPORT std::int32_t orvSyu4(kel::TAXISMode Mode, kel::TTeskFIX* Fix, kel::TTeskSYU* Syu,
@@ -92,8 +91,8 @@ KEL_EXPORT std::int32_t* GetLastFixIndexTable(std::int32_t* Count, std::int32_t*
 
 // ---- IP method and dispatcher ---------------------------------------------------
 // Method 1, 2 (Input: TTeskKAT), 3 (TIpdInput), 4 (TTeskFIX).
-KEL_EXPORT std::int32_t orvSyu(kel::TAXISMode Mode, std::int32_t Method, void* Input,
-                               kel::TTeskSYU* Syu, std::int32_t* Err);
+KEL_EXPORT std::int32_t orvSyu(kel::TAXISMode Mode, std::int32_t Method, void* Input, kel::TTeskSYU* Syu,
+                               std::int32_t* Err);
 // Fix->data needs the zero-filled room of the row count of the IP input
 // (1 + per curve 1..4 + per IP 1 rows).
 KEL_EXPORT std::int32_t orvIPtoFix(kel::TAXISMode Mode, kel::TIpdInput* Input, kel::TTeskFIX* Fix,
@@ -123,8 +122,7 @@ KEL_EXPORT void RMP_SetHei(kel::TTeskSYU* Syu, double Offset, kel::TTeskHEI_BLOC
 KEL_EXPORT std::int32_t RMP_SyuLine(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block, double* Range,
                                     double* Line, double* Sta);
 // Point: at least 6 doubles (X, Y, ..., offset d in the sixth).
-KEL_EXPORT std::int32_t orvShift(kel::TTeskSYU* Syu, std::int32_t Index, double* Point,
-                                 double* Shift);
+KEL_EXPORT std::int32_t orvShift(kel::TTeskSYU* Syu, std::int32_t Index, double* Point, double* Shift);
 // Ramp alignment from a nose. Fix->data needs kRampFixRows rows, Ramp->data
 // kRampSyuRows rows; Ramp->ssta is the ramp's start station.
 KEL_EXPORT std::int32_t orvNose(kel::TTeskNOSE* Nose, kel::TTeskSYU* Main, kel::TTeskFIX* Fix,

@@ -10,8 +10,8 @@
 
 namespace kel::sorvan {
 
-std::int32_t Feet(bool offsetMode, const SyuView& a, const HeiView& h, const double* range,
-                  double px, double py, std::vector<double>& out) {
+std::int32_t Feet(bool offsetMode, const SyuView& a, const HeiView& h, const double* range, double px,
+                  double py, std::vector<double>& out) {
     out.clear();
     if (!a.HasData())
         return kNoData;
@@ -20,9 +20,8 @@ std::int32_t Feet(bool offsetMode, const SyuView& a, const HeiView& h, const dou
     WalkPieces(a, h, lo, hi, [&](const WalkPiece& w) {
         double t1 = 0, t2 = 0;
         double l1 = w.mathPiece.l1, l2 = w.mathPiece.l2;
-        std::int32_t rc = offsetMode
-                              ? nubGeo1zd(kMathAxis, px, py, &w.elem, &w.mathPiece, l1, l2, &t1, &t2)
-                              : nubGeo1xd(kMathAxis, px, py, &w.elem, l1, l2, &t1, &t2);
+        std::int32_t rc = offsetMode ? nubGeo1zd(kMathAxis, px, py, &w.elem, &w.mathPiece, l1, l2, &t1, &t2)
+                                     : nubGeo1xd(kMathAxis, px, py, &w.elem, l1, l2, &t1, &t2);
         if (rc == kOk) {
             out.push_back(w.x + t1);
             if (!(t1 == t2 || t2 == 0.0))
@@ -35,8 +34,8 @@ std::int32_t Feet(bool offsetMode, const SyuView& a, const HeiView& h, const dou
     return out.empty() ? kNoData : kOk;
 }
 
-std::int32_t Directions(const SyuView& a, const HeiView& h, const double* range, double dir,
-                        bool offsetMode, std::vector<double>& out) {
+std::int32_t Directions(const SyuView& a, const HeiView& h, const double* range, double dir, bool offsetMode,
+                        std::vector<double>& out) {
     out.clear();
     if (!a.HasData())
         return kNoData;
@@ -63,23 +62,20 @@ using namespace kel::sorvan;
 
 extern "C" {
 
-KEL_EXPORT std::int32_t orvGeo1(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK* Block,
-                                double* Range, double* Point, std::int32_t* Count,
-                                double* Stations) {
+KEL_EXPORT std::int32_t orvGeo1(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range,
+                                double* Point, std::int32_t* Count, double* Stations) {
     return Guard([&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Point || !Count || !Stations)
             return kNoData;
         std::vector<double> v;
-        Feet(Mode != 0, a, HeiView(Block), Range, LoadAt<double>(Point, 1), LoadAt<double>(Point, 0),
-             v);
+        Feet(Mode != 0, a, HeiView(Block), Range, LoadAt<double>(Point, 1), LoadAt<double>(Point, 0), v);
         return CopyStations(v, StationRoom(Syu, Block, 2), Count, Stations);
     });
 }
 
-KEL_EXPORT std::int32_t orvGeo2(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK* Block,
-                                double* Range, double* Point, std::int32_t* Count,
-                                double* Stations) {
+KEL_EXPORT std::int32_t orvGeo2(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range,
+                                double* Point, std::int32_t* Count, double* Stations) {
     return Guard([&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Point || !Count || !Stations)
@@ -92,9 +88,9 @@ KEL_EXPORT std::int32_t orvGeo2(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK
         WalkPieces(a, h, lo, hi, [&](const WalkPiece& w) {
             double t1 = 0, t2 = 0;
             double l1 = w.mathPiece.l1, l2 = w.mathPiece.l2;
-            std::int32_t rc =
-                Mode != 0 ? nubGeo2zd(kMathAxis, px, py, &w.elem, &w.mathPiece, l1, l2, &t1, &t2)
-                          : nubGeo2xd(kMathAxis, px, py, &w.elem, &w.mathPiece, l1, l2, &t1, &t2);
+            std::int32_t rc = Mode != 0
+                                  ? nubGeo2zd(kMathAxis, px, py, &w.elem, &w.mathPiece, l1, l2, &t1, &t2)
+                                  : nubGeo2xd(kMathAxis, px, py, &w.elem, &w.mathPiece, l1, l2, &t1, &t2);
             if (rc == kOk) {
                 v.push_back(w.x + std::fabs(t1));
                 v.push_back(w.x + std::fabs(t2));
@@ -107,9 +103,8 @@ KEL_EXPORT std::int32_t orvGeo2(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK
     });
 }
 
-KEL_EXPORT std::int32_t orvGeo3(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK* Block,
-                                double* Range, double Direction, std::int32_t* Count,
-                                double* Stations) {
+KEL_EXPORT std::int32_t orvGeo3(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range,
+                                double Direction, std::int32_t* Count, double* Stations) {
     return Guard([&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Count || !Stations)
@@ -120,9 +115,9 @@ KEL_EXPORT std::int32_t orvGeo3(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK
     });
 }
 
-KEL_EXPORT std::int32_t orvGeo4(std::int32_t Mode, TTeskSYU* SyuA, TTeskHEI_BLOCK* BlockA,
-                                double* RangeA, TTeskSYU* SyuB, TTeskHEI_BLOCK* BlockB,
-                                double* RangeB, double* StaA, double* StaB, double* Distance) {
+KEL_EXPORT std::int32_t orvGeo4(std::int32_t Mode, TTeskSYU* SyuA, TTeskHEI_BLOCK* BlockA, double* RangeA,
+                                TTeskSYU* SyuB, TTeskHEI_BLOCK* BlockB, double* RangeB, double* StaA,
+                                double* StaB, double* Distance) {
     return Guard([&]() -> std::int32_t {
         SyuView a(SyuA), b(SyuB);
         if (!a.HasData() || !b.HasData() || !StaA || !StaB || !Distance)
@@ -142,12 +137,10 @@ KEL_EXPORT std::int32_t orvGeo4(std::int32_t Mode, TTeskSYU* SyuA, TTeskHEI_BLOC
             WalkPieces(b, hb, loB, hiB, [&](const WalkPiece& pb) {
                 double ta = 0, tb = 0;
                 const THEIKOUd &qa = pa.mathPiece, &qb = pb.mathPiece;
-                std::int32_t rc =
-                    Mode != 0
-                        ? nubGeo4zd(kMathAxis, &pa.elem, &qa, qa.l1, qa.l2, &pb.elem, &qb, qb.l1, qb.l2,
-                                    &ta, &tb)
-                        : nubGeo4xd(kMathAxis, &pa.elem, &qa, qa.l1, qa.l2, &pb.elem, &qb, qb.l1, qb.l2,
-                                    &ta, &tb);
+                std::int32_t rc = Mode != 0 ? nubGeo4zd(kMathAxis, &pa.elem, &qa, qa.l1, qa.l2, &pb.elem, &qb,
+                                                        qb.l1, qb.l2, &ta, &tb)
+                                            : nubGeo4xd(kMathAxis, &pa.elem, &qa, qa.l1, qa.l2, &pb.elem, &qb,
+                                                        qb.l1, qb.l2, &ta, &tb);
                 if (rc != kOk)
                     return true;
                 double xa, ya, sa, xb, yb, sb, dir, dist;
@@ -184,7 +177,7 @@ KEL_EXPORT std::int32_t orvGeo1x(TTeskSYU* Syu, double* Range, double* Point, TT
             return kNoData;
         // The point in the exchanged frame.
         double px = LoadAt<double>(Point, 1), py = LoadAt<double>(Point, 0);
-        std::vector<double> feet;  // every foot, however many
+        std::vector<double> feet; // every foot, however many
         std::int32_t rc = Feet(false, a, HeiView(nullptr), Range, px, py, feet);
         if (rc != kOk)
             return rc;

@@ -16,8 +16,8 @@ bool SameAlignment(const SyuView& a, const SyuView& b) {
         return false;
     for (int i = 0; i < a.Count(); ++i) {
         TTeskSYU_DATA p = a.RawRow(i), q = b.RawRow(i);
-        if (p.len != q.len || p.curve != q.curve || p.sr != q.sr || p.para != q.para ||
-            p.er != q.er || p.x1 != q.x1 || p.y1 != q.y1 || p.s1 != q.s1)
+        if (p.len != q.len || p.curve != q.curve || p.sr != q.sr || p.para != q.para || p.er != q.er ||
+            p.x1 != q.x1 || p.y1 != q.y1 || p.s1 != q.s1)
             return false;
     }
     return true;
@@ -30,8 +30,7 @@ bool SameOffsetBlock(const HeiView& a, const HeiView& b) {
         return false;
     for (int i = 0; i < a.Count(); ++i) {
         HeiItem p = a.Item(i), q = b.Item(i);
-        if (p.mode != q.mode || p.lsta1 != q.lsta1 || p.d1 != q.d1 || p.lsta2 != q.lsta2 ||
-            p.d2 != q.d2)
+        if (p.mode != q.mode || p.lsta1 != q.lsta1 || p.d1 != q.d1 || p.lsta2 != q.lsta2 || p.d2 != q.d2)
             return false;
     }
     return true;
@@ -53,8 +52,7 @@ bool FarApart(const WalkPiece& a, const WalkPiece& b) {
     double dx = a.elem.x1 - b.elem.x1, dy = a.elem.y1 - b.elem.y1;
     double r = Reach(a) + Reach(b);
     r += 1e-6 * (1.0 + r);
-    return !(std::isfinite(dx) && std::isfinite(dy) && std::isfinite(r)) ? false
-                                                                          : dx * dx + dy * dy > r * r;
+    return !(std::isfinite(dx) && std::isfinite(dy) && std::isfinite(r)) ? false : dx * dx + dy * dy > r * r;
 }
 
 } // namespace
@@ -77,8 +75,8 @@ KEL_EXPORT std::int32_t orvSyuToSen(TTeskSYU* Syu, std::int32_t Index, TSENKEId*
     });
 }
 
-KEL_EXPORT std::int32_t orvSyuLine(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range,
-                                   double* Line, std::int32_t* Count, double* Stations) {
+KEL_EXPORT std::int32_t orvSyuLine(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range, double* Line,
+                                   std::int32_t* Count, double* Stations) {
     return Guard([&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Line || !Count || !Stations)
@@ -87,8 +85,7 @@ KEL_EXPORT std::int32_t orvSyuLine(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double*
         double lo, hi;
         WorkingRange(a, h, Range, lo, hi);
         // The line's point in the exchanged frame.
-        double lx = LoadAt<double>(Line, 1), ly = LoadAt<double>(Line, 0),
-               dir = LoadAt<double>(Line, 2);
+        double lx = LoadAt<double>(Line, 1), ly = LoadAt<double>(Line, 0), dir = LoadAt<double>(Line, 2);
         std::vector<double> found;
         WalkPieces(a, h, lo, hi, [&](const WalkPiece& w) {
             std::int32_t n = 0;
@@ -98,7 +95,7 @@ KEL_EXPORT std::int32_t orvSyuLine(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double*
             n = std::clamp(n, 0, kNubMaxCross);
             for (int i = 0; i < n; ++i)
                 t[i] = std::fabs(t[i]);
-            for (int i = 1; i < n; ++i)  // ascending, as the merge expects
+            for (int i = 1; i < n; ++i) // ascending, as the merge expects
                 for (int j = i; j > 0 && t[j - 1] > t[j]; --j)
                     std::swap(t[j - 1], t[j]);
             for (int i = 0; i < n; ++i)
@@ -111,8 +108,8 @@ KEL_EXPORT std::int32_t orvSyuLine(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double*
     });
 }
 
-KEL_EXPORT std::int32_t orvSyuArc(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range,
-                                  double* Circle, std::int32_t* Count, double* Stations) {
+KEL_EXPORT std::int32_t orvSyuArc(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range, double* Circle,
+                                  std::int32_t* Count, double* Stations) {
     return Guard([&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Circle || !Count || !Stations)
@@ -120,8 +117,7 @@ KEL_EXPORT std::int32_t orvSyuArc(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* 
         HeiView h(Block);
         double lo, hi;
         WorkingRange(a, h, Range, lo, hi);
-        double cx = LoadAt<double>(Circle, 1), cy = LoadAt<double>(Circle, 0),
-               r = LoadAt<double>(Circle, 2);
+        double cx = LoadAt<double>(Circle, 1), cy = LoadAt<double>(Circle, 0), r = LoadAt<double>(Circle, 2);
         std::vector<double> found;
         WalkPieces(a, h, lo, hi, [&](const WalkPiece& w) {
             std::int32_t n = 0;
@@ -142,9 +138,9 @@ KEL_EXPORT std::int32_t orvSyuArc(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* 
     });
 }
 
-KEL_EXPORT std::int32_t orvInter(TTeskSYU* SyuA, TTeskHEI_BLOCK* BlockA, double* RangeA,
-                                 TTeskSYU* SyuB, TTeskHEI_BLOCK* BlockB, double* RangeB,
-                                 std::int32_t* Count, double* StationsA, double* StationsB) {
+KEL_EXPORT std::int32_t orvInter(TTeskSYU* SyuA, TTeskHEI_BLOCK* BlockA, double* RangeA, TTeskSYU* SyuB,
+                                 TTeskHEI_BLOCK* BlockB, double* RangeB, std::int32_t* Count,
+                                 double* StationsA, double* StationsB) {
     return Guard([&]() -> std::int32_t {
         if (!Count)
             return kNoData;
@@ -163,13 +159,13 @@ KEL_EXPORT std::int32_t orvInter(TTeskSYU* SyuA, TTeskHEI_BLOCK* BlockA, double*
             WalkPieces(b, hb, loB, hiB, [&](const WalkPiece& pb) {
                 if (std::memcmp(&pa.elem, &pb.elem, sizeof(TSENKEId)) == 0 &&
                     SamePiece(pa.mathPiece, pb.mathPiece))
-                    return true;  // the same piece on both sides
+                    return true; // the same piece on both sides
                 if (FarApart(pa, pb))
-                    return true;  // cannot cross
+                    return true; // cannot cross
                 std::int32_t n = 0;
                 double ta[kNubMaxCross] = {}, tb[kNubMaxCross] = {};
-                if (nubInter2d(kMathAxis, &pa.elem, &pa.mathPiece, &pb.elem, &pb.mathPiece, &n, ta,
-                               tb) != kOk)
+                if (nubInter2d(kMathAxis, &pa.elem, &pa.mathPiece, &pb.elem, &pb.mathPiece, &n, ta, tb) !=
+                    kOk)
                     return true;
                 n = std::clamp(n, 0, kNubMaxCross);
                 for (int i = 0; i < n; ++i) {

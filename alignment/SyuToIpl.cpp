@@ -28,7 +28,9 @@ struct Point {
     double x = 0, y = 0, s = 0, sta = 0;
 };
 
-double Dist(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
+double Dist(double x1, double y1, double x2, double y2) {
+    return std::hypot(x2 - x1, y2 - y1);
+}
 
 class IplBuilder {
 public:
@@ -91,9 +93,8 @@ private:
             double f = Sgn(p.sr), g = Sgn(p.er), h = Sgn(c.sr);
             bool pClo = p.kind == Kind::Clothoid, cClo = c.kind == Kind::Clothoid;
             bool reverse = pClo && f * g < 0;
-            bool split = (pClo && p.exit && (cClo || c.kind == Kind::Arc)) ||
-                         (pClo && cClo && g != h) || reverse ||
-                         (p.kind == Kind::Arc && cClo && c.entry) ||
+            bool split = (pClo && p.exit && (cClo || c.kind == Kind::Arc)) || (pClo && cClo && g != h) ||
+                         reverse || (p.kind == Kind::Arc && cClo && c.entry) ||
                          (p.kind == Kind::Straight && cClo && (c.entry || c.exit) && b > 1) ||
                          (p.kind == Kind::Straight && c.kind == Kind::Arc && b > 1) ||
                          (p.kind == Kind::Arc && c.kind == Kind::Arc && !c.compound);
@@ -108,7 +109,7 @@ private:
                     E_.push_back(b);
                     S_.push_back(b);
                     shared_.push_back(false);
-                    ++b;  // the next row is skipped
+                    ++b; // the next row is skipped
                 }
             } else if (p.kind == Kind::Straight && c.kind == Kind::Straight) {
                 if (b == 1) {
@@ -174,9 +175,9 @@ private:
     void Compute(TTeskIPL2_DATA& d, std::size_t j) {
         int sno = d.sno, eno = d.eno;
         if (eno <= sno || sno < 0 || eno >= n_ + 1)
-            return;  // an empty group: nothing to compute
-        bool angle = eno == sno + 2 && info_[sno].kind == Kind::Straight &&
-                     info_[sno + 1].kind == Kind::Straight;
+            return; // an empty group: nothing to compute
+        bool angle =
+            eno == sno + 2 && info_[sno].kind == Kind::Straight && info_[sno + 1].kind == Kind::Straight;
         if (!angle) {
             while (sno < eno - 1 && info_[sno].kind == Kind::Straight)
                 ++sno;
@@ -319,10 +320,10 @@ private:
             TTeskSYU_DATA rs = a_.RawRow(sno), re = a_.RawRow(eno - 1);
             double xe = 0, ye = 0, te = 0, xme = 0, dre = 0;
             double xx = 0, yx = 0, tx = 0, xmx = 0, drx = 0;
-            bool ok = nubCurvesd(rs.curve, 1e-12, 0.0, std::fabs(rs.para), std::fabs(rs.er), &xe, &ye,
-                                 &te, &xme, &dre) == kOk &&
-                      nubCurvesd(re.curve, 1e-12, 0.0, std::fabs(re.para), std::fabs(re.sr), &xx, &yx,
-                                 &tx, &xmx, &drx) == kOk;
+            bool ok = nubCurvesd(rs.curve, 1e-12, 0.0, std::fabs(rs.para), std::fabs(rs.er), &xe, &ye, &te,
+                                 &xme, &dre) == kOk &&
+                      nubCurvesd(re.curve, 1e-12, 0.0, std::fabs(re.para), std::fabs(re.sr), &xx, &yx, &tx,
+                                 &xmx, &drx) == kOk;
             bool equal = std::fabs(rs.para) == std::fabs(re.para);
             if (!equal) {
                 d.type1 = 14;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "alignment/Sorvan.h"
+#include "alignment/internal/OfkTables.h"
 #include "alignment/internal/SyuFrame.h"
 #include "alignment/internal/SyuXyd.h"
-#include "alignment/internal/OfkTables.h"
 
 namespace kel::sorvan {
 
@@ -107,7 +107,7 @@ std::int32_t StationToXyd(const SyuView& a, const HeiView* h, double sta, TTeskX
 
 std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double angle, TTeskXYD& r) {
     if (a.Count() <= 0)
-        return kNoData;  // nothing written beyond the zero fill
+        return kNoData; // nothing written beyond the zero fill
     r.dx = offset;
     TSENKEId elem;
     double dist = 0;
@@ -120,7 +120,7 @@ std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double ang
     r.yc = y;
     r.sc = s;
     if (rc != kOk)
-        return rc;  // the point could not be evaluated: report it
+        return rc; // the point could not be evaluated: report it
     const double halfPi = std::acos(-1.0) / 2;
     r.sx = nubNormRadd(nubNormRadd(r.sc + nubSgnd(offset) * halfPi) + nubNormRadd(angle));
     double px = 0, py = 0;
@@ -130,8 +130,8 @@ std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double ang
     return rc;
 }
 
-std::int32_t ProfileAt(const SyuView& a, const TTeskJSF_BLOCK* jsf, double sta, double& kh,
-                       double& ph, double& grad) {
+std::int32_t ProfileAt(const SyuView& a, const TTeskJSF_BLOCK* jsf, double sta, double& kh, double& ph,
+                       double& grad) {
     kh = ph = grad = 0;
     if (!a.Present() || !jsf)
         return kNoData;
@@ -165,7 +165,7 @@ std::int32_t ProfileAt(const SyuView& a, const TTeskJSF_BLOCK* jsf, double sta, 
     else if (sta >= P(n - 2).sta)
         k = n - 2;
     else {
-        int lo2 = 1, hi2 = n - 2;  // last k with Pk.sta <= sta
+        int lo2 = 1, hi2 = n - 2; // last k with Pk.sta <= sta
         while (lo2 < hi2) {
             int mid = lo2 + (hi2 - lo2 + 1) / 2;
             if (P(mid).sta <= sta)
@@ -235,8 +235,7 @@ KEL_EXPORT std::int32_t orvSyuXYD1(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double 
     });
 }
 
-KEL_EXPORT std::int32_t orvSyuXYD2(TTeskSYU* Syu, double Sta, double Dist, double Angle,
-                                   TTeskXYD* Xyd) {
+KEL_EXPORT std::int32_t orvSyuXYD2(TTeskSYU* Syu, double Sta, double Dist, double Angle, TTeskXYD* Xyd) {
     return Guard([&]() -> std::int32_t {
         if (!Xyd)
             return kNoData;
@@ -251,8 +250,8 @@ KEL_EXPORT std::int32_t orvSyuXYD2(TTeskSYU* Syu, double Sta, double Dist, doubl
     });
 }
 
-KEL_EXPORT std::int32_t orvSyuXYD3(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double Sta,
-                                   double* GradeHeight, double* Height, double* Gradient) {
+KEL_EXPORT std::int32_t orvSyuXYD3(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double Sta, double* GradeHeight,
+                                   double* Height, double* Gradient) {
     return Guard([&]() -> std::int32_t {
         double kh, ph, g;
         std::int32_t rc = ProfileAt(SyuView(Syu), Jsf, Sta, kh, ph, g);
@@ -266,8 +265,8 @@ KEL_EXPORT std::int32_t orvSyuXYD3(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double St
     });
 }
 
-KEL_EXPORT std::int32_t orvSyuXYD3_Plot(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double Sta,
-                                        double* GradeHeight, double* Height, double* Gradient) {
+KEL_EXPORT std::int32_t orvSyuXYD3_Plot(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double Sta, double* GradeHeight,
+                                        double* Height, double* Gradient) {
     return orvSyuXYD3(Syu, Jsf, Sta, GradeHeight, Height, Gradient);
 }
 
@@ -277,7 +276,7 @@ KEL_EXPORT std::int32_t orvSyuXYD4(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, double St
             return kNoData;
         OfkBlockView blk(Ofk);
         if (blk.Count() <= 0)
-            return kNoData;  // a block without areas
+            return kNoData; // a block without areas
         AreaView area(blk.AreaAt(blk.AreaIndexAt(Sta)));
         if (!area.HasMaster())
             return kNoData;

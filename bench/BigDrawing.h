@@ -26,8 +26,7 @@ inline QGuiApplication& App() {
     return *app;
 }
 
-template <class T>
-T* Rec() {
+template <class T> T* Rec() {
     T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
     new (r) T();
     return r;

@@ -34,8 +34,7 @@ struct TClickFixture {
 
 // Call runs with the drawing's area index taken away, so the figure chains
 // are walked: the reference of the index walk.
-template <class Call>
-auto WithoutAreaIndex(TPlotCtl* plot, Call call) {
+template <class Call> auto WithoutAreaIndex(TPlotCtl* plot, Call call) {
     TAreaHedArray* index = plot->AreaHed;
     plot->AreaHed = nullptr;
     struct TRestore {

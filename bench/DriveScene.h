@@ -103,7 +103,8 @@ struct TDriveScene {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glClearColor((Back & 0xFF) / 255.0f, ((Back >> 8) & 0xFF) / 255.0f, ((Back >> 16) & 0xFF) / 255.0f, 1);
+        glClearColor((Back & 0xFF) / 255.0f, ((Back >> 8) & 0xFF) / 255.0f, ((Back >> 16) & 0xFF) / 255.0f,
+                     1);
         SetupFrameLighting(Switches.DrawType);
     }
     void Open(const std::string& Settings) {
@@ -129,7 +130,8 @@ struct TDriveScene {
             for (std::int32_t i = 0; i + 1 < m->VertexCount(); i += 4) {
                 const TPointX& a = *m->GetVertex(i);
                 const TPointX& b = *m->GetVertex(i + 1);
-                pts.push_back({(a.dY + b.dY) / 2 + Org.dX, (a.dX + b.dX) / 2 + Org.dY, (a.dZ + b.dZ) / 2 + Org.dZ});
+                pts.push_back(
+                    {(a.dY + b.dY) / 2 + Org.dX, (a.dX + b.dX) / 2 + Org.dY, (a.dZ + b.dZ) / 2 + Org.dZ});
             }
         }
         Geo.Line.P.clear();
@@ -240,7 +242,8 @@ struct TDriveScene {
 
 inline const std::string& SettingsFile() {
     static const std::string f = [] {
-        const std::string name = (std::filesystem::temp_directory_path() / "kel_drive_scene_bench.APE").string();
+        const std::string name =
+            (std::filesystem::temp_directory_path() / "kel_drive_scene_bench.APE").string();
         TTeskAPE doc;
         doc.Option().VisibilityLength = 2000;
         doc.SaveToFile(name);

@@ -10,8 +10,7 @@
 namespace kel::bench {
 
 // Single post, one arm, gantry.
-inline void SetSignPosts(TRDMST& Mst)
-{
+inline void SetSignPosts(TRDMST& Mst) {
     TMstSignList& posts = Mst.SignList();
     posts.Clear();
     for (int t : {0, 1, 3}) {
@@ -28,8 +27,7 @@ inline void SetSignPosts(TRDMST& Mst)
 // 100 objects every 100 m (boards, crossed boards and boxes in turn) and
 // 50 signs every 200 m (20 single posts, 20 with an arm, 10 gantries) on
 // width edges Left and Right; both blocks hold the road's two areas.
-inline void AddObjectsAndSigns(TSecchiBlock& Objects, TSignBlock& Signs, double Length, int Left, int Right)
-{
+inline void AddObjectsAndSigns(TSecchiBlock& Objects, TSignBlock& Signs, double Length, int Left, int Right) {
     for (int k = 0; k < 100; ++k) {
         const double sta = 50 + 100.0 * k;
         TSecchiInfo& rows = Objects.GetItems(sta < Length / 2 ? 0 : 1);

@@ -56,7 +56,8 @@ void BM_SurfaceClipEngine(benchmark::State& state) {
         size_t pieces = 0;
         TMakePolyLineDynArray out;
         for (const auto& t : tris) {
-            if (!BoxesOverlap(box, t.Rect())) continue;
+            if (!BoxesOverlap(box, t.Rect()))
+                continue;
             ClipSurfacePolygon(outline, t, true, out);
             pieces += out.size();
         }
@@ -76,14 +77,16 @@ void BM_SurfaceClipLibrary(benchmark::State& state) {
     auto toPath = [](const TMakePolyline& p) {
         CL::Path path;
         for (const auto& q : p.Points())
-            path.emplace_back(static_cast<CL::cInt>(std::floor(q.dX * 1e6)), static_cast<CL::cInt>(std::floor(q.dY * 1e6)));
+            path.emplace_back(static_cast<CL::cInt>(std::floor(q.dX * 1e6)),
+                              static_cast<CL::cInt>(std::floor(q.dY * 1e6)));
         return path;
     };
     const CL::Path clip = toPath(outline);
     for (auto _ : state) {
         size_t pieces = 0;
         for (const auto& t : tris) {
-            if (!BoxesOverlap(box, t.Rect())) continue;
+            if (!BoxesOverlap(box, t.Rect()))
+                continue;
             CL::Clipper c(CL::ioPreserveCollinear);
             c.AddPath(toPath(t), CL::ptSubject, true);
             c.AddPath(clip, CL::ptClip, true);
@@ -117,7 +120,8 @@ void BM_UnionEngine(benchmark::State& state) {
     for (auto _ : state) {
         TCKelClip c(false);
         c.ClipType = ctUnion;
-        for (const auto& p : rects) c.AddPoly(p);
+        for (const auto& p : rects)
+            c.AddPoly(p);
         TPolylineList out;
         c.Execute(out);
         benchmark::DoNotOptimize(out.Count());
@@ -134,7 +138,8 @@ void BM_UnionLibrary(benchmark::State& state) {
         for (const auto& p : rects) {
             CL::Path path;
             for (const auto& q : p.Points())
-                path.emplace_back(static_cast<CL::cInt>(std::floor(q.dX * 1e6)), static_cast<CL::cInt>(std::floor(q.dY * 1e6)));
+                path.emplace_back(static_cast<CL::cInt>(std::floor(q.dX * 1e6)),
+                                  static_cast<CL::cInt>(std::floor(q.dY * 1e6)));
             c.AddPath(path, CL::ptSubject, true);
         }
         CL::Paths sol;

@@ -9,11 +9,11 @@
 // that route; the reference builds both routes again.
 #include "viewer/dialogs/ui/DisplayDataForm.h"
 #include "viewer/dialogs/ui/TexturePickerForm.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
+#include "viewer/routecache/tests/RoadFixture.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/TeskAPE.h"
-#include "viewer/roadmodel/tests/RoadRoute.h"
-#include "viewer/routecache/tests/RoadFixture.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "platform/gdi/Bitmap.h"
@@ -47,7 +47,8 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "dialogs_bench";
     static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication* app = new QApplication(argc, argv);
     static TQuietMessages quiet;
     kel::SetMessageDialogs(&quiet);
@@ -66,7 +67,8 @@ const std::string& Folder() {
             b.Fill(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF);
             const auto bytes = b.SaveToBytes();
             std::ofstream(d + "/tex" + std::to_string(10000 + i) + ".bmp", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
         }
         // Holds its own copy of the name: removed after the benchmarks end.
         static struct TRemove {
@@ -90,7 +92,8 @@ void BM_TexturePickerFirstScreen(benchmark::State& state) {
         f.LoadVisibleThumbnails();
         f.ListView1->viewport()->repaint();
         int n = 0;
-        for (int i = 0; i < f.ListView1->count(); ++i) n += f.ListView1->item(i)->data(Qt::UserRole + 1).toBool();
+        for (int i = 0; i < f.ListView1->count(); ++i)
+            n += f.ListView1->item(i)->data(Qt::UserRole + 1).toBool();
         benchmark::DoNotOptimize(n);
         state.counters["thumbs"] = n;
     }

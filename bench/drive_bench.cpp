@@ -74,7 +74,8 @@ double LinearTimeLength(const TDriveRouteList& p, double t) {
     for (int i = 0; i < p.Count(); ++i) {
         const auto& it = p.GetItems(i);
         if (it.FStTime <= t && t <= it.FEdTime)
-            return it.FStLen + it.Facc / 2 * (t - it.FStTime) * (t - it.FStTime) + it.Fkmh / 3.6 * (t - it.FStTime);
+            return it.FStLen + it.Facc / 2 * (t - it.FStTime) * (t - it.FStTime) +
+                   it.Fkmh / 3.6 * (t - it.FStTime);
     }
     return p.FDriveLen;
 }
@@ -176,4 +177,3 @@ void BM_Chord(benchmark::State& st) {
 BENCHMARK(BM_Chord)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-

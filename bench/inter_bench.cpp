@@ -27,8 +27,7 @@ namespace {
 
 constexpr double kSide = 10000;
 
-template <class T>
-T* NewRecord() {
+template <class T> T* NewRecord() {
     T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
     new (r) T();
     return r;
@@ -129,7 +128,8 @@ TWorld& World() {
     return w;
 }
 
-bool Cross(const TPointX& a, const TPointX& b, double cx, double cy, double dx, double dy, double& t, double& w) {
+bool Cross(const TPointX& a, const TPointX& b, double cx, double cy, double dx, double dy, double& t,
+           double& w) {
     const double rX = dx - cx, rY = dy - cy, sX = b.dX - a.dX, sY = b.dY - a.dY;
     const double den = rX * sY - rY * sX;
     if (std::fabs(den) < 1e-12)
@@ -145,7 +145,8 @@ void BM_AJW4(benchmark::State& state) {
     for (auto _ : state) {
         int32_t nn = -1;
         TInterXYD* buf = nullptr;
-        found = brelDovInter_AJW4(w.Plot, &w.Syu, jocmShapeVect | jocmShapeTIN | JocmHideProgress, 0, &nn, &buf);
+        found =
+            brelDovInter_AJW4(w.Plot, &w.Syu, jocmShapeVect | jocmShapeTIN | JocmHideProgress, 0, &nn, &buf);
         void* p = buf;
         brelFreeMem(&p);
     }

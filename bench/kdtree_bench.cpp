@@ -25,7 +25,8 @@ const std::vector<TPointX>& Points() {
         std::mt19937_64 rng(12345);
         std::uniform_real_distribution<double> u(0, 1);
         std::vector<TPointX> p(kPoints);
-        for (auto& q : p) q = TPointX(u(rng), u(rng), u(rng));
+        for (auto& q : p)
+            q = TPointX(u(rng), u(rng), u(rng));
         return p;
     }();
     return pts;
@@ -36,7 +37,8 @@ const std::vector<TPointX>& Queries() {
         std::mt19937_64 rng(777);
         std::uniform_real_distribution<double> u(0, 1);
         std::vector<TPointX> p(kQueries);
-        for (auto& x : p) x = TPointX(u(rng), u(rng), u(rng));
+        for (auto& x : p)
+            x = TPointX(u(rng), u(rng), u(rng));
         return p;
     }();
     return q;
@@ -61,10 +63,7 @@ struct TCloud {
         const TPointX& p = (*P)[i];
         return dim == 0 ? p.dX : dim == 1 ? p.dY : p.dZ;
     }
-    template <class BBOX>
-    bool kdtree_get_bbox(BBOX&) const {
-        return false;
-    }
+    template <class BBOX> bool kdtree_get_bbox(BBOX&) const { return false; }
 };
 using TNano = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, TCloud>, TCloud, 3>;
 
@@ -138,7 +137,9 @@ void BM_NanoflannQuery(benchmark::State& state) {
 BENCHMARK(BM_NanoflannQuery)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // Range 0: the expected number of points in the ball.
-double RadiusFor(int64_t n) { return std::cbrt(static_cast<double>(n) / kPoints * 3 / (4 * 3.14159265358979)); }
+double RadiusFor(int64_t n) {
+    return std::cbrt(static_cast<double>(n) / kPoints * 3 / (4 * 3.14159265358979));
+}
 
 void BM_KdRadius(benchmark::State& state) {
     TDwaKDTree& tree = BuiltTree();
@@ -153,7 +154,8 @@ void BM_KdRadius(benchmark::State& state) {
         tree.RadiusSearch(x, r, res);
         found += res.size();
     }
-    state.counters["points"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+    state.counters["points"] =
+        benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_KdRadius)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -171,8 +173,9 @@ void BM_NanoflannRadius(benchmark::State& state) {
         index.radiusSearch(qp, r * r, res, params);
         found += res.size();
     }
-    state.counters["points"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+    state.counters["points"] =
+        benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_NanoflannRadius)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -19,16 +19,18 @@ using namespace kel;
 
 namespace {
 
-constexpr int kSide = 708;  // 708^2 = 501 264 points, 2 x 707^2 = 999 698 faces
+constexpr int kSide = 708; // 708^2 = 501 264 points, 2 x 707^2 = 999 698 faces
 constexpr double kX0 = 120000, kY0 = -80000, kStep = 1.0;
 
-double Height(double x, double y) { return 50 + 50 * std::sin(x / 37.0) * std::cos(y / 53.0); }
+double Height(double x, double y) {
+    return 50 + 50 * std::sin(x / 37.0) * std::cos(y / 53.0);
+}
 
 const TLandXMLData& Surface() {
     static const TLandXMLData data = [] {
         TLandXMLData x;
         x.FVersion = 0x010400;
-        x.FCheckNonManifold = true;  // loop and non-manifold checks on
+        x.FCheckNonManifold = true; // loop and non-manifold checks on
         TLandXMLSurfaceData s;
         s.FLandXML_Desc = "ExistingGround";
         s.FTIN.FPointList.reserve(size_t(kSide) * kSide);
@@ -63,17 +65,21 @@ TLuxFile& Job() {
         ::setenv("KEL_CONFIG_HOME", "/nonexistent-kel-bench", 1);
         auto* l = new TLuxFile;
         TLandXMLData x = Surface();
-        if (!LandXMLTriangulate(x, *l, nullptr, nullptr)) std::abort();
+        if (!LandXMLTriangulate(x, *l, nullptr, nullptr))
+            std::abort();
         return l;
     }();
     return *lux;
 }
 
-std::string FileName() { return std::filesystem::temp_directory_path().string() + "/kel_lux_bench.lux"; }
+std::string FileName() {
+    return std::filesystem::temp_directory_path().string() + "/kel_lux_bench.lux";
+}
 
 void BM_LuxSaveToFile(benchmark::State& st) {
     TLuxFile& job = Job();
-    for (auto _ : st) job.SaveToFile(FileName());
+    for (auto _ : st)
+        job.SaveToFile(FileName());
     st.counters["bytes"] = double(std::filesystem::file_size(FileName()));
 }
 
@@ -114,7 +120,8 @@ void BM_LandXMLTriangulate(benchmark::State& st) {
         TLandXMLData x = src;
         TLuxFile lux;
         st.ResumeTiming();
-        if (!LandXMLTriangulate(x, lux, nullptr, nullptr)) st.SkipWithError("refused");
+        if (!LandXMLTriangulate(x, lux, nullptr, nullptr))
+            st.SkipWithError("refused");
         benchmark::DoNotOptimize(lux.MeshList().GetItems(0).Tin().FaceCount());
     }
 }
@@ -128,7 +135,8 @@ void BM_RefLinkFaces(benchmark::State& st) {
         std::vector<int> mate(s.FFaceList.size() * 3, -1);
         for (size_t f = 0; f < s.FFaceList.size(); ++f)
             for (int k = 0; k < 3; ++k) {
-                const uint32_t a = uint32_t(s.FFaceList[f].GePointIdx[k]), b = uint32_t(s.FFaceList[f].GePointIdx[(k + 1) % 3]);
+                const uint32_t a = uint32_t(s.FFaceList[f].GePointIdx[k]),
+                               b = uint32_t(s.FFaceList[f].GePointIdx[(k + 1) % 3]);
                 auto it = edges.find((uint64_t(b) << 32) | a);
                 if (it != edges.end()) {
                     mate[f * 3 + size_t(k)] = it->second;
@@ -162,8 +170,10 @@ void BM_RefCutFaces(benchmark::State& st) {
             for (int i = 0; i < 3; ++i) {
                 const dVertex& a = F->Edge(i)->FStart->Vertex;
                 const dVertex& b = F->Edge((i + 1) % 3)->FStart->Vertex;
-                if (a.z == b.z) continue;
-                for (double j = std::ceil(std::min(a.z, b.z) / pitch); j <= std::floor(std::max(a.z, b.z) / pitch); ++j) {
+                if (a.z == b.z)
+                    continue;
+                for (double j = std::ceil(std::min(a.z, b.z) / pitch);
+                     j <= std::floor(std::max(a.z, b.z) / pitch); ++j) {
                     const double t = (j * pitch - a.z) / (b.z - a.z);
                     cuts.emplace_back(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, j * pitch);
                 }
@@ -172,7 +182,7 @@ void BM_RefCutFaces(benchmark::State& st) {
     }
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_LuxSaveToFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefWriteBytes)->Unit(benchmark::kMillisecond)->Iterations(3);

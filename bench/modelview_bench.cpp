@@ -49,16 +49,18 @@ namespace {
 using namespace kel;
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kLattice = 708;         // 708 x 708 points, 2 m apart: 999 698 triangles
+constexpr int kLattice = 708; // 708 x 708 points, 2 m apart: 999 698 triangles
 constexpr double kStep = 2.0;
-constexpr int kPolylines = 50000;     // of 10 points each
+constexpr int kPolylines = 50000;             // of 10 points each
 constexpr int kPhotoW = 8000, kPhotoH = 6000; // 0.25 m pixels: 2000 m x 1500 m
 // The photo's north-west corner (north, east): the surface's middle lies
 // at the survey origin, which the window's view is centred on and turns
 // about (the file keeps no origin of its own).
 constexpr double kX0 = 707, kY0 = -707;
 
-double Height(double x, double y) { return 40 + 8 * std::sin(x * 0.01) * std::cos(y * 0.013); }
+double Height(double x, double y) {
+    return 40 + 8 * std::sin(x * 0.01) * std::cos(y * 0.013);
+}
 
 template <class T> T* NewRec() {
     T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
@@ -75,7 +77,8 @@ struct TModelFile {
     std::vector<float> Lines; // pairs of points (GL_LINES)
     double ZMid = 0;
     TModelFile() {
-        Path = (std::filesystem::temp_directory_path() / ("kel_modelview_bench_" + std::to_string(getpid()) + ".orv3d"))
+        Path = (std::filesystem::temp_directory_path() /
+                ("kel_modelview_bench_" + std::to_string(getpid()) + ".orv3d"))
                    .string();
         TPlotCtl* p = NewPlotCtl();
         InitDrawingDefaults(p);
@@ -120,7 +123,8 @@ struct TModelFile {
         d.OrgDib() = TKelDib(kPhotoW, kPhotoH, 24);
         for (int y = 0; y < kPhotoH; ++y)
             for (int x = 0; x < kPhotoW; ++x)
-                d.OrgDib().SetPixel(x, y, uint32_t((x * 7) & 0xFF) | uint32_t((y * 5) & 0xFF) << 8 | 0x400000);
+                d.OrgDib().SetPixel(x, y,
+                                    uint32_t((x * 7) & 0xFF) | uint32_t((y * 5) & 0xFF) << 8 | 0x400000);
         d.GetPixPos(1)->X = kPhotoW;
         *d.GetRealPos(0) = {kX0, kY0};
         *d.GetRealPos(1) = {kX0, kY0 + kPhotoW * 0.25};
@@ -396,7 +400,7 @@ void BM_Drape_DirectAffine(benchmark::State& st) {
     const double w = kPhotoW * 0.25, h = kPhotoH * 0.25;
     for (auto _ : st) {
         for (size_t i = 0, k = 0; i + 2 < f.Tri.size(); i += 3, k += 2) {
-            uv[k] = f.Tri[i] / w;            // east from the west edge
+            uv[k] = f.Tri[i] / w;             // east from the west edge
             uv[k + 1] = 1 + f.Tri[i + 1] / h; // north from the south edge
         }
         benchmark::DoNotOptimize(uv.data());
@@ -430,8 +434,8 @@ struct TTurning {
         const double* r = Shown->Lists.ShapeRect;
         const TVMHeightRange& h = Shown->Lists.Range;
         Ctrl.Init(&Panel);
-        Ctrl.SetViewData(std::max(std::fabs(r[0]), std::fabs(r[2])), std::max(std::fabs(r[1]), std::fabs(r[3])),
-                         (h.Low + h.High) * 0.5 - h.Low);
+        Ctrl.SetViewData(std::max(std::fabs(r[0]), std::fabs(r[2])),
+                         std::max(std::fabs(r[1]), std::fabs(r[3])), (h.Low + h.High) * 0.5 - h.Low);
         Ctrl.ClearViewModel();
         Ctrl.SetIsLight(true);
         TLu3DViewGuideStyleList& g = Shown->Lux->GuideStyles();
@@ -591,7 +595,8 @@ void BM_RotatingFrame_DirectBuffers(benchmark::State& st) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uv.size() * sizeof(float)), uv.data(), GL_STATIC_DRAW);
         glGenBuffers(1, &lines);
         glBindBuffer(GL_ARRAY_BUFFER, lines);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.Lines.size() * sizeof(float)), f.Lines.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.Lines.size() * sizeof(float)), f.Lines.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         std::vector<uint8_t> px(size_t(2048) * 2048 * 4, 128);
         glGenTextures(1, &tex);

@@ -246,7 +246,9 @@ BENCHMARK(BM_EncodeAvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 // position, a plain plan inset and the two caption lines.
 class TBenchScreen : public IMovieScreen {
 public:
-    explicit TBenchScreen(TDriveScene& s) : S(s) { S.HookOffscreen(&At, static_cast<double>(kWidth) / kHeight); }
+    explicit TBenchScreen(TDriveScene& s) : S(s) {
+        S.HookOffscreen(&At, static_cast<double>(kWidth) / kHeight);
+    }
     void BeginRecording(int w, int h) override {
         W = w;
         H = h;

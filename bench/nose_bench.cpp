@@ -50,8 +50,9 @@ struct Scene {
             r->widths->AddArea(0, {{16, 1.0, -2, 0}, {1, 3.5, -2, 0}}, {{1, 3.5, -2, 0}, {16, 2.0, -2, 0}});
             const double side = i % 2 ? -1 : 1, th = std::atan(0.08) * side;
             const double bp = 300 + i * 600.0;
-            MakeSyuFromElement(MakeSyuElement(bp, 5 * side, bp + 400 * std::cos(th), 5 * side + 400 * std::sin(th), 0),
-                               r->syu);
+            MakeSyuFromElement(
+                MakeSyuElement(bp, 5 * side, bp + 400 * std::cos(th), 5 * side + 400 * std::sin(th), 0),
+                r->syu);
             r->nose = std::make_unique<TCNoseData>();
             TCNoseData& n = *r->nose;
             n.SyuC = main->Syu();
@@ -118,8 +119,7 @@ void BM_BuildAllNoses(benchmark::State& st) {
 }
 BENCHMARK(BM_BuildAllNoses)->Unit(benchmark::kMillisecond);
 
-template <bool Reference>
-void BM_NoseHeightGrid(benchmark::State& st) {
+template <bool Reference> void BM_NoseHeightGrid(benchmark::State& st) {
     Scene& s = TheScene();
     for (auto& r : s.ramps)
         r->nose->MakeHeiData();
@@ -151,8 +151,7 @@ void BM_NoseHeightGrid(benchmark::State& st) {
 BENCHMARK_TEMPLATE(BM_NoseHeightGrid, false)->Name("BM_NoseCalch")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NoseHeightGrid, true)->Name("BM_MainSectionReference")->Unit(benchmark::kMillisecond);
 
-template <bool Model>
-void BM_NoseBlockAndZebra(benchmark::State& st) {
+template <bool Model> void BM_NoseBlockAndZebra(benchmark::State& st) {
     Scene& s = TheScene();
     for (auto& r : s.ramps)
         r->nose->MakeHeiData();
@@ -171,8 +170,8 @@ void BM_NoseBlockAndZebra(benchmark::State& st) {
     }
     st.counters["pieces"] = pieces;
     // Seconds per nose (the iteration time over the 16 noses).
-    st.counters["s/nose"] = benchmark::Counter(double(s.ramps.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                                          benchmark::Counter::kInvert);
+    st.counters["s/nose"] = benchmark::Counter(
+        double(s.ramps.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_TEMPLATE(BM_NoseBlockAndZebra, true)->Name("BM_NoseBlockModelZebra")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_NoseBlockAndZebra, false)->Name("BM_NoseBlockPlanZebra")->Unit(benchmark::kMillisecond);

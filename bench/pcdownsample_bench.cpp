@@ -45,7 +45,7 @@ struct TCorridor {
         return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
     }
     void Point(int64_t i, double& x, double& y, double& z) {
-        const int64_t row = i / 200;  // 200 points a 20 m row, 10 rows a metre
+        const int64_t row = i / 200; // 200 points a 20 m row, 10 rows a metre
         x = static_cast<double>(row) * 0.1 + Next() * 0.1;
         y = static_cast<double>(i % 200) * 0.1 + Next() * 0.1;
         z = 30 + 0.01 * x + 0.2 * std::sin(y);
@@ -61,7 +61,8 @@ const std::vector<TXyz>& Points1e7() {
     static const std::vector<TXyz> pts = [] {
         std::vector<TXyz> v(10000000);
         TCorridor g;
-        for (size_t i = 0; i < v.size(); ++i) g.Point(static_cast<int64_t>(i), v[i].x, v[i].y, v[i].z);
+        for (size_t i = 0; i < v.size(); ++i)
+            g.Point(static_cast<int64_t>(i), v[i].x, v[i].y, v[i].z);
         return v;
     }();
     return pts;
@@ -77,7 +78,8 @@ int64_t PeakRssKiB() {
 // what earlier benchmarks of the process held does not count.
 bool ResetPeakRss() {
     std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f) return false;
+    if (!f)
+        return false;
     const bool ok = std::fputs("5", f) >= 0;
     return std::fclose(f) == 0 && ok;
 }
@@ -89,7 +91,8 @@ int64_t StatusKiB(const char* AName) {
     std::string line;
     const size_t n = std::strlen(AName);
     while (std::getline(in, line))
-        if (line.compare(0, n, AName) == 0) return std::strtoll(line.c_str() + n, nullptr, 10);
+        if (line.compare(0, n, AName) == 0)
+            return std::strtoll(line.c_str() + n, nullptr, 10);
     return -1;
 }
 
@@ -104,19 +107,22 @@ void BM_ProcessInMemory(benchmark::State& state) {
     auto run = [&] {
         auto ds = std::make_unique<TPCDownSample>("corridor.las");
         ds->SetSize(0, 0.5);
-        for (const TXyz& p : pts) ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
+        for (const TXyz& p : pts)
+            ds->Process(p.x, p.y, p.z, 100, 120, 140, code, false, true, nullptr, 0);
         return ds;
     };
     // Spare memory is kept only while a down-sampler is alive.
     auto holder = warm ? std::make_unique<TPCDownSample>("holder.las") : nullptr;
-    if (warm) run().reset();
+    if (warm)
+        run().reset();
     for (auto _ : state) {
         state.PauseTiming();
-        if (!warm) TPCDownSample::ReleaseSpareMemory();
+        if (!warm)
+            TPCDownSample::ReleaseSpareMemory();
         state.ResumeTiming();
         auto ds = run();
         state.counters["cells"] = static_cast<double>(ds->CellCount());
-        state.PauseTiming();  // freeing is not part of the measure
+        state.PauseTiming(); // freeing is not part of the measure
         ds.reset();
         state.ResumeTiming();
     }
@@ -137,7 +143,7 @@ void BM_ReferenceHashGrouping(benchmark::State& state) {
             cells[k].push_back({p.x, p.y, p.z, 100, 120, 140, 1, 1});
         }
         benchmark::DoNotOptimize(cells.size());
-        state.PauseTiming();  // freeing is not part of the measure
+        state.PauseTiming(); // freeing is not part of the measure
         cells.clear();
         state.ResumeTiming();
     }
@@ -150,12 +156,13 @@ void BM_Totalize(benchmark::State& state) {
     const auto& pts = Points1e7();
     const int64_t n = static_cast<int64_t>(pts.size());
     TThreadPool pool(static_cast<int>(state.range(1)));
-    ParallelFor(64, 1, &pool, [](int64_t) {});  // the workers start before the measure
+    ParallelFor(64, 1, &pool, [](int64_t) {}); // the workers start before the measure
     for (auto _ : state) {
         state.PauseTiming();
         auto ds = std::make_unique<TPCDownSample>("corridor.las");
         ds->SetSize(0, 0.5);
-        for (const TXyz& p : pts) ds->Process(p.x, p.y, p.z, 100, 120, 140, "2", false, true, nullptr, 0);
+        for (const TXyz& p : pts)
+            ds->Process(p.x, p.y, p.z, 100, 120, 140, "2", false, true, nullptr, 0);
         state.ResumeTiming();
         ParallelFor(1, 1, &pool, [&](int64_t) { ds->Totalize(static_cast<int>(state.range(0))); });
         state.PauseTiming();
@@ -167,7 +174,7 @@ void BM_Totalize(benchmark::State& state) {
 BENCHMARK(BM_Totalize)
     ->ArgsProduct({{0, 1, 2}, {0, 4}})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()  // the pool's workers run beside the caller
+    ->UseRealTime() // the pool's workers run beside the caller
     ->Iterations(3);
 
 void BM_FileMode1e8(benchmark::State& state) {
@@ -188,16 +195,18 @@ void BM_FileMode1e8(benchmark::State& state) {
         ds.Flush();
         uintmax_t bytes = 0;
         for (auto& e : std::filesystem::recursive_directory_iterator(ds.Path()))
-            if (e.is_regular_file()) bytes += e.file_size();
+            if (e.is_regular_file())
+                bytes += e.file_size();
         state.counters["cells"] = static_cast<double>(ds.CellCount());
         state.counters["file_writes"] = static_cast<double>(ds.FilesWritten());
         state.counters["work_MB"] = static_cast<double>(bytes) / 1e6;
     }
     const int64_t peak = own ? StatusKiB("VmHWM:") : -1;
     state.counters["peak_rss_MB"] = static_cast<double>(peak >= 0 ? peak : PeakRssKiB()) / 1024.0;
-    if (peak >= 0 && before >= 0) state.counters["peak_rss_added_MB"] = static_cast<double>(peak - before) / 1024.0;
+    if (peak >= 0 && before >= 0)
+        state.counters["peak_rss_added_MB"] = static_cast<double>(peak - before) / 1024.0;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FileMode1e8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
+} // namespace

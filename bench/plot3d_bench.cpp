@@ -59,13 +59,17 @@ const std::string& DrawingFile() {
                 continue;
             }
             switch (i % 3) {
-            case 0: c.PlotLine(x, y, x + 5, y + 2); break;
+            case 0:
+                c.PlotLine(x, y, x + 5, y + 2);
+                break;
             case 1:
                 for (int k = 0; k < 10; ++k)
                     pts[k] = TPointX(x + k * 0.5, y + (k % 2), 0);
                 c.PlotPolyLine(10, pts);
                 break;
-            default: c.PlotArc(x, y, 2.5, 0, 1.5, 0); break;
+            default:
+                c.PlotArc(x, y, 2.5, 0, 1.5, 0);
+                break;
             }
         }
         c.EndWriteData();
@@ -140,7 +144,8 @@ void BM_DirectReference(benchmark::State& state) {
                         std::vector<TPointX> q;
                         for (const QPointF& v : poly) {
                             const double lx = v.x() * g, ly = v.y() * g;
-                            q.push_back(ucs.UCStoWCS({t->dX + lx * cs - ly * sn, t->dY + lx * sn + ly * cs, 0}));
+                            q.push_back(
+                                ucs.UCStoWCS({t->dX + lx * cs - ly * sn, t->dY + lx * sn + ly * cs, 0}));
                         }
                         c.PlotPolyLineZ(int32_t(q.size()), q.data());
                     }

@@ -55,5 +55,3 @@ void BM_OdnHeiRangeScanAll(benchmark::State& st) {
 BENCHMARK(BM_OdnHeiRangeScanAll)->Arg(10)->Arg(1000);
 
 } // namespace
-
-

@@ -20,8 +20,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <random>
 
@@ -78,7 +78,8 @@ void BM_PlotOnePercentWindow(benchmark::State& st) {
     const auto plot = PlotWindowImage;
     const auto t0 = std::chrono::steady_clock::now();
     plot();
-    const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double first =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const TRectPassStats before = GetRectPassStats();
     for (auto _ : st)
         plot();
@@ -148,8 +149,8 @@ void BM_Sheet100k(benchmark::State& st) {
 class TReference {
 public:
     TReference(int textPx, bool asPlotted)
-        : FAsPlotted(asPlotted),
-          FFonts{QFont(QStringLiteral("Noto Sans CJK JP")), QFont(QStringLiteral("Noto Serif CJK JP"))} {
+        : FAsPlotted(asPlotted), FFonts{QFont(QStringLiteral("Noto Sans CJK JP")),
+                                        QFont(QStringLiteral("Noto Serif CJK JP"))} {
         for (QFont& font : FFonts) {
             font.setPixelSize(textPx);
             if (asPlotted) {
@@ -202,8 +203,8 @@ void TReference::Draw() const {
                 case BREL_CIRCLE: {
                     const auto* c = static_cast<const TCircle*>(h->lpData);
                     const double r = c->dR * f;
-                    p.drawArc(QRectF(px(c->dY) - r, py(c->dX) - r, 2 * r, 2 * r), int(c->dS1 * 2880 / std::numbers::pi),
-                              int(1.5 * 2880 / std::numbers::pi));
+                    p.drawArc(QRectF(px(c->dY) - r, py(c->dX) - r, 2 * r, 2 * r),
+                              int(c->dS1 * 2880 / std::numbers::pi), int(1.5 * 2880 / std::numbers::pi));
                     break;
                 }
                 case BREL_TEXT: {
@@ -217,7 +218,8 @@ void TReference::Draw() const {
                     p.restore();
                     break;
                 }
-                default: break;
+                default:
+                    break;
                 }
             }
         p.end();

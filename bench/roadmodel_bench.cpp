@@ -13,18 +13,18 @@
 #include "viewer/roadmodel/RouteModelInfo.h"
 #include "viewer/roadmodel/RouteQueries.h"
 #include "viewer/roadmodel/StationRounding.h"
+#include "viewer/roadmodel/tests/RouteListFixture.h"
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/routecache/TeskAR1.h"
 #include "viewer/routecache/TeskNOSE.h"
-#include "viewer/roadmodel/tests/RouteListFixture.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include "alignment/Sorvan.h"
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskSyu.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/Codec.h"
-#include "core/records/TeskJsf.h"
-#include "core/records/TeskSyu.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,8 +114,12 @@ template <bool Scan> void Points(benchmark::State& state) {
     state.counters["points/s"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
 }
 
-void BM_OfkPointsBinarySearch(benchmark::State& s) { Points<false>(s); }
-void BM_OfkPointsScanReference(benchmark::State& s) { Points<true>(s); }
+void BM_OfkPointsBinarySearch(benchmark::State& s) {
+    Points<false>(s);
+}
+void BM_OfkPointsScanReference(benchmark::State& s) {
+    Points<true>(s);
+}
 BENCHMARK(BM_OfkPointsBinarySearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OfkPointsScanReference)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -433,10 +437,18 @@ void RunLinkEnds(benchmark::State& state, bool allPairs) {
     Entries(state, scene);
 }
 
-void BM_CheckNoseDataList321(benchmark::State& s) { RunCheckNoseList(s, 1); }
-void BM_CheckNoseDataList3210(benchmark::State& s) { RunCheckNoseList(s, 10); }
-void BM_LinkRouteEnds321(benchmark::State& s) { RunLinkEnds(s, false); }
-void BM_LinkRouteEndsAllPairs321(benchmark::State& s) { RunLinkEnds(s, true); }
+void BM_CheckNoseDataList321(benchmark::State& s) {
+    RunCheckNoseList(s, 1);
+}
+void BM_CheckNoseDataList3210(benchmark::State& s) {
+    RunCheckNoseList(s, 10);
+}
+void BM_LinkRouteEnds321(benchmark::State& s) {
+    RunLinkEnds(s, false);
+}
+void BM_LinkRouteEndsAllPairs321(benchmark::State& s) {
+    RunLinkEnds(s, true);
+}
 BENCHMARK(BM_CheckNoseDataList321)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckNoseDataList3210)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinkRouteEnds321)->Unit(benchmark::kMillisecond);

@@ -86,7 +86,8 @@ TRouteSet* MakeSet(bool indexed) {
         TTeskSYU* syu = TeskSYU_New();
         std::memcpy(static_cast<void*>(syu), &t->a.syu, sizeof(TTeskSYU));
         syu->data = static_cast<TTeskSYU_DATA*>(std::calloc(t->a.rows.size(), sizeof(TTeskSYU_DATA)));
-        std::memcpy(static_cast<void*>(syu->data), t->a.rows.data(), t->a.rows.size() * sizeof(TTeskSYU_DATA));
+        std::memcpy(static_cast<void*>(syu->data), t->a.rows.data(),
+                    t->a.rows.size() * sizeof(TTeskSYU_DATA));
         route->Syu = syu;
         auto* hei = static_cast<TTeskHEI*>(std::calloc(1, sizeof(TTeskHEI)));
         hei->hnn = 3;

@@ -43,7 +43,8 @@ const TPolylineList& Solid() {
         auto face = [&](auto P) {
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j) {
-                    const double u0 = double(i) / n, u1 = double(i + 1) / n, v0 = double(j) / n, v1 = double(j + 1) / n;
+                    const double u0 = double(i) / n, u1 = double(i + 1) / n, v0 = double(j) / n,
+                                 v1 = double(j + 1) / n;
                     (*t)[t->Add()].Points() = {P(u0, v0), P(u1, v0), P(u1, v1)};
                     (*t)[t->Add()].Points() = {P(u0, v0), P(u1, v1), P(u0, v1)};
                 }
@@ -82,12 +83,20 @@ void Run(benchmark::State& state, int extraWorkers, bool prepared = false) {
 }
 
 // The same on a mesh whose grid a height batch keeps: the loop alone.
-void BM_CrossPreparedOneWorker(benchmark::State& state) { Run(state, 0, true); }
-void BM_CrossPreparedEightWorkers(benchmark::State& state) { Run(state, 7, true); }
+void BM_CrossPreparedOneWorker(benchmark::State& state) {
+    Run(state, 0, true);
+}
+void BM_CrossPreparedEightWorkers(benchmark::State& state) {
+    Run(state, 7, true);
+}
 // The caller alone: the one-worker reference.
-void BM_CrossOneWorker(benchmark::State& state) { Run(state, 0); }
+void BM_CrossOneWorker(benchmark::State& state) {
+    Run(state, 0);
+}
 // Seven pool threads beside the caller: eight workers.
-void BM_CrossEightWorkers(benchmark::State& state) { Run(state, 7); }
+void BM_CrossEightWorkers(benchmark::State& state) {
+    Run(state, 7);
+}
 
 // The serial preparation inside each cut: the mesh's point-location grid.
 void BM_GroundGridOnly(benchmark::State& state) {
@@ -96,7 +105,7 @@ void BM_GroundGridOnly(benchmark::State& state) {
         g.Tin().UpdateLoopGrid();
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_GroundGridOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossOneWorker)->Unit(benchmark::kMillisecond)->UseRealTime();

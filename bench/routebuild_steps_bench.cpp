@@ -5,14 +5,14 @@
 // second of the build. The whole build adds W-beam guardrails along both
 // outer edges, 2 km of noise barrier, 100 installed objects and 50 signs,
 // all through the build driver.
+#include "RoadsideObjectRows.h"
+#include "viewer/roadmodel/tests/RoadRoute.h"
+#include "viewer/routecache/tests/RoadFixture.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
 #include "viewer/scene/RouteBuild.h"
 #include "viewer/scene/TeskAPE.h"
 #include "viewer/scene3d/FukuInfo.h"
-#include "RoadsideObjectRows.h"
-#include "viewer/roadmodel/tests/RoadRoute.h"
-#include "viewer/routecache/tests/RoadFixture.h"
 
 #include "alignment/Sorvan.h"
 
@@ -87,7 +87,8 @@ struct TBuildScene {
             TGuardInfo& gi = gb.GetItems(a);
             for (int side = 0; side < 2; ++side) {
                 TGuardInfoRec& gr = *gi.GetItem(gi.Add());
-                gr.GStyle = 0, gr.FkIndex = side ? outer : 0, gr.Dist = side ? -0.5 : 0.5, gr.SSta = s1, gr.ESta = s2;
+                gr.GStyle = 0, gr.FkIndex = side ? outer : 0, gr.Dist = side ? -0.5 : 0.5, gr.SSta = s1,
+                gr.ESta = s2;
             }
             if (a == 0) {
                 TBarrierInfo& bi = bb.GetItems(a);
@@ -126,12 +127,13 @@ void BM_StandardBuild10km(benchmark::State& st) {
             if (m)
                 faces += Faces(*m);
     }
-    st.counters["stations/s"] = benchmark::Counter(static_cast<double>(stations), benchmark::Counter::kIsIterationInvariantRate);
-    st.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["stations/s"] =
+        benchmark::Counter(static_cast<double>(stations), benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["faces/s"] =
+        benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-template <class Models>
-std::int64_t ModelFaces(const Models& ms) {
+template <class Models> std::int64_t ModelFaces(const Models& ms) {
     std::int64_t n = 0;
     for (const auto& m : ms)
         if (m)

@@ -61,8 +61,10 @@ public:
         m.SetAutoSharePoint(false);
         for (int i = 0; i < kFaces / 2; ++i) {
             const double x = i % 1000, y = i / 1000;
-            m.AddFace({M3DPoint(x, y, 0), M3DPoint(x + 1, y, 0), M3DPoint(x + 1, y + 1, 0)}, m.FRdDOVColor, -1);
-            m.AddFace({M3DPoint(x, y, 0), M3DPoint(x + 1, y + 1, 0), M3DPoint(x, y + 1, 0)}, m.FRdDOVColor, -1);
+            m.AddFace({M3DPoint(x, y, 0), M3DPoint(x + 1, y, 0), M3DPoint(x + 1, y + 1, 0)}, m.FRdDOVColor,
+                      -1);
+            m.AddFace({M3DPoint(x, y, 0), M3DPoint(x + 1, y + 1, 0), M3DPoint(x, y + 1, 0)}, m.FRdDOVColor,
+                      -1);
         }
     }
     void MakeRDDov2(TKel3DModel_RDDOV&, const std::string&, IRDDovDrawing&) override {}

@@ -28,7 +28,9 @@ namespace {
 constexpr int kSections = 10001;
 constexpr int kPoints = 60;
 
-double GroundZ(int s, int k) { return 50 + 3 * std::sin(s * 0.01 + k * 0.3) + 0.02 * k; }
+double GroundZ(int s, int k) {
+    return 50 + 3 * std::sin(s * 0.01 + k * 0.3) + 0.02 * k;
+}
 
 void BuildGround(TGenkyou& g, bool shuffled) {
     std::vector<int> order(kSections);
@@ -51,7 +53,9 @@ void BuildGround(TGenkyou& g, bool shuffled) {
     }
 }
 
-std::string TempName(const char* tag) { return "/tmp/kel_ground_bench_" + std::to_string(getpid()) + tag; }
+std::string TempName(const char* tag) {
+    return "/tmp/kel_ground_bench_" + std::to_string(getpid()) + tag;
+}
 
 struct Files {
     std::string sorted = TempName("_sorted.AGN"), shuffled = TempName("_shuffled.AGN");
@@ -111,8 +115,12 @@ void LoadBench(benchmark::State& state, const std::string& name) {
     state.SetBytesProcessed(state.iterations() * TheFiles().bytes);
 }
 
-void BM_AgnLoadSorted(benchmark::State& state) { LoadBench(state, TheFiles().sorted); }
-void BM_AgnLoadShuffled(benchmark::State& state) { LoadBench(state, TheFiles().shuffled); }
+void BM_AgnLoadSorted(benchmark::State& state) {
+    LoadBench(state, TheFiles().sorted);
+}
+void BM_AgnLoadShuffled(benchmark::State& state) {
+    LoadBench(state, TheFiles().shuffled);
+}
 
 // Reference: the whole file read into memory.
 void BM_RawRead(benchmark::State& state) {
@@ -189,7 +197,8 @@ struct SoilRoute {
                 l.Upper = names[line];
                 l.Lower = names[line + 1];
                 for (int k = 0; k < kPoints; ++k)
-                    l.SoilLine().AddPoint(TPointX{GroundZ(s, k) - 2.0 * line, -30 + k * (60.0 / (kPoints - 1)), 0});
+                    l.SoilLine().AddPoint(
+                        TPointX{GroundZ(s, k) - 2.0 * line, -30 + k * (60.0 / (kPoints - 1)), 0});
             }
             d.GenLine().Assign(d.SoilLines().Items(0).SoilLine());
             const double z = 50 + 2 * std::sin(s * 0.003);
@@ -331,7 +340,8 @@ void BM_FillCutIntegral(benchmark::State& state) {
             const TMakePolyline& o = r.design[size_t(s)];
             auto at = [](const TMakePolyline& p, double y) {
                 const auto& v = p.Points();
-                auto it = std::upper_bound(v.begin(), v.end(), y, [](double a, const TPointX& q) { return a < q.dY; });
+                auto it = std::upper_bound(v.begin(), v.end(), y,
+                                           [](double a, const TPointX& q) { return a < q.dY; });
                 if (it == v.begin() || it == v.end())
                     return it == v.begin() ? v.front().dX : v.back().dX;
                 const auto &a = *(it - 1), &b = *it;

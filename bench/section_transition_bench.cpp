@@ -28,14 +28,20 @@ void BuildRoute(TARAData& a, int curves) {
         const double sgn = (i / 4) % 2 ? -1 : 1;
         switch (i % 4) {
         case 0:
-            els.insert(els.end(), {{20, 1, 0, 0}, {20, 3, 0, sgn * R}, {20, 2, sgn * R, sgn * R},
-                                   {20, 3, sgn * R, 0}, {20, 1, 0, 0}});
+            els.insert(els.end(), {{20, 1, 0, 0},
+                                   {20, 3, 0, sgn * R},
+                                   {20, 2, sgn * R, sgn * R},
+                                   {20, 3, sgn * R, 0},
+                                   {20, 1, 0, 0}});
             break;
         case 1:
-            els.insert(els.end(), {{20, 1, 0, 0}, {30, 2, sgn * R, sgn * R}, {30, 2, -sgn * R, -sgn * R}, {20, 1, 0, 0}});
+            els.insert(
+                els.end(),
+                {{20, 1, 0, 0}, {30, 2, sgn * R, sgn * R}, {30, 2, -sgn * R, -sgn * R}, {20, 1, 0, 0}});
             break;
         case 2:
-            els.insert(els.end(), {{30, 2, sgn * R, sgn * R}, {5, 1, 0, 0}, {30, 2, sgn * R, sgn * R}, {35, 1, 0, 0}});
+            els.insert(els.end(),
+                       {{30, 2, sgn * R, sgn * R}, {5, 1, 0, 0}, {30, 2, sgn * R, sgn * R}, {35, 1, 0, 0}});
             break;
         default:
             els.insert(els.end(), {{40, 1, 0, 0}, {20, 2, sgn * R, sgn * R}, {40, 1, 0, 0}});
@@ -74,8 +80,8 @@ void BM_TransitionExecute(benchmark::State& state) {
         benchmark::DoNotOptimize(ofk.GetFkCounts(0, 0));
     }
     state.counters["per_curve"] =
-        benchmark::Counter(static_cast<double>(curves), benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(curves),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TransitionExecute)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

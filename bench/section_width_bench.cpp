@@ -26,8 +26,8 @@ void FillMaster(TOfkMstData& m) {
     for (int lr = 0; lr < 2; ++lr) {
         m.SetFK_Counts(0, lr, kSide);
         for (int k = 0; k < kSide; ++k)
-            m.SETFK_DATA(0, lr, k, k < 4 ? AWRTP_SY : (k < 8 ? AWRTP_RO : AWRTP_EV), "c" + std::to_string(k), 1.0 + k,
-                         0);
+            m.SETFK_DATA(0, lr, k, k < 4 ? AWRTP_SY : (k < 8 ? AWRTP_RO : AWRTP_EV), "c" + std::to_string(k),
+                         1.0 + k, 0);
     }
     m.InitHata(0, true);
 }

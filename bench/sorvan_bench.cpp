@@ -18,9 +18,12 @@ void BuildSca(TestAlignment& a, int n, double x0, double y0, double s0) {
     for (int i = 0; es.size() < std::size_t(n); ++i) {
         double r = (i % 2 == 0) ? 300 : -300;
         es.push_back(Straight(40));
-        if (es.size() < std::size_t(n)) es.push_back(Clothoid(120, 0, r));
-        if (es.size() < std::size_t(n)) es.push_back(Arc(r, 30));
-        if (es.size() < std::size_t(n)) es.push_back(Clothoid(120, r, 0));
+        if (es.size() < std::size_t(n))
+            es.push_back(Clothoid(120, 0, r));
+        if (es.size() < std::size_t(n))
+            es.push_back(Arc(r, 30));
+        if (es.size() < std::size_t(n))
+            es.push_back(Clothoid(120, r, 0));
     }
     a.Build({x0, y0, s0}, 0, es);
 }
@@ -90,7 +93,7 @@ void BM_RowRead_Random(benchmark::State& state) {
     for (auto _ : state) {
         const double v = a.rows[std::size_t(at[k])].sta;
         sum += v;
-        k = (k + 1 + (v < 0 ? 1 : 0)) & (at.size() - 1);  // depends on the read
+        k = (k + 1 + (v < 0 ? 1 : 0)) & (at.size() - 1); // depends on the read
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());

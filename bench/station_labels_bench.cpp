@@ -53,7 +53,8 @@ void BM_MakeChukanList20m(benchmark::State& st) {
     Road& r = R();
     TChukanRecArray list;
     for (auto _ : st) {
-        MakeChukanList(list, &r.a.syu, r.blk, 20, 0, kRoadLength, 3, 1, AnsiString(""), true, 0, false, nullptr);
+        MakeChukanList(list, &r.a.syu, r.blk, 20, 0, kRoadLength, 3, 1, AnsiString(""), true, 0, false,
+                       nullptr);
         benchmark::DoNotOptimize(list.data());
     }
     st.counters["stations"] = double(list.size());

@@ -28,8 +28,8 @@ namespace {
 
 using namespace kel;
 
-constexpr int kGrid = 708;           // points per side: 2 * 707^2 triangles
-constexpr double kStep = 2.0;        // metres
+constexpr int kGrid = 708;    // points per side: 2 * 707^2 triangles
+constexpr double kStep = 2.0; // metres
 constexpr int kPolygons = 300;
 constexpr int kContours = 20000;
 
@@ -148,4 +148,4 @@ void BM_RoadTriangulate_8vs1(benchmark::State& state) {
 }
 BENCHMARK(BM_RoadTriangulate_8vs1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace

@@ -26,29 +26,30 @@ void Fill(TDwaDelaunay& d, TKind kind, int n, unsigned seed = 1) {
     const double side = std::sqrt(static_cast<double>(n));
     d.VertexList().Reserve(n);
     switch (kind) {
-        case kUniform:
-            for (int i = 0; i < n; ++i) d.AddPoint(kX0 + u(g) * side, kY0 + u(g) * side, u(g), true);
-            break;
-        case kGrid:
-        case kGridJitter: {
-            const int m = static_cast<int>(std::ceil(side));
-            for (int i = 0; i < n; ++i) {
-                const double j = kind == kGridJitter ? 1 : 0;
-                d.AddPoint(kX0 + (i % m) + j * mm(g), kY0 + (i / m) + j * mm(g), 0, true);
-            }
-            break;
+    case kUniform:
+        for (int i = 0; i < n; ++i)
+            d.AddPoint(kX0 + u(g) * side, kY0 + u(g) * side, u(g), true);
+        break;
+    case kGrid:
+    case kGridJitter: {
+        const int m = static_cast<int>(std::ceil(side));
+        for (int i = 0; i < n; ++i) {
+            const double j = kind == kGridJitter ? 1 : 0;
+            d.AddPoint(kX0 + (i % m) + j * mm(g), kY0 + (i / m) + j * mm(g), 0, true);
         }
-        case kCorridorX:
-        case kCorridorY:
-            // 10 km x 200 m at any density.
-            for (int i = 0; i < n; ++i) {
-                const double a = u(g) * 10000, b = u(g) * 200;
-                if (kind == kCorridorX)
-                    d.AddPoint(kX0 + a, kY0 + b, 0, true);
-                else
-                    d.AddPoint(kX0 + b, kY0 + a, 0, true);
-            }
-            break;
+        break;
+    }
+    case kCorridorX:
+    case kCorridorY:
+        // 10 km x 200 m at any density.
+        for (int i = 0; i < n; ++i) {
+            const double a = u(g) * 10000, b = u(g) * 200;
+            if (kind == kCorridorX)
+                d.AddPoint(kX0 + a, kY0 + b, 0, true);
+            else
+                d.AddPoint(kX0 + b, kY0 + a, 0, true);
+        }
+        break;
     }
 }
 
@@ -78,7 +79,8 @@ void BM_Mesh2(benchmark::State& state) {
 
 void Mesh2Args(benchmark::internal::Benchmark* b) {
     for (int kind : {kUniform, kGrid, kGridJitter, kCorridorX, kCorridorY})
-        for (int n : {10000, 100000, 1000000}) b->Args({kind, n});
+        for (int n : {10000, 100000, 1000000})
+            b->Args({kind, n});
 }
 
 // Mesh2 and CGAL's Delaunay triangulation (spatially sorted insertion with
@@ -95,7 +97,8 @@ void BM_Mesh2VsCgal(benchmark::State& state) {
         Fill(*d, kind, n);
         std::vector<K::Point_2> pts;
         pts.reserve(static_cast<size_t>(n));
-        for (TVertexItem* v : d->VertexList().Items()) pts.emplace_back(v->Vertex.x, v->Vertex.y);
+        for (TVertexItem* v : d->VertexList().Items())
+            pts.emplace_back(v->Vertex.x, v->Vertex.y);
         auto t0 = std::chrono::steady_clock::now();
         d->Mesh2(nullptr);
         auto t1 = std::chrono::steady_clock::now();
@@ -119,7 +122,8 @@ void BM_DelaunayTrianglesOnly(benchmark::State& state) {
     std::uniform_real_distribution<double> u(0, 1);
     std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
     const double side = std::sqrt(static_cast<double>(n));
-    for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = kX0 + u(g) * side, y[static_cast<size_t>(i)] = kY0 + u(g) * side;
+    for (int i = 0; i < n; ++i)
+        x[static_cast<size_t>(i)] = kX0 + u(g) * side, y[static_cast<size_t>(i)] = kY0 + u(g) * side;
     std::vector<int> t;
     for (auto _ : state) {
         DelaunayTriangles(x, y, t, nullptr);
@@ -150,7 +154,8 @@ void BM_CalcHeight(benchmark::State& state) {
     for (auto _ : state) {
         int found = 0;
         double h;
-        for (const auto& p : q) found += d->Tin().CalcHeight(p, h);
+        for (const auto& p : q)
+            found += d->Tin().CalcHeight(p, h);
         benchmark::DoNotOptimize(found);
     }
     d->Tin().EndCalcHeight();
@@ -200,11 +205,13 @@ void BM_BreakLines(benchmark::State& state) {
         std::vector<std::pair<TVertexItem*, TVertexItem*>> ends;
         for (int i = 0; i < 10000; ++i) {
             const double x = kX0 + u(g), y = kY0 + u(g), t = a(g);
-            ends.emplace_back(d.AddPoint(x, y, 1, true), d.AddPoint(x + 5 * std::cos(t), y + 5 * std::sin(t), 2, true));
+            ends.emplace_back(d.AddPoint(x, y, 1, true),
+                              d.AddPoint(x + 5 * std::cos(t), y + 5 * std::sin(t), 2, true));
         }
         d.Mesh2(nullptr);
         TConstEdgeList edges;
-        for (auto& e : ends) edges.Add(e.first, e.second);
+        for (auto& e : ends)
+            edges.Add(e.first, e.second);
         const int before = d.VertexCount();
         state.ResumeTiming();
         d.AddConstEdge(&edges, achmEdge);
@@ -214,11 +221,15 @@ void BM_BreakLines(benchmark::State& state) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // Mesh2 first: its peak RSS counter is the process's peak so far.
 BENCHMARK(BM_Mesh2)->Apply(Mesh2Args)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Mesh2VsCgal)->Args({kUniform, 1000000})->Args({kGrid, 1000000})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Mesh2VsCgal)
+    ->Args({kUniform, 1000000})
+    ->Args({kGrid, 1000000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_GetOuter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BreakLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DelaunayTrianglesOnly)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

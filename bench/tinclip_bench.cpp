@@ -16,10 +16,12 @@ using namespace kel;
 
 namespace {
 
-constexpr int kN = 707;          // 707 x 707 squares, two triangles each
-constexpr double kH = 2.0;       // 2 m squares: 1414 m across
+constexpr int kN = 707;    // 707 x 707 squares, two triangles each
+constexpr double kH = 2.0; // 2 m squares: 1414 m across
 
-double Ground(double x, double y) { return 50 + 0.01 * x + 0.02 * y + 3 * std::sin(x / 97) * std::cos(y / 61); }
+double Ground(double x, double y) {
+    return 50 + 0.01 * x + 0.02 * y + 3 * std::sin(x / 97) * std::cos(y / 61);
+}
 
 struct Scene {
     std::vector<TMakePolyline> tris;
@@ -69,7 +71,8 @@ void RunClipper(benchmark::State& state, TMClip2DType mode, int workers) {
     for (auto _ : state) {
         state.PauseTiming();
         auto copies = std::make_unique<TPolylineList>(false);
-        for (const TMakePolyline& t : s.tris) copies->Add_NoCopy(new TMakePolyline(t));
+        for (const TMakePolyline& t : s.tris)
+            copies->Add_NoCopy(new TMakePolyline(t));
         state.ResumeTiming();
         TCMClip2DPolyTin c(true);
         c.FMode = mode;
@@ -92,7 +95,8 @@ void RunClipper(benchmark::State& state, TMClip2DType mode, int workers) {
 void Reference(benchmark::State& state) {
     Scene& s = TheScene();
     std::vector<TRectX> rects;
-    for (TMakePolyline* p : s.areas.List()) rects.push_back(p->Rect());
+    for (TMakePolyline* p : s.areas.List())
+        rects.push_back(p->Rect());
     size_t out = 0;
     for (auto _ : state) {
         TPolylineList result(true);
@@ -105,7 +109,8 @@ void Reference(benchmark::State& state) {
             const TRectX r = t.Rect();
             clip.Clear();
             for (size_t k = 0; k < rects.size(); ++k)
-                if (rects[k].IntersectRect(r)) clip.AddClip(s.areas[static_cast<int>(k)]);
+                if (rects[k].IntersectRect(r))
+                    clip.AddClip(s.areas[static_cast<int>(k)]);
             if (clip.ClipCount() == 0) {
                 result.Add_NoCopy(new TMakePolyline(t));
                 continue;
@@ -114,10 +119,13 @@ void Reference(benchmark::State& state) {
             enc.SetOrg(std::llround(t[0].dX), std::llround(t[0].dY));
             TPolylineList pieces(true);
             clip.Execute(&enc, pieces);
-            const TPoint3 a{t[0].dX, t[0].dY, t[0].dZ}, b{t[1].dX, t[1].dY, t[1].dZ}, c{t[2].dX, t[2].dY, t[2].dZ};
+            const TPoint3 a{t[0].dX, t[0].dY, t[0].dZ}, b{t[1].dX, t[1].dY, t[1].dZ},
+                c{t[2].dX, t[2].dY, t[2].dZ};
             for (TMakePolyline* p : pieces.List()) {
-                if (p->Count() < 3) continue;
-                for (TPointX& q : p->Points()) q.dZ = TriangleInterpolateZ(q.dX, q.dY, a, b, c);
+                if (p->Count() < 3)
+                    continue;
+                for (TPointX& q : p->Points())
+                    q.dZ = TriangleInterpolateZ(q.dX, q.dY, a, b, c);
                 TPolylineList tris(true);
                 TriangulatePoly(*p, tris, 9);
                 result.AddLines(&tris);

@@ -23,7 +23,8 @@ const std::string& SurfaceXml() {
         s.reserve(64u << 20);
         s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\" version=\"1.2\">\n"
-             "<Units><Metric linearUnit=\"meter\" areaUnit=\"squareMeter\" volumeUnit=\"cubicMeter\"/></Units>\n"
+             "<Units><Metric linearUnit=\"meter\" areaUnit=\"squareMeter\" "
+             "volumeUnit=\"cubicMeter\"/></Units>\n"
              "<Surfaces><Surface name=\"TIN\"><Definition surfType=\"TIN\">\n<Pnts>\n";
         std::uint64_t r = 12345;
         auto next = [&r] {
@@ -59,7 +60,8 @@ inline std::int64_t SumOfIndices(std::string_view t) {
     const char* end = p + t.size();
     std::int64_t sum = 0;
     for (int k = 0; k < 3; ++k) {
-        while (p < end && *p == ' ') ++p;
+        while (p < end && *p == ' ')
+            ++p;
         int v = 0;
         p = std::from_chars(p, end, v).ptr;
         sum += v;
@@ -84,7 +86,8 @@ std::int64_t PugiWalkFaces(const pugi::xml_document& doc) {
 
 std::int64_t PugiLoadAndWalk(const std::string& xml) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8)) return -1;
+    if (!doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8))
+        return -1;
     return PugiWalkFaces(doc);
 }
 
@@ -106,7 +109,8 @@ std::int64_t WalkFaceNodes(kel::IXMLDocument& doc) {
     auto list = FacesNode(doc)->ChildNodes();
     std::int64_t sum = 0;
     const int n = list->Count();
-    for (int i = 0; i < n; ++i) sum += SumOfIndices(list->Get(i)->TextView());
+    for (int i = 0; i < n; ++i)
+        sum += SumOfIndices(list->Get(i)->TextView());
     return sum;
 }
 
@@ -114,7 +118,8 @@ std::int64_t WalkFaceNodes(kel::IXMLDocument& doc) {
 std::int64_t WalkFaces(kel::IXMLDocument& doc) {
     const kel::TXMLNodeView faces(*FacesNode(doc));
     std::int64_t sum = 0;
-    for (kel::TXMLNodeView f = faces.FirstChild(); f; f = f.NextSibling()) sum += SumOfIndices(f.Text());
+    for (kel::TXMLNodeView f = faces.FirstChild(); f; f = f.NextSibling())
+        sum += SumOfIndices(f.Text());
     return sum;
 }
 
@@ -124,32 +129,39 @@ void BM_LoadSurface(benchmark::State& state) {
         auto doc = kel::LoadXMLData(xml);
         benchmark::DoNotOptimize(doc->DocumentElement());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(xml.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(xml.size()));
     state.counters["MB"] = static_cast<double>(xml.size()) / 1e6;
 }
 BENCHMARK(BM_LoadSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-template <std::int64_t (*Walk)(kel::IXMLDocument&)>
-void LoadAndWalk(benchmark::State& state) {
+template <std::int64_t (*Walk)(kel::IXMLDocument&)> void LoadAndWalk(benchmark::State& state) {
     const std::string& xml = SurfaceXml();
     for (auto _ : state) {
         auto doc = kel::LoadXMLData(xml);
         std::int64_t sum = Walk(*doc);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(xml.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(xml.size()));
     state.counters["faces"] = kFaces;
 }
-void BM_LoadAndWalkFaces(benchmark::State& state) { LoadAndWalk<WalkFaces>(state); }
+void BM_LoadAndWalkFaces(benchmark::State& state) {
+    LoadAndWalk<WalkFaces>(state);
+}
 BENCHMARK(BM_LoadAndWalkFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-void BM_LoadAndWalkFaces_Nodes(benchmark::State& state) { LoadAndWalk<WalkFaceNodes>(state); }
+void BM_LoadAndWalkFaces_Nodes(benchmark::State& state) {
+    LoadAndWalk<WalkFaceNodes>(state);
+}
 BENCHMARK(BM_LoadAndWalkFaces_Nodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same load and walk with pugixml alone.
 void BM_Pugi_LoadAndWalkFaces(benchmark::State& state) {
     const std::string& xml = SurfaceXml();
-    for (auto _ : state) benchmark::DoNotOptimize(PugiLoadAndWalk(xml));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(xml.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PugiLoadAndWalk(xml));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(xml.size()));
     state.counters["faces"] = kFaces;
 }
 BENCHMARK(BM_Pugi_LoadAndWalkFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -158,15 +170,16 @@ void BM_Pugi_LoadSurface(benchmark::State& state) {
     const std::string& xml = SurfaceXml();
     for (auto _ : state) {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8));
+        benchmark::DoNotOptimize(
+            doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(xml.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(xml.size()));
 }
 BENCHMARK(BM_Pugi_LoadSurface)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The walk alone (the load of a fresh document outside the timing), per face.
-template <std::int64_t (*Walk)(kel::IXMLDocument&)>
-void WalkOnly(benchmark::State& state) {
+template <std::int64_t (*Walk)(kel::IXMLDocument&)> void WalkOnly(benchmark::State& state) {
     const std::string& xml = SurfaceXml();
     std::int64_t want = -1;
     {
@@ -179,23 +192,29 @@ void WalkOnly(benchmark::State& state) {
         auto doc = kel::LoadXMLData(xml);
         state.ResumeTiming();
         const std::int64_t sum = Walk(*doc);
-        if (sum != want) state.SkipWithError("the walk differs from pugixml's");
+        if (sum != want)
+            state.SkipWithError("the walk differs from pugixml's");
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFaces);
 }
-void BM_WalkFaces(benchmark::State& state) { WalkOnly<WalkFaces>(state); }
+void BM_WalkFaces(benchmark::State& state) {
+    WalkOnly<WalkFaces>(state);
+}
 BENCHMARK(BM_WalkFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-void BM_WalkFaces_Nodes(benchmark::State& state) { WalkOnly<WalkFaceNodes>(state); }
+void BM_WalkFaces_Nodes(benchmark::State& state) {
+    WalkOnly<WalkFaceNodes>(state);
+}
 BENCHMARK(BM_WalkFaces_Nodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Pugi_WalkFaces(benchmark::State& state) {
     const std::string& xml = SurfaceXml();
     pugi::xml_document doc;
     doc.load_buffer(xml.data(), xml.size(), kLayerParseFlags, pugi::encoding_utf8);
-    for (auto _ : state) benchmark::DoNotOptimize(PugiWalkFaces(doc));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PugiWalkFaces(doc));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kFaces);
 }
 BENCHMARK(BM_Pugi_WalkFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);

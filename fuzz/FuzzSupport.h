@@ -41,8 +41,7 @@ public:
     bool Empty() const { return n_ == 0; }
     std::size_t Left() const { return n_; }
 
-    template <class T>
-    T Take() {
+    template <class T> T Take() {
         T v{};
         std::size_t k = sizeof(T) < n_ ? sizeof(T) : n_;
         std::memcpy(&v, p_, k);
@@ -85,8 +84,7 @@ private:
 // Builds a seed input field by field, in the shapes Input reads.
 class SeedWriter {
 public:
-    template <class T>
-    SeedWriter& Put(const T& v) {
+    template <class T> SeedWriter& Put(const T& v) {
         out_.append(reinterpret_cast<const char*>(&v), sizeof(T));
         return *this;
     }
@@ -112,11 +110,11 @@ private:
 
 // The whole content of a memory stream (any stream with Size, SetPosition
 // and ReadBuffer), the position left at its end.
-template <class TStreamT>
-std::string StreamBytes(TStreamT& m) {
+template <class TStreamT> std::string StreamBytes(TStreamT& m) {
     std::string s(static_cast<size_t>(m.Size()), '\0');
     m.SetPosition(0);
-    if (!s.empty()) m.ReadBuffer(s.data(), m.Size());
+    if (!s.empty())
+        m.ReadBuffer(s.data(), m.Size());
     return s;
 }
 
@@ -127,7 +125,7 @@ namespace kel::fuzz {
 // How a byte string stands as UTF-8, judged independently of the codec.
 enum class Utf8Form {
     Valid,
-    Invalid,         // stray, cut-off or overlong sequences, bytes C0, C1, F8..FF
+    Invalid,          // stray, cut-off or overlong sequences, bytes C0, C1, F8..FF
     BeyondOrSurrogate // otherwise well-formed, but a surrogate or above U+10FFFF
 };
 
@@ -137,7 +135,11 @@ inline Utf8Form ClassifyUtf8(std::string_view s) {
     const std::size_t n = s.size();
     for (std::size_t i = 0; i < n;) {
         const unsigned c = p[i];
-        std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        std::size_t len = c < 0x80             ? 1
+                          : (c & 0xE0) == 0xC0 ? 2
+                          : (c & 0xF0) == 0xE0 ? 3
+                          : (c & 0xF8) == 0xF0 ? 4
+                                               : 0;
         if (len == 0 && c >= 0xF8 && c <= 0xFD) {
             // The old five- and six-byte forms: beyond U+10FFFF when complete.
             const std::size_t old = c <= 0xFB ? 5 : 6;
@@ -168,6 +170,8 @@ inline Utf8Form ClassifyUtf8(std::string_view s) {
     return worst;
 }
 
-inline bool IsValidUtf8(std::string_view s) { return ClassifyUtf8(s) == Utf8Form::Valid; }
+inline bool IsValidUtf8(std::string_view s) {
+    return ClassifyUtf8(s) == Utf8Form::Valid;
+}
 
 } // namespace kel::fuzz

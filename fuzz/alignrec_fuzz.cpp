@@ -5,8 +5,8 @@
 // record as it was. A line-style text that parses formats and parses again
 // to the same style.
 #include "core/base/Stream.h"
-#include "engine/drawing/EditRecords.h"
 #include "core/values/TeskSyuOps.h"
+#include "engine/drawing/EditRecords.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <cmath>

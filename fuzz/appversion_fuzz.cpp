@@ -51,8 +51,8 @@ namespace kel::fuzz {
 
 void Seeds(std::vector<std::string>& out) {
     out.push_back(VersionListText({{1427, "Vistrel", "1.3.0.1", "2026/01/02"}}));
-    out.push_back(VersionListText({{1111, "他製品", "ver.2.0.0.0", "2025/12/31"},
-                                   {1427, "Vistrel", "Ver.1.3.1.0", "2024/2/29"}}));
+    out.push_back(VersionListText(
+        {{1111, "他製品", "ver.2.0.0.0", "2025/12/31"}, {1427, "Vistrel", "Ver.1.3.1.0", "2024/2/29"}}));
     out.push_back(VersionListText({}));
     out.push_back(R"([{"ID":1427,"ver":"1.3","Date":"2026/13/40"}])");
     out.push_back("<html>404</html>");

@@ -36,7 +36,9 @@ private:
     bool multi_;
 };
 
-void* Val(int v) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(v + 1)); }
+void* Val(int v) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(v + 1));
+}
 
 using Model = std::map<double, std::vector<void*>>;
 
@@ -46,7 +48,8 @@ void CheckAgainst(const DoubleTree& t, const Model& m, fuzz::Input& in) {
     // An AVL tree of n nodes is at most 1.4405 log2(n + 2) - 0.3277 high.
     KEL_FUZZ_CHECK(t.GetTreeHeight() <= 1.4405 * std::log2(static_cast<double>(m.size()) + 2) + 1e-9);
     std::vector<void*> ids;
-    t.DumpNodes(TDumpNodes::dnInorder, [&](TAVLTreeNode* n, void*) { ids.push_back(n); }, nullptr);
+    t.DumpNodes(
+        TDumpNodes::dnInorder, [&](TAVLTreeNode* n, void*) { ids.push_back(n); }, nullptr);
     KEL_FUZZ_CHECK(ids.size() == m.size());
     auto it = m.begin();
     for (void* p : ids) {
@@ -56,7 +59,8 @@ void CheckAgainst(const DoubleTree& t, const Model& m, fuzz::Input& in) {
         ++it;
     }
     // A range query of the input's choosing.
-    double a = static_cast<double>(in.Take<std::int8_t>()) / 4, b = static_cast<double>(in.Take<std::int8_t>()) / 4;
+    double a = static_cast<double>(in.Take<std::int8_t>()) / 4,
+           b = static_cast<double>(in.Take<std::int8_t>()) / 4;
     std::vector<TAVLTreeNode*> got;
     t.GetRange(a, b, got);
     std::vector<double> keys;
@@ -136,11 +140,23 @@ void Seeds(std::vector<std::string>& out) {
         SeedWriter w;
         w.Byte(static_cast<std::uint8_t>(multi));
         for (int i = 0; i < 40; ++i)
-            w.Byte(0x81).Put<std::int8_t>(static_cast<std::int8_t>(i)).Byte(static_cast<std::uint8_t>(i)).Put<std::int8_t>(-8).Put<std::int8_t>(20);
+            w.Byte(0x81)
+                .Put<std::int8_t>(static_cast<std::int8_t>(i))
+                .Byte(static_cast<std::uint8_t>(i))
+                .Put<std::int8_t>(-8)
+                .Put<std::int8_t>(20);
         for (int i = 40; i > 0; i -= 3)
-            w.Byte(0x83).Put<std::int8_t>(static_cast<std::int8_t>(-i)).Byte(1).Put<std::int8_t>(-30).Put<std::int8_t>(5);
+            w.Byte(0x83)
+                .Put<std::int8_t>(static_cast<std::int8_t>(-i))
+                .Byte(1)
+                .Put<std::int8_t>(-30)
+                .Put<std::int8_t>(5);
         for (int i = 0; i < 40; i += 2)
-            w.Byte(static_cast<std::uint8_t>(0x80 | (i % 2 ? 0 : 8) | 3 * (i % 5 == 0 ? 0 : 1))).Put<std::int8_t>(static_cast<std::int8_t>(i)).Byte(2).Put<std::int8_t>(0).Put<std::int8_t>(40);
+            w.Byte(static_cast<std::uint8_t>(0x80 | (i % 2 ? 0 : 8) | 3 * (i % 5 == 0 ? 0 : 1)))
+                .Put<std::int8_t>(static_cast<std::int8_t>(i))
+                .Byte(2)
+                .Put<std::int8_t>(0)
+                .Put<std::int8_t>(40);
         out.push_back(w.Str());
     }
 }

@@ -89,8 +89,9 @@ namespace kel::fuzz {
 
 void Seeds(std::vector<std::string>& out) {
     // Texts written by the codec itself in each code page.
-    const char* texts[] = {"ABC 123", "測点 No.5+12.345", "半角ｶﾅ と 全角カナ", "①Ⅲⅲ≒∵", "Grüße €",
-                           "Ελληνικά Кириллица", "中文 한국어", "\xF0\x9F\x98\x80 surrogate pair"};
+    const char* texts[] = {
+        "ABC 123", "測点 No.5+12.345",   "半角ｶﾅ と 全角カナ", "①Ⅲⅲ≒∵",
+        "Grüße €", "Ελληνικά Кириллица", "中文 한국어",        "\xF0\x9F\x98\x80 surrogate pair"};
     for (std::size_t i = 0; i < std::size(kCodePages); ++i) {
         CodePageScope scope;
         SetSystemCodePage(kCodePages[i]);

@@ -16,7 +16,8 @@ using namespace kel;
 std::string Bytes(TMemoryStream& m) {
     std::string s(static_cast<size_t>(m.Size()), '\0');
     m.SetPosition(0);
-    if (!s.empty()) m.ReadBuffer(s.data(), m.Size());
+    if (!s.empty())
+        m.ReadBuffer(s.data(), m.Size());
     return s;
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 using namespace kel;
 
-std::string Bytes(TMemoryStream& m) { return kel::fuzz::StreamBytes(m); }
+std::string Bytes(TMemoryStream& m) {
+    return kel::fuzz::StreamBytes(m);
+}
 
 std::string Save(TDicVertexList& d, const TaoModelList& m) {
     TMemoryStream s;
@@ -37,7 +39,7 @@ bool Load(const std::string& bytes, TDicVertexList& d, TaoModelList& m) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void kel::fuzz::Seeds(std::vector<std::string>& out) {
     for (int n : {0, 1, 4}) {
@@ -45,7 +47,8 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
         TaoModelList m;
         for (int i = 0; i < n; ++i) {
             m.AddTin(d.AddPoint(i, 0, 0), d.AddPoint(i + 1, 0, 1), d.AddPoint(i, 1, 2));
-            if (i % 2) m.AddExClipPoly_Copy(m.Origin()[i]);
+            if (i % 2)
+                m.AddExClipPoly_Copy(m.Origin()[i]);
         }
         out.push_back(Save(d, m));
     }

@@ -25,8 +25,7 @@ void NoUserSettings() {
     (void)once;
 }
 
-template <class L>
-std::vector<std::uint8_t> Save(L& l) {
+template <class L> std::vector<std::uint8_t> Save(L& l) {
     TMemoryStream m;
     l.SaveToStream(m);
     return m.Bytes();
@@ -73,7 +72,7 @@ void FuzzGuideStyles(const std::uint8_t* data, std::size_t size) {
     KEL_FUZZ_CHECK(b.Position() == int64_t(once.size()));
 }
 
-}  // namespace
+} // namespace
 
 void kel::fuzz::Seeds(std::vector<std::string>& out) {
     NoUserSettings();
@@ -96,14 +95,15 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
         l.Init();
         push('\1', Save(l));
         l.GuideFace()->Value = -3.25;
-        l.Init();  // four items
+        l.Init(); // four items
         push('\1', Save(l));
     }
     {
         // An unknown class before a guide plane.
         std::vector<std::uint8_t> b = {0, 2, 0, 0, 0, 4, 0, 0, 0, 9, 0, 0, 0, 19, 0, 0, 0};
         b.resize(b.size() + 19, 1);
-        for (std::uint8_t v : {4, 0, 0, 0, 1, 0, 0, 0, 19, 0, 0, 0}) b.push_back(v);
+        for (std::uint8_t v : {4, 0, 0, 0, 1, 0, 0, 0, 19, 0, 0, 0})
+            b.push_back(v);
         b.resize(b.size() + 19, 0);
         push('\1', b);
     }
@@ -111,7 +111,8 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     NoUserSettings();
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     if (data[0] & 1)
         FuzzGuideStyles(data + 1, size - 1);
     else

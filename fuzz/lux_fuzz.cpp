@@ -17,7 +17,9 @@ namespace {
 
 using namespace kel;
 
-std::string Bytes(TMemoryStream& m) { return std::string(m.Bytes().begin(), m.Bytes().end()); }
+std::string Bytes(TMemoryStream& m) {
+    return std::string(m.Bytes().begin(), m.Bytes().end());
+}
 
 std::string Save(TLuxFile& f) {
     TMemoryStream m;
@@ -81,12 +83,15 @@ void FuzzLandXML(const std::uint8_t* data, std::size_t size) {
         const char* descs[] = {"ExistingGround", "SoilLayer01", "", "ExistingGrade"};
         d.FLandXML_Desc = descs[in.Range(0, 3)];
         const int np = int(in.Range(0, 12));
-        for (int i = 0; i < np; ++i) d.FTIN.FPointList.emplace_back(double(in.Range(0, 4)), double(in.Range(0, 4)), double(in.Range(-2, 2)));
+        for (int i = 0; i < np; ++i)
+            d.FTIN.FPointList.emplace_back(double(in.Range(0, 4)), double(in.Range(0, 4)),
+                                           double(in.Range(-2, 2)));
         const int nf = int(in.Range(0, 16));
         for (int i = 0; i < nf; ++i) {
             TLXMLFace f;
             f.IsOK = in.Byte() != 0;
-            for (int k = 0; k < 3; ++k) f.GePointIdx[k] = int32_t(in.Range(-2, np + 1));
+            for (int k = 0; k < 3; ++k)
+                f.GePointIdx[k] = int32_t(in.Range(-2, np + 1));
             d.FTIN.FFaceList.push_back(f);
         }
         x.Surfaces.push_back(std::move(d));
@@ -108,7 +113,7 @@ void FuzzLandXML(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void kel::fuzz::Seeds(std::vector<std::string>& out) {
     NoUserSettings();
@@ -119,7 +124,8 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
     {
         TLuxFile f;
         TDwaDelaunay& d = f.MeshList().GetItems(f.MeshList().Emplace());
-        for (int i = 0; i < 9; ++i) d.AddPoint(i % 3, i / 3, i * 0.5);
+        for (int i = 0; i < 9; ++i)
+            d.AddPoint(i % 3, i / 3, i * 0.5);
         d.Mesh2(nullptr);
         f.LuLines().Add(0, 0, 1, 1, AnsiString("c"));
         f.LuRstList() = {"a.tif"};
@@ -140,7 +146,8 @@ void kel::fuzz::Seeds(std::vector<std::string>& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     NoUserSettings();
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     if (data[0] & 1)
         FuzzLandXML(data + 1, size - 1);
     else

@@ -17,14 +17,15 @@ std::string Saved(const TDwaMeshAreaList& l) {
     return std::string(m.Bytes().begin(), m.Bytes().end());
 }
 
-}  // namespace
+} // namespace
 
 void kel::fuzz::Seeds(std::vector<std::string>& out) {
     for (int n : {0, 1, 3}) {
         TDwaMeshAreaList l;
         for (int i = 0; i < n; ++i) {
             TDwaMeshAreaItem& a = l[l.Add()];
-            for (int k = 0; k <= i + 3; ++k) a.Points().push_back(TPointX(k, k * i, 0.5 * k));
+            for (int k = 0; k <= i + 3; ++k)
+                a.Points().push_back(TPointX(k, k * i, 0.5 * k));
         }
         out.push_back(Saved(l));
     }

@@ -45,8 +45,7 @@ public:
 using ItemList = TDwaObjectList<Item>;
 using ListList = TDwaObjectList<ItemList>;
 
-template <class List>
-void Check(const std::string& bytes) {
+template <class List> void Check(const std::string& bytes) {
     TMemoryStream m(bytes.data(), bytes.size());
     List list;
     try {

@@ -11,9 +11,11 @@ namespace {
 
 using namespace kel;
 
-std::string Bytes(TMemoryStream& m) { return kel::fuzz::StreamBytes(m); }
+std::string Bytes(TMemoryStream& m) {
+    return kel::fuzz::StreamBytes(m);
+}
 
-}  // namespace
+} // namespace
 
 void kel::fuzz::Seeds(std::vector<std::string>& out) {
     for (int n : {0, 1, 5}) {

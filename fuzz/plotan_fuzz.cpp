@@ -36,7 +36,9 @@ void CheckWork(const gdi::TRecordingDevice& dev, std::size_t recordsBefore) {
     KEL_FUZZ_CHECK(pts <= kMaxPoints);
 }
 
-bool Result(std::int32_t r) { return r == -1 || r == 0; }
+bool Result(std::int32_t r) {
+    return r == -1 || r == 0;
+}
 
 // A NUL-terminated code-page string of exactly its length on the heap.
 std::unique_ptr<char[]> CString(const std::string& s) {
@@ -87,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (int i = 0; i < n; ++i)
                 pts[static_cast<std::size_t>(i)] = {in.Take<float>(), in.Take<float>(), 0};
             const bool polygon = op & 0x10;
-            KEL_FUZZ_CHECK(Result(polygon ? mgrPolygon_Fill(&ctl, n, pts.get()) : mgrPolyline(&ctl, n, pts.get())));
+            KEL_FUZZ_CHECK(
+                Result(polygon ? mgrPolygon_Fill(&ctl, n, pts.get()) : mgrPolyline(&ctl, n, pts.get())));
             break;
         }
         case 2: {
@@ -99,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 3: {
-            KEL_FUZZ_CHECK(Result(mgrLineStyle(&ctl, in.Take<std::int8_t>(), in.Take<float>(), in.Take<float>(),
-                                               in.Take<float>())));
+            KEL_FUZZ_CHECK(Result(mgrLineStyle(&ctl, in.Take<std::int8_t>(), in.Take<float>(),
+                                               in.Take<float>(), in.Take<float>())));
             break;
         }
         case 4:
@@ -197,7 +200,8 @@ void Seeds(std::vector<std::string>& out) {
             w.Put(v);
     }
     w.Byte(6).Put<float>(30).Put<float>(30).Put<float>(12).Put<float>(0).Put<float>(3).Byte(0);
-    w.Byte(7).Put<float>(3).Put<float>(0).Put<float>(0.3f).Byte(1).Put<float>(5).Put<float>(5).Bytes("\x91\xaa\x93\x5f No.1", 80);
+    w.Byte(7).Put<float>(3).Put<float>(0).Put<float>(0.3f).Byte(1).Put<float>(5).Put<float>(5).Bytes(
+        "\x91\xaa\x93\x5f No.1", 80);
     TText_Struct t{};
     std::memcpy(t.str, "\x95\x9d\x88\xf5 3.50", 10);
     t.text_x = 5;
@@ -217,7 +221,11 @@ void Seeds(std::vector<std::string>& out) {
         w.Byte(9).Byte(static_cast<std::uint8_t>(a.rows.size()));
         for (const auto& row : a.rows)
             w.Put(row);
-        w.Put<float>(static_cast<float>(a.syu.ssta)).Put<float>(static_cast<float>(a.syu.esta)).Put<float>(0).Put<float>(0).Byte(7);
+        w.Put<float>(static_cast<float>(a.syu.ssta))
+            .Put<float>(static_cast<float>(a.syu.esta))
+            .Put<float>(0)
+            .Put<float>(0)
+            .Byte(7);
     }
     out.push_back(w.Str());
     // The same calls on a context record as the exports left it.

@@ -5,10 +5,10 @@
 // unchanged; an accepted one saves, and that loads and saves to the same
 // bytes; a record never reads past its input.
 #include "core/base/Stream.h"
-#include "engine/roaddata/AraFile.h"
 #include "core/values/StaText.h"
-#include "platform/sys/Codec.h"
+#include "engine/roaddata/AraFile.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/sys/Codec.h"
 
 #include <cstdlib>
 #include <memory>
@@ -37,9 +37,15 @@ template <class T> std::vector<std::uint8_t> Bytes(const T& d) {
     d.SaveToStream(ms);
     return ms.Bytes();
 }
-void Load(TStream& s, TRDRouteRecord& r) { LoadRouteRecord(s, r); }
-void Load(TStream& s, TDriveRoute& r) { LoadFromStreamRvinData(s, r); }
-template <class T> void Load(TStream& s, T& d) { d.LoadFromStream(s); }
+void Load(TStream& s, TRDRouteRecord& r) {
+    LoadRouteRecord(s, r);
+}
+void Load(TStream& s, TDriveRoute& r) {
+    LoadFromStreamRvinData(s, r);
+}
+template <class T> void Load(TStream& s, T& d) {
+    d.LoadFromStream(s);
+}
 
 template <class T> void Check(const std::uint8_t* data, std::size_t size) {
     T held;

@@ -60,7 +60,9 @@ struct TOwner : IRDDovOwner {
     bool PlotContour() const override { return true; }
     std::int32_t DovColor() const override { return 0xFF; }
     TACOperation ACOperation() const override { return TACOperation::acoNormal; }
-    TDataFileCtl* GetProjectFileDataCtl(const std::string& f) override { return f.size() < 8 ? &ctl : nullptr; }
+    TDataFileCtl* GetProjectFileDataCtl(const std::string& f) override {
+        return f.size() < 8 ? &ctl : nullptr;
+    }
     void MakeInnerListPolygon(TPolylineList&, const TPolylineList*) override {}
     void MakeInterArea(TPolylineList&) override {}
     void MakeNoriEdgeList(TPolylineList&, const TPolylineList&) override {}
@@ -111,14 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
         TRoutes routes;
         TDriveIcList l = routes.List();
-        Check(l, [](TDriveIcList& x, TStream& s) { x.LoadFromStream(s); },
-              [](TDriveIcList& x, TStream& s) { x.SaveToStream(s); }, d, n, true);
+        Check(
+            l, [](TDriveIcList& x, TStream& s) { x.LoadFromStream(s); },
+            [](TDriveIcList& x, TStream& s) { x.SaveToStream(s); }, d, n, true);
         break;
     }
     case 1: {
         TViewPointList l;
-        Check(l, [](TViewPointList& x, TStream& s) { x.LoadFromStream(s); },
-              [](TViewPointList& x, TStream& s) { x.SaveToStream(s); }, d, n, true);
+        Check(
+            l, [](TViewPointList& x, TStream& s) { x.LoadFromStream(s); },
+            [](TViewPointList& x, TStream& s) { x.SaveToStream(s); }, d, n, true);
         break;
     }
     case 2: {
@@ -153,22 +157,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 4: {
         TKel3DModel_RDDOV m;
-        Check(m, [](TKel3DModel_RDDOV& x, TStream& s) { x.LoadFromStream(s); },
-              [](TKel3DModel_RDDOV& x, TStream& s) { x.SaveToStream(s); }, d, n, true);
+        Check(
+            m, [](TKel3DModel_RDDOV& x, TStream& s) { x.LoadFromStream(s); },
+            [](TKel3DModel_RDDOV& x, TStream& s) { x.SaveToStream(s); }, d, n, true);
         break;
     }
     default: {
         TPlanOwner owner;
         TRDPlanFile p(nullptr, nullptr, &owner);
         if (n > 0 && (d[0] & 1)) {
-            Check(p, [](TRDPlanFile& x, TStream& s) { x.LoadFromStream(s); },
-                  [](TRDPlanFile& x, TStream& s) { x.SaveToStream(s); }, d + 1, n - 1, true);
+            Check(
+                p, [](TRDPlanFile& x, TStream& s) { x.LoadFromStream(s); },
+                [](TRDPlanFile& x, TStream& s) { x.SaveToStream(s); }, d + 1, n - 1, true);
         } else {
             TMemoryStream s(d, n);
             try {
                 p.Road3DLoadFromStream(s);
             } catch (const EKelError&) {
-                KEL_FUZZ_CHECK(p.FNoriModel_Kiri.empty() && p.FNoriModel_Mori.empty() && p.FDmyGrdModel.empty());
+                KEL_FUZZ_CHECK(p.FNoriModel_Kiri.empty() && p.FNoriModel_Mori.empty() &&
+                               p.FDmyGrdModel.empty());
                 break;
             }
             const std::vector<std::uint8_t> once = Save([&](TStream& m) { p.Road3DSaveToStream(m); });
@@ -227,16 +234,16 @@ void Seeds(std::vector<std::string>& out) {
     TRDPlanFile p(nullptr, nullptr, &po);
     p.FColorIdx = 3;
     put('\5', Save([&](TStream& m) {
-        WriteValue(m, std::uint8_t{1});
-        p.SaveToStream(m);
-    }));
+            WriteValue(m, std::uint8_t{1});
+            p.SaveToStream(m);
+        }));
     p.FNoriModel_Kiri.push_back(p.NewModel());
     p.FNoriModel_Kiri.back()->AddFace({M3DPoint(0, 0, 0), M3DPoint(1, 0, 0), M3DPoint(0, 1, 0)}, 2, -1);
     p.FDmyGrdModel.push_back(p.NewModel());
     put('\5', Save([&](TStream& m) {
-        WriteValue(m, std::uint8_t{0});
-        p.Road3DSaveToStream(m);
-    }));
+            WriteValue(m, std::uint8_t{0});
+            p.Road3DSaveToStream(m);
+        }));
 }
 
 } // namespace kel::fuzz

@@ -6,11 +6,11 @@
 #include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
 
-#include <type_traits>
 #include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/PLAN3DModel.h"
 #include "viewer/scene3d/RDMST.h"
 #include "viewer/scene3d/SignInfo.h"
+#include <type_traits>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "core/base/Stream.h"
 #include "fuzz/FuzzSupport.h"
 
-#include "engine/roaddata/AraFile.h"
 #include "core/values/StaText.h"
+#include "engine/roaddata/AraFile.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "viewer/roadmodel/DriveIcList.h"
@@ -32,7 +32,8 @@ struct Project : IRDProjectFiles {
     Project() {
         const char* tmp = std::getenv("TMPDIR");
         for (int i = 0; i < 2; ++i) {
-            name[i] = std::string(tmp && *tmp ? tmp : "/tmp") + "/routelist_fuzz_" + std::to_string(i) + ".ARA";
+            name[i] =
+                std::string(tmp && *tmp ? tmp : "/tmp") + "/routelist_fuzz_" + std::to_string(i) + ".ARA";
             test::WriteStraightAra(name[i], 100);
             name16[i] = Utf8ToUtf16(name[i]);
             ctl[i].lpName = ctl[i].lpText = name16[i].data();

@@ -31,8 +31,8 @@ bool SameTree(const SettingsStore::Tree& a, const SettingsStore::Tree& b) {
     for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
         if (ia->second.name != ib->second.name || ia->second.values.size() != ib->second.values.size())
             return false;
-        for (auto va = ia->second.values.begin(), vb = ib->second.values.begin(); va != ia->second.values.end();
-             ++va, ++vb)
+        for (auto va = ia->second.values.begin(), vb = ib->second.values.begin();
+             va != ia->second.values.end(); ++va, ++vb)
             if (va->first != vb->first || !SameValue(va->second, vb->second))
                 return false;
     }
@@ -71,7 +71,8 @@ bool SameSnapshot(const Snapshot& a, const Snapshot& b) {
 // Key paths and names from a few colliding parts (case variants, both
 // separators) or raw bytes.
 std::string Part(kel::fuzz::Input& in) {
-    static const char* parts[] = {"Software", "SOFTWARE", "Kel", "kel", "a", "A", "x y", "[s]", ";c", "=", "%"};
+    static const char* parts[] = {"Software", "SOFTWARE", "Kel", "kel", "a", "A",
+                                  "x y",      "[s]",      ";c",  "=",   "%"};
     const std::uint8_t b = in.Byte();
     if (b < 200)
         return parts[b % std::size(parts)];
@@ -91,22 +92,27 @@ std::string Path(kel::fuzz::Input& in) {
 
 RegValue Value(kel::fuzz::Input& in) {
     switch (in.Byte() % 6) {
-    case 0: return RegValue::String(in.Bytes(64));
-    case 1: return RegValue::String(in.Bytes(64), true);
-    case 2: return RegValue::Integer(in.Take<std::int32_t>());
-    case 3: return RegValue::Boolean(in.Bit());
+    case 0:
+        return RegValue::String(in.Bytes(64));
+    case 1:
+        return RegValue::String(in.Bytes(64), true);
+    case 2:
+        return RegValue::Integer(in.Take<std::int32_t>());
+    case 3:
+        return RegValue::Boolean(in.Bit());
     case 4: {
         const std::string b = in.Bytes(64);
         return RegValue::Binary(std::vector<std::uint8_t>(b.begin(), b.end()));
     }
-    default: return RegValue::Double(in.Take<double>());
+    default:
+        return RegValue::Double(in.Take<double>());
     }
 }
 
 std::string StoreFile() {
-    static const std::string name =
-        (std::filesystem::temp_directory_path() / ("kel-fuzz-settings-" + std::to_string(::getpid()) + ".txt"))
-            .string();
+    static const std::string name = (std::filesystem::temp_directory_path() /
+                                     ("kel-fuzz-settings-" + std::to_string(::getpid()) + ".txt"))
+                                        .string();
     return name;
 }
 
@@ -120,10 +126,19 @@ void RunCalls(kel::fuzz::Input& in) {
             const std::uint8_t op = in.Byte() % 6;
             const std::string key = Path(in);
             switch (op) {
-            case 0: KEL_FUZZ_CHECK(s.CreateKey(key) == !kel::win::NormaliseKeyPath(key).empty()); break;
-            case 1: s.DeleteKey(key); KEL_FUZZ_CHECK(!s.KeyExists(key) || kel::win::NormaliseKeyPath(key).empty()); break;
-            case 2: s.DeleteValue(key, Part(in)); break;
-            case 3: s.Flush(); break;
+            case 0:
+                KEL_FUZZ_CHECK(s.CreateKey(key) == !kel::win::NormaliseKeyPath(key).empty());
+                break;
+            case 1:
+                s.DeleteKey(key);
+                KEL_FUZZ_CHECK(!s.KeyExists(key) || kel::win::NormaliseKeyPath(key).empty());
+                break;
+            case 2:
+                s.DeleteValue(key, Part(in));
+                break;
+            case 3:
+                s.Flush();
+                break;
             default: {
                 const std::string name = Part(in);
                 const RegValue v = Value(in);

@@ -25,8 +25,7 @@ constexpr int kMaxItems = 4;
 constexpr int kMaxPoints = 6;
 constexpr int kMaxShifts = 3;
 
-template <class T>
-void RawRecords(fuzz::Input& in, std::vector<T>& out, int max) {
+template <class T> void RawRecords(fuzz::Input& in, std::vector<T>& out, int max) {
     out.resize(static_cast<std::size_t>(in.Byte() % (max + 1)));
     for (auto& r : out)
         std::memcpy(&r, in.Raw(sizeof r).append(sizeof r, '\0').data(), sizeof r);
@@ -120,8 +119,8 @@ struct Section {
     std::vector<int> fkRows, sfdRows;
 
     void Parse(fuzz::Input& in) {
-        static const std::int32_t kinds[] = {AWRTP_CT, AWRTP_SY, AWRTP_RS, AWRTP_SF, AWRTP_CS,
-                                             AWRTP_RO, AWRTP_EV, AWRTP_HG, AWRTP_OH, 0, -1, 999};
+        static const std::int32_t kinds[] = {AWRTP_CT, AWRTP_SY, AWRTP_RS, AWRTP_SF, AWRTP_CS, AWRTP_RO,
+                                             AWRTP_EV, AWRTP_HG, AWRTP_OH, 0,        -1,       999};
         const int areas = in.Byte() % 4;
         for (int a = 0; a < areas; ++a) {
             std::vector<std::int32_t> side[2];
@@ -166,8 +165,8 @@ struct Section {
                 o.DropMaster(i);
         }
         for (testing::TestArea& t : o.store)
-            for (auto* v : {&t.fkSta, &t.shift, &t.fkL, &t.fkR, &t.slpSta, &t.slpL, &t.slpR, &t.sfdSta, &t.width,
-                            &t.height, &t.side[0].mh, &t.side[1].mh})
+            for (auto* v : {&t.fkSta, &t.shift, &t.fkL, &t.fkR, &t.slpSta, &t.slpL, &t.slpR, &t.sfdSta,
+                            &t.width, &t.height, &t.side[0].mh, &t.side[1].mh})
                 v->shrink_to_fit();
         o.Block();
     }
@@ -184,8 +183,8 @@ struct Section {
         add(o.areas.data(), o.areas.size() * sizeof(TTeskOFK_AREA));
         for (const testing::TestArea& t : o.store) {
             add(&t.mst, sizeof t.mst);
-            for (auto* d : {&t.fkSta, &t.shift, &t.fkL, &t.fkR, &t.slpSta, &t.slpL, &t.slpR, &t.sfdSta, &t.width,
-                            &t.height, &t.side[0].mh, &t.side[1].mh})
+            for (auto* d : {&t.fkSta, &t.shift, &t.fkL, &t.fkR, &t.slpSta, &t.slpL, &t.slpR, &t.sfdSta,
+                            &t.width, &t.height, &t.side[0].mh, &t.side[1].mh})
                 add(d->data(), d->size() * sizeof(double));
             for (const auto& s : t.side)
                 add(s.kinds.data(), s.kinds.size() * sizeof(std::int32_t));
@@ -358,21 +357,25 @@ void Seeds(std::vector<std::string>& out) {
             w.Byte(f).Byte(static_cast<std::uint8_t>(t.rows.size()));
             for (const auto& row : t.rows)
                 w.Put(row);
-            w.Put(t.syu.curve).Put(t.syu.ssta).Put(t.syu.esta).Byte(static_cast<std::uint8_t>(t.rows.size() - (k % 2)));
+            w.Put(t.syu.curve)
+                .Put(t.syu.ssta)
+                .Put(t.syu.esta)
+                .Byte(static_cast<std::uint8_t>(t.rows.size() - (k % 2)));
             w.Byte(static_cast<std::uint8_t>(h.items.size()));
             for (const auto& it : h.items)
                 w.Put(it);
             w.Put<std::int32_t>(1).Put(lo).Put(hi);
             const TTeskSYU_DATA& r0 = t.rows.front();
-            for (double v : {(lo + hi) / 2, 4.0, 0.5, r0.x1 + 10, r0.y1 - 10, 1.2, 25.0, r0.x1 + 5, r0.y1 + 5, 0.7, lo,
-                             hi})
+            for (double v : {(lo + hi) / 2, 4.0, 0.5, r0.x1 + 10, r0.y1 - 10, 1.2, 25.0, r0.x1 + 5, r0.y1 + 5,
+                             0.7, lo, hi})
                 w.Put(v);
             w.Put<std::int8_t>(static_cast<std::int8_t>(k % 3)).Put<std::int8_t>(1);
             // A profile: three points with a vertical curve and one shift.
             w.Byte(3);
             const double mid = (lo + hi) / 2;
-            for (const TTeskJSF_DATA& p : {TTeskJSF_DATA{lo, 10, 0, 0, 0, 0}, TTeskJSF_DATA{mid, 12, 40, 1500, 0, 0},
-                                           TTeskJSF_DATA{hi, 11, 0, 0, 0, 0}})
+            for (const TTeskJSF_DATA& p :
+                 {TTeskJSF_DATA{lo, 10, 0, 0, 0, 0}, TTeskJSF_DATA{mid, 12, 40, 1500, 0, 0},
+                  TTeskJSF_DATA{hi, 11, 0, 0, 0, 0}})
                 w.Put(p);
             w.Byte(1).Put(TTeskJSF_SHIFT{mid, 0.25});
             w.Put<std::int32_t>(k % 2).Put(lo).Put(hi).Put<std::int32_t>(2);
@@ -380,12 +383,21 @@ void Seeds(std::vector<std::string>& out) {
             // rows, a slope row, a surface row.
             w.Byte(1).Byte(2).Byte(1).Byte(5).Byte(2).Byte(1).Byte(5).Put(lo).Byte(2);
             for (double s : {lo, hi})
-                w.Put(s).Put<float>(0.25f).Put<float>(3.5f).Put<float>(0.75f).Put<float>(3.5f).Put<float>(1.25f);
+                w.Put(s).Put<float>(0.25f).Put<float>(3.5f).Put<float>(0.75f).Put<float>(3.5f).Put<float>(
+                    1.25f);
             w.Byte(1).Put(mid).Put<float>(-0.02f).Put<float>(-0.04f).Put<float>(-0.02f).Put<float>(-0.04f);
-            w.Byte(1).Put<float>(static_cast<float>(mid)).Put<float>(1).Put<float>(1).Put<float>(0.1f).Put<float>(0.1f);
+            w.Byte(1)
+                .Put<float>(static_cast<float>(mid))
+                .Put<float>(1)
+                .Put<float>(1)
+                .Put<float>(0.1f)
+                .Put<float>(0.1f);
             w.Put<float>(0).Put<float>(0.1f).Put<float>(0).Put<float>(0.1f);
             w.Put<std::int32_t>(k % 4).Raw(std::string(17, '\0')).Put<std::int32_t>(k % 4).Byte(0);
-            w.Put<std::int8_t>(static_cast<std::int8_t>(k % 2)).Put<std::int8_t>(1).Put<std::int8_t>(1).Put<float>(2.5f);
+            w.Put<std::int8_t>(static_cast<std::int8_t>(k % 2))
+                .Put<std::int8_t>(1)
+                .Put<std::int8_t>(1)
+                .Put<float>(2.5f);
             w.Byte(1).Byte(0).Put<std::int8_t>(2).Put<std::int8_t>(0).Put<std::int8_t>(1).Put<std::int8_t>(1);
             out.push_back(w.Str());
             ++k;

@@ -20,9 +20,30 @@ namespace {
 using namespace kel;
 
 enum Op : std::uint8_t {
-    opU8, opI16, opU32, opI64, opF32, opF64, opBool, opString, opAnsi, opString16, opUString, opUString16,
-    opStrings, opDynI32, opDynF64, opDynStr, opDynAnsi, opDynWide, opDynBool, opReserved, opTryU, opBlock,
-    opBlockLost, opCount
+    opU8,
+    opI16,
+    opU32,
+    opI64,
+    opF32,
+    opF64,
+    opBool,
+    opString,
+    opAnsi,
+    opString16,
+    opUString,
+    opUString16,
+    opStrings,
+    opDynI32,
+    opDynF64,
+    opDynStr,
+    opDynAnsi,
+    opDynWide,
+    opDynBool,
+    opReserved,
+    opTryU,
+    opBlock,
+    opBlockLost,
+    opCount
 };
 
 struct Step {
@@ -51,20 +72,19 @@ struct Value {
         // Doubles by their bits: a NaN read is the NaN to come back.
         return bits == o.bits && text == o.text && ansi == o.ansi && wide == o.wide && texts == o.texts &&
                ints == o.ints && doubles.size() == o.doubles.size() &&
-               (doubles.empty() || std::memcmp(doubles.data(), o.doubles.data(), doubles.size() * sizeof(double)) == 0) &&
-               ansis == o.ansis && wides == o.wides && bools == o.bools && lost == o.lost && found == o.found &&
-               span == o.span && inner == o.inner;
+               (doubles.empty() ||
+                std::memcmp(doubles.data(), o.doubles.data(), doubles.size() * sizeof(double)) == 0) &&
+               ansis == o.ansis && wides == o.wides && bools == o.bools && lost == o.lost &&
+               found == o.found && span == o.span && inner == o.inner;
     }
 };
 
-template <class T>
-std::uint64_t Bits(T v) {
+template <class T> std::uint64_t Bits(T v) {
     std::uint64_t b = 0;
     std::memcpy(&b, &v, sizeof v);
     return b;
 }
-template <class T>
-T FromBits(std::uint64_t b) {
+template <class T> T FromBits(std::uint64_t b) {
     T v{};
     std::memcpy(&v, &b, sizeof v);
     return v;
@@ -78,32 +98,90 @@ std::size_t ReadSteps(TStream& s, const std::vector<Step>& prog, std::size_t fir
 std::size_t ReadOne(TStream& s, const std::vector<Step>& prog, std::size_t i, std::size_t end, Value& v) {
     const Step& st = prog[i];
     switch (st.op) {
-    case opU8: { std::uint8_t x; ReadValue(s, x); v.bits = x; break; }
-    case opI16: { std::int16_t x; ReadValue(s, x); v.bits = Bits(x); break; }
-    case opU32: { std::uint32_t x; ReadValue(s, x); v.bits = x; break; }
-    case opI64: { std::int64_t x; ReadValue(s, x); v.bits = Bits(x); break; }
-    case opF32: { float x; ReadValue(s, x); v.bits = Bits(x); break; }
-    case opF64: { double x; ReadValue(s, x); v.bits = Bits(x); break; }
-    case opBool: v.bits = ReadBoolean(s); break;
-    case opString: v.text = ReadString(s); break;
-    case opAnsi: v.ansi = ReadAnsiString(s); break;
-    case opString16: v.text = ReadString16(s); break;
-    case opUString: v.text = ReadUString(s); break;
-    case opUString16: ReadUString(s, v.wide); break;
-    case opStrings: ReadStrings(s, v.texts); break;
-    case opDynI32: ReadDyn(s, v.ints); break;
-    case opDynF64: ReadDyn(s, v.doubles); break;
-    case opDynStr: ReadDyn(s, v.texts); break;
-    case opDynAnsi: ReadDyn(s, v.ansis); break;
-    case opDynWide: ReadDyn(s, v.wides); break;
-    case opDynBool: ReadDyn(s, v.bools); break;
+    case opU8: {
+        std::uint8_t x;
+        ReadValue(s, x);
+        v.bits = x;
+        break;
+    }
+    case opI16: {
+        std::int16_t x;
+        ReadValue(s, x);
+        v.bits = Bits(x);
+        break;
+    }
+    case opU32: {
+        std::uint32_t x;
+        ReadValue(s, x);
+        v.bits = x;
+        break;
+    }
+    case opI64: {
+        std::int64_t x;
+        ReadValue(s, x);
+        v.bits = Bits(x);
+        break;
+    }
+    case opF32: {
+        float x;
+        ReadValue(s, x);
+        v.bits = Bits(x);
+        break;
+    }
+    case opF64: {
+        double x;
+        ReadValue(s, x);
+        v.bits = Bits(x);
+        break;
+    }
+    case opBool:
+        v.bits = ReadBoolean(s);
+        break;
+    case opString:
+        v.text = ReadString(s);
+        break;
+    case opAnsi:
+        v.ansi = ReadAnsiString(s);
+        break;
+    case opString16:
+        v.text = ReadString16(s);
+        break;
+    case opUString:
+        v.text = ReadUString(s);
+        break;
+    case opUString16:
+        ReadUString(s, v.wide);
+        break;
+    case opStrings:
+        ReadStrings(s, v.texts);
+        break;
+    case opDynI32:
+        ReadDyn(s, v.ints);
+        break;
+    case opDynF64:
+        ReadDyn(s, v.doubles);
+        break;
+    case opDynStr:
+        ReadDyn(s, v.texts);
+        break;
+    case opDynAnsi:
+        ReadDyn(s, v.ansis);
+        break;
+    case opDynWide:
+        ReadDyn(s, v.wides);
+        break;
+    case opDynBool:
+        ReadDyn(s, v.bools);
+        break;
     case opReserved:
         // Padding may run past the end without a read; only the bytes that
         // were there come back.
         v.bits = static_cast<std::uint64_t>(std::min<std::int64_t>(st.param, BytesLeft(s)));
         ReadReserved(s, st.param);
         break;
-    case opTryU: v.found = TryReadUString(s, v.text); break;
+    case opTryU:
+        v.found = TryReadUString(s, v.text);
+        break;
     case opBlock:
     case opBlockLost: {
         // A block nests the next steps, never beyond the enclosing block.
@@ -121,7 +199,8 @@ std::size_t ReadOne(TStream& s, const std::vector<Step>& prog, std::size_t i, st
         (void)done;
         return 1 + n;
     }
-    default: break;
+    default:
+        break;
     }
     return 1;
 }
@@ -148,31 +227,72 @@ std::size_t ReadSteps(TStream& s, const std::vector<Step>& prog, std::size_t fir
 }
 
 // Writes the values back with the writers matching each step.
-std::size_t WriteSteps(TStream& s, const std::vector<Step>& prog, std::size_t first, const std::vector<Value>& vals) {
+std::size_t WriteSteps(TStream& s, const std::vector<Step>& prog, std::size_t first,
+                       const std::vector<Value>& vals) {
     std::size_t i = first;
     for (const Value& v : vals) {
         const Step& st = prog[i];
         switch (st.op) {
-        case opU8: WriteValue(s, static_cast<std::uint8_t>(v.bits)); break;
-        case opI16: WriteValue(s, FromBits<std::int16_t>(v.bits)); break;
-        case opU32: WriteValue(s, static_cast<std::uint32_t>(v.bits)); break;
-        case opI64: WriteValue(s, FromBits<std::int64_t>(v.bits)); break;
-        case opF32: WriteValue(s, FromBits<float>(v.bits)); break;
-        case opF64: WriteValue(s, FromBits<double>(v.bits)); break;
-        case opBool: WriteBoolean(s, v.bits != 0); break;
-        case opString: WriteString(s, v.text); break;
-        case opAnsi: WriteString(s, v.ansi); break;
-        case opString16: WriteString16(s, v.text); break;
-        case opUString: WriteUString(s, v.text); break;
-        case opUString16: WriteUString(s, v.wide); break;
-        case opStrings: WriteStrings(s, v.texts); break;
-        case opDynI32: WriteDyn(s, v.ints); break;
-        case opDynF64: WriteDyn(s, v.doubles); break;
-        case opDynStr: WriteDyn(s, v.texts); break;
-        case opDynAnsi: WriteDyn(s, v.ansis); break;
-        case opDynWide: WriteDyn(s, v.wides); break;
-        case opDynBool: WriteDyn(s, v.bools); break;
-        case opReserved: WriteReserved(s, static_cast<std::int64_t>(v.bits)); break;
+        case opU8:
+            WriteValue(s, static_cast<std::uint8_t>(v.bits));
+            break;
+        case opI16:
+            WriteValue(s, FromBits<std::int16_t>(v.bits));
+            break;
+        case opU32:
+            WriteValue(s, static_cast<std::uint32_t>(v.bits));
+            break;
+        case opI64:
+            WriteValue(s, FromBits<std::int64_t>(v.bits));
+            break;
+        case opF32:
+            WriteValue(s, FromBits<float>(v.bits));
+            break;
+        case opF64:
+            WriteValue(s, FromBits<double>(v.bits));
+            break;
+        case opBool:
+            WriteBoolean(s, v.bits != 0);
+            break;
+        case opString:
+            WriteString(s, v.text);
+            break;
+        case opAnsi:
+            WriteString(s, v.ansi);
+            break;
+        case opString16:
+            WriteString16(s, v.text);
+            break;
+        case opUString:
+            WriteUString(s, v.text);
+            break;
+        case opUString16:
+            WriteUString(s, v.wide);
+            break;
+        case opStrings:
+            WriteStrings(s, v.texts);
+            break;
+        case opDynI32:
+            WriteDyn(s, v.ints);
+            break;
+        case opDynF64:
+            WriteDyn(s, v.doubles);
+            break;
+        case opDynStr:
+            WriteDyn(s, v.texts);
+            break;
+        case opDynAnsi:
+            WriteDyn(s, v.ansis);
+            break;
+        case opDynWide:
+            WriteDyn(s, v.wides);
+            break;
+        case opDynBool:
+            WriteDyn(s, v.bools);
+            break;
+        case opReserved:
+            WriteReserved(s, static_cast<std::int64_t>(v.bits));
+            break;
         case opTryU:
             if (v.found)
                 WriteUString(s, v.text);
@@ -187,7 +307,8 @@ std::size_t WriteSteps(TStream& s, const std::vector<Step>& prog, std::size_t fi
             i += v.span;
             break;
         }
-        default: break;
+        default:
+            break;
         }
         ++i;
     }
@@ -264,7 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(first.values[i] == again.values[i]))
             std::fprintf(stderr, "value %zu (op %d) differs after the rewrite\n", i, done[i].op);
     KEL_FUZZ_CHECK(again.values == first.values);
-    KEL_FUZZ_CHECK(again.end == rewritten.Size() || (first.end > static_cast<std::int64_t>(p.bytes.size()) && again.end > rewritten.Size()));
+    KEL_FUZZ_CHECK(again.end == rewritten.Size() ||
+                   (first.end > static_cast<std::int64_t>(p.bytes.size()) && again.end > rewritten.Size()));
 
     // Writing through a buffer of any size gives the same bytes.
     {
@@ -298,27 +420,61 @@ void Seeds(std::vector<std::string>& out) {
     for (const Step& st : prog) {
         Value x;
         switch (st.op) {
-        case opU8: x.bits = 0xAB; break;
-        case opI16: x.bits = Bits<std::int16_t>(-2); break;
-        case opU32: x.bits = 123456; break;
-        case opI64: x.bits = Bits<std::int64_t>(-1); break;
-        case opF32: x.bits = Bits<float>(1.5f); break;
-        case opF64: x.bits = Bits(-0.1); break;
-        case opBool: x.bits = 1; break;
+        case opU8:
+            x.bits = 0xAB;
+            break;
+        case opI16:
+            x.bits = Bits<std::int16_t>(-2);
+            break;
+        case opU32:
+            x.bits = 123456;
+            break;
+        case opI64:
+            x.bits = Bits<std::int64_t>(-1);
+            break;
+        case opF32:
+            x.bits = Bits<float>(1.5f);
+            break;
+        case opF64:
+            x.bits = Bits(-0.1);
+            break;
+        case opBool:
+            x.bits = 1;
+            break;
         case opString:
         case opString16:
         case opUString:
-        case opTryU: x.text = "測点 No.1"; x.found = true; break;
-        case opAnsi: x.ansi = AnsiString("\x82\xa0\x5c"); break;
-        case opUString16: x.wide = u"\xD83D\xDE00 幅員"; break;
+        case opTryU:
+            x.text = "測点 No.1";
+            x.found = true;
+            break;
+        case opAnsi:
+            x.ansi = AnsiString("\x82\xa0\x5c");
+            break;
+        case opUString16:
+            x.wide = u"\xD83D\xDE00 幅員";
+            break;
         case opStrings:
-        case opDynStr: x.texts = {"a", "", "名前"}; break;
-        case opDynI32: x.ints = {1, -1, 0x7FFFFFFF}; break;
-        case opDynF64: x.doubles = {0.5, -1e300}; break;
-        case opDynAnsi: x.ansis = {AnsiString("x"), AnsiString("\x93\xb9")}; break;
-        case opDynWide: x.wides = {u"w", u""}; break;
-        case opDynBool: x.bools = {true, false, true}; break;
-        default: break;
+        case opDynStr:
+            x.texts = {"a", "", "名前"};
+            break;
+        case opDynI32:
+            x.ints = {1, -1, 0x7FFFFFFF};
+            break;
+        case opDynF64:
+            x.doubles = {0.5, -1e300};
+            break;
+        case opDynAnsi:
+            x.ansis = {AnsiString("x"), AnsiString("\x93\xb9")};
+            break;
+        case opDynWide:
+            x.wides = {u"w", u""};
+            break;
+        case opDynBool:
+            x.bools = {true, false, true};
+            break;
+        default:
+            break;
         }
         vals.push_back(x);
     }
@@ -344,7 +500,8 @@ void Seeds(std::vector<std::string>& out) {
     w.Byte(7);
     out.push_back(w.Str() + std::string(m.Bytes().begin(), m.Bytes().end()));
     // The same bytes under a program of plain scalars, and an empty stream.
-    out.push_back(std::string("\x04\x02\x00\x05\x00\x15\x03\x03\x00\x00", 10) + std::string(m.Bytes().begin(), m.Bytes().end()));
+    out.push_back(std::string("\x04\x02\x00\x05\x00\x15\x03\x03\x00\x00", 10) +
+                  std::string(m.Bytes().begin(), m.Bytes().end()));
     (void)v;
 }
 

@@ -65,11 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* p = data + 1;
     const std::size_t n = size - 1;
     switch (data[0] % 6) {
-    case 0: CheckNin(p, n); break;
-    case 1: Check<TACPData>(p, n); break;
-    case 2: Check<THabData>(p, n); break;
-    case 3: Check<TKikaMst_DATA>(p, n); break;
-    case 4: Check<TARYDATA>(p, n); break;
+    case 0:
+        CheckNin(p, n);
+        break;
+    case 1:
+        Check<TACPData>(p, n);
+        break;
+    case 2:
+        Check<THabData>(p, n);
+        break;
+    case 3:
+        Check<TKikaMst_DATA>(p, n);
+        break;
+    case 4:
+        Check<TARYDATA>(p, n);
+        break;
     default: {
         // The master reads its default file on creation; its stream form is
         // checked on an object that has read one.

@@ -17,7 +17,9 @@ namespace {
 
 using namespace kel;
 
-double Unit(int n) { return std::pow(10.0, -n); }
+double Unit(int n) {
+    return std::pow(10.0, -n);
+}
 
 void Parsers(const std::string& text) {
     double v = 0;
@@ -110,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input in(data, size);
     const std::uint8_t mode = in.Byte();
     switch (mode % 4) {
-    case 0: Parsers(in.Rest()); break;
+    case 0:
+        Parsers(in.Rest());
+        break;
     case 1: {
         const double v = in.Take<double>();
         const int n = static_cast<int>(in.Range(0, 12));
@@ -155,7 +159,9 @@ void Seeds(std::vector<std::string>& out) {
                            RadToAngleStr(1.0, 3, 0, esKjDMS, ndZeroToFull),
                            RadToAngleStr(2.5, 2, 0, esSymDMS, ndZeroToFull),
                            RadToAngleStr(0.3, 4, 0, esDpDD, ndZeroToFull),
-                           "１２３．４５", "  -12,345.6e-3 ", "\"a,b\",c;;d\t"};
+                           "１２３．４５",
+                           "  -12,345.6e-3 ",
+                           "\"a,b\",c;;d\t"};
     for (const std::string& t : texts)
         out.push_back(std::string(1, '\0') + t);
     // Values for the round trips.

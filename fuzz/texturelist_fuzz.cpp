@@ -9,7 +9,8 @@ namespace {
 
 bool HasReplacement(const kel::TTextureLines& l) {
     for (const auto& s : l)
-        if (s.find("\xEF\xBF\xBD") != std::string::npos) return true;
+        if (s.find("\xEF\xBF\xBD") != std::string::npos)
+            return true;
     return false;
 }
 
@@ -19,11 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kel;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     TTextureLines lines = ParseTextureList(bytes);
-    if (!HasReplacement(lines)) KEL_FUZZ_CHECK(ParseTextureList(TextureListBytes(lines)) == lines);
+    if (!HasReplacement(lines))
+        KEL_FUZZ_CHECK(ParseTextureList(TextureListBytes(lines)) == lines);
     std::string name;
     if (lines.size() > 1) {
         const auto f = SplitTextureLine(lines[1]);
-        if (!f.empty()) name = f[0];
+        if (!f.empty())
+            name = f[0];
     }
     if (!name.empty() && name.find('\0') == std::string::npos) {
         TTextureLines edited = lines;
@@ -33,11 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KEL_FUZZ_CHECK(w == "1.5" && h == "2");
     }
     std::vector<std::string> present;
-    if (!name.empty()) present.push_back(name);
+    if (!name.empty())
+        present.push_back(name);
     present.push_back("z.bmp");
     const TTextureLines rebuilt = RebuildTextureList(lines, present);
     KEL_FUZZ_CHECK(!rebuilt.empty() && rebuilt[0] == kTextureListHeader);
-    for (const auto& p : present) KEL_FUZZ_CHECK(FindTextureLine(rebuilt, p) >= 1);
+    for (const auto& p : present)
+        KEL_FUZZ_CHECK(FindTextureLine(rebuilt, p) >= 1);
     (void)TextureCategory(std::string(bytes.substr(0, 256)));
     return 0;
 }

@@ -13,14 +13,17 @@ namespace {
 
 using namespace kel;
 
-std::string Bytes(TMemoryStream& m) { return kel::fuzz::StreamBytes(m); }
+std::string Bytes(TMemoryStream& m) {
+    return kel::fuzz::StreamBytes(m);
+}
 
-}  // namespace
+} // namespace
 
 void kel::fuzz::Seeds(std::vector<std::string>& out) {
     for (int n : {0, 3, 4, 12}) {
         TDwaDelaunay d;
-        for (int i = 0; i < n; ++i) d.AddPoint(-120000.0 + (i * 7) % 5, 250000.0 + (i * 3) % 4, i);
+        for (int i = 0; i < n; ++i)
+            d.AddPoint(-120000.0 + (i * 7) % 5, 250000.0 + (i * 3) % 4, i);
         d.Mesh2(nullptr);
         TMemoryStream m;
         d.SaveToStream(m);

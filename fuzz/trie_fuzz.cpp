@@ -15,7 +15,9 @@ namespace {
 
 using namespace kel;
 
-bool Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool Lead(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // The lower-case form of code-page-932 bytes: ASCII letters and the letter
 // rows of the code page with case (full-width Latin, Greek, Cyrillic).
@@ -66,8 +68,9 @@ std::string SwapAsciiCase(std::string s) {
     return s;
 }
 
-
-void* Tag(std::size_t i) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(i + 1)); }
+void* Tag(std::size_t i) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(i + 1));
+}
 
 void Stack(fuzz::Input& in) {
     const int cap = static_cast<int>(in.Range(-2, 64));
@@ -147,8 +150,8 @@ namespace kel::fuzz {
 void Seeds(std::vector<std::string>& out) {
     // Names as the code page writes them: layer names, letters of every row
     // with case, and keys that are prefixes of each other.
-    const char* names[] = {"Layer", "LAYER-2", "layer", "測点", "ＡＢＣ", "ａｂｃ", "ΑΒΓ", "αβγ", "АБВЁ", "абвё",
-                           "①②③", "", "a\\b", "ﾊﾝｶｸ"};
+    const char* names[] = {"Layer", "LAYER-2", "layer", "測点", "ＡＢＣ", "ａｂｃ", "ΑΒΓ",
+                           "αβγ",   "АБВЁ",    "абвё",  "①②③",  "",       "a\\b",   "ﾊﾝｶｸ"};
     for (int insensitive = 0; insensitive < 2; ++insensitive) {
         SeedWriter w;
         w.Byte(static_cast<std::uint8_t>(insensitive));

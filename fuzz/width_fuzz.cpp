@@ -83,7 +83,8 @@ void CheckMst(const std::uint8_t* data, std::size_t size) {
 
 // A small alignment: straight, clothoid, arc, clothoid, straight.
 void FillAlignment(TARAData& a) {
-    test::MakeAlignment(a, {{100, 1, 0, 0}, {50, 3, 0, 80}, {100, 2, 80, 80}, {50, 3, 80, 0}, {100, 1, 0, 0}});
+    test::MakeAlignment(a,
+                        {{100, 1, 0, 0}, {50, 3, 0, 80}, {100, 2, 80, 80}, {50, 3, 80, 0}, {100, 1, 0, 0}});
 }
 
 std::vector<uint8_t> Bytes(TWRExtData& item) {

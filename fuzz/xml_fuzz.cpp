@@ -15,8 +15,9 @@ namespace {
 
 using namespace kel;
 
-bool Contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
-
+bool Contains(std::string_view s, std::string_view what) {
+    return s.find(what) != std::string_view::npos;
+}
 
 void CheckLoaded(const std::string& bytes) {
     IXMLDocumentPtr doc;
@@ -52,7 +53,8 @@ std::string CarriableText(std::string s) {
             t += c;
     }
     // U+FFFE and U+FFFF are not characters of XML.
-    for (std::size_t p; (p = t.find("\xEF\xBF\xBE")) != std::string::npos || (p = t.find("\xEF\xBF\xBF")) != std::string::npos;)
+    for (std::size_t p; (p = t.find("\xEF\xBF\xBE")) != std::string::npos ||
+                        (p = t.find("\xEF\xBF\xBF")) != std::string::npos;)
         t.erase(p, 3);
     return t + "x";
 }
@@ -120,11 +122,18 @@ void Seeds(std::vector<std::string>& out) {
     out.push_back("\x01" + ConvertEncoding(sjisDecl, "UTF-8", "CP932"));
     std::u16string wide;
     doc->SaveToXML(wide);
-    out.push_back("\x01" + std::string("\xFF\xFE", 2) + ConvertEncoding(Utf16ToUtf8(wide), "UTF-8", "UTF-16LE"));
-    out.push_back("\x01<?xml version=\"1.0\" standalone=\"yes\"?><!-- c --><a><![CDATA[x]]>&amp;&#x41;<?pi d?></a>");
+    out.push_back("\x01" + std::string("\xFF\xFE", 2) +
+                  ConvertEncoding(Utf16ToUtf8(wide), "UTF-8", "UTF-16LE"));
+    out.push_back(
+        "\x01<?xml version=\"1.0\" standalone=\"yes\"?><!-- c --><a><![CDATA[x]]>&amp;&#x41;<?pi d?></a>");
     // A node program.
     SeedWriter w;
-    w.Byte(0).Put<std::uint32_t>(2).Bytes("測点 <&> \"'", 200).Bytes("a\tb\nc", 200).Bytes("", 200).Bytes("]]>", 200);
+    w.Byte(0)
+        .Put<std::uint32_t>(2)
+        .Bytes("測点 <&> \"'", 200)
+        .Bytes("a\tb\nc", 200)
+        .Bytes("", 200)
+        .Bytes("]]>", 200);
     out.push_back(w.Str());
 }
 

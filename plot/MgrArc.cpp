@@ -5,10 +5,13 @@ namespace kel::mgr {
 
 int ArcPointCount(const TMgrCtrl* c, double radius, double start, double end) noexcept {
     double sweep = end - start;
-    if (start > end) sweep += kTwoPi;
+    if (start > end)
+        sweep += kTwoPi;
     const double n = std::ceil(radius * c->dvpFact[0] * sweep);
-    if (!(n >= 8)) return 8;
-    if (n > 2000) return 2000;
+    if (!(n >= 8))
+        return 8;
+    if (n > 2000)
+        return 2000;
     return static_cast<int>(n);
 }
 
@@ -33,7 +36,8 @@ std::vector<TMgrPointX> UnitArc(double s, double e, int n, double rx, double ry)
 }
 
 double CurveParameter(double angle, double a, double b) noexcept {
-    if (std::fabs(a) < 1e-8 || std::fabs(b) < 1e-8) return 0.0;
+    if (std::fabs(a) < 1e-8 || std::fabs(b) < 1e-8)
+        return 0.0;
     double dir, dist;
     DirectionDistance(0, 0, std::cos(angle), (b / a) * std::sin(angle), dir, dist);
     return dir;
@@ -45,7 +49,8 @@ std::vector<TMgrPointX> CircleArcPoints(const TMgrCtrl* c, double cx, double cy,
                                         double end) {
     const double r = std::fabs(radius);
     const int n = ArcPointCount(c, r, start, end);
-    if (start > end) end += kTwoPi;
+    if (start > end)
+        end += kTwoPi;
     auto pts = UnitArc(start, end, n, r, r);
     for (auto& p : pts) {
         p.X += cx;
@@ -54,13 +59,14 @@ std::vector<TMgrPointX> CircleArcPoints(const TMgrCtrl* c, double cx, double cy,
     return pts;
 }
 
-std::vector<TMgrPointX> EllipseArcPoints(const TMgrCtrl* c, double cx, double cy, double a, double b, double start,
-                                         double end, double rotation) {
+std::vector<TMgrPointX> EllipseArcPoints(const TMgrCtrl* c, double cx, double cy, double a, double b,
+                                         double start, double end, double rotation) {
     const double ra = std::fabs(a), rb = std::fabs(b);
     const int n = ArcPointCount(c, std::max(ra, rb), start, end);
     const double g = CurveParameter(start, ra, rb);
     double h = CurveParameter(end, ra, rb);
-    if (g >= h) h += kTwoPi;
+    if (g >= h)
+        h += kTwoPi;
     auto pts = UnitArc(g, h, n, ra, rb);
     const double cr = std::cos(rotation), sr = std::sin(rotation);
     for (auto& p : pts) {
@@ -76,7 +82,8 @@ void DrawArrowHead(TMgrCtrl* c, double x, double y, double dir) {
     const double len = c->dArrowWidth / c->dscFact[0] / std::cos(half);
     // Without a scale the paper length has no world length: an infinite
     // stroke would only spoil the extent or run off to the device's limits.
-    if (!std::isfinite(len)) return;
+    if (!std::isfinite(len))
+        return;
     TGdiRef<TGdiPen> pen = TGdiRef<TGdiPen>::Share(GetMgrStockPen(0, c->lColor));
     TSelectGuard sel(c->vphDC, std::move(pen), ContextBrush(c));
     DrawWorldSegment(c, x, y, x - len * std::cos(dir + half), y - len * std::sin(dir + half));

@@ -16,26 +16,31 @@ void ArrowLine(TMgrCtrl* c, double x1, double y1, double x2, double y2) {
         g = std::atan((y2 - y1) / (x2 - x1));
     else if (y1 > y2)
         s = -1.0;
-    if (c->nArrowVisible[0]) DrawArrowHead(c, x1, y1, s > 0 ? g + kPi : g);
-    if (c->nArrowVisible[1]) DrawArrowHead(c, x2, y2, s > 0 ? g : g + kPi);
+    if (c->nArrowVisible[0])
+        DrawArrowHead(c, x1, y1, s > 0 ? g + kPi : g);
+    if (c->nArrowVisible[1])
+        DrawArrowHead(c, x2, y2, s > 0 ? g : g + kPi);
 }
 
 template <class Ch>
 std::int32_t LabelledLine(TMgrCtrl* c, double x1, double y1, double x2, double y2, std::int32_t position,
                           const Ch* label, bool arrows) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!c || position < 0 || position > 2) return 0;
+        if (!c || position < 0 || position > 2)
+            return 0;
         if (arrows)
             ArrowLine(c, x1, y1, x2, y2);
         else
             mgrLine(c, x1, y1, x2, y2);
-        if (ExtentMode(c)) return -1;
+        if (ExtentMode(c))
+            return -1;
         double a;
         if (x1 != x2)
             a = std::atan((y2 - y1) / (x2 - x1));
         else
             a = y1 > y2 ? -kPi / 2 : kPi / 2;
-        if (x1 > x2) a += kPi;
+        if (x1 > x2)
+            a += kPi;
         const double savedAngle = c->dFontSeta;
         const std::int16_t savedBase = c->nStrBase;
         mgrPrintAngle(c, a);
@@ -72,7 +77,8 @@ extern "C" {
 
 std::int32_t mgrArrowSize(TMgrCtrl* ctl, double length, std::int32_t angle, std::int32_t atStart,
                           std::int32_t atEnd) {
-    if (!ctl || angle < 0 || !(length >= 0)) return 0;
+    if (!ctl || angle < 0 || !(length >= 0))
+        return 0;
     ctl->dArrowWidth = length;
     ctl->nArrowSeta = angle % 360;
     ctl->nArrowVisible[0] = atStart != 0 ? 1 : 0;
@@ -82,7 +88,8 @@ std::int32_t mgrArrowSize(TMgrCtrl* ctl, double length, std::int32_t angle, std:
 
 std::int32_t mgrArrowLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
+        if (!ctl)
+            return 0;
         ArrowLine(ctl, x1, y1, x2, y2);
         return -1;
     });
@@ -103,8 +110,8 @@ std::int32_t mgrLineStringW(TMgrCtrl* ctl, double x1, double y1, double x2, doub
     return LabelledLine(ctl, x1, y1, x2, y2, position, label, false);
 }
 
-std::int32_t mgrArrowLineString(TMgrCtrl* ctl, double x1, double y1, double x2, double y2, std::int32_t position,
-                                const char* label) {
+std::int32_t mgrArrowLineString(TMgrCtrl* ctl, double x1, double y1, double x2, double y2,
+                                std::int32_t position, const char* label) {
     return LabelledLine(ctl, x1, y1, x2, y2, position, label, true);
 }
 

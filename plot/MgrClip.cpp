@@ -33,7 +33,8 @@ int ClipEnd(const TGdiRect& r, int code, std::int32_t& x, std::int32_t& y, std::
     double refX = rx, refY = ry;
     if (dx != 0) {
         for (int edge : {1, 2}) {
-            if (!(code & edge)) continue;
+            if (!(code & edge))
+                continue;
             const double ex = edge == 1 ? r.left : r.right;
             const double v = std::floor(dy / dx * (ex - refX) + refY + 0.5);
             if (v >= r.top && v <= r.bottom) {
@@ -47,7 +48,8 @@ int ClipEnd(const TGdiRect& r, int code, std::int32_t& x, std::int32_t& y, std::
     }
     if (dy != 0) {
         for (int edge : {4, 8}) {
-            if (!(code & edge)) continue;
+            if (!(code & edge))
+                continue;
             const double ey = edge == 4 ? r.top : r.bottom;
             const double v = std::floor(dx / dy * (ey - refY) + refX + 0.5);
             if (v >= r.left && v <= r.right) {
@@ -113,19 +115,23 @@ TGdiPoint Crossing(const TEdge& e, const TGdiPoint& a, const TGdiPoint& b) {
 std::int32_t ClipSegment(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) noexcept {
     const TGdiRect& r = Globals().clip;
     const int c1 = OutCode(r, x1, y1), c2 = OutCode(r, x2, y2);
-    if (c1 == 0 && c2 == 0) return 0x100;
-    if (c1 & c2) return 0;
+    if (c1 == 0 && c2 == 0)
+        return 0x100;
+    if (c1 & c2)
+        return 0;
     const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
     std::int32_t result = 0;
     std::int32_t ax = x1, ay = y1, bx = x2, by = y2;
     if (c1) {
         const int b = ClipEnd(r, c1, ax, ay, x1, y1, dx, dy, 0);
-        if (!b) return 0;
+        if (!b)
+            return 0;
         result |= b;
     }
     if (c2) {
         const int b = ClipEnd(r, c2, bx, by, ax, ay, dx, dy, 4);
-        if (!b) return 0;
+        if (!b)
+            return 0;
         result |= b;
     }
     x1 = ax;
@@ -135,8 +141,10 @@ std::int32_t ClipSegment(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, s
     return result;
 }
 
-void DrawClippedSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    if (ClipSegment(x1, y1, x2, y2) == 0) return;
+void DrawClippedSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                        std::int32_t y2) {
+    if (ClipSegment(x1, y1, x2, y2) == 0)
+        return;
     if (x1 == x2 && y1 == y2)
         GdiSegment(c->vphDC, x1, y1, x1 < INT32_MAX ? x1 + 1 : x1, y1 < INT32_MAX ? y1 + 1 : y1);
     else
@@ -145,13 +153,15 @@ void DrawClippedSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std
 
 std::vector<TGdiPoint> ClipPolygon(const TGdiPoint* pts, int count) {
     std::vector<TGdiPoint> poly;
-    if (!pts || count <= 0) return poly;
+    if (!pts || count <= 0)
+        return poly;
     poly.assign(pts, pts + count);
     const TGdiRect& r = Globals().clip;
     const TEdge edges[] = {{0, r.left}, {1, r.right}, {2, r.top}, {3, r.bottom}};
     std::vector<TGdiPoint> out;
     for (const TEdge& e : edges) {
-        if (poly.empty()) break;
+        if (poly.empty())
+            break;
         out.clear();
         out.reserve(poly.size() * 2);
         TGdiPoint prev = poly.back();
@@ -159,7 +169,8 @@ std::vector<TGdiPoint> ClipPolygon(const TGdiPoint* pts, int count) {
         for (const TGdiPoint& cur : poly) {
             const bool curIn = e.Inside(cur);
             if (curIn) {
-                if (!prevIn) out.push_back(Crossing(e, prev, cur));
+                if (!prevIn)
+                    out.push_back(Crossing(e, prev, cur));
                 out.push_back(cur);
             } else if (prevIn) {
                 out.push_back(Crossing(e, prev, cur));
@@ -176,7 +187,8 @@ void DrawDot(const TMgrCtrl* c, std::int32_t x, std::int32_t y) {
     const TGlobals& g = Globals();
     const TGdiRect& r = g.clip;
     if (g.dotSize <= 1) {
-        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) GdiSetPixel(c->vphDC, x, y, c->lColor);
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+            GdiSetPixel(c->vphDC, x, y, c->lColor);
         return;
     }
     const std::int64_t h = g.dotSize / 2;
@@ -206,15 +218,20 @@ void mgrSetClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std
 }
 
 void mgrGetClipRect(TMgrRect* rect) {
-    if (rect) *rect = Globals().clip;
+    if (rect)
+        *rect = Globals().clip;
 }
 
-void mgrInitClipRect() { mgrSetClipRect(-16383, -16383, 16383, 16383); }
+void mgrInitClipRect() {
+    mgrSetClipRect(-16383, -16383, 16383, 16383);
+}
 
 void mgrSetDotSize(std::int32_t size) {
     Globals().dotSize = size == INT32_MIN ? INT32_MAX : (size < 0 ? -size : size);
 }
 
-std::int32_t mgrGetDotSize() { return Globals().dotSize; }
+std::int32_t mgrGetDotSize() {
+    return Globals().dotSize;
+}
 
 } // extern "C"

@@ -13,11 +13,15 @@ TGlobals& Globals() noexcept {
 }
 
 double NormalizeRad(double a) noexcept {
-    if (!std::isfinite(a)) return 0.0;
-    if (a >= 0.0 && a < kTwoPi) return a;
+    if (!std::isfinite(a))
+        return 0.0;
+    if (a >= 0.0 && a < kTwoPi)
+        return a;
     double r = std::fmod(a, kTwoPi);
-    if (r < 0) r += kTwoPi;
-    if (r >= kTwoPi) r = 0.0;
+    if (r < 0)
+        r += kTwoPi;
+    if (r >= kTwoPi)
+        r = 0.0;
     return r;
 }
 
@@ -29,7 +33,8 @@ void DirectionDistance(double x1, double y1, double x2, double y2, double& dir, 
         return;
     }
     dir = std::atan2(dy, dx);
-    if (dir < 0) dir += kTwoPi;
+    if (dir < 0)
+        dir += kTwoPi;
 }
 
 void SetDefaultTextStyle(TMgrCtrl* c) noexcept {
@@ -55,7 +60,8 @@ using namespace kel::mgr;
 
 extern "C" std::int32_t mgrInit(TMgrCtrl* ctl, HMGRDC dc) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
+        if (!ctl)
+            return 0;
         std::memset(static_cast<void*>(ctl), 0, sizeof(TMgrCtrl));
         ctl->vphDC = dc;
         ctl->lScale = 1000;

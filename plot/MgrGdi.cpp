@@ -21,33 +21,44 @@ std::int32_t Unoffset(std::int32_t v, std::int32_t org) noexcept {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
 }
 
-std::int32_t OX(std::int32_t x) noexcept { return Offset(x, Globals().orgX); }
-std::int32_t OY(std::int32_t y) noexcept { return Offset(y, Globals().orgY); }
+std::int32_t OX(std::int32_t x) noexcept {
+    return Offset(x, Globals().orgX);
+}
+std::int32_t OY(std::int32_t y) noexcept {
+    return Offset(y, Globals().orgY);
+}
 
 std::vector<TGdiPoint> OffsetCopy(const TGdiPoint* pts, int count) {
     std::vector<TGdiPoint> v;
-    if (!pts || count <= 0) return v;
+    if (!pts || count <= 0)
+        return v;
     v.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) v.push_back({OX(pts[i].x), OY(pts[i].y)});
+    for (int i = 0; i < count; ++i)
+        v.push_back({OX(pts[i].x), OY(pts[i].y)});
     return v;
 }
 
-std::int32_t B(bool ok) noexcept { return ok ? 1 : 0; }
+std::int32_t B(bool ok) noexcept {
+    return ok ? 1 : 0;
+}
 
 } // namespace
 
 void GdiSetPixel(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, gdi::TColorRef color) {
-    if (dc) dc->SetPixel(OX(x), OY(y), color);
+    if (dc)
+        dc->SetPixel(OX(x), OY(y), color);
 }
 
 void GdiSegment(gdi::TGdiDevice* dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    if (!dc) return;
+    if (!dc)
+        return;
     dc->MoveToEx(OX(x1), OY(y1), nullptr);
     dc->LineTo(OX(x2), OY(y2));
 }
 
 void GdiPolygon(gdi::TGdiDevice* dc, const TGdiPoint* pts, int count) {
-    if (!dc) return;
+    if (!dc)
+        return;
     const auto v = OffsetCopy(pts, count);
     const int old = dc->SetPolyFillMode(gdi::WINDING);
     dc->Polygon(v.data(), static_cast<int>(v.size()));
@@ -55,15 +66,18 @@ void GdiPolygon(gdi::TGdiDevice* dc, const TGdiPoint* pts, int count) {
 }
 
 void GdiRectangle(gdi::TGdiDevice* dc, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
-    if (dc) dc->Rectangle(OX(l), OY(t), OX(r), OY(b));
+    if (dc)
+        dc->Rectangle(OX(l), OY(t), OX(r), OY(b));
 }
 
 void GdiTextOutA(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, const char* text, int count) {
-    if (dc) dc->TextOutA(OX(x), OY(y), text, count);
+    if (dc)
+        dc->TextOutA(OX(x), OY(y), text, count);
 }
 
 void GdiTextOutW(gdi::TGdiDevice* dc, std::int32_t x, std::int32_t y, const char16_t* text, int count) {
-    if (dc) dc->TextOutW(OX(x), OY(y), text, count);
+    if (dc)
+        dc->TextOutW(OX(x), OY(y), text, count);
 }
 
 } // namespace kel::mgr
@@ -79,8 +93,10 @@ void mgrSetMgrOrg(std::int32_t x, std::int32_t y) {
 }
 
 void mgrGetMgrOrg(std::int32_t* x, std::int32_t* y) {
-    if (x) *x = Globals().orgX;
-    if (y) *y = Globals().orgY;
+    if (x)
+        *x = Globals().orgX;
+    if (y)
+        *y = Globals().orgY;
 }
 
 std::int32_t mgdiMoveToEx(HMGRDC dc, std::int32_t x, std::int32_t y, TMgrPoint* previous) {
@@ -105,7 +121,8 @@ std::int32_t mgdiPie(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_
     });
 }
 
-std::int32_t mgdiEllipse(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+std::int32_t mgdiEllipse(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right,
+                         std::int32_t bottom) {
     return Guarded(0, [&] { return dc ? B(dc->Ellipse(OX(left), OY(top), OX(right), OY(bottom))) : 0; });
 }
 
@@ -113,7 +130,8 @@ std::int32_t mgdiEllipse2(HMGRDC dc, std::int32_t cx, std::int32_t cy, std::int3
     return Guarded(0, [&]() -> std::int32_t {
         // Outline of wx*x^2 + wy*y^2 = R^2 by a midpoint scheme in fixed-point
         // weights. Radii beyond any device are refused: the walk is linear in them.
-        if (!dc || rx <= 0 || ry <= 0 || rx > 65535 || ry > 65535) return 0;
+        if (!dc || rx <= 0 || ry <= 0 || rx > 65535 || ry > 65535)
+            return 0;
         const double a = rx, b = ry;
         std::int64_t wx, wy, R;
         if (a < b) {
@@ -158,12 +176,13 @@ std::int32_t mgdiEllipse2(HMGRDC dc, std::int32_t cx, std::int32_t cy, std::int3
     });
 }
 
-std::int32_t mgdiRectangle(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+std::int32_t mgdiRectangle(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right,
+                           std::int32_t bottom) {
     return Guarded(0, [&] { return dc ? B(dc->Rectangle(OX(left), OY(top), OX(right), OY(bottom))) : 0; });
 }
 
-std::int32_t mgdiRoundRect(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-                           std::int32_t width, std::int32_t height) {
+std::int32_t mgdiRoundRect(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right,
+                           std::int32_t bottom, std::int32_t width, std::int32_t height) {
     return Guarded(0, [&] {
         return dc ? B(dc->RoundRect(OX(left), OY(top), OX(right), OY(bottom), width, height)) : 0;
     });
@@ -171,7 +190,8 @@ std::int32_t mgdiRoundRect(HMGRDC dc, std::int32_t left, std::int32_t top, std::
 
 std::int32_t mgdiFrameRect(HMGRDC dc, const TMgrRect* rect, gdi::TGdiBrush* brush) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!dc || !rect) return 0;
+        if (!dc || !rect)
+            return 0;
         const TGdiRect r{OX(rect->left), OY(rect->top), OX(rect->right), OY(rect->bottom)};
         return dc->FrameRect(r, brush);
     });
@@ -179,7 +199,8 @@ std::int32_t mgdiFrameRect(HMGRDC dc, const TMgrRect* rect, gdi::TGdiBrush* brus
 
 std::int32_t mgdiPolyline(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!dc || !pts || count < 2) return 0;
+        if (!dc || !pts || count < 2)
+            return 0;
         const auto v = OffsetCopy(pts, count);
         return B(dc->Polyline(v.data(), count));
     });
@@ -187,7 +208,8 @@ std::int32_t mgdiPolyline(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
 
 std::int32_t mgdiPolygon(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!dc || !pts || count < 2) return 0;
+        if (!dc || !pts || count < 2)
+            return 0;
         const auto v = OffsetCopy(pts, count);
         const int old = dc->SetPolyFillMode(gdi::WINDING);
         const bool ok = dc->Polygon(v.data(), count);
@@ -196,30 +218,37 @@ std::int32_t mgdiPolygon(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
     });
 }
 
-std::int32_t mgdiExtTextOutW(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options, const TMgrRect* rect,
-                             const char16_t* text, std::uint32_t count, const std::int32_t* dx) {
+std::int32_t mgdiExtTextOutW(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options,
+                             const TMgrRect* rect, const char16_t* text, std::uint32_t count,
+                             const std::int32_t* dx) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!dc || count > static_cast<std::uint32_t>(INT32_MAX)) return 0;
+        if (!dc || count > static_cast<std::uint32_t>(INT32_MAX))
+            return 0;
         return B(dc->ExtTextOutW(OX(x), OY(y), options, rect, text, static_cast<int>(count), dx));
     });
 }
 
-std::int32_t mgdiExtTextOut(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options, const TMgrRect* rect,
-                            const char16_t* text, std::uint32_t count, const std::int32_t* dx) {
+std::int32_t mgdiExtTextOut(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options,
+                            const TMgrRect* rect, const char16_t* text, std::uint32_t count,
+                            const std::int32_t* dx) {
     return mgdiExtTextOutW(dc, x, y, options, rect, text, count, dx);
 }
 
-std::int32_t mgdiExtTextOutA(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options, const TMgrRect* rect,
-                             const char* text, std::uint32_t count, const std::int32_t* dx) {
+std::int32_t mgdiExtTextOutA(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options,
+                             const TMgrRect* rect, const char* text, std::uint32_t count,
+                             const std::int32_t* dx) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!dc || count > static_cast<std::uint32_t>(INT32_MAX)) return 0;
+        if (!dc || count > static_cast<std::uint32_t>(INT32_MAX))
+            return 0;
         return B(dc->ExtTextOutA(OX(x), OY(y), options, rect, text, static_cast<int>(count), dx));
     });
 }
 
-std::int32_t mgdiDrawText(HMGRDC dc, const char16_t* text, std::int32_t count, TMgrRect* rect, std::uint32_t format) {
+std::int32_t mgdiDrawText(HMGRDC dc, const char16_t* text, std::int32_t count, TMgrRect* rect,
+                          std::uint32_t format) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!dc || !rect) return 0;
+        if (!dc || !rect)
+            return 0;
         TGdiRect r{OX(rect->left), OY(rect->top), OX(rect->right), OY(rect->bottom)};
         const int h = dc->DrawTextW(text, count, &r, format);
         if (format & gdi::DT_CALCRECT) {
@@ -233,7 +262,8 @@ std::int32_t mgdiDrawText(HMGRDC dc, const char16_t* text, std::int32_t count, T
 
 gdi::TGdiRegion* mgdiCreatePolygonRgn(const TMgrPoint* pts, std::int32_t count, std::int32_t fillMode) {
     try {
-        if (!pts || count < 0) return nullptr;
+        if (!pts || count < 0)
+            return nullptr;
         const auto v = OffsetCopy(pts, count);
         return gdi::TGdiRegion::CreatePolygon(v.data(), count, fillMode).Detach();
     } catch (...) {

@@ -29,20 +29,27 @@ namespace {
 constexpr std::int32_t kSeries[10] = {200, 100, 75, 50, 40, 30, 25, 20, 10, 0};
 
 std::int32_t ToScale(double v) noexcept {
-    if (!(v >= 1)) return 1;
-    if (v >= 2147483647.0) return 2147483647;
+    if (!(v >= 1))
+        return 1;
+    if (v >= 2147483647.0)
+        return 2147483647;
     return static_cast<std::int32_t>(v);
 }
 
 std::int32_t RoundScale(double x, std::int32_t type) noexcept {
     const std::int32_t pitch = Globals().scalePitch;
     if (pitch != 0) {
-        if (std::isnan(x)) return 1;
+        if (std::isnan(x))
+            return 1;
         double s = std::ceil(x / pitch) * pitch;
-        if (type == 1) s -= pitch;
-        if (type == 2) s += pitch;
-        if (s <= 0) s = 1;
-        if (s > 2e9) s = 2e9;
+        if (type == 1)
+            s -= pitch;
+        if (type == 2)
+            s += pitch;
+        if (s <= 0)
+            s = 1;
+        if (s > 2e9)
+            s = 2e9;
         return static_cast<std::int32_t>(std::lround(s));
     }
     int k = type == 0 ? -1 : type == 1 ? 0 : type == 2 ? -2 : -1;
@@ -51,12 +58,15 @@ std::int32_t RoundScale(double x, std::int32_t type) noexcept {
         k = 0;
     }
     // Scales of 0 or less (and NaN) never reach the logarithm.
-    if (!(x > 0)) return 1;
-    if (std::isinf(x)) return 2147483647;
+    if (!(x > 0))
+        return 1;
+    if (std::isinf(x))
+        return 2147483647;
     int e = static_cast<int>(std::floor(std::log10(x))) - 1;
     const double m = std::ceil(x / std::pow(10.0, e));
     int i = 2;
-    while (i < 9 && !(m > kSeries[i])) ++i;
+    while (i < 9 && !(m > kSeries[i]))
+        ++i;
     double h = kSeries[i + k];
     if (k == 0 && h == 0) {
         h = 75;
@@ -82,32 +92,38 @@ using namespace kel::mgr;
 extern "C" {
 
 std::int32_t mgrLimInit(TMgrCtrl* ctl) {
-    if (!ctl) return 0;
-    for (int i = 0; i < 8; ++i) ctl->LimPoint[i] = (i == 0 || i == 1 || i == 4 || i == 5) ? kEmptyMin : kEmptyMax;
+    if (!ctl)
+        return 0;
+    for (int i = 0; i < 8; ++i)
+        ctl->LimPoint[i] = (i == 0 || i == 1 || i == 4 || i == 5) ? kEmptyMin : kEmptyMax;
     return -1;
 }
 
 std::int32_t mgrLimPoint(TMgrCtrl* ctl, double x, double y) {
-    if (!ctl) return 0;
+    if (!ctl)
+        return 0;
     LimAdd(ctl, x, y);
     return -1;
 }
 
 std::int32_t mgrLimRect(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
-    if (!ctl) return 0;
+    if (!ctl)
+        return 0;
     LimAddRect(ctl, x1, y1, x2, y2);
     return -1;
 }
 
 std::int32_t mgrLimLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
-    if (!ctl) return 0;
+    if (!ctl)
+        return 0;
     LimAdd(ctl, x1, y1);
     LimAdd(ctl, x2, y2);
     return -1;
 }
 
 std::int32_t mgrLimCircle(TMgrCtrl* ctl, double x, double y, double radius, double start, double end) {
-    if (!ctl) return 0;
+    if (!ctl)
+        return 0;
     double s = NormalizeRad(start), e = NormalizeRad(end);
     if (s == e) {
         LimAddRect(ctl, x - radius, y - radius, x + radius, y + radius);
@@ -116,7 +132,8 @@ std::int32_t mgrLimCircle(TMgrCtrl* ctl, double x, double y, double radius, doub
     const double r = std::fabs(radius);
     LimAdd(ctl, x + r * std::cos(s), y + r * std::sin(s));
     LimAdd(ctl, x + r * std::cos(e), y + r * std::sin(e));
-    if (s > e) e += kTwoPi;
+    if (s > e)
+        e += kTwoPi;
     for (int k = 0; k < 8; ++k) {
         const double f = k * kPi / 2;
         if (s <= f && f <= e) {
@@ -142,55 +159,76 @@ std::int32_t mgrLimCircle(TMgrCtrl* ctl, double x, double y, double radius, doub
 std::int32_t mgrLimEllipse(TMgrCtrl* ctl, double x, double y, double a, double b, double start, double end,
                            double rotation) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
+        if (!ctl)
+            return 0;
         const double s = NormalizeRad(start), e = NormalizeRad(end);
         if (s == e) {
             const double m = std::max(a, b);
             LimAddRect(ctl, x - m, y - m, x + m, y + m);
             return -1;
         }
-        for (const auto& p : EllipseArcPoints(ctl, x, y, a, b, s, e, rotation)) LimAdd(ctl, p.X, p.Y);
+        for (const auto& p : EllipseArcPoints(ctl, x, y, a, b, s, e, rotation))
+            LimAdd(ctl, p.X, p.Y);
         return -1;
     });
 }
 
 std::int32_t mgrGetLimScaleMgn(TMgrCtrl* ctl, double marginX, double marginY) {
-    if (!ctl) return 1000;
+    if (!ctl)
+        return 1000;
     const double* L = ctl->LimPoint;
     const bool civil = ctl->nAxisType != 0;
     const double hMin = civil ? L[5] : L[4], hMax = civil ? L[7] : L[6];
     const double vMin = civil ? L[4] : L[5], vMax = civil ? L[6] : L[7];
-    if (std::fabs(ctl->dvvSize[0]) <= 0 || std::fabs(ctl->dvvSize[1]) <= 0) return 1000;
-    if (hMin == kEmptyMin || vMin == kEmptyMin) return 1000;
+    if (std::fabs(ctl->dvvSize[0]) <= 0 || std::fabs(ctl->dvvSize[1]) <= 0)
+        return 1000;
+    if (hMin == kEmptyMin || vMin == kEmptyMin)
+        return 1000;
     const double hSpan = hMax - hMin, vSpan = vMax - vMin;
-    if (!(hSpan > 0) && !(vSpan > 0)) return 1000;
+    if (!(hSpan > 0) && !(vSpan > 0))
+        return 1000;
     const double pw = ctl->dvvSize[0] - marginX, ph = ctl->dvvSize[1] - marginY;
     const double sH = pw == 0 ? 1.0 : std::fabs(hSpan) * 1000.0 / std::fabs(pw);
     const double sV = ph == 0 ? 1.0 : std::fabs(vSpan) * 1000.0 / std::fabs(ph);
     return RoundScale(std::max(sH, sV), 0);
 }
 
-std::int32_t mgrGetLimScale(TMgrCtrl* ctl) { return mgrGetLimScaleMgn(ctl, 0, 0); }
+std::int32_t mgrGetLimScale(TMgrCtrl* ctl) {
+    return mgrGetLimScaleMgn(ctl, 0, 0);
+}
 
 std::int32_t mgrGetV0Axis(TMgrCtrl* ctl, double* x, double* y) {
     const auto zero = [&] {
-        if (x) *x = 0;
-        if (y) *y = 0;
+        if (x)
+            *x = 0;
+        if (y)
+            *y = 0;
         return 0;
     };
-    if (!ctl) return zero();
+    if (!ctl)
+        return zero();
     const double* L = ctl->LimPoint;
-    if (L[0] == kEmptyMin || L[1] == kEmptyMin) return zero();
-    if (!(L[2] - L[0] > 0) && !(L[3] - L[1] > 0)) return zero();
-    if (x) *x = (L[0] + L[2]) / 2;
-    if (y) *y = (L[1] + L[3]) / 2;
+    if (L[0] == kEmptyMin || L[1] == kEmptyMin)
+        return zero();
+    if (!(L[2] - L[0] > 0) && !(L[3] - L[1] > 0))
+        return zero();
+    if (x)
+        *x = (L[0] + L[2]) / 2;
+    if (y)
+        *y = (L[1] + L[3]) / 2;
     return -1;
 }
 
-void mgrSetAutoScalePitch(std::int32_t pitch) { Globals().scalePitch = pitch; }
+void mgrSetAutoScalePitch(std::int32_t pitch) {
+    Globals().scalePitch = pitch;
+}
 
-std::int32_t mgrGetAutoScalePitch() { return Globals().scalePitch; }
+std::int32_t mgrGetAutoScalePitch() {
+    return Globals().scalePitch;
+}
 
-std::int32_t mgrGetRoundScale(double value, std::int32_t type) { return RoundScale(value, type); }
+std::int32_t mgrGetRoundScale(double value, std::int32_t type) {
+    return RoundScale(value, type);
+}
 
 } // extern "C"

@@ -7,14 +7,16 @@ namespace kel::mgr {
 double DeviceDir(const TMgrCtrl* c, double theta) noexcept {
     const double a = theta + c->dvvAngle;
     const bool up = c->lvvPixel[1] < 0;
-    if (c->nAxisType == 0) return up ? NormalizeRad(a) : NormalizeRad(kPi - a) - kPi;
+    if (c->nAxisType == 0)
+        return up ? NormalizeRad(a) : NormalizeRad(kPi - a) - kPi;
     return up ? NormalizeRad(3 * kPi / 2 - a) : NormalizeRad(a + kPi / 2);
 }
 
 double MitreDir(const TMgrCtrl* c, double theta) noexcept {
     const double a = theta + c->dvvAngle;
     const bool up = c->lvvPixel[1] < 0;
-    if (c->nAxisType == 0) return up ? NormalizeRad(a + kPi) : NormalizeRad(kPi - a);
+    if (c->nAxisType == 0)
+        return up ? NormalizeRad(a + kPi) : NormalizeRad(kPi - a);
     return up ? NormalizeRad(3 * kPi / 2 - a) : NormalizeRad(a + kPi / 2);
 }
 
@@ -25,7 +27,8 @@ namespace {
 // from its rounding steps.
 bool RoundsAlike(double v, double e) noexcept {
     const double a = std::fabs(v);
-    if (!(a > 1e-6 && a < 1e12)) return false;
+    if (!(a > 1e-6 && a < 1e12))
+        return false;
     const double u = v * 100.0 + 0.5;
     const double frac = u - FloorNear(u);
     const double tol = 100.0 * e + 1e-13 * std::fabs(u);
@@ -34,22 +37,25 @@ bool RoundsAlike(double v, double e) noexcept {
 
 } // namespace
 
-bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L, TGdiPoint& q) noexcept {
+bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L,
+              TGdiPoint& q) noexcept {
     return PixelOfNearPoint(c, x1, y1, x2, y2, x2, y2, L, q);
 }
 
-bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py, double L,
-                      TGdiPoint& q) noexcept {
+bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
+                      double L, TGdiPoint& q) noexcept {
     double dx, dy;
     Forward(c, px, py, dx, dy);
     const double f = std::max(std::fabs(c->dvpFact[0]), std::fabs(c->dvpFact[1]));
-    const double world = L + std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2) + std::fabs(c->dZero[0]) +
-                         std::fabs(c->dZero[1]);
-    const double fixed = std::fabs(static_cast<double>(c->lvvZero[0])) + std::fabs(static_cast<double>(c->lvvZero[1])) +
-                         std::fabs(static_cast<double>(c->lvpOffset[0])) + std::fabs(static_cast<double>(c->nYOffset));
+    const double world = L + std::fabs(x1) + std::fabs(y1) + std::fabs(x2) + std::fabs(y2) +
+                         std::fabs(c->dZero[0]) + std::fabs(c->dZero[1]);
+    const double fixed =
+        std::fabs(static_cast<double>(c->lvvZero[0])) + std::fabs(static_cast<double>(c->lvvZero[1])) +
+        std::fabs(static_cast<double>(c->lvpOffset[0])) + std::fabs(static_cast<double>(c->nYOffset));
     // A bound far above the differences (a hundred last bits of each term).
     const double e = 1e-13 * (f * world + fixed + std::fabs(dx) + std::fabs(dy)) + 1e-12;
-    if (!std::isfinite(e) || !RoundsAlike(dx, e) || !RoundsAlike(dy, e)) return false;
+    if (!std::isfinite(e) || !RoundsAlike(dx, e) || !RoundsAlike(dy, e))
+        return false;
     q = {DeviceInt(Round2(dx)), DeviceInt(Round2(dy))};
     return true;
 }
@@ -68,13 +74,16 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     // point inside the segment or a stroke direction needs it.
     const double ddx = x2 - x1, ddy = y2 - y1;
     const double L = std::hypot(ddx, ddy);
-    if (!(L >= 1e-6) || !std::isfinite(L)) return;
+    if (!(L >= 1e-6) || !std::isfinite(L))
+        return;
     double theta = 0, ct = 0, st = 0;
     bool haveDir = false;
     const auto direction = [&] {
-        if (haveDir) return;
+        if (haveDir)
+            return;
         theta = std::atan2(ddy, ddx);
-        if (theta < 0) theta += kTwoPi;
+        if (theta < 0)
+            theta += kTwoPi;
         ct = std::cos(theta);
         st = std::sin(theta);
         haveDir = true;
@@ -82,7 +91,8 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     const int cnt = std::min(p.nCnt, 10);
     const double w = HalfPenWidthPx(c);
     const bool outline = (c->nLineType & 0x200) != 0;
-    if (Wide(c) || rec) direction();
+    if (Wide(c) || rec)
+        direction();
 
     TStrokeRec plain;
     plain.kind = Wide(c) ? 1 : 0;
@@ -123,7 +133,8 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
     double h = 0;
     if (p.nIdx >= 0) {
         const int idx = p.nIdx % cnt;
-        if (outline) first.startCap = 0;
+        if (outline)
+            first.startCap = 0;
         h = p.dBlank;
         bool covered = false;
         double carry = 0;
@@ -131,7 +142,8 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
             covered = true;
             carry = h - L;
             h = L;
-            if (outline) first.endCap = 0;
+            if (outline)
+                first.endCap = 0;
         }
         const TGdiPoint q = at(h);
         if (idx & 1) {
@@ -161,7 +173,8 @@ void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, doubl
             end = true;
             carry = h - L;
             h = L;
-            if (outline) last.endCap = 0;
+            if (outline)
+                last.endCap = 0;
             r = &last;
         }
         const TGdiPoint q = at(h);
@@ -194,11 +207,13 @@ std::vector<TGdiPoint> DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts,
 
 void DevicePointList(const TMgrCtrl* c, const TMgrPointX* pts, int count, std::vector<TGdiPoint>& out) {
     out.clear();
-    if (!pts || count <= 0) return;
+    if (!pts || count <= 0)
+        return;
     out.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         const TGdiPoint d = DevicePoint(c, pts[k].X, pts[k].Y);
-        if (!out.empty() && out.back() == d) continue;
+        if (!out.empty() && out.back() == d)
+            continue;
         if (out.size() >= 2) {
             const TGdiPoint a = out[out.size() - 2], b = out.back();
             const double v1x = static_cast<double>(a.x) - b.x, v1y = static_cast<double>(a.y) - b.y;
@@ -245,7 +260,8 @@ struct TMitre {
     bool reversed;
 };
 
-TMitre Mitre(const TMgrCtrl* c, const TMgrPointX& v, double in, const TMgrPointX& w, double halfWidth) noexcept {
+TMitre Mitre(const TMgrCtrl* c, const TMgrPointX& v, double in, const TMgrPointX& w,
+             double halfWidth) noexcept {
     TMitre m{Dir(v, w), 0, 0, false};
     if (std::fabs(NormalizeRad(m.out - in) - kPi) < 1e-8) {
         m.out = in;
@@ -254,7 +270,8 @@ TMitre Mitre(const TMgrCtrl* c, const TMgrPointX& v, double in, const TMgrPointX
     const double h = (m.out - in - kPi) / 2;
     double mu = NormalizeRad(in + h);
     const double rel = NormalizeRad(mu - in);
-    if (rel > 0 && rel < kPi) mu += kPi;
+    if (rel > 0 && rel < kPi)
+        mu += kPi;
     const double sh = std::sin(h);
     m.half = std::fabs(sh) <= 2.220446049250313e-16 ? 0.0 : std::fabs(halfWidth / sh);
     const double nu = c->nAxisType == 1 ? mu + kPi : mu;
@@ -312,7 +329,8 @@ void MitredPolyline(TMgrCtrl* c, TLINEPTN& p, const std::vector<TMgrPointX>& P, 
         }
         R.startDir = R.endDir;
         R.startHalf = R.endHalf;
-        if (open) R.startCap = R.endCap = 0;
+        if (open)
+            R.startCap = R.endCap = 0;
     }
     if (closed) {
         R.startCap = open ? 0 : -1;
@@ -335,8 +353,7 @@ void MitredPolyline(TMgrCtrl* c, TLINEPTN& p, const std::vector<TMgrPointX>& P, 
 
 // Walks the points kept by the half-pixel tolerance: keep(point) for each
 // after the first; gives their length.
-template <class Keep>
-double WalkReduced(const TMgrCtrl* c, const TMgrPointX* pts, int n, Keep&& keep) {
+template <class Keep> double WalkReduced(const TMgrCtrl* c, const TMgrPointX* pts, int n, Keep&& keep) {
     TMgrPointX last = pts[0];
     double length = 0;
     const double tol = c->Margin[6];
@@ -371,12 +388,14 @@ void ThinSolidPolyline(TMgrCtrl* c, const TMgrPointX* pts, int n) {
     DevicePointList(c, pts, n, d);
     if (d.size() == 1) {
         std::int32_t x1 = d[0].x, y1 = d[0].y, x2 = d[0].x + 1, y2 = d[0].y;
-        if (ClipSegment(x1, y1, x2, y2) != 0) GdiSegment(c->vphDC, x1, y1, x2, y2);
+        if (ClipSegment(x1, y1, x2, y2) != 0)
+            GdiSegment(c->vphDC, x1, y1, x2, y2);
         return;
     }
     for (std::size_t k = 1; k < d.size(); ++k) {
         std::int32_t x1 = d[k - 1].x, y1 = d[k - 1].y, x2 = d[k].x, y2 = d[k].y;
-        if (ClipSegment(x1, y1, x2, y2) != 0) GdiSegment(c->vphDC, x1, y1, x2, y2);
+        if (ClipSegment(x1, y1, x2, y2) != 0)
+            GdiSegment(c->vphDC, x1, y1, x2, y2);
     }
 }
 
@@ -391,8 +410,10 @@ extern "C" {
 
 std::int32_t mgrLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
-        if (ExtentMode(ctl)) return mgrLimLine(ctl, x1, y1, x2, y2);
+        if (!ctl)
+            return 0;
+        if (ExtentMode(ctl))
+            return mgrLimLine(ctl, x1, y1, x2, y2);
         TSelectGuard sel(ctl, true);
         if (ctl->nLinePtnCnt <= 1) {
             DrawWorldSegment(ctl, x1, y1, x2, y2);
@@ -416,7 +437,8 @@ std::int32_t mgrLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) 
 
 std::int32_t mgrLine_pix(TMgrCtrl* ctl, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
+        if (!ctl)
+            return 0;
         TSelectGuard sel(ctl, true);
         DrawDeviceSegment(ctl, x1, y1, x2, y2);
         return -1;
@@ -425,8 +447,10 @@ std::int32_t mgrLine_pix(TMgrCtrl* ctl, std::int32_t x1, std::int32_t y1, std::i
 
 std::int32_t mgrLine2(TMgrCtrl* ctl, double x, double y, double angle) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
-        if (ExtentMode(ctl)) return mgrLimPoint(ctl, x, y);
+        if (!ctl)
+            return 0;
+        if (ExtentMode(ctl))
+            return mgrLimPoint(ctl, x, y);
         TSelectGuard sel(ctl, true);
         DrawLineAcrossView(ctl, x, y, angle, true);
         return -1;
@@ -435,8 +459,10 @@ std::int32_t mgrLine2(TMgrCtrl* ctl, double x, double y, double angle) {
 
 std::int32_t mgrLine2h(TMgrCtrl* ctl, double x, double y, double angle) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
-        if (ExtentMode(ctl)) return mgrLimPoint(ctl, x, y);
+        if (!ctl)
+            return 0;
+        if (ExtentMode(ctl))
+            return mgrLimPoint(ctl, x, y);
         TSelectGuard sel(ctl, true);
         DrawLineAcrossView(ctl, x, y, angle, false);
         return -1;
@@ -446,12 +472,15 @@ std::int32_t mgrLine2h(TMgrCtrl* ctl, double x, double y, double angle) {
 std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts, TLINEPTN* pattern,
                              std::int32_t closed) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || !pts) return 0;
+        if (!ctl || !pts)
+            return 0;
         if (ExtentMode(ctl)) {
-            for (std::int32_t k = 0; k < count; ++k) LimAdd(ctl, pts[k].X, pts[k].Y);
+            for (std::int32_t k = 0; k < count; ++k)
+                LimAdd(ctl, pts[k].X, pts[k].Y);
             return -1;
         }
-        if (count < 2 || !pattern) return 0;
+        if (count < 2 || !pattern)
+            return 0;
         TSelectGuard sel(ctl, false);
         TLINEPTN& p = *pattern;
         double total = 0;
@@ -515,8 +544,10 @@ std::int32_t mgrPolyline(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pt
 
 std::int32_t mgrPolygon_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts, TLINEPTN* pattern) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || !pts) return 0;
-        if (count <= 0) return ExtentMode(ctl) ? -1 : 0;
+        if (!ctl || !pts)
+            return 0;
+        if (count <= 0)
+            return ExtentMode(ctl) ? -1 : 0;
         std::vector<TMgrPointX> copy(pts, pts + count);
         copy.push_back(pts[0]);
         return mgrPolyline_Ptn(ctl, count + 1, copy.data(), pattern, 1);

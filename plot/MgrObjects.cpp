@@ -52,12 +52,14 @@ struct TPenSlots {
     void Add(TGdiRef<TGdiPen> pen, gdi::TColorRef color) {
         std::size_t at = 0;
         for (std::size_t i = 1; i < slots.size() && slots[at].used; ++i)
-            if (slots[i].used < slots[at].used) at = i;
+            if (slots[i].used < slots[at].used)
+                at = i;
         slots[at] = {std::move(pen), color, ++clock};
         last = at;
     }
     void Clear() {
-        for (TSlot& s : slots) s = TSlot{};
+        for (TSlot& s : slots)
+            s = TSlot{};
         last = 0;
     }
 };
@@ -65,11 +67,12 @@ struct TPenSlots {
 struct TCaches {
     std::array<TStandard, 16> standard;
     TPenSlots pens;
-    std::vector<std::pair<TGdiRef<gdi::TGdiFont>, gdi::TLogFontA>> fonts;   // least recent first
+    std::vector<std::pair<TGdiRef<gdi::TGdiFont>, gdi::TLogFontA>> fonts; // least recent first
     TCaches() {
         for (std::size_t i = 0; i < kStandardColors.size(); ++i) {
             standard[i].color = kStandardColors[i];
-            for (int s = 0; s < 5; ++s) standard[i].pens[s] = TGdiPen::Create(s, 1, kStandardColors[i]);
+            for (int s = 0; s < 5; ++s)
+                standard[i].pens[s] = TGdiPen::Create(s, 1, kStandardColors[i]);
             standard[i].brush = TGdiBrush::CreateSolid(kStandardColors[i]);
         }
     }
@@ -84,11 +87,14 @@ TCaches& Caches() {
 const TStandard* FindStandard(gdi::TColorRef color) {
     color &= 0xFFFFFF;
     for (const auto& s : Caches().standard)
-        if (s.color == color) return &s;
+        if (s.color == color)
+            return &s;
     return nullptr;
 }
 
-TGdiPen* CachedPen(gdi::TColorRef color) { return Caches().pens.Find(color); }
+TGdiPen* CachedPen(gdi::TColorRef color) {
+    return Caches().pens.Find(color);
+}
 
 } // namespace
 
@@ -109,23 +115,28 @@ int PenStyleOfKind(std::int32_t kind) noexcept {
 
 TGdiRef<TGdiPen> ContextPen(const TMgrCtrl* c) {
     const gdi::TColorRef color = c->lColor & 0xFFFFFF;
-    if (c->nLineWidth != 1 && !Wide(c)) return TGdiPen::Create(gdi::PS_SOLID, c->nLineWidth, color);
-    if (const TStandard* s = FindStandard(color)) return s->pens[0];
-    if (TGdiPen* p = CachedPen(color)) return TGdiRef<TGdiPen>::Share(p);
+    if (c->nLineWidth != 1 && !Wide(c))
+        return TGdiPen::Create(gdi::PS_SOLID, c->nLineWidth, color);
+    if (const TStandard* s = FindStandard(color))
+        return s->pens[0];
+    if (TGdiPen* p = CachedPen(color))
+        return TGdiRef<TGdiPen>::Share(p);
     auto pen = TGdiPen::Create(gdi::PS_SOLID, 1, color);
     Caches().pens.Add(pen, color);
     return pen;
 }
 
 TGdiRef<TGdiBrush> SolidBrush(gdi::TColorRef color) {
-    if (const TStandard* s = FindStandard(color)) return s->brush;
+    if (const TStandard* s = FindStandard(color))
+        return s->brush;
     return TGdiBrush::CreateSolid(color & 0xFFFFFF);
 }
 
 TGdiRef<TGdiBrush> ContextBrush(const TMgrCtrl* c, std::int32_t force) {
     if (force < 0x10000) {
         const bool mm = (c->nLineType & 0x500) != 0;
-        if (!mm || (c->nLineType & 0x200)) return TGdiRef<TGdiBrush>::Share(gdi::StockHollowBrush());
+        if (!mm || (c->nLineType & 0x200))
+            return TGdiRef<TGdiBrush>::Share(gdi::StockHollowBrush());
     }
     return SolidBrush(c->lColor);
 }
@@ -136,30 +147,40 @@ void ResetObjectCaches() {
 }
 
 TSelectGuard::TSelectGuard(const TMgrCtrl* c, bool withBrush, std::int32_t brushForce) : FDc(c->vphDC) {
-    if (!FDc) return;
+    if (!FDc)
+        return;
     FPen = ContextPen(c);
     FOldPen = FDc->SelectObject(FPen.get());
-    if (withBrush) SelectBrush(ContextBrush(c, brushForce));
+    if (withBrush)
+        SelectBrush(ContextBrush(c, brushForce));
 }
 
 TSelectGuard::TSelectGuard(gdi::TGdiDevice* dc, TGdiRef<TGdiPen> pen, TGdiRef<TGdiBrush> brush) : FDc(dc) {
-    if (!FDc) return;
+    if (!FDc)
+        return;
     FPen = std::move(pen);
-    if (FPen) FOldPen = FDc->SelectObject(FPen.get());
-    if (brush) SelectBrush(std::move(brush));
+    if (FPen)
+        FOldPen = FDc->SelectObject(FPen.get());
+    if (brush)
+        SelectBrush(std::move(brush));
 }
 
 void TSelectGuard::SelectBrush(TGdiRef<TGdiBrush> brush) {
-    if (!FDc || !brush) return;
+    if (!FDc || !brush)
+        return;
     auto old = FDc->SelectObject(brush.get());
-    if (!FOldBrush) FOldBrush = std::move(old);
+    if (!FOldBrush)
+        FOldBrush = std::move(old);
     FBrush = std::move(brush);
 }
 
 TSelectGuard::~TSelectGuard() {
-    if (!FDc) return;
-    if (FOldBrush) FDc->SelectObject(FOldBrush.get());
-    if (FOldPen) FDc->SelectObject(FOldPen.get());
+    if (!FDc)
+        return;
+    if (FOldBrush)
+        FDc->SelectObject(FOldBrush.get());
+    if (FOldPen)
+        FDc->SelectObject(FOldPen.get());
 }
 
 } // namespace kel::mgr
@@ -171,10 +192,13 @@ extern "C" {
 
 gdi::TGdiPen* GetMgrStockPen(std::int32_t style, std::uint32_t color) {
     try {
-        if (style < 0 || style > 4) return nullptr;
+        if (style < 0 || style > 4)
+            return nullptr;
         color &= 0xFFFFFF;
-        if (const TStandard* s = FindStandard(color)) return s->pens[style].get();
-        if (style != 0) return nullptr;
+        if (const TStandard* s = FindStandard(color))
+            return s->pens[style].get();
+        if (style != 0)
+            return nullptr;
         return CachedPen(color);
     } catch (...) {
         return nullptr;
@@ -183,7 +207,8 @@ gdi::TGdiPen* GetMgrStockPen(std::int32_t style, std::uint32_t color) {
 
 gdi::TGdiFont* GetMgrStockFont(const gdi::TLogFontA* font) {
     try {
-        if (!font) return gdi::StockSystemFont();
+        if (!font)
+            return gdi::StockSystemFont();
         auto& fonts = Caches().fonts;
         // The whole description is the key: weight, italic and character set
         // count as much as size and face.
@@ -196,7 +221,8 @@ gdi::TGdiFont* GetMgrStockFont(const gdi::TLogFontA* font) {
             }
         }
         auto f = gdi::TGdiFont::Create(*font);
-        if (fonts.size() >= kFontCacheSize) fonts.erase(fonts.begin());
+        if (fonts.size() >= kFontCacheSize)
+            fonts.erase(fonts.begin());
         fonts.emplace_back(f, *font);
         return f.get();
     } catch (...) {

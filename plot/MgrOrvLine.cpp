@@ -49,7 +49,9 @@ TPointOut MathulPoint2(std::int32_t mode, const TSENKEId& e, const THEIKOUd* o, 
     return p;
 }
 
-bool Unbounded(const TSENKEId& e) noexcept { return e.mode == 1 && std::fabs(e.len) < kTiny; }
+bool Unbounded(const TSENKEId& e) noexcept {
+    return e.mode == 1 && std::fabs(e.len) < kTiny;
+}
 
 // Reverses an element whose start is sharper than its end: it then runs
 // from its end point backwards, its offsets mirrored about its length.
@@ -95,13 +97,16 @@ double StepBound(const TMgrCtrl* c, const TSENKEId& e, double sa, double sb, dou
 
 double ToAbscissa(const TSENKEId& e, double station) {
     double x = station;
-    if (nubTcltoX2d(e.mode, e.rs, e.para, e.re, station, &x) != 0 || !std::isfinite(x)) return station;
+    if (nubTcltoX2d(e.mode, e.rs, e.para, e.re, station, &x) != 0 || !std::isfinite(x))
+        return station;
     return x;
 }
 
 } // namespace
 
-bool IsTclType(std::int32_t type) noexcept { return type == 7 || type == 8 || type == 11 || type == 12; }
+bool IsTclType(std::int32_t type) noexcept {
+    return type == 7 || type == 8 || type == 11 || type == 12;
+}
 
 std::int32_t AbscissaType(std::int32_t type) noexcept {
     switch (type) {
@@ -124,19 +129,23 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
     const std::int32_t am = ElementAxisMode(c);
     TSENKEId e = element;
     THEIKOUd o{};
-    if (offset) o = *offset;
+    if (offset)
+        o = *offset;
     const double g = e.len >= 0 ? 1.0 : -1.0;
     if (g * o.l1 > g * o.l2) {
         std::swap(o.l1, o.l2);
         std::swap(o.d1, o.d2);
     }
     const bool unbounded = Unbounded(e);
-    if (!unbounded && a > b) std::swap(a, b);
-    if (!std::isfinite(a) || !std::isfinite(b)) return pts;
+    if (!unbounded && a > b)
+        std::swap(a, b);
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return pts;
 
     double step = 0;
     if (e.mode == 1) {
-        if (unbounded && (!(flags & 2) || !(a < b))) return pts;
+        if (unbounded && (!(flags & 2) || !(a < b)))
+            return pts;
     } else if (e.mode == 2) {
         const double R = std::fabs(e.rs);
         // In floating point: an infinite or NaN radius has no integer count.
@@ -151,7 +160,8 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
     } else {
         step = 0.5;
     }
-    if (e.mode != 1) step = std::min(step, std::fabs(e.len) / 25);
+    if (e.mode != 1)
+        step = std::min(step, std::fabs(e.len) / 25);
     step = std::fabs(step);
 
     // Stations of the range (for the offset marks) and the sampling
@@ -170,7 +180,8 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
             reversed = true;
         }
         double X = e.para;
-        if (nubTcltoXd(e.mode, e.rs, e.para, e.re, &X) != 0 || !std::isfinite(X)) X = e.para;
+        if (nubTcltoXd(e.mode, e.rs, e.para, e.re, &X) != 0 || !std::isfinite(X))
+            X = e.para;
         const double xa = ToAbscissa(e, a), xb = ToAbscissa(e, b);
         e.para = X;
         e.mode = AbscissaType(e.mode);
@@ -187,16 +198,19 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
         return k;
     }();
     const auto abscissaOf = [&](double station) {
-        if (!abscissa) return station;
+        if (!abscissa)
+            return station;
         double x = station;
         if (nubTcltoX2d(conv.mode, conv.rs, conv.para, conv.re, station, &x) != 0 || !std::isfinite(x))
             return station;
         return x;
     };
     const auto stationOf = [&](double s) {
-        if (!abscissa) return s;
+        if (!abscissa)
+            return s;
         double st = s;
-        if (nubXtoTcl2d(conv.mode, e.rs, e.re, e.para, s, &st) != 0 || !std::isfinite(st)) return s;
+        if (nubXtoTcl2d(conv.mode, e.rs, e.re, e.para, s, &st) != 0 || !std::isfinite(st))
+            return s;
         return st;
     };
 
@@ -259,7 +273,8 @@ std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element
     }
     add(g * (b - kTiny), cur);
     pts.shrink_to_fit();
-    if (reversed) std::reverse(pts.begin(), pts.end());
+    if (reversed)
+        std::reverse(pts.begin(), pts.end());
     return pts;
 }
 
@@ -270,16 +285,23 @@ bool OutsideQuad(const double (&q)[5][2], double x, double y) noexcept {
     int pos = 0, neg = 0;
     for (int i = 0; i < 4; ++i) {
         const double cr = (q[i + 1][0] - q[i][0]) * (y - q[i][1]) - (q[i + 1][1] - q[i][1]) * (x - q[i][0]);
-        if (cr > 0) ++pos;
-        if (cr < 0) ++neg;
+        if (cr > 0)
+            ++pos;
+        if (cr < 0)
+            ++neg;
     }
     return pos != 0 && neg != 0;
 }
 
-void Ray(TMgrCtrl* c, const TPointOut& p, double dir) { DrawLineAcrossView(c, p.x, p.y, dir, false); }
-void Seg(TMgrCtrl* c, const TPointOut& p, const TPointOut& q) { DrawWorldSegment(c, p.x, p.y, q.x, q.y); }
+void Ray(TMgrCtrl* c, const TPointOut& p, double dir) {
+    DrawLineAcrossView(c, p.x, p.y, dir, false);
+}
+void Seg(TMgrCtrl* c, const TPointOut& p, const TPointOut& q) {
+    DrawWorldSegment(c, p.x, p.y, q.x, q.y);
+}
 
-void DrawUnbounded(TMgrCtrl* c, const TSENKEId& e, const THEIKOUd& o, std::int32_t flags, double from, double to) {
+void DrawUnbounded(TMgrCtrl* c, const TSENKEId& e, const THEIKOUd& o, std::int32_t flags, double from,
+                   double to) {
     const std::int32_t am = ElementAxisMode(c);
     const THEIKOUd G = Constant(o.l1, o.d1), H = Constant(o.l2, o.d2);
     const auto P = [&](double s, const THEIKOUd& r) { return MathulPoint2(am, e, &r, s); };
@@ -342,19 +364,21 @@ void DrawUnbounded(TMgrCtrl* c, const TSENKEId& e, const THEIKOUd& o, std::int32
 
 } // namespace
 
-void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, std::int32_t flags, double from,
-                 double to) {
+void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, std::int32_t flags,
+                 double from, double to) {
     const std::int32_t am = ElementAxisMode(c);
     const TSENKEId& e = element;
     THEIKOUd o{};
-    if (offset) o = *offset;
+    if (offset)
+        o = *offset;
     const double g = e.len >= 0 ? 1.0 : -1.0;
     if (g * o.l1 > g * o.l2) {
         std::swap(o.l1, o.l2);
         std::swap(o.d1, o.d2);
     }
     const bool unbounded = Unbounded(e);
-    if (!unbounded && from > to) std::swap(from, to);
+    if (!unbounded && from > to)
+        std::swap(from, to);
 
     if (ExtentMode(c)) {
         if (o.d1 != o.d2) {
@@ -375,7 +399,8 @@ void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, s
                                   {static_cast<double>(v.right), static_cast<double>(v.top)},
                                   {static_cast<double>(v.right), static_cast<double>(v.bottom)},
                                   {static_cast<double>(v.left), static_cast<double>(v.bottom)}};
-    for (int i = 0; i < 4; ++i) Inverse(c, corners[i][0], corners[i][1], q[i][0], q[i][1]);
+    for (int i = 0; i < 4; ++i)
+        Inverse(c, corners[i][0], corners[i][1], q[i][0], q[i][1]);
     q[4][0] = q[0][0];
     q[4][1] = q[0][1];
     const TPointOut endPt = MathulPoint(am, e, &o, e.len);
@@ -391,7 +416,8 @@ void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, s
             edge.y1 = q[i][1];
             double dir, dist;
             DirectionDistance(q[i][0], q[i][1], q[i + 1][0], q[i + 1][1], dir, dist);
-            if (!(dist > 0) || !std::isfinite(dist)) continue;
+            if (!(dist > 0) || !std::isfinite(dist))
+                continue;
             edge.s1 = dir;
             edge.len = dist;
             edge.para = dist;
@@ -402,7 +428,8 @@ void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, s
             n = std::clamp<std::int32_t>(n, 0, kNubMaxCross);
             for (int k = 0; k < n; ++k) {
                 const double t = g * tb[k];
-                if (!std::isfinite(t)) continue;
+                if (!std::isfinite(t))
+                    continue;
                 if (found == 0) {
                     u = w = t;
                 } else {
@@ -412,17 +439,21 @@ void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, s
                 ++found;
             }
         }
-        if (found == 0) return;
+        if (found == 0)
+            return;
         // A half-line of an unbounded straight (equal stations, or a range
         // run backwards) is cut by the view itself; cutting its stations
         // would turn its direction round.
         const bool halfLine = unbounded && (flags & 2) && !(from < to);
         if (!halfLine) {
             const bool ordered = from < to;
-            if (startOut) from = std::max(from, u);
-            if (endOut) to = std::min(to, w);
+            if (startOut)
+                from = std::max(from, u);
+            if (endOut)
+                to = std::min(to, w);
             // A station range of an unbounded straight outside the view.
-            if (unbounded && ordered && !(from < to)) return;
+            if (unbounded && ordered && !(from < to))
+                return;
         }
     }
 
@@ -452,16 +483,19 @@ void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, s
 void ElementExtent(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset) {
     TSENKEId e = element;
     THEIKOUd o{};
-    if (offset) o = *offset;
+    if (offset)
+        o = *offset;
     const std::int32_t am = ElementAxisMode(c);
     double ra = 0, rb = e.len;
     if (IsTclType(e.mode)) {
         const double g = e.len >= 0 ? 1.0 : -1.0;
-        if (InvSquare(e.rs) > InvSquare(e.re)) ReverseTcl(am, e, o, g);
+        if (InvSquare(e.rs) > InvSquare(e.re))
+            ReverseTcl(am, e, o, g);
         ra = ToAbscissa(e, 0);
         rb = ToAbscissa(e, e.len);
         double X = e.para;
-        if (nubTcltoXd(e.mode, e.rs, e.para, e.re, &X) != 0 || !std::isfinite(X)) X = e.para;
+        if (nubTcltoXd(e.mode, e.rs, e.para, e.re, &X) != 0 || !std::isfinite(X))
+            X = e.para;
         e.len = e.para;
         e.para = X;
         e.mode = AbscissaType(e.mode);
@@ -472,10 +506,12 @@ void ElementExtent(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset)
     }
     const TPointOut p = MathulPoint(am, e, &o, ra), q = MathulPoint(am, e, &o, rb);
     mgrLimLine(c, p.x, p.y, q.x, q.y);
-    if (e.mode == 1) return;
+    if (e.mode == 1)
+        return;
     for (const double dir : {0.0, kPi / 2, kPi, 3 * kPi / 2}) {
         double t = 0;
-        if (nubGeo3zd(am, dir, &e, nullptr, ra, rb, &t) != 0 || !std::isfinite(t)) continue;
+        if (nubGeo3zd(am, dir, &e, nullptr, ra, rb, &t) != 0 || !std::isfinite(t))
+            continue;
         const TPointOut r = MathulPoint(am, e, &o, t);
         LimAdd(c, r.x, r.y);
     }
@@ -499,13 +535,15 @@ void BuildElement(std::int32_t type, double x, double y, double dir, double rs, 
     e.para = para;
     e.re = type == 2 ? rs : re;
     e.len = type == 3 ? nubCloAtoLd(para, rs, re) : para;
-    if (!std::isfinite(e.len)) e.len = 0;
+    if (!std::isfinite(e.len))
+        e.len = 0;
 }
 
 std::int32_t OrvLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir, double rs, double para,
                      double re, double d1, double d2, std::int32_t flags) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
+        if (!ctl)
+            return 0;
         TSENKEId e;
         BuildElement(type, x, y, dir, rs, para, re, e);
         THEIKOUd o{};
@@ -524,14 +562,16 @@ std::int32_t mgrOrvLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, do
     return OrvLine(ctl, type, x, y, dir, startRadius, paraOrLength, endRadius, startOffset, endOffset, 0);
 }
 
-std::int32_t mgrOrvArLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir, double startRadius,
-                          double paraOrLength, double endRadius, double startOffset, double endOffset) {
+std::int32_t mgrOrvArLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir,
+                          double startRadius, double paraOrLength, double endRadius, double startOffset,
+                          double endOffset) {
     return OrvLine(ctl, type, x, y, dir, startRadius, paraOrLength, endRadius, startOffset, endOffset, 1);
 }
 
 std::int32_t mgrOrvLine2(TMgrCtrl* ctl, const TSENKEId* element, const THEIKOUd* offset) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || !element) return 0;
+        if (!ctl || !element)
+            return 0;
         const TSENKEId e = *element;
         DrawElement(ctl, e, offset, 0, 0, std::fabs(e.len));
         return -1;
@@ -541,17 +581,20 @@ std::int32_t mgrOrvLine2(TMgrCtrl* ctl, const TSENKEId* element, const THEIKOUd*
 std::int32_t mgrOrvLine2r(TMgrCtrl* ctl, const TSENKEId* element, const THEIKOUd* offset, double startSta,
                           double endSta) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || !element) return 0;
+        if (!ctl || !element)
+            return 0;
         const TSENKEId e = *element;
         DrawElement(ctl, e, offset, 2, startSta, endSta);
         return -1;
     });
 }
 
-std::int32_t mgrLimOrvLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir, double startRadius,
-                           double paraOrLength, double endRadius, double startOffset, double endOffset) {
+std::int32_t mgrLimOrvLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir,
+                           double startRadius, double paraOrLength, double endRadius, double startOffset,
+                           double endOffset) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
+        if (!ctl)
+            return 0;
         TSENKEId e;
         BuildElement(type, x, y, dir, startRadius, paraOrLength, endRadius, e);
         THEIKOUd o{};
@@ -563,9 +606,11 @@ std::int32_t mgrLimOrvLine(TMgrCtrl* ctl, std::int32_t type, double x, double y,
 
 std::int32_t mgrLimOrvLine2(TMgrCtrl* ctl, const TSENKEId* element, const THEIKOUd* offset) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
+        if (!ctl)
+            return 0;
         TSENKEId e{};
-        if (element) e = *element;
+        if (element)
+            e = *element;
         ElementExtent(ctl, e, offset);
         return -1;
     });

@@ -15,7 +15,8 @@ std::vector<TMgrPointX> ToPoints(const TMgrPolyLine& pl) {
     TMgrPointX* p = nullptr;
     std::memcpy(&p, reinterpret_cast<const char*>(&pl) + offsetof(TMgrPolyLine, lpPoint), sizeof p);
     const std::int32_t n = pl.nN;
-    if (!p || n <= 0) return v;
+    if (!p || n <= 0)
+        return v;
     v.assign(p, p + n);
     return v;
 }
@@ -33,7 +34,8 @@ bool CircleBox(const TMgrCtrl* c, double x, double y, double r, TGdiRect& box) {
 
 void PolygonDevice(TMgrCtrl* c, const std::vector<TGdiPoint>& d) {
     const std::vector<TGdiPoint> clipped = ClipPolygon(d.data(), static_cast<int>(d.size()));
-    if (clipped.size() >= 2) GdiPolygon(c->vphDC, clipped.data(), static_cast<int>(clipped.size()));
+    if (clipped.size() >= 2)
+        GdiPolygon(c->vphDC, clipped.data(), static_cast<int>(clipped.size()));
 }
 
 void ThinArc(TMgrCtrl* c, double x, double y, double r, double a1, double a2, int kind) {
@@ -48,23 +50,27 @@ void ThinArc(TMgrCtrl* c, double x, double y, double r, double a1, double a2, in
 
 // The corner of a sector's outline offset by o: the adjusted angles and the
 // point where the two offset radii meet.
-void SectorCorner(double x, double y, double r, double o, double s1, double s2, double& a1, double& a2, double& cx,
-                  double& cy) {
+void SectorCorner(double x, double y, double r, double o, double s1, double s2, double& a1, double& a2,
+                  double& cx, double& cy) {
     a1 = s1;
     a2 = s2;
     cx = x;
     cy = y;
     const double cc = r + o, l = std::fabs(o);
     const double m2 = cc * cc - l * l;
-    if (!(cc > 0) || !(l > 0) || !(m2 > 0)) return;
+    if (!(cc > 0) || !(l > 0) || !(m2 > 0))
+        return;
     const double m = std::sqrt(m2);
     const double cosA = (l * l + m * m - cc * cc) / (2 * l * m);
-    if (!(cosA >= -1 && cosA <= 1)) return;
+    if (!(cosA >= -1 && cosA <= 1))
+        return;
     const double sinA = std::sqrt(std::max(0.0, 1 - cosA * cosA));
     const double sB = l * sinA / cc;
-    if (!(sB >= -1 && sB <= 1)) return;
+    if (!(sB >= -1 && sB <= 1))
+        return;
     double B = std::asin(sB);
-    if (std::fabs(B) < 1e-8) B = 0;
+    if (std::fabs(B) < 1e-8)
+        B = 0;
     if (o >= 0) {
         a1 = s1 - B;
         a2 = s2 + B;
@@ -95,7 +101,8 @@ void WideArc(TMgrCtrl* c, double x, double y, double r, double a1, double a2, in
             outlines[k++] = DevicePointList(c, pts.data(), static_cast<int>(pts.size()));
         }
         if (c->nLineType & 0x200) {
-            for (const auto& d : outlines) PolygonDevice(c, d);
+            for (const auto& d : outlines)
+                PolygonDevice(c, d);
             return;
         }
         TGdiRef<gdi::TGdiRegion> ra = TGdiRef<gdi::TGdiRegion>::Adopt(mgdiCreatePolygonRgn(
@@ -103,7 +110,8 @@ void WideArc(TMgrCtrl* c, double x, double y, double r, double a1, double a2, in
         TGdiRef<gdi::TGdiRegion> rb = TGdiRef<gdi::TGdiRegion>::Adopt(mgdiCreatePolygonRgn(
             outlines[1].data(), static_cast<std::int32_t>(outlines[1].size()), gdi::ALTERNATE));
         auto band = gdi::TGdiRegion::Combine(ra.get(), rb.get(), gdi::RGN_XOR);
-        if (band && c->vphDC) c->vphDC->PaintRgn(band.get());
+        if (band && c->vphDC)
+            c->vphDC->PaintRgn(band.get());
         return;
     }
     const auto inner = CircleArcPoints(c, x, y, std::max(0.0, r - h), a1, a2);
@@ -123,12 +131,16 @@ void ArcPiece(TMgrCtrl* c, double x, double y, double r, double a1, double a2, i
 
 std::int32_t CircleRoutine(TMgrCtrl* c, double x, double y, double r, double s1, double s2, std::int32_t mode,
                            bool disc) {
-    if (!c) return 0;
-    if (s1 == 0 && s2 == 0) s2 = kTwoPi;
-    if (ExtentMode(c)) return mgrLimCircle(c, x, y, r, s1, s2);
+    if (!c)
+        return 0;
+    if (s1 == 0 && s2 == 0)
+        s2 = kTwoPi;
+    if (ExtentMode(c))
+        return mgrLimCircle(c, x, y, r, s1, s2);
     const bool fill = mode >= kFill;
     int kind = mode & 0xFFFF;
-    if (fill && (kind == 1 || kind == 3)) kind -= 1;
+    if (fill && (kind == 1 || kind == 3))
+        kind -= 1;
     if (kind == 2 || kind == 3)
         r /= c->dscFact[0];
     else if (kind == 4 || kind == 5)
@@ -136,18 +148,22 @@ std::int32_t CircleRoutine(TMgrCtrl* c, double x, double y, double r, double s1,
     else if (kind > 5)
         return 0;
     r = std::fabs(r);
-    if (!std::isfinite(r)) return 0;
+    if (!std::isfinite(r))
+        return 0;
     TGdiRect box;
-    if (!CircleBox(c, x, y, r, box)) return 0;
+    if (!CircleBox(c, x, y, r, box))
+        return 0;
 
     TSelectGuard sel(c, true, fill ? kFill : 0);
     const double W = PenWidthWorld(c);
     const bool wide = Wide(c);
     if (fill) {
-        if (wide) CircleBox(c, x, y, r + W / 2, box);
+        if (wide)
+            CircleBox(c, x, y, r + W / 2, box);
         TGdiPoint ps = DevicePoint(c, x + r * std::cos(s1), y + r * std::sin(s1));
         TGdiPoint pe = DevicePoint(c, x + r * std::cos(s2), y + r * std::sin(s2));
-        if (c->nAxisType != 0) std::swap(ps, pe);
+        if (c->nAxisType != 0)
+            std::swap(ps, pe);
         if (disc)
             mgdiEllipse(c->vphDC, box.left, box.top, box.right + 1, box.bottom + 1);
         else
@@ -156,7 +172,8 @@ std::int32_t CircleRoutine(TMgrCtrl* c, double x, double y, double r, double s1,
     }
 
     double end = s2;
-    if (s1 > s2) end += kTwoPi;
+    if (s1 > s2)
+        end += kTwoPi;
     TLINEPTN pat{};
     double total = 0;
     bool usePattern = false;
@@ -174,14 +191,16 @@ std::int32_t CircleRoutine(TMgrCtrl* c, double x, double y, double r, double s1,
         const long long maxSteps = 10000LL * cnt + 64;
         for (long long step = 0; g < end && step < maxSteps; ++step) {
             const double g2 = std::min(g + pat.dLen[i] / r, end);
-            if ((i & 1) == 0 && g2 > g) ArcPiece(c, x, y, r, g, g2, kind & ~1);
+            if ((i & 1) == 0 && g2 > g)
+                ArcPiece(c, x, y, r, g, g2, kind & ~1);
             g = g2;
             i = (i + 1) % cnt;
         }
         c->nLinePtnCnt = saved;
         if (kind == 1 || kind == 3) {
-            const TMgrPointX rad[3] = {
-                {x + r * std::cos(s2), y + r * std::sin(s2), 0}, {x, y, 0}, {x + r * std::cos(s1), y + r * std::sin(s1), 0}};
+            const TMgrPointX rad[3] = {{x + r * std::cos(s2), y + r * std::sin(s2), 0},
+                                       {x, y, 0},
+                                       {x + r * std::cos(s1), y + r * std::sin(s1), 0}};
             TLINEPTN p2{};
             p2.nCnt = -1;
             mgrPolyline_Ptn(c, 3, rad, &p2, 0);
@@ -211,13 +230,16 @@ extern "C" {
 
 std::int32_t mgrPolygon_Fill(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
+        if (!ctl)
+            return 0;
         if (ExtentMode(ctl)) {
             if (pts)
-                for (std::int32_t k = 0; k < count; ++k) LimAdd(ctl, pts[k].X, pts[k].Y);
+                for (std::int32_t k = 0; k < count; ++k)
+                    LimAdd(ctl, pts[k].X, pts[k].Y);
             return -1;
         }
-        if (!pts || count <= 0) return -1;
+        if (!pts || count <= 0)
+            return -1;
         TSelectGuard sel(ctl, true, kFill);
         PolygonDevice(ctl, DevicePointList(ctl, pts, count));
         return -1;
@@ -227,46 +249,56 @@ std::int32_t mgrPolygon_Fill(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
 std::int32_t mgrPolygon_Fill2(TMgrCtrl* ctl, const TMgrPolyLine* outer, std::int32_t holeCount,
                               const TMgrPolyLine* holes) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || !outer) return 0;
+        if (!ctl || !outer)
+            return 0;
         const std::vector<TMgrPointX> ring = ToPoints(*outer);
-        if (ring.empty()) return 0;
+        if (ring.empty())
+            return 0;
         if (ExtentMode(ctl)) {
-            for (const auto& p : ring) LimAdd(ctl, p.X, p.Y);
+            for (const auto& p : ring)
+                LimAdd(ctl, p.X, p.Y);
             return -1;
         }
         const std::vector<TGdiPoint> d = DevicePointList(ctl, ring.data(), static_cast<int>(ring.size()));
-        if (d.empty()) return -1;
+        if (d.empty())
+            return -1;
         TSelectGuard sel(ctl, true, kFill);
         const auto region = [](const std::vector<TGdiPoint>& pts) {
             const std::vector<TGdiPoint> clipped = ClipPolygon(pts.data(), static_cast<int>(pts.size()));
-            return TGdiRef<gdi::TGdiRegion>::Adopt(
-                mgdiCreatePolygonRgn(clipped.data(), static_cast<std::int32_t>(clipped.size()), gdi::WINDING));
+            return TGdiRef<gdi::TGdiRegion>::Adopt(mgdiCreatePolygonRgn(
+                clipped.data(), static_cast<std::int32_t>(clipped.size()), gdi::WINDING));
         };
         TGdiRef<gdi::TGdiRegion> area = region(d);
         if (holes)
             for (std::int32_t k = 0; k < holeCount && area; ++k) {
                 const std::vector<TMgrPointX> h = ToPoints(holes[k]);
                 const std::vector<TGdiPoint> hd = DevicePointList(ctl, h.data(), static_cast<int>(h.size()));
-                if (hd.empty()) continue;
+                if (hd.empty())
+                    continue;
                 TGdiRef<gdi::TGdiRegion> hr = region(hd);
-                if (!hr) continue;
+                if (!hr)
+                    continue;
                 area = gdi::TGdiRegion::Combine(area.get(), hr.get(), gdi::RGN_DIFF);
             }
-        if (area && ctl->vphDC) ctl->vphDC->PaintRgn(area.get());
+        if (area && ctl->vphDC)
+            ctl->vphDC->PaintRgn(area.get());
         return -1;
     });
 }
 
 std::int32_t mgrRect(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
-    if (!ctl) return 0;
-    if (ExtentMode(ctl)) return mgrLimRect(ctl, x1, y1, x2, y2);
+    if (!ctl)
+        return 0;
+    if (ExtentMode(ctl))
+        return mgrLimRect(ctl, x1, y1, x2, y2);
     const TMgrPointX pts[4] = {{x1, y2, 0}, {x2, y2, 0}, {x2, y1, 0}, {x1, y1, 0}};
     return mgrPolygon(ctl, 4, pts);
 }
 
 std::int32_t mgrVCls(TMgrCtrl* ctl) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || ExtentMode(ctl)) return 0;
+        if (!ctl || ExtentMode(ctl))
+            return 0;
         TSelectGuard sel(ctl->vphDC, TGdiRef<TGdiPen>::Share(gdi::StockNullPen()),
                          TGdiBrush::CreateSolid(ctl->lBkColor & 0xFFFFFF));
         const std::int64_t w = static_cast<std::int64_t>(ctl->lvpPixel[0]) + 1;
@@ -279,8 +311,10 @@ std::int32_t mgrVCls(TMgrCtrl* ctl) {
 
 std::int32_t mgrPointZ(TMgrCtrl* ctl, double x, double y) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
-        if (ExtentMode(ctl)) return mgrLimLine(ctl, x, y, x, y);
+        if (!ctl)
+            return 0;
+        if (ExtentMode(ctl))
+            return mgrLimLine(ctl, x, y, x, y);
         const TGdiPoint p = DevicePoint(ctl, x, y);
         DrawDot(ctl, p.x, p.y);
         return -1;
@@ -300,25 +334,32 @@ std::int32_t mgrPlotPoint(TMgrCtrl* ctl, double x, double y, double radius, std:
     return Guarded(0, [&] { return CircleRoutine(ctl, x, y, radius, 0, kTwoPi, fill ? 0x10002 : 2, true); });
 }
 
-std::int32_t mgrEllipse(TMgrCtrl* ctl, double x, double y, double radius1, double radius2, double start, double end,
-                        double rotation, std::int32_t mode) {
+std::int32_t mgrEllipse(TMgrCtrl* ctl, double x, double y, double radius1, double radius2, double start,
+                        double end, double rotation, std::int32_t mode) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
+        if (!ctl)
+            return 0;
         double r1 = std::fabs(radius1), r2 = std::fabs(radius2);
-        if (start == 0 && end == 0) end = kTwoPi;
-        if (ExtentMode(ctl)) return mgrLimEllipse(ctl, x, y, r1, r2, start, end, rotation);
+        if (start == 0 && end == 0)
+            end = kTwoPi;
+        if (ExtentMode(ctl))
+            return mgrLimEllipse(ctl, x, y, r1, r2, start, end, rotation);
         const int kind = mode & 0xFFFF;
-        if (kind > 3) return 0;
+        if (kind > 3)
+            return 0;
         if (kind > 1) {
             r1 /= ctl->dscFact[0];
             r2 /= ctl->dscFact[0];
         }
-        if (!std::isfinite(r1) || !std::isfinite(r2)) return 0;
+        if (!std::isfinite(r1) || !std::isfinite(r2))
+            return 0;
         TGdiRect box;
-        if (!CircleBox(ctl, x, y, std::max(r1, r2), box)) return 0;
+        if (!CircleBox(ctl, x, y, std::max(r1, r2), box))
+            return 0;
         if (mode < 0x10000) {
             std::vector<TMgrPointX> pts = EllipseArcPoints(ctl, x, y, r1, r2, start, end, rotation);
-            if (kind == 0 || kind == 2) return mgrPolyline(ctl, static_cast<std::int32_t>(pts.size()), pts.data());
+            if (kind == 0 || kind == 2)
+                return mgrPolyline(ctl, static_cast<std::int32_t>(pts.size()), pts.data());
             pts.push_back({x, y, 0});
             return mgrPolygon(ctl, static_cast<std::int32_t>(pts.size()), pts.data());
         }

@@ -7,14 +7,18 @@
 namespace kel::mgr {
 
 double HalfPenWidthPx(const TMgrCtrl* c) noexcept {
-    if (c->nLineType & 0x400) return c->nLineWidth * c->dvvFact[0] / 200.0;
-    if (c->nLineType & 0x100) return c->nLineWidth * c->dvvFact[0] / (Globals().mmDivisor * 2.0);
+    if (c->nLineType & 0x400)
+        return c->nLineWidth * c->dvvFact[0] / 200.0;
+    if (c->nLineType & 0x100)
+        return c->nLineWidth * c->dvvFact[0] / (Globals().mmDivisor * 2.0);
     return c->nLineWidth / 2.0;
 }
 
 double PenWidthWorld(const TMgrCtrl* c) noexcept {
-    if (c->nLineType & 0x400) return c->nLineWidth / (c->dscFact[0] * 100.0);
-    if (c->nLineType & 0x100) return c->nLineWidth / (Globals().mmDivisor * c->dscFact[0]);
+    if (c->nLineType & 0x400)
+        return c->nLineWidth / (c->dscFact[0] * 100.0);
+    if (c->nLineType & 0x100)
+        return c->nLineWidth / (Globals().mmDivisor * c->dscFact[0]);
     return c->nLineWidth / c->dvpFact[0];
 }
 
@@ -27,7 +31,8 @@ void DrawWorldSegment(TMgrCtrl* c, double x1, double y1, double x2, double y2) {
     DrawDeviceSegment(c, a.x, a.y, b.x, b.y);
 }
 
-void DrawDeviceSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+void DrawDeviceSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                       std::int32_t y2) {
     TStrokeRec r;
     if (Wide(c)) {
         double dir, dist;
@@ -40,13 +45,14 @@ void DrawDeviceSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std:
     DispatchSegment(c, r, x1, y1, x2, y2);
 }
 
-void DispatchSegment(const TMgrCtrl* c, const TStrokeRec& r, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                     std::int32_t y2) {
+void DispatchSegment(const TMgrCtrl* c, const TStrokeRec& r, std::int32_t x1, std::int32_t y1,
+                     std::int32_t x2, std::int32_t y2) {
     if (r.kind == 0) {
         DrawClippedSegment(c, x1, y1, x2, y2);
         return;
     }
-    if (x1 == x2 && y1 == y2) return;
+    if (x1 == x2 && y1 == y2)
+        return;
     const double osx = -r.startHalf * std::sin(r.startDir), osy = r.startHalf * std::cos(r.startDir);
     double oex = osx, oey = osy;
     if (r.kind == 2) {
@@ -60,13 +66,16 @@ void DispatchSegment(const TMgrCtrl* c, const TStrokeRec& r, std::int32_t x1, st
     if (c->nLineType & 0x200) {
         const bool all = r.kind == 1;
         DrawClippedSegment(c, q[0].x, q[0].y, q[1].x, q[1].y);
-        if (all || r.endCap) DrawClippedSegment(c, q[1].x, q[1].y, q[2].x, q[2].y);
+        if (all || r.endCap)
+            DrawClippedSegment(c, q[1].x, q[1].y, q[2].x, q[2].y);
         DrawClippedSegment(c, q[2].x, q[2].y, q[3].x, q[3].y);
-        if (all || r.startCap) DrawClippedSegment(c, q[3].x, q[3].y, q[0].x, q[0].y);
+        if (all || r.startCap)
+            DrawClippedSegment(c, q[3].x, q[3].y, q[0].x, q[0].y);
         return;
     }
     const std::vector<TGdiPoint> clipped = ClipPolygon(q, 4);
-    if (!clipped.empty()) GdiPolygon(c->vphDC, clipped.data(), static_cast<int>(clipped.size()));
+    if (!clipped.empty())
+        GdiPolygon(c->vphDC, clipped.data(), static_cast<int>(clipped.size()));
 }
 
 namespace {
@@ -76,8 +85,10 @@ bool InsideQuad(const double (&q)[5][2], double px, double py) noexcept {
     int pos = 0, neg = 0;
     for (int i = 0; i < 4; ++i) {
         const double cr = (q[i + 1][0] - q[i][0]) * (py - q[i][1]) - (q[i + 1][1] - q[i][1]) * (px - q[i][0]);
-        if (cr > 0) ++pos;
-        if (cr < 0) ++neg;
+        if (cr > 0)
+            ++pos;
+        if (cr < 0)
+            ++neg;
     }
     return pos == 0 || neg == 0;
 }
@@ -85,7 +96,8 @@ bool InsideQuad(const double (&q)[5][2], double px, double py) noexcept {
 } // namespace
 
 int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole) {
-    if (!c) return 0;
+    if (!c)
+        return 0;
     if (ExtentMode(c)) {
         LimAdd(c, x, y);
         return 0;
@@ -96,7 +108,8 @@ int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole
                                   {static_cast<double>(v.right), static_cast<double>(v.top)},
                                   {static_cast<double>(v.right), static_cast<double>(v.bottom)},
                                   {static_cast<double>(v.left), static_cast<double>(v.bottom)}};
-    for (int i = 0; i < 4; ++i) Inverse(c, corners[i][0], corners[i][1], q[i][0], q[i][1]);
+    for (int i = 0; i < 4; ++i)
+        Inverse(c, corners[i][0], corners[i][1], q[i][0], q[i][1]);
     q[4][0] = q[0][0];
     q[4][1] = q[0][1];
     double cx[2] = {0, 0}, cy[2] = {0, 0};
@@ -113,16 +126,19 @@ int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole
         e.y1 = q[i][1];
         double dir, dist;
         DirectionDistance(q[i][0], q[i][1], q[i + 1][0], q[i + 1][1], dir, dist);
-        if (!(dist > 0) || !std::isfinite(dist)) continue;
+        if (!(dist > 0) || !std::isfinite(dist))
+            continue;
         e.s1 = dir;
         e.len = dist;
         std::int32_t n = 0;
         double t[kNubMaxCross] = {};
-        if (nubLineCurved(2, x, y, angle, &e, nullptr, &n, t) != 0) continue;
+        if (nubLineCurved(2, x, y, angle, &e, nullptr, &n, t) != 0)
+            continue;
         n = std::clamp<std::int32_t>(n, 0, kNubMaxCross);
         for (int k = 0; k < n && found < 2; ++k) {
             double px = 0, py = 0, pd = 0;
-            if (nubSenkeiXYD2d(2, &e, nullptr, t[k], &px, &py, &pd) != 0) continue;
+            if (nubSenkeiXYD2d(2, &e, nullptr, t[k], &px, &py, &pd) != 0)
+                continue;
             if (found == 1 && std::hypot(px - cx[0], py - cy[0]) <= same) {
                 repeated = true;
                 continue;
@@ -132,7 +148,8 @@ int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole
             ++found;
         }
     }
-    if (found == 0) return 0;
+    if (found == 0)
+        return 0;
     if (found == 1 && repeated) {
         // The line only touches the view at a corner.
         cx[1] = cx[0];
@@ -167,4 +184,6 @@ int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole
 using namespace kel;
 using namespace kel::mgr;
 
-extern "C" void mgrSetMMLineWidthMode(std::int32_t mode) { Globals().mmDivisor = mode == 0 ? 10.0 : 100.0; }
+extern "C" void mgrSetMMLineWidthMode(std::int32_t mode) {
+    Globals().mmDivisor = mode == 0 ? 10.0 : 100.0;
+}

@@ -17,7 +17,8 @@ struct TMove {
 };
 
 TMove Move(double x, double y, double alpha, double along, double across) noexcept {
-    return {x + along * std::cos(alpha) + across * std::sin(alpha), y + along * std::sin(alpha) - across * std::cos(alpha)};
+    return {x + along * std::cos(alpha) + across * std::sin(alpha),
+            y + along * std::sin(alpha) - across * std::cos(alpha)};
 }
 
 int RemapVertical(int p) noexcept {
@@ -47,9 +48,13 @@ int RemapVertical(int p) noexcept {
 
 // Floor of a pixel size; a size a rounding error short of a whole pixel
 // counts as that pixel.
-std::int32_t FloorSize(double v) noexcept { return FloorInt(std::fabs(v) * (1 + 1e-12) + 1e-9); }
+std::int32_t FloorSize(double v) noexcept {
+    return FloorInt(std::fabs(v) * (1 + 1e-12) + 1e-9);
+}
 
-std::u16string ToUtf16(std::string_view ansi) { return Utf8ToUtf16(FromAnsi(ansi)); }
+std::u16string ToUtf16(std::string_view ansi) {
+    return Utf8ToUtf16(FromAnsi(ansi));
+}
 
 } // namespace
 
@@ -60,17 +65,19 @@ using namespace kel::mgr;
 
 extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || !text) return 0;
+        if (!ctl || !text)
+            return 0;
         TText_Struct t;
         std::memcpy(&t, text, sizeof t);
         // The text field is not always terminated: read at most its 257 bytes.
-        const std::size_t n = static_cast<std::size_t>(
-            std::find(t.str, t.str + sizeof t.str, '\0') - t.str);
-        if (n == 0) return 0;
+        const std::size_t n = static_cast<std::size_t>(std::find(t.str, t.str + sizeof t.str, '\0') - t.str);
+        if (n == 0)
+            return 0;
         const std::string_view str(t.str, n);
 
         const bool horizontal = t.direct == 1;
-        if (t.direct == 2) t.angle += 90;
+        if (t.direct == 2)
+            t.angle += 90;
         const bool civil = ctl->nAxisType != 0;
         double L = t.width, H = t.height;
         int pos = t.b_pnt;
@@ -81,15 +88,36 @@ extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
         }
         double along = 0, across = 0;
         switch (pos) {
-        case 2: along = -L / 2; break;
-        case 3: along = -L; break;
-        case 4: across = H / 2; break;
-        case 5: along = -L / 2; across = H / 2; break;
-        case 6: along = -L; across = H / 2; break;
-        case 7: across = H; break;
-        case 8: along = -L / 2; across = H; break;
-        case 9: along = -L; across = H; break;
-        default: break;
+        case 2:
+            along = -L / 2;
+            break;
+        case 3:
+            along = -L;
+            break;
+        case 4:
+            across = H / 2;
+            break;
+        case 5:
+            along = -L / 2;
+            across = H / 2;
+            break;
+        case 6:
+            along = -L;
+            across = H / 2;
+            break;
+        case 7:
+            across = H;
+            break;
+        case 8:
+            along = -L / 2;
+            across = H;
+            break;
+        case 9:
+            along = -L;
+            across = H;
+            break;
+        default:
+            break;
         }
         if (civil ^ !horizontal) {
             across = -across;
@@ -102,7 +130,8 @@ extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
         corner[2] = Move(corner[0].x, corner[0].y, alpha, L, -H);
         corner[3] = Move(corner[0].x, corner[0].y, alpha, 0, -H);
         if (ExtentMode(ctl)) {
-            for (const TMove& m : corner) LimAdd(ctl, m.x, m.y);
+            for (const TMove& m : corner)
+                LimAdd(ctl, m.x, m.y);
             return 0;
         }
 
@@ -130,8 +159,10 @@ extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
             lf.lfHeight = -FloorSize(unit * px);
         }
         double e = (ctl->dvvAngle * 57.29577951308232 + t.angle) * 10;
-        if (!horizontal) e += civil ? -900 : 900;
-        if (civil) e = 900 - e;
+        if (!horizontal)
+            e += civil ? -900 : 900;
+        if (civil)
+            e = 900 - e;
         lf.lfEscapement = FloorInt(e + 0.5);
         lf.lfOrientation = 0;
         lf.lfWeight = 0;
@@ -146,9 +177,11 @@ extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
                             (dc->DeviceKind() == gdi::EGdiDeviceKind::Display ||
                              dc->DeviceKind() == gdi::EGdiDeviceKind::Memory);
         const std::int32_t fh = std::abs(lf.lfHeight), fw = std::abs(lf.lfWidth);
-        if (screen && (fh > 4096 || (!horizontal && fw > 2048))) return -1;
+        if (screen && (fh > 4096 || (!horizontal && fw > 2048)))
+            return -1;
         if (fh <= 2 || fw <= 1) {
-            const std::int32_t savedType = ctl->nLineType, savedCnt = ctl->nLinePtnCnt, savedWidth = ctl->nLineWidth;
+            const std::int32_t savedType = ctl->nLineType, savedCnt = ctl->nLinePtnCnt,
+                               savedWidth = ctl->nLineWidth;
             const std::uint32_t savedColor = ctl->lColor;
             double savedLen[10];
             std::memcpy(savedLen, ctl->nLineActLen, sizeof savedLen);
@@ -166,7 +199,8 @@ extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
             std::memcpy(ctl->nLineActLen, savedLen, sizeof savedLen);
             return -1;
         }
-        if (!dc) return -1;
+        if (!dc)
+            return -1;
 
         TGdiRef<gdi::TGdiFont> font = gdi::TGdiFont::Create(lf);
         TGdiRef<gdi::TGdiObject> oldFont = dc->SelectObject(font.get());
@@ -184,7 +218,8 @@ extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
                 char32_t cp = w[k];
                 const bool pair = cp >= 0xD800 && cp <= 0xDBFF && k + 1 < w.size() && w[k + 1] >= 0xDC00 &&
                                   w[k + 1] <= 0xDFFF;
-                if (pair) cp = 0x10000 + ((cp - 0xD800) << 10) + (w[k + 1] - 0xDC00);
+                if (pair)
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (w[k + 1] - 0xDC00);
                 if (chars < 256) {
                     sum += IsFullWidthCodePoint(cp) ? 2 * unit + spc : unit + spc;
                     const std::int32_t cur = FloorInt(std::fabs(sum * px) + 0.5);
@@ -192,7 +227,8 @@ extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
                     prev = cur;
                 }
                 ++chars;
-                if (pair) ++k;
+                if (pair)
+                    ++k;
             }
             if (chars > 256) {
                 // Keep the characters that have advances.
@@ -207,7 +243,8 @@ extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
                 adv.resize(keep);
             }
             const TGdiPoint p = DevicePoint(ctl, corner[0].x, corner[0].y);
-            mgdiExtTextOutW(dc, p.x, p.y, 0, nullptr, w.data(), static_cast<std::uint32_t>(w.size()), adv.data());
+            mgdiExtTextOutW(dc, p.x, p.y, 0, nullptr, w.data(), static_cast<std::uint32_t>(w.size()),
+                            adv.data());
         } else {
             dc->SetTextAlign(6);
             double beta, dist;
@@ -221,10 +258,12 @@ extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
                 i += len;
                 const TMove m = Move(corner[0].x, corner[0].y, beta, (unit + spc) * k, acr);
                 const TGdiPoint p = DevicePoint(ctl, m.x, m.y);
-                mgdiExtTextOutW(dc, p.x, p.y, 0, nullptr, ch.data(), static_cast<std::uint32_t>(ch.size()), nullptr);
+                mgdiExtTextOutW(dc, p.x, p.y, 0, nullptr, ch.data(), static_cast<std::uint32_t>(ch.size()),
+                                nullptr);
             }
         }
-        if (oldFont) dc->SelectObject(oldFont.get());
+        if (oldFont)
+            dc->SelectObject(oldFont.get());
         dc->SetBkMode(oldMode);
         return -1;
     });

@@ -12,14 +12,16 @@ namespace kel::mgr {
 TSyuPointArray::TSyuPointArray() : FCapacity(1000), FCount(0), FData(1000, TMgrPointX{0, 0, 0}) {}
 
 void TSyuPointArray::Append(const TMgrPointX* pts, int n) {
-    if (!pts || n <= 0) return;
+    if (!pts || n <= 0)
+        return;
     // At least one free record always remains.
     bool grew = false;
     while (FCount + n >= FCapacity) {
         FCapacity += 1000;
         grew = true;
     }
-    if (grew) FData.resize(static_cast<std::size_t>(FCapacity), TMgrPointX{0, 0, 0});
+    if (grew)
+        FData.resize(static_cast<std::size_t>(FCapacity), TMgrPointX{0, 0, 0});
     std::memcpy(FData.data() + FCount, pts, sizeof(TMgrPointX) * static_cast<std::size_t>(n));
     FCount += n;
 }
@@ -28,18 +30,20 @@ void TSyuPointArray::RemoveNearDuplicates() {
     // One pass: a kept point is replaced by its successor while the two are
     // closer than 1e-6, so the last point of a run survives. Linear even
     // when most points coincide.
-    if (FCount < 2) return;
+    if (FCount < 2)
+        return;
     const std::size_t n = static_cast<std::size_t>(FCount);
     std::size_t kept = 0;
     for (std::size_t j = 1; j < n; ++j) {
         const TMgrPointX& a = FData[kept];
         const TMgrPointX& b = FData[j];
-        if (!(std::hypot(b.X - a.X, b.Y - a.Y) < 1e-6)) ++kept;
+        if (!(std::hypot(b.X - a.X, b.Y - a.Y) < 1e-6))
+            ++kept;
         FData[kept] = b;
     }
     ++kept;
-    std::fill(FData.begin() + static_cast<std::ptrdiff_t>(kept), FData.begin() + static_cast<std::ptrdiff_t>(n),
-              TMgrPointX{0, 0, 0});
+    std::fill(FData.begin() + static_cast<std::ptrdiff_t>(kept),
+              FData.begin() + static_cast<std::ptrdiff_t>(n), TMgrPointX{0, 0, 0});
     FCount = static_cast<int>(kept);
 }
 
@@ -92,12 +96,14 @@ public:
     // joints and across the breaks between offset rows.
     void Flush() {
         FPoints.RemoveNearDuplicates();
-        if (FPoints.Count() >= 2) mgrPolyline_Ptn(FC, FPoints.Count(), FPoints.Data(), &FPattern, 0);
+        if (FPoints.Count() >= 2)
+            mgrPolyline_Ptn(FC, FPoints.Count(), FPoints.Data(), &FPattern, 0);
         FPoints.Clear();
     }
 
     void Arrowheads() {
-        if (!FHaveFirst) return;
+        if (!FHaveFirst)
+            return;
         const std::int32_t am = ElementAxisMode(FC);
         const auto at = [&](const TPiece& p, double s, double& x, double& y, double& d) {
             const double g = p.e.len >= 0 ? 1.0 : -1.0;
@@ -128,9 +134,12 @@ private:
 void DrawWithoutOffset(TMainLine& ml, double st, double en) {
     const auto& rows = ml.Rows();
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
-        if (rows[i + 1].sta < st) continue;
-        if (rows[i].sta > en) break;
-        if (std::fabs(rows[i].len) < 1e-8) continue;
+        if (rows[i + 1].sta < st)
+            continue;
+        if (rows[i].sta > en)
+            break;
+        if (std::fabs(rows[i].len) < 1e-8)
+            continue;
         const double sta = rows[i].sta, next = rows[i + 1].sta;
         ml.Piece(i, nullptr, std::max(st, sta) - sta, std::min(en, next) - sta);
     }
@@ -144,9 +153,12 @@ void DrawWithOffset(TMainLine& ml, const std::vector<TTeskHEI_DATA>& items, doub
     double prevEnd = 0;
     for (const TTeskHEI_DATA& h : items) {
         const double l1 = h.lsta1, l2 = h.lsta2, d1 = h.d1, d2 = h.d2;
-        if (l2 < st) continue;
-        if (l1 > en) break;
-        if (havePrev && l1 != prevEnd) ml.Flush();
+        if (l2 < st)
+            continue;
+        if (l1 > en)
+            break;
+        if (havePrev && l1 != prevEnd)
+            ml.Flush();
         havePrev = true;
         prevEnd = l2;
         const double ps = std::max(st, l1), pe = std::min(en, l2);
@@ -157,9 +169,11 @@ void DrawWithOffset(TMainLine& ml, const std::vector<TTeskHEI_DATA>& items, doub
                 first = i;
                 break;
             }
-        if (first == nElem) continue;
+        if (first == nElem)
+            continue;
         std::size_t last = first;
-        while (last + 1 < nElem && rows[last + 1].sta > ps && rows[last + 1].sta < pe) ++last;
+        while (last + 1 < nElem && rows[last + 1].sta > ps && rows[last + 1].sta < pe)
+            ++last;
         for (std::size_t j = first; j <= last; ++j) {
             const TTeskSYU_DATA& r = rows[j];
             const double g = r.len >= 0 ? 1.0 : -1.0;
@@ -168,10 +182,14 @@ void DrawWithOffset(TMainLine& ml, const std::vector<TTeskHEI_DATA>& items, doub
             o.KfkMode = 0;
             const double len = std::fabs(r.len);
             double from = 0, to = len;
-            if (j == first) from = ps - r.sta;
-            if (j == last) to = pe - r.sta;
-            if (j == first && j != last) to = len;
-            if (j != first && j != last && len < 1e-8) continue;
+            if (j == first)
+                from = ps - r.sta;
+            if (j == last)
+                to = pe - r.sta;
+            if (j == first && j != last)
+                to = len;
+            if (j != first && j != last && len < 1e-8)
+                continue;
             ml.Piece(j, &o, from, to);
         }
     }
@@ -187,14 +205,16 @@ using namespace kel::mgr;
 
 extern "C" {
 
-void mgrSyuLineEx(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta, double endSta,
-                  std::int32_t flags) {
+void mgrSyuLineEx(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta,
+                  double endSta, std::int32_t flags) {
     Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || !syu) return 0;
+        if (!ctl || !syu)
+            return 0;
         const std::int32_t nn = syu->nn;
         TTeskSYU_DATA* data = nullptr;
         std::memcpy(&data, reinterpret_cast<const char*>(syu) + offsetof(TTeskSYU, data), sizeof data);
-        if (nn <= 0 || !data) return 0;
+        if (nn <= 0 || !data)
+            return 0;
         std::vector<TTeskSYU_DATA> rows(static_cast<std::size_t>(nn));
         std::memcpy(rows.data(), data, sizeof(TTeskSYU_DATA) * rows.size());
 
@@ -223,10 +243,14 @@ void mgrSyuLineEx(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei,
         if ((flags & 1) && !hei && !ExtentMode(ctl)) {
             for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
                 const TTeskSYU_DATA& r = rows[i];
-                if (st > rows[i + 1].sta) continue;
-                if (r.sta > en) break;
-                if (st <= r.sta && r.sr != 0) mgrLine(ctl, r.x1, r.y1, r.xm1, r.ym1);
-                if (en + 1 >= r.sta + std::fabs(r.len) && r.er != 0) mgrLine(ctl, r.x2, r.y2, r.xm2, r.ym2);
+                if (st > rows[i + 1].sta)
+                    continue;
+                if (r.sta > en)
+                    break;
+                if (st <= r.sta && r.sr != 0)
+                    mgrLine(ctl, r.x1, r.y1, r.xm1, r.ym1);
+                if (en + 1 >= r.sta + std::fabs(r.len) && r.er != 0)
+                    mgrLine(ctl, r.x2, r.y2, r.xm2, r.ym2);
             }
         }
 
@@ -235,16 +259,19 @@ void mgrSyuLineEx(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei,
             DrawWithOffset(ml, items, st, en);
         else
             DrawWithoutOffset(ml, st, en);
-        if (flags & 2) ml.Arrowheads();
+        if (flags & 2)
+            ml.Arrowheads();
 
         if ((flags & 4) && !withOffset) {
             const std::uint32_t bk = ctl->lBkColor;
             ctl->lBkColor = ctl->lColor;
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const TTeskSYU_DATA& r = rows[i];
-                if (!(st <= r.sta && r.sta <= en + kStaTol)) continue;
+                if (!(st <= r.sta && r.sta <= en + kStaTol))
+                    continue;
                 mgrPlotPoint(ctl, r.x1, r.y1, 0.8, 1);
-                if (i == 0) mgrPlotPoint(ctl, r.x1, r.y1, 2, 0);
+                if (i == 0)
+                    mgrPlotPoint(ctl, r.x1, r.y1, 2, 0);
                 if (i + 1 < rows.size() && r.curve != kEndMark) {
                     const TTeskSYU_DATA& n = rows[i + 1];
                     if (std::fabs(r.x2 - n.x1) > kStaTol || std::fabs(r.y2 - n.y1) > kStaTol)
@@ -257,12 +284,13 @@ void mgrSyuLineEx(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei,
     });
 }
 
-void mgrSyuLine(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta, double endSta) {
+void mgrSyuLine(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta,
+                double endSta) {
     mgrSyuLineEx(ctl, syu, hei, startSta, endSta, 4);
 }
 
-void mgrSyuLineR(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta, double endSta,
-                 std::int32_t radiusLines) {
+void mgrSyuLineR(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta,
+                 double endSta, std::int32_t radiusLines) {
     mgrSyuLineEx(ctl, syu, hei, startSta, endSta, radiusLines ? 5 : 4);
 }
 

@@ -3,8 +3,8 @@
 // in for texts of two pixels or less.
 #include "plot/internal/MgrDraw.h"
 
-#include "platform/sys/Codec.h"
 #include "core/base/PlotTextHelpers.h"
+#include "platform/sys/Codec.h"
 
 #include <cstring>
 #include <string>
@@ -19,20 +19,20 @@ struct TRange {
 
 // Wide, Fullwidth and (in the Japanese setting) Ambiguous characters.
 constexpr TRange kFullWidth[] = {
-    {0x00A1, 0x00A1}, {0x00A4, 0x00A4}, {0x00A7, 0x00A8}, {0x00AA, 0x00AA}, {0x00AD, 0x00AE},
-    {0x00B0, 0x00B4}, {0x00B6, 0x00BA}, {0x00BC, 0x00BF}, {0x00C6, 0x00C6}, {0x00D0, 0x00D0},
-    {0x00D7, 0x00D8}, {0x00DE, 0x00E1}, {0x00E6, 0x00E6}, {0x00E8, 0x00EA}, {0x00EC, 0x00ED},
-    {0x00F0, 0x00F0}, {0x00F2, 0x00F3}, {0x00F7, 0x00FA}, {0x00FC, 0x00FC}, {0x00FE, 0x00FE},
-    {0x0391, 0x03A9}, {0x03B1, 0x03C9}, {0x0401, 0x0401}, {0x0410, 0x044F}, {0x0451, 0x0451},
-    {0x1100, 0x115F}, {0x2010, 0x2010}, {0x2013, 0x2016}, {0x2018, 0x2019}, {0x201C, 0x201D},
-    {0x2020, 0x2022}, {0x2024, 0x2027}, {0x2030, 0x2030}, {0x2032, 0x2033}, {0x2035, 0x2035},
-    {0x203B, 0x203B}, {0x203E, 0x203E}, {0x2103, 0x2103}, {0x2109, 0x2109}, {0x2113, 0x2113},
-    {0x2116, 0x2116}, {0x2121, 0x2122}, {0x212B, 0x212B}, {0x2153, 0x2154}, {0x215B, 0x215E},
-    {0x2160, 0x216B}, {0x2170, 0x2179}, {0x2190, 0x2199}, {0x21D2, 0x21D2}, {0x21D4, 0x21D4},
-    {0x2200, 0x22FF}, {0x2312, 0x2312}, {0x2329, 0x232A}, {0x2460, 0x24FF}, {0x2500, 0x257F},
-    {0x2580, 0x25FF}, {0x2600, 0x26FF}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF},
-    {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xE000, 0xF8FF}, {0xF900, 0xFAFF},
-    {0xFE30, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF},
+    {0x00A1, 0x00A1},   {0x00A4, 0x00A4},   {0x00A7, 0x00A8}, {0x00AA, 0x00AA},   {0x00AD, 0x00AE},
+    {0x00B0, 0x00B4},   {0x00B6, 0x00BA},   {0x00BC, 0x00BF}, {0x00C6, 0x00C6},   {0x00D0, 0x00D0},
+    {0x00D7, 0x00D8},   {0x00DE, 0x00E1},   {0x00E6, 0x00E6}, {0x00E8, 0x00EA},   {0x00EC, 0x00ED},
+    {0x00F0, 0x00F0},   {0x00F2, 0x00F3},   {0x00F7, 0x00FA}, {0x00FC, 0x00FC},   {0x00FE, 0x00FE},
+    {0x0391, 0x03A9},   {0x03B1, 0x03C9},   {0x0401, 0x0401}, {0x0410, 0x044F},   {0x0451, 0x0451},
+    {0x1100, 0x115F},   {0x2010, 0x2010},   {0x2013, 0x2016}, {0x2018, 0x2019},   {0x201C, 0x201D},
+    {0x2020, 0x2022},   {0x2024, 0x2027},   {0x2030, 0x2030}, {0x2032, 0x2033},   {0x2035, 0x2035},
+    {0x203B, 0x203B},   {0x203E, 0x203E},   {0x2103, 0x2103}, {0x2109, 0x2109},   {0x2113, 0x2113},
+    {0x2116, 0x2116},   {0x2121, 0x2122},   {0x212B, 0x212B}, {0x2153, 0x2154},   {0x215B, 0x215E},
+    {0x2160, 0x216B},   {0x2170, 0x2179},   {0x2190, 0x2199}, {0x21D2, 0x21D2},   {0x21D4, 0x21D4},
+    {0x2200, 0x22FF},   {0x2312, 0x2312},   {0x2329, 0x232A}, {0x2460, 0x24FF},   {0x2500, 0x257F},
+    {0x2580, 0x25FF},   {0x2600, 0x26FF},   {0x2E80, 0x303E}, {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+    {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3}, {0xE000, 0xF8FF},   {0xF900, 0xFAFF},
+    {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF},
     {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
@@ -68,7 +68,8 @@ void CountWideChars(std::u16string_view text, int& doubles, int& singles) noexce
     doubles = singles = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
@@ -97,7 +98,8 @@ void CopyFaceName(char (&dst)[32], const char* src, std::size_t maxBytes) noexce
     for (std::size_t i = 0; i < n;) {
         const bool lead = IsAnsiLeadByte(static_cast<unsigned char>(src[i]));
         const std::size_t len = lead ? 2 : 1;
-        if (i + len > n) break;
+        if (i + len > n)
+            break;
         i += len;
         keep = i;
     }
@@ -106,10 +108,13 @@ void CopyFaceName(char (&dst)[32], const char* src, std::size_t maxBytes) noexce
 
 std::int32_t FloorInt(double v) noexcept {
     constexpr double kLimit = 1073741824.0;
-    if (std::isnan(v)) return 0;
+    if (std::isnan(v))
+        return 0;
     const double f = std::floor(v);
-    if (f > kLimit) return static_cast<std::int32_t>(kLimit);
-    if (f < -kLimit) return static_cast<std::int32_t>(-kLimit);
+    if (f > kLimit)
+        return static_cast<std::int32_t>(kLimit);
+    if (f < -kLimit)
+        return static_cast<std::int32_t>(-kLimit);
     return static_cast<std::int32_t>(f);
 }
 
@@ -156,10 +161,12 @@ gdi::TLogFontA TextFont(const TMgrCtrl* c) noexcept {
     const double f = c->nStrHeightMode == 1 ? c->dvpFact[1] : c->nStrHeightMode == 2 ? 1.0 : c->dvvFact[1];
     const double h = std::fabs(c->dFontHeight * f);
     lf.lfHeight = -FloorInt(h);
-    if (std::abs(lf.lfHeight) <= 1) lf.lfHeight = -1;
+    if (std::abs(lf.lfHeight) <= 1)
+        lf.lfHeight = -1;
     lf.lfWidth = Switches().widthOn ? FloorInt(std::fabs(h * c->dFontPitch / 2)) : 0;
     double e = (c->dvvAngle + c->dFontSeta) * 572.9577951308232;
-    if (c->nAxisType != 0) e = 900 - e;
+    if (c->nAxisType != 0)
+        e = 900 - e;
     lf.lfEscapement = FloorInt(e + 0.5);
     lf.lfOrientation = 0;
     lf.lfWeight = 400;
@@ -171,19 +178,20 @@ gdi::TLogFontA TextFont(const TMgrCtrl* c) noexcept {
 }
 
 bool ScreenDevice(const TMgrCtrl* c) {
-    if (!c->vphDC) return false;
+    if (!c->vphDC)
+        return false;
     const auto kind = c->vphDC->DeviceKind();
     return c->vphDC->Technology() == gdi::DT_RASDISPLAY &&
            (kind == gdi::EGdiDeviceKind::Display || kind == gdi::EGdiDeviceKind::Memory);
 }
 
-template <class Ch>
-void DrawText(TMgrCtrl* c, double x, double y, const Ch* text) {
+template <class Ch> void DrawText(TMgrCtrl* c, double x, double y, const Ch* text) {
     const std::basic_string_view<Ch> sv(text);
     const gdi::TLogFontA lf = TextFont(c);
     const std::uint32_t align = AlignOf(c->nStrBase);
     const std::int32_t height = lf.lfHeight;
-    if (std::abs(height) > 4096 && ScreenDevice(c)) return;
+    if (std::abs(height) > 4096 && ScreenDevice(c))
+        return;
 
     const int code = c->nStrBase;
     if (code == 11 || code == 21 || code == 31) {
@@ -198,7 +206,8 @@ void DrawText(TMgrCtrl* c, double x, double y, const Ch* text) {
             x += o * std::sin(th);
             y -= o * std::cos(th);
         } else {
-            if (up) o = -o;
+            if (up)
+                o = -o;
             x -= o * std::sin(th);
             y += o * std::cos(th);
         }
@@ -233,7 +242,8 @@ void DrawText(TMgrCtrl* c, double x, double y, const Ch* text) {
         std::memcpy(savedLen, c->nLineActLen, sizeof savedLen);
         mgrSXFLineStyle(c, 0x600, 0, nullptr);
         const double pen = std::ceil(std::fabs(t / c->dvvFact[0]) * 100);
-        mgrSetPen(c, std::isfinite(pen) ? static_cast<std::int32_t>(std::clamp(pen, 0.0, 1e6)) : 1, c->lTextColor);
+        mgrSetPen(c, std::isfinite(pen) ? static_cast<std::int32_t>(std::clamp(pen, 0.0, 1e6)) : 1,
+                  c->lTextColor);
         mgrLine_pix(c, FloorInt(x1), FloorInt(y1), FloorInt(x2), FloorInt(y2));
         c->nLineType = savedType;
         c->nLinePtnCnt = savedCnt;
@@ -250,13 +260,17 @@ void DrawText(TMgrCtrl* c, double x, double y, const Ch* text) {
     turn(a1, 0, cx[1], cy[1]);
     turn(a1, v, cx[2], cy[2]);
     turn(a0, v, cx[3], cy[3]);
-    const std::int32_t minx = FloorInt(*std::min_element(cx, cx + 4)), maxx = FloorInt(*std::max_element(cx, cx + 4));
-    const std::int32_t miny = FloorInt(*std::min_element(cy, cy + 4)), maxy = FloorInt(*std::max_element(cy, cy + 4));
+    const std::int32_t minx = FloorInt(*std::min_element(cx, cx + 4)),
+                       maxx = FloorInt(*std::max_element(cx, cx + 4));
+    const std::int32_t miny = FloorInt(*std::min_element(cy, cy + 4)),
+                       maxy = FloorInt(*std::max_element(cy, cy + 4));
     const TGdiRect& clip = Globals().clip;
-    if (!(maxx >= clip.left && minx <= clip.right && maxy >= clip.top && miny <= clip.bottom)) return;
+    if (!(maxx >= clip.left && minx <= clip.right && maxy >= clip.top && miny <= clip.bottom))
+        return;
 
     gdi::TGdiDevice* dc = c->vphDC;
-    if (!dc) return;
+    if (!dc)
+        return;
     gdi::TGdiFont* font = GetMgrStockFont(&lf);
     TGdiRef<gdi::TGdiObject> oldFont = dc->SelectObject(font);
     const int oldMode = dc->SetBkMode(Switches().transparent ? gdi::TRANSPARENT : gdi::OPAQUE);
@@ -280,14 +294,15 @@ void DrawText(TMgrCtrl* c, double x, double y, const Ch* text) {
     }
     out(B.x, B.y);
     dc->SetBkColor(oldBk);
-    if (oldFont) dc->SelectObject(oldFont.get());
+    if (oldFont)
+        dc->SelectObject(oldFont.get());
     dc->SetBkMode(oldMode);
 }
 
-template <class Ch>
-std::int32_t Print(TMgrCtrl* ctl, double x, double y, const Ch* text) {
+template <class Ch> std::int32_t Print(TMgrCtrl* ctl, double x, double y, const Ch* text) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || !text) return 0;
+        if (!ctl || !text)
+            return 0;
         if (ExtentMode(ctl)) {
             LimAdd(ctl, x, y);
             return 0;
@@ -317,8 +332,10 @@ using namespace kel::mgr;
 extern "C" {
 
 std::int32_t mgrPrintStyleA(TMgrCtrl* ctl, const char* face, double height, double pitch) {
-    if (!ctl) return 0;
-    if (face) CopyFaceName(ctl->szFontName, face, static_cast<std::size_t>(-1));
+    if (!ctl)
+        return 0;
+    if (face)
+        CopyFaceName(ctl->szFontName, face, static_cast<std::size_t>(-1));
     ctl->dFontHeight = height;
     ctl->dFontPitch = pitch;
     return -1;
@@ -330,8 +347,10 @@ std::int32_t mgrPrintStyle(TMgrCtrl* ctl, const char* face, double height, doubl
 
 std::int32_t mgrPrintStyleW(TMgrCtrl* ctl, const char16_t* face, double height, double pitch) {
     return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl) return 0;
-        if (!face) return mgrPrintStyleA(ctl, nullptr, height, pitch);
+        if (!ctl)
+            return 0;
+        if (!face)
+            return mgrPrintStyleA(ctl, nullptr, height, pitch);
         const AnsiString ansi = ToAnsi(Utf16ToUtf8(std::u16string_view(face)));
         const std::string bytes(ansi.view());
         return mgrPrintStyleA(ctl, bytes.c_str(), height, pitch);
@@ -339,30 +358,45 @@ std::int32_t mgrPrintStyleW(TMgrCtrl* ctl, const char16_t* face, double height, 
 }
 
 std::int32_t mgrPrintAngle(TMgrCtrl* ctl, double angle) {
-    if (!ctl) return 0;
+    if (!ctl)
+        return 0;
     ctl->dFontSeta = angle;
     UpdateTextDirection(ctl);
     return -1;
 }
 
 std::int32_t mgrSetStrBase(TMgrCtrl* ctl, std::int32_t code) {
-    if (!ctl || !ValidBase(code)) return 0;
+    if (!ctl || !ValidBase(code))
+        return 0;
     ctl->nStrBase = static_cast<std::int16_t>(code);
     return -1;
 }
 
 std::int32_t mgrSetStrHeightMode(TMgrCtrl* ctl, std::int32_t mode) {
-    if (!ctl) return 0;
+    if (!ctl)
+        return 0;
     ctl->nStrHeightMode = static_cast<std::int16_t>(static_cast<std::uint16_t>(mode & 0xFFFF));
     return -1;
 }
 
-void mgrSetWidthOn(std::int32_t flag) { Switches().widthOn = flag; }
-void mgrSetTextTransparent(std::int32_t flag) { Switches().transparent = flag; }
-std::int32_t mgrGetTextTransparent() { return Switches().transparent; }
+void mgrSetWidthOn(std::int32_t flag) {
+    Switches().widthOn = flag;
+}
+void mgrSetTextTransparent(std::int32_t flag) {
+    Switches().transparent = flag;
+}
+std::int32_t mgrGetTextTransparent() {
+    return Switches().transparent;
+}
 
-std::int32_t mgrPrint(TMgrCtrl* ctl, double x, double y, const char* text) { return Print(ctl, x, y, text); }
-std::int32_t mgrPrintA(TMgrCtrl* ctl, double x, double y, const char* text) { return Print(ctl, x, y, text); }
-std::int32_t mgrPrintW(TMgrCtrl* ctl, double x, double y, const char16_t* text) { return Print(ctl, x, y, text); }
+std::int32_t mgrPrint(TMgrCtrl* ctl, double x, double y, const char* text) {
+    return Print(ctl, x, y, text);
+}
+std::int32_t mgrPrintA(TMgrCtrl* ctl, double x, double y, const char* text) {
+    return Print(ctl, x, y, text);
+}
+std::int32_t mgrPrintW(TMgrCtrl* ctl, double x, double y, const char16_t* text) {
+    return Print(ctl, x, y, text);
+}
 
 } // extern "C"

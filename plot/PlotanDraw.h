@@ -4,8 +4,8 @@
 // labelled lines and SXF texts. Results follow the context's convention:
 // -1 when done, 0 for a nil context or a rejected argument (exceptions are
 // noted per export).
-#include "core/records/TeskSyu.h"
 #include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
 #include "platform/mathul/Mathul.h"
 #include "plot/Plotan.h"
 
@@ -52,17 +52,18 @@ extern "C" {
 
 // ---- alignment elements
 KEL_EXPORT std::int32_t mgrOrvLine(kel::TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir,
-                                   double startRadius, double paraOrLength, double endRadius, double startOffset,
-                                   double endOffset);
+                                   double startRadius, double paraOrLength, double endRadius,
+                                   double startOffset, double endOffset);
 KEL_EXPORT std::int32_t mgrOrvArLine(kel::TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir,
-                                     double startRadius, double paraOrLength, double endRadius, double startOffset,
-                                     double endOffset);
-KEL_EXPORT std::int32_t mgrOrvLine2(kel::TMgrCtrl* ctl, const kel::TSENKEId* element, const kel::THEIKOUd* offset);
-KEL_EXPORT std::int32_t mgrOrvLine2r(kel::TMgrCtrl* ctl, const kel::TSENKEId* element, const kel::THEIKOUd* offset,
-                                     double startSta, double endSta);
+                                     double startRadius, double paraOrLength, double endRadius,
+                                     double startOffset, double endOffset);
+KEL_EXPORT std::int32_t mgrOrvLine2(kel::TMgrCtrl* ctl, const kel::TSENKEId* element,
+                                    const kel::THEIKOUd* offset);
+KEL_EXPORT std::int32_t mgrOrvLine2r(kel::TMgrCtrl* ctl, const kel::TSENKEId* element,
+                                     const kel::THEIKOUd* offset, double startSta, double endSta);
 KEL_EXPORT std::int32_t mgrLimOrvLine(kel::TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir,
-                                      double startRadius, double paraOrLength, double endRadius, double startOffset,
-                                      double endOffset);
+                                      double startRadius, double paraOrLength, double endRadius,
+                                      double startOffset, double endOffset);
 KEL_EXPORT std::int32_t mgrLimOrvLine2(kel::TMgrCtrl* ctl, const kel::TSENKEId* element,
                                        const kel::THEIKOUd* offset);
 
@@ -78,15 +79,16 @@ KEL_EXPORT void mgrArrowSyuLineR(kel::TMgrCtrl* ctl, const kel::TTeskSYU* syu, c
 
 // ---- polygons, circles and ellipses
 KEL_EXPORT std::int32_t mgrPolygon_Fill(kel::TMgrCtrl* ctl, std::int32_t count, const kel::TMgrPointX* pts);
-KEL_EXPORT std::int32_t mgrPolygon_Fill2(kel::TMgrCtrl* ctl, const kel::TMgrPolyLine* outer, std::int32_t holeCount,
-                                         const kel::TMgrPolyLine* holes);
+KEL_EXPORT std::int32_t mgrPolygon_Fill2(kel::TMgrCtrl* ctl, const kel::TMgrPolyLine* outer,
+                                         std::int32_t holeCount, const kel::TMgrPolyLine* holes);
 KEL_EXPORT std::int32_t mgrRect(kel::TMgrCtrl* ctl, double x1, double y1, double x2, double y2);
 KEL_EXPORT std::int32_t mgrVCls(kel::TMgrCtrl* ctl);
 KEL_EXPORT std::int32_t mgrPointZ(kel::TMgrCtrl* ctl, double x, double y);
-KEL_EXPORT std::int32_t mgrCircle(kel::TMgrCtrl* ctl, double x, double y, double radius, double start, double end,
-                                  std::int32_t mode);
+KEL_EXPORT std::int32_t mgrCircle(kel::TMgrCtrl* ctl, double x, double y, double radius, double start,
+                                  double end, std::int32_t mode);
 KEL_EXPORT std::int32_t mgrPset(kel::TMgrCtrl* ctl, double x, double y);
-KEL_EXPORT std::int32_t mgrPlotPoint(kel::TMgrCtrl* ctl, double x, double y, double radius, std::int32_t fill);
+KEL_EXPORT std::int32_t mgrPlotPoint(kel::TMgrCtrl* ctl, double x, double y, double radius,
+                                     std::int32_t fill);
 KEL_EXPORT std::int32_t mgrEllipse(kel::TMgrCtrl* ctl, double x, double y, double radius1, double radius2,
                                    double start, double end, double rotation, std::int32_t mode);
 
@@ -106,8 +108,8 @@ KEL_EXPORT std::int32_t mgrPrintA(kel::TMgrCtrl* ctl, double x, double y, const 
 KEL_EXPORT std::int32_t mgrPrintW(kel::TMgrCtrl* ctl, double x, double y, const char16_t* text);
 
 // ---- arrows and labelled lines (positions 0 start, 1 middle, 2 end)
-KEL_EXPORT std::int32_t mgrArrowSize(kel::TMgrCtrl* ctl, double length, std::int32_t angle, std::int32_t atStart,
-                                     std::int32_t atEnd);
+KEL_EXPORT std::int32_t mgrArrowSize(kel::TMgrCtrl* ctl, double length, std::int32_t angle,
+                                     std::int32_t atStart, std::int32_t atEnd);
 KEL_EXPORT std::int32_t mgrArrowLine(kel::TMgrCtrl* ctl, double x1, double y1, double x2, double y2);
 KEL_EXPORT std::int32_t mgrLineString(kel::TMgrCtrl* ctl, double x1, double y1, double x2, double y2,
                                       std::int32_t position, const char* label);

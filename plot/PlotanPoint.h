@@ -11,7 +11,8 @@ namespace kel::mgr {
 
 // std::floor for values well inside the int64 range, without a library call.
 inline double FloorNear(double v) noexcept {
-    if (!(v > -4e18 && v < 4e18)) return std::floor(v);
+    if (!(v > -4e18 && v < 4e18))
+        return std::floor(v);
     const double t = static_cast<double>(static_cast<std::int64_t>(v));
     return t > v ? t - 1 : t;
 }
@@ -19,15 +20,19 @@ inline double FloorNear(double v) noexcept {
 // to +-1e9 first, so that differences of two device values still fit.
 inline std::int32_t DeviceInt(double v) noexcept {
     constexpr double kFar = 1e9;
-    if (std::isnan(v)) return static_cast<std::int32_t>(kFar);
+    if (std::isnan(v))
+        return static_cast<std::int32_t>(kFar);
     const double f = FloorNear(v + 0.5);
-    if (f > kFar) return static_cast<std::int32_t>(kFar);
-    if (f < -kFar) return static_cast<std::int32_t>(-kFar);
+    if (f > kFar)
+        return static_cast<std::int32_t>(kFar);
+    if (f < -kFar)
+        return static_cast<std::int32_t>(-kFar);
     return static_cast<std::int32_t>(f);
 }
 // Rounds to two decimals, halves toward positive infinity.
 inline double Round2(double v) noexcept {
-    if (!std::isfinite(v) || std::fabs(v) < 1e-8 || std::fabs(v) > 1e13) return v;
+    if (!std::isfinite(v) || std::fabs(v) < 1e-8 || std::fabs(v) > 1e13)
+        return v;
     return FloorNear(v * 100.0 + 0.5) / 100.0;
 }
 

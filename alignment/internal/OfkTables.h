@@ -61,7 +61,7 @@ inline double InterpRows(std::int32_t nn, const double* sta, const double* vals,
         return V(0);
     if (x >= S(nn - 1))
         return V(nn - 1);
-    int lo = 1, hi = nn - 1;  // first row i with x <= sta(i)
+    int lo = 1, hi = nn - 1; // first row i with x <= sta(i)
     while (lo < hi) {
         int mid = lo + (hi - lo) / 2;
         if (x <= S(mid))
@@ -111,13 +111,12 @@ public:
     }
     double WidthAt(int side, int c, double sta) const {
         int n = Components(side);
-        return InterpRows(area_.FK.nn, area_.FK.sta, side == 0 ? area_.FK.FK_L : area_.FK.FK_R, n,
-                          c, sta);
+        return InterpRows(area_.FK.nn, area_.FK.sta, side == 0 ? area_.FK.FK_L : area_.FK.FK_R, n, c, sta);
     }
     double SlopeAt(int side, int c, double sta) const {
         int n = Components(side);
-        return InterpRows(area_.SLP.nn, area_.SLP.sta, side == 0 ? area_.SLP.Slp_L : area_.SLP.Slp_R,
-                          n, c, sta);
+        return InterpRows(area_.SLP.nn, area_.SLP.sta, side == 0 ? area_.SLP.Slp_L : area_.SLP.Slp_R, n, c,
+                          sta);
     }
 
 private:
@@ -135,7 +134,6 @@ std::int32_t AreaSlopes(int side, const AreaView& a, double sta, std::vector<dou
 // Planned-height position of the side (signed offset from the section centre).
 double PhPosition(int side, const AreaView& a, double sta);
 // Offsets from the alignment centre line: mode 0 the shift, 1 left, other right.
-std::int32_t OfkOffsetsWithShift(int mode, const OfkBlockView& b, double sta,
-                                 std::vector<double>& out);
+std::int32_t OfkOffsetsWithShift(int mode, const OfkBlockView& b, double sta, std::vector<double>& out);
 
 } // namespace kel::sorvan

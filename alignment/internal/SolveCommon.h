@@ -17,11 +17,15 @@ constexpr double kHalfPi = kPi / 2;
 constexpr double kTwoPi = 2 * kPi;
 constexpr std::int32_t kOk = 0;
 constexpr std::int32_t kNoData = 3009;
-constexpr int kInt = 1;   // the math library's frame (Sorvan's exchanged axes)
-constexpr int kSurv = 2;  // surveying order
+constexpr int kInt = 1;  // the math library's frame (Sorvan's exchanged axes)
+constexpr int kSurv = 2; // surveying order
 
-inline double Sgn(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
-inline double NormRad(double a) { return nubNormRadd(a); }
+inline double Sgn(double v) {
+    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
+}
+inline double NormRad(double a) {
+    return nubNormRadd(a);
+}
 
 inline void SetErr(std::int32_t* err, std::int32_t v) {
     if (err)
@@ -119,8 +123,7 @@ inline void ElementToRow(const TSENKEId& e, TTeskSYU_DATA& r) {
     }
 }
 
-template <class T>
-inline void Swap2(T& a, T& b) {
+template <class T> inline void Swap2(T& a, T& b) {
     T t = a;
     a = b;
     b = t;
@@ -131,10 +134,18 @@ inline void Swap2(T& a, T& b) {
 inline void ConvertRow(TTeskSYU_DATA& r, int mode) {
     if (mode == 2) {
         double t;
-        t = r.x1; r.x1 = r.y1; r.y1 = t;
-        t = r.x2; r.x2 = r.y2; r.y2 = t;
-        t = r.xm1; r.xm1 = r.ym1; r.ym1 = t;
-        t = r.xm2; r.xm2 = r.ym2; r.ym2 = t;
+        t = r.x1;
+        r.x1 = r.y1;
+        r.y1 = t;
+        t = r.x2;
+        r.x2 = r.y2;
+        r.y2 = t;
+        t = r.xm1;
+        r.xm1 = r.ym1;
+        r.ym1 = t;
+        t = r.xm2;
+        r.xm2 = r.ym2;
+        r.ym2 = t;
     } else if (mode == 0) {
         r.s1 = nubChangeRadd(r.s1);
         r.s2 = nubChangeRadd(r.s2);
@@ -155,9 +166,15 @@ inline void ConvertAlignment(TTeskSYU* syu, int mode) {
 inline void ConvertFixRow(TTeskFIX_DATA& r, int mode) {
     if (mode == 2) {
         double t;
-        t = r.x1; r.x1 = r.y1; r.y1 = t;
-        t = r.x2; r.x2 = r.y2; r.y2 = t;
-        t = r.xm; r.xm = r.ym; r.ym = t;
+        t = r.x1;
+        r.x1 = r.y1;
+        r.y1 = t;
+        t = r.x2;
+        r.x2 = r.y2;
+        r.y2 = t;
+        t = r.xm;
+        r.xm = r.ym;
+        r.ym = t;
     } else if (mode == 0 && r.mode1 == 3) {
         r.s1 = nubChangeRadd(r.s1);
     }

@@ -14,33 +14,28 @@
 #include <vector>
 
 #include "core/records/SyuElement.h"
-#include "core/records/TeskSyu.h"
 #include "core/records/TeskHei.h"
+#include "core/records/TeskSyu.h"
 #include "platform/mathul/Mathul.h"
 
 namespace kel::sorvan {
 
 constexpr std::int32_t kOk = 0;
 constexpr std::int32_t kNoData = 3009;
-constexpr double kSnapTol = 5e-7;  // station snap at the alignment's ends
-constexpr int kMathAxis = 1;       // the math library's exchanged frame
+constexpr double kSnapTol = 5e-7; // station snap at the alignment's ends
+constexpr int kMathAxis = 1;      // the math library's exchanged frame
 
 // Element i of an array at an arbitrary address.
-template <class T>
-inline T LoadAt(const void* base, std::ptrdiff_t index) {
+template <class T> inline T LoadAt(const void* base, std::ptrdiff_t index) {
     T v;
-    std::memcpy(&v, static_cast<const unsigned char*>(base) + index * std::ptrdiff_t(sizeof(T)),
-                sizeof(T));
+    std::memcpy(&v, static_cast<const unsigned char*>(base) + index * std::ptrdiff_t(sizeof(T)), sizeof(T));
     return v;
 }
-template <class T>
-inline void StoreAt(void* base, std::ptrdiff_t index, const T& v) {
-    std::memcpy(static_cast<unsigned char*>(base) + index * std::ptrdiff_t(sizeof(T)), &v,
-                sizeof(T));
+template <class T> inline void StoreAt(void* base, std::ptrdiff_t index, const T& v) {
+    std::memcpy(static_cast<unsigned char*>(base) + index * std::ptrdiff_t(sizeof(T)), &v, sizeof(T));
 }
 // A whole record copied out of caller memory.
-template <class T>
-inline T LoadRecord(const void* p) {
+template <class T> inline T LoadRecord(const void* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
@@ -57,7 +52,9 @@ inline void SwapDoubles(void* rec, std::size_t offA, std::size_t offB) {
 }
 #define KEL_SWAP_FIELDS(rec, T, a, b) ::kel::sorvan::SwapDoubles(&(rec), offsetof(T, a), offsetof(T, b))
 
-inline double Sgn(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
+inline double Sgn(double v) {
+    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
+}
 
 // The alignment record as the calculations see it.
 class SyuView {
@@ -66,16 +63,14 @@ public:
         if (!syu)
             return;
         present_ = true;
-        std::memcpy(&nn_, reinterpret_cast<const unsigned char*>(syu) + offsetof(TTeskSYU, nn),
-                    sizeof nn_);
+        std::memcpy(&nn_, reinterpret_cast<const unsigned char*>(syu) + offsetof(TTeskSYU, nn), sizeof nn_);
         std::memcpy(&rows_, reinterpret_cast<const unsigned char*>(syu) + offsetof(TTeskSYU, data),
                     sizeof rows_);
         std::memcpy(&ssta_, reinterpret_cast<const unsigned char*>(syu) + offsetof(TTeskSYU, ssta),
                     sizeof ssta_);
         std::memcpy(&esta_, reinterpret_cast<const unsigned char*>(syu) + offsetof(TTeskSYU, esta),
                     sizeof esta_);
-        std::memcpy(&curve_,
-                    reinterpret_cast<const unsigned char*>(syu) + offsetof(TTeskSYU, curve),
+        std::memcpy(&curve_, reinterpret_cast<const unsigned char*>(syu) + offsetof(TTeskSYU, curve),
                     sizeof curve_);
         if (!rows_)
             nn_ = 0;
@@ -88,9 +83,7 @@ public:
     double Esta() const { return esta_; }
     std::int32_t Curve() const { return curve_; }
 
-    double StaOf(int i) const {
-        return LoadAt<double>(RowPtr(i) + offsetof(TTeskSYU_DATA, sta), 0);
-    }
+    double StaOf(int i) const { return LoadAt<double>(RowPtr(i) + offsetof(TTeskSYU_DATA, sta), 0); }
     // Row i as stored (surveying order).
     TTeskSYU_DATA RawRow(int i) const { return LoadRecord<TTeskSYU_DATA>(RowPtr(i)); }
     // Row i with the points exchanged into the math library's frame.
@@ -170,7 +163,7 @@ private:
     struct Hint {
         const TTeskSYU_DATA* rows = nullptr;
         int n = 0;
-        int j = 1;  // always 1 .. n-1 of the rows it was found in
+        int j = 1; // always 1 .. n-1 of the rows it was found in
     };
     static Hint& LastFound() {
         static thread_local Hint h;
@@ -203,7 +196,7 @@ private:
     static constexpr int kIndexStreak = 16;
     static constexpr int kBlock = 32;
     struct StaIndex {
-        const TTeskSYU_DATA* rows = nullptr;  // the alignment the copy is of
+        const TTeskSYU_DATA* rows = nullptr; // the alignment the copy is of
         int n = 0;
         std::vector<double> sta;              // rows 0 .. n-1
         std::vector<double> top;              // last station of each block of rows 1 .. n-1
@@ -264,11 +257,11 @@ private:
                 below += a[i] < sta ? 1 : 0;
             base = first + below;
         }
-        const bool brackets = base < n ? (StaOf(base) >= sta && (base == 1 || StaOf(base - 1) < sta))
-                                       : !(StaOf(n - 1) >= sta);
+        const bool brackets =
+            base < n ? (StaOf(base) >= sta && (base == 1 || StaOf(base - 1) < sta)) : !(StaOf(n - 1) >= sta);
         if (brackets)
             return base < n ? base : -1;
-        x.rows = nullptr;  // the rows have changed since the copy was made
+        x.rows = nullptr; // the rows have changed since the copy was made
         x.streak = 0;
         return Bisect(sta, n);
     }
@@ -326,8 +319,7 @@ inline double Interp(const HeiItem& it, double sta) {
 }
 
 // Runs f and turns any exception into the library's failure code.
-template <class F>
-inline std::int32_t Guard(F&& f) noexcept {
+template <class F> inline std::int32_t Guard(F&& f) noexcept {
     try {
         return f();
     } catch (...) {

@@ -10,18 +10,17 @@ namespace kel::sorvan {
 
 // One piece of the walk.
 struct WalkPiece {
-    int index;           // element (row) index
-    TSENKEId elem;       // element in the math library's frame
-    THEIKOUd piece;      // local positions from the element start, as made
-    THEIKOUd mathPiece;  // the copy for the math library (negated when reversed)
-    double x;            // station of the element start
-    bool reversed;       // len < 0
+    int index;          // element (row) index
+    TSENKEId elem;      // element in the math library's frame
+    THEIKOUd piece;     // local positions from the element start, as made
+    THEIKOUd mathPiece; // the copy for the math library (negated when reversed)
+    double x;           // station of the element start
+    bool reversed;      // len < 0
 };
 
 // Working range of one walk: (0, 0) or no range is the whole alignment;
 // an offset-line block with items narrows it.
-inline void WorkingRange(const SyuView& a, const HeiView& h, const double* range, double& lo,
-                         double& hi) {
+inline void WorkingRange(const SyuView& a, const HeiView& h, const double* range, double& lo, double& hi) {
     double r0 = range ? LoadAt<double>(range, 0) : 0.0;
     double r1 = range ? LoadAt<double>(range, 1) : 0.0;
     if (r0 == 0.0 && r1 == 0.0) {
@@ -71,8 +70,7 @@ inline bool OffsetPieceOf(double x, const HeiView& h, double& s, double& t, THEI
 
 // Visits every piece of the alignment over lo .. hi; f(const WalkPiece&)
 // returns false to stop the whole walk.
-template <class F>
-inline void WalkPieces(const SyuView& a, const HeiView& h, double lo, double hi, F&& f) {
+template <class F> inline void WalkPieces(const SyuView& a, const HeiView& h, double lo, double hi, F&& f) {
     int n = a.Count();
     if (n < 2)
         return;
@@ -113,7 +111,9 @@ inline void WalkPieces(const SyuView& a, const HeiView& h, double lo, double hi,
 }
 
 // Exchange sort ascending, then drop values closer than 1e-5 to the kept one before.
-inline void SortStations(std::vector<double>& v) { std::stable_sort(v.begin(), v.end()); }
+inline void SortStations(std::vector<double>& v) {
+    std::stable_sort(v.begin(), v.end());
+}
 inline void MergeStations(std::vector<double>& v) {
     if (v.empty())
         return;

@@ -9,7 +9,7 @@ namespace kel::sorvan {
 std::int32_t StationToXyd(const SyuView& a, const HeiView* h, double sta, TTeskXYD& r);
 std::int32_t SkewPointAt(const SyuView& a, double sta, double offset, double angle, TTeskXYD& r);
 // Grade-line height, profile height and gradient in percent.
-std::int32_t ProfileAt(const SyuView& a, const TTeskJSF_BLOCK* jsf, double sta, double& kh,
-                       double& ph, double& grad);
+std::int32_t ProfileAt(const SyuView& a, const TTeskJSF_BLOCK* jsf, double sta, double& kh, double& ph,
+                       double& grad);
 
 } // namespace kel::sorvan

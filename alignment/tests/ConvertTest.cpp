@@ -25,7 +25,7 @@ TEST(Convert, StraightClothoidArcClothoidStraightToFixedElements) {
     EXPECT_NEAR(f.rows[1].al1, kA, 1e-12);
     EXPECT_NEAR(f.rows[1].al2, kA, 1e-12);
     EXPECT_NEAR(f.rows[2].rr, 0, 0);
-    EXPECT_EQ(int(f.rows[1].mode1), 0);  // released between two fixed straights
+    EXPECT_EQ(int(f.rows[1].mode1), 0); // released between two fixed straights
     EXPECT_EQ(int(f.rows[0].mode1), 2);
     EXPECT_EQ(int(f.rows[2].mode1), 2);
     // Solving the converted input reproduces the main points.
@@ -42,8 +42,7 @@ TEST(Convert, StraightClothoidArcClothoidStraightToFixedElements) {
 
 TEST(Convert, EggShapedTransitionGivesNegativeParameter) {
     TestAlignment a;
-    a.Build({0, 0, 0}, 0,
-            {Straight(20), Arc(300, 50), Clothoid(100, 300, 150), Arc(150, 40), Straight(10)});
+    a.Build({0, 0, 0}, 0, {Straight(20), Arc(300, 50), Clothoid(100, 300, 150), Arc(150, 40), Straight(10)});
     Fix f;
     f.Room(int(a.rows.size()) + 1);
     ASSERT_EQ(orvCvToFIX(&a.syu, &f.fix), 0);
@@ -79,7 +78,7 @@ TEST(Convert, OnlyArcElementsCarryCentres) {
         Fix f;
         f.Room(int(a.rows.size()) + 1);
         ASSERT_EQ(ramp ? orvRmToFIX(0, &a.syu, &f.fix) : orvCvToFIX(&a.syu, &f.fix), 0);
-        ASSERT_EQ(int(f.fix.nn), 3);  // start row, the arc, end row
+        ASSERT_EQ(int(f.fix.nn), 3); // start row, the arc, end row
         EXPECT_NEAR(f.rows[0].rr, 400, 0);
         EXPECT_NEAR(f.rows[2].rr, 350, 0);
         for (int i : {0, 2}) {
@@ -102,7 +101,7 @@ TEST(Convert, ElementListAndCodes) {
     Kat back;
     back.rows.resize(8);
     back.kat.data = back.rows.data();
-    EXPECT_EQ(orvCvToKAT(&o.syu, &back.kat), 10);  // angle point in a length list
+    EXPECT_EQ(orvCvToKAT(&o.syu, &back.kat), 10); // angle point in a length list
     TestAlignment a;
     BuildScacs(a);
     ASSERT_EQ(orvCvToKAT(&a.syu, &back.kat), 0);
@@ -116,7 +115,7 @@ TEST(Convert, ElementListAndCodes) {
     f.Room(4);
     EXPECT_EQ(orvCvToFIX(&shortA.syu, &f.fix), 99);
     EXPECT_EQ(orvRmToFIX(0, nullptr, &f.fix), 99);
-    EXPECT_EQ(orvRmToFIX(0, &o.syu, &f.fix), 36);  // two straights in a ramp
+    EXPECT_EQ(orvRmToFIX(0, &o.syu, &f.fix), 36); // two straights in a ramp
 }
 
 TEST(Convert, RampRowsByPointAndDirection) {

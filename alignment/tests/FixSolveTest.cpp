@@ -11,10 +11,10 @@ using namespace kel::testing;
 TEST(FixOptions, DefaultsAndPreviousValuesPerThread) {
     std::int32_t r1 = 1, r2 = 1, g = 1, m2 = 1;
     std::thread t([&] {
-        r1 = newFixMode(0);  // on by default
+        r1 = newFixMode(0); // on by default
         r2 = newFixMode(0);
         g = GetNewFixMode();
-        m2 = newFixMode2(1);  // off by default
+        m2 = newFixMode2(1); // off by default
         newFixMode2(0);
         newFixMode(1);
     });
@@ -82,13 +82,13 @@ TEST(FixSolve, FixedStraightsMeetAtTheirIntersection) {
     Fix f;
     auto& a = f.Add();
     a.mode1 = 2;
-    a.x2 = 10;  // north through (0,0)
+    a.x2 = 10; // north through (0,0)
     auto& b = f.Add();
     b.mode1 = 2;
     b.x1 = 100;
     b.y1 = 50;
     b.x2 = 100;
-    b.y2 = 100;  // east through (100, 50)
+    b.y2 = 100; // east through (100, 50)
     OutSyu o;
     ASSERT_EQ(orvSyu4(2, &f.fix, &o.syu, nullptr), 0);
     ASSERT_EQ(int(o.syu.nn), 3);
@@ -121,7 +121,7 @@ TEST(FixSolve, RowCheckFailsBeforeAnythingIsWritten) {
     auto& b = f.Add();
     b.mode1 = 2;
     b.rr = 5;
-    b.x2 = 12;  // 12 apart, more than the diameter
+    b.x2 = 12; // 12 apart, more than the diameter
     OutSyu o;
     o.syu.nn = 77;
     std::int32_t err = -1;
@@ -140,7 +140,7 @@ TEST(FixSolve, LengthBetweenPointsIsWrittenBack) {
     a.mode2 = 2;
     a.x2 = 30;
     a.y2 = 40;
-    f.Add();  // trailing row without condition: ignored
+    f.Add(); // trailing row without condition: ignored
     OutSyu o;
     ASSERT_EQ(orvSyu4(2, &f.fix, &o.syu, nullptr), 0);
     EXPECT_NEAR(f.rows[0].ll, 50, 1e-12);
@@ -199,7 +199,7 @@ TEST(FixSolve, ExceptionInsideSolveIsAFailure) {
     solve::tFailAfterMainPointsForTest = false;
     EXPECT_NE(rc, 0);
     EXPECT_EQ(int(o.syu.nn), 2);
-    EXPECT_NEAR(o.R(1).x1, 100, 1e-9);  // converted back into surveying order
+    EXPECT_NEAR(o.R(1).x1, 100, 1e-9); // converted back into surveying order
 }
 
 namespace {
@@ -217,7 +217,9 @@ struct FixOptions {
     }
 };
 
-double AngDiff(double a, double b) { return std::remainder(a - b, 2 * kPi); }
+double AngDiff(double a, double b) {
+    return std::remainder(a - b, 2 * kPi);
+}
 
 // The solved main points equal those of the reference alignment.
 void ExpectSameMainPoints(const OutSyu& o, const TestAlignment& ref, double tol = 1e-5) {
@@ -255,9 +257,9 @@ void FixedStraight(TTeskFIX_DATA& r, const TestAlignment& ref, double s, double 
 TEST(FixSolveJoins, ChainBetweenFixedStraights) {
     const double A = 80, R1 = 200, R2 = 120, L1 = 60, L2 = 50;
     TestAlignment ref;
-    ref.Build({5, 7, 0.2}, 0,
-              {Straight(100), Clothoid(A, 0, R1), Arc(R1, L1), Arc(R2, L2), Clothoid(A, R2, 0),
-               Straight(100)});
+    ref.Build(
+        {5, 7, 0.2}, 0,
+        {Straight(100), Clothoid(A, 0, R1), Arc(R1, L1), Arc(R2, L2), Clothoid(A, R2, 0), Straight(100)});
     const double sEnd = ref.syu.esta, sLast = ref.rows[5].sta;
     for (bool lengthFirst : {true, false}) {
         SCOPED_TRACE(lengthFirst);
@@ -282,7 +284,7 @@ TEST(FixSolveJoins, ChainBetweenFixedStraights) {
         newFixMode(0);
         OutSyu o2;
         EXPECT_EQ(orvSyu4(2, &f.fix, &o2.syu, &err), 5001);
-        EXPECT_EQ(err, 2);  // the first element left unfixed
+        EXPECT_EQ(err, 2); // the first element left unfixed
         EXPECT_EQ(int(o2.syu.nn), 0);
     }
 }
@@ -376,12 +378,12 @@ TEST(FixSolve, AxisMode0PointAndDirectionRows) {
     Fix f;
     auto& a = f.Add();
     a.mode1 = 3;
-    a.s1 = 0;  // east from (0, 0)
+    a.s1 = 0; // east from (0, 0)
     auto& b = f.Add();
     b.mode1 = 3;
     b.x1 = 100;
     b.y1 = 50;
-    b.s1 = kPi / 2;  // north through (100, 50)
+    b.s1 = kPi / 2; // north through (100, 50)
     OutSyu o;
     std::int32_t err = -1;
     ASSERT_EQ(orvSyu4(0, &f.fix, &o.syu, &err), 0) << err;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
 #include <cstddef>
 #include <cstdio>
+#include <gtest/gtest.h>
 
 #include "alignment/tests/SolveTestSupport.h"
 
@@ -13,7 +13,10 @@ struct Ip {
     TIpdInput in;
     std::vector<TIpdPoint> ips;
     std::vector<TIpdCurve> curves;
-    Ip() { std::memset(&in, 0, sizeof in); in.curve = 3; }
+    Ip() {
+        std::memset(&in, 0, sizeof in);
+        in.curve = 3;
+    }
     Ip(const Ip&) = delete;
     void Point(double x, double y) {
         TIpdPoint p;
@@ -75,7 +78,7 @@ TEST(IpMethod, SimpleCurveReproducesIndependentMainPoints) {
     ASSERT_EQ(int(o.syu.nn), 6);
     // Independent tangent length T = (R + dR) tan(delta / 2) + Xm.
     const double L = A * A / R, tau = L / (2 * R);
-    Pose e = PoseAt({0, 0, 0}, Clothoid(A, 0, R), L);  // x along, y right
+    Pose e = PoseAt({0, 0, 0}, Clothoid(A, 0, R), L); // x along, y right
     const double dR = e.y - R * (1 - std::cos(tau));
     const double xm = e.x - R * std::sin(tau);
     const double T = (R + dR) * std::tan(delta / 2) + xm;
@@ -96,7 +99,7 @@ TEST(IpMethod, SimpleCurveReproducesIndependentMainPoints) {
 
 TEST(IpMethod, CurveRowChecks) {
     {
-        Ip ip;  // kind 1 without radius is dropped
+        Ip ip; // kind 1 without radius is dropped
         ip.Point(0, 0);
         ip.Point(100, 0);
         ip.Point(200, 50);
@@ -104,10 +107,10 @@ TEST(IpMethod, CurveRowChecks) {
         OutSyu o;
         ASSERT_EQ(orvSyu3(2, &ip.in, &o.syu, nullptr), 0);
         EXPECT_EQ(ip.curves[0].Kind, 0);
-        EXPECT_EQ(int(o.syu.nn), 3);  // two straights and the end point
+        EXPECT_EQ(int(o.syu.nn), 3); // two straights and the end point
     }
     {
-        Ip ip;  // kind 5 with opposite first radii
+        Ip ip; // kind 5 with opposite first radii
         ip.Point(0, 0);
         ip.Point(100, 0);
         ip.Point(200, 50);
@@ -118,7 +121,7 @@ TEST(IpMethod, CurveRowChecks) {
         EXPECT_EQ(err, 1);
     }
     {
-        Ip ip;  // convex pair at an IP whose tangents are parallel
+        Ip ip; // convex pair at an IP whose tangents are parallel
         ip.Point(0, 0);
         ip.Point(100, 0);
         ip.Point(200, 0);
@@ -149,7 +152,9 @@ double Val(const TIpdCurve& c, int i) {
     return v;
 }
 
-Pose Ahead(const Pose& p, double d) { return {p.x + d * std::cos(p.s), p.y + d * std::sin(p.s), p.s}; }
+Pose Ahead(const Pose& p, double d) {
+    return {p.x + d * std::cos(p.s), p.y + d * std::sin(p.s), p.s};
+}
 
 // Crossing of the lines through two poses along their directions.
 Pose Crossing(const Pose& a, const Pose& b) {
@@ -205,7 +210,7 @@ void ExpectSameMainPoints(const OutSyu& o, const TestAlignment& ref, double tol,
 // turns by len / R; a transition of parameter A between curvatures k1, k2
 // has the length A^2 |k2 - k1|.
 void ExpectContinuousElements(const OutSyu& o, double tol, int mode = 2) {
-    const double turn = mode == 0 ? -1 : 1;  // the other convention turns the other way
+    const double turn = mode == 0 ? -1 : 1; // the other convention turns the other way
     for (int i = 0; i + 1 < o.syu.nn; ++i) {
         SCOPED_TRACE(::testing::Message() << "element " << i);
         const TTeskSYU_DATA &r = o.R(i), &n = o.R(i + 1);
@@ -224,9 +229,9 @@ void ExpectContinuousElements(const OutSyu& o, double tol, int mode = 2) {
 
 // How the tangents of a curve are given as IP rows.
 enum class Legs {
-    Corner,      // start, the corner of the two tangents, end
-    TwoPoints,   // two points on each tangent, no directions
-    Directions,  // start and end, each with its tangent direction
+    Corner,     // start, the corner of the two tangents, end
+    TwoPoints,  // two points on each tangent, no directions
+    Directions, // start and end, each with its tangent direction
 };
 
 // A curve pattern at one IP: the elements between the two tangents and the
@@ -238,7 +243,7 @@ struct PatternCase {
     std::vector<double> values;
     int bSlot = -1, mSlot = -1;
     std::vector<Legs> legs;
-    std::vector<std::pair<int, double>> after = {};  // curve-row values expected after the call
+    std::vector<std::pair<int, double>> after = {}; // curve-row values expected after the call
 };
 
 // Straight, the pattern's elements, straight: the reference alignment, its
@@ -251,15 +256,15 @@ void RunPattern(const PatternCase& pc, Legs legs, int mode = 2) {
     es.push_back(Straight(s9));
     TestAlignment ref;
     ref.Build(start, ssta, es);
-    const Pose out = ref.starts[es.size() - 1];  // end of the last transition
+    const Pose out = ref.starts[es.size() - 1]; // end of the last transition
     const Pose end = ref.starts.back();
 
     Ip ip;
     std::vector<double> v = pc.values;
     v.resize(30, 0.0);
     if (pc.bSlot >= 0)
-        v[pc.bSlot] = s0;  // from the incoming point (the start) to the curve
-    double m = s9;         // from the curve to the outgoing point
+        v[pc.bSlot] = s0; // from the incoming point (the start) to the curve
+    double m = s9;        // from the curve to the outgoing point
     switch (legs) {
     case Legs::Corner: {
         Pose c = Crossing(start, end);
@@ -318,62 +323,103 @@ std::vector<PatternCase> PatternCases() {
     {
         // Simple curve with transitions of different parameters.
         const double A1 = 80, R = 200, A2 = 120;
-        cs.push_back({"asymmetric simple curve", 1,
-                      {Clothoid(A1, 0, R), Arc(R, 90), Clothoid(A2, R, 0)}, {A1, R, A2}, -1, -1, one});
-        cs.push_back({"asymmetric simple curve left", 1,
-                      {Clothoid(A2, 0, -R), Arc(-R, 60), Clothoid(A1, -R, 0)}, {A2, -R, A1}, -1, -1, one});
+        cs.push_back({"asymmetric simple curve",
+                      1,
+                      {Clothoid(A1, 0, R), Arc(R, 90), Clothoid(A2, R, 0)},
+                      {A1, R, A2},
+                      -1,
+                      -1,
+                      one});
+        cs.push_back({"asymmetric simple curve left",
+                      1,
+                      {Clothoid(A2, 0, -R), Arc(-R, 60), Clothoid(A1, -R, 0)},
+                      {A2, -R, A1},
+                      -1,
+                      -1,
+                      one});
     }
     {
         // Two arcs of one side joined by an egg-shaped transition.
         const double A1 = 90, R1 = 300, L1 = 80, Ae = 150, R2 = 150, L2 = 60, A2 = 100;
         std::vector<Elem> egg{Clothoid(A1, 0, R1), Arc(R1, L1), Clothoid(Ae, R1, R2), Arc(R2, L2),
                               Clothoid(A2, R2, 0)};
-        std::vector<Elem> eggLeft{Clothoid(A1, 0, -R2), Arc(-R2, L2), Clothoid(Ae, -R2, -R1),
-                                  Arc(-R1, L1), Clothoid(A2, -R1, 0)};
+        std::vector<Elem> eggLeft{Clothoid(A1, 0, -R2), Arc(-R2, L2), Clothoid(Ae, -R2, -R1), Arc(-R1, L1),
+                                  Clothoid(A2, -R1, 0)};
         cs.push_back({"egg, first arc length", 2, egg, {A1, R1, Ae, R2, A2, L1}, -1, -1, one});
         cs.push_back({"egg left, first arc length", 2, eggLeft, {A1, -R2, Ae, -R1, A2, L2}, -1, -1, one});
         // Parameters and lengths count by their size; the caller's row keeps them absolute.
-        cs.push_back({"egg, negative parameters", 2, egg, {-A1, R1, -Ae, R2, -A2, -L1}, -1, -1, one,
+        cs.push_back({"egg, negative parameters",
+                      2,
+                      egg,
+                      {-A1, R1, -Ae, R2, -A2, -L1},
+                      -1,
+                      -1,
+                      one,
                       {{0, A1}, {2, Ae}, {4, A2}, {5, L1}}});
         cs.push_back({"egg, distance to curve", 3, egg, {A1, R1, Ae, R2, A2}, 5, -1, one});
         cs.push_back({"egg left, distance to curve", 3, eggLeft, {A1, -R2, Ae, -R1, A2}, 5, -1, one});
         cs.push_back({"egg over two IPs, distance", 14, egg, {A1, R1, Ae, R2, A2}, 5, -1, two});
-        cs.push_back({"egg over two IPs, first length", 15, eggLeft, {A1, -R2, Ae, -R1, A2, L2}, -1, -1, two});
+        cs.push_back(
+            {"egg over two IPs, first length", 15, eggLeft, {A1, -R2, Ae, -R1, A2, L2}, -1, -1, two});
         cs.push_back({"egg over two IPs, second length", 16, egg, {A1, R1, Ae, R2, A2, L2}, -1, -1, two});
     }
     {
         // Reverse curve: transitions through zero curvature between the arcs.
         const double A1 = 80, R1 = 250, Aa = 100, Ab = 110, R2 = -200, A2 = 90;
-        cs.push_back({"reverse curve", 4,
+        cs.push_back({"reverse curve",
+                      4,
                       {Clothoid(A1, 0, R1), Arc(R1, 70), Clothoid(Aa, R1, 0), Clothoid(Ab, 0, R2),
                        Arc(R2, 90), Clothoid(A2, R2, 0)},
-                      {A1, R1, Aa, Ab, R2, A2}, 6, -1, two});
+                      {A1, R1, Aa, Ab, R2, A2},
+                      6,
+                      -1,
+                      two});
     }
     {
         // Three arcs: egg transitions or transitions through zero between them.
         const double A1 = 90, A2 = 100;
-        cs.push_back({"three arcs, two eggs", 5,
+        cs.push_back({"three arcs, two eggs",
+                      5,
                       {Clothoid(A1, 0, 400), Arc(400, 50), Clothoid(150, 400, 200), Arc(200, 60),
                        Clothoid(140, 200, 300), Arc(300, 40), Clothoid(A2, 300, 0)},
-                      {A1, 400, 150, 200, 140, 300, A2}, 7, 8, two});
-        cs.push_back({"three arcs, two eggs, negative parameters", 5,
+                      {A1, 400, 150, 200, 140, 300, A2},
+                      7,
+                      8,
+                      two});
+        cs.push_back({"three arcs, two eggs, negative parameters",
+                      5,
                       {Clothoid(A1, 0, 400), Arc(400, 50), Clothoid(150, 400, 200), Arc(200, 60),
                        Clothoid(140, 200, 300), Arc(300, 40), Clothoid(A2, 300, 0)},
-                      {-A1, 400, -150, 200, -140, 300, -A2}, 7, 8, two,
+                      {-A1, 400, -150, 200, -140, 300, -A2},
+                      7,
+                      8,
+                      two,
                       {{0, A1}, {2, 150}, {4, 140}, {6, A2}}});
-        cs.push_back({"three arcs, two reversals", 6,
+        cs.push_back({"three arcs, two reversals",
+                      6,
                       {Clothoid(A1, 0, 300), Arc(300, 50), Clothoid(110, 300, 0), Clothoid(120, 0, -250),
                        Arc(-250, 60), Clothoid(100, -250, 0), Clothoid(115, 0, 350), Arc(350, 45),
                        Clothoid(A2, 350, 0)},
-                      {A1, 300, 110, 120, -250, 100, 115, 350, A2}, 9, 10, two});
-        cs.push_back({"three arcs, egg then reversal", 7,
+                      {A1, 300, 110, 120, -250, 100, 115, 350, A2},
+                      9,
+                      10,
+                      two});
+        cs.push_back({"three arcs, egg then reversal",
+                      7,
                       {Clothoid(A1, 0, 300), Arc(300, 50), Clothoid(130, 300, 180), Arc(180, 40),
                        Clothoid(100, 180, 0), Clothoid(110, 0, -250), Arc(-250, 55), Clothoid(A2, -250, 0)},
-                      {A1, 300, 130, 180, 100, 110, -250, A2}, 8, 9, two});
-        cs.push_back({"three arcs, reversal then egg", 8,
+                      {A1, 300, 130, 180, 100, 110, -250, A2},
+                      8,
+                      9,
+                      two});
+        cs.push_back({"three arcs, reversal then egg",
+                      8,
                       {Clothoid(A1, 0, -250), Arc(-250, 50), Clothoid(105, -250, 0), Clothoid(100, 0, 200),
                        Arc(200, 45), Clothoid(140, 200, 350), Arc(350, 60), Clothoid(A2, 350, 0)},
-                      {A1, -250, 105, 100, 200, 140, 350, A2}, 8, 9, two});
+                      {A1, -250, 105, 100, 200, 140, 350, A2},
+                      8,
+                      9,
+                      two});
     }
     {
         // Two arcs with a straight between them.
@@ -381,23 +427,49 @@ std::vector<PatternCase> PatternCases() {
         std::vector<Elem> rev{Clothoid(A1, 0, R1), Arc(R1, L1), Clothoid(Aa, R1, 0), Straight(T),
                               Clothoid(Ab, 0, R2), Arc(R2, L2), Clothoid(A2, R2, 0)};
         std::vector<Elem> same{Clothoid(A1, 0, -R1), Arc(-R1, L1), Clothoid(Aa, -R1, 0), Straight(T),
-                               Clothoid(Ab, 0, R2), Arc(R2, L2), Clothoid(A2, R2, 0)};
+                               Clothoid(Ab, 0, R2),  Arc(R2, L2),  Clothoid(A2, R2, 0)};
         cs.push_back({"straight between, distance", 11, rev, {A1, R1, Aa, T, Ab, R2, A2}, 7, -1, two});
-        cs.push_back({"straight between, first length", 12, rev, {A1, R1, Aa, T, Ab, R2, A2, L1}, -1, -1, two});
-        cs.push_back({"straight between, second length", 13, same, {A1, -R1, Aa, T, Ab, R2, A2, L2}, -1, -1, two});
-        cs.push_back({"straight between, negative values", 12, rev, {-A1, R1, -Aa, -T, -Ab, R2, -A2, -L1},
-                      -1, -1, two, {{0, A1}, {2, Aa}, {3, T}, {4, Ab}, {6, A2}, {7, L1}}});
+        cs.push_back(
+            {"straight between, first length", 12, rev, {A1, R1, Aa, T, Ab, R2, A2, L1}, -1, -1, two});
+        cs.push_back(
+            {"straight between, second length", 13, same, {A1, -R1, Aa, T, Ab, R2, A2, L2}, -1, -1, two});
+        cs.push_back({"straight between, negative values",
+                      12,
+                      rev,
+                      {-A1, R1, -Aa, -T, -Ab, R2, -A2, -L1},
+                      -1,
+                      -1,
+                      two,
+                      {{0, A1}, {2, Aa}, {3, T}, {4, Ab}, {6, A2}, {7, L1}}});
     }
     {
         // Convex transition pairs: no arc between the transitions.
         const double A1 = 90, A2 = 120, R = 250;
-        cs.push_back({"convex pair, radius computed", 9, {Clothoid(A1, 0, R), Clothoid(A2, R, 0)},
-                      {A1, 0, A2}, -1, -1, one, {{1, R}}});
-        cs.push_back({"convex pair left, radius computed", 9, {Clothoid(A2, 0, -R), Clothoid(A1, -R, 0)},
-                      {A2, 0, A1}, -1, -1, one, {{1, -R}}});
+        cs.push_back({"convex pair, radius computed",
+                      9,
+                      {Clothoid(A1, 0, R), Clothoid(A2, R, 0)},
+                      {A1, 0, A2},
+                      -1,
+                      -1,
+                      one,
+                      {{1, R}}});
+        cs.push_back({"convex pair left, radius computed",
+                      9,
+                      {Clothoid(A2, 0, -R), Clothoid(A1, -R, 0)},
+                      {A2, 0, A1},
+                      -1,
+                      -1,
+                      one,
+                      {{1, -R}}});
         const double A = 100;
-        cs.push_back({"convex pair, parameter computed", 10, {Clothoid(A, 0, -R), Clothoid(A, -R, 0)},
-                      {0, -R, 0}, -1, -1, one, {{0, A}, {2, A}}});
+        cs.push_back({"convex pair, parameter computed",
+                      10,
+                      {Clothoid(A, 0, -R), Clothoid(A, -R, 0)},
+                      {0, -R, 0},
+                      -1,
+                      -1,
+                      one,
+                      {{0, A}, {2, A}}});
     }
     return cs;
 }
@@ -407,8 +479,8 @@ std::vector<PatternCase> PatternCases() {
 TEST(IpMethod, CurvePatternsReproduceIndependentAlignments) {
     for (const PatternCase& pc : PatternCases()) {
         for (Legs legs : pc.legs) {
-            SCOPED_TRACE(::testing::Message() << pc.name << " (kind " << pc.kind << ", legs "
-                                              << int(legs) << ")");
+            SCOPED_TRACE(::testing::Message()
+                         << pc.name << " (kind " << pc.kind << ", legs " << int(legs) << ")");
             RunPattern(pc, legs);
         }
     }
@@ -470,12 +542,11 @@ TEST(IpMethod, AsymmetricCurveTangentLengthsFromShifts) {
 // caller's rows stay at their positions.
 TEST(IpMethod, SeveralPatternsInOneAlignment) {
     const double Rp = 300, Rq = 350;
-    std::vector<Elem> es{Straight(120),        Clothoid(70, 0, 180),   Arc(180, 60),
-                         Clothoid(70, 180, 0), Straight(150),          Clothoid(80, 0, -Rp),
-                         Clothoid(100, -Rp, 0), Straight(130),         Clothoid(75, 0, 240),
-                         Arc(240, 55),         Clothoid(95, 240, 0),   Clothoid(90, 0, -210),
-                         Arc(-210, 70),        Clothoid(85, -210, 0),  Straight(100),
-                         Clothoid(60, 0, Rq),  Clothoid(65, Rq, 0),    Straight(90)};
+    std::vector<Elem> es{
+        Straight(120),        Clothoid(70, 0, 180),  Arc(180, 60),  Clothoid(70, 180, 0),  Straight(150),
+        Clothoid(80, 0, -Rp), Clothoid(100, -Rp, 0), Straight(130), Clothoid(75, 0, 240),  Arc(240, 55),
+        Clothoid(95, 240, 0), Clothoid(90, 0, -210), Arc(-210, 70), Clothoid(85, -210, 0), Straight(100),
+        Clothoid(60, 0, Rq),  Clothoid(65, Rq, 0),   Straight(90)};
     TestAlignment ref;
     ref.Build({-500, 800, 2.0}, 1200, es);
     const std::vector<Pose>& p = ref.starts;
@@ -511,7 +582,7 @@ TEST(IpMethod, SeveralPatternsInOneAlignment) {
 // the outgoing point leaves it.
 TEST(IpMethod, TranslationPlacesCentresFromDistances) {
     const double B = 90, m = 70;
-    std::vector<Elem> es{Straight(B), Clothoid(90, 0, 400), Arc(400, 50), Clothoid(150, 400, 200),
+    std::vector<Elem> es{Straight(B),  Clothoid(90, 0, 400),    Arc(400, 50), Clothoid(150, 400, 200),
                          Arc(200, 60), Clothoid(140, 200, 300), Arc(300, 40), Clothoid(100, 300, 0),
                          Straight(m)};
     TestAlignment ref;
@@ -568,7 +639,7 @@ TEST(IpMethod, CurveRowErrors) {
         {4, {-50, 300, 60, 60, 0, 40, 30}, 6101},
         {5, {-50, 300, 60, 200, 60, 0, 40, 30, 30}, 6101},
         {5, {-50, 300, 60, 200, 60, -400, 40, 30, 30}, 6109},
-        {5, {-50, 300, 60, 300, 60, -400, 40, 30, 30}, 6109},  // sides before equal radii
+        {5, {-50, 300, 60, 300, 60, -400, 40, 30, 30}, 6109}, // sides before equal radii
         {5, {-50, 300, 60, 300, 60, 400, 40, 30, 30}, 6102},
         {5, {-50, 300, 60, 200, 60, 200, 40, 30, 30}, 6103},
         {6, {-50, 300, 60, 60, 0, 60, 60, -200, 40, 30, 30}, 6101},
@@ -612,8 +683,8 @@ TEST(IpMethod, RowsWithoutCurveBecomeCorners) {
         std::vector<double> v;
     };
     const std::vector<Row> rows = {
-        {9, {0, 123, 0}},   // convex pair without parameters
-        {10, {40, 0, 40}},  // convex pair without radius
+        {9, {0, 123, 0}},  // convex pair without parameters
+        {10, {40, 0, 40}}, // convex pair without radius
         {17, {60, 200, 60}},
         {-3, {60, 200, 60}},
     };
@@ -710,7 +781,6 @@ TEST(IpMethod, AxisModesOfTheInput) {
     }
 }
 
-
 // Two coincident IPs give a tangent without direction, which the solve
 // rejects before it writes anything: the caller's alignment rows stay exactly
 // as they were, in every axis mode (no exchange of X and Y, no turning of
@@ -739,7 +809,7 @@ TEST(IpMethod, RejectedSolveLeavesTheAlignmentRows) {
         const std::vector<TTeskSYU_DATA> before = o.rows;
         std::int32_t err = -1;
         EXPECT_EQ(orvSyu3(mode, &ip.in, &o.syu, &err), 6001);
-        EXPECT_EQ(err, 0);  // no curve rows to name
+        EXPECT_EQ(err, 0); // no curve rows to name
         EXPECT_EQ(int(o.syu.nn), 2);
         EXPECT_EQ(int(o.syu.inputflg), 1);
         EXPECT_EQ(std::memcmp(o.rows.data(), before.data(), before.size() * sizeof(TTeskSYU_DATA)), 0);

@@ -28,8 +28,7 @@ TEST(MainPoints, OneStraightGivesTwoRows) {
 // Straight, clothoid, arc, clothoid, straight against independent integration.
 TEST(MainPoints, ElementListMatchesIndependentGeometry) {
     const double A = 60, R = 120;
-    std::vector<Elem> es = {Straight(50), Clothoid(A, 0, R), Arc(R, 40), Clothoid(A, R, 0),
-                            Straight(30)};
+    std::vector<Elem> es = {Straight(50), Clothoid(A, 0, R), Arc(R, 40), Clothoid(A, R, 0), Straight(30)};
     TestAlignment ref;
     ref.Build({10, 20, 0.3}, 0, es);
     Kat k;
@@ -37,7 +36,7 @@ TEST(MainPoints, ElementListMatchesIndependentGeometry) {
     k.kat.yy = 20;
     k.kat.ss = 0.3;
     k.Add(0, 0, 0, 50);
-    k.Add(0, -A, R, 0);  // negative parameter is stored positive
+    k.Add(0, -A, R, 0); // negative parameter is stored positive
     k.Add(R, 0, R, 40);
     k.Add(R, A, 0, 0);
     k.Add(0, 0, 0, 30);
@@ -86,7 +85,7 @@ TEST(MainPoints, PointsSkipCoincidentFirstPoints) {
     OutSyu o;
     ASSERT_EQ(orvSyu2(2, &k.kat, &o.syu, nullptr), 0);
     ASSERT_EQ(o.syu.nn, 4);
-    EXPECT_NEAR(k.kat.ss, 0, 1e-12);  // north, found from the first distinct pair
+    EXPECT_NEAR(k.kat.ss, 0, 1e-12); // north, found from the first distinct pair
     EXPECT_NEAR(o.R(1).len, 100, 1e-9);
     EXPECT_NEAR(o.R(2).s1, kPi / 2, 1e-12);
     EXPECT_NEAR(o.R(3).x1, 100, 1e-9);
@@ -104,16 +103,20 @@ TEST(MainPoints, MissingInputIsRejected) {
     EXPECT_EQ(orvSyu1(2, &k.kat, &o.syu, &err), 3009);
     k.Add(0, 0, 0, 10);
     EXPECT_EQ(orvSyu1(2, &k.kat, nullptr, &err), 3009);
-    EXPECT_EQ(orvSyu2(2, &k.kat, &o.syu, &err), 3009);  // one point is too few
+    EXPECT_EQ(orvSyu2(2, &k.kat, &o.syu, &err), 3009); // one point is too few
     EXPECT_EQ(int(o.syu.nn), 0);
 }
 
 namespace {
 
 // Direction from one point to another in surveying axes.
-double DirS(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1); }
+double DirS(double x1, double y1, double x2, double y2) {
+    return std::atan2(y2 - y1, x2 - x1);
+}
 // Difference of two directions in (-pi, pi].
-double AngDiff(double a, double b) { return std::remainder(a - b, 2 * kPi); }
+double AngDiff(double a, double b) {
+    return std::remainder(a - b, 2 * kPi);
+}
 
 } // namespace
 
@@ -122,8 +125,8 @@ double AngDiff(double a, double b) { return std::remainder(a - b, 2 * kPi); }
 // as a short backward arc of negative length. Mode 3 keeps the near circle.
 TEST(MainPoints, PointsLongArcRunsBackwards) {
     const double R = 50, theta = kPi / 6;
-    const double c = 2 * R * std::sin(theta / 2);  // chord of the short arc
-    const double h = R * std::cos(theta / 2);      // centre distance from the chord
+    const double c = 2 * R * std::sin(theta / 2); // chord of the short arc
+    const double h = R * std::cos(theta / 2);     // centre distance from the chord
     const double ax = 100, ay = 0, bx = 100 - c, by = 0;
     for (int mode : {2, 3}) {
         SCOPED_TRACE(mode);
@@ -144,7 +147,7 @@ TEST(MainPoints, PointsLongArcRunsBackwards) {
         EXPECT_NEAR(AngDiff(o.R(1).s1, s1), 0, 1e-9);
         const double len = mode == 2 ? -R * theta : R * theta;
         EXPECT_NEAR(o.R(1).len, len, 1e-9);
-        EXPECT_NEAR(o.R(2).sta, 100 + len, 1e-9);  // the station runs back in mode 2
+        EXPECT_NEAR(o.R(2).sta, 100 + len, 1e-9); // the station runs back in mode 2
         EXPECT_NEAR(o.syu.esta, 100 + len, 1e-9);
         EXPECT_NEAR(o.R(2).x1, bx, 1e-9);
         EXPECT_NEAR(o.R(2).y1, by, 1e-9);
@@ -198,11 +201,11 @@ TEST(MainPoints, PointsAimTheFollowingElements) {
 TEST(MainPoints, PointsFirstArcSideTrial) {
     const double R = 50;
     struct Case {
-        double x3, y3;  // the third point
+        double x3, y3; // the third point
         double s1, len0, s2;
     } cases[] = {
-        {50, 150, 0, R * kPi / 2, kPi / 2},             // short arc, then east
-        {-50, 50, 3 * kPi / 2, R * 3 * kPi / 2, kPi},  // long arc, then south
+        {50, 150, 0, R * kPi / 2, kPi / 2},           // short arc, then east
+        {-50, 50, 3 * kPi / 2, R * 3 * kPi / 2, kPi}, // long arc, then south
     };
     for (int mode : {0, 1}) {
         for (const Case& c : cases) {
@@ -232,11 +235,11 @@ TEST(MainPoints, PointsFirstArcSideTrial) {
 TEST(MainPoints, AxisMode0ConvertsDirectionsOnly) {
     const double R = 50;
     Kat k;
-    k.kat.ss = 0;  // east
+    k.kat.ss = 0; // east
     k.kat.xx = 10;
     k.kat.yy = 20;
     k.Add(0, 0, 0, 100);
-    k.Add(R, 0, R, R * kPi / 2);  // right turn: east to south
+    k.Add(R, 0, R, R * kPi / 2); // right turn: east to south
     OutSyu o;
     ASSERT_EQ(orvSyu1(0, &k.kat, &o.syu, nullptr), 0);
     ASSERT_EQ(o.syu.nn, 3);
@@ -244,7 +247,7 @@ TEST(MainPoints, AxisMode0ConvertsDirectionsOnly) {
     EXPECT_NEAR(o.R(1).y1, 20, 1e-9);
     EXPECT_NEAR(AngDiff(o.R(0).s1, 0), 0, 1e-12);
     EXPECT_NEAR(AngDiff(o.R(0).s2, 0), 0, 1e-12);
-    EXPECT_NEAR(o.R(1).xm1, 110, 1e-9);  // centre to the right (south)
+    EXPECT_NEAR(o.R(1).xm1, 110, 1e-9); // centre to the right (south)
     EXPECT_NEAR(o.R(1).ym1, 20 - R, 1e-9);
     EXPECT_NEAR(o.R(2).x1, 110 + R, 1e-9);
     EXPECT_NEAR(o.R(2).y1, 20 - R, 1e-9);
@@ -260,29 +263,28 @@ TEST(MainPoints, AxisMode0ConvertsDirectionsOnly) {
 TEST(MainPoints, FailingElementKeepsRowsBefore) {
     struct Case {
         bool byPoints;
-        int failRow;   // 1-based failing row
-        double esta;   // running station of the last row written
+        int failRow; // 1-based failing row
+        double esta; // running station of the last row written
     } cases[] = {{false, 3, 10 + 100}, {true, 3, 10 + 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.byPoints);
         Kat k;
-        k.kat.curve = 50;  // a transition kind the math library does not know
+        k.kat.curve = 50; // a transition kind the math library does not know
         k.kat.mode = 3;
         k.Add(0, 0, 0, 100, 0, 0);
         k.Add(0, 0, 0, 50, 100, 0);
         k.Add(0, 30, 200, 0, 150, 0);
         k.Add(0, 0, 0, 0, 180, 0);
         OutSyu o(8, 10);
-        o.syu.esta = -1;  // left from an earlier alignment
+        o.syu.esta = -1; // left from an earlier alignment
         std::int32_t err = 0;
-        std::int32_t rc = c.byPoints ? orvSyu2(2, &k.kat, &o.syu, &err)
-                                     : orvSyu1(2, &k.kat, &o.syu, &err);
+        std::int32_t rc = c.byPoints ? orvSyu2(2, &k.kat, &o.syu, &err) : orvSyu1(2, &k.kat, &o.syu, &err);
         EXPECT_NE(rc, 0);
         EXPECT_EQ(err, c.failRow);
         EXPECT_EQ(int(o.syu.nn), c.byPoints ? 4 : 5);
         EXPECT_NEAR(o.syu.esta, c.esta, 1e-9);
         EXPECT_NEAR(o.R(1).sta, 110, 1e-9);
-        EXPECT_NEAR(o.R(1).x1, 100, 1e-9);  // back in surveying order
+        EXPECT_NEAR(o.R(1).x1, 100, 1e-9); // back in surveying order
         EXPECT_NEAR(o.R(1).y1, 0, 1e-9);
     }
 }

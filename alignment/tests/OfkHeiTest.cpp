@@ -16,11 +16,11 @@ TEST(KfkHeiTest, LengthsAlongOffsetLines) {
     h.Add(50, 0, 250, 0);
     double len = 0;
     orvKfkHei(&a.syu, &h.blk, 20, &len);
-    EXPECT_EQ(len, 20);  // before the line's start: the station itself
+    EXPECT_EQ(len, 20); // before the line's start: the station itself
     orvKfkHei(&a.syu, &h.blk, 180, &len);
-    EXPECT_NEAR(len, 180, 1e-9);  // offset 0: the station measure
+    EXPECT_NEAR(len, 180, 1e-9); // offset 0: the station measure
     orvKfkHei(&a.syu, &h.blk, 280, &len);
-    EXPECT_NEAR(len, 250, 1e-9);  // beyond the end: measured to the end
+    EXPECT_NEAR(len, 250, 1e-9); // beyond the end: measured to the end
 
     // 5 m to the right inside a right-hand arc of radius 200.
     TestHei in;

@@ -15,7 +15,7 @@ protected:
         jsf.ssta = 0;
         jsf.esta = 300;
         pts[0] = {0, 50, 0, 0, 0, 0};
-        pts[1] = {300, 50, 0, 0, 0, 0};  // level at 50
+        pts[1] = {300, 50, 0, 0, 0, 0}; // level at 50
         jsf.nn = 2;
         jsf.Data = pts;
         // Left: lane 3 m at +2 % (rising to the right, so falling outwards);
@@ -23,7 +23,7 @@ protected:
         area = ofk.AddArea(0, {AWRTP_SY}, {AWRTP_CT, AWRTP_SY, AWRTP_RO});
         ofk.AddWidthRow(area, 0, 0.0, {3}, {1, 3, 1});
         ofk.AddSlopeRow(area, 0, {2}, {-2, -2, -4});
-        double dd[2] = {3, 3};  // planned height 3 m from the centre on both sides
+        double dd[2] = {3, 3}; // planned height 3 m from the centre on both sides
         ofk.SetPh(area, 0, dd, sizeof dd);
         blk = ofk.Block();
     }
@@ -79,7 +79,7 @@ TEST_F(OfkHeightTest, BreakIndexes) {
     EXPECT_NEAR(h[1], 50.06, 1e-12);
     ASSERT_EQ(orvOfk_hh(&a.syu, &jsf, blk, 100, 4, h), 0);
     EXPECT_NEAR(h[0], 50.06 - 0.02 - 0.06 - 0.04, 1e-12);
-    ASSERT_EQ(orvOfk_hh(&a.syu, &jsf, blk, 100, 5, h), 0);  // nL + nR + 1
+    ASSERT_EQ(orvOfk_hh(&a.syu, &jsf, blk, 100, 5, h), 0); // nL + nR + 1
     EXPECT_EQ(h[0], 50);
     EXPECT_EQ(h[1], 50);
 }
@@ -89,11 +89,11 @@ TEST_F(OfkHeightTest, StationsOutsideTheAlignment) {
     EXPECT_EQ(orvOfk_h(&a.syu, &jsf, blk, -1, 1, h), 3009);
     EXPECT_EQ(h[0], 0);
     EXPECT_EQ(orvOfk_hh(&a.syu, &jsf, blk, 301, 1, h), 3009);
-    EXPECT_EQ(orvArea_h(&a.syu, &jsf, ofk.Area(area), -1, 3, h), 0);  // clamped
+    EXPECT_EQ(orvArea_h(&a.syu, &jsf, ofk.Area(area), -1, 3, h), 0); // clamped
     EXPECT_NEAR(h[0], 50, 1e-12);
     EXPECT_EQ(orvArea_h(nullptr, &jsf, ofk.Area(area), 10, 3, h), 3009);
     EXPECT_EQ(orvArea_h(&a.syu, &jsf, nullptr, 10, 3, h), 3009);
-    EXPECT_EQ(h[0], 50);  // the planned height stays
+    EXPECT_EQ(h[0], 50); // the planned height stays
     EXPECT_EQ(orvOfk_h(&a.syu, &jsf, nullptr, 10, 3, h), 0);
     EXPECT_EQ(h[1], 50);
 }

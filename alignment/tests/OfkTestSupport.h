@@ -13,7 +13,7 @@ namespace kel::testing {
 struct TestSide {
     std::vector<std::int32_t> kinds;
     std::vector<double> mh;
-    std::vector<char> names;  // 20 bytes per component
+    std::vector<char> names; // 20 bytes per component
 };
 
 struct TestArea {

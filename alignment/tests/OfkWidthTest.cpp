@@ -39,8 +39,8 @@ TEST_F(OfkWidthTest, EdgeOffsetsAndShift) {
     ASSERT_EQ(orvOfk_f(1, blk, 50, f), 0);
     EXPECT_DOUBLE_EQ(f[0], 1.0);
     EXPECT_DOUBLE_EQ(f[1], 4.5);
-    EXPECT_DOUBLE_EQ(f[2], 4.5 + 2.0);  // the surface: width from the surface rows, only its own slot
-    EXPECT_DOUBLE_EQ(f[3], 4.5 + 2.0);  // beyond it the sum without the surface width
+    EXPECT_DOUBLE_EQ(f[2], 4.5 + 2.0); // the surface: width from the surface rows, only its own slot
+    EXPECT_DOUBLE_EQ(f[3], 4.5 + 2.0); // beyond it the sum without the surface width
     double shift = 0;
     ASSERT_EQ(orvOfk_shift(blk, 50, &shift), 0);
     EXPECT_DOUBLE_EQ(shift, 0.5);
@@ -58,9 +58,9 @@ TEST_F(OfkWidthTest, EdgeOffsetsAndShift) {
 TEST_F(OfkWidthTest, AreaInForce) {
     double f[4] = {};
     ASSERT_EQ(orvOfk_f(1, blk, -100, f), 0);
-    EXPECT_DOUBLE_EQ(f[0], 1.0);  // before the first area: the first
+    EXPECT_DOUBLE_EQ(f[0], 1.0); // before the first area: the first
     ASSERT_EQ(orvOfk_f(1, blk, 200, f), 0);
-    EXPECT_DOUBLE_EQ(f[0], 6.0);  // on an area's start: that area
+    EXPECT_DOUBLE_EQ(f[0], 6.0); // on an area's start: that area
     ASSERT_EQ(orvOfk_f(1, blk, 199.9, f), 0);
     EXPECT_DOUBLE_EQ(f[0], 1.0);
     ASSERT_EQ(orvOfk_f(1, blk, 1e6, f), 0);
@@ -71,7 +71,7 @@ TEST_F(OfkWidthTest, LineAndTypeIndexesAreChecked) {
     double v = -1;
     ASSERT_EQ(orvOfk_f_line(1, 2, blk, 50, &v), 0);
     EXPECT_DOUBLE_EQ(v, -4.5);
-    EXPECT_EQ(orvOfk_f_line(1, 3, blk, 50, &v), 3009);  // index = count
+    EXPECT_EQ(orvOfk_f_line(1, 3, blk, 50, &v), 3009); // index = count
     EXPECT_EQ(v, 0);
     EXPECT_EQ(orvOfk_f_line(2, 4, blk, 50, &v), 3009);
     EXPECT_EQ(orvOfk_f_line(2, -1, blk, 50, &v), 3009);
@@ -96,19 +96,19 @@ TEST_F(OfkWidthTest, SlopesAndSurface) {
     EXPECT_NEAR(k[2], (-2 * 2 * 0.01 - 0.05) / 2 * 100, 1e-12);
     double w = 0, h = 0;
     ASSERT_EQ(orvArea_sf(0, ofk.Area(a0), 50, &w, &h), 0);
-    EXPECT_EQ(w, 0);  // left width 0 (negated)
-    EXPECT_EQ(orvArea_sf(0, ofk.Area(a1), 250, &w, &h), 3009);  // no surface rows
+    EXPECT_EQ(w, 0);                                           // left width 0 (negated)
+    EXPECT_EQ(orvArea_sf(0, ofk.Area(a1), 250, &w, &h), 3009); // no surface rows
     // Without surface rows W = 0 and a surface component's slope is 0.
     double out[6] = {1, 1, 1, 1, 1, 1};
     TestAlignment a;
     a.Build({0, 0, 0}, 0, {Straight(300)});
     ASSERT_EQ(orvSyuXYD4(&a.syu, blk, 50, out), 0);
-    EXPECT_DOUBLE_EQ(out[0], 6);   // left protective shoulder
-    EXPECT_DOUBLE_EQ(out[1], -4);  // left shoulder
-    EXPECT_DOUBLE_EQ(out[2], -4);  // left lane, interpolated -2 .. -6
-    EXPECT_DOUBLE_EQ(out[3], -2);  // the last right roadway component
+    EXPECT_DOUBLE_EQ(out[0], 6);  // left protective shoulder
+    EXPECT_DOUBLE_EQ(out[1], -4); // left shoulder
+    EXPECT_DOUBLE_EQ(out[2], -4); // left lane, interpolated -2 .. -6
+    EXPECT_DOUBLE_EQ(out[3], -2); // the last right roadway component
     EXPECT_DOUBLE_EQ(out[4], -4);
-    EXPECT_EQ(out[5], 0);  // no right protective shoulder
+    EXPECT_EQ(out[5], 0); // no right protective shoulder
 }
 
 TEST_F(OfkWidthTest, CrossSlopesNeedAreasAndMaster) {
@@ -124,7 +124,7 @@ TEST_F(OfkWidthTest, CrossSlopesNeedAreasAndMaster) {
     EXPECT_EQ(orvArea_f(0, ofk.Area(a0), 50, f), 3009);
     EXPECT_EQ(f[0], 0);
     f[0] = 9;
-    EXPECT_EQ(orvOfk_f(0, blk, 50, f), 0);  // the block exists: 0 with slot 0 cleared
+    EXPECT_EQ(orvOfk_f(0, blk, 50, f), 0); // the block exists: 0 with slot 0 cleared
     EXPECT_EQ(f[0], 0);
     EXPECT_EQ(orvArea_k(0, ofk.Area(a0), 50, f), 3009);
 }
@@ -152,7 +152,7 @@ TEST_F(OfkWidthTest, PlannedHeightPosition) {
     ofk.SetPh(a0, 1, fk, sizeof fk);
     ASSERT_EQ(orvArea_ph(1, ofk.Area(a0), 50, &pos), 0);
     EXPECT_DOUBLE_EQ(pos, 4.5);
-    std::int32_t sel[4] = {0, 1, 2, 1};  // left 0..1, right reversed 1..2
+    std::int32_t sel[4] = {0, 1, 2, 1}; // left 0..1, right reversed 1..2
     std::int32_t selOrdered[4] = {0, 1, 1, 2};
     ofk.SetPh(a0, 2, sel, sizeof sel);
     double reversed = 0, ordered = 0;

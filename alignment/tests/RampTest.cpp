@@ -82,11 +82,11 @@ TEST(RampNose, ToolsOffsetLineCrossingAndShift) {
     EXPECT_EQ(int(blk.NN), 1);
     EXPECT_NEAR(item.lsta2, 500, 0);
     EXPECT_NEAR(item.d1, 4, 0);
-    double line[3] = {120, -50, kPi / 2};  // eastward across the main line at X 120
+    double line[3] = {120, -50, kPi / 2}; // eastward across the main line at X 120
     double sta = 0;
     ASSERT_EQ(RMP_SyuLine(&m.a.syu, nullptr, nullptr, line, &sta), 0);
     EXPECT_NEAR(sta, 120, 1e-9);
-    double away[3] = {120, -50, 0};  // parallel: no crossing
+    double away[3] = {120, -50, 0}; // parallel: no crossing
     EXPECT_EQ(RMP_SyuLine(&m.a.syu, nullptr, nullptr, away, &sta), 2001);
     TestAlignment c;
     c.Build({0, 0, 0}, 0, {Clothoid(50, 0, 100), Straight(10)});
@@ -181,7 +181,7 @@ TEST(RampNose, ReversedRampMirrorsStations) {
     f.Room(kRampFixRows);
     ASSERT_EQ(orvNose(&nose.n, &m.a.syu, &f.fix, &ramp.syu, nullptr), 0);
     EXPECT_NEAR(nose.D().BpStaR, ramp.syu.esta, 1e-9);
-    EXPECT_NEAR(ramp.R(0).x1, 250, 1e-6);  // the reversed ramp starts at NP
+    EXPECT_NEAR(ramp.R(0).x1, 250, 1e-6); // the reversed ramp starts at NP
 }
 
 // ---- Geometry of the built ramp, checked independently ------------------------
@@ -208,18 +208,17 @@ Pose Walk(Pose p, const std::vector<Elem>& es) {
     return p;
 }
 
-#define EXPECT_AT(pose, X, Y, tol)            \
-    do {                                      \
-        EXPECT_NEAR((pose).x, (X), (tol));    \
-        EXPECT_NEAR((pose).y, (Y), (tol));    \
+#define EXPECT_AT(pose, X, Y, tol)                                                                           \
+    do {                                                                                                     \
+        EXPECT_NEAR((pose).x, (X), (tol));                                                                   \
+        EXPECT_NEAR((pose).y, (Y), (tol));                                                                   \
     } while (0)
 
 // What every built ramp must satisfy: its rows chain up (each element ends
 // where the next starts, stations advance by the element lengths), BP, EP and
 // NP lie on the main line's offsets at their stations, the ramp passes
 // through BP and EP at their ramp stations and passes NP at NpDistR.
-void CheckRamp(const TestAlignment& main, const TTeskSYU& ramp, const TTeskNOSE& nose,
-               bool epOnRamp) {
+void CheckRamp(const TestAlignment& main, const TTeskSYU& ramp, const TTeskNOSE& nose, bool epOnRamp) {
     const TNOSE_DATA& d = nose.NoseData;
     ASSERT_GE(int(ramp.nn), 2);
     EXPECT_EQ(int(ramp.data[ramp.nn - 1].curve), int(kSyuEndKind));
@@ -253,9 +252,7 @@ struct Built {
     Fix f;
     std::int32_t err = -1;
     Built() { f.Room(kRampFixRows); }
-    std::int32_t Run(Nose& nose, Main& m) {
-        return orvNose(&nose.n, &m.a.syu, &f.fix, &ramp.syu, &err);
-    }
+    std::int32_t Run(Nose& nose, Main& m) { return orvNose(&nose.n, &m.a.syu, &f.fix, &ramp.syu, &err); }
 };
 
 } // namespace
@@ -271,7 +268,7 @@ struct TaperCase {
     std::int32_t epType;
     bool shapeB;
     double npDistR;
-    int dir;  // +1 ramp towards increasing stations, -1 decreasing
+    int dir; // +1 ramp towards increasing stations, -1 decreasing
 };
 
 class RampTaper : public ::testing::TestWithParam<TaperCase> {};
@@ -419,13 +416,14 @@ TEST_P(RampTwoPoint, ArcThroughBpJoinsTheLineThroughEpAndNp) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, RampTwoPoint,
-    ::testing::Values(TwoPointCase{"ThroughNp_0x1400", 0x1400, 0, false},
-                      TwoPointCase{"BesideNp_0x1500", 0x1500, 2.5, false},
-                      TwoPointCase{"ThroughNp_Reversed", 0x1400, 0, true},
-                      TwoPointCase{"BesideNp_Reversed", 0x1400, 2.5, true}),
-    [](const ::testing::TestParamInfo<TwoPointCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Schemes, RampTwoPoint,
+                         ::testing::Values(TwoPointCase{"ThroughNp_0x1400", 0x1400, 0, false},
+                                           TwoPointCase{"BesideNp_0x1500", 0x1500, 2.5, false},
+                                           TwoPointCase{"ThroughNp_Reversed", 0x1400, 0, true},
+                                           TwoPointCase{"BesideNp_Reversed", 0x1400, 2.5, true}),
+                         [](const ::testing::TestParamInfo<TwoPointCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // The two-point ramp of the cases above with EP looked for on the arc, or NP
 // on an element that the ramp no longer has once the element touching the
@@ -468,7 +466,7 @@ TEST(RampNose, TwoPointChecksTheNamedElements) {
 struct EpFromRampCase {
     const char* name;
     std::int32_t typeK;
-    double radius;  // 0 straight
+    double radius; // 0 straight
     double npDistR;
     std::int32_t epType;
     bool reversed;
@@ -594,10 +592,10 @@ TEST_P(RampLineEndArc, ArcFromTheMovedBranchPointPassesNp) {
     Main m;
     Nose nose;
     const double bpDist = 3, r0 = 200;
-    const double s = c.bpDirect == 0 ? 1 : -1;  // along the main line
+    const double s = c.bpDirect == 0 ? 1 : -1; // along the main line
     nose.D().TypeK = 0x100;
     nose.D().BpDirect = c.bpDirect;
-    nose.D().BpSta = 250;  // replaced by the line's end, then searched
+    nose.D().BpSta = 250; // replaced by the line's end, then searched
     nose.D().BpDist = bpDist;
     nose.D().NpSta = c.npSta;
     nose.D().NpDistC = c.npDistC;
@@ -629,14 +627,15 @@ TEST_P(RampLineEndArc, ArcFromTheMovedBranchPointPassesNp) {
     EXPECT_NEAR(nose.D().NpStaR, c.reversed ? r.ssta : r.esta, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, RampLineEndArc,
-    ::testing::Values(LineEndCase{"FromStartThroughNp", 0, 200, 40, 0, false},
-                      LineEndCase{"FromStartBesideNp", 0, 200, 40, 2, false},
-                      LineEndCase{"FromEndThroughNp", 1, 300, -40, 0, false},
-                      LineEndCase{"FromEndBesideNp", 1, 300, -40, 2, false},
-                      LineEndCase{"FromStartReversed", 0, 200, 40, 2, true}),
-    [](const ::testing::TestParamInfo<LineEndCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Schemes, RampLineEndArc,
+                         ::testing::Values(LineEndCase{"FromStartThroughNp", 0, 200, 40, 0, false},
+                                           LineEndCase{"FromStartBesideNp", 0, 200, 40, 2, false},
+                                           LineEndCase{"FromEndThroughNp", 1, 300, -40, 0, false},
+                                           LineEndCase{"FromEndBesideNp", 1, 300, -40, 2, false},
+                                           LineEndCase{"FromStartReversed", 0, 200, 40, 2, true}),
+                         [](const ::testing::TestParamInfo<LineEndCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(RampNose, LineEndWithoutACrossingFails) {
     Main m;
@@ -652,7 +651,7 @@ TEST(RampNose, LineEndWithoutACrossingFails) {
     Built b;
     EXPECT_EQ(b.Run(nose, m), 7001);
     nose.D().TypeK = 0x101;
-    nose.D().NpDistC = 40;  // the straight main line has no tangent through NP
+    nose.D().NpDistC = 40; // the straight main line has no tangent through NP
     nose.Entry(0, 0, 0, 0, 0);
     EXPECT_EQ(b.Run(nose, m), 7001);
 }
@@ -741,8 +740,7 @@ TEST(RampNose, BpSearchOnATransitionTakesTheParallelRadius) {
         const double bpDist = 3, h = 110;
         const double rho = 200.0 * 200.0 / (h - 100);
         const Pose bp = m.a.At(h, bpDist);
-        const Elem first{3, 80.0 * 80.0 * std::fabs(1 / 100.0 - 1 / (rho - bpDist)), rho - bpDist,
-                         100, 80};
+        const Elem first{3, 80.0 * 80.0 * std::fabs(1 / 100.0 - 1 / (rho - bpDist)), rho - bpDist, 100, 80};
         const Pose np = Walk(bp, {first, Arc(100, 20)});
         // NP's station and offset: the foot of its perpendicular on the main
         // line, by bisection of the along distance.
@@ -757,7 +755,7 @@ TEST(RampNose, BpSearchOnATransitionTakesTheParallelRadius) {
         const Pose c = m.a.At(npSta);
         const double npDistC = -(np.x - c.x) * std::sin(c.s) + (np.y - c.y) * std::cos(c.s);
         ASSERT_GT(npSta, 100);
-        ASSERT_LT(npSta, 200);  // NP abreast of the transition too
+        ASSERT_LT(npSta, 200); // NP abreast of the transition too
         Nose nose;
         nose.D().TypeK = 0x300;
         nose.D().BpDist = bpDist;

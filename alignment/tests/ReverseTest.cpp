@@ -26,9 +26,9 @@ TEST(Reverse, OneStraight) {
 
 TEST(Reverse, TwiceIsTheIdentity) {
     TestAlignment a;
-    a.Build({5, 7, 1.0}, 0,
-            {Straight(40), Clothoid(50, 0, 100), Arc(100, 30), Clothoid(50, 100, 0), Straight(20),
-             Straight(10)});
+    a.Build(
+        {5, 7, 1.0}, 0,
+        {Straight(40), Clothoid(50, 0, 100), Arc(100, 30), Clothoid(50, 100, 0), Straight(20), Straight(10)});
     // An angle point between the two straights: the last straight turns to 1.3.
     TTeskSYU_DATA& l = a.rows[5];
     TTeskSYU_DATA& e = a.rows[6];
@@ -40,7 +40,7 @@ TEST(Reverse, TwiceIsTheIdentity) {
     std::vector<TTeskSYU_DATA> before = a.rows;
     orvSyuRev(&a.syu);
     EXPECT_EQ(a.rows[0].sokmei[0], 'A');
-    EXPECT_NEAR(a.rows[3].sr, -100, 1e-12);  // the clothoid now runs out of the arc
+    EXPECT_NEAR(a.rows[3].sr, -100, 1e-12); // the clothoid now runs out of the arc
     orvSyuRev(&a.syu);
     for (std::size_t i = 0; i < a.rows.size(); ++i) {
         SCOPED_TRACE(i);
@@ -74,7 +74,7 @@ TEST(Reverse, ElementListMiddleElement) {
     orvKatRev(4, rows);
     EXPECT_NEAR(rows[0].xx, 3, 0);
     EXPECT_NEAR(rows[3].xx, 0, 0);
-    EXPECT_NEAR(rows[1].sr, -200, 0);  // start and end exchanged, and negated
+    EXPECT_NEAR(rows[1].sr, -200, 0); // start and end exchanged, and negated
     EXPECT_NEAR(rows[1].er, -100, 0);
     EXPECT_NEAR(rows[0].ll, 30, 0);
     EXPECT_NEAR(rows[2].ll, 10, 0);
@@ -86,7 +86,7 @@ TEST(Reverse, FixedElementsMoveEggTransition) {
     std::memset(rows, 0, sizeof rows);
     rows[0].rr = 300;
     rows[0].al1 = 80;
-    rows[0].al2 = -50;  // egg-shaped transition to the next arc
+    rows[0].al2 = -50; // egg-shaped transition to the next arc
     rows[1].rr = 150;
     rows[1].al2 = 60;
     rows[2].mode1 = 3;
@@ -96,7 +96,7 @@ TEST(Reverse, FixedElementsMoveEggTransition) {
     EXPECT_NEAR(rows[0].s1, 0.5 + kPi, 1e-12);
     EXPECT_NEAR(rows[1].rr, -150, 0);
     EXPECT_NEAR(rows[1].al1, 60, 0);
-    EXPECT_NEAR(rows[1].al2, -50, 0);  // the egg transition now follows row 1
+    EXPECT_NEAR(rows[1].al2, -50, 0); // the egg transition now follows row 1
     EXPECT_NEAR(rows[2].al1, 0, 0);
     EXPECT_NEAR(rows[2].al2, 80, 0);
 }

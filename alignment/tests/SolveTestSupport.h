@@ -27,7 +27,10 @@ struct OutSyu {
 struct Kat {
     TTeskKAT kat;
     std::vector<TTeskKAT_DATA> rows;
-    Kat() { std::memset(&kat, 0, sizeof kat); kat.curve = 3; }
+    Kat() {
+        std::memset(&kat, 0, sizeof kat);
+        kat.curve = 3;
+    }
     Kat(const Kat&) = delete;
     TTeskKAT_DATA& Add(double sr, double para, double er, double ll, double x = 0, double y = 0) {
         TTeskKAT_DATA r;
@@ -48,7 +51,10 @@ struct Kat {
 struct Fix {
     TTeskFIX fix;
     std::vector<TTeskFIX_DATA> rows;
-    Fix() { std::memset(&fix, 0, sizeof fix); fix.curve = 3; }
+    Fix() {
+        std::memset(&fix, 0, sizeof fix);
+        fix.curve = 3;
+    }
     Fix(const Fix&) = delete;
     TTeskFIX_DATA& Add() {
         TTeskFIX_DATA r;
@@ -64,7 +70,9 @@ struct Fix {
     }
 };
 
-inline double Dist2(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
+inline double Dist2(double x1, double y1, double x2, double y2) {
+    return std::hypot(x2 - x1, y2 - y1);
+}
 
 // Difference of two directions, in (-pi, pi].
 inline double AngleDiff(double a, double b) {

@@ -22,8 +22,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-template <class T>
-Bytes ImageOf(const T* p, std::size_t n = 1) {
+template <class T> Bytes ImageOf(const T* p, std::size_t n = 1) {
     Bytes b(sizeof(T) * n);
     if (p && n)
         std::memcpy(b.data(), p, b.size());
@@ -56,8 +55,26 @@ public:
         return Real(lo, hi);
     }
     std::int32_t Kind() {
-        static const std::int32_t kinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                                             0, -1, 15, 99, 65535, 65534,
+        static const std::int32_t kinds[] = {1,
+                                             2,
+                                             3,
+                                             4,
+                                             5,
+                                             6,
+                                             7,
+                                             8,
+                                             9,
+                                             10,
+                                             11,
+                                             12,
+                                             13,
+                                             14,
+                                             0,
+                                             -1,
+                                             15,
+                                             99,
+                                             65535,
+                                             65534,
                                              std::numeric_limits<std::int32_t>::max(),
                                              std::numeric_limits<std::int32_t>::min()};
         return kinds[Int(0, int(sizeof kinds / sizeof kinds[0]) - 1)];
@@ -94,8 +111,7 @@ struct FuzzSyu {
             else if (k == 1)
                 es.push_back(Arc(r, g.Real(0.5, 150)));
             else
-                es.push_back(g.Chance(0.5) ? Clothoid(g.Real(20, 80), 0, r)
-                                           : Clothoid(g.Real(20, 80), r, 0));
+                es.push_back(g.Chance(0.5) ? Clothoid(g.Real(20, 80), 0, r) : Clothoid(g.Real(20, 80), r, 0));
         }
         // The integration of the support code is costly; short elements keep it fast.
         t.Build({g.Real(-1000, 1000), g.Real(-1000, 1000), g.Real(0, 6.3)}, g.Real(-100, 100), es);
@@ -105,16 +121,39 @@ struct FuzzSyu {
         for (int b = 0; b < breaks && n > 0; ++b) {
             TTeskSYU_DATA& r = t.rows[g.Int(0, n - 1)];
             switch (g.Int(0, 9)) {
-            case 0: r.curve = g.Kind(); break;
-            case 1: r.sr = g.Val(); break;
-            case 2: r.er = g.Val(); break;
-            case 3: r.para = g.Val(); break;
-            case 4: r.len = g.Val(); break;
-            case 5: r.sta = g.Val(); break;
-            case 6: r.x1 = g.Val(); r.y1 = g.Val(); break;
-            case 7: r.s1 = g.Val(); break;
-            case 8: r.x2 = g.Val(); r.s2 = g.Val(); break;
-            default: r.xm1 = g.Val(); r.ym1 = g.Val(); break;
+            case 0:
+                r.curve = g.Kind();
+                break;
+            case 1:
+                r.sr = g.Val();
+                break;
+            case 2:
+                r.er = g.Val();
+                break;
+            case 3:
+                r.para = g.Val();
+                break;
+            case 4:
+                r.len = g.Val();
+                break;
+            case 5:
+                r.sta = g.Val();
+                break;
+            case 6:
+                r.x1 = g.Val();
+                r.y1 = g.Val();
+                break;
+            case 7:
+                r.s1 = g.Val();
+                break;
+            case 8:
+                r.x2 = g.Val();
+                r.s2 = g.Val();
+                break;
+            default:
+                r.xm1 = g.Val();
+                r.ym1 = g.Val();
+                break;
             }
         }
         if (g.Chance(0.15)) {
@@ -223,8 +262,8 @@ struct FuzzOfk {
     int maxComp = 0;
     std::vector<int> fkRows, sfdRows;
     void Make(Gen& g, double lo, double hi) {
-        static const std::int32_t kinds[] = {AWRTP_CT, AWRTP_SY, AWRTP_RS, AWRTP_SF, AWRTP_CS,
-                                             AWRTP_RO, AWRTP_EV, AWRTP_HG, AWRTP_OH, 0, -1, 999};
+        static const std::int32_t kinds[] = {AWRTP_CT, AWRTP_SY, AWRTP_RS, AWRTP_SF, AWRTP_CS, AWRTP_RO,
+                                             AWRTP_EV, AWRTP_HG, AWRTP_OH, 0,        -1,       999};
         int areas = g.Int(0, 3);
         double s = lo;
         for (int a = 0; a < areas; ++a) {
@@ -260,7 +299,8 @@ struct FuzzOfk {
                 o.AddSurfaceRow(i, g.Val(lo, hi), g.Val(0, 3), g.Val(0, 3), g.Val(-1, 1), g.Val(-1, 1));
             for (int sd = 0; sd < 2; ++sd)
                 o.SetSteps(i, sd, widths(int(side[sd].size())));
-            static const std::int32_t words[] = {0, 1, 2, 3, 4, 255, 256, 257, 258, 259, 512, 514, 515, 0x7fffffff, -1};
+            static const std::int32_t words[] = {0,   1,   2,   3,   4,   255,        256, 257,
+                                                 258, 259, 512, 514, 515, 0x7fffffff, -1};
             unsigned char ph[17];
             if (g.Chance(0.5)) {
                 std::int32_t k[4] = {g.Int(-2, 5), g.Int(-2, 5), g.Int(-2, 5), g.Int(-2, 5)};
@@ -292,8 +332,8 @@ struct FuzzOfk {
         add(ImageOf(o.areas.data(), o.areas.size()));
         for (const TestArea& t : o.store) {
             add(ImageOf(&t.mst));
-            for (auto* d : {&t.fkSta, &t.shift, &t.fkL, &t.fkR, &t.slpSta, &t.slpL, &t.slpR,
-                            &t.sfdSta, &t.width, &t.height})
+            for (auto* d : {&t.fkSta, &t.shift, &t.fkL, &t.fkR, &t.slpSta, &t.slpL, &t.slpR, &t.sfdSta,
+                            &t.width, &t.height})
                 add(ImageOf(d->data(), d->size()));
             for (const TestSide& s : t.side) {
                 add(ImageOf(s.kinds.data(), s.kinds.size()));
@@ -692,8 +732,8 @@ TEST(SorvanRobustness, GeometryExportsRefuseEachNullPointer) {
         orvSyuToSen(N(0, S), 1, N(1, &e));
         orvSyuLine(N(0, S), N(1, &h.blk), N(2, range), N(3, line), N(4, &cnt), N(5, st));
         orvSyuArc(N(0, S), N(1, &h.blk), N(2, range), N(3, line), N(4, &cnt), N(5, st));
-        orvInter(N(0, S), N(1, &h.blk), N(2, range), N(3, S), N(4, (TTeskHEI_BLOCK*)nullptr),
-                 N(5, range), N(6, &cnt), N(7, st), N(8, stb));
+        orvInter(N(0, S), N(1, &h.blk), N(2, range), N(3, S), N(4, (TTeskHEI_BLOCK*)nullptr), N(5, range),
+                 N(6, &cnt), N(7, st), N(8, stb));
         orvGeo1(1, N(0, S), N(1, &h.blk), N(2, range), N(3, pt), N(4, &cnt), N(5, st));
         orvGeo2(1, N(0, S), N(1, &h.blk), N(2, range), N(3, pt), N(4, &cnt), N(5, st));
         orvGeo3(1, N(0, S), N(1, &h.blk), N(2, range), 1.0, N(3, &cnt), N(4, st));
@@ -771,7 +811,9 @@ void FillFix(Gen& g, Fix& f, int rows) {
         f.fix.nn = g.CountFor(rows);
 }
 
-TAXISMode AxisMode(Gen& g) { return TAXISMode(g.Chance(0.9) ? g.Int(0, 2) : g.Int(3, 255)); }
+TAXISMode AxisMode(Gen& g) {
+    return TAXISMode(g.Chance(0.9) ? g.Int(0, 2) : g.Int(3, 255));
+}
 
 void KatRev(Gen& g, Kat& k);
 
@@ -886,14 +928,17 @@ void NoseRound(Gen& g, int iter) {
     const Bytes before = m.Image();
     TTeskNOSE nose;
     std::memset(&nose, 0, sizeof nose);
-    static const std::int32_t types[] = {0, 1, 0x100, 0x101, 0x200, 0x201, 0x300, 0x301, 0x400, 0x500, -1, 0xFFFF};
+    static const std::int32_t types[] = {0,     1,     0x100, 0x101, 0x200, 0x201,
+                                         0x300, 0x301, 0x400, 0x500, -1,    0xFFFF};
     TNOSE_DATA& d = nose.NoseData;
     d.TypeK = types[g.Int(0, 11)];
     d.BpDirect = g.Int(-1, 2);
     double lo = m.t.syu.ssta, hi = m.t.syu.esta;
-    auto sta = [&] { return g.Chance(0.7) && std::isfinite(lo) && std::isfinite(hi)
-                                ? g.Real(std::min(lo, hi), std::max(lo, hi) + 1e-9)
-                                : g.Val(); };
+    auto sta = [&] {
+        return g.Chance(0.7) && std::isfinite(lo) && std::isfinite(hi)
+                   ? g.Real(std::min(lo, hi), std::max(lo, hi) + 1e-9)
+                   : g.Val();
+    };
     d.BpSta = sta();
     d.BpDist = g.Val(-20, 20);
     d.EpType = g.Int(-1, 3);
@@ -990,7 +1035,7 @@ TEST(SorvanRobustness, SolverExportsRefuseEachNullPointer) {
         orvSyu(2, 3, N(0, &in), N(1, &out.syu), N(2, &err));
         orvIPtoFix(2, N(0, &in), N(1, &f.fix), N(2, &err));
         orvSyu3(2, N(0, &in), N(1, &out.syu), N(2, &err));
-        Kat room;  // Syu->nn rows
+        Kat room; // Syu->nn rows
         room.rows.resize(a.rows.size());
         room.kat.data = room.rows.data();
         orvCvToKAT(N(0, &a.syu), N(1, &room.kat));

@@ -14,14 +14,18 @@ namespace kel::testing {
 inline const double kPi = std::acos(-1.0);
 
 struct Elem {
-    int kind;      // 1 straight, 2 arc, 3 clothoid
+    int kind; // 1 straight, 2 arc, 3 clothoid
     double len;
     double sr, er; // signed radii (0 straight)
     double para;   // clothoid A
 };
 
-inline Elem Straight(double len) { return {1, len, 0, 0, 0}; }
-inline Elem Arc(double r, double len) { return {2, len, r, r, 0}; }
+inline Elem Straight(double len) {
+    return {1, len, 0, 0, 0};
+}
+inline Elem Arc(double r, double len) {
+    return {2, len, r, r, 0};
+}
 // Clothoid of parameter A from radius r1 to r2 (0 = straight).
 inline Elem Clothoid(double a, double r1, double r2) {
     double k1 = r1 != 0 ? 1 / r1 : 0, k2 = r2 != 0 ? 1 / r2 : 0;
@@ -32,7 +36,9 @@ struct Pose {
     double x, y, s;
 };
 
-inline double Curv(double r) { return r != 0 ? 1 / r : 0; }
+inline double Curv(double r) {
+    return r != 0 ? 1 / r : 0;
+}
 
 // Direction at distance t into the element.
 inline double DirAt(const Pose& p, const Elem& e, double t) {

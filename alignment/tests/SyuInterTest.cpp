@@ -21,7 +21,7 @@ TEST(SyuToSenTest, CopiesTheRowWithoutExchange) {
     EXPECT_EQ(+e.len, 40);
     EXPECT_EQ(+e.xm, +a.rows[1].xm1);
     ASSERT_EQ(orvSyuToSen(&a.syu, 0, &e), 0);
-    EXPECT_EQ(+e.xm, 0);  // only arcs carry a centre
+    EXPECT_EQ(+e.xm, 0); // only arcs carry a centre
     TSENKEId untouched;
     std::memset(&untouched, 0x5A, sizeof untouched);
     TSENKEId copy = untouched;
@@ -43,8 +43,8 @@ protected:
         a.rows[2].x1 = 100;
         a.rows[2].y1 = 100;
     }
-    std::vector<double> Line(double x, double y, double dir, TTeskHEI_BLOCK* blk = nullptr,
-                             double r0 = 0, double r1 = 0, std::int32_t* rc = nullptr) {
+    std::vector<double> Line(double x, double y, double dir, TTeskHEI_BLOCK* blk = nullptr, double r0 = 0,
+                             double r1 = 0, std::int32_t* rc = nullptr) {
         double range[2] = {r0, r1}, line[3] = {x, y, dir};
         std::int32_t n = -1;
         std::vector<double> st(64, -1.0);
@@ -58,16 +58,16 @@ protected:
 };
 
 TEST_F(LineTest, CrossingOfAStraight) {
-    auto st = Line(40, -50, kPi / 2);  // a line heading east through X = 40
+    auto st = Line(40, -50, kPi / 2); // a line heading east through X = 40
     ASSERT_EQ(st.size(), 1u);
     EXPECT_NEAR(st[0], 40, 1e-9);
-    st = Line(0, 60, 0);  // a line heading north through Y = 60 crosses the second leg
+    st = Line(0, 60, 0); // a line heading north through Y = 60 crosses the second leg
     ASSERT_EQ(st.size(), 1u);
     EXPECT_NEAR(st[0], 160, 1e-9);
 }
 
 TEST_F(LineTest, AJointTouchedByTheLineIsReportedOnce) {
-    auto st = Line(100, 0, kPi / 4 + kPi / 2);  // through the joint at (100, 0), crossing both legs
+    auto st = Line(100, 0, kPi / 4 + kPi / 2); // through the joint at (100, 0), crossing both legs
     ASSERT_EQ(st.size(), 1u);
     EXPECT_NEAR(st[0], 100, 1e-9);
 }
@@ -82,7 +82,7 @@ TEST_F(LineTest, RangesAndGaps) {
     EXPECT_TRUE(Line(40, -50, kPi / 2, nullptr, 50, 150, &rc).empty());
     EXPECT_EQ(rc, 3009);
 
-    TestHei h;  // offset line at 0 with a gap from 30 to 60
+    TestHei h; // offset line at 0 with a gap from 30 to 60
     h.Add(0, 0, 30, 0);
     h.Add(60, 0, 200, 0);
     EXPECT_EQ(Line(40, -50, kPi / 2, &h.blk, 0, 0, &rc).size(), 0u);
@@ -98,7 +98,7 @@ TEST_F(LineTest, RangesAndGaps) {
 
 TEST_F(LineTest, OffsetLineCrossing) {
     TestHei h;
-    h.Add(0, 5, 200, 5);  // 5 m to the right: east of the first leg, south of the second
+    h.Add(0, 5, 200, 5); // 5 m to the right: east of the first leg, south of the second
     auto st = Line(40, -50, kPi / 2, &h.blk);
     ASSERT_EQ(st.size(), 1u);
     EXPECT_NEAR(st[0], 40, 1e-9);
@@ -120,7 +120,7 @@ TEST_F(LineTest, ItemsAfterAZeroLengthItemAreStillSearched) {
     ASSERT_EQ(st.size(), 1u);
     EXPECT_NEAR(st[0], 60, 1e-9);
     double len = 0;
-    orvKfkHei(&a.syu, &h.blk, 80, &len);  // 20 along the line, the gap of 10, then 50 more
+    orvKfkHei(&a.syu, &h.blk, 80, &len); // 20 along the line, the gap of 10, then 50 more
     EXPECT_NEAR(len, 80, 1e-9);
 }
 
@@ -156,7 +156,7 @@ TEST(ArcCrossTest, CircleAboutAPointOfAStraight) {
     EXPECT_NEAR(st[0], 85, 1e-9);
     EXPECT_NEAR(st[1], 135, 1e-9);
     circle[2] = 0.5;
-    circle[0] += 10;  // far away: nothing
+    circle[0] += 10; // far away: nothing
     EXPECT_EQ(orvSyuArc(&a.syu, nullptr, range, circle, &n, st), 3009);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(st[0], 0);

@@ -41,7 +41,7 @@ TEST(SyuToIplTest, ClothoidArcClothoidGivesOneIp) {
     EXPECT_EQ(+d.eno, 4);
     EXPECT_EQ(+d.type1, 13);
     EXPECT_EQ(+d.fl_2PI, 0);
-    EXPECT_EQ(+d.fl_ia, 1);  // turning right
+    EXPECT_EQ(+d.fl_ia, 1); // turning right
     // IP: the two straights intersected; angle: the total deflection.
     double x, y;
     Intersect(a.starts[1], a.starts[4], x, y);

@@ -190,7 +190,7 @@ TEST_F(SyuXydTest, OffsetLinePointsAgreeWithIndependentGeometry) {
 }
 
 TEST_F(SyuXydTest, EmptyOffsetBlockGives3009WithTheCentreLineFilled) {
-    TestHei h;  // not null, no items
+    TestHei h; // not null, no items
     TTeskXYD r;
     EXPECT_EQ(orvSyuXYD1(&a.syu, &h.blk, 160, &r), 3009);
     Pose c = a.At(160);
@@ -228,7 +228,7 @@ TEST_F(SyuXydTest, SkewPointsAgreeWithIndependentGeometry) {
 }
 
 TEST_F(SyuXydTest, SkewPointReportsAFailedEvaluation) {
-    a.rows[1].curve = 77;  // a kind the math library does not know
+    a.rows[1].curve = 77; // a kind the math library does not know
     auto before = a.Image();
     TTeskXYD r;
     std::int32_t rc = orvSyuXYD2(&a.syu, 160, 3, 0, &r);
@@ -260,7 +260,7 @@ TEST_F(SyuXydTest, EveryRowKeepsItsCoordinatesAfterEachExport) {
     std::vector<TTeskIPL2_DATA> ips(a.rows.size());
     ipl.DATA = ips.data();
     orvSyuToIPL2(&a.syu, &ipl);
-    a.rows[2].curve = 77;  // failing math calls leave the rows as well
+    a.rows[2].curve = 77; // failing math calls leave the rows as well
     before = a.Image();
     orvSyuXYD1(&a.syu, nullptr, 180, &r);
     orvSyuXYD2(&a.syu, 180, 2, 0.1, &r);
@@ -295,8 +295,8 @@ protected:
         p.blk.ssta = 0;
         p.blk.esta = 300;
         p.Add(0, 10, 0);
-        p.Add(100, 12, 40);   // +2 % then -2 %
-        p.Add(200, 10, 60);   // -2 % then +1 %
+        p.Add(100, 12, 40); // +2 % then -2 %
+        p.Add(200, 10, 60); // -2 % then +1 %
         p.Add(300, 11, 0);
     }
     TestAlignment a;
@@ -307,11 +307,11 @@ TEST_F(ProfileTest, GradeLinesAndOuterGradients) {
     struct Case {
         double sta, h, g;
     } cases[] = {
-        {-10, 12 - 110 * 0.02, 2},  // before the first point: the first gradient continues
+        {-10, 12 - 110 * 0.02, 2}, // before the first point: the first gradient continues
         {50, 11, 2},
         {150, 11, -2},
         {250, 10.5, 1},
-        {350, 10 + 150 * 0.01, 1},  // after the last point
+        {350, 10 + 150 * 0.01, 1}, // after the last point
     };
     for (const Case& c : cases) {
         double kh = -1, ph = -1, g = -1;

@@ -22,7 +22,9 @@ void TAVLTreeGetRangeList::Pack() {
     FItems.erase(std::remove(FItems.begin(), FItems.end(), nullptr), FItems.end());
 }
 
-TAVLTree::~TAVLTree() { TAVLTree::Clear(); }
+TAVLTree::~TAVLTree() {
+    TAVLTree::Clear();
+}
 
 bool TAVLTree::FindValue(TAVLTreeNode* node, void* value, int32_t& idx) const {
     (void)node, (void)value;
@@ -135,9 +137,14 @@ bool TAVLTree::Insert(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value
         if (!Insert(n->FLeft, id, value, node, valueIdx, addNode, addItem))
             return false;
         switch (n->FBalance) {
-        case TBalance::brRight: n->FBalance = TBalance::brEqual; return false;
-        case TBalance::brEqual: n->FBalance = TBalance::brLeft; return true;
-        case TBalance::brLeft: break;
+        case TBalance::brRight:
+            n->FBalance = TBalance::brEqual;
+            return false;
+        case TBalance::brEqual:
+            n->FBalance = TBalance::brLeft;
+            return true;
+        case TBalance::brLeft:
+            break;
         }
         if (n->FLeft->FBalance == TBalance::brLeft) {
             RotateRight(link);
@@ -151,9 +158,14 @@ bool TAVLTree::Insert(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value
     if (!Insert(n->FRight, id, value, node, valueIdx, addNode, addItem))
         return false;
     switch (n->FBalance) {
-    case TBalance::brLeft: n->FBalance = TBalance::brEqual; return false;
-    case TBalance::brEqual: n->FBalance = TBalance::brRight; return true;
-    case TBalance::brRight: break;
+    case TBalance::brLeft:
+        n->FBalance = TBalance::brEqual;
+        return false;
+    case TBalance::brEqual:
+        n->FBalance = TBalance::brRight;
+        return true;
+    case TBalance::brRight:
+        break;
     }
     if (n->FRight->FBalance == TBalance::brRight) {
         RotateLeft(link);
@@ -178,9 +190,14 @@ void TAVLTree::Add(void* newID, void* value, TAVLTreeNode*& node, int32_t& value
 bool TAVLTree::BalanceAfterLeftShrink(std::unique_ptr<TAVLTreeNode>& link) {
     TAVLTreeNode* n = link.get();
     switch (n->FBalance) {
-    case TBalance::brLeft: n->FBalance = TBalance::brEqual; return true;
-    case TBalance::brEqual: n->FBalance = TBalance::brRight; return false;
-    case TBalance::brRight: break;
+    case TBalance::brLeft:
+        n->FBalance = TBalance::brEqual;
+        return true;
+    case TBalance::brEqual:
+        n->FBalance = TBalance::brRight;
+        return false;
+    case TBalance::brRight:
+        break;
     }
     const TBalance rb = n->FRight->FBalance;
     if (rb != TBalance::brLeft) {
@@ -201,9 +218,14 @@ bool TAVLTree::BalanceAfterLeftShrink(std::unique_ptr<TAVLTreeNode>& link) {
 bool TAVLTree::BalanceAfterRightShrink(std::unique_ptr<TAVLTreeNode>& link) {
     TAVLTreeNode* n = link.get();
     switch (n->FBalance) {
-    case TBalance::brRight: n->FBalance = TBalance::brEqual; return true;
-    case TBalance::brEqual: n->FBalance = TBalance::brLeft; return false;
-    case TBalance::brLeft: break;
+    case TBalance::brRight:
+        n->FBalance = TBalance::brEqual;
+        return true;
+    case TBalance::brEqual:
+        n->FBalance = TBalance::brLeft;
+        return false;
+    case TBalance::brLeft:
+        break;
     }
     const TBalance lb = n->FLeft->FBalance;
     if (lb != TBalance::brRight) {
@@ -372,14 +394,17 @@ void TAVLTree::DumpNodes(TDumpNodes order, const TAVLTreeDumpEvent& proc, void* 
 }
 
 void TAVLTree::DumpNodes(TDumpNodes order, std::vector<void*>& values) const {
-    Walk(FRoot.get(), order, [&](TAVLTreeNode* n) {
-        values.insert(values.end(), n->ItemList().begin(), n->ItemList().end());
-    });
+    Walk(FRoot.get(), order,
+         [&](TAVLTreeNode* n) { values.insert(values.end(), n->ItemList().begin(), n->ItemList().end()); });
 }
 
-int32_t TAVLTree::GetTreeHeight() const { return HeightOf(FRoot.get()); }
+int32_t TAVLTree::GetTreeHeight() const {
+    return HeightOf(FRoot.get());
+}
 
-bool TAVLTree::CheckBalance() const { return CheckedHeight(FRoot.get()) >= 0; }
+bool TAVLTree::CheckBalance() const {
+    return CheckedHeight(FRoot.get()) >= 0;
+}
 
 std::string TAVLTree::DebugText() const {
     std::string out;
@@ -392,7 +417,8 @@ std::string TAVLTree::DebugText() const {
         out += std::to_string(depth++) + ":";
         for (const TAVLTreeNode* n : level) {
             char buf[48];
-            const char b = n->Balance() == TBalance::brLeft ? 'L' : (n->Balance() == TBalance::brRight ? 'R' : 'E');
+            const char b =
+                n->Balance() == TBalance::brLeft ? 'L' : (n->Balance() == TBalance::brRight ? 'R' : 'E');
             std::snprintf(buf, sizeof buf, " %p(%c)", n->ID(), b);
             out += buf;
             if (n->LeftChild())

@@ -102,8 +102,8 @@ public:
 
 private:
     friend class TAVLTreeNode;
-    bool Insert(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value, TAVLTreeNode*& node, int32_t& valueIdx,
-                bool& addNode, bool& addItem);
+    bool Insert(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value, TAVLTreeNode*& node,
+                int32_t& valueIdx, bool& addNode, bool& addItem);
     bool Remove(std::unique_ptr<TAVLTreeNode>& link, void* id, void* value);
     std::unique_ptr<TAVLTreeNode> RemoveLargest(std::unique_ptr<TAVLTreeNode>& link, bool& shrank);
     bool BalanceAfterLeftShrink(std::unique_ptr<TAVLTreeNode>& link);

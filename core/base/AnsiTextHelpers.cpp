@@ -16,9 +16,13 @@ size_t CharLen(std::string_view s, size_t i) {
 }
 
 // Longest prefix of at most maxLen bytes ending at a character boundary.
-size_t SafePrefix(std::string_view s, size_t maxLen) { return AnsiPrefixLength(s, maxLen); }
+size_t SafePrefix(std::string_view s, size_t maxLen) {
+    return AnsiPrefixLength(s, maxLen);
+}
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool MatchAt(std::string_view s, size_t i, std::string_view find, bool ignoreCase) {
     if (i + find.size() > s.size())
@@ -32,7 +36,8 @@ bool MatchAt(std::string_view s, size_t i, std::string_view find, bool ignoreCas
 }
 
 // Replaces find by repl at character starts.
-std::string ReplaceAtChars(std::string_view s, std::string_view find, std::string_view repl, bool ignoreCase) {
+std::string ReplaceAtChars(std::string_view s, std::string_view find, std::string_view repl,
+                           bool ignoreCase) {
     if (find.empty())
         return std::string(s);
     std::string out;
@@ -112,7 +117,9 @@ std::vector<std::string> TextToLines(const std::string& t) {
 
 } // namespace
 
-bool AnsiWideBlankIsBlank() noexcept { return SystemCodePage() == 932; }
+bool AnsiWideBlankIsBlank() noexcept {
+    return SystemCodePage() == 932;
+}
 
 AnsiString TrimAnsiWideBlank(const AnsiString& s, bool wideBlank) {
     const std::string_view v = s.view();
@@ -215,7 +222,9 @@ std::string DxfLineBreaks(const std::string& s) {
     return out;
 }
 
-AnsiString DxfLineBreaks(const AnsiString& s) { return AnsiString(ReplaceAtChars(s.view(), "\\P", "\r\n", false)); }
+AnsiString DxfLineBreaks(const AnsiString& s) {
+    return AnsiString(ReplaceAtChars(s.view(), "\\P", "\r\n", false));
+}
 
 bool SplitDxfTextAtX(std::vector<std::string>& above, std::vector<std::string>& below, const std::string& s) {
     above.clear();
@@ -248,7 +257,8 @@ AnsiString DecodeDxfText(const AnsiString& src) {
             if (cp >= 0) {
                 if (cp != 0) {
                     const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-                    a += surrogate ? std::string("?") : ToAnsi(CodePointToUtf8(static_cast<unsigned long>(cp))).bytes();
+                    a += surrogate ? std::string("?")
+                                   : ToAnsi(CodePointToUtf8(static_cast<unsigned long>(cp))).bytes();
                 }
                 i += 7;
                 continue;

@@ -21,7 +21,9 @@ bool AnsiWideBlankIsBlank() noexcept;
 // the full-width space. Characters are found by walking from the start, so
 // the trail byte of a double-byte character is never taken for a blank.
 AnsiString TrimAnsiWideBlank(const AnsiString& s, bool wideBlank);
-inline AnsiString TrimAnsiWideBlank(const AnsiString& s) { return TrimAnsiWideBlank(s, AnsiWideBlankIsBlank()); }
+inline AnsiString TrimAnsiWideBlank(const AnsiString& s) {
+    return TrimAnsiWideBlank(s, AnsiWideBlankIsBlank());
+}
 
 // Copies at most maxLen bytes of source and terminates dest (which holds
 // maxLen + 1 bytes); a double-byte character that would not fit whole is

@@ -37,9 +37,12 @@ int CompareFileNames(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return x < y ? -1 : 1;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
@@ -88,11 +91,15 @@ std::string dwaGetSpecialFolder(int csidl) {
     switch (csidl & 0xFF) {
     case 0x1A:
     case 0x1C:
-    case 0x23: return win::AppDataFolder(create);
+    case 0x23:
+        return win::AppDataFolder(create);
     case 0x05:
-    case 0x28: return h;
-    case 0x10: return h.empty() ? h : h + "Desktop/";
-    default: return {};
+    case 0x28:
+        return h;
+    case 0x10:
+        return h.empty() ? h : h + "Desktop/";
+    default:
+        return {};
     }
 }
 
@@ -113,15 +120,18 @@ std::string SiblingProgramPathFor(const std::string& moduleName, bool IgnorePlug
     const std::string variant = win::ChangeFileExt(ProgramName, "") + "_PV" + ext;
     // The variant is a known program name: it is found without case (the
     // settings key it names matches without case too).
-    if (win::FileExists(folder + variant)) return folder + variant;
+    if (win::FileExists(folder + variant))
+        return folder + variant;
     for (const auto& n : win::FindNamesNoCase(folder.empty() ? std::string(".") : folder, variant))
-        if (win::FileExists(folder + n)) return folder + n;
+        if (win::FileExists(folder + n))
+            return folder + n;
     return folder + ProgramName;
 }
 
 std::string AppFileNameFor(const std::string& exeName, const std::string& moduleName, bool IgnorePlugInModule,
                            const std::string& ProgramName) {
-    if (!IsCadHostFile(exeName)) return exeName;
+    if (!IsCadHostFile(exeName))
+        return exeName;
     return SiblingProgramPathFor(moduleName, IgnorePlugInModule, ProgramName);
 }
 
@@ -161,7 +171,8 @@ static void Unregister(const std::string& FileName) {
     auto& l = TempList();
     std::lock_guard lock(l.mutex);
     auto it = std::find(l.files.rbegin(), l.files.rend(), FileName);
-    if (it != l.files.rend()) l.files.erase(std::next(it).base());
+    if (it != l.files.rend())
+        l.files.erase(std::next(it).base());
 }
 
 std::string GetTempFileNameEx(const std::string& Prefix, const std::string& Extension) {
@@ -171,14 +182,17 @@ std::string GetTempFileNameEx(const std::string& Prefix, const std::string& Exte
         auto tmp = win::CreateUniqueFile(folder, prefix, ".TMP");
         if (!tmp) {
             int err = errno;
-            throw EInOutError("一時ファイルを作成できません: " + folder + " (" + std::strerror(err) + ")", err);
+            throw EInOutError("一時ファイルを作成できません: " + folder + " (" + std::strerror(err) + ")",
+                              err);
         }
         RegisterTempFile(*tmp);
-        if (Extension.empty()) return *tmp;
+        if (Extension.empty())
+            return *tmp;
         // The data file is made exclusively too, so the name handed out is
         // always a file this call created.
         std::string data = win::ChangeFileExt(*tmp, win::SafeNamePart(Extension));
-        if (data == *tmp) return *tmp;
+        if (data == *tmp)
+            return *tmp;
         if (win::CreateFileExclusive(data)) {
             RegisterTempFile(data);
             return data;
@@ -201,22 +215,27 @@ std::string GetTempFileNameDef() {
 }
 
 void DeleteTempFile(const std::string& FileName) {
-    if (FileName.empty()) return;
-    if (win::FileExists(FileName)) win::DeleteFile(FileName);
+    if (FileName.empty())
+        return;
+    if (win::FileExists(FileName))
+        win::DeleteFile(FileName);
     // The twin carries the same stem and ".tmp" in whatever letter case.
     const std::string folder = win::ExtractFilePath(FileName);
     const std::string stem = win::ExtractFileName(win::ChangeFileExt(FileName, ""));
     for (const auto& n : win::FindNamesNoCase(folder.empty() ? std::string(".") : folder, stem + ".tmp")) {
-        if (n.compare(0, stem.size(), stem) != 0) continue;
+        if (n.compare(0, stem.size(), stem) != 0)
+            continue;
         std::string twin = folder + n;
-        if (twin != FileName && win::FileExists(twin)) win::DeleteFile(twin);
+        if (twin != FileName && win::FileExists(twin))
+            win::DeleteFile(twin);
     }
 }
 
 void DeleteListedFiles(std::vector<std::string>& Files) {
     while (!Files.empty()) {
         const std::string& f = Files.back();
-        if (win::FileExists(f)) win::DeleteFile(f);
+        if (win::FileExists(f))
+            win::DeleteFile(f);
         Files.pop_back();
     }
 }
@@ -233,25 +252,29 @@ bool SameFileExt(const std::string& FileName, const std::string& Ext) {
 
 std::string ExpandFileNameIn(const std::string& Folder, const std::string& FileName) {
     namespace fs = std::filesystem;
-    if (FileName.empty()) return {};
+    if (FileName.empty())
+        return {};
     auto slashes = [](std::string s) {
         std::replace(s.begin(), s.end(), '\\', '/');
         return s;
     };
     fs::path name(slashes(FileName));
     fs::path base = Folder.empty() ? fs::current_path() : fs::path(slashes(Folder));
-    if (base.is_relative()) base = fs::current_path() / base;
+    if (base.is_relative())
+        base = fs::current_path() / base;
     fs::path full = name.is_absolute() ? name : base / name;
     std::string out = full.lexically_normal().string();
     // Keep a trailing delimiter only where the name had one.
-    if (out.size() > 1 && out.back() == '/' && FileName.back() != '/' && FileName.back() != '\\') out.pop_back();
+    if (out.size() > 1 && out.back() == '/' && FileName.back() != '/' && FileName.back() != '\\')
+        out.pop_back();
     return out;
 }
 
 std::string ReplaceInvalidFileNameChars(const std::string& Text) {
     std::string out = Text;
     for (char& c : out)
-        if (std::strchr("\\/:*?\"<>|", c) && c != '\0') c = '_';
+        if (std::strchr("\\/:*?\"<>|", c) && c != '\0')
+            c = '_';
     return out;
 }
 

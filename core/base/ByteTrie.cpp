@@ -109,7 +109,7 @@ TAnsiStrTreeNode* TAnsiStrTree::CaseNode(TAnsiStrTreeNode* n, std::string_view l
     TAnsiStrTreeNode* lead = leadOf(lower);
     const auto lowerLast = static_cast<uint8_t>(lower.back());
     if (lead->Child[lowerLast])
-        return lead->Child[lowerLast];  // an existing path is followed as it is
+        return lead->Child[lowerLast]; // an existing path is followed as it is
     TAnsiStrTreeNode* c = Walk(lead, lowerLast);
     for (std::string_view f : {other1, other2, other3, other4, other5}) {
         if (f.empty() || f == lower)
@@ -145,7 +145,8 @@ void TAnsiStrTree::AddIString(const AnsiString& S, void* Data) {
             // EE EF.. small ones): every form meets in the one node.
             std::string alt1, alt2, alt3;
             if (SystemCodePage() == 932 && lower.size() == 2) {
-                const auto l0 = static_cast<unsigned char>(lower[0]), l1 = static_cast<unsigned char>(lower[1]);
+                const auto l0 = static_cast<unsigned char>(lower[0]),
+                           l1 = static_cast<unsigned char>(lower[1]);
                 int i = -1;
                 if (l0 == 0xFA && l1 >= 0x40 && l1 <= 0x49)
                     i = l1 - 0x40;

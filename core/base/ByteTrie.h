@@ -46,8 +46,8 @@ private:
     // The node of one character reached by its lower-case form; its other
     // forms are linked to that node where their slots are free.
     TAnsiStrTreeNode* CaseNode(TAnsiStrTreeNode* n, std::string_view lower, std::string_view other1,
-                               std::string_view other2, std::string_view other3 = {}, std::string_view other4 = {},
-                               std::string_view other5 = {});
+                               std::string_view other2, std::string_view other3 = {},
+                               std::string_view other4 = {}, std::string_view other5 = {});
 
     TAnsiStrTreeNode* FRoot = nullptr;
     std::vector<std::unique_ptr<TAnsiStrTreeNode>> wkList; // owns every node

@@ -1,7 +1,7 @@
 #include "core/base/DMGeoInfo.h"
 
-#include "platform/sys/KelError.h"
 #include "core/base/internal/DecimalDigits.h"
+#include "platform/sys/KelError.h"
 #include "platform/win/SafeFile.h"
 
 #include <cerrno>
@@ -17,9 +17,15 @@ namespace kel {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 bool InRange(char c, char lo, char hi) {
     char u = Upper(c);
     return u >= lo && u <= hi;
@@ -47,10 +53,14 @@ const std::vector<SheetPattern>& Patterns() {
 
 bool TailMatches(TailClass t, char c) {
     switch (t) {
-    case TailClass::Digit: return IsDigit(c);
-    case TailClass::Row0to4: return c >= '0' && c <= '4';
-    case TailClass::Quad1to4: return c >= '1' && c <= '4';
-    case TailClass::LetterAtoE: return InRange(c, 'A', 'E') && IsLetter(c);
+    case TailClass::Digit:
+        return IsDigit(c);
+    case TailClass::Row0to4:
+        return c >= '0' && c <= '4';
+    case TailClass::Quad1to4:
+        return c >= '1' && c <= '4';
+    case TailClass::LetterAtoE:
+        return InRange(c, 'A', 'E') && IsLetter(c);
     }
     return false;
 }
@@ -100,7 +110,9 @@ bool FindSheet(std::string_view t, const SheetPattern& pat, std::string& zone, s
     return false;
 }
 
-int Digit(char c) { return c - '0'; }
+int Digit(char c) {
+    return c - '0';
+}
 
 void Sheet50000(TDMGeoInfo& g) {
     g.Divide(8, 20, Upper(g.Text[1]) - 'A', Upper(g.Text[0]) - 'A');
@@ -123,14 +135,21 @@ void ApplyLevel(TDMGeoInfo& g) {
     g.y = -160000;
     Sheet5000(g);
     switch (g.Lv) {
-    case 2500: Quadrant(g, g.Text[4]); break;
+    case 2500:
+        Quadrant(g, g.Text[4]);
+        break;
     case 1250:
         Quadrant(g, g.Text[4]);
         Quadrant(g, g.Text[5]);
         break;
-    case 1000: g.Divide(5, 5, Upper(g.Text[5]) - 'A', Digit(g.Text[4])); break;
-    case 500: g.Divide(10, 10, Digit(g.Text[5]), Digit(g.Text[4])); break;
-    default: break;
+    case 1000:
+        g.Divide(5, 5, Upper(g.Text[5]) - 'A', Digit(g.Text[4]));
+        break;
+    case 500:
+        g.Divide(10, 10, Digit(g.Text[5]), Digit(g.Text[4]));
+        break;
+    default:
+        break;
     }
 }
 

@@ -12,14 +12,14 @@ namespace kel {
 
 struct TDMGeoInfo {
     bool Succeeded = false;
-    int32_t Lv = 0;       // 500, 1000, 1250, 2500 or 5000
-    std::string Text;     // the sheet code matched, without the zone
+    int32_t Lv = 0;   // 500, 1000, 1250, 2500 or 5000
+    std::string Text; // the sheet code matched, without the zone
     bool ValidAxisNo = false;
-    int32_t AxisNo = 0;   // plane rectangular coordinate zone; 9 when absent
-    double x = 0;         // north edge (surveying X, metres)
-    double y = 0;         // west edge (surveying Y, metres)
-    double w = 0;         // east-west extent
-    double h = 0;         // north-south extent
+    int32_t AxisNo = 0; // plane rectangular coordinate zone; 9 when absent
+    double x = 0;       // north edge (surveying X, metres)
+    double y = 0;       // west edge (surveying Y, metres)
+    double w = 0;       // east-west extent
+    double h = 0;       // north-south extent
 
     // Fills the record from the first sheet code found in text; a text
     // without one leaves the record cleared with Succeeded false.

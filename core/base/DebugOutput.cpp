@@ -1,8 +1,8 @@
 #include "core/base/DebugOutput.h"
 
+#include <cfenv>
 #include <charconv>
 #include <chrono>
-#include <cfenv>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -27,13 +27,15 @@ DebugState& State() {
 }
 
 uint32_t Tick(DebugState& s) {
-    if (s.ticks) return s.ticks();
+    if (s.ticks)
+        return s.ticks();
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void Send(DebugState& s, const std::string& text) {
-    if (s.sink) s.sink(text);
+    if (s.sink)
+        s.sink(text);
 }
 
 // Whole milliseconds with thousands separators, as "%.0n" shows them.
@@ -43,7 +45,8 @@ std::string GroupedInteger(double v) {
     auto r = std::to_chars(buf, buf + sizeof buf, n < 0 ? -n : n);
     std::string digits(buf, r.ptr), out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
         out += digits[i];
     }
     return n < 0 ? "-" + out : out;
@@ -81,7 +84,8 @@ void DebugTimeStart(const std::string& Label) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.timers.push_back(Tick(s));
-    if (Label.empty()) return;
+    if (Label.empty())
+        return;
     std::string text(s.timers.size() - 1, '-');
     Send(s, text + Label + ": Start!!");
 }
@@ -93,9 +97,11 @@ void DebugTimerStart() {
 void DebugTimeEndFmt(const std::string& Text) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.timers.empty()) return;
+    if (s.timers.empty())
+        return;
     std::string fmt = Text;
-    if (fmt.find("%.0n") == std::string::npos) fmt += "(%.0n[m秒])";
+    if (fmt.find("%.0n") == std::string::npos)
+        fmt += "(%.0n[m秒])";
     fmt = std::string(s.timers.size() - 1, '-') + fmt;
     const double elapsed = static_cast<double>(static_cast<uint32_t>(Tick(s) - s.timers.back()));
     std::string out;
@@ -164,20 +170,22 @@ void DelayLoadFailureHook(int Notify, const TDelayLoadInfo& Info) {
     if (Notify == dliFailGetProc) {
         if (Info.ImportByName)
             throw EGetProcAddress("Could not load [" + Info.ProcName + "] from [" + Info.DllName + "].");
-        throw EGetProcAddress("Could not load index [" + std::to_string(Info.Ordinal) + "] from [" + Info.DllName +
-                              "].");
+        throw EGetProcAddress("Could not load index [" + std::to_string(Info.Ordinal) + "] from [" +
+                              Info.DllName + "].");
     }
 }
 
 void* LoadLibraryChecked(const std::string& Path) {
     void* h = Path.empty() || Path[0] != '/' ? nullptr : ::dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) DelayLoadFailureHook(dliFailLoadLib, TDelayLoadInfo{Path, true, {}, 0});
+    if (!h)
+        DelayLoadFailureHook(dliFailLoadLib, TDelayLoadInfo{Path, true, {}, 0});
     return h;
 }
 
 void* GetProcAddressChecked(void* Library, const std::string& LibraryName, const std::string& Entry) {
     void* p = Library ? ::dlsym(Library, Entry.c_str()) : nullptr;
-    if (!p) DelayLoadFailureHook(dliFailGetProc, TDelayLoadInfo{LibraryName, true, Entry, 0});
+    if (!p)
+        DelayLoadFailureHook(dliFailGetProc, TDelayLoadInfo{LibraryName, true, Entry, 0});
     return p;
 }
 

@@ -16,7 +16,7 @@ namespace kel {
 // Receives every debug text; none is installed in the delivered system, so
 // the sinks below have no effect.
 using TDebugSink = std::function<void(const std::string&)>;
-TDebugSink SetDebugSink(TDebugSink sink);  // returns the previous sink
+TDebugSink SetDebugSink(TDebugSink sink); // returns the previous sink
 // Millisecond tick source of the timers (a steady clock unless replaced).
 using TDebugTickSource = std::function<uint32_t()>;
 TDebugTickSource SetDebugTickSource(TDebugTickSource source);
@@ -24,8 +24,7 @@ TDebugTickSource SetDebugTickSource(TDebugTickSource source);
 void DebugWrite(const std::string& Text);
 void DebugOutput(const std::string& Text);
 // The formatted sink: the arguments are not formatted, since nothing is shown.
-template <class... Args>
-void DebugWriteFmt(std::string_view /*Format*/, Args&&...) {}
+template <class... Args> void DebugWriteFmt(std::string_view /*Format*/, Args&&...) {}
 void DebugNop();
 
 // Starts a timer; a non-empty label is reported as "<label>: Start!!", with

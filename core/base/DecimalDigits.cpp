@@ -12,7 +12,9 @@
 namespace kel {
 namespace {
 
-bool AllZeroDigits(const TDecimalRec& r) { return r.Digits.find_first_not_of('0') == std::string::npos; }
+bool AllZeroDigits(const TDecimalRec& r) {
+    return r.Digits.find_first_not_of('0') == std::string::npos;
+}
 
 } // namespace
 
@@ -37,7 +39,8 @@ TDecimalRec DoubleToDecimal(double value, int significantDigits) {
         shortest = (e - buf) - (e - buf > 1 ? 1 : 0) <= 15;
     }
     if (!shortest)
-        res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision);
+        res =
+            std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision);
     // d.dddddddddddddde[+-]x, read in place (no text copy per number).
     const char* end = res.ptr;
     const char* e = std::find(static_cast<const char*>(buf), end, 'e');
@@ -115,8 +118,7 @@ void DecimalFromDouble(TDecimalRec& rec, int mode, double value, int N) {
     DecimalRound(rec, mode, N);
 }
 
-template <class Str>
-Str DecimalToText(const TDecimalRec& r, int N, bool plus) {
+template <class Str> Str DecimalToText(const TDecimalRec& r, int N, bool plus) {
     const int e = r.Exponent;
     const int c = static_cast<int>(r.Digits.size());
     const size_t n = static_cast<size_t>(N > 0 ? N : 0);

@@ -32,8 +32,7 @@ void DecimalFromDouble(TDecimalRec& rec, int mode, double value, int N);
 // "-" before a negative value and "+" before a positive one when plus is
 // set, never a sign on a text of only "0" and ".". Instantiated for
 // std::string (UTF-8), AnsiString and std::u16string.
-template <class Str = std::string>
-Str DecimalToText(const TDecimalRec& rec, int N, bool plus = false);
+template <class Str = std::string> Str DecimalToText(const TDecimalRec& rec, int N, bool plus = false);
 
 // The record read back as the nearest Double, negated when Negative; a record
 // without a non-zero digit gives 0, a value beyond the Double range infinity.

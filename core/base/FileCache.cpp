@@ -2,8 +2,8 @@
 
 #include "core/base/AppPaths.h"
 #include "core/base/DebugOutput.h"
-#include "platform/sys/KelError.h"
 #include "core/base/Registry.h"
+#include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
 
 #include <cstdio>
@@ -29,8 +29,10 @@ struct NetworkConfig {
             std::size_t b = 0;
             while (b <= s.size()) {
                 std::size_t e = s.find(':', b);
-                if (e == std::string::npos) e = s.size();
-                if (e > b) prefixes.push_back(s.substr(b, e - b));
+                if (e == std::string::npos)
+                    e = s.size();
+                if (e > b)
+                    prefixes.push_back(s.substr(b, e - b));
                 b = e + 1;
             }
         }
@@ -43,7 +45,8 @@ NetworkConfig& Network() {
 }
 
 std::string StripTrailingSlashes(std::string s) {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
     return s;
 }
 
@@ -62,17 +65,21 @@ std::vector<std::string> NetworkMountPrefixes() {
 }
 
 bool IsNetworkFileName(const std::string& FileName) {
-    if (FileName.size() >= 2 && ((FileName[0] == '/' && FileName[1] == '/') ||
-                                 (FileName[0] == '\\' && FileName[1] == '\\')))
+    if (FileName.size() >= 2 &&
+        ((FileName[0] == '/' && FileName[1] == '/') || (FileName[0] == '\\' && FileName[1] == '\\')))
         return true;
     std::error_code ec;
     std::string full = std::filesystem::absolute(FileName, ec).lexically_normal().string();
-    if (ec) return false;
+    if (ec)
+        return false;
     for (const auto& p : NetworkMountPrefixes()) {
-        if (p.empty() || p[0] != '/') continue;
+        if (p.empty() || p[0] != '/')
+            continue;
         std::string prefix = StripTrailingSlashes(p);
-        if (prefix == "/") return true;
-        if (full.compare(0, prefix.size(), prefix) == 0 && (full.size() == prefix.size() || full[prefix.size()] == '/'))
+        if (prefix == "/")
+            return true;
+        if (full.compare(0, prefix.size(), prefix) == 0 &&
+            (full.size() == prefix.size() || full[prefix.size()] == '/'))
             return true;
     }
     return false;
@@ -96,9 +103,12 @@ TLoadFromCache::TLoadFromCache() : FAccess(TFileCacheAccess::Default()) {}
 
 TLoadFromCache::TLoadFromCache(TFileCacheAccess Access) : FAccess(std::move(Access)) {
     auto d = TFileCacheAccess::Default();
-    if (!FAccess.WriteTime) FAccess.WriteTime = d.WriteTime;
-    if (!FAccess.Load) FAccess.Load = d.Load;
-    if (!FAccess.IsNetwork) FAccess.IsNetwork = d.IsNetwork;
+    if (!FAccess.WriteTime)
+        FAccess.WriteTime = d.WriteTime;
+    if (!FAccess.Load)
+        FAccess.Load = d.Load;
+    if (!FAccess.IsNetwork)
+        FAccess.IsNetwork = d.IsNetwork;
 }
 
 void TLoadFromCache::Clear() {
@@ -115,10 +125,12 @@ void TLoadFromCache::LoadFromFile(const std::string& FileName, TMemoryStream& St
         return;
     }
     const auto time = FAccess.WriteTime(FileName);
-    if (!time) throw EFOpenError("Cannot open file \"" + FileName + "\". No such file or directory");
+    if (!time)
+        throw EFOpenError("Cannot open file \"" + FileName + "\". No such file or directory");
 
     auto it = FItems.find(FileName);
-    if (it == FItems.end()) it = FItems.emplace(FileName, std::make_unique<TMyData>()).first;
+    if (it == FItems.end())
+        it = FItems.emplace(FileName, std::make_unique<TMyData>()).first;
     TMyData& entry = *it->second;
     if (entry.FLastDate != time) {
         FFileSize -= entry.FStream.Size();
@@ -157,14 +169,16 @@ namespace {
 // The main program's own LoadFromCache export, or null.
 TLoadFromCacheExport MainProgramExport() {
     void* self = ::dlopen(nullptr, RTLD_LAZY);
-    if (!self) return nullptr;
+    if (!self)
+        return nullptr;
     struct link_map* mainMap = nullptr;
     void* sym = ::dlsym(self, "LoadFromCache");
     bool inMain = false;
     if (sym && ::dlinfo(self, RTLD_DI_LINKMAP, &mainMap) == 0) {
         Dl_info info{};
         struct link_map* symMap = nullptr;
-        inMain = ::dladdr1(sym, &info, reinterpret_cast<void**>(&symMap), RTLD_DL_LINKMAP) != 0 && symMap == mainMap;
+        inMain = ::dladdr1(sym, &info, reinterpret_cast<void**>(&symMap), RTLD_DL_LINKMAP) != 0 &&
+                 symMap == mainMap;
     }
     ::dlclose(self);
     return inMain ? reinterpret_cast<TLoadFromCacheExport>(sym) : nullptr;
@@ -179,10 +193,14 @@ void LoadFromCache(const std::string& FileName, TMemoryStream& Stream) {
     }
     if (auto entry = MainProgramExport()) {
         switch (entry(FileName.c_str(), &Stream)) {
-        case lfcOk: return;
-        case lfcOpenError: throw EFOpenError("Cannot open file \"" + FileName + "\"");
-        case lfcReadError: throw EReadError("Cannot read file \"" + FileName + "\"");
-        default: throw EInOutError("LoadFromCache failed for \"" + FileName + "\"");
+        case lfcOk:
+            return;
+        case lfcOpenError:
+            throw EFOpenError("Cannot open file \"" + FileName + "\"");
+        case lfcReadError:
+            throw EReadError("Cannot read file \"" + FileName + "\"");
+        default:
+            throw EInOutError("LoadFromCache failed for \"" + FileName + "\"");
         }
     }
     Stream.LoadFromFile(FileName);
@@ -190,7 +208,8 @@ void LoadFromCache(const std::string& FileName, TMemoryStream& Stream) {
 }
 
 int LoadFromCacheEntry(const char* FileName, TMemoryStream* Stream) noexcept {
-    if (!FileName || !Stream) return lfcBadArgument;
+    if (!FileName || !Stream)
+        return lfcBadArgument;
     try {
         LoadFromCache(FileName, *Stream);
         return lfcOk;
@@ -236,7 +255,8 @@ std::string MakerFolderAbove(const std::string& programFile) {
     for (int level = 0; level < 20 && !dir.empty(); ++level) {
         if (CompareFileNames(dir.filename().string(), "Kel") == 0)
             return win::IncludeTrailingDelimiter(dir.string()) + "NewTeskC/";
-        if (dir == dir.root_path() || dir.parent_path() == dir) break;
+        if (dir == dir.root_path() || dir.parent_path() == dir)
+            break;
         dir = dir.parent_path();
     }
     return {};
@@ -252,21 +272,26 @@ TMasterFolderMessage SetMasterFolderMessageHandler(TMasterFolderMessage handler)
 
 std::string ResolveMasterFolder(const std::string& ProgramFile, TRegistryIniFile& Settings) {
     const std::string stored = Settings.ReadString("SYSCONFIG", "MstPath11", "");
-    if (!stored.empty() && win::DirectoryExists(stored)) return win::IncludeTrailingDelimiter(stored);
+    if (!stored.empty() && win::DirectoryExists(stored))
+        return win::IncludeTrailingDelimiter(stored);
 
     const std::string programFolder = win::ExtractFilePath(ProgramFile);
     std::string d = Settings.ReadString("Tesk4", "LastLocation105", "");
-    if (d.empty()) d = Settings.ReadString("Tesk4", "LastLocation", "");
+    if (d.empty())
+        d = Settings.ReadString("Tesk4", "LastLocation", "");
     if (d.empty() && CompareFileNames(win::ExtractFileName(ProgramFile), "TeskC.EXE") == 0)
         d = MakerFolderAbove(ProgramFile);
-    if (d.empty()) d = programFolder;
+    if (d.empty())
+        d = programFolder;
     d = win::IncludeTrailingDelimiter(d);
 
     const std::string setting = Settings.ReadString("SYSCONFIG", "MstPath", "");
     std::string result = setting.empty() ? d : ExpandFileNameIn(d, setting);
-    if (result.empty()) result = programFolder;
+    if (result.empty())
+        result = programFolder;
     if (!win::DirectoryExists(result)) {
-        ShowMasterMessage("マスタ保存先フォルダが見つからないので\r標準設定に(" + programFolder + ")に変更しました。");
+        ShowMasterMessage("マスタ保存先フォルダが見つからないので\r標準設定に(" + programFolder +
+                          ")に変更しました。");
         result = programFolder;
     }
     result = win::IncludeTrailingDelimiter(result);

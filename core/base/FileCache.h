@@ -47,7 +47,7 @@ public:
     static constexpr int64_t kMaxCacheBytes = 0xFFFFFF;
 
     struct TMyData {
-        std::optional<int64_t> FLastDate;  // none until a load succeeded
+        std::optional<int64_t> FLastDate; // none until a load succeeded
         TMemoryStream FStream;
     };
 

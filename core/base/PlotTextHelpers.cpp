@@ -14,16 +14,26 @@ TPlotTextEntries gEntries;
 
 int32_t OriginIndex(int32_t code) noexcept {
     switch (code) {
-    case 10: return 0;
-    case 11: return 1;
-    case 12: return 2;
-    case 20: return 3;
-    case 21: return 4;
-    case 22: return 5;
-    case 30: return 6;
-    case 31: return 7;
-    case 32: return 8;
-    default: return -1;
+    case 10:
+        return 0;
+    case 11:
+        return 1;
+    case 12:
+        return 2;
+    case 20:
+        return 3;
+    case 21:
+        return 4;
+    case 22:
+        return 5;
+    case 30:
+        return 6;
+    case 31:
+        return 7;
+    case 32:
+        return 8;
+    default:
+        return -1;
     }
 }
 
@@ -51,10 +61,18 @@ void SplitLineTypeCode(int32_t code, int32_t& high, int32_t& count) noexcept {
     high = static_cast<int32_t>(static_cast<uint32_t>(code) & 0xFFFFFF00u);
     switch (static_cast<uint32_t>(code) & 0xFFu) {
     case 1:
-    case 4: count = 2; break;
-    case 2: count = 4; break;
-    case 3: count = 6; break;
-    default: count = 0; break;
+    case 4:
+        count = 2;
+        break;
+    case 2:
+        count = 4;
+        break;
+    case 3:
+        count = 6;
+        break;
+    default:
+        count = 0;
+        break;
     }
 }
 
@@ -74,7 +92,9 @@ std::u16string PlotTextFromAnsi(const char* s) {
     return Utf8ToUtf16(FromAnsi(std::string_view(s, std::strlen(s))));
 }
 
-std::u16string PlotTextFromUtf8(std::string_view s) { return Utf8ToUtf16(s); }
+std::u16string PlotTextFromUtf8(std::string_view s) {
+    return Utf8ToUtf16(s);
+}
 
 int32_t PlotPrintPAnsi(TMgrCtrl* ctx, double x, double y, const char* s) {
     const TPlotTextEntries e = GetPlotTextEntries();

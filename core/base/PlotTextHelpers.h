@@ -30,7 +30,8 @@ struct TMgrCtrl;
 using TMgrPrintWProc = int32_t (*)(TMgrCtrl* ctx, double x, double y, const char16_t* text);
 using TMgrPrintStyleWProc = int32_t (*)(TMgrCtrl* ctx, const char16_t* fontName, double fontHeight,
                                         double fontPitch);
-using TMgrPrintStyleAProc = int32_t (*)(TMgrCtrl* ctx, const char* fontName, double fontHeight, double fontPitch);
+using TMgrPrintStyleAProc = int32_t (*)(TMgrCtrl* ctx, const char* fontName, double fontHeight,
+                                        double fontPitch);
 
 struct TPlotTextEntries {
     TMgrPrintWProc PrintW = nullptr;

@@ -1,7 +1,7 @@
 #include "core/base/Precision.h"
 
-#include "platform/sys/KelError.h"
 #include "core/base/DecimalDigits.h"
+#include "platform/sys/KelError.h"
 
 #include <atomic>
 #include <cmath>
@@ -44,10 +44,18 @@ void TPrecision::SetPrecision(int32_t n) {
     FEPS = e;
 }
 
-double TPrecision::Round(double value) const { return RoundOnDigits(value, 0, FPrecision); }
-double TPrecision::Ceil(double value) const { return RoundOnDigits(value, 1, FPrecision); }
-double TPrecision::Floor(double value) const { return RoundOnDigits(value, 2, FPrecision); }
-double TPrecision::Trunc(double value) const { return RoundOnDigits(value, 3, FPrecision); }
+double TPrecision::Round(double value) const {
+    return RoundOnDigits(value, 0, FPrecision);
+}
+double TPrecision::Ceil(double value) const {
+    return RoundOnDigits(value, 1, FPrecision);
+}
+double TPrecision::Floor(double value) const {
+    return RoundOnDigits(value, 2, FPrecision);
+}
+double TPrecision::Trunc(double value) const {
+    return RoundOnDigits(value, 3, FPrecision);
+}
 
 int32_t TPrecision::Sign(double value) const {
     double r = Round(value);
@@ -116,11 +124,19 @@ std::string RoundFloatToStr(int mode, double value, int n) {
     return DecimalToText(r, n, false);
 }
 
-double DefaultTolerance() noexcept { return gDefaultTolerance.load(std::memory_order_relaxed); }
-void SetDefaultTolerance(double tol) noexcept { gDefaultTolerance.store(tol, std::memory_order_relaxed); }
+double DefaultTolerance() noexcept {
+    return gDefaultTolerance.load(std::memory_order_relaxed);
+}
+void SetDefaultTolerance(double tol) noexcept {
+    gDefaultTolerance.store(tol, std::memory_order_relaxed);
+}
 
-double MinValueTol(double a, double b) { return CompareTol(a, b, DefaultTolerance()) > 0 ? b : a; }
-double MaxValueTol(double a, double b) { return CompareTol(a, b, DefaultTolerance()) < 0 ? b : a; }
+double MinValueTol(double a, double b) {
+    return CompareTol(a, b, DefaultTolerance()) > 0 ? b : a;
+}
+double MaxValueTol(double a, double b) {
+    return CompareTol(a, b, DefaultTolerance()) < 0 ? b : a;
+}
 
 int32_t RoundInt(double x) {
     double t = std::trunc(x + 0.5);

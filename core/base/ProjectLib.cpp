@@ -18,7 +18,8 @@ class TDlModule : public TProjectModule {
 public:
     explicit TDlModule(void* handle) : handle_(handle) {}
     ~TDlModule() override {
-        if (handle_) ::dlclose(handle_);
+        if (handle_)
+            ::dlclose(handle_);
     }
     void* Entry(const char* Name) override { return ::dlsym(handle_, Name); }
 
@@ -31,13 +32,14 @@ std::unique_ptr<TProjectModule> LoadProjectLib() {
     void* h = ::dlopen(kProjectLibFileName, RTLD_NOW | RTLD_NOLOAD);
     if (!h) {
         const std::string path = win::ExtractFilePath(dwaGetExeName()) + kProjectLibFileName;
-        if (!path.empty() && path[0] == '/') h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!path.empty() && path[0] == '/')
+            h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     return h ? std::make_unique<TDlModule>(h) : nullptr;
 }
 
 struct BindingState {
-    std::unique_ptr<TProjectModule> projel;  // binding A, kept once found
+    std::unique_ptr<TProjectModule> projel; // binding A, kept once found
     TProjectLibProvider provider = &ProjectLibHandle;
     // binding B
     TProjectLibLoader loader;
@@ -60,7 +62,8 @@ BindingState& Binding() {
 void* RequireEntry(const char* name) {
     TProjectModule* m = Binding().provider();
     void* p = m ? m->Entry(name) : nullptr;
-    if (!p) throw EProjectLibError(std::string(name) + "が見つかりません");
+    if (!p)
+        throw EProjectLibError(std::string(name) + "が見つかりません");
     return p;
 }
 
@@ -83,7 +86,8 @@ struct NoCaseLess16 {
         std::size_t n = std::min(a.size(), b.size());
         for (std::size_t i = 0; i < n; ++i) {
             char16_t x = FoldUnit(a[i]), y = FoldUnit(b[i]);
-            if (x != y) return x < y;
+            if (x != y)
+                return x < y;
         }
         return a.size() < b.size();
     }
@@ -126,8 +130,10 @@ TProjectModule* SelfProvider() {
 
 TProjectModule* ProjectLibHandle() {
     auto& b = Binding();
-    if (!b.projel) b.projel = LoadProjectLib();
-    if (!b.projel) throw EProjectLibError(std::string(kProjectLibDisplayName) + "が見つかりません");
+    if (!b.projel)
+        b.projel = LoadProjectLib();
+    if (!b.projel)
+        throw EProjectLibError(std::string(kProjectLibDisplayName) + "が見つかりません");
     return b.projel.get();
 }
 
@@ -171,13 +177,16 @@ TProjectLibLoader SetProjectLibLoader(TProjectLibLoader Loader) {
 
 bool BindProjectLibEntries() {
     auto& b = Binding();
-    if (b.bound) return true;
+    if (b.bound)
+        return true;
     std::unique_ptr<TProjectModule> lib = b.loader ? b.loader() : LoadProjectLib();
-    if (!lib) return false;
+    if (!lib)
+        return false;
     auto close = reinterpret_cast<TTirpDataFileProc>(lib->Entry("tirpCloseDataFile"));
     auto cancel = reinterpret_cast<TTirpDataFileProc>(lib->Entry("tirpCancelDataFile"));
     auto initial = reinterpret_cast<TTirpGetString>(lib->Entry("tirpGetInitialDir"));
-    if (!close || !cancel || !initial) return false;  // lib unloads here
+    if (!close || !cancel || !initial)
+        return false; // lib unloads here
     b.bound = std::move(lib);
     b.closeDataFile = close;
     b.cancelDataFile = cancel;
@@ -186,11 +195,13 @@ bool BindProjectLibEntries() {
 }
 
 void ProjectLibCloseDataFile(TDataFileCtl* Ctl) {
-    if (auto fn = Binding().closeDataFile) fn(Ctl);
+    if (auto fn = Binding().closeDataFile)
+        fn(Ctl);
 }
 
 void ProjectLibCancelDataFile(TDataFileCtl* Ctl) {
-    if (auto fn = Binding().cancelDataFile) fn(Ctl);
+    if (auto fn = Binding().cancelDataFile)
+        fn(Ctl);
 }
 
 void UnbindProjectLibEntries() {
@@ -204,13 +215,16 @@ void UnbindProjectLibEntries() {
 
 TDataFileCtl* ProjectStubGetFileToDataCtl(const char16_t* FileName) noexcept {
     try {
-        if (!FileName || !*FileName) return nullptr;
+        if (!FileName || !*FileName)
+            return nullptr;
         std::u16string name(FileName);
         auto& s = Stub();
         auto it = s.records.find(name);
-        if (it != s.records.end()) return &it->second->ctl;
+        if (it != s.records.end())
+            return &it->second->ctl;
         const std::string utf8 = Utf16ToUtf8(name);
-        if (!win::FileExists(utf8)) return nullptr;
+        if (!win::FileExists(utf8))
+            return nullptr;
         auto rec = std::make_unique<StubRecord>();
         rec->name = name;
         rec->text = Utf8ToUtf16(win::ChangeFileExt(win::ExtractFileName(utf8), ""));
@@ -233,7 +247,8 @@ void AllowProjectStub() {
 
 void DisallowProjectStub() {
     auto& s = Stub();
-    if (s.permissions > 0) --s.permissions;
+    if (s.permissions > 0)
+        --s.permissions;
 }
 
 int ProjectStubPermissions() {
@@ -242,13 +257,16 @@ int ProjectStubPermissions() {
 
 void EnterProjectStub() {
     auto& s = Stub();
-    if (s.permissions <= 0) return;
-    if (s.nesting++ == 0) s.saved = SetProjectLibProvider(&SelfProvider);
+    if (s.permissions <= 0)
+        return;
+    if (s.nesting++ == 0)
+        s.saved = SetProjectLibProvider(&SelfProvider);
 }
 
 void LeaveProjectStub() {
     auto& s = Stub();
-    if (s.nesting <= 0) return;
+    if (s.nesting <= 0)
+        return;
     if (--s.nesting == 0) {
         SetProjectLibProvider(s.saved);
         s.saved = nullptr;

@@ -21,16 +21,16 @@ inline constexpr const char* kProjectLibDisplayName = "Projel.DLL";
 
 // A data file as Projel describes it (natural alignment, 88 bytes).
 struct TDataFileCtl {
-    void* nNode;          // Projel's tree node of the file
-    char16_t* lpName;     // full file name
+    void* nNode;      // Projel's tree node of the file
+    char16_t* lpName; // full file name
     char16_t* lpTemp;
-    char16_t* lpText;     // display text: the name without folder and extension
-    int32_t nType;        // TTirpDataType; -1 for none
+    char16_t* lpText; // display text: the name without folder and extension
+    int32_t nType;    // TTirpDataType; -1 for none
     int32_t nSee;
     uint32_t nGraphic;
-    uint8_t bColorFlg;    // Boolean
+    uint8_t bColorFlg; // Boolean
     int32_t nColorTbl[6];
-    uint8_t bExpand;      // Boolean
+    uint8_t bExpand; // Boolean
     uint16_t CRC16;
     int32_t ImageGroup;
     uintptr_t ntag;
@@ -53,11 +53,12 @@ struct TUpdateProc {
     TTirpUpdateProc lpProc;
     TUpdateProc* lpNext;
 };
-static_assert(sizeof(TUpdateProc) == 32 && offsetof(TUpdateProc, lpProc) == 8 && offsetof(TUpdateProc, lpNext) == 24);
+static_assert(sizeof(TUpdateProc) == 32 && offsetof(TUpdateProc, lpProc) == 8 &&
+              offsetof(TUpdateProc, lpNext) == 24);
 
 // Entry forms.
 using TTirpGetFileToDataCtl = TDataFileCtl* (*)(const char16_t* FileName);
-using TTirpGetString = void (*)(char16_t* Buffer, int32_t Capacity);  // fills a 0-terminated text
+using TTirpGetString = void (*)(char16_t* Buffer, int32_t Capacity); // fills a 0-terminated text
 using TTirpDeleteUpdateProc = void (*)(TUpdateProc* Proc);
 using TTirpDataFileProc = void (*)(TDataFileCtl* Ctl);
 

@@ -13,7 +13,9 @@ TQuaternion::TQuaternion(bool createRot) {
 
 TQuaternion::~TQuaternion() = default;
 
-void TQuaternion::SetXYZ(double ax, double ay, double az) { SetComponents(0, ax, ay, az); }
+void TQuaternion::SetXYZ(double ax, double ay, double az) {
+    SetComponents(0, ax, ay, az);
+}
 
 void TQuaternion::GetXYZ(double& ax, double& ay, double& az) const {
     ax = FX;
@@ -27,8 +29,12 @@ void TQuaternion::Offset(double ax, double ay, double az) {
     FZ += az;
 }
 
-void TQuaternion::Add(const TQuaternion& q) { SetComponents(FT + q.FT, FX + q.FX, FY + q.FY, FZ + q.FZ); }
-void TQuaternion::Sub(const TQuaternion& q) { SetComponents(FT - q.FT, FX - q.FX, FY - q.FY, FZ - q.FZ); }
+void TQuaternion::Add(const TQuaternion& q) {
+    SetComponents(FT + q.FT, FX + q.FX, FY + q.FY, FZ + q.FZ);
+}
+void TQuaternion::Sub(const TQuaternion& q) {
+    SetComponents(FT - q.FT, FX - q.FX, FY - q.FY, FZ - q.FZ);
+}
 
 void TQuaternion::Mul(const TQuaternion& q) {
     const double t = FT, x = FX, y = FY, z = FZ;
@@ -49,13 +55,16 @@ void TQuaternion::Rotation(double sinValue, double cosValue, const TPoint3Dd& v)
     Assign(*FR);
 }
 
-void TQuaternion::Rotation(double rad, const TPoint3Dd& v) { Rotation(std::sin(rad / 2), std::cos(rad / 2), v); }
+void TQuaternion::Rotation(double rad, const TPoint3Dd& v) {
+    Rotation(std::sin(rad / 2), std::cos(rad / 2), v);
+}
 
 void TQuaternion::Rotation(double cx, double cy, double cz, double rad, const TPoint3Dd& v) {
     Rotation(cx, cy, cz, std::sin(rad / 2), std::cos(rad / 2), v);
 }
 
-void TQuaternion::Rotation(double cx, double cy, double cz, double sinValue, double cosValue, const TPoint3Dd& v) {
+void TQuaternion::Rotation(double cx, double cy, double cz, double sinValue, double cosValue,
+                           const TPoint3Dd& v) {
     Offset(-cx, -cy, -cz);
     Rotation(sinValue, cosValue, v);
     Offset(cx, cy, cz);

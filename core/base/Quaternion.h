@@ -56,14 +56,12 @@ public:
 
     // Any vector type with X(), Y() and Z() getters serves as an axis.
     template <class V>
-        requires requires(const V& a) {
-            a.X();
-            a.Y();
-            a.Z();
-        }
-    void Rotation(double rad, const V& v) {
-        Rotation(rad, TPoint3Dd(v.X(), v.Y(), v.Z()));
+    requires requires(const V& a) {
+        a.X();
+        a.Y();
+        a.Z();
     }
+    void Rotation(double rad, const V& v) { Rotation(rad, TPoint3Dd(v.X(), v.Y(), v.Z())); }
 
 private:
     double FT = 0, FX = 0, FY = 0, FZ = 0;

@@ -15,8 +15,10 @@ const char* RootName(HKEY root) {
 }
 
 std::string Join(const std::string& a, const std::string& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
     return a + '\\' + b;
 }
 
@@ -30,13 +32,16 @@ std::string IntText(int64_t v) {
     return std::string(buf, r.ptr);
 }
 
-template <class T>
-bool ParseText(const std::string& s, T& out) {
+template <class T> bool ParseText(const std::string& s, T& out) {
     std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    if (b < e && s[b] == '+') ++b;
-    if (b == e) return false;
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    if (b < e && s[b] == '+')
+        ++b;
+    if (b == e)
+        return false;
     auto r = std::from_chars(s.data() + b, s.data() + e, out);
     return r.ec == std::errc() && r.ptr == s.data() + e;
 }
@@ -69,7 +74,8 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
     std::string full = FullPath(path);
     bool exists = store_->KeyExists(full);
     if (!exists) {
-        if (!CanCreate || path.empty() || !store_->CreateKey(full)) return false;
+        if (!CanCreate || path.empty() || !store_->CreateKey(full))
+            return false;
         dirty_ = true;
     }
     CloseKey();
@@ -81,7 +87,8 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
 
 bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
     std::string path = Resolve(Key);
-    if (!path.empty() && !store_->KeyExists(FullPath(path))) return false;
+    if (!path.empty() && !store_->KeyExists(FullPath(path)))
+        return false;
     CloseKey();
     current_ = path;
     open_ = true;
@@ -106,10 +113,12 @@ bool TRegistry::KeyExists(const std::string& Key) {
 
 bool TRegistry::DeleteKey(const std::string& Key) {
     std::string path = Resolve(Key);
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     bool ok = store_->DeleteKey(FullPath(path));
     dirty_ |= ok;
-    if (ok && !open_) CloseKey();
+    if (ok && !open_)
+        CloseKey();
     return ok;
 }
 
@@ -130,12 +139,15 @@ bool TRegistry::ValueExists(const std::string& Name) {
 }
 
 void TRegistry::RequireWritable(const std::string& name) const {
-    if (!open_ || current_.empty()) throw ERegistryException("Failed to set data for '" + name + "'");
-    if (readOnly_) throw ERegistryException("Failed to set data for '" + name + "': the key is read-only");
+    if (!open_ || current_.empty())
+        throw ERegistryException("Failed to set data for '" + name + "'");
+    if (readOnly_)
+        throw ERegistryException("Failed to set data for '" + name + "': the key is read-only");
 }
 
 bool TRegistry::DeleteValue(const std::string& Name) {
-    if (readOnly_) return false;
+    if (readOnly_)
+        return false;
     bool ok = store_->DeleteValue(FullPath(current_), Name);
     dirty_ |= ok;
     return ok;
@@ -143,42 +155,55 @@ bool TRegistry::DeleteValue(const std::string& Name) {
 
 TRegDataType TRegistry::GetDataType(const std::string& Name) {
     auto v = store_->GetValue(FullPath(current_), Name);
-    if (!v) return TRegDataType::rdUnknown;
+    if (!v)
+        return TRegDataType::rdUnknown;
     switch (v->type) {
-    case RegValueType::String: return TRegDataType::rdString;
-    case RegValueType::ExpandString: return TRegDataType::rdExpandString;
+    case RegValueType::String:
+        return TRegDataType::rdString;
+    case RegValueType::ExpandString:
+        return TRegDataType::rdExpandString;
     case RegValueType::Integer:
-    case RegValueType::Boolean: return TRegDataType::rdInteger;
+    case RegValueType::Boolean:
+        return TRegDataType::rdInteger;
     case RegValueType::Binary:
-    case RegValueType::Double: return TRegDataType::rdBinary;
+    case RegValueType::Double:
+        return TRegDataType::rdBinary;
     }
     return TRegDataType::rdUnknown;
 }
 
 int TRegistry::GetDataSize(const std::string& Name) {
     auto v = store_->GetValue(FullPath(current_), Name);
-    if (!v) return -1;
+    if (!v)
+        return -1;
     switch (v->type) {
     case RegValueType::String:
-    case RegValueType::ExpandString: return static_cast<int>(v->text.size()) + 1;
+    case RegValueType::ExpandString:
+        return static_cast<int>(v->text.size()) + 1;
     case RegValueType::Integer:
-    case RegValueType::Boolean: return 4;
-    case RegValueType::Binary: return static_cast<int>(v->binary.size());
-    case RegValueType::Double: return 8;
+    case RegValueType::Boolean:
+        return 4;
+    case RegValueType::Binary:
+        return static_cast<int>(v->binary.size());
+    case RegValueType::Double:
+        return 8;
     }
     return -1;
 }
 
 std::string TRegistry::ReadString(const std::string& Name) {
     auto v = store_->GetValue(FullPath(current_), Name);
-    if (!v) return {};
-    if (v->type != RegValueType::String && v->type != RegValueType::ExpandString) InvalidType(Name);
+    if (!v)
+        return {};
+    if (v->type != RegValueType::String && v->type != RegValueType::ExpandString)
+        InvalidType(Name);
     return v->text;
 }
 
 int32_t TRegistry::ReadInteger(const std::string& Name) {
     auto v = store_->GetValue(FullPath(current_), Name);
-    if (!v || (v->type != RegValueType::Integer && v->type != RegValueType::Boolean)) InvalidType(Name);
+    if (!v || (v->type != RegValueType::Integer && v->type != RegValueType::Boolean))
+        InvalidType(Name);
     return v->integer;
 }
 
@@ -188,7 +213,8 @@ bool TRegistry::ReadBool(const std::string& Name) {
 
 double TRegistry::ReadFloat(const std::string& Name) {
     auto v = store_->GetValue(FullPath(current_), Name);
-    if (v && v->type == RegValueType::Double) return v->number;
+    if (v && v->type == RegValueType::Double)
+        return v->number;
     if (v && v->type == RegValueType::Binary && v->binary.size() == sizeof(double)) {
         double d;
         std::memcpy(&d, v->binary.data(), sizeof d);
@@ -199,7 +225,8 @@ double TRegistry::ReadFloat(const std::string& Name) {
 
 std::vector<uint8_t> TRegistry::ReadBinaryData(const std::string& Name) {
     auto v = store_->GetValue(FullPath(current_), Name);
-    if (v && v->type == RegValueType::Binary) return v->binary;
+    if (v && v->type == RegValueType::Binary)
+        return v->binary;
     if (v && v->type == RegValueType::Double) {
         std::vector<uint8_t> b(sizeof(double));
         std::memcpy(b.data(), &v->number, sizeof(double));
@@ -261,22 +288,29 @@ std::string TRegistryIniFile::SectionPath(const std::string& Section) const {
 std::string TRegistryIniFile::ReadString(const std::string& Section, const std::string& Ident,
                                          const std::string& Default) {
     auto v = store_->GetValue(SectionPath(Section), Ident);
-    if (!v) return Default;
+    if (!v)
+        return Default;
     switch (v->type) {
     case RegValueType::String:
-    case RegValueType::ExpandString: return v->text;
+    case RegValueType::ExpandString:
+        return v->text;
     case RegValueType::Integer:
-    case RegValueType::Boolean: return IntText(v->integer);
-    default: return Default;
+    case RegValueType::Boolean:
+        return IntText(v->integer);
+    default:
+        return Default;
     }
 }
 
 int32_t TRegistryIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int32_t Default) {
     auto v = store_->GetValue(SectionPath(Section), Ident);
-    if (!v) return Default;
-    if (v->type == RegValueType::Integer || v->type == RegValueType::Boolean) return v->integer;
+    if (!v)
+        return Default;
+    if (v->type == RegValueType::Integer || v->type == RegValueType::Boolean)
+        return v->integer;
     int32_t i = 0;
-    if ((v->type == RegValueType::String || v->type == RegValueType::ExpandString) && ParseText(v->text, i)) return i;
+    if ((v->type == RegValueType::String || v->type == RegValueType::ExpandString) && ParseText(v->text, i))
+        return i;
     return Default;
 }
 
@@ -286,19 +320,23 @@ bool TRegistryIniFile::ReadBool(const std::string& Section, const std::string& I
 
 double TRegistryIniFile::ReadFloat(const std::string& Section, const std::string& Ident, double Default) {
     auto v = store_->GetValue(SectionPath(Section), Ident);
-    if (!v) return Default;
-    if (v->type == RegValueType::Double) return v->number;
+    if (!v)
+        return Default;
+    if (v->type == RegValueType::Double)
+        return v->number;
     if (v->type == RegValueType::Binary && v->binary.size() == sizeof(double)) {
         double d;
         std::memcpy(&d, v->binary.data(), sizeof d);
         return d;
     }
     double d = 0;
-    if ((v->type == RegValueType::String || v->type == RegValueType::ExpandString) && ParseText(v->text, d)) return d;
+    if ((v->type == RegValueType::String || v->type == RegValueType::ExpandString) && ParseText(v->text, d))
+        return d;
     return Default;
 }
 
-void TRegistryIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+void TRegistryIniFile::WriteString(const std::string& Section, const std::string& Ident,
+                                   const std::string& Value) {
     store_->SetValue(SectionPath(Section), Ident, RegValue::String(Value));
 }
 

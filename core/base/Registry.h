@@ -51,7 +51,7 @@ public:
     bool ValueExists(const std::string& Name);
     bool DeleteValue(const std::string& Name);
     TRegDataType GetDataType(const std::string& Name);
-    int GetDataSize(const std::string& Name);  // -1 when absent
+    int GetDataSize(const std::string& Name); // -1 when absent
 
     // Missing string values read as empty; other missing or mistyped values
     // raise ERegistryException.
@@ -114,7 +114,7 @@ private:
 
     win::SettingsStore* store_;
     std::string fileName_;
-    std::string base_;  // full store path of the key
+    std::string base_; // full store path of the key
 };
 
 } // namespace kel

@@ -1,8 +1,8 @@
 #include "core/base/Stream.h"
 
+#include "core/base/internal/StreamSeek.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/SafeFile.h"
-#include "core/base/internal/StreamSeek.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -279,7 +279,8 @@ void TMemoryStream::SaveToStream(TStream& S) const {
 }
 
 void TMemoryStream::SaveToFile(const std::string& FileName) const {
-    win::SaveFileSafely(FileName, std::string_view(reinterpret_cast<const char*>(FData.data()), FData.size()));
+    win::SaveFileSafely(FileName,
+                        std::string_view(reinterpret_cast<const char*>(FData.data()), FData.size()));
 }
 
 // ---------------------------------------------------------------------------

@@ -277,8 +277,12 @@ void WriteDyn(TStream& S, const TBooleanDynArray& DynAry);
 void WriteDyn(TStream& S, const TInt64DynArray& DynAry);
 void WriteDyn(TStream& S, const TDoubleDynArray& DynAry);
 // The double arrays of stored records: an Int32 count and the values.
-inline void StreamReadDoubleArray(TStream& S, TDoubleDynArray& A) { ReadDyn(S, A); }
-inline void StreamWriteDoubleArray(TStream& S, const TDoubleDynArray& A) { WriteDyn(S, A); }
+inline void StreamReadDoubleArray(TStream& S, TDoubleDynArray& A) {
+    ReadDyn(S, A);
+}
+inline void StreamWriteDoubleArray(TStream& S, const TDoubleDynArray& A) {
+    WriteDyn(S, A);
+}
 void WriteDyn(TStream& S, const TSingleDynArray& DynAry);
 void WriteDyn(TStream& S, const TStringDynArray& DynAry);
 void WriteDyn(TStream& S, const TAnsiStringDynArray& DynAry);

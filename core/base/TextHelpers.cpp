@@ -1,8 +1,8 @@
 #include "core/base/TextHelpers.h"
 
+#include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
-#include "core/base/Stream.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,28 +11,27 @@ namespace kel {
 
 namespace {
 
-template <class C>
-bool IsCtl(C c) {
+template <class C> bool IsCtl(C c) {
     return c >= 1 && c <= 32;
 }
 
-template <class Str, class View>
-Str TrimLeftT(View s) {
+template <class Str, class View> Str TrimLeftT(View s) {
     size_t i = 0;
     while (i < s.size() && IsCtl(s[i]))
         ++i;
     return Str(s.substr(i));
 }
 
-template <class Str, class View>
-Str TrimRightT(View s) {
+template <class Str, class View> Str TrimRightT(View s) {
     size_t n = s.size();
     while (n > 0 && IsCtl(s[n - 1]))
         --n;
     return Str(s.substr(0, n));
 }
 
-bool IsCtlByte(char c) { return IsCtl(static_cast<unsigned char>(c)); }
+bool IsCtlByte(char c) {
+    return IsCtl(static_cast<unsigned char>(c));
+}
 
 std::string FoldAscii(std::string s) {
     for (char& c : s)
@@ -106,16 +105,29 @@ void SetDelimitedStrings(std::vector<std::string>& list, std::string_view text, 
     list = std::move(fields);
 }
 
-void SplitToArray(std::vector<std::string>& array, std::string_view text, std::string_view delimiters, char quote) {
+void SplitToArray(std::vector<std::string>& array, std::string_view text, std::string_view delimiters,
+                  char quote) {
     SetDelimitedStrings(array, text, delimiters, quote);
 }
 
-std::string TrimCtlLeft(std::string_view s) { return TrimLeftT<std::string>(s); }
-std::string TrimCtlRight(std::string_view s) { return TrimRightT<std::string>(s); }
-std::string TrimCtl(std::string_view s) { return TrimCtlRight(TrimCtlLeft(s)); }
-std::u16string TrimCtlLeft(std::u16string_view s) { return TrimLeftT<std::u16string>(s); }
-std::u16string TrimCtlRight(std::u16string_view s) { return TrimRightT<std::u16string>(s); }
-std::u16string TrimCtl(std::u16string_view s) { return TrimCtlRight(std::u16string_view(TrimCtlLeft(s))); }
+std::string TrimCtlLeft(std::string_view s) {
+    return TrimLeftT<std::string>(s);
+}
+std::string TrimCtlRight(std::string_view s) {
+    return TrimRightT<std::string>(s);
+}
+std::string TrimCtl(std::string_view s) {
+    return TrimCtlRight(TrimCtlLeft(s));
+}
+std::u16string TrimCtlLeft(std::u16string_view s) {
+    return TrimLeftT<std::u16string>(s);
+}
+std::u16string TrimCtlRight(std::u16string_view s) {
+    return TrimRightT<std::u16string>(s);
+}
+std::u16string TrimCtl(std::u16string_view s) {
+    return TrimCtlRight(std::u16string_view(TrimCtlLeft(s)));
+}
 
 char* StrPLCopyAnsi(char* buffer, size_t bufferSize, std::string_view utf8, size_t maxLen) {
     if (bufferSize == 0 || buffer == nullptr)
@@ -163,12 +175,15 @@ void InsertZeroWord(std::vector<uint16_t>& a, size_t index) {
     a.insert(a.begin() + static_cast<std::ptrdiff_t>(index), uint16_t{0});
 }
 
-bool SameMemoryStream(const TMemoryStream& a, const TMemoryStream& b) { return a.Bytes() == b.Bytes(); }
+bool SameMemoryStream(const TMemoryStream& a, const TMemoryStream& b) {
+    return a.Bytes() == b.Bytes();
+}
 
 std::string ToValidFileName(std::string_view Text) {
     std::string s(Text);
     for (char& c : s)
-        if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+        if (c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+            c == '|')
             c = '_';
     return s;
 }
@@ -185,7 +200,9 @@ int32_t TUnuseStringList::IndexOfText(std::string_view utf8) const {
     return it == FIndex.end() ? -1 : it->second;
 }
 
-int32_t TUnuseStringList::IndexOf(const AnsiString& s) const { return IndexOfText(FromAnsi(s)); }
+int32_t TUnuseStringList::IndexOf(const AnsiString& s) const {
+    return IndexOfText(FromAnsi(s));
+}
 
 int32_t TUnuseStringList::Add(const AnsiString& s) {
     // Entries are code-page-932 characters whatever the system code page.

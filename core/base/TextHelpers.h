@@ -30,7 +30,8 @@ void SplitDelimited(const std::function<void(const std::string& field)>& callbac
 // Clears the list and adds the fields.
 void SetDelimitedStrings(std::vector<std::string>& list, std::string_view text, std::string_view delimiters,
                          char quote);
-void SplitToArray(std::vector<std::string>& array, std::string_view text, std::string_view delimiters, char quote);
+void SplitToArray(std::vector<std::string>& array, std::string_view text, std::string_view delimiters,
+                  char quote);
 
 // Remove characters 1 to 32 (control characters and the blank, not the zero
 // character) from the start, the end or both.
@@ -49,12 +50,13 @@ char* StrPLCopyAnsi(char* buffer, size_t bufferSize, std::string_view utf8);
 // The same with at most maxLen text bytes (and within bufferSize).
 char* StrPLCopyAnsi(char* buffer, size_t bufferSize, std::string_view utf8, size_t maxLen);
 // Into a fixed record field.
-template <size_t N>
-char* StrPCopyAnsi(char (&field)[N], std::string_view utf8) {
+template <size_t N> char* StrPCopyAnsi(char (&field)[N], std::string_view utf8) {
     return StrPLCopyAnsi(field, N, utf8);
 }
 
-constexpr uint16_t SwapBytes16(uint16_t v) noexcept { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
+constexpr uint16_t SwapBytes16(uint16_t v) noexcept {
+    return static_cast<uint16_t>((v >> 8) | (v << 8));
+}
 constexpr uint32_t SwapBytes32(uint32_t v) noexcept {
     return (v >> 24) | ((v >> 8) & 0x0000FF00u) | ((v << 8) & 0x00FF0000u) | (v << 24);
 }

@@ -37,7 +37,9 @@ double NormalizeRadHalfOpen(double a) {
     return r;
 }
 
-double ClampUnit(double c) { return c < -1 ? -1 : (c > 1 ? 1 : c); }
+double ClampUnit(double c) {
+    return c < -1 ? -1 : (c > 1 ? 1 : c);
+}
 
 // Row-major product of two N x N matrices.
 template <size_t N, class M> M ProductOf(const M& a, const M& b) {
@@ -101,7 +103,9 @@ TPoint2Dd operator/(const TPoint2Dd& a, double f) {
     return a * (1 / f);
 }
 
-double TPoint2Dd::Length() const { return std::sqrt(X * X + Y * Y); }
+double TPoint2Dd::Length() const {
+    return std::sqrt(X * X + Y * Y);
+}
 
 TPoint2Dd TPoint2Dd::Normalize() const {
     double l = Length();
@@ -110,8 +114,12 @@ TPoint2Dd TPoint2Dd::Normalize() const {
     return {X / l, Y / l};
 }
 
-TIntPoint2D TPoint2Dd::Ceiling() const { return {ToInt32Sat(std::ceil(X)), ToInt32Sat(std::ceil(Y))}; }
-TIntPoint2D TPoint2Dd::Truncate() const { return {ToInt32Sat(std::trunc(X)), ToInt32Sat(std::trunc(Y))}; }
+TIntPoint2D TPoint2Dd::Ceiling() const {
+    return {ToInt32Sat(std::ceil(X)), ToInt32Sat(std::ceil(Y))};
+}
+TIntPoint2D TPoint2Dd::Truncate() const {
+    return {ToInt32Sat(std::trunc(X)), ToInt32Sat(std::trunc(Y))};
+}
 TIntPoint2D TPoint2Dd::Round() const {
     // nearbyint under the default rounding mode rounds halves to even.
     return {ToInt32Sat(std::nearbyint(X)), ToInt32Sat(std::nearbyint(Y))};
@@ -133,7 +141,9 @@ TPoint2Dd TPoint2Dd::Rotate(double a) const {
     return {X * c - Y * s, X * s + Y * c};
 }
 
-double TPoint2Dd::Angle(const TPoint2Dd& p) const { return std::atan2(Y - p.Y, X - p.X); }
+double TPoint2Dd::Angle(const TPoint2Dd& p) const {
+    return std::atan2(Y - p.Y, X - p.X);
+}
 
 double TPoint2Dd::AngleCosine(const TPoint2Dd& p) const {
     double l = Length() * p.Length();
@@ -148,9 +158,15 @@ double TSized::Distance(const TSized& s) const {
     double dx = cx - s.cx, dy = cy - s.cy;
     return std::sqrt(dx * dx + dy * dy);
 }
-TIntPoint2D TSized::Ceiling() const { return {ToInt32Sat(std::ceil(cx)), ToInt32Sat(std::ceil(cy))}; }
-TIntPoint2D TSized::Truncate() const { return {ToInt32Sat(std::trunc(cx)), ToInt32Sat(std::trunc(cy))}; }
-TIntPoint2D TSized::Round() const { return {ToInt32Sat(std::trunc(cx + 0.5)), ToInt32Sat(std::trunc(cy + 0.5))}; }
+TIntPoint2D TSized::Ceiling() const {
+    return {ToInt32Sat(std::ceil(cx)), ToInt32Sat(std::ceil(cy))};
+}
+TIntPoint2D TSized::Truncate() const {
+    return {ToInt32Sat(std::trunc(cx)), ToInt32Sat(std::trunc(cy))};
+}
+TIntPoint2D TSized::Round() const {
+    return {ToInt32Sat(std::trunc(cx + 0.5)), ToInt32Sat(std::trunc(cy + 0.5))};
+}
 
 // TVectord
 
@@ -167,7 +183,9 @@ TPoint2Dd TVectord::ToPointd() const {
     return {X * k, Y * k};
 }
 
-double TVectord::Length() const { return std::sqrt(X * X + Y * Y + W * W); }
+double TVectord::Length() const {
+    return std::sqrt(X * X + Y * Y + W * W);
+}
 
 TVectord TVectord::Normalize() const {
     double l = Length();
@@ -184,7 +202,9 @@ TPoint3Dd operator/(const TPoint3Dd& a, double f) {
     return a * (1 / f);
 }
 
-double TPoint3Dd::Length() const { return std::sqrt(X * X + Y * Y + Z * Z); }
+double TPoint3Dd::Length() const {
+    return std::sqrt(X * X + Y * Y + Z * Z);
+}
 
 TPoint3Dd TPoint3Dd::Normalize() const {
     double l = Length();
@@ -219,7 +239,9 @@ TPoint3Dd TVector3Dd::ToPoint3D(bool transform) const {
     return {X * k, Y * k, Z * k};
 }
 
-double TVector3Dd::Length() const { return std::sqrt(X * X + Y * Y + Z * Z + W * W); }
+double TVector3Dd::Length() const {
+    return std::sqrt(X * X + Y * Y + Z * Z + W * W);
+}
 
 TVector3Dd TVector3Dd::Normalize() const {
     double l = Length();
@@ -500,10 +522,12 @@ TMatrix3Dd LookAtFromZ(const TPoint3Dd& source, const TPoint3Dd& z, const TPoint
 
 } // namespace
 
-TMatrix3Dd TMatrix3Dd::CreateLookAtRH(const TPoint3Dd& source, const TPoint3Dd& target, const TPoint3Dd& ceiling) {
+TMatrix3Dd TMatrix3Dd::CreateLookAtRH(const TPoint3Dd& source, const TPoint3Dd& target,
+                                      const TPoint3Dd& ceiling) {
     return LookAtFromZ(source, (source - target).Normalize(), ceiling);
 }
-TMatrix3Dd TMatrix3Dd::CreateLookAtLH(const TPoint3Dd& source, const TPoint3Dd& target, const TPoint3Dd& ceiling) {
+TMatrix3Dd TMatrix3Dd::CreateLookAtLH(const TPoint3Dd& source, const TPoint3Dd& target,
+                                      const TPoint3Dd& ceiling) {
     return LookAtFromZ(source, (target - source).Normalize(), ceiling);
 }
 TMatrix3Dd TMatrix3Dd::CreateLookAtDirRH(const TPoint3Dd& source, const TPoint3Dd& direction,
@@ -550,7 +574,8 @@ TMatrix3Dd TMatrix3Dd::CreateOrthoOffCenterRH(double l, double t, double r, doub
     return m;
 }
 
-TMatrix3Dd TMatrix3Dd::CreatePerspectiveFovLH(double fov, double aspect, double zn, double zf, bool horizontal) {
+TMatrix3Dd TMatrix3Dd::CreatePerspectiveFovLH(double fov, double aspect, double zn, double zf,
+                                              bool horizontal) {
     double f = 1 / std::tan(fov / 2);
     TMatrix3Dd m;
     if (horizontal) {
@@ -567,7 +592,8 @@ TMatrix3Dd TMatrix3Dd::CreatePerspectiveFovLH(double fov, double aspect, double 
     return m;
 }
 
-TMatrix3Dd TMatrix3Dd::CreatePerspectiveFovRH(double fov, double aspect, double zn, double zf, bool horizontal) {
+TMatrix3Dd TMatrix3Dd::CreatePerspectiveFovRH(double fov, double aspect, double zn, double zf,
+                                              bool horizontal) {
     TMatrix3Dd m = CreatePerspectiveFovLH(fov, aspect, zn, zf, horizontal);
     m.m33 = zf / (zn - zf);
     m.m34 = -1;
@@ -625,7 +651,8 @@ double Minor3(const TMatrix3Dd& m, size_t r, size_t c) {
         }
         ++ii;
     }
-    return a[0][0] * (a[1][1] * a[2][2] - a[2][1] * a[1][2]) - a[0][1] * (a[1][0] * a[2][2] - a[2][0] * a[1][2]) +
+    return a[0][0] * (a[1][1] * a[2][2] - a[2][1] * a[1][2]) -
+           a[0][1] * (a[1][0] * a[2][2] - a[2][0] * a[1][2]) +
            a[0][2] * (a[1][0] * a[2][1] - a[2][0] * a[1][1]);
 }
 

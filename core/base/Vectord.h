@@ -123,8 +123,12 @@ struct TVectord {
     double& operator[](size_t i) noexcept { return i == 0 ? X : (i == 1 ? Y : W); }
     double operator[](size_t i) const noexcept { return i == 0 ? X : (i == 1 ? Y : W); }
 
-    friend TVectord operator+(const TVectord& a, const TVectord& b) { return {a.X + b.X, a.Y + b.Y, a.W + b.W}; }
-    friend TVectord operator-(const TVectord& a, const TVectord& b) { return {a.X - b.X, a.Y - b.Y, a.W - b.W}; }
+    friend TVectord operator+(const TVectord& a, const TVectord& b) {
+        return {a.X + b.X, a.Y + b.Y, a.W + b.W};
+    }
+    friend TVectord operator-(const TVectord& a, const TVectord& b) {
+        return {a.X - b.X, a.Y - b.Y, a.W - b.W};
+    }
     friend TVectord operator*(const TVectord& a, double f) { return {a.X * f, a.Y * f, a.W * f}; }
     friend TVectord operator*(double f, const TVectord& a) { return a * f; }
     // Unchanged when |f| <= tiny.
@@ -163,10 +167,16 @@ struct TPoint3Dd {
     double& operator[](size_t i) noexcept { return i == 0 ? X : (i == 1 ? Y : Z); }
     double operator[](size_t i) const noexcept { return i == 0 ? X : (i == 1 ? Y : Z); }
 
-    friend TPoint3Dd operator+(const TPoint3Dd& a, const TPoint3Dd& b) { return {a.X + b.X, a.Y + b.Y, a.Z + b.Z}; }
-    friend TPoint3Dd operator-(const TPoint3Dd& a, const TPoint3Dd& b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
+    friend TPoint3Dd operator+(const TPoint3Dd& a, const TPoint3Dd& b) {
+        return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
+    }
+    friend TPoint3Dd operator-(const TPoint3Dd& a, const TPoint3Dd& b) {
+        return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
+    }
     friend TPoint3Dd operator-(const TPoint3Dd& a) { return {-a.X, -a.Y, -a.Z}; }
-    friend TPoint3Dd operator*(const TPoint3Dd& a, const TPoint3Dd& b) { return {a.X * b.X, a.Y * b.Y, a.Z * b.Z}; }
+    friend TPoint3Dd operator*(const TPoint3Dd& a, const TPoint3Dd& b) {
+        return {a.X * b.X, a.Y * b.Y, a.Z * b.Z};
+    }
     friend TPoint3Dd operator*(const TPoint3Dd& a, double f) { return {a.X * f, a.Y * f, a.Z * f}; }
     friend TPoint3Dd operator*(double f, const TPoint3Dd& a) { return a * f; }
     // Division by exactly 0 returns the point unchanged.
@@ -215,7 +225,9 @@ struct TVector3Dd {
     friend TVector3Dd operator*(const TVector3Dd& a, const TVector3Dd& b) {
         return {a.X * b.X, a.Y * b.Y, a.Z * b.Z, a.W * b.W};
     }
-    friend TVector3Dd operator*(const TVector3Dd& a, double f) { return {a.X * f, a.Y * f, a.Z * f, a.W * f}; }
+    friend TVector3Dd operator*(const TVector3Dd& a, double f) {
+        return {a.X * f, a.Y * f, a.Z * f, a.W * f};
+    }
     friend TVector3Dd operator*(double f, const TVector3Dd& a) { return a * f; }
     // Unchanged when f is 0 within 1e-7.
     friend TVector3Dd operator/(const TVector3Dd& a, double f);
@@ -264,8 +276,8 @@ struct TMatrixd {
     double& At(size_t r, size_t c) noexcept { return this->*kEntries[(r * 3 + c) % 9]; }
     double At(size_t r, size_t c) const noexcept { return this->*kEntries[(r * 3 + c) % 9]; }
     static constexpr double TMatrixd::*kEntries[9] = {&TMatrixd::m11, &TMatrixd::m12, &TMatrixd::m13,
-                                                       &TMatrixd::m21, &TMatrixd::m22, &TMatrixd::m23,
-                                                       &TMatrixd::m31, &TMatrixd::m32, &TMatrixd::m33};
+                                                      &TMatrixd::m21, &TMatrixd::m22, &TMatrixd::m23,
+                                                      &TMatrixd::m31, &TMatrixd::m32, &TMatrixd::m33};
     TVectord Row(size_t r) const { return {At(r, 0), At(r, 1), At(r, 2)}; }
 
     friend TMatrixd operator*(const TMatrixd& a, const TMatrixd& b);
@@ -319,18 +331,20 @@ struct TMatrix3Dd {
     static TMatrix3Dd CreateRotation(const TPoint3Dd& axis, double angle);
     static TMatrix3Dd CreateRotationYawPitchRoll(double yaw, double pitch, double roll);
     static TMatrix3Dd CreateRotationHeadingPitchBank(double heading, double pitch, double bank);
-    static TMatrix3Dd CreateLookAtRH(const TPoint3Dd& source, const TPoint3Dd& target, const TPoint3Dd& ceiling);
-    static TMatrix3Dd CreateLookAtLH(const TPoint3Dd& source, const TPoint3Dd& target, const TPoint3Dd& ceiling);
+    static TMatrix3Dd CreateLookAtRH(const TPoint3Dd& source, const TPoint3Dd& target,
+                                     const TPoint3Dd& ceiling);
+    static TMatrix3Dd CreateLookAtLH(const TPoint3Dd& source, const TPoint3Dd& target,
+                                     const TPoint3Dd& ceiling);
     static TMatrix3Dd CreateLookAtDirRH(const TPoint3Dd& source, const TPoint3Dd& direction,
                                         const TPoint3Dd& ceiling);
     static TMatrix3Dd CreateLookAtDirLH(const TPoint3Dd& source, const TPoint3Dd& direction,
                                         const TPoint3Dd& ceiling);
     static TMatrix3Dd CreateOrthoLH(double width, double height, double zNear, double zFar);
     static TMatrix3Dd CreateOrthoRH(double width, double height, double zNear, double zFar);
-    static TMatrix3Dd CreateOrthoOffCenterLH(double left, double top, double right, double bottom, double zNear,
-                                             double zFar);
-    static TMatrix3Dd CreateOrthoOffCenterRH(double left, double top, double right, double bottom, double zNear,
-                                             double zFar);
+    static TMatrix3Dd CreateOrthoOffCenterLH(double left, double top, double right, double bottom,
+                                             double zNear, double zFar);
+    static TMatrix3Dd CreateOrthoOffCenterRH(double left, double top, double right, double bottom,
+                                             double zNear, double zFar);
     static TMatrix3Dd CreatePerspectiveFovLH(double fov, double aspect, double zNear, double zFar,
                                              bool horizontalFov = false);
     static TMatrix3Dd CreatePerspectiveFovRH(double fov, double aspect, double zNear, double zFar,
@@ -339,8 +353,9 @@ struct TMatrix3Dd {
     double& At(size_t r, size_t c) noexcept { return this->*kEntries[(r * 4 + c) % 16]; }
     double At(size_t r, size_t c) const noexcept { return this->*kEntries[(r * 4 + c) % 16]; }
     static constexpr double TMatrix3Dd::*kEntries[16] = {
-        &TMatrix3Dd::m11, &TMatrix3Dd::m12, &TMatrix3Dd::m13, &TMatrix3Dd::m14, &TMatrix3Dd::m21, &TMatrix3Dd::m22,
-        &TMatrix3Dd::m23, &TMatrix3Dd::m24, &TMatrix3Dd::m31, &TMatrix3Dd::m32, &TMatrix3Dd::m33, &TMatrix3Dd::m34,
+        &TMatrix3Dd::m11, &TMatrix3Dd::m12, &TMatrix3Dd::m13, &TMatrix3Dd::m14,
+        &TMatrix3Dd::m21, &TMatrix3Dd::m22, &TMatrix3Dd::m23, &TMatrix3Dd::m24,
+        &TMatrix3Dd::m31, &TMatrix3Dd::m32, &TMatrix3Dd::m33, &TMatrix3Dd::m34,
         &TMatrix3Dd::m41, &TMatrix3Dd::m42, &TMatrix3Dd::m43, &TMatrix3Dd::m44};
     TVector3Dd Row(size_t r) const { return {At(r, 0), At(r, 1), At(r, 2), At(r, 3)}; }
 

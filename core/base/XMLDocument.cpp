@@ -1,10 +1,10 @@
 #include "core/base/XMLDocument.h"
 
-#include "platform/sys/Codec.h"
 #include "core/base/Stream.h"
-#include "platform/win/SafeFile.h"
 #include "core/base/internal/XMLEntities.h"
 #include "core/base/internal/XMLUtil.h"
+#include "platform/sys/Codec.h"
+#include "platform/win/SafeFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,39 +35,52 @@ std::string TakeItem(std::string_view text, std::string_view name, std::string_v
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     size_t p = text.find(name);
     for (; p != std::string_view::npos; p = text.find(name, p + 1)) {
-        if (p > 0 && !blank(text[p - 1])) continue;
+        if (p > 0 && !blank(text[p - 1]))
+            continue;
         size_t e = p + name.size();
-        while (e < text.size() && blank(text[e])) ++e;
-        if (e < text.size() && text[e] == '=') break;
+        while (e < text.size() && blank(text[e]))
+            ++e;
+        if (e < text.size() && text[e] == '=')
+            break;
     }
-    if (p == std::string_view::npos) return std::string(def);
+    if (p == std::string_view::npos)
+        return std::string(def);
     size_t q = text.find_first_of("'\"", p + name.size());
-    if (q == std::string_view::npos) return {};
+    if (q == std::string_view::npos)
+        return {};
     size_t e = text.find_first_of("'\"", q + 1);
-    if (e == std::string_view::npos) return {};
+    if (e == std::string_view::npos)
+        return {};
     return std::string(text.substr(q + 1, e - q - 1));
 }
 
 // The quoted text after the first occurrence of a keyword (SYSTEM "uri").
 std::string QuotedAfter(std::string_view text, std::string_view keyword) {
     size_t p = text.find(keyword);
-    if (p == std::string_view::npos) return {};
+    if (p == std::string_view::npos)
+        return {};
     size_t q = text.find_first_of("'\"", p + keyword.size());
-    if (q == std::string_view::npos) return {};
+    if (q == std::string_view::npos)
+        return {};
     size_t e = text.find(text[q], q + 1);
-    if (e == std::string_view::npos) return {};
+    if (e == std::string_view::npos)
+        return {};
     return std::string(text.substr(q + 1, e - q - 1));
 }
 
 // The XML declaration at the start of text: [begin, end) including "<?xml" and "?>".
 bool FindDeclaration(std::string_view text, size_t& begin, size_t& end) {
     begin = 0;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") begin = 3;
-    if (text.substr(begin, 5) != "<?xml" || text.size() <= begin + 5) return false;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        begin = 3;
+    if (text.substr(begin, 5) != "<?xml" || text.size() <= begin + 5)
+        return false;
     char c = text[begin + 5];
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+        return false;
     size_t e = text.find("?>", begin + 5);
-    if (e == std::string_view::npos) return false;
+    if (e == std::string_view::npos)
+        return false;
     end = e + 2;
     return true;
 }
@@ -76,23 +89,32 @@ bool FindDeclaration(std::string_view text, size_t& begin, size_t& end) {
 // XML declaration at the start of text, unless it names a Unicode encoding.
 void DropEncodingItem(std::string& text) {
     size_t db, de;
-    if (!FindDeclaration(text, db, de)) return;
+    if (!FindDeclaration(text, db, de))
+        return;
     std::string_view decl(text.data() + db, de - db);
     for (size_t p = decl.find("encoding"); p != std::string_view::npos; p = decl.find("encoding", p + 1)) {
         size_t ws = p;
-        while (ws > 5 && (decl[ws - 1] == ' ' || decl[ws - 1] == '\t' || decl[ws - 1] == '\r' || decl[ws - 1] == '\n'))
+        while (ws > 5 &&
+               (decl[ws - 1] == ' ' || decl[ws - 1] == '\t' || decl[ws - 1] == '\r' || decl[ws - 1] == '\n'))
             --ws;
-        if (ws == p) continue; // part of another word
+        if (ws == p)
+            continue; // part of another word
         size_t i = p + 8;
-        while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n')) ++i;
-        if (i >= decl.size() || decl[i] != '=') continue;
+        while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n'))
+            ++i;
+        if (i >= decl.size() || decl[i] != '=')
+            continue;
         ++i;
-        while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n')) ++i;
-        if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return;
+        while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n'))
+            ++i;
+        if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\''))
+            return;
         size_t close = decl.find(decl[i], i + 1);
-        if (close == std::string_view::npos) return;
+        if (close == std::string_view::npos)
+            return;
         std::string_view value = decl.substr(i + 1, close - i - 1);
-        if (IEquals(value, "UTF-16") || IEquals(value, "UCS-2") || IEquals(value, "UNICODE")) return;
+        if (IEquals(value, "UTF-16") || IEquals(value, "UCS-2") || IEquals(value, "UNICODE"))
+            return;
         text.erase(db + ws, close + 1 - ws);
         return;
     }
@@ -101,7 +123,8 @@ void DropEncodingItem(std::string& text) {
 int Utf8Chars(std::string_view s) {
     int n = 0;
     for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
+        if ((c & 0xC0) != 0x80)
+            ++n;
     return n;
 }
 
@@ -110,7 +133,8 @@ std::string Utf8Prefix(std::string_view s, int chars) {
     int n = 0;
     while (i < s.size()) {
         if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (n == chars) break;
+            if (n == chars)
+                break;
             ++n;
         }
         ++i;
@@ -120,7 +144,8 @@ std::string Utf8Prefix(std::string_view s, int chars) {
 
 [[noreturn]] void ThrowParseErrorAt(std::string_view text, std::ptrdiff_t at, std::string_view description) {
     size_t offset = static_cast<size_t>(std::max<std::ptrdiff_t>(0, at));
-    if (offset > text.size()) offset = text.size();
+    if (offset > text.size())
+        offset = text.size();
     int line = 1;
     size_t lineStart = 0;
     for (size_t i = 0; i < offset; ++i) {
@@ -131,8 +156,8 @@ std::string Utf8Prefix(std::string_view s, int chars) {
     }
     int column = Utf8Chars(text.substr(lineStart, offset - lineStart)) + 1;
     size_t lineEnd = text.find_first_of("\r\n", lineStart);
-    std::string_view lineText =
-        text.substr(lineStart, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - lineStart);
+    std::string_view lineText = text.substr(
+        lineStart, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - lineStart);
     std::string src = Utf8Prefix(lineText, 40);
     std::string reason = std::string(description) + " (列 " + std::to_string(column) + ")";
     std::string message = reason + "\r\n" + "行" + ": " + std::to_string(line) + "\r\n" + src;
@@ -142,22 +167,38 @@ std::string Utf8Prefix(std::string_view s, int chars) {
 // The parser's reason for a failure, in the system's words.
 const char* ParseReason(pugi::xml_parse_status status) {
     switch (status) {
-    case pugi::status_file_not_found: return "ファイルが見つかりません";
-    case pugi::status_io_error: return "ファイルを読み取れません";
-    case pugi::status_out_of_memory: return "メモリが不足しています";
-    case pugi::status_unrecognized_tag: return "タグを認識できません";
-    case pugi::status_bad_pi: return "処理命令または XML 宣言が正しくありません";
-    case pugi::status_bad_comment: return "コメントが正しくありません";
-    case pugi::status_bad_cdata: return "CDATA セクションが正しくありません";
-    case pugi::status_bad_doctype: return "文書型宣言が正しくありません";
-    case pugi::status_bad_pcdata: return "文字データが正しくありません";
-    case pugi::status_bad_start_element: return "開始タグが正しくありません";
-    case pugi::status_bad_attribute: return "属性が正しくありません";
-    case pugi::status_bad_end_element: return "終了タグが正しくありません";
-    case pugi::status_end_element_mismatch: return "終了タグが開始タグと一致しません";
-    case pugi::status_append_invalid_root: return "この位置にノードを置くことはできません";
-    case pugi::status_no_document_element: return "文書要素がありません";
-    default: return "XML を解析できません";
+    case pugi::status_file_not_found:
+        return "ファイルが見つかりません";
+    case pugi::status_io_error:
+        return "ファイルを読み取れません";
+    case pugi::status_out_of_memory:
+        return "メモリが不足しています";
+    case pugi::status_unrecognized_tag:
+        return "タグを認識できません";
+    case pugi::status_bad_pi:
+        return "処理命令または XML 宣言が正しくありません";
+    case pugi::status_bad_comment:
+        return "コメントが正しくありません";
+    case pugi::status_bad_cdata:
+        return "CDATA セクションが正しくありません";
+    case pugi::status_bad_doctype:
+        return "文書型宣言が正しくありません";
+    case pugi::status_bad_pcdata:
+        return "文字データが正しくありません";
+    case pugi::status_bad_start_element:
+        return "開始タグが正しくありません";
+    case pugi::status_bad_attribute:
+        return "属性が正しくありません";
+    case pugi::status_bad_end_element:
+        return "終了タグが正しくありません";
+    case pugi::status_end_element_mismatch:
+        return "終了タグが開始タグと一致しません";
+    case pugi::status_append_invalid_root:
+        return "この位置にノードを置くことはできません";
+    case pugi::status_no_document_element:
+        return "文書要素がありません";
+    default:
+        return "XML を解析できません";
     }
 }
 
@@ -174,19 +215,24 @@ void CheckTopLevel(std::string_view text, const pugi::xml_document& doc) {
         if (c.type() == pugi::node_cdata)
             ThrowParseErrorAt(text, c.offset_debug(), "文書要素の外に文字データがあります");
         if (c.type() == pugi::node_element) {
-            if (haveElement) ThrowParseErrorAt(text, c.offset_debug(), "文書要素が二つ以上あります");
+            if (haveElement)
+                ThrowParseErrorAt(text, c.offset_debug(), "文書要素が二つ以上あります");
             haveElement = true;
         }
     }
 }
 
-bool IsUtf8Name(std::string_view enc) { return IEquals(enc, "UTF-8") || IEquals(enc, "UTF8"); }
+bool IsUtf8Name(std::string_view enc) {
+    return IEquals(enc, "UTF-8") || IEquals(enc, "UTF8");
+}
 
 std::string ReadWholeFile(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
-    if (!f) throw EFOpenError("ファイル " + name + " を開けません");
+    if (!f)
+        throw EFOpenError("ファイル " + name + " を開けません");
     std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) throw EReadError("ファイル " + name + " を読み取れません");
+    if (f.bad())
+        throw EReadError("ファイル " + name + " を読み取れません");
     return bytes;
 }
 
@@ -196,61 +242,83 @@ std::string ReadWholeFile(const std::string& name) {
 
 TXMLEncodingType DetectEncoding(std::string_view bytes) {
     auto at = [&](size_t k, std::initializer_list<unsigned> v) {
-        if (k + v.size() > bytes.size()) return false;
+        if (k + v.size() > bytes.size())
+            return false;
         size_t i = 0;
         for (unsigned b : v)
-            if (static_cast<unsigned char>(bytes[k + i++]) != b) return false;
+            if (static_cast<unsigned char>(bytes[k + i++]) != b)
+                return false;
         return true;
     };
     auto table = [&](size_t k) -> TXMLEncodingType {
-        if (at(k, {0x00, 0x00, 0xFE, 0xFF})) return xetUCS_4BE;
-        if (at(k, {0xFF, 0xFE, 0x00, 0x00})) return xetUCS_4LE;
-        if (at(k, {0x00, 0x00, 0xFF, 0xFE})) return xetUCS_4Order2134;
-        if (at(k, {0xFE, 0xFF, 0x00, 0x00})) return xetUCS_4Order3412;
-        if (at(k, {0x00, 0x3C, 0x00, 0x3F})) return xetUTF_16BELike;
-        if (at(k, {0x3C, 0x00, 0x3F, 0x00})) return xetUTF_16LELike;
-        if (at(k, {0x3C, 0x3F, 0x78, 0x6D})) return xetUTF_8Like;
-        if (at(k, {0x4C, 0x6F, 0xA7, 0x94})) return xetEBCDICLike;
+        if (at(k, {0x00, 0x00, 0xFE, 0xFF}))
+            return xetUCS_4BE;
+        if (at(k, {0xFF, 0xFE, 0x00, 0x00}))
+            return xetUCS_4LE;
+        if (at(k, {0x00, 0x00, 0xFF, 0xFE}))
+            return xetUCS_4Order2134;
+        if (at(k, {0xFE, 0xFF, 0x00, 0x00}))
+            return xetUCS_4Order3412;
+        if (at(k, {0x00, 0x3C, 0x00, 0x3F}))
+            return xetUTF_16BELike;
+        if (at(k, {0x3C, 0x00, 0x3F, 0x00}))
+            return xetUTF_16LELike;
+        if (at(k, {0x3C, 0x3F, 0x78, 0x6D}))
+            return xetUTF_8Like;
+        if (at(k, {0x4C, 0x6F, 0xA7, 0x94}))
+            return xetEBCDICLike;
         if (at(k, {0x00, 0x00, 0x00, 0x3C})) {
-            if (at(k + 4, {0x00, 0x00, 0x00, 0x3F})) return xetUCS_4BE;
+            if (at(k + 4, {0x00, 0x00, 0x00, 0x3F}))
+                return xetUCS_4BE;
             if (at(k + 4, {0x3C, 0x00, 0x00, 0x00}) && at(k + 8, {0x00, 0x00, 0x3C, 0x00}) &&
                 at(k + 12, {0x00, 0x3C, 0x00, 0x00}))
                 return xetUCS_4Like;
         }
-        if (at(k, {0x3C, 0x00, 0x00, 0x00}) && at(k + 4, {0x3F, 0x00, 0x00, 0x00})) return xetUCS_4LE;
+        if (at(k, {0x3C, 0x00, 0x00, 0x00}) && at(k + 4, {0x3F, 0x00, 0x00, 0x00}))
+            return xetUCS_4LE;
         return xetUnknown;
     };
     for (size_t k = 0; k + 4 <= bytes.size(); ++k) {
         TXMLEncodingType r = xetUnknown;
-        if (k % 4 == 0) r = table(k);
+        if (k % 4 == 0)
+            r = table(k);
         if (k % 4 == 2) {
             r = table(k);
-            if (r == xetUnknown && at(k, {0xFE, 0xFF, 0x00, 0x00})) r = xetUTF_16BE;
-            if (r == xetUnknown && at(k, {0xFF, 0xFE, 0x00, 0x00})) r = xetUTF_16LE;
+            if (r == xetUnknown && at(k, {0xFE, 0xFF, 0x00, 0x00}))
+                r = xetUTF_16BE;
+            if (r == xetUnknown && at(k, {0xFF, 0xFE, 0x00, 0x00}))
+                r = xetUTF_16LE;
         }
-        if (r == xetUnknown && at(k, {0xEF, 0xBB, 0xBF})) r = xetUTF_8;
-        if (r != xetUnknown) return r;
+        if (r == xetUnknown && at(k, {0xEF, 0xBB, 0xBF}))
+            r = xetUTF_8;
+        if (r != xetUnknown)
+            return r;
     }
     return xetUnknown;
 }
 
 // ---------------------------------------------------------------------------
 
-std::shared_ptr<TXMLDocument> TXMLDocument::Create() { return std::make_shared<TXMLDocument>(Token{}); }
+std::shared_ptr<TXMLDocument> TXMLDocument::Create() {
+    return std::make_shared<TXMLDocument>(Token{});
+}
 
 std::shared_ptr<TXMLDocument> TXMLDocument::Create(std::string_view fileName) {
     auto doc = Create();
     doc->FFileName = fileName;
-    if (!doc->FFileName.empty()) doc->SetActive(true);
+    if (!doc->FFileName.empty())
+        doc->SetActive(true);
     return doc;
 }
 
 TXMLDocument::~TXMLDocument() {
     try {
         if (Active()) {
-            if (BeforeClose) BeforeClose(*this);
+            if (BeforeClose)
+                BeforeClose(*this);
             ReleaseDoc(true);
-            if (AfterClose) AfterClose(*this);
+            if (AfterClose)
+                AfterClose(*this);
         }
     } catch (...) {
         // A failed automatic save cannot be reported from here.
@@ -258,19 +326,25 @@ TXMLDocument::~TXMLDocument() {
 }
 
 void TXMLDocument::CheckActive() const {
-    if (!FDOMDocument) throw EXMLDocError("アクティブドキュメントがありません");
+    if (!FDOMDocument)
+        throw EXMLDocError("アクティブドキュメントがありません");
 }
 
 void TXMLDocument::SetActive(bool value) {
-    if (value == Active()) return;
+    if (value == Active())
+        return;
     if (value) {
-        if (BeforeOpen) BeforeOpen(*this);
+        if (BeforeOpen)
+            BeforeOpen(*this);
         LoadData();
-        if (AfterOpen) AfterOpen(*this);
+        if (AfterOpen)
+            AfterOpen(*this);
     } else {
-        if (BeforeClose) BeforeClose(*this);
+        if (BeforeClose)
+            BeforeClose(*this);
         ReleaseDoc(true);
-        if (AfterClose) AfterClose(*this);
+        if (AfterClose)
+            AfterClose(*this);
     }
 }
 
@@ -287,23 +361,28 @@ void TXMLDocument::ParseUtf8(std::string_view text, std::shared_ptr<TDomHolder>&
     // internal subset are expanded first, and a reference to any other is refused.
     std::string expanded;
     try {
-        if (ExpandInternalEntities(text, expanded)) text = expanded;
+        if (ExpandInternalEntities(text, expanded))
+            text = expanded;
     } catch (const EEntityError& e) {
         ThrowParseErrorAt(text, static_cast<std::ptrdiff_t>(e.Offset), e.what());
     }
     unsigned flags = kBaseParseFlags;
-    if (FParseOptions & poPreserveWhiteSpace) flags |= pugi::parse_ws_pcdata;
+    if (FParseOptions & poPreserveWhiteSpace)
+        flags |= pugi::parse_ws_pcdata;
     pugi::xml_parse_result r = holder->doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
-    if (!r) ThrowParseError(text, r);
+    if (!r)
+        ThrowParseError(text, r);
     CheckTopLevel(text, holder->doc);
 }
 
 void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder>& holder) {
     auto sw = [&](size_t n, std::initializer_list<unsigned> v) {
-        if (bytes.size() < n) return false;
+        if (bytes.size() < n)
+            return false;
         size_t i = 0;
         for (unsigned b : v)
-            if (static_cast<unsigned char>(bytes[i++]) != b) return false;
+            if (static_cast<unsigned char>(bytes[i++]) != b)
+                return false;
         return true;
     };
     auto convert = [&](std::string_view data, const char* from) {
@@ -314,20 +393,30 @@ void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder
         }
     };
     // Byte-order marks and the UTF-16/32 forms of "<?" decide first.
-    if (sw(4, {0x00, 0x00, 0xFE, 0xFF})) return ParseUtf8(convert(bytes.substr(4), "UTF-32BE"), holder);
-    if (sw(4, {0xFF, 0xFE, 0x00, 0x00})) return ParseUtf8(convert(bytes.substr(4), "UTF-32LE"), holder);
-    if (sw(2, {0xFE, 0xFF})) return ParseUtf8(convert(bytes.substr(2), "UTF-16BE"), holder);
-    if (sw(2, {0xFF, 0xFE})) return ParseUtf8(convert(bytes.substr(2), "UTF-16LE"), holder);
-    if (sw(4, {0x00, 0x00, 0x00, 0x3C})) return ParseUtf8(convert(bytes, "UTF-32BE"), holder);
-    if (sw(4, {0x3C, 0x00, 0x00, 0x00})) return ParseUtf8(convert(bytes, "UTF-32LE"), holder);
-    if (sw(2, {0x00, 0x3C})) return ParseUtf8(convert(bytes, "UTF-16BE"), holder);
-    if (sw(2, {0x3C, 0x00})) return ParseUtf8(convert(bytes, "UTF-16LE"), holder);
+    if (sw(4, {0x00, 0x00, 0xFE, 0xFF}))
+        return ParseUtf8(convert(bytes.substr(4), "UTF-32BE"), holder);
+    if (sw(4, {0xFF, 0xFE, 0x00, 0x00}))
+        return ParseUtf8(convert(bytes.substr(4), "UTF-32LE"), holder);
+    if (sw(2, {0xFE, 0xFF}))
+        return ParseUtf8(convert(bytes.substr(2), "UTF-16BE"), holder);
+    if (sw(2, {0xFF, 0xFE}))
+        return ParseUtf8(convert(bytes.substr(2), "UTF-16LE"), holder);
+    if (sw(4, {0x00, 0x00, 0x00, 0x3C}))
+        return ParseUtf8(convert(bytes, "UTF-32BE"), holder);
+    if (sw(4, {0x3C, 0x00, 0x00, 0x00}))
+        return ParseUtf8(convert(bytes, "UTF-32LE"), holder);
+    if (sw(2, {0x00, 0x3C}))
+        return ParseUtf8(convert(bytes, "UTF-16BE"), holder);
+    if (sw(2, {0x3C, 0x00}))
+        return ParseUtf8(convert(bytes, "UTF-16LE"), holder);
     std::string_view body = bytes;
-    if (sw(3, {0xEF, 0xBB, 0xBF})) body.remove_prefix(3);
+    if (sw(3, {0xEF, 0xBB, 0xBF}))
+        body.remove_prefix(3);
     // An 8-bit document: UTF-8 unless its declaration names another code page.
     size_t db, de;
     std::string enc;
-    if (FindDeclaration(body, db, de)) enc = TakeItem(body.substr(db, de - db), "encoding");
+    if (FindDeclaration(body, db, de))
+        enc = TakeItem(body.substr(db, de - db), "encoding");
     if (enc.empty() || IsUtf8Name(enc) || IEquals(enc, "UTF-16") || IEquals(enc, "UCS-2") ||
         IEquals(enc, "UNICODE") || IEquals(enc, "UTF-32"))
         return ParseUtf8(body, holder);
@@ -335,8 +424,8 @@ void TXMLDocument::ParseBytes(std::string_view bytes, std::shared_ptr<TDomHolder
     // windows-1252, ...); Shift_JIS documents are read as code page 932,
     // the superset that Japanese Windows writes.
     std::string from = enc;
-    if (IEquals(enc, "Shift_JIS") || IEquals(enc, "SJIS") || IEquals(enc, "Shift-JIS") || IEquals(enc, "x-sjis") ||
-        IEquals(enc, "windows-31j"))
+    if (IEquals(enc, "Shift_JIS") || IEquals(enc, "SJIS") || IEquals(enc, "Shift-JIS") ||
+        IEquals(enc, "x-sjis") || IEquals(enc, "windows-31j"))
         from = "CP932";
     ParseUtf8(convert(body, from.c_str()), holder);
 }
@@ -345,7 +434,8 @@ void TXMLDocument::LoadData() {
     FDocSource = xdsNone;
     FXMLStrRead = -1;
     // Validation is the one parse option this DOM cannot offer.
-    if (FParseOptions & poValidateOnParse) throw EXMLDocError("DOM 実装は IDOMParseOptions をサポートしていません");
+    if (FParseOptions & poValidateOnParse)
+        throw EXMLDocError("DOM 実装は IDOMParseOptions をサポートしていません");
     // poResolveExternals is never honoured: no DTD, external entity or URL is read.
     auto holder = std::make_shared<TDomHolder>();
     TXMLDocumentSource source = xdsNone;
@@ -353,7 +443,8 @@ void TXMLDocument::LoadData() {
     if (!FXMLStrings.empty()) {
         std::string text;
         for (size_t i = 0; i < FXMLStrings.size(); ++i) {
-            if (i) text += '\n';
+            if (i)
+                text += '\n';
             text += FXMLStrings[i];
         }
         ParseUtf8(text, holder);
@@ -364,7 +455,8 @@ void TXMLDocument::LoadData() {
         FXMLData.clear();
         FHasXMLData = false;
         DropEncodingItem(text);
-        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.erase(0, 3);
+        if (text.substr(0, 3) == "\xEF\xBB\xBF")
+            text.erase(0, 3);
         ParseUtf8(text, holder);
         source = xdsXMLData;
     } else if (FHasSrcBytes) {
@@ -398,19 +490,23 @@ void TXMLDocument::ReleaseDoc(bool autoSave) {
     FDOMDocument.reset();
     FPrefixID = 0;
     FModified = 0;
-    if (FDocSource != xdsXMLProperty && FDocSource != xdsNone) FXMLStrings.clear();
+    if (FDocSource != xdsXMLProperty && FDocSource != xdsNone)
+        FXMLStrings.clear();
 }
 
 void TXMLDocument::SetDOMDocument(std::shared_ptr<TDomHolder> value) {
     SetActive(false);
-    if (BeforeOpen) BeforeOpen(*this);
+    if (BeforeOpen)
+        BeforeOpen(*this);
     FDOMDocument = std::move(value);
     FDocumentNode.reset();
-    if (AfterOpen) AfterOpen(*this);
+    if (AfterOpen)
+        AfterOpen(*this);
 }
 
 void TXMLDocument::SetFileName(std::string_view value) {
-    if (value == FFileName) return;
+    if (value == FFileName)
+        return;
     if (Active() && FDocSource == xdsFile)
         SetActive(false);
     else
@@ -418,7 +514,9 @@ void TXMLDocument::SetFileName(std::string_view value) {
     FFileName = value;
 }
 
-void TXMLDocument::SetParseOptions(TParseOptions value) { FParseOptions = value; }
+void TXMLDocument::SetParseOptions(TParseOptions value) {
+    FParseOptions = value;
+}
 
 void TXMLDocument::SetXML(const std::vector<std::string>& lines) {
     SetActive(false);
@@ -432,16 +530,19 @@ void TXMLDocument::RefreshXMLLines() {
     size_t start = 0;
     while (start < text.size()) {
         size_t e = text.find_first_of("\r\n", start);
-        if (e == std::string::npos) e = text.size();
+        if (e == std::string::npos)
+            e = text.size();
         FXMLStrings.push_back(text.substr(start, e - start));
-        if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
+        if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n')
+            ++e;
         start = e + 1;
     }
     FXMLStrRead = FModified;
 }
 
 std::vector<std::string> TXMLDocument::XML() {
-    if (Active() && FXMLStrRead != FModified) RefreshXMLLines();
+    if (Active() && FXMLStrRead != FModified)
+        RefreshXMLLines();
     return FXMLStrings;
 }
 
@@ -454,7 +555,9 @@ IXMLNodePtr TXMLDocument::Node() {
     return FDocumentNode;
 }
 
-IXMLNodeListPtr TXMLDocument::ChildNodes() { return Node()->ChildNodes(); }
+IXMLNodeListPtr TXMLDocument::ChildNodes() {
+    return Node()->ChildNodes();
+}
 
 IXMLNodePtr TXMLDocument::DocumentElement() {
     CheckActive();
@@ -464,13 +567,15 @@ IXMLNodePtr TXMLDocument::DocumentElement() {
             root = c;
             break;
         }
-    if (!root) return nullptr;
+    if (!root)
+        return nullptr;
     auto list = std::static_pointer_cast<TXMLNodeList>(ChildNodes());
     for (const auto& n : list->Items()) {
         TDomRef d = n->DOMNode();
         if (!d.IsAttribute() && d.node == root) {
             // The element keeps its document alive while a caller holds it.
-            auto keep = std::make_shared<std::pair<std::shared_ptr<TXMLDocument>, IXMLNodePtr>>(shared_from_this(), n);
+            auto keep = std::make_shared<std::pair<std::shared_ptr<TXMLDocument>, IXMLNodePtr>>(
+                shared_from_this(), n);
             return IXMLNodePtr(keep, n.get());
         }
     }
@@ -490,7 +595,9 @@ bool TXMLDocument::IsEmptyDoc() const {
     return !FDOMDocument || !FDOMDocument->FirstChild(FDOMDocument->doc);
 }
 
-IXMLNodePtr TXMLDocument::AddChild(std::string_view tagName) { return Node()->AddChild(tagName); }
+IXMLNodePtr TXMLDocument::AddChild(std::string_view tagName) {
+    return Node()->AddChild(tagName);
+}
 
 IXMLNodePtr TXMLDocument::AddChild(std::string_view tagName, std::string_view namespaceURI) {
     return Node()->AddChild(tagName, namespaceURI, false, -1);
@@ -500,7 +607,8 @@ IXMLNodePtr TXMLDocument::CreateElement(std::string_view tagOrData, std::string_
     return CreateNode(tagOrData, ntElement, namespaceURI);
 }
 
-IXMLNodePtr TXMLDocument::CreateNode(std::string_view nameOrData, TNodeType nodeType, std::string_view addlData) {
+IXMLNodePtr TXMLDocument::CreateNode(std::string_view nameOrData, TNodeType nodeType,
+                                     std::string_view addlData) {
     CheckActive();
     pugi::xml_node limbo = FDOMDocument->Limbo();
     std::string data(nameOrData);
@@ -560,7 +668,8 @@ std::string TXMLDocument::GeneratePrefix(const IXMLNodePtr& node) {
     for (;;) {
         ++FPrefixID;
         std::string p = FNSPrefixBase + std::to_string(FPrefixID);
-        if (!node || node->FindNamespaceURI(p).empty()) return p;
+        if (!node || node->FindNamespaceURI(p).empty())
+            return p;
     }
 }
 
@@ -598,8 +707,10 @@ IXMLNodePtr TXMLDocument::GetDocBinding(std::string_view tagName, const TXMLNode
 
 void TXMLDocument::LoadFromFile(std::string_view fileName) {
     SetActive(false);
-    if (!fileName.empty()) FFileName = fileName;
-    if (FFileName.empty()) throw EXMLDocError("FileName は空白にできません");
+    if (!fileName.empty())
+        FFileName = fileName;
+    if (FFileName.empty())
+        throw EXMLDocError("FileName は空白にできません");
     FXMLData.clear();
     FHasXMLData = false;
     FSrcBytes.clear();
@@ -617,11 +728,13 @@ void TXMLDocument::LoadFromStream(TStream& stream, TXMLEncodingType) {
     std::int64_t size = stream.Seek(0, soEnd);
     stream.Seek(0, soBeginning);
     std::string bytes;
-    if (size > 0) bytes.reserve(static_cast<size_t>(size));
+    if (size > 0)
+        bytes.reserve(static_cast<size_t>(size));
     char buf[65536];
     for (;;) {
         std::int64_t n = stream.Read(buf, sizeof buf);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         bytes.append(buf, static_cast<size_t>(n));
     }
     FSrcBytes = std::move(bytes);
@@ -681,7 +794,8 @@ std::string TXMLDocument::SerializeUtf8() {
     CheckActive();
     std::string out;
     StringWriter w;
-    for (pugi::xml_node c = FDOMDocument->FirstChild(FDOMDocument->doc); c; c = FDOMDocument->NextSibling(c)) {
+    for (pugi::xml_node c = FDOMDocument->FirstChild(FDOMDocument->doc); c;
+         c = FDOMDocument->NextSibling(c)) {
         if (c.type() == pugi::node_declaration && c.attribute("encoding")) {
             // The output is UTF-8 whatever the document declared.
             w.out += "<?xml";
@@ -704,7 +818,8 @@ std::string TXMLDocument::SerializeUtf8() {
 void TXMLDocument::SaveToFile(std::string_view fileName) {
     CheckActive();
     std::string target = fileName.empty() ? FFileName : std::string(fileName);
-    if (target.empty()) throw EXMLDocError("FileName は空白にできません");
+    if (target.empty())
+        throw EXMLDocError("FileName は空白にできません");
     win::SaveFileSafely(target, SerializeUtf8());
     FModified = 0;
 }
@@ -714,7 +829,8 @@ void TXMLDocument::SaveToStream(TStream& stream) {
     size_t done = 0;
     while (done < bytes.size()) {
         std::int64_t n = stream.Write(bytes.data() + done, static_cast<std::int64_t>(bytes.size() - done));
-        if (n <= 0) throw EWriteError("ストリームに書き込めません");
+        if (n <= 0)
+            throw EWriteError("ストリームに書き込めません");
         done += static_cast<size_t>(n);
     }
     FModified = 0;
@@ -734,46 +850,59 @@ void TXMLDocument::SaveToXML(std::string& xmlBytes) {
 }
 
 std::string TXMLDocument::DeclItem(std::string_view name) {
-    if (!FDOMDocument) return {};
+    if (!FDOMDocument)
+        return {};
     pugi::xml_node first = FDOMDocument->FirstChild(FDOMDocument->doc);
     std::string n(name);
-    if (first.type() == pugi::node_declaration) return first.attribute(n.c_str()).value();
-    if (first.type() == pugi::node_pi && std::string_view(first.name()) == "xml") return TakeItem(first.value(), name);
+    if (first.type() == pugi::node_declaration)
+        return first.attribute(n.c_str()).value();
+    if (first.type() == pugi::node_pi && std::string_view(first.name()) == "xml")
+        return TakeItem(first.value(), name);
     return {};
 }
 
 void TXMLDocument::SetDeclItem(std::string_view name, std::string_view value) {
     CheckActive();
     std::string version = DeclItem("version");
-    if (version.empty()) version = "1.0";
+    if (version.empty())
+        version = "1.0";
     std::string encoding = DeclItem("encoding");
     std::string standalone = DeclItem("standalone");
-    if (name == "version") version = value;
-    if (name == "encoding") encoding = value;
-    if (name == "standalone") standalone = value;
+    if (name == "version")
+        version = value;
+    if (name == "encoding")
+        encoding = value;
+    if (name == "standalone")
+        standalone = value;
     auto& dom = *FDOMDocument;
     pugi::xml_node first = dom.FirstChild(dom.doc);
     pugi::xml_node decl;
     bool newNode = false;
     if (first.type() == pugi::node_declaration) {
         decl = first;
-        while (pugi::xml_attribute a = decl.first_attribute()) dom.RemoveAttribute(decl, a);
+        while (pugi::xml_attribute a = decl.first_attribute())
+            dom.RemoveAttribute(decl, a);
     } else {
         pugi::xml_node anchor = first ? first : dom.Limbo();
         decl = dom.doc.insert_child_before(pugi::node_declaration, anchor);
         newNode = true;
         if (first.type() == pugi::node_pi && std::string_view(first.name()) == "xml") {
             dom.Park(first);
-            if (FDocumentNode) FDocumentNode->SetChildNodes(nullptr);
+            if (FDocumentNode)
+                FDocumentNode->SetChildNodes(nullptr);
             newNode = false;
         }
     }
-    if (!version.empty()) decl.append_attribute("version").set_value(version.c_str());
-    if (!encoding.empty()) decl.append_attribute("encoding").set_value(encoding.c_str());
-    if (!standalone.empty()) decl.append_attribute("standalone").set_value(standalone.c_str());
+    if (!version.empty())
+        decl.append_attribute("version").set_value(version.c_str());
+    if (!encoding.empty())
+        decl.append_attribute("encoding").set_value(encoding.c_str());
+    if (!standalone.empty())
+        decl.append_attribute("standalone").set_value(standalone.c_str());
     if (FDocumentNode && FDocumentNode->FChildNodes) {
         auto list = std::static_pointer_cast<TXMLNodeList>(FDocumentNode->FChildNodes);
-        if (newNode) list->InsertRaw(0, FDocumentNode->CreateChildNode({decl, {}}));
+        if (newNode)
+            list->InsertRaw(0, FDocumentNode->CreateChildNode({decl, {}}));
     }
     FModified += 1;
 }
@@ -783,22 +912,27 @@ std::string TXMLDocument::SchemaRef() {
     for (pugi::xml_node c = FDOMDocument->FirstChild(FDOMDocument->doc); c; c = FDOMDocument->NextSibling(c))
         if (c.type() == pugi::node_doctype) {
             std::string_view v = c.value();
-            if (v.find("SYSTEM") != std::string_view::npos) return QuotedAfter(v, "SYSTEM");
+            if (v.find("SYSTEM") != std::string_view::npos)
+                return QuotedAfter(v, "SYSTEM");
             break;
         }
     IXMLNodePtr root = DocumentElement();
-    if (!root) return {};
+    if (!root)
+        return {};
     XmlVar v = root->AttributeValueNS("schemaLocation", kXsiURI);
     std::string s = XmlVarToText(v);
-    if (s.empty()) s = XmlVarToText(root->AttributeValueNS("noNamespaceSchemaLocation", kXsiURI));
+    if (s.empty())
+        s = XmlVarToText(root->AttributeValueNS("noNamespaceSchemaLocation", kXsiURI));
     size_t b = 0;
-    while (b < s.size() && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (b < s.size() && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
     s.erase(0, b);
     for (size_t i = 0; i < s.size(); ++i)
         if (static_cast<unsigned char>(s[i]) <= ' ') {
             std::string rest = s.substr(i);
             size_t k = 0;
-            while (k < rest.size() && static_cast<unsigned char>(rest[k]) <= ' ') ++k;
+            while (k < rest.size() && static_cast<unsigned char>(rest[k]) <= ' ')
+                ++k;
             return rest.substr(k);
         }
     return s;
@@ -807,18 +941,21 @@ std::string TXMLDocument::SchemaRef() {
 void TXMLDocument::DoNodeChange(TXMLNode& node, TNodeChange changeType, bool beforeOperation) {
     ++FModified;
     const TNodeChangeEvent& ev = beforeOperation ? BeforeNodeChange : AfterNodeChange;
-    if (ev) ev(node.shared_from_this(), changeType);
+    if (ev)
+        ev(node.shared_from_this(), changeType);
 }
 
 IXMLDocumentPtr CreateXMLDocumentFromFile(std::string_view fileName) {
-    if (fileName.empty()) throw EXMLDocError("FileName は空白にできません");
+    if (fileName.empty())
+        throw EXMLDocError("FileName は空白にできません");
     return TXMLDocument::Create(fileName);
 }
 
 IXMLDocumentPtr CreateEmptyXMLDocument(std::string_view version) {
     auto doc = TXMLDocument::Create();
     doc->SetActive(true);
-    if (!version.empty()) doc->SetVersion(version);
+    if (!version.empty())
+        doc->SetVersion(version);
     return doc;
 }
 

@@ -31,7 +31,8 @@ enum TXMLDocOption : unsigned {
     doAutoSave = 1u << 5,
 };
 using TXMLDocOptions = unsigned;
-inline constexpr TXMLDocOptions DefaultXMLDocOptions = doNodeAutoCreate | doAttrNull | doAutoPrefix | doNamespaceDecl;
+inline constexpr TXMLDocOptions DefaultXMLDocOptions =
+    doNodeAutoCreate | doAttrNull | doAutoPrefix | doNamespaceDecl;
 
 enum TParseOption : unsigned {
     poResolveExternals = 1u << 0,
@@ -68,8 +69,8 @@ public:
         : EXMLDocError(message), Reason(std::move(reason)), Line(line), LinePos(linePos),
           SrcText(std::move(srcText)), FilePos(filePos) {}
     std::string Reason;
-    int Line;         // 1-based
-    int LinePos;      // 1-based, in characters
+    int Line;    // 1-based
+    int LinePos; // 1-based, in characters
     std::string SrcText;
     std::int64_t FilePos; // byte offset in the UTF-8 text parsed
 };

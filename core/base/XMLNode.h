@@ -57,8 +57,12 @@ public:
 // A value of an attribute or element: Null (std::monostate), text, a number
 // or a Boolean. Numbers become text locale-free (XmlFloatToText).
 using XmlVar = std::variant<std::monostate, std::string, double, bool, std::int64_t>;
-inline XmlVar XmlNull() { return XmlVar{}; }
-inline bool VarIsNull(const XmlVar& v) { return std::holds_alternative<std::monostate>(v); }
+inline XmlVar XmlNull() {
+    return XmlVar{};
+}
+inline bool VarIsNull(const XmlVar& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 // Text of a value: Null gives "", doubles XmlFloatToText, Booleans "true"/"false".
 std::string XmlVarToText(const XmlVar& v);
 
@@ -158,13 +162,11 @@ struct TXMLNodeClass {
     bool operator==(const TXMLNodeClass& o) const { return create == o.create; }
 };
 // The class of T (TXMLNode or a descendant constructible from TXMLNodeInit).
-template <class T>
-TXMLNodeClass NodeClassOf();
+template <class T> TXMLNodeClass NodeClassOf();
 
 // A type test standing for an interface a node offers.
 using TInterfaceTest = bool (*)(const IXMLNode*);
-template <class I>
-bool OffersInterface(const IXMLNode* n) {
+template <class I> bool OffersInterface(const IXMLNode* n) {
     return dynamic_cast<const I*>(n) != nullptr;
 }
 
@@ -178,9 +180,8 @@ using TNodeClassArray = std::vector<TNodeClassInfo>;
 // Index for inserts (-1 for removals) or tag name for creations.
 using TIndexOrName = std::variant<int, std::string>;
 // Node is passed by reference so that a creation handler can supply it.
-using TNodeListNotification =
-    std::function<void(TNodeListOperation Operation, IXMLNodePtr& Node, const TIndexOrName& IndexOrName,
-                       bool BeforeOperation)>;
+using TNodeListNotification = std::function<void(TNodeListOperation Operation, IXMLNodePtr& Node,
+                                                 const TIndexOrName& IndexOrName, bool BeforeOperation)>;
 
 class IXMLNodeList {
 public:
@@ -248,8 +249,8 @@ public:
     virtual std::intptr_t Tag() const = 0;
     virtual void SetTag(std::intptr_t value) = 0;
     virtual IXMLNodePtr AddChild(std::string_view tagName, int index = -1) = 0;
-    virtual IXMLNodePtr AddChild(std::string_view tagName, std::string_view namespaceURI, bool generatePrefix = false,
-                                 int index = -1) = 0;
+    virtual IXMLNodePtr AddChild(std::string_view tagName, std::string_view namespaceURI,
+                                 bool generatePrefix = false, int index = -1) = 0;
     virtual IXMLNodePtr CloneNode(bool deep) = 0;
     virtual void DeclareNamespace(std::string_view prefix, std::string_view uri) = 0;
     virtual std::string FindNamespaceURI(std::string_view tagOrPrefix) const = 0;
@@ -261,7 +262,8 @@ public:
     virtual void Normalize() = 0;
     virtual IXMLNodePtr PreviousSibling() = 0;
     virtual void Resync() = 0;
-    virtual void PutAttributeNS(std::string_view name, std::string_view namespaceURI, const XmlVar& value) = 0;
+    virtual void PutAttributeNS(std::string_view name, std::string_view namespaceURI,
+                                const XmlVar& value) = 0;
     // XSL transformations are not available: both raise ENotSupportedError.
     virtual std::string TransformNode(const IXMLNodePtr& styleSheet) = 0;
     virtual void TransformNode(const IXMLNodePtr& styleSheet, const IXMLDocumentPtr& outputDoc) = 0;
@@ -413,14 +415,15 @@ public:
     void TransformNode(const IXMLNodePtr& styleSheet, const IXMLDocumentPtr& outputDoc) override;
 
     // IXMLNodeAccess
-    IXMLNodePtr AddChild(std::string_view nodeName, std::string_view namespaceURI, const TXMLNodeClass& nodeClass,
-                         int index) override;
+    IXMLNodePtr AddChild(std::string_view nodeName, std::string_view namespaceURI,
+                         const TXMLNodeClass& nodeClass, int index) override;
     void CheckTextNode() override;
     void ClearDocumentRef() override;
     IXMLNodePtr CreateAttributeNode(const TDomRef& dom) override;
     IXMLNodePtr CreateChildNode(const TDomRef& dom) override;
     std::shared_ptr<TXMLNodeCollection> CreateCollection(const TXMLNodeClass& collectionClass,
-                                                         TInterfaceTest itemInterface, std::string_view itemTag,
+                                                         TInterfaceTest itemInterface,
+                                                         std::string_view itemTag,
                                                          std::string_view itemNamespaceURI = {}) override;
     pugi::xml_node DOMElement() const override;
     TXMLNode* FindHostedNode(const TXMLNodeClass& nodeClass) override;
@@ -460,10 +463,10 @@ public:
     static bool NodeMatches(IXMLNode& node, std::string_view name, std::string_view namespaceURI);
 
 protected:
-    virtual void ChildListNotify(TNodeListOperation operation, IXMLNodePtr& node, const TIndexOrName& indexOrName,
-                                 bool beforeOperation);
-    virtual void AttrListNotify(TNodeListOperation operation, IXMLNodePtr& node, const TIndexOrName& indexOrName,
-                                bool beforeOperation);
+    virtual void ChildListNotify(TNodeListOperation operation, IXMLNodePtr& node,
+                                 const TIndexOrName& indexOrName, bool beforeOperation);
+    virtual void AttrListNotify(TNodeListOperation operation, IXMLNodePtr& node,
+                                const TIndexOrName& indexOrName, bool beforeOperation);
     virtual void DoNodeChange(TNodeChange changeType, bool beforeOperation);
     virtual void SetAttributeNodes(IXMLNodeListPtr value);
     virtual void SetChildNodes(IXMLNodeListPtr value);
@@ -498,8 +501,7 @@ protected:
     std::unique_ptr<std::string> FTextBuf; // TextView of a text the layer makes up (declarations)
 };
 
-template <class T>
-TXMLNodeClass NodeClassOf() {
+template <class T> TXMLNodeClass NodeClassOf() {
     TXMLNodeClass c;
     c.create = [](const TXMLNodeInit& init) -> std::shared_ptr<TXMLNode> {
         auto node = std::make_shared<T>(init);

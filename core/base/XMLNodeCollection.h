@@ -45,8 +45,8 @@ protected:
     void ChildListNotify(TNodeListOperation operation, IXMLNodePtr& node, const TIndexOrName& indexOrName,
                          bool beforeOperation) override;
     void SetChildNodes(IXMLNodeListPtr value) override;
-    void UpdateCollectionList(TNodeListOperation operation, IXMLNodePtr& node, const TIndexOrName& indexOrName,
-                              bool beforeOperation);
+    void UpdateCollectionList(TNodeListOperation operation, IXMLNodePtr& node,
+                              const TIndexOrName& indexOrName, bool beforeOperation);
     void BuildItemList(bool firstCheck);
     void InsertInCollection(const IXMLNodePtr& node, int childIndex);
 

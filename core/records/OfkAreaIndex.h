@@ -16,7 +16,7 @@ inline int OfkBlockAreaIndex(double station, const TTeskOFK_BLOCK& block) {
         return 0;
     if (station >= a[n - 1].sta)
         return n - 1;
-    int lo = 0, hi = n - 1;  // a[lo].sta <= station < a[hi].sta
+    int lo = 0, hi = n - 1; // a[lo].sta <= station < a[hi].sta
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
         if (a[mid].sta <= station)

@@ -13,7 +13,7 @@ namespace kel {
 // One item: between lsta1 and lsta2 the offset runs linearly from d1 to d2.
 struct TTeskHEI_DATA {
     char comment[40];
-    std::int32_t mode;  // 0 constant offset, 1 linear
+    std::int32_t mode; // 0 constant offset, 1 linear
     double lsta1;
     double d1;
     double lsta2;
@@ -28,11 +28,11 @@ static_assert(offsetof(TTeskHEI_DATA, d2) == 68);
 // items there is no offset line.
 struct TTeskHEI_BLOCK {
     char Comment[40];
-    std::int32_t Flg;  // not 0: Ssta .. Esta bound the line's use
+    std::int32_t Flg; // not 0: Ssta .. Esta bound the line's use
     double Ssta;
     double Esta;
-    std::int32_t NN;        // item count
-    TTeskHEI_DATA* DATA;    // NN items
+    std::int32_t NN;     // item count
+    TTeskHEI_DATA* DATA; // NN items
 };
 static_assert(sizeof(TTeskHEI_BLOCK) == 72);
 static_assert(offsetof(TTeskHEI_BLOCK, Flg) == 40);
@@ -44,8 +44,8 @@ static_assert(offsetof(TTeskHEI_BLOCK, DATA) == 64);
 // One set of offset lines (the .AWL file and the embedded offset-line stream).
 struct TTeskHEI {
     char SystemName[16];
-    std::int32_t hnn;       // block count
-    TTeskHEI_BLOCK* Block;  // hnn blocks, each owning its items
+    std::int32_t hnn;      // block count
+    TTeskHEI_BLOCK* Block; // hnn blocks, each owning its items
 };
 static_assert(sizeof(TTeskHEI) == 28);
 static_assert(offsetof(TTeskHEI, Block) == 20);

@@ -15,15 +15,15 @@ namespace kel {
 
 // Component widths by station rows.
 struct TTeskOFK_DATA_FK {
-    std::int32_t nn;             // row count
-    TTeskOFK_MST_BLOCK* MstBlk;  // the area's components
-    double* sta;                 // nn row stations
+    std::int32_t nn;            // row count
+    TTeskOFK_MST_BLOCK* MstBlk; // the area's components
+    double* sta;                // nn row stations
     std::int32_t* Flg_S;
-    double* Shift;               // nn centre shifts, right positive
+    double* Shift; // nn centre shifts, right positive
     std::int32_t* Flg_L;
     std::int32_t* Flg_R;
-    double* FK_L;                // nn x nL widths
-    double* FK_R;                // nn x nR widths
+    double* FK_L; // nn x nL widths
+    double* FK_R; // nn x nR widths
 };
 static_assert(sizeof(TTeskOFK_DATA_FK) == 68);
 
@@ -35,11 +35,11 @@ struct TTeskOFK_DATA_PH2 {
         unsigned char All[32];
         struct {
             union {
-                double dd[2];               // distance, left [0] and right [1]
-                std::int32_t FkNum[2];      // width line number per side
-                std::int32_t SelFk[2][2];   // two component numbers per side
+                double dd[2];             // distance, left [0] and right [1]
+                std::int32_t FkNum[2];    // width line number per side
+                std::int32_t SelFk[2][2]; // two component numbers per side
             };
-            std::uint8_t clFlg;             // Boolean
+            std::uint8_t clFlg; // Boolean
         };
     };
 };
@@ -47,7 +47,7 @@ static_assert(sizeof(TTeskOFK_DATA_PH2) == 32);
 static_assert(offsetof(TTeskOFK_DATA_PH2, clFlg) == 16);
 
 struct TTeskOFK_DATA_PH {
-    std::int32_t Mode[2];  // left word, right word
+    std::int32_t Mode[2]; // left word, right word
     TTeskOFK_DATA_PH2 DATA;
 };
 static_assert(sizeof(TTeskOFK_DATA_PH) == 40);
@@ -58,8 +58,8 @@ struct TTeskOFK_DATA_SLP {
     double* sta;
     std::int32_t* Flg_L;
     std::int32_t* Flg_R;
-    double* Slp_L;  // nn x nL
-    double* Slp_R;  // nn x nR
+    double* Slp_L; // nn x nL
+    double* Slp_R; // nn x nR
 };
 static_assert(sizeof(TTeskOFK_DATA_SLP) == 44);
 
@@ -69,13 +69,13 @@ struct TTeskOFK_DATA_SFD {
     double* sta;
     std::int32_t* Flg_W;
     std::int32_t* Flg_H;
-    double* Width;   // nn x 2
-    double* Height;  // nn x 2
+    double* Width;  // nn x 2
+    double* Height; // nn x 2
 };
 static_assert(sizeof(TTeskOFK_DATA_SFD) == 44);
 
 struct TTeskOFK_AREA {
-    double sta;  // start station of the area
+    double sta; // start station of the area
     char Comment[40];
     TTeskOFK_DATA_FK FK;
     TTeskOFK_DATA_PH PH;
@@ -90,8 +90,8 @@ static_assert(offsetof(TTeskOFK_AREA, SFD) == 200);
 
 struct TTeskOFK_BLOCK {
     char Comment[40];
-    std::int32_t nn;       // area count
-    TTeskOFK_AREA* AREA;   // nn areas in ascending sta
+    std::int32_t nn;     // area count
+    TTeskOFK_AREA* AREA; // nn areas in ascending sta
 };
 static_assert(sizeof(TTeskOFK_BLOCK) == 52);
 
@@ -104,9 +104,9 @@ static_assert(sizeof(TTeskOFK) == 12);
 
 // One stored extension item of a block: an identifier and its payload.
 struct TWRDataRec {
-    std::int32_t nSize;    // payload bytes
-    std::uint32_t nID;     // the item class's identifier
-    std::uint8_t* lpData;  // nSize bytes
+    std::int32_t nSize;   // payload bytes
+    std::uint32_t nID;    // the item class's identifier
+    std::uint8_t* lpData; // nSize bytes
 };
 static_assert(sizeof(TWRDataRec) == 16);
 

@@ -23,17 +23,17 @@ static_assert(sizeof(TTeskSYU_SYUNAME) == 14);
 // One main point and the element that starts there.
 struct TTeskSYU_DATA {
     char sokmei[20];
-    double sta;          // station of the main point
-    double len;          // element length; negative: measured against its direction
-    std::int32_t curve;  // 1 straight, 2 arc, other transition kinds, 65535 end point
-    double sr;           // radius at the start (signed, 0 straight)
-    double para;         // transition parameter
-    double er;           // radius at the end
+    double sta;         // station of the main point
+    double len;         // element length; negative: measured against its direction
+    std::int32_t curve; // 1 straight, 2 arc, other transition kinds, 65535 end point
+    double sr;          // radius at the start (signed, 0 straight)
+    double para;        // transition parameter
+    double er;          // radius at the end
     double xa;
-    double x1, y1, s1;   // start point and direction
-    double x2, y2, s2;   // end point and direction
-    double xm1, ym1;     // centre of the start radius
-    double xm2, ym2;     // centre of the end radius
+    double x1, y1, s1; // start point and direction
+    double x2, y2, s2; // end point and direction
+    double xm1, ym1;   // centre of the start radius
+    double xm2, ym2;   // centre of the end radius
     double lstart, lend;
     double d1, d2;
     double xs, ys, ss, xe, ye, se;
@@ -48,8 +48,8 @@ static_assert(offsetof(TTeskSYU_DATA, xs) == 184);
 
 struct TTeskSYU_BREAK {
     char name[20];
-    double bsta1;  // station behind the break
-    double bsta2;  // station ahead of the break
+    double bsta1; // station behind the break
+    double bsta2; // station ahead of the break
     std::uint8_t correct;
 };
 static_assert(sizeof(TTeskSYU_BREAK) == 37);
@@ -61,9 +61,9 @@ struct TTeskSYU {
     std::int32_t soksyu1;
     std::int32_t soksyu2;
     std::int32_t sokpit;
-    std::int32_t curve;  // transition-curve kind of the alignment
-    double ssta;         // station of the first main point
-    double esta;         // station of the end point
+    std::int32_t curve; // transition-curve kind of the alignment
+    double ssta;        // station of the first main point
+    double esta;        // station of the end point
     std::uint8_t Dummy;
     char V50HEAD[8];
     TTeskSYU_SYUNAME SyuNameRule;
@@ -75,7 +75,7 @@ struct TTeskSYU {
     std::uint8_t V101Flg;
     std::uint8_t ExtInputFlg;
     std::uint8_t SyuNameRule_HideSubNo;
-    void* __ExtendedData__;  // never touched by the library
+    void* __ExtendedData__; // never touched by the library
     std::int32_t TrafficVolume;
     std::int32_t differTPIndex;
     std::uint8_t DummyZ2[397];
@@ -83,19 +83,19 @@ struct TTeskSYU {
     // nn .. break_ have a second view (_nn, datax, _bnn, breakx) over the
     // same bytes that types the row pointers as arrays.
     union {
-        std::int32_t nn;    // number of rows in data
+        std::int32_t nn; // number of rows in data
         std::int32_t _nn;
     };
     union {
-        TTeskSYU_DATA* data;        // main-point rows
+        TTeskSYU_DATA* data; // main-point rows
         TTeskSYU_DATA (*datax)[];
     };
     union {
-        std::int32_t bnn;   // number of station breaks
+        std::int32_t bnn; // number of station breaks
         std::int32_t _bnn;
     };
     union {
-        TTeskSYU_BREAK* break_;     // the station breaks ("break" is a keyword here)
+        TTeskSYU_BREAK* break_; // the station breaks ("break" is a keyword here)
         TTeskSYU_BREAK (*breakx)[];
     };
 };
@@ -114,14 +114,14 @@ static_assert(offsetof(TTeskSYU, break_) == 652);
 
 // One evaluated station.
 struct TTeskXYD {
-    double sta;          // station evaluated (after the snap)
-    std::int32_t nn;     // element index
-    double xc, yc, sc;   // centre-line point and direction
+    double sta;        // station evaluated (after the snap)
+    std::int32_t nn;   // element index
+    double xc, yc, sc; // centre-line point and direction
     double rx;
-    double dd;           // offset at the station
-    double sx;           // direction of the skew ray
-    double xx, yy, ss;   // offset point and direction
-    double dx;           // offset given to the skew evaluation
+    double dd;         // offset at the station
+    double sx;         // direction of the skew ray
+    double xx, yy, ss; // offset point and direction
+    double dx;         // offset given to the skew evaluation
 };
 static_assert(sizeof(TTeskXYD) == 92);
 static_assert(offsetof(TTeskXYD, xc) == 12);
@@ -144,7 +144,7 @@ struct TTeskKAT {
     std::int32_t nn;
     union {
         TTeskKAT_DATA* data;
-        TTeskKAT_DATA (*dataX)[];  // the same rows typed as an array
+        TTeskKAT_DATA (*dataX)[]; // the same rows typed as an array
     };
 };
 static_assert(sizeof(TTeskKAT) == 64);
@@ -165,7 +165,7 @@ struct TTeskFIX {
     std::int32_t nn;
     union {
         TTeskFIX_DATA* data;
-        TTeskFIX_DATA (*dataX)[];  // the same rows typed as an array
+        TTeskFIX_DATA (*dataX)[]; // the same rows typed as an array
     };
 };
 static_assert(sizeof(TTeskFIX) == 16);
@@ -173,10 +173,10 @@ static_assert(offsetof(TTeskFIX, data) == 8);
 
 // One IP of an IP line list.
 struct TTeskIPL2_DATA {
-    std::int32_t sno;   // first element row of the curve
-    std::int32_t eno;   // row after the last element
-    double xx, yy;      // IP
-    double ia;          // intersection angle
+    std::int32_t sno; // first element row of the curve
+    std::int32_t eno; // row after the last element
+    double xx, yy;    // IP
+    double ia;        // intersection angle
     double spsta, spx, spy, sps;
     double sl;
     double cl;          // curve length
@@ -186,7 +186,7 @@ struct TTeskIPL2_DATA {
     std::int32_t no;
     std::int32_t fl_hankou;
     std::int32_t fl_ia;
-    std::int32_t fl_2PI;  // -1 true, 0 false
+    std::int32_t fl_2PI; // -1 true, 0 false
     double xx1[2], yy1[2];
     double tlcl;
     double spsta2[2], spx2[2], spy2[2], sps2[2];
@@ -206,7 +206,7 @@ struct TTeskIPL2 {
     std::int32_t sip, eip, osip, oeip, oip, type1, type2, ipnn, srp;
     union {
         TTeskIPL2_DATA* DATA;
-        TTeskIPL2_DATA (*DATAX)[];  // the same rows typed as an array
+        TTeskIPL2_DATA (*DATAX)[]; // the same rows typed as an array
     };
 };
 static_assert(sizeof(TTeskIPL2) == 44);

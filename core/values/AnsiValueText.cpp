@@ -5,7 +5,9 @@
 namespace kel {
 namespace {
 
-AnsiString NarrowTrimmed(const std::string& field) { return ToAnsi(TrimBlanks(field)); }
+AnsiString NarrowTrimmed(const std::string& field) {
+    return ToAnsi(TrimBlanks(field));
+}
 
 } // namespace
 
@@ -21,9 +23,13 @@ AnsiString FloatToAnsiFmt(double value, int N, bool trim, bool separators, bool 
     return a;
 }
 
-AnsiString FloatToAnsiStr(double value, int N, bool trim) { return FloatToAnsiFmt(value, N, trim, false, false); }
+AnsiString FloatToAnsiStr(double value, int N, bool trim) {
+    return FloatToAnsiFmt(value, N, trim, false, false);
+}
 
-AnsiString FloatToAnsiFixed(double value, int N) { return FloatToAnsiStr(value, N, false); }
+AnsiString FloatToAnsiFixed(double value, int N) {
+    return FloatToAnsiStr(value, N, false);
+}
 
 AnsiString StaToAnsiStrEx(const TSyuStaNotation* syu, double value, int N, bool trim, bool plus) {
     AnsiString a;

@@ -3,9 +3,9 @@
 // files and labels, formatted as the edit styles show them, without the
 // blanks of their fields. A number too wide for the styles' field is still
 // written in full: a report or file never gets an empty text for a number.
-#include "platform/sys/AnsiString.h"
 #include "core/values/StaText.h"
 #include "core/values/ValueFormat.h"
+#include "platform/sys/AnsiString.h"
 
 #include <string>
 
@@ -25,8 +25,7 @@ AnsiString StaToAnsiStrEx(const Syu* syu, double value, int N, bool trim, bool p
     const TSyuStaNotation n = SyuStaNotation(*syu);
     return StaToAnsiStrEx(&n, value, N, trim, plus);
 }
-template <class Syu>
-AnsiString StaToAnsiStr(const Syu* syu, double value, int N) {
+template <class Syu> AnsiString StaToAnsiStr(const Syu* syu, double value, int N) {
     return StaToAnsiStrEx(syu, value, N, false, false);
 }
 

@@ -23,7 +23,8 @@ std::string FixedText(double Value, int Decimals) {
     if (std::isinf(Value))
         return Value < 0 ? "-inf" : "inf";
     char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals < 0 ? 0 : Decimals);
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals < 0 ? 0 : Decimals);
     return r.ec == std::errc{} ? std::string(buf, r.ptr) : std::string();
 }
 

@@ -11,11 +11,21 @@
 
 namespace kel {
 
-inline void ExchangeValues(std::int32_t& A, std::int32_t& B) noexcept { std::swap(A, B); }
-inline void ExchangeValues(std::uint16_t& A, std::uint16_t& B) noexcept { std::swap(A, B); }
-inline void ExchangeValues(double& A, double& B) noexcept { std::swap(A, B); }
-inline void ExchangeValues(void*& A, void*& B) noexcept { std::swap(A, B); }
-inline void SwapByte(std::uint8_t& A, std::uint8_t& B) noexcept { std::swap(A, B); }
+inline void ExchangeValues(std::int32_t& A, std::int32_t& B) noexcept {
+    std::swap(A, B);
+}
+inline void ExchangeValues(std::uint16_t& A, std::uint16_t& B) noexcept {
+    std::swap(A, B);
+}
+inline void ExchangeValues(double& A, double& B) noexcept {
+    std::swap(A, B);
+}
+inline void ExchangeValues(void*& A, void*& B) noexcept {
+    std::swap(A, B);
+}
+inline void SwapByte(std::uint8_t& A, std::uint8_t& B) noexcept {
+    std::swap(A, B);
+}
 
 // Direction and distance from point 1 to point 2 as the library gives them
 // in the axis mode (0, 1 or 2).

@@ -17,12 +17,13 @@ double RoundDecimals(double Value, int n) {
     return static_cast<double>(static_cast<int64_t>(shifted)) / scale;
 }
 
-bool IsEqualRound6(double A, double B) { return RoundDecimals(A, 6) == RoundDecimals(B, 6); }
+bool IsEqualRound6(double A, double B) {
+    return RoundDecimals(A, 6) == RoundDecimals(B, 6);
+}
 
 namespace {
 
-template <class Row>
-const Row& RowAt(int Index, int32_t count, const Row* rows, const char* what) {
+template <class Row> const Row& RowAt(int Index, int32_t count, const Row* rows, const char* what) {
     if (count <= 0 || rows == nullptr || Index < 0)
         throw ERangeError(std::string(what) + ": no row " + std::to_string(Index));
     return rows[Index < count ? Index : count - 1];

@@ -18,6 +18,8 @@ const TTeskSYU_DATA& GetSyuDataRow(int Index, const TTeskSYU& Syu);
 const TTeskSYU_BREAK& GetSyuBreakRow(int Index, const TTeskSYU& Syu);
 const TTeskIPL2_DATA& GetIpl2DataRow(int Index, const TTeskIPL2& Ipl);
 // The name the IP-line callers use for the same row access.
-inline const TTeskIPL2_DATA& GetIPL2Row(int Index, const TTeskIPL2& Ipl) { return GetIpl2DataRow(Index, Ipl); }
+inline const TTeskIPL2_DATA& GetIPL2Row(int Index, const TTeskIPL2& Ipl) {
+    return GetIpl2DataRow(Index, Ipl);
+}
 
 } // namespace kel

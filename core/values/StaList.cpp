@@ -1,13 +1,15 @@
 #include "core/values/StaList.h"
 
-#include "platform/sys/KelError.h"
 #include "core/values/ToleranceMath.h"
+#include "platform/sys/KelError.h"
 
 #include <algorithm>
 
 namespace kel {
 
-int CompareStaTol(double A, double B) { return CompareTol6(A, B); }
+int CompareStaTol(double A, double B) {
+    return CompareTol6(A, B);
+}
 
 bool IsStaInRange(double StSta, double EdSta, double Sta) {
     return Sta > StSta - kStaTolHalf && Sta < EdSta + kStaTolHalf;
@@ -15,12 +17,12 @@ bool IsStaInRange(double StSta, double EdSta, double Sta) {
 
 namespace {
 [[noreturn]] void IndexError(int i, int count) {
-    throw EListError("リストのインデックスが範囲外です (" + std::to_string(i) + " / " + std::to_string(count) + ")");
+    throw EListError("リストのインデックスが範囲外です (" + std::to_string(i) + " / " +
+                     std::to_string(count) + ")");
 }
 
 // Binary search with exact comparisons; the complement of the insertion point when absent.
-template <class Get>
-int ExactSearch(int count, double dSta, Get get) {
+template <class Get> int ExactSearch(int count, double dSta, Get get) {
     int lo = 0, hi = count - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
@@ -35,8 +37,7 @@ int ExactSearch(int count, double dSta, Get get) {
     return ~lo;
 }
 
-template <class Get, class Cmp>
-int SortPos(int count, double dSta, bool bInsFornt, Get get, Cmp cmp) {
+template <class Get, class Cmp> int SortPos(int count, double dSta, bool bInsFornt, Get get, Cmp cmp) {
     if (count == 0)
         return -1;
     if (dSta < get(0))
@@ -72,7 +73,9 @@ const TStaRec& TStaList::At(int i) const {
     return FList[static_cast<size_t>(i)];
 }
 
-bool TStaList::Accepts(double dSta) const { return FStSta == FEdSta || IsInRange(FStSta, FEdSta, dSta); }
+bool TStaList::Accepts(double dSta) const {
+    return FStSta == FEdSta || IsInRange(FStSta, FEdSta, dSta);
+}
 
 int TStaList::Add(double dSta, int32_t Attr, TStaKinds Kinds, double dValue) {
     if (!Accepts(dSta))
@@ -126,7 +129,8 @@ void TStaList::DeleteKind(TStaKinds AKinds) {
 }
 
 void TStaList::Sort() {
-    std::stable_sort(FList.begin(), FList.end(), [](const TStaRec& a, const TStaRec& b) { return a.dSta < b.dSta; });
+    std::stable_sort(FList.begin(), FList.end(),
+                     [](const TStaRec& a, const TStaRec& b) { return a.dSta < b.dSta; });
 }
 
 void TStaList::CustomSort(int (*ACompare)(const TStaRec&, const TStaRec&)) {
@@ -253,7 +257,9 @@ std::unique_ptr<TCustomStaListItem> TCustomStaList::NewItem() const {
     return item;
 }
 
-bool TCustomStaList::Accepts(double dSta) const { return FStSta == FEdSta || IsInRange(FStSta, FEdSta, dSta); }
+bool TCustomStaList::Accepts(double dSta) const {
+    return FStSta == FEdSta || IsInRange(FStSta, FEdSta, dSta);
+}
 
 int TCustomStaList::Add(double dSta, int32_t Attr, TStaKinds Kinds) {
     if (!Accepts(dSta))

@@ -97,7 +97,9 @@ public:
     void Assign(const TStaList& Source);
 
     virtual int CompareSta(double A, double B) const { return CompareStaTol(A, B); }
-    virtual bool IsInRange(double StSta, double EdSta, double Sta) const { return IsStaInRange(StSta, EdSta, Sta); }
+    virtual bool IsInRange(double StSta, double EdSta, double Sta) const {
+        return IsStaInRange(StSta, EdSta, Sta);
+    }
 
 private:
     TStaRec& At(int i);
@@ -145,8 +147,7 @@ private:
 
 // The item class of a list: makes a new item of that class.
 using TCustomStaListItemClass = std::function<std::unique_ptr<TCustomStaListItem>()>;
-template <class T>
-TCustomStaListItemClass StaListItemClass() {
+template <class T> TCustomStaListItemClass StaListItemClass() {
     return [] { return std::unique_ptr<TCustomStaListItem>(std::make_unique<T>()); };
 }
 
@@ -161,7 +162,9 @@ public:
 
     virtual TCustomStaListItemClass GetItemClass() const { return StaListItemClass<TCustomStaListItem>(); }
     virtual int CompareSta(double A, double B) const { return CompareStaTol(A, B); }
-    virtual bool IsInRange(double StSta, double EdSta, double Sta) const { return IsStaInRange(StSta, EdSta, Sta); }
+    virtual bool IsInRange(double StSta, double EdSta, double Sta) const {
+        return IsStaInRange(StSta, EdSta, Sta);
+    }
 
     int Count() const { return static_cast<int>(FItems.size()); }
     double StSta() const { return FStSta; }
@@ -191,7 +194,8 @@ public:
     void Clear() { FItems.clear(); }
     void Sort();
     void CustomSort(int (*ACompare)(const TCustomStaListItem&, const TCustomStaListItem&));
-    void CustomSortList(const std::function<int(const TCustomStaListItem&, const TCustomStaListItem&)>& ACompare);
+    void
+    CustomSortList(const std::function<int(const TCustomStaListItem&, const TCustomStaListItem&)>& ACompare);
     void DeleteDup();
     int BinarySearch(double dSta) const;
     int IndexOfSortPos(double dSta, bool bInsFornt) const;

@@ -1,7 +1,7 @@
 #include "core/values/StaRange.h"
 
-#include "platform/sys/KelError.h"
 #include "core/values/ToleranceMath.h"
+#include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <string>
@@ -10,8 +10,8 @@
 namespace kel {
 
 bool TStaRangeItem::IsSame(const TStaRangeItem& Other) const {
-    return CompareTol6(Other.Fssta, Fssta) == 0 && CompareTol6(Other.Festa, Festa) == 0 && FAttr1 == Other.FAttr1 &&
-           FAttr2 == Other.FAttr2;
+    return CompareTol6(Other.Fssta, Fssta) == 0 && CompareTol6(Other.Festa, Festa) == 0 &&
+           FAttr1 == Other.FAttr1 && FAttr2 == Other.FAttr2;
 }
 
 void TStaRangeItem::Assign(const TStaRangeItem& Source) {
@@ -38,7 +38,8 @@ const TStaRangeItem& TStaRange::Items(int nIdx) const {
     return *FItems[static_cast<size_t>(nIdx)];
 }
 
-std::unique_ptr<TStaRangeItem> TStaRange::NewItem(double ssta, double esta, int32_t Attr1, int32_t Attr2) const {
+std::unique_ptr<TStaRangeItem> TStaRange::NewItem(double ssta, double esta, int32_t Attr1,
+                                                  int32_t Attr2) const {
     auto item = FItemClass();
     if (!item)
         item = std::make_unique<TStaRangeItem>();

@@ -39,8 +39,7 @@ private:
 };
 
 using TStaRangeItemClass = std::function<std::unique_ptr<TStaRangeItem>()>;
-template <class T>
-TStaRangeItemClass StaRangeItemClass() {
+template <class T> TStaRangeItemClass StaRangeItemClass() {
     return [] { return std::unique_ptr<TStaRangeItem>(std::make_unique<T>()); };
 }
 

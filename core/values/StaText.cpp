@@ -5,15 +5,17 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <system_error>
 
 namespace kel {
 namespace {
 
-bool IsBlankCp(char32_t c) { return c <= 32 || c == 0x3000; }
+bool IsBlankCp(char32_t c) {
+    return c <= 32 || c == 0x3000;
+}
 
 std::string ZeroPad(int64_t v, int width) {
     std::string s = std::to_string(v);
@@ -22,7 +24,9 @@ std::string ZeroPad(int64_t v, int width) {
     return s;
 }
 
-int ClampDecimals(int N) { return N < 0 ? 0 : (N > 30 ? 30 : N); }
+int ClampDecimals(int N) {
+    return N < 0 ? 0 : (N > 30 ? 30 : N);
+}
 
 // Splits an unsigned number text "I[.F]" into I (when it fits) and the digits of F.
 bool SplitNumberText(const std::string& t, int64_t& I, std::string& F) {
@@ -110,17 +114,19 @@ void AppendHalfWidth(std::string& out, char32_t c) {
         uint8_t Mark;
     };
     static constexpr Kana kKana[] = {
-        {0xFF67, 0}, {0xFF71, 0}, {0xFF68, 0}, {0xFF72, 0}, {0xFF69, 0}, {0xFF73, 0}, {0xFF6A, 0}, {0xFF74, 0},
-        {0xFF6B, 0}, {0xFF75, 0}, {0xFF76, 0}, {0xFF76, 1}, {0xFF77, 0}, {0xFF77, 1}, {0xFF78, 0}, {0xFF78, 1},
-        {0xFF79, 0}, {0xFF79, 1}, {0xFF7A, 0}, {0xFF7A, 1}, {0xFF7B, 0}, {0xFF7B, 1}, {0xFF7C, 0}, {0xFF7C, 1},
-        {0xFF7D, 0}, {0xFF7D, 1}, {0xFF7E, 0}, {0xFF7E, 1}, {0xFF7F, 0}, {0xFF7F, 1}, {0xFF80, 0}, {0xFF80, 1},
-        {0xFF81, 0}, {0xFF81, 1}, {0xFF6F, 0}, {0xFF82, 0}, {0xFF82, 1}, {0xFF83, 0}, {0xFF83, 1}, {0xFF84, 0},
-        {0xFF84, 1}, {0xFF85, 0}, {0xFF86, 0}, {0xFF87, 0}, {0xFF88, 0}, {0xFF89, 0}, {0xFF8A, 0}, {0xFF8A, 1},
-        {0xFF8A, 2}, {0xFF8B, 0}, {0xFF8B, 1}, {0xFF8B, 2}, {0xFF8C, 0}, {0xFF8C, 1}, {0xFF8C, 2}, {0xFF8D, 0},
-        {0xFF8D, 1}, {0xFF8D, 2}, {0xFF8E, 0}, {0xFF8E, 1}, {0xFF8E, 2}, {0xFF8F, 0}, {0xFF90, 0}, {0xFF91, 0},
-        {0xFF92, 0}, {0xFF93, 0}, {0xFF6C, 0}, {0xFF94, 0}, {0xFF6D, 0}, {0xFF95, 0}, {0xFF6E, 0}, {0xFF96, 0},
-        {0xFF97, 0}, {0xFF98, 0}, {0xFF99, 0}, {0xFF9A, 0}, {0xFF9B, 0}, {0xFF9C, 0}, {0xFF9C, 0}, {0xFF72, 0},
-        {0xFF74, 0}, {0xFF66, 0}, {0xFF9D, 0}, {0xFF73, 1}, {0xFF76, 0}, {0xFF79, 0}};
+        {0xFF67, 0}, {0xFF71, 0}, {0xFF68, 0}, {0xFF72, 0}, {0xFF69, 0}, {0xFF73, 0}, {0xFF6A, 0},
+        {0xFF74, 0}, {0xFF6B, 0}, {0xFF75, 0}, {0xFF76, 0}, {0xFF76, 1}, {0xFF77, 0}, {0xFF77, 1},
+        {0xFF78, 0}, {0xFF78, 1}, {0xFF79, 0}, {0xFF79, 1}, {0xFF7A, 0}, {0xFF7A, 1}, {0xFF7B, 0},
+        {0xFF7B, 1}, {0xFF7C, 0}, {0xFF7C, 1}, {0xFF7D, 0}, {0xFF7D, 1}, {0xFF7E, 0}, {0xFF7E, 1},
+        {0xFF7F, 0}, {0xFF7F, 1}, {0xFF80, 0}, {0xFF80, 1}, {0xFF81, 0}, {0xFF81, 1}, {0xFF6F, 0},
+        {0xFF82, 0}, {0xFF82, 1}, {0xFF83, 0}, {0xFF83, 1}, {0xFF84, 0}, {0xFF84, 1}, {0xFF85, 0},
+        {0xFF86, 0}, {0xFF87, 0}, {0xFF88, 0}, {0xFF89, 0}, {0xFF8A, 0}, {0xFF8A, 1}, {0xFF8A, 2},
+        {0xFF8B, 0}, {0xFF8B, 1}, {0xFF8B, 2}, {0xFF8C, 0}, {0xFF8C, 1}, {0xFF8C, 2}, {0xFF8D, 0},
+        {0xFF8D, 1}, {0xFF8D, 2}, {0xFF8E, 0}, {0xFF8E, 1}, {0xFF8E, 2}, {0xFF8F, 0}, {0xFF90, 0},
+        {0xFF91, 0}, {0xFF92, 0}, {0xFF93, 0}, {0xFF6C, 0}, {0xFF94, 0}, {0xFF6D, 0}, {0xFF95, 0},
+        {0xFF6E, 0}, {0xFF96, 0}, {0xFF97, 0}, {0xFF98, 0}, {0xFF99, 0}, {0xFF9A, 0}, {0xFF9B, 0},
+        {0xFF9C, 0}, {0xFF9C, 0}, {0xFF72, 0}, {0xFF74, 0}, {0xFF66, 0}, {0xFF9D, 0}, {0xFF73, 1},
+        {0xFF76, 0}, {0xFF79, 0}};
     if (c >= 0xFF01 && c <= 0xFF5E) {
         out.push_back(static_cast<char>(c - 0xFEE0));
         return;
@@ -136,44 +142,88 @@ void AppendHalfWidth(std::string& out, char32_t c) {
     }
     char32_t m = c;
     switch (c) {
-    case 0x3000: m = ' '; break;
-    case 0x2018: m = '`'; break;
-    case 0x2019: m = '\''; break;
+    case 0x3000:
+        m = ' ';
+        break;
+    case 0x2018:
+        m = '`';
+        break;
+    case 0x2019:
+        m = '\'';
+        break;
     case 0x201C:
-    case 0x201D: m = '"'; break;
-    case 0x2212: m = '-'; break;
-    case 0x301C: m = '~'; break;
-    case 0x3001: m = 0xFF64; break;
-    case 0x3002: m = 0xFF61; break;
-    case 0x300C: m = 0xFF62; break;
-    case 0x300D: m = 0xFF63; break;
-    case 0x30FB: m = 0xFF65; break;
-    case 0x30FC: m = 0xFF70; break;
-    case 0x309B: m = 0xFF9E; break;
-    case 0x309C: m = 0xFF9F; break;
-    case 0xFFE0: m = 0xA2; break;
-    case 0xFFE1: m = 0xA3; break;
-    case 0xFFE2: m = 0xAC; break;
-    case 0xFFE3: m = 0xAF; break;
-    case 0xFFE4: m = 0xA6; break;
-    case 0xFFE5: m = 0xA5; break;
-    default: break;
+    case 0x201D:
+        m = '"';
+        break;
+    case 0x2212:
+        m = '-';
+        break;
+    case 0x301C:
+        m = '~';
+        break;
+    case 0x3001:
+        m = 0xFF64;
+        break;
+    case 0x3002:
+        m = 0xFF61;
+        break;
+    case 0x300C:
+        m = 0xFF62;
+        break;
+    case 0x300D:
+        m = 0xFF63;
+        break;
+    case 0x30FB:
+        m = 0xFF65;
+        break;
+    case 0x30FC:
+        m = 0xFF70;
+        break;
+    case 0x309B:
+        m = 0xFF9E;
+        break;
+    case 0x309C:
+        m = 0xFF9F;
+        break;
+    case 0xFFE0:
+        m = 0xA2;
+        break;
+    case 0xFFE1:
+        m = 0xA3;
+        break;
+    case 0xFFE2:
+        m = 0xAC;
+        break;
+    case 0xFFE3:
+        m = 0xAF;
+        break;
+    case 0xFFE4:
+        m = 0xA6;
+        break;
+    case 0xFFE5:
+        m = 0xA5;
+        break;
+    default:
+        break;
     }
     AppendUtf8CodePoint(out, m);
 }
 
-std::string Utf8Of(const AnsiString& s) { return FromAnsi(s); }
+std::string Utf8Of(const AnsiString& s) {
+    return FromAnsi(s);
+}
 
 // Position of the first occurrence of a UTF-8 literal.
-size_t FindU8(const std::string& s, std::string_view what, size_t from = 0) { return s.find(what, from); }
+size_t FindU8(const std::string& s, std::string_view what, size_t from = 0) {
+    return s.find(what, from);
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Decimal records
 
-template <class Str>
-Str RoundedText(int mode, double value, int N, bool plus) {
+template <class Str> Str RoundedText(int mode, double value, int N, bool plus) {
     // Texts are capped at 30 decimals, far beyond the 15 significant digits.
     N = ClampDecimals(N);
     TDecimalRec r;
@@ -224,16 +274,14 @@ void TrimTrailingZeros(std::u16string& text, int maxZeros) {
     text = Utf8ToUtf16(s);
 }
 
-template <class Str>
-Str FloatText(int N, int plusKind, bool separators, double value) {
+template <class Str> Str FloatText(int N, int plusKind, bool separators, double value) {
     std::string t = RoundedText<std::string>(0, value, N, plusKind == 1);
     if (separators)
         t = InsertThousandsSeparators(t);
     return FromUtf8As<Str>(std::move(t));
 }
 
-template <class Str>
-Str FloatToStrDec(double value, int N, bool trim, bool separators) {
+template <class Str> Str FloatToStrDec(double value, int N, bool trim, bool separators) {
     std::string t = FloatText<std::string>(N, 0, separators, value);
     if (trim)
         TrimTrailingZeros(t, ClampDecimals(N) == 0 ? 1 : ClampDecimals(N));
@@ -268,11 +316,20 @@ bool RoundDecimal(double& value, int N, uint8_t mode) {
     const double r = scaled - g;
     double chosen;
     switch (k) {
-    case 1: chosen = r >= 0.5 ? g + 1 : g; break;
-    case 2: chosen = r >= f * 1e-8 ? g + 1 : g; break;
-    case 3: chosen = g; break;
-    case 4: chosen = r > 0.5 ? g + 1 : g; break;
-    default: return false;
+    case 1:
+        chosen = r >= 0.5 ? g + 1 : g;
+        break;
+    case 2:
+        chosen = r >= f * 1e-8 ? g + 1 : g;
+        break;
+    case 3:
+        chosen = g;
+        break;
+    case 4:
+        chosen = r > 0.5 ? g + 1 : g;
+        break;
+    default:
+        return false;
     }
     const double res = chosen / f;
     value = neg ? -res : res;
@@ -290,9 +347,13 @@ std::string ToHalfWidth(std::string_view text) {
     return out;
 }
 
-AnsiString ToHalfWidth(const AnsiString& text) { return ToAnsi(ToHalfWidth(std::string_view(Utf8Of(text)))); }
+AnsiString ToHalfWidth(const AnsiString& text) {
+    return ToAnsi(ToHalfWidth(std::string_view(Utf8Of(text))));
+}
 
-std::u16string ToHalfWidth(std::u16string_view text) { return Utf8ToUtf16(ToHalfWidth(Utf16ToUtf8(text))); }
+std::u16string ToHalfWidth(std::u16string_view text) {
+    return Utf8ToUtf16(ToHalfWidth(Utf16ToUtf8(text)));
+}
 
 std::string TrimBlanks(std::string_view text) {
     size_t b = 0;
@@ -360,8 +421,7 @@ bool PrepareInputText(std::u16string_view text, std::u16string& prepared) {
 }
 
 namespace {
-template <class Ch>
-int32_t TextToIntPosT(std::basic_string_view<Ch> text, int& errorPos) {
+template <class Ch> int32_t TextToIntPosT(std::basic_string_view<Ch> text, int& errorPos) {
     size_t i = 0;
     while (i < text.size() && text[i] == Ch(' '))
         ++i;
@@ -394,8 +454,12 @@ int32_t TextToIntPosT(std::basic_string_view<Ch> text, int& errorPos) {
 }
 } // namespace
 
-int32_t TextToIntPos(std::string_view text, int& errorPos) { return TextToIntPosT<char>(text, errorPos); }
-int32_t TextToIntPos(std::u16string_view text, int& errorPos) { return TextToIntPosT<char16_t>(text, errorPos); }
+int32_t TextToIntPos(std::string_view text, int& errorPos) {
+    return TextToIntPosT<char>(text, errorPos);
+}
+int32_t TextToIntPos(std::u16string_view text, int& errorPos) {
+    return TextToIntPosT<char16_t>(text, errorPos);
+}
 
 bool TryTextToInt(std::string_view text, int32_t& value) {
     int pos = 0;
@@ -517,8 +581,9 @@ std::optional<AnsiString> NextToken(const AnsiString* text, char delimiter) {
     std::string copy;
     if (text)
         copy = text->bytes();
-    auto r = Next(gNarrowTok, text ? &copy : nullptr, 1,
-                  [delimiter](const std::string& s, size_t from) { return FindAnsiChar(s, from, delimiter); });
+    auto r = Next(gNarrowTok, text ? &copy : nullptr, 1, [delimiter](const std::string& s, size_t from) {
+        return FindAnsiChar(s, from, delimiter);
+    });
     if (!r)
         return std::nullopt;
     return AnsiString(std::move(*r));
@@ -542,7 +607,8 @@ std::optional<std::string> NextTokenStr(const std::string* text, std::string_vie
         return rest;
     }
     const std::string d(delimiter);
-    return Next(gWideStrTok, text, d.size(), [d](const std::string& s, size_t from) { return s.find(d, from); });
+    return Next(gWideStrTok, text, d.size(),
+                [d](const std::string& s, size_t from) { return s.find(d, from); });
 }
 
 // ---------------------------------------------------------------------------
@@ -572,7 +638,8 @@ bool FixFieldU16(std::u16string& buffer, int Width, const std::string& text) {
 bool FloatToFixedField(std::string& buffer, int Width, int N, int plusKind, bool separators, double value) {
     return FixFieldU8(buffer, Width, FloatText(N, plusKind, separators, value));
 }
-bool FloatToFixedField(std::u16string& buffer, int Width, int N, int plusKind, bool separators, double value) {
+bool FloatToFixedField(std::u16string& buffer, int Width, int N, int plusKind, bool separators,
+                       double value) {
     return FixFieldU16(buffer, Width, FloatText(N, plusKind, separators, value));
 }
 
@@ -604,7 +671,9 @@ void SubtractFromFullCircle(DMSParts& p) {
     }
 }
 
-bool AllZero(const DMSParts& p) { return p.D == 0 && p.M == 0 && p.S == 0 && p.F == 0; }
+bool AllZero(const DMSParts& p) {
+    return p.D == 0 && p.M == 0 && p.S == 0 && p.F == 0;
+}
 
 void NormalizeDMS(DMSParts& p, TNormDeg norm) {
     if (norm == ndNone)
@@ -625,8 +694,7 @@ void NormalizeDMS(DMSParts& p, TNormDeg norm) {
 }
 } // namespace
 
-template <class Str>
-Str RadToAngleStr(double value, int N, int plus, TDegStyle style, TNormDeg norm) {
+template <class Str> Str RadToAngleStr(double value, int N, int plus, TDegStyle style, TNormDeg norm) {
     if (static_cast<int>(style) > 4)
         return Str();
     N = N < 0 ? 0 : (N > 15 ? 15 : N);
@@ -664,10 +732,18 @@ Str RadToAngleStr(double value, int N, int plus, TDegStyle style, TNormDeg norm)
             sec += (style == esDpMS ? "" : ".") + ZeroPad(p.F, N);
         const std::string d = std::to_string(p.D), m = ZeroPad(p.M, 2);
         switch (style) {
-        case esDMS: out = d + "-" + m + "-" + sec; break;
-        case esDpMS: out = d + "." + m + sec; break;
-        case esKjDMS: out = d + "度" + m + "分" + sec + "秒"; break;
-        default: out = d + "ﾟ" + m + "'" + sec + "\""; break;
+        case esDMS:
+            out = d + "-" + m + "-" + sec;
+            break;
+        case esDpMS:
+            out = d + "." + m + sec;
+            break;
+        case esKjDMS:
+            out = d + "度" + m + "分" + sec + "秒";
+            break;
+        default:
+            out = d + "ﾟ" + m + "'" + sec + "\"";
+            break;
         }
     }
     if (p.Negative && !AllZero(p))
@@ -780,7 +856,8 @@ bool AngleTextToRad(double& value, TDegStyle style, std::string_view text) {
         value = neg ? -v : v;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -889,7 +966,8 @@ Str StaToText(int N, int plus, int pitch, TStaStyle style, TStaMinus minus, TSta
             else if (style == esKTei)
                 body = std::to_string(C) + "K" + ZeroPad(R, 3) + fr;
             else
-                body = std::to_string(C) + "K" + ZeroPad(R, 3) + "M" + (N > 0 ? ZeroPad(F, N) : std::string());
+                body =
+                    std::to_string(C) + "K" + ZeroPad(R, 3) + "M" + (N > 0 ? ZeroPad(F, N) : std::string());
         }
     }
     if (style == esKyori || style == esMeter || style == esKP || bigFallback) {
@@ -913,8 +991,8 @@ Str StaToText(int N, int plus, int pitch, TStaStyle style, TStaMinus minus, TSta
     return FromUtf8As<Str>(std::move(out));
 }
 
-bool StaToFixedField(std::string& buffer, int Width, int N, int plus, int pitch, TStaStyle style, TStaMinus minus,
-                     TStaBreaks breaks, double value) {
+bool StaToFixedField(std::string& buffer, int Width, int N, int plus, int pitch, TStaStyle style,
+                     TStaMinus minus, TStaBreaks breaks, double value) {
     const std::string t = StaToText(N, plus, pitch, style, minus, breaks, value);
     if (t.empty())
         return false;
@@ -1060,11 +1138,11 @@ double SyuTextToSta(const TSyuStaNotation* syu, const AnsiString& text) {
 // ---------------------------------------------------------------------------
 // Instantiations for the three text types.
 
-#define KEL_STATEXT_INSTANTIATE(Str)                                                                                  \
-    template Str RoundedText<Str>(int, double, int, bool);                                                           \
-    template Str FloatToStrDec<Str>(double, int, bool, bool);                                                        \
-    template Str FloatText<Str>(int, int, bool, double);                                                             \
-    template Str RadToAngleStr<Str>(double, int, int, TDegStyle, TNormDeg);                                          \
+#define KEL_STATEXT_INSTANTIATE(Str)                                                                         \
+    template Str RoundedText<Str>(int, double, int, bool);                                                   \
+    template Str FloatToStrDec<Str>(double, int, bool, bool);                                                \
+    template Str FloatText<Str>(int, int, bool, double);                                                     \
+    template Str RadToAngleStr<Str>(double, int, int, TDegStyle, TNormDeg);                                  \
     template Str StaToText<Str>(int, int, int, TStaStyle, TStaMinus, TStaBreaks, double);
 
 KEL_STATEXT_INSTANTIATE(std::string)

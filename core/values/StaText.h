@@ -8,9 +8,9 @@
 // the system code page, std::u16string UTF-16. Formatters are templates on
 // the result type (std::string by default); parsers are overloaded on the
 // input type.
-#include "platform/sys/AnsiString.h"
 #include "core/base/DecimalDigits.h"
 #include "core/values/CharWidth.h"
+#include "platform/sys/AnsiString.h"
 
 #include <array>
 #include <cstdint>
@@ -42,16 +42,14 @@ using TStaBreaks = std::span<const TdatBrk>;
 // DecimalFromDouble, DecimalToText) come from core/base/DecimalDigits.h.
 
 // DecimalFromDouble then DecimalToText, N clamped to 0..30 decimals.
-template <class Str = std::string>
-Str RoundedText(int mode, double value, int N, bool plus = false);
+template <class Str = std::string> Str RoundedText(int mode, double value, int N, bool plus = false);
 // Exactly N decimals, half away from zero, never a plus sign; trim removes at
 // most N trailing zeros (and a bare point); separators insert "," every
 // three integer digits.
 template <class Str = std::string>
 Str FloatToStrDec(double value, int N, bool trim = false, bool separators = false);
 // As FloatToStrDec without trimming; plusKind 1 puts "+" before positive values.
-template <class Str = std::string>
-Str FloatText(int N, int plusKind, bool separators, double value);
+template <class Str = std::string> Str FloatText(int N, int plusKind, bool separators, double value);
 
 // The text right-aligned into Width display columns (UTF-16 or UTF-8
 // buffer); false when it does not fit.
@@ -78,8 +76,7 @@ inline bool TextToFloatHalfWidth(const char* text, double& value) {
 template <class Str = std::string>
 Str RadToAngleStr(double value, int N, int plus, TDegStyle style, TNormDeg norm = ndNone);
 // Short form: esDMS, ndZeroToFull, no plus.
-template <class Str = std::string>
-Str RadToAngleStr(double value, int N) {
+template <class Str = std::string> Str RadToAngleStr(double value, int N) {
     return RadToAngleStr<Str>(value, N, 0, esDMS, ndZeroToFull);
 }
 bool AngleToFixedField(std::u16string& buffer, int Width, int N, int plus, TDegStyle style, TNormDeg norm,
@@ -103,8 +100,8 @@ template <class Str = std::string>
 Str StaToText(int N, int plus, int pitch, TStaStyle style, TStaMinus minus, TStaBreaks breaks, double value);
 bool StaToFixedField(std::u16string& buffer, int Width, int N, int plus, int pitch, TStaStyle style,
                      TStaMinus minus, TStaBreaks breaks, double value);
-bool StaToFixedField(std::string& buffer, int Width, int N, int plus, int pitch, TStaStyle style, TStaMinus minus,
-                     TStaBreaks breaks, double value);
+bool StaToFixedField(std::string& buffer, int Width, int N, int plus, int pitch, TStaStyle style,
+                     TStaMinus minus, TStaBreaks breaks, double value);
 
 bool TextToSta(double& value, int pitch, TStaMinus minus, TStaBreaks breaks, std::string_view text);
 bool TextToSta(double& value, int pitch, TStaMinus minus, TStaBreaks breaks, const AnsiString& text);
@@ -131,8 +128,7 @@ struct TSyuStaNotation {
     int32_t Minus = 0;
     std::vector<TdatBrk> Breaks;
 };
-template <class Syu>
-TSyuStaNotation SyuStaNotation(const Syu& syu) {
+template <class Syu> TSyuStaNotation SyuStaNotation(const Syu& syu) {
     TSyuStaNotation n;
     n.Pitch = syu.sokpit;
     n.Style = syu.soksyu1;
@@ -164,8 +160,7 @@ std::string SyuStaToStr(const Syu* syu, double value, int N, bool trim = false, 
 // read. 0 is a valid station, so the engine's own code reads stations
 // through this form and reports an unreadable one.
 std::optional<double> SyuTextToStaChecked(const TSyuStaNotation* syu, const AnsiString& text);
-template <class Syu>
-std::optional<double> SyuTextToStaChecked(const Syu* syu, const AnsiString& text) {
+template <class Syu> std::optional<double> SyuTextToStaChecked(const Syu* syu, const AnsiString& text) {
     if (!syu)
         return SyuTextToStaChecked(static_cast<const TSyuStaNotation*>(nullptr), text);
     const TSyuStaNotation n = SyuStaNotation(*syu);
@@ -173,8 +168,7 @@ std::optional<double> SyuTextToStaChecked(const Syu* syu, const AnsiString& text
 }
 // The same with 0 for a text that cannot be read, for the callers that rely on it.
 double SyuTextToSta(const TSyuStaNotation* syu, const AnsiString& text);
-template <class Syu>
-double SyuTextToSta(const Syu* syu, const AnsiString& text) {
+template <class Syu> double SyuTextToSta(const Syu* syu, const AnsiString& text) {
     return SyuTextToStaChecked(syu, text).value_or(0.0);
 }
 
@@ -186,7 +180,9 @@ double SyuTextToSta(const Syu* syu, const AnsiString& text) {
 std::string ToHalfWidth(std::string_view text);
 AnsiString ToHalfWidth(const AnsiString& text);
 std::u16string ToHalfWidth(std::u16string_view text);
-inline std::string ToHalfWidth(const char* text) { return ToHalfWidth(std::string_view(text ? text : "")); }
+inline std::string ToHalfWidth(const char* text) {
+    return ToHalfWidth(std::string_view(text ? text : ""));
+}
 
 // ToHalfWidth, a-z upper-cased, blanks (codes up to 32, ideographic space)
 // trimmed; false when nothing remains.

@@ -19,11 +19,14 @@ std::string MakeTempFileName(const std::string& Extension) {
         auto tmp = win::CreateUniqueFile(folder, kDefaultTempPrefix, ".TMP");
         if (!tmp) {
             const int err = errno;
-            throw EInOutError("一時ファイルを作成できません: " + folder + " (" + std::strerror(err) + ")", err);
+            throw EInOutError("一時ファイルを作成できません: " + folder + " (" + std::strerror(err) + ")",
+                              err);
         }
-        if (Extension.empty()) return *tmp;
+        if (Extension.empty())
+            return *tmp;
         const std::string data = win::ChangeFileExt(*tmp, win::SafeNamePart(Extension));
-        if (data == *tmp || win::CreateFileExclusive(data)) return data;
+        if (data == *tmp || win::CreateFileExclusive(data))
+            return data;
         const int err = errno;
         win::DeleteFile(*tmp);
         if (err != EEXIST)
@@ -33,12 +36,14 @@ std::string MakeTempFileName(const std::string& Extension) {
 }
 
 void DeleteFileAndTmp(const std::string& FileName) {
-    if (win::FileExists(FileName)) DeleteTempFile(FileName);
+    if (win::FileExists(FileName))
+        DeleteTempFile(FileName);
 }
 
 std::string FileNameOnDisk(const std::string& Path) {
     const std::string name = win::ExtractFileName(Path);
-    if (name.empty() || win::FileExists(Path) || win::DirectoryExists(Path)) return name;
+    if (name.empty() || win::FileExists(Path) || win::DirectoryExists(Path))
+        return name;
     const std::string folder = win::ExtractFilePath(Path);
     auto found = win::FindNamesNoCase(folder.empty() ? std::string(".") : folder, name);
     return found.size() == 1 ? found[0] : name;

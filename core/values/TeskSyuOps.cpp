@@ -212,8 +212,9 @@ int ReadFixFile(const std::string& BaseFileName, TTeskFIX*& Fix) {
 }
 
 std::string TTeskXYD_ToString(const TTeskXYD& X) {
-    return "TTeskXYD…Sta=" + FixedText(X.sta, 6) + " idx=" + std::to_string(X.nn) + " xc=" + FixedText(X.xc, 6) +
-           " yc=" + FixedText(X.yc, 6) + " sc=" + FixedText(X.sc * 57.29577951308232, 6);
+    return "TTeskXYD…Sta=" + FixedText(X.sta, 6) + " idx=" + std::to_string(X.nn) +
+           " xc=" + FixedText(X.xc, 6) + " yc=" + FixedText(X.yc, 6) +
+           " sc=" + FixedText(X.sc * 57.29577951308232, 6);
 }
 
 } // namespace kel

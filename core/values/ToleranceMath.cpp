@@ -74,7 +74,9 @@ bool InRangeTol(double A, double B, double C, int n) {
     return CompareValueTol(C, lo, n) >= 0 && CompareValueTol(C, hi, n) <= 0;
 }
 
-bool InRangeTol6(double A, double B, double C) { return A - kStaTolHalf < C && C < B + kStaTolHalf; }
+bool InRangeTol6(double A, double B, double C) {
+    return A - kStaTolHalf < C && C < B + kStaTolHalf;
+}
 
 bool RangesOverlap(double A1, double A2, double B1, double B2) {
     if (A1 > A2)
@@ -88,23 +90,31 @@ bool RangesOverlap(double A1, double A2, double B1, double B2) {
     return true;
 }
 
-int SignOf(double V) { return V > 0 ? 1 : (V < 0 ? -1 : 0); }
-double CeilValue(double V) { return std::ceil(V); }
-double FloorValue(double V) { return std::floor(V); }
+int SignOf(double V) {
+    return V > 0 ? 1 : (V < 0 ? -1 : 0);
+}
+double CeilValue(double V) {
+    return std::ceil(V);
+}
+double FloorValue(double V) {
+    return std::floor(V);
+}
 
 void DivMod10(int64_t A, int64_t& quotient, int64_t& remainder) {
     quotient = A / 10;
     remainder = A % 10;
 }
-int64_t Mod10(int64_t A) { return A % 10; }
+int64_t Mod10(int64_t A) {
+    return A % 10;
+}
 
 void MovePointSC(double X0, double Y0, double sn, double cs, double Sta, double Ofs, double& X, double& Y) {
     X = X0 + Sta * cs + Ofs * sn;
     Y = Y0 + Sta * sn - Ofs * cs;
 }
 
-void StaOffsetToXYSCSide(bool Left, double X0, double Y0, double sn, double cs, double Sta, double Ofs, double& X,
-                         double& Y) {
+void StaOffsetToXYSCSide(bool Left, double X0, double Y0, double sn, double cs, double Sta, double Ofs,
+                         double& X, double& Y) {
     MovePointSC(X0, Y0, sn, cs, Sta, Left ? -Ofs : Ofs, X, Y);
 }
 
@@ -112,7 +122,8 @@ void StaOffsetToXY(double X0, double Y0, double angle, double Sta, double Ofs, d
     MovePointSC(X0, Y0, std::sin(angle), std::cos(angle), Sta, Ofs, X, Y);
 }
 
-void StaOffsetToXYSide(bool Left, double X0, double Y0, double angle, double Sta, double Ofs, double& X, double& Y) {
+void StaOffsetToXYSide(bool Left, double X0, double Y0, double angle, double Sta, double Ofs, double& X,
+                       double& Y) {
     StaOffsetToXY(X0, Y0, angle, Sta, Left ? -Ofs : Ofs, X, Y);
 }
 
@@ -133,7 +144,8 @@ void XYToStaOfsAng(double X0, double Y0, double angle, double X, double Y, doubl
     ToLocalXY(X0, Y0, std::sin(angle), std::cos(angle), X, Y, Sta, Ofs);
 }
 
-void XYToStaOffsetSide(bool Left, double X0, double Y0, double angle, double X, double Y, double& Sta, double& Ofs) {
+void XYToStaOffsetSide(bool Left, double X0, double Y0, double angle, double X, double Y, double& Sta,
+                       double& Ofs) {
     XYToStaOfsAng(X0, Y0, angle, X, Y, Sta, Ofs);
     if (Left)
         Ofs = -Ofs;
@@ -148,7 +160,9 @@ double XYToOffsetSCSide(bool Left, double X0, double Y0, double sn, double cs, d
     return Left ? -o : o;
 }
 
-double TFloatLine::Len() const { return Distance2D(sx, sy, ex, ey); }
+double TFloatLine::Len() const {
+    return Distance2D(sx, sy, ex, ey);
+}
 
 void DirectionDistance(double X1, double Y1, double X2, double Y2, double& angle, double& distance) {
     const double dX = X2 - X1, dY = Y2 - Y1;
@@ -169,15 +183,17 @@ double PointDistance(double X1, double Y1, double X2, double Y2, double& distanc
     return distance;
 }
 
-double Distance2D(double X1, double Y1, double X2, double Y2) { return std::hypot(std::fabs(X2 - X1), Y2 - Y1); }
+double Distance2D(double X1, double Y1, double X2, double Y2) {
+    return std::hypot(std::fabs(X2 - X1), Y2 - Y1);
+}
 
 void SquaredDistance(double X1, double Y1, double X2, double Y2, double& squared) {
     const double dX = X2 - X1, dY = Y2 - Y1;
     squared = dX * dX + dY * dY;
 }
 
-double PerpendicularFoot(const TFloatPoint& P1, const TFloatPoint& P2, const TFloatPoint& P, TFloatPoint& Foot,
-                         TFloatPoint& Offset) {
+double PerpendicularFoot(const TFloatPoint& P1, const TFloatPoint& P2, const TFloatPoint& P,
+                         TFloatPoint& Foot, TFloatPoint& Offset) {
     const double dx = P2.x - P1.x, dy = P2.y - P1.y;
     const double q = dx * dx + dy * dy;
     if (std::fabs(q) < 1e-8) {
@@ -219,7 +235,8 @@ bool FloatLinesCross(const TFloatLine& L1, const TFloatLine& L2) {
     return true;
 }
 
-bool SegmentsIntersect(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4) {
+bool SegmentsIntersect(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+                       double Y4) {
     return FloatLinesCross({X1, Y1, X2, Y2}, {X3, Y3, X4, Y4});
 }
 
@@ -308,7 +325,9 @@ double DriveAcceleration(double V1, double V2, double L) {
     return (s2 - s1) / (L / ((s1 + s2) / 2.0));
 }
 
-double DriveDistance(double V, double a, double t) { return a / 2.0 * t * t + V * kKmhToMs * t; }
+double DriveDistance(double V, double a, double t) {
+    return a / 2.0 * t * t + V * kKmhToMs * t;
+}
 
 TQuadRoots SolveQuadratic(double a, double b, double c, double& r1, double& r2) {
     if (a == 0) {
@@ -345,9 +364,12 @@ double DriveTime(double V, double a, double L) {
     double r1 = 0, r2 = 0;
     switch (SolveQuadratic(a / 2.0, V * kKmhToMs, -L, r1, r2)) {
     case TQuadRoots::qrNone:
-    case TQuadRoots::qrComplex: return 0.0; // the vehicle stops before reaching L
-    case TQuadRoots::qrDouble: return r1;
-    case TQuadRoots::qrReal: break;
+    case TQuadRoots::qrComplex:
+        return 0.0; // the vehicle stops before reaching L
+    case TQuadRoots::qrDouble:
+        return r1;
+    case TQuadRoots::qrReal:
+        break;
     }
     const bool p1 = r1 >= 0, p2 = r2 >= 0;
     if (p1 && p2)
@@ -380,7 +402,9 @@ bool PlaneNormal3P(const TPoint3& A, const TPoint3& B, const TPoint3& C, TPoint3
     return true;
 }
 
-double TVector3D::Length() const { return std::sqrt(LengthSquare()); }
+double TVector3D::Length() const {
+    return std::sqrt(LengthSquare());
+}
 
 void TVector3D::Add(const TVector3D& v) {
     FX += v.FX;
@@ -402,7 +426,9 @@ void TVector3D::Div_(double a) {
     FY /= a;
     FZ /= a;
 }
-double TVector3D::InnerProduct(const TVector3D& v) const { return FX * v.FX + FY * v.FY + FZ * v.FZ; }
+double TVector3D::InnerProduct(const TVector3D& v) const {
+    return FX * v.FX + FY * v.FY + FZ * v.FZ;
+}
 void TVector3D::OuterProduct(const TVector3D& v) {
     const double x = FY * v.FZ - FZ * v.FY, y = FZ * v.FX - FX * v.FZ, z = FX * v.FY - FY * v.FX;
     SetXYZ(x, y, z);

@@ -15,7 +15,7 @@ inline constexpr double k2PI = 2.0 * std::numbers::pi;
 inline constexpr double kPI2 = std::numbers::pi / 2.0;
 inline constexpr double kPI4 = std::numbers::pi / 4.0;
 inline constexpr double kSegmentTol = 1e-8;
-inline constexpr double kStaTol = 1e-6;       // compared at half its size
+inline constexpr double kStaTol = 1e-6; // compared at half its size
 inline constexpr double kStaTolHalf = 0.5e-6;
 inline constexpr double kAngleSnap = 1e-11;
 inline constexpr double kOneBy360000 = 1.0 / 360000.0;
@@ -47,15 +47,17 @@ int64_t Mod10(int64_t A);
 // Station, offset and plane coordinates -----------------------------------
 
 void MovePointSC(double X0, double Y0, double sn, double cs, double Sta, double Ofs, double& X, double& Y);
-void StaOffsetToXYSCSide(bool Left, double X0, double Y0, double sn, double cs, double Sta, double Ofs, double& X,
-                         double& Y);
+void StaOffsetToXYSCSide(bool Left, double X0, double Y0, double sn, double cs, double Sta, double Ofs,
+                         double& X, double& Y);
 void StaOffsetToXY(double X0, double Y0, double angle, double Sta, double Ofs, double& X, double& Y);
-void StaOffsetToXYSide(bool Left, double X0, double Y0, double angle, double Sta, double Ofs, double& X, double& Y);
+void StaOffsetToXYSide(bool Left, double X0, double Y0, double angle, double Sta, double Ofs, double& X,
+                       double& Y);
 void ToLocalXY(double X0, double Y0, double sn, double cs, double X, double Y, double& Sta, double& Ofs);
 void XYToStaOfsSC(bool Left, double X0, double Y0, double sn, double cs, double X, double Y, double& Sta,
                   double& Ofs);
 void XYToStaOfsAng(double X0, double Y0, double angle, double X, double Y, double& Sta, double& Ofs);
-void XYToStaOffsetSide(bool Left, double X0, double Y0, double angle, double X, double Y, double& Sta, double& Ofs);
+void XYToStaOffsetSide(bool Left, double X0, double Y0, double angle, double X, double Y, double& Sta,
+                       double& Ofs);
 double XYToOffsetSC(double X0, double Y0, double sn, double cs, double X, double Y);
 double XYToOffsetSCSide(bool Left, double X0, double Y0, double sn, double cs, double X, double Y);
 
@@ -83,11 +85,12 @@ double PointDistance(double X1, double Y1, double X2, double Y2, double& distanc
 double Distance2D(double X1, double Y1, double X2, double Y2);
 void SquaredDistance(double X1, double Y1, double X2, double Y2, double& squared);
 // Foot F of P on the line P1->P2 (parameter t returned); Offset = P1 + (P - F).
-double PerpendicularFoot(const TFloatPoint& P1, const TFloatPoint& P2, const TFloatPoint& P, TFloatPoint& Foot,
-                         TFloatPoint& Offset);
+double PerpendicularFoot(const TFloatPoint& P1, const TFloatPoint& P2, const TFloatPoint& P,
+                         TFloatPoint& Foot, TFloatPoint& Offset);
 double PointLineSide(double X1, double Y1, double X2, double Y2, double PX, double PY, int n);
 double PointSide(double X1, double Y1, double X2, double Y2, double PX, double PY);
-bool SegmentsIntersect(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4);
+bool SegmentsIntersect(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+                       double Y4);
 bool FloatLinesCross(const TFloatLine& L1, const TFloatLine& L2);
 bool SegmentCrossPoint(const TFloatLine& A, const TFloatLine& B, TFloatPoint& P);
 struct TPoint3 {

@@ -9,7 +9,9 @@ namespace {
 // The formatters give at most this many characters: a wider field is built
 // at this width, so a huge Keta never makes a huge text.
 constexpr int kMaxFieldWidth = 256;
-int FieldWidth(int Keta) { return Keta > kMaxFieldWidth ? kMaxFieldWidth : Keta; }
+int FieldWidth(int Keta) {
+    return Keta > kMaxFieldWidth ? kMaxFieldWidth : Keta;
+}
 } // namespace
 
 std::string NumberToText(TPlotKamma Kamma, TPlotSigned Signed, int Keta, int SKeta, double Value) {
@@ -20,7 +22,8 @@ std::string NumberToText(TPlotKamma Kamma, TPlotSigned Signed, int Keta, int SKe
     return field;
 }
 
-std::string AngleToText(TDegStyle DegStyle, TPlotSigned Signed, int Keta, int SKeta, TNormDeg NormDeg, double Value) {
+std::string AngleToText(TDegStyle DegStyle, TPlotSigned Signed, int Keta, int SKeta, TNormDeg NormDeg,
+                        double Value) {
     if (DegStyle > esSymDMS)
         DegStyle = esDMS;
     if (NormDeg > ndHalfToHalf)
@@ -32,15 +35,16 @@ std::string AngleToText(TDegStyle DegStyle, TPlotSigned Signed, int Keta, int SK
     return field;
 }
 
-std::string StationToText(TStaStyle StaStyle, TStaMinus LessSta, TPlotSigned Signed, int Keta, int SKeta, int Pitch,
-                          TStaBreaks Breaks, double Value) {
+std::string StationToText(TStaStyle StaStyle, TStaMinus LessSta, TPlotSigned Signed, int Keta, int SKeta,
+                          int Pitch, TStaBreaks Breaks, double Value) {
     if (StaStyle > esKP)
         StaStyle = esDouro;
     if (LessSta > esStaKyori)
         LessSta = esStaBack;
     Keta = FieldWidth(Keta);
     std::string field;
-    if (!StaToFixedField(field, Keta, SKeta, Signed == esSigned ? 1 : 0, Pitch, StaStyle, LessSta, Breaks, Value))
+    if (!StaToFixedField(field, Keta, SKeta, Signed == esSigned ? 1 : 0, Pitch, StaStyle, LessSta, Breaks,
+                         Value))
         return std::string();
     return field;
 }

@@ -18,12 +18,13 @@ enum TPlotSigned : uint8_t { esSigned, esUnSigned };
 std::string NumberToText(TPlotKamma Kamma, TPlotSigned Signed, int Keta, int SKeta, double Value);
 // Value in radians; a style above esSymDMS counts as esDMS, a normalisation
 // above ndHalfToHalf as ndNone.
-std::string AngleToText(TDegStyle DegStyle, TPlotSigned Signed, int Keta, int SKeta, TNormDeg NormDeg, double Value);
+std::string AngleToText(TDegStyle DegStyle, TPlotSigned Signed, int Keta, int SKeta, TNormDeg NormDeg,
+                        double Value);
 // Value is a continuous distance in metres; a style above esKP counts as
 // esDouro, a minus form above esStaKyori as esStaBack. ERangeError for a
 // pitch of 0 or less.
-std::string StationToText(TStaStyle StaStyle, TStaMinus LessSta, TPlotSigned Signed, int Keta, int SKeta, int Pitch,
-                          TStaBreaks Breaks, double Value);
+std::string StationToText(TStaStyle StaStyle, TStaMinus LessSta, TPlotSigned Signed, int Keta, int SKeta,
+                          int Pitch, TStaBreaks Breaks, double Value);
 
 double TextToNumber(std::string_view Text);
 double TextToAngle(std::string_view Text, TDegStyle DegStyle);

@@ -4,8 +4,8 @@
 // lists of integers, doubles and double arrays; a growable bit set with a
 // stream form (TYBits); and backups of overwritten values that can be put
 // back (TYBackupColor).
-#include "platform/sys/KelError.h"
 #include "core/base/Stream.h"
+#include "platform/sys/KelError.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,8 +5,8 @@
 // its stream image. TDwaObjectList<T> stores its items each in a block of
 // its own, so items written by a newer item class still load in step.
 #include "core/base/CacheStream.h"
-#include "platform/sys/KelError.h"
 #include "core/base/Stream.h"
+#include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // Drafton, the CAD engine: the exported interface of libdrafton.so.
 // Every entry is extern "C", catches everything and returns its result.
 #include "core/base/FileCache.h"
-#include "platform/sys/KelExport.h"
 #include "core/base/ProjectLib.h"
+#include "platform/sys/KelExport.h"
 #include "platform/sys/ThreadPool.h"
 
 extern "C" {

@@ -84,11 +84,13 @@ void TEditStyle::Assign(const TEditStyle& Source) {
 
 bool TEditStyle::Equal(const TEditStyle& s) const {
     return FKeta == s.FKeta && FSKeta == s.FSKeta && FSigned == s.FSigned && FPitch == s.FPitch &&
-           FKamma == s.FKamma && FLessSta == s.FLessSta && FStaStyle == s.FStaStyle && FDegStyle == s.FDegStyle &&
-           FNormDeg == s.FNormDeg;
+           FKamma == s.FKamma && FLessSta == s.FLessSta && FStaStyle == s.FStaStyle &&
+           FDegStyle == s.FDegStyle && FNormDeg == s.FNormDeg;
 }
 
-void TBreakSta::SetCount(int32_t n) { FBrkDat.resize(static_cast<size_t>(n < 0 ? 0 : n), TdatBrk{0.0, 0.0}); }
+void TBreakSta::SetCount(int32_t n) {
+    FBrkDat.resize(static_cast<size_t>(n < 0 ? 0 : n), TdatBrk{0.0, 0.0});
+}
 
 void TBreakSta::GetBrkDat(int32_t n, TdatBrk& dat) const {
     if (n >= 0 && n < Count())
@@ -109,8 +111,12 @@ std::string LocaleName() {
     }
     return std::string();
 }
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool IsDefaultLocale(const std::string& n) { return n.empty() || n == "C" || StartsWith(n, "C.") || n == "POSIX"; }
+bool StartsWith(std::string_view s, std::string_view p) {
+    return s.substr(0, p.size()) == p;
+}
+bool IsDefaultLocale(const std::string& n) {
+    return n.empty() || n == "C" || StartsWith(n, "C.") || n == "POSIX";
+}
 
 // On from the module's start, as every module holding the control kit switches it on.
 std::atomic<bool> gExcelSendEnabled{true};
@@ -120,7 +126,9 @@ bool IsSimplifiedChineseLocale() {
     const std::string n = LocaleName();
     return StartsWith(n, "zh_CN") || StartsWith(n, "zh_SG") || StartsWith(n, "zh_Hans");
 }
-bool IsEnglishLocale() { return StartsWith(LocaleName(), "en"); }
+bool IsEnglishLocale() {
+    return StartsWith(LocaleName(), "en");
+}
 bool IsNonJapaneseLocale() {
     const std::string n = LocaleName();
     return !IsDefaultLocale(n) && !StartsWith(n, "ja");
@@ -142,7 +150,11 @@ int DefaultFontCharset() {
     return 128;
 }
 
-void SetExcelSendEnabled(bool Enabled) { gExcelSendEnabled.store(Enabled); }
-bool IsExcelSendEnabled() { return gExcelSendEnabled.load(); }
+void SetExcelSendEnabled(bool Enabled) {
+    gExcelSendEnabled.store(Enabled);
+}
+bool IsExcelSendEnabled() {
+    return gExcelSendEnabled.load();
+}
 
 } // namespace kel

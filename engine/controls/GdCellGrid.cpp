@@ -19,10 +19,14 @@ namespace {
 
 TGdKeisenType Facing(TGdKeisenType t) {
     switch (t) {
-    case ktLeft: return ktRight;
-    case ktRight: return ktLeft;
-    case ktTop: return ktBottom;
-    default: return ktTop;
+    case ktLeft:
+        return ktRight;
+    case ktRight:
+        return ktLeft;
+    case ktTop:
+        return ktBottom;
+    default:
+        return ktTop;
     }
 }
 
@@ -60,14 +64,16 @@ TGdRect TGdRect::Normalized() const {
 // ---------------------------------------------------------------------------
 // TGdCell
 
-TGdCell::TGdCell(TGdCellGrid* Sheet, TGdRowCellList* RowList, int Col) : FSheet(Sheet), FRowList(RowList), FCol(Col) {}
+TGdCell::TGdCell(TGdCellGrid* Sheet, TGdRowCellList* RowList, int Col)
+    : FSheet(Sheet), FRowList(RowList), FCol(Col) {}
 
 int TGdCell::Row() const {
     return FRowList ? FRowList->Row() : -1;
 }
 
 bool TGdCell::HasMark(const std::string& Tag) const {
-    return std::any_of(Mark.begin(), Mark.end(), [&](const std::string& m) { return strcasecmp(m.c_str(), Tag.c_str()) == 0; });
+    return std::any_of(Mark.begin(), Mark.end(),
+                       [&](const std::string& m) { return strcasecmp(m.c_str(), Tag.c_str()) == 0; });
 }
 
 TGdCell* TGdCell::Neighbour(TGdKeisenType Side) const {
@@ -77,11 +83,20 @@ TGdCell* TGdCell::Neighbour(TGdKeisenType Side) const {
     const int row = Row();
     int c = FCol, r = row;
     switch (Side) {
-    case ktLeft: c = FCol - 1; break;
-    case ktTop: r = row - 1; break;
-    case ktRight: c = (merged ? FMerge.Right : FCol) + 1; break;
-    case ktBottom: r = (merged ? FMerge.Bottom : row) + 1; break;
-    default: return nullptr;
+    case ktLeft:
+        c = FCol - 1;
+        break;
+    case ktTop:
+        r = row - 1;
+        break;
+    case ktRight:
+        c = (merged ? FMerge.Right : FCol) + 1;
+        break;
+    case ktBottom:
+        r = (merged ? FMerge.Bottom : row) + 1;
+        break;
+    default:
+        return nullptr;
     }
     if (!FSheet->InSheet(c, r))
         return nullptr;
@@ -490,7 +505,7 @@ void TGdCellGrid::InsertRow(int Row) {
 }
 
 void TGdCellGrid::DeleteRow(int Row) {
-    GetRows(Row);  // EListError outside the sheet
+    GetRows(Row); // EListError outside the sheet
     for (int i = FMRects.Count() - 1; i >= 0; --i) {
         TGdRect& r = FMRects.FRects[size_t(i)];
         if (r.Top == Row && r.Bottom == Row)
@@ -564,7 +579,9 @@ void TGdCellGrid::InsertCellGrid(int Col, int Row, const TGdCellGrid& Other) {
         for (int c = 0; c < Other.GetRows(r).Count(); ++c)
             if (InSheet(Col + c, Row + r))
                 GetOrgCells(Col + c, Row + r).Assign(Other.GetOrgCells(c, r));
-    auto shifted = [&](const TGdRect& x) { return TGdRect{x.Left + Col, x.Top + Row, x.Right + Col, x.Bottom + Row}; };
+    auto shifted = [&](const TGdRect& x) {
+        return TGdRect{x.Left + Col, x.Top + Row, x.Right + Col, x.Bottom + Row};
+    };
     for (const TGdRect& x : Other.FMRects.FRects)
         FMRects.AddRect(shifted(x));
     for (const TGdRect& x : Other.FRngCenter.FRects)

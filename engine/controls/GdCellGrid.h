@@ -23,15 +23,31 @@ enum TGdCellType : std::uint8_t { gtText, gtNumber };
 enum TGdHAlign : std::uint8_t { gaLeft, gaCenter, gaRight, gaFit };
 enum TGdVAlign : std::uint8_t { gaTop, gaVCenter, gaBottom };
 enum TGdKeisenType : std::uint8_t {
-    ktLeft, ktTop, ktRight, ktBottom, ktDiagonalDown, ktDiagonalUp, ktInsideHorizontal, ktInsideVertical
+    ktLeft,
+    ktTop,
+    ktRight,
+    ktBottom,
+    ktDiagonalDown,
+    ktDiagonalUp,
+    ktInsideHorizontal,
+    ktInsideVertical
 };
 // A set of TGdKeisenType (bit 0 left, 1 top, 2 right, 3 bottom, ...).
 using TGdKeisenTypes = std::uint8_t;
-constexpr TGdKeisenTypes Ks(TGdKeisenType t) { return TGdKeisenTypes(1u << t); }
+constexpr TGdKeisenTypes Ks(TGdKeisenType t) {
+    return TGdKeisenTypes(1u << t);
+}
 constexpr TGdKeisenTypes kGdOuterKeisen = Ks(ktLeft) | Ks(ktTop) | Ks(ktRight) | Ks(ktBottom);
 enum TGdKeisenWeight : std::uint8_t { kwThin, kwThick, kwHairline, kwMedium };
 enum TGdKeisenLineStyle : std::uint8_t {
-    klLineStyleNone, klContinuous, klDash, klDashDot, klDashDotDot, klDot, klDouble, klSlantDashDot
+    klLineStyleNone,
+    klContinuous,
+    klDash,
+    klDashDot,
+    klDashDotDot,
+    klDot,
+    klDouble,
+    klSlantDashDot
 };
 enum TGdChkBoxType : std::uint8_t { gcNone, gcFalse, gcTrue };
 
@@ -60,7 +76,7 @@ public:
     void SetMergeRect(const TGdRect& r) { FMerge = r; }
     bool HasMergeRect() const { return !FMerge.Empty(); }
 
-    std::vector<std::string> Mark;  // caller's tags, compared without case
+    std::vector<std::string> Mark; // caller's tags, compared without case
     bool HasMark(const std::string& Tag) const;
     TGdCharacters Characters;
 
@@ -143,7 +159,8 @@ private:
 
 class TGdRowCellList {
 public:
-    TGdRowCellList(TGdCellGrid* Sheet, int Row, double Height) : FSheet(Sheet), FRow(Row), RowHeight(Height) {}
+    TGdRowCellList(TGdCellGrid* Sheet, int Row, double Height)
+        : FSheet(Sheet), FRow(Row), RowHeight(Height) {}
     int Count() const { return int(FCells.size()); }
     // A positive count adds or removes cells at the end; 0 or less changes nothing.
     void SetCount(int n);
@@ -231,7 +248,9 @@ public:
     // The origin of the cell's merged range when merging is enabled.
     TGdCell& GetCells(int Col, int Row) const;
     TGdRowCellList& GetRows(int Row) const;
-    bool InSheet(int Col, int Row) const { return Col >= 0 && Row >= 0 && Row < RowCount() && Col < FColCount; }
+    bool InSheet(int Col, int Row) const {
+        return Col >= 0 && Row >= 0 && Row < RowCount() && Col < FColCount;
+    }
 
     int TempValueCount() const { return int(FTemp.size()); }
     int GetTempValue(int Index) const;

@@ -14,15 +14,13 @@ namespace {
 
 } // namespace
 
-template <class T>
-T& TGdOwnedList<T>::GetItems(int Index) const {
+template <class T> T& TGdOwnedList<T>::GetItems(int Index) const {
     if (Index < 0 || Index >= Count())
         IndexError(Index);
     return *FItems[size_t(Index)];
 }
 
-template <class T>
-void TGdOwnedList<T>::Delete(int Index) {
+template <class T> void TGdOwnedList<T>::Delete(int Index) {
     if (Index < 0 || Index >= Count())
         IndexError(Index);
     FItems.erase(FItems.begin() + Index);
@@ -171,7 +169,7 @@ TGdShape2& TGdShape2List::NewItem() {
 }
 
 void TGdShape2List::AddRange(const TGdShape2List& Other) {
-    const int n = Other.Count();  // the same list may be appended to itself
+    const int n = Other.Count(); // the same list may be appended to itself
     for (int i = 0; i < n; ++i) {
         auto copy = std::make_unique<TGdShape2>();
         copy->Assign(Other.GetItems(i));
@@ -240,16 +238,16 @@ void TGdPrintPageSetup::GetMargin_mm(double& Header, double& Footer, double& Lef
     Bottom = FBottom;
 }
 
-void TGdPrintPageSetup::GetMargin_Point(double& Header, double& Footer, double& Left, double& Top, double& Right,
-                                        double& Bottom) const {
+void TGdPrintPageSetup::GetMargin_Point(double& Header, double& Footer, double& Left, double& Top,
+                                        double& Right, double& Bottom) const {
     constexpr double k = 2.8346456692913384;
     GetMargin_mm(Header, Footer, Left, Top, Right, Bottom);
     for (double* v : {&Header, &Footer, &Left, &Top, &Right, &Bottom})
         *v *= k;
 }
 
-void TGdPrintPageSetup::GetMargin_Inch(double& Header, double& Footer, double& Left, double& Top, double& Right,
-                                       double& Bottom) const {
+void TGdPrintPageSetup::GetMargin_Inch(double& Header, double& Footer, double& Left, double& Top,
+                                       double& Right, double& Bottom) const {
     constexpr double k = 0.03937007874015748;
     GetMargin_mm(Header, Footer, Left, Top, Right, Bottom);
     for (double* v : {&Header, &Footer, &Left, &Top, &Right, &Bottom})

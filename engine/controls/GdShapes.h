@@ -15,31 +15,109 @@ class TGdCellGrid;
 
 using TGdColor = std::uint32_t;
 
-enum TGdParaAlign : std::uint8_t { paLeft, paCenter, paRight, paJustify, paDistribute, paThaiDistribute, paJustifyLow, paNone };
+enum TGdParaAlign : std::uint8_t {
+    paLeft,
+    paCenter,
+    paRight,
+    paJustify,
+    paDistribute,
+    paThaiDistribute,
+    paJustifyLow,
+    paNone
+};
 enum TGdVAnchor : std::uint8_t { vaTop, vaTopBaseline, vaMiddle, vaBottom, vaBottomBaseLine, msoNone };
-enum TGdLineStyle : std::uint8_t { lsSingle, lsThinThin, lsThinThick, lsThickThin, lsThickBetweenThin, lsNone };
+enum TGdLineStyle : std::uint8_t {
+    lsSingle,
+    lsThinThin,
+    lsThinThick,
+    lsThickThin,
+    lsThickBetweenThin,
+    lsNone
+};
 enum TGdDashStyle : std::uint8_t {
-    dsSolid, dsSquareDot, dsRoundDot, dsDash, dsDashDot, dsDashDotDot, dsLongDash,
-    dsLongDashDot, dsLongDashDotDot, dsSysDash, dsSysDot, dsSysDashDot, dsNone
+    dsSolid,
+    dsSquareDot,
+    dsRoundDot,
+    dsDash,
+    dsDashDot,
+    dsDashDotDot,
+    dsLongDash,
+    dsLongDashDot,
+    dsLongDashDotDot,
+    dsSysDash,
+    dsSysDot,
+    dsSysDashDot,
+    dsNone
 };
 enum TGdFontUnderLine : std::uint8_t { fuNone, fuSingle, fuDouble };
 enum TGdTextOrient : std::uint8_t {
-    toHorizontal, toUpward, toDownward, toVerticalFarEast, toVertical, toHorizontalRotatedFarEast, toMixed
+    toHorizontal,
+    toUpward,
+    toDownward,
+    toVerticalFarEast,
+    toVertical,
+    toHorizontalRotatedFarEast,
+    toMixed
 };
 enum TGdAutoSize : std::uint8_t { asNone, asShapeToFitText, asTextToFitShape };
 enum TGdHorizontalOverflow : std::uint8_t { hoOverflow, hoClip };
 enum TGdVerticalOverflow : std::uint8_t { voOverflow, voClip, voEllipsis };
 enum TGdFillType : std::uint8_t { flSolid, flPatterned };
 enum TGdPatternType : std::uint8_t {
-    ptn5Percent, ptn10Percent, ptn20Percent, ptn25Percent, ptn30Percent, ptn40Percent, ptn50Percent,
-    ptn60Percent, ptn70Percent, ptn75Percent, ptn80Percent, ptn90Percent, ptnDarkHorizontal, ptnDarkVertical,
-    ptnDarkDownwardDiagonal, ptnDarkUpwardDiagonal, ptnSmallCheckerBoard, ptnTrellis, ptnLightHorizontal,
-    ptnLightVertical, ptnLightDownwardDiagonal, ptnLightUpwardDiagonal, ptnSmallGrid, ptnDottedDiamond,
-    ptnWideDownwardDiagonal, ptnWideUpwardDiagonal, ptnDashedUpwardDiagonal, ptnDashedDownwardDiagonal,
-    ptnNarrowVertical, ptnNarrowHorizontal, ptnDashedVertical, ptnDashedHorizontal, ptnLargeConfetti,
-    ptnLargeGrid, ptnHorizontalBrick, ptnLargeCheckerBoard, ptnSmallConfetti, ptnZigZag, ptnSolidDiamond,
-    ptnDiagonalBrick, ptnOutlinedDiamond, ptnPlaid, ptnSphere, ptnWeave, ptnDottedGrid, ptnDivot, ptnShingle,
-    ptnWave, ptnHorizontal, ptnVertical, ptnCross, ptnDownwardDiagonal, ptnUpwardDiagonal, ptnDiagonalCross
+    ptn5Percent,
+    ptn10Percent,
+    ptn20Percent,
+    ptn25Percent,
+    ptn30Percent,
+    ptn40Percent,
+    ptn50Percent,
+    ptn60Percent,
+    ptn70Percent,
+    ptn75Percent,
+    ptn80Percent,
+    ptn90Percent,
+    ptnDarkHorizontal,
+    ptnDarkVertical,
+    ptnDarkDownwardDiagonal,
+    ptnDarkUpwardDiagonal,
+    ptnSmallCheckerBoard,
+    ptnTrellis,
+    ptnLightHorizontal,
+    ptnLightVertical,
+    ptnLightDownwardDiagonal,
+    ptnLightUpwardDiagonal,
+    ptnSmallGrid,
+    ptnDottedDiamond,
+    ptnWideDownwardDiagonal,
+    ptnWideUpwardDiagonal,
+    ptnDashedUpwardDiagonal,
+    ptnDashedDownwardDiagonal,
+    ptnNarrowVertical,
+    ptnNarrowHorizontal,
+    ptnDashedVertical,
+    ptnDashedHorizontal,
+    ptnLargeConfetti,
+    ptnLargeGrid,
+    ptnHorizontalBrick,
+    ptnLargeCheckerBoard,
+    ptnSmallConfetti,
+    ptnZigZag,
+    ptnSolidDiamond,
+    ptnDiagonalBrick,
+    ptnOutlinedDiamond,
+    ptnPlaid,
+    ptnSphere,
+    ptnWeave,
+    ptnDottedGrid,
+    ptnDivot,
+    ptnShingle,
+    ptnWave,
+    ptnHorizontal,
+    ptnVertical,
+    ptnCross,
+    ptnDownwardDiagonal,
+    ptnUpwardDiagonal,
+    ptnDiagonalCross
 };
 static_assert(ptnDiagonalCross == 53);
 enum TGdArrowheadStyle : std::uint8_t { ahsNone, ahsTriangle, ahsOpen, ahsStealth, ahsDiamond, ahsOval };
@@ -50,18 +128,32 @@ enum class TGdEditingType : std::uint8_t { Auto, Corner, Smooth, Symmetric };
 enum TGdPageSize : std::uint8_t { psA3, psA4, psA5, psB4, psB5 };
 enum TGdPageOrient : std::uint8_t { poLandscape, poPortrait };
 enum TGdPageFit : std::uint8_t { pfNone, pfWide, pfTail, pfAuto };
-enum TGdHFPart : std::uint8_t { gpLeftHeader, gpCenterHeader, gpRightHeader, gpLeftFooter, gpCenterFooter, gpRightFooter };
+enum TGdHFPart : std::uint8_t {
+    gpLeftHeader,
+    gpCenterHeader,
+    gpRightHeader,
+    gpLeftFooter,
+    gpCenterFooter,
+    gpRightFooter
+};
 
 enum TGdCharacterType : std::uint8_t {
-    ctSubscript, ctSuperScript, ctColor, ctBold, ctSize, ctUnderlineSingle, ctUnderlineDouble
+    ctSubscript,
+    ctSuperScript,
+    ctColor,
+    ctBold,
+    ctSize,
+    ctUnderlineSingle,
+    ctUnderlineDouble
 };
 // A set of TGdCharacterType, bit k for kind k.
 using TGdCharacterTypes = std::uint8_t;
-constexpr TGdCharacterTypes GdCharType(TGdCharacterType t) { return TGdCharacterTypes(1u << t); }
+constexpr TGdCharacterTypes GdCharType(TGdCharacterType t) {
+    return TGdCharacterTypes(1u << t);
+}
 
 // An owning list whose index errors raise EListError.
-template <class T>
-class TGdOwnedList {
+template <class T> class TGdOwnedList {
 public:
     int Count() const { return int(FItems.size()); }
     T& GetItems(int Index) const;
@@ -80,8 +172,8 @@ protected:
 
 #pragma pack(push, 1)
 struct TGdCharacterInfo {
-    std::int32_t Start;    // 1-based character position in the text
-    std::int32_t Length;   // characters
+    std::int32_t Start;  // 1-based character position in the text
+    std::int32_t Length; // characters
     TGdCharacterTypes FontTypes;
     TGdColor Color;
     double Size;
@@ -184,7 +276,7 @@ public:
     double ShiftX = 0, ShiftY = 0;
 
     double Fact() const { return FFact; }
-    void SetFact(double f) { FFact = f <= 0 ? 1 : f; }  // stored 1 for f <= 0
+    void SetFact(double f) { FFact = f <= 0 ? 1 : f; } // stored 1 for f <= 0
     int Col() const { return FCol; }
     void SetCol(int c) { FCol = c < 0 ? 0 : c; }
     int Row() const { return FRow; }
@@ -268,7 +360,8 @@ public:
     // no header or footer texts; both validity flags false.
     void Clear();
     void SetMargin(double Header, double Footer, double Left, double Top, double Right, double Bottom);
-    void GetMargin_mm(double& Header, double& Footer, double& Left, double& Top, double& Right, double& Bottom) const;
+    void GetMargin_mm(double& Header, double& Footer, double& Left, double& Top, double& Right,
+                      double& Bottom) const;
     void GetMargin_Point(double& Header, double& Footer, double& Left, double& Top, double& Right,
                          double& Bottom) const;
     void GetMargin_Inch(double& Header, double& Footer, double& Left, double& Top, double& Right,

@@ -10,32 +10,39 @@ namespace kel {
 // --- TStaNode ---
 
 void TStaNode::SetPitch(int32_t Value) {
-    if (Value <= 0 || Value == FPitch) return;
+    if (Value <= 0 || Value == FPitch)
+        return;
     bkPitch = FPitch;
     FPitch = Value;
     ParRefresh();
     bkPitch = Value;
 }
 void TStaNode::SetStaStyle(TStaStyle Value) {
-    if (Value == FStaStyle) return;
+    if (Value == FStaStyle)
+        return;
     FStaStyle = Value;
     ParRefresh();
 }
 void TStaNode::SetLessSta(TStaMinus Value) {
-    if (Value == FLessSta) return;
+    if (Value == FLessSta)
+        return;
     FLessSta = Value;
     ParRefresh();
 }
 void TStaNode::SetMax(double Value) {
-    if (Value == FMaxValue) return; // a NaN always differs
+    if (Value == FMaxValue)
+        return; // a NaN always differs
     FMaxValue = Value;
-    if (Value < FMinValue) FMinValue = Value;
+    if (Value < FMinValue)
+        FMinValue = Value;
     ParRefresh();
 }
 void TStaNode::SetMin(double Value) {
-    if (Value == FMinValue) return;
+    if (Value == FMinValue)
+        return;
     FMinValue = Value;
-    if (Value > FMaxValue) FMaxValue = Value;
+    if (Value > FMaxValue)
+        FMaxValue = Value;
     ParRefresh();
 }
 void TStaNode::Assign(const TStaNode& Src) {
@@ -63,7 +70,8 @@ void TStaNode::WriteStream_MinMax(TStream& S) const {
     WriteValue(S, FMinValue);
 }
 void TStaNode::SetPitchStyleQuiet(int32_t pitch, TStaStyle style, TStaMinus less) {
-    if (pitch > 0) FPitch = bkPitch = pitch;
+    if (pitch > 0)
+        FPitch = bkPitch = pitch;
     FStaStyle = style;
     FLessSta = less;
 }
@@ -78,17 +86,20 @@ TStaRoot::TStaRoot() {
     }
 }
 void TStaRoot::SetKeta(int32_t v) {
-    if (v == FKeta) return;
+    if (v == FKeta)
+        return;
     FKeta = v;
     ParRefresh();
 }
 void TStaRoot::SetSKeta(int32_t v) {
-    if (v == FSKeta) return;
+    if (v == FSKeta)
+        return;
     FSKeta = v;
     ParRefresh();
 }
 void TStaRoot::SetSign(TPlotSigned v) {
-    if (v == FSigned) return;
+    if (v == FSigned)
+        return;
     FSigned = v;
     ParRefresh();
 }
@@ -99,13 +110,17 @@ void TStaRoot::SetLessSta(TStaMinus v) {
         changed = changed || n->LessSta() != v;
         n->SetLessStaQuiet(v);
     }
-    if (changed) ParRefresh();
+    if (changed)
+        ParRefresh();
 }
 TStaNode& TStaRoot::GetStaAry(int idx) {
-    if (idx < 0 || idx >= kCount) throw ERangeError("StaAry[" + std::to_string(idx) + "] is Out of Range]");
+    if (idx < 0 || idx >= kCount)
+        throw ERangeError("StaAry[" + std::to_string(idx) + "] is Out of Range]");
     return *FStaNode[idx];
 }
-const TStaNode& TStaRoot::GetStaAry(int idx) const { return const_cast<TStaRoot*>(this)->GetStaAry(idx); }
+const TStaNode& TStaRoot::GetStaAry(int idx) const {
+    return const_cast<TStaRoot*>(this)->GetStaAry(idx);
+}
 
 TStaEditStyle& TStaRoot::GetStaStyleAry(int idx) {
     const TStaNode& n = GetStaAry(idx);
@@ -148,7 +163,8 @@ bool TStaRoot::Equal(const TStaRoot& Sta) const {
     if (FKeta != Sta.FKeta || FSKeta != Sta.FSKeta || FSigned != Sta.FSigned || FLessSta != Sta.FLessSta)
         return false;
     for (int i = 0; i < kCount; ++i)
-        if (!FStaNode[i]->Equal(*Sta.FStaNode[i]) || !FStaStyle[i]->Equal(*Sta.FStaStyle[i])) return false;
+        if (!FStaNode[i]->Equal(*Sta.FStaNode[i]) || !FStaStyle[i]->Equal(*Sta.FStaStyle[i]))
+            return false;
     return true;
 }
 
@@ -169,14 +185,22 @@ TCellsStyle::TCellsStyle() {
 
 const TEditStyle* TCellsStyle::StyleOfKind(uint16_t kind) const {
     switch (kind) {
-    case 0x0100: return &FKyoriSty;
-    case 0x0200: return &FHeightSty;
-    case 0x0300: return &FZahyoSty;
-    case 0x0400: return &FDblSty;
-    case 0x0500: return &FIntSty;
-    case 0x0600: return &FSlopeSty;
-    case 0x0700: return &FDegSty;
-    default: return nullptr;
+    case 0x0100:
+        return &FKyoriSty;
+    case 0x0200:
+        return &FHeightSty;
+    case 0x0300:
+        return &FZahyoSty;
+    case 0x0400:
+        return &FDblSty;
+    case 0x0500:
+        return &FIntSty;
+    case 0x0600:
+        return &FSlopeSty;
+    case 0x0700:
+        return &FDegSty;
+    default:
+        return nullptr;
     }
 }
 

@@ -27,7 +27,8 @@ public:
     void SetMin(double Value);
     void SetOnParRefresh(TAdrProc p) { FOnParRefresh = std::move(p); }
     void ParRefresh() {
-        if (FOnParRefresh) FOnParRefresh();
+        if (FOnParRefresh)
+            FOnParRefresh();
     }
     // Copies the settings as values, then refreshes.
     void Assign(const TStaNode& Src);
@@ -71,7 +72,8 @@ public:
     void SetStaStyleAry(int idx, const TEditStyle& Value);
     void SetOnParRefresh(TAdrProc p) { FOnParRefresh = std::move(p); }
     void ParRefresh() {
-        if (FOnParRefresh) FOnParRefresh();
+        if (FOnParRefresh)
+            FOnParRefresh();
     }
     void Assign(const TStaRoot& Src);
     bool Equal(const TStaRoot& Sta) const;

@@ -46,7 +46,8 @@ public:
     virtual void SetNumberFormat(const std::string& Ranges, const std::string& Format) = 0;
     virtual double ColumnWidth(int32_t SheetCol) = 0;
     virtual void SetColumnWidth(int32_t SheetCol, double Width) = 0;
-    virtual void SetValues(int32_t Col0, int32_t Row0, const std::vector<std::vector<std::string>>& Values) = 0;
+    virtual void SetValues(int32_t Col0, int32_t Row0,
+                           const std::vector<std::vector<std::string>>& Values) = 0;
     virtual void SetFont(const std::string& Range, const std::string& Name, int Size) = 0;
     virtual void SetBorders(const std::string& Range, int LineStyle) = 0;
     // 0 leaves that direction as it is.
@@ -81,7 +82,7 @@ std::vector<TSheetRect> ParseRanges(const std::string& Ranges);
 class TRecordingSpreadsheet : public ISpreadsheet {
 public:
     bool Installed = true;
-    int OpenBooks = 0;                  // books open before the transfer
+    int OpenBooks = 0;                    // books open before the transfer
     int32_t ActiveCol = 1, ActiveRow = 1; // the selected cell of the current sheet
     double Digit = 7;
 
@@ -110,11 +111,11 @@ public:
     bool Interactive = true;
 
 protected:
-    template <class F>
-    void ForCells(const std::string& Ranges, F f) {
+    template <class F> void ForCells(const std::string& Ranges, F f) {
         for (const auto& r : ParseRanges(Ranges))
             for (int32_t row = r.Row1; row <= r.Row2; ++row)
-                for (int32_t col = r.Col1; col <= r.Col2; ++col) f(Cells[{col, row}]);
+                for (int32_t col = r.Col1; col <= r.Col2; ++col)
+                    f(Cells[{col, row}]);
     }
 };
 

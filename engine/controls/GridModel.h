@@ -35,17 +35,21 @@ inline constexpr uint16_t ckSlope = 0x0600;
 inline constexpr uint16_t ckDeg = 0x0700;
 inline constexpr uint16_t ckStation = 0x0800;
 inline constexpr uint16_t ckSpecial = 0x7000;
-inline constexpr uint16_t CellKind(uint16_t w) { return w & 0x7F00; }
-inline constexpr bool IsValueKind(uint16_t kind) { return kind >= ckLength && kind <= ckStation; }
+inline constexpr uint16_t CellKind(uint16_t w) {
+    return w & 0x7F00;
+}
+inline constexpr bool IsValueKind(uint16_t kind) {
+    return kind >= ckLength && kind <= ckStation;
+}
 
 // Control types.
 inline constexpr int32_t ctNone = 0;
 inline constexpr int32_t ctCheck = 1;
 inline constexpr int32_t ctCheckDisabled = 2;
 inline constexpr int32_t ctValueList = 256;
-inline constexpr int32_t ctOther1 = 257;   // .. ctOther8 = 264
+inline constexpr int32_t ctOther1 = 257; // .. ctOther8 = 264
 inline constexpr int32_t ctFontName = 265;
-inline constexpr int32_t ctOther9 = 266;   // .. ctOther32 = 289
+inline constexpr int32_t ctOther9 = 266; // .. ctOther32 = 289
 inline constexpr int32_t ctButton = 512;
 
 enum TMGRetKeyAlign : uint8_t { mgNorm, mgTabCol, mgTabRow };
@@ -304,8 +308,9 @@ public:
     void ClearMergeRect();
     bool AssignMergeRects(const TMergeRects& Src);
     TGridRect CellToMergeRect(int32_t Col, int32_t Row) const { return FMergeRects.CellToGridRect(Col, Row); }
-    int32_t AdjustColWidthEx(int32_t ACol, int32_t MinW, int32_t MaxW, const std::vector<std::string>* AddStrings,
-                             bool AddCtlWidth, bool SetTitles, bool SetInput);
+    int32_t AdjustColWidthEx(int32_t ACol, int32_t MinW, int32_t MaxW,
+                             const std::vector<std::string>* AddStrings, bool AddCtlWidth, bool SetTitles,
+                             bool SetInput);
     int32_t AdjustColWidth(int32_t ACol, bool SetTitles, bool SetInput) {
         return AdjustColWidthEx(ACol, 0, 0, nullptr, false, SetTitles, SetInput);
     }
@@ -337,7 +342,8 @@ public:
     // --- declared form properties ---
     // The ten binary or integer properties the grid stores beside its
     // published ones, by name; with an ancestor only what differs.
-    std::map<std::string, std::vector<uint8_t>> WriteDeclaredProperties(const TKelGridModel* Ancestor = nullptr) const;
+    std::map<std::string, std::vector<uint8_t>>
+    WriteDeclaredProperties(const TKelGridModel* Ancestor = nullptr) const;
     // Reads them (dimensions and break counts already set); each property is
     // read into fresh storage and taken only when it is whole (EReadError otherwise).
     void ReadDeclaredProperties(const std::map<std::string, std::vector<uint8_t>>& Props);
@@ -384,7 +390,7 @@ protected:
     std::vector<int32_t> FColWidths, FRowHeights;
     std::vector<std::string> FTexts; // row-major, escaped
     int32_t FCol = 0, FRow = 0;
-    TGridRect FSelection {0, 0, 0, 0};
+    TGridRect FSelection{0, 0, 0, 0};
     int32_t FPrevCol = -1, FPrevRow = -1, FOldCol = -1, FOldRow = -1;
     bool FFocused = false, FEditorActive = false, FRangeDrag = false;
     std::string FEditorText;

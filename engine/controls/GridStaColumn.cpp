@@ -1,6 +1,6 @@
-#include "engine/controls/GridModel.h"
 #include "core/records/TeskSyu.h"
 #include "core/values/RowAccess.h"
+#include "engine/controls/GridModel.h"
 
 #include <algorithm>
 
@@ -10,10 +10,12 @@ void SetGridStaColumn(const TTeskSYU* Syu, int No, TKelGridModel& Grid, bool Wit
     struct Repaint {
         TKelGridModel& g;
         ~Repaint() { g.Host().InvalidateAll(); }
-    } repaint {Grid};
+    } repaint{Grid};
     TStaRoot& root = Grid.EditStyle().Station();
-    if (root.SKeta() < 6) root.SetSKeta(6);
-    if (!Syu || No < 1 || No > 256) return;
+    if (root.SKeta() < 6)
+        root.SetSKeta(6);
+    if (!Syu || No < 1 || No > 256)
+        return;
     const int idx = No - 1;
     // Copies of the packed fields: never bind to a misaligned member.
     const int32_t pitch = Syu->sokpit, syu1 = Syu->soksyu1, syu2 = Syu->soksyu2;
@@ -29,13 +31,14 @@ void SetGridStaColumn(const TTeskSYU* Syu, int No, TKelGridModel& Grid, bool Wit
     list.Clear();
     list.SetSorted(false);
     if (WithMainPoints && Syu->data)
-        for (int32_t i = 0; i < nn; ++i) list.Add(GetSyuDataRow(i, *Syu).sta);
+        for (int32_t i = 0; i < nn; ++i)
+            list.Add(GetSyuDataRow(i, *Syu).sta);
     TBreakSta& brk = Grid.BreakSta().GetBreakAry(idx);
     brk.SetCount(bnn);
     if (bnn > 0 && Syu->break_)
         for (int32_t i = 0; i < bnn; ++i) {
             const TTeskSYU_BREAK& b = GetSyuBreakRow(i, *Syu);
-            brk.SetBrkDat(i, TdatBrk {b.bsta1, b.bsta2});
+            brk.SetBrkDat(i, TdatBrk{b.bsta1, b.bsta2});
         }
 }
 

@@ -68,8 +68,8 @@ private:
 
 #pragma pack(push, 1)
 struct TCtrlRec {
-    int32_t nType = 0;  // control type of the cell
-    uint8_t data[8] {}; // control state; data[0] is the check state
+    int32_t nType = 0; // control type of the cell
+    uint8_t data[8]{}; // control state; data[0] is the check state
     bool operator==(const TCtrlRec&) const = default;
 };
 #pragma pack(pop)
@@ -87,7 +87,9 @@ public:
     TCtrlRec& GetTypeData(int32_t ACol, int32_t ARow) { return FData[Index(ACol, ARow)]; }
     const TCtrlRec& GetTypeData(int32_t ACol, int32_t ARow) const { return FData[Index(ACol, ARow)]; }
     void SetTypeData(int32_t ACol, int32_t ARow, const TCtrlRec& Data) { FData[Index(ACol, ARow)] = Data; }
-    const uint8_t* Memory() const { return FData.empty() ? nullptr : reinterpret_cast<const uint8_t*>(FData.data()); }
+    const uint8_t* Memory() const {
+        return FData.empty() ? nullptr : reinterpret_cast<const uint8_t*>(FData.data());
+    }
     uint8_t* Memory() { return FData.empty() ? nullptr : reinterpret_cast<uint8_t*>(FData.data()); }
     size_t ByteSize() const { return FData.size() * sizeof(TCtrlRec); }
 
@@ -185,7 +187,9 @@ public:
     // takes the text up to its closing quote literally ("" inside is one
     // quote); without a closing quote it is an ordinary character.
     void SetTabText(const std::string& S);
-    bool InRange(int ACol, int ARow) const { return ACol >= 0 && ACol < ColCount() && ARow >= 0 && ARow < RowCount(); }
+    bool InRange(int ACol, int ARow) const {
+        return ACol >= 0 && ACol < ColCount() && ARow >= 0 && ARow < RowCount();
+    }
     const std::string& GetCells(int ACol, int ARow) const { return FRows[ARow][ACol]; }
 
 private:

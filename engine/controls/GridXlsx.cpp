@@ -13,7 +13,9 @@
 
 namespace kel {
 
-TXlsxSpreadsheet::TXlsxSpreadsheet(std::string FileName) : FFileName(std::move(FileName)) { Digit = 7; }
+TXlsxSpreadsheet::TXlsxSpreadsheet(std::string FileName) : FFileName(std::move(FileName)) {
+    Digit = 7;
+}
 
 void TXlsxSpreadsheet::Open(TGetBookMode& Mode, int32_t& Col0, int32_t& Row0) {
     OpenBooks = 0; // a new workbook every time
@@ -27,29 +29,40 @@ namespace {
 bool NumberOf(const std::string& text, double& v) {
     std::string t;
     for (char c : text)
-        if (c != ',') t += c;
+        if (c != ',')
+            t += c;
     size_t b = t.find_first_not_of(' '), e = t.find_last_not_of(' ');
-    if (b == std::string::npos) return false;
+    if (b == std::string::npos)
+        return false;
     t = t.substr(b, e - b + 1);
-    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    if (!t.empty() && t[0] == '+')
+        t.erase(0, 1);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     return ec == std::errc() && p == t.data() + t.size();
 }
 
 uint8_t HAlignOf(int a) {
     switch (a) {
-    case xlLeft: return LXW_ALIGN_LEFT;
-    case xlCenter: return LXW_ALIGN_CENTER;
-    case xlRight: return LXW_ALIGN_RIGHT;
-    default: return LXW_ALIGN_NONE;
+    case xlLeft:
+        return LXW_ALIGN_LEFT;
+    case xlCenter:
+        return LXW_ALIGN_CENTER;
+    case xlRight:
+        return LXW_ALIGN_RIGHT;
+    default:
+        return LXW_ALIGN_NONE;
     }
 }
 uint8_t VAlignOf(int a) {
     switch (a) {
-    case xlTop: return LXW_ALIGN_VERTICAL_TOP;
-    case xlVCenter: return LXW_ALIGN_VERTICAL_CENTER;
-    case xlBottom: return LXW_ALIGN_VERTICAL_BOTTOM;
-    default: return LXW_ALIGN_NONE;
+    case xlTop:
+        return LXW_ALIGN_VERTICAL_TOP;
+    case xlVCenter:
+        return LXW_ALIGN_VERTICAL_CENTER;
+    case xlBottom:
+        return LXW_ALIGN_VERTICAL_BOTTOM;
+    default:
+        return LXW_ALIGN_NONE;
     }
 }
 
@@ -57,33 +70,44 @@ uint8_t VAlignOf(int a) {
 
 void TXlsxSpreadsheet::WriteWorkbook(const std::string& Path) {
     lxw_workbook* wb = workbook_new(Path.c_str());
-    if (!wb) throw EFCreateError("Cannot create file \"" + FFileName + "\"");
+    if (!wb)
+        throw EFCreateError("Cannot create file \"" + FFileName + "\"");
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     using Key = std::tuple<std::string, uint32_t, bool, int, int, bool>;
     std::map<Key, lxw_format*> formats;
     auto formatOf = [&](const TSheetCell& c) {
-        const Key k {c.NumberFormat, c.FontColor, c.HasFontColor, c.HAlign, c.VAlign, c.Border};
+        const Key k{c.NumberFormat, c.FontColor, c.HasFontColor, c.HAlign, c.VAlign, c.Border};
         auto it = formats.find(k);
-        if (it != formats.end()) return it->second;
+        if (it != formats.end())
+            return it->second;
         lxw_format* f = workbook_add_format(wb);
-        if (!FontName.empty()) format_set_font_name(f, FontName.c_str());
-        if (FontSize > 0) format_set_font_size(f, FontSize);
-        if (!c.NumberFormat.empty()) format_set_num_format(f, c.NumberFormat.c_str());
-        if (c.HasFontColor) format_set_font_color(f, c.FontColor);
-        if (c.HAlign) format_set_align(f, HAlignOf(c.HAlign));
-        if (c.VAlign) format_set_align(f, VAlignOf(c.VAlign));
-        if (c.Border) format_set_border(f, LXW_BORDER_THIN);
+        if (!FontName.empty())
+            format_set_font_name(f, FontName.c_str());
+        if (FontSize > 0)
+            format_set_font_size(f, FontSize);
+        if (!c.NumberFormat.empty())
+            format_set_num_format(f, c.NumberFormat.c_str());
+        if (c.HasFontColor)
+            format_set_font_color(f, c.FontColor);
+        if (c.HAlign)
+            format_set_align(f, HAlignOf(c.HAlign));
+        if (c.VAlign)
+            format_set_align(f, VAlignOf(c.VAlign));
+        if (c.Border)
+            format_set_border(f, LXW_BORDER_THIN);
         formats.emplace(k, f);
         return f;
     };
     auto inMerge = [&](int32_t col, int32_t row) {
         for (const auto& m : Merges)
-            if (col >= m.Col1 && col <= m.Col2 && row >= m.Row1 && row <= m.Row2) return true;
+            if (col >= m.Col1 && col <= m.Col2 && row >= m.Row1 && row <= m.Row2)
+                return true;
         return false;
     };
     for (const auto& [pos, cell] : Cells) {
         const auto [col, row] = pos;
-        if (inMerge(col, row)) continue;
+        if (inMerge(col, row))
+            continue;
         lxw_format* f = formatOf(cell);
         double v;
         const bool numeric = !cell.NumberFormat.empty() && cell.NumberFormat != "@";
@@ -96,9 +120,11 @@ void TXlsxSpreadsheet::WriteWorkbook(const std::string& Path) {
     }
     for (const auto& m : Merges) {
         const TSheetCell& a = Cells[{m.Col1, m.Row1}];
-        worksheet_merge_range(ws, m.Row1 - 1, m.Col1 - 1, m.Row2 - 1, m.Col2 - 1, a.Value.c_str(), formatOf(a));
+        worksheet_merge_range(ws, m.Row1 - 1, m.Col1 - 1, m.Row2 - 1, m.Col2 - 1, a.Value.c_str(),
+                              formatOf(a));
     }
-    for (const auto& [col, w] : ColumnWidths) worksheet_set_column(ws, col - 1, col - 1, w, nullptr);
+    for (const auto& [col, w] : ColumnWidths)
+        worksheet_set_column(ws, col - 1, col - 1, w, nullptr);
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR)
         throw EWriteError("Cannot write file \"" + FFileName + "\": " + lxw_strerror(err));
@@ -115,7 +141,8 @@ void TXlsxSpreadsheet::EndTransfer() {
         WriteError = e.what();
         // EndTransfer runs from a clean-up; raise only when no other
         // exception is on its way.
-        if (std::uncaught_exceptions() == 0) throw EWriteError(WriteError);
+        if (std::uncaught_exceptions() == 0)
+            throw EWriteError(WriteError);
     }
 }
 

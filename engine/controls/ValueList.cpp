@@ -1,7 +1,7 @@
 #include "engine/controls/ValueList.h"
 
-#include "platform/sys/KelError.h"
 #include "engine/controls/EditStyle.h"
+#include "platform/sys/KelError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,7 +77,9 @@ void TValueList::CustomSort(TCompare SortProc, bool bFlg) {
         std::stable_sort(FList.begin(), FList.end(), [&](double a, double b) { return cmp(a, b) > 0; });
 }
 
-bool TValueList::Equals(const TValueList& Src) const { return FSorted == Src.FSorted && FList == Src.FList; }
+bool TValueList::Equals(const TValueList& Src) const {
+    return FSorted == Src.FSorted && FList == Src.FList;
+}
 
 void TValueList::Assign(const TValueList& Source) {
     if (&Source == this)
@@ -159,7 +161,8 @@ void EnumFontNames(TGridStrings& List, bool FixedOnly, bool SJisOnly) {
     }
 }
 
-int ComparePriorityFontNames(const std::string& Name1, const std::string& Name2, const TGridStrings& Priority) {
+int ComparePriorityFontNames(const std::string& Name1, const std::string& Name2,
+                             const TGridStrings& Priority) {
     const auto p1 = std::find(Priority.begin(), Priority.end(), Name1);
     const auto p2 = std::find(Priority.begin(), Priority.end(), Name2);
     const bool in1 = p1 != Priority.end(), in2 = p2 != Priority.end();
@@ -172,9 +175,12 @@ int ComparePriorityFontNames(const std::string& Name1, const std::string& Name2,
     return CompareNoCase(Name1, Name2);
 }
 
-void SortStringList(TGridStrings& List, const std::function<int(const std::string&, const std::string&)>& Compare,
+void SortStringList(TGridStrings& List,
+                    const std::function<int(const std::string&, const std::string&)>& Compare,
                     bool Ascending) {
-    auto cmp = [&](const std::string& a, const std::string& b) { return Compare ? Compare(a, b) : CompareNoCase(a, b); };
+    auto cmp = [&](const std::string& a, const std::string& b) {
+        return Compare ? Compare(a, b) : CompareNoCase(a, b);
+    };
     std::stable_sort(List.begin(), List.end(), [&](const std::string& a, const std::string& b) {
         return Ascending ? cmp(a, b) < 0 : cmp(a, b) > 0;
     });
@@ -253,7 +259,10 @@ void TGridOtherValues::UpdateFontNameList() {
     EnumFontNames(list, FFixedOnly, FSJisOnly && !IsNonJapaneseLocale());
     const TGridStrings priority = FPriorityFontName;
     SortStringList(
-        list, [&priority](const std::string& a, const std::string& b) { return ComparePriorityFontNames(a, b, priority); },
+        list,
+        [&priority](const std::string& a, const std::string& b) {
+            return ComparePriorityFontNames(a, b, priority);
+        },
         true);
     FFontNameList = std::move(list);
 }

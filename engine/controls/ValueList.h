@@ -73,8 +73,10 @@ void SetFontEnumerator(TFontEnumerator e);
 // and names already present are skipped.
 void EnumFontNames(TGridStrings& List, bool FixedOnly, bool SJisOnly);
 // Names in Priority first, in its order; then case-insensitive alphabetical.
-int ComparePriorityFontNames(const std::string& Name1, const std::string& Name2, const TGridStrings& Priority);
-void SortStringList(TGridStrings& List, const std::function<int(const std::string&, const std::string&)>& Compare,
+int ComparePriorityFontNames(const std::string& Name1, const std::string& Name2,
+                             const TGridStrings& Priority);
+void SortStringList(TGridStrings& List,
+                    const std::function<int(const std::string&, const std::string&)>& Compare,
                     bool Ascending);
 
 class TGridStaValues {
@@ -147,7 +149,8 @@ public:
 private:
     TKelGrid* FGrid;
     TGridStrings FMojiValues;
-    TValueList FLengthValues, FAxisValues, FParamValues, FDegValues, FIntegerValues, FSlopeValues, FHeightValues;
+    TValueList FLengthValues, FAxisValues, FParamValues, FDegValues, FIntegerValues, FSlopeValues,
+        FHeightValues;
     TGridStaValues FStationValues;
     TGridOtherValues FOtherValues;
 };

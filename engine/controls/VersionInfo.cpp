@@ -18,8 +18,10 @@ int ModuleAnchor = 0;
 
 std::string Trim(const std::string& s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r' || s[b] == '\n'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n'))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -30,8 +32,8 @@ std::string Hex4(unsigned v) {
 }
 
 std::string Dotted(uint32_t ms, uint32_t ls) {
-    return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) + "." +
-           std::to_string(ls & 0xFFFF);
+    return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) +
+           "." + std::to_string(ls & 0xFFFF);
 }
 
 // The four parts of a dotted version text as integers; an empty text has none.
@@ -40,13 +42,15 @@ void VersionParts(const std::string& text, int64_t parts[4]) {
     bool more = !text.empty();
     for (int i = 0; i < 4; ++i) {
         parts[i] = 0;
-        if (!more) continue;
+        if (!more)
+            continue;
         const std::size_t dot = text.find('.', pos);
         const std::size_t end = dot == std::string::npos ? text.size() : dot;
         const std::string part = text.substr(pos, end - pos);
         const char* first = part.data();
         const char* last = part.data() + part.size();
-        if (first != last && *first == '+') ++first;
+        if (first != last && *first == '+')
+            ++first;
         int32_t v = 0;
         auto r = std::from_chars(first, last, v);
         if (first == last || r.ec != std::errc() || r.ptr != last)
@@ -71,10 +75,13 @@ TVersionInfo::TVersionInfo(const std::string& FileName) : FModuleName(FileName) 
 
 TVersionInfo::TVersionInfo(TModuleHandle Module) {
     struct link_map* map = nullptr;
-    if (!Module.Handle || ::dlinfo(Module.Handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return;
+    if (!Module.Handle || ::dlinfo(Module.Handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return;
     std::string path = map->l_name ? map->l_name : "";
-    if (path.empty()) path = win::ExecutablePath();  // the main program's entry has no name
-    if (path.empty() || path.size() > 259) return;
+    if (path.empty())
+        path = win::ExecutablePath(); // the main program's entry has no name
+    if (path.empty() || path.size() > 259)
+        return;
     ReadFrom(path);
 }
 
@@ -82,7 +89,8 @@ void TVersionInfo::ReadFrom(const std::string& FileName) {
     FBlock.clear();
     FExistVersionInfo = false;
     auto r = win::ReadVersionResource(FileName);
-    if (!r || !r->HasTranslationTable() || r->Translations().empty()) return;
+    if (!r || !r->HasTranslationTable() || r->Translations().empty())
+        return;
     FBlock = r->Block();
     const auto [lang, codePage] = r->Translations().front();
     FLangKey = Hex4(lang) + Hex4(codePage);
@@ -103,11 +111,15 @@ void TVersionInfo::ReadFrom(const std::string& FileName) {
 }
 
 std::string TVersionInfo::GetQueryValue(const std::string& Key) const {
-    if (!FExistVersionInfo) return {};
+    if (!FExistVersionInfo)
+        return {};
     auto r = win::VersionResource::Parse(FBlock);
-    if (!r) return {};
-    if (auto v = r->String(FLangKey, Key); v && !v->empty()) return *v;
-    if (auto v = r->String(FEnglishKey, Key); v && !v->empty()) return *v;
+    if (!r)
+        return {};
+    if (auto v = r->String(FLangKey, Key); v && !v->empty())
+        return *v;
+    if (auto v = r->String(FEnglishKey, Key); v && !v->empty())
+        return *v;
     return {};
 }
 

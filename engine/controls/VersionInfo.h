@@ -46,8 +46,8 @@ public:
 private:
     void ReadFrom(const std::string& FileName);
 
-    std::string FCompanyName, FFileDescription, FFileVersion, FInternalName, FLegalCopyright, FOriginalFilename,
-        FProductName, FProductVersion, FLangFileVersion, FLangProductVersion;
+    std::string FCompanyName, FFileDescription, FFileVersion, FInternalName, FLegalCopyright,
+        FOriginalFilename, FProductName, FProductVersion, FLangFileVersion, FLangProductVersion;
     bool FExistVersionInfo = false;
     std::string FModuleName;
     std::vector<uint8_t> FBlock;

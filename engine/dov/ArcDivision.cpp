@@ -1,10 +1,10 @@
 #include "engine/dov/ArcDivision.h"
 
 #include "core/base/Precision.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/drawing/BSpline.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/roaddata/OrvLine.h"
-#include "core/values/ToleranceMath.h"
 
 #include <atomic>
 #include <cmath>
@@ -21,7 +21,8 @@ constexpr double kMaxOrvPoints = 1e7;
 // The road data's element division, used while no other is installed.
 void DivideOrvLine(int32_t mode, const TOrvLine2R* element, double step, TPolyLine* poly) {
     const TOrvLine2R& e = *element;
-    const double values[12] = {e.dX, e.dY, e.dS, e.dR1, e.dPara, e.dR2, e.dL1, e.dD1, e.dL2, e.dD2, e.dSta1, e.dSta2};
+    const double values[12] = {e.dX,  e.dY,  e.dS,  e.dR1, e.dPara, e.dR2,
+                               e.dL1, e.dD1, e.dL2, e.dD2, e.dSta1, e.dSta2};
     for (double v : values)
         if (!std::isfinite(v))
             return;
@@ -131,7 +132,8 @@ KEL_EXPORT std::int32_t brelGetDivArcMode() {
     return DivArcMode();
 }
 
-KEL_EXPORT void brelOrvLine2RToPolyLine(std::int32_t mode, const TOrvLine2R* element, double step, TPolyLine* poly) {
+KEL_EXPORT void brelOrvLine2RToPolyLine(std::int32_t mode, const TOrvLine2R* element, double step,
+                                        TPolyLine* poly) {
     TOrvLineToPolyLine proc = gOrvLineToPolyLine.load();
     if (!proc)
         proc = DivideOrvLine;

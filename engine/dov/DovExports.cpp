@@ -150,7 +150,8 @@ std::vector<std::string>& DovReadChain() {
     return chain;
 }
 
-bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* lux, TBrelReadSkipRec options) {
+bool LoadDrawingFileChecked(const std::string& path, TPlotCtl* plot, TLuxFile* lux,
+                            TBrelReadSkipRec options) {
     if (!plot || !FileExists(path))
         return false;
     std::error_code ec;

@@ -22,8 +22,8 @@
 #include <mutex>
 #include <set>
 #include <type_traits>
-#include <unordered_map>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace kel {
 
@@ -111,7 +111,8 @@ void WriteFrame(TStream& S, const TBlockStreamProc& proc) {
 }
 
 // brelReadStm: framed from 3.0, else the legacy reader (or the reader) raw.
-void ReadPart(TStream& S, uint32_t V, const TBlockStreamProc& reader, const TBlockStreamProc& legacy = nullptr) {
+void ReadPart(TStream& S, uint32_t V, const TBlockStreamProc& reader,
+              const TBlockStreamProc& legacy = nullptr) {
     if (V >= kFramed)
         ReadFrame(S, reader);
     else if (legacy)
@@ -471,7 +472,8 @@ TBlock* AddBlockMem(TPlotCtl& p, int32_t no, const char* name, int32_t plotMode)
 // The tables sit at 4-byte offsets of the packed drawing record: slots are
 // used as expressions on the record itself, never bound to references.
 #define KEL_SLOT_RECORD(T, slot)                                                                             \
-    (IsTableRecord(slot) ? static_cast<T*>(slot) : static_cast<T*>((slot) = static_cast<T*>(BrelAllocMem(sizeof(T)))))
+    (IsTableRecord(slot) ? static_cast<T*>(slot)                                                             \
+                         : static_cast<T*>((slot) = static_cast<T*>(BrelAllocMem(sizeof(T)))))
 
 void AddLayerMem(TPlotCtl& p, int32_t no, const char* name, int32_t color) {
     const bool created = !IsTableRecord(p.lpLayer[no]);
@@ -808,7 +810,7 @@ void ReadNoBody(TStream&, TPlotCtl* p, const TDiskHeader& head, uint32_t) {
 #define KEL_STORE_NUMBERED(p, Field, r, kind, view)                                                          \
     do {                                                                                                     \
         const int32_t no_ = (r)->nNo;                                                                        \
-        constexpr int32_t n_ = int32_t(sizeof((p)->Field) / sizeof((p)->Field[0]));                         \
+        constexpr int32_t n_ = int32_t(sizeof((p)->Field) / sizeof((p)->Field[0]));                          \
         if (no_ < ((view) ? 1 : 0) || no_ >= n_) {                                                           \
             FreeFigureData(kind, r);                                                                         \
             break;                                                                                           \
@@ -829,7 +831,7 @@ template <class T> void TerminateName(T& r) {
         r.szName[sizeof r.szName - 1] = 0;
 }
 
-#define KEL_TABLE_READER(Name, T, Kind, Field, View, Legacy)                                                  \
+#define KEL_TABLE_READER(Name, T, Kind, Field, View, Legacy)                                                 \
     void Name(TStream& S, TPlotCtl* p, const TDiskHeader&, uint32_t V) {                                     \
         T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));                                                     \
         try {                                                                                                \
@@ -842,7 +844,7 @@ template <class T> void TerminateName(T& r) {
         TerminateName(*r);                                                                                   \
         if (!p)                                                                                              \
             return BrelFreeMem(r);                                                                           \
-        KEL_STORE_NUMBERED(p, Field, r, Kind, View);                                                              \
+        KEL_STORE_NUMBERED(p, Field, r, Kind, View);                                                         \
     }
 
 KEL_TABLE_READER(ReadSetPoint, TSetPoint, BREL_SET_POINT, lpPoint, false, nullptr)
@@ -921,7 +923,8 @@ KEL_TABLE_READER(ReadSetLine, TSetLine, BREL_SET_LINE, lpLine, false, [&](TStrea
 })
 KEL_TABLE_READER(ReadSetView, TSetViewAngle, BREL_SET_VIEW, lpViewAngle, true,
                  [&](TStream& W) { LegacyView(*r, W); })
-KEL_TABLE_READER(ReadSetArrow, TSetArrow, BREL_SET_ARROW, lpArrow, false, [&](TStream& W) { LegacyArrow(*r, W); })
+KEL_TABLE_READER(ReadSetArrow, TSetArrow, BREL_SET_ARROW, lpArrow, false,
+                 [&](TStream& W) { LegacyArrow(*r, W); })
 KEL_TABLE_READER(ReadSetLayer, TSetLayer, BREL_SET_LAYER, lpLayer, false,
                  [&](TStream& W) { LegacyLayer(*r, W, V); })
 
@@ -1348,9 +1351,7 @@ void WriteHeld(TStream& S, const THeldBody* held) {
 // The body of a record from the caller's buffers; false for a record the
 // chosen version cannot hold.
 bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int setting) {
-    auto rec = [&](auto* typed) {
-        WritePart(S, [&](TStream& W) { typed->WriteStm(W); });
-    };
+    auto rec = [&](auto* typed) { WritePart(S, [&](TStream& W) { typed->WriteStm(W); }); };
     // Current record for 3.x, the older layout's writer for 1.30 and 2.02.
     auto recOr = [&](auto* typed, auto legacy) {
         WritePart(
@@ -1527,10 +1528,12 @@ bool WriteBody(TStream& S, uint32_t type, const void* d1, const void* d2, int se
         recOr(static_cast<const TSetArrow*>(d1), WriteLegacyArrow);
         return true;
     case BREL_SET_LAYER:
-        recOr(static_cast<const TSetLayer*>(d1), [&](TStream& W, const TSetLayer& x) { WriteLegacyLayer(W, x, setting); });
+        recOr(static_cast<const TSetLayer*>(d1),
+              [&](TStream& W, const TSetLayer& x) { WriteLegacyLayer(W, x, setting); });
         return true;
     case BREL_SET_BLOCK:
-        recOr(static_cast<const TDiskSetBlock*>(d1), [&](TStream& W, const TDiskSetBlock& x) { WriteLegacyBlock(W, x, setting); });
+        recOr(static_cast<const TDiskSetBlock*>(d1),
+              [&](TStream& W, const TDiskSetBlock& x) { WriteLegacyBlock(W, x, setting); });
         return true;
     case BREL_SET_ROUTE: {
         auto* r = static_cast<const TSetRoute*>(d1);
@@ -1738,7 +1741,7 @@ void brelEndWriteStm(TStream& S) {
 
 namespace {
 
-#define KEL_WRITE_TABLE(S, code, p, Field, from, ok)                                                        \
+#define KEL_WRITE_TABLE(S, code, p, Field, from, ok)                                                         \
     for (int i_ = (from); i_ < int(sizeof((p).Field) / sizeof((p).Field[0])); ++i_)                          \
         if (IsTableRecord((p).Field[i_])) {                                                                  \
             TDiskHeader h_;                                                                                  \
@@ -1793,8 +1796,7 @@ void SaveCore(TStream& S, TPlotCtl& p, TLuxFile* lux, bool& recordsOk) {
     KEL_WRITE_TABLE(S, BREL_SET_DSTYLE, p, lpDStyle, 0, ok)
     KEL_WRITE_TABLE(S, BREL_SET_HATA, p, lpHataInfo, 0, ok)
     KEL_WRITE_TABLE(S, BREL_SET_DAN, p, lpDanInfo, 0, ok)
-    KEL_WRITE_TABLE(S, BREL_SET_ROUTE, p, lpRoute, 0, ok)
-    {
+    KEL_WRITE_TABLE(S, BREL_SET_ROUTE, p, lpRoute, 0, ok) {
         TDiskHeader h;
         h.nType = int32_t(BREL_PAPERLINE);
         ok = brelPlotDataWriteStm(S, &h, &p.PaperLine, nullptr) && ok;

@@ -175,8 +175,8 @@ extern "C" {
 KEL_EXPORT bool brelFileToMem_NoUpdate(const char* fileName, kel::TPlotCtl* plot);
 KEL_EXPORT bool brelFileToMem2_NoUpdate(const char* fileName, kel::TPlotCtl* plot, kel::TLuxFile* lux);
 KEL_EXPORT bool dwaFileToMem2W_NoUpdate(const char16_t* fileName, kel::TPlotCtl* plot, kel::TLuxFile* lux);
-KEL_EXPORT bool dwaFileToMem2W_Mesh_NoUpdate(const char16_t* fileName, kel::TPlotCtl* plot, kel::TLuxFile* lux,
-                                             bool loadSideFile, bool clearFlag);
+KEL_EXPORT bool dwaFileToMem2W_Mesh_NoUpdate(const char16_t* fileName, kel::TPlotCtl* plot,
+                                             kel::TLuxFile* lux, bool loadSideFile, bool clearFlag);
 KEL_EXPORT bool dwaFileToMemW_NoUpdate(const char16_t* fileName, kel::TPlotCtl* plot);
 KEL_EXPORT bool brelFileToMemH(std::FILE* f, kel::TPlotCtl* plot);
 KEL_EXPORT bool brelFileToMem2H(std::FILE* f, kel::TPlotCtl* plot, kel::TLuxFile* lux);

@@ -5,10 +5,10 @@
 // block) and in the embedded sub-record form of older files and of the
 // brelWriteSyu/brelWriteHei/brelWriteOfk exports.
 #include "core/base/Stream.h"
-#include "engine/drawing/PlotCtl.h"
 #include "core/records/TeskHei.h"
 #include "core/records/TeskOfk.h"
 #include "core/records/TeskSyu.h"
+#include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>

@@ -41,9 +41,17 @@ inline void SetParaDimFixed(TBrelParaDim& r, const TParaDimFixed& f) {
 }
 
 // The reversal flags and the text placements of the in-memory record.
-inline bool ParaRev(const TBrelParaDim& r) { return r.nValue[0] != 0; }
-inline bool StStaRev(const TBrelParaDim& r) { return r.nValue[1] != 0; }
-inline bool EdStaRev(const TBrelParaDim& r) { return r.nValue[2] != 0; }
-inline const int32_t* ExtParam(const TBrelParaDim& r) { return r.nBlock8; }
+inline bool ParaRev(const TBrelParaDim& r) {
+    return r.nValue[0] != 0;
+}
+inline bool StStaRev(const TBrelParaDim& r) {
+    return r.nValue[1] != 0;
+}
+inline bool EdStaRev(const TBrelParaDim& r) {
+    return r.nValue[2] != 0;
+}
+inline const int32_t* ExtParam(const TBrelParaDim& r) {
+    return r.nBlock8;
+}
 
 } // namespace kel

@@ -1,6 +1,8 @@
 #include "engine/dov/RouteExpand.h"
 
 #include "alignment/Sorvan.h"
+#include "core/values/StaText.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/DovRoute.h"
 #include "engine/dov/RouteWidth.h"
 #include "engine/drawing/BrelArrow.h"
@@ -11,8 +13,6 @@
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/roaddata/OrvLine.h"
 #include "engine/roaddata/SyuChukan.h"
-#include "core/values/StaText.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -296,11 +296,16 @@ int32_t IpLabelBase(double in, double out) {
     static const int kTable[4][4] = {{32, 31, -1, 22}, {31, 30, 20, -2}, {-3, 20, 10, 11}, {22, -4, 11, 12}};
     const int t = kTable[q1 - 1][q2 - 1];
     switch (t) {
-    case -1: return w ? 12 : 30;
-    case -2: return w ? 32 : 10;
-    case -3: return w ? 30 : 12;
-    case -4: return w ? 10 : 32;
-    default: return t;
+    case -1:
+        return w ? 12 : 30;
+    case -2:
+        return w ? 32 : 10;
+    case -3:
+        return w ? 30 : 12;
+    case -4:
+        return w ? 10 : 32;
+    default:
+        return t;
     }
 }
 
@@ -347,8 +352,8 @@ bool ExpandIpLine(TPlotCtl* p, THeader* h, TBrelRoute& r) {
                 const double mvX = base < 20 ? m : (base < 30 ? 0 : -m);
                 const int u = base % 10;
                 const double mvY = u == 0 ? m : (u == 1 ? 0 : -m);
-                subs.Text(s.P1.dX, s.P1.dY, kPi / 2, base, mvX, mvY, r.dSize[3], r.nColor[3] & 0xFFFF, h->nColor,
-                          label);
+                subs.Text(s.P1.dX, s.P1.dY, kPi / 2, base, mvX, mvY, r.dSize[3], r.nColor[3] & 0xFFFF,
+                          h->nColor, label);
                 continue;
             }
             const double bx = SegBearing(s);
@@ -373,7 +378,8 @@ bool ExpandIpLine(TPlotCtl* p, THeader* h, TBrelRoute& r) {
                 // starts there.
                 const double start = trim && rad != 0 ? rad : 0;
                 const double l = std::min(len, double(r.dSize[2]));
-                double ux = len > 0 ? (s.P2.dX - s.P1.dX) / len : 0, uy = len > 0 ? (s.P2.dY - s.P1.dY) / len : 0;
+                double ux = len > 0 ? (s.P2.dX - s.P1.dX) / len : 0,
+                       uy = len > 0 ? (s.P2.dY - s.P1.dY) / len : 0;
                 double ipX = s.P1.dX, ipY = s.P1.dY;
                 if (after == 1) {
                     ipX = s.P2.dX;
@@ -387,8 +393,8 @@ bool ExpandIpLine(TPlotCtl* p, THeader* h, TBrelRoute& r) {
             if (bearing && ((ipSeen == 1 && (after == 1 || after == 2)) || after == 2)) {
                 const int32_t base = lastDefl >= 0 ? 10 : 12;
                 const std::string text = RadToAngleStr(bx, digits);
-                THeader* t = subs.Text(s.P1.dX, s.P1.dY, bx, base, 4.5 * rad, base == 10 ? 0.5 : -0.5, r.dSize[1],
-                                       r.nColor[1] & 0xFFFF, int32_t(uint32_t(r.nColor[1]) >> 16),
+                THeader* t = subs.Text(s.P1.dX, s.P1.dY, bx, base, 4.5 * rad, base == 10 ? 0.5 : -0.5,
+                                       r.dSize[1], r.nColor[1] & 0xFFFF, int32_t(uint32_t(r.nColor[1]) >> 16),
                                        ToAnsi(text).bytes());
                 t->nLayer = uint16_t(r.nColor[2] & 0xFFFF);
             }
@@ -412,8 +418,8 @@ int TextOrientation(double v) {
     return 1;
 }
 
-void AddStationText(TSubFigures& subs, const TChukanRec& pt, int o, int32_t style, int32_t color, double offset,
-                    double height) {
+void AddStationText(TSubFigures& subs, const TChukanRec& pt, int o, int32_t style, int32_t color,
+                    double offset, double height) {
     const double off = pt.mode != 0 ? 1.0 : offset + 1;
     const std::string& label = pt.szSta.bytes();
     if ((pt.Soksyu == 1 || pt.Soksyu == 2) && (o == 1 || o == 2))
@@ -422,14 +428,15 @@ void AddStationText(TSubFigures& subs, const TChukanRec& pt, int o, int32_t styl
         subs.Text(pt.dx1, pt.dy1, pt.ds1 - kPi / 2, 11, off, 0, height, style, color, label);
 }
 
-TChukanRecArray StationPoints(TSetRoute* route, TTeskOFK_BLOCK* ofk, double pitch, double s1, double s2, int digits,
-                              double prefixSlot) {
+TChukanRecArray StationPoints(TSetRoute* route, TTeskOFK_BLOCK* ofk, double pitch, double s1, double s2,
+                              int digits, double prefixSlot) {
     TChukanRecArray list;
     const double first = route->Syu->data[0].sta, last = route->Syu->data[route->Syu->nn - 1].sta;
     const double span = Cmp(s1, s2) == 0 ? last - first : std::fabs(s2 - s1);
     if (!(pitch >= 1e-8) || !std::isfinite(span) || span / pitch > kMaxPoints)
         return list;
-    MakeChukanList(list, route->Syu, ofk, pitch, s1, s2, digits, 0, SlotText(prefixSlot), false, 0, false, nullptr);
+    MakeChukanList(list, route->Syu, ofk, pitch, s1, s2, digits, 0, SlotText(prefixSlot), false, 0, false,
+                   nullptr);
     return list;
 }
 
@@ -449,7 +456,8 @@ void ExpandIntermediatePoints(TPlotCtl* p, THeader* h, TBrelRoute& r) {
         if (pt.mode != 0) {
             subs.Line(pt.dx1, pt.dy1, pt.dx2, pt.dy2);
         } else {
-            const bool labelled = (o == 1 || o == 2) && (pt.Soksyu == 1 || pt.Soksyu == 2) && !pt.szSta.empty();
+            const bool labelled =
+                (o == 1 || o == 2) && (pt.Soksyu == 1 || pt.Soksyu == 2) && !pt.szSta.empty();
             if (!labelled || (pt.Soksyu == 1 && pt.TetsuMode == 1)) {
                 struct {
                     double dX, dY, dS, dL;
@@ -557,11 +565,9 @@ std::string RoundText(double v, int keta, bool marume) {
 // Texts made only from the values in their key, kept per thread (at most
 // kMax, then started afresh): the station-flag kinds of one alignment label
 // the same main points and elements, each text is formatted once.
-template <class Value>
-class TTextMemo {
+template <class Value> class TTextMemo {
 public:
-    template <class Make>
-    Value Get(const std::string& key, Make make) {
+    template <class Make> Value Get(const std::string& key, Make make) {
         const auto it = FMap.find(key);
         if (it != FMap.end())
             return it->second;
@@ -575,8 +581,7 @@ private:
     std::unordered_map<std::string, Value> FMap;
 };
 
-template <class T>
-void KeyPut(std::string& key, T v) { // by value: fields of packed records
+template <class T> void KeyPut(std::string& key, T v) { // by value: fields of packed records
     char bytes[sizeof(T)];
     std::memcpy(bytes, &v, sizeof(T));
     key.append(bytes, sizeof(T));
@@ -622,11 +627,22 @@ std::pair<std::string, std::string> ElementParamTextOnce(const TTeskSYU_DATA& d,
         static const std::string kInfinite = AnsiOf("R=∞");
         return {kInfinite, L};
     }
-    case 2: return {"R=" + RoundText(std::fabs(d.sr), f.paraKeta, f.marume), L};
-    case 3: return {"A=" + RoundText(std::fabs(d.para), f.paraKeta, f.marume), L};
-    case 4: return {"A=" + RoundText(std::fabs(nubCloLtoAd(std::fabs(d.len), d.sr, d.er)), f.paraKeta, f.marume), L};
-    case 5: case 6: case 7: case 8: case 11: case 12: return {"", L};
-    default: return {"", ""};
+    case 2:
+        return {"R=" + RoundText(std::fabs(d.sr), f.paraKeta, f.marume), L};
+    case 3:
+        return {"A=" + RoundText(std::fabs(d.para), f.paraKeta, f.marume), L};
+    case 4:
+        return {"A=" + RoundText(std::fabs(nubCloLtoAd(std::fabs(d.len), d.sr, d.er)), f.paraKeta, f.marume),
+                L};
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 11:
+    case 12:
+        return {"", L};
+    default:
+        return {"", ""};
     }
 }
 
@@ -704,10 +720,14 @@ public:
 private:
     int Side(int sign) const {
         switch (FF.dir) {
-        case 10: return 0;
-        case 13: return 1;
-        case 3: return sign <= 0 ? 1 : 0;
-        default: return sign > 0 ? 1 : 0;
+        case 10:
+            return 0;
+        case 13:
+            return 1;
+        case 3:
+            return sign <= 0 ? 1 : 0;
+        default:
+            return sign > 0 ? 1 : 0;
         }
     }
 
@@ -924,8 +944,8 @@ AnsiString SlotText(double slot) {
 }
 
 AnsiString StripMainPointSerial(const AnsiString& text) {
-    static const char* const kNames[] = {"BP",  "KA",  "KE",  "KAE", "KEE", "BC",  "EBC", "EC",
-                                         "EP",  "BTC", "BCC", "BIT", "EIT", "ECC", "ETC", "PCC",
+    static const char* const kNames[] = {"BP",  "KA",  "KE",  "KAE", "KEE", "BC",   "EBC", "EC",
+                                         "EP",  "BTC", "BCC", "BIT", "EIT", "ECC",  "ETC", "PCC",
                                          "PRC", "BRT", "PRT", "ERT", "JTC", nullptr};
     std::string s = text.bytes();
     std::vector<std::string> names;
@@ -1131,9 +1151,8 @@ void brelEnumSyuLine(const kel::TDiskHeader* headTemplate, const kel::TSyuLineRe
     if (!headTemplate || !request || !sink)
         return;
     try {
-        kel::EnumSyuLine(*headTemplate, *request, [&](const kel::TDiskHeader& h, void* d1, void* d2) {
-            sink(param, &h, d1, d2);
-        });
+        kel::EnumSyuLine(*headTemplate, *request,
+                         [&](const kel::TDiskHeader& h, void* d1, void* d2) { sink(param, &h, d1, d2); });
     } catch (...) {
     }
 }

@@ -5,9 +5,9 @@
 // station flags at main points); its expansion holds the drawn figures as
 // sub-figures of the route figure. The alignment-line request (BREL_SYULINE,
 // never stored) is expanded into arcs, polylines and radius lines for a sink.
-#include "engine/drawing/PlotCtl.h"
 #include "core/records/TeskHei.h"
 #include "core/records/TeskSyu.h"
+#include "engine/drawing/PlotCtl.h"
 #include "platform/sys/AnsiString.h"
 #include "platform/sys/KelExport.h"
 

@@ -2,14 +2,14 @@
 
 #include "alignment/Sorvan.h"
 #include "core/base/PlotTextHelpers.h"
-#include "engine/drawing/PlotCtl.h"
-#include "engine/roaddata/OfkHeiList.h"
 #include "core/records/TeskOfkMst.h"
 #include "core/values/ToleranceMath.h"
-#include "plot/Plotan.h"
-#include "plot/PlotanDraw.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/roaddata/OfkHeiList.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/AnsiString.h"
+#include "plot/Plotan.h"
+#include "plot/PlotanDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +55,8 @@ int32_t GetOfkAreaIdx(const TTeskSYU* Ara, const TTeskOFK_BLOCK* OfkBlock, doubl
     return -1;
 }
 
-int32_t InterpolateWidthTable(int32_t ncols, int32_t nrows, const double* table, const double* rowSta, double ASta,
-                              std::vector<double>& values) {
+int32_t InterpolateWidthTable(int32_t ncols, int32_t nrows, const double* table, const double* rowSta,
+                              double ASta, std::vector<double>& values) {
     values.assign(size_t(std::max(ncols, 0)), 0.0);
     if (ncols <= 0 || nrows <= 0 || !table || !rowSta)
         return kRouteNoData;
@@ -98,8 +98,8 @@ int32_t GetAreaWidths(int32_t side, TTeskOFK_AREA* area, double ASta, std::vecto
         if (kinds[j] == AWRTP_SF)
             for (int32_t r = 0; r < fk.nn; ++r)
                 table[size_t(r) * size_t(ncols) + size_t(j)] = 0;
-    const int32_t rc = InterpolateWidthTable(ncols, fk.nn, table.empty() ? nullptr : table.data(), fk.sta, ASta,
-                                             values);
+    const int32_t rc =
+        InterpolateWidthTable(ncols, fk.nn, table.empty() ? nullptr : table.data(), fk.sta, ASta, values);
     if (rc != 0) {
         values.assign(1, 0.0);
         return rc;
@@ -174,7 +174,8 @@ bool BlockOffsetAtSta(const TTeskHEI_BLOCK* block, double ASta, double& d) {
     for (int32_t i = 0; i < block->NN; ++i) {
         const TTeskHEI_DATA& it = block->DATA[i];
         if (Cmp(it.lsta1, ASta) <= 0 && Cmp(ASta, it.lsta2) <= 0) {
-            d = std::fabs(it.lsta2 - it.lsta1) < 1e-12 ? it.d1 : nubHDaiked(it.lsta1, it.d1, it.lsta2, it.d2, ASta);
+            d = std::fabs(it.lsta2 - it.lsta1) < 1e-12 ? it.d1
+                                                       : nubHDaiked(it.lsta1, it.d1, it.lsta2, it.d2, ASta);
             return true;
         }
     }
@@ -214,8 +215,8 @@ int32_t ReverseWidthList(TRouteWidthList& list) {
     return 0;
 }
 
-void GetHeiMinMaxAtSta(TTeskSYU* Ara, TTeskOFK_BLOCK* OfkBlock, const TTeskHEI* Hei, double ASta, double& MaxOffset,
-                       double& MinOffset) {
+void GetHeiMinMaxAtSta(TTeskSYU* Ara, TTeskOFK_BLOCK* OfkBlock, const TTeskHEI* Hei, double ASta,
+                       double& MaxOffset, double& MinOffset) {
     MaxOffset = 0;
     MinOffset = 0;
     if (Hei && Hei->Block && Hei->hnn > 0)

@@ -31,16 +31,16 @@ struct TRouteWidthList {
 
 int32_t GetOfkAreaIdx(const TTeskSYU* Ara, const TTeskOFK_BLOCK* OfkBlock, double ASta);
 // values receives ncols entries (row after row table of nrows x ncols).
-int32_t InterpolateWidthTable(int32_t ncols, int32_t nrows, const double* table, const double* rowSta, double ASta,
-                              std::vector<double>& values);
+int32_t InterpolateWidthTable(int32_t ncols, int32_t nrows, const double* table, const double* rowSta,
+                              double ASta, std::vector<double>& values);
 // Side 0 left, 1 right. The area's tables are read, never changed.
 int32_t GetAreaWidths(int32_t side, TTeskOFK_AREA* area, double ASta, std::vector<double>& values);
 int32_t MakeOfkWidthList(int32_t mode, TTeskOFK_AREA* area, double ASta, TRouteWidthList& list);
 bool BlockOffsetAtSta(const TTeskHEI_BLOCK* block, double ASta, double& d);
 int32_t MakeHeiWidthList(const TTeskHEI* hei, double ASta, TRouteWidthList& list);
 int32_t ReverseWidthList(TRouteWidthList& list);
-void GetHeiMinMaxAtSta(TTeskSYU* Ara, TTeskOFK_BLOCK* OfkBlock, const TTeskHEI* Hei, double ASta, double& MaxOffset,
-                       double& MinOffset);
+void GetHeiMinMaxAtSta(TTeskSYU* Ara, TTeskOFK_BLOCK* OfkBlock, const TTeskHEI* Hei, double ASta,
+                       double& MaxOffset, double& MinOffset);
 // (bsta1, bsta2) of every station break; the result is the break count.
 int32_t GetSyuBreakPairs(const TTeskSYU* Syu, std::vector<std::pair<double, double>>& pairs);
 // Base point and print angle of a section name along AAngle in a view

@@ -22,11 +22,15 @@ private:
     std::unique_ptr<TDwaSoilLayerList> FSoil;
 };
 
-void ReadSoilLayers(void* AContext, TStream& S) { static_cast<TDwaSoilLayerList*>(AContext)->LoadFromStream(S); }
+void ReadSoilLayers(void* AContext, TStream& S) {
+    static_cast<TDwaSoilLayerList*>(AContext)->LoadFromStream(S);
+}
 
 } // namespace
 
-bool TDosouPlotDrawing::HasSoilLayers() { return FSoilLayers && FSoilLayers->Count() > 0; }
+bool TDosouPlotDrawing::HasSoilLayers() {
+    return FSoilLayers && FSoilLayers->Count() > 0;
+}
 
 std::vector<std::vector<TDosouSurfaceMaterial>> TDosouPlotDrawing::SoilLayerMaterials() {
     std::vector<std::vector<TDosouSurfaceMaterial>> layers;
@@ -48,7 +52,8 @@ int32_t TDosouPlotDrawing::PolyInter(const TTeskSYU& Aps, double LeftDD, double 
     // The engine reads the alignment only; a copy of the record keeps the
     // caller's const.
     TTeskSYU aps = Aps;
-    return brelDovPolyInter_AOW6(FPlotCtl, FSoilLayers, &aps, LeftDD, RightDD, Modes.Bits, ShowProgress, &Ans);
+    return brelDovPolyInter_AOW6(FPlotCtl, FSoilLayers, &aps, LeftDD, RightDD, Modes.Bits, ShowProgress,
+                                 &Ans);
 }
 
 std::unique_ptr<IDosouDrawing> LoadDosouDrawing(const std::string& DovName) {
@@ -69,10 +74,12 @@ std::unique_ptr<IDosouDrawing> LoadDosouDrawing(const std::string& DovName) {
     return std::make_unique<TDosouFileDrawing>(std::move(plot), std::move(soil));
 }
 
-void InstallDosouDrawingLoader() { SetDosouDrawingLoader(LoadDosouDrawing); }
+void InstallDosouDrawingLoader() {
+    SetDosouDrawingLoader(LoadDosouDrawing);
+}
 
-bool CalcByDov(TAowDosouList& List, TPlotCtl* PlotCtl, const TDwaSoilLayerList* SoilLayers, const TTeskSYU& Aps,
-               double STdd, double EDdd) {
+bool CalcByDov(TAowDosouList& List, TPlotCtl* PlotCtl, const TDwaSoilLayerList* SoilLayers,
+               const TTeskSYU& Aps, double STdd, double EDdd) {
     TDosouPlotDrawing drawing(PlotCtl, SoilLayers);
     return List.CalcByDov(drawing, Aps, STdd, EDdd);
 }

@@ -23,8 +23,8 @@ public:
         : FPlotCtl(PlotCtl), FSoilLayers(SoilLayers) {}
     bool HasSoilLayers() override;
     std::vector<std::vector<TDosouSurfaceMaterial>> SoilLayerMaterials() override;
-    int32_t PolyInter(const TTeskSYU& Aps, double LeftDD, double RightDD, TJO_CalcModes Modes, bool ShowProgress,
-                      IPolyInterXyd& Ans) override;
+    int32_t PolyInter(const TTeskSYU& Aps, double LeftDD, double RightDD, TJO_CalcModes Modes,
+                      bool ShowProgress, IPolyInterXyd& Ans) override;
 
 private:
     TPlotCtl* FPlotCtl;
@@ -42,7 +42,7 @@ void InstallDosouDrawingLoader();
 // The soil sections of every enabled station of List anew from a drawing
 // and soil layers the caller holds (the list's drawing name and alignment
 // are emptied).
-bool CalcByDov(TAowDosouList& List, TPlotCtl* PlotCtl, const TDwaSoilLayerList* SoilLayers, const TTeskSYU& Aps,
-               double STdd, double EDdd);
+bool CalcByDov(TAowDosouList& List, TPlotCtl* PlotCtl, const TDwaSoilLayerList* SoilLayers,
+               const TTeskSYU& Aps, double STdd, double EDdd);
 
 } // namespace kel

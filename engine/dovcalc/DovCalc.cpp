@@ -46,7 +46,9 @@ void CalcProgressCreate() {
     if (!Window() && Factory())
         Window() = Factory()();
 }
-void CalcProgressFree() noexcept { Window().reset(); }
+void CalcProgressFree() noexcept {
+    Window().reset();
+}
 void CalcProgressStart() {
     if (Window())
         Window()->Start();
@@ -67,7 +69,9 @@ void CalcProgressShowCancel() {
     if (Window())
         Window()->ShowCancel();
 }
-ICalcProgressWindow* CalcProgressWindow() noexcept { return Window().get(); }
+ICalcProgressWindow* CalcProgressWindow() noexcept {
+    return Window().get();
+}
 
 // ---------------------------------------------------------------------------
 // Drawing source.
@@ -101,7 +105,9 @@ int32_t TMcCalcAJW_DOV::Count() {
     return FCount;
 }
 
-THeader* TMcCalcAJW_DOV::CurHead() { return FPlotCtl ? Enum()->Header() : nullptr; }
+THeader* TMcCalcAJW_DOV::CurHead() {
+    return FPlotCtl ? Enum()->Header() : nullptr;
+}
 void TMcCalcAJW_DOV::NextHead() {
     if (FPlotCtl)
         Enum()->NextHeader();
@@ -110,7 +116,9 @@ void TMcCalcAJW_DOV::BeginCalc() {
     if (FPlotCtl)
         Enum()->Init(FPlotCtl, false, nullptr);
 }
-bool TMcCalcAJW_DOV::CalcTinHeight(double x, double y, double& z) { return CalcTinHeightOf(FPlotCtl, x, y, z); }
+bool TMcCalcAJW_DOV::CalcTinHeight(double x, double y, double& z) {
+    return CalcTinHeightOf(FPlotCtl, x, y, z);
+}
 double TMcCalcAJW_DOV::CalcHeaderZ(const TMcInterRec& rec, double ansL) {
     return HeaderZAt(FPlotCtl ? FPlotCtl->dwVer : 0, rec, ansL);
 }
@@ -313,7 +321,8 @@ int32_t TMcCalcAJW::CalcAreaSyuInter(const TMcArea& area, TMcInterRec& rec, TMcC
         std::vector<double> sa(room), sb(room);
         double whole[2] = {0, 0};
         int32_t n = 0;
-        if (orvInter(&wk, FSYU->FCurHeiBlock, whole, fig.lpSyu, fig.lpHei, range, &n, sa.data(), sb.data()) != 0)
+        if (orvInter(&wk, FSYU->FCurHeiBlock, whole, fig.lpSyu, fig.lpHei, range, &n, sa.data(), sb.data()) !=
+            0)
             return;
         const double ssta = area.wkSen.ssta, len = area.Rows[0].len;
         for (int32_t i = 0; i < n && uint64_t(i) < room; ++i) {
@@ -483,8 +492,8 @@ int32_t TMcCalcAJW::Calc(TMcCalcAJW_TeskSYU* syu, TMcCalcAJW_EG* eg, TJO_CalcMod
 }
 
 int32_t RunCalcAJW(TPlotCtl* plot, TTeskSYU* ara, THeiData* hei, int32_t hidx, double ssta, double esta,
-                   const std::vector<double>& nin, TJO_CalcModes modes, const TExcludeIDSet* exclude, double extLen,
-                   std::vector<TMcInterGroupRec>& groups, ISetPosition* callPos) {
+                   const std::vector<double>& nin, TJO_CalcModes modes, const TExcludeIDSet* exclude,
+                   double extLen, std::vector<TMcInterGroupRec>& groups, ISetPosition* callPos) {
     TMcCalcAJW_TeskSYU syu;
     TMcCalcAJW_DOV dov;
     TMcCalcAJW calc;
@@ -910,8 +919,8 @@ int32_t RunCalcAOW(TPlotCtl* plot, const TDwaSoilLayerList* soil, TTeskSYU* orv,
     return 0;
 }
 
-int32_t RunCalcAOWAtStation(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2, TJO_CalcModes modes,
-                            int32_t& count, TInterXYD* xyd) {
+int32_t RunCalcAOWAtStation(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2,
+                            TJO_CalcModes modes, int32_t& count, TInterXYD* xyd) {
     TPolyInterXyd list;
     list.AddRef();
     list.AddSectSta(sta, true);

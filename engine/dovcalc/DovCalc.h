@@ -92,7 +92,9 @@ public:
     void BeginCalc() override;
     void EndCalc() override {}
     bool IsCalcTin(TJO_CalcModes modes) override { return (modes & jocmShapeTIN) != 0; }
-    bool IsCalcHeader(TJO_CalcModes modes, THeader* h) override { return IsCalcHeaderFlags(modes, FPlotCtl, h); }
+    bool IsCalcHeader(TJO_CalcModes modes, THeader* h) override {
+        return IsCalcHeaderFlags(modes, FPlotCtl, h);
+    }
     bool CalcTinHeight(double x, double y, double& z) override;
     double CalcHeaderZ(const TMcInterRec& rec, double ansL) override;
     uint32_t HeightVersion() override { return FPlotCtl ? FPlotCtl->dwVer : 0; }
@@ -133,7 +135,8 @@ private:
 // The alignment side of the longitudinal calculation.
 class TMcCalcAJW_TeskSYU {
 public:
-    void SetOrvData(TTeskSYU* ara, THeiData* hei, int32_t hidx, double ssta, double esta, std::vector<double> nin);
+    void SetOrvData(TTeskSYU* ara, THeiData* hei, int32_t hidx, double ssta, double esta,
+                    std::vector<double> nin);
     int32_t GetAraSectionIdx(double sta) const;
 
     TTeskSYU* FAra = nullptr;
@@ -152,8 +155,9 @@ using TExcludeIDSet = std::unordered_set<uint32_t>;
 
 class TMcCalcAJW {
 public:
-    int32_t Calc(TMcCalcAJW_TeskSYU* syu, TMcCalcAJW_EG* eg, TJO_CalcModes modes, const TExcludeIDSet* exclude,
-                 double extLen, std::vector<TMcInterGroupRec>& groups, ISetPosition* callPos);
+    int32_t Calc(TMcCalcAJW_TeskSYU* syu, TMcCalcAJW_EG* eg, TJO_CalcModes modes,
+                 const TExcludeIDSet* exclude, double extLen, std::vector<TMcInterGroupRec>& groups,
+                 ISetPosition* callPos);
 
 private:
     int32_t CalcHeaderInter(std::vector<TMcInterGroupRec>& groups, THeader* h, const double rect[4]);
@@ -172,8 +176,8 @@ private:
 
 // The run behind every longitudinal export and the line sets.
 int32_t RunCalcAJW(TPlotCtl* plot, TTeskSYU* ara, THeiData* hei, int32_t hidx, double ssta, double esta,
-                   const std::vector<double>& nin, TJO_CalcModes modes, const TExcludeIDSet* exclude, double extLen,
-                   std::vector<TMcInterGroupRec>& groups, ISetPosition* callPos);
+                   const std::vector<double>& nin, TJO_CalcModes modes, const TExcludeIDSet* exclude,
+                   double extLen, std::vector<TMcInterGroupRec>& groups, ISetPosition* callPos);
 
 // Line sets: every polyline of lines becomes an alignment and its crossings
 // are found per layer group (engine memory in the answer records).
@@ -195,8 +199,8 @@ struct TAowLine {
 
 class TMcCalcAOW {
 public:
-    int32_t Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double add2, int32_t soilIdx, TJO_CalcModes modes,
-                 int32_t showProgress, TPolyInterXyd& ans);
+    int32_t Calc(TMcCalcAJW_EG* eg, TTeskSYU* orv, double add1, double add2, int32_t soilIdx,
+                 TJO_CalcModes modes, int32_t showProgress, TPolyInterXyd& ans);
 
 private:
     TMcCalcAJW_EG* FEG = nullptr;
@@ -207,8 +211,7 @@ private:
 int32_t RunCalcAOW(TPlotCtl* plot, const TDwaSoilLayerList* soil, TTeskSYU* orv, double add1, double add2,
                    TJO_CalcModes modes, int32_t showProgress, TPolyInterXyd& ans);
 // One station into a caller buffer: the count, or -1 with count := needed.
-int32_t RunCalcAOWAtStation(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2, TJO_CalcModes modes,
-                            int32_t& count, TInterXYD* xyd);
+int32_t RunCalcAOWAtStation(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2,
+                            TJO_CalcModes modes, int32_t& count, TInterXYD* xyd);
 
 } // namespace kel
-

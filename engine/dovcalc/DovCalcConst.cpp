@@ -1,8 +1,9 @@
 #include "engine/dovcalc/DovCalcConst.h"
 
 #include "alignment/Sorvan.h"
-#include "core/base/HoareSort.h"
 #include "alignment/SorvanSolve.h"
+#include "core/base/HoareSort.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/CurveKinds.h"
@@ -10,7 +11,6 @@
 #include "engine/render/PlotSwitches.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/tin/HalfEdge.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
@@ -27,14 +27,15 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
 constexpr double kSegTol = 1e-8;
 
-template <class T>
-T ReadRec(const void* p) {
+template <class T> T ReadRec(const void* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double Cross(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 
 // Lateral distance of (px, py) from the line through l's start in its direction.
 double Lateral(const TMcLineRec& l, double px, double py) {
@@ -44,8 +45,12 @@ double Along(const TMcLineRec& l, double px, double py) {
     return (px - l.x) * l.sinsg + (py - l.y) * l.cossg;
 }
 
-void ClearSyu(TTeskSYU& s) { std::memset(static_cast<void*>(&s), 0, sizeof s); }
-void ClearHei(TTeskHEI_BLOCK& h) { std::memset(static_cast<void*>(&h), 0, sizeof h); }
+void ClearSyu(TTeskSYU& s) {
+    std::memset(static_cast<void*>(&s), 0, sizeof s);
+}
+void ClearHei(TTeskHEI_BLOCK& h) {
+    std::memset(static_cast<void*>(&h), 0, sizeof h);
+}
 
 // Points of a polyline-like figure with consecutive plan duplicates dropped.
 void AppendKatRow(std::vector<TTeskKAT_DATA>& rows, double x, double y) {
@@ -83,7 +88,9 @@ bool RunSyuMethod(bool pointMethod, TTeskKAT& kat, TTeskSYU& syu, std::vector<TT
 // ---------------------------------------------------------------------------
 // Elements.
 
-double TMcLineRec::CalcZ(double d) const noexcept { return nubHDaiked(0, z, len, z2, d); }
+double TMcLineRec::CalcZ(double d) const noexcept {
+    return nubHDaiked(0, z, len, z2, d);
+}
 
 TMcLineRec LineRecFromPoints(const TPointX& p1, const TPointX& p2) {
     TMcLineRec r;
@@ -159,7 +166,9 @@ bool TMcInterRec::EnsureSyu() {
     return lpSyu != nullptr;
 }
 
-void ReleaseInterRec(TMcInterRec& rec) noexcept { rec.Clear(); }
+void ReleaseInterRec(TMcInterRec& rec) noexcept {
+    rec.Clear();
+}
 
 namespace {
 
@@ -346,7 +355,8 @@ bool brelHeaderToSyu(THeader* figure, TTeskSYU& syu, std::vector<TTeskSYU_DATA>&
     }
     case BREL_RECT: {
         const auto r = ReadRec<TRectX>(figure->lpData);
-        const double pts[5][2] = {{r.dX1, r.dY1}, {r.dX2, r.dY1}, {r.dX2, r.dY2}, {r.dX1, r.dY2}, {r.dX1, r.dY1}};
+        const double pts[5][2] = {
+            {r.dX1, r.dY1}, {r.dX2, r.dY1}, {r.dX2, r.dY2}, {r.dX1, r.dY2}, {r.dX1, r.dY1}};
         for (const auto& p : pts) {
             TTeskKAT_DATA k{};
             k.curve = 1;
@@ -544,7 +554,8 @@ void BuildAreas(TTeskSYU* ara, THeiData* hei, int32_t hidx, double ssta, double 
         if (row.curve != kNubKindStraight) {
             for (double ang : {0.0, kPi / 2, kPi, 3 * kPi / 2}) {
                 double t = 0;
-                if (nubGeo3zd(2, ang, &e, &off, p - a, q - a, &t) == 0 && t > p - a - 0.5e-6 && t < q - a + 0.5e-6)
+                if (nubGeo3zd(2, ang, &e, &off, p - a, q - a, &t) == 0 && t > p - a - 0.5e-6 &&
+                    t < q - a + 0.5e-6)
                     grow(t);
             }
         }
@@ -658,7 +669,8 @@ int32_t LineRecsCross(const TMcLineRec& a, const TMcLineRec& b, TPointX& p, doub
     return kInterFound;
 }
 
-int32_t PolylinesCross(const std::vector<TMcLineRec>& a, const std::vector<TMcLineRec>& b, TMcCrossAnsList& ans) {
+int32_t PolylinesCross(const std::vector<TMcLineRec>& a, const std::vector<TMcLineRec>& b,
+                       TMcCrossAnsList& ans) {
     ans.clear();
     double la = 0;
     for (const TMcLineRec& sa : a) {
@@ -668,8 +680,8 @@ int32_t PolylinesCross(const std::vector<TMcLineRec>& a, const std::vector<TMcLi
                 if (sb.len >= kSegTol) {
                     TPointX p;
                     double ta = 0, tb = 0;
-                    if (LineRecsCross(sa, sb, p, ta, tb) == kInterFound && ta >= 0 && ta <= sa.len && tb >= 0 &&
-                        tb <= sb.len)
+                    if (LineRecsCross(sa, sb, p, ta, tb) == kInterFound && ta >= 0 && ta <= sa.len &&
+                        tb >= 0 && tb <= sb.len)
                         ans.push_back({p, la + ta, lb + tb});
                 }
                 lb += sb.len;
@@ -789,7 +801,8 @@ int32_t ArcRecCrossPolyline(const TMcArcRec& c, const std::vector<TMcLineRec>& s
     return ans.empty() ? kInterNone : kInterFound;
 }
 
-int32_t IntersectInterRecs(TMcInterRec& a, TMcInterRec& b, std::vector<double>& staA, std::vector<double>& staB) {
+int32_t IntersectInterRecs(TMcInterRec& a, TMcInterRec& b, std::vector<double>& staA,
+                           std::vector<double>& staB) {
     staA.clear();
     staB.clear();
     TMcCrossAnsList ans;
@@ -893,7 +906,8 @@ double HeaderZAt(uint32_t version, const TMcInterRec& rec, double ansL) {
         return static_cast<const TEllipse*>(h->lpData)->dZ;
     case BREL_LINE: {
         const auto l = ReadRec<TLine>(h->lpData);
-        const double len = rec.bPoly && !rec.Ldata.empty() ? rec.Ldata[0].len : (rec.lpSyu ? rec.lpSyu->esta : 0);
+        const double len =
+            rec.bPoly && !rec.Ldata.empty() ? rec.Ldata[0].len : (rec.lpSyu ? rec.lpSyu->esta : 0);
         return nubHDaiked(0, l.dZ1, len, l.dZ2, ansL);
     }
     case BREL_POLYLINE: {
@@ -966,14 +980,21 @@ bool TInterAnsDupIndex::Add(double key, double z) {
     return true;
 }
 
-void TMcInterGroupRec::SetLayerGroupAll(bool v) { std::fill(LayerGroup.begin(), LayerGroup.end(), v ? 1 : 0); }
-
-bool TMcInterGroupRec::ValidLayerNo(int32_t layer) const noexcept {
-    return layer >= 0 && layer < kLayerCount && size_t(layer) < LayerGroup.size() && LayerGroup[size_t(layer)] != 0;
+void TMcInterGroupRec::SetLayerGroupAll(bool v) {
+    std::fill(LayerGroup.begin(), LayerGroup.end(), v ? 1 : 0);
 }
 
-void TMcInterGroupRec::CreateAVLTree() { Chk = std::make_unique<TInterAnsDupIndex>(); }
-void TMcInterGroupRec::FreeAVLTree() noexcept { Chk.reset(); }
+bool TMcInterGroupRec::ValidLayerNo(int32_t layer) const noexcept {
+    return layer >= 0 && layer < kLayerCount && size_t(layer) < LayerGroup.size() &&
+           LayerGroup[size_t(layer)] != 0;
+}
+
+void TMcInterGroupRec::CreateAVLTree() {
+    Chk = std::make_unique<TInterAnsDupIndex>();
+}
+void TMcInterGroupRec::FreeAVLTree() noexcept {
+    Chk.reset();
+}
 
 bool TMcInterGroupRec::AddPoint(int32_t layer, bool vertex, int32_t dataIdx, double key, double x, double y,
                                 double z) {
@@ -1034,13 +1055,14 @@ void SortInterXYD(TInterXYD* xyd, int32_t n, bool ascending, std::vector<bool>* 
         }
     };
     HoareSort(
-        n, key, [&](int32_t i, double p) { return less(key(i), p); }, [&](double p, int32_t j) { return less(p, key(j)); },
-        swapAt);
+        n, key, [&](int32_t i, double p) { return less(key(i), p); },
+        [&](double p, int32_t j) { return less(p, key(j)); }, swapAt);
 }
 
 void TMcInterGroupRec::Sort(bool ascending) {
     if (nIdx > 1)
-        SortInterXYD(pBuf, nn < 0 ? nIdx : std::min(nIdx, nn), ascending, IsVertex.empty() ? nullptr : &IsVertex);
+        SortInterXYD(pBuf, nn < 0 ? nIdx : std::min(nIdx, nn), ascending,
+                     IsVertex.empty() ? nullptr : &IsVertex);
 }
 
 // ---------------------------------------------------------------------------
@@ -1093,7 +1115,9 @@ bool TMcPolylineDivider::Init(THeader* h) {
     return true;
 }
 
-THeader* TMcPolylineDivider::CurHead() { return FCurIdx < FHeaderList.size() ? &FHeaderList[FCurIdx] : nullptr; }
+THeader* TMcPolylineDivider::CurHead() {
+    return FCurIdx < FHeaderList.size() ? &FHeaderList[FCurIdx] : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Figure filter, crossed figures, centroid.

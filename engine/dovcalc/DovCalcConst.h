@@ -11,10 +11,10 @@
 // alignment library as they are. A direction θ is measured from +X towards
 // +Y in [0, 2π). Crossing results: 0 found, 2001 nothing found, 3009 a
 // figure without an alignment or an empty station range.
-#include "engine/drawing/PlotCtl.h"
-#include "engine/drawing/PolyInterXyd.h"
 #include "core/records/TeskHei.h"
 #include "core/records/TeskSyu.h"
+#include "engine/drawing/PlotCtl.h"
+#include "engine/drawing/PolyInterXyd.h"
 #include "platform/sys/KelExport.h"
 
 #include <array>
@@ -146,7 +146,8 @@ using TMcCrossAnsList = std::vector<TMcCrossAns>;
 
 int32_t LineRecsCross(const TMcLineRec& a, const TMcLineRec& b, TPointX& p, double& ta, double& tb);
 // Every crossing of two segment lists (growable: no count limit).
-int32_t PolylinesCross(const std::vector<TMcLineRec>& a, const std::vector<TMcLineRec>& b, TMcCrossAnsList& ans);
+int32_t PolylinesCross(const std::vector<TMcLineRec>& a, const std::vector<TMcLineRec>& b,
+                       TMcCrossAnsList& ans);
 int32_t CircleLineCross(const TMcLineRec& l, double xm, double ym, double r, TPointX& p1, TPointX& p2);
 double ArcDistance(const TMcArcRec& arc, const TPointX& p);
 // Answers: P, d = distance along the segment, param = distance along L.
@@ -158,7 +159,8 @@ int32_t LineCrossPolyline(const TMcLineRec& l, const std::vector<TMcLineRec>& se
 int32_t LineRecCrossPolyline(const TMcLineRec& l, const std::vector<TMcLineRec>& segs, TMcCrossAnsList& ans);
 int32_t ArcRecCrossPolyline(const TMcArcRec& c, const std::vector<TMcLineRec>& segs, TMcCrossAnsList& ans);
 // Crossings of two figure records: parameters along each (staA, staB).
-int32_t IntersectInterRecs(TMcInterRec& a, TMcInterRec& b, std::vector<double>& staA, std::vector<double>& staB);
+int32_t IntersectInterRecs(TMcInterRec& a, TMcInterRec& b, std::vector<double>& staA,
+                           std::vector<double>& staB);
 
 // Ground height of the drawing's TIN at (x, y) through its area index.
 bool CalcTinHeightOf(TPlotCtl* plot, double x, double y, double& z);

@@ -93,17 +93,20 @@ int32_t AjwRun(TPlotCtl* plot, TTeskSYU* ara, THeiData* hei, int32_t hidx, doubl
 }
 
 int32_t AjwOffsetRun(TPlotCtl* plot, TTeskSYU* ara, TJO_CalcModes modes, double offset, int32_t* nn,
-                     TInterXYD** pBuf, const std::vector<double>& nin, TProgressUse progress, bool freeWindow) {
+                     TInterXYD** pBuf, const std::vector<double>& nin, TProgressUse progress,
+                     bool freeWindow) {
     if (!ara || !ara->data || ara->nn <= 0)
         return 0;
     if (std::fabs(offset) <= 1e-12 || !std::isfinite(offset))
-        return AjwRun(plot, ara, nullptr, -1, ara->ssta, ara->esta, nin, modes, nn, pBuf, progress, freeWindow);
+        return AjwRun(plot, ara, nullptr, -1, ara->ssta, ara->esta, nin, modes, nn, pBuf, progress,
+                      freeWindow);
     TConstOffset block(*ara, offset);
-    return AjwRun(plot, ara, &block.Data, 0, ara->ssta, ara->esta, nin, modes, nn, pBuf, progress, freeWindow);
+    return AjwRun(plot, ara, &block.Data, 0, ara->ssta, ara->esta, nin, modes, nn, pBuf, progress,
+                  freeWindow);
 }
 
-int32_t Ajw4Nin(TPlotCtl* plot, TTeskSYU* ara, TJO_CalcModes modes, double offset, int32_t* nn, TInterXYD** pBuf,
-                const double* nin, int32_t ninCount) {
+int32_t Ajw4Nin(TPlotCtl* plot, TTeskSYU* ara, TJO_CalcModes modes, double offset, int32_t* nn,
+                TInterXYD** pBuf, const double* nin, int32_t ninCount) {
     std::vector<double> extra;
     if (nin && ninCount > 0)
         extra.assign(nin, nin + ninCount);
@@ -139,7 +142,9 @@ int32_t AowAtStation(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, dou
     }
 }
 
-TJO_CalcModes VectModes(bool skipZero) { return TJO_CalcModes(jocmShapeVect | (skipZero ? jocmSkipZero : 0)); }
+TJO_CalcModes VectModes(bool skipZero) {
+    return TJO_CalcModes(jocmShapeVect | (skipZero ? jocmSkipZero : 0));
+}
 
 } // namespace
 } // namespace kel
@@ -167,9 +172,9 @@ KEL_EXPORT std::int32_t brelDovInter_AJW4(TPlotCtl* plot, TTeskSYU* ara, std::ui
     return Ajw4Nin(plot, ara, modes, offset, nn, pBuf, nullptr, 0);
 }
 
-KEL_EXPORT std::int32_t brelDovInter_AJW4_Nin(TPlotCtl* plot, TTeskSYU* ara, std::uint8_t modes, double offset,
-                                              std::int32_t* nn, TInterXYD** pBuf, const double* nin,
-                                              std::int32_t ninCount) {
+KEL_EXPORT std::int32_t brelDovInter_AJW4_Nin(TPlotCtl* plot, TTeskSYU* ara, std::uint8_t modes,
+                                              double offset, std::int32_t* nn, TInterXYD** pBuf,
+                                              const double* nin, std::int32_t ninCount) {
     return Ajw4Nin(plot, ara, modes, offset, nn, pBuf, nin, ninCount);
 }
 
@@ -187,8 +192,9 @@ KEL_EXPORT std::int32_t brelDovInter_AJW5(TPlotCtl* plot, TTeskSYU* ara, std::ui
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW_HEI(TPlotCtl* plot, TTeskSYU* ara, THeiData* hei, std::int32_t hidx,
-                                             double ssta, double esta, const double* nin, std::int32_t ninCount,
-                                             std::uint8_t modes, std::int32_t* nn, TInterXYD** pBuf) {
+                                             double ssta, double esta, const double* nin,
+                                             std::int32_t ninCount, std::uint8_t modes, std::int32_t* nn,
+                                             TInterXYD** pBuf) {
     std::vector<double> extra;
     if (nin && ninCount > 0)
         extra.assign(nin, nin + ninCount);
@@ -227,9 +233,9 @@ KEL_EXPORT std::int32_t brelDovPolyInter_AOW5(TPlotCtl* plot, TTeskSYU* orv, dou
     return r;
 }
 
-KEL_EXPORT std::int32_t brelDovPolyInter_AOW6(TPlotCtl* plot, const TDwaSoilLayerList* soilLayers, TTeskSYU* orv,
-                                              double add1, double add2, std::uint8_t modes, bool showProgress,
-                                              IPolyInterXyd* ansObj) {
+KEL_EXPORT std::int32_t brelDovPolyInter_AOW6(TPlotCtl* plot, const TDwaSoilLayerList* soilLayers,
+                                              TTeskSYU* orv, double add1, double add2, std::uint8_t modes,
+                                              bool showProgress, IPolyInterXyd* ansObj) {
     return AowRun(plot, soilLayers, orv, add1, add2, modes, showProgress ? 1 : 0, ansObj);
 }
 

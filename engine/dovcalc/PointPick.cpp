@@ -2,13 +2,13 @@
 #include "engine/dovcalc/internal/PickCommon.h"
 
 #include "alignment/Sorvan.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dovcalc/DovCalcConst.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/AreaIndex.h"
-#include "core/values/ToleranceMath.h"
 #include "plot/Plotan.h"
 
 #include <cmath>
@@ -147,7 +147,8 @@ void GetHeaderVertices(const THeader* h, std::vector<TPointX>& pts, int32_t mode
         break;
     case BREL_LINE:
     case BREL_LINEOFFSET: {
-        const TLine l = type == BREL_LINE ? ReadRec<TLine>(h->lpData) : ReadRec<TBrelLineOffset>(h->lpData).Line;
+        const TLine l =
+            type == BREL_LINE ? ReadRec<TLine>(h->lpData) : ReadRec<TBrelLineOffset>(h->lpData).Line;
         pts = {{l.dX1, l.dY1, l.dZ1}, {l.dX2, l.dY2, l.dZ2}};
         break;
     }

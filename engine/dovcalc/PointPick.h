@@ -39,7 +39,8 @@ int32_t HitPointIndex(TMgrCtrl* ctx, int32_t count, const TPointX* points, const
 
 bool PickEndPoint(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit, TTanRec& tan);
 bool PickVertex(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit, TTanRec& tan);
-bool PickCircleCentre(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit, TPointX& pnt);
+bool PickCircleCentre(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit,
+                      TPointX& pnt);
 bool PickPointZ(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit, TPointX& pnt);
 // The crossing point of two hit figures over several drawings.
 bool GetInterPoint(TMgrCtrl* ctx, int32_t plotCount, TPlotCtl* const* plots, const gdi::TGdiRect& rect,
@@ -64,5 +65,6 @@ KEL_EXPORT bool brelGetPoint(kel::TMgrCtrl* ctx, std::int32_t count, const kel::
 KEL_EXPORT bool brelGetTanten(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, const kel::gdi::TGdiRect* rect,
                               kel::THitTestEx* hitItem, kel::TPointX* point);
 KEL_EXPORT bool brelGetInterPoint(kel::TMgrCtrl* ctx, std::int32_t plotCount, kel::TPlotCtl** plots,
-                                  const kel::gdi::TGdiRect* rect, kel::THitTestEx* hitItem, kel::TPointX* point);
+                                  const kel::gdi::TGdiRect* rect, kel::THitTestEx* hitItem,
+                                  kel::TPointX* point);
 }

@@ -4,10 +4,10 @@
 #include "engine/dovcalc/internal/PickCommon.h"
 
 #include "alignment/Sorvan.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/dovcalc/DovCalcConst.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/render/AreaIndex.h"
-#include "core/values/ToleranceMath.h"
 #include "plot/Plotan.h"
 
 #include <algorithm>
@@ -37,7 +37,8 @@ bool HitsOfTypes(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, const
 
 } // namespace
 
-bool PickCircleCentre(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit, TPointX& pnt) {
+bool PickCircleCentre(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit,
+                      TPointX& pnt) {
     THitTestRecAry hits;
     if (!HitsOfTypes(ctx, plot, rect, hit, BREL_CIRCLE, BREL_ORVLINE2R, hits))
         return false;
@@ -100,7 +101,8 @@ struct THitBmp {
         Dirty = false;
         return Bmp;
     }
-    THeader* Test(TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect, THitTestEx& hit) {
+    THeader* Test(TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect,
+                  THitTestEx& hit) {
         THeader* got = HitHeader(Ready(), blockCtx, plot, h, rect, hit, true);
         if (got)
             Dirty = true;
@@ -169,8 +171,8 @@ bool PointAt(TMcInterRec& rec, double t, double& x, double& y) {
     return true;
 }
 
-bool PairCrossing(TMgrCtrl* ctx, const gdi::TGdiRect& rect, TPickRec& a, TPickRec& b, THitTestEx& hit, TPointX& pnt,
-                  double& dist) {
+bool PairCrossing(TMgrCtrl* ctx, const gdi::TGdiRect& rect, TPickRec& a, TPickRec& b, THitTestEx& hit,
+                  TPointX& pnt, double& dist) {
     dist = kNoDistance;
     std::vector<double> sa, sb;
     if (IntersectInterRecs(a.iRec, b.iRec, sa, sb) != kInterFound)
@@ -238,8 +240,8 @@ void AddPicks(THitBmp& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h, cons
 
 // The virtual form of a figure that was not hit: an unbounded line through
 // a segment off the rectangle, or the full circle of an arc.
-THeader* VirtualCheck(THitBmp& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h,
-                      const gdi::TGdiRect& rect, THitTestEx& hit) {
+THeader* VirtualCheck(THitBmp& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect,
+                      THitTestEx& hit) {
     if (!h->lpData)
         return nullptr;
     TVirtualFig v;
@@ -274,9 +276,8 @@ THeader* VirtualCheck(THitBmp& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader*
         v.Circle->dS1 = 0;
         v.Circle->dS2 = kTwoPi;
         v.Head->lpData = v.Circle.get();
-        const int32_t scale = plot->lpViewAngle[0] && IsTableRecord(plot->lpViewAngle[0])
-                                  ? plot->lpViewAngle[0]->nScale
-                                  : 1000;
+        const int32_t scale =
+            plot->lpViewAngle[0] && IsTableRecord(plot->lpViewAngle[0]) ? plot->lpViewAngle[0]->nScale : 1000;
         brelUpdateOneDRect(plot, scale, v.Head.get());
         v.Head->UnknownRect = 0;
     } else {
@@ -338,7 +339,9 @@ std::vector<THeader*> IndexedCandidates(TPlotCtl* plot, const gdi::TGdiRect& rec
         if (it != blockIndex.end())
             out.push_back({h, it->second, h->HeaderID});
     });
-    auto order = [](const TCand& a, const TCand& b) { return a.block != b.block ? a.block < b.block : a.id < b.id; };
+    auto order = [](const TCand& a, const TCand& b) {
+        return a.block != b.block ? a.block < b.block : a.id < b.id;
+    };
     std::sort(out.begin(), out.end(), order);
     std::unordered_set<TBlock*> tied;
     for (size_t i = 1; i < out.size(); ++i)
@@ -446,7 +449,8 @@ bool GetInterPoint(TMgrCtrl* ctx, int32_t plotCount, TPlotCtl* const* plots, con
 extern "C" {
 
 KEL_EXPORT bool brelGetInterPoint(kel::TMgrCtrl* ctx, std::int32_t plotCount, kel::TPlotCtl** plots,
-                                  const kel::gdi::TGdiRect* rect, kel::THitTestEx* hitItem, kel::TPointX* point) {
+                                  const kel::gdi::TGdiRect* rect, kel::THitTestEx* hitItem,
+                                  kel::TPointX* point) {
     try {
         if (!rect || !hitItem)
             return false;

@@ -2,8 +2,8 @@
 
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
-#include "plot/Plotan.h"
 #include "engine/drawing/internal/Slots.h"
+#include "plot/Plotan.h"
 
 #include <algorithm>
 #include <map>

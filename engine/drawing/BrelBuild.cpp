@@ -2,10 +2,10 @@
 
 #include "core/base/PlotTextHelpers.h"
 #include "engine/drawing/BrelFind.h"
-#include "engine/drawing/internal/ExportGuard.h"
-#include "engine/drawing/internal/Slots.h"
 #include "engine/drawing/BrelRenum.h"
 #include "engine/drawing/BrelSettings.h"
+#include "engine/drawing/internal/ExportGuard.h"
+#include "engine/drawing/internal/Slots.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,8 +21,7 @@ bool InRange(int32_t no, int32_t count) noexcept {
 }
 
 // The slot's record, a new zero-filled one placed there when it is free.
-template <class T>
-T* SlotRecord(T** table, int32_t no) {
+template <class T> T* SlotRecord(T** table, int32_t no) {
     T* r = GetSlot(table, no);
     if (!IsTableRecord(r)) {
         r = static_cast<T*>(BrelAllocMem(sizeof(T)));
@@ -101,8 +100,7 @@ void MarkUsed(THeader* h, std::vector<bool>& lines, std::vector<bool>& texts, st
     }
 }
 
-template <class T>
-void FreeUnused(T** table, const std::vector<bool>& used, uint32_t code) {
+template <class T> void FreeUnused(T** table, const std::vector<bool>& used, uint32_t code) {
     for (size_t i = 0; i < used.size(); ++i) {
         T* r = GetSlot(table, static_cast<int32_t>(i));
         if (!used[i] && IsTableRecord(r)) {
@@ -412,8 +410,8 @@ KEL_EXPORT bool brelAddSXFLineStyle_mem(TPlotCtl* p, std::int32_t no, const char
     });
 }
 
-KEL_EXPORT bool brelAddTextStyle_mem(TPlotCtl* p, std::int32_t no, const char* name, float height, float width,
-                                     float spacing) {
+KEL_EXPORT bool brelAddTextStyle_mem(TPlotCtl* p, std::int32_t no, const char* name, float height,
+                                     float width, float spacing) {
     return StoreStyle(p, p ? p->lpText : nullptr, kStyleCount, no, name, [&](TSetText& t) {
         t.fHeight = height;
         t.fWidth = width;
@@ -431,7 +429,8 @@ KEL_EXPORT THeader* brelAddHeader_mem(TPlotCtl* p, std::int32_t blockNo) {
 KEL_EXPORT THeader* brelAddHeader_mem2(TPlotCtl* p, TBlock* block) {
     if (!block)
         return nullptr;
-    return ExportGuard([&] { return LinkHeaderToBlock(p, block, NewHeader()); }, static_cast<THeader*>(nullptr));
+    return ExportGuard([&] { return LinkHeaderToBlock(p, block, NewHeader()); },
+                       static_cast<THeader*>(nullptr));
 }
 
 KEL_EXPORT std::int32_t brelAddSetBlock(TPlotCtl* p, std::int32_t no, const TBlock* source) {
@@ -460,9 +459,10 @@ KEL_EXPORT std::int32_t brelAddSetBlock(TPlotCtl* p, std::int32_t no, const TBlo
         -1);
 }
 
-#define KEL_ADD_SET(Export, Type, Code, Table, Count)                                                    \
-    KEL_EXPORT std::int32_t Export(TPlotCtl* p, std::int32_t no, const Type* rec) {                      \
-        return ExportGuard([&] { return AddSetRecord(p, no, rec, Code, p ? p->Table : nullptr, Count); }, -1); \
+#define KEL_ADD_SET(Export, Type, Code, Table, Count)                                                        \
+    KEL_EXPORT std::int32_t Export(TPlotCtl* p, std::int32_t no, const Type* rec) {                          \
+        return ExportGuard([&] { return AddSetRecord(p, no, rec, Code, p ? p->Table : nullptr, Count); },    \
+                           -1);                                                                              \
     }
 
 KEL_ADD_SET(brelAddSetPoint, TSetPoint, BREL_SET_POINT, lpPoint, kStyleCount)

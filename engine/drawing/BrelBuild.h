@@ -23,7 +23,7 @@ namespace kel {
 
 // Search condition of brelSearchHeader (20 bytes).
 struct TSearchHeaderRec {
-    int32_t nFlag; // bit 0 HeaderID, bit 1 only block nBlock, bit 2 nGroupNo
+    int32_t nFlag;     // bit 0 HeaderID, bit 1 only block nBlock, bit 2 nGroupNo
     int32_t nMaxCount; // 0: no limit
     int32_t HeaderID;
     int32_t nBlock;
@@ -72,8 +72,9 @@ KEL_EXPORT void brelFreeMem(void** p);
 KEL_EXPORT bool brelReallocMem(void** p, std::int32_t size);
 KEL_EXPORT kel::TPlotCtl* brelAllocPlotCtl();
 KEL_EXPORT bool brelAddBlock_mem(kel::TPlotCtl* p, std::int32_t no, const char* name, std::int32_t plotMode);
-KEL_EXPORT bool brelAddBlockClp_mem(kel::TPlotCtl* p, std::int32_t no, const char* name, std::int32_t plotMode,
-                                    std::int32_t clpMode, float x1, float y1, float x2, float y2);
+KEL_EXPORT bool brelAddBlockClp_mem(kel::TPlotCtl* p, std::int32_t no, const char* name,
+                                    std::int32_t plotMode, std::int32_t clpMode, float x1, float y1, float x2,
+                                    float y2);
 KEL_EXPORT bool brelAddBlockEx_mem(kel::TPlotCtl* p, const kel::TDiskSetBlock* block);
 KEL_EXPORT bool brelAddLayerEx_mem(kel::TPlotCtl* p, std::int32_t no, const char* name, std::int32_t color,
                                    std::int32_t lineNo, bool visible, bool autoScale);
@@ -81,8 +82,9 @@ KEL_EXPORT bool brelAddLayer_mem(kel::TPlotCtl* p, std::int32_t no, const char* 
                                  std::int32_t lineNo);
 KEL_EXPORT bool brelAddLineStyle_mem(kel::TPlotCtl* p, std::int32_t no, const char* name, std::int32_t code,
                                      float weight, float len1, float len2, float len3);
-KEL_EXPORT bool brelAddSXFLineStyle_mem(kel::TPlotCtl* p, std::int32_t no, const char* name, std::int32_t lwMode,
-                                        std::int32_t lineWeight, std::int32_t ptnCnt, const double* ptn);
+KEL_EXPORT bool brelAddSXFLineStyle_mem(kel::TPlotCtl* p, std::int32_t no, const char* name,
+                                        std::int32_t lwMode, std::int32_t lineWeight, std::int32_t ptnCnt,
+                                        const double* ptn);
 KEL_EXPORT bool brelAddTextStyle_mem(kel::TPlotCtl* p, std::int32_t no, const char* name, float height,
                                      float width, float spacing);
 KEL_EXPORT kel::THeader* brelAddHeader_mem(kel::TPlotCtl* p, std::int32_t blockNo);
@@ -100,8 +102,8 @@ KEL_EXPORT std::int32_t brelAddDanInfo(kel::TPlotCtl* p, std::int32_t no, const 
 // In place of a pointer list: up to capacity matches are written to out
 // (may be null with capacity 0); the result is the number of matches found
 // (limited by nMaxCount), which may exceed capacity.
-KEL_EXPORT std::int32_t brelSearchHeader(kel::TPlotCtl* p, const kel::TSearchHeaderRec* cond, kel::THeader** out,
-                                         std::int32_t capacity);
+KEL_EXPORT std::int32_t brelSearchHeader(kel::TPlotCtl* p, const kel::TSearchHeaderRec* cond,
+                                         kel::THeader** out, std::int32_t capacity);
 KEL_EXPORT kel::THeader* brelSearchID(kel::TPlotCtl* p, std::int32_t id);
 // See ClearUnusedTables; false for a null drawing.
 KEL_EXPORT bool brelClearUnusedTable(kel::TPlotCtl* p);

@@ -39,8 +39,7 @@ std::atomic<TDrawingInfoReader> gInfoReader{nullptr};
 constexpr int32_t kStyleSearchEnd = 256;
 
 // The lowest slot from start (below 256) whose record passes the test.
-template <class T, class Pred>
-int32_t SearchFrom(T* const* table, int32_t start, Pred same) {
+template <class T, class Pred> int32_t SearchFrom(T* const* table, int32_t start, Pred same) {
     for (int32_t i = std::max(start, 0); i < kStyleSearchEnd; ++i)
         if (T* r = GetSlot(table, i); IsTableRecord(r) && same(*r))
             return i;
@@ -55,8 +54,7 @@ bool SameLinePattern(const TSetLine& a, const TSetLine& b) noexcept {
 }
 
 // Runs fn on a drawing read from the file; -1 when anything throws.
-template <class Fn>
-int32_t OnFile(const char* file, Fn fn) noexcept {
+template <class Fn> int32_t OnFile(const char* file, Fn fn) noexcept {
     TPlotCtl* p = nullptr;
     try {
         p = NewPlotCtl();
@@ -130,16 +128,29 @@ void StoreAnsiName(char* dest, size_t size, const char* text) noexcept {
 void** TableOf(TPlotCtl& p, uint32_t code, int32_t& count) noexcept {
     count = kStyleCount;
     switch (code) {
-    case BREL_SET_LINE: return reinterpret_cast<void**>(p.lpLine);
-    case BREL_SET_TEXT: return reinterpret_cast<void**>(p.lpText);
-    case BREL_SET_ARROW: return reinterpret_cast<void**>(p.lpArrow);
-    case BREL_SET_DSTYLE: return reinterpret_cast<void**>(p.lpDStyle);
-    case BREL_SET_VIEW: return reinterpret_cast<void**>(p.lpViewAngle);
-    case BREL_SET_HATA: return reinterpret_cast<void**>(p.lpHataInfo);
-    case BREL_SET_DAN: return reinterpret_cast<void**>(p.lpDanInfo);
-    case BREL_SET_ROUTE: count = kRouteCount; return reinterpret_cast<void**>(p.lpRoute);
-    case BREL_SET_LAYER: count = kLayerCount; return reinterpret_cast<void**>(p.lpLayer);
-    default: count = 0; return nullptr;
+    case BREL_SET_LINE:
+        return reinterpret_cast<void**>(p.lpLine);
+    case BREL_SET_TEXT:
+        return reinterpret_cast<void**>(p.lpText);
+    case BREL_SET_ARROW:
+        return reinterpret_cast<void**>(p.lpArrow);
+    case BREL_SET_DSTYLE:
+        return reinterpret_cast<void**>(p.lpDStyle);
+    case BREL_SET_VIEW:
+        return reinterpret_cast<void**>(p.lpViewAngle);
+    case BREL_SET_HATA:
+        return reinterpret_cast<void**>(p.lpHataInfo);
+    case BREL_SET_DAN:
+        return reinterpret_cast<void**>(p.lpDanInfo);
+    case BREL_SET_ROUTE:
+        count = kRouteCount;
+        return reinterpret_cast<void**>(p.lpRoute);
+    case BREL_SET_LAYER:
+        count = kLayerCount;
+        return reinterpret_cast<void**>(p.lpLayer);
+    default:
+        count = 0;
+        return nullptr;
     }
 }
 
@@ -148,8 +159,10 @@ int32_t FirstBlankOf(uint32_t code) noexcept {
     case BREL_SET_LINE:
     case BREL_SET_TEXT:
     case BREL_SET_ARROW:
-    case BREL_SET_DSTYLE: return 10;
-    default: return 0;
+    case BREL_SET_DSTYLE:
+        return 10;
+    default:
+        return 0;
     }
 }
 
@@ -261,8 +274,7 @@ int32_t FindLayerByName(TPlotCtl* p, const char* name) {
 
 namespace {
 
-template <class T>
-int32_t FindStyleByName(T* const* table, const char* name) {
+template <class T> int32_t FindStyleByName(T* const* table, const char* name) {
     if (!name)
         return -1;
     return SearchFrom(table, 0, [&](const T& r) {
@@ -272,7 +284,8 @@ int32_t FindStyleByName(T* const* table, const char* name) {
     });
 }
 
-int32_t FindBlockImpl(TPlotCtl* p, const char* name, int32_t plotMode, const int32_t* clp, const int32_t* sp) {
+int32_t FindBlockImpl(TPlotCtl* p, const char* name, int32_t plotMode, const int32_t* clp,
+                      const int32_t* sp) {
     if (!p || !name)
         return -1;
     for (const TBlock* b = p->lpTopBlock; b; b = b->lpNext) {
@@ -394,7 +407,8 @@ std::vector<std::string> NameList(const char* const* names, int32_t count) {
 
 extern "C" {
 
-KEL_EXPORT std::int32_t brelGetStyleVector(TPlotCtl* p, std::uint32_t code, std::int32_t* count, void*** table) {
+KEL_EXPORT std::int32_t brelGetStyleVector(TPlotCtl* p, std::uint32_t code, std::int32_t* count,
+                                           void*** table) {
     int32_t n = 0;
     void** t = p ? TableOf(*p, code, n) : nullptr;
     if (!t)
@@ -529,7 +543,8 @@ KEL_EXPORT std::int32_t brelFindDStylePtn_File(const char* file, const TSetDStyl
     return OnFile(file, [&](TPlotCtl* p) { return brelFindDStylePtn(p, rec); });
 }
 
-KEL_EXPORT std::int32_t brelFindDStylePtnEx_File(const char* file, std::int32_t start, const TSetDStyle* rec) {
+KEL_EXPORT std::int32_t brelFindDStylePtnEx_File(const char* file, std::int32_t start,
+                                                 const TSetDStyle* rec) {
     return OnFile(file, [&](TPlotCtl* p) { return brelFindDStylePtnEx(p, start, rec); });
 }
 

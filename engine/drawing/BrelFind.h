@@ -103,7 +103,8 @@ KEL_EXPORT std::int32_t brelFindText_File(const char* file, const char* name);
 KEL_EXPORT std::int32_t brelFindLinePtn_File(const char* file, const kel::TSetLine* ptn);
 KEL_EXPORT std::int32_t brelFindTextPtn_File(const char* file, const kel::TSetText* ptn);
 KEL_EXPORT std::int32_t brelFindArrowPtn_File(const char* file, const kel::TSetArrow* rec);
-KEL_EXPORT std::int32_t brelFindArrowPtnEx_File(const char* file, std::int32_t start, const kel::TSetArrow* rec);
+KEL_EXPORT std::int32_t brelFindArrowPtnEx_File(const char* file, std::int32_t start,
+                                                const kel::TSetArrow* rec);
 KEL_EXPORT std::int32_t brelFindDStylePtn_File(const char* file, const kel::TSetDStyle* rec);
 KEL_EXPORT std::int32_t brelFindDStylePtnEx_File(const char* file, std::int32_t start,
                                                  const kel::TSetDStyle* rec);

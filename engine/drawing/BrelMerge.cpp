@@ -77,8 +77,9 @@ void PrepareMerge(TPlotCtl* dest, TPlotCtl* source, bool withPaperLine, bool wit
     CheckBlockNames({source}, names);
 
     renum.MakeAllRenumbers(dest, source);
-    CopyTable<TSetLayer>(dest->lpLayer, source->lpLayer, TRefKind::Layer, BREL_SET_LAYER, renum,
-                         [](TSetLayer& l, const TEnumRenum& r) { l.nLineNo = r.Conv(TRefKind::Line, l.nLineNo); });
+    CopyTable<TSetLayer>(
+        dest->lpLayer, source->lpLayer, TRefKind::Layer, BREL_SET_LAYER, renum,
+        [](TSetLayer& l, const TEnumRenum& r) { l.nLineNo = r.Conv(TRefKind::Line, l.nLineNo); });
     CopyTable<TSetLine>(dest->lpLine, source->lpLine, TRefKind::Line, BREL_SET_LINE, renum, nullptr);
     CopyTable<TSetText>(dest->lpText, source->lpText, TRefKind::Text, BREL_SET_TEXT, renum, nullptr);
     CopyTable<TSetHata>(dest->lpHataInfo, source->lpHataInfo, TRefKind::Hata, BREL_SET_HATA, renum, nullptr);
@@ -170,9 +171,10 @@ void MergeDrawing(TPlotCtl* dest, TPlotCtl* source, bool withPaperLine, bool wit
             } else {
                 no = GetBlockIdx(dest);
             }
-            if (!brelAddBlockClp_mem(dest, no, name.c_str(), sb->nPlotMode, sb->nClpMode,
-                                     static_cast<float>(sb->dClpRect[0].dX), static_cast<float>(sb->dClpRect[0].dY),
-                                     static_cast<float>(sb->dClpRect[1].dX), static_cast<float>(sb->dClpRect[1].dY)))
+            if (!brelAddBlockClp_mem(
+                    dest, no, name.c_str(), sb->nPlotMode, sb->nClpMode,
+                    static_cast<float>(sb->dClpRect[0].dX), static_cast<float>(sb->dClpRect[0].dY),
+                    static_cast<float>(sb->dClpRect[1].dX), static_cast<float>(sb->dClpRect[1].dY)))
                 throw EKelError("brelMergeDov() : ブロックを追加できません");
             target = FindBlockByNo(dest, no);
             target->nSpMode = sb->nSpMode;
@@ -230,7 +232,8 @@ KEL_EXPORT bool brelMergeDov(TPlotCtl* dest, TPlotCtl* source, bool withPaperLin
     }
 }
 
-KEL_EXPORT bool brelMergeDov_BlockNo(TPlotCtl* dest, TPlotCtl* source, std::int32_t blockNo, bool withPaperLine) {
+KEL_EXPORT bool brelMergeDov_BlockNo(TPlotCtl* dest, TPlotCtl* source, std::int32_t blockNo,
+                                     bool withPaperLine) {
     try {
         MergeDrawingIntoBlock(dest, source, blockNo, withPaperLine);
         return true;

@@ -12,8 +12,7 @@ namespace kel {
 
 namespace {
 
-template <class T>
-void VisitField(void* data, size_t offset, const std::function<void(int32_t&)>& fn) {
+template <class T> void VisitField(void* data, size_t offset, const std::function<void(int32_t&)>& fn) {
     auto* at = static_cast<unsigned char*>(data) + offset;
     T raw;
     std::memcpy(&raw, at, sizeof(T));
@@ -27,8 +26,7 @@ void VisitI32(void* data, size_t offset, const std::function<void(int32_t&)>& fn
     VisitField<int32_t>(data, offset, fn);
 }
 
-template <class T>
-void VisitValue(T& field, const std::function<void(int32_t&)>& fn) {
+template <class T> void VisitValue(T& field, const std::function<void(int32_t&)>& fn) {
     int32_t v = field;
     fn(v);
     field = static_cast<T>(v);
@@ -54,8 +52,10 @@ bool IsLineAttrKind(uint32_t t) noexcept {
     case BREL_POLYGON:
     case BREL_ROUTEDIM:
     case BREL_HATCHSOLID:
-    case BREL_ROUTE: return true;
-    default: return false;
+    case BREL_ROUTE:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -98,7 +98,9 @@ void VisitLine(THeader& h, const std::function<void(int32_t&)>& fn) {
         if (RouteKind(d) == 0)
             VisitI32(d, 32, fn);
         break;
-    case BREL_PARADIM: VisitI32(d, 48, fn); break;
+    case BREL_PARADIM:
+        VisitI32(d, 48, fn);
+        break;
     case BREL_AXISLINE: {
         auto* a = static_cast<TBrelAxisLine*>(d);
         VisitValue(a->nAttr1, fn);
@@ -113,7 +115,8 @@ void VisitLine(THeader& h, const std::function<void(int32_t&)>& fn) {
         VisitI32(d, kPaperPen[0], fn);
         VisitI32(d, kPaperPen[1], fn);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -144,14 +147,19 @@ void VisitText(THeader& h, const std::function<void(int32_t&)>& fn) {
         for (size_t off : {60u, 76u, 92u})
             VisitI32(d, off, fn);
         break;
-    case BREL_ROUTEDIM: VisitI32(d, 12, fn); break;
-    case BREL_AXISLINE: VisitValue(static_cast<TBrelAxisLine*>(d)->nTxtAttr, fn); break;
+    case BREL_ROUTEDIM:
+        VisitI32(d, 12, fn);
+        break;
+    case BREL_AXISLINE:
+        VisitValue(static_cast<TBrelAxisLine*>(d)->nTxtAttr, fn);
+        break;
     case BREL_DANMEN:
         VisitI32(d, 32, fn);
         if (FirstInt(d) != 0)
             VisitI32(d, 88, fn);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -161,7 +169,9 @@ void VisitLayer(THeader& h, const std::function<void(int32_t&)>& fn) {
     if (!d)
         return;
     switch (h.nType) {
-    case BREL_LINEDIM: VisitI32(d, 92, fn); break;
+    case BREL_LINEDIM:
+        VisitI32(d, 92, fn);
+        break;
     case BREL_POLYLINE2: {
         auto* p = static_cast<TPolyline2*>(d);
         VisitValue(p->nLineLayer, fn);
@@ -188,7 +198,8 @@ void VisitLayer(THeader& h, const std::function<void(int32_t&)>& fn) {
         VisitI32(d, kPaperLayer[0], fn);
         VisitI32(d, kPaperLayer[1], fn);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -197,11 +208,20 @@ void VisitRoute(THeader& h, const std::function<void(int32_t&)>& fn) {
     if (!d)
         return;
     switch (h.nType) {
-    case BREL_ROUTE: VisitI32(d, 0, fn); break;
-    case BREL_PARADIM: VisitI32(d, 20, fn); break;
-    case BREL_ROUTEDIM: VisitI32(d, 0, fn); break;
-    case BREL_DANMEN: VisitI32(d, 8, fn); break;
-    default: break;
+    case BREL_ROUTE:
+        VisitI32(d, 0, fn);
+        break;
+    case BREL_PARADIM:
+        VisitI32(d, 20, fn);
+        break;
+    case BREL_ROUTEDIM:
+        VisitI32(d, 0, fn);
+        break;
+    case BREL_DANMEN:
+        VisitI32(d, 8, fn);
+        break;
+    default:
+        break;
     }
 }
 
@@ -215,8 +235,8 @@ void VisitArrow(THeader& h, const std::function<void(int32_t&)>& fn) {
     }
 }
 
-constexpr TRefKind kAllKinds[] = {TRefKind::Line, TRefKind::Text,  TRefKind::Layer, TRefKind::Route,
-                                  TRefKind::Hata, TRefKind::Dan,   TRefKind::Arrow, TRefKind::DStyle};
+constexpr TRefKind kAllKinds[] = {TRefKind::Line, TRefKind::Text, TRefKind::Layer, TRefKind::Route,
+                                  TRefKind::Hata, TRefKind::Dan,  TRefKind::Arrow, TRefKind::DStyle};
 
 void ForEachFigure(THeader* h, const std::function<void(THeader&)>& fn) {
     for (; h; h = h->lpNext) {
@@ -229,10 +249,18 @@ void ForEachFigure(THeader* h, const std::function<void(THeader&)>& fn) {
 
 void VisitFigureRefs(THeader& h, TRefKind kind, const std::function<void(int32_t&)>& fn) {
     switch (kind) {
-    case TRefKind::Line: VisitLine(h, fn); break;
-    case TRefKind::Text: VisitText(h, fn); break;
-    case TRefKind::Layer: VisitLayer(h, fn); break;
-    case TRefKind::Route: VisitRoute(h, fn); break;
+    case TRefKind::Line:
+        VisitLine(h, fn);
+        break;
+    case TRefKind::Text:
+        VisitText(h, fn);
+        break;
+    case TRefKind::Layer:
+        VisitLayer(h, fn);
+        break;
+    case TRefKind::Route:
+        VisitRoute(h, fn);
+        break;
     case TRefKind::Hata:
         if (h.nType == BREL_PARADIM)
             VisitValue(h.nAttr, fn);
@@ -241,7 +269,9 @@ void VisitFigureRefs(THeader& h, TRefKind kind, const std::function<void(int32_t
         if (h.nType == BREL_DANMEN)
             VisitValue(h.nAttr, fn);
         break;
-    case TRefKind::Arrow: VisitArrow(h, fn); break;
+    case TRefKind::Arrow:
+        VisitArrow(h, fn);
+        break;
     case TRefKind::DStyle:
         if (h.nType == BREL_LINEDIM && h.lpData)
             VisitI32(h.lpData, 0, fn);
@@ -251,23 +281,43 @@ void VisitFigureRefs(THeader& h, TRefKind kind, const std::function<void(int32_t
 
 bool RefKindOfCode(uint32_t code, TRefKind& kind) noexcept {
     switch (code) {
-    case BREL_SET_LINE: kind = TRefKind::Line; return true;
-    case BREL_SET_TEXT: kind = TRefKind::Text; return true;
-    case BREL_SET_LAYER: kind = TRefKind::Layer; return true;
-    case BREL_SET_ROUTE: kind = TRefKind::Route; return true;
-    case BREL_SET_HATA: kind = TRefKind::Hata; return true;
-    case BREL_SET_DAN: kind = TRefKind::Dan; return true;
-    case BREL_SET_ARROW: kind = TRefKind::Arrow; return true;
-    case BREL_SET_DSTYLE: kind = TRefKind::DStyle; return true;
-    default: return false;
+    case BREL_SET_LINE:
+        kind = TRefKind::Line;
+        return true;
+    case BREL_SET_TEXT:
+        kind = TRefKind::Text;
+        return true;
+    case BREL_SET_LAYER:
+        kind = TRefKind::Layer;
+        return true;
+    case BREL_SET_ROUTE:
+        kind = TRefKind::Route;
+        return true;
+    case BREL_SET_HATA:
+        kind = TRefKind::Hata;
+        return true;
+    case BREL_SET_DAN:
+        kind = TRefKind::Dan;
+        return true;
+    case BREL_SET_ARROW:
+        kind = TRefKind::Arrow;
+        return true;
+    case BREL_SET_DSTYLE:
+        kind = TRefKind::DStyle;
+        return true;
+    default:
+        return false;
     }
 }
 
 int32_t TEnumRenum::Capacity(TRefKind kind) noexcept {
     switch (kind) {
-    case TRefKind::Layer: return kLayerCount;
-    case TRefKind::Route: return kRouteCount;
-    default: return kStyleCount;
+    case TRefKind::Layer:
+        return kLayerCount;
+    case TRefKind::Route:
+        return kRouteCount;
+    default:
+        return kStyleCount;
     }
 }
 
@@ -303,18 +353,25 @@ void TEnumRenum::MakeRenumber(TPlotCtl* base, TPlotCtl* add, uint32_t code) {
     // How an equal entry is found in a drawing (-1: none).
     auto find = [&](TPlotCtl* p, void* rec) -> int32_t {
         switch (kind) {
-        case TRefKind::Line: return FindLinePtnFrom(p, 0, static_cast<TSetLine*>(rec));
-        case TRefKind::Text: return FindTextPtnFrom(p, 0, static_cast<TSetText*>(rec));
+        case TRefKind::Line:
+            return FindLinePtnFrom(p, 0, static_cast<TSetLine*>(rec));
+        case TRefKind::Text:
+            return FindTextPtnFrom(p, 0, static_cast<TSetText*>(rec));
         case TRefKind::Layer: {
             char name[260] = {};
             std::memcpy(name, static_cast<TSetLayer*>(rec)->szName, sizeof(TSetLayer::szName));
             return FindLayerByName(p, name);
         }
-        case TRefKind::Route: return -1;
-        case TRefKind::Hata: return FindHataInfoFrom(p, 0, static_cast<TSetHata*>(rec));
-        case TRefKind::Dan: return FindDanInfoFrom(p, 0, static_cast<TSetDan*>(rec));
-        case TRefKind::Arrow: return FindArrowFrom(p, 0, static_cast<TSetArrow*>(rec));
-        case TRefKind::DStyle: return FindDStyleFrom(p, 0, static_cast<TSetDStyle*>(rec));
+        case TRefKind::Route:
+            return -1;
+        case TRefKind::Hata:
+            return FindHataInfoFrom(p, 0, static_cast<TSetHata*>(rec));
+        case TRefKind::Dan:
+            return FindDanInfoFrom(p, 0, static_cast<TSetDan*>(rec));
+        case TRefKind::Arrow:
+            return FindArrowFrom(p, 0, static_cast<TSetArrow*>(rec));
+        case TRefKind::DStyle:
+            return FindDStyleFrom(p, 0, static_cast<TSetDStyle*>(rec));
         }
         return -1;
     };
@@ -347,8 +404,8 @@ void TEnumRenum::MakeRenumber(TPlotCtl* base, TPlotCtl* add, uint32_t code) {
 }
 
 void TEnumRenum::MakeAllRenumbers(TPlotCtl* base, TPlotCtl* add) {
-    for (uint32_t code : {BREL_SET_LAYER, BREL_SET_ROUTE, BREL_SET_TEXT, BREL_SET_LINE, BREL_SET_HATA, BREL_SET_DAN,
-                          BREL_SET_ARROW, BREL_SET_DSTYLE})
+    for (uint32_t code : {BREL_SET_LAYER, BREL_SET_ROUTE, BREL_SET_TEXT, BREL_SET_LINE, BREL_SET_HATA,
+                          BREL_SET_DAN, BREL_SET_ARROW, BREL_SET_DSTYLE})
         MakeRenumber(base, add, code);
 }
 
@@ -429,7 +486,8 @@ void RewriteTableRefs(TPlotCtl& p, uint32_t code, int32_t oldNo, int32_t newNo) 
         swap(p.PaperLine.OutPaperLine.nLayer);
         swap(p.PaperLine.InPaperLine.nLayer);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -437,7 +495,8 @@ void RewriteTableRefs(TPlotCtl& p, uint32_t code, int32_t oldNo, int32_t newNo) 
 
 extern "C" {
 
-KEL_EXPORT std::int32_t brelRenumber(TPlotCtl* p, std::uint32_t code, std::int32_t oldNo, std::int32_t newNo) {
+KEL_EXPORT std::int32_t brelRenumber(TPlotCtl* p, std::uint32_t code, std::int32_t oldNo,
+                                     std::int32_t newNo) {
     if (!p)
         return 0;
     try {

@@ -66,6 +66,7 @@ extern "C" {
 // table or an occupied new slot change nothing; a block is renumbered only
 // when the old number exists and the new one does not, and every block whose
 // parent it is follows it.
-KEL_EXPORT std::int32_t brelRenumber(kel::TPlotCtl* p, std::uint32_t code, std::int32_t oldNo, std::int32_t newNo);
+KEL_EXPORT std::int32_t brelRenumber(kel::TPlotCtl* p, std::uint32_t code, std::int32_t oldNo,
+                                     std::int32_t newNo);
 
 } // extern "C"

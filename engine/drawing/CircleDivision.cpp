@@ -1,8 +1,8 @@
 #include "engine/drawing/CircleDivision.h"
 
 #include "core/base/Precision.h"
-#include "engine/drawing/BrelFigure.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/drawing/BrelFigure.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,7 +55,8 @@ int32_t ArcTotalCount(int32_t n, double sweep) noexcept {
     return total > kMaxArcPoints ? -1 : static_cast<int32_t>(total);
 }
 
-bool ArcPoints(double cx, double cy, double cz, double r, double a1, double a2, int32_t count, TPolyLine& poly) {
+bool ArcPoints(double cx, double cy, double cz, double r, double a1, double a2, int32_t count,
+               TPolyLine& poly) {
     ClearPoly(poly);
     if (count < 0 || count > kMaxArcPoints)
         return false;
@@ -87,7 +88,8 @@ bool CircleDivisionPlan(const TCircle& c, double r, int32_t& count, double& a1, 
     return count > 0 && count <= kMaxArcPoints;
 }
 
-void ArcPointsBox(double cx, double cy, double r, double a1, double a2, int32_t count, double box[4]) noexcept {
+void ArcPointsBox(double cx, double cy, double r, double a1, double a2, int32_t count,
+                  double box[4]) noexcept {
     const double step = count > 1 ? (a2 - a1) / (count - 1) : 0;
     bool first = true, nan = false;
     const auto take = [&](double t) {

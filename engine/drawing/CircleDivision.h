@@ -23,7 +23,8 @@ int32_t ArcBaseCount(double r, bool fine) noexcept;
 int32_t ArcTotalCount(int32_t n, double sweep) noexcept;
 // N points from a1 to a2 on the circle (cx, cy, r) at height cz, the last at
 // exactly a2; poly is taken as empty. False when the points cannot be made.
-bool ArcPoints(double cx, double cy, double cz, double r, double a1, double a2, int32_t count, TPolyLine& poly);
+bool ArcPoints(double cx, double cy, double cz, double r, double a1, double a2, int32_t count,
+               TPolyLine& poly);
 // The division of the circle's own radius into its PlotPoly (taken as
 // empty); false, with no points, when it cannot be made.
 bool DivideCircleToPlotPoly(TCircle* c);
@@ -33,11 +34,14 @@ bool CircleDivisionPlan(const TCircle& c, double r, int32_t& count, double& a1, 
 // The bounding box (x0, y0, x1, y1) of exactly the points ArcPoints gives
 // for the plan, found from the few that can be extreme (the ends and those
 // beside each quarter-turn angle). NaN when any of them is.
-void ArcPointsBox(double cx, double cy, double r, double a1, double a2, int32_t count, double box[4]) noexcept;
+void ArcPointsBox(double cx, double cy, double r, double a1, double a2, int32_t count,
+                  double box[4]) noexcept;
 
 // The mark of a division that is due: no points, a count of -1.
 constexpr int32_t kDivisionDue = -1;
-inline bool DivisionDue(const TPolyLine& p) noexcept { return p.nN == kDivisionDue && !p.lpPoint; }
+inline bool DivisionDue(const TPolyLine& p) noexcept {
+    return p.nN == kDivisionDue && !p.lpPoint;
+}
 inline void MarkDivisionDue(TPolyLine& p) noexcept {
     p.nN = kDivisionDue;
     p.lpPoint = nullptr;

@@ -13,11 +13,16 @@ constexpr bool IsTclCurveType(std::int32_t Kind) noexcept {
 // Their abscissa forms: 7 -> 9, 8 -> 10, 11 -> 13, 12 -> 14; others unchanged.
 constexpr std::int32_t TclToXdCurveType(std::int32_t Kind) noexcept {
     switch (Kind) {
-    case 7: return 9;
-    case 8: return 10;
-    case 11: return 13;
-    case 12: return 14;
-    default: return Kind;
+    case 7:
+        return 9;
+    case 8:
+        return 10;
+    case 11:
+        return 13;
+    case 12:
+        return 14;
+    default:
+        return Kind;
     }
 }
 

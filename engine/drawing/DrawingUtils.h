@@ -45,7 +45,11 @@ bool IsSecondCurveGroup(int32_t kind) noexcept;
 // 7->9, 8->10, 11->13, 12->14; other kinds unchanged.
 int32_t ToSecondCurveGroup(int32_t kind) noexcept;
 
-inline constexpr bool IsReservedLayer(int32_t n) noexcept { return n >= 4087 && n <= 4095; }
-inline constexpr bool NoCommonBits(uint32_t a, uint32_t b) noexcept { return (a & b) == 0; }
+inline constexpr bool IsReservedLayer(int32_t n) noexcept {
+    return n >= 4087 && n <= 4095;
+}
+inline constexpr bool NoCommonBits(uint32_t a, uint32_t b) noexcept {
+    return (a & b) == 0;
+}
 
 } // namespace kel

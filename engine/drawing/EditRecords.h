@@ -33,12 +33,12 @@ struct TLuLineStyle {
 static_assert(sizeof(TLuLineStyle) == 16);
 
 struct THitXYD {
-    std::uint32_t _Shift;        // keyboard and mouse shift state
-    std::int32_t iOrgX, iOrgY;   // window pixels
-    double mm_x, mm_y;           // paper millimetres
-    double dX, dY, dZ;           // drawing coordinates
-    double dS, dL;               // station and offset
-    std::int32_t SnapFlg;        // what the hit snapped to
+    std::uint32_t _Shift;      // keyboard and mouse shift state
+    std::int32_t iOrgX, iOrgY; // window pixels
+    double mm_x, mm_y;         // paper millimetres
+    double dX, dY, dZ;         // drawing coordinates
+    double dS, dL;             // station and offset
+    std::int32_t SnapFlg;      // what the hit snapped to
 };
 static_assert(sizeof(THitXYD) == 72);
 
@@ -62,14 +62,14 @@ static_assert(sizeof(TTanRec) == 52);
 struct TSnapRec {
     union {
         struct {
-            bool bSnap;      // snapping on
-            bool bSnapOnly;  // snapped points only
-            bool bTanten;    // end points
-            bool bKouten;    // intersections
-            bool bCP;        // control points
-            bool bTouroku;   // registered points
-            bool bEnshin;    // circle centres
-            bool bPointZ;    // points with heights
+            bool bSnap;     // snapping on
+            bool bSnapOnly; // snapped points only
+            bool bTanten;   // end points
+            bool bKouten;   // intersections
+            bool bCP;       // control points
+            bool bTouroku;  // registered points
+            bool bEnshin;   // circle centres
+            bool bPointZ;   // points with heights
         };
         std::uint8_t data[64];
     };
@@ -88,7 +88,7 @@ static_assert(sizeof(TConnEntry) == 20);
 
 struct TConnInfo {
     PHeader lpHead;
-    TPointX TanPnt[2];  // start and end point
+    TPointX TanPnt[2]; // start and end point
     TConnEntry Conn[2];
 };
 static_assert(sizeof(TConnInfo) == 96);
@@ -153,12 +153,14 @@ public:
     const TPointX& Max() const { return FMax; }
 
 private:
-    static size_t Cell(int x, int y) { return size_t(std::clamp(y, 0, kDiv - 1)) * kDiv + size_t(std::clamp(x, 0, kDiv - 1)); }
+    static size_t Cell(int x, int y) {
+        return size_t(std::clamp(y, 0, kDiv - 1)) * kDiv + size_t(std::clamp(x, 0, kDiv - 1));
+    }
 
     TPointX FMin, FMax;
     double FPitchX = 0, FPitchY = 0;
     std::vector<TConnInfo*> FList;
-    std::vector<std::vector<TEntry>> FDivRect;  // [y * 128 + x]
+    std::vector<std::vector<TEntry>> FDivRect; // [y * 128 + x]
     std::vector<TRectX> FDivRectPos;
 };
 

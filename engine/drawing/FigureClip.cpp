@@ -25,16 +25,19 @@ public:
                                    [](const Node& n, double v) { return n.key <= v; });
         if (it != FNodes.end() && std::fabs(it->key - len) < 0.5e-6) {
             for (const Item& e : it->items)
-                if (std::fabs(e.x - x) < 1e-8 && std::fabs(e.y - y) < 1e-8 && std::fabs(e.z - z) < 1e-8) return;
+                if (std::fabs(e.x - x) < 1e-8 && std::fabs(e.y - y) < 1e-8 && std::fabs(e.z - z) < 1e-8)
+                    return;
             it->items.push_back({x, y, z, len});
             return;
         }
-        it = std::lower_bound(FNodes.begin(), FNodes.end(), len, [](const Node& n, double v) { return n.key < v; });
+        it = std::lower_bound(FNodes.begin(), FNodes.end(), len,
+                              [](const Node& n, double v) { return n.key < v; });
         FNodes.insert(it, Node{len, {{x, y, z, len}}});
     }
     std::vector<Item> List() const {
         std::vector<Item> out;
-        for (const Node& n : FNodes) out.insert(out.end(), n.items.begin(), n.items.end());
+        for (const Node& n : FNodes)
+            out.insert(out.end(), n.items.begin(), n.items.end());
         return out;
     }
 
@@ -48,7 +51,8 @@ private:
 } // namespace
 
 void FreePolylineArray(TMakePolyLineDynArray& arr) noexcept {
-    for (auto* p : arr) delete p;
+    for (auto* p : arr)
+        delete p;
     arr.clear();
 }
 
@@ -60,29 +64,34 @@ namespace figureclip {
 TMakePolyline ClosedCopy(const TMakePolyline& p) {
     TMakePolyline c(p);
     c.CheckMode = mdpNone;
-    if (c.Count() > 0 && !(c.First() == c.Last())) c.AddPoint(c.First());
+    if (c.Count() > 0 && !(c.First() == c.Last()))
+        c.AddPoint(c.First());
     return c;
 }
 
 void DropClosingPoint(TMakePolyline& p) {
-    if (p.Count() > 1 && p.First() == p.Last()) p.DeleteLast();
+    if (p.Count() > 1 && p.First() == p.Last())
+        p.DeleteLast();
 }
 
 void CleanChains(TPolylineList& chains, const TMakePolyline& a) {
     JoinPolylineChains(chains);
     for (int i = chains.Count() - 1; i >= 0; --i)
-        if (PolylineOnPolygonEdge(a, chains[i])) chains.Delete(i);
+        if (PolylineOnPolygonEdge(a, chains[i]))
+            chains.Delete(i);
     for (int i = 0; i < chains.Count(); ++i) {
         TMakePolyline& c = chains[i];
         DropClosingPoint(c);
-        if (c.Count() > 2) RemovePolygonSpikes(c);
+        if (c.Count() > 2)
+            RemovePolygonSpikes(c);
     }
 }
 
-void SegmentByClosedPolygon(const TMakePolyline& polygon, const TPointX& p1, const TPointX& p2, bool keepInside,
-                            bool withZ, TFloatLineZAry& out) {
+void SegmentByClosedPolygon(const TMakePolyline& polygon, const TPointX& p1, const TPointX& p2,
+                            bool keepInside, bool withZ, TFloatLineZAry& out) {
     out.clear();
-    if (withZ && p1 == p2) return;
+    if (withZ && p1 == p2)
+        return;
     TMakePolyline seg;
     seg.AddPoint(p1.dX, p1.dY, 0);
     seg.AddPoint(p2.dX, p2.dY, 0);
@@ -91,7 +100,8 @@ void SegmentByClosedPolygon(const TMakePolyline& polygon, const TPointX& p1, con
     seg.CrossPoint(polygon, cross, idx);
     if (cross.Count() == 0) {
         const bool in = polygon.PtInPolygon(p1, 1e-8) && polygon.PtInPolygon(p2, 1e-8);
-        if (in == keepInside) out.push_back({withZ ? p1 : TPointX{p1.dX, p1.dY, 0}, withZ ? p2 : TPointX{p2.dX, p2.dY, 0}});
+        if (in == keepInside)
+            out.push_back({withZ ? p1 : TPointX{p1.dX, p1.dY, 0}, withZ ? p2 : TPointX{p2.dX, p2.dY, 0}});
         return;
     }
     const double dir = Direction(p1.dX, p1.dY, p2.dX, p2.dY);
@@ -124,22 +134,26 @@ void SegmentByClosedPolygon(const TMakePolyline& polygon, const TPointX& p1, con
 
 using namespace figureclip;
 
-void ClipSegmentByPolygon(const TMakePolyline& polygon, const TFloatLine& seg, bool keepInside, TFloatLineAry& out) {
+void ClipSegmentByPolygon(const TMakePolyline& polygon, const TFloatLine& seg, bool keepInside,
+                          TFloatLineAry& out) {
     out.clear();
     TFloatLineZAry pieces;
-    SegmentByClosedPolygon(ClosedCopy(polygon), {seg.sx, seg.sy, 0}, {seg.ex, seg.ey, 0}, keepInside, false, pieces);
-    for (const auto& p : pieces) out.push_back({p.stPnt.dX, p.stPnt.dY, p.edPnt.dX, p.edPnt.dY});
+    SegmentByClosedPolygon(ClosedCopy(polygon), {seg.sx, seg.sy, 0}, {seg.ex, seg.ey, 0}, keepInside, false,
+                           pieces);
+    for (const auto& p : pieces)
+        out.push_back({p.stPnt.dX, p.stPnt.dY, p.edPnt.dX, p.edPnt.dY});
 }
 
-void ClipSegmentByPolygonZ(const TMakePolyline& polygon, const TPointX& p1, const TPointX& p2, bool keepInside,
-                           TFloatLineZAry& out) {
+void ClipSegmentByPolygonZ(const TMakePolyline& polygon, const TPointX& p1, const TPointX& p2,
+                           bool keepInside, TFloatLineZAry& out) {
     SegmentByClosedPolygon(ClosedCopy(polygon), p1, p2, keepInside, true, out);
 }
 
 namespace {
 bool PolylineByClosedPolygon(const TMakePolyline& polygon, const TMakePolyline& line, bool keepInside,
                              TMakePolyLineDynArray& out) {
-    if (line.Count() < 2) return false;
+    if (line.Count() < 2)
+        return false;
     bool any = false;
     TFloatLineZAry pieces;
     try {
@@ -180,7 +194,8 @@ bool ClipPolylineByPolygons(const std::vector<const TMakePolyline*>& polygons, c
     TPolylineList collected;
     bool any = false;
     for (const TMakePolyline* poly : polygons) {
-        if (!poly) continue;
+        if (!poly)
+            continue;
         const TMakePolyline closed = ClosedCopy(*poly);
         collected.Clear();
         for (int i = 0; i < work.Count(); ++i) {
@@ -202,13 +217,16 @@ bool ClipPolylineByPolygons(const std::vector<const TMakePolyline*>& polygons, c
 
 bool PolygonInPolygon(const TMakePolyline& a, const TMakePolyline& b) {
     for (const auto& p : b.Points())
-        if (!a.PtInPolygon(p, 1e-8)) return false;
+        if (!a.PtInPolygon(p, 1e-8))
+            return false;
     for (const auto& p : a.Points())
-        if (b.PtInPolygon(p, 1e-8)) return false;
+        if (b.PtInPolygon(p, 1e-8))
+            return false;
     // Every edge of both rings, the closing ones included.
     for (int i = 0; i < a.Count(); ++i)
         for (int j = 0; j < b.Count(); ++j)
-            if (FloatLinesCross(a.GetLine(i), b.GetLine(j))) return false;
+            if (FloatLinesCross(a.GetLine(i), b.GetLine(j)))
+                return false;
     return true;
 }
 
@@ -225,22 +243,26 @@ bool PolylineOnPolygonEdge(const TMakePolyline& a, const TMakePolyline& line) {
                 break;
             }
         }
-        if (all) return true;
+        if (all)
+            return true;
     }
     return false;
 }
 
 bool RemovePolygonSpikes(TMakePolyline& ring) {
-    if (ring.Count() == 0) return false;
+    if (ring.Count() == 0)
+        return false;
     DropClosingPoint(ring);
-    if (ring.Count() == 0) return true;
+    if (ring.Count() == 0)
+        return true;
     bool removed = false;
     if (ring.Count() >= 2 && ring.GetPoint(1) == ring.Last()) {
         ring.DelPoint(0, 1);
         removed = true;
     }
     DropClosingPoint(ring);
-    if (ring.Count() > 0) ring.Points().push_back(ring.First());
+    if (ring.Count() > 0)
+        ring.Points().push_back(ring.First());
     for (int i = 1; i < ring.Count() - 1;) {
         if (ring.GetPoint(i - 1) == ring.GetPoint(i + 1)) {
             ring.DelPoint(i - 1, 2);
@@ -263,10 +285,12 @@ void JoinPolylineChains(TPolylineList& list) {
         joined = false;
         for (int i = 0; i < list.Count(); ++i) {
             TMakePolyline& a = list[i];
-            if (!open(a)) continue;
+            if (!open(a))
+                continue;
             for (int j = i + 1; j < list.Count(); ++j) {
                 TMakePolyline& b = list[j];
-                if (!open(b) || !open(a)) continue;
+                if (!open(b) || !open(a))
+                    continue;
                 const int nb = b.Count();
                 if (same(a.Last(), b.First())) {
                     a.AddPoints(b, 1, nb - 1, false);
@@ -301,7 +325,8 @@ bool ClipPolygonByPolygon(const TMakePolyline& a0, const TMakePolyline& b0, bool
     const TMakePolyline a = ClosedCopy(a0), b = ClosedCopy(b0);
     auto push = [&](const TMakePolyline& p) { out.push_back(new TMakePolyline(p)); };
     if (PolygonInPolygon(a, b)) {
-        if (keepInside) push(b);
+        if (keepInside)
+            push(b);
         return true;
     }
     if (PolygonInPolygon(b, a)) {
@@ -326,7 +351,8 @@ bool ClipPolygonByPolygon(const TMakePolyline& a0, const TMakePolyline& b0, bool
     };
     collect(b, a, keepInside);
     collect(a, b, true);
-    if (chains.Count() == 0) return false;
+    if (chains.Count() == 0)
+        return false;
     CleanChains(chains, a);
     bool result = false;
     for (int i = 0; i < chains.Count(); ++i) {
@@ -342,7 +368,8 @@ bool ClipPolygonByPolygon(const TMakePolyline& a0, const TMakePolyline& b0, bool
 // --- rectangles --------------------------------------------------------------
 
 void FloatRectToClpAry(const TFloatRect& r, TFloatPoint* dst, int dstCount) {
-    if (!dst || dstCount < 5) throw EKelError("ERROR: FloatRectToClpAry");
+    if (!dst || dstCount < 5)
+        throw EKelError("ERROR: FloatRectToClpAry");
     dst[0] = {r.Left, r.Top};
     dst[1] = {r.Left, r.Bottom};
     dst[2] = {r.Right, r.Bottom};
@@ -356,12 +383,15 @@ int RectOutCode(const TFloatRect& r, double x, double y, bool onEdgeOut) {
     static constexpr int bits[4] = {2, 1, 4, 8};
     int code = 0;
     for (int e = 0; e < 4; ++e) {
-        if (e == 2 && (code & 2)) continue;
-        if (e == 3 && (code & 1)) continue;
+        if (e == 2 && (code & 2))
+            continue;
+        if (e == 3 && (code & 1))
+            continue;
         // Positive on the right of the directed edge (the ring runs clockwise
         // with Y down, so inside is on the left).
         const double side = PointSide(ring[e].x, ring[e].y, ring[e + 1].x, ring[e + 1].y, x, y);
-        if (side < 0 || (onEdgeOut && side == 0)) code |= bits[e];
+        if (side < 0 || (onEdgeOut && side == 0))
+            code |= bits[e];
     }
     return code;
 }
@@ -370,17 +400,24 @@ bool ClipSegmentToRect(const TFloatRect& r, TFloatLine& seg) {
     TFloatPoint ring[5];
     FloatRectToClpAry(r, ring, 5);
     const int c1 = RectOutCode(r, seg.sx, seg.sy, false), c2 = RectOutCode(r, seg.ex, seg.ey, false);
-    if (c1 == 0 && c2 == 0) return true;
-    if (c1 & c2) return false;
+    if (c1 == 0 && c2 == 0)
+        return true;
+    if (c1 & c2)
+        return false;
     auto edgeOf = [](int bit) { return bit == 2 ? 0 : bit == 1 ? 1 : bit == 4 ? 2 : 3; };
     auto moveEnd = [&](int code, double& x, double& y) {
         int first = code, second = 0;
-        if (code == 3) first = 2, second = 1;
-        else if (code == 5) first = 1, second = 4;
-        else if (code == 10) first = 2, second = 8;
-        else if (code == 12) first = 4, second = 8;
+        if (code == 3)
+            first = 2, second = 1;
+        else if (code == 5)
+            first = 1, second = 4;
+        else if (code == 10)
+            first = 2, second = 8;
+        else if (code == 12)
+            first = 4, second = 8;
         for (int bit : {first, second}) {
-            if (!bit) continue;
+            if (!bit)
+                continue;
             const int e = edgeOf(bit);
             TFloatPoint p;
             if (SegmentCrossPoint(seg, {ring[e].x, ring[e].y, ring[e + 1].x, ring[e + 1].y}, p)) {
@@ -391,8 +428,10 @@ bool ClipSegmentToRect(const TFloatRect& r, TFloatLine& seg) {
         }
         return false;
     };
-    if (c1 && !moveEnd(c1, seg.sx, seg.sy)) return false;
-    if (c2 && !moveEnd(c2, seg.ex, seg.ey)) return false;
+    if (c1 && !moveEnd(c1, seg.sx, seg.sy))
+        return false;
+    if (c2 && !moveEnd(c2, seg.ex, seg.ey))
+        return false;
     return true;
 }
 
@@ -404,18 +443,24 @@ bool ClipLineToRect(const TFloatRect& r, const TPointX& line, TFloatLine& chord,
         const double ed = Direction(ring[e].x, ring[e].y, ring[e + 1].x, ring[e + 1].y);
         const double elen = std::hypot(ring[e + 1].x - ring[e].x, ring[e + 1].y - ring[e].y);
         double x, y;
-        if (!InterLines(line.dX, line.dY, line.dZ, 0, ring[e].x, ring[e].y, ed, 0, x, y)) continue;
+        if (!InterLines(line.dX, line.dY, line.dZ, 0, ring[e].x, ring[e].y, ed, 0, x, y))
+            continue;
         const double along = (x - ring[e].x) * std::cos(ed) + (y - ring[e].y) * std::sin(ed);
-        if (along < 0 - 1e-12 || along > elen + 1e-12) continue;
+        if (along < 0 - 1e-12 || along > elen + 1e-12)
+            continue;
         bool dup = false;
-        for (const auto& p : pts) dup |= std::hypot(p.x - x, p.y - y) < 1e-8;
-        if (!dup) pts.push_back({x, y});
+        for (const auto& p : pts)
+            dup |= std::hypot(p.x - x, p.y - y) < 1e-8;
+        if (!dup)
+            pts.push_back({x, y});
     }
     touched = !pts.empty();
-    if (pts.size() != 2) return false;
+    if (pts.size() != 2)
+        return false;
     const double c = std::cos(line.dZ), s = std::sin(line.dZ);
     auto along = [&](const TFloatPoint& p) { return (p.x - line.dX) * c + (p.y - line.dY) * s; };
-    if (along(pts[0]) > along(pts[1])) std::swap(pts[0], pts[1]);
+    if (along(pts[0]) > along(pts[1]))
+        std::swap(pts[0], pts[1]);
     chord = {pts[0].x, pts[0].y, pts[1].x, pts[1].y};
     return true;
 }

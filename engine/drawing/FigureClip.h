@@ -27,11 +27,12 @@ void FreePolylineArray(TMakePolyLineDynArray& arr) noexcept;
 
 // The pieces of seg inside (keepInside) or outside the polygon, in the
 // segment's direction.
-void ClipSegmentByPolygon(const TMakePolyline& polygon, const TFloatLine& seg, bool keepInside, TFloatLineAry& out);
+void ClipSegmentByPolygon(const TMakePolyline& polygon, const TFloatLine& seg, bool keepInside,
+                          TFloatLineAry& out);
 // The same with heights interpolated along the segment; empty when p1 and
 // p2 are equal.
-void ClipSegmentByPolygonZ(const TMakePolyline& polygon, const TPointX& p1, const TPointX& p2, bool keepInside,
-                           TFloatLineZAry& out);
+void ClipSegmentByPolygonZ(const TMakePolyline& polygon, const TPointX& p1, const TPointX& p2,
+                           bool keepInside, TFloatLineZAry& out);
 // The kept parts of the polyline joined into polylines (new objects the
 // caller owns); true when any part was found.
 bool ClipPolylineByPolygon(const TMakePolyline& polygon, const TMakePolyline& line, bool keepInside,

@@ -17,15 +17,13 @@ struct TDataFree {
 };
 using TOwnedData = std::unique_ptr<void, TDataFree>;
 
-template <class T>
-T* Plain(const void* data) {
+template <class T> T* Plain(const void* data) {
     auto* copy = static_cast<T*>(BrelAllocMem(sizeof(T)));
     std::memcpy(static_cast<void*>(copy), data, sizeof(T));
     return copy;
 }
 
-template <class T>
-T* CopyArray(const T* src, int64_t count) {
+template <class T> T* CopyArray(const T* src, int64_t count) {
     if (!src || count <= 0)
         return nullptr;
     auto* out = static_cast<T*>(BrelAllocArray(static_cast<size_t>(count), sizeof(T)));
@@ -59,23 +57,40 @@ void* CopyFigureData(uint32_t kind, const void* data) {
         return nullptr;
     switch (kind) {
     case BREL_POINT:
-    case BREL_POINTZ: return Plain<TPointX>(data);
-    case BREL_LINE: return Plain<TLine>(data);
-    case BREL_LINE2: return Plain<TBrelLine2>(data);
-    case BREL_LINEOFFSET: return Plain<TBrelLineOffset>(data);
-    case BREL_RECT: return Plain<TRectX>(data);
-    case BREL_ROUTE: return Plain<TBrelRoute>(data);
-    case BREL_DANMEN: return Plain<TBrelDanmen>(data);
-    case BREL_PAPERLINE: return Plain<TPaperLine>(data);
-    case BREL_SET_POINT: return Plain<TSetPoint>(data);
-    case BREL_SET_LINE: return Plain<TSetLine>(data);
-    case BREL_SET_TEXT: return Plain<TSetText>(data);
-    case BREL_SET_LAYER: return Plain<TSetLayer>(data);
-    case BREL_SET_VIEW: return Plain<TSetViewAngle>(data);
-    case BREL_SET_HATA: return Plain<TSetHata>(data);
-    case BREL_SET_DAN: return Plain<TSetDan>(data);
-    case BREL_SET_ARROW: return Plain<TSetArrow>(data);
-    case BREL_SET_DSTYLE: return Plain<TSetDStyle>(data);
+    case BREL_POINTZ:
+        return Plain<TPointX>(data);
+    case BREL_LINE:
+        return Plain<TLine>(data);
+    case BREL_LINE2:
+        return Plain<TBrelLine2>(data);
+    case BREL_LINEOFFSET:
+        return Plain<TBrelLineOffset>(data);
+    case BREL_RECT:
+        return Plain<TRectX>(data);
+    case BREL_ROUTE:
+        return Plain<TBrelRoute>(data);
+    case BREL_DANMEN:
+        return Plain<TBrelDanmen>(data);
+    case BREL_PAPERLINE:
+        return Plain<TPaperLine>(data);
+    case BREL_SET_POINT:
+        return Plain<TSetPoint>(data);
+    case BREL_SET_LINE:
+        return Plain<TSetLine>(data);
+    case BREL_SET_TEXT:
+        return Plain<TSetText>(data);
+    case BREL_SET_LAYER:
+        return Plain<TSetLayer>(data);
+    case BREL_SET_VIEW:
+        return Plain<TSetViewAngle>(data);
+    case BREL_SET_HATA:
+        return Plain<TSetHata>(data);
+    case BREL_SET_DAN:
+        return Plain<TSetDan>(data);
+    case BREL_SET_ARROW:
+        return Plain<TSetArrow>(data);
+    case BREL_SET_DSTYLE:
+        return Plain<TSetDStyle>(data);
     case BREL_AXISLINE: {
         auto* a = Plain<TBrelAxisLine>(data);
         a->lpWork = nullptr;
@@ -96,9 +111,11 @@ void* CopyFigureData(uint32_t kind, const void* data) {
         auto* c = static_cast<TPolyLine*>(out.get());
         // A closed ring keeps its extra slot holding the first point.
         int64_t n = s->nN > 0 ? s->nN + (kind == BREL_POLYGON ? 1 : 0) : 0;
-        c->lpPoint = static_cast<TPointX*>(BrelAllocArray(static_cast<size_t>(n > 0 ? n : 1), sizeof(TPointX)));
+        c->lpPoint =
+            static_cast<TPointX*>(BrelAllocArray(static_cast<size_t>(n > 0 ? n : 1), sizeof(TPointX)));
         if (s->lpPoint && s->nN > 0)
-            std::memcpy(static_cast<void*>(c->lpPoint), s->lpPoint, sizeof(TPointX) * static_cast<size_t>(s->nN));
+            std::memcpy(static_cast<void*>(c->lpPoint), s->lpPoint,
+                        sizeof(TPointX) * static_cast<size_t>(s->nN));
         if (kind == BREL_POLYGON && s->lpPoint && s->nN > 0)
             c->lpPoint[s->nN] = s->lpPoint[0];
         c->nN = s->nN;
@@ -169,7 +186,8 @@ void* CopyFigureData(uint32_t kind, const void* data) {
         auto* c = static_cast<THatchSolid*>(out.get());
         CopyPolyLine(c->Outer, s->Outer);
         if (s->nHole > 0 && s->lpHole) {
-            c->lpHole = static_cast<TPolyLine*>(BrelAllocArray(static_cast<size_t>(s->nHole), sizeof(TPolyLine)));
+            c->lpHole =
+                static_cast<TPolyLine*>(BrelAllocArray(static_cast<size_t>(s->nHole), sizeof(TPolyLine)));
             // Packed 12-byte records: copied through locals, never by reference.
             for (int32_t i = 0; i < s->nHole; ++i) {
                 const TPolyLine from = s->lpHole[i];

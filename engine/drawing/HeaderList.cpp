@@ -38,11 +38,16 @@ bool Passes(THeader* h, int32_t index, int32_t mode, double value) {
     };
     const bool text = h->nType == BREL_TEXT || h->nType == BREL_SXFTEXT;
     switch (mode) {
-    case 1: return outline([](double d) { return d <= 1e-6; });
-    case 2: return outline([](double d) { return d >= -1e-6; });
-    case 3: return text || (h->GetAllowZ(index) & 2) == 0;
-    case 4: return !text && (h->GetAllowZ(index) & 2) != 0;
-    default: return true;
+    case 1:
+        return outline([](double d) { return d <= 1e-6; });
+    case 2:
+        return outline([](double d) { return d >= -1e-6; });
+    case 3:
+        return text || (h->GetAllowZ(index) & 2) == 0;
+    case 4:
+        return !text && (h->GetAllowZ(index) & 2) != 0;
+    default:
+        return true;
     }
 }
 
@@ -105,7 +110,8 @@ TGuideRec MakeGuideRec(THeader* h, int32_t index, bool withPoints) {
         // A point of the curve at parameter t, in the axes turned by rot.
         auto at = [&](double t) {
             double u = r1 * std::cos(t), v = r2 * std::sin(t);
-            TPointX p = P2(c.dX + u * std::cos(rot) - v * std::sin(rot), c.dY + u * std::sin(rot) + v * std::cos(rot));
+            TPointX p = P2(c.dX + u * std::cos(rot) - v * std::sin(rot),
+                           c.dY + u * std::sin(rot) + v * std::cos(rot));
             p.dZ = z;
             return p;
         };
@@ -144,7 +150,8 @@ TGuideRec MakeGuideRec(THeader* h, int32_t index, bool withPoints) {
         if (d)
             pts.push_back(P2(static_cast<const TRouteDim*>(d)->dX, static_cast<const TRouteDim*>(d)->dY));
         break;
-    default: break;
+    default:
+        break;
     }
     return g;
 }
@@ -267,7 +274,8 @@ void THeaderList::Sort() {
 }
 
 void THeaderList::Sort_Tags() {
-    std::stable_sort(FList.begin(), FList.end(), [](const TGuideRec& a, const TGuideRec& b) { return a.Tag < b.Tag; });
+    std::stable_sort(FList.begin(), FList.end(),
+                     [](const TGuideRec& a, const TGuideRec& b) { return a.Tag < b.Tag; });
 }
 
 void THeaderList::SetPlotBox(bool on) {
@@ -328,8 +336,8 @@ void SelectWalkCore(TPlotCtl* p, THeaderList& list, TSelectTest test, void* a, v
                         list.Add2(h, i);
                 continue;
             }
-            if (!brelHeaderVisible(p, h) || GetSelectFlag(h, -1) != 0 || h->nLayer == 4091 || h->nLayer == 4092 ||
-                h->nLayer == 4093)
+            if (!brelHeaderVisible(p, h) || GetSelectFlag(h, -1) != 0 || h->nLayer == 4091 ||
+                h->nLayer == 4092 || h->nLayer == 4093)
                 continue;
             if (test(h, a, b, -1))
                 list.Add2(h, -1);

@@ -18,8 +18,7 @@ bool ParseInt(std::string_view s, int64_t& v) {
     return ec == std::errc() && ptr == end;
 }
 
-template <class T>
-T& At(std::vector<T>& v, int32_t i) {
+template <class T> T& At(std::vector<T>& v, int32_t i) {
     if (i < 0 || i >= static_cast<int32_t>(v.size()))
         throw EListError("List index out of bounds (" + std::to_string(i) + ")");
     return v[static_cast<size_t>(i)];
@@ -32,8 +31,8 @@ int32_t TInterLinesXyd::AddLayerGroup(std::string_view layers) {
     size_t start = 0;
     for (;;) {
         size_t comma = layers.find(',', start);
-        std::string_view item = layers.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                      : comma - start);
+        std::string_view item =
+            layers.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         int64_t lo = 0, hi = 0;
         bool ok;
         if (size_t minus = item.find('-'); minus != std::string_view::npos) {

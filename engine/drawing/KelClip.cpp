@@ -21,14 +21,16 @@ double FactorOf(int keta) {
 // beyond the grid range.
 bool ToGrid(double v, int64_t origin, double f, int64_t& out) {
     const double g = std::floor((v - static_cast<double>(origin)) * f);
-    if (!std::isfinite(g) || std::fabs(g) > static_cast<double>(kClipMaxCoord)) return false;
+    if (!std::isfinite(g) || std::fabs(g) > static_cast<double>(kClipMaxCoord))
+        return false;
     out = static_cast<int64_t>(g);
     return true;
 }
 
 // A whole-number origin coordinate; false when v cannot be one.
 bool WholeOrigin(double v, int64_t& out) {
-    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(kClipMaxCoord)) return false;
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(kClipMaxCoord))
+        return false;
     out = std::llround(v);
     return true;
 }
@@ -46,8 +48,10 @@ bool Encode(const std::vector<const TMakePolyline*>& src, const TGrid& g, bool z
         path.reserve(static_cast<size_t>(p->Count()));
         for (const TPointX& q : p->Points()) {
             TPoint64 v;
-            if (!ToGrid(q.dX, g.ox, g.f, v.X) || !ToGrid(q.dY, g.oy, g.f, v.Y)) return false;
-            if (zfill && !ToGrid(std::isnan(q.dZ) ? 0.0 : q.dZ, g.oz, g.f, v.Z)) return false;
+            if (!ToGrid(q.dX, g.ox, g.f, v.X) || !ToGrid(q.dY, g.oy, g.f, v.Y))
+                return false;
+            if (zfill && !ToGrid(std::isnan(q.dZ) ? 0.0 : q.dZ, g.oz, g.f, v.Z))
+                return false;
             path.push_back(v);
         }
         dst.push_back(std::move(path));
@@ -59,26 +63,35 @@ CL::Paths ToClipper(const TPaths64& paths) {
     CL::Paths out(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         out[i].reserve(paths[i].size());
-        for (const auto& p : paths[i]) out[i].emplace_back(p.X, p.Y);
+        for (const auto& p : paths[i])
+            out[i].emplace_back(p.X, p.Y);
     }
     return out;
 }
 
 CL::PolyFillType FillOf(TFillRule r) {
     switch (r) {
-    case frEvenOdd: return CL::pftEvenOdd;
-    case frPositive: return CL::pftPositive;
-    case frNegative: return CL::pftNegative;
-    default: return CL::pftNonZero;
+    case frEvenOdd:
+        return CL::pftEvenOdd;
+    case frPositive:
+        return CL::pftPositive;
+    case frNegative:
+        return CL::pftNegative;
+    default:
+        return CL::pftNonZero;
     }
 }
 
 CL::ClipType TypeOf(TClipType t) {
     switch (t) {
-    case ctUnion: return CL::ctUnion;
-    case ctDifference: return CL::ctDifference;
-    case ctXor: return CL::ctXor;
-    default: return CL::ctIntersection;
+    case ctUnion:
+        return CL::ctUnion;
+    case ctDifference:
+        return CL::ctDifference;
+    case ctXor:
+        return CL::ctXor;
+    default:
+        return CL::ctIntersection;
     }
 }
 
@@ -91,16 +104,19 @@ public:
         if (mode == czNone)
             return; // no heights: the vertex table is never read
         for (const auto& path : clip)
-            for (const auto& p : path) FVertexZ[{p.X, p.Y}] = p.Z;
+            for (const auto& p : path)
+                FVertexZ[{p.X, p.Y}] = p.Z;
         for (const auto& path : subj) // the subject's height wins at shared places
-            for (const auto& p : path) FVertexZ[{p.X, p.Y}] = p.Z;
+            for (const auto& p : path)
+                FVertexZ[{p.X, p.Y}] = p.Z;
     }
 
     TPaths64 Fill(const CL::Paths& sol) const {
         TPaths64 out(sol.size());
         for (size_t i = 0; i < sol.size(); ++i) {
             out[i].reserve(sol[i].size());
-            for (const auto& q : sol[i]) out[i].push_back(FMode == czNone ? TPoint64{q.X, q.Y, 0} : ZAt(q.X, q.Y));
+            for (const auto& q : sol[i])
+                out[i].push_back(FMode == czNone ? TPoint64{q.X, q.Y, 0} : ZAt(q.X, q.Y));
         }
         return out;
     }
@@ -112,25 +128,31 @@ private:
 
     static bool OnEdge(const TPoint64& a, const TPoint64& b, int64_t x, int64_t y) {
         // Result vertices are rounded to the grid: one unit of slack.
-        const double minx = static_cast<double>(std::min(a.X, b.X)) - 1, maxx = static_cast<double>(std::max(a.X, b.X)) + 1;
-        const double miny = static_cast<double>(std::min(a.Y, b.Y)) - 1, maxy = static_cast<double>(std::max(a.Y, b.Y)) + 1;
+        const double minx = static_cast<double>(std::min(a.X, b.X)) - 1,
+                     maxx = static_cast<double>(std::max(a.X, b.X)) + 1;
+        const double miny = static_cast<double>(std::min(a.Y, b.Y)) - 1,
+                     maxy = static_cast<double>(std::max(a.Y, b.Y)) + 1;
         const double px = static_cast<double>(x), py = static_cast<double>(y);
-        if (px < minx || px > maxx || py < miny || py > maxy) return false;
+        if (px < minx || px > maxx || py < miny || py > maxy)
+            return false;
         const double dx = static_cast<double>(b.X - a.X), dy = static_cast<double>(b.Y - a.Y);
         const double len = std::hypot(dx, dy);
-        if (len == 0) return std::hypot(px - static_cast<double>(a.X), py - static_cast<double>(a.Y)) <= 1.0;
+        if (len == 0)
+            return std::hypot(px - static_cast<double>(a.X), py - static_cast<double>(a.Y)) <= 1.0;
         const double cross = dx * (py - static_cast<double>(a.Y)) - dy * (px - static_cast<double>(a.X));
         return std::fabs(cross) / len <= 1.0;
     }
 
-    static bool FindEdge(const TPaths64& paths, bool closed, int64_t x, int64_t y, Edge& e, const Edge* other) {
+    static bool FindEdge(const TPaths64& paths, bool closed, int64_t x, int64_t y, Edge& e,
+                         const Edge* other) {
         for (const auto& path : paths) {
             const size_t n = path.size();
             const size_t edges = closed ? n : (n > 0 ? n - 1 : 0);
             for (size_t i = 0; i < edges; ++i) {
                 const TPoint64& a = path[i];
                 const TPoint64& b = path[(i + 1) % n];
-                if (other && other->a == a && other->b == b) continue;
+                if (other && other->a == a && other->b == b)
+                    continue;
                 if (OnEdge(a, b, x, y)) {
                     e = {a, b};
                     return true;
@@ -142,26 +164,33 @@ private:
 
     TPoint64 ZAt(int64_t x, int64_t y) const {
         auto it = FVertexZ.find({x, y});
-        if (it != FVertexZ.end()) return {x, y, it->second};
+        if (it != FVertexZ.end())
+            return {x, y, it->second};
         const TPoint64 p{x, y, 0};
         Edge e1{}, e2{};
         bool has1 = FindEdge(FSubj, FSubjClosed, x, y, e1, nullptr);
         bool has2 = FindEdge(FClip, true, x, y, e2, nullptr);
-        if (has1 && !has2) has2 = FindEdge(FSubj, FSubjClosed, x, y, e2, &e1);
+        if (has1 && !has2)
+            has2 = FindEdge(FSubj, FSubjClosed, x, y, e2, &e1);
         if (!has1 && has2) {
             e1 = e2;
             has1 = true;
             has2 = FindEdge(FClip, true, x, y, e2, &e1);
         }
-        if (!has1) return p;
+        if (!has1)
+            return p;
         const int64_t z1 = TCKelClip::InterpolateZ(e1.a, e1.b, p);
         if (FMode == czPoly) {
-            if (e1.a.Z == 0 && e1.b.Z == 0 && has2) return {x, y, TCKelClip::InterpolateZ(e2.a, e2.b, p)};
+            if (e1.a.Z == 0 && e1.b.Z == 0 && has2)
+                return {x, y, TCKelClip::InterpolateZ(e2.a, e2.b, p)};
             return {x, y, z1};
         }
-        if (!has2) return {x, y, z1};
+        if (!has2)
+            return {x, y, z1};
         const int64_t z2 = TCKelClip::InterpolateZ(e2.a, e2.b, p);
-        return {x, y, static_cast<int64_t>(std::trunc(static_cast<double>(z1) + (static_cast<double>(z2 - z1)) / 2 + 0.5))};
+        return {x, y,
+                static_cast<int64_t>(
+                    std::trunc(static_cast<double>(z1) + (static_cast<double>(z2 - z1)) / 2 + 0.5))};
     }
 
     const TPaths64& FSubj;
@@ -171,8 +200,12 @@ private:
     std::map<std::pair<int64_t, int64_t>, int64_t> FVertexZ;
 };
 
-int64_t ZOf(const TPoint64& p) { return p.Z; }
-int64_t ZOf(const CL::IntPoint&) { return 0; }
+int64_t ZOf(const TPoint64& p) {
+    return p.Z;
+}
+int64_t ZOf(const CL::IntPoint&) {
+    return 0;
+}
 
 void DecodeOne(const TPath64& path, const TGrid& g, bool withZ, TMakePolyline& out) {
     out.Clear();
@@ -192,7 +225,8 @@ bool SplitPath(const TPath64& path, TPaths64& pieces) {
         TPaths64 one{path};
         c.AddPaths(ToClipper(one), CL::ptSubject, true);
         CL::Paths sol;
-        if (!c.Execute(CL::ctUnion, sol, CL::pftEvenOdd, CL::pftEvenOdd)) return false;
+        if (!c.Execute(CL::ctUnion, sol, CL::pftEvenOdd, CL::pftEvenOdd))
+            return false;
         pieces = TZFiller(one, true, {}, czPoly).Fill(sol);
         return true;
     } catch (const std::exception&) {
@@ -203,10 +237,12 @@ bool SplitPath(const TPath64& path, TPaths64& pieces) {
 // Each path of two points or more decoded straight into its place in dst;
 // a self-crossing one (when split) is replaced by its simple pieces.
 template <class Paths, class ToPath64>
-void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst, ToPath64 toPath64) {
+void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolylineList& dst,
+                ToPath64 toPath64) {
     dst.Clear();
     for (const auto& path : src) {
-        if (path.size() < 2) continue;
+        if (path.size() < 2)
+            continue;
         const int at = dst.Add();
         TMakePolyline& poly = dst[at];
         poly.SetCount(static_cast<int>(path.size()));
@@ -220,7 +256,8 @@ void DecodeInto(const Paths& src, const TGrid& g, bool split, bool withZ, TPolyl
         if (split && poly.Count() > 2 && IsSelfCrossingPolygon(poly) && SplitPath(toPath64(path), pieces)) {
             dst.Delete(at);
             for (const auto& piece : pieces) {
-                if (piece.size() < 2) continue;
+                if (piece.size() < 2)
+                    continue;
                 DecodeOne(piece, g, withZ, dst[dst.Add()]);
             }
         }
@@ -236,7 +273,8 @@ void Decode(const CL::Paths& src, const TGrid& g, bool split, TPolylineList& dst
     DecodeInto(src, g, split, false, dst, [](const CL::Path& p) {
         TPath64 out;
         out.reserve(p.size());
-        for (const auto& q : p) out.push_back({q.X, q.Y, 0});
+        for (const auto& q : p)
+            out.push_back({q.X, q.Y, 0});
         return out;
     });
 }
@@ -250,7 +288,8 @@ bool EncodeFlat(const std::vector<const TMakePolyline*>& src, const TGrid& g, CL
         path.reserve(static_cast<size_t>(src[k]->Count()));
         for (const TPointX& q : src[k]->Points()) {
             int64_t x, y;
-            if (!ToGrid(q.dX, g.ox, g.f, x) || !ToGrid(q.dY, g.oy, g.f, y)) return false;
+            if (!ToGrid(q.dX, g.ox, g.f, x) || !ToGrid(q.dY, g.oy, g.f, y))
+                return false;
             path.emplace_back(x, y);
         }
     }
@@ -263,11 +302,15 @@ bool RunLibrary(const CL::Paths& subj, bool subjClosed, const CL::Paths& clip, T
     sol.clear();
     try {
         CL::Clipper c(CL::ioPreserveCollinear);
-        for (const auto& path : subj) c.AddPath(path, CL::ptSubject, subjClosed);
-        for (const auto& path : clip) c.AddPath(path, CL::ptClip, true);
-        if (subjClosed) return c.Execute(TypeOf(type), sol, FillOf(fill), FillOf(fill));
+        for (const auto& path : subj)
+            c.AddPath(path, CL::ptSubject, subjClosed);
+        for (const auto& path : clip)
+            c.AddPath(path, CL::ptClip, true);
+        if (subjClosed)
+            return c.Execute(TypeOf(type), sol, FillOf(fill), FillOf(fill));
         CL::PolyTree tree;
-        if (!c.Execute(TypeOf(type), tree, FillOf(fill), FillOf(fill))) return false;
+        if (!c.Execute(TypeOf(type), tree, FillOf(fill), FillOf(fill)))
+            return false;
         CL::OpenPathsFromPolyTree(tree, sol);
         return true;
     } catch (const std::exception&) {
@@ -297,8 +340,10 @@ bool TCMClipEncod::Poly2Path(const std::vector<const TMakePolyline*>& src, TPath
         if (first && first->Count() > 0) {
             const TPointX& p = first->First();
             int64_t x, y, z = 0;
-            if (!WholeOrigin(p.dX, x) || !WholeOrigin(p.dY, y)) return false;
-            if (!std::isnan(p.dZ) && !WholeOrigin(p.dZ, z)) return false;
+            if (!WholeOrigin(p.dX, x) || !WholeOrigin(p.dY, y))
+                return false;
+            if (!std::isnan(p.dZ) && !WholeOrigin(p.dZ, z))
+                return false;
             SetOrg(x, y, z);
         }
     }
@@ -318,7 +363,8 @@ void TCMClipEncod::Path2Poly(const TPaths64& src, TPolylineList& dst, bool withZ
 }
 
 bool IsSelfCrossingPolygon(const TMakePolyline& poly) {
-    if (poly.Count() < 3) return false;
+    if (poly.Count() < 3)
+        return false;
     TMakePolyline ring(poly);
     ring.CheckMode = mdpNone;
     ring.AddPoint(ring.First());
@@ -327,8 +373,10 @@ bool IsSelfCrossingPolygon(const TMakePolyline& poly) {
 
 bool SplitCrossPolygon(TCMClipEncod& encode, const TMakePolyline& poly, TPolylineList& list) {
     TPaths64 paths, pieces;
-    if (!encode.Poly2Path(poly, paths, false) || paths.empty()) return false;
-    if (!SplitPath(paths[0], pieces)) return false;
+    if (!encode.Poly2Path(poly, paths, false) || paths.empty())
+        return false;
+    if (!SplitPath(paths[0], pieces))
+        return false;
     TPolylineList tmp;
     Decode(pieces, {encode.MvX, encode.MvY, encode.MvZ, encode.Fact}, false, false, tmp);
     list.AddLines(&tmp);
@@ -346,9 +394,9 @@ TCKelClip TCKelClip::CreatePoly(bool ownsObjects, bool) {
 }
 
 TCKelClip::TCKelClip(TCKelClip&& o) noexcept
-    : Keta(o.Keta), ClipType(o.ClipType), FillType(o.FillType), CalcZFill(o.CalcZFill), FOwnsObjects(o.FOwnsObjects),
-      FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact), FPolyList(std::move(o.FPolyList)),
-      FClipList(std::move(o.FClipList)) {
+    : Keta(o.Keta), ClipType(o.ClipType), FillType(o.FillType), CalcZFill(o.CalcZFill),
+      FOwnsObjects(o.FOwnsObjects), FIsPolygon(o.FIsPolygon), FIsCrossSplit(o.FIsCrossSplit), FFact(o.FFact),
+      FPolyList(std::move(o.FPolyList)), FClipList(std::move(o.FClipList)) {
     o.FPolyList.clear();
     o.FClipList.clear();
 }
@@ -359,7 +407,8 @@ TCKelClip::~TCKelClip() {
 
 void TCKelClip::ClearList(std::vector<const TMakePolyline*>& list) {
     if (FOwnsObjects)
-        for (auto* p : list) delete p;
+        for (auto* p : list)
+            delete p;
     list.clear();
 }
 
@@ -389,55 +438,68 @@ void TCKelClip::AddPoly(const TMakePolyline& poly) {
     Add(FPolyList, poly);
 }
 void TCKelClip::AddPoly(const TPolylineList& list) {
-    for (int i = 0; i < list.Count(); ++i) Add(FPolyList, list[i]);
+    for (int i = 0; i < list.Count(); ++i)
+        Add(FPolyList, list[i]);
 }
 void TCKelClip::AddClip(const TMakePolyline& poly) {
     Add(FClipList, poly);
 }
 void TCKelClip::AddClip(const TPolylineList& list) {
-    for (int i = 0; i < list.Count(); ++i) Add(FClipList, list[i]);
+    for (int i = 0; i < list.Count(); ++i)
+        Add(FClipList, list[i]);
 }
 
 int64_t TCKelClip::InterpolateZ(const TPoint64& a, const TPoint64& b, const TPoint64& p) {
     const double az = static_cast<double>(a.Z), bz = static_cast<double>(b.Z);
     const double dab = std::fabs(static_cast<double>(a.X - b.X)) + std::fabs(static_cast<double>(a.Y - b.Y));
     const double dap = std::fabs(static_cast<double>(a.X - p.X)) + std::fabs(static_cast<double>(a.Y - p.Y));
-    if (dab == 0) return static_cast<int64_t>(std::trunc(az + (bz - az) / 2 + 0.5));
-    if (dap == 0) return a.Z;
-    if (dap == dab) return b.Z;
+    if (dab == 0)
+        return static_cast<int64_t>(std::trunc(az + (bz - az) / 2 + 0.5));
+    if (dap == 0)
+        return a.Z;
+    if (dap == dab)
+        return b.Z;
     return static_cast<int64_t>(std::trunc(az + (bz - az) / dab * dap + 0.5));
 }
 
 bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
-    if (FPolyList.empty()) return true;
+    if (FPolyList.empty())
+        return true;
     std::vector<const TMakePolyline*> subjects;
     for (auto* p : FPolyList)
-        if (p->Count() > 0) subjects.push_back(p);
+        if (p->Count() > 0)
+            subjects.push_back(p);
     list.Clear();
-    if (subjects.empty() || ClipType == ctNoClip) return true;
+    if (subjects.empty() || ClipType == ctNoClip)
+        return true;
     const bool zSubj = CalcZFill == czPoly || CalcZFill == czDiv, zClip = CalcZFill == czDiv;
     TPaths64 subj, clip;
     TGrid grid;
     if (encode) {
-        if (!encode->Poly2Path(subjects, subj, zSubj) || !encode->Poly2Path(FClipList, clip, zClip)) return false;
+        if (!encode->Poly2Path(subjects, subj, zSubj) || !encode->Poly2Path(FClipList, clip, zClip))
+            return false;
     } else {
         FFact = FactorOf(Keta);
         grid.f = FFact;
         const TPointX& o = subjects.front()->First();
-        if (!WholeOrigin(o.dX, grid.ox) || !WholeOrigin(o.dY, grid.oy)) return false;
-        if (CalcZFill != czNone && (!Encode(subjects, grid, zSubj, subj) || !Encode(FClipList, grid, zClip, clip)))
+        if (!WholeOrigin(o.dX, grid.ox) || !WholeOrigin(o.dY, grid.oy))
+            return false;
+        if (CalcZFill != czNone &&
+            (!Encode(subjects, grid, zSubj, subj) || !Encode(FClipList, grid, zClip, clip)))
             return false;
     }
     // Without heights the grid paths go to the library and back untouched.
     const bool flat = !encode && CalcZFill == czNone;
     CL::Paths csubj, cclip, sol;
     if (flat) {
-        if (!EncodeFlat(subjects, grid, csubj) || !EncodeFlat(FClipList, grid, cclip)) return false;
+        if (!EncodeFlat(subjects, grid, csubj) || !EncodeFlat(FClipList, grid, cclip))
+            return false;
     } else {
         csubj = ToClipper(subj);
         cclip = ToClipper(clip);
     }
-    if (!RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol)) return false;
+    if (!RunLibrary(csubj, FIsPolygon, cclip, ClipType, FillType, sol))
+        return false;
     if (flat) {
         Decode(sol, grid, IsCrossSplit(), list);
         return true;
@@ -459,15 +521,19 @@ bool TCKelClip::Execute(TCMClipEncod* encode, TPolylineList& list) {
 bool TCKelClip::OffsetMiter(TPolylineList& dst, const TMakePolyline& src, double aOffset, bool isClosed,
                             double miterLimit) {
     dst.Clear();
-    if (src.Count() == 0) return true;
+    if (src.Count() == 0)
+        return true;
     FFact = FactorOf(Keta);
     TGrid grid;
     grid.f = FFact;
-    if (!WholeOrigin(src.First().dX, grid.ox) || !WholeOrigin(src.First().dY, grid.oy)) return false;
+    if (!WholeOrigin(src.First().dX, grid.ox) || !WholeOrigin(src.First().dY, grid.oy))
+        return false;
     TPaths64 paths;
-    if (!Encode({&src}, grid, false, paths)) return false;
+    if (!Encode({&src}, grid, false, paths))
+        return false;
     const double delta = aOffset * FFact;
-    if (!std::isfinite(delta)) return false;
+    if (!std::isfinite(delta))
+        return false;
     TPaths64 result;
     try {
         CL::ClipperOffset co(miterLimit, 0);

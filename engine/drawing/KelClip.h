@@ -22,7 +22,9 @@ enum TCalcZFill { czNone, czPoly, czDiv };
 // heights are encoded).
 struct TPoint64 {
     int64_t X = 0, Y = 0, Z = 0;
-    friend bool operator==(const TPoint64& a, const TPoint64& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
+    friend bool operator==(const TPoint64& a, const TPoint64& b) {
+        return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+    }
 };
 using TPath64 = std::vector<TPoint64>;
 using TPaths64 = std::vector<TPath64>;
@@ -105,7 +107,8 @@ public:
     bool Execute(TCMClipEncod* encode, TPolylineList& list);
     // Offsets one polyline by aOffset with mitred joins (closed polygon, or
     // open with square-cut ends).
-    bool OffsetMiter(TPolylineList& dst, const TMakePolyline& src, double aOffset, bool isClosed, double miterLimit);
+    bool OffsetMiter(TPolylineList& dst, const TMakePolyline& src, double aOffset, bool isClosed,
+                     double miterLimit);
 
     // The height interpolation of the Z fill along the edge a-b at p
     // (Manhattan distances, rounded half up and cut towards zero).

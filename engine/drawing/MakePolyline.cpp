@@ -15,8 +15,10 @@ namespace {
 std::string Format(const char* fmt, auto... args) {
     char buf[160];
     int n = std::snprintf(buf, sizeof buf, fmt, args...);
-    if (n < 0) return {};
-    if (static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
+    if (n < 0)
+        return {};
+    if (static_cast<size_t>(n) < sizeof buf)
+        return std::string(buf, static_cast<size_t>(n));
     std::string s(static_cast<size_t>(n) + 1, '\0');
     std::snprintf(s.data(), s.size(), fmt, args...);
     s.resize(static_cast<size_t>(n));
@@ -42,7 +44,8 @@ TMakePolyline& TMakePolyline::operator=(const TMakePolyline& other) {
 }
 
 void TMakePolyline::Assign(const TMakePolyline& source) {
-    if (this == &source) return;
+    if (this == &source)
+        return;
     FPoints.assign(source.FPoints.begin(), source.FPoints.end());
     AdjustCapacity();
     Tag = source.Tag;
@@ -53,16 +56,19 @@ void TMakePolyline::Clear() {
 }
 
 void TMakePolyline::AdjustCapacity() {
-    if (FPoints.capacity() != FPoints.size()) std::vector<TPointX>(FPoints.begin(), FPoints.end()).swap(FPoints);
+    if (FPoints.capacity() != FPoints.size())
+        std::vector<TPointX>(FPoints.begin(), FPoints.end()).swap(FPoints);
 }
 
 void TMakePolyline::Reserve(size_t n) {
-    if (FPoints.capacity() < n) FPoints.reserve((n + 15) & ~size_t{15});
+    if (FPoints.capacity() < n)
+        FPoints.reserve((n + 15) & ~size_t{15});
 }
 
 void TMakePolyline::Grow(size_t n) {
     // Appending point by point must not copy the list for every 16 points.
-    if (FPoints.capacity() < n) Reserve(std::max(n, FPoints.capacity() * 2));
+    if (FPoints.capacity() < n)
+        Reserve(std::max(n, FPoints.capacity() * 2));
 }
 
 void TMakePolyline::SetCount(int n) {
@@ -72,13 +78,16 @@ void TMakePolyline::SetCount(int n) {
 }
 
 const TPointX& TMakePolyline::GetPoint(int index) const {
-    if (index >= 0 && index < Count()) return FPoints[static_cast<size_t>(index)];
-    if (index == Count() && index > 0) return FPoints[0];
+    if (index >= 0 && index < Count())
+        return FPoints[static_cast<size_t>(index)];
+    if (index == Count() && index > 0)
+        return FPoints[0];
     throw ERangeError(SGetPointRangeError);
 }
 
 void TMakePolyline::SetPoint(int index, const TPointX& p) {
-    if (index < 0 || index >= Count()) throw ERangeError(SGetPointRangeError);
+    if (index < 0 || index >= Count())
+        throw ERangeError(SGetPointRangeError);
     FPoints[static_cast<size_t>(index)] = p;
 }
 
@@ -92,8 +101,10 @@ bool TMakePolyline::AddPoint(const TPointX& point) {
     const TPointX p = point; // may be one of this list's points
     if (!FPoints.empty()) {
         const TPointX& last = FPoints.back();
-        if (CheckMode == mdpSquare && SamePoint2D(last, p)) return false;
-        if (CheckMode == mdpCube && last == p) return false;
+        if (CheckMode == mdpSquare && SamePoint2D(last, p))
+            return false;
+        if (CheckMode == mdpCube && last == p)
+            return false;
     }
     Grow(FPoints.size() + 1);
     FPoints.push_back(p);
@@ -102,7 +113,8 @@ bool TMakePolyline::AddPoint(const TPointX& point) {
 
 int TMakePolyline::AddPoints(int n, const TPointX* src) {
     int added = 0;
-    for (int i = 0; i < n; ++i) added += AddPoint(src[i]) ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+        added += AddPoint(src[i]) ? 1 : 0;
     return added;
 }
 
@@ -111,17 +123,21 @@ int TMakePolyline::AddPoints(const TMakePolyline& src, int ix1, int ix2, bool re
         ix1 = 0;
         ix2 = src.Count() - 1;
     }
-    if (ix2 < ix1) return 0;
-    if (ix1 < 0 || ix2 >= src.Count()) throw ERangeError(SGetPointRangeError);
+    if (ix2 < ix1)
+        return 0;
+    if (ix1 < 0 || ix2 >= src.Count())
+        throw ERangeError(SGetPointRangeError);
     // Copy first: src may be this list.
     std::vector<TPointX> pts(src.FPoints.begin() + ix1, src.FPoints.begin() + ix2 + 1);
-    if (rev) std::reverse(pts.begin(), pts.end());
+    if (rev)
+        std::reverse(pts.begin(), pts.end());
     return AddPoints(static_cast<int>(pts.size()), pts.data());
 }
 
 void TMakePolyline::InsPoint(int index, const TPointX& point) {
     const TPointX p = point; // may be one of this list's points
-    if (index < 0 || index > Count()) throw ERangeError(SGetPointRangeError);
+    if (index < 0 || index > Count())
+        throw ERangeError(SGetPointRangeError);
     Grow(FPoints.size() + 1);
     FPoints.insert(FPoints.begin() + index, p);
 }
@@ -131,8 +147,10 @@ int TMakePolyline::InsPoint(int index, const TMakePolyline& src, int ix1, int ix
         ix1 = 0;
         ix2 = src.Count() - 1;
     }
-    if (ix2 < ix1) return 0;
-    if (ix1 < 0 || ix2 >= src.Count() || index < 0 || index > Count()) throw ERangeError(SGetPointRangeError);
+    if (ix2 < ix1)
+        return 0;
+    if (ix1 < 0 || ix2 >= src.Count() || index < 0 || index > Count())
+        throw ERangeError(SGetPointRangeError);
     std::vector<TPointX> pts(src.FPoints.begin() + ix1, src.FPoints.begin() + ix2 + 1);
     Grow(FPoints.size() + pts.size());
     FPoints.insert(FPoints.begin() + index, pts.begin(), pts.end());
@@ -140,8 +158,10 @@ int TMakePolyline::InsPoint(int index, const TMakePolyline& src, int ix1, int ix
 }
 
 void TMakePolyline::DelPoint(int index, int cnt) {
-    if (cnt < 1) return;
-    if (index < 0 || index > Count()) throw ERangeError(SGetPointRangeError);
+    if (cnt < 1)
+        return;
+    if (index < 0 || index > Count())
+        throw ERangeError(SGetPointRangeError);
     if (static_cast<int64_t>(index) + cnt < Count())
         FPoints.erase(FPoints.begin() + index, FPoints.begin() + index + cnt);
     else
@@ -149,11 +169,13 @@ void TMakePolyline::DelPoint(int index, int cnt) {
 }
 
 void TMakePolyline::DeleteLast() {
-    if (!FPoints.empty()) FPoints.pop_back();
+    if (!FPoints.empty())
+        FPoints.pop_back();
 }
 
 void TMakePolyline::Exchange(int idx1, int idx2) {
-    if (idx1 < 0 || idx2 < 0 || idx1 >= Count() || idx2 >= Count()) throw ERangeError(SGetPointRangeError);
+    if (idx1 < 0 || idx2 < 0 || idx1 >= Count() || idx2 >= Count())
+        throw ERangeError(SGetPointRangeError);
     std::swap(FPoints[static_cast<size_t>(idx1)], FPoints[static_cast<size_t>(idx2)]);
 }
 
@@ -163,7 +185,8 @@ void TMakePolyline::TrimPointS(int index, const TPointX& p) {
 }
 
 void TMakePolyline::TrimPointE(int index, const TPointX& p) {
-    if (index + 1 < Count()) FPoints.resize(static_cast<size_t>(std::max(index + 1, 0)));
+    if (index + 1 < Count())
+        FPoints.resize(static_cast<size_t>(std::max(index + 1, 0)));
     AddPoint(p);
 }
 
@@ -188,11 +211,13 @@ bool TMakePolyline::IsEqual(const TMakePolyline& other) const {
 
 void TMakePolyline::CopyFromPointXAry(int n, const TPointX* src) {
     SetCount(n);
-    if (n > 0) std::memcpy(FPoints.data(), src, static_cast<size_t>(n) * sizeof(TPointX));
+    if (n > 0)
+        std::memcpy(FPoints.data(), src, static_cast<size_t>(n) * sizeof(TPointX));
 }
 
 void TMakePolyline::CopyToPointXAry(TPointX* dst) const {
-    if (!FPoints.empty()) std::memcpy(dst, FPoints.data(), FPoints.size() * sizeof(TPointX));
+    if (!FPoints.empty())
+        std::memcpy(dst, FPoints.data(), FPoints.size() * sizeof(TPointX));
 }
 
 void TMakePolyline::CopyTo_PolylineRec(TPolyLine& poly, bool noChangeXY) const {
@@ -200,22 +225,26 @@ void TMakePolyline::CopyTo_PolylineRec(TPolyLine& poly, bool noChangeXY) const {
     AllocPolyLine(rec, Count());
     for (int i = 0; i < Count(); ++i) {
         TPointX p = FPoints[static_cast<size_t>(i)];
-        if (!noChangeXY) std::swap(p.dX, p.dY);
+        if (!noChangeXY)
+            std::swap(p.dX, p.dY);
         rec.lpPoint[i] = p;
     }
     poly = rec;
 }
 
 void TMakePolyline::ExchangeXY() {
-    for (auto& p : FPoints) std::swap(p.dX, p.dY);
+    for (auto& p : FPoints)
+        std::swap(p.dX, p.dY);
 }
 
 void TMakePolyline::FlipX(double baseX) {
-    for (auto& p : FPoints) p.dX = baseX - (p.dX - baseX);
+    for (auto& p : FPoints)
+        p.dX = baseX - (p.dX - baseX);
 }
 
 void TMakePolyline::FlipY(double baseY) {
-    for (auto& p : FPoints) p.dY = baseY - (p.dY - baseY);
+    for (auto& p : FPoints)
+        p.dY = baseY - (p.dY - baseY);
 }
 
 void TMakePolyline::Reverse() {
@@ -223,7 +252,8 @@ void TMakePolyline::Reverse() {
 }
 
 void TMakePolyline::OffesetPoints(double mx, double my, double mz) {
-    if (mx == 0 && my == 0 && mz == 0) return;
+    if (mx == 0 && my == 0 && mz == 0)
+        return;
     for (auto& p : FPoints) {
         p.dX += mx;
         p.dY += my;
@@ -253,16 +283,19 @@ void TMakePolyline::ConvertSectionTo3D(double x0, double y0, double ss, double z
 
 void TMakePolyline::SaveToStream(TStream& S) const {
     WriteValue(S, static_cast<int32_t>(Count()));
-    if (!FPoints.empty()) S.WriteBuffer(FPoints.data(), static_cast<int64_t>(FPoints.size() * sizeof(TPointX)));
+    if (!FPoints.empty())
+        S.WriteBuffer(FPoints.data(), static_cast<int64_t>(FPoints.size() * sizeof(TPointX)));
 }
 
 void TMakePolyline::LoadFromStream(TStream& S) {
     int32_t n = 0;
     ReadValue(S, n);
-    if (n < 0) throw EReadError("点列の点数が不正です");
+    if (n < 0)
+        throw EReadError("点列の点数が不正です");
     NeedBytes(S, static_cast<int64_t>(n) * 24);
     std::vector<TPointX> pts(static_cast<size_t>(n));
-    if (n > 0) S.ReadBuffer(pts.data(), static_cast<int64_t>(n) * 24);
+    if (n > 0)
+        S.ReadBuffer(pts.data(), static_cast<int64_t>(n) * 24);
     FPoints.swap(pts);
 }
 

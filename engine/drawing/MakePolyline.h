@@ -6,8 +6,8 @@
 // offsets and arcs) are declared here too and live in their own sources.
 #include "core/base/Precision.h"
 #include "core/base/Stream.h"
-#include "engine/drawing/BrelPoint.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/drawing/BrelPoint.h"
 
 #include <array>
 #include <cmath>
@@ -77,7 +77,8 @@ public:
     const TPointX& First() const { return GetPoint(0); }
     const TPointX& Last() const { return GetPoint(Count() - 1); }
     void SetFirst(const TPointX& p) {
-        if (Count() > 0) SetPoint(0, p);
+        if (Count() > 0)
+            SetPoint(0, p);
     }
     void SetLast(const TPointX& p) { SetPoint(Count() - 1, p); }
     // Plan segment from point idx to idx + 1; the last point closes to point 0.
@@ -159,7 +160,9 @@ public:
     TRectX Rect() const;
     // Non-zero winding test of the closed ring.
     bool PtInPolygon(const TPointX& pt, double aeps = 1e-8) const;
-    bool PtInPolygon(double x, double y, double aeps = 1e-8) const { return PtInPolygon(TPointX{x, y, 0}, aeps); }
+    bool PtInPolygon(double x, double y, double aeps = 1e-8) const {
+        return PtInPolygon(TPointX{x, y, 0}, aeps);
+    }
     // pt on the segment from point idx1 to point idx2.
     bool Online_hani_Check(int idx1, int idx2, const TPointX& pt) const;
     // pt on some side of the closed ring.

@@ -18,8 +18,7 @@ constexpr int32_t kGrowStep = 64;
 
 // The array with room for one more item (the record's fields are packed:
 // passed by value).
-template <class T>
-T* Grow(T* items, int32_t count, int32_t& cap) {
+template <class T> T* Grow(T* items, int32_t count, int32_t& cap) {
     if (count < cap)
         return items;
     int32_t newCap = cap + kGrowStep;

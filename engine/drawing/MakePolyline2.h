@@ -32,7 +32,8 @@ public:
     void LineTo_SDL(double dS, double dD, double dL);
     // Texts in the system code page; UTF-8 text is converted first.
     void TextOut(int32_t idx, double hPos, double vPos, double dS, const char* ansiText, double dHeight);
-    void TextOutUtf8(int32_t idx, double hPos, double vPos, double dS, const std::string& text, double dHeight);
+    void TextOutUtf8(int32_t idx, double hPos, double vPos, double dS, const std::string& text,
+                     double dHeight);
 
     // A new, independent record from the engine's allocator.
     void CopyData(TPolyline2*& dst) const;

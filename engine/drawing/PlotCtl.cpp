@@ -243,9 +243,11 @@ std::vector<TPlotCtlResetObserver>& ResetObservers() {
 } // namespace
 
 void AddPlotCtlResetObserver(TPlotCtlResetObserver observer) {
-    if (!observer) return;
+    if (!observer)
+        return;
     for (auto o : ResetObservers())
-        if (o == observer) return;
+        if (o == observer)
+            return;
     ResetObservers().push_back(observer);
 }
 
@@ -338,7 +340,8 @@ void TAreaNodeStore::NextBlock() {
     } else if (FCap == 0 && !FBlocks.empty()) {
         FBlockIdx = 0;
     } else {
-        const size_t n = FBlocks.empty() ? kFirstNodeBlock : std::min(FBlocks.back().nCount * 2, kLastNodeBlock);
+        const size_t n =
+            FBlocks.empty() ? kFirstNodeBlock : std::min(FBlocks.back().nCount * 2, kLastNodeBlock);
         FBlocks.reserve(FBlocks.size() + 1);
         FBlocks.push_back({static_cast<THeaderCtl*>(::operator new(n * sizeof(THeaderCtl))), n});
         FBlockIdx = FBlocks.size() - 1;

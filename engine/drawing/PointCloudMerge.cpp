@@ -1,6 +1,5 @@
 #include "engine/drawing/PointCloudMerge.h"
 
-
 #include <cstring>
 #include <map>
 #include <vector>
@@ -61,9 +60,10 @@ void MergeBlock(TPlotCtl* p, TBlock* b) {
         }
         for (auto& [layer, c] : clouds) {
             auto* list = static_cast<TBrelPointCloud*>(c.Head->lpData);
-            list->lpPoint =
-                static_cast<TPointXColor*>(BrelAllocArray(c.Points.size() > 0 ? c.Points.size() : 1, sizeof(TPointXColor)));
-            std::memcpy(static_cast<void*>(list->lpPoint), c.Points.data(), sizeof(TPointXColor) * c.Points.size());
+            list->lpPoint = static_cast<TPointXColor*>(
+                BrelAllocArray(c.Points.size() > 0 ? c.Points.size() : 1, sizeof(TPointXColor)));
+            std::memcpy(static_cast<void*>(list->lpPoint), c.Points.data(),
+                        sizeof(TPointXColor) * c.Points.size());
             list->nN = static_cast<int32_t>(c.Points.size());
         }
     } catch (...) {

@@ -17,7 +17,8 @@ bool BrelSimplify(double tolerance, int count, const std::function<TPointD(int)>
         int st, ed;
     };
     std::deque<Span> queue;
-    if (count - 1 > 1) queue.push_back({0, count - 1});
+    if (count - 1 > 1)
+        queue.push_back({0, count - 1});
     while (!queue.empty()) {
         const Span sp = queue.front();
         queue.pop_front();
@@ -35,16 +36,21 @@ bool BrelSimplify(double tolerance, int count, const std::function<TPointD(int)>
                 split = i;
             }
         }
-        if (split < 0 || best < tolerance) continue;
+        if (split < 0 || best < tolerance)
+            continue;
         keep[static_cast<size_t>(split)] = true;
-        if (split - sp.st > 1) queue.push_back({sp.st, split});
-        if (sp.ed - split > 1) queue.push_back({split, sp.ed});
+        if (split - sp.st > 1)
+            queue.push_back({sp.st, split});
+        if (sp.ed - split > 1)
+            queue.push_back({split, sp.ed});
     }
     if (keepTest)
         for (int i = 0; i < count; ++i)
-            if (keepTest(i)) keep[static_cast<size_t>(i)] = true;
+            if (keepTest(i))
+                keep[static_cast<size_t>(i)] = true;
     for (bool k : keep)
-        if (!k) return true;
+        if (!k)
+            return true;
     return false;
 }
 

@@ -59,8 +59,8 @@ struct TSurfaceAttrInfo {
     std::vector<std::string> AlignmentRefs;
 };
 
-extern const TKelGuid IID_ILXMLSurfaceAttr, IID_IPolyInterPolyline, IID_IPolyInterSoilLayer, IID_IPolyInterSection,
-    IID_IPolyInterXyd;
+extern const TKelGuid IID_ILXMLSurfaceAttr, IID_IPolyInterPolyline, IID_IPolyInterSoilLayer,
+    IID_IPolyInterSection, IID_IPolyInterXyd;
 
 class ILXMLSurfaceAttr : public IKelUnknown {
 public:

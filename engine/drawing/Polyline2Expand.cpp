@@ -1,8 +1,8 @@
 #include "engine/drawing/Polyline2Expand.h"
 
 #include "core/base/PlotTextHelpers.h"
-#include "engine/drawing/BrelColor.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/drawing/BrelColor.h"
 #include "platform/mathul/Mathul.h"
 
 #include <cmath>
@@ -16,9 +16,9 @@ namespace {
 constexpr int32_t kAxisMode = 2;
 
 struct TExpandFrame {
-    double P = 0;  // paper angle
-    double B = 0;  // base angle
-    double K = 0;  // paper millimetres to ground units
+    double P = 0; // paper angle
+    double B = 0; // base angle
+    double K = 0; // paper millimetres to ground units
     bool Horizontal = false;
 };
 
@@ -29,10 +29,13 @@ double LengthOf(const TMLength& r, const TExpandFrame& f) {
 // The step's direction; may negate L and set the reverse mark.
 double AngleOf(const TMAngle& a, double theta, double& L, bool& reversed, const TExpandFrame& f) {
     switch (a.nMode) {
-    case 0: return a.dAngle;
+    case 0:
+        return a.dAngle;
     case 1:
-    case 3: return theta + a.dAngle;
-    case 2: return a.dAngle - f.P;
+    case 3:
+        return theta + a.dAngle;
+    case 2:
+        return a.dAngle - f.P;
     case 4:
     case 5: {
         double r = NormalizeRad(f.B - f.P);
@@ -47,7 +50,8 @@ double AngleOf(const TMAngle& a, double theta, double& L, bool& reversed, const 
             reversed = true;
         return r;
     }
-    default: return a.dAngle;
+    default:
+        return a.dAngle;
     }
 }
 
@@ -63,7 +67,7 @@ bool Valid(const TPolyline2& poly) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void AppendPtrList(TBrelPtrList& list, void* item) {
     if (list.Count >= list.Capacity) {
@@ -189,7 +193,9 @@ KEL_EXPORT std::int32_t brelPoly2ToPolyListCore(std::int32_t scale, double viewA
                 step(L, d, L1, L2);
                 break;
             }
-            default: c = src; break;
+            default:
+                c = src;
+                break;
             }
         }
         for (int32_t k = 0; k < poly->snn; ++k) {
@@ -215,8 +221,8 @@ KEL_EXPORT std::int32_t brelPoly2ToPolyListCore(std::int32_t scale, double viewA
     }
 }
 
-KEL_EXPORT std::int32_t brelPoly2ToPolyList(TPlotCtl* p, std::int32_t scale, THeader* header, TPolyPnt** pntBuf,
-                                            TMText_buf** txtBuf) {
+KEL_EXPORT std::int32_t brelPoly2ToPolyList(TPlotCtl* p, std::int32_t scale, THeader* header,
+                                            TPolyPnt** pntBuf, TMText_buf** txtBuf) {
     if (!header || header->nType != BREL_POLYLINE2 || !header->lpData)
         return -1;
     return brelPoly2ToPolyListCore(scale, FirstViewAngle(p), header->lpParent,

@@ -69,8 +69,8 @@ KEL_EXPORT std::int32_t brelPoly2ToPolyListCore(std::int32_t scale, double viewA
 // null) with colours resolved; false without expanded buffers.
 KEL_EXPORT bool brelGetShape_PlotPolyLine2(kel::TPlotCtl* p, kel::THeader* header, kel::TBrelPtrList* lines,
                                            kel::TBrelPtrList* texts);
-KEL_EXPORT bool brelGetShape_PlotPolyLine2Core(double viewAngle, kel::TPolyline2* poly, kel::TBrelPtrList* lines,
-                                               kel::TBrelPtrList* texts);
+KEL_EXPORT bool brelGetShape_PlotPolyLine2Core(double viewAngle, kel::TPolyline2* poly,
+                                               kel::TBrelPtrList* lines, kel::TBrelPtrList* texts);
 KEL_EXPORT void brelClearLineList(kel::TBrelPtrList* list);
 KEL_EXPORT void brelClearTextList(kel::TBrelPtrList* list);
 

@@ -12,8 +12,10 @@ using namespace planelines;
 
 int TMakePolyline::ArcDivision(double r) {
     r = std::fabs(r);
-    if (r <= 0.5) return 4;
-    if (r < 1) return 8;
+    if (r <= 0.5)
+        return 4;
+    if (r < 1)
+        return 8;
     return static_cast<int>(std::trunc(std::log10(r) * 4 + 8.5));
 }
 
@@ -22,14 +24,16 @@ namespace {
 int ArcPointCount(double span, int c) {
     const double e = std::ceil(span / (M_PI / 4)) * c;
     // A span that is not finite or absurdly large gives the least count.
-    if (!(e >= c) || e > 1e6) return c;
+    if (!(e >= c) || e > 1e6)
+        return c;
     return static_cast<int>(e);
 }
 } // namespace
 
 void TMakePolyline::ArcToPolyLine(double dX, double dY, double dR, double dS1, double dS2) {
     Clear();
-    if (dS1 > dS2) dS2 += 2 * M_PI;
+    if (dS1 > dS2)
+        dS2 += 2 * M_PI;
     const int c = ArcDivision(dR);
     const int e = ArcPointCount(dS2 - dS1, c);
     for (int k = 0; k <= e - 2; ++k) {
@@ -40,8 +44,8 @@ void TMakePolyline::ArcToPolyLine(double dX, double dY, double dR, double dS1, d
     AdjustCapacity();
 }
 
-bool TMakePolyline::CalcArcCenter(const TPointX& p1, const TPointX& p2, const TPointX& p3, double& dx, double& dy,
-                                  double& dr) {
+bool TMakePolyline::CalcArcCenter(const TPointX& p1, const TPointX& p2, const TPointX& p3, double& dx,
+                                  double& dy, double& dr) {
     dx = dy = dr = 0;
     const double l12 = std::hypot(p2.dX - p1.dX, p2.dY - p1.dY);
     const double l23 = std::hypot(p3.dX - p2.dX, p3.dY - p2.dY);
@@ -50,7 +54,8 @@ bool TMakePolyline::CalcArcCenter(const TPointX& p1, const TPointX& p2, const TP
     const double d23 = Direction(p2.dX, p2.dY, p3.dX, p3.dY);
     // Offset of p3 from the line p1 -> p2, positive on the right.
     const double h = (p3.dX - p1.dX) * std::sin(d12) - (p3.dY - p1.dY) * std::cos(d12);
-    if (!(std::fabs(l12 * l23 * l31 * h) > 1e-8)) return false;
+    if (!(std::fabs(l12 * l23 * l31 * h) > 1e-8))
+        return false;
     double cx, cy;
     if (!InterLines((p1.dX + p2.dX) / 2, (p1.dY + p2.dY) / 2, d12 + M_PI / 2, 0, (p2.dX + p3.dX) / 2,
                     (p2.dY + p3.dY) / 2, d23 + M_PI / 2, 0, cx, cy))
@@ -64,9 +69,11 @@ bool TMakePolyline::CalcArcCenter(const TPointX& p1, const TPointX& p2, const TP
 bool TMakePolyline::ArcToPolyLine(const TPointX& p1, const TPointX& p2, const TPointX& p3) {
     Clear();
     double cx, cy, r;
-    if (!CalcArcCenter(p1, p2, p3, cx, cy, r)) return false;
+    if (!CalcArcCenter(p1, p2, p3, cx, cy, r))
+        return false;
     double a1 = Direction(cx, cy, p1.dX, p1.dY), a3 = Direction(cx, cy, p3.dX, p3.dY);
-    if (r >= 0) std::swap(a1, a3);
+    if (r >= 0)
+        std::swap(a1, a3);
     ArcToPolyLine(cx, cy, std::fabs(r), a1, a3);
     return true;
 }
@@ -74,7 +81,8 @@ bool TMakePolyline::ArcToPolyLine(const TPointX& p1, const TPointX& p2, const TP
 void TMakePolyline::EllipseToPolyLine(double dX, double dY, double dR1, double dR2, double dRad, double dS1,
                                       double dS2) {
     Clear();
-    if (dS1 > dS2) dS2 += 2 * M_PI;
+    if (dS1 > dS2)
+        dS2 += 2 * M_PI;
     const int c = ArcDivision(std::max(std::fabs(dR1), std::fabs(dR2)));
     const int n = ArcPointCount(dS2 - dS1, c);
     SetCount(n);
@@ -87,7 +95,8 @@ void TMakePolyline::EllipseToPolyLine(double dX, double dY, double dR1, double d
 }
 
 void TMakePolyline::MakeParallel(TMakePolyline* dstPoly, double dDist, bool closed) const {
-    if (!dstPoly) return;
+    if (!dstPoly)
+        return;
     if (std::fabs(dDist) < 1e-8) {
         dstPoly->Assign(*this);
         return;
@@ -107,7 +116,8 @@ void TMakePolyline::MakeParallel(TMakePolyline* dstPoly, double dDist, bool clos
     }
     // The run of a closing vertex equal to the first takes the first's point.
     std::vector<std::pair<size_t, size_t>> closingRun;
-    if (closed && q.size() >= 3 && SamePoint2D(TPointX{q.back().x, q.back().y, 0}, TPointX{q[0].x, q[0].y, 0})) {
+    if (closed && q.size() >= 3 &&
+        SamePoint2D(TPointX{q.back().x, q.back().y, 0}, TPointX{q[0].x, q[0].y, 0})) {
         closingRun.emplace_back(q.back().first, q.back().last);
         q.pop_back();
     }
@@ -118,12 +128,14 @@ void TMakePolyline::MakeParallel(TMakePolyline* dstPoly, double dDist, bool clos
     }
     auto corner = [&](const Vertex& p, const Vertex& v, const Vertex& r, double& x, double& y) {
         const double d1 = Direction(p.x, p.y, v.x, v.y), d2 = Direction(v.x, v.y, r.x, r.y);
-        if (!InterLines(p.x, p.y, d1, dDist, v.x, v.y, d2, dDist, x, y)) LocalToGlobal(v.x, v.y, d1, 0, dDist, x, y);
+        if (!InterLines(p.x, p.y, d1, dDist, v.x, v.y, d2, dDist, x, y))
+            LocalToGlobal(v.x, v.y, d1, 0, dDist, x, y);
     };
     TMakePolyline out;
     out.SetCount(Count());
     auto write = [&](size_t first, size_t last, double x, double y) {
-        for (size_t i = first; i < last; ++i) out.FPoints[i] = {x, y, FPoints[i].dZ};
+        for (size_t i = first; i < last; ++i)
+            out.FPoints[i] = {x, y, FPoints[i].dZ};
     };
     double fx = 0, fy = 0;
     for (size_t j = 0; j < a; ++j) {
@@ -143,7 +155,8 @@ void TMakePolyline::MakeParallel(TMakePolyline* dstPoly, double dDist, bool clos
         }
         write(q[j].first, q[j].last, x, y);
     }
-    for (const auto& run : closingRun) write(run.first, run.second, fx, fy);
+    for (const auto& run : closingRun)
+        write(run.first, run.second, fx, fy);
     out.Tag = dstPoly->Tag;
     out.CheckMode = dstPoly->CheckMode;
     *dstPoly = std::move(out);

@@ -21,9 +21,12 @@ TFloatLine Seg(const TPointX& a, const TPointX& b) {
 }
 
 // The crossing of segments a0-a1 and b0-b1, or false.
-bool SegmentCross(const TPointX& a0, const TPointX& a1, const TPointX& b0, const TPointX& b1, double& x, double& y) {
-    if (!FloatLinesCross(Seg(a0, a1), Seg(b0, b1))) return false;
-    if (a0.dX == b1.dX && a0.dY == b1.dY) return false;
+bool SegmentCross(const TPointX& a0, const TPointX& a1, const TPointX& b0, const TPointX& b1, double& x,
+                  double& y) {
+    if (!FloatLinesCross(Seg(a0, a1), Seg(b0, b1)))
+        return false;
+    if (a0.dX == b1.dX && a0.dY == b1.dY)
+        return false;
     const double da = Direction(a0.dX, a0.dY, a1.dX, a1.dY);
     const double db = Direction(b0.dX, b0.dY, b1.dX, b1.dY);
     return InterLines(a0.dX, a0.dY, da, 0, b0.dX, b0.dY, db, 0, x, y);
@@ -45,19 +48,24 @@ void ShiftVertexCrossings(const TMakePolyline& self, const TMakePolyline& line2,
                           TCrossIndex& index) {
     for (size_t k = 0; k < index[0].size(); ++k) {
         const TPointX& c = cross.Points()[k];
-        if (index[0][k] > 0 && SamePoint2D(self.Points()[static_cast<size_t>(index[0][k])], c)) --index[0][k];
-        if (index[1][k] > 0 && SamePoint2D(line2.Points()[static_cast<size_t>(index[1][k])], c)) --index[1][k];
+        if (index[0][k] > 0 && SamePoint2D(self.Points()[static_cast<size_t>(index[0][k])], c))
+            --index[0][k];
+        if (index[1][k] > 0 && SamePoint2D(line2.Points()[static_cast<size_t>(index[1][k])], c))
+            --index[1][k];
     }
 }
 
 // Sorts the crossings by (keyA, keyB); equal keys keep their order of
 // finding. O(k log k), so long lines with many crossings stay fast.
-void SortCrossings(TMakePolyline& cross, TCrossIndex& index, std::vector<double>& keyA, std::vector<double>* keyB) {
+void SortCrossings(TMakePolyline& cross, TCrossIndex& index, std::vector<double>& keyA,
+                   std::vector<double>* keyB) {
     const size_t n = keyA.size();
     std::vector<size_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = i;
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (keyA[a] != keyA[b]) return keyA[a] < keyA[b];
+        if (keyA[a] != keyA[b])
+            return keyA[a] < keyA[b];
         return keyB && (*keyB)[a] < (*keyB)[b];
     });
     std::vector<TPointX> pts(n);
@@ -73,8 +81,8 @@ void SortCrossings(TMakePolyline& cross, TCrossIndex& index, std::vector<double>
     index.swap(sorted);
 }
 
-void Crossings(const TMakePolyline& self, const TMakePolyline& line2, TMakePolyline& cross, TCrossIndex& index,
-               bool snap) {
+void Crossings(const TMakePolyline& self, const TMakePolyline& line2, TMakePolyline& cross,
+               TCrossIndex& index, bool snap) {
     cross.Clear();
     ClearIndex(index);
     std::vector<double> keyA, keyB;
@@ -83,7 +91,8 @@ void Crossings(const TMakePolyline& self, const TMakePolyline& line2, TMakePolyl
     for (size_t i = 0; i + 1 < P.size(); ++i) {
         for (size_t j = 0; j + 1 < L.size(); ++j) {
             double x, y;
-            if (!SegmentCross(P[i], P[i + 1], L[j], L[j + 1], x, y)) continue;
+            if (!SegmentCross(P[i], P[i + 1], L[j], L[j + 1], x, y))
+                continue;
             if (snap) {
                 for (const TPointX* e : {&P[i], &P[i + 1], &L[j], &L[j + 1]}) {
                     if (std::fabs(x - e->dX) < 1e-5 && std::fabs(y - e->dY) < 1e-5) {
@@ -93,11 +102,13 @@ void Crossings(const TMakePolyline& self, const TMakePolyline& line2, TMakePolyl
                     }
                 }
             }
-            if (!cross.AddPoint(x, y, 0)) continue;
+            if (!cross.AddPoint(x, y, 0))
+                continue;
             index[0].push_back(static_cast<int32_t>(i));
             index[1].push_back(static_cast<int32_t>(j));
             keyA.push_back(static_cast<double>(i) * 10 + FootParam(P[i], P[i + 1], x, y));
-            if (snap) keyB.push_back(static_cast<double>(j) * 10 + FootParam(L[j], L[j + 1], x, y));
+            if (snap)
+                keyB.push_back(static_cast<double>(j) * 10 + FootParam(L[j], L[j + 1], x, y));
         }
     }
     ShiftVertexCrossings(self, line2, cross, index);
@@ -113,7 +124,8 @@ TMakePolyline TMakePolyline::CrossPoint(TCrossIndex& index) const {
     if (n >= 3) {
         for (int i = 0; i <= n - 3; ++i) {
             for (int j = n - 2; j >= i + 2; --j) {
-                if (closed && i == 0 && j == n - 2) continue;
+                if (closed && i == 0 && j == n - 2)
+                    continue;
                 double x, y;
                 if (!SegmentCross(FPoints[static_cast<size_t>(i)], FPoints[static_cast<size_t>(i + 1)],
                                   FPoints[static_cast<size_t>(j)], FPoints[static_cast<size_t>(j + 1)], x, y))
@@ -130,10 +142,12 @@ TMakePolyline TMakePolyline::CrossPoint(TCrossIndex& index) const {
 
 bool TMakePolyline::HasCrossPoint() const {
     const int n = Count();
-    if (n < 4) return false; // a pair needs segments i and i + 2
+    if (n < 4)
+        return false; // a pair needs segments i and i + 2
     const bool closed = SamePoint2D(FPoints.front(), FPoints.back());
     auto pairCrosses = [&](int i, int j) {
-        if (closed && i == 0 && j == n - 2) return false;
+        if (closed && i == 0 && j == n - 2)
+            return false;
         double x, y;
         return SegmentCross(FPoints[static_cast<size_t>(i)], FPoints[static_cast<size_t>(i + 1)],
                             FPoints[static_cast<size_t>(j)], FPoints[static_cast<size_t>(j + 1)], x, y);
@@ -148,7 +162,8 @@ bool TMakePolyline::HasCrossPoint() const {
         if (!std::isfinite(p.dX) || !std::isfinite(p.dY)) {
             for (int a = 0; a <= n - 3; ++a) // no order on such points: the full scan
                 for (int b = n - 2; b >= a + 2; --b)
-                    if (pairCrosses(a, b)) return true;
+                    if (pairCrosses(a, b))
+                        return true;
             return false;
         }
         maxAbs = std::max({maxAbs, std::fabs(p.dX), std::fabs(p.dY)});
@@ -174,16 +189,19 @@ bool TMakePolyline::HasCrossPoint() const {
         const TPointX &a = FPoints[static_cast<size_t>(i)], &b = FPoints[static_cast<size_t>(i + 1)];
         const double ax = alongY ? a.dY : a.dX, bx = alongY ? b.dY : b.dX;
         const double ay = alongY ? a.dX : a.dY, by = alongY ? b.dX : b.dY;
-        spans[static_cast<size_t>(i)] = {std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by), i};
+        spans[static_cast<size_t>(i)] = {std::min(ax, bx), std::max(ax, bx), std::min(ay, by),
+                                         std::max(ay, by), i};
     }
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
     for (size_t k = 0; k < spans.size(); ++k) {
         const Span& a = spans[k];
         for (size_t m = k + 1; m < spans.size() && spans[m].lo <= a.hi + margin; ++m) {
             const Span& b = spans[m];
-            if (b.olo > a.ohi + margin || a.olo > b.ohi + margin) continue;
+            if (b.olo > a.ohi + margin || a.olo > b.ohi + margin)
+                continue;
             const int i = std::min(a.seg, b.seg), j = std::max(a.seg, b.seg);
-            if (j >= i + 2 && pairCrosses(i, j)) return true;
+            if (j >= i + 2 && pairCrosses(i, j))
+                return true;
         }
     }
     return false;
@@ -196,21 +214,25 @@ TMakePolyline TMakePolyline::CrossPoint(const TMakePolyline& line2, TCrossIndex&
     return r;
 }
 
-void TMakePolyline::CrossPoint(const TMakePolyline& line2, TMakePolyline& crossPoly, TCrossIndex& index) const {
+void TMakePolyline::CrossPoint(const TMakePolyline& line2, TMakePolyline& crossPoly,
+                               TCrossIndex& index) const {
     Crossings(*this, line2, crossPoly, index, false);
 }
 
-void TMakePolyline::CrossPointOpRoad(const TMakePolyline& line2, TMakePolyline& crossPoly, TCrossIndex& index) const {
+void TMakePolyline::CrossPointOpRoad(const TMakePolyline& line2, TMakePolyline& crossPoly,
+                                     TCrossIndex& index) const {
     Crossings(*this, line2, crossPoly, index, true);
 }
 
 void TMakePolyline::CrossPoly_ZahyoCheck(TMakePolyline& crossPoly, TCrossIndex& index) {
     for (int a = crossPoly.Count() - 1; a >= 1; --a) {
-        if (!SamePoint2D(crossPoly.FPoints[static_cast<size_t>(a)], crossPoly.FPoints[static_cast<size_t>(a - 1)]))
+        if (!SamePoint2D(crossPoly.FPoints[static_cast<size_t>(a)],
+                         crossPoly.FPoints[static_cast<size_t>(a - 1)]))
             continue;
         crossPoly.DelPoint(a, 1);
         for (auto& v : index)
-            if (static_cast<size_t>(a) < v.size()) v.erase(v.begin() + a);
+            if (static_cast<size_t>(a) < v.size())
+                v.erase(v.begin() + a);
     }
 }
 
@@ -226,13 +248,15 @@ bool TMakePolyline::CrossTest(const TMakePolyline& line2, bool isPolygon1, bool 
     for (int i = 0; i <= c1 - 2; ++i)
         for (int j = 0; j <= c2 - 2; ++j) {
             double x, y;
-            if (SegmentCross(at(*this, i), at(*this, i + 1), at(line2, j), at(line2, j + 1), x, y)) return true;
+            if (SegmentCross(at(*this, i), at(*this, i + 1), at(line2, j), at(line2, j + 1), x, y))
+                return true;
         }
     return false;
 }
 
 bool TMakePolyline::NotCrossPolygon() {
-    if (Count() < 2) return false;
+    if (Count() < 2)
+        return false;
     const TMakePolyline copy(*this);
     TCrossIndex index;
     const TMakePolyline cross = copy.CrossPoint(index);
@@ -241,18 +265,21 @@ bool TMakePolyline::NotCrossPolygon() {
     int next = 0;
     for (int k = 0; k < cross.Count(); ++k) {
         if (index[0][static_cast<size_t>(k)] >= next)
-            for (int i = next; i <= index[0][static_cast<size_t>(k)]; ++i) AddPoint(copy.FPoints[static_cast<size_t>(i)]);
+            for (int i = next; i <= index[0][static_cast<size_t>(k)]; ++i)
+                AddPoint(copy.FPoints[static_cast<size_t>(i)]);
         AddPoint(cross.FPoints[static_cast<size_t>(k)]);
         next = index[1][static_cast<size_t>(k)] + 1;
         result = true;
     }
-    for (int i = next; i < copy.Count(); ++i) AddPoint(copy.FPoints[static_cast<size_t>(i)]);
+    for (int i = next; i < copy.Count(); ++i)
+        AddPoint(copy.FPoints[static_cast<size_t>(i)]);
     AdjustCapacity();
     return result;
 }
 
 bool TMakePolyline::MakeCompositePoly(const TMakePolyline* crossPnts, const TMakePolyline* basePoly) {
-    if (!crossPnts || !basePoly) return false;
+    if (!crossPnts || !basePoly)
+        return false;
     // Copies: either argument may be this list.
     const TMakePolyline cp(*crossPnts), base(*basePoly);
     Clear();
@@ -260,13 +287,15 @@ bool TMakePolyline::MakeCompositePoly(const TMakePolyline* crossPnts, const TMak
     for (int i = 0; i + 1 < base.Count(); ++i) {
         AddPoint(base.FPoints[static_cast<size_t>(i)]);
         for (int c = 0; c < cp.Count(); ++c) {
-            if (used[static_cast<size_t>(c)] || !base.Online_hani_Check(i, i + 1, cp.FPoints[static_cast<size_t>(c)]))
+            if (used[static_cast<size_t>(c)] ||
+                !base.Online_hani_Check(i, i + 1, cp.FPoints[static_cast<size_t>(c)]))
                 continue;
             AddPoint(cp.FPoints[static_cast<size_t>(c)]);
             used[static_cast<size_t>(c)] = true;
         }
     }
-    if (base.Count() > 0) AddPoint(base.FPoints.back());
+    if (base.Count() > 0)
+        AddPoint(base.FPoints.back());
     return Count() > base.Count();
 }
 

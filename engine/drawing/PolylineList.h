@@ -72,8 +72,8 @@ private:
 };
 
 // Writes the polylines as a text file of drawing commands (debug dumps).
-void SavePolylineListText(const std::string& fileName, const std::string& colorName, const TPolylineList& list,
-                          bool closed, bool swapXY, bool labels);
+void SavePolylineListText(const std::string& fileName, const std::string& colorName,
+                          const TPolylineList& list, bool closed, bool swapXY, bool labels);
 // A coordinate with 15 significant digits, trailing zeros removed down to
 // one decimal ("12.5", "7.0").
 std::string FormatScriptNumber(double v);

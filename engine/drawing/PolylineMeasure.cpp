@@ -11,14 +11,16 @@ namespace kel {
 
 namespace {
 double Interpolate(double x1, double y1, double x2, double y2, double x) {
-    if (x2 == x1) return y1;
+    if (x2 == x1)
+        return y1;
     return y1 + (y2 - y1) * (x - x1) / (x2 - x1);
 }
 
 // Number of ring points, a repeated closing point (exactly equal) left out.
 int RingCount(const std::vector<TPointX>& p) {
     int n = static_cast<int>(p.size());
-    if (n > 1 && p.front().dX == p.back().dX && p.front().dY == p.back().dY) --n;
+    if (n > 1 && p.front().dX == p.back().dX && p.front().dY == p.back().dY)
+        --n;
     return n;
 }
 } // namespace
@@ -32,7 +34,8 @@ double TMakePolyline::CalcLen() const {
 
 double TMakePolyline::MensekiRaw() const {
     const int n = RingCount(FPoints);
-    if (n <= 2) return 0;
+    if (n <= 2)
+        return 0;
     double sum = 0;
     for (int i = 0; i < n; ++i) {
         const TPointX& prev = FPoints[static_cast<size_t>((i + n - 1) % n)];
@@ -44,7 +47,8 @@ double TMakePolyline::MensekiRaw() const {
 
 bool TMakePolyline::Centroid(TPointX& pnt) const {
     const int n = RingCount(FPoints);
-    if (n <= 2) return false;
+    if (n <= 2)
+        return false;
     double W = 0, Sx = 0, Sy = 0;
     for (int i = 0; i < n; ++i) {
         const TPointX& a = FPoints[static_cast<size_t>(i)];
@@ -57,7 +61,8 @@ bool TMakePolyline::Centroid(TPointX& pnt) const {
             Sy += w * (b.dY * b.dY + b.dY * a.dY + a.dY * a.dY) / (3 * s);
         }
     }
-    if (std::fabs(W) < 1e-8) return false;
+    if (std::fabs(W) < 1e-8)
+        return false;
     pnt.dX = Sx / W;
     pnt.dY = Sy / W;
     return true;
@@ -65,7 +70,8 @@ bool TMakePolyline::Centroid(TPointX& pnt) const {
 
 TRectX TMakePolyline::Rect() const {
     TRectX r;
-    if (FPoints.empty()) return r;
+    if (FPoints.empty())
+        return r;
     r.dX1 = r.dX2 = FPoints[0].dX;
     r.dY1 = r.dY2 = FPoints[0].dY;
     for (const auto& p : FPoints) {
@@ -84,9 +90,12 @@ bool TMakePolyline::PtInPolygon(const TPointX& pt, double aeps) const {
         const TPointX& a = FPoints[i];
         const TPointX& b = FPoints[(i + 1) % n];
         double dxi = pt.dX - a.dX, dxj = pt.dX - b.dX;
-        if (std::fabs(dxi) < aeps) dxi = 0;
-        if (std::fabs(dxj) < aeps) dxj = 0;
-        if (!((dxi < 0 && dxj >= 0) || (dxj < 0 && dxi >= 0))) continue;
+        if (std::fabs(dxi) < aeps)
+            dxi = 0;
+        if (std::fabs(dxj) < aeps)
+            dxj = 0;
+        if (!((dxi < 0 && dxj >= 0) || (dxj < 0 && dxi >= 0)))
+            continue;
         if ((pt.dY - a.dY) * (b.dX - a.dX) > dxi * (b.dY - a.dY))
             ++counter;
         else
@@ -98,14 +107,16 @@ bool TMakePolyline::PtInPolygon(const TPointX& pt, double aeps) const {
 bool TMakePolyline::Online_hani_Check(int idx1, int idx2, const TPointX& pt) const {
     const TPointX& a = GetPoint(idx1);
     const TPointX& b = GetPoint(idx2);
-    if (PointSide(a.dX, a.dY, b.dX, b.dY, pt.dX, pt.dY) != 0) return false;
+    if (PointSide(a.dX, a.dY, b.dX, b.dY, pt.dX, pt.dY) != 0)
+        return false;
     return FPrec.InRange(a.dX, b.dX, pt.dX) && FPrec.InRange(a.dY, b.dY, pt.dY);
 }
 
 bool TMakePolyline::OnlineCheck(const TPointX& pt) const {
     const int n = Count();
     for (int i = 0; i < n; ++i)
-        if (Online_hani_Check(i, (i + 1) % n, pt)) return true;
+        if (Online_hani_Check(i, (i + 1) % n, pt))
+            return true;
     return false;
 }
 
@@ -153,7 +164,8 @@ int TMakePolyline::IndexOfdX(double dx) const {
 
 void TMakePolyline::InsPointX(const TPointX& p) {
     int idx = 0;
-    if (FinddX(p.dX, idx)) return;
+    if (FinddX(p.dX, idx))
+        return;
     if (idx == Count())
         AddPoint(p);
     else
@@ -161,10 +173,13 @@ void TMakePolyline::InsPointX(const TPointX& p) {
 }
 
 double TMakePolyline::FindXtoY(double dx) const {
-    if (FPoints.empty()) throw ERangeError(SGetPointRangeError);
+    if (FPoints.empty())
+        throw ERangeError(SGetPointRangeError);
     int idx = 0;
-    if (FinddX(dx, idx) || idx == 0) return FPoints[static_cast<size_t>(idx)].dY;
-    if (idx == Count()) return FPoints.back().dY;
+    if (FinddX(dx, idx) || idx == 0)
+        return FPoints[static_cast<size_t>(idx)].dY;
+    if (idx == Count())
+        return FPoints.back().dY;
     const TPointX& a = FPoints[static_cast<size_t>(idx - 1)];
     const TPointX& b = FPoints[static_cast<size_t>(idx)];
     return Interpolate(a.dX, a.dY, b.dX, b.dY, dx);
@@ -174,9 +189,11 @@ namespace {
 template <class Key> bool ClipEnds(std::vector<TPointX>& p, double lo, double hi, Key key) {
     const size_t n0 = p.size();
     size_t first = 0;
-    while (first < p.size() && key(p[first]) < lo) ++first;
+    while (first < p.size() && key(p[first]) < lo)
+        ++first;
     p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(first));
-    while (!p.empty() && key(p.back()) > hi) p.pop_back();
+    while (!p.empty() && key(p.back()) > hi)
+        p.pop_back();
     return p.size() != n0;
 }
 } // namespace
@@ -191,8 +208,10 @@ bool TMakePolyline::ClipY(double minY, double maxY) {
 
 bool TMakePolyline::TrimX(double minX, double maxX) {
     constexpr double eps = 1e-6;
-    if (FPoints.empty()) return false;
-    if (!RangesOverlap(FPoints.front().dX, FPoints.back().dX, minX, maxX)) return false;
+    if (FPoints.empty())
+        return false;
+    if (!RangesOverlap(FPoints.front().dX, FPoints.back().dX, minX, maxX))
+        return false;
     const int n0 = Count();
     bool moved = false;
     if (minX >= FPoints.front().dX && minX <= FPoints.back().dX) {
@@ -201,7 +220,8 @@ bool TMakePolyline::TrimX(double minX, double maxX) {
                 DelPoint(0, cnt);
                 break;
             }
-            if (cnt >= Count() - 1) break;
+            if (cnt >= Count() - 1)
+                break;
             const TPointX a = FPoints[static_cast<size_t>(cnt)];
             const TPointX b = FPoints[static_cast<size_t>(cnt + 1)];
             if (a.dX < minX && minX < b.dX) {
@@ -219,7 +239,8 @@ bool TMakePolyline::TrimX(double minX, double maxX) {
                 FPoints.resize(static_cast<size_t>(k + 1));
                 break;
             }
-            if (k <= 0) break;
+            if (k <= 0)
+                break;
             const TPointX a = FPoints[static_cast<size_t>(k - 1)];
             const TPointX b = FPoints[static_cast<size_t>(k)];
             if (a.dX < maxX && maxX < b.dX) {
@@ -253,15 +274,18 @@ void TMakePolyline::ClipPolyLine(TMakePolyline& dst, double dSSta, double dESta)
         }
         S += len;
     }
-    if (a < 0) a = 0;
-    if (b < 0) b = Count() - 2;
+    if (a < 0)
+        a = 0;
+    if (b < 0)
+        b = Count() - 2;
     if (b < 0) {
         char msg[160];
         std::snprintf(msg, sizeof msg, "brelClipPolyLine(%d,%d - %.6f,%.6f)", a, b, dSSta, dESta);
         throw EKelError(msg);
     }
     dst.AddPoint(ps);
-    for (int i = a + 1; i <= b; ++i) dst.AddPoint(FPoints[static_cast<size_t>(i)]);
+    for (int i = a + 1; i <= b; ++i)
+        dst.AddPoint(FPoints[static_cast<size_t>(i)]);
     dst.AddPoint(pe);
 }
 

@@ -12,7 +12,8 @@ namespace kel {
 
 bool TMakePolyline::Optimization(double epsilon) {
     const int n0 = Count();
-    if (n0 < 3) return false;
+    if (n0 < 3)
+        return false;
     const double eps = std::max(epsilon, 1e-8);
     size_t w = 1;
     for (size_t a = 1; a + 1 < FPoints.size(); ++a) {
@@ -34,7 +35,8 @@ bool TMakePolyline::Optimization(double epsilon) {
             }
             keep = !(t >= 0 && t <= 1 && std::fabs(d) < eps);
         }
-        if (keep) FPoints[w++] = q;
+        if (keep)
+            FPoints[w++] = q;
     }
     FPoints[w] = FPoints.back();
     FPoints.resize(w + 1);
@@ -46,26 +48,33 @@ bool TMakePolyline::Simply(double aeps) {
     std::vector<bool> keep;
     const bool dropped = BrelSimplify(
         aeps, Count(), [this](int i) { return TPointD(FPoints[static_cast<size_t>(i)]); }, {}, keep);
-    if (!dropped) return false;
+    if (!dropped)
+        return false;
     size_t w = 0;
     for (size_t i = 0; i < FPoints.size(); ++i)
-        if (keep[i]) FPoints[w++] = FPoints[i];
+        if (keep[i])
+            FPoints[w++] = FPoints[i];
     FPoints.resize(w);
     AdjustCapacity();
     return true;
 }
 
-bool TMakePolyline::OptPolyline(TMakePolyline& optPoly, bool closed, double aLen, double aRad, uint8_t aOptMode) const {
+bool TMakePolyline::OptPolyline(TMakePolyline& optPoly, bool closed, double aLen, double aRad,
+                                uint8_t aOptMode) const {
     optPoly.SetCount(0);
-    if (FPoints.empty()) return false;
+    if (FPoints.empty())
+        return false;
     if (aOptMode == 0) {
         optPoly.AddPoints(*this);
-        if (closed) optPoly.AddPoint(optPoly.First());
+        if (closed)
+            optPoly.AddPoint(optPoly.First());
         return false;
     }
     std::vector<size_t> v(FPoints.size());
-    for (size_t i = 0; i < v.size(); ++i) v[i] = i;
-    if (closed) v.push_back(0);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = i;
+    if (closed)
+        v.push_back(0);
     const size_t n = v.size();
     std::vector<double> len(n, 0), ang(n, 0), delta(n, 0);
     std::vector<bool> valid(n, false);
@@ -75,13 +84,16 @@ bool TMakePolyline::OptPolyline(TMakePolyline& optPoly, bool closed, double aLen
         len[k] = std::hypot(b.dX - a.dX, b.dY - a.dY);
         ang[k] = planelines::Direction(a.dX, a.dY, b.dX, b.dY);
     }
-    for (size_t k = 0; k + 1 < n; ++k) delta[k] = NormalizeRad(M_PI - ang[k] + ang[k + 1]) - M_PI;
+    for (size_t k = 0; k + 1 < n; ++k)
+        delta[k] = NormalizeRad(M_PI - ang[k] + ang[k + 1]) - M_PI;
     valid.front() = valid.back() = true;
     for (size_t k = 1; k < n; ++k)
-        if (FPoints[v[k - 1]].dZ != FPoints[v[k]].dZ) valid[k - 1] = valid[k] = true;
+        if (FPoints[v[k - 1]].dZ != FPoints[v[k]].dZ)
+            valid[k - 1] = valid[k] = true;
     if (aOptMode == 1 || aOptMode == 3) {
         for (size_t l = 1; l + 1 < n; ++l)
-            if (std::fabs(delta[l]) >= aRad) valid[l] = true;
+            if (std::fabs(delta[l]) >= aRad)
+                valid[l] = true;
         double s = 0;
         for (size_t l = 1; l + 1 < n; ++l) {
             if (valid[l]) {
@@ -117,7 +129,8 @@ bool TMakePolyline::OptPolyline(TMakePolyline& optPoly, bool closed, double aLen
 
 bool TMakePolyline::OnlineFilter(bool aPolygon, double aTolerance, int aKeta) {
     const int n = Count();
-    if (n <= 2) return false;
+    if (n <= 2)
+        return false;
     const double m = 2 * std::pow(10.0, -aKeta);
     const int positions = n + ((aPolygon && !(FPoints.front() == FPoints.back())) ? 1 : 0);
     auto at = [&](int i) -> const TPointX& { return FPoints[static_cast<size_t>(i >= n ? 0 : i)]; };
@@ -165,9 +178,11 @@ bool TMakePolyline::OnlineFilter(bool aPolygon, double aTolerance, int aKeta) {
         }
     }
     for (auto& run : runs) {
-        std::stable_sort(run.begin(), run.end(), [](const Entry& a, const Entry& b) { return a.dist < b.dist; });
+        std::stable_sort(run.begin(), run.end(),
+                         [](const Entry& a, const Entry& b) { return a.dist < b.dist; });
         const TPointX far = FPoints[static_cast<size_t>(run.back().idx)];
-        for (size_t k = 0; k + 1 < run.size(); ++k) FPoints[static_cast<size_t>(run[k].idx)] = far;
+        for (size_t k = 0; k + 1 < run.size(); ++k)
+            FPoints[static_cast<size_t>(run[k].idx)] = far;
     }
     return !runs.empty();
 }

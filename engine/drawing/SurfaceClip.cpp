@@ -12,22 +12,27 @@ double PlaneHeight(const TPointX& p0, const TPointX& p1, const TPointX& p2, doub
     const double vx = p2.dX - p0.dX, vy = p2.dY - p0.dY, vz = p2.dZ - p0.dZ;
     const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     const double scale = std::max({std::fabs(ux), std::fabs(uy), std::fabs(vx), std::fabs(vy), 1e-300});
-    if (std::fabs(nz) <= 1e-12 * scale * scale) return (p0.dZ + p1.dZ + p2.dZ) / 3;
+    if (std::fabs(nz) <= 1e-12 * scale * scale)
+        return (p0.dZ + p1.dZ + p2.dZ) / 3;
     return p0.dZ - (nx * (x - p0.dX) + ny * (y - p0.dY)) / nz;
 }
 
 bool TriangulatePolygonEars(const TMakePolyline& polygon, TPolylineList& out, bool optimise) {
-    if (polygon.Count() <= 2) return false;
+    if (polygon.Count() <= 2)
+        return false;
     TMakePolyline w(polygon);
     w.CheckMode = mdpNone;
     out.Clear();
-    if (optimise) w.Optimization(1e-8);
-    if (w.Count() > 1 && SamePointXY(w.First().dX, w.First().dY, w.Last().dX, w.Last().dY)) w.DeleteLast();
+    if (optimise)
+        w.Optimization(1e-8);
+    if (w.Count() > 1 && SamePointXY(w.First().dX, w.First().dY, w.Last().dX, w.Last().dY))
+        w.DeleteLast();
     bool reversed = false;
     int i = 0;
     for (;;) {
         if (w.Count() < 4) {
-            if (reversed) w.Reverse();
+            if (reversed)
+                w.Reverse();
             out.Insert(out.Count(), w);
             return true;
         }
@@ -57,10 +62,12 @@ bool TriangulatePolygonEars(const TMakePolyline& polygon, TPolylineList& out, bo
         t.AddPoint(a);
         t.AddPoint(b);
         t.AddPoint(c);
-        if (reversed) t.Reverse();
+        if (reversed)
+            t.Reverse();
         out.Insert(out.Count(), t);
         w.DelPoint(i, 1);
-        if (optimise) w.Optimization(1e-8);
+        if (optimise)
+            w.Optimization(1e-8);
         w.Reverse();
         reversed = !reversed;
         i = 0;
@@ -75,20 +82,23 @@ void Push(TMakePolyLineDynArray& out, const TMakePolyline& p) {
     c.release();
 }
 
-bool ClipSurface(const TMakePolyline& a, const TMakePolyline& b, bool keepInside, TMakePolyLineDynArray& out) {
+bool ClipSurface(const TMakePolyline& a, const TMakePolyline& b, bool keepInside,
+                 TMakePolyLineDynArray& out) {
     const TPointX p0 = b.GetPoint(0), p1 = b.GetPoint(1), p2 = b.Count() > 2 ? b.GetPoint(2) : b.GetPoint(1);
     auto lift = [&](TPointX p) {
         p.dZ = PlaneHeight(p0, p1, p2, p.dX, p.dY);
         return p;
     };
     if (PolygonInPolygon(a, b)) {
-        if (keepInside) Push(out, b);
+        if (keepInside)
+            Push(out, b);
         return true;
     }
     if (PolygonInPolygon(b, a)) {
         if (keepInside) {
             TMakePolyline lifted(a);
-            for (auto& p : lifted.Points()) p = lift(p);
+            for (auto& p : lifted.Points())
+                p = lift(p);
             Push(out, lifted);
             return true;
         }
@@ -126,27 +136,32 @@ bool ClipSurface(const TMakePolyline& a, const TMakePolyline& b, bool keepInside
             c.AddPoint(lift(pc.edPnt));
         }
     }
-    if (chains.Count() == 0) return false;
+    if (chains.Count() == 0)
+        return false;
     CleanChains(chains, a);
     const bool result = chains.Count() > 0;
     for (int i = 0; i < chains.Count(); ++i) {
         const TMakePolyline& c = chains[i];
-        if (c.Count() < 3) continue;
+        if (c.Count() < 3)
+            continue;
         if (c.Count() <= 4) {
             Push(out, c);
             continue;
         }
         TPolylineList tris;
         if (TriangulatePolygonEars(c, tris, true))
-            for (int t = 0; t < tris.Count(); ++t) Push(out, tris[t]);
+            for (int t = 0; t < tris.Count(); ++t)
+                Push(out, tris[t]);
     }
     return result;
 }
 } // namespace
 
-bool ClipSurfacePolygon(const TMakePolyline& a, const TMakePolyline& b, bool keepInside, TMakePolyLineDynArray& out) {
+bool ClipSurfacePolygon(const TMakePolyline& a, const TMakePolyline& b, bool keepInside,
+                        TMakePolyLineDynArray& out) {
     FreePolylineArray(out);
-    if (a.Count() < 2 || b.Count() < 2) return false;
+    if (a.Count() < 2 || b.Count() < 2)
+        return false;
     try {
         return ClipSurface(ClosedCopy(a), ClosedCopy(b), keepInside, out);
     } catch (...) {

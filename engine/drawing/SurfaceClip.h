@@ -16,7 +16,8 @@ bool TriangulatePolygonEars(const TMakePolyline& polygon, TPolylineList& out, bo
 // triangles and polygons of three or four points whose points lie on the
 // plane of b's first three points (new objects the caller owns, open
 // rings). Neither input is changed. True when anything was produced.
-bool ClipSurfacePolygon(const TMakePolyline& a, const TMakePolyline& b, bool keepInside, TMakePolyLineDynArray& out);
+bool ClipSurfacePolygon(const TMakePolyline& a, const TMakePolyline& b, bool keepInside,
+                        TMakePolyLineDynArray& out);
 
 // Height at (x, y) on the plane through p0, p1, p2; the mean of their
 // heights when they are collinear in plan.

@@ -31,13 +31,16 @@ void TGLBitmapSup::SetText(const std::string& S, const gdi::TGdiRect& Margin) {
         // glBitmap takes the rows bottom-up.
         std::uint8_t* row = FBits.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(stride);
         for (int x = 0; x < w; ++x)
-            if ((FTextBmp.Pixel(x, y) & 0xFFFFFF) == 0) row[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+            if ((FTextBmp.Pixel(x, y) & 0xFFFFFF) == 0)
+                row[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
     }
 }
 
 bool TGLBitmapSup::BitAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return false;
-    const std::uint8_t* row = FBits.data() + static_cast<size_t>(FHeight - 1 - y) * static_cast<size_t>(RowBytes());
+    if (x < 0 || y < 0 || x >= FWidth || y >= FHeight)
+        return false;
+    const std::uint8_t* row =
+        FBits.data() + static_cast<size_t>(FHeight - 1 - y) * static_cast<size_t>(RowBytes());
     return (row[x / 8] & (0x80u >> (x % 8))) != 0;
 }
 

@@ -55,4 +55,4 @@ private:
     TGLBitmapVAlign FVAlign = glaTop;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -29,10 +29,13 @@ std::string GuideColorText(std::uint32_t AColor) {
 
 bool ParseGuideColorText(const std::string& AText, std::uint32_t& AColor) {
     std::string t = AText;
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(t.begin());
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.erase(t.begin());
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.pop_back();
     std::int64_t v = 0;
-    if (!ParseIntText(t, v) || v < INT32_MIN || v > UINT32_MAX) return false;
+    if (!ParseIntText(t, v) || v < INT32_MIN || v > UINT32_MAX)
+        return false;
     AColor = static_cast<std::uint32_t>(v);
     return true;
 }
@@ -60,12 +63,15 @@ void DispGuideStyleRow(const TLu3DViewGuideStyle& AStyle, TKelGridModel& AGrid, 
 void GetGuideStyleRow(TLu3DViewGuideStyle& AStyle, const TKelGridModel& AGrid, int ARow) {
     std::uint32_t c = 0;
     AStyle.LineVisible = AGrid.GetItemIndex(1, ARow) == 0;
-    if (ParseGuideColorText(AGrid.GetCells(2, ARow), c)) AStyle.LineColor = c;
+    if (ParseGuideColorText(AGrid.GetCells(2, ARow), c))
+        AStyle.LineColor = c;
     AStyle.TextVisible = AGrid.GetItemIndex(3, ARow) == 0;
-    if (ParseGuideColorText(AGrid.GetCells(4, ARow), c)) AStyle.TextColor = c;
+    if (ParseGuideColorText(AGrid.GetCells(4, ARow), c))
+        AStyle.TextColor = c;
     if (AStyle.ValidValue) {
         const double v = AGrid.GetValue(5, ARow);
-        if (v == v) AStyle.Value = v;
+        if (v == v)
+            AStyle.Value = v;
     }
 }
 

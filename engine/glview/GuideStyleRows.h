@@ -28,4 +28,4 @@ void DispGuideStyleRow(const TLu3DViewGuideStyle& AStyle, TKelGridModel& AGrid, 
 // that does not read as a number keeps the style's value).
 void GetGuideStyleRow(TLu3DViewGuideStyle& AStyle, const TKelGridModel& AGrid, int ARow);
 
-}  // namespace kel
+} // namespace kel

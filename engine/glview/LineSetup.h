@@ -38,4 +38,4 @@ std::string LandXmlDescLabel(const std::string& ADesc);
 // compare as numbers, other characters without regard to ASCII case.
 int StrCmpLogical(const std::string& a, const std::string& b);
 
-}  // namespace kel
+} // namespace kel

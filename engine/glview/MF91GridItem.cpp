@@ -7,32 +7,40 @@ namespace kel {
 namespace {
 std::string Trimmed(const std::string& s) {
     size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+    while (a < b && static_cast<unsigned char>(s[a]) <= ' ')
+        ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ')
+        --b;
     return s.substr(a, b - a);
 }
 } // namespace
 
 TDwaSurfAttr* TMF91GridItem::A() const {
-    if (FAttr) return FAttr;
-    if (FSoil && FSoil->Count() > 0) return &FSoil->GetAttr(0);
+    if (FAttr)
+        return FAttr;
+    if (FSoil && FSoil->Count() > 0)
+        return &FSoil->GetAttr(0);
     return nullptr;
 }
 
 std::string TMF91GridItem::Name() const {
     const TDwaSurfAttr* a = A();
-    if (!a) return {};
-    if (FAttr && !FAttr->IsLandXML && Trimmed(FAttr->Name).empty()) return "(面データ)";
+    if (!a)
+        return {};
+    if (FAttr && !FAttr->IsLandXML && Trimmed(FAttr->Name).empty())
+        return "(面データ)";
     return a->Name;
 }
 
 void TMF91GridItem::SetName(const std::string& v) {
-    if (TDwaSurfAttr* a = A()) a->Name = v;
+    if (TDwaSurfAttr* a = A())
+        a->Name = v;
 }
 
 std::string TMF91GridItem::Desc() const {
     const TDwaSurfAttr* a = A();
-    if (!a) return {};
+    if (!a)
+        return {};
     const std::string label = LandXmlDescLabel(a->Desc);
     return label.empty() ? a->Desc : a->Desc + "(" + label + ")";
 }
@@ -53,25 +61,32 @@ std::string TMF91GridItem::MaterialLower() const {
 }
 
 bool TMF91GridItem::Visible() const {
-    if (FAttr) return FAttr->Visible;
-    if (FSoil) return FSoil->Visible();
+    if (FAttr)
+        return FAttr->Visible;
+    if (FSoil)
+        return FSoil->Visible();
     return false;
 }
 
 void TMF91GridItem::SetVisible(bool v) {
-    if (FAttr) FAttr->Visible = v;
-    if (FSoil) FSoil->SetVisible(v);
+    if (FAttr)
+        FAttr->Visible = v;
+    if (FSoil)
+        FSoil->SetVisible(v);
 }
 
 double TMF91GridItem::BulkingFactorL() const {
-    if (!IsSoil()) return 0;
+    if (!IsSoil())
+        return 0;
     const TDwaSurfAttr* a = A();
     return a ? a->BulkingFactorL : 0;
 }
 
 void TMF91GridItem::SetBulkingFactorL(double v) {
-    if (!IsSoil()) return;
-    if (TDwaSurfAttr* a = A()) a->BulkingFactorL = v;
+    if (!IsSoil())
+        return;
+    if (TDwaSurfAttr* a = A())
+        a->BulkingFactorL = v;
 }
 
 std::int32_t TMF91GridItem::Color() const {
@@ -80,8 +95,10 @@ std::int32_t TMF91GridItem::Color() const {
 }
 
 void TMF91GridItem::SetColor(std::int32_t v) {
-    if (FAttr) FAttr->Color = v;
-    if (FSoil && FSoil->Count() > 0) FSoil->GetAttr(0).Color = v;
+    if (FAttr)
+        FAttr->Color = v;
+    if (FSoil && FSoil->Count() > 0)
+        FSoil->GetAttr(0).Color = v;
 }
 
 } // namespace kel

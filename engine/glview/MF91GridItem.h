@@ -36,4 +36,4 @@ private:
     int FIndex;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -34,7 +34,8 @@ void TextureTriangle(const TVMRstData& R, int t, const TMakePolyline& tri, TDrap
     const TPointX& a = p[0];
     const TPointX& b = p[1];
     const TPointX& c = p[2];
-    if ((b.dX - a.dX) * (c.dY - a.dY) - (b.dY - a.dY) * (c.dX - a.dX) > 0) p.Reverse();
+    if ((b.dX - a.dX) * (c.dY - a.dY) - (b.dY - a.dY) * (c.dX - a.dX) > 0)
+        p.Reverse();
     // Storage of exactly three points: the lists keep millions of them.
     auto uv = std::make_unique<TMakePolyline>();
     auto xyz = std::make_unique<TMakePolyline>();
@@ -58,8 +59,8 @@ TPointX Centroid3(const TMakePolyline& p) {
 
 // Entries [Lo, Hi) of L walked from the end: the flags of the entries to
 // remove, the pieces into Part.
-void DrapePartOf(const TVMRstData& R, int t, const TPolylineList& L, int Lo, int Hi, std::vector<char>& Removed,
-                 TDrapePart& Part) {
+void DrapePartOf(const TVMRstData& R, int t, const TPolylineList& L, int Lo, int Hi,
+                 std::vector<char>& Removed, TDrapePart& Part) {
     const TVMBMP_Rec& tile = R.GetItems(t);
     const TRectX& wk = tile.wkRect;
     const TMakePolyline& quad = *tile.lpQuad;
@@ -70,7 +71,8 @@ void DrapePartOf(const TVMRstData& R, int t, const TPolylineList& L, int Lo, int
             Removed[size_t(i)] = 1;
             continue;
         }
-        if (!tri.Rect().IntersectRect(wk)) continue;
+        if (!tri.Rect().IntersectRect(wk))
+            continue;
         if (R.ChkTinIn(t, tri)) {
             TextureTriangle(R, t, tri, Part.Pieces);
             Removed[size_t(i)] = 1;
@@ -84,17 +86,25 @@ void DrapePartOf(const TVMRstData& R, int t, const TPolylineList& L, int Lo, int
             clip.AddPoly(closed);
             clip.AddClip(quad);
             pieces.Clear();
-            if (!clip.Execute(pieces)) continue;
+            if (!clip.Execute(pieces))
+                continue;
             for (TMakePolyline* piece : pieces.List()) {
-                if (piece->Count() == 0) continue;
-                if (piece->Count() > 1 && piece->Equal_PointX(0, piece->Count() - 1)) piece->DeleteLast();
-                if (piece->Count() <= 2) continue;
-                for (TPointX& q : piece->Points()) q.dZ = PlaneHeight(tri[0], tri[1], tri[2], q.dX, q.dY);
+                if (piece->Count() == 0)
+                    continue;
+                if (piece->Count() > 1 && piece->Equal_PointX(0, piece->Count() - 1))
+                    piece->DeleteLast();
+                if (piece->Count() <= 2)
+                    continue;
+                for (TPointX& q : piece->Points())
+                    q.dZ = PlaneHeight(tri[0], tri[1], tri[2], q.dX, q.dY);
                 tris.Clear();
-                if (!TriangulatePolygonEars(*piece, tris, true)) continue;
+                if (!TriangulatePolygonEars(*piece, tris, true))
+                    continue;
                 for (TMakePolyline* s : tris.List()) {
-                    if (s->Count() > 3 && s->Equal_PointX(0, s->Count() - 1)) s->DeleteLast();
-                    if (s->Count() != 3) continue;
+                    if (s->Count() > 3 && s->Equal_PointX(0, s->Count() - 1))
+                        s->DeleteLast();
+                    if (s->Count() != 3)
+                        continue;
                     if (inside || quad.PtInPolygon(Centroid3(*s))) {
                         TextureTriangle(R, t, *s, Part.Pieces);
                     } else {
@@ -115,13 +125,17 @@ constexpr int kDrapePart = 8192;
 void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, TDrapedPieces& Out,
                const TDrapeProgress* Progress, int PartSize) {
     const TVMBMP_Rec& tile = R.GetItems(t);
-    if (L.Count() == 0 || !tile.lpQuad) return;
+    if (L.Count() == 0 || !tile.lpQuad)
+        return;
     const TRectX& wk = tile.wkRect;
-    if (SameValue(wk.dX1, wk.dX2) || SameValue(wk.dY1, wk.dY2)) return;
+    if (SameValue(wk.dX1, wk.dX2) || SameValue(wk.dY1, wk.dY2))
+        return;
     const bool report = !bQuiet && Progress;
     const int initial = L.Count();
-    if (report && Progress->SetMax) Progress->SetMax(initial);
-    if (report && Progress->SetPosition) Progress->SetPosition(1);
+    if (report && Progress->SetMax)
+        Progress->SetMax(initial);
+    if (report && Progress->SetPosition)
+        Progress->SetPosition(1);
 
     std::vector<char> removed(static_cast<size_t>(initial), 0);
     const int part = PartSize > 0 ? PartSize : kDrapePart;
@@ -133,19 +147,24 @@ void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, TDrape
     });
     // The single walk's order: from the last part to the first.
     size_t pieces = Out.Xyz.size();
-    for (const TDrapePart& g : got) pieces += g.Pieces.Xyz.size();
+    for (const TDrapePart& g : got)
+        pieces += g.Pieces.Xyz.size();
     Out.Xyz.reserve(pieces);
     Out.Uv.reserve(pieces);
     for (int k = parts - 1; k >= 0; --k) {
         TDrapedPieces& p = got[size_t(k)].Pieces;
-        for (auto& q : p.Xyz) Out.Xyz.push_back(std::move(q));
-        for (auto& q : p.Uv) Out.Uv.push_back(std::move(q));
+        for (auto& q : p.Xyz)
+            Out.Xyz.push_back(std::move(q));
+        for (auto& q : p.Uv)
+            Out.Uv.push_back(std::move(q));
     }
     // Taken out at the end, so that the walk saw every entry it started with.
     L.DeleteFlagged(removed);
     for (int k = parts - 1; k >= 0; --k)
-        for (auto& q : got[size_t(k)].Outside) L.Add_NoCopy(q.release());
-    if (report && Progress->SetPosition) Progress->SetPosition(initial);
+        for (auto& q : got[size_t(k)].Outside)
+            L.Add_NoCopy(q.release());
+    if (report && Progress->SetPosition)
+        Progress->SetPosition(initial);
 }
 
 // ---------------------------------------------------------------------------
@@ -153,13 +172,16 @@ void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, TDrape
 namespace {
 
 void TakePieces(TDrapedPieces& P, TPolylineList& Xyz, TPolylineList& Uv) {
-    for (auto& q : P.Xyz) Xyz.Add_NoCopy(q.release());
-    for (auto& q : P.Uv) Uv.Add_NoCopy(q.release());
+    for (auto& q : P.Xyz)
+        Xyz.Add_NoCopy(q.release());
+    for (auto& q : P.Uv)
+        Uv.Add_NoCopy(q.release());
 }
 
 } // namespace
 
-void TVMRstData::MakeTextureData(TPolylineList& AXYZList, int nTile, bool bQuiet, const TDrapeProgress* Progress) {
+void TVMRstData::MakeTextureData(TPolylineList& AXYZList, int nTile, bool bQuiet,
+                                 const TDrapeProgress* Progress) {
     TDrapedPieces p;
     DrapeTile(*this, nTile, AXYZList, bQuiet, p, Progress);
     TakePieces(p, *FCacheXYZList[size_t(nTile)], *FCacheTexList[size_t(nTile)]);
@@ -183,7 +205,8 @@ void TVMTexSortedItem::SetTexCount(int ATexCount) {
 
 void TVMTexSortedItem::AdjustCapacity() {
     for (auto* v : {&FXYZList, &FUVList})
-        for (auto& l : *v) l->AdjustCapacity();
+        for (auto& l : *v)
+            l->AdjustCapacity();
 }
 
 void TVMTexData::Clear() {
@@ -208,8 +231,10 @@ TVMTexSortedItem* TVMTexData::GetItems(int AKey) const {
 
 // ---------------------------------------------------------------------------
 
-int TVMRstList::Add(std::unique_ptr<TKelDibz> ADib, const std::array<TPointX, 4>& AOrgPnt, std::int32_t AMaxSize) {
-    if (!ADib) throw EKelError("TVMRstList.Add : no raster");
+int TVMRstList::Add(std::unique_ptr<TKelDibz> ADib, const std::array<TPointX, 4>& AOrgPnt,
+                    std::int32_t AMaxSize) {
+    if (!ADib)
+        throw EKelError("TVMRstList.Add : no raster");
     ADib->SetBkColor(static_cast<std::uint16_t>(FBackColor & 0xFFFF));
     FList.push_back(std::make_unique<TVMRstData>(std::move(ADib), AOrgPnt, AMaxSize));
     return Count() - 1;
@@ -230,14 +255,18 @@ TVMRstData& TVMRstList::GetItems(int nIndex) const {
 }
 
 void TVMRstList::SetBackColor(std::int32_t AColor) {
-    if (AColor == FBackColor) return;
+    if (AColor == FBackColor)
+        return;
     FBackColor = AColor;
-    for (auto& r : FList) r->MakeBmpFile(AColor);
+    for (auto& r : FList)
+        r->MakeBmpFile(AColor);
 }
 
 void TVMRstList::MakeTextureDataCore(TPolylineList& AXYZList, const std::function<void()>& AInitProc,
-                                     const std::function<void()>& AFinalProc, const TMakeTexProc& AMakeTexProc) {
-    if (!AInitProc || !AFinalProc || !AMakeTexProc) return;
+                                     const std::function<void()>& AFinalProc,
+                                     const TMakeTexProc& AMakeTexProc) {
+    if (!AInitProc || !AFinalProc || !AMakeTexProc)
+        return;
     for (auto& r : FList)
         for (int j = 0; j < r->Count(); ++j) {
             TVMBMP_Rec& t = r->GetItems(j);
@@ -249,15 +278,18 @@ void TVMRstList::MakeTextureDataCore(TPolylineList& AXYZList, const std::functio
         std::vector<std::unique_ptr<TVMRstData>>& l;
         ~TFreeQuads() {
             for (auto& r : l)
-                for (int j = 0; j < r->Count(); ++j) r->GetItems(j).lpQuad.reset();
+                for (int j = 0; j < r->Count(); ++j)
+                    r->GetItems(j).lpQuad.reset();
         }
     } freeQuads{FList};
     AInitProc();
     const int n = AXYZList.Count();
-    if (Progress.SetMax) Progress.SetMax(n);
+    if (Progress.SetMax)
+        Progress.SetMax(n);
     for (int i = 0; i < Count(); ++i)
         for (int j = 0; j < FList[size_t(i)]->Count(); ++j) {
-            if (Progress.SetPosition) Progress.SetPosition(n - AXYZList.Count());
+            if (Progress.SetPosition)
+                Progress.SetPosition(n - AXYZList.Count());
             AMakeTexProc(i, AXYZList, j, false);
         }
     AXYZList.AdjustCapacity();
@@ -269,18 +301,24 @@ void TVMRstList::MakeTextureData() {
         FXYZList,
         [this] {
             for (auto& r : FList) {
-                for (auto& l : r->XYZList()) l->Clear();
-                for (auto& l : r->TexList()) l->Clear();
+                for (auto& l : r->XYZList())
+                    l->Clear();
+                for (auto& l : r->TexList())
+                    l->Clear();
             }
         },
         [this] {
             for (auto& r : FList) {
-                for (auto& l : r->XYZList()) l->AdjustCapacity();
-                for (auto& l : r->TexList()) l->AdjustCapacity();
+                for (auto& l : r->XYZList())
+                    l->AdjustCapacity();
+                for (auto& l : r->TexList())
+                    l->AdjustCapacity();
             }
             FIsCache = true;
         },
-        [this](int i, TPolylineList& L, int j, bool quiet) { FList[size_t(i)]->MakeTextureData(L, j, quiet, &Progress); });
+        [this](int i, TPolylineList& L, int j, bool quiet) {
+            FList[size_t(i)]->MakeTextureData(L, j, quiet, &Progress);
+        });
 }
 
 void TVMRstList::MakeTextureData2(TVMTexData& ATexData) {
@@ -292,7 +330,8 @@ void TVMRstList::MakeTextureData2(TVMTexData& ATexData) {
         },
         [this, &ATexData] {
             for (int i = 0; i < Count(); ++i)
-                if (TVMTexSortedItem* item = ATexData.GetItems(i)) item->AdjustCapacity();
+                if (TVMTexSortedItem* item = ATexData.GetItems(i))
+                    item->AdjustCapacity();
             ATexData.SetCached(true);
         },
         [this, &ATexData](int i, TPolylineList& L, int j, bool quiet) {
@@ -304,7 +343,8 @@ void TVMRstList::MakeTextureData2(TVMTexData& ATexData) {
 bool TVMRstList::ChkTinOut(const TMakePolyline& TinPoly) const {
     for (const auto& r : FList)
         for (int j = 0; j < r->Count(); ++j)
-            if (!r->ChkTinOut(j, TinPoly)) return false;
+            if (!r->ChkTinOut(j, TinPoly))
+                return false;
     return true;
 }
 

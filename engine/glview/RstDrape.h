@@ -134,4 +134,4 @@ struct TDrapedPieces {
 void DrapeTile(const TVMRstData& R, int t, TPolylineList& L, bool bQuiet, TDrapedPieces& Out,
                const TDrapeProgress* Progress = nullptr, int PartSize = 0);
 
-}  // namespace kel
+} // namespace kel

@@ -49,15 +49,20 @@ TPointX ToGlobal(double x0, double y0, double dir, double u, double v) {
 // Corners of a rectangle from its north-west corner S, width w (east) and
 // height h (south).
 std::array<TPointX, 4> Corners(double sx, double sy, double w, double h) {
-    return {TPointX{sx, sy, 0}, ToGlobal(sx, sy, 0, -h, 0), ToGlobal(sx, sy, 0, -h, w), ToGlobal(sx, sy, 0, 0, w)};
+    return {TPointX{sx, sy, 0}, ToGlobal(sx, sy, 0, -h, 0), ToGlobal(sx, sy, 0, -h, w),
+            ToGlobal(sx, sy, 0, 0, w)};
 }
 
-double ClampTex(double t) { return t < 1e-8 ? 1e-8 : t > 0.99999999 ? 1.0 : t; }
+double ClampTex(double t) {
+    return t < 1e-8 ? 1e-8 : t > 0.99999999 ? 1.0 : t;
+}
 
 void ClosedOutline(const TPointX* p, int n, TMakePolyline& out, bool xy) {
     out.Clear();
-    for (int i = 0; i < n; ++i) out.AddPoint(xy ? TPointX{p[i].dY, p[i].dX, p[i].dZ} : p[i]);
-    if (n > 0) out.AddPoint(out.First());
+    for (int i = 0; i < n; ++i)
+        out.AddPoint(xy ? TPointX{p[i].dY, p[i].dX, p[i].dZ} : p[i]);
+    if (n > 0)
+        out.AddPoint(out.First());
 }
 
 void RstOutline(const TVMBMP_Rec& r, TMakePolyline& out, bool xy) {
@@ -79,7 +84,8 @@ std::string RstTileFolder() {
 int TVMBMPList::Add() {
     auto r = std::make_unique<TVMBMP_Rec>();
     const std::optional<std::string> name = win::CreateUniqueFile(RstTileFolder(), "Kel", ".bmp");
-    if (!name) throw EInOutError("一時ファイルを作成できません", errno);
+    if (!name)
+        throw EInOutError("一時ファイルを作成できません", errno);
     r->FileName[0] = *name;
     FList.push_back(std::move(r));
     return Count() - 1;
@@ -87,7 +93,8 @@ int TVMBMPList::Add() {
 
 void TVMBMPList::DeleteFiles(TVMBMP_Rec& r) {
     for (std::string& n : r.FileName) {
-        if (n.empty()) continue;
+        if (n.empty())
+            continue;
         std::error_code ec;
         std::filesystem::remove(n, ec);
         std::filesystem::remove(std::filesystem::path(n).replace_extension(".Tmp"), ec);
@@ -102,7 +109,8 @@ void TVMBMPList::Delete(int nIndex) {
 }
 
 void TVMBMPList::Clear() {
-    for (auto& r : FList) DeleteFiles(*r);
+    for (auto& r : FList)
+        DeleteFiles(*r);
     FList.clear();
 }
 
@@ -120,15 +128,18 @@ void TVMBMPList::SortRectX2() {
         keyed.emplace_back(outline.Rect(), std::move(r));
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        if (a.first.dX2 != b.first.dX2) return a.first.dX2 > b.first.dX2;
+        if (a.first.dX2 != b.first.dX2)
+            return a.first.dX2 > b.first.dX2;
         return a.first.dY2 > b.first.dY2;
     });
-    for (size_t i = 0; i < keyed.size(); ++i) FList[i] = std::move(keyed[i].second);
+    for (size_t i = 0; i < keyed.size(); ++i)
+        FList[i] = std::move(keyed[i].second);
 }
 
 std::int32_t RstTileSide(std::int32_t n, std::int32_t m) {
     std::int64_t p = 2;
-    while (p <= n && p < (std::int64_t(1) << 30)) p *= 2;
+    while (p <= n && p < (std::int64_t(1) << 30))
+        p *= 2;
     std::int64_t side = std::min<std::int64_t>({p, m, 4096});
     // A side below 2 would leave no pixel size to measure.
     return static_cast<std::int32_t>(std::max<std::int64_t>(side, 2));
@@ -136,9 +147,11 @@ std::int32_t RstTileSide(std::int32_t n, std::int32_t m) {
 
 // ---------------------------------------------------------------------------
 
-TVMRstData::TVMRstData(std::unique_ptr<TKelDibz> ADibz, const std::array<TPointX, 4>& AOrgPnt, std::int32_t AMaxSize)
+TVMRstData::TVMRstData(std::unique_ptr<TKelDibz> ADibz, const std::array<TPointX, 4>& AOrgPnt,
+                       std::int32_t AMaxSize)
     : FDibz(std::move(ADibz)), FMAX_TEX_SIZE(AMaxSize), FOrgPnt(AOrgPnt) {
-    if (!FDibz) throw EKelError("TVMRstData : no raster");
+    if (!FDibz)
+        throw EKelError("TVMRstData : no raster");
     MakeBmpData();
     MakeBmpFile(1);
     FList.SortRectX2();
@@ -161,7 +174,8 @@ void TVMRstData::MakeBmpData() {
     FList.Clear();
     const gdi::TGdiSize box = FDibz->GetBoundRect();
     const std::int32_t W = box.cx, H = box.cy;
-    if (W <= 0 || H <= 0) return;
+    if (W <= 0 || H <= 0)
+        return;
     const std::int32_t tw = RstTileSide(W, FMAX_TEX_SIZE), th = RstTileSide(H, FMAX_TEX_SIZE);
 
     double p0x = 0, p0y = 0;
@@ -185,7 +199,8 @@ void TVMRstData::MakeBmpData() {
             const std::int32_t py = r * th;
             // A raster side that is a multiple of the tile side would leave
             // a last column or row without raster part: no tile for it.
-            if (W - px <= 0 || H - py <= 0) continue;
+            if (W - px <= 0 || H - py <= 0)
+                continue;
             TVMBMP_Rec& t = FList.Getitems(FList.Add());
             t.BmpPixX = px;
             t.BmpPixY = py;
@@ -217,17 +232,21 @@ void TVMRstData::MakeBmpData() {
             t.RstPnt1 = Corners(t.RstX1, t.RstY1, t.RstWidth1, t.RstHeight1);
             const TPointX& sw = t.BmpPnt1[1];
             for (int k = 0; k < 4; ++k) {
-                for (auto [src, dst] : {std::pair{&t.RstPnt0, &t.RstTexPnt0}, std::pair{&t.RstPnt1, &t.RstTexPnt1}}) {
+                for (auto [src, dst] :
+                     {std::pair{&t.RstPnt0, &t.RstTexPnt0}, std::pair{&t.RstPnt1, &t.RstTexPnt1}}) {
                     double lx = 0, ly = 0;
-                    ToLocal(sw.dX, sw.dY, nubNormRadd(kHalfPi), (*src)[size_t(k)].dX, (*src)[size_t(k)].dY, lx, ly);
-                    (*dst)[size_t(k)] = {ClampTex(std::fabs(lx) / t.BmpWidth1), ClampTex(std::fabs(ly) / t.BmpHeight1), 0};
+                    ToLocal(sw.dX, sw.dY, nubNormRadd(kHalfPi), (*src)[size_t(k)].dX, (*src)[size_t(k)].dY,
+                            lx, ly);
+                    (*dst)[size_t(k)] = {ClampTex(std::fabs(lx) / t.BmpWidth1),
+                                         ClampTex(std::fabs(ly) / t.BmpHeight1), 0};
                 }
             }
         }
     }
 
     const double ba = FDibz->Data().BAngle;
-    if (std::fabs(std::sin(ba)) < 1e-6 || std::fabs(std::cos(ba)) < 1e-6) return;  // RstPntCount stays 0
+    if (std::fabs(std::sin(ba)) < 1e-6 || std::fabs(std::cos(ba)) < 1e-6)
+        return; // RstPntCount stays 0
     TMakePolyline outline;
     ClosedOutline(FOrgPnt.data(), 4, outline, false);
     for (int i = Count() - 1; i >= 0; --i) {
@@ -245,17 +264,21 @@ void TVMRstData::MakeBmpData() {
             piece.CheckMode = mdpPlan;
             TMakePolyline trimmed;
             trimmed.CheckMode = mdpPlan;
-            for (const TPointX& p : piece.Points()) trimmed.AddPoint(p);  // drops repeated points
-            if (trimmed.Count() > 1 && trimmed.Equal_PointX(0, trimmed.Count() - 1)) trimmed.DeleteLast();
+            for (const TPointX& p : piece.Points())
+                trimmed.AddPoint(p); // drops repeated points
+            if (trimmed.Count() > 1 && trimmed.Equal_PointX(0, trimmed.Count() - 1))
+                trimmed.DeleteLast();
             // A quadrilateral cut by a rectangle has at most 8 corners; a
             // longer answer is not a usable outline.
             if (trimmed.Count() > 2 && trimmed.Count() <= 16) {
                 t.RstPntCount = trimmed.Count();
-                for (int k = 0; k < trimmed.Count(); ++k) t.RstPnt[size_t(k)] = trimmed[k];
+                for (int k = 0; k < trimmed.Count(); ++k)
+                    t.RstPnt[size_t(k)] = trimmed[k];
                 kept = true;
             }
         }
-        if (!kept) FList.Delete(i);
+        if (!kept)
+            FList.Delete(i);
     }
 }
 
@@ -289,8 +312,8 @@ void TVMRstData::MakeBmpFile(std::int32_t BackColor) {
         }
         FDibz->SetBkColor(bk);
         const std::vector<std::uint8_t> bytes = img.SaveToBytes();
-        win::SaveFileSafely(t.FileName[0], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                            0600);
+        win::SaveFileSafely(
+            t.FileName[0], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
     }
 }
 
@@ -313,7 +336,8 @@ void TVMRstData::XyToTex(int nIndex, double dX, double dY, double& TexX, double&
     double lx = 0, ly = 0;
     ToLocal(sw.dX, sw.dY, nubNormRadd(kHalfPi), dX, dY, lx, ly);
     // Copies: the points are packed records.
-    const double u0 = t.RstTexPnt0[0].dX, u1 = t.RstTexPnt0[2].dX, v0 = t.RstTexPnt0[1].dY, v1 = t.RstTexPnt0[3].dY;
+    const double u0 = t.RstTexPnt0[0].dX, u1 = t.RstTexPnt0[2].dX, v0 = t.RstTexPnt0[1].dY,
+                 v1 = t.RstTexPnt0[3].dY;
     // Signed distances east and north of the corner: a point west or south
     // of the tile clamps to its edge instead of mirroring into it.
     TexX = std::clamp(lx / t.BmpWidth1, u0, u1);
@@ -332,22 +356,27 @@ bool TVMRstData::ChkTinIn(int nIndex, const TMakePolyline& TinPoly) const {
     const TVMBMP_Rec& t = GetItems(nIndex);
     if (t.RstPntCount != 0) {
         TMakePolyline tri(TinPoly);
-        if (tri.Count() > 0 && !tri.Equal_PointX(0, tri.Count() - 1)) tri.AddPoint(tri.First());
-        if (t.lpQuad) return PolygonInPolygon(*t.lpQuad, tri);
+        if (tri.Count() > 0 && !tri.Equal_PointX(0, tri.Count() - 1))
+            tri.AddPoint(tri.First());
+        if (t.lpQuad)
+            return PolygonInPolygon(*t.lpQuad, tri);
         TMakePolyline quad;
         RstOutline(t, quad, false);
         return PolygonInPolygon(quad, tri);
     }
     for (const TPointX& p : TinPoly.Points())
-        if (!OnRect(t, p)) return false;
+        if (!OnRect(t, p))
+            return false;
     return true;
 }
 
 bool TVMRstData::ChkTinOut(int nIndex, const TMakePolyline& TinPoly) const {
     const TVMBMP_Rec& t = GetItems(nIndex);
-    if (t.RstPntCount != 0) return true;
+    if (t.RstPntCount != 0)
+        return true;
     for (const TPointX& p : TinPoly.Points())
-        if (OnRect(t, p)) return false;
+        if (OnRect(t, p))
+            return false;
     return true;
 }
 

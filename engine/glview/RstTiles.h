@@ -31,15 +31,15 @@ struct TVMBMP_Rec {
     // size) are reserved and stay empty.
     std::array<std::string, 3> FileName;
     // The part of the tile that lies on the raster.
-    std::int32_t RstPixX = 0, RstPixY = 0;       // first pixel within the raster
-    double RstX0 = 0, RstY0 = 0;                 // world position of that pixel's centre
-    double RstX1 = 0, RstY1 = 0;                 // outer north-west corner (half a pixel out)
+    std::int32_t RstPixX = 0, RstPixY = 0; // first pixel within the raster
+    double RstX0 = 0, RstY0 = 0;           // world position of that pixel's centre
+    double RstX1 = 0, RstY1 = 0;           // outer north-west corner (half a pixel out)
     std::int32_t RstPixWidth = 0, RstPixHeight = 0;
-    double RstWidth0 = 0, RstHeight0 = 0;        // first to last pixel centre
-    double RstWidth1 = 0, RstHeight1 = 0;        // outer extent (one pixel more)
-    std::array<TPointX, 4> RstPnt0{}, RstPnt1{}; // pixel-centre and outer corners
-    std::int32_t RstPntCount = 0;                // points in RstPnt; 0 unless rotated
-    std::array<TPointX, 16> RstPnt{};            // outer rectangle clipped to the raster outline
+    double RstWidth0 = 0, RstHeight0 = 0;              // first to last pixel centre
+    double RstWidth1 = 0, RstHeight1 = 0;              // outer extent (one pixel more)
+    std::array<TPointX, 4> RstPnt0{}, RstPnt1{};       // pixel-centre and outer corners
+    std::int32_t RstPntCount = 0;                      // points in RstPnt; 0 unless rotated
+    std::array<TPointX, 16> RstPnt{};                  // outer rectangle clipped to the raster outline
     std::array<TPointX, 4> RstTexPnt0{}, RstTexPnt1{}; // texture coordinates (u in X, v in Y)
     // The same for the whole tile image.
     std::int32_t BmpPixX = 0, BmpPixY = 0;
@@ -152,4 +152,4 @@ private:
     std::array<TPointX, 4> FOrgPnt{};
 };
 
-}  // namespace kel
+} // namespace kel

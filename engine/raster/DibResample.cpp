@@ -138,7 +138,9 @@ std::vector<uint8_t> MakeYTBL(int count, int validLine) {
 
 uint32_t GetPixelAvg_24(const TKelDib& dib, int X, int Y, int mx, int my, const std::vector<uint8_t>& cntTbl,
                         const TKelPalette* pal) {
-    const auto flagged = [&](int off) { return off >= 0 && size_t(off) < cntTbl.size() && cntTbl[size_t(off)]; };
+    const auto flagged = [&](int off) {
+        return off >= 0 && size_t(off) < cntTbl.size() && cntTbl[size_t(off)];
+    };
     uint32_t r = 0, g = 0, b = 0, n = 0;
     for (int j = Y; j <= my; ++j) {
         if (!flagged(j - Y))
@@ -227,7 +229,7 @@ void InitDibInfo_TurnDib(TKelDib& dst, bool inverse, int bkcolor, int grayscale,
             bkIndex = i;
         }
     }
-    const uint8_t fill = bits == 1 ? (bkIndex == 0 ? 0x00 : 0xFF)
+    const uint8_t fill = bits == 1   ? (bkIndex == 0 ? 0x00 : 0xFF)
                          : bits == 4 ? uint8_t(bkIndex << 4 | bkIndex)
                                      : uint8_t(bkIndex);
     if (brightIdx < 10) {
@@ -355,10 +357,10 @@ void MagRedTurnDib_Rect(TKelDib& dst, const TKelDib& org, double ratio_x, double
     const double startY = sy0 - X0 * sinsg / ratio_y + Y0 * cossg / ratio_y;
     const double colDx = cossg / ratio_x, colDy = -sinsg / ratio_y;
     const double rowDx = sinsg / ratio_x, rowDy = cossg / ratio_y;
-    const int cols = int(std::clamp<int64_t>(std::min<int64_t>(fullW, bmpRect.right) - bmpRect.left, 0,
-                                             dst.Width()));
-    const int rows = int(std::clamp<int64_t>(std::min<int64_t>(fullH, bmpRect.bottom) - bmpRect.top, 0,
-                                             dst.Height()));
+    const int cols =
+        int(std::clamp<int64_t>(std::min<int64_t>(fullW, bmpRect.right) - bmpRect.left, 0, dst.Width()));
+    const int rows =
+        int(std::clamp<int64_t>(std::min<int64_t>(fullH, bmpRect.bottom) - bmpRect.top, 0, dst.Height()));
     const bool rowsOuter = std::fabs(cossg) >= 1e-9 && std::fabs(sinsg / cossg) <= 1;
     // Rows outside and columns inside, or the other way round; each inner
     // run starts from the outer position.

@@ -65,7 +65,8 @@ void InitPalette_MonoColor2(TKelDib& dib, gdi::TRgbQuad base, bool inverse);
 // brightness, and are filled with the entry nearest to the background.
 // (Averaging always makes 24 bits, so an indexed destination is never an
 // averaged one.)
-void InitDibInfo_TurnDib(TKelDib& dst, bool inverse, int bkcolor, int grayscale, int brightIdx, uint32_t monoColor);
+void InitDibInfo_TurnDib(TKelDib& dst, bool inverse, int bkcolor, int grayscale, int brightIdx,
+                         uint32_t monoColor);
 
 // Computes bmpRect of the whole resampled image of org into dst (which has
 // the rectangle's size): factors ratio_x, ratio_y (below 1 reduces, then

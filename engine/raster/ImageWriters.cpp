@@ -20,7 +20,9 @@ uint32_t PixelOf(const TKelDib& image, int x, int y) {
     if (bits >= 24)
         return image.Pixel(x, y);
     const uint8_t* line = image.ScanLine(y);
-    const int index = bits == 8 ? line[x] : bits == 4 ? (line[x / 2] >> (x % 2 ? 0 : 4)) & 15 : (line[x / 8] >> (7 - x % 8)) & 1;
+    const int index = bits == 8   ? line[x]
+                      : bits == 4 ? (line[x / 2] >> (x % 2 ? 0 : 4)) & 15
+                                  : (line[x / 8] >> (7 - x % 8)) & 1;
     const auto& pal = image.Palette();
     if (index < int(pal.size()))
         return gdi::Rgb(pal[index].rgbRed, pal[index].rgbGreen, pal[index].rgbBlue);
@@ -48,8 +50,9 @@ class TPngWriter final : public TImageWriter {
         if (png && info && !setjmp(png_jmpbuf(png))) {
             png_init_io(png, f);
             png_set_compression_level(png, FZipQuality);
-            png_set_IHDR(png, info, png_uint_32(image.Width()), png_uint_32(image.Height()), 8, PNG_COLOR_TYPE_RGB,
-                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_set_IHDR(png, info, png_uint_32(image.Width()), png_uint_32(image.Height()), 8,
+                         PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                         PNG_FILTER_TYPE_DEFAULT);
             png_write_info(png, info);
             for (int y = 0; y < image.Height(); ++y)
                 png_write_row(png, rgb.data() + size_t(y) * size_t(image.Width()) * 3);
@@ -69,10 +72,13 @@ class TTiffWriter final : public TImageWriter {
             return false;
         const int w = image.Width(), h = image.Height();
         const bool mono = image.BitCount() == 1;
-        const int compression = FCompression != 0 ? FCompression : (mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_ADOBE_DEFLATE);
-        bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w)) && TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h)) &&
+        const int compression =
+            FCompression != 0 ? FCompression : (mono ? COMPRESSION_CCITTFAX4 : COMPRESSION_ADOBE_DEFLATE);
+        bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w)) &&
+                  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h)) &&
                   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-                  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(1)) && TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+                  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(1)) &&
+                  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
         if (ok && compression == COMPRESSION_ADOBE_DEFLATE)
             TIFFSetField(t, TIFFTAG_ZIPQUALITY, FZipQuality);
         if (ok && compression == COMPRESSION_JPEG)
@@ -114,7 +120,9 @@ class TJpegWriter final : public TImageWriter {
         jpeg_compress_struct cinfo{};
         TJpegError err{};
         cinfo.err = jpeg_std_error(&err.mgr);
-        err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<TJpegError*>(c->err)->jump, 1); };
+        err.mgr.error_exit = [](j_common_ptr c) {
+            std::longjmp(reinterpret_cast<TJpegError*>(c->err)->jump, 1);
+        };
         bool ok = false;
         if (!setjmp(err.jump)) {
             jpeg_create_compress(&cinfo);
@@ -188,10 +196,14 @@ bool TImageWriter::EndWriter() {
 
 std::unique_ptr<TImageWriter> MakeImageWriter(EImageFormat format) {
     switch (format) {
-    case EImageFormat::Bmp: return std::make_unique<TBmpWriter>();
-    case EImageFormat::Png: return std::make_unique<TPngWriter>();
-    case EImageFormat::Tiff: return std::make_unique<TTiffWriter>();
-    case EImageFormat::Jpeg: return std::make_unique<TJpegWriter>();
+    case EImageFormat::Bmp:
+        return std::make_unique<TBmpWriter>();
+    case EImageFormat::Png:
+        return std::make_unique<TPngWriter>();
+    case EImageFormat::Tiff:
+        return std::make_unique<TTiffWriter>();
+    case EImageFormat::Jpeg:
+        return std::make_unique<TJpegWriter>();
     }
     return nullptr;
 }

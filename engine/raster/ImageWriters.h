@@ -21,9 +21,9 @@ public:
     // Renames the written file into place; false when nothing was encoded.
     bool EndWriter();
 
-    int FQuality = 90;      // JPEG and TIFF-JPEG quality
-    int FZipQuality = 9;    // deflate level
-    int FCompression = 0;   // TIFF compression code (0: by image depth)
+    int FQuality = 90;    // JPEG and TIFF-JPEG quality
+    int FZipQuality = 9;  // deflate level
+    int FCompression = 0; // TIFF compression code (0: by image depth)
 
 protected:
     virtual bool DoEncode(const TKelDib& image, const std::string& path) = 0;

@@ -1,8 +1,8 @@
 #include "engine/raster/KelDibz.h"
 
+#include "core/values/ToleranceMath.h"
 #include "engine/raster/KelLzss.h"
 #include "engine/raster/RngCoderStream.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -291,7 +291,8 @@ double TKelDibz::OutFactor() const {
 
 TKelDibz::TPlaceInfo TKelDibz::CalcPlaceInfo() const {
     const double k = OutFactor();
-    const double dr = Dist(FData.RealPos[0][0], FData.RealPos[0][1], FData.RealPos[1][0], FData.RealPos[1][1]);
+    const double dr =
+        Dist(FData.RealPos[0][0], FData.RealPos[0][1], FData.RealPos[1][0], FData.RealPos[1][1]);
     const double dp = Dist(FData.PixPos[0].X, FData.PixPos[0].Y, FData.PixPos[1].X, FData.PixPos[1].Y);
     const double f = std::fabs(dr / (dp * k));
     const double s = std::sin(FData.BAngle + FData.Angle), c = std::cos(FData.BAngle + FData.Angle);
@@ -331,7 +332,8 @@ void TKelDibz::OrgPixToXy(int32_t ix, int32_t iy, double& dx, double& dy) const 
     const double cx = std::trunc(std::fabs(c * A) + std::fabs(-s * B) + 0.5);
     const double cy = std::trunc(std::fabs(s * A) + std::fabs(c * B) + 0.5);
     const double a = (ix - W / 2 + 0.5) * k, b = (iy - H / 2 + 0.5) * k * ry;
-    PixToXy(SaturatedInt(std::floor(a * c - b * s + cx / 2)), SaturatedInt(std::floor(a * s + b * c + cy / 2)), dx, dy);
+    PixToXy(SaturatedInt(std::floor(a * c - b * s + cx / 2)),
+            SaturatedInt(std::floor(a * s + b * c + cy / 2)), dx, dy);
 }
 
 TPointXY TKelDibz::GetRectPoint() const {
@@ -367,7 +369,8 @@ TDibzPixPoint* TKelDibz::GetPixPos(int32_t idx) {
 void TKelDibz::CalcParam() {
     double ap = 0, dp = 0, ar = 0, dr = 0;
     DirectionDistance(-FData.PixPos[0].Y, FData.PixPos[0].X, -FData.PixPos[1].Y, FData.PixPos[1].X, ap, dp);
-    DirectionDistance(FData.RealPos[0][0], FData.RealPos[0][1], FData.RealPos[1][0], FData.RealPos[1][1], ar, dr);
+    DirectionDistance(FData.RealPos[0][0], FData.RealPos[0][1], FData.RealPos[1][0], FData.RealPos[1][1], ar,
+                      dr);
     FData.BAngle = NormalizeRad(ar - ap);
     FData.BmpDpi = dr != 0 ? dp * 25.4 / (dr * 1000) : FData.BmpDpi;
     FData.Dpi = FData.BmpDpi;
@@ -381,8 +384,8 @@ void TKelDibz::CalcParam() {
 
 gdi::TGdiRect TKelDibz::GetBmpArea(TKelDib& out, const gdi::TGdiRect& rect) const {
     const double ry = FData.Ratio_y != 0 ? FData.Ratio_y : 1.0;
-    const gdi::TGdiRect r = GetDibArea(FOrgDib, out, rect, bai, bai * ry, SinValue_ss, CosValue_ss, FData.bkColor,
-                                       FData.GrayScale, FData.BrightIdx, FMonoColor, true);
+    const gdi::TGdiRect r = GetDibArea(FOrgDib, out, rect, bai, bai * ry, SinValue_ss, CosValue_ss,
+                                       FData.bkColor, FData.GrayScale, FData.BrightIdx, FMonoColor, true);
     if (r.left < r.right && r.top < r.bottom && out.BitCount() < 24)
         ExpandTo24(out);
     return r;

@@ -9,9 +9,9 @@ namespace kel {
 
 namespace {
 
-constexpr int32_t N = 16384;      // window
-constexpr int32_t F = 257;        // lookahead
-constexpr int32_t kNil = N;       // empty chain
+constexpr int32_t N = 16384; // window
+constexpr int32_t F = 257;   // lookahead
+constexpr int32_t kNil = N;  // empty chain
 constexpr int32_t kMinMatch = 3;
 constexpr int32_t kText = 2 * N + 258;
 
@@ -115,7 +115,8 @@ private:
             const uint8_t* q = &text[size_t(i < cur ? i + N : i)];
             bool tryIt = L < 1;
             if (!tryIt)
-                tryIt = q[L] == p[L] && q[L / 2] == p[L / 2] && q[L / 4] == p[L / 4] && std::memcmp(q, p, size_t(L)) == 0;
+                tryIt = q[L] == p[L] && q[L / 2] == p[L / 2] && q[L / 4] == p[L / 4] &&
+                        std::memcmp(q, p, size_t(L)) == 0;
             if (tryIt) {
                 int32_t j = L;
                 while (j < maxLen && q[j] == p[j])

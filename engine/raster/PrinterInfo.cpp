@@ -53,7 +53,8 @@ void GetPaperSizeMM(const std::string& name, int32_t& width, int32_t& height) {
         w = 1030;
         h = 1456;
         break;
-    default: return;
+    default:
+        return;
     }
     long n = n0;
     if (n >= 0) {

@@ -11,10 +11,10 @@
 
 #include <atomic>
 #include <cmath>
-#include <functional>
-#include <memory>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -282,7 +282,8 @@ int32_t AreaGridCount(const TPlotCtl* plot) noexcept {
     return plot && plot->AreaHed ? static_cast<int32_t>(plot->AreaHed->size()) : 0;
 }
 
-bool AreaCellRange(const TPlotCtl* plot, const TDRect& r, int32_t& i0, int32_t& j0, int32_t& i1, int32_t& j1) {
+bool AreaCellRange(const TPlotCtl* plot, const TDRect& r, int32_t& i0, int32_t& j0, int32_t& i1,
+                   int32_t& j1) {
     TGrid g;
     return GridOf(plot, g) && CellRangeIn(g, r, i0, j0, i1, j1);
 }
@@ -674,7 +675,8 @@ using namespace kel;
 namespace {
 
 void WidenExtent(TDRect& ext, const TDRect& r, bool& first) {
-    if (!std::isfinite(r[0].dX) || !std::isfinite(r[0].dY) || !std::isfinite(r[1].dX) || !std::isfinite(r[1].dY))
+    if (!std::isfinite(r[0].dX) || !std::isfinite(r[0].dY) || !std::isfinite(r[1].dX) ||
+        !std::isfinite(r[1].dY))
         return;
     if (first) {
         ext[0] = r[0];

@@ -73,7 +73,8 @@ inline void PrefetchFigurePoints(const THeader* h) noexcept {
     const char* pts = reinterpret_cast<const char*>(p->lpPoint);
     if (!pts)
         return;
-    const int32_t lines = std::min<int32_t>(4, int32_t((int64_t(p->nN) * int64_t(sizeof(TPointX)) + 63) / 64));
+    const int32_t lines =
+        std::min<int32_t>(4, int32_t((int64_t(p->nN) * int64_t(sizeof(TPointX)) + 63) / 64));
     for (int32_t k = 0; k < lines; ++k)
         __builtin_prefetch(pts + 64 * k);
 }
@@ -91,8 +92,7 @@ inline void PrefetchHeader(const THeader* h) noexcept {
 // memory: the walk asks for a figure's record some entries ahead, for its
 // type record once the record is in, and for its points once that is in,
 // so that the loads overlap with the work on the entries before.
-template <class Fn>
-bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
+template <class Fn> bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
     constexpr int kHead = 12, kData = 8, kPoints = 4;
     THeaderCtl* head = first;   // kHead entries ahead
     THeaderCtl* data = first;   // kData entries ahead
@@ -133,8 +133,7 @@ bool ForEachListedFigure(THeaderCtl* first, Fn&& fn) {
 // tend to lie at a steady distance from each other in memory, so the walk
 // asks for the figures that distance further on, well ahead (a guess that
 // costs nothing when wrong: a prefetch never faults).
-template <class Fn>
-void ForEachBlockFigure(TBlock* b, Fn&& fn) {
+template <class Fn> void ForEachBlockFigure(TBlock* b, Fn&& fn) {
     const char* prev = reinterpret_cast<const char*>(b->lpTop);
     for (THeader* h = b->lpTop; h; h = h->lpNext) {
         const char* at = reinterpret_cast<const char*>(h);

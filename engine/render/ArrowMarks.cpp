@@ -33,7 +33,8 @@ void MakeArrowLines(double scale, double x, double y, double angle, double angle
     const uint8_t wing = arrow.lFlg;
     if (wing == awNone)
         return;
-    const bool first = wing == awBoth || wing == awTop || (wing == awLTop && !atEnd) || (wing == awLBottom && atEnd);
+    const bool first =
+        wing == awBoth || wing == awTop || (wing == awLTop && !atEnd) || (wing == awLBottom && atEnd);
     const bool second =
         wing == awBoth || wing == awBottom || (wing == awLTop && atEnd) || (wing == awLBottom && !atEnd);
     const TPointX tip(x, y, 0);
@@ -49,7 +50,8 @@ void MakeArrowLines(double scale, double x, double y, double angle, double angle
         b2 = atEnd ? minus : plus;
     } else {
         const double d = fdDist * scale;
-        const TPointX basePlus = Along(x, y, angle + angle2, 0, d), baseMinus = Along(x, y, angle + angle2, 0, -d);
+        const TPointX basePlus = Along(x, y, angle + angle2, 0, d),
+                      baseMinus = Along(x, y, angle + angle2, 0, -d);
         const TPointX backPlus = Along(basePlus.dX, basePlus.dY, angle, -fdWidth * scale, 0);
         const TPointX backMinus = Along(baseMinus.dX, baseMinus.dY, angle, -fdWidth * scale, 0);
         a1 = atEnd ? baseMinus : basePlus;

@@ -15,7 +15,8 @@
 
 namespace kel {
 
-void BlockPointToPaper(const TBlock* b, double offX, double offY, double x, double y, double& px, double& py) {
+void BlockPointToPaper(const TBlock* b, double offX, double offY, double x, double y, double& px,
+                       double& py) {
     const auto unit = [](int32_t scale) { return scale > 0 ? 1000.0 / scale : 1.0; };
     double r1 = 0, r2 = 0;
     if (b->nSpMode != 0) {
@@ -94,13 +95,16 @@ bool GetBlockPaperExtent(TPlotCtl* plot, TBlock* b, double offX, double offY, do
         case BREL_AXISLINE:
         case BREL_DIBDATA:
         case BREL_CIRCLE:
-        case BREL_ELLIPSE: continue;
-        default: break;
+        case BREL_ELLIPSE:
+            continue;
+        default:
+            break;
         }
         const double q = std::nan("");
         TDRect r = {TPointD(q, q), TPointD(q, q)};
         CalcHeaderDRect(plot, scale, f, r);
-        if (!std::isfinite(r[0].dX) || !std::isfinite(r[1].dY) || !std::isfinite(r[0].dY) || !std::isfinite(r[1].dX))
+        if (!std::isfinite(r[0].dX) || !std::isfinite(r[1].dY) || !std::isfinite(r[0].dY) ||
+            !std::isfinite(r[1].dX))
             continue;
         const double cx[4] = {r[0].dX, r[1].dX, r[1].dX, r[0].dX};
         const double cy[4] = {r[0].dY, r[0].dY, r[1].dY, r[1].dY};
@@ -134,8 +138,7 @@ namespace {
 // Calls f on each ancestor of entry, nearest first. The walk ends at a
 // missing parent, at the entry itself and after as many steps as the list
 // has entries, so that a loop of parent links cannot hold it.
-template <class F>
-void ForEachFigAncestor(const TFigInfoBucketList* list, const TFigInfo* entry, F&& f) {
+template <class F> void ForEachFigAncestor(const TFigInfoBucketList* list, const TFigInfo* entry, F&& f) {
     if (!list || !entry)
         return;
     const TFigInfo* cur = entry;
@@ -245,8 +248,9 @@ void brelSortModifiedInfo(TMoveFigInfo& info) {
         const int32_t depth = GetFigInfoDepth(info.FindList, &info.lpFigInfo[i], root);
         items[i] = {&copy[i], depth, root};
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const TFigSortItem& a, const TFigSortItem& b) { return CompareFigSortItems(a, b) < 0; });
+    std::stable_sort(items.begin(), items.end(), [](const TFigSortItem& a, const TFigSortItem& b) {
+        return CompareFigSortItems(a, b) < 0;
+    });
     for (size_t i = 0; i < n; ++i)
         info.lpFigInfo[i] = *items[i].info;
     // The list pointed at the places the entries had before.

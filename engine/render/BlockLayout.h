@@ -10,11 +10,12 @@
 
 namespace kel {
 
-void BlockPointToPaper(const TBlock* block, double offX, double offY, double x, double y, double& px, double& py);
+void BlockPointToPaper(const TBlock* block, double offX, double offY, double x, double y, double& px,
+                       double& py);
 // The block's extent on paper (clip rectangle, or its visible figures);
 // false without one.
-bool GetBlockPaperExtent(TPlotCtl* plot, TBlock* block, double offX, double offY, double& x, double& y, double& w,
-                         double& h);
+bool GetBlockPaperExtent(TPlotCtl* plot, TBlock* block, double offX, double offY, double& x, double& y,
+                         double& w, double& h);
 
 // The placed block an operate parameter names: its low byte is 0, it is at
 // least 2^32 and its high 32 bits are the number of an existing block with a

@@ -75,8 +75,8 @@ void InitBrelOutInfo(TBrelOutInfo& info) {
     info = TBrelOutInfo();
 }
 
-bool brelGetDrawParam(int32_t target, const TBrelOutInfo&, const TPlotCtl* plot, TMgrCtrl& ctl, int32_t& widthPx,
-                      int32_t& heightPx) {
+bool brelGetDrawParam(int32_t target, const TBrelOutInfo&, const TPlotCtl* plot, TMgrCtrl& ctl,
+                      int32_t& widthPx, int32_t& heightPx) {
     if (!plot)
         return false;
     const double dpi = target == kTargetMetafile ? GetMetafileDpi() : 96.0;

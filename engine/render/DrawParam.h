@@ -29,8 +29,8 @@ void SetMetafileDpi(int32_t dpi) noexcept;
 // Output targets.
 inline constexpr int32_t kTargetMetafile = 2;
 struct TBrelOutInfo {
-    int32_t ColorMode = 0;        // 0 as shown
-    uint8_t ShowBitFlg = 0x3F;    // display bits for the output
+    int32_t ColorMode = 0;     // 0 as shown
+    uint8_t ShowBitFlg = 0x3F; // display bits for the output
 };
 void InitBrelOutInfo(TBrelOutInfo& info);
 // The context of a target for the drawing's view 0 (metafiles at the

@@ -41,7 +41,8 @@ void ReportPlotError(const THeader* h, const char* what) {
     const std::string message = FromAnsi(std::string_view(what ? what : ""));
     char id[16];
     std::snprintf(id, sizeof id, "%u", unsigned(h->HeaderID));
-    const std::string text = "描画エラー:" + type + "(" + id + ")\r\n\r\n" + (message.empty() ? what : message);
+    const std::string text =
+        "描画エラー:" + type + "(" + id + ")\r\n\r\n" + (message.empty() ? what : message);
     TPlotErrorSink sink;
     {
         std::lock_guard<std::mutex> lock(SinkMutex());
@@ -167,7 +168,8 @@ struct TSavedCtrl {
 
 using TOrderProc = bool (*)(TMgrCtrl*, TPlotCtl*, const gdi::TGdiRect*, const TPlotBreakProc*);
 
-bool PlotWithRestore(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, bool calcRect, TOrderProc order) {
+bool PlotWithRestore(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, bool calcRect,
+                     TOrderProc order) {
     if (!ctx || !plot)
         return false;
     if (calcRect)
@@ -391,7 +393,8 @@ void ResolveDueRects(TPlotCtl* plot, THeader* h) {
 // paper, whatever its rectangle says at the view's scale: it is given the
 // rows its characters can reach from its point in any turn; other texts
 // twice their rectangle's larger side about it.
-bool FigureInkRows(const TMgrCtrl* ctx, const TPlotCtl* plot, const THeader* h, int64_t& top, int64_t& bottom) {
+bool FigureInkRows(const TMgrCtrl* ctx, const TPlotCtl* plot, const THeader* h, int64_t& top,
+                   int64_t& bottom) {
     if (h->lpSubHeader || h->UnknownRect != 0)
         return false;
     double t = h->iRect.top, b = h->iRect.bottom;
@@ -408,8 +411,7 @@ bool FigureInkRows(const TMgrCtrl* ctx, const TPlotCtl* plot, const THeader* h, 
         // Cell height with room for a cap-height rule; every byte at most
         // a full character; a scale mark grows into digits.
         const double em = std::fabs(height) * std::fabs(ctx->dvvFact[0]) * 1.5 + 2;
-        const double reach =
-            em * double(bytes + 1 + (text->lpStr && std::strchr(text->lpStr, '%') ? 16 : 0));
+        const double reach = em * double(bytes + 1 + (text->lpStr && std::strchr(text->lpStr, '%') ? 16 : 0));
         // Fields of the packed record are copied out.
         const double px = text->dX, py = text->dY, mx = text->dMvX, my = text->dMvY;
         for (const auto& [x, y] : {std::pair{px, py}, std::pair{px + mx, py + my}}) {
@@ -450,7 +452,8 @@ void PlotAreaCalls(TMgrCtrl* ctx, TPlotCtl* plot, std::vector<TAreaCall>& calls,
     // The calls each band makes, gathered in runs of the list in parallel.
     constexpr int64_t kRun = 1 << 12;
     const int64_t runs = (int64_t(calls.size()) + kRun - 1) / kRun;
-    std::vector<std::vector<std::vector<uint32_t>>> perRun(static_cast<size_t>(runs), std::vector<std::vector<uint32_t>>(static_cast<size_t>(bands)));
+    std::vector<std::vector<std::vector<uint32_t>>> perRun(
+        static_cast<size_t>(runs), std::vector<std::vector<uint32_t>>(static_cast<size_t>(bands)));
     TThreadPool* pool = gBandPool.load();
     ParallelFor(runs, 1, pool, [&](int64_t r) {
         auto& out = perRun[size_t(r)];
@@ -685,7 +688,8 @@ KEL_EXPORT void brelUpdateGrCtrlDC(TPlotCtl* plot, HMGRDC dc) {
             b->BlkCtl->vphDC = dc;
 }
 
-KEL_EXPORT bool __DovPlot(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, const TPlotBreakProc* abortProc) {
+KEL_EXPORT bool __DovPlot(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect,
+                          const TPlotBreakProc* abortProc) {
     if (!ctx || !plot)
         return false;
     rect = NonEmpty(rect);
@@ -757,7 +761,8 @@ KEL_EXPORT void brelOnePlotStd(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const 
     }
 }
 
-KEL_EXPORT bool brelPlotBlock(TMgrCtrl* ctx, TPlotCtl* plot, std::int32_t blockNo, const gdi::TGdiRect* rect) {
+KEL_EXPORT bool brelPlotBlock(TMgrCtrl* ctx, TPlotCtl* plot, std::int32_t blockNo,
+                              const gdi::TGdiRect* rect) {
     if (!ctx || !plot)
         return true;
     rect = NonEmpty(rect);

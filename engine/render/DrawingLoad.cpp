@@ -77,8 +77,8 @@ KEL_EXPORT bool dwaFileToMem2W(const char16_t* fileName, TPlotCtl* plot, TLuxFil
     return LoadDrawingFile(fileName, plot, lux);
 }
 
-KEL_EXPORT bool dwaFileToMem2W_Mesh(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux, bool loadSideFile,
-                                    bool clearFlag) {
+KEL_EXPORT bool dwaFileToMem2W_Mesh(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux,
+                                    bool loadSideFile, bool clearFlag) {
     EnsureInsertExtentUpdate();
     return Updated(dwaFileToMem2W_Mesh_NoUpdate(fileName, plot, lux, loadSideFile, clearFlag), plot);
 }

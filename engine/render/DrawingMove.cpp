@@ -1,16 +1,16 @@
 #include "engine/render/DrawingMove.h"
 
-#include "engine/drawing/BrelFigure.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovFile.h"
+#include "engine/drawing/BrelFigure.h"
 #include "engine/raster/KelDibz.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RasterFigure.h"
-#include "core/values/ToleranceMath.h"
+#include "platform/sys/KelError.h"
 #include "plot/Plotan.h"
 #include "plot/PlotanDraw.h"
-#include "platform/sys/KelError.h"
 
 #include <cmath>
 #include <numbers>
@@ -28,12 +28,12 @@ int32_t View0Scale(const TPlotCtl* plot) {
 
 // A point stored in a (possibly packed) record, moved in place: the fields
 // are read and written by value, never bound to references.
-#define KEL_MOVE_XY(m, x, y)                                                                                    \
-    do {                                                                                                       \
-        double nx_ = 0, ny_ = 0;                                                                               \
-        (m).XY((x), (y), nx_, ny_);                                                                            \
-        (x) = nx_;                                                                                             \
-        (y) = ny_;                                                                                             \
+#define KEL_MOVE_XY(m, x, y)                                                                                 \
+    do {                                                                                                     \
+        double nx_ = 0, ny_ = 0;                                                                             \
+        (m).XY((x), (y), nx_, ny_);                                                                          \
+        (x) = nx_;                                                                                           \
+        (y) = ny_;                                                                                           \
     } while (0)
 
 void MoveLine(TXYMoveParam& m, TLine& l) {
@@ -196,9 +196,12 @@ double TXYMoveParam::Scale(double AValue) {
 
 double TXYMoveParam::Rotate(double AValue, uint8_t AMode) {
     switch (AMode) {
-    case 0: return AValue + ss;
-    case 1: return AValue - ss;
-    default: throw EKelError("TXYMoveParam.Rotate: 未定義の動作");
+    case 0:
+        return AValue + ss;
+    case 1:
+        return AValue - ss;
+    default:
+        throw EKelError("TXYMoveParam.Rotate: 未定義の動作");
     }
 }
 
@@ -227,9 +230,9 @@ void TXYMoveMat::XY(double dX, double dY, double& X, double& Y) {
 }
 
 TMatrixd Make2DFilterMatrix(double cx, double cy, double dx, double dy, double angle, double scale) {
-    return TMatrixd::Identity() * TMatrixd::CreateTranslation(-cx, -cy) * TMatrixd::CreateScaling(scale, scale) *
-           TMatrixd::CreateRotation(angle) * TMatrixd::CreateTranslation(cx, cy) *
-           TMatrixd::CreateTranslation(dx, dy);
+    return TMatrixd::Identity() * TMatrixd::CreateTranslation(-cx, -cy) *
+           TMatrixd::CreateScaling(scale, scale) * TMatrixd::CreateRotation(angle) *
+           TMatrixd::CreateTranslation(cx, cy) * TMatrixd::CreateTranslation(dx, dy);
 }
 
 void TransformHeader(TPlotCtl* plot, THeader* h, TXYMoveParam& move) {

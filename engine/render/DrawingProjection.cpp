@@ -41,7 +41,9 @@ void ProjectFigure(THeader* h, double o1, double o2, double o3, TProjectionProc 
     if (!h->lpData && h->nType != BREL_ROUTE)
         return;
     switch (h->nType) {
-    case BREL_POINTZ: ProjectPoint(*static_cast<TPointX*>(h->lpData), o1, o2, o3, proc); break;
+    case BREL_POINTZ:
+        ProjectPoint(*static_cast<TPointX*>(h->lpData), o1, o2, o3, proc);
+        break;
     case BREL_LINE: {
         auto* l = static_cast<TLine*>(h->lpData);
         ProjectXYZ(l->dX1, l->dY1, l->dZ1, o1, o2, o3, proc);
@@ -56,12 +58,15 @@ void ProjectFigure(THeader* h, double o1, double o2, double o3, TProjectionProc 
         break;
     }
     case BREL_POLYLINE:
-    case BREL_POLYGON: ProjectPoints(*static_cast<TPolyLine*>(h->lpData), o1, o2, o3, proc); break;
+    case BREL_POLYGON:
+        ProjectPoints(*static_cast<TPolyLine*>(h->lpData), o1, o2, o3, proc);
+        break;
     case BREL_ROUTE:
         for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
             ProjectFigure(s, o1, o2, o3, proc);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

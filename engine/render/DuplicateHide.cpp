@@ -105,7 +105,8 @@ uint32_t DuplicateKey(const THeader* h) noexcept {
         }
         break;
     }
-    default: return 0;
+    default:
+        return 0;
     }
     return k;
 }

@@ -14,13 +14,14 @@ namespace kel {
 namespace {
 
 // Every height field of a figure's record, in the order of the record.
-template <class Fn>
-bool ForEachHeight(THeader* h, int32_t index, Fn&& fn) {
+template <class Fn> bool ForEachHeight(THeader* h, int32_t index, Fn&& fn) {
     void* d = h->lpData;
     if (!d)
         return false;
     switch (h->nType) {
-    case BREL_POINTZ: fn(static_cast<TPointX*>(d)->dZ); return true;
+    case BREL_POINTZ:
+        fn(static_cast<TPointX*>(d)->dZ);
+        return true;
     case BREL_POINTCLOUD: {
         TBrelPointCloud* pc = h->PointCloud();
         if (!pc || index < 0 || index >= pc->nN)
@@ -34,7 +35,9 @@ bool ForEachHeight(THeader* h, int32_t index, Fn&& fn) {
         fn(l->dZ2);
         return true;
     }
-    case BREL_LINE2: fn(static_cast<TBrelLine2*>(d)->dZ); return true;
+    case BREL_LINE2:
+        fn(static_cast<TBrelLine2*>(d)->dZ);
+        return true;
     case BREL_LINEOFFSET: {
         auto* o = static_cast<TBrelLineOffset*>(d);
         TLine l;
@@ -59,7 +62,9 @@ bool ForEachHeight(THeader* h, int32_t index, Fn&& fn) {
             fn(e->PlotPoly.lpPoint[i].dZ);
         return true;
     }
-    case BREL_RECT: fn(static_cast<TRectX*>(d)->dZ); return true;
+    case BREL_RECT:
+        fn(static_cast<TRectX*>(d)->dZ);
+        return true;
     case BREL_POLYLINE:
     case BREL_POLYGON: {
         auto* p = static_cast<TPolyLine*>(d);
@@ -67,7 +72,8 @@ bool ForEachHeight(THeader* h, int32_t index, Fn&& fn) {
             fn(p->lpPoint[i].dZ);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -105,27 +111,34 @@ double GetHeaderHeight(THeader* h, int32_t index) {
         return 0;
     const void* d = h->lpData;
     switch (h->nType) {
-    case BREL_POINTZ: return static_cast<const TPointX*>(d)->dZ;
+    case BREL_POINTZ:
+        return static_cast<const TPointX*>(d)->dZ;
     case BREL_POINTCLOUD: {
         const TBrelPointCloud* pc = h->PointCloud();
         return pc && index >= 0 && index < pc->nN ? pc->lpPoint[index].Pnt.dZ : 0;
     }
-    case BREL_LINE: return static_cast<const TLine*>(d)->dZ1;
-    case BREL_LINE2: return static_cast<const TBrelLine2*>(d)->dZ;
-    case BREL_CIRCLE: return static_cast<const TCircle*>(d)->dZ;
-    case BREL_ELLIPSE: return static_cast<const TEllipse*>(d)->dZ;
+    case BREL_LINE:
+        return static_cast<const TLine*>(d)->dZ1;
+    case BREL_LINE2:
+        return static_cast<const TBrelLine2*>(d)->dZ;
+    case BREL_CIRCLE:
+        return static_cast<const TCircle*>(d)->dZ;
+    case BREL_ELLIPSE:
+        return static_cast<const TEllipse*>(d)->dZ;
     case BREL_LINEOFFSET: {
         TLine l;
         std::memcpy(&l, &static_cast<const TBrelLineOffset*>(d)->Line, sizeof l);
         return l.dZ1;
     }
-    case BREL_RECT: return static_cast<const TRectX*>(d)->dZ;
+    case BREL_RECT:
+        return static_cast<const TRectX*>(d)->dZ;
     case BREL_POLYLINE:
     case BREL_POLYGON: {
         const auto* p = static_cast<const TPolyLine*>(d);
         return p->lpPoint && p->nN > 0 ? p->lpPoint[0].dZ : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -232,7 +245,8 @@ void ApplyTinHeights(TTinHeightSetting s, TPlotCtl*, THeader* h, IBrelSurface& t
             tin.CalcInterpHeight(h);
         break;
     }
-    default: return;
+    default:
+        return;
     }
     SetHeaderAllowZ(h, 2);
 }
@@ -288,7 +302,9 @@ bool OffsetHeader(THeader* h, double distance) {
         l->dY += std::cos(l->dS) * distance;
         return true;
     }
-    case BREL_CIRCLE: static_cast<TCircle*>(d)->dR -= distance; return true;
+    case BREL_CIRCLE:
+        static_cast<TCircle*>(d)->dR -= distance;
+        return true;
     case BREL_ELLIPSE: {
         auto* e = static_cast<TEllipse*>(d);
         e->dR1 -= distance;
@@ -320,7 +336,8 @@ bool OffsetHeader(THeader* h, double distance) {
             p->lpPoint[i] = dst.GetPoint(i);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -1,5 +1,6 @@
 // The plot procedure of each figure kind: one figure into Plotan calls.
 #include "core/base/PlotTextHelpers.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/BrelSettings.h"
@@ -10,7 +11,6 @@
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RoutePlot.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
@@ -83,7 +83,8 @@ bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std
     constexpr ptrdiff_t kFetchAhead = 16 * 64;
     for (int32_t i = 0; i < count; ++i) {
         const char* here = reinterpret_cast<const char*>(pts + i);
-        for (const char* want = here + std::min<ptrdiff_t>(kFetchAhead, end - here); fetched < want; fetched += 64)
+        for (const char* want = here + std::min<ptrdiff_t>(kFetchAhead, end - here); fetched < want;
+             fetched += 64)
             __builtin_prefetch(fetched);
         double dx = 0, dy = 0;
         mgr::Forward(&c, pts[i].X, pts[i].Y, dx, dy); // mgrConvAxis, inline
@@ -112,7 +113,8 @@ bool ThinPolyline(const TMgrCtrl* ctx, const TMgrPointX* pts, int32_t count, std
 // The device step bounds of a circle's division (see ThinPolyline), when
 // its points are the evenly spaced ones of its angle range: checked on the
 // first, second, middle and last point, which are made by the same formula.
-bool CircleDivisionSteps(const TMgrCtrl* ctx, const TCircle& c, double& stepX, double& stepY, double& margin) {
+bool CircleDivisionSteps(const TMgrCtrl* ctx, const TCircle& c, double& stepX, double& stepY,
+                         double& margin) {
     const TPolyLine& p = c.PlotPoly;
     const int32_t n = p.nN;
     if (n < 3 || !p.lpPoint || !std::isfinite(c.dR) || !std::isfinite(c.dX) || !std::isfinite(c.dY))
@@ -141,8 +143,7 @@ bool CircleDivisionSteps(const TMgrCtrl* ctx, const TCircle& c, double& stepX, d
 
 // The drawing's running pattern sits unaligned in the packed drawing: the
 // plotting library works on an aligned copy that is written back.
-template <class Fn>
-void WithPattern(TPlotCtl* plot, Fn&& fn) {
+template <class Fn> void WithPattern(TPlotCtl* plot, Fn&& fn) {
     TLINEPTN ptn;
     std::memcpy(&ptn, &plot->Ptn, sizeof ptn);
     struct TBack {
@@ -476,9 +477,9 @@ bool PlotLineDim(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
         return true;
     }
     const int32_t styleNo = d->nDimStyle;
-    const TSetDStyle* style =
-        styleNo >= 0 && styleNo < kStyleCount && IsTableRecord(plot->lpDStyle[styleNo]) ? plot->lpDStyle[styleNo]
-                                                                                        : nullptr;
+    const TSetDStyle* style = styleNo >= 0 && styleNo < kStyleCount && IsTableRecord(plot->lpDStyle[styleNo])
+                                  ? plot->lpDStyle[styleNo]
+                                  : nullptr;
     if (!style)
         return true;
     const auto arrowOf = [&](int32_t no) {
@@ -630,22 +631,33 @@ bool PlotTextHeader(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
 bool PlotPlotPoly(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h) {
     TPolyLine* p = nullptr;
     switch (h->nType) {
-    case BREL_CIRCLE: p = &static_cast<TCircle*>(h->lpData)->PlotPoly; break;
-    case BREL_ELLIPSE: p = &static_cast<TEllipse*>(h->lpData)->PlotPoly; break;
-    case BREL_ORVLINE2R: p = &static_cast<TOrvLine2R*>(h->lpData)->PlotPoly; break;
+    case BREL_CIRCLE:
+        p = &static_cast<TCircle*>(h->lpData)->PlotPoly;
+        break;
+    case BREL_ELLIPSE:
+        p = &static_cast<TEllipse*>(h->lpData)->PlotPoly;
+        break;
+    case BREL_ORVLINE2R:
+        p = &static_cast<TOrvLine2R*>(h->lpData)->PlotPoly;
+        break;
     case BREL_NURBS: {
         auto* n = static_cast<TBrelNurbs*>(h->lpData);
         SelectHeaderPen(ctx, plot, h);
         try {
             if (n->lpPoint && n->nPoint > 0)
-                WithPattern(plot, [&](TLINEPTN* ptn) { mgrPolyline_Ptn(ctx, n->nPoint, MgrPoints(n->lpPoint), ptn, 0); });
+                WithPattern(plot, [&](TLINEPTN* ptn) {
+                    mgrPolyline_Ptn(ctx, n->nPoint, MgrPoints(n->lpPoint), ptn, 0);
+                });
         } catch (...) {
         }
         return true;
     }
     case BREL_POLYLINE:
-    case BREL_POLYLINE_DIV: p = static_cast<TPolyLine*>(h->lpData); break;
-    default: return true;
+    case BREL_POLYLINE_DIV:
+        p = static_cast<TPolyLine*>(h->lpData);
+        break;
+    default:
+        return true;
     }
     if (IsOutOfAutoScale(ctx, plot, h) || !p->lpPoint || p->nN <= 0)
         return true;
@@ -688,33 +700,59 @@ void PlotPolyline2TextItem(TMgrCtrl* ctx, TPlotCtl* plot, const TPolyline2_Text&
 
 TPlotProc GetPlotProc(uint32_t type) noexcept {
     switch (type) {
-    case BREL_POINT: return PlotPoint;
-    case BREL_POINTZ: return PlotPointZ;
-    case BREL_POINTCLOUD: return PlotPointCloud;
-    case BREL_POINTCLOUD_DIV: return PlotPointCloudDiv;
-    case BREL_LINE: return PlotLine;
-    case BREL_TYUPOINT: return PlotTyuPoint;
-    case BREL_LINE2: return PlotLine2;
-    case BREL_LINEOFFSET: return PlotLineOffset;
-    case BREL_LINEDIM: return PlotLineDim;
-    case BREL_CIRCLE: return PlotCircle;
-    case BREL_ELLIPSE: return PlotEllipse;
-    case BREL_RECT: return PlotRectFig;
-    case BREL_TEXT: return PlotTextHeader;
-    case BREL_SXFTEXT: return PlotSxfText;
-    case BREL_ORVLINE2R: return PlotOrvLine;
+    case BREL_POINT:
+        return PlotPoint;
+    case BREL_POINTZ:
+        return PlotPointZ;
+    case BREL_POINTCLOUD:
+        return PlotPointCloud;
+    case BREL_POINTCLOUD_DIV:
+        return PlotPointCloudDiv;
+    case BREL_LINE:
+        return PlotLine;
+    case BREL_TYUPOINT:
+        return PlotTyuPoint;
+    case BREL_LINE2:
+        return PlotLine2;
+    case BREL_LINEOFFSET:
+        return PlotLineOffset;
+    case BREL_LINEDIM:
+        return PlotLineDim;
+    case BREL_CIRCLE:
+        return PlotCircle;
+    case BREL_ELLIPSE:
+        return PlotEllipse;
+    case BREL_RECT:
+        return PlotRectFig;
+    case BREL_TEXT:
+        return PlotTextHeader;
+    case BREL_SXFTEXT:
+        return PlotSxfText;
+    case BREL_ORVLINE2R:
+        return PlotOrvLine;
     case BREL_POLYLINE:
-    case BREL_POLYLINE_DIV: return PlotPlotPoly;
-    case BREL_POLYLINE2: return PlotPolyline2;
-    case BREL_NURBS: return PlotNurbs;
-    case BREL_POLYGON: return PlotPolygon;
-    case BREL_HATCHSOLID: return PlotHatch;
-    case BREL_ROUTE: return PlotRouteFigure;
-    case BREL_ROUTEDIM: return PlotRouteDim;
-    case BREL_PARADIM: return PlotParaDimFigure;
-    case BREL_DANMEN: return PlotDanmenFigure;
-    case BREL_AXISLINE: return PlotAxisLineFigure;
-    default: return nullptr;
+    case BREL_POLYLINE_DIV:
+        return PlotPlotPoly;
+    case BREL_POLYLINE2:
+        return PlotPolyline2;
+    case BREL_NURBS:
+        return PlotNurbs;
+    case BREL_POLYGON:
+        return PlotPolygon;
+    case BREL_HATCHSOLID:
+        return PlotHatch;
+    case BREL_ROUTE:
+        return PlotRouteFigure;
+    case BREL_ROUTEDIM:
+        return PlotRouteDim;
+    case BREL_PARADIM:
+        return PlotParaDimFigure;
+    case BREL_DANMEN:
+        return PlotDanmenFigure;
+    case BREL_AXISLINE:
+        return PlotAxisLineFigure;
+    default:
+        return nullptr;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/render/FigureRect.h"
 
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/ArcDivision.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/Polyline2Expand.h"
@@ -7,7 +8,6 @@
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RoutePlot.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
 #include "plot/PlotanDraw.h"
 
@@ -134,8 +134,8 @@ void CircleRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
         }
     }
     const double a = std::fabs(r);
-    const TPointX corners[4] = {{c->dX - a, c->dY - a}, {c->dX + a, c->dY - a}, {c->dX + a, c->dY + a},
-                                {c->dX - a, c->dY + a}};
+    const TPointX corners[4] = {
+        {c->dX - a, c->dY - a}, {c->dX + a, c->dY - a}, {c->dX + a, c->dY + a}, {c->dX - a, c->dY + a}};
     RectOfPointsLW(4, corners, plot, scale, h, rect);
 }
 
@@ -162,8 +162,8 @@ void EllipseRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
         }
     }
     const double a = std::max(std::fabs(r1), std::fabs(r2));
-    const TPointX corners[4] = {{e->dX - a, e->dY - a}, {e->dX + a, e->dY - a}, {e->dX + a, e->dY + a},
-                                {e->dX - a, e->dY + a}};
+    const TPointX corners[4] = {
+        {e->dX - a, e->dY - a}, {e->dX + a, e->dY - a}, {e->dX + a, e->dY + a}, {e->dX - a, e->dY + a}};
     RectOfPointsLW(4, corners, plot, scale, h, rect);
 }
 
@@ -172,14 +172,24 @@ void PlacedTextBox(const TBlock* b, double x, double y, double angle, int32_t ba
                    double moveX, double moveY, TDRect& rect) {
     double hs = 0, vs = 0;
     switch ((base / 10) % 10) {
-    case 2: hs = -t / 2; break;
-    case 3: hs = -t; break;
-    default: break;
+    case 2:
+        hs = -t / 2;
+        break;
+    case 3:
+        hs = -t;
+        break;
+    default:
+        break;
     }
     switch (base % 10) {
-    case 1: vs = -e / 2; break;
-    case 2: vs = -e; break;
-    default: break;
+    case 1:
+        vs = -e / 2;
+        break;
+    case 2:
+        vs = -e;
+        break;
+    default:
+        break;
     }
     vs += moveY;
     hs += moveX;
@@ -211,15 +221,30 @@ bool SxfTextRect(TPlotCtl* plot, THeader* h, TDRect& rect) {
         angle += kPI2;
         std::swap(t, e);
         switch (bp) {
-        case 2: bp = 6; break;
-        case 3: break;
-        case 4: bp = 8; break;
-        case 5: break;
-        case 6: bp = 2; break;
-        case 7: break;
-        case 8: bp = 4; break;
-        case 9: bp = 1; break;
-        default: bp = 9; break;
+        case 2:
+            bp = 6;
+            break;
+        case 3:
+            break;
+        case 4:
+            bp = 8;
+            break;
+        case 5:
+            break;
+        case 6:
+            bp = 2;
+            break;
+        case 7:
+            break;
+        case 8:
+            bp = 4;
+            break;
+        case 9:
+            bp = 1;
+            break;
+        default:
+            bp = 9;
+            break;
         }
     }
     static const int32_t kBase[9] = {10, 20, 30, 11, 21, 31, 12, 22, 32};
@@ -300,7 +325,8 @@ const TSetLine* FigureLineStyle(TPlotCtl* plot, THeader* h) {
     return IsTableRecord(plot->lpLine[0]) ? plot->lpLine[0] : nullptr;
 }
 
-void RectOfPointsLW(int32_t count, const TPointX* pts, TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect) {
+void RectOfPointsLW(int32_t count, const TPointX* pts, TPlotCtl* plot, int32_t scale, THeader* h,
+                    TDRect& rect) {
     if (count <= 0 || !pts)
         return;
     BoxOf(pts, count, RectWidening(plot, scale, h), rect);
@@ -575,9 +601,17 @@ void UnionDRect(TDRect& acc, const TDRect& r, bool& first) {
     Union(acc, r, first);
 }
 
-void SetRectLineWeight(bool on) noexcept { gRectLineWeight = on; }
-bool GetRectLineWeight() noexcept { return gRectLineWeight; }
-void SetDanmenExtentMode(bool on) noexcept { gDanmenExtent = on; }
-bool GetDanmenExtentMode() noexcept { return gDanmenExtent; }
+void SetRectLineWeight(bool on) noexcept {
+    gRectLineWeight = on;
+}
+bool GetRectLineWeight() noexcept {
+    return gRectLineWeight;
+}
+void SetDanmenExtentMode(bool on) noexcept {
+    gDanmenExtent = on;
+}
+bool GetDanmenExtentMode() noexcept {
+    return gDanmenExtent;
+}
 
 } // namespace kel

@@ -23,7 +23,8 @@ const TSetLine* FigureLineStyle(TPlotCtl* plot, THeader* h);
 bool CalcHeaderDRect(TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect);
 // The box of count points (Z ignored), widened by the figure's line weight
 // while the line-weight switch is on; nothing for count <= 0.
-void RectOfPointsLW(int32_t count, const TPointX* pts, TPlotCtl* plot, int32_t scale, THeader* h, TDRect& rect);
+void RectOfPointsLW(int32_t count, const TPointX* pts, TPlotCtl* plot, int32_t scale, THeader* h,
+                    TDRect& rect);
 // Its two parts: the widening of the figure (0 with the switch off), the
 // box of count points widened by it.
 double RectWidening(TPlotCtl* plot, int32_t scale, THeader* h);

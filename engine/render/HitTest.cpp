@@ -207,7 +207,8 @@ bool HitPolyline2Parts(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THe
 
 // Draws one point of a cloud as a BREL_POINTZ of colour 5; true when hit.
 struct TCloudPointTester {
-    TCloudPointTester(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THeader* cloud, const gdi::TGdiRect& r)
+    TCloudPointTester(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THeader* cloud,
+                      const gdi::TGdiRect& r)
         : Bmp(bmp), Ctx(ctx), Plot(plot), Rect(r), Copy(*cloud) {
         Copy.nType = BREL_POINTZ;
         Copy.nColor = 5;
@@ -251,8 +252,8 @@ void ForCloudPoints(THeader* cloud, const TBrelPointCloud* pc, const gdi::TGdiRe
         fn(pc->lpPoint[i]);
 }
 
-bool HitCloudFirstPoint(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect,
-                        THitTestEx& hit) {
+bool HitCloudFirstPoint(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THeader* h,
+                        const gdi::TGdiRect& rect, THitTestEx& hit) {
     const TBrelPointCloud* pc = h->PointCloud();
     if (!pc)
         return false;
@@ -273,8 +274,8 @@ bool HitCloudFirstPoint(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, TH
 }
 
 // Point-by-point test of the collecting form: every hit point is listed.
-bool HitCloudAllPoints(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect,
-                       THitTestRecAry& list) {
+bool HitCloudAllPoints(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THeader* h,
+                       const gdi::TGdiRect& rect, THitTestRecAry& list) {
     const TBrelPointCloud* pc = h->PointCloud();
     if (!pc || !Meets(IRectOf(h), rect))
         return false;
@@ -297,7 +298,8 @@ bool HitCloudAllPoints(gdi::TDIBSection& bmp, TMgrCtrl* ctx, TPlotCtl* plot, THe
 // block order, height-pass order and chain order.
 class THitWalker {
 public:
-    THitWalker(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit, THitTestRecAry* list)
+    THitWalker(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, THitTestEx& hit,
+               THitTestRecAry* list)
         : FCtx(ctx), FPlot(plot), FRect(rect), FHit(hit), FList(list), FScope(ctx, plot, rect) {}
 
     bool Run() {
@@ -548,7 +550,8 @@ void UnionInto(gdi::TGdiRect& u, const gdi::TGdiRect& r) noexcept {
 
 // Tile test of one figure: (touch, cross) of its drawing against the
 // polygon inside tile (inclusive device pixels).
-void TestTile(TPlotCtl* plot, THeader* h, THitAreaInfo& info, const gdi::TGdiRect& tile, bool& touch, bool& cross) {
+void TestTile(TPlotCtl* plot, THeader* h, THitAreaInfo& info, const gdi::TGdiRect& tile, bool& touch,
+              bool& cross) {
     TMgrCtrl* blk = h->lpParent ? h->lpParent->BlkCtl : nullptr;
     if (!blk)
         return;
@@ -738,25 +741,38 @@ bool IsHittableHeader(const TPlotCtl*, const THeader* h, uint8_t hitMode) noexce
     case LU_HICN_HTXT:
     case LU_LWCN_HTXT:
     case LU_HICN:
-    case LU_LWCN: return false;
-    case LU_TIN: return !GetHideTinLayer();
-    default: return true;
+    case LU_LWCN:
+        return false;
+    case LU_TIN:
+        return !GetHideTinLayer();
+    default:
+        return true;
     }
 }
 
 int32_t CurveKindHitCode(int32_t curveKind) noexcept {
     switch (curveKind) {
-    case 1: return 0x60001;
-    case 2: return 0x60002;
+    case 1:
+        return 0x60001;
+    case 2:
+        return 0x60002;
     case 3:
-    case 4: return 0x60004;
-    case 5: return 0x60040;
-    case 6: return 0x60008;
-    case 7: return 0x60080;
-    case 8: return 0x60010;
-    case 11: return 0x60100;
-    case 12: return 0x60020;
-    default: return 0;
+    case 4:
+        return 0x60004;
+    case 5:
+        return 0x60040;
+    case 6:
+        return 0x60008;
+    case 7:
+        return 0x60080;
+    case 8:
+        return 0x60010;
+    case 11:
+        return 0x60100;
+    case 12:
+        return 0x60020;
+    default:
+        return 0;
     }
 }
 
@@ -822,8 +838,8 @@ THitTestScope::~THitTestScope() {
 
 // ---- figure tests
 
-THeader* HitHeader(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect& rect,
-                   THitTestEx& hit, bool subMode) {
+THeader* HitHeader(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, THeader* h,
+                   const gdi::TGdiRect& rect, THitTestEx& hit, bool subMode) {
     if (!h || h->nType == 0 || h->nType == BREL_AXISLINE || !IsHittableHeader(plot, h, hit.HitMode))
         return nullptr;
     SelectBlockClip(blockCtx, plot, h);
@@ -858,9 +874,15 @@ THeader* HitHeader(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, TH
     const TRouteDimMarksOff marks(h->nType == BREL_ROUTEDIM);
     bool hitNow = false;
     switch (h->nType) {
-    case BREL_POLYLINE: hitNow = HitPolylineSegments(bmp, blockCtx, plot, h, rect, hit); break;
-    case BREL_POLYLINE2: hitNow = HitPolyline2Parts(bmp, blockCtx, plot, h, matched, hit); break;
-    case BREL_POINTCLOUD: hitNow = HitCloudFirstPoint(bmp, blockCtx, plot, h, rect, hit); break;
+    case BREL_POLYLINE:
+        hitNow = HitPolylineSegments(bmp, blockCtx, plot, h, rect, hit);
+        break;
+    case BREL_POLYLINE2:
+        hitNow = HitPolyline2Parts(bmp, blockCtx, plot, h, matched, hit);
+        break;
+    case BREL_POINTCLOUD:
+        hitNow = HitCloudFirstPoint(bmp, blockCtx, plot, h, rect, hit);
+        break;
     default:
         PlotHeaderByType(blockCtx, plot, h);
         hitNow = bmp.HitCheck();
@@ -869,7 +891,8 @@ THeader* HitHeader(gdi::TDIBSection& bmp, TMgrCtrl* blockCtx, TPlotCtl* plot, TH
     return hitNow ? h : nullptr;
 }
 
-int32_t HitTestList(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, const std::vector<THeader*>& list) {
+int32_t HitTestList(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect,
+                    const std::vector<THeader*>& list) {
     if (!ctx || !plot || !ValidRect(&rect))
         return -1;
     THitTestScope scope(ctx, plot, rect, false);
@@ -972,8 +995,8 @@ void CollectVisibleHeaders(std::vector<THeader*>& list, TPlotCtl*, THeader* h, g
     rect = IRectOf(h);
 }
 
-bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGdiPoint* points, int32_t selMode,
-                    int32_t selFilter, THitTestRecList* hitList, gdi::TGdiRect* unionRect) {
+bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGdiPoint* points,
+                    int32_t selMode, int32_t selFilter, THitTestRecList* hitList, gdi::TGdiRect* unionRect) {
     if (unionRect)
         *unionRect = {};
     if (!ctx || !plot || count < 3 || !points)
@@ -1063,8 +1086,7 @@ bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGd
 // ---- select all, show and hide
 
 namespace {
-template <class Fn>
-void ForSelectable(TPlotCtl* plot, Fn&& fn) {
+template <class Fn> void ForSelectable(TPlotCtl* plot, Fn&& fn) {
     if (!plot)
         return;
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
@@ -1155,13 +1177,15 @@ KEL_EXPORT bool brelHitTest(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* 
     return r;
 }
 
-KEL_EXPORT bool brelGetHitHeaders(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, std::int32_t selMode,
-                                  std::int32_t selFilter, std::int64_t, THitTestRecList* hitList,
-                                  gdi::TGdiRect* unionRect) {
+KEL_EXPORT bool brelGetHitHeaders(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect,
+                                  std::int32_t selMode, std::int32_t selFilter, std::int64_t,
+                                  THitTestRecList* hitList, gdi::TGdiRect* unionRect) {
     if (!rect)
         return false;
-    const gdi::TGdiPoint poly[4] = {
-        {rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom}, {rect->left, rect->bottom}};
+    const gdi::TGdiPoint poly[4] = {{rect->left, rect->top},
+                                    {rect->right, rect->top},
+                                    {rect->right, rect->bottom},
+                                    {rect->left, rect->bottom}};
     try {
         return HitAreaPolygon(ctx, plot, 4, poly, selMode, selFilter, hitList, unionRect);
     } catch (...) {

@@ -61,7 +61,6 @@ static_assert(offsetof(THitTestEx, lpBlock) == 4 && offsetof(THitTestEx, nType) 
               offsetof(THitTestEx, Data) == 108);
 static_assert(sizeof(THitTest) == 28);
 
-
 // The bitmap pair of an area test: WakuBmp receives the figure, PolyBmp the
 // filled selection polygon (winding rule), both 514 x 514 pixels.
 class THitAreaInfo {
@@ -108,12 +107,13 @@ bool MatchHitType(uint32_t type, const int32_t* curveKind, const THitTestEx& hit
 int32_t CurveKindHitCode(int32_t curveKind) noexcept;
 
 // First figure of the list that is hit, -1 when none.
-int32_t HitTestList(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect, const std::vector<THeader*>& list);
+int32_t HitTestList(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect& rect,
+                    const std::vector<THeader*>& list);
 // Area selection with a polygon of device points; false and nothing done for
 // fewer than 3 points. selMode 0 crossing, 1 window; selFilter 0 all, 1
 // unselected only, 2 selected only.
-bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGdiPoint* points, int32_t selMode,
-                    int32_t selFilter, THitTestRecList* hitList, gdi::TGdiRect* unionRect);
+bool HitAreaPolygon(TMgrCtrl* ctx, TPlotCtl* plot, int32_t count, const gdi::TGdiPoint* points,
+                    int32_t selMode, int32_t selFilter, THitTestRecList* hitList, gdi::TGdiRect* unionRect);
 // Appends the figure and returns its device rectangle (composite SXF
 // shapes carry no member list in this build: the figure stands for itself).
 void CollectVisibleHeaders(std::vector<THeader*>& list, TPlotCtl* plot, THeader* h, gdi::TGdiRect& rect);

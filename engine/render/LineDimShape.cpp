@@ -1,10 +1,10 @@
 #include "engine/render/LineDimShape.h"
 
 #include "core/base/PlotTextHelpers.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/controls/TextMetric.h"
 #include "engine/render/FigureRect.h"
 #include "engine/render/PlotSwitches.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 
@@ -81,8 +81,8 @@ void DimTextFactors(TLineDimTextList& list, const std::string& font, bool upper)
 }
 
 // Split flag: the text held "\X".
-bool MakeDimTextLists(TLineDimTextList& upper, TLineDimTextList& lower, const char* text, const std::string& font,
-                      double height, double u) {
+bool MakeDimTextLists(TLineDimTextList& upper, TLineDimTextList& lower, const char* text,
+                      const std::string& font, double height, double u) {
     const std::string s = text;
     const size_t x = s.find("\\X");
     const bool split = x != std::string::npos;
@@ -93,7 +93,8 @@ bool MakeDimTextLists(TLineDimTextList& upper, TLineDimTextList& lower, const ch
         lower = TLineDimTextList();
     DimTextFactors(upper, font, true);
     DimTextFactors(lower, font, false);
-    const double mw = std::max(upper.MaxWidth, lower.MaxWidth), mmm = std::max(upper.MaxWidth_mm, lower.MaxWidth_mm);
+    const double mw = std::max(upper.MaxWidth, lower.MaxWidth),
+                 mmm = std::max(upper.MaxWidth_mm, lower.MaxWidth_mm);
     for (TLineDimTextList* l : {&upper, &lower})
         for (TLineDimText& t : l->Items) {
             t.diff = mw - t.w;
@@ -104,14 +105,16 @@ bool MakeDimTextLists(TLineDimTextList& upper, TLineDimTextList& lower, const ch
 
 double DimTextShiftX(int32_t code, double diff) {
     switch (code / 10) {
-    case 1: return diff / 2;
-    case 3: return -diff / 2;
-    default: return 0;
+    case 1:
+        return diff / 2;
+    case 3:
+        return -diff / 2;
+    default:
+        return 0;
     }
 }
 
-template <class T>
-T* NewItem() {
+template <class T> T* NewItem() {
     return static_cast<T*>(BrelAllocMem(sizeof(T)));
 }
 
@@ -162,8 +165,8 @@ void AddDimTextItems(TBrelPtrList* texts, const TLineDimTextList& list, TPt anch
     }
 }
 
-void AddLine(TBrelPtrList* lines, int32_t part, TPt a, TPt b, double angle, int32_t st, int32_t ed, uint8_t f1,
-             uint8_t f2) {
+void AddLine(TBrelPtrList* lines, int32_t part, TPt a, TPt b, double angle, int32_t st, int32_t ed,
+             uint8_t f1, uint8_t f2) {
     if (!lines)
         return;
     auto* l = NewItem<TPolyline2_Line>();
@@ -221,7 +224,8 @@ extern "C" {
 KEL_EXPORT bool brelGetShape_LineDimension(std::int32_t scale, double viewAngle, TBlock* block,
                                            const TSetDStyle* dimStyle, const TBrelArrowState* arrow1,
                                            const TBrelArrowState* arrow2, const TBrelLineDim* lineDim,
-                                           const char16_t* fontName, TBrelPtrList* lines, TBrelPtrList* texts) {
+                                           const char16_t* fontName, TBrelPtrList* lines,
+                                           TBrelPtrList* texts) {
     if (!lineDim || !dimStyle)
         return false;
     try {
@@ -233,7 +237,9 @@ KEL_EXPORT bool brelGetShape_LineDimension(std::int32_t scale, double viewAngle,
         nubDirectiond(2, p1.x, p1.y, p2.x, p2.y, &dir, &dist);
         double a;
         switch (d.nDirMode) {
-        case 0: a = dir; break;
+        case 0:
+            a = dir;
+            break;
         case 1: {
             const double v = NormalizeRad(dir + viewAngle);
             a = NormalizeRad((v >= kPI ? 3 * kPI / 2 : kPI / 2) - viewAngle);
@@ -244,7 +250,8 @@ KEL_EXPORT bool brelGetShape_LineDimension(std::int32_t scale, double viewAngle,
             a = NormalizeRad((v >= kPI ? kPI : 0) - viewAngle);
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
         const TSetDStyle st = *dimStyle;
         const double s = d.dDimDist >= 0 ? 1 : -1;
@@ -290,8 +297,12 @@ KEL_EXPORT bool brelGetShape_LineDimension(std::int32_t scale, double viewAngle,
         const double t = !(flags & 16) ? u * ((code == 1 || code == 3) ? wa1 : wa2) : (A + 0.5) * u;
         TPt anchor;
         switch (code) {
-        case 0: anchor = G(d1, a, t, 0); break;
-        case 1: anchor = G(d2, a, -t, 0); break;
+        case 0:
+            anchor = G(d1, a, t, 0);
+            break;
+        case 1:
+            anchor = G(d2, a, -t, 0);
+            break;
         case 3:
             anchor = G(d1, a, -t, 0);
             outside = 1;
@@ -300,7 +311,9 @@ KEL_EXPORT bool brelGetShape_LineDimension(std::int32_t scale, double viewAngle,
             anchor = G(d2, a, t, 0);
             outside = 1;
             break;
-        default: anchor = TPt{(d1.x + d2.x) / 2, (d1.y + d2.y) / 2}; break;
+        default:
+            anchor = TPt{(d1.x + d2.x) / 2, (d1.y + d2.y) / 2};
+            break;
         }
         const double g = (code == 0 || code == 1 || code == 3 || code == 4) ? w : w / 2;
         if (w > 0) {

@@ -30,8 +30,9 @@ THeader TextItemHeader(const THeader& base, const TPolyline2_Text& item, int32_t
 extern "C" {
 // False (nothing appended) for an unknown direction mode.
 KEL_EXPORT bool brelGetShape_LineDimension(std::int32_t scale, double viewAngle, kel::TBlock* block,
-                                           const kel::TSetDStyle* dimStyle, const kel::TBrelArrowState* arrow1,
-                                           const kel::TBrelArrowState* arrow2, const kel::TBrelLineDim* lineDim,
-                                           const char16_t* fontName, kel::TBrelPtrList* lines,
-                                           kel::TBrelPtrList* texts);
+                                           const kel::TSetDStyle* dimStyle,
+                                           const kel::TBrelArrowState* arrow1,
+                                           const kel::TBrelArrowState* arrow2,
+                                           const kel::TBrelLineDim* lineDim, const char16_t* fontName,
+                                           kel::TBrelPtrList* lines, kel::TBrelPtrList* texts);
 }

@@ -1,6 +1,7 @@
 #include "engine/render/ParaDimShape.h"
 
 #include "alignment/Sorvan.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/DovRoute.h"
 #include "engine/dov/ParaDimRecord.h"
 #include "engine/dov/RouteWidth.h"
@@ -8,7 +9,6 @@
 #include "engine/drawing/BrelPoint.h"
 #include "engine/roaddata/OrvLine.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
@@ -72,8 +72,10 @@ struct TFlagContext {
 // Which wings an arrow state draws at an end: the one turned by -H and the
 // one turned by +H from the line's direction.
 void WingSides(uint8_t wing, int end, bool& minus, bool& plus) {
-    minus = wing == awBoth || wing == awTop || (wing == awLTop && end == 0) || (wing == awLBottom && end == 1);
-    plus = wing == awBoth || wing == awBottom || (wing == awLTop && end == 1) || (wing == awLBottom && end == 0);
+    minus =
+        wing == awBoth || wing == awTop || (wing == awLTop && end == 0) || (wing == awLBottom && end == 1);
+    plus =
+        wing == awBoth || wing == awBottom || (wing == awLTop && end == 1) || (wing == awLBottom && end == 0);
 }
 
 bool AlignmentDir(TTeskSYU* syu, double sta, double& dir) {
@@ -197,11 +199,21 @@ void DimensionLine(TFlagContext& c, TBrelPtrList& lines, TBrelPtrList& texts) {
         const double an = Norm2Pi(ref);
         bool turn;
         switch (m) {
-        case 0: turn = CompareValueTol(an, kPi, -1) >= 0; break;
-        case 1: turn = CompareValueTol(an, kPi, -1) < 0; break;
-        case 2: turn = false; break;
-        case 3: turn = true; break;
-        default: turn = f.nHataMode != 0; break;
+        case 0:
+            turn = CompareValueTol(an, kPi, -1) >= 0;
+            break;
+        case 1:
+            turn = CompareValueTol(an, kPi, -1) < 0;
+            break;
+        case 2:
+            turn = false;
+            break;
+        case 3:
+            turn = true;
+            break;
+        default:
+            turn = f.nHataMode != 0;
+            break;
         }
         const double angle = NormalizeRad(turn ? x.ss - kPi : x.ss);
         double off = k == 0 ? ext[1] / 100.0 * c.s : (ext[3] / 100.0 + f.dHeight2 / 2) * c.s;
@@ -209,13 +221,14 @@ void DimensionLine(TFlagContext& c, TBrelPtrList& lines, TBrelPtrList& texts) {
             off = -off;
         double px = 0, py = 0;
         AcrossPoint(x.xx, x.yy, x.ss, off, px, py);
-        AddText(texts, k + 1, uint32_t(k == 0 ? f.nTextColor : f.nTextColor2), k == 0 ? f.nTextNo : f.nTextNo2, px,
-                py, angle, (k == 0 ? f.dHeight1 : f.dHeight2) * c.s, k == 0 ? 20 : 22, text);
+        AddText(texts, k + 1, uint32_t(k == 0 ? f.nTextColor : f.nTextColor2),
+                k == 0 ? f.nTextNo : f.nTextNo2, px, py, angle, (k == 0 ? f.dHeight1 : f.dHeight2) * c.s,
+                k == 0 ? 20 : 22, text);
     }
 }
 
-void StationLine(TFlagContext& c, int end, double h, double e, double x, double blank, const char* text, bool rev,
-                 int32_t ext, TBrelPtrList& lines, TBrelPtrList& texts) {
+void StationLine(TFlagContext& c, int end, double h, double e, double x, double blank, const char* text,
+                 bool rev, int32_t ext, TBrelPtrList& lines, TBrelPtrList& texts) {
     const TParaDimFixed& f = c.f;
     TTeskXYD xc{};
     if (orvSyuXYD1(c.syu, nullptr, h, &xc) != 0)
@@ -249,8 +262,8 @@ void StationLine(TFlagContext& c, int end, double h, double e, double x, double 
     const double len = std::hypot(ox - ix, oy - iy);
     const bool along = CompareValueTol(angle, Norm2Pi(io), -1) == 0;
     const double mv = len * ext / 10000.0 * (along ? 1 : -1);
-    AddText(texts, 0, uint32_t(f.nTextColor3), f.nTextNo3, ix + mv * std::cos(angle), iy + mv * std::sin(angle),
-            angle, f.dHeightSta * c.s, along ? 10 : 30, text);
+    AddText(texts, 0, uint32_t(f.nTextColor3), f.nTextNo3, ix + mv * std::cos(angle),
+            iy + mv * std::sin(angle), angle, f.dHeightSta * c.s, along ? 10 : 30, text);
 }
 
 TSetRoute* FlagRoute(TPlotCtl* plot, const THeader* h, const TBrelParaDim*& rec, const TSetHata*& style) {
@@ -258,7 +271,8 @@ TSetRoute* FlagRoute(TPlotCtl* plot, const THeader* h, const TBrelParaDim*& rec,
     if (!plot || !rec)
         return nullptr;
     const int32_t no = h->nAttr;
-    style = no >= 0 && no < kStyleCount && IsTableRecord(plot->lpHataInfo[no]) ? plot->lpHataInfo[no] : nullptr;
+    style =
+        no >= 0 && no < kStyleCount && IsTableRecord(plot->lpHataInfo[no]) ? plot->lpHataInfo[no] : nullptr;
     TSetRoute* route = plot->FindRouteInfo(ParaDimFixed(*rec).nKno);
     if (!style || !route || !route->Syu || route->Syu->nn <= 0 || !route->Syu->data)
         return nullptr;
@@ -288,7 +302,8 @@ TPointX Rotate(const TPointX& v, double ux, double uy, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
     const double dot = ux * v.dX + uy * v.dY;
     const double cx = uy * v.dZ, cy = -ux * v.dZ, cz = ux * v.dY - uy * v.dX; // axis x v
-    return TPointX(v.dX * c + cx * s + ux * dot * (1 - c), v.dY * c + cy * s + uy * dot * (1 - c), v.dZ * c + cz * s);
+    return TPointX(v.dX * c + cx * s + ux * dot * (1 - c), v.dY * c + cy * s + uy * dot * (1 - c),
+                   v.dZ * c + cz * s);
 }
 
 } // namespace
@@ -385,11 +400,11 @@ bool kel::ParaDimPlotParts(TPlotCtl* plot, THeader* header, int32_t scale, TBrel
         if (f.nKind == 1 || f.nKind == 2) {
             const int32_t* ext = ExtParam(*c.rec);
             if (f.nOutFlg & 1)
-                StationLine(c, 0, f.dSta1, e1, x1, f.dBlank1, c.rec->lpStr[2], StStaRev(*c.rec), ext[4], *lineList,
-                            *textList);
+                StationLine(c, 0, f.dSta1, e1, x1, f.dBlank1, c.rec->lpStr[2], StStaRev(*c.rec), ext[4],
+                            *lineList, *textList);
             if (f.nOutFlg & 2)
-                StationLine(c, 1, f.dSta2, e2, x2, f.dBlank2, c.rec->lpStr[3], EdStaRev(*c.rec), ext[6], *lineList,
-                            *textList);
+                StationLine(c, 1, f.dSta2, e2, x2, f.dBlank2, c.rec->lpStr[3], EdStaRev(*c.rec), ext[6],
+                            *lineList, *textList);
         }
     } catch (...) {
     }
@@ -406,10 +421,14 @@ int32_t brelGetParaDimColor(int32_t textIndex, const TBrelParaDim* record) {
         return 0;
     const TParaDimFixed f = ParaDimFixed(*record);
     switch (textIndex) {
-    case 0: return f.nTextColor3;
-    case 1: return f.nTextColor;
-    case 2: return f.nTextColor2;
-    default: return 0;
+    case 0:
+        return f.nTextColor3;
+    case 1:
+        return f.nTextColor;
+    case 2:
+        return f.nTextColor2;
+    default:
+        return 0;
     }
 }
 

@@ -195,7 +195,8 @@ void ParallelForProduced(const std::function<void(const std::function<void(int64
                 }
                 std::unique_lock<std::mutex> lock(state->Mutex);
                 state->Sleepers.fetch_add(1);
-                state->Wake.wait(lock, [&] { return state->Next.load() < state->Ready.load() || state->Done.load(); });
+                state->Wake.wait(
+                    lock, [&] { return state->Next.load() < state->Ready.load() || state->Done.load(); });
                 state->Sleepers.fetch_sub(1);
                 spins = 0;
                 i = state->Next.load();

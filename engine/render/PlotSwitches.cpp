@@ -27,21 +27,51 @@ TSwitches& S() {
 
 } // namespace
 
-bool GetMFontMode() noexcept { return S().MFont; }
-bool GetDxfOutVUV() noexcept { return S().DxfOutVUV; }
-bool GetBmpIn() noexcept { return S().BmpIn; }
-bool IsDmInEnabled() noexcept { return S().Dm; }
-bool GetCapHeightMode() noexcept { return S().CapHeight; }
-void SetPlotTextFactor(double factor) noexcept { S().TextFactor = factor; }
-double GetPlotTextFactor() noexcept { return S().TextFactor; }
-void SetHideTinLayer(bool on) noexcept { S().HideTin = on; }
-bool GetHideTinLayer() noexcept { return S().HideTin; }
-void SetShowAreaGrid(bool on) noexcept { S().AreaGrid = on; }
-bool GetShowAreaGrid() noexcept { return S().AreaGrid; }
-void SetRouteDimDrawMarks(bool on) noexcept { S().RouteDimMarks = on; }
-bool GetRouteDimDrawMarks() noexcept { return S().RouteDimMarks; }
-void SetParaDimDrawLines(bool on) noexcept { S().ParaDimLines = on; }
-bool GetParaDimDrawLines() noexcept { return S().ParaDimLines; }
+bool GetMFontMode() noexcept {
+    return S().MFont;
+}
+bool GetDxfOutVUV() noexcept {
+    return S().DxfOutVUV;
+}
+bool GetBmpIn() noexcept {
+    return S().BmpIn;
+}
+bool IsDmInEnabled() noexcept {
+    return S().Dm;
+}
+bool GetCapHeightMode() noexcept {
+    return S().CapHeight;
+}
+void SetPlotTextFactor(double factor) noexcept {
+    S().TextFactor = factor;
+}
+double GetPlotTextFactor() noexcept {
+    return S().TextFactor;
+}
+void SetHideTinLayer(bool on) noexcept {
+    S().HideTin = on;
+}
+bool GetHideTinLayer() noexcept {
+    return S().HideTin;
+}
+void SetShowAreaGrid(bool on) noexcept {
+    S().AreaGrid = on;
+}
+bool GetShowAreaGrid() noexcept {
+    return S().AreaGrid;
+}
+void SetRouteDimDrawMarks(bool on) noexcept {
+    S().RouteDimMarks = on;
+}
+bool GetRouteDimDrawMarks() noexcept {
+    return S().RouteDimMarks;
+}
+void SetParaDimDrawLines(bool on) noexcept {
+    S().ParaDimLines = on;
+}
+bool GetParaDimDrawLines() noexcept {
+    return S().ParaDimLines;
+}
 
 void SetScreenDpi(double dpi) noexcept {
     if (dpi > 0 && std::isfinite(dpi))
@@ -80,7 +110,8 @@ double CapHeightFactor(const char* ansiFontName) {
     return f > 0 && std::isfinite(f) ? f : 1.0;
 }
 
-bool GetTextStyleHeight(const TPlotCtl* plot, int32_t styleNo, double height, const TText* text, double& value) {
+bool GetTextStyleHeight(const TPlotCtl* plot, int32_t styleNo, double height, const TText* text,
+                        double& value) {
     value = 0;
     const TSetText* style = GetTextStyle(plot, styleNo);
     if (!style)
@@ -99,26 +130,60 @@ bool GetTextStyleHeight(const TPlotCtl* plot, int32_t styleNo, double height, co
 using namespace kel;
 
 extern "C" {
-KEL_EXPORT void brelSetMFontMode(bool mode) { S().MFont = mode; }
-KEL_EXPORT bool brelGetMFontMode() { return S().MFont; }
-KEL_EXPORT void brelSetDxfOut_VUV(bool on) { S().DxfOutVUV = on; }
-KEL_EXPORT void brelSetBmpIn(bool on) { S().BmpIn = on; }
-KEL_EXPORT bool brelGetBmpIn() { return S().BmpIn; }
-KEL_EXPORT void brelSetPdfIn(bool on) { S().PdfIn = on; }
-KEL_EXPORT bool brelGetPdfIn() { return S().PdfIn; }
+KEL_EXPORT void brelSetMFontMode(bool mode) {
+    S().MFont = mode;
+}
+KEL_EXPORT bool brelGetMFontMode() {
+    return S().MFont;
+}
+KEL_EXPORT void brelSetDxfOut_VUV(bool on) {
+    S().DxfOutVUV = on;
+}
+KEL_EXPORT void brelSetBmpIn(bool on) {
+    S().BmpIn = on;
+}
+KEL_EXPORT bool brelGetBmpIn() {
+    return S().BmpIn;
+}
+KEL_EXPORT void brelSetPdfIn(bool on) {
+    S().PdfIn = on;
+}
+KEL_EXPORT bool brelGetPdfIn() {
+    return S().PdfIn;
+}
 KEL_EXPORT void brelUseSXF() {
     S().Sxf = true;
     // The SXF support writes drawing files of version 2.
     brelSetDOVFileVer(2);
 }
-KEL_EXPORT void brelSetSxfFlg(bool on) { S().Sxf = on; }
-KEL_EXPORT bool brelGetSxfFlg() { return S().Sxf; }
-KEL_EXPORT void brelUseDm() { S().Dm = true; }
-KEL_EXPORT bool brelGetDm() { return S().Dm; }
-KEL_EXPORT void brelUseShp() { S().Shp = true; }
-KEL_EXPORT void brelUseLandXml() { S().LandXml = true; }
-KEL_EXPORT void brelUseTxt() { S().Txt = true; }
-KEL_EXPORT void brelUseSima() { S().Sima = true; }
-KEL_EXPORT bool brelGetCapHeightMode() { return S().CapHeight; }
-KEL_EXPORT void brelSetCapHeightMode(bool mode) { S().CapHeight = mode; }
+KEL_EXPORT void brelSetSxfFlg(bool on) {
+    S().Sxf = on;
+}
+KEL_EXPORT bool brelGetSxfFlg() {
+    return S().Sxf;
+}
+KEL_EXPORT void brelUseDm() {
+    S().Dm = true;
+}
+KEL_EXPORT bool brelGetDm() {
+    return S().Dm;
+}
+KEL_EXPORT void brelUseShp() {
+    S().Shp = true;
+}
+KEL_EXPORT void brelUseLandXml() {
+    S().LandXml = true;
+}
+KEL_EXPORT void brelUseTxt() {
+    S().Txt = true;
+}
+KEL_EXPORT void brelUseSima() {
+    S().Sima = true;
+}
+KEL_EXPORT bool brelGetCapHeightMode() {
+    return S().CapHeight;
+}
+KEL_EXPORT void brelSetCapHeightMode(bool mode) {
+    S().CapHeight = mode;
+}
 }

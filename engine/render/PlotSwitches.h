@@ -46,7 +46,8 @@ const TSetText* GetTextStyle(const TPlotCtl* plot, int32_t styleNo) noexcept;
 // |height|, or |fHeight| of the style when height is 0, times the cap-height
 // factor of the style's font when the cap-height mode is on or text is given
 // with StrHeightMode 1. False (value 0) without that style.
-bool GetTextStyleHeight(const TPlotCtl* plot, int32_t styleNo, double height, const TText* text, double& value);
+bool GetTextStyleHeight(const TPlotCtl* plot, int32_t styleNo, double height, const TText* text,
+                        double& value);
 // The cap-height factor of a font named in the system code page (1 when the
 // font is unknown).
 double CapHeightFactor(const char* ansiFontName);

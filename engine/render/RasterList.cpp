@@ -1,10 +1,10 @@
 #include "engine/render/RasterList.h"
 
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/DovFile.h"
 #include "engine/raster/ImageWriters.h"
 #include "engine/render/DrawingLoad.h"
 #include "engine/render/RasterFigure.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/sys/Codec.h"
 
 #include <cmath>
@@ -15,8 +15,7 @@ namespace kel {
 
 namespace {
 
-template <class Fn>
-void ForEachRaster(const TPlotCtl* plot, Fn&& fn) {
+template <class Fn> void ForEachRaster(const TPlotCtl* plot, Fn&& fn) {
     for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext)
             if (h->nType == BREL_DIBDATA)
@@ -33,8 +32,8 @@ bool LoadTemp(const char16_t* name, TPlotCtl* plot) {
     }
 }
 
-int32_t ExportFirst(const char16_t* drawingFile, const std::u16string& image, int32_t format, double* y, double* x,
-                    double* scale, double* angle) {
+int32_t ExportFirst(const char16_t* drawingFile, const std::u16string& image, int32_t format, double* y,
+                    double* x, double* scale, double* angle) {
     TScopedPlotCtl d;
     if (!LoadTemp(drawingFile, d.p))
         return 1;
@@ -158,7 +157,8 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT std::int32_t brelGetDovRasterW(const char16_t* drawingFile, const char16_t* imageFile,
-                                          std::int32_t format, double* y, double* x, double* scale, double* angle) {
+                                          std::int32_t format, double* y, double* x, double* scale,
+                                          double* angle) {
     return ExportFirst(drawingFile, imageFile ? imageFile : u"", format, y, x, scale, angle);
 }
 
@@ -169,8 +169,8 @@ KEL_EXPORT std::int32_t brelGetDovRasterA(const char* drawingFile, const char* i
     return ExportFirst(d.c_str(), i, format, y, x, scale, angle);
 }
 
-KEL_EXPORT std::int32_t brelGetRaster_ACAD(const char* drawingFile, const char* imageFile, double* y, double* x,
-                                           double* scale, double* angle) {
+KEL_EXPORT std::int32_t brelGetRaster_ACAD(const char* drawingFile, const char* imageFile, double* y,
+                                           double* x, double* scale, double* angle) {
     return brelGetDovRasterA(drawingFile, imageFile, 0, y, x, scale, angle);
 }
 
@@ -197,7 +197,8 @@ KEL_EXPORT std::int32_t brelEnumDovRaster(const char16_t* drawingFile, const cha
         std::u16string name = imageFile ? imageFile : u"";
         if (placed.size() > 1) {
             const std::string folder = given.has_parent_path() ? given.parent_path().string() + "/" : "";
-            name = Utf8ToUtf16(folder + given.stem().string() + "_" + std::to_string(n) + given.extension().string());
+            name = Utf8ToUtf16(folder + given.stem().string() + "_" + std::to_string(n) +
+                               given.extension().string());
         }
         bool written = false;
         try {

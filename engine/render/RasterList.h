@@ -37,14 +37,16 @@ extern "C" {
 KEL_EXPORT std::int32_t brelGetDovRasterA(const char* drawingFile, const char* imageFile, std::int32_t format,
                                           double* y, double* x, double* scale, double* angle);
 KEL_EXPORT std::int32_t brelGetDovRasterW(const char16_t* drawingFile, const char16_t* imageFile,
-                                          std::int32_t format, double* y, double* x, double* scale, double* angle);
-KEL_EXPORT std::int32_t brelGetRaster_ACAD(const char* drawingFile, const char* imageFile, double* y, double* x,
-                                           double* scale, double* angle);
+                                          std::int32_t format, double* y, double* x, double* scale,
+                                          double* angle);
+KEL_EXPORT std::int32_t brelGetRaster_ACAD(const char* drawingFile, const char* imageFile, double* y,
+                                           double* x, double* scale, double* angle);
 // The list is the caller's (release it with brelFreeRasterList).
 KEL_EXPORT std::int32_t brelEnumDovRaster(const char16_t* drawingFile, const char16_t* imageFile,
                                           std::int32_t format, kel::TDov2RasterList** list);
 KEL_EXPORT std::int32_t brelRasterListCount(const kel::TDov2RasterList* list);
-KEL_EXPORT bool brelRasterListInfo(const kel::TDov2RasterList* list, std::int32_t index, const char16_t** fileName,
-                                   double* x, double* y, double* scale, double* angle);
+KEL_EXPORT bool brelRasterListInfo(const kel::TDov2RasterList* list, std::int32_t index,
+                                   const char16_t** fileName, double* x, double* y, double* scale,
+                                   double* angle);
 KEL_EXPORT void brelFreeRasterList(kel::TDov2RasterList* list);
 }

@@ -1,13 +1,15 @@
 #include "engine/render/RoutePlot.h"
 
 #include "alignment/Sorvan.h"
+#include "core/values/StaText.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/dov/DovRoute.h"
 #include "engine/dov/ParaDimRecord.h"
+#include "engine/dov/RouteExpand.h"
 #include "engine/dov/RouteWidth.h"
 #include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/DrawingUtils.h"
-#include "engine/dov/RouteExpand.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/ArrowMarks.h"
 #include "engine/render/DrawPlot.h"
@@ -15,8 +17,6 @@
 #include "engine/render/LineDimShape.h"
 #include "engine/render/ParaDimShape.h"
 #include "engine/render/PlotSwitches.h"
-#include "core/values/StaText.h"
-#include "core/values/ToleranceMath.h"
 #include "plot/PlotanDraw.h"
 
 #include <algorithm>
@@ -78,7 +78,8 @@ void DrawParts(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, TFigureParts& parts, b
     if (lines) {
         for (const auto& l : parts.lines) {
             if (l.color >= 0 || l.lineNo >= 0)
-                SelectHeaderPenEx(ctx, plot, h, l.color >= 0 ? l.color : h->nColor, l.lineNo >= 0 ? l.lineNo : h->nAttr);
+                SelectHeaderPenEx(ctx, plot, h, l.color >= 0 ? l.color : h->nColor,
+                                  l.lineNo >= 0 ? l.lineNo : h->nAttr);
             mgrLine(ctx, l.l.dX1, l.l.dY1, l.l.dX2, l.l.dY2);
         }
     }
@@ -113,8 +114,8 @@ TSetRoute* RouteEntry(TPlotCtl* plot, int32_t no) {
 
 // ---- route dimension
 
-void RouteDimTexts(TFigureParts& parts, TPlotCtl* plot, THeader* h, const TRouteDim& rd, bool upper, double ex,
-                   double ey, const char* text) {
+void RouteDimTexts(TFigureParts& parts, TPlotCtl* plot, THeader* h, const TRouteDim& rd, bool upper,
+                   double ex, double ey, const char* text) {
     if (!text)
         return;
     double hgt = 0;
@@ -165,11 +166,14 @@ void RouteDimParts(TPlotCtl* plot, THeader* h, double f, bool withMarks, TFigure
             const double dir = side == 0 ? (flip ? rd.dSc - kPi / 2 : rd.dSc + kPi / 2)
                                          : (flip ? rd.dSc - kPi / 2 : rd.dSc + kPi / 2);
             TBrelLineDynArray heads;
-            auto head = [&](double x, double y) { MakeArrowLines(f, x, y, dir, 0, false, st, true, false, heads); };
+            auto head = [&](double x, double y) {
+                MakeArrowLines(f, x, y, dir, 0, false, st, true, false, heads);
+            };
             if (count >= 1)
                 head(rd.dX, rd.dY);
             if (count >= 2)
-                head(rd.dX - rr.FdArInterval * f * std::cos(dir), rd.dY - rr.FdArInterval * f * std::sin(dir));
+                head(rd.dX - rr.FdArInterval * f * std::cos(dir),
+                     rd.dY - rr.FdArInterval * f * std::sin(dir));
             if (count != 0)
                 parts.Line(rd.dX, rd.dY, rd.dX - rr.FdArLeaderLen * f * std::cos(dir),
                            rd.dY - rr.FdArLeaderLen * f * std::sin(dir));
@@ -189,8 +193,9 @@ bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigure
     TBrelDanmen d;
     std::memcpy(static_cast<void*>(&d), h->lpData, sizeof d);
     const int32_t styleNo = h->nAttr;
-    const TSetDan* style =
-        styleNo >= 0 && styleNo < kStyleCount && IsTableRecord(plot->lpDanInfo[styleNo]) ? plot->lpDanInfo[styleNo] : nullptr;
+    const TSetDan* style = styleNo >= 0 && styleNo < kStyleCount && IsTableRecord(plot->lpDanInfo[styleNo])
+                               ? plot->lpDanInfo[styleNo]
+                               : nullptr;
     if (!style || d.nOne == 0)
         return false;
     TSetRoute* route = RouteEntry(plot, d.nKno);
@@ -334,7 +339,8 @@ bool DanmenParts(TPlotCtl* plot, int32_t scale, double view, THeader* h, TFigure
 
 // The flag's lines and texts; the arrow heads of its dimension line go to
 // heads.
-bool FlagParts(TPlotCtl* plot, int32_t scale, THeader* h, TFigureParts& parts, std::vector<TParaDimHead>& heads) {
+bool FlagParts(TPlotCtl* plot, int32_t scale, THeader* h, TFigureParts& parts,
+               std::vector<TParaDimHead>& heads) {
     TBrelPtrList lines{}, texts{};
     TShapeListsGuard guard{lines, texts};
     if (!ParaDimPlotParts(plot, h, scale, &lines, &texts, &heads))
@@ -380,7 +386,8 @@ void AxisLineParts(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, TFigureParts& cros
         if (!v)
             return;
         const TDiskSetPaper& pp = v->PaperSize;
-        const double w = pp.nDirect != 0 ? pp.nHeight : pp.nWidth, hh = pp.nDirect != 0 ? pp.nWidth : pp.nHeight;
+        const double w = pp.nDirect != 0 ? pp.nHeight : pp.nWidth,
+                     hh = pp.nDirect != 0 ? pp.nWidth : pp.nHeight;
         l = pp.nLeft * f;
         t = pp.nTop * f;
         r = (w - pp.nRight) * f;

@@ -135,7 +135,8 @@ TChosenBlocksScope::~TChosenBlocksScope() {
         brelSetBlockVisible(FPlot, b, FList.GetbkVisible(b->nBlock));
 }
 
-bool SaveDrawingAsWmf(TPlotCtl* plot, const std::u16string& fileName, double headerDpi, bool clip, int32_t margin) {
+bool SaveDrawingAsWmf(TPlotCtl* plot, const std::u16string& fileName, double headerDpi, bool clip,
+                      int32_t margin) {
     TBrelOutInfo info;
     InitBrelOutInfo(info);
     std::unique_ptr<gdi::TMetafileDevice> emf = MakeDrawingEmf(kTargetMetafile, plot, info, clip);
@@ -178,8 +179,8 @@ KEL_EXPORT bool brelSaveWmf_WantNumber2(void*, const char* fileName, TPlotCtl* p
         TChosenBlocksScope scope(plot, list, ScreenPixelsPerInch() * 10);
         if (scale)
             *scale = 0.1;
-        if (!SaveDrawingAsWmf(plot, Utf8ToUtf16(FromAnsi(std::string_view(fileName))), GetMetafileDpi() / 10.0, clip,
-                              1000))
+        if (!SaveDrawingAsWmf(plot, Utf8ToUtf16(FromAnsi(std::string_view(fileName))),
+                              GetMetafileDpi() / 10.0, clip, 1000))
             return false;
         double l = 0, t = 0;
         brelDovLeftTop(nullptr, plot, &l, &t);
@@ -199,8 +200,8 @@ KEL_EXPORT bool brelSaveWmf_WantNumber(void* reserved, const char* fileName, TPl
 }
 
 KEL_EXPORT bool brelSaveWmf_WantNumber2_File(void* reserved, const char* fileName, const char* drawingFile,
-                                             const char* blockNumbers, double* left, double* top, double* scale,
-                                             bool clip) {
+                                             const char* blockNumbers, double* left, double* top,
+                                             double* scale, bool clip) {
     TScopedPlotCtl drawing;
     TPlotCtl* plot = drawing.p;
     try {
@@ -214,8 +215,10 @@ KEL_EXPORT bool brelSaveWmf_WantNumber2_File(void* reserved, const char* fileNam
 }
 
 KEL_EXPORT bool brelSaveWmf_WantNumber_File(void* reserved, const char* fileName, const char* drawingFile,
-                                            const char* blockNumbers, double* left, double* top, double* scale) {
-    return brelSaveWmf_WantNumber2_File(reserved, fileName, drawingFile, blockNumbers, left, top, scale, true);
+                                            const char* blockNumbers, double* left, double* top,
+                                            double* scale) {
+    return brelSaveWmf_WantNumber2_File(reserved, fileName, drawingFile, blockNumbers, left, top, scale,
+                                        true);
 }
 
 } // extern "C"

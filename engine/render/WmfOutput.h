@@ -65,7 +65,8 @@ private:
 // resolution (clip: the paper frame only), rewrites its header for headerDpi
 // and saves it as a WMF with the margin (device units) on every side.
 // False when there is nothing to plot or the file cannot be written.
-bool SaveDrawingAsWmf(TPlotCtl* plot, const std::u16string& fileName, double headerDpi, bool clip, int32_t margin);
+bool SaveDrawingAsWmf(TPlotCtl* plot, const std::u16string& fileName, double headerDpi, bool clip,
+                      int32_t margin);
 
 // Screen resolution used for metafiles (96 unless set).
 void SetScreenPixelsPerInch(int32_t dpi) noexcept;
@@ -80,8 +81,9 @@ KEL_EXPORT bool brelSaveWmf_WantNumber2(void* reserved, const char* fileName, ke
 KEL_EXPORT bool brelSaveWmf_WantNumber(void* reserved, const char* fileName, kel::TPlotCtl* plot,
                                        const char* blockNumbers, double* left, double* top, double* scale);
 KEL_EXPORT bool brelSaveWmf_WantNumber2_File(void* reserved, const char* fileName, const char* drawingFile,
-                                             const char* blockNumbers, double* left, double* top, double* scale,
-                                             bool clip);
+                                             const char* blockNumbers, double* left, double* top,
+                                             double* scale, bool clip);
 KEL_EXPORT bool brelSaveWmf_WantNumber_File(void* reserved, const char* fileName, const char* drawingFile,
-                                            const char* blockNumbers, double* left, double* top, double* scale);
+                                            const char* blockNumbers, double* left, double* top,
+                                            double* scale);
 }

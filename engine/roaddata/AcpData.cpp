@@ -1,12 +1,12 @@
 #include "engine/roaddata/AcpData.h"
 
 #include "core/base/Vectord.h"
+#include "core/values/StaText.h"
 #include "engine/roaddata/AraData.h"
 #include "engine/roaddata/LandXmlPoints.h"
 #include "engine/roaddata/internal/AnsiFields.h"
 #include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "core/values/StaText.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/win/FileSystem.h"
 
@@ -278,7 +278,8 @@ bool TACPData::SaveToFile(const std::string& FileName, bool flg) {
 bool TACPData::NeedSave(const std::string& FileName) const {
     if (FileName.empty())
         return true;
-    return ImageDiffersFromFile(win::ChangeFileExt(FileName, ".ACP"), [this](TStream& s) { SaveToStream(s); });
+    return ImageDiffersFromFile(win::ChangeFileExt(FileName, ".ACP"),
+                                [this](TStream& s) { SaveToStream(s); });
 }
 
 void TACPData::MergeFromFile(const std::string& FileName) {
@@ -450,7 +451,9 @@ void TACPData::PlotPntExToDOV(IAcpCanvas& aDOV) const {
     for (const auto& p : FData.DataAry) {
         aDOV.PlotPointZ(p.xx, p.yy, p.ph, 0);
         const double zt = p.ph + 0.15, zb = p.ph - 0.45;
-        const TPointX T[4] = {{p.xx + a, p.yy + a, zt}, {p.xx + a, p.yy - a, zt}, {p.xx - a, p.yy - a, zt},
+        const TPointX T[4] = {{p.xx + a, p.yy + a, zt},
+                              {p.xx + a, p.yy - a, zt},
+                              {p.xx - a, p.yy - a, zt},
                               {p.xx - a, p.yy + a, zt}};
         TPointX B[4];
         for (int k = 0; k < 4; ++k)

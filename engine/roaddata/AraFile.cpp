@@ -2,9 +2,9 @@
 
 #include "core/base/DebugOutput.h"
 #include "core/base/TextHelpers.h"
-#include "engine/roaddata/internal/RoadDataCommon.h"
 #include "core/values/DebugMemo.h"
 #include "core/values/TeskSyuExt.h"
+#include "engine/roaddata/internal/RoadDataCommon.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 

@@ -1,8 +1,8 @@
 #include "engine/roaddata/DovSyuLine.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/OrvLine.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/roaddata/OrvLine.h"
 #include "platform/mathul/Mathul.h"
 
 #include <cctype>
@@ -62,15 +62,25 @@ double AngleGap(double a, double b) {
 
 } // namespace
 
-void dovSetCutSyuline(bool On) noexcept { gCutSyuline = On; }
-bool dovGetCutSyuline() noexcept { return gCutSyuline; }
-double dovGetKizami() noexcept { return gKizami; }
+void dovSetCutSyuline(bool On) noexcept {
+    gCutSyuline = On;
+}
+bool dovGetCutSyuline() noexcept {
+    return gCutSyuline;
+}
+double dovGetKizami() noexcept {
+    return gKizami;
+}
 void dovSetKizami(double Pitch) noexcept {
     if (Pitch > 0)
         gKizami = Pitch;
 }
-void dovSetPieIAFlg(bool On) noexcept { gPieIA = On; }
-bool dovGetPieIAFlg() noexcept { return gPieIA; }
+void dovSetPieIAFlg(bool On) noexcept {
+    gPieIA = On;
+}
+bool dovGetPieIAFlg() noexcept {
+    return gPieIA;
+}
 
 TIpLineTag TIpLineSeg::Tag() const noexcept {
     TIpLineTag t;
@@ -146,7 +156,8 @@ void dovDivSyuline(int32_t AxisMode, bool MakeArcs, int32_t Count, const TOrvLin
                 for (int32_t k = start; k <= i; ++k)
                     n += polys[size_t(k)]->nN - (k > start ? 1 : 0);
                 auto* p = static_cast<TPolyLine*>(AllocOrvMem(int32_t(sizeof(TPolyLine))));
-                p->lpPoint = static_cast<TPointX*>(AllocOrvMem(int32_t(sizeof(TPointX) * size_t(std::max<int64_t>(n, 1)))));
+                p->lpPoint = static_cast<TPointX*>(
+                    AllocOrvMem(int32_t(sizeof(TPointX) * size_t(std::max<int64_t>(n, 1)))));
                 int32_t at = 0;
                 for (int32_t k = start; k <= i; ++k) {
                     const TPolyLine* s = polys[size_t(k)];
@@ -293,8 +304,10 @@ std::vector<TSubIp> SubIps(TTeskSYU* Syu, int32_t s0, int32_t e0) {
         for (int32_t p = s0 + 1; p <= e0 - 1; ++p) {
             const TTeskSYU_DATA& prev = Row(Syu, p - 1);
             const TTeskSYU_DATA& cur = Row(Syu, p);
-            const bool prevGrow = prev.para != 0 && prev.sr * prev.er > 0 && std::fabs(prev.sr) < std::fabs(prev.er);
-            const bool curShrink = cur.para != 0 && cur.sr * cur.er > 0 && std::fabs(cur.sr) > std::fabs(cur.er);
+            const bool prevGrow =
+                prev.para != 0 && prev.sr * prev.er > 0 && std::fabs(prev.sr) < std::fabs(prev.er);
+            const bool curShrink =
+                cur.para != 0 && cur.sr * cur.er > 0 && std::fabs(cur.sr) > std::fabs(cur.er);
             if (!(prevGrow || curShrink || (prev.curve == 2 && cur.curve == 2)))
                 continue;
             const TLineDef Q = StartLine(Syu, p);
@@ -379,7 +392,8 @@ void dovEnumIpLine(const TTeskSYU* SyuIn, double Sta1, double Sta2, int32_t& Cou
         const int32_t g = std::clamp(std::min(int32_t(row.sno), int32_t(row.eno)), 0, nn - 1);
         const int32_t h = std::clamp(std::max(int32_t(row.sno), int32_t(row.eno)), 0, nn - 1);
         const double sg = Syu->data[g].sta, sh = Syu->data[h].sta;
-        if (!(sg >= Sta1 && CompareValueTol(sg, Sta2, -1) <= 0 && sh >= Sta1 && CompareValueTol(sh, Sta2, -1) <= 0))
+        if (!(sg >= Sta1 && CompareValueTol(sg, Sta2, -1) <= 0 && sh >= Sta1 &&
+              CompareValueTol(sh, Sta2, -1) <= 0))
             continue;
         if (row.type1 == 0 && !withAll)
             continue;
@@ -390,7 +404,8 @@ void dovEnumIpLine(const TTeskSYU* SyuIn, double Sta1, double Sta2, int32_t& Cou
             P1 = {row.BPEPxx[0], row.BPEPyy[0], row.BPEPss[0]};
         if (row.fl_hankou & 2)
             P2 = {row.BPEPxx[1], row.BPEPyy[1], row.BPEPss[1]};
-        if (row.eno - 1 >= 0 && row.eno - 1 < nn && Syu->data[row.eno - 1].curve == 1 && Syu->data[h].curve == 1)
+        if (row.eno - 1 >= 0 && row.eno - 1 < nn && Syu->data[row.eno - 1].curve == 1 &&
+            Syu->data[h].curve == 1)
             P2.s = Syu->data[row.eno - 1].s1;
         size_t mark = 0;
         if (row.fl_2PI) {

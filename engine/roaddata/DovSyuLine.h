@@ -4,9 +4,9 @@
 // record), and the IP line of an alignment as segments and IP marks. Every
 // block handed out comes from the C allocator and is released with
 // FreeOrvMem (the records through dovFreePolyRec).
+#include "core/records/TeskSyu.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
-#include "core/records/TeskSyu.h"
 
 #include <cstdint>
 

@@ -2,13 +2,13 @@
 
 #include "alignment/Sorvan.h"
 #include "alignment/SorvanSolve.h"
+#include "core/values/StaText.h"
 #include "engine/controls/GdCellGrid.h"
 #include "engine/roaddata/LandXmlPoints.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/internal/AnsiFields.h"
 #include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "core/values/StaText.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
@@ -400,7 +400,8 @@ bool THabData::BlockSort(int n1) {
     auto& rows = FData.block[size_t(n1)].data;
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&rows](size_t a, size_t b) { return rows[a].sta < rows[b].sta; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&rows](size_t a, size_t b) { return rows[a].sta < rows[b].sta; });
     bool moved = false;
     std::vector<TINP> sorted;
     sorted.reserve(rows.size());
@@ -547,7 +548,8 @@ void THabData::ConvHabToSyu(int BlockNo, TTeskSYU*& HabSyuL, TTeskSYU*& HabSyuR)
     }
 }
 
-bool THabData::MakeGrid(TGdCellGrid& Grid, int n1, int SKeta_XY, bool leftLayout, const std::string& side) const {
+bool THabData::MakeGrid(TGdCellGrid& Grid, int n1, int SKeta_XY, bool leftLayout,
+                        const std::string& side) const {
     if (!Valid(n1) || FData.block[size_t(n1)].data.empty())
         return false;
     const TTeskHAB_BLOCK& b = FData.block[size_t(n1)];

@@ -22,8 +22,8 @@ struct TINP {
     double dl = 0, dr = 0;
     double yy = 0, xx = 0, ss = 0;
     double dyl = 0, dxl = 0, dyr = 0, dxr = 0;
-    std::array<std::string, 2> name;  // [0] left, [1] right
-    std::array<std::string, 2> teki;  // remarks, [0] left, [1] right
+    std::array<std::string, 2> name; // [0] left, [1] right
+    std::array<std::string, 2> teki; // remarks, [0] left, [1] right
 
     bool EnableDL() const;
     bool EnableDR() const;

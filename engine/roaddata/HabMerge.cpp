@@ -3,8 +3,8 @@
 // pairs only rows of runs going the same way.
 #include "engine/roaddata/HabData.h"
 
-#include "engine/roaddata/RoadDataNotice.h"
 #include "core/values/StaText.h"
+#include "engine/roaddata/RoadDataNotice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,8 +143,8 @@ void THabData::MergeSta2(int Idx, int Aketa) {
     const bool uL = direct(L);
     const bool uR = direct(Rt);
     if (uL || uR) {
-        const std::string Q =
-            "測点順の判定に失敗しました。始点部分を昇順データとして結合処理を行います。実行してよろしいですか？";
+        const std::string Q = "測点順の判定に失敗しました。始点部分を昇順データとして結合処理を行います。実行"
+                              "してよろしいですか？";
         const std::string prefix = uL && uR ? "両側の" : uL ? "左側の" : "右側の";
         if (!DataConfirm(prefix + Q))
             return;

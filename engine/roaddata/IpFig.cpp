@@ -1,9 +1,9 @@
 // The IP tables a row of the IP element table lays out on a cell grid:
 // the road style (MakeIpFig) and the railway style (MakeIpFigRR).
-#include "engine/controls/GdCellGrid.h"
-#include "engine/roaddata/OrvIpList.h"
 #include "core/values/RowAccess.h"
 #include "core/values/StaText.h"
+#include "engine/controls/GdCellGrid.h"
+#include "engine/roaddata/OrvIpList.h"
 #include "platform/mathul/Mathul.h"
 
 #include <cmath>
@@ -50,7 +50,9 @@ struct TFig {
         r0 = list.VisibleAraComment ? 1 : 0;
         Lines();
     }
-    TGdCell* Cell(int c, int r) { return g.InSheet(c, r) ? &g.GetCells(c, r) : nullptr; }  // nullptr outside: the value is dropped
+    TGdCell* Cell(int c, int r) {
+        return g.InSheet(c, r) ? &g.GetCells(c, r) : nullptr;
+    } // nullptr outside: the value is dropped
     void Label(int c, int r, const std::string& text) {
         if (TGdCell* x = Cell(c, r)) {
             x->EditType = gtText;
@@ -79,7 +81,8 @@ struct TFig {
         }
     }
     void Marked(int c, int r, double angle) {
-        Text(c, r, RadToAngleStr<std::string>(std::fabs(nubNormShiftRadd(angle)), list.SKeta_Angle, 0, esSymDMS));
+        Text(c, r,
+             RadToAngleStr<std::string>(std::fabs(nubNormShiftRadd(angle)), list.SKeta_Angle, 0, esSymDMS));
     }
     void Hyphened(int c, int r, double angle) {
         Text(c, r, RadToAngleStrAnsi(std::fabs(nubNormShiftRadd(angle)), list.SKeta_Angle));
@@ -207,7 +210,11 @@ bool TIpParam::MakeIpFig(TGdCellGrid& Grid) {
         f.Label(c, r, label);
         int k = c + 1;
         for (const auto& e : ValidEndsOf(FKanwaParas, false)) {
-            const double v = what == 0 ? e.rec->TCL : what == 1 ? e.end->DR : what == 2 ? e.end->Xm : what == 3 ? e.end->X : e.end->Y;
+            const double v = what == 0   ? e.rec->TCL
+                             : what == 1 ? e.end->DR
+                             : what == 2 ? e.end->Xm
+                             : what == 3 ? e.end->X
+                                         : e.end->Y;
             f.Num(k++, r, std::fabs(v), L.SKeta_Para);
         }
     };
@@ -253,7 +260,7 @@ bool TIpParam::MakeIpFig(TGdCellGrid& Grid) {
         f.Lines();
     } else {
         const bool compound = FTypes.Has(ipCompound);
-        const int w = compound ? 4 : 2;  // value columns per block
+        const int w = compound ? 4 : 2; // value columns per block
         f.Size(2 * (w + 1), m2 ? 10 : 8);
         const int rc = w + 1;
         int r = f.r0;
@@ -528,7 +535,8 @@ bool TIpParam::MakeIpFigRR(TGdCellGrid& Grid) {
         rowNum(0, r++, "T.L1", FDATA.t1, L.SKeta_Len);
         rowNum(0, r++, "T.L2", FDATA.t2, L.SKeta_Len);
     } else {
-        const bool twoSided = std::fabs(FDATA.t1 - FDATA.t2) >= 1e-8 || std::fabs(SideTCL(0) - SideTCL(1)) >= 1e-8;
+        const bool twoSided =
+            std::fabs(FDATA.t1 - FDATA.t2) >= 1e-8 || std::fabs(SideTCL(0) - SideTCL(1)) >= 1e-8;
         f.Size(2, twoSided ? 12 : 8);
         int r = f.r0;
         rowIP(r++);

@@ -4,9 +4,9 @@
 // own copy or a block in place), and TJsfData, the whole file with a backup
 // that tells whether anything changed.
 #include "core/base/Stream.h"
+#include "core/records/TeskJsf.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/PolylineList.h"
-#include "core/records/TeskJsf.h"
 
 #include <functional>
 

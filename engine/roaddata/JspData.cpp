@@ -190,7 +190,8 @@ void TJspData::LoadFromStream(TStream& S) {
     const int version = DetectVersion(S);
     if (version != kJspVer8500 && !VersionNoticeShown()) {
         VersionNoticeShown() = true;
-        DataNotice(TDataNoticeKind::Warning, "縦断図マスタの設定項目が変更されました。\r縦断図マスタの内容を確認してください。");
+        DataNotice(TDataNoticeKind::Warning,
+                   "縦断図マスタの設定項目が変更されました。\r縦断図マスタの内容を確認してください。");
     }
     TJspData fresh;
     try {
@@ -862,7 +863,8 @@ int TJspData::JYUDAN_MST_SET(int32_t& PtnNo, TTeskJSP_PAT& WPat, TCSXFSetLAYERS&
         char buf[64];
         std::snprintf(buf, sizeof buf, "%d", PtnNo);
         DataNotice(TDataNoticeKind::Warning, "縦断図マスタにパターンNO." + std::string(buf) +
-                       "がありません。\r帯の出力パターンに「" + GetName(0) + "」を登録します。");
+                                                 "がありません。\r帯の出力パターンに「" + GetName(0) +
+                                                 "」を登録します。");
         PtnNo = 0;
         result = 1;
     }

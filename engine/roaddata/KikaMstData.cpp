@@ -1,9 +1,9 @@
 #include "engine/roaddata/KikaMstData.h"
 
+#include "core/values/StaText.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "core/values/StaText.h"
 #include "platform/win/FileSystem.h"
 
 #include <cmath>
@@ -170,18 +170,24 @@ void SetKenSwitch(TKikaKenchk& k, int ix, int32_t v) {
 
 const std::vector<DATACHECK>& PickList(const TKikaMstTBL& t, int which, int kou) {
     switch (which) {
-    case 0: return kou == 0 ? t.ENKA1 : t.ENKA2;
-    case 1: return kou == 0 ? t.ENTO1 : t.ENTO2;
-    default: return kou == 0 ? t.HOSO : t.JARI;
+    case 0:
+        return kou == 0 ? t.ENKA1 : t.ENKA2;
+    case 1:
+        return kou == 0 ? t.ENTO1 : t.ENTO2;
+    default:
+        return kou == 0 ? t.HOSO : t.JARI;
     }
 }
 
 std::int32_t& PickCount(TKikaMstTBL& t, int which, int kou) {
     const int k = kou == 0 ? 0 : 1;
     switch (which) {
-    case 0: return t.ENKA_NN[k];
-    case 1: return t.ENTO_NN[k];
-    default: return t.HOJA_NN[k];
+    case 0:
+        return t.ENKA_NN[k];
+    case 1:
+        return t.ENTO_NN[k];
+    default:
+        return t.HOJA_NN[k];
     }
 }
 
@@ -598,11 +604,21 @@ Array_Pointer Build(TKikaMstData& d, const std::vector<void*>& marks, int ino, i
     return a;
 }
 
-DATACHECK* PickSpeed(TKikaMstTBL& t, int) { return &t.SPEED; }
-DATACHECK* PickL(TKikaMstTBL& t, int) { return &t.L; }
-DATACHECK* PickCL(TKikaMstTBL& t, int jx) { return jx == 0 ? &t.CL_I : jx == 1 ? &t.CL_K : &t.CL_T; }
-DATACHECK* PickSKyoku(TKikaMstTBL& t, int) { return &t.SKyoku; }
-DATACHECK* PickCYOD(TKikaMstTBL& t, int) { return &t.CYO_D; }
+DATACHECK* PickSpeed(TKikaMstTBL& t, int) {
+    return &t.SPEED;
+}
+DATACHECK* PickL(TKikaMstTBL& t, int) {
+    return &t.L;
+}
+DATACHECK* PickCL(TKikaMstTBL& t, int jx) {
+    return jx == 0 ? &t.CL_I : jx == 1 ? &t.CL_K : &t.CL_T;
+}
+DATACHECK* PickSKyoku(TKikaMstTBL& t, int) {
+    return &t.SKyoku;
+}
+DATACHECK* PickCYOD(TKikaMstTBL& t, int) {
+    return &t.CYO_D;
+}
 DATACHECK* PickMINR(TKikaMstTBL& t, int jx) {
     if (jx == 0)
         return &t.MINR_R;
@@ -612,11 +628,21 @@ DATACHECK* PickMINR(TKikaMstTBL& t, int jx) {
         return &Entry(t.MINR_MAX, jx - 2);
     return &t.MINR_T;
 }
-DATACHECK* PickPARA1(TKikaMstTBL& t, int jx) { return &Entry(t.PARA1, jx == 0 ? 0 : 1); }
-DATACHECK* PickPARA2(TKikaMstTBL& t, int jx) { return &Entry(t.PARA2, jx == 0 ? 0 : 1); }
-DATACHECK* PickGENR(TKikaMstTBL& t, int jx) { return jx == 0 ? &t.GENR_K : &t.GENR_T; }
-DATACHECK* PickHOSO(TKikaMstTBL& t, int jx) { return &Entry(t.HOSO, jx); }
-DATACHECK* PickJARI(TKikaMstTBL& t, int jx) { return &Entry(t.JARI, jx); }
+DATACHECK* PickPARA1(TKikaMstTBL& t, int jx) {
+    return &Entry(t.PARA1, jx == 0 ? 0 : 1);
+}
+DATACHECK* PickPARA2(TKikaMstTBL& t, int jx) {
+    return &Entry(t.PARA2, jx == 0 ? 0 : 1);
+}
+DATACHECK* PickGENR(TKikaMstTBL& t, int jx) {
+    return jx == 0 ? &t.GENR_K : &t.GENR_T;
+}
+DATACHECK* PickHOSO(TKikaMstTBL& t, int jx) {
+    return &Entry(t.HOSO, jx);
+}
+DATACHECK* PickJARI(TKikaMstTBL& t, int jx) {
+    return &Entry(t.JARI, jx);
+}
 
 Array_Pointer BuildPair(TKikaMstData& d, std::vector<DATACHECK> TKikaMstTBL::*list, int ino, int jx) {
     Array_Pointer a;

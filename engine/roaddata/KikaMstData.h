@@ -16,7 +16,7 @@ namespace kel {
 // CHECK); in memory it is aligned, so that grid entries may point at DATA.
 struct DATACHECK {
     double KIJYUN = 0;
-    std::int32_t DATA = 0;  // -999: no value at this design speed
+    std::int32_t DATA = 0; // -999: no value at this design speed
     bool CHECK = false;
 };
 inline constexpr std::int32_t kKikaNoValue = -999;
@@ -37,14 +37,15 @@ struct TKikaMstTBL {
     std::vector<DATACHECK> ENTO1, ENTO2;
     std::int32_t HOJA_NN[2] = {0, 0};
     std::vector<DATACHECK> HOSO, JARI;
-    double Aplha[4] = {0, 0, 0, 0};  // derived; never stored
+    double Aplha[4] = {0, 0, 0, 0}; // derived; never stored
 };
 
 #pragma pack(push, 1)
 struct TKikaKenchk {
     std::int32_t KEN_DAN, KEN_DOU, KEN_CHO, KEN_KYO, KEN_PARA, KEN_GEN, KEN_PCC, KEN_LLSC, KEN_CLOB, KEN_CLOR;
     std::uint8_t Reserve1[84];
-    std::int32_t L_flg, LS_FLG, CL_flg, CYO_HSYO, CYO_HGOKU, CYO_DOKU, MINR_flg, PARA_flg, GENR_flg, PCC_Index;
+    std::int32_t L_flg, LS_FLG, CL_flg, CYO_HSYO, CYO_HGOKU, CYO_DOKU, MINR_flg, PARA_flg, GENR_flg,
+        PCC_Index;
     std::int32_t LLSC_Index1, LLSC_Index2, CLOB_Index1, CLOB_Index2, CLOR_Index;
     std::uint8_t Reserve2[76];
 };

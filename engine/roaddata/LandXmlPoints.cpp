@@ -68,7 +68,8 @@ IXMLNodePtr AddCgPointNode(const IXMLNodePtr& CgPoints, std::string_view Name, s
     return p;
 }
 
-TCgPointWriter::TCgPointWriter(IXMLNodePtr CgPoints) : FGroup(std::move(CgPoints)), FDom(FGroup->DOMNode().node) {}
+TCgPointWriter::TCgPointWriter(IXMLNodePtr CgPoints)
+    : FGroup(std::move(CgPoints)), FDom(FGroup->DOMNode().node) {}
 
 TCgPointWriter::~TCgPointWriter() {
     try {

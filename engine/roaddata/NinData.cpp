@@ -1,9 +1,9 @@
 #include "engine/roaddata/NinData.h"
 
 #include "core/base/Vectord.h"
+#include "core/values/RowAccess.h"
 #include "engine/roaddata/internal/ImageFiles.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "core/values/RowAccess.h"
 #include "platform/win/FileSystem.h"
 
 #include <algorithm>

@@ -18,8 +18,8 @@ int Positive(std::int32_t n) {
 
 // Converts element Element of part Part (0 centre, 1 left, 2 right) into
 // block Index of Hei, with room for Rows items.
-void ConvertLine(THeiData& Hei, int Index, TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, int Area, int Part, int Element,
-                 int Rows, double Ssta, double Esta) {
+void ConvertLine(THeiData& Hei, int Index, TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, int Area, int Part,
+                 int Element, int Rows, double Ssta, double Esta) {
     TTeskHEI_BLOCK t;
     std::memset(static_cast<void*>(&t), 0, sizeof t);
     t.DATA = static_cast<TTeskHEI_DATA*>(std::calloc(size_t(Rows), sizeof(TTeskHEI_DATA)));
@@ -43,12 +43,12 @@ void ConvertLine(THeiData& Hei, int Index, TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, i
 }
 
 // Builds one part (0 centre, 1 left, 2 right) into the blocks from Next on.
-void ConvertPart(THeiData& Hei, TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, int Area, int Part, int Elements, int Rows,
-                 double Ssta, double Esta, int& Next) {
+void ConvertPart(THeiData& Hei, TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, int Area, int Part, int Elements,
+                 int Rows, double Ssta, double Esta, int& Next) {
     const int conversions = Part == 0 ? 1 : Elements;
     for (int j = 0; j < conversions; ++j)
-        ConvertLine(Hei, Next++, Syu, Ofk, Area, Part, Part == 1 ? Elements - 1 - j : (Part == 2 ? j : 0), Rows, Ssta,
-                    Esta);
+        ConvertLine(Hei, Next++, Syu, Ofk, Area, Part, Part == 1 ? Elements - 1 - j : (Part == 2 ? j : 0),
+                    Rows, Ssta, Esta);
 }
 
 // What an area's lines share: element counts, room and station range;

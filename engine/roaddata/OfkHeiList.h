@@ -8,9 +8,9 @@
 // right nr-1]; the ordered forms move the centre between the sides:
 // [left nl-1 .. left 0, centre, right 0 .. right nr-1], the order of the
 // combined element number.
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskOfk.h"
 #include "core/records/TeskSyu.h"
+#include "engine/roaddata/HeiData.h"
 
 #include <memory>
 #include <vector>

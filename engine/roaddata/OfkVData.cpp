@@ -223,7 +223,8 @@ void TOfkVData::LoadFromStream(TStream& S) {
         fresh.ReadImage(S);
         *this = std::move(fresh);
     } catch (const EKelError&) {
-        DataNotice(TDataNoticeKind::Warning, "データ[TOfkVData]の読み込みでエラーが発生したのでデータを初期化しました");
+        DataNotice(TDataNoticeKind::Warning,
+                   "データ[TOfkVData]の読み込みでエラーが発生したのでデータを初期化しました");
         clear();
     }
 }

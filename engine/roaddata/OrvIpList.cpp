@@ -1,8 +1,8 @@
 #include "engine/roaddata/OrvIpList.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/internal/RoadDataCommon.h"
 #include "core/values/RowAccess.h"
+#include "engine/roaddata/internal/RoadDataCommon.h"
 #include "platform/mathul/Mathul.h"
 
 #include <algorithm>
@@ -145,7 +145,8 @@ const TCurveParam* TIpParam::CurveParam(int i) const {
     return FParentList->GetCurveParam(i);
 }
 
-void TIpParam::Init(const TTeskSYU* SyuP, const TTeskIPL2_DATA& IPData, const TPL_IPData& IPData2, int SIpType) {
+void TIpParam::Init(const TTeskSYU* SyuP, const TTeskIPL2_DATA& IPData, const TPL_IPData& IPData2,
+                    int SIpType) {
     Clear();
     FDATA = IPData;
     if (!SyuP || !SyuP->data || SyuP->nn <= 0)
@@ -164,7 +165,8 @@ void TIpParam::Init(const TTeskSYU* SyuP, const TTeskIPL2_DATA& IPData, const TP
             ++circles;
             continue;
         }
-        if ((j == sno || j == eno - 1) && std::fabs(e.sr) >= 1e-8 && std::fabs(e.er) >= 1e-8 && e.sr * e.er > 0) {
+        if ((j == sno || j == eno - 1) && std::fabs(e.sr) >= 1e-8 && std::fabs(e.er) >= 1e-8 &&
+            e.sr * e.er > 0) {
             ++circles;
             if (j == sno)
                 FTypes.Add(ipStCompound);
@@ -258,7 +260,8 @@ void TIpParam::Init(const TTeskSYU* SyuP, const TTeskIPL2_DATA& IPData, const TP
     FTCLPattern = a && b ? tclBothValid : a ? tcl1Valid : b ? tcl2Valid : tclBothZero;
 }
 
-void TIpParam::AddSubIP(const TTeskSYU& Syu, const TLine& P0, const TLine& P1, double qx, double qy, int f, int t) {
+void TIpParam::AddSubIP(const TTeskSYU& Syu, const TLine& P0, const TLine& P1, double qx, double qy, int f,
+                        int t) {
     if (int(FSIP.size()) >= kMaxSubIps)
         return;
     TSIP s;
@@ -367,8 +370,8 @@ void TIpParam::SplitAtCircles(const TTeskSYU& Syu) {
     for (int p = sno + 1; p <= eno && int(FSIP.size()) < kMaxSubIps; ++p) {
         const TTeskSYU_DATA& prev = Elem(Syu, p - 1);
         const TTeskSYU_DATA& next = Elem(Syu, p);
-        const bool ends = IsEggOpening(prev) || IsEggClosing(next) || (prev.curve == 2 && next.curve == 2) ||
-                          p == eno;
+        const bool ends =
+            IsEggOpening(prev) || IsEggClosing(next) || (prev.curve == 2 && next.curve == 2) || p == eno;
         if (!ends)
             continue;
         const TLine end = p == eno ? TLine{FDATA.BPEPxx[1], FDATA.BPEPyy[1], FDATA.BPEPss[1]}
@@ -398,10 +401,12 @@ void TIpParam::OnePerElement(const TTeskSYU& Syu) {
     const int sno = FDATA.sno, eno = FDATA.eno;
     for (int i = sno; i < eno && int(FSIP.size()) < kMaxSubIps; ++i) {
         const TTeskSYU_DATA& e = Elem(Syu, i);
-        const TLine start = i == sno && FTypes.Has(ipRev1) ? TLine{FDATA.BPEPxx[0], FDATA.BPEPyy[0], FDATA.BPEPss[0]}
-                                                           : TLine{e.x1, e.y1, e.s1};
-        const TLine end = i == eno - 1 && FTypes.Has(ipRev2) ? TLine{FDATA.BPEPxx[1], FDATA.BPEPyy[1], FDATA.BPEPss[1]}
-                                                             : TLine{e.x2, e.y2, e.s2};
+        const TLine start = i == sno && FTypes.Has(ipRev1)
+                                ? TLine{FDATA.BPEPxx[0], FDATA.BPEPyy[0], FDATA.BPEPss[0]}
+                                : TLine{e.x1, e.y1, e.s1};
+        const TLine end = i == eno - 1 && FTypes.Has(ipRev2)
+                              ? TLine{FDATA.BPEPxx[1], FDATA.BPEPyy[1], FDATA.BPEPss[1]}
+                              : TLine{e.x2, e.y2, e.s2};
         double qx = 0, qy = 0;
         if (nubInterLined(2, start.x, start.y, start.s, 0, end.x, end.y, end.s, 0, &qx, &qy) == 0)
             AddSubIP(Syu, start, end, qx, qy, i, i + 1);

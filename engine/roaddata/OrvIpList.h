@@ -3,8 +3,8 @@
 // IP's coordinates, angle, tangent lengths, curve quantities, the sub-IPs
 // of compound curves and hairpins, numbers and names; each row lays itself
 // out as a road or railway IP table on a cell grid.
-#include "engine/roaddata/TeskPL50.h"
 #include "core/records/TeskSyu.h"
+#include "engine/roaddata/TeskPL50.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,16 @@ namespace kel {
 class TGdCellGrid;
 
 enum TIpType : std::uint16_t {
-    ipIP, ipArc, ipCompound, ipStCompound, ipEdCompound, ipHairpin, ipRev1, ipRev2, ipRev1Comb, ipRev2Comb
+    ipIP,
+    ipArc,
+    ipCompound,
+    ipStCompound,
+    ipEdCompound,
+    ipHairpin,
+    ipRev1,
+    ipRev2,
+    ipRev1Comb,
+    ipRev2Comb
 };
 struct TIpTypes {
     std::uint16_t bits = 0;
@@ -47,9 +56,10 @@ struct TAG_Zim4 {
     bool IsReverse = false;
     std::int32_t IpNoOffset = 0;
     bool IsDivRev[kMaxSubIps];
-    double ia[kMaxSubIps], drr[kMaxSubIps], dccl[kMaxSubIps], dtcl[kMaxSubIps], dx[kMaxSubIps], dy[kMaxSubIps],
-        dsi[kMaxSubIps], dxa[kMaxSubIps], df[kMaxSubIps], phi[kMaxSubIps], dx2[kMaxSubIps], dy2[kMaxSubIps],
-        dxa2[kMaxSubIps], df2[kMaxSubIps], phi2[kMaxSubIps], dal[kMaxSubIps], dtl[kMaxSubIps];
+    double ia[kMaxSubIps], drr[kMaxSubIps], dccl[kMaxSubIps], dtcl[kMaxSubIps], dx[kMaxSubIps],
+        dy[kMaxSubIps], dsi[kMaxSubIps], dxa[kMaxSubIps], df[kMaxSubIps], phi[kMaxSubIps], dx2[kMaxSubIps],
+        dy2[kMaxSubIps], dxa2[kMaxSubIps], df2[kMaxSubIps], phi2[kMaxSubIps], dal[kMaxSubIps],
+        dtl[kMaxSubIps];
 };
 
 class TIPList;

@@ -5,10 +5,10 @@
 // ramp, and the division of an ellipse into its outline. Every block handed
 // out comes from the C allocator (the drawing records' own, BrelFreeMem) and
 // is released by the caller with FreeOrvMem.
-#include "engine/drawing/BrelFigure.h"
-#include "engine/drawing/BrelPoint.h"
 #include "core/records/TeskHei.h"
 #include "core/records/TeskSyu.h"
+#include "engine/drawing/BrelFigure.h"
+#include "engine/drawing/BrelPoint.h"
 
 #include <cstdint>
 

@@ -2,12 +2,12 @@
 
 #include "alignment/Sorvan.h"
 #include "core/records/OfkAreaIndex.h"
-#include "engine/roaddata/OfkHeiList.h"
-#include "engine/roaddata/OrvLine.h"
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/values/AnsiValueText.h"
 #include "core/values/MathulBinding.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/roaddata/OfkHeiList.h"
+#include "engine/roaddata/OrvLine.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -141,8 +141,8 @@ AnsiString ShortKmStaText(int Style, char KmChar, char SepChar, const AnsiString
     return AnsiString(SepChar == 'M' ? std::to_string(n) + "M" : std::to_string(n));
 }
 
-AnsiString FormatChukanSta(const TTeskSYU* Syu, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short,
-                           double Sta, int TetsuMode, bool NoTrim) {
+AnsiString FormatChukanSta(const TTeskSYU* Syu, int Decimals, int PrefixIdx, const AnsiString& Prefix,
+                           bool Short, double Sta, int TetsuMode, bool NoTrim) {
     std::string text = StationText(Syu, Sta, Decimals, !NoTrim);
     const std::string& pre = Prefix.bytes();
     switch (Syu ? Syu->soksyu1 : 0) {
@@ -186,8 +186,8 @@ AnsiString FormatChukanSta(const TTeskSYU* Syu, int Decimals, int PrefixIdx, con
     }
 }
 
-void SetChukanStaText(TChukanRec& Rec, const TTeskSYU* Syu, int Decimals, int PrefixIdx, const AnsiString& Prefix,
-                      bool Short, int TetsuMode, bool NoTrim) {
+void SetChukanStaText(TChukanRec& Rec, const TTeskSYU* Syu, int Decimals, int PrefixIdx,
+                      const AnsiString& Prefix, bool Short, int TetsuMode, bool NoTrim) {
     const std::int32_t style = Syu ? Syu->soksyu1 : 0;
     if (Rec.StaType.Has(STA2_SYU)) {
         std::string t = StationText(Syu, Rec.Sta, Decimals, false);
@@ -218,8 +218,8 @@ bool StaOnOtherSyu(TTeskSYU* Syu, TTeskSYU* Other, double Sta, double& OtherSta)
 }
 
 void FillChukanRec(TChukanRec& Rec, TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, THeiData* HeiData, double Sta,
-                   TStaTypes Kinds, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short, int TetsuMode,
-                   bool NoTrim, TTeskSYU* Other) {
+                   TStaTypes Kinds, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short,
+                   int TetsuMode, bool NoTrim, TTeskSYU* Other) {
     TTeskXYD c{};
     if (Ofk) {
         if (!HeiData || HeiData->BlockCount() < 2) {
@@ -261,16 +261,16 @@ void FillChukanRec(TChukanRec& Rec, TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, THeiData
 }
 
 void FillChukanList(TOfkHeiDataCtl& Order, TChukanRecArray& List, TTeskSYU* ASyu, TTeskOFK_BLOCK* AOfk,
-                    double Pitch, double Sta1, double Sta2, int Decimals, int PrefixIdx, const AnsiString& Prefix,
-                    bool Short, int TetsuMode, bool Rail20, TTeskSYU* Other) {
+                    double Pitch, double Sta1, double Sta2, int Decimals, int PrefixIdx,
+                    const AnsiString& Prefix, bool Short, int TetsuMode, bool Rail20, TTeskSYU* Other) {
     const bool rail = Rail20 && ASyu && IsKm(ASyu->soksyu1) && IsKm(TetsuMode);
     TRailLabelScope scope(rail);
     if (rail)
         Pitch = 20.0;
     std::vector<double> st;
     TArrayStaTypes kd;
-    const int n = Sk20MakeStaArrayKinds(ASyu, nullptr, nullptr, nullptr, nullptr, TSk20StaFlgs{sfPit}, pmRound,
-                                        Pitch, Sta1, Sta2, st, kd);
+    const int n = Sk20MakeStaArrayKinds(ASyu, nullptr, nullptr, nullptr, nullptr, TSk20StaFlgs{sfPit},
+                                        pmRound, Pitch, Sta1, Sta2, st, kd);
     List.assign(size_t(std::max(n, 0)), TChukanRec{});
     const bool areas = AOfk && AOfk->AREA && AOfk->nn > 0;
     size_t filled = 0;
@@ -280,22 +280,22 @@ void FillChukanList(TOfkHeiDataCtl& Order, TChukanRecArray& List, TTeskSYU* ASyu
         TChukanRec& rec = List[filled++];
         if (areas) {
             THeiData* hei = Order.GetOfkHei(OfkBlockAreaIndex(st[size_t(i)], *AOfk));
-            FillChukanRec(rec, ASyu, AOfk, hei, st[size_t(i)], kd[size_t(i)], Decimals, PrefixIdx, Prefix, Short,
-                          TetsuMode, false, Other);
-        } else {
-            FillChukanRec(rec, ASyu, nullptr, nullptr, st[size_t(i)], kd[size_t(i)], Decimals, PrefixIdx, Prefix,
+            FillChukanRec(rec, ASyu, AOfk, hei, st[size_t(i)], kd[size_t(i)], Decimals, PrefixIdx, Prefix,
                           Short, TetsuMode, false, Other);
+        } else {
+            FillChukanRec(rec, ASyu, nullptr, nullptr, st[size_t(i)], kd[size_t(i)], Decimals, PrefixIdx,
+                          Prefix, Short, TetsuMode, false, Other);
         }
     }
     List.resize(filled);
 }
 
 void MakeChukanList(TChukanRecArray& List, TTeskSYU* ASyu, TTeskOFK_BLOCK* AOfk, double Pitch, double Sta1,
-                    double Sta2, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short, int TetsuMode,
-                    bool Rail20, TTeskSYU* Other) {
+                    double Sta2, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short,
+                    int TetsuMode, bool Rail20, TTeskSYU* Other) {
     TOfkHeiCtl_Order order(ASyu, AOfk);
-    FillChukanList(order, List, ASyu, AOfk, Pitch, Sta1, Sta2, Decimals, PrefixIdx, Prefix, Short, TetsuMode, Rail20,
-                   Other);
+    FillChukanList(order, List, ASyu, AOfk, Pitch, Sta1, Sta2, Decimals, PrefixIdx, Prefix, Short, TetsuMode,
+                   Rail20, Other);
 }
 
 void MakeSyuPolylines(TPolylineList& List, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Sta1, double Sta2,

@@ -4,11 +4,11 @@
 // to write beside each (in the alignment's station notation, optionally
 // short, optionally as the station of another alignment), and the centre
 // line or an offset of it as polylines, split where the pieces do not join.
-#include "engine/drawing/PolylineList.h"
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskHei.h"
 #include "core/records/TeskOfk.h"
 #include "core/records/TeskSyu.h"
+#include "engine/drawing/PolylineList.h"
+#include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/Tesksk20.h"
 #include "platform/sys/AnsiString.h"
 
@@ -20,15 +20,15 @@ namespace kel {
 
 // One pitch station.
 struct TChukanRec {
-    double Sta = 0;              // on the other alignment when one is given
-    TStaTypes StaType;           // always holds STA2_PIT
-    std::int32_t Soksyu = 0;     // station notation of the naming alignment
-    std::int32_t TetsuMode = 0;  // 1, 2: the two short forms
-    AnsiString szSta;            // the label
-    std::int32_t mode = 0;       // 1 when cross-section data gave side points
+    double Sta = 0;             // on the other alignment when one is given
+    TStaTypes StaType;          // always holds STA2_PIT
+    std::int32_t Soksyu = 0;    // station notation of the naming alignment
+    std::int32_t TetsuMode = 0; // 1, 2: the two short forms
+    AnsiString szSta;           // the label
+    std::int32_t mode = 0;      // 1 when cross-section data gave side points
     double xc = 0, yc = 0, sc = 0;
-    double dx1 = 0, dy1 = 0, ds1 = 0;  // first side line
-    double dx2 = 0, dy2 = 0, ds2 = 0;  // last side line
+    double dx1 = 0, dy1 = 0, ds1 = 0; // first side line
+    double dx2 = 0, dy2 = 0, ds2 = 0; // last side line
     bool IsRamp = false;
     std::uint8_t bNoseOre[2] = {};
     std::uint8_t Rp[32] = {};
@@ -63,18 +63,18 @@ private:
 };
 
 void MakeChukanList(TChukanRecArray& List, TTeskSYU* ASyu, TTeskOFK_BLOCK* AOfk, double Pitch, double Sta1,
-                    double Sta2, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short, int TetsuMode,
-                    bool Rail20, TTeskSYU* Other);
+                    double Sta2, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short,
+                    int TetsuMode, bool Rail20, TTeskSYU* Other);
 void FillChukanList(TOfkHeiDataCtl& Order, TChukanRecArray& List, TTeskSYU* ASyu, TTeskOFK_BLOCK* AOfk,
-                    double Pitch, double Sta1, double Sta2, int Decimals, int PrefixIdx, const AnsiString& Prefix,
-                    bool Short, int TetsuMode, bool Rail20, TTeskSYU* Other);
+                    double Pitch, double Sta1, double Sta2, int Decimals, int PrefixIdx,
+                    const AnsiString& Prefix, bool Short, int TetsuMode, bool Rail20, TTeskSYU* Other);
 void FillChukanRec(TChukanRec& Rec, TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, THeiData* HeiData, double Sta,
-                   TStaTypes Kinds, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short, int TetsuMode,
-                   bool NoTrim, TTeskSYU* Other);
-void SetChukanStaText(TChukanRec& Rec, const TTeskSYU* Syu, int Decimals, int PrefixIdx, const AnsiString& Prefix,
-                      bool Short, int TetsuMode, bool NoTrim);
-AnsiString FormatChukanSta(const TTeskSYU* Syu, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short,
-                           double Sta, int TetsuMode, bool NoTrim);
+                   TStaTypes Kinds, int Decimals, int PrefixIdx, const AnsiString& Prefix, bool Short,
+                   int TetsuMode, bool NoTrim, TTeskSYU* Other);
+void SetChukanStaText(TChukanRec& Rec, const TTeskSYU* Syu, int Decimals, int PrefixIdx,
+                      const AnsiString& Prefix, bool Short, int TetsuMode, bool NoTrim);
+AnsiString FormatChukanSta(const TTeskSYU* Syu, int Decimals, int PrefixIdx, const AnsiString& Prefix,
+                           bool Short, double Sta, int TetsuMode, bool NoTrim);
 AnsiString ShortKmStaText(int Style, char KmChar, char SepChar, const AnsiString& Text);
 AnsiString SplitStaAtSign(const AnsiString& Text, bool& Whole);
 bool IsZeroDigits(const AnsiString& Text);

@@ -100,7 +100,8 @@ void MakeCurveParams(const TTeskSYU& Syu, std::vector<TCurveParam>& Params) {
             orvSyuXYD1(const_cast<TTeskSYU*>(&Syu), nullptr, e.sta + K0, &p);
             c.rvTCL[0] = K0;
             c.rvTCL[1] = e.len - K0;
-            const double ends[2][6] = {{e.x1, e.y1, e.s1, e.xm1, e.ym1, e.sr}, {e.x2, e.y2, e.s2, e.xm2, e.ym2, e.er}};
+            const double ends[2][6] = {{e.x1, e.y1, e.s1, e.xm1, e.ym1, e.sr},
+                                       {e.x2, e.y2, e.s2, e.xm2, e.ym2, e.er}};
             for (int k = 0; k < 2; ++k) {
                 double u = 0, v = 0;
                 Local(p.xc, p.yc, p.sc, ends[k][0], ends[k][1], u, v);

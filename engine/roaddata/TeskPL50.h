@@ -30,7 +30,7 @@ struct TPL_KanwaEnd {
 };
 
 struct TPL_KanwaData {
-    TPL_KanwaEnd Param[2];  // [0] the element's start end, [1] its end end
+    TPL_KanwaEnd Param[2]; // [0] the element's start end, [1] its end end
     double S = 0, A = 0, TCL = 0;
     bool RanFlg = false;
 };

@@ -93,9 +93,10 @@ void Sk20BreakShift(const TTeskSYU& Syu, double e, double& Shift, double& NextBr
 
 namespace {
 
-int MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
-                 TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1, double Sta2,
-                 double PitStart, std::vector<double>& Stations, TArrayStaTypes& Kinds, TArrayStaIndex* Indexes) {
+int MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf,
+                 TTeskOFK_BLOCK* Ofk, TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch,
+                 double Sta1, double Sta2, double PitStart, std::vector<double>& Stations,
+                 TArrayStaTypes& Kinds, TArrayStaIndex* Indexes) {
     if (!Syu || !Syu->data || Syu->nn < 2 || Sta1 == Sta2)
         return 0;
     if (Sta1 > Sta2)
@@ -288,24 +289,25 @@ int MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF
 } // namespace
 
 int Sk20MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf,
-                     TTeskOFK_BLOCK* Ofk, TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch,
-                     double Sta1, double Sta2, double PitStart, std::vector<double>& Stations,
+                     TTeskOFK_BLOCK* Ofk, TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode,
+                     double Pitch, double Sta1, double Sta2, double PitStart, std::vector<double>& Stations,
                      TArrayStaTypes& Kinds, TArrayStaIndex& Indexes) {
-    return MakeStaArray(Syu, BaseSyu, Hei, Jsf, Ofk, Nin, Flags, PitMode, Pitch, Sta1, Sta2, PitStart, Stations,
-                        Kinds, &Indexes);
+    return MakeStaArray(Syu, BaseSyu, Hei, Jsf, Ofk, Nin, Flags, PitMode, Pitch, Sta1, Sta2, PitStart,
+                        Stations, Kinds, &Indexes);
 }
 
-int Sk20MakeStaArray(TTeskSYU* Syu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, TTeskNN* Nin,
-                     TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1, double Sta2,
-                     double PitStart, std::vector<double>& Stations, TArrayStaTypes& Kinds,
+int Sk20MakeStaArray(TTeskSYU* Syu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
+                     TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1,
+                     double Sta2, double PitStart, std::vector<double>& Stations, TArrayStaTypes& Kinds,
                      TArrayStaIndex& Indexes) {
-    return MakeStaArray(Syu, nullptr, Hei, Jsf, Ofk, Nin, Flags, PitMode, Pitch, Sta1, Sta2, PitStart, Stations,
-                        Kinds, &Indexes);
+    return MakeStaArray(Syu, nullptr, Hei, Jsf, Ofk, Nin, Flags, PitMode, Pitch, Sta1, Sta2, PitStart,
+                        Stations, Kinds, &Indexes);
 }
 
-int Sk20MakeStaArray(TTeskSYU* Syu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, TTeskNN* Nin,
-                     TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1, double Sta2,
-                     std::vector<double>& Stations, TArrayStaTypes& Kinds, TArrayStaIndex& Indexes) {
+int Sk20MakeStaArray(TTeskSYU* Syu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
+                     TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1,
+                     double Sta2, std::vector<double>& Stations, TArrayStaTypes& Kinds,
+                     TArrayStaIndex& Indexes) {
     return MakeStaArray(Syu, nullptr, Hei, Jsf, Ofk, Nin, Flags, PitMode, Pitch, Sta1, Sta2, Sta1, Stations,
                         Kinds, &Indexes);
 }
@@ -389,7 +391,8 @@ int TCSk20SyuRound::StaListBinarySearch(double ASta) const {
 }
 
 int TCSk20SyuRound::StaListIndexOfSortPos(double ASta, bool bInsFornt) const {
-    return FIsCustomSta ? FCustomList->IndexOfSortPos(ASta, bInsFornt) : FStaList->IndexOfSortPos(ASta, bInsFornt);
+    return FIsCustomSta ? FCustomList->IndexOfSortPos(ASta, bInsFornt)
+                        : FStaList->IndexOfSortPos(ASta, bInsFornt);
 }
 
 int TCSk20SyuRound::StaListCount() const {
@@ -416,8 +419,7 @@ void TCSk20SyuRound::SetListRange(double s, double e) {
 namespace {
 
 // Whether the list takes station s (what its Add and Insert check first).
-template <class List>
-bool ListAccepts(const List& l, double s) {
+template <class List> bool ListAccepts(const List& l, double s) {
     return l.StSta() == l.EdSta() || l.IsInRange(l.StSta(), l.EdSta(), s);
 }
 

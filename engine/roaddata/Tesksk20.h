@@ -11,8 +11,8 @@
 #include "core/records/TeskNN.h"
 #include "core/records/TeskOfk.h"
 #include "core/records/TeskSyu.h"
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <array>
 #include <cstdint>
@@ -114,16 +114,17 @@ void Sk20BreakShift(const TTeskSYU& Syu, double e, double& Shift, double& NextBr
 // at least 2 elements and Sta1 != Sta2. Index slots of kinds an entry does
 // not carry are -1.
 int Sk20MakeStaArray(TTeskSYU* Syu, TTeskSYU* BaseSyu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf,
-                     TTeskOFK_BLOCK* Ofk, TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch,
-                     double Sta1, double Sta2, double PitStart, std::vector<double>& Stations,
+                     TTeskOFK_BLOCK* Ofk, TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode,
+                     double Pitch, double Sta1, double Sta2, double PitStart, std::vector<double>& Stations,
                      TArrayStaTypes& Kinds, TArrayStaIndex& Indexes);
-int Sk20MakeStaArray(TTeskSYU* Syu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, TTeskNN* Nin,
-                     TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1, double Sta2,
-                     double PitStart, std::vector<double>& Stations, TArrayStaTypes& Kinds,
+int Sk20MakeStaArray(TTeskSYU* Syu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
+                     TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1,
+                     double Sta2, double PitStart, std::vector<double>& Stations, TArrayStaTypes& Kinds,
                      TArrayStaIndex& Indexes);
-int Sk20MakeStaArray(TTeskSYU* Syu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, TTeskNN* Nin,
-                     TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1, double Sta2,
-                     std::vector<double>& Stations, TArrayStaTypes& Kinds, TArrayStaIndex& Indexes);
+int Sk20MakeStaArray(TTeskSYU* Syu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
+                     TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1,
+                     double Sta2, std::vector<double>& Stations, TArrayStaTypes& Kinds,
+                     TArrayStaIndex& Indexes);
 int Sk20MakeStaArrayKinds(TTeskSYU* Syu, TTeskHEI_BLOCK* Hei, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
                           TTeskNN* Nin, TSk20StaFlgs Flags, TSk20PitMode PitMode, double Pitch, double Sta1,
                           double Sta2, std::vector<double>& Stations, TArrayStaTypes& Kinds);

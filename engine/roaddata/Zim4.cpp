@@ -1,8 +1,8 @@
 // The railway IP record of one IP (or of a pair of IPs joined by a reverse
 // curve) and the rows that have a railway IP table of their own.
+#include "core/values/RowAccess.h"
 #include "engine/controls/GdCellGrid.h"
 #include "engine/roaddata/OrvIpList.h"
-#include "core/values/RowAccess.h"
 #include "platform/mathul/Mathul.h"
 
 #include <cmath>
@@ -81,7 +81,8 @@ void TIPList::zim4_set(const TTeskSYU* Syu, TAG_Zim4& Zim, int dataIdx, int AIpN
         } else {
             const bool rangeFirst = j == sno, rangeLast = j == eno - 1;
             const bool prevComb = pair && item.FPrevItem->FTypes.Has(ipRev1Comb);
-            const bool whole = pair && !(rangeFirst && prevComb) && !(rangeLast && item.FTypes.Has(ipRev2Comb));
+            const bool whole =
+                pair && !(rangeFirst && prevComb) && !(rangeLast && item.FTypes.Has(ipRev2Comb));
             auto part = [&](int idx) {
                 Zim.dtcl[i] = c.rvTCL[idx];
                 Zim.IsDivRev[i] = true;

@@ -30,7 +30,8 @@ void ClipPolygons(const TPolylineList& subjects, const TPolylineList& clips, TPo
         out.Clear();
 }
 
-void ClipPolygons(const TMakePolyline& subject, const TMakePolyline& clip, TPolylineList& out, bool split = true) {
+void ClipPolygons(const TMakePolyline& subject, const TMakePolyline& clip, TPolylineList& out,
+                  bool split = true) {
     TCKelClip c(false); // the inputs outlive the run: no copies
     c.SetIsCrossSplit(split);
     c.AddPoly(subject);
@@ -123,7 +124,8 @@ bool ClipSidesToBands(const TPolylineList* const (&sides)[2], const std::vector<
 
 } // namespace
 
-void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList& NoriL, const TPolylineList& NoriR) {
+void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList& NoriL,
+                               const TPolylineList& NoriR) {
     TAowDoryouData& dor = *FDoryouData;
     dor.Clear();
     if (!IsCalced || !FStaEnabled || OdnLine.Count() == 0 || FGenLine.Count() == 0)
@@ -164,7 +166,8 @@ void TAowDosouData::CalcDoryou(const TMakePolyline& OdnLine, const TPolylineList
     // every soil.
     std::vector<TOfsBand> cutBands;
     if (bands)
-        IntersectBands(TOfsBand{levelUnder(dLine, high), dLine}, TOfsBand{gLine, levelUnder(gLine, low)}, cutBands);
+        IntersectBands(TOfsBand{levelUnder(dLine, high), dLine}, TOfsBand{gLine, levelUnder(gLine, low)},
+                       cutBands);
     TPolylineList T;
     bool haveT = false;
     TRectX rT{}, rNori{};

@@ -14,8 +14,7 @@ namespace kel {
 
 namespace {
 
-template <class L>
-auto& CheckedItem(const L& list, int32_t i, const char* what) {
+template <class L> auto& CheckedItem(const L& list, int32_t i, const char* what) {
     if (i < 0 || i >= static_cast<int32_t>(list.size()))
         throw ERangeError(std::string(what) + ": index out of range (" + std::to_string(i) + ")");
     return *list[size_t(i)];
@@ -57,9 +56,9 @@ double PolylineListArea(const TPolylineList& l) {
 }
 
 bool SameFileNameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 } // namespace
@@ -103,7 +102,9 @@ void TAowDosouLine::LoadFromStream(TStream& S) {
     ReadString(S, Lower);
 }
 
-TAowDosouLine& TAowDosouLineList::Items(int32_t i) const { return CheckedItem(FList, i, "TAowDosouLineList"); }
+TAowDosouLine& TAowDosouLineList::Items(int32_t i) const {
+    return CheckedItem(FList, i, "TAowDosouLineList");
+}
 
 int32_t TAowDosouLineList::AddLine() {
     FList.push_back(std::make_unique<TAowDosouLine>());
@@ -140,7 +141,9 @@ TAowAttrData& TAowAttrList::Items(int32_t i) {
         throw ERangeError("TAowAttrList: index out of range (" + std::to_string(i) + ")");
     return FList[size_t(i)];
 }
-const TAowAttrData& TAowAttrList::Items(int32_t i) const { return const_cast<TAowAttrList*>(this)->Items(i); }
+const TAowAttrData& TAowAttrList::Items(int32_t i) const {
+    return const_cast<TAowAttrList*>(this)->Items(i);
+}
 
 int32_t TAowAttrList::AddAttr(const std::string& AttrName, double DosouKei) {
     const int32_t i = SearchAttrName(AttrName);
@@ -201,7 +204,9 @@ void TAowAttrLineData::LoadFromStream(TStream& S) {
     IsAllLower = ReadBoolean(S);
 }
 
-TAowAttrLineData& TAowAttrLineList::Items(int32_t i) const { return CheckedItem(FList, i, "TAowAttrLineList"); }
+TAowAttrLineData& TAowAttrLineList::Items(int32_t i) const {
+    return CheckedItem(FList, i, "TAowAttrLineList");
+}
 
 int32_t TAowAttrLineList::AddLine() {
     FList.push_back(std::make_unique<TAowAttrLineData>());
@@ -256,7 +261,9 @@ void TAowAttrAreaData::LoadFromStream(TStream& S) {
     FValidAttrArea = IsStreamEnd(S) ? false : ReadBoolean(S);
 }
 
-TAowAttrAreaData& TAowAttrAreaList::Items(int32_t i) const { return CheckedItem(FList, i, "TAowAttrAreaList"); }
+TAowAttrAreaData& TAowAttrAreaList::Items(int32_t i) const {
+    return CheckedItem(FList, i, "TAowAttrAreaList");
+}
 
 int32_t TAowAttrAreaList::AddArea() {
     FList.push_back(std::make_unique<TAowAttrAreaData>());
@@ -289,10 +296,18 @@ int32_t CheckedSide(int32_t LR) {
 }
 } // namespace
 
-TPolylineList& TAowDoryouCut::GetCutLine(int32_t LR) { return FCutLine[size_t(CheckedSide(LR))]; }
-const TPolylineList& TAowDoryouCut::GetCutLine(int32_t LR) const { return FCutLine[size_t(CheckedSide(LR))]; }
-double TAowDoryouCut::GetCutNLen(int32_t LR) const { return PolylineListLength(GetCutLine(LR)); }
-double TAowDoryouCut::CutValue() const { return PolylineListArea(FCutArea); }
+TPolylineList& TAowDoryouCut::GetCutLine(int32_t LR) {
+    return FCutLine[size_t(CheckedSide(LR))];
+}
+const TPolylineList& TAowDoryouCut::GetCutLine(int32_t LR) const {
+    return FCutLine[size_t(CheckedSide(LR))];
+}
+double TAowDoryouCut::GetCutNLen(int32_t LR) const {
+    return PolylineListLength(GetCutLine(LR));
+}
+double TAowDoryouCut::CutValue() const {
+    return PolylineListArea(FCutArea);
+}
 
 void TAowDoryouCut::Clear() {
     FCutArea.Clear();
@@ -314,7 +329,9 @@ void TAowDoryouCut::LoadFromStream(TStream& S) {
     ReadListBlock(S, FCutLine[1]);
 }
 
-TAowDoryouCut& TAowDoryouData::Cut(int32_t Idx) const { return CheckedItem(FCutList, Idx, "TAowDoryouData"); }
+TAowDoryouCut& TAowDoryouData::Cut(int32_t Idx) const {
+    return CheckedItem(FCutList, Idx, "TAowDoryouData");
+}
 
 int32_t TAowDoryouData::AddCutData(const std::string& AttrName) {
     const int32_t i = SearchAttrToAreaIdx(AttrName);
@@ -364,10 +381,18 @@ double TAowDoryouData::CutValueALL() const {
     return s;
 }
 
-TPolylineList& TAowDoryouData::GetFillLine(int32_t LR) { return FFillLine[size_t(CheckedSide(LR))]; }
-const TPolylineList& TAowDoryouData::GetFillLine(int32_t LR) const { return FFillLine[size_t(CheckedSide(LR))]; }
-double TAowDoryouData::GetFillNLen(int32_t LR) const { return PolylineListLength(GetFillLine(LR)); }
-double TAowDoryouData::FillValue() const { return PolylineListArea(FFillArea); }
+TPolylineList& TAowDoryouData::GetFillLine(int32_t LR) {
+    return FFillLine[size_t(CheckedSide(LR))];
+}
+const TPolylineList& TAowDoryouData::GetFillLine(int32_t LR) const {
+    return FFillLine[size_t(CheckedSide(LR))];
+}
+double TAowDoryouData::GetFillNLen(int32_t LR) const {
+    return PolylineListLength(GetFillLine(LR));
+}
+double TAowDoryouData::FillValue() const {
+    return PolylineListArea(FFillArea);
+}
 
 void TAowDoryouData::SaveToStream(TStream& S) const {
     WriteBoolean(S, IsCalced);
@@ -474,7 +499,9 @@ void TAowDosouList::SetCount(int32_t n) {
         FList.push_back(std::make_unique<TAowDosouData>());
 }
 
-TAowDosouData& TAowDosouList::Items(int32_t Idx) const { return CheckedItem(FList, Idx, "TAowDosouList"); }
+TAowDosouData& TAowDosouList::Items(int32_t Idx) const {
+    return CheckedItem(FList, Idx, "TAowDosouList");
+}
 
 void TAowDosouList::Clear() {
     FList.clear();
@@ -505,7 +532,9 @@ void TAowDosouList::ExChange(int32_t Idx1, int32_t Idx2) {
     std::swap(FList[size_t(Idx1)], FList[size_t(Idx2)]);
 }
 
-void TAowDosouList::Reverse() { std::reverse(FList.begin(), FList.end()); }
+void TAowDosouList::Reverse() {
+    std::reverse(FList.begin(), FList.end());
+}
 
 int32_t TAowDosouList::AddSta(double ASta) {
     const int32_t i = SearchSta(ASta);

@@ -26,14 +26,12 @@ constexpr int64_t kSectionHeaderSize = 92;
 constexpr int64_t kLineHeaderSize = 72;
 constexpr int64_t kSettingsSize = 117;
 
-template <size_t N>
-std::string FieldText(const std::array<char, N>& f) {
+template <size_t N> std::string FieldText(const std::array<char, N>& f) {
     const char* e = static_cast<const char*>(std::memchr(f.data(), 0, N));
     return FromAnsi(std::string_view(f.data(), e ? size_t(e - f.data()) : N));
 }
 
-template <size_t N>
-void SetFieldText(std::array<char, N>& f, const std::string& v) {
+template <size_t N> void SetFieldText(std::array<char, N>& f, const std::string& v) {
     f.fill(0);
     StrPLCopyAnsi(f.data(), N, v);
 }
@@ -98,7 +96,9 @@ bool TGenkyou_Ore::LoadFromStream(TStream& S) {
     return true;
 }
 
-std::string TGenkyou_Ore::ToString() const { return ToPolyLine(false).DebugList(); }
+std::string TGenkyou_Ore::ToString() const {
+    return ToPolyLine(false).DebugList();
+}
 
 double TGenkyou_Ore::HyoukouAt(double x) const {
     const int32_t n = Count();
@@ -201,8 +201,12 @@ void TGenkyou_Ore::ReverseSta(double, double) {
 
 // ============================================================ one section
 
-std::string TGenKyou_Data::Memo() const { return FieldText(FMemo); }
-void TGenKyou_Data::SetMemo(const std::string& v) { SetFieldText(FMemo, v); }
+std::string TGenKyou_Data::Memo() const {
+    return FieldText(FMemo);
+}
+void TGenKyou_Data::SetMemo(const std::string& v) {
+    SetFieldText(FMemo, v);
+}
 
 void TGenKyou_Data::clear() {
     _FNo = 0;
@@ -257,7 +261,9 @@ bool TGenKyou_Data::LoadFromStream(TStream& S) {
     return true;
 }
 
-double TGenKyou_Data::CalcHyoko(int32_t idx, double HanareX) const { return Data(idx).HyoukouAt(HanareX + FHanare); }
+double TGenKyou_Data::CalcHyoko(int32_t idx, double HanareX) const {
+    return Data(idx).HyoukouAt(HanareX + FHanare);
+}
 
 bool TGenKyou_Data::InRange(int32_t idx, double HanareX) const {
     const TGenkyou_Ore& l = Data(idx);
@@ -359,7 +365,9 @@ void TGenKyou_Data::ReverseSta(double ssta, double esta) {
 
 // ============================================================ station table
 
-void TGenkyou_Sta::SetCount(int32_t n) { FData.resize(size_t(std::max(n, 0)), TGenkyouStaData{0, 0, 0}); }
+void TGenkyou_Sta::SetCount(int32_t n) {
+    FData.resize(size_t(std::max(n, 0)), TGenkyouStaData{0, 0, 0});
+}
 
 void TGenkyou_Sta::SaveToStream(TStream& S) const {
     WriteValue(S, int32_t(1));
@@ -395,7 +403,8 @@ void TGenkyou_Sta::LoadFromStream(TStream& S) {
 
 // ============================================================ the ground
 
-TGenkyou::TGenkyou() : FGenSta(std::make_unique<TGenkyou_Sta>()), FDosouList(std::make_unique<TAowDosouList>()) {}
+TGenkyou::TGenkyou()
+    : FGenSta(std::make_unique<TGenkyou_Sta>()), FDosouList(std::make_unique<TAowDosouList>()) {}
 
 TGenkyou::~TGenkyou() = default;
 
@@ -421,8 +430,12 @@ TGenKyou_Data& TGenkyou::Getdata(int32_t idx) const {
     return *FData[size_t(idx)];
 }
 
-std::string TGenkyou::GetDosouName(int32_t idx) const { return FieldText(FDosouName[size_t(idx)]); }
-void TGenkyou::SetDosouName(int32_t idx, const std::string& Value) { SetFieldText(FDosouName[size_t(idx)], Value); }
+std::string TGenkyou::GetDosouName(int32_t idx) const {
+    return FieldText(FDosouName[size_t(idx)]);
+}
+void TGenkyou::SetDosouName(int32_t idx, const std::string& Value) {
+    SetFieldText(FDosouName[size_t(idx)], Value);
+}
 
 double TGenkyou::GetDosouKei(int32_t idx) const {
     const int16_t v = FDosouKei[size_t(idx)];
@@ -547,7 +560,7 @@ void TGenkyou::LoadFromStream(TStream& S) {
     ReadValue(S, m);
     ReadReserved(S, 4);
     if (m < 0 || int64_t(m) > (BytesLeft(S) - (kGroundHeaderSize - 12)) /
-                                   (kSectionHeaderSize + kGenkyouLineCount * kLineHeaderSize))
+                                  (kSectionHeaderSize + kGenkyouLineCount * kLineHeaderSize))
         throw EReadError("Invalid section count");
     S.ReadBuffer(g.FDosouName.data(), 462);
     for (double& d : g.FOffset)

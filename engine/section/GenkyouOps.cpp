@@ -1,8 +1,8 @@
 // Searching, editing, clean-up and station transforms of the existing ground.
 #include "core/base/DebugOutput.h"
+#include "core/values/DebugMemo.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/internal/GenkyouSort.h"
-#include "core/values/DebugMemo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,9 @@ namespace kel {
 
 namespace {
 
-bool StaEqual(double a, double b) { return GetInternalPrec().PrecSta().Equal(a, b); }
+bool StaEqual(double a, double b) {
+    return GetInternalPrec().PrecSta().Equal(a, b);
+}
 
 bool SameValueRel(double a, double b) {
     const double tol = std::max(1e-12 * std::min(std::fabs(a), std::fabs(b)), 1e-12);
@@ -117,8 +119,8 @@ void TGenkyou::ExChange(int32_t idx1, int32_t idx2) {
 
 bool TGenkyou::SortSta(bool bFlg) {
     return genkyou_detail::PlaceSort(
-        FCount, [&](int32_t i) { return FData[size_t(i)]->sta(); }, [&](int32_t a, int32_t b) { ExChange(a, b); },
-        bFlg);
+        FCount, [&](int32_t i) { return FData[size_t(i)]->sta(); },
+        [&](int32_t a, int32_t b) { ExChange(a, b); }, bFlg);
 }
 
 bool TGenkyou::UniqSta(bool /*bFlg*/) {
@@ -243,10 +245,11 @@ bool TGenkyou::OffsetCopy(int32_t Index) {
                     p.Hyoukou -= off;
             }
             auto& cur = d.Data(k).Points();
-            const bool same = cur.size() == pts.size() &&
-                              std::equal(cur.begin(), cur.end(), pts.begin(), [](const auto& a, const auto& b) {
-                                  return a.Hanare == b.Hanare && a.Hyoukou == b.Hyoukou;
-                              });
+            const bool same =
+                cur.size() == pts.size() &&
+                std::equal(cur.begin(), cur.end(), pts.begin(), [](const auto& a, const auto& b) {
+                    return a.Hanare == b.Hanare && a.Hyoukou == b.Hyoukou;
+                });
             if (!same) {
                 cur = std::move(pts);
                 changed = true;

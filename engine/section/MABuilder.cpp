@@ -21,10 +21,12 @@ struct KindRow {
     double line, curve;
 };
 constexpr KindRow kKinds[] = {
-    {256, "中央分離帯", 1, 2.0, 6.0},     {257, "中央帯側帯", 1, 2.0, 6.0}, {512, "車線", 16, 2.0, 6.0},
-    {768, "路肩側帯", 17, 2.0, 6.0},      {769, "サーフェイス", 18, 0, 0},   {770, "路肩", 32, 2.0, 6.0},
-    {1024, "水路", 48, 0, 0},             {1025, "縁石", 48, 0, 0},         {1026, "植樹帯", 48, 0, 0},
-    {1027, "自転車道", 48, 2.0, 2.0},     {1028, "歩道", 48, 2.0, 2.0},     {1029, "自転車歩行者道", 48, 2.0, 2.0},
+    {256, "中央分離帯", 1, 2.0, 6.0}, {257, "中央帯側帯", 1, 2.0, 6.0},
+    {512, "車線", 16, 2.0, 6.0},      {768, "路肩側帯", 17, 2.0, 6.0},
+    {769, "サーフェイス", 18, 0, 0},  {770, "路肩", 32, 2.0, 6.0},
+    {1024, "水路", 48, 0, 0},         {1025, "縁石", 48, 0, 0},
+    {1026, "植樹帯", 48, 0, 0},       {1027, "自転車道", 48, 2.0, 2.0},
+    {1028, "歩道", 48, 2.0, 2.0},     {1029, "自転車歩行者道", 48, 2.0, 2.0},
     {1280, "保護路肩", 64, 0, 0},
 };
 
@@ -42,7 +44,19 @@ struct ClassRow {
 };
 constexpr ClassRow kClasses[] = {
     {0x00, 2.25, 0.75, {3.5, 3.5}, {0.75, 0.25}, {2.5, 1.25}, {1.25, 0.75}, {0, 0}, {0, 0}, 0, 0, 0, 0},
-    {0x01, 2.25, 0.75, {3.5, 3.5}, {0.75, 0.25}, {2.5, 1.25}, {1.25, 0.75}, {2.5, 1.25}, {1.25, 0.75}, 0, 0, 0, 0},
+    {0x01,
+     2.25,
+     0.75,
+     {3.5, 3.5},
+     {0.75, 0.25},
+     {2.5, 1.25},
+     {1.25, 0.75},
+     {2.5, 1.25},
+     {1.25, 0.75},
+     0,
+     0,
+     0,
+     0},
     {0x02, 1.5, 0.5, {3.5, 3.25}, {0.5, 0.25}, {1.75, 1}, {0.75, 0.5}, {2.5, 1.25}, {0.75, 0.5}, 0, 0, 0, 0},
     {0x03, 1.5, 0.5, {3.25, 3}, {0.5, 0.25}, {1.75, 1}, {0.75, 0.5}, {2.5, 1.25}, {0.75, 0.5}, 0, 0, 0, 0},
     {0x10, 1.125, 0.5, {3.5, 3.25}, {0.5, 0.25}, {1.25, 1}, {0.75, 0.5}, {0, 0}, {0, 0}, 0, 0, 0, 0},
@@ -82,10 +96,14 @@ double OrdinaryWidth(int rsFlg, int size, int drType, int attr, TLRFlg side) {
     if (!row || size < 0 || size > 1)
         return -1;
     switch (attr) {
-    case 256: return row->ct;
-    case 257: return row->cs;
-    case 512: return drType == 2 ? row->sy[size] / 2 : row->sy[size];
-    case 768: return row->rs[size];
+    case 256:
+        return row->ct;
+    case 257:
+        return row->cs;
+    case 512:
+        return drType == 2 ? row->sy[size] / 2 : row->sy[size];
+    case 768:
+        return row->rs[size];
     case 770:
         if (drType <= 0)
             return row->ro0[size];
@@ -95,12 +113,18 @@ double OrdinaryWidth(int rsFlg, int size, int drType, int attr, TLRFlg side) {
     case 769:
     case 1024:
     case 1025:
-    case 1280: return 0;
-    case 1026: return row->ev1026;
-    case 1027: return row->ev1027;
-    case 1028: return row->ev1028;
-    case 1029: return row->ev1029;
-    default: return -1;
+    case 1280:
+        return 0;
+    case 1026:
+        return row->ev1026;
+    case 1027:
+        return row->ev1027;
+    case 1028:
+        return row->ev1028;
+    case 1029:
+        return row->ev1029;
+    default:
+        return -1;
     }
 }
 
@@ -158,12 +182,18 @@ double StdWidth(int rsFlg, int rType, int drType, int nAttr, TLRFlg side) {
             return -1;
         const RampRow& r = kRamps[std];
         switch (nAttr) {
-        case 256: return r.ct[drType];
-        case 257: return r.cs[drType];
-        case 512: return r.sy[drType];
-        case 768: return r.rs[drType];
-        case 770: return side == lfL ? r.roL[drType] : r.roR[drType];
-        default: return FindKind(nAttr) ? 0.0 : -1.0;
+        case 256:
+            return r.ct[drType];
+        case 257:
+            return r.cs[drType];
+        case 512:
+            return r.sy[drType];
+        case 768:
+            return r.rs[drType];
+        case 770:
+            return side == lfL ? r.roL[drType] : r.roR[drType];
+        default:
+            return FindKind(nAttr) ? 0.0 : -1.0;
         }
     }
     double w = OrdinaryWidth(rsFlg, rType, drType, nAttr, side);
@@ -190,7 +220,7 @@ void BuildSectFromCustomInfo(TMASect* Sect, const TMASetupCustomInfo& Info, int 
             Sect->SetdWidth(ix, std::fabs(w.dWidth - StdWidth(code, rType, drType, kMaMedianStrip, side)));
     };
     auto lanes = [&](TLRFlg side) {
-        const int n = Info.NumSha[side];  // a copy: the record is packed
+        const int n = Info.NumSha[side]; // a copy: the record is packed
         for (int i = 0; i < std::clamp(n, 0, kOfkMaxComponents); ++i)
             add(kMaLane, side);
     };

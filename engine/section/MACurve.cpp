@@ -129,8 +129,8 @@ void TMASlp::AdjustSigned(int kmh, double dR) {
         double& slope = UseSlope == usLine ? r.dSlp_line : r.dSlp_Curve;
         auto other = [&] {
             slope = std::fabs(slope) * sf;
-            if (FWList && !r.IdxList.empty() && r.IdxList.front() >= 0 && r.IdxList.front() < FWList->Count() &&
-                FWList->GetnAttr(r.IdxList.front()) == 1024)
+            if (FWList && !r.IdxList.empty() && r.IdxList.front() >= 0 &&
+                r.IdxList.front() < FWList->Count() && FWList->GetnAttr(r.IdxList.front()) == 1024)
                 slope = -std::fabs(slope) * sf;
         };
         if (UseSlope == usLine) {

@@ -27,7 +27,8 @@ const TWidthData::TDef kWidthDefs[] = {
     {2, 2201, "Ａ規格ランプ(8.5m)", "47,43,39,36,33,31,29,27,26,25,24,23,22,21,0,15", 0},
     {2, 2202, "Ｂ規格ランプ(8.0m)", "60,52,47,42,39,36,33,31,29,27,26,25,24,23,22,21,0,15", 0},
     {2, 2203, "Ｃ規格ランプ(7.5m)", "84,70,60,53,48,43,39,36,34,32,30,28,26,25,24,23,22,0,21,0,15", 0},
-    {2, 2204, "Ｄ規格ランプ(7.5m)/NEXCO-Ｃ規格ランプ(7.5m)", "66,56,48,42,38,34,31,29,27,25,24,23,22,21,15", 0},
+    {2, 2204, "Ｄ規格ランプ(7.5m)/NEXCO-Ｃ規格ランプ(7.5m)", "66,56,48,42,38,34,31,29,27,25,24,23,22,21,15",
+     0},
     {1, 2300, "(3)１方向２車線および２方向２車線（上級側本線が第3種または第4種)", "", 0},
     {2, 2301, "Ａ規格ランプ", "38,34,31,29,27,25,23,22,21,15", 0},
     {2, 2302, "Ｂ規格ランプ", "48,42,38,34,31,29,27,25,24,23,22,21,15", 0},
@@ -91,7 +92,9 @@ void TWidthData::SetData(int Index, int Value) {
     DataS[static_cast<size_t>(Index)] = Value;
 }
 
-void TWidthData::SetDataCount(int n) { DataS.resize(static_cast<size_t>(std::max(n, 0)), 0); }
+void TWidthData::SetDataCount(int n) {
+    DataS.resize(static_cast<size_t>(std::max(n, 0)), 0);
+}
 
 void TWidthData::Pack() {
     while (!DataS.empty() && DataS.back() == 0)
@@ -224,7 +227,9 @@ TMAInputInfo::TMAInputInfo()
     ClearFlg();
 }
 
-TMAInputInfo::~TMAInputInfo() { TeskSYU_Free(FwkARA); }
+TMAInputInfo::~TMAInputInfo() {
+    TeskSYU_Free(FwkARA);
+}
 
 void TMAInputInfo::ClearFlg() {
     bSpread1 = true;
@@ -246,9 +251,13 @@ void TMAInputInfo::ClearFlg() {
     DebugList.clear();
 }
 
-bool TMAInputInfo::CheckLineLength(double ALen) const { return (!bSmooth4 || ALen >= FdSmooth4) && ALen > 2.0; }
+bool TMAInputInfo::CheckLineLength(double ALen) const {
+    return (!bSmooth4 || ALen >= FdSmooth4) && ALen > 2.0;
+}
 
-bool TMAInputInfo::CheckWidthData() const { return FWidthFlg != tsCustom || FWidthData.CHeckData(); }
+bool TMAInputInfo::CheckWidthData() const {
+    return FWidthFlg != tsCustom || FWidthData.CHeckData();
+}
 
 void TMAInputInfo::SetWidthFlg(TWidthFlg v) {
     FWidthFlg = v;
@@ -305,8 +314,10 @@ void TMAInputInfo::LoadFromStream(TStream& S) {
     std::uint8_t a = 0, b = 0;
     ReadValue(S, a);
     ReadValue(S, b);
-    bool* spread[8] = {&bSpread1, &bSpread2, &bSpread3, &bSpread4, &bSpread5, &bSpread6, &bSpread7, &bSpread8};
-    bool* smooth[8] = {&bSmooth1, &bSmooth2, &bSmooth3, &bSmooth4, &bSmooth5, &bSmooth6, &bSmooth7, &bSmooth8};
+    bool* spread[8] = {&bSpread1, &bSpread2, &bSpread3, &bSpread4,
+                       &bSpread5, &bSpread6, &bSpread7, &bSpread8};
+    bool* smooth[8] = {&bSmooth1, &bSmooth2, &bSmooth3, &bSmooth4,
+                       &bSmooth5, &bSmooth6, &bSmooth7, &bSmooth8};
     for (int k = 0; k < 8; ++k) {
         *spread[k] = (a >> k) & 1;
         *smooth[k] = (b >> k) & 1;

@@ -150,10 +150,10 @@ public:
     std::int32_t Idx = 0;
     TMASetupRefInfo RefInfo{};
     TMASetupCustomInfo CustomInfo{};
-    bool bSpread1 = true, bSpread2 = false, bSpread3 = false, bSpread4 = true, bSpread5 = false, bSpread6 = false,
-         bSpread7 = false, bSpread8 = false;
-    bool bSmooth1 = true, bSmooth2 = false, bSmooth3 = true, bSmooth4 = false, bSmooth5 = false, bSmooth6 = true,
-         bSmooth7 = true, bSmooth8 = false;
+    bool bSpread1 = true, bSpread2 = false, bSpread3 = false, bSpread4 = true, bSpread5 = false,
+         bSpread6 = false, bSpread7 = false, bSpread8 = false;
+    bool bSmooth1 = true, bSmooth2 = false, bSmooth3 = true, bSmooth4 = false, bSmooth5 = false,
+         bSmooth6 = true, bSmooth7 = true, bSmooth8 = false;
     std::uint8_t rsFlg = 0;
     std::uint8_t rType = 0;
     std::int32_t Kmh = 0;

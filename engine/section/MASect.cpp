@@ -2,8 +2,8 @@
 
 #include "core/base/Stream.h"
 #include "core/base/TextHelpers.h"
-#include "engine/section/OfkRecords.h"
 #include "engine/section/MAInputInfo.h"
+#include "engine/section/OfkRecords.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
@@ -173,13 +173,13 @@ void TMASect::SetszWName(int nIdx, const std::string& Value) {
     Modified = true;
 }
 
-#define KEL_MASECT_SETTER(Name, field)              \
-    void TMASect::Name(int nIdx, double Value) {    \
-        TMAWidth& w = Items(nIdx);                  \
-        if (w.field != Value) {                     \
-            w.field = Value;                        \
-            Modified = true;                        \
-        }                                           \
+#define KEL_MASECT_SETTER(Name, field)                                                                       \
+    void TMASect::Name(int nIdx, double Value) {                                                             \
+        TMAWidth& w = Items(nIdx);                                                                           \
+        if (w.field != Value) {                                                                              \
+            w.field = Value;                                                                                 \
+            Modified = true;                                                                                 \
+        }                                                                                                    \
     }
 KEL_MASECT_SETTER(SetdWidth, dWidth)
 KEL_MASECT_SETTER(SetdMountUp, dMountUp)
@@ -221,17 +221,31 @@ int TMASect::SideShaCount(TLRFlg lr) const {
     return n;
 }
 
-double TMASect::GetPhDD(TLRFlg lrFlg) const { return FPhInfo.DATA.dd[lrFlg]; }
-void TMASect::SetPhDD(TLRFlg lrFlg, double Value) { FPhInfo.DATA.dd[lrFlg] = Value; }
-int TMASect::GetPhFk(TLRFlg lrFlg) const { return FPhInfo.DATA.FkNum[lrFlg]; }
-void TMASect::SetPhFk(TLRFlg lrFlg, int Value) { FPhInfo.DATA.FkNum[lrFlg] = Value; }
-int TMASect::GetPhFkArea(TLRFlg lrFlg, int nFlg) const { return FPhInfo.DATA.SelFk[lrFlg][nFlg >= 1 ? 1 : 0]; }
-void TMASect::SetPhFkArea(TLRFlg lrFlg, int nFlg, int Value) { FPhInfo.DATA.SelFk[lrFlg][nFlg >= 1 ? 1 : 0] = Value; }
+double TMASect::GetPhDD(TLRFlg lrFlg) const {
+    return FPhInfo.DATA.dd[lrFlg];
+}
+void TMASect::SetPhDD(TLRFlg lrFlg, double Value) {
+    FPhInfo.DATA.dd[lrFlg] = Value;
+}
+int TMASect::GetPhFk(TLRFlg lrFlg) const {
+    return FPhInfo.DATA.FkNum[lrFlg];
+}
+void TMASect::SetPhFk(TLRFlg lrFlg, int Value) {
+    FPhInfo.DATA.FkNum[lrFlg] = Value;
+}
+int TMASect::GetPhFkArea(TLRFlg lrFlg, int nFlg) const {
+    return FPhInfo.DATA.SelFk[lrFlg][nFlg >= 1 ? 1 : 0];
+}
+void TMASect::SetPhFkArea(TLRFlg lrFlg, int nFlg, int Value) {
+    FPhInfo.DATA.SelFk[lrFlg][nFlg >= 1 ? 1 : 0] = Value;
+}
 
 double TMASect::GetCalcPhDD(TLRFlg lrFlg) const {
     switch (PhMode()) {
-    case 0: return GetPhDD(lrFlg);
-    case 1: return GetSumDD(lrFlg, GetPhFk(lrFlg));
+    case 0:
+        return GetPhDD(lrFlg);
+    case 1:
+        return GetSumDD(lrFlg, GetPhFk(lrFlg));
     default: {
         const int x = GetPhFkArea(lrFlg, 0), y = GetPhFkArea(lrFlg, 1);
         const int a = std::min(x, y), b = std::max(x, y);
@@ -411,14 +425,19 @@ double TMASlp::GroupSlope(int group, int nIdx) const {
     return nIdx == 0 ? GetSlope(group) : (nIdx == 1 ? g.dSlp_line : g.dSlp_Curve);
 }
 
-double TMASlp::GetSlopeSha(TLRFlg lr, int nIdx) const { return GroupSlope(ShaIdx[lr], nIdx); }
-double TMASlp::GetSlopeRo(TLRFlg lr, int nIdx) const { return GroupSlope(RoIdx[lr], nIdx); }
+double TMASlp::GetSlopeSha(TLRFlg lr, int nIdx) const {
+    return GroupSlope(ShaIdx[lr], nIdx);
+}
+double TMASlp::GetSlopeRo(TLRFlg lr, int nIdx) const {
+    return GroupSlope(RoIdx[lr], nIdx);
+}
 
 bool TMASlp::Equal(const TMASlp& Item) const {
     if (Item.Count() != Count() || Item.LCount() != LCount())
         return false;
     for (int g = 0; g < Count(); ++g)
-        if (GetSlpName(g) != Item.GetSlpName(g) || GetSlope(g) != Item.GetSlope(g) || GetLRFlg(g) != Item.GetLRFlg(g))
+        if (GetSlpName(g) != Item.GetSlpName(g) || GetSlope(g) != Item.GetSlope(g) ||
+            GetLRFlg(g) != Item.GetLRFlg(g))
             return false;
     return true;
 }

@@ -41,7 +41,9 @@ double DefaultSlpLine(int nAttr);
 double DefaultSlpCurve(int nAttr);
 
 // A component is a lane when the second byte of its kind is 2.
-inline bool IsShaAttr(std::int32_t nAttr) { return ((nAttr >> 8) & 0xFF) == 2; }
+inline bool IsShaAttr(std::int32_t nAttr) {
+    return ((nAttr >> 8) & 0xFF) == 2;
+}
 
 class TMAPersistent {
 public:
@@ -75,7 +77,9 @@ public:
     const TMAWidth& Items(int i) const;
     TMAWidth& LItems(int i) { return Items(FLCount - 1 - i); }
     TMAWidth& RItems(int i) { return Items(FLCount + i); }
-    const TMAWidth& SideItem(TLRFlg lr, int i) const { return Items(lr == lfL ? FLCount - 1 - i : FLCount + i); }
+    const TMAWidth& SideItem(TLRFlg lr, int i) const {
+        return Items(lr == lfL ? FLCount - 1 - i : FLCount + i);
+    }
     int SideCount(TLRFlg lr) const { return lr == lfL ? FLCount : RCount(); }
     bool IsLeft(int Index) const { return Index < FLCount; }
     TLRFlg GetLrFlg(int Index) const { return IsLeft(Index) ? lfL : lfR; }

@@ -41,8 +41,7 @@ struct Cursor {
 
 // Calls f(y, values, isVertex) at every vertex offset of the lines within
 // [lo, hi], lo and hi included, by rising offset.
-template <size_t N, class F>
-void MergeSweep(Cursor (&c)[N], double lo, double hi, F f) {
+template <size_t N, class F> void MergeSweep(Cursor (&c)[N], double lo, double hi, F f) {
     double v[N];
     bool vx[N];
     double y = lo;
@@ -268,7 +267,8 @@ void IntersectBands(const TOfsBand& a, const TOfsBand& b, std::vector<TOfsBand>&
     EmitPieces(s, out);
 }
 
-void IntersectBands(const std::vector<TOfsBand>& a, const std::vector<TOfsBand>& b, std::vector<TOfsBand>& out) {
+void IntersectBands(const std::vector<TOfsBand>& a, const std::vector<TOfsBand>& b,
+                    std::vector<TOfsBand>& out) {
     for (const TOfsBand& x : a)
         for (const TOfsBand& y : b)
             IntersectBands(x, y, out);
@@ -331,7 +331,8 @@ bool ClipSegment(const TPointX& P, const TPointX& Q, const TOfsBand& b, std::vec
     ys.reserve(16);
     ys.push_back(ylo);
     auto from = [&](const TOfsLine& l) {
-        return std::upper_bound(l.begin(), l.end(), ylo, [](double y, const TOfsVertex& v) { return y < v.Y; });
+        return std::upper_bound(l.begin(), l.end(), ylo,
+                                [](double y, const TOfsVertex& v) { return y < v.Y; });
     };
     auto iu = from(b.Upper), il = from(b.Lower);
     while (true) {

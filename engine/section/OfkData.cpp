@@ -4,9 +4,9 @@
 #include "core/base/FileCache.h"
 #include "core/base/Stream.h"
 #include "core/base/TextHelpers.h"
+#include "core/values/StaText.h"
 #include "engine/section/OfkHeap.h"
 #include "engine/section/OfkRecords.h"
-#include "core/values/StaText.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -24,7 +24,9 @@ const char* const kOfkNoName = "(名称未設定)";
 
 namespace {
 
-size_t Cnt(std::int32_t n) { return n > 0 ? static_cast<size_t>(n) : 0; }
+size_t Cnt(std::int32_t n) {
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
 
 std::mutex gItemMutex;
 std::map<std::uint32_t, TOfkData::TItemFactory>& ItemFactories() {
@@ -34,9 +36,13 @@ std::map<std::uint32_t, TOfkData::TItemFactory>& ItemFactories() {
     return m;
 }
 
-std::string FieldText(const char* field, size_t n) { return FromAnsi(std::string_view(field, strnlen(field, n))); }
+std::string FieldText(const char* field, size_t n) {
+    return FromAnsi(std::string_view(field, strnlen(field, n)));
+}
 
-bool IsFirstOrLast(int row, int count) { return row == 0 || row == count - 1; }
+bool IsFirstOrLast(int row, int count) {
+    return row == 0 || row == count - 1;
+}
 
 // Reads bnn and the blocks into a fresh record (nothing allocated on failure).
 void ReadRecord(TStream& S, TTeskOFK& out) {
@@ -207,7 +213,9 @@ void TOfkData::GetAreaNameStrings(int BlkNo, std::vector<std::string>& List) con
 
 // --- files ---
 
-bool TOfkData::Exists(const std::string& FileName) { return win::FileExists(win::ChangeFileExt(FileName, ".AWR")); }
+bool TOfkData::Exists(const std::string& FileName) {
+    return win::FileExists(win::ChangeFileExt(FileName, ".AWR"));
+}
 
 void TOfkData::LoadFromStream(TStream& S) {
     SetBlockCount(0);
@@ -319,7 +327,9 @@ TTeskOFK_AREA* TOfkData::AreaAt(int BlkNo, int AreaNo) const {
     return b.AREA + AreaNo;
 }
 
-bool TOfkData::ValidArea(int BlkNo, int AreaNo) const { return AreaAt(BlkNo, AreaNo) != nullptr; }
+bool TOfkData::ValidArea(int BlkNo, int AreaNo) const {
+    return AreaAt(BlkNo, AreaNo) != nullptr;
+}
 
 int TOfkData::GetAreaCounts(int BlkNo) const {
     if (!ValidBlock(BlkNo))
@@ -676,7 +686,8 @@ bool TOfkData::SlpInsert2(int BlkNo, int AreaNo, int StaNo, double station, bool
                     fl[at * st + k] = fl[(at - 1) * st + k];
                 }
             } else if (at > 0) {
-                v[at * st + k] = nubHDaiked(sta[at - 1], v[(at - 1) * st + k], sta[at + 1], v[(at + 1) * st + k], station);
+                v[at * st + k] =
+                    nubHDaiked(sta[at - 1], v[(at - 1) * st + k], sta[at + 1], v[(at + 1) * st + k], station);
                 fl[at * st + k] = bAutoChek ? 1 : 0;
             } else {
                 v[k] = v[st + k];
@@ -725,8 +736,7 @@ bool TOfkData::sfdInsert(int BlkNo, int AreaNo, int StaNo) {
 }
 
 namespace {
-template <class T>
-void ZeroRowFlags(T* p, size_t rows, size_t stride) {
+template <class T> void ZeroRowFlags(T* p, size_t rows, size_t stride) {
     if (!p || rows == 0)
         return;
     for (size_t k = 0; k < stride; ++k) {
@@ -734,8 +744,7 @@ void ZeroRowFlags(T* p, size_t rows, size_t stride) {
         p[(rows - 1) * stride + k] = 0;
     }
 }
-template <class T>
-void ZeroOneRow(T* p, size_t row, size_t stride) {
+template <class T> void ZeroOneRow(T* p, size_t row, size_t stride) {
     for (size_t k = 0; p && k < stride; ++k)
         p[row * stride + k] = 0;
 }
@@ -899,7 +908,8 @@ void TOfkData::SlpDelAllAutoCalc(int BlkNo, int AreaNo) {
         for (int lr = 0; lr < 2 && allCalc && m; ++lr)
             for (int k = 0; k < m->DATA[lr].nl && allCalc; ++k) {
                 const int kind = m->DATA[lr].AWRTP[k];
-                if (kind == AWRTP_SY || kind == AWRTP_RO || kind == AWRTP_HG || kind == AWRTP_EV || kind == AWRTP_OH)
+                if (kind == AWRTP_SY || kind == AWRTP_RO || kind == AWRTP_HG || kind == AWRTP_EV ||
+                    kind == AWRTP_OH)
                     allCalc = GetSlp_Flg(BlkNo, AreaNo, row, lr, k) == 1;
             }
         if (allCalc)
@@ -990,13 +1000,13 @@ void TOfkData::ShiftSta(double OldSta, double NewSta) {
 namespace {
 struct CompRef {
     const TTeskOFK_AREA* a;
-    int n;  // the side's component count
+    int n; // the side's component count
 };
 } // namespace
 
-#define OFK_AREA_OR(ret)                             \
-    const TTeskOFK_AREA* a = AreaAt(BlkNo, AreaNo); \
-    if (!a)                                          \
+#define OFK_AREA_OR(ret)                                                                                     \
+    const TTeskOFK_AREA* a = AreaAt(BlkNo, AreaNo);                                                          \
+    if (!a)                                                                                                  \
         return ret;
 
 double TOfkData::GetFK_Sta(int BlkNo, int AreaNo, int StaNo) const {
@@ -1094,7 +1104,8 @@ std::string TOfkData::GetFK_Txt(int BlkNo, int AreaNo, int StaNo) const {
     OFK_AREA_OR(std::string())
     if (StaNo < 0 || StaNo >= a->FK.nn)
         return {};
-    std::string text = Fixed6(GetFK_Sta(BlkNo, AreaNo, StaNo)) + "," + Fixed6(GetFK_SHIFT(BlkNo, AreaNo, StaNo));
+    std::string text =
+        Fixed6(GetFK_Sta(BlkNo, AreaNo, StaNo)) + "," + Fixed6(GetFK_SHIFT(BlkNo, AreaNo, StaNo));
     for (int lr = 0; lr < 2; ++lr)
         for (int k = 0; k < MstFkNN(BlkNo, AreaNo, lr); ++k)
             text += "," + Fixed6(GetFK_DD(BlkNo, AreaNo, StaNo, lr, k));
@@ -1249,9 +1260,13 @@ TTeskOFK_MST_DATA TOfkData::GetFK_MST(int BlkNo, int AreaNo, int LR) const {
     return a->FK.MstBlk->DATA[LR];
 }
 
-TTeskOFK_AREA* TOfkData::GetArea(int BlkNo) const { return ValidBlock(BlkNo) ? FData->BLOCK[BlkNo].AREA : nullptr; }
+TTeskOFK_AREA* TOfkData::GetArea(int BlkNo) const {
+    return ValidBlock(BlkNo) ? FData->BLOCK[BlkNo].AREA : nullptr;
+}
 
-TTeskOFK_AREA* TOfkData::GetAreaPtr(int BlkNo, int AreaNo) const { return AreaAt(BlkNo, AreaNo); }
+TTeskOFK_AREA* TOfkData::GetAreaPtr(int BlkNo, int AreaNo) const {
+    return AreaAt(BlkNo, AreaNo);
+}
 
 int TOfkData::GetAreaNo(int BlkNo, double Sta) const {
     if (!ValidBlock(BlkNo))
@@ -1381,6 +1396,8 @@ bool TeskOFK_LoadEx(const std::string& FileName, TTeskOFK*& P, TMemoryStream* Ta
     return TeskOFK_ReadStream(ms, P, Tail);
 }
 
-bool TeskOFK_Load(const std::string& FileName, TTeskOFK*& P) { return TeskOFK_LoadEx(FileName, P, nullptr); }
+bool TeskOFK_Load(const std::string& FileName, TTeskOFK*& P) {
+    return TeskOFK_LoadEx(FileName, P, nullptr);
+}
 
 } // namespace kel

@@ -21,7 +21,7 @@ class TStream;
 class TMemoryStream;
 
 // The name given to blocks without one.
-extern const char* const kOfkNoName;  // "(名称未設定)"
+extern const char* const kOfkNoName; // "(名称未設定)"
 
 // One copied component line.
 struct TTeskOFK_WORK_BLOCK {
@@ -45,8 +45,7 @@ struct TQmb_OUDAN {
     std::array<std::string, 600> Foudan;
     std::array<double, 600> FSta{};
     std::array<std::array<std::uint8_t, 2>, kRows> Fnn{};
-    template <class T>
-    using PerComponent = std::array<std::array<std::array<T, kComponents>, 2>, kRows>;
+    template <class T> using PerComponent = std::array<std::array<std::array<T, kComponents>, 2>, kRows>;
     PerComponent<std::string> FName;
     PerComponent<double> FHanare{};
     PerComponent<std::int32_t> FCode{};
@@ -259,7 +258,7 @@ private:
     TTeskOFK FInternalData{};
     TTeskOFK* FData;
     bool FShared = false;
-    mutable std::unique_ptr<TQmb_OUDAN> FQmbData;  // made on first use (it is large)
+    mutable std::unique_ptr<TQmb_OUDAN> FQmbData; // made on first use (it is large)
     TWRExtDataList FExtList;
     TTeskOFK_WORK_BLOCK FWkData;
     std::vector<std::string> FSlpList;

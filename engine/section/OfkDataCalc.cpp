@@ -3,9 +3,9 @@
 // reduction of the rows of width data.
 #include "engine/section/OfkData.h"
 
+#include "core/values/StaText.h"
 #include "engine/section/OfkHeap.h"
 #include "engine/section/OfkRecords.h"
-#include "core/values/StaText.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/Codec.h"
 
@@ -20,12 +20,16 @@ namespace kel {
 
 namespace {
 
-size_t Cnt(std::int32_t n) { return n > 0 ? static_cast<size_t>(n) : 0; }
+size_t Cnt(std::int32_t n) {
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
 
 constexpr std::int32_t kRightSide = 0x10000;
 constexpr int kMaxSlpGroups = 100;
 
-bool FlagSet(std::int32_t f) { return (f & 0xFF) != 0; }
+bool FlagSet(std::int32_t f) {
+    return (f & 0xFF) != 0;
+}
 
 // One series of a row table: value and flag of row i at v[i * stride + off].
 struct Series {
@@ -75,7 +79,7 @@ double EvaluateSeries(const double* sta, const double* v, size_t stride, size_t 
         return val(0);
     if (s >= sta[n - 1])
         return val(n - 1);
-    size_t lo = 0, hi = n - 1;  // sta[lo] < s <= sta[hi]
+    size_t lo = 0, hi = n - 1; // sta[lo] < s <= sta[hi]
     while (hi - lo > 1) {
         const size_t mid = lo + (hi - lo) / 2;
         if (sta[mid] < s)
@@ -127,7 +131,8 @@ void TOfkData::slpNN(int BlkNo, int AreaNo) {
                        K == AWRTP_OH) {
                 if (static_cast<int>(all.size() + groups.size()) < kMaxSlpGroups) {
                     groups.emplace_back(k, k);
-                    std::string name = (K == AWRTP_EV || K == AWRTP_OH) ? ComponentName(d, k) : GetFkTypeName(K);
+                    std::string name =
+                        (K == AWRTP_EV || K == AWRTP_OH) ? ComponentName(d, k) : GetFkTypeName(K);
                     gnames.push_back(name + (lr == 0 ? "(左)" : "(右)"));
                 }
             } else if (!groups.empty()) {
@@ -222,8 +227,12 @@ bool TOfkData::FKCalc(int BlkNo, int AreaNo, int lrX, int datanoX) {
         for (int k = 0; k < n; ++k) {
             if (datanoX >= 0 && k != datanoX)
                 continue;
-            const Series s{a->FK.sta, lr == 0 ? a->FK.FK_L : a->FK.FK_R, lr == 0 ? a->FK.Flg_L : a->FK.Flg_R,
-                           static_cast<size_t>(n), static_cast<size_t>(k), Cnt(a->FK.nn)};
+            const Series s{a->FK.sta,
+                           lr == 0 ? a->FK.FK_L : a->FK.FK_R,
+                           lr == 0 ? a->FK.Flg_L : a->FK.Flg_R,
+                           static_cast<size_t>(n),
+                           static_cast<size_t>(k),
+                           Cnt(a->FK.nn)};
             changed = Recompute(s) || changed;
         }
     }
@@ -238,8 +247,12 @@ bool TOfkData::slpCalc(int BlkNo, int AreaNo) {
     for (int lr = 0; lr < 2; ++lr) {
         const int n = lr == 0 ? AreaNL(*a) : AreaNR(*a);
         for (int k = 0; k < n; ++k) {
-            const Series s{a->SLP.sta, lr == 0 ? a->SLP.Slp_L : a->SLP.Slp_R, lr == 0 ? a->SLP.Flg_L : a->SLP.Flg_R,
-                           static_cast<size_t>(n), static_cast<size_t>(k), Cnt(a->SLP.nn)};
+            const Series s{a->SLP.sta,
+                           lr == 0 ? a->SLP.Slp_L : a->SLP.Slp_R,
+                           lr == 0 ? a->SLP.Flg_L : a->SLP.Flg_R,
+                           static_cast<size_t>(n),
+                           static_cast<size_t>(k),
+                           Cnt(a->SLP.nn)};
             changed = Recompute(s) || changed;
         }
     }
@@ -466,7 +479,7 @@ void TOfkData::ChangeOfkMst(int BlkNo, int AreaNo, const TTeskOFK_MST_BLOCK& Ofk
                 }
         }
     }
-    const TTeskOFK_MST_BLOCK src = OfkMst;  // OfkMst may be the area's own block
+    const TTeskOFK_MST_BLOCK src = OfkMst; // OfkMst may be the area's own block
     TTeskOFK_MST_BLOCK* fresh = OfkAlloc<TTeskOFK_MST_BLOCK>(1);
     CopyOfkMstBlock(*fresh, src);
     // The rows are sized by the old component counts: drop them before the block changes.
@@ -580,12 +593,27 @@ void TOfkData::SetQmbData(int BlkNo, int AreaNo) {
                     code = k == 0 ? 2 : 3;
                     grad = k == 0 ? "X" : side + "1";
                     break;
-                case AWRTP_SY: code = 4; grad = side + "1"; break;
-                case AWRTP_RS: code = 5; grad = side + "1"; break;
-                case AWRTP_RO: code = 6; grad = side + "2"; break;
-                case AWRTP_HG: code = 7; break;
-                case AWRTP_SF: code = 999; break;
-                default: code = 0; break;
+                case AWRTP_SY:
+                    code = 4;
+                    grad = side + "1";
+                    break;
+                case AWRTP_RS:
+                    code = 5;
+                    grad = side + "1";
+                    break;
+                case AWRTP_RO:
+                    code = 6;
+                    grad = side + "2";
+                    break;
+                case AWRTP_HG:
+                    code = 7;
+                    break;
+                case AWRTP_SF:
+                    code = 999;
+                    break;
+                default:
+                    code = 0;
+                    break;
                 }
                 comp = code == 999 ? std::string("X") : letter + std::to_string(++number);
                 q.FCode[r][static_cast<size_t>(lr)][c] = code;
@@ -607,10 +635,12 @@ void TOfkData::SetQmbData(int BlkNo, int AreaNo) {
         auto& fph = q.FPH[r];
         switch (Mode1(a->PH)) {
         case 1:
-            fph = {name(0, ph.FkNum[0] + 1), name(0, ph.FkNum[0]), name(1, ph.FkNum[1]), name(1, ph.FkNum[1] + 1)};
+            fph = {name(0, ph.FkNum[0] + 1), name(0, ph.FkNum[0]), name(1, ph.FkNum[1]),
+                   name(1, ph.FkNum[1] + 1)};
             break;
         case 2:
-            fph = {name(0, ph.SelFk[0][1]), name(0, ph.SelFk[0][0]), name(1, ph.SelFk[1][0]), name(1, ph.SelFk[1][1])};
+            fph = {name(0, ph.SelFk[0][1]), name(0, ph.SelFk[0][0]), name(1, ph.SelFk[1][0]),
+                   name(1, ph.SelFk[1][1])};
             break;
         default:
             if (m.DATA[0].nl > 0) {
@@ -705,8 +735,7 @@ void TOfkData::SetQmbData(int BlkNo, int AreaNo) {
 // --- ordering ---
 
 namespace {
-template <class StaOf, class Exchange>
-void QuickSort(int lo, int hi, StaOf sta, Exchange exchange) {
+template <class StaOf, class Exchange> void QuickSort(int lo, int hi, StaOf sta, Exchange exchange) {
     int i = lo, j = hi, p = (lo + hi) / 2;
     do {
         while (sta(p) > sta(i))
@@ -735,29 +764,33 @@ void QuickSort(int lo, int hi, StaOf sta, Exchange exchange) {
 void TOfkData::FkSort(int BlkNo, int AreaNo) {
     const int n = GetFkCounts(BlkNo, AreaNo);
     if (n >= 2)
-        QuickSort(0, n - 1, [&](int i) { return GetFK_Sta(BlkNo, AreaNo, i); },
-                  [&](int i, int j) { FkExchange(BlkNo, AreaNo, i, j); });
+        QuickSort(
+            0, n - 1, [&](int i) { return GetFK_Sta(BlkNo, AreaNo, i); },
+            [&](int i, int j) { FkExchange(BlkNo, AreaNo, i, j); });
 }
 
 void TOfkData::SlpSort(int BlkNo, int AreaNo) {
     const int n = GetSlpCounts(BlkNo, AreaNo);
     if (n >= 2)
-        QuickSort(0, n - 1, [&](int i) { return GetSLP_Sta(BlkNo, AreaNo, i); },
-                  [&](int i, int j) { slpExchange(BlkNo, AreaNo, i, j); });
+        QuickSort(
+            0, n - 1, [&](int i) { return GetSLP_Sta(BlkNo, AreaNo, i); },
+            [&](int i, int j) { slpExchange(BlkNo, AreaNo, i, j); });
 }
 
 void TOfkData::SfdSort(int BlkNo, int AreaNo) {
     const int n = GetSfdCounts(BlkNo, AreaNo);
     if (n >= 2)
-        QuickSort(0, n - 1, [&](int i) { return GetSFD_Sta(BlkNo, AreaNo, i); },
-                  [&](int i, int j) { sfdExchange(BlkNo, AreaNo, i, j); });
+        QuickSort(
+            0, n - 1, [&](int i) { return GetSFD_Sta(BlkNo, AreaNo, i); },
+            [&](int i, int j) { sfdExchange(BlkNo, AreaNo, i, j); });
 }
 
 void TOfkData::AreaSort(int BlkNo) {
     const int n = GetAreaCounts(BlkNo);
     if (n >= 2)
-        QuickSort(0, n - 1, [&](int i) { return GetAreaPtr(BlkNo, i)->sta; },
-                  [&](int i, int j) { AreaExchange(BlkNo, i, j); });
+        QuickSort(
+            0, n - 1, [&](int i) { return GetAreaPtr(BlkNo, i)->sta; },
+            [&](int i, int j) { AreaExchange(BlkNo, i, j); });
 }
 
 // --- reduction ---
@@ -768,8 +801,7 @@ struct RowArray {
     void* p;
     size_t rowBytes;
 };
-template <class T>
-RowArray Rows(T* p, size_t stride) {
+template <class T> RowArray Rows(T* p, size_t stride) {
     return {p, stride * sizeof(T)};
 }
 
@@ -783,8 +815,8 @@ size_t CompactRows(std::initializer_list<RowArray> arrays, const std::vector<boo
         if (out != i)
             for (const RowArray& a : arrays)
                 if (a.p && a.rowBytes)
-                    std::memmove(static_cast<char*>(a.p) + out * a.rowBytes, static_cast<char*>(a.p) + i * a.rowBytes,
-                                 a.rowBytes);
+                    std::memmove(static_cast<char*>(a.p) + out * a.rowBytes,
+                                 static_cast<char*>(a.p) + i * a.rowBytes, a.rowBytes);
         ++out;
     }
     return out;
@@ -797,11 +829,12 @@ void TOfkData::KeepFkRows(int BlkNo, int AreaNo, const std::vector<bool>& keep) 
         return;
     TTeskOFK_DATA_FK& f = a->FK;
     const size_t l = Cnt(AreaNL(*a)), r = Cnt(AreaNR(*a));
-    const size_t out = CompactRows({Rows(static_cast<double*>(f.sta), 1), Rows(static_cast<std::int32_t*>(f.Flg_S), 1),
-                                    Rows(static_cast<double*>(f.Shift), 1), Rows(static_cast<std::int32_t*>(f.Flg_L), l),
-                                    Rows(static_cast<double*>(f.FK_L), l), Rows(static_cast<std::int32_t*>(f.Flg_R), r),
-                                    Rows(static_cast<double*>(f.FK_R), r)},
-                                   keep);
+    const size_t out =
+        CompactRows({Rows(static_cast<double*>(f.sta), 1), Rows(static_cast<std::int32_t*>(f.Flg_S), 1),
+                     Rows(static_cast<double*>(f.Shift), 1), Rows(static_cast<std::int32_t*>(f.Flg_L), l),
+                     Rows(static_cast<double*>(f.FK_L), l), Rows(static_cast<std::int32_t*>(f.Flg_R), r),
+                     Rows(static_cast<double*>(f.FK_R), r)},
+                    keep);
     if (out == keep.size())
         return;
     SetFkCounts(BlkNo, AreaNo, static_cast<int>(out));
@@ -821,10 +854,11 @@ void TOfkData::KeepSlpRows(int BlkNo, int AreaNo, const std::vector<bool>& keep)
         return;
     TTeskOFK_DATA_SLP& s = a->SLP;
     const size_t l = Cnt(AreaNL(*a)), r = Cnt(AreaNR(*a));
-    const size_t out = CompactRows({Rows(static_cast<double*>(s.sta), 1), Rows(static_cast<std::int32_t*>(s.Flg_L), l),
-                                    Rows(static_cast<double*>(s.Slp_L), l), Rows(static_cast<std::int32_t*>(s.Flg_R), r),
-                                    Rows(static_cast<double*>(s.Slp_R), r)},
-                                   keep);
+    const size_t out =
+        CompactRows({Rows(static_cast<double*>(s.sta), 1), Rows(static_cast<std::int32_t*>(s.Flg_L), l),
+                     Rows(static_cast<double*>(s.Slp_L), l), Rows(static_cast<std::int32_t*>(s.Flg_R), r),
+                     Rows(static_cast<double*>(s.Slp_R), r)},
+                    keep);
     if (out != keep.size())
         SetSlpCounts(BlkNo, AreaNo, static_cast<int>(out));
 }
@@ -843,15 +877,17 @@ void TOfkData::FkUNIQ(int BlkNo, int AreaNo) {
             }
         return true;
     };
-    auto shiftSame = [&](int i, int j) { return SameDefault(GetFK_SHIFT(BlkNo, AreaNo, i), GetFK_SHIFT(BlkNo, AreaNo, j)); };
+    auto shiftSame = [&](int i, int j) {
+        return SameDefault(GetFK_SHIFT(BlkNo, AreaNo, i), GetFK_SHIFT(BlkNo, AreaNo, j));
+    };
     // 1. Repeated rows.
     {
         const int n = GetFkCounts(BlkNo, AreaNo);
         std::vector<bool> keep(static_cast<size_t>(n), true);
         int prev = 0;
         for (int k = 1; k < n; ++k) {
-            if (std::fabs(GetFK_Sta(BlkNo, AreaNo, prev) - GetFK_Sta(BlkNo, AreaNo, k)) <= 1e-6 && shiftSame(prev, k) &&
-                widthsSame(prev, k, false))
+            if (std::fabs(GetFK_Sta(BlkNo, AreaNo, prev) - GetFK_Sta(BlkNo, AreaNo, k)) <= 1e-6 &&
+                shiftSame(prev, k) && widthsSame(prev, k, false))
                 keep[static_cast<size_t>(k)] = false;
             else
                 prev = k;
@@ -864,7 +900,8 @@ void TOfkData::FkUNIQ(int BlkNo, int AreaNo) {
         std::vector<bool> keep(static_cast<size_t>(n), true);
         int prev = 0;
         for (int k = 1; k + 1 < n; ++k) {
-            if (shiftSame(prev, k) && shiftSame(k, k + 1) && widthsSame(prev, k, true) && widthsSame(k, k + 1, true))
+            if (shiftSame(prev, k) && shiftSame(k, k + 1) && widthsSame(prev, k, true) &&
+                widthsSame(k, k + 1, true))
                 keep[static_cast<size_t>(k)] = false;
             else
                 prev = k;
@@ -889,16 +926,17 @@ void TOfkData::FkUNIQ(int BlkNo, int AreaNo) {
     auto markSeries = [&](auto get, auto setFlag, double tol) {
         int before = 0;
         for (int k = 1; k + 1 < n; ++k) {
-            const double line = nubHDaiked(GetFK_Sta(BlkNo, AreaNo, before), get(before), GetFK_Sta(BlkNo, AreaNo, k + 1),
-                                           get(k + 1), GetFK_Sta(BlkNo, AreaNo, k));
+            const double line =
+                nubHDaiked(GetFK_Sta(BlkNo, AreaNo, before), get(before), GetFK_Sta(BlkNo, AreaNo, k + 1),
+                           get(k + 1), GetFK_Sta(BlkNo, AreaNo, k));
             if (std::fabs(line - get(k)) > tol)
                 before = k;
             else
                 setFlag(k);
         }
     };
-    markSeries([&](int i) { return GetFK_SHIFT(BlkNo, AreaNo, i); }, [&](int i) { SetFK_SFLG(BlkNo, AreaNo, i, 1); },
-               0.001);
+    markSeries([&](int i) { return GetFK_SHIFT(BlkNo, AreaNo, i); },
+               [&](int i) { SetFK_SFLG(BlkNo, AreaNo, i, 1); }, 0.001);
     for (int lr = 0; lr < 2; ++lr)
         for (int k = 0; k < (lr == 0 ? nL : nR); ++k)
             markSeries([&](int i) { return GetFK_DD(BlkNo, AreaNo, i, lr, k); },

@@ -125,8 +125,7 @@ bool Rebuild(TTeskOFK_AREA& a, const Lines& lines) {
 
 // Runs an edit of the lines of an area under the guard that shows the
 // operation's message when it fails.
-template <class Edit>
-bool EditLines(TTeskOFK_AREA* a, const char* failure, Edit edit) {
+template <class Edit> bool EditLines(TTeskOFK_AREA* a, const char* failure, Edit edit) {
     if (!a || !a->FK.MstBlk)
         return false;
     try {
@@ -144,7 +143,9 @@ bool EditLines(TTeskOFK_AREA* a, const char* failure, Edit edit) {
     }
 }
 
-bool ValidSide(int lr) { return lr == 0 || lr == 1; }
+bool ValidSide(int lr) {
+    return lr == 0 || lr == 1;
+}
 
 } // namespace
 
@@ -175,13 +176,14 @@ bool TOfkData::Add_FK_SLP_Counts(int flg, int BlkNo, int AreaNo, int lr, int Dat
 bool TOfkData::Del_FK_SLP_Counts(int BlkNo, int AreaNo, int lr, int DataNo) {
     if (!ValidSide(lr))
         return false;
-    return EditLines(GetAreaPtr(BlkNo, AreaNo), "横断幅員データの削除のメモリ確保に失敗しました", [&](Lines& lines) {
-        std::vector<Line>& side = lines.side[lr];
-        if (DataNo < 0 || DataNo >= static_cast<int>(side.size()))
-            return false;
-        side.erase(side.begin() + DataNo);
-        return true;
-    });
+    return EditLines(GetAreaPtr(BlkNo, AreaNo), "横断幅員データの削除のメモリ確保に失敗しました",
+                     [&](Lines& lines) {
+                         std::vector<Line>& side = lines.side[lr];
+                         if (DataNo < 0 || DataNo >= static_cast<int>(side.size()))
+                             return false;
+                         side.erase(side.begin() + DataNo);
+                         return true;
+                     });
 }
 
 bool TOfkData::Move_FK_SLP_Counts1(int Yaji, int BlkNo, int AreaNo, int lr, int DataNo) {
@@ -217,31 +219,33 @@ bool TOfkData::Move_FK_SLP_Counts1(int Yaji, int BlkNo, int AreaNo, int lr, int 
 bool TOfkData::Move_FK_SLP_Counts2(int BlkNo, int AreaNo, int lr) {
     if (!ValidSide(lr))
         return false;
-    return EditLines(GetAreaPtr(BlkNo, AreaNo), "横断幅員データの片側入れ替えに失敗しました", [&](Lines& lines) {
-        lines.side[1 - lr] = lines.side[lr];
-        return true;
-    });
+    return EditLines(GetAreaPtr(BlkNo, AreaNo), "横断幅員データの片側入れ替えに失敗しました",
+                     [&](Lines& lines) {
+                         lines.side[1 - lr] = lines.side[lr];
+                         return true;
+                     });
 }
 
 bool TOfkData::ChangeLCount(int BlkNo, int AreaNo, int LCount, int RCount) {
-    return EditLines(GetAreaPtr(BlkNo, AreaNo), "横断幅員データのセンターの入れ替えに失敗しました", [&](Lines& lines) {
-        const int nL = static_cast<int>(lines.side[0].size());
-        const int n = nL + static_cast<int>(lines.side[1].size());
-        if (LCount == nL || LCount < 0 || RCount < 0 || LCount + RCount != n)
-            return false;
-        std::vector<Line> order;  // left edge to right edge
-        for (int k = nL - 1; k >= 0; --k)
-            order.push_back(std::move(lines.side[0][static_cast<size_t>(k)]));
-        for (Line& l : lines.side[1])
-            order.push_back(std::move(l));
-        Lines fresh;
-        for (int j = 0; j < LCount; ++j)
-            fresh.side[0].push_back(std::move(order[static_cast<size_t>(LCount - 1 - j)]));
-        for (int j = 0; j < RCount; ++j)
-            fresh.side[1].push_back(std::move(order[static_cast<size_t>(LCount + j)]));
-        lines = std::move(fresh);
-        return true;
-    });
+    return EditLines(GetAreaPtr(BlkNo, AreaNo), "横断幅員データのセンターの入れ替えに失敗しました",
+                     [&](Lines& lines) {
+                         const int nL = static_cast<int>(lines.side[0].size());
+                         const int n = nL + static_cast<int>(lines.side[1].size());
+                         if (LCount == nL || LCount < 0 || RCount < 0 || LCount + RCount != n)
+                             return false;
+                         std::vector<Line> order; // left edge to right edge
+                         for (int k = nL - 1; k >= 0; --k)
+                             order.push_back(std::move(lines.side[0][static_cast<size_t>(k)]));
+                         for (Line& l : lines.side[1])
+                             order.push_back(std::move(l));
+                         Lines fresh;
+                         for (int j = 0; j < LCount; ++j)
+                             fresh.side[0].push_back(std::move(order[static_cast<size_t>(LCount - 1 - j)]));
+                         for (int j = 0; j < RCount; ++j)
+                             fresh.side[1].push_back(std::move(order[static_cast<size_t>(LCount + j)]));
+                         lines = std::move(fresh);
+                         return true;
+                     });
 }
 
 bool TOfkData::SetCopyLineData(int BlkNo, int AreaNo, int lr, int DataNo) {
@@ -277,7 +281,8 @@ bool TOfkData::GetCopyLineData(int BlkNo, int AreaNo, int lr, int DataNo) {
         return false;
     const int rows = GetFkCounts(BlkNo, AreaNo), srows = GetSlpCounts(BlkNo, AreaNo);
     // A line copied from an area with fewer rows cannot fill this one.
-    if (static_cast<size_t>(rows) > FWkData.FK_Data.size() || static_cast<size_t>(srows) > FWkData.SLP_Data.size()) {
+    if (static_cast<size_t>(rows) > FWkData.FK_Data.size() ||
+        static_cast<size_t>(srows) > FWkData.SLP_Data.size()) {
         OfkNotice("横断幅員データの貼り付けに失敗しました");
         return false;
     }

@@ -12,8 +12,7 @@
 namespace kel {
 
 // n zeroed elements; nullptr for n == 0.
-template <class T>
-T* OfkAlloc(std::size_t n) {
+template <class T> T* OfkAlloc(std::size_t n) {
     if (n == 0)
         return nullptr;
     void* p = std::calloc(n, sizeof(T));
@@ -24,8 +23,7 @@ T* OfkAlloc(std::size_t n) {
 
 // Resizes p from oldN to newN elements, keeping the first min(oldN, newN)
 // and zero-filling the rest; newN == 0 frees the block.
-template <class T>
-void OfkResize(T*& p, std::size_t oldN, std::size_t newN) {
+template <class T> void OfkResize(T*& p, std::size_t oldN, std::size_t newN) {
     if (newN == 0) {
         std::free(p);
         p = nullptr;
@@ -43,15 +41,13 @@ void OfkResize(T*& p, std::size_t oldN, std::size_t newN) {
         std::memset(static_cast<void*>(p + oldN), 0, (newN - oldN) * sizeof(T));
 }
 
-template <class T>
-void OfkFree(T*& p) noexcept {
+template <class T> void OfkFree(T*& p) noexcept {
     std::free(p);
     p = nullptr;
 }
 
 // A copy of n elements of src (nullptr when n == 0 or src is nullptr).
-template <class T>
-T* OfkDup(const T* src, std::size_t n) {
+template <class T> T* OfkDup(const T* src, std::size_t n) {
     T* p = OfkAlloc<T>(src ? n : 0);
     if (p)
         std::memcpy(static_cast<void*>(p), src, n * sizeof(T));
@@ -60,34 +56,32 @@ T* OfkDup(const T* src, std::size_t n) {
 
 // --- row tables: rows of `stride` elements ---
 
-template <class T>
-T* RowsResize(T* p, std::size_t oldRows, std::size_t newRows, std::size_t stride) {
+template <class T> T* RowsResize(T* p, std::size_t oldRows, std::size_t newRows, std::size_t stride) {
     OfkResize(p, oldRows * stride, newRows * stride);
     return p;
 }
 
 // One zeroed row inserted before row `at` (at == rows appends).
-template <class T>
-T* RowsInsert(T* p, std::size_t rows, std::size_t stride, std::size_t at) {
+template <class T> T* RowsInsert(T* p, std::size_t rows, std::size_t stride, std::size_t at) {
     if (stride == 0)
         return p;
     OfkResize(p, rows * stride, (rows + 1) * stride);
-    std::memmove(static_cast<void*>(p + (at + 1) * stride), p + at * stride, (rows - at) * stride * sizeof(T));
+    std::memmove(static_cast<void*>(p + (at + 1) * stride), p + at * stride,
+                 (rows - at) * stride * sizeof(T));
     std::memset(static_cast<void*>(p + at * stride), 0, stride * sizeof(T));
     return p;
 }
 
-template <class T>
-T* RowsDelete(T* p, std::size_t rows, std::size_t stride, std::size_t at) {
+template <class T> T* RowsDelete(T* p, std::size_t rows, std::size_t stride, std::size_t at) {
     if (stride == 0 || !p)
         return p;
-    std::memmove(static_cast<void*>(p + at * stride), p + (at + 1) * stride, (rows - at - 1) * stride * sizeof(T));
+    std::memmove(static_cast<void*>(p + at * stride), p + (at + 1) * stride,
+                 (rows - at - 1) * stride * sizeof(T));
     OfkResize(p, rows * stride, (rows - 1) * stride);
     return p;
 }
 
-template <class T>
-void RowsSwap(T* p, std::size_t stride, std::size_t i, std::size_t j) {
+template <class T> void RowsSwap(T* p, std::size_t stride, std::size_t i, std::size_t j) {
     if (!p || i == j)
         return;
     for (std::size_t c = 0; c < stride; ++c) {
@@ -97,15 +91,13 @@ void RowsSwap(T* p, std::size_t stride, std::size_t i, std::size_t j) {
     }
 }
 
-template <class T>
-void RowsReverse(T* p, std::size_t rows, std::size_t stride) {
+template <class T> void RowsReverse(T* p, std::size_t rows, std::size_t stride) {
     for (std::size_t i = 0; i < rows / 2; ++i)
         RowsSwap(p, stride, i, rows - 1 - i);
 }
 
 // Inserts a zeroed column at `col` into every row (stride grows by one).
-template <class T>
-T* ColumnInsert(T* p, std::size_t rows, std::size_t stride, std::size_t col) {
+template <class T> T* ColumnInsert(T* p, std::size_t rows, std::size_t stride, std::size_t col) {
     T* q = OfkAlloc<T>(rows * (stride + 1));
     for (std::size_t r = 0; r < rows && p; ++r) {
         for (std::size_t c = 0; c < col; ++c)
@@ -118,8 +110,7 @@ T* ColumnInsert(T* p, std::size_t rows, std::size_t stride, std::size_t col) {
 }
 
 // Removes column `col` from every row (stride shrinks by one).
-template <class T>
-T* ColumnDelete(T* p, std::size_t rows, std::size_t stride, std::size_t col) {
+template <class T> T* ColumnDelete(T* p, std::size_t rows, std::size_t stride, std::size_t col) {
     T* q = OfkAlloc<T>(rows * (stride - 1));
     for (std::size_t r = 0; r < rows && p; ++r)
         for (std::size_t c = 0, d = 0; c < stride; ++c)

@@ -26,14 +26,16 @@ struct KindName {
 };
 // In the order GetFkTypeCode compares them.
 constexpr KindName kKinds[] = {
-    {AWRTP_CT, "中央帯", "AWRTP_CT"},     {AWRTP_CS, "中央帯側帯", "AWRTP_CS"},
-    {AWRTP_SY, "車線", "AWRTP_SY"},       {AWRTP_RS, "路肩側帯", "AWRTP_RS"},
-    {AWRTP_SF, "ｻｰﾌｪｲｽ", "AWRTP_SF"},     {AWRTP_RO, "路肩部", "AWRTP_RO"},
-    {AWRTP_EV, "環境施設", "AWRTP_EV"},   {AWRTP_HG, "保護路肩", "AWRTP_HG"},
+    {AWRTP_CT, "中央帯", "AWRTP_CT"},   {AWRTP_CS, "中央帯側帯", "AWRTP_CS"},
+    {AWRTP_SY, "車線", "AWRTP_SY"},     {AWRTP_RS, "路肩側帯", "AWRTP_RS"},
+    {AWRTP_SF, "ｻｰﾌｪｲｽ", "AWRTP_SF"},   {AWRTP_RO, "路肩部", "AWRTP_RO"},
+    {AWRTP_EV, "環境施設", "AWRTP_EV"}, {AWRTP_HG, "保護路肩", "AWRTP_HG"},
 };
 
 // Text of a zero-ended ANSI field of at most n bytes, as UTF-8.
-std::string FieldText(const char* field, size_t n) { return FromAnsi(std::string_view(field, strnlen(field, n))); }
+std::string FieldText(const char* field, size_t n) {
+    return FromAnsi(std::string_view(field, strnlen(field, n)));
+}
 
 // Minimum stream bytes of one stored master block (name, cl, two counts).
 constexpr int64_t kMinBlockBytes = 40 + 8 + 4 + 4;
@@ -204,10 +206,14 @@ bool CopyOfkMstBlock(TTeskOFK_MST_BLOCK& Dest, const TTeskOFK_MST_BLOCK& Src) {
             d.mh = OfkDup(s.mh, n);
             if (n > 0 && (!d.AWRTP || !d.Name || !d.dd || !d.mh)) {
                 // A source side with a count but missing arrays: keep the count, zero values.
-                if (!d.AWRTP) d.AWRTP = OfkAlloc<std::int32_t>(n);
-                if (!d.Name) d.Name = OfkAlloc<char>(n * kOfkNameCell);
-                if (!d.dd) d.dd = OfkAlloc<double>(n);
-                if (!d.mh) d.mh = OfkAlloc<double>(n);
+                if (!d.AWRTP)
+                    d.AWRTP = OfkAlloc<std::int32_t>(n);
+                if (!d.Name)
+                    d.Name = OfkAlloc<char>(n * kOfkNameCell);
+                if (!d.dd)
+                    d.dd = OfkAlloc<double>(n);
+                if (!d.mh)
+                    d.mh = OfkAlloc<double>(n);
             }
         }
     } catch (...) {
@@ -224,7 +230,9 @@ void SetName(TTeskOFK_MST_BLOCK& block, std::string_view name) {
     StrPLCopyAnsi(block.DanName, kOfkBlockNameBytes + 1, name);
 }
 
-std::string BlockName(const TTeskOFK_MST_BLOCK& block) { return FieldText(block.DanName, kOfkBlockNameBytes + 1); }
+std::string BlockName(const TTeskOFK_MST_BLOCK& block) {
+    return FieldText(block.DanName, kOfkBlockNameBytes + 1);
+}
 
 std::string ComponentName(const TTeskOFK_MST_DATA& side, int n2) {
     if (n2 < 0 || n2 >= side.nl || !side.Name)
@@ -261,9 +269,12 @@ int SY_SERCH_HeiNO(const TTeskOFK_MST_BLOCK& block, int lr, int nMode, const std
             index = i;
     const int nLeft = block.DATA[0].nl;
     switch (nMode) {
-    case 1: return std::max(lr == 0 ? nLeft - index - 1 : nLeft + index + 1, 0);
-    case 2: return lr == 0 ? nLeft - index : nLeft + index + 1;
-    default: return index;
+    case 1:
+        return std::max(lr == 0 ? nLeft - index - 1 : nLeft + index + 1, 0);
+    case 2:
+        return lr == 0 ? nLeft - index : nLeft + index + 1;
+    default:
+        return index;
     }
 }
 
@@ -310,9 +321,13 @@ TOfkMstData& TOfkMstData::operator=(TOfkMstData&& other) noexcept {
     return *this;
 }
 
-TOfkMstData::~TOfkMstData() { SetBlockCount(0); }
+TOfkMstData::~TOfkMstData() {
+    SetBlockCount(0);
+}
 
-std::string TOfkMstData::GetDefaultFilename() { return GetMasterFolder() + "TeskOFK.MST"; }
+std::string TOfkMstData::GetDefaultFilename() {
+    return GetMasterFolder() + "TeskOFK.MST";
+}
 
 void TOfkMstData::SetBlockCount(int Value) {
     if (Value < 1)
@@ -438,8 +453,9 @@ void TOfkMstData::MakeInitText(const std::string& FileName) {
                 const std::string name = GetFK_Names(i, k, lr);
                 const long pad = 20 - static_cast<long>(CodePointCount(name));
                 const std::string idx = (k < 10 ? " " : "") + std::to_string(k);
-                line("    SETFK_DATA( ix, " + std::to_string(lr) + ", " + idx + ", " + GetAwrtpName(GetFK_TP(i, k, lr)) +
-                     ", '" + name + "'," + std::string(pad > 0 ? static_cast<size_t>(pad) : 0, ' ') + " " +
+                line("    SETFK_DATA( ix, " + std::to_string(lr) + ", " + idx + ", " +
+                     GetAwrtpName(GetFK_TP(i, k, lr)) + ", '" + name + "'," +
+                     std::string(pad > 0 ? static_cast<size_t>(pad) : 0, ' ') + " " +
                      Fixed3(GetFK_DD(i, k, lr)) + ", " + Fixed3(GetFK_MH(i, k, lr)) + ");");
             }
         }
@@ -482,7 +498,7 @@ bool TOfkMstData::BlockCopy(int SrcIndex, int DstIndex) {
 }
 
 int TOfkMstData::AddNewBlock(const TTeskOFK_MST_BLOCK& Blk) {
-    const TTeskOFK_MST_BLOCK src = Blk;  // Blk may live in this master's array
+    const TTeskOFK_MST_BLOCK src = Blk; // Blk may live in this master's array
     const int ix = BlockCount();
     SetBlockCount(ix + 1);
     SetNames(ix, BlockName(src));
@@ -493,10 +509,14 @@ int TOfkMstData::AddNewBlock(const TTeskOFK_MST_BLOCK& Blk) {
         SetFK_Counts(ix, lr, n);
         for (int k = 0; k < n; ++k) {
             SetFK_Names(ix, k, lr, ComponentName(s, k));
-            if (s.AWRTP) SetFK_TP(ix, k, lr, s.AWRTP[k]);
-            if (s.dd) SetFK_DD(ix, k, lr, s.dd[k]);
-            if (s.mh) SetFK_MH(ix, k, lr, s.mh[k]);
-            if (s.Name) SetFK_HATA(ix, k, lr, static_cast<std::uint8_t>(s.Name[k * kOfkNameCell + 19]));
+            if (s.AWRTP)
+                SetFK_TP(ix, k, lr, s.AWRTP[k]);
+            if (s.dd)
+                SetFK_DD(ix, k, lr, s.dd[k]);
+            if (s.mh)
+                SetFK_MH(ix, k, lr, s.mh[k]);
+            if (s.Name)
+                SetFK_HATA(ix, k, lr, static_cast<std::uint8_t>(s.Name[k * kOfkNameCell + 19]));
         }
     }
     return ix;
@@ -521,7 +541,8 @@ int TOfkMstData::AddBlock(const std::string& Name) {
     return ix;
 }
 
-void TOfkMstData::SETFK_DATA(int n1, int lr, int n2, int kind, const std::string& name, double dd, double mh) {
+void TOfkMstData::SETFK_DATA(int n1, int lr, int n2, int kind, const std::string& name, double dd,
+                             double mh) {
     if (lr < 0) {
         SETFK_DATA(n1, 0, n2, kind, name, dd, mh);
         SETFK_DATA(n1, 1, n2, kind, name, dd, mh);
@@ -545,7 +566,9 @@ void TOfkMstData::SetNames(int nn, const std::string& Name) {
         SetName(FBLOCK[static_cast<size_t>(nn)], Name);
 }
 
-double TOfkMstData::GetFK_CL(int nn) const { return ValidBlock(nn) ? FBLOCK[static_cast<size_t>(nn)].cl : 0.0; }
+double TOfkMstData::GetFK_CL(int nn) const {
+    return ValidBlock(nn) ? FBLOCK[static_cast<size_t>(nn)].cl : 0.0;
+}
 
 void TOfkMstData::SetFK_CL(int nn, double cl) {
     if (ValidBlock(nn))
@@ -661,8 +684,12 @@ void TOfkMstData::SetFK_HATA2(int n1, int n2, int lr, int lv, std::uint8_t Value
 namespace {
 // The component right of boundary b (its begin bits belong to b) and the one
 // left of it (its end bits), as (side, index); index -1 when none.
-std::pair<int, int> RightOf(int b) { return b < 0 ? std::pair{0, -b - 1} : std::pair{1, b}; }
-std::pair<int, int> LeftOf(int b) { return b <= 0 ? std::pair{0, -b} : std::pair{1, b - 1}; }
+std::pair<int, int> RightOf(int b) {
+    return b < 0 ? std::pair{0, -b - 1} : std::pair{1, b};
+}
+std::pair<int, int> LeftOf(int b) {
+    return b <= 0 ? std::pair{0, -b} : std::pair{1, b - 1};
+}
 } // namespace
 
 std::uint8_t TOfkMstData::GetFK_HataEx(int n1, int n2) const {
@@ -704,8 +731,7 @@ int TOfkMstData::GetFK_TPEx(int n1, int position) const {
 
 namespace {
 // Components of a block in walk order: the left side outermost first, then the right side.
-template <class F>
-void WalkComponents(int nL, int nR, F f) {
+template <class F> void WalkComponents(int nL, int nR, F f) {
     for (int i = nL - 1; i >= 0; --i)
         f(0, i);
     for (int i = 0; i < nR; ++i)
@@ -743,7 +769,7 @@ void TOfkMstData::CheckHataError(int n1) {
     const int nL = GetFK_Counts(n1, 0), nR = GetFK_Counts(n1, 1);
     std::vector<std::pair<int, int>> order;
     WalkComponents(nL, nR, [&](int lr, int i) { order.emplace_back(lr, i); });
-    const size_t positions = order.size() * 2;  // begin then end of each component
+    const size_t positions = order.size() * 2; // begin then end of each component
     for (int lv = 0; lv < 4; ++lv) {
         auto bitOf = [&](size_t p) { return static_cast<std::uint8_t>(1 << (2 * lv + (p & 1))); };
         auto isSet = [&](size_t p) {
@@ -843,15 +869,21 @@ namespace {
 int KindGroup(int kind) {
     switch (kind) {
     case AWRTP_CT:
-    case AWRTP_CS: return 0;
-    case AWRTP_SY: return 1;
+    case AWRTP_CS:
+        return 0;
+    case AWRTP_SY:
+        return 1;
     case AWRTP_RS:
     case AWRTP_SF:
-    case AWRTP_RO: return 2;
-    case AWRTP_HG: return 3;
+    case AWRTP_RO:
+        return 2;
+    case AWRTP_HG:
+        return 3;
     case AWRTP_EV:
-    case AWRTP_OH: return 4;
-    default: return -1;
+    case AWRTP_OH:
+        return 4;
+    default:
+        return -1;
     }
 }
 } // namespace

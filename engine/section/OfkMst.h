@@ -21,7 +21,7 @@ constexpr int kOfkNameBytes = 18;
 constexpr int kOfkBlockNameBytes = 38;
 
 // The header text of a new master file.
-extern const char* const kOfkMstHeader;  // "[横断幅員マスターファイル]"
+extern const char* const kOfkMstHeader; // "[横断幅員マスターファイル]"
 
 // --- companions of the records ---
 

@@ -38,7 +38,9 @@ void TOfkMstBlock2::TData::SetAWRTP(std::int32_t Value) {
     FAWRTP = Value;
 }
 
-TOfkMstBlock2::TOfkMstBlock2() { clear(); }
+TOfkMstBlock2::TOfkMstBlock2() {
+    clear();
+}
 
 void TOfkMstBlock2::clear() {
     FData.clear();
@@ -96,7 +98,9 @@ TOfkMstBlock2::TData& TOfkMstBlock2::GetData(int idx) {
     return FData[static_cast<size_t>(idx)];
 }
 
-TOfkMstBlock2::TData& TOfkMstBlock2::GetLrData(int Lr, int idx) { return GetData(SidePos(Lr, idx)); }
+TOfkMstBlock2::TData& TOfkMstBlock2::GetLrData(int Lr, int idx) {
+    return GetData(SidePos(Lr, idx));
+}
 
 void TOfkMstBlock2::Insert(int idx) {
     if (idx < 0 || idx > FCount)
@@ -115,11 +119,17 @@ void TOfkMstBlock2::Delete(int idx) {
     --FCount;
 }
 
-void TOfkMstBlock2::Exchange(int idx1, int idx2) { std::swap(GetData(idx1), GetData(idx2)); }
+void TOfkMstBlock2::Exchange(int idx1, int idx2) {
+    std::swap(GetData(idx1), GetData(idx2));
+}
 
-void TOfkMstBlock2::CopyBuffer(int idx) { FCopyedData = GetData(idx); }
+void TOfkMstBlock2::CopyBuffer(int idx) {
+    FCopyedData = GetData(idx);
+}
 
-void TOfkMstBlock2::PasteBuffer(int idx) { GetData(idx) = FCopyedData; }
+void TOfkMstBlock2::PasteBuffer(int idx) {
+    GetData(idx) = FCopyedData;
+}
 
 void TOfkMstBlock2::CopyLtoR() {
     const int l = FLCount;
@@ -204,7 +214,7 @@ void TOfkMstBlock2::Assign(const TTeskOFK_MST_BLOCK* Source) {
         const TTeskOFK_MST_DATA& d = Source->DATA[lr];
         for (int i = 0; i < (lr == 0 ? nL : nR); ++i) {
             TData& c = GetLrData(lr, i);
-            c.Name = ComponentName(d, i);  // so that the kind setter keeps it
+            c.Name = ComponentName(d, i); // so that the kind setter keeps it
             c.FAWRTP = d.AWRTP ? d.AWRTP[i] : AWRTP_OH;
             c.HatFlg = d.Name ? static_cast<std::uint8_t>(d.Name[i * kOfkNameCell + 19]) : 0;
             c.dd = d.dd ? d.dd[i] : 0.0;
@@ -315,7 +325,8 @@ std::array<double, 2> TOfkMstBlock2::CalcSLPB(bool bInRoSoku) {
         for (int i = 0; i < GetLrCount(lr); ++i) {
             const TData& c = GetLrData(lr, i);
             const int k = c.FAWRTP;
-            if (k == AWRTP_OH || k == AWRTP_HG || k == AWRTP_EV || k == AWRTP_RO || (k == AWRTP_RS && !bInRoSoku))
+            if (k == AWRTP_OH || k == AWRTP_HG || k == AWRTP_EV || k == AWRTP_RO ||
+                (k == AWRTP_RS && !bInRoSoku))
                 break;
             sum += c.dd;
         }
@@ -383,6 +394,8 @@ void TOfkMstBlock2::ReverseSta(double ssta, double esta) {
     kel::ReverseSta(FPHDATA, ssta, esta);
 }
 
-void TOfkMstBlock2::ShiftSta(double OldSta, double NewSta) { kel::ShiftSta(FPHDATA, OldSta, NewSta); }
+void TOfkMstBlock2::ShiftSta(double OldSta, double NewSta) {
+    kel::ShiftSta(FPHDATA, OldSta, NewSta);
+}
 
 } // namespace kel

@@ -17,7 +17,8 @@ struct Comp {
 } // namespace
 
 // Fills one block: both sides alike unless a right side is given.
-static void FillBlock(TOfkMstData& m, int ix, std::initializer_list<Comp> left, std::initializer_list<Comp> right = {}) {
+static void FillBlock(TOfkMstData& m, int ix, std::initializer_list<Comp> left,
+                      std::initializer_list<Comp> right = {}) {
     const bool same = right.size() == 0;
     m.SetFK_Counts(ix, 0, static_cast<int>(left.size()));
     m.SetFK_Counts(ix, 1, static_cast<int>(same ? left.size() : right.size()));
@@ -125,12 +126,17 @@ void TOfkMstData::AddRampTemplates() {
     // Layout P: half carriageway, strip, shoulder of its own width per side.
     auto P = [this](const char* name, double w1, double w2, double w3, double w4) {
         AddTemplate(*this, name,
-                    {{AWRTP_SY, "車道(1/2)", w1, 0}, {AWRTP_RS, "側帯", w2, 0}, {AWRTP_RO, "路肩(側帯を除く)", w3, 0}},
-                    {{AWRTP_SY, "車道(1/2)", w1, 0}, {AWRTP_RS, "側帯", w2, 0}, {AWRTP_RO, "路肩(側帯を除く)", w4, 0}});
+                    {{AWRTP_SY, "車道(1/2)", w1, 0},
+                     {AWRTP_RS, "側帯", w2, 0},
+                     {AWRTP_RO, "路肩(側帯を除く)", w3, 0}},
+                    {{AWRTP_SY, "車道(1/2)", w1, 0},
+                     {AWRTP_RS, "側帯", w2, 0},
+                     {AWRTP_RO, "路肩(側帯を除く)", w4, 0}});
     };
     auto Q = [this](const char* name, double w1, double w2, double w3) {
-        AddTemplate(*this, name,
-                    {{AWRTP_SY, "車線", w1, 0}, {AWRTP_RS, "側帯", w2, 0}, {AWRTP_RO, "路肩(側帯を除く)", w3, 0}});
+        AddTemplate(
+            *this, name,
+            {{AWRTP_SY, "車線", w1, 0}, {AWRTP_RS, "側帯", w2, 0}, {AWRTP_RO, "路肩(側帯を除く)", w3, 0}});
     };
     auto S = [this](const char* name, double w0, double w1, double w2, double w3) {
         AddTemplate(*this, name,
@@ -202,6 +208,8 @@ void TOfkMstData::AddNexcoAndFarmTemplates() {
     A("農道[5.0m]", 2.5, 0.5);
 }
 
-TOfkMstRsmp::TOfkMstRsmp() { AddRampTemplates(); }
+TOfkMstRsmp::TOfkMstRsmp() {
+    AddRampTemplates();
+}
 
 } // namespace kel

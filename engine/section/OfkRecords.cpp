@@ -23,12 +23,13 @@ TOfkNotice& NoticeHandler() {
     return handler;
 }
 
-size_t Count(std::int32_t n) { return n > 0 ? static_cast<size_t>(n) : 0; }
+size_t Count(std::int32_t n) {
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
 
 // n elements of T read from S into a fresh array, after checking that the
 // stream holds them.
-template <class T>
-T* ReadArray(TStream& S, size_t n) {
+template <class T> T* ReadArray(TStream& S, size_t n) {
     if (n == 0)
         return nullptr;
     if (n > static_cast<size_t>(BytesLeft(S)) / sizeof(T))
@@ -44,8 +45,7 @@ T* ReadArray(TStream& S, size_t n) {
 }
 
 // n elements of p (zeros where p is missing).
-template <class T>
-void WriteArray(TStream& S, const T* p, size_t n) {
+template <class T> void WriteArray(TStream& S, const T* p, size_t n) {
     if (n == 0)
         return;
     if (p) {
@@ -72,8 +72,7 @@ double ReadDouble(TStream& S) {
 }
 
 // Stream copy: save src, read it back into dst.
-template <class R, class Save, class Load>
-void StreamCopy(R& dst, const R& src, Save save, Load load) {
+template <class R, class Save, class Load> void StreamCopy(R& dst, const R& src, Save save, Load load) {
     TMemoryStream ms;
     save(src, ms);
     ms.SetPosition(0);
@@ -185,8 +184,9 @@ void Assign(TTeskOFK_DATA_FK& dst, const TTeskOFK_DATA_FK& src) {
         return;
     }
     TTeskOFK_DATA_FK copy{};
-    StreamCopy(copy, src, [](const TTeskOFK_DATA_FK& r, TStream& s) { SaveToStream(r, s); },
-               [](TTeskOFK_DATA_FK& r, TStream& s) { LoadFromStream(r, s); });
+    StreamCopy(
+        copy, src, [](const TTeskOFK_DATA_FK& r, TStream& s) { SaveToStream(r, s); },
+        [](TTeskOFK_DATA_FK& r, TStream& s) { LoadFromStream(r, s); });
     Clear(dst);
     dst = copy;
 }
@@ -211,29 +211,44 @@ void LoadFromStream(TTeskOFK_DATA_PH& ph, TStream& S) {
     ph = fresh;
 }
 
-void Assign(TTeskOFK_DATA_PH& dst, const TTeskOFK_DATA_PH& src) { dst = src; }
+void Assign(TTeskOFK_DATA_PH& dst, const TTeskOFK_DATA_PH& src) {
+    dst = src;
+}
 
-int Mode1(const TTeskOFK_DATA_PH& ph) { return ph.Mode[0] & 0xFF; }
-int Mode2(const TTeskOFK_DATA_PH& ph) { return ph.Mode[0] >> 8; }
+int Mode1(const TTeskOFK_DATA_PH& ph) {
+    return ph.Mode[0] & 0xFF;
+}
+int Mode2(const TTeskOFK_DATA_PH& ph) {
+    return ph.Mode[0] >> 8;
+}
 
 std::string Mode1_Str(const TTeskOFK_DATA_PH& ph) {
     switch (Mode1(ph)) {
-    case 1: return "幅員線";
-    case 2: return "幅員区間の中央";
-    case 3: return "センターラインからの離れ";
-    default: return "幅員中心からの離れ";
+    case 1:
+        return "幅員線";
+    case 2:
+        return "幅員区間の中央";
+    case 3:
+        return "センターラインからの離れ";
+    default:
+        return "幅員中心からの離れ";
     }
 }
 
 std::string Mode2_Str(const TTeskOFK_DATA_PH& ph) {
     switch (Mode2(ph)) {
-    case 1: return "左側";
-    case 2: return "右側";
-    default: return "左右";
+    case 1:
+        return "左側";
+    case 2:
+        return "右側";
+    default:
+        return "左右";
     }
 }
 
-bool IsInsertFH(const TTeskOFK_DATA_PH& ph) { return Mode1(ph) == 3 && Mode2(ph) == 0 && ph.DATA.clFlg != 0; }
+bool IsInsertFH(const TTeskOFK_DATA_PH& ph) {
+    return Mode1(ph) == 3 && Mode2(ph) == 0 && ph.DATA.clFlg != 0;
+}
 
 // --- SLP ---
 
@@ -418,8 +433,9 @@ void Assign(TTeskOFK_AREA& dst, const TTeskOFK_AREA& src) {
         return;
     }
     TTeskOFK_AREA copy{};
-    StreamCopy(copy, src, [](const TTeskOFK_AREA& r, TStream& s) { SaveToStream(r, s); },
-               [](TTeskOFK_AREA& r, TStream& s) { LoadFromStream(r, s); });
+    StreamCopy(
+        copy, src, [](const TTeskOFK_AREA& r, TStream& s) { SaveToStream(r, s); },
+        [](TTeskOFK_AREA& r, TStream& s) { LoadFromStream(r, s); });
     Clear(dst);
     dst = copy;
 }
@@ -499,8 +515,9 @@ void Assign(TTeskOFK_BLOCK& dst, const TTeskOFK_BLOCK& src) {
     if (&dst == &src)
         return;
     TTeskOFK_BLOCK copy{};
-    StreamCopy(copy, src, [](const TTeskOFK_BLOCK& r, TStream& s) { SaveToStream(r, s); },
-               [](TTeskOFK_BLOCK& r, TStream& s) { LoadFromStream(r, s); });
+    StreamCopy(
+        copy, src, [](const TTeskOFK_BLOCK& r, TStream& s) { SaveToStream(r, s); },
+        [](TTeskOFK_BLOCK& r, TStream& s) { LoadFromStream(r, s); });
     Clear(dst);
     dst = copy;
 }
@@ -559,7 +576,8 @@ int GetAreaNo(const TTeskOFK_BLOCK& block, double Sta) {
     return n - 1;
 }
 
-std::pair<double, double> GetAreaSta(const TTeskOFK_BLOCK& block, int Idx, double ssta, double esta, double Epsilon) {
+std::pair<double, double> GetAreaSta(const TTeskOFK_BLOCK& block, int Idx, double ssta, double esta,
+                                     double Epsilon) {
     const int n = block.AREA ? block.nn : 0;
     if (Idx < 0 || Idx >= n)
         throw EAbort();
@@ -569,7 +587,9 @@ std::pair<double, double> GetAreaSta(const TTeskOFK_BLOCK& block, int Idx, doubl
 }
 
 namespace {
-bool ValidRow(const TTeskOFK_DATA_FK& fk, int StaNo) { return StaNo >= 0 && StaNo < fk.nn; }
+bool ValidRow(const TTeskOFK_DATA_FK& fk, int StaNo) {
+    return StaNo >= 0 && StaNo < fk.nn;
+}
 const TTeskOFK_MST_DATA* MstSide(const TTeskOFK_MST_BLOCK* m, int lr) {
     return (m && lr >= 0 && lr <= 1) ? &m->DATA[lr] : nullptr;
 }
@@ -580,8 +600,7 @@ double RowWidth(const TTeskOFK_DATA_FK& fk, int StaNo, int lr, int k) {
         return 0.0;
     return w[static_cast<size_t>(StaNo) * static_cast<size_t>(d->nl) + static_cast<size_t>(k)];
 }
-template <class Pred>
-double MaxRowWidth(const TTeskOFK_DATA_FK& fk, int StaNo, Pred pred) {
+template <class Pred> double MaxRowWidth(const TTeskOFK_DATA_FK& fk, int StaNo, Pred pred) {
     double best = 0.0;
     const TTeskOFK_MST_BLOCK* m = fk.MstBlk;
     if (!m || !ValidRow(fk, StaNo))
@@ -592,8 +611,7 @@ double MaxRowWidth(const TTeskOFK_DATA_FK& fk, int StaNo, Pred pred) {
                 best = std::max(best, RowWidth(fk, StaNo, lr, k));
     return best;
 }
-template <class Pred>
-double MaxMstWidth(const TTeskOFK_DATA_FK& fk, Pred pred) {
+template <class Pred> double MaxMstWidth(const TTeskOFK_DATA_FK& fk, Pred pred) {
     double best = 0.0;
     const TTeskOFK_MST_BLOCK* m = fk.MstBlk;
     if (!m)
@@ -610,7 +628,9 @@ double GetShift(const TTeskOFK_DATA_FK& fk, int StaNo) {
     return (ValidRow(fk, StaNo) && fk.Shift) ? fk.Shift[StaNo] : 0.0;
 }
 
-double GetFK_DD(const TTeskOFK_DATA_FK& fk, int StaNo, int LR, int DataNo) { return RowWidth(fk, StaNo, LR, DataNo); }
+double GetFK_DD(const TTeskOFK_DATA_FK& fk, int StaNo, int LR, int DataNo) {
+    return RowWidth(fk, StaNo, LR, DataNo);
+}
 
 double GetFK_WW(const TTeskOFK_DATA_FK& fk, int StaNo, int LR, int DataNo) {
     double w = GetShift(fk, StaNo);
@@ -647,10 +667,18 @@ double GetMst_Total(const TTeskOFK_DATA_FK& fk) {
     return sum;
 }
 
-double GetMaxFk_Roadway(const TTeskOFK_DATA_FK& fk, int StaNo) { return MaxRowWidth(fk, StaNo, IsRoadwayKind); }
-double GetMaxFk_Walkway(const TTeskOFK_DATA_FK& fk, int StaNo) { return MaxRowWidth(fk, StaNo, IsWalkwayKind); }
-double GetMaxMst_Roadway(const TTeskOFK_DATA_FK& fk) { return MaxMstWidth(fk, IsRoadwayKind); }
-double GetMaxMst_Walkway(const TTeskOFK_DATA_FK& fk) { return MaxMstWidth(fk, IsWalkwayKind); }
+double GetMaxFk_Roadway(const TTeskOFK_DATA_FK& fk, int StaNo) {
+    return MaxRowWidth(fk, StaNo, IsRoadwayKind);
+}
+double GetMaxFk_Walkway(const TTeskOFK_DATA_FK& fk, int StaNo) {
+    return MaxRowWidth(fk, StaNo, IsWalkwayKind);
+}
+double GetMaxMst_Roadway(const TTeskOFK_DATA_FK& fk) {
+    return MaxMstWidth(fk, IsRoadwayKind);
+}
+double GetMaxMst_Walkway(const TTeskOFK_DATA_FK& fk) {
+    return MaxMstWidth(fk, IsWalkwayKind);
+}
 
 int MaxFkIndex(const TTeskOFK_DATA_FK& fk, int lr, bool IsHogoInclude) {
     const TTeskOFK_MST_BLOCK* m = fk.MstBlk;
@@ -705,11 +733,15 @@ bool IsKataSlp(const TTeskOFK_DATA_SLP& slp, const TTeskOFK_MST_BLOCK* MstBlk, i
         return false;
     if (neg && pos)
         return false;
-    return neg || pos;  // all zero: no fall
+    return neg || pos; // all zero: no fall
 }
 
-bool IsRoadwayKind(int kind) { return kind == AWRTP_SY; }
-bool IsWalkwayKind(int kind) { return kind == AWRTP_EV || kind == AWRTP_HG || kind == AWRTP_OH; }
+bool IsRoadwayKind(int kind) {
+    return kind == AWRTP_SY;
+}
+bool IsWalkwayKind(int kind) {
+    return kind == AWRTP_EV || kind == AWRTP_HG || kind == AWRTP_OH;
+}
 
 int CompareDoubles(double a, double b) {
     const double d = a - b;
@@ -735,9 +767,15 @@ void Negate(double* p, size_t n) {
 }
 } // namespace
 
-void ShiftSta(TTeskOFK_DATA_FK& fk, double OldSta, double NewSta) { AddTo(fk.sta, Count(fk.nn), NewSta - OldSta); }
-void ShiftSta(TTeskOFK_DATA_SLP& slp, double OldSta, double NewSta) { AddTo(slp.sta, Count(slp.nn), NewSta - OldSta); }
-void ShiftSta(TTeskOFK_DATA_SFD& sfd, double OldSta, double NewSta) { AddTo(sfd.sta, Count(sfd.nn), NewSta - OldSta); }
+void ShiftSta(TTeskOFK_DATA_FK& fk, double OldSta, double NewSta) {
+    AddTo(fk.sta, Count(fk.nn), NewSta - OldSta);
+}
+void ShiftSta(TTeskOFK_DATA_SLP& slp, double OldSta, double NewSta) {
+    AddTo(slp.sta, Count(slp.nn), NewSta - OldSta);
+}
+void ShiftSta(TTeskOFK_DATA_SFD& sfd, double OldSta, double NewSta) {
+    AddTo(sfd.sta, Count(sfd.nn), NewSta - OldSta);
+}
 
 void ShiftSta(TTeskOFK_AREA& area, double OldSta, double NewSta) {
     area.sta = area.sta + (NewSta - OldSta);
@@ -800,10 +838,14 @@ void ReverseSta(TTeskOFK_DATA_SFD& sfd, double ssta, double esta) {
     RowsReverse(static_cast<double*>(sfd.Height), nn, 2);
     Mirror(sfd.sta, nn, ssta, esta);
     for (size_t i = 0; i < nn; ++i) {
-        if (std::int32_t* p = sfd.Flg_W) std::swap(p[2 * i], p[2 * i + 1]);
-        if (std::int32_t* p = sfd.Flg_H) std::swap(p[2 * i], p[2 * i + 1]);
-        if (double* p = sfd.Width) std::swap(p[2 * i], p[2 * i + 1]);
-        if (double* p = sfd.Height) std::swap(p[2 * i], p[2 * i + 1]);
+        if (std::int32_t* p = sfd.Flg_W)
+            std::swap(p[2 * i], p[2 * i + 1]);
+        if (std::int32_t* p = sfd.Flg_H)
+            std::swap(p[2 * i], p[2 * i + 1]);
+        if (double* p = sfd.Width)
+            std::swap(p[2 * i], p[2 * i + 1]);
+        if (double* p = sfd.Height)
+            std::swap(p[2 * i], p[2 * i + 1]);
     }
 }
 
@@ -833,9 +875,14 @@ void ReverseSta(TTeskOFK_DATA_PH& ph, double, double) {
     }
     const int m1 = Mode1(ph);
     switch (Mode2(ph)) {
-    case 1: ph.Mode[0] = m1 + 512; break;
-    case 2: ph.Mode[0] = m1 + 256; break;
-    default: break;
+    case 1:
+        ph.Mode[0] = m1 + 512;
+        break;
+    case 2:
+        ph.Mode[0] = m1 + 256;
+        break;
+    default:
+        break;
     }
 }
 

@@ -27,7 +27,9 @@ void OfkNotice(const std::string& text);
 void Clear(TTeskOFK_DATA_FK& fk);
 void FreeData(TTeskOFK_DATA_FK& fk);
 void Assign(TTeskOFK_DATA_FK& dst, const TTeskOFK_DATA_FK& src);
-inline TTeskOFK_MST_BLOCK* GetOfkMst(const TTeskOFK_DATA_FK& fk) { return fk.MstBlk; }
+inline TTeskOFK_MST_BLOCK* GetOfkMst(const TTeskOFK_DATA_FK& fk) {
+    return fk.MstBlk;
+}
 // Reads the row count, a fresh master block and the rows. Counts are checked
 // against the bytes left; more than kOfkMaxComponents components on a side
 // are refused.
@@ -102,7 +104,8 @@ void FkIndexToSide(const TTeskOFK_MST_BLOCK& block, int breakIndex, int& side, i
 // --- queries ---
 int GetAreaNo(const TTeskOFK_BLOCK& block, double Sta);
 // (start, end) of an area; EAbort for an area number out of range.
-std::pair<double, double> GetAreaSta(const TTeskOFK_BLOCK& block, int Idx, double ssta, double esta, double Epsilon);
+std::pair<double, double> GetAreaSta(const TTeskOFK_BLOCK& block, int Idx, double ssta, double esta,
+                                     double Epsilon);
 double GetShift(const TTeskOFK_DATA_FK& fk, int StaNo);
 double GetFK_DD(const TTeskOFK_DATA_FK& fk, int StaNo, int LR, int DataNo);
 double GetFK_WW(const TTeskOFK_DATA_FK& fk, int StaNo, int LR, int DataNo);

@@ -1,9 +1,9 @@
 #include "engine/section/SakuMst.h"
 
 #include "core/base/FileCache.h"
+#include "core/values/TempFiles.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/SakuMstLink.h"
-#include "core/values/TempFiles.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
@@ -184,8 +184,8 @@ void ReadMaster(TStream& S, TM4_OP3_SakuMstHeader& h, TSakuMstLayers& layers) {
     ReadValue(S, num);
     ReadValue(S, reserved);
     if (major > kSakuMstMajorVer)
-        throw EReadError("TeskSECT.MST : Unknown version (" + std::to_string(major) + "." + std::to_string(minor) +
-                         ")");
+        throw EReadError("TeskSECT.MST : Unknown version (" + std::to_string(major) + "." +
+                         std::to_string(minor) + ")");
     if (num < 0 || int64_t(num) > BytesLeft(S) / int64_t(sizeof(TM4_OP3_SakuMstData)))
         throw EReadError("TeskSECT.MST: invalid entry count");
     const bool old = major < kSakuMstMajorVer;
@@ -219,8 +219,9 @@ void ReadMaster(TStream& S, TM4_OP3_SakuMstHeader& h, TSakuMstLayers& layers) {
     h.MajorVer = kSakuMstMajorVer;
     h.MinorVer = kSakuMstMinorVer;
     if (old && !gOldMasterNoticeShown.exchange(true))
-        DataNotice(TDataNoticeKind::Information,
-                   "横断図マスタの設定項目が変更されました。\r横断図マスタのレイヤ名等の内容を確認してください。");
+        DataNotice(
+            TDataNoticeKind::Information,
+            "横断図マスタの設定項目が変更されました。\r横断図マスタのレイヤ名等の内容を確認してください。");
 }
 
 } // namespace
@@ -428,7 +429,9 @@ double RoundFixed(double a, int digits) {
     return v;
 }
 
-double RoundDegree(double a) { return RoundFixed(a * 57.29577951308232, 2) * 0.017453292519943295; }
+double RoundDegree(double a) {
+    return RoundFixed(a * 57.29577951308232, 2) * 0.017453292519943295;
+}
 
 const std::vector<std::string>& CircledNumbers() {
     static const std::vector<std::string> t = [] {
@@ -471,7 +474,9 @@ void TM4_OP3_SakuMstHeader::SortData(TSakuMstLayers& layers) {
                 Exchange(i, j, layers);
 }
 
-std::string SakuMstFileName() { return GetMasterFolder() + "TeskSECT.MST"; }
+std::string SakuMstFileName() {
+    return GetMasterFolder() + "TeskSECT.MST";
+}
 
 void FreeSakuMst(std::unique_ptr<TM4_OP3_SakuMstHeader>& header, std::unique_ptr<TSakuMstLayers>& layers) {
     header.reset();

@@ -70,13 +70,14 @@ struct TM4_OP3_SakuMstData {
 };
 #pragma pack(pop)
 static_assert(sizeof(TM4_OP3_SakuMstData) == 948);
-static_assert(offsetof(TM4_OP3_SakuMstData, YajiDeg) == 184 && offsetof(TM4_OP3_SakuMstData, InitTag) == 200 &&
-              offsetof(TM4_OP3_SakuMstData, HanaNext) == 214 && offsetof(TM4_OP3_SakuMstData, HogoHataLv) == 220 &&
-              offsetof(TM4_OP3_SakuMstData, RomenDeg) == 692 && offsetof(TM4_OP3_SakuMstData, RomenYajiHaba) == 748 &&
-              offsetof(TM4_OP3_SakuMstData, Syuyou) == 792 && offsetof(TM4_OP3_SakuMstData, GHMojiNum) == 808 &&
-              offsetof(TM4_OP3_SakuMstData, HanaMojiNum) == 876 && offsetof(TM4_OP3_SakuMstData, HataPlotAll) == 924 &&
-              offsetof(TM4_OP3_SakuMstData, HabNameDeg) == 935 && offsetof(TM4_OP3_SakuMstData, hosou1) == 938 &&
-              offsetof(TM4_OP3_SakuMstData, NoriHVFlg) == 947);
+static_assert(
+    offsetof(TM4_OP3_SakuMstData, YajiDeg) == 184 && offsetof(TM4_OP3_SakuMstData, InitTag) == 200 &&
+    offsetof(TM4_OP3_SakuMstData, HanaNext) == 214 && offsetof(TM4_OP3_SakuMstData, HogoHataLv) == 220 &&
+    offsetof(TM4_OP3_SakuMstData, RomenDeg) == 692 && offsetof(TM4_OP3_SakuMstData, RomenYajiHaba) == 748 &&
+    offsetof(TM4_OP3_SakuMstData, Syuyou) == 792 && offsetof(TM4_OP3_SakuMstData, GHMojiNum) == 808 &&
+    offsetof(TM4_OP3_SakuMstData, HanaMojiNum) == 876 && offsetof(TM4_OP3_SakuMstData, HataPlotAll) == 924 &&
+    offsetof(TM4_OP3_SakuMstData, HabNameDeg) == 935 && offsetof(TM4_OP3_SakuMstData, hosou1) == 938 &&
+    offsetof(TM4_OP3_SakuMstData, NoriHVFlg) == 947);
 
 // The layer tables of a master, entry i belonging to record i.
 using TSakuMstLayers = std::vector<std::unique_ptr<TCSXFSetLAYERS>>;

@@ -70,9 +70,15 @@ std::vector<int> ParseValues(const char* text) {
 
 } // namespace
 
-double StdTransitionLength(int kmhIdx) { return kTransitionLength[StdKmhIndex(kmhIdx)]; }
-int WideningRunoffRate(int kmhIdx) { return kWideningRate[StdKmhIndex(kmhIdx)]; }
-int CrossfallRunoffRate(int kmhIdx) { return kCrossfallRate[StdKmhIndex(kmhIdx)]; }
+double StdTransitionLength(int kmhIdx) {
+    return kTransitionLength[StdKmhIndex(kmhIdx)];
+}
+int WideningRunoffRate(int kmhIdx) {
+    return kWideningRate[StdKmhIndex(kmhIdx)];
+}
+int CrossfallRunoffRate(int kmhIdx) {
+    return kCrossfallRate[StdKmhIndex(kmhIdx)];
+}
 
 // --- TSlpData ---
 

@@ -57,10 +57,12 @@ private:
 
 class TSlpList {
 public:
-    TSlpList();  // the 25 built-in tables
+    TSlpList(); // the 25 built-in tables
     int Count() const { return static_cast<int>(FList.size()); }
     TSlpData* Get(int index) const { return FList.at(static_cast<size_t>(index)).get(); }
-    void Put(int index, std::unique_ptr<TSlpData> Value) { FList.at(static_cast<size_t>(index)) = std::move(Value); }
+    void Put(int index, std::unique_ptr<TSlpData> Value) {
+        FList.at(static_cast<size_t>(index)) = std::move(Value);
+    }
     void Clear() { FList.clear(); }
     TSlpData* SercID(int ID) const;
     // The table of a road: class list index rsFlg (nullptr outside the

@@ -5,9 +5,9 @@
 // drawing and mesh modules sit above this one, so they reach it through
 // this narrow interface: a host installs a loader that opens a drawing by
 // name (with the soil layers of its .lux mesh file, when there are any).
+#include "core/records/TeskSyu.h"
 #include "engine/drawing/PolyInterXyd.h"
 #include "engine/roaddata/JoCalcModes.h"
-#include "core/records/TeskSyu.h"
 
 #include <functional>
 #include <memory>

@@ -17,7 +17,9 @@
 
 namespace kel {
 
-void TransitionDebugOut(const std::string& Text) { DebugWrite(Text); }
+void TransitionDebugOut(const std::string& Text) {
+    DebugWrite(Text);
+}
 
 namespace {
 constexpr int kMaxLanes = kOfkMaxComponents;
@@ -49,14 +51,22 @@ int RoadClassIndex(int Code) {
 
 int SectKindToAwrtp(int nAttr) {
     switch (nAttr) {
-    case 0x100: return AWRTP_CT;
-    case 0x101: return AWRTP_CS;
-    case 0x200: return AWRTP_SY;
-    case 0x300: return AWRTP_RS;
-    case 0x301: return AWRTP_SF;
-    case 0x302: return AWRTP_RO;
-    case 0x500: return AWRTP_HG;
-    default: return nAttr >= 0x400 && nAttr <= 0x405 ? AWRTP_EV : AWRTP_OH;
+    case 0x100:
+        return AWRTP_CT;
+    case 0x101:
+        return AWRTP_CS;
+    case 0x200:
+        return AWRTP_SY;
+    case 0x300:
+        return AWRTP_RS;
+    case 0x301:
+        return AWRTP_SF;
+    case 0x302:
+        return AWRTP_RO;
+    case 0x500:
+        return AWRTP_HG;
+    default:
+        return nAttr >= 0x400 && nAttr <= 0x405 ? AWRTP_EV : AWRTP_OH;
     }
 }
 
@@ -105,7 +115,8 @@ void TTeskWR33DATA::CalcLen(int i) {
 void TTeskWR33DATA::CalcRate(int i) {
     const int n = static_cast<int>(std::min({Len.size(), dKfk.size(), LenRate.size()}));
     for (int k = i < 0 ? 0 : i; k < (i < 0 ? n : std::min(i + 1, n)); ++k)
-        LenRate[static_cast<size_t>(k)] = Len[static_cast<size_t>(k)] * nubRecipd(dKfk[static_cast<size_t>(k)]);
+        LenRate[static_cast<size_t>(k)] =
+            Len[static_cast<size_t>(k)] * nubRecipd(dKfk[static_cast<size_t>(k)]);
 }
 
 double TTeskWR33DATA::CalcDDtoLen(double dd) const {
@@ -157,7 +168,9 @@ void TTeskWR33DATA::Assign(const TTeskWR33DATA& Source) {
 
 // --- TTeskWR61Head ---
 
-void TTeskWR61Head::SetDefSLP(double v) { FDefSLP = std::fabs(v); }
+void TTeskWR61Head::SetDefSLP(double v) {
+    FDefSLP = std::fabs(v);
+}
 
 void TTeskWR61Head::Clear() {
     InitCustomInfo(CustomInfo, 0);
@@ -260,7 +273,9 @@ void TTeskWR61Head::ReverseSta(double ssta, double esta) {
     MstData.ReverseSta(ssta, esta);
 }
 
-void TTeskWR61Head::ShiftSta(double OldSta, double NewSta) { MstData.ShiftSta(OldSta, NewSta); }
+void TTeskWR61Head::ShiftSta(double OldSta, double NewSta) {
+    MstData.ShiftSta(OldSta, NewSta);
+}
 
 // --- widening analysis records ---
 
@@ -274,8 +289,8 @@ double TAnalysisFukuData2::DD(int s, int j) const {
 
 namespace {
 const char* CurveXName(int k) {
-    static const char* const names[] = {"CxNone", "cxLine", "cxR",   "cxAR",  "cxRA",  "cxRAr1", "cxrAR2",
-                                        "cxLR",   "cxRL",   "cxRR",  "cxRLR", "cxAA",  "cxALA"};
+    static const char* const names[] = {"CxNone", "cxLine", "cxR",  "cxAR",  "cxRA", "cxRAr1", "cxrAR2",
+                                        "cxLR",   "cxRL",   "cxRR", "cxRLR", "cxAA", "cxALA"};
     return k >= 0 && k <= 12 ? names[k] : "?";
 }
 } // namespace
@@ -587,7 +602,8 @@ bool TTeskWR62Data::CreateAnalysisFuku(TTeskWR61Head& Head, TARAData& AraData) {
                 const bool last = j == count - 1;
                 const double n = last ? 0.0 : A.Data[static_cast<size_t>(j + 1)].FDDSum[s];
                 const double nextRR = last ? 0.0 : A.Data[static_cast<size_t>(j + 1)].RR;
-                const double dd = (k2 == TARAData::cxRR && d.RR * nextRR < 0) ? n + d.FDDSum[s] : n - d.FDDSum[s];
+                const double dd =
+                    (k2 == TARAData::cxRR && d.RR * nextRR < 0) ? n + d.FDDSum[s] : n - d.FDDSum[s];
                 if (std::fabs(dd) > 1e-12)
                     d.FSSLL[s][1] = RunoffLength(dd);
             }
@@ -678,17 +694,23 @@ double TTeskWR63Data::TAnalysisSlpData2::SlpLen(int pos) const {
 std::array<double, 2> TTeskWR63Data::TAnalysisSlpData2::SlpLR() const {
     const double s = Slp();
     switch (SlpFlgB()) {
-    case SlpRUp: return {s, s};
-    case SlpRDown: return {-s, -s};
-    default: return {s, -s};
+    case SlpRUp:
+        return {s, s};
+    case SlpRDown:
+        return {-s, -s};
+    default:
+        return {s, -s};
     }
 }
 
 std::string TTeskWR63Data::TAnalysisSlpData2::GetSlpFlgText() const {
     switch (SlpFlgB()) {
-    case SlpRUp: return "片勾配(右側上り)";
-    case SlpRDown: return "片勾配(右側下り)";
-    default: return "両側下り";
+    case SlpRUp:
+        return "片勾配(右側上り)";
+    case SlpRDown:
+        return "片勾配(右側下り)";
+    default:
+        return "両側下り";
     }
 }
 
@@ -984,7 +1006,9 @@ void TTeskWR63Data::ReverseSta(double, double) {
                 break;
             }
     std::reverse(AnalysisSlpList2.begin(), AnalysisSlpList2.end());
-    auto flip = [](std::uint8_t f) -> std::uint8_t { return f == SlpRUp ? SlpRDown : (f == SlpRDown ? SlpRUp : f); };
+    auto flip = [](std::uint8_t f) -> std::uint8_t {
+        return f == SlpRUp ? SlpRDown : (f == SlpRDown ? SlpRUp : f);
+    };
     for (TAnalysisSlpData2& e : AnalysisSlpList2) {
         std::swap(e.SyuNo[0], e.SyuNo[2]);
         for (std::int32_t& v : e.SyuNo)
@@ -1003,7 +1027,9 @@ void TTeskWR63Data::ReverseSta(double, double) {
 
 // --- TTeskWR60DATA ---
 
-TTeskWR60DATA::TTeskWR60DATA() { Clear(); }
+TTeskWR60DATA::TTeskWR60DATA() {
+    Clear();
+}
 
 void TTeskWR60DATA::Clear() {
     FEnbled = false;

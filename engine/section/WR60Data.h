@@ -253,7 +253,7 @@ public:
     TTeskWR61Head FHead;
     TTeskWR62Data FFUKUData;
     TTeskWR63Data FSlpData;
-    TARAData* FAraData = nullptr;  // borrowed
+    TARAData* FAraData = nullptr; // borrowed
     bool FIsNose[2] = {false, false};
     double FNpSta[2] = {0, 0};
     double FNpSlp[2] = {0, 0};

@@ -272,7 +272,8 @@ void TFukuPass::RinWidths(int a, bool entry, double cp) {
     const double b = F.FRinL1;
     const double theta = std::fabs(arcSide.sta - cp) / R;
     const double span = second.sta - first.sta;
-    const double hM = span != 0 ? first.shift + (second.shift - first.shift) * (cp - first.sta) / span : first.shift;
+    const double hM =
+        span != 0 ? first.shift + (second.shift - first.shift) * (cp - first.sta) / span : first.shift;
     const auto& lanes = A.FkNo[static_cast<size_t>(s)];
     for (size_t i = 0; i < lanes.size(); ++i) {
         const double l = EdgeOf(lineSide, s, lanes[i]), m = EdgeOf(arcSide, s, lanes[i]);
@@ -312,9 +313,11 @@ bool TFukuPass::Geometric(int a, bool entry) {
         const double w = (W - std::fabs(shC)) / static_cast<double>(lanesI.size());
         for (size_t i = 0; i < WM[static_cast<size_t>(s)].size(); ++i)
             WM[static_cast<size_t>(s)][i] =
-                s == si ? WL[static_cast<size_t>(s)][i] + w
-                        : (L1 + L2 != 0 ? (WC[static_cast<size_t>(s)][i] - WL[static_cast<size_t>(s)][i]) / (L1 + L2) * L1
-                                        : 0.0);
+                s == si
+                    ? WL[static_cast<size_t>(s)][i] + w
+                    : (L1 + L2 != 0
+                           ? (WC[static_cast<size_t>(s)][i] - WL[static_cast<size_t>(s)][i]) / (L1 + L2) * L1
+                           : 0.0);
     } else {
         const double total = Sum(WC[0]) + Sum(WC[1]);
         for (int t = 0; t < 2; ++t)
@@ -480,7 +483,8 @@ void TFukuPass::Run() {
                 continue;
             }
             if (slot == 2) {
-                if (d.KKFlgB == TARAData::cxRLR || d.KKFlgB == TARAData::cxAA || d.KKFlgB == TARAData::cxALA) {
+                if (d.KKFlgB == TARAData::cxRLR || d.KKFlgB == TARAData::cxAA ||
+                    d.KKFlgB == TARAData::cxALA) {
                     if (d.KKFlgB == TARAData::cxRLR)
                         FukuRLR(a, 2);
                     else if (d.KKFlgB == TARAData::cxAA)

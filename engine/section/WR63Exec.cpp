@@ -25,7 +25,9 @@ std::string Fmt(const char* name, int e, int k) {
     return buf;
 }
 
-double SignOf(double v) { return v < 0 ? -1.0 : 1.0; }
+double SignOf(double v) {
+    return v < 0 ? -1.0 : 1.0;
+}
 
 class TSlpWriter {
 public:
@@ -99,7 +101,8 @@ void TSlpWriter::SetSlpData(double station, const SPair& pair) {
         const double v = pair[static_cast<size_t>(s)];
         for (size_t i = 0; i < Kinds[s].size(); ++i) {
             const int kind = Kinds[s][i];
-            if (kind != AWRTP_CT && kind != AWRTP_CS && kind != AWRTP_SY && kind != AWRTP_RS && kind != AWRTP_RO)
+            if (kind != AWRTP_CT && kind != AWRTP_CS && kind != AWRTP_SY && kind != AWRTP_RS &&
+                kind != AWRTP_RO)
                 continue;
             double cap = std::fabs(v);
             if (static_cast<int>(i) < mst.GetLrCount(s))
@@ -129,8 +132,8 @@ double TSlpWriter::GetFlatLenMax() const {
     return m;
 }
 
-std::optional<std::pair<double, SPair>> TSlpWriter::GetFlatPoint(double s0, double s1, const SPair& a, const SPair& b,
-                                                                 bool atEnd) const {
+std::optional<std::pair<double, SPair>> TSlpWriter::GetFlatPoint(double s0, double s1, const SPair& a,
+                                                                 const SPair& b, bool atEnd) const {
     const double L0 = a[0], R0 = a[1], L1 = b[0], R1 = b[1];
     if ((L0 * L1 > 0 && R0 * R1 > 0) || (L0 * L1 < 0 && R0 * R1 < 0))
         return std::nullopt;
@@ -143,7 +146,8 @@ std::optional<std::pair<double, SPair>> TSlpWriter::GetFlatPoint(double s0, doub
         double t = (s1 - s0) / den * 2 * std::fabs(R0);
         if (mx != 0 && t > mx)
             t = mx;
-        return std::make_pair(s0 + t, leftChanges ? SPair{-std::fabs(R0), R0} : SPair{std::fabs(L0), std::fabs(L0)});
+        return std::make_pair(s0 + t,
+                              leftChanges ? SPair{-std::fabs(R0), R0} : SPair{std::fabs(L0), std::fabs(L0)});
     }
     const double den = std::fabs(R0) + std::fabs(R1);
     if (den == 0)
@@ -151,7 +155,8 @@ std::optional<std::pair<double, SPair>> TSlpWriter::GetFlatPoint(double s0, doub
     double t = (s1 - s0) / den * 2 * std::fabs(R1);
     if (mx != 0 && t > mx)
         t = mx;
-    return std::make_pair(s1 - t, leftChanges ? SPair{-std::fabs(R1), R1} : SPair{std::fabs(L1), std::fabs(L1)});
+    return std::make_pair(s1 - t,
+                          leftChanges ? SPair{-std::fabs(R1), R1} : SPair{std::fabs(L1), std::fabs(L1)});
 }
 
 void TSlpWriter::SetSlpPair(double s0, double s1, const SPair& a, const SPair& b, int atEnd) {
@@ -164,8 +169,8 @@ void TSlpWriter::SetSlpPair(double s0, double s1, const SPair& a, const SPair& b
     SetSlpData(s1, b);
 }
 
-void TSlpWriter::RunIn(double a, const SPair& P0, const SPair& P1, double Ls, double Lc, double Len, bool inputLen,
-                       int lsEntry, int lsPos) {
+void TSlpWriter::RunIn(double a, const SPair& P0, const SPair& P1, double Ls, double Lc, double Len,
+                       bool inputLen, int lsEntry, int lsPos) {
     if (P0 == P1)
         return;
     double f, g;
@@ -490,7 +495,8 @@ void TSlpWriter::SlpALA(int e, int k) {
 
 void TSlpWriter::Finish() {
     auto sortUniq = [&] {
-        std::stable_sort(Rows.begin(), Rows.end(), [](const SRow& a, const SRow& b) { return a.sta < b.sta; });
+        std::stable_sort(Rows.begin(), Rows.end(),
+                         [](const SRow& a, const SRow& b) { return a.sta < b.sta; });
         Rows.erase(std::unique(Rows.begin(), Rows.end(),
                                [](const SRow& a, const SRow& b) {
                                    return a.sta == b.sta && a.v[0] == b.v[0] && a.v[1] == b.v[1];

@@ -13,7 +13,9 @@ std::vector<TCurveSlots> AnalyseCurveSlots(TARAData& Ara) {
     if (nn < 2 || !Ara.Memory().data)
         return out;
     auto kind = [&](int e) { return static_cast<int>(Ara.GetCurveX(e)); };
-    auto isExitKind = [](int k) { return k == TARAData::cxRA || k == TARAData::cxRAr1 || k == TARAData::cxrAR2; };
+    auto isExitKind = [](int k) {
+        return k == TARAData::cxRA || k == TARAData::cxRAr1 || k == TARAData::cxrAR2;
+    };
     const int last = nn - 2;
     if (isExitKind(kind(0))) {
         TCurveSlots c;
@@ -89,7 +91,8 @@ std::vector<std::uint8_t> CombinedPatterns(const std::vector<std::array<std::uin
     return out;
 }
 
-void MarkNoseSlots(const TTeskWR60DATA& Main, TARAData& Ara, const std::vector<std::array<std::int32_t, 3>>& SyuNo,
+void MarkNoseSlots(const TTeskWR60DATA& Main, TARAData& Ara,
+                   const std::vector<std::array<std::int32_t, 3>>& SyuNo,
                    const std::vector<std::array<std::int32_t, 3>*>& Marks, const TNoseFound& Found) {
     const int n = static_cast<int>(SyuNo.size());
     const int nn = Ara.nn();

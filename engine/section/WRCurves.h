@@ -14,7 +14,7 @@ class TARAData;
 class TTeskWR60DATA;
 
 struct TCurveSlots {
-    std::array<std::int32_t, 3> SyuNo{-1, -1, -1};  // entry, central, exit element
+    std::array<std::int32_t, 3> SyuNo{-1, -1, -1}; // entry, central, exit element
     std::array<std::uint8_t, 3> KKFlg{};
     double RR = 0;
 };
@@ -28,7 +28,8 @@ std::vector<std::uint8_t> CombinedPatterns(const std::vector<std::array<std::uin
 // (entry, end, 0 start / 1 finish of the entry, distance from the element's
 // start to the nose) for a transition slot that holds the nose.
 using TNoseFound = std::function<void(int rec, int se, int k, double len)>;
-void MarkNoseSlots(const TTeskWR60DATA& Main, TARAData& Ara, const std::vector<std::array<std::int32_t, 3>>& SyuNo,
+void MarkNoseSlots(const TTeskWR60DATA& Main, TARAData& Ara,
+                   const std::vector<std::array<std::int32_t, 3>>& SyuNo,
                    const std::vector<std::array<std::int32_t, 3>*>& Marks, const TNoseFound& Found);
 
 } // namespace kel

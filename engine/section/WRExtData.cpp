@@ -8,7 +8,8 @@
 
 namespace kel {
 
-const char kAwrExtMagic[16] = {'<', '_', 'A', 'W', 'R', '_', 'E', 'X', 'T', 'D', 'A', 'T', 'A', '_', '>', '\0'};
+const char kAwrExtMagic[16] = {'<', '_', 'A', 'W', 'R', '_', 'E', 'X',
+                               'T', 'D', 'A', 'T', 'A', '_', '>', '\0'};
 
 namespace {
 const char* const kNoExtData = "拡張情報を保持していません";
@@ -42,7 +43,9 @@ void TWRExtData::Assign(TWRExtData& Source) {
     LoadFromStream(ms);
 }
 
-TWRExtDataItems::~TWRExtDataItems() { Clear(); }
+TWRExtDataItems::~TWRExtDataItems() {
+    Clear();
+}
 
 int TWRExtDataItems::IndexOf(std::uint32_t nID) const {
     for (size_t i = 0; i < FList.size(); ++i)
@@ -127,7 +130,9 @@ void TWRExtDataList::SetCount(int Value) {
         FList.push_back(std::make_unique<TWRExtDataItems>());
 }
 
-void TWRExtDataList::DuplicateData(int SrcIndex, int DstIndex) { GetItems(DstIndex).Assign(GetItems(SrcIndex)); }
+void TWRExtDataList::DuplicateData(int SrcIndex, int DstIndex) {
+    GetItems(DstIndex).Assign(GetItems(SrcIndex));
+}
 
 void TWRExtDataList::Assign(const TWRExtDataList& Source) {
     if (&Source == this)
@@ -201,8 +206,12 @@ void TWRExtDataList::Insert(int index) {
     FList.insert(FList.begin() + index, std::make_unique<TWRExtDataItems>());
 }
 
-void TWRExtDataList::Delete(int index) { FList.erase(FList.begin() + index); }
+void TWRExtDataList::Delete(int index) {
+    FList.erase(FList.begin() + index);
+}
 
-void TWRExtDataList::Exchange(int a, int b) { std::swap(FList.at(static_cast<size_t>(a)), FList.at(static_cast<size_t>(b))); }
+void TWRExtDataList::Exchange(int a, int b) {
+    std::swap(FList.at(static_cast<size_t>(a)), FList.at(static_cast<size_t>(b)));
+}
 
 } // namespace kel

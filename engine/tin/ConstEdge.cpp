@@ -20,8 +20,10 @@ TVertexItem* TEdgeRec::CommonVertex() const {
         for (THalfEdge* g : v2->FEdgeList) {
             TVertexItem* r = g->FNext->FStart;
             TVertexItem* s = g->FNext->FNext->FStart;
-            if (p == r || p == s) return p;
-            if (q == r || q == s) return q;
+            if (p == r || p == s)
+                return p;
+            if (q == r || q == s)
+                return q;
         }
     }
     return nullptr;
@@ -38,7 +40,8 @@ int TConstEdgeList::Add(TVertexItem* v1, TVertexItem* v2) {
 
 bool TConstEdgeList::FindEdge(int vv1, int vv2) const {
     for (const auto& e : FList)
-        if ((e->v1->Attr == vv1 && e->v2->Attr == vv2) || (e->v1->Attr == vv2 && e->v2->Attr == vv1)) return true;
+        if ((e->v1->Attr == vv1 && e->v2->Attr == vv2) || (e->v1->Attr == vv2 && e->v2->Attr == vv1))
+            return true;
     return false;
 }
 
@@ -56,14 +59,18 @@ struct TWalk {
     std::vector<TPending> pending;
 
     void Append(TVertexItem* v, bool always = false) {
-        if (!vlist) return;
-        if (!always && vlist->Count() > 0 && (*vlist)[vlist->Count() - 1] == v) return;
+        if (!vlist)
+            return;
+        if (!always && vlist->Count() > 0 && (*vlist)[vlist->Count() - 1] == v)
+            return;
         vlist->AddItem(v);
     }
     void Carry() {
         for (TFaceLoop* F : doomed)
-            if (tin.Contains(F)) tin.DeleteTriangle(F);
-        for (const TPending& t : pending) tin.AddTriangle(t.v0, t.v1, t.v2, false, t.Attr, true);
+            if (tin.Contains(F))
+                tin.DeleteTriangle(F);
+        for (const TPending& t : pending)
+            tin.AddTriangle(t.v0, t.v1, t.v2, false, t.Attr, true);
         doomed.clear();
         pending.clear();
     }
@@ -77,21 +84,25 @@ void Project(const dVertex& A, const dVertex& B, double x, double y, double& t, 
     oy = y - (A.y + dy * t);
 }
 
-}  // namespace
+} // namespace
 
-void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList) {
-    if (!EdgeList || EdgeList->Count() == 0) return;
+void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode,
+                                TVertexList* VList) {
+    if (!EdgeList || EdgeList->Count() == 0)
+        return;
     ZeroClearAttr();
     const double tol = VertexTolerance();
     TWalk w{*this, VList, {}, {}};
     for (int i = 0; i < EdgeList->Count(); ++i) {
-        if (!CheckProgress(i)) return;
+        if (!CheckProgress(i))
+            return;
         const TEdgeRec& E = *EdgeList->GetItems(i);
         const int m = i + 1;
         TVertexItem* v1 = E.v1;
         TVertexItem* v2 = E.v2;
         w.Append(v1);
-        if (v1 == v2) continue;
+        if (v1 == v2)
+            continue;
         if (v1->EdgeTo(v2)) {
             w.Append(v2, true);
             continue;
@@ -107,7 +118,8 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
             double nt = 0;
             const std::vector<THalfEdge*> around(c->FEdgeList.begin(), c->FEdgeList.end());
             for (THalfEdge* h : around) {
-                if (!Contains(h->FLoop) || h->FLoop->FAttr >= m) continue;
+                if (!Contains(h->FLoop) || h->FLoop->FAttr >= m)
+                    continue;
                 THalfEdge* E1 = h->FNext;
                 THalfEdge* E2 = E1->FNext;
                 TVertexItem* a = E1->FStart;
@@ -125,15 +137,18 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
                         break;
                     }
                 }
-                if (next) break;
+                if (next)
+                    break;
                 // Crossing of the edge's line with side a -> b.
                 const double dx = L1.x - L0.x, dy = L1.y - L0.y;
                 const double ex = b->Vertex.x - a->Vertex.x, ey = b->Vertex.y - a->Vertex.y;
                 const double den = dx * ey - dy * ex;
-                if (den == 0) continue;
+                if (den == 0)
+                    continue;
                 const double t = ((a->Vertex.x - L0.x) * ey - (a->Vertex.y - L0.y) * ex) / den;
                 const double s = ((a->Vertex.x - L0.x) * dy - (a->Vertex.y - L0.y) * dx) / den;
-                if (t < -1e-8 || t > 1 + 1e-8 || s < -1e-8 || s > 1 + 1e-8 || !(t > p)) continue;
+                if (t < -1e-8 || t > 1 + 1e-8 || s < -1e-8 || s > 1 + 1e-8 || !(t > p))
+                    continue;
                 const double qx = L0.x + dx * t, qy = L0.y + dy * t;
                 auto near = [&](const TVertexItem* v) {
                     return std::fabs(qx - v->Vertex.x) < tol && std::fabs(qy - v->Vertex.y) < tol;
@@ -144,7 +159,8 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
                     next = b;
                 } else {
                     const double z = CalcHeightMode == achmEdge ? L0.z + (L1.z - L0.z) * t
-                                                                : a->Vertex.z + (b->Vertex.z - a->Vertex.z) * std::clamp(s, 0.0, 1.0);
+                                                                : a->Vertex.z + (b->Vertex.z - a->Vertex.z) *
+                                                                                    std::clamp(s, 0.0, 1.0);
                     TVertexItem* n = NewVertex(qx, qy, z);
                     // Split side a -> b of face (c, a, b) at n.
                     w.pending.push_back({c, a, n, m});
@@ -153,7 +169,7 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
                     w.doomed.push_back(h->FLoop);
                     THalfEdge* mate = E1->FMate;
                     if (!mate) {
-                        ended = true;  // the edge leaves the TIN here
+                        ended = true; // the edge leaves the TIN here
                     } else {
                         TVertexItem* d = mate->FNext->FNext->FStart;
                         w.pending.push_back({n, a, d, 0});
@@ -176,7 +192,8 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
                 }
                 break;
             }
-            for (THalfEdge* h : c->FEdgeList) h->FLoop->FAttr = m;
+            for (THalfEdge* h : c->FEdgeList)
+                h->FLoop->FAttr = m;
             w.Append(next);
             c = next;
             p = nt;
@@ -185,7 +202,7 @@ void THalfEdgeTIN::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHei
     }
 }
 
-}  // namespace kel
+} // namespace kel
 
 namespace kel {
 
@@ -197,10 +214,12 @@ TVertexItem* THalfEdgeTIN::NewVertex(const TEdgeLineInfo& AConstEdge, const TFlo
     return NewVertex(APnt.x, APnt.y, z0 + (z1 - z0) * t);
 }
 
-void THalfEdgeTIN::InsertPolylineVertices(const TMakePolyline& APoly, TVertexList& AList, bool& ModifiedOuterEdge) {
+void THalfEdgeTIN::InsertPolylineVertices(const TMakePolyline& APoly, TVertexList& AList,
+                                          bool& ModifiedOuterEdge) {
     ModifiedOuterEdge = false;
     const int n = APoly.Count();
-    if (n < 2) return;
+    if (n < 2)
+        return;
     TVertexAVLTree index;
     TDelayVertexItemList delay;
     TFLTrianglePoint T;
@@ -213,9 +232,11 @@ void THalfEdgeTIN::InsertPolylineVertices(const TMakePolyline& APoly, TVertexLis
         } else if (index.AddVertex(M.Pnt.x, M.Pnt.y, M.Height, v)) {
             delay.AddDelayItem(M.Loop, v);
         }
-        if (v) AList.AddItem(v);
+        if (v)
+            AList.AddItem(v);
     };
-    if (!CalcHeight(APoly[0], T, h)) return;
+    if (!CalcHeight(APoly[0], T, h))
+        return;
     M.SetPoint(T, {APoly[0].dX, APoly[0].dY}, 0, true);
     take();
     bool prevOn = true;
@@ -229,7 +250,8 @@ void THalfEdgeTIN::InsertPolylineVertices(const TMakePolyline& APoly, TVertexLis
             if (TraceSegment(seg, T, E) && E.Kind != mptNone) {
                 M = E;
                 TFLTrianglePoint ET;
-                if (CalcHeight(M, P, ET, h)) M.Height = h;
+                if (CalcHeight(M, P, ET, h))
+                    M.Height = h;
                 placed = true;
             }
         }
@@ -242,19 +264,22 @@ void THalfEdgeTIN::InsertPolylineVertices(const TMakePolyline& APoly, TVertexLis
             }
         }
         prevOn = placed;
-        if (placed) take();
+        if (placed)
+            take();
     }
     // The new vertices join the TIN's list and their faces.
     TVertexList fresh(false);
     index.MakeVertexListFromTree(fresh);
-    for (int i = 0; i < fresh.Count(); ++i) FVertexList->AddItem(fresh[i]);
+    for (int i = 0; i < fresh.Count(); ++i)
+        FVertexList->AddItem(fresh[i]);
     InsertPoint_Tri(delay, ModifiedOuterEdge);
 }
 
-void THalfEdgeTIN::AddConstPolyline(const TMakePolyline& OuterPoly, const TMakePolyline& APoly, TConstEdgeList& EdgeList,
-                                    TVertexList* VList, bool& ModifiedOuterEdge) {
+void THalfEdgeTIN::AddConstPolyline(const TMakePolyline& OuterPoly, const TMakePolyline& APoly,
+                                    TConstEdgeList& EdgeList, TVertexList* VList, bool& ModifiedOuterEdge) {
     ModifiedOuterEdge = false;
-    if (APoly.Count() == 0) return;
+    if (APoly.Count() == 0)
+        return;
     TMakePolyLineDynArray pieces;
     if (APoly.First() == APoly.Last())
         ClipPolygonByPolygon(OuterPoly, APoly, true, pieces);
@@ -262,20 +287,24 @@ void THalfEdgeTIN::AddConstPolyline(const TMakePolyline& OuterPoly, const TMakeP
         ClipPolylineByPolygon(OuterPoly, APoly, true, pieces);
     std::vector<std::unique_ptr<TMakePolyline>> owned(pieces.begin(), pieces.end());
     for (auto& piece : owned) {
-        if (!piece || piece->Count() < 2) continue;
+        if (!piece || piece->Count() < 2)
+            continue;
         try {
-            if (piece->MensekiRaw() < -1e-8) piece->Reverse();
+            if (piece->MensekiRaw() < -1e-8)
+                piece->Reverse();
             TVertexList vl(false);
             bool modified = false;
             InsertPolylineVertices(*piece, vl, modified);
             ModifiedOuterEdge = ModifiedOuterEdge || modified;
-            for (int k = 0; k + 1 < vl.Count(); ++k) EdgeList.Add(vl[k], vl[k + 1]);
+            for (int k = 0; k + 1 < vl.Count(); ++k)
+                EdgeList.Add(vl[k], vl[k + 1]);
             if (VList)
-                for (int k = 0; k < vl.Count(); ++k) VList->AddItem(vl[k]);
+                for (int k = 0; k < vl.Count(); ++k)
+                    VList->AddItem(vl[k]);
         } catch (const std::exception&) {
             // A piece that fails does not stop the others.
         }
     }
 }
 
-}  // namespace kel
+} // namespace kel

@@ -37,4 +37,4 @@ private:
 
 enum TAddConstEdgeHeightMode { achmEdge, achmTIN };
 
-}  // namespace kel
+} // namespace kel

@@ -20,12 +20,12 @@ bool SameZ(double a, double b) {
 struct TCut {
     double j;
     double x, y;
-    int Seq;  // order of finding, which decides within one height
-    const TVertexItem* Corner;  // the corner the cut lies at, or null
-    int Slot;                   // the cut's entry in its side's run (-1 none)
+    int Seq;                   // order of finding, which decides within one height
+    const TVertexItem* Corner; // the corner the cut lies at, or null
+    int Slot;                  // the cut's entry in its side's run (-1 none)
 };
 
-}  // namespace
+} // namespace
 
 void TDwaContour::Clear() {
     FVertex.clear();
@@ -39,10 +39,12 @@ void TDwaContour::Clear() {
 std::vector<TPointX> TDwaContour::ContourVertices() const {
     std::vector<int> idx(FPoint.size());
     std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return FPoint[size_t(a)].dX < FPoint[size_t(b)].dX; });
+    std::stable_sort(idx.begin(), idx.end(),
+                     [&](int a, int b) { return FPoint[size_t(a)].dX < FPoint[size_t(b)].dX; });
     std::vector<TPointX> out;
     out.reserve(idx.size());
-    for (int i : idx) out.push_back(FPoint[size_t(i)]);
+    for (int i : idx)
+        out.push_back(FPoint[size_t(i)]);
     return out;
 }
 
@@ -58,12 +60,15 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     // (face slot × 3 + side); its mate, when in a triangle of this TIN, is
     // the same side of the neighbouring face.
     bool slotsValid = true;
-    for (size_t i = 0; i < all.size() && slotsValid; ++i) slotsValid = all[i]->FStoreIndex == int(i);
+    for (size_t i = 0; i < all.size() && slotsValid; ++i)
+        slotsValid = all[i]->FStoreIndex == int(i);
     std::unordered_map<const TFaceLoop*, int> ownNumber;
     if (!slotsValid)
-        for (size_t i = 0; i < all.size(); ++i) ownNumber.emplace(all[i], int(i));
+        for (size_t i = 0; i < all.size(); ++i)
+            ownNumber.emplace(all[i], int(i));
     auto faceNumber = [&](const TFaceLoop* F) -> int {
-        if (!F || F->EdgeCount() != 3) return -1;
+        if (!F || F->EdgeCount() != 3)
+            return -1;
         if (slotsValid) {
             const int k = F->FStoreIndex;
             return k >= 0 && size_t(k) < all.size() && all[size_t(k)] == F ? k : -1;
@@ -81,24 +86,29 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     std::vector<TKey> order;
     order.reserve(all.size());
     double zmin = INFINITY, zmax = -INFINITY;
-    double levelSum = 0;  // bounds the segments: one per face and level
+    double levelSum = 0; // bounds the segments: one per face and level
     for (size_t n = 0; n < all.size(); ++n) {
         const TFaceLoop* F = all[n];
-        if (F->EdgeCount() != 3) continue;
+        if (F->EdgeCount() != 3)
+            continue;
         const dVertex& p0 = F->Edge(0)->FStart->Vertex;
         const dVertex& p1 = F->Edge(1)->FStart->Vertex;
         const dVertex& p2 = F->Edge(2)->FStart->Vertex;
         bool finite = true;
-        for (const dVertex* p : {&p0, &p1, &p2}) finite = finite && std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z);
-        if (!finite) continue;
+        for (const dVertex* p : {&p0, &p1, &p2})
+            finite = finite && std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z);
+        if (!finite)
+            continue;
         const double lo = std::min({p0.z, p1.z, p2.z}), hi = std::max({p0.z, p1.z, p2.z});
         zmin = std::min(zmin, lo);
         zmax = std::max(zmax, hi);
         levelSum += std::max(0.0, std::floor(hi * coe) - std::ceil(lo * coe) + 1);
         order.push_back(TKey{(p0.x + p1.x + p2.x) / 3, (p0.y + p1.y + p2.y) / 3, uint32_t(n)});
     }
-    if (order.empty()) return true;
-    if ((zmax - zmin) * coe > kMaxLevels || !std::isfinite((zmax - zmin) * coe)) return false;
+    if (order.empty())
+        return true;
+    if ((zmax - zmin) * coe > kMaxLevels || !std::isfinite((zmax - zmin) * coe))
+        return false;
     std::sort(order.begin(), order.end(), [](const TKey& a, const TKey& b) {
         return a.mx < b.mx || (a.mx == b.mx && (a.my < b.my || (a.my == b.my && a.idx < b.idx)));
     });
@@ -140,7 +150,7 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     struct TFace {
         dVertex p[3];
         const TVertexItem* v[3];
-        int side[3];  // number of the side (-1: no neighbour shares it)
+        int side[3]; // number of the side (-1: no neighbour shares it)
     } f;
     for (const TKey& key : order) {
         const TFaceLoop* F = all[key.idx];
@@ -152,17 +162,21 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             f.side[i] = -1;
             const THalfEdge* m = h->FMate;
             const int other = m ? faceNumber(m->FLoop) : -1;
-            if (self >= 0 && other >= 0 && m->FStart == h->FNext->FStart && m->FNext && m->FNext->FStart == h->FStart) {
+            if (self >= 0 && other >= 0 && m->FStart == h->FNext->FStart && m->FNext &&
+                m->FNext->FStart == h->FStart) {
                 const int a = self * 3 + i, b = other * 3 + int(m - m->FLoop->Edge(0));
                 f.side[i] = std::min(a, b);
             }
         }
         const dVertex* P = f.p;
-        if (SameZ(P[0].z, P[1].z) && SameZ(P[1].z, P[2].z)) continue;
-        const double dz = std::max({std::fabs(P[0].z - P[1].z), std::fabs(P[0].z - P[2].z), std::fabs(P[1].z - P[2].z)});
+        if (SameZ(P[0].z, P[1].z) && SameZ(P[1].z, P[2].z))
+            continue;
+        const double dz =
+            std::max({std::fabs(P[0].z - P[1].z), std::fabs(P[0].z - P[2].z), std::fabs(P[1].z - P[2].z)});
         if (dz >= ADist) {
             double cr = -((P[1].x - P[0].x) * (P[2].y - P[0].y) - (P[1].y - P[0].y) * (P[2].x - P[0].x));
-            if (std::fabs(cr) < crossEps) continue;
+            if (std::fabs(cr) < crossEps)
+                continue;
         }
         // A side gives at most two cuts per level (a side at a level gives
         // both its ends).
@@ -170,7 +184,8 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         for (int i = 0; i < 3; ++i) {
             const double za = P[i].z * coe, zb = P[(i + 1) % 3].z * coe;
             const double n = std::floor(std::max(za, zb)) - std::ceil(std::min(za, zb)) + 1;
-            if (n > 0) room += 2 * size_t(n);
+            if (n > 0)
+                room += 2 * size_t(n);
         }
         if (runs.size() < room) {
             runs.resize(room);
@@ -186,7 +201,8 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
         for (int i = 0; i < 3; runEnd[i] = nRuns, ++i) {
             dVertex a = P[i], b = P[(i + 1) % 3];
             const TVertexItem *va = f.v[i], *vb = f.v[(i + 1) % 3];
-            if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist) continue;
+            if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist)
+                continue;
             // Both faces of a side cut it from the same end, so that their
             // cut points are the same numbers.
             if (b.x < a.x || (b.x == a.x && (b.y < a.y || (b.y == a.y && b.z < a.z)))) {
@@ -195,7 +211,8 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             }
             const double jlo = std::ceil(std::min(a.z * coe, b.z * coe));
             const double jhi = std::floor(std::max(a.z * coe, b.z * coe));
-            if (jhi < jlo) continue;
+            if (jhi < jlo)
+                continue;
             // The side's run of levels, made by the first of its faces.
             int base = -1;
             if (a.z != b.z && f.side[i] >= 0) {
@@ -244,24 +261,29 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
             const double v = c.j / coe;
             if (c.Corner) {
                 auto ins = corners.try_emplace(TCornerKey{c.Corner, c.j}, -1);
-                if (ins.second) ins.first->second = newVertex(c.x, c.y, v);
+                if (ins.second)
+                    ins.first->second = newVertex(c.x, c.y, v);
                 return ins.first->second;
             }
-            if (c.Slot < 0) return newVertex(c.x, c.y, v);
+            if (c.Slot < 0)
+                return newVertex(c.x, c.y, v);
             int& s = sideSlots[size_t(c.Slot)];
-            if (s < 0) s = newVertex(c.x, c.y, v);
+            if (s < 0)
+                s = newVertex(c.x, c.y, v);
             return s;
         };
         for (size_t s = 0; s < nCuts;) {
             size_t e = s;
-            while (e < nCuts && cuts[e].j == cuts[s].j) ++e;
+            while (e < nCuts && cuts[e].j == cuts[s].j)
+                ++e;
             // Points of one height closer than the tolerance are one point.
             size_t n = s;
             for (size_t i = s; i < e; ++i) {
                 bool dup = false;
                 for (size_t k = s; k < n && !dup; ++k)
                     dup = std::fabs(cuts[k].x - cuts[i].x) < tol && std::fabs(cuts[k].y - cuts[i].y) < tol;
-                if (!dup) cuts[n++] = cuts[i];
+                if (!dup)
+                    cuts[n++] = cuts[i];
             }
             if (n - s == 2) {
                 const int v0 = vertexOf(cuts[s]);
@@ -269,7 +291,8 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
                 FSeg.push_back(TSeg{v0, v1});
                 const int k = int(FSeg.size()) - 1;
                 AddSeg(v0, k, v1);
-                if (v1 != v0) AddSeg(v1, k, v0);
+                if (v1 != v0)
+                    AddSeg(v1, k, v0);
             }
             s = e;
         }
@@ -281,13 +304,16 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     // ends agree.
     for (int v = 0; v < int(FVertex.size()); ++v) {
         const int n = FVertex[size_t(v)].NSeg;
-        if (n < 2) continue;
+        if (n < 2)
+            continue;
         for (int a = 0; a < n; ++a) {
             const TSegEnd sa = SegAt(v, a);
-            if (!On(sa.Seg)) continue;
+            if (!On(sa.Seg))
+                continue;
             for (int b = a + 1; b < n; ++b) {
                 const TSegEnd sb = SegAt(v, b);
-                if (sb.Other == sa.Other && On(sb.Seg)) SetOff(sb.Seg);
+                if (sb.Other == sa.Other && On(sb.Seg))
+                    SetOff(sb.Seg);
             }
         }
     }
@@ -307,17 +333,22 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     };
     std::vector<int> back, front;
     for (size_t k = 0; k < FSeg.size(); ++k) {
-        if (!On(int(k))) continue;
+        if (!On(int(k)))
+            continue;
         SetOff(int(k));
         // The line is front reversed, then back.
         front.assign(1, FSeg[k].v0);
         back.assign(1, FSeg[k].v1);
-        for (int o; nextFrom(front.back(), o);) front.push_back(o);
-        for (int o; nextFrom(back.back(), o);) back.push_back(o);
+        for (int o; nextFrom(front.back(), o);)
+            front.push_back(o);
+        for (int o; nextFrom(back.back(), o);)
+            back.push_back(o);
         std::vector<TPointX> pl;
         pl.reserve(front.size() + back.size());
-        for (auto it = front.rbegin(); it != front.rend(); ++it) pl.push_back(FPoint[size_t(*it)]);
-        for (int v : back) pl.push_back(FPoint[size_t(v)]);
+        for (auto it = front.rbegin(); it != front.rend(); ++it)
+            pl.push_back(FPoint[size_t(*it)]);
+        for (int v : back)
+            pl.push_back(FPoint[size_t(v)]);
         FContourList.push_back(std::move(pl));
     }
     FSeg.clear();
@@ -325,4 +356,4 @@ bool TDwaContour::MakeContour(TDwaDelaunay& AMesh, double APitch, int AKeta, dou
     return true;
 }
 
-}  // namespace kel
+} // namespace kel

@@ -64,10 +64,10 @@ private:
         int v0, v1;
     };
     std::vector<TCVertex, TLargeArrayAllocator<TCVertex>> FVertex;
-    std::vector<TPointX, TLargeArrayAllocator<TPointX>> FPoint;  // by vertex
+    std::vector<TPointX, TLargeArrayAllocator<TPointX>> FPoint; // by vertex
     std::vector<TSeg, TLargeArrayAllocator<TSeg>> FSeg;
-    std::vector<uint64_t> FOn;  // one bit per segment: still to be used
+    std::vector<uint64_t> FOn; // one bit per segment: still to be used
     TContourList FContourList;
 };
 
-}  // namespace kel
+} // namespace kel

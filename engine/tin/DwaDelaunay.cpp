@@ -46,12 +46,14 @@ private:
         const double a = (dy > 0 ? 3 - p : 1 + p) / 4;
         // a lies in [0, 1]: the key needs no modulo, only the wrap of 1.
         int k = static_cast<int>(a * HashSize);
-        if (k >= HashSize) k -= HashSize;
+        if (k >= HashSize)
+            k -= HashSize;
         return k < 0 ? 0 : k;
     }
     void Link(int a, int b) {
         Half[static_cast<size_t>(a)] = b;
-        if (b >= 0) Half[static_cast<size_t>(b)] = a;
+        if (b >= 0)
+            Half[static_cast<size_t>(b)] = a;
     }
     int AddTri(int i0, int i1, int i2, int a, int b, int c) {
         const int t = static_cast<int>(Tri.size());
@@ -77,7 +79,8 @@ int TSweep::Legalize(int a) {
         const int a0 = a - a % 3;
         ar = a0 + (a + 2) % 3;
         if (b < 0) {
-            if (Stack.empty()) break;
+            if (Stack.empty())
+                break;
             a = Stack.back();
             Stack.pop_back();
             continue;
@@ -85,8 +88,8 @@ int TSweep::Legalize(int a) {
         const int b0 = b - b % 3;
         const int al = a0 + (a + 1) % 3;
         const int bl = b0 + (b + 2) % 3;
-        const int p0 = Tri[static_cast<size_t>(ar)], pr = Tri[static_cast<size_t>(a)], pl = Tri[static_cast<size_t>(al)],
-                  p1 = Tri[static_cast<size_t>(bl)];
+        const int p0 = Tri[static_cast<size_t>(ar)], pr = Tri[static_cast<size_t>(a)],
+                  pl = Tri[static_cast<size_t>(al)], p1 = Tri[static_cast<size_t>(bl)];
         const bool illegal = InCircle(X[p0], Y[p0], X[pr], Y[pr], X[pl], Y[pl], X[p1], Y[p1]) > 0;
         if (illegal) {
             Tri[static_cast<size_t>(a)] = p1;
@@ -99,14 +102,14 @@ int TSweep::Legalize(int a) {
                 if (HullTri[static_cast<size_t>(s0)] == bl) {
                     HullTri[static_cast<size_t>(s0)] = a;
                 } else {
-                int e = HullStart;
-                do {
-                    if (HullTri[static_cast<size_t>(e)] == bl) {
-                        HullTri[static_cast<size_t>(e)] = a;
-                        break;
-                    }
-                    e = HullPrev[static_cast<size_t>(e)];
-                } while (e != HullStart);
+                    int e = HullStart;
+                    do {
+                        if (HullTri[static_cast<size_t>(e)] == bl) {
+                            HullTri[static_cast<size_t>(e)] = a;
+                            break;
+                        }
+                        e = HullPrev[static_cast<size_t>(e)];
+                    } while (e != HullStart);
                 }
             }
             Link(a, hbl);
@@ -115,7 +118,8 @@ int TSweep::Legalize(int a) {
             Stack.push_back(b0 + (b + 1) % 3);
             continue;
         }
-        if (Stack.empty()) break;
+        if (Stack.empty())
+            break;
         a = Stack.back();
         Stack.pop_back();
     }
@@ -127,12 +131,14 @@ double Dist2(double ax, double ay, double bx, double by) {
     return dx * dx + dy * dy;
 }
 
-bool Circumcentre(double ax, double ay, double bx, double by, double cx, double cy, double& ox, double& oy, double& r2) {
+bool Circumcentre(double ax, double ay, double bx, double by, double cx, double cy, double& ox, double& oy,
+                  double& r2) {
     // Relative to a, which keeps the terms small far from the origin.
     const double dx = bx - ax, dy = by - ay, ex = cx - ax, ey = cy - ay;
     const double bl = dx * dx + dy * dy, cl = ex * ex + ey * ey;
     const double d = dx * ey - dy * ex;
-    if (d == 0) return false;
+    if (d == 0)
+        return false;
     const double x = (ey * bl - dy * cl) * 0.5 / d;
     const double y = (dx * cl - ex * bl) * 0.5 / d;
     ox = ax + x;
@@ -141,7 +147,8 @@ bool Circumcentre(double ax, double ay, double bx, double by, double cx, double 
     return std::isfinite(r2);
 }
 
-bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress, std::vector<int>& left) {
+bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& progress,
+                 std::vector<int>& left) {
     const size_t n = ids.size();
     if (n < 3) {
         left = ids;
@@ -159,33 +166,46 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
     double best = INFINITY;
     for (int i : ids) {
         const double d = Dist2(mx, my, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]);
-        if (d < best) best = d, i0 = i;
+        if (d < best)
+            best = d, i0 = i;
     }
     best = INFINITY;
     for (int i : ids) {
-        if (i == i0) continue;
-        const double d = Dist2(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]);
-        if (d < best && d > 0) best = d, i1 = i;
+        if (i == i0)
+            continue;
+        const double d = Dist2(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)],
+                               X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]);
+        if (d < best && d > 0)
+            best = d, i1 = i;
     }
     best = INFINITY;
     double ox = 0, oy = 0, r2 = 0;
     for (int i : ids) {
-        if (i == i0 || i == i1 || i1 < 0) continue;
-        if (Orient2D(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)]) == 0) continue;
+        if (i == i0 || i == i1 || i1 < 0)
+            continue;
+        if (Orient2D(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)],
+                     Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i)],
+                     Y0[static_cast<size_t>(i)]) == 0)
+            continue;
         double cx, cy, rr;
-        if (!Circumcentre(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)],
+        if (!Circumcentre(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)],
+                          X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)],
                           X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)], cx, cy, rr))
             continue;
-        if (rr < best) best = rr, i2 = i;
+        if (rr < best)
+            best = rr, i2 = i;
     }
     if (i2 < 0) {
         // All points on one line: no triangle.
         left = ids;
         return true;
     }
-    if (Orient2D(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i2)], Y0[static_cast<size_t>(i2)]) < 0) std::swap(i1, i2);
-    Circumcentre(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)], Y0[static_cast<size_t>(i1)],
-                 X0[static_cast<size_t>(i2)], Y0[static_cast<size_t>(i2)], ox, oy, r2);
+    if (Orient2D(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)],
+                 Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i2)], Y0[static_cast<size_t>(i2)]) < 0)
+        std::swap(i1, i2);
+    Circumcentre(X0[static_cast<size_t>(i0)], Y0[static_cast<size_t>(i0)], X0[static_cast<size_t>(i1)],
+                 Y0[static_cast<size_t>(i1)], X0[static_cast<size_t>(i2)], Y0[static_cast<size_t>(i2)], ox,
+                 oy, r2);
     Cx = ox;
     Cy = oy;
 
@@ -193,8 +213,9 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
     std::vector<tinsort::TKeyIdx> order;
     order.reserve(n);
     for (int i : ids)
-        order.push_back({tinsort::DoubleKey(Dist2(ox, oy, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)])),
-                         static_cast<uint32_t>(i)});
+        order.push_back(
+            {tinsort::DoubleKey(Dist2(ox, oy, X0[static_cast<size_t>(i)], Y0[static_cast<size_t>(i)])),
+             static_cast<uint32_t>(i)});
     tinsort::SortByKey(order);
     // Renumber: position k in the sweep order; the seed corners first.
     Orig.clear();
@@ -204,7 +225,8 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
     Orig.push_back(i2);
     for (const auto& oi : order) {
         const int i = static_cast<int>(oi.idx);
-        if (i != i0 && i != i1 && i != i2) Orig.push_back(i);
+        if (i != i0 && i != i1 && i != i2)
+            Orig.push_back(i);
     }
     X.resize(n);
     Y.resize(n);
@@ -248,16 +270,19 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
                 Tri.clear();
                 Half.clear();
             }
-            for (int& v : Tri) v = Orig[static_cast<size_t>(v)];
+            for (int& v : Tri)
+                v = Orig[static_cast<size_t>(v)];
             return false;
         }
-        if (i == i0 || i == i1 || i == i2) continue;
+        if (i == i0 || i == i1 || i == i2)
+            continue;
         const double px = X[static_cast<size_t>(i)], py = Y[static_cast<size_t>(i)];
         int start = 0;
         const int key = HashKey(px, py);
         for (int j = 0; j < HashSize; ++j) {
             start = HullHash[static_cast<size_t>((key + j) % HashSize)];
-            if (start >= 0 && start != HullNext[static_cast<size_t>(start)]) break;
+            if (start >= 0 && start != HullNext[static_cast<size_t>(start)])
+                break;
         }
         start = HullPrev[static_cast<size_t>(start)];
         int e = start, q;
@@ -298,14 +323,16 @@ bool TSweep::Run(const std::vector<int>& ids, const TTriangulateProgressProc& pr
         HullHash[static_cast<size_t>(key)] = i;
         HullHash[static_cast<size_t>(HashKey(X[static_cast<size_t>(e)], Y[static_cast<size_t>(e)]))] = e;
     }
-    for (int& v : Tri) v = Orig[static_cast<size_t>(v)];
+    for (int& v : Tri)
+        v = Orig[static_cast<size_t>(v)];
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y, std::vector<int>& ATriangles,
-                       const TTriangulateProgressProc& AProgress, std::vector<int>* ALeft, std::vector<int>* AHalf) {
+bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y,
+                       std::vector<int>& ATriangles, const TTriangulateProgressProc& AProgress,
+                       std::vector<int>* ALeft, std::vector<int>* AHalf) {
     ATriangles.clear();
     const size_t n = x.size();
     // Exact plan duplicates: the first of each keeps its place.
@@ -315,16 +342,20 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
     bool inOrder = true;
     for (size_t k = 1; k < n && inOrder; ++k)
         inOrder = x[k - 1] < x[k] || (x[k - 1] == x[k] && y[k - 1] <= y[k]);
-    if (!inOrder) std::sort(byXY.begin(), byXY.end(), [&](int a, int b) {
-        if (x[static_cast<size_t>(a)] != x[static_cast<size_t>(b)]) return x[static_cast<size_t>(a)] < x[static_cast<size_t>(b)];
-        if (y[static_cast<size_t>(a)] != y[static_cast<size_t>(b)]) return y[static_cast<size_t>(a)] < y[static_cast<size_t>(b)];
-        return a < b;
-    });
+    if (!inOrder)
+        std::sort(byXY.begin(), byXY.end(), [&](int a, int b) {
+            if (x[static_cast<size_t>(a)] != x[static_cast<size_t>(b)])
+                return x[static_cast<size_t>(a)] < x[static_cast<size_t>(b)];
+            if (y[static_cast<size_t>(a)] != y[static_cast<size_t>(b)])
+                return y[static_cast<size_t>(a)] < y[static_cast<size_t>(b)];
+            return a < b;
+        });
     std::vector<int> ids;
     ids.reserve(n);
     for (size_t k = 0; k < n; ++k) {
         const int i = byXY[k];
-        if (!std::isfinite(x[static_cast<size_t>(i)]) || !std::isfinite(y[static_cast<size_t>(i)])) continue;
+        if (!std::isfinite(x[static_cast<size_t>(i)]) || !std::isfinite(y[static_cast<size_t>(i)]))
+            continue;
         if (!ids.empty() && x[static_cast<size_t>(ids.back())] == x[static_cast<size_t>(i)] &&
             y[static_cast<size_t>(ids.back())] == y[static_cast<size_t>(i)])
             continue;
@@ -334,19 +365,24 @@ bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& 
     std::vector<int> left;
     const bool done = sweep.Run(ids, AProgress, left);
     ATriangles.swap(sweep.Tri);
-    if (AHalf) AHalf->swap(sweep.Half);
-    if (ALeft) *ALeft = std::move(left);
+    if (AHalf)
+        AHalf->swap(sweep.Half);
+    if (ALeft)
+        *ALeft = std::move(left);
     return done;
 }
 
 // ---------------------------------------------------------------------------
 
 TDwaDelaunay::TDwaDelaunay()
-    : FVertexList(std::make_unique<TVertexList>(true)), FTin(std::make_unique<THalfEdgeTIN>(FVertexList.get())) {}
+    : FVertexList(std::make_unique<TVertexList>(true)),
+      FTin(std::make_unique<THalfEdgeTIN>(FVertexList.get())) {}
 
 TDwaDelaunay::TDwaDelaunay(const TVertexList& AVertexList)
-    : FVertexList(std::make_unique<TVertexList>(false)), FTin(std::make_unique<THalfEdgeTIN>(FVertexList.get())) {
-    for (int i = 0; i < AVertexList.Count(); ++i) FVertexList->AddItem(AVertexList[i]);
+    : FVertexList(std::make_unique<TVertexList>(false)),
+      FTin(std::make_unique<THalfEdgeTIN>(FVertexList.get())) {
+    for (int i = 0; i < AVertexList.Count(); ++i)
+        FVertexList->AddItem(AVertexList[i]);
 }
 
 TDwaDelaunay::~TDwaDelaunay() {
@@ -364,16 +400,20 @@ TVertexItem* TDwaDelaunay::AddPoint(double x, double y, double z, bool ForceAdd,
 
 void TDwaDelaunay::MakeVertexList(TVertexAVLTree* AVertexTree) {
     Clear();
-    if (AVertexTree) AVertexTree->MakeVertexListFromTree(*FVertexList);
+    if (AVertexTree)
+        AVertexTree->MakeVertexListFromTree(*FVertexList);
     FVertexTree = AVertexTree;
 }
 
-void TDwaDelaunay::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList) {
-    if (!EdgeList || EdgeList->Count() == 0) return;
+void TDwaDelaunay::AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode,
+                                TVertexList* VList) {
+    if (!EdgeList || EdgeList->Count() == 0)
+        return;
     FTin->FVertexTree = FVertexTree;
     const int offset = FProgressVCount;
     TTriangulateProgressProc progress = FProgress;
-    if (progress) FTin->FProgress = [progress, offset](int p) { return progress(p + offset); };
+    if (progress)
+        FTin->FProgress = [progress, offset](int p) { return progress(p + offset); };
     struct TDetach {
         THalfEdgeTIN* t;
         ~TDetach() { t->FProgress = nullptr; }
@@ -407,13 +447,15 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
     // The corners and the vertices in no face get their index as Attr.
     FTin->AddSweepTriangles(tri, &half);
     // A stop keeps the faces made so far and ends quietly.
-    if (!done) return FTin->FaceCount();
+    if (!done)
+        return FTin->FaceCount();
     // Points the sweep could not join lie on a hull side: they split the
     // boundary face they lie on, so that no vertex is lost.
     if (!left.empty() && FTin->FaceCount() > 0) {
         TDelayVertexItemList delay;
         TDelayVertexItem& group = delay.AddDelayGroup(FTin->CollectBorderFaces());
-        for (int i : left) group.AddVertexIdx(items[static_cast<size_t>(i)]);
+        for (int i : left)
+            group.AddVertexIdx(items[static_cast<size_t>(i)]);
         bool modified = false;
         FTin->InsertPoint_Tri(delay, modified);
     }
@@ -426,7 +468,7 @@ int TDwaDelaunay::Mesh2(const TTriangulateProgressProc& AProgress, const TConstE
 
 void TDwaDelaunay::CutBack(const std::function<bool(TFaceLoop*)>& Accept) {
     std::vector<TFaceLoop*> cand = FTin->CollectBorderFaces();
-    std::unordered_map<TFaceLoop*, int> state;  // 1 candidate next, 2 marked
+    std::unordered_map<TFaceLoop*, int> state; // 1 candidate next, 2 marked
     while (!cand.empty()) {
         std::vector<TFaceLoop*> marked, next;
         for (TFaceLoop* F : cand)
@@ -442,42 +484,51 @@ void TDwaDelaunay::CutBack(const std::function<bool(TFaceLoop*)>& Accept) {
                     next.push_back(G);
                 }
             }
-        next.erase(std::remove_if(next.begin(), next.end(), [&](TFaceLoop* G) { return state[G] == 2; }), next.end());
-        for (TFaceLoop* F : marked) FTin->DeleteTriangle(F);
-        for (TFaceLoop* G : next) state[G] = 0;
+        next.erase(std::remove_if(next.begin(), next.end(), [&](TFaceLoop* G) { return state[G] == 2; }),
+                   next.end());
+        for (TFaceLoop* F : marked)
+            FTin->DeleteTriangle(F);
+        for (TFaceLoop* G : next)
+            state[G] = 0;
         cand.swap(next);
     }
 }
 
 void TDwaDelaunay::DeleteLimDistanceTri() {
-    if (std::fabs(FLimDistance) < 1e-6) return;
+    if (std::fabs(FLimDistance) < 1e-6)
+        return;
     const double lim = FLimDistance;
     CutBack([lim](TFaceLoop* F) {
         for (int i = 0; i < F->EdgeCount(); ++i)
-            if (!F->Edge(i)->FMate && F->Edge(i)->Calc2DLength() > lim) return true;
+            if (!F->Edge(i)->FMate && F->Edge(i)->Calc2DLength() > lim)
+                return true;
         return false;
     });
 }
 
 static bool OnPolygon(const TPointX& p, const std::vector<TPointX>& P) {
     for (size_t i = 0; i + 1 < P.size(); ++i)
-        if (OnSegment(p, P[i], P[i + 1])) return true;
+        if (OnSegment(p, P[i], P[i + 1]))
+            return true;
     return false;
 }
 
 void TDwaDelaunay::DeleteOuterTri(const std::vector<TPointX>* AreaPoly) {
-    if (!AreaPoly || AreaPoly->size() <= 2) return;
+    if (!AreaPoly || AreaPoly->size() <= 2)
+        return;
     std::vector<TPointX> P = *AreaPoly;
     P.push_back(P.front());
     CutBack([&P](TFaceLoop* F) {
         TFLTrianglePoint T;
-        if (!F->GetTri(T)) return false;
+        if (!F->GetTri(T))
+            return false;
         for (int k = 0; k < 3; ++k) {
             const dVertex& a = T[k].Pnt;
             const dVertex& b = T[(k + 1) % 3].Pnt;
             const dVertex& c = T[(k + 2) % 3].Pnt;
             const TPointX t(((a.x + b.x) / 2 + c.x) / 2, ((a.y + b.y) / 2 + c.y) / 2);
-            if (!PtInPolygon(t, P.data(), static_cast<int>(P.size())) && !OnPolygon(t, P)) return true;
+            if (!PtInPolygon(t, P.data(), static_cast<int>(P.size())) && !OnPolygon(t, P))
+                return true;
         }
         return false;
     });
@@ -485,13 +536,16 @@ void TDwaDelaunay::DeleteOuterTri(const std::vector<TPointX>* AreaPoly) {
 
 void TDwaDelaunay::CheckTin() {
     for (TFaceLoop* F : FTin->Faces()) {
-        if (F->EdgeCount() < 3) throw EKelError("CheckTin: face with fewer than three half-edges");
+        if (F->EdgeCount() < 3)
+            throw EKelError("CheckTin: face with fewer than three half-edges");
         for (int i = 0; i < F->EdgeCount(); ++i) {
             THalfEdge* h = F->Edge(i);
-            if (!h || !h->FStart || !h->FNext || h->FLoop != F) throw EKelError("CheckTin: missing half-edge");
+            if (!h || !h->FStart || !h->FNext || h->FLoop != F)
+                throw EKelError("CheckTin: missing half-edge");
             if (h->FMate) {
                 THalfEdge* m = h->FMate;
-                if (m->FMate != h || m->FStart != h->FNext->FStart || !m->FNext || m->FNext->FStart != h->FStart)
+                if (m->FMate != h || m->FStart != h->FNext->FStart || !m->FNext ||
+                    m->FNext->FStart != h->FStart)
                     throw EKelError("CheckTin: inconsistent mate");
             }
         }
@@ -531,14 +585,16 @@ public:
         int xl, xh, yl, yh, zl = 0, zh = 0;
         range(v.x, k.x, xl, xh);
         range(v.y, k.y, yl, yh);
-        if (Vertex3DCompare()) range(v.z, k.z, zl, zh);
+        if (Vertex3DCompare())
+            range(v.z, k.z, zl, zh);
         TVertexItem* best = nullptr;
         int bestOrder = 0;
         for (int i = xl; i <= xh; ++i)
             for (int j = yl; j <= yh; ++j)
                 for (int l = zl; l <= zh; ++l) {
                     auto it = FMap.find({k.x + i, k.y + j, k.z + l});
-                    if (it == FMap.end()) continue;
+                    if (it == FMap.end())
+                        continue;
                     for (auto& e : it->second)
                         if (VertexMatch(e.second->Vertex, v) && (!best || e.first < bestOrder)) {
                             best = e.second;
@@ -556,35 +612,44 @@ private:
     int FCount = 0;
     std::unordered_map<K, std::vector<std::pair<int, TVertexItem*>>, H> FMap;
 };
-}  // namespace
+} // namespace
 
-void TDwaDelaunay::AddFaces(const std::vector<std::vector<TPointX>>& AFaces, bool AExactlyThree, bool AIndexOwn) {
+void TDwaDelaunay::AddFaces(const std::vector<std::vector<TPointX>>& AFaces, bool AExactlyThree,
+                            bool AIndexOwn) {
     TVertexMatchGuard guard(8, true);
     TVertexHash index(VertexTolerance());
     if (AIndexOwn) {
         index.Reserve(static_cast<size_t>(FVertexList->Count()) + AFaces.size());
-        for (TVertexItem* v : FVertexList->Items()) index.Add(v);
+        for (TVertexItem* v : FVertexList->Items())
+            index.Add(v);
     }
     for (const auto& poly : AFaces) {
-        if (AExactlyThree ? poly.size() != 3 : poly.size() < 3) continue;
+        if (AExactlyThree ? poly.size() != 3 : poly.size() < 3)
+            continue;
         TVertexItem* v[3];
         for (int k = 0; k < 3; ++k) {
-            const dVertex p{poly[static_cast<size_t>(k)].dX, poly[static_cast<size_t>(k)].dY, poly[static_cast<size_t>(k)].dZ};
+            const dVertex p{poly[static_cast<size_t>(k)].dX, poly[static_cast<size_t>(k)].dY,
+                            poly[static_cast<size_t>(k)].dZ};
             v[k] = index.Find(p);
             if (!v[k]) {
                 v[k] = FVertexList->Add(p.x, p.y, p.z, true, 0);
                 index.Add(v[k]);
             }
         }
-        if (v[0] != v[1] && v[1] != v[2] && v[0] != v[2]) FTin->AddTriangle(v[0], v[1], v[2], true, 0, false);
+        if (v[0] != v[1] && v[1] != v[2] && v[0] != v[2])
+            FTin->AddTriangle(v[0], v[1], v[2], true, 0, false);
     }
 }
 
 // The surface's own vertices take part in matching, as a scan of the list would.
-void TDwaDelaunay::MergeTIN(TDwaDelaunay& SrcData) { AddFaces(SrcData.GetTinListA(), true, true); }
+void TDwaDelaunay::MergeTIN(TDwaDelaunay& SrcData) {
+    AddFaces(SrcData.GetTinListA(), true, true);
+}
 
 // Only the points of the given faces are matched with each other.
-void TDwaDelaunay::AssignPolyLineList(const std::vector<std::vector<TPointX>>& aFaceList) { AddFaces(aFaceList, false, false); }
+void TDwaDelaunay::AssignPolyLineList(const std::vector<std::vector<TPointX>>& aFaceList) {
+    AddFaces(aFaceList, false, false);
+}
 
 std::vector<std::vector<TPointX>> TDwaDelaunay::GetTinListA() {
     std::vector<std::vector<TPointX>> r;
@@ -601,7 +666,8 @@ std::vector<std::vector<TPointX>> TDwaDelaunay::GetTinListA() {
 }
 
 void TDwaDelaunay::HeightOperation(const std::function<double(double)>& HopFunc) {
-    for (TVertexItem* v : FVertexList->Items()) v->Vertex.z = HopFunc(v->Vertex.z);
+    for (TVertexItem* v : FVertexList->Items())
+        v->Vertex.z = HopFunc(v->Vertex.z);
     FTin->RefreshGrid();
 }
 
@@ -642,7 +708,8 @@ void TDwaDelaunay::LoadFromStream(TStream& S) {
         fresh.FTin->LoadFromStream(B);
         gotTin = true;
     });
-    if (!gotVertices || !gotTin) throw EReadError("TDwaDelaunay: incomplete surface record");
+    if (!gotVertices || !gotTin)
+        throw EReadError("TDwaDelaunay: incomplete surface record");
     if (!FVertexList->OwnsObjects()) {
         // A sharing surface takes over the fresh vertices as an owner.
         FTin->Clear();
@@ -657,4 +724,4 @@ void TDwaDelaunay::Assign(TDwaDelaunay& Src) {
     LoadFromStream(m);
 }
 
-}  // namespace kel
+} // namespace kel

@@ -15,9 +15,9 @@ namespace kel {
 // left to the first of them; cocircular points are split by a fixed rule.
 // AProgress is asked before every point; false stops (the result is false).
 // ALeft receives points that no triangle of the sweep took (on a hull side).
-bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y, std::vector<int>& ATriangles,
-                       const TTriangulateProgressProc& AProgress, std::vector<int>* ALeft = nullptr,
-                       std::vector<int>* AHalf = nullptr);
+bool DelaunayTriangles(const std::vector<double>& x, const std::vector<double>& y,
+                       std::vector<int>& ATriangles, const TTriangulateProgressProc& AProgress,
+                       std::vector<int>* ALeft = nullptr, std::vector<int>* AHalf = nullptr);
 
 class TDwaDelaunay {
 public:
@@ -48,7 +48,8 @@ public:
     int Mesh(const TTriangulateProgressProc& AProgress, const std::vector<TPointX>* AreaPoly = nullptr) {
         return Mesh2(AProgress, AreaPoly);
     }
-    int Mesh(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList, const std::vector<TPointX>* AreaPoly) {
+    int Mesh(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList,
+             const std::vector<TPointX>* AreaPoly) {
         return Mesh2(AProgress, HardEdgeList, nullptr, AreaPoly);
     }
     // Clear, then the vertices of the index in its order (Attr = index);
@@ -61,7 +62,8 @@ public:
     // Hard edges are forced in with edge heights, soft ones with TIN heights.
     int Mesh2(const TTriangulateProgressProc& AProgress, const TConstEdgeList* HardEdgeList,
               const TConstEdgeList* SoftEdgeList, const std::vector<TPointX>* AreaPoly);
-    void AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList = nullptr);
+    void AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode,
+                      TVertexList* VList = nullptr);
     void DeleteLimDistanceTri();
     void DeleteOuterTri(const std::vector<TPointX>* AreaPoly);
 
@@ -102,4 +104,4 @@ private:
     TVertexAVLTree* FVertexTree = nullptr;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -70,11 +70,19 @@ public:
 
     void Build(int ACount, const TDwaGetPoints& AGetPoints);
     // Asks a running build to stop; any thread may call it.
-    void CancelBuild() { FCancelBuild.exchange(true); }
+    void CancelBuild() {
+        FCancelBuild.exchange(true);
+    }
     void Clear();
-    const TDwaKdNode* Root() const { return FRoot < 0 ? nullptr : &FNodes[static_cast<size_t>(FRoot)]; }
-    int AxisCount() const { return FAxisCount; }
-    int NodeCount() const { return static_cast<int>(FNodes.size()); }
+    const TDwaKdNode* Root() const {
+        return FRoot < 0 ? nullptr : &FNodes[static_cast<size_t>(FRoot)];
+    }
+    int AxisCount() const {
+        return FAxisCount;
+    }
+    int NodeCount() const {
+        return static_cast<int>(FNodes.size());
+    }
 
     void NnSearch(const TPointX& AQuery, TResults& ARes) const;
     void KnnSearch(const TPointX& AQuery, int k, TResults& ARes) const;
@@ -84,29 +92,32 @@ public:
     // own axis; raises EKelError "構造NG" when it is broken.
     void Validate() const;
     // Diagnostics: moves node ANode's copied coordinate on AAxis.
-    void TestSetCoord(int ANode, int AAxis, double AValue) { FNodes.at(static_cast<size_t>(ANode)).FCoord[AAxis] = AValue; }
+    void TestSetCoord(int ANode, int AAxis, double AValue) {
+        FNodes.at(static_cast<size_t>(ANode)).FCoord[AAxis] = AValue;
+    }
 
 private:
     double Distance(const double* q, const double* p) const;
     void Relayout();
-    double Coord(int APoint, int AAxis) const { return FCoords[static_cast<size_t>(APoint) * 3 + static_cast<size_t>(AAxis)]; }
+    double Coord(int APoint, int AAxis) const {
+        return FCoords[static_cast<size_t>(APoint) * 3 + static_cast<size_t>(AAxis)];
+    }
     void SortAndUpdateIdx(int ALeft, int ARight, int AAxis, bool AParallel);
     void SelectBySortIdx(int ALeft, int AMid, int ARight, int AAxis);
     // Walks on squared distances (the same order and pruning as distances).
-    template <int AX>
-    void NnRec(int ANode, const double* q, double& ABest2, int& ABestIdx) const;
-    template <int AX>
-    void KnnRec(int ANode, const double* q, TKnnQueue& AQueue) const;
+    template <int AX> void NnRec(int ANode, const double* q, double& ABest2, int& ABestIdx) const;
+    template <int AX> void KnnRec(int ANode, const double* q, TKnnQueue& AQueue) const;
     void AllRec(int ANode, const double* q, std::vector<std::pair<double, int>>& AOut, double& AFar) const;
-    void RadiusRec(int ANode, const double* q, double ARadius, std::vector<std::pair<double, int>>& AOut) const;
+    void RadiusRec(int ANode, const double* q, double ARadius,
+                   std::vector<std::pair<double, int>>& AOut) const;
 
     std::vector<TDwaKdNode> FNodes;
     int32_t FRoot = -1;
     std::vector<TIndices> FIndices;
-    std::vector<double> FCoords;  // copy of the points while building
+    std::vector<double> FCoords; // copy of the points while building
     int FAxisCount;
     TThreadPool* FPool;
     std::atomic<bool> FCancelBuild{false};
 };
 
-}  // namespace kel
+} // namespace kel

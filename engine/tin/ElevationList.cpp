@@ -43,12 +43,15 @@ int TElevationListBase::Add() {
 }
 
 bool TElevationListBase::EnumEqualZ(TMakePolyline* APoly) {
-    if (!APoly) return false;
+    if (!APoly)
+        return false;
     APoly->Clear();
-    if (FList.empty()) return false;
+    if (FList.empty())
+        return false;
     TPointX p;
     if (Count() == 1) {
-        if (FList[0]->FRelZ == 0 && GetItemPoint(0, p)) APoly->AddPoint(p);
+        if (FList[0]->FRelZ == 0 && GetItemPoint(0, p))
+            APoly->AddPoint(p);
         return APoly->Count() > 0;
     }
     const TMPCheckMode old = APoly->CheckMode;
@@ -62,12 +65,16 @@ bool TElevationListBase::EnumEqualZ(TMakePolyline* APoly) {
     for (int i = 0; i < last; ++i) {
         const int r0 = FList[static_cast<size_t>(i)]->FRelZ, r1 = FList[static_cast<size_t>(i) + 1]->FRelZ;
         if (r0 == r1) {
-            if (i == 0 && r0 == 0 && GetItemPoint(i, p)) APoly->AddPoint(p);
-            if (i + 1 == last && r1 == 0 && GetItemPoint(i + 1, p)) APoly->AddPoint(p);
+            if (i == 0 && r0 == 0 && GetItemPoint(i, p))
+                APoly->AddPoint(p);
+            if (i + 1 == last && r1 == 0 && GetItemPoint(i + 1, p))
+                APoly->AddPoint(p);
         } else if (r0 == 0) {
-            if (GetItemPoint(i, p)) APoly->AddPoint(p);
+            if (GetItemPoint(i, p))
+                APoly->AddPoint(p);
         } else if (r1 == 0) {
-            if (GetItemPoint(i + 1, p)) APoly->AddPoint(p);
+            if (GetItemPoint(i + 1, p))
+                APoly->AddPoint(p);
         } else if (GetCrossPoint(i, i + 1, p)) {
             APoly->AddPoint(p);
         }
@@ -78,24 +85,28 @@ bool TElevationListBase::EnumEqualZ(TMakePolyline* APoly) {
 
 bool TElevationPntList::GetItemPoint(int Idx, TPointX& APnt) const {
     APnt = TPointX(0, 0, 0);
-    if (!IsValidIndex(Idx)) return false;
+    if (!IsValidIndex(Idx))
+        return false;
     APnt = GetItems(Idx).AsPointX1();
     return true;
 }
 
 bool TElevationPntList::GetCrossPoint(int Idx1, int Idx2, TPointX& APnt) const {
     APnt = TPointX(0, 0, 0);
-    if (!IsValidIndex(Idx1) || !IsValidIndex(Idx2)) return false;
+    if (!IsValidIndex(Idx1) || !IsValidIndex(Idx2))
+        return false;
     const TElevationPnt& a = GetItems(Idx1);
     const TElevationPnt& b = GetItems(Idx2);
     // Segments (0, Z1a)-(1, Z1b) and (0, Z2a)-(1, Z2b) in a (t, z) plane.
     const double d1 = b.FZ1 - a.FZ1, d2 = b.FZ2 - a.FZ2;
     const double den = d1 - d2;
-    if (std::fabs(den) < 1e-8) return false;
+    if (std::fabs(den) < 1e-8)
+        return false;
     const double t = (a.FZ2 - a.FZ1) / den;
-    if (t < -1e-8 || t > 1 + 1e-8) return false;
+    if (t < -1e-8 || t > 1 + 1e-8)
+        return false;
     APnt = TPointX(a.FX + (b.FX - a.FX) * t, a.FY + (b.FY - a.FY) * t, a.FZ1 + d1 * t);
     return true;
 }
 
-}  // namespace kel
+} // namespace kel

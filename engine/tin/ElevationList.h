@@ -63,11 +63,13 @@ protected:
 
 class TElevationPntList : public TElevationListBase {
 public:
-    TElevationPnt& GetItems(int Idx) const { return static_cast<TElevationPnt&>(TElevationListBase::GetItems(Idx)); }
+    TElevationPnt& GetItems(int Idx) const {
+        return static_cast<TElevationPnt&>(TElevationListBase::GetItems(Idx));
+    }
     TElevationPnt& Last() const { return GetItems(Count() - 1); }
     std::unique_ptr<TElevationItemBase> NewItem() const override { return std::make_unique<TElevationPnt>(); }
     bool GetItemPoint(int Idx, TPointX& APnt) const override;
     bool GetCrossPoint(int Idx1, int Idx2, TPointX& APnt) const override;
 };
 
-}  // namespace kel
+} // namespace kel

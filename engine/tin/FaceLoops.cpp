@@ -6,9 +6,9 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/values/StaText.h"
 #include "engine/drawing/SurfaceClip.h"
 #include "engine/tin/Tessellate.h"
-#include "core/values/StaText.h"
 #include "platform/sys/KelError.h"
 
 namespace kel {
@@ -27,20 +27,24 @@ size_t TPointXKeyHash::operator()(const TPointX& p) const noexcept {
 }
 
 bool TPointXKeyEq::operator()(const TPointX& a, const TPointX& b) const noexcept {
-    return std::memcmp(&a.dX, &b.dX, 8) == 0 && std::memcmp(&a.dY, &b.dY, 8) == 0 && std::memcmp(&a.dZ, &b.dZ, 8) == 0;
+    return std::memcmp(&a.dX, &b.dX, 8) == 0 && std::memcmp(&a.dY, &b.dY, 8) == 0 &&
+           std::memcmp(&a.dZ, &b.dZ, 8) == 0;
 }
 
 namespace {
 
-TPointX PointOf(const TVertexItem* v) { return TPointX(v->Vertex.x, v->Vertex.y, v->Vertex.z); }
+TPointX PointOf(const TVertexItem* v) {
+    return TPointX(v->Vertex.x, v->Vertex.y, v->Vertex.z);
+}
 
 // A count of items of at least AMinBytes each must fit the bytes left.
 void CheckCount(TStream& S, int32_t n, int64_t AMinBytes, const char* AWhat) {
     if (n < 0 || static_cast<int64_t>(n) * AMinBytes > S.Size() - S.Position())
-        throw EReadError(std::string("ReadError:") + AWhat + ": count " + std::to_string(n) + " exceeds the data");
+        throw EReadError(std::string("ReadError:") + AWhat + ": count " + std::to_string(n) +
+                         " exceeds the data");
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -53,7 +57,8 @@ TDicVertexList::~TDicVertexList() {
 
 void TDicVertexList::Clear() {
     if (FOwns)
-        for (auto& e : FMap) delete e.second;
+        for (auto& e : FMap)
+            delete e.second;
     FMap.clear();
     FOrder.clear();
 }
@@ -66,7 +71,8 @@ void TDicVertexList::SetDblKeta(double ADblKeta) {
 
 TPointX TDicVertexList::XyzRound(const TPointX& APnt) const {
     auto round = [this](double v) {
-        if (!std::isfinite(v)) return v;
+        if (!std::isfinite(v))
+            return v;
         const std::string t = FloatToStrDec(v, FKeta, false, false);
         double out = v;
         const auto res = std::from_chars(t.data(), t.data() + t.size(), out);
@@ -77,7 +83,8 @@ TPointX TDicVertexList::XyzRound(const TPointX& APnt) const {
 
 TVertexItem*& TDicVertexList::Slot(const TPointX& AKey, bool& ANew) {
     auto [it, fresh] = FMap.emplace(AKey, nullptr);
-    if (fresh) FOrder.push_back(AKey);
+    if (fresh)
+        FOrder.push_back(AKey);
     ANew = fresh;
     return it->second;
 }
@@ -86,20 +93,24 @@ TVertexItem* TDicVertexList::AddPoint(double x, double y, double z) {
     const TPointX key = XyzRound(TPointX(x, y, z));
     bool fresh = false;
     TVertexItem*& v = Slot(key, fresh);
-    if (!v) v = new TVertexItem(key.dX, key.dY, key.dZ);
+    if (!v)
+        v = new TVertexItem(key.dX, key.dY, key.dZ);
     return v;
 }
 
 bool TDicVertexList::PolyLineToVertexPolygon(const TMakePolyline& APolyLine, TVertexList& AVertexPoly) {
     for (const TPointX& p : APolyLine.Points()) {
         TVertexItem* v = AddPoint(p);
-        if (AVertexPoly.Count() > 0 && AVertexPoly.Last() == v) continue;
+        if (AVertexPoly.Count() > 0 && AVertexPoly.Last() == v)
+            continue;
         AVertexPoly.AddItem(v);
     }
-    if (AVertexPoly.Count() > 1 && AVertexPoly.First() == AVertexPoly.Last()) AVertexPoly.Delete(AVertexPoly.Count() - 1);
+    if (AVertexPoly.Count() > 1 && AVertexPoly.First() == AVertexPoly.Last())
+        AVertexPoly.Delete(AVertexPoly.Count() - 1);
     std::unordered_set<TVertexItem*> seen;
     for (int i = 0; i < AVertexPoly.Count(); ++i)
-        if (!seen.insert(AVertexPoly[i]).second) return false;
+        if (!seen.insert(AVertexPoly[i]).second)
+            return false;
     return AVertexPoly.Count() > 2;
 }
 
@@ -109,7 +120,9 @@ bool TDicVertexList::TryGetVertex(const TVertexItem* AKey, TVertexItem*& Value) 
     return it != FMap.end();
 }
 
-bool TDicVertexList::TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) const { return TryGetXyz(PointOf(AKey), Value); }
+bool TDicVertexList::TryGetXyz(const TVertexItem* AKey, TVertexItem*& Value) const {
+    return TryGetXyz(PointOf(AKey), Value);
+}
 
 bool TDicVertexList::TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const {
     auto it = FMap.find(XyzRound(APnt));
@@ -119,22 +132,26 @@ bool TDicVertexList::TryGetXyz(const TPointX& APnt, TVertexItem*& Value) const {
 
 void TDicVertexList::AddVertexList(const std::vector<TVertexItem*>& AVertexList) {
     bool fresh;
-    for (TVertexItem* v : AVertexList) Slot(PointOf(v), fresh);
+    for (TVertexItem* v : AVertexList)
+        Slot(PointOf(v), fresh);
 }
 
 void TDicVertexList::AddVertexList(const TVertexList& AVertexList) {
     bool fresh;
-    for (int i = 0; i < AVertexList.Count(); ++i) Slot(PointOf(AVertexList[i]), fresh);
+    for (int i = 0; i < AVertexList.Count(); ++i)
+        Slot(PointOf(AVertexList[i]), fresh);
 }
 
 void TDicVertexList::AddXyzList(const TVertexList& AVertexList) {
     bool fresh;
-    for (int i = 0; i < AVertexList.Count(); ++i) Slot(XyzRound(PointOf(AVertexList[i])), fresh);
+    for (int i = 0; i < AVertexList.Count(); ++i)
+        Slot(XyzRound(PointOf(AVertexList[i])), fresh);
 }
 
 void TDicVertexList::BeginSaveStream(TStream& S) {
     for (const TPointX& k : FOrder)
-        if (!FMap.at(k)) throw EKelError("TDicVertexList: a coordinate without a vertex cannot be saved");
+        if (!FMap.at(k))
+            throw EKelError("TDicVertexList: a coordinate without a vertex cannot be saved");
     WriteBlock(S, [this](TStream& B) {
         int n = 0;
         for (const TPointX& k : FOrder) {
@@ -152,30 +169,35 @@ void TDicVertexList::BeginLoadStream(TStream& S) {
     std::vector<std::unique_ptr<TVertexItem>> cache;
     ReadBlock(S, [&](TStream& B) {
         const int64_t len = B.Size();
-        if (len % 24 != 0) throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
+        if (len % 24 != 0)
+            throw EReadError("ReadError:TDicVertexList: vertex block of " + std::to_string(len) + " bytes");
         cache.reserve(static_cast<size_t>(len / 24));
         for (int64_t i = 0; i < len / 24; ++i) {
             double xyz[3];
-            for (double& c : xyz) ReadValue(B, c);
+            for (double& c : xyz)
+                ReadValue(B, c);
             cache.push_back(std::make_unique<TVertexItem>(xyz[0], xyz[1], xyz[2]));
         }
     });
     Clear();
     FCachePnt.reserve(cache.size());
-    for (auto& v : cache) FCachePnt.push_back(v.release());
+    for (auto& v : cache)
+        FCachePnt.push_back(v.release());
     FLoading = true;
 }
 
 TVertexItem* TDicVertexList::FindCachePnt(int nAttr) {
     if (!FLoading || nAttr < 0 || static_cast<size_t>(nAttr) >= FCachePnt.size())
-        throw EReadError("ReadError:TDicVertexList: vertex number " + std::to_string(nAttr) + " outside the cache");
+        throw EReadError("ReadError:TDicVertexList: vertex number " + std::to_string(nAttr) +
+                         " outside the cache");
     TVertexItem* v = FCachePnt[static_cast<size_t>(nAttr)];
     if (v->Attr == 0) {
         bool fresh = false;
         TVertexItem*& slot = Slot(PointOf(v), fresh);
         // Two records of one coordinate share the vertex entered first; the
         // other stays unreferenced and is freed with the cache.
-        if (slot && slot != v) return slot;
+        if (slot && slot != v)
+            return slot;
         slot = v;
         v->Attr = 1;
     }
@@ -184,7 +206,8 @@ TVertexItem* TDicVertexList::FindCachePnt(int nAttr) {
 
 void TDicVertexList::EndLoadStream() {
     for (TVertexItem* v : FCachePnt)
-        if (v->Attr == 0) delete v;
+        if (v->Attr == 0)
+            delete v;
     FCachePnt.clear();
     FLoading = false;
 }
@@ -204,18 +227,21 @@ void TaoVertexList::ToPolyLine(TMakePolyline& APolyLine, TRectX& dRect) const {
 
 void TaoVertexList::ToPolyLine(TMakePolyline& APolyLine) const {
     APolyLine.Clear();
-    for (int i = 0; i < Count(); ++i) APolyLine.Points().push_back(GetPoints(i));
+    for (int i = 0; i < Count(); ++i)
+        APolyLine.Points().push_back(GetPoints(i));
 }
 
 void TaoVertexList::To2DPolyLine(TMakePolyline& APolyLine, TRectX& dRect) const {
     APolyLine.Clear();
-    for (int i = 0; i < Count(); ++i) APolyLine.Points().push_back(GetPoints2D(i));
+    for (int i = 0; i < Count(); ++i)
+        APolyLine.Points().push_back(GetPoints2D(i));
     dRect.dZ = 0;
     GetRect(dRect);
 }
 
 void TaoVertexList::SetPolyLine(TDicVertexList& AVertex, const TMakePolyline& APolyLine) {
-    for (const TPointX& p : APolyLine.Points()) AddItem(AVertex.AddPoint(p));
+    for (const TPointX& p : APolyLine.Points())
+        AddItem(AVertex.AddPoint(p));
 }
 
 bool TaoVertexList::GetRect(TRectX& dRect) const {
@@ -224,7 +250,8 @@ bool TaoVertexList::GetRect(TRectX& dRect) const {
 }
 
 bool TaoVertexList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
-    if (Count() == 0) return false;
+    if (Count() == 0)
+        return false;
     const dVertex* v = GetVertex(0);
     TRectX r;
     r.dX1 = r.dX2 = v->x;
@@ -245,8 +272,10 @@ bool TaoVertexList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
 }
 
 void TaoVertexList::SetAddrVertexList(std::unordered_map<TVertexItem*, void*>& AVertexList) const {
-    if (!IsEnabled) return;
-    for (int i = 0; i < Count(); ++i) AVertexList.emplace(GetVertexRec(i), nullptr);
+    if (!IsEnabled)
+        return;
+    for (int i = 0; i < Count(); ++i)
+        AVertexList.emplace(GetVertexRec(i), nullptr);
 }
 
 namespace {
@@ -261,9 +290,12 @@ bool CleanPolygon(TMakePolyline& P) {
     };
     std::vector<TPointX> kept;
     for (const TPointX& p : P.Points())
-        if (kept.empty() || !near(p, kept.back())) kept.push_back(p);
-    if (kept.size() > 1 && near(kept.back(), kept.front())) kept.pop_back();
-    if (kept.size() < 3 || static_cast<int>(kept.size()) == P.Count()) return false;
+        if (kept.empty() || !near(p, kept.back()))
+            kept.push_back(p);
+    if (kept.size() > 1 && near(kept.back(), kept.front()))
+        kept.pop_back();
+    if (kept.size() < 3 || static_cast<int>(kept.size()) == P.Count())
+        return false;
     P.Points() = kept;
     return true;
 }
@@ -275,10 +307,12 @@ void OrientLikeLoop(const TMakePolyline& ALoop, TPolylineList& ATris) {
     const auto& pts = ALoop.Points();
     for (size_t i = 0; i < pts.size(); ++i)
         for (size_t j = i + 1; j < pts.size(); ++j)
-            if (pts[i] == pts[j]) return;
+            if (pts[i] == pts[j])
+                return;
     for (int t = 0; t < ATris.Count(); ++t) {
         TMakePolyline& tri = ATris[t];
-        if (tri.Count() != 3) continue;
+        if (tri.Count() != 3)
+            continue;
         int num[3];
         bool found = true;
         for (int k = 0; k < 3 && found; ++k) {
@@ -290,13 +324,15 @@ void OrientLikeLoop(const TMakePolyline& ALoop, TPolylineList& ATris) {
                 }
             found = num[k] >= 0;
         }
-        if (!found) continue;
+        if (!found)
+            continue;
         const int descents = (num[1] < num[0]) + (num[2] < num[1]) + (num[0] < num[2]);
-        if (descents > 1) tri.Reverse();
+        if (descents > 1)
+            tri.Reverse();
     }
 }
 
-}  // namespace
+} // namespace
 
 void TaoVertexList::ToPolyLineTriangle(TPolylineList& APolyList, bool AChkTinRev) const {
     APolyList.Clear();
@@ -307,7 +343,8 @@ void TaoVertexList::ToPolyLineTriangle(TPolylineList& APolyList, bool AChkTinRev
         if (APolyList.Count() == 0) {
             if (!TriangulatePolygonEars(poly, APolyList, true)) {
                 APolyList.Clear();
-                if (CleanPolygon(poly) && !TriangulatePolygonEars(poly, APolyList, true)) APolyList.Clear();
+                if (CleanPolygon(poly) && !TriangulatePolygonEars(poly, APolyList, true))
+                    APolyList.Clear();
             }
         } else if (AChkTinRev) {
             OrientLikeLoop(poly, APolyList);
@@ -323,7 +360,8 @@ bool TaoVertexList::ToTriangle(TDicVertexList& AVertexList, TaoVertexListList& A
         TPolylineList tris(true);
         ToPolyLineTriangle(tris, true);
         for (int i = 0; i < tris.Count(); ++i)
-            if (tris[i].Count() == 3) APolyList.AddPolyLine(AVertexList, tris[i]);
+            if (tris[i].Count() == 3)
+                APolyList.AddPolyLine(AVertexList, tris[i]);
     } else if (Count() == 3) {
         APolyList.AddTin(GetVertexRec(0), GetVertexRec(1), GetVertexRec(2));
     }
@@ -331,12 +369,15 @@ bool TaoVertexList::ToTriangle(TDicVertexList& AVertexList, TaoVertexListList& A
 }
 
 bool TaoVertexList::IsVerticalFace() const {
-    if (Count() < 3) return false;
+    if (Count() < 3)
+        return false;
     const TPointX p0 = GetPoints2D(0), p1 = GetPoints2D(1), p2 = GetPoints2D(2);
-    if (p0 == p1 || p1 == p2 || p0 == p2) return true;
+    if (p0 == p1 || p1 == p2 || p0 == p2)
+        return true;
     double ax = p0.dX - p1.dX, ay = p0.dY - p1.dY, bx = p2.dX - p1.dX, by = p2.dY - p1.dY;
     const double la = ax * ax + ay * ay, lb = bx * bx + by * by;
-    if (la == 0 || lb == 0) return true;
+    if (la == 0 || lb == 0)
+        return true;
     const double na = std::sqrt(la), nb = std::sqrt(lb);
     ax /= na;
     ay /= na;
@@ -349,7 +390,8 @@ void TaoVertexList::SaveToStream(TStream& S, TDicVertexList*) const {
     WriteBlock(S, [this](TStream& B) {
         WriteValue(B, static_cast<int32_t>(Count()));
         WriteBoolean(B, IsEnabled);
-        for (int i = 0; i < Count(); ++i) WriteValue(B, static_cast<int32_t>(GetVertexRec(i)->Attr));
+        for (int i = 0; i < Count(); ++i)
+            WriteValue(B, static_cast<int32_t>(GetVertexRec(i)->Attr));
     });
 }
 
@@ -371,7 +413,8 @@ void TaoVertexList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
         }
     });
     Clear();
-    for (TVertexItem* v : items) AddItem(v);
+    for (TVertexItem* v : items)
+        AddItem(v);
     IsEnabled = enabled;
 }
 
@@ -383,7 +426,8 @@ bool TaoVertexListList::IsEnabled() const {
 
 void TaoVertexListList::Clear() {
     if (FOwns)
-        for (TaoVertexList* l : FList) delete l;
+        for (TaoVertexList* l : FList)
+            delete l;
     FList.clear();
 }
 
@@ -408,28 +452,34 @@ int TaoVertexListList::AddPolyLine(TDicVertexList& AVertex, const TMakePolyline&
 
 int TaoVertexListList::AddPolyLine(TDicVertexList& AVertex, int nN, const TPointX* APoint) {
     auto* l = new TaoVertexList(false);
-    for (int i = 0; i < nN; ++i) l->AddItem(AVertex.AddPoint(APoint[i]));
+    for (int i = 0; i < nN; ++i)
+        l->AddItem(AVertex.AddPoint(APoint[i]));
     return Add(l);
 }
 
 int TaoVertexListList::AddPolyLine(const TaoVertexList& APoly) {
     auto* l = new TaoVertexList(false);
-    for (int i = 0; i < APoly.Count(); ++i) l->AddItem(APoly.GetVertexRec(i));
+    for (int i = 0; i < APoly.Count(); ++i)
+        l->AddItem(APoly.GetVertexRec(i));
     return Add(l);
 }
 
 void TaoVertexListList::CopyAddr(TaoVertexListList& AList, bool AForced) const {
-    if (AList.FOwns) throw EListError("TaoVertexListList.CopyAddr: the target must not own its loops");
+    if (AList.FOwns)
+        throw EListError("TaoVertexListList.CopyAddr: the target must not own its loops");
     for (TaoVertexList* l : FList)
-        if (AForced || l->IsEnabled) AList.Add(l);
+        if (AForced || l->IsEnabled)
+            AList.Add(l);
 }
 
 void TaoVertexListList::ClearEnabled() {
-    for (TaoVertexList* l : FList) l->IsEnabled = false;
+    for (TaoVertexList* l : FList)
+        l->IsEnabled = false;
 }
 
 void TaoVertexListList::SetAddrVertexList(std::unordered_map<TVertexItem*, void*>& AVertexList) const {
-    for (TaoVertexList* l : FList) l->SetAddrVertexList(AVertexList);
+    for (TaoVertexList* l : FList)
+        l->SetAddrVertexList(AVertexList);
 }
 
 namespace {
@@ -448,7 +498,7 @@ void Widen(TRectX& r, const TRectX& b) {
     r.dY1 = std::min(r.dY1, b.dY1);
     r.dY2 = std::max(r.dY2, b.dY2);
 }
-}  // namespace
+} // namespace
 
 void TaoVertexListList::ToPolyLineList(TPolylineList& APolyLineList, TRectX& dRect) const {
     APolyLineList.Clear();
@@ -456,7 +506,8 @@ void TaoVertexListList::ToPolyLineList(TPolylineList& APolyLineList, TRectX& dRe
     for (TaoVertexList* l : FList) {
         TRectX r;
         l->ToPolyLine(APolyLineList[APolyLineList.Add()]);
-        if (l->GetRect(r)) Widen(dRect, r);
+        if (l->GetRect(r))
+            Widen(dRect, r);
     }
 }
 
@@ -471,7 +522,8 @@ void TaoVertexListList::To2DPolyLineList(TPolylineList& APolyLineList, TRectX& d
     for (TaoVertexList* l : FList) {
         TRectX r;
         l->To2DPolyLine(APolyLineList[APolyLineList.Add()], r);
-        if (l->Count() > 0) Widen(dRect, r);
+        if (l->Count() > 0)
+            Widen(dRect, r);
     }
 }
 
@@ -483,10 +535,12 @@ void TaoVertexListList::To2DPolyLineList(TPolylineList& APolyLineList) const {
 void TaoVertexListList::ToPolyLineListTri(TPolylineList& APolyLineList, bool AEnabledOnly) const {
     APolyLineList.Clear();
     for (TaoVertexList* l : FList) {
-        if (AEnabledOnly && !l->IsEnabled) continue;
+        if (AEnabledOnly && !l->IsEnabled)
+            continue;
         TPolylineList tris(true);
         l->ToPolyLineTriangle(tris, true);
-        for (int i = 0; i < tris.Count(); ++i) APolyLineList.Insert(APolyLineList.Count(), tris[i]);
+        for (int i = 0; i < tris.Count(); ++i)
+            APolyLineList.Insert(APolyLineList.Count(), tris[i]);
     }
 }
 
@@ -502,7 +556,8 @@ bool TaoVertexListList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
     for (TaoVertexList* l : FList) {
         TRectX r;
         double z1, z2;
-        if (!l->GetRect(r, z1, z2)) continue;
+        if (!l->GetRect(r, z1, z2))
+            continue;
         if (!any) {
             all = r;
             lo = z1;
@@ -514,7 +569,8 @@ bool TaoVertexListList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
             hi = std::max(hi, z2);
         }
     }
-    if (!any) return false;
+    if (!any)
+        return false;
     dRect = all;
     dz1 = lo;
     dz2 = hi;
@@ -523,7 +579,8 @@ bool TaoVertexListList::GetRect(TRectX& dRect, double& dz1, double& dz2) const {
 
 void TaoVertexListList::SaveToStream(TStream& S, TDicVertexList* AVertex) const {
     WriteValue(S, static_cast<int32_t>(Count()));
-    for (TaoVertexList* l : FList) l->SaveToStream(S, AVertex);
+    for (TaoVertexList* l : FList)
+        l->SaveToStream(S, AVertex);
 }
 
 void TaoVertexListList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
@@ -538,21 +595,24 @@ void TaoVertexListList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     }
     Clear();
     FList.swap(fresh.FList);
-    FOwns = true;  // the loops read belong to this list
+    FOwns = true; // the loops read belong to this list
 }
 
 // ---------------------------------------------------------------------------
 
 TaoFaceLoopList::~TaoFaceLoopList() {
     // Later loops first, so that each loop's mates are still alive.
-    while (!FList.empty()) FList.pop_back();
+    while (!FList.empty())
+        FList.pop_back();
 }
 
 int TaoFaceLoopList::AddFaceLoop(const TaoVertexList& APoly) {
-    if (APoly.Count() < 3) return -1;
+    if (APoly.Count() < 3)
+        return -1;
     auto loop = std::make_unique<TFaceLoop>(&FVertexList, Count());
     std::vector<TVertexItem*> v;
-    for (int i = 0; i < APoly.Count(); ++i) v.push_back(APoly.GetVertexRec(i));
+    for (int i = 0; i < APoly.Count(); ++i)
+        v.push_back(APoly.GetVertexRec(i));
     loop->SetLoop(v.data(), static_cast<int>(v.size()));
     FList.push_back(std::move(loop));
     return Count() - 1;
@@ -563,7 +623,8 @@ bool TaoFaceLoopList::GetOuter(TaoVertexListList& AOuter) {
     for (auto& loop : FList) {
         for (int e = 0; e < loop->EdgeCount(); ++e) {
             THalfEdge* h = loop->Edge(e);
-            if (h->FAttr != 0 || h->FMate) continue;
+            if (h->FAttr != 0 || h->FMate)
+                continue;
             auto* out = new TaoVertexList(false);
             AOuter.Add(out);
             THalfEdge* cur = h;
@@ -580,13 +641,17 @@ bool TaoFaceLoopList::GetOuter(TaoVertexListList& AOuter) {
     }
     for (int i = 0; i < AOuter.Count(); ++i) {
         TaoVertexList& a = AOuter[i];
-        if (a.IsClipin() || a.Count() < 3) continue;
+        if (a.IsClipin() || a.Count() < 3)
+            continue;
         std::vector<TPointX> poly;
-        for (int k = 0; k < a.Count(); ++k) poly.push_back(a.GetPoints(k));
+        for (int k = 0; k < a.Count(); ++k)
+            poly.push_back(a.GetPoints(k));
         for (int j = 0; j < AOuter.Count(); ++j) {
             TaoVertexList& b = AOuter[j];
-            if (j == i || b.IsClipin() || b.Count() == 0) continue;
-            if (PtInPolygon(b.GetPoints(0), poly.data(), static_cast<int>(poly.size()), 1e-8)) b.SetIsClipin(true);
+            if (j == i || b.IsClipin() || b.Count() == 0)
+                continue;
+            if (PtInPolygon(b.GetPoints(0), poly.data(), static_cast<int>(poly.size()), 1e-8))
+                b.SetIsClipin(true);
         }
     }
     return AOuter.Count() > 0;
@@ -607,7 +672,8 @@ int TaoVertexStaList::AddVertex(TVertexItem* APnt, double ASta) {
 }
 
 void TaoVertexStaList::SortSta() {
-    std::sort(FList.begin(), FList.end(), [](const TaoVertexStaData& a, const TaoVertexStaData& b) { return a.Sta < b.Sta; });
+    std::sort(FList.begin(), FList.end(),
+              [](const TaoVertexStaData& a, const TaoVertexStaData& b) { return a.Sta < b.Sta; });
 }
 
 // ---------------------------------------------------------------------------
@@ -619,19 +685,27 @@ TaoModelList::TaoModelList()
       FExClipData(std::make_unique<TaoVertexListList>(true)) {}
 
 TaoVertexListList& TaoModelList::ClipData() const {
-    if (FIsRemove > 0) return *FRemoveData;
-    if (FIsExData) return *FExClipData;
-    if (IsClip()) return *FClipData;
+    if (FIsRemove > 0)
+        return *FRemoveData;
+    if (FIsExData)
+        return *FExClipData;
+    if (IsClip())
+        return *FClipData;
     return *FOrigin;
 }
 
 TaoVertexListList& TaoModelList::ByType(TaoModelType AType) const {
     switch (AType) {
-        case amt_Origin: return *FOrigin;
-        case amt_ClipData: return *FClipData;
-        case amt_RemoveData: return *FRemoveData;
-        case amt_ExClipData: return *FExClipData;
-        default: return ClipData();
+    case amt_Origin:
+        return *FOrigin;
+    case amt_ClipData:
+        return *FClipData;
+    case amt_RemoveData:
+        return *FRemoveData;
+    case amt_ExClipData:
+        return *FExClipData;
+    default:
+        return ClipData();
     }
 }
 
@@ -680,26 +754,33 @@ void TaoModelList::ClearTinEnabled() {
 }
 
 bool TaoModelList::IsSameOrigin() const {
-    if (!IsClip() && FIsRemove <= 0) return true;
+    if (!IsClip() && FIsRemove <= 0)
+        return true;
     const TaoVertexListList& cur = ClipData();
-    if (cur.Count() == 0) return !FIsExData;
-    if (cur.Count() != FOrigin->Count()) return false;
+    if (cur.Count() == 0)
+        return !FIsExData;
+    if (cur.Count() != FOrigin->Count())
+        return false;
     std::unordered_set<const TVertexItem*> set;
     for (int i = 0; i < cur.Count(); ++i) {
-        if (cur[i].Count() != (*FOrigin)[i].Count()) return false;
+        if (cur[i].Count() != (*FOrigin)[i].Count())
+            return false;
     }
     for (int i = 0; i < FOrigin->Count(); ++i)
-        for (int k = 0; k < (*FOrigin)[i].Count(); ++k) set.insert((*FOrigin)[i].GetVertexRec(k));
+        for (int k = 0; k < (*FOrigin)[i].Count(); ++k)
+            set.insert((*FOrigin)[i].GetVertexRec(k));
     for (int i = 0; i < cur.Count(); ++i)
         for (int k = 0; k < cur[i].Count(); ++k)
-            if (!set.count(cur[i].GetVertexRec(k))) return false;
+            if (!set.count(cur[i].GetVertexRec(k)))
+                return false;
     return true;
 }
 
 bool TaoModelList::GetOuter(TaoVertexListList& AOuter) const {
     TaoFaceLoopList faces;
     const TaoVertexListList& cur = ClipData();
-    for (int i = 0; i < cur.Count(); ++i) faces.AddFaceLoop(cur[i]);
+    for (int i = 0; i < cur.Count(); ++i)
+        faces.AddFaceLoop(cur[i]);
     return faces.GetOuter(AOuter);
 }
 
@@ -746,4 +827,4 @@ void TaoModelList::LoadFromStream(TStream& S, TDicVertexList& AVertex) {
     FIsExData = ex != 0;
 }
 
-}  // namespace kel
+} // namespace kel

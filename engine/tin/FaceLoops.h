@@ -75,7 +75,7 @@ private:
     int FKeta;
     bool FOwns;
     std::unordered_map<TPointX, TVertexItem*, TPointXKeyHash, TPointXKeyEq> FMap;
-    std::vector<TPointX> FOrder;  // enumeration order (insertion)
+    std::vector<TPointX> FOrder; // enumeration order (insertion)
     std::vector<TVertexItem*> FCachePnt;
     bool FLoading = false;
 };
@@ -226,7 +226,9 @@ public:
     TaoVertexListList& ByType(TaoModelType AType) const;
 
     int AddTin(TVertexItem* v1, TVertexItem* v2, TVertexItem* v3) { return FOrigin->AddTin(v1, v2, v3); }
-    int AddPolyLine(TDicVertexList& AVertex, const TMakePolyline& APoly) { return FOrigin->AddPolyLine(AVertex, APoly); }
+    int AddPolyLine(TDicVertexList& AVertex, const TMakePolyline& APoly) {
+        return FOrigin->AddPolyLine(AVertex, APoly);
+    }
     int AddPolyLine(TDicVertexList& AVertex, int nN, const TPointX* APoint) {
         return FOrigin->AddPolyLine(AVertex, nN, APoint);
     }
@@ -257,4 +259,4 @@ protected:
     std::unique_ptr<TaoVertexListList> FExClipData;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -24,10 +24,14 @@ thread_local double tVertexTolerance = 0.001;
 thread_local bool tVertex3DCompare = false;
 thread_local std::vector<double> tToleranceStack;
 thread_local std::vector<bool> tCompareStack;
-}  // namespace
+} // namespace
 
-double VertexTolerance() { return tVertexTolerance; }
-void SetVertexTolerance(double Value) { tVertexTolerance = Value; }
+double VertexTolerance() {
+    return tVertexTolerance;
+}
+void SetVertexTolerance(double Value) {
+    tVertexTolerance = Value;
+}
 
 void PushVertexTolerance(int Digits) {
     tToleranceStack.push_back(tVertexTolerance);
@@ -35,13 +39,17 @@ void PushVertexTolerance(int Digits) {
 }
 
 void PopVertexTolerance() {
-    if (tToleranceStack.empty()) return;
+    if (tToleranceStack.empty())
+        return;
     tVertexTolerance = tToleranceStack.back();
     tToleranceStack.pop_back();
-    if (tToleranceStack.empty()) tToleranceStack.shrink_to_fit();
+    if (tToleranceStack.empty())
+        tToleranceStack.shrink_to_fit();
 }
 
-bool Vertex3DCompare() { return tVertex3DCompare; }
+bool Vertex3DCompare() {
+    return tVertex3DCompare;
+}
 
 void PushVertex3DCompare(bool Value) {
     tCompareStack.push_back(tVertex3DCompare);
@@ -49,27 +57,33 @@ void PushVertex3DCompare(bool Value) {
 }
 
 void PopVertex3DCompare() {
-    if (tCompareStack.empty()) return;
+    if (tCompareStack.empty())
+        return;
     tVertex3DCompare = tCompareStack.back();
     tCompareStack.pop_back();
-    if (tCompareStack.empty()) tCompareStack.shrink_to_fit();
+    if (tCompareStack.empty())
+        tCompareStack.shrink_to_fit();
 }
 
 bool VertexMatch(const dVertex& a, const dVertex& b) {
     const double tol = tVertexTolerance;
-    if (!(std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol)) return false;
+    if (!(std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol))
+        return false;
     return !tVertex3DCompare || std::fabs(a.z - b.z) < tol;
 }
 
 // ---------------------------------------------------------------------------
 
 void THalfEdgeList::Grow(size_t n) {
-    if (n > std::numeric_limits<uint32_t>::max()) throw std::length_error("THalfEdgeList: too many half-edges");
+    if (n > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("THalfEdgeList: too many half-edges");
     n = std::max<size_t>(n, static_cast<size_t>(kInline) * 2);
     THalfEdge** block = new THalfEdge*[n];
     const THalfEdge* const* from = data();
-    for (uint32_t i = 0; i < FSize; ++i) block[i] = const_cast<THalfEdge*>(from[i]);
-    if (FCap > kInline) delete[] FHeap;
+    for (uint32_t i = 0; i < FSize; ++i)
+        block[i] = const_cast<THalfEdge*>(from[i]);
+    if (FCap > kInline)
+        delete[] FHeap;
     FHeap = block;
     FCap = static_cast<uint32_t>(n);
 }
@@ -79,60 +93,73 @@ void THalfEdgeList::Assign(const_iterator first, const_iterator last) {
     FSize = 0;
     reserve(n);
     THalfEdge** d = data();
-    for (size_t i = 0; i < n; ++i) d[i] = first[i];
+    for (size_t i = 0; i < n; ++i)
+        d[i] = first[i];
     FSize = static_cast<uint32_t>(n);
 }
 
 int TVertexItem::IndexOfNext(int AAttr) const {
     for (size_t i = 0; i < FEdgeList.size(); ++i) {
         const THalfEdge* h = FEdgeList[i];
-        if (h->FNext && h->FNext->FStart && h->FNext->FStart->Attr == AAttr) return static_cast<int>(i);
+        if (h->FNext && h->FNext->FStart && h->FNext->FStart->Attr == AAttr)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 THalfEdge* TVertexItem::EdgeTo(const TVertexItem* AEnd) const {
     for (THalfEdge* h : FEdgeList)
-        if (h->FNext && h->FNext->FStart == AEnd) return h;
+        if (h->FNext && h->FNext->FStart == AEnd)
+            return h;
     return nullptr;
 }
 
 void TVertexItem::DelEdge(THalfEdge* AEdge) {
     auto it = std::find(FEdgeList.begin(), FEdgeList.end(), AEdge);
-    if (it != FEdgeList.end()) FEdgeList.erase(it);
+    if (it != FEdgeList.end())
+        FEdgeList.erase(it);
 }
 
 bool IndexOfNext(const THalfEdgeList& AList, int vv1, std::vector<int>& AIdx) {
     AIdx.clear();
     for (size_t i = 0; i < AList.size(); ++i)
-        if (AList[i]->FNext && AList[i]->FNext->FStart && AList[i]->FNext->FStart->Attr == vv1) AIdx.push_back(static_cast<int>(i));
+        if (AList[i]->FNext && AList[i]->FNext->FStart && AList[i]->FNext->FStart->Attr == vv1)
+            AIdx.push_back(static_cast<int>(i));
     return !AIdx.empty();
 }
 
 bool IndexOfNext(const THalfEdgeList& AList, const TVertexItem* vv1, std::vector<int>& AIdx) {
     AIdx.clear();
     for (size_t i = 0; i < AList.size(); ++i)
-        if (AList[i]->FNext && AList[i]->FNext->FStart == vv1) AIdx.push_back(static_cast<int>(i));
+        if (AList[i]->FNext && AList[i]->FNext->FStart == vv1)
+            AIdx.push_back(static_cast<int>(i));
     return !AIdx.empty();
 }
 
-TVertexList::~TVertexList() { ForceSetCount(0); }
+TVertexList::~TVertexList() {
+    ForceSetCount(0);
+}
 
 int TVertexList::IndexOfVertex(double x, double y, int StIdx, int EdIdx) const {
     const double tol = VertexTolerance();
     for (int i = std::max(StIdx, 0); i <= EdIdx && i < Count(); ++i) {
         const dVertex& v = FList[static_cast<size_t>(i)]->Vertex;
-        if (std::fabs(x - v.x) < tol && std::fabs(y - v.y) < tol) return i;
+        if (std::fabs(x - v.x) < tol && std::fabs(y - v.y) < tol)
+            return i;
     }
     return -1;
 }
 
-int TVertexList::IndexOfVertex(double x, double y, double z, int StIdx, int EdIdx, bool bHighPrecision) const {
+int TVertexList::IndexOfVertex(double x, double y, double z, int StIdx, int EdIdx,
+                               bool bHighPrecision) const {
     const double tol = VertexTolerance();
-    auto eq = [&](double a, double b) { return bHighPrecision ? std::fabs(a - b) <= 1e-8 : std::fabs(a - b) < tol; };
+    auto eq = [&](double a, double b) {
+        return bHighPrecision ? std::fabs(a - b) <= 1e-8 : std::fabs(a - b) < tol;
+    };
     for (int i = std::max(StIdx, 0); i <= EdIdx && i < Count(); ++i) {
         const dVertex& v = FList[static_cast<size_t>(i)]->Vertex;
-        if (eq(x, v.x) && eq(y, v.y) && eq(z, v.z)) return i;
+        if (eq(x, v.x) && eq(y, v.y) && eq(z, v.z))
+            return i;
     }
     return -1;
 }
@@ -142,17 +169,21 @@ int TVertexList::AddItems(const TVertexList& Src, int ix1, int ix2, bool rev) {
         ix1 = 0;
         ix2 = Src.Count() - 1;
     }
-    if (ix2 < ix1) return 0;
+    if (ix2 < ix1)
+        return 0;
     int n = 0;
     if (rev)
-        for (int i = ix2; i >= ix1; --i, ++n) AddItem(Src[i]);
+        for (int i = ix2; i >= ix1; --i, ++n)
+            AddItem(Src[i]);
     else
-        for (int i = ix1; i <= ix2; ++i, ++n) AddItem(Src[i]);
+        for (int i = ix1; i <= ix2; ++i, ++n)
+            AddItem(Src[i]);
     return n;
 }
 
 bool TVertexList::GetRangeXY(TRectX& ARect) const {
-    if (FList.empty()) return false;
+    if (FList.empty())
+        return false;
     ARect = TRectX();
     ARect.dX1 = ARect.dX2 = FList[0]->Vertex.x;
     ARect.dY1 = ARect.dY2 = FList[0]->Vertex.y;
@@ -166,7 +197,8 @@ bool TVertexList::GetRangeXY(TRectX& ARect) const {
 }
 
 bool TVertexList::GetRangeZ(double& AH, double& AL) const {
-    if (FList.empty()) return false;
+    if (FList.empty())
+        return false;
     AH = AL = FList[0]->Vertex.z;
     for (const TVertexItem* v : FList) {
         AH = std::max(AH, v->Vertex.z);
@@ -175,16 +207,20 @@ bool TVertexList::GetRangeZ(double& AH, double& AL) const {
     return true;
 }
 
-bool TVertexList::IsLoopLeft(int i0, int i1, int i2) const { return kel::IsLoopLeft(FList.at(static_cast<size_t>(i0)), FList.at(static_cast<size_t>(i1)), FList.at(static_cast<size_t>(i2))); }
+bool TVertexList::IsLoopLeft(int i0, int i1, int i2) const {
+    return kel::IsLoopLeft(FList.at(static_cast<size_t>(i0)), FList.at(static_cast<size_t>(i1)),
+                           FList.at(static_cast<size_t>(i2)));
+}
 
 namespace {
 std::vector<TPointX> Corners(const std::vector<TVertexItem*>& l) {
     std::vector<TPointX> p;
     p.reserve(l.size());
-    for (const TVertexItem* v : l) p.emplace_back(v->Vertex.x, v->Vertex.y, v->Vertex.z);
+    for (const TVertexItem* v : l)
+        p.emplace_back(v->Vertex.x, v->Vertex.y, v->Vertex.z);
     return p;
 }
-}  // namespace
+} // namespace
 
 bool TVertexList::PtInPolygon(const TPointX& Pt, double AEPS) const {
     const std::vector<TPointX> p = Corners(FList);
@@ -200,12 +236,14 @@ bool TVertexList::Online_hani_Check(int idx1, int idx2, const TPointX& Pt) const
 bool TVertexList::OnlineCheck(const TPointX& Pt) const {
     const int n = Count();
     for (int i = 0; i < n; ++i)
-        if (Online_hani_Check(i, i + 1 == n ? 0 : i + 1, Pt)) return true;
+        if (Online_hani_Check(i, i + 1 == n ? 0 : i + 1, Pt))
+            return true;
     return false;
 }
 
 void TVertexList::Reverse() {
-    if (FList.size() < 2) return;
+    if (FList.size() < 2)
+        return;
     std::reverse(FList.begin(), FList.end());
     FSorted = false;
 }
@@ -213,7 +251,8 @@ void TVertexList::Reverse() {
 TVertexItem* TVertexList::Add(double x, double y, double z, bool ForceAdd, int AAttr) {
     if (!ForceAdd) {
         const int i = IndexOfVertex(x, y, z);
-        if (i >= 0) return FList[static_cast<size_t>(i)];
+        if (i >= 0)
+            return FList[static_cast<size_t>(i)];
     }
     auto* v = new TVertexItem(x, y, z, AAttr);
     FList.push_back(v);
@@ -229,24 +268,29 @@ void TVertexList::AddItem(TVertexItem* AItem) {
 int TVertexList::IndexOfVertex(double x, double y, double z) const {
     const dVertex p{x, y, z};
     for (size_t i = 0; i < FList.size(); ++i)
-        if (VertexMatch(FList[i]->Vertex, p)) return static_cast<int>(i);
+        if (VertexMatch(FList[i]->Vertex, p))
+            return static_cast<int>(i);
     return -1;
 }
 
 void TVertexList::ForceSetCount(int ACount, bool ASorted) {
     const size_t n = static_cast<size_t>(std::max(ACount, 0));
     if (n < FList.size() && FOwns)
-        for (size_t i = n; i < FList.size(); ++i) delete FList[i];
+        for (size_t i = n; i < FList.size(); ++i)
+            delete FList[i];
     FList.resize(n, nullptr);
     FSorted = ASorted;
 }
 
-void TVertexList::Clear() { ForceSetCount(0); }
+void TVertexList::Clear() {
+    ForceSetCount(0);
+}
 
 void TVertexList::Delete(int Idx) {
     TVertexItem* v = FList.at(static_cast<size_t>(Idx));
     FList.erase(FList.begin() + Idx);
-    if (FOwns) delete v;
+    if (FOwns)
+        delete v;
 }
 
 void TVertexList::Exchange(int i, int j) {
@@ -297,10 +341,14 @@ void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
     tinsort::SortByKey(k);
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;
-        while (j < n && k[j].key == k[i].key) ++j;
+        while (j < n && k[j].key == k[i].key)
+            ++j;
         if (j - i > 1)
-            std::stable_sort(k.begin() + static_cast<std::ptrdiff_t>(i), k.begin() + static_cast<std::ptrdiff_t>(j),
-                             [&y0](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) { return y0[a.idx] < y0[b.idx]; });
+            std::stable_sort(k.begin() + static_cast<std::ptrdiff_t>(i),
+                             k.begin() + static_cast<std::ptrdiff_t>(j),
+                             [&y0](const tinsort::TKeyIdx& a, const tinsort::TKeyIdx& b) {
+                                 return y0[a.idx] < y0[b.idx];
+                             });
         i = j;
     }
     sorted.reserve(n);
@@ -317,27 +365,32 @@ void TVertexList::Sort(std::vector<double>& AX, std::vector<double>& AY) {
 void TVertexList::SortXYZ() {
     auto cmp = [](double a, double b) {
         const double eps = std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
-        if (std::fabs(a - b) <= eps) return 0;
+        if (std::fabs(a - b) <= eps)
+            return 0;
         return a < b ? -1 : 1;
     };
     std::stable_sort(FList.begin(), FList.end(), [&](const TVertexItem* a, const TVertexItem* b) {
         int c = cmp(a->Vertex.x, b->Vertex.x);
-        if (c == 0) c = cmp(a->Vertex.y, b->Vertex.y);
-        if (c == 0) c = cmp(a->Vertex.z, b->Vertex.z);
+        if (c == 0)
+            c = cmp(a->Vertex.y, b->Vertex.y);
+        if (c == 0)
+            c = cmp(a->Vertex.z, b->Vertex.z);
         return c < 0;
     });
     FSorted = false;
 }
 
 void TVertexList::SetAttr_ListIndex() {
-    for (size_t i = 0; i < FList.size(); ++i) FList[i]->Attr = static_cast<int>(i);
+    for (size_t i = 0; i < FList.size(); ++i)
+        FList[i]->Attr = static_cast<int>(i);
 }
 
 void TVertexList::Purge() {
     size_t k = 0;
     for (TVertexItem* v : FList) {
         if (v->FEdgeList.empty()) {
-            if (FOwns) delete v;
+            if (FOwns)
+                delete v;
         } else {
             FList[k++] = v;
         }
@@ -364,7 +417,8 @@ void TVertexList::LoadFromStream(TStream& S) {
     TChunkReader r(S);
     const int32_t n = r.Get<int32_t>();
     // Each vertex takes at least a 4-byte block length.
-    if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left()) throw EReadError("TVertexList: vertex count beyond the stream");
+    if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
+        throw EReadError("TVertexList: vertex count beyond the stream");
     std::vector<TVertexItem*> fresh;
     fresh.reserve(static_cast<size_t>(n));
     try {
@@ -373,7 +427,8 @@ void TVertexList::LoadFromStream(TStream& S) {
             // end); what follows them in the block is passed over.
             const uint32_t len = r.Get<uint32_t>();
             const int64_t avail = std::min<int64_t>(len, r.Left());
-            if (avail < 24) throw EReadError("TVertexList: vertex record too short");
+            if (avail < 24)
+                throw EReadError("TVertexList: vertex record too short");
             const uint8_t* p = r.Take(24);
             auto* v = new TVertexItem;
             std::memcpy(&v->Vertex.x, p, 8);
@@ -383,7 +438,8 @@ void TVertexList::LoadFromStream(TStream& S) {
             r.Skip(uint64_t(avail - 24));
         }
     } catch (...) {
-        for (TVertexItem* v : fresh) delete v;
+        for (TVertexItem* v : fresh)
+            delete v;
         throw;
     }
     r.Finish();
@@ -395,7 +451,8 @@ void TVertexList::LoadFromStream(TStream& S) {
 // ---------------------------------------------------------------------------
 
 double THalfEdge::Calc2DLength() const {
-    if (!FStart || !FNext || !FNext->FStart) return 0;
+    if (!FStart || !FNext || !FNext->FStart)
+        return 0;
     return std::hypot(FNext->FStart->Vertex.x - FStart->Vertex.x, FNext->FStart->Vertex.y - FStart->Vertex.y);
 }
 
@@ -407,7 +464,8 @@ void THalfEdge::UpdateMate() {
     TVertexItem* a = FStart;
     TVertexItem* b = FNext->FStart;
     FMate = nullptr;
-    if (!b) return;
+    if (!b)
+        return;
     for (THalfEdge* g : b->FEdgeList) {
         if (g->FNext && g->FNext->FStart == a) {
             FMate = g;
@@ -427,28 +485,33 @@ bool TFLRectX::PtInRect(double x, double y) const {
 // ---------------------------------------------------------------------------
 
 TFaceLoop::~TFaceLoop() {
-    if (!FDying) Detach();
+    if (!FDying)
+        Detach();
 }
 
 void TFaceLoop::Detach() {
     for (int i = 0; i < FCount; ++i) {
         THalfEdge* h = Edge(i);
-        if (h->FMate && h->FMate->FMate == h) h->FMate->FMate = nullptr;
+        if (h->FMate && h->FMate->FMate == h)
+            h->FMate->FMate = nullptr;
         if (h->FStart) {
             auto& l = h->FStart->FEdgeList;
             auto it = std::find(l.begin(), l.end(), h);
-            if (it != l.end()) l.erase(it);
+            if (it != l.end())
+                l.erase(it);
         }
     }
 }
 
 void TFaceLoop::ClearEdgeList() {
-    for (auto& h : FInline) h = THalfEdge();
+    for (auto& h : FInline)
+        h = THalfEdge();
     FMore.reset();
     FCount = 0;
 }
 
-bool TFaceLoop::InTriVertex(const TVertexItem* v, THalfEdge*& Edge0, THalfEdge*& Edge1, THalfEdge*& Edge2) const {
+bool TFaceLoop::InTriVertex(const TVertexItem* v, THalfEdge*& Edge0, THalfEdge*& Edge1,
+                            THalfEdge*& Edge2) const {
     Edge0 = Edge1 = Edge2 = nullptr;
     for (int i = 0; i < FCount; ++i) {
         THalfEdge* h = Edge(i);
@@ -464,14 +527,16 @@ bool TFaceLoop::InTriVertex(const TVertexItem* v, THalfEdge*& Edge0, THalfEdge*&
 
 void TFaceLoop::FreeEdges() {
     Detach();
-    for (auto& h : FInline) h = THalfEdge();
+    for (auto& h : FInline)
+        h = THalfEdge();
     FMore.reset();
     FCount = 0;
 }
 
 void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
     FreeEdges();
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     if (n > 3) {
         FMore = std::make_unique<THalfEdge[]>(static_cast<size_t>(n));
     }
@@ -482,14 +547,17 @@ void TFaceLoop::SetLoop(TVertexItem* const* V, int n) {
         h->FLoop = this;
         h->FNext = Edge((i + 1) % n);
     }
-    for (int i = 0; i < n; ++i) Edge(i)->UpdateMate();
-    for (int i = 0; i < n; ++i) V[i]->FEdgeList.push_back(Edge(i));
+    for (int i = 0; i < n; ++i)
+        Edge(i)->UpdateMate();
+    for (int i = 0; i < n; ++i)
+        V[i]->FEdgeList.push_back(Edge(i));
 }
 
 void TFaceLoop::SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
     // A face without half-edges holds only cleared ones (every path that
     // ends with none clears them): nothing to free or clear.
-    if (FCount != 0 || FMore) FreeEdges();
+    if (FCount != 0 || FMore)
+        FreeEdges();
     FCount = 3;
     TVertexItem* v[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
@@ -503,10 +571,12 @@ void TFaceLoop::SetTriangleUnlinked(TVertexItem* a, TVertexItem* b, TVertexItem*
 }
 
 bool TFaceLoop::GetTri(TFLTrianglePoint& ATri) {
-    if (FCount != 3) return false;
+    if (FCount != 3)
+        return false;
     for (int k = 0; k < 3; ++k) {
         THalfEdge* h = Edge(k);
-        if (!h->FStart) return false;
+        if (!h->FStart)
+            return false;
         ATri[k].Pnt = h->FStart->Vertex;
         ATri[k].Edge = h;
     }
@@ -518,7 +588,8 @@ TFLRectX TFaceLoop::RectX() const {
     bool first = true;
     for (int i = 0; i < FCount; ++i) {
         const TVertexItem* v = Edge(i)->FStart;
-        if (!v) continue;
+        if (!v)
+            continue;
         const double x = v->Vertex.x, y = v->Vertex.y;
         if (first) {
             r = {x, y, x, y};
@@ -538,19 +609,23 @@ std::string TFaceLoop::DebugTextString() const {
     char buf[96];
     for (int i = 0; i < FCount; ++i) {
         const TVertexItem* v = Edge(i)->FStart;
-        if (!v) continue;
+        if (!v)
+            continue;
         std::snprintf(buf, sizeof buf, "%.5f,%.5f,%.5f\n", v->Vertex.x, v->Vertex.y, v->Vertex.z);
         s += buf;
     }
     return s + "C\n";
 }
 
-void TFaceLoop::DebugText() const { DebugOutput(DebugTextString()); }
+void TFaceLoop::DebugText() const {
+    DebugOutput(DebugTextString());
+}
 
 void TFaceLoop::SaveToStream(TStream& S) const {
     WriteValue(S, static_cast<int32_t>(FID));
     WriteValue(S, static_cast<int32_t>(FCount));
-    for (int i = 0; i < FCount; ++i) WriteValue(S, static_cast<int32_t>(Edge(i)->FStart->Attr));
+    for (int i = 0; i < FCount; ++i)
+        WriteValue(S, static_cast<int32_t>(Edge(i)->FStart->Attr));
 }
 
 void TFaceLoop::LoadFromStream(TStream& S) {
@@ -559,15 +634,18 @@ void TFaceLoop::LoadFromStream(TStream& S) {
     ReadValue(S, id);
     ReadValue(S, n);
     const int64_t left = S.Size() - S.Position();
-    if (n < 3 || static_cast<int64_t>(n) * 4 > left) throw EReadError("TFaceLoop: bad corner count");
+    if (n < 3 || static_cast<int64_t>(n) * 4 > left)
+        throw EReadError("TFaceLoop: bad corner count");
     std::vector<TVertexItem*> v(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         int32_t idx = 0;
         ReadValue(S, idx);
-        if (!FVertexList || idx < 0 || idx >= FVertexList->Count()) throw EReadError("TFaceLoop: vertex index out of range");
+        if (!FVertexList || idx < 0 || idx >= FVertexList->Count())
+            throw EReadError("TFaceLoop: vertex index out of range");
         v[static_cast<size_t>(i)] = FVertexList->GetVertexRec(idx);
         for (int32_t j = 0; j < i; ++j)
-            if (v[static_cast<size_t>(j)] == v[static_cast<size_t>(i)]) throw EReadError("TFaceLoop: repeated corner");
+            if (v[static_cast<size_t>(j)] == v[static_cast<size_t>(i)])
+                throw EReadError("TFaceLoop: repeated corner");
     }
     FID = id;
     SetLoop(v.data(), n);
@@ -585,8 +663,10 @@ bool IsLoopLeft(const TVertexItem* a, const TVertexItem* b, const TVertexItem* c
 
 bool OnSegment(const TPointX& p, const TPointX& a, const TPointX& b) {
     double cr = (b.dX - a.dX) * (p.dY - a.dY) - (b.dY - a.dY) * (p.dX - a.dX);
-    if (std::fabs(cr) < 1e-8) cr = 0;
-    if (cr != 0) return false;
+    if (std::fabs(cr) < 1e-8)
+        cr = 0;
+    if (cr != 0)
+        return false;
     return p.dX >= std::min(a.dX, b.dX) - 1e-8 && p.dX <= std::max(a.dX, b.dX) + 1e-8 &&
            p.dY >= std::min(a.dY, b.dY) - 1e-8 && p.dY <= std::max(a.dY, b.dY) + 1e-8;
 }
@@ -596,8 +676,10 @@ bool PtInPolygon(const TPointX& Pt, const TPointX* P, int n, double AEPS) {
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1 == n) ? 0 : i + 1;
         double a = Pt.dX - P[i].dX, b = Pt.dX - P[j].dX;
-        if (std::fabs(a) < AEPS) a = 0;
-        if (std::fabs(b) < AEPS) b = 0;
+        if (std::fabs(a) < AEPS)
+            a = 0;
+        if (std::fabs(b) < AEPS)
+            b = 0;
         if ((a < 0 && b >= 0) || (a >= 0 && b < 0)) {
             if ((Pt.dY - P[i].dY) * (P[j].dX - P[i].dX) > a * (P[j].dY - P[i].dY))
                 ++counter;
@@ -608,4 +690,4 @@ bool PtInPolygon(const TPointX& Pt, const TPointX* P, int n, double AEPS) {
     return counter != 0;
 }
 
-}  // namespace kel
+} // namespace kel

@@ -17,9 +17,7 @@ struct dVertex {
     double y = 0;
     double z = 0;
     explicit operator TPointX() const { return TPointX(x, y, z); }
-    friend bool operator==(const dVertex& a, const dVertex& b) noexcept {
-        return TPointX(a) == TPointX(b);
-    }
+    friend bool operator==(const dVertex& a, const dVertex& b) noexcept { return TPointX(a) == TPointX(b); }
     friend bool operator!=(const dVertex& a, const dVertex& b) noexcept { return !(a == b); }
 };
 using PdVertex = dVertex*;
@@ -42,7 +40,8 @@ public:
     THalfEdgeList(const THalfEdgeList& o) { Assign(o.begin(), o.end()); }
     THalfEdgeList(THalfEdgeList&& o) noexcept { Take(o); }
     THalfEdgeList& operator=(const THalfEdgeList& o) {
-        if (this != &o) Assign(o.begin(), o.end());
+        if (this != &o)
+            Assign(o.begin(), o.end());
         return *this;
     }
     THalfEdgeList& operator=(THalfEdgeList&& o) noexcept {
@@ -69,17 +68,20 @@ public:
     THalfEdge*& back() noexcept { return data()[FSize - 1]; }
 
     void reserve(size_t n) {
-        if (n > FCap) Grow(n);
+        if (n > FCap)
+            Grow(n);
     }
     void push_back(THalfEdge* h) {
-        if (FSize == FCap) Grow(static_cast<size_t>(FCap) * 2);
+        if (FSize == FCap)
+            Grow(static_cast<size_t>(FCap) * 2);
         data()[FSize++] = h;
     }
     iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
     iterator erase(const_iterator first, const_iterator last) {
         THalfEdge** d = data();
         const size_t a = static_cast<size_t>(first - d), b = static_cast<size_t>(last - d);
-        for (size_t i = b; i < FSize; ++i) d[a + i - b] = d[i];
+        for (size_t i = b; i < FSize; ++i)
+            d[a + i - b] = d[i];
         FSize -= static_cast<uint32_t>(b - a);
         return d + a;
     }
@@ -90,7 +92,8 @@ private:
     void Grow(size_t n);
     void Assign(const_iterator first, const_iterator last);
     void Release() noexcept {
-        if (FCap > kInline) delete[] FHeap;
+        if (FCap > kInline)
+            delete[] FHeap;
         FCap = kInline;
         FSize = 0;
     }
@@ -100,7 +103,8 @@ private:
         if (o.FCap > kInline)
             FHeap = o.FHeap;
         else
-            for (uint32_t i = 0; i < o.FSize; ++i) FInline[i] = o.FInline[i];
+            for (uint32_t i = 0; i < o.FSize; ++i)
+                FInline[i] = o.FInline[i];
         o.FCap = kInline;
         o.FSize = 0;
     }
@@ -149,7 +153,7 @@ class TVertexItem {
 public:
     TVertexItem() = default;
     TVertexItem(double x, double y, double z, int attr = 0) : Vertex{x, y, z}, Attr(attr) {}
-    THalfEdgeList FEdgeList;  // half-edges starting here, not owned
+    THalfEdgeList FEdgeList; // half-edges starting here, not owned
     dVertex Vertex;
     int Attr = 0;
 
@@ -271,12 +275,14 @@ public:
 
     TVertexList* FVertexList;
     intptr_t FAttr = 0;
-    int FID;  // beside the other small members: no padding in the face
+    int FID; // beside the other small members: no padding in the face
 
     int EdgeCount() const { return FCount; }
     // Half-edge i of a triangle, without reading the face.
     THalfEdge* TriEdge(int i) const { return const_cast<THalfEdge*>(&FInline[i]); }
-    THalfEdge* Edge(int i) const { return FCount <= 3 ? const_cast<THalfEdge*>(&FInline[i]) : &FMore[static_cast<size_t>(i)]; }
+    THalfEdge* Edge(int i) const {
+        return FCount <= 3 ? const_cast<THalfEdge*>(&FInline[i]) : &FMore[static_cast<size_t>(i)];
+    }
     // Frees the current half-edges (detaching them) and builds the loop.
     void SetLoop(TVertexItem* const* V, int n);
     void SetLoop(TVertexItem* a, TVertexItem* b, TVertexItem* c) {
@@ -309,13 +315,13 @@ public:
     // not a corner.
     bool InTriVertex(const TVertexItem* v, THalfEdge*& Edge0, THalfEdge*& Edge1, THalfEdge*& Edge2) const;
     bool FDying = false;
-    int FStoreIndex = -1;  // slot in the owning TIN's face store
+    int FStoreIndex = -1; // slot in the owning TIN's face store
 
 private:
     void FreeEdges();
     int FCount = 0;
     THalfEdge FInline[3];
-    std::unique_ptr<THalfEdge[]> FMore;  // loops of more than three
+    std::unique_ptr<THalfEdge[]> FMore; // loops of more than three
 };
 // Surfaces of millions of faces: the record is kept to two and a half lines.
 static_assert(sizeof(void*) != 8 || sizeof(TFaceLoop) <= 160, "face records stay small");
@@ -332,4 +338,4 @@ bool OnSegment(const TPointX& Pt, const TPointX& A, const TPointX& B);
 // Point in polygon by crossing count (either orientation).
 bool PtInPolygon(const TPointX& Pt, const TPointX* P, int n, double AEPS = 1e-8);
 
-}  // namespace kel
+} // namespace kel

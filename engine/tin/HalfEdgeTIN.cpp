@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <cstdlib>
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -28,21 +28,25 @@ bool PointInTriangle(double x, double y, const TFLTrianglePoint& T) {
         const dVertex& a = T[k].Pnt;
         const dVertex& b = T[(k + 1) % 3].Pnt;
         const double s = Orient2D(a.x, a.y, b.x, b.y, x, y) * sgn;
-        if (s >= 0) continue;
+        if (s >= 0)
+            continue;
         const double len = std::hypot(b.x - a.x, b.y - a.y);
         // Distance to the segment.
         double t = 0;
-        if (len > 0) t = ((x - a.x) * (b.x - a.x) + (y - a.y) * (b.y - a.y)) / (len * len);
+        if (len > 0)
+            t = ((x - a.x) * (b.x - a.x) + (y - a.y) * (b.y - a.y)) / (len * len);
         t = std::clamp(t, 0.0, 1.0);
         const double d = std::hypot(a.x + (b.x - a.x) * t - x, a.y + (b.y - a.y) * t - y);
-        if (d > 1e-8) return false;
+        if (d > 1e-8)
+            return false;
     }
     return true;
 }
 
 double PlaneHeight(const dVertex& p1, const dVertex& p2, const dVertex& p3, double x, double y) {
     const double t = (p2.x - p1.x) * (p3.y - p1.y) - (p2.y - p1.y) * (p3.x - p1.x);
-    if (std::fabs(t) <= 1e-12) return (p1.z + p2.z + p3.z) / 3;
+    if (std::fabs(t) <= 1e-12)
+        return (p1.z + p2.z + p3.z) / 3;
     return p1.z + ((p2.z - p1.z) * (p3.y - p1.y) - (p2.y - p1.y) * (p3.z - p1.z)) / t * (x - p1.x) +
            ((p2.x - p1.x) * (p3.z - p1.z) - (p2.z - p1.z) * (p3.x - p1.x)) / t * (y - p1.y);
 }
@@ -51,7 +55,8 @@ double PlaneHeight(const dVertex& p1, const dVertex& p2, const dVertex& p3, doub
 
 void TFaceLoopSquare::Add(TFaceLoop* F) {
     // The grid adds each face once; no search for a repeat.
-    if (F && F->EdgeCount() == 3) FList.push_back(F);
+    if (F && F->EdgeCount() == 3)
+        FList.push_back(F);
 }
 
 void TFaceLoopSquare::Delete(TFaceLoop* F) {
@@ -75,7 +80,8 @@ void TFaceLoopGrid::Init(double minX, double minY, double maxX, double maxY, int
     Clear();
     // An extent without width or height (all vertices on one integral X or
     // Y) would give a zero pitch: the grid then has no cells.
-    if (n <= 0 || !(maxX > minX) || !(maxY > minY)) return;
+    if (n <= 0 || !(maxX > minX) || !(maxY > minY))
+        return;
     FXCount = FYCount = n;
     FRect = {minX, minY, maxX, maxY};
     FXPitch = (maxX - minX) / n;
@@ -93,13 +99,15 @@ void TFaceLoopGrid::Init(double minX, double minY, double maxX, double maxY, int
     FHintIdx.assign(FList.size() * kHintDiv * kHintDiv, -1);
     for (int k = 0; k < n; ++k)
         for (int l = 0; l < n; ++l)
-            FList[static_cast<size_t>(k * n + l)].FRect = {bx[static_cast<size_t>(l)], by[static_cast<size_t>(k)],
-                                                           bx[static_cast<size_t>(l) + 1], by[static_cast<size_t>(k) + 1]};
+            FList[static_cast<size_t>(k * n + l)].FRect = {
+                bx[static_cast<size_t>(l)], by[static_cast<size_t>(k)], bx[static_cast<size_t>(l) + 1],
+                by[static_cast<size_t>(k) + 1]};
 }
 
 bool TFaceLoopGrid::GetSquareRange(const TFLRectX& R, int& X1, int& X2, int& Y1, int& Y2) const {
     X1 = X2 = Y1 = Y2 = -1;
-    if (FList.empty() || !FRect.IntersectRect(R)) return false;
+    if (FList.empty() || !FRect.IntersectRect(R))
+        return false;
     X1 = static_cast<int>(std::floor((std::max(R.dX1, FRect.dX1) - FRect.dX1) / FXPitch));
     X2 = static_cast<int>(std::floor((std::min(R.dX2, FRect.dX2) - FRect.dX1) / FXPitch));
     Y1 = static_cast<int>(std::floor((std::max(R.dY1, FRect.dY1) - FRect.dY1) / FYPitch));
@@ -113,7 +121,8 @@ bool TFaceLoopGrid::GetSquareRange(const TFLRectX& R, int& X1, int& X2, int& Y1,
 
 static bool FaceRect(TFaceLoop* F, TFLRectX& R) {
     TFLTrianglePoint T;
-    if (!F || !F->GetTri(T)) return false;
+    if (!F || !F->GetTri(T))
+        return false;
     R.dX1 = std::min({T[0].Pnt.x, T[1].Pnt.x, T[2].Pnt.x});
     R.dX2 = std::max({T[0].Pnt.x, T[1].Pnt.x, T[2].Pnt.x});
     R.dY1 = std::min({T[0].Pnt.y, T[1].Pnt.y, T[2].Pnt.y});
@@ -122,11 +131,14 @@ static bool FaceRect(TFaceLoop* F, TFLRectX& R) {
 }
 
 void TFaceLoopGrid::Refresh(TFaceLoop* F) {
-    if (FList.empty() || !F || F->FStoreIndex < 0) return;
+    if (FList.empty() || !F || F->FStoreIndex < 0)
+        return;
     TFLTrianglePoint T;
-    if (!F->GetTri(T)) return;
+    if (!F->GetTri(T))
+        return;
     const size_t i = static_cast<size_t>(F->FStoreIndex);
-    if (i >= FTri.size()) FTri.resize(std::max(i + 1, FTri.size() * 2), TTriEntry{{}, {}, {}, {-1, -1, -1}, nullptr});
+    if (i >= FTri.size())
+        FTri.resize(std::max(i + 1, FTri.size() * 2), TTriEntry{{}, {}, {}, {-1, -1, -1}, nullptr});
     FillEntry(FTri[i], F, T);
 }
 
@@ -150,15 +162,18 @@ void TFaceLoopGrid::Forget(TFaceLoop* F) {
 void TFaceLoopGrid::Add(TFaceLoop* F) {
     TFLRectX R;
     int x1, x2, y1, y2;
-    if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2)) return;
+    if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2))
+        return;
     Refresh(F);
     for (int r = y1; r <= y2; ++r)
-        for (int c = x1; c <= x2; ++c) FList[static_cast<size_t>(r * FXCount + c)].Add(F);
+        for (int c = x1; c <= x2; ++c)
+            FList[static_cast<size_t>(r * FXCount + c)].Add(F);
     // The face becomes the walk start of the sub-cell holding its centre.
     const TTriEntry* e = Entry(F->FStoreIndex);
     if (e && e->face == F) {
         const int h = HintIndex((e->x[0] + e->x[1] + e->x[2]) / 3, (e->y[0] + e->y[1] + e->y[2]) / 3);
-        if (h >= 0) FHintIdx[static_cast<size_t>(h)] = F->FStoreIndex;
+        if (h >= 0)
+            FHintIdx[static_cast<size_t>(h)] = F->FStoreIndex;
     }
 }
 
@@ -172,7 +187,8 @@ constexpr size_t kFaceChunk = 16384;
 void ForFaceChunks(size_t n, TThreadPool* APool, const std::function<void(size_t, size_t)>& Body) {
     const size_t chunks = (n + kFaceChunk - 1) / kFaceChunk;
     if (!APool || chunks < 2) {
-        if (n > 0) Body(0, n);
+        if (n > 0)
+            Body(0, n);
         return;
     }
     ParallelFor(static_cast<int64_t>(chunks), 1, APool, [&](int64_t k) {
@@ -181,7 +197,7 @@ void ForFaceChunks(size_t n, TThreadPool* APool, const std::function<void(size_t
     });
 }
 
-}  // namespace
+} // namespace
 
 void TFaceLoopGrid::AddAll(const std::vector<TFaceLoop*>& AFaces, TThreadPool* APool) {
     const size_t n = AFaces.size(), cells = FList.size();
@@ -189,21 +205,25 @@ void TFaceLoopGrid::AddAll(const std::vector<TFaceLoop*>& AFaces, TThreadPool* A
     // Parallel placement needs every face at its own store index (its slot
     // of the entries) and cells still empty.
     bool parallel = APool && chunks >= 2 && cells > 0;
-    for (size_t c = 0; parallel && c < cells; ++c) parallel = FList[c].FList.empty();
+    for (size_t c = 0; parallel && c < cells; ++c)
+        parallel = FList[c].FList.empty();
     if (parallel) {
         std::vector<uint8_t> ok(chunks, 1);
         ForFaceChunks(n, APool, [&](size_t b, size_t e) {
             for (size_t i = b; i < e; ++i)
-                if (AFaces[i] && AFaces[i]->FStoreIndex != static_cast<int>(i)) ok[b / kFaceChunk] = 0;
+                if (AFaces[i] && AFaces[i]->FStoreIndex != static_cast<int>(i))
+                    ok[b / kFaceChunk] = 0;
         });
         parallel = std::find(ok.begin(), ok.end(), 0) == ok.end();
     }
     if (!parallel) {
-        for (TFaceLoop* F : AFaces) Add(F);
+        for (TFaceLoop* F : AFaces)
+            Add(F);
         return;
     }
     // Slots added here are left unset: every face's slot is written below.
-    if (FTri.size() < n) FTri.resize(n);
+    if (FTri.size() < n)
+        FTri.resize(n);
     const TTriEntry none{{}, {}, {}, {-1, -1, -1}, nullptr};
     // 1. Each run fills the entries of its faces, counts its faces per cell
     //    and notes the hint sub-cell of each face.
@@ -236,7 +256,8 @@ void TFaceLoopGrid::AddAll(const std::vector<TFaceLoop*>& AFaces, TThreadPool* A
             }
             if (F->EdgeCount() == 3)
                 for (int r = y1; r <= y2; ++r)
-                    for (int c = x1; c <= x2; ++c) ++count[static_cast<size_t>(r * FXCount + c)];
+                    for (int c = x1; c <= x2; ++c)
+                        ++count[static_cast<size_t>(r * FXCount + c)];
             hint[i] = HintIndex((t.x[0] + t.x[1] + t.x[2]) / 3, (t.y[0] + t.y[1] + t.y[2]) / 3);
         }
     });
@@ -259,7 +280,8 @@ void TFaceLoopGrid::AddAll(const std::vector<TFaceLoop*>& AFaces, TThreadPool* A
             TFaceLoop* F = AFaces[i];
             const TTriEntry& t = FTri[i];
             int x1, x2, y1, y2;
-            if (!F || t.face != F || F->EdgeCount() != 3 || !cellsOf(t, x1, x2, y1, y2)) continue;
+            if (!F || t.face != F || F->EdgeCount() != 3 || !cellsOf(t, x1, x2, y1, y2))
+                continue;
             for (int r = y1; r <= y2; ++r)
                 for (int c = x1; c <= x2; ++c) {
                     const size_t cell = static_cast<size_t>(r * FXCount + c);
@@ -270,14 +292,17 @@ void TFaceLoopGrid::AddAll(const std::vector<TFaceLoop*>& AFaces, TThreadPool* A
     // 4. The last face of a sub-cell is its walk start, as in the face by
     //    face build.
     for (size_t i = 0; i < n; ++i)
-        if (hint[i] >= 0) FHintIdx[static_cast<size_t>(hint[i])] = static_cast<int32_t>(i);
+        if (hint[i] >= 0)
+            FHintIdx[static_cast<size_t>(hint[i])] = static_cast<int32_t>(i);
 }
 
 int TFaceLoopGrid::HintIndex(double x, double y) const {
-    if (FHintIdx.empty()) return -1;
+    if (FHintIdx.empty())
+        return -1;
     const int nx = FXCount * kHintDiv, ny = FYCount * kHintDiv;
     const double fx = (x - FRect.dX1) / FXPitch * kHintDiv, fy = (y - FRect.dY1) / FYPitch * kHintDiv;
-    if (!(fx >= 0 && fy >= 0 && fx < nx && fy < ny)) return -1;
+    if (!(fx >= 0 && fy >= 0 && fx < nx && fy < ny))
+        return -1;
     return static_cast<int>(fy) * nx + static_cast<int>(fx);
 }
 
@@ -285,48 +310,61 @@ void TFaceLoopGrid::Delete(TFaceLoop* F) {
     Forget(F);
     TFLRectX R;
     int x1, x2, y1, y2;
-    if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2)) return;
+    if (!FaceRect(F, R) || !GetSquareRange(R, x1, x2, y1, y2))
+        return;
     for (int r = y1; r <= y2; ++r)
-        for (int c = x1; c <= x2; ++c) FList[static_cast<size_t>(r * FXCount + c)].Delete(F);
+        for (int c = x1; c <= x2; ++c)
+            FList[static_cast<size_t>(r * FXCount + c)].Delete(F);
 }
 
 TFaceLoopSquare* TFaceLoopGrid::GetSquare(double x, double y) {
-    if (FList.empty()) return nullptr;
+    if (FList.empty())
+        return nullptr;
     auto index = [](double p, double lo, double hi, double pitch, int count) {
         double f = std::floor((p - lo) / pitch);
-        if (!(f >= -1 && f <= count)) return -1;
+        if (!(f >= -1 && f <= count))
+            return -1;
         int c = static_cast<int>(f);
-        if (c == count && std::fabs(p - hi) < 1e-8) c = count - 1;
-        if (c < 0 && std::fabs(p - lo) < 1e-8) c = 0;
+        if (c == count && std::fabs(p - hi) < 1e-8)
+            c = count - 1;
+        if (c < 0 && std::fabs(p - lo) < 1e-8)
+            c = 0;
         return (c >= 0 && c < count) ? c : -1;
     };
     const int c = index(x, FRect.dX1, FRect.dX2, FXPitch, FXCount);
     const int r = index(y, FRect.dY1, FRect.dY2, FYPitch, FYCount);
-    if (c < 0 || r < 0) return nullptr;
+    if (c < 0 || r < 0)
+        return nullptr;
     return &FList[static_cast<size_t>(r * FXCount + c)];
 }
 
 // ---------------------------------------------------------------------------
 
-THalfEdgeTIN::~THalfEdgeTIN() { Clear(); }
+THalfEdgeTIN::~THalfEdgeTIN() {
+    Clear();
+}
 
 void THalfEdgeTIN::Clear() {
     FIDCount = 0;
     FGrid.Clear();
     // Bulk free of this TIN only: its faces are marked, their half-edges
     // taken off the vertices, and no mate outside the set is left dangling.
-    for (TFaceLoop* F : FFaces) F->FDying = true;
+    for (TFaceLoop* F : FFaces)
+        F->FDying = true;
     for (TFaceLoop* F : FFaces) {
         for (int i = 0; i < F->EdgeCount(); ++i) {
             THalfEdge* h = F->Edge(i);
-            if (h->FMate && !h->FMate->FLoop->FDying) h->FMate->FMate = nullptr;
+            if (h->FMate && !h->FMate->FLoop->FDying)
+                h->FMate->FMate = nullptr;
             if (h->FStart && !h->FStart->FEdgeList.empty()) {
                 auto& l = h->FStart->FEdgeList;
-                l.erase(std::remove_if(l.begin(), l.end(), [](THalfEdge* e) { return e->FLoop->FDying; }), l.end());
+                l.erase(std::remove_if(l.begin(), l.end(), [](THalfEdge* e) { return e->FLoop->FDying; }),
+                        l.end());
             }
         }
     }
-    for (TFaceLoop* F : FFaces) F->~TFaceLoop();
+    for (TFaceLoop* F : FFaces)
+        F->~TFaceLoop();
     FFaces.clear();
     FFreeFaces.clear();
     FSlabs.clear();
@@ -339,13 +377,16 @@ std::unique_ptr<THalfEdgeTIN::TFaceSlot[], THalfEdgeTIN::TSlabFree> THalfEdgeTIN
     // A large slab is mapped with its pages populated at once, which is
     // cheaper than faulting them in one by one while the faces are built.
     if (bytes >= (size_t(32) << 20)) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
+        void* p =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
         return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(p), TSlabFree{bytes, true});
     }
 #endif
     void* p = std::aligned_alloc(64, bytes);
-    if (!p) throw std::bad_alloc();
+    if (!p)
+        throw std::bad_alloc();
     return std::unique_ptr<TFaceSlot[], TSlabFree>(static_cast<TFaceSlot*>(p), TSlabFree{bytes, false});
 }
 
@@ -360,7 +401,8 @@ void THalfEdgeTIN::TSlabFree::operator()(TFaceSlot* p) const {
 }
 
 void THalfEdgeTIN::ReserveFaces(size_t n) {
-    if (FFreeFaces.size() + (FSlabSize - FSlabUsed) >= n) return;
+    if (FFreeFaces.size() + (FSlabSize - FSlabUsed) >= n)
+        return;
     // The rest of the current slab is left unused.
     FSlabSize = n;
     FSlabs.emplace_back(NewSlab(FSlabSize));
@@ -394,7 +436,8 @@ void THalfEdgeTIN::ZeroClearAttr(TThreadPool* APool) {
         for (size_t i = b; i < e; ++i) {
             TFaceLoop* F = FFaces[i];
             F->FAttr = 0;
-            for (int k = 0; k < F->EdgeCount(); ++k) F->Edge(k)->FAttr = 0;
+            for (int k = 0; k < F->EdgeCount(); ++k)
+                F->Edge(k)->FAttr = 0;
         }
     });
 }
@@ -412,13 +455,16 @@ void THalfEdgeTIN::StoreFace(TFaceLoop* F) {
 void THalfEdgeTIN::GridFaceAdded(TFaceLoop* F) {
     FGrid.Add(F);
     for (int k = 0; k < F->EdgeCount(); ++k)
-        if (TFaceLoop* G = F->Edge(k)->MateLoop()) FGrid.Refresh(G);
+        if (TFaceLoop* G = F->Edge(k)->MateLoop())
+            FGrid.Refresh(G);
 }
 
 void THalfEdgeTIN::VertexMoved(TVertexItem* V) {
-    if (FBeginCalcHeightCount <= 0 || !V) return;
+    if (FBeginCalcHeightCount <= 0 || !V)
+        return;
     for (THalfEdge* h : V->FEdgeList)
-        if (h->FLoop) FGrid.Refresh(h->FLoop);
+        if (h->FLoop)
+            FGrid.Refresh(h->FLoop);
 }
 
 TFaceLoop* THalfEdgeTIN::NewFace(TVertexItem* a, TVertexItem* b, TVertexItem* c, int AAttr) {
@@ -426,13 +472,15 @@ TFaceLoop* THalfEdgeTIN::NewFace(TVertexItem* a, TVertexItem* b, TVertexItem* c,
     StoreFace(F);
     F->SetLoop(a, b, c);
     F->FAttr = AAttr;
-    if (FBeginCalcHeightCount > 0) GridFaceAdded(F);
+    if (FBeginCalcHeightCount > 0)
+        GridFaceAdded(F);
     return F;
 }
 
-TFaceLoop* THalfEdgeTIN::AddTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool ForceAdd, int AAttr,
-                                     bool LoopChk) {
-    if (!vv0 || !vv1 || !vv2 || vv0 == vv1 || vv1 == vv2 || vv0 == vv2) return nullptr;
+TFaceLoop* THalfEdgeTIN::AddTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool ForceAdd,
+                                     int AAttr, bool LoopChk) {
+    if (!vv0 || !vv1 || !vv2 || vv0 == vv1 || vv1 == vv2 || vv0 == vv2)
+        return nullptr;
     if (LoopChk && !IsLoopLeft(vv0, vv1, vv2)) {
         std::swap(vv0, vv2);
         Log("右回りを補正");
@@ -440,20 +488,24 @@ TFaceLoop* THalfEdgeTIN::AddTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertex
     if (!ForceAdd) {
         bool err = false;
         TFaceLoop* F = FindTriangle(vv0, vv1, vv2, err, LoopChk);
-        if (err) return nullptr;
-        if (F) return F;
+        if (err)
+            return nullptr;
+        if (F)
+            return F;
     }
     return NewFace(vv0, vv1, vv2, AAttr);
 }
 
 TFaceLoop* THalfEdgeTIN::AddTriangle(int vv0, int vv1, int vv2, bool ForceAdd, int AAttr, bool LoopChk) {
-    if (vv0 == vv1 || vv1 == vv2 || vv0 == vv2) return nullptr;
+    if (vv0 == vv1 || vv1 == vv2 || vv0 == vv2)
+        return nullptr;
     TVertexItem* a = FVertexList->GetVertexRec(vv0);
     TVertexItem* b = FVertexList->GetVertexRec(vv1);
     TVertexItem* c = FVertexList->GetVertexRec(vv2);
     if (LoopChk && !IsLoopLeft(a, b, c)) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "右回りを補正:(%d,  %d,  %d)→(%d,  %d,  %d)", vv0, vv1, vv2, vv2, vv1, vv0);
+        std::snprintf(buf, sizeof buf, "右回りを補正:(%d,  %d,  %d)→(%d,  %d,  %d)", vv0, vv1, vv2, vv2, vv1,
+                      vv0);
         Log(buf);
         std::swap(vv0, vv2);
         std::swap(a, c);
@@ -461,7 +513,8 @@ TFaceLoop* THalfEdgeTIN::AddTriangle(int vv0, int vv1, int vv2, bool ForceAdd, i
     bool err = false;
     if (ForceAdd) {
         TFaceLoop* F = FindTriangle(vv0, vv1, vv2, err, false);
-        if (F) return F;
+        if (F)
+            return F;
     } else {
         TFaceLoop* F = FindTriangle(vv0, vv1, vv2, err, LoopChk);
         if (err) {
@@ -471,23 +524,29 @@ TFaceLoop* THalfEdgeTIN::AddTriangle(int vv0, int vv1, int vv2, bool ForceAdd, i
             Log(buf);
             return nullptr;
         }
-        if (F) return F;
+        if (F)
+            return F;
     }
     return NewFace(a, b, c, AAttr);
 }
 
-TFaceLoop* THalfEdgeTIN::FindTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool& Err, bool LoopChk) {
+TFaceLoop* THalfEdgeTIN::FindTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool& Err,
+                                      bool LoopChk) {
     Err = false;
-    if (LoopChk && !IsLoopLeft(vv0, vv1, vv2)) std::swap(vv0, vv2);
+    if (LoopChk && !IsLoopLeft(vv0, vv1, vv2))
+        std::swap(vv0, vv2);
     auto list = [](TVertexItem* a, TVertexItem* b) {
         std::vector<THalfEdge*> r;
         for (THalfEdge* h : a->FEdgeList)
-            if (h->FNext && h->FNext->FStart == b) r.push_back(h);
+            if (h->FNext && h->FNext->FStart == b)
+                r.push_back(h);
         return r;
     };
     const auto l0 = list(vv0, vv1), l1 = list(vv1, vv2), l2 = list(vv2, vv0);
-    if (l0.empty() && l1.empty() && l2.empty()) return nullptr;
-    if (l0.size() == 1 && l1.size() == 1 && l2.size() == 1) return l0[0]->FLoop;
+    if (l0.empty() && l1.empty() && l2.empty())
+        return nullptr;
+    if (l0.size() == 1 && l1.size() == 1 && l2.size() == 1)
+        return l0[0]->FLoop;
     Err = true;
     return nullptr;
 }
@@ -505,21 +564,25 @@ TFaceLoop* THalfEdgeTIN::FindTriangle(int vv0, int vv1, int vv2, bool& Err, bool
         int n = 0;
         for (THalfEdge* h : s->FEdgeList)
             if (h->FNext && h->FNext->FStart && h->FNext->FStart->Attr == endAttr) {
-                if (n == 0 && first) *first = h;
+                if (n == 0 && first)
+                    *first = h;
                 ++n;
             }
         return n;
     };
     THalfEdge* first = nullptr;
     const int n0 = count(a, vv1, &first), n1 = count(b, vv2, nullptr), n2 = count(c, vv0, nullptr);
-    if (n0 == 0 && n1 == 0 && n2 == 0) return nullptr;
-    if (n0 > 0 && n1 > 0 && n2 > 0) return first->FLoop;
+    if (n0 == 0 && n1 == 0 && n2 == 0)
+        return nullptr;
+    if (n0 > 0 && n1 > 0 && n2 > 0)
+        return first->FLoop;
     Err = true;
     return nullptr;
 }
 
 void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
-    if (!ALoop) return;
+    if (!ALoop)
+        return;
     if (!Contains(ALoop)) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "Not Find %p in the tree.", static_cast<void*>(ALoop));
@@ -529,7 +592,8 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
     TFaceLoop* around[3] = {nullptr, nullptr, nullptr};
     if (batch) {
         FGrid.Delete(ALoop);
-        for (int k = 0; k < ALoop->EdgeCount() && k < 3; ++k) around[k] = ALoop->Edge(k)->MateLoop();
+        for (int k = 0; k < ALoop->EdgeCount() && k < 3; ++k)
+            around[k] = ALoop->Edge(k)->MateLoop();
     }
     const size_t i = static_cast<size_t>(ALoop->FStoreIndex);
     TFaceLoop* moved = FFaces.back();
@@ -541,9 +605,11 @@ void THalfEdgeTIN::DeleteTriangle(TFaceLoop* ALoop) {
     if (batch) {
         // The moved face and its neighbours see its new store index; the
         // deleted face's neighbours lose their mate.
-        if (moved != ALoop) GridFaceAdded(moved);
+        if (moved != ALoop)
+            GridFaceAdded(moved);
         for (TFaceLoop* G : around)
-            if (G) FGrid.Refresh(G);
+            if (G)
+                FGrid.Refresh(G);
     }
 }
 
@@ -553,7 +619,8 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
     const size_t nv = items.size();
     if (nt == 0) {
         for (size_t i = 0; i < nv; ++i)
-            if (items[i]->FEdgeList.empty()) items[i]->Attr = static_cast<int>(i);
+            if (items[i]->FEdgeList.empty())
+                items[i]->Attr = static_cast<int>(i);
         return;
     }
     const bool linked = AHalf && AHalf->size() == ATri.size();
@@ -568,13 +635,15 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         ++deg[static_cast<size_t>(b)];
         ++deg[static_cast<size_t>(c)];
     }
-    for (size_t i = 0; i < nv; ++i) start[i + 1] += start[i];
+    for (size_t i = 0; i < nv; ++i)
+        start[i + 1] += start[i];
     // Every slot of these is written before it is read: left unfilled.
     std::unique_ptr<int[]> sorted(new int[ATri.size()]), newPos(new int[linked ? nt : 0]);
     for (size_t t = 0; t < nt; ++t) {
         const int a = ATri[3 * t], b = ATri[3 * t + 1], c = ATri[3 * t + 2];
         const int k = start[static_cast<size_t>(std::min({a, b, c}))]++;
-        if (linked) newPos[t] = k;
+        if (linked)
+            newPos[t] = k;
         const size_t o = 3 * static_cast<size_t>(k);
         sorted[o] = a;
         sorted[o + 1] = b;
@@ -587,17 +656,19 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         for (size_t t = 0; t < nt; ++t)
             for (size_t j = 0; j < 3; ++j) {
                 const int o = (*AHalf)[3 * t + j];
-                mate[3 * static_cast<size_t>(newPos[t]) + j] = o < 0 ? -1 : 3 * newPos[static_cast<size_t>(o) / 3] + o % 3;
+                mate[3 * static_cast<size_t>(newPos[t]) + j] =
+                    o < 0 ? -1 : 3 * newPos[static_cast<size_t>(o) / 3] + o % 3;
             }
     }
     const size_t first = FFaces.size();
     FFaces.reserve(first + nt);
     ReserveFaces(nt);
-    constexpr size_t kAhead = 24;  // triangles whose vertices are fetched ahead
+    constexpr size_t kAhead = 24; // triangles whose vertices are fetched ahead
     for (size_t t = 0; t < nt; ++t) {
         if (t + kAhead < nt)
             for (size_t j = 0; j < 3; ++j) {
-                const char* p = reinterpret_cast<const char*>(items[static_cast<size_t>(sorted[3 * (t + kAhead) + j])]);
+                const char* p =
+                    reinterpret_cast<const char*>(items[static_cast<size_t>(sorted[3 * (t + kAhead) + j])]);
                 __builtin_prefetch(p, 1);
                 __builtin_prefetch(p + sizeof(TVertexItem) - 1, 1);
             }
@@ -608,7 +679,8 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
             v[j]->Attr = static_cast<int>(i);
             // Room for all of the vertex's new half-edges at its first face;
             // -1 then marks it as a corner.
-            if (deg[i] > 0 && v[j]->FEdgeList.capacity() < v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]))
+            if (deg[i] > 0 &&
+                v[j]->FEdgeList.capacity() < v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]))
                 v[j]->FEdgeList.reserve(v[j]->FEdgeList.size() + static_cast<size_t>(deg[i]));
             deg[i] = -1;
         }
@@ -620,7 +692,8 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
             F->SetTriangleUnlinked(v[0], v[2], v[1]);
             for (size_t j = 0; j < 3; ++j) {
                 const int m = mate[3 * t + j];
-                if (m < 0 || static_cast<size_t>(m / 3) >= t) continue;
+                if (m < 0 || static_cast<size_t>(m / 3) >= t)
+                    continue;
                 THalfEdge* h = F->TriEdge(static_cast<int>(2 - j));
                 THalfEdge* g = FFaces[first + static_cast<size_t>(m / 3)]->TriEdge(2 - m % 3);
                 h->FMate = g;
@@ -629,11 +702,13 @@ void THalfEdgeTIN::AddSweepTriangles(const std::vector<int>& ATri, const std::ve
         } else {
             F->SetLoop(v[0], v[2], v[1]);
         }
-        if (FBeginCalcHeightCount > 0) GridFaceAdded(F);
+        if (FBeginCalcHeightCount > 0)
+            GridFaceAdded(F);
     }
     // Only the few vertices in no new face are visited again.
     for (size_t i = 0; i < nv; ++i)
-        if (deg[i] == 0 && items[i]->FEdgeList.empty()) items[i]->Attr = static_cast<int>(i);
+        if (deg[i] == 0 && items[i]->FEdgeList.empty())
+            items[i]->Attr = static_cast<int>(i);
 }
 
 TVertexItem* THalfEdgeTIN::NewVertex(double x, double y, double z) {
@@ -656,7 +731,8 @@ std::vector<THalfEdge*> THalfEdgeTIN::CollectBorderEdges() const {
     std::vector<THalfEdge*> r;
     for (TFaceLoop* F : FFaces)
         for (int i = 0; i < F->EdgeCount(); ++i)
-            if (!F->Edge(i)->FMate) r.push_back(F->Edge(i));
+            if (!F->Edge(i)->FMate)
+                r.push_back(F->Edge(i));
     return r;
 }
 
@@ -682,7 +758,8 @@ void THalfEdgeTIN::EndCalcHeight() {
 
 void THalfEdgeTIN::UpdateLoopGrid(TThreadPool* APool) {
     FGrid.Clear();
-    if (FVertexList->Count() == 0) return;
+    if (FVertexList->Count() == 0)
+        return;
     // The extent, per run of vertices and then over the runs (minimum and
     // maximum do not depend on the order; a NaN never replaces a value).
     const auto& vs = FVertexList->Items();
@@ -706,28 +783,33 @@ void THalfEdgeTIN::UpdateLoopGrid(TThreadPool* APool) {
         y2 = std::max(y2, r[3]);
     }
     FGrid.Init(std::floor(x1), std::floor(y1), std::ceil(x2), std::ceil(y2), 100);
-    if (!APool) FGrid.Reserve(FFaces.size());
+    if (!APool)
+        FGrid.Reserve(FFaces.size());
     FGrid.AddAll(FFaces, APool);
 }
 
 TFaceLoop* THalfEdgeTIN::PointToTriangle(double x, double y, TFLTrianglePoint* ATri) {
     TFaceLoopSquare* sq = FGrid.GetSquare(x, y);
-    if (!sq || sq->FList.empty()) return nullptr;
+    if (!sq || sq->FList.empty())
+        return nullptr;
     TFLTrianglePoint T;
     // A walk over the grid's copies of the triangles, from a face near the
     // point, crossing the side the point lies beyond.
     int idx = FGrid.Hint(x, y);
-    if (idx < 0) idx = sq->FList.front()->FStoreIndex;
+    if (idx < 0)
+        idx = sq->FList.front()->FStoreIndex;
     const size_t limit = sq->FList.size() * 2 + 64;
     for (size_t step = 0; step < limit; ++step) {
         const TFaceLoopGrid::TTriEntry* e = FGrid.Entry(idx);
-        if (!e || !e->face) break;
+        if (!e || !e->face)
+            break;
         int out = -1;
         for (int k = 0; k < 3 && out < 0; ++k) {
             const int k1 = k == 2 ? 0 : k + 1;
             // Stored faces turn clockwise in the mathematical plane: a point
             // strictly left of a side lies beyond it.
-            if (Orient2D(e->x[k], e->y[k], e->x[k1], e->y[k1], x, y) > 0) out = k;
+            if (Orient2D(e->x[k], e->y[k], e->x[k1], e->y[k1], x, y) > 0)
+                out = k;
         }
         if (out < 0) {
             for (int k = 0; k < 3; ++k) {
@@ -735,7 +817,8 @@ TFaceLoop* THalfEdgeTIN::PointToTriangle(double x, double y, TFLTrianglePoint* A
                 T[k].Edge = e->face->TriEdge(k);
             }
             if (PointInTriangle(x, y, T)) {
-                if (ATri) std::copy(std::begin(T), std::end(T), *ATri);
+                if (ATri)
+                    std::copy(std::begin(T), std::end(T), *ATri);
                 return e->face;
             }
             break;
@@ -743,10 +826,13 @@ TFaceLoop* THalfEdgeTIN::PointToTriangle(double x, double y, TFLTrianglePoint* A
         idx = e->mate[out];
     }
     for (TFaceLoop* G : sq->FList) {
-        if (!G->GetTri(T)) continue;
-        if (!G->RectX().PtInRect(x, y)) continue;
+        if (!G->GetTri(T))
+            continue;
+        if (!G->RectX().PtInRect(x, y))
+            continue;
         if (PointInTriangle(x, y, T)) {
-            if (ATri) std::copy(std::begin(T), std::end(T), *ATri);
+            if (ATri)
+                std::copy(std::begin(T), std::end(T), *ATri);
             return G;
         }
     }
@@ -754,9 +840,11 @@ TFaceLoop* THalfEdgeTIN::PointToTriangle(double x, double y, TFLTrianglePoint* A
 }
 
 bool THalfEdgeTIN::CalcHeight(const TPointX& APnt, TFLTrianglePoint& ATri, double& AHeight) {
-    for (auto& c : ATri) c = TFLTrianglePointRec();
+    for (auto& c : ATri)
+        c = TFLTrianglePointRec();
     AHeight = NAN;
-    if (!PointToTriangle(APnt.dX, APnt.dY, &ATri)) return false;
+    if (!PointToTriangle(APnt.dX, APnt.dY, &ATri))
+        return false;
     AHeight = PlaneHeight(ATri[0].Pnt, ATri[1].Pnt, ATri[2].Pnt, APnt.dX, APnt.dY);
     return true;
 }
@@ -770,13 +858,16 @@ bool THalfEdgeTIN::CalcHeight(const TPointX& APnt, double& AHeight) {
 // Point insertion
 
 void THalfEdgeTIN::InsertPoint(TVertexItem* V, bool& ModifiedOuterEdge) {
-    if (!V) return;
+    if (!V)
+        return;
     TFaceLoop* F = PointToTriangle(V->Vertex.x, V->Vertex.y);
-    if (F) InsertPoint(F, V, ModifiedOuterEdge);
+    if (F)
+        InsertPoint(F, V, ModifiedOuterEdge);
 }
 
 void THalfEdgeTIN::InsertPoint(TFaceLoop* ALoop, TVertexItem* V, bool& ModifiedOuterEdge) {
-    if (!ALoop || !V || !V->FEdgeList.empty()) return;
+    if (!ALoop || !V || !V->FEdgeList.empty())
+        return;
     TDelayVertexItemList list;
     list.AddDelayItem(ALoop, V);
     InsertPoint_Tri(list, ModifiedOuterEdge);
@@ -786,7 +877,8 @@ bool MeshDebugSwitch = false;
 
 void TDelayVertexItem::GetLoopList(std::vector<TFaceLoop*>& AList) const {
     AList.clear();
-    for (const TDelayLoopItem& l : FLoop) AList.push_back(l.Loop());
+    for (const TDelayLoopItem& l : FLoop)
+        AList.push_back(l.Loop());
 }
 
 void TDelayVertexItem::ReplaceRefLoop(int ACurLoopID, const std::vector<TFaceLoop*>& ANewLoop) {
@@ -794,17 +886,20 @@ void TDelayVertexItem::ReplaceRefLoop(int ACurLoopID, const std::vector<TFaceLoo
         if (FLoop[i].ID() == ACurLoopID) {
             FLoop.erase(FLoop.begin() + static_cast<std::ptrdiff_t>(i));
             for (TFaceLoop* F : ANewLoop)
-                if (F) AddLoop(F);
+                if (F)
+                    AddLoop(F);
             return;
         }
 }
 
 void TDelayVertexItemList::Record(int AID, TDelayVertexItem* AItem) {
-    if (!FUsedLoop.emplace(AID, AItem).second) throw EKelError("TDelayVertexItemList: face ID recorded twice");
+    if (!FUsedLoop.emplace(AID, AItem).second)
+        throw EKelError("TDelayVertexItemList: face ID recorded twice");
 }
 
 void TDelayVertexItemList::AddDelayItem(TFaceLoop* ALoop, TVertexItem* AVertexItem) {
-    if (!ALoop) return;
+    if (!ALoop)
+        return;
     auto it = FUsedLoop.find(ALoop->FID);
     TDelayVertexItem* item;
     if (it == FUsedLoop.end()) {
@@ -827,17 +922,21 @@ TDelayVertexItem& TDelayVertexItemList::AddDelayGroup(const std::vector<TFaceLoo
 }
 
 void TDelayVertexItemList::ReplaceRefLoop(int ACurLoopID, const std::vector<TFaceLoop*>& ANewLoop) {
-    if (ACurLoopID < 0) return;
+    if (ACurLoopID < 0)
+        return;
     auto it = FUsedLoop.find(ACurLoopID);
-    if (it == FUsedLoop.end() || !it->second->Enabled()) return;
+    if (it == FUsedLoop.end() || !it->second->Enabled())
+        return;
     TDelayVertexItem* item = it->second;
     for (TFaceLoop* F : ANewLoop)
-        if (F) Record(F->FID, item);
+        if (F)
+            Record(F->FID, item);
     item->ReplaceRefLoop(ACurLoopID, ANewLoop);
 }
 
 void TDelayVertexItemList::AllEnabled() {
-    for (auto& i : FList) i->SetEnabled(true);
+    for (auto& i : FList)
+        i->SetEnabled(true);
 }
 
 void TDelayVertexItemList::Clear() {
@@ -856,9 +955,11 @@ int SideOf(const TFLTrianglePoint& T, double x, double y, double& fx, double& fy
         const dVertex& b = T[(k + 1) % 3].Pnt;
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double l2 = dx * dx + dy * dy;
-        if (l2 <= 0) continue;
+        if (l2 <= 0)
+            continue;
         const double t = ((x - a.x) * dx + (y - a.y) * dy) / l2;
-        if (t < 0 || t > 1) continue;
+        if (t < 0 || t > 1)
+            continue;
         const double px = a.x + dx * t, py = a.y + dy * t;
         const double ox = x - px, oy = y - py;
         if (std::fabs(ox) < 1e-4 && std::fabs(oy) < 1e-4 && ox * ox + oy * oy < bestD) {
@@ -876,7 +977,7 @@ bool StrictlyApart(const dVertex& a, const dVertex& b, const dVertex& v, const d
     const double s2 = Orient2D(v.x, v.y, c.x, c.y, b.x, b.y);
     return (s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0);
 }
-}  // namespace
+} // namespace
 
 void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOuterEdge) {
     ModifiedOuterEdge = false;
@@ -890,7 +991,8 @@ void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOu
         TVertexList& verts = item.InsVertexList();
         for (int vi = 0; vi < verts.Count(); ++vi) {
             TVertexItem* v = verts[vi];
-            if (!v || !v->FEdgeList.empty()) continue;
+            if (!v || !v->FEdgeList.empty())
+                continue;
             const double x = v->Vertex.x, y = v->Vertex.y;
             TFaceLoop* F = nullptr;
             double fx = 0, fy = 0;
@@ -907,7 +1009,8 @@ void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOu
                         F = G;
                         break;
                     }
-            if (!F) continue;
+            if (!F)
+                continue;
             if (side >= 0) {
                 const dVertex keep = v->Vertex;
                 if (!MeshDebugSwitch) {
@@ -919,7 +1022,8 @@ void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOu
                 const dVertex& B = e->FNext->FStart->Vertex;
                 const dVertex& C = e->FNext->FNext->FStart->Vertex;
                 bool ok = StrictlyApart(A, B, v->Vertex, C);
-                if (ok && e->FMate) ok = StrictlyApart(A, B, v->Vertex, e->FMate->FNext->FNext->FStart->Vertex);
+                if (ok && e->FMate)
+                    ok = StrictlyApart(A, B, v->Vertex, e->FMate->FNext->FNext->FStart->Vertex);
                 if (!ok) {
                     side = -1;
                     v->Vertex = keep;
@@ -927,7 +1031,8 @@ void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOu
             }
             auto drop = [&cand](TFaceLoop* G) {
                 for (auto& c : cand)
-                    if (c == G) c = nullptr;
+                    if (c == G)
+                        c = nullptr;
             };
             std::vector<TFaceLoop*> made, mateMade;
             if (side >= 0) {
@@ -956,7 +1061,8 @@ void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOu
                     mateMade.push_back(AddTriangle(v, D, B, false, 0, true));
                     mateMade.erase(std::remove(mateMade.begin(), mateMade.end(), nullptr), mateMade.end());
                     AList.ReplaceRefLoop(mateID, mateMade);
-                    if (!mateWasCand) mateMade.clear();
+                    if (!mateWasCand)
+                        mateMade.clear();
                 }
             } else {
                 TVertexItem* c0 = T[0].Edge->FStart;
@@ -969,8 +1075,10 @@ void THalfEdgeTIN::InsertPoint_Tri(TDelayVertexItemList& AList, bool& ModifiedOu
                 made.push_back(AddTriangle(v, c2, c0, false, 0, true));
             }
             for (TFaceLoop* G : made)
-                if (G) cand.push_back(G);
-            for (TFaceLoop* G : mateMade) cand.push_back(G);
+                if (G)
+                    cand.push_back(G);
+            for (TFaceLoop* G : mateMade)
+                cand.push_back(G);
             cand.erase(std::remove(cand.begin(), cand.end(), nullptr), cand.end());
         }
     }
@@ -1005,7 +1113,8 @@ void THalfEdgeTIN::SaveToStream(TStream& S) {
 void THalfEdgeTIN::LoadFromStream(TStream& S) {
     TChunkReader r(S);
     const int32_t n = r.Get<int32_t>();
-    if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left()) throw EReadError("THalfEdgeTIN: face count beyond the stream");
+    if (n < 0 || static_cast<int64_t>(n) * 4 > r.Left())
+        throw EReadError("THalfEdgeTIN: face count beyond the stream");
     const int vc = FVertexList->Count();
     // The faces as IDs and runs of corner indices.
     std::vector<int32_t> ids(static_cast<size_t>(n)), corners;
@@ -1017,20 +1126,24 @@ void THalfEdgeTIN::LoadFromStream(TStream& S) {
         // is passed over.
         const uint32_t len = r.Get<uint32_t>();
         const int64_t avail = std::min<int64_t>(len, r.Left());
-        if (avail < 8) throw EReadError("THalfEdgeTIN: face record too short");
+        if (avail < 8)
+            throw EReadError("THalfEdgeTIN: face record too short");
         const uint8_t* h = r.Take(8);
         int32_t id, c;
         std::memcpy(&id, h, 4);
         std::memcpy(&c, h + 4, 4);
-        if (c < 3 || static_cast<int64_t>(c) * 4 > avail - 8) throw EReadError("THalfEdgeTIN: bad corner count");
+        if (c < 3 || static_cast<int64_t>(c) * 4 > avail - 8)
+            throw EReadError("THalfEdgeTIN: bad corner count");
         const uint8_t* p = r.Take(4 * size_t(c));
         const size_t at = corners.size();
         for (int32_t k = 0; k < c; ++k) {
             int32_t x;
             std::memcpy(&x, p + 4 * k, 4);
-            if (x < 0 || x >= vc) throw EReadError("THalfEdgeTIN: vertex index out of range");
+            if (x < 0 || x >= vc)
+                throw EReadError("THalfEdgeTIN: vertex index out of range");
             for (size_t j = at; j < corners.size(); ++j)
-                if (corners[j] == x) throw EReadError("THalfEdgeTIN: repeated corner");
+                if (corners[j] == x)
+                    throw EReadError("THalfEdgeTIN: repeated corner");
             corners.push_back(x);
         }
         r.Skip(uint64_t(avail - 8 - 4 * int64_t(c)));
@@ -1044,25 +1157,30 @@ void THalfEdgeTIN::LoadFromStream(TStream& S) {
     // the sides from each vertex, by their end vertices.
     std::vector<uint32_t> out(static_cast<size_t>(vc) + 1, 0);
     for (int32_t i = 0; i < n; ++i)
-        for (uint32_t k = first[size_t(i)]; k < first[size_t(i) + 1]; ++k) ++out[size_t(corners[k]) + 1];
-    for (size_t v = 0; v < size_t(vc); ++v) out[v + 1] += out[v];
+        for (uint32_t k = first[size_t(i)]; k < first[size_t(i) + 1]; ++k)
+            ++out[size_t(corners[k]) + 1];
+    for (size_t v = 0; v < size_t(vc); ++v)
+        out[v + 1] += out[v];
     {
         std::vector<int32_t> ends(corners.size());
         std::vector<uint32_t> fill(out.begin(), out.end() - 1);
         for (int32_t i = 0; i < n; ++i) {
             const uint32_t a = first[size_t(i)], b = first[size_t(i) + 1];
-            for (uint32_t k = a; k < b; ++k) ends[fill[size_t(corners[k])]++] = corners[k + 1 < b ? k + 1 : a];
+            for (uint32_t k = a; k < b; ++k)
+                ends[fill[size_t(corners[k])]++] = corners[k + 1 < b ? k + 1 : a];
         }
         for (size_t v = 0; v < size_t(vc); ++v) {
             int32_t* e0 = ends.data() + out[v];
             int32_t* e1 = ends.data() + out[v + 1];
             if (e1 - e0 > 8) {
                 std::sort(e0, e1);
-                if (std::adjacent_find(e0, e1) != e1) throw EReadError("THalfEdgeTIN: repeated side");
+                if (std::adjacent_find(e0, e1) != e1)
+                    throw EReadError("THalfEdgeTIN: repeated side");
             } else {
                 for (int32_t* x = e0; x < e1; ++x)
                     for (int32_t* y = x + 1; y < e1; ++y)
-                        if (*x == *y) throw EReadError("THalfEdgeTIN: repeated side");
+                        if (*x == *y)
+                            throw EReadError("THalfEdgeTIN: repeated side");
             }
         }
     }
@@ -1079,7 +1197,8 @@ void THalfEdgeTIN::LoadFromStream(TStream& S) {
         TFaceLoop* F = AllocFace(ids[size_t(i)]);
         StoreFace(F);
         v.clear();
-        for (uint32_t k = first[size_t(i)]; k < first[size_t(i) + 1]; ++k) v.push_back(FVertexList->GetVertexRec(corners[k]));
+        for (uint32_t k = first[size_t(i)]; k < first[size_t(i) + 1]; ++k)
+            v.push_back(FVertexList->GetVertexRec(corners[k]));
         F->SetLoop(v.data(), static_cast<int>(v.size()));
     }
     FIDCount = std::max(idCount, maxId + 1);
@@ -1092,7 +1211,8 @@ void THalfEdgeTIN::PlotTin(ITinEditWindow* mIF, const TPlotTinProc& AProc, std::
     info.TempPoly.lpPoint = info.TempPnt;
     info.MakedList = AHeadList;
     if (AProc)
-        for (TFaceLoop* F : FFaces) AProc(F, info);
+        for (TFaceLoop* F : FFaces)
+            AProc(F, info);
     if (mIF) {
         mIF->ShowGuideMes(0);
         mIF->UpdateDRect();
@@ -1102,7 +1222,8 @@ void THalfEdgeTIN::PlotTin(ITinEditWindow* mIF, const TPlotTinProc& AProc, std::
 
 void THalfEdgeTIN::PlotTin(ITinEditWindow* mIF, const std::function<void(TFaceLoop*)>& AProc) {
     for (TFaceLoop* F : FFaces)
-        if (AProc) AProc(F);
+        if (AProc)
+            AProc(F);
     if (mIF) {
         mIF->ShowGuideMes(0);
         mIF->UpdateDRect();
@@ -1110,4 +1231,4 @@ void THalfEdgeTIN::PlotTin(ITinEditWindow* mIF, const std::function<void(TFaceLo
     }
 }
 
-}  // namespace kel
+} // namespace kel

@@ -12,10 +12,10 @@
 #include "core/base/Stream.h"
 #include <unordered_map>
 
-#include "engine/tin/ConstEdge.h"
-#include "engine/drawing/BrelPoint.h"
-#include "engine/tin/HalfEdge.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/drawing/BrelPoint.h"
+#include "engine/tin/ConstEdge.h"
+#include "engine/tin/HalfEdge.h"
 
 namespace kel {
 
@@ -147,7 +147,7 @@ struct TMeshPos {
     THalfEdge* Edge = nullptr;
     TFloatPoint Pnt;
     double Height = 0;
-    double LineProj = 0;  // fraction of the traced segment
+    double LineProj = 0; // fraction of the traced segment
     TFloatPoint EdgePntX;
     double EdgeHeight = 0;
 
@@ -178,21 +178,12 @@ class TThreadPool;
 
 // An allocator whose value-less construction leaves a trivial element
 // unset, so that a vector of them grows without a pass that fills it.
-template <class T>
-struct TNoFillAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = TNoFillAllocator<U>;
-    };
+template <class T> struct TNoFillAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = TNoFillAllocator<U>; };
     TNoFillAllocator() = default;
-    template <class U>
-    TNoFillAllocator(const TNoFillAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
+    template <class U> TNoFillAllocator(const TNoFillAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) {
         ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
     }
 };
@@ -220,10 +211,13 @@ public:
         return h < 0 ? -1 : FHintIdx[static_cast<size_t>(h)];
     }
     void Reserve(size_t AFaces) {
-        if (!FList.empty()) FTri.resize(std::max(FTri.size(), AFaces), TTriEntry{{}, {}, {}, {-1, -1, -1}, nullptr});
+        if (!FList.empty())
+            FTri.resize(std::max(FTri.size(), AFaces), TTriEntry{{}, {}, {}, {-1, -1, -1}, nullptr});
     }
     const TTriEntry* Entry(int AStoreIndex) const {
-        return AStoreIndex >= 0 && static_cast<size_t>(AStoreIndex) < FTri.size() ? &FTri[static_cast<size_t>(AStoreIndex)] : nullptr;
+        return AStoreIndex >= 0 && static_cast<size_t>(AStoreIndex) < FTri.size()
+                   ? &FTri[static_cast<size_t>(AStoreIndex)]
+                   : nullptr;
     }
     // DivCount x DivCount cells; no cells when the extent is empty in X or Y.
     void Init(double minX, double minY, double maxX, double maxY, int DivCount);
@@ -269,7 +263,8 @@ public:
     // Clears every face and half-edge mark (on APool's workers when given).
     void ZeroClearAttr(TThreadPool* APool = nullptr);
 
-    TFaceLoop* AddTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool ForceAdd, int AAttr, bool LoopChk);
+    TFaceLoop* AddTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool ForceAdd, int AAttr,
+                           bool LoopChk);
     TFaceLoop* AddTriangle(int vv0, int vv1, int vv2, bool ForceAdd, int AAttr, bool LoopChk);
     TFaceLoop* FindTriangle(TVertexItem* vv0, TVertexItem* vv1, TVertexItem* vv2, bool& Err, bool LoopChk);
     TFaceLoop* FindTriangle(int vv0, int vv1, int vv2, bool& Err, bool LoopChk);
@@ -303,7 +298,8 @@ public:
     // Forces every edge of EdgeList in, in order, by splitting the sides it
     // crosses (no flips). VList receives the vertices the edges pass through.
     // Vertex Attr values must equal their indices.
-    void AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode, TVertexList* VList = nullptr);
+    void AddConstEdge(const TConstEdgeList* EdgeList, TAddConstEdgeHeightMode CalcHeightMode,
+                      TVertexList* VList = nullptr);
 
     // Height batches. With APool the grid is built and the marks cleared on
     // its workers (the same grid as without).
@@ -317,7 +313,8 @@ public:
     TFaceLoopGrid& Grid() { return FGrid; }
     // Rebuilds the grid of an active batch after vertices moved.
     void RefreshGrid() {
-        if (FBeginCalcHeightCount > 0) UpdateLoopGrid();
+        if (FBeginCalcHeightCount > 0)
+            UpdateLoopGrid();
     }
     // Renews the grid's copies of the faces around V after V moved.
     void VertexMoved(TVertexItem* V);
@@ -328,7 +325,9 @@ public:
     void CalcInterpHeight(THeader* lpHeader);
 
     // Point insertion by splitting the face under the vertex (no flips).
-    void InsertPoint(int VertexIdx, bool& ModifiedOuterEdge) { InsertPoint(FVertexList->GetVertexRec(VertexIdx), ModifiedOuterEdge); }
+    void InsertPoint(int VertexIdx, bool& ModifiedOuterEdge) {
+        InsertPoint(FVertexList->GetVertexRec(VertexIdx), ModifiedOuterEdge);
+    }
     void InsertPoint(TVertexItem* V, bool& ModifiedOuterEdge);
     void InsertPoint(TFaceLoop* ALoop, int VertexIdx, bool& ModifiedOuterEdge) {
         InsertPoint(ALoop, FVertexList->GetVertexRec(VertexIdx), ModifiedOuterEdge);
@@ -348,16 +347,17 @@ public:
     // The end's position reached by walking from the start (in AStTri).
     bool TraceSegment(const TFloatLine& ASeg, const TFLTrianglePoint& AStTri, TMeshPos& APos);
     // The same, appending every crossing passed (X, Y, surface height).
-    bool TraceSegmentPoints(const TFloatLine& ASeg, const TFLTrianglePoint& AStTri, TMakePolyline& APoints, TMeshPos& APos);
+    bool TraceSegmentPoints(const TFloatLine& ASeg, const TFLTrianglePoint& AStTri, TMakePolyline& APoints,
+                            TMeshPos& APos);
 
     // Imprints APoly, as far as it lies inside OuterPoly: its vertices are
     // inserted with TIN heights and constraint edges between them appended
     // to EdgeList (forced in later by AddConstEdge); VList receives the
     // vertices of each piece.
-    void AddConstPolyline(const TMakePolyline& OuterPoly, const TMakePolyline& APoly, TConstEdgeList& EdgeList,
-                          TVertexList* VList, bool& ModifiedOuterEdge);
-    void AddConstPolyline(const TMakePolyline& OuterPoly, const TMakePolyline& APoly, TConstEdgeList& EdgeList,
-                          bool& ModifiedOuterEdge) {
+    void AddConstPolyline(const TMakePolyline& OuterPoly, const TMakePolyline& APoly,
+                          TConstEdgeList& EdgeList, TVertexList* VList, bool& ModifiedOuterEdge);
+    void AddConstPolyline(const TMakePolyline& OuterPoly, const TMakePolyline& APoly,
+                          TConstEdgeList& EdgeList, bool& ModifiedOuterEdge) {
         AddConstPolyline(OuterPoly, APoly, EdgeList, nullptr, ModifiedOuterEdge);
     }
     // Inserts the vertices of one polyline (needs an active height batch);
@@ -378,7 +378,9 @@ public:
     // With the plotting record as user data; afterwards the edit window is
     // told ShowGuideMes, UpdateDRect and AllRedraw, in that order.
     void PlotTin(ITinEditWindow* mIF, const TPlotTinProc& AProc, std::vector<THeader*>* AHeadList);
-    void PlotTinX(const TPlotTinProc& AProc, std::vector<THeader*>* AHeadList) { PlotTin(nullptr, AProc, AHeadList); }
+    void PlotTinX(const TPlotTinProc& AProc, std::vector<THeader*>* AHeadList) {
+        PlotTin(nullptr, AProc, AHeadList);
+    }
 
     // Outer boundaries (holes included unless Optimize) as closed polylines,
     // largest area first; Optimize cleans them and keeps the outermost.
@@ -430,7 +432,7 @@ private:
     static_assert(alignof(TFaceLoop) <= 64);
     struct TSlabFree {
         size_t Bytes = 0;
-        bool Mapped = false;  // mapped pages (large slabs on Linux)
+        bool Mapped = false; // mapped pages (large slabs on Linux)
         void operator()(TFaceSlot* p) const;
     };
     static std::unique_ptr<TFaceSlot[], TSlabFree> NewSlab(size_t n);
@@ -444,7 +446,8 @@ private:
     void GridFaceAdded(TFaceLoop* F);
     TFaceLoop* NewFace(TVertexItem* a, TVertexItem* b, TVertexItem* c, int AAttr);
     void Log(const std::string& s) {
-        if (FLogList) FLogList->push_back(s);
+        if (FLogList)
+            FLogList->push_back(s);
     }
     TVertexList* FVertexList;
     std::vector<TFaceLoop*> FFaces;
@@ -452,4 +455,4 @@ private:
     int FBeginCalcHeightCount = 0;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -36,9 +36,10 @@ void CopyAttr(const TDwaSurfAttr& Src, TDwaSurfAttr& Dst) {
     }
 }
 
-}  // namespace
+} // namespace
 
-bool LandXMLTriangulate(TLandXMLData& LandXMLData, TLuxFile& Lux, TPlotCtl* PlotCtl, const TErrorMessageProc& AOnError) {
+bool LandXMLTriangulate(TLandXMLData& LandXMLData, TLuxFile& Lux, TPlotCtl* PlotCtl,
+                        const TErrorMessageProc& AOnError) {
     auto& log = LandXMLData.FLogList;
     try {
         const bool v14 = LandXMLData.FVersion > 0x103FF;
@@ -63,22 +64,24 @@ bool LandXMLTriangulate(TLandXMLData& LandXMLData, TLuxFile& Lux, TPlotCtl* Plot
             r.Attr.BulkingFactorL = s.FLandXML_Feature_bulkingFactorL;
             const auto& pts = s.FTIN.FPointList;
             r.Mesh->VertexList().Reserve(static_cast<int>(pts.size()));
-            for (size_t j = 0; j < pts.size(); ++j) r.Mesh->AddPoint(pts[j].dX, pts[j].dY, pts[j].dZ, true, static_cast<int>(j));
+            for (size_t j = 0; j < pts.size(); ++j)
+                r.Mesh->AddPoint(pts[j].dX, pts[j].dY, pts[j].dZ, true, static_cast<int>(j));
             const int np = static_cast<int>(pts.size());
             try {
                 for (size_t j = 0; j < s.FTIN.FFaceList.size(); ++j) {
                     const TLXMLFace& f = s.FTIN.FFaceList[j];
                     const int a = f.GePointIdx[0], b = f.GePointIdx[1], c = f.GePointIdx[2];
-                    if (!f.IsOK || a == b || b == c || a == c) continue;
+                    if (!f.IsOK || a == b || b == c || a == c)
+                        continue;
                     const bool inRange = a >= 0 && b >= 0 && c >= 0 && a < np && b < np && c < np;
                     if (LandXMLData.FCheckNonManifold) {
                         if (!inRange || !tin.AddTriangle(a, b, c, false, 0, true))
-                            log.push_back(Fmt("[%2d][%2d]ERROR-FACE(%d, %d, %d)", i, int(j), f.GePointID[0], f.GePointID[1],
-                                              f.GePointID[2]));
+                            log.push_back(Fmt("[%2d][%2d]ERROR-FACE(%d, %d, %d)", i, int(j), f.GePointID[0],
+                                              f.GePointID[1], f.GePointID[2]));
                     } else if (!inRange) {
                         // A face naming a point that does not exist is refused.
-                        log.push_back(Fmt("[%2d][%2d]ERROR-FACE(%d, %d, %d)", i, int(j), f.GePointID[0], f.GePointID[1],
-                                          f.GePointID[2]));
+                        log.push_back(Fmt("[%2d][%2d]ERROR-FACE(%d, %d, %d)", i, int(j), f.GePointID[0],
+                                          f.GePointID[1], f.GePointID[2]));
                     } else {
                         tin.AddTriangle(a, b, c, true, 0, !LandXMLData.FNotLOopCheck);
                     }
@@ -92,7 +95,8 @@ bool LandXMLTriangulate(TLandXMLData& LandXMLData, TLuxFile& Lux, TPlotCtl* Plot
         if (LandXMLData.FMergeEG) {
             auto isEG = [](const TRec& r) { return r.Attr.IsLandXML && IsExistingGround(r.Attr.Desc); };
             size_t first = 0;
-            while (first < recs.size() && !isEG(recs[first])) ++first;
+            while (first < recs.size() && !isEG(recs[first]))
+                ++first;
             if (first < recs.size()) {
                 for (size_t k = first + 1; k < recs.size(); ++k)
                     if (isEG(recs[k])) {
@@ -101,7 +105,8 @@ bool LandXMLTriangulate(TLandXMLData& LandXMLData, TLuxFile& Lux, TPlotCtl* Plot
                     }
                 std::vector<TRec> kept;
                 for (auto& r : recs)
-                    if (r.Mesh->VertexCount() > 0) kept.push_back(std::move(r));
+                    if (r.Mesh->VertexCount() > 0)
+                        kept.push_back(std::move(r));
                 recs.swap(kept);
             }
         }
@@ -112,15 +117,18 @@ bool LandXMLTriangulate(TLandXMLData& LandXMLData, TLuxFile& Lux, TPlotCtl* Plot
                 CopyAttr(r.Attr, layer.GetAttr(k));
             } else {
                 const int k = Lux.MeshList().Add(std::move(r.Mesh));
-                if (v14) CopyAttr(r.Attr, Lux.MeshList().GetAttr(k));
+                if (v14)
+                    CopyAttr(r.Attr, Lux.MeshList().GetAttr(k));
             }
         }
-        if (PlotCtl) PlotMeshesToDrawing(Lux, *PlotCtl);
+        if (PlotCtl)
+            PlotMeshesToDrawing(Lux, *PlotCtl);
         return true;
     } catch (const std::exception& e) {
-        if (AOnError) AOnError(e.what());
+        if (AOnError)
+            AOnError(e.what());
         return false;
     }
 }
 
-}  // namespace kel
+} // namespace kel

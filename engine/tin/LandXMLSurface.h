@@ -53,6 +53,7 @@ using TErrorMessageProc = std::function<void(const std::string& AMessage)>;
 // Appends the surfaces to Lux (its soil list is cleared first) and, when
 // PlotCtl is given, their triangles to block 0 of it. False after an error,
 // which goes to AOnError (no dialog is shown here).
-bool LandXMLTriangulate(TLandXMLData& LandXMLData, TLuxFile& Lux, TPlotCtl* PlotCtl, const TErrorMessageProc& AOnError);
+bool LandXMLTriangulate(TLandXMLData& LandXMLData, TLuxFile& Lux, TPlotCtl* PlotCtl,
+                        const TErrorMessageProc& AOnError);
 
-}  // namespace kel
+} // namespace kel

@@ -21,18 +21,22 @@ template <class T> struct TLargeArrayAllocator {
     static constexpr size_t kMapped = size_t(2) << 20;
 
     T* allocate(size_t n) {
-        if (n > size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
         const size_t bytes = n * sizeof(T);
 #ifdef __linux__
         if (bytes >= kMapped) {
-            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (p == MAP_FAILED) throw std::bad_alloc();
+            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                           -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
             madvise(p, bytes, MADV_HUGEPAGE);
             return static_cast<T*>(p);
         }
 #endif
         void* p = std::malloc(bytes ? bytes : 1);
-        if (!p) throw std::bad_alloc();
+        if (!p)
+            throw std::bad_alloc();
         return static_cast<T*>(p);
     }
     void deallocate(T* p, size_t n) noexcept {
@@ -44,8 +48,12 @@ template <class T> struct TLargeArrayAllocator {
 #endif
         std::free(p);
     }
-    template <class U> bool operator==(const TLargeArrayAllocator<U>&) const noexcept { return true; }
-    template <class U> bool operator!=(const TLargeArrayAllocator<U>&) const noexcept { return false; }
+    template <class U> bool operator==(const TLargeArrayAllocator<U>&) const noexcept {
+        return true;
+    }
+    template <class U> bool operator!=(const TLargeArrayAllocator<U>&) const noexcept {
+        return false;
+    }
 };
 
-}  // namespace kel
+} // namespace kel

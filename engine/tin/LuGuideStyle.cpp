@@ -50,13 +50,15 @@ void TLu3DViewGuideStyle::LoadFromStream(TStream& S) {
 }
 
 TLu3DViewGuideStyle& TLu3DViewGuideStyleList::GetItems(int Idx) const {
-    if (Idx < 0 || Idx >= Count()) throw EListError("List index out of bounds (" + std::to_string(Idx) + ")");
+    if (Idx < 0 || Idx >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(Idx) + ")");
     return *FList[static_cast<size_t>(Idx)];
 }
 
 TLu3DViewGuideStyle* TLu3DViewGuideStyleList::First(TLuGuideStyleClass c) const {
     for (const auto& s : FList)
-        if (s->ClassIdent() == c) return s.get();
+        if (s->ClassIdent() == c)
+            return s.get();
     return nullptr;
 }
 
@@ -85,7 +87,8 @@ void TLu3DViewGuideStyleList::LoadFromStream(TStream& S) {
     int32_t n = 0;
     ReadValue(S, n);
     // Each item takes at least its two block lengths.
-    if (n > BytesLeft(S) / 8) throw EReadError("ガイド表示設定の件数が不正です");
+    if (n > BytesLeft(S) / 8)
+        throw EReadError("ガイド表示設定の件数が不正です");
     for (int32_t i = 0; i < n; ++i) {
         int32_t code = -1;
         ReadBlock(S, [&](TStream& B) { ReadValue(B, code); });
@@ -97,10 +100,12 @@ void TLu3DViewGuideStyleList::LoadFromStream(TStream& S) {
         ReadBlock(S, [&](TStream& B) { s->LoadFromStream(B); });
         fresh.FList.push_back(std::move(s));
     }
-    if (!fresh.BoundingBox()) fresh.FList.push_back(std::make_unique<TLu3DViewGuideStyle>(gscBoundingBox));
-    if (!fresh.GuideFace()) fresh.FList.push_back(std::make_unique<TLu3DViewGuideStyle>(gscGuideFace));
+    if (!fresh.BoundingBox())
+        fresh.FList.push_back(std::make_unique<TLu3DViewGuideStyle>(gscBoundingBox));
+    if (!fresh.GuideFace())
+        fresh.FList.push_back(std::make_unique<TLu3DViewGuideStyle>(gscGuideFace));
     FList.swap(fresh.FList);
     FirstTime = fresh.FirstTime;
 }
 
-}  // namespace kel
+} // namespace kel

@@ -61,4 +61,4 @@ private:
     std::vector<std::unique_ptr<TLu3DViewGuideStyle>> FList;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -56,4 +56,4 @@ private:
     std::array<TLuLineStyle, kCount> FDATA{};
 };
 
-}  // namespace kel
+} // namespace kel

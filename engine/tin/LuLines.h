@@ -55,10 +55,10 @@ struct TLuHViewAns {
 // A cut or fill area between the two profile layers.
 struct TLuPolygon {
     double TxtPntX = 0, TxtPntY = 0;
-    bool bKiri = false;  // a cut
-    TPointX gp;          // centroid, Z 0
-    double S = 0;        // area
-    int StrBase = 0;     // text base-point code (10, 12, 30 or 32)
+    bool bKiri = false; // a cut
+    TPointX gp;         // centroid, Z 0
+    double S = 0;       // area
+    int StrBase = 0;    // text base-point code (10, 12, 30 or 32)
     std::vector<TPointX> Polygon;
 };
 
@@ -72,7 +72,9 @@ public:
     // New points are (0, 0, 0); a negative count is 0.
     void SetPntCount(int n) { Points.resize(static_cast<size_t>(n < 0 ? 0 : n)); }
     void AddPoint(double x, double y, double z = 0) { Points.emplace_back(x, y, z); }
-    void AddPoints(const TLuPoints& Pnts) { Points.insert(Points.end(), Pnts.Points.begin(), Pnts.Points.end()); }
+    void AddPoints(const TLuPoints& Pnts) {
+        Points.insert(Points.end(), Pnts.Points.begin(), Pnts.Points.end());
+    }
     void Insert(int nIdx) { Insert(nIdx, 0, 0, 0); }
     // Without points the new one is the only one whatever nIdx is;
     // otherwise EListError outside 0..PntCount.
@@ -181,4 +183,4 @@ private:
     uint8_t FJO_CalcModes = kDefaultJOCalcModes;
 };
 
-}  // namespace kel
+} // namespace kel

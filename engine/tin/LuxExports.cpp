@@ -21,11 +21,13 @@ bool Exists(const std::string& AName) {
 bool LoadChunk(const char* FileName, TLuxDataType AType, void* AContext, TBlockStreamPlainProc Proc) {
     try {
         const std::string name = LuxName(FileName);
-        if (!FileName || !Exists(name)) return false;
+        if (!FileName || !Exists(name))
+            return false;
         TLuxFile lux;
         TLuxExistsMap exists;
         lux.ClearIoInfo();
-        if (Proc) lux.ItemIO(AType).LoadProc = [AContext, Proc](TStream& S) { Proc(AContext, S); };
+        if (Proc)
+            lux.ItemIO(AType).LoadProc = [AContext, Proc](TStream& S) { Proc(AContext, S); };
         lux.LoadFromFile(name, &exists);
         auto it = exists.find(AType);
         return it != exists.end() && it->second;
@@ -34,11 +36,11 @@ bool LoadChunk(const char* FileName, TLuxDataType AType, void* AContext, TBlockS
     }
 }
 
-template <class F>
-bool TestFile(const char* FileName, F&& AAnswer) {
+template <class F> bool TestFile(const char* FileName, F&& AAnswer) {
     try {
         const std::string name = LuxName(FileName);
-        if (!FileName || !Exists(name)) return false;
+        if (!FileName || !Exists(name))
+            return false;
         TLuxFile lux;
         lux.LoadFromFile(name);
         return AAnswer(lux);
@@ -48,8 +50,8 @@ bool TestFile(const char* FileName, F&& AAnswer) {
     }
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel
 
 using namespace kel;
 
@@ -63,10 +65,12 @@ bool brelLoadFormLux_SoilLayers(const char* FileName, void* AContext, TBlockStre
 
 bool MeshList_SaveToLux(const char* FileName, void* AContext, TBlockStreamPlainProc Proc) {
     try {
-        if (!FileName) return false;
+        if (!FileName)
+            return false;
         TLuxFile lux;
         lux.ItemIO(__LU_TIN__).SaveProc = [AContext, Proc](TStream& S) {
-            if (Proc) Proc(AContext, S);
+            if (Proc)
+                Proc(AContext, S);
         };
         lux.SaveToFile(LuxName(FileName));
         return true;

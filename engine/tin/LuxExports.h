@@ -11,7 +11,8 @@ extern "C" {
 // once with the chunk's payload when it is not empty.
 KEL_EXPORT bool MeshList_LoadFromLux(const char* FileName, void* AContext, kel::TBlockStreamPlainProc Proc);
 // The same for the soil-layer chunk.
-KEL_EXPORT bool brelLoadFormLux_SoilLayers(const char* FileName, void* AContext, kel::TBlockStreamPlainProc Proc);
+KEL_EXPORT bool brelLoadFormLux_SoilLayers(const char* FileName, void* AContext,
+                                           kel::TBlockStreamPlainProc Proc);
 // A complete mesh file whose mesh chunk is what Proc writes; Proc runs twice
 // (measure, write) and must write the same bytes both times.
 KEL_EXPORT bool MeshList_SaveToLux(const char* FileName, void* AContext, kel::TBlockStreamPlainProc Proc);

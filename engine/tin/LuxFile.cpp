@@ -21,7 +21,8 @@ public:
     void Clear() { FPosition = FSize = 0; }
     int64_t Read(void*, int64_t) override { return 0; }
     int64_t Write(const void*, int64_t Count) override {
-        if (Count <= 0) return 0;
+        if (Count <= 0)
+            return 0;
         FPosition += Count;
         FSize = std::max(FSize, FPosition);
         return Count;
@@ -38,9 +39,10 @@ private:
     int64_t FSize = 0;
 };
 
-}  // namespace
+} // namespace
 
-const uint8_t kLuxMagic[16] = {'O', 'r', 'v', '-', 'L', 'u', ' ', 'L', 'u', 'x', 'F', 'I', 'L', 'E', 0x1A, 0x00};
+const uint8_t kLuxMagic[16] = {'O', 'r', 'v', '-', 'L', 'u', ' ',  'L',
+                               'u', 'x', 'F', 'I', 'L', 'E', 0x1A, 0x00};
 
 bool IsOpaqueLuxChunk(int AType) {
     switch (AType) {
@@ -68,7 +70,7 @@ struct TLuxFile::TData {
         l.Init();
         return l;
     }();
-    bool LineStylesRead = false;  // a line-style chunk was read into this set
+    bool LineStylesRead = false; // a line-style chunk was read into this set
     std::array<std::vector<uint8_t>, kLuxDataTypeCount> Opaque;
 };
 
@@ -76,9 +78,11 @@ struct TLuxFile::TData {
 
 void TMakeContourInfo::LoadFromStream(TStream& S) {
     TMakeContourInfo_Rec r;
-    if (BytesLeft(S) < int64_t(sizeof r)) throw EReadError("等高線設定が不足しています");
+    if (BytesLeft(S) < int64_t(sizeof r))
+        throw EReadError("等高線設定が不足しています");
     S.ReadBuffer(&r, sizeof r);
-    if (!(r.MojiSize > 0)) r.MojiSize = 3.5;
+    if (!(r.MojiSize > 0))
+        r.MojiSize = 3.5;
     Rec = r;
 }
 
@@ -127,14 +131,18 @@ void TLu3dViewData::LoadFromStream(TStream& S) {
     }
     const bool ok = d.BrowserMode == bmPLAN ? (d.BrowserModelData == bmdPLAN || d.BrowserModelData == bmdRVIN)
                                             : d.BrowserModelData == bmdOrvLu;
-    if (!ok && d.BrowserMode == bmOrvLu) d.BrowserModelData = bmdOrvLu;
-    if (!ok && d.BrowserMode == bmPLAN) d.BrowserModelData = bmdPLAN;
+    if (!ok && d.BrowserMode == bmOrvLu)
+        d.BrowserModelData = bmdOrvLu;
+    if (!ok && d.BrowserMode == bmPLAN)
+        d.BrowserModelData = bmdPLAN;
     *this = d;
 }
 
 // ---------------------------------------------------------------------------
 
-TLuxFile::TLuxFile() : FData(std::make_unique<TData>()) { InitIoInfo(); }
+TLuxFile::TLuxFile() : FData(std::make_unique<TData>()) {
+    InitIoInfo();
+}
 TLuxFile::~TLuxFile() = default;
 
 std::function<void(TLuxFile&)>& TLuxFile::AdjustRstFileNameHook() {
@@ -146,18 +154,37 @@ std::function<void(TLuxFile&, const TLuDataTypeBoolean&)>& TLuxFile::AdjustCsInf
     return hook;
 }
 
-TLuLineList& TLuxFile::LuLines() const { return *Cur().LuLines; }
-void TLuxFile::SetLuLines(std::unique_ptr<TLuLineList> ALines) {
-    if (ALines) Cur().LuLines = std::move(ALines);
+TLuLineList& TLuxFile::LuLines() const {
+    return *Cur().LuLines;
 }
-std::vector<std::string>& TLuxFile::LuRstList() const { return Cur().RstList; }
-TDwaDelaunayList& TLuxFile::MeshList() const { return Cur().MeshList; }
-TDwaSoilLayerList& TLuxFile::SoilList() const { return Cur().SoilList; }
-TMakeContourInfo& TLuxFile::MakeContourInfo() const { return Cur().ContourInfo; }
-TLu3dViewData& TLuxFile::Lu3DViewData() const { return Cur().ViewData; }
-std::vector<uint8_t>& TLuxFile::OpaqueChunk(TLuxDataType AType) const { return Cur().Opaque[AType]; }
-TLuLineStyleList& TLuxFile::LineStyles() const { return Cur().LineStyles; }
-TLu3DViewGuideStyleList& TLuxFile::GuideStyles() const { return Cur().GuideStyles; }
+void TLuxFile::SetLuLines(std::unique_ptr<TLuLineList> ALines) {
+    if (ALines)
+        Cur().LuLines = std::move(ALines);
+}
+std::vector<std::string>& TLuxFile::LuRstList() const {
+    return Cur().RstList;
+}
+TDwaDelaunayList& TLuxFile::MeshList() const {
+    return Cur().MeshList;
+}
+TDwaSoilLayerList& TLuxFile::SoilList() const {
+    return Cur().SoilList;
+}
+TMakeContourInfo& TLuxFile::MakeContourInfo() const {
+    return Cur().ContourInfo;
+}
+TLu3dViewData& TLuxFile::Lu3DViewData() const {
+    return Cur().ViewData;
+}
+std::vector<uint8_t>& TLuxFile::OpaqueChunk(TLuxDataType AType) const {
+    return Cur().Opaque[AType];
+}
+TLuLineStyleList& TLuxFile::LineStyles() const {
+    return Cur().LineStyles;
+}
+TLu3DViewGuideStyleList& TLuxFile::GuideStyles() const {
+    return Cur().GuideStyles;
+}
 
 void TLuxFile::InitIoInfo() {
     ClearIoInfo();
@@ -165,34 +192,46 @@ void TLuxFile::InitIoInfo() {
         FLuxItemIO[t].SaveProc = std::move(save);
         FLuxItemIO[t].LoadProc = std::move(load);
     };
-    set(__LU_HVIEW3__, [this](TStream& S) { LuLines().SaveToStream(S); }, [this](TStream& S) { LuLines().LoadFromStream(S); });
-    set(__LU_HVIEW2__, [this](TStream& S) { LuLines().SaveToStream_old2(S); },
+    set(
+        __LU_HVIEW3__, [this](TStream& S) { LuLines().SaveToStream(S); },
+        [this](TStream& S) { LuLines().LoadFromStream(S); });
+    set(
+        __LU_HVIEW2__, [this](TStream& S) { LuLines().SaveToStream_old2(S); },
         [this](TStream& S) { LuLines().LoadFromStream_old2(S); });
-    set(__LU_HVIEW1__, [this](TStream& S) { LuLines().SaveToStream_old(S); },
+    set(
+        __LU_HVIEW1__, [this](TStream& S) { LuLines().SaveToStream_old(S); },
         [this](TStream& S) { LuLines().LoadFromStream_old(S); });
     set(
-        __LU_RST__,
-        [this](TStream& S) { WriteAnsiLines(S, LuRstList()); },
+        __LU_RST__, [this](TStream& S) { WriteAnsiLines(S, LuRstList()); },
         [this](TStream& S) { LuRstList() = ReadAnsiLines(S); });
-    set(__LU_TIN__, [this](TStream& S) { MeshList().SaveToStream(S); }, [this](TStream& S) { MeshList().LoadFromStream(S); });
-    set(__LU_CONTOUR_INFO__, [this](TStream& S) { MakeContourInfo().SaveToStream(S); },
+    set(
+        __LU_TIN__, [this](TStream& S) { MeshList().SaveToStream(S); },
+        [this](TStream& S) { MeshList().LoadFromStream(S); });
+    set(
+        __LU_CONTOUR_INFO__, [this](TStream& S) { MakeContourInfo().SaveToStream(S); },
         [this](TStream& S) { MakeContourInfo().LoadFromStream(S); });
-    set(__LU_3DVIEWDATA__, [this](TStream& S) { Lu3DViewData().SaveToStream(S); },
+    set(
+        __LU_3DVIEWDATA__, [this](TStream& S) { Lu3DViewData().SaveToStream(S); },
         [this](TStream& S) { Lu3DViewData().LoadFromStream(S); });
-    set(__LU_SOILLAYER__, [this](TStream& S) { SoilList().SaveToStream(S); }, [this](TStream& S) { SoilList().LoadFromStream(S); });
+    set(
+        __LU_SOILLAYER__, [this](TStream& S) { SoilList().SaveToStream(S); },
+        [this](TStream& S) { SoilList().LoadFromStream(S); });
     // The user's settings take the line styles only once the whole file has
     // been read.
-    set(__LU_LINESTYLE__, [this](TStream& S) { LineStyles().SaveToStream(S); },
+    set(
+        __LU_LINESTYLE__, [this](TStream& S) { LineStyles().SaveToStream(S); },
         [this](TStream& S) {
             LineStyles().LoadFromStream(S, false);
             Cur().LineStylesRead = true;
         });
-    set(__LU_GUIDESTYLE__, [this](TStream& S) { GuideStyles().SaveToStream(S); },
+    set(
+        __LU_GUIDESTYLE__, [this](TStream& S) { GuideStyles().SaveToStream(S); },
         [this](TStream& S) { GuideStyles().LoadFromStream(S); });
     FLuxItemIO[__LU_TIN__].SaveProc = TOwnLargeChunkSave{this, __LU_TIN__};
     FLuxItemIO[__LU_SOILLAYER__].SaveProc = TOwnLargeChunkSave{this, __LU_SOILLAYER__};
     for (int t = 0; t < kLuxDataTypeCount; ++t) {
-        if (!IsOpaqueLuxChunk(t)) continue;
+        if (!IsOpaqueLuxChunk(t))
+            continue;
         const auto type = static_cast<TLuxDataType>(t);
         set(
             type,
@@ -202,7 +241,8 @@ void TLuxFile::InitIoInfo() {
             },
             [this, type](TStream& S) {
                 std::vector<uint8_t> b(static_cast<size_t>(BytesLeft(S)));
-                if (!b.empty()) S.ReadBuffer(b.data(), static_cast<int64_t>(b.size()));
+                if (!b.empty())
+                    S.ReadBuffer(b.data(), static_cast<int64_t>(b.size()));
                 OpaqueChunk(type) = std::move(b);
             });
     }
@@ -216,7 +256,8 @@ void TLuxFile::TOwnLargeChunkSave::operator()(TStream& S) const {
 }
 
 void TLuxFile::ClearIoInfo() {
-    for (auto& io : FLuxItemIO) io = TLuxItemIoInfo();
+    for (auto& io : FLuxItemIO)
+        io = TLuxItemIoInfo();
 }
 
 void TLuxFile::Clear() {
@@ -247,7 +288,8 @@ void TLuxFile::Set3DViewGuide_BrowMode() {
             styles.GetItems(i).LineVisible = false;
             styles.GetItems(i).TextVisible = false;
         }
-        if (TLu3DViewGuideStyle* box = styles.BoundingBox()) box->LineVisible = true;
+        if (TLu3DViewGuideStyle* box = styles.BoundingBox())
+            box->LineVisible = true;
     }
     Lu3DViewData().BrowserMode = bmPLAN;
 }
@@ -316,21 +358,27 @@ void TLuxFile::LoadFromStream(TStream& Stream, TLuxExistsMap* AExistsDataType) {
             has[type] = true;
             exists[static_cast<TLuxDataType>(type)] = true;
             const TBlockStreamProc& proc = FLuxItemIO[type].LoadProc;
-            const bool older = (type == __LU_HVIEW1__ && lineVersion > 1) || (type == __LU_HVIEW2__ && lineVersion > 2);
+            const bool older =
+                (type == __LU_HVIEW1__ && lineVersion > 1) || (type == __LU_HVIEW2__ && lineVersion > 2);
             if (proc && !older && w.Size() > 0) {
                 proc(w);
-                if (type >= __LU_HVIEW1__ && type <= __LU_HVIEW3__) lineVersion = type;
-                if (type == __LU_RST__ && AdjustRstFileNameHook()) AdjustRstFileNameHook()(*this);
+                if (type >= __LU_HVIEW1__ && type <= __LU_HVIEW3__)
+                    lineVersion = type;
+                if (type == __LU_RST__ && AdjustRstFileNameHook())
+                    AdjustRstFileNameHook()(*this);
             }
         }
         w.EndRead();
     } while (type != __LU_END__);
-    if (AdjustCsInfoHook()) AdjustCsInfoHook()(*this, has);
+    if (AdjustCsInfoHook())
+        AdjustCsInfoHook()(*this, has);
     FTarget = nullptr;
     FData.swap(fresh);
-    if (FData->LineStylesRead) FData->LineStyles.SetRegLuLStyle();
+    if (FData->LineStylesRead)
+        FData->LineStyles.SetRegLuLStyle();
     FData->LineStylesRead = false;
-    if (AExistsDataType) *AExistsDataType = std::move(exists);
+    if (AExistsDataType)
+        *AExistsDataType = std::move(exists);
 }
 
 void TLuxFile::SaveToFile(const std::string& szFile) {
@@ -350,19 +398,23 @@ void TLuxFile::SaveToStream(TStream& Stream) {
         if (proc && proc.target<TOwnLargeChunkSave>()) {
             TMemoryStream buf;
             proc(buf);
-            if (buf.Size() > int64_t(UINT32_MAX)) throw EWriteError("Luxファイルのデータが大きすぎます");
+            if (buf.Size() > int64_t(UINT32_MAX))
+                throw EWriteError("Luxファイルのデータが大きすぎます");
             WriteValue(Stream, static_cast<uint8_t>(t));
             WriteValue(Stream, static_cast<uint32_t>(buf.Size()));
             Stream.WriteBuffer(buf.Memory(), buf.Size());
             continue;
         }
         counter.Clear();
-        if (proc) proc(counter);
+        if (proc)
+            proc(counter);
         const int64_t size = counter.Size();
-        if (size > int64_t(UINT32_MAX)) throw EWriteError("Luxファイルのデータが大きすぎます");
+        if (size > int64_t(UINT32_MAX))
+            throw EWriteError("Luxファイルのデータが大きすぎます");
         WriteValue(Stream, static_cast<uint8_t>(t));
         WriteValue(Stream, static_cast<uint32_t>(size));
-        if (!proc) continue;
+        if (!proc)
+            continue;
         // The size is already written: a second run that writes another
         // count would corrupt every chunk after this one.
         TCountStream check;
@@ -379,15 +431,17 @@ void TLuxFile::SaveToStream(TStream& Stream) {
             }
             int64_t Seek(int64_t o, TSeekOrigin org) override {
                 const int64_t at = b.Seek(o, org);
-                if (org != soCurrent || o != 0) a.SetPosition(base + at);
+                if (org != soCurrent || o != 0)
+                    a.SetPosition(base + at);
                 return at;
             }
             int64_t Size() override { return b.Size(); }
         } tee(Stream, check);
         proc(tee);
         Stream.SetPosition(tee.base + check.Size());
-        if (check.Size() != size) throw EWriteError("Luxファイルの書き込みデータが一致しません");
+        if (check.Size() != size)
+            throw EWriteError("Luxファイルの書き込みデータが一致しません");
     }
 }
 
-}  // namespace kel
+} // namespace kel

@@ -92,7 +92,9 @@ public:
     void LoadFromStream(TStream& S);
 
     bool Flag(int ABit) const { return (BrowserShowFlgs >> ABit) & 1u; }
-    void SetFlag(int ABit, bool v) { BrowserShowFlgs = v ? BrowserShowFlgs | (1u << ABit) : BrowserShowFlgs & ~(1u << ABit); }
+    void SetFlag(int ABit, bool v) {
+        BrowserShowFlgs = v ? BrowserShowFlgs | (1u << ABit) : BrowserShowFlgs & ~(1u << ABit);
+    }
     // The display switches, one bit each.
     bool DrawColor1() const { return Flag(0); }
     void SetDrawColor1(bool v) { SetFlag(0, v); }
@@ -204,10 +206,10 @@ private:
     std::array<TLuxItemIoInfo, kLuxDataTypeCount> FLuxItemIO;
     std::string FFileName;
     std::unique_ptr<TData> FData;
-    TData* FTarget = nullptr;  // the fresh data while reading
+    TData* FTarget = nullptr; // the fresh data while reading
 };
 
 // True for the chunk types whose payload this file keeps as bytes.
 bool IsOpaqueLuxChunk(int AType);
 
-}  // namespace kel
+} // namespace kel

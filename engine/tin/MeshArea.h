@@ -22,8 +22,8 @@ namespace kel {
 using TdwaMtupCalcProc = std::function<bool(double& Z, double X, double Y, double ZNow, void* Data)>;
 // A cross-section line through (X0, Y0) in direction Theta, sample distances
 // D1 and D2 across it and the vertex's distance D.
-using TdwaMtupParamProc = std::function<bool(double& X0, double& Y0, double& Theta, double& D1, double& D2, double& D,
-                                             double X, double Y, double Z, void* Data)>;
+using TdwaMtupParamProc = std::function<bool(double& X0, double& Y0, double& Theta, double& D1, double& D2,
+                                             double& D, double X, double Y, double Z, void* Data)>;
 
 class TDwaMeshAreaItem : public TMakePolyline {
 public:
@@ -106,7 +106,7 @@ class TTempAreaInfo {
 public:
     double Value = 0;
     TMakePolyline Poly;
-    std::unique_ptr<TVertexList> PolyVList;  // closed chain of TIN vertices, not owned
+    std::unique_ptr<TVertexList> PolyVList; // closed chain of TIN vertices, not owned
     TDwaMeshAreaItem* SrcData = nullptr;
     int OrgIdx = 0;
     std::vector<TDwaMeshAreaItem*> SrcDataList;
@@ -146,10 +146,11 @@ public:
 private:
     void MergeAll();
     void CopyAtLevel(double ALevel, TTempAreaInfoList& ADest) const;
-    void SourcesOf(const TTempAreaInfo& AItem, const TTempAreaInfoList& ASource, TTempAreaInfoList& ADest) const;
+    void SourcesOf(const TTempAreaInfo& AItem, const TTempAreaInfoList& ASource,
+                   TTempAreaInfoList& ADest) const;
     void Recursion(TTempAreaInfoList& S, const TTempAreaInfoList& ASource, TTempAreaInfoList& R) const;
     double Lowest() const;
     std::vector<std::unique_ptr<TTempAreaInfo>> FList;
 };
 
-}  // namespace kel
+} // namespace kel

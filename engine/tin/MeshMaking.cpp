@@ -16,17 +16,22 @@ namespace kel {
 
 namespace {
 
-double Dir(const TPointX& a, const TPointX& b) { return std::atan2(b.dY - a.dY, b.dX - a.dX); }
+double Dir(const TPointX& a, const TPointX& b) {
+    return std::atan2(b.dY - a.dY, b.dX - a.dX);
+}
 double Norm2Pi(double a) {
     a = std::fmod(a, 2 * M_PI);
     return a < 0 ? a + 2 * M_PI : a;
 }
 
-bool InPoly(const TPointX& p, const std::vector<TPointX>& poly) { return PtInPolygon(p, poly.data(), int(poly.size())); }
+bool InPoly(const TPointX& p, const std::vector<TPointX>& poly) {
+    return PtInPolygon(p, poly.data(), int(poly.size()));
+}
 
 bool OnPoly(const TPointX& p, const std::vector<TPointX>& poly) {
     for (size_t i = 0; i < poly.size(); ++i)
-        if (OnSegment(p, poly[i], poly[(i + 1) % poly.size()])) return true;
+        if (OnSegment(p, poly[i], poly[(i + 1) % poly.size()]))
+            return true;
     return false;
 }
 
@@ -34,7 +39,8 @@ bool OnPoly(const TPointX& p, const std::vector<TPointX>& poly) {
 bool SegCross(const TPointX& a, const TPointX& b, const TPointX& c, const TPointX& d, double& t) {
     const double rx = b.dX - a.dX, ry = b.dY - a.dY, sx = d.dX - c.dX, sy = d.dY - c.dY;
     const double den = rx * sy - ry * sx;
-    if (std::fabs(den) < 1e-12) return false;
+    if (std::fabs(den) < 1e-12)
+        return false;
     const double qx = c.dX - a.dX, qy = c.dY - a.dY;
     t = (qx * sy - qy * sx) / den;
     const double u = (qx * ry - qy * rx) / den;
@@ -43,26 +49,32 @@ bool SegCross(const TPointX& a, const TPointX& b, const TPointX& c, const TPoint
 
 bool SelfCrossing(const std::vector<TPointX>& P) {
     const size_t n = P.size();
-    if (n < 4) return false;
+    if (n < 4)
+        return false;
     const bool closed = P.front() == P.back();
     const size_t segs = n - 1;
     for (size_t i = 0; i < segs; ++i)
         for (size_t j = i + 2; j < segs; ++j) {
-            if (closed && i == 0 && j == segs - 1) continue;  // the closing neighbours
+            if (closed && i == 0 && j == segs - 1)
+                continue; // the closing neighbours
             double t;
-            if (SegCross(P[i], P[i + 1], P[j], P[j + 1], t)) return true;
+            if (SegCross(P[i], P[i + 1], P[j], P[j + 1], t))
+                return true;
         }
     return false;
 }
 
-std::vector<TPointX> Points(const TPolyLine& p) { return std::vector<TPointX>(p.lpPoint, p.lpPoint + std::max(p.nN, 0)); }
+std::vector<TPointX> Points(const TPolyLine& p) {
+    return std::vector<TPointX>(p.lpPoint, p.lpPoint + std::max(p.nN, 0));
+}
 
-}  // namespace
+} // namespace
 
 std::array<const TMakeMeshLayerInfo*, 4096> TMakeMeshInfoRec::GetVector() const {
     std::array<const TMakeMeshLayerInfo*, 4096> v{};
     for (const auto& l : FLayerInfo)
-        if (l.FLayerNo >= 0 && l.FLayerNo < 4096) v[size_t(l.FLayerNo)] = &l;
+        if (l.FLayerNo >= 0 && l.FLayerNo < 4096)
+            v[size_t(l.FLayerNo)] = &l;
     return v;
 }
 
@@ -83,19 +95,22 @@ void TMakeMeshVertexClass::AddEdgeVertex(TVertexItem* AVertex, double AZ) {
     PreZ = AZ;
 }
 
-void TMakeMeshVertexClass::GetOptPolyline(std::vector<TPointX>& OptPoly, const std::vector<TPointX>& Poly, bool Closed,
-                                          const TCullingPolyline& ACull, uint8_t ACullPolyMode) {
+void TMakeMeshVertexClass::GetOptPolyline(std::vector<TPointX>& OptPoly, const std::vector<TPointX>& Poly,
+                                          bool Closed, const TCullingPolyline& ACull, uint8_t ACullPolyMode) {
     OptPoly.clear();
-    if (Poly.empty()) return;
+    if (Poly.empty())
+        return;
     if (ACullPolyMode == 0) {
         OptPoly = Poly;
-        if (Closed) OptPoly.push_back(Poly.front());
+        if (Closed)
+            OptPoly.push_back(Poly.front());
         return;
     }
     const bool byLen = ACullPolyMode == 1 || ACullPolyMode == 2;
     const bool byAngle = ACullPolyMode == 1 || ACullPolyMode == 3;
     std::vector<TPointX> L = Poly;
-    if (Closed) L.push_back(Poly.front());
+    if (Closed)
+        L.push_back(Poly.front());
     const size_t m = L.size();
     std::vector<double> dir(m, 0), len(m, 0), turn(m, 0);
     std::vector<bool> mark(m, false);
@@ -103,13 +118,16 @@ void TMakeMeshVertexClass::GetOptPolyline(std::vector<TPointX>& OptPoly, const s
         dir[k] = Dir(L[k], L[k + 1]);
         len[k] = std::hypot(L[k + 1].dX - L[k].dX, L[k + 1].dY - L[k].dY);
     }
-    for (size_t k = 0; k + 1 < m; ++k) turn[k] = Norm2Pi(M_PI - dir[k] + dir[k + 1]) - M_PI;
+    for (size_t k = 0; k + 1 < m; ++k)
+        turn[k] = Norm2Pi(M_PI - dir[k] + dir[k + 1]) - M_PI;
     mark[0] = mark[m - 1] = true;
     for (size_t k = 1; k < m; ++k)
-        if (L[k - 1].dZ != L[k].dZ) mark[k - 1] = mark[k] = true;
+        if (L[k - 1].dZ != L[k].dZ)
+            mark[k - 1] = mark[k] = true;
     if (byAngle && m > 2) {
         for (size_t k = 1; k + 1 < m; ++k)
-            if (std::fabs(turn[k]) >= ACull.FLimRad) mark[k] = true;
+            if (std::fabs(turn[k]) >= ACull.FLimRad)
+                mark[k] = true;
         double s = 0;
         for (size_t k = 1; k + 1 < m; ++k) {
             if (mark[k])
@@ -134,34 +152,43 @@ void TMakeMeshVertexClass::GetOptPolyline(std::vector<TPointX>& OptPoly, const s
         }
     }
     for (size_t k = 0; k < m; ++k)
-        if (mark[k]) OptPoly.push_back(L[k]);
+        if (mark[k])
+            OptPoly.push_back(L[k]);
 }
 
-void TMakeMeshVertexClass::AddPolylineVertices(const std::vector<TPointX>& Points, bool AddEdge, bool ASkipZero) {
+void TMakeMeshVertexClass::AddPolylineVertices(const std::vector<TPointX>& Points, bool AddEdge,
+                                               bool ASkipZero) {
     PreVertex = nullptr;
     for (const TPointX& p : Points) {
         if (ASkipZero && (std::fabs(p.dZ) < 1e-8 || !(p.dZ > 0))) {
-            if (AddEdge) AddEdgeVertex(nullptr, 0);
+            if (AddEdge)
+                AddEdgeVertex(nullptr, 0);
             continue;
         }
         TVertexItem* v = nullptr;
-        if (VertexTree.AddVertex(p.dX, p.dY, p.dZ, v)) OwnedVertices.emplace_back(v);
-        if (AddEdge) AddEdgeVertex(v, p.dZ);
+        if (VertexTree.AddVertex(p.dX, p.dY, p.dZ, v))
+            OwnedVertices.emplace_back(v);
+        if (AddEdge)
+            AddEdgeVertex(v, p.dZ);
     }
 }
 
-void TMakeMeshVertexClass::AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge, const TCullingPolyline& ACull,
-                                       uint8_t ACullPolyMode, uint8_t KeepEdge) {
+void TMakeMeshVertexClass::AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,
+                                       const TCullingPolyline& ACull, uint8_t ACullPolyMode,
+                                       uint8_t KeepEdge) {
     std::vector<TPointX> A;
     GetOptPolyline(A, Poly, Closed, ACull, ACullPolyMode);
-    if (A.empty()) return;
+    if (A.empty())
+        return;
     const bool area = OuterPoly && OuterPoly->size() > 2;
     bool inside = true;
     if (area) {
         if (A.size() == 1) {
-            if (!InPoly(A[0], *OuterPoly) && !OnPoly(A[0], *OuterPoly)) return;
+            if (!InPoly(A[0], *OuterPoly) && !OnPoly(A[0], *OuterPoly))
+                return;
         } else {
-            for (const TPointX& p : A) inside = inside && InPoly(p, *OuterPoly);
+            for (const TPointX& p : A)
+                inside = inside && InPoly(p, *OuterPoly);
         }
     }
     VertexTree.FKeepEdge = KeepEdge;
@@ -181,28 +208,38 @@ void TMakeMeshVertexClass::AddPolyline(const std::vector<TPointX>& Poly, bool Cl
         std::vector<TCrossing> here;
         for (size_t e = 0; e < O.size(); ++e) {
             double t;
-            if (!SegCross(A[s], A[s + 1], O[e], O[(e + 1) % O.size()], t)) continue;
+            if (!SegCross(A[s], A[s + 1], O[e], O[(e + 1) % O.size()], t))
+                continue;
             const double z = A[s].dZ != A[s + 1].dZ ? A[s].dZ + (A[s + 1].dZ - A[s].dZ) * t : A[s].dZ;
-            here.push_back({TPointX(A[s].dX + (A[s + 1].dX - A[s].dX) * t, A[s].dY + (A[s + 1].dY - A[s].dY) * t, z), int(s), t});
+            here.push_back(
+                {TPointX(A[s].dX + (A[s + 1].dX - A[s].dX) * t, A[s].dY + (A[s + 1].dY - A[s].dY) * t, z),
+                 int(s), t});
         }
         std::sort(here.begin(), here.end(), [](const TCrossing& a, const TCrossing& b) { return a.T < b.T; });
         B.insert(B.end(), here.begin(), here.end());
     }
-    if (B.empty()) return;
+    if (B.empty())
+        return;
     const double tol = VertexTolerance();
     auto differs = [tol](const TPointX& a, const TPointX& b) {
         return std::fabs(a.dX - b.dX) >= tol || std::fabs(a.dY - b.dY) >= tol;
     };
-    if (InPoly(A.front(), O) && differs(A.front(), B.front().P)) B.insert(B.begin(), {A.front(), 0, 0});
-    if (InPoly(A.back(), O) && differs(A.back(), B.back().P)) B.push_back({A.back(), int(A.size()) - 1, 1});
+    if (InPoly(A.front(), O) && differs(A.front(), B.front().P))
+        B.insert(B.begin(), {A.front(), 0, 0});
+    if (InPoly(A.back(), O) && differs(A.back(), B.back().P))
+        B.push_back({A.back(), int(A.size()) - 1, 1});
     for (size_t k = 0; k + 1 < B.size(); ++k) {
         std::vector<TPointX> piece{B[k].P};
-        for (int i = B[k].Seg + 1; i <= B[k + 1].Seg; ++i) piece.push_back(A[size_t(i)]);
+        for (int i = B[k].Seg + 1; i <= B[k + 1].Seg; ++i)
+            piece.push_back(A[size_t(i)]);
         piece.push_back(B[k + 1].P);
-        if (piece.size() > 2 && piece.back() == piece[piece.size() - 2]) piece.pop_back();
-        const TPointX mid = piece.size() == 2 ? TPointX((piece[0].dX + piece[1].dX) / 2, (piece[0].dY + piece[1].dY) / 2, 0)
-                                              : piece[piece.size() / 2];
-        if (InPoly(mid, O) || OnPoly(mid, O)) AddPolylineVertices(piece, AddEdge, ACull.FSkipZero);
+        if (piece.size() > 2 && piece.back() == piece[piece.size() - 2])
+            piece.pop_back();
+        const TPointX mid = piece.size() == 2
+                                ? TPointX((piece[0].dX + piece[1].dX) / 2, (piece[0].dY + piece[1].dY) / 2, 0)
+                                : piece[piece.size() / 2];
+        if (InPoly(mid, O) || OnPoly(mid, O))
+            AddPolylineVertices(piece, AddEdge, ACull.FSkipZero);
     }
 }
 
@@ -210,27 +247,37 @@ std::vector<std::vector<TPointX>> GetAreaPolygons(TPlotCtl& PlotCtl) {
     std::vector<std::vector<TPointX>> out;
     for (TBlock* b = PlotCtl.lpTopBlock; b; b = b->lpNext)
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            if (h->nLayer != LU_TIN_OUTER || (h->nType != BREL_POLYLINE && h->nType != BREL_POLYGON) || !h->lpData) continue;
-            if (!brelHeaderVisible(&PlotCtl, h)) continue;
+            if (h->nLayer != LU_TIN_OUTER || (h->nType != BREL_POLYLINE && h->nType != BREL_POLYGON) ||
+                !h->lpData)
+                continue;
+            if (!brelHeaderVisible(&PlotCtl, h))
+                continue;
             std::vector<TPointX> p = Points(*static_cast<TPolyLine*>(h->lpData));
-            if (p.size() < 3 || SelfCrossing(p)) continue;
+            if (p.size() < 3 || SelfCrossing(p))
+                continue;
             out.push_back(std::move(p));
         }
     return out;
 }
 
 void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
-                          const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos, const TMakeMeshInfoRec& MeshInfo) {
+                          const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
+                          const TMakeMeshInfoRec& MeshInfo) {
     static const int kNever[] = {1, 4087, 4088, 4089, 4090, 4091, 4092, 4093, 4094};
     for (TBlock* b = PlotCtl.lpTopBlock; b; b = b->lpNext) {
-        if (b->nPlotMode != 0 || b->nSpMode != 0) continue;
+        if (b->nPlotMode != 0 || b->nSpMode != 0)
+            continue;
         for (THeader* h = b->lpTop; h; h = h->lpNext) {
             const TMakeMeshLayerInfo* li = h->nLayer < 4096 ? LayerInfos[h->nLayer] : nullptr;
-            if (!li || !li->FValid) continue;
+            if (!li || !li->FValid)
+                continue;
             Vertex.ClearPolylineInfo();
-            if (!h->lpData || !brelHeaderVisible(&PlotCtl, h)) continue;
-            if (h->nType != BREL_POINTCLOUD && (h->nAllowZ & 0x8000)) continue;
-            if (std::find(std::begin(kNever), std::end(kNever), int(h->nLayer)) != std::end(kNever)) continue;
+            if (!h->lpData || !brelHeaderVisible(&PlotCtl, h))
+                continue;
+            if (h->nType != BREL_POINTCLOUD && (h->nAllowZ & 0x8000))
+                continue;
+            if (std::find(std::begin(kNever), std::end(kNever), int(h->nLayer)) != std::end(kNever))
+                continue;
             const bool addEdge = AUseEdges && (li->FKeepEdge == 0 || li->FKeepEdge == 1);
             const TCullingPolyline& cull = MeshInfo.FCullPolyline;
             auto add = [&](const std::vector<TPointX>& p, bool closed) {
@@ -241,21 +288,25 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
                 const auto* pc = static_cast<const TBrelPointCloud*>(h->lpData);
                 for (int32_t i = 0; i < pc->nN; ++i) {
                     const TPointXColor& q = pc->lpPoint[i];
-                    if (q.bPlot && !(q.nAllowZ & 0x8000)) add({q.Pnt}, false);
+                    if (q.bPlot && !(q.nAllowZ & 0x8000))
+                        add({q.Pnt}, false);
                 }
                 break;
             }
             case BREL_POINTZ: {
                 TPolyLine pl;
                 HeaderToPolyLine(h, pl);
-                if (pl.nN > 0) add({pl.lpPoint[0]}, false);
+                if (pl.nN > 0)
+                    add({pl.lpPoint[0]}, false);
                 FreePolyLine(pl);
                 break;
             }
             case BREL_CIRCLE: {
                 const auto* c = static_cast<const TCircle*>(h->lpData);
-                if (li->FArcMode > 1) break;
-                if (MeshInfo.FCullArc.FValid && MeshInfo.FCullArc.FLimRadius >= c->dR) break;
+                if (li->FArcMode > 1)
+                    break;
+                if (MeshInfo.FCullArc.FValid && MeshInfo.FCullArc.FLimRadius >= c->dR)
+                    break;
                 if ((c->nMode == 0 || c->nMode == 1) && c->dR > 0.01 && li->FArcMode == 0) {
                     TPolyLine pl;
                     HeaderToPolyLine(h, pl);
@@ -282,19 +333,24 @@ void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool 
     }
 }
 
-bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfoRec& MeshInfo, const TMeshMakingCallbacks& ACallbacks) {
-    if (!mIF || !mIF->GetLux() || !mIF->GetPlotCtl()) return false;
+bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfoRec& MeshInfo,
+                        const TMeshMakingCallbacks& ACallbacks) {
+    if (!mIF || !mIF->GetLux() || !mIF->GetPlotCtl())
+        return false;
     TLuxFile& lux = *mIF->GetLux();
     TPlotCtl& plot = *mIF->GetPlotCtl();
     auto title = [&](const std::string& t) {
-        if (ACallbacks.Title) ACallbacks.Title(t);
+        if (ACallbacks.Title)
+            ACallbacks.Title(t);
     };
     try {
         lux.MeshList().Clear();
         std::vector<std::vector<TPointX>> areas = GetAreaPolygons(plot);
-        if (areas.empty()) areas.emplace_back();
+        if (areas.empty())
+            areas.emplace_back();
         std::unique_ptr<TVertexMatchGuard> debugMatch;
-        if (MeshDebugSwitch) debugMatch = std::make_unique<TVertexMatchGuard>(8, true);
+        if (MeshDebugSwitch)
+            debugMatch = std::make_unique<TVertexMatchGuard>(8, true);
         title("面データの作成準備中...");
         const auto layers = MeshInfo.GetVector();
         struct TRec {
@@ -307,16 +363,19 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
         for (size_t i = 0; i < areas.size(); ++i) {
             recs[i].Vertex = std::make_unique<TMakeMeshVertexClass>(&areas[i]);
             AddFiguresToVertices(plot, *recs[i].Vertex, AUseEdges, layers, MeshInfo);
-            maxCount += recs[i].Vertex->VertexTree.ItemCount() + (AUseEdges ? recs[i].Vertex->EdgeList.Count() : 0);
+            maxCount +=
+                recs[i].Vertex->VertexTree.ItemCount() + (AUseEdges ? recs[i].Vertex->EdgeList.Count() : 0);
         }
         int base = 0;
         for (size_t i = 0; i < recs.size(); ++i) {
             TRec& r = recs[i];
             r.Mesh->Clear();
-            if (MeshInfo.FLimtDistance.FValid) r.Mesh->SetLimDistance(MeshInfo.FLimtDistance.FLimDistance);
+            if (MeshInfo.FLimtDistance.FValid)
+                r.Mesh->SetLimDistance(MeshInfo.FLimtDistance.FLimDistance);
             r.Mesh->MakeVertexList(&r.Vertex->VertexTree);
             // The surface's vertex list owns the vertices from here on.
-            for (auto& v : r.Vertex->OwnedVertices) v.release();
+            for (auto& v : r.Vertex->OwnedVertices)
+                v.release();
             r.Vertex->OwnedVertices.clear();
             char t[96];
             std::snprintf(t, sizeof t, "境界線(%d/%d)の面データ作成中...", int(i) + 1, int(recs.size()));
@@ -339,7 +398,8 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
             const int k = lux.MeshList().Add(std::move(r.Mesh));
             lux.MeshList().GetAttr(k).Desc = "ExistingGround";
         }
-        if (vertices == 0) lux.MeshList().Clear();
+        if (vertices == 0)
+            lux.MeshList().Clear();
         MakeTinPlotHeaders(mIF);
         return true;
     } catch (const std::exception& e) {
@@ -347,9 +407,10 @@ bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfo
         mIF->ShowGuideMes(0);
         mIF->UpdateDRect();
         mIF->AllRedraw();
-        if (ACallbacks.Error) ACallbacks.Error(e.what());
+        if (ACallbacks.Error)
+            ACallbacks.Error(e.what());
         return false;
     }
 }
 
-}  // namespace kel
+} // namespace kel

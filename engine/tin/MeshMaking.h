@@ -36,8 +36,8 @@ struct TLimDistance {
 struct TMakeMeshLayerInfo {
     std::string FLayerName;
     bool FValid = true;
-    uint8_t FKeepEdge = 0;  // 0 edges, 1 edges holding their heights, 2 points only
-    uint8_t FArcMode = 0;   // 0 divided, 1 centre point, others left out
+    uint8_t FKeepEdge = 0; // 0 edges, 1 edges holding their heights, 2 points only
+    uint8_t FArcMode = 0;  // 0 divided, 1 centre point, others left out
     uint8_t FCullPolyMode = 0;
     int32_t FLayerNo = 0;
     int32_t FColorNo = 0;
@@ -59,7 +59,7 @@ public:
     explicit TMakeMeshVertexClass(const std::vector<TPointX>* AAreaPoly) : OuterPoly(AAreaPoly) {}
     TVertexAVLTree VertexTree;
     TConstEdgeList EdgeList;
-    const std::vector<TPointX>* OuterPoly;  // fewer than 3 points: no area limit
+    const std::vector<TPointX>* OuterPoly; // fewer than 3 points: no area limit
     TVertexItem* PreVertex = nullptr;
     double PreZ = 0;
     // Vertices that the tree handed out and nobody has taken over yet.
@@ -69,15 +69,16 @@ public:
     void AddEdgeVertex(TVertexItem* AVertex, double AZ);
     static void GetOptPolyline(std::vector<TPointX>& OptPoly, const std::vector<TPointX>& Poly, bool Closed,
                                const TCullingPolyline& ACull, uint8_t ACullPolyMode);
-    void AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge, const TCullingPolyline& ACull,
-                     uint8_t ACullPolyMode, uint8_t KeepEdge);
+    void AddPolyline(const std::vector<TPointX>& Poly, bool Closed, bool AddEdge,
+                     const TCullingPolyline& ACull, uint8_t ACullPolyMode, uint8_t KeepEdge);
     void AddPolylineVertices(const std::vector<TPointX>& Points, bool AddEdge, bool ASkipZero);
 };
 
 // Visible polylines and polygons of layer 4094 that do not cross themselves.
 std::vector<std::vector<TPointX>> GetAreaPolygons(TPlotCtl& PlotCtl);
 void AddFiguresToVertices(TPlotCtl& PlotCtl, TMakeMeshVertexClass& Vertex, bool AUseEdges,
-                          const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos, const TMakeMeshInfoRec& MeshInfo);
+                          const std::array<const TMakeMeshLayerInfo*, 4096>& LayerInfos,
+                          const TMakeMeshInfoRec& MeshInfo);
 
 struct TMeshMakingCallbacks {
     // Title and position of the progress display; false asks to stop.
@@ -92,4 +93,4 @@ struct TMeshMakingCallbacks {
 bool MakeTinFromDrawing(IBrelInterface* mIF, bool AUseEdges, const TMakeMeshInfoRec& MeshInfo,
                         const TMeshMakingCallbacks& ACallbacks);
 
-}  // namespace kel
+} // namespace kel

@@ -11,7 +11,9 @@ namespace kel {
 
 namespace {
 
-double PlaneAt(const TFLTrianglePoint& T, double x, double y) { return PlaneHeight(T[0].Pnt, T[1].Pnt, T[2].Pnt, x, y); }
+double PlaneAt(const TFLTrianglePoint& T, double x, double y) {
+    return PlaneHeight(T[0].Pnt, T[1].Pnt, T[2].Pnt, x, y);
+}
 
 bool WithinTol(double x1, double y1, double x2, double y2, double tol) {
     return std::fabs(x1 - x2) < tol && std::fabs(y1 - y2) < tol;
@@ -28,11 +30,13 @@ double ProjParam(double ax, double ay, double bx, double by, double x, double y)
 bool SegCross(const TFloatLine& s, const dVertex& a, const dVertex& b, double& t, double& x, double& y) {
     const double dx = s.ex - s.sx, dy = s.ey - s.sy, ex = b.x - a.x, ey = b.y - a.y;
     const double den = dx * ey - dy * ex;
-    if (den == 0) return false;
+    if (den == 0)
+        return false;
     t = ((a.x - s.sx) * ey - (a.y - s.sy) * ex) / den;
     const double u = ((a.x - s.sx) * dy - (a.y - s.sy) * dx) / den;
     const double e = 1e-8;
-    if (!(t >= -e && t <= 1 + e && u >= -e && u <= 1 + e)) return false;
+    if (!(t >= -e && t <= 1 + e && u >= -e && u <= 1 + e))
+        return false;
     x = s.sx + dx * t;
     y = s.sy + dy * t;
     return true;
@@ -40,13 +44,15 @@ bool SegCross(const TFloatLine& s, const dVertex& a, const dVertex& b, double& t
 
 int CornerOf(const TFLTrianglePoint& T, const THalfEdge* h) {
     for (int k = 0; k < 3; ++k)
-        if (T[k].Edge == h) return k;
+        if (T[k].Edge == h)
+            return k;
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-void TMeshPos::SetPoint(const TFLTrianglePoint& StTri, const TFloatPoint& APnt, double AProj, bool ChkVertex) {
+void TMeshPos::SetPoint(const TFLTrianglePoint& StTri, const TFloatPoint& APnt, double AProj,
+                        bool ChkVertex) {
     Clear();
     Loop = StTri[0].Edge ? StTri[0].Edge->FLoop : nullptr;
     const double tol = VertexTolerance();
@@ -58,9 +64,11 @@ void TMeshPos::SetPoint(const TFLTrianglePoint& StTri, const TFloatPoint& APnt, 
         double bd = INFINITY;
         for (int k = 0; k < 3; ++k) {
             const dVertex& c = StTri[k].Pnt;
-            if (!WithinTol(APnt.x, APnt.y, c.x, c.y, tol)) continue;
+            if (!WithinTol(APnt.x, APnt.y, c.x, c.y, tol))
+                continue;
             const double d = (APnt.x - c.x) * (APnt.x - c.x) + (APnt.y - c.y) * (APnt.y - c.y);
-            if (d < bd) bd = d, best = k;
+            if (d < bd)
+                bd = d, best = k;
         }
         if (best >= 0) {
             Kind = mptVertex;
@@ -76,11 +84,14 @@ void TMeshPos::SetPoint(const TFLTrianglePoint& StTri, const TFloatPoint& APnt, 
         const dVertex& a = StTri[k].Pnt;
         const dVertex& b = StTri[(k + 1) % 3].Pnt;
         const double t = ProjParam(a.x, a.y, b.x, b.y, APnt.x, APnt.y);
-        if (t < 0 || t > 1) continue;
+        if (t < 0 || t > 1)
+            continue;
         const double fx = a.x + (b.x - a.x) * t, fy = a.y + (b.y - a.y) * t;
         const double ox = APnt.x - fx, oy = APnt.y - fy;
-        if (!(std::fabs(ox) < 1e-4 && std::fabs(oy) < 1e-4)) continue;
-        if (ox * ox + oy * oy < bd) bd = ox * ox + oy * oy, side = k, foot = {fx, fy};
+        if (!(std::fabs(ox) < 1e-4 && std::fabs(oy) < 1e-4))
+            continue;
+        if (ox * ox + oy * oy < bd)
+            bd = ox * ox + oy * oy, side = k, foot = {fx, fy};
     }
     if (side < 0) {
         Kind = mptInner;
@@ -123,7 +134,8 @@ bool THalfEdgeTIN::CrossTriSide(const TFloatLine& ASeg, const TFLTrianglePoint& 
     const dVertex& a = ATri[k].Pnt;
     const dVertex& b = ATri[(k + 1) % 3].Pnt;
     double t, x, y;
-    if (!SegCross(ASeg, a, b, t, x, y)) return false;
+    if (!SegCross(ASeg, a, b, t, x, y))
+        return false;
     const double proj = ProjParam(ASeg.sx, ASeg.sy, ASeg.ex, ASeg.ey, x, y);
     const double tol = VertexTolerance();
     if (WithinTol(x, y, a.x, a.y, tol))
@@ -137,19 +149,23 @@ bool THalfEdgeTIN::CrossTriSide(const TFloatLine& ASeg, const TFLTrianglePoint& 
 
 bool THalfEdgeTIN::StepFromVertex(const TFloatLine& ASeg, const TMeshPos& ACur, TMeshPos& ANext) {
     ANext.Clear();
-    if (!ACur.Edge || !ACur.Edge->FStart) return false;
+    if (!ACur.Edge || !ACur.Edge->FStart)
+        return false;
     TVertexItem* V = ACur.Edge->FStart;
     const int s = FTempCounter;
     TFLTrianglePoint T;
     for (THalfEdge* h : V->FEdgeList) {
         TFaceLoop* F = h->FLoop;
-        if (!F || F->FAttr >= s || !F->GetTri(T)) continue;
+        if (!F || F->FAttr >= s || !F->GetTri(T))
+            continue;
         const int a = CornerOf(T, h);
-        if (a < 0) continue;
+        if (a < 0)
+            continue;
         TMeshPos p;
         if (CrossTriSide(ASeg, T, (a + 1) % 3, p) && p.LineProj > ACur.LineProj) {
             for (THalfEdge* g : V->FEdgeList)
-                if (g->FLoop) g->FLoop->FAttr = s;
+                if (g->FLoop)
+                    g->FLoop->FAttr = s;
             ANext = p;
             return true;
         }
@@ -160,16 +176,20 @@ bool THalfEdgeTIN::StepFromVertex(const TFloatLine& ASeg, const TMeshPos& ACur, 
 bool THalfEdgeTIN::StepFromEdge(const TFloatLine& ASeg, const TMeshPos& ACur, TMeshPos& ANext) {
     ANext.Clear();
     THalfEdge* e = ACur.Edge;
-    if (!e) return false;
+    if (!e)
+        return false;
     const int s = FTempCounter;
     TFLTrianglePoint T;
     for (TFaceLoop* F : {e->FLoop, e->MateLoop()}) {
-        if (!F || F->FAttr >= s || !F->GetTri(T)) continue;
+        if (!F || F->FAttr >= s || !F->GetTri(T))
+            continue;
         for (int j = 0; j < 3; ++j) {
             THalfEdge* q = T[j].Edge;
-            if (q == e || q->FMate == e) continue;
+            if (q == e || q->FMate == e)
+                continue;
             TFaceLoop* N = q->MateLoop();
-            if (N && N->FAttr >= s) continue;
+            if (N && N->FAttr >= s)
+                continue;
             TMeshPos p;
             if (CrossTriSide(ASeg, T, j, p)) {
                 F->FAttr = s;
@@ -185,11 +205,13 @@ bool THalfEdgeTIN::StepFromInner(const TFloatLine& ASeg, const TMeshPos& ACur, T
     ANext.Clear();
     TFaceLoop* F = ACur.Loop;
     TFLTrianglePoint T;
-    if (!F || !F->GetTri(T)) return false;
+    if (!F || !F->GetTri(T))
+        return false;
     const int s = FTempCounter;
     for (int i = 0; i < 3; ++i) {
         TFaceLoop* N = T[i].Edge->MateLoop();
-        if (N && N->FAttr >= s) continue;
+        if (N && N->FAttr >= s)
+            continue;
         TMeshPos p;
         if (CrossTriSide(ASeg, T, i, p)) {
             F->FAttr = s;
@@ -208,7 +230,8 @@ bool THalfEdgeTIN::PlaceSegmentEnd(const TFloatLine& ASeg, const TMeshPos& ACur,
     TFLTrianglePoint T;
     // An inside position near a corner becomes that corner.
     auto snap = [&](TMeshPos& P) {
-        if (P.Kind != mptInner || !P.Loop || !P.Loop->GetTri(T)) return;
+        if (P.Kind != mptInner || !P.Loop || !P.Loop->GetTri(T))
+            return;
         for (int k = 0; k < 3; ++k)
             if (WithinTol(T[k].Pnt.x, T[k].Pnt.y, ex, ey, tol)) {
                 const double lp = P.LineProj;
@@ -217,7 +240,8 @@ bool THalfEdgeTIN::PlaceSegmentEnd(const TFloatLine& ASeg, const TMeshPos& ACur,
             }
     };
     auto inFace = [&](TFaceLoop* F) {
-        if (!F || F->FAttr >= s || !F->GetTri(T) || !PointInTriangle(ex, ey, T)) return false;
+        if (!F || F->FAttr >= s || !F->GetTri(T) || !PointInTriangle(ex, ey, T))
+            return false;
         APos.Kind = mptInner;
         APos.Loop = F;
         APos.Edge = F->Edge(0);
@@ -233,25 +257,27 @@ bool THalfEdgeTIN::PlaceSegmentEnd(const TFloatLine& ASeg, const TMeshPos& ACur,
         return true;
     }
     switch (ACur.Kind) {
-        case mptVertex:
-            if (ACur.Edge && ACur.Edge->FStart)
-                for (THalfEdge* h : ACur.Edge->FStart->FEdgeList)
-                    if (inFace(h->FLoop)) return true;
-            break;
-        case mptEdge:
-            if (ACur.Edge && (inFace(ACur.Edge->FLoop) || inFace(ACur.Edge->MateLoop()))) return true;
-            break;
-        case mptInner:
-            if (ACur.Loop && ACur.Loop->GetTri(T) && PointInTriangle(ex, ey, T)) {
-                APos = ACur;
-                APos.Pnt = {ex, ey};
-                APos.Height = PlaneAt(T, ex, ey);
-                snap(APos);
-                return true;
-            }
-            break;
-        case mptNone:
-            break;
+    case mptVertex:
+        if (ACur.Edge && ACur.Edge->FStart)
+            for (THalfEdge* h : ACur.Edge->FStart->FEdgeList)
+                if (inFace(h->FLoop))
+                    return true;
+        break;
+    case mptEdge:
+        if (ACur.Edge && (inFace(ACur.Edge->FLoop) || inFace(ACur.Edge->MateLoop())))
+            return true;
+        break;
+    case mptInner:
+        if (ACur.Loop && ACur.Loop->GetTri(T) && PointInTriangle(ex, ey, T)) {
+            APos = ACur;
+            APos.Pnt = {ex, ey};
+            APos.Height = PlaneAt(T, ex, ey);
+            snap(APos);
+            return true;
+        }
+        break;
+    case mptNone:
+        break;
     }
     APos.Clear();
     return false;
@@ -260,8 +286,8 @@ bool THalfEdgeTIN::PlaceSegmentEnd(const TFloatLine& ASeg, const TMeshPos& ACur,
 namespace {
 // One trace; every crossing passed goes to AOut (with its LineProj) when set.
 template <class TOnCrossing>
-bool Trace(THalfEdgeTIN& tin, const TFloatLine& ASeg, const TFLTrianglePoint& AStTri, TMeshPos& APos, bool AStopNearEnd,
-           TOnCrossing&& onCrossing) {
+bool Trace(THalfEdgeTIN& tin, const TFloatLine& ASeg, const TFLTrianglePoint& AStTri, TMeshPos& APos,
+           bool AStopNearEnd, TOnCrossing&& onCrossing) {
     TMeshPos P;
     P.SetPoint(AStTri, {ASeg.sx, ASeg.sy}, 0, true);
     const double tol = VertexTolerance();
@@ -272,12 +298,20 @@ bool Trace(THalfEdgeTIN& tin, const TFloatLine& ASeg, const TFLTrianglePoint& AS
         TMeshPos N;
         bool ok = false;
         switch (P.Kind) {
-            case mptVertex: ok = tin.StepFromVertex(ASeg, P, N); break;
-            case mptEdge: ok = tin.StepFromEdge(ASeg, P, N); break;
-            case mptInner: ok = tin.StepFromInner(ASeg, P, N); break;
-            case mptNone: break;
+        case mptVertex:
+            ok = tin.StepFromVertex(ASeg, P, N);
+            break;
+        case mptEdge:
+            ok = tin.StepFromEdge(ASeg, P, N);
+            break;
+        case mptInner:
+            ok = tin.StepFromInner(ASeg, P, N);
+            break;
+        case mptNone:
+            break;
         }
-        if (!ok) return tin.PlaceSegmentEnd(ASeg, P, APos);
+        if (!ok)
+            return tin.PlaceSegmentEnd(ASeg, P, APos);
         if (AStopNearEnd && WithinTol(N.Pnt.x, N.Pnt.y, ASeg.ex, ASeg.ey, tol)) {
             APos = N;
             return true;
@@ -288,14 +322,14 @@ bool Trace(THalfEdgeTIN& tin, const TFloatLine& ASeg, const TFLTrianglePoint& AS
     APos.Clear();
     return false;
 }
-}  // namespace
+} // namespace
 
 bool THalfEdgeTIN::TraceSegment(const TFloatLine& ASeg, const TFLTrianglePoint& AStTri, TMeshPos& APos) {
     return Trace(*this, ASeg, AStTri, APos, false, [](const TMeshPos&) {});
 }
 
-bool THalfEdgeTIN::TraceSegmentPoints(const TFloatLine& ASeg, const TFLTrianglePoint& AStTri, TMakePolyline& APoints,
-                                      TMeshPos& APos) {
+bool THalfEdgeTIN::TraceSegmentPoints(const TFloatLine& ASeg, const TFLTrianglePoint& AStTri,
+                                      TMakePolyline& APoints, TMeshPos& APos) {
     return Trace(*this, ASeg, AStTri, APos, true,
                  [&APoints](const TMeshPos& N) { APoints.AddPoint(N.Pnt.x, N.Pnt.y, N.Height); });
 }
@@ -305,7 +339,7 @@ TInterpHeightCalc& InterpHeightCalc() {
     static TInterpHeightCalc calc;
     return calc;
 }
-}  // namespace
+} // namespace
 
 TInterpHeightCalc SetInterpHeightCalc(TInterpHeightCalc ACalc) {
     TInterpHeightCalc old = std::move(InterpHeightCalc());
@@ -314,13 +348,17 @@ TInterpHeightCalc SetInterpHeightCalc(TInterpHeightCalc ACalc) {
 }
 
 void THalfEdgeTIN::CalcInterpHeight(THeader* lpHeader) {
-    if (lpHeader && InterpHeightCalc()) InterpHeightCalc()(lpHeader);
+    if (lpHeader && InterpHeightCalc())
+        InterpHeightCalc()(lpHeader);
 }
 
-bool THalfEdgeTIN::CalcHeight(const TMeshPos& AMeshPos, const TPointX& APnt, TFLTrianglePoint& ATri, double& AHeight) {
-    for (auto& c : ATri) c = TFLTrianglePointRec();
+bool THalfEdgeTIN::CalcHeight(const TMeshPos& AMeshPos, const TPointX& APnt, TFLTrianglePoint& ATri,
+                              double& AHeight) {
+    for (auto& c : ATri)
+        c = TFLTrianglePointRec();
     AHeight = NAN;
-    if (!AMeshPos.Loop || !AMeshPos.Loop->GetTri(ATri)) return false;
+    if (!AMeshPos.Loop || !AMeshPos.Loop->GetTri(ATri))
+        return false;
     AHeight = PlaneAt(ATri, APnt.dX, APnt.dY);
     return true;
 }
@@ -328,7 +366,8 @@ bool THalfEdgeTIN::CalcHeight(const TMeshPos& AMeshPos, const TPointX& APnt, TFL
 // ---------------------------------------------------------------------------
 // Draping
 
-void THalfEdgeTIN::CalcPolyLineHeight(TMakePolyline& APoly, bool InsertMidPnt, bool AdjustOuter, bool UnderZero) {
+void THalfEdgeTIN::CalcPolyLineHeight(TMakePolyline& APoly, bool InsertMidPnt, bool AdjustOuter,
+                                      bool UnderZero) {
     const int n = APoly.Count();
     TAnsList ans;
     std::vector<char> found(static_cast<size_t>(n), 0);
@@ -345,10 +384,12 @@ void THalfEdgeTIN::CalcPolyLineHeight(TMakePolyline& APoly, bool InsertMidPnt, b
         for (int k = 0; k < pts.Count(); ++k) {
             const TPointX& c = pts[k];
             double t = ProjParam(A.dX, A.dY, B.dX, B.dY, c.dX, c.dY);
-            if (backward) t = 1 - t;
+            if (backward)
+                t = 1 - t;
             ans.Add(K0 + t, c, true);
         }
-        if (AEnd) *AEnd = endPos;
+        if (AEnd)
+            *AEnd = endPos;
     };
     for (int i = 0; i < n; ++i) {
         ++FTempCounter;
@@ -361,7 +402,8 @@ void THalfEdgeTIN::CalcPolyLineHeight(TMakePolyline& APoly, bool InsertMidPnt, b
             ok = CalcHeight(M, P, T, h);
         found[static_cast<size_t>(i)] = ok;
         TPointX a = P;
-        if (ok && !(UnderZero && P.dZ > 0)) a = TPointX(P.dX, P.dY, h);
+        if (ok && !(UnderZero && P.dZ > 0))
+            a = TPointX(P.dX, P.dY, h);
         if (InsertMidPnt && i > 0 && ok && !found[static_cast<size_t>(i) - 1]) {
             addCrossings(P, APoly[i - 1], 10.0 * (i - 1), true, nullptr);
             ++FTempCounter;
@@ -381,17 +423,21 @@ void THalfEdgeTIN::CalcPolyLineHeight(TMakePolyline& APoly, bool InsertMidPnt, b
                 continue;
             }
             int j = i;
-            while (j + 1 < m && !ans.GetItems(j + 1).Flg) ++j;
+            while (j + 1 < m && !ans.GetItems(j + 1).Flg)
+                ++j;
             ans.AdjustHeight(i, j);
             i = j + 1;
         }
     }
     APoly.Clear();
-    for (int i = 0; i < ans.Count(); ++i) APoly.AddPoint(ans.GetItems(i).Pnt);
+    for (int i = 0; i < ans.Count(); ++i)
+        APoly.AddPoint(ans.GetItems(i).Pnt);
 }
 
-void THalfEdgeTIN::CalcPolyLineListHeight(TPolylineList& APoly, bool InsertMidPnt, bool AdjustOuter, bool UnderZero) {
-    for (int i = 0; i < APoly.Count(); ++i) CalcPolyLineHeight(APoly[i], InsertMidPnt, AdjustOuter, UnderZero);
+void THalfEdgeTIN::CalcPolyLineListHeight(TPolylineList& APoly, bool InsertMidPnt, bool AdjustOuter,
+                                          bool UnderZero) {
+    for (int i = 0; i < APoly.Count(); ++i)
+        CalcPolyLineHeight(APoly[i], InsertMidPnt, AdjustOuter, UnderZero);
 }
 
-}  // namespace kel
+} // namespace kel

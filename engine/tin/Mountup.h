@@ -14,4 +14,4 @@ namespace kel {
 // callback, new walls where heights changed, hanging walls removed.
 void Mountup(THalfEdgeTIN& ATin, TDwaMeshAreaList& AMountupList);
 
-}  // namespace kel
+} // namespace kel

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <new>
 
 #include "core/base/AppPaths.h"
 #include "core/base/CacheStream.h"
@@ -30,7 +30,7 @@ namespace {
 
 std::atomic<int> gDownSampleCounter{0};
 
-constexpr int64_t kMinRecordBytes = 3 * 8 + 4;  // coordinates, colour, flag
+constexpr int64_t kMinRecordBytes = 3 * 8 + 4; // coordinates, colour, flag
 
 uint32_t ReadU32(TStream& S) {
     uint32_t v = 0;
@@ -38,13 +38,15 @@ uint32_t ReadU32(TStream& S) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
 std::string TRoundPos::Directory(const std::string& APath) const {
     return APath + "/" + std::to_string(ID) + "/" + std::to_string(X) + "/" + std::to_string(Y) + "/";
 }
 
-std::string TRoundPos::FileName(const std::string& APath) const { return Directory(APath) + std::to_string(Z); }
+std::string TRoundPos::FileName(const std::string& APath) const {
+    return Directory(APath) + std::to_string(Z);
+}
 
 size_t TRoundPosHash::operator()(const TRoundPos& k) const noexcept {
     uint64_t h = static_cast<uint32_t>(k.X) * 0x9E3779B97F4A7C15ull;
@@ -57,7 +59,8 @@ size_t TRoundPosHash::operator()(const TRoundPos& k) const noexcept {
 
 uint32_t TClassCodes::Intern(const std::string& ACode) {
     auto it = FIndex.find(ACode);
-    if (it != FIndex.end()) return it->second;
+    if (it != FIndex.end())
+        return it->second;
     const uint32_t idx = static_cast<uint32_t>(FCodes.size());
     FCodes.push_back(ACode);
     FIndex.emplace(ACode, idx);
@@ -67,7 +70,8 @@ uint32_t TClassCodes::Intern(const std::string& ACode) {
 // ---------------------------------------------------------------------------
 
 int32_t TCoordData::RoundPos(double Pos, double Size) {
-    if (!(Size > 0) || !std::isfinite(Size)) throw ERangeError("RoundPos: cell size must be above 0");
+    if (!(Size > 0) || !std::isfinite(Size))
+        throw ERangeError("RoundPos: cell size must be above 0");
     const double v = std::floor(Pos / Size + 0.5);
     if (!(v >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
           v <= static_cast<double>(std::numeric_limits<int32_t>::max())))
@@ -82,7 +86,8 @@ void TCoordData::SaveToStream(TStream& S) const {
     const uint8_t b[4] = {Red, Green, Blue, static_cast<uint8_t>(ExistColorData ? 1 : 0)};
     S.WriteBuffer(b, 4);
     WriteValue(S, static_cast<uint32_t>(ClassID.size()));
-    if (!ClassID.empty()) S.WriteBuffer(ClassID.data(), static_cast<int64_t>(ClassID.size()));
+    if (!ClassID.empty())
+        S.WriteBuffer(ClassID.data(), static_cast<int64_t>(ClassID.size()));
 }
 
 void TCoordData::LoadFromStream(TStream& S) {
@@ -98,9 +103,11 @@ void TCoordData::LoadFromStream(TStream& S) {
     d.ExistColorData = b[3] != 0;
     if (S.Position() < S.Size()) {
         const uint32_t n = ReadU32(S);
-        if (static_cast<int64_t>(n) > S.Size() - S.Position()) throw EReadError("TCoordData: class code beyond the end");
+        if (static_cast<int64_t>(n) > S.Size() - S.Position())
+            throw EReadError("TCoordData: class code beyond the end");
         d.ClassID.resize(n);
-        if (n) S.ReadBuffer(d.ClassID.data(), n);
+        if (n)
+            S.ReadBuffer(d.ClassID.data(), n);
     }
     *this = std::move(d);
 }
@@ -113,8 +120,8 @@ void TCoordData::LoadFromStream(TStream& S) {
 // granule of 4 records. Freed blocks go to a free list of their class.
 class TPointPool {
 public:
-    static constexpr uint32_t kGranule = 4;          // records
-    static constexpr uint32_t kSlabShift = 14;       // granules a slab: 16384
+    static constexpr uint32_t kGranule = 4;    // records
+    static constexpr uint32_t kSlabShift = 14; // granules a slab: 16384
     static constexpr uint32_t kSlabGranules = 1u << kSlabShift;
     static constexpr uint32_t kClasses = 5;
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -122,7 +129,8 @@ public:
     static uint32_t ClassOf(uint32_t ABlockNo) { return ABlockNo < kClasses - 1 ? ABlockNo : kClasses - 1; }
     // Records in the first j blocks of a cell.
     static uint32_t Capacity(uint32_t j) {
-        return j < kClasses ? kGranule * ((1u << j) - 1) : Capacity(kClasses - 1) + (j - (kClasses - 1)) * Records(kClasses - 1);
+        return j < kClasses ? kGranule * ((1u << j) - 1)
+                            : Capacity(kClasses - 1) + (j - (kClasses - 1)) * Records(kClasses - 1);
     }
     static uint32_t Records(uint32_t AClass) { return kGranule << AClass; }
 
@@ -148,7 +156,8 @@ public:
         }
         const uint32_t size = 1u << AClass;
         if (FSlabs.empty() || FBump + size > kSlabGranules) {
-            if (FSlabs.size() >= (kNone >> kSlabShift)) throw ERangeError("TPCDownSample: too many points in memory");
+            if (FSlabs.size() >= (kNone >> kSlabShift))
+                throw ERangeError("TPCDownSample: too many points in memory");
             FSlabs.push_back(TakeSlab());
             FBump = 0;
         }
@@ -183,7 +192,7 @@ public:
     TPointPool(const TPointPool&) = delete;
     TPointPool& operator=(const TPointPool&) = delete;
 
-    static constexpr size_t kSpareSlabs = 256;  // 512 MiB of records
+    static constexpr size_t kSpareSlabs = 256; // 512 MiB of records
     static size_t SpareSlabCount();
     static void ReleaseSpares();
 
@@ -199,28 +208,34 @@ private:
         uint32_t* Links = nullptr;
         TSlab() {
             void* p = ::mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) throw std::bad_alloc();
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
             // In pieces: the address space stays open to other threads between
             // them. Where the system cannot, one write a page makes them.
             auto* bytes = static_cast<unsigned char*>(p);
             for (size_t at = 0; at < kSlabBytes; at += kPopulateStep) {
                 const size_t len = std::min(kPopulateStep, kSlabBytes - at);
 #ifdef MADV_POPULATE_WRITE
-                if (::madvise(bytes + at, len, MADV_POPULATE_WRITE) == 0) continue;
+                if (::madvise(bytes + at, len, MADV_POPULATE_WRITE) == 0)
+                    continue;
 #endif
-                for (size_t q = 0; q < len; q += 4096) static_cast<volatile unsigned char*>(bytes)[at + q] = 0;
+                for (size_t q = 0; q < len; q += 4096)
+                    static_cast<volatile unsigned char*>(bytes)[at + q] = 0;
             }
             Recs = static_cast<TCoordRec*>(p);
             Links = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(p) + kRecBytes);
         }
-        TSlab(TSlab&& o) noexcept : Recs(o.Recs), Links(o.Links) { o.Recs = nullptr, o.Links = nullptr; }
+        TSlab(TSlab&& o) noexcept : Recs(o.Recs), Links(o.Links) {
+            o.Recs = nullptr, o.Links = nullptr;
+        }
         TSlab& operator=(TSlab&& o) noexcept {
             std::swap(Recs, o.Recs);
             std::swap(Links, o.Links);
             return *this;
         }
         ~TSlab() {
-            if (Recs) ::munmap(Recs, kSlabBytes);
+            if (Recs)
+                ::munmap(Recs, kSlabBytes);
         }
     };
     std::vector<TSlab> FSlabs;
@@ -240,15 +255,15 @@ private:
         std::mutex Lock;
         std::condition_variable Wake;
         std::vector<TSlab> Slabs;
-        std::vector<TSlab> Ready;  // fresh slabs made ahead
+        std::vector<TSlab> Ready; // fresh slabs made ahead
         int LivePools = 0;
         int Making = 0;
-        bool Wanted = false;  // a pool has taken fresh slabs since the pools came
+        bool Wanted = false; // a pool has taken fresh slabs since the pools came
         bool MakerStarted = false;
     };
     static constexpr size_t kReadySlabs = 4;
     static TSpares& Spares() {
-        static TSpares* s = new TSpares;  // lives on past static destruction (its thread too)
+        static TSpares* s = new TSpares; // lives on past static destruction (its thread too)
         return *s;
     }
     static bool MakerHasWork(const TSpares& s) {
@@ -269,7 +284,7 @@ private:
             lk.lock();
             --s.Making;
             if (!made) {
-                s.Wanted = false;  // no memory now: the pools make their own
+                s.Wanted = false; // no memory now: the pools make their own
                 continue;
             }
             if (s.LivePools > 0 && s.Wanted) {
@@ -310,9 +325,10 @@ private:
         return TSlab();
     }
     static void GiveBack(std::vector<TSlab>& ASlabs) {
-        if (ASlabs.empty()) return;
+        if (ASlabs.empty())
+            return;
         TSpares& s = Spares();
-        std::vector<TSlab> rest;  // freed outside the lock
+        std::vector<TSlab> rest; // freed outside the lock
         {
             std::lock_guard<std::mutex> g(s.Lock);
             while (!ASlabs.empty() && s.Slabs.size() < kSpareSlabs) {
@@ -325,7 +341,8 @@ private:
     // Takes out the kept slabs, to be freed by the caller outside the lock.
     static void TakeAllKept(TSpares& s, std::vector<TSlab>& AGone) {
         AGone.swap(s.Slabs);
-        for (TSlab& t : s.Ready) AGone.push_back(std::move(t));
+        for (TSlab& t : s.Ready)
+            AGone.push_back(std::move(t));
         s.Ready.clear();
     }
 };
@@ -344,19 +361,22 @@ void TPointPool::ReleaseSpares() {
 }
 
 int64_t TPCDownSample::SpareMemoryBytes() {
-    return static_cast<int64_t>(TPointPool::SpareSlabCount()) * TPointPool::kGranule * TPointPool::kSlabGranules *
-           static_cast<int64_t>(sizeof(TCoordRec));
+    return static_cast<int64_t>(TPointPool::SpareSlabCount()) * TPointPool::kGranule *
+           TPointPool::kSlabGranules * static_cast<int64_t>(sizeof(TCoordRec));
 }
 
-void TPCDownSample::ReleaseSpareMemory() { TPointPool::ReleaseSpares(); }
+void TPCDownSample::ReleaseSpareMemory() {
+    TPointPool::ReleaseSpares();
+}
 
 // Mode 1's class-code counts of one cell, reused from cell to cell.
 struct TCoordDataList::TClassTally {
-    std::vector<size_t> Freq;      // by class number
-    std::vector<uint32_t> FirstMet;  // class numbers in the order first met
+    std::vector<size_t> Freq;       // by class number
+    std::vector<uint32_t> FirstMet; // class numbers in the order first met
 };
 
-TCoordDataList::TCoordDataList(std::shared_ptr<TClassCodes> ACodes, TPointPool* APool) : FPooled(APool != nullptr) {
+TCoordDataList::TCoordDataList(std::shared_ptr<TClassCodes> ACodes, TPointPool* APool)
+    : FPooled(APool != nullptr) {
     if (APool)
         FPool = APool;
     else
@@ -364,34 +384,42 @@ TCoordDataList::TCoordDataList(std::shared_ptr<TClassCodes> ACodes, TPointPool* 
 }
 
 TCoordDataList::~TCoordDataList() {
-    if (!FPooled) delete FOwn;
-    if (!FRepShared) delete FRep.load(std::memory_order_acquire);
+    if (!FPooled)
+        delete FOwn;
+    if (!FRepShared)
+        delete FRep.load(std::memory_order_acquire);
 }
 
-TClassCodes& TCoordDataList::Codes() const { return FPooled ? *FPool->Codes : *FOwn->Codes; }
+TClassCodes& TCoordDataList::Codes() const {
+    return FPooled ? *FPool->Codes : *FOwn->Codes;
+}
 
 TCoordData& TCoordDataList::Rep() const {
     TCoordData* r = FRep.load(std::memory_order_acquire);
-    if (r) return *r;
+    if (r)
+        return *r;
     // Readers on many threads may get here at once: one representative wins.
     auto* made = new TCoordData;
-    if (FRep.compare_exchange_strong(r, made, std::memory_order_acq_rel)) return *made;
+    if (FRep.compare_exchange_strong(r, made, std::memory_order_acq_rel))
+        return *made;
     delete made;
     return *r;
 }
 
 uint32_t TCoordDataList::BlocksFor(uint32_t ACount) {
     uint32_t j = 0;
-    while (j < TPointPool::kClasses - 1 && TPointPool::Capacity(j) < ACount) ++j;
-    if (TPointPool::Capacity(j) >= ACount) return j;
+    while (j < TPointPool::kClasses - 1 && TPointPool::Capacity(j) < ACount)
+        ++j;
+    if (TPointPool::Capacity(j) >= ACount)
+        return j;
     const uint32_t big = TPointPool::Records(TPointPool::kClasses - 1);
     return j + (ACount - TPointPool::Capacity(j) + big - 1) / big;
 }
 
-template <class F>
-void TCoordDataList::ForEachRun(F&& AVisit) const {
+template <class F> void TCoordDataList::ForEachRun(F&& AVisit) const {
     if (!FPooled) {
-        if (FCount > 0) AVisit(FOwn->List.data(), static_cast<uint32_t>(FCount));
+        if (FCount > 0)
+            AVisit(FOwn->List.data(), static_cast<uint32_t>(FCount));
         return;
     }
     uint32_t g = FHead;
@@ -400,18 +428,22 @@ void TCoordDataList::ForEachRun(F&& AVisit) const {
         const uint32_t n = std::min(left, TPointPool::Records(TPointPool::ClassOf(j)));
         AVisit(static_cast<const TCoordRec*>(FPool->Recs(g)), n);
         left -= n;
-        if (left > 0) g = FPool->Link(g);
+        if (left > 0)
+            g = FPool->Link(g);
     }
 }
 
 const TCoordRec& TCoordDataList::RecAt(int AIdx) const {
-    if (AIdx < 0 || AIdx >= FCount) throw ERangeError("TCoordDataList: index " + std::to_string(AIdx) + " out of range");
-    if (!FPooled) return FOwn->List[static_cast<size_t>(AIdx)];
+    if (AIdx < 0 || AIdx >= FCount)
+        throw ERangeError("TCoordDataList: index " + std::to_string(AIdx) + " out of range");
+    if (!FPooled)
+        return FOwn->List[static_cast<size_t>(AIdx)];
     uint32_t g = FHead;
     uint32_t i = static_cast<uint32_t>(AIdx);
     for (uint32_t j = 0;; ++j) {
         const uint32_t n = TPointPool::Records(TPointPool::ClassOf(j));
-        if (i < n) return FPool->Recs(g)[i];
+        if (i < n)
+            return FPool->Recs(g)[i];
         i -= n;
         g = FPool->Link(g);
     }
@@ -440,7 +472,8 @@ void TCoordDataList::NewBlock() {
 }
 
 inline void TCoordDataList::AddPooled(const TCoordRec& r) {
-    if (FRoom == 0) NewBlock();
+    if (FRoom == 0)
+        NewBlock();
     // The line after the one written now is asked for ahead of its store.
     __builtin_prefetch(FTail + 2, 1);
     *FTail++ = r;
@@ -453,14 +486,15 @@ void TCoordDataList::Add(const TCoordRec& r) {
         AddPooled(r);
         return;
     }
-    if (FCount == std::numeric_limits<int32_t>::max()) throw ERangeError("TCoordDataList: too many points");
+    if (FCount == std::numeric_limits<int32_t>::max())
+        throw ERangeError("TCoordDataList: too many points");
     FOwn->List.push_back(r);
     ++FCount;
 }
 
 void TCoordDataList::Add(const TCoordData& p) {
-    Add(TCoordRec{p.PosX, p.PosY, p.PosZ, p.Red, p.Green, p.Blue, static_cast<uint8_t>(p.ExistColorData ? 1 : 0),
-                  Codes().Intern(p.ClassID)});
+    Add(TCoordRec{p.PosX, p.PosY, p.PosZ, p.Red, p.Green, p.Blue,
+                  static_cast<uint8_t>(p.ExistColorData ? 1 : 0), Codes().Intern(p.ClassID)});
 }
 
 void TCoordDataList::DropPoints() {
@@ -513,8 +547,8 @@ void TCoordDataList::LoadFromStream(TStream& S) {
     TCoordData d;
     for (int32_t i = 0; i < n; ++i) {
         d.LoadFromStream(S);
-        got.push_back({d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, static_cast<uint8_t>(d.ExistColorData ? 1 : 0),
-                       codes.Intern(d.ClassID)});
+        got.push_back({d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue,
+                       static_cast<uint8_t>(d.ExistColorData ? 1 : 0), codes.Intern(d.ClassID)});
     }
     FreePoints();
     if (!FPooled) {
@@ -522,21 +556,25 @@ void TCoordDataList::LoadFromStream(TStream& S) {
         FCount = n;
         return;
     }
-    for (const TCoordRec& r : got) Add(r);
+    for (const TCoordRec& r : got)
+        Add(r);
 }
 
 void TCoordDataList::AppendToStream(TStream& S) const {
     const int64_t size = S.Size();
     int64_t total = Count();
     if (size > 0) {
-        if (size < 4) throw EReadError("TCoordDataList: work file without a count");
+        if (size < 4)
+            throw EReadError("TCoordDataList: work file without a count");
         S.Seek(0, soBeginning);
         int32_t old = 0;
         ReadValue(S, old);
-        if (old < 0) throw EReadError("TCoordDataList: negative point count");
+        if (old < 0)
+            throw EReadError("TCoordDataList: negative point count");
         total += old;
     }
-    if (total > std::numeric_limits<int32_t>::max()) throw EWriteError("TCoordDataList: work file would exceed Int32 points");
+    if (total > std::numeric_limits<int32_t>::max())
+        throw EWriteError("TCoordDataList: work file would exceed Int32 points");
     S.Seek(0, soBeginning);
     WriteValue(S, static_cast<int32_t>(total));
     S.Seek(0, soEnd);
@@ -551,7 +589,8 @@ void TCoordDataList::AppendToStream(TStream& S) const {
             S.WriteBuffer(b, 4);
             const std::string& code = codes.Code(r->ClassIdx);
             WriteValue(S, static_cast<uint32_t>(code.size()));
-            if (!code.empty()) S.WriteBuffer(code.data(), static_cast<int64_t>(code.size()));
+            if (!code.empty())
+                S.WriteBuffer(code.data(), static_cast<int64_t>(code.size()));
         }
     });
 }
@@ -577,7 +616,8 @@ void TCoordDataList::Totalize(int AMode) {
 
 void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
     const uint32_t n = static_cast<uint32_t>(FCount);
-    if (n == 0) return;
+    if (n == 0)
+        return;
     TCoordData& rep = Rep();
     const TClassCodes& codes = Codes();
     auto take = [&](const TCoordRec& r) {
@@ -590,63 +630,69 @@ void TCoordDataList::TotalizeWith(int AMode, TClassTally& ATally) {
         rep.ClassID = codes.Code(r.ClassIdx);
     };
     switch (AMode) {
-        case 0: {
-            // The first of the highest points.
-            const TCoordRec* best = nullptr;
-            ForEachRun([&](const TCoordRec* p, uint32_t k) {
-                for (const TCoordRec* r = p; r != p + k; ++r)
-                    if (!best || r->Z > best->Z) best = r;
-            });
-            take(*best);
-            break;
-        }
-        case 1: {
-            double sx = 0, sy = 0, sz = 0;
-            uint64_t sr = 0, sg = 0, sb = 0, nc = 0;
-            ATally.FirstMet.clear();
-            ForEachRun([&](const TCoordRec* p, uint32_t k) {
-                for (const TCoordRec* r = p; r != p + k; ++r) {
-                    sx += r->X;
-                    sy += r->Y;
-                    sz += r->Z;
-                    if (r->HasColor) {
-                        sr += r->R;
-                        sg += r->G;
-                        sb += r->B;
-                        ++nc;
-                    }
-                    if (r->ClassIdx >= ATally.Freq.size()) ATally.Freq.resize(static_cast<size_t>(r->ClassIdx) + 1, 0);
-                    if (ATally.Freq[r->ClassIdx]++ == 0) ATally.FirstMet.push_back(r->ClassIdx);
+    case 0: {
+        // The first of the highest points.
+        const TCoordRec* best = nullptr;
+        ForEachRun([&](const TCoordRec* p, uint32_t k) {
+            for (const TCoordRec* r = p; r != p + k; ++r)
+                if (!best || r->Z > best->Z)
+                    best = r;
+        });
+        take(*best);
+        break;
+    }
+    case 1: {
+        double sx = 0, sy = 0, sz = 0;
+        uint64_t sr = 0, sg = 0, sb = 0, nc = 0;
+        ATally.FirstMet.clear();
+        ForEachRun([&](const TCoordRec* p, uint32_t k) {
+            for (const TCoordRec* r = p; r != p + k; ++r) {
+                sx += r->X;
+                sy += r->Y;
+                sz += r->Z;
+                if (r->HasColor) {
+                    sr += r->R;
+                    sg += r->G;
+                    sb += r->B;
+                    ++nc;
                 }
-            });
-            rep.PosX = (rep.PosX + sx) / static_cast<double>(n);
-            rep.PosY = (rep.PosY + sy) / static_cast<double>(n);
-            rep.PosZ = (rep.PosZ + sz) / static_cast<double>(n);
-            if (nc > 0) {
-                auto avg = [nc](uint64_t s) {
-                    return static_cast<uint8_t>(std::floor(static_cast<double>(s) / static_cast<double>(nc) + 0.5));
-                };
-                rep.Red = avg(sr);
-                rep.Green = avg(sg);
-                rep.Blue = avg(sb);
+                if (r->ClassIdx >= ATally.Freq.size())
+                    ATally.Freq.resize(static_cast<size_t>(r->ClassIdx) + 1, 0);
+                if (ATally.Freq[r->ClassIdx]++ == 0)
+                    ATally.FirstMet.push_back(r->ClassIdx);
             }
-            // The most frequent code; among equally frequent ones the first met.
-            uint32_t best = ATally.FirstMet.front();
-            for (uint32_t c : ATally.FirstMet)
-                if (ATally.Freq[c] > ATally.Freq[best]) best = c;
-            for (uint32_t c : ATally.FirstMet) ATally.Freq[c] = 0;
-            rep.ClassID = codes.Code(best);
-            break;
+        });
+        rep.PosX = (rep.PosX + sx) / static_cast<double>(n);
+        rep.PosY = (rep.PosY + sy) / static_cast<double>(n);
+        rep.PosZ = (rep.PosZ + sz) / static_cast<double>(n);
+        if (nc > 0) {
+            auto avg = [nc](uint64_t s) {
+                return static_cast<uint8_t>(
+                    std::floor(static_cast<double>(s) / static_cast<double>(nc) + 0.5));
+            };
+            rep.Red = avg(sr);
+            rep.Green = avg(sg);
+            rep.Blue = avg(sb);
         }
-        case 2: {
-            // The first draw of seed <- seed * 134775813 + 1 (mod 2^32) from 1.
-            const uint64_t seed = 134775814u;
-            const uint32_t idx = n < 32 ? 0 : static_cast<uint32_t>((seed * static_cast<uint64_t>(n)) >> 32);
-            take(RecAt(static_cast<int>(idx)));
-            break;
-        }
-        default:
-            break;
+        // The most frequent code; among equally frequent ones the first met.
+        uint32_t best = ATally.FirstMet.front();
+        for (uint32_t c : ATally.FirstMet)
+            if (ATally.Freq[c] > ATally.Freq[best])
+                best = c;
+        for (uint32_t c : ATally.FirstMet)
+            ATally.Freq[c] = 0;
+        rep.ClassID = codes.Code(best);
+        break;
+    }
+    case 2: {
+        // The first draw of seed <- seed * 134775813 + 1 (mod 2^32) from 1.
+        const uint64_t seed = 134775814u;
+        const uint32_t idx = n < 32 ? 0 : static_cast<uint32_t>((seed * static_cast<uint64_t>(n)) >> 32);
+        take(RecAt(static_cast<int>(idx)));
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -656,14 +702,18 @@ TPCDownSample::TPCDownSample(const std::string& AFileName)
     : FPool(std::make_unique<TPointPool>()), FRecent(kRecentCells), FCodes(std::make_shared<TClassCodes>()) {
     FPool->Codes = FCodes.get();
     for (unsigned char c : AFileName)
-        if (c < 0x20 || c == 0x7F) throw EInOutError("パスに無効な文字が含まれています");
+        if (c < 0x20 || c == 0x7F)
+            throw EInOutError("パスに無効な文字が含まれています");
     // Only the base name: no folder of the caller's name reaches the path.
     std::string base = AFileName;
     const auto cut = base.find_last_of("/\\");
-    if (cut != std::string::npos) base = base.substr(cut + 1);
+    if (cut != std::string::npos)
+        base = base.substr(cut + 1);
     const auto dot = base.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
-    if (base == "." || base == "..") base.clear();
+    if (dot != std::string::npos && dot > 0)
+        base = base.substr(0, dot);
+    if (base == "." || base == "..")
+        base.clear();
     FTempRoot = GetAppTempDir();
     // The folder is made now, exclusively, so that two down-samplers (also
     // of two processes, or beside a folder left by an earlier run) never
@@ -672,8 +722,10 @@ TPCDownSample::TPCDownSample(const std::string& AFileName)
         const int counter = gDownSampleCounter.fetch_add(1);
         FKelTempPath = FTempRoot + base + std::to_string(counter);
         FPath = FKelTempPath + ".folder";
-        if (::mkdir(FPath.c_str(), 0700) == 0) break;
-        if (errno != EEXIST) throw EInOutError("作業フォルダを作成できません: " + FPath, errno);
+        if (::mkdir(FPath.c_str(), 0700) == 0)
+            break;
+        if (errno != EEXIST)
+            throw EInOutError("作業フォルダを作成できません: " + FPath, errno);
     }
 }
 
@@ -683,56 +735,71 @@ TPCDownSample::~TPCDownSample() {
     FCells.clear();
     FPool.reset();
     // Removes only a folder directly below the temporary folder it was made in.
-    if (FTempRoot.empty() || FPath.compare(0, FTempRoot.size(), FTempRoot) != 0) return;
+    if (FTempRoot.empty() || FPath.compare(0, FTempRoot.size(), FTempRoot) != 0)
+        return;
     const std::string rest = FPath.substr(FTempRoot.size());
-    if (rest.empty() || rest.find('/') != std::string::npos || rest == "." || rest == "..") return;
+    if (rest.empty() || rest.find('/') != std::string::npos || rest == "." || rest == "..")
+        return;
     std::error_code ec;
-    if (fs::is_symlink(FPath, ec)) return;
+    if (fs::is_symlink(FPath, ec))
+        return;
     fs::remove_all(FPath, ec);
 }
 
-TCoordDataList* TPCDownSample::Find(const TRoundPos& AKey) const { return FindCell(AKey); }
+TCoordDataList* TPCDownSample::Find(const TRoundPos& AKey) const {
+    return FindCell(AKey);
+}
 
 namespace {
 
-TRoundPos TileKey(const TRoundPos& k, int AShift) { return {k.ID, k.X >> AShift, k.Y >> AShift, k.Z}; }
+TRoundPos TileKey(const TRoundPos& k, int AShift) {
+    return {k.ID, k.X >> AShift, k.Y >> AShift, k.Z};
+}
 
 size_t InTile(const TRoundPos& k, int AShift) {
     const uint32_t m = (1u << AShift) - 1;
     return (static_cast<uint32_t>(k.X) & m) << AShift | (static_cast<uint32_t>(k.Y) & m);
 }
 
-}  // namespace
+} // namespace
 
 const int32_t* TPCDownSample::FindTile(const TRoundPos& ATileKey) const {
-    if (FTable.empty()) return nullptr;
+    if (FTable.empty())
+        return nullptr;
     const size_t mask = FTable.size() - 1;
     for (size_t h = TRoundPosHash()(ATileKey) & mask;; h = (h + 1) & mask) {
         const TSlot& e = FTable[h];
-        if (e.Tile < 0) return nullptr;
-        if (e.Key == ATileKey) return &FTileCells[static_cast<size_t>(e.Tile) * kTileCells];
+        if (e.Tile < 0)
+            return nullptr;
+        if (e.Key == ATileKey)
+            return &FTileCells[static_cast<size_t>(e.Tile) * kTileCells];
     }
 }
 
 int32_t* TPCDownSample::MakeTile(const TRoundPos& AKey) {
     const TRoundPos tk = TileKey(AKey, kTileShift);
-    if (const int32_t* t = FindTile(tk)) return const_cast<int32_t*>(t);
+    if (const int32_t* t = FindTile(tk))
+        return const_cast<int32_t*>(t);
     const size_t tiles = FTileCells.size() / kTileCells;
-    if (tiles >= static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) throw ERangeError("TPCDownSample: too many cells");
+    if (tiles >= static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2))
+        throw ERangeError("TPCDownSample: too many cells");
     // The table stays at most half full; it doubles by re-entering every tile.
     if ((tiles + 1) * 2 > FTable.size()) {
         std::vector<TSlot> bigger(std::max<size_t>(1024, FTable.size() * 2));
         for (const TSlot& e : FTable) {
-            if (e.Tile < 0) continue;
+            if (e.Tile < 0)
+                continue;
             size_t h = TRoundPosHash()(e.Key) & (bigger.size() - 1);
-            while (bigger[h].Tile >= 0) h = (h + 1) & (bigger.size() - 1);
+            while (bigger[h].Tile >= 0)
+                h = (h + 1) & (bigger.size() - 1);
             bigger[h] = e;
         }
         FTable.swap(bigger);
     }
     const size_t mask = FTable.size() - 1;
     size_t h = TRoundPosHash()(tk) & mask;
-    while (FTable[h].Tile >= 0) h = (h + 1) & mask;
+    while (FTable[h].Tile >= 0)
+        h = (h + 1) & mask;
     FTable[h] = {tk, static_cast<int32_t>(tiles)};
     FTileCells.resize(FTileCells.size() + kTileCells, -1);
     return &FTileCells[tiles * kTileCells];
@@ -740,7 +807,8 @@ int32_t* TPCDownSample::MakeTile(const TRoundPos& AKey) {
 
 TCoordDataList* TPCDownSample::FindCell(const TRoundPos& AKey) const {
     const int32_t* tile = FindTile(TileKey(AKey, kTileShift));
-    if (!tile) return nullptr;
+    if (!tile)
+        return nullptr;
     const int32_t c = tile[InTile(AKey, kTileShift)];
     return c < 0 ? nullptr : &FCells[static_cast<size_t>(c)];
 }
@@ -761,7 +829,7 @@ TCoordDataList* TPCDownSample::FindOrMakeCell(const TRoundPos& AKey, bool& AMade
 namespace {
 
 [[noreturn]] void CellIndexOutOfRange(double Pos, double Size) {
-    TCoordData::RoundPos(Pos, Size);  // raises the error for these values
+    TCoordData::RoundPos(Pos, Size); // raises the error for these values
     throw ERangeError("RoundPos: the cell index of " + std::to_string(Pos) + " lies outside Int32");
 }
 
@@ -771,7 +839,8 @@ namespace {
 // truncation, less one where it went up, is the floor.
 inline int32_t CellIndex(double Pos, double Size, double AScale) {
     const double q = (AScale != 0 ? Pos * AScale : Pos / Size) + 0.5;
-    if (!(q >= -2147483648.0 && q < 2147483648.0)) CellIndexOutOfRange(Pos, Size);
+    if (!(q >= -2147483648.0 && q < 2147483648.0))
+        CellIndexOutOfRange(Pos, Size);
     const int64_t t = static_cast<int64_t>(q);
     return static_cast<int32_t>(t - (static_cast<double>(t) > q ? 1 : 0));
 }
@@ -781,7 +850,8 @@ inline int32_t CellIndex(double Pos, double Size, double AScale) {
 // the same double, and the multiplication is the cheaper.
 double ExactScale(double Size) {
     int e = 0;
-    if (std::frexp(Size, &e) != 0.5) return 0;
+    if (std::frexp(Size, &e) != 0.5)
+        return 0;
     const double r = 1.0 / Size;
     return std::isnormal(r) ? r : 0;
 }
@@ -789,21 +859,28 @@ double ExactScale(double Size) {
 // String equality without a library call for the short codes of clouds.
 inline bool SameCode(const std::string& a, const std::string& b) {
     const size_t n = a.size();
-    if (n != b.size()) return false;
-    if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+    if (n != b.size())
+        return false;
+    if (n > 16)
+        return std::memcmp(a.data(), b.data(), n) == 0;
     for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
+        if (a[i] != b[i])
+            return false;
     return true;
 }
 
-[[noreturn, gnu::noinline]] void BadSetting(int id) { throw ERangeError("TPCDownSample: setting " + std::to_string(id)); }
+[[noreturn, gnu::noinline]] void BadSetting(int id) {
+    throw ERangeError("TPCDownSample: setting " + std::to_string(id));
+}
 
 inline void CheckSetting(int id) {
-    if (static_cast<unsigned>(id) > 1) BadSetting(id);
+    if (static_cast<unsigned>(id) > 1)
+        BadSetting(id);
 }
 
 void CheckSize(double size) {
-    if (!(size > 0) || !std::isfinite(size)) throw ERangeError("RoundPos: cell size must be above 0");
+    if (!(size > 0) || !std::isfinite(size))
+        throw ERangeError("RoundPos: cell size must be above 0");
 }
 
 inline TRoundPos MakeKey(double X, double Y, double Z, int id, double size, double scale, int mode) {
@@ -815,7 +892,7 @@ inline TRoundPos MakeKey(double X, double Y, double Z, int id, double size, doub
     return k;
 }
 
-}  // namespace
+} // namespace
 
 TRoundPos TPCDownSample::Key(double X, double Y, double Z, int id) const {
     CheckSetting(id);
@@ -834,22 +911,26 @@ void TPCDownSample::Bucket(TCoordDataList* ACell, int ANew) {
     }
     ACell->FBucketN = ANew > 0 ? ANew : 0;
     if (ANew > 0) {
-        if (static_cast<size_t>(ANew) >= FBuckets.size()) FBuckets.resize(static_cast<size_t>(ANew) * 2 + 1);
+        if (static_cast<size_t>(ANew) >= FBuckets.size())
+            FBuckets.resize(static_cast<size_t>(ANew) * 2 + 1);
         auto& b = FBuckets[static_cast<size_t>(ANew)];
         ACell->FSlot = static_cast<uint32_t>(b.size());
         b.push_back(ACell);
         FMaxBucket = std::max(FMaxBucket, ANew);
     }
-    while (FMaxBucket > 0 && FBuckets[static_cast<size_t>(FMaxBucket)].empty()) --FMaxBucket;
+    while (FMaxBucket > 0 && FBuckets[static_cast<size_t>(FMaxBucket)].empty())
+        --FMaxBucket;
 }
 
 void TPCDownSample::RebuildBuckets() {
-    for (auto& b : FBuckets) b.clear();
+    for (auto& b : FBuckets)
+        b.clear();
     FMaxBucket = 0;
     for (size_t i = 0; i < FCells.size(); ++i) {
         TCoordDataList& c = FCells[i];
         c.FBucketN = 0;
-        if (c.FCount > 0) Bucket(&c, c.FCount);
+        if (c.FCount > 0)
+            Bucket(&c, c.FCount);
     }
     FBucketsLive = true;
 }
@@ -873,7 +954,8 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
         r.B = static_cast<uint8_t>(Blue);
         r.HasColor = 1;
     }
-    if (!IsAppendToFile) r.HasColor = IsColorData ? 1 : 0;
+    if (!IsAppendToFile)
+        r.HasColor = IsColorData ? 1 : 0;
     if (!SameCode(ClassID, FLastCode)) {
         FLastCodeIdx = FCodes->Intern(ClassID);
         FLastCode = ClassID;
@@ -884,40 +966,51 @@ void TPCDownSample::Process(double PosX, double PosY, double PosZ, int64_t Red, 
     if (!cell || !(recent.Key == key)) {
         bool made = false;
         cell = FindOrMakeCell(key, made);
-        if (made && NewItemList) NewItemList->push_back(cell);
+        if (made && NewItemList)
+            NewItemList->push_back(cell);
         recent = {key, cell};
     }
     cell->AddPooled(r);
     ++FCount;
-    if (IsAppendToFile && !FBucketsLive) RebuildBuckets();
-    if (FBucketsLive) Bucket(cell, cell->FCount);
-    if (IsAppendToFile && FCount >= FLimit) SaveMaxList(true);
+    if (IsAppendToFile && !FBucketsLive)
+        RebuildBuckets();
+    if (FBucketsLive)
+        Bucket(cell, cell->FCount);
+    if (IsAppendToFile && FCount >= FLimit)
+        SaveMaxList(true);
 }
 
 void TPCDownSample::Spill(TCoordDataList& ACell) {
     const int n = ACell.Count();
-    if (n == 0) return;
+    if (n == 0)
+        return;
     const TRoundPos& key = ACell.FKey;
     std::error_code ec;
     fs::create_directories(key.Directory(FPath), ec);
-    if (ec) throw EInOutError("作業フォルダを作成できません: " + key.Directory(FPath), ec.value());
+    if (ec)
+        throw EInOutError("作業フォルダを作成できません: " + key.Directory(FPath), ec.value());
     ACell.AppendToFile(key, FPath);
     ++FFilesWritten;
     FCount -= n;
     ACell.FreePoints();
-    if (FBucketsLive) Bucket(&ACell, 0);
+    if (FBucketsLive)
+        Bucket(&ACell, 0);
 }
 
 void TPCDownSample::SaveMaxList(bool IsAppendToFile) {
-    if (!IsAppendToFile || FCount < FLimit) return;
-    if (!FBucketsLive) RebuildBuckets();
-    if (FMaxBucket == 0) return;
+    if (!IsAppendToFile || FCount < FLimit)
+        return;
+    if (!FBucketsLive)
+        RebuildBuckets();
+    if (FMaxBucket == 0)
+        return;
     Spill(*FBuckets[static_cast<size_t>(FMaxBucket)].front());
 }
 
 void TPCDownSample::Flush() {
     for (size_t i = 0; i < FCells.size(); ++i)
-        if (FCells[i].Count() > 0) Spill(FCells[i]);
+        if (FCells[i].Count() > 0)
+            Spill(FCells[i]);
 }
 
 void TPCDownSample::Totalize(int AMode) {
@@ -945,7 +1038,8 @@ void TPCDownSample::Totalize(int AMode) {
                 TCoordData* next = reps.get();
                 for (int64_t i = run * kRun; i < end; ++i) {
                     TCoordDataList& c = FCells[static_cast<size_t>(i)];
-                    if (c.FCount == 0 || c.FRep.load(std::memory_order_relaxed)) continue;
+                    if (c.FCount == 0 || c.FRep.load(std::memory_order_relaxed))
+                        continue;
                     c.FRep.store(next++, std::memory_order_release);
                     c.FRepShared = true;
                 }
@@ -953,7 +1047,8 @@ void TPCDownSample::Totalize(int AMode) {
             for (int64_t i = run * kRun; i < end; ++i) {
                 TCoordDataList& c = FCells[static_cast<size_t>(i)];
                 c.FBucketN = 0;
-                if (c.FCount == 0) continue;
+                if (c.FCount == 0)
+                    continue;
                 c.TotalizeWith(AMode, tally);
                 c.DropPoints();
             }
@@ -962,14 +1057,16 @@ void TPCDownSample::Totalize(int AMode) {
         // Cells dropped so far keep their blocks out of use until the pool
         // is emptied; the counts stay right.
         FCount = 0;
-        for (size_t i = 0; i < FCells.size(); ++i) FCount += FCells[i].FCount;
+        for (size_t i = 0; i < FCells.size(); ++i)
+            FCount += FCells[i].FCount;
         FBucketsLive = false;
         throw;
     }
     FPool->Clear();
-    for (auto& b : FBuckets) b.clear();
+    for (auto& b : FBuckets)
+        b.clear();
     FMaxBucket = 0;
     FCount = 0;
 }
 
-}  // namespace kel
+} // namespace kel

@@ -56,7 +56,7 @@ public:
     double PosX = 0, PosY = 0, PosZ = 0;
     uint8_t Red = 0, Green = 0, Blue = 0;
     bool ExistColorData = false;
-    std::string ClassID;  // code-page bytes as stored
+    std::string ClassID; // code-page bytes as stored
 
     // The cell index floor(Pos / Size + 0.5). A size that is not above 0 or
     // a cell index outside Int32 raises ERangeError.
@@ -122,8 +122,7 @@ private:
     struct TClassTally;
     void TotalizeWith(int AMode, TClassTally& ATally);
     // Calls AVisit(first, count) for each run of consecutive records, in order.
-    template <class F>
-    void ForEachRun(F&& AVisit) const;
+    template <class F> void ForEachRun(F&& AVisit) const;
     const TCoordRec& RecAt(int AIdx) const;
     void AddPooled(const TCoordRec& ARec);
     void NewBlock();
@@ -155,7 +154,7 @@ private:
     int32_t FCount = 0;
     uint16_t FRoom = 0;
     bool FPooled = false;
-    bool FRepShared = false;  // FRep lies in the down-sampler's array
+    bool FRepShared = false; // FRep lies in the down-sampler's array
     uint32_t FHead = 0, FTailBlock = 0;
     // The owning down-sampler's bookkeeping: place in its buckets.
     int32_t FBucketN = 0;
@@ -247,31 +246,37 @@ private:
             return FChunks[k][i - ChunkStart(k)];
         }
         TCoordDataList& at(size_t i) const {
-            if (i >= FCount) throw std::out_of_range("TPCDownSample: cell " + std::to_string(i));
+            if (i >= FCount)
+                throw std::out_of_range("TPCDownSample: cell " + std::to_string(i));
             return (*this)[i];
         }
-        template <class... A>
-        TCoordDataList& emplace_back(A&&... AArgs) {
+        template <class... A> TCoordDataList& emplace_back(A&&... AArgs) {
             const unsigned k = ChunkOf(FCount);
             if (k == FChunks.size()) {
                 FChunks.reserve(k + 1);
                 FChunks.push_back(static_cast<TCoordDataList*>(
-                    ::operator new(ChunkStart(1) * (size_t(1) << k) * sizeof(TCoordDataList), std::align_val_t(alignof(TCoordDataList)))));
+                    ::operator new(ChunkStart(1) * (size_t(1) << k) * sizeof(TCoordDataList),
+                                   std::align_val_t(alignof(TCoordDataList)))));
             }
-            TCoordDataList* c = new (FChunks[k] + (FCount - ChunkStart(k))) TCoordDataList(std::forward<A>(AArgs)...);
+            TCoordDataList* c =
+                new (FChunks[k] + (FCount - ChunkStart(k))) TCoordDataList(std::forward<A>(AArgs)...);
             ++FCount;
             return *c;
         }
         void clear() {
-            for (size_t i = FCount; i-- > 0;) (*this)[i].~TCoordDataList();
+            for (size_t i = FCount; i-- > 0;)
+                (*this)[i].~TCoordDataList();
             FCount = 0;
-            for (TCoordDataList* c : FChunks) ::operator delete(c, std::align_val_t(alignof(TCoordDataList)));
+            for (TCoordDataList* c : FChunks)
+                ::operator delete(c, std::align_val_t(alignof(TCoordDataList)));
             FChunks.clear();
         }
 
     private:
         static constexpr unsigned kShift = 10;
-        static unsigned ChunkOf(size_t i) { return static_cast<unsigned>(std::bit_width((i >> kShift) + 1) - 1); }
+        static unsigned ChunkOf(size_t i) {
+            return static_cast<unsigned>(std::bit_width((i >> kShift) + 1) - 1);
+        }
         static size_t ChunkStart(unsigned k) { return ((size_t(1) << k) - 1) << kShift; }
         std::vector<TCoordDataList*> FChunks;
         size_t FCount = 0;
@@ -294,8 +299,9 @@ private:
     // come in scan lines that cross the same few cells over and over.
     static constexpr size_t kRecentCells = 512;
     static size_t RecentSlot(const TRoundPos& k) {
-        return (static_cast<uint32_t>(k.X) * 64u + static_cast<uint32_t>(k.Y) + static_cast<uint32_t>(k.Z) * 1009u +
-                static_cast<uint32_t>(k.ID) * 512u) & (kRecentCells - 1);
+        return (static_cast<uint32_t>(k.X) * 64u + static_cast<uint32_t>(k.Y) +
+                static_cast<uint32_t>(k.Z) * 1009u + static_cast<uint32_t>(k.ID) * 512u) &
+               (kRecentCells - 1);
     }
     struct TRecent {
         TRoundPos Key;
@@ -320,4 +326,4 @@ private:
     std::shared_ptr<TClassCodes> FCodes;
 };
 
-}  // namespace kel
+} // namespace kel

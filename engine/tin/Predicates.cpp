@@ -8,7 +8,6 @@ namespace kel {
 
 namespace {
 
-
 // Error-free transformations.
 inline void TwoSum(double a, double b, double& x, double& y) {
     x = a + b;
@@ -16,7 +15,9 @@ inline void TwoSum(double a, double b, double& x, double& y) {
     const double av = x - bv;
     y = (a - av) + (b - bv);
 }
-inline void TwoDiff(double a, double b, double& x, double& y) { TwoSum(a, -b, x, y); }
+inline void TwoDiff(double a, double b, double& x, double& y) {
+    TwoSum(a, -b, x, y);
+}
 inline void TwoProduct(double a, double b, double& x, double& y) {
     x = a * b;
     y = std::fma(a, b, -x);
@@ -30,7 +31,8 @@ inline void TwoProduct(double a, double b, double& x, double& y) {
 int Sum(const double* e, int n, const double* f, int m, double* h) {
     int i = 0, j = 0, k = 0;
     auto next = [&]() -> double {
-        if (j >= m || (i < n && std::fabs(e[i]) <= std::fabs(f[j]))) return e[i++];
+        if (j >= m || (i < n && std::fabs(e[i]) <= std::fabs(f[j])))
+            return e[i++];
         return f[j++];
     };
     const int total = n + m;
@@ -49,15 +51,18 @@ int Sum(const double* e, int n, const double* f, int m, double* h) {
         const double x = g + Q;
         const double y = Q - (x - g);
         Q = x;
-        if (y != 0) h[k++] = y;
+        if (y != 0)
+            h[k++] = y;
     }
     for (int c = 2; c < total; ++c) {
         double x, y;
         TwoSum(Q, next(), x, y);
         Q = x;
-        if (y != 0) h[k++] = y;
+        if (y != 0)
+            h[k++] = y;
     }
-    if (Q != 0 || k == 0) h[k++] = Q;
+    if (Q != 0 || k == 0)
+        h[k++] = Q;
     return k;
 }
 
@@ -65,16 +70,20 @@ int Scale(const double* e, int n, double b, double* h) {
     int k = 0;
     double q, hh;
     TwoProduct(e[0], b, q, hh);
-    if (hh != 0) h[k++] = hh;
+    if (hh != 0)
+        h[k++] = hh;
     for (int i = 1; i < n; ++i) {
         double p1, p0, s, t;
         TwoProduct(e[i], b, p1, p0);
         TwoSum(q, p0, s, t);
-        if (t != 0) h[k++] = t;
+        if (t != 0)
+            h[k++] = t;
         TwoSum(p1, s, q, t);
-        if (t != 0) h[k++] = t;
+        if (t != 0)
+            h[k++] = t;
     }
-    if (q != 0 || k == 0) h[k++] = q;
+    if (q != 0 || k == 0)
+        h[k++] = q;
     return k;
 }
 
@@ -85,19 +94,22 @@ int Mul(const double* e, int n, const double* f, int m, double* h) {
     for (int j = 0; j < m; ++j) {
         const int p = Scale(e, n, f[j], part);
         k = Sum(h, k, part, p, acc);
-        for (int i = 0; i < k; ++i) h[i] = acc[i];
+        for (int i = 0; i < k; ++i)
+            h[i] = acc[i];
     }
     return k;
 }
 
 int Negate(const double* e, int n, double* h) {
-    for (int i = 0; i < n; ++i) h[i] = -e[i];
+    for (int i = 0; i < n; ++i)
+        h[i] = -e[i];
     return n;
 }
 
 double Sign(const double* e, int n) {
     for (int i = n - 1; i >= 0; --i)
-        if (e[i] != 0) return e[i];
+        if (e[i] != 0)
+            return e[i];
     return 0;
 }
 
@@ -110,7 +122,8 @@ inline TExp2 Diff(double a, double b) {
     double x, y;
     TwoDiff(a, b, x, y);
     r.n = 0;
-    if (y != 0) r.v[r.n++] = y;
+    if (y != 0)
+        r.v[r.n++] = y;
     r.v[r.n++] = x;
     return r;
 }
@@ -120,17 +133,21 @@ inline TExp2 Diff(double a, double b) {
 bool SmallWhole(double a, double b, int64_t& d) {
     double x, y;
     TwoDiff(a, b, x, y);
-    if (y != 0 || !(std::fabs(x) < 1073741824.0) || x != std::nearbyint(x)) return false;
+    if (y != 0 || !(std::fabs(x) < 1073741824.0) || x != std::nearbyint(x))
+        return false;
     d = static_cast<int64_t>(x);
     return true;
 }
 
-double SignOf(__int128 v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
+double SignOf(__int128 v) {
+    return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0;
+}
 
 double Orient2DExactImpl(double ax, double ay, double bx, double by, double cx, double cy) {
     {
         int64_t acx, bcy, acy, bcx;
-        if (SmallWhole(ax, cx, acx) && SmallWhole(by, cy, bcy) && SmallWhole(ay, cy, acy) && SmallWhole(bx, cx, bcx))
+        if (SmallWhole(ax, cx, acx) && SmallWhole(by, cy, bcy) && SmallWhole(ay, cy, acy) &&
+            SmallWhole(bx, cx, bcx))
             return SignOf(static_cast<__int128>(acx) * bcy - static_cast<__int128>(acy) * bcx);
     }
     const TExp2 acx = Diff(ax, cx), bcy = Diff(by, cy), acy = Diff(ay, cy), bcx = Diff(bx, cx);
@@ -147,7 +164,8 @@ int Cross(const TExp2& bx, const TExp2& cy, const TExp2& cx, const TExp2& by, do
     double p1[8], p2[8];
     const int n1 = Mul(bx.v, bx.n, cy.v, cy.n, p1);
     int n2 = Mul(cx.v, cx.n, by.v, by.n, p2);
-    for (int i = 0; i < n2; ++i) p2[i] = -p2[i];
+    for (int i = 0; i < n2; ++i)
+        p2[i] = -p2[i];
     return Sum(p1, n1, p2, n2, h);
 }
 
@@ -158,16 +176,18 @@ int Lift(const TExp2& dx, const TExp2& dy, double* h) {
     return Sum(a, na, b, nb, h);
 }
 
-double InCircleExactImpl(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+double InCircleExactImpl(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                         double dy) {
     {
         int64_t adx, ady, bdx, bdy, cdx, cdy;
-        if (SmallWhole(ax, dx, adx) && SmallWhole(ay, dy, ady) && SmallWhole(bx, dx, bdx) && SmallWhole(by, dy, bdy) &&
-            SmallWhole(cx, dx, cdx) && SmallWhole(cy, dy, cdy)) {
+        if (SmallWhole(ax, dx, adx) && SmallWhole(ay, dy, ady) && SmallWhole(bx, dx, bdx) &&
+            SmallWhole(by, dy, bdy) && SmallWhole(cx, dx, cdx) && SmallWhole(cy, dy, cdy)) {
             // Each lift and cross term is below 2^61, the sum below 2^125.
             using I = __int128;
             const I alift = I(adx) * adx + I(ady) * ady, blift = I(bdx) * bdx + I(bdy) * bdy,
                     clift = I(cdx) * cdx + I(cdy) * cdy;
-            const I bc = I(bdx) * cdy - I(cdx) * bdy, ca = I(cdx) * ady - I(adx) * cdy, ab = I(adx) * bdy - I(bdx) * ady;
+            const I bc = I(bdx) * cdy - I(cdx) * bdy, ca = I(cdx) * ady - I(adx) * cdy,
+                    ab = I(adx) * bdy - I(bdx) * ady;
             return SignOf(alift * bc + blift * ca + clift * ab);
         }
     }
@@ -187,7 +207,7 @@ double InCircleExactImpl(double ax, double ay, double bx, double by, double cx, 
     return Sign(all, n);
 }
 
-}  // namespace
+} // namespace
 
 namespace predicates_detail {
 double Orient2DExact(double ax, double ay, double bx, double by, double cx, double cy) {
@@ -196,6 +216,6 @@ double Orient2DExact(double ax, double ay, double bx, double by, double cx, doub
 double InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
     return kel::InCircleExactImpl(ax, ay, bx, by, cx, cy, dx, dy);
 }
-}  // namespace predicates_detail
+} // namespace predicates_detail
 
-}  // namespace kel
+} // namespace kel

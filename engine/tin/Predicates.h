@@ -9,12 +9,12 @@
 namespace kel {
 
 namespace predicates_detail {
-constexpr double kEps = std::numeric_limits<double>::epsilon() / 2;  // 2^-53
+constexpr double kEps = std::numeric_limits<double>::epsilon() / 2; // 2^-53
 constexpr double kCcwBound = (3.0 + 16.0 * kEps) * kEps;
 constexpr double kIccBound = (10.0 + 96.0 * kEps) * kEps;
 double Orient2DExact(double ax, double ay, double bx, double by, double cx, double cy);
 double InCircleExact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
-}  // namespace predicates_detail
+} // namespace predicates_detail
 
 // > 0 when a, b, c turn counter-clockwise in the mathematical XY plane,
 // < 0 clockwise, 0 collinear. The magnitude is only an approximation.
@@ -23,13 +23,15 @@ inline double Orient2D(double ax, double ay, double bx, double by, double cx, do
     const double detright = (ay - cy) * (bx - cx);
     const double det = detleft - detright;
     const double detsum = std::fabs(detleft) + std::fabs(detright);
-    if (std::fabs(det) > predicates_detail::kCcwBound * detsum || !std::isfinite(det)) return det;
+    if (std::fabs(det) > predicates_detail::kCcwBound * detsum || !std::isfinite(det))
+        return det;
     return predicates_detail::Orient2DExact(ax, ay, bx, by, cx, cy);
 }
 
 // > 0 when d lies inside the circle through a, b, c given counter-clockwise
 // (mathematical XY), < 0 outside, 0 on it.
-inline double InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+inline double InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                       double dy) {
     const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
     const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
     const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
@@ -42,8 +44,9 @@ inline double InCircle(double ax, double ay, double bx, double by, double cx, do
     const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
                              (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
                              (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    if (std::fabs(det) > predicates_detail::kIccBound * permanent || !std::isfinite(det)) return det;
+    if (std::fabs(det) > predicates_detail::kIccBound * permanent || !std::isfinite(det))
+        return det;
     return predicates_detail::InCircleExact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 
-}  // namespace kel
+} // namespace kel

@@ -13,21 +13,24 @@ namespace {
 bool SameNoCase(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return i == a.size() && !b[i];
 }
 
 bool IsBlank(const std::string& s) {
     for (char c : s)
-        if (static_cast<unsigned char>(c) > ' ') return false;
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void WriteAnsiLines(TStream& S, const std::vector<std::string>& ALines) {
     std::string all;
-    for (const auto& l : ALines) all += l + "\r\n";
+    for (const auto& l : ALines)
+        all += l + "\r\n";
     const AnsiString a = ToAnsi(all);
     S.WriteBuffer(a.c_str(), static_cast<int64_t>(a.size()));
 }
@@ -35,7 +38,9 @@ void WriteAnsiLines(TStream& S, const std::vector<std::string>& ALines) {
 bool IsSoilLayerName(const std::string& AName) {
     return AName.size() >= 9 && SameNoCase(AName.substr(0, 9), "SoilLayer");
 }
-bool IsExistingGround(const std::string& AText) { return SameNoCase(AText, "ExistingGround"); }
+bool IsExistingGround(const std::string& AText) {
+    return SameNoCase(AText, "ExistingGround");
+}
 bool IsExistingGroundName(const std::string& AText) {
     return SameNoCase(AText, "ExistingGround") || SameNoCase(AText, "ExistingGrade");
 }
@@ -43,22 +48,24 @@ bool IsExistingGroundName(const std::string& AText) {
 std::vector<std::string> ReadAnsiLines(TStream& S) {
     const int64_t n = BytesLeft(S);
     std::string bytes(static_cast<size_t>(n), '\0');
-    if (n > 0) S.ReadBuffer(bytes.data(), n);
+    if (n > 0)
+        S.ReadBuffer(bytes.data(), n);
     const std::string text = FromAnsi(std::string_view(bytes));
     std::vector<std::string> out;
     size_t p = 0;
     while (p < text.size()) {
         size_t e = text.find_first_of("\r\n", p);
-        if (e == std::string::npos) e = text.size();
+        if (e == std::string::npos)
+            e = text.size();
         out.push_back(text.substr(p, e - p));
-        if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ++e;
+        if (e < text.size() && text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n')
+            ++e;
         p = e + 1;
     }
     return out;
 }
 
 // ---------------------------------------------------------------------------
-
 
 void TDwaSurfAttr::SaveToStream(TStream& S) const {
     WriteBlock(S, [&](TStream& B) {
@@ -87,22 +94,28 @@ void TDwaSurfAttr::LoadFromStream(TStream& S) {
         (void)ReadUString(B);
         ReadUString(B, a.MaterialUpper);
         ReadUString(B, a.MaterialLower);
-        if (!IsStreamEnd(B)) ReadBlock(B, [&](TStream& L) { a.AlignmentRefs = ReadAnsiLines(L); });
-        if (!IsStreamEnd(B)) a.Visible = ReadBoolean(B);
-        if (!IsStreamEnd(B)) ReadValue(B, a.Color);
+        if (!IsStreamEnd(B))
+            ReadBlock(B, [&](TStream& L) { a.AlignmentRefs = ReadAnsiLines(L); });
+        if (!IsStreamEnd(B))
+            a.Visible = ReadBoolean(B);
+        if (!IsStreamEnd(B))
+            ReadValue(B, a.Color);
     });
-    if (IsBlank(a.Desc)) a.Desc = "ExistingGround";
+    if (IsBlank(a.Desc))
+        a.Desc = "ExistingGround";
     *this = std::move(a);
 }
 
 // ---------------------------------------------------------------------------
 
 TDwaDelaunay& TDwaDelaunayList::GetItems(int Idx) const {
-    if (Idx < 0 || Idx >= Count()) throw EListError("List index out of bounds (" + std::to_string(Idx) + ")");
+    if (Idx < 0 || Idx >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(Idx) + ")");
     return *FList[static_cast<size_t>(Idx)].Mesh;
 }
 TDwaSurfAttr& TDwaDelaunayList::GetAttr(int Idx) const {
-    if (Idx < 0 || Idx >= Count()) throw EListError("List index out of bounds (" + std::to_string(Idx) + ")");
+    if (Idx < 0 || Idx >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(Idx) + ")");
     return *FList[static_cast<size_t>(Idx)].Attr;
 }
 
@@ -116,7 +129,9 @@ int TDwaDelaunayList::Add(std::unique_ptr<TDwaDelaunay> AItem) {
     return Count() - 1;
 }
 
-int TDwaDelaunayList::Emplace() { return Add(std::make_unique<TDwaDelaunay>()); }
+int TDwaDelaunayList::Emplace() {
+    return Add(std::make_unique<TDwaDelaunay>());
+}
 
 void TDwaDelaunayList::CloneAndAddItems(const TDwaDelaunayList& AItems) {
     for (int i = 0; i < AItems.Count(); ++i) {
@@ -127,7 +142,8 @@ void TDwaDelaunayList::CloneAndAddItems(const TDwaDelaunayList& AItems) {
 }
 
 void TDwaDelaunayList::Assign(const TDwaDelaunayList& Src) {
-    if (&Src == this) return;
+    if (&Src == this)
+        return;
     TMemoryStream m;
     Src.SaveToStream(m);
     m.SetPosition(0);
@@ -143,42 +159,51 @@ std::unique_ptr<TDwaDelaunay> TDwaDelaunayList::Extract(int Idx) {
 
 bool TDwaDelaunayList::IsEmpty() const {
     for (const auto& it : FList)
-        if (it.Mesh->Tin().FaceCount() > 0) return false;
+        if (it.Mesh->Tin().FaceCount() > 0)
+            return false;
     return true;
 }
 
 bool TDwaDelaunayList::HasSoilLayer() const {
     for (const auto& it : FList)
-        if (IsSoilLayerName(it.Attr->Desc)) return true;
+        if (IsSoilLayerName(it.Attr->Desc))
+            return true;
     return false;
 }
 
 bool TDwaDelaunayList::HasLandXmlSoilLayer() const {
     for (const auto& it : FList)
-        if (it.Attr->IsLandXML && IsSoilLayerName(it.Attr->Desc)) return true;
+        if (it.Attr->IsLandXML && IsSoilLayerName(it.Attr->Desc))
+            return true;
     return false;
 }
 
 void TDwaDelaunayList::SetVisible(bool v) {
-    for (auto& it : FList) it.Attr->Visible = v;
+    for (auto& it : FList)
+        it.Attr->Visible = v;
 }
 
 void TDwaDelaunayList::HeightOperation(const std::function<double(double)>& HopFunc) {
-    for (auto& it : FList) it.Mesh->HeightOperation(HopFunc);
+    for (auto& it : FList)
+        it.Mesh->HeightOperation(HopFunc);
 }
 void TDwaDelaunayList::TransformBy(const TMatrixd& AMat) {
-    for (auto& it : FList) it.Mesh->TransformBy(AMat);
+    for (auto& it : FList)
+        it.Mesh->TransformBy(AMat);
 }
 void TDwaDelaunayList::TransformBy(const TMatrix3Dd& AMat) {
-    for (auto& it : FList) it.Mesh->TransformBy(AMat);
+    for (auto& it : FList)
+        it.Mesh->TransformBy(AMat);
 }
 
 void TDwaDelaunayList::SaveToStream(TStream& S) const {
     WriteValue(S, static_cast<int32_t>(FList.size()));
-    for (const auto& it : FList) WriteBlock(S, [&](TStream& B) { it.Mesh->SaveToStream(B); });
+    for (const auto& it : FList)
+        WriteBlock(S, [&](TStream& B) { it.Mesh->SaveToStream(B); });
     WriteBoolean(S, FIsLuV40);
     WriteBoolean(S, false);
-    for (const auto& it : FList) WriteBlock(S, [&](TStream& B) { it.Attr->SaveToStream(B); });
+    for (const auto& it : FList)
+        WriteBlock(S, [&](TStream& B) { it.Attr->SaveToStream(B); });
 }
 
 void TDwaDelaunayList::LoadFromStream(TStream& S) {
@@ -186,21 +211,26 @@ void TDwaDelaunayList::LoadFromStream(TStream& S) {
     int32_t n = 0;
     ReadValue(S, n);
     // Every surface is at least a block length.
-    if (n < 0 || n > BytesLeft(S) / 4) throw EReadError("メッシュ数が不正です");
+    if (n < 0 || n > BytesLeft(S) / 4)
+        throw EReadError("メッシュ数が不正です");
     for (int32_t i = 0; i < n; ++i) {
         auto d = std::make_unique<TDwaDelaunay>();
         ReadBlock(S, [&](TStream& B) { d->LoadFromStream(B); });
         L.Add(std::move(d));
     }
-    if (!IsStreamEnd(S)) L.FIsLuV40 = ReadBoolean(S);
-    if (!IsStreamEnd(S)) ReadSkip(S, 1);
+    if (!IsStreamEnd(S))
+        L.FIsLuV40 = ReadBoolean(S);
+    if (!IsStreamEnd(S))
+        ReadSkip(S, 1);
     if (IsStreamEnd(S))
         // Written before attributes existed: every surface is existing ground.
-        for (int32_t i = 0; i < n; ++i) L.GetAttr(i).Desc = "ExistingGround";
+        for (int32_t i = 0; i < n; ++i)
+            L.GetAttr(i).Desc = "ExistingGround";
     else
         for (int32_t i = 0; i < n; ++i) {
             // A record shorter than its block length is a damaged stream.
-            if (BytesLeft(S) < 4) throw EReadError("面属性が不足しています");
+            if (BytesLeft(S) < 4)
+                throw EReadError("面属性が不足しています");
             ReadBlock(S, [&](TStream& B) { L.GetAttr(i).LoadFromStream(B); });
         }
     std::swap(FList, L.FList);
@@ -214,34 +244,42 @@ constexpr int32_t kLayerColors[10] = {1, 17, 30, 33, 50, 55, 200, 222, 231, 243}
 }
 
 TDwaDelaunayList& TDwaSoilLayerList::GetItems(int Idx) const {
-    if (Idx < 0 || Idx >= Count()) throw EListError("List index out of bounds (" + std::to_string(Idx) + ")");
+    if (Idx < 0 || Idx >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(Idx) + ")");
     return *FList[static_cast<size_t>(Idx)];
 }
-int TDwaSoilLayerList::Emplace() { return Add(std::make_unique<TDwaDelaunayList>()); }
+int TDwaSoilLayerList::Emplace() {
+    return Add(std::make_unique<TDwaDelaunayList>());
+}
 int TDwaSoilLayerList::Add(std::unique_ptr<TDwaDelaunayList> AItem) {
     FList.push_back(std::move(AItem));
     return Count() - 1;
 }
 bool TDwaSoilLayerList::IsEmpty() const {
     for (const auto& l : FList)
-        if (!l->IsEmpty()) return false;
+        if (!l->IsEmpty())
+            return false;
     return true;
 }
 bool TDwaSoilLayerList::HasSoilLayer() const {
     for (const auto& l : FList)
-        if (l->HasSoilLayer()) return true;
+        if (l->HasSoilLayer())
+            return true;
     return false;
 }
 bool TDwaSoilLayerList::HasLandXmlSoilLayer() const {
     for (const auto& l : FList)
-        if (l->HasLandXmlSoilLayer()) return true;
+        if (l->HasLandXmlSoilLayer())
+            return true;
     return false;
 }
 void TDwaSoilLayerList::InitializeColor() {
     for (int i = 0; i < Count(); ++i) {
         TDwaDelaunayList& l = *FList[static_cast<size_t>(i)];
-        if (l.Count() == 0) continue;
-        if (l.GetAttr(0).Color == 0) l.GetAttr(0).Color = kLayerColors[i % 10];
+        if (l.Count() == 0)
+            continue;
+        if (l.GetAttr(0).Color == 0)
+            l.GetAttr(0).Color = kLayerColors[i % 10];
     }
 }
 void TDwaSoilLayerList::OffsetCopy(int ADstIdx, const TDwaDelaunayList& ASrcList, double AOffsetZ) {
@@ -253,18 +291,22 @@ void TDwaSoilLayerList::OffsetCopy(int ADstIdx, int ASrcIdx, double AOffsetZ) {
     OffsetCopy(ADstIdx, GetItems(ASrcIdx), AOffsetZ);
 }
 void TDwaSoilLayerList::HeightOperation(const std::function<double(double)>& HopFunc) {
-    for (auto& l : FList) l->HeightOperation(HopFunc);
+    for (auto& l : FList)
+        l->HeightOperation(HopFunc);
 }
 void TDwaSoilLayerList::TransformBy(const TMatrixd& AMat) {
-    for (auto& l : FList) l->TransformBy(AMat);
+    for (auto& l : FList)
+        l->TransformBy(AMat);
 }
 void TDwaSoilLayerList::TransformBy(const TMatrix3Dd& AMat) {
-    for (auto& l : FList) l->TransformBy(AMat);
+    for (auto& l : FList)
+        l->TransformBy(AMat);
 }
 void TDwaSoilLayerList::SaveToStream(TStream& S) const {
     WriteBlock(S, [&](TStream& B) {
         WriteValue(B, static_cast<int32_t>(FList.size()));
-        for (const auto& l : FList) l->SaveToStream(B);
+        for (const auto& l : FList)
+            l->SaveToStream(B);
     });
 }
 void TDwaSoilLayerList::LoadFromStream(TStream& S) {
@@ -273,8 +315,10 @@ void TDwaSoilLayerList::LoadFromStream(TStream& S) {
         int32_t n = 0;
         ReadValue(B, n);
         // A mesh list is at least its count and two flag bytes.
-        if (n < 0 || n > BytesLeft(B) / 6) throw EReadError("土層数が不正です");
-        for (int32_t i = 0; i < n; ++i) L.GetItems(L.Emplace()).LoadFromStream(B);
+        if (n < 0 || n > BytesLeft(B) / 6)
+            throw EReadError("土層数が不正です");
+        for (int32_t i = 0; i < n; ++i)
+            L.GetItems(L.Emplace()).LoadFromStream(B);
     });
     L.InitializeColor();
     std::swap(FList, L.FList);
@@ -284,10 +328,10 @@ void TDwaSoilLayerList::LoadFromStream(TStream& S) {
 
 namespace {
 const TLuSoilItem kDefSoils[12] = {
-    {"レキ質土", 1.2, 0.9, 0},        {"砂及び砂質土", 1.2, 0.9, 0}, {"粘性土", 1.25, 0.9, 0},
-    {"岩塊玉石", 1.2, 1.0, 0},        {"転石混り土Ⅰ", 1.25, 0.96, 0}, {"転石混り土Ⅱ", 1.32, 1.04, 0},
+    {"レキ質土", 1.2, 0.9, 0},      {"砂及び砂質土", 1.2, 0.9, 0},  {"粘性土", 1.25, 0.9, 0},
+    {"岩塊玉石", 1.2, 1.0, 0},      {"転石混り土Ⅰ", 1.25, 0.96, 0}, {"転石混り土Ⅱ", 1.32, 1.04, 0},
     {"転石混り土Ⅲ", 1.39, 1.11, 0}, {"軟岩Ⅰ", 1.3, 1.15, 0},        {"軟岩Ⅱ", 1.5, 1.2, 0},
-    {"中硬石", 1.6, 1.25, 0},         {"硬岩Ⅰ", 1.65, 1.4, 0},       {"硬岩Ⅱ", 1.65, 1.4, 0},
+    {"中硬石", 1.6, 1.25, 0},       {"硬岩Ⅰ", 1.65, 1.4, 0},        {"硬岩Ⅱ", 1.65, 1.4, 0},
 };
 
 void NameLayer(TDwaDelaunayList& L, int& n, double AOffset) {
@@ -303,13 +347,15 @@ void NameLayer(TDwaDelaunayList& L, int& n, double AOffset) {
     }
     ++n;
 }
-}  // namespace
+} // namespace
 
 void TLuSoilItemList::SetSoilDefItems(std::vector<std::pair<std::string, const TLuSoilItem*>>& AStrings) {
-    for (const auto& s : kDefSoils) AStrings.emplace_back(s.Name, &s);
+    for (const auto& s : kDefSoils)
+        AStrings.emplace_back(s.Name, &s);
 }
 
-void TLuSoilItemList::RebuildSoilLayers(const TDwaDelaunayList& AMeshList, TDwaSoilLayerList& ASoilList) const {
+void TLuSoilItemList::RebuildSoilLayers(const TDwaDelaunayList& AMeshList,
+                                        TDwaSoilLayerList& ASoilList) const {
     struct TKeep {
         bool Visible;
         int32_t Color;
@@ -321,15 +367,18 @@ void TLuSoilItemList::RebuildSoilLayers(const TDwaDelaunayList& AMeshList, TDwaS
     }
     ASoilList.Clear();
     const int k = Count();
-    if (k == 0) return;
+    if (k == 0)
+        return;
     int n = 1;
     const int top = ASoilList.Emplace();
     ASoilList.GetItems(top).Assign(AMeshList);
     NameLayer(ASoilList.GetItems(top), n, 0);
-    for (int a = 0; a < ASoilList.GetItems(top).Count(); ++a) ASoilList.GetItems(top).GetAttr(a).MaterialUpper = "現況地形";
+    for (int a = 0; a < ASoilList.GetItems(top).Count(); ++a)
+        ASoilList.GetItems(top).GetAttr(a).MaterialUpper = "現況地形";
     auto forAll = [&](int layer, const std::function<void(TDwaSurfAttr&)>& f) {
         TDwaDelaunayList& l = ASoilList.GetItems(layer);
-        for (int a = 0; a < l.Count(); ++a) f(l.GetAttr(a));
+        for (int a = 0; a < l.Count(); ++a)
+            f(l.GetAttr(a));
     };
     for (int i = 0; i < k; ++i) {
         const TLuSoilItem& it = FList[static_cast<size_t>(i)];
@@ -362,9 +411,11 @@ void TLuSoilItemList::MakeList(const TDwaSoilLayerList& ASoilList) {
     Clear();
     for (int idx = 0; idx < ASoilList.Count(); ++idx) {
         const TDwaDelaunayList& l = ASoilList.GetItems(idx);
-        if (l.Count() == 0 || l.GetAttr(0).IsLandXML) continue;
+        if (l.Count() == 0 || l.GetAttr(0).IsLandXML)
+            continue;
         const TDwaSurfAttr& a = l.GetAttr(0);
-        if (idx > 0 && !FList.empty()) FList.back().Offset = a.Offset;
+        if (idx > 0 && !FList.empty())
+            FList.back().Offset = a.Offset;
         FList.push_back(TLuSoilItem{a.MaterialLower, a.BulkingFactorL, 0, 0});
     }
 }
@@ -383,7 +434,8 @@ void TLuSoilItemList::LoadFromStream(TStream& S) {
     std::vector<TLuSoilItem> L;
     int32_t n = 0;
     ReadValue(S, n);
-    if (n < 0 || n > BytesLeft(S) / 28) throw EReadError("土質数が不正です");
+    if (n < 0 || n > BytesLeft(S) / 28)
+        throw EReadError("土質数が不正です");
     for (int32_t i = 0; i < n; ++i) {
         TLuSoilItem it;
         ReadString(S, it.Name);
@@ -395,4 +447,4 @@ void TLuSoilItemList::LoadFromStream(TStream& S) {
     FList.swap(L);
 }
 
-}  // namespace kel
+} // namespace kel

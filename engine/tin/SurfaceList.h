@@ -139,4 +139,4 @@ private:
     std::vector<TLuSoilItem> FList;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -11,4 +11,4 @@ namespace kel {
 // tessellation yields no triangle. Re-entrant: each call has its own state.
 void TessellatePolygon(const TMakePolyline& APolygon, TPolylineList& AList);
 
-}  // namespace kel
+} // namespace kel

@@ -13,7 +13,8 @@ public:
         return FCanvas.addLayer(AName, AColor, ALineNo);
     }
     void SetLayerNo(int32_t ALayer) override { FCanvas.SetLayerNo(ALayer); }
-    void PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2, int32_t nMode) override {
+    void PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2,
+                  int32_t nMode) override {
         FCanvas.PlotArcZ(dX, dY, dZ, dR, dS1, dS2, nMode);
     }
     void PlotPolygon(const std::vector<TPointX>& APoints) override {

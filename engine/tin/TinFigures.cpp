@@ -17,12 +17,15 @@ namespace {
 
 THeader* MakePolyHeader(uint32_t AType, const TPointX* P, int n, bool ARepeatFirst, uint16_t ALayer) {
     auto* pl = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
-    if (!pl) throw std::bad_alloc();
+    if (!pl)
+        throw std::bad_alloc();
     new (pl) TPolyLine();
     const int m = n + (ARepeatFirst ? 1 : 0);
     AllocPolyLine(*pl, m);
-    for (int i = 0; i < n; ++i) pl->lpPoint[i] = P[i];
-    if (ARepeatFirst) pl->lpPoint[n] = P[0];
+    for (int i = 0; i < n; ++i)
+        pl->lpPoint[i] = P[i];
+    if (ARepeatFirst)
+        pl->lpPoint[n] = P[0];
     THeader* h = NewHeader();
     if (!h) {
         FreeFigureData(AType, pl);
@@ -38,16 +41,18 @@ THeader* MakePolyHeader(uint32_t AType, const TPointX* P, int n, bool ARepeatFir
 }
 
 void FreeList(std::vector<THeader*>& AList) {
-    for (THeader* h : AList) FreeHeader(h);
+    for (THeader* h : AList)
+        FreeHeader(h);
     AList.clear();
 }
 
-}  // namespace
+} // namespace
 
 void MakeTinShapes(TDwaDelaunay& AMesh, std::vector<THeader*>& AList) {
     THalfEdgeTIN& tin = AMesh.Tin();
     for (TFaceLoop* F : tin.Faces()) {
-        if (F->EdgeCount() != 3) continue;
+        if (F->EdgeCount() != 3)
+            continue;
         TPointX p[3];
         for (int i = 0; i < 3; ++i) {
             const dVertex& v = F->Edge(i)->FStart->Vertex;
@@ -79,7 +84,8 @@ namespace {
 
 bool PlotAllMeshes(TLuxFile& Lux, TPlotCtl& PlotCtl, std::vector<THeader*>& AList) {
     try {
-        for (int i = 0; i < Lux.MeshList().Count(); ++i) MakeTinShapes(Lux.MeshList().GetItems(i), AList);
+        for (int i = 0; i < Lux.MeshList().Count(); ++i)
+            MakeTinShapes(Lux.MeshList().GetItems(i), AList);
     } catch (...) {
         FreeList(AList);
         throw;
@@ -87,15 +93,18 @@ bool PlotAllMeshes(TLuxFile& Lux, TPlotCtl& PlotCtl, std::vector<THeader*>& ALis
     return AppendHeadersToBlock0(PlotCtl, AList);
 }
 
-}  // namespace
+} // namespace
 
 bool MakeTinPlotHeaders(IBrelInterface* mIF) {
-    if (!mIF) return false;
+    if (!mIF)
+        return false;
     TLuxFile* lux = mIF->GetLux();
     TPlotCtl* plot = mIF->GetPlotCtl();
-    if (!lux || !plot) return true;
+    if (!lux || !plot)
+        return true;
     std::vector<THeader*> list;
-    if (PlotAllMeshes(*lux, *plot, list)) mIF->RegisterFigures(list);
+    if (PlotAllMeshes(*lux, *plot, list))
+        mIF->RegisterFigures(list);
     return true;
 }
 
@@ -112,11 +121,14 @@ int RemoveLayerFigures(TPlotCtl& APlot, std::initializer_list<int> ALayers) {
         for (THeader* h = b->lpTop; h;) {
             THeader* next = h->lpNext;
             bool hit = false;
-            for (int l : ALayers) hit = hit || h->nLayer == l;
+            for (int l : ALayers)
+                hit = hit || h->nLayer == l;
             if (hit) {
                 (prev ? prev->lpNext : b->lpTop) = next;
-                if (b->lpLast == h) b->lpLast = prev;
-                if (b->lpCurrent == h) b->lpCurrent = prev;
+                if (b->lpLast == h)
+                    b->lpLast = prev;
+                if (b->lpCurrent == h)
+                    b->lpCurrent = prev;
                 FreeHeader(h);
                 ++n;
             } else {
@@ -132,7 +144,8 @@ bool HasLayerFigure(const TPlotCtl& APlot, std::initializer_list<int> ALayers) {
     for (const TBlock* b = APlot.lpTopBlock; b; b = b->lpNext)
         for (const THeader* h = b->lpTop; h; h = h->lpNext)
             for (int l : ALayers)
-                if (h->nLayer == l) return true;
+                if (h->nLayer == l)
+                    return true;
     return false;
 }
 
@@ -142,13 +155,15 @@ void ClearTinPlotHeaders(TPlotCtl& PlotCtl) {
 }
 
 void ClearTinPlotHeaders(IBrelInterface* mIF) {
-    if (!mIF || !mIF->GetPlotCtl()) return;
+    if (!mIF || !mIF->GetPlotCtl())
+        return;
     ClearTinPlotHeaders(*mIF->GetPlotCtl());
     mIF->UpdateDRect();
 }
 
 void ClearTin(IBrelInterface* mIF) {
-    if (!mIF) return;
+    if (!mIF)
+        return;
     if (TLuxFile* lux = mIF->GetLux()) {
         lux->MeshList().Clear();
         lux->SoilList().Clear();
@@ -157,9 +172,11 @@ void ClearTin(IBrelInterface* mIF) {
 }
 
 bool HasTinData(IBrelInterface* mIF) {
-    if (!mIF) return false;
+    if (!mIF)
+        return false;
     TLuxFile* lux = mIF->GetLux();
-    if (lux && lux->MeshList().Count() > 0) return true;
+    if (lux && lux->MeshList().Count() > 0)
+        return true;
     TPlotCtl* plot = mIF->GetPlotCtl();
     return plot && HasLayerFigure(*plot, {LU_TIN});
 }
@@ -167,7 +184,8 @@ bool HasTinData(IBrelInterface* mIF) {
 bool IsPitchMultiple(double Value, double Pitch) {
     const double a = std::floor(std::fabs(Value) * 1000 + 0.5);
     const double b = std::floor(std::fabs(Pitch) * 1000 + 0.5);
-    if (!(b >= 1) || !std::isfinite(a) || !std::isfinite(b)) return false;
+    if (!(b >= 1) || !std::isfinite(a) || !std::isfinite(b))
+        return false;
     return std::fmod(a, b) == 0;
 }
 
@@ -179,20 +197,25 @@ std::string HeightText(double z) {
     std::snprintf(buf, sizeof buf, "%.3f", z);
     std::string s = buf;
     if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
+        if (!s.empty() && s.back() == '.')
+            s.pop_back();
     }
-    if (s == "-0") s = "0";
+    if (s == "-0")
+        s = "0";
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void MakeContourHeaders(IBrelInterface* mIF) {
-    if (!mIF) return;
+    if (!mIF)
+        return;
     TLuxFile* lux = mIF->GetLux();
     TPlotCtl* plot = mIF->GetPlotCtl();
-    if (!lux || !plot) return;
+    if (!lux || !plot)
+        return;
     const TMakeContourInfo_Rec info = lux->MakeContourInfo().Rec;
     std::vector<THeader*> lines, labels;
     try {
@@ -200,15 +223,19 @@ void MakeContourHeaders(IBrelInterface* mIF) {
             TDwaContour c;
             c.MakeContour(lux->MeshList().GetItems(i), info.PitS, 3, 0.1);
             for (const auto& pl : c.ContourList()) {
-                if (pl.size() < 2) continue;
+                if (pl.size() < 2)
+                    continue;
                 const double z = pl.front().dZ;
-                if (info.RangeFlg && info.MinZ != info.MaxZ && (z < info.MinZ || z > info.MaxZ)) continue;
+                if (info.RangeFlg && info.MinZ != info.MaxZ && (z < info.MinZ || z > info.MaxZ))
+                    continue;
                 const bool main = IsPitchMultiple(z, info.PitK);
-                lines.push_back(MakePolyHeader(BREL_POLYLINE, pl.data(), int(pl.size()), false, main ? LU_HICN : LU_LWCN));
+                lines.push_back(MakePolyHeader(BREL_POLYLINE, pl.data(), int(pl.size()), false,
+                                               main ? LU_HICN : LU_LWCN));
                 if (info.IsPlotZ && info.MojiSize != 0) {
-                    THeader* t = mIF->MakeText(pl.front().dX, pl.front().dY, M_PI / 2, info.MojiSize, kAngleModeNoneXTurn,
-                                               AnsiString(HeightText(z)), 21, 0, 0);
-                    if (!t) throw std::bad_alloc();
+                    THeader* t = mIF->MakeText(pl.front().dX, pl.front().dY, M_PI / 2, info.MojiSize,
+                                               kAngleModeNoneXTurn, AnsiString(HeightText(z)), 21, 0, 0);
+                    if (!t)
+                        throw std::bad_alloc();
                     t->nAllowZ = 2;
                     t->nLayer = main ? LU_HICN_HTXT : LU_LWCN_HTXT;
                     t->bPlot = true;
@@ -221,12 +248,14 @@ void MakeContourHeaders(IBrelInterface* mIF) {
         FreeList(lines);
         throw;
     }
-    if (AppendHeadersToBlock0(*plot, lines)) mIF->RegisterFigures(lines);
+    if (AppendHeadersToBlock0(*plot, lines))
+        mIF->RegisterFigures(lines);
     mIF->RegisterFigures(labels);
 }
 
 void ClearContourHeaders(IBrelInterface* mIF) {
-    if (!mIF || !mIF->GetPlotCtl()) return;
+    if (!mIF || !mIF->GetPlotCtl())
+        return;
     RemoveLayerFigures(*mIF->GetPlotCtl(), {LU_HICN_HTXT, LU_LWCN_HTXT, LU_HICN, LU_LWCN});
 }
 
@@ -235,16 +264,21 @@ bool HasContourHeaders(IBrelInterface* mIF) {
 }
 
 void DeletePhotoHeader(IBrelInterface* mIF, int Index) {
-    if (!mIF || !mIF->GetPlotCtl() || Index < 0) return;
+    if (!mIF || !mIF->GetPlotCtl() || Index < 0)
+        return;
     int k = 0;
     for (TBlock* b = mIF->GetPlotCtl()->lpTopBlock; b; b = b->lpNext) {
         THeader* prev = nullptr;
         for (THeader* h = b->lpTop; h; prev = h, h = h->lpNext) {
-            if (h->nType != BREL_DIBDATA) continue;
-            if (k++ != Index) continue;
+            if (h->nType != BREL_DIBDATA)
+                continue;
+            if (k++ != Index)
+                continue;
             (prev ? prev->lpNext : b->lpTop) = h->lpNext;
-            if (b->lpLast == h) b->lpLast = prev;
-            if (b->lpCurrent == h) b->lpCurrent = prev;
+            if (b->lpLast == h)
+                b->lpLast = prev;
+            if (b->lpCurrent == h)
+                b->lpCurrent = prev;
             FreeHeader(h);
             return;
         }
@@ -252,11 +286,13 @@ void DeletePhotoHeader(IBrelInterface* mIF, int Index) {
 }
 
 bool HasPhotoHeader(IBrelInterface* mIF) {
-    if (!mIF || !mIF->GetPlotCtl()) return false;
+    if (!mIF || !mIF->GetPlotCtl())
+        return false;
     for (const TBlock* b = mIF->GetPlotCtl()->lpTopBlock; b; b = b->lpNext)
         for (const THeader* h = b->lpTop; h; h = h->lpNext)
-            if (h->nType == BREL_DIBDATA) return true;
+            if (h->nType == BREL_DIBDATA)
+                return true;
     return false;
 }
 
-}  // namespace kel
+} // namespace kel

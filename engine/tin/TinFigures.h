@@ -29,7 +29,8 @@ public:
     virtual bool GetViewAngle(TSetViewAngle& AView) = 0;
     // A text figure already placed in block ABlock of the drawing; null on failure.
     virtual THeader* MakeText(double X, double Y, double AAngle, double AHeight, uint32_t AAngleModes,
-                              const AnsiString& AText, int32_t ABasePoint, int32_t ABlock, int32_t ASurface) = 0;
+                              const AnsiString& AText, int32_t ABasePoint, int32_t ABlock,
+                              int32_t ASurface) = 0;
     // Gives figures appended to the drawing their rectangles and their
     // entries in the window's figure index.
     virtual void RegisterFigures(const std::vector<THeader*>& AHeaders) = 0;
@@ -62,4 +63,4 @@ bool HasPhotoHeader(IBrelInterface* mIF);
 int RemoveLayerFigures(TPlotCtl& APlot, std::initializer_list<int> ALayers);
 bool HasLayerFigure(const TPlotCtl& APlot, std::initializer_list<int> ALayers);
 
-}  // namespace kel
+} // namespace kel

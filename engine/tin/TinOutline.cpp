@@ -8,8 +8,8 @@
 #include "engine/tin/ElevationList.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tin/Predicates.h"
-#include "plot/Plotan.h"
 #include "platform/sys/ThreadPool.h"
+#include "plot/Plotan.h"
 
 namespace kel {
 
@@ -20,7 +20,8 @@ bool RemoveSpikes(TMakePolyline& P) {
     bool any = false;
     for (int a = P.Count() - 2; a >= 1; --a) {
         const int n = P.Count();
-        if (a + 1 > n) continue;
+        if (a + 1 > n)
+            continue;
         // An index equal to the count reads the first point.
         const TPointX& next = P[(a + 1 == n) ? 0 : a + 1];
         if (P[a - 1] == next) {
@@ -42,15 +43,19 @@ bool RemoveSpikes(TMakePolyline& P) {
 
 bool InsidePolygon(const TMakePolyline& outer, const TMakePolyline& inner) {
     for (int i = 0; i < inner.Count(); ++i)
-        if (!outer.PtInPolygon(inner[i])) return false;
+        if (!outer.PtInPolygon(inner[i]))
+            return false;
     for (int i = 0; i < outer.Count(); ++i)
-        if (inner.PtInPolygon(outer[i])) return false;
+        if (inner.PtInPolygon(outer[i]))
+            return false;
     return inner.Count() > 0;
 }
 
-}  // namespace
+} // namespace
 
-bool THalfEdgeTIN::CleanOuterPolyline(TMakePolyline& APoly) { return RemoveSpikes(APoly); }
+bool THalfEdgeTIN::CleanOuterPolyline(TMakePolyline& APoly) {
+    return RemoveSpikes(APoly);
+}
 
 void THalfEdgeTIN::GetOuter(TPolylineList& lpPolyList, bool Optimize) {
     lpPolyList.Clear();
@@ -59,30 +64,36 @@ void THalfEdgeTIN::GetOuter(TPolylineList& lpPolyList, bool Optimize) {
     // one half-edge, the first unused boundary half-edge starting there.
     std::unordered_map<const TVertexItem*, std::vector<size_t>> byStart;
     for (size_t i = 0; i < border.size(); ++i)
-        if (border[i]->FStart != border[i]->EndVertex()) byStart[border[i]->FStart].push_back(i);
+        if (border[i]->FStart != border[i]->EndVertex())
+            byStart[border[i]->FStart].push_back(i);
     std::vector<char> used(border.size(), 0);
     for (size_t i = 0; i < border.size(); ++i) {
-        if (used[i] || border[i]->FStart == border[i]->EndVertex()) continue;
+        if (used[i] || border[i]->FStart == border[i]->EndVertex())
+            continue;
         std::vector<const TVertexItem*> chain{border[i]->FStart};
         size_t cur = i;
         used[cur] = 1;
         for (;;) {
             const TVertexItem* end = border[cur]->EndVertex();
             chain.push_back(end);
-            if (end == chain.front()) break;
+            if (end == chain.front())
+                break;
             size_t next = SIZE_MAX;
             for (size_t j : byStart[end])
                 if (!used[j]) {
                     next = j;
                     break;
                 }
-            if (next == SIZE_MAX) break;
+            if (next == SIZE_MAX)
+                break;
             used[next] = 1;
             cur = next;
         }
         TMakePolyline& P = lpPolyList.Items(lpPolyList.Add());
-        for (const TVertexItem* v : chain) P.AddPoint(v->Vertex.x, v->Vertex.y, v->Vertex.z);
-        if (Optimize) P.Optimization(1e-8);
+        for (const TVertexItem* v : chain)
+            P.AddPoint(v->Vertex.x, v->Vertex.y, v->Vertex.z);
+        if (Optimize)
+            P.Optimization(1e-8);
         P.AdjustCapacity();
     }
     if (Optimize)
@@ -103,7 +114,8 @@ void THalfEdgeTIN::GetOuter(TMakePolyline& lpPoly, bool Optimize) {
     lpPoly.Clear();
     TPolylineList l;
     GetOuter(l, Optimize);
-    if (l.Count() > 0) lpPoly.Assign(l[0]);
+    if (l.Count() > 0)
+        lpPoly.Assign(l[0]);
 }
 
 void THalfEdgeTIN::GetOuterWithType(TPolylineList& lpPolyList) {
@@ -128,9 +140,11 @@ void THalfEdgeTIN::GetOuterWithType(TPolylineList& lpPolyList) {
 void THalfEdgeTIN::GetOuter(TAllOuterBoundaries& aAllOuterBoundaries) {
     aAllOuterBoundaries.clear();
     const std::vector<THalfEdge*> border = CollectBorderEdges();
-    for (THalfEdge* h : border) h->FAttr = 0;
+    for (THalfEdge* h : border)
+        h->FAttr = 0;
     for (THalfEdge* E : border) {
-        if (E->FAttr != 0) continue;
+        if (E->FAttr != 0)
+            continue;
         std::vector<THalfEdge*>& loop = aAllOuterBoundaries.emplace_back();
         THalfEdge* C = E;
         // Every step marks a boundary half-edge, so the walk ends.
@@ -145,7 +159,8 @@ void THalfEdgeTIN::GetOuter(TAllOuterBoundaries& aAllOuterBoundaries) {
                         next = g;
                         break;
                     }
-            if (!next || next->FStart == E->FStart) break;
+            if (!next || next->FStart == E->FStart)
+                break;
             C = next;
         }
     }
@@ -157,9 +172,11 @@ void THalfEdgeTIN::GetOuterEdge(TPolylineList& lpPolyList, bool /*Optimize*/) {
     GetOuter(loops);
     for (const auto& loop : loops) {
         TMakePolyline& P = lpPolyList.Items(lpPolyList.Add());
-        for (THalfEdge* h : loop) P.AddPoint(h->FStart->Vertex.x, h->FStart->Vertex.y, h->FStart->Vertex.z);
+        for (THalfEdge* h : loop)
+            P.AddPoint(h->FStart->Vertex.x, h->FStart->Vertex.y, h->FStart->Vertex.z);
         const TVertexItem* last = loop.back()->EndVertex();
-        if (last && last != loop.front()->FStart) P.AddPoint(last->Vertex.x, last->Vertex.y, last->Vertex.z);
+        if (last && last != loop.front()->FStart)
+            P.AddPoint(last->Vertex.x, last->Vertex.y, last->Vertex.z);
     }
     lpPolyList.SortMenseki(true);
 }
@@ -178,7 +195,8 @@ void THalfEdgeTIN::GetTinListA(TPolylineList& lpPolyList, TThreadPool* APool) {
     constexpr int64_t kStride = 4096;
     const int64_t n = static_cast<int64_t>(FFaces.size());
     if (!APool || n < 2 * kStride) {
-        for (TFaceLoop* F : FFaces) fill(F, lpPolyList.Items(lpPolyList.Add()));
+        for (TFaceLoop* F : FFaces)
+            fill(F, lpPolyList.Items(lpPolyList.Add()));
         return;
     }
     // Each worker makes the polylines of its faces into their own slots; the
@@ -189,12 +207,14 @@ void THalfEdgeTIN::GetTinListA(TPolylineList& lpPolyList, TThreadPool* APool) {
         fill(FFaces[static_cast<size_t>(i)], *P);
         made[static_cast<size_t>(i)] = std::move(P);
     });
-    for (auto& P : made) lpPolyList.Add_NoCopy(P.release());
+    for (auto& P : made)
+        lpPolyList.Add_NoCopy(P.release());
 }
 
 void THalfEdgeTIN::PlotTin_MGR(TMgrCtrl* GrCtrl) {
     for (TFaceLoop* F : FFaces) {
-        if (F->EdgeCount() != 3) continue;
+        if (F->EdgeCount() != 3)
+            continue;
         TMgrPointX p[4];
         for (int i = 0; i < 3; ++i) {
             const dVertex& v = F->Edge(i)->FStart->Vertex;
@@ -222,9 +242,11 @@ bool THalfEdgeTIN::ProjZPolyline(const TMakePolyline& APoly, TMakePolyline& APrj
 }
 
 int THalfEdgeTIN::InterPolylineZ(const TMakePolyline& APoly, int AInterMode, TMakePolyline* AInterPoly) {
-    if (!AInterPoly) return 0;
+    if (!AInterPoly)
+        return 0;
     AInterPoly->Clear();
-    if (APoly.Count() < 2) return 0;
+    if (APoly.Count() < 2)
+        return 0;
     TMakePolyline D;
     ProjZPolyline(APoly, D);
     // The polyline's own height at each draped point, from the first of its
@@ -236,17 +258,21 @@ int THalfEdgeTIN::InterPolylineZ(const TMakePolyline& APoly, int AInterMode, TMa
         for (int j = 0; j + 1 < APoly.Count(); ++j) {
             const TPointX& a = APoly[j];
             const TPointX& b = APoly[j + 1];
-            if (!OnSegment(q, a, b)) continue;
+            if (!OnSegment(q, a, b))
+                continue;
             const double dx = b.dX - a.dX, dy = b.dY - a.dY, l2 = dx * dx + dy * dy;
             const double t = l2 > 0 ? ((q.dX - a.dX) * dx + (q.dY - a.dY) * dy) / l2 : 0;
-            static_cast<TElevationPnt&>(list.GetItems(list.Add())).InitData(q.dX, q.dY, q.dZ, a.dZ + (b.dZ - a.dZ) * t);
+            static_cast<TElevationPnt&>(list.GetItems(list.Add()))
+                .InitData(q.dX, q.dY, q.dZ, a.dZ + (b.dZ - a.dZ) * t);
             ++onSegments;
             break;
         }
     }
-    if (D.Count() < 2 || onSegments != D.Count()) return 0;
+    if (D.Count() < 2 || onSegments != D.Count())
+        return 0;
     TMakePolyline eq;
-    if (list.Count() > 1) list.EnumEqualZ(&eq);
+    if (list.Count() > 1)
+        list.EnumEqualZ(&eq);
     if (eq.Count() == 0) {
         const int rel = list.Last().FRelZ;
         return rel < 0 ? 3 : rel > 0 ? 2 : 0;
@@ -262,14 +288,17 @@ int THalfEdgeTIN::InterPolylineZ(const TMakePolyline& APoly, int AInterMode, TMa
 }
 
 bool THalfEdgeTIN::InterPolylineListZ(const TPolylineList& APoly, int AInterMode, TPolylineList* AInterPoly) {
-    if (!AInterPoly) return false;
+    if (!AInterPoly)
+        return false;
     AInterPoly->Clear();
-    if (APoly.Count() == 0) return false;
+    if (APoly.Count() == 0)
+        return false;
     for (int i = 0; i < APoly.Count(); ++i) {
         TMakePolyline r;
-        if (InterPolylineZ(APoly[i], AInterMode, &r) == 1) AInterPoly->Items(AInterPoly->Add()).Assign(r);
+        if (InterPolylineZ(APoly[i], AInterMode, &r) == 1)
+            AInterPoly->Items(AInterPoly->Add()).Assign(r);
     }
     return AInterPoly->Count() > 0;
 }
 
-}  // namespace kel
+} // namespace kel

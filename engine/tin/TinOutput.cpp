@@ -19,9 +19,11 @@ std::vector<TPointX> Corners(const TFaceLoop* F) {
     return p;
 }
 
-void Circle(ITinDrawingCanvas& C, double x, double y, double z) { C.PlotArcZ(x, y, z, 0.5, 0, 2 * M_PI, kTinCircleMode); }
+void Circle(ITinDrawingCanvas& C, double x, double y, double z) {
+    C.PlotArcZ(x, y, z, 0.5, 0, 2 * M_PI, kTinCircleMode);
+}
 
-}  // namespace
+} // namespace
 
 void PlotDovCP(TDwaDelaunay& AMesh, ITinDrawingCanvas& ACanvas) {
     for (int i = 0; i < AMesh.VertexCount(); ++i) {
@@ -31,15 +33,18 @@ void PlotDovCP(TDwaDelaunay& AMesh, ITinDrawingCanvas& ACanvas) {
 }
 
 void PlotDovTin(TDwaDelaunay& AMesh, ITinDrawingCanvas& ACanvas) {
-    for (TFaceLoop* F : AMesh.Tin().Faces()) ACanvas.PlotPolygon(Corners(F));
+    for (TFaceLoop* F : AMesh.Tin().Faces())
+        ACanvas.PlotPolygon(Corners(F));
 }
 
 void PlotDovGoma(const TDwaContour& AContour, ITinDrawingCanvas& ACanvas) {
-    for (const TPointX& p : AContour.ContourVertices()) Circle(ACanvas, p.dX, p.dY, p.dZ);
+    for (const TPointX& p : AContour.ContourVertices())
+        Circle(ACanvas, p.dX, p.dY, p.dZ);
 }
 
 void PlotDovContour(const TDwaContour& AContour, ITinDrawingCanvas& ACanvas) {
-    for (const auto& l : AContour.ContourList()) ACanvas.PlotPolyLine(l);
+    for (const auto& l : AContour.ContourList())
+        ACanvas.PlotPolyLine(l);
 }
 
 void PlotDov(TDwaDelaunay& AMesh, const TDwaContour* AContour, ITinDrawingCanvas& ACanvas) {
@@ -48,9 +53,11 @@ void PlotDov(TDwaDelaunay& AMesh, const TDwaContour* AContour, ITinDrawingCanvas
     ACanvas.SetLayerNo(ACanvas.AddLayer("$Kel-TIN", 4, 0));
     PlotDovTin(AMesh, ACanvas);
     ACanvas.SetLayerNo(ACanvas.AddLayer("$Kel-GOMA", 2, 0));
-    if (AContour) PlotDovGoma(*AContour, ACanvas);
+    if (AContour)
+        PlotDovGoma(*AContour, ACanvas);
     ACanvas.SetLayerNo(ACanvas.AddLayer("$Kel-CONTOUR", 3, 0));
-    if (AContour) PlotDovContour(*AContour, ACanvas);
+    if (AContour)
+        PlotDovContour(*AContour, ACanvas);
 }
 
 void GetEdgeListA(TDwaDelaunay& AMesh, TPointLists& AList) {
@@ -61,7 +68,8 @@ void GetEdgeListA(TDwaDelaunay& AMesh, TPointLists& AList) {
         const int n = F->EdgeCount();
         for (int i = 0; i < n; ++i) {
             THalfEdge* h = F->Edge(i);
-            if (h->FMate && (h->FAttr || h->FMate->FAttr)) continue;
+            if (h->FMate && (h->FAttr || h->FMate->FAttr))
+                continue;
             const dVertex& a = h->FStart->Vertex;
             const dVertex& b = F->Edge((i + 1) % n)->FStart->Vertex;
             AList.push_back({TPointX(a.x, a.y, a.z), TPointX(b.x, b.y, b.z)});
@@ -83,14 +91,17 @@ void GetTinRectToList(TDwaDelaunay& AMesh, const TRectX& ARect, TPointLists& ALi
     TFaceLoopGrid& grid = AMesh.Tin().Grid();
     int x1, x2, y1, y2;
     const TFLRectX r{ARect.dX1, ARect.dY1, ARect.dX2, ARect.dY2};
-    if (grid.Count() == 0 || !grid.GetSquareRange(r, x1, x2, y1, y2)) return;
+    if (grid.Count() == 0 || !grid.GetSquareRange(r, x1, x2, y1, y2))
+        return;
     std::unordered_set<const TFaceLoop*> seen;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) {
             const int idx = y * grid.XCount() + x;
-            if (idx < 0 || idx >= grid.Count()) continue;
+            if (idx < 0 || idx >= grid.Count())
+                continue;
             for (TFaceLoop* F : grid.Item(idx).FList) {
-                if (!seen.insert(F).second) continue;
+                if (!seen.insert(F).second)
+                    continue;
                 std::vector<TPointX> p = Corners(F);
                 TRectX b{p[0].dX, p[0].dY, p[0].dX, p[0].dY, 0};
                 for (const TPointX& q : p) {
@@ -99,7 +110,8 @@ void GetTinRectToList(TDwaDelaunay& AMesh, const TRectX& ARect, TPointLists& ALi
                     b.dX2 = std::max(b.dX2, double(q.dX));
                     b.dY2 = std::max(b.dY2, double(q.dY));
                 }
-                if (b.IntersectRect(ARect)) AList.push_back(std::move(p));
+                if (b.IntersectRect(ARect))
+                    AList.push_back(std::move(p));
             }
         }
 }
@@ -108,7 +120,8 @@ void Draw(TDwaDelaunay& AMesh, gdi::TGdiDevice& ACanvas) {
     auto ix = [](double v) { return static_cast<int>(std::trunc(v)); };
     THalfEdgeTIN& tin = AMesh.Tin();
     if (tin.FaceCount() == 0) {
-        if (AMesh.VertexCount() < 2) return;
+        if (AMesh.VertexCount() < 2)
+            return;
         const dVertex &a = *AMesh.GetVertex(0), &b = *AMesh.GetVertex(1);
         ACanvas.MoveToEx(ix(a.x), ix(a.y), nullptr);
         ACanvas.LineTo(ix(b.x), ix(b.y));
@@ -124,4 +137,4 @@ void Draw(TDwaDelaunay& AMesh, gdi::TGdiDevice& ACanvas) {
     }
 }
 
-}  // namespace kel
+} // namespace kel

@@ -22,7 +22,8 @@ public:
     // The number of the layer of that name (made when missing).
     virtual int32_t AddLayer(const char* AName, int32_t AColor, int32_t ALineNo) = 0;
     virtual void SetLayerNo(int32_t ALayer) = 0;
-    virtual void PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2, int32_t nMode) = 0;
+    virtual void PlotArcZ(double dX, double dY, double dZ, double dR, double dS1, double dS2,
+                          int32_t nMode) = 0;
     virtual void PlotPolygon(const std::vector<TPointX>& APoints) = 0;
     virtual void PlotPolyLine(const std::vector<TPointX>& APoints) = 0;
 };
@@ -51,4 +52,4 @@ void GetTinRectToList(TDwaDelaunay& AMesh, const TRectX& ARect, TPointLists& ALi
 // no face a line from the first vertex to the second (two or more).
 void Draw(TDwaDelaunay& AMesh, gdi::TGdiDevice& ACanvas);
 
-}  // namespace kel
+} // namespace kel

@@ -9,7 +9,8 @@ namespace kel {
 size_t TDwaUnion3DFace::TKeyHash::operator()(const TKey& k) const noexcept {
     // Exact values: -0 and +0 compare equal, so they hash alike.
     auto bits = [](double d) {
-        if (d == 0) d = 0;
+        if (d == 0)
+            d = 0;
         uint64_t u;
         std::memcpy(&u, &d, 8);
         return u;
@@ -22,14 +23,14 @@ size_t TDwaUnion3DFace::TKeyHash::operator()(const TKey& k) const noexcept {
 
 TDwaUnion3DFace::TDwaUnion3DFace()
     : FOwnVertexList(std::make_unique<TVertexList>(true)),
-      FOwnTin(std::make_unique<THalfEdgeTIN>(FOwnVertexList.get())),
-      FTin(FOwnTin.get()),
+      FOwnTin(std::make_unique<THalfEdgeTIN>(FOwnVertexList.get())), FTin(FOwnTin.get()),
       FVertexList(FOwnVertexList.get()) {
     FPrec.SetFineMode(false);
     SetUnitFlg(0);
 }
 
-TDwaUnion3DFace::TDwaUnion3DFace(THalfEdgeTIN& ATin, TVertexList& AVertexList) : FTin(&ATin), FVertexList(&AVertexList) {
+TDwaUnion3DFace::TDwaUnion3DFace(THalfEdgeTIN& ATin, TVertexList& AVertexList)
+    : FTin(&ATin), FVertexList(&AVertexList) {
     FPrec.SetFineMode(false);
     SetUnitFlg(0);
 }
@@ -41,7 +42,8 @@ void TDwaUnion3DFace::SetUnitFlg(int v) {
 }
 
 int TDwaUnion3DFace::Add3DFace(int ACount, const TPointX* APoly) {
-    if (ACount != 3 && ACount != 4) throw EKelError("3DFaceは3点or4点のみ対応");
+    if (ACount != 3 && ACount != 4)
+        throw EKelError("3DFaceは3点or4点のみ対応");
     int c[4];
     for (int i = 0; i < ACount; ++i) {
         const TPointX& p = APoly[i];
@@ -50,7 +52,8 @@ int TDwaUnion3DFace::Add3DFace(int ACount, const TPointX* APoly) {
         if (it != FVertexDic.end()) {
             c[i] = it->second;
             dVertex& v = FVertexList->GetVertexRec(c[i])->Vertex;
-            if (p.dZ > v.z) v.z = p.dZ;
+            if (p.dZ > v.z)
+                v.z = p.dZ;
         } else {
             c[i] = FVertexList->Count();
             FVertexList->Add(p.dX, p.dY, p.dZ, true, c[i]);
@@ -58,7 +61,8 @@ int TDwaUnion3DFace::Add3DFace(int ACount, const TPointX* APoly) {
         }
     }
     FTin->AddTriangle(c[0], c[1], c[2], true, 0, false);
-    if (ACount == 4) FTin->AddTriangle(c[0], c[2], c[3], true, 0, false);
+    if (ACount == 4)
+        FTin->AddTriangle(c[0], c[2], c[3], true, 0, false);
     return 0;
 }
 
@@ -68,4 +72,4 @@ void TDwaUnion3DFace::Clear() {
     FVertexDic.clear();
 }
 
-}  // namespace kel
+} // namespace kel

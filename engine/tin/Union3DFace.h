@@ -43,4 +43,4 @@ private:
     std::unordered_map<TKey, int, TKeyHash> FVertexDic;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -11,9 +11,11 @@ namespace {
 bool ZeroTolEqual(double a, double b) {
     return std::fabs(a - b) <= std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
 }
-}  // namespace
+} // namespace
 
-TVertexAVLTree::~TVertexAVLTree() { TAVLTree::Clear(); }
+TVertexAVLTree::~TVertexAVLTree() {
+    TAVLTree::Clear();
+}
 
 bool TVertexAVLTree::FindValue(TAVLTreeNode* node, void* value, int32_t& idx) const {
     idx = -1;
@@ -24,7 +26,8 @@ bool TVertexAVLTree::FindValue(TAVLTreeNode* node, void* value, int32_t& idx) co
         bool m;
         if (Vertex3DCompare()) {
             if (tol > 0)
-                m = std::fabs(p->Vertex.y - v->Vertex.y) <= tol && std::fabs(p->Vertex.z - v->Vertex.z) <= tol;
+                m = std::fabs(p->Vertex.y - v->Vertex.y) <= tol &&
+                    std::fabs(p->Vertex.z - v->Vertex.z) <= tol;
             else
                 m = ZeroTolEqual(p->Vertex.y, v->Vertex.y) && ZeroTolEqual(p->Vertex.z, v->Vertex.z);
         } else {
@@ -40,7 +43,8 @@ bool TVertexAVLTree::FindValue(TAVLTreeNode* node, void* value, int32_t& idx) co
 
 int32_t TVertexAVLTree::Compare(void* id1, void* id2) const {
     const double a = *static_cast<const double*>(id1), b = *static_cast<const double*>(id2);
-    if (a == b) return 0;
+    if (a == b)
+        return 0;
     return a < b ? -1 : 1;
 }
 
@@ -68,16 +72,19 @@ bool TVertexAVLTree::AddVertex(double x, double y, double z, TVertexItem*& AVert
     int32_t valueIdx = -1;
     bool addNode = false, addItem = false;
     Add(&FKeys.back(), v.get(), node, valueIdx, addNode, addItem);
-    if (!addNode) FKeys.pop_back();
+    if (!addNode)
+        FKeys.pop_back();
     AVertex = node && valueIdx >= 0 ? static_cast<TVertexItem*>(node->GetItemList(valueIdx)) : nullptr;
-    if (!addItem) return false;  // the unique_ptr frees the refused vertex
+    if (!addItem)
+        return false; // the unique_ptr frees the refused vertex
     v.release();
     ++FItemCount;
     return true;
 }
 
 void TVertexAVLTree::UpdateKeepZ(TVertexItem* AVertex, double AZ) const {
-    if (!AVertex || FKeepEdge != 1) return;
+    if (!AVertex || FKeepEdge != 1)
+        return;
     if (AVertex->Attr == 1) {
         AVertex->Vertex.z = std::max(AVertex->Vertex.z, AZ);
     } else {
@@ -90,16 +97,23 @@ void TVertexAVLTree::MakeVertexListFromTree(TVertexList& AList) const {
     std::vector<void*> values;
     std::vector<TVertexItem*> out;
     out.reserve(static_cast<size_t>(FItemCount));
-    DumpNodes(TDumpNodes::dnInorder, [&out](TAVLTreeNode* node, void*) {
-        const size_t first = out.size();
-        for (int32_t i = 0; i < node->Count(); ++i) out.push_back(static_cast<TVertexItem*>(node->GetItemList(i)));
-        std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [](const TVertexItem* a, const TVertexItem* b) {
-            return a->Vertex.x < b->Vertex.x || (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
-        });
-    }, nullptr);
+    DumpNodes(
+        TDumpNodes::dnInorder,
+        [&out](TAVLTreeNode* node, void*) {
+            const size_t first = out.size();
+            for (int32_t i = 0; i < node->Count(); ++i)
+                out.push_back(static_cast<TVertexItem*>(node->GetItemList(i)));
+            std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                             [](const TVertexItem* a, const TVertexItem* b) {
+                                 return a->Vertex.x < b->Vertex.x ||
+                                        (a->Vertex.x == b->Vertex.x && a->Vertex.y < b->Vertex.y);
+                             });
+        },
+        nullptr);
     AList.ForceSetCount(0);
     AList.Reserve(static_cast<int>(out.size()));
-    for (TVertexItem* v : out) AList.AddItem(v);
+    for (TVertexItem* v : out)
+        AList.AddItem(v);
     AList.ForceSetCount(AList.Count(), true);
     AList.SetAttr_ListIndex();
 }
@@ -112,22 +126,26 @@ void TAnsList::Add(double ALen, const TPointX& APnt, bool AFlg) {
 
 void TAnsList::Sort() {
     std::stable_sort(FList.begin(), FList.end(), [](const TAnsItem& a, const TAnsItem& b) {
-        if (std::fabs(a.len - b.len) < 1e-6) return a.Idx < b.Idx;
+        if (std::fabs(a.len - b.len) < 1e-6)
+            return a.Idx < b.Idx;
         return a.len < b.len;
     });
 }
 
 void TAnsList::AdjustHeight(int s, int e) {
     const int n = Count();
-    if (s <= 0 && e >= n - 1) return;
+    if (s <= 0 && e >= n - 1)
+        return;
     auto& L = FList;
     auto at = [&L](int i) -> TAnsItem& { return L[static_cast<size_t>(i)]; };
     if (s <= 0) {
-        for (int i = e; i >= 0; --i) at(i).Pnt.dZ = at(e + 1).Pnt.dZ;
+        for (int i = e; i >= 0; --i)
+            at(i).Pnt.dZ = at(e + 1).Pnt.dZ;
         return;
     }
     if (e >= n - 1) {
-        for (int i = s; i <= n - 1; ++i) at(i).Pnt.dZ = at(s - 1).Pnt.dZ;
+        for (int i = s; i <= n - 1; ++i)
+            at(i).Pnt.dZ = at(s - 1).Pnt.dZ;
         return;
     }
     std::vector<double> d{0};
@@ -136,7 +154,8 @@ void TAnsList::AdjustHeight(int s, int e) {
     const double D = d.back();
     const double z0 = at(s - 1).Pnt.dZ, z1 = at(e + 1).Pnt.dZ;
     for (int i = s; i <= e; ++i)
-        at(i).Pnt.dZ = std::fabs(D) < 1e-6 ? at(s).Pnt.dZ : z0 + (z1 - z0) * d[static_cast<size_t>(i - s + 1)] / D;
+        at(i).Pnt.dZ =
+            std::fabs(D) < 1e-6 ? at(s).Pnt.dZ : z0 + (z1 - z0) * d[static_cast<size_t>(i - s + 1)] / D;
 }
 
 // ---------------------------------------------------------------------------
@@ -161,7 +180,8 @@ void TCircleTri::CalcCircumcircle(const TVertexList& AList) {
         cy = -(B.x - A.x) / (B.y - A.y) * (cx - (A.x + B.x) / 2) + (A.y + B.y) / 2;
     } else {
         const double m1 = -(B.x - A.x) / (B.y - A.y), m2 = -(C.x - B.x) / (C.y - B.y);
-        const double m1x = (A.x + B.x) / 2, m1y = (A.y + B.y) / 2, m2x = (B.x + C.x) / 2, m2y = (B.y + C.y) / 2;
+        const double m1x = (A.x + B.x) / 2, m1y = (A.y + B.y) / 2, m2x = (B.x + C.x) / 2,
+                     m2y = (B.y + C.y) / 2;
         if (m1 - m2 == 0) {
             cx = (A.x + B.x + C.x) / 3;
             cy = (A.y + B.y + C.y) / 3;
@@ -176,4 +196,4 @@ void TCircleTri::CalcCircumcircle(const TVertexList& AList) {
     rIn2 = ri * ri;
 }
 
-}  // namespace kel
+} // namespace kel

@@ -44,7 +44,7 @@ public:
 private:
     TVertexItem FTempVertex;
     std::vector<TAVLTreeNode*> FTempList;
-    std::deque<double> FKeys;  // key storage, one per node
+    std::deque<double> FKeys; // key storage, one per node
     int FItemCount = 0;
 };
 
@@ -79,11 +79,11 @@ private:
 struct TCircleTri {
     int32_t v[3] = {0, 0, 0};
     double cx = 0, cy = 0, r = 0;
-    double rOut2 = 0, rIn2 = 0;  // (r + tol)^2, max(r - tol, 0)^2
+    double rOut2 = 0, rIn2 = 0; // (r + tol)^2, max(r - tol, 0)^2
     bool Computed = false;
     // Fills the circle from the vertices; three corners of one constant Y
     // clear the record and give radius -1.
     void CalcCircumcircle(const TVertexList& AList);
 };
 
-}  // namespace kel
+} // namespace kel

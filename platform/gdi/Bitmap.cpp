@@ -105,7 +105,8 @@ bool TBitmap::GetMaskData(int x, int y) const {
     if (!FMaskEnabled || FMask.empty() || x < 0 || x >= FWidth || y < 0 || y >= FHeight)
         return true;
     const std::size_t rowBytes = static_cast<std::size_t>((FWidth + 7) / 8);
-    return (FMask[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
+    return (FMask[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) &
+           1;
 }
 
 void TBitmap::SetMaskData(int x, int y, bool present) {

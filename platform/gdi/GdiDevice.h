@@ -162,7 +162,8 @@ protected:
     // excluded): outside the rows allowed for the current figure it is
     // reported.
     void NoteInkRows(std::int64_t top, std::int64_t bottom) noexcept {
-        if (FInkLimited && (top < FInkTop || bottom > FInkBottom)) FInkOutside = true;
+        if (FInkLimited && (top < FInkTop || bottom > FInkBottom))
+            FInkOutside = true;
     }
 
     // What a backend draws. Points are device pixels; the state getters give
@@ -226,7 +227,8 @@ protected:
     bool DoSetPixel(int, int, TColorRef) override { return true; }
     void DoFillRect(const TGdiRect&, const TGdiBrush&) override {}
     void DoFillRegion(const TGdiRegion&, const TGdiBrush&) override {}
-    void DoTextOut(int, int, std::uint32_t, const TGdiRect*, std::u16string_view, const std::int32_t*) override {}
+    void DoTextOut(int, int, std::uint32_t, const TGdiRect*, std::u16string_view,
+                   const std::int32_t*) override {}
     int DoDrawText(std::u16string_view, TGdiRect&, std::uint32_t) override { return 0; }
     TGdiSize DoTextExtent(std::u16string_view text) override;
     TGdiTextMetric DoTextMetrics() override;

@@ -22,11 +22,14 @@ alignas(64) TLiveCount gLivePens;
 alignas(64) TLiveCount gLiveBrushes;
 alignas(64) TLiveCount gLiveFonts;
 
-char AsciiLower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) noexcept {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string AsciiLowerString(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = AsciiLower(c);
+    for (char& c : r)
+        c = AsciiLower(c);
     return r;
 }
 
@@ -47,15 +50,19 @@ bool SameLogFont(const TLogFontA& a, const TLogFontA& b) noexcept {
         a.lfQuality != b.lfQuality || a.lfPitchAndFamily != b.lfPitchAndFamily)
         return false;
     const std::string_view fa = FaceView(a.lfFaceName), fb = FaceView(b.lfFaceName);
-    if (fa.size() != fb.size()) return false;
+    if (fa.size() != fb.size())
+        return false;
     for (std::size_t i = 0; i < fa.size(); ++i)
-        if (AsciiLower(fa[i]) != AsciiLower(fb[i])) return false;
+        if (AsciiLower(fa[i]) != AsciiLower(fb[i]))
+            return false;
     return true;
 }
 
 void TGdiObject::Release() noexcept {
-    if (FRefCount.load(std::memory_order_relaxed) >= kPermanent) return;
-    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (FRefCount.load(std::memory_order_relaxed) >= kPermanent)
+        return;
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
 }
 
 // ---- pens, brushes, fonts ------------------------------------------------
@@ -64,32 +71,51 @@ TGdiPen::TGdiPen(int style, int width, TColorRef color)
     : FStyle(style), FWidth(width < 0 ? 0 : width), FColor(color & 0xFFFFFF) {
     gLivePens.Add(1);
 }
-TGdiPen::~TGdiPen() { gLivePens.Add(-1); }
-int TGdiPen::LiveCount() noexcept { return gLivePens.Total(); }
+TGdiPen::~TGdiPen() {
+    gLivePens.Add(-1);
+}
+int TGdiPen::LiveCount() noexcept {
+    return gLivePens.Total();
+}
 
 TGdiRef<TGdiPen> TGdiPen::Create(int style, int width, TColorRef color) {
-    if (style < PS_SOLID || style > PS_NULL) style = PS_SOLID;
+    if (style < PS_SOLID || style > PS_NULL)
+        style = PS_SOLID;
     return TGdiRef<TGdiPen>::Adopt(new TGdiPen(style, width, color));
 }
 
-TGdiBrush::TGdiBrush(bool hollow, TColorRef color) : FHollow(hollow), FColor(color & 0xFFFFFF) { gLiveBrushes.Add(1); }
-TGdiBrush::~TGdiBrush() { gLiveBrushes.Add(-1); }
-int TGdiBrush::LiveCount() noexcept { return gLiveBrushes.Total(); }
+TGdiBrush::TGdiBrush(bool hollow, TColorRef color) : FHollow(hollow), FColor(color & 0xFFFFFF) {
+    gLiveBrushes.Add(1);
+}
+TGdiBrush::~TGdiBrush() {
+    gLiveBrushes.Add(-1);
+}
+int TGdiBrush::LiveCount() noexcept {
+    return gLiveBrushes.Total();
+}
 
 TGdiRef<TGdiBrush> TGdiBrush::CreateSolid(TColorRef color) {
     return TGdiRef<TGdiBrush>::Adopt(new TGdiBrush(false, color));
 }
-TGdiRef<TGdiBrush> TGdiBrush::CreateHollow() { return TGdiRef<TGdiBrush>::Adopt(new TGdiBrush(true, 0)); }
+TGdiRef<TGdiBrush> TGdiBrush::CreateHollow() {
+    return TGdiRef<TGdiBrush>::Adopt(new TGdiBrush(true, 0));
+}
 
 TGdiFont::TGdiFont(const TLogFontA& desc) : FDesc(desc) {
     FDesc.lfFaceName[31] = 0;
     FFace = FromAnsi(FaceView(FDesc.lfFaceName));
     gLiveFonts.Add(1);
 }
-TGdiFont::~TGdiFont() { gLiveFonts.Add(-1); }
-int TGdiFont::LiveCount() noexcept { return gLiveFonts.Total(); }
+TGdiFont::~TGdiFont() {
+    gLiveFonts.Add(-1);
+}
+int TGdiFont::LiveCount() noexcept {
+    return gLiveFonts.Total();
+}
 
-TGdiRef<TGdiFont> TGdiFont::Create(const TLogFontA& desc) { return TGdiRef<TGdiFont>::Adopt(new TGdiFont(desc)); }
+TGdiRef<TGdiFont> TGdiFont::Create(const TLogFontA& desc) {
+    return TGdiRef<TGdiFont>::Adopt(new TGdiFont(desc));
+}
 
 // ---- regions -------------------------------------------------------------
 
@@ -105,8 +131,10 @@ TGdiRef<TGdiRegion> TGdiRegion::CreatePolygon(const TGdiPoint* pts, int count, i
 
 TGdiRef<TGdiRegion> TGdiRegion::CreateRect(int left, int top, int right, int bottom) {
     auto r = TGdiRef<TGdiRegion>::Adopt(new TGdiRegion());
-    if (left > right) std::swap(left, right);
-    if (top > bottom) std::swap(top, bottom);
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
     if (left < right && top < bottom) {
         r->FShape = EShape::Rect;
         r->FRect = {left, top, right, bottom};
@@ -115,9 +143,12 @@ TGdiRef<TGdiRegion> TGdiRegion::CreateRect(int left, int top, int right, int bot
 }
 
 TGdiRef<TGdiRegion> TGdiRegion::Combine(TGdiRegion* a, TGdiRegion* b, int mode) {
-    if (!a) return {};
-    if (mode == RGN_COPY) return TGdiRef<TGdiRegion>::Share(a);
-    if (!b || mode < RGN_AND || mode > RGN_DIFF) return {};
+    if (!a)
+        return {};
+    if (mode == RGN_COPY)
+        return TGdiRef<TGdiRegion>::Share(a);
+    if (!b || mode < RGN_AND || mode > RGN_DIFF)
+        return {};
     auto r = TGdiRef<TGdiRegion>::Adopt(new TGdiRegion());
     r->FShape = EShape::Combined;
     r->FMode = mode;
@@ -141,7 +172,8 @@ bool TGdiRegion::Contains(int x, int y) const noexcept {
             const TGdiPoint& b = FPoints[(i + 1) % n];
             const bool up = a.y <= py && b.y > py;
             const bool down = a.y > py && b.y <= py;
-            if (!up && !down) continue;
+            if (!up && !down)
+                continue;
             const double t = (py - a.y) / (static_cast<double>(b.y) - a.y);
             const double xc = a.x + t * (static_cast<double>(b.x) - a.x);
             if (xc > px) {
@@ -190,9 +222,12 @@ TGdiRect TGdiRegion::Bounds() const noexcept {
         const TGdiRect a = FA->Bounds(), b = FB->Bounds();
         const bool ea = a.left >= a.right || a.top >= a.bottom;
         const bool eb = b.left >= b.right || b.top >= b.bottom;
-        if (FMode == RGN_DIFF || (FMode == RGN_AND && eb)) return a;
-        if (ea) return FMode == RGN_AND ? a : b;
-        if (eb) return a;
+        if (FMode == RGN_DIFF || (FMode == RGN_AND && eb))
+            return a;
+        if (ea)
+            return FMode == RGN_AND ? a : b;
+        if (eb)
+            return a;
         if (FMode == RGN_AND)
             return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                     std::min(a.bottom, b.bottom)};
@@ -207,10 +242,10 @@ TGdiRect TGdiRegion::Bounds() const noexcept {
 
 namespace {
 
-template <class T>
-T* Immortal(TGdiRef<T> r) noexcept {
+template <class T> T* Immortal(TGdiRef<T> r) noexcept {
     T* p = r.Detach(); // the one reference is never dropped
-    if (p) p->MakePermanent();
+    if (p)
+        p->MakePermanent();
     return p;
 }
 

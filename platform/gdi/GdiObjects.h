@@ -21,9 +21,15 @@ namespace kel::gdi {
 
 // Colour as 0x00BBGGRR.
 using TColorRef = std::uint32_t;
-constexpr int GetRValue(TColorRef c) noexcept { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(TColorRef c) noexcept { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(TColorRef c) noexcept { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int GetRValue(TColorRef c) noexcept {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(TColorRef c) noexcept {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(TColorRef c) noexcept {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 constexpr TColorRef Rgb(int r, int g, int b) noexcept {
     return static_cast<TColorRef>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
@@ -107,18 +113,18 @@ constexpr int COMPLEXREGION = 3;
 // bytes, NUL-terminated.
 #pragma pack(push, 1)
 struct TLogFontA {
-    std::int32_t lfHeight;       // < 0: character height in pixels; > 0: cell height; 0: default
-    std::int32_t lfWidth;        // average character width, 0: the font's own aspect
-    std::int32_t lfEscapement;   // tenths of a degree, counter-clockwise
+    std::int32_t lfHeight;     // < 0: character height in pixels; > 0: cell height; 0: default
+    std::int32_t lfWidth;      // average character width, 0: the font's own aspect
+    std::int32_t lfEscapement; // tenths of a degree, counter-clockwise
     std::int32_t lfOrientation;
-    std::int32_t lfWeight;       // 0 default, 400 normal, 700 bold
+    std::int32_t lfWeight; // 0 default, 400 normal, 700 bold
     std::uint8_t lfItalic;
     std::uint8_t lfUnderline;
     std::uint8_t lfStrikeOut;
     std::uint8_t lfCharSet;
     std::uint8_t lfOutPrecision;
     std::uint8_t lfClipPrecision;
-    std::uint8_t lfQuality;      // 3: not antialiased
+    std::uint8_t lfQuality; // 3: not antialiased
     std::uint8_t lfPitchAndFamily;
     char lfFaceName[32];
 };
@@ -142,7 +148,8 @@ public:
 
     virtual EGdiObjectKind Kind() const noexcept = 0;
     void AddRef() noexcept {
-        if (FRefCount.load(std::memory_order_relaxed) < kPermanent) FRefCount.fetch_add(1, std::memory_order_relaxed);
+        if (FRefCount.load(std::memory_order_relaxed) < kPermanent)
+            FRefCount.fetch_add(1, std::memory_order_relaxed);
     }
     // Drops one reference; frees the object with the last one.
     void Release() noexcept;
@@ -162,8 +169,7 @@ private:
 };
 
 // Owning smart pointer over the intrusive count.
-template <class T>
-class TGdiRef {
+template <class T> class TGdiRef {
 public:
     TGdiRef() = default;
     // Takes over a reference the caller owns (a new object).
@@ -174,21 +180,23 @@ public:
     }
     // Adds a reference of its own.
     static TGdiRef Share(T* p) noexcept {
-        if (p) p->AddRef();
+        if (p)
+            p->AddRef();
         return Adopt(p);
     }
     TGdiRef(const TGdiRef& o) noexcept : FPtr(o.FPtr) {
-        if (FPtr) FPtr->AddRef();
+        if (FPtr)
+            FPtr->AddRef();
     }
     TGdiRef(TGdiRef&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)) {}
-    template <class U>
-    TGdiRef(TGdiRef<U>&& o) noexcept : FPtr(o.Detach()) {}
+    template <class U> TGdiRef(TGdiRef<U>&& o) noexcept : FPtr(o.Detach()) {}
     TGdiRef& operator=(TGdiRef o) noexcept {
         std::swap(FPtr, o.FPtr);
         return *this;
     }
     ~TGdiRef() {
-        if (FPtr) FPtr->Release();
+        if (FPtr)
+            FPtr->Release();
     }
     T* get() const noexcept { return FPtr; }
     T* operator->() const noexcept { return FPtr; }

@@ -106,7 +106,8 @@ TGlyphPoint PointOf(const std::vector<std::uint8_t>& b, std::size_t at) {
 void Quadratic(TGlyphContour& c, TGlyphPoint a, TGlyphPoint k, TGlyphPoint e, int steps) {
     for (int i = 1; i <= steps; ++i) {
         const double t = double(i) / steps, u = 1 - t;
-        c.push_back({u * u * a.x + 2 * u * t * k.x + t * t * e.x, u * u * a.y + 2 * u * t * k.y + t * t * e.y});
+        c.push_back(
+            {u * u * a.x + 2 * u * t * k.x + t * t * e.x, u * u * a.y + 2 * u * t * k.y + t * t * e.y});
     }
 }
 
@@ -114,7 +115,8 @@ void Cubic(TGlyphContour& c, TGlyphPoint a, TGlyphPoint k1, TGlyphPoint k2, TGly
     for (int i = 1; i <= steps; ++i) {
         const double t = double(i) / steps, u = 1 - t;
         const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-        c.push_back({w0 * a.x + w1 * k1.x + w2 * k2.x + w3 * e.x, w0 * a.y + w1 * k1.y + w2 * k2.y + w3 * e.y});
+        c.push_back(
+            {w0 * a.x + w1 * k1.x + w2 * k2.x + w3 * e.x, w0 * a.y + w1 * k1.y + w2 * k2.y + w3 * e.y});
     }
 }
 
@@ -127,9 +129,9 @@ void AppendCurve(TGlyphContour& c, std::uint16_t type, const std::vector<TGlyphP
         // Consecutive control points imply an on-curve point half-way.
         for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
             const TGlyphPoint a = c.back();
-            const TGlyphPoint e = i + 2 == pts.size()
-                                      ? pts[i + 1]
-                                      : TGlyphPoint{(pts[i].x + pts[i + 1].x) / 2, (pts[i].y + pts[i + 1].y) / 2};
+            const TGlyphPoint e = i + 2 == pts.size() ? pts[i + 1]
+                                                      : TGlyphPoint{(pts[i].x + pts[i + 1].x) / 2,
+                                                                    (pts[i].y + pts[i + 1].y) / 2};
             Quadratic(c, a, pts[i], e, steps);
         }
         if (pts.size() == 1)

@@ -74,7 +74,8 @@ struct TGlyphPoint {
     double x = 0, y = 0;
 };
 using TGlyphContour = std::vector<TGlyphPoint>;
-void DecodeGlyphOutline(const std::vector<std::uint8_t>& buffer, int steps, std::vector<TGlyphContour>& contours);
+void DecodeGlyphOutline(const std::vector<std::uint8_t>& buffer, int steps,
+                        std::vector<TGlyphContour>& contours);
 
 class TGlyphOutliner {
 public:

@@ -92,10 +92,11 @@ std::vector<std::uint16_t> RectParams(const TGdiRect& rc) {
 void Text(TWmfWriter& w, const TGdiRecord& r) {
     // Font: a logical font of the recorded description.
     const TLogFontA& lf = r.font;
-    std::vector<std::uint16_t> f{S16(lf.lfHeight), S16(lf.lfWidth), S16(lf.lfEscapement), S16(lf.lfOrientation),
-                                 S16(lf.lfWeight)};
-    const std::uint8_t bytes[8] = {lf.lfItalic,        lf.lfUnderline,     lf.lfStrikeOut, lf.lfCharSet,
-                                   lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality,   lf.lfPitchAndFamily};
+    std::vector<std::uint16_t> f{S16(lf.lfHeight), S16(lf.lfWidth), S16(lf.lfEscapement),
+                                 S16(lf.lfOrientation), S16(lf.lfWeight)};
+    const std::uint8_t bytes[8] = {lf.lfItalic,  lf.lfUnderline,     lf.lfStrikeOut,
+                                   lf.lfCharSet, lf.lfOutPrecision,  lf.lfClipPrecision,
+                                   lf.lfQuality, lf.lfPitchAndFamily};
     for (int i = 0; i < 8; i += 2)
         f.push_back(std::uint16_t(bytes[i] | (bytes[i + 1] << 8)));
     char face[32] = {};
@@ -112,7 +113,8 @@ void Text(TWmfWriter& w, const TGdiRecord& r) {
     const std::string ansi(ToAnsi(Utf16ToUtf8(r.text)).view());
     std::vector<std::uint16_t> t{S16(r.points[0].y), S16(r.points[0].x), std::uint16_t(ansi.size()), 0};
     for (size_t i = 0; i < ansi.size(); i += 2)
-        t.push_back(std::uint16_t(std::uint8_t(ansi[i]) | (i + 1 < ansi.size() ? std::uint8_t(ansi[i + 1]) << 8 : 0)));
+        t.push_back(std::uint16_t(std::uint8_t(ansi[i]) |
+                                  (i + 1 < ansi.size() ? std::uint8_t(ansi[i + 1]) << 8 : 0)));
     w.Record(META_EXTTEXTOUT, t);
     DropObjects(w, 1);
 }
@@ -135,7 +137,8 @@ TMetafileDevice::TMetafileDevice(int width, int height, int dpi)
     : TRecordingDevice(width, height, EGdiDeviceKind::Metafile, dpi), FDpi(dpi > 0 ? dpi : 96) {
     FHeader.szlDevice = {width, height};
     FHeader.szlMillimeters = {int(std::lround(width * 25.4 / FDpi)), int(std::lround(height * 25.4 / FDpi))};
-    FHeader.szlMicrometers = {int(std::lround(width * 25400.0 / FDpi)), int(std::lround(height * 25400.0 / FDpi))};
+    FHeader.szlMicrometers = {int(std::lround(width * 25400.0 / FDpi)),
+                              int(std::lround(height * 25400.0 / FDpi))};
 }
 
 void TMetafileDevice::Close() {
@@ -217,15 +220,30 @@ std::vector<std::uint8_t> TMetafileDevice::WmfBytes(const TEmfHeaderFields* head
     // Headers.
     const double mm = hd.szlMillimeters.cx > 0 ? hd.szlMillimeters.cx : 1;
     const int inch = int(std::lround(hd.szlDevice.cx / mm * 25.4));
-    std::vector<std::uint16_t> place{0xCDD7, 0x9AC6, 0, S16(b.left), S16(b.top), S16(b.right), S16(b.bottom),
-                                     std::uint16_t(std::clamp(inch, 1, 65535)), 0, 0};
+    std::vector<std::uint16_t> place{0xCDD7,
+                                     0x9AC6,
+                                     0,
+                                     S16(b.left),
+                                     S16(b.top),
+                                     S16(b.right),
+                                     S16(b.bottom),
+                                     std::uint16_t(std::clamp(inch, 1, 65535)),
+                                     0,
+                                     0};
     std::uint16_t sum = 0;
     for (int i = 0; i < 10; ++i)
         sum ^= place[i];
     place.push_back(sum);
     const std::uint32_t total = 9 + std::uint32_t(w.Words.size());
-    std::vector<std::uint16_t> head{1, 9, 0x0300, std::uint16_t(total & 0xFFFF), std::uint16_t(total >> 16), 2,
-                                    std::uint16_t(w.MaxRecord & 0xFFFF), std::uint16_t(w.MaxRecord >> 16), 0};
+    std::vector<std::uint16_t> head{1,
+                                    9,
+                                    0x0300,
+                                    std::uint16_t(total & 0xFFFF),
+                                    std::uint16_t(total >> 16),
+                                    2,
+                                    std::uint16_t(w.MaxRecord & 0xFFFF),
+                                    std::uint16_t(w.MaxRecord >> 16),
+                                    0};
     std::vector<std::uint8_t> out;
     for (const auto* part : {&place, &head, &w.Words})
         for (std::uint16_t v : *part) {

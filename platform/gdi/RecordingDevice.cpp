@@ -20,7 +20,8 @@ TGdiRecord& TRecordingDevice::Add(EGdiOp op) {
         r.brushHollow = b->Hollow();
         r.brushColor = b->Color();
     }
-    if (const TGdiFont* f = CurrentFont()) r.font = f->Desc();
+    if (const TGdiFont* f = CurrentFont())
+        r.font = f->Desc();
     r.fillMode = GetPolyFillMode();
     r.bkMode = GetBkMode();
     r.bkColor = GetBkColor();
@@ -32,7 +33,8 @@ TGdiRecord& TRecordingDevice::Add(EGdiOp op) {
 std::vector<const TGdiRecord*> TRecordingDevice::Find(EGdiOp op) const {
     std::vector<const TGdiRecord*> r;
     for (const auto& rec : FRecords)
-        if (rec.op == op) r.push_back(&rec);
+        if (rec.op == op)
+            r.push_back(&rec);
     return r;
 }
 
@@ -44,9 +46,11 @@ std::size_t TRecordingDevice::Count(EGdiOp op) const {
 std::vector<TRecordingDevice::TSegment> TRecordingDevice::Segments() const {
     std::vector<TSegment> s;
     for (const auto& rec : FRecords) {
-        if (rec.op == EGdiOp::LineTo) s.push_back({rec.points[0], rec.points[1]});
+        if (rec.op == EGdiOp::LineTo)
+            s.push_back({rec.points[0], rec.points[1]});
         if (rec.op == EGdiOp::Polyline)
-            for (std::size_t i = 1; i < rec.points.size(); ++i) s.push_back({rec.points[i - 1], rec.points[i]});
+            for (std::size_t i = 1; i < rec.points.size(); ++i)
+                s.push_back({rec.points[i - 1], rec.points[i]});
     }
     return s;
 }
@@ -71,8 +75,12 @@ int TRecordingDevice::DoDeviceCaps(int index) const {
     }
 }
 
-void TRecordingDevice::DoMoveTo(TGdiPoint p) { Add(EGdiOp::MoveTo).points = {p}; }
-void TRecordingDevice::DoLine(TGdiPoint from, TGdiPoint to) { Add(EGdiOp::LineTo).points = {from, to}; }
+void TRecordingDevice::DoMoveTo(TGdiPoint p) {
+    Add(EGdiOp::MoveTo).points = {p};
+}
+void TRecordingDevice::DoLine(TGdiPoint from, TGdiPoint to) {
+    Add(EGdiOp::LineTo).points = {from, to};
+}
 void TRecordingDevice::DoPolyline(const TGdiPoint* pts, int count) {
     Add(EGdiOp::Polyline).points.assign(pts, pts + count);
 }
@@ -119,9 +127,11 @@ void TRecordingDevice::DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brus
     r.region = TGdiRef<TGdiRegion>::Share(const_cast<TGdiRegion*>(&rgn));
     r.color = brush.Color();
 }
-void TRecordingDevice::DoClipChanged() { Add(EGdiOp::Clip).region = TGdiRef<TGdiRegion>::Share(ClipRegion()); }
-void TRecordingDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc, std::u16string_view text,
-                                 const std::int32_t* dx) {
+void TRecordingDevice::DoClipChanged() {
+    Add(EGdiOp::Clip).region = TGdiRef<TGdiRegion>::Share(ClipRegion());
+}
+void TRecordingDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc,
+                                 std::u16string_view text, const std::int32_t* dx) {
     auto& r = Add(EGdiOp::TextOut);
     r.points = {{x, y}};
     r.a = static_cast<std::int32_t>(options);
@@ -130,13 +140,16 @@ void TRecordingDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
         r.hasRect = true;
     }
     r.text = std::u16string(text);
-    if (dx) r.dx.assign(dx, dx + text.size());
+    if (dx)
+        r.dx.assign(dx, dx + text.size());
 }
 int TRecordingDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) {
     const TGdiSize sz = DoTextExtent(text);
     if (format & DT_CALCRECT) {
-        rc.right = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.left} + sz.cx, INT32_MAX));
-        rc.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.top} + sz.cy, INT32_MAX));
+        rc.right =
+            static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.left} + sz.cx, INT32_MAX));
+        rc.bottom =
+            static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.top} + sz.cy, INT32_MAX));
         return sz.cy;
     }
     auto& r = Add(EGdiOp::DrawText);

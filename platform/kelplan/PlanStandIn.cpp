@@ -67,7 +67,8 @@ public:
 private:
     IRefRoute* At(int g, std::int32_t i) {
         auto& l = groups[g];
-        return i >= 0 && i < static_cast<std::int32_t>(l.size()) ? l[static_cast<std::size_t>(i)].get() : nullptr;
+        return i >= 0 && i < static_cast<std::int32_t>(l.size()) ? l[static_cast<std::size_t>(i)].get()
+                                                                 : nullptr;
     }
 };
 

@@ -43,19 +43,19 @@ static_assert(sizeof(TAXISMode) == 1 && sizeof(TAXISNO) == 1);
 
 // One alignment element.
 struct TSENKEId {
-    std::int32_t mode;  // element kind (see the kind constants below)
-    double x1;          // start point
+    std::int32_t mode; // element kind (see the kind constants below)
+    double x1;         // start point
     double y1;
-    double s1;          // start direction
-    double rs;          // start radius, signed (right positive), 0 = straight
-    double para;        // kind 3: clothoid A; 4..8, 11, 12: curve length;
-                        // 9, 10, 13, 14: abscissa extent; 1, 2: ignored
-    double re;          // end radius, signed
-    double len;         // signed length; negative = measured against s1
-    double x2;          // end point
+    double s1;   // start direction
+    double rs;   // start radius, signed (right positive), 0 = straight
+    double para; // kind 3: clothoid A; 4..8, 11, 12: curve length;
+                 // 9, 10, 13, 14: abscissa extent; 1, 2: ignored
+    double re;   // end radius, signed
+    double len;  // signed length; negative = measured against s1
+    double x2;   // end point
     double y2;
-    double s2;          // end direction
-    double xm;          // arc centre
+    double s2; // end direction
+    double xm; // arc centre
     double ym;
 };
 static_assert(sizeof(TSENKEId) == 100);
@@ -67,10 +67,9 @@ struct THEIKOUd {
     double d1;
     double l2;
     double d2;
-    std::int32_t KfkMode;  // passed through, never read by the library
+    std::int32_t KfkMode; // passed through, never read by the library
 
-    void SetData(double al1, double ad1, double al2, double ad2)
-    {
+    void SetData(double al1, double ad1, double al2, double ad2) {
         l1 = al1;
         d1 = ad1;
         l2 = al2;
@@ -81,21 +80,21 @@ static_assert(sizeof(THEIKOUd) == 36);
 
 // One fixed-element solver row.
 struct TELEINd {
-    double para1;        // transition before the element
-    double rr;           // radius, 0 = straight
-    double para2;        // transition after (negative: egg transition)
-    double tl;           // straight after the exit transition
-    std::int32_t mode1;  // fixing condition 0..6
-    double x1;           // point 1
+    double para1;       // transition before the element
+    double rr;          // radius, 0 = straight
+    double para2;       // transition after (negative: egg transition)
+    double tl;          // straight after the exit transition
+    std::int32_t mode1; // fixing condition 0..6
+    double x1;          // point 1
     double y1;
-    double s1;           // direction at point 1
-    double x2;           // point 2
+    double s1; // direction at point 1
+    double x2; // point 2
     double y2;
-    double xm;           // centre or third point
+    double xm; // centre or third point
     double ym;
-    std::int32_t mode2;  // 1 = the longer arc
-    std::int32_t modeL;  // 32-bit Boolean: the length is a condition
-    double ll;           // element length
+    std::int32_t mode2; // 1 = the longer arc
+    std::int32_t modeL; // 32-bit Boolean: the length is a condition
+    double ll;          // element length
 };
 static_assert(sizeof(TELEINd) == 108);
 
@@ -125,23 +124,23 @@ constexpr std::int32_t kNubNoSolution = 3009;         // no solution
 constexpr std::int32_t kNubKindNone = 0;
 constexpr std::int32_t kNubKindStraight = 1;
 constexpr std::int32_t kNubKindArc = 2;
-constexpr std::int32_t kNubKindClothoid = 3;     // para = A
-constexpr std::int32_t kNubKindClothoidL = 4;    // para = length
-constexpr std::int32_t kNubKindLinearL = 5;      // linear curvature, by length
-constexpr std::int32_t kNubKindSineL = 6;        // sine half-wave, by length
-constexpr std::int32_t kNubKindCubicTcl = 7;     // cubic parabola, by length
-constexpr std::int32_t kNubKindSineXTcl = 8;     // sine along abscissa, by length
-constexpr std::int32_t kNubKindCubicX = 9;       // cubic parabola, by abscissa
-constexpr std::int32_t kNubKindSineX = 10;       // sine along abscissa, by abscissa
-constexpr std::int32_t kNubKindCubic2Tcl = 11;   // as 7 (second standard)
-constexpr std::int32_t kNubKindSineX2Tcl = 12;   // as 8 (second standard)
-constexpr std::int32_t kNubKindCubic2X = 13;     // as 9
-constexpr std::int32_t kNubKindSineX2X = 14;     // as 10
+constexpr std::int32_t kNubKindClothoid = 3;   // para = A
+constexpr std::int32_t kNubKindClothoidL = 4;  // para = length
+constexpr std::int32_t kNubKindLinearL = 5;    // linear curvature, by length
+constexpr std::int32_t kNubKindSineL = 6;      // sine half-wave, by length
+constexpr std::int32_t kNubKindCubicTcl = 7;   // cubic parabola, by length
+constexpr std::int32_t kNubKindSineXTcl = 8;   // sine along abscissa, by length
+constexpr std::int32_t kNubKindCubicX = 9;     // cubic parabola, by abscissa
+constexpr std::int32_t kNubKindSineX = 10;     // sine along abscissa, by abscissa
+constexpr std::int32_t kNubKindCubic2Tcl = 11; // as 7 (second standard)
+constexpr std::int32_t kNubKindSineX2Tcl = 12; // as 8 (second standard)
+constexpr std::int32_t kNubKindCubic2X = 13;   // as 9
+constexpr std::int32_t kNubKindSineX2X = 14;   // as 10
 
 // Maximum number of results of the crossing entries.
 constexpr int kNubMaxCross = 6;
 
-}  // namespace kel
+} // namespace kel
 
 extern "C" {
 
@@ -159,59 +158,50 @@ KEL_EXPORT double nubHDaiked(double X1, double Y1, double X2, double Y2, double 
 // ---- Points, frames, lines and circles ----------------------------------
 KEL_EXPORT std::int32_t nubDirectiond(std::int32_t Mode, double X1, double Y1, double X2, double Y2,
                                       double* Dir, double* Dist);
-KEL_EXPORT std::int32_t nubXY2Gbld(std::int32_t Mode, double X0, double Y0, double Dir, double U,
-                                   double V, double* X, double* Y);
-KEL_EXPORT std::int32_t nubXY2Lcld(std::int32_t Mode, double X0, double Y0, double Dir, double X,
-                                   double Y, double* U, double* V);
-KEL_EXPORT std::int32_t nubInterLined(std::int32_t Mode, double X1, double Y1, double Dir1,
-                                      double Off1, double X2, double Y2, double Dir2, double Off2,
-                                      double* X, double* Y);
-KEL_EXPORT std::int32_t nubCircleCenterd(std::int32_t Mode, double X1, double Y1, double X2,
-                                         double Y2, double R, double* XC, double* YC);
-KEL_EXPORT std::int32_t nubLineArcd(std::int32_t Mode, double X, double Y, double Dir, double Off,
-                                    double XC, double YC, double R, double ROff, kel::Double2 PX,
-                                    kel::Double2 PY);
-KEL_EXPORT std::int32_t nubCircleTangd(std::int32_t Mode, double XC1, double YC1, double R1,
-                                       double XC2, double YC2, double R2, double* X, double* Y,
-                                       double* Dir);
+KEL_EXPORT std::int32_t nubXY2Gbld(std::int32_t Mode, double X0, double Y0, double Dir, double U, double V,
+                                   double* X, double* Y);
+KEL_EXPORT std::int32_t nubXY2Lcld(std::int32_t Mode, double X0, double Y0, double Dir, double X, double Y,
+                                   double* U, double* V);
+KEL_EXPORT std::int32_t nubInterLined(std::int32_t Mode, double X1, double Y1, double Dir1, double Off1,
+                                      double X2, double Y2, double Dir2, double Off2, double* X, double* Y);
+KEL_EXPORT std::int32_t nubCircleCenterd(std::int32_t Mode, double X1, double Y1, double X2, double Y2,
+                                         double R, double* XC, double* YC);
+KEL_EXPORT std::int32_t nubLineArcd(std::int32_t Mode, double X, double Y, double Dir, double Off, double XC,
+                                    double YC, double R, double ROff, kel::Double2 PX, kel::Double2 PY);
+KEL_EXPORT std::int32_t nubCircleTangd(std::int32_t Mode, double XC1, double YC1, double R1, double XC2,
+                                       double YC2, double R2, double* X, double* Y, double* Dir);
 KEL_EXPORT std::int32_t nubKaikiCircled(std::int32_t Mode, std::int32_t N, const kel::Double2* Pts,
                                         kel::Double2 Centre, double* A, double* B);
 
 // ---- Element evaluation, crossings and constructions --------------------
-KEL_EXPORT std::int32_t nubSenkeiXYD1d(std::int32_t Mode, const kel::TSENKEId* E,
-                                       const kel::THEIKOUd* P, double T, double* X, double* Y,
-                                       double* Dir);
-KEL_EXPORT std::int32_t nubSenkeiXYD2d(std::int32_t Mode, const kel::TSENKEId* E,
-                                       const kel::THEIKOUd* P, double T, double* X, double* Y,
-                                       double* Dir);
+KEL_EXPORT std::int32_t nubSenkeiXYD1d(std::int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P,
+                                       double T, double* X, double* Y, double* Dir);
+KEL_EXPORT std::int32_t nubSenkeiXYD2d(std::int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P,
+                                       double T, double* X, double* Y, double* Dir);
 // Length along the offset line of the piece from position 0 to X. A
 // transition (not a straight or an arc) measured more than its own extent
 // beyond its ends gives 3005 and length 0.
-KEL_EXPORT std::int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X,
-                                 double* Len);
+KEL_EXPORT std::int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, double* Len);
 KEL_EXPORT std::int32_t nubLineCurved(std::int32_t Mode, double X, double Y, double Dir,
-                                      const kel::TSENKEId* E, const kel::THEIKOUd* P,
-                                      std::int32_t* N, double T[6]);
+                                      const kel::TSENKEId* E, const kel::THEIKOUd* P, std::int32_t* N,
+                                      double T[6]);
 KEL_EXPORT std::int32_t nubArcCurved(std::int32_t Mode, double XC, double YC, double R,
-                                     const kel::TSENKEId* E, const kel::THEIKOUd* P,
-                                     std::int32_t* N, double T[6]);
-KEL_EXPORT std::int32_t nubInter2d(std::int32_t Mode, const kel::TSENKEId* EA,
-                                   const kel::THEIKOUd* PA, const kel::TSENKEId* EB,
-                                   const kel::THEIKOUd* PB, std::int32_t* N, double TA[6],
-                                   double TB[6]);
+                                     const kel::TSENKEId* E, const kel::THEIKOUd* P, std::int32_t* N,
+                                     double T[6]);
+KEL_EXPORT std::int32_t nubInter2d(std::int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA,
+                                   const kel::TSENKEId* EB, const kel::THEIKOUd* PB, std::int32_t* N,
+                                   double TA[6], double TB[6]);
 // The constructions (nubGeo1xd .. nubGeo4zd) search positions in [L1, L2]
 // (the whole element when L1 = L2) that lie on the element itself, widened
 // by 1e-9 at its ends; nothing beyond the element is searched (3009 when no
 // part of the range lies on it). Only an unbounded straight has no ends.
-KEL_EXPORT std::int32_t nubGeo1xd(std::int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
-                                  double L1, double L2, double* T1, double* T2);
+KEL_EXPORT std::int32_t nubGeo1xd(std::int32_t Mode, double PX, double PY, const kel::TSENKEId* E, double L1,
+                                  double L2, double* T1, double* T2);
 KEL_EXPORT std::int32_t nubGeo1zd(std::int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
-                                  const kel::THEIKOUd* P, double L1, double L2, double* T1,
-                                  double* T2);
-KEL_EXPORT std::int32_t nubGeo1d(std::int32_t Mode, std::int32_t Kind, double Eps, double PX,
-                                 double PY, double X0, double Y0, double S0, double R1,
-                                 double Para, double R2, double D, kel::Double2 FX,
-                                 kel::Double2 FY, kel::Double2 FT, std::int32_t* N);
+                                  const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2);
+KEL_EXPORT std::int32_t nubGeo1d(std::int32_t Mode, std::int32_t Kind, double Eps, double PX, double PY,
+                                 double X0, double Y0, double S0, double R1, double Para, double R2, double D,
+                                 kel::Double2 FX, kel::Double2 FY, kel::Double2 FT, std::int32_t* N);
 // Tangent points: the positions in [L1, L2] (on the element) where the tangent through the
 // point of the offset line of the piece (the centre line without one) passes
 // through (PX, PY): the first two found, in order, or the one found in both
@@ -219,44 +209,38 @@ KEL_EXPORT std::int32_t nubGeo1d(std::int32_t Mode, std::int32_t Kind, double Ep
 // direction at the offset point, the z-variant the offset curve's own
 // tangent; they agree for constant offsets.
 KEL_EXPORT std::int32_t nubGeo2xd(std::int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
-                                  const kel::THEIKOUd* P, double L1, double L2, double* T1,
-                                  double* T2);
+                                  const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2);
 KEL_EXPORT std::int32_t nubGeo2zd(std::int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
-                                  const kel::THEIKOUd* P, double L1, double L2, double* T1,
-                                  double* T2);
-KEL_EXPORT std::int32_t nubGeo3xd(std::int32_t Mode, double Dir, const kel::TSENKEId* E, double L1,
-                                  double L2, double* T);
+                                  const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2);
+KEL_EXPORT std::int32_t nubGeo3xd(std::int32_t Mode, double Dir, const kel::TSENKEId* E, double L1, double L2,
+                                  double* T);
 KEL_EXPORT std::int32_t nubGeo3zd(std::int32_t Mode, double Dir, const kel::TSENKEId* E,
                                   const kel::THEIKOUd* P, double L1, double L2, double* T);
-KEL_EXPORT std::int32_t nubGeo4xd(std::int32_t Mode, const kel::TSENKEId* EA,
-                                  const kel::THEIKOUd* PA, double L1A, double L2A,
-                                  const kel::TSENKEId* EB, const kel::THEIKOUd* PB, double L1B,
-                                  double L2B, double* TA, double* TB);
-KEL_EXPORT std::int32_t nubGeo4zd(std::int32_t Mode, const kel::TSENKEId* EA,
-                                  const kel::THEIKOUd* PA, double L1A, double L2A,
-                                  const kel::TSENKEId* EB, const kel::THEIKOUd* PB, double L1B,
-                                  double L2B, double* TA, double* TB);
+KEL_EXPORT std::int32_t nubGeo4xd(std::int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA,
+                                  double L1A, double L2A, const kel::TSENKEId* EB, const kel::THEIKOUd* PB,
+                                  double L1B, double L2B, double* TA, double* TB);
+KEL_EXPORT std::int32_t nubGeo4zd(std::int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA,
+                                  double L1A, double L2A, const kel::TSENKEId* EB, const kel::THEIKOUd* PB,
+                                  double L1B, double L2B, double* TA, double* TB);
 
 // ---- Transition curves and curve helpers --------------------------------
 KEL_EXPORT double nubCloAtoLd(double A, double R1, double R2);
 KEL_EXPORT double nubCloLtoAd(double L, double R1, double R2);
-KEL_EXPORT std::int32_t nubCurvesd(std::int32_t Kind, double Eps, double R1, double A, double R2,
-                                   double* X, double* Y, double* Tau, double* Xm, double* DR);
-KEL_EXPORT std::int32_t nubCurveOrigind(std::int32_t Mode, std::int32_t Kind, double Eps, double X,
-                                        double Y, double Dir, double R1, double Para, double R2,
-                                        double* X0, double* Y0, double* S0);
-KEL_EXPORT std::int32_t nubKanwad(std::int32_t Kind, double Eps, double R1, double Para, double R2,
-                                  double X, double* U, double* V, double* A, double* XM,
-                                  double* YM, double* R);
+KEL_EXPORT std::int32_t nubCurvesd(std::int32_t Kind, double Eps, double R1, double A, double R2, double* X,
+                                   double* Y, double* Tau, double* Xm, double* DR);
+KEL_EXPORT std::int32_t nubCurveOrigind(std::int32_t Mode, std::int32_t Kind, double Eps, double X, double Y,
+                                        double Dir, double R1, double Para, double R2, double* X0, double* Y0,
+                                        double* S0);
+KEL_EXPORT std::int32_t nubKanwad(std::int32_t Kind, double Eps, double R1, double Para, double R2, double X,
+                                  double* U, double* V, double* A, double* XM, double* YM, double* R);
 KEL_EXPORT std::int32_t nubTetuK0d(std::int32_t Kind, double R1, double Para, double R2, double Z,
                                    double* K0);
 KEL_EXPORT std::int32_t nubTcltoXd(std::int32_t Kind, double R1, double L, double R2, double* X);
-KEL_EXPORT std::int32_t nubTcltoX2d(std::int32_t Kind, double R1, double L, double R2, double S,
-                                    double* X);
+KEL_EXPORT std::int32_t nubTcltoX2d(std::int32_t Kind, double R1, double L, double R2, double S, double* X);
 KEL_EXPORT std::int32_t nubXtoTcl2d(std::int32_t Kind, double R1, double R2, double XExt, double X,
                                     double* S);
-KEL_EXPORT std::int32_t nubEnsinMLd(std::int32_t Kind, double R1, double A1, double A2, double R2,
-                                    double TL, double* M);
+KEL_EXPORT std::int32_t nubEnsinMLd(std::int32_t Kind, double R1, double A1, double A2, double R2, double TL,
+                                    double* M);
 KEL_EXPORT std::int32_t nubTotu3d(std::int32_t Kind, double A1, double A2, double E, double* R);
 KEL_EXPORT std::int32_t nubTotu1d(std::int32_t Kind, double R, double E, double* A);
 
@@ -297,8 +281,8 @@ KEL_EXPORT std::int32_t nubJyuKouKyorid(double H1, double H2, double G, double* 
 KEL_EXPORT std::int32_t nubJyuKouDakad(double H, double G, double Run, double* H2);
 KEL_EXPORT std::int32_t nubJyuVcl2Vcrd(double G1, double G2, double L, double* R);
 KEL_EXPORT std::int32_t nubJyuVcr2Vcld(double G1, double G2, double R, double* L);
-KEL_EXPORT std::int32_t nubJyuKyokusend(double H, double G1, double G2, double L, double X,
-                                        double* R1, double* R2, double* R3);
+KEL_EXPORT std::int32_t nubJyuKyokusend(double H, double G1, double G2, double L, double X, double* R1,
+                                        double* R2, double* R3);
 KEL_EXPORT std::int32_t nubJyuKoubaiKensakud(double G1, double G2, double L, double M, double* D);
 
-}  // extern "C"
+} // extern "C"

@@ -9,51 +9,52 @@ namespace kel::mathul {
 namespace {
 
 // Gauss-Legendre, 10 points on [-1, 1] (positive half; symmetric).
-constexpr double kGlX[5] = {0.14887433898163121088, 0.43339539412924719080,
-                            0.67940956829902440623, 0.86506336668898451073,
-                            0.97390652851717172008};
-constexpr double kGlW[5] = {0.29552422471475287017, 0.26926671930999635509,
-                            0.21908636251598204400, 0.14945134915058059315,
-                            0.06667134430868813759};
+constexpr double kGlX[5] = {0.14887433898163121088, 0.43339539412924719080, 0.67940956829902440623,
+                            0.86506336668898451073, 0.97390652851717172008};
+constexpr double kGlW[5] = {0.29552422471475287017, 0.26926671930999635509, 0.21908636251598204400,
+                            0.14945134915058059315, 0.06667134430868813759};
 
 // Range of the origin-frame clothoid series (tau = sigma^2 / (2 A^2)).
 constexpr double kTauMax = 3.0;
 constexpr int kMaxPanels = 20000;
 
-int PanelCount(double span, double perPanel)
-{
-    if (!(span > 0.0) || !(perPanel > 0.0)) return 1;
+int PanelCount(double span, double perPanel) {
+    if (!(span > 0.0) || !(perPanel > 0.0))
+        return 1;
     const double m = std::ceil(span / perPanel);
-    if (!(m < kMaxPanels)) return kMaxPanels;
+    if (!(m < kMaxPanels))
+        return kMaxPanels;
     return std::max(1, static_cast<int>(m));
 }
 
 // The nodes are evaluated in order from a towards b, so that a sweep can
 // carry its state from node to node.
-template <class F>
-double GaussLegendre(double a, double b, int panels, F&& f)
-{
+template <class F> double GaussLegendre(double a, double b, int panels, F&& f) {
     const double h = (b - a) / panels;
     double sum = 0.0;
     for (int k = 0; k < panels; ++k) {
         const double m = a + (k + 0.5) * h;
         const double r = 0.5 * h;
         double lo[5], hi[5];
-        for (int i = 4; i >= 0; --i) lo[i] = f(m - r * kGlX[i]);
-        for (int i = 0; i < 5; ++i) hi[i] = f(m + r * kGlX[i]);
+        for (int i = 4; i >= 0; --i)
+            lo[i] = f(m - r * kGlX[i]);
+        for (int i = 0; i < 5; ++i)
+            hi[i] = f(m + r * kGlX[i]);
         double ps = 0.0;
-        for (int i = 0; i < 5; ++i) ps += kGlW[i] * (lo[i] + hi[i]);
+        for (int i = 0; i < 5; ++i)
+            ps += kGlW[i] * (lo[i] + hi[i]);
         sum += ps * r;
     }
     return sum;
 }
 
-}  // namespace
+} // namespace
 
-double NormRad(double a)
-{
-    if (!std::isfinite(a)) return 0.0;
-    if (a >= 0.0 && a < kTwoPi) return a;
+double NormRad(double a) {
+    if (!std::isfinite(a))
+        return 0.0;
+    if (a >= 0.0 && a < kTwoPi)
+        return a;
     if (a >= kTwoPi && a < 2.0 * kTwoPi) {
         const double r = a - kTwoPi;
         return r < kTwoPi ? r : 0.0;
@@ -63,24 +64,26 @@ double NormRad(double a)
         return r < kTwoPi ? r : 0.0;
     }
     double r = std::fmod(a, kTwoPi);
-    if (r < 0.0) r += kTwoPi;
-    if (r >= kTwoPi) r = 0.0;
+    if (r < 0.0)
+        r += kTwoPi;
+    if (r >= kTwoPi)
+        r = 0.0;
     return r;
 }
 
-double NormShift(double a)
-{
+double NormShift(double a) {
     double r = NormRad(a);
-    if (r > kPi) r -= kTwoPi;
+    if (r > kPi)
+        r -= kTwoPi;
     return r;
 }
 
 // ---- Piece -------------------------------------------------------------
 
-Piece Piece::Read(const THEIKOUd* p)
-{
+Piece Piece::Read(const THEIKOUd* p) {
     Piece r;
-    if (!p) return r;
+    if (!p)
+        return r;
     r.present = true;
     r.l1 = p->l1;
     r.d1 = p->d1;
@@ -89,21 +92,25 @@ Piece Piece::Read(const THEIKOUd* p)
     return r;
 }
 
-double Piece::D(double s) const
-{
-    if (!present) return 0.0;
-    if (l1 == l2) return s <= l1 ? d1 : d2;
+double Piece::D(double s) const {
+    if (!present)
+        return 0.0;
+    if (l1 == l2)
+        return s <= l1 ? d1 : d2;
     const double lo = std::min(l1, l2), hi = std::max(l1, l2);
-    if (s <= lo) return l1 < l2 ? d1 : d2;
-    if (s >= hi) return l1 < l2 ? d2 : d1;
+    if (s <= lo)
+        return l1 < l2 ? d1 : d2;
+    if (s >= hi)
+        return l1 < l2 ? d2 : d1;
     return d1 + (d2 - d1) * (s - l1) / (l2 - l1);
 }
 
-double Piece::DDs(double s) const
-{
-    if (!present || l1 == l2) return 0.0;
+double Piece::DDs(double s) const {
+    if (!present || l1 == l2)
+        return 0.0;
     const double lo = std::min(l1, l2), hi = std::max(l1, l2);
-    if (s < lo || s > hi) return 0.0;
+    if (s < lo || s > hi)
+        return 0.0;
     return (d2 - d1) / (l2 - l1);
 }
 
@@ -119,11 +126,11 @@ struct SeriesTable {
     double v[40];
     double c[40];
     double s[40];
-    constexpr SeriesTable() : u(), v(), c(), s()
-    {
-        double f = 1.0;  // (2n)!
+    constexpr SeriesTable() : u(), v(), c(), s() {
+        double f = 1.0; // (2n)!
         for (int n = 0; n < 40; ++n) {
-            if (n > 0) f *= (2.0 * n - 1.0) * (2.0 * n);
+            if (n > 0)
+                f *= (2.0 * n - 1.0) * (2.0 * n);
             const double sg = (n % 2) ? -1.0 : 1.0;
             u[n] = sg / ((4.0 * n + 1.0) * f);
             v[n] = sg / ((4.0 * n + 3.0) * f * (2.0 * n + 1.0));
@@ -134,8 +141,7 @@ struct SeriesTable {
 };
 constexpr SeriesTable kSeries;
 
-void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa)
-{
+void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca, double& sa) {
     const double tau = 0.5 * std::fabs(kp) * sigma * sigma;
     const double t2 = tau * tau;
     double su = 1.0, sv = kSeries.v[0], sc = 1.0, ssn = 1.0;
@@ -163,8 +169,7 @@ void ClothoidUVHeading(double kp, double sigma, double& U, double& V, double& ca
     sa = sg * tau * ssn;
 }
 
-void ClothoidUV(double kp, double sigma, double& U, double& V)
-{
+void ClothoidUV(double kp, double sigma, double& U, double& V) {
     const double tau = 0.5 * std::fabs(kp) * sigma * sigma;
     const double t2 = tau * tau;
     double su = 1.0, sv = kSeries.v[0];
@@ -175,14 +180,14 @@ void ClothoidUV(double kp, double sigma, double& U, double& V)
         const double tv = kSeries.v[n] * p;
         su += tu;
         sv += tv;
-        if (std::fabs(tu) <= 1e-17 * std::fabs(su) && std::fabs(tv) <= 1e-17 * std::fabs(sv)) break;
+        if (std::fabs(tu) <= 1e-17 * std::fabs(su) && std::fabs(tv) <= 1e-17 * std::fabs(sv))
+            break;
     }
     U = sigma * su;
     V = sigma * tau * sv * (kp < 0.0 ? -1.0 : 1.0);
 }
 
-void IntegrateHeading(const Shape& sh, double t, double& u, double& v)
-{
+void IntegrateHeading(const Shape& sh, double t, double& u, double& v) {
     double kmax = std::max(std::fabs(sh.k1), std::fabs(sh.k2));
     kmax = std::max(kmax, std::fabs(sh.KappaLen(t)));
     int m = PanelCount(std::fabs(t) * kmax, 0.5);
@@ -194,8 +199,7 @@ void IntegrateHeading(const Shape& sh, double t, double& u, double& v)
 
 // ---- Shape -------------------------------------------------------------
 
-std::int32_t Shape::Init(std::int32_t k, double rs, double para, double re)
-{
+std::int32_t Shape::Init(std::int32_t k, double rs, double para, double re) {
     const std::int32_t rc = InitLaw(k, rs, para, re);
     // A transition turning through more than about 160 turns is not a road.
     if (rc == kNubOk && law != Law::Straight && law != Law::Arc &&
@@ -207,14 +211,14 @@ std::int32_t Shape::Init(std::int32_t k, double rs, double para, double re)
     return rc;
 }
 
-std::int32_t Shape::InitLaw(std::int32_t k, double rs, double para, double re)
-{
+std::int32_t Shape::InitLaw(std::int32_t k, double rs, double para, double re) {
     kind = k;
     k1 = Recip(rs);
     k2 = Recip(re);
     para = std::fabs(para);
     // Transitions shorter than a micrometre are no transitions.
-    if (k >= 4 && para < 1e-6) para = 0.0;
+    if (k >= 4 && para < 1e-6)
+        para = 0.0;
     const auto constant = [&]() {
         law = k1 == 0.0 ? Law::Straight : Law::Arc;
         k2 = k1;
@@ -223,157 +227,167 @@ std::int32_t Shape::InitLaw(std::int32_t k, double rs, double para, double re)
         lengthOnX = false;
     };
     switch (k) {
-        case 1:
+    case 1:
+        law = Law::Straight;
+        k1 = k2 = 0.0;
+        return kNubOk;
+    case 2:
+        if (k1 == 0.0) {
             law = Law::Straight;
-            k1 = k2 = 0.0;
-            return kNubOk;
-        case 2:
-            if (k1 == 0.0) {
-                law = Law::Straight;
-                return kNubZeroRadius;
-            }
-            law = Law::Arc;
-            k2 = k1;
-            return kNubOk;
-        case 3:
-        case 4:
-        case 5: {
-            if (para == 0.0 || k1 == k2) {
-                constant();
-                return kNubOk;
-            }
-            law = Law::Linear;
-            if (k == 3) {
-                A2 = para * para;
-                kp = (k2 > k1 ? 1.0 : -1.0) / A2;
-                ext = A2 * std::fabs(k2 - k1);
-            } else {
-                ext = para;
-                kp = (k2 - k1) / para;
-                A2 = 1.0 / std::fabs(kp);
-            }
-            if (!(std::isfinite(kp) && kp != 0.0 && std::isfinite(A2))) {
-                constant();
-                return kNubOk;
-            }
-            sig0 = k1 / kp;
-            const double tau0 = 0.5 * std::fabs(kp) * sig0 * sig0;
-            originSeriesOk = tau0 <= kTauMax;
-            if (originSeriesOk && sig0 != 0.0) {
-                ClothoidUV(kp, sig0, U0, V0);
-                a0 = 0.5 * kp * sig0 * sig0;
-                ca0 = std::cos(a0);
-                sa0 = std::sin(a0);
-            }
+            return kNubZeroRadius;
+        }
+        law = Law::Arc;
+        k2 = k1;
+        return kNubOk;
+    case 3:
+    case 4:
+    case 5: {
+        if (para == 0.0 || k1 == k2) {
+            constant();
             return kNubOk;
         }
-        case 6:
-            if (para == 0.0 || k1 == k2) {
-                constant();
-                return kNubOk;
-            }
-            law = Law::SineLen;
+        law = Law::Linear;
+        if (k == 3) {
+            A2 = para * para;
+            kp = (k2 > k1 ? 1.0 : -1.0) / A2;
+            ext = A2 * std::fabs(k2 - k1);
+        } else {
             ext = para;
+            kp = (k2 - k1) / para;
+            A2 = 1.0 / std::fabs(kp);
+        }
+        if (!(std::isfinite(kp) && kp != 0.0 && std::isfinite(A2))) {
+            constant();
             return kNubOk;
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14: {
-            if (para == 0.0) {
-                constant();
-                return kNubOk;
-            }
-            law = (k == 7 || k == 9 || k == 11 || k == 13) ? Law::CubicX : Law::SineX;
-            abscissaPos = (k == 9 || k == 10 || k == 13 || k == 14);
-            lengthOnX = !abscissaPos;
-            ext = para;
-            if (lengthOnX) {
-                // Abscissa extent X such that the curve length over [0, X] is para.
-                double x = para;
-                for (int i = 0; i < 200; ++i) {
-                    ext = x;
-                    const double s = LenOfX(x);
-                    if (!(s > 0.0)) break;
-                    const double nx = x * para / s;
-                    if (std::fabs(nx - x) <= 1e-15 * para) {
-                        x = nx;
-                        break;
-                    }
-                    x = nx;
-                }
+        }
+        sig0 = k1 / kp;
+        const double tau0 = 0.5 * std::fabs(kp) * sig0 * sig0;
+        originSeriesOk = tau0 <= kTauMax;
+        if (originSeriesOk && sig0 != 0.0) {
+            ClothoidUV(kp, sig0, U0, V0);
+            a0 = 0.5 * kp * sig0 * sig0;
+            ca0 = std::cos(a0);
+            sa0 = std::sin(a0);
+        }
+        return kNubOk;
+    }
+    case 6:
+        if (para == 0.0 || k1 == k2) {
+            constant();
+            return kNubOk;
+        }
+        law = Law::SineLen;
+        ext = para;
+        return kNubOk;
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14: {
+        if (para == 0.0) {
+            constant();
+            return kNubOk;
+        }
+        law = (k == 7 || k == 9 || k == 11 || k == 13) ? Law::CubicX : Law::SineX;
+        abscissaPos = (k == 9 || k == 10 || k == 13 || k == 14);
+        lengthOnX = !abscissaPos;
+        ext = para;
+        if (lengthOnX) {
+            // Abscissa extent X such that the curve length over [0, X] is para.
+            double x = para;
+            for (int i = 0; i < 200; ++i) {
                 ext = x;
+                const double s = LenOfX(x);
+                if (!(s > 0.0))
+                    break;
+                const double nx = x * para / s;
+                if (std::fabs(nx - x) <= 1e-15 * para) {
+                    x = nx;
+                    break;
+                }
+                x = nx;
             }
-            return kNubOk;
+            ext = x;
         }
-        default:
-            law = Law::Straight;
-            k1 = k2 = 0.0;
-            return kNubBadKind;
+        return kNubOk;
+    }
+    default:
+        law = Law::Straight;
+        k1 = k2 = 0.0;
+        return kNubBadKind;
     }
 }
 
-double Shape::PhiLen(double s) const
-{
+double Shape::PhiLen(double s) const {
     switch (law) {
-        case Law::Straight: return 0.0;
-        case Law::Arc: return k1 * s;
-        case Law::Linear: return k1 * s + 0.5 * kp * s * s;
-        case Law::SineLen: {
-            const double w = kPi / ext;
-            return k1 * s + 0.5 * (k2 - k1) * (s - std::sin(w * s) / w);
-        }
-        default: return std::atan(DyOfX(s));
+    case Law::Straight:
+        return 0.0;
+    case Law::Arc:
+        return k1 * s;
+    case Law::Linear:
+        return k1 * s + 0.5 * kp * s * s;
+    case Law::SineLen: {
+        const double w = kPi / ext;
+        return k1 * s + 0.5 * (k2 - k1) * (s - std::sin(w * s) / w);
+    }
+    default:
+        return std::atan(DyOfX(s));
     }
 }
 
-double Shape::KappaLen(double s) const
-{
+double Shape::KappaLen(double s) const {
     switch (law) {
-        case Law::Straight: return 0.0;
-        case Law::Arc: return k1;
-        case Law::Linear: return k1 + kp * s;
-        case Law::SineLen: {
-            const double h = std::sin(0.5 * kPi * s / ext);
-            return k1 + (k2 - k1) * h * h;
-        }
-        default: return D2yOfX(s);
+    case Law::Straight:
+        return 0.0;
+    case Law::Arc:
+        return k1;
+    case Law::Linear:
+        return k1 + kp * s;
+    case Law::SineLen: {
+        const double h = std::sin(0.5 * kPi * s / ext);
+        return k1 + (k2 - k1) * h * h;
+    }
+    default:
+        return D2yOfX(s);
     }
 }
 
-double Shape::D2yOfX(double x) const
-{
-    if (law == Law::CubicX) return k1 + (k2 - k1) * x / ext;
+double Shape::D2yOfX(double x) const {
+    if (law == Law::CubicX)
+        return k1 + (k2 - k1) * x / ext;
     const double h = std::sin(0.5 * kPi * x / ext);
     return k1 + (k2 - k1) * h * h;
 }
 
-double Shape::DyOfX(double x) const
-{
-    if (law == Law::CubicX) return k1 * x + (k2 - k1) * x * x / (2.0 * ext);
+double Shape::DyOfX(double x) const {
+    if (law == Law::CubicX)
+        return k1 * x + (k2 - k1) * x * x / (2.0 * ext);
     const double w = kPi / ext;
     return k1 * x + 0.5 * (k2 - k1) * (x - std::sin(w * x) / w);
 }
 
-double Shape::YOfX(double x) const
-{
-    if (law == Law::CubicX) return 0.5 * k1 * x * x + (k2 - k1) * x * x * x / (6.0 * ext);
+double Shape::YOfX(double x) const {
+    if (law == Law::CubicX)
+        return 0.5 * k1 * x * x + (k2 - k1) * x * x * x / (6.0 * ext);
     const double w = kPi / ext;
     const double h = std::sin(0.5 * w * x);
     return 0.5 * k1 * x * x + 0.5 * (k2 - k1) * (0.5 * x * x - 2.0 * h * h / (w * w));
 }
 
-double Shape::PhiOfX(double x) const { return std::atan(DyOfX(x)); }
+double Shape::PhiOfX(double x) const {
+    return std::atan(DyOfX(x));
+}
 
-double Shape::LenOfX(double x) const
-{
-    if (x == 0.0) return 0.0;
+double Shape::LenOfX(double x) const {
+    if (x == 0.0)
+        return 0.0;
     const double kmax = std::max({std::fabs(k1), std::fabs(k2), std::fabs(D2yOfX(x))});
     int m = PanelCount(std::fabs(x) * kmax, 0.25);
-    if (law == Law::SineX) m = std::max(m, PanelCount(std::fabs(x) * 4.0, ext));
+    if (law == Law::SineX)
+        m = std::max(m, PanelCount(std::fabs(x) * 4.0, ext));
     m = std::min(m, 200);
     return GaussLegendre(0.0, x, m, [&](double xi) {
         const double p = DyOfX(xi);
@@ -381,106 +395,105 @@ double Shape::LenOfX(double x) const
     });
 }
 
-double Shape::XOfLen(double s) const
-{
+double Shape::XOfLen(double s) const {
     double x = s;
     for (int i = 0; i < 60; ++i) {
         const double f = LenOfX(x) - s;
         const double p = DyOfX(x);
         const double dx = f / std::sqrt(1.0 + p * p);
         x -= dx;
-        if (!std::isfinite(x)) return s;
-        if (std::fabs(dx) <= 1e-14 * std::max(1.0, std::fabs(s))) break;
+        if (!std::isfinite(x))
+            return s;
+        if (std::fabs(dx) <= 1e-14 * std::max(1.0, std::fabs(s)))
+            break;
     }
     return x;
 }
 
-Local Shape::At(double t, bool needS) const
-{
+Local Shape::At(double t, bool needS) const {
     Local r;
     switch (law) {
-        case Law::Straight:
-            r.u = t;
-            r.s = t;
-            r.trig = true;
-            return r;
-        case Law::Arc: {
-            r.phi = k1 * t;
-            const double h = std::sin(0.5 * r.phi);
-            r.sphi = std::sin(r.phi);
-            r.cphi = 1.0 - 2.0 * h * h;
-            r.trig = true;
-            r.u = r.sphi / k1;
-            r.v = 2.0 * h * h / k1;
-            r.kLaw = r.kGeo = k1;
-            r.s = t;
-            return r;
-        }
-        case Law::Linear: {
-            const double sig = sig0 + t;
-            if (originSeriesOk && 0.5 * std::fabs(kp) * sig * sig <= kTauMax) {
-                double U, V;
-                ClothoidUV(kp, sig, U, V);
-                const double du = U - U0, dv = V - V0;
-                r.u = du * ca0 + dv * sa0;
-                r.v = -du * sa0 + dv * ca0;
-            } else {
-                IntegrateHeading(*this, t, r.u, r.v);
-            }
-            r.phi = k1 * t + 0.5 * kp * t * t;
-            r.kLaw = r.kGeo = k1 + kp * t;
-            r.s = t;
-            return r;
-        }
-        case Law::SineLen:
+    case Law::Straight:
+        r.u = t;
+        r.s = t;
+        r.trig = true;
+        return r;
+    case Law::Arc: {
+        r.phi = k1 * t;
+        const double h = std::sin(0.5 * r.phi);
+        r.sphi = std::sin(r.phi);
+        r.cphi = 1.0 - 2.0 * h * h;
+        r.trig = true;
+        r.u = r.sphi / k1;
+        r.v = 2.0 * h * h / k1;
+        r.kLaw = r.kGeo = k1;
+        r.s = t;
+        return r;
+    }
+    case Law::Linear: {
+        const double sig = sig0 + t;
+        if (originSeriesOk && 0.5 * std::fabs(kp) * sig * sig <= kTauMax) {
+            double U, V;
+            ClothoidUV(kp, sig, U, V);
+            const double du = U - U0, dv = V - V0;
+            r.u = du * ca0 + dv * sa0;
+            r.v = -du * sa0 + dv * ca0;
+        } else {
             IntegrateHeading(*this, t, r.u, r.v);
-            r.phi = PhiLen(t);
-            r.kLaw = r.kGeo = KappaLen(t);
-            r.s = t;
-            return r;
-        case Law::CubicX:
-        case Law::SineX: {
-            const double x = abscissaPos ? t : XOfLen(t);
-            double p;
-            if (law == Law::SineX) {
-                // y, y' and y'' of the sine law from one sine and cosine of w x / 2.
-                const double w = kPi / ext;
-                double h, c;
-                SinCos(0.5 * w * x, h, c);
-                const double dk = k2 - k1;
-                p = k1 * x + 0.5 * dk * (x - 2.0 * h * c / w);
-                r.v = 0.5 * k1 * x * x + 0.5 * dk * (0.5 * x * x - 2.0 * h * h / (w * w));
-                r.kLaw = k1 + dk * h * h;
-            } else {
-                p = DyOfX(x);
-                r.v = YOfX(x);
-                r.kLaw = D2yOfX(x);
-            }
-            const double q = 1.0 + p * p;
-            r.u = x;
-            r.phi = std::atan(p);
-            const double rq = std::sqrt(q);
-            r.cphi = 1.0 / rq;  // the heading's tangent is p
-            r.sphi = p / rq;
-            r.trig = true;
-            r.kGeo = r.kLaw / (q * rq);
-            if (abscissaPos) {
-                r.dsdt = rq;
-                r.s = needS ? LenOfX(x) : x;
-            } else {
-                r.s = t;
-            }
-            return r;
         }
+        r.phi = k1 * t + 0.5 * kp * t * t;
+        r.kLaw = r.kGeo = k1 + kp * t;
+        r.s = t;
+        return r;
+    }
+    case Law::SineLen:
+        IntegrateHeading(*this, t, r.u, r.v);
+        r.phi = PhiLen(t);
+        r.kLaw = r.kGeo = KappaLen(t);
+        r.s = t;
+        return r;
+    case Law::CubicX:
+    case Law::SineX: {
+        const double x = abscissaPos ? t : XOfLen(t);
+        double p;
+        if (law == Law::SineX) {
+            // y, y' and y'' of the sine law from one sine and cosine of w x / 2.
+            const double w = kPi / ext;
+            double h, c;
+            SinCos(0.5 * w * x, h, c);
+            const double dk = k2 - k1;
+            p = k1 * x + 0.5 * dk * (x - 2.0 * h * c / w);
+            r.v = 0.5 * k1 * x * x + 0.5 * dk * (0.5 * x * x - 2.0 * h * h / (w * w));
+            r.kLaw = k1 + dk * h * h;
+        } else {
+            p = DyOfX(x);
+            r.v = YOfX(x);
+            r.kLaw = D2yOfX(x);
+        }
+        const double q = 1.0 + p * p;
+        r.u = x;
+        r.phi = std::atan(p);
+        const double rq = std::sqrt(q);
+        r.cphi = 1.0 / rq; // the heading's tangent is p
+        r.sphi = p / rq;
+        r.trig = true;
+        r.kGeo = r.kLaw / (q * rq);
+        if (abscissaPos) {
+            r.dsdt = rq;
+            r.s = needS ? LenOfX(x) : x;
+        } else {
+            r.s = t;
+        }
+        return r;
+    }
     }
     return r;
 }
 
 // ---- Curve -------------------------------------------------------------
 
-std::int32_t Curve::InitInline(std::int32_t kind, double x0, double y0, double dir, double rs,
-                               double para, double re, double l)
-{
+std::int32_t Curve::InitInline(std::int32_t kind, double x0, double y0, double dir, double rs, double para,
+                               double re, double l) {
     if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(dir) && std::isfinite(rs) &&
           std::isfinite(para) && std::isfinite(re) && std::isfinite(l))) {
         p0 = {std::isfinite(x0) ? x0 : 0.0, std::isfinite(y0) ? y0 : 0.0};
@@ -510,15 +523,12 @@ std::int32_t Curve::InitInline(std::int32_t kind, double x0, double y0, double d
     return rc;
 }
 
-std::int32_t Curve::Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* p)
-{
+std::int32_t Curve::Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* p) {
     pc = Piece::Read(p);
     const Vec pt = mc.Pt(e->x1, e->y1);
-    const std::int32_t rc =
-        InitInline(e->mode, pt.x, pt.y, mc.Ang(e->s1), e->rs, e->para, e->re, e->len);
+    const std::int32_t rc = InitInline(e->mode, pt.x, pt.y, mc.Ang(e->s1), e->rs, e->para, e->re, e->len);
     if (rc == kNubOk && pc.present &&
-        !(std::isfinite(pc.l1) && std::isfinite(pc.d1) && std::isfinite(pc.l2) &&
-          std::isfinite(pc.d2)))
+        !(std::isfinite(pc.l1) && std::isfinite(pc.d1) && std::isfinite(pc.l2) && std::isfinite(pc.d2)))
         return kNubBadKind;
     return rc;
 }
@@ -526,12 +536,12 @@ std::int32_t Curve::Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* 
 namespace {
 // A span around the start inside which a linear-curvature law turns through
 // less than the evaluation limit (its turning grows with the distance).
-double LinearSafeSpan(const Curve& c)
-{
+double LinearSafeSpan(const Curve& c) {
     const double a = std::fabs(c.sh.k1), b = std::fabs(c.sh.kp);
     // |t| (|k1| + |kp| |t|) <= 100 turns, well inside the limit of 1000.
     const double lim = 100.0;
-    if (b == 0.0) return a > 0.0 ? lim / a : 0.0;
+    if (b == 0.0)
+        return a > 0.0 ? lim / a : 0.0;
     const double r = (-a + std::sqrt(a * a + 4.0 * b * lim)) / (2.0 * b);
     return std::isfinite(r) ? r : 0.0;
 }
@@ -539,29 +549,30 @@ double LinearSafeSpan(const Curve& c)
 // The abscissa x of length t on a law of the abscissa that takes lengths,
 // from the abscissa xa of a nearby length ta: Newton on the curve length,
 // integrated over the gap only. False when it does not converge to a number.
-bool AbscissaFrom(const Shape& sh, double ta, double xa, double t, double& x)
-{
+bool AbscissaFrom(const Shape& sh, double ta, double xa, double t, double& x) {
     const auto slope = [&](double xi) { return std::sqrt(1.0 + sh.DyOfX(xi) * sh.DyOfX(xi)); };
     x = xa + (t - ta) / slope(xa);
     for (int it = 0; it < 60; ++it) {
         const double kmax =
             std::max({std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.D2yOfX(xa)), std::fabs(sh.D2yOfX(x))});
         int m = PanelCount(std::fabs(x - xa) * kmax, 0.25);
-        if (sh.law == Law::SineX) m = std::max(m, PanelCount(std::fabs(x - xa) * 4.0, sh.ext));
+        if (sh.law == Law::SineX)
+            m = std::max(m, PanelCount(std::fabs(x - xa) * 4.0, sh.ext));
         m = std::min(m, 200);
         const double f = ta + GaussLegendre(xa, x, m, slope) - t;
         const double dx = f / slope(x);
         x -= dx;
-        if (!std::isfinite(x)) return false;
-        if (std::fabs(dx) <= 1e-14 * std::max(1.0, std::fabs(t))) break;
+        if (!std::isfinite(x))
+            return false;
+        if (std::fabs(dx) <= 1e-14 * std::max(1.0, std::fabs(t)))
+            break;
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
-const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc)
-{
+const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p, std::int32_t& rc) {
     // Only the record's first 60 bytes describe the element (kind, start
     // point and direction, radii, parameter, length).
     constexpr std::size_t kKeyBytes = 60;
@@ -576,7 +587,7 @@ const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
     thread_local Entry last;
     if (!last.valid || last.mode != mode || std::memcmp(last.key, e, kKeyBytes) != 0) {
         last.valid = false;
-        last.c = Curve{};  // Init leaves fields it does not need as they were
+        last.c = Curve{}; // Init leaves fields it does not need as they were
         last.rc = last.c.Init(ModeConv(mode), e, nullptr);
         last.c.safeT = last.c.sh.law == Law::Linear ? LinearSafeSpan(last.c) : 0.0;
         std::memcpy(last.key, e, kKeyBytes);
@@ -593,17 +604,20 @@ const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
     return c;
 }
 
-Curve::Pt Curve::At(double t) const { return FromLocal(sh.At(t, pc.present && sh.abscissaPos)); }
+Curve::Pt Curve::At(double t) const {
+    return FromLocal(sh.At(t, pc.present && sh.abscissaPos));
+}
 
-std::vector<Curve::Pt> Curve::AtEach(const std::vector<double>& ts) const
-{
+std::vector<Curve::Pt> Curve::AtEach(const std::vector<double>& ts) const {
     std::vector<Pt> out(ts.size());
     // Only the laws whose points come from a heading integration, or from
     // the abscissa of a length, gain from the sweep; the others are closed
     // forms (or a series) at every point.
     const auto integrated = [&](double t) {
-        if (sh.law == Law::SineLen) return true;
-        if (sh.law != Law::Linear) return false;
+        if (sh.law == Law::SineLen)
+            return true;
+        if (sh.law != Law::Linear)
+            return false;
         const double sig = sh.sig0 + t;
         return !(sh.originSeriesOk && 0.5 * std::fabs(sh.kp) * sig * sig <= kTauMax);
     };
@@ -637,8 +651,8 @@ std::vector<Curve::Pt> Curve::AtEach(const std::vector<double>& ts) const
                 out[i] = At(t);
                 continue;
             }
-            const double kmax = std::max({std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.KappaLen(ta)),
-                                          std::fabs(sh.KappaLen(t))});
+            const double kmax = std::max(
+                {std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.KappaLen(ta)), std::fabs(sh.KappaLen(t))});
             int m = PanelCount(std::fabs(t - ta) * kmax, 0.5);
             if (sh.law == Law::SineLen && sh.ext > 0.0)
                 m = std::max(m, PanelCount(std::fabs(t - ta) * 4.0, sh.ext));
@@ -656,12 +670,12 @@ std::vector<Curve::Pt> Curve::AtEach(const std::vector<double>& ts) const
     };
     const size_t z = static_cast<size_t>(std::lower_bound(ts.begin(), ts.end(), 0.0) - ts.begin());
     sweep(z, ts.size(), 1);
-    if (z > 0) sweep(z - 1, static_cast<size_t>(-1), -1);
+    if (z > 0)
+        sweep(z - 1, static_cast<size_t>(-1), -1);
     return out;
 }
 
-Curve::Pt Curve::FromLocal(const Local& l) const
-{
+Curve::Pt Curve::FromLocal(const Local& l) const {
     Pt r;
     const Vec T0{ss, cs}, N0{cs, -ss};
     r.c = p0 + l.u * T0 + l.v * N0;
@@ -678,11 +692,10 @@ Curve::Pt Curve::FromLocal(const Local& l) const
     return r;
 }
 
-template <bool kOffset>
-bool Curve::SeriesPoint(double t, double d, double& x, double& y, double& dir) const
-{
+template <bool kOffset> bool Curve::SeriesPoint(double t, double d, double& x, double& y, double& dir) const {
     const double sig = sh.sig0 + t;
-    if (!(sh.originSeriesOk && 0.5 * std::fabs(sh.kp) * sig * sig <= kTauMax)) return false;
+    if (!(sh.originSeriesOk && 0.5 * std::fabs(sh.kp) * sig * sig <= kTauMax))
+        return false;
     double U, V;
     [[maybe_unused]] double ca = 1.0, sa = 0.0;
     if constexpr (kOffset)
@@ -699,14 +712,13 @@ bool Curve::SeriesPoint(double t, double d, double& x, double& y, double& dir) c
         // Heading change from the start: the origin-frame heading less a0.
         const double cphi = ca * sh.ca0 + sa * sh.sa0;
         const double sphi = sa * sh.ca0 - ca * sh.sa0;
-        x += d * (cs * cphi - ss * sphi);  // d times the cosine of the direction
-        y -= d * (ss * cphi + cs * sphi);  // and its sine
+        x += d * (cs * cphi - ss * sphi); // d times the cosine of the direction
+        y -= d * (ss * cphi + cs * sphi); // and its sine
     }
     return true;
 }
 
-void Curve::Point(double t, double& x, double& y, double& dir) const
-{
+void Curve::Point(double t, double& x, double& y, double& dir) const {
     if (sh.law == Law::Linear) {
         const double d = pc.D(t);
         if (d != 0.0 ? SeriesPoint<true>(t, d, x, y, dir) : SeriesPoint<false>(t, 0.0, x, y, dir))
@@ -721,7 +733,7 @@ void Curve::Point(double t, double& x, double& y, double& dir) const
         const double d = pc.D(l.s);
         if (d != 0.0) {
             double sd, cd;
-            if (l.trig) {  // the start direction turned by phi
+            if (l.trig) { // the start direction turned by phi
                 sd = ss * l.cphi + cs * l.sphi;
                 cd = cs * l.cphi - ss * l.sphi;
             } else {
@@ -733,73 +745,80 @@ void Curve::Point(double t, double& x, double& y, double& dir) const
     }
 }
 
-double Curve::OffsetDir(double t) const
-{
+double Curve::OffsetDir(double t) const {
     const Local l = sh.At(t, pc.present && sh.abscissaPos);
     const double d = pc.D(l.s), dd = pc.DDs(l.s);
     return s0 + l.phi + std::atan2(dd, 1.0 - l.kGeo * d);
 }
 
-double Curve::Step(double a, double b) const
-{
+double Curve::Step(double a, double b) const {
     const double span = std::fabs(b - a);
-    if (sh.law == Law::Straight) return std::max(span / 4.0, 1e-9);
+    if (sh.law == Law::Straight)
+        return std::max(span / 4.0, 1e-9);
     double h = span / 64.0;
     const double kmax = std::max(std::fabs(sh.k1), std::fabs(sh.k2));
-    if (kmax > 0.0) h = std::min(h, 1.0 / (16.0 * kmax));
-    if (sh.law != Law::Arc) h = std::min(h, 1.0);
-    if (pc.present && !pc.Constant()) h = std::min(h, 1.0);
+    if (kmax > 0.0)
+        h = std::min(h, 1.0 / (16.0 * kmax));
+    if (sh.law != Law::Arc)
+        h = std::min(h, 1.0);
+    if (pc.present && !pc.Constant())
+        h = std::min(h, 1.0);
     h = std::max(h, span / 20000.0);
     return std::max(h, 1e-9);
 }
 
-double Curve::Turning(double a, double b) const
-{
-    const double k = std::max({std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.KappaLen(a)),
-                               std::fabs(sh.KappaLen(b))});
-    if (sh.law == Law::Straight) return 0.0;
+double Curve::Turning(double a, double b) const {
+    const double k =
+        std::max({std::fabs(sh.k1), std::fabs(sh.k2), std::fabs(sh.KappaLen(a)), std::fabs(sh.KappaLen(b))});
+    if (sh.law == Law::Straight)
+        return 0.0;
     if (sh.law == Law::CubicX || sh.law == Law::SineX)
         return std::fabs(std::atan(sh.DyOfX(b)) - std::atan(sh.DyOfX(a))) +
                (std::fabs(b - a) > 1e6 ? 1e9 : 0.0);
     return std::fabs(b - a) * k;
 }
 
-double Curve::Speed(double t) const
-{
+double Curve::Speed(double t) const {
     const bool onX = sh.law == Law::CubicX || sh.law == Law::SineX;
     return SpeedAt(t, onX && !sh.abscissaPos ? sh.XOfLen(t) : t);
 }
 
-double Curve::SpeedAt(double t, double xOfT) const
-{
+double Curve::SpeedAt(double t, double xOfT) const {
     // The norm of At(t).dq from the law's curvature and the offset alone:
     // the point itself (a heading integration for most transitions) is not
     // needed.
     double kGeo = 0.0, dsdt = 1.0, s = t;
     switch (sh.law) {
-        case Law::Straight: break;
-        case Law::Arc: kGeo = sh.k1; break;
-        case Law::Linear: kGeo = sh.k1 + sh.kp * t; break;
-        case Law::SineLen: kGeo = sh.KappaLen(t); break;
-        case Law::CubicX:
-        case Law::SineX: {
-            const double x = xOfT;
-            const double p = sh.DyOfX(x);
-            const double q = 1.0 + p * p;
-            kGeo = sh.D2yOfX(x) / (q * std::sqrt(q));
-            if (sh.abscissaPos) {
-                dsdt = std::sqrt(q);
-                s = pc.present ? sh.LenOfX(x) : x;
-            }
-            break;
+    case Law::Straight:
+        break;
+    case Law::Arc:
+        kGeo = sh.k1;
+        break;
+    case Law::Linear:
+        kGeo = sh.k1 + sh.kp * t;
+        break;
+    case Law::SineLen:
+        kGeo = sh.KappaLen(t);
+        break;
+    case Law::CubicX:
+    case Law::SineX: {
+        const double x = xOfT;
+        const double p = sh.DyOfX(x);
+        const double q = 1.0 + p * p;
+        kGeo = sh.D2yOfX(x) / (q * std::sqrt(q));
+        if (sh.abscissaPos) {
+            dsdt = std::sqrt(q);
+            s = pc.present ? sh.LenOfX(x) : x;
         }
+        break;
+    }
     }
     return dsdt * std::hypot(1.0 - kGeo * pc.D(s), pc.DDs(s));
 }
 
-double Curve::OffsetLength(double t) const
-{
-    if (t == 0.0) return 0.0;
+double Curve::OffsetLength(double t) const {
+    if (t == 0.0)
+        return 0.0;
     // Break points of the offset law, as positions.
     double bp[4];
     int nb = 0;
@@ -807,24 +826,27 @@ double Curve::OffsetLength(double t) const
     if (pc.present) {
         for (double l : {std::min(pc.l1, pc.l2), std::max(pc.l1, pc.l2)}) {
             const double pos = sh.abscissaPos ? sh.XOfLen(l) : l;
-            if ((pos > 0.0 && pos < t) || (pos < 0.0 && pos > t)) bp[nb++] = pos;
+            if ((pos > 0.0 && pos < t) || (pos < 0.0 && pos > t))
+                bp[nb++] = pos;
         }
     }
     bp[nb++] = t;
-    for (int i = 1; i < nb; ++i)  // insertion sort in the direction of t
+    for (int i = 1; i < nb; ++i) // insertion sort in the direction of t
         for (int j = i; j > 0 && (t > 0 ? bp[j] < bp[j - 1] : bp[j] > bp[j - 1]); --j)
             std::swap(bp[j], bp[j - 1]);
     double total = 0.0, ta = 0.0, xa = 0.0;
     for (int i = 0; i + 1 < nb; ++i) {
         const double a = bp[i], b = bp[i + 1];
-        if (a == b) continue;
+        if (a == b)
+            continue;
         const int m = std::min(PanelCount(std::fabs(b - a), std::min(Step(a, b) * 4.0, 10.0)), 1000);
         if (sh.lengthOnX && (sh.law == Law::CubicX || sh.law == Law::SineX)) {
             // The nodes outwards from 0, each node's abscissa found from the
             // previous one's instead of from the start.
             total += GaussLegendre(a, b, m, [&](double x) {
                 double ax;
-                if (!AbscissaFrom(sh, ta, xa, x, ax)) ax = sh.XOfLen(x);
+                if (!AbscissaFrom(sh, ta, xa, x, ax))
+                    ax = sh.XOfLen(x);
                 ta = x;
                 xa = ax;
                 return SpeedAt(x, ax);
@@ -836,4 +858,4 @@ double Curve::OffsetLength(double t) const
     return total;
 }
 
-}  // namespace kel::mathul
+} // namespace kel::mathul

@@ -2,8 +2,8 @@
 // constructions from points and directions.
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
@@ -25,23 +25,25 @@ constexpr double kMaxTurning = 200.0;
 constexpr double kMaxEvalTurning = 1000.0;
 constexpr double kMaxEvalExtents = 5000.0;
 
-bool TooWound(const Curve& c, double a, double b) { return c.Turning(a, b) > kMaxTurning; }
+bool TooWound(const Curve& c, double a, double b) {
+    return c.Turning(a, b) > kMaxTurning;
+}
 // A position so far beyond a transition's ends that it has turned through
 // hundreds of turns; straights and arcs are closed forms and always answer.
-bool TooFarBeyond(const Curve& c, double t)
-{
-    if (c.sh.law == Law::Straight || c.sh.law == Law::Arc) return false;
-    if (!(std::fabs(t) <= c.safeT) && c.Turning(0.0, t) > kMaxEvalTurning) return true;
+bool TooFarBeyond(const Curve& c, double t) {
+    if (c.sh.law == Law::Straight || c.sh.law == Law::Arc)
+        return false;
+    if (!(std::fabs(t) <= c.safeT) && c.Turning(0.0, t) > kMaxEvalTurning)
+        return true;
     // A sine transition's integration resolves its half-waves, whose count
     // grows with t over its extent; more than the integration's panels can
     // resolve (thousands of extents beyond its ends) is refused likewise.
     return c.sh.law == Law::SineLen && !(std::fabs(t) <= kMaxEvalExtents * c.sh.ext);
 }
 
-template <class T>
-void Put(T* p, T v)
-{
-    if (p) *p = v;
+template <class T> void Put(T* p, T v) {
+    if (p)
+        *p = v;
 }
 
 // One affine piece of a straight's offset line: q(t) = a0 + t a1 on [ta, tb].
@@ -52,8 +54,7 @@ struct Affine {
 
 // The offset line of a straight as up to three affine pieces, clipped to
 // the element's range unless it is unbounded.
-int StraightPieces(const Curve& c, Affine out[3])
-{
+int StraightPieces(const Curve& c, Affine out[3]) {
     const Vec T0{c.ss, c.cs}, N0{c.cs, -c.ss};
     const double inf = 1e300;
     const double ra = c.unbounded ? -inf : c.lo - kRangeTol;
@@ -62,7 +63,8 @@ int StraightPieces(const Curve& c, Affine out[3])
     const auto add = [&](double ta, double tb, double dA, double dB) {
         ta = std::max(ta, ra);
         tb = std::min(tb, rb);
-        if (ta > tb) return;
+        if (ta > tb)
+            return;
         out[n++] = {c.p0 + dA * N0, T0 + dB * N0, ta, tb};
     };
     const Piece& p = c.pc;
@@ -82,19 +84,19 @@ int StraightPieces(const Curve& c, Affine out[3])
 }
 
 // Piece break points as positions of the curve.
-int BreakPositions(const Curve& c, double out[2])
-{
-    if (!c.pc.present) return 0;
+int BreakPositions(const Curve& c, double out[2]) {
+    if (!c.pc.present)
+        return 0;
     int n = 0;
-    for (double l : {c.pc.l1, c.pc.l2}) out[n++] = c.sh.abscissaPos ? c.sh.XOfLen(l) : l;
+    for (double l : {c.pc.l1, c.pc.l2})
+        out[n++] = c.sh.abscissaPos ? c.sh.XOfLen(l) : l;
     return n;
 }
 
 // Samples over [a, b] widened by the range tolerance on both sides, so that a
 // root lying on an end of the range (within rounding) is bracketed instead of
 // being lost to the sign of the rounding error there.
-std::vector<double> CurveSamples(const Curve& c, double a, double b)
-{
+std::vector<double> CurveSamples(const Curve& c, double a, double b) {
     double bp[2];
     const int nb = BreakPositions(c, bp);
     return Samples(a - kRangeTol, b + kRangeTol, c.Step(a, b), bp, nb);
@@ -103,13 +105,12 @@ std::vector<double> CurveSamples(const Curve& c, double a, double b)
 // Roots of g over the samples of [a, b] of the curve, g taking the curve's
 // point record: the samples are evaluated in one sweep along the curve, the
 // roots refined by direct evaluation.
-template <class G>
-std::vector<double> RootsAlong(const Curve& c, double a, double b, G&& g, double tanTol)
-{
+template <class G> std::vector<double> RootsAlong(const Curve& c, double a, double b, G&& g, double tanTol) {
     const std::vector<double> t = CurveSamples(c, a, b);
     const std::vector<Curve::Pt> q = c.AtEach(t);
     std::vector<double> v(t.size());
-    for (size_t i = 0; i < t.size(); ++i) v[i] = g(q[i]);
+    for (size_t i = 0; i < t.size(); ++i)
+        v[i] = g(q[i]);
     return FindRootsFrom([&](double x) { return g(c.At(x)); }, t, v, tanTol);
 }
 
@@ -125,14 +126,14 @@ std::vector<double> RootsAlong(const Curve& c, double a, double b, G&& g, double
 std::atomic<bool> gFootBrackets{true};
 constexpr size_t kCoarse = 16;
 
-std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b)
-{
+std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b) {
     const auto g = [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); };
     const auto f = [&](double x) { return g(c.At(x)); };
     // The samples CurveSamples takes (no break positions without a piece),
     // computed where needed.
     double lo = a - kRangeTol, hi = b + kRangeTol;
-    if (hi < lo) std::swap(lo, hi);
+    if (hi < lo)
+        std::swap(lo, hi);
     const double h = c.Step(a, b);
     int steps = 1;
     if (hi > lo && h > 0.0) {
@@ -146,7 +147,8 @@ std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b)
         const std::vector<double> t = CurveSamples(c, a, b);
         const std::vector<Curve::Pt> q = c.AtEach(t);
         std::vector<double> v(t.size());
-        for (size_t i = 0; i < t.size(); ++i) v[i] = g(q[i]);
+        for (size_t i = 0; i < t.size(); ++i)
+            v[i] = g(q[i]);
         return FindRootsFrom(f, t, v, 0.0);
     }
     const size_t n = size_t(steps) + 1;
@@ -156,7 +158,8 @@ std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b)
     } t{sample};
     std::vector<double> roots;
     const auto refine = [&](double t0, double t1, double v0, double v1) {
-        if (v0 == 0.0) roots.push_back(t0);
+        if (v0 == 0.0)
+            roots.push_back(t0);
         if (v0 != 0.0 && v1 != 0.0 && (v0 < 0.0) != (v1 < 0.0))
             roots.push_back(Brent(f, t0, t1, v0, v1, 1e-13 * std::max(1.0, std::fabs(t0))));
     };
@@ -175,68 +178,76 @@ std::vector<double> FootRoots(const Curve& c, Vec p, double a, double b)
         } else {
             // The interval's dense samples, as the full search takes them.
             std::vector<double> sub(j - i + 1);
-            for (size_t k = i; k <= j; ++k) sub[k - i] = t[k];
+            for (size_t k = i; k <= j; ++k)
+                sub[k - i] = t[k];
             const std::vector<Curve::Pt> qs = c.AtEach(sub);
             std::vector<double> vs(sub.size());
-            for (size_t k = 0; k < sub.size(); ++k) vs[k] = g(qs[k]);
+            for (size_t k = 0; k < sub.size(); ++k)
+                vs[k] = g(qs[k]);
             vs.front() = v0;
             vs.back() = v1;
             for (size_t k = 0; k + 1 < sub.size(); ++k)
-                if (std::isfinite(vs[k]) && std::isfinite(vs[k + 1])) refine(sub[k], sub[k + 1], vs[k], vs[k + 1]);
-                else if (vs[k] == 0.0) roots.push_back(sub[k]);
+                if (std::isfinite(vs[k]) && std::isfinite(vs[k + 1]))
+                    refine(sub[k], sub[k + 1], vs[k], vs[k + 1]);
+                else if (vs[k] == 0.0)
+                    roots.push_back(sub[k]);
         }
         i = j;
         q0 = q1;
         v0 = v1;
     }
-    if (n > 0 && v0 == 0.0) roots.push_back(t[n - 1]);
+    if (n > 0 && v0 == 0.0)
+        roots.push_back(t[n - 1]);
     std::sort(roots.begin(), roots.end());
     std::vector<double> out;
     for (double r : roots)
-        if (out.empty() || std::fabs(r - out.back()) > 1e-9) out.push_back(r);
+        if (out.empty() || std::fabs(r - out.back()) > 1e-9)
+            out.push_back(r);
     return out;
 }
 
-bool InRange(const Curve& c, double t)
-{
+bool InRange(const Curve& c, double t) {
     return c.unbounded || (t >= c.lo - kRangeTol && t <= c.hi + kRangeTol);
 }
 
 // Writes at most six sorted positions.
-void Emit(std::vector<double>& r, int32_t* N, double T[6])
-{
+void Emit(std::vector<double>& r, int32_t* N, double T[6]) {
     std::sort(r.begin(), r.end());
     int n = 0;
     for (size_t i = 0; i < r.size() && n < kNubMaxCross; ++i) {
-        if (n > 0 && std::fabs(r[i] - T[n - 1]) <= 1e-9) continue;
-        if (T) T[n] = r[i];
+        if (n > 0 && std::fabs(r[i] - T[n - 1]) <= 1e-9)
+            continue;
+        if (T)
+            T[n] = r[i];
         ++n;
-        if (!T) break;
+        if (!T)
+            break;
     }
     Put(N, static_cast<int32_t>(n));
 }
 
 // Positions on c where the infinite line (b, w) crosses it.
-std::vector<double> LineCross(const Curve& c, Vec b, Vec w)
-{
+std::vector<double> LineCross(const Curve& c, Vec b, Vec w) {
     std::vector<double> r;
     if (c.sh.law == Law::Straight) {
         Affine seg[3];
         const int n = StraightPieces(c, seg);
         for (int i = 0; i < n; ++i) {
             const double den = Cross(w, seg[i].a1);
-            if (!(std::fabs(den) > 1e-12 * Norm(seg[i].a1))) continue;
+            if (!(std::fabs(den) > 1e-12 * Norm(seg[i].a1)))
+                continue;
             const double t = -Cross(w, seg[i].a0 - b) / den;
-            if (t >= seg[i].ta - kRangeTol && t <= seg[i].tb + kRangeTol) r.push_back(t);
+            if (t >= seg[i].ta - kRangeTol && t <= seg[i].tb + kRangeTol)
+                r.push_back(t);
         }
         return r;
     }
-    r = RootsAlong(c, c.lo, c.hi, [&](const Curve::Pt& q) { return Cross(w, q.q - b); }, kTanTol);
+    r = RootsAlong(
+        c, c.lo, c.hi, [&](const Curve::Pt& q) { return Cross(w, q.q - b); }, kTanTol);
     return r;
 }
 
-std::vector<double> CircleCross(const Curve& c, Vec ctr, double rad)
-{
+std::vector<double> CircleCross(const Curve& c, Vec ctr, double rad) {
     std::vector<double> r;
     if (c.sh.law == Law::Straight) {
         Affine seg[3];
@@ -244,18 +255,22 @@ std::vector<double> CircleCross(const Curve& c, Vec ctr, double rad)
         for (int i = 0; i < n; ++i) {
             const Vec d = seg[i].a0 - ctr;
             const double A = Dot(seg[i].a1, seg[i].a1);
-            if (!(A > 0.0)) continue;
+            if (!(A > 0.0))
+                continue;
             const double B = Dot(d, seg[i].a1);
             const double C = Dot(d, d) - rad * rad;
             const double disc = B * B - A * C;
-            if (disc < -1e-18 * (B * B + std::fabs(A * C))) continue;
+            if (disc < -1e-18 * (B * B + std::fabs(A * C)))
+                continue;
             const double sq = std::sqrt(std::max(0.0, disc));
             for (double t : {(-B - sq) / A, (-B + sq) / A})
-                if (t >= seg[i].ta - kRangeTol && t <= seg[i].tb + kRangeTol) r.push_back(t);
+                if (t >= seg[i].ta - kRangeTol && t <= seg[i].tb + kRangeTol)
+                    r.push_back(t);
         }
         return r;
     }
-    r = RootsAlong(c, c.lo, c.hi, [&](const Curve::Pt& q) { return Norm(q.q - ctr) - rad; }, kTanTol);
+    r = RootsAlong(
+        c, c.lo, c.hi, [&](const Curve::Pt& q) { return Norm(q.q - ctr) - rad; }, kTanTol);
     return r;
 }
 
@@ -264,15 +279,14 @@ struct Pair {
     double ta, tb;
 };
 
-void AddPair(std::vector<Pair>& out, double ta, double tb)
-{
+void AddPair(std::vector<Pair>& out, double ta, double tb) {
     for (const Pair& p : out)
-        if (std::fabs(p.ta - ta) <= 1e-9 && std::fabs(p.tb - tb) <= 1e-9) return;
+        if (std::fabs(p.ta - ta) <= 1e-9 && std::fabs(p.tb - tb) <= 1e-9)
+            return;
     out.push_back({ta, tb});
 }
 
-std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
-{
+std::vector<Pair> CurveCross(const Curve& A, const Curve& B) {
     std::vector<Pair> out;
     const bool sa = A.sh.law == Law::Straight, sb = B.sh.law == Law::Straight;
     if (sa || sb) {
@@ -283,18 +297,20 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
         for (int i = 0; i < n; ++i) {
             const Affine& g = seg[i];
             const double g2 = Dot(g.a1, g.a1);
-            if (!(g2 > 0.0)) continue;
+            if (!(g2 > 0.0))
+                continue;
             if (O.sh.law == Law::Straight) {
                 Affine os[3];
                 const int m = StraightPieces(O, os);
                 for (int j = 0; j < m; ++j) {
                     const double den = Cross(g.a1, os[j].a1);
-                    if (!(std::fabs(den) > 1e-12 * std::sqrt(g2) * Norm(os[j].a1))) continue;
+                    if (!(std::fabs(den) > 1e-12 * std::sqrt(g2) * Norm(os[j].a1)))
+                        continue;
                     const Vec d = os[j].a0 - g.a0;
                     const double ts = Cross(d, os[j].a1) / den;
                     const double to = Cross(d, g.a1) / den;
-                    if (ts >= g.ta - kRangeTol && ts <= g.tb + kRangeTol &&
-                        to >= os[j].ta - kRangeTol && to <= os[j].tb + kRangeTol)
+                    if (ts >= g.ta - kRangeTol && ts <= g.tb + kRangeTol && to >= os[j].ta - kRangeTol &&
+                        to <= os[j].tb + kRangeTol)
                         AddPair(out, sa ? ts : to, sa ? to : ts);
                 }
                 continue;
@@ -314,8 +330,10 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
     const std::vector<double> tb = CurveSamples(B, B.lo, B.hi);
     std::vector<Vec> qa(ta.size()), qb(tb.size());
     const std::vector<Curve::Pt> pa = A.AtEach(ta), pb = B.AtEach(tb);
-    for (size_t i = 0; i < ta.size(); ++i) qa[i] = pa[i].q;
-    for (size_t j = 0; j < tb.size(); ++j) qb[j] = pb[j].q;
+    for (size_t i = 0; i < ta.size(); ++i)
+        qa[i] = pa[i].q;
+    for (size_t j = 0; j < tb.size(); ++j)
+        qb[j] = pb[j].q;
     constexpr size_t kChunk = 16;
     struct Box {
         double x0, y0, x1, y1;
@@ -349,32 +367,40 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
                 for (size_t j = ib * kChunk; j < eb; ++j) {
                     const Vec da = qa[i + 1] - qa[i], db = qb[j + 1] - qb[j];
                     const double den = Cross(da, db);
-                    if (!(std::fabs(den) > 1e-12 * Norm(da) * Norm(db))) continue;
+                    if (!(std::fabs(den) > 1e-12 * Norm(da) * Norm(db)))
+                        continue;
                     const Vec d = qb[j] - qa[i];
                     const double ua = Cross(d, db) / den, ub = Cross(d, da) / den;
                     const double slack = 0.05;
-                    if (ua < -slack || ua > 1 + slack || ub < -slack || ub > 1 + slack) continue;
+                    if (ua < -slack || ua > 1 + slack || ub < -slack || ub > 1 + slack)
+                        continue;
                     double xa = ta[i] + ua * (ta[i + 1] - ta[i]);
                     double xb = tb[j] + ub * (tb[j + 1] - tb[j]);
                     double err = 1e300;
                     // Newton stays near the element ranges, or the candidate is dropped.
                     const double ma = 0.1 * (A.hi - A.lo) + 1.0, mb = 0.1 * (B.hi - B.lo) + 1.0;
                     for (int it = 0; it < 40; ++it) {
-                        if (xa < A.lo - ma || xa > A.hi + ma || xb < B.lo - mb || xb > B.hi + mb) break;
+                        if (xa < A.lo - ma || xa > A.hi + ma || xb < B.lo - mb || xb > B.hi + mb)
+                            break;
                         const Curve::Pt pa = A.At(xa), pb = B.At(xb);
                         const Vec F = pa.q - pb.q;
                         err = Norm(F);
-                        if (err < 1e-13) break;
+                        if (err < 1e-13)
+                            break;
                         const double det = -Cross(pa.dq, pb.dq);
-                        if (!(std::fabs(det) > 1e-300)) break;
+                        if (!(std::fabs(det) > 1e-300))
+                            break;
                         const double sa2 = Cross(F, pb.dq) / det;
                         const double sb2 = Cross(pa.dq, F) / det;
                         xa += sa2;
                         xb -= sb2;
-                        if (!std::isfinite(xa) || !std::isfinite(xb)) break;
+                        if (!std::isfinite(xa) || !std::isfinite(xb))
+                            break;
                     }
-                    if (!(err < 1e-9)) continue;
-                    if (!InRange(A, xa) || !InRange(B, xb)) continue;
+                    if (!(err < 1e-9))
+                        continue;
+                    if (!InRange(A, xa) || !InRange(B, xb))
+                        continue;
                     AddPair(out, xa, xb);
                 }
             }
@@ -384,8 +410,7 @@ std::vector<Pair> CurveCross(const Curve& A, const Curve& B)
 }
 
 // Nearest position of curve c to point p on [a, b], seeded near t0 (step h).
-double NearestOn(const Curve& c, Vec p, double a, double b, double t0, double h)
-{
+double NearestOn(const Curve& c, Vec p, double a, double b, double t0, double h) {
     const double lo = std::max(a, t0 - h), hi = std::min(b, t0 + h);
     const auto d2 = [&](double t) {
         const Vec e = c.At(t).q - p;
@@ -419,8 +444,7 @@ double NearestOn(const Curve& c, Vec p, double a, double b, double t0, double h)
 // to the element's own positions widened by the range tolerance, so that no
 // search looks beyond the element (an unbounded straight has no ends).
 // False when no position of the range lies on the element.
-bool Range(const Curve& c, double L1, double L2, double& a, double& b)
-{
+bool Range(const Curve& c, double L1, double L2, double& a, double& b) {
     if (L1 == L2) {
         a = c.lo;
         b = c.hi;
@@ -428,41 +452,47 @@ bool Range(const Curve& c, double L1, double L2, double& a, double& b)
         a = std::min(L1, L2);
         b = std::max(L1, L2);
     }
-    if (c.unbounded) return a <= b;
+    if (c.unbounded)
+        return a <= b;
     a = std::max(a, c.lo - kRangeTol);
     b = std::min(b, c.hi + kRangeTol);
     return a <= b;
 }
 
-int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKOUd* P, double L1,
-             double L2, double* T1, double* T2)
-{
-    if (!E) return kNubBadKind;
+int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKOUd* P, double L1, double L2,
+             double* T1, double* T2) {
+    if (!E)
+        return kNubBadKind;
     const ModeConv mc(Mode);
     Curve c;
     const int32_t rc = c.Init(mc, E, P);
-    if (rc) return rc;
+    if (rc)
+        return rc;
     const Vec p = mc.Pt(PX, PY);
     double a, b;
-    if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
-    if (TooWound(c, a, b)) return kNubErrorTooLarge;
+    if (!Range(c, L1, L2, a, b))
+        return kNubNoSolution;
+    if (TooWound(c, a, b))
+        return kNubErrorTooLarge;
     std::vector<double> r;
     if (c.sh.law == Law::Straight && c.pc.Constant()) {
         const double t = Dot(p - c.p0, Vec{c.ss, c.cs});
-        if ((t >= a - kRangeTol && t <= b + kRangeTol) || (L1 == L2 && c.unbounded)) r.push_back(t);
+        if ((t >= a - kRangeTol && t <= b + kRangeTol) || (L1 == L2 && c.unbounded))
+            r.push_back(t);
     } else {
-        const bool lengths = !c.pc.present && !c.sh.abscissaPos &&
-                             (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
+        const bool lengths =
+            !c.pc.present && !c.sh.abscissaPos && (c.sh.law == Law::Arc || c.sh.law == Law::Linear);
         if (lengths && gFootBrackets.load(std::memory_order_relaxed))
             r = FootRoots(c, p, a, b);
         else
-            r = RootsAlong(c, a, b, [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); }, 0.0);
+            r = RootsAlong(
+                c, a, b, [&](const Curve::Pt& q) { return Dot(p - q.q, q.dq); }, 0.0);
     }
-    if (r.empty()) return kNubNoSolution;
+    if (r.empty())
+        return kNubNoSolution;
     if (r.size() > 2) {
-        std::sort(r.begin(), r.end(), [&](double x, double y) {
-            return Norm(c.At(x).q - p) < Norm(c.At(y).q - p);
-        });
+        std::sort(r.begin(), r.end(),
+                  [&](double x, double y) { return Norm(c.At(x).q - p) < Norm(c.At(y).q - p); });
         r.resize(2);
         std::sort(r.begin(), r.end());
     }
@@ -475,19 +505,23 @@ int32_t Feet(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKO
 // without one). The tangent is the offset curve's own (ownTangent) or the
 // line through the offset point in the centre line's direction; the two
 // agree for constant offsets.
-int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKOUd* P,
-                 double L1, double L2, double* T1, double* T2, bool ownTangent)
-{
-    if (!E) return kNubBadKind;
+int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const THEIKOUd* P, double L1,
+                 double L2, double* T1, double* T2, bool ownTangent) {
+    if (!E)
+        return kNubBadKind;
     const ModeConv mc(Mode);
     Curve c;
     const int32_t rc = c.Init(mc, E, P);
-    if (rc) return rc;
+    if (rc)
+        return rc;
     const Vec p = mc.Pt(PX, PY);
     double a, b;
-    if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
-    if (TooWound(c, a, b)) return kNubErrorTooLarge;
-    if (c.sh.law == Law::Straight && c.pc.Constant()) return kNubNoSolution;
+    if (!Range(c, L1, L2, a, b))
+        return kNubNoSolution;
+    if (TooWound(c, a, b))
+        return kNubErrorTooLarge;
+    if (c.sh.law == Law::Straight && c.pc.Constant())
+        return kNubNoSolution;
     const auto h = [&](const Curve::Pt& q) {
         if (!ownTangent) {
             double sd, cd;
@@ -499,24 +533,28 @@ int32_t Tangents(int32_t Mode, double PX, double PY, const TSENKEId* E, const TH
     };
     const std::vector<double> r = RootsAlong(c, a, b, h, kTanTol);
     // One tangent point inside the range is reported as both results.
-    if (r.empty()) return kNubNoSolution;
+    if (r.empty())
+        return kNubNoSolution;
     Put(T1, r[0]);
     Put(T2, r.size() > 1 ? r[1] : r[0]);
     return kNubOk;
 }
 
-int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P, double L1,
-                 double L2, double* T)
-{
-    if (!E) return kNubBadKind;
+int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P, double L1, double L2,
+                 double* T) {
+    if (!E)
+        return kNubBadKind;
     const ModeConv mc(Mode);
     Curve c;
     const int32_t rc = c.Init(mc, E, P);
-    if (rc) return rc;
+    if (rc)
+        return rc;
     const double want = mc.Ang(Dir);
     double a, b;
-    if (!Range(c, L1, L2, a, b)) return kNubNoSolution;
-    if (TooWound(c, a, b)) return kNubErrorTooLarge;
+    if (!Range(c, L1, L2, a, b))
+        return kNubNoSolution;
+    if (TooWound(c, a, b))
+        return kNubErrorTooLarge;
     // The offset curve's own tangent direction with a piece, else the centre line's.
     const auto dirOf = [&](const Curve::Pt& q) {
         return c.pc.present ? q.dir + std::atan2(q.dd, 1.0 - q.kGeo * q.d) : q.dir;
@@ -541,19 +579,22 @@ int32_t DirPoint(int32_t Mode, double Dir, const TSENKEId* E, const THEIKOUd* P,
 }
 
 int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A, double L2A,
-                const TSENKEId* EB, const THEIKOUd* PB, double L1B, double L2B, double* TA,
-                double* TB)
-{
-    if (!EA || !EB) return kNubBadKind;
+                const TSENKEId* EB, const THEIKOUd* PB, double L1B, double L2B, double* TA, double* TB) {
+    if (!EA || !EB)
+        return kNubBadKind;
     const ModeConv mc(Mode);
     Curve A, B;
     int32_t rc = A.Init(mc, EA, PA);
-    if (rc) return rc;
+    if (rc)
+        return rc;
     rc = B.Init(mc, EB, PB);
-    if (rc) return rc;
+    if (rc)
+        return rc;
     double a0, a1, b0, b1;
-    if (!Range(A, L1A, L2A, a0, a1) || !Range(B, L1B, L2B, b0, b1)) return kNubNoSolution;
-    if (TooWound(A, a0, a1) || TooWound(B, b0, b1)) return kNubErrorTooLarge;
+    if (!Range(A, L1A, L2A, a0, a1) || !Range(B, L1B, L2B, b0, b1))
+        return kNubNoSolution;
+    if (TooWound(A, a0, a1) || TooWound(B, b0, b1))
+        return kNubErrorTooLarge;
     // Crossings inside both ranges give distance 0.
     Curve Ar = A, Br = B;
     Ar.lo = a0;
@@ -571,13 +612,15 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
     const auto samples = [](double lo, double hi, double step) {
         std::vector<double> s;
         const int n = std::clamp(static_cast<int>(std::ceil((hi - lo) / std::max(step, 1e-9))), 1, 256);
-        for (int i = 0; i <= n; ++i) s.push_back(i == n ? hi : lo + (hi - lo) * i / n);
+        for (int i = 0; i <= n; ++i)
+            s.push_back(i == n ? hi : lo + (hi - lo) * i / n);
         return s;
     };
     const std::vector<double> sa = samples(a0, a1, A.Step(a0, a1));
     const std::vector<double> sb = samples(b0, b1, B.Step(b0, b1));
     std::vector<Vec> qb(sb.size());
-    for (size_t j = 0; j < sb.size(); ++j) qb[j] = B.At(sb[j]).q;
+    for (size_t j = 0; j < sb.size(); ++j)
+        qb[j] = B.At(sb[j]).q;
     double best = 1e300, ta = a0, tb = b0;
     for (double t : sa) {
         const Vec q = A.At(t).q;
@@ -599,7 +642,8 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
         const bool done = std::fabs(na - ta) < 1e-12 && std::fabs(nb2 - tb) < 1e-12;
         ta = na;
         tb = nb2;
-        if (done) break;
+        if (done)
+            break;
     }
     Put(TA, ta);
     Put(TB, tb);
@@ -607,9 +651,7 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
 }
 
 // Runs a search for an export: scratch memory running out is a result code.
-template <class F>
-int32_t Guarded(F f) noexcept
-{
+template <class F> int32_t Guarded(F f) noexcept {
     try {
         return f();
     } catch (...) {
@@ -617,16 +659,18 @@ int32_t Guarded(F f) noexcept
     }
 }
 
-}  // namespace
+} // namespace
 
-void kel::mathul::SetFootBracketing(bool on) noexcept { gFootBrackets.store(on); }
+void kel::mathul::SetFootBracketing(bool on) noexcept {
+    gFootBrackets.store(on);
+}
 
 extern "C" {
 
-int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T,
-                       double* X, double* Y, double* Dir)
-{
-    if (!E) return kNubBadKind;
+int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T, double* X,
+                       double* Y, double* Dir) {
+    if (!E)
+        return kNubBadKind;
     const ModeConv mc(Mode);
     int32_t rc = kNubOk;
     // Callers sample many positions of one element in turn: its set-up is
@@ -649,15 +693,14 @@ int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd
     return kNubOk;
 }
 
-int32_t nubSenkeiXYD2d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T,
-                       double* X, double* Y, double* Dir)
-{
+int32_t nubSenkeiXYD2d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T, double* X,
+                       double* Y, double* Dir) {
     return nubSenkeiXYD1d(Mode, E, P, T, X, Y, Dir);
 }
 
-int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, double* Len)
-{
-    if (!E) return kNubBadKind;
+int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, double* Len) {
+    if (!E)
+        return kNubBadKind;
     Curve c;
     const int32_t rc = c.Init(ModeConv(1), E, P);
     if (rc) {
@@ -686,16 +729,18 @@ int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, doubl
 }
 
 int32_t nubLineCurved(int32_t Mode, double X, double Y, double Dir, const kel::TSENKEId* E,
-                      const kel::THEIKOUd* P, int32_t* N, double T[6])
-{
+                      const kel::THEIKOUd* P, int32_t* N, double T[6]) {
     Put(N, 0);
-    if (!E) return kNubBadKind;
+    if (!E)
+        return kNubBadKind;
     try {
         const ModeConv mc(Mode);
         Curve c;
         const int32_t rc = c.Init(mc, E, P);
-        if (rc) return rc;
-        if (TooWound(c, c.lo, c.hi)) return kNubErrorTooLarge;
+        if (rc)
+            return rc;
+        if (TooWound(c, c.lo, c.hi))
+            return kNubErrorTooLarge;
         std::vector<double> r = LineCross(c, mc.Pt(X, Y), Tangent(mc.Ang(Dir)));
         Emit(r, N, T);
         return kNubOk;
@@ -705,17 +750,20 @@ int32_t nubLineCurved(int32_t Mode, double X, double Y, double Dir, const kel::T
 }
 
 int32_t nubArcCurved(int32_t Mode, double XC, double YC, double R, const kel::TSENKEId* E,
-                     const kel::THEIKOUd* P, int32_t* N, double T[6])
-{
+                     const kel::THEIKOUd* P, int32_t* N, double T[6]) {
     Put(N, 0);
-    if (!E) return kNubBadKind;
-    if (!(std::fabs(R) > kRecipEps)) return kNubZeroRadius;
+    if (!E)
+        return kNubBadKind;
+    if (!(std::fabs(R) > kRecipEps))
+        return kNubZeroRadius;
     try {
         const ModeConv mc(Mode);
         Curve c;
         const int32_t rc = c.Init(mc, E, P);
-        if (rc) return rc;
-        if (TooWound(c, c.lo, c.hi)) return kNubErrorTooLarge;
+        if (rc)
+            return rc;
+        if (TooWound(c, c.lo, c.hi))
+            return kNubErrorTooLarge;
         std::vector<double> r = CircleCross(c, mc.Pt(XC, YC), std::fabs(R));
         Emit(r, N, T);
         return kNubOk;
@@ -724,29 +772,33 @@ int32_t nubArcCurved(int32_t Mode, double XC, double YC, double R, const kel::TS
     }
 }
 
-int32_t nubInter2d(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA,
-                   const kel::TSENKEId* EB, const kel::THEIKOUd* PB, int32_t* N, double TA[6],
-                   double TB[6])
-{
+int32_t nubInter2d(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA, const kel::TSENKEId* EB,
+                   const kel::THEIKOUd* PB, int32_t* N, double TA[6], double TB[6]) {
     Put(N, 0);
-    if (!EA || !EB) return kNubBadKind;
+    if (!EA || !EB)
+        return kNubBadKind;
     try {
         const ModeConv mc(Mode);
         Curve A, B;
         int32_t rc = A.Init(mc, EA, PA);
-        if (rc) return rc;
+        if (rc)
+            return rc;
         rc = B.Init(mc, EB, PB);
-        if (rc) return rc;
-        if (TooWound(A, A.lo, A.hi) || TooWound(B, B.lo, B.hi)) return kNubErrorTooLarge;
+        if (rc)
+            return rc;
+        if (TooWound(A, A.lo, A.hi) || TooWound(B, B.lo, B.hi))
+            return kNubErrorTooLarge;
         std::vector<Pair> r = CurveCross(A, B);
-        std::sort(r.begin(), r.end(), [](const Pair& x, const Pair& y) {
-            return x.ta < y.ta || (x.ta == y.ta && x.tb < y.tb);
-        });
+        std::sort(r.begin(), r.end(),
+                  [](const Pair& x, const Pair& y) { return x.ta < y.ta || (x.ta == y.ta && x.tb < y.tb); });
         int n = 0;
         for (const Pair& p : r) {
-            if (n >= kNubMaxCross) break;
-            if (TA) TA[n] = p.ta;
-            if (TB) TB[n] = p.tb;
+            if (n >= kNubMaxCross)
+                break;
+            if (TA)
+                TA[n] = p.ta;
+            if (TB)
+                TB[n] = p.tb;
             ++n;
         }
         Put(N, static_cast<int32_t>(n));
@@ -756,22 +808,19 @@ int32_t nubInter2d(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* P
     }
 }
 
-int32_t nubGeo1xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, double L1,
-                  double L2, double* T1, double* T2)
-{
+int32_t nubGeo1xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, double L1, double L2,
+                  double* T1, double* T2) {
     return Guarded([&] { return Feet(Mode, PX, PY, E, nullptr, L1, L2, T1, T2); });
 }
 
-int32_t nubGeo1zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
-                  const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2)
-{
+int32_t nubGeo1zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, const kel::THEIKOUd* P,
+                  double L1, double L2, double* T1, double* T2) {
     return Guarded([&] { return Feet(Mode, PX, PY, E, P, L1, L2, T1, T2); });
 }
 
-int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double PY, double X0,
-                 double Y0, double S0, double R1, double Para, double R2, double D,
-                 kel::Double2 FX, kel::Double2 FY, kel::Double2 FT, int32_t* N)
-{
+int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double PY, double X0, double Y0,
+                 double S0, double R1, double Para, double R2, double D, kel::Double2 FX, kel::Double2 FY,
+                 kel::Double2 FT, int32_t* N) {
     Put(N, 0);
     try {
         const ModeConv mc(Mode);
@@ -781,7 +830,8 @@ int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double P
         // follows from its parameter and radii, other kinds' from Para.
         const double len = (Kind == 1 || Kind == 2) ? Para : 0.0;
         const int32_t rc = c.InitInline(Kind, s.x, s.y, mc.Ang(S0), R1, Para, R2, len);
-        if (rc) return rc;
+        if (rc)
+            return rc;
         if (D != 0.0) {
             c.pc.present = true;
             c.pc.l1 = c.pc.l2 = 0.0;
@@ -799,24 +849,28 @@ int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double P
                 a = 0.0;
                 b = circ * (1.0 - 1e-12);
             }
-            if (TooWound(c, a, b)) return kNubErrorTooLarge;
+            if (TooWound(c, a, b))
+                return kNubErrorTooLarge;
             const auto g = [&](double t) {
                 const Curve::Pt q = c.At(t);
                 return Dot(p - q.q, q.dq);
             };
             r = FindRoots(g, Samples(a, b, c.Step(a, b), nullptr, 0), 0.0);
         }
-        if (r.empty()) return kNubNoSolution;
-        std::sort(r.begin(), r.end(), [&](double x, double y) {
-            return Norm(c.At(x).q - p) < Norm(c.At(y).q - p);
-        });
+        if (r.empty())
+            return kNubNoSolution;
+        std::sort(r.begin(), r.end(),
+                  [&](double x, double y) { return Norm(c.At(x).q - p) < Norm(c.At(y).q - p); });
         const int n = static_cast<int>(std::min<size_t>(r.size(), 2));
         for (int i = 0; i < n; ++i) {
             double x, y;
             mc.PtOut(c.At(r[i]).q, &x, &y);
-            if (FX) FX[i] = x;
-            if (FY) FY[i] = y;
-            if (FT) FT[i] = r[i];
+            if (FX)
+                FX[i] = x;
+            if (FY)
+                FY[i] = y;
+            if (FT)
+                FT[i] = r[i];
         }
         Put(N, static_cast<int32_t>(n));
         return kNubOk;
@@ -825,41 +879,35 @@ int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double P
     }
 }
 
-int32_t nubGeo2xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
-                  const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2)
-{
+int32_t nubGeo2xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, const kel::THEIKOUd* P,
+                  double L1, double L2, double* T1, double* T2) {
     return Guarded([&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2, false); });
 }
 
-int32_t nubGeo2zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E,
-                  const kel::THEIKOUd* P, double L1, double L2, double* T1, double* T2)
-{
+int32_t nubGeo2zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, const kel::THEIKOUd* P,
+                  double L1, double L2, double* T1, double* T2) {
     return Guarded([&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2, true); });
 }
 
-int32_t nubGeo3xd(int32_t Mode, double Dir, const kel::TSENKEId* E, double L1, double L2, double* T)
-{
+int32_t nubGeo3xd(int32_t Mode, double Dir, const kel::TSENKEId* E, double L1, double L2, double* T) {
     return Guarded([&] { return DirPoint(Mode, Dir, E, nullptr, L1, L2, T); });
 }
 
-int32_t nubGeo3zd(int32_t Mode, double Dir, const kel::TSENKEId* E, const kel::THEIKOUd* P,
-                  double L1, double L2, double* T)
-{
+int32_t nubGeo3zd(int32_t Mode, double Dir, const kel::TSENKEId* E, const kel::THEIKOUd* P, double L1,
+                  double L2, double* T) {
     return Guarded([&] { return DirPoint(Mode, Dir, E, P, L1, L2, T); });
 }
 
-int32_t nubGeo4xd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* /*PA*/, double L1A,
-                  double L2A, const kel::TSENKEId* EB, const kel::THEIKOUd* /*PB*/, double L1B,
-                  double L2B, double* TA, double* TB)
-{
+int32_t nubGeo4xd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* /*PA*/, double L1A, double L2A,
+                  const kel::TSENKEId* EB, const kel::THEIKOUd* /*PB*/, double L1B, double L2B, double* TA,
+                  double* TB) {
     return Guarded([&] { return Closest(Mode, EA, nullptr, L1A, L2A, EB, nullptr, L1B, L2B, TA, TB); });
 }
 
-int32_t nubGeo4zd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA, double L1A,
-                  double L2A, const kel::TSENKEId* EB, const kel::THEIKOUd* PB, double L1B,
-                  double L2B, double* TA, double* TB)
-{
+int32_t nubGeo4zd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA, double L1A, double L2A,
+                  const kel::TSENKEId* EB, const kel::THEIKOUd* PB, double L1B, double L2B, double* TA,
+                  double* TB) {
     return Guarded([&] { return Closest(Mode, EA, PA, L1A, L2A, EB, PB, L1B, L2B, TA, TB); });
 }
 
-}  // extern "C"
+} // extern "C"

@@ -12,4 +12,4 @@ namespace kel {
 // The embedded resource of that name, or an empty view when there is none.
 std::string_view MathulResource(std::string_view name);
 
-}  // namespace kel
+} // namespace kel

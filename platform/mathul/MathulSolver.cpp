@@ -17,10 +17,9 @@ namespace {
 
 constexpr double kParTol = 1e-9;
 
-template <class T>
-void Put(T* p, T v)
-{
-    if (p) *p = v;
+template <class T> void Put(T* p, T v) {
+    if (p)
+        *p = v;
 }
 
 // A position on a line or circle with its tangent direction.
@@ -29,27 +28,30 @@ struct Pose {
     double th = 0;
 };
 
-inline Vec Rot(double th, Vec local) { return local.x * Tangent(th) + local.y * RightNormal(th); }
+inline Vec Rot(double th, Vec local) {
+    return local.x * Tangent(th) + local.y * RightNormal(th);
+}
 
 // Direction of travel at point q of a circle about c with signed radius r.
-inline double CircleDir(Vec c, double r, Vec q) { return NormRad(DirOf(q - c) + Sgn(r) * kHalfPi); }
+inline double CircleDir(Vec c, double r, Vec q) {
+    return NormRad(DirOf(q - c) + Sgn(r) * kHalfPi);
+}
 
 struct Fixed {
     bool arc = false;
     double R = 0;
     Vec C;
-    Pose start;  // anchor: the body of a first row starts here
-    Vec end;     // known far end: the body of a last row ends here
+    Pose start; // anchor: the body of a first row starts here
+    Vec end;    // known far end: the body of a last row ends here
 
-    Pose At(double p) const
-    {
-        if (!arc) return {start.p + p * Tangent(start.th), start.th};
+    Pose At(double p) const {
+        if (!arc)
+            return {start.p + p * Tangent(start.th), start.th};
         const double th = start.th + p / R;
         return {C - R * RightNormal(th), th};
     }
     double Span() const { return arc ? kTwoPi * std::fabs(R) : 0.0; }
-    Fixed Reversed() const
-    {
+    Fixed Reversed() const {
         Fixed f = *this;
         f.R = -R;
         const double thEnd = arc ? CircleDir(C, R, end) : start.th;
@@ -60,11 +62,12 @@ struct Fixed {
 };
 
 // Length along an element (line or circle of signed radius r) from pose a to point b.
-double BodyLen(double r, Vec c, Pose a, Vec b)
-{
-    if (r == 0.0) return Dot(b - a.p, Tangent(a.th));
+double BodyLen(double r, Vec c, Pose a, Vec b) {
+    if (r == 0.0)
+        return Dot(b - a.p, Tangent(a.th));
     double w = NormRad(Sgn(r) * (CircleDir(c, r, b) - a.th));
-    if (w > kTwoPi - 1e-9) w = 0.0;
+    if (w > kTwoPi - 1e-9)
+        w = 0.0;
     return std::fabs(r) * w;
 }
 
@@ -79,37 +82,40 @@ struct Form {
     double rs, para, re, len;
 };
 
-double TransLen(int32_t kind, double rs, double para, double re)
-{
-    if (para == 0.0) return 0.0;
-    if (kind == 3) return para * para * std::fabs(Recip(re) - Recip(rs));
+double TransLen(int32_t kind, double rs, double para, double re) {
+    if (para == 0.0)
+        return 0.0;
+    if (kind == 3)
+        return para * para * std::fabs(Recip(re) - Recip(rs));
     return std::fabs(para);
 }
 
-Form Trans(int32_t kind, double rs, double para, double re)
-{
+Form Trans(int32_t kind, double rs, double para, double re) {
     return {kind, rs, std::fabs(para), re, TransLen(kind, rs, std::fabs(para), re)};
 }
 
-Form Body(double r, double len) { return {r == 0.0 ? 1 : 2, r, 0.0, r, len}; }
+Form Body(double r, double len) {
+    return {r == 0.0 ? 1 : 2, r, 0.0, r, len};
+}
 
 // Elements joining row a to row b.
-int Junction(int32_t kind, const Row& a, const Row& b, Form out[3])
-{
+int Junction(int32_t kind, const Row& a, const Row& b, Form out[3]) {
     int n = 0;
     if (a.para2 < -kParTol) {
         out[n++] = Trans(kind, a.R, a.para2, b.R);
         return n;
     }
-    if (a.para2 > kParTol) out[n++] = Trans(kind, a.R, a.para2, 0.0);
-    if (std::fabs(a.tl) > kParTol) out[n++] = {1, 0, 0, 0, std::fabs(a.tl)};
-    if (b.para1 > kParTol) out[n++] = Trans(kind, 0.0, b.para1, b.R);
+    if (a.para2 > kParTol)
+        out[n++] = Trans(kind, a.R, a.para2, 0.0);
+    if (std::fabs(a.tl) > kParTol)
+        out[n++] = {1, 0, 0, 0, std::fabs(a.tl)};
+    if (b.para1 > kParTol)
+        out[n++] = Trans(kind, 0.0, b.para1, b.R);
     return n;
 }
 
 // Places form s at pose p; returns the end pose and fills e when given.
-Pose Place(const Form& s, Pose p, TSENKEId* e)
-{
+Pose Place(const Form& s, Pose p, TSENKEId* e) {
     Curve c;
     c.InitInline(s.kind, p.p.x, p.p.y, p.th, s.rs, s.para, s.re, s.len);
     double x, y, d;
@@ -136,9 +142,9 @@ Pose Place(const Form& s, Pose p, TSENKEId* e)
     return {{x, y}, d};
 }
 
-Pose PlaceAll(const std::vector<Form>& forms, Pose p)
-{
-    for (const Form& s : forms) p = Place(s, p, nullptr);
+Pose PlaceAll(const std::vector<Form>& forms, Pose p) {
+    for (const Form& s : forms)
+        p = Place(s, p, nullptr);
     return p;
 }
 
@@ -148,9 +154,8 @@ struct Rel {
     Vec uv;
     double th;
 };
-Rel RelOf(const std::vector<Form>& forms)
-{
-    const Pose p = PlaceAll(forms, {{0, 0}, 0.0});  // direction 0: along is +y, right is +x
+Rel RelOf(const std::vector<Form>& forms) {
+    const Pose p = PlaceAll(forms, {{0, 0}, 0.0}); // direction 0: along is +y, right is +x
     return {{p.p.y, p.p.x}, p.th};
 }
 
@@ -163,11 +168,10 @@ struct Chain {
 struct Window {
     int32_t kind = 3;
     std::vector<Row> rows;
-    bool cp = false;  // point-only join: single transition of the point row's para1
+    bool cp = false; // point-only join: single transition of the point row's para1
 };
 
-std::vector<Form> JunctionForms(const Window& w, size_t i)
-{
+std::vector<Form> JunctionForms(const Window& w, size_t i) {
     Form s[3];
     int n;
     if (w.cp) {
@@ -180,8 +184,7 @@ std::vector<Form> JunctionForms(const Window& w, size_t i)
     return std::vector<Form>(s, s + n);
 }
 
-Window Reverse(const Window& w)
-{
+Window Reverse(const Window& w) {
     Window r;
     r.kind = w.kind;
     r.cp = w.cp;
@@ -197,7 +200,7 @@ Window Reverse(const Window& w)
         v.para2 = (j > 0 && w.rows[j - 1].para2 < -kParTol) ? w.rows[j - 1].para2 : o.para1;
         v.tl = j > 0 ? w.rows[j - 1].tl : 0.0;
         if (w.cp) {
-            v.para1 = o.para2;  // the point row's exit parameter becomes its entry
+            v.para1 = o.para2; // the point row's exit parameter becomes its entry
             v.para2 = 0.0;
         }
     }
@@ -205,20 +208,20 @@ Window Reverse(const Window& w)
 }
 
 // Writes the elements of a chain from pose p0 and closes it with an end element.
-int32_t Emit(const std::vector<Form>& forms, Pose p0, TSENKEId* out, int cap, int32_t* count)
-{
-    if (static_cast<int>(forms.size()) + 1 > cap) return kNubNoSolution;
+int32_t Emit(const std::vector<Form>& forms, Pose p0, TSENKEId* out, int cap, int32_t* count) {
+    if (static_cast<int>(forms.size()) + 1 > cap)
+        return kNubNoSolution;
     Pose p = p0;
     int n = 0;
-    for (const Form& s : forms) p = Place(s, p, &out[n++]);
+    for (const Form& s : forms)
+        p = Place(s, p, &out[n++]);
     Place(Form{1, 0, 0, 0, 0}, p, &out[n++]);
     Put(count, static_cast<int32_t>(n));
     return kNubOk;
 }
 
 // Reverses an element list in place (without its end element) and re-closes it.
-void ReverseElements(TSENKEId* e, int32_t& count)
-{
+void ReverseElements(TSENKEId* e, int32_t& count) {
     const int n = count - 1;
     std::reverse(e, e + n);
     for (int i = 0; i < n; ++i) {
@@ -252,8 +255,7 @@ struct Candidate {
 };
 
 // The unknown position on the first fixed element: sampled range.
-std::vector<double> FirstSamples(const Fixed& f, double reach)
-{
+std::vector<double> FirstSamples(const Fixed& f, double reach) {
     if (f.arc) {
         const double span = f.Span();
         return Samples(0.0, span * (1.0 - 1e-12), span / 720.0, nullptr, 0);
@@ -261,8 +263,7 @@ std::vector<double> FirstSamples(const Fixed& f, double reach)
     return Samples(-reach, reach, reach / 1000.0, nullptr, 0);
 }
 
-double Reach(const Window& w)
-{
+double Reach(const Window& w) {
     double size = 1.0, far = 0.0;
     const Vec o = w.rows[0].fx.start.p;
     for (const Row& row : w.rows) {
@@ -280,8 +281,7 @@ struct Lead {
     Pose end;
 };
 
-Lead BuildLead(const Window& w, double p, size_t last)
-{
+Lead BuildLead(const Window& w, double p, size_t last) {
     Lead l;
     const Fixed& f = w.rows[0].fx;
     l.forms.push_back(Body(f.R, p));
@@ -302,25 +302,25 @@ Lead BuildLead(const Window& w, double p, size_t last)
 }
 
 template <class Cond, class Build>
-int32_t SolveScan(const Window& w, Cond&& cond, Build&& build, TSENKEId* out, int cap,
-                  int32_t* count)
-{
+int32_t SolveScan(const Window& w, Cond&& cond, Build&& build, TSENKEId* out, int cap, int32_t* count) {
     const std::vector<double> t = FirstSamples(w.rows[0].fx, Reach(w));
     const std::vector<double> roots = FindRoots(cond, t, 0.0, 1e-9);
     Candidate best;
     for (double p : roots) {
-        if (!(std::fabs(cond(p)) < 1e-6)) continue;  // a jump, not a root
+        if (!(std::fabs(cond(p)) < 1e-6))
+            continue; // a jump, not a root
         Candidate c = build(p);
-        if (c.ok && c.score < best.score) best = c;
+        if (c.ok && c.score < best.score)
+            best = c;
     }
-    if (!best.ok) return kNubNoSolution;
+    if (!best.ok)
+        return kNubNoSolution;
     return Emit(best.forms, w.rows[0].fx.start, out, cap, count);
 }
 
 // Chain from the first fixed row through known-length rows to a row passing
 // through a point (Ele21, EleCP21, Ele2L1).
-int32_t ChainToPoint(const Window& w, TSENKEId* out, int cap, int32_t* count)
-{
+int32_t ChainToPoint(const Window& w, TSENKEId* out, int cap, int32_t* count) {
     const size_t last = w.rows.size() - 1;
     const Row& P = w.rows[last];
     const auto cond = [&](double p) {
@@ -334,10 +334,12 @@ int32_t ChainToPoint(const Window& w, TSENKEId* out, int cap, int32_t* count)
     const auto build = [&](double p) {
         Candidate c;
         Lead l = BuildLead(w, p, last);
-        if (!w.rows[0].fx.arc && p < -1e-7) return c;
+        if (!w.rows[0].fx.arc && p < -1e-7)
+            return c;
         const Vec cc = l.end.p + P.R * RightNormal(l.end.th);
         const double len = BodyLen(P.R, cc, l.end, P.Q);
-        if (len < -1e-7) return c;
+        if (len < -1e-7)
+            return c;
         l.forms.push_back(Body(P.R, std::max(0.0, len)));
         c.forms = l.forms;
         c.score = len + (w.rows[0].fx.arc ? p : 0.0);
@@ -349,19 +351,20 @@ int32_t ChainToPoint(const Window& w, TSENKEId* out, int cap, int32_t* count)
 
 // Chain from the first fixed row through known-length rows and a free row to
 // the last fixed row (Ele2f2, Ele2LF2).
-int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count)
-{
-    const size_t last = w.rows.size() - 1;  // fixed
-    const size_t fr = last - 1;             // free
+int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count) {
+    const size_t last = w.rows.size() - 1; // fixed
+    const size_t fr = last - 1;            // free
     const Row& X = w.rows[fr];
     const Row& G = w.rows[last];
     const std::vector<Form> j2 = JunctionForms(w, fr);
     const Rel rel = RelOf(j2);
     // G's centre relative to X's centre, in the frame of the junction start.
     const Vec wl = rel.uv + G.R * Vec{-std::sin(rel.th), std::cos(rel.th)} - Vec{0, X.R};
-    if (X.R == 0.0 && G.R == 0.0) return kNubNoSolution;
+    if (X.R == 0.0 && G.R == 0.0)
+        return kNubNoSolution;
     // A free straight right after a straight cannot meet an arc tangentially.
-    if (X.R == 0.0 && fr == 1 && w.rows[0].R == 0.0) return kNubNoSolution;
+    if (X.R == 0.0 && fr == 1 && w.rows[0].R == 0.0)
+        return kNubNoSolution;
     // Start pose of the junction to G for a given lead end (the free row's start).
     const auto jstart = [&](const Pose& e, Pose& s) -> bool {
         if (X.R != 0.0) {
@@ -386,7 +389,8 @@ int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count)
         const Pose e = l.end;
         if (X.R != 0.0) {
             const Vec cx = e.p + X.R * RightNormal(e.th);
-            if (G.R != 0.0) return Norm(G.fx.C - cx) - Norm(wl);
+            if (G.R != 0.0)
+                return Norm(G.fx.C - cx) - Norm(wl);
             Pose s;
             jstart(e, s);
             const Pose e2 = PlaceAll(j2, s);
@@ -398,12 +402,14 @@ int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count)
     const auto build = [&](double p) {
         Candidate c;
         Lead l = BuildLead(w, p, fr);
-        if (!w.rows[0].fx.arc && p < -1e-7) return c;
+        if (!w.rows[0].fx.arc && p < -1e-7)
+            return c;
         Pose s;
         jstart(l.end, s);
         const Vec cx = l.end.p + X.R * RightNormal(l.end.th);
         const double lx = BodyLen(X.R, cx, l.end, s.p);
-        if (lx < -1e-7) return c;
+        if (lx < -1e-7)
+            return c;
         l.forms.push_back(Body(X.R, std::max(0.0, lx)));
         Pose e2 = s;
         for (const Form& fm : j2) {
@@ -411,8 +417,7 @@ int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count)
             e2 = Place(fm, e2, nullptr);
         }
         // The junction must land tangentially on G.
-        if (std::fabs(NormShift(e2.th - (G.R != 0.0 ? CircleDir(G.fx.C, G.R, e2.p) : G.fx.start.th))) >
-            1e-7)
+        if (std::fabs(NormShift(e2.th - (G.R != 0.0 ? CircleDir(G.fx.C, G.R, e2.p) : G.fx.start.th))) > 1e-7)
             return c;
         const double lg = BodyLen(G.R, G.fx.C, e2, G.fx.end);
         l.forms.push_back(Body(G.R, lg));
@@ -426,8 +431,7 @@ int32_t ChainToFixed(const Window& w, TSENKEId* out, int cap, int32_t* count)
 }
 
 // Fixed row, free row, last row of known length ending at its point (Ele2F1L).
-int32_t ChainFreeToPointLength(const Window& w, TSENKEId* out, int cap, int32_t* count)
-{
+int32_t ChainFreeToPointLength(const Window& w, TSENKEId* out, int cap, int32_t* count) {
     const Row& X = w.rows[1];
     const Row& P = w.rows[2];
     std::vector<Form> tail = JunctionForms(w, 1);
@@ -445,7 +449,8 @@ int32_t ChainFreeToPointLength(const Window& w, TSENKEId* out, int cap, int32_t*
     const auto build = [&](double p) {
         Candidate c;
         Lead l = BuildLead(w, p, 1);
-        if (!w.rows[0].fx.arc && p < -1e-7) return c;
+        if (!w.rows[0].fx.arc && p < -1e-7)
+            return c;
         Pose s;
         const Vec cx = l.end.p + X.R * RightNormal(l.end.th);
         if (X.R != 0.0) {
@@ -456,9 +461,11 @@ int32_t ChainFreeToPointLength(const Window& w, TSENKEId* out, int cap, int32_t*
             s = {l.end.p + (u - rel.uv.x) * Tangent(l.end.th), l.end.th};
         }
         const double lx = BodyLen(X.R, cx, l.end, s.p);
-        if (lx < -1e-7) return c;
+        if (lx < -1e-7)
+            return c;
         l.forms.push_back(Body(X.R, std::max(0.0, lx)));
-        for (const Form& fm : tail) l.forms.push_back(fm);
+        for (const Form& fm : tail)
+            l.forms.push_back(fm);
         c.forms = l.forms;
         c.score = lx + (w.rows[0].fx.arc ? p : 0.0);
         c.ok = true;
@@ -469,10 +476,11 @@ int32_t ChainFreeToPointLength(const Window& w, TSENKEId* out, int cap, int32_t*
 
 // Reads the solver rows. The first and the last row's fixed geometry is read
 // from point 1 and direction s1; the last row's known end is its far point.
-bool ReadWindow(int32_t kind, int32_t n, const TELEINd* rows, Window& w)
-{
-    if (!rows || n < 2 || n > 100000) return false;
-    if (!(kind >= 3 && kind <= 6)) return false;
+bool ReadWindow(int32_t kind, int32_t n, const TELEINd* rows, Window& w) {
+    if (!rows || n < 2 || n > 100000)
+        return false;
+    if (!(kind >= 3 && kind <= 6))
+        return false;
     w.kind = kind;
     w.rows.resize(n);
     for (int32_t i = 0; i < n; ++i) {
@@ -488,7 +496,8 @@ bool ReadWindow(int32_t kind, int32_t n, const TELEINd* rows, Window& w)
         f.arc = t.rr != 0.0;
         f.R = t.rr;
         f.start = {{t.x1, t.y1}, NormRad(t.s1)};
-        if (f.arc) f.C = f.start.p + f.R * RightNormal(f.start.th);
+        if (f.arc)
+            f.C = f.start.p + f.R * RightNormal(f.start.th);
         const Vec p2{t.x2, t.y2};
         if (!f.arc) {
             f.end = Dot(p2 - f.start.p, Tangent(f.start.th)) > 0.0 ? p2 : f.start.p;
@@ -497,7 +506,8 @@ bool ReadWindow(int32_t kind, int32_t n, const TELEINd* rows, Window& w)
             f.end = t.mode1 == 3 ? f.start.p : p2;
         }
         for (double v : {t.rr, t.para1, t.para2, t.tl, t.x1, t.y1, t.s1, t.x2, t.y2, t.ll})
-            if (!std::isfinite(v)) return false;
+            if (!std::isfinite(v))
+                return false;
     }
     return true;
 }
@@ -507,32 +517,36 @@ enum class Shape3 { ToPoint, ToFixed, FreeToPointLen };
 // True when a run of curved elements between straights turns a full circle
 // or more: the arc took the far way round because its transitions alone
 // turn further than its tangents allow.
-bool WrapsAround(const TSENKEId* e, int32_t n)
-{
+bool WrapsAround(const TSENKEId* e, int32_t n) {
     double run = 0.0;
     for (int32_t i = 0; i < n; ++i) {
         if (e[i].mode == 1 || e[i].len == 0.0) {
             run = 0.0;
             continue;
         }
-        run += e[i].mode == 2 ? std::fabs(e[i].len * Recip(e[i].rs)) : std::fabs(NormShift(e[i].s2 - e[i].s1));
-        if (run >= kTwoPi - 1e-9) return true;
+        run +=
+            e[i].mode == 2 ? std::fabs(e[i].len * Recip(e[i].rs)) : std::fabs(NormShift(e[i].s2 - e[i].s1));
+        if (run >= kTwoPi - 1e-9)
+            return true;
     }
     return false;
 }
 
-int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32_t* Count,
-            Shape3 shape, bool backward, bool cp, int minRows, int maxRows)
-{
+int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32_t* Count, Shape3 shape,
+            bool backward, bool cp, int minRows, int maxRows) {
     Put(Count, 0);
-    if (!Elems) return kNubNoSolution;
+    if (!Elems)
+        return kNubNoSolution;
     // The solvers reverse transitions, which keeps the length laws (3 to 6)
     // but not the abscissa laws, whose curves start at their flatter end.
-    if (!(Kind >= 3 && Kind <= 6)) return kNubBadKind;
-    if (N < minRows || (maxRows > 0 && N > maxRows)) return kNubNoSolution;
+    if (!(Kind >= 3 && Kind <= 6))
+        return kNubBadKind;
+    if (N < minRows || (maxRows > 0 && N > maxRows))
+        return kNubNoSolution;
     try {
         Window w;
-        if (!ReadWindow(Kind, N, Rows, w)) return kNubNoSolution;
+        if (!ReadWindow(Kind, N, Rows, w))
+            return kNubNoSolution;
         w.cp = cp;
         if (backward) {
             // The reversed window: the last row's anchor becomes the first.
@@ -541,9 +555,15 @@ int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32
         const int cap = 5 * N + 1;
         int32_t rc;
         switch (shape) {
-            case Shape3::ToPoint: rc = ChainToPoint(w, Elems, cap, Count); break;
-            case Shape3::ToFixed: rc = ChainToFixed(w, Elems, cap, Count); break;
-            default: rc = ChainFreeToPointLength(w, Elems, cap, Count); break;
+        case Shape3::ToPoint:
+            rc = ChainToPoint(w, Elems, cap, Count);
+            break;
+        case Shape3::ToFixed:
+            rc = ChainToFixed(w, Elems, cap, Count);
+            break;
+        default:
+            rc = ChainFreeToPointLength(w, Elems, cap, Count);
+            break;
         }
         if (rc) {
             Put(Count, 0);
@@ -553,7 +573,8 @@ int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32
             Put(Count, 0);
             return kNubNoSolution;
         }
-        if (backward && Count) ReverseElements(Elems, *Count);
+        if (backward && Count)
+            ReverseElements(Elems, *Count);
         if (backward && cp && Count && *Count == 4) {
             // The point-only join is read back as [point row's body, fixed
             // row's body]; its single transition is carried by the rows'
@@ -569,74 +590,52 @@ int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int32_t nubEle21d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                  int32_t* Count)
-{
+int32_t nubEle21d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, false, false, 2, 2);
 }
 
-int32_t nubEle12d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                  int32_t* Count)
-{
+int32_t nubEle12d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, true, false, 2, 2);
 }
 
-int32_t nubEleCP21d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                    int32_t* Count)
-{
+int32_t nubEleCP21d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, false, true, 2, 2);
 }
 
-int32_t nubEleCP12d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                    int32_t* Count)
-{
+int32_t nubEleCP12d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, true, true, 2, 2);
 }
 
-int32_t nubEle2f2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                   int32_t* Count)
-{
+int32_t nubEle2f2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::ToFixed, false, false, 3, 3);
 }
 
-int32_t nubEle2LF2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                    int32_t* Count)
-{
+int32_t nubEle2LF2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::ToFixed, false, false, 3, 0);
 }
 
-int32_t nubEle2FL2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                    int32_t* Count)
-{
+int32_t nubEle2FL2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::ToFixed, true, false, 3, 0);
 }
 
-int32_t nubEle2L1d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                   int32_t* Count)
-{
+int32_t nubEle2L1d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, false, false, 2, 0);
 }
 
-int32_t nubEle1L2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                   int32_t* Count)
-{
+int32_t nubEle1L2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, true, false, 2, 0);
 }
 
-int32_t nubEle2F1Ld(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                    int32_t* Count)
-{
+int32_t nubEle2F1Ld(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::FreeToPointLen, false, false, 3, 3);
 }
 
-int32_t nubEle1LF2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems,
-                    int32_t* Count)
-{
+int32_t nubEle1LF2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
     return Run(Kind, N, Rows, Elems, Count, Shape3::FreeToPointLen, true, false, 3, 3);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -5,70 +5,75 @@
 #include <cmath>
 
 #include "platform/mathul/Mathul.h"
-#include "platform/mathul/internal/Curve.h"
 #include "platform/mathul/TransitionPoints.h"
+#include "platform/mathul/internal/Curve.h"
 
 using namespace kel;
 using namespace kel::mathul;
 
 namespace {
 
-template <class T>
-void Put(T* p, T v)
-{
-    if (p) *p = v;
+template <class T> void Put(T* p, T v) {
+    if (p)
+        *p = v;
 }
 
-bool TransitionKind(int32_t k) { return k >= 3 && k <= 14; }
+bool TransitionKind(int32_t k) {
+    return k >= 3 && k <= 14;
+}
 
 // Full extent of a transition in its own position measure.
-double Extent(const Shape& sh, int32_t kind, double para)
-{
+double Extent(const Shape& sh, int32_t kind, double para) {
     return kind == 3 ? sh.ext : std::fabs(para);
 }
 
 // Position of zero law curvature; false when the law has none.
-bool ZeroCurvaturePos(const Shape& sh, double& t)
-{
+bool ZeroCurvaturePos(const Shape& sh, double& t) {
     if (sh.k1 == 0.0) {
         t = 0.0;
         return true;
     }
     const double dk = sh.k2 - sh.k1;
     switch (sh.law) {
-        case Law::Linear:
-            t = -sh.k1 / sh.kp;
-            return true;
-        case Law::CubicX: {
-            if (dk == 0.0) return false;
-            const double x = -sh.k1 * sh.ext / dk;
-            t = sh.abscissaPos ? x : sh.LenOfX(x);
-            return true;
-        }
-        case Law::SineLen:
-        case Law::SineX: {
-            if (dk == 0.0) return false;
-            const double q = -sh.k1 / dk;
-            if (!(q >= 0.0 && q <= 1.0)) return false;
-            const double p = 2.0 * sh.ext / kPi * std::asin(std::sqrt(q));
-            t = (sh.law == Law::SineX && !sh.abscissaPos) ? sh.LenOfX(p) : p;
-            return true;
-        }
-        default:
+    case Law::Linear:
+        t = -sh.k1 / sh.kp;
+        return true;
+    case Law::CubicX: {
+        if (dk == 0.0)
             return false;
+        const double x = -sh.k1 * sh.ext / dk;
+        t = sh.abscissaPos ? x : sh.LenOfX(x);
+        return true;
+    }
+    case Law::SineLen:
+    case Law::SineX: {
+        if (dk == 0.0)
+            return false;
+        const double q = -sh.k1 / dk;
+        if (!(q >= 0.0 && q <= 1.0))
+            return false;
+        const double p = 2.0 * sh.ext / kPi * std::asin(std::sqrt(q));
+        t = (sh.law == Law::SineX && !sh.abscissaPos) ? sh.LenOfX(p) : p;
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
 // End values of a transition in the frame of its start.
-int32_t EndValues(int32_t Kind, double R1, double A, double R2, double& X, double& Y, double& Tau)
-{
+int32_t EndValues(int32_t Kind, double R1, double A, double R2, double& X, double& Y, double& Tau) {
     X = Y = Tau = 0.0;
-    if (!TransitionKind(Kind)) return kNubBadKind;
-    if (A == 0.0) return kNubZeroParameter;
+    if (!TransitionKind(Kind))
+        return kNubBadKind;
+    if (A == 0.0)
+        return kNubZeroParameter;
     Shape sh;
     const int32_t rc = sh.Init(Kind, R1, A, R2);
-    if (rc) return rc;
-    if (Kind == 3 && sh.law != Law::Linear) return kNubEqualCurvature;
+    if (rc)
+        return rc;
+    if (Kind == 3 && sh.law != Law::Linear)
+        return kNubEqualCurvature;
     const Local l = sh.At(Extent(sh, Kind, A), false);
     X = l.u;
     Y = l.v;
@@ -76,8 +81,7 @@ int32_t EndValues(int32_t Kind, double R1, double A, double R2, double& X, doubl
     return kNubOk;
 }
 
-}  // namespace
-
+} // namespace
 
 namespace kel::mathul {
 
@@ -93,21 +97,24 @@ struct TransitionPoints::State {
 TransitionPoints::TransitionPoints() = default;
 TransitionPoints::~TransitionPoints() = default;
 
-int32_t TransitionPoints::Init(int32_t Kind, double R1, double Para, double R2)
-{
+int32_t TransitionPoints::Init(int32_t Kind, double R1, double Para, double R2) {
     s_.reset();
-    if (!TransitionKind(Kind)) return kNubBadKind;
-    if (Para == 0.0) return kNubZeroParameter;
+    if (!TransitionKind(Kind))
+        return kNubBadKind;
+    if (Para == 0.0)
+        return kNubZeroParameter;
     auto st = std::make_unique<State>();
     const int32_t rc = st->sh.Init(Kind, R1, Para, R2);
-    if (rc) return rc;
+    if (rc)
+        return rc;
     // The frame is that of the zero-curvature point. A law without one (equal
     // end curvatures, a same-sign sine half-wave) is placed in the frame of
     // its start, which is what nubCurveOrigind hands back for it, so that the
     // two entries together still place every point of the element.
     const Shape& sh = st->sh;
     double t0 = 0.0;
-    if (sh.law == Law::Arc || sh.law == Law::Straight || !ZeroCurvaturePos(sh, t0)) t0 = 0.0;
+    if (sh.law == Law::Arc || sh.law == Law::Straight || !ZeroCurvaturePos(sh, t0))
+        t0 = 0.0;
     st->t0 = t0;
     st->direct = sh.law == Law::Linear && t0 != 0.0;
     st->l0 = sh.At(t0, false);
@@ -118,9 +125,9 @@ int32_t TransitionPoints::Init(int32_t Kind, double R1, double Para, double R2)
 }
 
 void TransitionPoints::At(double X, double* U, double* V, double* A, double* XM, double* YM,
-                          double* R) const
-{
-    if (!s_) return;
+                          double* R) const {
+    if (!s_)
+        return;
     const Shape& sh = s_->sh;
     double u = 0, v = 0, a = 0, k = 0;
     bool rotate = !s_->direct;
@@ -140,7 +147,8 @@ void TransitionPoints::At(double X, double* U, double* V, double* A, double* XM,
         u = du * c + dv * s;
         v = -du * s + dv * c;
         a = l.phi - l0.phi;
-        if (!s_->direct) k = l.kLaw;
+        if (!s_->direct)
+            k = l.kLaw;
     }
     Put(U, u);
     Put(V, v);
@@ -161,21 +169,19 @@ void TransitionPoints::At(double X, double* U, double* V, double* A, double* XM,
 } // namespace kel::mathul
 extern "C" {
 
-double nubCloAtoLd(double A, double R1, double R2)
-{
+double nubCloAtoLd(double A, double R1, double R2) {
     return A * A * std::fabs(Recip(R2) - Recip(R1));
 }
 
-double nubCloLtoAd(double L, double R1, double R2)
-{
+double nubCloLtoAd(double L, double R1, double R2) {
     const double dk = std::fabs(Recip(R2) - Recip(R1));
-    if (!(dk > 0.0)) return 0.0;
+    if (!(dk > 0.0))
+        return 0.0;
     return std::sqrt(std::fabs(L) / dk);
 }
 
-int32_t nubCurvesd(int32_t Kind, double /*Eps*/, double R1, double A, double R2, double* X,
-                   double* Y, double* Tau, double* Xm, double* DR)
-{
+int32_t nubCurvesd(int32_t Kind, double /*Eps*/, double R1, double A, double R2, double* X, double* Y,
+                   double* Tau, double* Xm, double* DR) {
     double x, y, tau;
     const int32_t rc = EndValues(Kind, R1, A, R2, x, y, tau);
     Put(X, x);
@@ -193,9 +199,8 @@ int32_t nubCurvesd(int32_t Kind, double /*Eps*/, double R1, double A, double R2,
     return kNubOk;
 }
 
-int32_t nubCurveOrigind(int32_t Mode, int32_t Kind, double /*Eps*/, double X, double Y, double Dir,
-                        double R1, double Para, double R2, double* X0, double* Y0, double* S0)
-{
+int32_t nubCurveOrigind(int32_t Mode, int32_t Kind, double /*Eps*/, double X, double Y, double Dir, double R1,
+                        double Para, double R2, double* X0, double* Y0, double* S0) {
     const ModeConv mc(Mode);
     Curve c;
     const Vec p = mc.Pt(X, Y);
@@ -233,9 +238,8 @@ int32_t nubCurveOrigind(int32_t Mode, int32_t Kind, double /*Eps*/, double X, do
     return kNubOk;
 }
 
-int32_t nubKanwad(int32_t Kind, double /*Eps*/, double R1, double Para, double R2, double X,
-                  double* U, double* V, double* A, double* XM, double* YM, double* R)
-{
+int32_t nubKanwad(int32_t Kind, double /*Eps*/, double R1, double Para, double R2, double X, double* U,
+                  double* V, double* A, double* XM, double* YM, double* R) {
     TransitionPoints tp;
     const int32_t rc = tp.Init(Kind, R1, Para, R2);
     if (rc) {
@@ -251,12 +255,13 @@ int32_t nubKanwad(int32_t Kind, double /*Eps*/, double R1, double Para, double R
     return kNubOk;
 }
 
-int32_t nubTetuK0d(int32_t Kind, double R1, double Para, double R2, double /*Z*/, double* K0)
-{
+int32_t nubTetuK0d(int32_t Kind, double R1, double Para, double R2, double /*Z*/, double* K0) {
     Put(K0, 0.0);
-    if (Kind < 0 || Kind > 14) return kNubBadKind;
+    if (Kind < 0 || Kind > 14)
+        return kNubBadKind;
     const double k1 = Recip(R1), k2 = Recip(R2);
-    if (!(k1 * k2 < 0.0) || !TransitionKind(Kind) || Para == 0.0) return kNubNoSolution;
+    if (!(k1 * k2 < 0.0) || !TransitionKind(Kind) || Para == 0.0)
+        return kNubNoSolution;
     if (Kind == 3) {
         Put(K0, Para * Para * std::fabs(k1));
         return kNubOk;
@@ -266,21 +271,23 @@ int32_t nubTetuK0d(int32_t Kind, double R1, double Para, double R2, double /*Z*/
         return kNubOk;
     }
     Shape sh;
-    if (sh.Init(Kind, R1, Para, R2)) return kNubBadKind;
+    if (sh.Init(Kind, R1, Para, R2))
+        return kNubBadKind;
     double t;
-    if (!ZeroCurvaturePos(sh, t)) return kNubNoSolution;
+    if (!ZeroCurvaturePos(sh, t))
+        return kNubNoSolution;
     Put(K0, t);
     return kNubOk;
 }
 
-int32_t nubTcltoXd(int32_t Kind, double R1, double L, double R2, double* X)
-{
+int32_t nubTcltoXd(int32_t Kind, double R1, double L, double R2, double* X) {
     if (Kind >= 1 && Kind <= 6) {
         Put(X, L);
         return kNubOk;
     }
     int32_t k = Kind;
-    if (k == 9 || k == 10 || k == 13 || k == 14) k -= 2;
+    if (k == 9 || k == 10 || k == 13 || k == 14)
+        k -= 2;
     if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
         Put(X, 0.0);
         return kNubBadKind;
@@ -295,14 +302,14 @@ int32_t nubTcltoXd(int32_t Kind, double R1, double L, double R2, double* X)
     return kNubOk;
 }
 
-int32_t nubTcltoX2d(int32_t Kind, double R1, double L, double R2, double S, double* X)
-{
+int32_t nubTcltoX2d(int32_t Kind, double R1, double L, double R2, double S, double* X) {
     if (Kind >= 1 && Kind <= 6) {
         Put(X, S);
         return kNubOk;
     }
     int32_t k = Kind;
-    if (k == 9 || k == 10 || k == 13 || k == 14) k -= 2;
+    if (k == 9 || k == 10 || k == 13 || k == 14)
+        k -= 2;
     if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
         Put(X, 0.0);
         return kNubBadKind;
@@ -317,14 +324,14 @@ int32_t nubTcltoX2d(int32_t Kind, double R1, double L, double R2, double S, doub
     return kNubOk;
 }
 
-int32_t nubXtoTcl2d(int32_t Kind, double R1, double R2, double XExt, double X, double* S)
-{
+int32_t nubXtoTcl2d(int32_t Kind, double R1, double R2, double XExt, double X, double* S) {
     if (Kind >= 1 && Kind <= 6) {
         Put(S, X);
         return kNubOk;
     }
     int32_t k = Kind;
-    if (k == 7 || k == 8 || k == 11 || k == 12) k += 2;
+    if (k == 7 || k == 8 || k == 11 || k == 12)
+        k += 2;
     if (!(k == 9 || k == 10 || k == 13 || k == 14)) {
         Put(S, 0.0);
         return kNubBadKind;
@@ -339,28 +346,31 @@ int32_t nubXtoTcl2d(int32_t Kind, double R1, double R2, double XExt, double X, d
     return kNubOk;
 }
 
-int32_t nubEnsinMLd(int32_t Kind, double R1, double A1, double A2, double R2, double TL, double* M)
-{
+int32_t nubEnsinMLd(int32_t Kind, double R1, double A1, double A2, double R2, double TL, double* M) {
     Put(M, 0.0);
-    if (!(std::fabs(R1) > kRecipEps) || !(std::fabs(R2) > kRecipEps)) return kNubZeroRadius;
+    if (!(std::fabs(R1) > kRecipEps) || !(std::fabs(R2) > kRecipEps))
+        return kNubZeroRadius;
     if (A1 < 0.0) {
         double x, y, tau;
         const int32_t rc = EndValues(Kind, R1, -A1, R2, x, y, tau);
-        if (rc) return rc;
+        if (rc)
+            return rc;
         const double cx = x - R2 * std::sin(tau), cy = y + R2 * std::cos(tau);
         Put(M, std::hypot(cx, cy - R1));
         return kNubOk;
     }
     double xm1 = 0, dr1 = 0, xm2 = 0, dr2 = 0;
     if (A1 != 0.0) {
-        const int32_t rc = nubCurvesd(Kind, 0.0, 0.0, A1, std::fabs(R1), nullptr, nullptr, nullptr,
-                                      &xm1, &dr1);
-        if (rc) return rc;
+        const int32_t rc =
+            nubCurvesd(Kind, 0.0, 0.0, A1, std::fabs(R1), nullptr, nullptr, nullptr, &xm1, &dr1);
+        if (rc)
+            return rc;
     }
     if (A2 != 0.0) {
-        const int32_t rc = nubCurvesd(Kind, 0.0, 0.0, A2, std::fabs(R2), nullptr, nullptr, nullptr,
-                                      &xm2, &dr2);
-        if (rc) return rc;
+        const int32_t rc =
+            nubCurvesd(Kind, 0.0, 0.0, A2, std::fabs(R2), nullptr, nullptr, nullptr, &xm2, &dr2);
+        if (rc)
+            return rc;
     }
     const double along = xm1 + TL + xm2;
     const double across = (R2 + Sgn(R2) * dr2) - (R1 + Sgn(R1) * dr1);
@@ -368,12 +378,14 @@ int32_t nubEnsinMLd(int32_t Kind, double R1, double A1, double A2, double R2, do
     return kNubOk;
 }
 
-int32_t nubTotu3d(int32_t Kind, double A1, double A2, double E, double* R)
-{
+int32_t nubTotu3d(int32_t Kind, double A1, double A2, double E, double* R) {
     Put(R, 0.0);
-    if (!TransitionKind(Kind)) return kNubBadKind;
-    if (!(E > 0.0)) return kNubNoSolution;
-    if (A1 == 0.0 && A2 == 0.0) return kNubZeroParameter;
+    if (!TransitionKind(Kind))
+        return kNubBadKind;
+    if (!(E > 0.0))
+        return kNubNoSolution;
+    if (A1 == 0.0 && A2 == 0.0)
+        return kNubZeroParameter;
     if (Kind == 3)
         Put(R, std::sqrt((A1 * A1 + A2 * A2) / (2.0 * E)));
     else
@@ -381,14 +393,16 @@ int32_t nubTotu3d(int32_t Kind, double A1, double A2, double E, double* R)
     return kNubOk;
 }
 
-int32_t nubTotu1d(int32_t Kind, double R, double E, double* A)
-{
+int32_t nubTotu1d(int32_t Kind, double R, double E, double* A) {
     Put(A, 0.0);
-    if (!TransitionKind(Kind)) return kNubBadKind;
-    if (!(E > 0.0)) return kNubNoSolution;
-    if (!(std::fabs(R) > kRecipEps)) return kNubZeroRadius;
+    if (!TransitionKind(Kind))
+        return kNubBadKind;
+    if (!(E > 0.0))
+        return kNubNoSolution;
+    if (!(std::fabs(R) > kRecipEps))
+        return kNubZeroRadius;
     Put(A, Kind == 3 ? std::fabs(R) * std::sqrt(E) : std::fabs(R) * E);
     return kNubOk;
 }
 
-}  // extern "C"
+} // extern "C"

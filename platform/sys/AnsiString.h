@@ -26,8 +26,7 @@ public:
     AnsiString(size_type n, char c) : base(n, c) {}
     explicit AnsiString(std::string bytes) : base(std::move(bytes)) {}
     explicit AnsiString(std::string_view bytes) : base(bytes) {}
-    template <class It>
-    AnsiString(It first, It last) : base(first, last) {}
+    template <class It> AnsiString(It first, It last) : base(first, last) {}
 
     // The raw bytes.
     const std::string& bytes() const noexcept { return *this; }
@@ -62,7 +61,9 @@ public:
     using base::size;
     using base::operator[];
 
-    AnsiString substr(size_type pos = 0, size_type n = npos) const { return AnsiString(base::substr(pos, n)); }
+    AnsiString substr(size_type pos = 0, size_type n = npos) const {
+        return AnsiString(base::substr(pos, n));
+    }
     AnsiString& operator+=(const AnsiString& o) {
         base::append(o.bytes());
         return *this;
@@ -77,7 +78,9 @@ public:
     }
     int compare(const AnsiString& o) const noexcept { return base::compare(o.bytes()); }
 
-    friend bool operator==(const AnsiString& a, const AnsiString& b) noexcept { return a.bytes() == b.bytes(); }
+    friend bool operator==(const AnsiString& a, const AnsiString& b) noexcept {
+        return a.bytes() == b.bytes();
+    }
     friend std::strong_ordering operator<=>(const AnsiString& a, const AnsiString& b) noexcept {
         return a.bytes() <=> b.bytes();
     }
@@ -89,7 +92,8 @@ public:
 
 } // namespace kel
 
-template <>
-struct std::hash<kel::AnsiString> {
-    std::size_t operator()(const kel::AnsiString& s) const noexcept { return std::hash<std::string>()(s.bytes()); }
+template <> struct std::hash<kel::AnsiString> {
+    std::size_t operator()(const kel::AnsiString& s) const noexcept {
+        return std::hash<std::string>()(s.bytes());
+    }
 };

@@ -104,7 +104,8 @@ bool CleanUtf8(std::string_view in, std::string& out) {
                 bad = true;
             }
             out += '?';
-            i = at + SkipLength("UTF-8", reinterpret_cast<const unsigned char*>(in.data()) + at, in.size() - at);
+            i = at +
+                SkipLength("UTF-8", reinterpret_cast<const unsigned char*>(in.data()) + at, in.size() - at);
         } else if (bad) {
             out.append(in.substr(at, i - at));
         }
@@ -114,7 +115,9 @@ bool CleanUtf8(std::string_view in, std::string& out) {
 
 } // namespace
 
-int SystemCodePage() noexcept { return gSystemCodePage.load(); }
+int SystemCodePage() noexcept {
+    return gSystemCodePage.load();
+}
 
 void SetSystemCodePage(int codePage) {
     if (IconvName(codePage).empty())
@@ -124,27 +127,45 @@ void SetSystemCodePage(int codePage) {
 
 std::string IconvName(int codePage) {
     switch (codePage) {
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 874: return "CP874";
-    case 1250: return "CP1250";
-    case 1251: return "CP1251";
-    case 1252: return "CP1252";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1257: return "CP1257";
-    case 20932: return "EUC-JP";
-    case 50220: return "ISO-2022-JP";
-    case 1200: return "UTF-16LE";
-    case 1201: return "UTF-16BE";
-    case 65001: return "UTF-8";
-    default: return {};
+    case 932:
+        return "CP932";
+    case 936:
+        return "CP936";
+    case 949:
+        return "CP949";
+    case 950:
+        return "CP950";
+    case 874:
+        return "CP874";
+    case 1250:
+        return "CP1250";
+    case 1251:
+        return "CP1251";
+    case 1252:
+        return "CP1252";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1257:
+        return "CP1257";
+    case 20932:
+        return "EUC-JP";
+    case 50220:
+        return "ISO-2022-JP";
+    case 1200:
+        return "UTF-16LE";
+    case 1201:
+        return "UTF-16BE";
+    case 65001:
+        return "UTF-8";
+    default:
+        return {};
     }
 }
 
-std::string ConvertEncoding(std::string_view bytes, const std::string& from, const std::string& to, bool* lossy) {
+std::string ConvertEncoding(std::string_view bytes, const std::string& from, const std::string& to,
+                            bool* lossy) {
     if (lossy)
         *lossy = false;
     std::string out;
@@ -161,7 +182,8 @@ std::string ConvertEncoding(std::string_view bytes, const std::string& from, con
     // control character in UTF-8 text would be written as it is and read
     // back as a shift, changing the text. It cannot be held: "?", lossy.
     std::string unshifted;
-    if (from == "UTF-8" && to.rfind("ISO-2022", 0) == 0 && bytes.find_first_of("\x1B\x0E\x0F") != bytes.npos) {
+    if (from == "UTF-8" && to.rfind("ISO-2022", 0) == 0 &&
+        bytes.find_first_of("\x1B\x0E\x0F") != bytes.npos) {
         unshifted.assign(bytes);
         for (char& c : unshifted)
             if (c == '\x1B' || c == '\x0E' || c == '\x0F')
@@ -368,11 +390,14 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 
 bool IsAnsiLeadByte(unsigned char b) noexcept {
     switch (SystemCodePage()) {
-    case 932: return Cp932CharLength(b) == 2;
+    case 932:
+        return Cp932CharLength(b) == 2;
     case 936:
     case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    default: return false;
+    case 950:
+        return b >= 0x81 && b <= 0xFE;
+    default:
+        return false;
     }
 }
 

@@ -25,7 +25,9 @@ AnsiString ToAnsi(std::string_view utf8, bool* lossy = nullptr);
 // System code-page bytes to UTF-8. A byte sequence that is not valid in the
 // code page becomes "?" and sets *lossy.
 std::string FromAnsi(std::string_view ansiBytes, bool* lossy = nullptr);
-inline std::string FromAnsi(const AnsiString& s, bool* lossy = nullptr) { return FromAnsi(s.view(), lossy); }
+inline std::string FromAnsi(const AnsiString& s, bool* lossy = nullptr) {
+    return FromAnsi(s.view(), lossy);
+}
 
 // Bytes of one code page to another, by iconv names. Unconvertible input
 // becomes "?" (or U+FFFD into UTF-8/16 targets is not used: always "?") and
@@ -39,8 +41,7 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // UTF-8 text as the text type a caller asked for: UTF-8 itself, system
 // code-page bytes (kel::AnsiString) or UTF-16.
-template <class Str>
-Str FromUtf8As(std::string utf8) {
+template <class Str> Str FromUtf8As(std::string utf8) {
     if constexpr (std::is_same_v<Str, AnsiString>)
         return ToAnsi(utf8);
     else if constexpr (std::is_same_v<Str, std::u16string>)

@@ -10,8 +10,7 @@
 
 namespace kel {
 
-template <class T>
-class TShardedCount {
+template <class T> class TShardedCount {
 public:
     void Add(T delta) noexcept { Slot().fetch_add(delta, std::memory_order_relaxed); }
     T Total() const noexcept {
@@ -27,7 +26,8 @@ private:
         std::atomic<T> v{0};
     };
     std::atomic<T>& Slot() noexcept {
-        static thread_local const std::size_t index = std::hash<std::thread::id>{}(std::this_thread::get_id()) % kSlots;
+        static thread_local const std::size_t index =
+            std::hash<std::thread::id>{}(std::this_thread::get_id()) % kSlots;
         return FSlots[index].v;
     }
     TSlot FSlots[kSlots];

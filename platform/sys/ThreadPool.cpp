@@ -26,7 +26,8 @@ TThreadPool::~TThreadPool() {
     }
     FWake.notify_all();
     for (auto& t : FThreads)
-        if (t.joinable()) t.join();
+        if (t.joinable())
+            t.join();
 }
 
 TThreadPool& TThreadPool::Default() {
@@ -54,7 +55,8 @@ int TThreadPool::ThreadCount() const {
 
 bool TThreadPool::SetMinWorkers(int AValue) {
     std::lock_guard<std::mutex> g(FLock);
-    if (AValue < 0 || AValue >= FMax) return false;
+    if (AValue < 0 || AValue >= FMax)
+        return false;
     FMin = AValue;
     return true;
 }
@@ -97,22 +99,29 @@ void TThreadPool::WorkerMain() {
             FWake.wait(g);
             --FIdle;
         }
-        if (FStop || (FQueue.empty() && FLive > FMax)) break;
-        if (FQueue.empty()) continue;
+        if (FStop || (FQueue.empty() && FLive > FMax))
+            break;
+        if (FQueue.empty())
+            continue;
         auto task = std::move(FQueue.front());
         FQueue.pop_front();
         g.unlock();
         task();
         g.lock();
-        if (FLive > FMax) break;
+        if (FLive > FMax)
+            break;
     }
     --FLive;
 }
 
-TThreadPool& CurrentThreadPool() { return tCurrentPool ? *tCurrentPool : dwaGetThreadPool(); }
+TThreadPool& CurrentThreadPool() {
+    return tCurrentPool ? *tCurrentPool : dwaGetThreadPool();
+}
 
-void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool, const std::function<void(int64_t)>& ABody) {
-    if (ACount <= 0) return;
+void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool,
+                 const std::function<void(int64_t)>& ABody) {
+    if (ACount <= 0)
+        return;
     TThreadPool& pool = APool ? *APool : CurrentThreadPool();
     const int64_t stride = std::max<int64_t>(1, AStride);
     const int64_t chunks = (ACount + stride - 1) / stride;
@@ -135,10 +144,12 @@ void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool, const std:
             if (!loop->Failed.load()) {
                 try {
                     const int64_t e = std::min(ACount, (c + 1) * stride);
-                    for (int64_t i = c * stride; i < e; ++i) ABody(i);
+                    for (int64_t i = c * stride; i < e; ++i)
+                        ABody(i);
                 } catch (...) {
                     std::lock_guard<std::mutex> g(loop->Lock);
-                    if (!loop->Error) loop->Error = std::current_exception();
+                    if (!loop->Error)
+                        loop->Error = std::current_exception();
                     loop->Failed = true;
                 }
             }
@@ -152,11 +163,13 @@ void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool, const std:
     const int64_t helpers = std::min<int64_t>(chunks - 1, pool.MaxWorkers());
     // A helper that starts after the loop ended finds no chunk and returns
     // at once; it never touches ABody then.
-    for (int64_t h = 0; h < helpers; ++h) pool.Post([work, p = &pool] { work(p); });
+    for (int64_t h = 0; h < helpers; ++h)
+        pool.Post([work, p = &pool] { work(p); });
     work(&pool);
     std::unique_lock<std::mutex> g(loop->Lock);
     loop->Finished.wait(g, [&] { return loop->Done.load() >= chunks; });
-    if (loop->Error) std::rethrow_exception(loop->Error);
+    if (loop->Error)
+        std::rethrow_exception(loop->Error);
 }
 
 // ---------------------------------------------------------------------------
@@ -180,7 +193,8 @@ int FindModuleCallback(dl_phdr_info* info, size_t, void* data) {
     auto* f = static_cast<TFindModule*>(data);
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const auto& ph = info->dlpi_phdr[i];
-        if (ph.p_type != PT_LOAD) continue;
+        if (ph.p_type != PT_LOAD)
+            continue;
         const uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
         if (f->Addr >= lo && f->Addr < lo + ph.p_memsz) {
             f->Found = f->Index;
@@ -191,7 +205,7 @@ int FindModuleCallback(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool ModuleIsMainProgram() {
     // The main program is the first object the dynamic loader lists.
@@ -215,10 +229,12 @@ TThreadPool& dwaGetThreadPool() {
 }
 
 void dwaFreeThreadPool() {
-    if (!gModulePool.Chosen) return;
+    if (!gModulePool.Chosen)
+        return;
     TThreadPool* p = gModulePool.Pool;
     gModulePool.Pool = nullptr;
-    if (gModulePool.Owned) delete p;
+    if (gModulePool.Owned)
+        delete p;
     gModulePool.Owned = false;
     gModulePool.Chosen = false;
 }
@@ -235,7 +251,8 @@ bool ParseCpuList(const std::string& text, std::vector<int>& out) {
     std::stringstream ss(text);
     std::string part;
     while (std::getline(ss, part, ',')) {
-        if (part.empty() || part == "\n") continue;
+        if (part.empty() || part == "\n")
+            continue;
         int a = 0, b = 0;
         const auto dash = part.find('-');
         try {
@@ -248,31 +265,38 @@ bool ParseCpuList(const std::string& text, std::vector<int>& out) {
         } catch (...) {
             return false;
         }
-        if (a < 0 || b < a || b - a > 65536) return false;
-        for (int i = a; i <= b; ++i) out.push_back(i);
+        if (a < 0 || b < a || b - a > 65536)
+            return false;
+        for (int i = a; i <= b; ++i)
+            out.push_back(i);
     }
     return !out.empty();
 }
 
-}  // namespace
+} // namespace
 
-bool GetCpuCoreCounts(int& ACores, int& ALogical) { return GetCpuCoreCounts(ACores, ALogical, "/sys/devices/system/cpu"); }
+bool GetCpuCoreCounts(int& ACores, int& ALogical) {
+    return GetCpuCoreCounts(ACores, ALogical, "/sys/devices/system/cpu");
+}
 
 bool GetCpuCoreCounts(int& ACores, int& ALogical, const std::string& ASysRoot) {
     ACores = 0;
     ALogical = 0;
     std::ifstream online(ASysRoot + "/online");
     std::string text;
-    if (!std::getline(online, text)) return false;
+    if (!std::getline(online, text))
+        return false;
     std::vector<int> cpus;
-    if (!ParseCpuList(text, cpus)) return false;
+    if (!ParseCpuList(text, cpus))
+        return false;
     // Threads per core, keyed by (package, core).
     std::set<std::pair<int, int>> cores;
     std::vector<std::pair<int, int>> perCpu;
     for (int c : cpus) {
         const std::string base = ASysRoot + "/cpu" + std::to_string(c) + "/topology/";
         int pkg = 0, core = 0;
-        if (!ReadInt(base + "physical_package_id", pkg) || !ReadInt(base + "core_id", core)) return false;
+        if (!ReadInt(base + "physical_package_id", pkg) || !ReadInt(base + "core_id", core))
+            return false;
         perCpu.emplace_back(pkg, core);
         cores.insert({pkg, core});
     }
@@ -290,7 +314,7 @@ bool GetCpuCoreCounts(int& ACores, int& ALogical, const std::string& ASysRoot) {
 std::pair<int, int> SetPoolWorkerLimits(TThreadPool& APool, int AMin, int AMax) {
     const std::pair<int, int> prev{APool.MinWorkers(), APool.MaxWorkers()};
     if (AMin > 1 && AMax > 1 && AMax >= AMin) {
-        APool.SetMinWorkers(AMin);  // a refusal is not reported
+        APool.SetMinWorkers(AMin); // a refusal is not reported
         APool.SetMaxWorkersDirect(AMax);
     }
     return prev;
@@ -298,19 +322,24 @@ std::pair<int, int> SetPoolWorkerLimits(TThreadPool& APool, int AMin, int AMax) 
 
 void dwaSizeThreadPool(bool AUseAll, TThreadPool* APool) {
     int cores = 0, logical = 0;
-    if (!GetCpuCoreCounts(cores, logical)) return;
+    if (!GetCpuCoreCounts(cores, logical))
+        return;
     dwaSizeThreadPool(AUseAll, APool, cores, logical, 0);
 }
 
 void dwaSizeThreadPool(bool AUseAll, TThreadPool* APool, int ACores, int ALogical, int AProcessors) {
-    if (ALogical <= 1) return;
+    if (ALogical <= 1)
+        return;
     TThreadPool& pool = APool ? *APool : CurrentThreadPool();
     const int procs = AProcessors >= 1 ? AProcessors : static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     int n = procs - 1;
-    if (ALogical > ACores) --n;
-    if (AUseAll) ++n;
-    if (n < 2) n = 2;
+    if (ALogical > ACores)
+        --n;
+    if (AUseAll)
+        ++n;
+    if (n < 2)
+        n = 2;
     SetPoolWorkerLimits(pool, 2, n);
 }
 
-}  // namespace kel
+} // namespace kel

@@ -63,7 +63,8 @@ TThreadPool& CurrentThreadPool();
 // indices at a time (a stride below 1 counts as 1), on APool (null: the
 // current pool). Returns when every index is done; the first exception of a
 // body is raised on the caller once the loop has ended.
-void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool, const std::function<void(int64_t)>& ABody);
+void ParallelFor(int64_t ACount, int64_t AStride, TThreadPool* APool,
+                 const std::function<void(int64_t)>& ABody);
 
 // ---------------------------------------------------------------------------
 // Module pool.
@@ -95,4 +96,4 @@ void dwaSizeThreadPool(bool AUseAll, TThreadPool* APool, int ACores, int ALogica
 // previous (minimum, maximum) in either case.
 std::pair<int, int> SetPoolWorkerLimits(TThreadPool& APool, int AMin, int AMax);
 
-}  // namespace kel
+} // namespace kel

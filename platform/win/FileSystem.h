@@ -43,7 +43,7 @@ std::string SafeNamePart(std::string_view part);
 // Creates the file exclusively; false when it exists or cannot be made.
 bool CreateFileExclusive(const std::string& path);
 
-bool FileExists(const std::string& path);  // a file that is not a folder
+bool FileExists(const std::string& path); // a file that is not a folder
 bool DirectoryExists(const std::string& path, bool followLinks = true);
 // Deletes a file (not a folder); false when it did not exist or could not be deleted.
 bool DeleteFile(const std::string& path);

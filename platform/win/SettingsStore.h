@@ -33,8 +33,8 @@ enum class RegValueType { String, ExpandString, Integer, Boolean, Binary, Double
 
 struct RegValue {
     RegValueType type = RegValueType::String;
-    std::string text;          // String, ExpandString (UTF-8)
-    std::int32_t integer = 0;  // Integer, Boolean (0 or 1)
+    std::string text;         // String, ExpandString (UTF-8)
+    std::int32_t integer = 0; // Integer, Boolean (0 or 1)
     std::vector<std::uint8_t> binary;
     double number = 0.0;
 
@@ -93,10 +93,10 @@ public:
 
     // The file format, for the store itself and for tests.
     struct Key {
-        std::string name;  // the key's full path as first spelled
-        std::map<std::string, RegValue, NameLess> values;  // names as first spelled
+        std::string name;                                 // the key's full path as first spelled
+        std::map<std::string, RegValue, NameLess> values; // names as first spelled
     };
-    using Tree = std::map<std::string, Key, NameLess>;  // full path -> key
+    using Tree = std::map<std::string, Key, NameLess>; // full path -> key
     // Parses the text of a store file; nullopt when it is malformed.
     static std::optional<Tree> Parse(std::string_view text);
     static std::string Serialise(const Tree& tree);

@@ -28,8 +28,8 @@ std::int32_t AbscissaType(std::int32_t type) noexcept;
 std::vector<TMgrPointX> SampleElement(const TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset,
                                       std::int32_t flags, double a, double b);
 // Draws an element (flags: 1 arrowheads, 2 station range) over c..e.
-void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, std::int32_t flags, double from,
-                 double to);
+void DrawElement(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset, std::int32_t flags,
+                 double from, double to);
 // Extends the extent by an element with an offset (nil: none).
 void ElementExtent(TMgrCtrl* c, const TSENKEId& element, const THEIKOUd* offset);
 

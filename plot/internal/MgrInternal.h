@@ -2,9 +2,9 @@
 // What the units of the plotting library share inside: the process-wide
 // settings, number helpers, transforms, clipping, strokes, the object cache
 // and the pattern walker.
+#include "platform/gdi/GdiObjects.h"
 #include "plot/Plotan.h"
 #include "plot/PlotanPoint.h"
-#include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -38,8 +38,7 @@ struct TGlobals {
 TGlobals& Globals() noexcept;
 
 // Runs an export body; any exception gives the fallback result.
-template <class F>
-auto Guarded(std::int32_t fallback, F&& body) noexcept -> std::int32_t {
+template <class F> auto Guarded(std::int32_t fallback, F&& body) noexcept -> std::int32_t {
     try {
         return body();
     } catch (...) {
@@ -47,8 +46,12 @@ auto Guarded(std::int32_t fallback, F&& body) noexcept -> std::int32_t {
     }
 }
 
-inline bool ExtentMode(const TMgrCtrl* c) noexcept { return (c->nModeFlag & 0xFF) == 1; }
-inline bool Wide(const TMgrCtrl* c) noexcept { return (c->nLineType & kWideFlags) != 0; }
+inline bool ExtentMode(const TMgrCtrl* c) noexcept {
+    return (c->nModeFlag & 0xFF) == 1;
+}
+inline bool Wide(const TMgrCtrl* c) noexcept {
+    return (c->nLineType & kWideFlags) != 0;
+}
 
 // ---- numbers
 double NormalizeRad(double a) noexcept;
@@ -62,7 +65,8 @@ void UpdateTextDirection(TMgrCtrl* c) noexcept;
 
 // ---- clipping
 std::int32_t ClipSegment(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) noexcept;
-void DrawClippedSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+void DrawClippedSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                        std::int32_t y2);
 std::vector<TGdiPoint> ClipPolygon(const TGdiPoint* pts, int count);
 void DrawDot(const TMgrCtrl* c, std::int32_t x, std::int32_t y);
 
@@ -80,8 +84,8 @@ double HalfPenWidthPx(const TMgrCtrl* c) noexcept;
 double PenWidthWorld(const TMgrCtrl* c) noexcept;
 void DrawWorldSegment(TMgrCtrl* c, double x1, double y1, double x2, double y2);
 void DrawDeviceSegment(const TMgrCtrl* c, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
-void DispatchSegment(const TMgrCtrl* c, const TStrokeRec& r, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                     std::int32_t y2);
+void DispatchSegment(const TMgrCtrl* c, const TStrokeRec& r, std::int32_t x1, std::int32_t y1,
+                     std::int32_t x2, std::int32_t y2);
 // 0 nothing drawn, 1 one end at the view border, 2 border to border.
 int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole);
 
@@ -89,8 +93,8 @@ int DrawLineAcrossView(TMgrCtrl* c, double x, double y, double angle, bool whole
 int ArcPointCount(const TMgrCtrl* c, double radius, double start, double end) noexcept;
 std::vector<TMgrPointX> CircleArcPoints(const TMgrCtrl* c, double cx, double cy, double radius, double start,
                                         double end);
-std::vector<TMgrPointX> EllipseArcPoints(const TMgrCtrl* c, double cx, double cy, double a, double b, double start,
-                                         double end, double rotation);
+std::vector<TMgrPointX> EllipseArcPoints(const TMgrCtrl* c, double cx, double cy, double a, double b,
+                                         double start, double end, double rotation);
 void DrawArrowHead(TMgrCtrl* c, double x, double y, double dir);
 
 // ---- extents
@@ -146,8 +150,8 @@ bool FillLinePattern(const TMgrCtrl* c, TLINEPTN& p, double& total) noexcept;
 bool EndPixel(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double L, TGdiPoint& q) noexcept;
 // The same for a point (px, py) of the segment found another way than the
 // walker's (a few last bits of the segment's extent away from it).
-bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py, double L,
-                      TGdiPoint& q) noexcept;
+bool PixelOfNearPoint(const TMgrCtrl* c, double x1, double y1, double x2, double y2, double px, double py,
+                      double L, TGdiPoint& q) noexcept;
 // Walks one segment with the pattern, carrying its state on.
 void WalkDashes(TMgrCtrl* c, TLINEPTN& p, double x1, double y1, double x2, double y2, const TStrokeRec* rec);
 // Integer device points with repeats and straight-on points dropped.

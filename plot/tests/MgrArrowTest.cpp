@@ -26,11 +26,13 @@ TEST_F(Arrow, DownwardLineGetsHeadsPointingOutwards) {
     const gdi::TGdiPoint top = Dev(100, 150), bottom = Dev(100, 50);
     int upFromStart = 0, downFromEnd = 0;
     for (const auto& s : dev.Segments()) {
-        if (s.from == top && s.to.x != top.x && s.to.y > top.y) ++upFromStart;       // strokes below the top tip
-        if (s.from == bottom && s.to.x != bottom.x && s.to.y < bottom.y) ++downFromEnd; // strokes above the bottom tip
+        if (s.from == top && s.to.x != top.x && s.to.y > top.y)
+            ++upFromStart; // strokes below the top tip
+        if (s.from == bottom && s.to.x != bottom.x && s.to.y < bottom.y)
+            ++downFromEnd; // strokes above the bottom tip
     }
-    EXPECT_EQ(upFromStart, 2);  // the start head points up
-    EXPECT_EQ(downFromEnd, 2);  // the end head points down
+    EXPECT_EQ(upFromStart, 2); // the start head points up
+    EXPECT_EQ(downFromEnd, 2); // the end head points down
 }
 
 TEST_F(Arrow, LabelReadsFromStartTowardsEnd) {
@@ -88,7 +90,8 @@ TEST_F(Arrow, HeadsBeforeAScaleIsSetLeaveTheExtentFinite) {
     EXPECT_EQ(fresh.LimPoint[1], 10);
     EXPECT_EQ(fresh.LimPoint[2], 20);
     EXPECT_EQ(fresh.LimPoint[3], 15);
-    for (const double v : fresh.LimPoint) EXPECT_TRUE(std::isfinite(v));
+    for (const double v : fresh.LimPoint)
+        EXPECT_TRUE(std::isfinite(v));
 }
 
 } // namespace

@@ -191,7 +191,7 @@ TEST(MgrAxis, VisibleRectangle) {
     c.nModeFlag = 0x100;
     mgrSetVVRect(&r, &c);
     EXPECT_EQ(r, (TMgrRect{0, 0, 800, 600})); // margins within the gaps
-    mgrSetVVMargin(&c, 30, 40, 50, 60);      // left 120, top 160, right 200, bottom 240 px
+    mgrSetVVMargin(&c, 30, 40, 50, 60);       // left 120, top 160, right 200, bottom 240 px
     mgrSetVVRect(&r, &c);
     // left 120-100, top 160-(800-100-600), r = 200-(1000-100-800), b = 240-100
     EXPECT_EQ(r, (TMgrRect{20, 60, 700, 460}));

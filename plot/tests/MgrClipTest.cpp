@@ -30,8 +30,8 @@ TEST_F(ClipTest, SegmentCases) {
         std::int32_t result;
         std::int32_t out[4];
     } cases[] = {
-        {{10, 10, 90, 90}, 0x100, {10, 10, 90, 90}},       // inside
-        {{-50, 10, -10, 90}, 0, {-50, 10, -10, 90}},      // left of the rectangle
+        {{10, 10, 90, 90}, 0x100, {10, 10, 90, 90}}, // inside
+        {{-50, 10, -10, 90}, 0, {-50, 10, -10, 90}}, // left of the rectangle
         // Corner to corner: each end lies on two edges and carries both bits.
         {{-10, -10, 110, 110}, 0x1 | 0x4 | 0x20 | 0x80, {0, 0, 100, 100}},
         // Beyond left and top: the left edge moves the end to (0, 0), and
@@ -94,7 +94,8 @@ TEST_F(ClipTest, TriangleWithOneVertexOutsideBecomesQuadrilateral) {
     ASSERT_EQ(out.size(), 4u);
     // The left edge cuts the sides from (-20, 50) at y = 50 -+ 40 * 20 / 100.
     std::vector<gdi::TGdiPoint> want = {{0, 42}, {80, 10}, {80, 90}, {0, 58}};
-    for (const auto& p : want) EXPECT_NE(std::find(out.begin(), out.end(), p), out.end()) << p.x << "," << p.y;
+    for (const auto& p : want)
+        EXPECT_NE(std::find(out.begin(), out.end(), p), out.end()) << p.x << "," << p.y;
     for (const auto& p : out) {
         EXPECT_GE(p.x, 0);
         EXPECT_LE(p.x, 100);

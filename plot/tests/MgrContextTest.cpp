@@ -7,7 +7,9 @@
 namespace kel {
 namespace {
 
-TEST(MgrContext, NilContextGivesZero) { EXPECT_EQ(mgrInit(nullptr, nullptr), 0); }
+TEST(MgrContext, NilContextGivesZero) {
+    EXPECT_EQ(mgrInit(nullptr, nullptr), 0);
+}
 
 TEST(MgrContext, InitSetsEveryDefault) {
     TMgrCtrl c;
@@ -29,7 +31,8 @@ TEST(MgrContext, InitSetsEveryDefault) {
     EXPECT_EQ(c.lBkColor, 0xFFFFFFu);
     EXPECT_EQ(c.nLineType, 0);
     EXPECT_EQ(c.nLinePtnCnt, 0);
-    for (double v : c.nLineActLen) EXPECT_EQ(v, 0.0);
+    for (double v : c.nLineActLen)
+        EXPECT_EQ(v, 0.0);
     EXPECT_EQ(c.nAxisType, 0);
     EXPECT_EQ(c.dArrowWidth, 0.0);
     EXPECT_EQ(c.nArrowSeta, 0);
@@ -52,8 +55,10 @@ TEST(MgrContext, InitSetsEveryDefault) {
         EXPECT_EQ(c.dscFact[i], 0.0);
         EXPECT_EQ(c.dvpFact[i], 0.0);
     }
-    for (double v : c.LimPoint) EXPECT_EQ(v, 0.0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(c.Margin[i], 0.0);
+    for (double v : c.LimPoint)
+        EXPECT_EQ(v, 0.0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(c.Margin[i], 0.0);
     EXPECT_EQ(c.Margin[6], 0.0);
     // Text direction for angle 0 in mathematical axes: sin(2pi), cos(2pi).
     EXPECT_NEAR(c.Margin[4], 0.0, 1e-15);

@@ -37,7 +37,8 @@ TEST_F(GdiTest, ShapesAndPointArraysAreOffset) {
     mgdiPolygon(&dev, pts, 3);
     const auto& r = dev.Records();
     ASSERT_EQ(r.size(), 7u);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(r[i].rect, (gdi::TGdiRect{0, 0, 20, 20})) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(r[i].rect, (gdi::TGdiRect{0, 0, 20, 20})) << i;
     EXPECT_EQ(r[2].a, 5); // corner sizes are not offset
     EXPECT_EQ(r[3].points[0], (TGdiPoint{20, 10}));
     EXPECT_EQ(r[5].points, (std::vector<TGdiPoint>{{0, 0}, {20, 0}, {20, 20}}));

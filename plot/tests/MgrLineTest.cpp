@@ -13,7 +13,8 @@ using LineTest = test::PlotFixture;
 
 std::vector<TMgrPointX> Pts(std::initializer_list<std::pair<double, double>> l) {
     std::vector<TMgrPointX> v;
-    for (auto [x, y] : l) v.push_back({x, y, 0});
+    for (auto [x, y] : l)
+        v.push_back({x, y, 0});
     return v;
 }
 
@@ -74,7 +75,8 @@ TEST_F(LineTest, DashEndsArePixelsOfThePointsAlongTheDirection) {
             // The pieces the pattern gives, through the context's conversion.
             const double L = std::hypot(x2 - x1, y2 - y1);
             double theta = std::atan2(y2 - y1, x2 - x1);
-            if (theta < 0) theta += 2 * std::numbers::pi;
+            if (theta < 0)
+                theta += 2 * std::numbers::pi;
             const double ct = std::cos(theta), st = std::sin(theta);
             const auto pixel = [&](double h) {
                 TGdiPoint q;
@@ -88,10 +90,12 @@ TEST_F(LineTest, DashEndsArePixelsOfThePointsAlongTheDirection) {
                 h = std::min(L, h + pat.dLen[i % pat.nCnt]);
                 if (i % 2 == 0) {
                     TGdiPoint a0 = pixel(from), b0 = pixel(h);
-                    if (a0 == b0) b0 = {a0.x + 1, a0.y + 1};
+                    if (a0 == b0)
+                        b0 = {a0.x + 1, a0.y + 1};
                     want.push_back({a0, b0});
                 }
-                if (h >= L) break;
+                if (h >= L)
+                    break;
             }
             const auto got = dev.Segments();
             ASSERT_EQ(got.size(), want.size()) << k;
@@ -167,8 +171,9 @@ TEST_F(LineTest, EndPixelEqualsTheWalkedEndWheneverItAnswers) {
     struct TView {
         std::int32_t axis, scale;
         double angle, x0, y0;
-    } const views[] = {{0, 1000, 0, 0, 0},      {1, 500, 0, 0, 0},         {1, 12599, 0.4, 100, -50},
-                       {0, 250, -2.5, 30, 40},  {1, 2000, 0, -95000, 148000}, {0, 100000, 1.1, 0, 0},
+    } const views[] = {{0, 1000, 0, 0, 0},           {1, 500, 0, 0, 0},
+                       {1, 12599, 0.4, 100, -50},    {0, 250, -2.5, 30, 40},
+                       {1, 2000, 0, -95000, 148000}, {0, 100000, 1.1, 0, 0},
                        {1, 50, 3.0, 12.5, -7.25}};
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -184,7 +189,8 @@ TEST_F(LineTest, EndPixelEqualsTheWalkedEndWheneverItAnswers) {
             const double x2 = x1 + len * std::cos(dir), y2 = y1 + len * std::sin(dir);
             double theta, L;
             mgr::DirectionDistance(x1, y1, x2, y2, theta, L);
-            const TGdiPoint walked = mgr::DevicePoint(&ctl, x1 + L * std::cos(theta), y1 + L * std::sin(theta));
+            const TGdiPoint walked =
+                mgr::DevicePoint(&ctl, x1 + L * std::cos(theta), y1 + L * std::sin(theta));
             TGdiPoint q{};
             ++asked;
             if (!mgr::EndPixel(&ctl, x1, y1, x2, y2, L, q))

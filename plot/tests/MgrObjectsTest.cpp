@@ -39,7 +39,8 @@ TEST_F(ObjectsTest, ThirtyThirdColourEvictsTheLeastRecentlyUsedPen) {
     draw(0);
     auto held = gdi::TGdiRef<gdi::TGdiPen>::Share(GetMgrStockPen(0, colour(0)));
     ASSERT_TRUE(held);
-    for (int k = 1; k < 32; ++k) draw(k);
+    for (int k = 1; k < 32; ++k)
+        draw(k);
     draw(1);  // colour 1 is used again: 0, 2, 3, ... 31, 1
     draw(32); // the 33rd colour: colour 0 goes
     draw(33); // then colour 2, not colour 1
@@ -118,7 +119,7 @@ TEST_F(ObjectsTest, FontCacheHoldsSixtyFour) {
     }
     lf.lfHeight = 1;
     EXPECT_NE(GetMgrStockFont(&lf), first.get()); // evicted, made again
-    EXPECT_EQ(first->Desc().lfHeight, 1);        // the held one is alive
+    EXPECT_EQ(first->Desc().lfHeight, 1);         // the held one is alive
 }
 
 TEST(MgrObjects, PenStyleOfKind) {

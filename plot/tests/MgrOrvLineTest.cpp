@@ -10,7 +10,8 @@ namespace {
 
 using mgr::SampleElement;
 
-TSENKEId Element(std::int32_t mode, double x, double y, double s, double rs, double para, double re, double len) {
+TSENKEId Element(std::int32_t mode, double x, double y, double s, double rs, double para, double re,
+                 double len) {
     TSENKEId e{};
     e.mode = mode;
     e.x1 = x;
@@ -55,7 +56,8 @@ TEST_F(OrvLine, ArcStepFollowsRadiusAndIsCappedByLength) {
         EXPECT_NEAR(std::hypot(pts[2].X - pts[1].X, pts[2].Y - pts[1].Y), chord, 1e-7) << k.R << " " << k.len;
         // Every vertex lies on the circle.
         const double cy = k.R > 0 ? -R : R;
-        for (const auto& p : pts) EXPECT_NEAR(std::hypot(p.X, p.Y - cy), R, 1e-7);
+        for (const auto& p : pts)
+            EXPECT_NEAR(std::hypot(p.X, p.Y - cy), R, 1e-7);
     }
 }
 
@@ -68,7 +70,8 @@ TEST_F(OrvLine, OffsetChangeGetsVerticesAtItsStations) {
         double x, y;
         ArcPoint(100, s, d, x, y);
         bool found = false;
-        for (const auto& p : pts) found |= std::hypot(p.X - x, p.Y - y) < 1e-9;
+        for (const auto& p : pts)
+            found |= std::hypot(p.X - x, p.Y - y) < 1e-9;
         EXPECT_TRUE(found) << "station " << s;
     }
 }
@@ -183,7 +186,8 @@ TEST_F(OrvLine, EqualStationsOnUnboundedStraightDrawForward) {
     const auto segs = dev.Segments();
     ASSERT_FALSE(segs.empty());
     for (const auto& s : segs)
-        for (const auto& p : {s.from, s.to}) EXPECT_GE(p.x, Dev(100, 0).x - 1);
+        for (const auto& p : {s.from, s.to})
+            EXPECT_GE(p.x, Dev(100, 0).x - 1);
 }
 
 TEST_F(OrvLine, ArrowheadsAtBothEndsPointOutwards) {
@@ -193,9 +197,11 @@ TEST_F(OrvLine, ArrowheadsAtBothEndsPointOutwards) {
     const gdi::TGdiPoint a = Dev(10, 100), b = Dev(110, 100);
     int atStart = 0, atEnd = 0;
     for (const auto& s : segs) {
-        if (std::abs(s.from.x - a.x) <= 1 && std::abs(s.from.y - a.y) <= 1 && s.to.x > a.x + 5 && s.to.y != s.from.y)
+        if (std::abs(s.from.x - a.x) <= 1 && std::abs(s.from.y - a.y) <= 1 && s.to.x > a.x + 5 &&
+            s.to.y != s.from.y)
             ++atStart;
-        if (std::abs(s.from.x - b.x) <= 1 && std::abs(s.from.y - b.y) <= 1 && s.to.x < b.x - 5 && s.to.y != s.from.y)
+        if (std::abs(s.from.x - b.x) <= 1 && std::abs(s.from.y - b.y) <= 1 && s.to.x < b.x - 5 &&
+            s.to.y != s.from.y)
             ++atEnd;
     }
     EXPECT_EQ(atStart, 2);
@@ -207,7 +213,6 @@ TEST_F(OrvLine, NilContextOrElement) {
     EXPECT_EQ(mgrOrvLine2(&ctl, nullptr, nullptr), 0);
     EXPECT_EQ(mgrLimOrvLine2(nullptr, nullptr, nullptr), 0);
 }
-
 
 TEST_F(OrvLine, UnboundedStraightAnchoredOutsideTheViewKeepsItsRange) {
     // The line y = 100 through (-1000, 100) heading +x: station s lies at
@@ -222,12 +227,12 @@ TEST_F(OrvLine, UnboundedStraightAnchoredOutsideTheViewKeepsItsRange) {
         bool visible;
         int lo, hi; // expected device span within the view
     } cases[] = {
-        {100, 100, true, 0, 999},    // forward half-line from before the view
-        {2000, 2000, false, 0, 0},   // forward half-line from beyond the view
+        {100, 100, true, 0, 999},     // forward half-line from before the view
+        {2000, 2000, false, 0, 0},    // forward half-line from beyond the view
         {1100, 1100, true, 400, 999}, // forward from inside the view
-        {1100, 0, true, 0, 400},     // backward from inside the view
-        {1300, 1500, false, 0, 0},   // a range beyond the view
-        {0, 1000, false, 0, 0},      // a range ending at the view's border
+        {1100, 0, true, 0, 400},      // backward from inside the view
+        {1300, 1500, false, 0, 0},    // a range beyond the view
+        {0, 1000, false, 0, 0},       // a range ending at the view's border
         {1050, 1100, true, 200, 400},
     };
     for (const Case& k : cases) {
@@ -235,8 +240,10 @@ TEST_F(OrvLine, UnboundedStraightAnchoredOutsideTheViewKeepsItsRange) {
         EXPECT_EQ(mgrOrvLine2r(&ctl, &e, nullptr, k.from, k.to), -1);
         int lo = 100000, hi = -100000;
         for (const auto& s : dev.Segments()) {
-            const int a = std::max(std::min(s.from.x, s.to.x), 0), b = std::min(std::max(s.from.x, s.to.x), 999);
-            if (b - a < 2) continue; // nothing of it inside the view
+            const int a = std::max(std::min(s.from.x, s.to.x), 0),
+                      b = std::min(std::max(s.from.x, s.to.x), 999);
+            if (b - a < 2)
+                continue; // nothing of it inside the view
             EXPECT_NEAR(s.from.y, Dev(0, 100).y, 1);
             lo = std::min(lo, a);
             hi = std::max(hi, b);

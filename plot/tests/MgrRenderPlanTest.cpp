@@ -6,9 +6,9 @@
 #include "platform/gdi/qt/QtPainterDevice.h"
 #include "plot/internal/MgrDraw.h"
 
-#include <QColor>
 #include "core/records/SyuElement.h"
 #include "platform/gdi/tests/GuiApp.h"
+#include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ struct TPlan {
             double sr, para, er, len;
         };
         const double A = 120, R = 300, L = A * A / R; // clothoids of 48 m
-        const El els[] = {{1, 0, 0, 0, 150}, {3, 0, A, R, L}, {2, R, 0, R, 100}, {3, R, A, 0, L}, {1, 0, 0, 0, 120}};
+        const El els[] = {
+            {1, 0, 0, 0, 150}, {3, 0, A, R, L}, {2, R, 0, R, 100}, {3, R, A, 0, L}, {1, 0, 0, 0, 120}};
         double x = 0, y = 0, s = 0.3, sta = 0;
         for (const El& el : els) {
             TTeskSYU_DATA r{};
@@ -82,7 +83,8 @@ struct TPlan {
         syu.nn = static_cast<std::int32_t>(rows.size());
         TTeskSYU_DATA* p = rows.data();
         std::memcpy(reinterpret_cast<char*>(&syu) + offsetof(TTeskSYU, data), &p, sizeof p);
-        for (auto [items, blk, d] : {std::tuple{&leftItems, &left, -5.5}, std::tuple{&rightItems, &right, 5.5}}) {
+        for (auto [items, blk, d] :
+             {std::tuple{&leftItems, &left, -5.5}, std::tuple{&rightItems, &right, 5.5}}) {
             TTeskHEI_DATA h{};
             h.lsta1 = 0;
             h.lsta2 = sta;
@@ -96,7 +98,8 @@ struct TPlan {
     // Centre-line point at a station (surveying order).
     void At(double sta, double off, double& X, double& Y) const {
         std::size_t i = 0;
-        while (i + 2 < rows.size() && rows[i + 1].sta <= sta) ++i;
+        while (i + 2 < rows.size() && rows[i + 1].sta <= sta)
+            ++i;
         const TTeskSYU_DATA& r = rows[i];
         const TSENKEId e = SyuRowElement(r);
         THEIKOUd o{};
@@ -141,7 +144,8 @@ void DrawPlan(const TPlan& plan, gdi::TGdiDevice* dev, int width, int height, TM
         double X, Y;
         plan.At(k * 100.0, 12, X, Y);
         std::u16string label = u"測点 No.";
-        for (const char ch : std::to_string(k * 5)) label += static_cast<char16_t>(ch);
+        for (const char ch : std::to_string(k * 5))
+            label += static_cast<char16_t>(ch);
         mgrPrintW(&c, X, Y, label.c_str());
     }
     double X, Y;
@@ -173,11 +177,15 @@ bool Near(const QImage& img, int x, int y, int r, char channel) {
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) {
             const int px = x + dx, py = y + dy;
-            if (px < 0 || py < 0 || px >= img.width() || py >= img.height()) continue;
+            if (px < 0 || py < 0 || px >= img.width() || py >= img.height())
+                continue;
             const QColor q = img.pixelColor(px, py);
-            if (channel == 'r' && q.red() > 200 && q.green() < 80 && q.blue() < 80) return true;
-            if (channel == 'b' && q.blue() > 200 && q.red() < 80 && q.green() < 80) return true;
-            if (channel == 'k' && q.red() < 80 && q.green() < 80 && q.blue() < 80) return true;
+            if (channel == 'r' && q.red() > 200 && q.green() < 80 && q.blue() < 80)
+                return true;
+            if (channel == 'b' && q.blue() > 200 && q.red() < 80 && q.green() < 80)
+                return true;
+            if (channel == 'k' && q.red() < 80 && q.green() < 80 && q.blue() < 80)
+                return true;
         }
     return false;
 }
@@ -211,7 +219,8 @@ TEST_F(RenderPlan, PngShowsCentreLineOffsetsAndLabels) {
     mgrConvAxis1(&c, X, Y, &px, &py);
     bool ink = false;
     for (int dx = -30; dx <= 30 && !ink; ++dx)
-        for (int dy = -30; dy <= 30 && !ink; ++dy) ink = Near(img, px + dx, py + dy, 0, 'k');
+        for (int dy = -30; dy <= 30 && !ink; ++dy)
+            ink = Near(img, px + dx, py + dy, 0, 'k');
     EXPECT_TRUE(ink);
     // A corner of the paper stays white.
     EXPECT_EQ(img.pixelColor(3, 3), QColor(255, 255, 255));
@@ -235,20 +244,25 @@ TEST_F(RenderPlan, PdfKeepsTheJapaneseLabels) {
     std::string text;
     std::array<char, 4096> buf{};
     std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) text.append(buf.data(), n);
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+        text.append(buf.data(), n);
     pclose(p);
     // Every label comes back whole, digits and Latin letters included, as a
     // line of its own (the labels lie apart on the sheet).
     std::vector<std::string> lines;
     for (std::size_t at = 0; at <= text.size();) {
         std::size_t nl = text.find_first_of("\n\f", at);
-        if (nl == std::string::npos) nl = text.size();
+        if (nl == std::string::npos)
+            nl = text.size();
         std::string line = text.substr(at, nl - at);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-        if (!line.empty()) lines.push_back(line);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
         at = nl + 1;
     }
-    const char* labels[] = {"測点 No.0", "測点 No.5", "測点 No.10", "測点 No.15", "測点 No.20", "起点 BP", "終点 EP"};
+    const char* labels[] = {"測点 No.0",  "測点 No.5", "測点 No.10", "測点 No.15",
+                            "測点 No.20", "起点 BP",   "終点 EP"};
     for (const char* label : labels)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(label)), 1) << label << "\n" << text;
 }

@@ -5,9 +5,9 @@
 #include "plot/Plotan.h"
 #include "plot/internal/MgrInternal.h"
 
+#include "platform/gdi/tests/GuiApp.h"
 #include <QColor>
 #include <QFile>
-#include "platform/gdi/tests/GuiApp.h"
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -100,7 +100,8 @@ TEST_F(RenderTest, PdfReadBackByPoppler) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF-"));
     f.close();
-    if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm not installed";
+    if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftoppm not installed";
     // 254 dpi: 10 pixels per millimetre of paper; 1 m of world is 1 mm.
     const std::string prefix = KEL_TEST_OUTPUT_DIR "/plot_render_pdf";
     const std::string cmd = "pdftoppm -r 254 -png -singlefile '" + pdf + "' '" + prefix + "'";
@@ -130,4 +131,6 @@ TEST_F(RenderTest, PdfReadBackByPoppler) {
 
 // Fontconfig keeps its configuration for the life of the process; that is
 // not a leak of ours.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

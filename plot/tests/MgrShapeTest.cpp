@@ -85,7 +85,8 @@ TEST_F(Shape, ArcFromThreeHalvesPiToHalfPiPassesAngleZero) {
     const auto c = Dev(100, 100);
     ASSERT_FALSE(dev.Segments().empty());
     for (const auto& s : dev.Segments())
-        for (const auto& p : {s.from, s.to}) EXPECT_GE(p.x, c.x - 1);
+        for (const auto& p : {s.from, s.to})
+            EXPECT_GE(p.x, c.x - 1);
 }
 
 TEST_F(Shape, FullSectorDrawsCircleAndRadius) {
@@ -105,7 +106,8 @@ TEST_F(Shape, DenseDashedArcIsDrawnSolid) {
     // Solid: the segments join up end to end.
     const auto segs = dev.Segments();
     ASSERT_GT(segs.size(), 2u);
-    for (std::size_t i = 1; i < segs.size(); ++i) EXPECT_EQ(segs[i].from, segs[i - 1].to);
+    for (std::size_t i = 1; i < segs.size(); ++i)
+        EXPECT_EQ(segs[i].from, segs[i - 1].to);
 }
 
 TEST_F(Shape, ShapesOutsideTheViewReturnZero) {

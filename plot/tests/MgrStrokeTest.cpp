@@ -38,8 +38,8 @@ TEST_F(StrokeTest, LinesThroughACornerOfTheView) {
         ASSERT_EQ(s.size(), 1u);
         const bool forward = s[0].from == c.a && s[0].to == c.b;
         const bool backward = s[0].from == c.b && s[0].to == c.a;
-        EXPECT_TRUE(forward || backward) << "(" << s[0].from.x << ", " << s[0].from.y << ") - (" << s[0].to.x
-                                         << ", " << s[0].to.y << ")";
+        EXPECT_TRUE(forward || backward)
+            << "(" << s[0].from.x << ", " << s[0].from.y << ") - (" << s[0].to.x << ", " << s[0].to.y << ")";
     }
 }
 

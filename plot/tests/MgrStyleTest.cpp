@@ -26,7 +26,8 @@ TEST_F(StyleTest, LineStyleKinds) {
     EXPECT_EQ(ctl.nLineType, 0x100);
     EXPECT_EQ(ctl.nLinePtnCnt, 4);
     const double want[6] = {3, 1, 0.5, 1, 0.5, 1};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(ctl.nLineActLen[i], want[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(ctl.nLineActLen[i], want[i]);
     mgrLineStyle(&ctl, 0x202, 0, 1, 1);
     EXPECT_EQ(ctl.nLinePtnCnt, 0);
     EXPECT_EQ(ctl.nLineType, 0x200);

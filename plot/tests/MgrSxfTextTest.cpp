@@ -52,7 +52,9 @@ TEST_F(SxfText, OversizedSpacingFallsBackToNoSpacing) {
 
 TEST_F(SxfText, FullWidthCharactersTakeTwoUnits) {
     // "測A": D = 1, S = 1: u = (3 + 0 ) / 3 = 1; advances 20 and 10.
-    const TText_Struct t = Make("\x91\xaa" "A", 3, 2, 0);
+    const TText_Struct t = Make("\x91\xaa"
+                                "A",
+                                3, 2, 0);
     mgrSxfPrint(&ctl, &t);
     const auto r = dev.Find(gdi::EGdiOp::TextOut);
     ASSERT_EQ(r.size(), 1u);

@@ -98,8 +98,10 @@ TEST_F(SyuLine, DashPhaseRunsOnAcrossElementJoints) {
     bool covers7 = false, coversGap = false;
     for (const auto& s : dev.Segments()) {
         const int lo = std::min(s.from.x, s.to.x), hi = std::max(s.from.x, s.to.x);
-        if (lo <= 28 && hi >= 28) covers7 = true;                // 7 m
-        if (lo < 23 && hi > 21) coversGap = true;                // 5.25 .. 5.75 m
+        if (lo <= 28 && hi >= 28)
+            covers7 = true; // 7 m
+        if (lo < 23 && hi > 21)
+            coversGap = true; // 5.25 .. 5.75 m
     }
     EXPECT_TRUE(covers7);
     EXPECT_FALSE(coversGap);
@@ -125,7 +127,8 @@ TEST_F(SyuLine, RadiusLinesAtCurveMainPoints) {
     mgrSyuLineEx(&ctl, &a.syu, nullptr, 0, 150, 1);
     int radial = 0;
     for (const auto& s : dev.Segments())
-        if (s.from.x == s.to.x && std::abs(s.from.y - s.to.y) > 150) ++radial;
+        if (s.from.x == s.to.x && std::abs(s.from.y - s.to.y) > 150)
+            ++radial;
     EXPECT_EQ(radial, 2);
 }
 
@@ -143,8 +146,10 @@ TEST_F(SyuLine, AnOffsetBlockWithoutRowsStillSuppressesRadiusLines) {
     mgrSyuLineEx(&ctl, &a.syu, &empty.blk, 0, 150, 1 | 4);
     int radial = 0, along = 0;
     for (const auto& s : dev.Segments()) {
-        if (s.from.x == s.to.x && std::abs(s.from.y - s.to.y) > 150) ++radial;
-        if (s.from.y == Dev(0, 100).y && s.to.y == s.from.y) ++along;
+        if (s.from.x == s.to.x && std::abs(s.from.y - s.to.y) > 150)
+            ++radial;
+        if (s.from.y == Dev(0, 100).y && s.to.y == s.from.y)
+            ++along;
     }
     EXPECT_EQ(radial, 0);
     EXPECT_GT(along, 0);
@@ -191,11 +196,13 @@ TEST(SyuPointArray, NearDuplicateRuns) {
     for (const Case& k : cases) {
         mgr::TSyuPointArray a;
         std::vector<TMgrPointX> pts;
-        for (double x : k.in) pts.push_back({x, 0, 0});
+        for (double x : k.in)
+            pts.push_back({x, 0, 0});
         a.Append(pts.data(), static_cast<int>(pts.size()));
         a.RemoveNearDuplicates();
         ASSERT_EQ(a.Count(), static_cast<int>(k.out.size())) << k.in.size();
-        for (std::size_t i = 0; i < k.out.size(); ++i) EXPECT_EQ(a.Data()[i].X, k.out[i]);
+        for (std::size_t i = 0; i < k.out.size(); ++i)
+            EXPECT_EQ(a.Data()[i].X, k.out[i]);
     }
     // Many coincident points collapse to one.
     mgr::TSyuPointArray big;

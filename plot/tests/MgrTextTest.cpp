@@ -59,7 +59,8 @@ TEST_F(Text, TinyTextBecomesAStrokeAndStyleIsKept) {
     EXPECT_EQ(dev.Count(gdi::EGdiOp::TextOut), 0u);
     ASSERT_FALSE(dev.Records().empty());
     bool textColour = false;
-    for (const auto& r : dev.Records()) textColour |= r.penColor == 0x0000FF;
+    for (const auto& r : dev.Records())
+        textColour |= r.penColor == 0x0000FF;
     EXPECT_TRUE(textColour);
     EXPECT_EQ(ctl.nLineType, before.nLineType);
     EXPECT_EQ(ctl.nLinePtnCnt, before.nLinePtnCnt);
@@ -134,7 +135,8 @@ TEST_F(Text, PrintStyleCutsFaceNamesAtCharacterBoundaries) {
     EXPECT_EQ(std::string(ctl.szFontName), std::string(31, 'F'));
     // "AB" and 16 double-byte characters: 15 bytes pairs would end at byte 31.
     std::string sjis = "AB";
-    for (int i = 0; i < 16; ++i) sjis += "\x83\x41";
+    for (int i = 0; i < 16; ++i)
+        sjis += "\x83\x41";
     mgrPrintStyle(&ctl, sjis.c_str(), 1, 0);
     EXPECT_EQ(std::strlen(ctl.szFontName), 30u);
     EXPECT_EQ(ctl.szFontName[30], 0);
@@ -152,7 +154,8 @@ TEST_F(Text, PrintStyleTakesANameFromTheContextItself) {
     // An overlapping tail of the stored name.
     EXPECT_EQ(mgrPrintStyle(&ctl, ctl.szFontName + 2, 3, 0), -1);
     EXPECT_STREQ(ctl.szFontName, "thic");
-    for (std::size_t i = 4; i < sizeof ctl.szFontName; ++i) EXPECT_EQ(ctl.szFontName[i], 0) << i;
+    for (std::size_t i = 4; i < sizeof ctl.szFontName; ++i)
+        EXPECT_EQ(ctl.szFontName[i], 0) << i;
 }
 
 TEST_F(Text, StrBaseAndHeightMode) {
@@ -181,7 +184,8 @@ TEST_F(Text, OutputDoesNotDependOnTheLocale) {
     mgrPrintW(&ctl, 100.25, 100.5, u"No.12+3.45");
     const gdi::TGdiRecord first = *LastText();
     for (const char* loc : {"de_DE.UTF-8", "ja_JP.UTF-8"}) {
-        if (!std::setlocale(LC_ALL, loc)) continue;
+        if (!std::setlocale(LC_ALL, loc))
+            continue;
         dev.Clear();
         mgrPrintW(&ctl, 100.25, 100.5, u"No.12+3.45");
         ASSERT_NE(LastText(), nullptr);

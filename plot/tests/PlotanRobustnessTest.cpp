@@ -28,9 +28,9 @@ public:
     explicit TFuzz(std::uint32_t seed) : FGen(seed) {}
 
     double Real() {
-        static const double kSpecial[] = {0.0,    -0.0,    kNaN,    kInf,     -kInf,    1e300,   -1e300,
-                                          1e-300, -1e-300, DBL_MAX, -DBL_MAX, DBL_MIN,  5e-324,  1e9,
-                                          -1e9,   1e15,    1.0,     -1.0,     0.5,      100.0,   3.14159265358979};
+        static const double kSpecial[] = {
+            0.0,     -0.0,   kNaN, kInf, -kInf, 1e300, -1e300, 1e-300, -1e-300, DBL_MAX,         -DBL_MAX,
+            DBL_MIN, 5e-324, 1e9,  -1e9, 1e15,  1.0,   -1.0,   0.5,    100.0,   3.14159265358979};
         switch (Int(0, 3)) {
         case 0:
             return kSpecial[Int(0, std::size(kSpecial) - 1)];
@@ -49,13 +49,17 @@ public:
         return std::isfinite(v) && std::fabs(v) > 1000 ? std::fmod(v, 1000.0) : v;
     }
     std::int32_t I32() {
-        static const std::int32_t kSpecial[] = {0, 1, -1, 2, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1,
-                                                1000, -1000, 65535, 0x100, 0x200, 0x400, 0x700, 1 << 30};
-        if (Int(0, 1) == 0) return kSpecial[Int(0, std::size(kSpecial) - 1)];
+        static const std::int32_t kSpecial[] = {
+            0,    1,     -1,    2,     INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1,
+            1000, -1000, 65535, 0x100, 0x200,     0x400,     0x700,         1 << 30};
+        if (Int(0, 1) == 0)
+            return kSpecial[Int(0, std::size(kSpecial) - 1)];
         return static_cast<std::int32_t>(std::uniform_int_distribution<std::int64_t>(-5000, 5000)(FGen));
     }
     std::uint32_t U32() { return static_cast<std::uint32_t>(FGen()); }
-    std::size_t Int(std::size_t lo, std::size_t hi) { return std::uniform_int_distribution<std::size_t>(lo, hi)(FGen); }
+    std::size_t Int(std::size_t lo, std::size_t hi) {
+        return std::uniform_int_distribution<std::size_t>(lo, hi)(FGen);
+    }
     bool Coin() { return Int(0, 1) == 1; }
 
     // Point counts: none, one, two, a few, many.
@@ -65,7 +69,8 @@ public:
     }
     std::vector<TMgrPointX> Points(std::int32_t n) {
         std::vector<TMgrPointX> pts(static_cast<std::size_t>(n));
-        for (auto& p : pts) p = {Real(), Real(), Real()};
+        for (auto& p : pts)
+            p = {Real(), Real(), Real()};
         return pts;
     }
 
@@ -94,7 +99,8 @@ public:
                 break;
             }
         }
-        if (Coin() && !s.empty()) s.back() = static_cast<char>(0x83); // cut at the end
+        if (Coin() && !s.empty())
+            s.back() = static_cast<char>(0x83); // cut at the end
         return s;
     }
     // UTF-16 with lone and reversed surrogates.
@@ -156,7 +162,8 @@ protected:
             mgrSetVVSize(&ctl, 250, 200);
             static const std::int32_t kScales[] = {1, 100, 1000, 50000, -1000};
             mgrSetScale(&ctl, kScales[f.Int(0, std::size(kScales) - 1)]);
-            mgrSetV0Point(&ctl, f.Int(0, 250), f.Int(0, 200), f.Int(0, 1) * 100.0, 0, f.Coin() ? 0 : f.Real());
+            mgrSetV0Point(&ctl, f.Int(0, 250), f.Int(0, 200), f.Int(0, 1) * 100.0, 0,
+                          f.Coin() ? 0 : f.Real());
             mgrSetVPort(&ctl, 0, 0, 1000, 800);
         }
         EXPECT_TRUE(ok(mgrSetAxis(&ctl, f.Coin() ? static_cast<std::int32_t>(f.Int(0, 1)) : f.I32())));
@@ -166,7 +173,8 @@ protected:
             EXPECT_TRUE(ok(mgrLineStyle(&ctl, f.I32(), f.Real(), f.Real(), f.Real())));
         } else {
             double lens[10];
-            for (double& l : lens) l = f.Real();
+            for (double& l : lens)
+                l = f.Real();
             EXPECT_TRUE(ok(mgrSXFLineStyle(&ctl, f.I32(), f.I32() % 12, lens)));
         }
         EXPECT_TRUE(ok(mgrArrowSize(&ctl, f.Real(), f.I32(), f.I32(), f.I32())));
@@ -175,10 +183,13 @@ protected:
         EXPECT_TRUE(ok(mgrSetStrBase(&ctl, f.I32())));
         EXPECT_TRUE(ok(mgrSetStrHeightMode(&ctl, f.I32())));
         ctl.nModeFlag = static_cast<std::int32_t>(f.Coin() ? 1 : 0) | (f.Coin() ? 0xFF00 : 0);
-        if (f.Int(0, 3) == 0) ctl.nLineType = static_cast<std::int32_t>(f.U32() & 0x700);
-        if (f.Coin()) mgrSetClipRect(f.I32(), f.I32(), f.I32(), f.I32());
+        if (f.Int(0, 3) == 0)
+            ctl.nLineType = static_cast<std::int32_t>(f.U32() & 0x700);
+        if (f.Coin())
+            mgrSetClipRect(f.I32(), f.I32(), f.I32(), f.I32());
         mgrSetDotSize(f.Coin() ? f.I32() : static_cast<std::int32_t>(f.Int(0, 5)));
-        if (f.Coin()) mgrSetMgrOrg(f.I32(), f.I32());
+        if (f.Coin())
+            mgrSetMgrOrg(f.I32(), f.I32());
         mgrSetMMLineWidthMode(f.I32());
         mgrSetWidthOn(f.I32());
         mgrSetTextTransparent(f.I32());
@@ -283,16 +294,18 @@ TEST_F(Robustness, LinesPolylinesAndShapesTakeAnyValue) {
             pat.nCnt = f.Coin() ? -1 : static_cast<std::int32_t>(f.Int(0, 12));
             pat.nIdx = f.I32();
             pat.dBlank = f.Real();
-            for (double& d : pat.dLen) d = f.Real();
+            for (double& d : pat.dLen)
+                d = f.Real();
             TLINEPTN pat2 = pat;
             EXPECT_TRUE(Documented(mgrPolyline_Ptn(&ctl, n, p, &pat, f.I32())));
             EXPECT_TRUE(Documented(mgrPolygon_Ptn(&ctl, n, p, &pat2)));
             EXPECT_TRUE(Documented(mgrPolygon_Fill(&ctl, n, p)));
             const auto hole = f.Points(f.Count());
             TMgrPolyLine outer{n, const_cast<TMgrPointX*>(p)};
-            TMgrPolyLine holes[2] = {{static_cast<std::int32_t>(hole.size()), const_cast<TMgrPointX*>(hole.data())},
-                                     {0, nullptr}};
-            EXPECT_TRUE(Documented(mgrPolygon_Fill2(&ctl, &outer, static_cast<std::int32_t>(f.Int(0, 2)), holes)));
+            TMgrPolyLine holes[2] = {
+                {static_cast<std::int32_t>(hole.size()), const_cast<TMgrPointX*>(hole.data())}, {0, nullptr}};
+            EXPECT_TRUE(
+                Documented(mgrPolygon_Fill2(&ctl, &outer, static_cast<std::int32_t>(f.Int(0, 2)), holes)));
         }
         EXPECT_TRUE(Documented(mgrRect(&ctl, v[0], v[1], v[2], v[3])));
         EXPECT_TRUE(Documented(mgrPointZ(&ctl, v[4], v[5])));
@@ -373,7 +386,8 @@ TEST_F(Robustness, ElementsTakeAnyRecordAndOffset) {
         }
         const std::int32_t type = static_cast<std::int32_t>(f.Int(0, 18)) - 2;
         double a[8];
-        for (double& d : a) d = f.Real();
+        for (double& d : a)
+            d = f.Real();
         a[4] = f.Short();
         EXPECT_TRUE(Documented(mgrOrvLine(&ctl, type, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7])));
         EXPECT_TRUE(Documented(mgrOrvArLine(&ctl, type, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7])));
@@ -461,13 +475,14 @@ TEST_F(Robustness, MainLinesTakeAnyRowsAndOffsetBlocks) {
             r.xm2 = maybe(r.xm2);
             r.ym2 = maybe(r.ym2);
         }
-        if (nRows && f.Coin()) s.rows.back().curve = 0xFFFF;
+        if (nRows && f.Coin())
+            s.rows.back().curve = 0xFFFF;
         s.syu.ssta = f.Coin() ? 0 : f.Short();
         s.syu.esta = f.Coin() ? sta : f.Short();
         s.syu.curve = f.I32();
         s.syu.AxisType = f.I32();
-        const std::int32_t nn = f.Int(0, 5) == 0 ? -static_cast<std::int32_t>(f.Int(1, 3))
-                                                 : static_cast<std::int32_t>(nRows);
+        const std::int32_t nn =
+            f.Int(0, 5) == 0 ? -static_cast<std::int32_t>(f.Int(1, 3)) : static_cast<std::int32_t>(nRows);
         s.Point(nn, nRows ? s.rows.data() : nullptr);
 
         THeiBlock h;
@@ -502,7 +517,8 @@ TEST_F(Robustness, DeviceCallsTakeAnyIntegersAndOrigin) {
     for (int round = 0; round < kRounds; ++round) {
         mgrSetMgrOrg(f.I32(), f.I32());
         std::int32_t v[8];
-        for (auto& k : v) k = f.I32();
+        for (auto& k : v)
+            k = f.I32();
         gdi::TGdiPoint prev{};
         (void)mgdiMoveToEx(&dev, v[0], v[1], f.Coin() ? &prev : nullptr);
         (void)mgdiLineTo(&dev, v[2], v[3]);
@@ -515,15 +531,19 @@ TEST_F(Robustness, DeviceCallsTakeAnyIntegersAndOrigin) {
         const TMgrRect rc{v[0], v[1], v[2], v[3]};
         (void)mgdiFrameRect(&dev, &rc, nullptr);
         std::vector<gdi::TGdiPoint> pts(f.Int(0, 6));
-        for (auto& p : pts) p = {f.I32(), f.I32()};
-        const std::int32_t n = f.Coin() ? static_cast<std::int32_t>(pts.size()) : -static_cast<std::int32_t>(f.Int(0, 3));
+        for (auto& p : pts)
+            p = {f.I32(), f.I32()};
+        const std::int32_t n =
+            f.Coin() ? static_cast<std::int32_t>(pts.size()) : -static_cast<std::int32_t>(f.Int(0, 3));
         (void)mgdiPolyline(&dev, pts.data(), n);
         (void)mgdiPolygon(&dev, pts.data(), n);
-        if (auto* rgn = mgdiCreatePolygonRgn(pts.data(), n, f.I32())) rgn->Release();
+        if (auto* rgn = mgdiCreatePolygonRgn(pts.data(), n, f.I32()))
+            rgn->Release();
         const std::u16string w = f.Wide(30);
         const std::string a = f.Ansi(30);
         std::vector<std::int32_t> dx(w.size() + a.size() + 1);
-        for (auto& d : dx) d = f.I32();
+        for (auto& d : dx)
+            d = f.I32();
         const auto cw = static_cast<std::uint32_t>(w.size()), ca = static_cast<std::uint32_t>(a.size());
         (void)mgdiExtTextOut(&dev, v[0], v[1], f.U32(), f.Coin() ? &rc : nullptr, w.c_str(), cw,
                              f.Coin() ? dx.data() : nullptr);
@@ -532,7 +552,8 @@ TEST_F(Robustness, DeviceCallsTakeAnyIntegersAndOrigin) {
         (void)mgdiExtTextOutA(&dev, v[4], v[5], f.U32(), f.Coin() ? &rc : nullptr, a.c_str(), ca,
                               f.Coin() ? dx.data() : nullptr);
         TMgrRect box = rc;
-        (void)mgdiDrawText(&dev, w.c_str(), f.Coin() ? -1 : static_cast<std::int32_t>(w.size()), &box, f.U32());
+        (void)mgdiDrawText(&dev, w.c_str(), f.Coin() ? -1 : static_cast<std::int32_t>(w.size()), &box,
+                           f.U32());
         std::int32_t ox = 0, oy = 0;
         mgrGetMgrOrg(&ox, &oy);
 
@@ -553,7 +574,8 @@ TEST_F(Robustness, DeviceCallsTakeAnyIntegersAndOrigin) {
 // The advance of a double-byte character is the sum of its bytes' advances;
 // two advances near the int limit saturate instead of overflowing.
 TEST_F(Robustness, AnsiTextAdvancesSaturate) {
-    const char text[] = "\x82\xA0" "A";
+    const char text[] = "\x82\xA0"
+                        "A";
     struct Case {
         std::int32_t lead, trail, single;
         std::int32_t expected;
@@ -663,7 +685,8 @@ TEST_F(Robustness, NilContextIsRejectedByEveryExport) {
         mgrArrowLineStringW(nullptr, 0, 0, 1, 1, 0, u"A"),
         mgrSxfPrint(nullptr, &t),
     };
-    for (std::size_t k = 0; k < std::size(results); ++k) EXPECT_EQ(results[k], 0) << "export #" << k;
+    for (std::size_t k = 0; k < std::size(results); ++k)
+        EXPECT_EQ(results[k], 0) << "export #" << k;
     EXPECT_GE(mgrGetLimScale(nullptr), 1);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right, 0);

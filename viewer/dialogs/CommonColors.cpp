@@ -7,8 +7,8 @@ namespace kel {
 
 TCommonColors ReadCommonColors(const TTeskAPE& Doc) {
     const TAPEOPTION& o = Doc.Option();
-    return {{o.BackColor, o.OfkPitchSyuColor, o.OfkPitchColor, o.ParamTextColor, o.ParamBorderColor, o.MakerColor,
-             o.DovColor}};
+    return {{o.BackColor, o.OfkPitchSyuColor, o.OfkPitchColor, o.ParamTextColor, o.ParamBorderColor,
+             o.MakerColor, o.DovColor}};
 }
 
 bool ApplyCommonColors(TTeskAPE& Doc, const TCommonColors& Edited) {
@@ -18,7 +18,8 @@ bool ApplyCommonColors(TTeskAPE& Doc, const TCommonColors& Edited) {
     TCommonColors old = ReadCommonColors(Doc);
     for (auto& v : old.Colors)
         v &= 0xFFFFFF;
-    if (c == old) return false;
+    if (c == old)
+        return false;
     Doc.SetBackColor(c.Colors[0]);
     Doc.SetOfkPitchSyuColor(c.Colors[1]);
     Doc.SetOfkPitchColor(c.Colors[2]);
@@ -31,22 +32,30 @@ bool ApplyCommonColors(TTeskAPE& Doc, const TCommonColors& Edited) {
 
 std::array<std::string, 7> CommonColorRowTitles(bool RoadMode) {
     const std::string s = RoadMode ? "横断線" : "キロ程";
-    return {"背景色", s + "(主要点位置)", s + "(ピッチ位置)", s + " 文字", s + " 文字(縁取り)", "確認用マーカー", "現況図"};
+    return {"背景色",    s + "(主要点位置)",  s + "(ピッチ位置)",
+            s + " 文字", s + " 文字(縁取り)", "確認用マーカー",
+            "現況図"};
 }
 
 TSlopeSpecStore TSlopeSpecStore::Settings() {
-    return {[](std::int32_t Default) { return ReadFormRegInteger(kSlopeSpecSection, kSlopeSpecValue, Default); },
-            [](std::int32_t Kind) { WriteFormRegInteger(kSlopeSpecSection, kSlopeSpecValue, Kind); }};
+    return {
+        [](std::int32_t Default) { return ReadFormRegInteger(kSlopeSpecSection, kSlopeSpecValue, Default); },
+        [](std::int32_t Kind) { WriteFormRegInteger(kSlopeSpecSection, kSlopeSpecValue, Kind); }};
 }
 
-std::int32_t SlopeSpecPreset(std::int32_t Kind) noexcept { return (Kind >= 1 && Kind <= 3) ? Kind : 0; }
+std::int32_t SlopeSpecPreset(std::int32_t Kind) noexcept {
+    return (Kind >= 1 && Kind <= 3) ? Kind : 0;
+}
 
 std::int32_t InitialSlopeSpecKind(std::int32_t Preset, const TSlopeSpecStore& Store) {
-    if (Preset >= 1 && Preset <= 3) return Preset;
+    if (Preset >= 1 && Preset <= 3)
+        return Preset;
     const std::int32_t stored = Store.Read ? Store.Read(2) : 2;
     return (stored == 2 || stored == 3) ? stored : 1;
 }
 
-std::int32_t SlopeSpecItemOfKind(std::int32_t Kind) noexcept { return (Kind >= 1 && Kind <= 3) ? Kind - 1 : -1; }
+std::int32_t SlopeSpecItemOfKind(std::int32_t Kind) noexcept {
+    return (Kind >= 1 && Kind <= 3) ? Kind - 1 : -1;
+}
 
 } // namespace kel

@@ -25,7 +25,8 @@ bool ApplyCommonColors(TTeskAPE& Doc, const TCommonColors& Edited);
 std::array<std::string, 7> CommonColorRowTitles(bool RoadMode);
 
 // ---- slope-data format
-inline constexpr const char* kSlopeSpecTexts[3] = {"旧仕様(V12.5未満)", "新仕様(V12.5以上)", "3D仕様(V13.5以上)"};
+inline constexpr const char* kSlopeSpecTexts[3] = {"旧仕様(V12.5未満)", "新仕様(V12.5以上)",
+                                                   "3D仕様(V13.5以上)"};
 inline constexpr std::int32_t kSlopeSpecKinds[3] = {1, 2, 3};
 inline constexpr const char* kSlopeSpecSection = "TAODNROPEForm";
 inline constexpr const char* kSlopeSpecValue = "ACOperation";

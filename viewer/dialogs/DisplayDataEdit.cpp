@@ -11,14 +11,14 @@
 #include "viewer/scene3d/RDTypes.h"
 
 #include "core/base/ProjectLib.h"
-#include "platform/sys/Codec.h"
 #include "core/base/Stream.h"
 #include "core/values/StaRange.h"
+#include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -127,8 +127,9 @@ int TDisplayDataEdit::AddRoute(TDataFileCtl* Ctl, std::vector<std::string>& Warn
             TDataFileCtl* ref = e->NoseMainCtl(end);
             if (!ref) {
                 if (e->GetValidNose(end))
-                    Warnings.push_back(Format1("「%s」が参照している線形データが、業務管理に登録されていません。",
-                                               ShownName(e->DataFileCtl())));
+                    Warnings.push_back(
+                        Format1("「%s」が参照している線形データが、業務管理に登録されていません。",
+                                ShownName(e->DataFileCtl())));
                 continue;
             }
             if (!seen.insert(ref).second || FEntries.IndexOf(ref) >= 0)
@@ -168,8 +169,10 @@ bool TDisplayDataEdit::MoveDown(int Pos) {
 // ---------------------------------------------------------------------------
 // Plan data
 
-TDisplayDataEdit::TPlanChoice TDisplayDataEdit::ChoosePlan(const std::string& PlanFile, pln::IPlanInterfaceBase* Inf,
-                                                           const TPlanChoiceHost& Host, std::string& Warning) {
+TDisplayDataEdit::TPlanChoice TDisplayDataEdit::ChoosePlan(const std::string& PlanFile,
+                                                           pln::IPlanInterfaceBase* Inf,
+                                                           const TPlanChoiceHost& Host,
+                                                           std::string& Warning) {
     if (!FEntries.FPlnFileName.empty() && SameTextNoCase(FEntries.FPlnFileName, PlanFile)) {
         Warning = "選択中の線形検討データです";
         return TPlanChoice::Same;

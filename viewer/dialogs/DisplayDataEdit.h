@@ -98,8 +98,8 @@ public:
     // routes from the plan. The file already chosen gives Same and the
     // warning "選択中の線形検討データです"; without an interface only the
     // file name is taken.
-    TPlanChoice ChoosePlan(const std::string& PlanFile, pln::IPlanInterfaceBase* Inf, const TPlanChoiceHost& Host,
-                           std::string& Warning);
+    TPlanChoice ChoosePlan(const std::string& PlanFile, pln::IPlanInterfaceBase* Inf,
+                           const TPlanChoiceHost& Host, std::string& Warning);
 
     // ---- master references: colour (256) and layer (1280) entries
     // The user-master index of scene-master entry Index, negative when the
@@ -128,8 +128,8 @@ public:
         bool TexturesChanged = false;
         bool DrawingsChanged = false;
         bool MasterSaved = false;
-        bool Rebuilt = false;           // false: only repainted
-        int NewRoute = -1;              // the last route inserted
+        bool Rebuilt = false; // false: only repainted
+        int NewRoute = -1;    // the last route inserted
     };
     // Checks every working copy, then writes them into the document. An
     // invalid copy raises EKelError before anything is written.

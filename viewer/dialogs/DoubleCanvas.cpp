@@ -14,13 +14,18 @@ constexpr double kSpanTol = 1e-6;
 constexpr double kArcTol = 1e-8;
 
 bool SameFontKey(const gdi::TLogFontA& a, const gdi::TLogFontA& b) {
-    if (a.lfCharSet != b.lfCharSet || a.lfHeight != b.lfHeight) return false;
+    if (a.lfCharSet != b.lfCharSet || a.lfHeight != b.lfHeight)
+        return false;
     for (std::size_t i = 0; i < sizeof(a.lfFaceName); ++i) {
         char ca = a.lfFaceName[i], cb = b.lfFaceName[i];
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
-        if (ca != cb) return false;
-        if (ca == 0) break;
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<char>(cb - 'A' + 'a');
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            break;
     }
     return true;
 }
@@ -45,7 +50,8 @@ void TDoubleCanvas::SetViewport(double MinX, double MinY, double MaxX, double Ma
 }
 
 void TDoubleCanvas::SetAxisCivil(bool Value) {
-    if (Value == FAxisCivil) return;
+    if (Value == FAxisCivil)
+        return;
     std::swap(FViewPort.MinX, FViewPort.MinY);
     std::swap(FViewPort.MaxX, FViewPort.MaxY);
     FAxisCivil = Value;
@@ -77,16 +83,20 @@ gdi::TGdiPoint TDoubleCanvas::ConvXY(double dX, double dY) const noexcept {
 
 void TDoubleCanvas::ConvXY2(gdi::TGdiPoint* Dst, std::int32_t DstHigh, const TPointX* Src,
                             std::int32_t SrcHigh) const {
-    if (DstHigh + 1 < SrcHigh + 1) throw EKelError("Error: ConvXY2");
+    if (DstHigh + 1 < SrcHigh + 1)
+        throw EKelError("Error: ConvXY2");
     for (std::int32_t i = 0; i <= SrcHigh; ++i)
         Dst[i] = ConvXY(Src[i].dX, Src[i].dY);
 }
 
 TPointX TDoubleCanvas::ConvXYPix(std::int32_t ix, std::int32_t iy) const noexcept {
     TPointX r(0, 0, 0);
-    if (FFactX != 0) r.dX = (ix - FPixMgn.Left) / FFactX + FViewPort.MinX;
-    if (FFactY != 0) r.dY = FViewPort.MinY - (iy + FPixMgn.Top - FHeight) / FFactY;
-    if (FAxisCivil) std::swap(r.dX, r.dY);
+    if (FFactX != 0)
+        r.dX = (ix - FPixMgn.Left) / FFactX + FViewPort.MinX;
+    if (FFactY != 0)
+        r.dY = FViewPort.MinY - (iy + FPixMgn.Top - FHeight) / FFactY;
+    if (FAxisCivil)
+        std::swap(r.dX, r.dY);
     return r;
 }
 
@@ -97,7 +107,8 @@ gdi::TGdiRect TDoubleCanvas::RectX2Rect(const TRectX& R) const noexcept {
 }
 
 gdi::TGdiDevice& TDoubleCanvas::PixelCanvas() const {
-    if (!FCanvas) throw EKelError("無効なCanvasオブジェクト");
+    if (!FCanvas)
+        throw EKelError("無効なCanvasオブジェクト");
     return *FCanvas;
 }
 
@@ -137,8 +148,8 @@ void TDoubleCanvas::RoundRect(double X1, double Y1, double X2, double Y2, double
     c.RoundRect(r.left, r.top, r.right, r.bottom, p3.x, p3.y);
 }
 
-void TDoubleCanvas::Shape(gdi::EArcKind Kind, double X1, double Y1, double X2, double Y2, double X3, double Y3,
-                          double X4, double Y4) {
+void TDoubleCanvas::Shape(gdi::EArcKind Kind, double X1, double Y1, double X2, double Y2, double X3,
+                          double Y3, double X4, double Y4) {
     auto& c = PixelCanvas();
     const auto r = RectX2Rect({X1, Y1, X2, Y2});
     const auto s = ConvXY(X3, Y3);
@@ -157,24 +168,28 @@ void TDoubleCanvas::Shape(gdi::EArcKind Kind, double X1, double Y1, double X2, d
     }
 }
 
-void TDoubleCanvas::Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4) {
+void TDoubleCanvas::Arc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+                        double Y4) {
     Shape(gdi::EArcKind::Arc, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
 }
 
 void TDoubleCanvas::Arc(double mx, double my, double rr, double ss, double se) {
     // In surveying axes the screen turns the other way round.
-    if (FAxisCivil) std::swap(ss, se);
-    Arc(mx - rr, my - rr, mx + rr, my + rr, mx + rr * std::cos(ss), my + rr * std::sin(ss), mx + rr * std::cos(se),
-        my + rr * std::sin(se));
+    if (FAxisCivil)
+        std::swap(ss, se);
+    Arc(mx - rr, my - rr, mx + rr, my + rr, mx + rr * std::cos(ss), my + rr * std::sin(ss),
+        mx + rr * std::cos(se), my + rr * std::sin(se));
 }
 
-void TDoubleCanvas::Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4) {
+void TDoubleCanvas::Pie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
+                        double Y4) {
     Shape(gdi::EArcKind::Pie, X1, Y1, X2, Y2, X3, Y3, X4, Y4);
 }
 
 void TDoubleCanvas::Polyline(const TPointX* Pts, std::int32_t High) {
     auto& c = PixelCanvas();
-    if (High < 1) return;
+    if (High < 1)
+        return;
     std::vector<gdi::TGdiPoint> px(static_cast<std::size_t>(High) + 1);
     ConvXY2(px.data(), High, Pts, High);
     c.Polyline(px.data(), High + 1);
@@ -182,7 +197,8 @@ void TDoubleCanvas::Polyline(const TPointX* Pts, std::int32_t High) {
 
 void TDoubleCanvas::Polygon(const TPointX* Pts, std::int32_t High) {
     auto& c = PixelCanvas();
-    if (High < 0) return;
+    if (High < 0)
+        return;
     std::vector<gdi::TGdiPoint> px(static_cast<std::size_t>(High) + 1);
     ConvXY2(px.data(), High, Pts, High);
     c.Polygon(px.data(), High + 1);
@@ -206,7 +222,8 @@ void TDoubleCanvas::Marker(double mx, double my, std::int32_t rr, bool Round) {
         gdi::TGdiDevice& c;
         gdi::TGdiRef<gdi::TGdiObject> old;
         ~TRestore() {
-            if (old) c.SelectObject(old.get());
+            if (old)
+                c.SelectObject(old.get());
         }
     } restore{c, c.SelectObject(fill.get())};
     if (Round)
@@ -215,8 +232,12 @@ void TDoubleCanvas::Marker(double mx, double my, std::int32_t rr, bool Round) {
         c.Rectangle(p.x - rr, p.y - rr, p.x + rr + 1, p.y + rr + 1);
 }
 
-void TDoubleCanvas::Point(double mx, double my, std::int32_t rr) { Marker(mx, my, rr, true); }
-void TDoubleCanvas::PointBox(double mx, double my, std::int32_t rr) { Marker(mx, my, rr, false); }
+void TDoubleCanvas::Point(double mx, double my, std::int32_t rr) {
+    Marker(mx, my, rr, true);
+}
+void TDoubleCanvas::PointBox(double mx, double my, std::int32_t rr) {
+    Marker(mx, my, rr, false);
+}
 
 void TDoubleCanvas::FillRect(const TRectX& R) {
     auto& c = PixelCanvas();

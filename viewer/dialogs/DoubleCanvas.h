@@ -42,7 +42,8 @@ public:
     const TViewPort& Viewport() const noexcept { return FViewPort; }
     bool AxisCivil() const noexcept { return FAxisCivil; }
     void SetAxisCivil(bool Value);
-    void SetPixelMgn(std::int32_t LeftMgn, std::int32_t TopMgn, std::int32_t RightMgn, std::int32_t BottomMgn);
+    void SetPixelMgn(std::int32_t LeftMgn, std::int32_t TopMgn, std::int32_t RightMgn,
+                     std::int32_t BottomMgn);
     const TPixelMargins& PixelMgn() const noexcept { return FPixMgn; }
     void SetOffsetViewPortX(double v) noexcept { FOffsetViewPortX = v; }
     void SetOffsetViewPortY(double v) noexcept { FOffsetViewPortY = v; }
@@ -94,8 +95,8 @@ public:
     gdi::TGdiFont* VertFont();
 
 private:
-    void Shape(gdi::EArcKind Kind, double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
-               double Y4);
+    void Shape(gdi::EArcKind Kind, double X1, double Y1, double X2, double Y2, double X3, double Y3,
+               double X4, double Y4);
     void Marker(double mx, double my, std::int32_t rr, bool Round);
 
     gdi::TGdiDevice* FCanvas;

@@ -11,31 +11,35 @@
 
 namespace kel {
 
-const char* const kIcGridTitles[icColCount] = {"",         "乗り換え順序", "走行\\n速度",     "走行\\n方向",
-                                               "横断面区間", "走行幅員",     "乗り換え\\n方法", "乗り換え\\n距離",
-                                               "走行開始測点", "走行終了測点"};
+const char* const kIcGridTitles[icColCount] = {
+    "",         "乗り換え順序",    "走行\\n速度",     "走行\\n方向",  "横断面区間",
+    "走行幅員", "乗り換え\\n方法", "乗り換え\\n距離", "走行開始測点", "走行終了測点"};
 const std::int32_t kIcGridWidths[icColCount] = {24, 160, 36, 36, 100, 90, 60, 60, 100, 100};
 const char* const kConnectModeNames[4] = {"無処理", "直結", "旋回", "S字"};
 const char* const kDirectionNames[2] = {"順", "逆"};
 
 std::vector<std::string> RouteLaneNames(const TRDRouteData& Route, std::int32_t Area) {
     const TFukuBlock* b = Route.CurFukuData();
-    if (!b || Area < 0 || Area >= b->Count()) return {};
+    if (!b || Area < 0 || Area >= b->Count())
+        return {};
     return b->GetItems(Area).Names();
 }
 
 std::int32_t RouteRunIdx(const TRDRouteData& Route, std::int32_t Area, bool Reverse) {
     const TFukuBlock* b = Route.CurFukuData();
-    if (!b || Area < 0 || Area >= b->Count()) return 0;
+    if (!b || Area < 0 || Area >= b->Count())
+        return 0;
     const TFukuInfo& f = b->GetItems(Area);
     return Reverse ? f.RunIdxRev() : f.RunIdx();
 }
 
 void SetRouteRunIdx(TRDRouteData& Route, std::int32_t Area, bool Reverse, std::int32_t Value) {
     TFukuBlock* b = Route.CurFukuData();
-    if (!b || Area < 0 || Area >= b->Count()) return;
+    if (!b || Area < 0 || Area >= b->Count())
+        return;
     TFukuInfo& f = b->GetItems(Area);
-    if (Value < 0 || Value >= f.Count()) return;
+    if (Value < 0 || Value >= f.Count())
+        return;
     if (Reverse)
         f.SetRunIdxRev(Value);
     else
@@ -45,20 +49,25 @@ void SetRouteRunIdx(TRDRouteData& Route, std::int32_t Area, bool Reverse, std::i
 namespace {
 constexpr double kStaEps = 1e-6;
 
-bool ParseNumber(const std::string& Text, double& v) { return ParseCellNumber(Text, v) && std::isfinite(v); }
+bool ParseNumber(const std::string& Text, double& v) {
+    return ParseCellNumber(Text, v) && std::isfinite(v);
+}
 } // namespace
 
 void TDriveIcGrid::ClearPassCounts() {
-    if (!FAllRoutes) return;
+    if (!FAllRoutes)
+        return;
     for (TRDRouteData* r : FAllRoutes())
-        if (r) r->ClearPassCount();
+        if (r)
+            r->ClearPassCount();
 }
 
 void TDriveIcGrid::UpdatePassCount() {
     for (std::int32_t k = 0; k + 1 < FChain.Count(); ++k) {
         TDriveIC& seg = FChain.Getitems(k);
         TRDRouteData* next = FChain.Getitems(k + 1).Route;
-        if (!seg.Route || !next) break;
+        if (!seg.Route || !next)
+            break;
         TIcStaList& list = seg.Route->GetIcStaList(seg.Direction ? 1 : 0);
         const double at = seg.Direction ? seg.StStaOrg : seg.EdStaOrg;
         for (std::int32_t j = 0; j < list.Count(); ++j) {
@@ -72,7 +81,8 @@ void TDriveIcGrid::UpdatePassCount() {
 }
 
 void TDriveIcGrid::EnsureStarted(TRDRouteData& Route) {
-    if (FChain.Count() > 0) return;
+    if (FChain.Count() > 0)
+        return;
     ClearPassCounts();
     FChain.Init(&Route, 0);
     ClearPassCounts();
@@ -80,7 +90,8 @@ void TDriveIcGrid::EnsureStarted(TRDRouteData& Route) {
 
 std::vector<std::pair<std::string, std::int32_t>> TDriveIcGrid::TransferChoices(std::int32_t Seg) {
     std::vector<std::pair<std::string, std::int32_t>> out;
-    if (Seg >= 0 && Seg < FChain.Count() && FChain.Getitems(Seg).Route) FChain.ExchangeList(Seg, out);
+    if (Seg >= 0 && Seg < FChain.Count() && FChain.Getitems(Seg).Route)
+        FChain.ExchangeList(Seg, out);
     out.emplace_back(kIcNoTransfer, -1);
     return out;
 }
@@ -114,79 +125,107 @@ void TDriveIcGrid::MakeGridIcInfo() {
             r.AreaOffsetIdx = r.AreaIdx - it.AreaStIdx;
             r.RunIdx = RouteRunIdx(*it.Route, r.AreaIdx, it.Direction == 1);
             r.FkNames = RouteLaneNames(*it.Route, r.AreaIdx);
-            if (k == 0 && i > 0) r.SelectList = TransferChoices(i - 1);
+            if (k == 0 && i > 0)
+                r.SelectList = TransferChoices(i - 1);
             FRows.push_back(std::move(r));
         }
     }
 }
 
 TRDRouteData* TDriveIcGrid::RouteOfRow(std::int32_t Row) const {
-    if (Row < 0 || Row >= RowCount()) return nullptr;
+    if (Row < 0 || Row >= RowCount())
+        return nullptr;
     return FChain.Getitems(FRows[static_cast<std::size_t>(Row)].IcIdx).Route;
 }
 
 std::string TDriveIcGrid::CellText(std::int32_t Col, std::int32_t Row) const {
-    if (Row < 0 || Row >= RowCount()) return {};
+    if (Row < 0 || Row >= RowCount())
+        return {};
     const TGridIcRowInfo& r = FRows[static_cast<std::size_t>(Row)];
-    if (Col == icColNo) return r.FirstArea ? std::to_string(r.IcIdx + 1) : std::string();
-    if (Col == icColName) return r.FirstArea ? FChain.GetNames(r.IcIdx) : std::string();
-    if (r.DriveEnd) return {};
+    if (Col == icColNo)
+        return r.FirstArea ? std::to_string(r.IcIdx + 1) : std::string();
+    if (Col == icColName)
+        return r.FirstArea ? FChain.GetNames(r.IcIdx) : std::string();
+    if (r.DriveEnd)
+        return {};
     const TDriveIC& it = FChain.Getitems(r.IcIdx);
     const TRDRouteData& route = *it.Route;
     const auto sta = [&](double s) { return StationText ? StationText(route, s) : FormatFixed(s, 6); };
     switch (Col) {
     case icColKmh:
-        return r.FirstArea ? FormatFixed(const_cast<TRDRouteData&>(route).DriveInfo()->Kmh, 0) : std::string();
-    case icColDir: return r.FirstArea ? kDirectionNames[it.Direction == 1 ? 1 : 0] : std::string();
-    case icColArea: return route.GetAreaName(r.AreaIdx);
+        return r.FirstArea ? FormatFixed(const_cast<TRDRouteData&>(route).DriveInfo()->Kmh, 0)
+                           : std::string();
+    case icColDir:
+        return r.FirstArea ? kDirectionNames[it.Direction == 1 ? 1 : 0] : std::string();
+    case icColArea:
+        return route.GetAreaName(r.AreaIdx);
     case icColLane:
         return r.RunIdx >= 0 && r.RunIdx < static_cast<std::int32_t>(r.FkNames.size())
                    ? r.FkNames[static_cast<std::size_t>(r.RunIdx)]
                    : std::string();
     case icColMethod: {
-        if (r.LastRoute && r.LastArea) return {};
+        if (r.LastRoute && r.LastArea)
+            return {};
         const auto off = static_cast<std::size_t>(r.AreaOffsetIdx);
-        if (off >= it.ConnectInfo.size()) return {};
+        if (off >= it.ConnectInfo.size())
+            return {};
         const std::int32_t m = it.ConnectInfo[off].ConnectMode;
         return kConnectModeNames[m >= 0 && m <= 3 ? m : 1];
     }
     case icColLen: {
         const auto off = static_cast<std::size_t>(r.AreaOffsetIdx);
         return r.bExchangeLen && off < it.ConnectInfo.size() ? FormatFixed(it.ConnectInfo[off].ConnectLen, 3)
-                                                              : std::string();
+                                                             : std::string();
     }
-    case icColSta: return r.FirstArea ? sta(it.Direction == 1 ? it.EdSta : it.StSta) : std::string();
-    case icColEnd: return r.FirstArea ? sta(it.Direction == 1 ? it.StSta : it.EdSta) : std::string();
-    default: return {};
+    case icColSta:
+        return r.FirstArea ? sta(it.Direction == 1 ? it.EdSta : it.StSta) : std::string();
+    case icColEnd:
+        return r.FirstArea ? sta(it.Direction == 1 ? it.StSta : it.EdSta) : std::string();
+    default:
+        return {};
     }
 }
 
 bool TDriveIcGrid::CellEditable(std::int32_t Col, std::int32_t Row) const {
-    if (Row < 0 || Row >= RowCount()) return false;
+    if (Row < 0 || Row >= RowCount())
+        return false;
     const TGridIcRowInfo& r = FRows[static_cast<std::size_t>(Row)];
-    if (Col == icColName) return !r.SelectList.empty();
-    if (r.DriveEnd) return false;
+    if (Col == icColName)
+        return !r.SelectList.empty();
+    if (r.DriveEnd)
+        return false;
     switch (Col) {
     case icColKmh:
-    case icColDir: return r.FirstArea;
-    case icColLane: return !r.FkNames.empty();
-    case icColMethod: return !(r.LastRoute && r.LastArea);
-    case icColLen: return r.bExchangeLen;
-    case icColSta: return r.FirstArea && r.FirstRoute;
-    case icColEnd: return r.FirstArea && r.LastRoute;
-    default: return false;
+    case icColDir:
+        return r.FirstArea;
+    case icColLane:
+        return !r.FkNames.empty();
+    case icColMethod:
+        return !(r.LastRoute && r.LastArea);
+    case icColLen:
+        return r.bExchangeLen;
+    case icColSta:
+        return r.FirstArea && r.FirstRoute;
+    case icColEnd:
+        return r.FirstArea && r.LastRoute;
+    default:
+        return false;
     }
 }
 
 bool TDriveIcGrid::CellBlue(std::int32_t Col, std::int32_t Row) const {
-    if (Col == icColName) return Row == 0;
-    if (Col == icColArea) return true;
-    if (Col == icColSta || Col == icColEnd) return !CellEditable(Col, Row);
+    if (Col == icColName)
+        return Row == 0;
+    if (Col == icColArea)
+        return true;
+    if (Col == icColSta || Col == icColEnd)
+        return !CellEditable(Col, Row);
     return false;
 }
 
 std::vector<std::string> TDriveIcGrid::CellChoices(std::int32_t Col, std::int32_t Row) const {
-    if (!CellEditable(Col, Row)) return {};
+    if (!CellEditable(Col, Row))
+        return {};
     const TGridIcRowInfo& r = FRows[static_cast<std::size_t>(Row)];
     std::vector<std::string> out;
     switch (Col) {
@@ -194,17 +233,25 @@ std::vector<std::string> TDriveIcGrid::CellChoices(std::int32_t Col, std::int32_
         for (const auto& [text, idx] : r.SelectList)
             out.push_back(text);
         break;
-    case icColDir: out.assign(std::begin(kDirectionNames), std::end(kDirectionNames)); break;
-    case icColLane: out = r.FkNames; break;
-    case icColMethod: out.assign(std::begin(kConnectModeNames), std::end(kConnectModeNames)); break;
-    default: break;
+    case icColDir:
+        out.assign(std::begin(kDirectionNames), std::end(kDirectionNames));
+        break;
+    case icColLane:
+        out = r.FkNames;
+        break;
+    case icColMethod:
+        out.assign(std::begin(kConnectModeNames), std::end(kConnectModeNames));
+        break;
+    default:
+        break;
     }
     return out;
 }
 
 bool TDriveIcGrid::ChooseTransfer(std::int32_t Seg, std::int32_t PointIdx) {
     const std::int32_t prev = Seg - 1;
-    if (prev < 0 || prev >= FChain.Count() || !FChain.Getitems(prev).Route) return false;
+    if (prev < 0 || prev >= FChain.Count() || !FChain.Getitems(prev).Route)
+        return false;
     FChain.Delete(Seg);
     ClearPassCounts();
     UpdatePassCount();
@@ -225,17 +272,20 @@ bool TDriveIcGrid::ChooseTransfer(std::int32_t Seg, std::int32_t PointIdx) {
 
 bool TDriveIcGrid::Choose(std::int32_t Col, std::int32_t Row, std::int32_t Index) {
     const std::vector<std::string> choices = CellChoices(Col, Row);
-    if (Index < 0 || Index >= static_cast<std::int32_t>(choices.size())) return false;
+    if (Index < 0 || Index >= static_cast<std::int32_t>(choices.size()))
+        return false;
     const TGridIcRowInfo r = FRows[static_cast<std::size_t>(Row)];
     bool changed = false;
     switch (Col) {
     case icColName:
-        if (Row == 0) return false;
+        if (Row == 0)
+            return false;
         changed = ChooseTransfer(r.IcIdx, r.SelectList[static_cast<std::size_t>(Index)].second);
         break;
     case icColDir: {
         TDriveIC& it = FChain.Getitems(r.IcIdx);
-        if (Index == it.Direction) return false;
+        if (Index == it.Direction)
+            return false;
         if (r.IcIdx == 0) {
             // The whole chain restarts from its first route.
             TRDRouteData* first = it.Route;
@@ -266,53 +316,65 @@ bool TDriveIcGrid::Choose(std::int32_t Col, std::int32_t Row, std::int32_t Index
     case icColMethod: {
         TDriveIC& it = FChain.Getitems(r.IcIdx);
         const auto off = static_cast<std::size_t>(r.AreaOffsetIdx);
-        if (off >= it.ConnectInfo.size() || it.ConnectInfo[off].ConnectMode == Index) return false;
+        if (off >= it.ConnectInfo.size() || it.ConnectInfo[off].ConnectMode == Index)
+            return false;
         it.ConnectInfo[off].ConnectMode = Index;
         changed = true;
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
-    if (changed) MakeGridIcInfo();
+    if (changed)
+        MakeGridIcInfo();
     return changed;
 }
 
 bool TDriveIcGrid::Edit(std::int32_t Col, std::int32_t Row, const std::string& Text) {
-    if (!CellEditable(Col, Row)) return false;
+    if (!CellEditable(Col, Row))
+        return false;
     double v = 0;
-    if (!ParseNumber(Text, v)) return false;
+    if (!ParseNumber(Text, v))
+        return false;
     const TGridIcRowInfo& r = FRows[static_cast<std::size_t>(Row)];
     TDriveIC& it = FChain.Getitems(r.IcIdx);
     switch (Col) {
     case icColKmh: {
         TDriveInfo& d = *it.Route->DriveInfo();
         const double k = ClampKmh(v);
-        if (k == d.Kmh) return false;
+        if (k == d.Kmh)
+            return false;
         d.Kmh = k;
         return true;
     }
     case icColLen: {
         const auto off = static_cast<std::size_t>(r.AreaOffsetIdx);
-        if (off >= it.ConnectInfo.size()) return false;
+        if (off >= it.ConnectInfo.size())
+            return false;
         const double len = ClampTransferLen(v);
-        if (len == it.ConnectInfo[off].ConnectLen) return false;
+        if (len == it.ConnectInfo[off].ConnectLen)
+            return false;
         it.ConnectInfo[off].ConnectLen = len;
         return true;
     }
     case icColSta:
     case icColEnd: {
-        const double s = std::clamp(v, std::min(it.StStaOrg, it.EdStaOrg), std::max(it.StStaOrg, it.EdStaOrg));
+        const double s =
+            std::clamp(v, std::min(it.StStaOrg, it.EdStaOrg), std::max(it.StStaOrg, it.EdStaOrg));
         double st = it.StSta, ed = it.EdSta;
         // Start and end in the driving direction.
         const bool startSide = (Col == icColSta) == (it.Direction == 0);
         (startSide ? st : ed) = s;
-        if (st > ed) std::swap(st, ed);
-        if (st == it.StSta && ed == it.EdSta) return false;
+        if (st > ed)
+            std::swap(st, ed);
+        if (st == it.StSta && ed == it.EdSta)
+            return false;
         it.StSta = st;
         it.EdSta = ed;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -28,7 +28,16 @@ struct TGridIcRowInfo {
 };
 
 enum TGridIcCol : std::int32_t {
-    icColNo = 0, icColName, icColKmh, icColDir, icColArea, icColLane, icColMethod, icColLen, icColSta, icColEnd,
+    icColNo = 0,
+    icColName,
+    icColKmh,
+    icColDir,
+    icColArea,
+    icColLane,
+    icColMethod,
+    icColLen,
+    icColSta,
+    icColEnd,
     icColCount
 };
 

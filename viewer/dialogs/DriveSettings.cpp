@@ -18,7 +18,8 @@ constexpr double kSightByStdIndex[] = {20, 30, 40, 55, 75, 110, 160, 210};
 
 double SightDistanceFromSpeed(double Kmh) noexcept {
     for (const auto& r : kSightBySpeed)
-        if (r.Kmh >= Kmh) return r.Dist;
+        if (r.Kmh >= Kmh)
+            return r.Dist;
     return 210;
 }
 
@@ -28,12 +29,19 @@ double SightDistanceFromDesignCode(std::int32_t Code) noexcept {
 }
 
 double ClampKmh(double Kmh) noexcept {
-    if (!std::isfinite(Kmh)) return 1;
+    if (!std::isfinite(Kmh))
+        return 1;
     return std::clamp(std::round(Kmh), 1.0, 9999.0);
 }
-double ClampTransferLen(double Len) noexcept { return std::isfinite(Len) ? std::clamp(Len, 0.0, 999.0) : 0; }
-double ClampPauseTime(double Sec) noexcept { return std::isfinite(Sec) && Sec > 0 ? Sec : 0; }
-double ClampSwingAngle(double Deg) noexcept { return std::isfinite(Deg) ? std::clamp(Deg, 0.0, 180.0) : 0; }
+double ClampTransferLen(double Len) noexcept {
+    return std::isfinite(Len) ? std::clamp(Len, 0.0, 999.0) : 0;
+}
+double ClampPauseTime(double Sec) noexcept {
+    return std::isfinite(Sec) && Sec > 0 ? Sec : 0;
+}
+double ClampSwingAngle(double Deg) noexcept {
+    return std::isfinite(Deg) ? std::clamp(Deg, 0.0, 180.0) : 0;
+}
 double ClampSightSize(double Metres) noexcept {
     return std::isfinite(Metres) ? std::clamp(Metres, 0.01, 100.0) : 0.01;
 }
@@ -66,7 +74,9 @@ void ClampDriveInfo(TDriveInfo& D) noexcept {
 const char* const kTwoScreenTypeNames[4] = {"左右(縦横比を維持)", "上下(縦横比を維持)", "左右", "上下"};
 const char* const kLengthTypeNames[2] = {"線形長", "弦長(直線距離)"};
 
-std::string DivisionName(std::int32_t Idx) { return (Idx >= 0 && Idx < 4) ? kTwoScreenTypeNames[Idx] : ""; }
+std::string DivisionName(std::int32_t Idx) {
+    return (Idx >= 0 && Idx < 4) ? kTwoScreenTypeNames[Idx] : "";
+}
 
 TDriveInfo DriveInfoForStart(const TDriveInfo& D) noexcept {
     TDriveInfo r = D;
@@ -81,7 +91,8 @@ TDriveInfo DriveInfoForStart(const TDriveInfo& D) noexcept {
 
 std::int32_t ListPosOfScene(const IDriveSettingsRoutes& R, std::int32_t SceneIdx) {
     for (std::int32_t i = 0; i < R.Count(); ++i)
-        if (R.SceneIndex(i) == SceneIdx) return i;
+        if (R.SceneIndex(i) == SceneIdx)
+            return i;
     return -1;
 }
 

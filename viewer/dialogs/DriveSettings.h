@@ -17,13 +17,13 @@ double SightDistanceFromSpeed(double Kmh) noexcept;
 // Sight distance (m) of an alignment's design-speed code.
 double SightDistanceFromDesignCode(std::int32_t Code) noexcept;
 
-double ClampKmh(double Kmh) noexcept;                 // 1..9999, whole km/h
-double ClampTransferLen(double Len) noexcept;         // 0..999 m
-double ClampPauseTime(double Sec) noexcept;           // not negative
-double ClampSwingAngle(double Deg) noexcept;          // 0..180
-double ClampSightSize(double Metres) noexcept;        // 0.01..100
-double ClampSightDistance(double Metres) noexcept;    // 0..99999999
-double ClampShiftAngle(double Rad) noexcept;          // radians, -180..180 degrees
+double ClampKmh(double Kmh) noexcept;              // 1..9999, whole km/h
+double ClampTransferLen(double Len) noexcept;      // 0..999 m
+double ClampPauseTime(double Sec) noexcept;        // not negative
+double ClampSwingAngle(double Deg) noexcept;       // 0..180
+double ClampSightSize(double Metres) noexcept;     // 0.01..100
+double ClampSightDistance(double Metres) noexcept; // 0..99999999
+double ClampShiftAngle(double Rad) noexcept;       // radians, -180..180 degrees
 // Every edited field of a drive setting kept in its range.
 void ClampDriveInfo(TDriveInfo& D) noexcept;
 

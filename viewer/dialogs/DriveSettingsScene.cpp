@@ -10,24 +10,31 @@ namespace kel {
 std::int32_t TSceneDriveRoutes::Count() const {
     std::int32_t n = 0;
     for (int i = 0; i < FRoutes.Count(); ++i)
-        if (!FRoutes.Items(i)->IsRvinData()) ++n;
+        if (!FRoutes.Items(i)->IsRvinData())
+            ++n;
     return n;
 }
 
 std::int32_t TSceneDriveRoutes::SceneIndex(std::int32_t i) const {
-    if (i < 0) return -1;
+    if (i < 0)
+        return -1;
     const int s = FRoutes.IndexExcludeRvin(i);
     return s < FRoutes.Count() ? s : -1;
 }
 
 TRDRoute& TSceneDriveRoutes::Route(std::int32_t i) const {
     const std::int32_t s = SceneIndex(i);
-    if (s < 0) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+    if (s < 0)
+        throw EListError("List index out of bounds (" + std::to_string(i) + ")");
     return *FRoutes.Items(s);
 }
 
-std::string TSceneDriveRoutes::Name(std::int32_t i) const { return Route(i).Name(); }
-TDriveInfo& TSceneDriveRoutes::DriveInfo(std::int32_t i) { return *Route(i).DriveInfo(); }
+std::string TSceneDriveRoutes::Name(std::int32_t i) const {
+    return Route(i).Name();
+}
+TDriveInfo& TSceneDriveRoutes::DriveInfo(std::int32_t i) {
+    return *Route(i).DriveInfo();
+}
 
 std::vector<std::string> TSceneDriveRoutes::AreaNames(std::int32_t i) const {
     TRDRoute& r = Route(i);

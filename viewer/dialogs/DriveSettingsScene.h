@@ -24,7 +24,9 @@ public:
     void SetRunIdx(std::int32_t i, std::int32_t Area, bool Reverse, std::int32_t Value) override;
     void OutputRange(std::int32_t i, double& SSta, double& ESta) const override;
     std::int32_t DesignSpeedCode(std::int32_t i) const override;
-    std::vector<std::string> RvinNames() const override { return RvinNamesSource ? RvinNamesSource() : std::vector<std::string>{}; }
+    std::vector<std::string> RvinNames() const override {
+        return RvinNamesSource ? RvinNamesSource() : std::vector<std::string>{};
+    }
     // The intersection names of the scene, from whoever holds them.
     std::function<std::vector<std::string>()> RvinNamesSource;
     TRDRouteData* RouteData(std::int32_t i) override;

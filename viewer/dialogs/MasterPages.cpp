@@ -18,8 +18,10 @@ constexpr double kTiny = 1e-8;
 
 std::string TrimText(const std::string& s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -53,7 +55,8 @@ void ValueCell(TKelGridModel& G, std::int32_t c, std::int32_t r, std::uint16_t W
 
 // The position chosen in a drop-down, Keep when the text is none of its items.
 std::int32_t DropIndex(const TKelGridModel& G, std::int32_t c, std::int32_t r, std::int32_t Keep) {
-    if (!G.HasDropDown(c, r)) return Keep;
+    if (!G.HasDropDown(c, r))
+        return Keep;
     const std::int32_t i = G.GetItemIndex(c, r);
     return i < 0 ? Keep : i;
 }
@@ -70,27 +73,46 @@ void SetItems(TKelGridModel& G, int Other, std::vector<std::string> Items) {
     G.ValueList().OtherValues().SetOtherValue(Other, Items);
 }
 
-void Titles(TKelGridModel& G, std::int32_t Row, const std::vector<const char*>& T, std::int32_t FirstCol = 0) {
-    for (std::size_t i = 0; i < T.size(); ++i) G.SetCells(FirstCol + static_cast<std::int32_t>(i), Row, T[i]);
+void Titles(TKelGridModel& G, std::int32_t Row, const std::vector<const char*>& T,
+            std::int32_t FirstCol = 0) {
+    for (std::size_t i = 0; i < T.size(); ++i)
+        G.SetCells(FirstCol + static_cast<std::int32_t>(i), Row, T[i]);
 }
 
 // Runs f on the typed list of a tag; false for another tag.
 template <class F> bool WithList(TRDMST& M, std::int32_t Tag, F&& f) {
     switch (Tag) {
-    case kMstColor: f(M.ColorList()); return true;
-    case kMstWLine: f(M.WLineList()); return true;
-    case kMstGuard: f(M.GuardList()); return true;
-    case kMstBarrier: f(M.BarrierList()); return true;
-    case kMstLayers: f(M.LayerList()); return true;
-    case kMstSign: f(M.SignList()); return true;
-    case kMstRamp: f(M.RampList()); return true;
-    default: return false;
+    case kMstColor:
+        f(M.ColorList());
+        return true;
+    case kMstWLine:
+        f(M.WLineList());
+        return true;
+    case kMstGuard:
+        f(M.GuardList());
+        return true;
+    case kMstBarrier:
+        f(M.BarrierList());
+        return true;
+    case kMstLayers:
+        f(M.LayerList());
+        return true;
+    case kMstSign:
+        f(M.SignList());
+        return true;
+    case kMstRamp:
+        f(M.RampList());
+        return true;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-std::string MstDeleteQuestion(const std::string& Name) { return "「" + Name + "」を削除してよろしいですか？"; }
+std::string MstDeleteQuestion(const std::string& Name) {
+    return "「" + Name + "」を削除してよろしいですか？";
+}
 
 std::int32_t MasterTabHelpContext(int TabIndex) noexcept {
     return TabIndex >= 0 && TabIndex <= 6 ? 8300 + 100 * TabIndex : 0;
@@ -118,7 +140,8 @@ TMstPageList::TMstPageList(TRDMST& Mst, std::int32_t Tag, TMstEditOrigins* Origi
     : FMst(Mst), FTag(Tag), FOrigins(Origins) {}
 
 std::vector<std::int32_t>* TMstPageList::Origins() {
-    if (!FOrigins) return nullptr;
+    if (!FOrigins)
+        return nullptr;
     auto& o = FOrigins->Of(FTag);
     // An origin list not initialised for this master counts entries as new.
     o.resize(static_cast<std::size_t>(Count()), -1);
@@ -127,11 +150,14 @@ std::vector<std::int32_t>* TMstPageList::Origins() {
 
 std::vector<std::string>& TMstPageList::Names() {
     auto* n = FMst.GetListNames(FTag);
-    if (!n) throw EListError("マスタの種類が不正です");
+    if (!n)
+        throw EListError("マスタの種類が不正です");
     return *n;
 }
 
-std::int32_t TMstPageList::Count() const { return FMst.GetListCount(FTag); }
+std::int32_t TMstPageList::Count() const {
+    return FMst.GetListCount(FTag);
+}
 
 std::int32_t TMstPageList::Add(const std::string& Caption) {
     auto* o = Origins();
@@ -141,31 +167,47 @@ std::int32_t TMstPageList::Add(const std::string& Caption) {
         n = FMst.ColorList().Add(Caption, true);
         FMst.ColorList().InitSubData(n);
         break;
-    case kMstWLine: n = FMst.WLineList().Add(Caption, true); break;
-    case kMstGuard: n = FMst.GuardList().Add(Caption, true); break;
-    case kMstBarrier: n = FMst.BarrierList().Add(Caption, true); break;
+    case kMstWLine:
+        n = FMst.WLineList().Add(Caption, true);
+        break;
+    case kMstGuard:
+        n = FMst.GuardList().Add(Caption, true);
+        break;
+    case kMstBarrier:
+        n = FMst.BarrierList().Add(Caption, true);
+        break;
     case kMstLayers:
         n = FMst.LayerList().Add(Caption, true);
         InitDefLayers(FMst.LayerList().GetItems(n));
         break;
-    case kMstSign: n = FMst.SignList().Add(Caption, true); break;
-    case kMstRamp: n = FMst.RampList().Add(Caption, true); break;
-    default: throw EListError("マスタの種類が不正です");
+    case kMstSign:
+        n = FMst.SignList().Add(Caption, true);
+        break;
+    case kMstRamp:
+        n = FMst.RampList().Add(Caption, true);
+        break;
+    default:
+        throw EListError("マスタの種類が不正です");
     }
-    if (o) o->push_back(-1);
+    if (o)
+        o->push_back(-1);
     return n;
 }
 
 void TMstPageList::Delete(std::int32_t i) {
     auto* o = Origins();
-    if (!WithList(FMst, FTag, [i](auto& l) { l.Delete(i); })) return;
-    if (o && i >= 0 && i < static_cast<std::int32_t>(o->size())) o->erase(o->begin() + i);
+    if (!WithList(FMst, FTag, [i](auto& l) { l.Delete(i); }))
+        return;
+    if (o && i >= 0 && i < static_cast<std::int32_t>(o->size()))
+        o->erase(o->begin() + i);
 }
 
 void TMstPageList::Exchange(std::int32_t a, std::int32_t b) {
     auto* o = Origins();
-    if (!WithList(FMst, FTag, [a, b](auto& l) { l.Exchange(a, b); })) return;
-    if (o) std::swap((*o)[static_cast<std::size_t>(a)], (*o)[static_cast<std::size_t>(b)]);
+    if (!WithList(FMst, FTag, [a, b](auto& l) { l.Exchange(a, b); }))
+        return;
+    if (o)
+        std::swap((*o)[static_cast<std::size_t>(a)], (*o)[static_cast<std::size_t>(b)]);
 }
 
 void TMstPageList::Copy(std::int32_t Dst, std::int32_t Src) {
@@ -173,13 +215,26 @@ void TMstPageList::Copy(std::int32_t Dst, std::int32_t Src) {
     case kMstColor:
         TMstColorList::CopyRec(*FMst.ColorList().GetItem(Dst), *FMst.ColorList().GetItem(Src));
         break;
-    case kMstWLine: FMst.WLineList().CopyData(Dst, Src); break;
-    case kMstGuard: FMst.GuardList().CopyData(Dst, Src); break;
-    case kMstBarrier: FMst.BarrierList().CopyData(Dst, Src); break;
-    case kMstLayers: FMst.LayerList().GetItems(Dst) = FMst.LayerList().GetItems(Src); break;
-    case kMstSign: FMst.SignList().CopyData(Dst, Src); break;
-    case kMstRamp: FMst.RampList().CopyData(Dst, Src); break;
-    default: break;
+    case kMstWLine:
+        FMst.WLineList().CopyData(Dst, Src);
+        break;
+    case kMstGuard:
+        FMst.GuardList().CopyData(Dst, Src);
+        break;
+    case kMstBarrier:
+        FMst.BarrierList().CopyData(Dst, Src);
+        break;
+    case kMstLayers:
+        FMst.LayerList().GetItems(Dst) = FMst.LayerList().GetItems(Src);
+        break;
+    case kMstSign:
+        FMst.SignList().CopyData(Dst, Src);
+        break;
+    case kMstRamp:
+        FMst.RampList().CopyData(Dst, Src);
+        break;
+    default:
+        break;
     }
 }
 
@@ -190,7 +245,8 @@ std::vector<TMstEntryMatch> NoteMasterMatches(const TRDMST& User, const TRDMST& 
     for (std::int32_t t : {kMstColor, kMstWLine, kMstGuard, kMstBarrier, kMstLayers, kMstSign, kMstRamp})
         for (std::int32_t k = 0; k < Scene.GetListCount(t); ++k) {
             const std::int32_t s = User.Get_SelfIndex(Scene, t, k);
-            if (s >= 0) out.push_back({t, k, s});
+            if (s >= 0)
+                out.push_back({t, k, s});
         }
     return out;
 }
@@ -205,8 +261,8 @@ TMstListBase* ListOf(TRDMST& M, std::int32_t Tag) {
 
 } // namespace
 
-bool CarryMasterEdits(const TRDMST& User, const TMstEditOrigins& Origins, const std::vector<TMstEntryMatch>& Matches,
-                      TRDMST& Scene) {
+bool CarryMasterEdits(const TRDMST& User, const TMstEditOrigins& Origins,
+                      const std::vector<TMstEntryMatch>& Matches, TRDMST& Scene) {
     bool any = false;
     // Read only: the typed list accessors of the master are not const.
     TRDMST& user = const_cast<TRDMST&>(User);
@@ -214,11 +270,14 @@ bool CarryMasterEdits(const TRDMST& User, const TMstEditOrigins& Origins, const 
         const auto* o = Origins.Find(m.Tag);
         TMstListBase* from = ListOf(user, m.Tag);
         TMstListBase* to = ListOf(Scene, m.Tag);
-        if (!o || !from || !to) continue;
+        if (!o || !from || !to)
+            continue;
         const auto it = std::find(o->begin(), o->end(), m.UserIndex);
-        if (it == o->end()) continue;
+        if (it == o->end())
+            continue;
         const auto a = static_cast<std::int32_t>(it - o->begin());
-        if (a >= from->Count() || m.SceneIndex < 0 || m.SceneIndex >= to->Count()) continue;
+        if (a >= from->Count() || m.SceneIndex < 0 || m.SceneIndex >= to->Count())
+            continue;
         to->Names()[static_cast<std::size_t>(m.SceneIndex)] = from->Names()[static_cast<std::size_t>(a)];
         to->CopyFrom(*from, a, m.SceneIndex);
         any = true;
@@ -248,31 +307,39 @@ bool SaveRoadMasterFile(const TRDMST& Mst, const std::string& FileName, std::str
 
 bool ReadColorText(const std::string& Text, bool Low24, std::int32_t& Color) noexcept {
     const std::string t = TrimText(Text);
-    if (t.empty()) return false;
+    if (t.empty())
+        return false;
     const char* b = t.data();
     const char* e = b + t.size();
     long long v = 0;
     if (*b == '$') {
         ++b;
-        if (b == e) return false;
+        if (b == e)
+            return false;
         unsigned long long u = 0;
         const auto r = std::from_chars(b, e, u, 16);
-        if (r.ec != std::errc() || r.ptr != e || u > 0xFFFFFFFFull) return false;
+        if (r.ec != std::errc() || r.ptr != e || u > 0xFFFFFFFFull)
+            return false;
         v = static_cast<long long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(u)));
     } else {
-        if (*b == '+') ++b;
+        if (*b == '+')
+            ++b;
         const auto r = std::from_chars(b, e, v, 10);
-        if (r.ec != std::errc() || r.ptr != e || v < INT32_MIN || v > INT32_MAX) return false;
+        if (r.ec != std::errc() || r.ptr != e || v < INT32_MIN || v > INT32_MAX)
+            return false;
     }
     Color = static_cast<std::int32_t>(v);
-    if (Low24) Color &= 0xFFFFFF;
+    if (Low24)
+        Color &= 0xFFFFFF;
     return true;
 }
 
 bool CheckColorCell(TKelGridModel& Grid, std::int32_t ACol, std::int32_t ARow, std::int32_t Fallback) {
-    if (!IsOpen(Grid, ACol, ARow)) return true;
+    if (!IsOpen(Grid, ACol, ARow))
+        return true;
     std::int32_t c = 0;
-    if (ReadColorText(Grid.GetCells(ACol, ARow), false, c)) return true;
+    if (ReadColorText(Grid.GetCells(ACol, ARow), false, c))
+        return true;
     Grid.SetCells(ACol, ARow, ColorToHexText(Fallback));
     return false;
 }
@@ -286,12 +353,15 @@ std::int32_t CellColor(const TKelGridModel& Grid, std::int32_t ACol, std::int32_
 // ---------------------------------------------------------------- drawing colours
 
 const std::vector<int>& ColorPageClasses(bool RoadMode) {
-    static const std::vector<int> road = {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 25, 15, 16, 17, 18, 26, 10, 22, 23, 29};
+    static const std::vector<int> road = {0,  1,  2,  3,  4,  5,  6,  7,  11, 12, 13,
+                                          14, 25, 15, 16, 17, 18, 26, 10, 22, 23, 29};
     static const std::vector<int> rail = {21, 19, 20, 11, 12, 13, 14, 25, 15, 16, 17, 18, 26, 10, 22, 23};
     return RoadMode ? road : rail;
 }
 
-std::string ColorPageCaption(bool RoadMode) { return std::string(RoadMode ? "線形" : "鉄道") + "関連の描画色"; }
+std::string ColorPageCaption(bool RoadMode) {
+    return std::string(RoadMode ? "線形" : "鉄道") + "関連の描画色";
+}
 
 void SetupColorGrid(TKelGridModel& Grid) {
     Grid.SetColCount(4);
@@ -305,7 +375,8 @@ void DispColorSet(TKelGridModel& Grid, const TRDCrolor& Set, bool RoadMode) {
     const auto& classes = ColorPageClasses(RoadMode);
     if (Set.Count <= 0) {
         Grid.SetRowCount(2);
-        for (std::int32_t c = 0; c < 4; ++c) Grid.SetCells(c, 1, "");
+        for (std::int32_t c = 0; c < 4; ++c)
+            Grid.SetCells(c, 1, "");
         return;
     }
     Grid.SetRowCount(static_cast<std::int32_t>(classes.size()) + 1);
@@ -326,17 +397,22 @@ void DispColorSet(TKelGridModel& Grid, const TRDCrolor& Set, bool RoadMode) {
 }
 
 void GetColorSet(const TKelGridModel& Grid, TRDCrolor& Set, bool RoadMode) {
-    if (Set.Count <= 0) return;
+    if (Set.Count <= 0)
+        return;
     const auto& classes = ColorPageClasses(RoadMode);
     for (std::size_t i = 0; i < classes.size() && static_cast<std::int32_t>(i) + 1 < Grid.RowCount(); ++i) {
         const auto k = static_cast<std::size_t>(classes[i]);
         const auto r = static_cast<std::int32_t>(i) + 1;
         Set.Color[k] = CellColor(Grid, 1, r, true, Set.Color[k]);
         const auto tier = static_cast<std::uint8_t>(Grid.GetIntValue(2, r) & 0x7F);
-        if (k == 13) Set.Nori2_Kiri = tier;
-        if (k == 17) Set.Nori2_Mori = tier;
-        if (k == 25) Set.dSlpKiri = Num(Grid, 3, r, Set.dSlpKiri);
-        if (k == 26) Set.dSlpMori = Num(Grid, 3, r, Set.dSlpMori);
+        if (k == 13)
+            Set.Nori2_Kiri = tier;
+        if (k == 17)
+            Set.Nori2_Mori = tier;
+        if (k == 25)
+            Set.dSlpKiri = Num(Grid, 3, r, Set.dSlpKiri);
+        if (k == 26)
+            Set.dSlpMori = Num(Grid, 3, r, Set.dSlpMori);
     }
 }
 
@@ -386,7 +462,8 @@ std::vector<TPreviewRect> WLinePreview(const TWLineInfo& Info, double M2Dot, int
     };
     const TOneWLine* bands[3] = {&Info.LData[1], &Info.LData[2], &Info.LData[0]}; // out, cent, in
     int h[3];
-    for (int i = 0; i < 3; ++i) h[i] = px(bands[i]->Weight);
+    for (int i = 0; i < 3; ++i)
+        h[i] = px(bands[i]->Weight);
     int y = std::abs(Height - (h[0] + h[1] + h[2])) / 2;
     for (int i = 0; i < 3; ++i) {
         const TOneWLine& l = *bands[i];
@@ -396,7 +473,8 @@ std::vector<TPreviewRect> WLinePreview(const TWLineInfo& Info, double M2Dot, int
             out.push_back({0, top, Width, bottom, l.Color});
         } else if (l.LStyle == wsDash) {
             const double step = l.Len1 + l.Len2;
-            if (!(step > 0)) continue;
+            if (!(step > 0))
+                continue;
             // Sub-pixel dash periods would take unbounded steps: stop once
             // every pixel column has had its chance.
             int guard = 0;
@@ -416,7 +494,9 @@ void SetupGuardGrid(TKelGridModel& Grid) {
     Grid.SetFixedRows(2);
     Grid.EditStyle().Length().SetSKeta(3);
     Grid.EditStyle().Param().SetSKeta(0);
-    Titles(Grid, 0, {"", "ガードレール", "ガードレール", "ガードレール", "ガードレール", "デリニエーター", "デリニエーター"});
+    Titles(Grid, 0,
+           {"", "ガードレール", "ガードレール", "ガードレール", "ガードレール", "デリニエーター",
+            "デリニエーター"});
     Grid.AddMergeRect(1, 0, 4, 0);
     Grid.AddMergeRect(5, 0, 6, 0);
     Titles(Grid, 1, {"", "種別", "基本色", "支柱間隔", "高さ", "基本色", "設置間隔"});
@@ -525,7 +605,8 @@ void CheckRampCell(TKelGridModel& Grid, std::int32_t ACol, std::int32_t ARow) {
     } else {
         return;
     }
-    if (Grid.GetValue(ACol, ARow) < kTiny) Grid.SetValue(ACol, ARow, def);
+    if (Grid.GetValue(ACol, ARow) < kTiny)
+        Grid.SetValue(ACol, ARow, def);
 }
 
 // ---------------------------------------------------------------- signs
@@ -537,14 +618,16 @@ struct TBoardCols {
     int Skh, Sds, Slr, Smen, Shw, Main, Aux, Count;
 };
 constexpr TBoardCols kBoardCols[3] = {
-    {1, 2, -1, -1, -1, 3, 6, 9},  // single post
-    {1, -1, -1, -1, 2, 3, 6, 9},  // F-types
-    {1, -1, 2, 3, 4, 5, 8, 11},   // gate
+    {1, 2, -1, -1, -1, 3, 6, 9}, // single post
+    {1, -1, -1, -1, 2, 3, 6, 9}, // F-types
+    {1, -1, 2, 3, 4, 5, 8, 11},  // gate
 };
 // Drop-down lists of the grids (other value lists).
 enum { kOtType, kOtRefF, kOtRef, kOtFlag, kOtSide, kOtFace };
 
-bool CommonHeightRef(const TRDSign& S) { return (S.stype == 1 || S.stype == 2) && S.st != 0; }
+bool CommonHeightRef(const TRDSign& S) {
+    return (S.stype == 1 || S.stype == 2) && S.st != 0;
+}
 
 void FillBoardRow(TKelGridModel& G, int Kind, const TRDSign& S, int i) {
     const TBoardCols& k = kBoardCols[Kind];
@@ -555,10 +638,14 @@ void FillBoardRow(TKelGridModel& G, int Kind, const TRDSign& S, int i) {
         Close(G, k.Skh, r);
     else
         ValueCell(G, k.Skh, r, ckInput | ckLength, S.skh[i]);
-    if (k.Sds >= 0) ValueCell(G, k.Sds, r, ckInput | ckDeg, S.sds[i]);
-    if (k.Slr >= 0) DropCell(G, k.Slr, r, kOtSide, S.slr[i] != 0 ? 1 : 0);
-    if (k.Smen >= 0) DropCell(G, k.Smen, r, kOtFace, S.smen[i] != 0 ? 1 : 0);
-    if (k.Shw >= 0) ValueCell(G, k.Shw, r, ckInput | ckLength, S.shw[i]);
+    if (k.Sds >= 0)
+        ValueCell(G, k.Sds, r, ckInput | ckDeg, S.sds[i]);
+    if (k.Slr >= 0)
+        DropCell(G, k.Slr, r, kOtSide, S.slr[i] != 0 ? 1 : 0);
+    if (k.Smen >= 0)
+        DropCell(G, k.Smen, r, kOtFace, S.smen[i] != 0 ? 1 : 0);
+    if (k.Shw >= 0)
+        ValueCell(G, k.Shw, r, ckInput | ckLength, S.shw[i]);
     for (int j = 0; j < 2; ++j) {
         const int c = j == 0 ? k.Main : k.Aux;
         DropCell(G, c, r, kOtFlag, S.sflg[i][j] != 0 ? 1 : 0);
@@ -591,24 +678,31 @@ void SetupSignBoardGrid(TKelGridModel& Grid, int Kind) {
     std::vector<std::string> t(static_cast<std::size_t>(k.Count));
     t[0] = "No";
     t[static_cast<std::size_t>(k.Skh)] = "標識下端\nまでの高さ";
-    if (k.Sds >= 0) t[static_cast<std::size_t>(k.Sds)] = "配置角度";
-    if (k.Slr >= 0) t[static_cast<std::size_t>(k.Slr)] = "基準";
-    if (k.Smen >= 0) t[static_cast<std::size_t>(k.Smen)] = "標識表示";
-    if (k.Shw >= 0) t[static_cast<std::size_t>(k.Shw)] = "支柱から標識\nまでの長さ";
+    if (k.Sds >= 0)
+        t[static_cast<std::size_t>(k.Sds)] = "配置角度";
+    if (k.Slr >= 0)
+        t[static_cast<std::size_t>(k.Slr)] = "基準";
+    if (k.Smen >= 0)
+        t[static_cast<std::size_t>(k.Smen)] = "標識表示";
+    if (k.Shw >= 0)
+        t[static_cast<std::size_t>(k.Shw)] = "支柱から標識\nまでの長さ";
     for (int j = 0; j < 2; ++j) {
         const int c = j == 0 ? k.Main : k.Aux;
         t[static_cast<std::size_t>(c)] = "有無";
         t[static_cast<std::size_t>(c + 1)] = "幅";
         t[static_cast<std::size_t>(c + 2)] = "高さ";
-        for (int d = 0; d < 3; ++d) Grid.SetCells(c + d, 0, j == 0 ? "標識" : "補助標識");
+        for (int d = 0; d < 3; ++d)
+            Grid.SetCells(c + d, 0, j == 0 ? "標識" : "補助標識");
         Grid.AddMergeRect(c, 0, c + 2, 0);
     }
     for (int c = 0; c < k.Count; ++c) {
         Grid.SetCells(c, 1, t[static_cast<std::size_t>(c)]);
-        if (c < k.Main) Grid.AddMergeRect(c, 0, c, 1);
+        if (c < k.Main)
+            Grid.AddMergeRect(c, 0, c, 1);
     }
     for (int c = 0; c < k.Count; ++c)
-        if (c < k.Main) Grid.SetCells(c, 0, t[static_cast<std::size_t>(c)]);
+        if (c < k.Main)
+            Grid.SetCells(c, 0, t[static_cast<std::size_t>(c)]);
     SetItems(Grid, kOtFlag, {"無", "有"});
     SetItems(Grid, kOtSide, {"左側", "右側"});
     SetItems(Grid, kOtFace, {"表面", "裏面"});
@@ -635,7 +729,8 @@ void DispSignPost(TKelGridModel& Post, TRDSign& S) {
 void DispSignBoards(TKelGridModel& Board, const TRDSign& S) {
     const int kind = SignBoardKind(S.stype);
     Board.SetRowCount(kSignBoardMax + 2);
-    for (int i = 0; i < kSignBoardMax; ++i) FillBoardRow(Board, kind, S, i);
+    for (int i = 0; i < kSignBoardMax; ++i)
+        FillBoardRow(Board, kind, S, i);
     Board.SetRowCount(std::clamp(S.nn, 1, kSignBoardMax) + 2);
 }
 
@@ -645,16 +740,22 @@ void SetSignBoardRows(TKelGridModel& Board, const TRDSign& S, std::int32_t Count
     const std::int32_t old = Board.RowCount() - 2;
     Board.SetRowCount(n + 2);
     // Rows that come back show the boards of the record again.
-    for (std::int32_t i = std::max(old, 0); i < n; ++i) FillBoardRow(Board, kind, S, i);
+    for (std::int32_t i = std::max(old, 0); i < n; ++i)
+        FillBoardRow(Board, kind, S, i);
 }
 
-void GetSign(const TKelGridModel& Post, const TKelGridModel& Board, int BoardKind, double SpinValue, TRDSign& S) {
+void GetSign(const TKelGridModel& Post, const TKelGridModel& Board, int BoardKind, double SpinValue,
+             TRDSign& S) {
     S.stype = std::clamp(DropIndex(Post, kSpType, 1, S.stype), 0, 3);
-    if (IsOpen(Post, kSpSr0, 1)) S.Sr[0] = std::fabs(Num(Post, kSpSr0, 1, S.Sr[0]));
-    if (S.stype != 0 && IsOpen(Post, kSpSr1, 1)) S.Sr[1] = std::fabs(Num(Post, kSpSr1, 1, S.Sr[1]));
+    if (IsOpen(Post, kSpSr0, 1))
+        S.Sr[0] = std::fabs(Num(Post, kSpSr0, 1, S.Sr[0]));
+    if (S.stype != 0 && IsOpen(Post, kSpSr1, 1))
+        S.Sr[1] = std::fabs(Num(Post, kSpSr1, 1, S.Sr[1]));
     S.Scolor = CellColor(Post, kSpColor, 1, false, S.Scolor);
-    if (IsOpen(Post, kSpShift, 1)) S.ds = Num(Post, kSpShift, 1, S.ds);
-    if (S.stype != 0 && IsOpen(Post, kSpRef, 1)) S.st = DropIndex(Post, kSpRef, 1, S.st);
+    if (IsOpen(Post, kSpShift, 1))
+        S.ds = Num(Post, kSpShift, 1, S.ds);
+    if (S.stype != 0 && IsOpen(Post, kSpRef, 1))
+        S.st = DropIndex(Post, kSpRef, 1, S.st);
     S.nn = std::clamp(static_cast<std::int32_t>(std::ceil(SpinValue)), 1, kSignBoardMax);
     const TBoardCols& k = kBoardCols[BoardKind];
     const double h0 = std::fabs(Num(Board, k.Skh, 2, S.skh[0]));
@@ -667,7 +768,8 @@ void GetSign(const TKelGridModel& Post, const TKelGridModel& Board, int BoardKin
             S.skh[i] = IsOpen(Board, k.Skh, r) ? std::fabs(Num(Board, k.Skh, r, S.skh[i])) : h0;
             S.shw[i] = Num(Board, k.Shw, r, S.shw[i]);
         } else {
-            if (i == 0) S.skh[0] = h0;
+            if (i == 0)
+                S.skh[0] = h0;
             S.slr[i] = DropIndex(Board, k.Slr, r, S.slr[i]);
             S.smen[i] = DropIndex(Board, k.Smen, r, S.smen[i]);
             S.shw[i] = Num(Board, k.Shw, r, S.shw[i]);
@@ -682,18 +784,23 @@ void GetSign(const TKelGridModel& Post, const TKelGridModel& Board, int BoardKin
 }
 
 void CheckSignPostCell(TKelGridModel& Grid, std::int32_t ACol, std::int32_t ARow) {
-    if (ARow < 1 || (ACol != kSpSr0 && ACol != kSpSr1) || !IsOpen(Grid, ACol, ARow)) return;
+    if (ARow < 1 || (ACol != kSpSr0 && ACol != kSpSr1) || !IsOpen(Grid, ACol, ARow))
+        return;
     const double v = Grid.GetValue(ACol, ARow);
-    if (v < kTiny) Grid.SetValue(ACol, ARow, std::fabs(v));
+    if (v < kTiny)
+        Grid.SetValue(ACol, ARow, std::fabs(v));
 }
 
 void CheckSignBoardCell(TKelGridModel& Grid, int Kind, std::int32_t ACol, std::int32_t ARow) {
-    if (ARow < 2 || ACol < 1 || !IsOpen(Grid, ACol, ARow)) return;
+    if (ARow < 2 || ACol < 1 || !IsOpen(Grid, ACol, ARow))
+        return;
     const bool kept = Kind == 2 ? (ACol == 2 || ACol == 3 || ACol == 5 || ACol == 8)
                                 : (ACol == 2 || ACol == 3 || ACol == 6);
-    if (kept) return;
+    if (kept)
+        return;
     const double v = Grid.GetValue(ACol, ARow);
-    if (v < kTiny) Grid.SetValue(ACol, ARow, std::fabs(v));
+    if (v < kTiny)
+        Grid.SetValue(ACol, ARow, std::fabs(v));
 }
 
 // ---------------------------------------------------------------- sign preview
@@ -708,7 +815,7 @@ struct TBoard {
     int i = 0;
     bool m = false, x = false;
     double h = 0, L = 0, Wm = 0, Hm = 0, Wx = 0, Hx = 0;
-    double a = 0;     // angle, degrees 0..360
+    double a = 0; // angle, degrees 0..360
     bool back = false;
     double side = 1;
     double stack() const { return (m ? Hm : 0) + (x ? Hx : 0); }
@@ -716,11 +823,14 @@ struct TBoard {
 
 double NormDeg(double d) {
     d = std::fmod(d, 360.0);
-    if (d < 0) d += 360.0;
+    if (d < 0)
+        d += 360.0;
     return d;
 }
 
-bool Near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+bool Near(double a, double b) {
+    return std::fabs(a - b) < 1e-9;
+}
 
 } // namespace
 
@@ -736,7 +846,8 @@ TSignPreview SignPreview(const TRDSign& S) {
         b.i = i;
         b.m = S.sflg[i][0] != 0;
         b.x = S.sflg[i][1] != 0;
-        if (!b.m && !b.x) continue;
+        if (!b.m && !b.x)
+            continue;
         b.h = S.skh[i];
         b.L = S.shw[i];
         b.Wm = std::fabs(S.sww[i][0]);
@@ -753,7 +864,8 @@ TSignPreview SignPreview(const TRDSign& S) {
         b.side = ((type == 0 && b.a > 0 && b.a < 180) || (fType && b.L < 0)) ? -1 : 1;
         boards.push_back(b);
     }
-    if (boards.empty()) return out;
+    if (boards.empty())
+        return out;
 
     double sMax = 0, sMin = 1e300;
     for (const TBoard& b : boards) {
@@ -777,10 +889,14 @@ TSignPreview SignPreview(const TRDSign& S) {
     }
     auto bottomOf = [&](const TBoard& b) {
         switch (ref) {
-        case 1: return T - b.stack();
-        case 2: return T - sMin / 2 - b.stack() / 2;
-        case 3: return T - sMin;
-        default: return b.h;
+        case 1:
+            return T - b.stack();
+        case 2:
+            return T - sMin / 2 - b.stack() / 2;
+        case 3:
+            return T - sMin;
+        default:
+            return b.h;
         }
     };
     // The gate's span between its posts.
@@ -798,7 +914,8 @@ TSignPreview SignPreview(const TRDSign& S) {
             } else {
                 cand = b.L + w + first.L;
             }
-            if (cand != 0 && cand > span) span = cand;
+            if (cand != 0 && cand > span)
+                span = cand;
         }
     }
     auto quad = [](std::vector<TSignQuad>& q, double x, double y, double w, double h, double side,
@@ -833,18 +950,24 @@ TSignPreview SignPreview(const TRDSign& S) {
             xx = b.m ? xm + (b.Wm - b.Wx) / 2 : xm;
         } else {
             xm = c / 2 + span - (b.Wm + std::fabs(b.L));
-            xx = b.m ? c / 2 + span - (std::fabs(b.L) - (b.Wm - b.Wx) / 2 + b.Wx) : c / 2 + span - (std::fabs(b.L) + b.Wx);
+            xx = b.m ? c / 2 + span - (std::fabs(b.L) - (b.Wm - b.Wx) / 2 + b.Wx)
+                     : c / 2 + span - (std::fabs(b.L) + b.Wx);
         }
         const double side = type == 3 ? 1 : b.side;
-        if (b.x) quad(out.Quads, xx, y0, wx, b.Hx, side, b.back ? kPlateAuxBack : kPlateAux);
-        if (b.m) quad(out.Quads, xm, b.x ? y0 + b.Hx : y0, wm, b.Hm, side, b.back ? kPlateMainBack : kPlateMain);
+        if (b.x)
+            quad(out.Quads, xx, y0, wx, b.Hx, side, b.back ? kPlateAuxBack : kPlateAux);
+        if (b.m)
+            quad(out.Quads, xm, b.x ? y0 + b.Hx : y0, wm, b.Hm, side, b.back ? kPlateMainBack : kPlateMain);
         const double px = b.m ? xm : xx, pw = b.m ? wm : wx;
         double lx = side < 0 ? -(px + pw / 2) : px + pw / 2;
-        if (edgeOn) lx += (side < 0 ? -1 : 1) * sMin / 2;
-        out.Labels.push_back({lx, y0 + b.stack() / 2, std::to_string(b.i + 1), b.back ? kLabelBack : kLabelFront});
+        if (edgeOn)
+            lx += (side < 0 ? -1 : 1) * sMin / 2;
+        out.Labels.push_back(
+            {lx, y0 + b.stack() / 2, std::to_string(b.i + 1), b.back ? kLabelBack : kLabelFront});
     };
     auto arms = [&](const TBoard& b) {
-        if (!fType || b.L == 0 || Near(b.a, 0) || Near(b.a, 180)) return;
+        if (!fType || b.L == 0 || Near(b.a, 0) || Near(b.a, 180))
+            return;
         const double len = c / 2 + std::fabs(b.L) + (b.m ? b.Wm : b.Wx) / 2;
         const double ks[2] = {type == 1 ? 0.5 : 0.25, 0.75};
         for (int n = 0; n < (type == 1 ? 1 : 2); ++n) {
@@ -862,20 +985,25 @@ TSignPreview SignPreview(const TRDSign& S) {
         else
             top = T - 0.25 * sMin + f / 2 + c / 2;
         quad(out.Quads, -c / 2, 0, c, top, 1, S.Scolor);
-        if (type == 3) quad(out.Quads, span + c / 2, 0, c, top, 1, S.Scolor);
+        if (type == 3)
+            quad(out.Quads, span + c / 2, 0, c, top, 1, S.Scolor);
     };
 
     if (type == 3) {
         posts();
         for (const TBoard& b : boards)
-            if (b.back) plates(b);
-        for (double k : {0.25, 0.75}) quad(out.Quads, 0, T - k * sMin - f / 2, span + c, f, 1, S.Scolor);
+            if (b.back)
+                plates(b);
+        for (double k : {0.25, 0.75})
+            quad(out.Quads, 0, T - k * sMin - f / 2, span + c, f, 1, S.Scolor);
         for (const TBoard& b : boards)
-            if (!b.back) plates(b);
+            if (!b.back)
+                plates(b);
         return out;
     }
     std::vector<const TBoard*> order;
-    for (const TBoard& b : boards) order.push_back(&b);
+    for (const TBoard& b : boards)
+        order.push_back(&b);
     if (fType)
         std::stable_sort(order.begin(), order.end(),
                          [](const TBoard* p, const TBoard* q) { return std::fabs(p->L) > std::fabs(q->L); });
@@ -892,7 +1020,8 @@ TSignPreview SignPreview(const TRDSign& S) {
         arms(*b);
         plates(*b);
     }
-    if (!postDrawn) posts();
+    if (!postDrawn)
+        posts();
     return out;
 }
 

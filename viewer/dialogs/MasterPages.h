@@ -28,8 +28,8 @@ std::string MstDeleteQuestion(const std::string& Name);
 std::int32_t MasterTabHelpContext(int TabIndex) noexcept;
 
 // The list tags of the seven page slots, in slot order.
-inline constexpr std::int32_t kMstPageTags[7] = {kMstColor, kMstWLine,  kMstGuard, kMstBarrier,
-                                                 kMstLayers, kMstSign, kMstRamp};
+inline constexpr std::int32_t kMstPageTags[7] = {kMstColor,  kMstWLine, kMstGuard, kMstBarrier,
+                                                 kMstLayers, kMstSign,  kMstRamp};
 
 // Where every entry of the edited lists came from: its index when the dialog
 // started, or -1 for an entry added in the dialog.
@@ -77,8 +77,8 @@ std::vector<TMstEntryMatch> NoteMasterMatches(const TRDMST& User, const TRDMST& 
 // After OK: every noted scene entry whose user entry still exists takes that
 // entry's name and record, wherever it has moved; deleted entries reach
 // nothing. True when any entry was copied.
-bool CarryMasterEdits(const TRDMST& User, const TMstEditOrigins& Origins, const std::vector<TMstEntryMatch>& Matches,
-                      TRDMST& Scene);
+bool CarryMasterEdits(const TRDMST& User, const TMstEditOrigins& Origins,
+                      const std::vector<TMstEntryMatch>& Matches, TRDMST& Scene);
 
 // The master's stream bytes (the reference of the modified check).
 std::vector<std::uint8_t> MasterBytes(const TRDMST& Mst);
@@ -144,7 +144,9 @@ enum : int { kSpType, kSpSr0, kSpSr1, kSpColor, kSpShift, kSpRef, kSpCols };
 void SetupSignPostGrid(TKelGridModel& Grid);
 // Board grids: 0 single post, 1 F-types, 2 gate.
 void SetupSignBoardGrid(TKelGridModel& Grid, int Kind);
-inline int SignBoardKind(std::int32_t stype) { return stype == 0 ? 0 : stype == 3 ? 2 : 1; }
+inline int SignBoardKind(std::int32_t stype) {
+    return stype == 0 ? 0 : stype == 3 ? 2 : 1;
+}
 // Shows the post row (with its cell rules) and the ten boards; the row count
 // follows nn.
 void DispSignPost(TKelGridModel& Post, TRDSign& S);
@@ -154,7 +156,8 @@ void DispSignBoards(TKelGridModel& Board, const TRDSign& S);
 void SetSignBoardRows(TKelGridModel& Board, const TRDSign& S, std::int32_t Count);
 // Stores post and boards (board rows beyond nn are not read).
 // Board is the grid of BoardKind (the kind of the type shown).
-void GetSign(const TKelGridModel& Post, const TKelGridModel& Board, int BoardKind, double SpinValue, TRDSign& S);
+void GetSign(const TKelGridModel& Post, const TKelGridModel& Board, int BoardKind, double SpinValue,
+             TRDSign& S);
 // Cell checks: a value below 1e-8 becomes its absolute value.
 void CheckSignPostCell(TKelGridModel& Grid, std::int32_t ACol, std::int32_t ARow);
 void CheckSignBoardCell(TKelGridModel& Grid, int Kind, std::int32_t ACol, std::int32_t ARow);

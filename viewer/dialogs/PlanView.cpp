@@ -29,11 +29,13 @@ void SelectBrush(gdi::TGdiDevice& c, TColorRef color) {
     c.SelectObject(brush.get());
 }
 
-void SelectClearBrush(gdi::TGdiDevice& c) { c.SelectObject(gdi::StockHollowBrush()); }
+void SelectClearBrush(gdi::TGdiDevice& c) {
+    c.SelectObject(gdi::StockHollowBrush());
+}
 
 void SelectFont(gdi::TGdiDevice& c, TColorRef color) {
     gdi::TLogFontA lf{};
-    lf.lfHeight = -12; // 9 points at 96 dpi
+    lf.lfHeight = -12;  // 9 points at 96 dpi
     lf.lfCharSet = 128; // Shift-JIS
     lf.lfWeight = 400;
     auto font = gdi::TGdiFont::Create(lf);
@@ -52,13 +54,16 @@ std::vector<std::vector<TPointX>> MakeDrivePnts(const TDriveRouteList& Drive) {
             runs.back().reserve(1024);
             runRoute = it.FRoute;
         }
-        if (runs.empty()) runs.emplace_back(); // a path whose first section has no route
+        if (runs.empty())
+            runs.emplace_back(); // a path whose first section has no route
         auto& run = runs.back();
         TRDXYD xyd;
         for (double d = 0; d < it.FLen; d += TPlanView::kPitch) {
-            if (Drive.drvXyd_Idx(it.FStLen + d, i, xyd)) run.emplace_back(xyd.xx, xyd.yy);
+            if (Drive.drvXyd_Idx(it.FStLen + d, i, xyd))
+                run.emplace_back(xyd.xx, xyd.yy);
         }
-        if (Drive.drvXyd_Idx(it.FStLen + it.FLen, i, xyd)) run.emplace_back(xyd.xx, xyd.yy);
+        if (Drive.drvXyd_Idx(it.FStLen + it.FLen, i, xyd))
+            run.emplace_back(xyd.xx, xyd.yy);
     }
     for (auto& r : runs)
         r.shrink_to_fit();
@@ -69,9 +74,11 @@ std::vector<TPlanPauseMark> MakePauseMarks(const TDriveRouteList& Drive) {
     std::vector<TPlanPauseMark> marks;
     for (std::int32_t i = 0; i < Drive.Count(); ++i) {
         const TDriveRouteItem& it = Drive.GetItems(i);
-        if (!it.IsPause()) continue;
+        if (!it.IsPause())
+            continue;
         TRDXYD xyd;
-        if (!Drive.drvXyd_Idx(it.FStLen, i, xyd)) continue;
+        if (!Drive.drvXyd_Idx(it.FStLen, i, xyd))
+            continue;
         marks.push_back({TPointX(xyd.xx, xyd.yy), it.FPauseInfo});
     }
     return marks;
@@ -114,7 +121,8 @@ void TPlanView::ClearRoutes() {
 }
 
 void TPlanView::UpdateDriveData() {
-    if (!FDriveData) return;
+    if (!FDriveData)
+        return;
     FDrivePnts = MakeDrivePnts(*FDriveData);
     FPauses = MakePauseMarks(*FDriveData);
 }
@@ -125,7 +133,8 @@ void TPlanView::SetDriveRuns(std::vector<std::vector<TPointX>> Runs, std::vector
 }
 
 void TPlanView::SetDblCanvas(TDoubleCanvas& Canvas, std::int32_t AWidth, std::int32_t AHeight) const {
-    if (FRoutes.empty()) return;
+    if (FRoutes.empty())
+        return;
     double x1 = FMinPnt.dX, x2 = FMaxPnt.dX, y1 = FMinPnt.dY, y2 = FMaxPnt.dY;
     const double xs = x2 - x1, ys = y2 - y1;
     const double a = AHeight != 0 ? static_cast<double>(AWidth) / AHeight : 0;
@@ -153,10 +162,14 @@ gdi::TGdiRect TPlanView::LabelRect(std::int32_t x, std::int32_t y, std::int32_t 
         r.top += dy;
         r.bottom += dy;
     };
-    if (r.right >= AWidth) shift(AWidth - r.right, 0);
-    if (r.bottom >= AHeight) shift(0, AHeight - r.bottom);
-    if (r.left < 0) shift(-r.left, 0);
-    if (r.top < 0) shift(0, -r.top);
+    if (r.right >= AWidth)
+        shift(AWidth - r.right, 0);
+    if (r.bottom >= AHeight)
+        shift(0, AHeight - r.bottom);
+    if (r.left < 0)
+        shift(-r.left, 0);
+    if (r.top < 0)
+        shift(0, -r.top);
     return r;
 }
 
@@ -174,7 +187,8 @@ void TPlanView::Marker(gdi::TGdiDevice& c, std::int32_t r) {
           FViewPnt.x - 1, FViewPnt.y);
 }
 
-void TPlanView::Label(gdi::TGdiDevice& c, const std::string& Text, std::int32_t AWidth, std::int32_t AHeight) {
+void TPlanView::Label(gdi::TGdiDevice& c, const std::string& Text, std::int32_t AWidth,
+                      std::int32_t AHeight) {
     const std::u16string t = Utf8ToUtf16(Text);
     gdi::TGdiSize sz{0, 0};
     c.GetTextExtentPoint32W(t.c_str(), static_cast<int>(t.size()), &sz);
@@ -186,7 +200,8 @@ void TPlanView::Label(gdi::TGdiDevice& c, const std::string& Text, std::int32_t 
 }
 
 void TPlanView::DrawImageCanvas(gdi::TGdiDevice& c, std::int32_t AWidth, std::int32_t AHeight) {
-    if (!FHasRouteList) return;
+    if (!FHasRouteList)
+        return;
     SelectPen(c, 1, kWhite);
     SelectBrush(c, kWhite);
     c.FillRect({0, 0, AWidth, AHeight}, c.CurrentBrush());
@@ -202,7 +217,8 @@ void TPlanView::DrawImageCanvas(gdi::TGdiDevice& c, std::int32_t AWidth, std::in
     SelectPen(c, 1, kBlue);
     SelectFont(c, kBlack);
     for (const auto& r : FRoutes) {
-        if (r.Points.empty()) continue;
+        if (r.Points.empty())
+            continue;
         dc.Polyline(r.Points);
         FViewPnt = dc.ConvXY(r.Points[0].dX, r.Points[0].dY);
         Marker(c, 2);
@@ -254,7 +270,8 @@ void TPlanView::DrawImageCanvas(gdi::TGdiDevice& c, std::int32_t AWidth, std::in
 }
 
 bool TPlanView::MoveVP(std::int32_t x, std::int32_t y, std::int32_t AWidth, std::int32_t AHeight) {
-    if (!FCommonProcs || !CanChangeVp || FCommonProcs->IsDriveing()) return false;
+    if (!FCommonProcs || !CanChangeVp || FCommonProcs->IsDriveing())
+        return false;
     TDoubleCanvas dc(nullptr, AWidth, AHeight);
     SetDblCanvas(dc, AWidth, AHeight);
     dc.SetAxisCivil(true);

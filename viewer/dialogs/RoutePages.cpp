@@ -3,8 +3,8 @@
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskHei.h"
+#include "engine/roaddata/HeiData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,8 @@ namespace {
 std::string FoldAscii(const std::string& s) {
     std::string r = s;
     for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return r;
 }
 
@@ -51,33 +52,41 @@ void MakeComboItemsDistinct(std::vector<std::string>& Items) {
 
 std::vector<std::string> MstComboItems(const TRDMST& Gbl, std::int32_t nID) {
     std::vector<std::string> items;
-    if (nID == kMstWLine) items.assign(kFixedLineKinds, kFixedLineKinds + kFixedLineKindCount);
-    if (const auto* names = NamesOf(Gbl, nID)) items.insert(items.end(), names->begin(), names->end());
+    if (nID == kMstWLine)
+        items.assign(kFixedLineKinds, kFixedLineKinds + kFixedLineKindCount);
+    if (const auto* names = NamesOf(Gbl, nID))
+        items.insert(items.end(), names->begin(), names->end());
     MakeComboItemsDistinct(items);
     return items;
 }
 
 std::string LocalEntryName(const TRDMST& Lcl, std::int32_t nID, std::int32_t Ref) {
-    if (Ref >= 0) return {};
+    if (Ref >= 0)
+        return {};
     const std::int64_t idx = -static_cast<std::int64_t>(Ref) - 1;
     const auto* names = NamesOf(Lcl, nID);
-    if (!names || idx >= static_cast<std::int64_t>(names->size())) return {};
+    if (!names || idx >= static_cast<std::int64_t>(names->size()))
+        return {};
     return (*names)[static_cast<std::size_t>(idx)];
 }
 
 int MstRefMark(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t nID, std::int32_t Ref) {
-    if (Ref >= 0) return 0;
+    if (Ref >= 0)
+        return 0;
     const std::string name = LocalEntryName(Lcl, nID, Ref);
     const auto* names = NamesOf(Gbl, nID);
-    if (names && std::find(names->begin(), names->end(), name) != names->end()) return 1;
+    if (names && std::find(names->begin(), names->end(), name) != names->end())
+        return 1;
     return 2;
 }
 
-int MstNoteMarks(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t nID, const std::vector<std::int32_t>& Refs) {
+int MstNoteMarks(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t nID,
+                 const std::vector<std::int32_t>& Refs) {
     int marks = 0;
     for (std::int32_t r : Refs) {
         marks |= MstRefMark(Gbl, Lcl, nID, r);
-        if (marks == 3) break;
+        if (marks == 3)
+            break;
     }
     return marks;
 }
@@ -85,15 +94,18 @@ int MstNoteMarks(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t nID, const s
 int ImgNoteMarks(const std::vector<std::int32_t>& States) {
     int marks = 0;
     for (std::int32_t s : States) {
-        if (s == 2) marks |= 1;
-        if (s == 1 || s == -1) marks |= 2;
+        if (s == 2)
+            marks |= 1;
+        if (s == 1 || s == -1)
+            marks |= 2;
     }
     return marks;
 }
 
 std::int32_t LStyleToRef(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t LStyle) {
     std::int32_t ref = LStyle + 4;
-    if (ref < 0) return 0; // a kind below the fixed kinds reads as the first
+    if (ref < 0)
+        return 0; // a kind below the fixed kinds reads as the first
     if (ref > 4) {
         const std::int32_t g = GblIndexOf(Gbl, Lcl, kMstWLine, LStyle - 1);
         ref = g < 0 ? g : g + kFixedLineKindCount;
@@ -102,13 +114,16 @@ std::int32_t LStyleToRef(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t LSty
 }
 
 std::int32_t RefToLStyle(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t Pos, std::int32_t Old) {
-    if (Pos < 0) return Old;
-    if (Pos < kFixedLineKindCount) return Pos - 4;
+    if (Pos < 0)
+        return Old;
+    if (Pos < kFixedLineKindCount)
+        return Pos - 4;
     return LclIndexOf(Gbl, Lcl, kMstWLine, Pos - kFixedLineKindCount) + 1;
 }
 
 void AddStaRange(TStaRanges& Ranges, double s, double e) {
-    if (e < s) std::swap(s, e);
+    if (e < s)
+        std::swap(s, e);
     Ranges.emplace_back(s, e);
     std::sort(Ranges.begin(), Ranges.end());
     TStaRanges merged;
@@ -122,7 +137,8 @@ void AddStaRange(TStaRanges& Ranges, double s, double e) {
 }
 
 void JoinRangeGaps(TStaRanges& Ranges, double ConnectLen) {
-    if (!(ConnectLen > 0)) return;
+    if (!(ConnectLen > 0))
+        return;
     for (std::size_t i = Ranges.size(); i-- > 1;) {
         if (Ranges[i].first - Ranges[i - 1].second <= ConnectLen) {
             Ranges[i - 1].second = Ranges[i].second;
@@ -132,17 +148,21 @@ void JoinRangeGaps(TStaRanges& Ranges, double ConnectLen) {
 }
 
 void DropShortRanges(TStaRanges& Ranges, double SkipLen) {
-    if (!(SkipLen > 0)) return;
+    if (!(SkipLen > 0))
+        return;
     for (std::size_t i = Ranges.size(); i-- > 0;)
-        if (Ranges[i].second - Ranges[i].first <= SkipLen) Ranges.erase(Ranges.begin() + static_cast<std::ptrdiff_t>(i));
+        if (Ranges[i].second - Ranges[i].first <= SkipLen)
+            Ranges.erase(Ranges.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 TStaRanges EmbankmentRanges(TRDRouteData& Route, int lr, double s, double e) {
     TStaRanges out;
     THeiData* hei = Route.GetNoriHei_Mori(lr);
-    if (!hei || hei->BlockCount() < 1) return out;
+    if (!hei || hei->BlockCount() < 1)
+        return out;
     TTeskHEI_BLOCK* b = hei->GetBlocks(0);
-    if (!b || b->NN <= 0 || !b->DATA) return out;
+    if (!b || b->NN <= 0 || !b->DATA)
+        return out;
     auto clamp = [&](double x) { return std::min(e, std::max(s, x)); };
     for (std::int32_t i = 0; i < b->NN; ++i)
         AddStaRange(out, clamp(b->DATA[i].lsta1), clamp(b->DATA[i].lsta2));
@@ -155,12 +175,15 @@ void PlaceEmbankmentGuards(TGuardInfo& Rows, const TAutoGuardInfo& Info, TStaRan
         JoinRangeGaps(Ranges[lr], Info.ConnectLen);
         DropShortRanges(Ranges[lr], Info.SkipLen);
     }
-    if (Info.Overwrite) Rows.Clear();
+    if (Info.Overwrite)
+        Rows.Clear();
     for (int lr = 0; lr < 2; ++lr) {
-        if (!Info.ValidFlg[lr]) continue;
+        if (!Info.ValidFlg[lr])
+            continue;
         const TGuardInfoRec& t = Info.GuardInfo[lr];
         for (const auto& r : Ranges[lr]) {
-            if (std::fabs(r.second - r.first) < kStaRangeEps) continue;
+            if (std::fabs(r.second - r.first) < kStaRangeEps)
+                continue;
             TGuardInfoRec* row = Rows.GetItem(Rows.Add());
             row->GStyle = Kind[lr];
             row->FkIndex = t.FkIndex;

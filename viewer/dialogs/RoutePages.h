@@ -17,10 +17,12 @@ class TRDMST;
 class TRDRouteData;
 
 inline constexpr const char* sMstNoteBlue = "※青色で表示された設定項目は、マスタ設定の内容と異なります";
-inline constexpr const char* sMstNoteRed = "※赤色で表示された設定項目は、マスタ設定に一致する項目がありません";
+inline constexpr const char* sMstNoteRed =
+    "※赤色で表示された設定項目は、マスタ設定に一致する項目がありません";
 inline constexpr const char* sImgNoteBlue =
     "※青色で表示された画像ファイルは、登録データの画像と参照先の画像とが異なります";
-inline constexpr const char* sImgNoteRed = "※赤色で表示された画像ファイルは、参照先に画像ファイルが見付かりません";
+inline constexpr const char* sImgNoteRed =
+    "※赤色で表示された画像ファイルは、参照先に画像ファイルが見付かりません";
 inline constexpr const char* sAddToMasterAsk = "現在の設定項目をマスタ設定に追加登録しますか？";
 inline constexpr const char* sNoImageData = "画像データが存在しません";
 inline constexpr const char* sFullWidthSpace = "\u3000";
@@ -50,7 +52,8 @@ std::string LocalEntryName(const TRDMST& Lcl, std::int32_t nID, std::int32_t Ref
 // reference of 0 or more.
 int MstRefMark(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t nID, std::int32_t Ref);
 // Both marks over all references, or-ed (1 blue, 2 red, 3 both).
-int MstNoteMarks(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t nID, const std::vector<std::int32_t>& Refs);
+int MstNoteMarks(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t nID,
+                 const std::vector<std::int32_t>& Refs);
 // Marks of image states: 1 for a state 2 (changed), 2 for 1 or -1 (missing).
 int ImgNoteMarks(const std::vector<std::int32_t>& States);
 
@@ -64,11 +67,15 @@ std::int32_t RefToLStyle(const TRDMST& Gbl, const TRDMST& Lcl, std::int32_t Pos,
 
 // Row cell clamps.
 inline std::int32_t ClampWidthItem(std::int32_t FkIndex, std::int32_t ItemCount) {
-    if (ItemCount <= 0) return 0;
-    if (FkIndex < 0) return 0;
+    if (ItemCount <= 0)
+        return 0;
+    if (FkIndex < 0)
+        return 0;
     return FkIndex >= ItemCount ? ItemCount - 1 : FkIndex;
 }
-inline std::int32_t ClampRepeatCount(std::int32_t n) { return n < 1 ? 1 : (n > 999 ? 999 : n); }
+inline std::int32_t ClampRepeatCount(std::int32_t n) {
+    return n < 1 ? 1 : (n > 999 ? 999 : n);
+}
 
 // A station range list: sorted, overlapping ranges merged.
 using TStaRanges = std::vector<std::pair<double, double>>;

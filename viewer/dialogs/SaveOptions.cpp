@@ -171,7 +171,8 @@ void TVfwCodecList::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
             throw EReadError("TVfwCodecList.LoadFromStream: Stream read error");
         at += 4;
         need(at, static_cast<std::size_t>(len) + sizeof(TVfwCodec));
-        const int idx = fresh.Add(std::string(reinterpret_cast<const char*>(data + at), static_cast<std::size_t>(len)));
+        const int idx =
+            fresh.Add(std::string(reinterpret_cast<const char*>(data + at), static_cast<std::size_t>(len)));
         at += static_cast<std::size_t>(len);
         std::memcpy(&fresh.FList[static_cast<std::size_t>(idx)].Codec, data + at, sizeof(TVfwCodec));
         // A handle from another session means nothing here.

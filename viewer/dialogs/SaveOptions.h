@@ -73,14 +73,14 @@ struct TMovieSizeItem {
     int Width, Height; // -1 x -1: the drawing area's size
 };
 inline constexpr std::array<TMovieSizeItem, 7> kMovieSizeItems = {{{"160x120", 160, 120},
-                                                                  {"320x240", 320, 240},
-                                                                  {"640x480(VGA)(4:3)", 640, 480},
-                                                                  {"現在の表示サイズ", -1, -1},
-                                                                  {"1024x768(XGA)(4:3)", 1024, 768},
-                                                                  {"1280x720(HD)(16:9)", 1280, 720},
-                                                                  {"1920x1080(FHD)(16:9)", 1920, 1080}}};
+                                                                   {"320x240", 320, 240},
+                                                                   {"640x480(VGA)(4:3)", 640, 480},
+                                                                   {"現在の表示サイズ", -1, -1},
+                                                                   {"1024x768(XGA)(4:3)", 1024, 768},
+                                                                   {"1280x720(HD)(16:9)", 1280, 720},
+                                                                   {"1920x1080(FHD)(16:9)", 1920, 1080}}};
 inline constexpr int kDefaultMovieSizeRow = 2;
-inline constexpr std::array<const char*, 7> kLineWeightItems = {"極細",   "0.25pt", "0.5pt", "0.75pt",
+inline constexpr std::array<const char*, 7> kLineWeightItems = {"極細",  "0.25pt", "0.5pt", "0.75pt",
                                                                 "1.0pt", "1.25pt", "1.5pt"};
 inline constexpr std::array<const char*, 3> kPicUnitItems = {"Pixel", "mm", "cm"};
 inline constexpr std::array<const char*, 2> kPicSizeItems = {"現在のウィンドウサイズ", "任意サイズ"};

@@ -16,8 +16,8 @@
 
 namespace kel {
 
-inline constexpr const char* kSxfLayerColTitles[8] = {"図形",   "色",       "線画レイヤ名", "線種",
-                                                      "線幅(mm)", "文字レイヤ名", "フォント",     "文字サイズ(mm)"};
+inline constexpr const char* kSxfLayerColTitles[8] = {
+    "図形", "色", "線画レイヤ名", "線種", "線幅(mm)", "文字レイヤ名", "フォント", "文字サイズ(mm)"};
 inline constexpr const char* kSxfLayerNote = "※\"%d\"は線形番号(登録順)に置き換えて出力します";
 
 // True when the bit is at most 15 and set in the entry's mode.
@@ -39,7 +39,9 @@ public:
     bool Modified();
 
     // ---- columns
-    bool ColPresent(TCOlFLG Flag) const { return Flag >= 0 && Flag < 8 && FColList[static_cast<std::size_t>(Flag)]; }
+    bool ColPresent(TCOlFLG Flag) const {
+        return Flag >= 0 && Flag < 8 && FColList[static_cast<std::size_t>(Flag)];
+    }
     std::int32_t GetCol(TCOlFLG Flag) const;
     bool DeleteCol(TCOlFLG Flag);
     void DeleteCols(std::uint32_t Bits);
@@ -100,7 +102,8 @@ public:
 private:
     TCOlFLG LogicalOfCol(std::int32_t ACol) const;
     void Notify() {
-        if (OnNotifyChange) OnNotifyChange();
+        if (OnNotifyChange)
+            OnNotifyChange();
     }
     std::vector<std::string> ItemTexts(const TSxfStringList& L) const;
     std::int32_t PositionOf(const TSxfStringList& L, std::int32_t Value) const;

@@ -44,7 +44,8 @@ void SxfReadPattern(TSXFLineStyle& Style, const double Rows[4][2]) {
 }
 
 bool SxfLineStyleEquals(const TSXFLineStyle& a, const TSXFLineStyle& b) {
-    return a.Name == b.Name && a.Seg == b.Seg && std::memcmp(a.Style.data(), b.Style.data(), sizeof a.Style) == 0;
+    return a.Name == b.Name && a.Seg == b.Seg &&
+           std::memcmp(a.Style.data(), b.Style.data(), sizeof a.Style) == 0;
 }
 
 std::int32_t SxfUserWidthFromMm(double mm) {
@@ -56,7 +57,8 @@ std::vector<TSxfPreviewStroke> SxfPreviewStrokes(const TSXFLineStyle& Style, int
     const int n = std::min(std::max(Style.Seg, 0), 5);
     double total = 0;
     for (int i = 0; i < n; ++i)
-        total += Style.Style[static_cast<std::size_t>(2 * i)] + Style.Style[static_cast<std::size_t>(2 * i + 1)];
+        total +=
+            Style.Style[static_cast<std::size_t>(2 * i)] + Style.Style[static_cast<std::size_t>(2 * i + 1)];
     int x = 0;
     if (total > 0) {
         const double f = Width / (total * 5);

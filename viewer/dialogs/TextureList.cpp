@@ -15,31 +15,37 @@
 
 namespace kel {
 
-const char* const kTextureBaseLists[7] = {"TXT_SONOTA",  "TXT_HYOANNAI", "TXT_HYOKISEI", "TXT_HYOKEIKAI",
+const char* const kTextureBaseLists[7] = {"TXT_SONOTA",   "TXT_HYOANNAI", "TXT_HYOKISEI", "TXT_HYOKEIKAI",
                                           "TXT_HYOKOUJI", "TXT_HYOSIJI",  "TXT_HYOHOJYO"};
 
 namespace {
 
 std::string FoldAscii(std::string s) {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
 TTextureLines ParseTextureList(std::string_view AnsiBytes) {
     const std::size_t end = AnsiBytes.find_first_of(std::string_view("\0\x1A", 2));
-    if (end != std::string_view::npos) AnsiBytes = AnsiBytes.substr(0, end);
+    if (end != std::string_view::npos)
+        AnsiBytes = AnsiBytes.substr(0, end);
     TTextureLines lines;
     std::size_t i = 0;
     while (i < AnsiBytes.size()) {
         std::size_t j = AnsiBytes.find_first_of("\r\n", i);
-        if (j == std::string_view::npos) j = AnsiBytes.size();
+        if (j == std::string_view::npos)
+            j = AnsiBytes.size();
         lines.push_back(FromAnsi(AnsiBytes.substr(i, j - i)));
-        if (j < AnsiBytes.size() && AnsiBytes[j] == '\r' && j + 1 < AnsiBytes.size() && AnsiBytes[j + 1] == '\n')
+        if (j < AnsiBytes.size() && AnsiBytes[j] == '\r' && j + 1 < AnsiBytes.size() &&
+            AnsiBytes[j + 1] == '\n')
             ++j;
         i = j + 1;
     }
@@ -88,7 +94,8 @@ std::vector<std::string> SplitTextureLine(const std::string& Line) {
                 f.pop_back();
         }
         fields.push_back(f);
-        if (i >= n) break;
+        if (i >= n)
+            break;
         ++i; // the comma
     }
     return fields;
@@ -98,7 +105,8 @@ int FindTextureLine(const TTextureLines& Lines, const std::string& FileName) {
     const std::string key = FoldAscii(FileName);
     for (std::size_t i = 1; i < Lines.size(); ++i) {
         const auto f = SplitTextureLine(Lines[i]);
-        if (!f.empty() && FoldAscii(f[0]) == key) return static_cast<int>(i);
+        if (!f.empty() && FoldAscii(f[0]) == key)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -107,14 +115,18 @@ void TextureSizeOf(const TTextureLines& Lines, const std::string& FileName, std:
                    std::string& Height) {
     Width = Height = "0.0";
     const int i = FindTextureLine(Lines, FileName);
-    if (i < 0) return;
+    if (i < 0)
+        return;
     const auto f = SplitTextureLine(Lines[static_cast<std::size_t>(i)]);
-    if (f.size() >= 2 && !f[1].empty()) Width = f[1];
-    if (f.size() == 3 && !f[2].empty()) Height = f[2];
+    if (f.size() >= 2 && !f[1].empty())
+        Width = f[1];
+    if (f.size() == 3 && !f[2].empty())
+        Height = f[2];
 }
 
 std::string ShortestNumber(double v) {
-    if (v == 0) return "0";
+    if (v == 0)
+        return "0";
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
@@ -123,11 +135,13 @@ std::string ShortestNumber(double v) {
 namespace {
 
 std::string QuoteName(const std::string& Name) {
-    if (Name.find_first_of(",\"") == std::string::npos && (Name.empty() || (!IsBlank(Name.front()) && !IsBlank(Name.back()))))
+    if (Name.find_first_of(",\"") == std::string::npos &&
+        (Name.empty() || (!IsBlank(Name.front()) && !IsBlank(Name.back()))))
         return Name;
     std::string q = "\"";
     for (char c : Name) {
-        if (c == '"') q += '"';
+        if (c == '"')
+            q += '"';
         q += c;
     }
     return q + "\"";
@@ -141,7 +155,8 @@ std::string MakeLine(const std::string& Name, const std::string& W, const std::s
 
 void SetTextureSize(TTextureLines& Lines, const std::string& FileName, double Width, double Height) {
     const std::string line = MakeLine(FileName, ShortestNumber(Width), ShortestNumber(Height));
-    if (Lines.empty()) Lines.push_back(kTextureListHeader);
+    if (Lines.empty())
+        Lines.push_back(kTextureListHeader);
     const int i = FindTextureLine(Lines, FileName);
     if (i < 0)
         Lines.push_back(line);
@@ -151,9 +166,11 @@ void SetTextureSize(TTextureLines& Lines, const std::string& FileName, double Wi
 
 TTextureLines RebuildTextureList(const TTextureLines& Base, const std::vector<std::string>& Present) {
     TTextureLines lines = Base;
-    if (lines.empty()) lines.push_back(kTextureListHeader);
+    if (lines.empty())
+        lines.push_back(kTextureListHeader);
     for (const auto& name : Present)
-        if (FindTextureLine(lines, name) < 0) lines.push_back(MakeLine(name, "0", "0"));
+        if (FindTextureLine(lines, name) < 0)
+            lines.push_back(MakeLine(name, "0", "0"));
     std::vector<std::string> present;
     present.reserve(Present.size());
     for (const auto& p : Present)
@@ -172,16 +189,19 @@ TTextureLines RebuildTextureList(const TTextureLines& Base, const std::vector<st
 }
 
 int TextureCategory(const std::string& Folder) {
-    static const char* const keys[6] = {"案内標識", "規制標識", "警戒標識", "工事標識", "指示標識", "補助標識"};
+    static const char* const keys[6] = {"案内標識", "規制標識", "警戒標識",
+                                        "工事標識", "指示標識", "補助標識"};
     const std::string f = FoldAscii(Folder);
     for (int k = 0; k < 6; ++k)
-        if (f.find(keys[k]) != std::string::npos) return k + 1;
+        if (f.find(keys[k]) != std::string::npos)
+            return k + 1;
     return 0;
 }
 
 std::string TextureListPath(const std::string& Folder) {
     std::string p = Folder;
-    if (!p.empty() && p.back() != '/') p += '/';
+    if (!p.empty() && p.back() != '/')
+        p += '/';
     return p + kTextureListName;
 }
 
@@ -189,7 +209,8 @@ namespace {
 
 bool ReadBytes(const std::string& Path, std::string& Bytes) {
     std::ifstream in(Path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream ss;
     ss << in.rdbuf();
     Bytes = ss.str();
@@ -200,18 +221,22 @@ bool ReadBytes(const std::string& Path, std::string& Bytes) {
 
 bool TextureFolderWritable(const std::string& Folder) {
     struct stat st {};
-    if (::stat(Folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::stat(Folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
     // A folder without any write permission bit counts as read-only also for
     // a user whom the system would let write.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return false;
     return ::access(Folder.c_str(), W_OK) == 0;
 }
 
 bool LoadTextureList(const std::string& Folder, TTextureLines& Lines) {
     const std::string path = TextureListPath(Folder);
-    if (!win::FileExists(path)) return false;
+    if (!win::FileExists(path))
+        return false;
     std::string bytes;
-    if (!ReadBytes(path, bytes)) return false;
+    if (!ReadBytes(path, bytes))
+        return false;
     Lines = ParseTextureList(bytes);
     return true;
 }
@@ -220,8 +245,10 @@ TTextureListWrite SaveTextureList(const std::string& Folder, const TTextureLines
     const std::string path = TextureListPath(Folder);
     const std::string bytes = TextureListBytes(Lines);
     std::string old;
-    if (win::FileExists(path) && ReadBytes(path, old) && old == bytes) return TTextureListWrite::Unchanged;
-    if (!TextureFolderWritable(Folder)) return TTextureListWrite::ReadOnly;
+    if (win::FileExists(path) && ReadBytes(path, old) && old == bytes)
+        return TTextureListWrite::Unchanged;
+    if (!TextureFolderWritable(Folder))
+        return TTextureListWrite::ReadOnly;
     try {
         win::SaveFileSafely(path, bytes);
     } catch (...) {

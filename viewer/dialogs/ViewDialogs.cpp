@@ -11,10 +11,12 @@ namespace kel {
 
 bool ParseCellNumber(const std::string& Text, double& v) {
     const std::string t = TrimBlanks(Text);
-    if (t.empty()) return false;
+    if (t.empty())
+        return false;
     const char* b = t.data();
     const char* e = b + t.size();
-    if (*b == '+') ++b;
+    if (*b == '+')
+        ++b;
     auto r = std::from_chars(b, e, v);
     return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
 }
@@ -27,21 +29,25 @@ std::string FormatFixed(double v, int Decimals) {
 
 std::int32_t IndexOfNoCase(const TViewPointList& List, const std::string& Name) {
     for (std::int32_t i = 0; i < List.Count(); ++i)
-        if (SameTextNoCase(List.GetName(i), Name)) return i;
+        if (SameTextNoCase(List.GetName(i), Name))
+            return i;
     return -1;
 }
 
 TVPNameCheck CheckViewPointName(TVPDialogMode Mode, const TViewPointList& List, const std::string& Name) {
-    if (Name.empty()) return TVPNameCheck::Empty;
-    if (IndexOfNoCase(List, Name) < 0) return TVPNameCheck::Free;
+    if (Name.empty())
+        return TVPNameCheck::Empty;
+    if (IndexOfNoCase(List, Name) < 0)
+        return TVPNameCheck::Free;
     return Mode == TVPDialogMode::dmNew ? TVPNameCheck::AskOverwrite : TVPNameCheck::Duplicate;
 }
 
-void ApplyViewPointName(TVPDialogMode Mode, TViewPointList& List, const TViewPoint& VP, const std::string& Name,
-                        std::int32_t EyeIdx, bool Overwrite) {
+void ApplyViewPointName(TVPDialogMode Mode, TViewPointList& List, const TViewPoint& VP,
+                        const std::string& Name, std::int32_t EyeIdx, bool Overwrite) {
     if (Overwrite) {
         const std::int32_t i = IndexOfNoCase(List, Name);
-        if (i >= 0) List.GetViewPoint(i) = VP;
+        if (i >= 0)
+            List.GetViewPoint(i) = VP;
         return;
     }
     if (Mode == TVPDialogMode::dmNew)
@@ -51,32 +57,41 @@ void ApplyViewPointName(TVPDialogMode Mode, TViewPointList& List, const TViewPoi
 }
 
 std::int32_t VPListFillSelection(std::int32_t Previous, std::int32_t Count) noexcept {
-    if (Count <= 0) return -1;
-    if (Previous < 0) Previous = 0;
+    if (Count <= 0)
+        return -1;
+    if (Previous < 0)
+        Previous = 0;
     return std::min(Previous, Count - 1);
 }
 
 std::int32_t VPListMoveUp(TViewPointList& List, std::int32_t Sel) {
-    if (Sel <= 0 || Sel >= List.Count()) return Sel;
+    if (Sel <= 0 || Sel >= List.Count())
+        return Sel;
     List.Exchange(Sel, Sel - 1);
     return Sel - 1;
 }
 
 std::int32_t VPListMoveDown(TViewPointList& List, std::int32_t Sel) {
-    if (Sel < 0 || Sel >= List.Count() - 1) return Sel;
+    if (Sel < 0 || Sel >= List.Count() - 1)
+        return Sel;
     List.Exchange(Sel, Sel + 1);
     return Sel + 1;
 }
 
 std::int32_t VPListDelete(TViewPointList& List, std::int32_t Sel) {
-    if (Sel < 0 || Sel >= List.Count()) return Sel;
+    if (Sel < 0 || Sel >= List.Count())
+        return Sel;
     List.Delete(Sel);
     return VPListFillSelection(Sel, List.Count());
 }
 
-std::string VPDeleteQuestion(const std::string& Name) { return "「" + Name + "」を削除してよろしいですか？"; }
+std::string VPDeleteQuestion(const std::string& Name) {
+    return "「" + Name + "」を削除してよろしいですか？";
+}
 
-std::string ProposedPauseName(std::size_t PauseCount) { return "(新規)" + std::to_string(PauseCount + 1); }
+std::string ProposedPauseName(std::size_t PauseCount) {
+    return "(新規)" + std::to_string(PauseCount + 1);
+}
 
 const char* const kPauseModeNames[3] = {"静止", "首振り(左→右)", "首振り(右→左)"};
 const char* const kStopPositionNames[3] = {"停止線", "右折誘導停止線", "左折横断歩道(流出側)"};
@@ -116,11 +131,13 @@ void FillViewSettingsGrid(TKelGridModel& Grid, double AngleRadians, std::int32_t
 }
 
 void CheckViewSettingsCell(TKelGridModel& Grid, std::int32_t ACol, std::int32_t ARow) {
-    if (ACol != 1) return;
+    if (ACol != 1)
+        return;
     double v = 0;
     const bool ok = ParseCellNumber(Grid.GetCells(ACol, ARow), v);
     if (ARow == 1) {
-        if (!ok) v = 1;
+        if (!ok)
+            v = 1;
         Grid.SetCells(1, 1, FormatFixed(ClampViewAngle(v * kPi / 180.0) * 180.0 / kPi, 2));
     } else if (ARow == 2) {
         Grid.SetCells(1, 2, std::to_string(ClampVisibility(ok ? v : 1)));
@@ -129,8 +146,10 @@ void CheckViewSettingsCell(TKelGridModel& Grid, std::int32_t ACol, std::int32_t 
 
 void ReadViewSettingsGrid(const TKelGridModel& Grid, double& AngleRadians, std::int32_t& Distance) {
     double deg = 0, dist = 0;
-    if (!ParseCellNumber(Grid.GetCells(1, 1), deg)) deg = 1;
-    if (!ParseCellNumber(Grid.GetCells(1, 2), dist)) dist = 1;
+    if (!ParseCellNumber(Grid.GetCells(1, 1), deg))
+        deg = 1;
+    if (!ParseCellNumber(Grid.GetCells(1, 2), dist))
+        dist = 1;
     AngleRadians = ClampViewAngle(deg * kPi / 180.0);
     Distance = ClampVisibility(dist);
 }
@@ -169,7 +188,8 @@ std::string KeyHelpText() {
     std::string out;
     bool firstGroup = true;
     for (const auto& g : groups) {
-        if (!firstGroup) out += "\n";
+        if (!firstGroup)
+            out += "\n";
         if (g.Heading) {
             out += g.Heading;
             out += "\n";
@@ -178,7 +198,8 @@ std::string KeyHelpText() {
         out += g.Group;
         out += "\n";
         for (std::size_t r = 0; r < g.Runs.size(); ++r) {
-            if (r > 0) out += "\n";
+            if (r > 0)
+                out += "\n";
             for (const char* line : g.Runs[r]) {
                 // Modifier lines under a mouse action sit deeper.
                 out += (line[0] == '+') ? "    " : "  ";
@@ -190,22 +211,27 @@ std::string KeyHelpText() {
     return out;
 }
 
-TGridCoord GridCoord(std::int32_t ACol, std::int32_t ARow) noexcept { return {ACol, ARow}; }
+TGridCoord GridCoord(std::int32_t ACol, std::int32_t ARow) noexcept {
+    return {ACol, ARow};
+}
 
 void CheckLeftCellOnClick(TKelGridModel& Grid, const TCellCheck& Check, TGridCoord& Remembered) {
     const TGridCoord cur{Grid.Col(), Grid.Row()};
-    if (!(cur == Remembered) && Remembered.X > 0 && Remembered.Y > 0 && Check) Check(Grid, Remembered.X, Remembered.Y);
+    if (!(cur == Remembered) && Remembered.X > 0 && Remembered.Y > 0 && Check)
+        Check(Grid, Remembered.X, Remembered.Y);
     Remembered = cur;
 }
 
 void CheckCellOnExit(TKelGridModel& Grid, const TCellCheck& Check, TGridCoord& Remembered) {
-    if (Check) Check(Grid, Grid.Col(), Grid.Row());
+    if (Check)
+        Check(Grid, Grid.Col(), Grid.Row());
     Remembered = kNoCell;
 }
 
 void CheckClipboardCells(TKelGridModel& Grid, TMGClipboardAction Action, const TGridRect& R,
                          const TCellCheck& Check) {
-    if (Action == maCopy || !Check) return;
+    if (Action == maCopy || !Check)
+        return;
     for (std::int32_t r = R.Top; r <= R.Bottom; ++r)
         for (std::int32_t c = R.Left; c <= R.Right; ++c)
             Check(Grid, c, r);
@@ -216,7 +242,8 @@ std::string EscapeBackslash(const std::string& s) {
     out.reserve(s.size());
     for (char c : s) {
         out += c;
-        if (c == '\\') out += '\\';
+        if (c == '\\')
+            out += '\\';
     }
     return out;
 }
@@ -226,7 +253,8 @@ std::string UnescapeBackslash(const std::string& s) {
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         out += s[i];
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\') ++i;
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\')
+            ++i;
     }
     return out;
 }
@@ -244,12 +272,16 @@ std::uint32_t ColorCellColor(const std::string& Text) noexcept {
         b += 2;
         base = 16;
     }
-    if (b == e) return 0xFFFFFF;
+    if (b == e)
+        return 0xFFFFFF;
     auto r = std::from_chars(b, e, v, base);
-    if (r.ec != std::errc() || r.ptr != e) return 0xFFFFFF;
+    if (r.ec != std::errc() || r.ptr != e)
+        return 0xFFFFFF;
     return v & 0xFFFFFF;
 }
 
-bool ColorCellWhitePen(bool Selected, bool Current) noexcept { return Selected && !Current; }
+bool ColorCellWhitePen(bool Selected, bool Current) noexcept {
+    return Selected && !Current;
+}
 
 } // namespace kel

@@ -3,8 +3,8 @@
 // viewpoint list, the pause record, the view settings checks, the key help
 // text, and the grid routines that check cells as the user leaves or
 // pastes into them.
-#include "engine/controls/GridModel.h"
 #include "core/values/StaText.h"
+#include "engine/controls/GridModel.h"
 #include "viewer/roadmodel/DriveInfo.h"
 #include "viewer/roadmodel/ViewPointList.h"
 
@@ -26,10 +26,10 @@ bool ParseCellNumber(const std::string& Text, double& v);
 
 // ---- viewpoint name dialog
 enum class TVPNameCheck {
-    Empty,          // "名称を入力して下さい"
-    Free,           // not in the list: store it
-    AskOverwrite,   // new mode, the name exists: ask
-    Duplicate,      // edit mode, the name exists: "同一名称の視点が存在します"
+    Empty,        // "名称を入力して下さい"
+    Free,         // not in the list: store it
+    AskOverwrite, // new mode, the name exists: ask
+    Duplicate,    // edit mode, the name exists: "同一名称の視点が存在します"
 };
 inline constexpr const char* kVPNameEmpty = "名称を入力して下さい";
 inline constexpr const char* kVPNameDuplicate = "同一名称の視点が存在します";
@@ -37,8 +37,8 @@ inline constexpr const char* kVPNameOverwrite = "同一名称の視点が存在�
 TVPNameCheck CheckViewPointName(TVPDialogMode Mode, const TViewPointList& List, const std::string& Name);
 // Stores the checked name: Free appends (new) or renames EyeIdx (edit);
 // Overwrite replaces the viewpoint of the existing entry.
-void ApplyViewPointName(TVPDialogMode Mode, TViewPointList& List, const TViewPoint& VP, const std::string& Name,
-                        std::int32_t EyeIdx, bool Overwrite);
+void ApplyViewPointName(TVPDialogMode Mode, TViewPointList& List, const TViewPoint& VP,
+                        const std::string& Name, std::int32_t EyeIdx, bool Overwrite);
 
 // ---- viewpoint list dialog; each returns the new selection (-1 none)
 std::int32_t VPListFillSelection(std::int32_t Previous, std::int32_t Count) noexcept;

@@ -6,10 +6,10 @@
 #include "viewer/modelview/StartUp.h"
 #include "viewer/modelview/ui/KelVM00Form.h"
 #include "viewer/modelview/ui/VersionCheck.h"
-#include "viewer/roadview/ui/StandardDialogs.h"
-#include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadview/RoadViewState.h"
+#include "viewer/roadview/ui/StandardDialogs.h"
+#include "viewer/roadview/ui/TeskRD00Form.h"
 
 #include "engine/controls/MessageDlg.h"
 #include "engine/controls/ui/QtMessageDialogs.h"
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--hosted") {
             hosted = args[i + 1];
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             break;
         }
     const TStartOptions opts = ParseCommandLine(args);

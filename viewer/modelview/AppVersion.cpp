@@ -71,7 +71,8 @@ std::optional<TDayNumber> ParseYmdDate(std::string_view Text) {
 std::string FormatYmdDate(TDayNumber Day) {
     const std::chrono::year_month_day ymd{std::chrono::sys_days(std::chrono::days(Day))};
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d/%02u/%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
+    std::snprintf(buf, sizeof buf, "%04d/%02u/%02u", int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()));
     return buf;
 }
 

@@ -12,7 +12,9 @@
 
 namespace kel {
 
-namespace win { class SettingsStore; }
+namespace win {
+class SettingsStore;
+}
 
 // A day as the number of days since 1970-01-01 (civil calendar).
 using TDayNumber = int32_t;

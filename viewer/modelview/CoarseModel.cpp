@@ -112,7 +112,9 @@ uint64_t PositionKey(const float* p) {
     return (uint64_t(b[0]) << 32 | b[1]) ^ (uint64_t(b[2]) * 0x9E3779B97F4A7C15ull);
 }
 
-bool Cancelled(const std::atomic<bool>* c) { return c && c->load(std::memory_order_relaxed); }
+bool Cancelled(const std::atomic<bool>* c) {
+    return c && c->load(std::memory_order_relaxed);
+}
 
 } // namespace
 
@@ -148,7 +150,8 @@ TVMClusterMesh::TVMClusterMesh(const float* Data, size_t Stride, const uint32_t*
                 uint32_t last = v;
                 for (; v != kNone; last = v, v = nextSame[v]) {
                     const float* q = Pos(v);
-                    if (q[0] + 0.0f == p[0] + 0.0f && q[1] + 0.0f == p[1] + 0.0f && q[2] + 0.0f == p[2] + 0.0f)
+                    if (q[0] + 0.0f == p[0] + 0.0f && q[1] + 0.0f == p[1] + 0.0f &&
+                        q[2] + 0.0f == p[2] + 0.0f)
                         break;
                 }
                 if (v == kNone) {
@@ -280,7 +283,8 @@ template <class F> void TVMClusterMesh::Cluster(double Cell, bool KeepEdges, F&&
             // The same three corners once.
             std::array<uint32_t, 3> s{r[0], r[1], r[2]};
             std::sort(s.begin(), s.end());
-            const uint64_t key = (uint64_t(s[0]) << 40) ^ (uint64_t(s[1]) << 20) ^ s[2] ^ (uint64_t(s[2]) << 52);
+            const uint64_t key =
+                (uint64_t(s[0]) << 40) ^ (uint64_t(s[1]) << 20) ^ s[2] ^ (uint64_t(s[2]) << 52);
             bool added = false;
             uint32_t i = kept.Find(key, uint32_t(keptTri.size()), added);
             if (!added) {
@@ -300,8 +304,9 @@ template <class F> void TVMClusterMesh::Cluster(double Cell, bool KeepEdges, F&&
 
 std::vector<uint32_t> TVMClusterMesh::Coarse(double Cell, bool KeepEdges) const {
     std::vector<uint32_t> out;
-    Cluster(Cell, KeepEdges,
-            [&](uint32_t t, uint32_t a, uint32_t b, uint32_t c, double) { out.insert(out.end(), {t, a, b, c}); });
+    Cluster(Cell, KeepEdges, [&](uint32_t t, uint32_t a, uint32_t b, uint32_t c, double) {
+        out.insert(out.end(), {t, a, b, c});
+    });
     return out;
 }
 
@@ -372,7 +377,9 @@ int64_t TriangleCount(const TVMDisplayData& D) {
 }
 
 int64_t SegmentCount(const TVMRun& R) {
-    return R.Prim == TVMPrim::LineStrip ? std::max(R.Count - 1, 0) : R.Prim == TVMPrim::Lines ? R.Count / 2 : 0;
+    return R.Prim == TVMPrim::LineStrip ? std::max(R.Count - 1, 0)
+           : R.Prim == TVMPrim::Lines   ? R.Count / 2
+                                        : 0;
 }
 
 int64_t SegmentCount(const TVMDisplayData& D) {
@@ -390,9 +397,9 @@ namespace {
 struct TJob {
     const TVMBatch* Batch = nullptr;
     int Tile = -1;
-    TVMTileMesh Mesh;             // the tile's full mesh
-    std::vector<uint32_t> Index;  // the batch's vertices of its triangle runs
-    std::vector<uint32_t> RunOf;  // per triangle, its run
+    TVMTileMesh Mesh;            // the tile's full mesh
+    std::vector<uint32_t> Index; // the batch's vertices of its triangle runs
+    std::vector<uint32_t> RunOf; // per triangle, its run
     std::unique_ptr<TVMClusterMesh> Cluster;
     std::vector<uint32_t> Coarse;
 };
@@ -410,7 +417,8 @@ void PrepareJob(TJob& J, double ZMid, const std::atomic<bool>* Cancel) {
         if (r.Prim != TVMPrim::Triangles || r.First < 0 || r.First + r.Count > b.VertexCount())
             continue;
         for (int i = 0; i + 2 < r.Count; i += 3) {
-            J.Index.insert(J.Index.end(), {uint32_t(r.First + i), uint32_t(r.First + i + 1), uint32_t(r.First + i + 2)});
+            J.Index.insert(J.Index.end(),
+                           {uint32_t(r.First + i), uint32_t(r.First + i + 1), uint32_t(r.First + i + 2)});
             J.RunOf.push_back(uint32_t(ri));
         }
     }
@@ -454,7 +462,8 @@ TVMBatch CoarseBatch(const TVMBatch& B, const TJob& J, double Tolerance) {
     TVMBatch c;
     c.FixedColor = B.FixedColor;
     auto put = [&](uint32_t v) {
-        c.Xyz.insert(c.Xyz.end(), B.Xyz.begin() + std::ptrdiff_t(v) * 3, B.Xyz.begin() + std::ptrdiff_t(v) * 3 + 3);
+        c.Xyz.insert(c.Xyz.end(), B.Xyz.begin() + std::ptrdiff_t(v) * 3,
+                     B.Xyz.begin() + std::ptrdiff_t(v) * 3 + 3);
         c.Rgb.push_back(B.Rgb[v]);
     };
     size_t q = 0;
@@ -491,7 +500,8 @@ TVMBatch CoarseBatch(const TVMBatch& B, const TJob& J, double Tolerance) {
         if (r.Prim == TVMPrim::Lines && c.Runs.size() > mergeFrom) {
             TVMRun& last = c.Runs.back();
             if (last.Prim == r.Prim && last.Lighting == r.Lighting && last.Alpha == r.Alpha &&
-                last.PointSize == r.PointSize && last.Colored == r.Colored && last.First + last.Count == r.First) {
+                last.PointSize == r.PointSize && last.Colored == r.Colored &&
+                last.First + last.Count == r.First) {
                 last.Count += r.Count;
                 continue;
             }
@@ -512,8 +522,11 @@ int64_t ThinnedSegments(const std::vector<const TVMBatch*>& Batches, double Tole
     int64_t n = 0;
     for (const TVMBatch* b : Batches)
         for (const TVMRun& r : b->Runs)
-            if (r.Prim == TVMPrim::LineStrip && r.First >= 0 && r.Count > 1 && r.First + r.Count <= b->VertexCount())
-                n += int64_t(ThinPolyline(&b->Xyz[size_t(r.First) * 3], 3, size_t(r.Count), Tolerance).size()) - 1;
+            if (r.Prim == TVMPrim::LineStrip && r.First >= 0 && r.Count > 1 &&
+                r.First + r.Count <= b->VertexCount())
+                n += int64_t(
+                         ThinPolyline(&b->Xyz[size_t(r.First) * 3], 3, size_t(r.Count), Tolerance).size()) -
+                     1;
     return n;
 }
 
@@ -560,8 +573,9 @@ std::unique_ptr<TVMCoarseData> MakeCoarseData(const TVMDisplayData& D, int64_t B
     auto fit = [&](bool keepEdges) {
         cell = cell0;
         for (int pass = 0; pass < 12; ++pass) {
-            ParallelFor(n, 1, Pool,
-                        [&](int64_t k) { counts[size_t(k)] = jobs[size_t(k)].Cluster->CoarseCount(cell, keepEdges); });
+            ParallelFor(n, 1, Pool, [&](int64_t k) {
+                counts[size_t(k)] = jobs[size_t(k)].Cluster->CoarseCount(cell, keepEdges);
+            });
             if (Cancelled(Cancel))
                 return false;
             int64_t got = 0;
@@ -586,8 +600,9 @@ std::unique_ptr<TVMCoarseData> MakeCoarseData(const TVMDisplayData& D, int64_t B
     }
     if (Cancelled(Cancel) || kept < 0.5 * area)
         return nullptr;
-    ParallelFor(n, 1, Pool,
-                [&](int64_t k) { jobs[size_t(k)].Coarse = jobs[size_t(k)].Cluster->Coarse(cell, keepEdges); });
+    ParallelFor(n, 1, Pool, [&](int64_t k) {
+        jobs[size_t(k)].Coarse = jobs[size_t(k)].Cluster->Coarse(cell, keepEdges);
+    });
     if (Cancelled(Cancel))
         return nullptr;
 

@@ -75,8 +75,8 @@ std::vector<uint32_t> ThinPolyline(const float* Pts, size_t Stride, size_t N, do
 // meshes and soil layers, the same labels), their triangle runs thinned,
 // their line strips thinned into separate segments (consecutive strips of
 // the same kind in one run of lines: a frame draws them at once), points
-// and filled polygons as they are; tiles refer to ready meshes held here. The batches' visibility and colour numbers are
-// not copied: frames take them from the full data.
+// and filled polygons as they are; tiles refer to ready meshes held here. The batches' visibility and colour
+// numbers are not copied: frames take them from the full data.
 struct TVMCoarseData {
     TVMDisplayData Data;
     std::vector<std::unique_ptr<TVMTileMesh>> TileMeshes;

@@ -18,7 +18,9 @@ struct TVMCoarseView::TState {
     std::unique_ptr<TVMCoarseData> Result;
 };
 
-TVMCoarseView::~TVMCoarseView() { Drop(false); }
+TVMCoarseView::~TVMCoarseView() {
+    Drop(false);
+}
 
 void TVMCoarseView::Start(const TVMDisplayData& D, std::function<void()> OnReady) {
     if (FState)
@@ -73,7 +75,9 @@ void TVMCoarseView::Drop(bool ContextCurrent) {
     FLastCoarse = false;
 }
 
-bool TVMCoarseView::Ready() const { return Data() != nullptr; }
+bool TVMCoarseView::Ready() const {
+    return Data() != nullptr;
+}
 
 const TVMCoarseData* TVMCoarseView::Data() const {
     if (!FState)

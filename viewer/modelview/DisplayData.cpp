@@ -12,9 +12,9 @@
 #include "engine/render/RasterFigure.h"
 #include "engine/tin/SurfaceList.h"
 #include "engine/tin/Tessellate.h"
-#include "plot/PlotanDraw.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/ThreadPool.h"
+#include "plot/PlotanDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +25,9 @@ namespace kel {
 
 namespace {
 
-bool IsLit(const THeader& h) { return h.GetFillAttr() != mfNotFillAttr && h.GetLighting(); }
+bool IsLit(const THeader& h) {
+    return h.GetFillAttr() != mfNotFillAttr && h.GetLighting();
+}
 
 bool HeightsValid(const THeader& h, bool RoadModel) {
     const unsigned kind = h.nAllowZ & 3u;
@@ -119,8 +121,8 @@ struct TSorter {
         const TPointX m = Model(s);
         auto& pts = valid ? L.Points : L.PointsNZ;
         auto& col = valid ? L.PointColor : L.PointNZColor;
-        if (!pts.empty() && std::fabs(pts.back().dX - m.dX) < 5e-9 && std::fabs(pts.back().dY - m.dY) < 5e-9 &&
-            std::fabs(pts.back().dZ - m.dZ) < 5e-9)
+        if (!pts.empty() && std::fabs(pts.back().dX - m.dX) < 5e-9 &&
+            std::fabs(pts.back().dY - m.dY) < 5e-9 && std::fabs(pts.back().dZ - m.dZ) < 5e-9)
             return; // equal to the last one
         pts.push_back(m);
         col.push_back(color);
@@ -134,7 +136,8 @@ struct TSorter {
         const int32_t word = FigureColorWord(Plot, h, P);
         const uint32_t type = h.nType;
         const int layer = h.nLayer;
-        auto* poly = (type == BREL_POLYLINE || type == BREL_POLYGON) ? static_cast<TPolyLine*>(h.lpData) : nullptr;
+        auto* poly =
+            (type == BREL_POLYLINE || type == BREL_POLYGON) ? static_cast<TPolyLine*>(h.lpData) : nullptr;
 
         if (layer == LU_TIN && type == BREL_POLYGON &&
             (h.GetFillAttr() == mfNotFillAttr || h.GetFillAttr() == mfOnFill)) {
@@ -247,8 +250,8 @@ struct TSorter {
             const bool keep = !P.RoadModel || IsSystemLayer(layer) || h.GetFillAttr() != mfNotFillAttr;
             if (!keep)
                 return; // left to the road-model faces
-            FileLine(h, Take(h, poly->lpPoint, poly->nN, true, valid, word), valid, h.GetFillAttr() == mfOnFill,
-                     true);
+            FileLine(h, Take(h, poly->lpPoint, poly->nN, true, valid, word), valid,
+                     h.GetFillAttr() == mfOnFill, true);
             return;
         }
         case BREL_DIBDATA:
@@ -260,8 +263,8 @@ struct TSorter {
             if (type == BREL_ORVLINE2R) {
                 const auto* o = static_cast<TOrvLine2R*>(h.lpData);
                 if (o && o->nCurve >= 1 && o->nCurve <= 14 && o->PlotPoly.nN > 0 && o->PlotPoly.lpPoint)
-                    FileLine(h, Take(h, o->PlotPoly.lpPoint, o->PlotPoly.nN, false, valid, word), valid, false,
-                             false);
+                    FileLine(h, Take(h, o->PlotPoly.lpPoint, o->PlotPoly.nN, false, valid, word), valid,
+                             false, false);
             }
             return;
         }
@@ -277,7 +280,9 @@ template <class F> void ForShownFigures(TPlotCtl& Plot, F&& f) {
 
 } // namespace
 
-void TVMDrawLists::Clear() { *this = TVMDrawLists(); }
+void TVMDrawLists::Clear() {
+    *this = TVMDrawLists();
+}
 
 TPointX DrawingOrigin(const TPlotCtl& Plot) {
     const TSetViewAngle* v = Plot.lpViewAngle[0];
@@ -321,7 +326,8 @@ bool TextAsNumber(const char* S, size_t MaxLen, double& V) {
     return true;
 }
 
-std::vector<TVMTextLabel> TextLabels(const std::vector<THeader*>& Texts, const TPointX& Origin, bool ZeroDraw) {
+std::vector<TVMTextLabel> TextLabels(const std::vector<THeader*>& Texts, const TPointX& Origin,
+                                     bool ZeroDraw) {
     std::vector<TVMTextLabel> out;
     for (const THeader* h : Texts) {
         if (!h->lpData)
@@ -459,8 +465,8 @@ int TVMBatch::RunCount(TVMPrim p) const {
     return int(std::count_if(Runs.begin(), Runs.end(), [p](const TVMRun& r) { return r.Prim == p; }));
 }
 
-void TVMBatch::Add(TVMPrim Prim, const std::vector<TPointX>& Pts, const std::vector<TGlRGB>& Colors, double ZMid,
-                   bool Lighting, uint8_t Alpha, float PointSize, bool Colored) {
+void TVMBatch::Add(TVMPrim Prim, const std::vector<TPointX>& Pts, const std::vector<TGlRGB>& Colors,
+                   double ZMid, bool Lighting, uint8_t Alpha, float PointSize, bool Colored) {
     if (Pts.empty())
         return;
     TVMRun r;
@@ -495,7 +501,8 @@ std::vector<TPointX> TriangleOf(const THeader& h, const TPointX& O) {
     for (int i = 0; i < 3; ++i)
         t.push_back({p->lpPoint[i].dY - O.dY, p->lpPoint[i].dX - O.dX, p->lpPoint[i].dZ - O.dZ});
     // Counter-clockwise seen from above.
-    const double cross = (t[1].dX - t[0].dX) * (t[2].dY - t[0].dY) - (t[1].dY - t[0].dY) * (t[2].dX - t[0].dX);
+    const double cross =
+        (t[1].dX - t[0].dX) * (t[2].dY - t[0].dY) - (t[1].dY - t[0].dY) * (t[2].dX - t[0].dX);
     if (cross < 0)
         std::swap(t[1], t[2]);
     return t;
@@ -552,7 +559,8 @@ std::vector<TPointX> ModelTriangle(const TPointX* p, const TPointX& O) {
     std::vector<TPointX> t;
     for (int i = 0; i < 3; ++i)
         t.push_back({p[i].dY - O.dY, p[i].dX - O.dX, p[i].dZ - O.dZ});
-    const double cross = (t[1].dX - t[0].dX) * (t[2].dY - t[0].dY) - (t[1].dY - t[0].dY) * (t[2].dX - t[0].dX);
+    const double cross =
+        (t[1].dX - t[0].dX) * (t[2].dY - t[0].dY) - (t[1].dY - t[0].dY) * (t[2].dX - t[0].dX);
     if (cross < 0)
         std::swap(t[1], t[2]);
     return t;
@@ -785,7 +793,8 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
             for (int i = 0; i < p->nN; ++i) {
                 const TPointX m{p->lpPoint[i].dY - In.Origin.dY, p->lpPoint[i].dX - In.Origin.dX,
                                 p->lpPoint[i].dZ - In.Origin.dZ};
-                if (!pts.empty() && std::fabs(pts.back().dX - m.dX) < 5e-9 && std::fabs(pts.back().dY - m.dY) < 5e-9)
+                if (!pts.empty() && std::fabs(pts.back().dX - m.dX) < 5e-9 &&
+                    std::fabs(pts.back().dY - m.dY) < 5e-9)
                     continue;
                 pts.push_back(m);
             }
@@ -793,8 +802,9 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
                 std::fabs(pts.front().dY - pts.back().dY) < 5e-9)
                 pts.pop_back();
             const int32_t no = ColorNoOf(*In.Plot, *h);
-            const TGlRGB c = no == 7 || no == 9 ? (foreground ? ColorNoToGlRGB(no, S.BackColor) : TGlRGB{255, 255, 255})
-                                                : ColorNoToGlRGB(no, false);
+            const TGlRGB c = no == 7 || no == 9
+                                 ? (foreground ? ColorNoToGlRGB(no, S.BackColor) : TGlRGB{255, 255, 255})
+                                 : ColorNoToGlRGB(no, false);
             AddFace(F, pts, c, zm, S.Lighting, S.EnableAlpha ? 225 : 255, S.PolygonRev);
         }
     };
@@ -818,8 +828,8 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
         tins(L.OnTin, S.Lighting);
         tins(L.OffTin, false);
     }
-    auto strips = [&](const std::vector<TVMPolyline>& list, TVMPrim prim, unsigned flags, bool lit, bool plain,
-                      uint8_t alpha = 255) {
+    auto strips = [&](const std::vector<TVMPolyline>& list, TVMPrim prim, unsigned flags, bool lit,
+                      bool plain, uint8_t alpha = 255) {
         for (const auto& pl : list) {
             std::vector<TGlRGB> c;
             for (const auto& p : pl.Pts)
@@ -827,8 +837,9 @@ TVMDisplayData MakeDisplayData(const TVMBuildInput& In, const TVMSwitches& S) {
                                   : VertexColor(pl.Tag, p.dZ + In.Origin.dZ, flags, ctx));
             F.Add(prim, pl.Pts, c, zm, lit, alpha);
             if (S.PolyDot)
-                F.Add(TVMPrim::Points, pl.Pts, std::vector<TGlRGB>(pl.Pts.size(), ColorNoToGlRGB(5, S.BackColor)),
-                      zm, false, 255, dot);
+                F.Add(TVMPrim::Points, pl.Pts,
+                      std::vector<TGlRGB>(pl.Pts.size(), ColorNoToGlRGB(5, S.BackColor)), zm, false, 255,
+                      dot);
         }
     };
     if (S.ShapeDraw) {

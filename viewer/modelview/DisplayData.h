@@ -37,15 +37,15 @@ struct TVMDrawLists {
     std::vector<TVMPolyline> HataLine, HataTin, OnContour, OffContour;
     std::vector<TPointX> Points, PointsNZ;
     std::vector<int32_t> PointColor, PointNZColor;
-    TVMHeightRange Range;    // lowest, highest (0, 0 when no height was seen)
+    TVMHeightRange Range;     // lowest, highest (0, 0 when no height was seen)
     double ShapeRect[4] = {}; // lowest x, y, highest x, y in model coordinates
     void Clear();
 };
 
 struct TVMSortParams {
-    TPointX Origin{0, 0, 0};  // survey origin subtracted from every point
-    int32_t Scale = 1;        // the drawing's scale: radii sized on paper
-    bool RoadModel = false;   // heights of kind 1 count as valid
+    TPointX Origin{0, 0, 0}; // survey origin subtracted from every point
+    int32_t Scale = 1;       // the drawing's scale: radii sized on paper
+    bool RoadModel = false;  // heights of kind 1 count as valid
     // TIN triangles of layer 4093 skipped; the vertices of these meshes and
     // of the meshes of every soil layer give the range and the extent.
     bool MeshExtents = false;
@@ -117,7 +117,8 @@ struct TVMTextLabel {
 // or the text read as a number when that is zero (SXF texts: always the
 // number); a height of zero skips the text when only entered heights are
 // shown (ZeroDraw).
-std::vector<TVMTextLabel> TextLabels(const std::vector<THeader*>& Texts, const TPointX& Origin, bool ZeroDraw);
+std::vector<TVMTextLabel> TextLabels(const std::vector<THeader*>& Texts, const TPointX& Origin,
+                                     bool ZeroDraw);
 // A text read as a number (blanks around it allowed); nothing otherwise.
 bool TextAsNumber(const char* S, size_t MaxLen, double& V);
 

@@ -9,7 +9,9 @@
 namespace kel {
 
 namespace {
-uint8_t Byte(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t Byte(double v) {
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
 } // namespace
 
 TGlRGB GradientColor(double t) {

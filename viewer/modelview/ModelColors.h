@@ -39,7 +39,9 @@ TGlRGB BandColor(double Height, const std::vector<TVMHeightBand>& Bands);
 // Greys (equal components) inverted on a black background.
 TGlRGB Contrast(TGlRGB c, bool BlackBack);
 // A platform colour value (red in the low byte) as a triple.
-inline TGlRGB RGBOf(uint32_t c) { return {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)}; }
+inline TGlRGB RGBOf(uint32_t c) {
+    return {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)};
+}
 // Colour numbers 7 and 9 give the foreground (black, white on black);
 // direct colours their low 24 bits; any other number the engine's colour of
 // its low byte.

@@ -27,10 +27,14 @@ bool LoadModelFile(const std::string& Path, TPlotCtl*& Plot, std::unique_ptr<TLu
 
 std::optional<TVMSaveModes> SaveModesOf(int Item) {
     switch (Item) {
-    case 1: return TVMSaveModes{bmPLAN, bmdPLAN};
-    case 2: return TVMSaveModes{bmPLAN, bmdRVIN};
-    case 3: return TVMSaveModes{bmOrvLu, bmdOrvLu};
-    default: return std::nullopt;
+    case 1:
+        return TVMSaveModes{bmPLAN, bmdPLAN};
+    case 2:
+        return TVMSaveModes{bmPLAN, bmdRVIN};
+    case 3:
+        return TVMSaveModes{bmOrvLu, bmdOrvLu};
+    default:
+        return std::nullopt;
     }
 }
 

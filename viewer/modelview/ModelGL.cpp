@@ -6,11 +6,11 @@
 
 #include "viewer/modelview/CoarseModel.h"
 
+#include "core/values/AnsiValueText.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/glview/GLBMP.h"
 #include "engine/glview/GLBitmapSup.h"
 #include "engine/tin/LuGuideStyle.h"
-#include "core/values/AnsiValueText.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/ThreadPool.h"
 
@@ -211,7 +211,8 @@ TVMGLTile UploadTile(const TVMTileRef& Tile, unsigned Texture, double ZMid) {
     t.Vertices = b[0];
     t.Indices = b[1];
     glBindBuffer(GL_ARRAY_BUFFER, t.Vertices);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.Vertices.size() * sizeof(float)), m.Vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.Vertices.size() * sizeof(float)), m.Vertices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, t.Indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.Indices.size() * sizeof(uint32_t)), m.Indices.data(),
@@ -341,8 +342,8 @@ void DrawTextLabels(const std::vector<TVMTextLabel>& Texts, double ZMid, bool Bl
     glEnable(GL_DEPTH_TEST);
 }
 
-TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, TVMGLLists& Owner, const std::vector<TVMTextLabel>* Texts,
-                        double ZMid, bool BlackBack) {
+TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, TVMGLLists& Owner,
+                        const std::vector<TVMTextLabel>* Texts, double ZMid, bool BlackBack) {
     TVMGLBatch g;
     const bool split = !B.Tiles.empty() && B.TilesAt >= 0 && size_t(B.TilesAt) <= B.Runs.size();
     if (split)
@@ -394,7 +395,8 @@ void CallBatch(const TVMGLBatch& B, bool Light) {
     glCallList(B.Tail);
 }
 
-void UploadDisplayData(const TVMDisplayData& D, bool Light, bool Solid, TVMGLLists& L, const TVMGLLists* Share) {
+void UploadDisplayData(const TVMDisplayData& D, bool Light, bool Solid, TVMGLLists& L,
+                       const TVMGLLists* Share) {
     L.Free();
     L.Light = Light;
     if (Share)

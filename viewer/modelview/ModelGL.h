@@ -34,7 +34,7 @@ struct TVMGLLists {
     // The texture of each tile image: made here, or shared with the lists
     // these were uploaded beside (not owned).
     std::unordered_map<const std::string*, unsigned> TileTextures;
-    bool Light = false;             // the tiles are lit
+    bool Light = false; // the tiles are lit
     bool Valid = false;
     int64_t Triangles = 0, Segments = 0; // primitives compiled (triangles of runs and tiles, strip segments)
     // Deletes the lists, the buffers and the owned textures (context current).
@@ -61,7 +61,8 @@ void InitModelViewContext();
 // Owner gets one, owned by Owner; the primitives are counted in Owner; the
 // labels are drawn after the batch.
 TVMGLBatch CompileBatch(const TVMBatch& B, bool Light, TVMGLLists& Owner,
-                        const std::vector<TVMTextLabel>* Texts = nullptr, double ZMid = 0, bool BlackBack = true);
+                        const std::vector<TVMTextLabel>* Texts = nullptr, double ZMid = 0,
+                        bool BlackBack = true);
 // Calls a compiled batch (its lists and its tiles in their place).
 void CallBatch(const TVMGLBatch& B, bool Light);
 // The polygon mode (fill or outline) is state of the context, set here and

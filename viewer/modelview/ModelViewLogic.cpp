@@ -10,7 +10,9 @@
 namespace kel {
 
 namespace {
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 bool SameText(const std::string& a, const char* b) {
     const size_t n = std::strlen(b);
     if (a.size() != n)
@@ -47,9 +49,13 @@ std::string ModelViewTitle(const std::string& Caption, const std::string& FileNa
     return "3DModelView[" + BaseName(FileName) + "]";
 }
 
-bool IsClassName(const std::string& ClassName, const char* Literal) { return SameText(ClassName, Literal); }
+bool IsClassName(const std::string& ClassName, const char* Literal) {
+    return SameText(ClassName, Literal);
+}
 
-int ClampHeightFactor(int v) { return std::clamp(v, kHeightFactorMin, kHeightFactorMax); }
+int ClampHeightFactor(int v) {
+    return std::clamp(v, kHeightFactorMin, kHeightFactorMax);
+}
 
 std::optional<int> ParseHeightFactor(const std::string& Text) {
     // A plain decimal number in the C form, independent of the locale.
@@ -83,7 +89,9 @@ std::optional<int> ParseHeightFactor(const std::string& Text) {
     return int(v);
 }
 
-std::string HeightFactorLabel(int v) { return "標高強調倍率\r\n" + std::to_string(v) + "[%]"; }
+std::string HeightFactorLabel(int v) {
+    return "標高強調倍率\r\n" + std::to_string(v) + "[%]";
+}
 
 std::optional<std::string> HeightWarning(double Low, double High) {
     double h;
@@ -98,9 +106,13 @@ std::optional<std::string> HeightWarning(double Low, double High) {
     return std::string(buf);
 }
 
-int RstMagniOf(int ItemIndex) { return ItemIndex == 0 ? 100 : ItemIndex == 1 ? 50 : 25; }
+int RstMagniOf(int ItemIndex) {
+    return ItemIndex == 0 ? 100 : ItemIndex == 1 ? 50 : 25;
+}
 
-bool HasModelFileExt(const std::string& Path) { return SameText(ExtOf(Path), ".orv3d"); }
+bool HasModelFileExt(const std::string& Path) {
+    return SameText(ExtOf(Path), ".orv3d");
+}
 
 TModelFileKind ClassifyModelFile(const std::string& Path, bool WithRoadViewer) {
     if (!HasModelFileExt(Path))
@@ -111,11 +123,12 @@ TModelFileKind ClassifyModelFile(const std::string& Path, bool WithRoadViewer) {
     unsigned char head[16] = {};
     if (!f || !f.read(reinterpret_cast<char*>(head), 16))
         return TModelFileKind::mfModel; // short or unreadable: no scene; the model reader reports it
-    const std::string magic(reinterpret_cast<const char*>(head), strnlen(reinterpret_cast<const char*>(head), 8));
+    const std::string magic(reinterpret_cast<const char*>(head),
+                            strnlen(reinterpret_cast<const char*>(head), 8));
     if (magic != "RERU3VA")
         return TModelFileKind::mfModel;
-    const uint32_t major = uint32_t(head[8]) | uint32_t(head[9]) << 8 | uint32_t(head[10]) << 16 |
-                           uint32_t(head[11]) << 24;
+    const uint32_t major =
+        uint32_t(head[8]) | uint32_t(head[9]) << 8 | uint32_t(head[10]) << 16 | uint32_t(head[11]) << 24;
     return major <= 1 ? TModelFileKind::mfSceneAccepted : TModelFileKind::mfSceneRefused;
 }
 
@@ -139,7 +152,9 @@ std::string SaveFilter(const std::vector<TSaveType>& Types) {
     return s;
 }
 
-int EffectiveFilterIndex(int Stored, int TypeCount) { return Stored < 1 || Stored > TypeCount ? 1 : Stored; }
+int EffectiveFilterIndex(int Stored, int TypeCount) {
+    return Stored < 1 || Stored > TypeCount ? 1 : Stored;
+}
 
 std::string ForceExtension(const std::string& Path, const std::string& Ext) {
     const std::string e = ExtOf(Path);

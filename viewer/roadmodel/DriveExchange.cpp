@@ -8,8 +8,8 @@
 
 #include "alignment/Sorvan.h"
 #include "alignment/SorvanSolve.h"
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,9 +112,13 @@ bool MakeExchangeStraight(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out) {
 bool MakeExchangeTurn(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out) {
     double phi = 0, d = 0, s = 0;
     switch (ArcShape(a, b, phi, d, s)) {
-    case TArcShape::None: Out = TDriveSyu{}; return false;
-    case TArcShape::Straight: return MakeExchangeStraight(a, b, Out);
-    case TArcShape::Arcs: break;
+    case TArcShape::None:
+        Out = TDriveSyu{};
+        return false;
+    case TArcShape::Straight:
+        return MakeExchangeStraight(a, b, Out);
+    case TArcShape::Arcs:
+        break;
     }
     double R = std::fabs((d / 2) / std::cos(kPi / 2 - (phi - a.sc)));
     if (s < 0)
@@ -126,9 +130,13 @@ bool MakeExchangeTurn(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out) {
 bool MakeExchangeSCurve(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out) {
     double phi = 0, d = 0, s = 0;
     switch (ArcShape(a, b, phi, d, s)) {
-    case TArcShape::None: Out = TDriveSyu{}; return false;
-    case TArcShape::Straight: return MakeExchangeStraight(a, b, Out);
-    case TArcShape::Arcs: break;
+    case TArcShape::None:
+        Out = TDriveSyu{};
+        return false;
+    case TArcShape::Straight:
+        return MakeExchangeStraight(a, b, Out);
+    case TArcShape::Arcs:
+        break;
     }
     double R1 = std::fabs((d / 4) / std::cos(kPi / 2 - (phi - a.sc)));
     double R2 = std::fabs((d / 4) / std::cos(kPi / 2 - (phi - b.sc)));
@@ -137,7 +145,8 @@ bool MakeExchangeSCurve(const TRDXYD& a, const TRDXYD& b, TDriveSyu& Out) {
     else
         R1 = -R1;
     std::vector<TTeskKAT_DATA> rows{KatRow(2, a.xx, a.yy, R1),
-                                    KatRow(2, (a.xx + b.xx) / 2, (a.yy + b.yy) / 2, R2), KatRow(2, b.xx, b.yy)};
+                                    KatRow(2, (a.xx + b.xx) / 2, (a.yy + b.yy) / 2, R2),
+                                    KatRow(2, b.xx, b.yy)};
     return RunKat(rows, Out);
 }
 
@@ -252,8 +261,8 @@ void TDriveRouteList::MakeDriveIcData(TDriveIcList& FICRoute) {
     Clear();
     std::vector<TDriveInfo> recs;
     recs.reserve(static_cast<std::size_t>(std::max(FICRoute.DriveAreaCount(), 0)));
-    const bool spFlg = FICRoute.Count() > 0 && FICRoute.Getitems(0).Route &&
-                       FICRoute.Getitems(0).Route->DriveInfo()->SpFlg;
+    const bool spFlg =
+        FICRoute.Count() > 0 && FICRoute.Getitems(0).Route && FICRoute.Getitems(0).Route->DriveInfo()->SpFlg;
     for (std::int32_t i = 0; i < FICRoute.Count(); ++i) {
         const TDriveIC& I = FICRoute.Getitems(i);
         if (!I.Route)
@@ -304,14 +313,21 @@ void TDriveRouteList::MakeExchangeRoute() {
         auto syu = std::make_shared<TDriveSyu>();
         const std::int32_t mode = it.FConnectMode;
         switch (mode) {
-        case 1: MakeExchangeStraight(it.FXyd[0], it.FXyd[1], *syu); break;
-        case 2: MakeExchangeTurn(it.FXyd[0], it.FXyd[1], *syu); break;
-        case 3: MakeExchangeSCurve(it.FXyd[0], it.FXyd[1], *syu); break;
+        case 1:
+            MakeExchangeStraight(it.FXyd[0], it.FXyd[1], *syu);
+            break;
+        case 2:
+            MakeExchangeTurn(it.FXyd[0], it.FXyd[1], *syu);
+            break;
+        case 3:
+            MakeExchangeSCurve(it.FXyd[0], it.FXyd[1], *syu);
+            break;
         case 4:
             MakeExchangeStraight(it.FXyd[0], it.FXyd[1], *syu);
             it.Fkmh = it.Fkmh2 = 0;
             break;
-        default: break;
+        default:
+            break;
         }
         it.FDriveSyu = syu;
         it.FDriveLine = std::make_unique<TGeneratedDriveLine>(syu, RouteHeightOfPoint(it));

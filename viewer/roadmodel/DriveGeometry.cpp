@@ -5,8 +5,8 @@
 #include "viewer/scene3d/FukuInfo.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/OfkHeiList.h"
 #include "core/records/TeskOfkMst.h"
+#include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkRecords.h"
 
 #include <algorithm>
@@ -33,7 +33,9 @@ std::vector<double> SideWidths(const TTeskOFK_MST_BLOCK* mst, int lr) {
     return out;
 }
 
-double WidthAt(const double* dd, std::int32_t n, std::int32_t k) { return dd && k >= 0 && k < n ? dd[k] : 0.0; }
+double WidthAt(const double* dd, std::int32_t n, std::int32_t k) {
+    return dd && k >= 0 && k < n ? dd[k] : 0.0;
+}
 
 } // namespace
 
@@ -52,8 +54,8 @@ TRunLine RunLineOfItem(std::int32_t RunFkIdx, std::int32_t Lnn, const double* Le
     return r;
 }
 
-TRouteDriveLine::TRouteDriveLine(TRDRouteData& Route, const TTeskHEI_BLOCK* Boundary, double Shift, double Sta1,
-                                 double Sta2)
+TRouteDriveLine::TRouteDriveLine(TRDRouteData& Route, const TTeskHEI_BLOCK* Boundary, double Shift,
+                                 double Sta1, double Sta2)
     : FRoute(Route) {
     if (Boundary && Boundary->NN > 0 && Boundary->DATA) {
         FItems.assign(Boundary->DATA, Boundary->DATA + Boundary->NN);
@@ -176,7 +178,8 @@ void TRouteDriveLine::CircleStations(double cx, double cy, double r, double Sta1
         return;
     double range[2] = {std::min(Sta1, Sta2), std::max(Sta1, Sta2)};
     double circle[3] = {cx, cy, r};
-    std::vector<double> st(static_cast<std::size_t>(std::max<std::uint64_t>(sorvan::StationRoom(syu, &FBlock, 6), 1)));
+    std::vector<double> st(
+        static_cast<std::size_t>(std::max<std::uint64_t>(sorvan::StationRoom(syu, &FBlock, 6), 1)));
     std::int32_t n = static_cast<std::int32_t>(st.size());
     if (orvSyuArc(syu, &FBlock, range, circle, &n, st.data()) != 0)
         return;
@@ -207,12 +210,13 @@ namespace {
 // The drive line along the running item of width area Info (its record
 // AreaRec for the widths) over AlignRoute's alignment, from the boundary
 // lines Lines; the centre line without a run item or boundary.
-std::unique_ptr<IDriveLine> RunDriveLine(TRDRouteData& AlignRoute, THeiData* Lines, const TTeskOFK_AREA& AreaRec,
-                                         const TFukuInfo& Info, std::int32_t Run, double Offset, double s,
-                                         double e) {
+std::unique_ptr<IDriveLine> RunDriveLine(TRDRouteData& AlignRoute, THeiData* Lines,
+                                         const TTeskOFK_AREA& AreaRec, const TFukuInfo& Info,
+                                         std::int32_t Run, double Offset, double s, double e) {
     if (Run < 0)
         return std::make_unique<TRouteDriveLine>(AlignRoute, nullptr, 0, s, e);
-    const std::vector<double> left = SideWidths(AreaRec.FK.MstBlk, 0), right = SideWidths(AreaRec.FK.MstBlk, 1);
+    const std::vector<double> left = SideWidths(AreaRec.FK.MstBlk, 0),
+                              right = SideWidths(AreaRec.FK.MstBlk, 1);
     const TRunLine line = RunLineOfItem(Run, Info.Lnn(), left.data(), static_cast<std::int32_t>(left.size()),
                                         right.data(), static_cast<std::int32_t>(right.size()));
     const TTeskHEI_BLOCK* boundary =
@@ -242,8 +246,8 @@ std::int32_t RunItem(const TRDRouteData& Route, const TFukuInfo& Info, bool Reve
 
 } // namespace
 
-std::unique_ptr<IDriveLine> TRDDriveRouteGeometry::DriveLine(TRDRouteData& Route, std::int32_t Area, bool Reversed,
-                                                             double Offset) {
+std::unique_ptr<IDriveLine> TRDDriveRouteGeometry::DriveLine(TRDRouteData& Route, std::int32_t Area,
+                                                             bool Reversed, double Offset) {
     double s = 0, e = 0;
     AreaRange(Route, Area, s, e);
     TTeskOFK_BLOCK* ofk = Route.CurOfkBlock();
@@ -252,7 +256,8 @@ std::unique_ptr<IDriveLine> TRDDriveRouteGeometry::DriveLine(TRDRouteData& Route
         return std::make_unique<TRouteDriveLine>(Route, nullptr, 0, s, e);
     const TFukuInfo& info = fuku->GetItems(Area);
     std::unique_ptr<THeiData> hei = MakeHeiDataFromOfk(Route.Syu(), ofk, Area);
-    return RunDriveLine(Route, hei.get(), ofk->AREA[Area], info, RunItem(Route, info, Reversed), Offset, s, e);
+    return RunDriveLine(Route, hei.get(), ofk->AREA[Area], info, RunItem(Route, info, Reversed), Offset, s,
+                        e);
 }
 
 std::unique_ptr<IDriveLine> TRDDriveRouteGeometry::TaperDriveLine(TRDRouteData& CL, TRDRouteData& Ramp,
@@ -272,11 +277,15 @@ std::unique_ptr<IDriveLine> TRDDriveRouteGeometry::TaperDriveLine(TRDRouteData& 
     lines.Assign(*nose.HeiT);
     for (std::int32_t k = std::min(info.Lnn(), lines.BlockCount() - 1); k >= 1; --k)
         lines.BlockExchange(k, k - 1);
-    return RunDriveLine(CL, &lines, ofk->AREA[RampArea], info, RunItem(Ramp, info, Reversed), Offset, CL.ssta(),
-                        CL.esta());
+    return RunDriveLine(CL, &lines, ofk->AREA[RampArea], info, RunItem(Ramp, info, Reversed), Offset,
+                        CL.ssta(), CL.esta());
 }
 
-double TRDDriveRouteGeometry::PlotSSta(const TRDRouteData& Route) { return Route.FPlotSSta; }
-double TRDDriveRouteGeometry::PlotESta(const TRDRouteData& Route) { return Route.FPlotESta; }
+double TRDDriveRouteGeometry::PlotSSta(const TRDRouteData& Route) {
+    return Route.FPlotSSta;
+}
+double TRDDriveRouteGeometry::PlotESta(const TRDRouteData& Route) {
+    return Route.FPlotESta;
+}
 
 } // namespace kel

@@ -6,8 +6,8 @@
 // taken from a ramp nose's surface where the station lies inside a nose.
 #include "viewer/roadmodel/DriveRoute.h"
 
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/records/TeskHei.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <memory>
 #include <vector>
@@ -33,14 +33,16 @@ class TRouteDriveLine : public IDriveLine {
 public:
     // Items: the boundary line's items, each offset moved by Shift; none
     // gives a constant line of offset 0 over [Sta1, Sta2].
-    TRouteDriveLine(TRDRouteData& Route, const TTeskHEI_BLOCK* Boundary, double Shift, double Sta1, double Sta2);
+    TRouteDriveLine(TRDRouteData& Route, const TTeskHEI_BLOCK* Boundary, double Shift, double Sta1,
+                    double Sta2);
 
     double LenAtSta(double Sta) override;
     double StaAtLen(double Len) override;
     void PointAt(double Sta, TRDXYD& xyd, double& GradePercent) override;
     double HeightAt(double Sta) override;
     void Extent(double Sta1, double Sta2, double& x1, double& y1, double& x2, double& y2) override;
-    void CircleStations(double cx, double cy, double r, double Sta1, double Sta2, std::vector<double>& Out) override;
+    void CircleStations(double cx, double cy, double r, double Sta1, double Sta2,
+                        std::vector<double>& Out) override;
 
     const TTeskHEI_BLOCK& Block() const noexcept { return FBlock; }
     double OffsetAt(double Sta) const;

@@ -31,8 +31,8 @@ std::string TDriveIcList::ItemText(TRDRouteData* R, bool bNose, bool first) cons
     return s;
 }
 
-bool TDriveIcList::MakeNextInfo(TRDRouteData* CurRoute, std::int32_t NextIdx, double cSta, std::int32_t Direction,
-                                bool bNose, TDriveIC* lpRec, TIcRouteInfo& NextInfo) {
+bool TDriveIcList::MakeNextInfo(TRDRouteData* CurRoute, std::int32_t NextIdx, double cSta,
+                                std::int32_t Direction, bool bNose, TDriveIC* lpRec, TIcRouteInfo& NextInfo) {
     NextInfo.NextRoute = nullptr;
     TIcStaList* list = CurRoute && FRoutes ? FRoutes->IcStaList(*CurRoute, Direction ? 1 : 0) : nullptr;
     std::int32_t idx = NextIdx;
@@ -110,8 +110,9 @@ void TDriveIcList::Update(std::int32_t ItemIdx, TIcRouteInfo NextInfo) {
         std::int32_t nd = NextInfo.FB;
         if (NextInfo.bNose) {
             const int i = 1 - dir;
-            const bool same = NextInfo.bOnRamp ? (cur && FRoutes && FRoutes->NoseSameSide(*cur, i))
-                                               : (FRoutes && FRoutes->NoseSameSide(*NextInfo.NextRoute, NextInfo.FB));
+            const bool same = NextInfo.bOnRamp
+                                  ? (cur && FRoutes && FRoutes->NoseSameSide(*cur, i))
+                                  : (FRoutes && FRoutes->NoseSameSide(*NextInfo.NextRoute, NextInfo.FB));
             nd = same ? i : dir;
         }
         TRDRouteData* next = NextInfo.NextRoute;

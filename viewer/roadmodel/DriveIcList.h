@@ -77,11 +77,12 @@ public:
     std::int32_t DriveAreaCount() const noexcept { return FDriveAreaCount; }
 
     void Init(TRDRouteData* CurRoute, std::int32_t ADirection);
-    std::int32_t Add(TRDRouteData* CurRoute, double cSta, std::int32_t Direction, bool bNose, TIcRouteInfo& NextInfo);
+    std::int32_t Add(TRDRouteData* CurRoute, double cSta, std::int32_t Direction, bool bNose,
+                     TIcRouteInfo& NextInfo);
     // NextIdx < 0: the next unused point ahead; else that point, when the
     // route's list holds it (an index outside counts as not found).
-    bool MakeNextInfo(TRDRouteData* CurRoute, std::int32_t NextIdx, double cSta, std::int32_t Direction, bool bNose,
-                      TDriveIC* lpRec, TIcRouteInfo& NextInfo);
+    bool MakeNextInfo(TRDRouteData* CurRoute, std::int32_t NextIdx, double cSta, std::int32_t Direction,
+                      bool bNose, TDriveIC* lpRec, TIcRouteInfo& NextInfo);
     void Update(std::int32_t ItemIdx, TIcRouteInfo NextInfo);
     void Delete(std::int32_t stIdx);
     void UpdateArea();

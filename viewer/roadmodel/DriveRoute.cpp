@@ -87,7 +87,8 @@ TDriveRouteList::PausePositions(const TRDRouteData& Route, const TDriveInfo& D) 
             continue;
         if (!(D.RSSta < q && q < D.RESta))
             continue;
-        if (std::any_of(taken.begin(), taken.end(), [&](const auto& t) { return std::fabs(t.first - q) <= 0.001; }))
+        if (std::any_of(taken.begin(), taken.end(),
+                        [&](const auto& t) { return std::fabs(t.first - q) <= 0.001; }))
             continue;
         taken.emplace_back(q, &p);
     }
@@ -115,8 +116,8 @@ bool TDriveRouteList::SearchDriveIdxPause(TDriveIcList& Chain, std::int32_t APau
                                           std::int32_t& AreaIdx, double& Sta) const {
     if (Chain.Count() == 0 || !Chain.Getitems(0).Route || APauseIdx < 0)
         return false;
-    const std::vector<TDrivePauseInfo>& pauses = FirstRoutePauses ? FirstRoutePauses(*Chain.Getitems(0).Route)
-                                                                  : FPauseInfoList;
+    const std::vector<TDrivePauseInfo>& pauses =
+        FirstRoutePauses ? FirstRoutePauses(*Chain.Getitems(0).Route) : FPauseInfoList;
     if (APauseIdx >= static_cast<std::int32_t>(pauses.size()))
         return false;
     const TDrivePauseInfo& P = pauses[static_cast<std::size_t>(APauseIdx)];
@@ -143,8 +144,9 @@ bool TDriveRouteList::SearchDriveIdxPause(TDriveIcList& Chain, std::int32_t APau
     return false;
 }
 
-void TDriveRouteList::MakeDrivePauseData(TDriveIcList& Chain, std::int32_t APauseIdx,
-                                         const std::function<TDriveInfo(const TRDRouteData&)>& RouteSettings) {
+void TDriveRouteList::MakeDrivePauseData(
+    TDriveIcList& Chain, std::int32_t APauseIdx,
+    const std::function<TDriveInfo(const TRDRouteData&)>& RouteSettings) {
     Clear();
     std::int32_t drv = 0, area = 0;
     double sta = 0;
@@ -193,7 +195,8 @@ void TDriveRouteList::AddRouteSections(TRDRouteData& Route, TDriveInfo& W, const
     SetRouteHei(it, Route, area, W.RevFlg);
 }
 
-void TDriveRouteList::SetRouteHei(TDriveRouteItem& it, TRDRouteData& Route, std::int32_t Area, bool Reversed) {
+void TDriveRouteList::SetRouteHei(TDriveRouteItem& it, TRDRouteData& Route, std::int32_t Area,
+                                  bool Reversed) {
     (void)Reversed;
     double s = Route.ssta(), e = Route.esta();
     if (FGeometry)
@@ -225,7 +228,8 @@ void NoseEnds(const TRDRouteData& Route, std::int32_t& s, std::int32_t& e) {
 
 } // namespace
 
-void TDriveRouteList::AddNoseSection(TRDRouteData& Route, std::int32_t Nose, const TDriveInfo& W, bool Entry) {
+void TDriveRouteList::AddNoseSection(TRDRouteData& Route, std::int32_t Nose, const TDriveInfo& W,
+                                     bool Entry) {
     const TCNoseData* nose = UsedNose(Route, Nose);
     TRDRouteData* CL = Route.GetNoseCL(Nose);
     if (!nose || !CL)
@@ -262,8 +266,9 @@ void TDriveRouteList::AddNoseSection(TRDRouteData& Route, std::int32_t Nose, con
         it.FRouteRamp = &Route;
         it.FRouteCL = CL;
         it.Fkmh = it.Fkmh2 = clKmh;
-        it.FDriveLine =
-            FGeometry ? FGeometry->TaperDriveLine(*CL, Route, Nose, rampArea, W.RevFlg, FOffsetHorz) : nullptr;
+        it.FDriveLine = FGeometry
+                            ? FGeometry->TaperDriveLine(*CL, Route, Nose, rampArea, W.RevFlg, FOffsetHorz)
+                            : nullptr;
         SetRouteHei(it, *CL, nose->AreaIdx, D.RevFlg);
     } else if (nose->HeiData.Mode == 1) {
         // Heights on the ramp: driven on the ramp from the nose's start.
@@ -479,8 +484,9 @@ void TDriveRouteList::summary() {
 }
 
 bool TDriveRouteList::IsExistPause(const TDrivePauseInfo& P) const {
-    return std::any_of(FList.begin(), FList.end(),
-                       [&](const auto& it) { return it->IsPause() && it->FPauseInfo && *it->FPauseInfo == P; });
+    return std::any_of(FList.begin(), FList.end(), [&](const auto& it) {
+        return it->IsPause() && it->FPauseInfo && *it->FPauseInfo == P;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -494,7 +500,8 @@ std::int32_t TDriveRouteList::SearchDriveIdx(double CurPos) const {
     // earlier one.
     if (FEdLens.size() != FList.size())
         return -1;
-    const auto at = std::partition_point(FEdLens.begin(), FEdLens.end(), [&](double e) { return !(p < e + kHalfEps); });
+    const auto at =
+        std::partition_point(FEdLens.begin(), FEdLens.end(), [&](double e) { return !(p < e + kHalfEps); });
     const auto i = static_cast<std::size_t>(at - FEdLens.begin());
     if (at == FEdLens.end() || !(FList[i]->FStLen - kHalfEps < p))
         return -1;
@@ -505,7 +512,8 @@ std::size_t TDriveRouteList::TimeIndex(double Sec) const {
     if (FEdTimes.size() != FList.size())
         return FList.size();
     return static_cast<std::size_t>(
-        std::partition_point(FEdTimes.begin(), FEdTimes.end(), [&](double e) { return e < Sec; }) - FEdTimes.begin());
+        std::partition_point(FEdTimes.begin(), FEdTimes.end(), [&](double e) { return e < Sec; }) -
+        FEdTimes.begin());
 }
 
 double TDriveRouteList::CalcTimeLength(double Sec) const {
@@ -525,11 +533,12 @@ double TDriveRouteList::CalcLengthTime(double dLen) const {
         return 0;
     if (dLen >= FDriveLen)
         return FDriveTime;
-    const std::size_t i = FEdLens.size() == FList.size()
-                              ? static_cast<std::size_t>(std::partition_point(FEdLens.begin(), FEdLens.end(),
-                                                                              [&](double e) { return e < dLen; }) -
-                                                         FEdLens.begin())
-                              : FList.size();
+    const std::size_t i =
+        FEdLens.size() == FList.size()
+            ? static_cast<std::size_t>(
+                  std::partition_point(FEdLens.begin(), FEdLens.end(), [&](double e) { return e < dLen; }) -
+                  FEdLens.begin())
+            : FList.size();
     if (i >= FList.size() || FList[i]->FStLen > dLen)
         throw EKelError("CalcLengthTime");
     const TDriveRouteItem& it = *FList[i];
@@ -636,8 +645,8 @@ double TDriveRouteList::CalcSwingAngle(double CurTime) const {
     return p->Mode == 2 ? -a : a;
 }
 
-bool TDriveRouteList::drvChord(double BasePos, double ChordLen, TRDXYD& BaseXyd, TRDXYD& ChordXyd, bool& IsInside,
-                               bool bFront) const {
+bool TDriveRouteList::drvChord(double BasePos, double ChordLen, TRDXYD& BaseXyd, TRDXYD& ChordXyd,
+                               bool& IsInside, bool bFront) const {
     IsInside = false;
     const std::int32_t bi = SearchDriveIdx(BasePos);
     if (bi < 0 || !drvXyd_Idx(BasePos, bi, BaseXyd))

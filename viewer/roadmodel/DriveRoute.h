@@ -60,8 +60,9 @@ public:
     // nose's taper lines (nose Nose of Ramp) with the ramp area's centre
     // boundary first, the ramp area's running item and widths. Nil (no
     // line) unless the geometry knows real routes.
-    virtual std::unique_ptr<IDriveLine> TaperDriveLine(TRDRouteData& CL, TRDRouteData& Ramp, std::int32_t Nose,
-                                                       std::int32_t RampArea, bool Reversed, double Offset) {
+    virtual std::unique_ptr<IDriveLine> TaperDriveLine(TRDRouteData& CL, TRDRouteData& Ramp,
+                                                       std::int32_t Nose, std::int32_t RampArea,
+                                                       bool Reversed, double Offset) {
         (void)CL, (void)Ramp, (void)Nose, (void)RampArea, (void)Reversed, (void)Offset;
         return nullptr;
     }
@@ -101,7 +102,8 @@ public:
     void PointAt(double Sta, TRDXYD& xyd, double& GradePercent) override;
     double HeightAt(double Sta) override;
     void Extent(double Sta1, double Sta2, double& x1, double& y1, double& x2, double& y2) override;
-    void CircleStations(double cx, double cy, double r, double Sta1, double Sta2, std::vector<double>& Out) override;
+    void CircleStations(double cx, double cy, double r, double Sta1, double Sta2,
+                        std::vector<double>& Out) override;
 
 private:
     std::shared_ptr<TDriveSyu> FSyu;
@@ -201,8 +203,8 @@ public:
 
     // The corrected stop of pause P on Route (scene index RouteIdx) driven
     // forward or reversed; false when the pause is not on that route.
-    bool PausePosition(const TRDRouteData& Route, std::int32_t RouteIdx, bool Reversed, const TDrivePauseInfo& P,
-                       double& q) const;
+    bool PausePosition(const TRDRouteData& Route, std::int32_t RouteIdx, bool Reversed,
+                       const TDrivePauseInfo& P, double& q) const;
     // The chain item, width area and station of pause APauseIdx of the
     // chain's first route; false when no item holds it.
     bool SearchDriveIdxPause(TDriveIcList& Chain, std::int32_t APauseIdx, std::int32_t& DrvIdx,

@@ -28,11 +28,13 @@ public:
     void Delete(std::int32_t nIdx);
     std::int32_t Count() const noexcept { return static_cast<std::int32_t>(FList.size()); }
     TIcStaRec& GetIcStaRec(std::int32_t nIdx);
-    const TIcStaRec& GetIcStaRec(std::int32_t nIdx) const { return const_cast<TIcStaList*>(this)->GetIcStaRec(nIdx); }
+    const TIcStaRec& GetIcStaRec(std::int32_t nIdx) const {
+        return const_cast<TIcStaList*>(this)->GetIcStaRec(nIdx);
+    }
     TIcStaKinds GetKinds(std::int32_t nIdx) const { return GetIcStaRec(nIdx).Kinds; }
     void SetKinds(std::int32_t nIdx, TIcStaKinds k) { GetIcStaRec(nIdx).Kinds = k; }
-    std::int32_t Add(std::uint8_t Mode, double dSta, TRDRouteData* NextRoute, double NextCSta, std::int32_t NextDirect,
-                     TIcStaKinds Kinds);
+    std::int32_t Add(std::uint8_t Mode, double dSta, TRDRouteData* NextRoute, double NextCSta,
+                     std::int32_t NextDirect, TIcStaKinds Kinds);
     void AddStaList(const TIcStaList& A);
     void AssignTo(TIcStaList& Dest) const;
     // By station (equal within half the default tolerance), then by Mode.

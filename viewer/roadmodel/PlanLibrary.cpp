@@ -96,7 +96,8 @@ std::int32_t TPlnRouteInfoList::MakeRouteInfo(pln::IPlanInterfaceBase* APlnInf) 
     FList.clear();
     if (!APlnInf)
         return 0;
-    const auto group = [&](std::int32_t n, void (pln::IPlanInterfaceBase::*get)(pln::IRefRoute*&, std::int32_t)) {
+    const auto group = [&](std::int32_t n,
+                           void (pln::IPlanInterfaceBase::*get)(pln::IRefRoute*&, std::int32_t)) {
         for (std::int32_t i = 0; i < n; ++i) {
             pln::IRefRoute* r = nullptr;
             (APlnInf->*get)(r, i);

@@ -260,7 +260,7 @@ TRDDOVData::~TRDDOVData() {
 }
 
 std::array<TKel3DModel*, 9> TRDDOVData::Models() {
-    return {&FModel1,       &FModel_Pnt,     &FModel_PolyLine, &FModel_Polygon,     &FModel_Line,
+    return {&FModel1,       &FModel_Pnt,     &FModel_PolyLine, &FModel_Polygon,    &FModel_Line,
             &FModel_Circle, &FModel_Ellipse, &FModel_Contour,  &FModel_Translucent};
 }
 
@@ -282,7 +282,7 @@ void TRDDOVData::Clear() {
 }
 
 void TRDDOVData::FreeGLLists() {
-    std::int32_t* ids[] = {&FGLList_TRANS,  &FGLList_LKDOV, &FGLList_SURFACE,
+    std::int32_t* ids[] = {&FGLList_TRANS, &FGLList_LKDOV, &FGLList_SURFACE,
                            &FGLList_SHAPE, &FGLList_POINT, &FGLList_CONTOUR};
     bool any = false;
     for (auto* id : ids)
@@ -395,7 +395,8 @@ void TRDDOVData::TakeFigure(const TDovSceneFigure& f) {
         FModel_Circle.AddCircle(ShapeOf(f));
     if (f.Type == kDovEllipse && !systemShapeLayer)
         FModel_Ellipse.AddEllipse(ShapeOf(f));
-    if (f.Type == kDovPolygon && (L < kLayerTinTrans || L > kLayerTin) && FParentList && FParentList->FCheckLux)
+    if (f.Type == kDovPolygon && (L < kLayerTinTrans || L > kLayerTin) && FParentList &&
+        FParentList->FCheckLux)
         FModel_Polygon.AddPolygon(ShapeOf(f));
     if ((f.Type == kDovPolyline || f.Type == kDovPolygon) && contourLayer && !f.Points.empty()) {
         const std::int32_t colorNo = f.nColor == 256 ? f.LayerColor : f.nColor;
@@ -463,7 +464,7 @@ void TRDDOVData::DrawGLObject(TOutputMode OutputMode, TRosenOutputType, TDovCanv
     TFpuEnvGuard fpu;
     if (OutputMode == TOutputMode::omOpenGL)
         glLoadName(FParentList && (FParentList->FClipInnerFlg || FParentList->FCheckLux) ? kSelectGround
-                                                                                          : kSelectLink);
+                                                                                         : kSelectLink);
     if ((DrawItems & kDrawItemBits) == 0)
         return;
     DoBeginPlot();
@@ -533,7 +534,8 @@ void TRDDOVData::DrawGLObject(TOutputMode OutputMode, TRosenOutputType, TDovCanv
             DrawModel(*m, OutputMode, aapt, DrawType);
 }
 
-void TRDDOVData::DrawTransTins(TOutputMode OutputMode, TRosenOutputType, TDovCanvas* aapt, TDrawType DrawType) {
+void TRDDOVData::DrawTransTins(TOutputMode OutputMode, TRosenOutputType, TDovCanvas* aapt,
+                               TDrawType DrawType) {
     TFpuEnvGuard fpu;
     if (OutputMode == TOutputMode::omOpenGL)
         glLoadName(kSelectGround);
@@ -605,9 +607,8 @@ void TRDDOVData::MakeGLObject(TDrawType DrawType) {
     } else {
         items(FGLList_LKDOV, kDrawLinkDov);
     }
-    compile(FGLList_TRANS, [&] {
-        DrawTransTins(TOutputMode::omOpenGL, TRosenOutputType::rtTriangle, nullptr, DrawType);
-    });
+    compile(FGLList_TRANS,
+            [&] { DrawTransTins(TOutputMode::omOpenGL, TRosenOutputType::rtTriangle, nullptr, DrawType); });
 }
 
 // ---------------------------------------------------------------------------

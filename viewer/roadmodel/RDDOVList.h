@@ -35,8 +35,9 @@ inline constexpr std::int32_t kLayerTinTrans = 4090, kLayerHiContour = 4091, kLa
                               kLayerTin = 4093;
 
 // Draw-item bits of an item's display lists.
-inline constexpr std::uint64_t kDrawLinkDov = 1ull << 21, kDrawLinkTin = 1ull << 28, kDrawSurface = 1ull << 29,
-                               kDrawPoint = 1ull << 30, kDrawShape = 1ull << 31, kDrawContour = 1ull << 32;
+inline constexpr std::uint64_t kDrawLinkDov = 1ull << 21, kDrawLinkTin = 1ull << 28,
+                               kDrawSurface = 1ull << 29, kDrawPoint = 1ull << 30, kDrawShape = 1ull << 31,
+                               kDrawContour = 1ull << 32;
 inline constexpr std::uint64_t kDrawItemBits =
     kDrawLinkDov | kDrawLinkTin | kDrawSurface | kDrawPoint | kDrawShape | kDrawContour;
 // OpenGL selection names of placed drawings.
@@ -83,9 +84,11 @@ public:
     virtual bool LoadMeshes(const std::string& LuxFile, TDwaDelaunayList& List) = 0;
     // Ground drawing (a list with FCheckLux): faces in the model's drawing
     // colour, surface faces, contour lists, translucent areas and rasters.
-    virtual void MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing) = 0;
+    virtual void MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& FileName,
+                            IRDDovDrawing& Drawing) = 0;
     // Drawing without a mesh file: its polygons as faces in their own colours.
-    virtual void MakeRDDov2(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing) = 0;
+    virtual void MakeRDDov2(TKel3DModel_RDDOV& Model, const std::string& FileName,
+                            IRDDovDrawing& Drawing) = 0;
 };
 
 // Raster textures of aerial photos (resampled tiles of the placed rasters);
@@ -219,7 +222,8 @@ public:
     void MakeGLObject(TDrawType DrawType);
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* aapt, TDrawType DrawType,
                       std::uint64_t DrawItems);
-    void DrawTransTins(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* aapt, TDrawType DrawType);
+    void DrawTransTins(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* aapt,
+                       TDrawType DrawType);
     void DoBeginPlot();
     std::int32_t RstMagni() const;
     std::int32_t DovColor() const;

@@ -94,7 +94,8 @@ void TRDPlanFile::FixColors() {
     const TRDCrolor* e = ColorEntry();
     for (int i = 0; i < 11; ++i)
         FColorTable[static_cast<std::size_t>(i + 1)] =
-            e ? static_cast<std::uint32_t>(e->Color[static_cast<std::size_t>(ColorPos(kTableColorPos[i]))]) : 0;
+            e ? static_cast<std::uint32_t>(e->Color[static_cast<std::size_t>(ColorPos(kTableColorPos[i]))])
+              : 0;
     FColorTable[12] = kGrey;
     FColorTable[13] = static_cast<std::uint32_t>(FOwner ? FOwner->DovColor() : 0);
     FSides[0] = {6, 11, e ? e->Nori2_Mori : 0, e ? e->dSlpMori : 1.0};

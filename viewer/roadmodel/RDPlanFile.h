@@ -61,7 +61,9 @@ public:
     // Plan.NewModel so they carry the colour table; raises on failure.
     virtual void Make3DNorimen(TRDPlanFile& Plan, const TPolylineList* ARvinPolygon) = 0;
     // The export layer name of kind k from the layer set at Idx ("%d" not yet replaced).
-    virtual std::string SxfLayerLineName(std::int32_t /*SetIdx*/, std::int32_t /*Kind*/) { return std::string(); }
+    virtual std::string SxfLayerLineName(std::int32_t /*SetIdx*/, std::int32_t /*Kind*/) {
+        return std::string();
+    }
     virtual std::int32_t SxfLayerSetCount() const { return 0; }
 };
 
@@ -86,7 +88,9 @@ public:
     void Road3DSaveToStream(TStream& Stm) const;
     void Road3DLoadFromStream(TStream& Stm);
 
-    void RecreateObj(bool bMakeModel, TDrawType DrawType) { RecreateObjPLAN3D(bMakeModel, DrawType, nullptr); }
+    void RecreateObj(bool bMakeModel, TDrawType DrawType) {
+        RecreateObjPLAN3D(bMakeModel, DrawType, nullptr);
+    }
     void RecreateObjPLAN3D(bool bMakeModel, TDrawType DrawType, const TPolylineList* ARvinPolygon);
     void DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* aapt, TDrawType DrawType,
                       std::uint64_t DrawItems, double LWFactor);
@@ -120,8 +124,9 @@ public:
     TPlanSideColors FSides[2];
 
 private:
-    void DrawList(std::vector<std::unique_ptr<TKel3DModel>>& L, TOutputMode OutputMode, TRosenOutputType DxfType,
-                  TDovCanvas* aapt, TDrawType DrawType, double LWFactor, bool Edges);
+    void DrawList(std::vector<std::unique_ptr<TKel3DModel>>& L, TOutputMode OutputMode,
+                  TRosenOutputType DxfType, TDovCanvas* aapt, TDrawType DrawType, double LWFactor,
+                  bool Edges);
 };
 
 } // namespace kel

@@ -4,12 +4,12 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "core/base/AppPaths.h"
-#include "engine/roaddata/JbdData.h"
-#include "engine/roaddata/NinData.h"
-#include "engine/section/Genkyou.h"
 #include "core/base/Stream.h"
 #include "engine/roaddata/HeiData.h"
+#include "engine/roaddata/JbdData.h"
 #include "engine/roaddata/JsfData.h"
+#include "engine/roaddata/NinData.h"
+#include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 
 namespace kel {
@@ -26,10 +26,11 @@ void TRawRowData::LoadFromStream(TStream& S) {
 TRDRouteData::TRDRouteData()
     : FOFK(std::make_unique<TOfkData>()), FOFK_Yoyuu(std::make_unique<TOfkData>()),
       FOfkOffSet(std::make_unique<TOfkData>()), FOfkOffset_Yoyuu(std::make_unique<TOfkData>()),
-      FJSF(std::make_unique<TJsfData>()), FFukuData(std::make_unique<TFukuData>()),
-      FCNoseData{std::make_unique<TCNoseData>(), std::make_unique<TCNoseData>()},
-      FGen(std::make_shared<TGenkyou>()), FNinData(std::make_shared<TNinData>()), FJBD(std::make_shared<TJBDData>()),
-      FNori(std::make_shared<TRDNoriOutline>()) {
+      FJSF(std::make_unique<TJsfData>()),
+      FFukuData(std::make_unique<TFukuData>()), FCNoseData{std::make_unique<TCNoseData>(),
+                                                           std::make_unique<TCNoseData>()},
+      FGen(std::make_shared<TGenkyou>()), FNinData(std::make_shared<TNinData>()),
+      FJBD(std::make_shared<TJBDData>()), FNori(std::make_shared<TRDNoriOutline>()) {
     FPlotBits.SetSize(512);
     for (int b : {pbKimen, pbRail, pbMakuragi, pbBrd, pbTnl, pbBox})
         FPlotBits.SetBit(b, true);

@@ -6,24 +6,23 @@
 // and the geometry queries build on this class.
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/DriveInfo.h"
-#include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadmodel/IcStaList.h"
+#include "viewer/roadmodel/RoadModelServices.h"
 #include "viewer/roadmodel/RoadsideRows.h"
+#include "viewer/roadmodel/RouteBlocks.h"
+#include "viewer/roadmodel/RouteHeights.h"
 #include "viewer/roadmodel/RouteModelInfo.h"
+#include "viewer/roadmodel/RouteNoseRanges.h"
+#include "viewer/roadmodel/RouteQueries.h"
 #include "viewer/roadmodel/RouteSlopes.h"
 #include "viewer/roadmodel/RvinRoute.h"
 #include "viewer/roadmodel/StationRounding.h"
-#include "viewer/roadmodel/RouteBlocks.h"
-#include "viewer/roadmodel/RouteHeights.h"
-#include "viewer/roadmodel/RouteNoseRanges.h"
-#include "viewer/roadmodel/RouteQueries.h"
 #include "viewer/scene3d/FukuInfo.h"
 #include "viewer/scene3d/RDTypes.h"
 #include "viewer/scene3d/SignInfo.h"
 
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
-#include "core/values/StaList.h"
 #include "core/records/TeskSyu.h"
 #include "core/values/StaList.h"
 #include "core/values/StaRange.h"
@@ -278,10 +277,10 @@ public:
     // ==== station rounding
     // The stations at which the model is cut, by the slope mode. EKelError
     // when a pitch would give more than a million stations.
-    void GetRoundSta(TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf, const TTeskOFK_AREA* lpArea, bool LastArea,
-                     bool DivLine, double APitch, double ssta, double esta);
-    void GetRoundSta1(TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf, const TTeskOFK_AREA* lpArea, bool LastArea,
-                      bool DivLine, double APitch, double ssta, double esta);
+    void GetRoundSta(TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf, const TTeskOFK_AREA* lpArea,
+                     bool LastArea, bool DivLine, double APitch, double ssta, double esta);
+    void GetRoundSta1(TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf, const TTeskOFK_AREA* lpArea,
+                      bool LastArea, bool DivLine, double APitch, double ssta, double esta);
     // ==== end of station rounding
 
     // ==== route settings record
@@ -309,7 +308,8 @@ public:
     void SaveToRouteInfo(TRDRouteInfo& Info) const;
     // Rebuilds the route from Rvin points: an alignment through them, a
     // profile of their heights, default widths. False under 2 points.
-    bool LoadFromRvinData(TDataFileCtl* ADataFile, const TDriveRoute& RouteData, const std::string& RouteName);
+    bool LoadFromRvinData(TDataFileCtl* ADataFile, const TDriveRoute& RouteData,
+                          const std::string& RouteName);
     void SetRvinRouteData(const TDriveRoute& R) { FRvinRouteData = R; }
     // This route was made from the Rvin route RouteData (same names and
     // entry attribute; all points when an ID is unknown, else the same ID
@@ -347,10 +347,11 @@ public:
     // kept for the next call at the same station. Raises "orvSyuXyd1" when
     // the point cannot be computed and "PasOrvOfk_hh2 : <text> (fkIdx)" for
     // an fkIdx outside the lines or heights that cannot be computed.
-    void RouteOfkXyd(const TRDMakeModelInfo& Info, bool Yoyuu, double dSta, std::int32_t fkIdx, TRDOfkXyd& OfkXyd);
+    void RouteOfkXyd(const TRDMakeModelInfo& Info, bool Yoyuu, double dSta, std::int32_t fkIdx,
+                     TRDOfkXyd& OfkXyd);
     // The same from the caller's point and section evaluated at its station.
-    void RouteOfkXydEx(const TRDXydCache& XydCache, const TOfkSingleData& OfkHData, const TRDMakeModelInfo& Info,
-                       bool Yoyuu, std::int32_t fkIdx, TRDOfkXyd& OfkXyd) const;
+    void RouteOfkXydEx(const TRDXydCache& XydCache, const TOfkSingleData& OfkHData,
+                       const TRDMakeModelInfo& Info, bool Yoyuu, std::int32_t fkIdx, TRDOfkXyd& OfkXyd) const;
     // Forgets the kept alignment point (Clear does too).
     void ClearXydCache() noexcept;
     // Alignment points computed by RouteOfkXyd so far.
@@ -409,8 +410,8 @@ public:
     // For each of the n offsets dd: the station, offset and height taken;
     // nothing for n <= 0. A section that cannot be evaluated gives zeros; a
     // nose mode without a nose raises "CalcH_Rec.Mode : Unknown Mode".
-    void RouteCalcH_Ex2(const TRDCalcHeightRec& R, double Sta, const double* dd, int n, double* cSta, double* cDD,
-                        double* chh) const;
+    void RouteCalcH_Ex2(const TRDCalcHeightRec& R, double Sta, const double* dd, int n, double* cSta,
+                        double* cDD, double* chh) const;
     // Point, planned (or base-line) height, direction and vertical angle at
     // Sta clamped to the alignment; height and angle 0 without a profile.
     void RouteJsfXyd(double Sta, double& X, double& Y, double& Z, double& hss, double& vss) const;
@@ -454,7 +455,8 @@ protected:
     bool FbNoriBoundary = false;
     std::int32_t FOfkIdx = 0, FJsfIdx = 0, FRailIdx = 0;
     // Filled by the slope-height conversion; [lr], FNoriEdge's two are two lines.
-    std::unique_ptr<THeiData> FNoriHei_Kiri[2], FNoriHei_Mori[2], FNoriEdge[2], FNoriEdge2[2], FNoriHei_KiMo[2];
+    std::unique_ptr<THeiData> FNoriHei_Kiri[2], FNoriHei_Mori[2], FNoriEdge[2], FNoriEdge2[2],
+        FNoriHei_KiMo[2];
     std::unique_ptr<TJsfData> FNoriJsf_Kiri[2], FNoriJsf_Mori[2], FNoriJsf2[2], FNoriJsf_KiMo[2];
     // ==== end of selected blocks, slope edges and slope mode
 
@@ -476,7 +478,8 @@ protected:
     void ApplyRouteRecord(TRDRouteRecord& R);
     // Calls Copy(route field, record field) for every setting the two share
     // (Self a route, const or not): one list for both directions.
-    template <class Self, class Copy> static void ForEachRecordSetting(Self& Route, TRDRouteRecord& R, Copy&& C);
+    template <class Self, class Copy>
+    static void ForEachRecordSetting(Self& Route, TRDRouteRecord& R, Copy&& C);
     std::shared_ptr<TTeskSYU> FBaseSYU;
     std::shared_ptr<TGenkyou> FGen;
     std::shared_ptr<TNinData> FNinData;

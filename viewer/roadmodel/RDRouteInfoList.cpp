@@ -99,7 +99,8 @@ void TRDRouteInfoList::Delete(std::int32_t Idx) {
 
 void TRDRouteInfoList::Exchange(std::int32_t a, std::int32_t b) {
     if (a < 0 || a >= Count() || b < 0 || b >= Count())
-        throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(a < 0 || a >= Count() ? a : b) + ")");
+        throw EListError("リストのインデックスが範囲を超えています (" +
+                         std::to_string(a < 0 || a >= Count() ? a : b) + ")");
     std::swap(FList[static_cast<std::size_t>(a)], FList[static_cast<std::size_t>(b)]);
 }
 

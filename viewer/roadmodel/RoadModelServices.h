@@ -51,10 +51,13 @@ public:
     virtual bool IsHogoInclude(const TRDRouteData& Route) = 0;
     // The station range of the route's settings (the whole alignment when
     // they say so); false when the route has no such settings.
-    virtual bool ConfigSta(const TRDRouteData& /*Route*/, double& /*Sta1*/, double& /*Sta2*/) { return false; }
+    virtual bool ConfigSta(const TRDRouteData& /*Route*/, double& /*Sta1*/, double& /*Sta2*/) {
+        return false;
+    }
     // The station list of the cross-section slope model's mode.
-    virtual void GetRoundSta2(TRDRouteData& /*Route*/, TStaList& /*AStaList*/, const TTeskJSF_BLOCK* /*lpJsf*/,
-                              const TTeskOFK_AREA* /*lpArea*/, bool /*LastArea*/, double /*ssta*/, double /*esta*/) {}
+    virtual void GetRoundSta2(TRDRouteData& /*Route*/, TStaList& /*AStaList*/,
+                              const TTeskJSF_BLOCK* /*lpJsf*/, const TTeskOFK_AREA* /*lpArea*/,
+                              bool /*LastArea*/, double /*ssta*/, double /*esta*/) {}
 };
 
 // Slope definitions turned into offset lines with heights.
@@ -65,12 +68,13 @@ public:
     // profile and width blocks; with ExcludeRanges the route's slope
     // exclusion ranges are added to the sections first. The outputs (offset
     // lines and heights per side) are created by the call.
-    virtual bool ConvNoriToHei(const TRDRouteData& Route, int Kind, bool ExcludeRanges, std::unique_ptr<THeiData> (&Hei)[2],
-                               std::unique_ptr<TJsfData> (&Jsf)[2]) = 0;
+    virtual bool ConvNoriToHei(const TRDRouteData& Route, int Kind, bool ExcludeRanges,
+                               std::unique_ptr<THeiData> (&Hei)[2], std::unique_ptr<TJsfData> (&Jsf)[2]) = 0;
     // The route's slope data (.ANR of FileName): loaded, purged, with the
     // route's existing-ground stations merged into the heads, as far as the
     // route reads it. False (Outline empty) when it cannot be read.
-    virtual bool LoadSlopes(TRDRouteData& /*Route*/, const std::string& /*FileName*/, TRDNoriOutline& /*Outline*/) {
+    virtual bool LoadSlopes(TRDRouteData& /*Route*/, const std::string& /*FileName*/,
+                            TRDNoriOutline& /*Outline*/) {
         return false;
     }
     // Slope margins of heads within a tunnel or a bridge and inside the
@@ -84,10 +88,12 @@ public:
     virtual ~IRDSlopeSectionServices() = default;
     // The cross-section polyline of the route's 3D slope settings, in their
     // order, at the evaluated alignment point Xyd, appended to Poly.
-    virtual bool MakeNoriSectionAtXyd(TRDRouteData& Route, const TTeskXYD& Xyd, TMakePolyline& Poly, bool Flag) = 0;
+    virtual bool MakeNoriSectionAtXyd(TRDRouteData& Route, const TTeskXYD& Xyd, TMakePolyline& Poly,
+                                      bool Flag) = 0;
     // The station list of the 3D plan slopes' mode.
-    virtual void GetRoundSta3(TRDRouteData& /*Route*/, TStaList& /*AStaList*/, const TTeskJSF_BLOCK* /*lpJsf*/,
-                              const TTeskOFK_AREA* /*lpArea*/, bool /*LastArea*/, double /*ssta*/, double /*esta*/) {}
+    virtual void GetRoundSta3(TRDRouteData& /*Route*/, TStaList& /*AStaList*/,
+                              const TTeskJSF_BLOCK* /*lpJsf*/, const TTeskOFK_AREA* /*lpArea*/,
+                              bool /*LastArea*/, double /*ssta*/, double /*esta*/) {}
 };
 
 // Railway data of a route.
@@ -110,7 +116,9 @@ public:
     virtual void LoadRailData(TRDRouteData& /*Route*/, const std::string& /*FileName*/) {}
     // A base-alignment station as a route station; false without a base
     // alignment.
-    virtual bool BaseToRouteSta(const TRDRouteData& /*Route*/, double /*BaseSta*/, double& /*Sta*/) { return false; }
+    virtual bool BaseToRouteSta(const TRDRouteData& /*Route*/, double /*BaseSta*/, double& /*Sta*/) {
+        return false;
+    }
     // Fills Ofk with one block from the current railway section; false when
     // the route has no sections or no current one.
     virtual bool MakeRailOfkBlock(const TRDRouteData& /*Route*/, TOfkData& /*Ofk*/) { return false; }

@@ -83,24 +83,25 @@ template <class Rec> constexpr std::int64_t MinRowSize() {
 } // namespace
 
 bool TGuardInfoRec::Equal(const TGuardInfoRec& o) const {
-    return bErase == o.bErase && GStyle == o.GStyle && FkIndex == o.FkIndex && Dist == o.Dist && SSta == o.SSta &&
-           ESta == o.ESta && GPos == o.GPos;
+    return bErase == o.bErase && GStyle == o.GStyle && FkIndex == o.FkIndex && Dist == o.Dist &&
+           SSta == o.SSta && ESta == o.ESta && GPos == o.GPos;
 }
 
 bool TBarrierInfoRec::Equal(const TBarrierInfoRec& o) const {
-    return bErase == o.bErase && BStyle == o.BStyle && FkIndex == o.FkIndex && Dist == o.Dist && SSta == o.SSta &&
-           ESta == o.ESta;
+    return bErase == o.bErase && BStyle == o.BStyle && FkIndex == o.FkIndex && Dist == o.Dist &&
+           SSta == o.SSta && ESta == o.ESta;
 }
 
 bool TRampInfoRec::Equal(const TRampInfoRec& o) const {
-    return Zebra_Idx == o.Zebra_Idx && Hojo_Idx == o.Hojo_Idx && Zebra_Len == o.Zebra_Len && NoseType == o.NoseType &&
-           LineFlg == o.LineFlg && GuardFlg == o.GuardFlg && KabeFlg == o.KabeFlg;
+    return Zebra_Idx == o.Zebra_Idx && Hojo_Idx == o.Hojo_Idx && Zebra_Len == o.Zebra_Len &&
+           NoseType == o.NoseType && LineFlg == o.LineFlg && GuardFlg == o.GuardFlg && KabeFlg == o.KabeFlg;
 }
 
 bool TSecchiInfoRec::Equal(const TSecchiInfoRec& o) const {
-    return DownAngle == o.DownAngle && bErase == o.bErase && Color == o.Color && Sta == o.Sta && fkIdx == o.fkIdx &&
-           Dist == o.Dist && HOffset == o.HOffset && Width == o.Width && Height == o.Height && HPosi == o.HPosi &&
-           Angle == o.Angle && ModelType == o.ModelType && Depth == o.Depth && Pitch == o.Pitch && Count == o.Count &&
+    return DownAngle == o.DownAngle && bErase == o.bErase && Color == o.Color && Sta == o.Sta &&
+           fkIdx == o.fkIdx && Dist == o.Dist && HOffset == o.HOffset && Width == o.Width &&
+           Height == o.Height && HPosi == o.HPosi && Angle == o.Angle && ModelType == o.ModelType &&
+           Depth == o.Depth && Pitch == o.Pitch && Count == o.Count &&
            SameFileNameText(TexFileName, o.TexFileName);
 }
 

@@ -115,12 +115,24 @@ static TJsfData* SideJsf(const std::unique_ptr<TJsfData> (&a)[2], int lr) {
     return a[lr].get();
 }
 
-THeiData* TRDRouteData::GetNoriEdge(int lr) const { return SideHei(FNoriEdge, lr); }
-THeiData* TRDRouteData::GetNoriEdge2(int lr) const { return SideHei(FNoriEdge2, lr); }
-THeiData* TRDRouteData::GetNoriHei_Kiri(int lr) const { return SideHei(FNoriHei_Kiri, lr); }
-THeiData* TRDRouteData::GetNoriHei_Mori(int lr) const { return SideHei(FNoriHei_Mori, lr); }
-TJsfData* TRDRouteData::GetNoriJsf_Kiri(int lr) const { return SideJsf(FNoriJsf_Kiri, lr); }
-TJsfData* TRDRouteData::GetNoriJsf_Mori(int lr) const { return SideJsf(FNoriJsf_Mori, lr); }
+THeiData* TRDRouteData::GetNoriEdge(int lr) const {
+    return SideHei(FNoriEdge, lr);
+}
+THeiData* TRDRouteData::GetNoriEdge2(int lr) const {
+    return SideHei(FNoriEdge2, lr);
+}
+THeiData* TRDRouteData::GetNoriHei_Kiri(int lr) const {
+    return SideHei(FNoriHei_Kiri, lr);
+}
+THeiData* TRDRouteData::GetNoriHei_Mori(int lr) const {
+    return SideHei(FNoriHei_Mori, lr);
+}
+TJsfData* TRDRouteData::GetNoriJsf_Kiri(int lr) const {
+    return SideJsf(FNoriJsf_Kiri, lr);
+}
+TJsfData* TRDRouteData::GetNoriJsf_Mori(int lr) const {
+    return SideJsf(FNoriJsf_Mori, lr);
+}
 
 void TRDRouteData::FillNoriEdgeTbl(TRDNoriEdgeTbl& Tbl) const {
     for (int lr = 0; lr < 2; ++lr) {
@@ -131,7 +143,9 @@ void TRDRouteData::FillNoriEdgeTbl(TRDNoriEdgeTbl& Tbl) const {
 
 // ---- ramp record and noses
 
-void TRDRouteData::SetNose(std::unique_ptr<TTeskAR1> p) { FNose = std::move(p); }
+void TRDRouteData::SetNose(std::unique_ptr<TTeskAR1> p) {
+    FNose = std::move(p);
+}
 
 TCNoseData& TRDRouteData::GetCNoseData(int i) const {
     if (i < 0 || i > 1)
@@ -141,13 +155,16 @@ TCNoseData& TRDRouteData::GetCNoseData(int i) const {
 
 // ---- slope mode and switches
 
-TAONoriMode TRDRouteData::NoriMode() const { return NoriModeOf(GetACOperation(), FPlnName); }
+TAONoriMode TRDRouteData::NoriMode() const {
+    return NoriModeOf(GetACOperation(), FPlnName);
+}
 
 bool TRDRouteData::IsHogoExclude() const {
     if (NoriMode() != TAONoriMode::onmOdnNr)
         return false;
     // Without the earthwork settings the protection counts as included.
-    return FServices != nullptr && FServices->Earthwork != nullptr && !FServices->Earthwork->IsHogoInclude(*this);
+    return FServices != nullptr && FServices->Earthwork != nullptr &&
+           !FServices->Earthwork->IsHogoInclude(*this);
 }
 
 } // namespace kel

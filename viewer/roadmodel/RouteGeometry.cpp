@@ -21,7 +21,9 @@ namespace {
 
 constexpr std::int32_t kNoSolution = 3009;
 
-bool HasElements(const TTeskSYU* s) { return s != nullptr && s->nn > 0 && s->data != nullptr; }
+bool HasElements(const TTeskSYU* s) {
+    return s != nullptr && s->nn > 0 && s->data != nullptr;
+}
 
 // The chosen offset lines and the first-side line count of a model record.
 struct TOfkLines {
@@ -47,7 +49,8 @@ double LineOffset(const TOfkLines& L, std::int32_t fkIdx, double Sta) {
     return d;
 }
 
-TRDOfkXyd LineXyd(const TRDXydCache& C, const TOfkSingleData& H, double d, std::int32_t fkIdx, std::int32_t n) {
+TRDOfkXyd LineXyd(const TRDXydCache& C, const TOfkSingleData& H, double d, std::int32_t fkIdx,
+                  std::int32_t n) {
     double hh[2] = {0, 0};
     const std::int32_t rc = H.orvOfk_hh2(OfkBreakIndex(fkIdx, n), hh);
     if (rc != 0)
@@ -81,7 +84,8 @@ void TRDRouteData::GetEdgeXy(double& sx, double& sy, double& ss, double& ex, dou
     }
 }
 
-bool TRDRouteData::Geo1(double xx, double yy, double& dSta, double& ax, double& ay, double& ass, double& dd) const {
+bool TRDRouteData::Geo1(double xx, double yy, double& dSta, double& ax, double& ay, double& ass,
+                        double& dd) const {
     TTeskSYU* syu = FSYU.get();
     if (!HasElements(syu))
         return false;
@@ -113,7 +117,8 @@ void TRDRouteData::RouteXyd(double dSta, double& ax, double& ay, double& az, dou
     }
     TTeskJSF_BLOCK* jsf = CurJsfBlock();
     double h = 0;
-    if (FServices != nullptr && FServices->Railway != nullptr && FServices->Railway->BaseStationHeight(*this, dSta, h)) {
+    if (FServices != nullptr && FServices->Railway != nullptr &&
+        FServices->Railway->BaseStationHeight(*this, dSta, h)) {
         az = h;
     } else {
         TTeskOFK_BLOCK* ofk = CurOfkBlock();
@@ -131,7 +136,9 @@ void TRDRouteData::RouteXyd(double dSta, double& ax, double& ay, double& az, dou
         vss = std::atan2(g, 100.0);
 }
 
-void TRDRouteData::ClearXydCache() noexcept { _bkSta = -std::numeric_limits<double>::max(); }
+void TRDRouteData::ClearXydCache() noexcept {
+    _bkSta = -std::numeric_limits<double>::max();
+}
 
 void TRDRouteData::RouteOfkXyd(const TRDMakeModelInfo& Info, bool Yoyuu, double dSta, std::int32_t fkIdx,
                                TRDOfkXyd& OfkXyd) {

@@ -7,8 +7,8 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 
@@ -52,8 +52,8 @@ double TRDRouteData::RouteCalcH_Ex(const TRDCalcHeightRec& R, double Sta, double
     return h;
 }
 
-void TRDRouteData::RouteCalcH_Ex2(const TRDCalcHeightRec& R, double Sta, const double* dd, int n, double* cSta,
-                                  double* cDD, double* chh) const {
+void TRDRouteData::RouteCalcH_Ex2(const TRDCalcHeightRec& R, double Sta, const double* dd, int n,
+                                  double* cSta, double* cDD, double* chh) const {
     if (n <= 0)
         return;
     switch (R.Mode) {

@@ -43,7 +43,8 @@ bool RampStaAcross(TRDRouteData& R, TRDRouteData& C, const TNoseStaRange& sr, do
     if (C.Syu() == nullptr || R.Syu() == nullptr || orvSyuXYD1(C.Syu(), nullptr, x, &p) != 0)
         return false;
     TTeskXYD q{};
-    if (!SyuLineIntersect(nullptr, R.Syu(), nullptr, R.Syu()->ssta, R.Syu()->esta, p.xc, p.yc, p.sc + M_PI / 2, q))
+    if (!SyuLineIntersect(nullptr, R.Syu(), nullptr, R.Syu()->ssta, R.Syu()->esta, p.xc, p.yc,
+                          p.sc + M_PI / 2, q))
         return false;
     out = q.sta;
     return true;
@@ -51,7 +52,8 @@ bool RampStaAcross(TRDRouteData& R, TRDRouteData& C, const TNoseStaRange& sr, do
 
 // The ramp's stations within the nose that lie across from the main
 // line's bridges and tunnels.
-void AddStructureRanges(TRDRouteData& R, TRDRouteData& C, const TNoseStaRange& sr, IRDStructureServices* svc) {
+void AddStructureRanges(TRDRouteData& R, TRDRouteData& C, const TNoseStaRange& sr,
+                        IRDStructureServices* svc) {
     if (svc == nullptr)
         return;
     TStaRange structures;
@@ -86,7 +88,8 @@ void FillRampRow(TRDRouteData& R, int n, const TCNoseData& nose) {
         row.Zebra_Len = zebra.dLen;
 }
 
-void LinkNose(TRDRouteData& R, int n, TRDRouteData& C, IRDNoseServices* svc, IRDStructureServices* structures) {
+void LinkNose(TRDRouteData& R, int n, TRDRouteData& C, IRDNoseServices* svc,
+              IRDStructureServices* structures) {
     TCNoseData& nose = R.GetCNoseData(n);
     if (svc != nullptr)
         svc->SetupRouteNose(R, n, C);
@@ -121,7 +124,8 @@ void LinkNose(TRDRouteData& R, int n, TRDRouteData& C, IRDNoseServices* svc, IRD
     const int b = s == 1 ? 0 : cs + k;
     const int c = s == 1 ? cs - k : heiC - 1;
     const auto pack = [](int lo, int hi) {
-        return static_cast<std::int32_t>((static_cast<std::uint32_t>(hi) << 16) | (static_cast<std::uint32_t>(lo) & 0xFFFFu));
+        return static_cast<std::int32_t>((static_cast<std::uint32_t>(hi) << 16) |
+                                         (static_cast<std::uint32_t>(lo) & 0xFFFFu));
     };
     TNoseStaRangeItem m;
     m.Setssta(sr.stCL);
@@ -365,7 +369,8 @@ void LinkRvinRoutes(const std::vector<TRDRouteData*>& Routes) {
             if (nRvin && std::hypot(ax - re.start.x, ay - re.start.y) > 1.0)
                 continue;
             if (dr->InSyuSkhk == 0 || dr->InSyuSkhk == 1)
-                N.GetIcStaList(dr->InSyuSkhk).Add(2, dr->InSyuSkhk == 1 ? sta + 1 : sta - 1, &R, re.start.sta, 0, 0);
+                N.GetIcStaList(dr->InSyuSkhk)
+                    .Add(2, dr->InSyuSkhk == 1 ? sta + 1 : sta - 1, &R, re.start.sta, 0, 0);
         }
         for (int ni : named(dr->OutSyuName)) {
             TRDRouteData& N = *Routes[static_cast<std::size_t>(ni)];
@@ -381,8 +386,9 @@ void LinkRvinRoutes(const std::vector<TRDRouteData*>& Routes) {
     }
 }
 
-bool IsPlain(const TRDRouteData& r) { return HasAlignment(r) && !r.IsRvinData(); }
-
+bool IsPlain(const TRDRouteData& r) {
+    return HasAlignment(r) && !r.IsRvinData();
+}
 
 // The main line of each valid nose of every route (the list's lookup is a
 // walk of the list: done once per nose).
@@ -502,7 +508,8 @@ void CheckNoseDataList(const std::vector<TRDRouteData*>& Routes) {
                 continue;
             }
             const TRDRouteServices* sv = R->Services();
-            LinkNose(*R, n, *C, sv != nullptr ? sv->Noses : nullptr, sv != nullptr ? sv->Structures : nullptr);
+            LinkNose(*R, n, *C, sv != nullptr ? sv->Noses : nullptr,
+                     sv != nullptr ? sv->Structures : nullptr);
             if (R->GetValidNose(n))
                 mains[i][static_cast<std::size_t>(n)] = C;
         }

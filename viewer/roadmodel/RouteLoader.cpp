@@ -4,13 +4,13 @@
 #include "viewer/routecache/TeskAR1.h"
 
 #include "core/base/AppPaths.h"
+#include "core/values/StaText.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JbdData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/roaddata/NinData.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/section/OfkRecords.h"
-#include "core/values/StaText.h"
 #include "platform/sys/Codec.h"
 
 #include "core/base/TextHelpers.h"
@@ -88,7 +88,8 @@ void DensifyGround(TGenkyou& Gen) {
         const TGenKyou_Data& sec = Gen.Getdata(s);
         if (Densifiable(sec) && DensifyCount(sec.Data(0)) > static_cast<double>(GroundDensifyMaxPoints)) {
             char buf[200];
-            std::snprintf(buf, sizeof buf, "DensifyGround : the ground line at %.3f would get more than %lld points",
+            std::snprintf(buf, sizeof buf,
+                          "DensifyGround : the ground line at %.3f would get more than %lld points",
                           sec.sta(), static_cast<long long>(GroundDensifyMaxPoints));
             throw EKelError(buf);
         }
@@ -336,7 +337,9 @@ void TRDRouteData::AddExcludeRange(int AKind, const TStaRange* ARange) {
     }
 }
 
-void TRDRouteData::AddPauseData(const TDrivePauseInfo& Info) { FDriveInfo.PauseInfoList.push_back(Info); }
+void TRDRouteData::AddPauseData(const TDrivePauseInfo& Info) {
+    FDriveInfo.PauseInfoList.push_back(Info);
+}
 
 void TRDRouteData::SetOfkIdx(std::int32_t v) {
     if (v == FOfkIdx)

@@ -2,9 +2,9 @@
 // What a model builder needs of one width area of a route's current blocks:
 // the blocks, the area, its offset lines (owned) and its width-master
 // entries, for the normal and the margin widths.
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskOfk.h"
+#include "engine/roaddata/HeiData.h"
 
 #include <cstdint>
 #include <memory>

@@ -13,10 +13,18 @@ namespace {
 
 constexpr double kHalfTol = 0.5e-6;
 
-bool Less(double a, double b) { return a < b - kHalfTol; }
-bool Greater(double a, double b) { return a > b + kHalfTol; }
-bool Same(double a, double b) { return !Less(a, b) && !Greater(a, b); }
-bool Inside(double x, double s, double e) { return x > s - kHalfTol && x < e + kHalfTol; }
+bool Less(double a, double b) {
+    return a < b - kHalfTol;
+}
+bool Greater(double a, double b) {
+    return a > b + kHalfTol;
+}
+bool Same(double a, double b) {
+    return !Less(a, b) && !Greater(a, b);
+}
+bool Inside(double x, double s, double e) {
+    return x > s - kHalfTol && x < e + kHalfTol;
+}
 
 [[noreturn]] void IndexError(std::int64_t i) {
     throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(i) + ")");
@@ -204,7 +212,8 @@ void TNoseStaRangeList::Replace(std::int32_t p, std::int32_t q, TItems Items) {
         merged.push_back(std::move(x));
     for (std::size_t i = o2; i < FChunks[b2].size(); ++i)
         merged.push_back(std::move(FChunks[b2][i]));
-    FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(b1), FChunks.begin() + static_cast<std::ptrdiff_t>(b2) + 1);
+    FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(b1),
+                  FChunks.begin() + static_cast<std::ptrdiff_t>(b2) + 1);
     std::vector<TItems> parts;
     for (std::size_t i = 0; i < merged.size(); i += kChunk) {
         const std::size_t e = std::min(merged.size(), i + kChunk);

@@ -34,13 +34,21 @@ std::string SyuFileOf(const TTeskNOSE& n) {
     return FromAnsi(std::string_view(n.SyuFile, strnlen(n.SyuFile, sizeof n.SyuFile)));
 }
 
-std::string NameOf(const char16_t* p) { return p != nullptr ? Utf16ToUtf8(std::u16string_view(p)) : std::string(); }
+std::string NameOf(const char16_t* p) {
+    return p != nullptr ? Utf16ToUtf8(std::u16string_view(p)) : std::string();
+}
 
 } // namespace
 
-std::int32_t TRDRouteData::ParentIndexOfDataFile(const TDataFileCtl*) const { throw EKelError("Abstract Error"); }
-std::int32_t TRDRouteData::ParentIndexOfRoute(const TRDRouteData*) const { throw EKelError("Abstract Error"); }
-TRDRouteData* TRDRouteData::ParentItem(std::int32_t) const { throw EKelError("Abstract Error"); }
+std::int32_t TRDRouteData::ParentIndexOfDataFile(const TDataFileCtl*) const {
+    throw EKelError("Abstract Error");
+}
+std::int32_t TRDRouteData::ParentIndexOfRoute(const TRDRouteData*) const {
+    throw EKelError("Abstract Error");
+}
+TRDRouteData* TRDRouteData::ParentItem(std::int32_t) const {
+    throw EKelError("Abstract Error");
+}
 
 bool TRDRouteData::IsNoseLink(int i) const {
     CheckNose(i);
@@ -86,7 +94,8 @@ void TRDRouteData::CheckNoseData(const std::function<bool(const TDataFileCtl*)>&
             continue;
         const AnsiString ansi = ToAnsi(name);
         std::memset(n.SyuFile, 0, sizeof n.SyuFile);
-        std::memcpy(n.SyuFile, ansi.view().data(), std::min<std::size_t>(ansi.view().size(), sizeof n.SyuFile - 1));
+        std::memcpy(n.SyuFile, ansi.view().data(),
+                    std::min<std::size_t>(ansi.view().size(), sizeof n.SyuFile - 1));
         FValidNose[i] = true;
     }
 }
@@ -169,8 +178,9 @@ void TRDRouteData::SaveToStream_IcStaList(std::vector<std::string>& Lines) const
             Lines.push_back("Mode    = " + std::to_string(r.Mode));
             Lines.push_back("To      = " + (r.NextRoute != nullptr ? r.NextRoute->Name() : std::string()));
             Lines.push_back("FromSta = " + FromAnsi(StaToAnsiStr(FSYU.get(), r.dSta, 3)));
-            Lines.push_back("ToSta   = " +
-                            FromAnsi(StaToAnsiStr(r.NextRoute != nullptr ? r.NextRoute->Syu() : nullptr, r.NextCSta, 3)));
+            Lines.push_back(
+                "ToSta   = " +
+                FromAnsi(StaToAnsiStr(r.NextRoute != nullptr ? r.NextRoute->Syu() : nullptr, r.NextCSta, 3)));
         }
     }
 }

@@ -34,25 +34,44 @@ TAONoriMode NoriModeOf(TACOperation Op, const std::string& PlnName) {
 
 std::string CalcErrorMessage(std::int32_t Code) {
     switch (Code) {
-    case 0: return "計算エラーなし";
-    case 1001: return "分母がゼロ";
-    case 1002: return "関数ポインターがNULL";
-    case 2001: return "交点無し";
-    case 2002: return "座標間距離不正";
-    case 2003: return "同一座標";
-    case 2004: return "誤差多い";
-    case 3001: return "両端のRの符号が同じでない";
-    case 3002: return "パラメーターがゼロ";
-    case 3003: return "緩和区間両端の曲率が同じ";
-    case 3004: return "始端からの距離がマイナス";
-    case 3005: return "始端からの距離がR2を超えた";
-    case 3006: return "R がゼロ";
-    case 3007: return "緩和曲線種不正";
-    case 3008: return "クロソイド表モードエラー";
-    case 3009: return "解無し";
-    case 4001: return "辺長がゼロ";
-    case 4002: return "辺長が大きい";
-    default: return "未知のエラー";
+    case 0:
+        return "計算エラーなし";
+    case 1001:
+        return "分母がゼロ";
+    case 1002:
+        return "関数ポインターがNULL";
+    case 2001:
+        return "交点無し";
+    case 2002:
+        return "座標間距離不正";
+    case 2003:
+        return "同一座標";
+    case 2004:
+        return "誤差多い";
+    case 3001:
+        return "両端のRの符号が同じでない";
+    case 3002:
+        return "パラメーターがゼロ";
+    case 3003:
+        return "緩和区間両端の曲率が同じ";
+    case 3004:
+        return "始端からの距離がマイナス";
+    case 3005:
+        return "始端からの距離がR2を超えた";
+    case 3006:
+        return "R がゼロ";
+    case 3007:
+        return "緩和曲線種不正";
+    case 3008:
+        return "クロソイド表モードエラー";
+    case 3009:
+        return "解無し";
+    case 4001:
+        return "辺長がゼロ";
+    case 4002:
+        return "辺長が大きい";
+    default:
+        return "未知のエラー";
     }
 }
 
@@ -80,8 +99,8 @@ std::int32_t OfkSide(std::int32_t fkIdx, std::int32_t n) {
     return fkIdx - 1 < n ? -1 : 1;
 }
 
-TRDOfkXyd OfkXydAt(const TRDXydCache& Cache, double d, std::int32_t fkIdx, std::int32_t n, std::int32_t LineCount,
-                   const double (*Heights)[2], std::int32_t BreakCount) {
+TRDOfkXyd OfkXydAt(const TRDXydCache& Cache, double d, std::int32_t fkIdx, std::int32_t n,
+                   std::int32_t LineCount, const double (*Heights)[2], std::int32_t BreakCount) {
     constexpr std::int32_t kNoSolution = 3009;
     if (fkIdx < 0 || fkIdx >= LineCount)
         throw EKelError(OfkHeightErrorText(kNoSolution, fkIdx));
@@ -111,8 +130,8 @@ bool OffsetAtSta(const TTeskHEI_BLOCK& Block, double Sta, double& d) {
     const TTeskHEI_DATA* first = Block.DATA;
     const TTeskHEI_DATA* last = Block.DATA + Block.NN;
     // The first item that does not end before Sta.
-    const TTeskHEI_DATA* it =
-        std::lower_bound(first, last, Sta, [](const TTeskHEI_DATA& x, double s) { return x.lsta2 < s - tol; });
+    const TTeskHEI_DATA* it = std::lower_bound(
+        first, last, Sta, [](const TTeskHEI_DATA& x, double s) { return x.lsta2 < s - tol; });
     if (it == last || it->lsta1 > Sta + tol)
         return false;
     const double len = it->lsta2 - it->lsta1;

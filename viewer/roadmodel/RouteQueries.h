@@ -6,8 +6,8 @@
 // one offset line's heights at a station.
 #include "viewer/scene3d/RDTypes.h"
 
-#include "engine/drawing/BrelPoint.h"
 #include "core/records/TeskHei.h"
+#include "engine/drawing/BrelPoint.h"
 
 #include <cstdint>
 #include <string>
@@ -46,7 +46,9 @@ enum class TAONoriMode : std::uint8_t { onmNori, onmOdnNr, onmPlan3D };
 
 // The slope mode of a route in a scene of that operation mode.
 TAONoriMode NoriModeOf(TACOperation Op, const std::string& PlnName);
-inline std::int32_t NoriModeIdx(TAONoriMode m) { return static_cast<std::int32_t>(m); }
+inline std::int32_t NoriModeIdx(TAONoriMode m) {
+    return static_cast<std::int32_t>(m);
+}
 
 // The text of an alignment-calculation error code.
 std::string CalcErrorMessage(std::int32_t Code);
@@ -71,8 +73,8 @@ TRDOfkXyd OfkPointAt(const TRDXydCache& Cache, double d, std::int32_t LR, const 
 // (BreakCount breaks). An fkIdx that is negative, past the offset lines
 // (LineCount) or whose break lies outside the section raises EKelError
 // "PasOrvOfk_hh2 : 解無し (fkIdx)".
-TRDOfkXyd OfkXydAt(const TRDXydCache& Cache, double d, std::int32_t fkIdx, std::int32_t n, std::int32_t LineCount,
-                   const double (*Heights)[2], std::int32_t BreakCount);
+TRDOfkXyd OfkXydAt(const TRDXydCache& Cache, double d, std::int32_t fkIdx, std::int32_t n,
+                   std::int32_t LineCount, const double (*Heights)[2], std::int32_t BreakCount);
 
 // The offset of an offset line at Sta: the item whose station range holds it
 // (within 0.5e-6), found by binary search over the station-ordered items;

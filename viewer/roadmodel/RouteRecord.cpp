@@ -292,8 +292,8 @@ void ReconcileFukuData(TRDRouteRecord& R, const TFukuData& FileFuku) {
     R.FukuData.Swap(copy);
 }
 
-void ReconcileRouteRecord(TRDRouteRecord& R, const TFukuData& FileFuku, std::int32_t JsfCount, std::int32_t OfkCount,
-                          std::int32_t RailCount) {
+void ReconcileRouteRecord(TRDRouteRecord& R, const TFukuData& FileFuku, std::int32_t JsfCount,
+                          std::int32_t OfkCount, std::int32_t RailCount) {
     R.JsfIdx = ClampRecordIndex(R.JsfIdx, JsfCount);
     ReconcileFukuData(R, FileFuku);
     R.OfkIdx = ClampRecordIndex(R.OfkIdx, OfkCount);

@@ -24,7 +24,9 @@ namespace kel {
 class TStream;
 
 // The error of a record of a version this reader does not know.
-inline ERDUnknownVersion RouteUnknownVersion() { return ERDUnknownVersion("TRDRouteData : Unknown version"); }
+inline ERDUnknownVersion RouteUnknownVersion() {
+    return ERDUnknownVersion("TRDRouteData : Unknown version");
+}
 
 inline constexpr std::uint32_t RDRTMajor = 2;
 inline constexpr std::uint32_t RDRTMinor = 1;
@@ -87,8 +89,8 @@ void ReconcileFukuData(TRDRouteRecord& R, const TFukuData& FileFuku);
 // The reconciliation after a successful read, in order: the profile block,
 // the width composition, the width block and the railway section indexes,
 // then the row shapes.
-void ReconcileRouteRecord(TRDRouteRecord& R, const TFukuData& FileFuku, std::int32_t JsfCount, std::int32_t OfkCount,
-                          std::int32_t RailCount);
+void ReconcileRouteRecord(TRDRouteRecord& R, const TFukuData& FileFuku, std::int32_t JsfCount,
+                          std::int32_t OfkCount, std::int32_t RailCount);
 
 // Brings the row sets to the shape of the width composition: one block per
 // width block, one row list per width area, and width-line references above

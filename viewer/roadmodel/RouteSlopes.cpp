@@ -6,9 +6,9 @@
 #include "platform/sys/KelError.h"
 
 #include "core/base/TextHelpers.h"
+#include "core/values/StaList.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
-#include "core/values/StaList.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
@@ -105,8 +105,10 @@ void SetOneBlock(THeiData& Hei, int items) {
 
 } // namespace
 
-void LinkNoriHeiSide(const TRDNoriSideLines& Lines, const TRDNoriOutline& Nori, int lr, THeiData& Hei, TJsfData& Jsf) {
-    const TKindLines dict[2] = {{NoriKindKiri, Lines.KiriHei, Lines.KiriJsf}, {NoriKindMori, Lines.MoriHei, Lines.MoriJsf}};
+void LinkNoriHeiSide(const TRDNoriSideLines& Lines, const TRDNoriOutline& Nori, int lr, THeiData& Hei,
+                     TJsfData& Jsf) {
+    const TKindLines dict[2] = {{NoriKindKiri, Lines.KiriHei, Lines.KiriJsf},
+                                {NoriKindMori, Lines.MoriHei, Lines.MoriJsf}};
     std::vector<TListItem> list;
     for (const TKindLines& k : dict) {
         if (!ValidHei(k.Hei))
@@ -127,8 +129,9 @@ void LinkNoriHeiSide(const TRDNoriSideLines& Lines, const TRDNoriOutline& Nori, 
         for (const TTeskHEI_DATA& d : merged)
             list.push_back({d, ItemKind(d)});
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TListItem& a, const TListItem& b) { return CompareStaTol(a.d.lsta1, b.d.lsta1) < 0; });
+    std::stable_sort(list.begin(), list.end(), [](const TListItem& a, const TListItem& b) {
+        return CompareStaTol(a.d.lsta1, b.d.lsta1) < 0;
+    });
 
     auto lookup = [&](const std::string& name) -> const TKindLines* {
         for (const TKindLines& k : dict)
@@ -188,7 +191,8 @@ void MakeNoriEdge(const TRDNoriOutline& Nori, int lr, double ssta, double esta, 
     for (const TRDNoriHead& h : Nori.Heads)
         if (h.StaType >= 0)
             kept.push_back({h.Sta, h.EdgeOffset[lr]});
-    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 
     std::vector<TTeskHEI_DATA> items;
     if (kept.size() < 2) {
@@ -208,9 +212,10 @@ void MakeNoriEdge(const TRDNoriOutline& Nori, int lr, double ssta, double esta, 
             if (!items.empty()) {
                 TTeskHEI_DATA& p = items.back();
                 const double lp = p.lsta2 - p.lsta1, ld = d.lsta2 - d.lsta1;
-                const bool joined = CompareStaTol(p.lsta2, d.lsta1) == 0 && p.d2 == d.d1 &&
-                                    ((p.mode == 0 && d.mode == 0) ||
-                                     (lp > 0 && ld > 0 && std::fabs((p.d2 - p.d1) / lp - (d.d2 - d.d1) / ld) < 1e-9));
+                const bool joined =
+                    CompareStaTol(p.lsta2, d.lsta1) == 0 && p.d2 == d.d1 &&
+                    ((p.mode == 0 && d.mode == 0) ||
+                     (lp > 0 && ld > 0 && std::fabs((p.d2 - p.d1) / lp - (d.d2 - d.d1) / ld) < 1e-9));
                 if (joined) {
                     p.lsta2 = d.lsta2;
                     p.d2 = d.d2;
@@ -270,8 +275,8 @@ void TRDRouteData::LinkNoriHei() {
     for (int lr = 0; lr < 2; ++lr) {
         if (!FNoriHei_KiMo[lr] || !FNoriJsf_KiMo[lr])
             continue;
-        const TRDNoriSideLines lines{FNoriHei_Kiri[lr].get(), FNoriJsf_Kiri[lr].get(), FNoriHei_Mori[lr].get(),
-                                     FNoriJsf_Mori[lr].get()};
+        const TRDNoriSideLines lines{FNoriHei_Kiri[lr].get(), FNoriJsf_Kiri[lr].get(),
+                                     FNoriHei_Mori[lr].get(), FNoriJsf_Mori[lr].get()};
         LinkNoriHeiSide(lines, *FNori, lr, *FNoriHei_KiMo[lr], *FNoriJsf_KiMo[lr]);
     }
 }
@@ -295,8 +300,12 @@ bool TRDRouteData::NoriXydEx(const TRDXydCache& XydCache, int KMFlg, int lr, TRD
     const TAONoriMode mode = NoriMode();
     if (mode == TAONoriMode::onmOdnNr || mode == TAONoriMode::onmPlan3D)
         return false;
-    THeiData* hei = KMFlg == 0 ? FNoriHei_Kiri[lr].get() : KMFlg == 1 ? FNoriHei_Mori[lr].get() : FNoriHei_KiMo[lr].get();
-    TJsfData* jsf = KMFlg == 0 ? FNoriJsf_Kiri[lr].get() : KMFlg == 1 ? FNoriJsf_Mori[lr].get() : FNoriJsf_KiMo[lr].get();
+    THeiData* hei = KMFlg == 0   ? FNoriHei_Kiri[lr].get()
+                    : KMFlg == 1 ? FNoriHei_Mori[lr].get()
+                                 : FNoriHei_KiMo[lr].get();
+    TJsfData* jsf = KMFlg == 0   ? FNoriJsf_Kiri[lr].get()
+                    : KMFlg == 1 ? FNoriJsf_Mori[lr].get()
+                                 : FNoriJsf_KiMo[lr].get();
     if (!hei || !hei->Memory() || hei->Memory()->hnn <= 0 || !hei->Memory()->Block)
         return false;
     double d = 0;

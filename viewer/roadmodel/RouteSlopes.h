@@ -49,7 +49,8 @@ struct TRDNoriSideLines {
 // The pieces joining one side's cut ends to the neighbouring fill ends,
 // into Hei (one block, an item per piece) and Jsf (one block, two points
 // per piece); both get no blocks when there is no piece.
-void LinkNoriHeiSide(const TRDNoriSideLines& Lines, const TRDNoriOutline& Nori, int lr, THeiData& Hei, TJsfData& Jsf);
+void LinkNoriHeiSide(const TRDNoriSideLines& Lines, const TRDNoriOutline& Nori, int lr, THeiData& Hei,
+                     TJsfData& Jsf);
 
 // The outer slope edge of side lr along the whole alignment (ssta..esta):
 // from each kept head's edge offset to the next one's, merged where items
@@ -57,6 +58,8 @@ void LinkNoriHeiSide(const TRDNoriSideLines& Lines, const TRDNoriOutline& Nori, 
 void MakeNoriEdge(const TRDNoriOutline& Nori, int lr, double ssta, double esta, THeiData& Edge);
 
 // Mode of an item from its offsets: 0 constant when equal, else 1 linear.
-inline std::int32_t HeiModeOf(double d1, double d2) { return d1 == d2 ? 0 : 1; }
+inline std::int32_t HeiModeOf(double d1, double d2) {
+    return d1 == d2 ? 0 : 1;
+}
 
 } // namespace kel

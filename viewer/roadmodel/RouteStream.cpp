@@ -25,7 +25,6 @@ namespace kel {
 
 namespace {
 
-
 bool SameNoseRanges(const TNoseStaRangeList& a, const TNoseStaRangeList& b) {
     if (a.Count() != b.Count())
         return false;
@@ -213,12 +212,14 @@ void TRDRouteData::InitData() {
 
 void TRDRouteData::InitDriveInfo() {
     double railKmh = 0;
-    const bool hasRail = !FRoadMode && FServices && FServices->Railway &&
-                         FServices->Railway->MaxTrainSpeed(*this, railKmh);
+    const bool hasRail =
+        !FRoadMode && FServices && FServices->Railway && FServices->Railway->MaxTrainSpeed(*this, railKmh);
     kel::InitDriveInfo(FDriveInfo, FRoadMode, FSYU ? FSYU->kmh : 0, hasRail, railKmh, FPlotSSta, FPlotESta);
 }
 
-void TRDRouteData::InitPauseInfo() { FDriveInfo.PauseInfoList.clear(); }
+void TRDRouteData::InitPauseInfo() {
+    FDriveInfo.PauseInfoList.clear();
+}
 
 void TRDRouteData::InitPauseInfo(std::int32_t Idx) {
     if (Idx < 0 || Idx >= static_cast<std::int32_t>(FDriveInfo.PauseInfoList.size()))
@@ -228,8 +229,9 @@ void TRDRouteData::InitPauseInfo(std::int32_t Idx) {
 
 bool TRDRouteData::EqualRouteInfo(const TRDRouteInfo& Info) const {
     const TRDRouteData& o = Info;
-    if (FDataFile != o.FDataFile || FPlotSSta != o.FPlotSSta || FPlotESta != o.FPlotESta || FRoadMode != o.FRoadMode ||
-        FDivPitch != o.FDivPitch || FGenLimit[0] != o.FGenLimit[0] || FGenLimit[1] != o.FGenLimit[1])
+    if (FDataFile != o.FDataFile || FPlotSSta != o.FPlotSSta || FPlotESta != o.FPlotESta ||
+        FRoadMode != o.FRoadMode || FDivPitch != o.FDivPitch || FGenLimit[0] != o.FGenLimit[0] ||
+        FGenLimit[1] != o.FGenLimit[1])
         return false;
     if (FOfkIdx != o.FOfkIdx || FJsfIdx != o.FJsfIdx || FRailIdx != o.FRailIdx)
         return false;
@@ -245,8 +247,9 @@ bool TRDRouteData::EqualRouteInfo(const TRDRouteInfo& Info) const {
             return false;
     if (!SameTextIgnoringCase(FPlnName, o.FPlnName))
         return false;
-    if (!FFukuData->Equal(*o.FFukuData) || !FGuardData.Equal(o.FGuardData) || !FBarrierData.Equal(o.FBarrierData) ||
-        !FSecchiRows.Equal(o.FSecchiRows) || !FSignRows.Equal(o.FSignRows) || !FRampData.Equal(o.FRampData))
+    if (!FFukuData->Equal(*o.FFukuData) || !FGuardData.Equal(o.FGuardData) ||
+        !FBarrierData.Equal(o.FBarrierData) || !FSecchiRows.Equal(o.FSecchiRows) ||
+        !FSignRows.Equal(o.FSignRows) || !FRampData.Equal(o.FRampData))
         return false;
     if (!FPlotBits.Equal(o.FPlotBits))
         return false;
@@ -321,7 +324,8 @@ void TRDRouteData::LoadFromRouteInfo(TRDRouteInfo& Info) {
     ConvNoriHei();
 }
 
-bool TRDRouteData::LoadFromRvinData(TDataFileCtl* ADataFile, const TDriveRoute& RouteData, const std::string& RouteName) {
+bool TRDRouteData::LoadFromRvinData(TDataFileCtl* ADataFile, const TDriveRoute& RouteData,
+                                    const std::string& RouteName) {
     Clear();
     const std::size_t n = RouteData.Points.size();
     if (n < 2)

@@ -47,7 +47,8 @@ void LoadFromStreamRvinData(TStream& S, TDriveRoute& R) {
 }
 
 bool IsSameRvinRoute(const TDriveRoute& A, const TDriveRoute& B) {
-    if (A.Name != B.Name || A.InSyuName != B.InSyuName || A.OutSyuName != B.OutSyuName || A.InSyuSkhk != B.InSyuSkhk)
+    if (A.Name != B.Name || A.InSyuName != B.InSyuName || A.OutSyuName != B.OutSyuName ||
+        A.InSyuSkhk != B.InSyuSkhk)
         return false;
     if (A.ID < 0 || B.ID < 0)
         return A.Points == B.Points;

@@ -4,15 +4,15 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "core/base/Precision.h"
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskOfk.h"
 #include "core/records/TeskSyu.h"
+#include "engine/roaddata/HeiData.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cfenv>
+#include <cmath>
 #include <cstdio>
 
 namespace kel {
@@ -99,7 +99,9 @@ public:
             s = n;
         }
     }
-    void AddPitch(double from, double to, double pitch, std::uint32_t kinds) { AddPitch(A, B, from, to, pitch, kinds); }
+    void AddPitch(double from, double to, double pitch, std::uint32_t kinds) {
+        AddPitch(A, B, from, to, pitch, kinds);
+    }
 
     void AddPitchBase(double from, double to, double pitch, std::uint32_t kinds) {
         if (!(pitch > 0))
@@ -168,7 +170,8 @@ void AddCutFillFlags(TRoundStaBuilder& b, const THeiData* hei) {
 } // namespace
 
 void GetRoundSta1(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf,
-                  const TTeskOFK_AREA* lpArea, bool LastArea, bool DivLine, double APitch, double ssta, double esta) {
+                  const TTeskOFK_AREA* lpArea, bool LastArea, bool DivLine, double APitch, double ssta,
+                  double esta) {
     AStaList.Clear();
     if (!Route.Syu)
         return;

@@ -67,7 +67,8 @@ struct TRDRoundStaRoute {
 // ssta..esta. EKelError, leaving the list empty, when a pitch would give
 // more than RoundStaMaxCount stations.
 void GetRoundSta1(const TRDRoundStaRoute& Route, TStaList& AStaList, const TTeskJSF_BLOCK* lpJsf,
-                  const TTeskOFK_AREA* lpArea, bool LastArea, bool DivLine, double APitch, double ssta, double esta);
+                  const TTeskOFK_AREA* lpArea, bool LastArea, bool DivLine, double APitch, double ssta,
+                  double esta);
 
 // The nominal station of physical station s: s plus the jumps of the
 // station breaks at or before it.

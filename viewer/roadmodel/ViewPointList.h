@@ -19,7 +19,8 @@ class TViewPointList;
 // from Proposed, Edit renames entry Idx; the dialog changes the list itself.
 enum class TVPDialogMode { dmNew, dmEdit };
 using TViewPointNameDialog =
-    std::function<bool(TVPDialogMode Mode, TViewPointList& List, const TViewPoint& VP, const std::string& Proposed, std::int32_t Idx)>;
+    std::function<bool(TVPDialogMode Mode, TViewPointList& List, const TViewPoint& VP,
+                       const std::string& Proposed, std::int32_t Idx)>;
 
 class TViewPointList {
 public:

@@ -26,7 +26,8 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 std::uint32_t Get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 // Strip layout of a picture: rows per strip and row bytes.
@@ -42,7 +43,6 @@ std::vector<std::unique_ptr<gdi::TBitmap>> MakeStrips(int w, int h, int bits) {
     return strips;
 }
 
-
 // The colour of pixel x of a row of the given depth (palette pictures
 // through their colour table; indexes past it are black).
 gdi::TColorRef ReadColour(const std::uint8_t* row, int x, int bits, const std::vector<gdi::TRgbQuad>& pal) {
@@ -53,10 +53,17 @@ gdi::TColorRef ReadColour(const std::uint8_t* row, int x, int bits, const std::v
         const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * (bits / 8);
         return static_cast<gdi::TColorRef>(p[2] | (p[1] << 8) | (p[0] << 16));
     }
-    case 8: idx = row[x]; break;
-    case 4: idx = (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF; break;
-    case 1: idx = (row[x / 8] >> (7 - (x & 7))) & 1; break;
-    default: return 0;
+    case 8:
+        idx = row[x];
+        break;
+    case 4:
+        idx = (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF;
+        break;
+    case 1:
+        idx = (row[x / 8] >> (7 - (x & 7))) & 1;
+        break;
+    default:
+        return 0;
     }
     if (idx >= pal.size())
         return 0;
@@ -111,27 +118,33 @@ void WriteColour(std::uint8_t* row, int x, int bits, TPaletteMatch* match, gdi::
         p[2] = static_cast<std::uint8_t>(c);
         return;
     }
-    case 8: row[x] = static_cast<std::uint8_t>(match->Index(c)); return;
+    case 8:
+        row[x] = static_cast<std::uint8_t>(match->Index(c));
+        return;
     case 4: {
         const unsigned i = match->Index(c) & 0xF;
         std::uint8_t& byte = row[x / 2];
-        byte = (x & 1) ? static_cast<std::uint8_t>((byte & 0xF0) | i) : static_cast<std::uint8_t>((byte & 0x0F) | (i << 4));
+        byte = (x & 1) ? static_cast<std::uint8_t>((byte & 0xF0) | i)
+                       : static_cast<std::uint8_t>((byte & 0x0F) | (i << 4));
         return;
     }
     case 1: {
         const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
         std::uint8_t& byte = row[x / 8];
-        byte = (match->Index(c) & 1) ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+        byte = (match->Index(c) & 1) ? static_cast<std::uint8_t>(byte | bit)
+                                     : static_cast<std::uint8_t>(byte & ~bit);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
 // The colour table a new picture of 1, 4 or 8 bits starts with.
 std::vector<gdi::TRgbQuad> DefaultPalette(int bits) {
     auto q = [](int r, int g, int b) {
-        return gdi::TRgbQuad{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(r), 0};
+        return gdi::TRgbQuad{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                             static_cast<std::uint8_t>(r), 0};
     };
     if (bits == 1)
         return {q(0, 0, 0), q(255, 255, 255)};
@@ -160,10 +173,17 @@ void FillStrip(gdi::TBitmap& s, gdi::TColorRef c) {
     const unsigned i = m.Index(c);
     std::uint8_t byte = 0;
     switch (s.BitCount()) {
-    case 8: byte = static_cast<std::uint8_t>(i); break;
-    case 4: byte = static_cast<std::uint8_t>((i << 4) | i); break;
-    case 1: byte = (i & 1) ? 0xFF : 0x00; break;
-    default: break;
+    case 8:
+        byte = static_cast<std::uint8_t>(i);
+        break;
+    case 4:
+        byte = static_cast<std::uint8_t>((i << 4) | i);
+        break;
+    case 1:
+        byte = (i & 1) ? 0xFF : 0x00;
+        break;
+    default:
+        break;
     }
     for (int y = 0; y < s.Height(); ++y)
         std::memset(s.ScanLine(y), byte, static_cast<std::size_t>(s.Stride()));
@@ -187,21 +207,30 @@ std::unique_ptr<gdi::TGdiDevice> MakeBitmapDevice(gdi::TBitmap& bmp) {
 
 int GetPixelBits(TBigBitmapPixelFormat f) {
     switch (f) {
-    case TBigBitmapPixelFormat::bbpf1bit: return 1;
-    case TBigBitmapPixelFormat::bbpf4bit: return 4;
-    case TBigBitmapPixelFormat::bbpf8bit: return 8;
-    case TBigBitmapPixelFormat::bbpf24bit: return 24;
+    case TBigBitmapPixelFormat::bbpf1bit:
+        return 1;
+    case TBigBitmapPixelFormat::bbpf4bit:
+        return 4;
+    case TBigBitmapPixelFormat::bbpf8bit:
+        return 8;
+    case TBigBitmapPixelFormat::bbpf24bit:
+        return 24;
     }
     throw EBigBitmapError("TBigBitmap.GetPixelBits: Invalid Pixel Format");
 }
 
 TBigBitmapPixelFormat PixelBitsToBBPixelFormat(int bits) {
     switch (bits) {
-    case 1: return TBigBitmapPixelFormat::bbpf1bit;
-    case 4: return TBigBitmapPixelFormat::bbpf4bit;
-    case 8: return TBigBitmapPixelFormat::bbpf8bit;
-    case 24: return TBigBitmapPixelFormat::bbpf24bit;
-    default: throw EBigBitmapError("PixelFormatToBBPixelFormat: Invalid Pixel Format");
+    case 1:
+        return TBigBitmapPixelFormat::bbpf1bit;
+    case 4:
+        return TBigBitmapPixelFormat::bbpf4bit;
+    case 8:
+        return TBigBitmapPixelFormat::bbpf8bit;
+    case 24:
+        return TBigBitmapPixelFormat::bbpf24bit;
+    default:
+        throw EBigBitmapError("PixelFormatToBBPixelFormat: Invalid Pixel Format");
     }
 }
 
@@ -227,7 +256,8 @@ void TBigBitmap::SetBitmaps(int width, int height, TBigBitmapPixelFormat format)
     // colour table set on the picture.
     const std::vector<gdi::TRgbQuad> pal =
         bits > 8 ? std::vector<gdi::TRgbQuad>{}
-                 : (format == FPixelFormat && !FBitmaps.empty() ? FBitmaps.front()->Palette() : DefaultPalette(bits));
+                 : (format == FPixelFormat && !FBitmaps.empty() ? FBitmaps.front()->Palette()
+                                                                : DefaultPalette(bits));
     for (auto& s : strips) {
         s->Palette() = pal;
         FillStrip(*s, FCanvas.BrushColor());
@@ -252,8 +282,9 @@ void TBigBitmap::SetPalette(const std::vector<gdi::TRgbQuad>& palette) {
     const int bits = GetPixelBits(FPixelFormat);
     if (bits > 8)
         return;
-    std::vector<gdi::TRgbQuad> pal(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
-                                                                        palette.size(), std::size_t(1) << bits)));
+    std::vector<gdi::TRgbQuad> pal(palette.begin(),
+                                   palette.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                         palette.size(), std::size_t(1) << bits)));
     for (auto& s : FBitmaps)
         s->Palette() = pal;
 }
@@ -381,18 +412,29 @@ void TBigBitmap::LoadFromClipboardFormat(const std::uint8_t* block, std::size_t 
     if (hdr < 40) {
         if (size < 12)
             throw EInvalidGraphic("Invalid Clipbboard Data");
-        const std::uint32_t bp = std::uint32_t(block[8] | block[9] << 8) * std::uint32_t(block[10] | block[11] << 8);
+        const std::uint32_t bp =
+            std::uint32_t(block[8] | block[9] << 8) * std::uint32_t(block[10] | block[11] << 8);
         switch (bp) {
-        case 1: table = 6; break;
-        case 4: table = 48; break;
-        case 8: table = 768; break;
-        case 24: table = 0; break;
-        default: throw EInvalidGraphic("Invalid Clipbboard Data");
+        case 1:
+            table = 6;
+            break;
+        case 4:
+            table = 48;
+            break;
+        case 8:
+            table = 768;
+            break;
+        case 24:
+            table = 0;
+            break;
+        default:
+            throw EInvalidGraphic("Invalid Clipbboard Data");
         }
     } else {
         if (size < 40)
             throw EInvalidGraphic("Invalid Clipbboard Data");
-        const std::uint32_t bp = std::uint32_t(block[12] | block[13] << 8) * std::uint32_t(block[14] | block[15] << 8);
+        const std::uint32_t bp =
+            std::uint32_t(block[12] | block[13] << 8) * std::uint32_t(block[14] | block[15] << 8);
         const std::uint32_t comp = Get32(block + 16);
         const std::uint32_t used = Get32(block + 32);
         if (hdr == 40 && comp == BI_BITFIELDS)
@@ -401,11 +443,21 @@ void TBigBitmap::LoadFromClipboardFormat(const std::uint8_t* block, std::size_t 
             table += 4ull * used;
         } else {
             switch (bp) {
-            case 1: table += 8; break;
-            case 4: table += 64; break;
-            case 8: table += 1024; break;
-            case 16: case 24: case 32: break;
-            default: throw EInvalidGraphic("Invalid Clipbboard Data");
+            case 1:
+                table += 8;
+                break;
+            case 4:
+                table += 64;
+                break;
+            case 8:
+                table += 1024;
+                break;
+            case 16:
+            case 24:
+            case 32:
+                break;
+            default:
+                throw EInvalidGraphic("Invalid Clipbboard Data");
             }
         }
     }
@@ -444,9 +496,12 @@ void TBigBitmap::AssignTo(gdi::TBitmap& bmp) const {
 gdi::TColorRef RasterOp(std::uint32_t rop, gdi::TColorRef P, gdi::TColorRef S, gdi::TColorRef D) noexcept {
     const unsigned op = (rop >> 16) & 0xFF;
     switch (op) {
-    case 0xCC: return S & 0xFFFFFF;
-    case 0xF0: return P & 0xFFFFFF;
-    default: break;
+    case 0xCC:
+        return S & 0xFFFFFF;
+    case 0xF0:
+        return P & 0xFFFFFF;
+    default:
+        break;
     }
     // Bit k of the operation is the result where (P, S, D) spell k in binary.
     std::uint32_t r = 0;
@@ -476,8 +531,9 @@ namespace {
 class TPixelPut {
 public:
     TPixelPut(TBigBitmap& bb, const gdi::TGdiRegion* clip, std::uint32_t rop, gdi::TColorRef pattern)
-        : FBits(GetPixelBits(bb.PixelFormat())), FPal(bb.Empty() ? std::vector<gdi::TRgbQuad>{} : bb.Palette()),
-          FMatch(FPal), FClip(clip), FRop(rop), FPattern(pattern) {}
+        : FBits(GetPixelBits(bb.PixelFormat())),
+          FPal(bb.Empty() ? std::vector<gdi::TRgbQuad>{} : bb.Palette()), FMatch(FPal), FClip(clip),
+          FRop(rop), FPattern(pattern) {}
     // x, y inside the picture; row is picture row y.
     void Put(std::uint8_t* row, int x, int y, gdi::TColorRef src) {
         if (FClip && !FClip->Contains(x, y))
@@ -519,7 +575,8 @@ gdi::TGdiRef<gdi::TGdiRegion> ShiftedRegion(const gdi::TGdiRegion& r, int dx, in
         auto b = r.Second() ? ShiftedRegion(*r.Second(), dx, dy) : gdi::TGdiRef<gdi::TGdiRegion>();
         return gdi::TGdiRegion::Combine(a.get(), b.get(), r.CombineMode());
     }
-    case S::Empty: break;
+    case S::Empty:
+        break;
     }
     return gdi::TGdiRegion::CreateRect(0, 0, 0, 0);
 }
@@ -539,7 +596,8 @@ int NearestSource(int d, double a, double b, int n) {
 // y0 <= y < y1 that a w x h source laid over L..R, T..B covers, each with
 // its nearest source pixel.
 template <class F>
-void ForEachMapped(int x0, int x1, int y0, int y1, double L, double R, double T, double B, int w, int h, F f) {
+void ForEachMapped(int x0, int x1, int y0, int y1, double L, double R, double T, double B, int w, int h,
+                   F f) {
     if (x0 >= x1 || y0 >= y1)
         return;
     std::vector<int> sx(static_cast<std::size_t>(x1 - x0));
@@ -558,7 +616,9 @@ void ForEachMapped(int x0, int x1, int y0, int y1, double L, double R, double T,
 // Points of a cubic curve flattened into short lines (the start excluded).
 void FlattenBezier(gdi::TGdiPoint p0, gdi::TGdiPoint p1, gdi::TGdiPoint p2, gdi::TGdiPoint p3,
                    std::vector<gdi::TGdiPoint>& out) {
-    auto len = [](gdi::TGdiPoint a, gdi::TGdiPoint b) { return std::hypot(double(b.x - a.x), double(b.y - a.y)); };
+    auto len = [](gdi::TGdiPoint a, gdi::TGdiPoint b) {
+        return std::hypot(double(b.x - a.x), double(b.y - a.y));
+    };
     const double ctrl = len(p0, p1) + len(p1, p2) + len(p2, p3);
     const int n = std::clamp(static_cast<int>(std::ceil(ctrl / 2)), 1, 1024);
     for (int i = 1; i <= n; ++i) {
@@ -572,7 +632,8 @@ void FlattenBezier(gdi::TGdiPoint p0, gdi::TGdiPoint p1, gdi::TGdiPoint p2, gdi:
 // The points of a chord: the ellipse's arc from the start radial to the end
 // radial, counter-clockwise on the screen.
 std::vector<gdi::TGdiPoint> ChordPoints(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
-    const double l = std::min(X1, X2), r = std::max(X1, X2) - 1, t = std::min(Y1, Y2), b = std::max(Y1, Y2) - 1;
+    const double l = std::min(X1, X2), r = std::max(X1, X2) - 1, t = std::min(Y1, Y2),
+                 b = std::max(Y1, Y2) - 1;
     const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
     if (rx <= 0 || ry <= 0)
         return {};
@@ -639,8 +700,8 @@ void TBigBitmapCanvas::Draw(int X, int Y, const gdi::TBitmap& bmp) {
     const int y0 = std::max(Y, 0), y1 = std::min(Y + bmp.Height(), FOwner.FHeight);
     if (x0 >= x1 || y0 >= y1)
         return;
-    if (bmp.BitCount() == 24 && FOwner.FPixelFormat == TBigBitmapPixelFormat::bbpf24bit && FCopyMode == SRCCOPY &&
-        !FClipRgn) {
+    if (bmp.BitCount() == 24 && FOwner.FPixelFormat == TBigBitmapPixelFormat::bbpf24bit &&
+        FCopyMode == SRCCOPY && !FClipRgn) {
         for (int y = y0; y < y1; ++y)
             std::memcpy(FOwner.Scanline(y) + 3 * x0, bmp.ScanLine(y - Y) + 3 * (x0 - X),
                         static_cast<std::size_t>(x1 - x0) * 3);
@@ -872,8 +933,8 @@ gdi::TGdiSize TBigBitmapCanvas::TextExtent(const std::u16string& text) {
 void TBigBitmapCanvas::TextRect(const gdi::TGdiRect& rc, int X, int Y, const std::u16string& text) {
     OnEveryStrip([&](gdi::TGdiDevice& dc, int top) {
         const gdi::TGdiRect r{rc.left, rc.top - top, rc.right, rc.bottom - top};
-        dc.ExtTextOutW(X, Y - top, FTextFlags | gdi::ETO_CLIPPED, &r, text.data(), static_cast<int>(text.size()),
-                       nullptr);
+        dc.ExtTextOutW(X, Y - top, FTextFlags | gdi::ETO_CLIPPED, &r, text.data(),
+                       static_cast<int>(text.size()), nullptr);
     });
 }
 
@@ -885,8 +946,9 @@ void TBigBitmapCanvas::StretchDraw(const gdi::TGdiRect& rc, const gdi::TBitmap& 
     const int y0 = std::max(std::min(rc.top, rc.bottom), 0);
     const int y1 = std::min(std::max(rc.top, rc.bottom), FOwner.FHeight);
     TPixelPut put(FOwner, FClipRgn.get(), FCopyMode, FBrushColor);
-    ForEachMapped(x0, x1, y0, y1, rc.left, rc.right, rc.top, rc.bottom, bmp.Width(), bmp.Height(),
-                  [&](int x, int y, int sx, int sy) { put.Put(FOwner.Scanline(y), x, y, ReadColour(bmp, sx, sy)); });
+    ForEachMapped(
+        x0, x1, y0, y1, rc.left, rc.right, rc.top, rc.bottom, bmp.Width(), bmp.Height(),
+        [&](int x, int y, int sx, int sy) { put.Put(FOwner.Scanline(y), x, y, ReadColour(bmp, sx, sy)); });
 }
 
 void TBigBitmapCanvas::CopyMapped(const gdi::TGdiRect& dest, int w, int h, const gdi::TGdiRect& src,
@@ -917,7 +979,8 @@ void TBigBitmapCanvas::CopyMapped(const gdi::TGdiRect& dest, int w, int h, const
                   [&](int x, int y, int sx, int sy) { put.Put(FOwner.Scanline(y), x, y, source(sx, sy)); });
 }
 
-void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const TBigBitmap& source, const gdi::TGdiRect& src) {
+void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const TBigBitmap& source,
+                                const gdi::TGdiRect& src) {
     if (source.Empty())
         return;
     // A copy within the same picture reads the pixels as they were before.
@@ -927,12 +990,12 @@ void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const TBigBitmap& sou
         source.AssignTo(*before);
     }
     const TBigBitmapCanvas& from = const_cast<TBigBitmap&>(source).Canvas();
-    CopyMapped(dest, source.Width(), source.Height(), src, FCopyMode, [&](int sx, int sy) {
-        return before ? ReadColour(*before, sx, sy) : from.GetPixel(sx, sy);
-    });
+    CopyMapped(dest, source.Width(), source.Height(), src, FCopyMode,
+               [&](int sx, int sy) { return before ? ReadColour(*before, sx, sy) : from.GetPixel(sx, sy); });
 }
 
-void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const gdi::TBitmap& source, const gdi::TGdiRect& src) {
+void TBigBitmapCanvas::CopyRect(const gdi::TGdiRect& dest, const gdi::TBitmap& source,
+                                const gdi::TGdiRect& src) {
     CopyMapped(dest, source.Width(), source.Height(), src, FCopyMode,
                [&](int sx, int sy) { return ReadColour(source, sx, sy); });
 }
@@ -961,7 +1024,9 @@ void TBigBitmapCanvas::FloodFill(int X, int Y, gdi::TColorRef color, int style) 
     // brush colour (or a palette entry near it) is not entered again.
     const std::size_t W = static_cast<std::size_t>(FOwner.FWidth);
     std::vector<bool> done(W * static_cast<std::size_t>(FOwner.FHeight), false);
-    auto seen = [&](int x, int y) { return done[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)]; };
+    auto seen = [&](int x, int y) {
+        return done[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)];
+    };
     std::vector<gdi::TGdiPoint> stack{{X, Y}};
     while (!stack.empty()) {
         const gdi::TGdiPoint p = stack.back();
@@ -996,7 +1061,8 @@ void TBigBitmapCanvas::FloodFill(int X, int Y, gdi::TColorRef color, int style) 
 namespace {
 
 bool Meets(const gdi::TGdiRect& a, const gdi::TGdiRect* clip) {
-    return !clip || (a.left < clip->right && clip->left < a.right && a.top < clip->bottom && clip->top < a.bottom);
+    return !clip ||
+           (a.left < clip->right && clip->left < a.right && a.top < clip->bottom && clip->top < a.bottom);
 }
 
 } // namespace
@@ -1012,9 +1078,10 @@ void TBigBitmap::DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const {
         clipBox = gdi::TGdiRect{0, 0, devW, devH};
     if (const gdi::TGdiRegion* rgn = dc.ClipRegion()) {
         const gdi::TGdiRect b = rgn->Bounds();
-        clipBox = clipBox ? gdi::TGdiRect{std::max(b.left, clipBox->left), std::max(b.top, clipBox->top),
-                                          std::min(b.right, clipBox->right), std::min(b.bottom, clipBox->bottom)}
-                          : b;
+        clipBox = clipBox
+                      ? gdi::TGdiRect{std::max(b.left, clipBox->left), std::max(b.top, clipBox->top),
+                                      std::min(b.right, clipBox->right), std::min(b.bottom, clipBox->bottom)}
+                      : b;
     }
     const gdi::TGdiRect* clip = clipBox ? &*clipBox : nullptr;
     const int xl = std::min(rc.left, rc.right), xr = std::max(rc.left, rc.right);
@@ -1026,7 +1093,8 @@ void TBigBitmap::DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const {
         int y0 = 0;
         for (const auto& strip : FBitmaps) {
             const int y1 = y0 + strip->Height();
-            const int a = rc.top + static_cast<int>(y0 * DH / FHeight), b = rc.top + static_cast<int>(y1 * DH / FHeight);
+            const int a = rc.top + static_cast<int>(y0 * DH / FHeight),
+                      b = rc.top + static_cast<int>(y1 * DH / FHeight);
             const int bt = std::min(a, b), bb = std::max(a, b);
             // Only the part of the band in the clip box is made, so a
             // rectangle far larger than the device costs no more.
@@ -1077,7 +1145,9 @@ void TBigBitmap::DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const {
                     for (int k = 0; k < nk; ++k) {
                         const int sx = static_cast<int>(
                             std::min<std::int64_t>((std::int64_t(ci) * ww + k) * FWidth / dwr, FWidth - 1));
-                        work.SetPixel(k, j, ReadColour(row, sx, GetPixelBits(FPixelFormat), FBitmaps.front()->Palette()));
+                        work.SetPixel(
+                            k, j,
+                            ReadColour(row, sx, GetPixelBits(FPixelFormat), FBitmaps.front()->Palette()));
                     }
                 }
                 // The filled nk x nj of the work bitmap stretched onto the block.

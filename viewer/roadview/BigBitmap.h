@@ -226,7 +226,8 @@ public:
     void DrawOn(gdi::TGdiDevice& dc, const gdi::TGdiRect& rc) const;
 
 private:
-    void TakeStrips(std::vector<std::unique_ptr<gdi::TBitmap>>&& strips, int w, int h, TBigBitmapPixelFormat f);
+    void TakeStrips(std::vector<std::unique_ptr<gdi::TBitmap>>&& strips, int w, int h,
+                    TBigBitmapPixelFormat f);
 
     std::vector<std::unique_ptr<gdi::TBitmap>> FBitmaps;
     TBigBitmapPixelFormat FPixelFormat = TBigBitmapPixelFormat::bbpf8bit;

@@ -18,7 +18,8 @@ std::uint16_t Get16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 std::uint32_t Get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 [[noreturn]] void Fail(const std::string& msg) {
@@ -38,7 +39,8 @@ std::array<std::uint8_t, 65536> BuildAverageTable() {
 std::size_t ImageRows(const gdi::TBitmapInfoHeader& h, const char* who) {
     if (h.biWidth <= 0 || h.biWidth > kMaxWidth || h.biHeight == 0 || h.biHeight == INT32_MIN)
         Fail(std::string(who) + ": Invalid Image Size");
-    const std::size_t rows = static_cast<std::size_t>(h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight);
+    const std::size_t rows =
+        static_cast<std::size_t>(h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight);
     const std::size_t stride = static_cast<std::size_t>(DIBBytesPerLine(h.biBitCount, h.biWidth));
     if (stride == 0 || rows > kMaxPixelBytes / stride)
         Fail(std::string(who) + ": Image is too large");
@@ -49,10 +51,14 @@ std::size_t ImageRows(const gdi::TBitmapInfoHeader& h, const char* who) {
 
 int DefaultColorCount(int bits) noexcept {
     switch (bits) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
     }
 }
 
@@ -139,7 +145,7 @@ void LoadDIBFromStream(TSepDIB& dib, const std::uint8_t* data, std::size_t size,
     std::size_t want;
     if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
         // The compressed block as the header states it, cut to what is there.
-        const std::size_t claimed = h.biSizeImage != 0 ? h.biSizeImage
+        const std::size_t claimed = h.biSizeImage != 0   ? h.biSizeImage
                                     : fileSize > offBits ? fileSize - offBits
                                                          : avail;
         want = std::min(claimed, avail);
@@ -218,8 +224,7 @@ void ConvertBitFieldsTo24Bit(const TSepDIB& dib, TSepDIB& result) {
 namespace {
 
 // The RLE scheme of both depths: pixel setters per depth, errors by name.
-template <int Bits>
-void DecodeRle(const TSepDIB& dib, TSepDIB& result, const char* who, const int codes[4]) {
+template <int Bits> void DecodeRle(const TSepDIB& dib, TSepDIB& result, const char* who, const int codes[4]) {
     const gdi::TBitmapInfoHeader& h = dib.W3Head;
     const std::uint32_t compression = Bits == 8 ? BI_RLE8 : BI_RLE4;
     if (h.biBitCount != Bits || h.biCompression != compression)
@@ -297,7 +302,8 @@ void Convert4BitRLETo4BitRGB(const TSepDIB& dib, TSepDIB& result) {
     DecodeRle<4>(dib, result, "Convert4BitRLETo4BitRGB", codes);
 }
 
-void DIBToBitmap(gdi::TBitmap& bmp, const gdi::TDIBSectionRec& rec, int Left, int Top, int Width, int Height) {
+void DIBToBitmap(gdi::TBitmap& bmp, const gdi::TDIBSectionRec& rec, int Left, int Top, int Width,
+                 int Height) {
     const int bits = rec.bmiHeader.biBitCount;
     bmp.SetSize(1, 1);
     bmp.SetPixelFormat(bits); // "No Support BitCount %d" for other counts
@@ -317,7 +323,8 @@ void DIBToBitmap(gdi::TBitmap& bmp, const gdi::TDIBSectionRec& rec, int Left, in
     // Exact byte offsets (a column count rounded to 4 bytes would shift
     // 24-bit rectangles that do not start at column 0).
     const std::size_t skip = static_cast<std::size_t>(Left) * bits / 8;
-    const std::size_t take = std::min<std::size_t>((static_cast<std::size_t>(Width) * bits + 7) / 8, stride - skip);
+    const std::size_t take =
+        std::min<std::size_t>((static_cast<std::size_t>(Width) * bits + 7) / 8, stride - skip);
     for (int r = std::max(Top, 0); r < Top + h && r < secH; ++r) {
         const int mem = bottomUp ? secH - 1 - r : r;
         std::memcpy(bmp.ScanLine(r - Top), rec.Pixels + stride * static_cast<std::size_t>(mem) + skip, take);

@@ -27,7 +27,7 @@ struct TSepDIB {
     std::vector<std::uint8_t> Bits;
     gdi::TBitmapInfoHeader W3Head;
     std::array<std::uint32_t, 3> Masks{}; // red, green, blue; set with BI_BITFIELDS
-    std::vector<gdi::TRgbQuad> Colors;     // at most 256
+    std::vector<gdi::TRgbQuad> Colors;    // at most 256
 };
 
 constexpr std::uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;

@@ -49,7 +49,8 @@ std::string FrameRateText(double Fps) {
     // Thousands separators in the integer part.
     const auto dot = s.find('.');
     const std::size_t start = s[0] == '-' ? 1 : 0;
-    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(dot) - 3; i > static_cast<std::ptrdiff_t>(start); i -= 3)
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(dot) - 3; i > static_cast<std::ptrdiff_t>(start);
+         i -= 3)
         s.insert(static_cast<std::size_t>(i), ",");
     return s + " [FPS]";
 }
@@ -88,7 +89,8 @@ void CarryOn(TRDXYD& p, double d) {
 } // namespace
 
 TDriveFrame ComputeDriveFrame(const TDriveRouteList& Path, double CurPos, double CurTime, bool HasRvinRoute,
-                              const TViewPoint& Current, const std::function<std::string(const TRDXYD&)>& StationText) {
+                              const TViewPoint& Current,
+                              const std::function<std::string(const TRDXYD&)>& StationText) {
     TDriveFrame F;
     F.VP = Current;
     const TDriveInfo& D = Path.PreDriveInfo;

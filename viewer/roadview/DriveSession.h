@@ -85,8 +85,21 @@ public:
     virtual void DriveTurn(TMoveAction Action) = 0;
 };
 
-enum class TDriveKey { dkNone, dkP, dkSpace, dkEscape, dkUp, dkDown, dkPageUp, dkPageDown, dkHome, dkEnd,
-                       dkLeft, dkRight, dkS };
+enum class TDriveKey {
+    dkNone,
+    dkP,
+    dkSpace,
+    dkEscape,
+    dkUp,
+    dkDown,
+    dkPageUp,
+    dkPageDown,
+    dkHome,
+    dkEnd,
+    dkLeft,
+    dkRight,
+    dkS
+};
 
 class TDriveSession {
 public:

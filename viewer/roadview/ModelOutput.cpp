@@ -15,9 +15,12 @@ bool IsSceneFileName(const std::string& fileName, int filterIndex) {
 
 int ModelConversionFlags(int filterIndex) {
     switch (filterIndex) {
-    case kModelFilterDWG: return 0x4C0;
-    case kModelFilterDXF: return 0x2C0;
-    default: return 0xC0;
+    case kModelFilterDWG:
+        return 0x4C0;
+    case kModelFilterDXF:
+        return 0x2C0;
+    default:
+        return 0xC0;
     }
 }
 
@@ -25,9 +28,9 @@ bool DrawingConverterAvailable() {
     return false;
 }
 
-std::vector<TDriveLinePoint> AddDriveLinePoints(
-    const std::vector<TDriveLineSection>& sections, double eyeHeight,
-    const std::function<TDriveLinePoint(std::size_t section, double length)>& pointAt) {
+std::vector<TDriveLinePoint>
+AddDriveLinePoints(const std::vector<TDriveLineSection>& sections, double eyeHeight,
+                   const std::function<TDriveLinePoint(std::size_t section, double length)>& pointAt) {
     std::vector<TDriveLinePoint> pts;
     auto add = [&](std::size_t s, double l) {
         TDriveLinePoint p = pointAt(s, l);

@@ -27,8 +27,8 @@ struct TDriveLinePoint {
 };
 // Per section, points every 1.0 m from the start while below the end, then
 // the end itself; z is the path's height plus the eye height.
-std::vector<TDriveLinePoint> AddDriveLinePoints(
-    const std::vector<TDriveLineSection>& sections, double eyeHeight,
-    const std::function<TDriveLinePoint(std::size_t section, double length)>& pointAt);
+std::vector<TDriveLinePoint>
+AddDriveLinePoints(const std::vector<TDriveLineSection>& sections, double eyeHeight,
+                   const std::function<TDriveLinePoint(std::size_t section, double length)>& pointAt);
 
 } // namespace kel

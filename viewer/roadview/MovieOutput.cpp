@@ -17,7 +17,8 @@ gdi::TLogFontA CaptionFont() {
     gdi::TLogFontA lf{};
     lf.lfHeight = -12; // 9 pt at 96 DPI
     lf.lfCharSet = 128;
-    std::strncpy(lf.lfFaceName, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e", sizeof lf.lfFaceName - 1);
+    std::strncpy(lf.lfFaceName, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e",
+                 sizeof lf.lfFaceName - 1);
     return lf;
 }
 
@@ -135,7 +136,8 @@ std::unique_ptr<gdi::TGdiDevice> CaptionDevice(gdi::TBitmap& frame, gdi::TGdiRef
 
 } // namespace
 
-void DrawCaptionBand(gdi::TBitmap& frame, int column, int row, int width, int count, const std::string& text) {
+void DrawCaptionBand(gdi::TBitmap& frame, int column, int row, int width, int count,
+                     const std::string& text) {
     if (frame.BitCount() != 24)
         return;
     const int x0 = std::max(column, 0), x1 = std::min(column + width, frame.Width());
@@ -194,8 +196,8 @@ void DrawFrameOverlays(IMovieScreen& screen, gdi::TBitmap& frame, const std::str
         DrawCaptionBand(frame, 0, insetH + static_cast<int>(k) * lineH, bandW, lineH, lines[k]);
 }
 
-void RenderMovieFrame(IMovieScreen& own, IMovieScreen* partner, const TSaveAviSupRec& rec, int width, int height,
-                      std::vector<std::uint8_t>& stream) {
+void RenderMovieFrame(IMovieScreen& own, IMovieScreen* partner, const TSaveAviSupRec& rec, int width,
+                      int height, std::vector<std::uint8_t>& stream) {
     gdi::TBitmap frame(width, height, 24);
     if (partner && rec.HasPartner) {
         frame.Fill(gdi::GetSysColor(gdi::COLOR_BTNFACE));
@@ -249,8 +251,8 @@ int SaveMovie(const std::string& fileName, TAviSaveRec rec, IMovieDrive& own, IM
             return false;
         if (callbacks.Progress)
             callbacks.Progress(i, rec.FrmCount);
-        RenderMovieFrame(ownScreen, two ? partnerScreen : nullptr, frames[static_cast<std::size_t>(i)], width, height,
-                         stream);
+        RenderMovieFrame(ownScreen, two ? partnerScreen : nullptr, frames[static_cast<std::size_t>(i)], width,
+                         height, stream);
         // The view on screen follows the recording now and then, not every frame.
         if (i % 10 == 0) {
             ownScreen.Repaint();
@@ -264,11 +266,13 @@ int SaveMovie(const std::string& fileName, TAviSaveRec rec, IMovieDrive& own, IM
 
 const char* MovieResultMessage(int result) {
     switch (result) {
-    case 1: return "動画保存を完了しました。";
+    case 1:
+        return "動画保存を完了しました。";
     case 2:
         return "動画のサイズ制限を超えたので、動画保存に失敗しました。\r"
                "設定を見直してください(ファイルの種類、解像度、FPS、CODEC、圧縮品質)";
-    default: return "動画保存に失敗しました。";
+    default:
+        return "動画保存に失敗しました。";
     }
 }
 

@@ -82,8 +82,8 @@ public:
 // Inset, then caption lines below it (message lines after an empty line).
 void DrawFrameOverlays(IMovieScreen& screen, gdi::TBitmap& frame, const std::string& message);
 // Frame i of the list as a BMP image.
-void RenderMovieFrame(IMovieScreen& own, IMovieScreen* partner, const TSaveAviSupRec& rec, int width, int height,
-                      std::vector<std::uint8_t>& stream);
+void RenderMovieFrame(IMovieScreen& own, IMovieScreen* partner, const TSaveAviSupRec& rec, int width,
+                      int height, std::vector<std::uint8_t>& stream);
 
 // What the recording reports and asks while it runs.
 struct TMovieCallbacks {

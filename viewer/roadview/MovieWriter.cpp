@@ -151,8 +151,9 @@ class TScaler {
 public:
     ~TScaler() { sws_freeContext(FCtx); }
     void Convert(const gdi::TBitmap& bmp, AVFrame* out) {
-        FCtx = sws_getCachedContext(FCtx, bmp.Width(), bmp.Height(), AV_PIX_FMT_BGR24, out->width, out->height,
-                                    static_cast<AVPixelFormat>(out->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
+        FCtx = sws_getCachedContext(FCtx, bmp.Width(), bmp.Height(), AV_PIX_FMT_BGR24, out->width,
+                                    out->height, static_cast<AVPixelFormat>(out->format), SWS_BICUBIC,
+                                    nullptr, nullptr, nullptr);
         if (!FCtx)
             Fail("フレーム追加失敗");
         const std::uint8_t* src[1] = {bmp.ScanLine(0)};
@@ -249,8 +250,8 @@ bool WriteAviFile(const std::string& fileName, const TAviSaveRec& rec) {
         }
         // Samples are bottom-up rows, as in a BMP file.
         for (int y = 0; y < rec.Height; ++y)
-            std::memcpy(sample.data() + static_cast<std::size_t>(rec.Height - 1 - y) * stride, src->ScanLine(y),
-                        static_cast<std::size_t>(stride));
+            std::memcpy(sample.data() + static_cast<std::size_t>(rec.Height - 1 - y) * stride,
+                        src->ScanLine(y), static_cast<std::size_t>(stride));
         av_packet_unref(pkt.p);
         pkt.p->data = sample.data();
         pkt.p->size = static_cast<int>(sample.size());
@@ -305,7 +306,8 @@ void TMMFSaveMovie::BeginWrite(const std::string& fileName, int W, int H, int fp
     BeginWrite(fileName, W, H, fps1000, static_cast<std::uint32_t>(std::max(W, 0)) * std::max(H, 0) * 40u);
 }
 
-void TMMFSaveMovie::BeginWrite(const std::string& fileName, int W, int H, int fps1000, std::uint32_t bitRate) {
+void TMMFSaveMovie::BeginWrite(const std::string& fileName, int W, int H, int fps1000,
+                               std::uint32_t bitRate) {
     FImpl.reset();
     if (W <= 0 || H <= 0 || fps1000 <= 0)
         Fail("MFCreateSinkWriterFromURL失敗");

@@ -91,11 +91,24 @@ void RenderToBigBitmap(IOffscreenView& view, int W, int H, TBigBitmap& bb) {
 
 bool GetDivBounds(int mode, int W, int H, TBounds& B1, TBounds& B2) {
     switch (mode) {
-    case 0: B1 = {0, H / 4, W / 2, H / 2}; B2 = {W / 2, H / 4, W / 2, H / 2}; return true;
-    case 1: B1 = {W / 4, 0, W / 2, H / 2}; B2 = {W / 4, H / 2, W / 2, H / 2}; return true;
-    case 2: B1 = {0, 0, W / 2, H}; B2 = {W / 2, 0, W / 2, H}; return true;
-    case 3: B1 = {0, 0, W, H / 2}; B2 = {0, H / 2, W, H / 2}; return true;
-    default: return false;
+    case 0:
+        B1 = {0, H / 4, W / 2, H / 2};
+        B2 = {W / 2, H / 4, W / 2, H / 2};
+        return true;
+    case 1:
+        B1 = {W / 4, 0, W / 2, H / 2};
+        B2 = {W / 4, H / 2, W / 2, H / 2};
+        return true;
+    case 2:
+        B1 = {0, 0, W / 2, H};
+        B2 = {W / 2, 0, W / 2, H};
+        return true;
+    case 3:
+        B1 = {0, 0, W, H / 2};
+        B2 = {0, H / 2, W, H / 2};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -112,9 +125,18 @@ TPictureSize GetPictureSize(const TSavePictureInfo& in, int clientWidth, int cli
     r.LineFactor = std::max(1.0, info.LineWeight * 0.25 * 0.3527777777777778 * c);
     auto up = [](double v) { return static_cast<int>(std::min(std::ceil(v), 2147483647.0)); };
     switch (info.UnitMode) {
-    case 1: r.Width = up(info.Width * c); r.Height = up(info.Height * c); break;
-    case 2: r.Width = up(info.Width * 10 * c); r.Height = up(info.Height * 10 * c); break;
-    default: r.Width = up(info.Width); r.Height = up(info.Height); break;
+    case 1:
+        r.Width = up(info.Width * c);
+        r.Height = up(info.Height * c);
+        break;
+    case 2:
+        r.Width = up(info.Width * 10 * c);
+        r.Height = up(info.Height * 10 * c);
+        break;
+    default:
+        r.Width = up(info.Width);
+        r.Height = up(info.Height);
+        break;
     }
     return r;
 }
@@ -293,9 +315,15 @@ void SavePicture(const std::string& fileName, const TSavePictureInfo& info, cons
         RenderToBigBitmap(*src.View, W, H, picture);
     }
     switch (PictureTypeOf(fileName)) {
-    case TPictureType::Jpeg: WritePictureJPEG(picture, fileName); break;
-    case TPictureType::Png: WritePicturePNG(picture, fileName); break;
-    case TPictureType::Bmp: WritePictureBMP(picture, fileName); break;
+    case TPictureType::Jpeg:
+        WritePictureJPEG(picture, fileName);
+        break;
+    case TPictureType::Png:
+        WritePicturePNG(picture, fileName);
+        break;
+    case TPictureType::Bmp:
+        WritePictureBMP(picture, fileName);
+        break;
     }
 }
 

@@ -20,14 +20,21 @@ std::string PrintJobTitle(const std::string& dataName) {
 }
 
 std::string OpenGLInfoText(const TGLInfo& i) {
-    std::vector<std::string> lines = {"GL_VENDOR   = \"" + i.Vendor + "\"", "GL_RENDERER = \"" + i.Renderer + "\"",
-                                      "GL_VERSION  = \"" + i.Version + "\"",
-                                      "----------------------------------------"};
+    std::vector<std::string> lines = {
+        "GL_VENDOR   = \"" + i.Vendor + "\"", "GL_RENDERER = \"" + i.Renderer + "\"",
+        "GL_VERSION  = \"" + i.Version + "\"", "----------------------------------------"};
     switch (i.DriverType) {
-    case 0: lines.push_back("DRIVER = ICD"); break;
-    case 1: lines.push_back("DRIVER = MCD"); break;
-    case 2: lines.push_back("DRIVER = GENERIC"); break;
-    default: break;
+    case 0:
+        lines.push_back("DRIVER = ICD");
+        break;
+    case 1:
+        lines.push_back("DRIVER = MCD");
+        break;
+    case 2:
+        lines.push_back("DRIVER = GENERIC");
+        break;
+    default:
+        break;
     }
     lines.push_back("COLORBITS = " + std::to_string(i.ColorBits));
     lines.push_back("GL_DEPTH_BITS = " + std::to_string(i.DepthBits));

@@ -27,8 +27,8 @@ template <class F> F Entry(const TLoadedEntryLookup& Lookup, const char* Name) {
 }
 } // namespace
 
-void ExportToRoadSimulation(void* Owner, const std::string& DataName, const std::vector<TRoadSimRoute>& Routes,
-                            const TLoadedEntryLookup& Lookup) {
+void ExportToRoadSimulation(void* Owner, const std::string& DataName,
+                            const std::vector<TRoadSimRoute>& Routes, const TLoadedEntryLookup& Lookup) {
     void* handle = Entry<TExpCreateForm>(Lookup, "ROROZIZE_ExpCreateForm")(Owner, 1, 0);
     Entry<TExpProjectInfo>(Lookup, "ROROZIZE_ExpProjectInfo")(handle, DataName.c_str());
     for (const auto& r : Routes) {

@@ -42,7 +42,8 @@ struct TRoadSimRoute {
 // Create, project, one add per route in order, show. A missing entry
 // raises EKelError "<entry>が見つかりません" when it is reached; the steps
 // before stay done.
-void ExportToRoadSimulation(void* Owner, const std::string& DataName, const std::vector<TRoadSimRoute>& Routes,
+void ExportToRoadSimulation(void* Owner, const std::string& DataName,
+                            const std::vector<TRoadSimRoute>& Routes,
                             const TLoadedEntryLookup& Lookup = LoadedModuleLookup());
 
 } // namespace kel

@@ -10,22 +10,54 @@ namespace kel {
 namespace {
 
 // Shown only in viewer mode.
-const char* const kViewerOnly[] = {"itmOpen",    "itmNewOpen", "itmReOpen",  "btnNewOpen", "btnInitView",
-                                   "itmZoom1",   "itmZoom2",   "itmTranse1", "itmTranse2", "itmTranse3",
-                                   "itmTranse4", "itmRotate1", "itmRotate2", "itmRotate3", "itmRotate4",
+const char* const kViewerOnly[] = {"itmOpen",    "itmNewOpen",  "itmReOpen",  "btnNewOpen", "btnInitView",
+                                   "itmZoom1",   "itmZoom2",    "itmTranse1", "itmTranse2", "itmTranse3",
+                                   "itmTranse4", "itmRotate1",  "itmRotate2", "itmRotate3", "itmRotate4",
                                    "itmVMClear", "itmVMClear1", "itmVMClear2"};
 // Hidden in viewer mode.
-const char* const kHostedOnly[] = {
-    "btnSaveModel", "btnSavePicture", "btnPrint",        "btnPrintSetup",  "btnOption",    "btnSaveVP",
-    "btnListVP",    "ToolButton7",    "itmSelectRoute",  "N2",             "itmSaveModel", "itmSavePicture",
-    "N10",          "N26",            "itmURvinRoad",    "itmPrint",       "itmPrintSetup", "itmSaveVP",
-    "itmListVP",    "N5",             "itmSep2",         "itmDrive",       "btnStartDrive", "btnReturn",
-    "btnProceed",   "btnStopDrive",   "ToolButton3",     "btnBirdView",    "btnVPRoad",    "itmInitViewPoint",
-    "itmChgViewPoint", "itmBirdView", "btnReadVP",       "itmReadVP",      "N6",           "itmHorz",
-    "itmMoveVP",    "chkGeneric",     "btnSave",         "A1"};
+const char* const kHostedOnly[] = {"btnSaveModel",
+                                   "btnSavePicture",
+                                   "btnPrint",
+                                   "btnPrintSetup",
+                                   "btnOption",
+                                   "btnSaveVP",
+                                   "btnListVP",
+                                   "ToolButton7",
+                                   "itmSelectRoute",
+                                   "N2",
+                                   "itmSaveModel",
+                                   "itmSavePicture",
+                                   "N10",
+                                   "N26",
+                                   "itmURvinRoad",
+                                   "itmPrint",
+                                   "itmPrintSetup",
+                                   "itmSaveVP",
+                                   "itmListVP",
+                                   "N5",
+                                   "itmSep2",
+                                   "itmDrive",
+                                   "btnStartDrive",
+                                   "btnReturn",
+                                   "btnProceed",
+                                   "btnStopDrive",
+                                   "ToolButton3",
+                                   "btnBirdView",
+                                   "btnVPRoad",
+                                   "itmInitViewPoint",
+                                   "itmChgViewPoint",
+                                   "itmBirdView",
+                                   "btnReadVP",
+                                   "itmReadVP",
+                                   "N6",
+                                   "itmHorz",
+                                   "itmMoveVP",
+                                   "chkGeneric",
+                                   "btnSave",
+                                   "A1"};
 // Disabled while a drive runs.
-const char* const kNotWhileDriving[] = {"itmMoveVP", "itmInitViewPoint", "itmReadVP", "itmListVP",
-                                        "itmChgViewPoint", "btnVPRoad", "btnReadVP", "btnListVP"};
+const char* const kNotWhileDriving[] = {"itmMoveVP",       "itmInitViewPoint", "itmReadVP", "itmListVP",
+                                        "itmChgViewPoint", "btnVPRoad",        "btnReadVP", "btnListVP"};
 // Shown only in road mode.
 const char* const kRoadOnly[] = {"btnSaveModel", "itmSaveModel", "itmRamp", "itmWLine",
                                  "itmSign",      "itmBarrier",   "itmGuard"};

@@ -15,7 +15,9 @@ namespace kel {
 
 enum class TRoadOpFunc : std::uint8_t { rfDebug, rfPers, rfIC, rfXML };
 using TRoadOpFuncs = std::uint8_t; // bit set in TRoadOpFunc order
-constexpr TRoadOpFuncs OpBit(TRoadOpFunc f) { return static_cast<TRoadOpFuncs>(1u << static_cast<unsigned>(f)); }
+constexpr TRoadOpFuncs OpBit(TRoadOpFunc f) {
+    return static_cast<TRoadOpFuncs>(1u << static_cast<unsigned>(f));
+}
 
 struct TRoadViewState {
     bool ViewerMode = true;
@@ -82,8 +84,8 @@ inline constexpr const char* kDivisionNames[4] = {"左右(縦横比を維持)", 
 struct TGlAreaSize {
     int W, H;
 };
-inline constexpr TGlAreaSize kGlAreaSizes[10] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768},
-                                                 {1280, 960}, {426, 240}, {640, 360}, {854, 480},
+inline constexpr TGlAreaSize kGlAreaSizes[10] = {{320, 240},  {640, 480},  {800, 600}, {1024, 768},
+                                                 {1280, 960}, {426, 240},  {640, 360}, {854, 480},
                                                  {1280, 720}, {1920, 1080}};
 
 // The per-user switch that turns hardware acceleration off; read at the

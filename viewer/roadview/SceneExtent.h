@@ -2,9 +2,9 @@
 // The extent of a shown scene (in the drawn axes: x east, y north), its
 // height range, the origin the scene is shifted to and the initial free view
 // over it.
+#include "engine/drawing/BrelPoint.h"
 #include "viewer/roadview/ViewMove.h"
 #include "viewer/scene/RDRouteList.h"
-#include "engine/drawing/BrelPoint.h"
 
 namespace kel {
 

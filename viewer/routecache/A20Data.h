@@ -5,11 +5,11 @@
 // station ranges. Every nested object is streamed in a length frame, so a
 // reader skips what it does not understand.
 #include "core/base/Stream.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PlotCtl.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 #include "viewer/routecache/EditWindowLink.h"
 

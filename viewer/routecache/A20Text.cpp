@@ -48,8 +48,8 @@ std::string Flag(bool b) {
 }
 
 std::string PlacementText(const TA20MojiBASE& m) {
-    return "(nBase=" + std::to_string(m.nBase) + " XX=" + Num(m.XX) + " YY=" + Num(m.YY) + " SSM=" + Num(m.SSM) +
-           " dMvX=" + Num(m.dMvX) + " dMvY=" + Num(m.dMvY) + " Text=" + m.Text + ")";
+    return "(nBase=" + std::to_string(m.nBase) + " XX=" + Num(m.XX) + " YY=" + Num(m.YY) +
+           " SSM=" + Num(m.SSM) + " dMvX=" + Num(m.dMvX) + " dMvY=" + Num(m.dMvY) + " Text=" + m.Text + ")";
 }
 
 std::string SegmentText(const TFloatLine& l) {

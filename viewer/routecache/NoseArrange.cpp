@@ -57,7 +57,9 @@ bool Beyond(int b, int noseLine, double fdist) {
 }
 
 // Strictly on the inner side of both nose lines.
-bool InnerOfBoth(int b, int l1, int l2) { return (b > l1 && b > l2) || (b < l1 && b < l2); }
+bool InnerOfBoth(int b, int l1, int l2) {
+    return (b > l1 && b > l2) || (b < l1 && b < l2);
+}
 
 void FirstLast(const bool* flg, int n, std::int32_t idx[2]) {
     idx[0] = idx[1] = -1;
@@ -208,8 +210,7 @@ bool TCNoseData::MakeHeiData(bool) {
     DAT.dNoseStaC = SortRange(BpStaC(), NpStaC());
     DAT.dNoseSta = DAT.dNoseStaC;
     DAT.dNoseStaR = SortRange(BpStaR(), NpStaR());
-    const TNoseRange workR =
-        SortRange(BpStaR(), BpStaR() < NpStaR() ? NpStaR() + 0.001 : NpStaR() - 0.001);
+    const TNoseRange workR = SortRange(BpStaR(), BpStaR() < NpStaR() ? NpStaR() + 0.001 : NpStaR() - 0.001);
     const int endC = BpStaC() < NpStaC() ? 0 : 1;
     const int endR = BpStaR() < NpStaR() ? 0 : 1;
     const double fC = o.FNpDistC, fR = o.FNpDistR;
@@ -334,7 +335,8 @@ bool TCNoseData::MakeHeiData(bool) {
         DAT.NoseFK[DAT.NoseNN++] = r;
     };
     if (DAT.HeiIdxC2[0] >= 0 && DAT.HeiIdxC2[1] >= 0) {
-        const int lo = std::min(DAT.HeiIdxC2[0], DAT.HeiIdxC2[1]), hi = std::max(DAT.HeiIdxC2[0], DAT.HeiIdxC2[1]);
+        const int lo = std::min(DAT.HeiIdxC2[0], DAT.HeiIdxC2[1]),
+                  hi = std::max(DAT.HeiIdxC2[0], DAT.HeiIdxC2[1]);
         for (int k = 0; k <= hi - lo; ++k) {
             const int b = fC < 0 ? hi - k : lo + k;
             addFk(0, b, b, DAT.AWRTPC, aC.nL, b == iC || b == iCX);
@@ -396,7 +398,8 @@ bool TCNoseData::MakeHeiData(bool) {
         MakeBreakPoints();
         if (DAT.OreFlg && DAT.NoseNN < kNoseMaxLines) {
             const int at = DAT.NoseNC;
-            std::memmove(&DAT.NoseFK[at + 1], &DAT.NoseFK[at], sizeof(TNoseFkRec) * std::size_t(DAT.NoseNN - at));
+            std::memmove(&DAT.NoseFK[at + 1], &DAT.NoseFK[at],
+                         sizeof(TNoseFkRec) * std::size_t(DAT.NoseNN - at));
             TNoseFkRec r{};
             r.Kind = 2;
             if (at + 1 < DAT.NoseNN + 1 && at + 1 <= DAT.NoseNN) {
@@ -426,7 +429,8 @@ void TCNoseData::MakeBreakLine() {
         if (oc < 0 || orr < 0 || oc >= HeiC->BlockCount() || orr >= HeiR->BlockCount())
             return;
         double sa = 0, sb = 0;
-        if (!CrossHeiLines(SyuC, HeiC->GetBlocks(oc), DAT.dNoseStaC, SyuR, HeiR->GetBlocks(orr), DAT.dNoseStaR, sa, sb))
+        if (!CrossHeiLines(SyuC, HeiC->GetBlocks(oc), DAT.dNoseStaC, SyuR, HeiR->GetBlocks(orr),
+                           DAT.dNoseStaR, sa, sb))
             return;
         TTeskXYD x{};
         orvSyuXYD1(SyuC, HeiC->GetBlocks(oc), sa, &x);
@@ -457,8 +461,9 @@ void TCNoseData::MakeBreakLine() {
         ord[i] = i;
     if (NpStaC() != BpStaC()) {
         const bool rising = NpStaC() > BpStaC();
-        std::stable_sort(ord.begin(), ord.end(),
-                         [&](std::size_t a, std::size_t b) { return rising ? st[a] < st[b] : st[a] > st[b]; });
+        std::stable_sort(ord.begin(), ord.end(), [&](std::size_t a, std::size_t b) {
+            return rising ? st[a] < st[b] : st[a] > st[b];
+        });
     }
     std::vector<double> X, Y;
     for (std::size_t i : ord) {

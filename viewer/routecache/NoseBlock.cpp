@@ -5,10 +5,10 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
+#include "core/values/StaList.h"
 #include "engine/roaddata/OfkHeiList.h"
 #include "engine/roaddata/Tesksk20.h"
 #include "engine/section/OfkRecords.h"
-#include "core/values/StaList.h"
 #include "viewer/routecache/OfkSingleData.h"
 
 #include <algorithm>
@@ -22,11 +22,14 @@ bool NearPoint2D(const TPointX& a, const TPointX& b, double tol) {
     return std::fabs(a.dX - b.dX) <= tol && std::fabs(a.dY - b.dY) <= tol;
 }
 
-bool HasPoints(const TTeskSYU* s) { return s && s->data && s->nn > 0; }
+bool HasPoints(const TTeskSYU* s) {
+    return s && s->data && s->nn > 0;
+}
 
 // Stations of the edge walk: alignment element points, profile points,
 // width stations, pitch stations and the other stations of the rounding.
-constexpr std::uint16_t kEdgeWalkKinds = (1u << sfSyu) | (1u << sfJsf) | (1u << sfOfk) | (1u << sfPit) | (1u << sfHoka);
+constexpr std::uint16_t kEdgeWalkKinds =
+    (1u << sfSyu) | (1u << sfJsf) | (1u << sfOfk) | (1u << sfPit) | (1u << sfHoka);
 static_assert(kEdgeWalkKinds == 5409);
 
 } // namespace
@@ -36,10 +39,12 @@ bool TCNoseData::Computable() const {
            HasPoints(SyuC) && HasPoints(SyuR);
 }
 
-void TCNoseData::NoseEdgeWalk(bool Hogo, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* W, int sgn, int lr,
-                              int area, int noseLine, double A1, double A2, TMakePolyline& out) const {
+void TCNoseData::NoseEdgeWalk(bool Hogo, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* W, int sgn,
+                              int lr, int area, int noseLine, double A1, double A2,
+                              TMakePolyline& out) const {
     const double lo = std::min(A1, A2), hi = std::max(A1, A2);
-    if (lo < std::min(double(Syu->ssta), double(Syu->esta)) || hi > std::max(double(Syu->ssta), double(Syu->esta)))
+    if (lo < std::min(double(Syu->ssta), double(Syu->esta)) ||
+        hi > std::max(double(Syu->ssta), double(Syu->esta)))
         return;
     int e = -1;
     const int E = NoseOuterLineIndex(W, Hogo, lr, noseLine, 32, area, e);
@@ -97,8 +102,8 @@ void TCNoseData::NoseEdgeWalk(bool Hogo, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTe
         out.Reverse();
 }
 
-bool TCNoseData::MakeNoseBlk(bool bHogoInclude, TMakePolyline& APolyC, TMakePolyline& APolyR, TMakePolyline& APolyNp,
-                             TPointX& dNosePnt, bool AdjustBlkOffset) {
+bool TCNoseData::MakeNoseBlk(bool bHogoInclude, TMakePolyline& APolyC, TMakePolyline& APolyR,
+                             TMakePolyline& APolyNp, TPointX& dNosePnt, bool AdjustBlkOffset) {
     if (!Computable())
         return false;
     APolyC.Clear();
@@ -137,8 +142,8 @@ bool TCNoseData::MakeNoseBlk(bool bHogoInclude, TMakePolyline& APolyC, TMakePoly
                                std::fabs(ramp ? NpDistR() : NpDistC()), k);
             W = adjusted.GetBlocks(0);
         }
-        NoseEdgeWalk(bHogoInclude, ramp ? SyuR : SyuC, ramp ? JsfR : JsfC, W, sgn, lr, area, noseLine, np, np + len,
-                     out);
+        NoseEdgeWalk(bHogoInclude, ramp ? SyuR : SyuC, ramp ? JsfR : JsfC, W, sgn, lr, area, noseLine, np,
+                     np + len, out);
     };
     side(false, APolyC);
     side(true, APolyR);

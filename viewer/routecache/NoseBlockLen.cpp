@@ -15,8 +15,8 @@ namespace kel {
 namespace {
 
 struct SideInfo {
-    int lr = 0;        // nose side of the carriageway: 0 left, 1 right
-    int noseLine = 0;  // block index of the nose line
+    int lr = 0;       // nose side of the carriageway: 0 left, 1 right
+    int noseLine = 0; // block index of the nose line
     int area = 0;
     int sgn = 1;
     double npSta = 0, npDist = 0;
@@ -96,7 +96,8 @@ bool TCNoseData::CalcNoseBlockLen(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, bool Hogo,
             if (!(*L > 0))
                 continue;
             double rg[2] = {sta - 5, sta + 5}, c[3] = {zx, zy, std::fabs(*L)};
-            std::vector<double> st(std::size_t(std::min<std::uint64_t>(sorvan::StationRoom(Syu, edge, 6), 1u << 20)));
+            std::vector<double> st(
+                std::size_t(std::min<std::uint64_t>(sorvan::StationRoom(Syu, edge, 6), 1u << 20)));
             std::int32_t n = 0;
             if (orvSyuArc(Syu, edge, rg, c, &n, st.data()) != 0 || n < 1)
                 continue;
@@ -139,8 +140,8 @@ int RowAt(const TOfkData& o, int blk, int area, double sta) {
 
 // Widens component k (next to the nose line) so that its edge stops NPCL
 // short of the nose point at station N, tapering in over length R.
-bool WidenNoseComponent(TOfkData& o, bool Hogo, int blk, int lr, int area, int noseLine, double N, double NPCL,
-                        double R, double target, int& k) {
+bool WidenNoseComponent(TOfkData& o, bool Hogo, int blk, int lr, int area, int noseLine, double N,
+                        double NPCL, double R, double target, int& k) {
     o.FkInsert2(blk, area, -1, N, false);
     o.FkInsert2(blk, area, -1, N + R, false);
     NoseOuterLineIndex(o.GetBlocks(blk), Hogo, lr, noseLine, 32, area, k);

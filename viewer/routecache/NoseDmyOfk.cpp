@@ -88,8 +88,8 @@ double WidenTo(TOfkData& ofk, int blk, int area, int i, int s, int k, double o) 
 
 // Widens ramp component k from A to B in block blk of ofk; 3 when both
 // points were placed, 2 only B, 1 only A, 0 neither.
-int WidenAlong(TOfkData& ofk, int blk, TSide& R, int k, double npStaR, double bpStaR, double ax,
-               double ay, double bx, double by) {
+int WidenAlong(TOfkData& ofk, int blk, TSide& R, int k, double npStaR, double bpStaR, double ax, double ay,
+               double bx, double by) {
     int done = 0;
     double staA = 0;
     double wB = -1;
@@ -234,8 +234,7 @@ bool NoseMakeDmyOfkRoundBP(TCNoseData& N, TOfkData& ofk, int nOfk) {
             ay = a.yy;
             widen = true;
         }
-        if (widen &&
-            WidenAlong(ofk, nOfk, R, p.rFkInfo.Fk, O.dNpStaR, O.dBpStaR, ax, ay, b.xx, b.yy) == 3)
+        if (widen && WidenAlong(ofk, nOfk, R, p.rFkInfo.Fk, O.dNpStaR, O.dBpStaR, ax, ay, b.xx, b.yy) == 3)
             result = true;
     }
     return result;

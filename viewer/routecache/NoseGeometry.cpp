@@ -22,8 +22,12 @@ int OfkAreaIndexAt(double Sta, const TTeskOFK_BLOCK* Ofk) {
     return r;
 }
 
-bool SameSta6(double a, double b) { return std::fabs(a - b) <= 1e-6; }
-bool SamePoint6(double x1, double y1, double x2, double y2) { return SameSta6(x1, x2) && SameSta6(y1, y2); }
+bool SameSta6(double a, double b) {
+    return std::fabs(a - b) <= 1e-6;
+}
+bool SamePoint6(double x1, double y1, double x2, double y2) {
+    return SameSta6(x1, x2) && SameSta6(y1, y2);
+}
 TNoseRange SortRange(double a, double b) {
     TNoseRange r;
     r[0] = std::min(a, b);
@@ -35,8 +39,12 @@ bool Between6(double a, double b, double sta) {
         return true;
     return std::min(a, b) <= sta && sta <= std::max(a, b);
 }
-bool StaInRange(const TNoseRange& r, double sta) { return Between6(r[0], r[1], sta); }
-bool BetweenExact(double v, double a, double b) { return std::min(a, b) <= v && v <= std::max(a, b); }
+bool StaInRange(const TNoseRange& r, double sta) {
+    return Between6(r[0], r[1], sta);
+}
+bool BetweenExact(double v, double a, double b) {
+    return std::min(a, b) <= v && v <= std::max(a, b);
+}
 
 bool OnSegment6(double x1, double y1, double x2, double y2, double px, double py) {
     const double dx = x2 - x1, dy = y2 - y1, len = std::hypot(dx, dy);
@@ -70,7 +78,9 @@ void SearchRange(const TTeskSYU* Syu, const TTeskHEI_BLOCK* Blk, TNoseRange r, d
     out[1] = std::max(a, b);
 }
 
-bool Usable(const TTeskSYU* Syu) { return Syu && Syu->data && Syu->nn > 0; }
+bool Usable(const TTeskSYU* Syu) {
+    return Syu && Syu->data && Syu->nn > 0;
+}
 
 // Point of the line or its offset line at sta.
 bool PointAt(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, double sta, TTeskXYD& x) {
@@ -140,8 +150,8 @@ bool CrossHeiLines(TTeskSYU* SyuA, TTeskHEI_BLOCK* BlkA, TNoseRange RangeA, TTes
     return true;
 }
 
-bool SyuLineCrossXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, double Y,
-                     double Dir, double Shift, TTeskXYD& Xyd) {
+bool SyuLineCrossXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, double Y, double Dir,
+                     double Shift, TTeskXYD& Xyd) {
     if (!Usable(Syu))
         return false;
     // Moved across the direction (right positive).
@@ -153,11 +163,12 @@ bool SyuLineCrossXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, doubl
     double line[3] = {px, py, Dir};
     std::int32_t n = 0;
     TTeskXYD best{};
-    bool found = orvSyuLine(Syu, Blk, r, line, &n, st.data()) == 0 && n > 0 && NearestOf(Syu, Blk, st, n, px, py, best);
+    bool found = orvSyuLine(Syu, Blk, r, line, &n, st.data()) == 0 && n > 0 &&
+                 NearestOf(Syu, Blk, st, n, px, py, best);
     if (!found)
-        found = RangeEnd(Syu, Blk, r, [&](const TTeskXYD& x) {
-            return std::fabs(-(x.xx - px) * uy + (x.yy - py) * ux) < 1e-6;
-        }, best);
+        found = RangeEnd(
+            Syu, Blk, r,
+            [&](const TTeskXYD& x) { return std::fabs(-(x.xx - px) * uy + (x.yy - py) * ux) < 1e-6; }, best);
     if (!found)
         return false;
     Xyd = best;
@@ -165,8 +176,7 @@ bool SyuLineCrossXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, doubl
     return true;
 }
 
-bool SyuPerpXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, double Y,
-                TTeskXYD& Xyd) {
+bool SyuPerpXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, double Y, TTeskXYD& Xyd) {
     if (!Usable(Syu))
         return false;
     double r[2];
@@ -175,11 +185,15 @@ bool SyuPerpXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, 
     double pt[2] = {X, Y};
     std::int32_t n = 0;
     TTeskXYD best{};
-    bool found = orvGeo1(Blk ? 1 : 0, Syu, Blk, r, pt, &n, st.data()) == 0 && n > 0 && NearestOf(Syu, Blk, st, n, X, Y, best);
+    bool found = orvGeo1(Blk ? 1 : 0, Syu, Blk, r, pt, &n, st.data()) == 0 && n > 0 &&
+                 NearestOf(Syu, Blk, st, n, X, Y, best);
     if (!found)
-        found = RangeEnd(Syu, Blk, r, [&](const TTeskXYD& x) {
-            return SameSta6((X - x.xx) * std::cos(x.ss) + (Y - x.yy) * std::sin(x.ss), 0);
-        }, best);
+        found = RangeEnd(
+            Syu, Blk, r,
+            [&](const TTeskXYD& x) {
+                return SameSta6((X - x.xx) * std::cos(x.ss) + (Y - x.yy) * std::sin(x.ss), 0);
+            },
+            best);
     if (!found)
         return false;
     Xyd = best;
@@ -207,8 +221,7 @@ bool SyuArcXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, d
     return PointAt(Syu, Blk, st[0], Xyd);
 }
 
-void SetTaperHeiLine(TTeskHEI_BLOCK& Blk, double A, double DA, double M, double DM, double B,
-                     double DB) {
+void SetTaperHeiLine(TTeskHEI_BLOCK& Blk, double A, double DA, double M, double DM, double B, double DB) {
     if (A > B) {
         std::swap(A, B);
         std::swap(DA, DB);

@@ -47,8 +47,8 @@ struct OwnedSyu {
 
 } // namespace
 
-int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK* OfkR,
-                   TTeskSYU* SyuC, TTeskJSF_BLOCK* JsfC, TTeskOFK_BLOCK* OfkC, TRMPJSFDATA& R) {
+int CalcRmpJsfData(TNOSEH& N, const TNOSE_OUT& O, TTeskSYU* SyuR, TTeskOFK_BLOCK* OfkR, TTeskSYU* SyuC,
+                   TTeskJSF_BLOCK* JsfC, TTeskOFK_BLOCK* OfkC, TRMPJSFDATA& R) {
     R = TRMPJSFDATA{};
     const int type = N.Mode3;
     if (type < 0 || type > 3 || !SyuR || !SyuC)
@@ -330,7 +330,8 @@ bool TCNoseData::ChkConnectECPP(const TTeskJSF_BLOCK* JSFBlk, int SE, bool ChkJS
         return false;
     if (!ChkJSFArea || JSFBlk->flg == 0)
         return true;
-    return SE == 0 ? CompareTol6(JSFBlk->ssta, RmpHDat.PHASta) <= 0 : CompareTol6(JSFBlk->esta, RmpHDat.PHASta) >= 0;
+    return SE == 0 ? CompareTol6(JSFBlk->ssta, RmpHDat.PHASta) <= 0
+                   : CompareTol6(JSFBlk->esta, RmpHDat.PHASta) >= 0;
 }
 
 void TCNoseData::MakeECPPPoly(TMakeNosePolyline& ECPPLine, int FkIdx) {

@@ -29,12 +29,18 @@ double Lateral(double ox, double oy, double dir, double x, double y) {
     return -(x - ox) * std::sin(dir) + (y - oy) * std::cos(dir);
 }
 
-bool InStored(const TNoseRange& r, double s) { return BetweenExact(s, r[0], r[1]); }
+bool InStored(const TNoseRange& r, double s) {
+    return BetweenExact(s, r[0], r[1]);
+}
 
 } // namespace
 
-int TCNoseData::LeftCountC() const { return LeftCount(OfkC(), AreaIdx); }
-int TCNoseData::LeftCountR() const { return LeftCount(OfkR(), RampAreaIndex()); }
+int TCNoseData::LeftCountC() const {
+    return LeftCount(OfkC(), AreaIdx);
+}
+int TCNoseData::LeftCountR() const {
+    return LeftCount(OfkR(), RampAreaIndex());
+}
 
 // The break-line point facing main-line station Sta (A: C's centre-line
 // point there): the nose point at the NP, else the crossing of C's normal
@@ -135,8 +141,8 @@ bool TCNoseData::EntryPoint(const THeiListRec& e, double Sta, const TTeskXYD& A,
 // Heights (and cross-falls) of an entry's point: the main line's own
 // section on its far side, the ramp's own section at the NP, else the nose
 // height at (s, dd) with the step additions of ramp and taper lines.
-bool TCNoseData::EntryHeights(const THeiListRec& e, bool far, bool atNp, const TTeskXYD& Q, double s, double dd,
-                              bool mhFlg, double& h1, double& h2, double& oc, double& orr) {
+bool TCNoseData::EntryHeights(const THeiListRec& e, bool far, bool atNp, const TTeskXYD& Q, double s,
+                              double dd, bool mhFlg, double& h1, double& h2, double& oc, double& orr) {
     const int i = e.Index;
     oc = orr = 0;
     double hh[2] = {0, 0};
@@ -243,7 +249,8 @@ bool TCNoseData::MakeStaLine(TA20StaLineData& LineData, double Sta, bool revFlg,
     TTeskXYD x{}, y{};
     if (Sta == NpStaC()) {
         LineData.SetData(j2, TPointD(nx, ny), nan);
-        const TNoseRange r = BpStaR() < NpStaR() ? SortRange(BpStaR(), NpStaR() + 1) : SortRange(NpStaR() - 1, BpStaR());
+        const TNoseRange r =
+            BpStaR() < NpStaR() ? SortRange(BpStaR(), NpStaR() + 1) : SortRange(NpStaR() - 1, BpStaR());
         if (SyuPerpXYD(SyuR, Rb, r, nx, ny, x))
             LineData.SetData(j3, TPointD(x.xx, x.yy), nan);
     } else if (OreFlg && DAT.OreFlg && BetweenExact(Sta, DAT.OreStaC[0], DAT.OreStaC[1])) {
@@ -285,7 +292,9 @@ bool TCNoseData::MakeStaLine(TA20StaLineData& LineData, double Sta, bool revFlg,
         if (e.Kind == 2 && e.Index == nLR)
             rampCentre = true;
         const int i = e.Index;
-        const std::int32_t own = e.Kind == 0 ? DAT.AWRTPC[i] : (e.Kind == 2 || e.Kind == 3) ? DAT.AWRTPR[i] : 0;
+        const std::int32_t own = e.Kind == 0                    ? DAT.AWRTPC[i]
+                                 : (e.Kind == 2 || e.Kind == 3) ? DAT.AWRTPR[i]
+                                                                : 0;
         std::int32_t a = e.Kind == 0 ? DAT.AWRTPC[i] : e.Kind == 2 ? DAT.AWRTPR[i] : 0;
         if (own == 64)
             a = 64;
@@ -311,7 +320,8 @@ bool TCNoseData::MakeStaLine(TA20StaLineData& LineData, double Sta, bool revFlg,
         const double* v = DAT.HeiXYSZA[t].v;
         static constexpr int kLnoBase[4] = {100, 200, 300, 400};
         const int base = e.Kind >= 0 && e.Kind <= 3 ? kLnoBase[e.Kind] : 0;
-        pb.AddPoint(side, TPointX(v[0], v[1], v[3]), v[2], v[5], std::int32_t(std::trunc(v[4])), base + e.Index);
+        pb.AddPoint(side, TPointX(v[0], v[1], v[3]), v[2], v[5], std::int32_t(std::trunc(v[4])),
+                    base + e.Index);
     };
     const int nearSide = DAT.lrFlgC == 1 ? 1 : 0, farSide = 1 - nearSide;
     for (int t = std::min(centre, n) - 1; t >= 0; --t)

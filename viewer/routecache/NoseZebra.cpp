@@ -4,10 +4,10 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
+#include "core/values/StaList.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/SyuChukan.h"
-#include "core/values/StaList.h"
 #include "viewer/routecache/OfkSingleData.h"
 
 #include <algorithm>
@@ -26,7 +26,9 @@ TNoseRange Widen10(TNoseRange r) {
     return r;
 }
 
-TPointX At(const TTeskXYD& x) { return TPointX(x.xx, x.yy, 0); }
+TPointX At(const TTeskXYD& x) {
+    return TPointX(x.xx, x.yy, 0);
+}
 
 TMakePolyline Poly(std::initializer_list<TPointX> pts) {
     TMakePolyline p;
@@ -43,8 +45,8 @@ void CounterClockwise(TMakePolyline& p) {
 // The point at local (along, across) from (x, y) with direction dir
 // (across positive to the right).
 TPointX Local(double x, double y, double dir, double along, double across) {
-    return TPointX(x + along * std::cos(dir) - across * std::sin(dir), y + along * std::sin(dir) + across * std::cos(dir),
-                   0);
+    return TPointX(x + along * std::cos(dir) - across * std::sin(dir),
+                   y + along * std::sin(dir) + across * std::cos(dir), 0);
 }
 
 // Appends the pieces of subject clipped by the clip polygons (op) to out;
@@ -103,7 +105,9 @@ TZebraDirType TCNoseData::AutoNoseDirType(TZebraDirType ADirType) const {
     return SgnLC() * SgnDC() < 0 ? zdtOut : zdtIns;
 }
 
-TZebraDirType TCNoseData::AutoNoseDirType() const { return AutoNoseDirType(TZebraDirType(Zebra.GetDirType())); }
+TZebraDirType TCNoseData::AutoNoseDirType() const {
+    return AutoNoseDirType(TZebraDirType(Zebra.GetDirType()));
+}
 
 void TCNoseData::ZebraLength(TZebraDirType ADirType, double& dLen) const {
     const TZebraDirType t = AutoNoseDirType(ADirType);
@@ -176,7 +180,8 @@ bool TCNoseData::MakeZebra(TPolylineList& AZebra, TPolylineList& ALine, bool IsM
     const int edgeC = NoseOuterLineIndex(OfkC(), true, DAT.lrFlgC, DAT.IndexC, 32, AreaIdx, elem);
     const int edgeR = NoseOuterLineIndex(OfkR(), true, DAT.lrFlgR, DAT.IndexR, 32, rA, elem);
     auto valid = [](THeiData& h, int b) { return b >= 0 && b < h.BlockCount(); };
-    if (!valid(*HeiC, DAT.IndexCS) || !valid(*HeiR, DAT.IndexRS) || !valid(*HeiC, edgeC) || !valid(*HeiR, edgeR))
+    if (!valid(*HeiC, DAT.IndexCS) || !valid(*HeiR, DAT.IndexRS) || !valid(*HeiC, edgeC) ||
+        !valid(*HeiR, edgeR))
         return true;
     THeiData EC, ER, EM;
     EC.SetBlockCount(3);
@@ -213,7 +218,8 @@ bool TCNoseData::MakeZebra(TPolylineList& AZebra, TPolylineList& ALine, bool IsM
     const TPointX PA = At(Pa);
     const TPointX PW = Local(Pa.xx, Pa.yy, Pa.sc, 0, sFDC * Zebra.wd1);
     // The ramp-side outline from the opening width to the NP and beyond.
-    if (!SyuPerpXYD(SyuR, nullptr, Widen10(DAT.dNoseStaR), PW.dX, PW.dY, Fw) || !point(SyuR, R0, NpStaR(), P1))
+    if (!SyuPerpXYD(SyuR, nullptr, Widen10(DAT.dNoseStaR), PW.dX, PW.dY, Fw) ||
+        !point(SyuR, R0, NpStaR(), P1))
         return true;
     SetTaperHeiLine(*R0, Fw.sta, Fw.dx, NpStaR(), P1.dd, extR, P1.dd);
     TeskHEI_BlockCopy(*R1, *R0);
@@ -235,7 +241,8 @@ bool TCNoseData::MakeZebra(TPolylineList& AZebra, TPolylineList& ALine, bool IsM
     ShiftHeiLine(*R1, sFDR * Zebra.wd2);
     const TNoseRange rC = SortRange(Sa, extC);
     const TNoseRange rR = SortRange(R0->Ssta, R0->Esta);
-    if (!SyuPerpXYD(SyuC, C0, Widen10(rC), M.dX, M.dY, Q1) || !SyuPerpXYD(SyuR, R0, Widen10(rR), M.dX, M.dY, Q2))
+    if (!SyuPerpXYD(SyuC, C0, Widen10(rC), M.dX, M.dY, Q1) ||
+        !SyuPerpXYD(SyuR, R0, Widen10(rR), M.dX, M.dY, Q2))
         return true;
     const double d1 = std::atan2(Q1.yy - M.dY, Q1.xx - M.dX) + e;
     const double d2 = std::atan2(Q2.yy - M.dY, Q2.xx - M.dX) - e;
@@ -254,7 +261,8 @@ bool TCNoseData::MakeZebra(TPolylineList& AZebra, TPolylineList& ALine, bool IsM
             NoseBlk.GetBlockLen(1, rl, bl);
             gR = bl < 10.0 ? SortRange(NpStaR() + sLR * bl, extR) : SortRange(extR, extR);
         }
-        auto edgePoly = [](TTeskSYU* s, TTeskHEI_BLOCK* b, const TNoseRange& g, bool rev, TMakePolyline& out) {
+        auto edgePoly = [](TTeskSYU* s, TTeskHEI_BLOCK* b, const TNoseRange& g, bool rev,
+                           TMakePolyline& out) {
             if (g[0] == g[1])
                 return;
             TPolylineList l;
@@ -276,7 +284,8 @@ bool TCNoseData::MakeZebra(TPolylineList& AZebra, TPolylineList& ALine, bool IsM
         }
     }
 
-    auto cross = [](TTeskSYU* s, TTeskHEI_BLOCK* b, const TNoseRange& r, const TPointX& p, double dir, double shift,
+    auto cross = [](TTeskSYU* s, TTeskHEI_BLOCK* b, const TNoseRange& r, const TPointX& p, double dir,
+                    double shift,
                     TTeskXYD& x) { return SyuLineCrossXYD(s, b, r, p.dX, p.dY, dir, shift, x); };
     TPolylineList Ls[4]; // stripes C, border C, stripes R, border R (model form)
     TMakePolyline borderC, borderR;
@@ -326,8 +335,8 @@ bool TCNoseData::MakeZebra(TPolylineList& AZebra, TPolylineList& ALine, bool IsM
             Ls[2].Insert(Ls[2].Count(), Poly({Mb, At(b1b), At(b1a), Ma}));
             Ls[2].Insert(Ls[2].Count(), Poly({At(b1b), At(b0b), At(b0a), At(b1a)}));
         } else {
-            ClipInto(Poly({At(a0a), At(a1a), Ma, At(b1a), At(b0a), At(b0b), At(b1b), Mb, At(a1b), At(a0b)}), clips,
-                     ctDifference, AZebra);
+            ClipInto(Poly({At(a0a), At(a1a), Ma, At(b1a), At(b0a), At(b0b), At(b1b), Mb, At(a1b), At(a0b)}),
+                     clips, ctDifference, AZebra);
         }
         borderC.AddPoint(At(a1a));
         borderC.AddPoint(At(a0a));

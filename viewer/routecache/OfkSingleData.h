@@ -4,10 +4,10 @@
 // heights at every break (inside and outside a step) and the heights at the
 // centre and at the planned-height points. A fixed-size value: the maker
 // allocates nothing and never writes into the design records it reads.
-#include "engine/drawing/MakePolyline.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskOfk.h"
 #include "core/records/TeskSyu.h"
+#include "engine/drawing/MakePolyline.h"
 
 #include <cstdint>
 #include <memory>

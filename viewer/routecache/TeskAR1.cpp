@@ -2,9 +2,9 @@
 
 #include "core/base/DebugOutput.h"
 #include "core/base/FileCache.h"
+#include "core/values/TeskSyuOps.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkRecords.h"
-#include "core/values/TeskSyuOps.h"
 #include "platform/mathul/Mathul.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"

@@ -6,11 +6,11 @@
 // Packed little-endian records; the file grows by length-prefixed chunks
 // that older readers skip.
 #include "core/base/Stream.h"
-#include "engine/roaddata/RmpMst.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskNose.h"
 #include "core/records/TeskOfk.h"
 #include "core/records/TeskSyu.h"
+#include "engine/roaddata/RmpMst.h"
 
 #include <cstddef>
 #include <cstdint>

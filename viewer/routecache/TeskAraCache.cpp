@@ -1,7 +1,7 @@
 #include "viewer/routecache/TeskAraCache.h"
 
-#include "engine/roaddata/AraFile.h"
 #include "core/records/OfkAreaIndex.h"
+#include "engine/roaddata/AraFile.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/routecache/OfkSingleData.h"
 

@@ -5,8 +5,8 @@
 // blocks, an identifier other caches point at, and the dummy width data the
 // ramp cache fills. A list owns the caches and finds them by name or by
 // identifier.
-#include "engine/roaddata/JsfData.h"
 #include "core/records/TeskSyu.h"
+#include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
 #include "engine/section/OfkData.h"
 #include "viewer/scene3d/RDTypes.h"

@@ -14,7 +14,9 @@ TCNoseData::TCNoseData()
     ClearDAT();
 }
 
-TCNoseData::~TCNoseData() { FreeSyuRows(DAT.SyuO); }
+TCNoseData::~TCNoseData() {
+    FreeSyuRows(DAT.SyuO);
+}
 
 void TCNoseData::ClearDAT() {
     FreeSyuRows(DAT.SyuO);
@@ -51,13 +53,18 @@ namespace {
 double LimitToSyu(const TTeskSYU* Syu, double s) {
     if (!Syu)
         return s;
-    const double a = std::min(double(Syu->ssta), double(Syu->esta)), b = std::max(double(Syu->ssta), double(Syu->esta));
+    const double a = std::min(double(Syu->ssta), double(Syu->esta)),
+                 b = std::max(double(Syu->ssta), double(Syu->esta));
     return std::clamp(s, a, b);
 }
 } // namespace
 
-double TCNoseData::ZebraExtendStaC() const { return LimitToSyu(SyuC, NpStaC() + 10.0 * SgnLC()); }
-double TCNoseData::ZebraExtendStaR() const { return LimitToSyu(SyuR, NpStaR() + 10.0 * SgnLR()); }
+double TCNoseData::ZebraExtendStaC() const {
+    return LimitToSyu(SyuC, NpStaC() + 10.0 * SgnLC());
+}
+double TCNoseData::ZebraExtendStaR() const {
+    return LimitToSyu(SyuR, NpStaR() + 10.0 * SgnLR());
+}
 
 int TCNoseData::LineNoToBlock(int LineNo, int nL, int nR) {
     if (LineNo == 0)
@@ -108,8 +115,8 @@ void TMakeNosePolyline::Simply(double Tol) {
         const TNosePolyPoint& b = FPts[i];
         const TNosePolyPoint& c = FPts[i + 1];
         const double dx = c.x - a.x, dy = c.y - a.y, len = std::hypot(dx, dy);
-        const double dist = len > 0 ? std::fabs((b.x - a.x) * dy - (b.y - a.y) * dx) / len
-                                    : std::hypot(b.x - a.x, b.y - a.y);
+        const double dist =
+            len > 0 ? std::fabs((b.x - a.x) * dy - (b.y - a.y) * dx) / len : std::hypot(b.x - a.x, b.y - a.y);
         if (dist >= Tol)
             out.push_back(b);
     }

@@ -4,13 +4,13 @@
 // arrangement of both carriageways' offset lines around the nose, the ramp
 // profile at the nose, the break-line alignment, the nose heights, and the
 // shared plane-geometry routines of the nose calculations.
+#include "core/records/TeskJsf.h"
+#include "core/records/TeskOfk.h"
+#include "core/records/TeskSyu.h"
 #include "engine/drawing/BrelPoint.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/OfkHeiList.h"
-#include "core/records/TeskJsf.h"
-#include "core/records/TeskOfk.h"
-#include "core/records/TeskSyu.h"
 #include "engine/section/OfkData.h"
 #include "viewer/routecache/TeskAR1.h"
 
@@ -165,16 +165,14 @@ bool CrossHeiLines(TTeskSYU* SyuA, TTeskHEI_BLOCK* BlkA, TNoseRange RangeA, TTes
 // Crossing of the straight line through (X, Y) in direction Dir (moved
 // Shift across it) with an alignment or offset line. Result dx: distance
 // from the point along the line to the crossing.
-bool SyuLineCrossXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, double Y,
-                     double Dir, double Shift, TTeskXYD& Xyd);
+bool SyuLineCrossXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, double Y, double Dir,
+                     double Shift, TTeskXYD& Xyd);
 // Foot of the perpendicular from (X, Y); dx receives the signed lateral
 // offset of the point from the foot.
-bool SyuPerpXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, double Y,
-                TTeskXYD& Xyd);
+bool SyuPerpXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, double Y, TTeskXYD& Xyd);
 bool SyuArcXYD(TTeskSYU* Syu, TTeskHEI_BLOCK* Blk, TNoseRange Range, double X, double Y, double R,
                TTeskXYD& Xyd);
-void SetTaperHeiLine(TTeskHEI_BLOCK& Blk, double A, double DA, double M, double DM, double B,
-                     double DB);
+void SetTaperHeiLine(TTeskHEI_BLOCK& Blk, double A, double DA, double M, double DM, double B, double DB);
 void ShiftHeiLine(TTeskHEI_BLOCK& Blk, double Value);
 // A one-element alignment row from (X1, Y1) to (X2, Y2) with radius R.
 TTeskSYU_DATA MakeSyuElement(double X1, double Y1, double X2, double Y2, double R);
@@ -185,9 +183,8 @@ void FreeSyuRows(TTeskSYU& Syu) noexcept;
 
 // Height on the main line's cross-section: reduced offset, profile height,
 // section height and cross-fall at (Sta, D).
-void MainSectionHeight(int Side, const TNOSEH* Nose, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf,
-                       TTeskOFK_BLOCK* Ofk, double Sta, double D, double& DX, double& H,
-                       double& HD, double& Oc);
+void MainSectionHeight(int Side, const TNOSEH* Nose, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk,
+                       double Sta, double D, double& DX, double& H, double& HD, double& Oc);
 
 // The edge line just outside nose line NoseBlock on side lr of width area
 // Area (the outermost component of kind Kind further out, within MaxFkIndex):
@@ -198,15 +195,15 @@ int NoseOuterLineIndex(const TTeskOFK_BLOCK* Ofk, bool Hogo, int lr, int NoseBlo
 // Widens the component next to the nose line so that its edge stops NPCL
 // short of offset target at station N, tapering in over length R; k
 // receives the component. False (no width changed) when it cannot.
-bool WidenNoseComponent(TOfkData& o, bool Hogo, int blk, int lr, int area, int noseLine, double N, double NPCL,
-                        double R, double target, int& k);
+bool WidenNoseComponent(TOfkData& o, bool Hogo, int blk, int lr, int area, int noseLine, double N,
+                        double NPCL, double R, double target, int& k);
 
 // Cross-fall (percent) of the left or the right side of the width data at Sta.
 double NoseCrossFallAt(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, double Sta, bool Left);
 
 // Ramp profile data at the nose. 0 success, 2001 or 3009 failure.
-int CalcRmpJsfData(TNOSEH& Nose, const TNOSE_OUT& Out, TTeskSYU* SyuR, TTeskOFK_BLOCK* OfkR,
-                   TTeskSYU* SyuC, TTeskJSF_BLOCK* JsfC, TTeskOFK_BLOCK* OfkC, TRMPJSFDATA& R);
+int CalcRmpJsfData(TNOSEH& Nose, const TNOSE_OUT& Out, TTeskSYU* SyuR, TTeskOFK_BLOCK* OfkR, TTeskSYU* SyuC,
+                   TTeskJSF_BLOCK* JsfC, TTeskOFK_BLOCK* OfkC, TRMPJSFDATA& R);
 
 class TCNoseData {
 public:
@@ -240,8 +237,8 @@ public:
                          double& Fkcs, double& Fkdh1, double& Fkdh2, double& Fkdd, bool bOreFlg, bool bMhFlg);
     bool CalcStaLine(double Sta, bool revFlg, int nAttr, int nIdx, TPointX& FkPnt, double& Fkds, double& Fkdh,
                      double& Fkdd, bool bOreFlg, bool bMhFlg);
-    bool CalcStaLine(double Sta, bool revFlg, int nAttr, int nIdx, TPointX& FkPnt, double& Fkds, double& Fkdh1,
-                     double& Fkdh2, double& Fkdd, bool bOreFlg);
+    bool CalcStaLine(double Sta, bool revFlg, int nAttr, int nIdx, TPointX& FkPnt, double& Fkds,
+                     double& Fkdh1, double& Fkdh2, double& Fkdd, bool bOreFlg);
     // Height additions (step heights of the width master) of ramp line nFk.
     bool CalcRampMh(int nFk, double mh[2]) const;
     bool CalcRampMh(int nFk, double& mh1, double& mh2) const;
@@ -294,7 +291,11 @@ public:
         return genC == LinkGenC && genR == LinkGenR;
     }
     // Drops every link into main-line data (kept results stay).
-    void ClearMainLinks() { SyuC = nullptr; JsfC = nullptr; FOfkC = nullptr; }
+    void ClearMainLinks() {
+        SyuC = nullptr;
+        JsfC = nullptr;
+        FOfkC = nullptr;
+    }
 
     double BpStaC() const { return NoseOUT.dBpStaC; }
     double BpStaR() const { return NoseOUT.dBpStaR; }
@@ -366,12 +367,12 @@ private:
     int LeftCountC() const;
     int LeftCountR() const;
     bool Computable() const;
-    void NoseEdgeWalk(bool Hogo, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* W, int sgn, int lr, int area,
-                      int noseLine, double A1, double A2, TMakePolyline& out) const;
-    bool EntryPoint(const THeiListRec& e, double Sta, const TTeskXYD& A, bool atNp, bool useBreak, TTeskXYD& Q,
-                    bool& footC, TTeskXYD& F);
-    bool EntryHeights(const THeiListRec& e, bool far, bool atNp, const TTeskXYD& Q, double s, double dd, bool mhFlg,
-                      double& h1, double& h2, double& oc, double& orr);
+    void NoseEdgeWalk(bool Hogo, TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* W, int sgn, int lr,
+                      int area, int noseLine, double A1, double A2, TMakePolyline& out) const;
+    bool EntryPoint(const THeiListRec& e, double Sta, const TTeskXYD& A, bool atNp, bool useBreak,
+                    TTeskXYD& Q, bool& footC, TTeskXYD& F);
+    bool EntryHeights(const THeiListRec& e, bool far, bool atNp, const TTeskXYD& Q, double s, double dd,
+                      bool mhFlg, double& h1, double& h2, double& oc, double& orr);
     bool FarSideOfC(int i) const;
     bool BreakPointAt(const TTeskXYD& A, bool atNp, double& x, double& y);
 

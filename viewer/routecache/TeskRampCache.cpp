@@ -1,10 +1,10 @@
 #include "viewer/routecache/TeskRampCache.h"
 
 #include "alignment/Sorvan.h"
-#include "platform/mathul/Mathul.h"
-#include "platform/win/FileSystem.h"
 #include "engine/roaddata/Tesksk20.h"
 #include "engine/section/DosouList.h"
+#include "platform/mathul/Mathul.h"
+#include "platform/win/FileSystem.h"
 #include "viewer/routecache/NoseDmyOfk.h"
 #include "viewer/routecache/OfkSingleData.h"
 #include "viewer/routecache/TeskNOSE.h"
@@ -134,7 +134,8 @@ bool TTeskRampCache::NoseIsCurrent(int se) {
     TTeskAraCache* main = FCacheList ? FCacheList->GetItemsId(FCCacheId[std::size_t(se)]) : nullptr;
     if (!main)
         return !n->SyuC; // a free-standing main line: its links were dropped
-    return n->LinksCurrent(main->Generation(), Generation()) && FMainGen[std::size_t(se)] == main->Generation();
+    return n->LinksCurrent(main->Generation(), Generation()) &&
+           FMainGen[std::size_t(se)] == main->Generation();
 }
 
 bool TTeskRampCache::GetIsNoseHei(int se) {
@@ -657,15 +658,17 @@ void FillPoint(TTeskSYU* SyuC, TTeskSYU* SyuR, double staC, double x, double y, 
 int MakeNoseOut(const TTeskNOSE& Nose, TTeskSYU* SyuC, TTeskSYU* SyuR, TNOSE_OUT& O) {
     const TNOSE_DATA& d = Nose.NoseData;
     O = TNOSE_OUT{};
-    FillPoint(SyuC, SyuR, d.BpSta, d.BpXD, d.BpYD,
-              {&O.dBpStaC, &O.dBpXC, &O.dBpYC, &O.dBpStaR, &O.dBpXR, &O.dBpYR, &O.dBpXydC, &O.dBpXydR, &O.IsBpR});
+    FillPoint(
+        SyuC, SyuR, d.BpSta, d.BpXD, d.BpYD,
+        {&O.dBpStaC, &O.dBpXC, &O.dBpYC, &O.dBpStaR, &O.dBpXR, &O.dBpYR, &O.dBpXydC, &O.dBpXydR, &O.IsBpR});
     O.dBpVectC = O.dBpXydC.sc;
     O.dBpVectR = O.dBpXydR.sc;
     O.dBpDist = d.BpDist;
     if ((d.TypeK & 0xF000) == 0x1000) {
         O.dEpUmu = true;
         FillPoint(SyuC, SyuR, d.EpSta, d.EpXD, d.EpYD,
-                  {&O.dEpStaC, &O.dEpXC, &O.dEpYC, &O.dEpStaR, &O.dEpXR, &O.dEpYR, &O.dEpXydC, &O.dEpXydR, &O.IsEpR});
+                  {&O.dEpStaC, &O.dEpXC, &O.dEpYC, &O.dEpStaR, &O.dEpXR, &O.dEpYR, &O.dEpXydC, &O.dEpXydR,
+                   &O.IsEpR});
         O.dEpDist = d.EpDist;
         // The taper: the angle between C and R at the BP folded into
         // [0, pi/2] and the station-to-offset ratio.
@@ -682,8 +685,9 @@ int MakeNoseOut(const TTeskNOSE& Nose, TTeskSYU* SyuC, TTeskSYU* SyuR, TNOSE_OUT
         }
         O.dBpVect3 = std::fabs(O.dBpVect1) > 1e-8 ? 1.0 / std::fabs(std::tan(O.dBpVect1)) : 0.0;
     }
-    FillPoint(SyuC, SyuR, d.NpSta, d.NpXR, d.NpYR,
-              {&O.dNpStaC, &O.dNpXC, &O.dNpYC, &O.dNpStaR, &O.dNpXR, &O.dNpYR, &O.dNpXydC, &O.dNpXydR, &O.IsNpR});
+    FillPoint(
+        SyuC, SyuR, d.NpSta, d.NpXR, d.NpYR,
+        {&O.dNpStaC, &O.dNpXC, &O.dNpYC, &O.dNpStaR, &O.dNpXR, &O.dNpYR, &O.dNpXydC, &O.dNpXydR, &O.IsNpR});
     O.dNpX = d.NpXD;
     O.dNpY = d.NpYD;
     O.dNpDistC = d.NpDistC;

@@ -3,10 +3,10 @@
 #include "viewer/roadmodel/RDRouteData.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/OfkHeiList.h"
-#include "engine/section/OfkRecords.h"
 #include "core/values/StaRange.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/roaddata/OfkHeiList.h"
+#include "engine/section/OfkRecords.h"
 
 #include <algorithm>
 
@@ -16,10 +16,10 @@ namespace {
 
 constexpr double kHalfTol = 0.5e-6;
 
-void AddRangeEnds(TStaList& L, const TStaRange& R, double st, double ed)
-{
+void AddRangeEnds(TStaList& L, const TStaRange& R, double st, double ed) {
     const auto add = [&](double s) {
-        if (s > st - kHalfTol && s < ed + kHalfTol) L.Add(s, 0, TStaKinds(kStaKindChange));
+        if (s > st - kHalfTol && s < ed + kHalfTol)
+            L.Add(s, 0, TStaKinds(kStaKindChange));
     };
     for (int i = 0; i < R.Count(); ++i) {
         add(R[i].ssta());
@@ -28,8 +28,7 @@ void AddRangeEnds(TStaList& L, const TStaRange& R, double st, double ed)
 }
 
 // Left and right edge offsets (shifted with the area) at every station.
-void SetEdgeOffsets(TStaList& L, TTeskOFK_BLOCK* ofkY, TTeskOFK_AREA* area)
-{
+void SetEdgeOffsets(TStaList& L, TTeskOFK_BLOCK* ofkY, TTeskOFK_AREA* area) {
     for (int i = 0; i < L.Count(); ++i) {
         TStaRec& rec = L.StaRec(i);
         double left = 0, right = 0, shift = 0;
@@ -41,11 +40,11 @@ void SetEdgeOffsets(TStaList& L, TTeskOFK_BLOCK* ofkY, TTeskOFK_AREA* area)
     }
 }
 
-}  // namespace
+} // namespace
 
-void AddEdgeCrossStations(TStaList& L, const TTeskHEI* Hei, const TTeskSYU& Syu, double PlotS, double PlotE)
-{
-    if (!Hei || L.Count() < 2) return;
+void AddEdgeCrossStations(TStaList& L, const TTeskHEI* Hei, const TTeskSYU& Syu, double PlotS, double PlotE) {
+    if (!Hei || L.Count() < 2)
+        return;
     std::vector<TFloatLine> edges[2];
     for (int k = 0; k + 1 < L.Count(); ++k) {
         const TStaRec& a = L.StaRec(k);
@@ -62,31 +61,33 @@ void AddEdgeCrossStations(TStaList& L, const TTeskHEI* Hei, const TTeskSYU& Syu,
             for (const auto& side : edges)
                 for (const TFloatLine& e : side) {
                     TFloatPoint p;
-                    if (!SegmentCrossPoint(seg, e, p)) continue;
+                    if (!SegmentCrossPoint(seg, e, p))
+                        continue;
                     if (p.x > Syu.ssta - kHalfTol && p.x < Syu.esta + kHalfTol && p.x > PlotS - kHalfTol &&
                         p.x < PlotE + kHalfTol)
                         found.push_back(std::clamp(p.x, Syu.ssta, Syu.esta));
                 }
         }
     }
-    for (double s : found) L.Add(s, 0, TStaKinds(kStaKindEdgeCross));
+    for (double s : found)
+        L.Add(s, 0, TStaKinds(kStaKindEdgeCross));
     L.DeleteDup();
 }
 
-void TRDAreaStaLists::Alloc(TRDRouteData& Route)
-{
+void TRDAreaStaLists::Alloc(TRDRouteData& Route) {
     FStaList.clear();
     FOfkHei.clear();
     const int n = std::max(0, Route.AreaCount());
     FStaList.resize(static_cast<std::size_t>(n));
     TTeskOFK_BLOCK* ofk = Route.CurOfkBlock();
     for (int i = 0; i < n; ++i)
-        FOfkHei.push_back(Route.Syu() && ofk && i < ofk->nn ? MakeHeiDataFromOfk(Route.Syu(), ofk, i) : nullptr);
+        FOfkHei.push_back(Route.Syu() && ofk && i < ofk->nn ? MakeHeiDataFromOfk(Route.Syu(), ofk, i)
+                                                            : nullptr);
 }
 
-TStaList* TRDAreaStaLists::Get(TRDRouteData& Route, int nAreaIdx, bool DivLine)
-{
-    if (nAreaIdx < 0 || nAreaIdx >= Count()) return nullptr;
+TStaList* TRDAreaStaLists::Get(TRDRouteData& Route, int nAreaIdx, bool DivLine) {
+    if (nAreaIdx < 0 || nAreaIdx >= Count())
+        return nullptr;
     auto& slot = FStaList[static_cast<std::size_t>(nAreaIdx)];
     if (!slot) {
         auto L = std::make_unique<TStaList>();
@@ -96,11 +97,11 @@ TStaList* TRDAreaStaLists::Get(TRDRouteData& Route, int nAreaIdx, bool DivLine)
     return slot.get();
 }
 
-void TRDAreaStaLists::Make(TRDRouteData& Route, int nAreaIdx, bool DivLine, TStaList& L)
-{
+void TRDAreaStaLists::Make(TRDRouteData& Route, int nAreaIdx, bool DivLine, TStaList& L) {
     TTeskSYU* syu = Route.Syu();
     TTeskOFK_BLOCK* ofkY = Route.CurOfkYoyuuBlock();
-    if (!syu || !ofkY || nAreaIdx >= ofkY->nn) return;
+    if (!syu || !ofkY || nAreaIdx >= ofkY->nn)
+        return;
     TTeskOFK_AREA* area = &ofkY->AREA[nAreaIdx];
     const bool last = nAreaIdx == ofkY->nn - 1;
     double st = nAreaIdx == 0 ? syu->ssta : area->sta;
@@ -123,8 +124,9 @@ void TRDAreaStaLists::Make(TRDRouteData& Route, int nAreaIdx, bool DivLine, TSta
             AddRangeEnds(L, *R, st, ed);
             added = true;
         }
-    if (added) L.DeleteDup();
+    if (added)
+        L.DeleteDup();
     SetEdgeOffsets(L, ofkY, area);
 }
 
-}  // namespace kel
+} // namespace kel

@@ -4,9 +4,9 @@
 // area, the ends of the excluded ranges, each station carrying the left
 // (dValue) and right (dValue2) edge offsets of the margin cross-section.
 // Made on first use between the start and the end of a build.
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskSyu.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/HeiData.h"
 
 #include <memory>
 #include <vector>
@@ -25,7 +25,8 @@ public:
     }
     // The offset lines of area i made from the current cross-section block.
     const THeiData* OfkHei(int i) const {
-        return i >= 0 && i < static_cast<int>(FOfkHei.size()) ? FOfkHei[static_cast<std::size_t>(i)].get() : nullptr;
+        return i >= 0 && i < static_cast<int>(FOfkHei.size()) ? FOfkHei[static_cast<std::size_t>(i)].get()
+                                                              : nullptr;
     }
     int Count() const noexcept { return static_cast<int>(FStaList.size()); }
     // The list of area nAreaIdx, made on the first call; nullptr for an
@@ -50,4 +51,4 @@ inline constexpr std::uint32_t kStaKindEdgeCross = 0x200000;
 // Syu's range; then merges duplicates.
 void AddEdgeCrossStations(TStaList& L, const TTeskHEI* Hei, const TTeskSYU& Syu, double PlotS, double PlotE);
 
-}  // namespace kel
+} // namespace kel

@@ -7,8 +7,8 @@
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <memory>
 
@@ -16,8 +16,8 @@ namespace kel {
 
 namespace {
 
-void SectionInto(std::vector<TM3DPoint>& p, const TRDBarrier& M, double X, double Y, double H, double Dir, int LR)
-{
+void SectionInto(std::vector<TM3DPoint>& p, const TRDBarrier& M, double X, double Y, double H, double Dir,
+                 int LR) {
     p.clear();
     const double hp = StepPitch(M.HPitch);
     p.push_back(M3DPoint(X, Y, H));
@@ -44,10 +44,9 @@ void SectionInto(std::vector<TM3DPoint>& p, const TRDBarrier& M, double X, doubl
     arcPoint(M.ArcLen);
 }
 
-}  // namespace
+} // namespace
 
-std::vector<TM3DPoint> BarrierSection(const TRDBarrier& M, double X, double Y, double H, double Dir, int LR)
-{
+std::vector<TM3DPoint> BarrierSection(const TRDBarrier& M, double X, double Y, double H, double Dir, int LR) {
     std::vector<TM3DPoint> p;
     SectionInto(p, M, X, Y, H, Dir, LR);
     return p;
@@ -55,8 +54,7 @@ std::vector<TM3DPoint> BarrierSection(const TRDBarrier& M, double X, double Y, d
 
 void MakeBarrier_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const TStaList& StaList,
                       const TTeskHEI_BLOCK* Block, double StSta, double EdSta, int LR, const TRDBarrier& M,
-                      std::int32_t FaceColor, std::int32_t LineColor)
-{
+                      std::int32_t FaceColor, std::int32_t LineColor) {
     if (!Src.Syu || !Src.Height || !Block)
         return;
     TRoadsideStations L;
@@ -99,8 +97,7 @@ void MakeBarrier_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const
 
 void MakeBarrier_Ranges(const TRoadsidePaintSource& Src, TKel3DModel& Model, const TStaList& StaList,
                         const TTeskHEI_BLOCK* Block, int FkIdx, int Lnn, const TStaRange& Ranges,
-                        const TBarrierInfoRec& Row, const TMstBarrierList* Master, bool Reversed)
-{
+                        const TBarrierInfoRec& Row, const TMstBarrierList* Master, bool Reversed) {
     if (Row.bErase || !Master || Row.BStyle < 0 || Row.BStyle >= Master->Count() || !Block)
         return;
     const TRDBarrier& M = *Master->GetItem(Row.BStyle);
@@ -112,12 +109,13 @@ void MakeBarrier_Ranges(const TRoadsidePaintSource& Src, TKel3DModel& Model, con
                         });
 }
 
-void MakeBarrier(TRDRoute& Route, TStaList& StaList, int AreaIdx, THeiData& OfkHei, const TLineNoseSource& Noses)
-{
+void MakeBarrier(TRDRoute& Route, TStaList& StaList, int AreaIdx, THeiData& OfkHei,
+                 const TLineNoseSource& Noses) {
     Route.BarrierModel.push_back(std::make_unique<TKel3DModel_Barrier>(Route.MstGetter()));
     TRDMST* mst = RoadsideMaster(Route);
     MakeRoadsideLines(Route, *Route.BarrierModel.back(), StaList, AreaIdx, OfkHei, Route.BarrierData(),
-                      mst ? &mst->BarrierList() : nullptr, &TBarrierInfoRec::BStyle, &TRampInfoRec::KabeFlg, MakeBarrier_Ranges, Noses);
+                      mst ? &mst->BarrierList() : nullptr, &TBarrierInfoRec::BStyle, &TRampInfoRec::KabeFlg,
+                      MakeBarrier_Ranges, Noses);
 }
 
-}  // namespace kel
+} // namespace kel

@@ -12,9 +12,9 @@
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDMasterLists.h"
 
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskHei.h"
 #include "core/values/StaRange.h"
+#include "engine/roaddata/HeiData.h"
 
 #include <cstdint>
 #include <vector>
@@ -48,4 +48,4 @@ void MakeBarrier_Ranges(const TRoadsidePaintSource& Src, TKel3DModel& Model, con
 void MakeBarrier(TRDRoute& Route, TStaList& StaList, int AreaIdx, THeiData& OfkHei,
                  const TLineNoseSource& Noses = LineNoseOf);
 
-}  // namespace kel
+} // namespace kel

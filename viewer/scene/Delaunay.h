@@ -107,13 +107,13 @@ public:
 
 private:
     TVertexList FVertexList;
-    std::vector<dTriangle> FTriangle{1};  // 1-based; element 0 holds nothing
+    std::vector<dTriangle> FTriangle{1}; // 1-based; element 0 holds nothing
     int32_t HowMany = 0;
     TVertexList FConterVertex;
     std::vector<dTriangle> FConterSub;
     std::vector<TMakePolyline> FConterList;
 };
 
-}  // namespace delaunay
+} // namespace delaunay
 
-}  // namespace kel
+} // namespace kel

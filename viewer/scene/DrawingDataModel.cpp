@@ -30,7 +30,7 @@ std::vector<TM3DPoint> FacePoints(const TMakePolyline& p) {
     return face;
 }
 
-}  // namespace
+} // namespace
 
 bool LoadLuxMeshes(const std::string& FileName, TDwaDelaunayList& List) {
     List.Clear();
@@ -50,7 +50,8 @@ void CollectDibz(TKel3DModel_RDDOV& Model, IRDDovDrawing& Drawing) {
     });
 }
 
-bool MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing, TThreadPool* Pool) {
+bool MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing,
+                TThreadPool* Pool) {
     struct TAttrClear {
         TKel3DModel& m;
         ~TAttrClear() { m.AttrClear(); }
@@ -65,8 +66,8 @@ bool MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDra
         Model.FMeshList = std::make_unique<TDwaDelaunayList>();
     if (!LoadLuxMeshes(FileName, *Model.FMeshList))
         return false;
-    roadTriangulate(Model, Model.FlpInnerPolyList, Model.FTinXYZList1, Model.FLwContourList, Model.FHiContourList,
-                    Model.FTranslucentList, Pool);
+    roadTriangulate(Model, Model.FlpInnerPolyList, Model.FTinXYZList1, Model.FLwContourList,
+                    Model.FHiContourList, Model.FTranslucentList, Pool);
     for (int i = 0; i < Model.FTinXYZList1.Count(); ++i) {
         const TMakePolyline& p = Model.FTinXYZList1[i];
         if (p.Count() >= 3)
@@ -124,7 +125,8 @@ bool TSceneDovServices::LoadMeshes(const std::string& LuxFile, TDwaDelaunayList&
     return LoadLuxMeshes(LuxFile, List);
 }
 
-void TSceneDovServices::MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing) {
+void TSceneDovServices::MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& FileName,
+                                   IRDDovDrawing& Drawing) {
     if (!kel::MakeRDDov1(Model, FileName, Drawing, Pool)) {
         std::filesystem::path lux(FileName);
         lux.replace_extension(".lux");
@@ -132,8 +134,9 @@ void TSceneDovServices::MakeRDDov1(TKel3DModel_RDDOV& Model, const std::string& 
     }
 }
 
-void TSceneDovServices::MakeRDDov2(TKel3DModel_RDDOV& Model, const std::string& FileName, IRDDovDrawing& Drawing) {
+void TSceneDovServices::MakeRDDov2(TKel3DModel_RDDOV& Model, const std::string& FileName,
+                                   IRDDovDrawing& Drawing) {
     kel::MakeRDDov2(Model, FileName, Drawing);
 }
 
-}  // namespace kel
+} // namespace kel

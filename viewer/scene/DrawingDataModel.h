@@ -64,4 +64,4 @@ private:
     std::vector<std::string> FFailures;
 };
 
-}  // namespace kel
+} // namespace kel

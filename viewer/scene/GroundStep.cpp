@@ -6,13 +6,13 @@
 #include "viewer/roadmodel/RDRouteData.h"
 
 #include "alignment/Sorvan.h"
+#include "core/records/TeskOfk.h"
+#include "core/values/StaList.h"
+#include "core/values/ToleranceMath.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
-#include "core/records/TeskOfk.h"
 #include "engine/section/Genkyou.h"
-#include "core/values/StaList.h"
-#include "core/values/ToleranceMath.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -21,8 +21,7 @@
 
 namespace kel {
 
-void TGenSegment::AddUnique(double X, double Y, double Z, std::int32_t Attr)
-{
+void TGenSegment::AddUnique(double X, double Y, double Z, std::int32_t Attr) {
     for (TPoint& p : FPoints) {
         const double dx = p.X - X, dy = p.Y - Y;
         if (dx * dx + dy * dy < 1e-16) {
@@ -36,15 +35,13 @@ void TGenSegment::AddUnique(double X, double Y, double Z, std::int32_t Attr)
     FPoints.push_back({X, Y, Z, Attr});
 }
 
-void TGenSegment::Flush(TKel3DModel& Model)
-{
+void TGenSegment::Flush(TKel3DModel& Model) {
     for (const TPoint& p : FPoints)
         Model.AddPoint(p.X, p.Y, p.Z, p.Attr);
     FPoints.clear();
 }
 
-std::int32_t FindToeSegment(const TGenKyou_Data& Gen, double Offset, double Height)
-{
+std::int32_t FindToeSegment(const TGenKyou_Data& Gen, double Offset, double Height) {
     const TGenkyou_Ore& g = Gen.Data(0);
     const double h = Gen.Hanare();
     for (int k = 0; k + 1 < g.Count(); ++k) {
@@ -73,7 +70,7 @@ struct TSelected {
     double Sta = 0, X = 0, Y = 0, Dir = 0, Sn = 0, Cs = 1;
     double Limit[2] = {0, 0};
     TSlopeToe Toe[2];
-    double LX[2] = {0, 0}, LY[2] = {0, 0};  // plan points at the limits
+    double LX[2] = {0, 0}, LY[2] = {0, 0}; // plan points at the limits
     bool HasToe(int s) const { return Toe[s].Seg >= 0; }
     void PlanAt(double Offset, double& px, double& py) const {
         // Offsets are positive to the right of the alignment.
@@ -81,8 +78,7 @@ struct TSelected {
     }
 };
 
-bool InNoseRange(TRDRouteData& Route, double Sta)
-{
+bool InNoseRange(TRDRouteData& Route, double Sta) {
     for (int lr = 0; lr < 2; ++lr) {
         const TNoseStaRangeList& L = Route.GetNoseRange(lr);
         for (int i = 0; i < L.Count(); ++i)
@@ -92,8 +88,7 @@ bool InNoseRange(TRDRouteData& Route, double Sta)
     return false;
 }
 
-int AreaOfSta(const TRDRouteData& Route, double Sta)
-{
+int AreaOfSta(const TRDRouteData& Route, double Sta) {
     const TTeskOFK_BLOCK* b = Route.CurOfkBlock();
     int a = 0;
     if (b)
@@ -103,8 +98,7 @@ int AreaOfSta(const TRDRouteData& Route, double Sta)
     return a;
 }
 
-std::uint8_t ItemFlag(const TTeskHEI_DATA& d)
-{
+std::uint8_t ItemFlag(const TTeskHEI_DATA& d) {
     return static_cast<std::uint8_t>(d.comment[39]);
 }
 
@@ -112,9 +106,7 @@ class TGenBuilder {
 public:
     TGenBuilder(TRDRouteData& R, std::array<std::unique_ptr<TKel3DModel_Gen>, 2>& M, const double (&L)[2],
                 const TGenStepSource& S)
-        : Route(R), Models(M), Limit{L[0], L[1]}, Src(S)
-    {
-    }
+        : Route(R), Models(M), Limit{L[0], L[1]}, Src(S) {}
     void Run(int AreaCount);
 
 private:
@@ -146,8 +138,7 @@ private:
 };
 
 // The plan polylines of the outer slope edges through the areas' stations.
-void TGenBuilder::MakeTrimLines(int AreaCount)
-{
+void TGenBuilder::MakeTrimLines(int AreaCount) {
     for (int lr = 0; lr < 2; ++lr) {
         THeiData* edge = Route.GetNoriEdge(lr);
         if (!edge || edge->BlockCount() == 0 || !Src.StaList)
@@ -171,8 +162,7 @@ void TGenBuilder::MakeTrimLines(int AreaCount)
 }
 
 // Other areas' slope edges crossing the section line pull its limits in.
-void TGenBuilder::TrimLimits(TSelected& c) const
-{
+void TGenBuilder::TrimLimits(TSelected& c) const {
     double edge[2] = {0, 0};
     for (int lr = 0; lr < 2; ++lr) {
         THeiData* e = Route.GetNoriEdge(lr);
@@ -206,12 +196,12 @@ void TGenBuilder::TrimLimits(TSelected& c) const
     }
 }
 
-bool TGenBuilder::Candidate(int gen, int lr, double& o, double& z) const
-{
+bool TGenBuilder::Candidate(int gen, int lr, double& o, double& z) const {
     if (Src.ToeCandidate)
         return Src.ToeCandidate(gen, lr, o, z);
     const auto& heads = Route.Nori().Heads;
-    if (gen < 0 || gen >= static_cast<int>(heads.size()) || !heads[static_cast<std::size_t>(gen)].HasSlope[lr])
+    if (gen < 0 || gen >= static_cast<int>(heads.size()) ||
+        !heads[static_cast<std::size_t>(gen)].HasSlope[lr])
         return false;
     const TGenKyou_Data& g = Route.Gen()[gen];
     o = heads[static_cast<std::size_t>(gen)].EdgeOffset[lr];
@@ -219,8 +209,7 @@ bool TGenBuilder::Candidate(int gen, int lr, double& o, double& z) const
     return true;
 }
 
-void TGenBuilder::Select()
-{
+void TGenBuilder::Select() {
     TGenkyou& G = Route.Gen();
     const double ssta = Route.ssta(), esta = Route.esta();
     for (int i = 0; i < G.Count(); ++i) {
@@ -241,8 +230,7 @@ void TGenBuilder::Select()
     }
 }
 
-void TGenBuilder::Prepare(TSelected& c)
-{
+void TGenBuilder::Prepare(TSelected& c) {
     TGenKyou_Data& g = Route.Gen()[c.Gen];
     const auto& heads = Route.Nori().Heads;
     const TRDNoriHead* head =
@@ -284,8 +272,7 @@ void TGenBuilder::Prepare(TSelected& c)
 }
 
 // Ground points with index in [from, to] of section c that lie between its limits.
-void TGenBuilder::GroundPoints(const TSelected& c, int from, int to, TGenSegment& seg) const
-{
+void TGenBuilder::GroundPoints(const TSelected& c, int from, int to, TGenSegment& seg) const {
     const TGenKyou_Data& g = Route.Gen()[c.Gen];
     const TGenkyou_Ore& line = g.Data(0);
     to = std::min(to, line.Count() - 1);
@@ -299,9 +286,10 @@ void TGenBuilder::GroundPoints(const TSelected& c, int from, int to, TGenSegment
     }
 }
 
-void TGenBuilder::FlatRun(int r0, int r1)
-{
-    const auto hasPoints = [&](int i) { return Route.Gen()[Sel[static_cast<std::size_t>(i)].Gen].Data(0).Count() > 0; };
+void TGenBuilder::FlatRun(int r0, int r1) {
+    const auto hasPoints = [&](int i) {
+        return Route.Gen()[Sel[static_cast<std::size_t>(i)].Gen].Data(0).Count() > 0;
+    };
     TKel3DModel_Gen& m = *Models[0];
     int i = r0;
     while (i <= r1) {
@@ -331,8 +319,7 @@ void TGenBuilder::FlatRun(int r0, int r1)
     }
 }
 
-void TGenBuilder::SlopeLines(int s, double a, double b, TGenSegment& seg) const
-{
+void TGenBuilder::SlopeLines(int s, double a, double b, TGenSegment& seg) const {
     const THeiData* heis[2] = {Route.GetNoriHei_Kiri(s), Route.GetNoriHei_Mori(s)};
     TJsfData* jsfs[2] = {Route.GetNoriJsf_Kiri(s), Route.GetNoriJsf_Mori(s)};
     const TSelected& ref = Sel.front();
@@ -386,8 +373,8 @@ void TGenBuilder::SlopeLines(int s, double a, double b, TGenSegment& seg) const
     }
 }
 
-void TGenBuilder::OuterSlopePoints(int s, const TSelected& first, const TSelected& last, TGenSegment& seg) const
-{
+void TGenBuilder::OuterSlopePoints(int s, const TSelected& first, const TSelected& last,
+                                   TGenSegment& seg) const {
     if (!Src.StaList)
         return;
     const THeiData* heis[2] = {Route.GetNoriHei_Kiri(s), Route.GetNoriHei_Mori(s)};
@@ -425,8 +412,7 @@ void TGenBuilder::OuterSlopePoints(int s, const TSelected& first, const TSelecte
     }
 }
 
-void TGenBuilder::SlopeSide(int s)
-{
+void TGenBuilder::SlopeSide(int s) {
     const int n = static_cast<int>(Sel.size());
     const auto lineOf = [&](int i) {
         const TSelected& c = Sel[static_cast<std::size_t>(i)];
@@ -482,8 +468,7 @@ void TGenBuilder::SlopeSide(int s)
     }
 }
 
-void TGenBuilder::Run(int AreaCount)
-{
+void TGenBuilder::Run(int AreaCount) {
     Select();
     if (Sel.empty())
         return;
@@ -512,10 +497,9 @@ void TGenBuilder::Run(int AreaCount)
     SlopeSide(1);
 }
 
-}  // namespace
+} // namespace
 
-void DensifyGenkyou(TGenkyou& Gen)
-{
+void DensifyGenkyou(TGenkyou& Gen) {
     for (std::int32_t i = 0; i < Gen.Count(); ++i) {
         TGenKyou_Data& g = Gen.Getdata(i);
         std::vector<TM4_OP3_OreData>& pts = g.Data(0).Points();
@@ -534,8 +518,8 @@ void DensifyGenkyou(TGenkyou& Gen)
 }
 
 void MakeGen(TRDRouteData& Route, std::array<std::unique_ptr<TKel3DModel_Gen>, 2>& Models,
-             const double (&Limit)[2], int AreaCount, const TRDGetMstProc& MstGetter, const TGenStepSource& Source)
-{
+             const double (&Limit)[2], int AreaCount, const TRDGetMstProc& MstGetter,
+             const TGenStepSource& Source) {
     if (Route.Gen().Count() <= 1 || !Route.Syu())
         return;
     for (auto& m : Models) {
@@ -548,4 +532,4 @@ void MakeGen(TRDRouteData& Route, std::array<std::unique_ptr<TKel3DModel_Gen>, 2
     b.Run(AreaCount);
 }
 
-}  // namespace kel
+} // namespace kel

@@ -55,7 +55,8 @@ void DensifyGenkyou(TGenkyou& Gen);
 // sections; nothing (not even the models) with fewer than two sections.
 // Limit: the distances the ground runs beyond the slopes, left and right.
 void MakeGen(TRDRouteData& Route, std::array<std::unique_ptr<TKel3DModel_Gen>, 2>& Models,
-             const double (&Limit)[2], int AreaCount, const TRDGetMstProc& MstGetter, const TGenStepSource& Source);
+             const double (&Limit)[2], int AreaCount, const TRDGetMstProc& MstGetter,
+             const TGenStepSource& Source);
 
 // The points of one point segment of a ground model, gathered before they
 // go to the model: a point at the plan position of a gathered one (squared
@@ -77,4 +78,4 @@ private:
     std::vector<TPoint> FPoints;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -7,8 +7,8 @@
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -25,8 +25,7 @@ constexpr int kRingPoints = 24;
 
 // 24 points of a circle of radius R about (X, Y, Z) in the vertical plane
 // across direction Dir, closed by repeating the first.
-std::array<TM3DPoint, kRingPoints + 1> RingPoints(double X, double Y, double Z, double Dir, double R)
-{
+std::array<TM3DPoint, kRingPoints + 1> RingPoints(double X, double Y, double Z, double Dir, double R) {
     std::array<TM3DPoint, kRingPoints + 1> p;
     for (int i = 0; i < kRingPoints; ++i) {
         const double a = 2 * kPi * i / kRingPoints;
@@ -37,23 +36,30 @@ std::array<TM3DPoint, kRingPoints + 1> RingPoints(double X, double Y, double Z, 
     return p;
 }
 
-TM3DPoint At(const scenemath::TPlanPt& P, double Z) { return M3DPoint(P.x, P.y, Z); }
+TM3DPoint At(const scenemath::TPlanPt& P, double Z) {
+    return M3DPoint(P.x, P.y, Z);
+}
 
-}  // namespace
+} // namespace
 
-bool GuardShapeOf(std::uint8_t GType, TGuardShape& S)
-{
+bool GuardShapeOf(std::uint8_t GType, TGuardShape& S) {
     switch (GType) {
-        case gtRail: S = {0.17, 0.275, 0.11, 0, 0, 0, 8}; return true;
-        case gtPipe: S = {0.1398, 0.4, 0.09, 3, 0.03025, 0.175, 6}; return true;
-        case gtCable: S = {0.1398, 0.57, 0.11, 5, 0.009, 0.13, 10}; return true;
-        default: return false;
+    case gtRail:
+        S = {0.17, 0.275, 0.11, 0, 0, 0, 8};
+        return true;
+    case gtPipe:
+        S = {0.1398, 0.4, 0.09, 3, 0.03025, 0.175, 6};
+        return true;
+    case gtCable:
+        S = {0.1398, 0.57, 0.11, 5, 0.009, 0.13, 10};
+        return true;
+    default:
+        return false;
     }
 }
 
 void GuardPostStations(TRoadsideStations& Posts, double StSta, double EdSta, double PostWidth, double Pitch,
-                       const TGuardPostAdder& Add)
-{
+                       const TGuardPostAdder& Add) {
     const TGuardPostAdder add = Add ? Add : [](TRoadsideStations& L, double s) { L.Add(s, 1); };
     const double half = PostWidth / 2, step = StepPitch(Pitch);
     const double first = StSta + half, last = EdSta - half;
@@ -61,7 +67,7 @@ void GuardPostStations(TRoadsideStations& Posts, double StSta, double EdSta, dou
         for (double s : PitchStations(first, step, last, 0, kMaxPitchStations))
             add(Posts, s);
     } else if (first < last) {
-        add(Posts, first);  // no pitch: the posts at the range ends only
+        add(Posts, first); // no pitch: the posts at the range ends only
     }
     add(Posts, last);
     Posts.Merge();
@@ -73,9 +79,8 @@ void GuardPostStations(TRoadsideStations& Posts, double StSta, double EdSta, dou
 
 void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const TStaList& StaList,
                     const TTeskHEI_BLOCK* Block, double StSta, double EdSta, int LR, const TGuardInfoRec& Row,
-                    const TMstGuard& M, std::int32_t BeamColor, std::int32_t PoleColor, std::int32_t DelineatorColor,
-                    std::int32_t LineColor)
-{
+                    const TMstGuard& M, std::int32_t BeamColor, std::int32_t PoleColor,
+                    std::int32_t DelineatorColor, std::int32_t LineColor) {
     TGuardShape S;
     if (!Src.Syu || !Src.Height || !Block || !GuardShapeOf(M.GType, S))
         return;
@@ -84,7 +89,9 @@ void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const T
         lines.push_back(Model.AddPolyline(LineColor, 0, 1));
 
     TRoadsideStations L;
-    const auto accept = [&](TRoadsideStations& To, double s) { To.AddOnLine(Src, Block, StSta, EdSta, s, 1); };
+    const auto accept = [&](TRoadsideStations& To, double s) {
+        To.AddOnLine(Src, Block, StSta, EdSta, s, 1);
+    };
     GuardPostStations(L, StSta, EdSta, S.PostWidth, M.GPitch, accept);
     L.AddOnLine(Src, Block, StSta, EdSta, StSta, 0);
     for (int i = 0; i < StaList.Count(); ++i)
@@ -160,7 +167,8 @@ void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const T
                 // Two flat posts crossed: along the route and across it.
                 const scenemath::TPlanPt ends[2][2] = {
                     {scenemath::LocalToPlan(X, Y, dir, half, 0), scenemath::LocalToPlan(X, Y, dir, -half, 0)},
-                    {scenemath::LocalToPlan(X, Y, dir, 0, -half), scenemath::LocalToPlan(X, Y, dir, 0, half)}};
+                    {scenemath::LocalToPlan(X, Y, dir, 0, -half),
+                     scenemath::LocalToPlan(X, Y, dir, 0, half)}};
                 for (const auto& c : ends) {
                     const TM3DPoint q[4] = {At(c[0], h), At(c[0], top), At(c[1], top), At(c[1], h)};
                     Model.AddFace(q, 4, PoleColor, -1);
@@ -185,29 +193,30 @@ void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const T
 
 void MakeGuard_Ranges(const TRoadsidePaintSource& Src, TKel3DModel& Model, const TStaList& StaList,
                       const TTeskHEI_BLOCK* Block, int FkIdx, int Lnn, const TStaRange& Ranges,
-                      const TGuardInfoRec& Row, const TMstGuardList* Master, bool Reversed)
-{
+                      const TGuardInfoRec& Row, const TMstGuardList* Master, bool Reversed) {
     if (Row.bErase || !Master || Row.GStyle < 0 || Row.GStyle >= Master->Count() || !Block)
         return;
     const TMstGuard& M = *Master->GetItem(Row.GStyle);
     PaintRoadsideRanges(*Block, Row.Dist, FkIdx, Lnn, Reversed, Ranges,
                         [&](const TTeskHEI_BLOCK* Shifted, double SSta, double ESta, int LR) {
-                            const std::int32_t beam =
-                                Model.AddTColor(M.GType == gtCable ? 0u : static_cast<std::uint32_t>(M.GColor));
+                            const std::int32_t beam = Model.AddTColor(
+                                M.GType == gtCable ? 0u : static_cast<std::uint32_t>(M.GColor));
                             const std::int32_t pole = Model.AddTColor(static_cast<std::uint32_t>(M.GColor));
-                            const std::int32_t delineator = Model.AddTColor(static_cast<std::uint32_t>(M.DColor));
+                            const std::int32_t delineator =
+                                Model.AddTColor(static_cast<std::uint32_t>(M.DColor));
                             const std::int32_t line = Model.AddTColor(0);
                             MakeGuard_Once(Src, Model, StaList, Shifted, SSta, ESta, LR, Row, M, beam, pole,
                                            delineator, line);
                         });
 }
 
-void MakeGuard(TRDRoute& Route, TStaList& StaList, int AreaIdx, THeiData& OfkHei, const TLineNoseSource& Noses)
-{
+void MakeGuard(TRDRoute& Route, TStaList& StaList, int AreaIdx, THeiData& OfkHei,
+               const TLineNoseSource& Noses) {
     Route.GuardModel.push_back(std::make_unique<TKel3DModel_Guard>(Route.MstGetter()));
     TRDMST* mst = RoadsideMaster(Route);
     MakeRoadsideLines(Route, *Route.GuardModel.back(), StaList, AreaIdx, OfkHei, Route.GuardData(),
-                      mst ? &mst->GuardList() : nullptr, &TGuardInfoRec::GStyle, &TRampInfoRec::GuardFlg, MakeGuard_Ranges, Noses);
+                      mst ? &mst->GuardList() : nullptr, &TGuardInfoRec::GStyle, &TRampInfoRec::GuardFlg,
+                      MakeGuard_Ranges, Noses);
 }
 
-}  // namespace kel
+} // namespace kel

@@ -10,9 +10,9 @@
 #include "viewer/roadmodel/RoadsideRows.h"
 #include "viewer/scene3d/RDMasterLists.h"
 
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskHei.h"
 #include "core/values/StaRange.h"
+#include "engine/roaddata/HeiData.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,12 +26,12 @@ class TStaList;
 
 // The fixed measures of a guardrail type.
 struct TGuardShape {
-    double PostWidth = 0;   // w, also the post's diameter
-    double BeamBase = 0;    // beam base below the post top
-    double Side = 0;        // c: beam face beyond the post's half width
-    int Strands = 0;        // pipes or cables; 0 for the W-beam
+    double PostWidth = 0; // w, also the post's diameter
+    double BeamBase = 0;  // beam base below the post top
+    double Side = 0;      // c: beam face beyond the post's half width
+    int Strands = 0;      // pipes or cables; 0 for the W-beam
     double StrandR = 0, StrandGap = 0;
-    int Lines = 0;          // longitudinal outlines
+    int Lines = 0; // longitudinal outlines
 };
 // False for a type that is none of the three.
 bool GuardShapeOf(std::uint8_t GType, TGuardShape& Shape);
@@ -49,8 +49,8 @@ void GuardPostStations(TRoadsideStations& Posts, double StSta, double EdSta, dou
 // (Row: its beam side GPos).
 void MakeGuard_Once(const TRoadsidePaintSource& Src, TKel3DModel& Model, const TStaList& StaList,
                     const TTeskHEI_BLOCK* Block, double StSta, double EdSta, int LR, const TGuardInfoRec& Row,
-                    const TMstGuard& M, std::int32_t BeamColor, std::int32_t PoleColor, std::int32_t DelineatorColor,
-                    std::int32_t LineColor);
+                    const TMstGuard& M, std::int32_t BeamColor, std::int32_t PoleColor,
+                    std::int32_t DelineatorColor, std::int32_t LineColor);
 
 // The guardrail of Row over every range of Ranges along Block moved by
 // the row's distance; nothing for an erased row or a type outside Master.
@@ -63,4 +63,4 @@ void MakeGuard_Ranges(const TRoadsidePaintSource& Src, TKel3DModel& Model, const
 void MakeGuard(TRDRoute& Route, TStaList& StaList, int AreaIdx, THeiData& OfkHei,
                const TLineNoseSource& Noses = LineNoseOf);
 
-}  // namespace kel
+} // namespace kel

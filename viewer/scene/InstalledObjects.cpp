@@ -118,12 +118,12 @@ void TiltPoints(TQuadCorners& Points, double X, double Y, double Z, double Dir, 
 
 void AddSecchiBox(TKel3DModel& Model, std::int32_t ColorIndex, const TQuadCorners& F, const TQuadCorners& B) {
     const TM3DPoint faces[6][4] = {
-        {F[0], F[1], F[2], F[3]},  // front
-        {B[1], B[0], B[3], B[2]},  // back
-        {F[1], B[1], B[2], F[2]},  // side
-        {B[0], F[0], F[3], B[3]},  // side
-        {F[3], F[2], B[2], B[3]},  // top
-        {F[1], F[0], B[0], B[1]},  // bottom
+        {F[0], F[1], F[2], F[3]}, // front
+        {B[1], B[0], B[3], B[2]}, // back
+        {F[1], B[1], B[2], F[2]}, // side
+        {B[0], F[0], F[3], B[3]}, // side
+        {F[3], F[2], B[2], B[3]}, // top
+        {F[1], F[0], B[0], B[1]}, // bottom
     };
     for (const auto& f : faces)
         Model.AddFace(f, 4, ColorIndex, -1);
@@ -156,7 +156,9 @@ void ForEachObjectSta(double Sta, double Pitch, std::int64_t n, double S, double
         put(Clamp(Sta));
         return;
     }
-    auto index = [n](double k) { return k <= 0 ? std::int64_t{0} : k >= static_cast<double>(n) ? n : static_cast<std::int64_t>(k); };
+    auto index = [n](double k) {
+        return k <= 0 ? std::int64_t{0} : k >= static_cast<double>(n) ? n : static_cast<std::int64_t>(k);
+    };
     if (Sta < S)
         put(Clamp(Sta));
     const std::int64_t j0 = Sta < S ? index(std::ceil((S - Sta) / Pitch)) : 0;
@@ -168,7 +170,7 @@ void ForEachObjectSta(double Sta, double Pitch, std::int64_t n, double S, double
         put(Clamp(last));
 }
 
-}  // namespace
+} // namespace
 
 void MakeSecchi(TRDRoute& Route, TKel3DModel& Model, int AreaIdx, THeiData& HeiData) {
     TSecchiInfo* list = AreaRowsOf(Route.SecchiRows(), Route.OfkIdx(), AreaIdx);
@@ -194,33 +196,35 @@ void MakeSecchi(TRDRoute& Route, TKel3DModel& Model, int AreaIdx, THeiData& HeiD
         frame.Width = r.Width;
         frame.Height = r.Height;
         const std::int64_t n = r.Count < 1 ? 1 : r.Count;
-        ForEachObjectSta(r.Sta, r.Pitch, n, S, E, [&](double s) { return placer.Clamp(s); }, [&](double s) {
-            TRoadsidePoint p;
-            if (!placer.Place(r.fkIdx, r.Dist, s, p))
-                return;
-            const double z = p.Z + r.HOffset;
-            const double a = p.Dir + r.Angle;
-            TQuadCorners front;
-            frame.DepthShift = 0;
-            MakeSecchiBoard(front, p.X, p.Y, z, a, 0, frame);
-            TiltPoints(front, p.X, p.Y, z, a, r.DownAngle);
-            if (type == 2) {
-                TQuadCorners back;
-                frame.DepthShift = r.Depth;
-                MakeSecchiBoard(back, p.X, p.Y, z, a, 0, frame);
-                TiltPoints(back, p.X, p.Y, z, a, r.DownAngle);
-                AddSecchiBox(Model, color, front, back);
-                return;
-            }
-            Model.AddFace(front.data(), front.size(), color, tex);
-            if (type == 1) {
-                TQuadCorners cross;
-                MakeSecchiBoard(cross, p.X, p.Y, z, a, std::numbers::pi / 2, frame);
-                TiltPoints(cross, p.X, p.Y, z, a, r.DownAngle);
-                Model.AddFace(cross.data(), cross.size(), color, tex);
-            }
-        });
+        ForEachObjectSta(
+            r.Sta, r.Pitch, n, S, E, [&](double s) { return placer.Clamp(s); },
+            [&](double s) {
+                TRoadsidePoint p;
+                if (!placer.Place(r.fkIdx, r.Dist, s, p))
+                    return;
+                const double z = p.Z + r.HOffset;
+                const double a = p.Dir + r.Angle;
+                TQuadCorners front;
+                frame.DepthShift = 0;
+                MakeSecchiBoard(front, p.X, p.Y, z, a, 0, frame);
+                TiltPoints(front, p.X, p.Y, z, a, r.DownAngle);
+                if (type == 2) {
+                    TQuadCorners back;
+                    frame.DepthShift = r.Depth;
+                    MakeSecchiBoard(back, p.X, p.Y, z, a, 0, frame);
+                    TiltPoints(back, p.X, p.Y, z, a, r.DownAngle);
+                    AddSecchiBox(Model, color, front, back);
+                    return;
+                }
+                Model.AddFace(front.data(), front.size(), color, tex);
+                if (type == 1) {
+                    TQuadCorners cross;
+                    MakeSecchiBoard(cross, p.X, p.Y, z, a, std::numbers::pi / 2, frame);
+                    TiltPoints(cross, p.X, p.Y, z, a, r.DownAngle);
+                    Model.AddFace(cross.data(), cross.size(), color, tex);
+                }
+            });
     }
 }
 
-}  // namespace kel
+} // namespace kel

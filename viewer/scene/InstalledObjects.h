@@ -28,9 +28,9 @@ TKel3DModel& SecchiModelOf(TRDRoute& Route);
 
 // A point on an edge line of an area moved sideways by a distance.
 struct TRoadsidePoint {
-    double X = 0, Y = 0;  // plan point (surveying axes)
-    double Dir = 0;       // centre-line direction at the station
-    double Z = 0;         // road height at the edge line
+    double X = 0, Y = 0; // plan point (surveying axes)
+    double Dir = 0;      // centre-line direction at the station
+    double Z = 0;        // road height at the edge line
     double EdgeOffset = 0;
 };
 
@@ -80,7 +80,7 @@ template <class Data> auto AreaRowsOf(Data& D, int Block, int Area) -> decltype(
 
 // One board rectangle of an installed object.
 struct TSecchiFrame {
-    int HMode = 0;       // 0, 1 (centred) or 2, after mirroring
+    int HMode = 0; // 0, 1 (centred) or 2, after mirroring
     double Width = 0, Height = 0;
     double DepthShift = 0;
 };
@@ -95,11 +95,12 @@ void MakeSecchiBoard(TQuadCorners& Points, double X, double Y, double Z, double 
 // direction Dir through (X, Y, Z).
 void TiltPoints(TQuadCorners& Points, double X, double Y, double Z, double Dir, double DownAngle);
 // The six faces of a box between a front and a back rectangle.
-void AddSecchiBox(TKel3DModel& Model, std::int32_t ColorIndex, const TQuadCorners& Front, const TQuadCorners& Back);
+void AddSecchiBox(TKel3DModel& Model, std::int32_t ColorIndex, const TQuadCorners& Front,
+                  const TQuadCorners& Back);
 
 // Appends the installed objects of area AreaIdx of the route's current
 // width block; HeiData holds the area's edge lines. Textures come from the
 // route's image list only.
 void MakeSecchi(TRDRoute& Route, TKel3DModel& Model, int AreaIdx, THeiData& HeiData);
 
-}  // namespace kel
+} // namespace kel

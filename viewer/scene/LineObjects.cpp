@@ -15,7 +15,9 @@ namespace kel {
 
 namespace {
 
-double Round6(double v) { return std::round(v * 1e6) / 1e6; }
+double Round6(double v) {
+    return std::round(v * 1e6) / 1e6;
+}
 
 // The area's station range, clipped to the alignment and the build range.
 void AreaRange(TRDRoute& Route, int AreaIdx, double& s, double& e) {
@@ -56,7 +58,7 @@ void MarkRoute(TKel3DModel& Model, int Index) {
         a->ID = Index;
 }
 
-}  // namespace
+} // namespace
 
 int NoseRowToLineIdx(int p, int Lnn) {
     if (p < 0)
@@ -243,8 +245,12 @@ void MakeLineObjects(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, int
                 work.Clear();
                 if (ms < me)
                     work.Add(ms, me, 0, 0);
-                const bool reversed = (nz.FNpDistC < 0 ? -1 : nz.FNpDistC > 0 ? 1 : 0) *
-                                          (nz.FNpDistR < 0 ? -1 : nz.FNpDistR > 0 ? 1 : 0) >=
+                const bool reversed = (nz.FNpDistC < 0   ? -1
+                                       : nz.FNpDistC > 0 ? 1
+                                                         : 0) *
+                                          (nz.FNpDistR < 0   ? -1
+                                           : nz.FNpDistR > 0 ? 1
+                                                             : 0) >=
                                       0;
                 TRDCalcHeightRec h = nz.MainHeights;
                 np(Model, *mainSta, h, BlockOf(nz.HeiT, w), w, Lnn, work, row, reversed);
@@ -253,4 +259,4 @@ void MakeLineObjects(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, int
     }
 }
 
-}  // namespace kel
+} // namespace kel

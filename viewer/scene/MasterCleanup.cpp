@@ -20,7 +20,6 @@ namespace kel {
 
 namespace {
 
-
 // The map of one list: -1 unused, then each used entry's new index.
 class TIndexMap {
 public:
@@ -137,7 +136,9 @@ void DelDisusedMstdata(TRDRouteList& Routes, TRDMST& MST) {
     const std::int32_t nBarrier = MST.BarrierList().Count();
     for (TRDRoute* r : routes) {
         ForEachChild(r->GuardData(), [&](TGuardBlock& b) {
-            ForEachChild(b, [&](TGuardInfo& a) { ForEachRow(a, [&](TGuardInfoRec& g) { guards.push_back(&g.GStyle); }); });
+            ForEachChild(b, [&](TGuardInfo& a) {
+                ForEachRow(a, [&](TGuardInfoRec& g) { guards.push_back(&g.GStyle); });
+            });
         });
         ForEachChild(r->BarrierData(), [&](TBarrierBlock& b) {
             ForEachChild(b, [&](TBarrierInfo& a) {
@@ -149,7 +150,9 @@ void DelDisusedMstdata(TRDRouteList& Routes, TRDMST& MST) {
             });
         });
         ForEachChild(r->SignRows(), [&](TSignBlock& b) {
-            ForEachChild(b, [&](TSignInfo& a) { ForEachRow(a, [&](TSignInfoRec& g) { signs.push_back(&g.Shicyu); }); });
+            ForEachChild(b, [&](TSignInfo& a) {
+                ForEachRow(a, [&](TSignInfoRec& g) { signs.push_back(&g.Shicyu); });
+            });
         });
     }
     CleanList(MST.GuardList().Count(), guards, [&](std::int32_t i) { MST.GuardList().Delete(i); });
@@ -176,7 +179,8 @@ void DelDisusedRDIMGList(const TRDRouteList& Routes, TRDIMGList& IMG) {
             });
         });
         ForEachChild(r->SecchiRows(), [&](TSecchiBlock& b) {
-            ForEachChild(b, [&](TSecchiInfo& a) { ForEachRow(a, [&](TSecchiInfoRec& g) { use(g.TexFileName); }); });
+            ForEachChild(
+                b, [&](TSecchiInfo& a) { ForEachRow(a, [&](TSecchiInfoRec& g) { use(g.TexFileName); }); });
         });
     }
     for (int i = IMG.Count() - 1; i >= 0; --i) {

@@ -17,4 +17,4 @@ private:
     TModelAttr_Rec FSaved;
 };
 
-}  // namespace kel
+} // namespace kel

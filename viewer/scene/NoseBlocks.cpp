@@ -1,6 +1,7 @@
 #include "viewer/scene/NoseBlocks.h"
 
 #include "alignment/Sorvan.h"
+#include "core/values/StaList.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/drawing/SurfaceClip.h"
@@ -8,7 +9,6 @@
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
-#include "core/values/StaList.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/routecache/NoseDmyOfk.h"
 #include "viewer/routecache/TeskAR1.h"

@@ -4,11 +4,11 @@
 
 #include "alignment/Sorvan.h"
 #include "core/base/DebugOutput.h"
+#include "core/values/StaList.h"
+#include "core/values/StaRange.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/HeiData.h"
-#include "core/values/StaList.h"
-#include "core/values/StaRange.h"
 #include "platform/sys/KelError.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/routecache/OfkSingleData.h"

@@ -7,10 +7,10 @@
 #include "viewer/routecache/TeskNOSE.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/drawing/MakePolyline.h"
 #include "core/values/AnsiValueText.h"
 #include "core/values/StaList.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/drawing/MakePolyline.h"
 #include "platform/sys/KelError.h"
 
 #include <cmath>
@@ -20,28 +20,24 @@ namespace kel {
 
 namespace {
 
-bool IsPitchStation(const TStaList& L, int i)
-{
+bool IsPitchStation(const TStaList& L, int i) {
     return (L.Kinds(i).Bits & (kStaKindMainPoint | kStaKindMarked)) != 0;
 }
 
-void SetPitchColors(TKel3DModel& M, const TOfkPitchSource& S)
-{
+void SetPitchColors(TKel3DModel& M, const TOfkPitchSource& S) {
     M.SetBaseTColor(0, S.SyuColor);
     M.SetBaseTColor(1, S.PitchColor);
     M.SetBaseTColor(2, S.BorderColor);
     M.SetBaseTColor(3, S.TextColor);
 }
 
-std::string NumberText(double v)
-{
+std::string NumberText(double v) {
     return FloatToAnsiStr(std::fabs(v), 5, true).bytes();
 }
 
-}  // namespace
+} // namespace
 
-std::string TrimZeroDecimals(const std::string& S)
-{
+std::string TrimZeroDecimals(const std::string& S) {
     const std::size_t dot = S.find('.');
     if (dot == std::string::npos)
         return S;
@@ -51,8 +47,7 @@ std::string TrimZeroDecimals(const std::string& S)
     return S.substr(0, dot);
 }
 
-std::string PitchStationText(const TTeskSYU* Syu, double Sta)
-{
+std::string PitchStationText(const TTeskSYU* Syu, double Sta) {
     std::string t = StaToAnsiStr(Syu, Sta, 3).bytes();
     while (t.find("+0.") == std::string::npos) {
         const std::size_t p = t.find("+0");
@@ -66,34 +61,39 @@ std::string PitchStationText(const TTeskSYU* Syu, double Sta)
     return t;
 }
 
-std::string PitchCurveText(const TTeskSYU& Syu, double Sta, const std::function<std::string(double)>& RailCurve)
-{
+std::string PitchCurveText(const TTeskSYU& Syu, double Sta,
+                           const std::function<std::string(double)>& RailCurve) {
     std::string c;
     for (int r = 0; r < Syu.nn; ++r) {
         const TTeskSYU_DATA& d = Syu.data[r];
         if (std::fabs(d.sta - Sta) > 1e-6)
             continue;
         switch (d.curve) {
-            case 2:
-                c = "R=" + NumberText(d.sr);
-                if (RailCurve)
-                    c += RailCurve(Sta);
-                break;
-            case 3:
-                c = "A=" + NumberText(d.para);
-                break;
-            case 4: case 5: case 6: case 7: case 8: case 11: case 12:
-                c = "TCL=" + NumberText(d.len);
-                break;
-            default:
-                break;
+        case 2:
+            c = "R=" + NumberText(d.sr);
+            if (RailCurve)
+                c += RailCurve(Sta);
+            break;
+        case 3:
+            c = "A=" + NumberText(d.para);
+            break;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 11:
+        case 12:
+            c = "TCL=" + NumberText(d.len);
+            break;
+        default:
+            break;
         }
     }
     return c;
 }
 
-void MakeOfkPitchLines(TRDRouteData& Route, TKel3DModel& Model, const TStaList& L)
-{
+void MakeOfkPitchLines(TRDRouteData& Route, TKel3DModel& Model, const TStaList& L) {
     TTeskSYU* Syu = Route.Syu();
     for (int i = 0; i < L.Count(); ++i) {
         if (!IsPitchStation(L, i))
@@ -103,8 +103,8 @@ void MakeOfkPitchLines(TRDRouteData& Route, TKel3DModel& Model, const TStaList& 
         const TPolyHandle h = Model.AddPolyline(main ? 0 : 1, 0, main ? 2 : 1);
         const int N = Route.IsInsideNose(s);
         const bool inNose = N == 0 || N == 1;
-        const TRDCalcHeightRec rec =
-            inNose ? Route.MakeCalcHeightRec(TRDCalcHMode::chNose, N) : Route.MakeCalcHeightRec(TRDCalcHMode::chARA, -1);
+        const TRDCalcHeightRec rec = inNose ? Route.MakeCalcHeightRec(TRDCalcHMode::chNose, N)
+                                            : Route.MakeCalcHeightRec(TRDCalcHMode::chARA, -1);
         if (!inNose) {
             TTeskXYD xyd{};
             if (!Syu || orvSyuXYD1(Syu, nullptr, s, &xyd) != 0)
@@ -139,8 +139,8 @@ void MakeOfkPitchLines(TRDRouteData& Route, TKel3DModel& Model, const TStaList& 
     }
 }
 
-void MakeOfkPitchTexts(TRDRouteData& Route, TKel3DModel& Model, const TStaList& L, const TOfkPitchSource& Source)
-{
+void MakeOfkPitchTexts(TRDRouteData& Route, TKel3DModel& Model, const TStaList& L,
+                       const TOfkPitchSource& Source) {
     const double k = Route.RoadMode() ? 0.0 : Source.FormationHeight;
     TTeskSYU* Syu = Route.Syu();
     for (int i = 0; i < L.Count(); ++i) {
@@ -149,8 +149,8 @@ void MakeOfkPitchTexts(TRDRouteData& Route, TKel3DModel& Model, const TStaList& 
         const double s = L[i];
         std::string t = PitchStationText(Syu, s);
         if ((L.Kinds(i).Bits & kStaKindMainPoint) && Syu) {
-            const std::string c = TrimZeroDecimals(
-                PitchCurveText(*Syu, s, Route.RoadMode() ? std::function<std::string(double)>() : Source.RailCurveText));
+            const std::string c = TrimZeroDecimals(PitchCurveText(
+                *Syu, s, Route.RoadMode() ? std::function<std::string(double)>() : Source.RailCurveText));
             if (!c.empty())
                 t += " / " + c;
         }
@@ -170,8 +170,7 @@ void MakeOfkPitchTexts(TRDRouteData& Route, TKel3DModel& Model, const TStaList& 
 
 void MakeOfkPitch(TRDRouteData& Route, std::unique_ptr<TKel3DModel_OfkPitch>& LineModel,
                   std::unique_ptr<TKel3DModel_OfkPitch_Param>& TextModel, const TRDGetMstProc& MstGetter,
-                  const TOfkPitchSource& Source, unsigned Flags)
-{
+                  const TOfkPitchSource& Source, unsigned Flags) {
     if (!LineModel) {
         LineModel = std::make_unique<TKel3DModel_OfkPitch>(MstGetter);
         LineModel->SetModelType(TModelType::mtPolyline);
@@ -199,4 +198,4 @@ void MakeOfkPitch(TRDRouteData& Route, std::unique_ptr<TKel3DModel_OfkPitch>& Li
     }
 }
 
-}  // namespace kel
+} // namespace kel

@@ -49,7 +49,8 @@ std::string TrimZeroDecimals(const std::string& S);
 std::string PitchStationText(const TTeskSYU* Syu, double Sta);
 // The curve text of main point Sta ("R=", "A=", "TCL=" by element kind;
 // the last matching row wins), before trimming; empty when none applies.
-std::string PitchCurveText(const TTeskSYU& Syu, double Sta, const std::function<std::string(double)>& RailCurve);
+std::string PitchCurveText(const TTeskSYU& Syu, double Sta,
+                           const std::function<std::string(double)>& RailCurve);
 
 // Makes missing models (colours 0..3 from Source) and builds the lines
 // (opLines) and/or labels (opTexts) of every area of Route. An alignment
@@ -58,6 +59,7 @@ void MakeOfkPitch(TRDRouteData& Route, std::unique_ptr<TKel3DModel_OfkPitch>& Li
                   std::unique_ptr<TKel3DModel_OfkPitch_Param>& TextModel, const TRDGetMstProc& MstGetter,
                   const TOfkPitchSource& Source, unsigned Flags);
 void MakeOfkPitchLines(TRDRouteData& Route, TKel3DModel& Model, const TStaList& L);
-void MakeOfkPitchTexts(TRDRouteData& Route, TKel3DModel& Model, const TStaList& L, const TOfkPitchSource& Source);
+void MakeOfkPitchTexts(TRDRouteData& Route, TKel3DModel& Model, const TStaList& L,
+                       const TOfkPitchSource& Source);
 
-}  // namespace kel
+} // namespace kel

@@ -5,14 +5,14 @@
 #include "viewer/scene/TeskAPE.h"
 
 #include "core/base/ProjectLib.h"
+#include "core/values/StaRange.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/PolylineList.h"
-#include "core/values/StaRange.h"
-#include "viewer/roadmodel/RDDOVList.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/PlanLibrary.h"
+#include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadmodel/RvinRoute.h"
 #include "viewer/scene3d/RDMST.h"
 
@@ -36,22 +36,26 @@ TSystemTime RoadMstFileTime(const std::string& FileName) {
 }
 
 bool MstFileUnchanged(const TSystemTime& File, const TSystemTime& Scene) {
-    if (File.wYear == 2000) return true;
+    if (File.wYear == 2000)
+        return true;
     return File.wYear == Scene.wYear && File.wMonth == Scene.wMonth && File.wDay == Scene.wDay &&
            File.wHour == Scene.wHour && File.wMinute == Scene.wMinute && File.wSecond == Scene.wSecond;
 }
 
 bool UpdateAPEMST(TTeskAPE& Doc, const std::function<bool()>& AskUpdate, const std::string& MstFile) {
     const std::string file = MstFile.empty() ? TRDMST::DefaultFileName() : MstFile;
-    if (MstFileUnchanged(RoadMstFileTime(file), Doc.MSTtime()) || !Doc.RDMST()) return false;
+    if (MstFileUnchanged(RoadMstFileTime(file), Doc.MSTtime()) || !Doc.RDMST())
+        return false;
     TRDMST loaded;
     try {
         loaded.LoadFromFile(file);
     } catch (const EReadError&) {
         return false; // a master file that cannot be read leaves the scene's master as it is
     }
-    if (!loaded.UpdateJudge(*Doc.RDMST())) return false;
-    if (!AskUpdate || !AskUpdate()) return false;
+    if (!loaded.UpdateJudge(*Doc.RDMST()))
+        return false;
+    if (!AskUpdate || !AskUpdate())
+        return false;
     loaded.UpdateMst(*Doc.RDMST());
     return true;
 }
@@ -61,7 +65,8 @@ std::string PlanBaseName(const std::string& PlnFileName) {
     const std::size_t slash = PlnFileName.find_last_of("/\\");
     std::string name = slash == std::string::npos ? PlnFileName : PlnFileName.substr(slash + 1);
     const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
     return name;
 }
 
@@ -77,16 +82,22 @@ std::string RouteFileName(const TRDRouteData& R) {
     return d && d->lpName ? Utf16ToUtf8(d->lpName) : std::string();
 }
 
-bool PlanRouteShown(const TPlnRouteInfo_Rec& r) { return r.Visible && r.OfkIndex >= 0; }
+bool PlanRouteShown(const TPlnRouteInfo_Rec& r) {
+    return r.Visible && r.OfkIndex >= 0;
+}
 
 bool PlanShowsFile(const TPlnRouteInfoList& Plan, const std::string& FileName) {
-    if (FileName.empty()) return false;
+    if (FileName.empty())
+        return false;
     for (std::int32_t i = 0; i < Plan.Count(); ++i)
-        if (PlanRouteShown(Plan.Items(i)) && SameTextNoCase(Plan.Items(i).FileName, FileName)) return true;
+        if (PlanRouteShown(Plan.Items(i)) && SameTextNoCase(Plan.Items(i).FileName, FileName))
+            return true;
     return false;
 }
 
-std::int32_t ClampBlock(std::int32_t Idx, std::int32_t Count) { return std::clamp(Idx, 0, std::max(Count - 1, 0)); }
+std::int32_t ClampBlock(std::int32_t Idx, std::int32_t Count) {
+    return std::clamp(Idx, 0, std::max(Count - 1, 0));
+}
 
 namespace {
 
@@ -101,19 +112,21 @@ const TDriveRoute* FindRvin(const std::vector<TPlanRvin>& Rvins, const TRDRoute&
     for (const TPlanRvin& v : Rvins)
         for (const TDriveRoute& d : v.Routes)
             if (R.IsEqualRvinData(d)) {
-                if (RvinName) *RvinName = v.Name;
+                if (RvinName)
+                    *RvinName = v.Name;
                 return &d;
             }
     return nullptr;
 }
 
-
 } // namespace
 
 bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPlanReloadHost& Host,
                        std::vector<TRvinInfo>* Rvins) {
-    if (!PlnInf) return false;
-    if (!Host.RailwayHost && Host.UpdateLinkApt3D) Host.UpdateLinkApt3D();
+    if (!PlnInf)
+        return false;
+    if (!Host.RailwayHost && Host.UpdateLinkApt3D)
+        Host.UpdateLinkApt3D();
     const std::string plnName = PlanBaseName(Doc.PlnFileName());
     TPlnRouteInfoList plan;
     plan.MakeRouteInfo(PlnInf);
@@ -125,7 +138,8 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
         if (PlnInf->RvinRoutes(name, list)) {
             rvinFile = Utf16ToUtf8(name);
             for (pln::IDriveRouteRvin* v : list) {
-                if (!v) continue;
+                if (!v)
+                    continue;
                 TPlanRvin r;
                 std::u16string n;
                 v->Name(n);
@@ -144,7 +158,8 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
     bool any = false;
     for (std::int32_t i = 0; i < plan.Count(); ++i)
         any = any || PlanRouteShown(plan.Items(i));
-    if (!any) return false;
+    if (!any)
+        return false;
 
     TRDRouteList& L = *Doc.RouteList();
     auto dataFileCtl = [&](const std::string& f) -> TDataFileCtl* {
@@ -170,28 +185,33 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
         } else {
             keep = PlanShowsFile(plan, RouteFileName(r));
         }
-        if (keep) continue;
+        if (keep)
+            continue;
         // The interchange lists that lead through the route go with it.
         for (int k = 0; k < L.Count(); ++k)
             if (k != i)
-                if (TDriveIcList* c = L.Items(k)->DriveIcList(); c && c->IndexOfRoute(&r) >= 0) c->Clear();
+                if (TDriveIcList* c = L.Items(k)->DriveIcList(); c && c->IndexOfRoute(&r) >= 0)
+                    c->Clear();
         L.Delete(i);
         changed = true;
     }
     // Shown plan routes in plan order.
     for (std::int32_t p = 0; p < plan.Count(); ++p) {
         const TPlnRouteInfo_Rec& rec = plan.Items(p);
-        if (!PlanRouteShown(rec)) continue;
+        if (!PlanRouteShown(rec))
+            continue;
         int idx = L.IndexOfFileName(rec.FileName);
         if (idx < 0) {
             TDataFileCtl* ctl = dataFileCtl(rec.FileName);
-            if (!ctl) continue;
+            if (!ctl)
+                continue;
             // A new route of the list (its chain and services), taken back
             // when its data does not load.
             idx = L.Count();
             TRDRoute* route = L.Insert(idx);
             route->SetPlnName(plnName);
-            const bool loaded = Host.LoadRoute ? Host.LoadRoute(*route, ctl) : route->LoadFromDataFileCtl(ctl);
+            const bool loaded =
+                Host.LoadRoute ? Host.LoadRoute(*route, ctl) : route->LoadFromDataFileCtl(ctl);
             if (!loaded) {
                 L.Delete(idx);
                 continue;
@@ -209,13 +229,14 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
             bool have = false;
             for (int i = 0; i < L.Count() && !have; ++i)
                 have = L.Items(i)->IsRvinData() && L.Items(i)->IsEqualRvinData(d);
-            if (have) continue;
+            if (have)
+                continue;
             const int at = L.Count();
             TRDRoute* route = L.Insert(at);
             route->SetPlnName(plnName);
             TDataFileCtl* ctl = dataFileCtl(rvinFile);
-            const bool loaded =
-                Host.LoadRvinRoute ? Host.LoadRvinRoute(*route, ctl, d, v.Name) : route->LoadFromRvinData(ctl, d, v.Name);
+            const bool loaded = Host.LoadRvinRoute ? Host.LoadRvinRoute(*route, ctl, d, v.Name)
+                                                   : route->LoadFromRvinData(ctl, d, v.Name);
             if (!loaded) {
                 L.Delete(at);
                 continue;
@@ -230,8 +251,10 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
     }
     if (changed)
         for (int i = 0; i < L.Count(); ++i)
-            if (TDriveIcList* c = L.Items(i)->DriveIcList()) c->Clear();
-    if (!Host.RailwayHost && Host.UpdateLinkApt3D) Host.UpdateLinkApt3D();
+            if (TDriveIcList* c = L.Items(i)->DriveIcList())
+                c->Clear();
+    if (!Host.RailwayHost && Host.UpdateLinkApt3D)
+        Host.UpdateLinkApt3D();
     return true;
 }
 
@@ -239,14 +262,19 @@ TPlan3DInfo MakePlan3DInfo(TTeskAPE& Doc) {
     TPlan3DInfo r;
     const std::string& pln = Doc.PlnFileName();
     const std::size_t slash = pln.find_last_of("/\\"), dot = pln.find_last_of('.');
-    r.Path = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? pln.substr(0, dot) : pln;
+    r.Path =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? pln.substr(0, dot) : pln;
     if (Doc.RDMST() && Doc.RDMST()->ColorList().Count() > 0) {
         const TRDCrolor& c = *Doc.RDMST()->ColorList().GetItem(0);
-        const auto col = [&](int i) { return static_cast<std::uint32_t>(c.Color[static_cast<std::size_t>(i)]); };
-        std::uint32_t* first[] = {&r.Bunri, &r.Romen, &r.RokaSoku, &r.Surface, &r.Rokata, &r.Hodou, &r.Hogo, &r.Other};
+        const auto col = [&](int i) {
+            return static_cast<std::uint32_t>(c.Color[static_cast<std::size_t>(i)]);
+        };
+        std::uint32_t* first[] = {&r.Bunri,  &r.Romen, &r.RokaSoku, &r.Surface,
+                                  &r.Rokata, &r.Hodou, &r.Hogo,     &r.Other};
         for (int i = 0; i < 8; ++i)
             *first[i] = col(i);
-        std::uint32_t* cut[] = {&r.Kiri1, &r.KdnKiri1, &r.Kiri2, &r.KdnKiri2, &r.Mori1, &r.KdnMori1, &r.Mori2, &r.KdnMori2};
+        std::uint32_t* cut[] = {&r.Kiri1, &r.KdnKiri1, &r.Kiri2, &r.KdnKiri2,
+                                &r.Mori1, &r.KdnMori1, &r.Mori2, &r.KdnMori2};
         for (int i = 0; i < 8; ++i)
             *cut[i] = col(11 + i);
         r.SlpKiri = col(25);
@@ -270,7 +298,8 @@ void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& 
     TRDRouteList& L = *Doc.RouteList();
     for (int i = 0; i < L.Count(); ++i)
         L.Items(i)->ClearExcludeRange();
-    if (!Source) return;
+    if (!Source)
+        return;
     Source->Prepare();
     // The linked drawings are built in direct colours; the mode comes back
     // whatever happens.
@@ -285,10 +314,12 @@ void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& 
     } restore{mode, fixed};
     std::vector<std::string> files;
     TPolylineList outer;
-    if (!Source->LinkedDrawings(files, outer, MakePlan3DInfo(Doc))) return;
+    if (!Source->LinkedDrawings(files, outer, MakePlan3DInfo(Doc)))
+        return;
     for (const std::string& f : files) {
         std::error_code ec;
-        if (std::filesystem::exists(f, ec)) Doc.PlnLinkList().AddDataFileCtl(Records.AddDmyDataFileCtl(f));
+        if (std::filesystem::exists(f, ec))
+            Doc.PlnLinkList().AddDataFileCtl(Records.AddDmyDataFileCtl(f));
     }
     for (int i = 0; i < outer.Count(); ++i)
         Doc.PlnLinkOuter().Items(Doc.PlnLinkOuter().Add()).Assign(outer.Items(i));
@@ -298,7 +329,8 @@ void UpdateLinkApt3D(TTeskAPE& Doc, IPlanLinkSource* Source, TRDDmyDataFileCtl& 
         for (int kind = 0; kind < 2; ++kind) {
             TStaRange range;
             Source->ExcludeRange(file, kind, range);
-            if (range.Count() > 0) r.AddExcludeRange(kind, &range);
+            if (range.Count() > 0)
+                r.AddExcludeRange(kind, &range);
         }
     }
 }

@@ -81,7 +81,10 @@ bool ReLoadPlanARAData(TTeskAPE& Doc, pln::IPlanInterfaceBase* PlnInf, const TPl
 // What the plan library needs to build the drawings linked to the plan.
 enum class TPlan3DPrdInfo : std::uint8_t { Make3DPLAN, Make3DROAD };
 enum class TMakeZuPlanMode : std::uint8_t {
-    plnMakeZuModeNone, plnMakeZuMode2D, plnMakeZuMode2DPlan, plnMakeZuMode3DPlan
+    plnMakeZuModeNone,
+    plnMakeZuMode2D,
+    plnMakeZuMode2DPlan,
+    plnMakeZuMode3DPlan
 };
 struct TPlan3DInfo {
     std::string Path; // the plan file without its extension
@@ -104,7 +107,8 @@ public:
     virtual void Prepare() = 0;
     // The drawing files and outline polylines linked to the plan; false
     // when it has none.
-    virtual bool LinkedDrawings(std::vector<std::string>& Files, TPolylineList& Outer, const TPlan3DInfo& Info) = 0;
+    virtual bool LinkedDrawings(std::vector<std::string>& Files, TPolylineList& Outer,
+                                const TPlan3DInfo& Info) = 0;
     // The stations of a route's data file the plan excludes, by kind (0 the
     // road model's, 1 the slopes'), into an empty range.
     virtual void ExcludeRange(const std::string& RouteFile, int Kind, TStaRange& Out) = 0;

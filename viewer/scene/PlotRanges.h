@@ -1,9 +1,9 @@
 #pragma once
 // Station ranges along which a line on one offset line of an area is drawn,
 // and offset-line blocks shifted sideways (the strands of composite lines).
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskHei.h"
 #include "core/values/StaRange.h"
+#include "engine/roaddata/HeiData.h"
 #include "viewer/roadmodel/RouteNoseRanges.h"
 
 #include <cstdint>
@@ -28,8 +28,8 @@ inline constexpr int kWidthKindLane = 16;
 
 // The ranges between ssta and esta in which the line on offset line fkIdx of
 // OfkHei is drawn; Lnn is the centre element of the width composition.
-void MakePlotRage2(const TPlotRangeSource& ARoute, TStaRange& AStaRange, const TTeskHEI* OfkHei, int fkIdx, int Lnn,
-                   double ssta, double esta);
+void MakePlotRage2(const TPlotRangeSource& ARoute, TStaRange& AStaRange, const TTeskHEI* OfkHei, int fkIdx,
+                   int Lnn, double ssta, double esta);
 
 // Block n becomes a copy of Source (items whole, flag bytes included) with
 // the offsets moved by Distance. ERangeError "OffsetHei : out of index" for
@@ -39,10 +39,8 @@ void OffsetHei(THeiData& AHei, int n, const TTeskHEI_BLOCK& Source, double Dista
 void OffsetHei(THeiData& AHei, const TTeskHEI_BLOCK& Source, const double (&Distance)[3]);
 
 // A model is written with the route block only when it exists.
-template <class TModel>
-bool IsModelData(const TModel* aModel)
-{
+template <class TModel> bool IsModelData(const TModel* aModel) {
     return aModel != nullptr;
 }
 
-}  // namespace kel
+} // namespace kel

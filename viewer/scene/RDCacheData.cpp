@@ -4,36 +4,50 @@
 
 #include "viewer/routecache/TeskAR1.h"
 
-
 namespace kel {
 
-void TTeskRDCacheData::Init(TRDRoute* ARDData, const std::string& szFileName, std::int32_t AID)
-{
+void TTeskRDCacheData::Init(TRDRoute* ARDData, const std::string& szFileName, std::int32_t AID) {
     FRDData = ARDData;
     FFileName = szFileName;
     FCacheID = AID;
     FCLID = {-2, -2};
 }
 
-TTeskSYU* TTeskRDCacheData::GetSyuData() { return FRDData ? FRDData->Syu() : nullptr; }
-TOfkData* TTeskRDCacheData::GetOrgOfkData() { return FRDData ? &FRDData->Ofk() : nullptr; }
-TJsfData* TTeskRDCacheData::GetJsfData() { return FRDData ? &FRDData->Jsf() : nullptr; }
-std::int32_t TTeskRDCacheData::GetJsfIdx() { return FRDData ? FRDData->JsfIdx() : -1; }
-std::int32_t TTeskRDCacheData::GetOfkIdx() { return FRDData ? FRDData->OfkIdx() : -1; }
-TTeskAR1* TTeskRDCacheData::GetNoseData() { return FRDData ? FRDData->Nose() : nullptr; }
+TTeskSYU* TTeskRDCacheData::GetSyuData() {
+    return FRDData ? FRDData->Syu() : nullptr;
+}
+TOfkData* TTeskRDCacheData::GetOrgOfkData() {
+    return FRDData ? &FRDData->Ofk() : nullptr;
+}
+TJsfData* TTeskRDCacheData::GetJsfData() {
+    return FRDData ? &FRDData->Jsf() : nullptr;
+}
+std::int32_t TTeskRDCacheData::GetJsfIdx() {
+    return FRDData ? FRDData->JsfIdx() : -1;
+}
+std::int32_t TTeskRDCacheData::GetOfkIdx() {
+    return FRDData ? FRDData->OfkIdx() : -1;
+}
+TTeskAR1* TTeskRDCacheData::GetNoseData() {
+    return FRDData ? FRDData->Nose() : nullptr;
+}
 
-TCNoseData* TTeskRDCacheData::GetCNoseData(int se)
-{
-    if (!FRDData || se < 0 || se > 1) return nullptr;
+TCNoseData* TTeskRDCacheData::GetCNoseData(int se) {
+    if (!FRDData || se < 0 || se > 1)
+        return nullptr;
     return &FRDData->GetCNoseData(se);
 }
 
-bool TTeskRDCacheData::GetIsNoseHei(int se) { return FRDData && FRDData->GetValidNose(se); }
-bool TTeskRDCacheData::GetIsNoseOut(int se) { return FRDData && FRDData->GetValidNose(se); }
+bool TTeskRDCacheData::GetIsNoseHei(int se) {
+    return FRDData && FRDData->GetValidNose(se);
+}
+bool TTeskRDCacheData::GetIsNoseOut(int se) {
+    return FRDData && FRDData->GetValidNose(se);
+}
 
-std::int32_t TTeskRDCacheData::GetCCacheID(int se)
-{
-    if (se < 0 || se > 1) return -1;
+std::int32_t TTeskRDCacheData::GetCCacheID(int se) {
+    if (se < 0 || se > 1)
+        return -1;
     auto& id = FCLID[static_cast<std::size_t>(se)];
     if (!FRDData || !FRDData->GetValidNose(se) || !FRDData->Nose()) {
         id = -1;
@@ -46,31 +60,34 @@ std::int32_t TTeskRDCacheData::GetCCacheID(int se)
     return id >= 0 ? id : -1;
 }
 
-int TTeskRDCacheData::NorimenFlg() const
-{
-    if (!FRDData) return 0;
+int TTeskRDCacheData::NorimenFlg() const {
+    if (!FRDData)
+        return 0;
     switch (FRDData->GetACOperation()) {
-    case TACOperation::acoPlan: return 1;
-    case TACOperation::acoPlan3D: return 2;
-    default: return 0;
+    case TACOperation::acoPlan:
+        return 1;
+    case TACOperation::acoPlan3D:
+        return 2;
+    default:
+        return 0;
     }
 }
 
-int TTeskRDCacheList::AddCache(const std::string& szFileName)
-{
-    if (!FRDList) return -1;
+int TTeskRDCacheList::AddCache(const std::string& szFileName) {
+    if (!FRDList)
+        return -1;
     const int r = FRDList->IndexOfFileName(szFileName);
-    if (r < 0) return -1;
+    if (r < 0)
+        return -1;
     const int idx = TTeskOdnNrCacheList::AddCache(szFileName);
     TTeskRDCacheData* c = GetItems(idx);
     c->Init(FRDList->Items(r), szFileName, c->CacheID());
     return idx;
 }
 
-void TTeskRDCacheList::Clear()
-{
+void TTeskRDCacheList::Clear() {
     ClearItems();
     FNum = 0;
 }
 
-}  // namespace kel
+} // namespace kel

@@ -62,4 +62,4 @@ private:
     TRDRouteList* FRDList = nullptr;
 };
 
-}  // namespace kel
+} // namespace kel

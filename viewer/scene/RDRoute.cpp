@@ -105,7 +105,6 @@ void ReadFlagged(TStream& S, std::unique_ptr<M>& m, const std::function<std::uni
         m = ReadModel<M>(S, make);
 }
 
-
 } // namespace
 
 TRDRoute::TRDRoute(TRDRouteList* AParentList, TGLPanelBase* AGLPanel, const std::string& APlnName)

@@ -79,7 +79,9 @@ public:
     TRDRoute* ItemsOfParentList(int nIdx) const;
     // The route data's questions to its list, answered by the owning list
     // (-1 and null for a route in no list).
-    std::int32_t ParentIndexOfDataFile(const TDataFileCtl* Ctl) const override { return IndexOfParentList(Ctl); }
+    std::int32_t ParentIndexOfDataFile(const TDataFileCtl* Ctl) const override {
+        return IndexOfParentList(Ctl);
+    }
     std::int32_t ParentIndexOfRoute(const TRDRouteData* Route) const override;
     TRDRouteData* ParentItem(std::int32_t Index) const override { return ItemsOfParentList(Index); }
 

@@ -5,8 +5,8 @@
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/scene3d/RDMST.h"
 
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +17,9 @@ namespace {
 
 constexpr double kHalfTol = 0.5e-6;
 
-}  // namespace
+} // namespace
 
-TRoadsidePaintSource RoadsidePaintSourceOf(const TRDRouteData& Route, const TRDCalcHeightRec& Rec)
-{
+TRoadsidePaintSource RoadsidePaintSourceOf(const TRDRouteData& Route, const TRDCalcHeightRec& Rec) {
     TRoadsidePaintSource s;
     s.Syu = Route.Syu();
     const TRDRouteData* r = &Route;
@@ -31,14 +30,12 @@ TRoadsidePaintSource RoadsidePaintSourceOf(const TRDRouteData& Route, const TRDC
     return s;
 }
 
-double StepPitch(double Pitch)
-{
+double StepPitch(double Pitch) {
     const double p = std::fabs(Pitch);
     return p >= 1e-8 && std::isfinite(p) ? p : 0.0;
 }
 
-std::vector<double> PitchStations(double Start, double Step, double Below, int First, int Limit)
-{
+std::vector<double> PitchStations(double Start, double Step, double Below, int First, int Limit) {
     std::vector<double> r;
     if (!(Step > 0))
         return r;
@@ -53,8 +50,7 @@ std::vector<double> PitchStations(double Start, double Step, double Below, int F
     return r;
 }
 
-int PitchCount(double Length, double Step, int Limit)
-{
+int PitchCount(double Length, double Step, int Limit) {
     if (!(Step > 0))
         return 0;
     int n = 0;
@@ -64,8 +60,7 @@ int PitchCount(double Length, double Step, int Limit)
 }
 
 bool TRoadsideStations::AddOnLine(const TRoadsidePaintSource& Src, const TTeskHEI_BLOCK* Block, double StSta,
-                                  double EdSta, double Sta, std::int32_t Attr)
-{
+                                  double EdSta, double Sta, std::int32_t Attr) {
     if (!(Sta > StSta - kHalfTol && Sta < EdSta + kHalfTol))
         return false;
     if (!(Sta > Src.PlotSSta - kHalfTol && Sta < Src.PlotESta + kHalfTol))
@@ -77,8 +72,7 @@ bool TRoadsideStations::AddOnLine(const TRoadsidePaintSource& Src, const TTeskHE
     return true;
 }
 
-void TRoadsideStations::Merge()
-{
+void TRoadsideStations::Merge() {
     std::stable_sort(FItems.begin(), FItems.end(),
                      [](const TRoadsideStation& a, const TRoadsideStation& b) { return a.Sta < b.Sta; });
     std::size_t out = 0;
@@ -92,30 +86,26 @@ void TRoadsideStations::Merge()
     FItems.resize(out);
 }
 
-void AddRoadsideQuad(TKel3DModel& Model, bool Lit, const TM3DPoint (&Q)[4], std::int32_t Color)
-{
+void AddRoadsideQuad(TKel3DModel& Model, bool Lit, const TM3DPoint (&Q)[4], std::int32_t Color) {
     if (Lit)
         Model.AddFaceBoth({Q[0], Q[1], Q[2], Q[3]}, Color, -1);
     else
         Model.AddFace(Q, 4, Color, -1);
 }
 
-TRDMST* RoadsideMaster(const TRDRoute& Route)
-{
+TRDMST* RoadsideMaster(const TRDRoute& Route) {
     if (TRDMST* m = Route.RDMST())
         return m;
     return Route.MstGetter()();
 }
 
-int RoadsideSide(int FkIdx, int Lnn, bool Reversed)
-{
+int RoadsideSide(int FkIdx, int Lnn, bool Reversed) {
     const int lr = FkIdx > Lnn ? 1 : 0;
     return Reversed ? 1 - lr : lr;
 }
 
 void PaintRoadsideRanges(const TTeskHEI_BLOCK& Block, double Dist, int FkIdx, int Lnn, bool Reversed,
-                         const TStaRange& Ranges, const TRoadsideRangePaint& Paint)
-{
+                         const TStaRange& Ranges, const TRoadsideRangePaint& Paint) {
     THeiData shifted;
     shifted.SetBlockCount(1);
     OffsetHei(shifted, 0, Block, Reversed ? -Dist : Dist);
@@ -124,4 +114,4 @@ void PaintRoadsideRanges(const TTeskHEI_BLOCK& Block, double Dist, int FkIdx, in
         Paint(shifted.GetBlocks(0), Ranges[r].ssta(), Ranges[r].esta(), LR);
 }
 
-}  // namespace kel
+} // namespace kel

@@ -11,10 +11,10 @@
 #include "viewer/roadmodel/RouteHeights.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskHei.h"
 #include "core/records/TeskSyu.h"
 #include "core/values/StaRange.h"
+#include "engine/roaddata/HeiData.h"
 
 #include <cstdint>
 #include <functional>
@@ -85,15 +85,15 @@ private:
 int RoadsideSide(int FkIdx, int Lnn, bool Reversed);
 // Calls Paint for every range of Ranges in order with Block moved by Dist
 // (by -Dist when reversed), the range's ends and the object's side.
-using TRoadsideRangePaint = std::function<void(const TTeskHEI_BLOCK* Shifted, double SSta, double ESta, int LR)>;
+using TRoadsideRangePaint =
+    std::function<void(const TTeskHEI_BLOCK* Shifted, double SSta, double ESta, int LR)>;
 void PaintRoadsideRanges(const TTeskHEI_BLOCK& Block, double Dist, int FkIdx, int Lnn, bool Reversed,
                          const TStaRange& Ranges, const TRoadsideRangePaint& Paint);
 
 // The rows of block OfkIdx, area AreaIdx of a route's row data; null when
 // there are none.
 template <class Data>
-auto AreaRowList(Data& D, int OfkIdx, int AreaIdx) -> decltype(&D.GetItems(0).GetItems(0))
-{
+auto AreaRowList(Data& D, int OfkIdx, int AreaIdx) -> decltype(&D.GetItems(0).GetItems(0)) {
     if (OfkIdx < 0 || OfkIdx >= D.Count())
         return nullptr;
     auto& B = D.GetItems(OfkIdx);
@@ -112,9 +112,9 @@ TRDMST* RoadsideMaster(const TRDRoute& Route);
 // Paints row Row of master list Master over Ranges along Block, on the
 // route of Src (a step's range painter).
 template <class Rec, class List>
-using TRoadsidePainter = void (*)(const TRoadsidePaintSource& Src, TKel3DModel& Model, const TStaList& StaList,
-                                  const TTeskHEI_BLOCK* Block, int FkIdx, int Lnn, const TStaRange& Ranges,
-                                  const Rec& Row, const List* Master, bool Reversed);
+using TRoadsidePainter = void (*)(const TRoadsidePaintSource& Src, TKel3DModel& Model,
+                                  const TStaList& StaList, const TTeskHEI_BLOCK* Block, int FkIdx, int Lnn,
+                                  const TStaRange& Ranges, const Rec& Row, const List* Master, bool Reversed);
 
 // Walks the rows of area AreaIdx (Rows: the route's row data; Style: the
 // row's index into Master; NoseFlag: the ramp row's switch for continuing
@@ -122,9 +122,9 @@ using TRoadsidePainter = void (*)(const TRoadsidePaintSource& Src, TKel3DModel& 
 // of the route it lies on.
 template <class Rec, class Data, class List>
 void MakeRoadsideLines(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, int AreaIdx, THeiData& OfkHei,
-                       Data& Rows, const List* Master, std::int32_t Rec::*Style, std::uint8_t TRampInfoRec::*NoseFlag,
-                       TRoadsidePainter<Rec, List> Painter, const TLineNoseSource& Noses)
-{
+                       Data& Rows, const List* Master, std::int32_t Rec::*Style,
+                       std::uint8_t TRampInfoRec::*NoseFlag, TRoadsidePainter<Rec, List> Painter,
+                       const TLineNoseSource& Noses) {
     const int MasterCount = Master ? Master->Count() : 0;
     TRDRoute* self = &Route;
     Data* rows = &Rows;
@@ -140,7 +140,8 @@ void MakeRoadsideLines(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, i
         auto* L = AreaRowList(*rows, Ofk, Area);
         for (int k = 0; L && k < L->Count(); ++k) {
             const Rec& r = *L->GetItem(k);
-            if (r.*Style >= 0 && r.*Style < MasterCount && self->FukuIdxToOfkIdx(Ofk, Area, r.FkIndex) == LineIdx)
+            if (r.*Style >= 0 && r.*Style < MasterCount &&
+                self->FukuIdxToOfkIdx(Ofk, Area, r.FkIndex) == LineIdx)
                 Out.push_back(k);
         }
     };
@@ -153,8 +154,8 @@ void MakeRoadsideLines(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, i
     // The rows are the route's own; the geometry that of the route painted on.
     const int ofk = Route.OfkIdx();
     const auto painter = [=](TRDRouteData* On) -> TWLineRangePainter {
-        return [=](TKel3DModel& M, TStaList& L, TRDCalcHeightRec& HRec, const TTeskHEI_BLOCK* Block, int LineIdx,
-                   int Lnn, TStaRange& Ranges, int Row, bool Rev) {
+        return [=](TKel3DModel& M, TStaList& L, TRDCalcHeightRec& HRec, const TTeskHEI_BLOCK* Block,
+                   int LineIdx, int Lnn, TStaRange& Ranges, int Row, bool Rev) {
             const Rec* r = rowAt(ofk, AreaIdx, Row);
             if (!r)
                 return;
@@ -173,4 +174,4 @@ void MakeRoadsideLines(TRDRoute& Route, TKel3DModel& Model, TStaList& StaList, i
     MakeLineObjects(Route, Model, StaList, AreaIdx, OfkHei, P, Noses);
 }
 
-}  // namespace kel
+} // namespace kel

@@ -15,12 +15,12 @@ namespace kel {
 namespace {
 
 // The centre line at a station; a failed evaluation raises, naming it.
-TRDXydCache EvalCentre(TTeskSYU* syu, double sta)
-{
+TRDXydCache EvalCentre(TTeskSYU* syu, double sta) {
     TTeskXYD xyd;
     std::memset(&xyd, 0, sizeof xyd);
     const int32_t rc = syu ? orvSyuXYD1(syu, nullptr, sta, &xyd) : -1;
-    if (rc != 0) throw EKelError("orvSyuXYD1 : " + CalcErrorMessage(rc) + " (" + std::to_string(sta) + ")");
+    if (rc != 0)
+        throw EKelError("orvSyuXYD1 : " + CalcErrorMessage(rc) + " (" + std::to_string(sta) + ")");
     TRDXydCache c;
     c.Calced = true;
     c.Sta = sta;
@@ -32,27 +32,26 @@ TRDXydCache EvalCentre(TTeskSYU* syu, double sta)
     return c;
 }
 
-}  // namespace
+} // namespace
 
-int TRomenXyzCache::Slot(int nIdx) const
-{
-    if (nIdx != 0 && nIdx != 1) throw ERangeError("TRomenXyzCache: index " + std::to_string(nIdx));
+int TRomenXyzCache::Slot(int nIdx) const {
+    if (nIdx != 0 && nIdx != 1)
+        throw ERangeError("TRomenXyzCache: index " + std::to_string(nIdx));
     return FXyzRev ? 1 - nIdx : nIdx;
 }
 
-void TRomenXyzCache::ClearSlot(int slot)
-{
+void TRomenXyzCache::ClearSlot(int slot) {
     std::fill(Xyz[static_cast<std::size_t>(slot)].begin(), Xyz[static_cast<std::size_t>(slot)].end(), TXyz{});
     CentXyd[static_cast<std::size_t>(slot)].Calced = false;
     FOfkHValid[static_cast<std::size_t>(slot)] = false;
 }
 
-void TRomenXyzCache::Init(const TRomenCacheSource& ASource)
-{
+void TRomenXyzCache::Init(const TRomenCacheSource& ASource) {
     FSource = ASource;
     FXyzRev = false;
-    const std::size_t lines =
-        ASource.OfkHeiY && ASource.OfkHeiY->Block ? static_cast<std::size_t>(std::max(ASource.OfkHeiY->hnn, 0)) : 0;
+    const std::size_t lines = ASource.OfkHeiY && ASource.OfkHeiY->Block
+                                  ? static_cast<std::size_t>(std::max(ASource.OfkHeiY->hnn, 0))
+                                  : 0;
     for (int s = 0; s < 2; ++s) {
         Xyz[static_cast<std::size_t>(s)].assign(lines, TXyz{});
         CentXyd[static_cast<std::size_t>(s)] = TRDXydCache{};
@@ -60,23 +59,23 @@ void TRomenXyzCache::Init(const TRomenCacheSource& ASource)
     }
     for (auto& side : NoriXyz)
         for (auto& lr : side)
-            for (auto& k : lr) k = TNori{};
+            for (auto& k : lr)
+                k = TNori{};
     FCounts = {};
 }
 
-void TRomenXyzCache::Flip()
-{
+void TRomenXyzCache::Flip() {
     const bool old = FXyzRev;
     FXyzRev = !FXyzRev;
     // The slot index 1 now goes to is the former previous one: it is cleared.
     ClearSlot(old ? 1 : 0);
     for (auto& side : NoriXyz)
         for (auto& lr : side)
-            for (auto& k : lr) k = TNori{};
+            for (auto& k : lr)
+                k = TNori{};
 }
 
-const TRDXydCache& TRomenXyzCache::Centre(int slot, double sta)
-{
+const TRDXydCache& TRomenXyzCache::Centre(int slot, double sta) {
     TRDXydCache& c = CentXyd[static_cast<std::size_t>(slot)];
     if (!c.Calced) {
         ++FCounts.Centre;
@@ -85,8 +84,7 @@ const TRDXydCache& TRomenXyzCache::Centre(int slot, double sta)
     return c;
 }
 
-void TRomenXyzCache::CalcXyz(int nIdx, int fkIdx, double cSta, double& xx, double& yy, double (&zz)[2])
-{
+void TRomenXyzCache::CalcXyz(int nIdx, int fkIdx, double cSta, double& xx, double& yy, double (&zz)[2]) {
     const int slot = Slot(nIdx);
     std::vector<TXyz>& row = Xyz[static_cast<std::size_t>(slot)];
     if (fkIdx < 0 || fkIdx >= static_cast<int>(row.size()))
@@ -94,7 +92,8 @@ void TRomenXyzCache::CalcXyz(int nIdx, int fkIdx, double cSta, double& xx, doubl
     TTeskSYU* syu = FSource.Syu;
     double sta = cSta;
     if (FSource.BaseStation)
-        if (TTeskSYU* base = FSource.BaseStation(cSta, sta)) syu = base;
+        if (TTeskSYU* base = FSource.BaseStation(cSta, sta))
+            syu = base;
     const TRDXydCache& centre = Centre(slot, cSta);
     if (!FOfkHValid[static_cast<std::size_t>(slot)]) {
         ++FCounts.Section;
@@ -103,7 +102,8 @@ void TRomenXyzCache::CalcXyz(int nIdx, int fkIdx, double cSta, double& xx, doubl
     }
     TXyz& e = row[static_cast<std::size_t>(fkIdx)];
     if (!e.Calced) {
-        if (!FSource.OfkXyd) throw EKelError("TRomenXyzCache: no offset-line evaluation");
+        if (!FSource.OfkXyd)
+            throw EKelError("TRomenXyzCache: no offset-line evaluation");
         ++FCounts.Ofk;
         e.Xyd = FSource.OfkXyd(centre, OfkHData[static_cast<std::size_t>(slot)], fkIdx);
         e.Calced = true;
@@ -114,41 +114,42 @@ void TRomenXyzCache::CalcXyz(int nIdx, int fkIdx, double cSta, double& xx, doubl
     zz[1] = e.Xyd.zz[1];
 }
 
-void TRomenXyzCache::ClearCacheFlag(int nIdx, int nFkIdx)
-{
+void TRomenXyzCache::ClearCacheFlag(int nIdx, int nFkIdx) {
     const int slot = Slot(nIdx);
     CentXyd[static_cast<std::size_t>(slot)].Calced = false;
     std::vector<TXyz>& row = Xyz[static_cast<std::size_t>(slot)];
-    if (nFkIdx >= 0 && nFkIdx < static_cast<int>(row.size())) row[static_cast<std::size_t>(nFkIdx)].Calced = false;
+    if (nFkIdx >= 0 && nFkIdx < static_cast<int>(row.size()))
+        row[static_cast<std::size_t>(nFkIdx)].Calced = false;
     FOfkHValid[static_cast<std::size_t>(slot)] = false;
 }
 
-void TRomenXyzCache::CalcXyzNr(int nIdx, int lr, double cSta, TRDNoriXydList* NR)
-{
-    if (!NR) return;
+void TRomenXyzCache::CalcXyzNr(int nIdx, int lr, double cSta, TRDNoriXydList* NR) {
+    if (!NR)
+        return;
     NR->clear();
-    if (lr != 0 && lr != 1) return;
+    if (lr != 0 && lr != 1)
+        return;
     const int slot = Slot(nIdx);
     const TRDXydCache& centre = Centre(slot, cSta);
     for (int kind = 0; kind < 3; ++kind) {
         TNori& e = NoriXyz[slot][lr][kind];
         if (!e.Calced && FSource.NoriXyd) {
             ++FCounts.Nori;
-            e.Calced = FSource.NoriXyd(centre, kind, lr, e.Xyd);  // a failure is retried next time
+            e.Calced = FSource.NoriXyd(centre, kind, lr, e.Xyd); // a failure is retried next time
         }
-        if (e.Calced) NR->push_back(e.Xyd);
+        if (e.Calced)
+            NR->push_back(e.Xyd);
     }
     NR->SortDD();
 }
 
-void TRomenXyzCache::Xy(double dSta, double dd, double& xx, double& yy) const
-{
+void TRomenXyzCache::Xy(double dSta, double dd, double& xx, double& yy) const {
     const TRDXydCache c = EvalCentre(FSource.Syu, dSta);
     StaOffsetToXYSide(true, c.xc, c.yc, c.sc, 0, dd, xx, yy);
 }
 
-void TRomenXyzCache::XydFh(double dSta, double dd, double& xx, double& yy, double& ss, double (&zz)[2]) const
-{
+void TRomenXyzCache::XydFh(double dSta, double dd, double& xx, double& yy, double& ss,
+                           double (&zz)[2]) const {
     const TRDXydCache c = EvalCentre(FSource.Syu, dSta);
     StaOffsetToXYSide(true, c.xc, c.yc, c.sc, 0, dd, xx, yy);
     ss = c.sc;
@@ -160,11 +161,12 @@ void TRomenXyzCache::XydFh(double dSta, double dd, double& xx, double& yy, doubl
     }
     const int brk = JoinHeiIndex(a, FSource.Lnn);
     OfkHeightAtBreak(FSource.Syu, FSource.Jsf, FSource.OfkY, dSta, brk, zz);
-    if (brk < FSource.Lnn) std::swap(zz[0], zz[1]);
+    if (brk < FSource.Lnn)
+        std::swap(zz[0], zz[1]);
 }
 
-void TRomenXyzCache::MupSlide(int fkIdx, bool SlideLeft, double& ax1, double& ay1, double& ax2, double& ay2) const
-{
+void TRomenXyzCache::MupSlide(int fkIdx, bool SlideLeft, double& ax1, double& ay1, double& ax2,
+                              double& ay2) const {
     const double s = !FSource.SlideMup ? 0 : SlideLeft ? -0.001 : 0.001;
     double* out[2][2] = {{&ax1, &ay1}, {&ax2, &ay2}};
     for (int n = 0; n < 2; ++n) {
@@ -177,15 +179,16 @@ void TRomenXyzCache::MupSlide(int fkIdx, bool SlideLeft, double& ax1, double& ay
 }
 
 bool TRomenXyzCache::chkGeo1_h(double xx, double yy, const std::vector<int>& Indices, int& chkfkIdx,
-                               double (&cz)[2]) const
-{
+                               double (&cz)[2]) const {
     chkfkIdx = -1;
     for (int slot = 0; slot < 2; ++slot) {
         const TRDXydCache& c = CentXyd[static_cast<std::size_t>(slot)];
-        if (!c.Calced) continue;
+        if (!c.Calced)
+            continue;
         double along = 0, off = 0;
         XYToStaOfsSC(true, c.xc, c.yc, c.sinsg, c.cossg, xx, yy, along, off);
-        if (!(std::fabs(along) < 1e-6)) continue;
+        if (!(std::fabs(along) < 1e-6))
+            continue;
         chkfkIdx = rdpoly::FindOfkHeiIdx(FSource.OfkHeiY, Indices, c.Sta, off);
         cz[0] = cz[1] = 0;
         if (FOfkHValid[static_cast<std::size_t>(slot)]) {
@@ -200,4 +203,4 @@ bool TRomenXyzCache::chkGeo1_h(double xx, double yy, const std::vector<int>& Ind
     return false;
 }
 
-}  // namespace kel
+} // namespace kel

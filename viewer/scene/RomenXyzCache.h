@@ -23,13 +23,13 @@ namespace kel {
 
 // What the cache takes of an area's build information and its route.
 struct TRomenCacheSource {
-    TTeskSYU* Syu = nullptr;         // the route's alignment
-    TTeskJSF_BLOCK* Jsf = nullptr;   // vertical alignment
-    TTeskOFK_BLOCK* Ofk = nullptr;   // cross-section without margin widths
-    TTeskOFK_BLOCK* OfkY = nullptr;  // cross-section with margin widths
-    const TTeskHEI* OfkHeiY = nullptr;  // offset lines of the area
-    int Lnn = 0;                        // centre element of the width composition
-    bool SlideMup = false;              // the route list's slide switch
+    TTeskSYU* Syu = nullptr;           // the route's alignment
+    TTeskJSF_BLOCK* Jsf = nullptr;     // vertical alignment
+    TTeskOFK_BLOCK* Ofk = nullptr;     // cross-section without margin widths
+    TTeskOFK_BLOCK* OfkY = nullptr;    // cross-section with margin widths
+    const TTeskHEI* OfkHeiY = nullptr; // offset lines of the area
+    int Lnn = 0;                       // centre element of the width composition
+    bool SlideMup = false;             // the route list's slide switch
     // The route's base alignment: the station and alignment its sections
     // refer to. Empty when the route has none.
     std::function<TTeskSYU*(double Sta, double& BaseSta)> BaseStation;
@@ -61,7 +61,8 @@ public:
     void MupSlide(int fkIdx, bool SlideLeft, double& ax1, double& ay1, double& ax2, double& ay2) const;
     // True when (xx, yy) lies on the cross-section line of a cached station,
     // with the offset line found there among Indices (-1 none) and its heights.
-    bool chkGeo1_h(double xx, double yy, const std::vector<int>& Indices, int& chkfkIdx, double (&cz)[2]) const;
+    bool chkGeo1_h(double xx, double yy, const std::vector<int>& Indices, int& chkfkIdx,
+                   double (&cz)[2]) const;
 
     // How many evaluations were made (for the once-per-station rule).
     struct TCounts {
@@ -92,4 +93,4 @@ private:
     TCounts FCounts;
 };
 
-}  // namespace kel
+} // namespace kel

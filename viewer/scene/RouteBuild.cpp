@@ -6,13 +6,13 @@
 #include "viewer/scene/SignStep.h"
 #include "viewer/tinclip/TriangleCross.h"
 
+#include "core/values/StaList.h"
 #include "engine/drawing/FigureClip.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/HalfEdgeTIN.h"
 #include "engine/tin/TinOutput.h"
-#include "core/values/StaList.h"
 #include "platform/sys/ThreadPool.h"
 
 #include <algorithm>
@@ -42,10 +42,13 @@ template <class M> TKel3DModel* AreaSlot(TModelAry<M>& a, const TRouteBuildConte
     return Slot(a[j], C.Route.MstGetter());
 }
 
-bool HasDovOf(const TRDRoute& R) { return R.ParentList() && R.ParentList()->HasDov(); }
+bool HasDovOf(const TRDRoute& R) {
+    return R.ParentList() && R.ParentList()->HasDov();
+}
 
 TRouteBuildRow MakeRow(TRouteBuildStepId id, const char* name, TRouteBuildPhase ph, const char* prefix,
-                       TRouteBuildGate gate, TRouteBuildModelMaker maker = nullptr, TRouteBuildCallTest call = nullptr) {
+                       TRouteBuildGate gate, TRouteBuildModelMaker maker = nullptr,
+                       TRouteBuildCallTest call = nullptr) {
     return TRouteBuildRow{id, name, ph, prefix, gate, maker, call, {}};
 }
 
@@ -81,7 +84,6 @@ double RoundThroughText(double v, int digits) {
     std::from_chars(buf, r.ptr, out);
     return out;
 }
-
 
 // Joins polylines whose ends meet exactly in plan (after rounding) into
 // chains, reversing as needed, keeping every point with its height; the
@@ -153,7 +155,7 @@ void JoinCutLines(TPolylineList& List) {
         List.Add_NoCopy(new TMakePolyline(std::move(*p)));
 }
 
-}  // namespace
+} // namespace
 
 // ---- table
 
@@ -163,62 +165,82 @@ TRouteBuildTable::TRouteBuildTable() {
     FRows = {
         MakeRow(I::MakeGen, "MakeGen", P::Route, "",
                 [](const TRDRoute& R, bool) { return R.PlotGen() && !HasDovOf(R); }),
-        MakeRow(I::MakeRamp, "MakeRamp", P::Route, "MakeRamp : ",
-                [](const TRDRoute& R, bool road) { return R.PlotRamp() && road; },
-                [](TRouteBuildContext& C) { C.Model = PlainSlot(C.Route.RampModel); }),
-        MakeRow(I::MakeNose, "MakeNose", P::Route, "MakeNose: ",
-                [](const TRDRoute& R, bool road) { return R.PlotRamp() && road; },
-                [](TRouteBuildContext& C) { C.Model = PlainSlot(C.Route.NoseModel); }),
-        MakeRow(I::MakeZebra, "MakeZebra", P::Route, "MakeZebra : ",
-                [](const TRDRoute& R, bool road) { return R.PlotRamp() && road; },
-                [](TRouteBuildContext& C) { C.Model = PlainSlot(C.Route.ZebraModel); }),
-        MakeRow(I::OfkPitch, "MakeOfkPitch", P::Route, "", [](const TRDRoute& R, bool) { return R.PlotOfkPitch(); }),
-        MakeRow(I::MakeRomen, "MakeRomen", P::Area, "MakeRomen : ", [](const TRDRoute&, bool road) { return road; },
-                [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.RomenModel, C); }),
-        MakeRow(I::MakeKimen, "MakeKimen", P::Area, "MakeKimen : ",
-                [](const TRDRoute& R, bool road) { return !road && R.PlotKimen(); },
-                [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.KimenModel, C); }),
-        MakeRow(I::MakeWhiteLine, "MakeWhiteLine", P::Area, "MakeWhiteLine : ",
-                [](const TRDRoute&, bool road) { return road; },
-                [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.WLineModel, C); }),
+        MakeRow(
+            I::MakeRamp, "MakeRamp", P::Route,
+            "MakeRamp : ", [](const TRDRoute& R, bool road) { return R.PlotRamp() && road; },
+            [](TRouteBuildContext& C) { C.Model = PlainSlot(C.Route.RampModel); }),
+        MakeRow(
+            I::MakeNose, "MakeNose", P::Route,
+            "MakeNose: ", [](const TRDRoute& R, bool road) { return R.PlotRamp() && road; },
+            [](TRouteBuildContext& C) { C.Model = PlainSlot(C.Route.NoseModel); }),
+        MakeRow(
+            I::MakeZebra, "MakeZebra", P::Route,
+            "MakeZebra : ", [](const TRDRoute& R, bool road) { return R.PlotRamp() && road; },
+            [](TRouteBuildContext& C) { C.Model = PlainSlot(C.Route.ZebraModel); }),
+        MakeRow(I::OfkPitch, "MakeOfkPitch", P::Route, "",
+                [](const TRDRoute& R, bool) { return R.PlotOfkPitch(); }),
+        MakeRow(
+            I::MakeRomen, "MakeRomen", P::Area,
+            "MakeRomen : ", [](const TRDRoute&, bool road) { return road; },
+            [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.RomenModel, C); }),
+        MakeRow(
+            I::MakeKimen, "MakeKimen", P::Area,
+            "MakeKimen : ", [](const TRDRoute& R, bool road) { return !road && R.PlotKimen(); },
+            [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.KimenModel, C); }),
+        MakeRow(
+            I::MakeWhiteLine, "MakeWhiteLine", P::Area,
+            "MakeWhiteLine : ", [](const TRDRoute&, bool road) { return road; },
+            [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.WLineModel, C); }),
         // The slope block always runs; its steps only when slopes are shown.
-        MakeRow(I::MakeNori, "MakeNori", P::Area, "MakeNori : ", [](const TRDRoute&, bool) { return true; }, nullptr,
-                [](const TRouteBuildContext& C) { return C.Route.PlotNori(); }),
-        MakeRow(I::MakeBarrier, "MakeBarrier", P::Area, "MakeBarrier : ",
-                [](const TRDRoute& R, bool road) { return road && R.PlotBarrier(); }),
-        MakeRow(I::MakeGuard, "MakeGuard", P::Area, "MakeGuard : ",
-                [](const TRDRoute& R, bool road) { return road && R.PlotGuard(); }),
-        MakeRow(I::MakeSecchi, "MakeSecchi", P::Area, "MakeSecchi : ",
-                [](const TRDRoute& R, bool) { return R.PlotSecchi(); },
-                [](TRouteBuildContext& C) { C.Model = &SecchiModelOf(C.Route); }),
-        MakeRow(I::MakeSign, "MakeSign", P::Area, "MakeSign : ", [](const TRDRoute& R, bool) { return R.PlotSign(); },
-                [](TRouteBuildContext& C) { C.Model = &SignModelOf(C.Route); }),
-        MakeRow(I::MakeBrd, "MakeBrd", P::Area, "MakeBrd : ", [](const TRDRoute& R, bool) { return R.PlotBrd(); },
-                [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.BrdModel, C); }),
-        MakeRow(I::MakeTnl, "MakeTnl", P::Area, "MakeTnl : ", [](const TRDRoute& R, bool) { return R.PlotTnl(); },
-                [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.TnlModel, C); }),
-        MakeRow(I::MakeCLM, "MakeCLM", P::Area, "MakeCLM : ", [](const TRDRoute& R, bool) { return R.PlotCLM(); },
-                [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.CLMModel, C); }),
+        MakeRow(
+            I::MakeNori, "MakeNori", P::Area, "MakeNori : ", [](const TRDRoute&, bool) { return true; },
+            nullptr, [](const TRouteBuildContext& C) { return C.Route.PlotNori(); }),
+        MakeRow(I::MakeBarrier, "MakeBarrier", P::Area,
+                "MakeBarrier : ", [](const TRDRoute& R, bool road) { return road && R.PlotBarrier(); }),
+        MakeRow(I::MakeGuard, "MakeGuard", P::Area,
+                "MakeGuard : ", [](const TRDRoute& R, bool road) { return road && R.PlotGuard(); }),
+        MakeRow(
+            I::MakeSecchi, "MakeSecchi", P::Area,
+            "MakeSecchi : ", [](const TRDRoute& R, bool) { return R.PlotSecchi(); },
+            [](TRouteBuildContext& C) { C.Model = &SecchiModelOf(C.Route); }),
+        MakeRow(
+            I::MakeSign, "MakeSign", P::Area,
+            "MakeSign : ", [](const TRDRoute& R, bool) { return R.PlotSign(); },
+            [](TRouteBuildContext& C) { C.Model = &SignModelOf(C.Route); }),
+        MakeRow(
+            I::MakeBrd, "MakeBrd", P::Area, "MakeBrd : ", [](const TRDRoute& R, bool) { return R.PlotBrd(); },
+            [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.BrdModel, C); }),
+        MakeRow(
+            I::MakeTnl, "MakeTnl", P::Area, "MakeTnl : ", [](const TRDRoute& R, bool) { return R.PlotTnl(); },
+            [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.TnlModel, C); }),
+        MakeRow(
+            I::MakeCLM, "MakeCLM", P::Area, "MakeCLM : ", [](const TRDRoute& R, bool) { return R.PlotCLM(); },
+            [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.CLMModel, C); }),
         // The box model exists whenever its switch is on; boxes are built
         // only in plan-3D operation.
-        MakeRow(I::MakeBox, "MakeBox", P::Area, "MakeBox : ", [](const TRDRoute& R, bool) { return R.PlotBox(); },
-                [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.BoxModel, C); },
-                [](const TRouteBuildContext& C) { return C.Route.NoriMode() == TAONoriMode::onmPlan3D; }),
+        MakeRow(
+            I::MakeBox, "MakeBox", P::Area, "MakeBox : ", [](const TRDRoute& R, bool) { return R.PlotBox(); },
+            [](TRouteBuildContext& C) { C.Model = AreaSlot(C.Route.BoxModel, C); },
+            [](const TRouteBuildContext& C) { return C.Route.NoriMode() == TAONoriMode::onmPlan3D; }),
         // Rails and sleepers come from the scene file in viewer mode: their
         // models exist but stay empty.
-        MakeRow(I::MakeRail, "MakeRail", P::Rail, "MakeRail: ", [](const TRDRoute& R, bool) { return R.PlotRail(); },
-                [](TRouteBuildContext& C) { C.Model = Slot(C.Route.RailModel, C.Route.MstGetter()); },
-                [](const TRouteBuildContext& C) { return !C.Route.ViewerMode(); }),
-        MakeRow(I::MakeMakuragi, "MakeMakuragi", P::Rail, "MakeMakuragi: ",
-                [](const TRDRoute& R, bool) { return R.PlotMakuragi(); },
-                [](TRouteBuildContext& C) {
-                    C.Model = Slot(C.Route.MakuragiModel, C.Route.MstGetter());
-                    C.Model2 = Slot(C.Route.ConcreteModel, C.Route.MstGetter());
-                },
-                [](const TRouteBuildContext& C) { return !C.Route.ViewerMode(); }),
-        MakeRow(I::MakeRailData, "MakeRailData", P::Rail, "MakeRailData : ",
-                [](const TRDRoute& R, bool) { return R.PlotRailData() || R.PlotTrolley(); },
-                [](TRouteBuildContext& C) { C.Model = Slot(C.Route.RailDataModel, C.Route.MstGetter()); }),
+        MakeRow(
+            I::MakeRail, "MakeRail", P::Rail,
+            "MakeRail: ", [](const TRDRoute& R, bool) { return R.PlotRail(); },
+            [](TRouteBuildContext& C) { C.Model = Slot(C.Route.RailModel, C.Route.MstGetter()); },
+            [](const TRouteBuildContext& C) { return !C.Route.ViewerMode(); }),
+        MakeRow(
+            I::MakeMakuragi, "MakeMakuragi", P::Rail,
+            "MakeMakuragi: ", [](const TRDRoute& R, bool) { return R.PlotMakuragi(); },
+            [](TRouteBuildContext& C) {
+                C.Model = Slot(C.Route.MakuragiModel, C.Route.MstGetter());
+                C.Model2 = Slot(C.Route.ConcreteModel, C.Route.MstGetter());
+            },
+            [](const TRouteBuildContext& C) { return !C.Route.ViewerMode(); }),
+        MakeRow(
+            I::MakeRailData, "MakeRailData", P::Rail,
+            "MakeRailData : ", [](const TRDRoute& R, bool) { return R.PlotRailData() || R.PlotTrolley(); },
+            [](TRouteBuildContext& C) { C.Model = Slot(C.Route.RailDataModel, C.Route.MstGetter()); }),
     };
 }
 
@@ -367,7 +389,8 @@ void TRouteBuildDriver::GetCrossList(TRDRoute& Route, const TPolylineList& Solid
 
 // ---- routines
 
-void CrossMeshLines(TDwaDelaunay& Mesh, const TPolylineList& Triangles, TPolylineList& Result, TThreadPool* Pool) {
+void CrossMeshLines(TDwaDelaunay& Mesh, const TPolylineList& Triangles, TPolylineList& Result,
+                    TThreadPool* Pool) {
     Result.Clear();
     if (!Pool) {
         Pool = &dwaGetThreadPool();
@@ -446,8 +469,8 @@ void RoundPolylines(TPolylineList& List, int Digits) {
         }
 }
 
-bool MakeRailStaList(TRDRoute& Route, const TRailTrackItem& Item, int AreaCount, double& Track1, double& Track2,
-                     TStaList& StaList) {
+bool MakeRailStaList(TRDRoute& Route, const TRailTrackItem& Item, int AreaCount, double& Track1,
+                     double& Track2, TStaList& StaList) {
     StaList.Clear();
     Track1 = Track2 = 0;
     if (Item.TrackType == 0) {
@@ -513,4 +536,4 @@ void MakeNoriEdgeLines(TPolylineList& Lines, const TMakePolyline& RoadSide) {
     }
 }
 
-}  // namespace kel
+} // namespace kel

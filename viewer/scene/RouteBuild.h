@@ -28,26 +28,26 @@ struct TRDMakeModelInfo;
 
 // The rows of the table, in the order they run.
 enum class TRouteBuildStepId : int {
-    MakeGen,        // existing ground
-    MakeRamp,       // ramp nose surface
-    MakeNose,       // nose blocks
-    MakeZebra,      // zebra markings
-    OfkPitch,       // cross-section pitch lines and labels
-    MakeRomen,      // per area: road surface
-    MakeKimen,      // per area: formation level of a railway route
-    MakeWhiteLine,  // per area: white lines
-    MakeNori,       // per area: slopes
-    MakeBarrier,    // per area: noise barriers
-    MakeGuard,      // per area: guardrails
-    MakeSecchi,     // per area: installed objects
-    MakeSign,       // per area: signs
-    MakeBrd,        // per area: bridges
-    MakeTnl,        // per area: tunnels
-    MakeCLM,        // per area: clearance envelopes
-    MakeBox,        // per area: box culverts
-    MakeRail,       // per formation-level item: rails
-    MakeMakuragi,   // per formation-level item: sleepers and concrete bed
-    MakeRailData,   // per formation-level item: rail data
+    MakeGen,       // existing ground
+    MakeRamp,      // ramp nose surface
+    MakeNose,      // nose blocks
+    MakeZebra,     // zebra markings
+    OfkPitch,      // cross-section pitch lines and labels
+    MakeRomen,     // per area: road surface
+    MakeKimen,     // per area: formation level of a railway route
+    MakeWhiteLine, // per area: white lines
+    MakeNori,      // per area: slopes
+    MakeBarrier,   // per area: noise barriers
+    MakeGuard,     // per area: guardrails
+    MakeSecchi,    // per area: installed objects
+    MakeSign,      // per area: signs
+    MakeBrd,       // per area: bridges
+    MakeTnl,       // per area: tunnels
+    MakeCLM,       // per area: clearance envelopes
+    MakeBox,       // per area: box culverts
+    MakeRail,      // per formation-level item: rails
+    MakeMakuragi,  // per formation-level item: sleepers and concrete bed
+    MakeRailData,  // per formation-level item: rail data
     Count
 };
 inline constexpr int kRouteBuildStepCount = static_cast<int>(TRouteBuildStepId::Count);
@@ -56,9 +56,9 @@ enum class TRouteBuildPhase : std::uint8_t { Route, Area, Rail };
 
 // The fields of a formation-level item the build reads.
 struct TRailTrackItem {
-    double SSta = 0, ESta = 0;      // station range of the item
+    double SSta = 0, ESta = 0; // station range of the item
     double TrackW1 = 0, TrackW2 = 0;
-    std::int32_t TrackType = 0;     // 0 single track, 1 double track
+    std::int32_t TrackType = 0; // 0 single track, 1 double track
 };
 
 // Which pitch-mark models a pitch step makes: lines, labels or both.
@@ -73,9 +73,9 @@ class TRouteBuildDriver;
 struct TRouteBuildContext {
     TRDRoute& Route;
     TRouteBuildDriver& Driver;
-    bool RoadMode = true;           // the mode the build was asked for
-    int AreaCount = 0;              // areas of the route's current cross-section block
-    int Area = -1;                  // the area of an area row, -1 otherwise
+    bool RoadMode = true; // the mode the build was asked for
+    int AreaCount = 0;    // areas of the route's current cross-section block
+    int Area = -1;        // the area of an area row, -1 otherwise
     TRDMakeModelInfo* Info = nullptr;
     TStaList* StaList = nullptr;
     const TRailTrackItem* RailItem = nullptr;
@@ -98,9 +98,9 @@ using TRouteBuildCallTest = bool (*)(const TRouteBuildContext&);
 
 struct TRouteBuildRow {
     TRouteBuildStepId Id;
-    const char* Name;               // "MakeRomen", ...
+    const char* Name; // "MakeRomen", ...
     TRouteBuildPhase Phase;
-    const char* Prefix;             // "" when the message stands alone
+    const char* Prefix; // "" when the message stands alone
     TRouteBuildGate Gate;
     TRouteBuildModelMaker MakeModel; // null: the step makes its own models
     TRouteBuildCallTest CallTest;    // null: always called
@@ -114,7 +114,9 @@ public:
     TRouteBuildTable();
     const std::vector<TRouteBuildRow>& Rows() const noexcept { return FRows; }
     const TRouteBuildRow& Row(TRouteBuildStepId Id) const { return FRows[static_cast<std::size_t>(Id)]; }
-    void SetStep(TRouteBuildStepId Id, TRouteBuildStep Step) { FRows[static_cast<std::size_t>(Id)].Step = std::move(Step); }
+    void SetStep(TRouteBuildStepId Id, TRouteBuildStep Step) {
+        FRows[static_cast<std::size_t>(Id)].Step = std::move(Step);
+    }
     bool HasStep(TRouteBuildStepId Id) const { return static_cast<bool>(Row(Id).Step); }
 
 private:
@@ -182,7 +184,8 @@ public:
     void GetCrossList(TRDRoute& Route, const TPolylineList& SolidTriangles);
 
 private:
-    void RunRow(TRouteBuildContext& C, const TRouteBuildRow& Row, int Index, std::vector<std::string>& Errors);
+    void RunRow(TRouteBuildContext& C, const TRouteBuildRow& Row, int Index,
+                std::vector<std::string>& Errors);
     void RunPitch(TRDRoute& Route, int Items);
     TRouteBuildTable FTable;
     IRouteBuildProgress* FProgress = nullptr;
@@ -200,7 +203,8 @@ private:
 // decimals and joined end to end, so the result does not depend on the
 // pool or the schedule. The mesh's point-location grid is made first
 // unless a height batch of the mesh keeps it current.
-void CrossMeshLines(TDwaDelaunay& Mesh, const TPolylineList& Triangles, TPolylineList& Result, TThreadPool* Pool);
+void CrossMeshLines(TDwaDelaunay& Mesh, const TPolylineList& Triangles, TPolylineList& Result,
+                    TThreadPool* Pool);
 // Replaces every self-crossing polygon by its simple parts, counter-clockwise.
 void UnionCrossAreas(TPolylineList& List);
 // Rounds every coordinate to Digits decimals, half away from zero, without
@@ -208,9 +212,9 @@ void UnionCrossAreas(TPolylineList& List);
 void RoundPolylines(TPolylineList& List, int Digits);
 // The station list of a formation-level item over the route's areas;
 // false for an unknown track type or fewer than 2 stations.
-bool MakeRailStaList(TRDRoute& Route, const TRailTrackItem& Item, int AreaCount, double& Track1, double& Track2,
-                     TStaList& StaList);
+bool MakeRailStaList(TRDRoute& Route, const TRailTrackItem& Item, int AreaCount, double& Track1,
+                     double& Track2, TStaList& StaList);
 // The outer edge of the slope areas without the edge shared with RoadSide.
 void MakeNoriEdgeLines(TPolylineList& Lines, const TMakePolyline& RoadSide);
 
-}  // namespace kel
+} // namespace kel

@@ -43,7 +43,7 @@ const TFukuInfo* AreaFuku(const TRDRoute& Route, int Area) {
     return b && Area >= 0 && Area < b->Count() ? &b->GetItems(Area) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void InstallRouteBuildSteps(TRouteBuildTable& T) {
     using I = TRouteBuildStepId;
@@ -70,7 +70,8 @@ void InstallRouteBuildSteps(TRouteBuildTable& T) {
             flags |= opLines;
         if (C.OfkPitchItems & kOfkPitchLabels)
             flags |= opTexts;
-        MakeOfkPitch(C.Route, C.Route.OfkPitchModel, C.Route.OfkPitchTextModel, C.Route.MstGetter(), src, flags);
+        MakeOfkPitch(C.Route, C.Route.OfkPitchModel, C.Route.OfkPitchTextModel, C.Route.MstGetter(), src,
+                     flags);
     });
     T.SetStep(I::MakeRomen, [](TRouteBuildContext& C) {
         if (!C.Info || !C.StaList)
@@ -132,4 +133,4 @@ TRouteBuildTable StandardRouteBuildTable() {
     return T;
 }
 
-}  // namespace kel
+} // namespace kel

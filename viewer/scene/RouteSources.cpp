@@ -5,9 +5,8 @@
 
 namespace kel {
 
-TRouteHeights3 RouteHeights3Of(const TRDRouteData& Route, const TRDCalcHeightRec& Rec)
-{
-    return [&Route, &Rec](double Sta, const double (&Offsets)[3], double (&Heights)[3]) {
+TRouteHeights3 RouteHeights3Of(const TRDRouteData& Route, const TRDCalcHeightRec& Rec) {
+    return [&Route, &Rec](double Sta, const double(&Offsets)[3], double(&Heights)[3]) {
         double cSta[3], cDD[3];
         Route.RouteCalcH_Ex2(Rec, Sta, Offsets, 3, cSta, cDD, Heights);
     };
@@ -15,13 +14,14 @@ TRouteHeights3 RouteHeights3Of(const TRDRouteData& Route, const TRDCalcHeightRec
 
 namespace {
 
-int LnnOf(const TFukuInfo* Fuku) { return Fuku ? Fuku->Lnn() : 0; }
+int LnnOf(const TFukuInfo* Fuku) {
+    return Fuku ? Fuku->Lnn() : 0;
+}
 
-}  // namespace
+} // namespace
 
-TRomenCacheSource RomenCacheSourceOf(const TRDRouteData& Route, const TRDMakeModelInfo& Info, const TFukuInfo* Fuku,
-                                     bool SlideMup)
-{
+TRomenCacheSource RomenCacheSourceOf(const TRDRouteData& Route, const TRDMakeModelInfo& Info,
+                                     const TFukuInfo* Fuku, bool SlideMup) {
     TRomenCacheSource s;
     s.Syu = Route.Syu();
     s.Jsf = Info.lpJsf;
@@ -43,45 +43,46 @@ TRomenCacheSource RomenCacheSourceOf(const TRDRouteData& Route, const TRDMakeMod
     return s;
 }
 
-rdpoly::TCutHeightSource CutHeightSourceOf(const TRDRouteData& Route, const TRDMakeModelInfo& Info, const TFukuInfo* Fuku,
-                                   const TRomenXyzCache* Cache)
-{
+rdpoly::TCutHeightSource CutHeightSourceOf(const TRDRouteData& Route, const TRDMakeModelInfo& Info,
+                                           const TFukuInfo* Fuku, const TRomenXyzCache* Cache) {
     rdpoly::TCutHeightSource s;
     s.Syu = Route.Syu();
     s.OfkHeiY = Info.OfkHeiY ? Info.OfkHeiY->Memory() : nullptr;
     s.LeftCount = LnnOf(Fuku);
     if (Cache)
-        s.CachedSection = [Cache](double X, double Y, int& Line, double (&Z)[2]) {
+        s.CachedSection = [Cache](double X, double Y, int& Line, double(&Z)[2]) {
             return Cache->chkGeo1_h(X, Y, {}, Line, Z);
         };
     TTeskSYU* syu = Route.Syu();
     TTeskJSF_BLOCK* jsf = Info.lpJsf;
     TTeskOFK_BLOCK* ofkY = Info.lpOfkY;
-    s.HeightsAtBreak = [syu, jsf, ofkY](int Break, double Sta, double (&Z)[2]) {
+    s.HeightsAtBreak = [syu, jsf, ofkY](int Break, double Sta, double(&Z)[2]) {
         Z[0] = Z[1] = 0;
-        if (syu && ofkY) OfkHeightAtBreak(syu, jsf, ofkY, Sta, Break, Z);
+        if (syu && ofkY)
+            OfkHeightAtBreak(syu, jsf, ofkY, Sta, Break, Z);
     };
-    s.HeightsAtOffset = [syu, jsf, ofkY](double Sta, double Offset, double (&Z)[2]) {
+    s.HeightsAtOffset = [syu, jsf, ofkY](double Sta, double Offset, double(&Z)[2]) {
         Z[0] = Z[1] = 0;
-        if (syu && ofkY) OfkHeightAtOffset(syu, jsf, ofkY, Sta, Offset, Z);
+        if (syu && ofkY)
+            OfkHeightAtOffset(syu, jsf, ofkY, Sta, Offset, Z);
     };
     return s;
 }
 
-int WidthKindOf(const TFukuInfo* Fuku, int FkIdx)
-{
-    if (!Fuku) return -1;
+int WidthKindOf(const TFukuInfo* Fuku, int FkIdx) {
+    if (!Fuku)
+        return -1;
     const int i = Fuku->IndexOfFkIdx(FkIdx);
     return i < 0 ? -1 : Fuku->GetItem(i)->MstAttr;
 }
 
-TPlotRangeSource PlotRangeSourceOf(TRDRouteData& Route, const TFukuInfo* Fuku)
-{
+TPlotRangeSource PlotRangeSourceOf(TRDRouteData& Route, const TFukuInfo* Fuku) {
     TPlotRangeSource s;
-    for (int lr = 0; lr < 2; ++lr) s.NoseList[lr] = &Route.GetNoseRange(lr);
+    for (int lr = 0; lr < 2; ++lr)
+        s.NoseList[lr] = &Route.GetNoseRange(lr);
     s.ExcludeRangeRD = &Route.ExcludeRangeRD();
     s.WidthKind = [Fuku](int FkIdx) { return WidthKindOf(Fuku, FkIdx); };
     return s;
 }
 
-}  // namespace kel
+} // namespace kel

@@ -21,13 +21,13 @@ TRouteHeights3 RouteHeights3Of(const TRDRouteData& Route, const TRDCalcHeightRec
 // The coordinate cache's inputs: the route's alignment, the area's blocks
 // and offset lines (Info, with margin widths), its offset-line points and
 // its slope points. Lnn comes from the area's width composition (0 without).
-TRomenCacheSource RomenCacheSourceOf(const TRDRouteData& Route, const TRDMakeModelInfo& Info, const TFukuInfo* Fuku,
-                                     bool SlideMup);
+TRomenCacheSource RomenCacheSourceOf(const TRDRouteData& Route, const TRDMakeModelInfo& Info,
+                                     const TFukuInfo* Fuku, bool SlideMup);
 
 // Cut-point heights of the area: from Cache's sections when given, else
 // from the margin cross-section of Info.
-rdpoly::TCutHeightSource CutHeightSourceOf(const TRDRouteData& Route, const TRDMakeModelInfo& Info, const TFukuInfo* Fuku,
-                                   const TRomenXyzCache* Cache);
+rdpoly::TCutHeightSource CutHeightSourceOf(const TRDRouteData& Route, const TRDMakeModelInfo& Info,
+                                           const TFukuInfo* Fuku, const TRomenXyzCache* Cache);
 
 // The line ranges' inputs: the route's nose range lists, its road exclusion
 // ranges and the element kinds of the area's width composition.
@@ -37,4 +37,4 @@ TPlotRangeSource PlotRangeSourceOf(TRDRouteData& Route, const TFukuInfo* Fuku);
 // the composition has none (or is null).
 int WidthKindOf(const TFukuInfo* Fuku, int FkIdx);
 
-}  // namespace kel
+} // namespace kel

@@ -3,8 +3,8 @@
 #include "viewer/scene/SceneMath.h"
 
 #include "core/base/AppPaths.h"
-#include "engine/roaddata/HeiData.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/HeiData.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/util/HostVersion.h"
 
@@ -19,23 +19,19 @@ namespace {
 constexpr double kHalfTol = 0.5e-6;
 
 // Copies of packed records: fields are never bound by reference.
-template <class T>
-T RowCopy(const T* rows, int i)
-{
+template <class T> T RowCopy(const T* rows, int i) {
     T r;
     std::memcpy(static_cast<void*>(&r), rows + i, sizeof r);
     return r;
 }
 
-TTeskHEI_DATA HeiItem(const TTeskHEI_BLOCK* b, int i)
-{
+TTeskHEI_DATA HeiItem(const TTeskHEI_BLOCK* b, int i) {
     TTeskHEI_DATA* data = nullptr;
     std::memcpy(&data, reinterpret_cast<const char*>(b) + offsetof(TTeskHEI_BLOCK, DATA), sizeof data);
     return RowCopy(data, i);
 }
 
-int32_t HeiCount(const TTeskHEI_BLOCK* b)
-{
+int32_t HeiCount(const TTeskHEI_BLOCK* b) {
     int32_t n = 0;
     std::memcpy(&n, reinterpret_cast<const char*>(b) + offsetof(TTeskHEI_BLOCK, NN), sizeof n);
     TTeskHEI_DATA* data = nullptr;
@@ -43,14 +39,16 @@ int32_t HeiCount(const TTeskHEI_BLOCK* b)
     return data ? std::max<int32_t>(n, 0) : 0;
 }
 
-uint8_t FlagByte(const TTeskHEI_DATA& d) { return static_cast<uint8_t>(d.comment[sizeof d.comment - 1]); }
+uint8_t FlagByte(const TTeskHEI_DATA& d) {
+    return static_cast<uint8_t>(d.comment[sizeof d.comment - 1]);
+}
 
-}  // namespace
+} // namespace
 
 bool SetStaEditStations(const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk, TStaEditSetup& AEdit, double AMin,
-                        double AMax)
-{
-    if (!ASyu) return false;
+                        double AMax) {
+    if (!ASyu)
+        return false;
     TTeskSYU syu;
     std::memcpy(static_cast<void*>(&syu), ASyu, sizeof syu);
     AEdit.Pitch = syu.sokpit;
@@ -80,7 +78,8 @@ bool SetStaEditStations(const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk, TStaEd
     if (syu.data)
         for (int i = 0; i < syu.nn; ++i) {
             const double s = RowCopy(syu.data, i).sta;
-            if (inside(s)) list.Add(s);
+            if (inside(s))
+                list.Add(s);
         }
     if (AOfk) {
         TTeskOFK_BLOCK blk;
@@ -88,28 +87,30 @@ bool SetStaEditStations(const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk, TStaEd
         if (blk.AREA)
             for (int i = 0; i < blk.nn; ++i) {
                 double s = 0;
-                std::memcpy(&s, reinterpret_cast<const char*>(blk.AREA + i) + offsetof(TTeskOFK_AREA, sta), sizeof s);
-                if (inside(s)) list.Add(s);
+                std::memcpy(&s, reinterpret_cast<const char*>(blk.AREA + i) + offsetof(TTeskOFK_AREA, sta),
+                            sizeof s);
+                if (inside(s))
+                    list.Add(s);
             }
     }
     list.Sort();
     list.DeleteDup();
     AEdit.Values.clear();
-    for (int i = 0; i < list.Count(); ++i) AEdit.Values.push_back(list[i]);
+    for (int i = 0; i < list.Count(); ++i)
+        AEdit.Values.push_back(list[i]);
     AEdit.ButtonWidth = 16;
     AEdit.DropDownCount = 20;
     return true;
 }
 
 bool SetGridStaColumn(int ACol, const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk, TStaGridColumns& AGrid,
-                      double AMin, double AMax)
-{
-    if (ACol < 1 || ACol > static_cast<int>(AGrid.size())) return false;
+                      double AMin, double AMax) {
+    if (ACol < 1 || ACol > static_cast<int>(AGrid.size()))
+        return false;
     return SetStaEditStations(ASyu, AOfk, AGrid[static_cast<std::size_t>(ACol - 1)], AMin, AMax);
 }
 
-void SplitHeiIndex(int AIndex, int ALeftCount, int& ALine, int& ASide)
-{
+void SplitHeiIndex(int AIndex, int ALeftCount, int& ALine, int& ASide) {
     if (AIndex < 0) {
         ALine = AIndex;
         ASide = 0;
@@ -125,21 +126,23 @@ void SplitHeiIndex(int AIndex, int ALeftCount, int& ALine, int& ASide)
     }
 }
 
-int JoinHeiIndex(int ALine, int ALeftCount)
-{
-    if (ALine < 0) return ALine;
-    if (ALine == 0) return ALeftCount;
+int JoinHeiIndex(int ALine, int ALeftCount) {
+    if (ALine < 0)
+        return ALine;
+    if (ALine == 0)
+        return ALeftCount;
     return ALine - 1 < ALeftCount ? ALine - 1 : ALine;
 }
 
-int FindHeiData(const TTeskHEI_BLOCK* ABlock, double ASta)
-{
-    if (!ABlock) return -1;
+int FindHeiData(const TTeskHEI_BLOCK* ABlock, double ASta) {
+    if (!ABlock)
+        return -1;
     int lo = 0, hi = HeiCount(ABlock) - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
         const TTeskHEI_DATA d = HeiItem(ABlock, mid);
-        if (ASta > d.lsta1 - kHalfTol && ASta < d.lsta2 + kHalfTol) return mid;
+        if (ASta > d.lsta1 - kHalfTol && ASta < d.lsta2 + kHalfTol)
+            return mid;
         if (ASta < d.lsta1)
             hi = mid - 1;
         else
@@ -148,42 +151,42 @@ int FindHeiData(const TTeskHEI_BLOCK* ABlock, double ASta)
     return -1;
 }
 
-bool HeiBlockOffsetIdx(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset, int& AIndex)
-{
+bool HeiBlockOffsetIdx(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset, int& AIndex) {
     AOffset = 0;
     AIndex = FindHeiData(ABlock, ASta);
-    if (AIndex < 0) return false;
+    if (AIndex < 0)
+        return false;
     const TTeskHEI_DATA d = HeiItem(ABlock, AIndex);
     AOffset = scenemath::LineValueAt(d.lsta1, d.d1, d.lsta2, d.d2, ASta);
     return true;
 }
 
-bool HeiBlockOffset(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset)
-{
+bool HeiBlockOffset(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset) {
     int idx = -1;
     return HeiBlockOffsetIdx(ABlock, ASta, AOffset, idx);
 }
 
-bool HeiBlockOffsetFlag(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset, uint8_t& AFlag)
-{
+bool HeiBlockOffsetFlag(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset, uint8_t& AFlag) {
     int idx = -1;
     AFlag = 0;
-    if (!HeiBlockOffsetIdx(ABlock, ASta, AOffset, idx)) return false;
+    if (!HeiBlockOffsetIdx(ABlock, ASta, AOffset, idx))
+        return false;
     AFlag = FlagByte(HeiItem(ABlock, idx));
     return true;
 }
 
-void DeleteFlaggedHeiData(TTeskHEI* AHei, int ABlock)
-{
-    if (!AHei || !AHei->Block || ABlock < 0 || ABlock >= AHei->hnn) return;
+void DeleteFlaggedHeiData(TTeskHEI* AHei, int ABlock) {
+    if (!AHei || !AHei->Block || ABlock < 0 || ABlock >= AHei->hnn)
+        return;
     TTeskHEI_BLOCK& b = AHei->Block[ABlock];
-    if (HeiCount(&b) <= 1) return;
+    if (HeiCount(&b) <= 1)
+        return;
     for (int i = HeiCount(&b) - 1; i >= 0; --i)
-        if ((FlagByte(HeiItem(&b, i)) & 0xF0) == 0xA0) HeiBlockDelete(b, i);
+        if ((FlagByte(HeiItem(&b, i)) & 0xF0) == 0xA0)
+            HeiBlockDelete(b, i);
 }
 
-std::string SignTextureFolderIn(const std::string& AAppFolder, bool AGuide)
-{
+std::string SignTextureFolderIn(const std::string& AAppFolder, bool AGuide) {
     const char* const parts[] = {"TEXTURE", AGuide ? "案内標識" : "補助標識"};
     std::string folder = win::IncludeTrailingDelimiter(AAppFolder);
     for (const char* part : parts) {
@@ -191,27 +194,29 @@ std::string SignTextureFolderIn(const std::string& AAppFolder, bool AGuide)
         std::sort(found.begin(), found.end());
         const auto dir = std::find_if(found.begin(), found.end(),
                                       [&](const std::string& n) { return win::DirectoryExists(folder + n); });
-        if (dir == found.end()) return win::IncludeTrailingDelimiter(AAppFolder);
+        if (dir == found.end())
+            return win::IncludeTrailingDelimiter(AAppFolder);
         folder += *dir + "/";
     }
     return folder;
 }
 
-std::string GetSignTextureFolder(bool AGuide)
-{
+std::string GetSignTextureFolder(bool AGuide) {
     return SignTextureFolderIn(win::ExtractFilePath(dwaGetAppFileName(true, kRailwayProgramName)), AGuide);
 }
 
-bool IsRailwayHost() { return GetHostProductCode() == kRailwayProductCode || IsHostAcad(); }
+bool IsRailwayHost() {
+    return GetHostProductCode() == kRailwayProductCode || IsHostAcad();
+}
 
-void AssignListBoxItems(TListBoxItems& AListBox, const std::vector<std::string>& AStrings)
-{
+void AssignListBoxItems(TListBoxItems& AListBox, const std::vector<std::string>& AStrings) {
     const int previous = AListBox.ItemIndex;
     AListBox.Items.clear();
     AListBox.ItemIndex = -1;
-    if (AStrings.empty()) return;
+    if (AStrings.empty())
+        return;
     AListBox.Items = AStrings;
     AListBox.ItemIndex = std::clamp(previous, 0, static_cast<int>(AStrings.size()) - 1);
 }
 
-}  // namespace kel
+} // namespace kel

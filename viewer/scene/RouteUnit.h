@@ -20,16 +20,16 @@ namespace kel {
 // the stations of its drop-down. A widget applies it as it stands.
 struct TStaEditSetup {
     int32_t Pitch = 0;
-    int32_t StaStyle = 0;  // soksyu1
-    int32_t LessSta = 0;   // soksyu2
+    int32_t StaStyle = 0; // soksyu1
+    int32_t LessSta = 0;  // soksyu2
     int Decimals = 6;
     bool AutoSelect = true;
     int ButtonWidth = 16;
     int DropDownCount = 20;
-    std::vector<std::pair<double, double>> Breaks;  // (bsta1, bsta2)
+    std::vector<std::pair<double, double>> Breaks; // (bsta1, bsta2)
     double Min = 0;
     double Max = 0;
-    std::vector<double> Values;  // ascending, without duplicates
+    std::vector<double> Values; // ascending, without duplicates
     // The edit offers its values as a drop-down (when it is enabled and
     // writable and the list is not empty).
     bool DropDown(bool Enabled, bool ReadOnly) const { return !Values.empty() && Enabled && !ReadOnly; }
@@ -41,9 +41,8 @@ struct TStaEditSetup {
 // inside the range widened by 0.5e-6.
 bool SetStaEditStations(const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk, TStaEditSetup& AEdit, double AMin,
                         double AMax);
-inline bool SetStaEditFromRoute(const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk, TStaEditSetup& AEdit, double AMin,
-                                double AMax)
-{
+inline bool SetStaEditFromRoute(const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk, TStaEditSetup& AEdit,
+                                double AMin, double AMax) {
     return SetStaEditStations(ASyu, AOfk, AEdit, AMin, AMax);
 }
 
@@ -52,9 +51,8 @@ using TStaGridColumns = std::array<TStaEditSetup, 15>;
 // The same for station column ACol; other columns (and a null ASyu) are ignored.
 bool SetGridStaColumn(int ACol, const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk, TStaGridColumns& AGrid,
                       double AMin, double AMax);
-inline bool SetGridStaItems(int ACol, const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk, TStaGridColumns& AGrid,
-                            double AMin, double AMax)
-{
+inline bool SetGridStaItems(int ACol, const TTeskSYU* ASyu, const TTeskOFK_BLOCK* AOfk,
+                            TStaGridColumns& AGrid, double AMin, double AMax) {
     return SetGridStaColumn(ACol, ASyu, AOfk, AGrid, AMin, AMax);
 }
 
@@ -69,12 +67,10 @@ int FindHeiData(const TTeskHEI_BLOCK* ABlock, double ASta);
 // The offset of the block at ASta; false (offset 0) outside its elements.
 bool HeiBlockOffsetIdx(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset, int& AIndex);
 bool HeiBlockOffset(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset);
-inline bool HeiBlockHeight(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset)
-{
+inline bool HeiBlockHeight(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset) {
     return HeiBlockOffset(ABlock, ASta, AOffset);
 }
-inline bool HeiBlockHeight(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset, int& AIndex)
-{
+inline bool HeiBlockHeight(const TTeskHEI_BLOCK* ABlock, double ASta, double& AOffset, int& AIndex) {
     return HeiBlockOffsetIdx(ABlock, ASta, AOffset, AIndex);
 }
 // Also the element's flag byte (the last character of its comment); offset
@@ -91,7 +87,9 @@ void DeleteFlaggedHeiData(TTeskHEI* AHei, int ABlock);
 std::string SignTextureFolderIn(const std::string& AAppFolder, bool AGuide);
 // The same below the host program's folder.
 std::string GetSignTextureFolder(bool AGuide);
-inline std::string GetTextureFolder(bool AGuide) { return GetSignTextureFolder(AGuide); }
+inline std::string GetTextureFolder(bool AGuide) {
+    return GetSignTextureFolder(AGuide);
+}
 
 // True when the host is the railway design program or a CAD host.
 bool IsRailwayHost();
@@ -105,4 +103,4 @@ struct TListBoxItems {
 // previously selected index clamped to the new list.
 void AssignListBoxItems(TListBoxItems& AListBox, const std::vector<std::string>& AStrings);
 
-}  // namespace kel
+} // namespace kel

@@ -121,7 +121,7 @@ private:
     mutable std::unordered_map<uint16_t, std::string> FLayerNames;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<IRDDovDrawing> LoadSceneDrawing(const std::string& FileName) {
     auto d = std::make_unique<TPlotCtlSceneDrawing>();
@@ -130,4 +130,4 @@ std::unique_ptr<IRDDovDrawing> LoadSceneDrawing(const std::string& FileName) {
     return d;
 }
 
-}  // namespace kel
+} // namespace kel

@@ -12,4 +12,4 @@ namespace kel {
 // missing or cannot be read.
 std::unique_ptr<IRDDovDrawing> LoadSceneDrawing(const std::string& FileName);
 
-}  // namespace kel
+} // namespace kel

@@ -31,8 +31,7 @@ void AddPolygons(TPolylineList& To, const TPolylineList& From) {
 } // namespace
 
 TSceneDrawings::TSceneDrawings(TTeskAPE& ADoc, TGLPanelBase* AGLPanel, const TPointX* lpOrgPoint)
-    : FDoc(ADoc),
-      FRDDovList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, true, &FDovServices)),
+    : FDoc(ADoc), FRDDovList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, true, &FDovServices)),
       FPlnLinkList(std::make_unique<TRDDOVList>(AGLPanel, lpOrgPoint, this, false, &FDovServices)),
       FRDPlanFile(std::make_unique<TRDPlanFile>(AGLPanel, lpOrgPoint, this)) {
     FRDDovList->FLinkFlg = false;
@@ -67,24 +66,45 @@ void TSceneDrawings::RecreateObj(bool bMakeModel, TDrawType DrawType) {
 void TSceneDrawings::DrawGLObject(TOutputMode OutputMode, TRosenOutputType DxfType, TDovCanvas* aapt,
                                   TDrawType DrawType, bool PlotNori) {
     if (PlotNori)
-        FRDPlanFile->DrawGLObject(OutputMode, DxfType, aapt, DrawType, DrawItems(diNoriKiri, diNoriMori), 1.0);
+        FRDPlanFile->DrawGLObject(OutputMode, DxfType, aapt, DrawType, DrawItems(diNoriKiri, diNoriMori),
+                                  1.0);
     FRDDovList->DrawGLObject(OutputMode, DxfType, aapt, DrawType, DrawItems(diRDDOV));
     for (std::int32_t i = 0; i < FRDDovList->Count(); ++i)
         FRDDovList->GetItems(i).DrawTransTins(OutputMode, DxfType, aapt, DrawType);
     FPlnLinkList->DrawGLObject(OutputMode, DxfType, aapt, DrawType, DrawItems(diLinkDOV));
 }
 
-void TSceneDrawings::Road3DLoadPlnLink(TStream& S) { LoadOrEmpty(*FPlnLinkList, S); }
-void TSceneDrawings::Road3DLoadDov(TStream& S) { LoadOrEmpty(*FRDDovList, S); }
-void TSceneDrawings::Road3DLoadPlan(TStream& S) { LoadOrEmpty(*FRDPlanFile, S); }
+void TSceneDrawings::Road3DLoadPlnLink(TStream& S) {
+    LoadOrEmpty(*FPlnLinkList, S);
+}
+void TSceneDrawings::Road3DLoadDov(TStream& S) {
+    LoadOrEmpty(*FRDDovList, S);
+}
+void TSceneDrawings::Road3DLoadPlan(TStream& S) {
+    LoadOrEmpty(*FRDPlanFile, S);
+}
 
-bool TSceneDrawings::PointSize() const { return FDoc.Option().PointSize; }
-bool TSceneDrawings::PlotSurface() const { return FDoc.Option().PlotSurface; }
-bool TSceneDrawings::PlotPoint() const { return FDoc.Option().PlotPoint; }
-bool TSceneDrawings::PlotShape() const { return FDoc.Option().PlotShape; }
-bool TSceneDrawings::PlotContour() const { return FDoc.Option().PlotContour; }
-std::int32_t TSceneDrawings::DovColor() const { return FDoc.Option().DovColor; }
-TACOperation TSceneDrawings::ACOperation() const { return FDoc.ACOperation(); }
+bool TSceneDrawings::PointSize() const {
+    return FDoc.Option().PointSize;
+}
+bool TSceneDrawings::PlotSurface() const {
+    return FDoc.Option().PlotSurface;
+}
+bool TSceneDrawings::PlotPoint() const {
+    return FDoc.Option().PlotPoint;
+}
+bool TSceneDrawings::PlotShape() const {
+    return FDoc.Option().PlotShape;
+}
+bool TSceneDrawings::PlotContour() const {
+    return FDoc.Option().PlotContour;
+}
+std::int32_t TSceneDrawings::DovColor() const {
+    return FDoc.Option().DovColor;
+}
+TACOperation TSceneDrawings::ACOperation() const {
+    return FDoc.ACOperation();
+}
 
 TDataFileCtl* TSceneDrawings::GetProjectFileDataCtl(const std::string& FileName) {
     return kel::GetProjectFileDataCtl(FileName);
@@ -119,8 +139,12 @@ void TSceneDrawings::AddRouteNoriEdges3(TPolylineList& E) {
             AddPolygons(E, list->Items(i)->NoriEdge3);
 }
 
-const TRDMST* TSceneDrawings::RoadMaster() const { return FDoc.RDMST(); }
-std::string TSceneDrawings::PlnFileName() const { return FDoc.PlnFileName(); }
+const TRDMST* TSceneDrawings::RoadMaster() const {
+    return FDoc.RDMST();
+}
+std::string TSceneDrawings::PlnFileName() const {
+    return FDoc.PlnFileName();
+}
 
 void TSceneDrawings::Make3DNorimen(TRDPlanFile& Plan, const TPolylineList* ARvinPolygon) {
     if (!BuildPlanSlopes)

@@ -62,14 +62,14 @@ void WriteKeptOrEmptyList(TStream& S, bool Has, const std::vector<std::uint8_t>&
 
 // The offsets of the Boolean members of the options record.
 constexpr std::size_t kBoolOffsets[] = {
-    offsetof(TAPEOPTION, BirdView),     offsetof(TAPEOPTION, PlotRomen),    offsetof(TAPEOPTION, PlotWLine),
-    offsetof(TAPEOPTION, PlotGen),      offsetof(TAPEOPTION, PlotNori),     offsetof(TAPEOPTION, _PlotEdge),
-    offsetof(TAPEOPTION, PlotOfkPitch), offsetof(TAPEOPTION, PlotGuard),    offsetof(TAPEOPTION, PlotBarrier),
-    offsetof(TAPEOPTION, PlotSecchi),   offsetof(TAPEOPTION, PlotSign),     offsetof(TAPEOPTION, PlotRamp),
-    offsetof(TAPEOPTION, DriveIc),      offsetof(TAPEOPTION, PlotBrd),      offsetof(TAPEOPTION, PlotTnl),
-    offsetof(TAPEOPTION, PlotRailData), offsetof(TAPEOPTION, PointSize),    offsetof(TAPEOPTION, PlotSurface),
-    offsetof(TAPEOPTION, PlotPoint),    offsetof(TAPEOPTION, PlotCLM),      offsetof(TAPEOPTION, PlotShape),
-    offsetof(TAPEOPTION, PlotContour),  offsetof(TAPEOPTION, PlotBox),      offsetof(TAPEOPTION, PlotPlatform),
+    offsetof(TAPEOPTION, BirdView),     offsetof(TAPEOPTION, PlotRomen), offsetof(TAPEOPTION, PlotWLine),
+    offsetof(TAPEOPTION, PlotGen),      offsetof(TAPEOPTION, PlotNori),  offsetof(TAPEOPTION, _PlotEdge),
+    offsetof(TAPEOPTION, PlotOfkPitch), offsetof(TAPEOPTION, PlotGuard), offsetof(TAPEOPTION, PlotBarrier),
+    offsetof(TAPEOPTION, PlotSecchi),   offsetof(TAPEOPTION, PlotSign),  offsetof(TAPEOPTION, PlotRamp),
+    offsetof(TAPEOPTION, DriveIc),      offsetof(TAPEOPTION, PlotBrd),   offsetof(TAPEOPTION, PlotTnl),
+    offsetof(TAPEOPTION, PlotRailData), offsetof(TAPEOPTION, PointSize), offsetof(TAPEOPTION, PlotSurface),
+    offsetof(TAPEOPTION, PlotPoint),    offsetof(TAPEOPTION, PlotCLM),   offsetof(TAPEOPTION, PlotShape),
+    offsetof(TAPEOPTION, PlotContour),  offsetof(TAPEOPTION, PlotBox),   offsetof(TAPEOPTION, PlotPlatform),
 };
 
 // Raw option bytes into the record without reading a Boolean that holds

@@ -20,7 +20,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kGrey = 0x808080;
 
-}  // namespace
+} // namespace
 
 TKel3DModel& SignModelOf(TRDRoute& Route) {
     std::unique_ptr<TKel3DModel>& slot = Route.SignModel;
@@ -61,10 +61,18 @@ TSignShape::TSignShape(const TSignInfoRec& Row, const TRDSign& Post, TRoadsidePl
     FSpan = std::fabs((d[1] + Row.Dist[1]) - (d[0] + Row.Dist[0]));
 }
 
-bool TSignShape::Present(int i, int j) const { return M.sflg[i][j] == 1; }
-bool TSignShape::TakesPart(int i) const { return M.sflg[i][0] != 0 || M.sflg[i][1] != 0; }
-double TSignShape::W(int i, int j) const { return R.Width[i][j]; }
-double TSignShape::H(int i, int j) const { return R.Height[i][j]; }
+bool TSignShape::Present(int i, int j) const {
+    return M.sflg[i][j] == 1;
+}
+bool TSignShape::TakesPart(int i) const {
+    return M.sflg[i][0] != 0 || M.sflg[i][1] != 0;
+}
+double TSignShape::W(int i, int j) const {
+    return R.Width[i][j];
+}
+double TSignShape::H(int i, int j) const {
+    return R.Height[i][j];
+}
 
 double TSignShape::BH(int i) const {
     const bool p0 = Present(i, 0), p1 = Present(i, 1);
@@ -258,7 +266,8 @@ bool PlaceSignPart(TRoadsidePlacer& Placer, const TKYOUTUInfoRec& Rec, TSignCorn
         auto q = LocalToPlan(b.X, b.Y, a, Rec.xyz, w - h);
         if (Rec.men == 1)
             std::swap(p, q);
-        Points = {M3DPoint(p.x, p.y, m), M3DPoint(q.x, q.y, m), M3DPoint(q.x, q.y, m + ht), M3DPoint(p.x, p.y, m + ht)};
+        Points = {M3DPoint(p.x, p.y, m), M3DPoint(q.x, q.y, m), M3DPoint(q.x, q.y, m + ht),
+                  M3DPoint(p.x, p.y, m + ht)};
     } else {
         const auto c0 = LocalToPlan(b.X, b.Y, a, Rec.xyz - ht / 2, 0);
         const auto c3 = LocalToPlan(b.X, b.Y, a, Rec.xyz + ht / 2, 0);
@@ -266,7 +275,8 @@ bool PlaceSignPart(TRoadsidePlacer& Placer, const TKYOUTUInfoRec& Rec, TSignCorn
         const auto c1 = LocalToPlan(c0.x, c0.y, a, 0, v);
         const auto c2 = LocalToPlan(c3.x, c3.y, a, 0, v);
         const double z = m + ht / 2;
-        Points = {M3DPoint(c0.x, c0.y, z), M3DPoint(c1.x, c1.y, z), M3DPoint(c2.x, c2.y, z), M3DPoint(c3.x, c3.y, z)};
+        Points = {M3DPoint(c0.x, c0.y, z), M3DPoint(c1.x, c1.y, z), M3DPoint(c2.x, c2.y, z),
+                  M3DPoint(c3.x, c3.y, z)};
     }
     // A damaged row (an offset or shift that is not a number) places nothing.
     for (const TM3DPoint& p : Points)
@@ -275,7 +285,8 @@ bool PlaceSignPart(TRoadsidePlacer& Placer, const TKYOUTUInfoRec& Rec, TSignCorn
     return true;
 }
 
-void AddSignFrame(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRec& Rec, const TSignCorners& Points) {
+void AddSignFrame(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRec& Rec,
+                  const TSignCorners& Points) {
     const TPolyHandle h = Model.AddPolyline(Model.AddTColor(kBlack), 0, 1);
     for (int i : {0, 1, 2, 3, 0})
         Model.AddPolyPoint(h, Points[static_cast<std::size_t>(i)]);
@@ -284,7 +295,8 @@ void AddSignFrame(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRe
                   Model._AddTexture(Rec.TexFileName, Route.RDIMG()));
 }
 
-void AddSignBoard(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRec& Rec, const TSignCorners& Points) {
+void AddSignBoard(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRec& Rec,
+                  const TSignCorners& Points) {
     struct TCullOff {
         TKel3DModel& m;
         ~TCullOff() { m.SetCullFace(false); }
@@ -450,7 +462,7 @@ private:
     TSignShape S;
 };
 
-}  // namespace
+} // namespace
 
 void MakeSign(TKel3DModel& Model, TRDRoute& Route, int AreaIdx, THeiData& HeiData) {
     TRDMST* mst = Route.RDMST();
@@ -477,4 +489,4 @@ void MakeSign(TKel3DModel& Model, TRDRoute& Route, int AreaIdx, THeiData& HeiDat
     }
 }
 
-}  // namespace kel
+} // namespace kel

@@ -35,13 +35,13 @@ struct TKYOUTUInfoRec {
     double Sta = 0;
     std::int32_t fkIdx = 0;
     double Dist = 0;
-    double rDist = 0;   // extra shift of the base point
-    double rAngle = 0;  // its direction, added to the centre-line direction
-    std::int32_t ori = 0;  // 0 upright, else flat
-    double xyz = 0;     // position along the element's direction
-    std::int32_t men = 0;  // 1 exchanges the two bottom corners
+    double rDist = 0;     // extra shift of the base point
+    double rAngle = 0;    // its direction, added to the centre-line direction
+    std::int32_t ori = 0; // 0 upright, else flat
+    double xyz = 0;       // position along the element's direction
+    std::int32_t men = 0; // 1 exchanges the two bottom corners
     double HOffset = 0, Width = 0, Height = 0;
-    std::int32_t HPosi = 0;  // 0, 1 centred, 2
+    std::int32_t HPosi = 0; // 0, 1 centred, 2
     double Angle = 0;
     std::string TexFileName;
 };
@@ -79,8 +79,8 @@ private:
     TRoadsidePlacer& FPlacer;
     int FBoards = 0;
     double FMaxBH = 0, FMinBH = 0;
-    double FZ[2] = {0, 0};     // road heights at the two post points
-    double FSpan = 0;          // distance between a gantry's posts
+    double FZ[2] = {0, 0}; // road heights at the two post points
+    double FSpan = 0;      // distance between a gantry's posts
 };
 
 using TSignCorners = TQuadCorners;
@@ -88,12 +88,14 @@ using TSignCorners = TQuadCorners;
 // The corners of one element; false when its point cannot be computed.
 bool PlaceSignPart(TRoadsidePlacer& Placer, const TKYOUTUInfoRec& Rec, TSignCorners& Points);
 // A post, arm or beam: a black outline and a two-sided face.
-void AddSignFrame(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRec& Rec, const TSignCorners& Points);
+void AddSignFrame(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRec& Rec,
+                  const TSignCorners& Points);
 // A panel: the textured front (culled from behind) and a grey back.
-void AddSignBoard(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRec& Rec, const TSignCorners& Points);
+void AddSignBoard(TKel3DModel& Model, const TRDRoute& Route, const TKYOUTUInfoRec& Rec,
+                  const TSignCorners& Points);
 
 // Appends the signs of area AreaIdx of the route's current width block;
 // HeiData holds the area's edge lines.
 void MakeSign(TKel3DModel& Model, TRDRoute& Route, int AreaIdx, THeiData& HeiData);
 
-}  // namespace kel
+} // namespace kel

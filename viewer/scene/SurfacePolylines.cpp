@@ -3,8 +3,8 @@
 #include "viewer/scene/RouteUnit.h"
 #include "viewer/scene/SceneMath.h"
 
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,59 +12,65 @@
 
 namespace kel {
 
-TPolylineList& TPolylinesDictionary::Items(int32_t AKey)
-{
+TPolylineList& TPolylinesDictionary::Items(int32_t AKey) {
     std::unique_ptr<TPolylineList>& l = FItems[AKey];
-    if (!l) l = std::make_unique<TPolylineList>(true);
+    if (!l)
+        l = std::make_unique<TPolylineList>(true);
     return *l;
 }
 
-void TPolylinesDictionary::Next(int32_t AAttr)
-{
-    for (auto& kv : FItems) kv.second->Items(kv.second->Add()).Tag = AAttr;
+void TPolylinesDictionary::Next(int32_t AAttr) {
+    for (auto& kv : FItems)
+        kv.second->Items(kv.second->Add()).Tag = AAttr;
 }
 
-void TPolylinesDictionary::GetValues(int32_t AAttr, TPolylineList* APoly) const
-{
-    if (!APoly) return;
+void TPolylinesDictionary::GetValues(int32_t AAttr, TPolylineList* APoly) const {
+    if (!APoly)
+        return;
     for (const auto& kv : FItems)
         for (const TMakePolyline* p : kv.second->List())
-            if (p->Tag == AAttr && p->Count() > 0) APoly->Insert(APoly->Count(), *p);
+            if (p->Tag == AAttr && p->Count() > 0)
+                APoly->Insert(APoly->Count(), *p);
 }
 
-TRDEdgeDictionary::TRDEdgeDictionary() { Items(0); }
+TRDEdgeDictionary::TRDEdgeDictionary() {
+    Items(0);
+}
 
-TNREdgeDictionary::TNREdgeDictionary()
-{
-    for (int32_t k : {0, 1, 2}) Items(k);
+TNREdgeDictionary::TNREdgeDictionary() {
+    for (int32_t k : {0, 1, 2})
+        Items(k);
 }
 
 namespace rdpoly {
 
-int FindOfkHeiIdx(const TTeskHEI* OfkHeiY, const std::vector<int>& Indices, double Sta, double Offset)
-{
-    if (!OfkHeiY || !OfkHeiY->Block) return -1;
+int FindOfkHeiIdx(const TTeskHEI* OfkHeiY, const std::vector<int>& Indices, double Sta, double Offset) {
+    if (!OfkHeiY || !OfkHeiY->Block)
+        return -1;
     for (int i = 0; i < OfkHeiY->hnn; ++i) {
-        if (!Indices.empty() && std::find(Indices.begin(), Indices.end(), i) == Indices.end()) continue;
+        if (!Indices.empty() && std::find(Indices.begin(), Indices.end(), i) == Indices.end())
+            continue;
         double off = 0;
-        if (HeiBlockOffset(&OfkHeiY->Block[i], Sta, off) && std::fabs(off - Offset) < 1e-9) return i;
+        if (HeiBlockOffset(&OfkHeiY->Block[i], Sta, off) && std::fabs(off - Offset) < 1e-9)
+            return i;
     }
     return -1;
 }
 
 double CutPointHeight(const TCutHeightSource& ASource, const std::array<int, 2>& Indices,
-                      const std::array<int, 2>& Modes, double X, double Y)
-{
+                      const std::array<int, 2>& Modes, double X, double Y) {
     int k = -1;
     double z[2] = {0, 0};
     if (!(ASource.CachedSection && ASource.CachedSection(X, Y, k, z))) {
         double sta = 0, xc = 0, yc = 0, dir = 0;
-        if (!ASource.Syu || !SyuNearestStaAll(nullptr, ASource.Syu, nullptr, X, Y, sta, xc, yc, dir)) return 0;
+        if (!ASource.Syu || !SyuNearestStaAll(nullptr, ASource.Syu, nullptr, X, Y, sta, xc, yc, dir))
+            return 0;
         double along = 0, off = 0;
         XYToStaOfsSC(true, xc, yc, std::sin(dir), std::cos(dir), X, Y, along, off);
         k = FindOfkHeiIdx(ASource.OfkHeiY, {Indices[0], Indices[1]}, sta, off);
         if (k >= 0) {
-            if (ASource.HeightsAtBreak) ASource.HeightsAtBreak(JoinHeiIndex(k, ASource.LeftCount), sta, z);
+            if (ASource.HeightsAtBreak)
+                ASource.HeightsAtBreak(JoinHeiIndex(k, ASource.LeftCount), sta, z);
         } else if (ASource.HeightsAtOffset) {
             ASource.HeightsAtOffset(sta, off, z);
         }
@@ -78,13 +84,14 @@ double CutPointHeight(const TCutHeightSource& ASource, const std::array<int, 2>&
 }
 
 void CutFacesByLine(TPolylineList& Result, const TPolylineList& Source, const TMakePolyline& CutLine,
-                    const std::function<double(double X, double Y)>& AHeight)
-{
+                    const std::function<double(double X, double Y)>& AHeight) {
     Result.Clear();
     for (const TMakePolyline* src : Source.List()) {
-        if (src->Count() == 0) continue;
+        if (src->Count() == 0)
+            continue;
         TMakePolyline p(*src);
-        if (p.First().dX != p.Last().dX || p.First().dY != p.Last().dY) p.AddPoint(p.First());
+        if (p.First().dX != p.Last().dX || p.First().dY != p.Last().dY)
+            p.AddPoint(p.First());
         TMakePolyline cross;
         TCrossIndex index;
         p.CrossPointOpRoad(CutLine, cross, index);
@@ -102,19 +109,21 @@ void CutFacesByLine(TPolylineList& Result, const TPolylineList& Source, const TM
         a.AddPoints(p, 0, i0);
         a.AddPoint(c0);
         a.AddPoint(c1);
-        if (i1 + 1 <= p.Count() - 2) a.AddPoints(p, i1 + 1, p.Count() - 2);
+        if (i1 + 1 <= p.Count() - 2)
+            a.AddPoints(p, i1 + 1, p.Count() - 2);
         a.Optimization(0);
         TMakePolyline& b = Result[Result.Add()];
         b.AddPoint(c1);
         b.AddPoint(c0);
-        if (i0 + 1 <= i1) b.AddPoints(p, i0 + 1, i1);
+        if (i0 + 1 <= i1)
+            b.AddPoints(p, i0 + 1, i1);
         b.Optimization(0);
     }
 }
 
-bool JoinAtNearestEnd(TMakePolyline& Target, const TMakePolyline* Other, double Limit)
-{
-    if (!Other || Other->Count() == 0) return false;
+bool JoinAtNearestEnd(TMakePolyline& Target, const TMakePolyline* Other, double Limit) {
+    if (!Other || Other->Count() == 0)
+        return false;
     const int before = Target.Count();
     TMakePolyline copy(*Other);
     if (before == 0) {
@@ -126,9 +135,11 @@ bool JoinAtNearestEnd(TMakePolyline& Target, const TMakePolyline* Other, double 
                          scenemath::PlanDistance(tf.dX, tf.dY, ol.dX, ol.dY),
                          scenemath::PlanDistance(tl.dX, tl.dY, of.dX, of.dY),
                          scenemath::PlanDistance(tl.dX, tl.dY, ol.dX, ol.dY)};
-    const int best = static_cast<int>(std::min_element(d, d + 4) - d);  // the first on ties
-    if (!(d[best] < Limit)) return false;
-    if (best == 0 || best == 3) copy.Reverse();
+    const int best = static_cast<int>(std::min_element(d, d + 4) - d); // the first on ties
+    if (!(d[best] < Limit))
+        return false;
+    if (best == 0 || best == 3)
+        copy.Reverse();
     std::vector<TPointX>& t = Target.Points();
     if (best <= 1)
         t.insert(t.begin(), copy.Points().begin(), copy.Points().end());
@@ -137,27 +148,31 @@ bool JoinAtNearestEnd(TMakePolyline& Target, const TMakePolyline* Other, double 
     return Target.Count() > before;
 }
 
-void JoinPolylineChains(TPolylineList& List)
-{
-    if (List.Count() <= 1) return;
+void JoinPolylineChains(TPolylineList& List) {
+    if (List.Count() <= 1)
+        return;
     // Empty polylines can join nothing; left in, they would keep the loop
     // below from ever emptying the list.
     for (int i = List.Count() - 1; i >= 0; --i)
-        if (List[i].Count() == 0) List.Delete(i);
+        if (List[i].Count() == 0)
+            List.Delete(i);
     TPolylineList chains(true);
     while (List.Count() > 0) {
-        if (chains.Count() == 0) chains.Add();
+        if (chains.Count() == 0)
+            chains.Add();
         bool joined = false;
         for (int idx = List.Count() - 1; idx >= 0; --idx)
             if (JoinAtNearestEnd(chains.Last(), &List[idx], 1e-5)) {
                 List.Delete(idx);
                 joined = true;
             }
-        if (!joined) chains.Add();
+        if (!joined)
+            chains.Add();
     }
     List.Clear();
     for (int i = 0; i < chains.Count(); ++i) {
-        if (chains[i].Count() == 0) continue;
+        if (chains[i].Count() == 0)
+            continue;
         TMakePolyline& c = List[List.Add()];
         c = chains[i];
         c.Optimization(0);
@@ -165,6 +180,6 @@ void JoinPolylineChains(TPolylineList& List)
     }
 }
 
-}  // namespace rdpoly
+} // namespace rdpoly
 
-}  // namespace kel
+} // namespace kel

@@ -3,10 +3,10 @@
 // polylines kept per key and attribute, the offset line through a given
 // offset at a station, the cut of closed face outlines by a line with
 // heights from the cross-section, and the joining of polylines into chains.
-#include "engine/drawing/MakePolyline.h"
-#include "engine/drawing/PolylineList.h"
 #include "core/records/TeskHei.h"
 #include "core/records/TeskSyu.h"
+#include "engine/drawing/MakePolyline.h"
+#include "engine/drawing/PolylineList.h"
 
 #include <array>
 #include <cstdint>
@@ -67,7 +67,7 @@ struct TCutHeightSource {
     // the two heights. May be empty.
     std::function<bool(double X, double Y, int& Line, double (&Z)[2])> CachedSection;
     TTeskSYU* Syu = nullptr;           // the route's alignment
-    const TTeskHEI* OfkHeiY = nullptr;  // offset lines of the area
+    const TTeskHEI* OfkHeiY = nullptr; // offset lines of the area
     int LeftCount = 0;                 // left width elements of the composition
     // The two heights at a width-element break, and at an offset, of the
     // margin cross-section at a station.
@@ -95,6 +95,6 @@ bool JoinAtNearestEnd(TMakePolyline& Target, const TMakePolyline* Other, double 
 // Joins the polylines of List into chains whose ends meet within 1e-5.
 void JoinPolylineChains(TPolylineList& List);
 
-}  // namespace rdpoly
+} // namespace rdpoly
 
-}  // namespace kel
+} // namespace kel

@@ -1,8 +1,8 @@
 #include "viewer/scene/SurfaceStep.h"
 
+#include "viewer/scene/ModelAttrGuard.h"
 #include "viewer/scene/RoadModels.h"
 #include "viewer/scene/RomenXyzCache.h"
-#include "viewer/scene/ModelAttrGuard.h"
 #include "viewer/scene/RouteSources.h"
 #include "viewer/scene/RouteUnit.h"
 #include "viewer/scene/SurfacePolylines.h"
@@ -11,11 +11,11 @@
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDMST.h"
 
+#include "core/values/StaList.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/section/OfkRecords.h"
-#include "core/values/StaList.h"
 
 #include <algorithm>
 #include <array>
@@ -25,8 +25,7 @@
 
 namespace kel {
 
-bool ColorSetEntry(const TRDMST* Mst, std::int32_t ColorIdx, const std::string& Name, std::uint32_t& Color)
-{
+bool ColorSetEntry(const TRDMST* Mst, std::int32_t ColorIdx, const std::string& Name, std::uint32_t& Color) {
     if (!Mst)
         return false;
     const TMstColorList& L = Mst->ColorList();
@@ -43,23 +42,31 @@ bool ColorSetEntry(const TRDMST* Mst, std::int32_t ColorIdx, const std::string& 
     return false;
 }
 
-int RomenColorIndex(int Kind)
-{
+int RomenColorIndex(int Kind) {
     switch (Kind) {
-        case 1: return 0;
-        case 16: case 19: return 1;
-        case 17: return 2;
-        case 18: return 3;
-        case 32: return 4;
-        case 48: return 5;
-        case 64: return 6;
-        default: return 7;
+    case 1:
+        return 0;
+    case 16:
+    case 19:
+        return 1;
+    case 17:
+        return 2;
+    case 18:
+        return 3;
+    case 32:
+        return 4;
+    case 48:
+        return 5;
+    case 64:
+        return 6;
+    default:
+        return 7;
     }
 }
 
 namespace {
 
-const char* const kRomenColorNames[8] = {"中央帯", "車線", "路肩側帯", "サーフェイス",
+const char* const kRomenColorNames[8] = {"中央帯", "車線",     "路肩側帯", "サーフェイス",
                                          "路肩部", "環境施設", "保護路肩", "その他"};
 constexpr double kTol = 1e-6;
 
@@ -71,8 +78,7 @@ struct TLinePt {
 class TRomenBuilder {
 public:
     TRomenBuilder(TRDRouteData& R, TKel3DModel& M, const TRDMakeModelInfo& I, const TRomenStepOptions& O)
-        : Route(R), Model(M), Info(I), Opt(O)
-    {
+        : Route(R), Model(M), Info(I), Opt(O) {
         Lnn = Info.FkMstY[0].nl;
         Rnn = Info.FkMstY[1].nl;
         Blocks = Info.OfkHeiY ? Info.OfkHeiY->BlockCount() : 0;
@@ -184,8 +190,7 @@ private:
     bool BothInNose[2] = {false, false};
 };
 
-int TRomenBuilder::NoseItemAt(int lr, double sta) const
-{
+int TRomenBuilder::NoseItemAt(int lr, double sta) const {
     const TNoseStaRangeList& L = Route.GetNoseRange(lr);
     for (int i = 0; i < L.Count(); ++i)
         if (sta >= L.GetItems(i).ssta() - kTol && sta <= L.GetItems(i).esta() + kTol)
@@ -196,8 +201,7 @@ int TRomenBuilder::NoseItemAt(int lr, double sta) const
 // The item's lowest block is the low word of Attr2, its highest that of
 // Attr1; a left band reaching the innermost left line takes in the centre
 // line, as does a right band starting at the innermost right line.
-TRomenBuilder::TBand TRomenBuilder::ItemBand(int lr, int item) const
-{
+TRomenBuilder::TBand TRomenBuilder::ItemBand(int lr, int item) const {
     const TNoseStaRangeItem& it = Route.GetNoseRange(lr).GetItems(item);
     TBand b{static_cast<std::int16_t>(it.Attr2() & 0xFFFF), static_cast<std::int16_t>(it.Attr1() & 0xFFFF)};
     if (lr == 0 && b.Hi == Lnn - 1)
@@ -207,8 +211,7 @@ TRomenBuilder::TBand TRomenBuilder::ItemBand(int lr, int item) const
     return b;
 }
 
-void TRomenBuilder::NoseBands(double P, double C)
-{
+void TRomenBuilder::NoseBands(double P, double C) {
     for (int lr = 0; lr < 2; ++lr) {
         const int ip = NoseItemAt(lr, P), ic = NoseItemAt(lr, C);
         BothInNose[lr] = ip >= 0 && ic >= 0;
@@ -224,8 +227,7 @@ void TRomenBuilder::NoseBands(double P, double C)
     }
 }
 
-void TRomenBuilder::Element(int k, double P, double C, bool E, bool last)
-{
+void TRomenBuilder::Element(int k, double P, double C, bool E, bool last) {
     int L0 = 0, s0 = 0, L1 = 0, s1 = 0;
     SplitHeiIndex(k, Lnn, L0, s0);
     SplitHeiIndex(k + 1, Lnn, L1, s1);
@@ -242,27 +244,32 @@ void TRomenBuilder::Element(int k, double P, double C, bool E, bool last)
         ResetHandles(side == 0 ? k : k + 1);
 }
 
-void TRomenBuilder::DrawElement(int k, double P, double C, bool last)
-{
+void TRomenBuilder::DrawElement(int k, double P, double C, bool last) {
     int L0 = 0, s0 = 0, L1 = 0, s1 = 0;
     SplitHeiIndex(k, Lnn, L0, s0);
     SplitHeiIndex(k + 1, Lnn, L1, s1);
     auto& attr = *Model.CurAttr();
     if (!Railway) {
-        if (s0 == s1 && s0 < 0) attr.Ofk = k;
-        else if (s0 == s1) attr.Ofk = k + 1;
-        else if (s0 == 0) attr.Ofk = k + 1;
-        else attr.Ofk = k;
+        if (s0 == s1 && s0 < 0)
+            attr.Ofk = k;
+        else if (s0 == s1)
+            attr.Ofk = k + 1;
+        else if (s0 == 0)
+            attr.Ofk = k + 1;
+        else
+            attr.Ofk = k;
     } else {
         attr.Ofk = (s0 < 0 || s1 < 0) ? -1 : 1;
     }
-    TLinePt a[2] = {Point(0, k, P), Point(1, k, C)};       // L0 at P, C
-    TLinePt b[2] = {Point(0, k + 1, P), Point(1, k + 1, C)};  // L1 at P, C
+    TLinePt a[2] = {Point(0, k, P), Point(1, k, C)};         // L0 at P, C
+    TLinePt b[2] = {Point(0, k + 1, P), Point(1, k + 1, C)}; // L1 at P, C
     for (int n = 0; n < 2; ++n) {
-        if (s0 < 0) std::swap(a[n].zz[0], a[n].zz[1]);
-        if (s1 < 0) std::swap(b[n].zz[0], b[n].zz[1]);
+        if (s0 < 0)
+            std::swap(a[n].zz[0], a[n].zz[1]);
+        if (s1 < 0)
+            std::swap(b[n].zz[0], b[n].zz[1]);
     }
-    const auto stepOf = [](const TLinePt (&q)[2], int higher, int lower) {
+    const auto stepOf = [](const TLinePt(&q)[2], int higher, int lower) {
         if (std::fabs(q[0].zz[0] - q[0].zz[1]) < kTol && std::fabs(q[1].zz[0] - q[1].zz[1]) < kTol)
             return -1;
         return (q[0].zz[0] > q[0].zz[1] || q[1].zz[0] > q[1].zz[1]) ? higher : lower;
@@ -342,8 +349,7 @@ void TRomenBuilder::DrawElement(int k, double P, double C, bool last)
     }
 }
 
-void TRomenBuilder::Outline(double P, double C, bool startNew)
-{
+void TRomenBuilder::Outline(double P, double C, bool startNew) {
     if (!Opt.Outlines || Blocks < 2)
         return;
     int left = 0, right = Blocks - 1;
@@ -373,8 +379,7 @@ void TRomenBuilder::Outline(double P, double C, bool startNew)
     CurOutline->AddPoint(TPointX(rc.x, rc.y, rc.zz[1]));
 }
 
-void TRomenBuilder::SlopeEdges(int lr, double P, double C)
-{
+void TRomenBuilder::SlopeEdges(int lr, double P, double C) {
     TRDNoriXydList nr[2];
     Cache.CalcXyzNr(0, lr, P, &nr[0]);
     Cache.CalcXyzNr(1, lr, C, &nr[1]);
@@ -436,8 +441,7 @@ void TRomenBuilder::SlopeEdges(int lr, double P, double C)
                       6, -1);
 }
 
-void TRomenBuilder::AppendEdgeOutlines(int Index, TPolylineList& Outlines) const
-{
+void TRomenBuilder::AppendEdgeOutlines(int Index, TPolylineList& Outlines) const {
     for (int lr = 0; lr < 2; ++lr) {
         TPolylineList lines;
         EdgeDict[lr].GetValues(Index, &lines);
@@ -447,8 +451,7 @@ void TRomenBuilder::AppendEdgeOutlines(int Index, TPolylineList& Outlines) const
     }
 }
 
-void TRomenBuilder::AddElementFace(const std::array<TM3DPoint, 4>& Quad, int Color)
-{
+void TRomenBuilder::AddElementFace(const std::array<TM3DPoint, 4>& Quad, int Color) {
     if (!Cutting) {
         Model.AddFace({Quad[0], Quad[1], Quad[2], Quad[3]}, Color, -1);
         return;
@@ -462,7 +465,8 @@ void TRomenBuilder::AddElementFace(const std::array<TM3DPoint, 4>& Quad, int Col
     const auto height = [&Quad](double X, double Y) {
         double best = 1e300, z = Quad[0].dZ;
         for (int e = 0; e < 4; ++e) {
-            const TM3DPoint &a = Quad[static_cast<std::size_t>(e)], &b = Quad[static_cast<std::size_t>((e + 1) % 4)];
+            const TM3DPoint &a = Quad[static_cast<std::size_t>(e)],
+                            &b = Quad[static_cast<std::size_t>((e + 1) % 4)];
             const double dx = b.dX - a.dX, dy = b.dY - a.dY, len2 = dx * dx + dy * dy;
             double t = len2 > 0 ? ((X - a.dX) * dx + (Y - a.dY) * dy) / len2 : 0;
             t = std::clamp(t, 0.0, 1.0);
@@ -493,8 +497,7 @@ void TRomenBuilder::AddElementFace(const std::array<TM3DPoint, 4>& Quad, int Col
     attr.ClearDivideFH();
 }
 
-void TRomenBuilder::Run(const TStaList& L)
-{
+void TRomenBuilder::Run(const TStaList& L) {
     if (Blocks < 2)
         return;
     bool havePrev = false, newOutline = true;
@@ -518,7 +521,8 @@ void TRomenBuilder::Run(const TStaList& L)
         if (E) {
             newOutline = true;
         } else {
-            const bool mainBefore = i > 0 && (L.Kinds(i - 1).Bits & 0x2) && CurOutline && CurOutline->Count() > 0;
+            const bool mainBefore =
+                i > 0 && (L.Kinds(i - 1).Bits & 0x2) && CurOutline && CurOutline->Count() > 0;
             Outline(P, C, newOutline || mainBefore);
             newOutline = false;
         }
@@ -545,11 +549,10 @@ void TRomenBuilder::Run(const TStaList& L)
     }
 }
 
-}  // namespace
+} // namespace
 
 void MakeRomen(TRDRouteData& Route, TKel3DModel& Model, const TRDMakeModelInfo& Info, const TStaList& L,
-               const TRomenStepOptions& Options)
-{
+               const TRomenStepOptions& Options) {
     TRDModel* rd = dynamic_cast<TRDModel*>(&Model);
     const TRDMST* mst = rd ? rd->RDMST() : nullptr;
     for (int c = 0; c < 8; ++c) {
@@ -582,4 +585,4 @@ void MakeRomen(TRDRouteData& Route, TKel3DModel& Model, const TRDMakeModelInfo& 
     }
 }
 
-}  // namespace kel
+} // namespace kel

@@ -28,10 +28,10 @@ bool ColorSetEntry(const TRDMST* Mst, std::int32_t ColorIdx, const std::string& 
 int RomenColorIndex(int Kind);
 
 struct TRomenStepOptions {
-    const TFukuInfo* Fuku = nullptr;  // the area's width composition (may be null)
-    std::int32_t RouteIndex = 0;      // the route's index in the route list
-    bool SlideMup = false;            // the route list's slide switch
-    TPolylineList* Outlines = nullptr;  // the route's paved outlines (may be null)
+    const TFukuInfo* Fuku = nullptr;   // the area's width composition (may be null)
+    std::int32_t RouteIndex = 0;       // the route's index in the route list
+    bool SlideMup = false;             // the route list's slide switch
+    TPolylineList* Outlines = nullptr; // the route's paved outlines (may be null)
 };
 
 // The step: fills Model from the area's stations L. Stations within 1e-8 of
@@ -40,4 +40,4 @@ struct TRomenStepOptions {
 void MakeRomen(TRDRouteData& Route, TKel3DModel& Model, const TRDMakeModelInfo& Info, const TStaList& L,
                const TRomenStepOptions& Options);
 
-}  // namespace kel
+} // namespace kel

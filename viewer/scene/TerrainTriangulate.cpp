@@ -78,7 +78,7 @@ void AddCopies(TPolylineList& To, const TPolylineList& From, TThreadPool* APool)
         To.Add_NoCopy(p.release());
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // TRectX2
@@ -262,7 +262,8 @@ bool TMeshRangeList::CrossArea(const TRectX& ARect) const {
     return false;
 }
 
-bool TMeshRangeList::CrossArea(const TRectX& ARect, std::vector<std::unique_ptr<TMakePolyline>>& OutPoly) const {
+bool TMeshRangeList::CrossArea(const TRectX& ARect,
+                               std::vector<std::unique_ptr<TMakePolyline>>& OutPoly) const {
     OutPoly.clear();
     if (!CrossArea(ARect))
         return false;
@@ -523,4 +524,4 @@ bool roadTriangulate(TKel3DModel_RDDOV& Model, const TPolylineList* InnerPolys, 
     return Faces.Count() > 0;
 }
 
-}  // namespace kel
+} // namespace kel

@@ -108,8 +108,8 @@ public:
     TMeshRec(const TMeshRec&) = delete;
     TMeshRec& operator=(const TMeshRec&) = delete;
 
-    TDwaDelaunay* SrcMesh = nullptr;     // not owned
-    TKel3DModel_RDDOV* Model = nullptr;  // not owned
+    TDwaDelaunay* SrcMesh = nullptr;    // not owned
+    TKel3DModel_RDDOV* Model = nullptr; // not owned
     // The mesh the cut runs on (not owned).
     TDwaDelaunay* Mesh = nullptr;
     TRectX2DynArray InnerRect;
@@ -157,4 +157,4 @@ bool roadTriangulate(TKel3DModel_RDDOV& Model, const TPolylineList* InnerPolys, 
                      TPolylineList& LowContours, TPolylineList& HighContours, TPolylineList& TransPolys,
                      TThreadPool* Pool = nullptr);
 
-}  // namespace kel
+} // namespace kel

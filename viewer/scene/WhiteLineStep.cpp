@@ -1,15 +1,15 @@
 #include "viewer/scene/WhiteLineStep.h"
 
-#include "viewer/scene/PlotRanges.h"
 #include "viewer/scene/ModelAttrGuard.h"
+#include "viewer/scene/PlotRanges.h"
 #include "viewer/scene/RouteSources.h"
 
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/routecache/TeskNOSE.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
-#include "engine/roaddata/HeiData.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/HeiData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,22 +17,27 @@
 
 namespace kel {
 
-int WhiteLineKind(std::int32_t LStyle, int MasterCount)
-{
+int WhiteLineKind(std::int32_t LStyle, int MasterCount) {
     int k = LStyle > 0 ? LStyle - 1 : LStyle;
     if (k >= MasterCount)
         k = -4;
     return k;
 }
 
-TBuiltInLine BuiltInWhiteLine(int Kind, std::int32_t LPos, std::int32_t MstLR, bool Reversed)
-{
+TBuiltInLine BuiltInWhiteLine(int Kind, std::int32_t LPos, std::int32_t MstLR, bool Reversed) {
     TBuiltInLine r;
     switch (LPos) {
-        case 0: r.Left = 0, r.Right = 0.15; break;
-        case 1: r.Left = 0.075, r.Right = 0.075; break;
-        case 2: r.Left = 0.15, r.Right = 0; break;
-        default: break;
+    case 0:
+        r.Left = 0, r.Right = 0.15;
+        break;
+    case 1:
+        r.Left = 0.075, r.Right = 0.075;
+        break;
+    case 2:
+        r.Left = 0.15, r.Right = 0;
+        break;
+    default:
+        break;
     }
     if (MstLR)
         std::swap(r.Left, r.Right);
@@ -44,8 +49,7 @@ TBuiltInLine BuiltInWhiteLine(int Kind, std::int32_t LPos, std::int32_t MstLR, b
 }
 
 std::array<TStrandPlan, 3> WhiteLineStrands(const TWLineInfo& Entry, std::int32_t LPos, std::int32_t MstLR,
-                                            bool Reversed)
-{
+                                            bool Reversed) {
     // LData: the first, the second and the middle strand.
     TOneWLine first = MstLR == 0 ? Entry.LData[1] : Entry.LData[0];
     const TOneWLine middle = Entry.LData[2];
@@ -57,11 +61,15 @@ std::array<TStrandPlan, 3> WhiteLineStrands(const TWLineInfo& Entry, std::int32_
     const double W1 = first.Weight, W2 = middle.Weight, W3 = last.Weight;
     double s = W1 + W2 + W3;
     if (!Reversed) {
-        if (LPos == 0) s = 0;
-        else if (LPos == 1) s = W1 + W2 / 2;
+        if (LPos == 0)
+            s = 0;
+        else if (LPos == 1)
+            s = W1 + W2 / 2;
     } else {
-        if (LPos == 1) s = W1 + W2 / 2;
-        else if (LPos == 2) s = 0;
+        if (LPos == 1)
+            s = W1 + W2 / 2;
+        else if (LPos == 2)
+            s = 0;
     }
     return {TStrandPlan{W1 / 2 - s, first}, TStrandPlan{W1 + W2 / 2 - s, middle},
             TStrandPlan{W1 + W2 + W3 / 2 - s, last}};
@@ -69,8 +77,7 @@ std::array<TStrandPlan, 3> WhiteLineStrands(const TWLineInfo& Entry, std::int32_
 
 void MakeWhiteLine_Ranges(const TWLinePaintSource& Route, TKel3DModel& Model, const TStaList& StaList,
                           const TTeskHEI_BLOCK* ABlock, int /*LineIdx*/, int /*Lnn*/, const TStaRange& Ranges,
-                          const TFukuInfoRec* Rec, bool Reversed)
-{
+                          const TFukuInfoRec* Rec, bool Reversed) {
     if (!ABlock || !Rec || Rec->LStyle == 0)
         return;
     // The strand builder only reads the block.
@@ -83,11 +90,11 @@ void MakeWhiteLine_Ranges(const TWLinePaintSource& Route, TKel3DModel& Model, co
         if (std::fabs(st - ed) < 1e-8)
             break;
         if (st > ed)
-            continue;  // the range lies outside the build range
+            continue; // the range lies outside the build range
         if (k < 0) {
             const TBuiltInLine b = BuiltInWhiteLine(k, Rec->LPos, Rec->MstLR, Reversed);
-            MakeWhiteLine_Once(Route.Syu, Model, StaList, Route.Heights, Block, st, ed, b.Left, b.Right, b.Type, 3.0,
-                               2.0, b.Color, Reversed);
+            MakeWhiteLine_Once(Route.Syu, Model, StaList, Route.Heights, Block, st, ed, b.Left, b.Right,
+                               b.Type, 3.0, 2.0, b.Color, Reversed);
             continue;
         }
         const auto strands = WhiteLineStrands(*Route.Master->GetItem(k), Rec->LPos, Rec->MstLR, Reversed);
@@ -100,14 +107,13 @@ void MakeWhiteLine_Ranges(const TWLinePaintSource& Route, TKel3DModel& Model, co
                 continue;
             const TLineType type = L.LStyle == wsSolid ? ltSolid : ltDash;
             const std::int32_t color = Model.AddTColor(static_cast<std::uint32_t>(L.Color));
-            MakeWhiteLine_Once(Route.Syu, Model, StaList, Route.Heights, shifted.GetBlocks(i), st, ed, L.Weight / 2,
-                               L.Weight / 2, type, L.Len1, L.Len2, color, Reversed);
+            MakeWhiteLine_Once(Route.Syu, Model, StaList, Route.Heights, shifted.GetBlocks(i), st, ed,
+                               L.Weight / 2, L.Weight / 2, type, L.Len1, L.Len2, color, Reversed);
         }
     }
 }
 
-std::vector<int> WhiteLineElements(const TFukuInfo* Area, int HeiIdx)
-{
+std::vector<int> WhiteLineElements(const TFukuInfo* Area, int HeiIdx) {
     std::vector<int> r;
     if (!Area)
         return r;
@@ -117,8 +123,7 @@ std::vector<int> WhiteLineElements(const TFukuInfo* Area, int HeiIdx)
     return r;
 }
 
-void WhiteLineStations(const TRDRouteData& Route, const TStaList& Area, TStaList& Out)
-{
+void WhiteLineStations(const TRDRouteData& Route, const TStaList& Area, TStaList& Out) {
     Out.Assign(Area);
     const auto addOnce = [&](double s) {
         if (Out.IndexOf(s) < 0)
@@ -142,8 +147,7 @@ void WhiteLineStations(const TRDRouteData& Route, const TStaList& Area, TStaList
 
 namespace {
 
-const TFukuInfo* AreaFuku(const TRDRouteData& Route, int OfkIdx, int AreaIdx)
-{
+const TFukuInfo* AreaFuku(const TRDRouteData& Route, int OfkIdx, int AreaIdx) {
     TFukuData& F = Route.FukuData();
     if (OfkIdx < 0 || OfkIdx >= F.Count())
         return nullptr;
@@ -153,11 +157,10 @@ const TFukuInfo* AreaFuku(const TRDRouteData& Route, int OfkIdx, int AreaIdx)
     return &B.GetItems(AreaIdx);
 }
 
-}  // namespace
+} // namespace
 
 void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Master, const TStaList& StaList,
-                   int OfkIdx, int AreaIdx, THeiData* OfkHei, const TWhiteLineBuilder& Builder)
-{
+                   int OfkIdx, int AreaIdx, THeiData* OfkHei, const TWhiteLineBuilder& Builder) {
     Model.ClearColorIndex(2);
     const TModelAttrGuard guard(Model);
     Model.CurAttr()->Mode = 1;
@@ -177,10 +180,11 @@ void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Ma
     };
     // The painter of a route: row r paints the element at position r + 1.
     const auto painter = [Master, OfkIdx, AreaIdx](TRDRouteData* R, TRDRouteData* Owner) {
-        return [=](TKel3DModel& M, TStaList& L, TRDCalcHeightRec& Rec, const TTeskHEI_BLOCK* Block, int LineIdx,
-                   int Lnn, TStaRange& Ranges, int Row, bool Rev) {
+        return [=](TKel3DModel& M, TStaList& L, TRDCalcHeightRec& Rec, const TTeskHEI_BLOCK* Block,
+                   int LineIdx, int Lnn, TStaRange& Ranges, int Row, bool Rev) {
             const TFukuInfo* f = AreaFuku(*Owner, OfkIdx, AreaIdx);
-            const TFukuInfoRec* Element = f && Row + 1 >= 0 && Row + 1 < f->Count() ? f->GetItem(Row + 1) : nullptr;
+            const TFukuInfoRec* Element =
+                f && Row + 1 >= 0 && Row + 1 < f->Count() ? f->GetItem(Row + 1) : nullptr;
             TWLinePaintSource src;
             src.Syu = R->Syu();
             src.Master = Master;
@@ -206,4 +210,4 @@ void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Ma
         Builder(Model, L, AreaIdx, OfkHei, P);
 }
 
-}  // namespace kel
+} // namespace kel

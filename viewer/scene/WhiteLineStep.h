@@ -53,9 +53,9 @@ std::array<TStrandPlan, 3> WhiteLineStrands(const TWLineInfo& Entry, std::int32_
 // What painting an element takes of its route.
 struct TWLinePaintSource {
     TTeskSYU* Syu = nullptr;
-    const TWLineList* Master = nullptr;  // may be null: no master entries
-    TRouteHeights3 Heights;               // road-surface heights of the area
-    double PlotSSta = 0, PlotESta = 0;    // the build range
+    const TWLineList* Master = nullptr; // may be null: no master entries
+    TRouteHeights3 Heights;             // road-surface heights of the area
+    double PlotSSta = 0, PlotESta = 0;  // the build range
 };
 
 // Paints the element's line over every range of Ranges clipped to the build
@@ -67,19 +67,20 @@ void MakeWhiteLine_Ranges(const TWLinePaintSource& Route, TKel3DModel& Model, co
 
 // Paints the line of width row Row over Ranges along Block (line LineIdx
 // of the area's offset lines; Lnn the centre element).
-using TWhiteLinePainter =
-    std::function<void(TKel3DModel& Model, TStaList& StaList, TRDCalcHeightRec& HRec, const TTeskHEI_BLOCK* Block,
-                       int LineIdx, int Lnn, TStaRange& Ranges, int Row, bool Reversed)>;
+using TWhiteLinePainter = std::function<void(TKel3DModel& Model, TStaList& StaList, TRDCalcHeightRec& HRec,
+                                             const TTeskHEI_BLOCK* Block, int LineIdx, int Lnn,
+                                             TStaRange& Ranges, int Row, bool Reversed)>;
 
 // The call-backs the line builder takes, bound to the route (field for
 // field what the line-object walk reads).
 struct TWhiteLineCallbacks {
-    int Count = 0;  // width elements of the area less one: rows 0 .. Count - 1
+    int Count = 0; // width elements of the area less one: rows 0 .. Count - 1
     // The rows (element positions less one, from the second element on)
     // whose offset-line index is LineIdx.
     std::function<void(std::vector<int>& Rows, int OfkIdx, int AreaIdx, int LineIdx)> ElementList;
     // The row unchanged and the route's start and end stations.
-    std::function<void(int OfkIdx, int AreaIdx, int Row, int& WidthIdx, double& SSta, double& ESta)> ElementInfo;
+    std::function<void(int OfkIdx, int AreaIdx, int Row, int& WidthIdx, double& SSta, double& ESta)>
+        ElementInfo;
     TWhiteLinePainter Painter;
     // Per nose side: the ramp row's line flag, and the painter bound to the
     // nose's centre-line route.
@@ -98,8 +99,8 @@ std::vector<int> WhiteLineElements(const TFukuInfo* Area, int HeiIdx);
 void WhiteLineStations(const TRDRouteData& Route, const TStaList& Area, TStaList& Out);
 
 // The line builder of the area (model, stations, area, offset lines, call-backs).
-using TWhiteLineBuilder = std::function<void(TKel3DModel& Model, TStaList& StaList, int Area, THeiData* OfkHei,
-                                             const TWhiteLineCallbacks& Param)>;
+using TWhiteLineBuilder = std::function<void(TKel3DModel& Model, TStaList& StaList, int Area,
+                                             THeiData* OfkHei, const TWhiteLineCallbacks& Param)>;
 
 // The step: clears the model's colours from index 2 on, marks its faces as
 // road marking, gathers the stations and call-backs and runs Builder; the
@@ -107,4 +108,4 @@ using TWhiteLineBuilder = std::function<void(TKel3DModel& Model, TStaList& StaLi
 void MakeWhiteLine(TRDRouteData& Route, TKel3DModel& Model, const TWLineList* Master, const TStaList& StaList,
                    int OfkIdx, int AreaIdx, THeiData* OfkHei, const TWhiteLineBuilder& Builder);
 
-}  // namespace kel
+} // namespace kel

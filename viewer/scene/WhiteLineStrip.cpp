@@ -3,9 +3,9 @@
 #include "viewer/scene/RouteUnit.h"
 
 #include "alignment/Sorvan.h"
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "core/values/StaList.h"
 #include "core/values/ToleranceMath.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include <algorithm>
@@ -23,8 +23,7 @@ constexpr double kHalfTol = 0.5e-6;
 class TFaceFlagsGuard {
 public:
     explicit TFaceFlagsGuard(TKel3DModel& m) : FModel(m), FReverse(m.ReverseFace()), FCull(m.CullFace()) {}
-    ~TFaceFlagsGuard()
-    {
+    ~TFaceFlagsGuard() {
         FModel.SetReverseFace(FReverse);
         FModel.SetCullFace(FCull);
     }
@@ -38,11 +37,10 @@ private:
 
 class TStrand {
 public:
-    TStrand(TTeskSYU* syu, TKel3DModel& model, const TRouteHeights3& calcH, TTeskHEI_BLOCK* block, double stSta,
-            double edSta, double lw, double rw, std::int32_t color)
+    TStrand(TTeskSYU* syu, TKel3DModel& model, const TRouteHeights3& calcH, TTeskHEI_BLOCK* block,
+            double stSta, double edSta, double lw, double rw, std::int32_t color)
         : FSyu(syu), FModel(model), FCalcH(calcH), FBlock(block), FEdSta(edSta), FLeft(-std::fabs(lw)),
-          FRight(std::fabs(rw)), FColor(color)
-    {
+          FRight(std::fabs(rw)), FColor(color) {
         (void)stSta;
         double esta = 0;
         int32_t nn = 0;
@@ -52,14 +50,12 @@ public:
         FLenCache.assign(static_cast<std::size_t>(std::max<int32_t>(nn, 0)), TKfkLen{});
     }
 
-    double LenAt(double sta)
-    {
+    double LenAt(double sta) {
         double len = 0;
         KfkLenAtSta(FSyu, FLenCache, FBlock, sta, len);
         return len;
     }
-    double StaAt(double len)
-    {
+    double StaAt(double len) {
         double sta = 0;
         KfkStaAtLen(FSyu, FLenCache, FBlock, len, sta);
         return sta;
@@ -69,42 +65,46 @@ public:
     // list stations between them: each dash end is then found from its
     // bracketing pair with a few length queries, where the general inverse
     // of the length service would make hundreds.
-    void BuildLengthTable(const TStaList& list, double st, double ed)
-    {
+    void BuildLengthTable(const TStaList& list, double st, double ed) {
         FTable.clear();
         FTable.emplace_back(st, LenAt(st));
         for (int i = 0; i < list.Count(); ++i)
-            if (list[i] > st + kHalfTol && list[i] < ed - kHalfTol) FTable.emplace_back(list[i], LenAt(list[i]));
+            if (list[i] > st + kHalfTol && list[i] < ed - kHalfTol)
+                FTable.emplace_back(list[i], LenAt(list[i]));
         FTable.emplace_back(ed, LenAt(ed));
     }
 
-    double StaAtLen(double len)
-    {
-        const auto it = std::upper_bound(FTable.begin(), FTable.end(), len,
-                                         [](double l, const std::pair<double, double>& e) { return l < e.second; });
-        if (it == FTable.begin() || it == FTable.end()) return StaAt(len);
+    double StaAtLen(double len) {
+        const auto it =
+            std::upper_bound(FTable.begin(), FTable.end(), len,
+                             [](double l, const std::pair<double, double>& e) { return l < e.second; });
+        if (it == FTable.begin() || it == FTable.end())
+            return StaAt(len);
         double s0 = (it - 1)->first, l0 = (it - 1)->second, s1 = it->first, l1 = it->second;
-        if (!(s1 > s0) || !(l1 > l0)) return StaAt(len);
+        if (!(s1 > s0) || !(l1 > l0))
+            return StaAt(len);
         // Regula falsi inside the bracket; the length grows with the station.
         double s = s0 + (len - l0) * (s1 - s0) / (l1 - l0);
         for (int k = 0; k < 8; ++k) {
             const double l = LenAt(s);
-            if (std::fabs(l - len) < 1e-9) break;
+            if (std::fabs(l - len) < 1e-9)
+                break;
             if (l < len)
                 s0 = s, l0 = l;
             else
                 s1 = s, l1 = l;
-            if (!(l1 > l0)) break;
+            if (!(l1 > l0))
+                break;
             s = s0 + (len - l0) * (s1 - s0) / (l1 - l0);
         }
         return s;
     }
 
-    void Section(double s)
-    {
+    void Section(double s) {
         // A range end is taken just before it, so that the elements ending
         // there are used, except at the alignment's own end.
-        if (std::fabs(s - FEdSta) < 1e-6 && std::fabs(s - FAlignEnd) >= 1e-6) s -= 1e-6;
+        if (std::fabs(s - FEdSta) < 1e-6 && std::fabs(s - FAlignEnd) >= 1e-6)
+            s -= 1e-6;
         double h = 0;
         HeiBlockOffset(FBlock, s, h);
         TTeskXYD xyd;
@@ -141,13 +141,14 @@ private:
     bool FHasPrev = false;
 };
 
-}  // namespace
+} // namespace
 
-void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaList, const TRouteHeights3& CalcH,
-                        TTeskHEI_BLOCK* OfkHeiBlock, double StSta, double EdSta, double LW, double RW,
-                        TLineType LineType, double LineLen, double BlankLen, std::int32_t ColorIndex, bool RevFlg)
-{
-    if (!Syu || !CalcH) return;
+void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaList,
+                        const TRouteHeights3& CalcH, TTeskHEI_BLOCK* OfkHeiBlock, double StSta, double EdSta,
+                        double LW, double RW, TLineType LineType, double LineLen, double BlankLen,
+                        std::int32_t ColorIndex, bool RevFlg) {
+    if (!Syu || !CalcH)
+        return;
     TFaceFlagsGuard guard(Model);
     Model.SetReverseFace(RevFlg);
     Model.SetCullFace(true);
@@ -164,14 +165,17 @@ void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaLi
         if (!RevFlg) {
             for (double p = L1, q = p + dash; within(p); p = q + gap, q = p + dash) {
                 const double s1 = strand.StaAtLen(p), s2 = q >= L2 ? EdSta : strand.StaAtLen(q);
-                if (s2 - s1 <= kHalfTol) continue;  // a dash start on the range end paints nothing
+                if (s2 - s1 <= kHalfTol)
+                    continue; // a dash start on the range end paints nothing
                 strand.Section(s1);
                 // List stations strictly inside the dash (a station on a dash
                 // end within the tolerance is that end).
                 for (int i = 0; i < n; ++i) {
                     const double s = StaList[i];
-                    if (s >= s2 - kHalfTol) break;
-                    if (s > s1 + kHalfTol) strand.Section(s);
+                    if (s >= s2 - kHalfTol)
+                        break;
+                    if (s > s1 + kHalfTol)
+                        strand.Section(s);
                 }
                 strand.Section(s2);
                 strand.EndDash();
@@ -179,12 +183,15 @@ void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaLi
         } else {
             for (double p = L2, q = p - dash; within(p); p = q - gap, q = p - dash) {
                 const double s1 = strand.StaAtLen(p), s2 = L1 >= q ? StSta : strand.StaAtLen(q);
-                if (s1 - s2 <= kHalfTol) continue;
+                if (s1 - s2 <= kHalfTol)
+                    continue;
                 strand.Section(s1);
                 for (int i = n - 1; i >= 0; --i) {
                     const double s = StaList[i];
-                    if (s <= s2 + kHalfTol) break;
-                    if (s < s1 - kHalfTol) strand.Section(s);
+                    if (s <= s2 + kHalfTol)
+                        break;
+                    if (s < s1 - kHalfTol)
+                        strand.Section(s);
                 }
                 strand.Section(s2);
                 strand.EndDash();
@@ -195,8 +202,9 @@ void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaLi
     // Solid: the list stations inside the range.
     for (int k = 0; k < n; ++k) {
         const double s = StaList[RevFlg ? n - 1 - k : k];
-        if (s > StSta - kHalfTol && s < EdSta + kHalfTol) strand.Section(s);
+        if (s > StSta - kHalfTol && s < EdSta + kHalfTol)
+            strand.Section(s);
     }
 }
 
-}  // namespace kel
+} // namespace kel

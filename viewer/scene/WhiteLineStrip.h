@@ -27,8 +27,9 @@ using TRouteHeights3 = std::function<void(double Sta, const double (&Offsets)[3]
 // dash ends at the range end. A solid line runs through the list stations
 // inside the range. Model's ReverseFace (set to RevFlg) and CullFace (set)
 // are restored on every exit; errors of the evaluation propagate.
-void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaList, const TRouteHeights3& CalcH,
-                        TTeskHEI_BLOCK* OfkHeiBlock, double StSta, double EdSta, double LW, double RW,
-                        TLineType LineType, double LineLen, double BlankLen, std::int32_t ColorIndex, bool RevFlg);
+void MakeWhiteLine_Once(TTeskSYU* Syu, TKel3DModel& Model, const TStaList& StaList,
+                        const TRouteHeights3& CalcH, TTeskHEI_BLOCK* OfkHeiBlock, double StSta, double EdSta,
+                        double LW, double RW, TLineType LineType, double LineLen, double BlankLen,
+                        std::int32_t ColorIndex, bool RevFlg);
 
-}  // namespace kel
+} // namespace kel

@@ -1,9 +1,9 @@
 #include "viewer/scene3d/FukuInfo.h"
 
+#include "core/base/CacheStream.h"
 #include "core/base/Stream.h"
 #include "core/records/TeskOfk.h"
 #include "platform/sys/Codec.h"
-#include "core/base/CacheStream.h"
 
 #include <cstring>
 
@@ -331,7 +331,8 @@ void TFukuBlock::MakeFkList(const TTeskOFK_BLOCK* Ofk, bool RoadMode) {
         SetLine(*info->GetItem(info->Add(sFukuCenterLine)), -1, -1, -1, -1, 0);
         TTeskOFK_MST_DATA side[2]{};
         if (mst)
-            std::memcpy(side, reinterpret_cast<const char*>(mst) + offsetof(TTeskOFK_MST_BLOCK, DATA), sizeof side);
+            std::memcpy(side, reinterpret_cast<const char*>(mst) + offsetof(TTeskOFK_MST_BLOCK, DATA),
+                        sizeof side);
         const std::int32_t nl[2] = {side[0].nl > 0 ? side[0].nl : 0, side[1].nl > 0 ? side[1].nl : 0};
         auto kind = [&](int lr, std::int32_t k) {
             std::int32_t a = 0;

@@ -163,7 +163,8 @@ std::int32_t TKel3DModel::VertexOf(const TM3DPoint& p) {
 // before the model changes.
 static void CheckColorIndex(std::int32_t ColorIndex, const char* Where) {
     if (ColorIndex < 0 || ColorIndex >= TKel3DModel::kColorCount)
-        throw ERangeError(std::string(Where) + ": color index out of range (" + std::to_string(ColorIndex) + ")");
+        throw ERangeError(std::string(Where) + ": color index out of range (" + std::to_string(ColorIndex) +
+                          ")");
 }
 
 void TKel3DModel::AddFace(const TM3DPoint* Points, std::size_t Count, std::int32_t ColorIndex,

@@ -354,7 +354,8 @@ public:
     // registered name gives its index; an image the list lacks (or holds no
     // picture of) gives -1 and registers nothing.
     std::int32_t _AddTexture(const std::string& szFile, const TRDIMGList* PRDIMG);
-    std::int32_t _AddBackTexture(const std::string& szFile, std::int32_t ColorIndex, const TRDIMGList* PRDIMG);
+    std::int32_t _AddBackTexture(const std::string& szFile, std::int32_t ColorIndex,
+                                 const TRDIMGList* PRDIMG);
     // The bound texture's image (its silhouette for an index with bit 30
     // set); null when none is bound or the index names no image.
     TGLBMP* CurTexture() const;

@@ -192,7 +192,8 @@ void TKel3DModel::CanvasPolyline() {
             if (FCanvasPoints.size() < static_cast<std::size_t>(pl.Count))
                 FCanvasPoints.resize(static_cast<std::size_t>(pl.Count));
             for (std::int32_t k = 0; k < pl.Count; ++k)
-                FCanvasPoints[static_cast<std::size_t>(k)] = DrawingPoint(pl.VertexIdx[static_cast<std::size_t>(k)]);
+                FCanvasPoints[static_cast<std::size_t>(k)] =
+                    DrawingPoint(pl.VertexIdx[static_cast<std::size_t>(k)]);
             FDov->PlotPolyLineZ(pl.Count, FCanvasPoints.data());
         }
     }

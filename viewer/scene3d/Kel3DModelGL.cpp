@@ -59,8 +59,12 @@ class TFaceOutput {
 public:
     explicit TFaceOutput(TKel3DModel& m, const TPointX* v) : FModel(m), FVertex(v) {}
 
-    void Calc(const std::vector<std::int32_t>& idx, TCalcedFace& f) const { faces::CalcFace(FVertex, idx, f); }
-    std::vector<TTessFaceData> Tessellate(const TCalcedFace& f) const { return faces::TessellateFace(FVertex, f); }
+    void Calc(const std::vector<std::int32_t>& idx, TCalcedFace& f) const {
+        faces::CalcFace(FVertex, idx, f);
+    }
+    std::vector<TTessFaceData> Tessellate(const TCalcedFace& f) const {
+        return faces::TessellateFace(FVertex, f);
+    }
 
     void DrawTess(const std::vector<TTessFaceData>& pieces) const {
         for (const TTessFaceData& piece : pieces) {

@@ -34,7 +34,9 @@ public:
             throw EListError("リストのインデックスが範囲を超えています (" + std::to_string(nIdx) + ")");
         return *FList[static_cast<std::size_t>(nIdx)];
     }
-    const Child& GetItems(std::int32_t nIdx) const { return const_cast<TOwnedChildList*>(this)->GetItems(nIdx); }
+    const Child& GetItems(std::int32_t nIdx) const {
+        return const_cast<TOwnedChildList*>(this)->GetItems(nIdx);
+    }
     // The same count and every child pair equal, in order.
     bool Equal(const TOwnedChildList& Obj) const {
         return Same(Obj, [](const Child& a, const Child& b) { return a.Equal(b); });

@@ -77,7 +77,8 @@ void TPLN3DRomenModelData::LoadFromStream(TStream& AStream) {
 
 // ---- TPLN3DRomenModelList
 
-TPLN3DRomenModelList::TPLN3DRomenModelList() : FVertexList(std::make_unique<TDicVertexList>(kVertexKeta, true)) {}
+TPLN3DRomenModelList::TPLN3DRomenModelList()
+    : FVertexList(std::make_unique<TDicVertexList>(kVertexKeta, true)) {}
 
 // Models first: their loops refer to the dictionary's vertices.
 TPLN3DRomenModelList::~TPLN3DRomenModelList() {

@@ -460,10 +460,12 @@ struct TDefLayer {
     const char* Pattern;
 };
 constexpr TDefLayer kDefLayers[kSxfLayerEntries] = {
-    {"路面", "L_ROAD_%d"},       {"車線標示ライン", "L_LINE_%d"}, {"法面(切土)", "L_CUT_%d"},
-    {"法面(盛土)", "L_FILL_%d"}, {"横断現況", "L_GEN_%d"},      {"ガードレール", "L_GUARD_%d"},
-    {"遮音壁", "L_BARRIER_%d"},  {"固定設置物", "L_ETC_%d"},     {"標識", "L_SIGN_%d"},
-    {"ランプ分合流部", "L_RAMP_%d"}, {"橋梁", "L_BRD_%d"},        {"トンネル", "L_TNL_%d"},
+    {"路面", "L_ROAD_%d"},      {"車線標示ライン", "L_LINE_%d"},
+    {"法面(切土)", "L_CUT_%d"}, {"法面(盛土)", "L_FILL_%d"},
+    {"横断現況", "L_GEN_%d"},   {"ガードレール", "L_GUARD_%d"},
+    {"遮音壁", "L_BARRIER_%d"}, {"固定設置物", "L_ETC_%d"},
+    {"標識", "L_SIGN_%d"},      {"ランプ分合流部", "L_RAMP_%d"},
+    {"橋梁", "L_BRD_%d"},       {"トンネル", "L_TNL_%d"},
     {"ボックス", "L_BOX_%d"},
 };
 
@@ -585,7 +587,8 @@ void TSxfLayersList::CopyFrom(const TMstListBase& From, std::int32_t b, std::int
     f->GetItems(b).AssignTo(GetItems(c));
 }
 
-void TSxfLayersList::UpdateUserDefine(const TSXFLineStyles& UserLineStyles, const TSXFLineWidths& UserLineWidths) {
+void TSxfLayersList::UpdateUserDefine(const TSXFLineStyles& UserLineStyles,
+                                      const TSXFLineWidths& UserLineWidths) {
     for (auto& set : FSets) {
         set->LineStyles = UserLineStyles;
         set->LineWidths = UserLineWidths;

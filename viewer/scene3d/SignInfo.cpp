@@ -1,9 +1,9 @@
 #include "viewer/scene3d/SignInfo.h"
 
 #include "core/base/AppPaths.h"
+#include "core/base/CacheStream.h"
 #include "core/base/Stream.h"
 #include "core/values/ToleranceMath.h"
-#include "core/base/CacheStream.h"
 #include "viewer/scene3d/RDMST.h"
 
 #include <algorithm>

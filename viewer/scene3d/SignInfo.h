@@ -23,16 +23,16 @@ inline constexpr std::int32_t kSignBoardMax = 10;
 // One sign. In memory an ordinary record; on the stream its fields in order
 // with the twenty file names as strings (661 bytes plus the names).
 struct TSignInfoRec {
-    bool chk = false;          // in use
-    double Sta = 0;            // station, the sort key
-    std::int32_t Shicyu = 0;   // sign-post type in the road master's sign list
+    bool chk = false;        // in use
+    double Sta = 0;          // station, the sort key
+    std::int32_t Shicyu = 0; // sign-post type in the road master's sign list
     std::int32_t fkIdx[2] = {};
     double Dist[2] = {};
     double Angle = 0;
-    std::int32_t men = 0;      // board side switch
-    std::int32_t nn = 0;       // boards in use, 0..10
+    std::int32_t men = 0; // board side switch
+    std::int32_t nn = 0;  // boards in use, 0..10
     double HOffset[kSignBoardMax] = {};
-    double Width[kSignBoardMax][2] = {};  // [0] main board, [1] auxiliary board
+    double Width[kSignBoardMax][2] = {}; // [0] main board, [1] auxiliary board
     double Height[kSignBoardMax][2] = {};
     AnsiString TexFileName[kSignBoardMax][2];
     std::uint8_t Reserved[128] = {};

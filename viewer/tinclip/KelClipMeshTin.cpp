@@ -24,7 +24,9 @@ constexpr double kAreaEps = 1e-8;
 // handing them out. The result does not depend on it.
 constexpr int64_t kCategoryStride = 256;
 
-TPoint3 P3(const TPointX& p) { return TPoint3{p.dX, p.dY, p.dZ}; }
+TPoint3 P3(const TPointX& p) {
+    return TPoint3{p.dX, p.dY, p.dZ};
+}
 
 bool Touch(const TRectX& a, const TRectX& b, double m) {
     return a.dX1 <= b.dX2 + m && b.dX1 <= a.dX2 + m && a.dY1 <= b.dY2 + m && b.dY1 <= a.dY2 + m;
@@ -38,12 +40,14 @@ TPointX TestPointOf(const TPointX& p0, const TPointX& p1, const TPointX& p2) {
 TPointX TestPoint(const TMakePolyline& T) {
     const int n = T.Count();
     const TPointX* a = T.PointAry();
-    if (n == 3) return TestPointOf(a[0], a[1], a[2]);
+    if (n == 3)
+        return TestPointOf(a[0], a[1], a[2]);
     TPointX P;
     for (int i = 0; i < n; ++i) {
         const TPointX &q0 = a[i], &q1 = a[(i + 1) % n], &q2 = a[(i + 2) % n];
         P = TestPointOf(q0, q1, q2);
-        if (IsTriangle(q0, q1, q2, kAreaEps) && T.PtInPolygon(P)) return P;
+        if (IsTriangle(q0, q1, q2, kAreaEps) && T.PtInPolygon(P))
+            return P;
     }
     return P;
 }
@@ -61,8 +65,10 @@ public:
         for (int i = 0; i < n; ++i) {
             FRects[i] = APolys[i].Rect();
             const TRectX& r = FRects[i];
-            if (APolys[i].Count() == 0 || !std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2)) continue;
-            if (!any) FAll = r, any = true;
+            if (APolys[i].Count() == 0 || !std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2))
+                continue;
+            if (!any)
+                FAll = r, any = true;
             FAll.dX1 = std::min(FAll.dX1, r.dX1);
             FAll.dX2 = std::max(FAll.dX2, r.dX2);
             FAll.dY1 = std::min(FAll.dY1, r.dY1);
@@ -78,30 +84,36 @@ public:
         FCells.resize(static_cast<size_t>(FGrid) * FGrid);
         for (int i = 0; i < n; ++i) {
             const TRectX& r = FRects[i];
-            if (APolys[i].Count() == 0 || !std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2)) continue;
+            if (APolys[i].Count() == 0 || !std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2))
+                continue;
             int x0, x1, y0, y1;
             CellRange(r, x0, x1, y0, y1);
             for (int x = x0; x <= x1; ++x)
-                for (int y = y0; y <= y1; ++y) FCells[static_cast<size_t>(x) * FGrid + y].push_back(i);
+                for (int y = y0; y <= y1; ++y)
+                    FCells[static_cast<size_t>(x) * FGrid + y].push_back(i);
         }
     }
 
     // Indices (ascending) of the polygons whose widened rectangle meets r.
     void Candidates(const TRectX& r, std::vector<int>& out) const {
         out.clear();
-        if (!std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2)) return;
+        if (!std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2))
+            return;
         if (FGrid == 0) {
             for (int i = 0; i < static_cast<int>(FRects.size()); ++i)
-                if (Touch(FRects[i], r, kRectMargin)) out.push_back(i);
+                if (Touch(FRects[i], r, kRectMargin))
+                    out.push_back(i);
             return;
         }
-        if (!Touch(FAll, r, kRectMargin)) return;
+        if (!Touch(FAll, r, kRectMargin))
+            return;
         int x0, x1, y0, y1;
         CellRange(r, x0, x1, y0, y1);
         for (int x = x0; x <= x1; ++x)
             for (int y = y0; y <= y1; ++y)
                 for (int i : FCells[static_cast<size_t>(x) * FGrid + y])
-                    if (Touch(FRects[i], r, kRectMargin)) out.push_back(i);
+                    if (Touch(FRects[i], r, kRectMargin))
+                        out.push_back(i);
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
@@ -135,9 +147,11 @@ enum TCategory : uint8_t { catOut, catIn, catCross, catDiv };
 
 TCategory CategoryOf(const TMakePolyline& T, const TClipPolyIndex& AIndex, std::vector<int>& cand) {
     AIndex.Candidates(T.Rect(), cand);
-    if (cand.empty()) return catOut;
+    if (cand.empty())
+        return catOut;
     for (int i : cand)
-        if (aoIsIncludePoly(T, AIndex.Poly(i))) return catDiv;
+        if (aoIsIncludePoly(T, AIndex.Poly(i)))
+            return catDiv;
     const TPointX P = TestPoint(T);
     bool crossing = false;
     for (int i : cand) {
@@ -153,34 +167,40 @@ TCategory CategoryOf(const TMakePolyline& T, const TClipPolyIndex& AIndex, std::
 // A loop over n items: on the pool when there are enough of them to pay
 // for it, else on the calling thread (the result is the same).
 void RunLoop(int64_t n, int64_t stride, TThreadPool* pool, const std::function<void(int64_t)>& body) {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     if (n < 64) {
-        for (int64_t i = 0; i < n; ++i) body(i);
+        for (int64_t i = 0; i < n; ++i)
+            body(i);
         return;
     }
     ParallelFor(n, stride, pool ? pool : &dwaGetThreadPool(), body);
 }
 
-void CategoryLoop(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter, std::vector<TCategory>& cats,
-                  TThreadPool* APool) {
+void CategoryLoop(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter,
+                  std::vector<TCategory>& cats, TThreadPool* APool) {
     cats.assign(ATin.size(), catOut);
-    if (ATin.empty() || AOuter.Count() == 0) return;
+    if (ATin.empty() || AOuter.Count() == 0)
+        return;
     const TClipPolyIndex index(AOuter);
     RunLoop(static_cast<int64_t>(ATin.size()), kCategoryStride, APool, [&](int64_t i) {
         thread_local std::vector<int> cand;
-        cats[static_cast<size_t>(i)] = ATin[static_cast<size_t>(i)] ? CategoryOf(*ATin[static_cast<size_t>(i)], index, cand) : catOut;
+        cats[static_cast<size_t>(i)] =
+            ATin[static_cast<size_t>(i)] ? CategoryOf(*ATin[static_cast<size_t>(i)], index, cand) : catOut;
     });
 }
 
 void SplitByCategory(const std::vector<TMakePolyline*>& ATin, const std::vector<TCategory>& cats,
                      std::vector<TMakePolyline*>* lists[4]) {
     for (size_t i = 0; i < ATin.size(); ++i)
-        if (ATin[i]) lists[cats[i]]->push_back(ATin[i]);
+        if (ATin[i])
+            lists[cats[i]]->push_back(ATin[i]);
 }
 
-void CategoryRefs(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter, const TPolylineList* AInter,
-                  std::vector<TMakePolyline*>& AInList, std::vector<TMakePolyline*>& AOutList,
-                  std::vector<TMakePolyline*>& ACrossList, std::vector<TMakePolyline*>& ADivList, TThreadPool* APool) {
+void CategoryRefs(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter,
+                  const TPolylineList* AInter, std::vector<TMakePolyline*>& AInList,
+                  std::vector<TMakePolyline*>& AOutList, std::vector<TMakePolyline*>& ACrossList,
+                  std::vector<TMakePolyline*>& ADivList, TThreadPool* APool) {
     std::vector<TCategory> cats;
     CategoryLoop(ATin, AOuter, cats, APool);
     if (!AInter || AInter->Count() == 0) {
@@ -220,7 +240,8 @@ bool FiniteOnly(const TPolylineList& AList, TPolylineList& AOk) {
     bool all = true;
     for (TMakePolyline* p : AList.List()) {
         bool ok = true;
-        for (const TPointX& q : p->Points()) ok = ok && std::isfinite(q.dX) && std::isfinite(q.dY);
+        for (const TPointX& q : p->Points())
+            ok = ok && std::isfinite(q.dX) && std::isfinite(q.dY);
         if (ok)
             AOk.Add_NoCopy(p);
         else
@@ -232,24 +253,28 @@ bool FiniteOnly(const TPolylineList& AList, TPolylineList& AOk) {
 // The polygons of AOuter near r as clip polygons (all of them without an
 // index of AOuter): polygons away from a subject change nothing of the
 // clip's result.
-void AddClipsNear(TCKelClip& AClip, const TPolylineList& AOuter, const TClipPolyIndex* AIndex, const TRectX& r) {
+void AddClipsNear(TCKelClip& AClip, const TPolylineList& AOuter, const TClipPolyIndex* AIndex,
+                  const TRectX& r) {
     if (!AIndex || &AIndex->Polys() != &AOuter) {
         AClip.AddClip(AOuter);
         return;
     }
     std::vector<int> cand;
     AIndex->Candidates(r, cand);
-    for (int i : cand) AClip.AddClip(AOuter[i]);
+    for (int i : cand)
+        AClip.AddClip(AOuter[i]);
 }
 
 // Whether a clip result holds a hole: a clockwise ring (the clip gives
 // outer rings counter-clockwise) lying inside another ring of the result.
 bool HasHole(const TPolylineList& APieces) {
     for (TMakePolyline* p : APieces.List()) {
-        if (p->Count() < 3 || !(p->MensekiRaw() > kAreaEps)) continue;
+        if (p->Count() < 3 || !(p->MensekiRaw() > kAreaEps))
+            continue;
         const TPointX& q = p->PointAry()[0];
         for (TMakePolyline* o : APieces.List())
-            if (o != p && o->Count() >= 3 && o->PtInPolygon(q)) return true;
+            if (o != p && o->Count() >= 3 && o->PtInPolygon(q))
+                return true;
     }
     return false;
 }
@@ -260,7 +285,8 @@ bool HasHole(const TPolylineList& APieces) {
 // Shared routines
 
 bool IsTriangle(const TPointX& p, const TPointX& q, const TPointX& r, double eps) {
-    if (p == q || q == r || p == r) return false;
+    if (p == q || q == r || p == r)
+        return false;
     const TPointX a = p - q, b = r - q;
     const TPointX c(a.dY * b.dZ - a.dZ * b.dY, a.dZ * b.dX - a.dX * b.dZ, a.dX * b.dY - a.dY * b.dX);
     const double area = 0.5 * std::sqrt(c.dX * c.dX + c.dY * c.dY + c.dZ * c.dZ);
@@ -272,9 +298,11 @@ TPointX RoundPointX(const TPointX& APoint, int AKeta) {
 }
 
 bool aoIsIncludePoly(const TMakePolyline& T, const TMakePolyline& APoly) {
-    if (T.Count() <= 2 || APoly.Count() < 1) return false;
+    if (T.Count() <= 2 || APoly.Count() < 1)
+        return false;
     for (const TPointX& p : APoly.Points())
-        if (!T.PtInPolygon(p)) return false;
+        if (!T.PtInPolygon(p))
+            return false;
     return true;
 }
 
@@ -292,8 +320,10 @@ bool FindTinVertex(const TPointX& APoint, const TMakePolyline& ATin, int& nIdx) 
 
 double TinHeightAt(const TPointX& APoint, const TMakePolyline& ATin) {
     int k;
-    if (FindTinVertex(APoint, ATin, k)) return ATin.PointAry()[k].dZ;
-    if (ATin.Count() < 3) return APoint.dZ;
+    if (FindTinVertex(APoint, ATin, k))
+        return ATin.PointAry()[k].dZ;
+    if (ATin.Count() < 3)
+        return APoint.dZ;
     const TPointX* a = ATin.PointAry();
     return TriangleInterpolateZ(APoint.dX, APoint.dY, P3(a[0]), P3(a[1]), P3(a[2]));
 }
@@ -311,17 +341,21 @@ void NormalizePieces(TPolylineList& AList) {
 void TriangulatePoly(const TMakePolyline& APoly, TPolylineList& AList, int AKeta) {
     AList.Clear();
     TessellatePolygon(APoly, AList);
-    if (AList.Count() > 0) return;
+    if (AList.Count() > 0)
+        return;
     const int n = APoly.Count();
     for (int i = 0; i <= n - 2; ++i) {
         AList.Clear();
         TMakePolyline copy;
-        for (int j = 0; j < n; ++j) copy.AddPoint(RoundPointX(APoly.PointAry()[(i + j) % n], AKeta));
+        for (int j = 0; j < n; ++j)
+            copy.AddPoint(RoundPointX(APoly.PointAry()[(i + j) % n], AKeta));
         copy.OnlineFilter(true, std::pow(10.0, -(AKeta + 1)), AKeta);
         TriangulatePolygonEars(copy, AList, true);
         for (int k = AList.Count() - 1; k >= 0; --k)
-            if (AList[k].Count() <= 2) AList.Delete(k);
-        if (AList.Count() > 0) return;
+            if (AList[k].Count() <= 2)
+                AList.Delete(k);
+        if (AList.Count() > 0)
+            return;
     }
     AList.Clear();
 }
@@ -329,10 +363,10 @@ void TriangulatePoly(const TMakePolyline& APoly, TPolylineList& AList, int AKeta
 // ---------------------------------------------------------------------------
 // Categories and merging
 
-void aoSetTinCategoryCore(const TPolylineList& ATin, const TPolylineList& AOuter, std::vector<TMakePolyline*>& AInList,
-                          std::vector<TMakePolyline*>& AOutList, std::vector<TMakePolyline*>& ACrossList,
-                          std::vector<TMakePolyline*>& AVertList, std::vector<TMakePolyline*>& ADivList,
-                          TThreadPool* APool) {
+void aoSetTinCategoryCore(const TPolylineList& ATin, const TPolylineList& AOuter,
+                          std::vector<TMakePolyline*>& AInList, std::vector<TMakePolyline*>& AOutList,
+                          std::vector<TMakePolyline*>& ACrossList, std::vector<TMakePolyline*>& AVertList,
+                          std::vector<TMakePolyline*>& ADivList, TThreadPool* APool) {
     (void)AVertList;
     CategoryRefs(RefsOf(ATin), AOuter, nullptr, AInList, AOutList, ACrossList, ADivList, APool);
 }
@@ -345,19 +379,21 @@ void aoSetTinCategory(const TPolylineList& ATin, const TPolylineList& AOuter, co
     CategoryRefs(RefsOf(ATin), AOuter, AInter, AInList, AOutList, ACrossList, ADivList, APool);
 }
 
-void aoSetTinCategory(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter, const TPolylineList* AInter,
-                      std::vector<TMakePolyline*>& AInList, std::vector<TMakePolyline*>& AOutList,
-                      std::vector<TMakePolyline*>& ACrossList, std::vector<TMakePolyline*>& AVertList,
-                      std::vector<TMakePolyline*>& ADivList, TThreadPool* APool) {
+void aoSetTinCategory(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter,
+                      const TPolylineList* AInter, std::vector<TMakePolyline*>& AInList,
+                      std::vector<TMakePolyline*>& AOutList, std::vector<TMakePolyline*>& ACrossList,
+                      std::vector<TMakePolyline*>& AVertList, std::vector<TMakePolyline*>& ADivList,
+                      TThreadPool* APool) {
     (void)AVertList;
     CategoryRefs(ATin, AOuter, AInter, AInList, AOutList, ACrossList, ADivList, APool);
 }
 
-void aoMergeOuterCategory(const TPolylineList& APolyList, TPolylineList& AMergeOuter, TPolylineList& AMergeInter,
-                          int AKeta, TThreadPool* APool) {
+void aoMergeOuterCategory(const TPolylineList& APolyList, TPolylineList& AMergeOuter,
+                          TPolylineList& AMergeInter, int AKeta, TThreadPool* APool) {
     AMergeOuter.Clear();
     AMergeInter.Clear();
-    if (APolyList.Count() == 0) return;
+    if (APolyList.Count() == 0)
+        return;
     TPolylineList uni(true);
     {
         TCKelClip clip(false);
@@ -377,16 +413,19 @@ void aoMergeOuterCategory(const TPolylineList& APolyList, TPolylineList& AMergeO
     std::vector<double> area(static_cast<size_t>(n), 0.0);
     RunLoop(n, 1, APool, [&](int64_t i) {
         area[i] = outer[i]->MensekiRaw();
-        if (area[i] > 0) inter[i] = outer[i], outer[i] = nullptr;
+        if (area[i] > 0)
+            inter[i] = outer[i], outer[i] = nullptr;
     });
     std::vector<uint8_t> marked(static_cast<size_t>(n), 0);
     RunLoop(n, 1, APool, [&](int64_t i) {
         const TMakePolyline* p = outer[i];
-        if (!p || p->Count() == 0) return;
+        if (!p || p->Count() == 0)
+            return;
         const int c = p->Count();
         const TPointX &a = p->PointAry()[0], &b = p->PointAry()[c / 3], &d = p->PointAry()[2 * (c / 3)];
         for (int j = 0; j < n; ++j) {
-            if (j == i || !outer[j]) continue;
+            if (j == i || !outer[j])
+                continue;
             if (outer[j]->PtInPolygon(a) && outer[j]->PtInPolygon(b) && outer[j]->PtInPolygon(d)) {
                 marked[i] = 1;
                 return;
@@ -395,18 +434,21 @@ void aoMergeOuterCategory(const TPolylineList& APolyList, TPolylineList& AMergeO
     });
     // Marked outer boundaries lying inside another become holes.
     for (int i = 0; i < n; ++i)
-        if (marked[i]) inter[i] = outer[i], outer[i] = nullptr, inter[i]->Tag = 1;
+        if (marked[i])
+            inter[i] = outer[i], outer[i] = nullptr, inter[i]->Tag = 1;
     std::vector<uint8_t> sliver(static_cast<size_t>(n), 0);
     RunLoop(n, 1, APool, [&](int64_t i) {
         const TMakePolyline* p = inter[i];
-        if (!p) return;
+        if (!p)
+            return;
         double per = p->CalcLen();
         if (p->Count() > 0) {
             const TPointX &f = p->PointAry()[0], &l = p->PointAry()[p->Count() - 1];
             per += std::hypot(f.dX - l.dX, f.dY - l.dY);
         }
         const double a = std::fabs(p->MensekiRaw());
-        if (!(per > 0) || !(a / per > 1e-4)) sliver[i] = 1;
+        if (!(per > 0) || !(a / per > 1e-4))
+            sliver[i] = 1;
     });
     for (int i = 0; i < n; ++i) {
         TMakePolyline& src = uni[i];
@@ -421,20 +463,23 @@ void aoMergeOuterCategory(const TPolylineList& APolyList, TPolylineList& AMergeO
 // Point maps
 
 void TAOPointMapVertexs::AddVertexs(const TMakePolyline& APoly) {
-    for (const TPointX& p : APoly.Points()) AddMapData(p, &p);
+    for (const TPointX& p : APoly.Points())
+        AddMapData(p, &p);
 }
 
 bool TAOPointMapVertexs::SnapPoint(TPointX& APoint) {
     std::vector<TMakePolyline*> found;
     GetPointToList(APoint, found, true);
-    if (found.empty()) return false;
+    if (found.empty())
+        return false;
     double best = std::numeric_limits<double>::infinity();
     const TPointX* bp = nullptr;
     for (TMakePolyline* o : found)
         for (const TPointX& q : o->Points()) {
             const double dx = q.dX - APoint.dX, dy = q.dY - APoint.dY;
             const double d = dx * dx + dy * dy;
-            if (!bp || d < best) best = d, bp = &q;
+            if (!bp || d < best)
+                best = d, bp = &q;
         }
     if (bp && FEps > best) {
         APoint = *bp;
@@ -447,7 +492,8 @@ size_t TPointXBitHash::operator()(const TPointX& p) const noexcept {
     uint64_t v[3];
     std::memcpy(v, &p, sizeof(v));
     uint64_t h = 1469598103934665603ULL;
-    for (uint64_t x : v) h = (h ^ x) * 0x100000001B3ULL, h ^= h >> 29;
+    for (uint64_t x : v)
+        h = (h ^ x) * 0x100000001B3ULL, h ^= h >> 29;
     return static_cast<size_t>(h);
 }
 
@@ -500,7 +546,8 @@ double OutlineDistance2(const TMakePolyline& t, const TPointX& p) {
 const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, const TPointX& k,
                                      TAOBuketBlocks::TQueryCache* ACache) {
     for (const TAOBuketData_Rec& r : ABlock.List())
-        if (r.PtRect->PtInRect(k) && r.Poly()->PtInPolygon(k)) return r.Poly();
+        if (r.PtRect->PtInRect(k) && r.Poly()->PtInPolygon(k))
+            return r.Poly();
     TRectX q;
     q.dX1 = k.dX - 1e-4, q.dX2 = k.dX + 1e-4, q.dY1 = k.dY - 1e-4, q.dY2 = k.dY + 1e-4;
     std::vector<PAOBuketData_Rec> recs;
@@ -510,12 +557,15 @@ const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABl
         ABlocks.GetRectToListBuket(q, recs, true);
     std::vector<const TMakePolyline*> near;
     for (PAOBuketData_Rec r : recs) {
-        if (!Touch(*r->PtRect, q, 0)) continue;
-        if (r->Poly()->PtInPolygon(k)) return r->Poly();
+        if (!Touch(*r->PtRect, q, 0))
+            continue;
+        if (r->Poly()->PtInPolygon(k))
+            return r->Poly();
         near.push_back(r->Poly());
     }
     if (near.empty())
-        for (const TAOBuketData_Rec& r : ABlock.List()) near.push_back(r.Poly());
+        for (const TAOBuketData_Rec& r : ABlock.List())
+            near.push_back(r.Poly());
     // A point on a triangle edge counts as inside none of the triangles
     // sharing that edge: the nearest triangle (by plan distance to its
     // outline, not to a vertex it shares with triangles that do not hold
@@ -524,18 +574,22 @@ const TMakePolyline* FindSrcTriangle(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABl
     double bd = 0;
     for (const TMakePolyline* t : near) {
         const double d = OutlineDistance2(*t, k);
-        if (!best || d < bd) best = t, bd = d;
+        if (!best || d < bd)
+            best = t, bd = d;
     }
     return best;
 }
 
 } // namespace
 
-void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineList& AList, int AKeta, bool AIsCache) {
+void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineList& AList, int AKeta,
+                     bool AIsCache) {
     TAOBuketBlocks::TQueryCache cache;
     TCDicPntArray R, S;
-    for (TMakePolyline* p : AList.List()) R.AddPoly(AKeta, *p);
-    for (const TAOBuketData_Rec& r : ABlock.List()) S.AddPoly(AKeta, *r.Poly());
+    for (TMakePolyline* p : AList.List())
+        R.AddPoly(AKeta, *p);
+    for (const TAOBuketData_Rec& r : ABlock.List())
+        S.AddPoly(AKeta, *r.Poly());
     for (int i = 0; i < R.Count(); ++i) {
         const TPointX& k = R.Key(i);
         double h;
@@ -545,10 +599,12 @@ void SetBuketHeights(TAOBuketBlocks& ABlocks, TAOBuketBlock& ABlock, TPolylineLi
             h = f.PtPoly->PointAry()[f.idx].dZ;
         } else {
             const TMakePolyline* t = FindSrcTriangle(ABlocks, ABlock, k, AIsCache ? nullptr : &cache);
-            if (!t) continue;   // no source triangle near: the point keeps its height
+            if (!t)
+                continue; // no source triangle near: the point keeps its height
             h = TinHeightAt(k, *t);
         }
-        for (const T2dClipPoint_Rec& r : R.Items(i)) r.PtPoly->PointAry()[r.idx].dZ = h;
+        for (const T2dClipPoint_Rec& r : R.Items(i))
+            r.PtPoly->PointAry()[r.idx].dZ = h;
     }
 }
 
@@ -563,8 +619,8 @@ TClipout2DThread::TClipout2DThread()
 
 TClipout2DThread::~TClipout2DThread() = default;
 
-void TClipout2DThread::InitData(int AKeta, bool AIsClipOut, TCalcHeightProc AProc, const TPolylineList* AMOuter,
-                                const TPolylineList* AMInter) {
+void TClipout2DThread::InitData(int AKeta, bool AIsClipOut, TCalcHeightProc AProc,
+                                const TPolylineList* AMOuter, const TPolylineList* AMInter) {
     FKeta = AKeta;
     FClipEncod->SetKeta(AKeta);
     FClipEncod->IsCrossSplit = true;
@@ -586,8 +642,10 @@ void TClipout2DThread::SetData(const TMakePolyline& APoly, const TPolylineList& 
     int64_t ox = 0, oy = 0;
     if (APoly.Count() > 0) {
         const TPointX& p = APoly.PointAry()[0];
-        if (std::isfinite(p.dX) && std::fabs(p.dX) < 1e15) ox = std::llround(p.dX);
-        if (std::isfinite(p.dY) && std::fabs(p.dY) < 1e15) oy = std::llround(p.dY);
+        if (std::isfinite(p.dX) && std::fabs(p.dX) < 1e15)
+            ox = std::llround(p.dX);
+        if (std::isfinite(p.dY) && std::fabs(p.dY) < 1e15)
+            oy = std::llround(p.dY);
     }
     Encoder().SetOrg(ox, oy);
 }
@@ -595,26 +653,33 @@ void TClipout2DThread::SetData(const TMakePolyline& APoly, const TPolylineList& 
 void TClipout2DThread::Calc() {
     FClip->Execute(&Encoder(), *FTin);
     for (TMakePolyline* p : FTin->List()) {
-        if (p->Count() <= 2) continue;
-        if (p->MensekiRaw() < -kAreaEps) p->Reverse();
-        if (FCalcHeight && PtPoly) FCalcHeight(*PtPoly, *p);
+        if (p->Count() <= 2)
+            continue;
+        if (p->MensekiRaw() < -kAreaEps)
+            p->Reverse();
+        if (FCalcHeight && PtPoly)
+            FCalcHeight(*PtPoly, *p);
     }
 }
 
 void TClipout2DThread::ChkValidTin() {
-    if (!PtMOuter || FTin->Count() == 0) return;
+    if (!PtMOuter || FTin->Count() == 0)
+        return;
     std::vector<TMakePolyline*> in, out, cross, vert, div;
     std::vector<TMakePolyline*> refs = RefsOf(*FTin);
     CategoryRefs(refs, *PtMOuter, PtMInter, in, out, cross, div, FPool);
-    const std::unordered_set<TMakePolyline*> drop = FIsClipOut ? std::unordered_set<TMakePolyline*>(out.begin(), out.end())
-                                                               : std::unordered_set<TMakePolyline*>(in.begin(), in.end());
+    const std::unordered_set<TMakePolyline*> drop =
+        FIsClipOut ? std::unordered_set<TMakePolyline*>(out.begin(), out.end())
+                   : std::unordered_set<TMakePolyline*>(in.begin(), in.end());
     for (int i = FTin->Count() - 1; i >= 0; --i)
-        if (drop.count(&FTin->Items(i))) FTin->Delete(i);
+        if (drop.count(&FTin->Items(i)))
+            FTin->Delete(i);
 }
 
 void TClipout2DThread::GetTin(TPolylineList& ATinList, bool IsDivTri) {
     for (TMakePolyline* p : FTin->List()) {
-        if (p->Count() <= 2) continue;
+        if (p->Count() <= 2)
+            continue;
         if (IsDivTri && FSrcTin) {
             // A merged piece of the bucket mode may span several source
             // triangles even with three points: every piece is cut along
@@ -624,7 +689,8 @@ void TClipout2DThread::GetTin(TPolylineList& ATinList, bool IsDivTri) {
             {
                 TPolylineList tris(true);
                 TriangulatePoly(*p, tris, FKeta);
-                for (TMakePolyline* t : tris.List()) ATinList.Add_NoCopy(Detach(*t));
+                for (TMakePolyline* t : tris.List())
+                    ATinList.Add_NoCopy(Detach(*t));
             }
         } else {
             ATinList.Add_NoCopy(Detach(*p));
@@ -645,13 +711,15 @@ void TClipout2DThread::SplitBySrcTin(const TMakePolyline& APoly, TPolylineList& 
         for (const TAOBuketData_Rec& r : FSrcTin->List()) {
             const TMakePolyline* t = r.Poly();
             const int attr = FBlocks ? FBlocks->GetAttr(r.PtData) : static_cast<int>(t->Tag);
-            if (attr == FAttrNum) src.push_back(t);
+            if (attr == FAttrNum)
+                src.push_back(t);
         }
     // Snap targets of the piece's parts: the vertices of the triangles near
     // the piece (no other vertex lies within the snap distance of it).
     const TRectX pr = APoly.Rect();
     for (const TMakePolyline* t : src)
-        if (Touch(t->Rect(), pr, kRectMargin)) A.AddVertexs(*t);
+        if (Touch(t->Rect(), pr, kRectMargin))
+            A.AddVertexs(*t);
 
     FClip->ClipType = ctIntersection;
     FClip->Clear();
@@ -659,21 +727,25 @@ void TClipout2DThread::SplitBySrcTin(const TMakePolyline& APoly, TPolylineList& 
     TPolylineList parts(true);
     for (const TMakePolyline* T : src) {
         // A triangle away from the piece has no part in it.
-        if (!Touch(T->Rect(), pr, kRectMargin)) continue;
+        if (!Touch(T->Rect(), pr, kRectMargin))
+            continue;
         bool needs = T->Count() != 3;
         for (int v = 0; v < T->Count() && !needs; ++v) {
             TPointX q = T->PointAry()[v];
-            if (!B.SnapPoint(q)) needs = true;
+            if (!B.SnapPoint(q))
+                needs = true;
         }
         // Three vertices on the piece's outline do not place the triangle
         // inside the piece (a notch of the outline may span it): its
         // interior point must lie in the piece too.
-        if (!needs) needs = !APoly.PtInPolygon(TestPoint(*T));
+        if (!needs)
+            needs = !APoly.PtInPolygon(TestPoint(*T));
         if (!needs) {
             const TRectX r = T->Rect();
             for (const TPointX& p : APoly.Points()) {
                 bool vertex = false;
-                for (const TPointX& tv : T->Points()) vertex = vertex || tv == p;
+                for (const TPointX& tv : T->Points())
+                    vertex = vertex || tv == p;
                 if (!vertex && r.PtInRect(p) && T->PtInPolygon(p)) {
                     needs = true;
                     break;
@@ -691,22 +763,27 @@ void TClipout2DThread::SplitBySrcTin(const TMakePolyline& APoly, TPolylineList& 
         for (TMakePolyline* piece : pieces.List()) {
             // Points take the vertex they lie on; the new crossing points of
             // the piece with the triangle's edges stay where they are.
-            for (TPointX& q : piece->Points()) A.SnapPoint(q);
-            if (piece->Count() > 2 && piece->MensekiRaw() < -kAreaEps) piece->Reverse();
+            for (TPointX& q : piece->Points())
+                A.SnapPoint(q);
+            if (piece->Count() > 2 && piece->MensekiRaw() < -kAreaEps)
+                piece->Reverse();
             parts.Add_NoCopy(Detach(*piece));
         }
     }
     for (TMakePolyline* part : parts.List()) {
-        if (part->Count() <= 2) continue;
+        if (part->Count() <= 2)
+            continue;
         if (part->Count() == 3) {
             ATinList.Add_NoCopy(new TMakePolyline(*part));
             continue;
         }
-        for (TPointX& q : part->Points()) q.dZ = 0;
+        for (TPointX& q : part->Points())
+            q.dZ = 0;
         TPolylineList tris(true);
         TriangulatePoly(*part, tris, FKeta);
         for (TMakePolyline* t : tris.List()) {
-            for (TPointX& q : t->Points()) A.SnapPoint(q);
+            for (TPointX& q : t->Points())
+                A.SnapPoint(q);
             if (t->Count() == 3 && IsTriangle(t->PointAry()[0], t->PointAry()[1], t->PointAry()[2], kAreaEps))
                 ATinList.Add_NoCopy(Detach(*t));
         }
@@ -728,7 +805,8 @@ void TTriangulateItem::Clear() {
 void TTriangulateItem::Execute() {
     FAnsList->Clear();
     for (int i = FAreas->Count() - 1; i >= 0; --i)
-        if (!aoIsIncludePoly(FTri, FAreas->Items(i))) FAreas->Delete(i);
+        if (!aoIsIncludePoly(FTri, FAreas->Items(i)))
+            FAreas->Delete(i);
     TPolylineList pieces(true);
     pieces.Add_NoCopy(new TMakePolyline(FTri));
     bool split = true;
@@ -736,11 +814,13 @@ void TTriangulateItem::Execute() {
         split = false;
         for (int pi = pieces.Count() - 1; pi >= 0 && !split; --pi) {
             const TMakePolyline& q = pieces[pi];
-            if (q.Count() < 3) continue;
+            if (q.Count() < 3)
+                continue;
             for (int ai = FAreas->Count() - 1; ai >= 0; --ai) {
                 const TMakePolyline& area = FAreas->Items(ai);
                 TPointX c;
-                if (!aoIsIncludePoly(q, area) || !area.Centroid(c)) continue;
+                if (!aoIsIncludePoly(q, area) || !area.Centroid(c))
+                    continue;
                 const TPointX q0 = q.PointAry()[0], q1 = q.PointAry()[1], q2 = q.PointAry()[2];
                 c.dZ = TriangleInterpolateZ(c.dX, c.dY, P3(q0), P3(q1), P3(q2));
                 pieces.Delete(pi);
@@ -748,7 +828,8 @@ void TTriangulateItem::Execute() {
                 for (const auto& t : tri) {
                     auto* p = new TMakePolyline();
                     pieces.Add_NoCopy(p);
-                    for (const TPointX& v : t) p->AddPoint(v);
+                    for (const TPointX& v : t)
+                        p->AddPoint(v);
                 }
                 FAreas->Delete(ai);
                 split = true;
@@ -768,7 +849,9 @@ TCMClip2DPolyTin::TCMClip2DPolyTin(bool AOwnsObjects)
 
 TCMClip2DPolyTin::~TCMClip2DPolyTin() = default;
 
-TThreadPool* TCMClip2DPolyTin::Pool() const { return FPool ? FPool : &dwaGetThreadPool(); }
+TThreadPool* TCMClip2DPolyTin::Pool() const {
+    return FPool ? FPool : &dwaGetThreadPool();
+}
 
 void TCMClip2DPolyTin::CalcPieceHeight(const TMakePolyline& ATin, TMakePolyline& APoly) const {
     for (TPointX& p : APoly.Points()) {
@@ -803,7 +886,8 @@ void TCMClip2DPolyTin::Calc(TDwaDelaunay& AMeshTin, const TPolylineList& AOuter)
         ~Guard() {
             tin.EndCalcHeight();
             // Triangles the clipper did not take (a failure before it did).
-            for (TMakePolyline* p : tris.List()) delete p;
+            for (TMakePolyline* p : tris.List())
+                delete p;
             tris.Clear();
             self->FMesh = nullptr;
         }
@@ -853,11 +937,14 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
                 std::unordered_set<TMakePolyline*> freed;
                 if (done) {
                     for (TMakePolyline* p : notKept)
-                        if (freed.insert(p).second) delete p;
+                        if (freed.insert(p).second)
+                            delete p;
                 } else {
-                    std::unordered_set<TMakePolyline*> kept(self->FTinList.List().begin(), self->FTinList.List().end());
+                    std::unordered_set<TMakePolyline*> kept(self->FTinList.List().begin(),
+                                                            self->FTinList.List().end());
                     for (TMakePolyline* p : tin.List())
-                        if (p && !kept.count(p) && freed.insert(p).second) delete p;
+                        if (p && !kept.count(p) && freed.insert(p).second)
+                            delete p;
                 }
                 tin.Clear();
             }
@@ -870,8 +957,10 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
     if (AInter) {
         FMergeOuter = std::make_unique<TPolylineList>(false);
         FMergeInter = std::make_unique<TPolylineList>(false);
-        for (TMakePolyline* p : AOuter.List()) FMergeOuter->Add_NoCopy(p);
-        for (TMakePolyline* p : AInter->List()) FMergeInter->Add_NoCopy(p);
+        for (TMakePolyline* p : AOuter.List())
+            FMergeOuter->Add_NoCopy(p);
+        for (TMakePolyline* p : AInter->List())
+            FMergeInter->Add_NoCopy(p);
     } else {
         FMergeOuter = std::make_unique<TPolylineList>(true);
         FMergeInter = std::make_unique<TPolylineList>(true);
@@ -899,40 +988,56 @@ void TCMClip2DPolyTin::Calc(TPolylineList& ATin, const TPolylineList& AOuterIn, 
         }
     }
 
-    for (TMakePolyline* t : kept) FTinList.Add_NoCopy(copies ? new TMakePolyline(*t) : t);
+    for (TMakePolyline* t : kept)
+        FTinList.Add_NoCopy(copies ? new TMakePolyline(*t) : t);
 
     switch (mode) {
-    case cm2dNormal: ClipOuterTin(crossList, AOuter); break;
-    case cm2dPara: ClipOuterTinPara(crossList, AOuter); break;
-    case cm2dPack: ClipOuterTinPack(crossList, AOuter); break;
+    case cm2dNormal:
+        ClipOuterTin(crossList, AOuter);
+        break;
+    case cm2dPara:
+        ClipOuterTinPara(crossList, AOuter);
+        break;
+    case cm2dPack:
+        ClipOuterTinPack(crossList, AOuter);
+        break;
     }
     // The divided triangles are discarded with the others.
     if (!copies) {
         guard.notKept.reserve(discarded.size() + crossInputs.size() + divList.size());
-        for (const std::vector<TMakePolyline*>* l : {static_cast<const std::vector<TMakePolyline*>*>(&discarded), &crossInputs, static_cast<const std::vector<TMakePolyline*>*>(&divList)}) guard.notKept.insert(guard.notKept.end(), l->begin(), l->end());
+        for (const std::vector<TMakePolyline*>* l :
+             {static_cast<const std::vector<TMakePolyline*>*>(&discarded), &crossInputs,
+              static_cast<const std::vector<TMakePolyline*>*>(&divList)})
+            guard.notKept.insert(guard.notKept.end(), l->begin(), l->end());
     }
     guard.done = true;
 }
 
 void TCMClip2DPolyTin::ClipOuterTin(const std::vector<TMakePolyline*>& ACross, const TPolylineList& AOuter) {
-    if (FOnProgressMax) FOnProgressMax(static_cast<int64_t>(ACross.size()));
+    if (FOnProgressMax)
+        FOnProgressMax(static_cast<int64_t>(ACross.size()));
     TClipout2DThread w;
     w.SetPool(Pool());
     w.SetOuterIndex(FOuterIndex.get());
-    w.InitData(FKeta, FIsClipOut, [this](const TMakePolyline& t, TMakePolyline& p) { CalcPieceHeight(t, p); },
-               FMergeOuter.get(), FMergeInter.get());
+    w.InitData(
+        FKeta, FIsClipOut, [this](const TMakePolyline& t, TMakePolyline& p) { CalcPieceHeight(t, p); },
+        FMergeOuter.get(), FMergeInter.get());
     for (size_t i = 0; i < ACross.size(); ++i) {
         w.SetData(*ACross[i], AOuter);
         w.Calc();
-        if (FChkInValid) w.ChkValidTin();
+        if (FChkInValid)
+            w.ChkValidTin();
         w.GetTin(FTinList, FIsDivTri);
-        if (FOnProgressPos) FOnProgressPos(static_cast<int64_t>(i + 1));
+        if (FOnProgressPos)
+            FOnProgressPos(static_cast<int64_t>(i + 1));
     }
 }
 
-void TCMClip2DPolyTin::ClipOuterTinPara(const std::vector<TMakePolyline*>& ACross, const TPolylineList& AOuter) {
+void TCMClip2DPolyTin::ClipOuterTinPara(const std::vector<TMakePolyline*>& ACross,
+                                        const TPolylineList& AOuter) {
     const int64_t n = static_cast<int64_t>(ACross.size());
-    if (n == 0) return;
+    if (n == 0)
+        return;
     // Every item clips, checks and splits its own triangle into its own list
     // (the triangulation is re-entrant); the lists are gathered in order.
     std::vector<std::unique_ptr<TPolylineList>> out(static_cast<size_t>(n));
@@ -944,24 +1049,31 @@ void TCMClip2DPolyTin::ClipOuterTinPara(const std::vector<TMakePolyline*>& ACros
         w.InitData(FKeta, FIsClipOut, height, FMergeOuter.get(), FMergeInter.get());
         w.SetData(*ACross[static_cast<size_t>(i)], AOuter);
         w.Calc();
-        if (FChkInValid) w.ChkValidTin();
+        if (FChkInValid)
+            w.ChkValidTin();
         auto list = std::make_unique<TPolylineList>(true);
         w.GetTin(*list, FIsDivTri);
         out[static_cast<size_t>(i)] = std::move(list);
     });
     for (int64_t i = 0; i < n; ++i) {
-        for (TMakePolyline* p : out[static_cast<size_t>(i)]->List()) FTinList.Add_NoCopy(Detach(*p));
+        for (TMakePolyline* p : out[static_cast<size_t>(i)]->List())
+            FTinList.Add_NoCopy(Detach(*p));
         out[static_cast<size_t>(i)].reset();
-        if (FOnProgressPos) FOnProgressPos(i + 1);
+        if (FOnProgressPos)
+            FOnProgressPos(i + 1);
     }
 }
 
-void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACross, const TPolylineList& AOuter) {
-    if (FOnProgressMax) FOnProgressMax(static_cast<int64_t>(ACross.size()));
-    if (ACross.empty()) return;
+void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACross,
+                                        const TPolylineList& AOuter) {
+    if (FOnProgressMax)
+        FOnProgressMax(static_cast<int64_t>(ACross.size()));
+    if (ACross.empty())
+        return;
     TAOBuketBlocks grid;
     grid.SetBuketSize(FBuketSize);
-    for (TMakePolyline* t : ACross) grid.AddData(t);
+    for (TMakePolyline* t : ACross)
+        grid.AddData(t);
 
     // Each triangle is clipped in the first cell (in key order) holding it:
     // the cells claim their triangles in order on this thread, then every
@@ -986,7 +1098,8 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
         c.blk = &blk;
         c.n = ++n;
         for (const TAOBuketData_Rec& r : blk.List()) {
-            if (grid.GetAttr(r.PtData) != 0) continue;
+            if (grid.GetAttr(r.PtData) != 0)
+                continue;
             grid.SetAttr(r.PtData, c.n);
             const TRectX& tr = *r.PtRect;
             if (c.taken.empty())
@@ -995,16 +1108,20 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
                 c.around.dX1 = std::min(c.around.dX1, tr.dX1), c.around.dY1 = std::min(c.around.dY1, tr.dY1),
                 c.around.dX2 = std::max(c.around.dX2, tr.dX2), c.around.dY2 = std::max(c.around.dY2, tr.dY2);
             c.taken.push_back(r.Poly());
-            if (FOnProgressPos) FOnProgressPos(++taken);
+            if (FOnProgressPos)
+                FOnProgressPos(++taken);
         }
-        if (!c.taken.empty()) cells.push_back(std::move(c));
+        if (!c.taken.empty())
+            cells.push_back(std::move(c));
     };
-    for (const auto& [key, blk] : grid.Blocks()) claim(key, *blk);
+    for (const auto& [key, blk] : grid.Blocks())
+        claim(key, *blk);
     // Triangles too large for the cells: each in a cell of its own.
     for (TMakePolyline* t : ACross)
         if (grid.GetAttr(t) == 0 && t->Count() > 0) {
             const TRectX r = t->Rect();
-            if (!std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2)) continue;
+            if (!std::isfinite(r.dX1 + r.dX2 + r.dY1 + r.dY2))
+                continue;
             ownRects.push_back(std::make_unique<TRectX>(r));
             ownBlocks.push_back(std::make_unique<TAOBuketBlock>());
             ownBlocks.back()->Add({t, ownRects.back().get()});
@@ -1028,7 +1145,8 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
         clip.ClipType = FIsClipOut ? ctIntersection : ctDifference;
         clip.FillType = frNonZero;
         clip.CalcZFill = czNone;
-        for (TMakePolyline* t : c.taken) clip.AddPoly(*t);
+        for (TMakePolyline* t : c.taken)
+            clip.AddPoly(*t);
         AddClipsNear(clip, AOuter, FOuterIndex.get(), c.around);
         TCMClipEncod enc;
         enc.SetKeta(FKeta);
@@ -1056,20 +1174,24 @@ void TCMClip2DPolyTin::ClipOuterTinPack(const std::vector<TMakePolyline*>& ACros
             for (TMakePolyline* t : c.taken) {
                 single.SetData(*t, AOuter);
                 single.Calc();
-                if (FChkInValid) single.ChkValidTin();
+                if (FChkInValid)
+                    single.ChkValidTin();
                 single.GetTin(*c.out, FIsDivTri);
             }
             return;
         }
         NormalizePieces(pieces);
-        if (FChkInValid) w.ChkValidTin();
-        if (pieces.Count() == 0) return;
+        if (FChkInValid)
+            w.ChkValidTin();
+        if (pieces.Count() == 0)
+            return;
         w.SetSource(c.blk, c.n, &grid);
         w.GetTin(*c.out, FIsDivTri);
         SetBuketHeights(grid, *c.blk, *c.out, FKeta, false);
     });
     for (Cell& c : cells) {
-        for (TMakePolyline* p : c.out->List()) FTinList.Add_NoCopy(Detach(*p));
+        for (TMakePolyline* p : c.out->List())
+            FTinList.Add_NoCopy(Detach(*p));
         c.out.reset();
     }
 }

@@ -38,7 +38,7 @@ using TClipProgressProc = std::function<void(int64_t AValue)>;
 // Point map of vertices used to snap points onto collected vertices.
 class TAOPointMapVertexs : public TAOPointMapObject {
 public:
-    double FEps = 0;   // squared plan distance below which a point snaps
+    double FEps = 0; // squared plan distance below which a point snaps
     void AddVertexs(const TMakePolyline& APoly);
     // Moves APoint (all three coordinates) onto the nearest collected point
     // when that is closer than FEps (squared, in plan).
@@ -122,7 +122,7 @@ private:
     std::unique_ptr<TCMClipEncod> FClipEncod;
     TCMClipEncod* FLentEncod = nullptr;
     std::unique_ptr<TCKelClip> FClip;
-    std::unique_ptr<TPolylineList> FTin;   // owning
+    std::unique_ptr<TPolylineList> FTin; // owning
     const TMakePolyline* PtPoly = nullptr;
     const TPolylineList* PtOuter = nullptr;
     const TPolylineList* PtMOuter = nullptr;
@@ -203,11 +203,12 @@ public:
     // rest are freed) and ATin is emptied; an ATin that owns its triangles
     // is always copied from.
     void Calc(TPolylineList& ATin, const TPolylineList& AOuter, bool AOwnsObjects);
-    void Calc(TPolylineList& ATin, const TPolylineList& AOuter, bool AOwnsObjects, const TMakePolyline* AOrignal);
+    void Calc(TPolylineList& ATin, const TPolylineList& AOuter, bool AOwnsObjects,
+              const TMakePolyline* AOrignal);
     // AInter (may be null): ready-made holes; AOrignal (may be null): a
     // triangle whose plane gives the heights of new points.
-    void Calc(TPolylineList& ATin, const TPolylineList& AOuter, const TPolylineList* AInter, bool AOwnsObjects,
-              const TMakePolyline* AOrignal);
+    void Calc(TPolylineList& ATin, const TPolylineList& AOuter, const TPolylineList* AInter,
+              bool AOwnsObjects, const TMakePolyline* AOrignal);
 
     // The height procedure of the clipper's workers.
     void CalcPieceHeight(const TMakePolyline& ATin, TMakePolyline& APoly) const;
@@ -220,7 +221,7 @@ private:
 
     TDwaDelaunay* FMesh = nullptr;
     const TMakePolyline* FOrignal = nullptr;
-    std::unique_ptr<TClipPolyIndex> FOuterIndex;   // of the clip polygons, during a call
+    std::unique_ptr<TClipPolyIndex> FOuterIndex; // of the clip polygons, during a call
     std::unique_ptr<TPolylineList> FMergeOuter;
     std::unique_ptr<TPolylineList> FMergeInter;
 };
@@ -228,23 +229,24 @@ private:
 // Categories of triangles against polygons (no holes / with holes AInter):
 // every triangle of ATin goes to one of the lists, each in ATin's order.
 // AVertList is never filled. APool null: the module's pool.
-void aoSetTinCategoryCore(const TPolylineList& ATin, const TPolylineList& AOuter, std::vector<TMakePolyline*>& AInList,
-                          std::vector<TMakePolyline*>& AOutList, std::vector<TMakePolyline*>& ACrossList,
-                          std::vector<TMakePolyline*>& AVertList, std::vector<TMakePolyline*>& ADivList,
-                          TThreadPool* APool = nullptr);
+void aoSetTinCategoryCore(const TPolylineList& ATin, const TPolylineList& AOuter,
+                          std::vector<TMakePolyline*>& AInList, std::vector<TMakePolyline*>& AOutList,
+                          std::vector<TMakePolyline*>& ACrossList, std::vector<TMakePolyline*>& AVertList,
+                          std::vector<TMakePolyline*>& ADivList, TThreadPool* APool = nullptr);
 void aoSetTinCategory(const TPolylineList& ATin, const TPolylineList& AOuter, const TPolylineList* AInter,
                       std::vector<TMakePolyline*>& AInList, std::vector<TMakePolyline*>& AOutList,
                       std::vector<TMakePolyline*>& ACrossList, std::vector<TMakePolyline*>& AVertList,
                       std::vector<TMakePolyline*>& ADivList, TThreadPool* APool = nullptr);
 // The same over a list of triangle references.
-void aoSetTinCategory(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter, const TPolylineList* AInter,
-                      std::vector<TMakePolyline*>& AInList, std::vector<TMakePolyline*>& AOutList,
-                      std::vector<TMakePolyline*>& ACrossList, std::vector<TMakePolyline*>& AVertList,
-                      std::vector<TMakePolyline*>& ADivList, TThreadPool* APool = nullptr);
+void aoSetTinCategory(const std::vector<TMakePolyline*>& ATin, const TPolylineList& AOuter,
+                      const TPolylineList* AInter, std::vector<TMakePolyline*>& AInList,
+                      std::vector<TMakePolyline*>& AOutList, std::vector<TMakePolyline*>& ACrossList,
+                      std::vector<TMakePolyline*>& AVertList, std::vector<TMakePolyline*>& ADivList,
+                      TThreadPool* APool = nullptr);
 // Union of the polygons into outer boundaries (AMergeOuter) and holes
 // (AMergeInter); both are cleared first and receive new polylines.
-void aoMergeOuterCategory(const TPolylineList& APolyList, TPolylineList& AMergeOuter, TPolylineList& AMergeInter,
-                          int AKeta, TThreadPool* APool = nullptr);
+void aoMergeOuterCategory(const TPolylineList& APolyList, TPolylineList& AMergeOuter,
+                          TPolylineList& AMergeInter, int AKeta, TThreadPool* APool = nullptr);
 // True when T has more than two points, APoly at least one, and every point
 // of APoly lies inside T.
 bool aoIsIncludePoly(const TMakePolyline& T, const TMakePolyline& APoly);

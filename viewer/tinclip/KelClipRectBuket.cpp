@@ -26,12 +26,14 @@ bool FiniteRect(const TRectX& r) {
 } // namespace
 
 double RoundDecText(double v, int AKeta) {
-    if (!std::isfinite(v)) return v;
+    if (!std::isfinite(v))
+        return v;
     const std::string t = FloatToStrDec(v, AKeta);
     double r = v;
     const char* b = t.data();
     const char* e = t.data() + t.size();
-    while (b < e && *b == ' ') ++b;
+    while (b < e && *b == ' ')
+        ++b;
     std::from_chars(b, e, r);
     return r;
 }
@@ -46,16 +48,18 @@ double RoundDec(double v, int AKeta) {
     static const double kPow[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double a = std::fabs(v);
-    if (!std::isfinite(v) || AKeta < 0 || AKeta > 15 || !(a >= 1e-7) || !(a < 1e14)) return RoundDecText(v, AKeta);
+    if (!std::isfinite(v) || AKeta < 0 || AKeta > 15 || !(a >= 1e-7) || !(a < 1e14))
+        return RoundDecText(v, AKeta);
     int ex = 0;
-    std::frexp(a, &ex);   // a in [2^(ex-1), 2^ex): e10 is this estimate or one more
+    std::frexp(a, &ex); // a in [2^(ex-1), 2^ex): e10 is this estimate or one more
     int e10 = static_cast<int>(std::floor((ex - 1) * 0.30102999566398120));
     int D = 0;
     double m = 0;
     // The 15 digits of a: D is right when floor(a * 10^D) has 15 digits.
     for (int tries = 0;; ++tries) {
         D = 14 - e10;
-        if (D < 0 || D > 22 || tries > 3) return RoundDecText(v, AKeta);
+        if (D < 0 || D > 22 || tries > 3)
+            return RoundDecText(v, AKeta);
         const double f = std::floor(a * kPow[D]);
         if (f < 1e14 - 1) {
             --e10;
@@ -70,10 +74,14 @@ double RoundDec(double v, int AKeta) {
     const double p = kPow[D];
     m = std::floor(a * p);
     double e = std::fma(a, p, -m);
-    if (e < 0) m -= 1, e = std::fma(a, p, -m);
-    if (e >= 1) m += 1, e = std::fma(a, p, -m);
-    if (e > 0.5 || (e == 0.5 && std::fmod(m, 2.0) != 0)) m += 1;
-    if (m < 1e14 || m > 1e15) return RoundDecText(v, AKeta);
+    if (e < 0)
+        m -= 1, e = std::fma(a, p, -m);
+    if (e >= 1)
+        m += 1, e = std::fma(a, p, -m);
+    if (e > 0.5 || (e == 0.5 && std::fmod(m, 2.0) != 0))
+        m += 1;
+    if (m < 1e14 || m > 1e15)
+        return RoundDecText(v, AKeta);
     double r;
     if (D <= AKeta) {
         r = m / p;
@@ -83,11 +91,14 @@ double RoundDec(double v, int AKeta) {
         const int64_t M = static_cast<int64_t>(m);
         if (k <= 18) {
             int64_t d = 1;
-            for (int i = 0; i < k; ++i) d *= 10;
+            for (int i = 0; i < k; ++i)
+                d *= 10;
             q = M / d;
-            if ((M % d) * 2 >= d) ++q;
+            if ((M % d) * 2 >= d)
+                ++q;
         }
-        if (q == 0) return 0.0;
+        if (q == 0)
+            return 0.0;
         r = static_cast<double>(q) / kPow[AKeta];
     }
     return v < 0 ? -r : r;
@@ -99,45 +110,56 @@ double RoundDec(double v, int AKeta) {
 TAOBuketBlocks::TAOBuketBlocks() {
     FCountFunc = [](void* o) { return static_cast<TMakePolyline*>(o)->Count(); };
     FXyzFunc = [](void* o, int i) { return static_cast<TMakePolyline*>(o)->PointAry()[i]; };
-    FAttrFunc = [](void* o) { return static_cast<int>(static_cast<int32_t>(static_cast<TMakePolyline*>(o)->Tag)); };
+    FAttrFunc = [](void* o) {
+        return static_cast<int>(static_cast<int32_t>(static_cast<TMakePolyline*>(o)->Tag));
+    };
     FAttrProc = [](void* o, int v) { static_cast<TMakePolyline*>(o)->Tag = static_cast<intptr_t>(v); };
 }
 
 TAOBuketBlocks::~TAOBuketBlocks() = default;
 
 void TAOBuketBlocks::SetBuketSize(double AValue) {
-    if (std::isfinite(AValue) && AValue > 0) FBuketSize = AValue;
+    if (std::isfinite(AValue) && AValue > 0)
+        FBuketSize = AValue;
 }
 
 double TAOBuketBlocks::SnapBuket(double v) const {
     const double s = FBuketSize;
     const double q = v / s;
-    if (!std::isfinite(q) || std::fabs(q) >= 4.0e18) return v;
+    if (!std::isfinite(q) || std::fabs(q) >= 4.0e18)
+        return v;
     double r = static_cast<double>(static_cast<int64_t>(q)) * s;
-    if (v < 0) r -= s;
+    if (v < 0)
+        r -= s;
     return r;
 }
 
 bool TAOBuketBlocks::GetDataRect(void* AData, TRectX& ARect) const {
     const int n = FCountFunc(AData);
-    if (n < 1) return false;
+    if (n < 1)
+        return false;
     const TPointX p0 = FXyzFunc(AData, 0);
     ARect = TRectX{};
     ARect.dX1 = ARect.dX2 = p0.dX;
     ARect.dY1 = ARect.dY2 = p0.dY;
     for (int i = 1; i < n; ++i) {
         const TPointX p = FXyzFunc(AData, i);
-        if (p.dX < ARect.dX1) ARect.dX1 = p.dX;
-        if (p.dX > ARect.dX2) ARect.dX2 = p.dX;
-        if (p.dY < ARect.dY1) ARect.dY1 = p.dY;
-        if (p.dY > ARect.dY2) ARect.dY2 = p.dY;
+        if (p.dX < ARect.dX1)
+            ARect.dX1 = p.dX;
+        if (p.dX > ARect.dX2)
+            ARect.dX2 = p.dX;
+        if (p.dY < ARect.dY1)
+            ARect.dY1 = p.dY;
+        if (p.dY > ARect.dY2)
+            ARect.dY2 = p.dY;
     }
     return true;
 }
 
 void TAOBuketBlocks::AddData(void* AData) {
     TRectX r;
-    if (!AData || !GetDataRect(AData, r)) return;
+    if (!AData || !GetDataRect(AData, r))
+        return;
     auto copy = std::make_unique<TRectX>(r);
     TRectX* pr = copy.get();
     FbkRectList.push_back(std::move(copy));
@@ -147,7 +169,8 @@ void TAOBuketBlocks::AddData(void* AData) {
 
 void TAOBuketBlocks::AddDataRect(void* AData, TRectX* r) {
     // A rectangle with a coordinate that is not finite lies in no cell.
-    if (!FiniteRect(*r)) return;
+    if (!FiniteRect(*r))
+        return;
     const double s = FBuketSize;
     const double x0 = SnapBuket(r->dX1 - s / 2), x1 = SnapBuket(r->dX2 + s / 2);
     const double y0 = SnapBuket(r->dY1 - s / 2), y1 = SnapBuket(r->dY2 + s / 2);
@@ -162,14 +185,16 @@ void TAOBuketBlocks::AddDataRect(void* AData, TRectX* r) {
         double Y = y0;
         for (int64_t j = 0; Y <= y1 && j < my; ++j, Y += s) {
             auto& blk = FBlocks[TPointD(X, Y)];
-            if (!blk) blk = std::make_unique<TAOBuketBlock>();
+            if (!blk)
+                blk = std::make_unique<TAOBuketBlock>();
             blk->Add({AData, r});
         }
     }
 }
 
 void TAOBuketBlocks::AddList(const TPolylineList& AList) {
-    for (TMakePolyline* p : AList.List()) AddData(p);
+    for (TMakePolyline* p : AList.List())
+        AddData(p);
 }
 
 TAOBuketBlock* TAOBuketBlocks::Find(const TPointD& AKey) const {
@@ -188,16 +213,19 @@ void TAOBuketBlocks::SnapQuery(const TRectX& ARect, TRectX& q) const {
 }
 
 void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuketData_Rec)>& AProc) const {
-    if (!FiniteRect(q)) return;
+    if (!FiniteRect(q))
+        return;
     // Objects already reported: a short list searched in turn, a hash set
     // once it grows.
     std::vector<void*> few;
     std::unordered_set<void*> seen;
     auto first = [&](void* o) {
         if (seen.empty()) {
-            if (std::find(few.begin(), few.end(), o) != few.end()) return false;
+            if (std::find(few.begin(), few.end(), o) != few.end())
+                return false;
             few.push_back(o);
-            if (few.size() > 48) seen.insert(few.begin(), few.end());
+            if (few.size() > 48)
+                seen.insert(few.begin(), few.end());
             return true;
         }
         return seen.insert(o).second;
@@ -205,7 +233,8 @@ void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuke
     auto visit = [&](TAOBuketBlock& blk) {
         for (int k = 0; k < blk.Count(); ++k) {
             PAOBuketData_Rec rec = blk.PItems(k);
-            if (first(rec->PtData)) AProc(rec);
+            if (first(rec->PtData))
+                AProc(rec);
         }
     };
     const double s = FBuketSize;
@@ -216,17 +245,20 @@ void TAOBuketBlocks::ScanBuket(const TRectX& q, const std::function<void(PAOBuke
         for (int64_t i = 0; X <= q.dX2 && i <= static_cast<int64_t>(nx); ++i, X += s) {
             double Y = q.dY1;
             for (int64_t j = 0; Y <= q.dY2 && j <= static_cast<int64_t>(ny); ++j, Y += s)
-                if (TAOBuketBlock* blk = Find(TPointD(X, Y))) visit(*blk);
+                if (TAOBuketBlock* blk = Find(TPointD(X, Y)))
+                    visit(*blk);
         }
     } else {
         // More cells than blocks: walk the blocks in the range instead (the
         // same X-then-Y order).
         for (auto it = FBlocks.lower_bound(TPointD(q.dX1, -std::numeric_limits<double>::infinity()));
              it != FBlocks.end() && it->first.dX <= q.dX2; ++it)
-            if (it->first.dY >= q.dY1 && it->first.dY <= q.dY2) visit(*it->second);
+            if (it->first.dY >= q.dY1 && it->first.dY <= q.dY2)
+                visit(*it->second);
     }
     for (const TAOBuketData_Rec& rec : FLarge)
-        if (rec.PtRect->IntersectRect(q) && first(rec.PtData)) AProc(const_cast<PAOBuketData_Rec>(&rec));
+        if (rec.PtRect->IntersectRect(q) && first(rec.PtData))
+            AProc(const_cast<PAOBuketData_Rec>(&rec));
 }
 
 void TAOBuketBlocks::GetRectToList(const TRectX& ARect, std::vector<void*>& AFindList, bool AIsCache) {
@@ -237,7 +269,8 @@ void TAOBuketBlocks::GetRectToList(const TRectX& ARect, std::vector<void*>& AFin
         ScanBuket(q, [&](PAOBuketData_Rec r) { AFindList.push_back(r->PtData); });
         return;
     }
-    if (bkFind.empty() || FCacheKind != TCacheKind::Objects || std::memcmp(&bkBuket, &q, sizeof(TRectX)) != 0) {
+    if (bkFind.empty() || FCacheKind != TCacheKind::Objects ||
+        std::memcmp(&bkBuket, &q, sizeof(TRectX)) != 0) {
         bkBuket = q;
         bkFind.clear();
         FCacheKind = TCacheKind::Objects;
@@ -247,7 +280,8 @@ void TAOBuketBlocks::GetRectToList(const TRectX& ARect, std::vector<void*>& AFin
     AFindList.assign(bkFind.begin(), bkFind.end());
 }
 
-void TAOBuketBlocks::GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket, bool AIsCache) {
+void TAOBuketBlocks::GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket,
+                                        bool AIsCache) {
     TRectX q;
     SnapQuery(ARect, q);
     ABuket.clear();
@@ -255,14 +289,16 @@ void TAOBuketBlocks::GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuke
         ScanBuket(q, [&](PAOBuketData_Rec r) { ABuket.push_back(r); });
         return;
     }
-    if (bkFind.empty() || FCacheKind != TCacheKind::Records || std::memcmp(&bkBuket, &q, sizeof(TRectX)) != 0) {
+    if (bkFind.empty() || FCacheKind != TCacheKind::Records ||
+        std::memcmp(&bkBuket, &q, sizeof(TRectX)) != 0) {
         bkBuket = q;
         bkFind.clear();
         FCacheKind = TCacheKind::Records;
         ++FScanCount;
         ScanBuket(q, [&](PAOBuketData_Rec r) { bkFind.push_back(r); });
     }
-    for (void* p : bkFind) ABuket.push_back(static_cast<PAOBuketData_Rec>(p));
+    for (void* p : bkFind)
+        ABuket.push_back(static_cast<PAOBuketData_Rec>(p));
 }
 
 void TAOBuketBlocks::GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket,
@@ -315,7 +351,8 @@ TPointD TAOPointMapObject::GetMapKey(const TPointX& APoint) const {
 void TAOPointMapObject::AddMapDataProc(const TPointX& APoint, const TAOPointMapAddDataProc& AddProc) {
     const TPointD key = GetMapKey(APoint);
     auto& obj = FMap[key];
-    if (!obj) obj = FCreateFunc();
+    if (!obj)
+        obj = FCreateFunc();
     AddProc(*obj);
 }
 
@@ -323,7 +360,8 @@ void TAOPointMapObject::AddMapData(const TPointX& APoint, const void* AData) {
     AddMapDataProc(APoint, [&](TMakePolyline& o) { FAddProc(o, AData); });
 }
 
-void TAOPointMapObject::GetPointToList(const TPointX& APoint, std::vector<TMakePolyline*>& AFindList, bool AIsCache) {
+void TAOPointMapObject::GetPointToList(const TPointX& APoint, std::vector<TMakePolyline*>& AFindList,
+                                       bool AIsCache) {
     AFindList.clear();
     TPointD keys[9];
     for (int i = -1; i <= 1; ++i)
@@ -331,18 +369,23 @@ void TAOPointMapObject::GetPointToList(const TPointX& APoint, std::vector<TMakeP
             keys[3 * (i + 1) + (j + 1)] =
                 GetMapKey(TPointX(APoint.dX + i * FNearSize, APoint.dY + j * FNearSize, APoint.dZ));
     const TAOPointKeyEqual eq;
-    if (!AIsCache || !eq(bkKey[0], keys[0]) || !eq(bkKey[1], keys[8])) bkFind.clear();
+    if (!AIsCache || !eq(bkKey[0], keys[0]) || !eq(bkKey[1], keys[8]))
+        bkFind.clear();
     if (bkFind.empty()) {
         bool mark[9] = {};
         for (int a = 0; a < 9; ++a) {
-            if (mark[a]) continue;
+            if (mark[a])
+                continue;
             for (int b = a + 1; b < 9; ++b)
-                if (!mark[b] && eq(keys[a], keys[b])) mark[b] = true;
+                if (!mark[b] && eq(keys[a], keys[b]))
+                    mark[b] = true;
         }
         for (int a = 0; a < 9; ++a) {
-            if (mark[a]) continue;
+            if (mark[a])
+                continue;
             auto it = FMap.find(keys[a]);
-            if (it != FMap.end()) bkFind.push_back(it->second.get());
+            if (it != FMap.end())
+                bkFind.push_back(it->second.get());
         }
         bkKey[0] = keys[0];
         bkKey[1] = keys[8];

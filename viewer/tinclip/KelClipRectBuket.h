@@ -90,7 +90,8 @@ public:
         TRectX Key;
         std::vector<PAOBuketData_Rec> Recs;
     };
-    void GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket, TQueryCache& ACache) const;
+    void GetRectToListBuket(const TRectX& ARect, std::vector<PAOBuketData_Rec>& ABuket,
+                            TQueryCache& ACache) const;
 
     // Cell origin of a coordinate (floor, a negative exact multiple one cell
     // lower still).

@@ -10,12 +10,24 @@ namespace {
 struct V3 {
     double x = 0, y = 0, z = 0;
 };
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(V3 a, double f) { return {a.x * f, a.y * f, a.z * f}; }
-double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Len(V3 a) { return std::sqrt(Dot(a, a)); }
+V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator-(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+V3 operator*(V3 a, double f) {
+    return {a.x * f, a.y * f, a.z * f};
+}
+double Dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 Cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Len(V3 a) {
+    return std::sqrt(Dot(a, a));
+}
 // A vector of length 0 normalises to the zero vector.
 V3 Unit(V3 a) {
     const double l = Len(a);
@@ -62,16 +74,19 @@ Hit EdgeOnLine(const Seg& e, V3 point, V3 u, double tol) {
     const V3 v = Unit(e.D);
     const double b = Dot(u, v);
     const double k = 1 - b * b;
-    if (k == 0) return h;
+    if (k == 0)
+        return h;
     const V3 w = e.A - point;
     const double wu = Dot(w, u), wv = Dot(w, v);
     const double s = (wu - b * wv) / k;
     const double t = (b * wu - wv) / k;
-    if (!(t >= -tol && t <= e.L + tol)) return h;
+    if (!(t >= -tol && t <= e.L + tol))
+        return h;
     const V3 X = point + u * s;
     const V3 Y = e.A + v * t;
     const V3 dd = X - Y;
-    if (!(Dot(dd, dd) < 1e-6)) return h;
+    if (!(Dot(dd, dd) < 1e-6))
+        return h;
     h.X = X;
     h.s = s;
     h.ok = true;
@@ -88,9 +103,11 @@ bool Interval(const Tri& t, V3 point, V3 u, double tol, Hit& h0, Hit& h1) {
     int n = 0;
     for (int j = 0; j < 3; ++j) {
         h[j] = EdgeOnLine(t.E[j], point, u, tol);
-        if (h[j].ok) ++n;
+        if (h[j].ok)
+            ++n;
     }
-    if (n < 2) return false;
+    if (n < 2)
+        return false;
     if (!h[0].ok) {
         h0 = h[1], h1 = h[2];
     } else if (!h[1].ok) {
@@ -99,24 +116,31 @@ bool Interval(const Tri& t, V3 point, V3 u, double tol, Hit& h0, Hit& h1) {
         h0 = h[0], h1 = h[1];
     } else if (SamePt(h[0].X, h[1].X)) {
         h0 = h[0], h1 = h[2];
-        if (h0.s > h1.s) std::swap(h0, h1);
+        if (h0.s > h1.s)
+            std::swap(h0, h1);
     } else if (SamePt(h[2].X, h[0].X) || SamePt(h[2].X, h[1].X)) {
         h0 = h[0], h1 = h[1];
     } else {
         h0 = h[0], h1 = h[1];
-        if (h0.s > h1.s) std::swap(h0, h1);
+        if (h0.s > h1.s)
+            std::swap(h0, h1);
         h1 = h[2];
     }
-    if (h0.s > h1.s) std::swap(h0, h1);
+    if (h0.s > h1.s)
+        std::swap(h0, h1);
     return true;
 }
 
 } // namespace
 
-bool CrossTriangles(const TMakePolyline& ATriA, const TMakePolyline& ATriB, TPolylineList& AList, double ATol) {
-    if (ATriA.Count() != 3 || ATriB.Count() != 3) return false;
-    if (ATriB.PointAry()[0] == ATriB.PointAry()[2]) return false;
-    if (!(ATol >= 0)) ATol = 0;
+bool CrossTriangles(const TMakePolyline& ATriA, const TMakePolyline& ATriB, TPolylineList& AList,
+                    double ATol) {
+    if (ATriA.Count() != 3 || ATriB.Count() != 3)
+        return false;
+    if (ATriB.PointAry()[0] == ATriB.PointAry()[2])
+        return false;
+    if (!(ATol >= 0))
+        ATol = 0;
     // Local origin: small numbers far from the survey origin.
     const TPointX O = ATriA.PointAry()[1];
     const Tri t1 = MakeTri(ATriA, O), t2 = MakeTri(ATriB, O);
@@ -135,14 +159,21 @@ bool CrossTriangles(const TMakePolyline& ATriA, const TMakePolyline& ATriB, TPol
     }
     const V3 u = Unit(c);
     Hit a0, a1, b0, b1;
-    if (!Interval(t1, point, u, ATol, a0, a1)) return false;
-    if (!Interval(t2, point, u, ATol, b0, b1)) return false;
-    if (a0.s > b1.s || b0.s > a1.s) return false;
+    if (!Interval(t1, point, u, ATol, a0, a1))
+        return false;
+    if (!Interval(t2, point, u, ATol, b0, b1))
+        return false;
+    if (a0.s > b1.s || b0.s > a1.s)
+        return false;
     V3 e0 = a0.X, e1 = a1.X;
-    if (b0.s > a0.s) e0 = b0.X;
-    if (a1.s > b1.s) e1 = b1.X;
-    if (SamePt(e0, e1)) return false;
-    if (!std::isfinite(e0.x + e0.y + e0.z + e1.x + e1.y + e1.z)) return false;
+    if (b0.s > a0.s)
+        e0 = b0.X;
+    if (a1.s > b1.s)
+        e1 = b1.X;
+    if (SamePt(e0, e1))
+        return false;
+    if (!std::isfinite(e0.x + e0.y + e0.z + e1.x + e1.y + e1.z))
+        return false;
     TMakePolyline& seg = AList.Items(AList.Add());
     seg.AddPoint(e0.x + O.dX, e0.y + O.dY, e0.z + O.dZ);
     seg.AddPoint(e1.x + O.dX, e1.y + O.dY, e1.z + O.dZ);

@@ -12,6 +12,7 @@ namespace kel {
 // touch in one point, are coplanar or parallel, or one is not a triangle).
 // ATol (>= 0) lengthens every edge at both ends when its crossing with the
 // other plane is sought.
-bool CrossTriangles(const TMakePolyline& ATriA, const TMakePolyline& ATriB, TPolylineList& AList, double ATol = 0.0);
+bool CrossTriangles(const TMakePolyline& ATriA, const TMakePolyline& ATriB, TPolylineList& AList,
+                    double ATol = 0.0);
 
 } // namespace kel

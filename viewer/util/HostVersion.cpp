@@ -1,16 +1,16 @@
 #include "viewer/util/HostVersion.h"
 
+#include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
-#include "core/base/Stream.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/VersionResource.h"
 
 #include <array>
 #include <cstring>
-#include <optional>
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 namespace kel {
 
@@ -30,12 +30,12 @@ VersionState& State() {
 // The file version of a program file, as major, minor, release, build.
 std::optional<std::array<uint16_t, 4>> FileVersionOf(const std::string& FileName) {
     auto r = win::ReadVersionResource(FileName.empty() ? HostExeName() : FileName);
-    if (!r || !r->HasFixedInfo()) return std::nullopt;
+    if (!r || !r->HasFixedInfo())
+        return std::nullopt;
     const auto& f = r->Fixed();
-    return std::array<uint16_t, 4>{static_cast<uint16_t>(f.FileVersionMS >> 16),
-                                   static_cast<uint16_t>(f.FileVersionMS & 0xFFFF),
-                                   static_cast<uint16_t>(f.FileVersionLS >> 16),
-                                   static_cast<uint16_t>(f.FileVersionLS & 0xFFFF)};
+    return std::array<uint16_t, 4>{
+        static_cast<uint16_t>(f.FileVersionMS >> 16), static_cast<uint16_t>(f.FileVersionMS & 0xFFFF),
+        static_cast<uint16_t>(f.FileVersionLS >> 16), static_cast<uint16_t>(f.FileVersionLS & 0xFFFF)};
 }
 
 // The program files of the suite and their product numbers (first match wins).
@@ -49,12 +49,16 @@ constexpr ProductRow kProducts[] = {
 };
 
 bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -62,13 +66,17 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 } // namespace
 
 std::string ReleaseMark(uint16_t Release) {
-    if (Release == 90) return "α";
-    if (Release == 99) return "β";
-    if (Release <= 9) return std::string(1, static_cast<char>('0' + Release));
+    if (Release == 90)
+        return "α";
+    if (Release == 99)
+        return "β";
+    if (Release <= 9)
+        return std::string(1, static_cast<char>('0' + Release));
     // Letters from "A" on; a code unit that would be a lone surrogate is not
     // a character, so it shows as "?".
     uint32_t cp = static_cast<uint32_t>(Release) + 55;
-    if (cp >= 0xD800 && cp < 0xE000) cp = '?';
+    if (cp >= 0xD800 && cp < 0xE000)
+        cp = '?';
     std::string s;
     AppendUtf8CodePoint(s, cp);
     return s;
@@ -92,8 +100,8 @@ TModuleVersion MakeModuleVersion(uint16_t Major, uint16_t Minor, uint16_t Releas
     v.PackedVersion = major * 65536u + minor * 256u + release;
     v.ShortText = "Ver." + mj + "." + mn + mark;
     v.LongText = "Version." + mj + "." + mn + mark + (pre ? "(" + std::to_string(Build) + ")" : "");
-    v.FullText = "Ver." + std::to_string(Major) + "." + std::to_string(Minor) + "." + std::to_string(Release) + "." +
-                 std::to_string(Build);
+    v.FullText = "Ver." + std::to_string(Major) + "." + std::to_string(Minor) + "." +
+                 std::to_string(Release) + "." + std::to_string(Build);
     return v;
 }
 
@@ -101,7 +109,8 @@ std::string HostExeName() {
     {
         auto& s = State();
         std::lock_guard lock(s.mutex);
-        if (!s.hostOverride.empty()) return s.hostOverride;
+        if (!s.hostOverride.empty())
+            return s.hostOverride;
     }
     return win::ExecutablePath();
 }
@@ -136,7 +145,8 @@ int32_t ProductCodeOf(const std::string& ProgramFileName) {
     for (const auto& row : kProducts) {
         const std::string full = row.name;
         const std::string stem = win::ChangeFileExt(full, "");
-        if (SameNoCase(name, full) || SameNoCase(name, stem)) return row.code;
+        if (SameNoCase(name, full) || SameNoCase(name, stem))
+            return row.code;
     }
     return -1;
 }
@@ -151,7 +161,7 @@ double UnixToDateTime(int64_t Seconds) {
 
 double UTCToLocal(double UtcDateTime) {
     ::tzset();
-    const double biasMinutes = static_cast<double>(::timezone) / 60.0;  // UTC = local + bias
+    const double biasMinutes = static_cast<double>(::timezone) / 60.0; // UTC = local + bias
     return UtcDateTime - biasMinutes / 1440.0;
 }
 
@@ -172,7 +182,8 @@ double FileBuildTime(const std::string& FileName) {
     }
     // Programs here carry no link time: their last-write time stands in.
     auto ns = win::FileWriteTimeNs(name);
-    if (!ns) throw EFOpenError("Cannot open file \"" + name + "\"");
+    if (!ns)
+        throw EFOpenError("Cannot open file \"" + name + "\"");
     const int64_t secs = *ns / 1000000000;
     return UnixToDateTime(secs + win::LocalUtcOffsetSeconds(secs));
 }

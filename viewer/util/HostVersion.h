@@ -9,11 +9,11 @@ namespace kel {
 
 // The version values of a module (all zero or empty without version information).
 struct TModuleVersion {
-    uint32_t VersionNo = 0;      // shown major << 16 | shown minor
-    uint32_t PackedVersion = 0;  // shown major * 65536 + minor * 256 + release (0 for a pre-release)
-    std::string ShortText;       // "Ver.5.32"
-    std::string LongText;        // "Version.5.32", "Version.5.4α(4)"
-    std::string FullText;        // "Ver.5.3.2.17"
+    uint32_t VersionNo = 0;     // shown major << 16 | shown minor
+    uint32_t PackedVersion = 0; // shown major * 65536 + minor * 256 + release (0 for a pre-release)
+    std::string ShortText;      // "Ver.5.32"
+    std::string LongText;       // "Version.5.32", "Version.5.4α(4)"
+    std::string FullText;       // "Ver.5.3.2.17"
     bool operator==(const TModuleVersion&) const = default;
 };
 

@@ -18,9 +18,12 @@ inline int64_t SatAdd(int64_t a, int64_t b) noexcept {
 // The position a seek asks for, from the current position and the size.
 inline int64_t SeekTarget(int64_t Offset, TSeekOrigin Origin, int64_t Current, int64_t Size) noexcept {
     switch (Origin) {
-    case soCurrent: return SatAdd(Current, Offset);
-    case soEnd: return SatAdd(Size, Offset);
-    case soBeginning: break;
+    case soCurrent:
+        return SatAdd(Current, Offset);
+    case soEnd:
+        return SatAdd(Size, Offset);
+    case soBeginning:
+        break;
     }
     return Offset;
 }

@@ -59,8 +59,9 @@ void AddKey(TAVLTree& t, double* key, void* value = nullptr) {
 
 std::vector<double> InorderKeys(const TAVLTree& t) {
     std::vector<double> out;
-    t.DumpNodes(TDumpNodes::dnInorder, [&](TAVLTreeNode* n, void*) { out.push_back(*static_cast<double*>(n->ID())); },
-                nullptr);
+    t.DumpNodes(
+        TDumpNodes::dnInorder, [&](TAVLTreeNode* n, void*) { out.push_back(*static_cast<double*>(n->ID())); },
+        nullptr);
     return out;
 }
 
@@ -181,8 +182,8 @@ TEST(AVLTreeTest, GetRangeReturnsNodesWithinClosedBounds) {
         double st, ed;
         size_t expected;
     } cases[] = {
-        {10, 20, 11}, {10.5, 20.5, 10}, {0, 1000, 100}, {50, 50, 1}, {50.0000001, 50.0000002, 0}, {20, 10, 0},
-        {-5, 0.999, 0},
+        {10, 20, 11}, {10.5, 20.5, 10}, {0, 1000, 100}, {50, 50, 1}, {50.0000001, 50.0000002, 0},
+        {20, 10, 0},  {-5, 0.999, 0},
     };
     for (const auto& c : cases) {
         std::vector<TAVLTreeNode*> list{nullptr}; // cleared first

@@ -10,8 +10,12 @@
 namespace kel {
 namespace {
 
-AnsiString A(const char* bytes) { return AnsiString(bytes, std::strlen(bytes)); }
-AnsiString J(const char* utf8) { return ToAnsi(utf8); }
+AnsiString A(const char* bytes) {
+    return AnsiString(bytes, std::strlen(bytes));
+}
+AnsiString J(const char* utf8) {
+    return ToAnsi(utf8);
+}
 
 TEST(AnsiTextHelpersTest, TrimWideBlank) {
     const AnsiString framed = J("\u3000\t漢字 \u3000\t");
@@ -57,7 +61,7 @@ TEST(AnsiTextHelpersTest, CuttingNeverSplitsADoubleByteCharacter) {
             if (rng() % 2) {
                 s.push_back(static_cast<char>('a' + rng() % 26));
             } else {
-                s.push_back(static_cast<char>(0x88 + rng() % 8));   // lead
+                s.push_back(static_cast<char>(0x88 + rng() % 8));    // lead
                 s.push_back(static_cast<char>(0x80 + rng() % 0x7C)); // trail, often in lead range
             }
             boundaries.push_back(s.size());
@@ -147,12 +151,12 @@ TEST(AnsiTextHelpersTest, DecodeDxfTextTable) {
         {A("A^IB"), A("AIB")},
         {A("end^"), A("end^")},
         {A("^^x"), A("^x")},
-        {A("\\M+28140x"), A("x")},             // code page digit other than 1: dropped
-        {A("\\M+18140x"), J("\u3000x")},       // digit 1: the code page 932 character 81 40
+        {A("\\M+28140x"), A("x")},       // code page digit other than 1: dropped
+        {A("\\M+18140x"), J("\u3000x")}, // digit 1: the code page 932 character 81 40
         {A("\\U+65E5\\U+672C"), J("日本")},
-        {A("\\U+12"), A("\\U+12")},            // too few digits: kept
+        {A("\\U+12"), A("\\U+12")}, // too few digits: kept
         {A("a%%b"), A("ab")},
-        {J("表^"), J("表^")},                  // 5C inside a character is no escape
+        {J("表^"), J("表^")}, // 5C inside a character is no escape
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeDxfText(c.in), c.out) << FromAnsi(c.in);

@@ -69,7 +69,8 @@ TEST_F(TempFilesTest, PrefixAndDefaultNames) {
     EXPECT_EQ(win::ExtractFileName(b).substr(0, 3), "Xyz");
     EXPECT_EQ(win::ExtractFileExt(c), ".TMP");
     EXPECT_NE(a, c);
-    for (auto& n : {a, b, c}) EXPECT_TRUE(win::FileExists(n));
+    for (auto& n : {a, b, c})
+        EXPECT_TRUE(win::FileExists(n));
 }
 
 TEST_F(TempFilesTest, PrefixAndExtensionStayInsideTheTempFolder) {
@@ -82,7 +83,8 @@ TEST_F(TempFilesTest, PrefixAndExtensionStayInsideTheTempFolder) {
     EXPECT_EQ(file.substr(file.size() - 12), "_.._.._x.dov");
     // Nothing was made beside the folder.
     std::vector<std::string> outside;
-    for (auto& e : fs::directory_iterator(dir_)) outside.push_back(e.path().filename());
+    for (auto& e : fs::directory_iterator(dir_))
+        outside.push_back(e.path().filename());
     EXPECT_EQ(outside, (std::vector<std::string>{"Kel_TEMP"}));
 }
 
@@ -166,7 +168,7 @@ TEST(AppPaths, InsideACadHostTheRailwayProgramBesideTheLibraryNamesTheSettings) 
     const std::string lib = suite + "libdrafton.so";
     struct Case {
         const char* exe;
-        const char* variantOnDisk;  // the variant's file as installed, or none
+        const char* variantOnDisk; // the variant's file as installed, or none
         bool ignorePlugIn;
         const char* module;
         std::string expected;
@@ -181,8 +183,10 @@ TEST(AppPaths, InsideACadHostTheRailwayProgramBesideTheLibraryNamesTheSettings) 
         {"/cad/ACAD.EXE", nullptr, true, "Tool.krx", suite + "TeskRW.EXE"},
     };
     for (const auto& c : cases) {
-        for (const char* n : {"TeskRW_PV.EXE", "teskrw_pv.exe"}) fs::remove(suite + n);
-        if (c.variantOnDisk) win::CreateFileExclusive(suite + c.variantOnDisk);
+        for (const char* n : {"TeskRW_PV.EXE", "teskrw_pv.exe"})
+            fs::remove(suite + n);
+        if (c.variantOnDisk)
+            win::CreateFileExclusive(suite + c.variantOnDisk);
         const std::string module = c.module ? suite + c.module : lib;
         EXPECT_EQ(AppFileNameFor(c.exe, module, c.ignorePlugIn, kRailwayProgramName), c.expected) << c.exe;
     }

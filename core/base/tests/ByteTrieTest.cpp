@@ -114,9 +114,9 @@ struct Cp932Chars {
     struct Pair {
         AnsiString lower, upper;
     };
-    std::vector<AnsiString> all;       // every decodable two-byte code
-    std::vector<AnsiString> caseless;  // canonical codes of characters without case forms
-    std::vector<Pair> pairs;           // canonical codes of both forms
+    std::vector<AnsiString> all;      // every decodable two-byte code
+    std::vector<AnsiString> caseless; // canonical codes of characters without case forms
+    std::vector<Pair> pairs;          // canonical codes of both forms
     bool ok = false;
 
     static const Cp932Chars& Get() {
@@ -162,7 +162,9 @@ private:
 };
 
 // The code point of a two-byte code.
-unsigned CodeOf(const AnsiString& key) { return Utf8ToUtf16(FromAnsi(key))[0]; }
+unsigned CodeOf(const AnsiString& key) {
+    return Utf8ToUtf16(FromAnsi(key))[0];
+}
 
 TEST(AnsiStrTree, EveryDoubleByteCasePairMatches) {
     const Cp932Chars& cp = Cp932Chars::Get();
@@ -197,7 +199,8 @@ TEST(AnsiStrTree, NoUnrelatedDoubleByteCodeMatchesACasePair) {
             if (c == lower || c == upper)
                 continue;
             EXPECT_TRUE(Misses(t, other)) << std::hex << lower << " lets in " << c;
-            EXPECT_TRUE(Misses(t, AnsiString("x") + other + AnsiString("y"))) << std::hex << lower << " lets in " << c;
+            EXPECT_TRUE(Misses(t, AnsiString("x") + other + AnsiString("y")))
+                << std::hex << lower << " lets in " << c;
         }
     }
 }
@@ -222,7 +225,8 @@ TEST(AnsiStrTree, CasePairsAndOtherCharactersKeepTheirOwnKeys) {
         if (!pairsFirst)
             addPairs();
         for (size_t i = 0; i < cp.caseless.size(); ++i)
-            EXPECT_TRUE(Finds(t, cp.caseless[i], &tags[i])) << std::hex << CodeOf(cp.caseless[i]) << pairsFirst;
+            EXPECT_TRUE(Finds(t, cp.caseless[i], &tags[i]))
+                << std::hex << CodeOf(cp.caseless[i]) << pairsFirst;
         for (size_t i = 0; i < cp.pairs.size(); ++i) {
             EXPECT_TRUE(Finds(t, cp.pairs[i].lower, &tags[cp.caseless.size() + i])) << pairsFirst;
             EXPECT_TRUE(Finds(t, cp.pairs[i].upper, &tags[cp.caseless.size() + i])) << pairsFirst;
@@ -339,7 +343,8 @@ TEST(AnsiStrTree, AnInsensitiveKeyIsFoundAsGiven) {
         tree.AddIString(AnsiString(std::string("x") + first), &p);
         for (const char* other : {"\xFA\x48", "\x87\x5C", "\xFA\x52", "\xEE\xF7"})
             EXPECT_TRUE(Finds(tree, AnsiString(std::string("X") + other), &p))
-                << std::hex << (static_cast<unsigned char>(first[0]) << 8 | static_cast<unsigned char>(first[1])) << " "
+                << std::hex
+                << (static_cast<unsigned char>(first[0]) << 8 | static_cast<unsigned char>(first[1])) << " "
                 << (static_cast<unsigned char>(other[0]) << 8 | static_cast<unsigned char>(other[1]));
     }
 }

@@ -27,10 +27,10 @@ struct SheetCase {
 // X 300000, Y -160000; 1:50000 sheets 40000 x 30000 m).
 const SheetCase kSheets[] = {
     // LD: row L = 11, column D = 3; 5000 cell row 3 column 5; quadrant 2 (north-east).
-    {"09LD352.tif", true, 2500, "LD352", true, 9, 300000 - 11 * 30000 - 3 * 3000, -160000 + 3 * 40000 + 5 * 4000 + 2000,
-     2000, 1500},
-    {"LD35", true, 5000, "LD35", false, 9, 300000 - 11 * 30000 - 3 * 3000, -160000 + 3 * 40000 + 5 * 4000, 4000,
-     3000},
+    {"09LD352.tif", true, 2500, "LD352", true, 9, 300000 - 11 * 30000 - 3 * 3000,
+     -160000 + 3 * 40000 + 5 * 4000 + 2000, 2000, 1500},
+    {"LD35", true, 5000, "LD35", false, 9, 300000 - 11 * 30000 - 3 * 3000, -160000 + 3 * 40000 + 5 * 4000,
+     4000, 3000},
     // 500 sheet: row 1, column 2 inside 5000 cell 34.
     {"09LD3412", true, 500, "LD3412", true, 9, 300000 - 11 * 30000 - 3 * 3000 - 1 * 300,
      -160000 + 3 * 40000 + 4 * 4000 + 2 * 400, 400, 300},
@@ -43,15 +43,15 @@ const SheetCase kSheets[] = {
     // 2500 quadrant 4: south-east.
     {"x 07TH994", true, 2500, "TH994", true, 7, 300000 - 19 * 30000 - 9 * 3000 - 1500,
      -160000 + 7 * 40000 + 9 * 4000 + 2000, 2000, 1500},
-    {"09ld352", true, 2500, "ld352", true, 9, 300000 - 11 * 30000 - 3 * 3000, -160000 + 3 * 40000 + 5 * 4000 + 2000,
-     2000, 1500}, // letters in either case
+    {"09ld352", true, 2500, "ld352", true, 9, 300000 - 11 * 30000 - 3 * 3000,
+     -160000 + 3 * 40000 + 5 * 4000 + 2000, 2000, 1500}, // letters in either case
     {"XLD35", false, 0, "", false, 0, 0, 0, 0, 0},
     {"LD3", false, 0, "", false, 0, 0, 0, 0, 0},
     {"UA35", false, 0, "", false, 0, 0, 0, 0, 0}, // row letter beyond T
     {"LI35", false, 0, "", false, 0, 0, 0, 0, 0}, // column letter beyond H
     {"", false, 0, "", false, 0, 0, 0, 0, 0},
-    {"123LD35", true, 5000, "LD35", false, 9, 300000 - 11 * 30000 - 3 * 3000, -160000 + 3 * 40000 + 5 * 4000, 4000,
-     3000}, // three digits are no zone
+    {"123LD35", true, 5000, "LD35", false, 9, 300000 - 11 * 30000 - 3 * 3000, -160000 + 3 * 40000 + 5 * 4000,
+     4000, 3000}, // three digits are no zone
 };
 
 TEST(DMGeoInfoTest, AnalyzeSheetCodes) {

@@ -18,7 +18,8 @@ protected:
         oldTicks_ = SetDebugTickSource([this] { return now_; });
     }
     void TearDown() override {
-        while (DebugTimerDepth() > 0) DebugTimeEnd("");
+        while (DebugTimerDepth() > 0)
+            DebugTimeEnd("");
         SetDebugSink(oldSink_);
         SetDebugTickSource(oldTicks_);
     }

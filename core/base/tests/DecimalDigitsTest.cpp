@@ -6,11 +6,11 @@
 
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <random>
-#include <vector>
-#include <cmath>
 #include <string>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -37,11 +37,22 @@ TDecimalRec Reference15(double v) {
 // their neighbours, subnormals, random bit patterns) gets the digits of the
 // fixed-precision conversion.
 TEST(DecimalDigits, FifteenDigitsAsTheFixedPrecisionConversion) {
-    std::vector<double> values = {2.675, 0.1, 0.3, 1.0 / 3, 2.0 / 3, 1e-310, 4.9e-324, 2.2250738585072014e-308,
-                                  1.7976931348623157e308, 9007199254740993.0, 123456789012345.6, 0.000123456789012345};
+    std::vector<double> values = {2.675,
+                                  0.1,
+                                  0.3,
+                                  1.0 / 3,
+                                  2.0 / 3,
+                                  1e-310,
+                                  4.9e-324,
+                                  2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  9007199254740993.0,
+                                  123456789012345.6,
+                                  0.000123456789012345};
     for (int d = -300; d <= 300; d += 7) {
         const double p = std::pow(10.0, d);
-        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), p * 9.999999999999999});
+        values.insert(values.end(),
+                      {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), p * 9.999999999999999});
     }
     for (int k = 1; k < 20000; ++k) // zero has no digits (its own case below)
         values.push_back(k / 1000.0 + 0.0005 * (k % 3));
@@ -70,10 +81,10 @@ TEST(DecimalDigits, RecordOfADouble) {
         int exponent;
         bool negative;
     } cases[] = {
-        {2.675, "2675", 1, false},           // 15 digits of 2.67499999999999982236431605997495353221893310546875
-        {-0.00123, "123", -2, true},         // 0.123e-2
+        {2.675, "2675", 1, false},   // 15 digits of 2.67499999999999982236431605997495353221893310546875
+        {-0.00123, "123", -2, true}, // 0.123e-2
         {1234567.891, "1234567891", 7, false},
-        {0.1 + 0.2, "3", 0, false},          // 0.30000000000000004 has 15 digits 300000000000000
+        {0.1 + 0.2, "3", 0, false}, // 0.30000000000000004 has 15 digits 300000000000000
         {1e300, "1", 301, false},
         {123456789012345678.0, "123456789012346", 18, false}, // the 16th digit 6 rounds up
     };
@@ -98,13 +109,31 @@ TEST(DecimalDigits, RoundingModesAndSigns) {
         int N;
         const char* text;
     } cases[] = {
-        {0, 2.675, 2, "2.68"},   {0, -2.675, 2, "-2.68"}, {0, 2.665, 2, "2.67"}, // half away from zero on digits
-        {1, 1.201, 2, "1.21"},   {1, -1.209, 2, "-1.20"}, {2, 1.209, 2, "1.20"}, {2, -1.201, 2, "-1.21"},
-        {3, 1.209, 2, "1.20"},   {3, -1.209, 2, "-1.20"}, {7, 0.05, 1, "0.1"},   // unknown mode: half
-        {0, 9.995, 2, "10.00"},  {0, 999.5, 0, "1000"},   {1, 0.0001, 2, "0.01"}, // carries past the first digit
-        {0, 0.004, 2, "0.00"},   {0, -0.004, 2, "0.00"},  {2, 0.004, 2, "0.00"}, // below one unit: zero, no sign
-        {1, 0.004, 2, "0.01"},   {2, -0.004, 2, "-0.01"}, {1, -0.004, 2, "0.00"},
-        {0, 0.5, 0, "1"},        {0, 0.45, 0, "0"},       {0, 1234.5, -3, "1235"}, // negative N counts as 0
+        {0, 2.675, 2, "2.68"},
+        {0, -2.675, 2, "-2.68"},
+        {0, 2.665, 2, "2.67"}, // half away from zero on
+                               // digits
+        {1, 1.201, 2, "1.21"},
+        {1, -1.209, 2, "-1.20"},
+        {2, 1.209, 2, "1.20"},
+        {2, -1.201, 2, "-1.21"},
+        {3, 1.209, 2, "1.20"},
+        {3, -1.209, 2, "-1.20"},
+        {7, 0.05, 1, "0.1"}, // unknown mode: half
+        {0, 9.995, 2, "10.00"},
+        {0, 999.5, 0, "1000"},
+        {1, 0.0001, 2, "0.01"}, // carries past the first
+                                // digit
+        {0, 0.004, 2, "0.00"},
+        {0, -0.004, 2, "0.00"},
+        {2, 0.004, 2, "0.00"}, // below one unit: zero, no
+                               // sign
+        {1, 0.004, 2, "0.01"},
+        {2, -0.004, 2, "-0.01"},
+        {1, -0.004, 2, "0.00"},
+        {0, 0.5, 0, "1"},
+        {0, 0.45, 0, "0"},
+        {0, 1234.5, -3, "1235"}, // negative N counts as 0
     };
     for (const Case& c : cases) {
         TDecimalRec r;
@@ -149,11 +178,11 @@ TEST(DecimalDigits, TextForms) {
         bool plus;
         const char* text;
     } cases[] = {
-        {"", 0, false, 0, false, "0"},          {"", 0, false, 3, true, "0.000"},
+        {"", 0, false, 0, false, "0"},           {"", 0, false, 3, true, "0.000"},
         {"12345", 2, false, 3, false, "12.345"}, {"12345", 2, false, 1, false, "12.3"}, // cut to N decimals
-        {"12", 2, true, 2, false, "-12.00"},    {"12", 4, false, 0, true, "+1200"},
-        {"5", -1, false, 3, false, "0.050"},    {"5", -3, true, 3, false, "0.000"}, // no sign on a zero text
-        {"5", 0, true, 0, false, "0"},          {"000", 1, true, 2, true, "0.00"},
+        {"12", 2, true, 2, false, "-12.00"},     {"12", 4, false, 0, true, "+1200"},
+        {"5", -1, false, 3, false, "0.050"},     {"5", -3, true, 3, false, "0.000"}, // no sign on a zero text
+        {"5", 0, true, 0, false, "0"},           {"000", 1, true, 2, true, "0.00"},
     };
     for (const Case& c : cases) {
         TDecimalRec r;

@@ -1,7 +1,7 @@
 #include "core/base/FileCache.h"
 
-#include "platform/sys/KelError.h"
 #include "core/base/Registry.h"
+#include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +31,15 @@ struct FakeFiles {
         TFileCacheAccess a;
         a.WriteTime = [this](const std::string& n) -> std::optional<int64_t> {
             auto it = files.find(n);
-            if (it == files.end()) return std::nullopt;
+            if (it == files.end())
+                return std::nullopt;
             return it->second.time;
         };
         a.Load = [this](const std::string& n, TMemoryStream& s) {
             ++loads[n];
             auto it = files.find(n);
-            if (it == files.end() || !it->second.readable) throw EReadError("cannot read " + n);
+            if (it == files.end() || !it->second.readable)
+                throw EReadError("cannot read " + n);
             std::vector<uint8_t> bytes(static_cast<size_t>(it->second.size), static_cast<uint8_t>(n.size()));
             s.Clear();
             s.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -163,11 +165,13 @@ TEST(NetworkNames, DoubleSlashesAndConfiguredMountsAreNetworkFiles) {
         const char* name;
         bool network;
     } cases[] = {
-        {"//server/share/a.mst", true}, {"\\\\server\\share\\a.mst", true}, {"/mnt/share/a.mst", true},
-        {"/mnt/share", true},           {"/mnt/shared/a.mst", false},        {"/home/a.mst", false},
+        {"//server/share/a.mst", true}, {"\\\\server\\share\\a.mst", true},
+        {"/mnt/share/a.mst", true},     {"/mnt/share", true},
+        {"/mnt/shared/a.mst", false},   {"/home/a.mst", false},
         {"/mnt/share/../x", false},     {"relative/x", false},
     };
-    for (auto& c : cases) EXPECT_EQ(IsNetworkFileName(c.name), c.network) << c.name;
+    for (auto& c : cases)
+        EXPECT_EQ(IsNetworkFileName(c.name), c.network) << c.name;
     SetNetworkMountPrefixes({});
     EXPECT_FALSE(IsNetworkFileName("/mnt/share/a.mst"));
     SetNetworkMountPrefixes(saved);
@@ -272,7 +276,8 @@ TEST_F(MasterFolderTest, AMissingFolderFallsBackToTheProgramFolderWithANotice) {
     ini_->WriteString("SYSCONFIG", "MstPath", root_ + "gone");
     EXPECT_EQ(ResolveMasterFolder(program_, *ini_), root_ + "prog/");
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], "マスタ保存先フォルダが見つからないので\r標準設定に(" + root_ + "prog/)に変更しました。");
+    EXPECT_EQ(messages_[0],
+              "マスタ保存先フォルダが見つからないので\r標準設定に(" + root_ + "prog/)に変更しました。");
 }
 
 TEST_F(MasterFolderTest, TheRoadProgramLooksForTheMakerFolderAbove) {

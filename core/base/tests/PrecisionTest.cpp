@@ -45,14 +45,10 @@ struct ModeCase {
 
 TEST(PrecisionTest, FourRoundingModes) {
     const ModeCase cases[] = {
-        {1.203, 1, 1.2, 1.3, 1.2, 1.2},
-        {-1.27, 1, -1.3, -1.2, -1.3, -1.2},
-        {1.25, 1, 1.3, 1.3, 1.2, 1.2},
-        {-1.25, 1, -1.3, -1.2, -1.3, -1.2},
-        {0.0001, 2, 0.0, 0.01, 0.0, 0.0},
-        {-0.0001, 2, 0.0, 0.0, -0.01, 0.0},
-        {9.996, 2, 10.0, 10.0, 9.99, 9.99},
-        {123456.5, 0, 123457, 123457, 123456, 123456},
+        {1.203, 1, 1.2, 1.3, 1.2, 1.2},     {-1.27, 1, -1.3, -1.2, -1.3, -1.2},
+        {1.25, 1, 1.3, 1.3, 1.2, 1.2},      {-1.25, 1, -1.3, -1.2, -1.3, -1.2},
+        {0.0001, 2, 0.0, 0.01, 0.0, 0.0},   {-0.0001, 2, 0.0, 0.0, -0.01, 0.0},
+        {9.996, 2, 10.0, 10.0, 9.99, 9.99}, {123456.5, 0, 123457, 123457, 123456, 123456},
     };
     for (const auto& c : cases) {
         TPrecision p;
@@ -186,7 +182,7 @@ TEST(PrecisionTest, ToleranceHelpersFollowTheSettableDefault) {
     SetDefaultTolerance(1e-3);
     EXPECT_EQ(MinValueTol(1.0005, 1.0), 1.0005); // 5e-4 apart: equal at 1e-3, so A
     EXPECT_EQ(MaxValueTol(1.0, 1.0005), 1.0);
-    EXPECT_EQ(MinValueTol(1.002, 1.0), 1.0);     // beyond 1e-3: the smaller
+    EXPECT_EQ(MinValueTol(1.002, 1.0), 1.0); // beyond 1e-3: the smaller
     EXPECT_EQ(MaxValueTol(1.0, 1.002), 1.002);
     SetDefaultTolerance(1e-6);
     EXPECT_EQ(MinValueTol(1.0005, 1.0), 1.0);

@@ -22,7 +22,8 @@ public:
     explicit FakeModule(std::map<std::string, void*> entries, int* unloads = nullptr)
         : entries_(std::move(entries)), unloads_(unloads) {}
     ~FakeModule() override {
-        if (unloads_) ++*unloads_;
+        if (unloads_)
+            ++*unloads_;
     }
     void* Entry(const char* Name) override {
         auto it = entries_.find(Name);
@@ -35,7 +36,9 @@ private:
 };
 
 int gClosed = 0;
-void FakeClose(TDataFileCtl*) { ++gClosed; }
+void FakeClose(TDataFileCtl*) {
+    ++gClosed;
+}
 void FakeCancel(TDataFileCtl*) {}
 void FakeInitialDir(char16_t* buf, int32_t cap) {
     const std::u16string s = u"/proj/初期";
@@ -65,7 +68,8 @@ protected:
         old_ = SetProjectLibProvider(&NoProjel);
     }
     void TearDown() override {
-        while (ProjectStubPermissions() > 0) DisallowProjectStub();
+        while (ProjectStubPermissions() > 0)
+            DisallowProjectStub();
         SetProjectLibProvider(old_);
         ClearProjectStub();
         UnbindProjectLibEntries();
@@ -79,7 +83,7 @@ protected:
 } // namespace
 
 TEST_F(ProjectLibTest, WithoutProjelTheDefaultProviderRaises) {
-    SetProjectLibProvider(nullptr);  // the default provider
+    SetProjectLibProvider(nullptr); // the default provider
     // The test program's folder holds no project-file library.
     try {
         GetProjectFileDataCtl(dir_ + "/a.dat");
@@ -153,7 +157,7 @@ TEST_F(ProjectLibTest, WithoutPermissionTheRealProviderStays) {
     EnterProjectStub();
     EXPECT_EQ(CurrentProjectLibProvider(), &NoProjel);
     LeaveProjectStub();
-    DisallowProjectStub();  // never below zero
+    DisallowProjectStub(); // never below zero
     EXPECT_EQ(ProjectStubPermissions(), 0);
     AllowProjectStub();
     EXPECT_EQ(ProjectStubPermissions(), 1);
@@ -165,7 +169,8 @@ TEST_F(ProjectLibTest, TheSubstituteKeepsOneRecordPerNameWithoutCase) {
     const std::u16string a = Utf8ToUtf16(file);
     std::u16string b = a;
     for (auto& c : b)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - 32);
     TDataFileCtl* first = ProjectStubGetFileToDataCtl(a.c_str());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ProjectStubGetFileToDataCtl(b.c_str()), first);
@@ -191,7 +196,7 @@ TEST_F(ProjectLibTest, BindingFailsAndUnloadsWhenAnEntryIsMissing) {
     EXPECT_FALSE(BindProjectLibEntries());
     EXPECT_EQ(unloads, 1);
     gClosed = 0;
-    ProjectLibCloseDataFile(nullptr);  // nothing bound: no call
+    ProjectLibCloseDataFile(nullptr); // nothing bound: no call
     EXPECT_EQ(gClosed, 0);
 }
 

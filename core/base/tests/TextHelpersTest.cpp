@@ -1,8 +1,8 @@
 #include "core/base/TextHelpers.h"
 
+#include "core/base/Stream.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
-#include "core/base/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -145,10 +145,10 @@ TEST(TextHelpersTest, UnusableCharacterList) {
     EXPECT_EQ(l.IndexOf(AnsiString("\x81\x5B", 2)), -1); // long-vowel mark is allowed
     EXPECT_EQ(l.IndexOfText("ー"), -1);
     EXPECT_EQ(l.IndexOfText("あ"), -1);
-    EXPECT_GE(l.IndexOfText("①"), 0);  // 8740, NEC special
-    EXPECT_GE(l.IndexOfText("α"), 0);  // 83BF
-    EXPECT_GE(l.IndexOfText("Б"), 0);  // 8441
-    EXPECT_GE(l.IndexOfText("─"), 0);  // 849F
+    EXPECT_GE(l.IndexOfText("①"), 0); // 8740, NEC special
+    EXPECT_GE(l.IndexOfText("α"), 0); // 83BF
+    EXPECT_GE(l.IndexOfText("Б"), 0); // 8441
+    EXPECT_GE(l.IndexOfText("─"), 0); // 849F
     EXPECT_EQ(l.IndexOfText("a"), -1);
     // Every entry is a distinct character that converts without loss.
     std::set<std::string> texts;
@@ -167,7 +167,9 @@ TEST(TextHelpersTest, UnuseListAddReturnsExistingIndex) {
     EXPECT_EQ(l.Add(AnsiString("a")), 0); // ASCII case ignored
     EXPECT_EQ(l.IndexOf(AnsiString("a")), 0);
     EXPECT_EQ(l.Count(), 2);
-    l.AddChars(AnsiString("\x81\x40" "B\x83\xBF", 5));
+    l.AddChars(AnsiString("\x81\x40"
+                          "B\x83\xBF",
+                          5));
     EXPECT_EQ(l.Count(), 4);
 }
 

@@ -163,7 +163,8 @@ TEST(VectordTest, TransAngleStaysInHalfOpenTurn) {
 }
 
 TEST(VectordTest, InverseAndSingularMatrices) {
-    TMatrixd m = TMatrixd::CreateScaling(2, 4) * TMatrixd::CreateRotation(0.3) * TMatrixd::CreateTranslation(5, -7);
+    TMatrixd m =
+        TMatrixd::CreateScaling(2, 4) * TMatrixd::CreateRotation(0.3) * TMatrixd::CreateTranslation(5, -7);
     bool ok = false;
     TMatrixd inv = m.Inverse(&ok);
     EXPECT_TRUE(ok);
@@ -173,7 +174,7 @@ TEST(VectordTest, InverseAndSingularMatrices) {
     TMatrixd singular = TMatrixd::CreateScaling(1, 0);
     ok = true;
     EXPECT_TRUE(singular.Inverse(&ok) == TMatrixd::Identity()); // the old result stays
-    EXPECT_FALSE(ok);                                            // but it is reported
+    EXPECT_FALSE(ok);                                           // but it is reported
     TMatrixd untouched = TMatrixd::CreateTranslation(1, 1);
     EXPECT_FALSE(singular.TryInverse(untouched));
     EXPECT_TRUE(untouched == TMatrixd::CreateTranslation(1, 1));
@@ -209,9 +210,12 @@ TEST(VectordTest, Matrix3DdConstruction) {
 
 TEST(VectordTest, Matrix3DdRotationsAgreeWithAxisRotation) {
     const double a = 0.7;
-    EXPECT_TRUE(TMatrix3Dd::CreateRotation(TPoint3Dd(0, 0, 5), a).EqualsTo(TMatrix3Dd::CreateRotationZ(a), 1e-15));
-    EXPECT_TRUE(TMatrix3Dd::CreateRotation(TPoint3Dd(2, 0, 0), a).EqualsTo(TMatrix3Dd::CreateRotationX(a), 1e-15));
-    EXPECT_TRUE(TMatrix3Dd::CreateRotation(TPoint3Dd(0, 3, 0), a).EqualsTo(TMatrix3Dd::CreateRotationY(a), 1e-15));
+    EXPECT_TRUE(
+        TMatrix3Dd::CreateRotation(TPoint3Dd(0, 0, 5), a).EqualsTo(TMatrix3Dd::CreateRotationZ(a), 1e-15));
+    EXPECT_TRUE(
+        TMatrix3Dd::CreateRotation(TPoint3Dd(2, 0, 0), a).EqualsTo(TMatrix3Dd::CreateRotationX(a), 1e-15));
+    EXPECT_TRUE(
+        TMatrix3Dd::CreateRotation(TPoint3Dd(0, 3, 0), a).EqualsTo(TMatrix3Dd::CreateRotationY(a), 1e-15));
     TPoint3Dd p = TPoint3Dd(1, 0, 0).Rotate(TPoint3Dd(0, 0, 1), kPi / 2);
     EXPECT_TRUE(p == TPoint3Dd(0, 1, 0));
     TVector3Dd v = TVector3Dd(1, 0, 0, 1).Rotate(TPoint3Dd(0, 0, 1), kPi / 2);

@@ -1,7 +1,7 @@
 #include "core/base/XMLDocument.h"
 
-#include "platform/sys/Codec.h"
 #include "core/base/Stream.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,9 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-std::u16string U16(std::string_view s) { return Utf8ToUtf16(s); }
+std::u16string U16(std::string_view s) {
+    return Utf8ToUtf16(s);
+}
 
 } // namespace
 
@@ -91,17 +93,20 @@ TEST(XMLDocument, ParseErrorCarriesLineColumnAndSource) {
     EXPECT_FALSE(doc->Active());
     // The source line is cut at 40 characters (characters, not bytes).
     std::string longLine = "<r>" + std::string(20, 'x');
-    for (int i = 0; i < 30; ++i) longLine += "あ";
+    for (int i = 0; i < 30; ++i)
+        longLine += "あ";
     longLine += "</q>";
     try {
         doc->LoadFromXML(std::string_view(longLine));
         FAIL();
     } catch (const EDOMParseError& e) {
-        EXPECT_EQ(e.SrcText, "<r>" + std::string(20, 'x') + [] {
-            std::string s;
-            for (int i = 0; i < 17; ++i) s += "あ";
-            return s;
-        }());
+        EXPECT_EQ(
+            e.SrcText, "<r>" + std::string(20, 'x') + [] {
+                std::string s;
+                for (int i = 0; i < 17; ++i)
+                    s += "あ";
+                return s;
+            }());
     }
     EXPECT_THROW(doc->LoadFromXML(std::string_view("")), EDOMParseError);
 }
@@ -120,10 +125,12 @@ TEST(XMLDocument, ShiftJisDocumentLoadsAndSavesAsUtf8) {
     EXPECT_EQ(root->Text(), "測点");
     auto out = TempPath("sjis-out.xml");
     doc->SaveToFile(out);
-    EXPECT_EQ(ReadFile(out), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<路線 名前=\"本線\">測点</路線>\r\n");
+    EXPECT_EQ(ReadFile(out),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<路線 名前=\"本線\">測点</路線>\r\n");
     EXPECT_FALSE(doc->Modified());
     // Other code pages iconv knows.
-    std::string euc = ConvertEncoding("<?xml version='1.0' encoding='EUC-JP'?><a>日本</a>", "UTF-8", "EUC-JP");
+    std::string euc =
+        ConvertEncoding("<?xml version='1.0' encoding='EUC-JP'?><a>日本</a>", "UTF-8", "EUC-JP");
     EXPECT_EQ(LoadXMLData(euc)->DocumentElement()->Text(), "日本");
     EXPECT_THROW(LoadXMLData("<?xml version='1.0' encoding='no-such-code-page'?><a/>"), EXMLDocError);
 }
@@ -136,9 +143,9 @@ TEST(XMLDocument, BytesThatAreNotUtf8AreAParseError) {
         int line, column;
     } cases[] = {
         {ConvertEncoding("<?xml version=\"1.0\"?>\n<r a=\"本線\"/>", "UTF-8", "CP932"), 2, 7},
-        {"<r>\n<t>ok \xE6\xB8\xAC \xE6\xB8</t></r>", 2, 9},   // cut-off sequence
-        {"<r>\xED\xA0\x80</r>", 1, 4},                             // a surrogate
-        {"<r>\xC0\xAF</r>", 1, 4},                                  // overlong "/"
+        {"<r>\n<t>ok \xE6\xB8\xAC \xE6\xB8</t></r>", 2, 9}, // cut-off sequence
+        {"<r>\xED\xA0\x80</r>", 1, 4},                      // a surrogate
+        {"<r>\xC0\xAF</r>", 1, 4},                          // overlong "/"
     };
     for (const auto& c : cases) {
         try {
@@ -159,7 +166,8 @@ TEST(XMLDocument, UnicodeTextDropsOnlyTheEncodingItem) {
         const char* declAfter;
     } cases[] = {
         {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>", "version=\"1.0\""},
-        {"<?xml version='1.0' encoding = 'x-sjis' standalone='yes'?><a/>", "version=\"1.0\" standalone=\"yes\""},
+        {"<?xml version='1.0' encoding = 'x-sjis' standalone='yes'?><a/>",
+         "version=\"1.0\" standalone=\"yes\""},
         {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", "version=\"1.0\" encoding=\"UTF-16\""},
         // A short value must not eat the items after it.
         {"<?xml version=\"1.0\" encoding=\"A\" standalone=\"no\"?><a/>", "version=\"1.0\" standalone=\"no\""},
@@ -199,13 +207,17 @@ TEST(XMLDocument, EncodingDetectionTable) {
         std::string bytes;
         TXMLEncodingType type;
     } cases[] = {
-        {std::string("\x00\x00\xFE\xFF", 4), xetUCS_4BE},   {std::string("\xFF\xFE\x00\x00", 4), xetUCS_4LE},
-        {std::string("\x00\x3C\x00\x3F", 4), xetUTF_16BELike}, {std::string("\x3C\x00\x3F\x00", 4), xetUTF_16LELike},
-        {"<?xml", xetUTF_8Like},                              {std::string("\xEF\xBB\xBF<a>", 6), xetUTF_8},
+        {std::string("\x00\x00\xFE\xFF", 4), xetUCS_4BE},
+        {std::string("\xFF\xFE\x00\x00", 4), xetUCS_4LE},
+        {std::string("\x00\x3C\x00\x3F", 4), xetUTF_16BELike},
+        {std::string("\x3C\x00\x3F\x00", 4), xetUTF_16LELike},
+        {"<?xml", xetUTF_8Like},
+        {std::string("\xEF\xBB\xBF<a>", 6), xetUTF_8},
         {std::string("ab\xFE\xFF\x00\x00", 6), xetUCS_4Order3412}, // table first
         {"<a/>", xetUnknown},
     };
-    for (const auto& c : cases) EXPECT_EQ(DetectEncoding(c.bytes), c.type);
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectEncoding(c.bytes), c.type);
 }
 
 // A reference to an external entity is refused: nothing is read from
@@ -241,10 +253,12 @@ TEST(XMLDocument, EntityBombIsRefusedQuickly) {
         const char* value; // the innermost entity's text
     } cases[] = {{"laughs", "lol"}, {"empty", ""}};
     for (const Case& c : cases) {
-        std::string xml = std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"") + c.value + "\">\n";
+        std::string xml =
+            std::string("<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"") + c.value + "\">\n";
         for (int i = 1; i <= 9; ++i) {
             xml += "<!ENTITY lol" + std::to_string(i) + " \"";
-            for (int k = 0; k < 10; ++k) xml += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+            for (int k = 0; k < 10; ++k)
+                xml += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
             xml += "\">\n";
         }
         xml += "]>\n<lolz a=\"&lol9;\">&lol9;</lolz>";
@@ -337,7 +351,8 @@ TEST(XMLDocument, EntitiesThatCannotBeExpandedAreRefused) {
 // attribute name holding "encoding" is not the encoding, so what the layer
 // saved loads again.
 TEST(XMLDocument, DeclarationItemsAreWholeNames) {
-    for (const char* decl : {"<?xml version=\"1.0\" encodingT=\"bogus\"?>", "<?xml version=\"1.0\" xencoding=\"bogus\"?>"}) {
+    for (const char* decl :
+         {"<?xml version=\"1.0\" encodingT=\"bogus\"?>", "<?xml version=\"1.0\" xencoding=\"bogus\"?>"}) {
         const std::string xml = std::string(decl) + "<r>\xE8\xB7\xAF</r>";
         auto doc = LoadXMLData(xml);
         EXPECT_EQ(doc->DocumentElement()->Text(), "\xE8\xB7\xAF") << decl;
@@ -491,10 +506,12 @@ TEST(XMLDocument, PendingBytesSurviveAFailedActivation) {
     } cases[] = {{"validation asked", true, false}, {"before-open handler raises", false, true}};
     for (const auto& c : cases) {
         auto doc = TXMLDocument::Create();
-        if (c.validate) doc->SetParseOptions(poValidateOnParse);
+        if (c.validate)
+            doc->SetParseOptions(poValidateOnParse);
         bool fail = c.failingBeforeOpen;
         doc->BeforeOpen = [&fail](TXMLDocument&) {
-            if (fail) throw EXMLDocError("refused");
+            if (fail)
+                throw EXMLDocError("refused");
         };
         {
             std::string bytes = "<Root><Child>text long enough to live on the heap</Child></Root>";
@@ -558,14 +575,16 @@ TEST(XMLDocumentFuzz, TruncationAndMutation) {
             std::string out;
             doc->SaveToXML(out);
             if (auto root = doc->DocumentElement()) {
-                for (int i = 0; i < root->ChildNodes()->Count(); ++i) (void)root->ChildNodes()->Get(i)->NodeName();
+                for (int i = 0; i < root->ChildNodes()->Count(); ++i)
+                    (void)root->ChildNodes()->Get(i)->NodeName();
                 (void)root->NamespaceURI();
             }
             LoadXMLData(out); // our own output always reads back
         } catch (const EKelError&) {
         }
     };
-    for (size_t n = 0; n <= base.size(); ++n) exercise(base.substr(0, n));
+    for (size_t n = 0; n <= base.size(); ++n)
+        exercise(base.substr(0, n));
     std::mt19937 rng(20240607);
     for (int iter = 0; iter < 3000; ++iter) {
         std::string m = base;
@@ -573,9 +592,15 @@ TEST(XMLDocumentFuzz, TruncationAndMutation) {
         for (int e = 0; e < edits; ++e) {
             size_t pos = rng() % m.size();
             switch (rng() % 3) {
-            case 0: m[pos] = static_cast<char>(rng() & 0xFF); break;
-            case 1: m.erase(pos, 1); break;
-            default: m.insert(pos, 1, "<>&\"'=/!?:;\xE3\x81"[rng() % 14]); break;
+            case 0:
+                m[pos] = static_cast<char>(rng() & 0xFF);
+                break;
+            case 1:
+                m.erase(pos, 1);
+                break;
+            default:
+                m.insert(pos, 1, "<>&\"'=/!?:;\xE3\x81"[rng() % 14]);
+                break;
             }
         }
         exercise(m);
@@ -596,12 +621,14 @@ TEST(XMLDocumentFuzz, EntityDocumentsTruncatedAndMutated) {
         } catch (const EKelError&) {
             return;
         }
-        if (out.empty()) return;
+        if (out.empty())
+            return;
         std::string again;
         EXPECT_NO_THROW(LoadXMLData(out)->SaveToXML(again)) << bytes;
         EXPECT_EQ(again, out) << bytes;
     };
-    for (size_t n = 0; n <= base.size(); ++n) exercise(base.substr(0, n));
+    for (size_t n = 0; n <= base.size(); ++n)
+        exercise(base.substr(0, n));
     std::mt19937 rng(20261227);
     for (int iter = 0; iter < 3000; ++iter) {
         std::string m = base;
@@ -609,9 +636,15 @@ TEST(XMLDocumentFuzz, EntityDocumentsTruncatedAndMutated) {
         for (int e = 0; e < edits; ++e) {
             const size_t pos = rng() % m.size();
             switch (rng() % 3) {
-            case 0: m[pos] = static_cast<char>(rng() & 0xFF); break;
-            case 1: m.erase(pos, 1); break;
-            default: m.insert(pos, 1, "<>&\"'=%;#[]!"[rng() % 12]); break;
+            case 0:
+                m[pos] = static_cast<char>(rng() & 0xFF);
+                break;
+            case 1:
+                m.erase(pos, 1);
+                break;
+            default:
+                m.insert(pos, 1, "<>&\"'=%;#[]!"[rng() % 12]);
+                break;
             }
         }
         exercise(m);

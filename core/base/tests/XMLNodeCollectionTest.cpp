@@ -103,7 +103,8 @@ TEST(XMLNodeCollection, SeveralItemTagsAndMissingTag) {
     auto doc = LoadXMLData("<L><A/><B/><C/></L>");
     auto root = doc->DocumentElement();
     auto& access = dynamic_cast<IXMLNodeAccess&>(*root);
-    access.RegisterChildNodes({"A", "B", "C"}, {NodeClassOf<TPoint>(), NodeClassOf<TPoint>(), NodeClassOf<TPoint>()});
+    access.RegisterChildNodes({"A", "B", "C"},
+                              {NodeClassOf<TPoint>(), NodeClassOf<TPoint>(), NodeClassOf<TPoint>()});
     auto coll = access.CreateCollection(NodeClassOf<TFaceList>(), &OffersInterface<IPoint>, "A;B");
     EXPECT_EQ(coll->ItemCount(), 2);
     auto bare = access.CreateCollection(NodeClassOf<TFaceList>(), nullptr, "");
@@ -139,7 +140,9 @@ TEST(XMLNodeCollection, GetDocBindingOnEmptyDocumentAddsRoot) {
     surface->faces->AddItem(-1);
     std::string out;
     doc->SaveToXML(out);
-    EXPECT_EQ(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Surface xmlns=\"urn:land\"><Face/></Surface>\r\n");
+    EXPECT_EQ(
+        out,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Surface xmlns=\"urn:land\"><Face/></Surface>\r\n");
 }
 
 // A read-only collection refuses changes of its host's children before the

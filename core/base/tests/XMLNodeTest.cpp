@@ -12,13 +12,19 @@ using namespace kel;
 
 namespace {
 
-IXMLDocumentPtr Load(std::string_view xml) { return LoadXMLData(xml); }
+IXMLDocumentPtr Load(std::string_view xml) {
+    return LoadXMLData(xml);
+}
 
-std::string Str(const XmlVar& v) { return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "<?>"; }
+std::string Str(const XmlVar& v) {
+    return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "<?>";
+}
 
 class LocaleGuard {
 public:
-    explicit LocaleGuard(const char* name) : old_(std::setlocale(LC_ALL, nullptr)) { ok_ = std::setlocale(LC_ALL, name); }
+    explicit LocaleGuard(const char* name) : old_(std::setlocale(LC_ALL, nullptr)) {
+        ok_ = std::setlocale(LC_ALL, name);
+    }
     ~LocaleGuard() { std::setlocale(LC_ALL, old_.c_str()); }
     bool ok() const { return ok_; }
 
@@ -34,13 +40,25 @@ TEST(XmlFloatText, FormatsShortestFifteenDigits) {
         double v;
         const char* text;
     } cases[] = {
-        {0.0, "0"},          {-0.0, "0"},         {2.5, "2.5"},       {-2.5, "-2.5"},
-        {100.0, "100"},      {0.1, "0.1"},        {1.0 / 3.0, "0.333333333333333"},
-        {1.5e-7, "1.5E-7"},  {1e20, "1E20"},      {1e-5, "0.00001"},  {1e-6, "1E-6"},
-        {123456789012345.0, "123456789012345"},   {1e15, "1E15"},     {-1234.5678, "-1234.5678"},
-        {0.30000000000000004, "0.3"},             {2.0 / 3.0 * 1e-9, "6.66666666666667E-10"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {2.5, "2.5"},
+        {-2.5, "-2.5"},
+        {100.0, "100"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {1.5e-7, "1.5E-7"},
+        {1e20, "1E20"},
+        {1e-5, "0.00001"},
+        {1e-6, "1E-6"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {-1234.5678, "-1234.5678"},
+        {0.30000000000000004, "0.3"},
+        {2.0 / 3.0 * 1e-9, "6.66666666666667E-10"},
     };
-    for (const auto& c : cases) EXPECT_EQ(XmlFloatToText(c.v), c.text) << c.v;
+    for (const auto& c : cases)
+        EXPECT_EQ(XmlFloatToText(c.v), c.text) << c.v;
     EXPECT_EQ(XmlFloatToText(std::numeric_limits<double>::quiet_NaN()), "NaN");
     EXPECT_EQ(XmlFloatToText(std::numeric_limits<double>::infinity()), "INF");
     EXPECT_EQ(XmlFloatToText(-std::numeric_limits<double>::infinity()), "-INF");
@@ -176,7 +194,8 @@ TEST(XMLNode, FastAppendKeepsOrderAndResyncShowsTheTree) {
     auto list = faces->ChildNodes();
     list->BeginUpdate();
     faces->SetDoSpecialInsert(true);
-    for (int i = 0; i < 5; ++i) faces->AddChild("F")->SetText(std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        faces->AddChild("F")->SetText(std::to_string(i));
     auto first = doc->CreateNode("F");
     first->SetText("first");
     list->Insert(0, first); // fast append: the tree gets it at the end
@@ -187,7 +206,8 @@ TEST(XMLNode, FastAppendKeepsOrderAndResyncShowsTheTree) {
     EXPECT_EQ(faces->ChildNodes()->Get(1)->Text(), "0");
     faces->Resync();
     ASSERT_EQ(faces->ChildNodes()->Count(), 6);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(faces->ChildNodes()->Get(i)->Text(), std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(faces->ChildNodes()->Get(i)->Text(), std::to_string(i));
     EXPECT_EQ(faces->ChildNodes()->Get(5)->Text(), "first");
 }
 
@@ -366,7 +386,8 @@ TEST(XMLNode, CloneNormalizeAndTransform) {
                 a->TransformNode(a);
             ADD_FAILURE();
         } catch (const ENotSupportedError& e) {
-            EXPECT_EQ(std::string(e.what()), "選択された DOM ベンダーはこのプロパティまたはメソッドをサポートしていません");
+            EXPECT_EQ(std::string(e.what()),
+                      "選択された DOM ベンダーはこのプロパティまたはメソッドをサポートしていません");
         }
     }
 }
@@ -405,6 +426,7 @@ TEST(XMLNode, SiblingsOfWrappersOutsideTheList) {
     ASSERT_TRUE(beforeC);
     EXPECT_EQ(beforeC->NodeName(), "b");
     int steps = 0;
-    for (auto n = a; n && steps < 10; n = n->NextSibling()) ++steps;
+    for (auto n = a; n && steps < 10; n = n->NextSibling())
+        ++steps;
     EXPECT_EQ(steps, 3);
 }

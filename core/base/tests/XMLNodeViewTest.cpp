@@ -14,7 +14,8 @@ namespace {
 // Names of the child elements a view walks, in order.
 std::vector<std::string> ChildNames(const TXMLNodeView& v) {
     std::vector<std::string> out;
-    for (TXMLNodeView c = v.FirstChild(); c; c = c.NextSibling()) out.emplace_back(c.NodeName());
+    for (TXMLNodeView c = v.FirstChild(); c; c = c.NextSibling())
+        out.emplace_back(c.NodeName());
     return out;
 }
 
@@ -29,7 +30,7 @@ TEST(XMLNodeView, WalksElementsAndReadsTextsAsTheNodesDo) {
     const TXMLNodeView r(*root);
     ASSERT_TRUE(r);
     EXPECT_EQ(ChildNames(r), (std::vector<std::string>{"a:p", "q", "s", "m"}));
-    const TXMLNodeView p = r.Child("p");  // by local name, as the node lists look up
+    const TXMLNodeView p = r.Child("p"); // by local name, as the node lists look up
     ASSERT_TRUE(p);
     EXPECT_EQ(p.NodeName(), "a:p");
     EXPECT_EQ(p.LocalName(), "p");
@@ -74,7 +75,8 @@ TEST(XMLNodeView, RemovedNodesStayHidden) {
 
 // TextView gives Text's characters without a copy, for every kind of node.
 TEST(XMLNode, TextViewAgreesWithText) {
-    auto doc = LoadXMLData("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r k=\"v\"><t>abc</t><e/><c><![CDATA[z]]></c></r>");
+    auto doc = LoadXMLData(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r k=\"v\"><t>abc</t><e/><c><![CDATA[z]]></c></r>");
     auto r = doc->DocumentElement();
     std::vector<IXMLNodePtr> nodes = {r->ChildNodes()->Nodes("t"), r->ChildNodes()->Nodes("c"),
                                       r->GetAttrList()->Nodes("k"), doc->Node()->ChildNodes()->Get(0),

@@ -63,7 +63,8 @@ TEST(AnsiValueText, AngleForms) {
     EXPECT_EQ(AngleToAnsiStr(a, esDMS, 1), AnsiString("12-05-09.5"));
     EXPECT_EQ(FromAnsi(AngleToAnsiStr(a, esKjDMS, 1)), "12度05分09.5秒");
     EXPECT_EQ(AngleToAnsiStr(-a, esDMS, 0), AnsiString("347-54-50"));
-    EXPECT_EQ(AngleToAnsiStr(a, esSymDMS, 0).bytes(), std::string("12\xDF" "05'10\""));
+    EXPECT_EQ(AngleToAnsiStr(a, esSymDMS, 0).bytes(), std::string("12\xDF"
+                                                                  "05'10\""));
 }
 
 TEST(AnsiValueText, MetreNotationEdits) {

@@ -12,16 +12,16 @@ TEST(CharWidth, ClassesAtTheTableEdges) {
         TEastAsianWidth cls;
         bool wide;
     } cases[] = {
-        {U'A', eaNarrow, false},        {0x00A1, eaAmbiguous, true}, // inverted exclamation mark
-        {0x00A2, eaNarrow, false},      {0x0100, eaNeutral, false},  {0x3000, eaFullwidth, true},
-        {0xFF21, eaFullwidth, true},    {0xFF71, eaHalfwidth, false}, // half-width katakana
-        {0x4E00, eaWide, true},         {0x9FBB, eaWide, true},       // last CJK ideograph of the table
-        {0x9FBC, eaNeutral, false},     {0xAC00, eaWide, true},       {0xD7A3, eaWide, true},
-        {0xD7A4, eaNeutral, false},     {0x20000, eaWide, true},      {0xE000, eaAmbiguous, true},
-        {0x0391, eaAmbiguous, true},    // Greek capital alpha
-        {0x2614, eaAmbiguous, true},    // umbrella with rain drops
-        {0x2615, eaAmbiguous, true},    // hot beverage
-        {0x2616, eaNeutral, false},     // white shogi piece
+        {U'A', eaNarrow, false},      {0x00A1, eaAmbiguous, true}, // inverted exclamation mark
+        {0x00A2, eaNarrow, false},    {0x0100, eaNeutral, false},   {0x3000, eaFullwidth, true},
+        {0xFF21, eaFullwidth, true},  {0xFF71, eaHalfwidth, false}, // half-width katakana
+        {0x4E00, eaWide, true},       {0x9FBB, eaWide, true},       // last CJK ideograph of the table
+        {0x9FBC, eaNeutral, false},   {0xAC00, eaWide, true},       {0xD7A3, eaWide, true},
+        {0xD7A4, eaNeutral, false},   {0x20000, eaWide, true},      {0xE000, eaAmbiguous, true},
+        {0x0391, eaAmbiguous, true}, // Greek capital alpha
+        {0x2614, eaAmbiguous, true}, // umbrella with rain drops
+        {0x2615, eaAmbiguous, true}, // hot beverage
+        {0x2616, eaNeutral, false},  // white shogi piece
         {0x10FFFF, eaNeutral, false},
     };
     for (const auto& c : cases) {

@@ -37,7 +37,7 @@ TEST(MathulBinding, DiagnosticTexts) {
     EXPECT_EQ(seg.KfkMode, 42);
     EXPECT_EQ(THEIKOUdToString(seg), "THEIKOUd…L1=1.500000, D1=-2.000000, L2=10.000000, D2=0.123457");
     EXPECT_EQ(TSENKEIdDebug(TSENKEId{}), "");
-    EXPECT_EQ(FixedText(2.5, 0), "2");  // round half to even as printf does
+    EXPECT_EQ(FixedText(2.5, 0), "2"); // round half to even as printf does
     EXPECT_EQ(FixedText(-0.125, 2), "-0.12");
 }
 

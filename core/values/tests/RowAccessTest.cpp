@@ -30,8 +30,10 @@ TEST(RowAccess, RowsAreClampedAndEmptyRecordsRefused) {
     EXPECT_THROW(GetSyuBreakRow(0, syu), ERangeError);
     std::vector<TTeskSYU_DATA> rows(3);
     std::vector<TTeskSYU_BREAK> brk(2);
-    for (int i = 0; i < 3; ++i) rows[i].sta = 100.0 * i;
-    brk[0].bsta1 = 1; brk[1].bsta1 = 2;
+    for (int i = 0; i < 3; ++i)
+        rows[i].sta = 100.0 * i;
+    brk[0].bsta1 = 1;
+    brk[1].bsta1 = 2;
     syu.nn = 3;
     syu.data = rows.data();
     EXPECT_EQ(double(GetSyuDataRow(1, syu).sta), 100.0);

@@ -1,7 +1,7 @@
 #include "core/values/StaList.h"
 
-#include "platform/sys/KelError.h"
 #include "core/base/Stream.h"
+#include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,9 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-double Dms(double d, double m, double s) { return (d + m / 60.0 + s / 3600.0) * kDeg; }
+double Dms(double d, double m, double s) {
+    return (d + m / 60.0 + s / 3600.0) * kDeg;
+}
 
 // Runs the body under the C locale, a decimal-comma locale and Japanese.
 class LocaleParam : public ::testing::TestWithParam<const char*> {
@@ -83,10 +85,10 @@ TEST(DecimalRounding, ModesAtOneDecimal) {
         int n;
         const char* text;
     } cases[] = {
-        {1, 1.203, 1, "1.3"},  {1, -1.27, 1, "-1.2"}, {2, 1.27, 1, "1.2"},     {2, -1.203, 1, "-1.3"},
-        {3, -1.27, 1, "-1.2"}, {3, 1.29, 1, "1.2"},   {1, 0.0001, 2, "0.01"},  {2, -0.0001, 2, "-0.01"},
-        {3, -0.0001, 2, "0.00"}, {0, 0.0049, 2, "0.00"}, {0, 0.005, 2, "0.01"}, {0, 0.6, 0, "1"},
-        {1, 1.0, 1, "1.0"},    {7, 2.25, 1, "2.3"},
+        {1, 1.203, 1, "1.3"},    {1, -1.27, 1, "-1.2"},  {2, 1.27, 1, "1.2"},    {2, -1.203, 1, "-1.3"},
+        {3, -1.27, 1, "-1.2"},   {3, 1.29, 1, "1.2"},    {1, 0.0001, 2, "0.01"}, {2, -0.0001, 2, "-0.01"},
+        {3, -0.0001, 2, "0.00"}, {0, 0.0049, 2, "0.00"}, {0, 0.005, 2, "0.01"},  {0, 0.6, 0, "1"},
+        {1, 1.0, 1, "1.0"},      {7, 2.25, 1, "2.3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundedText(c.mode, c.v, c.n), c.text) << "mode " << c.mode << " value " << c.v;
@@ -119,22 +121,13 @@ TEST(RoundDecimal, Modes) {
         bool ok;
         double out;
     } cases[] = {
-        {2.5, 0, 1, true, 3},
-        {-2.5, 0, 0x11, true, -2},
-        {-2.5, 0, 0x21, true, -3},
-        {1.00000000001, 2, 2, true, 1},
-        {1.001, 2, 2, true, 1.01},
-        {1.5, 16, 1, false, 1.5},
-        {1.234, 2, 0, true, 1.234},
-        {-1.5, 2, 0x35, false, -1.5},
-        {1.239, 2, 3, true, 1.23},
-        {2.5, 0, 4, true, 2},
-        {2.51, 0, 4, true, 3},
-        {1e-9, 2, 2, true, 1e-9},
-        {1.5, 2, 9, false, 1.5},
-        {1e300, 15, 2, true, 1e300}, // no overflow to infinity
-        {-1.21, 1, 0x12, true, -1.2}, // toward +inf
-        {-1.21, 1, 0x22, true, -1.3}, // toward -inf
+        {2.5, 0, 1, true, 3},           {-2.5, 0, 0x11, true, -2},    {-2.5, 0, 0x21, true, -3},
+        {1.00000000001, 2, 2, true, 1}, {1.001, 2, 2, true, 1.01},    {1.5, 16, 1, false, 1.5},
+        {1.234, 2, 0, true, 1.234},     {-1.5, 2, 0x35, false, -1.5}, {1.239, 2, 3, true, 1.23},
+        {2.5, 0, 4, true, 2},           {2.51, 0, 4, true, 3},        {1e-9, 2, 2, true, 1e-9},
+        {1.5, 2, 9, false, 1.5},        {1e300, 15, 2, true, 1e300}, // no overflow to infinity
+        {-1.21, 1, 0x12, true, -1.2},                                // toward +inf
+        {-1.21, 1, 0x22, true, -1.3},                                // toward -inf
         {1.21, 1, 0x22, true, 1.2},
     };
     for (const auto& c : cases) {
@@ -168,9 +161,15 @@ TEST(TextUtilities, TextToIntPos) {
         int32_t value;
         int pos;
     } cases[] = {
-        {"  42", 42, -1},          {"4x2", 4, 1},          {"", 0, -2},
-        {"   ", 0, -2},            {"-", 0, -1},           {"2147483648", 214748364, 9},
-        {"-2147483648", INT32_MIN, -1}, {"2147483647", INT32_MAX, -1}, {"-12", -12, -1},
+        {"  42", 42, -1},
+        {"4x2", 4, 1},
+        {"", 0, -2},
+        {"   ", 0, -2},
+        {"-", 0, -1},
+        {"2147483648", 214748364, 9},
+        {"-2147483648", INT32_MIN, -1},
+        {"2147483647", INT32_MAX, -1},
+        {"-12", -12, -1},
         {"-12a", 12, 3},
     };
     for (const auto& c : cases) {
@@ -375,24 +374,15 @@ TEST_P(LocaleParam, StationTexts) {
         double v;
         const char* text;
     } cases[] = {
-        {esDouro, esStaBack, 20, 2, 1234.56, "61+14.56"},
-        {esDouro, esStaBack, 20, 2, -5, "-0+05.00"},
-        {esDouro, esStaFwd, 20, 2, -5, "-1+15.00"},
-        {esDouro, esStaKyori, 20, 2, -5, "-0-05.00"},
-        {esDouro, esStaFwd, 20, 2, -5.25, "-1+14.75"},
-        {esDouro, esStaFwd, 20, 0, -40, "-2+00"},
-        {esDouro, esStaBack, 100, 0, 12345, "123+45"},
-        {esDouro, esStaBack, 1000, 1, 12345.6, "12+345.6"},
-        {esDouro, esStaBack, 20, 2, -0.001, "0+00.00"},
-        {esKTei, esStaBack, 20, 2, 1234.56, "1K234.56"},
-        {esKM, esStaBack, 20, 2, 1234.56, "1K234M56"},
-        {esKM, esStaBack, 20, 1, 1234.5, "1K234M5"},
-        {esKM, esStaBack, 20, 0, 1234.5, "1K235M"},
-        {esKyori, esStaBack, 20, 2, 1234.56, "1234.56"},
-        {esMeter, esStaBack, 20, 2, 1234.56, "1234.56M"},
-        {esKP, esStaBack, 20, 2, 1234.56, "KP1.23456"},
-        {esKP, esStaBack, 20, 0, 1234.5, "KP1.235"},
-        {esKP, esStaBack, 20, 0, -1500, "KP-1.500"},
+        {esDouro, esStaBack, 20, 2, 1234.56, "61+14.56"}, {esDouro, esStaBack, 20, 2, -5, "-0+05.00"},
+        {esDouro, esStaFwd, 20, 2, -5, "-1+15.00"},       {esDouro, esStaKyori, 20, 2, -5, "-0-05.00"},
+        {esDouro, esStaFwd, 20, 2, -5.25, "-1+14.75"},    {esDouro, esStaFwd, 20, 0, -40, "-2+00"},
+        {esDouro, esStaBack, 100, 0, 12345, "123+45"},    {esDouro, esStaBack, 1000, 1, 12345.6, "12+345.6"},
+        {esDouro, esStaBack, 20, 2, -0.001, "0+00.00"},   {esKTei, esStaBack, 20, 2, 1234.56, "1K234.56"},
+        {esKM, esStaBack, 20, 2, 1234.56, "1K234M56"},    {esKM, esStaBack, 20, 1, 1234.5, "1K234M5"},
+        {esKM, esStaBack, 20, 0, 1234.5, "1K235M"},       {esKyori, esStaBack, 20, 2, 1234.56, "1234.56"},
+        {esMeter, esStaBack, 20, 2, 1234.56, "1234.56M"}, {esKP, esStaBack, 20, 2, 1234.56, "KP1.23456"},
+        {esKP, esStaBack, 20, 0, 1234.5, "KP1.235"},      {esKP, esStaBack, 20, 0, -1500, "KP-1.500"},
         {esKyori, esStaBack, 20, 1, -2.5, "-2.5"},
     };
     for (const auto& c : cases)
@@ -419,12 +409,14 @@ TEST(StationTexts, ReadingAndMinusKindsRoundTrip) {
         bool ok;
         double v;
     } cases[] = {
-        {"61+14.56", true, 1234.56}, {"1K234M5", true, 1234.5},  {"1K234.5", true, 1234.5},
-        {"KP1.235", true, 1235},     {"KP-1.5", true, -1500},    {"kp1.5", true, 1500},
-        {"1234.56M", true, 1234.56}, {"1234.56", true, 1234.56}, {"-KP1.5", true, -1500},
-        {"+12+5", true, 245},        {"12+x", false, 777},       {"1.5+2", false, 777},
-        {"xK5", false, 777},         {"1K2P3", false, 777},      {"abc", false, 777},
-        {"", false, 0}, // nothing to read gives 0
+        {"61+14.56", true, 1234.56}, {"1K234M5", true, 1234.5},
+        {"1K234.5", true, 1234.5},   {"KP1.235", true, 1235},
+        {"KP-1.5", true, -1500},     {"kp1.5", true, 1500},
+        {"1234.56M", true, 1234.56}, {"1234.56", true, 1234.56},
+        {"-KP1.5", true, -1500},     {"+12+5", true, 245},
+        {"12+x", false, 777},        {"1.5+2", false, 777},
+        {"xK5", false, 777},         {"1K2P3", false, 777},
+        {"abc", false, 777},         {"", false, 0}, // nothing to read gives 0
     };
     for (const auto& c : cases) {
         double v = 777;
@@ -469,8 +461,8 @@ TEST(StationTexts, NonPositivePitchIsRefused) {
 }
 
 TEST(StationTexts, DigitsForPitch) {
-    const std::pair<int, int> cases[] = {{1, 1}, {10, 1}, {11, 2}, {20, 2}, {100, 2}, {101, 3},
-                                         {1000, 3}, {10000, 4}, {10001, 5}, {0, 1}};
+    const std::pair<int, int> cases[] = {{1, 1},   {10, 1},   {11, 2},    {20, 2},    {100, 2},
+                                         {101, 3}, {1000, 3}, {10000, 4}, {10001, 5}, {0, 1}};
     for (auto [p, d] : cases)
         EXPECT_EQ(DigitsForPitch(p), d) << p;
 }
@@ -515,9 +507,9 @@ TEST(StationTexts, CheckedAlignmentRecordForm) {
         const char* text;
         std::optional<double> station;
     } cases[] = {
-        {20, "8+10", 170.0}, {20, "0+00", 0.0}, {20, "0", 0.0},     {20, "junk", std::nullopt},
-        {20, "", std::nullopt}, {0, "0", 0.0},  {0, "12.5", 12.5}, {0, "8+10", std::nullopt},
-        {0, "x", std::nullopt},
+        {20, "8+10", 170.0},        {20, "0+00", 0.0},         {20, "0", 0.0},
+        {20, "junk", std::nullopt}, {20, "", std::nullopt},    {0, "0", 0.0},
+        {0, "12.5", 12.5},          {0, "8+10", std::nullopt}, {0, "x", std::nullopt},
     };
     for (const Case& c : cases) {
         syu.sokpit = c.pitch;
@@ -543,11 +535,11 @@ TEST(StationTexts, TrimmedKilometrePosts) {
         const char* text;
     };
     const Case cases[] = {
-        {1200, 0, "KP1.2"},    // 1.200 km: all three zeros go
-        {1000, 0, "KP1"},      // 1.000 km: the point goes too
-        {1234, 0, "KP1.234"},  // nothing to trim
-        {1200, 1, "KP1.200"},  // 1.2000 km: at most one zero
-        {1200, 2, "KP1.200"},  // 1.20000 km: at most two zeros
+        {1200, 0, "KP1.2"},   // 1.200 km: all three zeros go
+        {1000, 0, "KP1"},     // 1.000 km: the point goes too
+        {1234, 0, "KP1.234"}, // nothing to trim
+        {1200, 1, "KP1.200"}, // 1.2000 km: at most one zero
+        {1200, 2, "KP1.200"}, // 1.20000 km: at most two zeros
         {-1500, 0, "KP-1.5"},
     };
     for (const Case& c : cases)
@@ -557,8 +549,9 @@ TEST(StationTexts, TrimmedKilometrePosts) {
 
 TEST(TextParsers, RandomInputNeverMisbehaves) {
     // Random texts over the characters the parsers look at, plus random bytes.
-    const char* atoms[] = {"0", "1", "9", "+", "-", ".", ",", "K", "M", "P", "k", "p", "*", "#", " ", "e",
-                            "度", "分", "秒", "ﾟ", "'", "\"", "１", "．", "－", "　", "\xFF", "\x81"};
+    const char* atoms[] = {"0", "1",  "9",  "+",  "-",  ".",  ",",    "K",   "M",  "P",
+                           "k", "p",  "*",  "#",  " ",  "e",  "度",   "分",  "秒", "ﾟ",
+                           "'", "\"", "１", "．", "－", "　", "\xFF", "\x81"};
     std::mt19937 rng(2024);
     const std::vector<TdatBrk> breaks = {{100, 80}, {200, 260}};
     for (int round = 0; round < 3000; ++round) {

@@ -15,14 +15,14 @@
 namespace kel {
 namespace {
 
-template <class T>
-T* Rows(int n) {
+template <class T> T* Rows(int n) {
     return static_cast<T*>(std::calloc(size_t(n), sizeof(T)));
 }
 
 struct SyuFixture {
     TTeskSYU syu{};
-    SyuFixture(std::initializer_list<std::pair<double, double>> breaks, std::initializer_list<double> stations) {
+    SyuFixture(std::initializer_list<std::pair<double, double>> breaks,
+               std::initializer_list<double> stations) {
         syu.bnn = int(breaks.size());
         syu.break_ = Rows<TTeskSYU_BREAK>(syu.bnn);
         int i = 0;
@@ -117,7 +117,7 @@ TEST(TeskSyuOps, TransformsMovePointsAndTurnDirections) {
     fix.nn = 2;
     fix.data = Rows<TTeskFIX_DATA>(2);
     fix.data[0].mode1 = 0;
-    fix.data[1].mode1 = 5;  // s1 is no direction here
+    fix.data[1].mode1 = 5; // s1 is no direction here
     fix.data[1].s1 = 0.25;
     fix.data[0].xm = 1;
     TTeskFIX_TransformBy(fix, M);
@@ -125,7 +125,7 @@ TEST(TeskSyuOps, TransformsMovePointsAndTurnDirections) {
     EXPECT_DOUBLE_EQ(fix.data[1].s1, 0.25);
     EXPECT_NEAR(fix.data[0].xm, ex, 1e-12);
     TTeskFIX* noFix = nullptr;
-    FreeFixRecord(noFix);  // nothing to free
+    FreeFixRecord(noFix); // nothing to free
     TTeskFIX_Clear(fix);
     EXPECT_EQ(fix.nn, 0);
 
@@ -183,7 +183,7 @@ TEST(TeskSyuOps, FixStreamRoundTripAndLayout) {
     int32_t nn = 0;
     std::memcpy(&nn, img.data() + 4, 4);
     EXPECT_EQ(nn, 2);
-    EXPECT_EQ(img[8] | img[9] | img[10] | img[11], 0);  // the reference slot
+    EXPECT_EQ(img[8] | img[9] | img[10] | img[11], 0); // the reference slot
 
     TTeskFIX g{};
     TMemoryStream in(img);
@@ -206,7 +206,7 @@ TEST(TeskSyuOps, FixStreamTruncationAndMutation) {
         TTeskFIX held = SampleFix();
         TMemoryStream in(std::vector<uint8_t>(img.begin(), img.begin() + long(cut)));
         EXPECT_THROW(TTeskFIX_LoadFromStream(held, in), EReadError) << cut;
-        EXPECT_EQ(held.nn, 2);  // untouched on failure
+        EXPECT_EQ(held.nn, 2); // untouched on failure
         EXPECT_DOUBLE_EQ(held.data[0].rr, 250);
         TTeskFIX_Clear(held);
     }
@@ -247,7 +247,7 @@ TEST(TeskSyuOps, ReadFixFileKeepsHeldRecordUnlessTheFileReadsWhole) {
     held->curve = 9;
     TTeskFIX* const original = held;
 
-    EXPECT_EQ(ReadFixFile(base, held), 0);  // no .FIX beside it
+    EXPECT_EQ(ReadFixFile(base, held), 0); // no .FIX beside it
     EXPECT_EQ(held, original);
     EXPECT_EQ(held->curve, 9);
 

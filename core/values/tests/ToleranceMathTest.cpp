@@ -27,7 +27,7 @@ TEST(Tolerances, EpsilonAndCompareTable) {
         int n;
         int expected;
     } cases[] = {
-        {1.0000001, 1.0, 6, 0}, {1.000002, 1.0, 6, 1}, {1.0, 1.000002, 6, -1},
+        {1.0000001, 1.0, 6, 0}, {1.000002, 1.0, 6, 1},      {1.0, 1.000002, 6, -1},
         {1.0, 1.0, -2, 0},      {1.0, 1.0 + 1e-15, -2, -1}, {5.0, 5.4, 0, 0},
     };
     for (const auto& c : cases)
@@ -62,7 +62,7 @@ TEST(Tolerances, RoundDigitsNearBinaryLimits) {
         int n;
         double expect;
     } cases[] = {
-        {0.49999999999999994, 0, 0.0},  // largest Double below 0.5
+        {0.49999999999999994, 0, 0.0}, // largest Double below 0.5
         {-0.49999999999999994, 0, 0.0},
         {4503599627370497.0, 0, 4503599627370497.0}, // 2^52 + 1, already whole
         {-4503599627370497.0, 0, -4503599627370497.0},
@@ -224,7 +224,7 @@ TEST(DriveKinematics, SolveQuadraticTellsTheRootKind) {
 
 TEST(Vector3D, Operations) {
     TVector3D a(0, 0, 0), b(3, 4, 0);
-    EXPECT_DOUBLE_EQ(a.Distance(b), 5.5); // 4 + 3/2 + 0/2, not the true 5
+    EXPECT_DOUBLE_EQ(a.Distance(b), 5.5);                                    // 4 + 3/2 + 0/2, not the true 5
     EXPECT_DOUBLE_EQ(TVector3D(1, -2, 6).Distance(TVector3D(0, 0, 0)), 7.5); // 6 + 2/2 + 1/2
     EXPECT_DOUBLE_EQ(b.Length(), 5);
     EXPECT_DOUBLE_EQ(b.LengthSquare(), 25);

@@ -26,7 +26,8 @@ TEST(ValueFormat, FieldsAreAtMost256Characters) {
     ASSERT_EQ(huge.size(), 256u); // never a field of the full Keta
     EXPECT_EQ(huge, std::string(255, ' ') + "7");
     EXPECT_EQ(AngleToText(esDMS, esUnSigned, 300, 0, ndNone, 12 * kDeg), std::string(248, ' ') + "12-00-00");
-    EXPECT_EQ(StationToText(esDouro, esStaBack, esUnSigned, 257, 0, 20, {}, 1234), std::string(251, ' ') + "61+14");
+    EXPECT_EQ(StationToText(esDouro, esStaBack, esUnSigned, 257, 0, 20, {}, 1234),
+              std::string(251, ' ') + "61+14");
     EXPECT_EQ(NumberToText(esUnKamma, esUnSigned, 256, 0, 7), std::string(255, ' ') + "7");
 }
 
@@ -36,8 +37,9 @@ TEST(ValueFormat, AngleAndStationFields) {
               " 12-00-00");
     EXPECT_EQ(AngleToText(esDMS, esUnSigned, 5, 0, ndNone, 12 * kDeg), "");
     EXPECT_EQ(StationToText(esDouro, esStaBack, esUnSigned, 10, 2, 20, {}, 1234.56), "  61+14.56");
-    EXPECT_EQ(StationToText(static_cast<TStaStyle>(8), static_cast<TStaMinus>(5), esUnSigned, 6, 0, 20, {}, -5),
-              " -0+05");
+    EXPECT_EQ(
+        StationToText(static_cast<TStaStyle>(8), static_cast<TStaMinus>(5), esUnSigned, 6, 0, 20, {}, -5),
+        " -0+05");
     EXPECT_EQ(StationToText(esKP, esStaBack, esUnSigned, 5, 0, 20, {}, 1234.5), "");
 }
 
@@ -98,13 +100,26 @@ TEST(ValueFormat, IntegerTextsInDecimalAndHexadecimal) {
         bool ok;
         std::int64_t value;
     } cases[] = {
-        {"123", true, 123},         {"-5", true, -5},          {"+7", true, 7},
-        {"$FFB220", true, 0xFFB220}, {"$ff", true, 255},       {"0x10", true, 16},
-        {"0X1f", true, 31},         {"-$10", true, -16},       {"", false, 0},
-        {"$", false, 0},            {"0x", false, 0},          {" 1", false, 0},
-        {"1 ", false, 0},           {"12a", false, 0},         {"zz", false, 0},
-        {"--1", false, 0},          {"$-1", false, 0},         {"9223372036854775807", true, INT64_MAX},
-        {"9223372036854775808", false, 0}, {"-9223372036854775808", true, INT64_MIN},
+        {"123", true, 123},
+        {"-5", true, -5},
+        {"+7", true, 7},
+        {"$FFB220", true, 0xFFB220},
+        {"$ff", true, 255},
+        {"0x10", true, 16},
+        {"0X1f", true, 31},
+        {"-$10", true, -16},
+        {"", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"12a", false, 0},
+        {"zz", false, 0},
+        {"--1", false, 0},
+        {"$-1", false, 0},
+        {"9223372036854775807", true, INT64_MAX},
+        {"9223372036854775808", false, 0},
+        {"-9223372036854775808", true, INT64_MIN},
     };
     for (const Case& c : cases) {
         std::int64_t v = 0;

@@ -33,7 +33,8 @@ protected:
     void TearDown() override {
         ProcessFileCache().Clear();
         SetNetworkMountPrefixes(saved_);
-        if (lib_) ::dlclose(lib_);
+        if (lib_)
+            ::dlclose(lib_);
         fs::remove_all(dir_);
     }
     void* lib_ = nullptr;
@@ -113,6 +114,6 @@ TEST_F(DraftonTest, TheLibraryFreesItsThreadPool) {
     auto entry = reinterpret_cast<void (*)()>(::dlsym(lib_, "dwaFreeThreadPool"));
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(reinterpret_cast<void*>(entry), reinterpret_cast<void*>(&::dwaFreeThreadPool));
-    entry();  // nothing chosen: no effect
+    entry(); // nothing chosen: no effect
     entry();
 }

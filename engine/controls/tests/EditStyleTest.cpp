@@ -37,7 +37,8 @@ TEST(EditStyle, PitchChangeRefreshesWithTheOldPitch) {
     std::string shown = "1+50";
     s.SetOnParRefresh([&] {
         const double v = TextToStation(shown, s.LessSta(), s.bkPitch, {});
-        shown = TrimBlanks(StationToText(s.StaStyle(), s.LessSta(), s.Sign(), s.Keta(), s.SKeta(), s.Pitch(), {}, v));
+        shown = TrimBlanks(
+            StationToText(s.StaStyle(), s.LessSta(), s.Sign(), s.Keta(), s.SKeta(), s.Pitch(), {}, v));
     });
     s.SetPitch(20);
     EXPECT_EQ(shown, "7+10");

@@ -51,7 +51,7 @@ TEST(GdCellGrid, AddRowTakesTheBottomLinesAbove) {
     Sheet s(2, 1);
     s.C(0, 0).SetKeisenWeight(ktBottom, kwMedium);
     s.C(0, 0).SetKeisenLineStyle(ktBottom, klDash);
-    s.C(1, 0).SetKeisen(kL | kT | kR);  // no bottom line
+    s.C(1, 0).SetKeisen(kL | kT | kR); // no bottom line
     TGdRowCellList& row = s.g.AddRow(false);
     EXPECT_EQ(row.GetItems(0).Keisen(), kT);
     EXPECT_EQ(row.GetItems(0).GetKeisenWeight(ktTop), kwMedium);
@@ -88,7 +88,7 @@ TEST(GdCellGrid, BordersAgreeWithTheirNeighbours) {
 
 TEST(GdCellGrid, MergedCellsAndTheirNeighbours) {
     Sheet s(4, 5);
-    s.g.MRects().AddRect({3, 3, 1, 3});  // given reversed: normalised to (1,3)-(3,3)
+    s.g.MRects().AddRect({3, 3, 1, 3}); // given reversed: normalised to (1,3)-(3,3)
     ASSERT_EQ(s.g.MRects().Count(), 1);
     EXPECT_EQ(s.g.MRects().GetRects(0), (TGdRect{1, 3, 3, 3}));
     EXPECT_EQ(&s.g.GetCells(2, 3), &s.C(1, 3));
@@ -116,9 +116,9 @@ TEST(GdCellGrid, MergedCellsAndTheirNeighbours) {
 
 TEST(GdCellGrid, DeletingRowsThroughMergedRanges) {
     Sheet s(3, 8);
-    s.g.MRects().AddRect({0, 1, 2, 1});  // one row high
+    s.g.MRects().AddRect({0, 1, 2, 1}); // one row high
     s.g.MRects().AddRect({0, 2, 0, 5});
-    s.g.MRects().AddRect({1, 6, 2, 7});  // ends at the row below
+    s.g.MRects().AddRect({1, 6, 2, 7}); // ends at the row below
     s.g.RngCenter().AddRect({1, 3, 2, 4});
     s.g.PageSetup().SetPrintTitleRow(4, 6);
     s.C(0, 7).SetStrValue("last");
@@ -165,14 +165,14 @@ TEST(GdCellGrid, InsertRowShiftsRangesAndPictures) {
     EXPECT_EQ(s.C(0, 2).Keisen(), 0);
     EXPECT_EQ(s.C(0, 2).MergeRect(), (TGdRect{0, 1, 1, 4}));
     EXPECT_EQ(s.C(0, 4).MergeRect(), (TGdRect{0, 1, 1, 4}));
-    s.g.InsertRow(9);  // outside: nothing
+    s.g.InsertRow(9); // outside: nothing
     EXPECT_EQ(s.g.RowCount(), 6);
 }
 
 TEST(GdCellGrid, DeleteColumnsWithAndWithoutRanges) {
     Sheet s(4, 2);
     s.C(3, 0).SetStrValue("d");
-    s.g.MRects().AddRect({1, 0, 1, 1});  // one column wide
+    s.g.MRects().AddRect({1, 0, 1, 1}); // one column wide
     s.g.MRects().AddRect({2, 0, 3, 0});
     s.g.DeleteColEx(1);
     EXPECT_EQ(s.g.ColCount(), 3);
@@ -183,7 +183,7 @@ TEST(GdCellGrid, DeleteColumnsWithAndWithoutRanges) {
     EXPECT_EQ(&s.g.GetCells(2, 0), &s.C(1, 0));
     s.g.DeleteCol(0);
     EXPECT_EQ(s.g.ColCount(), 2);
-    EXPECT_EQ(s.g.MRects().GetRects(0), (TGdRect{1, 0, 2, 0}));  // not looked at
+    EXPECT_EQ(s.g.MRects().GetRects(0), (TGdRect{1, 0, 2, 0})); // not looked at
 }
 
 TEST(GdCellGrid, RectangleBorderOperations) {
@@ -196,7 +196,7 @@ TEST(GdCellGrid, RectangleBorderOperations) {
     s.g.CellOuterKeisen(true, {1, 1, 1, 1});
     EXPECT_EQ(s.C(1, 1).Keisen(), kGdOuterKeisen);
     EXPECT_TRUE(s.C(0, 1).KeisenRight());
-    s.g.CellInnerKeisen(true, {1, 1, 1, 1});  // a single cell: nothing
+    s.g.CellInnerKeisen(true, {1, 1, 1, 1}); // a single cell: nothing
     EXPECT_EQ(s.C(1, 1).Keisen(), kGdOuterKeisen);
     s.g.CellInnerKeisen(true, {0, 0, 1, 0});
     EXPECT_EQ(s.C(0, 0).Keisen(), kR);
@@ -235,7 +235,7 @@ TEST(GdCellGrid, CellValues) {
     c.ClearContents();
     EXPECT_EQ(c.Keisen(), 0);
     EXPECT_EQ(c.EditType, gtText);
-    EXPECT_EQ(c.FontSize, 11);  // font size stays
+    EXPECT_EQ(c.FontSize, 11); // font size stays
     EXPECT_TRUE(c.HasMark("head"));
 }
 
@@ -248,7 +248,7 @@ TEST(GdCellGrid, CharacterSubsRecordsRuns) {
     EXPECT_EQ(c.Characters.GetItems(0).Length, 1);
     EXPECT_EQ(c.Characters.GetItems(0).FontTypes, GdCharType(ctSuperScript));
     // A double-byte character counts as one; later runs index the result.
-    const std::string kanji = "\x8A\xBF";  // one character in code page 932
+    const std::string kanji = "\x8A\xBF"; // one character in code page 932
     EXPECT_EQ(c.CharecterSubs(AnsiString(kanji + "H!2!O^+^")).bytes(), kanji + "H2O+");
     ASSERT_EQ(c.Characters.Count(), 2);
     EXPECT_EQ(c.Characters.GetItems(0).Start, 3);
@@ -286,7 +286,7 @@ TEST(GdCellGrid, AssignAndMultiPage) {
     EXPECT_EQ(s.g.Shape2().Count(), 3);
     EXPECT_EQ(s.g.Shape2().GetItems(2).Row, 5);
     s.g.EndMultiPage();
-    s.g.NewPage();  // without a template: nothing
+    s.g.NewPage(); // without a template: nothing
     EXPECT_EQ(s.g.RowCount(), 6);
 
     Sheet big(4, 4);
@@ -298,7 +298,7 @@ TEST(GdCellGrid, AssignAndMultiPage) {
     EXPECT_EQ(s.g.MRects().Count(), 0);
     EXPECT_EQ(s.g.GetOrgCells(1, 5).StrValue(), "");
     EXPECT_EQ(s.g.GetColWidth(1), -1);
-    EXPECT_EQ(s.g.Shape2().Count(), 3);  // drawn shapes stay
+    EXPECT_EQ(s.g.Shape2().Count(), 3); // drawn shapes stay
 }
 
 } // namespace

@@ -124,7 +124,7 @@ TEST(GdShapes, AssignCopiesEveryPart) {
 
     TGdShape2List l;
     l.NewItem().Row = 1;
-    l.AddRange(l);  // appending a list to itself doubles it once
+    l.AddRange(l); // appending a list to itself doubles it once
     EXPECT_EQ(l.Count(), 2);
 }
 

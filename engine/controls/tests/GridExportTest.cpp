@@ -14,14 +14,15 @@
 using namespace kel;
 
 TEST(SheetAddresses, NamesAndFormats) {
-    const std::pair<int, const char*> cols[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"},
+    const std::pair<int, const char*> cols[] = {{1, "A"},   {26, "Z"},   {27, "AA"},  {52, "AZ"},
                                                 {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
-    for (const auto& [n, name] : cols) EXPECT_EQ(ExcelColumnName(n), name) << n;
+    for (const auto& [n, name] : cols)
+        EXPECT_EQ(ExcelColumnName(n), name) << n;
     EXPECT_EQ(ExcelCellName(28, 5), "AB5");
     EXPECT_EQ(ExcelRangeName(1, 1, 3, 2), "A1:C2");
     EXPECT_EQ(ExcelNumberFormat(3, false), "#,##0.000_ ");
     EXPECT_EQ(ExcelNumberFormat(0, true), "0_ ");
-    EXPECT_EQ(ParseRanges("B2:A1,AB5"), (std::vector<TSheetRect> {{1, 1, 2, 2}, {28, 5, 28, 5}}));
+    EXPECT_EQ(ParseRanges("B2:A1,AB5"), (std::vector<TSheetRect>{{1, 1, 2, 2}, {28, 5, 28, 5}}));
     EXPECT_THROW(ParseRanges("A0"), EConvertError);
     EXPECT_THROW(ParseRanges("12"), EConvertError);
 }
@@ -68,10 +69,10 @@ TEST(GridExport, ValuesFormatsMergesAndWidths) {
     EXPECT_EQ((s.Cells[{3, 2}].NumberFormat), "@"); // a non-empty station text
     EXPECT_EQ((s.Cells[{1, 3}].NumberFormat), "");  // an empty text cell gets none
     EXPECT_EQ((s.Cells[{2, 1}].Value), "延長");
-    EXPECT_EQ((s.Cells[{3, 1}].Value), "");         // merged away
-    EXPECT_EQ(s.Merges, (std::vector<TSheetRect> {{2, 1, 3, 1}}));
-    EXPECT_DOUBLE_EQ(s.ColumnWidths[1], 10.0);       // 70 pixels / 7
-    EXPECT_EQ((s.Cells[{2, 1}].HAlign), xlCenter);   // fixed cells: fixed alignment
+    EXPECT_EQ((s.Cells[{3, 1}].Value), ""); // merged away
+    EXPECT_EQ(s.Merges, (std::vector<TSheetRect>{{2, 1, 3, 1}}));
+    EXPECT_DOUBLE_EQ(s.ColumnWidths[1], 10.0);     // 70 pixels / 7
+    EXPECT_EQ((s.Cells[{2, 1}].HAlign), xlCenter); // fixed cells: fixed alignment
     EXPECT_EQ((s.Cells[{2, 2}].HAlign), xlRight);
     EXPECT_TRUE((s.Cells[{3, 3}].Border));
 }
@@ -111,7 +112,8 @@ TEST(GridExport, ChecksAndGroups) {
     wide.SetColCount(40000);
     wide.SetRowCount(2);
     wide.SendExcel(bmNewBook);
-    EXPECT_EQ(wide.Host().LastError, "列数がMicrosoft(R)Excelの制限値(32768列)を超えているので転送できません");
+    EXPECT_EQ(wide.Host().LastError,
+              "列数がMicrosoft(R)Excelの制限値(32768列)を超えているので転送できません");
     EXPECT_TRUE(s.Calls.empty());
 
     // 200 scattered integer cells: several groups, each under 256 characters.
@@ -120,7 +122,8 @@ TEST(GridExport, ChecksAndGroups) {
     g.SetSpreadsheet(&t);
     g.SetColCount(40);
     g.SetRowCount(40);
-    for (int i = 0; i < 200; ++i) g.SetCellType(1 + (i % 19) * 2, 1 + (i / 19) * 3, 0x8500);
+    for (int i = 0; i < 200; ++i)
+        g.SetCellType(1 + (i % 19) * 2, 1 + (i / 19) * 3, 0x8500);
     g.SendExcel(bmNewBook);
     int groups = 0;
     std::set<std::string> seen;
@@ -128,7 +131,8 @@ TEST(GridExport, ChecksAndGroups) {
         if (c.rfind("NumberFormatLocal ", 0) == 0 && c.find("= 0_ ") != std::string::npos) {
             const std::string ranges = c.substr(18, c.find(" = ") - 18);
             EXPECT_LT(ranges.size(), 256u);
-            for (const auto& r : ParseRanges(ranges)) seen.insert(ExcelCellName(r.Col1, r.Row1));
+            for (const auto& r : ParseRanges(ranges))
+                seen.insert(ExcelCellName(r.Col1, r.Row1));
             ++groups;
         }
     EXPECT_GT(groups, 1);
@@ -138,10 +142,13 @@ TEST(GridExport, ChecksAndGroups) {
 TEST(GridExport, FontColoursByHandler) {
     ExportGrid e;
     e.g.ExcelOptions = 1u << eoSendFontColor;
-    e.g.OnCellFontColor = [](int c, int, uint32_t& color) { color = c == 0 ? 0x0000FF : c == 1 ? 0x00FF00 : 0xFF0000; };
+    e.g.OnCellFontColor = [](int c, int, uint32_t& color) {
+        color = c == 0 ? 0x0000FF : c == 1 ? 0x00FF00 : 0xFF0000;
+    };
     e.g.SendExcel(bmNewBook);
     int colourGroups = 0;
-    for (const auto& c : e.sheet.Calls) colourGroups += c.rfind("Font.Color ", 0) == 0;
+    for (const auto& c : e.sheet.Calls)
+        colourGroups += c.rfind("Font.Color ", 0) == 0;
     EXPECT_EQ(colourGroups, 3);
     EXPECT_EQ((e.sheet.Cells[{2, 3}].FontColor), 0x00FF00u);
 }
@@ -150,16 +157,19 @@ namespace {
 std::string Shell(const std::string& cmd) {
     std::string out;
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) return out;
+    if (!p)
+        return out;
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0)
+        out.append(buf.data(), n);
     return out;
 }
 } // namespace
 
 TEST(GridExport, WorkbookReadsBackWithUnzip) {
-    if (Shell("command -v unzip").empty()) GTEST_SKIP() << "unzip is not installed";
+    if (Shell("command -v unzip").empty())
+        GTEST_SKIP() << "unzip is not installed";
     const auto dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "grid_xlsx";
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "grid.xlsx").string();

@@ -22,7 +22,7 @@ void Describe(TKelGridModel& g) {
     g.SetCtrlType(1, 1, ctValueList);
     g.ValueList().LengthValues().Add(3.25);
     g.BreakSta().GetBreakAry(0).SetCount(1);
-    g.BreakSta().GetBreakAry(0).SetBrkDat(0, TdatBrk {500, 520});
+    g.BreakSta().GetBreakAry(0).SetBrkDat(0, TdatBrk{500, 520});
     g.AddMergeRect(1, 0, 2, 0);
 }
 
@@ -48,19 +48,21 @@ TEST(GridForm, RoundTripThroughAFile) {
     EXPECT_EQ(b.ColCount(), 4);
     EXPECT_EQ(b.GetCellType(3, 1), 0x8800);
     EXPECT_EQ(b.GetCtrlType(1, 1), ctValueList);
-    EXPECT_EQ(b.StoredText(2, 0), "勾配"); // titles written after loading
-    EXPECT_EQ(b.GetCells(2, 0), "幅員");   // shown through the merged anchor
+    EXPECT_EQ(b.StoredText(2, 0), "勾配");    // titles written after loading
+    EXPECT_EQ(b.GetCells(2, 0), "幅員");      // shown through the merged anchor
     EXPECT_EQ(b.StoredText(1, 1), "0.00000"); // every cell re-formatted
     EXPECT_EQ(b.MergeRectCount(), 1);
-    EXPECT_EQ(b.GetStringItems(1, 1), std::vector<std::string> {"3.25000"});
-    TdatBrk p {};
+    EXPECT_EQ(b.GetStringItems(1, 1), std::vector<std::string>{"3.25000"});
+    TdatBrk p{};
     b.BreakSta().GetBreakAry(0).GetBrkDat(0, p);
     EXPECT_EQ(p[1], 520);
 }
 
 TEST(GridForm, TruncationAndMutationLeaveTheGrid) {
     const auto full = Saved();
-    auto untouched = [](const TKelGridModel& g) { return g.ColCount() == 7 && g.GetCellType(1, 1) == 0x8500; };
+    auto untouched = [](const TKelGridModel& g) {
+        return g.ColCount() == 7 && g.GetCellType(1, 1) == 0x8500;
+    };
     auto fresh = [] {
         auto g = std::make_unique<TKelGridModel>();
         g->SetColCount(7);

@@ -23,7 +23,8 @@ protected:
         g.SetRowCount(4);
         g.SetDefaultColWidth(120);
         for (int r = 1; r < 4; ++r)
-            for (int c = 1; c < 4; ++c) g.SetCellType(c, r, 0x8100);
+            for (int c = 1; c < 4; ++c)
+                g.SetCellType(c, r, 0x8100);
     }
     std::string Stored(int c, int r) { return g.StoredText(c, r); }
     TKelGridModel g;
@@ -36,7 +37,8 @@ TEST(GridEscapes, BackslashSurvivesTheRoundTrip) {
         const char* text;
         const char* stored;
     } cases[] = {
-        {"C:\\new", "C:\\\\new"}, {"a\r\nb", "a\\nb"}, {"a\rb", "a\\rb"}, {"x\ty", "x\\ty"}, {"plain", "plain"},
+        {"C:\\new", "C:\\\\new"}, {"a\r\nb", "a\\nb"}, {"a\rb", "a\\rb"},
+        {"x\ty", "x\\ty"},        {"plain", "plain"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EscapeCellText(c.text), c.stored) << c.text;
@@ -97,7 +99,8 @@ TEST_F(GridFixture, EditorTextStandsForTheCurrentCell) {
 }
 
 TEST_F(GridFixture, IntValueClampsAndRoundsToEven) {
-    for (int c = 1; c < 4; ++c) g.SetCellType(c, 2, 0x8400);
+    for (int c = 1; c < 4; ++c)
+        g.SetCellType(c, 2, 0x8400);
     struct Case {
         double v;
         int32_t want;
@@ -139,7 +142,7 @@ TEST_F(GridFixture, DropDownItems) {
     EXPECT_EQ(&g.GetValueItems(2, 1), &g.ValueList().LengthValues());
     g.SetCtrlType(3, 1, ctOther1 + 1);
     g.ValueList().OtherValues().GetOtherValue(1) = {"x"};
-    EXPECT_EQ(g.GetStringItems(3, 1), std::vector<std::string> {"x"});
+    EXPECT_EQ(g.GetStringItems(3, 1), std::vector<std::string>{"x"});
     EXPECT_THROW(g.GetValueItems(3, 1), EReadError);
     // Fixed cells never drop down.
     g.SetCtrlType(0, 1, ctValueList);
@@ -163,8 +166,9 @@ TEST_F(GridFixture, StationSettingsFormatAndClamp) {
     EXPECT_NE(Stored(2, 1), before);
     EXPECT_DOUBLE_EQ(g.GetValue(2, 1), 1234.5);
     EXPECT_EQ(Stored(2, 1),
-              StationToText(esDouro, esStaBack, esUnSigned, 18, 6, 20, TStaBreaks(), 1234.5).substr(
-                  StationToText(esDouro, esStaBack, esUnSigned, 18, 6, 20, TStaBreaks(), 1234.5).find_first_not_of(' ')));
+              StationToText(esDouro, esStaBack, esUnSigned, 18, 6, 20, TStaBreaks(), 1234.5)
+                  .substr(StationToText(esDouro, esStaBack, esUnSigned, 18, 6, 20, TStaBreaks(), 1234.5)
+                              .find_first_not_of(' ')));
 }
 
 TEST_F(GridFixture, MergedCellsAndOutsideAccess) {
@@ -193,7 +197,8 @@ TEST(GridModel, GrowingColumnsRepeatsTypesAndFormats) {
     TKelGridModel g;
     g.SetColCount(3);
     g.SetRowCount(3);
-    for (int r = 1; r < 3; ++r) g.SetCellType(2, r, 0x8100);
+    for (int r = 1; r < 3; ++r)
+        g.SetCellType(2, r, 0x8100);
     g.SetColCount(5);
     for (int r = 1; r < 3; ++r)
         for (int c = 3; c < 5; ++c) {
@@ -226,7 +231,8 @@ TEST(GridModel, TitlesAndCorner) {
 TEST_F(GridFixture, EnterWalk) {
     // Inputs at (1,1), (3,1), (2,2), (3,3); others read-only, (2,1) special.
     for (int r = 1; r < 4; ++r)
-        for (int c = 1; c < 4; ++c) g.SetCellType(c, r, 0x0100);
+        for (int c = 1; c < 4; ++c)
+            g.SetCellType(c, r, 0x0100);
     g.SetCellType(1, 1, 0x8100);
     g.SetCellType(3, 1, 0x8100);
     g.SetCellType(2, 2, 0x8100);
@@ -271,8 +277,8 @@ TEST_F(GridFixture, MoveCellClampsAndReportsCellsLeft) {
     EXPECT_FALSE(g.MoveCell(1, 3));
     EXPECT_TRUE(g.MoveCell(2, 2));
     // The first move has no previous cell to report.
-    EXPECT_EQ(left, (std::vector<std::pair<int, int>> {{1, 3}}));
-    EXPECT_EQ(changed, (std::vector<std::pair<int, int>> {{1, 3}}));
+    EXPECT_EQ(left, (std::vector<std::pair<int, int>>{{1, 3}}));
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{1, 3}}));
 }
 
 TEST_F(GridFixture, EnterCommitsTheTypedValueAndMoves) {
@@ -301,7 +307,8 @@ TEST_F(GridFixture, JumpOverSpecialCells) {
 
 TEST_F(GridFixture, CopyBlocksAndSingleCells) {
     for (int c = 1; c < 3; ++c)
-        for (int r = 1; r < 3; ++r) g.SetCellType(c, r, 0x8000);
+        for (int r = 1; r < 3; ++r)
+            g.SetCellType(c, r, 0x8000);
     g.SetCells(1, 1, "a");
     g.SetCells(2, 1, "b");
     g.SetCells(1, 2, "c");
@@ -320,7 +327,8 @@ TEST_F(GridFixture, CopyBlocksAndSingleCells) {
 }
 
 TEST_F(GridFixture, QuotedCellsRoundTrip) {
-    for (int c = 1; c < 4; ++c) g.SetCellType(c, 1, 0x8000), g.SetCellType(c, 2, 0x8000);
+    for (int c = 1; c < 4; ++c)
+        g.SetCellType(c, 1, 0x8000), g.SetCellType(c, 2, 0x8000);
     g.EditStyle().SetStrSty(esNone);
     g.SetCells(1, 1, "x\ny \"q\"");
     g.SetCells(2, 1, "tab\there");
@@ -339,7 +347,8 @@ TEST(GridClipboard, PasteTilesAndSkipsReadOnlyCells) {
     g.SetColCount(6);
     g.SetRowCount(6);
     for (int r = 1; r < 6; ++r)
-        for (int c = 1; c < 6; ++c) g.SetCellType(c, r, 0x8000);
+        for (int c = 1; c < 6; ++c)
+            g.SetCellType(c, r, 0x8000);
     g.SetCellType(2, 3, 0x0000); // read-only
     TTabMatrix m;
     m.SetTabText("p\tq\r\n");
@@ -355,12 +364,13 @@ TEST(GridClipboard, PasteTilesAndSkipsReadOnlyCells) {
     }
     EXPECT_EQ(g.GetCells(4, 1), "");
     EXPECT_EQ(checked.size(), 12u);
-    EXPECT_EQ(pasted, (TGridRect {1, 1, 3, 4}));
+    EXPECT_EQ(pasted, (TGridRect{1, 1, 3, 4}));
 
     TKelGridModel h;
     h.SetColCount(6);
     h.SetRowCount(3);
-    for (int c = 1; c < 6; ++c) h.SetCellType(c, 1, 0x8000);
+    for (int c = 1; c < 6; ++c)
+        h.SetCellType(c, 1, 0x8000);
     h.PasteFromClipboard_Rect2({3, 1, 3, 1}, m); // one cell: fills to its right
     EXPECT_EQ(h.GetCells(3, 1), "p");
     EXPECT_EQ(h.GetCells(4, 1), "q");
@@ -391,7 +401,8 @@ TEST_F(GridFixture, CsvFileIsAnsiQuotedAndReplacedWhole) {
     std::stringstream ss;
     ss << in.rdbuf();
     EXPECT_EQ(ss.str(), "\"1,000.00000\"," + std::string(ToAnsi("道路").view()) + "\r\n");
-    for (const auto& e : std::filesystem::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "out.csv");
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename(), "out.csv");
     EXPECT_THROW(g.SaveToCsvFile((dir / "missing" / "x.csv").string(), {1, 1, 1, 1}), EKelError);
 }
 
@@ -410,15 +421,15 @@ TEST_F(GridFixture, InsertAndDeleteLines) {
 
     g.AddMergeRect(1, 3, 2, 4);
     g.InsertRow(1, 1);
-    EXPECT_EQ(g.MergeRects().GetRects(0), (TGridRect {1, 4, 2, 5}));
+    EXPECT_EQ(g.MergeRects().GetRects(0), (TGridRect{1, 4, 2, 5}));
     g.DeleteRow(5, 1); // its last row: the rectangle shrinks instead of taking in the row below
-    EXPECT_EQ(g.MergeRects().GetRects(0), (TGridRect {1, 4, 2, 4}));
+    EXPECT_EQ(g.MergeRects().GetRects(0), (TGridRect{1, 4, 2, 4}));
     EXPECT_EQ(g.MergeRectCount(), 1);
     g.AddMergeRect(1, 1, 2, 2);
     g.DeleteRow(1, 1); // its first row: one row of two cells remains
     ASSERT_EQ(g.MergeRectCount(), 2);
-    EXPECT_EQ(g.MergeRects().GetRects(0), (TGridRect {1, 3, 2, 3}));
-    EXPECT_EQ(g.MergeRects().GetRects(1), (TGridRect {1, 1, 2, 1}));
+    EXPECT_EQ(g.MergeRects().GetRects(0), (TGridRect{1, 3, 2, 3}));
+    EXPECT_EQ(g.MergeRects().GetRects(1), (TGridRect{1, 1, 2, 1}));
 
     TKelGridModel h;
     h.SetRowCount(4); // one fixed, three data rows
@@ -444,7 +455,8 @@ TEST(GridSort, StableByValueOrText) {
     TKelGridModel g;
     g.SetColCount(3);
     g.SetRowCount(6);
-    for (int r = 1; r < 6; ++r) g.SetCellType(1, r, 0x8100), g.SetCellType(2, r, 0x8000);
+    for (int r = 1; r < 6; ++r)
+        g.SetCellType(1, r, 0x8100), g.SetCellType(2, r, 0x8000);
     const double vals[] = {10, 9, 10, 2, 9};
     const char* texts[] = {"a", "B", "c", "a", "b"};
     for (int r = 1; r < 6; ++r) {
@@ -454,7 +466,8 @@ TEST(GridSort, StableByValueOrText) {
     }
     auto order = [&] {
         std::string s;
-        for (int r = 1; r < 6; ++r) s += g.GetCells(0, r);
+        for (int r = 1; r < 6; ++r)
+            s += g.GetCells(0, r);
         return s;
     };
     EXPECT_TRUE(g.CustomRowSortEx(nullptr, 1, true));
@@ -468,10 +481,12 @@ TEST(GridSort, StableByValueOrText) {
     EXPECT_EQ(order(), "21453");
     EXPECT_EQ(g.GetCells(1, 1), "9.00000"); // the other columns move with their row
     int calls = 0;
-    g.CustomRowSortEx([&](TKelGridModel& s, TGridPos a, TGridPos b, bool) {
-        ++calls;
-        return -(s.GetCells(0, a.Row).compare(s.GetCells(0, b.Row)));
-    }, 0, true);
+    g.CustomRowSortEx(
+        [&](TKelGridModel& s, TGridPos a, TGridPos b, bool) {
+            ++calls;
+            return -(s.GetCells(0, a.Row).compare(s.GetCells(0, b.Row)));
+        },
+        0, true);
     EXPECT_EQ(order(), "54321");
     EXPECT_GT(calls, 0);
 }
@@ -507,7 +522,7 @@ TEST(GridPersistence, DeclaredPropertiesRoundTrip) {
     a.EditStyle().Station().GetStaAry(1).SetPitch(20);
     a.EditStyle().Station().GetStaAry(1).SetMax(500);
     a.BreakSta().GetBreakAry(1).SetCount(1);
-    a.BreakSta().GetBreakAry(1).SetBrkDat(0, TdatBrk {100, 150});
+    a.BreakSta().GetBreakAry(1).SetBrkDat(0, TdatBrk{100, 150});
     a.ValueList().LengthValues().Add(3.5);
     auto props = a.WriteDeclaredProperties();
     EXPECT_EQ(props.count("SelfColCount"), 0u);
@@ -524,10 +539,10 @@ TEST(GridPersistence, DeclaredPropertiesRoundTrip) {
     b.ReadDeclaredProperties(props);
     EXPECT_EQ(b.GetCellType(2, 1), 0x8801);
     EXPECT_EQ(b.GetCtrlType(3, 1), ctCheck);
-    EXPECT_EQ(b.MergeRects().GetRects(0), (TGridRect {1, 2, 3, 2}));
+    EXPECT_EQ(b.MergeRects().GetRects(0), (TGridRect{1, 2, 3, 2}));
     EXPECT_EQ(b.EditStyle().Station().GetStaAry(1).Pitch(), 20);
     EXPECT_EQ(b.EditStyle().Station().GetStaAry(1).Max(), 500);
-    TdatBrk p {};
+    TdatBrk p{};
     b.BreakSta().GetBreakAry(1).GetBrkDat(0, p);
     EXPECT_EQ(p[1], 150);
     EXPECT_EQ(b.ValueList().LengthValues().Count(), 1);
@@ -602,12 +617,12 @@ TEST(GridStaColumn, FromAlignment) {
     syu.soksyu2 = 2;
     syu.ssta = 500;
     syu.esta = 100;
-    TTeskSYU_DATA rows[2] {};
+    TTeskSYU_DATA rows[2]{};
     rows[0].sta = 100;
     rows[1].sta = 300;
     syu.nn = 2;
     syu.data = rows;
-    TTeskSYU_BREAK brk[1] {};
+    TTeskSYU_BREAK brk[1]{};
     brk[0].bsta1 = 200;
     brk[0].bsta2 = 210;
     syu.bnn = 1;
@@ -629,7 +644,7 @@ TEST(GridStaColumn, FromAlignment) {
     ASSERT_EQ(v.Count(), 2);
     EXPECT_FALSE(v.Sorted());
     EXPECT_EQ(v[1], 300);
-    TdatBrk p {};
+    TdatBrk p{};
     g.BreakSta().GetBreakAry(2).GetBrkDat(0, p);
     EXPECT_EQ(p[0], 200);
     syu.bnn = 0;
@@ -642,7 +657,8 @@ TEST(GridSort, ColumnsByARow) {
     TKelGridModel g;
     g.SetColCount(4);
     g.SetRowCount(3);
-    for (int c = 1; c < 4; ++c) g.SetCellType(c, 1, 0x8400), g.SetCells(c, 0, std::string(1, char('a' + c)));
+    for (int c = 1; c < 4; ++c)
+        g.SetCellType(c, 1, 0x8400), g.SetCells(c, 0, std::string(1, char('a' + c)));
     g.SetValue(1, 1, 30);
     g.SetValue(2, 1, 10);
     g.SetValue(3, 1, 20);

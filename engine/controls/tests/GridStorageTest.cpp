@@ -1,5 +1,5 @@
-#include "engine/controls/GridCellsStyle.h"
 #include "engine/controls/GridStorage.h"
+#include "engine/controls/GridCellsStyle.h"
 
 #include "platform/sys/KelError.h"
 
@@ -15,7 +15,8 @@ TCellTypeMem Matrix(int cols, int rows) {
     m.SetColCount(cols);
     m.SetRowCount(rows);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) m.SetCellType(c, r, 0x100 * (r + 1) + c);
+        for (int c = 0; c < cols; ++c)
+            m.SetCellType(c, r, 0x100 * (r + 1) + c);
     return m;
 }
 } // namespace
@@ -24,7 +25,8 @@ TEST(CellTypeMem, ResizeRepeatsLastLine) {
     TCellTypeMem m = Matrix(3, 2);
     m.SetColCount(5);
     for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(m.GetCellType(c, r), 0x100 * (r + 1) + c);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(m.GetCellType(c, r), 0x100 * (r + 1) + c);
         EXPECT_EQ(m.GetCellType(3, r), m.GetCellType(2, r));
         EXPECT_EQ(m.GetCellType(4, r), m.GetCellType(2, r));
     }
@@ -36,7 +38,8 @@ TEST(CellTypeMem, ResizeRepeatsLastLine) {
     TCellTypeMem e;
     e.SetRowCount(2);
     e.SetColCount(3);
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(e.GetCellType(c, 1), 0);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(e.GetCellType(c, 1), 0);
 }
 
 TEST(CellTypeMem, InsertDeleteExchangeMove) {
@@ -46,20 +49,38 @@ TEST(CellTypeMem, InsertDeleteExchangeMove) {
         int cols, rows;
         std::vector<uint16_t> want; // row-major
     } cases[] = {
-        {"insert row 1 x2", [](TCellTypeMem& m) { m.InsertRow(1, 2); }, 2, 5,
+        {"insert row 1 x2",
+         [](TCellTypeMem& m) { m.InsertRow(1, 2); },
+         2,
+         5,
          {0x100, 0x101, 0x200, 0x201, 0x200, 0x201, 0x200, 0x201, 0x300, 0x301}},
         {"delete past end", [](TCellTypeMem& m) { m.DeleteRow(1, 10); }, 2, 1, {0x100, 0x101}},
         {"delete row 0", [](TCellTypeMem& m) { m.DeleteRow(0, 1); }, 2, 2, {0x200, 0x201, 0x300, 0x301}},
-        {"insert col 0", [](TCellTypeMem& m) { m.InsertCol(0, 1); }, 3, 3,
+        {"insert col 0",
+         [](TCellTypeMem& m) { m.InsertCol(0, 1); },
+         3,
+         3,
          {0x100, 0x100, 0x101, 0x200, 0x200, 0x201, 0x300, 0x300, 0x301}},
         {"delete col past end", [](TCellTypeMem& m) { m.DeleteCol(1, 5); }, 1, 3, {0x100, 0x200, 0x300}},
-        {"exchange rows", [](TCellTypeMem& m) { m.ExchangeRow(0, 2); }, 2, 3,
+        {"exchange rows",
+         [](TCellTypeMem& m) { m.ExchangeRow(0, 2); },
+         2,
+         3,
          {0x300, 0x301, 0x200, 0x201, 0x100, 0x101}},
-        {"exchange cols", [](TCellTypeMem& m) { m.ExchangeCol(0, 1); }, 2, 3,
+        {"exchange cols",
+         [](TCellTypeMem& m) { m.ExchangeCol(0, 1); },
+         2,
+         3,
          {0x101, 0x100, 0x201, 0x200, 0x301, 0x300}},
-        {"move row 0 to 2", [](TCellTypeMem& m) { m.MoveRow(0, 2); }, 2, 3,
+        {"move row 0 to 2",
+         [](TCellTypeMem& m) { m.MoveRow(0, 2); },
+         2,
+         3,
          {0x200, 0x201, 0x300, 0x301, 0x100, 0x101}},
-        {"move row 2 to 0", [](TCellTypeMem& m) { m.MoveRow(2, 0); }, 2, 3,
+        {"move row 2 to 0",
+         [](TCellTypeMem& m) { m.MoveRow(2, 0); },
+         2,
+         3,
          {0x300, 0x301, 0x100, 0x101, 0x200, 0x201}},
     };
     for (const auto& c : cases) {
@@ -69,7 +90,8 @@ TEST(CellTypeMem, InsertDeleteExchangeMove) {
         ASSERT_EQ(m.RowCount(), c.rows) << c.name;
         std::vector<uint16_t> got;
         for (int r = 0; r < m.RowCount(); ++r)
-            for (int cc = 0; cc < m.ColCount(); ++cc) got.push_back(m.GetCellType(cc, r));
+            for (int cc = 0; cc < m.ColCount(); ++cc)
+                got.push_back(m.GetCellType(cc, r));
         EXPECT_EQ(got, c.want) << c.name;
     }
 }
@@ -103,14 +125,14 @@ TEST(MergeRects, LookupShiftAndRemnants) {
     m.AddRect({2, 2, 4, 4});
     m.AddRect({-1, 0, 1, 1}); // ignored
     EXPECT_EQ(m.Count(), 2);
-    EXPECT_EQ(m.CellToGridRect(2, 2), (TGridRect {2, 2, 4, 4}));
-    EXPECT_EQ(m.CellToGridRect(1, 1), (TGridRect {1, 1, 3, 2}));
-    EXPECT_EQ(m.CellToGridRect(9, 9), TGridRect {});
+    EXPECT_EQ(m.CellToGridRect(2, 2), (TGridRect{2, 2, 4, 4}));
+    EXPECT_EQ(m.CellToGridRect(1, 1), (TGridRect{1, 1, 3, 2}));
+    EXPECT_EQ(m.CellToGridRect(9, 9), TGridRect{});
 
     TMergeRects r;
     r.AddRect({0, 3, 1, 4});
     r.InsertRow(1);
-    EXPECT_EQ(r.GetRects(0), (TGridRect {0, 4, 1, 5}));
+    EXPECT_EQ(r.GetRects(0), (TGridRect{0, 4, 1, 5}));
     TMergeRects c;
     c.AddRect({4, 1, 5, 1});
     c.DeleteCol(4);
@@ -144,7 +166,8 @@ TEST(TabMatrix, ParseTable) {
         ASSERT_EQ(t.RowCount(), static_cast<int>(c.want.size())) << c.text;
         for (int r = 0; r < t.RowCount(); ++r) {
             ASSERT_EQ(t.ColCount(), static_cast<int>(c.want[r].size())) << c.text;
-            for (int col = 0; col < t.ColCount(); ++col) EXPECT_EQ(t.GetCells(col, r), c.want[r][col]) << c.text;
+            for (int col = 0; col < t.ColCount(); ++col)
+                EXPECT_EQ(t.GetCells(col, r), c.want[r][col]) << c.text;
         }
     }
 }
@@ -214,9 +237,12 @@ TEST(ConvCellType, TruncatedStoredFormsRaiseAndKeepMatrix) {
     m.SetColCount(4);
     m.SetRowCount(3);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) m.SetCellType(c, r, r == 1 ? 0x0810 : 0x8100);
+        for (int c = 0; c < 4; ++c)
+            m.SetCellType(c, r, r == 1 ? 0x0810 : 0x8100);
     for (bool v101 : {false, true}) {
-        if (v101) m.SetCellType(0, 1, 0x8100), m.SetCellType(1, 1, 0x8100), m.SetCellType(2, 1, 0), m.SetCellType(3, 1, 0);
+        if (v101)
+            m.SetCellType(0, 1, 0x8100), m.SetCellType(1, 1, 0x8100), m.SetCellType(2, 1, 0),
+                m.SetCellType(3, 1, 0);
         TMemoryStream w;
         WriteCellTypeMatrix(w, m);
         const auto& full = w.Bytes();

@@ -142,8 +142,8 @@ TEST(GridValues, FontNameListOrder) {
     const std::string keep = saved ? saved : "";
     setenv("LC_ALL", "en_US.UTF-8", 1);
     SetFontEnumerator([] {
-        return std::vector<TFontNameInfo>{{"zeta", false, false},  {"Tahoma", false, false},
-                                          {"@Vertical", true, true}, {"Alpha", true, false},
+        return std::vector<TFontNameInfo>{{"zeta", false, false},          {"Tahoma", false, false},
+                                          {"@Vertical", true, true},       {"Alpha", true, false},
                                           {"MS Sans Serif", false, false}, {"alpha2", false, false},
                                           {"Alpha", true, false}};
     });

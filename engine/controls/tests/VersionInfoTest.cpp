@@ -19,11 +19,20 @@ TEST(VersionStrToInt, Table) {
         const char* text;
         uint32_t value;
     } cases[] = {
-        {"1.2.3.4", 0x01020304u}, {"2.10", 0x020A0000u},  {"300.1", 0x2C010000u}, {"5.5.0.0", 0x05050000u},
-        {"1.3.1.0", 0x01030100u}, {"1.2.3.4.5", 0x01020304u}, {"7", 0x07000000u}, {"", 0u},
-        {"255.255.255.255", 0xFFFFFFFFu}, {"256.0", 0u}, {"-1", 0xFF000000u},
+        {"1.2.3.4", 0x01020304u},
+        {"2.10", 0x020A0000u},
+        {"300.1", 0x2C010000u},
+        {"5.5.0.0", 0x05050000u},
+        {"1.3.1.0", 0x01030100u},
+        {"1.2.3.4.5", 0x01020304u},
+        {"7", 0x07000000u},
+        {"", 0u},
+        {"255.255.255.255", 0xFFFFFFFFu},
+        {"256.0", 0u},
+        {"-1", 0xFF000000u},
     };
-    for (const auto& c : cases) EXPECT_EQ(VersionStrToInt(c.text), c.value) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionStrToInt(c.text), c.value) << c.text;
     // Versions compare in order as integers.
     EXPECT_LT(VersionStrToInt("1.3.0.9"), VersionStrToInt("1.3.1.0"));
     EXPECT_LT(VersionStrToInt("5.4.99.0"), VersionStrToInt("5.5.0.0"));
@@ -57,8 +66,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::string p = dir_ + "/" + name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p;
     }
     std::string dir_;

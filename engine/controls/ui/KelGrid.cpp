@@ -1,7 +1,7 @@
 #include "engine/controls/ui/KelGrid.h"
 
-#include "engine/controls/GridXlsx.h"
 #include "core/values/TempFiles.h"
+#include "engine/controls/GridXlsx.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,8 +11,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -25,9 +25,15 @@ namespace kel {
 namespace {
 
 // System colours are 0x00BBGGRR.
-QColor FromColorRef(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+QColor FromColorRef(uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string S(const QString& s) {
+    return s.toStdString();
+}
 
 // The module that holds the grid widgets can send grids to a workbook: the
 // switch is on while it is loaded.
@@ -48,7 +54,8 @@ TInplaceEditEx::TInplaceEditEx(TKelGrid* Grid) : QLineEdit(Grid->viewport()), FG
         FGrid->SetEditorText(S(t));
         // Text cells store every edit at once, as the base grid does.
         const uint16_t w = FGrid->EffectiveCellType(FGrid->Col(), FGrid->Row());
-        if (CellKind(w) == ckString && (w & ckInput)) FGrid->StoreNormalised(FGrid->Col(), FGrid->Row(), S(t));
+        if (CellKind(w) == ckString && (w & ckInput))
+            FGrid->StoreNormalised(FGrid->Col(), FGrid->Row(), S(t));
     });
 }
 
@@ -63,9 +70,12 @@ void TInplaceEditEx::keyPressEvent(QKeyEvent* e) {
     // The clipboard keys go through the grid, which leaves a single cell to
     // the editor and pastes a block into the cells.
     if (ctrl && !shift && !(e->modifiers() & Qt::AltModifier)) {
-        if (e->key() == Qt::Key_C) return FGrid->CopyToClipboard();
-        if (e->key() == Qt::Key_X) return FGrid->CutToClipboard();
-        if (e->key() == Qt::Key_V) return FGrid->PasteFromClipboard();
+        if (e->key() == Qt::Key_C)
+            return FGrid->CopyToClipboard();
+        if (e->key() == Qt::Key_X)
+            return FGrid->CutToClipboard();
+        if (e->key() == Qt::Key_V)
+            return FGrid->PasteFromClipboard();
     }
     if (FGrid->DroppedDown() || e->key() == Qt::Key_F4) {
         FGrid->GridKey(e);
@@ -91,12 +101,14 @@ void TInplaceEditEx::keyPressEvent(QKeyEvent* e) {
         break;
     case Qt::Key_Right:
         if ((FGrid->Options() & goAlwaysShowEditor) &&
-            (ctrl || (cursorPosition() == text().size() && (!hasSelectedText() || selectedText() == text())))) {
+            (ctrl ||
+             (cursorPosition() == text().size() && (!hasSelectedText() || selectedText() == text())))) {
             FGrid->GridKey(e);
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     if (e->modifiers() & Qt::AltModifier) {
         FGrid->GridKey(e);
@@ -112,7 +124,8 @@ void TInplaceEditEx::focusInEvent(QFocusEvent* e) {
 
 void TInplaceEditEx::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    if (!FGrid->InplaceEditor()) return; // the grid is being destroyed
+    if (!FGrid->InplaceEditor())
+        return; // the grid is being destroyed
     if (QApplication::focusWidget() != FGrid) {
         FGrid->CommitEditor();
         FGrid->CloseUp(false);
@@ -121,7 +134,8 @@ void TInplaceEditEx::focusOutEvent(QFocusEvent* e) {
 }
 
 void TInplaceEditEx::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) FGrid->MouseDownInEditor();
+    if (e->button() == Qt::LeftButton)
+        FGrid->MouseDownInEditor();
     QLineEdit::mousePressEvent(e);
 }
 
@@ -140,7 +154,8 @@ void TInplaceEditEx::mouseReleaseEvent(QMouseEvent* e) {
 
 void TInplaceEditEx::contextMenuEvent(QContextMenuEvent* e) {
     // The editor has no menu of its own: the grid's menu serves it.
-    if (QMenu* m = FGrid->GetPopupMenu()) m->exec(e->globalPos());
+    if (QMenu* m = FGrid->GetPopupMenu())
+        m->exec(e->globalPos());
 }
 
 // --- TDropDownListBox ---
@@ -157,18 +172,21 @@ TDropDownListBox::TDropDownListBox(QWidget* Owner) : QListWidget(Owner) {
 int TDropDownListBox::MaxItemWidth() const {
     int w = 0;
     const QFontMetrics fm(font());
-    for (int i = 0; i < count(); ++i) w = std::max(w, fm.horizontalAdvance(item(i)->text()));
+    for (int i = 0; i < count(); ++i)
+        w = std::max(w, fm.horizontalAdvance(item(i)->text()));
     return w;
 }
 
 void TDropDownListBox::mouseMoveEvent(QMouseEvent* e) {
-    if (QListWidgetItem* it = itemAt(e->position().toPoint())) setCurrentItem(it);
+    if (QListWidgetItem* it = itemAt(e->position().toPoint()))
+        setCurrentItem(it);
     QListWidget::mouseMoveEvent(e);
 }
 
 void TDropDownListBox::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && OnCloseUpEvent) {
-        if (QListWidgetItem* it = itemAt(e->position().toPoint())) setCurrentItem(it);
+        if (QListWidgetItem* it = itemAt(e->position().toPoint()))
+            setCurrentItem(it);
         OnCloseUpEvent(rect().contains(e->position().toPoint()));
     }
     QListWidget::mouseReleaseEvent(e);
@@ -209,10 +227,13 @@ TKelGrid::TKelGrid(QWidget* Parent) : QAbstractScrollArea(Parent) {
     FList->OnCloseUpEvent = [this](bool Accept) { CloseUp(Accept); };
     FButton = new TInternalButton(viewport());
     connect(FButton, &QToolButton::clicked, this, [this] {
-        if (!hasFocus() && !FEditor->hasFocus()) setFocus(Qt::MouseFocusReason);
+        if (!hasFocus() && !FEditor->hasFocus())
+            setFocus(Qt::MouseFocusReason);
         if (FButton->Mode() == dmCommboBox) {
-            if (DroppedDown()) CloseUp(false);
-            else DropDown();
+            if (DroppedDown())
+                CloseUp(false);
+            else
+                DropDown();
             FCancelMode = false;
         } else if (OnGridButtonClick) {
             OnGridButtonClick(Col(), Row());
@@ -239,20 +260,32 @@ TKelGrid::~TKelGrid() {
     SetHost(nullptr);
 }
 
-int TKelGrid::FixedWidth() const { return ColLeft(FixedCols()); }
+int TKelGrid::FixedWidth() const {
+    return ColLeft(FixedCols());
+}
 // The first scrollable column and row shown (never inside the fixed lines,
 // also right after the fixed counts changed).
-int32_t TKelGrid::FirstCol() const { return std::max(FLeftCol, FixedCols()); }
-int32_t TKelGrid::FirstRow() const { return std::max(FTopRow, FixedRows()); }
-int TKelGrid::FixedHeight() const { return RowTop(FixedRows()); }
+int32_t TKelGrid::FirstCol() const {
+    return std::max(FLeftCol, FixedCols());
+}
+int32_t TKelGrid::FirstRow() const {
+    return std::max(FTopRow, FixedRows());
+}
+int TKelGrid::FixedHeight() const {
+    return RowTop(FixedRows());
+}
 
 QRect TKelGrid::CellRect(int32_t ACol, int32_t ARow) const {
     const int lw = GridLineWidth();
     int x, y;
-    if (ACol < FixedCols()) x = ColLeft(ACol);
-    else x = FixedWidth() + ColLeft(ACol) - ColLeft(FirstCol());
-    if (ARow < FixedRows()) y = RowTop(ARow);
-    else y = FixedHeight() + RowTop(ARow) - RowTop(FirstRow());
+    if (ACol < FixedCols())
+        x = ColLeft(ACol);
+    else
+        x = FixedWidth() + ColLeft(ACol) - ColLeft(FirstCol());
+    if (ARow < FixedRows())
+        y = RowTop(ARow);
+    else
+        y = FixedHeight() + RowTop(ARow) - RowTop(FirstRow());
     (void)lw;
     return QRect(x, y, ColWidths(ACol), RowHeights(ARow));
 }
@@ -265,14 +298,17 @@ QRect TKelGrid::BlockRect(const TGridRect& R) const {
 }
 
 QRect TKelGrid::RealBoxRect(int32_t ALeft, int32_t ATop, int32_t ARight, int32_t ABottom) const {
-    if (ARight < ALeft || ABottom < ATop) return QRect();
-    return QRect(QPoint(ColLeft(ALeft), RowTop(ATop)), QPoint(ColLeft(ARight + 1) - 1, RowTop(ABottom + 1) - 1));
+    if (ARight < ALeft || ABottom < ATop)
+        return QRect();
+    return QRect(QPoint(ColLeft(ALeft), RowTop(ATop)),
+                 QPoint(ColLeft(ARight + 1) - 1, RowTop(ABottom + 1) - 1));
 }
 
 bool TKelGrid::MouseToCell(const QPoint& P, int32_t& ACol, int32_t& ARow) const {
     ACol = ARow = -1;
     for (int32_t c = 0; c < ColCount(); ++c) {
-        if (c >= FixedCols() && c < FirstCol()) continue;
+        if (c >= FixedCols() && c < FirstCol())
+            continue;
         const QRect r = CellRect(c, 0);
         if (P.x() >= r.left() && P.x() < r.right() + 1 + GridLineWidth()) {
             ACol = c;
@@ -280,7 +316,8 @@ bool TKelGrid::MouseToCell(const QPoint& P, int32_t& ACol, int32_t& ARow) const 
         }
     }
     for (int32_t rr = 0; rr < RowCount(); ++rr) {
-        if (rr >= FixedRows() && rr < FirstRow()) continue;
+        if (rr >= FixedRows() && rr < FirstRow())
+            continue;
         const QRect r = CellRect(0, rr);
         if (P.y() >= r.top() && P.y() < r.bottom() + 1 + GridLineWidth()) {
             ARow = rr;
@@ -297,7 +334,8 @@ void TKelGrid::SetTopLeft(int32_t ACol, int32_t ARow) {
     horizontalScrollBar()->setValue(FLeftCol - FixedCols());
     verticalScrollBar()->setValue(FTopRow - FixedRows());
     FSyncing = false;
-    if (DroppedDown()) CloseUp(false);
+    if (DroppedDown())
+        CloseUp(false);
     PlaceEditor();
     viewport()->update();
 }
@@ -306,7 +344,8 @@ void TKelGrid::UpdateScrollBars() {
     // The largest top-left that still fills the window with the last lines.
     auto maxStart = [](int fixed, int count, int avail, auto size) {
         int used = 0, start = count;
-        while (start > fixed && used + size(start - 1) <= avail) used += size(--start);
+        while (start > fixed && used + size(start - 1) <= avail)
+            used += size(--start);
         return std::max(fixed, std::min(start, count - 1));
     };
     const int lw = GridLineWidth();
@@ -320,14 +359,17 @@ void TKelGrid::UpdateScrollBars() {
     horizontalScrollBar()->setPageStep(1);
     verticalScrollBar()->setPageStep(1);
     FSyncing = false;
-    if (FLeftCol > mc || FTopRow > mr) SetTopLeft(std::min(FLeftCol, mc), std::min(FTopRow, mr));
+    if (FLeftCol > mc || FTopRow > mr)
+        SetTopLeft(std::min(FLeftCol, mc), std::min(FTopRow, mr));
 }
 
 void TKelGrid::scrollContentsBy(int, int) {
-    if (FSyncing) return;
+    if (FSyncing)
+        return;
     FLeftCol = FixedCols() + horizontalScrollBar()->value();
     FTopRow = FixedRows() + verticalScrollBar()->value();
-    if (DroppedDown()) CloseUp(false);
+    if (DroppedDown())
+        CloseUp(false);
     PlaceEditor();
     viewport()->update();
 }
@@ -341,14 +383,19 @@ void TKelGrid::resizeEvent(QResizeEvent* e) {
 void TKelGrid::ScrollInView(int32_t ACol, int32_t ARow) {
     int32_t left = FirstCol(), top = FirstRow();
     if (ACol >= FixedCols()) {
-        if (ACol < left) left = ACol;
-        while (left < ACol && CellRect(ACol, 0).right() >= viewport()->width()) ++left;
+        if (ACol < left)
+            left = ACol;
+        while (left < ACol && CellRect(ACol, 0).right() >= viewport()->width())
+            ++left;
     }
     if (ARow >= FixedRows()) {
-        if (ARow < top) top = ARow;
-        while (top < ARow && CellRect(0, ARow).bottom() >= viewport()->height()) ++top;
+        if (ARow < top)
+            top = ARow;
+        while (top < ARow && CellRect(0, ARow).bottom() >= viewport()->height())
+            ++top;
     }
-    if (left != FLeftCol || top != FTopRow) SetTopLeft(left, top);
+    if (left != FLeftCol || top != FTopRow)
+        SetTopLeft(left, top);
 }
 
 // --- IGridHost ---
@@ -365,30 +412,41 @@ void TKelGrid::InvalidateAll() {
 }
 
 void TKelGrid::EditorChanged(bool On) {
-    if (!FEditor) return;
+    if (!FEditor)
+        return;
     if (On && !(Options() & goRowSelect)) {
         FEditor->setText(Q(EditorText()));
         PlaceEditor();
         FEditor->show();
-        if (hasFocus()) FEditor->setFocus(Qt::OtherFocusReason);
+        if (hasFocus())
+            FEditor->setFocus(Qt::OtherFocusReason);
         FEditor->selectAll();
     } else if (FEditor->isVisible()) {
         const bool refocus = FEditor->hasFocus();
         FEditor->hide();
-        if (refocus) setFocus(Qt::OtherFocusReason);
+        if (refocus)
+            setFocus(Qt::OtherFocusReason);
     }
     UpdateInternalButton();
 }
 
 void TKelGrid::ShowError(const std::string& Message) {
     IGridHost::ShowError(Message);
-    if (MessageHandler) MessageHandler(Q(Message));
-    else QMessageBox::critical(window(), QStringLiteral("エラー"), Q(Message));
+    if (MessageHandler)
+        MessageHandler(Q(Message));
+    else
+        QMessageBox::critical(window(), QStringLiteral("エラー"), Q(Message));
 }
 
-std::string TKelGrid::ClipboardText() { return S(QGuiApplication::clipboard()->text()); }
-void TKelGrid::SetClipboardText(const std::string& Text) { QGuiApplication::clipboard()->setText(Q(Text)); }
-int TKelGrid::TextWidth(const std::string& Text) { return QFontMetrics(font()).horizontalAdvance(Q(Text)); }
+std::string TKelGrid::ClipboardText() {
+    return S(QGuiApplication::clipboard()->text());
+}
+void TKelGrid::SetClipboardText(const std::string& Text) {
+    QGuiApplication::clipboard()->setText(Q(Text));
+}
+int TKelGrid::TextWidth(const std::string& Text) {
+    return QFontMetrics(font()).horizontalAdvance(Q(Text));
+}
 
 void TKelGrid::FocusNextControl() {
     IGridHost::FocusNextControl();
@@ -398,9 +456,11 @@ void TKelGrid::FocusNextControl() {
 
 void TKelGrid::UpdateFocus() {
     const bool f = hasFocus() || (FEditor && FEditor->hasFocus());
-    if (f == Focused()) return;
+    if (f == Focused())
+        return;
     SetFocused(f);
-    if (f) EnterGrid();
+    if (f)
+        EnterGrid();
     if (f && TakesInputNow(Col(), Row()) && !EditorActive()) {
         SetEditorActive(true);
         SetEditorText(EditorTextFor(Col(), Row()));
@@ -411,44 +471,54 @@ void TKelGrid::UpdateFocus() {
 void TKelGrid::focusInEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusInEvent(e);
     UpdateFocus();
-    if (EditorActive() && FEditor->isVisible()) FEditor->setFocus(Qt::OtherFocusReason);
+    if (EditorActive() && FEditor->isVisible())
+        FEditor->setFocus(Qt::OtherFocusReason);
 }
 
 void TKelGrid::focusOutEvent(QFocusEvent* e) {
     QAbstractScrollArea::focusOutEvent(e);
     if (QApplication::focusWidget() != FEditor) {
         CommitEditor();
-        if (OnCheckCellEvent && QApplication::focusWidget() != nullptr) OnCheckCellEvent(Col(), Row());
+        if (OnCheckCellEvent && QApplication::focusWidget() != nullptr)
+            OnCheckCellEvent(Col(), Row());
         CloseUp(false);
     }
     UpdateFocus();
 }
 
 void TKelGrid::PlaceEditor() {
-    if (!FEditor || (!FEditor->isVisible() && !EditorActive())) return;
+    if (!FEditor || (!FEditor->isVisible() && !EditorActive()))
+        return;
     const int32_t c = Col(), r = Row();
     QRect rc = CellRect(c, r);
     const TGridRect m = CellToMergeRect(c, r);
-    if (m.Left >= 0) rc = BlockRect(m);
+    if (m.Left >= 0)
+        rc = BlockRect(m);
     const int t = GetCtrlType(c, r);
     const int s = CheckColumnWidth();
-    if (t == ctCheck || t == ctCheckDisabled) rc.setLeft(rc.left() + s);
-    if (HasDropDown(c, r) || HasButton(c, r)) rc.setRight(rc.right() - s);
+    if (t == ctCheck || t == ctCheckDisabled)
+        rc.setLeft(rc.left() + s);
+    if (HasDropDown(c, r) || HasButton(c, r))
+        rc.setRight(rc.right() - s);
     FEditor->setGeometry(rc);
     const uint16_t w = GetCellType(c, r);
     const TStrVStyle v = CellKind(w) == ckString ? EditStyle().StrVSty() : EditStyle().StrOtherVSty();
-    Qt::Alignment a = CellKind(w) == ckString && EditStyle().StrSty() == esLeft ? Qt::AlignLeft : Qt::AlignRight;
-    if (CellKind(w) == ckString && EditStyle().StrSty() == esCenter) a = Qt::AlignHCenter;
+    Qt::Alignment a =
+        CellKind(w) == ckString && EditStyle().StrSty() == esLeft ? Qt::AlignLeft : Qt::AlignRight;
+    if (CellKind(w) == ckString && EditStyle().StrSty() == esCenter)
+        a = Qt::AlignHCenter;
     a |= v == esTop ? Qt::AlignTop : v == esBottom ? Qt::AlignBottom : Qt::AlignVCenter;
     FEditor->setAlignment(a);
     QPalette pal = FEditor->palette();
-    pal.setColor(QPalette::Base, FillType != ftNone ? FromColorRef(FillColor) : palette().color(QPalette::Base));
+    pal.setColor(QPalette::Base,
+                 FillType != ftNone ? FromColorRef(FillColor) : palette().color(QPalette::Base));
     FEditor->setPalette(pal);
     UpdateInternalButton();
 }
 
 void TKelGrid::UpdateInternalButton() {
-    if (!FButton) return;
+    if (!FButton)
+        return;
     const int32_t c = Col(), r = Row();
     FButton->SetMode(HasDropDown(c, r) ? dmCommboBox : dmRefButton);
     const QRect cell = CellRect(c, r);
@@ -468,40 +538,53 @@ void TKelGrid::UpdateInternalButton() {
 // --- drawing ---
 
 int TKelGrid::CellDrawState(int32_t ACol, int32_t ARow) const {
-    if (IsFixed(ACol, ARow) || IsSpecial(ACol, ARow)) return 1;
+    if (IsFixed(ACol, ARow) || IsSpecial(ACol, ARow))
+        return 1;
     const TGridRect s = Selection();
     const bool inSel = ACol >= std::min(s.Left, s.Right) && ACol <= std::max(s.Left, s.Right) &&
                        ARow >= std::min(s.Top, s.Bottom) && ARow <= std::max(s.Top, s.Bottom);
     const bool current = ACol == Col() && ARow == Row();
     int st = 0;
-    if ((inSel && !current) || (current && (Options() & (goDrawFocusSelected | goRowSelect)))) st = 2;
-    if (Options() & goRowSelect) return st;
+    if ((inSel && !current) || (current && (Options() & (goDrawFocusSelected | goRowSelect))))
+        st = 2;
+    if (Options() & goRowSelect)
+        return st;
     if (FillType != ftNone) {
         bool tint = current;
         if (!inSel) {
             const bool row = ARow == Row() && ACol >= FixedCols(), col = ACol == Col() && ARow >= FixedRows();
-            tint = tint || (FillType == ftRow && row) || (FillType == ftCol && col) || (FillType == ftBoth && (row || col));
+            tint = tint || (FillType == ftRow && row) || (FillType == ftCol && col) ||
+                   (FillType == ftBoth && (row || col));
         }
-        if (tint) return st == 2 ? 4 : 3;
+        if (tint)
+            return st == 2 ? 4 : 3;
     }
     return st;
 }
 
 QColor TKelGrid::BrushOfState(int State) const {
     switch (State) {
-    case 1: return palette().color(QPalette::Button);
-    case 2: return palette().color(QPalette::Highlight);
+    case 1:
+        return palette().color(QPalette::Button);
+    case 2:
+        return palette().color(QPalette::Highlight);
     case 3:
-    case 4: return FromColorRef(FillColor);
-    default: return palette().color(QPalette::Base);
+    case 4:
+        return FromColorRef(FillColor);
+    default:
+        return palette().color(QPalette::Base);
     }
 }
 
 QColor TKelGrid::FontOfState(int32_t ACol, int32_t ARow, int State) const {
-    if (State == 1) return FromColorRef(FontColor);
-    if (State == 2 || State == 4) return palette().color(QPalette::HighlightedText);
-    if (HasDropDown(ACol, ARow) && TextNotInItems(ACol, ARow)) return FromColorRef(UnselectFontColor);
-    if (!IsSpecial(ACol, ARow) && !CanInput(ACol, ARow)) return FromColorRef(OutFontColor);
+    if (State == 1)
+        return FromColorRef(FontColor);
+    if (State == 2 || State == 4)
+        return palette().color(QPalette::HighlightedText);
+    if (HasDropDown(ACol, ARow) && TextNotInItems(ACol, ARow))
+        return FromColorRef(UnselectFontColor);
+    if (!IsSpecial(ACol, ARow) && !CanInput(ACol, ARow))
+        return FromColorRef(OutFontColor);
     return FromColorRef(FontColor);
 }
 
@@ -524,7 +607,8 @@ void TKelGrid::DefDrawText(QPainter& P, int32_t ACol, int32_t ARow, bool Fill, c
 
 void TKelGrid::DefDrawTextEx(QPainter& P, int32_t ACol, int32_t ARow, bool Fill, const std::string& Text,
                              TStrStyle H, TStrVStyle V) {
-    if (!IsCellInGrid(ACol, ARow)) return;
+    if (!IsCellInGrid(ACol, ARow))
+        return;
     P.save();
     const TGridRect m = CellToMergeRect(ACol, ARow);
     QRect r = m.Left >= 0 ? BlockRect(m) : CellRect(ACol, ARow);
@@ -532,63 +616,80 @@ void TKelGrid::DefDrawTextEx(QPainter& P, int32_t ACol, int32_t ARow, bool Fill,
     QRect clip = r;
     if (ACol >= FixedCols() || (m.Left >= 0 && std::max(m.Left, m.Right) >= FixedCols()))
         clip.setLeft(std::max(clip.left(), ACol >= FixedCols() ? FixedWidth() : clip.left()));
-    if (ARow >= FixedRows()) clip.setTop(std::max(clip.top(), FixedHeight()));
-    if (m.Left >= 0) clip.adjust(0, 0, GridLineWidth(), GridLineWidth());
+    if (ARow >= FixedRows())
+        clip.setTop(std::max(clip.top(), FixedHeight()));
+    if (m.Left >= 0)
+        clip.adjust(0, 0, GridLineWidth(), GridLineWidth());
     P.setClipRect(clip, Qt::IntersectClip);
-    if (Fill) P.fillRect(m.Left >= 0 ? r.adjusted(0, 0, GridLineWidth() - 1 + 1, GridLineWidth()) : r, P.brush());
+    if (Fill)
+        P.fillRect(m.Left >= 0 ? r.adjusted(0, 0, GridLineWidth() - 1 + 1, GridLineWidth()) : r, P.brush());
     const int t = GetCtrlType(ACol, ARow);
     const int s = CheckColumnWidth();
-    if (t == ctCheck || t == ctCheckDisabled) r.setLeft(r.left() + s);
-    if ((HasDropDown(ACol, ARow) || HasButton(ACol, ARow)) && ACol == Col() && ARow == Row()) r.setRight(r.right() - s);
+    if (t == ctCheck || t == ctCheckDisabled)
+        r.setLeft(r.left() + s);
+    if ((HasDropDown(ACol, ARow) || HasButton(ACol, ARow)) && ACol == Col() && ARow == Row())
+        r.setRight(r.right() - s);
     r.adjust(2, 2, -2, -2);
     const QString text = Q(UnescapeCellText(Text));
     Qt::Alignment a = H == esCenter ? Qt::AlignHCenter : H == esRight ? Qt::AlignRight : Qt::AlignLeft;
     const QStringList lines = text.split('\n');
     int count = static_cast<int>(lines.size());
-    if (count > 1 && lines.back().isEmpty()) --count; // a final line feed adds no line
+    if (count > 1 && lines.back().isEmpty())
+        --count; // a final line feed adds no line
     const int lh = QFontMetrics(P.font()).height();
     int top = r.top();
-    if (V == esVCenter) top += (r.height() - count * lh) / 2;
-    else if (V == esBottom) top = r.bottom() + 1 - count * lh;
+    if (V == esVCenter)
+        top += (r.height() - count * lh) / 2;
+    else if (V == esBottom)
+        top = r.bottom() + 1 - count * lh;
     for (int i = 0; i < count; ++i) {
         QString line = lines[i];
-        if (line.endsWith('\r')) line.chop(1);
-        P.drawText(QRect(r.left(), top + i * lh, r.width(), lh), int(a | Qt::AlignVCenter) | Qt::TextSingleLine,
-                   line);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        P.drawText(QRect(r.left(), top + i * lh, r.width(), lh),
+                   int(a | Qt::AlignVCenter) | Qt::TextSingleLine, line);
     }
     P.restore();
-    if (t == ctCheck || t == ctCheckDisabled) DrawChkBox(P, ACol, ARow, false);
+    if (t == ctCheck || t == ctCheckDisabled)
+        DrawChkBox(P, ACol, ARow, false);
 }
 
 QRect TKelGrid::CellChkRect(int32_t ACol, int32_t ARow) const {
     const TGridRect m = CellToMergeRect(ACol, ARow);
     QRect r = m.Left >= 0 ? BlockRect(m) : CellRect(ACol, ARow);
-    if (r.isEmpty()) return QRect();
+    if (r.isEmpty())
+        return QRect();
     const int s = CheckColumnWidth();
     const uint16_t w = GetCellType(ACol, ARow);
     TStrVStyle v = (IsFixed(ACol, ARow) || w == ckSpecial) ? EditStyle().StrFixedVSty()
                    : IsValueKind(CellKind(w))              ? EditStyle().StrOtherVSty()
                                                            : EditStyle().StrVSty();
     int top = r.top();
-    if (v == esVCenter) top += (r.height() - s - 1) / 2;
-    else if (v == esBottom) top += r.height() - s - 1;
+    if (v == esVCenter)
+        top += (r.height() - s - 1) / 2;
+    else if (v == esBottom)
+        top += r.height() - s - 1;
     return QRect(r.left(), top, s, r.bottom() + 1 - top);
 }
 
 void TKelGrid::DrawChkBox(QPainter& P, int32_t ACol, int32_t ARow, bool Fill) {
     const QRect area = CellChkRect(ACol, ARow);
-    if (area.isEmpty()) return;
-    if (Fill) P.fillRect(CellRect(ACol, ARow), P.brush());
+    if (area.isEmpty())
+        return;
+    if (Fill)
+        P.fillRect(CellRect(ACol, ARow), P.brush());
     const int s = CheckColumnWidth();
     const QRect box(area.left() + 2, area.top() + 2, s - 2, s - 2);
-    const QRect sq(box.left() + (box.width() - FCheckWidth) / 2, box.top() + (box.height() - FCheckHeight) / 2,
-                   FCheckWidth, FCheckHeight);
+    const QRect sq(box.left() + (box.width() - FCheckWidth) / 2,
+                   box.top() + (box.height() - FCheckHeight) / 2, FCheckWidth, FCheckHeight);
     QStyleOptionButton opt;
     opt.initFrom(this);
     opt.rect = sq;
     opt.state = (GetChecked(ACol, ARow) ? QStyle::State_On : QStyle::State_Off);
-    if (GetCtrlType(ACol, ARow) != ctCheckDisabled) opt.state |= QStyle::State_Enabled;
-    else opt.state &= ~QStyle::State_Enabled;
+    if (GetCtrlType(ACol, ARow) != ctCheckDisabled)
+        opt.state |= QStyle::State_Enabled;
+    else
+        opt.state &= ~QStyle::State_Enabled;
     P.save();
     P.setClipRect(box, Qt::IntersectClip);
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &P, this);
@@ -609,15 +710,21 @@ void TKelGrid::DrawFixedEdges(QPainter& P, int32_t ACol, int32_t ARow, const QRe
     const QRect c = m.Left >= 0 ? BlockRect(m) : CellRect(ACol, ARow);
     P.save();
     P.setPen(palette().color(QPalette::Dark));
-    if (bottom) P.drawLine(c.left(), c.bottom(), c.right(), c.bottom());
-    if (right) P.drawLine(c.right(), c.top(), c.right(), c.bottom());
+    if (bottom)
+        P.drawLine(c.left(), c.bottom(), c.right(), c.bottom());
+    if (right)
+        P.drawLine(c.right(), c.top(), c.right(), c.bottom());
     P.setPen(palette().color(QPalette::Light));
-    if (top) P.drawLine(c.left(), c.top(), c.right(), c.top());
-    if (left) P.drawLine(c.left(), c.top(), c.left(), c.bottom());
+    if (top)
+        P.drawLine(c.left(), c.top(), c.right(), c.top());
+    if (left)
+        P.drawLine(c.left(), c.top(), c.left(), c.bottom());
     if (GridLineWidth() == 1) {
         P.setPen(Qt::black);
-        if (bottom) P.drawLine(c.left() - 1, c.bottom() + 1, c.right() + 1, c.bottom() + 1);
-        if (right) P.drawLine(c.right() + 1, c.top() - 1, c.right() + 1, c.bottom() + 1);
+        if (bottom)
+            P.drawLine(c.left() - 1, c.bottom() + 1, c.right() + 1, c.bottom() + 1);
+        if (right)
+            P.drawLine(c.right() + 1, c.top() - 1, c.right() + 1, c.bottom() + 1);
     }
     P.restore();
     (void)R;
@@ -629,7 +736,8 @@ void TKelGrid::DrawCell(QPainter& P, int32_t ACol, int32_t ARow, const QRect& Cl
     P.setPen(FontOfState(ACol, ARow, state));
     const QRect r = CellRect(ACol, ARow);
     if (IsSpecial(ACol, ARow)) {
-        if (DefaultCellDrawing) DefDrawText(P, ACol, ARow, true, GetCells(ACol, ARow));
+        if (DefaultCellDrawing)
+            DefDrawText(P, ACol, ARow, true, GetCells(ACol, ARow));
         const QRect b = CellToMergeRect(ACol, ARow).Left >= 0 ? BlockRect(CellToMergeRect(ACol, ARow)) : r;
         P.save();
         P.setPen(Qt::white);
@@ -673,10 +781,14 @@ void TKelGrid::paintEvent(QPaintEvent* e) {
     P.fillRect(e->rect(), palette().color(QPalette::Window));
     const int lw = GridLineWidth();
     std::vector<int32_t> cols, rows;
-    for (int32_t c = 0; c < FixedCols(); ++c) cols.push_back(c);
-    for (int32_t c = FirstCol(); c < ColCount() && CellRect(c, 0).left() < viewport()->width(); ++c) cols.push_back(c);
-    for (int32_t r = 0; r < FixedRows(); ++r) rows.push_back(r);
-    for (int32_t r = FirstRow(); r < RowCount() && CellRect(0, r).top() < viewport()->height(); ++r) rows.push_back(r);
+    for (int32_t c = 0; c < FixedCols(); ++c)
+        cols.push_back(c);
+    for (int32_t c = FirstCol(); c < ColCount() && CellRect(c, 0).left() < viewport()->width(); ++c)
+        cols.push_back(c);
+    for (int32_t r = 0; r < FixedRows(); ++r)
+        rows.push_back(r);
+    for (int32_t r = FirstRow(); r < RowCount() && CellRect(0, r).top() < viewport()->height(); ++r)
+        rows.push_back(r);
     // Grid lines: the background shows through the line width between cells.
     P.save();
     P.setPen(Qt::NoPen);
@@ -692,10 +804,12 @@ void TKelGrid::paintEvent(QPaintEvent* e) {
     for (int pass = 0; pass < 2; ++pass)
         for (int32_t r : rows)
             for (int32_t c : cols) {
-                if (IsFixed(c, r) != (pass == 1)) continue;
+                if (IsFixed(c, r) != (pass == 1))
+                    continue;
                 const TGridRect m = CellToMergeRect(c, r);
                 if (m.Left >= 0) {
-                    if (std::find(drawnMerges.begin(), drawnMerges.end(), m) != drawnMerges.end()) continue;
+                    if (std::find(drawnMerges.begin(), drawnMerges.end(), m) != drawnMerges.end())
+                        continue;
                     drawnMerges.push_back(m);
                     const TGridCoord a = RefColRow(c, r);
                     DrawCell(P, a.X, a.Y, e->rect());
@@ -714,7 +828,8 @@ void TKelGrid::EditorEnter(bool Shift) {
 }
 
 void TKelGrid::MoveTo(int32_t ACol, int32_t ARow) {
-    if (MoveCell(ACol, ARow)) ScrollInView(Col(), Row());
+    if (MoveCell(ACol, ARow))
+        ScrollInView(Col(), Row());
 }
 
 bool TKelGrid::GridKey(QKeyEvent* e) {
@@ -737,20 +852,31 @@ bool TKelGrid::GridKey(QKeyEvent* e) {
         case Qt::Key_Right: {
             int i = FList->currentRow();
             const int n = FList->count();
-            if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Left) --i;
-            else if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Right) ++i;
-            else if (e->key() == Qt::Key_PageUp) i -= DropDownCount();
-            else if (e->key() == Qt::Key_PageDown) i += DropDownCount();
-            else if (e->key() == Qt::Key_Home) i = 0;
-            else i = n - 1;
+            if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Left)
+                --i;
+            else if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Right)
+                ++i;
+            else if (e->key() == Qt::Key_PageUp)
+                i -= DropDownCount();
+            else if (e->key() == Qt::Key_PageDown)
+                i += DropDownCount();
+            else if (e->key() == Qt::Key_Home)
+                i = 0;
+            else
+                i = n - 1;
             FList->setCurrentRow(std::clamp(i, 0, std::max(0, n - 1)));
             return true;
         }
         case Qt::Key_Return:
-        case Qt::Key_Enter: CloseUp(true); return true;
+        case Qt::Key_Enter:
+            CloseUp(true);
+            return true;
         case Qt::Key_Escape:
-        case Qt::Key_F4: CloseUp(false); return true;
-        default: return true;
+        case Qt::Key_F4:
+            CloseUp(false);
+            return true;
+        default:
+            return true;
         }
     }
     switch (e->key()) {
@@ -763,13 +889,16 @@ bool TKelGrid::GridKey(QKeyEvent* e) {
         return false;
     case Qt::Key_Space:
         if (HasButton(Col(), Row())) {
-            if (OnGridButtonClick) OnGridButtonClick(Col(), Row());
+            if (OnGridButtonClick)
+                OnGridButtonClick(Col(), Row());
             return true;
         }
         return false;
     case Qt::Key_F4:
-        if (HasDropDown(Col(), Row())) DropDown();
-        else if (HasButton(Col(), Row()) && OnGridButtonClick) OnGridButtonClick(Col(), Row());
+        if (HasDropDown(Col(), Row()))
+            DropDown();
+        else if (HasButton(Col(), Row()) && OnGridButtonClick)
+            OnGridButtonClick(Col(), Row());
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -779,8 +908,10 @@ bool TKelGrid::GridKey(QKeyEvent* e) {
         const int dr = e->key() == Qt::Key_Up ? -1 : e->key() == Qt::Key_Down ? 1 : 0;
         if (mods == Qt::NoModifier) {
             TGridPos t;
-            if (JumpOverSpecial(dc, dr, t)) MoveTo(t.Col, t.Row);
-            else MoveTo(Col() + dc, Row() + dr);
+            if (JumpOverSpecial(dc, dr, t))
+                MoveTo(t.Col, t.Row);
+            else
+                MoveTo(Col() + dc, Row() + dr);
             return true;
         }
         if (mods == Qt::AltModifier && dr != 0 && HasDropDown(Col(), Row())) {
@@ -798,17 +929,26 @@ bool TKelGrid::GridKey(QKeyEvent* e) {
         MoveTo(Col() + dc, Row() + dr);
         return true;
     }
-    case Qt::Key_PageDown: MoveTo(Col(), Row() + std::max(1, viewport()->height() / std::max(1, DefaultRowHeight()) - 1)); return true;
-    case Qt::Key_PageUp: MoveTo(Col(), Row() - std::max(1, viewport()->height() / std::max(1, DefaultRowHeight()) - 1)); return true;
+    case Qt::Key_PageDown:
+        MoveTo(Col(), Row() + std::max(1, viewport()->height() / std::max(1, DefaultRowHeight()) - 1));
+        return true;
+    case Qt::Key_PageUp:
+        MoveTo(Col(), Row() - std::max(1, viewport()->height() / std::max(1, DefaultRowHeight()) - 1));
+        return true;
     case Qt::Key_Home:
-        if (mods & Qt::ControlModifier) MoveTo(FixedCols(), FixedRows());
-        else MoveTo(FixedCols(), Row());
+        if (mods & Qt::ControlModifier)
+            MoveTo(FixedCols(), FixedRows());
+        else
+            MoveTo(FixedCols(), Row());
         return true;
     case Qt::Key_End:
-        if (mods & Qt::ControlModifier) MoveTo(ColCount() - 1, RowCount() - 1);
-        else MoveTo(ColCount() - 1, Row());
+        if (mods & Qt::ControlModifier)
+            MoveTo(ColCount() - 1, RowCount() - 1);
+        else
+            MoveTo(ColCount() - 1, Row());
         return true;
-    default: break;
+    default:
+        break;
     }
     // Keys left over go to the shortcuts of the popup menu.
     if (QMenu* m = GetPopupMenu()) {
@@ -830,8 +970,10 @@ bool TKelGrid::GridKey(QKeyEvent* e) {
 }
 
 void TKelGrid::keyPressEvent(QKeyEvent* e) {
-    if (OnKeyDown && !DroppedDown() && OnKeyDown(e->key(), e->modifiers())) return;
-    if (GridKey(e)) return;
+    if (OnKeyDown && !DroppedDown() && OnKeyDown(e->key(), e->modifiers()))
+        return;
+    if (GridKey(e))
+        return;
     // A character typed on an input cell starts editing with it.
     if (!e->text().isEmpty() && e->text()[0].isPrint() && TakesInputNow(Col(), Row()) && !DroppedDown()) {
         SetEditorActive(true);
@@ -846,54 +988,69 @@ void TKelGrid::keyPressEvent(QKeyEvent* e) {
 
 void TKelGrid::DropDown() {
     const int32_t c = Col(), r = Row();
-    if (!FList || !HasDropDown(c, r)) return;
+    if (!FList || !HasDropDown(c, r))
+        return;
     FList->clear();
-    for (const auto& s : GetStringItems(c, r)) FList->addItem(Q(s));
+    for (const auto& s : GetStringItems(c, r))
+        FList->addItem(Q(s));
     const int ih = ComboItemHeight;
-    for (int i = 0; i < FList->count(); ++i) FList->item(i)->setSizeHint(QSize(0, ih));
+    for (int i = 0; i < FList->count(); ++i)
+        FList->item(i)->setSizeHint(QSize(0, ih));
     const int rowsShown = std::max(1, std::min(DropDownCount(), FList->count()));
     QRect cell = CellRect(c, r);
     const TGridRect m = CellToMergeRect(c, r);
-    if (m.Left >= 0) cell = BlockRect(m);
+    if (m.Left >= 0)
+        cell = BlockRect(m);
     int w = cell.width();
-    if (FList->count() > DropDownCount()) w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (FList->count() > DropDownCount())
+        w += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     w = std::max(w, FList->MaxItemWidth() + 6);
     int32_t sel = GetItemIndex(c, r);
-    if (OnComboDropDown) OnComboDropDown(c, r, sel);
+    if (OnComboDropDown)
+        OnComboDropDown(c, r, sel);
     FList->setFont(font());
     const int h = rowsShown * ih + 2 * FList->frameWidth();
     QPoint p = viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 2));
     const QScreen* scr = screen();
-    if (scr && p.y() + h > scr->geometry().bottom()) p = viewport()->mapToGlobal(QPoint(cell.left(), cell.top() - 1 - h));
+    if (scr && p.y() + h > scr->geometry().bottom())
+        p = viewport()->mapToGlobal(QPoint(cell.left(), cell.top() - 1 - h));
     FList->setGeometry(p.x(), p.y(), w, h);
     FList->setCurrentRow(sel);
     FList->show();
 }
 
 void TKelGrid::CloseUp(bool Accept) {
-    if (!DroppedDown()) return;
+    if (!DroppedDown())
+        return;
     FList->hide();
-    if (OnComboCloseUp) OnComboCloseUp(Col(), Row());
+    if (OnComboCloseUp)
+        OnComboCloseUp(Col(), Row());
     if (Accept) {
         const int i = FList->currentRow();
-        if (i >= 0) SetCells(Col(), Row(), S(FList->item(i)->text()));
+        if (i >= 0)
+            SetCells(Col(), Row(), S(FList->item(i)->text()));
         FCancelMode = false;
-        if (OnComboSelected) OnComboSelected(Col(), Row(), i);
+        if (OnComboSelected)
+            OnComboSelected(Col(), Row(), i);
     }
 }
 
 // --- mouse ---
 
-bool TKelGrid::viewportEvent(QEvent* e) { return QAbstractScrollArea::viewportEvent(e); }
+bool TKelGrid::viewportEvent(QEvent* e) {
+    return QAbstractScrollArea::viewportEvent(e);
+}
 
 void TKelGrid::mousePressEvent(QMouseEvent* e) {
     int32_t c, r;
     const QPoint p = e->position().toPoint();
     FMouseDown = true;
-    if (!MouseToCell(p, c, r)) return;
+    if (!MouseToCell(p, c, r))
+        return;
     FDownCol = c;
     FDownRow = r;
-    if (e->button() != Qt::LeftButton) return;
+    if (e->button() != Qt::LeftButton)
+        return;
     // Column sizing over the fixed rows, row sizing over the fixed columns.
     if ((Options() & goColSizing) && r < FixedRows()) {
         const int line = HotBorder(false, p);
@@ -914,19 +1071,23 @@ void TKelGrid::mousePressEvent(QMouseEvent* e) {
         }
     }
     if (GetCtrlType(c, r) == ctCheck && CellChkRect(c, r).contains(p)) {
-        if (!hasFocus() && !FEditor->hasFocus()) setFocus(Qt::MouseFocusReason);
+        if (!hasFocus() && !FEditor->hasFocus())
+            setFocus(Qt::MouseFocusReason);
         ToggleCheck(c, r);
         ScrollInView(Col(), Row());
         viewport()->update();
         return;
     }
-    if (IsFixed(c, r) || IsSpecial(c, r)) return;
+    if (IsFixed(c, r) || IsSpecial(c, r))
+        return;
     const bool wasCurrent = c == Col() && r == Row();
     if (!wasCurrent) {
         MoveTo(c, r);
     } else if (HasDropDown(c, r) && !CanInput(c, r) && !FCancelMode) {
-        if (DroppedDown()) CloseUp(false);
-        else DropDown();
+        if (DroppedDown())
+            CloseUp(false);
+        else
+            DropDown();
     }
     setFocus(Qt::MouseFocusReason);
     UpdateFocus();
@@ -936,7 +1097,8 @@ void TKelGrid::mousePressEvent(QMouseEvent* e) {
 
 void TKelGrid::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    if (FSizingCol >= 0) return;
+    if (FSizingCol >= 0)
+        return;
     int32_t c, r;
     if (MouseToCell(p, c, r)) {
         if (r < FixedRows() && (Options() & goColSizing) && HotBorder(false, p) >= 0)
@@ -946,15 +1108,19 @@ void TKelGrid::mouseMoveEvent(QMouseEvent* e) {
         else
             viewport()->unsetCursor();
     }
-    if (!FMouseDown || !(e->buttons() & Qt::LeftButton) || !(Options() & goRangeSelect)) return;
-    if (!MouseToCell(p, c, r) || (c == FDownCol && r == FDownRow)) return;
+    if (!FMouseDown || !(e->buttons() & Qt::LeftButton) || !(Options() & goRangeSelect))
+        return;
+    if (!MouseToCell(p, c, r) || (c == FDownCol && r == FDownRow))
+        return;
     if (!RangeDragging()) {
         // The editor goes off before the drag takes the input bit away.
-        if (EditorActive()) CommitEditor();
+        if (EditorActive())
+            CommitEditor();
         SetEditorActive(false);
         EditorChanged(false);
         SetRangeDragging(true);
-        if (DroppedDown()) CloseUp(false);
+        if (DroppedDown())
+            CloseUp(false);
     }
     SetSelection({FDownCol, FDownRow, std::max(c, FixedCols()), std::max(r, FixedRows())});
     viewport()->update();
@@ -967,8 +1133,10 @@ void TKelGrid::mouseReleaseEvent(QMouseEvent* e) {
         const QPoint p = e->position().toPoint();
         const int size = (FSizingRows ? p.y() : p.x()) - FSizingStart;
         if (size > 1) {
-            if (FSizingRows) SetRowHeights(FSizingCol, size);
-            else SetColWidths(FSizingCol, size);
+            if (FSizingRows)
+                SetRowHeights(FSizingCol, size);
+            else
+                SetColWidths(FSizingCol, size);
         }
         FSizingCol = -1;
         viewport()->unsetCursor();
@@ -996,8 +1164,10 @@ int TKelGrid::HotBorder(bool Rows, const QPoint& P) const {
         const int b = (Rows ? rc.bottom() : rc.right()) + 1;
         const int lo = w > 6 ? b : b - (7 - w) / 2;
         const int hi = w > 6 ? b + w : b + 7 - (7 - w) / 2;
-        if (at >= lo && at < hi) return line;
-        if (b > at + 7) break;
+        if (at >= lo && at < hi)
+            return line;
+        if (b > at + 7)
+            break;
     }
     return -1;
 }
@@ -1009,11 +1179,13 @@ void TKelGrid::MouseDownInEditor() {
 }
 
 void TKelGrid::DragFromEditor(const QPoint& ViewportPos, Qt::MouseButtons Buttons) {
-    if (!FMouseDown) return;
+    if (!FMouseDown)
+        return;
     QMouseEvent move(QEvent::MouseMove, QPointF(ViewportPos), QPointF(viewport()->mapToGlobal(ViewportPos)),
                      Qt::NoButton, Buttons, Qt::NoModifier);
     mouseMoveEvent(&move);
-    if (RangeDragging()) setFocus(Qt::MouseFocusReason);
+    if (RangeDragging())
+        setFocus(Qt::MouseFocusReason);
 }
 
 void TKelGrid::MouseUpFromEditor() {
@@ -1026,26 +1198,32 @@ void TKelGrid::MouseUpFromEditor() {
 
 void TKelGrid::mouseDoubleClickEvent(QMouseEvent* e) {
     int32_t c, r;
-    if (MouseToCell(e->position().toPoint(), c, r) && c == Col() && r == Row() && HasButton(c, r) && !FCancelMode &&
-        OnGridButtonClick)
+    if (MouseToCell(e->position().toPoint(), c, r) && c == Col() && r == Row() && HasButton(c, r) &&
+        !FCancelMode && OnGridButtonClick)
         OnGridButtonClick(c, r);
 }
 
 void TKelGrid::wheelEvent(QWheelEvent* e) {
     if (DroppedDown()) {
-        FList->setCurrentRow(std::clamp(FList->currentRow() + (e->angleDelta().y() < 0 ? 1 : -1), 0, FList->count() - 1));
+        FList->setCurrentRow(
+            std::clamp(FList->currentRow() + (e->angleDelta().y() < 0 ? 1 : -1), 0, FList->count() - 1));
         return;
     }
     const bool handled = e->angleDelta().y() < 0 ? WheelDown() : WheelUp();
-    if (handled) ScrollInView(Col(), Row());
-    else if (e->angleDelta().y() < 0) SetTopLeft(FLeftCol, FTopRow + 1);
-    else if (FTopRow > FixedRows()) SetTopLeft(FLeftCol, FTopRow - 1);
+    if (handled)
+        ScrollInView(Col(), Row());
+    else if (e->angleDelta().y() < 0)
+        SetTopLeft(FLeftCol, FTopRow + 1);
+    else if (FTopRow > FixedRows())
+        SetTopLeft(FLeftCol, FTopRow - 1);
     e->accept();
 }
 
 // --- clipboard, CSV, workbook, popup menu ---
 
-void TKelGrid::DisablePaint() { viewport()->setUpdatesEnabled(false); }
+void TKelGrid::DisablePaint() {
+    viewport()->setUpdatesEnabled(false);
+}
 void TKelGrid::EnablePaint() {
     viewport()->setUpdatesEnabled(true);
     viewport()->update();
@@ -1053,19 +1231,24 @@ void TKelGrid::EnablePaint() {
 
 void TKelGrid::CopyToClipboard() {
     const TGridRect s = Selection();
-    if (s.Left == s.Right && s.Top == s.Bottom && FEditor->isVisible()) FEditor->copy();
-    else CopyToClipboard_Rect(s);
+    if (s.Left == s.Right && s.Top == s.Bottom && FEditor->isVisible())
+        FEditor->copy();
+    else
+        CopyToClipboard_Rect(s);
 }
 void TKelGrid::CutToClipboard() {
     const TGridRect s = Selection();
-    if (s.Left == s.Right && s.Top == s.Bottom && FEditor->isVisible()) FEditor->cut();
-    else CutToClipboard_Rect(s);
+    if (s.Left == s.Right && s.Top == s.Bottom && FEditor->isVisible())
+        FEditor->cut();
+    else
+        CutToClipboard_Rect(s);
 }
 void TKelGrid::PasteFromClipboard() {
     TTabMatrix m;
     m.SetTabText(ClipboardText());
     const TGridRect s = Selection();
-    if (s.Left == s.Right && s.Top == s.Bottom && FEditor->isVisible() && m.ColCount() == 1 && m.RowCount() == 1)
+    if (s.Left == s.Right && s.Top == s.Bottom && FEditor->isVisible() && m.ColCount() == 1 &&
+        m.RowCount() == 1)
         FEditor->paste();
     else
         PasteFromClipboard_Rect2(s, m);
@@ -1074,10 +1257,12 @@ void TKelGrid::PasteFromClipboard() {
 void TKelGrid::SaveCSV_Rect(const TGridRect& R) {
     QString name = CsvFileNameHandler
                        ? CsvFileNameHandler()
-                       : QFileDialog::getSaveFileName(parentWidget(), QStringLiteral("CSVファイル保存"), QString(),
-                                                      QStringLiteral("CSVファイル(*.CSV)"));
-    if (name.isEmpty()) return;
-    if (!name.contains('.')) name += QStringLiteral(".csv");
+                       : QFileDialog::getSaveFileName(parentWidget(), QStringLiteral("CSVファイル保存"),
+                                                      QString(), QStringLiteral("CSVファイル(*.CSV)"));
+    if (name.isEmpty())
+        return;
+    if (!name.contains('.'))
+        name += QStringLiteral(".csv");
     try {
         SaveToCsvFile(S(name), R);
     } catch (const std::exception& ex) {
@@ -1092,8 +1277,10 @@ void TKelGrid::SendExcelToWorkbook(TGetBookMode Mode) {
         SendExcel(Mode);
         SetSpreadsheet(nullptr);
         LastWorkbook = sheet.FileName();
-        if (OpenFileHandler) OpenFileHandler(Q(LastWorkbook));
-        else QDesktopServices::openUrl(QUrl::fromLocalFile(Q(LastWorkbook)));
+        if (OpenFileHandler)
+            OpenFileHandler(Q(LastWorkbook));
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(Q(LastWorkbook)));
     } catch (const std::exception& ex) {
         SetSpreadsheet(nullptr);
         ShowError(ex.what());
@@ -1111,10 +1298,13 @@ void TKelGrid::BuildMenu(QMenu* m) {
     };
     const TPopupOptions o = PopupOptions;
     auto on = [&](TPopupOption p) { return (o & (1u << p)) != 0; };
-    if (on(poCut)) add("切り取り(&T)", "KelGrid_InternalCut", QKeySequence("Ctrl+X"), [this] { CutToClipboard(); });
-    if (on(poCopy)) add("コピー(&C)", "KelGrid_InternalCopy", QKeySequence("Ctrl+C"), [this] { CopyToClipboard(); });
+    if (on(poCut))
+        add("切り取り(&T)", "KelGrid_InternalCut", QKeySequence("Ctrl+X"), [this] { CutToClipboard(); });
+    if (on(poCopy))
+        add("コピー(&C)", "KelGrid_InternalCopy", QKeySequence("Ctrl+C"), [this] { CopyToClipboard(); });
     if (on(poPaste))
-        add("貼り付け(&P)", "KelGrid_InternalPaste", QKeySequence("Ctrl+V"), [this] { PasteFromClipboard(); });
+        add("貼り付け(&P)", "KelGrid_InternalPaste", QKeySequence("Ctrl+V"),
+            [this] { PasteFromClipboard(); });
     m->addSeparator();
     if (on(poCopyAll))
         add("全てコピー(&Z)", "KelGrid_InternalCopyAll_N", QKeySequence("Ctrl+Shift+C"),
@@ -1136,7 +1326,8 @@ void TKelGrid::BuildMenu(QMenu* m) {
         sub->menuAction()->setEnabled(IsExcelSendEnabled());
         auto addSub = [&](const char* caption, const char* name, const char* key, TGetBookMode mode) {
             QAction* a = sub->addAction(QString::fromUtf8(caption));
-            if (*name) a->setObjectName(QString::fromLatin1(name));
+            if (*name)
+                a->setObjectName(QString::fromLatin1(name));
             a->setShortcut(QKeySequence(QString::fromLatin1(key)));
             connect(a, &QAction::triggered, this, [this, mode] { SendExcelToWorkbook(mode); });
         };
@@ -1147,10 +1338,13 @@ void TKelGrid::BuildMenu(QMenu* m) {
 }
 
 QMenu* TKelGrid::GetPopupMenu() {
-    if (PopupMergeStyle == psNone) return FUserMenu;
-    if (PopupMergeStyle == psAuto && FUserMenu) return FUserMenu;
+    if (PopupMergeStyle == psNone)
+        return FUserMenu;
+    if (PopupMergeStyle == psAuto && FUserMenu)
+        return FUserMenu;
     // The menu belongs to the grid's own window, so its commands reach this form.
-    if (!FDefaultMenu) FDefaultMenu = new QMenu(this);
+    if (!FDefaultMenu)
+        FDefaultMenu = new QMenu(this);
     FDefaultMenu->clear();
     QList<QAction*> user = FUserMenu ? FUserMenu->actions() : QList<QAction*>();
     if (PopupMergeStyle == psMergeBottom && !user.isEmpty()) {
@@ -1166,26 +1360,31 @@ QMenu* TKelGrid::GetPopupMenu() {
 }
 
 void TKelGrid::contextMenuEvent(QContextMenuEvent* e) {
-    if (QMenu* m = GetPopupMenu()) m->exec(e->globalPos());
+    if (QMenu* m = GetPopupMenu())
+        m->exec(e->globalPos());
 }
 
 QSize TKelGrid::CalcAdjustBounds(bool AdjustWidth, bool AdjustHeight) const {
     int cx, cy;
     CalcClientSize(cx, cy);
     QSize s = size();
-    if (!AdjustWidth && !AdjustHeight) return s;
+    if (!AdjustWidth && !AdjustHeight)
+        return s;
     const int fw = width() - viewport()->width(), fh = height() - viewport()->height();
     const int V = style()->pixelMetric(QStyle::PM_ScrollBarExtent), H = V;
     const bool vbar = verticalScrollBar()->isVisible(), hbar = horizontalScrollBar()->isVisible();
     int bw = fw - (vbar ? V : 0), bh = fh - (hbar ? H : 0);
-    if (AdjustWidth && AdjustHeight) return QSize(cx + bw, cy + bh);
-    if (AdjustWidth) return QSize(cx + bw + (vbar && !(hbar && viewport()->height() + H >= cy) ? V : 0), s.height());
+    if (AdjustWidth && AdjustHeight)
+        return QSize(cx + bw, cy + bh);
+    if (AdjustWidth)
+        return QSize(cx + bw + (vbar && !(hbar && viewport()->height() + H >= cy) ? V : 0), s.height());
     return QSize(s.width(), cy + bh + (hbar && !(vbar && viewport()->width() + V >= cx) ? H : 0));
 }
 
 void TKelGrid::AdjustBoundsRect(bool AdjustWidth, bool AdjustHeight) {
     const QSize s = CalcAdjustBounds(AdjustWidth, AdjustHeight);
-    if (s != size()) resize(s);
+    if (s != size())
+        resize(s);
 }
 
 } // namespace kel

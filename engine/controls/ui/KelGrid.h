@@ -88,8 +88,8 @@ public:
     // --- drawing (in the grid's manner, also for OnDrawCell handlers) ---
     // 0 normal, 1 fixed or special, 2 selected, 3 tinted, 4 tinted and selected.
     int CellDrawState(int32_t ACol, int32_t ARow) const;
-    void DefDrawTextEx(QPainter& P, int32_t ACol, int32_t ARow, bool Fill, const std::string& Text, TStrStyle H,
-                       TStrVStyle V);
+    void DefDrawTextEx(QPainter& P, int32_t ACol, int32_t ARow, bool Fill, const std::string& Text,
+                       TStrStyle H, TStrVStyle V);
     void DefDrawText(QPainter& P, int32_t ACol, int32_t ARow, bool Fill, const std::string& Text);
     void DrawChkBox(QPainter& P, int32_t ACol, int32_t ARow, bool Fill);
     std::function<void(QPainter& P, int32_t ACol, int32_t ARow, const QRect& R, int State)> OnDrawCell;

@@ -578,7 +578,8 @@ void TDovCanvas::PlotSFig(const THeldBody* SFigShape) {
     WriteRecord(SFigShape, nullptr);
 }
 
-void TDovCanvas::PlotInsertFile(const TBrelUCS& AUCS, const std::u16string& AFileName, const TPointX& AFileOrg) {
+void TDovCanvas::PlotInsertFile(const TBrelUCS& AUCS, const std::u16string& AFileName,
+                                const TPointX& AFileOrg) {
     auto obj = std::make_unique<TBrelInsertFile>();
     obj->SetFileName(AFileName);
     obj->SetFileOrg(AFileOrg);

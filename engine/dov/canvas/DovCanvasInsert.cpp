@@ -62,7 +62,8 @@ std::string PlacingKey(const std::u16string& name) {
 
 } // namespace
 
-void TDovCanvas::PlotDovFileZ(const std::u16string& AddFileName, bool IsSenkeiHataStand, const TBrelUCS& UCS) {
+void TDovCanvas::PlotDovFileZ(const std::u16string& AddFileName, bool IsSenkeiHataStand,
+                              const TBrelUCS& UCS) {
     // A file already being placed along this chain would be placed without
     // end: it is skipped, as is nesting beyond the cap.
     const std::string key = PlacingKey(AddFileName);
@@ -91,8 +92,9 @@ void TDovCanvas::PlotDovFileZ(const std::u16string& AddFileName, bool IsSenkeiHa
             continue;
         TSxfSetLAYER e;
         e.TBLClear();
-        e.name = AnsiString(std::string(l->szName, AnsiPrefixLength(std::string_view(l->szName, sizeof l->szName),
-                                                                      sizeof l->szName - 1)));
+        e.name =
+            AnsiString(std::string(l->szName, AnsiPrefixLength(std::string_view(l->szName, sizeof l->szName),
+                                                               sizeof l->szName - 1)));
         e.LineName = e.name;
         e.mode = ColBit(COL_Color) | ColBit(COL_LineName) | ColBit(COL_LineType) | ColBit(COL_LineWidth) |
                  ColBit(COL_MojiName) | ColBit(COL_MojiFont) | ColBit(COL_MojiSize);

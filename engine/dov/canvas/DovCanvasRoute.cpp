@@ -26,8 +26,8 @@ const char* Nz(const char* s) {
 
 } // namespace
 
-void TDovCanvas::PlotSyuline(TTeskSYU* lpSyu, TTeskHEI_BLOCK* lpHei, double dSta1, double dSta2, double dPitch,
-                             double dR, uint32_t DrawFlg, bool bDivArc) {
+void TDovCanvas::PlotSyuline(TTeskSYU* lpSyu, TTeskHEI_BLOCK* lpHei, double dSta1, double dSta2,
+                             double dPitch, double dR, uint32_t DrawFlg, bool bDivArc) {
     TSyuLineRequest q{};
     q.lpSyu = lpSyu;
     q.lpHei = lpHei;
@@ -80,7 +80,8 @@ void TDovCanvas::PlotSyuline(TTeskSYU* lpSyu, TTeskHEI_BLOCK* lpHei, double dSta
             case BREL_POLYLINE:
                 PlotPolyLine(static_cast<const TPolyLine*>(d1)->nN, static_cast<const TPointX*>(d2));
                 break;
-            default: break;
+            default:
+                break;
             }
         });
     } catch (...) {
@@ -91,25 +92,27 @@ void TDovCanvas::PlotSyuline(TTeskSYU* lpSyu, TTeskHEI_BLOCK* lpHei, double dSta
 }
 
 void TDovCanvas::PlotRoute(int32_t nKNo, int32_t nFlg, int32_t nLNo, double dSta1, double dSta2, double dD,
-                           const std::vector<int32_t>& nColor, const std::vector<double>& dSize, uint8_t bRailroad,
-                           bool bArOnly, double dArWidth, double dArAngle, double dArInterval, int32_t nBaseKNo) {
+                           const std::vector<int32_t>& nColor, const std::vector<double>& dSize,
+                           uint8_t bRailroad, bool bArOnly, double dArWidth, double dArAngle,
+                           double dArInterval, int32_t nBaseKNo) {
     const std::vector<int32_t> colors = nColor;
     const std::vector<double> sizes = dSize;
-    PlotRoute2(nKNo, nFlg, nLNo, dSta1, dSta2, dD, colors, sizes, bRailroad, bArOnly ? 1 : 0, dArWidth, dArAngle,
-               dArInterval, nBaseKNo);
+    PlotRoute2(nKNo, nFlg, nLNo, dSta1, dSta2, dD, colors, sizes, bRailroad, bArOnly ? 1 : 0, dArWidth,
+               dArAngle, dArInterval, nBaseKNo);
 }
 
 void TDovCanvas::PlotRoute2(int32_t nKNo, int32_t nFlg, int32_t nLNo, double dSta1, double dSta2, double dD,
-                            const std::vector<int32_t>& nColor, const std::vector<double>& dSize, uint8_t bRailroad,
-                            int32_t ArrMode, double dArWidth, double dArAngle, double dArInterval, int32_t nBaseKNo) {
-    PlotRoute3(nKNo, nFlg, nLNo, dSta1, dSta2, dD, nColor, dSize, bRailroad, ArrMode, dArWidth, dArAngle, dArInterval,
-               3 * dArWidth, nBaseKNo);
+                            const std::vector<int32_t>& nColor, const std::vector<double>& dSize,
+                            uint8_t bRailroad, int32_t ArrMode, double dArWidth, double dArAngle,
+                            double dArInterval, int32_t nBaseKNo) {
+    PlotRoute3(nKNo, nFlg, nLNo, dSta1, dSta2, dD, nColor, dSize, bRailroad, ArrMode, dArWidth, dArAngle,
+               dArInterval, 3 * dArWidth, nBaseKNo);
 }
 
 void TDovCanvas::PlotRoute3(int32_t nKNo, int32_t nFlg, int32_t nLNo, double dSta1, double dSta2, double dD,
-                            const std::vector<int32_t>& nColor, const std::vector<double>& dSize, uint8_t bRailroad,
-                            int32_t ArrMode, double dArWidth, double dArAngle, double dArInterval,
-                            double dArLeaderLen, int32_t nBaseKNo) {
+                            const std::vector<int32_t>& nColor, const std::vector<double>& dSize,
+                            uint8_t bRailroad, int32_t ArrMode, double dArWidth, double dArAngle,
+                            double dArInterval, double dArLeaderLen, int32_t nBaseKNo) {
     TBrelRoute r;
     std::memset(&r, 0, sizeof r);
     r.nKNo = nKNo;
@@ -135,35 +138,38 @@ void TDovCanvas::PlotRoute3(int32_t nKNo, int32_t nFlg, int32_t nLNo, double dSt
     }
 }
 
-void TDovCanvas::PlotM4Hata(int32_t nKNo, int32_t nLNo, double dSta1, double dSta2, uint8_t bRailroad, bool bArOnly,
-                            double dArWidth, double dArAngle, double dArInterval, TM4HataStaHeader HeadType,
-                            TM4HataDirection DirType, int32_t nFontNo, int32_t nFontColor, double dSize,
-                            TKetaTbl Keta, uint8_t HataTxtMode, bool Marumeflg, const AnsiString& PrefixSta,
-                            bool ARevHataStr, int32_t nBaseKNo) {
-    PlotM4Hata2(nKNo, nLNo, dSta1, dSta2, bRailroad, bArOnly ? 1 : 0, dArWidth, dArAngle, dArInterval, HeadType,
-                DirType, nFontNo, nFontColor, dSize, Keta, HataTxtMode, Marumeflg, PrefixSta, ARevHataStr, nBaseKNo);
+void TDovCanvas::PlotM4Hata(int32_t nKNo, int32_t nLNo, double dSta1, double dSta2, uint8_t bRailroad,
+                            bool bArOnly, double dArWidth, double dArAngle, double dArInterval,
+                            TM4HataStaHeader HeadType, TM4HataDirection DirType, int32_t nFontNo,
+                            int32_t nFontColor, double dSize, TKetaTbl Keta, uint8_t HataTxtMode,
+                            bool Marumeflg, const AnsiString& PrefixSta, bool ARevHataStr, int32_t nBaseKNo) {
+    PlotM4Hata2(nKNo, nLNo, dSta1, dSta2, bRailroad, bArOnly ? 1 : 0, dArWidth, dArAngle, dArInterval,
+                HeadType, DirType, nFontNo, nFontColor, dSize, Keta, HataTxtMode, Marumeflg, PrefixSta,
+                ARevHataStr, nBaseKNo);
 }
 
 void TDovCanvas::PlotM4Hata2(int32_t nKNo, int32_t nLNo, double dSta1, double dSta2, uint8_t bRailroad,
                              int32_t ArrMode, double dArWidth, double dArAngle, double dArInterval,
-                             TM4HataStaHeader HeadType, TM4HataDirection DirType, int32_t nFontNo, int32_t nFontColor,
-                             double dSize, TKetaTbl Keta, uint8_t HataTxtMode, bool Marumeflg,
-                             const AnsiString& PrefixSta, bool ARevHataStr, int32_t nBaseKNo) {
+                             TM4HataStaHeader HeadType, TM4HataDirection DirType, int32_t nFontNo,
+                             int32_t nFontColor, double dSize, TKetaTbl Keta, uint8_t HataTxtMode,
+                             bool Marumeflg, const AnsiString& PrefixSta, bool ARevHataStr,
+                             int32_t nBaseKNo) {
     PlotM4Hata3(nKNo, nLNo, dSta1, dSta2, bRailroad, ArrMode, dArWidth, dArAngle, dArInterval, 3 * dArWidth,
-                HeadType, DirType, nFontNo, nFontColor, dSize, Keta, HataTxtMode, Marumeflg, PrefixSta, ARevHataStr,
-                nBaseKNo);
+                HeadType, DirType, nFontNo, nFontColor, dSize, Keta, HataTxtMode, Marumeflg, PrefixSta,
+                ARevHataStr, nBaseKNo);
 }
 
 void TDovCanvas::PlotM4Hata3(int32_t nKNo, int32_t nLNo, double dSta1, double dSta2, uint8_t bRailroad,
                              int32_t ArrMode, double dArWidth, double dArAngle, double dArInterval,
                              double dArLeaderLen, TM4HataStaHeader HeadType, TM4HataDirection DirType,
-                             int32_t nFontNo, int32_t nFontColor, double dSize, TKetaTbl Keta, uint8_t HataTxtMode,
-                             bool Marumeflg, const AnsiString& PrefixSta, bool ARevHataStr, int32_t nBaseKNo) {
+                             int32_t nFontNo, int32_t nFontColor, double dSize, TKetaTbl Keta,
+                             uint8_t HataTxtMode, bool Marumeflg, const AnsiString& PrefixSta,
+                             bool ARevHataStr, int32_t nBaseKNo) {
     static const int32_t kDirCode[4] = {20, 23, 30, 33};
     const int32_t dir = DirType >= 0 && DirType < 4 ? kDirCode[DirType] : 20;
     const int32_t head = HeadType >= 0 && HeadType <= 2 ? HeadType : 0;
-    const std::vector<int32_t> colors = {nFontNo, nFontColor, 1, Keta.all, HataTxtMode, Marumeflg ? 1 : 0,
-                                         ARevHataStr ? 1 : 0};
+    const std::vector<int32_t> colors = {nFontNo,           nFontColor,         1, Keta.all, HataTxtMode,
+                                         Marumeflg ? 1 : 0, ARevHataStr ? 1 : 0};
     char prefix[8] = {};
     std::memcpy(prefix, PrefixSta.c_str(), std::min<size_t>(PrefixSta.bytes().size(), 7));
     double slot = 0;
@@ -175,11 +181,11 @@ void TDovCanvas::PlotM4Hata3(int32_t nKNo, int32_t nLNo, double dSta1, double dS
 
 // ---- flag figures
 
-void TDovCanvas::PlotHata(int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD,
-                          double dSta1, double dSta2, double stSta, double edSta, double dHeightSta, double dHeight1,
-                          double dHeight2, double dBlank1, double dBlank2, const char* szStr1, const char* szStr2,
-                          const char* szStr3, const char* szStr4, int32_t nStaType, bool bParaRev, bool bStStaRev,
-                          bool bEdStaRev) {
+void TDovCanvas::PlotHata(int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg,
+                          double dD, double dSta1, double dSta2, double stSta, double edSta,
+                          double dHeightSta, double dHeight1, double dHeight2, double dBlank1, double dBlank2,
+                          const char* szStr1, const char* szStr2, const char* szStr3, const char* szStr4,
+                          int32_t nStaType, bool bParaRev, bool bStStaRev, bool bEdStaRev) {
     SetDiskHeader(BREL_PARADIM);
     TParaDimFixed f{};
     f.nKind = 2;
@@ -239,21 +245,21 @@ void TDovCanvas::PlotHata(int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t
         WriteRecord(head.data(), data.data());
     }
 }
-#define KEL_HATA_FWD(Conv)                                                                                        \
-    PlotHata(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dHeight1,         \
-             dHeight2, dBlank1, dBlank2, Conv(szStr1), Conv(szStr2), Conv(szStr3), Conv(szStr4), nStaType, bParaRev, \
-             bStStaRev, bEdStaRev)
-#define KEL_HATA_PARAMS(Str)                                                                                      \
-    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1,      \
-        double dSta2, double stSta, double edSta, double dHeightSta, double dHeight1, double dHeight2,            \
-        double dBlank1, double dBlank2, Str szStr1, Str szStr2, Str szStr3, Str szStr4, int32_t nStaType,         \
+#define KEL_HATA_FWD(Conv)                                                                                   \
+    PlotHata(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dHeight1,   \
+             dHeight2, dBlank1, dBlank2, Conv(szStr1), Conv(szStr2), Conv(szStr3), Conv(szStr4), nStaType,   \
+             bParaRev, bStStaRev, bEdStaRev)
+#define KEL_HATA_PARAMS(Str)                                                                                 \
+    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1, \
+        double dSta2, double stSta, double edSta, double dHeightSta, double dHeight1, double dHeight2,       \
+        double dBlank1, double dBlank2, Str szStr1, Str szStr2, Str szStr3, Str szStr4, int32_t nStaType,    \
         bool bParaRev, bool bStStaRev, bool bEdStaRev
 void TDovCanvas::PlotHata(KEL_HATA_PARAMS(const char16_t*)) {
     const AnsiString a1 = CanvasAnsi(szStr1), a2 = CanvasAnsi(szStr2), a3 = CanvasAnsi(szStr3),
                      a4 = CanvasAnsi(szStr4);
-    PlotHata(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dHeight1, dHeight2,
-             dBlank1, dBlank2, a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str(), nStaType, bParaRev, bStStaRev,
-             bEdStaRev);
+    PlotHata(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dHeight1,
+             dHeight2, dBlank1, dBlank2, a1.c_str(), a2.c_str(), a3.c_str(), a4.c_str(), nStaType, bParaRev,
+             bStStaRev, bEdStaRev);
 }
 void TDovCanvas::PlotHata(KEL_HATA_PARAMS(const AnsiString&)) {
 #define KEL_CONV(s) s.c_str()
@@ -268,57 +274,57 @@ void TDovCanvas::PlotHata(KEL_HATA_PARAMS(const std::u16string&)) {
 #undef KEL_HATA_PARAMS
 #undef KEL_HATA_FWD
 
-#define KEL_PARADIM_PARAMS(Str)                                                                                   \
-    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1,      \
-        double dSta2, double stSta, double edSta, double dHeight1, double dHeight2, double dBlank1, double dBlank2, \
-        Str szStr1, Str szStr2, bool bParaRev
+#define KEL_PARADIM_PARAMS(Str)                                                                              \
+    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1, \
+        double dSta2, double stSta, double edSta, double dHeight1, double dHeight2, double dBlank1,          \
+        double dBlank2, Str szStr1, Str szStr2, bool bParaRev
 void TDovCanvas::PlotParaDim(KEL_PARADIM_PARAMS(const char*)) {
-    PlotHata(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, 0, dHeight1, dHeight2, dBlank1,
-             dBlank2, szStr1, szStr2, "", "", 0, bParaRev, false, false);
+    PlotHata(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, 0, dHeight1, dHeight2,
+             dBlank1, dBlank2, szStr1, szStr2, "", "", 0, bParaRev, false, false);
 }
 void TDovCanvas::PlotParaDim(KEL_PARADIM_PARAMS(const char16_t*)) {
     const AnsiString a1 = CanvasAnsi(szStr1), a2 = CanvasAnsi(szStr2);
-    PlotParaDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeight1, dHeight2, dBlank1,
-                dBlank2, a1.c_str(), a2.c_str(), bParaRev);
+    PlotParaDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeight1, dHeight2,
+                dBlank1, dBlank2, a1.c_str(), a2.c_str(), bParaRev);
 }
 void TDovCanvas::PlotParaDim(KEL_PARADIM_PARAMS(const AnsiString&)) {
-    PlotParaDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeight1, dHeight2, dBlank1,
-                dBlank2, szStr1.c_str(), szStr2.c_str(), bParaRev);
+    PlotParaDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeight1, dHeight2,
+                dBlank1, dBlank2, szStr1.c_str(), szStr2.c_str(), bParaRev);
 }
 void TDovCanvas::PlotParaDim(KEL_PARADIM_PARAMS(const std::u16string&)) {
-    PlotParaDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeight1, dHeight2, dBlank1,
-                dBlank2, szStr1.c_str(), szStr2.c_str(), bParaRev);
+    PlotParaDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeight1, dHeight2,
+                dBlank1, dBlank2, szStr1.c_str(), szStr2.c_str(), bParaRev);
 }
 #undef KEL_PARADIM_PARAMS
 
-#define KEL_VERTDIM_PARAMS(Str)                                                                                   \
-    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1,      \
-        double dSta2, double stSta, double edSta, double dHeightSta, double dBlank1, double dBlank2, Str szStr1,  \
-        Str szStr2, int32_t nStaType, bool bStStaRev, bool bEdStaRev
+#define KEL_VERTDIM_PARAMS(Str)                                                                              \
+    int32_t nKno, int32_t nOfkNo, int32_t nHeiFLg, int32_t nLevel, int32_t nOutFlg, double dD, double dSta1, \
+        double dSta2, double stSta, double edSta, double dHeightSta, double dBlank1, double dBlank2,         \
+        Str szStr1, Str szStr2, int32_t nStaType, bool bStStaRev, bool bEdStaRev
 void TDovCanvas::PlotVertDim(KEL_VERTDIM_PARAMS(const char*)) {
-    PlotHata(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, 0, 0, dBlank1,
-             dBlank2, "", "", szStr1, szStr2, nStaType, false, bStStaRev, bEdStaRev);
+    PlotHata(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, 0, 0,
+             dBlank1, dBlank2, "", "", szStr1, szStr2, nStaType, false, bStStaRev, bEdStaRev);
 }
 void TDovCanvas::PlotVertDim(KEL_VERTDIM_PARAMS(const char16_t*)) {
     const AnsiString a1 = CanvasAnsi(szStr1), a2 = CanvasAnsi(szStr2);
-    PlotVertDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dBlank1, dBlank2,
-                a1.c_str(), a2.c_str(), nStaType, bStStaRev, bEdStaRev);
+    PlotVertDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dBlank1,
+                dBlank2, a1.c_str(), a2.c_str(), nStaType, bStStaRev, bEdStaRev);
 }
 void TDovCanvas::PlotVertDim(KEL_VERTDIM_PARAMS(const AnsiString&)) {
-    PlotVertDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dBlank1, dBlank2,
-                szStr1.c_str(), szStr2.c_str(), nStaType, bStStaRev, bEdStaRev);
+    PlotVertDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dBlank1,
+                dBlank2, szStr1.c_str(), szStr2.c_str(), nStaType, bStStaRev, bEdStaRev);
 }
 void TDovCanvas::PlotVertDim(KEL_VERTDIM_PARAMS(const std::u16string&)) {
-    PlotVertDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dBlank1, dBlank2,
-                szStr1.c_str(), szStr2.c_str(), nStaType, bStStaRev, bEdStaRev);
+    PlotVertDim(nKno, nOfkNo, nHeiFLg, nLevel, nOutFlg, dD, dSta1, dSta2, stSta, edSta, dHeightSta, dBlank1,
+                dBlank2, szStr1.c_str(), szStr2.c_str(), nStaType, bStStaRev, bEdStaRev);
 }
 #undef KEL_VERTDIM_PARAMS
 
 // ---- section figures
 
-#define KEL_DAN_PARAMS(Str)                                                                                       \
-    int32_t nKno, int32_t nOfkNo, int32_t nSubMode, int32_t nSizeFlg, int32_t nDanMode, double dSta, double dCss, \
-        double dDSize, double dHeight, double dHeightDan, Str szDName
+#define KEL_DAN_PARAMS(Str)                                                                                  \
+    int32_t nKno, int32_t nOfkNo, int32_t nSubMode, int32_t nSizeFlg, int32_t nDanMode, double dSta,         \
+        double dCss, double dDSize, double dHeight, double dHeightDan, Str szDName
 void TDovCanvas::PlotDanHata(KEL_DAN_PARAMS(const char*)) {
     SetDiskHeader(BREL_DANMEN);
     TBrelDanmen r;
@@ -355,13 +361,16 @@ void TDovCanvas::PlotDanHata(KEL_DAN_PARAMS(const char*)) {
 }
 void TDovCanvas::PlotDanHata(KEL_DAN_PARAMS(const char16_t*)) {
     const AnsiString a = CanvasAnsi(szDName);
-    PlotDanHata(nKno, nOfkNo, nSubMode, nSizeFlg, nDanMode, dSta, dCss, dDSize, dHeight, dHeightDan, a.c_str());
+    PlotDanHata(nKno, nOfkNo, nSubMode, nSizeFlg, nDanMode, dSta, dCss, dDSize, dHeight, dHeightDan,
+                a.c_str());
 }
 void TDovCanvas::PlotDanHata(KEL_DAN_PARAMS(const AnsiString&)) {
-    PlotDanHata(nKno, nOfkNo, nSubMode, nSizeFlg, nDanMode, dSta, dCss, dDSize, dHeight, dHeightDan, szDName.c_str());
+    PlotDanHata(nKno, nOfkNo, nSubMode, nSizeFlg, nDanMode, dSta, dCss, dDSize, dHeight, dHeightDan,
+                szDName.c_str());
 }
 void TDovCanvas::PlotDanHata(KEL_DAN_PARAMS(const std::u16string&)) {
-    PlotDanHata(nKno, nOfkNo, nSubMode, nSizeFlg, nDanMode, dSta, dCss, dDSize, dHeight, dHeightDan, szDName.c_str());
+    PlotDanHata(nKno, nOfkNo, nSubMode, nSizeFlg, nDanMode, dSta, dCss, dDSize, dHeight, dHeightDan,
+                szDName.c_str());
 }
 #undef KEL_DAN_PARAMS
 

@@ -3,8 +3,8 @@
 // colour field it holds (layers, paper frame, figure headers and the colour
 // fields inside figure records), with an optional list of the old values
 // from which the colours are put back.
-#include "engine/drawing/PlotCtl.h"
 #include "core/values/VoClass.h"
+#include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
 
 #include <cstdint>

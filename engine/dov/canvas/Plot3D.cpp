@@ -32,7 +32,7 @@ constexpr size_t kGlyphCacheLimit = 16384;
 
 struct TGlyphEntry {
     std::vector<gdi::TGlyphContour> Contours; // at kGlyphRefPx
-    double AdvancePerMm = 0;                   // text-box width of the character at height 1
+    double AdvancePerMm = 0;                  // text-box width of the character at height 1
 };
 
 std::mutex gGlyphMutex;
@@ -157,14 +157,22 @@ std::unique_ptr<IPlotShape> CreatePlotShape(uint32_t kind, const void* record, c
     if (!record)
         return nullptr;
     switch (kind) {
-    case BREL_LINE: return std::make_unique<TPlotLine>(*static_cast<const TLine*>(record), ucs);
-    case BREL_POLYLINE: return std::make_unique<TPlotPolyline>(*static_cast<const TPolyLine*>(record), ucs);
-    case BREL_POLYGON: return std::make_unique<TPlotPolygon>(*static_cast<const TPolyLine*>(record), ucs);
-    case BREL_NURBS: return std::make_unique<TPlotNurbs>(*static_cast<const TBrelNurbs*>(record), ucs);
-    case BREL_CIRCLE: return std::make_unique<TPlotCircle>(*static_cast<const TCircle*>(record), ucs);
-    case BREL_ELLIPSE: return std::make_unique<TPlotEllipse>(*static_cast<const TEllipse*>(record), ucs);
-    case BREL_RECT: return std::make_unique<TPlotRect>(*static_cast<const TRectX*>(record), ucs);
-    default: return nullptr;
+    case BREL_LINE:
+        return std::make_unique<TPlotLine>(*static_cast<const TLine*>(record), ucs);
+    case BREL_POLYLINE:
+        return std::make_unique<TPlotPolyline>(*static_cast<const TPolyLine*>(record), ucs);
+    case BREL_POLYGON:
+        return std::make_unique<TPlotPolygon>(*static_cast<const TPolyLine*>(record), ucs);
+    case BREL_NURBS:
+        return std::make_unique<TPlotNurbs>(*static_cast<const TBrelNurbs*>(record), ucs);
+    case BREL_CIRCLE:
+        return std::make_unique<TPlotCircle>(*static_cast<const TCircle*>(record), ucs);
+    case BREL_ELLIPSE:
+        return std::make_unique<TPlotEllipse>(*static_cast<const TEllipse*>(record), ucs);
+    case BREL_RECT:
+        return std::make_unique<TPlotRect>(*static_cast<const TRectX*>(record), ucs);
+    default:
+        return nullptr;
     }
 }
 
@@ -201,7 +209,8 @@ void PlotTextOutline3D(TDovCanvas& canvas, double scale, const AnsiString& fontN
                        const TPointX& position, const TText& text) {
     const double h = text.dHeight * 100;
     const double k = scale / 100;
-    const std::u16string str = text.lpStr ? Utf8ToUtf16(FromAnsi(std::string_view(text.lpStr))) : std::u16string();
+    const std::u16string str =
+        text.lpStr ? Utf8ToUtf16(FromAnsi(std::string_view(text.lpStr))) : std::u16string();
     if (str.empty())
         return;
     const double fact = GetAcadFontFact(FromAnsi(fontName), 0);
@@ -367,13 +376,16 @@ void PlotPolyline2_3D(TDovCanvas& canvas, TPlotCtl* plot, THeader* h, const TBre
             const TLine l{p.StX, p.StY, 0, p.EdX, p.EdY, 0};
             PlotShape3D(canvas, BREL_LINE, &l, ucs);
         }
-        if (p.stArrowNo != 0 && p.stArrowNo > 0 && p.stArrowNo < kStyleCount && IsTableRecord(plot->lpArrow[p.stArrowNo]))
+        if (p.stArrowNo != 0 && p.stArrowNo > 0 && p.stArrowNo < kStyleCount &&
+            IsTableRecord(plot->lpArrow[p.stArrowNo]))
             PlotArrow3D(canvas, p.StX, p.StY, p.dS + kPi, 0, S, GetArrowStateByNo(plot, p.stArrowNo), ucs);
-        if (p.edArrowNo != 0 && p.edArrowNo > 0 && p.edArrowNo < kStyleCount && IsTableRecord(plot->lpArrow[p.edArrowNo]))
+        if (p.edArrowNo != 0 && p.edArrowNo > 0 && p.edArrowNo < kStyleCount &&
+            IsTableRecord(plot->lpArrow[p.edArrowNo]))
             PlotArrow3D(canvas, p.EdX, p.EdY, p.dS, 1, S, GetArrowStateByNo(plot, p.edArrowNo), ucs);
     }
     for (int32_t i = 0; i < lists.texts.Count; ++i)
-        PlotText3D(canvas, S, ucs, TextPartToText(*static_cast<const TPolyline2_Text*>(lists.texts.Items[i])));
+        PlotText3D(canvas, S, ucs,
+                   TextPartToText(*static_cast<const TPolyline2_Text*>(lists.texts.Items[i])));
 }
 
 void PlotLineDim3D(TDovCanvas& canvas, TPlotCtl* plot, THeader* h, const TBrelUCS* ucs) {
@@ -458,19 +470,27 @@ void TransferFigure3D(TDovCanvas& canvas, TPlotCtl* plot, THeader* h, const TBre
     if (!h || !h->bPlot)
         return;
     switch (h->nType) {
-    case BREL_LINEDIM: PlotLineDim3D(canvas, plot, h, ucs); break;
+    case BREL_LINEDIM:
+        PlotLineDim3D(canvas, plot, h, ucs);
+        break;
     case BREL_TEXT:
         if (h->lpData)
             PlotText3D(canvas, 1000, ucs, *static_cast<const TText*>(h->lpData));
         break;
-    case BREL_POLYLINE2: PlotPolyline2_3D(canvas, plot, h, ucs); break;
-    case BREL_PARADIM: PlotParaDim3D(canvas, plot, h, ucs, stand); break;
+    case BREL_POLYLINE2:
+        PlotPolyline2_3D(canvas, plot, h, ucs);
+        break;
+    case BREL_PARADIM:
+        PlotParaDim3D(canvas, plot, h, ucs, stand);
+        break;
     case BREL_ROUTE:
         // Alignment-bound figures through the pieces their expansion made.
         for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
             TransferFigure3D(canvas, plot, s, ucs, stand);
         break;
-    default: PlotShape3D(canvas, h->nType, h->lpData, ucs); break;
+    default:
+        PlotShape3D(canvas, h->nType, h->lpData, ucs);
+        break;
     }
 }
 

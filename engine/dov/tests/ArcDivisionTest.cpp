@@ -64,7 +64,8 @@ TEST(ArcDivision, FullCircleByModeAndSizeMode) {
         EXPECT_DOUBLE_EQ(last.dZ, 2);
         // Every point on the circle.
         for (int32_t i = 0; i < c.points; ++i)
-            EXPECT_NEAR(std::hypot(circle.PlotPoly.lpPoint[i].dX - 10, circle.PlotPoly.lpPoint[i].dY + 5), 10, 1e-9);
+            EXPECT_NEAR(std::hypot(circle.PlotPoly.lpPoint[i].dX - 10, circle.PlotPoly.lpPoint[i].dY + 5), 10,
+                        1e-9);
         FreePolyLine(circle.PlotPoly);
     }
 }

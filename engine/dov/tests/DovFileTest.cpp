@@ -89,8 +89,12 @@ TEST(DovVersion, ParsingAndGating) {
         int32_t setting;
         const char* error; // null: loads
     } cases[] = {
-        {"Ver 3.01", 0, "未知のバージョン"}, {"Ver 3.01", 2, nullptr}, {"Ver 1.00", 2, "βバージョン"},
-        {"Ver 1.30", 0, nullptr},          {"Ver 1.30", 1, nullptr}, {"Ver 2.02", 0, "未知のバージョン"},
+        {"Ver 3.01", 0, "未知のバージョン"},
+        {"Ver 3.01", 2, nullptr},
+        {"Ver 1.00", 2, "βバージョン"},
+        {"Ver 1.30", 0, nullptr},
+        {"Ver 1.30", 1, nullptr},
+        {"Ver 2.02", 0, "未知のバージョン"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ver) + " " + std::to_string(c.setting));
@@ -335,7 +339,8 @@ TEST_F(Fixture, RichDrawingRoundTripsInEveryVersion) {
             }
             if (const THeldBody* held = FigureHeldBody(*h); held && h->nType == BREL_DIBDATA) {
                 raster = true;
-                EXPECT_EQ(std::string(reinterpret_cast<const char*>(held->Data()), held->Size), "raster-bytes");
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(held->Data()), held->Size),
+                          "raster-bytes");
             }
         }
         EXPECT_TRUE(raster);
@@ -544,7 +549,6 @@ TEST(DovReader, BodilessKindsReadNoBody) {
         }
     }
 }
-
 
 TEST(DovWriter, RecordLostToWriteErrorFailsTheSave) {
     VersionScope vs(2);

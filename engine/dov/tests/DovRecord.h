@@ -7,8 +7,7 @@
 
 namespace kel::dovtest {
 
-template <class T>
-T* NewRecord() {
+template <class T> T* NewRecord() {
     T* r = static_cast<T*>(BrelAllocMem(sizeof(T)));
     new (r) T();
     return r;

@@ -447,7 +447,6 @@ TEST(DovAfterRead, SheetPlacementsAreExpanded) {
     DeletePlotCtl(q);
 }
 
-
 // A record lost before an embedded drawing still fails the save: the save
 // of the embedded drawing does not forget the containing save's failure.
 TEST(DovInsertFile, LostRecordBeforeAnEmbeddedDrawingFailsTheSave) {

@@ -3,8 +3,8 @@
 // file's tests, its fuzz target's seeds and its benchmark.
 #include "engine/dov/BrelInsertFile.h"
 #include "engine/dov/DovFile.h"
-#include "engine/dov/tests/DovRecord.h"
 #include "engine/dov/DovRoute.h"
+#include "engine/dov/tests/DovRecord.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/section/OfkData.h"
 
@@ -64,39 +64,39 @@ inline TTeskOFK* NewSampleOfk() {
         std::memcpy(b.data(), t, std::strlen(t));
         m.WriteBuffer(b.data(), int64_t(n));
     };
-    i32(1);           // blocks
+    i32(1); // blocks
     name("W1", 40);
-    i32(1);           // areas
-    f64(0);           // area station
+    i32(1); // areas
+    f64(0); // area station
     name("A1", 40);
-    i32(1);           // width rows
-    name("D1", 40);   // master block
+    i32(1);         // width rows
+    name("D1", 40); // master block
     f64(0.5);
     for (int side = 0; side < 2; ++side) {
         i32(1);
-        i32(1);       // kind
+        i32(1); // kind
         name("C", 20);
-        f64(3.25);    // standard width
+        f64(3.25); // standard width
         f64(0);
     }
-    f64(0);           // row station
-    i32(0);           // Flg_S
-    f64(0);           // shift
-    i32(1);           // Flg_L, Flg_R
+    f64(0); // row station
+    i32(0); // Flg_S
+    f64(0); // shift
+    i32(1); // Flg_L, Flg_R
     i32(1);
-    f64(3.5);         // FK_L, FK_R
+    f64(3.5); // FK_L, FK_R
     f64(2.75);
-    i32(3);           // planned height
+    i32(3); // planned height
     i32(3);
     for (int k = 0; k < 32; ++k)
         m.WriteBuffer("\0", 1);
-    i32(1);           // slope rows
+    i32(1); // slope rows
     f64(0);
     i32(0);
     i32(0);
     f64(-2);
     f64(-2);
-    i32(0);           // surface rows
+    i32(0); // surface rows
     m.SetPosition(0);
     TTeskOFK* r = nullptr;
     TeskOFK_ReadStream(m, r, nullptr);

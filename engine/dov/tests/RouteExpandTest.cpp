@@ -104,7 +104,8 @@ TEST(DivSyuline, TwoArcPiecesOfOneCircleJoin) {
 
 TEST(IpLine, MarkAndTangentsOfOneIp) {
     TestAlignment a;
-    a.Build({0, 0, 0}, 0, {Straight(100), Clothoid(60, 0, 150), Arc(150, 80), Clothoid(60, 150, 0), Straight(100)});
+    a.Build({0, 0, 0}, 0,
+            {Straight(100), Clothoid(60, 0, 150), Arc(150, 80), Clothoid(60, 150, 0), Straight(100)});
     int32_t n = 0;
     TIpLineSeg* segs = nullptr;
     dovEnumIpLine(&a.syu, 0, 0, n, segs, 0);
@@ -145,9 +146,9 @@ TEST(RouteExpand, WrongTypeAndNilArguments) {
 TEST(RouteExpand, CentreLineWholeAlignmentWithRadiusLinesAndCircles) {
     RouteDrawing d({Straight(100), Arc(200, 60), Straight(50)}, {}, 0, 1000);
     TBrelRoute r = RouteRec(0);
-    r.nColor[0] = 5;   // radius lines in colour 5
-    r.nColor[1] = 3;   // line style 3
-    r.nColor[2] = 8;   // layer 7
+    r.nColor[0] = 5; // radius lines in colour 5
+    r.nColor[1] = 3; // line style 3
+    r.nColor[2] = 8; // layer 7
     r.dSize[0] = 1.5;
     THeader* h = d.AddRoute(r);
     brelExpandPlotRoute(d.p, h);
@@ -195,7 +196,7 @@ TEST(RouteExpand, LineKindsWithoutDataFail) {
     struct Case {
         int32_t route, kind, line;
         bool plot;
-    } cases[] = {{0, 0, 0, true}, {5, 0, 0, false}, {0, 1, 0, true}, {0, 1, 4, false},
+    } cases[] = {{0, 0, 0, true},  {5, 0, 0, false},  {0, 1, 0, true}, {0, 1, 4, false},
                  {0, 2, 0, false}, {5, 10, 0, false}, {5, 11, 0, true}};
     for (const Case& c : cases) {
         TBrelRoute r = RouteRec(c.kind);
@@ -247,10 +248,10 @@ TEST(RouteExpand, IpLineLabelsAndTrimmedSegments) {
 TEST(RouteExpand, IpLineStubsRunFromTheTrimmedIp) {
     RouteDrawing d({Straight(100), Arc(150, 80), Straight(100)});
     TBrelRoute r = RouteRec(10);
-    r.nColor[0] = 1;             // trim at the IP circle
-    r.nColor[2] = 7;             // text layer of the stubs
-    r.dSize[0] = 2;              // IP circle
-    r.dSize[2] = 10;             // stub length
+    r.nColor[0] = 1; // trim at the IP circle
+    r.nColor[2] = 7; // text layer of the stubs
+    r.dSize[0] = 2;  // IP circle
+    r.dSize[2] = 10; // stub length
     THeader* h = d.AddRoute(r);
     h->nColor = 5;
     brelExpandPlotRoute(d.p, h);
@@ -375,7 +376,7 @@ TEST(RouteExpand, StripMainPointSerial) {
     const struct {
         const char* in;
         const char* out;
-    } cases[] = {{"BC 2-1", "BC"}, {"BC 2", "BC 2"}, {"BC 2-", "BC 2-"}, {"EBC 1-2", "EBC"},
+    } cases[] = {{"BC 2-1", "BC"},       {"BC 2", "BC 2"},         {"BC 2-", "BC 2-"},  {"EBC 1-2", "EBC"},
                  {"ABC 1-2", "ABC 1-2"}, {"KA 1-2-3", "KA 1-2-3"}, {"折れ 3-1", "折れ"}};
     for (const auto& c : cases)
         EXPECT_EQ(A(c.out).bytes(), StripMainPointSerial(A(c.in)).bytes()) << c.in;
@@ -590,8 +591,8 @@ TEST(RouteWidth, SectionNameBaseAndAngle) {
         bool flip;
         int32_t base;
         double print;
-    } cases[] = {{0, false, 10, pi / 2},  {0, true, 30, pi / 2},         {pi, false, 32, pi / 2},
-                 {pi, true, 12, pi / 2},  {pi / 2, false, 12, pi / 2},   {pi / 2, true, 10, pi / 2},
+    } cases[] = {{0, false, 10, pi / 2},          {0, true, 30, pi / 2},         {pi, false, 32, pi / 2},
+                 {pi, true, 12, pi / 2},          {pi / 2, false, 12, pi / 2},   {pi / 2, true, 10, pi / 2},
                  {3 * pi / 2, false, 30, pi / 2}, {3 * pi / 2, true, 32, pi / 2}};
     for (const auto& c : cases) {
         int32_t base = 0;

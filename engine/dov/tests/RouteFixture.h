@@ -31,8 +31,8 @@ struct RouteDrawing {
     TestAlignment a;
     TSetRoute* route = nullptr;
 
-    RouteDrawing(const std::vector<testing::Elem>& elems, const std::vector<HeiBlockDef>& hei = {}, int32_t no = 0,
-                 double sta0 = 0) {
+    RouteDrawing(const std::vector<testing::Elem>& elems, const std::vector<HeiBlockDef>& hei = {},
+                 int32_t no = 0, double sta0 = 0) {
         a.Build({0, 0, 0}, sta0, elems);
         InitDrawingDefaults(p); // blocks 0 to 2, layers, line and text styles
         route = NewRouteEntry();

@@ -10,8 +10,7 @@ namespace kel::pick {
 inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kNoDistance = 2147483647.0;
 
-template <class T>
-inline T ReadRec(const void* p) {
+template <class T> inline T ReadRec(const void* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -35,8 +34,7 @@ inline bool BlockInRange(const TBlock* b, const THitTestEx& hit) {
 }
 
 // Every figure of the cells meeting the rectangle, then outHed and mmHed.
-template <class F>
-void WalkAreaIndex(TPlotCtl* plot, const gdi::TGdiRect& rect, F&& each) {
+template <class F> void WalkAreaIndex(TPlotCtl* plot, const gdi::TGdiRect& rect, F&& each) {
     if (plot->AreaHed)
         for (auto& row : *plot->AreaHed)
             for (auto& cell : row) {

@@ -42,8 +42,9 @@ protected:
     void SetUp() override {
         DrawingFixture::SetUp();
         // One folder per test: ctest runs the cases in parallel processes.
-        dir_ = fs::path(KEL_TEST_OUTPUT_DIR) /
-               (std::string("dosou-drawing-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            fs::path(KEL_TEST_OUTPUT_DIR) /
+            (std::string("dosou-drawing-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         dov_ = (dir_ / "ground.dov").string();
@@ -107,7 +108,8 @@ protected:
         EXPECT_NEAR(line[line.Count() - 1].dY, 20, 1e-9);
         for (int i = 0; i < line.Count(); ++i) {
             const double d = line[i].dY;
-            EXPECT_NEAR(line[i].dX, plane(x.xc + d * std::cos(dir), x.yc + d * std::sin(dir)), 1e-6) << sta << " " << d;
+            EXPECT_NEAR(line[i].dX, plane(x.xc + d * std::cos(dir), x.yc + d * std::sin(dir)), 1e-6)
+                << sta << " " << d;
             if (i > 0) {
                 EXPECT_LE(line[i - 1].dY, d);
             }

@@ -18,7 +18,9 @@ using dctest::NewRecord;
 
 constexpr double kPi = 3.141592653589793;
 
-TMcLineRec Seg(double x1, double y1, double x2, double y2) { return LineRecFromPoints({x1, y1, 0}, {x2, y2, 0}); }
+TMcLineRec Seg(double x1, double y1, double x2, double y2) {
+    return LineRecFromPoints({x1, y1, 0}, {x2, y2, 0});
+}
 
 // Crossing primitives: each row one rule of the element crossings.
 TEST(ElementCrossings, Rules) {
@@ -65,7 +67,8 @@ TEST(ElementCrossings, Rules) {
 }
 
 // Brute-force crossing of two segments, written independently.
-bool BruteCross(const TPointX& a, const TPointX& b, const TPointX& c, const TPointX& d, double& x, double& y) {
+bool BruteCross(const TPointX& a, const TPointX& b, const TPointX& c, const TPointX& d, double& x,
+                double& y) {
     const double rX = b.dX - a.dX, rY = b.dY - a.dY, sX = d.dX - c.dX, sY = d.dY - c.dY;
     const double den = rX * sY - rY * sX;
     if (std::fabs(den) < 1e-12)
@@ -241,9 +244,9 @@ TEST(AnswerGroup, LayersDuplicatesAndCallerBuffer) {
     EXPECT_EQ(g.nIdx, 0);
     EXPECT_TRUE(g.AddPoint(0, false, 1, 10, 1, 2, 3));
     EXPECT_TRUE(g.AddPoint(0, false, 1, 10 + 1e-7, 1, 2, 3 + 1e-7)); // same after rounding
-    EXPECT_TRUE(g.AddPoint(0, false, 1, 10 + 0.0005, 1, 2, 3)); // within the vertex tolerance
+    EXPECT_TRUE(g.AddPoint(0, false, 1, 10 + 0.0005, 1, 2, 3));      // within the vertex tolerance
     EXPECT_EQ(g.nIdx, 1);
-    EXPECT_TRUE(g.AddPoint(0, true, 1, 10, 1, 2, 4)); // another height
+    EXPECT_TRUE(g.AddPoint(0, true, 1, 10, 1, 2, 4));     // another height
     EXPECT_TRUE(g.AddPoint(0, false, 1, 10.01, 1, 2, 3)); // beyond the tolerance
     EXPECT_EQ(g.nIdx, 3);
     ASSERT_NE(g.pBuf, nullptr);

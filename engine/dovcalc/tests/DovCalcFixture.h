@@ -2,9 +2,9 @@
 // A drawing with the default tables and helpers that add 3D figures and TIN
 // triangles to block 0, and alignments made from points by the library's
 // point method.
-#include "engine/dovcalc/DovCalcConst.h"
 #include "engine/dov/DovFile.h"
 #include "engine/dov/tests/DrawingTestBase.h"
+#include "engine/dovcalc/DovCalcConst.h"
 #include "engine/render/AreaIndex.h"
 
 #include <gtest/gtest.h>

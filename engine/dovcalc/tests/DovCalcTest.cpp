@@ -22,8 +22,12 @@ using dctest::DrawingFixture;
 using dctest::NewRecord;
 using dctest::TTestSyu;
 
-double KeyOf(const TInterXYD& e) { return e.Key; }
-TPointX PntOf(const TInterXYD& e) { return e.Pnt; }
+double KeyOf(const TInterXYD& e) {
+    return e.Key;
+}
+TPointX PntOf(const TInterXYD& e) {
+    return e.Pnt;
+}
 
 // A progress window that counts its uses and cancels on request.
 struct TFakeWindow : ICalcProgressWindow {
@@ -42,7 +46,8 @@ struct TFakeWindow : ICalcProgressWindow {
 class ProgressScope {
 public:
     explicit ProgressScope(bool cancel) {
-        SetCalcProgressFactory([this, cancel] { return std::make_unique<TFakeWindow>(&created, cancel, &last); });
+        SetCalcProgressFactory(
+            [this, cancel] { return std::make_unique<TFakeWindow>(&created, cancel, &last); });
     }
     ~ProgressScope() {
         CalcProgressFree();
@@ -167,10 +172,10 @@ TEST_F(AjwTest, ContoursAgainstBruteForce) {
 }
 
 TEST_F(AjwTest, LayersKindsAndOldDrawings) {
-    AddLine({10, -5, 1}, {10, 5, 1});              // ordinary layer
-    AddLine({20, -5, 2}, {20, 5, 2}, LU_TIN);      // TIN layer
+    AddLine({10, -5, 1}, {10, 5, 1});               // ordinary layer
+    AddLine({20, -5, 2}, {20, 5, 2}, LU_TIN);       // TIN layer
     AddLine({30, -5, 3}, {30, 5, 3}, LU_TIN_OUTER); // TIN outline: never
-    AddLine({40, -5, 4}, {40, 5, 4}, 0, 0);        // no heights
+    AddLine({40, -5, 4}, {40, 5, 4}, 0, 0);         // no heights
     auto* l2 = NewRecord<TBrelLine2>();
     l2->dX = 50;
     l2->dS = 3.141592653589793 / 2;
@@ -239,7 +244,8 @@ TEST_F(AjwTest, TinPointsAndStrictRange) {
     const double nin[] = {30, esta + 0.4e-6, esta + 0.5e-6, 150, -3};
     int32_t nn = -1;
     TInterXYD* pBuf = nullptr;
-    const int32_t r = brelDovInter_AJW4_Nin(p_, ara.Get(), jocmShapeTIN | JocmHideProgress, 0, &nn, &pBuf, nin, 5);
+    const int32_t r =
+        brelDovInter_AJW4_Nin(p_, ara.Get(), jocmShapeTIN | JocmHideProgress, 0, &nn, &pBuf, nin, 5);
     // Main points 0, 60, 100, esta again (a duplicate), 30 and esta + 0.4e-6
     // (within the duplicate tolerance of esta): 0, 30, 60, 100.
     ASSERT_EQ(r, 4);
@@ -320,8 +326,8 @@ TEST_F(AjwTest, ProgressCancelAndHeadless) {
 // length a figure that stops short of the polyline meets it on its
 // extension line, at the height of its end point.
 TEST_F(AjwTest, LineSetsWithExtensionLines) {
-    AddLine({50, 5, 7}, {50, 20, 9});       // stops 5 short of the X axis
-    AddLine({70, -10, 3}, {70, 10, 3}, 2);  // crosses, on layer 2
+    AddLine({50, 5, 7}, {50, 20, 9});      // stops 5 short of the X axis
+    AddLine({70, -10, 3}, {70, 10, 3}, 2); // crosses, on layer 2
     Index();
     auto run = [&](double extLen, const char* layers) {
         TInterLinesXyd lines;
@@ -591,7 +597,8 @@ TEST_F(AowTest, DegenerateFiguresAndAlignments) {
         TTestSyu ara(path);
         int32_t nn = -1;
         TInterXYD* pBuf = nullptr;
-        const int32_t r = brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect | jocmShapeTIN | JocmHideProgress, 0, &nn, &pBuf);
+        const int32_t r =
+            brelDovInter_AJW4(p_, ara.Get(), jocmShapeVect | jocmShapeTIN | JocmHideProgress, 0, &nn, &pBuf);
         EXPECT_GE(r, 0);
         for (int32_t i = 0; i + 1 < nn; ++i)
             EXPECT_LE(KeyOf(pBuf[i]), KeyOf(pBuf[i + 1]));
@@ -602,7 +609,8 @@ TEST_F(AowTest, DegenerateFiguresAndAlignments) {
             obj->AddSectSta(20, true);
             obj->AddSectSta(nan, true);
             obj->AddSectSta2(40, nan, true);
-            EXPECT_EQ(brelDovPolyInter_AOW4(p_, ara.Get(), a1, a2, jocmShapeVect | jocmShapeTIN, false, obj), 0);
+            EXPECT_EQ(brelDovPolyInter_AOW4(p_, ara.Get(), a1, a2, jocmShapeVect | jocmShapeTIN, false, obj),
+                      0);
             for (int32_t i = 0; i < obj->GetCount(); ++i)
                 for (int32_t j = 0; j < obj->GetInterCount(i); ++j)
                     EXPECT_TRUE(std::isfinite(obj->Getdd(i, j)));
@@ -638,7 +646,7 @@ TEST_F(AowTest, SoilLayerMeshPass) {
             EXPECT_NEAR(p.dZ, 50 + 0.1 * p.dX + 0.2 * p.dY, 1e-6); // on the plane of the mesh
             ++total;
         }
-    EXPECT_GE(total, 3); // the two range ends, the centre and the edge crossings
+    EXPECT_GE(total, 3);                 // the two range ends, the centre and the edge crossings
     EXPECT_EQ(obj->GetInterCount(0), 0); // no drawing pass
     obj->Release();
 }

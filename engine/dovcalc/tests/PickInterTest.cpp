@@ -101,7 +101,7 @@ TEST_F(InterPick, PolylineVertexCountsAsCrossing) {
 // answer names the real line, not the freed virtual copy.
 TEST_F(InterPick, VirtualExtensionReportsTheRealFigure) {
     THeader* shortLine = AddLine({10, 30, 3}, {20, 30, 3}); // ends well before x = 40
-    THeader* vertical = AddLine({40, 10, 0}, {40, 50, 0}); // no height: the tie goes by number
+    THeader* vertical = AddLine({40, 10, 0}, {40, 50, 0});  // no height: the tie goes by number
     shortLine->HeaderID = 1;
     vertical->HeaderID = 2;
     Ready();
@@ -137,7 +137,8 @@ TEST_F(InterPick, IndexedWalkAgreesWithChainWalk) {
     std::vector<std::pair<double, double>> centres;
     for (size_t i = 0; i < lines.size() && centres.size() < 40; ++i)
         for (size_t j = i + 1; j < lines.size() && centres.size() < 40; ++j) {
-            const TPointX &a = lines[i].first, &b = lines[i].second, &c = lines[j].first, &e = lines[j].second;
+            const TPointX &a = lines[i].first, &b = lines[i].second, &c = lines[j].first,
+                          &e = lines[j].second;
             const double rX = b.dX - a.dX, rY = b.dY - a.dY, sX = e.dX - c.dX, sY = e.dY - c.dY;
             const double den = rX * sY - rY * sX;
             if (std::fabs(den) < 1e-9)

@@ -83,14 +83,14 @@ TEST_F(PickTest, CompareItemsTieBreaks) {
         int expect; // sign of CompareItems(0, 1)
     };
     const Case cases[] = {
-        {1, 2, 0, 0, 0, 0, 5, 9, -1},   // nearer first
-        {2, 1, 1, 0, 0, 0, 5, 9, 1},    // distance before selection
-        {1, 1, 0, 1, 0, 0, 5, 9, 1},    // selected first
-        {1, 1, 0, 0, 3, 8, 5, 9, 1},    // both heights valid: higher first
-        {1, 1, 0, 0, 3, 0, 9, 5, -1},   // only the first has a height
-        {1, 1, 0, 0, 0, 2, 5, 9, 1},    // only the second has a height
-        {1, 1, 0, 0, 0, 0, 9, 5, 1},    // smaller figure number first
-        {1, 1, 0, 0, 0, 0, 5, 5, 0},    // otherwise equal
+        {1, 2, 0, 0, 0, 0, 5, 9, -1}, // nearer first
+        {2, 1, 1, 0, 0, 0, 5, 9, 1},  // distance before selection
+        {1, 1, 0, 1, 0, 0, 5, 9, 1},  // selected first
+        {1, 1, 0, 0, 3, 8, 5, 9, 1},  // both heights valid: higher first
+        {1, 1, 0, 0, 3, 0, 9, 5, -1}, // only the first has a height
+        {1, 1, 0, 0, 0, 2, 5, 9, 1},  // only the second has a height
+        {1, 1, 0, 0, 0, 0, 9, 5, 1},  // smaller figure number first
+        {1, 1, 0, 0, 0, 0, 5, 5, 0},  // otherwise equal
     };
     for (const Case& c : cases) {
         a.nAlign = c.selA;
@@ -199,8 +199,7 @@ TEST(FigurePoints, VerticesByKind) {
     r.dX2 = 3;
     r.dY2 = 4;
     r.dZ = 5;
-    EXPECT_EQ(vertices(BREL_RECT, &r),
-              (std::vector<TPointX>{{1, 2, 5}, {3, 2, 5}, {1, 4, 5}, {3, 4, 5}}));
+    EXPECT_EQ(vertices(BREL_RECT, &r), (std::vector<TPointX>{{1, 2, 5}, {3, 2, 5}, {1, 4, 5}, {3, 4, 5}}));
     std::vector<TPointX> pts = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
     TPolyLine pl{4, pts.data()};
     EXPECT_EQ(vertices(BREL_POLYLINE, &pl).size(), 4u);
@@ -216,9 +215,9 @@ TEST(FigurePoints, HeightAtPlanPosition) {
     THeader h{};
     h.nType = BREL_POLYLINE;
     h.lpData = &pl;
-    EXPECT_NEAR(FigureZAtPoint(&h, 4, 1), 14, 1e-9);   // foot on the first segment
-    EXPECT_NEAR(FigureZAtPoint(&h, 11, 5), 30, 1e-9);  // foot on the second
-    EXPECT_EQ(FigureZAtPoint(&h, -5, -5), 0);          // no foot on any segment
+    EXPECT_NEAR(FigureZAtPoint(&h, 4, 1), 14, 1e-9);  // foot on the first segment
+    EXPECT_NEAR(FigureZAtPoint(&h, 11, 5), 30, 1e-9); // foot on the second
+    EXPECT_EQ(FigureZAtPoint(&h, -5, -5), 0);         // no foot on any segment
     std::vector<TPointX> flat = {{0, 0, 7}, {10, 0, 7}};
     TPolyLine pf{2, flat.data()};
     h.lpData = &pf;

@@ -76,7 +76,7 @@ TEST(AlignElemSampling, ReverseOffsetSegmentTwiceRestores) {
     ReverseOffsetSegment(&s, 100);
     EXPECT_EQ(s.l1, 10);
     EXPECT_EQ(s.d2, 2);
-    ReverseOffsetSegment(nullptr, 100);  // nothing to do
+    ReverseOffsetSegment(nullptr, 100); // nothing to do
 }
 
 TEST(AlignElemSampling, StraightGivesItsTwoEnds) {
@@ -104,21 +104,21 @@ TEST(AlignElemSampling, TaperBreaksInsideTheRangeOnly) {
     TOrvLine2R f = Figure(2, 300, 40, 0, 0, 40);
     f.dL1 = 25;
     f.dD1 = 2;
-    f.dL2 = 10;  // given in reverse order: sorted with their offsets
+    f.dL2 = 10; // given in reverse order: sorted with their offsets
     f.dD2 = 0;
     Sampled s;
     ASSERT_TRUE(TransCurveToPoints(s.p, nullptr, f, 10));
     // 0, 10, 20, (break 25), 30, 40: the break at 10 falls on a pitch point
     // and is emitted before it.
     EXPECT_EQ(s.p.nN, 7);
-    f.dL1 = 50;  // 50 and 60: outside the drawn range
+    f.dL1 = 50; // 50 and 60: outside the drawn range
     f.dL2 = 60;
     Sampled o;
     ASSERT_TRUE(TransCurveToPoints(o.p, nullptr, f, 10));
     EXPECT_EQ(o.p.nN, 5);
     f.dL1 = 25;
     f.dL2 = 10;
-    f.dD1 = f.dD2 = 1;  // equal offsets: no breaks
+    f.dD1 = f.dD2 = 1; // equal offsets: no breaks
     Sampled e;
     ASSERT_TRUE(TransCurveToPoints(e.p, nullptr, f, 10));
     EXPECT_EQ(e.p.nN, 5);

@@ -19,7 +19,8 @@ protected:
         DrawingFixture::SetUp();
         ASSERT_NE(Val(mgrInit(&ctl_, &dc_)), Val(0));
     }
-    TBlock* ClipBlock(int32_t no, uint32_t clipState, int32_t mode, double x1, double y1, double x2, double y2) {
+    TBlock* ClipBlock(int32_t no, uint32_t clipState, int32_t mode, double x1, double y1, double x2,
+                      double y2) {
         TBlock* b = AddBlock(no);
         b->nStateFlg = clipState << 24;
         b->nClpMode = mode;
@@ -54,11 +55,11 @@ TEST_F(BlockClipTest, BlocksWithoutClipModeShareTheFrameWhichIsFreedOnce) {
 }
 
 TEST_F(BlockClipTest, HigherLevelsCutEveryLowerLevelButNotTheirOwn) {
-    TBlock* moving = ClipBlock(120, 2, 2, 0, 0, 10, 10);       // level 2
-    TBlock* cutting = ClipBlock(11, 2, 2, 0, 0, 10, 10);       // level 1
-    TBlock* plain1 = ClipBlock(12, 0, 2, 0, 0, 10, 10);        // level 0
-    TBlock* plain2 = ClipBlock(13, 0, 0, 0, 0, 10, 10);        // level 0
-    TBlock* empty = ClipBlock(14, 1, 2, 5, 0, 5, 10);     // empty rectangle: level 0
+    TBlock* moving = ClipBlock(120, 2, 2, 0, 0, 10, 10); // level 2
+    TBlock* cutting = ClipBlock(11, 2, 2, 0, 0, 10, 10); // level 1
+    TBlock* plain1 = ClipBlock(12, 0, 2, 0, 0, 10, 10);  // level 0
+    TBlock* plain2 = ClipBlock(13, 0, 0, 0, 0, 10, 10);  // level 0
+    TBlock* empty = ClipBlock(14, 1, 2, 5, 0, 5, 10);    // empty rectangle: level 0
     std::set<std::pair<int32_t, int32_t>> cuts;
     ClipOutBlocks(p_, [&](TBlock& lower, TBlock& higher) { cuts.insert({lower.nBlock, higher.nBlock}); });
     const std::set<std::pair<int32_t, int32_t>> expected{{11, 120}, {12, 120}, {12, 11}, {13, 120},

@@ -8,8 +8,7 @@ namespace kel::test {
 
 // A copy of a value: fields of the packed drawing records are compared by
 // value, never bound to a reference at their unaligned offsets.
-template <class T>
-T Val(T v) {
+template <class T> T Val(T v) {
     return v;
 }
 

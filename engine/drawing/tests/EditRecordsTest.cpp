@@ -22,7 +22,7 @@ TEST(EditRecords, LineStyleTextRoundTrip) {
     EXPECT_DOUBLE_EQ(t.dValue, 1.23457);
     EXPECT_EQ(t.LStyle.nColor, -7);
     EXPECT_EQ(t.LStyle.nStyle, 1);
-    ParseLineStyleText("3.5,4,5", t);  // unquoted items read the same
+    ParseLineStyleText("3.5,4,5", t); // unquoted items read the same
     EXPECT_DOUBLE_EQ(t.dValue, 3.5);
     EXPECT_EQ(t.LStyle.nStyle, 5);
 }
@@ -33,7 +33,7 @@ TEST(EditRecords, MalformedLineStyleText) {
     EXPECT_THROW(ParseLineStyleText("\"0.5\", \"2\"", t), EListError);
     EXPECT_THROW(ParseLineStyleText("\"x\", \"2\", \"1\"", t), EConvertError);
     EXPECT_THROW(ParseLineStyleText("\"0.5\", \"2.5\", \"1\"", t), EConvertError);
-    EXPECT_EQ(t.dValue, 9);  // untouched on failure
+    EXPECT_EQ(t.dValue, 9); // untouched on failure
 }
 
 TConnInfo Line(double x1, double y1, double x2, double y2) {
@@ -46,7 +46,7 @@ TConnInfo Line(double x1, double y1, double x2, double y2) {
 TEST(EditRecords, DivRectsCellsOfEndPoints) {
     TConnInfo a = Line(0, 0, 64, 12.8), b = Line(128, 25.6, 1, 1);
     TDivRects d;
-    EXPECT_FALSE(d.DivisionArea());  // nothing added
+    EXPECT_FALSE(d.DivisionArea()); // nothing added
     d.AddPoint(&a);
     d.AddPoint(&b);
     ASSERT_TRUE(d.DivisionArea());
@@ -59,7 +59,7 @@ TEST(EditRecords, DivRectsCellsOfEndPoints) {
     d.GetPos(500, 500, x, y);
     EXPECT_EQ(x, 127);
     EXPECT_EQ(y, 127);
-    d.GetPos(128, 25.6, x, y);  // the extent's own corner
+    d.GetPos(128, 25.6, x, y); // the extent's own corner
     EXPECT_EQ(x, 127);
     EXPECT_EQ(y, 127);
     d.GetPos(64.5, 12.9, x, y);
@@ -83,7 +83,7 @@ TEST(EditRecords, DivRectsDegenerateExtents) {
     TDivRects d;
     d.AddPoint(&v1);
     d.AddPoint(&v2);
-    ASSERT_TRUE(d.DivisionArea());  // all on one vertical line
+    ASSERT_TRUE(d.DivisionArea()); // all on one vertical line
     EXPECT_LT(d.PitchX(), 1e-8);
     int x = 9, y = 0;
     d.GetPos(5, 50, x, y);

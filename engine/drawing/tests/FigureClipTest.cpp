@@ -21,7 +21,8 @@ struct ArrayGuard {
 };
 double AbsArea(const TMakePolyLineDynArray& a) {
     double s = 0;
-    for (auto* p : a) s += p->Menseki();
+    for (auto* p : a)
+        s += p->Menseki();
     return s;
 }
 } // namespace
@@ -77,7 +78,8 @@ TEST(FigureClip, PolylineLeavesAndReenters) {
     ASSERT_TRUE(ClipPolylineByPolygons({&h1, &h2}, Line({{0, 0}, {10, 0}}), false, g.arr));
     ASSERT_EQ(g.arr.size(), 3u);
     double len = 0;
-    for (auto* p : g.arr) len += p->CalcLen();
+    for (auto* p : g.arr)
+        len += p->CalcLen();
     EXPECT_NEAR(len, 6, 1e-9);
 }
 
@@ -111,12 +113,14 @@ TEST(FigureClip, ChainsSpikesContainment) {
     ASSERT_EQ(l.Count(), 1);
     std::vector<TPointX> want{{1, 1}, {1, 0}, {0, 0}, {0, 1}};
     ASSERT_EQ(l[0].Count(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(SamePoint2D(l[0].GetPoint(i), want[static_cast<size_t>(i)])) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(SamePoint2D(l[0].GetPoint(i), want[static_cast<size_t>(i)])) << i;
 
     TMakePolyline ring = Line({{0, 0}, {1, 0}, {2, 0}, {1, 0}, {1, 1}});
     EXPECT_TRUE(RemovePolygonSpikes(ring));
     ASSERT_EQ(ring.Count(), 3);
-    for (const auto& p : ring.Points()) EXPECT_NE(p.dX, 2);
+    for (const auto& p : ring.Points())
+        EXPECT_NE(p.dX, 2);
     TMakePolyline clean = Square(0, 0, 1, 1);
     EXPECT_FALSE(RemovePolygonSpikes(clean));
     EXPECT_EQ(clean.Count(), 4);
@@ -136,7 +140,8 @@ TEST(FigureClip, Rectangles) {
         double x, y;
         int code;
     } cases[] = {{5, 5, 0}, {-1, 5, 2}, {5, 11, 1}, {11, 5, 4}, {5, -1, 8}, {-1, 11, 3}, {11, -1, 12}};
-    for (const auto& c : cases) EXPECT_EQ(RectOutCode(r, c.x, c.y, false), c.code) << c.x << "," << c.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(RectOutCode(r, c.x, c.y, false), c.code) << c.x << "," << c.y;
     EXPECT_EQ(RectOutCode(r, 0, 5, false), 0);
     EXPECT_EQ(RectOutCode(r, 0, 5, true), 2);
 

@@ -27,9 +27,9 @@ TEST_F(FindTest, BlankSlotsStartPerTableAndSkipReservedSlots) {
     struct Case {
         uint32_t code;
         int32_t expected;
-    } cases[] = {{BREL_SET_LINE, 10},  {BREL_SET_TEXT, 10}, {BREL_SET_ARROW, 10}, {BREL_SET_DSTYLE, 10},
-                 {BREL_SET_VIEW, 0},   {BREL_SET_HATA, 0},  {BREL_SET_DAN, 0},    {BREL_SET_ROUTE, 0},
-                 {BREL_SET_LAYER, 0},  {BREL_SET_POINT, -1}, {0x12345678u, -1}};
+    } cases[] = {{BREL_SET_LINE, 10}, {BREL_SET_TEXT, 10},  {BREL_SET_ARROW, 10}, {BREL_SET_DSTYLE, 10},
+                 {BREL_SET_VIEW, 0},  {BREL_SET_HATA, 0},   {BREL_SET_DAN, 0},    {BREL_SET_ROUTE, 0},
+                 {BREL_SET_LAYER, 0}, {BREL_SET_POINT, -1}, {0x12345678u, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(Val(brelGetBlankIdx(p_, c.code)), Val(c.expected)) << std::hex << c.code;
     EXPECT_EQ(Val(brelGetBlankIdx(nullptr, BREL_SET_LINE)), Val(-1));

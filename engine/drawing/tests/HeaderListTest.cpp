@@ -153,7 +153,8 @@ TEST_F(HeaderListTest, TheWalkSkipsSelectedFiguresAndSurfaceLayers) {
     THeader* cloud = Cloud(b, 3);
     static_cast<TBrelPointCloud*>(cloud->lpData)->lpPoint[1].nAlign = 1;
     THeaderList list;
-    SelectWalkCore(p_, list, [](THeader*, void*, void*, int32_t) { return true; }, nullptr, nullptr);
+    SelectWalkCore(
+        p_, list, [](THeader*, void*, void*, int32_t) { return true; }, nullptr, nullptr);
     EXPECT_EQ(Val(list.IndexOf(plain, -1) >= 0), Val(true));
     EXPECT_EQ(Val(list.IndexOf(selected, -1)), Val(-1));
     EXPECT_GE(Val(list.IndexOf(cloud, 0)), Val(0));

@@ -16,14 +16,16 @@ TMakePolyline Square(double x0, double y0, double x1, double y1, double z = 0) {
 }
 double TotalArea(const TPolylineList& l) {
     double s = 0;
-    for (int i = 0; i < l.Count(); ++i) s += l[i].Menseki();
+    for (int i = 0; i < l.Count(); ++i)
+        s += l[i].Menseki();
     return s;
 }
 // Every expected corner appears among the result's points.
 void ExpectCorners(const TMakePolyline& p, std::vector<TPointX> corners) {
     for (const auto& c : corners) {
         bool found = false;
-        for (const auto& q : p.Points()) found |= std::fabs(q.dX - c.dX) < 1e-9 && std::fabs(q.dY - c.dY) < 1e-9;
+        for (const auto& q : p.Points())
+            found |= std::fabs(q.dX - c.dX) < 1e-9 && std::fabs(q.dY - c.dY) < 1e-9;
         EXPECT_TRUE(found) << c.dX << "," << c.dY;
     }
 }
@@ -152,7 +154,8 @@ TEST(KelClip, FigureEightSplitAndOpenMode) {
     TPolylineList out;
     ASSERT_TRUE(c.Execute(out));
     EXPECT_NEAR(TotalArea(out), 50, 1e-9);
-    for (int i = 0; i < out.Count(); ++i) EXPECT_FALSE(IsSelfCrossingPolygon(out[i]));
+    for (int i = 0; i < out.Count(); ++i)
+        EXPECT_FALSE(IsSelfCrossingPolygon(out[i]));
 
     TCKelClip o = TCKelClip::CreatePoly(true);
     EXPECT_FALSE(o.IsCrossSplit());
@@ -165,7 +168,8 @@ TEST(KelClip, FigureEightSplitAndOpenMode) {
     ASSERT_TRUE(o.Execute(out));
     EXPECT_EQ(out.Count(), 2);
     double len = 0;
-    for (int i = 0; i < out.Count(); ++i) len += out[i].CalcLen();
+    for (int i = 0; i < out.Count(); ++i)
+        len += out[i].CalcLen();
     EXPECT_NEAR(len, 10, 1e-9);
 }
 
@@ -202,7 +206,8 @@ TEST(KelClip, ZFill) {
         {{0, 0, 1000}, {10, 0, 3000}, {10, 0, 0}, 3000},
         {{0, 0, 0}, {3, 0, 1}, {1, 0, 0}, 0}, // 0.333 + 0.5 cut to 0
     };
-    for (const auto& k : cases) EXPECT_EQ(TCKelClip::InterpolateZ(k.a, k.b, k.p), k.z);
+    for (const auto& k : cases)
+        EXPECT_EQ(TCKelClip::InterpolateZ(k.a, k.b, k.p), k.z);
 
     c.CalcZFill = czDiv; // clip edge at height 0: the mean of 2000 and 0
     ASSERT_TRUE(c.Execute(out));

@@ -71,8 +71,8 @@ TEST_F(MergeTest, MergingIntoAnEmptyDrawingCopiesBlocksTablesAndFigures) {
     TBlock* plan = DestBlock("Plan");
     TBlock* symbol = DestBlock("Symbol");
     ASSERT_TRUE(plan && symbol);
-    EXPECT_EQ(Val(plan->nBlock), Val(11));   // ordinary blocks take free numbers
-    EXPECT_EQ(Val(symbol->nBlock), Val(120)); // movable blocks keep theirs
+    EXPECT_EQ(Val(plan->nBlock), Val(11));        // ordinary blocks take free numbers
+    EXPECT_EQ(Val(symbol->nBlock), Val(120));     // movable blocks keep theirs
     ASSERT_NE(Val(p_->lpLayer[0]), Val(nullptr)); // the first free layer
     EXPECT_STREQ(p_->lpLayer[0]->szName, "Road");
     EXPECT_EQ(Val(p_->lpLayer[0]->nLineNo), Val(10)); // converted with the line styles

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <random>
-#include <climits>
-#include <algorithm>
 #include <vector>
 
 using namespace kel;
@@ -247,8 +247,8 @@ TEST(DeviceRect, EqualsTheFourCornersThroughThePlottingLibrary) {
             gdi::TGdiRect got{};
             DRectToDeviceRect(&c, w, got);
             const gdi::TGdiRect want = CornerRect(&c, w);
-            ASSERT_EQ(got, want) << "context " << ctxNo << " rect " << v[0] << " " << v[1] << " " << v[2] << " "
-                                 << v[3];
+            ASSERT_EQ(got, want) << "context " << ctxNo << " rect " << v[0] << " " << v[1] << " " << v[2]
+                                 << " " << v[3];
             shortcut += c.dAngleSin == 0 && std::isfinite(v[0]) && std::isfinite(v[1]);
         }
     }

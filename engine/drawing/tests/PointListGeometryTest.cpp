@@ -36,7 +36,8 @@ TEST(PointSimplify, KeepFlags) {
     }
     EXPECT_FALSE(BrelSimplify(1, 2, src, {}, keep));
     EXPECT_EQ(keep, std::vector<bool>(2, true));
-    EXPECT_TRUE(BrelSimplify(0.001, 5, src, [](int i) { return i == 2; }, keep));
+    EXPECT_TRUE(BrelSimplify(
+        0.001, 5, src, [](int i) { return i == 2; }, keep));
     EXPECT_EQ(keep, (std::vector<bool>{true, false, true, false, true}));
     // Equal largest offsets at 3 and 5: the later one splits; the rest stay
     // below the tolerance around it.
@@ -129,7 +130,8 @@ TEST(PointListCross, SnapTestAndComposite) {
 TEST(PointListCross, LongLinesUseGrowingIndices) {
     // 70,000 segments: indices beyond 16 bits and no product-sized arrays.
     TMakePolyline zig, flat = Line({{-1, 0.5}, {80000, 0.5}});
-    for (int i = 0; i <= 70000; ++i) zig.AddPoint(i, (i % 2) ? 1.0 : 0.0, 0);
+    for (int i = 0; i <= 70000; ++i)
+        zig.AddPoint(i, (i % 2) ? 1.0 : 0.0, 0);
     TCrossIndex idx;
     TMakePolyline c = flat.CrossPoint(zig, idx);
     ASSERT_EQ(c.Count(), 70000);
@@ -155,7 +157,8 @@ TEST(PointListSimplify, Optimization) {
     };
     for (const auto& c : cases) {
         TMakePolyline p;
-        for (const auto& q : c.in) p.AddPoint(q);
+        for (const auto& q : c.in)
+            p.AddPoint(q);
         EXPECT_EQ(p.Optimization(c.eps), c.changed);
         ExpectPoints(p, c.out);
     }
@@ -163,7 +166,8 @@ TEST(PointListSimplify, Optimization) {
 
 TEST(PointListSimplify, SimplyOptPolylineOnlineFilter) {
     TMakePolyline p = Line({{0, 0}, {5, 1}, {10, 0}});
-    for (double tol : {-1.0, 0.0, 1.0}) EXPECT_FALSE(p.Simply(tol)) << tol;
+    for (double tol : {-1.0, 0.0, 1.0})
+        EXPECT_FALSE(p.Simply(tol)) << tol;
     EXPECT_EQ(p.Count(), 3);
     EXPECT_TRUE(p.Simply(1.5));
     ExpectPoints(p, {{0, 0}, {10, 0}});
@@ -174,7 +178,8 @@ TEST(PointListSimplify, SimplyOptPolylineOnlineFilter) {
     ExpectPoints(o, {{0, 0}, {1, 0}, {1, 1}, {0, 0}});
 
     TMakePolyline line;
-    for (int i = 0; i < 11; ++i) line.AddPoint(3.0 * i, 0, 0); // 0, 3, ..., 30
+    for (int i = 0; i < 11; ++i)
+        line.AddPoint(3.0 * i, 0, 0); // 0, 3, ..., 30
     EXPECT_TRUE(line.OptPolyline(o, false, 10, 0, 2));
     ExpectPoints(o, {{0, 0}, {12, 0}, {24, 0}, {30, 0}});
     // A height change keeps both points around it.
@@ -201,7 +206,8 @@ TEST(PointListArc, DivisionAndArcs) {
         double r;
         int c;
     } cases[] = {{0.3, 4}, {0.5, 4}, {0.7, 8}, {1, 8}, {10, 12}, {100, 16}, {1000, 20}};
-    for (const auto& c : cases) EXPECT_EQ(TMakePolyline::ArcDivision(c.r), c.c) << c.r;
+    for (const auto& c : cases)
+        EXPECT_EQ(TMakePolyline::ArcDivision(c.r), c.c) << c.r;
 
     TMakePolyline a;
     a.ArcToPolyLine(0, 0, 1, 0, M_PI / 2);
@@ -212,7 +218,8 @@ TEST(PointListArc, DivisionAndArcs) {
     // From (0, -1) through the right half to (0, 1).
     EXPECT_NEAR(a.First().dY, -1, 1e-12);
     EXPECT_NEAR(a.Last().dY, 1, 1e-12);
-    for (const auto& p : a.Points()) EXPECT_GE(p.dX, -1e-12);
+    for (const auto& p : a.Points())
+        EXPECT_GE(p.dX, -1e-12);
     a.CheckMode = mdpSquare;
     a.ArcToPolyLine(0, 0, 100, 0, 2 * M_PI);
     EXPECT_EQ(a.Count(), 128);
@@ -243,7 +250,8 @@ TEST(PointListArc, DivisionAndArcs) {
     a.CheckMode = mdpNone;
     a.ArcToPolyLine(3, 4, 2, 0.3, 2.0);
     ASSERT_EQ(e.Count(), a.Count());
-    for (int i = 0; i < a.Count(); ++i) EXPECT_TRUE(SamePoint2D(e.GetPoint(i), a.GetPoint(i))) << i;
+    for (int i = 0; i < a.Count(); ++i)
+        EXPECT_TRUE(SamePoint2D(e.GetPoint(i), a.GetPoint(i))) << i;
     e.EllipseToPolyLine(0, 0, 2, 1, M_PI / 2, 0, M_PI); // the major axis turned onto +Y
     EXPECT_NEAR(e.First().dX, 0, 1e-12);
     EXPECT_NEAR(e.First().dY, 2, 1e-12);
@@ -287,7 +295,8 @@ TEST(PointListCross, HasCrossPointMatchesFullScan) {
             // Offsets increasing, heights random: simple unless the
             // closing edge is made to cross.
             for (int i = 0; i < n; ++i)
-                p.AddPoint(TPointX{50 + static_cast<double>(rng() % 2000) * 1e-3, i + static_cast<double>(rng() % 5) * 0.1, 0});
+                p.AddPoint(TPointX{50 + static_cast<double>(rng() % 2000) * 1e-3,
+                                   i + static_cast<double>(rng() % 5) * 0.1, 0});
             const double high = (trial % 8 == 2) ? 50.5 : 150.0;
             p.AddPoint(TPointX{high, p.Last().dY, 0});
             p.AddPoint(TPointX{high, p.First().dY, 0});

@@ -127,7 +127,8 @@ TEST(PointListMeasure, ClipPolyLineByDistance) {
         d.CheckMode = mode;
         p.ClipPolyLine(d, s, e);
         ASSERT_EQ(d.Count(), static_cast<int>(want.size())) << s << ".." << e;
-        for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(SamePoint2D(d.Points()[i], want[i])) << i;
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_TRUE(SamePoint2D(d.Points()[i], want[i])) << i;
     };
     check(5, 15, mdpNone, {{5, 0}, {10, 0}, {10, 5}});
     check(10, 20, mdpNone, {{10, 0}, {10, 10}});

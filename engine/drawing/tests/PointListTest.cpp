@@ -99,7 +99,8 @@ TEST(MakePolyline, EditingOperations) {
     auto five = [] { return Line({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}); };
     auto xs = [](const TMakePolyline& p) {
         std::vector<double> v;
-        for (const auto& q : p.Points()) v.push_back(q.dX);
+        for (const auto& q : p.Points())
+            v.push_back(q.dX);
         return v;
     };
     TMakePolyline p = five();
@@ -221,7 +222,8 @@ TEST(MakePolyline, StreamReaderRejectsEveryTruncationAndKeepsTheList) {
     TMakePolyline p = Line({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
     const auto bytes = StreamOf(p);
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        TMemoryStream in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        TMemoryStream in(
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
         TMakePolyline target = Line({{9, 9, 9}});
         EXPECT_THROW(target.LoadFromStream(in), EReadError) << cut;
         EXPECT_EQ(target.Count(), 1);
@@ -251,8 +253,9 @@ TEST(MakePolyline, TextForms) {
     EXPECT_EQ(ReadText(f), "1, 1.000000, 2.000000, 0, 3.000000\r\n2, 4.500000, 5.000000, 0, 6.000000\r\n");
     p.SaveToCSV(f, false);
     EXPECT_EQ(ReadText(f), "1.000000, 2.000000, 3.000000\r\n4.500000, 5.000000, 6.000000\r\n");
-    EXPECT_EQ(Line({{1, 2, 3}}).DebugList(),
-              "TMakePolyline--------------------Count=1\r00:X=1.000000,Y=2.000000,Z=3.000000\r----------------");
+    EXPECT_EQ(
+        Line({{1, 2, 3}}).DebugList(),
+        "TMakePolyline--------------------Count=1\r00:X=1.000000,Y=2.000000,Z=3.000000\r----------------");
 }
 
 // ---------------------------------------------------------------------------
@@ -292,7 +295,8 @@ TEST(PolylineList, OwnershipCopiesAndArrays) {
     auto copies = l.MakeDynArray(false);
     copies[0]->Clear();
     EXPECT_EQ(l[0].Count(), 2);
-    for (auto* c : copies) delete c;
+    for (auto* c : copies)
+        delete c;
 
     TPolylineList d;
     d.Add();
@@ -312,7 +316,8 @@ TEST(PolylineList, SortByArea) {
         return p;
     };
     TPolylineList l;
-    for (auto p : {square(3, true), square(1, false), square(2, true), square(1, true)}) l.Insert(l.Count(), p);
+    for (auto p : {square(3, true), square(1, false), square(2, true), square(1, true)})
+        l.Insert(l.Count(), p);
     l.SortMenseki(false);
     EXPECT_EQ(l[0].Menseki(), 1);
     EXPECT_EQ(l[1].Menseki(), 1);
@@ -342,7 +347,8 @@ TEST(PolylineList, StreamForm) {
     ASSERT_EQ(back.Count(), 2);
     EXPECT_TRUE(back[1].IsEqual(l[1]));
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
-        TMemoryStream t(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        TMemoryStream t(
+            std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_THROW(back.LoadFromStream(t), EReadError) << cut;
         EXPECT_EQ(back.Count(), 2);
     }
@@ -372,8 +378,10 @@ TEST(PolylineList, TextForms) {
     l.Insert(1, Line({{1, 2, 3}, {3, 4, 5}}));
     const std::string f = OutFile("polylines.scr");
     SavePolylineListText(f, "red", l, true, true, true);
-    EXPECT_EQ(ReadText(f), "-color\r\nred\r\n3dpoly\r\n2.0,1.0,3.0\r\n4.0,3.0,5.0\r\nC\r\n-text\r\nj\r\nmc\r\n"
-                           "3.0,2.0\r\n0.5\r\n0\r\n1\r\n");
+    EXPECT_EQ(ReadText(f),
+              "-color\r\nred\r\n3dpoly\r\n2.0,1.0,3.0\r\n4.0,3.0,5.0\r\nC\r\n-text\r\nj\r\nmc\r\n"
+              "3.0,2.0\r\n0.5\r\n0\r\n1\r\n");
     l.SaveToCSV(f, true);
-    EXPECT_EQ(ReadText(f), "2-1, 1.000000, 2.000000, 0, 3.000000\r\n2-2, 3.000000, 4.000000, 0, 5.000000\r\n");
+    EXPECT_EQ(ReadText(f),
+              "2-1, 1.000000, 2.000000, 0, 3.000000\r\n2-2, 3.000000, 4.000000, 0, 5.000000\r\n");
 }

@@ -9,7 +9,8 @@ namespace kel::testing_util {
 inline TMakePolyline Line(std::initializer_list<TPointX> pts, TMPCheckMode mode = mdpNone) {
     TMakePolyline p;
     p.CheckMode = mode;
-    for (const auto& q : pts) p.AddPoint(q);
+    for (const auto& q : pts)
+        p.AddPoint(q);
     return p;
 }
 

@@ -50,8 +50,11 @@ TEST(MakePolyline2Test, ShiftAnglesOfHalfATurnOrMoreAreRefusedInModeThree) {
         int32_t smode;
         double angle;
         bool throws;
-    } cases[] = {{3, 3 * M_PI / 2, true}, {3, -M_PI / 2, true}, {3, M_PI / 4, false},
-                 {1, 3 * M_PI / 2, false}, {1, -M_PI / 2, false}};
+    } cases[] = {{3, 3 * M_PI / 2, true},
+                 {3, -M_PI / 2, true},
+                 {3, M_PI / 4, false},
+                 {1, 3 * M_PI / 2, false},
+                 {1, -M_PI / 2, false}};
     for (const Case& c : cases) {
         TMakePolyline2 m;
         m.SMode = c.smode;
@@ -188,7 +191,7 @@ TEST_F(ExpandTest, TextsArePlacedAlongAndAcrossTheirSection) {
     m.TextOut(0, 50, 2, 0.1, "mid", 2.5);
     ASSERT_EQ(Val(Expand(m, 1000, 0)), Val(1));
     EXPECT_NEAR(txt_[0].dX, 10, kEps);
-    EXPECT_NEAR(txt_[0].dY, 2, kEps); // to the left of the section
+    EXPECT_NEAR(txt_[0].dY, 2, kEps);   // to the left of the section
     EXPECT_NEAR(txt_[0].dS, 0.1, kEps); // relative to the section direction 0
     EXPECT_NEAR(txt_[0].dHeight, 2.5, kEps);
 }

@@ -101,7 +101,7 @@ TEST_F(RenumTest, RenumberHeaderRewritesEveryKindOfReference) {
     auto* rd = static_cast<TBrelRoute*>(route->lpData);
     rd->nKNo = 1;
     rd->nKind = 0;
-    rd->nColor[1] = 12; // line style of a centre line
+    rd->nColor[1] = 12;    // line style of a centre line
     rd->nColor[2] = 3 + 1; // layer + 1
     THeader* noLayer = AddFigure(b, BREL_ROUTE, sizeof(TBrelRoute), 0);
     static_cast<TBrelRoute*>(noLayer->lpData)->nColor[2] = 0;

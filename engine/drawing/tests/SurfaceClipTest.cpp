@@ -20,7 +20,8 @@ TMakePolyline Face() {
 }
 double SignedSum(const TPolylineList& l) {
     double s = 0;
-    for (int i = 0; i < l.Count(); ++i) s += l[i].MensekiRaw();
+    for (int i = 0; i < l.Count(); ++i)
+        s += l[i].MensekiRaw();
     return s;
 }
 } // namespace
@@ -38,10 +39,12 @@ TEST(Triangulate, EarsKeepOrientation) {
     EXPECT_EQ(sq.Count(), 4);
 
     TMakePolyline penta;
-    for (int k = 0; k < 5; ++k) penta.AddPoint(std::cos(2 * M_PI * k / 5), std::sin(2 * M_PI * k / 5), 0);
+    for (int k = 0; k < 5; ++k)
+        penta.AddPoint(std::cos(2 * M_PI * k / 5), std::sin(2 * M_PI * k / 5), 0);
     ASSERT_TRUE(TriangulatePolygonEars(penta, out, false));
     EXPECT_EQ(out.Count(), 3);
-    for (int i = 0; i < out.Count(); ++i) EXPECT_LT(out[i].MensekiRaw(), 0); // counter-clockwise input
+    for (int i = 0; i < out.Count(); ++i)
+        EXPECT_LT(out[i].MensekiRaw(), 0); // counter-clockwise input
     EXPECT_NEAR(SignedSum(out), penta.MensekiRaw(), 1e-12);
 
     TMakePolyline closed = sq;
@@ -54,7 +57,8 @@ TEST(Triangulate, EarsKeepOrientation) {
     ASSERT_TRUE(TriangulatePolygonEars(L, out, true));
     EXPECT_EQ(out.Count(), 4);
     EXPECT_NEAR(SignedSum(out), 4, 1e-9);
-    for (int i = 0; i < out.Count(); ++i) EXPECT_GT(out[i].MensekiRaw(), 0);
+    for (int i = 0; i < out.Count(); ++i)
+        EXPECT_GT(out[i].MensekiRaw(), 0);
 
     const int before = out.Count();
     EXPECT_FALSE(TriangulatePolygonEars(Line({{0, 0}, {1, 1}}), out, false));
@@ -69,7 +73,8 @@ TEST(SurfaceClip, CornerOverlapTakesPlaneHeights) {
     double area = 0;
     for (auto* p : g.arr) {
         area += p->Menseki();
-        for (const auto& q : p->Points()) EXPECT_NEAR(q.dZ, q.dX + 2 * q.dY, 1e-9) << q.dX << "," << q.dY;
+        for (const auto& q : p->Points())
+            EXPECT_NEAR(q.dZ, q.dX + 2 * q.dY, 1e-9) << q.dX << "," << q.dY;
     }
     EXPECT_NEAR(area, 25, 1e-9);
     EXPECT_EQ(face.Count(), 4); // inputs are not touched
@@ -79,7 +84,8 @@ TEST(SurfaceClip, CornerOverlapTakesPlaneHeights) {
     area = 0;
     for (auto* p : g.arr) {
         area += p->Menseki();
-        for (const auto& q : p->Points()) EXPECT_NEAR(q.dZ, q.dX + 2 * q.dY, 1e-9);
+        for (const auto& q : p->Points())
+            EXPECT_NEAR(q.dZ, q.dX + 2 * q.dY, 1e-9);
     }
     EXPECT_NEAR(area, 75, 1e-9);
 }
@@ -97,12 +103,14 @@ TEST(SurfaceClip, Containment) {
     const TMakePolyline hole = Line({{4, 4, 99}, {6, 4, 99}, {6, 6, 99}, {4, 6, 99}});
     ASSERT_TRUE(ClipSurfacePolygon(hole, face, true, g.arr));
     ASSERT_EQ(g.arr.size(), 1u);
-    for (const auto& q : g.arr[0]->Points()) EXPECT_NEAR(q.dZ, q.dX + 2 * q.dY, 1e-9);
+    for (const auto& q : g.arr[0]->Points())
+        EXPECT_NEAR(q.dZ, q.dX + 2 * q.dY, 1e-9);
     ASSERT_TRUE(ClipSurfacePolygon(hole, face, false, g.arr));
     double area = 0;
     for (auto* p : g.arr) {
         area += p->Menseki();
-        for (const auto& q : p->Points()) EXPECT_NEAR(q.dZ, q.dX + 2 * q.dY, 1e-9);
+        for (const auto& q : p->Points())
+            EXPECT_NEAR(q.dZ, q.dX + 2 * q.dY, 1e-9);
     }
     EXPECT_NEAR(area, 96, 1e-9);
 

@@ -10,7 +10,9 @@ namespace kel::gltest {
 
 class TBoxRasterizer : public gdi::TTextRasterizer {
 public:
-    gdi::TGdiSize Extent(const gdi::TTextFont&, std::u16string_view t) override { return {int(t.size()) * 6, 10}; }
+    gdi::TGdiSize Extent(const gdi::TTextFont&, std::u16string_view t) override {
+        return {int(t.size()) * 6, 10};
+    }
     void Draw(gdi::TBitmap& b, int x, int y, std::uint32_t color, const gdi::TTextFont&,
               std::u16string_view t) override {
         for (int yy = 0; yy < 10; ++yy)

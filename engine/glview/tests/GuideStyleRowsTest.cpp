@@ -17,7 +17,7 @@ struct TRowGrid : TKelGridModel {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GuideStyleRows, RowsShowTheStylesAndReadThemBack) {
     TLu3DViewGuideStyleList l;
@@ -59,7 +59,8 @@ TEST(GuideStyleRows, RowsShowTheStylesAndReadThemBack) {
 TEST(LineSetup, ColourItemsAndNumbers) {
     const struct {
         int no, item15, item8;
-    } cases[] = {{7, 0, 0}, {1, 1, 1}, {6, 6, 6}, {253, 8, 7}, {14, 9, 7}, {214, 14, 7}, {100, 7, 7}, {0, 7, 7}};
+    } cases[] = {{7, 0, 0},  {1, 1, 1},    {6, 6, 6},   {253, 8, 7},
+                 {14, 9, 7}, {214, 14, 7}, {100, 7, 7}, {0, 7, 7}};
     for (const auto& c : cases) {
         EXPECT_EQ(ColorNoToItem(c.no), c.item15) << c.no;
         EXPECT_EQ(ColorNoToItem(c.no, 8), c.item8) << c.no;
@@ -68,13 +69,15 @@ TEST(LineSetup, ColourItemsAndNumbers) {
     }
     EXPECT_EQ(ItemToColorNo(7, 42.9), 42);
     EXPECT_EQ(ItemToColorNo(-1, 5), 7);
-    for (int b = 0; b < 5; ++b) EXPECT_EQ(StyleToLineButton(LineButtonToStyle(b)), b);
+    for (int b = 0; b < 5; ++b)
+        EXPECT_EQ(StyleToLineButton(LineButtonToStyle(b)), b);
     EXPECT_EQ(LineButtonToStyle(2), kLineDot);
     EXPECT_EQ(StyleToLineButton(99), 0);
     EXPECT_TRUE(LineSetupPartsOf(3).ByLayerLine && LineSetupPartsOf(3).ByLayerColor);
     EXPECT_FALSE(LineSetupPartsOf(1).LineKinds);
     EXPECT_FALSE(LineSetupPartsOf(5).Colors);
-    EXPECT_TRUE(LineSetupPartsOf(9).LineKinds && LineSetupPartsOf(9).Colors && !LineSetupPartsOf(9).ByLayerLine);
+    EXPECT_TRUE(LineSetupPartsOf(9).LineKinds && LineSetupPartsOf(9).Colors &&
+                !LineSetupPartsOf(9).ByLayerLine);
 }
 
 TEST(LineSetup, DescriptionLabelsAndLogicalOrder) {

@@ -29,13 +29,16 @@ std::unique_ptr<TKelDibz> Raster(int W, int H) {
 }
 
 // World point of image position (x right, y down).
-TPointX W(double x, double y, double z = 0) { return {kX0 - y * kPs, kY0 + x * kPs, z}; }
+TPointX W(double x, double y, double z = 0) {
+    return {kX0 - y * kPs, kY0 + x * kPs, z};
+}
 
 int AddRaster(TVMRstList& l, int w, int h, int limit) {
     auto d = Raster(w, h);
     std::array<TPointX, 4> c{};
     const int px[4][2] = {{0, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 1, 0}};
-    for (int k = 0; k < 4; ++k) d->OrgPixToXy(px[k][0], px[k][1], c[size_t(k)].dX, c[size_t(k)].dY);
+    for (int k = 0; k < 4; ++k)
+        d->OrgPixToXy(px[k][0], px[k][1], c[size_t(k)].dX, c[size_t(k)].dY);
     return l.Add(std::move(d), c, limit);
 }
 
@@ -52,11 +55,12 @@ void AddTri(TPolylineList& L, const TPointX& a, const TPointX& b, const TPointX&
 void Expected(const TVMBMP_Rec& t, double e, double n, double& u, double& v) {
     const double xi = (e - kY0) / kPs + 0.5 - t.BmpPixX, yi = (kX0 - n) / kPs + 0.5 - t.BmpPixY;
     u = std::clamp(xi / t.BmpPixWidth, 0.5 / t.BmpPixWidth, (t.RstPixWidth - 0.5) / t.BmpPixWidth);
-    v = std::clamp((t.BmpPixHeight - yi) / t.BmpPixHeight, (t.BmpPixHeight - t.RstPixHeight + 0.5) / t.BmpPixHeight,
+    v = std::clamp((t.BmpPixHeight - yi) / t.BmpPixHeight,
+                   (t.BmpPixHeight - t.RstPixHeight + 0.5) / t.BmpPixHeight,
                    (t.BmpPixHeight - 0.5) / t.BmpPixHeight);
 }
 
-double SignedArea(const TMakePolyline& p) {  // x east, y north
+double SignedArea(const TMakePolyline& p) { // x east, y north
     double a = 0;
     for (int i = 0; i < p.Count(); ++i) {
         const TPointX &q = p[i], &r = p[(i + 1) % p.Count()];
@@ -74,7 +78,7 @@ double Plane(const TMakePolyline& t, double x, double y) {
     return a.dZ - (nx * (x - a.dX) + ny * (y - a.dY)) / nz;
 }
 
-}  // namespace
+} // namespace
 
 TEST(RstDrape, SurfaceInsideOneTileIsTexturedWholeAndCounterClockwise) {
     TVMRstList l;
@@ -83,7 +87,8 @@ TEST(RstDrape, SurfaceInsideOneTileIsTexturedWholeAndCounterClockwise) {
     AddTri(l.XYZList(), W(10, 10, 5), W(40, 12, 6), W(20, 50, 7));
     AddTri(l.XYZList(), W(60, 10, 1), W(62, 70, 2), W(90, 20, 3));
     TMakePolyline& quad = l.XYZList().Items(l.XYZList().Add());
-    for (auto p : {W(1, 1), W(2, 1), W(2, 2), W(1, 2)}) quad.AddPoint(p);
+    for (auto p : {W(1, 1), W(2, 1), W(2, 2), W(1, 2)})
+        quad.AddPoint(p);
     l.MakeTextureData();
     EXPECT_TRUE(l.IsCache());
     EXPECT_EQ(l.XYZList().Count(), 0);
@@ -96,7 +101,7 @@ TEST(RstDrape, SurfaceInsideOneTileIsTexturedWholeAndCounterClockwise) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_GT(SignedArea(xyz[i]), 0) << i;
         for (int k = 0; k < 3; ++k) {
-            const TPointX& p = xyz[i][k];  // X east, Y north
+            const TPointX& p = xyz[i][k]; // X east, Y north
             double eu = 0, ev = 0;
             Expected(r.GetItems(0), p.dX, p.dY, eu, ev);
             EXPECT_NEAR(uv[i][k].dX, eu, 1e-9);
@@ -107,18 +112,19 @@ TEST(RstDrape, SurfaceInsideOneTileIsTexturedWholeAndCounterClockwise) {
     // The heights came along with their points.
     double zsum = 0;
     for (int i = 0; i < 2; ++i)
-        for (int k = 0; k < 3; ++k) zsum += xyz[i][k].dZ;
+        for (int k = 0; k < 3; ++k)
+            zsum += xyz[i][k].dZ;
     EXPECT_EQ(zsum, 5 + 6 + 7 + 1 + 2 + 3);
 }
 
 TEST(RstDrape, TriangleAcrossATileBorderIsCutOntoBothTilesOnItsPlane) {
     TVMRstList l;
-    AddRaster(l, 300, 20, 256);  // tiles of 256: columns 0..255 and 256..299
+    AddRaster(l, 300, 20, 256); // tiles of 256: columns 0..255 and 256..299
     TVMRstData& r = l.GetItems(0);
     ASSERT_EQ(r.Count(), 2);
     AddTri(l.XYZList(), W(230, 2, 10), W(290, 5, 40), W(240, 18, 25));
     const TMakePolyline uncut = l.XYZList()[0];
-    TMakePolyline outside;  // beyond the raster
+    TMakePolyline outside; // beyond the raster
     AddTri(l.XYZList(), W(400, 2, 1), W(420, 2, 1), W(410, 10, 1));
     outside.Assign(l.XYZList()[1]);
     TVMTexData tex;
@@ -157,7 +163,8 @@ TEST(RstDrape, TriangleAcrossATileBorderIsCutOntoBothTilesOnItsPlane) {
     double whole = 0;
     {
         TMakePolyline s;
-        for (const TPointX& p : uncut.Points()) s.AddPoint(p.dY, p.dX, 0);
+        for (const TPointX& p : uncut.Points())
+            s.AddPoint(p.dY, p.dX, 0);
         whole = std::fabs(SignedArea(s));
     }
     EXPECT_NEAR(area, whole, whole * 1e-6);
@@ -172,9 +179,12 @@ TEST(RstDrape, ChecksOfTrianglesAgainstTiles) {
     TVMRstList l;
     AddRaster(l, 100, 80, 4096);
     TMakePolyline in, out, across;
-    for (auto p : {W(10, 10), W(20, 10), W(10, 20)}) in.AddPoint(p);
-    for (auto p : {W(200, 10), W(220, 10), W(210, 20)}) out.AddPoint(p);
-    for (auto p : {W(90, 10), W(120, 10), W(90, 20)}) across.AddPoint(p);
+    for (auto p : {W(10, 10), W(20, 10), W(10, 20)})
+        in.AddPoint(p);
+    for (auto p : {W(200, 10), W(220, 10), W(210, 20)})
+        out.AddPoint(p);
+    for (auto p : {W(90, 10), W(120, 10), W(90, 20)})
+        across.AddPoint(p);
     const TVMRstData& r = l.GetItems(0);
     EXPECT_TRUE(r.ChkTinIn(0, in));
     EXPECT_FALSE(r.ChkTinIn(0, across));
@@ -212,7 +222,8 @@ TEST(RstDrape, DrapingInPartsGivesTheResultOfOneWalk) {
         const double x = (i * 37) % 340, y = (i * 11) % 16;
         if (i % 9 == 4) {
             TMakePolyline& p = source.Items(source.Add());
-            for (auto q : {W(x, y), W(x + 3, y), W(x + 3, y + 3), W(x, y + 3)}) p.AddPoint(q);
+            for (auto q : {W(x, y), W(x + 3, y), W(x + 3, y + 3), W(x, y + 3)})
+                p.AddPoint(q);
         } else {
             AddTri(source, W(x, y, i), W(x + 25, y + 1, i + 1), W(x + 5, y + 3, i + 2));
         }
@@ -237,6 +248,7 @@ TEST(RstDrape, DrapingInPartsGivesTheResultOfOneWalk) {
             EXPECT_TRUE(got.Uv[i]->IsEqual(*one.Uv[i])) << part << " piece " << i;
         }
         ASSERT_EQ(rest.Count(), whole.Count()) << part;
-        for (int i = 0; i < whole.Count(); ++i) EXPECT_TRUE(rest[i].IsEqual(whole[i])) << part << " entry " << i;
+        for (int i = 0; i < whole.Count(); ++i)
+            EXPECT_TRUE(rest[i].IsEqual(whole[i])) << part << " entry " << i;
     }
 }

@@ -25,7 +25,7 @@ struct TGeo {
     // World point of a fractional image position (x to the right, y down)
     // of the unrotated image about pixel (0, 0): the georeference itself.
     TPointX World(double x, double y) const {
-        const double e = x * Ps, s = y * Ps;  // east and south before turning
+        const double e = x * Ps, s = y * Ps; // east and south before turning
         const double c = std::cos(Angle), sn = std::sin(Angle);
         // Turning clockwise seen from above: east goes towards south.
         const double de = e * c - s * sn, ds = e * sn + s * c;
@@ -38,7 +38,8 @@ std::unique_ptr<TKelDibz> MakeRaster(const TGeo& g) {
     d->InitDibzData(1);
     d->OrgDib() = TKelDib(g.W, g.H, 24);
     for (int y = 0; y < g.H; ++y)
-        for (int x = 0; x < g.W; ++x) d->OrgDib().SetPixel(x, y, gdi::Rgb(x % 256, y % 256, 77));
+        for (int x = 0; x < g.W; ++x)
+            d->OrgDib().SetPixel(x, y, gdi::Rgb(x % 256, y % 256, 77));
     d->GetPixPos(0)->X = 0;
     d->GetPixPos(0)->Y = 0;
     d->GetPixPos(1)->X = g.W;
@@ -55,7 +56,8 @@ std::array<TPointX, 4> Corners(const TKelDibz& d) {
     std::array<TPointX, 4> c{};
     const int w = d.OrgWidth(), h = d.OrgHeight();
     const int px[4][2] = {{0, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 1, 0}};
-    for (int k = 0; k < 4; ++k) d.OrgPixToXy(px[k][0], px[k][1], c[size_t(k)].dX, c[size_t(k)].dY);
+    for (int k = 0; k < 4; ++k)
+        d.OrgPixToXy(px[k][0], px[k][1], c[size_t(k)].dX, c[size_t(k)].dY);
     return c;
 }
 
@@ -69,12 +71,13 @@ std::unique_ptr<TVMRstData> Tiles(const TGeo& g, int limit) {
 // outer west edge) / pixel size, and the row from the tile's outer top.
 void ExpectedTex(const TGeo& g, const TVMBMP_Rec& t, const TPointX& p, double& u, double& v) {
     // Unrotated rasters only: pixel centre (i, j) at World(i, j).
-    const TPointX o = g.World(t.BmpPixX - 0.5, t.BmpPixY - 0.5);  // outer north-west corner of the tile image
+    const TPointX o = g.World(t.BmpPixX - 0.5, t.BmpPixY - 0.5); // outer north-west corner of the tile image
     const double xi = (p.dY - o.dY) / g.Ps, yi = (o.dX - p.dX) / g.Ps;
     u = xi / t.BmpPixWidth;
     v = (t.BmpPixHeight - yi) / t.BmpPixHeight;
     u = std::clamp(u, 0.5 / t.BmpPixWidth, (t.RstPixWidth - 0.5) / t.BmpPixWidth);
-    v = std::clamp(v, (t.BmpPixHeight - t.RstPixHeight + 0.5) / t.BmpPixHeight, (t.BmpPixHeight - 0.5) / t.BmpPixHeight);
+    v = std::clamp(v, (t.BmpPixHeight - t.RstPixHeight + 0.5) / t.BmpPixHeight,
+                   (t.BmpPixHeight - 0.5) / t.BmpPixHeight);
 }
 
 double DistanceToRing(const TMakePolyline& ring, const TPointX& p) {
@@ -88,14 +91,15 @@ double DistanceToRing(const TMakePolyline& ring, const TPointX& p) {
     return best;
 }
 
-}  // namespace
+} // namespace
 
 TEST(RstTiles, TileSideIsTheNextPowerOfTwoUnderTheLimits) {
     const struct {
         int n, m, want;
-    } cases[] = {{1000, 4096, 1024}, {700, 4096, 1024}, {1024, 4096, 2048}, {1, 4096, 2}, {0, 4096, 2},
-                 {5000, 4096, 4096}, {5000, 8192, 4096}, {300, 256, 256}, {3, 2048, 4}};
-    for (const auto& c : cases) EXPECT_EQ(RstTileSide(c.n, c.m), c.want) << c.n << " " << c.m;
+    } cases[] = {{1000, 4096, 1024}, {700, 4096, 1024},  {1024, 4096, 2048}, {1, 4096, 2}, {0, 4096, 2},
+                 {5000, 4096, 4096}, {5000, 8192, 4096}, {300, 256, 256},    {3, 2048, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RstTileSide(c.n, c.m), c.want) << c.n << " " << c.m;
 }
 
 TEST(RstTiles, PixelPlacementFollowsTheGeoreference) {
@@ -140,8 +144,10 @@ TEST(RstTiles, TilesCutAndCoverTheRasterExactlyAtTheEdges) {
             EXPECT_GT(t.RstPixHeight, 0);
             EXPECT_EQ(t.RstPixWidth, std::min(c.tw, c.W - t.RstPixX));
             EXPECT_EQ(t.RstPixHeight, std::min(c.th, c.H - t.RstPixY));
-            if (t.RstPixY == 0) sumW += t.RstPixWidth;
-            if (t.RstPixX == 0) sumH += t.RstPixHeight;
+            if (t.RstPixY == 0)
+                sumW += t.RstPixWidth;
+            if (t.RstPixX == 0)
+                sumH += t.RstPixHeight;
             if (t.RstPixX + t.RstPixWidth == c.W) {
                 EXPECT_EQ(t.RstPixWidth, c.lastW);
             }
@@ -156,7 +162,7 @@ TEST(RstTiles, TilesCutAndCoverTheRasterExactlyAtTheEdges) {
             EXPECT_NEAR(t.RstPnt1[0].dY, nw.dY, 1e-7);
             EXPECT_NEAR(t.RstPnt1[2].dX, se.dX, 1e-7);
             EXPECT_NEAR(t.RstPnt1[2].dY, se.dY, 1e-7);
-            EXPECT_NEAR(t.RstPnt1[1].dX, se.dX, 1e-7);  // south-west
+            EXPECT_NEAR(t.RstPnt1[1].dX, se.dX, 1e-7); // south-west
             EXPECT_NEAR(t.RstPnt1[1].dY, nw.dY, 1e-7);
         }
         EXPECT_EQ(sumW, c.W);
@@ -164,8 +170,9 @@ TEST(RstTiles, TilesCutAndCoverTheRasterExactlyAtTheEdges) {
         // Sorted northern edge first, then eastern edge first.
         for (int i = 1; i < r->Count(); ++i) {
             const TVMBMP_Rec &a = r->GetItems(i - 1), &b = r->GetItems(i);
-            EXPECT_TRUE(a.RstPnt1[0].dX > b.RstPnt1[0].dX + 1e-9 ||
-                        (std::fabs(a.RstPnt1[0].dX - b.RstPnt1[0].dX) < 1e-9 && a.RstPnt1[3].dY >= b.RstPnt1[3].dY));
+            EXPECT_TRUE(
+                a.RstPnt1[0].dX > b.RstPnt1[0].dX + 1e-9 ||
+                (std::fabs(a.RstPnt1[0].dX - b.RstPnt1[0].dX) < 1e-9 && a.RstPnt1[3].dY >= b.RstPnt1[3].dY));
         }
     }
 }
@@ -178,7 +185,7 @@ TEST(RstTiles, TextureCoordinatesOfWorldPointsAreClampedToThePixelCentres) {
     ASSERT_EQ(r->Count(), 1);
     const TVMBMP_Rec& t = r->GetItems(0);
     struct P {
-        double x, y;  // image position
+        double x, y; // image position
     } pts[] = {{0, 0}, {999, 699}, {500.25, 10.75}, {1200, -30}, {-5, 800}, {0.5, 0.5}};
     for (const P& p : pts) {
         const TPointX w = g.World(p.x, p.y);
@@ -204,7 +211,8 @@ TEST(RstTiles, TurnedRastersKeepOrClipTheirTileOutlines) {
         g.Angle = std::numbers::pi / 2;
         auto r = Tiles(g, 256);
         ASSERT_GT(r->Count(), 0);
-        for (int i = 0; i < r->Count(); ++i) EXPECT_EQ(r->GetItems(i).RstPntCount, 0);
+        for (int i = 0; i < r->Count(); ++i)
+            EXPECT_EQ(r->GetItems(i).RstPntCount, 0);
     }
     // 30 degrees: outlines clipped to the raster, tiles off it dropped.
     TGeo g;
@@ -217,7 +225,8 @@ TEST(RstTiles, TurnedRastersKeepOrClipTheirTileOutlines) {
     const int grid = (box.cx / 256 + (box.cx % 256 ? 1 : 0)) * (box.cy / 256 + (box.cy % 256 ? 1 : 0));
     EXPECT_LT(r->Count(), grid);
     TMakePolyline outline;
-    for (const TPointX& p : r->OrgPnt()) outline.AddPoint(p);
+    for (const TPointX& p : r->OrgPnt())
+        outline.AddPoint(p);
     outline.AddPoint(outline.First());
     double area = 0;
     for (int i = 0; i < r->Count(); ++i) {
@@ -227,7 +236,8 @@ TEST(RstTiles, TurnedRastersKeepOrClipTheirTileOutlines) {
         for (int k = 0; k < t.RstPntCount; ++k) {
             const TPointX& p = t.RstPnt[size_t(k)];
             // Inside the outline (or on it) and inside the tile's outer rectangle.
-            EXPECT_TRUE(outline.PtInPolygon(p, 1e-4) || DistanceToRing(outline, p) < 1e-5) << i << " " << k;  // the clipper works on a 1e-6 grid
+            EXPECT_TRUE(outline.PtInPolygon(p, 1e-4) || DistanceToRing(outline, p) < 1e-5)
+                << i << " " << k; // the clipper works on a 1e-6 grid
             piece.AddPoint(p);
         }
         area += piece.Menseki();
@@ -244,7 +254,7 @@ TEST(RstTiles, TileImagesArePrivateFilesRemovedWithTheirTiles) {
     auto r = Tiles(g, 256);
     ASSERT_EQ(r->Count(), 2);
     const std::string folder = RstTileFolder();
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     std::vector<std::string> names;
@@ -288,7 +298,7 @@ TEST(RstTiles, BackColourRepaintsOnlyWhenItChanges) {
     l.Add(std::move(d), c, 4096);
     const std::string f = l.GetItems(0).GetItems(0).FileName[0];
     std::ofstream(f, std::ios::trunc) << "marker";
-    l.SetBackColor(0);  // the stored value
+    l.SetBackColor(0); // the stored value
     EXPECT_EQ(std::filesystem::file_size(f), 6u);
     l.SetBackColor(1);
     TGLBMP img;

@@ -31,7 +31,8 @@ void DrawHalves() {
 }
 
 TEST(SaveScreen, CapturesTheViewportOfAnOffscreenRenderAndSavesIt) {
-    if (!TEglOffscreen::Available()) GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
     TEglOffscreen ctx(64, 32);
     ctx.MakeCurrent();
     glViewport(0, 0, 64, 32);
@@ -56,7 +57,7 @@ TEST(SaveScreen, CapturesTheViewportOfAnOffscreenRenderAndSavesIt) {
     DrawHalves();
     ASSERT_TRUE(img.SaveScreen());
     ASSERT_EQ(img.Width(), 32);
-    EXPECT_EQ(img.GetData()[0].green, 255);  // the viewport's own left half
+    EXPECT_EQ(img.GetData()[0].green, 255); // the viewport's own left half
     EXPECT_EQ(img.GetData()[31].red, 255);
 
     // Saved through the image writers; an unknown extension fails.
@@ -75,7 +76,7 @@ TEST(SaveScreen, CapturesTheViewportOfAnOffscreenRenderAndSavesIt) {
 TEST(GLBitmapSup, TextBitsAndTheirPlacementByAlignment) {
     auto before = gdi::SetTextRasterizer(std::make_shared<gltest::TBoxRasterizer>());
     TGLBitmapSup s;
-    s.SetText("ab", gdi::TGdiRect{2, 3, 6, 4});  // margin width 4, height 1
+    s.SetText("ab", gdi::TGdiRect{2, 3, 6, 4}); // margin width 4, height 1
     ASSERT_EQ(s.Width(), 16);
     ASSERT_EQ(s.Height(), 11);
     EXPECT_EQ(s.RowBytes(), 4);
@@ -86,9 +87,9 @@ TEST(GLBitmapSup, TextBitsAndTheirPlacementByAlignment) {
     EXPECT_FALSE(s.BitAt(14, 5));
     EXPECT_FALSE(s.BitAt(5, 2));
     // Most significant bit first, rows bottom-up: the top row is the last.
-    EXPECT_EQ(s.Bits()[size_t(10 * 4)], 0x00);      // top row: above the text
-    EXPECT_EQ(s.Bits()[size_t(7 * 4)], 0x3F);       // row 3: columns 2 to 7 ...
-    EXPECT_EQ(s.Bits()[size_t(7 * 4 + 1)], 0xFC);   // ... and 8 to 13
+    EXPECT_EQ(s.Bits()[size_t(10 * 4)], 0x00);    // top row: above the text
+    EXPECT_EQ(s.Bits()[size_t(7 * 4)], 0x3F);     // row 3: columns 2 to 7 ...
+    EXPECT_EQ(s.Bits()[size_t(7 * 4 + 1)], 0xFC); // ... and 8 to 13
     if (TEglOffscreen::Available()) {
         TEglOffscreen ctx(40, 40);
         ctx.MakeCurrent();
@@ -111,7 +112,7 @@ TEST(GLBitmapSup, TextBitsAndTheirPlacementByAlignment) {
         auto lit = [&](int x, int y) { return img.GetData()[y * 40 + x].red == 255; };
         EXPECT_TRUE(lit(12 + 2, 20));
         EXPECT_TRUE(lit(12 + 13, 20 + 7));
-        EXPECT_FALSE(lit(12 + 2, 20 + 8));  // text row 2 is above the text box
+        EXPECT_FALSE(lit(12 + 2, 20 + 8)); // text row 2 is above the text box
         EXPECT_FALSE(lit(12 + 1, 22));
         TEglOffscreen::Release();
     }

@@ -293,7 +293,8 @@ TEST(ViewModelCtrl, ViewParamClipTextIgnoresTheLocale) {
     EXPECT_EQ(b.MRotate(), TVMPoint{});
     // Any other text changes nothing.
     b.SetZoomFact(77);
-    for (const char* other : {"", "hello", "3DViewParam=False\r\nZoomFact=5", "3DViewParam=truex", "ZoomFact=5"})
+    for (const char* other :
+         {"", "hello", "3DViewParam=False\r\nZoomFact=5", "3DViewParam=truex", "ZoomFact=5"})
         EXPECT_FALSE(ApplyViewParamClipText(b, other)) << other;
     EXPECT_EQ(b.ZoomFact(), 77);
 }

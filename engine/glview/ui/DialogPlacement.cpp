@@ -5,7 +5,11 @@
 
 namespace kel {
 
-void LoadDialogPlacement(QWidget* Form) { LoadFormPosition(Form); }
-void SaveDialogPlacement(QWidget* Form) { SaveFormPosition(Form); }
+void LoadDialogPlacement(QWidget* Form) {
+    LoadFormPosition(Form);
+}
+void SaveDialogPlacement(QWidget* Form) {
+    SaveFormPosition(Form);
+}
 
 } // namespace kel

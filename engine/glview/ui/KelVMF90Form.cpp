@@ -12,7 +12,9 @@
 namespace kel {
 
 namespace {
-QColor FromRef(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor FromRef(std::uint32_t c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 std::uint32_t ToRef(const QColor& q) {
     return std::uint32_t(q.red()) | std::uint32_t(q.green()) << 8 | std::uint32_t(q.blue()) << 16;
 }
@@ -55,7 +57,8 @@ TKelVMF90Form::TKelVMF90Form(QWidget* APopupParent) : QDialog(APopupParent) {
 
     ColorDialog = [this](std::uint32_t& c) {
         const QColor q = QColorDialog::getColor(FromRef(c), this);
-        if (!q.isValid()) return false;
+        if (!q.isValid())
+            return false;
         c = ToRef(q);
         return true;
     };
@@ -82,65 +85,82 @@ TKelVMF90Form::~TKelVMF90Form() {
     FGuideStyle = nullptr;
 }
 
-void TKelVMF90Form::SetGuideStyle(TLu3DViewGuideStyleList* AGuideStyle) { FGuideStyle = AGuideStyle; }
+void TKelVMF90Form::SetGuideStyle(TLu3DViewGuideStyleList* AGuideStyle) {
+    FGuideStyle = AGuideStyle;
+}
 
 void TKelVMF90Form::DispData() {
     if (FFirstShow) {
         FFirstShow = false;
-        if (QWidget* p = parentWidget()) move(p->frameGeometry().topLeft());
+        if (QWidget* p = parentWidget())
+            move(p->frameGeometry().topLeft());
     }
-    if (!FGuideStyle) return;
+    if (!FGuideStyle)
+        return;
     const bool was = FInEvent;
-    FInEvent = true;  // the grid's events stay quiet while it is filled
+    FInEvent = true; // the grid's events stay quiet while it is filled
     TKelGrid& g = *gridPlotInfo;
     g.SetRowCount(FGuideStyle->Count() + 1);
-    for (int i = 0; i < FGuideStyle->Count(); ++i) DispGuideStyleRow(FGuideStyle->GetItems(i), g, i + 1);
+    for (int i = 0; i < FGuideStyle->Count(); ++i)
+        DispGuideStyleRow(FGuideStyle->GetItems(i), g, i + 1);
     FInEvent = was;
 }
 
 void TKelVMF90Form::GetData() {
-    if (!FGuideStyle) return;
+    if (!FGuideStyle)
+        return;
     const bool was = FInEvent;
     FInEvent = true;
     const std::vector<std::uint8_t> before = StreamOf(*FGuideStyle);
     FGuideStyle->FirstTime = false;
     for (int i = 0; i < FGuideStyle->Count() && i + 1 < gridPlotInfo->RowCount(); ++i)
         GetGuideStyleRow(FGuideStyle->GetItems(i), *gridPlotInfo, i + 1);
-    if (StreamOf(*FGuideStyle) != before && OnModified) OnModified();
+    if (StreamOf(*FGuideStyle) != before && OnModified)
+        OnModified();
     FInEvent = was;
 }
 
 void TKelVMF90Form::CheckCellEvent(int, int) {
-    if (FInEvent) return;
+    if (FInEvent)
+        return;
     GetData();
-    if (OnPaint) OnPaint();
+    if (OnPaint)
+        OnPaint();
 }
 
 void TKelVMF90Form::ComboSelected(int, int, int SelectIndex) {
-    if (FInEvent) return;
+    if (FInEvent)
+        return;
     TKelGrid& g = *gridPlotInfo;
     const TGridRect s = g.Selection();
     for (int r = std::max(s.Top, g.FixedRows()); r <= s.Bottom && r < g.RowCount(); ++r)
         for (int c = s.Left; c <= s.Right && c < g.ColCount(); ++c)
-            if (GuideStyleCellKind(c) == gcVisible) g.SetItemIndex(c, r, SelectIndex);
+            if (GuideStyleCellKind(c) == gcVisible)
+                g.SetItemIndex(c, r, SelectIndex);
     GetData();
-    if (OnPaint) OnPaint();
+    if (OnPaint)
+        OnPaint();
 }
 
 void TKelVMF90Form::GridButtonClick(int ACol, int ARow) {
-    if (FInEvent || GuideStyleCellKind(ACol) != gcColor || ARow < 1) return;
+    if (FInEvent || GuideStyleCellKind(ACol) != gcColor || ARow < 1)
+        return;
     TKelGrid& g = *gridPlotInfo;
     std::uint32_t c = 0;
     ParseGuideColorText(g.GetCells(ACol, ARow), c);
-    if (!ColorDialog || !ColorDialog(c)) return;
+    if (!ColorDialog || !ColorDialog(c))
+        return;
     TGridRect s = g.Selection();
     // A click outside the selection changes that cell alone.
-    if (ACol < s.Left || ACol > s.Right || ARow < s.Top || ARow > s.Bottom) s = {ACol, ARow, ACol, ARow};
+    if (ACol < s.Left || ACol > s.Right || ARow < s.Top || ARow > s.Bottom)
+        s = {ACol, ARow, ACol, ARow};
     for (int r = std::max(s.Top, g.FixedRows()); r <= s.Bottom && r < g.RowCount(); ++r)
         for (int cc = s.Left; cc <= s.Right && cc < g.ColCount(); ++cc)
-            if (GuideStyleCellKind(cc) == gcColor) g.SetCells(cc, r, GuideColorText(c));
+            if (GuideStyleCellKind(cc) == gcColor)
+                g.SetCells(cc, r, GuideColorText(c));
     GetData();
-    if (OnPaint) OnPaint();
+    if (OnPaint)
+        OnPaint();
 }
 
 } // namespace kel

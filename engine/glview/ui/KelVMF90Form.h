@@ -49,4 +49,4 @@ private:
     bool FInEvent = false;
 };
 
-}  // namespace kel
+} // namespace kel

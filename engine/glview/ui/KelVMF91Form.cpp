@@ -28,9 +28,11 @@ constexpr int kBaseCols = 7;
 
 std::string CommaText(const std::vector<std::string>* refs) {
     std::string s;
-    if (!refs) return s;
+    if (!refs)
+        return s;
     for (size_t i = 0; i < refs->size(); ++i) {
-        if (i) s += ",";
+        if (i)
+            s += ",";
         const std::string& r = (*refs)[i];
         const bool quote = r.find_first_of(", \"") != std::string::npos || r.empty();
         if (!quote) {
@@ -38,7 +40,8 @@ std::string CommaText(const std::vector<std::string>* refs) {
             continue;
         }
         s += '"';
-        for (char c : r) s += c == '"' ? std::string("\"\"") : std::string(1, c);
+        for (char c : r)
+            s += c == '"' ? std::string("\"\"") : std::string(1, c);
         s += '"';
     }
     return s;
@@ -47,14 +50,18 @@ std::string CommaText(const std::vector<std::string>* refs) {
 // Watches the grid's viewport for presses on the title row (sorting).
 class THeaderFilter : public QObject {
 public:
-    THeaderFilter(TKelGrid* g, std::function<void(int)> click) : QObject(g), FGrid(g), FClick(std::move(click)) {}
+    THeaderFilter(TKelGrid* g, std::function<void(int)> click)
+        : QObject(g), FGrid(g), FClick(std::move(click)) {}
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::MouseButtonPress) return false;
+        if (e->type() != QEvent::MouseButtonPress)
+            return false;
         auto* m = static_cast<QMouseEvent*>(e);
         int32_t c = 0, r = 0;
-        if (!FGrid->MouseToCell(m->position().toPoint(), c, r) || r >= FGrid->FixedRows()) return false;
+        if (!FGrid->MouseToCell(m->position().toPoint(), c, r) || r >= FGrid->FixedRows())
+            return false;
         // The check box of the title cell of column 0 is the grid's own.
-        if (c == 0 && FGrid->GetCtrlType(0, 0) == ctCheck && FGrid->CellChkRect(0, 0).contains(m->position().toPoint()))
+        if (c == 0 && FGrid->GetCtrlType(0, 0) == ctCheck &&
+            FGrid->CellChkRect(0, 0).contains(m->position().toPoint()))
             return false;
         FClick(c);
         return false;
@@ -114,19 +121,22 @@ TKelVMF91Form::TKelVMF91Form(QWidget* APopupParent) : QDialog(APopupParent) {
     ColorNoDialog = [this](std::int32_t& no) {
         std::int32_t v = no;
         const bool changed = TLineSetUpDlg::ColorNoDialog()(v, false, this);
-        if (changed) no = v;
+        if (changed)
+            no = v;
         return changed;
     };
     InputBox = [this](const QString& caption, const QString& prompt, QString& text) {
         bool ok = false;
         const QString t = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
-        if (ok) text = t;
+        if (ok)
+            text = t;
         return ok;
     };
     g.OnCtrlMouseDown = [this](int32_t c, int32_t r) { CheckBoxClicked(c, r); };
     g.OnGridButtonClick = [this](int32_t c, int32_t r) { GridButtonClick(c, r); };
     g.OnClick = [this] {
-        if (chkSoilHighLight->isChecked()) PaintSoil();
+        if (chkSoilHighLight->isChecked())
+            PaintSoil();
     };
     g.viewport()->installEventFilter(new THeaderFilter(&g, [this](int c) { HeaderClicked(c); }));
     g.OnDrawCell = [this](QPainter& P, int32_t c, int32_t r, const QRect& R, int) {
@@ -143,7 +153,9 @@ TKelVMF91Form::TKelVMF91Form(QWidget* APopupParent) : QDialog(APopupParent) {
     connect(chkSoilHighLight, &QCheckBox::clicked, this, [this] { PaintSoil(); });
 }
 
-TKelVMF91Form::~TKelVMF91Form() { OnPaint = nullptr; }
+TKelVMF91Form::~TKelVMF91Form() {
+    OnPaint = nullptr;
+}
 
 void TKelVMF91Form::closeEvent(QCloseEvent* e) {
     SaveDialogPlacement(this);
@@ -176,7 +188,8 @@ void TKelVMF91Form::SetMeshList(TDwaDelaunayList* AMeshList, TDwaSoilLayerList* 
         for (int i = 0; i < ASoilLayer->Count(); ++i)
             FGridItems.push_back(std::make_unique<TMF91GridItem>(nullptr, &ASoilLayer->GetItems(i), i));
     FRowItems.clear();
-    for (auto& it : FGridItems) FRowItems.push_back(it.get());
+    for (auto& it : FGridItems)
+        FRowItems.push_back(it.get());
     DispData();
 }
 
@@ -196,7 +209,8 @@ void TKelVMF91Form::ClearGridSurfaces() {
 void TKelVMF91Form::DispData() {
     if (FFirstTime) {
         FFirstTime = false;
-        if (QWidget* p = parentWidget()) move(p->frameGeometry().topLeft());
+        if (QWidget* p = parentWidget())
+            move(p->frameGeometry().topLeft());
     }
     if (FGridItems.empty()) {
         ClearGridSurfaces();
@@ -266,33 +280,39 @@ TMF91GridItem* TKelVMF91Form::GetGridItem(int ARow) const {
 
 int TKelVMF91Form::RowOf(const TMF91GridItem* AItem) const {
     for (size_t i = 0; i < FRowItems.size(); ++i)
-        if (FRowItems[i] == AItem) return gridSurfaces->FixedRows() + static_cast<int>(i);
+        if (FRowItems[i] == AItem)
+            return gridSurfaces->FixedRows() + static_cast<int>(i);
     return -1;
 }
 
 bool TKelVMF91Form::IsSoilHighlight(int Idx) const {
-    if (!isVisible() || !chkSoilHighLight->isChecked()) return false;
+    if (!isVisible() || !chkSoilHighLight->isChecked())
+        return false;
     const TMF91GridItem* it = GetGridItem(gridSurfaces->Selection().Top);
     return it && it->IsSoil() && it->Index() == Idx;
 }
 
 void TKelVMF91Form::PaintSoil() {
-    if (OnPaint) OnPaint();
+    if (OnPaint)
+        OnPaint();
 }
 
 void TKelVMF91Form::CheckBoxClicked(int ACol, int ARow) {
-    if (FRowItems.empty() || ACol != 0) return;
+    if (FRowItems.empty() || ACol != 0)
+        return;
     TKelGrid& g = *gridSurfaces;
     if (ARow < g.FixedRows()) {
         const bool v = g.GetChecked(0, 0);
-        for (TMF91GridItem* it : FRowItems) it->SetVisible(v);
+        for (TMF91GridItem* it : FRowItems)
+            it->SetVisible(v);
     } else if (TMF91GridItem* item = GetGridItem(ARow)) {
         const bool v = g.GetChecked(0, ARow);
         item->SetVisible(v);
         const TGridRect s = g.Selection();
         if (ARow >= s.Top && ARow <= s.Bottom)
             for (int r = std::max(s.Top, g.FixedRows()); r <= s.Bottom; ++r)
-                if (TMF91GridItem* o = GetGridItem(r)) o->SetVisible(v);
+                if (TMF91GridItem* o = GetGridItem(r))
+                    o->SetVisible(v);
     }
     DispCheckbox();
     PaintSoil();
@@ -301,20 +321,25 @@ void TKelVMF91Form::CheckBoxClicked(int ACol, int ARow) {
 void TKelVMF91Form::GridButtonClick(int ACol, int ARow) {
     TKelGrid& g = *gridSurfaces;
     TMF91GridItem* item = GetGridItem(ARow);
-    if (!item) return;
+    if (!item)
+        return;
     if (ACol == 1) {
-        if (!FisDebug || !InputBox) return;
+        if (!FisDebug || !InputBox)
+            return;
         QString t = QString::fromStdString(item->Name());
         const QString old = t;
         if (InputBox(QStringLiteral("名称編集"), QStringLiteral("名称を編集して下さい"), t) && t != old) {
             g.SetCells(1, ARow, t.toStdString());
             item->SetName(t.toStdString());
-            if (OnModified) OnModified();
+            if (OnModified)
+                OnModified();
         }
     } else if (ACol == 2) {
-        if (!item->IsSoil() || !ColorNoDialog) return;
+        if (!item->IsSoil() || !ColorNoDialog)
+            return;
         std::int32_t no = item->Color();
-        if (!ColorNoDialog(no)) return;
+        if (!ColorNoDialog(no))
+            return;
         g.SetCells(2, ARow, std::to_string(no));
         item->SetColor(no);
         const TGridRect s = g.Selection();
@@ -325,27 +350,35 @@ void TKelVMF91Form::GridButtonClick(int ACol, int ARow) {
                     o->SetColor(no);
                 }
         PaintSoil();
-        if (OnModified) OnModified();
+        if (OnModified)
+            OnModified();
     } else {
-        if (!FisDebug || !InputBox) return;
+        if (!FisDebug || !InputBox)
+            return;
         QString t = QString::fromStdString(g.GetCells(ACol, ARow));
         const QString old = t;
-        if (!InputBox(QStringLiteral("土量変化率編集"), QStringLiteral("土量変化率を編集して下さい"), t) || t == old) return;
+        if (!InputBox(QStringLiteral("土量変化率編集"), QStringLiteral("土量変化率を編集して下さい"), t) ||
+            t == old)
+            return;
         g.SetCells(ACol, ARow, t.toStdString());
         bool ok = false;
         const double v = t.trimmed().toDouble(&ok);
         // Not a number: the cell shows the text, the factor stays.
-        if (!ok) return;
+        if (!ok)
+            return;
         item->SetBulkingFactorL(v);
-        if (OnModified) OnModified();
+        if (OnModified)
+            OnModified();
     }
 }
 
 void TKelVMF91Form::HeaderClicked(int ACol) {
-    if (FRowItems.size() < 2) return;
+    if (FRowItems.size() < 2)
+        return;
     TKelGrid& g = *gridSurfaces;
     auto it = std::find_if(FOrder.begin(), FOrder.end(), [&](int k) { return std::abs(k) == ACol + 1; });
-    if (it == FOrder.end()) return;
+    if (it == FOrder.end())
+        return;
     if (it == FOrder.begin()) {
         *it = -*it;
     } else {
@@ -363,20 +396,25 @@ void TKelVMF91Form::HeaderClicked(int ACol) {
     for (size_t i = 0; i < FRowItems.size(); ++i) {
         TRow r{FRowItems[i], 0, {}};
         for (size_t k = 0; k < FGridItems.size(); ++k)
-            if (FGridItems[k].get() == FRowItems[i]) r.Pos = static_cast<int>(k);
-        for (int c = 0; c < g.ColCount(); ++c) r.Texts.push_back(g.GetCells(c, g.FixedRows() + static_cast<int>(i)));
+            if (FGridItems[k].get() == FRowItems[i])
+                r.Pos = static_cast<int>(k);
+        for (int c = 0; c < g.ColCount(); ++c)
+            r.Texts.push_back(g.GetCells(c, g.FixedRows() + static_cast<int>(i)));
         rows.push_back(std::move(r));
     }
     std::stable_sort(rows.begin(), rows.end(), [this](const TRow& a, const TRow& b) {
         for (int k : FOrder) {
             const int n = std::abs(k) - 1;
             int res = n == 0 ? a.Pos - b.Pos : StrCmpLogical(a.Texts[size_t(n)], b.Texts[size_t(n)]);
-            if (k < 0) res = -res;
-            if (res != 0) return res < 0;
+            if (k < 0)
+                res = -res;
+            if (res != 0)
+                return res < 0;
         }
         return false;
     });
-    for (size_t i = 0; i < rows.size(); ++i) FRowItems[i] = rows[i].Item;
+    for (size_t i = 0; i < rows.size(); ++i)
+        FRowItems[i] = rows[i].Item;
     DispData();
     PaintSoil();
 }

@@ -70,10 +70,10 @@ private:
     bool FFirstTime = true;
     std::vector<int> FOrder;
     std::vector<std::unique_ptr<TMF91GridItem>> FGridItems;
-    std::vector<TMF91GridItem*> FRowItems;  // the item of each data row
+    std::vector<TMF91GridItem*> FRowItems; // the item of each data row
     bool FisDebug = false;
     bool FEnabledJXML15 = false;
     QString FFormCaption;
 };
 
-}  // namespace kel
+} // namespace kel

@@ -25,8 +25,12 @@ namespace kel {
 
 namespace {
 
-QColor RefColor(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-QColor NumberColor(std::int32_t no) { return RefColor(ColorNoToRGB(no)); }
+QColor RefColor(std::uint32_t c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+QColor NumberColor(std::int32_t no) {
+    return RefColor(ColorNoToRGB(no));
+}
 
 Qt::PenStyle PenOf(std::int32_t style) {
     switch (style) {
@@ -75,7 +79,8 @@ private:
 // A colour swatch that selects item Tag - 1 of the group in use.
 class TSwatch : public QWidget {
 public:
-    TSwatch(int ATag, std::function<void(QPainter&, const QRect&)> APaint, std::function<void(int)> AClick, QWidget* Parent)
+    TSwatch(int ATag, std::function<void(QPainter&, const QRect&)> APaint, std::function<void(int)> AClick,
+            QWidget* Parent)
         : QWidget(Parent), FTag(ATag), FPaint(std::move(APaint)), FClick(std::move(AClick)) {
         setFixedSize(24, 14);
     }
@@ -96,11 +101,13 @@ private:
 } // namespace
 
 std::function<bool(std::int32_t&, bool, QWidget*)>& TLineSetUpDlg::ColorNoDialog() {
-    static std::function<bool(std::int32_t&, bool, QWidget*)> dlg = [](std::int32_t& no, bool, QWidget* owner) {
+    static std::function<bool(std::int32_t&, bool, QWidget*)> dlg = [](std::int32_t& no, bool,
+                                                                       QWidget* owner) {
         bool ok = false;
-        const int v = QInputDialog::getInt(owner, QStringLiteral("線又は文字の色設定"), QStringLiteral("色番号"), no,
-                                           1, 255, 1, &ok);
-        if (!ok || v == no) return false;
+        const int v = QInputDialog::getInt(owner, QStringLiteral("線又は文字の色設定"),
+                                           QStringLiteral("色番号"), no, 1, 255, 1, &ok);
+        if (!ok || v == no)
+            return false;
         no = v;
         return true;
     };
@@ -161,14 +168,17 @@ TLineSetUpDlg::TLineSetUpDlg(QWidget* Parent) : QDialog(Parent) {
         auto* gl = new QGridLayout(rgpColor);
         rgpColorItems = new QButtonGroup(this);
         const char* cn[8] = {"黒", "赤", "黄色", "緑", "水色", "青", "紫", "白"};
-        const QColor cc[8] = {Qt::black, Qt::red, Qt::yellow, QColor(0, 255, 0), Qt::cyan, Qt::blue, Qt::magenta, Qt::white};
+        const QColor cc[8] = {Qt::black, Qt::red,  Qt::yellow,  QColor(0, 255, 0),
+                              Qt::cyan,  Qt::blue, Qt::magenta, Qt::white};
         for (int i = 0; i < 8; ++i) {
             auto* b = new QRadioButton(QString::fromUtf8(cn[i]), rgpColor);
             rgpColorItems->addButton(b, i);
             gl->addWidget(b, i % 4, (i / 4) * 2);
             const QColor col = cc[i];
-            gl->addWidget(new TSwatch(i + 1, [col](QPainter& P, const QRect& R) { P.fillRect(R, col); }, click, rgpColor),
-                          i % 4, (i / 4) * 2 + 1);
+            gl->addWidget(
+                new TSwatch(
+                    i + 1, [col](QPainter& P, const QRect& R) { P.fillRect(R, col); }, click, rgpColor),
+                i % 4, (i / 4) * 2 + 1);
         }
         rgpColorItems->button(0)->setChecked(true);
         pl->addWidget(rgpColor);
@@ -181,9 +191,21 @@ TLineSetUpDlg::TLineSetUpDlg(QWidget* Parent) : QDialog(Parent) {
         rgpColor16 = new QGroupBox(QStringLiteral("色"), page);
         auto* gl = new QGridLayout(rgpColor16);
         rgpColor16Items = new QButtonGroup(this);
-        const QColor cc[15] = {Qt::black, Qt::red, Qt::yellow, QColor(0, 255, 0), Qt::cyan, Qt::blue, Qt::magenta,
-                               Qt::white, Qt::gray, QColor(128, 0, 0), QColor(128, 128, 0), QColor(0, 128, 0),
-                               QColor(0, 128, 128), QColor(0, 0, 128), QColor(128, 0, 128)};
+        const QColor cc[15] = {Qt::black,
+                               Qt::red,
+                               Qt::yellow,
+                               QColor(0, 255, 0),
+                               Qt::cyan,
+                               Qt::blue,
+                               Qt::magenta,
+                               Qt::white,
+                               Qt::gray,
+                               QColor(128, 0, 0),
+                               QColor(128, 128, 0),
+                               QColor(0, 128, 0),
+                               QColor(0, 128, 128),
+                               QColor(0, 0, 128),
+                               QColor(128, 0, 128)};
         edtColorNo = new QSpinBox(rgpColor16);
         edtColorNo->setRange(1, 255);
         edtColorNo->setValue(1);
@@ -205,7 +227,9 @@ TLineSetUpDlg::TLineSetUpDlg(QWidget* Parent) : QDialog(Parent) {
                 };
             } else if (i == 7) {
                 // imgCustomColor: the colour of the number field.
-                paint = [this](QPainter& P, const QRect& R) { P.fillRect(R, NumberColor(edtColorNo->value())); };
+                paint = [this](QPainter& P, const QRect& R) {
+                    P.fillRect(R, NumberColor(edtColorNo->value()));
+                };
             } else {
                 const QColor c = cc[i];
                 paint = [c](QPainter& P, const QRect& R) { P.fillRect(R, c); };
@@ -257,13 +281,18 @@ TLineSetUpDlg::TLineSetUpDlg(QWidget* Parent) : QDialog(Parent) {
     SetMode(1);
 }
 
-QButtonGroup* TLineSetUpDlg::lpGrp() const { return Notebook1->currentIndex() == 0 ? rgpColorItems : rgpColor16Items; }
+QButtonGroup* TLineSetUpDlg::lpGrp() const {
+    return Notebook1->currentIndex() == 0 ? rgpColorItems : rgpColor16Items;
+}
 
-int TLineSetUpDlg::SelectedColorItem() const { return lpGrp()->checkedId(); }
+int TLineSetUpDlg::SelectedColorItem() const {
+    return lpGrp()->checkedId();
+}
 
 void TLineSetUpDlg::SelectColorItem(int AItem) {
     QButtonGroup* g = lpGrp();
-    if (QAbstractButton* b = g->button(AItem)) b->setChecked(true);
+    if (QAbstractButton* b = g->button(AItem))
+        b->setChecked(true);
     ColorChanged();
 }
 
@@ -278,7 +307,8 @@ void TLineSetUpDlg::ColorChanged() {
     edtColorNo->setEnabled(custom);
     btnRefColor->setEnabled(custom);
     update();
-    for (QWidget* w : findChildren<QWidget*>()) w->update();
+    for (QWidget* w : findChildren<QWidget*>())
+        w->update();
 }
 
 void TLineSetUpDlg::InitDialog(int nMode, int nFlg, int nStyle, int nColor, const std::string& Title) {
@@ -296,7 +326,8 @@ void TLineSetUpDlg::InitDialog(int nMode, int nFlg, int nStyle, int nColor, cons
     } else {
         const int items = lpGrp() == rgpColorItems ? 8 : 15;
         const int item = ColorNoToItem(nColor, items);
-        if (item == 7 && nColor >= 1 && nColor <= 255) edtColorNo->setValue(nColor);
+        if (item == 7 && nColor >= 1 && nColor <= 255)
+            edtColorNo->setValue(nColor);
         SelectColorItem(item);
     }
     const TLineSetupParts parts = LineSetupPartsOf(nFlg);
@@ -312,7 +343,8 @@ void TLineSetUpDlg::UpdateDisp() {
     if (!cbxByLayer_Line->isHidden()) {
         const bool on = !cbxByLayer_Line->isChecked();
         grpStyle->setEnabled(on);
-        for (QRadioButton* b : Line) b->setEnabled(on);
+        for (QRadioButton* b : Line)
+            b->setEnabled(on);
     }
     if (!cbxByLayer_Color->isHidden()) {
         const bool on = !cbxByLayer_Color->isChecked();
@@ -331,7 +363,8 @@ TLineStyle TLineSetUpDlg::GetLineStyle() const {
         s.nStyle = kByLayer;
     } else {
         for (int i = 0; i < 5; ++i)
-            if (Line[i]->isChecked()) s.nStyle = LineButtonToStyle(i);
+            if (Line[i]->isChecked())
+                s.nStyle = LineButtonToStyle(i);
     }
     return s;
 }
@@ -344,12 +377,13 @@ void TLineSetUpDlg::RefColorClick() {
     }
 }
 
-bool ShowLineSetUpDlgEx(int nMode, int nFlg, int nStyle, int nColor, const AnsiString& Title, TLineStyle& Style,
-                        QWidget* ParentWnd) {
+bool ShowLineSetUpDlgEx(int nMode, int nFlg, int nStyle, int nColor, const AnsiString& Title,
+                        TLineStyle& Style, QWidget* ParentWnd) {
     Style = {-1, -1};
     TLineSetUpDlg dlg(ParentWnd);
     dlg.InitDialog(nMode, nFlg, nStyle, nColor, FromAnsi(Title));
-    if (ParentWnd) dlg.move(ParentWnd->geometry().center() - dlg.rect().center());
+    if (ParentWnd)
+        dlg.move(ParentWnd->geometry().center() - dlg.rect().center());
     const int result = dlg.exec();
     Style = dlg.GetLineStyle();
     return result == QDialog::Accepted;
@@ -366,10 +400,12 @@ bool ShowLineSetUpDlgW(int nFlg, int nStyle, int nColor, const std::u16string& T
 }
 
 void DrawLineStyleSample(QPainter& Canvas, const QRect& R, const TLineStyle& Style, bool Frame) {
-    if (Style.nStyle == kByLayer || Style.nColor == kByLayer) return;
+    if (Style.nStyle == kByLayer || Style.nColor == kByLayer)
+        return;
     Canvas.save();
     Canvas.setBrush(Qt::white);
-    if (Frame) Canvas.drawRect(R.adjusted(-1, -1, 1, 1));
+    if (Frame)
+        Canvas.drawRect(R.adjusted(-1, -1, 1, 1));
     Canvas.setPen(QPen(NumberColor(Style.nColor), 1, PenOf(Style.nStyle)));
     Canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const int y = (R.top() + R.bottom() + 1) / 2;

@@ -46,16 +46,16 @@ public:
 
     QLabel* pnlTitle = nullptr;
     QGroupBox* grpStyle = nullptr;
-    QRadioButton* Line[5] = {};  // 実線, 破線, 点線, 一点鎖線, 二点鎖線
+    QRadioButton* Line[5] = {}; // 実線, 破線, 点線, 一点鎖線, 二点鎖線
     QStackedWidget* Notebook1 = nullptr;
-    QGroupBox* rgpColor = nullptr;     // page "C8"
-    QGroupBox* rgpColor16 = nullptr;   // page "C16"
+    QGroupBox* rgpColor = nullptr;   // page "C8"
+    QGroupBox* rgpColor16 = nullptr; // page "C16"
     QButtonGroup* rgpColorItems = nullptr;
     QButtonGroup* rgpColor16Items = nullptr;
     QSpinBox* edtColorNo = nullptr;
     QPushButton* btnRefColor = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // OK
-    QPushButton* BitBtn2 = nullptr;  // ｷｬﾝｾﾙ
+    QPushButton* BitBtn1 = nullptr; // OK
+    QPushButton* BitBtn2 = nullptr; // ｷｬﾝｾﾙ
     QCheckBox* cbxByLayer_Line = nullptr;
     QCheckBox* cbxByLayer_Color = nullptr;
 
@@ -70,8 +70,8 @@ private:
     int FMode = 1;
 };
 
-bool ShowLineSetUpDlgEx(int nMode, int nFlg, int nStyle, int nColor, const AnsiString& Title, TLineStyle& Style,
-                        QWidget* ParentWnd);
+bool ShowLineSetUpDlgEx(int nMode, int nFlg, int nStyle, int nColor, const AnsiString& Title,
+                        TLineStyle& Style, QWidget* ParentWnd);
 bool ShowLineSetUpDlg(int nFlg, int nStyle, int nColor, const AnsiString& Title, TLineStyle& Style,
                       QWidget* ParentWnd);
 bool ShowLineSetUpDlgW(int nFlg, int nStyle, int nColor, const std::u16string& Title, TLineStyle& Style,
@@ -85,4 +85,4 @@ void DrawLineStyleOnImage(QImage& Image, const TLineStyle& Style);
 void DrawByLayerOnImage(QImage& Image);
 void DrawHatchOnImage(QImage& Image);
 
-}  // namespace kel
+} // namespace kel

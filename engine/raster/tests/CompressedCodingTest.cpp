@@ -56,8 +56,8 @@ Bytes Sample(size_t n, uint32_t seed) {
 TEST(Lzss, HandMadeCodesDecode) {
     // 'A' as a literal, then a copy of 4 bytes from 1 back (overlapping),
     // then 'B', a copy of 3 from 2 back: "AAAAAB" + "AB" + "A".
-    const std::string bits = "1" + BitsOf('A', 8) + "0" + BitsOf(4 - 3, 8) + BitsOf(0, 14) + "1" + BitsOf('B', 8) +
-                             "0" + BitsOf(0, 8) + BitsOf(1, 14);
+    const std::string bits = "1" + BitsOf('A', 8) + "0" + BitsOf(4 - 3, 8) + BitsOf(0, 14) + "1" +
+                             BitsOf('B', 8) + "0" + BitsOf(0, 8) + BitsOf(1, 14);
     const Bytes coded = PackBits(bits);
     const Bytes out = TKelLzss::Decode(coded.data(), coded.size(), 100);
     EXPECT_EQ(std::string(out.begin(), out.end()), "AAAAABABA");
@@ -178,7 +178,8 @@ TEST(RangeCoder, RoundTripsEndExactlyAtTheCodedBytes) {
         {"every value", allBytes},
         // Long runs push the total over the limit again and again.
         {"run", Bytes(200000, 0xFF)},
-        {"two runs", [] {
+        {"two runs",
+         [] {
              Bytes b(50000, 0);
              b.insert(b.end(), 50000, 255);
              return b;
@@ -230,7 +231,8 @@ TEST(CodedRasters, EveryCodingReadsBackTheImage) {
         int bits;
         int coding; // -1 the headerless form
     };
-    for (const Case& c : {Case{8, 2}, Case{4, 2}, Case{1, 2}, Case{24, 1}, Case{8, 1}, Case{8, -1}, Case{24, -1}}) {
+    for (const Case& c :
+         {Case{8, 2}, Case{4, 2}, Case{1, 2}, Case{24, 1}, Case{8, 1}, Case{8, -1}, Case{24, -1}}) {
         TKelDibz d;
         d.OrgDib() = TKelDib(37, 11, c.bits);
         for (int y = 0; y < 11; ++y)

@@ -206,8 +206,8 @@ TEST(DibResample, BlackAndWhiteImagesOnBlack) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 EXPECT_EQ(out.Pixel(x, y), ink(x, y) ? c.inkShown : c.paperShown)
-                    << c.src->BitCount() << " bits, bk " << c.bk << ", mode " << c.gray << ", step " << c.bright
-                    << " at " << x << "," << y;
+                    << c.src->BitCount() << " bits, bk " << c.bk << ", mode " << c.gray << ", step "
+                    << c.bright << " at " << x << "," << y;
     }
 }
 
@@ -220,7 +220,8 @@ TEST(DibResample, OutsideTheSourceKeepsTheBackgroundAndTurnsTransparent) {
                                  Quad(255, 255, 255), Quad(0, 0, 0)},
                                 [](int x, int y) { return x + 2 * (y % 2); });
     const auto colourOf = [&](const TKelDib& src, int x, int y) {
-        return src.BitCount() == 24 ? Pattern(x, y) : gdi::Rgb(30 + 20 * x, 60 + 25 * (y % 2), 90 + 7 * x * (y % 2));
+        return src.BitCount() == 24 ? Pattern(x, y)
+                                    : gdi::Rgb(30 + 20 * x, 60 + 25 * (y % 2), 90 + 7 * x * (y % 2));
     };
     for (const TKelDib* src : {&rgb, &pal})
         for (int bk : {0, 1}) {
@@ -234,14 +235,17 @@ TEST(DibResample, OutsideTheSourceKeepsTheBackgroundAndTurnsTransparent) {
                 for (int x = 0; x < 4; ++x) {
                     const bool inside = x >= 2;
                     EXPECT_EQ(out.GetMaskData(x, y), inside) << x << "," << y;
-                    EXPECT_EQ(out.Pixel(x, y), inside ? colourOf(*src, x - 2, y) : bk == 0 ? 0x000000u : 0xFFFFFFu)
+                    EXPECT_EQ(out.Pixel(x, y), inside    ? colourOf(*src, x - 2, y)
+                                               : bk == 0 ? 0x000000u
+                                                         : 0xFFFFFFu)
                         << src->BitCount() << " bits, bk " << bk << " at " << x << "," << y;
                 }
         }
 }
 
 TEST(DibResample, IndexedSourcesGoThroughTheirColourTables) {
-    const std::vector<gdi::TRgbQuad> pal{Quad(200, 0, 0), Quad(0, 0, 200), Quad(10, 150, 20), Quad(90, 90, 40)};
+    const std::vector<gdi::TRgbQuad> pal{Quad(200, 0, 0), Quad(0, 0, 200), Quad(10, 150, 20),
+                                         Quad(90, 90, 40)};
     for (int bits : {1, 4, 8}) {
         const int colours = bits == 1 ? 2 : 4;
         const auto index = [&](int x, int y) { return (x + 3 * y) % colours; };

@@ -44,7 +44,8 @@ TEST(ImageWriters, EachFormatWritesAValidFile) {
         int format;
         const char* ext;
         const char* check;
-    } cases[] = {{0, ".bmp", ""}, {1, ".png", "pngcheck "}, {2, ".tif", "tiffinfo "}, {3, ".jpg", "djpeg -pnm "}};
+    } cases[] = {
+        {0, ".bmp", ""}, {1, ".png", "pngcheck "}, {2, ".tif", "tiffinfo "}, {3, ".jpg", "djpeg -pnm "}};
     for (const auto& c : cases) {
         const std::string path = base + c.ext;
         std::filesystem::remove(path);
@@ -53,7 +54,8 @@ TEST(ImageWriters, EachFormatWritesAValidFile) {
         EXPECT_FALSE(std::filesystem::exists(path + ".tmp~"));
         if (*c.check) {
             int rc = 0;
-            const std::string out = RunCommand(std::string(c.check) + path + (c.format == 3 ? " > " + path + ".ppm" : ""), rc);
+            const std::string out =
+                RunCommand(std::string(c.check) + path + (c.format == 3 ? " > " + path + ".ppm" : ""), rc);
             EXPECT_EQ(rc, 0) << out;
         }
     }
@@ -93,8 +95,8 @@ TEST(PrinterInfo, PaperNamesAndSettings) {
     const struct {
         const char* name;
         int w, h;
-    } cases[] = {{"A4", 210, 297}, {"b5", 182, 257}, {"A3", 297, 420}, {"A0", 841, 1189}, {"a2", 420, 594},
-                 {"B4", 257, 364}, {"A-1", 1189, 1682}, {"C4", 0, 0}, {"A", 0, 0}};
+    } cases[] = {{"A4", 210, 297}, {"b5", 182, 257},    {"A3", 297, 420}, {"A0", 841, 1189}, {"a2", 420, 594},
+                 {"B4", 257, 364}, {"A-1", 1189, 1682}, {"C4", 0, 0},     {"A", 0, 0}};
     for (const auto& c : cases) {
         int32_t w = -1, h = -1;
         GetPaperSizeMM(c.name, w, h);

@@ -79,7 +79,6 @@ void ExpectCleanFailures(const std::vector<uint8_t>& bytes) {
     }
 }
 
-
 TEST(KelDibz, PlacementFromReferencePoints) {
     TKelDibz d = Placed(40, 30);
     EXPECT_NEAR(d.Data().BAngle, 0, 1e-12);
@@ -183,9 +182,9 @@ TEST(KelDibz, TurnedAreaShowsTheSourcePixels) {
 // conversion (the sanitizers watch), and showing it draws nothing wrong.
 TEST(KelDibz, DamagedPlacementGivesBoundedPixels) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto& [magni, ratio, angle] : {std::tuple{nan, 1.0, 0.0}, std::tuple{1.0, nan, 0.0},
-                                              std::tuple{1.0, 1.0, nan}, std::tuple{1e300, 1.0, 0.3},
-                                              std::tuple{1.0, -1e300, 0.0}}) {
+    for (const auto& [magni, ratio, angle] :
+         {std::tuple{nan, 1.0, 0.0}, std::tuple{1.0, nan, 0.0}, std::tuple{1.0, 1.0, nan},
+          std::tuple{1e300, 1.0, 0.3}, std::tuple{1.0, -1e300, 0.0}}) {
         SCOPED_TRACE(magni);
         TKelDibz d = Placed(4, 3);
         d.MutableData().Magni = magni;

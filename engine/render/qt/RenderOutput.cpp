@@ -52,12 +52,16 @@ void PlotOnDevice(TPlotCtl* plot, gdi::TGdiDevice* dev, double dpi, ERenderOrder
     EnsureAreaIndex(plot, ctl.lScale);
     const gdi::TGdiRect frame{0, 0, ctl.lvvPixel[0], ctl.lvvPixel[1]};
     switch (order) {
-    case ERenderOrder::Default: brelPlot(&ctl, plot, &frame); break;
+    case ERenderOrder::Default:
+        brelPlot(&ctl, plot, &frame);
+        break;
     case ERenderOrder::Chain:
         brelCalcRect(&ctl, plot);
         __DovPlot(&ctl, plot, &frame, nullptr);
         break;
-    case ERenderOrder::Layer: brelPlot_LayerOrder(&ctl, plot, &frame); break;
+    case ERenderOrder::Layer:
+        brelPlot_LayerOrder(&ctl, plot, &frame);
+        break;
     case ERenderOrder::Area:
         brelCalcRect(&ctl, plot);
         __DovPlot_Area(&ctl, plot, &frame, nullptr);

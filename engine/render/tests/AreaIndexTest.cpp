@@ -54,7 +54,8 @@ protected:
         std::vector<std::vector<double>> rects;
         for (size_t k = 0; k < figs.size(); ++k) {
             id[figs[k]] = {k, 0};
-            rects.push_back({figs[k]->dRect[0].dX, figs[k]->dRect[0].dY, figs[k]->dRect[1].dX, figs[k]->dRect[1].dY});
+            rects.push_back(
+                {figs[k]->dRect[0].dX, figs[k]->dRect[0].dY, figs[k]->dRect[1].dX, figs[k]->dRect[1].dY});
             size_t n = 0;
             for (const THeader* s : Subs(figs[k])) {
                 id[s] = {k, ++n};
@@ -106,9 +107,10 @@ TEST(AreaGrid, SizeRule) {
     const struct {
         double w, h;
         int32_t n;
-    } cases[] = {{20000, 5000, 32}, {100000, 10, 100}, {500000, 500000, 128}, {0, 0, 32},
-                 {std::nan(""), 1e6, 32}, {1e300, 1, 128}, {-64000, 0, 64},
-                 {std::numeric_limits<double>::infinity(), 0, 128}};
+    } cases[] = {{20000, 5000, 32},       {100000, 10, 100},
+                 {500000, 500000, 128},   {0, 0, 32},
+                 {std::nan(""), 1e6, 32}, {1e300, 1, 128},
+                 {-64000, 0, 64},         {std::numeric_limits<double>::infinity(), 0, 128}};
     for (const auto& c : cases)
         EXPECT_EQ(AreaGridSize(c.w, c.h), c.n) << c.w << " x " << c.h;
 }
@@ -176,7 +178,7 @@ TEST_F(AreaIndex, EmptyDrawingPutsLaterFiguresInTheFirstCell) {
 TEST_F(AreaIndex, PolylineCutWherePointsLeaveTheNeighbourCells) {
     AddLine(0, 0, 32000, 32000);
     // Points 0..5 within one cell step of point 0, point 6 three cells on.
-    std::vector<TPointX> pts = {{100, 100},  {900, 200},  {1500, 300}, {1800, 800},
+    std::vector<TPointX> pts = {{100, 100},   {900, 200},  {1500, 300},  {1800, 800},
                                 {1200, 1500}, {600, 1900}, {3500, 1000}, {3600, 1100}};
     THeader* pl = AddPolyline(pts);
     std::vector<TPointX> near = {{100, 100}, {1900, 1900}, {500, 1500}};
@@ -190,7 +192,7 @@ TEST_F(AreaIndex, PolylineCutWherePointsLeaveTheNeighbourCells) {
     const auto* b = static_cast<const TPolyLine*>(subs[1]->lpData);
     const auto* own = static_cast<const TPolyLine*>(pl->lpData);
     EXPECT_EQ(Val(a->lpPoint), Val(own->lpPoint));
-    EXPECT_EQ(a->nN, 7);                  // points 0..6
+    EXPECT_EQ(a->nN, 7);                               // points 0..6
     EXPECT_EQ(Val(b->lpPoint), Val(own->lpPoint) + 5); // points 5..7
     EXPECT_EQ(b->nN, 3);
     for (const THeader* s : subs) {
@@ -216,10 +218,19 @@ TEST_F(AreaIndex, LargeDrawingIndexedAsFigureByFigure) {
     for (int i = 0; i < 6000; ++i) {
         const double x = (i * 7919 % 32000), y = (i * 104729 % 32000);
         switch (i % 4) {
-        case 0: figs.push_back(AddLine(x, y, x + 1500, y + 2500)); break;
-        case 1: figs.push_back(AddPolyline({{x, y}, {x + 300, y + 200}, {x + 4000, y + 100}, {x + 4100, y + 3300}})); break;
-        case 2: figs.push_back(AddCircle(x, y, 400 + i % 7, 0, 0, 2)); break;
-        default: figs.push_back(AddText("No.1", x, y, 2.5)); break;
+        case 0:
+            figs.push_back(AddLine(x, y, x + 1500, y + 2500));
+            break;
+        case 1:
+            figs.push_back(
+                AddPolyline({{x, y}, {x + 300, y + 200}, {x + 4000, y + 100}, {x + 4100, y + 3300}}));
+            break;
+        case 2:
+            figs.push_back(AddCircle(x, y, 400 + i % 7, 0, 0, 2));
+            break;
+        default:
+            figs.push_back(AddText("No.1", x, y, 2.5));
+            break;
         }
     }
     const auto snapshot = [&] { return Snapshot(figs); };
@@ -246,11 +257,21 @@ TEST_F(AreaIndex, MixedDrawingIndexedAsFigureByFigure) {
         const double x = double(int64_t(i) * 7919 % 64000), y = double(int64_t(i) * 104729 % 64000);
         THeader* h = nullptr;
         switch (i % 7) {
-        case 0: h = AddLine(x, y, x + 5500, y + 4500); break;
-        case 1: h = AddPolyline({{x, y}, {x + 300, y + 9200}, {x + 9000, y + 100}, {x + 4100, y + 3300}}); break;
-        case 2: h = AddCircle(x, y, 2000 + i % 7, 0, 0.2, 2.9); break;
-        case 3: h = AddText("No.1", x, y, 2.5); break;
-        case 4: h = AddCircle(x, y, 1500, 0); break;
+        case 0:
+            h = AddLine(x, y, x + 5500, y + 4500);
+            break;
+        case 1:
+            h = AddPolyline({{x, y}, {x + 300, y + 9200}, {x + 9000, y + 100}, {x + 4100, y + 3300}});
+            break;
+        case 2:
+            h = AddCircle(x, y, 2000 + i % 7, 0, 0.2, 2.9);
+            break;
+        case 3:
+            h = AddText("No.1", x, y, 2.5);
+            break;
+        case 4:
+            h = AddCircle(x, y, 1500, 0);
+            break;
         case 5:
             if (i % 3 == 0) {
                 auto* pc = NewRecord<TBrelPointCloud>();
@@ -267,7 +288,9 @@ TEST_F(AreaIndex, MixedDrawingIndexedAsFigureByFigure) {
                 h->nLayer = 77; // no such layer: not entered
             }
             break;
-        default: h = AddPolyline({{x, y}, {x + 20, y + 30}}); break;
+        default:
+            h = AddPolyline({{x, y}, {x + 20, y + 30}});
+            break;
         }
         figs.push_back(h);
     }
@@ -359,7 +382,8 @@ TEST_F(AreaIndex, StoreHoldsExactlyTheListedNodes) {
         const double x = 500.0 * i;
         figs.push_back(AddLine(x, 100, x + 2500, 3000));
         figs.push_back(AddText("T", x, 200, 3));
-        figs.push_back(AddPolyline({{x, 0, 0}, {x + 4000, 3000, 0}, {x + 100, 9000, 0}, {x + 7000, 9500, 0}}));
+        figs.push_back(
+            AddPolyline({{x, 0, 0}, {x + 4000, 3000, 0}, {x + 100, 9000, 0}, {x + 7000, 9500, 0}}));
     }
     brelUpdateDRect(p_, 500);
     const auto live = [&] { return int(p_->AreaHed->Nodes.LiveCount()); };
@@ -437,11 +461,21 @@ TEST_F(AreaIndex, PlotRectanglesEqualTheStepsFigureByFigure) {
     for (int i = 0; i < 12000; ++i) {
         const double x = double(int64_t(i) * 7919 % 64000), y = double(int64_t(i) * 104729 % 64000);
         switch (i % 5) {
-        case 0: figs.push_back(AddLine(x, y, x + 550, y + 450)); break;
-        case 1: figs.push_back(AddPolyline({{x, y}, {x + 300, y + 9200}, {x + 9000, y + 100}})); break;
-        case 2: figs.push_back(AddCircle(x, y, 200 + i % 7, 0, 0.2, 2.9)); break;
-        case 3: figs.push_back(AddText(i % 2 ? "No.1" : "%%S", x, y, 2.5 + i % 3)); break;
-        default: figs.push_back(AddPolyline({{x, y}, {x + 20, y + 30}, {x + 25, y - 10}})); break;
+        case 0:
+            figs.push_back(AddLine(x, y, x + 550, y + 450));
+            break;
+        case 1:
+            figs.push_back(AddPolyline({{x, y}, {x + 300, y + 9200}, {x + 9000, y + 100}}));
+            break;
+        case 2:
+            figs.push_back(AddCircle(x, y, 200 + i % 7, 0, 0.2, 2.9));
+            break;
+        case 3:
+            figs.push_back(AddText(i % 2 ? "No.1" : "%%S", x, y, 2.5 + i % 3));
+            break;
+        default:
+            figs.push_back(AddPolyline({{x, y}, {x + 20, y + 30}, {x + 25, y - 10}}));
+            break;
         }
     }
     brelUpdateDRect(p_, 500);
@@ -626,10 +660,11 @@ TEST(ParallelLoop, EveryIndexOnceAndErrorsPassOn) {
     for (auto& h : hits)
         EXPECT_EQ(h.load(), 1);
     EXPECT_GE(DefaultPoolWorkerCount(), 20);
-    EXPECT_THROW(ParallelFor(100, 4, [](int64_t i) {
-                     if (i == 57)
-                         throw std::runtime_error("x");
-                 }),
+    EXPECT_THROW(ParallelFor(100, 4,
+                             [](int64_t i) {
+                                 if (i == 57)
+                                     throw std::runtime_error("x");
+                             }),
                  std::runtime_error);
 }
 
@@ -694,7 +729,8 @@ TEST_F(AreaPlot, FigureInManyCellsIsDrawnOnce) {
     Plot(dev, 0);
     int hits = 0;
     for (const auto& s : dev.Segments())
-        hits += std::abs(s.from.x - 47) <= 1 && std::abs(s.to.x - 141) <= 1; // 1500 and 4500 units at 32 a pixel
+        hits +=
+            std::abs(s.from.x - 47) <= 1 && std::abs(s.to.x - 141) <= 1; // 1500 and 4500 units at 32 a pixel
     EXPECT_EQ(hits, 1);
 }
 
@@ -760,7 +796,8 @@ TEST_F(AreaPlot, AbortCallbackAskedAfter120MsStopsThePlot) {
     };
     const auto t0 = std::chrono::steady_clock::now();
     __DovPlot(&ctl, p_, nullptr, &stop);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
     EXPECT_EQ(count.calls, 1);
     // Each line takes at least 1 ms, so the stop comes part way (a loaded
     // machine draws fewer lines in the 120 ms).

@@ -156,7 +156,6 @@ TEST_F(FigureRect, SmallKinds) {
     ExpectRect(o, 0.5, 0, 8, 0);
 }
 
-
 // A drawing embedded in an inserted-drawing figure gets its figure
 // rectangles when its container is loaded.
 TEST(InsertedDrawing, EmbeddedDrawingsGetTheirRectanglesOnLoading) {

@@ -207,9 +207,12 @@ TEST_F(HitTest, TypeFilterTable) {
         bool ok;
         int32_t matched;
     } cases[] = {
-        {BREL_POLYLINE2, nullptr, true, 0x70004}, {BREL_POINTCLOUD, nullptr, true, int32_t(BREL_POINTZ)},
-        {BREL_POINTZ, nullptr, true, int32_t(BREL_POINTZ)}, {BREL_ORVLINE2R, &arc, true, 0x60002},
-        {BREL_ORVLINE2R, &spiral, false, 0}, {BREL_LINE, nullptr, false, 0},
+        {BREL_POLYLINE2, nullptr, true, 0x70004},
+        {BREL_POINTCLOUD, nullptr, true, int32_t(BREL_POINTZ)},
+        {BREL_POINTZ, nullptr, true, int32_t(BREL_POINTZ)},
+        {BREL_ORVLINE2R, &arc, true, 0x60002},
+        {BREL_ORVLINE2R, &spiral, false, 0},
+        {BREL_LINE, nullptr, false, 0},
     };
     for (const auto& c : cases) {
         int32_t m = -5;

@@ -78,9 +78,9 @@ TEST(MoveFigSort, DepthAndRootThroughTheFindList) {
     const struct {
         int32_t no, depth, root; // root 0: none
     } cases[] = {
-        {3, 0, 0}, {7, 1, 3}, {9, 2, 3}, {8, 0, 0},
-        {10, 1, 11}, // a loop of parents ends where it comes back
-        {12, 0, 0},  // its own parent
+        {3, 0, 0},  {7, 1, 3},   {9, 2, 3},
+        {8, 0, 0},  {10, 1, 11}, // a loop of parents ends where it comes back
+        {12, 0, 0},              // its own parent
     };
     for (const auto& c : cases) {
         const TFigInfo* e = FindFigInfo(t.info.FindList, c.no);
@@ -204,11 +204,11 @@ TEST_F(MoveFigTable, PlacedBlockOfAnOperateParameter) {
         {param(5, 0x100), 5}, // only the low byte must be 0
         {param(5, 1), 0},
         {param(5, 0x80), 0},
-        {5, 0},                  // below 2^32
+        {5, 0}, // below 2^32
         {0, 0},
         {param(0xFFFFFFFB, 0), 0}, // negative as a 64-bit value
-        {param(99, 0), 0},       // no such block
-        {param(3, 0), 0},        // no special placement
+        {param(99, 0), 0},         // no such block
+        {param(3, 0), 0},          // no special placement
     };
     for (const auto& c : cases) {
         const TBlock* b = GetPlacedBlockOfParam(p_, c.param);

@@ -9,8 +9,8 @@
 #include "engine/render/tests/QtTestApp.h"
 #include "engine/render/tests/SampleSheet.h"
 #include "platform/gdi/RecordingDevice.h"
-#include "platform/gdi/tests/ImageDiff.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
+#include "platform/gdi/tests/ImageDiff.h"
 #include "platform/sys/ThreadPool.h"
 #include "plot/PlotanDraw.h"
 
@@ -134,7 +134,8 @@ TEST_F(PlotBands, BandedImagesEqualTheOneBandImage) {
                 const TPlotBandStats after = GetPlotBandStats();
                 EXPECT_EQ(after.Banded, before.Banded + 1);
                 EXPECT_EQ(after.Redrawn, before.Redrawn) << dpi << " dpi, " << count << " bands: drawn again";
-                EXPECT_EQ(testing::DifferingRows(banded, ref), "") << dpi << " dpi, " << count << " bands, pool " << pool->MaxWorkers();
+                EXPECT_EQ(testing::DifferingRows(banded, ref), "")
+                    << dpi << " dpi, " << count << " bands, pool " << pool->MaxWorkers();
             }
         // Bands chosen by the pool and the height.
         EXPECT_EQ(testing::DifferingRows(Render(dpi, 0, &four), ref), "") << dpi << " dpi, automatic bands";
@@ -172,8 +173,8 @@ TEST_F(PlotBands, OnePercentWindow) {
 class TNotingDevice final : public gdi::TGdiDevice {
 public:
     using TNotes = std::vector<std::vector<int64_t>>;
-    TNotingDevice(int w, int h, std::map<int, TNotes>* bands = nullptr, std::mutex* lock = nullptr, int top = 0,
-                  int bottom = 0)
+    TNotingDevice(int w, int h, std::map<int, TNotes>* bands = nullptr, std::mutex* lock = nullptr,
+                  int top = 0, int bottom = 0)
         : TGdiDevice(gdi::EGdiDeviceKind::Memory), FW(w), FH(h), FBands(bands), FLock(lock), FTop(top),
           FBottom(bottom) {}
     ~TNotingDevice() override {
@@ -197,12 +198,17 @@ protected:
     }
     int DoDeviceCaps(int index) const override {
         switch (index) {
-        case gdi::HORZRES: return FW;
-        case gdi::VERTRES: return FH;
+        case gdi::HORZRES:
+            return FW;
+        case gdi::VERTRES:
+            return FH;
         case gdi::LOGPIXELSX:
-        case gdi::LOGPIXELSY: return 96;
-        case gdi::TECHNOLOGY: return gdi::DT_RASDISPLAY;
-        default: return 0;
+        case gdi::LOGPIXELSY:
+            return 96;
+        case gdi::TECHNOLOGY:
+            return gdi::DT_RASDISPLAY;
+        default:
+            return 0;
         }
     }
     void Note(int64_t kind, const gdi::TGdiPoint* pts, int n) {

@@ -4,9 +4,9 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/raster/tests/RunCommand.h"
 #include "engine/render/AreaIndex.h"
-#include "engine/render/DrawingLoad.h"
 #include "engine/render/DrawParam.h"
 #include "engine/render/DrawPlot.h"
+#include "engine/render/DrawingLoad.h"
 #include "engine/render/FigureRect.h"
 #include "engine/render/WmfOutput.h"
 #include "engine/render/qt/RenderOutput.h"
@@ -27,7 +27,6 @@
 
 namespace kel::rtest {
 namespace {
-
 
 std::string OutDir() {
     const std::string d = std::string(KEL_TEST_OUTPUT_DIR) + "/render";
@@ -143,8 +142,9 @@ protected:
             const QRect inkBox = InkBox(img, wide);
             ASSERT_FALSE(inkBox.isEmpty()) << "text ink";
             EXPECT_TRUE(boxPx.adjusted(-tol, -tol, tol, tol).contains(inkBox))
-                << "ink " << inkBox.left() << "," << inkBox.top() << " " << inkBox.width() << "x" << inkBox.height()
-                << " box " << boxPx.left() << "," << boxPx.top() << " " << boxPx.width() << "x" << boxPx.height();
+                << "ink " << inkBox.left() << "," << inkBox.top() << " " << inkBox.width() << "x"
+                << inkBox.height() << " box " << boxPx.left() << "," << boxPx.top() << " " << boxPx.width()
+                << "x" << boxPx.height();
         }
     }
 
@@ -333,8 +333,8 @@ TEST_F(PlotSheet, MetafileOfChosenBlocksKeepsLinesInPlace) {
     size_t at = 0;
     for (auto& l : v) {
         at = body.find("<line", at) + 1;
-        std::sscanf(body.c_str() + at - 1, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"", &l[0], &l[1], &l[2],
-                    &l[3]);
+        std::sscanf(body.c_str() + at - 1, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"", &l[0], &l[1],
+                    &l[2], &l[3]);
     }
     const int across = std::fabs(v[0][1] - v[0][3]) < 1e-6 ? 0 : 1, up = 1 - across;
     EXPECT_NEAR(v[across][1], v[across][3], 1e-6);

@@ -16,7 +16,6 @@
 namespace kel::rtest {
 namespace {
 
-
 // A w x h raster of one colour whose pixel (0, 0) lies at north x0, east
 // y0, 0.5 m a pixel, columns to the east.
 TKelDibz Photo(int w, int h, uint32_t color, double x0, double y0, bool placed = true) {
@@ -74,9 +73,9 @@ TEST_F(Rasters, DrawnBeneathFiguresInZOrder) {
     AddPhoto(blue);
     SheetLine(*p_, 95, 20, 95, 40); // a black line across both
     const QImage img = RenderToImage(p_, 96);
-    EXPECT_EQ(At(img, 97, 25), qRgb(255, 0, 0));    // red alone
-    EXPECT_EQ(At(img, 93, 35), qRgb(0, 0, 255));    // blue over red
-    EXPECT_EQ(At(img, 95, 25.5) & 0xFFFFFF, 0u);    // the line on top
+    EXPECT_EQ(At(img, 97, 25), qRgb(255, 0, 0));     // red alone
+    EXPECT_EQ(At(img, 93, 35), qRgb(0, 0, 255));     // blue over red
+    EXPECT_EQ(At(img, 95, 25.5) & 0xFFFFFF, 0u);     // the line on top
     EXPECT_EQ(At(img, 80, 25), qRgb(255, 255, 255)); // beyond the rasters
     // With the raster switch off, or display bit 2 clear, none is drawn.
     brelSetBmpIn(false);
@@ -172,11 +171,12 @@ TEST_F(Rasters, ExportedWithTheirPlacement) {
     brelFreeRasterList(list);
     // The first raster alone, and the status codes.
     double yy, xx, ss, aa;
-    EXPECT_EQ(brelGetDovRasterW(Utf8ToUtf16(dov).c_str(), Utf8ToUtf16(dir + "/first.jpg").c_str(), 3, &yy, &xx, &ss,
-                                &aa),
+    EXPECT_EQ(brelGetDovRasterW(Utf8ToUtf16(dov).c_str(), Utf8ToUtf16(dir + "/first.jpg").c_str(), 3, &yy,
+                                &xx, &ss, &aa),
               0);
     EXPECT_NEAR(yy, 19.75, 1.0);
-    EXPECT_EQ(brelGetDovRasterW(Utf8ToUtf16(dov).c_str(), Utf8ToUtf16(dir + "/x.raw").c_str(), 4, &yy, &xx, &ss, &aa),
+    EXPECT_EQ(brelGetDovRasterW(Utf8ToUtf16(dov).c_str(), Utf8ToUtf16(dir + "/x.raw").c_str(), 4, &yy, &xx,
+                                &ss, &aa),
               4);
     EXPECT_EQ(brelGetDovRasterW(u"/no/such.dov", u"/tmp/a.bmp", 0, &yy, &xx, &ss, &aa), 1);
     EXPECT_EQ(brelRasterListCount(nullptr), 0);

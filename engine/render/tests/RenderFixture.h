@@ -13,8 +13,7 @@
 namespace kel::rtest {
 
 // A copy of a value: fields of packed records are never bound to references.
-template <class T>
-T Val(T v) {
+template <class T> T Val(T v) {
     return v;
 }
 

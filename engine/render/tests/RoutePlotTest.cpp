@@ -1,5 +1,6 @@
 // Flag figures as geometry, route dimensions and route figures through a
 // recording device.
+#include "engine/render/RoutePlot.h"
 #include "engine/dov/ParaDimRecord.h"
 #include "engine/dov/tests/FlagFixture.h"
 #include "engine/drawing/BrelArrow.h"
@@ -10,7 +11,6 @@
 #include "engine/render/LineDimShape.h"
 #include "engine/render/ParaDimShape.h"
 #include "engine/render/PlotSwitches.h"
-#include "engine/render/RoutePlot.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
 #include "platform/gdi/RecordingDevice.h"
 
@@ -174,9 +174,7 @@ struct Recorded {
         p->lpViewAngle[0] = v;
         SetupViewCtrl(p, ctl, &dev, 96);
     }
-    size_t Lines() {
-        return dev.Find(gdi::EGdiOp::LineTo).size() + dev.Find(gdi::EGdiOp::Polyline).size();
-    }
+    size_t Lines() { return dev.Find(gdi::EGdiOp::LineTo).size() + dev.Find(gdi::EGdiOp::Polyline).size(); }
     size_t Texts() { return dev.Find(gdi::EGdiOp::TextOut).size(); }
 };
 
@@ -299,7 +297,7 @@ TEST(RoutePlot, AxisTicksKeepTheirLengthInATurnedView) {
     routetest::RouteDrawing d({routetest::Straight(100)});
     THeader* h = nullptr;
     AddAxisLine(d, h, 5, {1, 0, 0, 0})->dPitch = 20; // ticks only
-    const double px = 5 * 96 / 25.4; // 5 mm at 96 dpi
+    const double px = 5 * 96 / 25.4;                 // 5 mm at 96 dpi
     for (double angle : {0.0, 0.3, testing::kPi / 2 - 1e-6}) {
         Recorded r(d.p, 1000);
         d.p->lpViewAngle[0]->dAngle = angle;

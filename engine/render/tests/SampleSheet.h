@@ -17,18 +17,24 @@ inline constexpr int32_t kRedNo = 0x30000FF;
 inline constexpr double kSheetScale = 500;
 
 // Paper millimetres of a world point on the sheet.
-inline double RightMm(double Y) { return Y * 1000 / kSheetScale; }
-inline double UpMm(double X) { return X * 1000 / kSheetScale; }
+inline double RightMm(double Y) {
+    return Y * 1000 / kSheetScale;
+}
+inline double UpMm(double X) {
+    return X * 1000 / kSheetScale;
+}
 // Pixel column and row of a world point on an image of the sheet at dpi.
-inline double PixX(double Y, double dpi) { return RightMm(Y) * dpi / 25.4; }
+inline double PixX(double Y, double dpi) {
+    return RightMm(Y) * dpi / 25.4;
+}
 inline double PixY(double X, double dpi) {
     const double h = std::round(210 * dpi / 25.4);
     return h - 1 - UpMm(X) * dpi / 25.4;
 }
 
 struct TSheet {
-    THeader *solid, *dash, *polyline, *polygon, *circle, *arc, *ellipse, *rect, *hatch, *abc, *japanese, *dim, *red,
-        *hidden;
+    THeader *solid, *dash, *polyline, *polygon, *circle, *arc, *ellipse, *rect, *hatch, *abc, *japanese, *dim,
+        *red, *hidden;
 };
 
 inline TSetViewAngle* SheetView(TPlotCtl& p) {
@@ -42,8 +48,8 @@ inline TSetViewAngle* SheetView(TPlotCtl& p) {
     return v;
 }
 
-inline THeader* SheetFigure(TPlotCtl& p, uint32_t type, void* data, int32_t color = kBlackNo, int16_t attr = 0,
-                            uint16_t layer = 0) {
+inline THeader* SheetFigure(TPlotCtl& p, uint32_t type, void* data, int32_t color = kBlackNo,
+                            int16_t attr = 0, uint16_t layer = 0) {
     THeader* h = AppendNewFigure(FindBlockByNo(&p, 0));
     h->nType = type;
     h->lpData = data;

@@ -17,7 +17,9 @@ namespace kel {
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 bool AskWmfFileName(QWidget* Parent, QString& FileName) {
     QFileDialog dlg(Parent, Q("WMFファイル保存"));
@@ -81,7 +83,8 @@ void TWmfForm::InitForm() {
 void TWmfForm::ListView1Change(QTreeWidgetItem* Item, int Column) {
     if (!Item || Column != 0 || !FBlockList)
         return;
-    FBlockList->SetChecked(size_t(Item->data(0, Qt::UserRole).toULongLong()), Item->checkState(0) == Qt::Checked);
+    FBlockList->SetChecked(size_t(Item->data(0, Qt::UserRole).toULongLong()),
+                           Item->checkState(0) == Qt::Checked);
 }
 
 void TWmfForm::Button1Click() {
@@ -103,9 +106,13 @@ void TWmfForm::Button1Click() {
     ShowErrorMessage(Q("[%1]を作成できません。").arg(name).toStdU16String());
 }
 
-void TWmfForm::Button2Click() { done(2); }
+void TWmfForm::Button2Click() {
+    done(2);
+}
 
-void TWmfForm::reject() { done(2); }
+void TWmfForm::reject() {
+    done(2);
+}
 
 int ShowWmfBlockDialog(TPlotCtl* Dov, QWidget* Parent) {
     TWmfForm form(Parent);

@@ -256,10 +256,13 @@ TEST(AcpData, LandXmlOutput) {
     EXPECT_NE(xml.find("<CgPoint name=\"P1\">1.50000000 -2.25000000</CgPoint>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<CgPoint name=\"\" desc=\"二\">3.00000000 4.00000000</CgPoint>"), std::string::npos);
     EXPECT_NE(xml.find("<CgPoint name=\"Z\">1.00000000 2.00000000 3.50000000</CgPoint>"), std::string::npos);
-    EXPECT_EQ(test::XmlLint(xml, "string(//CgPoints[1]/Feature[@name=\"WidthStakePnts\"]/Property[@label=\"type\"]/@value)"),
-              "close");
+    EXPECT_EQ(
+        test::XmlLint(
+            xml, "string(//CgPoints[1]/Feature[@name=\"WidthStakePnts\"]/Property[@label=\"type\"]/@value)"),
+        "close");
     EXPECT_EQ(test::XmlLint(xml, "count(//CgPoints[1]/Feature/Property)"), "1");
-    EXPECT_EQ(test::XmlLint(xml, "string(//CgPoints[2]/Feature[@name=\"IntermediatePnts\"]/Property/@value)"), "本線");
+    EXPECT_EQ(test::XmlLint(xml, "string(//CgPoints[2]/Feature[@name=\"IntermediatePnts\"]/Property/@value)"),
+              "本線");
     EXPECT_EQ(test::XmlLint(xml, "string(//CgPoints[2]/@name)"), "intermediatePnts");
 }
 

@@ -1,8 +1,8 @@
 #include "engine/roaddata/AraFile.h"
 #include "RoadDataTestSupport.h"
-#include "engine/roaddata/internal/RoadDataCommon.h"
 #include "core/values/DebugMemo.h"
 #include "core/values/TeskSyuExt.h"
+#include "engine/roaddata/internal/RoadDataCommon.h"
 #include "platform/sys/Codec.h"
 
 #include <cstring>

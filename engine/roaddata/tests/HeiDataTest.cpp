@@ -124,7 +124,7 @@ TEST(HeiFile, FilesEmptySetAndReadOnly) {
     EXPECT_EQ(1, b.BlockCount()); // a missing file leaves the object
 
     ::chmod(dir.File("r.AWL").c_str(), 0444);
-    {  // refused by its permission bits, also for a user who could write it
+    { // refused by its permission bits, also for a user who could write it
         Fill(h, {{{0, 5, 50, 5}}});
         EXPECT_FALSE(h.SaveToFile(dir.File("r.AWL")));
         THeiData c;

@@ -109,7 +109,7 @@ TEST(JsfFile, SavingRules) {
     j.SetTitle(0, "changed");
     ASSERT_TRUE(j.SaveToFile(dir.File("r")));
     ::chmod(dir.File("r.AHR").c_str(), 0444);
-    {  // refused by its permission bits, also for a user who could write it
+    { // refused by its permission bits, also for a user who could write it
         j.SetTitle(0, "again");
         EXPECT_FALSE(j.SaveToFile(dir.File("r")));
         EXPECT_TRUE(j.Modified());

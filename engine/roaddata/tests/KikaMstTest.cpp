@@ -175,7 +175,8 @@ TEST(KikaMstData, SlopeForRadius) {
         double r;
         double slope;
         int flg;
-    } cases[] = {{120, 600, 10, 0}, {120, 570, 100, 1}, {120, 9000, 0, 2}, {60, 2000, 2, 0}, {60, 150, 10, 1}};
+    } cases[] = {
+        {120, 600, 10, 0}, {120, 570, 100, 1}, {120, 9000, 0, 2}, {60, 2000, 2, 0}, {60, 150, 10, 1}};
     for (const auto& c : cases) {
         int flg = -5;
         EXPECT_EQ(d.KOUBAI_Check1(0, c.speed, c.r, flg), c.slope) << c.speed << " " << c.r;
@@ -351,20 +352,23 @@ TEST_F(MasterFolder, MasterTruncationAndMutation) {
     m.items(1)->SetTBLnn(1);
     TMemoryStream ms;
     m.SaveToStream(ms);
-    test::TruncateAndMutate(ms.Bytes(), [](const std::vector<uint8_t>& b, std::vector<uint8_t>& out) {
-        TKikaMst x;
-        TMemoryStream in(b);
-        try {
-            x.LoadFromStream(in);
-        } catch (const EKelError&) {
-            EXPECT_EQ(x.Count(), 1);
-            return false;
-        }
-        TMemoryStream o;
-        x.SaveToStream(o);
-        out = o.Bytes();
-        return true;
-    }, 150);
+    test::TruncateAndMutate(
+        ms.Bytes(),
+        [](const std::vector<uint8_t>& b, std::vector<uint8_t>& out) {
+            TKikaMst x;
+            TMemoryStream in(b);
+            try {
+                x.LoadFromStream(in);
+            } catch (const EKelError&) {
+                EXPECT_EQ(x.Count(), 1);
+                return false;
+            }
+            TMemoryStream o;
+            x.SaveToStream(o);
+            out = o.Bytes();
+            return true;
+        },
+        150);
 }
 
 TEST_F(MasterFolder, RouteDataFollowsTheMaster) {
@@ -433,21 +437,24 @@ TEST(AryData, TruncationAndMutation) {
     a.CURDATA().SetTBLnn(1);
     TMemoryStream ms;
     a.SaveToStream(ms);
-    test::TruncateAndMutate(ms.Bytes(), [](const std::vector<uint8_t>& b, std::vector<uint8_t>& out) {
-        TARYDATA x;
-        TMemoryStream in(b);
-        try {
-            x.LoadFromStream(in);
-        } catch (const EKelError&) {
-            EXPECT_EQ(x.varsion(), 0);
-            EXPECT_EQ(x.CURDATA().TBLnn(), 8);
-            return false;
-        }
-        TMemoryStream o;
-        x.SaveToStream(o);
-        out = o.Bytes();
-        return true;
-    }, 150);
+    test::TruncateAndMutate(
+        ms.Bytes(),
+        [](const std::vector<uint8_t>& b, std::vector<uint8_t>& out) {
+            TARYDATA x;
+            TMemoryStream in(b);
+            try {
+                x.LoadFromStream(in);
+            } catch (const EKelError&) {
+                EXPECT_EQ(x.varsion(), 0);
+                EXPECT_EQ(x.CURDATA().TBLnn(), 8);
+                return false;
+            }
+            TMemoryStream o;
+            x.SaveToStream(o);
+            out = o.Bytes();
+            return true;
+        },
+        150);
 }
 
 } // namespace

@@ -21,8 +21,8 @@ inline std::string XmlLint(const std::string& xml, const std::string& xpath) {
         std::ofstream f(tmpl, std::ios::binary);
         f << xml;
     }
-    const std::string cmd = "xmllint --noout " + std::string(tmpl) + " 2>&1 && xmllint --xpath '" + xpath + "' " +
-                            std::string(tmpl) + " 2>&1";
+    const std::string cmd = "xmllint --noout " + std::string(tmpl) + " 2>&1 && xmllint --xpath '" + xpath +
+                            "' " + std::string(tmpl) + " 2>&1";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[512];

@@ -39,7 +39,7 @@ TEST(NinData, FileLayoutStoresTheFirstBlockTwice) {
     std::memcpy(&bnn, b.data() + 68, 4);
     EXPECT_EQ(n0, 1);
     EXPECT_EQ(bnn, 1);
-    EXPECT_EQ(std::memcmp(b.data(), b.data() + 76, 40), 0);     // both heads equal
+    EXPECT_EQ(std::memcmp(b.data(), b.data() + 76, 40), 0);       // both heads equal
     EXPECT_EQ(std::memcmp(b.data() + 40, b.data() + 116, 28), 0); // both entries equal
     double sta;
     std::memcpy(&sta, b.data() + 116, 8);

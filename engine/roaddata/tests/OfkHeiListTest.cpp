@@ -109,7 +109,7 @@ TEST(OfkHeiList, AreaWithoutLeftElementsKeepsTheCentreFirst) {
     EXPECT_EQ(double(h.GetBlocks(0)->DATA[0].d1), 0);
     EXPECT_EQ(double(h.GetBlocks(1)->DATA[0].d1), 2);
     EXPECT_EQ(+h.GetBlocks(0)->Ssta, 300);
-    EXPECT_EQ(+h.GetBlocks(0)->Esta, 500);  // the last area runs to the end
+    EXPECT_EQ(+h.GetBlocks(0)->Esta, 500); // the last area runs to the end
     list.SetExtraObject(std::make_unique<THeiList::TExtraObject>());
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
@@ -150,7 +150,8 @@ TEST(OfkHeiList, OneLineEqualsThatBlockOfTheArea) {
             ASSERT_EQ(x->NN, y->NN) << area << " " << b;
             EXPECT_GT(x->NN, 1) << area << " " << b; // the width changes give several items
             for (int i = 0; i < x->NN; ++i)
-                EXPECT_EQ(std::memcmp(&x->DATA[i], &y->DATA[i], sizeof x->DATA[i]), 0) << area << " " << b << " " << i;
+                EXPECT_EQ(std::memcmp(&x->DATA[i], &y->DATA[i], sizeof x->DATA[i]), 0)
+                    << area << " " << b << " " << i;
         }
     }
     // Without a width block the one zero line is block 0.
@@ -171,9 +172,9 @@ TEST(OfkHeiList, ExcludeRangeCutsSplitsAndDeletes) {
         r.d2 = d2;
         r.mode = d1 == d2 ? 0 : 1;
     };
-    row(0, 50, 0, 300, 5);   // offset 1 per 50 m
+    row(0, 50, 0, 300, 5); // offset 1 per 50 m
     row(1, 120, 1, 180, 1);
-    row(2, 150, 2, 300, 4);  // offset at 200: 2 + 2 * 50 / 150
+    row(2, 150, 2, 300, 4); // offset at 200: 2 + 2 * 50 / 150
     h.ExcludeRange(100, 200);
     ASSERT_EQ(h.GetDataCounts(0), 2);
     const TTeskHEI_DATA* r = h.GetBlocks(0)->DATA;

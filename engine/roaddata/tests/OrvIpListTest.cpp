@@ -47,7 +47,8 @@ struct Clothoid {
     Clothoid(double L, double R) {
         X = L - std::pow(L, 3) / (40 * R * R) + std::pow(L, 5) / (3456 * std::pow(R, 4)) -
             std::pow(L, 7) / (599040 * std::pow(R, 6));
-        Y = L * L / (6 * R) - std::pow(L, 4) / (336 * std::pow(R, 3)) + std::pow(L, 6) / (42240 * std::pow(R, 5));
+        Y = L * L / (6 * R) - std::pow(L, 4) / (336 * std::pow(R, 3)) +
+            std::pow(L, 6) / (42240 * std::pow(R, 5));
         tau = L / (2 * R);
         Xm = X - R * std::sin(tau);
         dR = Y - R * (1 - std::cos(tau));
@@ -187,7 +188,7 @@ TEST(OrvIpList, BareAnglePointsAndNumbering) {
     EXPECT_EQ(g.GetCells(0, 0).StrValue(), "IP=");
     EXPECT_EQ(g.GetCells(0, 1).StrValue(), "IA=");
     EXPECT_EQ(g.GetCells(1, 1).StrValue(), "90-00-0.000");
-    EXPECT_EQ(g.GetCells(0, 0).Keisen(), Ks(ktLeft) | Ks(ktTop));  // no inner lines in mode 1
+    EXPECT_EQ(g.GetCells(0, 0).Keisen(), Ks(ktLeft) | Ks(ktTop)); // no inner lines in mode 1
     EXPECT_EQ(g.GetCells(1, 1).Keisen(), Ks(ktRight) | Ks(ktBottom));
     EXPECT_FALSE(g.MRects().Enabled);
 
@@ -253,8 +254,13 @@ TEST(OrvIpList, CompoundOfTwoArcs) {
 }
 
 TEST(OrvIpList, ReversePair) {
-    Route rt({{0, 0, 0, 100}, {0, 60, 100, 0}, {100, 0, 100, 50}, {100, 80, -100, 0}, {-100, 0, -100, 50},
-              {-100, 60, 0, 0}, {0, 0, 0, 100}});
+    Route rt({{0, 0, 0, 100},
+              {0, 60, 100, 0},
+              {100, 0, 100, 50},
+              {100, 80, -100, 0},
+              {-100, 0, -100, 50},
+              {-100, 60, 0, 0},
+              {0, 0, 0, 100}});
     TIPList t;
     t.StartIP = 3;
     t.Init(&rt.syu);
@@ -265,8 +271,10 @@ TEST(OrvIpList, ReversePair) {
     EXPECT_TRUE(a->Types().Has(ipRev2Comb));
     EXPECT_TRUE(b->Types().Has(ipRev1));
     EXPECT_TRUE(b->Types().Has(ipRev1Comb));
-    EXPECT_EQ(b->IPNoTextRev(), "3\xEF\xBD\x9E" "4");
-    EXPECT_EQ(b->IPName(), "IP3\xEF\xBD\x9E" "4");
+    EXPECT_EQ(b->IPNoTextRev(), "3\xEF\xBD\x9E"
+                                "4");
+    EXPECT_EQ(b->IPName(), "IP3\xEF\xBD\x9E"
+                           "4");
     TIpParam *i1 = nullptr, *i2 = nullptr;
     ASSERT_TRUE(b->GetRevItem(i1, i2));
     EXPECT_EQ(i1, a);
@@ -306,7 +314,11 @@ TEST(OrvIpList, ReversePair) {
 }
 
 TEST(OrvIpList, EggShapedCompoundRoadTable) {
-    Route rt({{0, 0, 0, 100}, {0, 60, 100, 0}, {100, 0, 100, 50}, {100, 80, 200, 0}, {200, 0, 200, 50},
+    Route rt({{0, 0, 0, 100},
+              {0, 60, 100, 0},
+              {100, 0, 100, 50},
+              {100, 80, 200, 0},
+              {200, 0, 200, 50},
               {0, 0, 0, 100}});
     TIPList t;
     t.IpFigMode = 0;
@@ -441,8 +453,13 @@ namespace kel {
 namespace {
 
 TEST(OrvIpList, RailwayCompoundWithAnInnerTransition) {
-    Route rt({{0, 0, 0, 100}, {0, 60, 100, 0}, {100, 0, 100, 50}, {100, 80, 200, 0}, {200, 0, 200, 50},
-              {200, 60, 0, 0}, {0, 0, 0, 100}});
+    Route rt({{0, 0, 0, 100},
+              {0, 60, 100, 0},
+              {100, 0, 100, 50},
+              {100, 80, 200, 0},
+              {200, 0, 200, 50},
+              {200, 60, 0, 0},
+              {0, 0, 0, 100}});
     TIPList t;
     t.Init(&rt.syu);
     ASSERT_EQ(t.Count(), 1);
@@ -476,7 +493,11 @@ namespace kel {
 namespace {
 
 TEST(OrvIpList, CompoundWithTransitionsAtItsOuterEnds) {
-    Route rt({{0, 0, 0, 100}, {0, 60, 100, 0}, {100, 0, 100, 50}, {200, 0, 200, 50}, {200, 60, 0, 0},
+    Route rt({{0, 0, 0, 100},
+              {0, 60, 100, 0},
+              {100, 0, 100, 50},
+              {200, 0, 200, 50},
+              {200, 60, 0, 0},
               {0, 0, 0, 100}});
     TIPList t;
     t.Init(&rt.syu);

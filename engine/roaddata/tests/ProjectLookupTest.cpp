@@ -2,10 +2,10 @@
 // names and titles; an absent library means "not listed".
 #include "RoadDataTestSupport.h"
 #include "core/base/ProjectLib.h"
+#include "core/values/TeskSyuExt.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JbdData.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
-#include "core/values/TeskSyuExt.h"
 #include "platform/sys/Codec.h"
 
 namespace kel {

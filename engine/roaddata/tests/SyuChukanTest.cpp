@@ -46,9 +46,8 @@ TEST(SyuChukan, NumberFormSplitAtTheSign) {
         const char* text;
         const char* want;
         bool whole;
-    } cases[] = {{"3+0", "3", true},     {"3+00", "3", true},     {"3+10", "+10", false},
-                 {"-3-10", "-10", false}, {"-3", "-3", true},      {"150", "150", true},
-                 {"-3-00", "-3", true}};
+    } cases[] = {{"3+0", "3", true}, {"3+00", "3", true},  {"3+10", "+10", false}, {"-3-10", "-10", false},
+                 {"-3", "-3", true}, {"150", "150", true}, {"-3-00", "-3", true}};
     for (const Case& c : cases) {
         bool whole = !c.whole;
         EXPECT_EQ(SplitStaAtSign(AnsiString(c.text), whole).bytes(), c.want) << c.text;
@@ -78,7 +77,7 @@ TEST(SyuChukan, NumberFormLabelsShortAndLong) {
     EXPECT_EQ(list[3].Sta, 60);
     EXPECT_TRUE(list[3].StaType.Has(STA2_PIT));
     EXPECT_EQ(list[3].mode, 0);
-    EXPECT_NEAR(list[3].xc, 60, 1e-9);  // surveying X runs along the direction 0
+    EXPECT_NEAR(list[3].xc, 60, 1e-9); // surveying X runs along the direction 0
     EXPECT_EQ(list[3].dx1, list[3].xc);
 
     // Long labels carry both prefixes in front of the station text.
@@ -109,7 +108,7 @@ TEST(SyuChukan, RailwayModeUsesTwentyMetres) {
     TChukanRecArray list;
     MakeChukanList(list, &r.a.syu, nullptr, 100, 0, 200, 3, 0, AnsiString(""), false, 2, true, nullptr);
     EXPECT_EQ(list.size(), 11u);
-    EXPECT_FALSE(ChukanRailLabelMode());  // reset after the call
+    EXPECT_FALSE(ChukanRailLabelMode()); // reset after the call
     MakeChukanList(list, &r.a.syu, nullptr, 100, 0, 200, 3, 0, AnsiString(""), false, 2, false, nullptr);
     EXPECT_EQ(list.size(), 3u);
 }
@@ -159,18 +158,18 @@ TEST(SyuChukan, PolylinesJoinAtPieceEndsAndSplitAtGaps) {
     TestAlignment a;
     a.Build({0, 0, 0}, 0, {Straight(100), Arc(200, 150), Straight(80)});
     TPolylineList list;
-    MakeSyuPolylines(list, &a.syu, nullptr, 50, 50, 0, 1);  // equal ends: the whole alignment
+    MakeSyuPolylines(list, &a.syu, nullptr, 50, 50, 0, 1); // equal ends: the whole alignment
     ASSERT_EQ(list.Count(), 1);
     EXPECT_NEAR(PolyLength(list[0]), 330, 0.01);
     EXPECT_NEAR(list[0].First().dX, 0, 1e-6);
 
-    MakeSyuPolylines(list, &a.syu, nullptr, -50, 130, 0, 1);  // raised to the start
+    MakeSyuPolylines(list, &a.syu, nullptr, -50, 130, 0, 1); // raised to the start
     ASSERT_EQ(list.Count(), 1);
     EXPECT_NEAR(PolyLength(list[0]), 130, 0.01);
 
     TestHei h;
     h.Add(0, 2, 120, 2);
-    h.Add(140, 2, 300, 2);  // no offset line between 120 and 140
+    h.Add(140, 2, 300, 2); // no offset line between 120 and 140
     MakeSyuPolylines(list, &a.syu, &h.blk, 0, 330, 0, 1);
     ASSERT_EQ(list.Count(), 2);
     const TPointX end0 = list[0].Last(), start1 = list[1].First();

@@ -28,10 +28,10 @@ Built Make(TTeskSYU* syu, TSk20StaFlgs flags, TSk20PitMode mode, double pitch, d
            TTeskJSF_BLOCK* jsf = nullptr, TTeskOFK_BLOCK* ofk = nullptr, TTeskNN* nin = nullptr,
            double pitStart = NAN) {
     Built b;
-    const int n = std::isnan(pitStart)
-                      ? Sk20MakeStaArray(syu, nullptr, jsf, ofk, nin, flags, mode, pitch, s1, s2, b.st, b.kd, b.ix)
-                      : Sk20MakeStaArray(syu, nullptr, jsf, ofk, nin, flags, mode, pitch, s1, s2, pitStart, b.st,
-                                         b.kd, b.ix);
+    const int n = std::isnan(pitStart) ? Sk20MakeStaArray(syu, nullptr, jsf, ofk, nin, flags, mode, pitch, s1,
+                                                          s2, b.st, b.kd, b.ix)
+                                       : Sk20MakeStaArray(syu, nullptr, jsf, ofk, nin, flags, mode, pitch, s1,
+                                                          s2, pitStart, b.st, b.kd, b.ix);
     EXPECT_EQ(n, int(b.st.size()));
     EXPECT_EQ(b.kd.size(), b.st.size());
     EXPECT_EQ(b.ix.size(), b.st.size());
@@ -61,14 +61,14 @@ TEST(Sk20StaArray, EmptyRequestsLeaveTheArraysAlone) {
     BrokenRoad r;
     Built b;
     b.st = {7};
-    EXPECT_EQ(Sk20MakeStaArray(&r.a.syu, nullptr, nullptr, nullptr, nullptr, TSk20StaFlgs{sfHoka}, pmRound, 0, 30,
-                               30, b.st, b.kd, b.ix),
+    EXPECT_EQ(Sk20MakeStaArray(&r.a.syu, nullptr, nullptr, nullptr, nullptr, TSk20StaFlgs{sfHoka}, pmRound, 0,
+                               30, 30, b.st, b.kd, b.ix),
               0);
     EXPECT_EQ(b.st, std::vector<double>{7});
     TestAlignment one;
     one.Build({0, 0, 0}, 0, {});
-    EXPECT_EQ(Sk20MakeStaArray(&one.syu, nullptr, nullptr, nullptr, nullptr, TSk20StaFlgs{sfHoka}, pmRound, 0, 0, 10,
-                               b.st, b.kd, b.ix),
+    EXPECT_EQ(Sk20MakeStaArray(&one.syu, nullptr, nullptr, nullptr, nullptr, TSk20StaFlgs{sfHoka}, pmRound, 0,
+                               0, 10, b.st, b.kd, b.ix),
               0);
     EXPECT_EQ(b.st, std::vector<double>{7});
 }
@@ -101,9 +101,11 @@ TEST(Sk20StaArray, ReversedIntervalGivesTheSameResult) {
 TEST(Sk20StaArray, LengthPitchFromItsOwnStart) {
     TestAlignment a;
     a.Build({0, 0, 0}, 0, {Straight(100)});
-    ExpectStations(Make(&a.syu, {sfPit}, pmLength, 20, 0, 100, nullptr, nullptr, nullptr, 5), {5, 25, 45, 65, 85});
+    ExpectStations(Make(&a.syu, {sfPit}, pmLength, 20, 0, 100, nullptr, nullptr, nullptr, 5),
+                   {5, 25, 45, 65, 85});
     // A start before the interval is raised by whole pitches.
-    ExpectStations(Make(&a.syu, {sfPit}, pmLength, 30, 10, 100, nullptr, nullptr, nullptr, -25), {35, 65, 95});
+    ExpectStations(Make(&a.syu, {sfPit}, pmLength, 30, 10, 100, nullptr, nullptr, nullptr, -25),
+                   {35, 65, 95});
 }
 
 TEST(Sk20StaArray, MergeBoundaryAndElementPointWins) {
@@ -165,7 +167,8 @@ TEST(Sk20StaArray, MergedKindTakesTheIndexOfItsEntry) {
 
 TEST(Sk20StaArray, EndsOnlyAndCurveStations) {
     TestAlignment a;
-    a.Build({0, 0, 0}, 0, {Straight(100), Clothoid(100, 0, 200), Arc(200, 150), Clothoid(100, 200, 0), Straight(80)});
+    a.Build({0, 0, 0}, 0,
+            {Straight(100), Clothoid(100, 0, 200), Arc(200, 150), Clothoid(100, 200, 0), Straight(80)});
     ExpectStations(Make(&a.syu, {sfHoka}, pmRound, 0, 10, 300), {10, 300});
     // The middle of the arc element.
     const Built sp = Make(&a.syu, {sfSPEN}, pmRound, 0, 0, 1000);
@@ -189,10 +192,10 @@ TEST(Sk20StaArray, VerticalPointsCurveEndsAndCrest) {
     p[0].sta = 0;
     p[0].hyoko = 10;
     p[1].sta = 200;
-    p[1].hyoko = 14;  // +2 %
+    p[1].hyoko = 14; // +2 %
     p[1].vcl = 60;
     p[2].sta = 400;
-    p[2].hyoko = 10;  // -2 %
+    p[2].hyoko = 10; // -2 %
     TTeskJSF_SHIFT sh{};
     sh.sta = 250;
     TTeskJSF_BLOCK jsf{};
@@ -222,8 +225,8 @@ TEST(Sk20StaArray, VerticalStationsOfABaseAlignment) {
     jsf.nn = 2;
     jsf.Data = p;
     Built b;
-    Sk20MakeStaArray(&a.syu, &base.syu, nullptr, &jsf, nullptr, nullptr, TSk20StaFlgs{sfJsf}, pmRound, 0, 0, 400, 0,
-                     b.st, b.kd, b.ix);
+    Sk20MakeStaArray(&a.syu, &base.syu, nullptr, &jsf, nullptr, nullptr, TSk20StaFlgs{sfJsf}, pmRound, 0, 0,
+                     400, 0, b.st, b.kd, b.ix);
     ExpectStations(b, {100, 250});
     double r = 0;
     EXPECT_TRUE(TRailLineData::RestoreBaseSta_Core(true, &a.syu, &base.syu, 1100, r));
@@ -244,7 +247,7 @@ TEST(Sk20StaArray, CrossSectionStations) {
     const Built b = Make(&a.syu, {sfOfk}, pmRound, 0, 0, 500, nullptr, ofk.Block());
     ExpectStations(b, {0, 50, 70, 300});
     EXPECT_EQ(b.ix[0][STA2_OFK_FK], 0);
-    EXPECT_EQ(b.ix[3][STA2_OFK_FK], 1);  // area start and table station merged
+    EXPECT_EQ(b.ix[3][STA2_OFK_FK], 1); // area start and table station merged
     EXPECT_TRUE(b.kd[2] == TStaTypes{STA2_OFK_SLP});
 }
 
@@ -267,8 +270,8 @@ TEST(Sk20SyuPit, PitchPerRadiusTable) {
     struct Case {
         int curve;
         double sr, er, pit;
-    } cases[] = {{2, 250, 250, 10}, {2, -600, -600, 20}, {2, 2000, 2000, 25}, {1, 0, 0, 25}, {3, 0, 400, 20},
-                 {3, 0, 0, 10}};
+    } cases[] = {{2, 250, 250, 10}, {2, -600, -600, 20}, {2, 2000, 2000, 25},
+                 {1, 0, 0, 25},     {3, 0, 400, 20},     {3, 0, 0, 10}};
     for (const Case& c : cases) {
         TTeskSYU_DATA d{};
         d.curve = c.curve;
@@ -278,7 +281,7 @@ TEST(Sk20SyuPit, PitchPerRadiusTable) {
     }
     t.Init(0);
     EXPECT_EQ(t.LPit, 20);
-    EXPECT_EQ(t.FirstPit(), 10);  // the entries stay, only the count is reset
+    EXPECT_EQ(t.FirstPit(), 10); // the entries stay, only the count is reset
 }
 
 TEST(Sk20SyuPit, AnEleventhEntryIsRefused) {
@@ -315,7 +318,7 @@ TEST(Sk20SyuRound, FlagsAccumulateAndEmptyIntervals) {
     list.Add(5);
     r.MakeList(50, 50);
     EXPECT_EQ(list.Count(), 0);
-    r.MakeList(300, 400);  // wholly beyond the end
+    r.MakeList(300, 400); // wholly beyond the end
     EXPECT_EQ(list.Count(), 0);
 }
 
@@ -412,8 +415,8 @@ TEST(Sk20SyuRound, RadiusPitchPerElementByRounding) {
     r.SyuPit().Init(20);
     r.SyuPit().Add(300, 10);
     r.MakeList(0, 260);
-    EXPECT_EQ(Stations(list), (std::vector<double>{0, 20, 40, 60, 80, 100, 110, 120, 130, 140, 150, 160, 180, 200,
-                                                  220, 240, 260}));
+    EXPECT_EQ(Stations(list), (std::vector<double>{0, 20, 40, 60, 80, 100, 110, 120, 130, 140, 150, 160, 180,
+                                                   200, 220, 240, 260}));
 }
 
 // Rounded pitches over a short interval of a long element: the run over

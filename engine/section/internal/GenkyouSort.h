@@ -12,8 +12,7 @@ namespace kel::genkyou_detail {
 // The quicksort of lines and sections: elements compare by key, then by
 // starting place; a descending sort reverses the whole comparison. Swap
 // exchanges two elements; returns whether any element moved.
-template <class Key, class SwapFn>
-inline bool PlaceSort(int32_t n, Key key, SwapFn swapEl, bool ascending) {
+template <class Key, class SwapFn> inline bool PlaceSort(int32_t n, Key key, SwapFn swapEl, bool ascending) {
     if (n < 2)
         return false;
     std::vector<int32_t> place(static_cast<size_t>(n));
@@ -26,7 +25,10 @@ inline bool PlaceSort(int32_t n, Key key, SwapFn swapEl, bool ascending) {
     };
     auto lessAsc = [](double ka, int32_t pa, double kb, int32_t pb) { return ka != kb ? ka < kb : pa < pb; };
     HoareSort(
-        n, [&](int32_t k) { return Pivot{key(k), place[size_t(k)]}; },
+        n,
+        [&](int32_t k) {
+            return Pivot{key(k), place[size_t(k)]};
+        },
         [&](int32_t i, const Pivot& p) {
             return ascending ? lessAsc(key(i), place[size_t(i)], p.key, p.place)
                              : lessAsc(p.key, p.place, key(i), place[size_t(i)]);
@@ -44,6 +46,5 @@ inline bool PlaceSort(int32_t n, Key key, SwapFn swapEl, bool ascending) {
             return true;
     return false;
 }
-
 
 } // namespace kel::genkyou_detail

@@ -48,7 +48,8 @@ bool OffsetBandsOf(const TPolylineList& rings, std::vector<TOfsBand>& out);
 // where its bounding line changes.
 void IntersectBands(const TOfsBand& a, const TOfsBand& b, std::vector<TOfsBand>& out);
 // Every pair of a and b; the bands of b do not overlap in offset.
-void IntersectBands(const std::vector<TOfsBand>& a, const std::vector<TOfsBand>& b, std::vector<TOfsBand>& out);
+void IntersectBands(const std::vector<TOfsBand>& a, const std::vector<TOfsBand>& b,
+                    std::vector<TOfsBand>& out);
 
 // The ring of a band: along Upper with rising offset, back along Lower,
 // without a closing point and without a repeated vertex where the two

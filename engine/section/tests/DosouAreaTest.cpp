@@ -3,8 +3,8 @@
 #include "engine/drawing/KelClip.h"
 #include "engine/section/DosouList.h"
 
-#include <gtest/gtest.h>
 #include <geos_c.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -252,13 +252,13 @@ TEST(DosouArea, LensOfOneSurfaceIsAPolygonByItself) {
 
 TEST(DosouArea, OneFloorTwoRoofsPairsTheNearestRoof) {
     TAowDosouData d;
-    AddSoil(d, Line({-10, -1}, {20, 20}), "X", "A");  // roof, height 20
-    AddSoil(d, Line({1, 10}, {12, 12}), "Y", "A");    // roof, height 12
-    AddSoil(d, Line({1, 10}, {8, 8}), "A", "Z");      // floor, height 8
+    AddSoil(d, Line({-10, -1}, {20, 20}), "X", "A"); // roof, height 20
+    AddSoil(d, Line({1, 10}, {12, 12}), "Y", "A");   // roof, height 12
+    AddSoil(d, Line({1, 10}, {8, 8}), "A", "Z");     // floor, height 8
     d.MakeArea();
     const TAowAttrAreaData& a = d.AttrArea().Items(d.SearchAttrToAreaIdx("A"));
     ASSERT_EQ(2, a.AttrAreaList().Count());
-    EXPECT_NEAR(4.0 * 9, a.AttrAreaList().Items(0).Menseki(), 1e-12); // roof 12 with floor 8
+    EXPECT_NEAR(4.0 * 9, a.AttrAreaList().Items(0).Menseki(), 1e-12);   // roof 12 with floor 8
     EXPECT_NEAR(120.0 * 9, a.AttrAreaList().Items(1).Menseki(), 1e-12); // roof 20 down to -100
     EXPECT_TRUE(a.ValidAttrArea());
 }
@@ -575,7 +575,8 @@ TEST(DosouDoryou, ShapesOutsideTheMergeGoThroughTheLibrary) {
         d.MakeArea();
         TPolylineList L;
         TMakePolyline& l = L.Items(L.Add());
-        for (const TPointX& p : {TPointX{8, -5, 0}, TPointX{10, -7, 0}, TPointX{10, -15, 0}, TPointX{12, -17, 0}})
+        for (const TPointX& p :
+             {TPointX{8, -5, 0}, TPointX{10, -7, 0}, TPointX{10, -15, 0}, TPointX{12, -17, 0}})
             l.AddPoint(p);
         d.CalcDoryou(Line({-5, 5}, {8, 8}), L, none);
         auto library = [&](const TMakePolyline& clip) {

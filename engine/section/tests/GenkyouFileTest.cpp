@@ -15,8 +15,7 @@ namespace {
 using test::Image;
 using test::ScratchDir;
 
-template <class T>
-T At(const std::vector<uint8_t>& b, size_t off) {
+template <class T> T At(const std::vector<uint8_t>& b, size_t off) {
     T v{};
     std::memcpy(&v, b.data() + off, sizeof v);
     return v;
@@ -33,18 +32,18 @@ TEST(GenkyouFile, NewObjectWrites923BytesPlusTheSoilStream) {
     TAowDosouList empty;
     const auto b = Image(g);
     ASSERT_EQ(int64_t(b.size()), 923 + SoilStreamSize(empty));
-    EXPECT_EQ(1, At<int32_t>(b, 0));          // station table version
-    EXPECT_EQ(0, At<int32_t>(b, 4));          // no records
-    EXPECT_EQ(20.0, At<double>(b, 8));        // pitch
-    EXPECT_EQ(1, At<int32_t>(b, 88));         // ground version
-    EXPECT_EQ(0, At<int32_t>(b, 92));         // no sections
+    EXPECT_EQ(1, At<int32_t>(b, 0));   // station table version
+    EXPECT_EQ(0, At<int32_t>(b, 4));   // no records
+    EXPECT_EQ(20.0, At<double>(b, 8)); // pitch
+    EXPECT_EQ(1, At<int32_t>(b, 88));  // ground version
+    EXPECT_EQ(0, At<int32_t>(b, 92));  // no sections
     const size_t gen = 88 + 688 + 117;
-    EXPECT_EQ(0u, At<uint32_t>(b, gen));      // empty OudanApt
+    EXPECT_EQ(0u, At<uint32_t>(b, gen)); // empty OudanApt
     EXPECT_EQ(-100.0, At<double>(b, gen + 4));
     EXPECT_EQ(100.0, At<double>(b, gen + 12));
-    EXPECT_EQ(1, b[gen + 20]);                // SkipZero
-    EXPECT_EQ(7, b[gen + 21]);                // CalcModes
-    EXPECT_EQ(0, At<int32_t>(b, gen + 22));   // DosouMode
+    EXPECT_EQ(1, b[gen + 20]);              // SkipZero
+    EXPECT_EQ(7, b[gen + 21]);              // CalcModes
+    EXPECT_EQ(0, At<int32_t>(b, gen + 22)); // DosouMode
     EXPECT_EQ(uint32_t(SoilStreamSize(empty)), At<uint32_t>(b, gen + 26));
     EXPECT_EQ(1, g.Version());
 }
@@ -313,7 +312,9 @@ TProjectModule* Listing() {
     static FakeProjel m;
     return &m;
 }
-TProjectModule* NoLibrary() { throw EProjectLibError("Projel.DLLが見つかりません"); }
+TProjectModule* NoLibrary() {
+    throw EProjectLibError("Projel.DLLが見つかりません");
+}
 
 TEST(GenkyouFile, ProjectLibraryNamesAndAMissingLibrary) {
     TGenkyou src;

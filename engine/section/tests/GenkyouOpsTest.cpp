@@ -223,7 +223,7 @@ TEST(GenkyouOps, UniqPurgeAndDeleteNotUseReportToTheDebugSinks) {
 
     TGenkyou p;
     test::FillSample(p, {0, 10, 20, 30});
-    p.Getdata(1).Data(0).clear();   // no ground, soil entry without ground line
+    p.Getdata(1).Data(0).clear(); // no ground, soil entry without ground line
     p.Getdata(2).Data(0).clear();
     p.DosouList().Items(2).GenLine().AddPoint(TPointX{1, 0, 0}); // soil ground line keeps it
     p.Getdata(3).Setstatype(-1);

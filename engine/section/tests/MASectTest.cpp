@@ -1,5 +1,5 @@
-#include "engine/section/MAInputInfo.h"
 #include "engine/section/MASect.h"
+#include "engine/section/MAInputInfo.h"
 #include "engine/section/OfkMst.h"
 
 #include "OfkTestSupport.h"
@@ -153,9 +153,7 @@ TEST(WidthTables, ExtentWidthsAndChecks) {
     TWidthList list;
     ASSERT_EQ(list.Count(), 25);
     const TWidthData* t = list.SercID(1001);
-    const struct {
-        double r, w;
-    } cases[] = {{120, 0.5}, {300, 0}, {30, 1.0}, {-120, 0.5}, {0, 0}};
+    const struct { double r, w; } cases[] = {{120, 0.5}, {300, 0}, {30, 1.0}, {-120, 0.5}, {0, 0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(t->GetExtentWidth(c.r), c.w) << c.r;
     EXPECT_DOUBLE_EQ(list.SercID(2104)->GetExtentWidth(15.5), 2.25);
@@ -208,7 +206,7 @@ TEST(InputInfo, PayloadRoundTripAndOptionalTail) {
     TMemoryStream ms;
     in.SaveToStream(ms);
     EXPECT_FALSE(in.bSmooth2);
-    EXPECT_EQ(ms.Bytes()[4 + 17 + 1] & 2, 2);  // bit 1 holds the negation
+    EXPECT_EQ(ms.Bytes()[4 + 17 + 1] & 2, 2); // bit 1 holds the negation
     ms.SetPosition(0);
     TMAInputInfo back;
     back.LoadFromStream(ms);
@@ -268,16 +266,33 @@ TEST(SectionBuilder, StandardSectionsOfRoadClasses) {
     TMASect s;
     BuildSectFromCustomInfo(&s, ci, 0, 0);
     ExpectSection(s, 7,
-                  {{"路肩(側帯を除く)", 1.25}, {"サーフェイス", 0}, {"路肩側帯", 0.5}, {"車線", 3.5}, {"車線", 3.5},
-                   {"中央帯側帯", 0.5}, {"中央分離帯", 1.0}, {"中央分離帯", 1.0}, {"中央帯側帯", 0.5}, {"車線", 3.5},
-                   {"車線", 3.5}, {"路肩側帯", 0.5}, {"サーフェイス", 0}, {"路肩(側帯を除く)", 1.25}});
+                  {{"路肩(側帯を除く)", 1.25},
+                   {"サーフェイス", 0},
+                   {"路肩側帯", 0.5},
+                   {"車線", 3.5},
+                   {"車線", 3.5},
+                   {"中央帯側帯", 0.5},
+                   {"中央分離帯", 1.0},
+                   {"中央分離帯", 1.0},
+                   {"中央帯側帯", 0.5},
+                   {"車線", 3.5},
+                   {"車線", 3.5},
+                   {"路肩側帯", 0.5},
+                   {"サーフェイス", 0},
+                   {"路肩(側帯を除く)", 1.25}});
     EXPECT_EQ(s.GetdSlpCurve(3), 6.0);
     EXPECT_EQ(s.GetdSlpLine(1), 0.0);
 
     InitCustomInfo(ci, 0x20);
     TMASect t;
     BuildSectFromCustomInfo(&t, ci, 0, 0);
-    ExpectSection(t, 3, {{"自転車歩行者道", 3}, {"路肩", 1.25}, {"車線", 3.5}, {"車線", 3.5}, {"路肩", 1.25}, {"自転車歩行者道", 3}});
+    ExpectSection(t, 3,
+                  {{"自転車歩行者道", 3},
+                   {"路肩", 1.25},
+                   {"車線", 3.5},
+                   {"車線", 3.5},
+                   {"路肩", 1.25},
+                   {"自転車歩行者道", 3}});
 }
 
 TEST(SectionBuilder, DirectionTypesAndRamps) {
@@ -286,14 +301,15 @@ TEST(SectionBuilder, DirectionTypesAndRamps) {
         TLRFlg side;
         double w;
     } cases[] = {
-        {0x02, 2, 512, lfL, 1.75}, {0x02, 2, 770, lfL, 2.5}, {0x02, 2, 770, lfR, 0.75},
+        {0x02, 2, 512, lfL, 1.75}, {0x02, 2, 770, lfL, 2.5},  {0x02, 2, 770, lfR, 0.75},
         {0x00, 2, 770, lfL, 2.5},  {0x00, 2, 770, lfR, 1.25}, {0xE2, 2, 512, lfL, 1.625},
         {0xE2, 2, 770, lfL, 1.25}, {0xE2, 2, 770, lfR, 0.75}, {0x15, 0, 512, lfL, -1},
-        {0x04, 0, 512, lfL, -1},   {0x34, 0, 256, lfL, -1},  {0x45, 0, 512, lfL, -1},
+        {0x04, 0, 512, lfL, -1},   {0x34, 0, 256, lfL, -1},   {0x45, 0, 512, lfL, -1},
         {0x24, 0, 770, lfL, 0.5},  {0x30, 0, 1028, lfR, 3.5}, {0xE0, 0, 1280, lfL, 0},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(StdWidth(c.code, 0, c.dr, c.attr, c.side), c.w) << std::hex << c.code << " " << c.attr;
+        EXPECT_DOUBLE_EQ(StdWidth(c.code, 0, c.dr, c.attr, c.side), c.w)
+            << std::hex << c.code << " " << c.attr;
     // With the strip beside it the shoulder is the rest of its width.
     TMASetupCustomInfo ci{};
     InitCustomInfo(ci, 0x02);
@@ -339,7 +355,7 @@ TEST(SectionBuilder, SlopeGroupsAndMasterBlock) {
     EXPECT_EQ(m.DATA[1].AWRTP[5], AWRTP_SF);
     EXPECT_EQ(m.DATA[1].dd[5], 0.0);
     EXPECT_EQ(m.DATA[0].AWRTP[0], AWRTP_CT);
-    EXPECT_EQ(m.DATA[0].AWRTP[1], AWRTP_CT);  // a median strip converts to the median's kind
+    EXPECT_EQ(m.DATA[0].AWRTP[1], AWRTP_CT); // a median strip converts to the median's kind
     EXPECT_EQ(BlockName(m), "標準");
     FreeData(m);
     EXPECT_EQ(in.GetWidthSel(), 1001);

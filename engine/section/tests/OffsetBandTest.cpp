@@ -2,8 +2,8 @@
 // clipping library on random lines (same pieces, areas to the library's
 // grid), against exact piecewise-linear integrals, and the shapes that
 // must be refused.
-#include "engine/drawing/KelClip.h"
 #include "engine/section/internal/OffsetBand.h"
+#include "engine/drawing/KelClip.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,8 @@ double Length(const TPolylineList& l) {
     double s = 0;
     for (const TMakePolyline* p : l.List())
         for (int i = 0; i + 1 < p->Count(); ++i)
-            s += std::hypot(p->GetPoint(i + 1).dX - p->GetPoint(i).dX, p->GetPoint(i + 1).dY - p->GetPoint(i).dY);
+            s += std::hypot(p->GetPoint(i + 1).dX - p->GetPoint(i).dX,
+                            p->GetPoint(i + 1).dY - p->GetPoint(i).dY);
     return s;
 }
 
@@ -138,7 +139,9 @@ std::vector<TMakePolyline> Rings(const TPolylineList& l) {
 void ExpectSameRegions(const TPolylineList& lib, const TPolylineList& ours, int round) {
     ASSERT_EQ(lib.Count(), ours.Count()) << round;
     std::vector<TMakePolyline*> a = lib.List(), b = ours.List();
-    auto byOffset = [](const TMakePolyline* p, const TMakePolyline* q) { return MinOffset(*p) < MinOffset(*q); };
+    auto byOffset = [](const TMakePolyline* p, const TMakePolyline* q) {
+        return MinOffset(*p) < MinOffset(*q);
+    };
     std::sort(a.begin(), a.end(), byOffset);
     std::sort(b.begin(), b.end(), byOffset);
     for (size_t i = 0; i < a.size(); ++i) {
@@ -198,8 +201,10 @@ TEST(OffsetBand, SoilPartsOfTheCutMatchTheLibrary) {
         const int parts = 1 + round % 3;
         const double width = 60.0 / parts;
         for (int k = 0; k < parts; ++k) {
-            const double y0 = -30 + k * width + 1 + u(rng) * 0.5, y1 = -30 + (k + 1) * width - 1 + u(rng) * 0.5;
-            TOfsLine roof = RandomLine(rng, y0, y1, 8, 0, 1), floor = RandomLine(rng, y0 + 0.5, y1 - 0.5, 6, 0, 1);
+            const double y0 = -30 + k * width + 1 + u(rng) * 0.5,
+                         y1 = -30 + (k + 1) * width - 1 + u(rng) * 0.5;
+            TOfsLine roof = RandomLine(rng, y0, y1, 8, 0, 1),
+                     floor = RandomLine(rng, y0 + 0.5, y1 - 0.5, 6, 0, 1);
             for (TOfsVertex& v : roof)
                 v.X = Eval(G, v.Y) - depth(rng);
             double lowest = INFINITY;
@@ -289,7 +294,13 @@ TEST(OffsetBand, RingsThatAreBandsAndRingsThatAreNot) {
         {"rectangle counter-clockwise", {{0, 1}, {4, 1}, {4, 0}, {0, 0}}, true, 0, 4, 1, 0},
         {"rectangle clockwise, closed", {{0, 0}, {4, 0}, {4, 1}, {0, 1}, {0, 0}}, true, 0, 4, 1, 0},
         {"slanted ends", {{0, 5}, {2, 6}, {4, 5}, {3, 2}, {1, 2}}, true, 0, 4, 6, 2},
-        {"closed to a bottom", {{-2, 10}, {0, 11}, {2, 10}, {2, -100}, {-2, -100}, {-2, 10}}, true, -2, 2, 11, -100},
+        {"closed to a bottom",
+         {{-2, 10}, {0, 11}, {2, 10}, {2, -100}, {-2, -100}, {-2, 10}},
+         true,
+         -2,
+         2,
+         11,
+         -100},
         {"a lens", {{0, 0}, {2, 1}, {4, 0}, {2, -1}}, true, 0, 4, 1, -1},
         {"vertical step inside a chain", {{0, 1}, {2, 1}, {2, 2}, {4, 2}, {4, 0}, {0, 0}}, false, 0, 0, 0, 0},
         {"turning back", {{0, 1}, {3, 1}, {2, 2}, {4, 2}, {4, 0}, {0, 0}}, false, 0, 0, 0, 0},
@@ -354,8 +365,8 @@ TEST(OffsetBand, MonotoneLinesAndTouchingBounds) {
     EXPECT_TRUE(fill.empty());
     // Crossing bounds keep the vertices where the bounding line changes.
     fill.clear();
-    IntersectBands(TOfsBand{LevelLine(1, -4, 4), LevelLine(-1, -4, 4)},
-                   TOfsBand{D, LevelLine(-100, -4, 4)}, fill);
+    IntersectBands(TOfsBand{LevelLine(1, -4, 4), LevelLine(-1, -4, 4)}, TOfsBand{D, LevelLine(-100, -4, 4)},
+                   fill);
     ASSERT_EQ(1u, fill.size());
     ASSERT_EQ(5u, fill[0].Upper.size()); // 1, 1 to the crossing, D's vertex, crossing, 1
     EXPECT_DOUBLE_EQ(-2.0, fill[0].Upper[1].Y);

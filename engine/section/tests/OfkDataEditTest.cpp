@@ -85,7 +85,7 @@ TEST_F(OfkEdit, DeleteAndExchangeKeepEndRowsKeyed) {
     d.SetFK_FLG(0, 0, 1, 0, 0, 1);
     EXPECT_TRUE(d.FkExchange(0, 0, 0, 2));
     EXPECT_EQ(Stations(), (std::vector<double>{20, 10, 0}));
-    EXPECT_EQ(d.GetFK_SFlg(0, 0, 1), 1);  // row 1 untouched
+    EXPECT_EQ(d.GetFK_SFlg(0, 0, 1), 1); // row 1 untouched
     EXPECT_TRUE(d.FkDelete(0, 0, 0));
     EXPECT_EQ(d.GetFkCounts(0, 0), 2);
     EXPECT_EQ(d.GetFK_SFlg(0, 0, 0), 0);
@@ -169,7 +169,7 @@ TEST_F(OfkEdit, PurgeAndAutoCalcRemoval) {
             for (int k = 0; k < 2; ++k)
                 d.SetFK_FLG(0, 0, r, lr, k, 1);
     }
-    d.SetFK_FLG(0, 0, 2, 1, 1, 0);  // one entered width keeps row 2
+    d.SetFK_FLG(0, 0, 2, 1, 1, 0); // one entered width keeps row 2
     d.FkPurge(0, 0);
     EXPECT_EQ(Stations(), (std::vector<double>{0, 20, 40}));
     d.SetSlpCounts(0, 0, 4);
@@ -191,7 +191,7 @@ TEST_F(OfkEdit, BlocksAndAreas) {
     d.SetAreaCounts(0, 3);
     d.GetAreaPtr(0, 2)->sta = 300;
     ASSERT_TRUE(d.AreaInsert(0, 2));
-    EXPECT_DOUBLE_EQ(V(d.GetAreaPtr(0, 2)->sta), (100.0 + 300.0) / 2);  // between its neighbours
+    EXPECT_DOUBLE_EQ(V(d.GetAreaPtr(0, 2)->sta), (100.0 + 300.0) / 2); // between its neighbours
     EXPECT_FALSE(d.AreaInsert(0, 4));
     ASSERT_TRUE(d.AreaExchange(0, 0, 3));
     EXPECT_DOUBLE_EQ(V(d.GetAreaPtr(0, 0)->sta), 300.0);
@@ -267,8 +267,10 @@ TEST_F(OfkEdit, SplitAnArea) {
 
 TEST_F(OfkEdit, ChangeTheMasterOfAnArea) {
     TOfkMstData three = MakeMaster({{AWRTP_SY, 3}, {AWRTP_RS, 0.5}, {AWRTP_RO, 1}}, {{AWRTP_SY, 3}});
-    FillArea(d, 0, 0, three, {{0, 0.5, {3.1, 0.6, 1.1}, {3.2}}, {20, 0.7, {3.3, 0.7, 1.2}, {3.4}},
-                              {40, 0.9, {3.5, 0.8, 1.3}, {3.6}}});
+    FillArea(d, 0, 0, three,
+             {{0, 0.5, {3.1, 0.6, 1.1}, {3.2}},
+              {20, 0.7, {3.3, 0.7, 1.2}, {3.4}},
+              {40, 0.9, {3.5, 0.8, 1.3}, {3.6}}});
     d.SetFK_SFLG(0, 0, 1, 1);
     d.SetFK_FLG(0, 0, 1, 0, 1, 1);
     TOfkMstData next = MakeMaster({{AWRTP_SY, 3}, {AWRTP_RS, 0.5}}, {{AWRTP_SY, 3}, {AWRTP_RO, 2}}, "next");
@@ -276,7 +278,7 @@ TEST_F(OfkEdit, ChangeTheMasterOfAnArea) {
     EXPECT_EQ(d.GetAreaNames(0, 0), "next");
     EXPECT_EQ(d.GetFkCounts(0, 0), 3);
     EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 2, 0, 1), 0.8);
-    EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 1, 1, 1), 0.0);  // new component
+    EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 1, 1, 1), 0.0); // new component
     EXPECT_DOUBLE_EQ(d.GetFK_SHIFT(0, 0, 2), 0.9);
     EXPECT_EQ(d.GetFK_SFlg(0, 0, 1), 0);
     EXPECT_EQ(d.GetFK_FLG(0, 0, 1, 0, 1), 1);
@@ -297,9 +299,13 @@ TEST_F(OfkEdit, ChangeTheMasterOfAnArea) {
 }
 
 TEST_F(OfkEdit, CrossFallGroups) {
-    TOfkMstData g = MakeMaster({{AWRTP_SY, 3}, {AWRTP_SY, 3}, {AWRTP_RO, 1}},
-                               {{AWRTP_CT, 1}, {AWRTP_CS, 0.5}, {AWRTP_SY, 3}, {AWRTP_SY, 3},
-                                {AWRTP_RS, 0.5}, {AWRTP_RO, 1}, {AWRTP_HG, 1}});
+    TOfkMstData g = MakeMaster({{AWRTP_SY, 3}, {AWRTP_SY, 3}, {AWRTP_RO, 1}}, {{AWRTP_CT, 1},
+                                                                               {AWRTP_CS, 0.5},
+                                                                               {AWRTP_SY, 3},
+                                                                               {AWRTP_SY, 3},
+                                                                               {AWRTP_RS, 0.5},
+                                                                               {AWRTP_RO, 1},
+                                                                               {AWRTP_HG, 1}});
     FillArea(d, 0, 0, g, {{0, 0, {3, 3, 1}, {1, 0.5, 3, 3, 0.5, 1, 1}}});
     d.slpNN(0, 0);
     ASSERT_EQ(d.SlpCntL(), 2);
@@ -320,11 +326,12 @@ TEST_F(OfkEdit, CrossFallGroups) {
         EXPECT_DOUBLE_EQ(d.GetSlp_DATA(0, 0, 0, 1, k), want[k]) << k;
 
     // Shoulder and strip before lanes: the strip joins the lanes.
-    TOfkMstData h = MakeMaster({{AWRTP_EV, 1}, {AWRTP_EV, 1}}, {{AWRTP_RO, 1}, {AWRTP_RS, 0.5}, {AWRTP_SY, 3}, {AWRTP_SY, 3}});
+    TOfkMstData h = MakeMaster({{AWRTP_EV, 1}, {AWRTP_EV, 1}},
+                               {{AWRTP_RO, 1}, {AWRTP_RS, 0.5}, {AWRTP_SY, 3}, {AWRTP_SY, 3}});
     FillArea(d, 0, 0, h, {{0, 0, {1, 1}, {1, 0.5, 3, 3}}});
     d.slpNN(0, 0);
     ASSERT_EQ(d.SlpCnt(), 4);
-    EXPECT_EQ(d.SlpList()[0], "L2(左)");  // each facility zone its own group, named after itself
+    EXPECT_EQ(d.SlpList()[0], "L2(左)"); // each facility zone its own group, named after itself
     EXPECT_EQ(d.SlpDat()[2], (std::pair<std::int32_t, std::int32_t>{0x10000, 0x10000}));
     EXPECT_EQ(d.SlpDat()[3], (std::pair<std::int32_t, std::int32_t>{0x10001, 0x10003}));
     d.SetAreaCounts(0, 2);
@@ -335,9 +342,12 @@ TEST_F(OfkEdit, CrossFallGroups) {
 TEST_F(OfkEdit, HeightTable) {
     TOfkMstData q = MakeMaster({{AWRTP_CT, 1}, {AWRTP_SY, 3}, {AWRTP_RS, 0.5}, {AWRTP_RO, 1}},
                                {{AWRTP_SY, 3}, {AWRTP_SF, 0.2}, {AWRTP_RO, 1}});
-    FillArea(d, 0, 0, q, {{0, 0.5, {1, 3, 0.5, 1}, {3, 0.2, 1}}, {10, 0.5, {1, 3.5, 0.5, 1}, {3, 0.2, 1}},
-                          {20, 0.5, {1, 3, 0.5, 1}, {3, 0.2, 1}}, {30, 0.5, {1, 3.5, 0.5, 1}, {3, 0.2, 1}},
-                          {40, 0.5, {1, 3, 0.5, 1}, {3, 0.2, 1}}});
+    FillArea(d, 0, 0, q,
+             {{0, 0.5, {1, 3, 0.5, 1}, {3, 0.2, 1}},
+              {10, 0.5, {1, 3.5, 0.5, 1}, {3, 0.2, 1}},
+              {20, 0.5, {1, 3, 0.5, 1}, {3, 0.2, 1}},
+              {30, 0.5, {1, 3.5, 0.5, 1}, {3, 0.2, 1}},
+              {40, 0.5, {1, 3, 0.5, 1}, {3, 0.2, 1}}});
     d.SetQmbData(0, 0);
     const TQmb_OUDAN& t = d.QmbDATA();
     ASSERT_EQ(t.oudannn, 5);
@@ -347,7 +357,7 @@ TEST_F(OfkEdit, HeightTable) {
     EXPECT_EQ(t.FCode[0][0][2], 5);
     EXPECT_EQ(t.Fkoubai[0][0][0], "X");
     EXPECT_EQ(t.Fkoubai[0][0][3], "GL2");
-    EXPECT_EQ(t.Fnn[0][1], 2);  // the surface is removed
+    EXPECT_EQ(t.Fnn[0][1], 2); // the surface is removed
     EXPECT_EQ(t.FName[0][1][1], "R2");
     EXPECT_EQ(t.FCode[0][1][1], 6);
     EXPECT_DOUBLE_EQ(t.FCL[0], 5.5 - 0.5);
@@ -362,27 +372,27 @@ TEST_F(OfkEdit, HeightTable) {
 
 TEST_F(OfkEdit, ComponentLines) {
     Rows({{0, 0, {3, 1}, {3.5, 1.5}}, {10, 0, {3.1, 1.1}, {3.6, 1.6}}});
-    ASSERT_TRUE(d.Add_FK_SLP_Counts(0, 0, 0, 0, 0));  // after left 0: new left 0
+    ASSERT_TRUE(d.Add_FK_SLP_Counts(0, 0, 0, 0, 0)); // after left 0: new left 0
     EXPECT_EQ(d.MstFkNN(0, 0, 0), 3);
     EXPECT_EQ(d.GetFK_MST(0, 0, 0).AWRTP[0], AWRTP_OH);
     EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 1, 0, 0), 0.0);
     EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 1, 0, 1), 3.1);
     ASSERT_TRUE(d.Del_FK_SLP_Counts(0, 0, 0, 0));
-    ASSERT_TRUE(d.Add_FK_SLP_Counts(1, 0, 0, 1, 0));  // before right 0: new right 0
+    ASSERT_TRUE(d.Add_FK_SLP_Counts(1, 0, 0, 1, 0)); // before right 0: new right 0
     EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 0, 1, 1), 3.5);
     ASSERT_TRUE(d.Del_FK_SLP_Counts(0, 0, 1, 0));
     // Left 0 with the next line: right 0.
     ASSERT_TRUE(d.Move_FK_SLP_Counts1(1, 0, 0, 0, 0));
     EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 1, 0, 0), 3.6);
     EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 1, 1, 0), 3.1);
-    ASSERT_TRUE(d.Move_FK_SLP_Counts1(1, 0, 0, 0, 0));  // and back
+    ASSERT_TRUE(d.Move_FK_SLP_Counts1(1, 0, 0, 0, 0)); // and back
     // The centre moves: 2|2 to 3|1.
     ASSERT_TRUE(d.ChangeLCount(0, 0, 3, 1));
-    EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 0, 0, 0), 3.5);  // former right 0
-    EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 0, 0, 2), 1.0);  // former left 1
-    EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 0, 1, 0), 1.5);  // former right 1
+    EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 0, 0, 0), 3.5); // former right 0
+    EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 0, 0, 2), 1.0); // former left 1
+    EXPECT_DOUBLE_EQ(d.GetFK_DD(0, 0, 0, 1, 0), 1.5); // former right 1
     EXPECT_FALSE(d.ChangeLCount(0, 0, 3, 1));
-    EXPECT_FALSE(d.ChangeLCount(0, 0, 1, 1));  // counts must add up
+    EXPECT_FALSE(d.ChangeLCount(0, 0, 1, 1)); // counts must add up
     // Copy a line and paste it, then mirror a side.
     ASSERT_TRUE(d.SetCopyLineData(0, 0, 0, 2));
     EXPECT_EQ(d.WkData().FK_Data.size(), 2u);
@@ -405,12 +415,18 @@ TEST_F(OfkEdit, SortAndReduce) {
     d.FkUNIQ(0, 0);
     EXPECT_EQ(Stations(), (std::vector<double>{100}));
     // Repeated station within 1e-6.
-    Rows({{0, 0, {3, 1}, {3, 1}}, {5e-7, 0, {3, 1}, {3, 1}}, {50, 0, {4, 1}, {3, 1}}, {100, 0, {6, 1}, {3, 1}}});
+    Rows({{0, 0, {3, 1}, {3, 1}},
+          {5e-7, 0, {3, 1}, {3, 1}},
+          {50, 0, {4, 1}, {3, 1}},
+          {100, 0, {6, 1}, {3, 1}}});
     d.FkUNIQ(0, 0);
     EXPECT_EQ(d.FKSearch(0, 0, 5e-7), 0);
     EXPECT_DOUBLE_EQ(d.GetFK_Sta(0, 0, 0), 0);
     // Linear growth: the middle rows become calculated and go.
-    Rows({{0, 0, {3, 1}, {3, 1}}, {10, 0, {4, 1}, {3, 1}}, {20, 0, {5, 1}, {3, 1}}, {30, 0, {6, 1}, {3, 1}},
+    Rows({{0, 0, {3, 1}, {3, 1}},
+          {10, 0, {4, 1}, {3, 1}},
+          {20, 0, {5, 1}, {3, 1}},
+          {30, 0, {6, 1}, {3, 1}},
           {40, 0, {7, 1}, {3, 1}}});
     d.FkUNIQ(0, 0);
     EXPECT_EQ(Stations(), (std::vector<double>{0, 40}));

@@ -36,9 +36,12 @@ void MakeRoute(TOfkData& d) {
     d.SetAreaCounts(0, 2);
     TOfkMstData m = MakeMaster({{AWRTP_SY, 3.25}, {AWRTP_RS, 0.5}, {AWRTP_RO, 1.0}},
                                {{AWRTP_SY, 3.25}, {AWRTP_SF, 0}, {AWRTP_RO, 1.25}});
-    FillArea(d, 0, 0, m, {{0, 0, {3.25, 0.5, 1}, {3.25, 0, 1.25}}, {40, 0.1, {3.5, 0.5, 1}, {3.25, 0, 1.5}},
-                          {90, 0, {3.75, 0.5, 1}, {3.5, 0, 1.25}}});
-    FillArea(d, 0, 1, m, {{100, 0, {3.25, 0.5, 1}, {3.25, 0, 1.25}}, {300, 0.3, {3.25, 0.5, 2}, {3.25, 0, 1.25}}});
+    FillArea(d, 0, 0, m,
+             {{0, 0, {3.25, 0.5, 1}, {3.25, 0, 1.25}},
+              {40, 0.1, {3.5, 0.5, 1}, {3.25, 0, 1.5}},
+              {90, 0, {3.75, 0.5, 1}, {3.5, 0, 1.25}}});
+    FillArea(d, 0, 1, m,
+             {{100, 0, {3.25, 0.5, 1}, {3.25, 0, 1.25}}, {300, 0.3, {3.25, 0.5, 2}, {3.25, 0, 1.25}}});
     d.GetAreaPtr(0, 1)->sta = 100;
     for (int a = 0; a < 2; ++a) {
         d.SetSlpCounts(0, a, 2);
@@ -65,7 +68,7 @@ TEST(OfkFile, RoundTripIsByteExact) {
     ASSERT_TRUE(d.SaveToFile(path));
     EXPECT_TRUE(std::filesystem::exists(TempName("route.AWR")));
     TOfkData back;
-    ASSERT_TRUE(back.LoadFromFile(path));  // route.AWR whatever the extension
+    ASSERT_TRUE(back.LoadFromFile(path)); // route.AWR whatever the extension
     const std::vector<uint8_t> once = Bytes(back);
     TOfkData again;
     TMemoryStream ms(once.data(), once.size());
@@ -248,7 +251,7 @@ TEST(OfkFile, EvaluationAgreesWithTheAlignmentLibrary) {
     TOfkData d;
     MakeRoute(d);
     TOfkData copy;
-    d.AssignTo(copy);  // Sorvan writes surface widths into the record it reads
+    d.AssignTo(copy); // Sorvan writes surface widths into the record it reads
     TTeskOFK_BLOCK* blk = copy.GetBlocks(0);
     for (double s = 0; s <= 320; s += 1.0) {
         const int a = d.GetAreaNo(0, s);

@@ -28,13 +28,13 @@ TEST(OfkMstBlock2, CountsSidesAndEdits) {
     ASSERT_EQ(b.Count(), 6);
     EXPECT_EQ(b.LCount(), 3);
     EXPECT_EQ(b.GetLrData(0, 0).Name, "車線");
-    EXPECT_EQ(b.GetData(0).Name, "歩道");  // the left edge
+    EXPECT_EQ(b.GetData(0).Name, "歩道"); // the left edge
     EXPECT_EQ(b.GetLrData(1, 2).FAWRTP, AWRTP_EV);
     b.SetSyLCount(6);
     EXPECT_EQ(b.LCount(), 3);
     b.Insert(3);
     EXPECT_EQ(b.LCount(), 3);
-    EXPECT_EQ(b.GetLrData(1, 0).dd, 3.25);  // a cleared lane next to the centre
+    EXPECT_EQ(b.GetLrData(1, 0).dd, 3.25); // a cleared lane next to the centre
     b.Delete(3);
     b.SetSyLCount(2);
     EXPECT_EQ(b.LCount(), 2);
@@ -53,7 +53,7 @@ TEST(OfkMstBlock2, SidesCopiedMirroredAndExchanged) {
     TOfkMstBlock2 b;
     b.InitData();
     b.GetLrData(0, 1).dd = 1.5;
-    b.SetSyLCount(5);  // the right side loses its outermost component
+    b.SetSyLCount(5); // the right side loses its outermost component
     b.ExchangeLR();
     EXPECT_EQ(b.LCount(), 2);
     EXPECT_EQ(b.GetLrCount(1), 3);
@@ -77,7 +77,7 @@ TEST(OfkMstBlock2, MasterRecordRoundTrip) {
     TOfkMstBlock2 b;
     b.InitData();
     b.SetDanName(std::string(45, 'n'));
-    b.GetLrData(0, 0).Name = "ながいながいなまえです";  // 22 bytes in the system code page
+    b.GetLrData(0, 0).Name = "ながいながいなまえです"; // 22 bytes in the system code page
     b.GetLrData(1, 1).HatFlg = 0x1A5;
     b.GetLrData(1, 1).mh = 0.2;
     b.SetCLShift(0.5);
@@ -95,7 +95,7 @@ TEST(OfkMstBlock2, MasterRecordRoundTrip) {
     EXPECT_EQ(back.GetLrData(0, 2).FAWRTP, AWRTP_EV);
     EXPECT_EQ(back.GetLrData(0, 0).KK, 2.0);
     EXPECT_EQ(back.GetLrData(0, 0).KKMax, 8.0);
-    EXPECT_EQ(back.CLShift(), 0.0);  // cl is not taken
+    EXPECT_EQ(back.CLShift(), 0.0); // cl is not taken
     FreeOfkMstBlock(rec);
 }
 
@@ -112,7 +112,7 @@ TEST(OfkMstBlock2, TurningWidthAndCurveSlope) {
     EXPECT_EQ(b.getSyaSlpMax(), 10.0);
     b.InitSlp(1, 0);
     EXPECT_EQ(b.GetLrData(0, 0).KK, 1.5);
-    EXPECT_EQ(b.GetLrData(0, 2).KK, 2.0);  // a walkway keeps its value
+    EXPECT_EQ(b.GetLrData(0, 2).KK, 2.0); // a walkway keeps its value
 }
 
 TEST(OfkMstBlock2, CrossFallsWrittenIntoWidthData) {
@@ -125,10 +125,8 @@ TEST(OfkMstBlock2, CrossFallsWrittenIntoWidthData) {
         bool std;
         double lane[2], shoulder[2], walk[2];
     } cases[] = {
-        {-1, 0, 0, true, {2, -2}, {2, -2}, {-2, 2}},
-        {-1, 1, 1, true, {2, 2}, {2, -2}, {-2, 2}},
-        {0, 1, 1, true, {-2, -2}, {2, -2}, {-2, 2}},
-        {-1, 0, 0, false, {6, 6}, {6, 6}, {-2, 2}},
+        {-1, 0, 0, true, {2, -2}, {2, -2}, {-2, 2}},  {-1, 1, 1, true, {2, 2}, {2, -2}, {-2, 2}},
+        {0, 1, 1, true, {-2, -2}, {2, -2}, {-2, 2}},  {-1, 0, 0, false, {6, 6}, {6, 6}, {-2, 2}},
         {1, 0, 1, false, {-6, -6}, {6, -6}, {-2, 2}},
     };
     for (const auto& c : cases) {

@@ -60,12 +60,27 @@ TEST(OfkMstFlags, LaneAndShoulderDefaults) {
 
 TEST(OfkMstFlags, SevenComponentSection) {
     TOfkMstData m;
-    MakeBlock(m, {{AWRTP_CT, 1}, {AWRTP_CS, 0.5}, {AWRTP_SY, 3.5}, {AWRTP_SY, 3.5},
-                  {AWRTP_RS, 0.5}, {AWRTP_RO, 1.25}, {AWRTP_HG, 1.5}});
+    MakeBlock(m, {{AWRTP_CT, 1},
+                  {AWRTP_CS, 0.5},
+                  {AWRTP_SY, 3.5},
+                  {AWRTP_SY, 3.5},
+                  {AWRTP_RS, 0.5},
+                  {AWRTP_RO, 1.25},
+                  {AWRTP_HG, 1.5}});
     ASSERT_TRUE(m.InitHata(0, true));
-    EXPECT_EQ(m.GetHataIndex(0, 0), (THataIndex{{-6, -5}, {-5, -4}, {-4, -3}, {-3, -2}, {-2, -1}, {-1, 1},
-                                                 {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}));
-    EXPECT_EQ(m.GetHataIndex(0, 1), (THataIndex{{-7, -6}, {-6, -4}, {-4, -2}, {-2, 2}, {2, 4}, {4, 6}, {6, 7}}));
+    EXPECT_EQ(m.GetHataIndex(0, 0), (THataIndex{{-6, -5},
+                                                {-5, -4},
+                                                {-4, -3},
+                                                {-3, -2},
+                                                {-2, -1},
+                                                {-1, 1},
+                                                {1, 2},
+                                                {2, 3},
+                                                {3, 4},
+                                                {4, 5},
+                                                {5, 6}}));
+    EXPECT_EQ(m.GetHataIndex(0, 1),
+              (THataIndex{{-7, -6}, {-6, -4}, {-4, -2}, {-2, 2}, {2, 4}, {4, 6}, {6, 7}}));
     EXPECT_EQ(m.GetHataIndex(0, 2), (THataIndex{{-6, 6}}));
 }
 
@@ -82,7 +97,7 @@ TEST(OfkMstFlags, ZeroWidthSurfaceJoinsTheShoulder) {
 TEST(OfkMstFlags, CheckAndRepair) {
     TOfkMstData m;
     MakeBlock(m, {{AWRTP_SY, 3.5}, {AWRTP_RO, 1.0}});
-    EXPECT_FALSE(m.CheckHata(0));  // all zero
+    EXPECT_FALSE(m.CheckHata(0)); // all zero
     // A begin with no end on level 0.
     m.SetFK_HATA2(0, 1, 0, 0, 1);
     EXPECT_TRUE(m.CheckHata(0));
@@ -90,9 +105,9 @@ TEST(OfkMstFlags, CheckAndRepair) {
     EXPECT_FALSE(m.CheckHata(0));
     EXPECT_EQ(m.GetFK_HATA(0, 1, 0), 0);
     // Two begins before one end: the first begin and the end remain.
-    m.SetFK_HATA2(0, 1, 0, 0, 1);  // left outer
-    m.SetFK_HATA2(0, 0, 0, 0, 1);  // left inner
-    m.SetFK_HATA2(0, 0, 1, 0, 2);  // right inner ends
+    m.SetFK_HATA2(0, 1, 0, 0, 1); // left outer
+    m.SetFK_HATA2(0, 0, 0, 0, 1); // left inner
+    m.SetFK_HATA2(0, 0, 1, 0, 2); // right inner ends
     EXPECT_TRUE(m.CheckHata(0));
     m.CheckHataError(0);
     EXPECT_FALSE(m.CheckHata(0));
@@ -104,7 +119,7 @@ TEST(OfkMstFlags, CheckAndRepair) {
 TEST(OfkMstFlags, InitKeepsExistingFlagsUnlessAsked) {
     TOfkMstData m;
     MakeBlock(m, {{AWRTP_SY, 3.5}});
-    EXPECT_TRUE(m.InitHata(0, false));  // all zero: defaults written
+    EXPECT_TRUE(m.InitHata(0, false)); // all zero: defaults written
     const std::uint8_t h = m.GetFK_HATA(0, 0, 0);
     EXPECT_NE(h, 0);
     m.SetFK_HATA(0, 0, 0, 0x03);
@@ -191,15 +206,15 @@ TEST(OfkMstBlocks, InsertDeleteExchangeCopy) {
     m.SetFK_Counts(1, 0, 2);
     m.SETFK_DATA(1, 0, 1, AWRTP_RO, "s", 2.0, 0);
     EXPECT_TRUE(m.BlockCopy(1, 0));
-    EXPECT_TRUE(m.BlockCopy(1, 1));  // onto itself: unchanged
+    EXPECT_TRUE(m.BlockCopy(1, 1)); // onto itself: unchanged
     EXPECT_EQ(m.GetFK_DD(1, 1, 0), 2.0);
     EXPECT_EQ(m.GetFK_DD(0, 1, 0), 2.0);
     m.SetFK_DD(0, 1, 0, 5.0);
-    EXPECT_EQ(m.GetFK_DD(1, 1, 0), 2.0);  // deep copy
+    EXPECT_EQ(m.GetFK_DD(1, 1, 0), 2.0); // deep copy
     EXPECT_TRUE(m.BlockDelete(0));
     EXPECT_FALSE(m.BlockDelete(7));
     EXPECT_EQ(m.BlockCount(), 2);
-    EXPECT_EQ(m.AddBlock("b"), -1);  // case-insensitive
+    EXPECT_EQ(m.AddBlock("b"), -1); // case-insensitive
     EXPECT_EQ(m.AddBlock("C"), 2);
     const int ix = m.AddNewBlock(m.GetData(0));
     EXPECT_EQ(m.GetNames(ix), "B");
@@ -242,7 +257,7 @@ TEST(OfkMstFile, TemplatesWhenTheFileIsMissing) {
     EXPECT_EQ(m.GetNames(24), "林道1級(2車線)");
     EXPECT_EQ(m.GetNames(30), "NEXCO-１級（４車線)");
     EXPECT_EQ(m.GetNames(40), "農道[5.0m]");
-    EXPECT_EQ(m.GetFK_Names(0, 0, 0), "分離帯(側帯を除く)");  // 18 bytes, whole
+    EXPECT_EQ(m.GetFK_Names(0, 0, 0), "分離帯(側帯を除く)"); // 18 bytes, whole
     EXPECT_EQ(m.GetFK_Names(1, 6, 1), "サーフェイスダウン");
     EXPECT_EQ(m.GetFK_Names(2, 0, 1), "車線(右)");
     for (int i = 0; i < m.BlockCount(); ++i) {
@@ -365,9 +380,11 @@ TEST(OfkMstText, InitTextFormat) {
     std::ifstream f(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(f)), {});
     const std::string text = FromAnsi(bytes);
-    EXPECT_NE(text.find("  ix := AddBlock('林道1級(2車線)');\r\n  if(ix>=0)then\r\n  begin\r\n"), std::string::npos);
+    EXPECT_NE(text.find("  ix := AddBlock('林道1級(2車線)');\r\n  if(ix>=0)then\r\n  begin\r\n"),
+              std::string::npos);
     EXPECT_NE(text.find("    FK_Counts[  ix, 0] := 1;\r\n"), std::string::npos);
-    EXPECT_NE(text.find("    SETFK_DATA( ix, 0,  0, AWRTP_SY, '車線'," + std::string(18, ' ') + " 2.750, 0.000);\r\n"),
+    EXPECT_NE(text.find("    SETFK_DATA( ix, 0,  0, AWRTP_SY, '車線'," + std::string(18, ' ') +
+                        " 2.750, 0.000);\r\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("    InitHata(   ix, True); //旗上げの初期化\r\n  end;\r\n  //-------------\r\n"),

@@ -70,7 +70,7 @@ TEST(OfkRecords, AssignCompareAndComments) {
     TTeskOFK_BLOCK copy{};
     Assign(copy, *d.GetBlocks(0));
     EXPECT_TRUE(Compare(copy, *d.GetBlocks(0)));
-    EXPECT_NE(V(copy.AREA), V(d.GetBlocks(0)->AREA));  // deep
+    EXPECT_NE(V(copy.AREA), V(d.GetBlocks(0)->AREA)); // deep
     d.SetFK_FLG(0, 0, 1, 0, 0, 1);
     EXPECT_FALSE(Compare(copy, *d.GetBlocks(0)));
     Clear(copy);
@@ -192,8 +192,8 @@ TEST_F(OfkBlockQueries, ReverseBlockStations) {
     TTeskOFK_BLOCK before{};
     Assign(before, *d.GetBlocks(0));
     ReverseSta(*d.GetBlocks(0), 0, 300);
-    EXPECT_DOUBLE_EQ(V(d.GetAreaPtr(0, 0)->sta), 0);    // the former second area
-    EXPECT_DOUBLE_EQ(V(d.GetAreaPtr(0, 1)->sta), 200);  // the former first area
+    EXPECT_DOUBLE_EQ(V(d.GetAreaPtr(0, 0)->sta), 0);   // the former second area
+    EXPECT_DOUBLE_EQ(V(d.GetAreaPtr(0, 1)->sta), 200); // the former first area
     // The former first area, mirrored: left and right exchanged, shifts negated.
     EXPECT_EQ(d.MstFkNN(0, 1, 0), 2);
     EXPECT_DOUBLE_EQ(d.GetFK_Sta(0, 1, 0), 250);
@@ -209,16 +209,17 @@ TEST(OfkRowQueries, EdgesTotalsAndMaxima) {
     TOfkData d;
     d.SetBlockCount(1);
     d.SetAreaCounts(0, 1);
-    TOfkMstData m = MakeMaster({{AWRTP_SY, 3}, {AWRTP_SF, 0}}, {{AWRTP_SY, 3}, {AWRTP_RO, 1}, {AWRTP_HG, 0.5}});
+    TOfkMstData m =
+        MakeMaster({{AWRTP_SY, 3}, {AWRTP_SF, 0}}, {{AWRTP_SY, 3}, {AWRTP_RO, 1}, {AWRTP_HG, 0.5}});
     FillArea(d, 0, 0, m, {{0, 0.5, {3, 2}, {3.5, 1, 0.5}}});
     const TTeskOFK_DATA_FK& fk = d.GetAreaPtr(0, 0)->FK;
     EXPECT_DOUBLE_EQ(GetFK_WW(fk, 0, 0, 1), -4.5);
     EXPECT_DOUBLE_EQ(GetFK_WW(fk, 0, 1, 0), 4.0);
-    EXPECT_DOUBLE_EQ(GetFK_WW(fk, 0, 1, 9), 0.5);  // out of range: the shift
+    EXPECT_DOUBLE_EQ(GetFK_WW(fk, 0, 1, 9), 0.5); // out of range: the shift
     EXPECT_DOUBLE_EQ(GetFk_Total(fk, 0), 3 + 2 + 3.5 + 1);
     EXPECT_DOUBLE_EQ(GetMaxFk_Roadway(fk, 0), 3.5);
     EXPECT_DOUBLE_EQ(GetMaxFk_Walkway(fk, 0), 0.5);
-    EXPECT_EQ(MaxFkIndex(fk, 1, false), 4);  // nL 2 + nR 3 - 1 skipped
+    EXPECT_EQ(MaxFkIndex(fk, 1, false), 4); // nL 2 + nR 3 - 1 skipped
     EXPECT_EQ(MaxFkIndex(fk, 0, false), 1);
     EXPECT_EQ(MaxFkIndex(fk, 1, true), 5);
     EXPECT_EQ(MaxFkIndex(fk, 0, true), 0);
@@ -252,7 +253,9 @@ public:
     explicit TItem(std::uint32_t id = 2, std::string payload = "") : payload_(std::move(payload)), id_(id) {}
     void Clear() override { payload_.clear(); }
     std::uint32_t DataID() const override { return id_; }
-    void SaveToStream(TStream& S) override { S.WriteBuffer(payload_.data(), static_cast<int64_t>(payload_.size())); }
+    void SaveToStream(TStream& S) override {
+        S.WriteBuffer(payload_.data(), static_cast<int64_t>(payload_.size()));
+    }
     void LoadFromStream(TStream& S) override {
         payload_.assign(static_cast<size_t>(S.Size()), '\0');
         S.ReadBuffer(payload_.data(), S.Size());
@@ -352,7 +355,7 @@ TEST(WRExtData, EntriesFollowTheBlocks) {
     TItem got(42);
     ASSERT_TRUE(d.ExtList().WriteExtData(0, got));
     EXPECT_EQ(got.payload_, "s+5");
-    EXPECT_EQ(d.ExtList().GetItems(1).Count(), 0);  // no item added elsewhere
+    EXPECT_EQ(d.ExtList().GetItems(1).Count(), 0); // no item added elsewhere
 }
 
 } // namespace

@@ -13,8 +13,7 @@
 namespace kel::test {
 
 // A copy of a packed field (assertions bind references to their arguments).
-template <class T>
-T V(T value) {
+template <class T> T V(T value) {
     return value;
 }
 

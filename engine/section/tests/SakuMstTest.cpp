@@ -1,11 +1,11 @@
 // The cross-section drawing master TeskSECT.MST.
+#include "engine/section/SakuMst.h"
 #include "GenkyouTestSupport.h"
 #include "core/base/AppPaths.h"
 #include "core/base/FileCache.h"
 #include "core/base/Registry.h"
 #include "engine/roaddata/RoadDataNotice.h"
 #include "engine/roaddata/SakuMstLink.h"
-#include "engine/section/SakuMst.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/FileSystem.h"
@@ -60,7 +60,8 @@ protected:
                                   win::ExtractFileName(dwaGetAppFileName(true, kRailwayProgramName)));
         settings.WriteString("SYSCONFIG", "MstPath11", masters.Path() + "/");
         settings.UpdateFile();
-        oldNotice = SetDataNoticeHandler([this](TDataNoticeKind, const std::string& t) { notices.push_back(t); });
+        oldNotice =
+            SetDataNoticeHandler([this](TDataNoticeKind, const std::string& t) { notices.push_back(t); });
     }
     void TearDown() override { SetDataNoticeHandler(oldNotice); }
     ScratchDir masters;
@@ -157,7 +158,8 @@ TEST_F(SakuMst, OldMasterIsUpgradedWithOneNotice) {
     EXPECT_EQ(162, (*l)[1]->GetMode(1));
     EXPECT_EQ(30, (*l)[1]->Count());
     ASSERT_EQ(1u, notices.size());
-    EXPECT_EQ("横断図マスタの設定項目が変更されました。\r横断図マスタのレイヤ名等の内容を確認してください。", notices[0]);
+    EXPECT_EQ("横断図マスタの設定項目が変更されました。\r横断図マスタのレイヤ名等の内容を確認してください。",
+              notices[0]);
     LoadSakuMst(h, l);
     EXPECT_EQ(1u, notices.size()); // once per process
     SaveSakuMst(*h, *l);
@@ -202,7 +204,8 @@ TEST_F(SakuMst, UpgradesByVersion) {
         int hataLevel, kobaiYNum, hanaflg, habNameDeg, noriHV;
     } cases[] = {
         {10, 2, 1, 4, 1, 6000, 0}, {10, 3, 0, 4, 1, 6000, 0}, {10, 4, 0, 0, 1, 6000, 0},
-        {35, 4, 0, 0, 0, 6000, 0}, {44, 0, 0, 0, 0, 6000, 0}, {45, 1, 0, 0, 0, 0, 0}, {45, 4, 0, 0, 0, 0, 9},
+        {35, 4, 0, 0, 0, 6000, 0}, {44, 0, 0, 0, 0, 6000, 0}, {45, 1, 0, 0, 0, 0, 0},
+        {45, 4, 0, 0, 0, 0, 9},
     };
     for (const Case& k : cases) {
         TM4_OP3_SakuMstData d{};

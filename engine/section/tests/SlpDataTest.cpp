@@ -19,10 +19,10 @@ TEST(SlpData, SuperelevationByRadius) {
         bool is15;
         double slope;
     } cases[] = {{570, false, 10}, {609.9, false, 10}, {610, false, 9}, {-610, false, 9}, {2299, false, 3},
-                 {2300, false, 2}, {2860, true, 1.5},  {2859, true, 2},  {9000, false, 2}};
+                 {2300, false, 2}, {2860, true, 1.5},  {2859, true, 2}, {9000, false, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(t->GetExtentSlp(c.r, c.is15), c.slope) << c.r;
-    EXPECT_EQ(list.SercID(1007)->GetExtentSlp(25, false), 9);  // a 0 bound never holds
+    EXPECT_EQ(list.SercID(1007)->GetExtentSlp(25, false), 9); // a 0 bound never holds
     EXPECT_EQ(list.SercID(1005)->GetLimitR(true), 1000);
     EXPECT_EQ(list.SercID(3001)->GetLimitR(true), 500);
     EXPECT_EQ(list.SercID(1001)->GetLimitR(false), 7500);
@@ -38,7 +38,7 @@ TEST(SlpData, TableOfARoad) {
         bool rin;
         int id;
     } cases[] = {{15, 0, false, 2004}, {15, 3, false, 2003}, {18, 5, false, 2001}, {0, 9, false, 1006},
-                 {0, 7, false, 1001}, {0, 8, false, 1007}, {4, 0, true, 3004},   {4, 1, true, 3003}};
+                 {0, 7, false, 1001},  {0, 8, false, 1007},  {4, 0, true, 3004},   {4, 1, true, 3003}};
     for (const auto& c : cases) {
         const TSlpData* t = list.SercID(c.rsFlg, c.kmh, c.rin);
         ASSERT_NE(t, nullptr) << c.rsFlg << "/" << c.kmh;
@@ -72,8 +72,8 @@ TEST(SlpData, SpeedTables) {
         int idx;
         double len;
         int wr, cr;
-    } cases[] = {{0, 20, 15, 50}, {8, 25, 20, 75}, {9, 35, 25, 100}, {4, 50, 40, 125}, {7, 100, 70, 200},
-                 {-3, 20, 15, 50}, {12, 100, 70, 200}};
+    } cases[] = {{0, 20, 15, 50},   {8, 25, 20, 75},  {9, 35, 25, 100},  {4, 50, 40, 125},
+                 {7, 100, 70, 200}, {-3, 20, 15, 50}, {12, 100, 70, 200}};
     for (const auto& c : cases) {
         EXPECT_EQ(StdTransitionLength(c.idx), c.len) << c.idx;
         EXPECT_EQ(WideningRunoffRate(c.idx), c.wr) << c.idx;
@@ -86,7 +86,7 @@ TEST(RunoffLengths, Rows) {
     t.InitData(4);
     ASSERT_EQ(t.Fnn, 48);
     EXPECT_EQ(t.Rate, 125);
-    const size_t row = 7;  // 2.0 %
+    const size_t row = 7; // 2.0 %
     EXPECT_DOUBLE_EQ(t.dSlp[row], 2.0);
     EXPECT_DOUBLE_EQ(t.LenCalc[row], 8.125);
     EXPECT_DOUBLE_EQ(t.LenInput[row], 9.0);

@@ -1,7 +1,7 @@
 // Soil sections from a drawing, through a fake drawing that answers the
 // cross-section cut with fixed pieces.
-#include "engine/section/DosouList.h"
 #include "engine/section/SoilSection.h"
+#include "engine/section/DosouList.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,16 @@ using Piece = std::vector<std::pair<double, double>>; // (offset, elevation)
 class FakeDrawing : public IDosouDrawing {
 public:
     std::vector<std::vector<TDosouSurfaceMaterial>> layers;
-    std::vector<TSurfaceAttrInfo> attrs; // one per soil layer
-    std::vector<Piece> ground;          // pieces of the ground line
+    std::vector<TSurfaceAttrInfo> attrs;  // one per soil layer
+    std::vector<Piece> ground;            // pieces of the ground line
     std::vector<std::vector<Piece>> soil; // per layer, pieces
     int calls = 0;
     std::vector<double> stationsAsked;
 
     bool HasSoilLayers() override { return !layers.empty(); }
     std::vector<std::vector<TDosouSurfaceMaterial>> SoilLayerMaterials() override { return layers; }
-    int32_t PolyInter(const TTeskSYU&, double, double, TJO_CalcModes Modes, bool, IPolyInterXyd& Ans) override {
+    int32_t PolyInter(const TTeskSYU&, double, double, TJO_CalcModes Modes, bool,
+                      IPolyInterXyd& Ans) override {
         ++calls;
         modes = Modes;
         auto& x = *static_cast<TPolyInterXyd*>(Ans.GetSelf());
@@ -71,7 +72,7 @@ TEST_F(SoilSection, GroundPiecesJoinIntoOneLineWithoutSoilLayers) {
         const TAowDosouData& d = list.Items(i);
         EXPECT_TRUE(d.IsCalced);
         ASSERT_EQ(4, d.GenLine().Count());
-        EXPECT_EQ(5.0, d.GenLine()[0].dX); // X the elevation
+        EXPECT_EQ(5.0, d.GenLine()[0].dX);   // X the elevation
         EXPECT_EQ(-10.0, d.GenLine()[0].dY); // Y the offset
         EXPECT_EQ(6.0, d.GenLine()[2].dX);
         EXPECT_EQ(0, d.SoilLines().Count());

@@ -1,12 +1,12 @@
 // The transition item: stream form, curve analyses and their execution,
 // checked against the alignment library's evaluation of the written rows.
+#include "engine/section/WR60Data.h"
 #include "alignment/Sorvan.h"
 #include "core/base/Stream.h"
 #include "engine/roaddata/AraData.h"
 #include "engine/section/MACurve.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
-#include "engine/section/WR60Data.h"
 #include "engine/section/tests/WRTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +20,9 @@ namespace kel {
 namespace {
 
 using test::El;
+using test::LaneWidth;
 using test::MakeAlignment;
 using test::NoticeCatcher;
-using test::LaneWidth;
 using test::Slope;
 
 std::vector<std::uint8_t> Payload(TTeskWR60DATA& item) {
@@ -36,7 +36,7 @@ std::vector<std::uint8_t> Payload(TTeskWR60DATA& item) {
 struct CurveFixture : ::testing::Test {
     void SetUp() override {
         MakeAlignment(ara, {{100, 1, 0, 0}, {50, 3, 0, R}, {100, 2, R, R}, {50, 3, R, 0}, {100, 1, 0, 0}});
-        item.InitData(0, 0, 4);  // 1種1級, ordinary road, 60 km/h
+        item.InitData(0, 0, 4); // 1種1級, ordinary road, 60 km/h
         item.FEnbled = true;
         item.FAraData = &ara;
     }
@@ -410,7 +410,7 @@ TEST(TransitionItem, HostNeverStoresBackAnItemThatDidNotLoad) {
     item.InitData(0, 0, 4);
     item.FHead.execute(item, ofk, 0);
     std::vector<std::uint8_t> p = Payload(item);
-    p[0] = 7;  // a newer version
+    p[0] = 7; // a newer version
     ofk.ExtList().SetCount(1);
     ofk.ExtList().GetItems(0).AddRaw(2, p.data(), static_cast<std::int32_t>(p.size()));
     ofk.ReverseSta(0, 100);
@@ -449,7 +449,8 @@ TEST(TransitionTables, RunoffRowsOfTheStandardSpeeds) {
     const Case cases[] = {
         {0, {4, 8, 12, 15, 19, 23, 30, 30, 35, 40, 45, 45, 50, 55, 60, 60, 65, 70, 75, 75, 80}},
         {3, {8, 15, 23, 30, 40, 45, 55, 60, 70, 75, 85, 90, 100, 110, 120, 120, 130, 140, 150, 150, 160}},
-        {7, {18, 35, 55, 70, 90, 110, 130, 140, 160, 180, 200, 210, 230, 250, 270, 280, 300, 320, 340, 350, 370}},
+        {7, {18,  35,  55,  70,  90,  110, 130, 140, 160, 180, 200,
+             210, 230, 250, 270, 280, 300, 320, 340, 350, 370}},
         // 25 km/h takes the 30 km/h column.
         {8, {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95, 100, 110}},
     };
@@ -472,8 +473,9 @@ TEST(TransitionTables, SuperElevationWithoutDesignStandardData) {
         bool small;
         double v;
     };
-    const Case cases[] = {{4, 2500, false, 2.0}, {4, 600, false, 3.0}, {4, 150, false, 9.0}, {4, 100, false, 10.0},
-                          {4, 1500, false, 2.0}, {4, 1500, true, 1.5},  {0, 10, false, 8.0},  {8, 200, false, 3.0}};
+    const Case cases[] = {{4, 2500, false, 2.0}, {4, 600, false, 3.0},  {4, 150, false, 9.0},
+                          {4, 100, false, 10.0}, {4, 1500, false, 2.0}, {4, 1500, true, 1.5},
+                          {0, 10, false, 8.0},   {8, 200, false, 3.0}};
     for (const Case& c : cases)
         EXPECT_EQ(GetSuperElevation(nullptr, c.kmh, c.r, c.small), c.v) << c.kmh << " " << c.r;
 }
@@ -498,14 +500,14 @@ TEST(TransitionTables, RoadClassesAndRampTables) {
     EXPECT_EQ(RoadClassIndex(0xE2), 17);
     EXPECT_EQ(RoadClassIndex(0x15), 0);
     TTeskWR60DATA ramp;
-    ramp.InitData(16, 0, 4);  // ランプB規格
+    ramp.InitData(16, 0, 4); // ランプB規格
     EXPECT_EQ(ramp.FHead.FOPT1, 2);
     EXPECT_EQ(ramp.FHead.FOPT3, 1);
     EXPECT_EQ(ramp.FFUKUData.LastSelectID, 2102);
     EXPECT_EQ(ramp.FSlpData.LastSelectID, 2002);
     // A class byte outside the list finds no cross-fall table: the one in use stays.
     TTeskWR63Data c;
-    c.InitData(0, 3);  // 50 km/h
+    c.InitData(0, 3); // 50 km/h
     ASSERT_EQ(c.LastSelectID, 1005);
     EXPECT_NO_THROW(c.InitData(40, 4));
     EXPECT_EQ(c.LastSelectID, 1005);

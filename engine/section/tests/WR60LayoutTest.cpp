@@ -28,7 +28,7 @@ using test::Slope;
 struct Route : ::testing::Test {
     void Make(const std::vector<test::El>& els) {
         MakeAlignment(ara, els);
-        item.InitData(0, 0, 4);  // 1種1級, 60 km/h: lanes 3.0 m
+        item.InitData(0, 0, 4); // 1種1級, 60 km/h: lanes 3.0 m
         item.FEnbled = true;
         item.FAraData = &ara;
     }
@@ -42,7 +42,9 @@ struct Route : ::testing::Test {
 double TaperTouch(double R, double c, double d, double b) {
     const double r = R - c, q = r - d;
     // T(θ) on the circle of radius q; (T - P)·T = 0 where the line from P is tangent.
-    auto f = [&](double t) { return (q * std::sin(t) + b) * q * std::sin(t) + (q * std::cos(t) - r) * q * std::cos(t); };
+    auto f = [&](double t) {
+        return (q * std::sin(t) + b) * q * std::sin(t) + (q * std::cos(t) - r) * q * std::cos(t);
+    };
     double lo = 0, hi = 1.5;
     for (int i = 0; i < 200; ++i) {
         const double mid = (lo + hi) / 2;
@@ -73,7 +75,7 @@ TEST_F(Route, WheelPathRunInEndsWhereTheTaperTouchesTheWidenedEdge) {
 TEST_F(Route, WheelPathInputLengthIsCentredOnTheCurvePoint) {
     Make({{200, 1, 0, 0}, {100, 2, 60, 60}, {200, 1, 0, 0}});
     item.FFUKUData.FSFlg1 = 1;
-    item.FFUKUData.FRinOpt3 = true;  // no middle station with an input length
+    item.FFUKUData.FRinOpt3 = true; // no middle station with an input length
     item.execute(ofk, 0);
     // Input values stay with the record when the analysis is rebuilt.
     TAnalysisFukuData2& arc = item.FFUKUData.AnalysisFukuList2.Data[1];
@@ -110,7 +112,7 @@ TEST_F(Route, ReverseCurvesReturnToNoWideningAtTheJunction) {
 TEST_F(Route, RunoutBetweenArcsTakesSumOrDifferenceOfTheirWidenings) {
     struct Case {
         double r2;
-        double len;  // 60 km/h rows by 0.25 m: 10, 20, 30, 40, 50 ...
+        double len; // 60 km/h rows by 0.25 m: 10, 20, 30, 40, 50 ...
     };
     for (const Case& c : {Case{150, 30}, Case{-150, 50}}) {
         TARAData a;
@@ -281,7 +283,8 @@ TEST_F(Route, HighSideShoulderOfAOneWaySectionFallsOutwardsAtMostTwoPercent) {
 
 TEST(CrossFallAnalysis, LimitRadiusAndCaps) {
     TARAData a;
-    MakeAlignment(a, {{100, 1, 0, 0}, {100, 2, 3000, 3000}, {100, 1, 0, 0}, {100, 2, 150, 150}, {100, 1, 0, 0}});
+    MakeAlignment(a,
+                  {{100, 1, 0, 0}, {100, 2, 3000, 3000}, {100, 1, 0, 0}, {100, 2, 150, 150}, {100, 1, 0, 0}});
     TTeskWR60DATA x;
     x.InitData(0, 0, 4);
     x.FSlpData.CreateAnalysisList(x, a);
@@ -366,7 +369,7 @@ TEST(CrossFallAnalysis, ReversalMirrorsTheElementIndexes) {
         EXPECT_EQ(L[i].RR, -o.RR);
         EXPECT_EQ(L[i].KKFlg[0], o.KKFlg[2]);
     }
-    EXPECT_EQ(L[0].FSlpFlgB, TTeskWR63Data::SlpRDown);  // was the right-rising -300 m curve
+    EXPECT_EQ(L[0].FSlpFlgB, TTeskWR63Data::SlpRDown); // was the right-rising -300 m curve
     EXPECT_TRUE(L[2].SlpLenF[0]);
     EXPECT_EQ(L[2].SlpLenIN[0], 33);
 }
@@ -429,7 +432,7 @@ TEST_F(Route, ReversedWidthDataMirrorsTheEvaluatedSections) {
 
 TEST(TransitionHead, SectionFromTheSetupAndTheBuilder) {
     TTeskWR61Head h;
-    h.InitData(2, 0, 4);  // 1種3級
+    h.InitData(2, 0, 4); // 1種3級
     h.InitMstData();
     TMASect sect;
     CreateSect(h.CustomInfo, &sect, 0, 0);
@@ -495,7 +498,7 @@ int GroupOf(const TMASlp& slp, TLRFlg side, int attr) {
 
 TEST(BuilderCurves, SignedGroupSlopes) {
     TMAInputInfo in;
-    in.InitData(0x20, 0);  // lanes, shoulders and a path for walkers and cyclists
+    in.InitData(0x20, 0); // lanes, shoulders and a path for walkers and cyclists
     TMASlp& slp = in.OrgSlp();
     const int laneL = slp.ShaIdx[0], laneR = slp.ShaIdx[1];
     const int walkL = GroupOf(slp, lfL, 1029);
@@ -509,7 +512,8 @@ TEST(BuilderCurves, SignedGroupSlopes) {
     struct Case {
         double dR, curve, expect;
     };
-    for (const Case& c : {Case{400, 6.0, -5.0}, Case{-400, 6.0, 5.0}, Case{400, 3.0, -3.0}, Case{300, 6.0, -6.0}}) {
+    for (const Case& c :
+         {Case{400, 6.0, -5.0}, Case{-400, 6.0, 5.0}, Case{400, 3.0, -3.0}, Case{300, 6.0, -6.0}}) {
         slp.SetSlp_Curve(laneL, c.curve);
         slp.SetSlp_Curve(laneR, c.curve);
         slp.UseCurveSlope();
@@ -521,7 +525,7 @@ TEST(BuilderCurves, SignedGroupSlopes) {
 
 TEST(BuilderCurves, LaneWideningAndShift) {
     TMAInputInfo in;
-    in.InitData(0x02, 0);  // two lanes a side
+    in.InitData(0x02, 0); // two lanes a side
     TMASect& s = in.OrgSect();
     std::vector<double> before;
     for (int i = 0; i < s.Count(); ++i)
@@ -613,7 +617,6 @@ TEST(BuilderCurves, WorkAlignmentDropsShortStraights) {
     in.GetwkARA(nullptr, false);
     EXPECT_EQ(in.wkARA(), nullptr);
 }
-
 
 // The route's design-check data serve the builder: the table is found by its
 // design speed (the next higher speed when none matches), never by position.

@@ -59,7 +59,9 @@ inline double CompWidth(TOfkData& d, int side, int k, double sta) {
     orvOfk_f(side, d.GetBlocks(0), sta, off);
     return std::fabs(off[k]) - (k > 0 ? std::fabs(off[k - 1]) : 0.0);
 }
-inline double LaneWidth(TOfkData& d, int side, double sta) { return CompWidth(d, side, 0, sta); }
+inline double LaneWidth(TOfkData& d, int side, double sta) {
+    return CompWidth(d, side, 0, sta);
+}
 inline double Slope(TOfkData& d, int side, double sta, int k = 0) {
     double v[64] = {};
     orvOfk_k(side, d.GetBlocks(0), sta, v);

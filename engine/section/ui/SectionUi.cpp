@@ -16,7 +16,9 @@ namespace {
 constexpr std::uint16_t kInputCell = 0x8500, kShowCell = 0x0500;
 
 // Row r of the cross-fall grid shows FData[first(r)] and FData[first(r) + 1].
-int FirstOf(int r) { return r <= 8 ? r : r + 1; }
+int FirstOf(int r) {
+    return r <= 8 ? r : r + 1;
+}
 
 // Adds the nodes by level: a node goes under the nearest earlier node of a
 // lower level, otherwise beside it.

@@ -19,7 +19,7 @@ struct TSquare : ::testing::Test {
         s.Tin().AddTriangle(a, d, c, false, 0, true);
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(TSquare, CrossingEdgeSplitsTheDiagonalInBothHeightModes) {
     for (auto [mode, z] : {std::pair{achmTIN, 10.0}, std::pair{achmEdge, 20.0}}) {
@@ -40,8 +40,10 @@ TEST_F(TSquare, CrossingEdgeSplitsTheDiagonalInBothHeightModes) {
         ASSERT_EQ(out.Count(), 3);
         EXPECT_EQ(out[1], t.VertexList()[4]);
         // b - n - c are edges now.
-        EXPECT_TRUE(t.VertexList()[1]->EdgeTo(t.VertexList()[4]) || t.VertexList()[4]->EdgeTo(t.VertexList()[1]));
-        EXPECT_TRUE(t.VertexList()[4]->EdgeTo(t.VertexList()[2]) || t.VertexList()[2]->EdgeTo(t.VertexList()[4]));
+        EXPECT_TRUE(t.VertexList()[1]->EdgeTo(t.VertexList()[4]) ||
+                    t.VertexList()[4]->EdgeTo(t.VertexList()[1]));
+        EXPECT_TRUE(t.VertexList()[4]->EdgeTo(t.VertexList()[2]) ||
+                    t.VertexList()[2]->EdgeTo(t.VertexList()[4]));
     }
 }
 
@@ -98,10 +100,11 @@ TEST(ConstEdge, Mesh2ForcesHardEdgesAcrossDelaunayDiagonals) {
     // A thin break line across a grid: it becomes a chain of TIN edges.
     TDwaDelaunay s;
     for (int i = 0; i <= 4; ++i)
-        for (int j = 0; j <= 4; ++j) s.AddPoint(-120000.0 + i, 250000.0 + j, 0);
+        for (int j = 0; j <= 4; ++j)
+            s.AddPoint(-120000.0 + i, 250000.0 + j, 0);
     s.VertexList().Sort();
-    TVertexItem* p = s.VertexList()[0];                        // (0, 0)
-    TVertexItem* q = s.VertexList()[s.VertexCount() - 2];      // (4, 3)
+    TVertexItem* p = s.VertexList()[0];                   // (0, 0)
+    TVertexItem* q = s.VertexList()[s.VertexCount() - 2]; // (4, 3)
     TConstEdgeList hard;
     hard.Add(p, q);
     s.Mesh2(nullptr, &hard, nullptr, nullptr);

@@ -15,8 +15,10 @@ namespace {
 
 // A surface of the given corners and triangles (vertex indices).
 void Build(TDwaDelaunay& d, const std::vector<TPointX>& P, const std::vector<std::array<int, 3>>& T) {
-    for (const auto& p : P) d.AddPoint(p.dX, p.dY, p.dZ);
-    for (const auto& t : T) ASSERT_NE(d.Tin().AddTriangle(t[0], t[1], t[2], true, 0, false), nullptr);
+    for (const auto& p : P)
+        d.AddPoint(p.dX, p.dY, p.dZ);
+    for (const auto& t : T)
+        ASSERT_NE(d.Tin().AddTriangle(t[0], t[1], t[2], true, 0, false), nullptr);
 }
 
 // Distance from p to the segment a-b in the plan.
@@ -27,7 +29,7 @@ double SegDist(const TPointX& p, const dVertex& a, const dVertex& b) {
     return std::hypot(p.dX - (a.x + t * dx), p.dY - (a.y + t * dy));
 }
 
-}  // namespace
+} // namespace
 
 TEST(Contour, EveryPointLiesOnAFaceSideAtAMultipleOfThePitch) {
     std::mt19937 rng(5);
@@ -48,14 +50,16 @@ TEST(Contour, EveryPointLiesOnAFaceSideAtAMultipleOfThePitch) {
                     for (int i = 0; i < 3 && !onSide; ++i) {
                         const dVertex& a = F->Edge(i)->FStart->Vertex;
                         const dVertex& b = F->Edge((i + 1) % 3)->FStart->Vertex;
-                        if (SegDist(p, a, b) < 1e-9 && p.dZ >= std::min(a.z, b.z) - 1e-9 && p.dZ <= std::max(a.z, b.z) + 1e-9) {
+                        if (SegDist(p, a, b) < 1e-9 && p.dZ >= std::min(a.z, b.z) - 1e-9 &&
+                            p.dZ <= std::max(a.z, b.z) + 1e-9) {
                             // The height interpolated along the side agrees.
                             const double L = std::hypot(b.x - a.x, b.y - a.y);
                             const double t = L > 0 ? std::hypot(p.dX - a.x, p.dY - a.y) / L : 0;
                             onSide = std::fabs(a.z + (b.z - a.z) * t - p.dZ) < 1e-7;
                         }
                     }
-                    if (onSide) break;
+                    if (onSide)
+                        break;
                 }
                 EXPECT_TRUE(onSide) << p.dX << " " << p.dY << " " << p.dZ;
             }
@@ -73,7 +77,8 @@ TEST(Contour, PitchZeroOrNegativeCutsEveryWholeUnit) {
         ASSERT_TRUE(c.MakeContour(d, pitch));
         ASSERT_EQ(c.ContourList().size(), 3u);
         std::vector<double> z;
-        for (const auto& l : c.ContourList()) z.push_back(l.front().dZ);
+        for (const auto& l : c.ContourList())
+            z.push_back(l.front().dZ);
         std::sort(z.begin(), z.end());
         EXPECT_EQ(z, (std::vector<double>{1, 2, 3}));
     }
@@ -119,14 +124,16 @@ TEST(Contour, SideAtAContourHeightSharedByTwoFacesGivesOneSegment) {
 
 TEST(Contour, ClosedLineRepeatsItsFirstPoint) {
     TDwaDelaunay d;
-    Build(d, {{0, 0, 0.5}, {10, 0, 0.5}, {10, 10, 0.5}, {0, 10, 0.5}, {5, 5, 4}}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+    Build(d, {{0, 0, 0.5}, {10, 0, 0.5}, {10, 10, 0.5}, {0, 10, 0.5}, {5, 5, 4}},
+          {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
     TDwaContour c;
     ASSERT_TRUE(c.MakeContour(d, 2));
     ASSERT_EQ(c.ContourList().size(), 1u);
     const auto& l = c.ContourList()[0];
     ASSERT_EQ(l.size(), 5u);
     EXPECT_EQ(l.front(), l.back());
-    for (const auto& p : l) EXPECT_EQ(double(p.dZ), 2);
+    for (const auto& p : l)
+        EXPECT_EQ(double(p.dZ), 2);
 }
 
 TEST(Contour, LongSidesAreNotCutWithALimitDistance) {
@@ -158,7 +165,7 @@ namespace {
 // de-duplicated and chained as MakeContour does.
 struct TRefContour {
     TContourList Lines;
-    std::vector<TPointX> Vertices;  // in the order made
+    std::vector<TPointX> Vertices; // in the order made
 };
 
 TRefContour ReferenceContour(TDwaDelaunay& AMesh, double APitch, int AKeta, double ADist) {
@@ -172,9 +179,11 @@ TRefContour ReferenceContour(TDwaDelaunay& AMesh, double APitch, int AKeta, doub
     };
     std::vector<TFace> faces;
     for (TFaceLoop* F : AMesh.Tin().Faces()) {
-        if (F->EdgeCount() != 3) continue;
+        if (F->EdgeCount() != 3)
+            continue;
         TFace f;
-        for (int i = 0; i < 3; ++i) f.p[i] = F->Edge(i)->FStart->Vertex;
+        for (int i = 0; i < 3; ++i)
+            f.p[i] = F->Edge(i)->FStart->Vertex;
         f.mx = (f.p[0].x + f.p[1].x + f.p[2].x) / 3;
         f.my = (f.p[0].y + f.p[1].y + f.p[2].y) / 3;
         faces.push_back(f);
@@ -182,7 +191,9 @@ TRefContour ReferenceContour(TDwaDelaunay& AMesh, double APitch, int AKeta, doub
     std::stable_sort(faces.begin(), faces.end(), [](const TFace& a, const TFace& b) {
         return a.mx < b.mx || (a.mx == b.mx && a.my < b.my);
     });
-    auto sameZ = [](double a, double b) { return std::fabs(a - b) <= std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12); };
+    auto sameZ = [](double a, double b) {
+        return std::fabs(a - b) <= std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    };
     std::vector<TPointX>& V = out.Vertices;
     std::vector<std::vector<int>> temp;
     struct TSeg {
@@ -193,7 +204,9 @@ TRefContour ReferenceContour(TDwaDelaunay& AMesh, double APitch, int AKeta, doub
     std::multimap<double, int> byX;
     auto addVertex = [&](double x, double y, double z) {
         for (auto [it, end] = byX.equal_range(x); it != end; ++it)
-            if (std::fabs(V[size_t(it->second)].dY - y) < tol && std::fabs(V[size_t(it->second)].dZ - z) < tol) return it->second;
+            if (std::fabs(V[size_t(it->second)].dY - y) < tol &&
+                std::fabs(V[size_t(it->second)].dZ - z) < tol)
+                return it->second;
         byX.emplace(x, int(V.size()));
         V.emplace_back(x, y, z);
         temp.emplace_back();
@@ -201,22 +214,29 @@ TRefContour ReferenceContour(TDwaDelaunay& AMesh, double APitch, int AKeta, doub
     };
     for (const TFace& f : faces) {
         const dVertex* P = f.p;
-        if (sameZ(P[0].z, P[1].z) && sameZ(P[1].z, P[2].z)) continue;
-        const double dz = std::max({std::fabs(P[0].z - P[1].z), std::fabs(P[0].z - P[2].z), std::fabs(P[1].z - P[2].z)});
-        if (dz >= ADist && std::fabs((P[1].x - P[0].x) * (P[2].y - P[0].y) - (P[1].y - P[0].y) * (P[2].x - P[0].x)) < std::pow(10.0, -AKeta))
+        if (sameZ(P[0].z, P[1].z) && sameZ(P[1].z, P[2].z))
+            continue;
+        const double dz =
+            std::max({std::fabs(P[0].z - P[1].z), std::fabs(P[0].z - P[2].z), std::fabs(P[1].z - P[2].z)});
+        if (dz >= ADist && std::fabs((P[1].x - P[0].x) * (P[2].y - P[0].y) -
+                                     (P[1].y - P[0].y) * (P[2].x - P[0].x)) < std::pow(10.0, -AKeta))
             continue;
         // Cut points keyed by height, in the order found.
         std::map<double, std::vector<std::pair<double, double>>> byZ;
         for (int i = 0; i < 3; ++i) {
             dVertex a = P[i], b = P[(i + 1) % 3];
-            if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist) continue;
-            if (b.x < a.x || (b.x == a.x && (b.y < a.y || (b.y == a.y && b.z < a.z)))) std::swap(a, b);
-            for (double j = std::ceil(std::min(a.z * coe, b.z * coe)); j <= std::floor(std::max(a.z * coe, b.z * coe)); j += 1) {
+            if (limDist != 0 && std::hypot(b.x - a.x, b.y - a.y) > limDist)
+                continue;
+            if (b.x < a.x || (b.x == a.x && (b.y < a.y || (b.y == a.y && b.z < a.z))))
+                std::swap(a, b);
+            for (double j = std::ceil(std::min(a.z * coe, b.z * coe));
+                 j <= std::floor(std::max(a.z * coe, b.z * coe)); j += 1) {
                 const double v = j / coe;
                 auto& pts = byZ[j];
                 auto put = [&](double x, double y) {
                     for (const auto& q : pts)
-                        if (std::fabs(q.first - x) < tol && std::fabs(q.second - y) < tol) return;
+                        if (std::fabs(q.first - x) < tol && std::fabs(q.second - y) < tol)
+                            return;
                     pts.emplace_back(x, y);
                 };
                 if (a.z == b.z) {
@@ -233,12 +253,14 @@ TRefContour ReferenceContour(TDwaDelaunay& AMesh, double APitch, int AKeta, doub
             }
         }
         for (const auto& [j, pts] : byZ) {
-            if (pts.size() != 2) continue;
+            if (pts.size() != 2)
+                continue;
             const int v0 = addVertex(pts[0].first, pts[0].second, j / coe);
             const int v1 = addVertex(pts[1].first, pts[1].second, j / coe);
             seg.push_back(TSeg{v0, v1, true});
             temp[size_t(v0)].push_back(int(seg.size()) - 1);
-            if (v1 != v0) temp[size_t(v1)].push_back(int(seg.size()) - 1);
+            if (v1 != v0)
+                temp[size_t(v1)].push_back(int(seg.size()) - 1);
         }
     }
     for (const auto& t : temp)
@@ -246,15 +268,18 @@ TRefContour ReferenceContour(TDwaDelaunay& AMesh, double APitch, int AKeta, doub
             if (seg[size_t(t[a])].on)
                 for (size_t b = a + 1; b < t.size(); ++b) {
                     TSeg &sa = seg[size_t(t[a])], &sb = seg[size_t(t[b])];
-                    if (sb.on && ((sa.v0 == sb.v0 && sa.v1 == sb.v1) || (sa.v0 == sb.v1 && sa.v1 == sb.v0))) sb.on = false;
+                    if (sb.on && ((sa.v0 == sb.v0 && sa.v1 == sb.v1) || (sa.v0 == sb.v1 && sa.v1 == sb.v0)))
+                        sb.on = false;
                 }
     auto next = [&](int v) {
         for (auto it = temp[size_t(v)].rbegin(); it != temp[size_t(v)].rend(); ++it)
-            if (seg[size_t(*it)].on) return *it;
+            if (seg[size_t(*it)].on)
+                return *it;
         return -1;
     };
     for (TSeg& s0 : seg) {
-        if (!s0.on) continue;
+        if (!s0.on)
+            continue;
         std::deque<int> line{s0.v0, s0.v1};
         s0.on = false;
         for (int s; (s = next(line.front())) >= 0;) {
@@ -266,13 +291,14 @@ TRefContour ReferenceContour(TDwaDelaunay& AMesh, double APitch, int AKeta, doub
             line.push_back(seg[size_t(s)].v0 == line.back() ? seg[size_t(s)].v1 : seg[size_t(s)].v0);
         }
         std::vector<TPointX> pl;
-        for (int v : line) pl.push_back(V[size_t(v)]);
+        for (int v : line)
+            pl.push_back(V[size_t(v)]);
         out.Lines.push_back(std::move(pl));
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // Vertices shared through the sides and corners they lie on give the same
 // lines, point for point, as vertices merged by their coordinates: random
@@ -288,7 +314,8 @@ TEST(Contour, SameLinesAsMergingCutPointsByCoordinates) {
             std::bernoulli_distribution onLevel(round % 2 ? 0.5 : 0.0);
             for (int i = 0; i < 300; ++i) {
                 double h = z(rng);
-                if (onLevel(rng)) h = std::round(h / pitch) * pitch;
+                if (onLevel(rng))
+                    h = std::round(h / pitch) * pitch;
                 d.AddPoint(1e5 + xy(rng), -8e4 + xy(rng), h);
             }
             d.Mesh2(nullptr);
@@ -302,9 +329,11 @@ TEST(Contour, SameLinesAsMergingCutPointsByCoordinates) {
         ASSERT_TRUE(c.MakeContour(d, pitch, 8, 0.1));
         ASSERT_FALSE(ref.Lines.empty());
         ASSERT_EQ(c.ContourList().size(), ref.Lines.size()) << round;
-        for (size_t i = 0; i < ref.Lines.size(); ++i) ASSERT_EQ(c.ContourList()[i], ref.Lines[i]) << round << " line " << i;
+        for (size_t i = 0; i < ref.Lines.size(); ++i)
+            ASSERT_EQ(c.ContourList()[i], ref.Lines[i]) << round << " line " << i;
         std::vector<TPointX> refByX = ref.Vertices;
-        std::stable_sort(refByX.begin(), refByX.end(), [](const TPointX& a, const TPointX& b) { return a.dX < b.dX; });
+        std::stable_sort(refByX.begin(), refByX.end(),
+                         [](const TPointX& a, const TPointX& b) { return a.dX < b.dX; });
         EXPECT_EQ(c.ContourVertices(), refByX) << round;
     }
 }

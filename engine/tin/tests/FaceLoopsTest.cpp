@@ -39,12 +39,14 @@ TEST(DicVertexList, SetDblKetaAndRounding) {
 TEST(DicVertexList, PolylineToVertexPolygon) {
     TDicVertexList d(3, true);
     TMakePolyline sq;
-    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(1, 1, 0), TPointX(0, 1, 0), TPointX(0, 0, 0)}) sq.Points().push_back(p);
+    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(1, 1, 0), TPointX(0, 1, 0), TPointX(0, 0, 0)})
+        sq.Points().push_back(p);
     TVertexList out(false);
     EXPECT_TRUE(d.PolyLineToVertexPolygon(sq, out));
     EXPECT_EQ(out.Count(), 4);
     TMakePolyline twice;
-    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(1, 1, 0), TPointX(1, 0, 0), TPointX(2, 2, 0)}) twice.Points().push_back(p);
+    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(1, 1, 0), TPointX(1, 0, 0), TPointX(2, 2, 0)})
+        twice.Points().push_back(p);
     TVertexList out2(false);
     EXPECT_FALSE(d.PolyLineToVertexPolygon(twice, out2));
 }
@@ -52,7 +54,8 @@ TEST(DicVertexList, PolylineToVertexPolygon) {
 TEST(DicVertexList, SaveAndLoadShareVerticesAndFreeUnreferenced) {
     TDicVertexList d(3, true);
     TVertexItem* v[5];
-    for (int i = 0; i < 5; ++i) v[i] = d.AddPoint(i, i * 2, 0);
+    for (int i = 0; i < 5; ++i)
+        v[i] = d.AddPoint(i, i * 2, 0);
     TaoVertexListList loops(true);
     loops.AddTin(v[0], v[1], v[2]);
     loops.AddTin(v[2], v[1], v[3]);
@@ -90,7 +93,8 @@ TEST(DicVertexList, CoordinateSetIsNotSavedAndBadBlocksAreReadErrors) {
 
     TMemoryStream bad;
     WriteValue(bad, uint32_t(25));
-    for (int i = 0; i < 25; ++i) WriteValue(bad, uint8_t(0));
+    for (int i = 0; i < 25; ++i)
+        WriteValue(bad, uint8_t(0));
     bad.SetPosition(0);
     TDicVertexList d(3, true);
     EXPECT_THROW(d.BeginLoadStream(bad), EReadError);
@@ -112,13 +116,15 @@ TEST(VertexLoop, TriangulationAndVerticalFaces) {
     // A square in the mathematical counter-clockwise sense gives two
     // triangles turning the same way.
     TaoVertexList sq;
-    for (auto p : {TPointX(0, 0, 0), TPointX(10, 0, 1), TPointX(10, 10, 2), TPointX(0, 10, 1)}) sq.AddItem(d.AddPoint(p));
+    for (auto p : {TPointX(0, 0, 0), TPointX(10, 0, 1), TPointX(10, 10, 2), TPointX(0, 10, 1)})
+        sq.AddItem(d.AddPoint(p));
     sq.ToPolyLineTriangle(out, true);
     ASSERT_EQ(out.Count(), 2);
     double area = 0;
     for (int t = 0; t < 2; ++t) {
         const auto& p = out[t].Points();
-        const double cr = (p[1].dX - p[0].dX) * (p[2].dY - p[0].dY) - (p[1].dY - p[0].dY) * (p[2].dX - p[0].dX);
+        const double cr =
+            (p[1].dX - p[0].dX) * (p[2].dY - p[0].dY) - (p[1].dY - p[0].dY) * (p[2].dX - p[0].dX);
         EXPECT_GT(cr, 0);
         area += cr / 2;
     }
@@ -129,11 +135,13 @@ TEST(VertexLoop, TriangulationAndVerticalFaces) {
     for (int t = 0; t < 2; ++t)
         for (int k = 0; k < 3; ++k) {
             TVertexItem* v = tris[t].GetVertexRec(k);
-            EXPECT_TRUE(v == sq.GetVertexRec(0) || v == sq.GetVertexRec(1) || v == sq.GetVertexRec(2) || v == sq.GetVertexRec(3));
+            EXPECT_TRUE(v == sq.GetVertexRec(0) || v == sq.GetVertexRec(1) || v == sq.GetVertexRec(2) ||
+                        v == sq.GetVertexRec(3));
         }
 
     TaoVertexList vert;
-    for (auto p : {TPointX(0, 0, 0), TPointX(1, 1, 5), TPointX(2, 2, 0)}) vert.AddItem(d.AddPoint(p));
+    for (auto p : {TPointX(0, 0, 0), TPointX(1, 1, 5), TPointX(2, 2, 0)})
+        vert.AddItem(d.AddPoint(p));
     EXPECT_TRUE(vert.IsVerticalFace());
 }
 
@@ -141,7 +149,8 @@ TEST(Tessellate, ConcavePolygonAndLargeCoordinates) {
     // An L shape of area 3 far from the origin.
     const double ox = 3.5e6, oy = -1.2e5;
     TMakePolyline l;
-    for (auto p : {TPointX(0, 0, 0), TPointX(2, 0, 0), TPointX(2, 1, 0), TPointX(1, 1, 0), TPointX(1, 2, 0), TPointX(0, 2, 0)})
+    for (auto p : {TPointX(0, 0, 0), TPointX(2, 0, 0), TPointX(2, 1, 0), TPointX(1, 1, 0), TPointX(1, 2, 0),
+                   TPointX(0, 2, 0)})
         l.Points().push_back(TPointX(p.dX + ox, p.dY + oy, 5));
     TPolylineList out(true);
     TessellatePolygon(l, out);
@@ -149,12 +158,16 @@ TEST(Tessellate, ConcavePolygonAndLargeCoordinates) {
     double area = 0;
     for (int t = 0; t < out.Count(); ++t) {
         const auto& p = out[t].Points();
-        area += std::fabs((p[1].dX - p[0].dX) * (p[2].dY - p[0].dY) - (p[1].dY - p[0].dY) * (p[2].dX - p[0].dX)) / 2;
-        for (const auto& q : p) EXPECT_EQ(q.dZ, 5);
+        area +=
+            std::fabs((p[1].dX - p[0].dX) * (p[2].dY - p[0].dY) - (p[1].dY - p[0].dY) * (p[2].dX - p[0].dX)) /
+            2;
+        for (const auto& q : p)
+            EXPECT_EQ(q.dZ, 5);
     }
     EXPECT_NEAR(area, 3, 1e-6);
     TMakePolyline line;
-    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(2, 0, 0), TPointX(3, 0, 0)}) line.Points().push_back(p);
+    for (auto p : {TPointX(0, 0, 0), TPointX(1, 0, 0), TPointX(2, 0, 0), TPointX(3, 0, 0)})
+        line.Points().push_back(p);
     TPolylineList none(true);
     TessellatePolygon(line, none);
     EXPECT_EQ(none.Count(), 0);
@@ -166,8 +179,10 @@ TEST(FaceLoopList, OuterOfTwoTrianglesAndOfARing) {
     {
         TaoFaceLoopList f;
         TaoVertexList a, b, tiny;
-        for (auto* v : {V(0, 0), V(1, 0), V(1, 1)}) a.AddItem(v);
-        for (auto* v : {V(0, 0), V(1, 1), V(0, 1)}) b.AddItem(v);
+        for (auto* v : {V(0, 0), V(1, 0), V(1, 1)})
+            a.AddItem(v);
+        for (auto* v : {V(0, 0), V(1, 1), V(0, 1)})
+            b.AddItem(v);
         tiny.AddItem(V(0, 0));
         EXPECT_EQ(f.AddFaceLoop(tiny), -1);
         EXPECT_EQ(f.AddFaceLoop(a), 0);
@@ -176,7 +191,7 @@ TEST(FaceLoopList, OuterOfTwoTrianglesAndOfARing) {
         ASSERT_TRUE(f.GetOuter(outer));
         ASSERT_EQ(outer.Count(), 1);
         EXPECT_EQ(outer[0].Count(), 4);
-        EXPECT_FALSE(f.GetOuter(outer));  // every boundary half-edge visited
+        EXPECT_FALSE(f.GetOuter(outer)); // every boundary half-edge visited
     }
     // Edges freed with the face loops.
     EXPECT_TRUE(V(0, 0)->FEdgeList.empty());
@@ -196,7 +211,8 @@ TEST(FaceLoopList, OuterOfTwoTrianglesAndOfARing) {
     EXPECT_EQ(outer[1].Count(), 4);
     EXPECT_NE(outer[0].IsClipin(), outer[1].IsClipin());
     const TaoVertexList& inner = outer[0].IsClipin() ? outer[0] : outer[1];
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::find(h, h + 4, inner.GetVertexRec(k)) != h + 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(std::find(h, h + 4, inner.GetVertexRec(k)) != h + 4);
     EXPECT_TRUE(o[0]->FEdgeList.empty());
 }
 
@@ -206,7 +222,8 @@ protected:
     TVertexItem* V(double x, double y) { return d.AddPoint(x, y, 0); }
     TaoVertexList* Loop(std::initializer_list<TVertexItem*> vs) {
         auto* l = new TaoVertexList(false);
-        for (auto* v : vs) l->AddItem(v);
+        for (auto* v : vs)
+            l->AddItem(v);
         return l;
     }
 };
@@ -219,7 +236,7 @@ TEST_F(ModelListTest, StagesAndIsSameOrigin) {
     EXPECT_EQ(&m.ClipData(), &m.Origin());
     EXPECT_TRUE(m.IsSameOrigin());
     m.AddClipPoly(Loop({c, b, a}));
-    EXPECT_FALSE(m.IsSameOrigin());  // one loop fewer
+    EXPECT_FALSE(m.IsSameOrigin()); // one loop fewer
     m.AddClipPoly(Loop({e, a, c}));
     EXPECT_EQ(&m.ClipData(), &m.AddrClipData());
     EXPECT_TRUE(m.IsSameOrigin());
@@ -232,11 +249,11 @@ TEST_F(ModelListTest, StagesAndIsSameOrigin) {
     EXPECT_EQ(&m.ClipData(), &m.AddrClipData());
     EXPECT_EQ(m.AddrExClipData().Count(), 0);
     m.SetIsExData(true);
-    EXPECT_FALSE(m.IsSameOrigin());  // clip on, extra clip on and empty
+    EXPECT_FALSE(m.IsSameOrigin()); // clip on, extra clip on and empty
     m.ClearClipData();
     m.SetIsExData(true);
-    EXPECT_TRUE(m.IsSameOrigin());  // no clip and no removal
-    EXPECT_EQ(a->Vertex.x, 0);      // the vertices outlive the cleared loops
+    EXPECT_TRUE(m.IsSameOrigin()); // no clip and no removal
+    EXPECT_EQ(a->Vertex.x, 0);     // the vertices outlive the cleared loops
 }
 
 TEST_F(ModelListTest, SaveAndLoadKeepListsSharingAndSwitches) {
@@ -301,7 +318,8 @@ TEST_F(ModelListTest, SaveAndLoadKeepListsSharingAndSwitches) {
     std::mt19937 rng(11);
     for (int t = 0; t < 3000; ++t) {
         auto mut = bytes;
-        for (int k = 0; k < 2; ++k) mut[rng() % mut.size()] = static_cast<uint8_t>(rng());
+        for (int k = 0; k < 2; ++k)
+            mut[rng() % mut.size()] = static_cast<uint8_t>(rng());
         TDicVertexList dd(3, true);
         TaoModelList mm;
         try {
@@ -322,5 +340,5 @@ TEST(VertexStaList, SortsByStation) {
     EXPECT_EQ(l.Items(2).Pnt, &a);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "TinTestUtil.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/tin/DwaDelaunay.h"
-#include "TinTestUtil.h"
 
 using namespace kel;
 
@@ -39,7 +39,7 @@ TEST(HalfEdgeList, BehavesAsAVectorAcrossItsStorageChange) {
             l.erase(std::remove(l.begin(), l.end(), h), l.end());
             v.erase(std::remove(v.begin(), v.end(), h), v.end());
         } else if (op == 8) {
-            THalfEdgeList c(l);  // a copy, then moved back in
+            THalfEdgeList c(l); // a copy, then moved back in
             ASSERT_TRUE(same(c, v));
             l = THalfEdgeList();
             ASSERT_TRUE(l.empty());
@@ -54,12 +54,13 @@ TEST(HalfEdgeList, BehavesAsAVectorAcrossItsStorageChange) {
         ASSERT_TRUE(same(l, v)) << "step " << step;
         ASSERT_GE(l.capacity(), l.size());
         if (v.size() > 40) {
-            v.resize(3);  // back into the room held in place
+            v.resize(3); // back into the room held in place
             l.erase(l.begin() + 3, l.end());
         }
     }
     THalfEdgeList big;
-    for (auto& h : pool) big.push_back(&h);
+    for (auto& h : pool)
+        big.push_back(&h);
     THalfEdgeList moved(std::move(big));
     EXPECT_EQ(moved.size(), pool.size());
     EXPECT_EQ(moved[63], &pool[63]);
@@ -101,7 +102,7 @@ TEST(VertexMatching, PushPopRestoresAndIsPerThread) {
     PopVertexTolerance();
     PopVertex3DCompare();
     PopVertexTolerance();
-    PopVertexTolerance();  // nothing saved: no change
+    PopVertexTolerance(); // nothing saved: no change
     EXPECT_DOUBLE_EQ(VertexTolerance(), before);
     EXPECT_FALSE(Vertex3DCompare());
     {
@@ -131,13 +132,14 @@ struct TTwoFaces : ::testing::Test {
         ASSERT_NE(tin.AddTriangle(b, d, c, false, 0, true), nullptr);
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(TTwoFaces, TrianglesLinkMatesAndRefuseRepeats) {
     EXPECT_EQ(tin.FaceCount(), 2);
     int mates = 0;
     for (TFaceLoop* F : tin.Faces())
-        for (int k = 0; k < 3; ++k) mates += F->Edge(k)->FMate != nullptr;
+        for (int k = 0; k < 3; ++k)
+            mates += F->Edge(k)->FMate != nullptr;
     EXPECT_EQ(mates, 2);
     std::vector<std::string> log;
     tin.FLogList = &log;
@@ -149,7 +151,8 @@ TEST_F(TTwoFaces, TrianglesLinkMatesAndRefuseRepeats) {
     EXPECT_EQ(tin.FIDCount, 2);
     tin.DeleteTriangle(F);
     EXPECT_EQ(tin.FaceCount(), 1);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(tin.Face(0)->Edge(k)->FMate, nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(tin.Face(0)->Edge(k)->FMate, nullptr);
     EXPECT_TRUE(a->FEdgeList.empty());
     tin.DeleteTriangle(nullptr);
 }
@@ -157,7 +160,7 @@ TEST_F(TTwoFaces, TrianglesLinkMatesAndRefuseRepeats) {
 // The plan extent is that of the corners as they are now: after GetTri,
 // after a corner moved, and for a loop of four corners.
 TEST_F(TTwoFaces, PlanExtentFollowsTheCorners) {
-    TFaceLoop* F = tin.Face(0);  // a, b, c
+    TFaceLoop* F = tin.Face(0); // a, b, c
     TFLTrianglePoint T;
     ASSERT_TRUE(F->GetTri(T));
     auto expect = [](const TFLRectX& r, double x1, double y1, double x2, double y2) {
@@ -261,7 +264,7 @@ TEST(Insertion, CentreInnerSideAndOuterSide) {
             EXPECT_EQ(v->Vertex.y, 0);
         }
         bool again = false;
-        tin.InsertPoint(tin.Face(0), v, again);  // already in a face: nothing
+        tin.InsertPoint(tin.Face(0), v, again); // already in a face: nothing
         EXPECT_EQ(tin.FaceCount(), outer ? 3 : 4);
     }
 }
@@ -276,7 +279,8 @@ TEST(Clear, TwoSurfacesClearedOnTwoThreadsStayConsistent) {
         }
     auto build = [&](TDwaDelaunay& d) {
         for (int i = 0; i < 50; ++i)
-            for (int j = 0; j < 50; ++j) d.AddPoint(i, j, 0, true);
+            for (int j = 0; j < 50; ++j)
+                d.AddPoint(i, j, 0, true);
         d.Mesh2(nullptr);
     };
     for (int round = 0; round < 5; ++round) {
@@ -287,8 +291,10 @@ TEST(Clear, TwoSurfacesClearedOnTwoThreadsStayConsistent) {
         std::thread t2([&] { s2.Tin().Clear(); });
         t1.join();
         t2.join();
-        for (TVertexItem* v : s1.VertexList().Items()) EXPECT_TRUE(v->FEdgeList.empty());
-        for (TVertexItem* v : s2.VertexList().Items()) EXPECT_TRUE(v->FEdgeList.empty());
+        for (TVertexItem* v : s1.VertexList().Items())
+            EXPECT_TRUE(v->FEdgeList.empty());
+        for (TVertexItem* v : s2.VertexList().Items())
+            EXPECT_TRUE(v->FEdgeList.empty());
     }
 }
 
@@ -322,7 +328,8 @@ TEST(VertexList, RangesRangeCopiesSearchesAndPolygonTests) {
 
     // Either orientation of the polygon; points on sides.
     for (bool rev : {false, true}) {
-        if (rev) l.Reverse();
+        if (rev)
+            l.Reverse();
         EXPECT_TRUE(l.PtInPolygon(TPointX(2, 1)));
         EXPECT_FALSE(l.PtInPolygon(TPointX(5, 1)));
     }
@@ -331,7 +338,8 @@ TEST(VertexList, RangesRangeCopiesSearchesAndPolygonTests) {
 
     // A, B, C, B, D loses the spike C and the second B.
     TMakePolyline p;
-    for (TPointX q : {TPointX(0, 0), TPointX(1, 0), TPointX(2, 0), TPointX(1, 0), TPointX(1, 5)}) p.AddPoint(q);
+    for (TPointX q : {TPointX(0, 0), TPointX(1, 0), TPointX(2, 0), TPointX(1, 0), TPointX(1, 5)})
+        p.AddPoint(q);
     EXPECT_TRUE(THalfEdgeTIN::CleanOuterPolyline(p));
     ASSERT_EQ(p.Count(), 3);
     EXPECT_EQ(p[1], TPointX(1, 0));

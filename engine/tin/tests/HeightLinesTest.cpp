@@ -116,9 +116,11 @@ std::vector<TInterXYD> Profile(std::initializer_list<std::pair<double, double>> 
     return v;
 }
 
-void SetLayer(TLuPoints& l, int layer, const std::vector<TInterXYD>& v) { l.SetAnsBuf(layer, int(v.size()), v.data()); }
+void SetLayer(TLuPoints& l, int layer, const std::vector<TInterXYD>& v) {
+    l.SetAnsBuf(layer, int(v.size()), v.data());
+}
 
-}  // namespace
+} // namespace
 
 TEST(HeightLines, AnswerBuffersFilterVerticesAndLayerOneEnds) {
     TLuPoints l;
@@ -220,7 +222,7 @@ TEST(HeightLines, EveryFurtherCrossingClosesOneMoreAreaAndShortLayersNone) {
 
 TEST(HeightLines, PointAndListOperations) {
     TLuPoints p;
-    p.Insert(5, 1, 2, 3);  // without points: the only one
+    p.Insert(5, 1, 2, 3); // without points: the only one
     p.Insert(0, 0, 0, 0);
     p.Insert(2, 9, 9, 9);
     ASSERT_EQ(p.PntCount(), 3);

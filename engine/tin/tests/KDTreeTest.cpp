@@ -14,11 +14,15 @@ namespace {
 using TRes = TDwaKDTree::TResults;
 
 // The packed result's distance by value (no reference to a packed field).
-double DistOf(const TDwaKDTree::TResult& r) { return r.Dist; }
+double DistOf(const TDwaKDTree::TResult& r) {
+    return r.Dist;
+}
 
 double Dist(int axes, const TPointX& a, const TPointX& b) {
-    if (axes == 1) return std::fabs(a.dX - b.dX);
-    if (axes == 2) return std::hypot(a.dX - b.dX, a.dY - b.dY);
+    if (axes == 1)
+        return std::fabs(a.dX - b.dX);
+    if (axes == 2)
+        return std::hypot(a.dX - b.dX, a.dY - b.dY);
     const double dx = a.dX - b.dX, dy = a.dY - b.dY, dz = a.dZ - b.dZ;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
@@ -28,13 +32,15 @@ std::vector<TPointX> GridPoints(int n, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> d(0, 9);
     std::vector<TPointX> p;
-    for (int i = 0; i < n; ++i) p.emplace_back(d(rng), d(rng), d(rng));
+    for (int i = 0; i < n; ++i)
+        p.emplace_back(d(rng), d(rng), d(rng));
     return p;
 }
 
 std::vector<std::pair<double, int>> Brute(int axes, const std::vector<TPointX>& pts, const TPointX& q) {
     std::vector<std::pair<double, int>> all;
-    for (int i = 0; i < static_cast<int>(pts.size()); ++i) all.emplace_back(Dist(axes, q, pts[static_cast<size_t>(i)]), i);
+    for (int i = 0; i < static_cast<int>(pts.size()); ++i)
+        all.emplace_back(Dist(axes, q, pts[static_cast<size_t>(i)]), i);
     std::sort(all.begin(), all.end());
     return all;
 }
@@ -53,7 +59,8 @@ TEST_P(KDTreeAxes, QueriesMatchBruteForce) {
         std::mt19937 rng(seed + 100);
         std::uniform_real_distribution<double> u(-1, 10);
         for (int t = 0; t < 60; ++t) {
-            const TPointX q = t % 5 == 0 ? pts[static_cast<size_t>(t) % pts.size()] : TPointX(u(rng), u(rng), u(rng));
+            const TPointX q =
+                t % 5 == 0 ? pts[static_cast<size_t>(t) % pts.size()] : TPointX(u(rng), u(rng), u(rng));
             const auto ref = Brute(axes, pts, q);
             TRes r;
             tree.NnSearch(q, r);
@@ -67,18 +74,22 @@ TEST_P(KDTreeAxes, QueriesMatchBruteForce) {
                 tree.KnnSearch(q, k, r);
                 const size_t want = std::min(static_cast<size_t>(k), pts.size());
                 ASSERT_EQ(r.size(), want);
-                for (size_t i = 0; i < want; ++i) EXPECT_EQ(DistOf(r[i]), ref[i].first);
+                for (size_t i = 0; i < want; ++i)
+                    EXPECT_EQ(DistOf(r[i]), ref[i].first);
                 // Nearest first, equal distances by index.
                 for (size_t i = 1; i < want; ++i)
-                    EXPECT_TRUE(DistOf(r[i - 1]) < DistOf(r[i]) || (DistOf(r[i - 1]) == DistOf(r[i]) && r[i - 1].Idx < r[i].Idx));
+                    EXPECT_TRUE(DistOf(r[i - 1]) < DistOf(r[i]) ||
+                                (DistOf(r[i - 1]) == DistOf(r[i]) && r[i - 1].Idx < r[i].Idx));
                 if (k > static_cast<int>(pts.size())) {
-                    for (size_t i = 0; i < want; ++i) EXPECT_EQ(r[i].Idx, ref[i].second);
+                    for (size_t i = 0; i < want; ++i)
+                        EXPECT_EQ(r[i].Idx, ref[i].second);
                 }
             }
             for (double radius : {0.0, 1.0, 2.5}) {
                 tree.RadiusSearch(q, radius, r);
                 size_t n = 0;
-                while (n < ref.size() && ref[n].first < radius) ++n;
+                while (n < ref.size() && ref[n].first < radius)
+                    ++n;
                 ASSERT_EQ(r.size(), n) << radius;
                 for (size_t i = 0; i < n; ++i) {
                     EXPECT_EQ(r[i].Idx, ref[i].second);
@@ -91,7 +102,8 @@ TEST_P(KDTreeAxes, QueriesMatchBruteForce) {
             ASSERT_FALSE(r.empty());
             EXPECT_EQ(DistOf(r[0]), ref[0].first);
             for (size_t i = 1; i < r.size(); ++i)
-                EXPECT_TRUE(DistOf(r[i - 1]) < DistOf(r[i]) || (DistOf(r[i - 1]) == DistOf(r[i]) && r[i - 1].Idx < r[i].Idx));
+                EXPECT_TRUE(DistOf(r[i - 1]) < DistOf(r[i]) ||
+                            (DistOf(r[i - 1]) == DistOf(r[i]) && r[i - 1].Idx < r[i].Idx));
         }
     }
 }
@@ -119,7 +131,7 @@ TEST(KDTree, SplitIsLowerMedianWithTiesByIndex) {
 
 TEST(KDTree, EmptyAndSinglePoint) {
     TDwaKDTree tree(3);
-    tree.CancelBuild();  // before a build: no effect
+    tree.CancelBuild(); // before a build: no effect
     TRes r{{1, 1.0}};
     tree.Build(0, [](int) -> const TPointX* { return nullptr; });
     EXPECT_EQ(tree.Root(), nullptr);
@@ -149,12 +161,12 @@ TEST(KDTree, ValidateReadsEachNodesOwnAxis) {
     tree.Build(300, [&](int i) { return &pts[static_cast<size_t>(i)]; });
     tree.Validate();
     const auto* root = tree.Root();
-    const auto* z = root->GetNext(0)->GetNext(0);  // depth 2: axis 2
+    const auto* z = root->GetNext(0)->GetNext(0); // depth 2: axis 2
     ASSERT_EQ(z->Axis(), 2);
     ASSERT_TRUE(z->GetNext(0) && z->GetNext(1));
-    const int zi = static_cast<int>(z - root);  // nodes lie in one store
+    const int zi = static_cast<int>(z - root); // nodes lie in one store
     const double oldZ = z->Coord()[2];
-    tree.TestSetCoord(zi, 2, z->GetNext(1)->Coord()[2] + 1);  // above its high child
+    tree.TestSetCoord(zi, 2, z->GetNext(1)->Coord()[2] + 1); // above its high child
     try {
         tree.Validate();
         ADD_FAILURE() << "broken Z split not found";
@@ -170,7 +182,8 @@ TEST(KDTree, CancelStopsTheBuildQuietly) {
     TDwaKDTree tree(2);
     // Asked while the points are read: the build ends before the first level.
     tree.Build(100, [&](int i) {
-        if (i == 99) tree.CancelBuild();
+        if (i == 99)
+            tree.CancelBuild();
         return &pts[static_cast<size_t>(i)];
     });
     EXPECT_EQ(tree.Root(), nullptr);
@@ -189,10 +202,12 @@ TEST(KDTree, BadAxisCountAndSourceErrors) {
     EXPECT_EQ(bad.Root(), nullptr);
     TDwaKDTree tree(2);
     tree.Build(1, [&](int) { return &p; });
-    EXPECT_THROW(tree.Build(3, [&](int i) -> const TPointX* {
-                     if (i == 2) throw EReadError("source");
-                     return &p;
-                 }),
+    EXPECT_THROW(tree.Build(3,
+                            [&](int i) -> const TPointX* {
+                                if (i == 2)
+                                    throw EReadError("source");
+                                return &p;
+                            }),
                  EReadError);
     EXPECT_EQ(tree.Root(), nullptr);
 }
@@ -201,7 +216,8 @@ TEST(KDTree, PoolSizeDoesNotChangeTheTree) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> u(0, 100);
     std::vector<TPointX> pts;
-    for (int i = 0; i < 20000; ++i) pts.emplace_back(std::floor(u(rng)), u(rng), u(rng));
+    for (int i = 0; i < 20000; ++i)
+        pts.emplace_back(std::floor(u(rng)), u(rng), u(rng));
     TThreadPool none(0), many(6);
     TDwaKDTree a(3, &none), b(3, &many);
     a.Build(20000, [&](int i) { return &pts[static_cast<size_t>(i)]; });
@@ -214,7 +230,8 @@ TEST(KDTree, PoolSizeDoesNotChangeTheTree) {
         sa.pop_back();
         sb.pop_back();
         ASSERT_EQ(x == nullptr, y == nullptr);
-        if (!x) continue;
+        if (!x)
+            continue;
         ASSERT_EQ(x->Idx(), y->Idx());
         for (int s = 0; s < 2; ++s) {
             sa.push_back(x->GetNext(s));
@@ -223,5 +240,5 @@ TEST(KDTree, PoolSizeDoesNotChangeTheTree) {
     }
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

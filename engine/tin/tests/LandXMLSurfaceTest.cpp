@@ -30,7 +30,7 @@ TLandXMLSurfaceData Square(const char* desc, double x0, double z = 1) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LandXMLSurface, CountLineOfTheFirstSurface) {
     TestDir();

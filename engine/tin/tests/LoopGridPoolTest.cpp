@@ -1,8 +1,8 @@
 // The location grid and the face list of a large TIN built on a pool are
 // the ones the face by face build gives: the same cell lists in the same
 // order, the same triangle copies, the same walk starts and heights.
-#include "engine/tin/DwaDelaunay.h"
 #include "engine/drawing/PolylineList.h"
+#include "engine/tin/DwaDelaunay.h"
 #include "platform/sys/ThreadPool.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ TGridState Snapshot(THalfEdgeTIN& tin) {
     TGridState s;
     TFaceLoopGrid& g = tin.Grid();
     s.Rect = g.Rect();
-    for (int i = 0; i < g.Count(); ++i) s.Cells.push_back(g.Item(i).FList);
+    for (int i = 0; i < g.Count(); ++i)
+        s.Cells.push_back(g.Item(i).FList);
     for (size_t i = 0; i < tin.Faces().size(); ++i) {
         const TFaceLoopGrid::TTriEntry* e = g.Entry(static_cast<int>(i));
         s.Entries.push_back(e ? *e : TFaceLoopGrid::TTriEntry{{}, {}, {}, {-2, -2, -2}, nullptr});
@@ -34,13 +35,15 @@ TGridState Snapshot(THalfEdgeTIN& tin) {
     const int div = TFaceLoopGrid::kHintDiv;
     for (int r = 0; r < g.YCount() * div; ++r)
         for (int c = 0; c < g.XCount() * div; ++c)
-            s.Hints.push_back(g.Hint(s.Rect.dX1 + (c + 0.5) * g.XPitch() / div, s.Rect.dY1 + (r + 0.5) * g.YPitch() / div));
+            s.Hints.push_back(
+                g.Hint(s.Rect.dX1 + (c + 0.5) * g.XPitch() / div, s.Rect.dY1 + (r + 0.5) * g.YPitch() / div));
     return s;
 }
 
 bool SameEntry(const TFaceLoopGrid::TTriEntry& a, const TFaceLoopGrid::TTriEntry& b) {
     return std::memcmp(a.x, b.x, sizeof a.x) == 0 && std::memcmp(a.y, b.y, sizeof a.y) == 0 &&
-           std::memcmp(a.z, b.z, sizeof a.z) == 0 && std::memcmp(a.mate, b.mate, sizeof a.mate) == 0 && a.face == b.face;
+           std::memcmp(a.z, b.z, sizeof a.z) == 0 && std::memcmp(a.mate, b.mate, sizeof a.mate) == 0 &&
+           a.face == b.face;
 }
 
 class LoopGridPool : public ::testing::Test {
@@ -92,7 +95,8 @@ TEST_F(LoopGridPool, HeightsAndFaceListEqualWithAndWithoutPool) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> u(-10, 1010);
     std::vector<TPointX> probes;
-    for (int i = 0; i < 2000; ++i) probes.emplace_back(u(rng), u(rng), 0);
+    for (int i = 0; i < 2000; ++i)
+        probes.emplace_back(u(rng), u(rng), 0);
 
     auto heights = [&](TThreadPool* p) {
         std::vector<double> h;
@@ -128,5 +132,5 @@ TEST_F(LoopGridPool, HeightsAndFaceListEqualWithAndWithoutPool) {
     }
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

@@ -53,7 +53,8 @@ TEST_F(LuLineStyle, FreshListHoldsTheBuiltInEntries) {
         int idx;
         double value;
         int32_t color;
-    } want[] = {{0, 5.0, 1}, {1, 0, 73}, {2, 0, 253}, {4, 0, 150}, {5, 10, 130}, {10, 60, 20}, {16, 0, 171}, {18, 0, 30}};
+    } want[] = {{0, 5.0, 1},  {1, 0, 73},   {2, 0, 253},  {4, 0, 150},
+                {5, 10, 130}, {10, 60, 20}, {16, 0, 171}, {18, 0, 30}};
     TLuLineStyleList l;
     EXPECT_EQ(l.Count(), 19);
     for (const auto& w : want) {
@@ -69,7 +70,7 @@ TEST_F(LuLineStyle, StoredValuesOfAnyLengthAndTheOlderName) {
     struct Case {
         const char* name;
         int entries;
-        int changed;  // entries taken from the value
+        int changed; // entries taken from the value
     } cases[] = {{"LuLStyleX", 20, 19}, {"LuLStyleX", 19, 19}, {"LuLStyleX", 3, 3}, {"LuLStyle", 19, 19}};
     for (const Case& c : cases) {
         SetUp();
@@ -88,7 +89,7 @@ TEST_F(LuLineStyle, StoredValuesOfAnyLengthAndTheOlderName) {
     WriteValue("LuLStyle", Entries(19));
     WriteValue("LuLStyleX", std::vector<uint8_t>(16, 0));
     EXPECT_EQ(TLuLineStyleList().GetItems(0).dValue, 0.0);
-    EXPECT_EQ(TLuLineStyleList().GetItems(1).dValue, 0.0);  // the default: the older value is not read
+    EXPECT_EQ(TLuLineStyleList().GetItems(1).dValue, 0.0); // the default: the older value is not read
 }
 
 TEST_F(LuLineStyle, StreamCountsAndWhatTheyChange) {
@@ -109,7 +110,7 @@ TEST_F(LuLineStyle, StreamCountsAndWhatTheyChange) {
         l.LoadFromStream(m);
         EXPECT_EQ(l.Count(), 5);
         EXPECT_EQ(l.GetItems(4).LStyle.nColor, 14);
-        EXPECT_EQ(l.GetItems(5).dValue, 10.0);  // default kept
+        EXPECT_EQ(l.GetItems(5).dValue, 10.0); // default kept
         TMemoryStream out;
         l.SaveToStream(out);
         EXPECT_EQ(l.Count(), 19);
@@ -124,10 +125,11 @@ TEST_F(LuLineStyle, StreamCountsAndWhatTheyChange) {
 
 TEST_F(LuLineStyle, SavedStreamReadsBackByteForByteAndAssignWritesTheSettings) {
     TLuLineStyleList a;
-    for (int i = 0; i < 19; ++i) a.SetItems(i, {i * 0.5, {i % 5, 200 - i}});
+    for (int i = 0; i < 19; ++i)
+        a.SetItems(i, {i * 0.5, {i % 5, 200 - i}});
     TMemoryStream m;
     a.SaveToStream(m);
-    SetUp();  // settings back to the defaults
+    SetUp(); // settings back to the defaults
     TLuLineStyleList b;
     a.AssignTo(b);
     TMemoryStream m2;
@@ -146,7 +148,7 @@ TEST_F(LuLineStyle, TruncatedOrMutatedStreamsFailOrReadWhole) {
         r.SetItems(0, {77, {1, 2}});
         TMemoryStream c(std::vector<uint8_t>(good.begin(), good.begin() + long(len)));
         EXPECT_THROW(r.LoadFromStream(c, false), EReadError) << len;
-        EXPECT_EQ(r.GetItems(0).dValue, 77.0) << len;  // left as it was
+        EXPECT_EQ(r.GetItems(0).dValue, 77.0) << len; // left as it was
         EXPECT_EQ(r.Count(), 19);
     }
     std::mt19937 g(11);
@@ -166,4 +168,4 @@ TEST_F(LuLineStyle, TruncatedOrMutatedStreamsFailOrReadWhole) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <random>
 
-#include "engine/tin/LuxExports.h"
 #include "engine/tin/LuGuideStyle.h"
+#include "engine/tin/LuxExports.h"
 #include "engine/tin/LuxFile.h"
 #include "engine/tin/tests/LuxTestUtil.h"
 
@@ -29,7 +29,8 @@ std::vector<TParsed> ParseChunks(const Bytes& b) {
         c.At = p + 5;
         out.push_back(c);
         p += 5 + c.Size;
-        if (c.Type == 0) break;
+        if (c.Type == 0)
+            break;
     }
     EXPECT_EQ(p, b.size());
     return out;
@@ -39,9 +40,11 @@ std::vector<TParsed> ParseChunks(const Bytes& b) {
 void FillJob(TLuxFile& f, uint32_t seed) {
     std::mt19937 rng(seed);
     for (int t = 0; t < kLuxDataTypeCount; ++t) {
-        if (!IsOpaqueLuxChunk(t)) continue;
+        if (!IsOpaqueLuxChunk(t))
+            continue;
         Bytes b(size_t(rng() % 40 + 1));
-        for (auto& c : b) c = uint8_t(rng());
+        for (auto& c : b)
+            c = uint8_t(rng());
         f.OpaqueChunk(TLuxDataType(t)) = b;
     }
     f.LuLines().Add(1, 2, 3, 4, AnsiString("a"));
@@ -51,12 +54,12 @@ void FillJob(TLuxFile& f, uint32_t seed) {
     f.LuRstList() = {"/photo/a.tif", "写真.jpg"};
     Lattice(f.MeshList().GetItems(f.MeshList().Emplace()), 4, 10, [](double x, double y) { return x + y; });
     f.MeshList().GetAttr(0).Name = "地表";
-    f.MeshList().GetAttr(0).Desc = "ExistingGround";  // an empty one reads back as this
+    f.MeshList().GetAttr(0).Desc = "ExistingGround"; // an empty one reads back as this
     f.MeshList().GetAttr(0).AlignmentRefs = {"R1", "本線"};
     TDwaDelaunayList& layer = f.SoilList().GetItems(f.SoilList().Emplace());
     Lattice(layer.GetItems(layer.Emplace()), 3, 10, [](double, double) { return -2.0; });
     layer.GetAttr(0).Desc = "SoilLayer-1";
-    layer.GetAttr(0).Color = 17;  // colour 0 reads back as the table colour
+    layer.GetAttr(0).Color = 17; // colour 0 reads back as the table colour
     f.MakeContourInfo().Rec.PitK = 5;
     f.MakeContourInfo().Rec.PitS = 1;
     f.Lu3DViewData().BrowserMode = bmPLAN;
@@ -65,7 +68,7 @@ void FillJob(TLuxFile& f, uint32_t seed) {
     f.Lu3DViewData().ZoomFact = 250;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LuxFile, NewFileIsMagicAndNineteenChunksDownToTheEnd) {
     TestDir();
@@ -75,10 +78,13 @@ TEST(LuxFile, NewFileIsMagicAndNineteenChunksDownToTheEnd) {
     EXPECT_EQ(0, std::memcmp(b.data(), "Orv-Lu LuxFILE\x1a\x00", 16));
     const auto chunks = ParseChunks(b);
     ASSERT_EQ(chunks.size(), 19u);
-    for (int i = 0; i < 19; ++i) EXPECT_EQ(chunks[size_t(i)].Type, 18 - i);
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(chunks[size_t(i)].Type, 18 - i);
     for (const auto& c : chunks) {
-        const bool empty = c.Type == 0 || c.Type == 6 || c.Type == 14 || c.Type == 15 || IsOpaqueLuxChunk(c.Type);
-        if (empty) EXPECT_EQ(c.Size, 0u) << int(c.Type);
+        const bool empty =
+            c.Type == 0 || c.Type == 6 || c.Type == 14 || c.Type == 15 || IsOpaqueLuxChunk(c.Type);
+        if (empty)
+            EXPECT_EQ(c.Size, 0u) << int(c.Type);
     }
     // The 3D view record is 59 bytes and the contour settings 161.
     EXPECT_EQ(chunks[18 - 12].Size, 59u);
@@ -97,11 +103,13 @@ TEST(LuxFile, FullJobSavesBackByteIdenticalAndKeepsForeignChunks) {
     const Bytes b = Save(g);
     {
         auto ca = ParseChunks(a), cb = ParseChunks(b);
-        for (size_t i = 0; i < ca.size() && i < cb.size(); ++i) EXPECT_EQ(ca[i].Size, cb[i].Size) << int(ca[i].Type);
+        for (size_t i = 0; i < ca.size() && i < cb.size(); ++i)
+            EXPECT_EQ(ca[i].Size, cb[i].Size) << int(ca[i].Type);
     }
     ASSERT_EQ(b.size(), a.size());
     size_t diff = 0;
-    while (diff < a.size() && a[diff] == b[diff]) ++diff;
+    while (diff < a.size() && a[diff] == b[diff])
+        ++diff;
     EXPECT_EQ(diff, a.size());
     EXPECT_EQ(g.LuRstList(), (std::vector<std::string>{"/photo/a.tif", "写真.jpg"}));
     EXPECT_EQ(g.MeshList().GetAttr(0).AlignmentRefs, (std::vector<std::string>{"R1", "本線"}));
@@ -118,7 +126,7 @@ TEST(LuxFile, UnknownChunkIsSkippedByItsSize) {
     Chunk(b, 200, Bytes(7, 0xEE));
     TMakeContourInfo ci;
     ci.Rec.PitS = 2.5;
-    ci.Rec.MojiSize = 0;  // read back as 3.5
+    ci.Rec.MojiSize = 0; // read back as 3.5
     Bytes p;
     Put(p, &ci.Rec, sizeof ci.Rec);
     Chunk(b, 9, p);
@@ -129,7 +137,7 @@ TEST(LuxFile, UnknownChunkIsSkippedByItsSize) {
     const TMakeContourInfo_Rec r = f.MakeContourInfo().Rec;
     EXPECT_EQ(double(r.PitS), 2.5);
     EXPECT_EQ(double(r.MojiSize), 3.5);
-    EXPECT_EQ(e.size(), 2u);  // 9 and the end
+    EXPECT_EQ(e.size(), 2u); // 9 and the end
 }
 
 TEST(LuxFile, CurrentHeightLinesWinOverTheFirstFormatInEitherOrder) {
@@ -143,9 +151,11 @@ TEST(LuxFile, CurrentHeightLinesWinOverTheFirstFormatInEitherOrder) {
     old.SaveToStream_old(mo);
     for (bool curFirst : {true, false}) {
         Bytes b = Magic();
-        if (curFirst) Chunk(b, 3, mc.Bytes());
+        if (curFirst)
+            Chunk(b, 3, mc.Bytes());
         Chunk(b, 1, mo.Bytes());
-        if (!curFirst) Chunk(b, 3, mc.Bytes());
+        if (!curFirst)
+            Chunk(b, 3, mc.Bytes());
         Chunk(b, 0, {});
         TLuxFile f;
         Load(f, b);
@@ -326,7 +336,8 @@ struct TSink {
         auto* self = static_cast<TSink*>(ctx);
         ++self->Calls;
         self->Got.resize(size_t(BytesLeft(S)));
-        if (!self->Got.empty()) S.ReadBuffer(self->Got.data(), int64_t(self->Got.size()));
+        if (!self->Got.empty())
+            S.ReadBuffer(self->Got.data(), int64_t(self->Got.size()));
     }
 };
 
@@ -340,7 +351,7 @@ struct TSource {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(LuxExports, SavedMeshChunkComesBackExactlyThroughADrawingName) {
     const std::string dir = TestDir();
@@ -360,7 +371,7 @@ TEST(LuxExports, SavedMeshChunkComesBackExactlyThroughADrawingName) {
     EXPECT_FALSE(brelLux_HasSoilLayer((dir + "/road.dov").c_str()));
     TSink soil;
     EXPECT_TRUE(brelLoadFormLux_SoilLayers((dir + "/road.dov").c_str(), &soil, &TSink::Proc));
-    EXPECT_EQ(soil.Calls, 1);  // the soil chunk of a new file holds an empty layer list
+    EXPECT_EQ(soil.Calls, 1); // the soil chunk of a new file holds an empty layer list
 }
 
 TEST(LuxExports, EmptyMeshChunkIsTrueWithoutCallingTheProcedure) {
@@ -395,7 +406,8 @@ TEST(LuxExports, MissingOrForeignFilesGiveFalse) {
 namespace {
 
 // A guide-style item: class block, then style block.
-void PutStyle(Bytes& b, int32_t code, bool line, uint32_t lineColor, bool text, uint32_t textColor, bool valid, double value) {
+void PutStyle(Bytes& b, int32_t code, bool line, uint32_t lineColor, bool text, uint32_t textColor,
+              bool valid, double value) {
     PutV<uint32_t>(b, 4);
     PutV<int32_t>(b, code);
     PutV<uint32_t>(b, 19);
@@ -416,11 +428,12 @@ Bytes GuideBytes(const TLu3DViewGuideStyleList& l) {
 // The payload of chunk Type in a saved file.
 Bytes ChunkPayload(const Bytes& file, uint8_t Type) {
     for (const TParsed& c : ParseChunks(file))
-        if (c.Type == Type) return Bytes(file.begin() + long(c.At), file.begin() + long(c.At + c.Size));
+        if (c.Type == Type)
+            return Bytes(file.begin() + long(c.At), file.begin() + long(c.At + c.Size));
     return {};
 }
 
-}  // namespace
+} // namespace
 
 TEST(LuxFile, EmptyDataHidesTheGuideStylesButTheBoundingBoxLine) {
     TestDir();
@@ -514,7 +527,7 @@ TEST(LuxFile, LineStyleChunkRoundTripsAndReachesTheUserSettingsOnlyWhenTheFileIs
 
     Load(g, saved);
     EXPECT_EQ(g.LineStyles().GetItems(7).dValue, 123.25);
-    EXPECT_EQ(TLuLineStyleList().GetItems(7).LStyle.nColor, 200);  // now the user's
+    EXPECT_EQ(TLuLineStyleList().GetItems(7).LStyle.nColor, 200); // now the user's
     EXPECT_EQ(Save(g), saved);
 }
 
@@ -530,7 +543,7 @@ TEST(LuxFile, GuideStyleListTruncatedOrMutatedFailsOrReadsBothFigures) {
         r.Init();
         TMemoryStream c(Bytes(good.begin(), good.begin() + long(len)));
         EXPECT_THROW(r.LoadFromStream(c), EReadError) << len;
-        EXPECT_EQ(r.Count(), 2);  // kept as it was
+        EXPECT_EQ(r.Count(), 2); // kept as it was
     }
     std::mt19937 g(3);
     for (int round = 0; round < 2000; ++round) {
@@ -558,13 +571,20 @@ TEST(LuxFile, ViewDisplaySwitchesAreTheirOwnBits) {
     using S = void (TLu3dViewData::*)(bool);
     using G = bool (TLu3dViewData::*)() const;
     const std::pair<S, G> flags[] = {
-        {&TLu3dViewData::SetDrawColor1, &TLu3dViewData::DrawColor1}, {&TLu3dViewData::SetDrawColor2, &TLu3dViewData::DrawColor2},
-        {&TLu3dViewData::SetDrawColor3, &TLu3dViewData::DrawColor3}, {&TLu3dViewData::SetDrawColor4, &TLu3dViewData::DrawColor4},
-        {&TLu3dViewData::SetTinDraw, &TLu3dViewData::TinDraw},       {&TLu3dViewData::SetSolidDraw, &TLu3dViewData::SolidDraw},
-        {&TLu3dViewData::SetShapeDraw, &TLu3dViewData::ShapeDraw},   {&TLu3dViewData::SetZeroDraw, &TLu3dViewData::ZeroDraw},
-        {&TLu3dViewData::SetContourDraw, &TLu3dViewData::ContourDraw}, {&TLu3dViewData::SetRstDraw, &TLu3dViewData::RstDraw},
-        {&TLu3dViewData::SetDotSize, &TLu3dViewData::DotSize},       {&TLu3dViewData::SetGuideDraw, &TLu3dViewData::GuideDraw},
-        {&TLu3dViewData::SetPointDraw, &TLu3dViewData::PointDraw},   {&TLu3dViewData::SetHataDraw, &TLu3dViewData::HataDraw},
+        {&TLu3dViewData::SetDrawColor1, &TLu3dViewData::DrawColor1},
+        {&TLu3dViewData::SetDrawColor2, &TLu3dViewData::DrawColor2},
+        {&TLu3dViewData::SetDrawColor3, &TLu3dViewData::DrawColor3},
+        {&TLu3dViewData::SetDrawColor4, &TLu3dViewData::DrawColor4},
+        {&TLu3dViewData::SetTinDraw, &TLu3dViewData::TinDraw},
+        {&TLu3dViewData::SetSolidDraw, &TLu3dViewData::SolidDraw},
+        {&TLu3dViewData::SetShapeDraw, &TLu3dViewData::ShapeDraw},
+        {&TLu3dViewData::SetZeroDraw, &TLu3dViewData::ZeroDraw},
+        {&TLu3dViewData::SetContourDraw, &TLu3dViewData::ContourDraw},
+        {&TLu3dViewData::SetRstDraw, &TLu3dViewData::RstDraw},
+        {&TLu3dViewData::SetDotSize, &TLu3dViewData::DotSize},
+        {&TLu3dViewData::SetGuideDraw, &TLu3dViewData::GuideDraw},
+        {&TLu3dViewData::SetPointDraw, &TLu3dViewData::PointDraw},
+        {&TLu3dViewData::SetHataDraw, &TLu3dViewData::HataDraw},
     };
     for (int bit = 0; bit < 14; ++bit) {
         TLu3dViewData d;

@@ -16,7 +16,8 @@ namespace kel::luxtest {
 // A settings folder of the test process's own, so that no user file counts.
 inline std::string TestDir() {
     static const std::string dir = [] {
-        std::string d = std::filesystem::temp_directory_path().string() + "/kel_lux_test_" + std::to_string(::getpid());
+        std::string d =
+            std::filesystem::temp_directory_path().string() + "/kel_lux_test_" + std::to_string(::getpid());
         std::filesystem::create_directories(d);
         ::setenv("KEL_CONFIG_HOME", d.c_str(), 1);
         return d;
@@ -26,15 +27,21 @@ inline std::string TestDir() {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes MemBytes(TMemoryStream& m) { return m.Bytes(); }
+inline Bytes MemBytes(TMemoryStream& m) {
+    return m.Bytes();
+}
 
 inline void Put(Bytes& b, const void* p, size_t n) {
     const auto* c = static_cast<const uint8_t*>(p);
     b.insert(b.end(), c, c + n);
 }
-template <class T> void PutV(Bytes& b, T v) { Put(b, &v, sizeof v); }
+template <class T> void PutV(Bytes& b, T v) {
+    Put(b, &v, sizeof v);
+}
 
-inline Bytes Magic() { return Bytes(kLuxMagic, kLuxMagic + 16); }
+inline Bytes Magic() {
+    return Bytes(kLuxMagic, kLuxMagic + 16);
+}
 inline void Chunk(Bytes& b, uint8_t type, const Bytes& payload) {
     PutV<uint8_t>(b, type);
     PutV<uint32_t>(b, uint32_t(payload.size()));
@@ -44,7 +51,8 @@ inline void Chunk(Bytes& b, uint8_t type, const Bytes& payload) {
 // A lattice surface of n x n points with heights given by f.
 template <class F> void Lattice(TDwaDelaunay& d, int n, double step, F f) {
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) d.AddPoint(i * step, j * step, f(i * step, j * step));
+        for (int j = 0; j < n; ++j)
+            d.AddPoint(i * step, j * step, f(i * step, j * step));
     d.Mesh2(nullptr);
 }
 
@@ -59,4 +67,4 @@ inline void Load(TLuxFile& f, const Bytes& b, TLuxExistsMap* e = nullptr) {
     f.LoadFromStream(m, e);
 }
 
-}  // namespace kel::luxtest
+} // namespace kel::luxtest

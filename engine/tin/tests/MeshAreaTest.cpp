@@ -21,11 +21,13 @@ protected:
     // A closed chain over shared vertices (the first repeated at the end).
     std::unique_ptr<TVertexList> Chain(std::initializer_list<std::pair<double, double>> pts) {
         auto l = std::make_unique<TVertexList>(false);
-        for (auto [x, y] : pts) l->AddItem(Find(x, y));
+        for (auto [x, y] : pts)
+            l->AddItem(Find(x, y));
         l->AddItem(l->First());
         return l;
     }
-    TTempAreaInfo& Area(TTempAreaInfoList& list, double value, std::initializer_list<std::pair<double, double>> pts) {
+    TTempAreaInfo& Area(TTempAreaInfoList& list, double value,
+                        std::initializer_list<std::pair<double, double>> pts) {
         TTempAreaInfo& a = list[list.Add(value)];
         a.PolyVList = Chain(pts);
         return a;
@@ -35,8 +37,10 @@ protected:
 TEST_F(AreaTest, PointInVertexPolygonBothOrientations) {
     TDwaMeshAreaItem ccw, cw;
     TVertexList a(false), b(false);
-    for (auto [x, y] : {std::pair{0.0, 0.0}, {10, 0}, {10, 10}, {0, 10}}) a.AddItem(Find(x, y));
-    for (int i = a.Count() - 1; i >= 0; --i) b.AddItem(a[i]);
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {10, 0}, {10, 10}, {0, 10}})
+        a.AddItem(Find(x, y));
+    for (int i = a.Count() - 1; i >= 0; --i)
+        b.AddItem(a[i]);
     ccw.SetVertexItems(&a);
     cw.SetVertexItems(&b);
     for (auto* it : {&ccw, &cw}) {
@@ -55,7 +59,7 @@ TEST_F(AreaTest, PointInVertexPolygonBothOrientations) {
     double len = -1;
     EXPECT_TRUE(ccw.VertexOnlineCheck(TPointX(10, 4), idx, len));
     EXPECT_EQ(idx, 1);
-    EXPECT_FALSE(ccw.VertexOnlineCheck(TPointX(0, 5), idx, len));  // last to first is not a side
+    EXPECT_FALSE(ccw.VertexOnlineCheck(TPointX(0, 5), idx, len)); // last to first is not a side
     EXPECT_EQ(idx, -1);
     a.AddItem(a.First());
     ccw.SetVertexItems(&a);
@@ -65,7 +69,8 @@ TEST_F(AreaTest, PointInVertexPolygonBothOrientations) {
 TEST_F(AreaTest, ListStreamAssignAndErrors) {
     TDwaMeshAreaList list;
     TDwaMeshAreaItem& it = list[list.Add()];
-    for (auto p : {TPointX(0, 0, 1), TPointX(4, 0, 2), TPointX(4, 4, 3), TPointX(0, 0, 1)}) it.Points().push_back(p);
+    for (auto p : {TPointX(0, 0, 1), TPointX(4, 0, 2), TPointX(4, 4, 3), TPointX(0, 0, 1)})
+        it.Points().push_back(p);
     it.Value = 2.5;
     list.Add();
     EXPECT_THROW(list.GetItems(2), EListError);
@@ -120,7 +125,8 @@ TEST_F(AreaTest, AddAreaItemFilters) {
     TTempAreaInfoList list;
     auto item = [](std::initializer_list<TPointX> pts, double v) {
         TDwaMeshAreaItem it;
-        for (const auto& p : pts) it.Points().push_back(p);
+        for (const auto& p : pts)
+            it.Points().push_back(p);
         it.Value = v;
         return it;
     };
@@ -128,7 +134,8 @@ TEST_F(AreaTest, AddAreaItemFilters) {
     auto three = item({{0, 0}, {1, 0}, {0, 0}}, 1);
     auto tiny = item({{0, 0}, {1, 0}, {1, 1}, {0, 0}}, 1e-9);
     auto cw = item({{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, 1);
-    for (auto* it : {&open, &three, &tiny}) list.AddAreaItem(*it);
+    for (auto* it : {&open, &three, &tiny})
+        list.AddAreaItem(*it);
     EXPECT_EQ(list.Count(), 0);
     list.AddAreaItem(cw);
     ASSERT_EQ(list.Count(), 1);
@@ -167,7 +174,8 @@ TEST_F(AreaTest, AdversarialUnionsEnd) {
     // runs): every union ends; a refused one changes nothing, an accepted
     // one leaves a closed outline and an emptied partner.
     std::vector<TVertexItem*> pool;
-    for (int i = 0; i < 7; ++i) pool.push_back(V(i, i * i % 5));
+    for (int i = 0; i < 7; ++i)
+        pool.push_back(V(i, i * i % 5));
     std::mt19937 rng(21);
     int joined = 0;
     for (int t = 0; t < 3000; ++t) {
@@ -175,7 +183,8 @@ TEST_F(AreaTest, AdversarialUnionsEnd) {
         for (TTempAreaInfo* it : {&a, &b}) {
             it->PolyVList = std::make_unique<TVertexList>(false);
             const int n = 3 + static_cast<int>(rng() % 6);
-            for (int k = 0; k < n; ++k) it->PolyVList->AddItem(pool[rng() % pool.size()]);
+            for (int k = 0; k < n; ++k)
+                it->PolyVList->AddItem(pool[rng() % pool.size()]);
             it->PolyVList->AddItem(it->PolyVList->First());
         }
         std::vector<TVertexItem*> before(a.PolyVList->Items());
@@ -231,5 +240,5 @@ TEST_F(AreaTest, AdjustNestsLevels) {
     }
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

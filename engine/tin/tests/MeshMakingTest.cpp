@@ -18,7 +18,8 @@ namespace {
 
 std::vector<TPointX> Line(int n, double z0 = 1) {
     std::vector<TPointX> p;
-    for (int i = 0; i < n; ++i) p.emplace_back(i, 0, z0);
+    for (int i = 0; i < n; ++i)
+        p.emplace_back(i, 0, z0);
     return p;
 }
 
@@ -40,7 +41,8 @@ struct TDrawing {
         auto* pl = static_cast<TPolyLine*>(BrelAllocMem(sizeof(TPolyLine)));
         new (pl) TPolyLine();
         AllocPolyLine(*pl, int32_t(pts.size()));
-        for (size_t i = 0; i < pts.size(); ++i) pl->lpPoint[i] = pts[i];
+        for (size_t i = 0; i < pts.size(); ++i)
+            pl->lpPoint[i] = pts[i];
         TBlock* b = P->lpTopBlock;
         THeader* h = NewHeader();
         h->nType = type;
@@ -66,7 +68,10 @@ struct TWindow : IBrelInterface {
     TLuxFile* GetLux() override { return &Lux; }
     TMgrCtrl* GetGrCtl() override { return nullptr; }
     bool GetViewAngle(TSetViewAngle&) override { return false; }
-    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString&, int32_t, int32_t, int32_t) override { return nullptr; }
+    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString&, int32_t, int32_t,
+                      int32_t) override {
+        return nullptr;
+    }
     void RegisterFigures(const std::vector<THeader*>&) override {}
 };
 
@@ -81,10 +86,12 @@ TMakeMeshInfoRec Settings() {
 // Height points over a 30 x 30 square on layer 5.
 void Ground(TDrawing& d) {
     for (int i = 0; i <= 3; ++i)
-        for (int j = 0; j <= 3; ++j) d.Poly(BREL_POLYLINE, 5, {{i * 10.0, j * 10.0, 5.0 + i}, {i * 10.0 + 0.5, j * 10.0 + 0.5, 5.0 + i}});
+        for (int j = 0; j <= 3; ++j)
+            d.Poly(BREL_POLYLINE, 5,
+                   {{i * 10.0, j * 10.0, 5.0 + i}, {i * 10.0 + 0.5, j * 10.0 + 0.5, 5.0 + i}});
 }
 
-}  // namespace
+} // namespace
 
 TEST(MeshMaking, CullingModes) {
     TCullingPolyline cull;
@@ -95,13 +102,15 @@ TEST(MeshMaking, CullingModes) {
     EXPECT_EQ(out.size(), 5u);
     TMakeMeshVertexClass::GetOptPolyline(out, Line(36), false, cull, 2);
     std::vector<double> xs;
-    for (const auto& p : out) xs.push_back(p.dX);
+    for (const auto& p : out)
+        xs.push_back(p.dX);
     EXPECT_EQ(xs, (std::vector<double>{0, 10, 20, 30, 35}));
     auto stepped = Line(36);
     stepped[17].dZ = 9;
     TMakeMeshVertexClass::GetOptPolyline(out, stepped, false, cull, 2);
     xs.clear();
-    for (const auto& p : out) xs.push_back(p.dX);
+    for (const auto& p : out)
+        xs.push_back(p.dX);
     EXPECT_EQ(xs, (std::vector<double>{0, 10, 16, 17, 18, 28, 35}));
     // A straight line of one height keeps only its ends by angle culling.
     TMakeMeshVertexClass::GetOptPolyline(out, Line(6), false, cull, 3);
@@ -120,12 +129,14 @@ TEST(MeshMaking, AreaLimitsPointsAndCutsPolylines) {
     {
         // Out, in, out, in again: two pieces ending at the crossings.
         TMakeMeshVertexClass v(&area);
-        v.AddPolyline({{-5, 2, 0}, {5, 2, 10}, {15, 2, 20}, {15, 8, 20}, {5, 8, 30}, {5, 20, 30}}, false, true, cull, 0, 0);
+        v.AddPolyline({{-5, 2, 0}, {5, 2, 10}, {15, 2, 20}, {15, 8, 20}, {5, 8, 30}, {5, 20, 30}}, false,
+                      true, cull, 0, 0);
         EXPECT_EQ(v.EdgeList.Count(), 4);
         bool crossingHeight = false;
         for (int i = 0; i < v.EdgeList.Count(); ++i)
             for (TVertexItem* e : {v.EdgeList.GetItems(i)->v1, v.EdgeList.GetItems(i)->v2})
-                if (e->Vertex.x == 0 && std::fabs(e->Vertex.z - 5) < 1e-9) crossingHeight = true;
+                if (e->Vertex.x == 0 && std::fabs(e->Vertex.z - 5) < 1e-9)
+                    crossingHeight = true;
         EXPECT_TRUE(crossingHeight);
     }
     {
@@ -145,13 +156,16 @@ TEST(MeshMaking, OneMeshPerAreaAndSelfCrossingAreasIgnored) {
         int Meshes;
     } cases[] = {
         {{}, 1},
-        {{{{-1, -1, 0}, {15, -1, 0}, {15, 31, 0}, {-1, 31, 0}}, {{15, -1, 0}, {31, -1, 0}, {31, 31, 0}, {15, 31, 0}}}, 2},
-        {{{{-1, -1, 0}, {31, 31, 0}, {31, -1, 0}, {-1, 31, 0}}}, 1},  // a bow tie
+        {{{{-1, -1, 0}, {15, -1, 0}, {15, 31, 0}, {-1, 31, 0}},
+          {{15, -1, 0}, {31, -1, 0}, {31, 31, 0}, {15, 31, 0}}},
+         2},
+        {{{{-1, -1, 0}, {31, 31, 0}, {31, -1, 0}, {-1, 31, 0}}}, 1}, // a bow tie
     };
     for (const auto& c : cases) {
         TDrawing d;
         Ground(d);
-        for (const auto& a : c.Areas) d.Poly(BREL_POLYGON, 4094, a);
+        for (const auto& a : c.Areas)
+            d.Poly(BREL_POLYGON, 4094, a);
         TLuxFile lux;
         TWindow w(d, lux);
         std::string err;
@@ -168,7 +182,8 @@ TEST(MeshMaking, OneMeshPerAreaAndSelfCrossingAreasIgnored) {
         EXPECT_TRUE(lux.MeshList().IsLuV40());
         EXPECT_EQ(int(HasLayerFigure(*d.P, {LU_TIN})), 1);
         int tinFigures = 0;
-        for (THeader* h = d.P->lpTopBlock->lpTop; h; h = h->lpNext) tinFigures += h->nLayer == LU_TIN;
+        for (THeader* h = d.P->lpTopBlock->lpTop; h; h = h->lpNext)
+            tinFigures += h->nLayer == LU_TIN;
         EXPECT_EQ(tinFigures, faces);
     }
 }

@@ -4,9 +4,9 @@
 #include <set>
 #include <thread>
 
+#include "TinTestUtil.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/Predicates.h"
-#include "TinTestUtil.h"
 
 using namespace kel;
 using namespace kel::tintest;
@@ -23,7 +23,8 @@ struct TCase {
 std::vector<std::pair<int, int>> Grid(int nx, int ny) {
     std::vector<std::pair<int, int>> r;
     for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j) r.emplace_back(i, j);
+        for (int j = 0; j < ny; ++j)
+            r.emplace_back(i, j);
     return r;
 }
 
@@ -31,13 +32,16 @@ std::vector<std::pair<int, int>> Random(int n, int range, unsigned seed) {
     std::mt19937 g(seed);
     std::uniform_int_distribution<int> d(0, range);
     std::vector<std::pair<int, int>> r;
-    for (int i = 0; i < n; ++i) r.emplace_back(d(g), d(g));
+    for (int i = 0; i < n; ++i)
+        r.emplace_back(d(g), d(g));
     return r;
 }
 
-int Distinct(const std::vector<std::pair<int, int>>& p) { return static_cast<int>(std::set(p.begin(), p.end()).size()); }
+int Distinct(const std::vector<std::pair<int, int>>& p) {
+    return static_cast<int>(std::set(p.begin(), p.end()).size());
+}
 
-}  // namespace
+} // namespace
 
 // Delaunay property, full hull, every distinct vertex in a face, F = 2n - h - 2,
 // checked in exact integer arithmetic on lattice points far from the origin.
@@ -56,7 +60,8 @@ TEST(Mesh2, LatticeInputsGiveExactDelaunayTriangulations) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TDwaDelaunay d;
-        for (auto [x, y] : c.pts) d.AddPoint(x + kOffset, y + kOffset, x * 0.5, true);
+        for (auto [x, y] : c.pts)
+            d.AddPoint(x + kOffset, y + kOffset, x * 0.5, true);
         d.Mesh2(nullptr);
         d.CheckTin();
         const TCheck r = CheckLattice(d.Tin(), kOffset);
@@ -79,7 +84,8 @@ TEST(Mesh2, DegenerateInputsMakeNoFaceAndDoNotFail) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TDwaDelaunay d;
-        for (auto [x, y] : c.pts) d.AddPoint(x + kOffset, y + kOffset, 0, true);
+        for (auto [x, y] : c.pts)
+            d.AddPoint(x + kOffset, y + kOffset, 0, true);
         EXPECT_EQ(d.Mesh2(nullptr), 0);
         EXPECT_EQ(d.VertexCount(), static_cast<int>(c.pts.size()));
     }
@@ -90,7 +96,8 @@ TEST(Mesh2, JitteredGridKeepsEveryVertex) {
     std::uniform_real_distribution<double> j(-1e-9, 1e-9);
     TDwaDelaunay d;
     for (int x = 0; x < 40; ++x)
-        for (int y = 0; y < 40; ++y) d.AddPoint(-120000.0 + x + j(g), 250000.0 + y + j(g), 0, true);
+        for (int y = 0; y < 40; ++y)
+            d.AddPoint(-120000.0 + x + j(g), 250000.0 + y + j(g), 0, true);
     d.Mesh2(nullptr);
     d.CheckTin();
     std::set<TVertexItem*> used;
@@ -98,7 +105,8 @@ TEST(Mesh2, JitteredGridKeepsEveryVertex) {
     for (TFaceLoop* F : d.Tin().Faces())
         for (int k = 0; k < 3; ++k) {
             used.insert(F->Edge(k)->FStart);
-            if (!F->Edge(k)->FMate) ++hull;
+            if (!F->Edge(k)->FMate)
+                ++hull;
         }
     EXPECT_EQ(static_cast<int>(used.size()), 1600);
     EXPECT_EQ(d.Tin().FaceCount(), 2 * 1600 - hull - 2);
@@ -106,7 +114,8 @@ TEST(Mesh2, JitteredGridKeepsEveryVertex) {
 
 TEST(Mesh2, ProgressFalseStopsQuietly) {
     TDwaDelaunay d;
-    for (auto [x, y] : Grid(5, 5)) d.AddPoint(x, y, 0, true);
+    for (auto [x, y] : Grid(5, 5))
+        d.AddPoint(x, y, 0, true);
     int asked = 0;
     EXPECT_EQ(d.Mesh2([&](int) { return ++asked, false; }), 0);
     EXPECT_EQ(asked, 1);
@@ -120,18 +129,22 @@ TEST(Mesh2, ProgressFalseStopsQuietly) {
 TEST(Mesh2, LimDistanceAndAreaPolygonCutBack) {
     // Three points far out make long boundary edges around a unit grid.
     TDwaDelaunay d;
-    for (auto [x, y] : Grid(4, 4)) d.AddPoint(x, y, 0, true);
+    for (auto [x, y] : Grid(4, 4))
+        d.AddPoint(x, y, 0, true);
     d.AddPoint(50, 1.5, 0, true);
     d.SetLimDistance(5);
     d.Mesh2(nullptr);
     for (TFaceLoop* F : d.Tin().Faces())
-        for (int k = 0; k < 3; ++k) EXPECT_LE(F->Edge(k)->Calc2DLength(), 60);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_LE(F->Edge(k)->Calc2DLength(), 60);
     for (TFaceLoop* F : d.Tin().Faces())
-        for (int k = 0; k < 3; ++k) EXPECT_NE(F->Edge(k)->FStart->Vertex.x, 50);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NE(F->Edge(k)->FStart->Vertex.x, 50);
     EXPECT_EQ(d.Tin().FaceCount(), 18);
 
     TDwaDelaunay e;
-    for (auto [x, y] : Grid(4, 4)) e.AddPoint(x, y, 0, true);
+    for (auto [x, y] : Grid(4, 4))
+        e.AddPoint(x, y, 0, true);
     std::vector<TPointX> all = {{-1, -1}, {4, -1}, {4, 4}, {-1, 4}};
     EXPECT_EQ(e.Mesh2(nullptr, &all), 18);
     e.Tin().Clear();
@@ -140,7 +153,8 @@ TEST(Mesh2, LimDistanceAndAreaPolygonCutBack) {
     EXPECT_EQ(e.Tin().FaceCount(), 6);
 
     TDwaDelaunay f;
-    for (auto [x, y] : Grid(3, 3)) f.AddPoint(x, y, 0, true);
+    for (auto [x, y] : Grid(3, 3))
+        f.AddPoint(x, y, 0, true);
     f.SetLimDistance(-1);
     EXPECT_EQ(f.Mesh2(nullptr), 0);
 }
@@ -170,9 +184,11 @@ TEST(Predicates, ExactStageAgreesWithIntegerDeterminants) {
         int zeros = 0;
         for (int i = 0; i < 20000; ++i) {
             int v[8];
-            for (int& c : v) c = d(g);
+            for (int& c : v)
+                c = d(g);
             double p[8];
-            for (int k = 0; k < 8; ++k) p[k] = o + v[k] * step;
+            for (int k = 0; k < 8; ++k)
+                p[k] = o + v[k] * step;
             const __int128 ref = InCircle128(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
             const double got = InCircle(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
             const int rs = ref > 0 ? 1 : ref < 0 ? -1 : 0;

@@ -14,7 +14,8 @@ struct TFlat {
     TDwaDelaunay d;
     explicit TFlat(double h) {
         for (int x = 0; x <= 10; ++x)
-            for (int y = 0; y <= 10; ++y) d.AddPoint(x, y, h);
+            for (int y = 0; y <= 10; ++y)
+                d.AddPoint(x, y, h);
         d.Mesh2(nullptr);
     }
     THalfEdgeTIN& Tin() { return d.Tin(); }
@@ -23,7 +24,8 @@ struct TFlat {
         std::vector<double> z;
         for (int i = 0; i < d.VertexCount(); ++i) {
             const dVertex& v = *d.GetVertex(i);
-            if (v.x == x && v.y == y) z.push_back(v.z);
+            if (v.x == x && v.y == y)
+                z.push_back(v.z);
         }
         std::sort(z.begin(), z.end());
         return z;
@@ -32,8 +34,11 @@ struct TFlat {
         double a = 0;
         for (TFaceLoop* F : Tin().Faces()) {
             TFLTrianglePoint T;
-            if (!F->GetTri(T)) continue;
-            a += std::fabs((T[1].Pnt.x - T[0].Pnt.x) * (T[2].Pnt.y - T[0].Pnt.y) - (T[1].Pnt.y - T[0].Pnt.y) * (T[2].Pnt.x - T[0].Pnt.x)) / 2;
+            if (!F->GetTri(T))
+                continue;
+            a += std::fabs((T[1].Pnt.x - T[0].Pnt.x) * (T[2].Pnt.y - T[0].Pnt.y) -
+                           (T[1].Pnt.y - T[0].Pnt.y) * (T[2].Pnt.x - T[0].Pnt.x)) /
+                 2;
         }
         return a;
     }
@@ -41,9 +46,12 @@ struct TFlat {
         int n = 0;
         for (TFaceLoop* F : Tin().Faces()) {
             TFLTrianglePoint T;
-            if (!F->GetTri(T)) continue;
-            const double cr = (T[1].Pnt.x - T[0].Pnt.x) * (T[2].Pnt.y - T[0].Pnt.y) - (T[1].Pnt.y - T[0].Pnt.y) * (T[2].Pnt.x - T[0].Pnt.x);
-            if (std::fabs(cr) < 1e-12) ++n;
+            if (!F->GetTri(T))
+                continue;
+            const double cr = (T[1].Pnt.x - T[0].Pnt.x) * (T[2].Pnt.y - T[0].Pnt.y) -
+                              (T[1].Pnt.y - T[0].Pnt.y) * (T[2].Pnt.x - T[0].Pnt.x);
+            if (std::fabs(cr) < 1e-12)
+                ++n;
         }
         return n;
     }
@@ -51,7 +59,8 @@ struct TFlat {
 
 void Square(TDwaMeshAreaList& l, double x1, double y1, double x2, double y2, double value, int mode = 0) {
     TDwaMeshAreaItem& a = l[l.Add()];
-    for (auto p : {TPointX(x1, y1, 0), TPointX(x2, y1, 0), TPointX(x2, y2, 0), TPointX(x1, y2, 0), TPointX(x1, y1, 0)})
+    for (auto p :
+         {TPointX(x1, y1, 0), TPointX(x2, y1, 0), TPointX(x2, y2, 0), TPointX(x1, y2, 0), TPointX(x1, y1, 0)})
         a.Points().push_back(p);
     a.Value = value;
     a.Mode = mode;
@@ -77,13 +86,17 @@ TEST(Mountup, FlatSquareGetsWallsAndKeepsItsPlanArea) {
     for (TFaceLoop* F : f.Tin().Faces()) {
         TFLTrianglePoint T;
         ASSERT_TRUE(F->GetTri(T));
-        const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3, cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
-        const double cr = (T[1].Pnt.x - T[0].Pnt.x) * (T[2].Pnt.y - T[0].Pnt.y) - (T[1].Pnt.y - T[0].Pnt.y) * (T[2].Pnt.x - T[0].Pnt.x);
+        const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3,
+                     cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
+        const double cr = (T[1].Pnt.x - T[0].Pnt.x) * (T[2].Pnt.y - T[0].Pnt.y) -
+                          (T[1].Pnt.y - T[0].Pnt.y) * (T[2].Pnt.x - T[0].Pnt.x);
         if (cx < 3 || cx > 7 || cy < 3 || cy > 7) {
-            for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 0);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(T[k].Pnt.z, 0);
         } else if (cx > 3 && cx < 7 && cy > 3 && cy < 7 && std::fabs(cr) > 1e-12) {
             // Faces with plan extent inside the square are lifted.
-            for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 2);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(T[k].Pnt.z, 2);
         }
     }
 }
@@ -98,8 +111,8 @@ TEST(Mountup, NestedAreasLiftToTheirOwnLevels) {
     EXPECT_EQ(f.Heights(5, 5), std::vector<double>({3}));
     EXPECT_EQ(f.Heights(3, 3), std::vector<double>({1}));
     EXPECT_EQ(f.Heights(1, 1), std::vector<double>({0}));
-    EXPECT_EQ(f.Heights(4, 5), std::vector<double>({1, 3}));  // inner rim: walls from 1 to 3
-    EXPECT_EQ(f.Heights(2, 5), std::vector<double>({0, 1}));  // outer rim: walls from 0 to 1
+    EXPECT_EQ(f.Heights(4, 5), std::vector<double>({1, 3})); // inner rim: walls from 1 to 3
+    EXPECT_EQ(f.Heights(2, 5), std::vector<double>({0, 1})); // outer rim: walls from 0 to 1
     EXPECT_NEAR(f.PlanArea(), 100, 1e-9);
 }
 
@@ -129,8 +142,8 @@ TEST(Mountup, CallbackModesAndIgnoredAreas) {
         TFlat f(10);
         TDwaMeshAreaList l;
         Square(l, 3, 3, 7, 7, 1.5, 2);
-        l[0].ParamProc = [](double& X0, double& Y0, double& Th, double& D1, double& D2, double& D, double x, double y, double,
-                            void*) {
+        l[0].ParamProc = [](double& X0, double& Y0, double& Th, double& D1, double& D2, double& D, double x,
+                            double y, double, void*) {
             X0 = x;
             Y0 = y;
             Th = 0.3;
@@ -157,8 +170,8 @@ TEST(Mountup, CallbackModesAndIgnoredAreas) {
     }
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel
 
 namespace kel {
 namespace {
@@ -182,11 +195,14 @@ TEST(Mountup, Mode5AreaTakesCallbackHeightsAndStaysConsistent) {
     for (TFaceLoop* F : f.Tin().Faces()) {
         TFLTrianglePoint T;
         ASSERT_TRUE(F->GetTri(T));
-        const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3, cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
+        const double cx = (T[0].Pnt.x + T[1].Pnt.x + T[2].Pnt.x) / 3,
+                     cy = (T[0].Pnt.y + T[1].Pnt.y + T[2].Pnt.y) / 3;
         if (cx < 2.9 || cx > 7.1 || cy < 2.9 || cy > 7.1) {
-            for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 0);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(T[k].Pnt.z, 0);
         } else if (cx > 3.1 && cx < 6.9 && cy > 3.1 && cy < 6.9) {
-            for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt.z, 4);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(T[k].Pnt.z, 4);
         }
     }
 }
@@ -208,5 +224,5 @@ TEST(Mountup, Mode5WallsLeftHangingAreRemoved) {
     EXPECT_EQ(f.Heights(5, 5), std::vector<double>({0}));
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

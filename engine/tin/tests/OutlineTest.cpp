@@ -13,17 +13,19 @@ namespace {
 // Unit grid of n x n cells; cells listed in hole are left out.
 void GridTin(TDwaDelaunay& d, int n, const std::vector<std::pair<int, int>>& hole = {}) {
     for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= n; ++j) d.AddPoint(i, j, i + 2.0 * j, true);
+        for (int j = 0; j <= n; ++j)
+            d.AddPoint(i, j, i + 2.0 * j, true);
     d.VertexList().SetAttr_ListIndex();
     auto idx = [n](int i, int j) { return i * (n + 1) + j; };
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
-            if (std::find(hole.begin(), hole.end(), std::make_pair(i, j)) != hole.end()) continue;
+            if (std::find(hole.begin(), hole.end(), std::make_pair(i, j)) != hole.end())
+                continue;
             d.Tin().AddTriangle(idx(i, j), idx(i + 1, j), idx(i + 1, j + 1), false, 0, true);
             d.Tin().AddTriangle(idx(i, j), idx(i + 1, j + 1), idx(i, j + 1), false, 0, true);
         }
 }
-}  // namespace
+} // namespace
 
 TEST(Outer, SquareWithHoleGivesOuterAndHoleWithDepths) {
     TDwaDelaunay d;
@@ -35,11 +37,11 @@ TEST(Outer, SquareWithHoleGivesOuterAndHoleWithDepths) {
     EXPECT_NEAR(all[0].Menseki(), 9, 1e-12);
     EXPECT_NEAR(all[1].Menseki(), 1, 1e-12);
     EXPECT_EQ(all[0].First(), all[0].Last());
-    EXPECT_EQ(all[0].Count(), 13);  // 12 boundary vertices, closed
+    EXPECT_EQ(all[0].Count(), 13); // 12 boundary vertices, closed
     TPolylineList opt;
     d.Tin().GetOuter(opt, true);
     ASSERT_EQ(opt.Count(), 1);
-    EXPECT_LE(opt[0].Count(), 6);  // collinear boundary points removed (the loop's start may stay)
+    EXPECT_LE(opt[0].Count(), 6); // collinear boundary points removed (the loop's start may stay)
     TPolylineList typed;
     d.Tin().GetOuterWithType(typed);
     ASSERT_EQ(typed.Count(), 2);
@@ -48,7 +50,8 @@ TEST(Outer, SquareWithHoleGivesOuterAndHoleWithDepths) {
     TPolylineList faces;
     d.Tin().GetTinListA(faces);
     EXPECT_EQ(faces.Count(), 16);
-    for (int i = 0; i < faces.Count(); ++i) EXPECT_EQ(faces[i].Count(), 3);
+    for (int i = 0; i < faces.Count(); ++i)
+        EXPECT_EQ(faces[i].Count(), 3);
 }
 
 TEST(Outer, EmptyTinGivesNothing) {
@@ -109,8 +112,8 @@ TEST(Drape, UnderZeroKeepsPositiveOwnHeights) {
 
 TEST(ElevationList, EqualPointsAndCrossings) {
     struct TCase {
-        std::vector<std::pair<double, double>> z;  // Z1, Z2 at x = 0, 10, 20 ...
-        std::vector<double> xs;                    // expected X of the equal points
+        std::vector<std::pair<double, double>> z; // Z1, Z2 at x = 0, 10, 20 ...
+        std::vector<double> xs;                   // expected X of the equal points
     };
     const std::vector<TCase> cases = {
         {{{10, 9}, {8, 9}}, {5}},
@@ -122,11 +125,13 @@ TEST(ElevationList, EqualPointsAndCrossings) {
     for (const auto& c : cases) {
         TElevationPntList l;
         for (size_t i = 0; i < c.z.size(); ++i)
-            static_cast<TElevationPnt&>(l.GetItems(l.Add())).InitData(10.0 * i, 0, c.z[i].first, c.z[i].second);
+            static_cast<TElevationPnt&>(l.GetItems(l.Add()))
+                .InitData(10.0 * i, 0, c.z[i].first, c.z[i].second);
         TMakePolyline out;
         EXPECT_EQ(l.EnumEqualZ(&out), !c.xs.empty());
         ASSERT_EQ(out.Count(), static_cast<int>(c.xs.size()));
-        for (size_t i = 0; i < c.xs.size(); ++i) EXPECT_NEAR(out[static_cast<int>(i)].dX, c.xs[i], 1e-12);
+        for (size_t i = 0; i < c.xs.size(); ++i)
+            EXPECT_NEAR(out[static_cast<int>(i)].dX, c.xs[i], 1e-12);
     }
     TElevationPntList l;
     static_cast<TElevationPnt&>(l.GetItems(l.Add())).InitData(0, 0, 10, 9);
@@ -139,7 +144,7 @@ TEST(ElevationList, EqualPointsAndCrossings) {
 
 TEST(InterPolylineZ, AboveGivesThreeAndTwoCrossingsGiveTheSecond) {
     TDwaDelaunay d;
-    GridTin(d, 4);  // z = x + 2y
+    GridTin(d, 4); // z = x + 2y
     TMakePolyline above, out;
     above.AddPoint(0.5, 1, 100);
     above.AddPoint(3.5, 1, 100);

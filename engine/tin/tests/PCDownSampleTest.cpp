@@ -21,9 +21,12 @@ TEST(RoundPos, HalvesGoUpAndBadSizesAreRefused) {
     struct Case {
         double pos, size;
         int32_t cell;
-    } cases[] = {{0.49, 1, 0}, {-0.5, 1, 0}, {0.5, 1, 1}, {-0.51, 1, -1}, {-0.6, 1, -1}, {7.4, 0.5, 15}, {-7.4, 0.5, -15}};
-    for (const auto& c : cases) EXPECT_EQ(TCoordData::RoundPos(c.pos, c.size), c.cell) << c.pos;
-    for (double size : {0.0, -1.0, std::nan("")}) EXPECT_THROW(TCoordData::RoundPos(1, size), ERangeError);
+    } cases[] = {{0.49, 1, 0},  {-0.5, 1, 0},   {0.5, 1, 1},     {-0.51, 1, -1},
+                 {-0.6, 1, -1}, {7.4, 0.5, 15}, {-7.4, 0.5, -15}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TCoordData::RoundPos(c.pos, c.size), c.cell) << c.pos;
+    for (double size : {0.0, -1.0, std::nan("")})
+        EXPECT_THROW(TCoordData::RoundPos(1, size), ERangeError);
     EXPECT_THROW(TCoordData::RoundPos(1e12, 0.5), ERangeError);
     EXPECT_THROW(TCoordData::RoundPos(-1e12, 1), ERangeError);
     EXPECT_THROW(TCoordData::RoundPos(std::nan(""), 1), ERangeError);
@@ -59,11 +62,12 @@ TEST(PCDownSample, ColourRangeDecidesTheFlagInFileMode) {
     EXPECT_EQ(l[0].R, 0);
     EXPECT_EQ(l[1].HasColor, 1);
     EXPECT_EQ(l[1].B, 30);
-    EXPECT_EQ(l[2].HasColor, 1);  // outside file mode the caller's flag holds
+    EXPECT_EQ(l[2].HasColor, 1); // outside file mode the caller's flag holds
     EXPECT_EQ(l[2].R, 0);
 }
 
-TCoordData Pt(double x, double y, double z, int r = 0, int g = 0, int b = 0, bool c = false, const std::string& cls = "") {
+TCoordData Pt(double x, double y, double z, int r = 0, int g = 0, int b = 0, bool c = false,
+              const std::string& cls = "") {
     TCoordData d;
     d.PosX = x;
     d.PosY = y;
@@ -85,7 +89,8 @@ TEST(CoordDataList, TotalizeModes) {
     EXPECT_EQ(cell.CoordData().PosZ, 7);
     EXPECT_EQ(cell.CoordData().ClassID, "6");
     TCoordDataList avg;
-    for (int i = 0; i < 3; ++i) avg.Add(cell.Item(i));
+    for (int i = 0; i < 3; ++i)
+        avg.Add(cell.Item(i));
     avg.Totalize(1);
     EXPECT_DOUBLE_EQ(avg.CoordData().PosX, 3);
     EXPECT_DOUBLE_EQ(avg.CoordData().PosY, 1);
@@ -98,12 +103,14 @@ TEST(CoordDataList, TotalizeModes) {
     two.Add(Pt(0, 0, 0, 0, 0, 0, true));
     two.Add(Pt(0, 0, 0, 1, 1, 1, true));
     two.Totalize(1);
-    EXPECT_EQ(two.CoordData().Red, 1);  // 0.5 rounds up
+    EXPECT_EQ(two.CoordData().Red, 1); // 0.5 rounds up
     // Mode 2: fewer than 32 points keep the first; 100 points keep index
     // floor(100 * 134775814 / 2^32) = 3.
     TCoordDataList few, many;
-    for (int i = 0; i < 31; ++i) few.Add(Pt(i, 0, 0));
-    for (int i = 0; i < 100; ++i) many.Add(Pt(i, 0, 0));
+    for (int i = 0; i < 31; ++i)
+        few.Add(Pt(i, 0, 0));
+    for (int i = 0; i < 100; ++i)
+        many.Add(Pt(i, 0, 0));
     few.Totalize(2);
     many.Totalize(2);
     EXPECT_EQ(few.CoordData().PosX, 0);
@@ -118,8 +125,10 @@ TEST(CoordDataList, TotalizeModes) {
 
 TEST(CoordDataList, AppendFiveToSevenGivesTwelveInPlace) {
     TCoordDataList seven, five;
-    for (int i = 0; i < 7; ++i) seven.Add(Pt(i, 0, 0, 0, 0, 0, false, "a"));
-    for (int i = 0; i < 5; ++i) five.Add(Pt(100 + i, 0, 0, 0, 0, 0, false, "bb"));
+    for (int i = 0; i < 7; ++i)
+        seven.Add(Pt(i, 0, 0, 0, 0, 0, false, "a"));
+    for (int i = 0; i < 5; ++i)
+        five.Add(Pt(100 + i, 0, 0, 0, 0, 0, false, "bb"));
     TMemoryStream s;
     seven.AppendToStream(s);
     const auto before = s.Bytes();
@@ -139,7 +148,8 @@ TEST(CoordDataList, AppendFiveToSevenGivesTwelveInPlace) {
 
 TEST(CoordDataList, TruncatedAndMutatedWorkFilesAreReadErrors) {
     TCoordDataList src;
-    for (int i = 0; i < 4; ++i) src.Add(Pt(i, i, i, i, 0, 0, i % 2 == 0, i == 3 ? "last" : "c"));
+    for (int i = 0; i < 4; ++i)
+        src.Add(Pt(i, i, i, i, 0, 0, i % 2 == 0, i == 3 ? "last" : "c"));
     TMemoryStream full;
     src.AppendToStream(full);
     const auto bytes = full.Bytes();
@@ -163,7 +173,8 @@ TEST(CoordDataList, TruncatedAndMutatedWorkFilesAreReadErrors) {
     std::mt19937 rng(7);
     for (int t = 0; t < 2000; ++t) {
         auto m = bytes;
-        for (int k = 0; k < 3; ++k) m[rng() % m.size()] = static_cast<uint8_t>(rng());
+        for (int k = 0; k < 3; ++k)
+            m[rng() % m.size()] = static_cast<uint8_t>(rng());
         TMemoryStream s;
         s.WriteBuffer(m.data(), static_cast<int64_t>(m.size()));
         TCoordDataList dst;
@@ -182,21 +193,24 @@ TEST(PCDownSample, FileModeGivesTheSameTotalsAsMemory) {
         double x, y, z;
     };
     std::vector<P> pts;
-    for (int i = 0; i < 3000; ++i) pts.push_back({u(rng), u(rng), u(rng)});
+    for (int i = 0; i < 3000; ++i)
+        pts.push_back({u(rng), u(rng), u(rng)});
     for (int mode : {0, 1, 2}) {
         TPCDownSample mem("m.las");
         mem.SetSize(0, 2.5);
-        for (const auto& p : pts) mem.Process(p.x, p.y, p.z, 1, 2, 3, "2", false, true, nullptr, 0);
+        for (const auto& p : pts)
+            mem.Process(p.x, p.y, p.z, 1, 2, 3, "2", false, true, nullptr, 0);
         mem.Totalize(mode);
 
         TPCDownSample file("f.las");
         file.SetSize(0, 2.5);
         file.SetMemoryLimit(10);
-        for (const auto& p : pts) file.Process(p.x, p.y, p.z, 1, 2, 3, "2", true, true, nullptr, 0);
+        for (const auto& p : pts)
+            file.Process(p.x, p.y, p.z, 1, 2, 3, "2", true, true, nullptr, 0);
         EXPECT_LT(file.Count(), 10);
         file.Flush();
         EXPECT_EQ(file.Count(), 0);
-        file.Totalize(mode);  // every cell is empty in memory: nothing to total, no error
+        file.Totalize(mode); // every cell is empty in memory: nothing to total, no error
         ASSERT_EQ(file.CellCount(), mem.CellCount());
         for (int i = 0; i < mem.CellCount(); ++i) {
             const TRoundPos& key = mem.CellKey(i);
@@ -223,7 +237,9 @@ struct TRefPoint {
 };
 using TRefCells = std::map<std::tuple<int, int, int, int>, std::vector<TRefPoint>>;
 
-std::tuple<int, int, int, int> RefKey(const TRoundPos& k) { return {k.ID, k.X, k.Y, k.Z}; }
+std::tuple<int, int, int, int> RefKey(const TRoundPos& k) {
+    return {k.ID, k.X, k.Y, k.Z};
+}
 
 // The representative a mode gives, straight from the definition.
 TCoordData RefTotal(const std::vector<TRefPoint>& p, int mode) {
@@ -235,29 +251,34 @@ TCoordData RefTotal(const std::vector<TRefPoint>& p, int mode) {
     if (mode == 0) {
         size_t best = 0;
         for (size_t i = 0; i < n; ++i)
-            if (p[i].z > p[best].z) best = i;
+            if (p[i].z > p[best].z)
+                best = i;
         take(p[best]);
     } else if (mode == 1) {
         double sx = 0, sy = 0, sz = 0;
         uint64_t s[3] = {0, 0, 0}, nc = 0;
-        std::vector<std::pair<std::string, int>> freq;  // in the order first met
+        std::vector<std::pair<std::string, int>> freq; // in the order first met
         for (const auto& q : p) {
             sx += q.x, sy += q.y, sz += q.z;
-            if (q.color) s[0] += q.r, s[1] += q.g, s[2] += q.b, ++nc;
+            if (q.color)
+                s[0] += q.r, s[1] += q.g, s[2] += q.b, ++nc;
             auto it = std::find_if(freq.begin(), freq.end(), [&](const auto& f) { return f.first == q.cls; });
             if (it == freq.end())
                 freq.emplace_back(q.cls, 1);
             else
                 ++it->second;
         }
-        d.PosX = sx / static_cast<double>(n), d.PosY = sy / static_cast<double>(n), d.PosZ = sz / static_cast<double>(n);
+        d.PosX = sx / static_cast<double>(n), d.PosY = sy / static_cast<double>(n),
+        d.PosZ = sz / static_cast<double>(n);
         if (nc) {
             uint8_t* c[3] = {&d.Red, &d.Green, &d.Blue};
-            for (int k = 0; k < 3; ++k) *c[k] = static_cast<uint8_t>(std::floor(double(s[k]) / double(nc) + 0.5));
+            for (int k = 0; k < 3; ++k)
+                *c[k] = static_cast<uint8_t>(std::floor(double(s[k]) / double(nc) + 0.5));
         }
         size_t best = 0;
         for (size_t i = 1; i < freq.size(); ++i)
-            if (freq[i].second > freq[best].second) best = i;
+            if (freq[i].second > freq[best].second)
+                best = i;
         d.ClassID = freq[best].first;
     } else {
         take(p[n < 32 ? 0 : static_cast<size_t>((uint64_t(134775814) * n) >> 32)]);
@@ -287,8 +308,10 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
         int cubes;
         double size;
         bool scan;
-    } cases[] = {{"scan lines, columns", 0, 0.75, true}, {"scattered, columns", 0, 3.0, false},
-                 {"scattered, cubes", 1, 2.0, false}, {"scan lines, cubes", 1, 1.5, true}};
+    } cases[] = {{"scan lines, columns", 0, 0.75, true},
+                 {"scattered, columns", 0, 3.0, false},
+                 {"scattered, cubes", 1, 2.0, false},
+                 {"scan lines, cubes", 1, 1.5, true}};
     const char* codes[] = {"", "2", "6", "long class code beyond the short string"};
     TThreadPool pool(4);
     for (const Case& c : cases) {
@@ -301,11 +324,12 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
                 q.x = -30 + (i / 300) * 0.05 + u(rng) * 0.001;
                 q.y = -7 + (i % 300) * 0.05 + u(rng) * 0.001;
             } else {
-                q.x = u(rng) * (i % 7 == 0 ? 1.0 : 0.1);  // dense in the middle, sparse around
+                q.x = u(rng) * (i % 7 == 0 ? 1.0 : 0.1); // dense in the middle, sparse around
                 q.y = u(rng) * (i % 5 == 0 ? 1.0 : 0.1);
             }
             q.z = u(rng) * 0.1;
-            q.r = static_cast<uint8_t>(rng()), q.g = static_cast<uint8_t>(rng()), q.b = static_cast<uint8_t>(rng());
+            q.r = static_cast<uint8_t>(rng()), q.g = static_cast<uint8_t>(rng()),
+            q.b = static_cast<uint8_t>(rng());
             q.color = rng() % 3 != 0;
             q.cls = codes[rng() % 4];
             pts.push_back(q);
@@ -317,14 +341,17 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
             ds.SetSize(0, c.size);
             for (size_t i = 0; i < pts.size(); ++i) {
                 const TRefPoint& q = pts[i];
-                ds.Process(q.x, q.y, q.z, q.r, q.g, q.b, q.cls, static_cast<int64_t>(i) >= fileFrom, q.color, nullptr, 0);
+                ds.Process(q.x, q.y, q.z, q.r, q.g, q.b, q.cls, static_cast<int64_t>(i) >= fileFrom, q.color,
+                           nullptr, 0);
             }
         };
         {
             TPCDownSample mem("eq.las");
             fill(mem, std::numeric_limits<int64_t>::max());
-            for (int i = 0; i < mem.CellCount(); ++i) order.push_back(RefKey(mem.CellKey(i)));
-            for (const auto& q : pts) ref[RefKey(mem.Key(q.x, q.y, q.z, 0))].push_back(q);
+            for (int i = 0; i < mem.CellCount(); ++i)
+                order.push_back(RefKey(mem.CellKey(i)));
+            for (const auto& q : pts)
+                ref[RefKey(mem.Key(q.x, q.y, q.z, 0))].push_back(q);
             ASSERT_EQ(static_cast<size_t>(mem.CellCount()), ref.size()) << c.name;
             size_t big = 0;
             for (int i = 0; i < mem.CellCount(); ++i) {
@@ -343,7 +370,7 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
                 }
             }
             if (c.scan) {
-                EXPECT_GT(big, 124u) << c.name;  // past the fifth block
+                EXPECT_GT(big, 124u) << c.name; // past the fifth block
             }
         }
         // Cells are made in the order their first point came.
@@ -353,8 +380,10 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
             probe.SetMode(0, c.cubes);
             probe.SetSize(0, c.size);
             const auto k = RefKey(probe.Key(q.x, q.y, q.z, 0));
-            if (std::find(firstMet.begin(), firstMet.end(), k) == firstMet.end()) firstMet.push_back(k);
-            if (firstMet.size() > 50) break;
+            if (std::find(firstMet.begin(), firstMet.end(), k) == firstMet.end())
+                firstMet.push_back(k);
+            if (firstMet.size() > 50)
+                break;
         }
         EXPECT_TRUE(std::equal(firstMet.begin(), firstMet.end(), order.begin())) << c.name;
         for (int mode : {0, 1, 2}) {
@@ -385,7 +414,8 @@ TEST(PCDownSample, CellsAndTotalsMatchPlainListsOfTheSamePoints) {
                     all.push_back({d.PosX, d.PosY, d.PosZ, d.Red, d.Green, d.Blue, 0, 0});
                 }
             }
-            for (const TCoordRec& r : file.Cell(i).List()) all.push_back(r);
+            for (const TCoordRec& r : file.Cell(i).List())
+                all.push_back(r);
             const auto& want = ref[RefKey(key)];
             ASSERT_EQ(all.size(), want.size()) << c.name;
             for (size_t k = 0; k < all.size(); ++k) {
@@ -406,7 +436,8 @@ TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
     {
         TPCDownSample alone("alone.las");
         alone.SetSize(0, 0.5);
-        for (int i = 0; i < 300000; ++i) alone.Process(i * 1e-4, 0, 0, 1, 2, 3, "2", false, true, nullptr, 0);
+        for (int i = 0; i < 300000; ++i)
+            alone.Process(i * 1e-4, 0, 0, 1, 2, 3, "2", false, true, nullptr, 0);
     }
     EXPECT_EQ(TPCDownSample::SpareMemoryBytes(), 0) << "the last down-sampler keeps nothing";
     auto holder = std::make_unique<TPCDownSample>("holder.las");
@@ -417,36 +448,44 @@ TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
         std::uniform_real_distribution<double> u(0, 60);
         for (int i = 0; i < n; ++i) {
             const double x = u(rng), y = u(rng) * 0.3;
-            ds->Process(x, y, u(rng), static_cast<int64_t>(rng() % 256), 7, 9, i % 3 ? "2" : "5", false, true, nullptr, 0);
+            ds->Process(x, y, u(rng), static_cast<int64_t>(rng() % 256), 7, 9, i % 3 ? "2" : "5", false, true,
+                        nullptr, 0);
         }
         std::vector<std::vector<TCoordRec>> cells;
-        for (int i = 0; i < ds->CellCount(); ++i) cells.push_back(ds->Cell(i).List());
+        for (int i = 0; i < ds->CellCount(); ++i)
+            cells.push_back(ds->Cell(i).List());
         return std::make_pair(std::move(ds), std::move(cells));
     };
-    auto same = [](const std::vector<std::vector<TCoordRec>>& a, const std::vector<std::vector<TCoordRec>>& b) {
-        if (a.size() != b.size()) return false;
+    auto same = [](const std::vector<std::vector<TCoordRec>>& a,
+                   const std::vector<std::vector<TCoordRec>>& b) {
+        if (a.size() != b.size())
+            return false;
         for (size_t i = 0; i < a.size(); ++i) {
-            if (a[i].size() != b[i].size()) return false;
+            if (a[i].size() != b[i].size())
+                return false;
             for (size_t k = 0; k < a[i].size(); ++k)
-                if (std::memcmp(&a[i][k], &b[i][k], sizeof(TCoordRec)) != 0) return false;
+                if (std::memcmp(&a[i][k], &b[i][k], sizeof(TCoordRec)) != 0)
+                    return false;
         }
         return true;
     };
-    auto fresh = group(1, 400000);  // about 6 slabs of 2 MiB
+    auto fresh = group(1, 400000); // about 6 slabs of 2 MiB
     fresh.first.reset();
     const int64_t kept = TPCDownSample::SpareMemoryBytes();
     EXPECT_GE(kept, int64_t(400000) * static_cast<int64_t>(sizeof(TCoordRec)));
-    group(2, 500000).first.reset();  // other points over the same memory
+    group(2, 500000).first.reset(); // other points over the same memory
     EXPECT_LE(TPCDownSample::SpareMemoryBytes(), int64_t(512) << 20);
     auto again = group(1, 400000);
     EXPECT_TRUE(same(fresh.second, again.second));
     // Totalling empties the pool into the spares; points after it take them back.
     again.first->Totalize(0);
-    for (int i = 0; i < 1000; ++i) again.first->Process(1.0 + i * 0.001, 0.1, i, 1, 2, 3, "2", false, true, nullptr, 0);
+    for (int i = 0; i < 1000; ++i)
+        again.first->Process(1.0 + i * 0.001, 0.1, i, 1, 2, 3, "2", false, true, nullptr, 0);
     int64_t total = 0;
     double zsum = 0;
     for (int i = 0; i < again.first->CellCount(); ++i)
-        for (const TCoordRec& r : again.first->Cell(i).List()) ++total, zsum += r.Z;
+        for (const TCoordRec& r : again.first->Cell(i).List())
+            ++total, zsum += r.Z;
     EXPECT_EQ(total, 1000);
     EXPECT_EQ(zsum, 999.0 * 1000 / 2);
     again.first.reset();
@@ -461,9 +500,10 @@ TEST(PCDownSample, SparePointMemoryIsReusedAndGivenBack) {
 TEST(PCDownSample, RepresentativesAndCellsStayWhereTheyWereFirstMet) {
     TPCDownSample ds("reps.las");
     ds.SetSize(0, 1.0);
-    const int kCells = 20000;  // several chunks of cells
+    const int kCells = 20000; // several chunks of cells
     for (int i = 0; i < kCells; ++i)
-        for (int k = 0; k < 3; ++k) ds.Process(i, 0, k * 10 + (i % 7), 1, 2, 3, "2", false, true, nullptr, 0);
+        for (int k = 0; k < 3; ++k)
+            ds.Process(i, 0, k * 10 + (i % 7), 1, 2, 3, "2", false, true, nullptr, 0);
     ASSERT_EQ(ds.CellCount(), kCells);
     for (int i = 0; i < kCells; ++i) {
         ASSERT_EQ(ds.Find(ds.CellKey(i)), &ds.Cell(i)) << i;
@@ -474,10 +514,11 @@ TEST(PCDownSample, RepresentativesAndCellsStayWhereTheyWereFirstMet) {
     std::vector<const TCoordData*> seen(64);
     TThreadPool pool(4);
     ParallelFor(64, 1, &pool, [&](int64_t i) { seen[static_cast<size_t>(i)] = &first.CoordData(); });
-    for (const TCoordData* p : seen) ASSERT_EQ(p, seen[0]);
+    for (const TCoordData* p : seen)
+        ASSERT_EQ(p, seen[0]);
     EXPECT_EQ(seen[0]->PosZ, 0);
     ds.Totalize(0);
-    EXPECT_EQ(seen[0]->PosZ, 25);  // the same object now holds the highest point
+    EXPECT_EQ(seen[0]->PosZ, 25); // the same object now holds the highest point
     EXPECT_EQ(&ds.Cell(5).CoordData(), seen[0]);
     EXPECT_EQ(ds.Cell(kCells - 1).CoordData().PosZ, 20 + (kCells - 1) % 7);
     // Points after the totalling go to the same cells; totalled again, the
@@ -487,7 +528,7 @@ TEST(PCDownSample, RepresentativesAndCellsStayWhereTheyWereFirstMet) {
     ds.Totalize(0);
     EXPECT_EQ(seen[0]->PosZ, 99);
     EXPECT_EQ(ds.Cell(kCells - 1).CoordData().PosZ, 98);
-    EXPECT_EQ(ds.Cell(0).CoordData().PosZ, 20);  // not met again: kept
+    EXPECT_EQ(ds.Cell(0).CoordData().PosZ, 20); // not met again: kept
 }
 
 TEST(PCDownSample, TheFullestCellSpillsAtTheLimit) {
@@ -498,7 +539,8 @@ TEST(PCDownSample, TheFullestCellSpillsAtTheLimit) {
         TPCDownSample ds("full.las");
         ds.SetMemoryLimit(10);
         const double xs[] = {0, 1, 0, 2, 1, 0, 2, 1, 0, 0};
-        for (int i = 0; i < 10; ++i) ds.Process(xs[i], 0, 0, 1, 1, 1, "", i >= fileFrom, true, nullptr, 0);
+        for (int i = 0; i < 10; ++i)
+            ds.Process(xs[i], 0, 0, 1, 1, 1, "", i >= fileFrom, true, nullptr, 0);
         ASSERT_EQ(ds.CellCount(), 3);
         EXPECT_EQ(ds.FilesWritten(), 1) << fileFrom;
         EXPECT_TRUE(fs::exists(ds.CellKey(0).FileName(ds.Path()))) << fileFrom;
@@ -506,7 +548,8 @@ TEST(PCDownSample, TheFullestCellSpillsAtTheLimit) {
         EXPECT_EQ(ds.Cell(1).Count(), 3);
         EXPECT_EQ(ds.Count(), 5);
         // Five more in cell 2 reach the limit again with cell 2 the fullest (7).
-        for (int i = 0; i < 5; ++i) ds.Process(2, 0, 0, 1, 1, 1, "", true, true, nullptr, 0);
+        for (int i = 0; i < 5; ++i)
+            ds.Process(2, 0, 0, 1, 1, 1, "", true, true, nullptr, 0);
         EXPECT_EQ(ds.FilesWritten(), 2);
         EXPECT_TRUE(fs::exists(ds.CellKey(2).FileName(ds.Path())));
         EXPECT_FALSE(fs::exists(ds.CellKey(1).FileName(ds.Path())));
@@ -523,9 +566,11 @@ TEST(PCDownSample, CellsOfPowerOfTwoSizesAreThoseOfTheDivision) {
         std::vector<double> pos = {0.0, -0.0, 5e-324, -5e-324, 1e-310};
         for (int k = -50; k <= 50; ++k) {
             const double half = (k + 0.5) * size;
-            pos.insert(pos.end(), {half, std::nextafter(half, 1e300), std::nextafter(half, -1e300), k * size});
+            pos.insert(pos.end(),
+                       {half, std::nextafter(half, 1e300), std::nextafter(half, -1e300), k * size});
         }
-        for (int i = 0; i < 2000; ++i) pos.push_back(u(rng) * (i % 2 ? 1 : 1e-3));
+        for (int i = 0; i < 2000; ++i)
+            pos.push_back(u(rng) * (i % 2 ? 1 : 1e-3));
         TPCDownSample ds("pow2.las");
         ds.SetSize(0, size);
         ds.SetMode(0, 1);
@@ -542,7 +587,8 @@ TEST(PCDownSample, CellsOfPowerOfTwoSizesAreThoseOfTheDivision) {
     for (double size : {1.0, 0.5, 0.3}) {
         TPCDownSample edge("edge.las");
         edge.SetSize(0, size);
-        for (double c : {2147483647.4, 2147483647.5, 2147483646.5, -2147483648.5, -2147483648.6, -2147483647.5}) {
+        for (double c :
+             {2147483647.4, 2147483647.5, 2147483646.5, -2147483648.5, -2147483648.6, -2147483647.5}) {
             const double p = c * size;
             bool valid = true;
             try {
@@ -554,13 +600,14 @@ TEST(PCDownSample, CellsOfPowerOfTwoSizesAreThoseOfTheDivision) {
                 edge.Process(p, 0, 0, 0, 0, 0, "", false, false, nullptr, 0);
                 EXPECT_NE(edge.Find({0, TCoordData::RoundPos(p, size), 0, 0}), nullptr) << size << " " << c;
             } else {
-                EXPECT_THROW(edge.Process(p, 0, 0, 0, 0, 0, "", false, false, nullptr, 0), ERangeError) << size << " " << c;
+                EXPECT_THROW(edge.Process(p, 0, 0, 0, 0, 0, "", false, false, nullptr, 0), ERangeError)
+                    << size << " " << c;
             }
         }
     }
     TPCDownSample ds("pow2.las");
     ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0);
-    ds.SetSize(0, 0);  // a size changed between points is checked again
+    ds.SetSize(0, 0); // a size changed between points is checked again
     EXPECT_THROW(ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0), ERangeError);
     ds.SetSize(0, std::nan(""));
     EXPECT_THROW(ds.Process(1, 1, 1, 0, 0, 0, "", false, false, nullptr, 0), ERangeError);
@@ -602,5 +649,5 @@ TEST(PCDownSample, DestroyRemovesOnlyItsOwnFolder) {
     EXPECT_FALSE(fs::exists(kept));
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

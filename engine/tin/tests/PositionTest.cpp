@@ -5,12 +5,12 @@
 #include <set>
 #include <string>
 
+#include "TinTestUtil.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/tin/DwaDelaunay.h"
 #include "engine/tin/VertexIndex.h"
-#include "TinTestUtil.h"
 
 using namespace kel;
 
@@ -20,7 +20,8 @@ namespace {
 // rising diagonal.
 void GridTin(TDwaDelaunay& d, int n, double x0 = 0, double y0 = 0) {
     for (int i = 0; i <= n; ++i)
-        for (int j = 0; j <= n; ++j) d.AddPoint(x0 + i, y0 + j, i + 2.0 * j, true);
+        for (int j = 0; j <= n; ++j)
+            d.AddPoint(x0 + i, y0 + j, i + 2.0 * j, true);
     d.VertexList().SetAttr_ListIndex();
     auto idx = [n](int i, int j) { return i * (n + 1) + j; };
     for (int i = 0; i < n; ++i)
@@ -32,7 +33,8 @@ void GridTin(TDwaDelaunay& d, int n, double x0 = 0, double y0 = 0) {
 
 TMakePolyline Poly(std::initializer_list<TPointX> pts) {
     TMakePolyline p;
-    for (const TPointX& q : pts) p.AddPoint(q);
+    for (const TPointX& q : pts)
+        p.AddPoint(q);
     return p;
 }
 
@@ -41,16 +43,20 @@ TMakePolyline Poly(std::initializer_list<TPointX> pts) {
 bool ChainAlong(const TVertexItem* v1, const TVertexItem* v2) {
     const dVertex A = v1->Vertex, B = v2->Vertex;
     const double l2 = (B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y);
-    auto along = [&](const TVertexItem* w) { return ((w->Vertex.x - A.x) * (B.x - A.x) + (w->Vertex.y - A.y) * (B.y - A.y)) / l2; };
+    auto along = [&](const TVertexItem* w) {
+        return ((w->Vertex.x - A.x) * (B.x - A.x) + (w->Vertex.y - A.y) * (B.y - A.y)) / l2;
+    };
     const TVertexItem* c = v1;
     for (int guard = 0; c != v2 && guard < 1000; ++guard) {
         const TVertexItem* next = nullptr;
         for (THalfEdge* h : c->FEdgeList) {
             const TVertexItem* w = h->EndVertex();
             const double cr = (B.x - A.x) * (w->Vertex.y - A.y) - (B.y - A.y) * (w->Vertex.x - A.x);
-            if (std::fabs(cr) < 1e-6 && along(w) > along(c) + 1e-9 && along(w) <= 1 + 1e-9) next = w;
+            if (std::fabs(cr) < 1e-6 && along(w) > along(c) + 1e-9 && along(w) <= 1 + 1e-9)
+                next = w;
         }
-        if (!next) return false;
+        if (!next)
+            return false;
         c = next;
     }
     return c == v2;
@@ -62,7 +68,7 @@ TFaceLoop* FaceAt(THalfEdgeTIN& tin, double x, double y, TFLTrianglePoint& T) {
     return F;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Vertex index, answer list, circumcircle
@@ -82,7 +88,7 @@ TEST(VertexIndex, MergesWithinTheToleranceIn2DAnd3D) {
         EXPECT_EQ(t.AddVertex(10.0005, 20.0005, r.z2, b), !r.merged);
         EXPECT_EQ(a == b, r.merged);
         EXPECT_EQ(t.ItemCount(), r.merged ? 1 : 2);
-        TVertexList l(true);  // the list takes the vertices over
+        TVertexList l(true); // the list takes the vertices over
         t.MakeVertexListFromTree(l);
     }
 }
@@ -92,7 +98,7 @@ TEST(VertexIndex, HandOverOrdersByXThenYWithIndicesAsAttr) {
     TVertexItem* v = nullptr;
     t.AddVertex(7, 9, 0, v);
     t.AddVertex(3, 5, 0, v);
-    t.AddVertex(3, 0, 0, v);  // same X, 5 apart: a second vertex of that node
+    t.AddVertex(3, 0, 0, v); // same X, 5 apart: a second vertex of that node
     t.AddVertex(-1, 4, 0, v);
     TVertexList l(true);
     t.MakeVertexListFromTree(l);
@@ -110,7 +116,7 @@ TEST(VertexIndex, KeepZTakesTheFirstThenTheLarger) {
     TVertexAVLTree t;
     TVertexItem v(0, 0, 0);
     t.UpdateKeepZ(&v, 3);
-    EXPECT_EQ(v.Vertex.z, 0);  // only keep-edge mode 1 acts
+    EXPECT_EQ(v.Vertex.z, 0); // only keep-edge mode 1 acts
     t.FKeepEdge = 1;
     t.UpdateKeepZ(&v, 3);
     EXPECT_EQ(v.Attr, 1);
@@ -128,7 +134,8 @@ TEST(AnsList, SortKeepsNearKeysInOrderAndAdjustFillsRuns) {
     a.Add(5, TPointX(4, 0, 0), true);
     a.Sort();
     const double order[] = {4, 1, 2, 3};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(a.GetItems(i).Pnt.dX, order[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(a.GetItems(i).Pnt.dX, order[i]);
 
     // Known heights 1 and 4 around two unknown items at the thirds of a
     // straight stretch; a run at each end copies its one neighbour.
@@ -242,7 +249,8 @@ TEST(MeshPos, TracingCrossesSidesPassesVerticesAndLeaves) {
         }
         if (std::string(r.name) == "through a vertex") {
             bool met = false;
-            for (int k = 0; k < pts.Count(); ++k) met = met || (pts[k].dX == 1 && pts[k].dY == 1);
+            for (int k = 0; k < pts.Count(); ++k)
+                met = met || (pts[k].dX == 1 && pts[k].dY == 1);
             EXPECT_TRUE(met);
         }
         if (r.endKind == mptVertex) {
@@ -281,7 +289,7 @@ TEST(DelayList, GroupsByFaceAndReplacesOnlyKnownFaces) {
     l.AddDelayItem(G, &r);
     EXPECT_EQ(l.Count(), 2);
     TDelayVertexItem& item = l.GetItems(0);
-    item.ReplaceRefLoop(G->FID, {G});  // not one of its faces
+    item.ReplaceRefLoop(G->FID, {G}); // not one of its faces
     EXPECT_EQ(item.LoopCount(), 1);
     EXPECT_EQ(item.GetLoopItems(0).Loop(), F);
 }
@@ -314,11 +322,15 @@ TEST(ConstPolyline, InsertsVerticesWithTinHeightsAndForcesTheirEdges) {
         TDwaDelaunay d;
         GridTin(d, 6, -120000, 250000);
         THalfEdgeTIN& tin = d.Tin();
-        const TMakePolyline outer = Poly({{-120000, 250000}, {-119994, 250000}, {-119994, 250006}, {-120000, 250006}});
+        const TMakePolyline outer =
+            Poly({{-120000, 250000}, {-119994, 250000}, {-119994, 250006}, {-120000, 250006}});
         // Z values of the polyline are not used: the vertices take TIN heights.
-        TMakePolyline line = closed ? Poly({{-119998.5, 250001.5, 99}, {-119995.5, 250002.3, 99}, {-119996.2, 250004.7, 99},
-                                            {-119998.5, 250001.5, 99}})
-                                    : Poly({{-120003, 250001.2, 99}, {-119997.3, 250003.3, 99}, {-119994.7, 250005.1, 99}});
+        TMakePolyline line =
+            closed ? Poly({{-119998.5, 250001.5, 99},
+                           {-119995.5, 250002.3, 99},
+                           {-119996.2, 250004.7, 99},
+                           {-119998.5, 250001.5, 99}})
+                   : Poly({{-120003, 250001.2, 99}, {-119997.3, 250003.3, 99}, {-119994.7, 250005.1, 99}});
         TConstEdgeList edges;
         TVertexList vl(false);
         bool modified = false;
@@ -340,7 +352,8 @@ TEST(ConstPolyline, InsertsVerticesWithTinHeightsAndForcesTheirEdges) {
         d.CheckTin();
         for (int i = 0; i < edges.Count(); ++i) {
             const TEdgeRec& e = *edges.GetItems(i);
-            if (e.v1 == e.v2) continue;
+            if (e.v1 == e.v2)
+                continue;
             EXPECT_TRUE(ChainAlong(e.v1, e.v2));
         }
     }
@@ -372,8 +385,10 @@ TEST(Drape, EnteringPolylineWithMidPointsAndAdjustOuterTakesNearestHeights) {
     EXPECT_NEAR(p[0].dZ, 3, 1e-9);
     EXPECT_NEAR(p[1].dZ, 3, 1e-9);
     EXPECT_NEAR(p[2].dX, 0, 1e-9);
-    for (int i = 2; i < p.Count(); ++i) EXPECT_NEAR(p[i].dZ, p[i].dX + 3, 1e-9);
-    for (int i = 1; i < p.Count(); ++i) EXPECT_GT(p[i].dX, p[i - 1].dX);
+    for (int i = 2; i < p.Count(); ++i)
+        EXPECT_NEAR(p[i].dZ, p[i].dX + 3, 1e-9);
+    for (int i = 1; i < p.Count(); ++i)
+        EXPECT_GT(p[i].dX, p[i - 1].dX);
 }
 
 // ---------------------------------------------------------------------------
@@ -394,7 +409,8 @@ TEST(OuterEdges, LoopsOfHalfEdgesAndOpenPolylines) {
     tin.GetOuter(loops);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_EQ(loops[0].size(), 3u);
-    for (THalfEdge* h : loops[0]) EXPECT_EQ(h->FAttr, -1);
+    for (THalfEdge* h : loops[0])
+        EXPECT_EQ(h->FAttr, -1);
 
     TDwaDelaunay e;
     GridTin(e, 3);
@@ -412,7 +428,7 @@ TEST(OuterEdges, LoopsOfHalfEdgesAndOpenPolylines) {
     EXPECT_EQ(sizes, (std::multiset<size_t>{4, 12}));
     e.Tin().GetOuterEdge(l, false);
     ASSERT_EQ(l.Count(), 2);
-    EXPECT_EQ(l[0].Count(), 12);  // largest first, first point not repeated
+    EXPECT_EQ(l[0].Count(), 12); // largest first, first point not repeated
     EXPECT_EQ(l[1].Count(), 4);
 }
 
@@ -423,7 +439,8 @@ TEST(HeightGrid, LocationStaysExactWhileFacesChange) {
     std::mt19937 g(9);
     std::uniform_real_distribution<double> u(0, 50);
     TDwaDelaunay d;
-    for (int i = 0; i < 400; ++i) d.AddPoint(-120000 + u(g), 250000 + u(g), u(g), true);
+    for (int i = 0; i < 400; ++i)
+        d.AddPoint(-120000 + u(g), 250000 + u(g), u(g), true);
     d.Mesh2(nullptr);
     THalfEdgeTIN& tin = d.Tin();
     tin.BeginCalcHeight();
@@ -445,13 +462,15 @@ TEST(HeightGrid, LocationStaysExactWhileFacesChange) {
             any = any || (G->GetTri(U) && PointInTriangle(x, y, U));
         }
         EXPECT_EQ(F != nullptr, any);
-        if (!F) continue;
+        if (!F)
+            continue;
         ++found;
         EXPECT_TRUE(tin.Contains(F));
         TFLTrianglePoint U;
         ASSERT_TRUE(F->GetTri(U));
         EXPECT_TRUE(PointInTriangle(x, y, U));
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(T[k].Pnt, U[k].Pnt);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(T[k].Pnt, U[k].Pnt);
     }
     EXPECT_GT(found, 1500);
     tin.EndCalcHeight();
@@ -472,7 +491,8 @@ TEST(Surface, TransformByPlanKeepsHeightsAnd3DMovesAll) {
 TEST(Surface, FaceDebugTextIsAThreeDPolyline) {
     TVertexList vl(true);
     THalfEdgeTIN tin(&vl);
-    TFaceLoop* F = tin.AddTriangle(tin.NewVertex(0, 0, 1), tin.NewVertex(1.5, 0, 2), tin.NewVertex(0, 2.25, 3), false, 0, true);
+    TFaceLoop* F = tin.AddTriangle(tin.NewVertex(0, 0, 1), tin.NewVertex(1.5, 0, 2),
+                                   tin.NewVertex(0, 2.25, 3), false, 0, true);
     ASSERT_NE(F, nullptr);
     const std::string s = F->DebugTextString();
     EXPECT_EQ(s.rfind("3dpoly\n", 0), 0u);
@@ -485,7 +505,7 @@ TEST(Surface, InterpHeightGoesToTheInstalledCalculator) {
     THalfEdgeTIN tin(&vl);
     THeader* seen = nullptr;
     TInterpHeightCalc old = SetInterpHeightCalc([&seen](THeader* h) { seen = h; });
-    auto* h = reinterpret_cast<THeader*>(&vl);  // only passed through
+    auto* h = reinterpret_cast<THeader*>(&vl); // only passed through
     tin.CalcInterpHeight(h);
     EXPECT_EQ(seen, h);
     SetInterpHeightCalc(old);
@@ -495,14 +515,15 @@ TEST(Mesh2, AStopLaterKeepsTheFacesMadeSoFar) {
     TDwaDelaunay d;
     std::mt19937 g(4);
     std::uniform_int_distribution<int> u(0, 200);
-    for (int i = 0; i < 300; ++i) d.AddPoint(300000.0 + u(g), 300000.0 + u(g), 0, true);
+    for (int i = 0; i < 300; ++i)
+        d.AddPoint(300000.0 + u(g), 300000.0 + u(g), 0, true);
     const int faces = d.Mesh2([](int p) { return p < 150; });
     EXPECT_GT(faces, 0);
     EXPECT_EQ(faces, d.Tin().FaceCount());
     d.CheckTin();
     const tintest::TCheck r = tintest::CheckLattice(d.Tin(), 300000.0);
     EXPECT_EQ(r.BadOrient, 0);
-    EXPECT_EQ(r.Violations, 0);  // a Delaunay triangulation of the points so far
+    EXPECT_EQ(r.Violations, 0); // a Delaunay triangulation of the points so far
     EXPECT_LT(r.VerticesInFaces, 300);
 }
 
@@ -516,13 +537,16 @@ TEST(Plot, EveryFaceOnceWithTheRecordThenTheWindowCalls) {
     tintest::TTwoFaceTin t;
     std::vector<THeader*> heads;
     std::set<TFaceLoop*> seen;
-    t.tin.PlotTin(&rec, [&](TFaceLoop* F, TPlotAptInfo& info) {
-        EXPECT_EQ(info.mIF, &rec);
-        const TPointX* lp = info.TempPoly.lpPoint;  // a packed member: read by value
-        EXPECT_EQ(lp, &info.TempPnt[0]);
-        EXPECT_EQ(info.MakedList, &heads);
-        EXPECT_TRUE(seen.insert(F).second);
-    }, &heads);
+    t.tin.PlotTin(
+        &rec,
+        [&](TFaceLoop* F, TPlotAptInfo& info) {
+            EXPECT_EQ(info.mIF, &rec);
+            const TPointX* lp = info.TempPoly.lpPoint; // a packed member: read by value
+            EXPECT_EQ(lp, &info.TempPnt[0]);
+            EXPECT_EQ(info.MakedList, &heads);
+            EXPECT_TRUE(seen.insert(F).second);
+        },
+        &heads);
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"ShowGuideMes:0", "UpdateDRect", "AllRedraw"}));
     int n = 0;
@@ -535,8 +559,9 @@ TEST(Surface, MakeVertexListTakesTheIndexAndMeshesItsVertices) {
     TVertexAVLTree index;
     TVertexItem* v = nullptr;
     for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j) index.AddVertex(-120000.0 + i, 250000.0 + j, i + j, v);
-    index.AddVertex(-120000.0 + 0.0004, 250000.0, 9, v);  // merges with (0, 0)
+        for (int j = 0; j < 5; ++j)
+            index.AddVertex(-120000.0 + i, 250000.0 + j, i + j, v);
+    index.AddVertex(-120000.0 + 0.0004, 250000.0, 9, v); // merges with (0, 0)
     TDwaDelaunay d;
     d.MakeVertexList(&index);
     EXPECT_EQ(d.VertexCount(), 25);

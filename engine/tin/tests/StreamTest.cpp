@@ -30,14 +30,16 @@ std::map<int, TFaceKey> FaceSet(TDwaDelaunay& d) {
 int Mates(TDwaDelaunay& d) {
     int n = 0;
     for (TFaceLoop* F : d.Tin().Faces())
-        for (int i = 0; i < F->EdgeCount(); ++i) n += F->Edge(i)->FMate != nullptr;
+        for (int i = 0; i < F->EdgeCount(); ++i)
+            n += F->Edge(i)->FMate != nullptr;
     return n;
 }
 
 void Build(TDwaDelaunay& d, int n, unsigned seed) {
     std::mt19937 g(seed);
     std::uniform_real_distribution<double> u(0, 100);
-    for (int i = 0; i < n; ++i) d.AddPoint(-120000 + u(g), 250000 + u(g), u(g), true);
+    for (int i = 0; i < n; ++i)
+        d.AddPoint(-120000 + u(g), 250000 + u(g), u(g), true);
     d.Mesh2(nullptr);
 }
 
@@ -62,7 +64,7 @@ bool Load(TDwaDelaunay& d, const std::vector<uint8_t>& b) {
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(TinStream, RoundTripKeepsFacesIdsMatesAndIdCount) {
     TDwaDelaunay d;
@@ -81,7 +83,7 @@ TEST(TinStream, RoundTripKeepsFacesIdsMatesAndIdCount) {
     TFaceLoop* F = e.Tin().AddTriangle(0, 1, 2, true, 0, true);
     ASSERT_NE(F, nullptr);
     if (F->FID != idc) {
-        EXPECT_LT(F->FID, idc);  // an existing face may be found
+        EXPECT_LT(F->FID, idc); // an existing face may be found
     }
 }
 
@@ -121,7 +123,8 @@ TEST(TinStream, TruncationAndMutationGiveAnErrorOrASoundSurface) {
         TDwaDelaunay e;
         if (Load(e, bad)) {
             e.CheckTin();
-            for (TFaceLoop* F : e.Tin().Faces()) EXPECT_GE(F->EdgeCount(), 3);
+            for (TFaceLoop* F : e.Tin().Faces())
+                EXPECT_GE(F->EdgeCount(), 3);
             EXPECT_GE(e.Tin().FIDCount, 0);
         }
     }
@@ -137,13 +140,15 @@ TEST(TinStream, IdCountIsRaisedAboveTheHighestId) {
     TDwaDelaunay e;
     ASSERT_TRUE(Load(e, b));
     int maxId = -1;
-    for (TFaceLoop* F : e.Tin().Faces()) maxId = std::max(maxId, F->FID);
+    for (TFaceLoop* F : e.Tin().Faces())
+        maxId = std::max(maxId, F->FID);
     EXPECT_EQ(e.Tin().FIDCount, maxId + 1);
 }
 
 TEST(MergeTIN, SharesEqualVerticesAndSkipsCollapsedFaces) {
     TDwaDelaunay a, b;
-    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {0, 10}, {10, 10}}) a.AddPoint(x, y, 1, true);
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {0, 10}, {10, 10}})
+        a.AddPoint(x, y, 1, true);
     a.Mesh2(nullptr);
     for (auto [x, y] : std::vector<std::pair<double, double>>{{10, 0}, {20, 0}, {10, 10}, {20, 10}})
         b.AddPoint(x + 1e-9, y, 1 + 1e-9, true);
@@ -155,12 +160,13 @@ TEST(MergeTIN, SharesEqualVerticesAndSkipsCollapsedFaces) {
     b.Tin().AddTriangle(p, q, r, true, 0, false);
     a.MergeTIN(b);
     EXPECT_EQ(a.Tin().FaceCount(), 4);
-    EXPECT_EQ(a.VertexCount(), 8);  // b's two new corners and the sliver's p and r
+    EXPECT_EQ(a.VertexCount(), 8); // b's two new corners and the sliver's p and r
     a.CheckTin();
     int mates = 0;
     for (TFaceLoop* F : a.Tin().Faces())
-        for (int k = 0; k < 3; ++k) mates += F->Edge(k)->FMate != nullptr;
-    EXPECT_GE(mates, 4);  // the two diagonals and the shared side
+        for (int k = 0; k < 3; ++k)
+            mates += F->Edge(k)->FMate != nullptr;
+    EXPECT_GE(mates, 4); // the two diagonals and the shared side
 }
 
 TEST(AssignPolyLineList, SharesCornersWithinTheTolerance) {
@@ -195,13 +201,15 @@ TEST(TinStream, LongerBlocksLargeSurfacesAndDataAfterTheList) {
     const double xyz[3][3] = {{0, 0, 1}, {0, 10, 2}, {10, 0, 3}};
     for (const auto& v : xyz) {
         put(verts, uint32_t(32));
-        for (double c : v) put(verts, c);
+        for (double c : v)
+            put(verts, c);
         put(verts, int64_t(-1));
     }
     std::vector<uint8_t> tin;
     put(tin, int32_t(1));
     put(tin, uint32_t(24));
-    for (int32_t x : {7, 3, 0, 1, 2, 0x55}) put(tin, x);
+    for (int32_t x : {7, 3, 0, 1, 2, 0x55})
+        put(tin, x);
     put(tin, int32_t(9));
     std::vector<uint8_t> file;
     put(file, uint32_t(verts.size()));

@@ -12,9 +12,11 @@ void Ground(TDwaDelaunayList& L, double z0) {
     Lattice(L.GetItems(L.Emplace()), 3, 10, [z0](double, double) { return z0; });
 }
 
-double FirstZ(const TDwaDelaunayList& L) { return L.GetItems(0).GetVertex(0)->z; }
+double FirstZ(const TDwaDelaunayList& L) {
+    return L.GetItems(0).GetVertex(0)->z;
+}
 
-}  // namespace
+} // namespace
 
 TEST(SurfaceAttr, OldAndShortRecordsReadWithDefaults) {
     TDwaDelaunayList L;
@@ -69,7 +71,7 @@ TEST(SurfaceList, EmptyListAndFlags) {
     EXPECT_FALSE(L.Visible());
     EXPECT_TRUE(L.IsEmpty());
     L.Emplace();
-    EXPECT_TRUE(L.IsEmpty());  // a surface without faces
+    EXPECT_TRUE(L.IsEmpty()); // a surface without faces
     EXPECT_THROW(L.GetAttr(1), EListError);
     struct TCase {
         const char* Desc;
@@ -159,12 +161,14 @@ TEST(SoilLayers, RebuildKeepsOldColoursByPositionAndNewOnesFollowTheTable) {
     TDwaDelaunayList ground;
     Ground(ground, 0);
     TLuSoilItemList items;
-    for (int i = 0; i < 2; ++i) items.Add({"s", 1, 1, 1});
+    for (int i = 0; i < 2; ++i)
+        items.Add({"s", 1, 1, 1});
     TDwaSoilLayerList soil;
     items.RebuildSoilLayers(ground, soil);
     soil.GetItems(1).GetAttr(0).Color = 77;
     soil.GetItems(1).GetAttr(0).Visible = false;
-    for (int i = 0; i < 11; ++i) items.Add({"s", 1, 1, 1});
+    for (int i = 0; i < 11; ++i)
+        items.Add({"s", 1, 1, 1});
     items.RebuildSoilLayers(ground, soil);
     ASSERT_EQ(soil.Count(), 13);
     EXPECT_EQ(soil.GetItems(1).GetAttr(0).Color, 77);

@@ -37,7 +37,8 @@ struct TDrawing {
     }
     std::vector<THeader*> Figures(int block) const {
         std::vector<THeader*> v;
-        for (THeader* h = FindBlockByNo(P, block)->lpTop; h; h = h->lpNext) v.push_back(h);
+        for (THeader* h = FindBlockByNo(P, block)->lpTop; h; h = h->lpNext)
+            v.push_back(h);
         return v;
     }
 };
@@ -59,14 +60,15 @@ struct TRecordingWindow : IBrelInterface {
     TLuxFile* GetLux() override { return Lux; }
     TMgrCtrl* GetGrCtl() override { return nullptr; }
     bool GetViewAngle(TSetViewAngle&) override { return false; }
-    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString& AText, int32_t, int32_t ABlock, int32_t) override {
+    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString& AText, int32_t,
+                      int32_t ABlock, int32_t) override {
         Texts.push_back(AText.bytes());
         return D->Add(ABlock, BREL_TEXT, 0);
     }
     void RegisterFigures(const std::vector<THeader*>& A) override { Registered += A.size(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TinFigures, TrianglesOfAllMeshesGoToBlockZeroInMeshOrder) {
     TestDir();
@@ -82,7 +84,7 @@ TEST(TinFigures, TrianglesOfAllMeshesGoToBlockZeroInMeshOrder) {
     ASSERT_EQ(figs.size(), 1u + 2 + 8);
     EXPECT_EQ(w.Registered, 10u);
     for (size_t i = 1; i < figs.size(); ++i) {
-        const THeader h = *figs[i];  // packed: compared by value
+        const THeader h = *figs[i]; // packed: compared by value
         EXPECT_EQ(uint32_t(h.nType), BREL_POLYGON);
         EXPECT_EQ(int(h.nLayer), LU_TIN);
         EXPECT_EQ(int(h.nColor), 256);
@@ -127,7 +129,8 @@ TEST(TinFigures, ContoursSplitIntoMainAndSubByTheMainPitch) {
         MakeContourHeaders(&w);
         std::vector<double> mainZ, subZ;
         for (THeader* h : d.Figures(0)) {
-            if (h->nType != BREL_POLYLINE) continue;
+            if (h->nType != BREL_POLYLINE)
+                continue;
             const double z = static_cast<const TPolyLine*>(h->lpData)->lpPoint[0].dZ;
             (h->nLayer == LU_HICN ? mainZ : subZ).push_back(z);
         }
@@ -137,7 +140,8 @@ TEST(TinFigures, ContoursSplitIntoMainAndSubByTheMainPitch) {
         EXPECT_EQ(subZ, c.Sub);
         EXPECT_EQ(w.Texts.size(), c.Main.size() + c.Sub.size());
         int mainLabels = 0;
-        for (THeader* h : d.Figures(0)) mainLabels += h->nLayer == LU_HICN_HTXT;
+        for (THeader* h : d.Figures(0))
+            mainLabels += h->nLayer == LU_HICN_HTXT;
         EXPECT_EQ(size_t(mainLabels), c.Main.size());
         EXPECT_TRUE(HasContourHeaders(&w));
         ClearContourHeaders(&w);
@@ -150,9 +154,10 @@ TEST(TinFigures, PitchMultiplesInThousandths) {
     struct TCase {
         double V, P;
         bool Want;
-    } cases[] = {{10, 5, true}, {10.0004, 5, true}, {11, 5, false}, {-15, 5, true}, {0.3, 0.1, true},
-                 {10, 0.0004, false}, {10, 0, false}, {7, 1e-300, false}};
-    for (const auto& c : cases) EXPECT_EQ(IsPitchMultiple(c.V, c.P), c.Want) << c.V << " " << c.P;
+    } cases[] = {{10, 5, true},    {10.0004, 5, true},  {11, 5, false}, {-15, 5, true},
+                 {0.3, 0.1, true}, {10, 0.0004, false}, {10, 0, false}, {7, 1e-300, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPitchMultiple(c.V, c.P), c.Want) << c.V << " " << c.P;
 }
 
 TEST(TinFigures, SecondPhotoOfTheWholeDrawingIsRemoved) {

@@ -17,7 +17,8 @@ struct TRecordingCanvas : ITinDrawingCanvas {
     std::vector<std::string> Log;
     int32_t Next = 10;
     int32_t AddLayer(const char* AName, int32_t AColor, int32_t ALineNo) override {
-        Log.push_back(std::string("layer ") + AName + " " + std::to_string(AColor) + " " + std::to_string(ALineNo));
+        Log.push_back(std::string("layer ") + AName + " " + std::to_string(AColor) + " " +
+                      std::to_string(ALineNo));
         return Next++;
     }
     void SetLayerNo(int32_t ALayer) override { Log.push_back("current " + std::to_string(ALayer)); }
@@ -28,31 +29,48 @@ struct TRecordingCanvas : ITinDrawingCanvas {
         EXPECT_EQ(nMode, 0x10002);
         Log.push_back("circle");
     }
-    void PlotPolygon(const std::vector<TPointX>& P) override { Log.push_back("polygon " + std::to_string(P.size())); }
-    void PlotPolyLine(const std::vector<TPointX>& P) override { Log.push_back("polyline " + std::to_string(P.size())); }
+    void PlotPolygon(const std::vector<TPointX>& P) override {
+        Log.push_back("polygon " + std::to_string(P.size()));
+    }
+    void PlotPolyLine(const std::vector<TPointX>& P) override {
+        Log.push_back("polyline " + std::to_string(P.size()));
+    }
     int Count(const std::string& what) const {
         int n = 0;
-        for (const auto& l : Log) n += l.rfind(what, 0) == 0;
+        for (const auto& l : Log)
+            n += l.rfind(what, 0) == 0;
         return n;
     }
 };
 
 void Two(TDwaDelaunay& d) {
-    for (const TPointX& p : std::vector<TPointX>{{0, 0, 0}, {10, 0, 1}, {0, 10, 2}, {10, 10, 3}}) d.AddPoint(p.dX, p.dY, p.dZ);
+    for (const TPointX& p : std::vector<TPointX>{{0, 0, 0}, {10, 0, 1}, {0, 10, 2}, {10, 10, 3}})
+        d.AddPoint(p.dX, p.dY, p.dZ);
     d.Tin().AddTriangle(0, 1, 2, true, 0, false);
     d.Tin().AddTriangle(2, 1, 3, true, 0, false);
 }
 
-}  // namespace
+} // namespace
 
 TEST(TinOutput, PlotDovMakesAllFourLayersEvenWithoutContours) {
     TDwaDelaunay d;
     Two(d);
     TRecordingCanvas c;
     PlotDov(d, nullptr, c);
-    const std::vector<std::string> want = {"layer $Kel-CP 1 0",      "current 10", "circle",     "circle", "circle", "circle",
-                                           "layer $Kel-TIN 4 0",     "current 11", "polygon 3",  "polygon 3",
-                                           "layer $Kel-GOMA 2 0",    "current 12", "layer $Kel-CONTOUR 3 0", "current 13"};
+    const std::vector<std::string> want = {"layer $Kel-CP 1 0",
+                                           "current 10",
+                                           "circle",
+                                           "circle",
+                                           "circle",
+                                           "circle",
+                                           "layer $Kel-TIN 4 0",
+                                           "current 11",
+                                           "polygon 3",
+                                           "polygon 3",
+                                           "layer $Kel-GOMA 2 0",
+                                           "current 12",
+                                           "layer $Kel-CONTOUR 3 0",
+                                           "current 13"};
     EXPECT_EQ(c.Log, want);
     TDwaContour k;
     ASSERT_TRUE(k.MakeContour(d, 1));
@@ -104,7 +122,8 @@ TEST(TinOutput, PlotDovThroughTheDrawingCanvas) {
 
 TEST(TinOutput, EdgeListsNameEverySideOnce) {
     TDwaDelaunay one;
-    for (const TPointX& p : std::vector<TPointX>{{0, 0, 0}, {10, 0, 1}, {0, 10, 2}}) one.AddPoint(p.dX, p.dY, p.dZ);
+    for (const TPointX& p : std::vector<TPointX>{{0, 0, 0}, {10, 0, 1}, {0, 10, 2}})
+        one.AddPoint(p.dX, p.dY, p.dZ);
     one.Tin().AddTriangle(0, 1, 2, true, 0, false);
     TPointLists L;
     GetEdgeListA(one, L);

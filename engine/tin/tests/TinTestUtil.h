@@ -10,9 +10,11 @@
 namespace kel::tintest {
 
 // In-circle of integer points in 128-bit arithmetic: > 0 inside.
-inline __int128 InCircle128(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy, int64_t dx, int64_t dy) {
+inline __int128 InCircle128(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy,
+                            int64_t dx, int64_t dy) {
     const __int128 adx = ax - dx, ady = ay - dy, bdx = bx - dx, bdy = by - dy, cdx = cx - dx, cdy = cy - dy;
-    return (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
+    return (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
+           (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
            (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
 }
 inline __int128 Orient128(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, int64_t cy) {
@@ -22,8 +24,8 @@ inline __int128 Orient128(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_
 struct TCheck {
     int Faces = 0;
     int HullEdges = 0;
-    int Violations = 0;   // a neighbour's far corner strictly inside a face's circle
-    int BadOrient = 0;    // faces not clockwise in the mathematical plane
+    int Violations = 0; // a neighbour's far corner strictly inside a face's circle
+    int BadOrient = 0;  // faces not clockwise in the mathematical plane
     int VerticesInFaces = 0;
 };
 
@@ -42,7 +44,8 @@ inline TCheck CheckLattice(THalfEdgeTIN& tin, double Offset) {
         used.insert(b);
         used.insert(c);
         // Stored clockwise (mathematical plane): a, c, b turns counter-clockwise.
-        if (Orient128(ix(a), iy(a), ix(c), iy(c), ix(b), iy(b)) <= 0) ++r.BadOrient;
+        if (Orient128(ix(a), iy(a), ix(c), iy(c), ix(b), iy(b)) <= 0)
+            ++r.BadOrient;
         for (int k = 0; k < 3; ++k) {
             THalfEdge* h = F->Edge(k);
             if (!h->FMate) {
@@ -50,7 +53,8 @@ inline TCheck CheckLattice(THalfEdgeTIN& tin, double Offset) {
                 continue;
             }
             const TVertexItem* d = h->FMate->FNext->FNext->FStart;
-            if (InCircle128(ix(a), iy(a), ix(c), iy(c), ix(b), iy(b), ix(d), iy(d)) > 0) ++r.Violations;
+            if (InCircle128(ix(a), iy(a), ix(c), iy(c), ix(b), iy(b), ix(d), iy(d)) > 0)
+                ++r.Violations;
         }
     }
     r.VerticesInFaces = static_cast<int>(used.size());
@@ -70,4 +74,4 @@ struct TTwoFaceTin {
     TFaceLoop* G = tin.AddTriangle(b, d, c, false, 0, true);
 };
 
-}  // namespace kel::tintest
+} // namespace kel::tintest

@@ -9,11 +9,12 @@ namespace {
 int InteriorMates(THalfEdgeTIN& tin) {
     int n = 0;
     for (TFaceLoop* F : tin.Faces())
-        for (int i = 0; i < F->EdgeCount(); ++i) n += F->Edge(i)->FMate != nullptr;
+        for (int i = 0; i < F->EdgeCount(); ++i)
+            n += F->Edge(i)->FMate != nullptr;
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Union3DFace, CornersEqualAfterRoundingShareVertices) {
     struct TCase {
@@ -22,9 +23,9 @@ TEST(Union3DFace, CornersEqualAfterRoundingShareVertices) {
         int Vertices;
         int Mates;
     } cases[] = {
-        {0, 2e-7, 2e-4, 4, 2},   // within the rounding of 6 and 3 decimals
-        {0, 0, 0.002, 6, 0},     // heights differ after rounding to 3 decimals
-        {1, 2e-4, 0.2, 4, 2},    // 3 and 0 decimals
+        {0, 2e-7, 2e-4, 4, 2}, // within the rounding of 6 and 3 decimals
+        {0, 0, 0.002, 6, 0},   // heights differ after rounding to 3 decimals
+        {1, 2e-4, 0.2, 4, 2},  // 3 and 0 decimals
     };
     for (const auto& c : cases) {
         TDwaUnion3DFace u;
@@ -57,7 +58,8 @@ TEST(Union3DFace, QuadSplitsAlongTheFirstDiagonalAndOtherCountsAreRefused) {
     ASSERT_EQ(u.Tin().FaceCount(), 2);
     auto corners = [&](int f) {
         std::vector<int> c;
-        for (int i = 0; i < 3; ++i) c.push_back(u.Tin().Face(f)->Edge(i)->FStart->Attr);
+        for (int i = 0; i < 3; ++i)
+            c.push_back(u.Tin().Face(f)->Edge(i)->FStart->Attr);
         return c;
     };
     EXPECT_EQ(corners(0), (std::vector<int>{0, 1, 2}));

@@ -50,7 +50,8 @@ public:
     }
 
     const std::uint32_t* ScanLine32(int y) override {
-        return reinterpret_cast<const std::uint32_t*>(FDevice.Image().constScanLine(std::clamp(y, 0, Height() - 1)));
+        return reinterpret_cast<const std::uint32_t*>(
+            FDevice.Image().constScanLine(std::clamp(y, 0, Height() - 1)));
     }
 
     void Flush() override { FDevice.Flush(); }

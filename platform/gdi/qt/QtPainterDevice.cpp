@@ -9,16 +9,16 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <list>
 #include <mutex>
-#include <unordered_map>
-#include <string>
-#include <utility>
-#include <vector>
-#include <cmath>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,7 +27,9 @@ namespace kel::gdi {
 
 namespace {
 
-QColor ToQColor(TColorRef c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+QColor ToQColor(TColorRef c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 QString ToQString(std::u16string_view s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
@@ -38,7 +40,8 @@ TGdiPoint StepBack(TGdiPoint from, TGdiPoint to) {
     const std::int64_t dx = static_cast<std::int64_t>(to.x) - from.x;
     const std::int64_t dy = static_cast<std::int64_t>(to.y) - from.y;
     const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    if (adx == 0 && ady == 0) return to;
+    if (adx == 0 && ady == 0)
+        return to;
     if (adx >= ady) {
         const std::int64_t x = to.x - (dx > 0 ? 1 : -1);
         const double t = static_cast<double>(x - from.x) / static_cast<double>(dx);
@@ -55,7 +58,9 @@ TGdiPoint StepBack(TGdiPoint from, TGdiPoint to) {
 constexpr std::int32_t kFar = 1 << 24;
 constexpr int kMaxPenWidth = (1 << 15) - 1; // the widest pen the painter takes
 
-std::int32_t Near(std::int32_t v) { return std::clamp(v, -kFar, kFar); }
+std::int32_t Near(std::int32_t v) {
+    return std::clamp(v, -kFar, kFar);
+}
 
 // The pixels of rc, right and bottom edges excluded.
 QRect PixelRect(const TGdiRect& rc) {
@@ -63,7 +68,9 @@ QRect PixelRect(const TGdiRect& rc) {
     return QRect(l, t, Near(rc.right) - l, Near(rc.bottom) - t);
 }
 
-bool HasPixels(const TGdiRect& rc) { return rc.left < rc.right && rc.top < rc.bottom; }
+bool HasPixels(const TGdiRect& rc) {
+    return rc.left < rc.right && rc.top < rc.bottom;
+}
 
 // The bounding box of a shape through the pixel centres of its outermost
 // pixels (right and bottom edges excluded), in floating point.
@@ -86,7 +93,8 @@ QPainterPath RegionPath(const TGdiRegion& rgn) {
         QPolygonF poly;
         // A pixel belongs to the region when its centre lies inside the
         // polygon, as the painter fills: the vertices are taken as they are.
-        for (const auto& p : rgn.Points()) poly << QPointF(p.x, p.y);
+        for (const auto& p : rgn.Points())
+            poly << QPointF(p.x, p.y);
         path.addPolygon(poly);
         path.closeSubpath();
         path.setFillRule(rgn.FillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
@@ -137,7 +145,9 @@ QRect InkRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int6
 }
 
 // Pixels of reach beyond a shape's points for its pen (none: one pixel's).
-std::int64_t InkPad(const TGdiPen* pen) { return std::max(1, pen ? pen->Width() : 1) + 2; }
+std::int64_t InkPad(const TGdiPen* pen) {
+    return std::max(1, pen ? pen->Width() : 1) + 2;
+}
 
 // The pixels a shape in rectangle rc may set with the pen.
 QRect ShapeInk(const TGdiRect& rc, const TGdiPen* pen) {
@@ -147,7 +157,8 @@ QRect ShapeInk(const TGdiRect& rc, const TGdiPen* pen) {
 }
 
 QRect PointsInk(const TGdiPoint* pts, int count, const TGdiPen* pen) {
-    if (count <= 0) return QRect();
+    if (count <= 0)
+        return QRect();
     std::int64_t l = pts[0].x, t = pts[0].y, r = l, b = t;
     for (int i = 1; i < count; ++i) {
         l = std::min<std::int64_t>(l, pts[i].x);
@@ -176,9 +187,11 @@ public:
     // the ink.
     TBandWindow(TQtPainterDevice& d, const QRect& ink) : TBandWindow(d, ink, ink) {}
     TBandWindow(TQtPainterDevice& d, const QRect& ink, const QRect& area) : FDev(d) {
-        if (!d.FBanded || d.FInWindow || !d.FPainter) return;
+        if (!d.FBanded || d.FInWindow || !d.FPainter)
+            return;
         d.NoteInkRows(ink.top(), std::int64_t{ink.top()} + ink.height());
-        if (area.top() >= d.FBandTop && std::int64_t{area.top()} + area.height() <= d.FBandBottom) return;
+        if (area.top() >= d.FBandTop && std::int64_t{area.top()} + area.height() <= d.FBandBottom)
+            return;
         auto* img = static_cast<QImage*>(d.FDevice);
         const QRect r = area.adjusted(-4, -4, 4, 4) & img->rect();
         FTop = std::max(r.top(), d.FBandTop);
@@ -197,7 +210,8 @@ public:
         FPainter.begin(&FImage);
         FPainter.setRenderHint(QPainter::Antialiasing, false);
         FPainter.translate(-r.left(), -r.top());
-        if (const TGdiRegion* rgn = d.ClipRegion()) FPainter.setClipPath(RegionPath(*rgn));
+        if (const TGdiRegion* rgn = d.ClipRegion())
+            FPainter.setClipPath(RegionPath(*rgn));
         FSavedPainter = d.FPainter;
         FSavedFast = d.FFastImage;
         d.FPainter = &FPainter;
@@ -208,7 +222,8 @@ public:
         FActive = true;
     }
     ~TBandWindow() {
-        if (!FActive) return;
+        if (!FActive)
+            return;
         FPainter.end();
         auto* img = static_cast<QImage*>(FDev.FDevice);
         Copy(FImage, *img, 0, FTop - FRect.top(), FRect.left(), FTop, FRect.width(), FBottom - FTop);
@@ -228,8 +243,8 @@ private:
         const uchar* src = from.constBits();
         uchar* dst = const_cast<uchar*>(to.constBits()); // the buffer painters draw into
         for (int y = 0; y < h; ++y)
-            std::memcpy(dst + to.bytesPerLine() * (ty + y) + 4 * tx, src + from.bytesPerLine() * (fy + y) + 4 * fx,
-                        4 * static_cast<std::size_t>(w));
+            std::memcpy(dst + to.bytesPerLine() * (ty + y) + 4 * tx,
+                        src + from.bytesPerLine() * (fy + y) + 4 * fx, 4 * static_cast<std::size_t>(w));
     }
     TQtPainterDevice& FDev;
     QImage FImage;
@@ -250,7 +265,8 @@ namespace {
 QRect TextInk(int x, int y, const QFontMetricsF& fm, const QString& s, double angle, double ox, double oy,
               double width, bool filled, const TGdiRect* opaque) {
     QRectF local = fm.boundingRect(s).translated(ox, oy);
-    if (filled) local = local.united(QRectF(ox, oy - fm.ascent(), width, fm.height()));
+    if (filled)
+        local = local.united(QRectF(ox, oy - fm.ascent(), width, fm.height()));
     local.adjust(-2, -2, 2, 2);
     QTransform t;
     t.translate(x, y);
@@ -260,7 +276,8 @@ QRect TextInk(int x, int y, const QFontMetricsF& fm, const QString& s, double an
                         static_cast<std::int64_t>(std::floor(std::clamp(box.top(), -1e9, 1e9))),
                         static_cast<std::int64_t>(std::ceil(std::clamp(box.right(), -1e9, 1e9))) + 1,
                         static_cast<std::int64_t>(std::ceil(std::clamp(box.bottom(), -1e9, 1e9))) + 1);
-    if (opaque) ink |= ShapeInk(*opaque, nullptr);
+    if (opaque)
+        ink |= ShapeInk(*opaque, nullptr);
     return ink;
 }
 
@@ -268,19 +285,25 @@ QRect TextInk(int x, int y, const QFontMetricsF& fm, const QString& s, double an
 
 TQtPainterDevice::TQtPainterDevice(EGdiDeviceKind kind) : TGdiDevice(kind) {}
 
-TQtPainterDevice::TQtPainterDevice(QPainter* painter, EGdiDeviceKind kind) : TGdiDevice(kind), FPainter(painter) {
+TQtPainterDevice::TQtPainterDevice(QPainter* painter, EGdiDeviceKind kind)
+    : TGdiDevice(kind), FPainter(painter) {
     if (FPainter) {
         FDevice = FPainter->device();
         FPainter->setRenderHint(QPainter::Antialiasing, false);
     }
 }
 
-TQtPainterDevice::TQtPainterDevice(QPaintDevice* device, EGdiDeviceKind kind) : TGdiDevice(kind) { Begin(device); }
+TQtPainterDevice::TQtPainterDevice(QPaintDevice* device, EGdiDeviceKind kind) : TGdiDevice(kind) {
+    Begin(device);
+}
 
-TQtPainterDevice::~TQtPainterDevice() { End(); }
+TQtPainterDevice::~TQtPainterDevice() {
+    End();
+}
 
 void TQtPainterDevice::Begin(QPaintDevice* device) {
-    if (!device) return;
+    if (!device)
+        return;
     FOwnPainter = std::make_unique<QPainter>();
     if (!FOwnPainter->begin(device)) {
         FOwnPainter.reset();
@@ -313,7 +336,9 @@ void TQtPainterDevice::End() {
     FPainter = nullptr;
 }
 
-bool TQtPainterDevice::Ready() const noexcept { return FPainter && FPainter->isActive(); }
+bool TQtPainterDevice::Ready() const noexcept {
+    return FPainter && FPainter->isActive();
+}
 
 void TQtPainterDevice::SetBandRows(int top, int bottom) {
     FBanded = true;
@@ -324,8 +349,8 @@ void TQtPainterDevice::SetBandRows(int top, int bottom) {
 
 bool TQtPainterDevice::DrawsImageDirectly() const noexcept {
     return FFastImage && FOwnPainter && !FBanded && FPainter && FPainter->isActive() &&
-           FPainter->worldTransform().isIdentity() && FPainter->compositionMode() == QPainter::CompositionMode_SourceOver &&
-           FPainter->opacity() == 1.0;
+           FPainter->worldTransform().isIdentity() &&
+           FPainter->compositionMode() == QPainter::CompositionMode_SourceOver && FPainter->opacity() == 1.0;
 }
 
 namespace {
@@ -347,7 +372,8 @@ struct TCachedFont {
 struct TThreadFonts {
     std::vector<TCachedFont>* Fonts = new std::vector<TCachedFont>;
     ~TThreadFonts() {
-        if (::gettid() != ::getpid()) delete Fonts;
+        if (::gettid() != ::getpid())
+            delete Fonts;
     }
 };
 
@@ -367,7 +393,8 @@ QFont TQtPainterDevice::MakeFont(const TLogFontA& lf) {
             return cache.back().Font;
         }
     QFont f = BuildFont(key, family);
-    if (cache.size() >= kSize) cache.erase(cache.begin());
+    if (cache.size() >= kSize)
+        cache.erase(cache.begin());
     cache.push_back({key, family, f});
     return f;
 }
@@ -404,7 +431,8 @@ QFont BuildFont(const TLogFontA& lf, const std::string& family) {
     }
     // Pitch and family choose the face when the named one is not installed
     // (or none is named), as the old font mapper did.
-    if ((lf.lfPitchAndFamily & 0x3) == 1) f.setFixedPitch(true);
+    if ((lf.lfPitchAndFamily & 0x3) == 1)
+        f.setFixedPitch(true);
     switch (lf.lfPitchAndFamily & 0xF0) {
     case 0x10: // roman
         f.setStyleHint(QFont::Serif);
@@ -429,7 +457,8 @@ QFont BuildFont(const TLogFontA& lf, const std::string& family) {
     // faces carry substituted glyphs that a PDF's text map cannot name, so
     // digits and Latin letters would not come back out of the PDF.
     int strategy = QFont::PreferNoShaping;
-    if (lf.lfQuality == 3) strategy |= QFont::NoAntialias;
+    if (lf.lfQuality == 3)
+        strategy |= QFont::NoAntialias;
     f.setStyleStrategy(static_cast<QFont::StyleStrategy>(strategy));
     return f;
 }
@@ -443,7 +472,8 @@ int TQtPainterDevice::DoDeviceCaps(int index) const {
     default:
         break;
     }
-    if (!FDevice) return 0;
+    if (!FDevice)
+        return 0;
     switch (index) {
     case HORZRES:
         return FDevice->width();
@@ -464,10 +494,11 @@ int TQtPainterDevice::DoDeviceCaps(int index) const {
 
 void TQtPainterDevice::ApplyPenAndBrush(bool withBrush) {
     const TGdiPen* p = CurrentPen();
-    const TAppliedPen key{p, p ? p->Style() : 0, p ? p->Width() : 0, GetBkMode(), p ? p->Color() : 0, GetBkColor(), true};
-    if (!withBrush && FOwnPainter && FApplied.Valid && key.Pen == FApplied.Pen && key.Style == FApplied.Style &&
-        key.Width == FApplied.Width && key.Color == FApplied.Color && key.BkMode == FApplied.BkMode &&
-        key.BkColor == FApplied.BkColor)
+    const TAppliedPen key{
+        p, p ? p->Style() : 0, p ? p->Width() : 0, GetBkMode(), p ? p->Color() : 0, GetBkColor(), true};
+    if (!withBrush && FOwnPainter && FApplied.Valid && key.Pen == FApplied.Pen &&
+        key.Style == FApplied.Style && key.Width == FApplied.Width && key.Color == FApplied.Color &&
+        key.BkMode == FApplied.BkMode && key.BkColor == FApplied.BkColor)
         return;
     FlushLines(); // the waiting lines are in the pen in force
     FApplied = key;
@@ -504,7 +535,8 @@ void TQtPainterDevice::ApplyPenAndBrush(bool withBrush) {
     }
     // The gaps of styled pens take the background colour in opaque mode
     // (set again only when it changed, on a painter of our own).
-    if (!FOwnPainter || !FAppliedBk.Valid || FAppliedBk.Mode != GetBkMode() || FAppliedBk.Color != GetBkColor()) {
+    if (!FOwnPainter || !FAppliedBk.Valid || FAppliedBk.Mode != GetBkMode() ||
+        FAppliedBk.Color != GetBkColor()) {
         FPainter->setBackgroundMode(GetBkMode() == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
         FPainter->setBackground(QBrush(ToQColor(GetBkColor())));
         FAppliedBk = {GetBkMode(), GetBkColor(), true};
@@ -517,8 +549,10 @@ void TQtPainterDevice::ApplyPenAndBrush(bool withBrush) {
 }
 
 void TQtPainterDevice::FlushLines() const {
-    if (FLines.empty()) return;
-    if (FPainter && FPainter->isActive()) FPainter->drawLines(FLines.data(), static_cast<int>(FLines.size()));
+    if (FLines.empty())
+        return;
+    if (FPainter && FPainter->isActive())
+        FPainter->drawLines(FLines.data(), static_cast<int>(FLines.size()));
     FLines.clear();
 }
 
@@ -530,9 +564,9 @@ namespace {
 // 26.6 fixed-point walk: a 16.16 step (the quotient cut toward zero), half
 // a step ahead at the start for a rising line, the whole pixel below the
 // sum.
-template <class Put>
-void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
-    const bool vert = std::abs(static_cast<std::int64_t>(b.x) - a.x) < std::abs(static_cast<std::int64_t>(b.y) - a.y);
+template <class Put> void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
+    const bool vert =
+        std::abs(static_cast<std::int64_t>(b.x) - a.x) < std::abs(static_cast<std::int64_t>(b.y) - a.y);
     std::int32_t m1 = vert ? a.y : a.x, n1 = vert ? a.x : a.y, m2 = vert ? b.y : b.x, n2 = vert ? b.x : b.y;
     if (m1 == m2) {
         put(a.x, a.y);
@@ -542,7 +576,8 @@ void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
         std::swap(m1, m2);
         std::swap(n1, n2);
     }
-    const std::int64_t dn = (static_cast<std::int64_t>(n2) - n1) * 64, dm = (static_cast<std::int64_t>(m2) - m1) * 64;
+    const std::int64_t dn = (static_cast<std::int64_t>(n2) - n1) * 64,
+                       dm = (static_cast<std::int64_t>(m2) - m1) * 64;
     const std::int64_t inc = dn * 65536 / dm;
     std::int64_t acc = static_cast<std::int64_t>(n1) * 65536 + (inc < 0 ? 0 : (inc + 1) / 2);
     for (std::int32_t m = m1;; ++m, acc += inc) {
@@ -551,7 +586,8 @@ void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
             put(n, m);
         else
             put(m, n);
-        if (m == m2) break;
+        if (m == m2)
+            break;
     }
 }
 
@@ -559,10 +595,12 @@ void ThinLinePixels(TGdiPoint a, TGdiPoint b, Put&& put) {
 
 void TQtPainterDevice::UpdateFastClip() {
     FFastClipValid = false;
-    if (!FFastImage) return;
+    if (!FFastImage)
+        return;
     TGdiRect r{0, 0, FFastImage->width(), FFastImage->height()};
     if (const TGdiRegion* rgn = ClipRegion()) {
-        if (rgn->Shape() != TGdiRegion::EShape::Rect) return;
+        if (rgn->Shape() != TGdiRegion::EShape::Rect)
+            return;
         const QRect c = PixelRect(rgn->Rect());
         r = {std::max(r.left, c.left()), std::max(r.top, c.top()), std::min(r.right, c.left() + c.width()),
              std::min(r.bottom, c.top() + c.height())};
@@ -572,11 +610,14 @@ void TQtPainterDevice::UpdateFastClip() {
 }
 
 bool TQtPainterDevice::ThinLineDirect(TGdiPoint from, TGdiPoint last, TColorRef color) {
-    if (!FFastImage || !FFastClipValid || !FOwnPainter) return false;
+    if (!FFastImage || !FFastClipValid || !FOwnPainter)
+        return false;
     const auto inside = [&](TGdiPoint q) {
-        return q.x >= FFastClip.left && q.x < FFastClip.right && q.y >= FFastClip.top && q.y < FFastClip.bottom;
+        return q.x >= FFastClip.left && q.x < FFastClip.right && q.y >= FFastClip.top &&
+               q.y < FFastClip.bottom;
     };
-    if (!inside(from) || !inside(last)) return false;
+    if (!inside(from) || !inside(last))
+        return false;
     if (FPainter->compositionMode() != QPainter::CompositionMode_SourceOver || FPainter->opacity() != 1.0 ||
         !FPainter->worldTransform().isIdentity())
         return false;
@@ -594,16 +635,19 @@ bool TQtPainterDevice::ThinLineDirect(TGdiPoint from, TGdiPoint last, TColorRef 
     }
     // A band puts down the pixels of the whole line that fall on its rows.
     NoteInkRows(std::min(from.y, last.y), std::int64_t{std::max(from.y, last.y)} + 1);
-    if (std::max(from.y, last.y) < FBandTop || std::min(from.y, last.y) >= FBandBottom) return true;
+    if (std::max(from.y, last.y) < FBandTop || std::min(from.y, last.y) >= FBandBottom)
+        return true;
     const std::int32_t top = FBandTop, bottom = FBandBottom;
     ThinLinePixels(from, last, [&](std::int32_t x, std::int32_t y) {
-        if (y >= top && y < bottom) reinterpret_cast<QRgb*>(bits + stride * y)[x] = px;
+        if (y >= top && y < bottom)
+            reinterpret_cast<QRgb*>(bits + stride * y)[x] = px;
     });
     return true;
 }
 
 void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
-    if (!Ready() || from == to) return;
+    if (!Ready() || from == to)
+        return;
     const TGdiPen* p = CurrentPen();
     // Thin solid lines on an image of our own, inside its clip rectangle,
     // are put down pixel by pixel as the painter would.
@@ -617,7 +661,8 @@ void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
         if (!FInWindow && (ink.top() < FBandTop || std::int64_t{ink.top()} + ink.height() > FBandBottom)) {
             FlushLines();
             window.emplace(*this, ink);
-            if (window->Skip()) return;
+            if (window->Skip())
+                return;
         } else if (!FInWindow) {
             NoteInkRows(ink.top(), std::int64_t{ink.top()} + ink.height());
         }
@@ -631,7 +676,8 @@ void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
         // pixel is a point, drawn apart.
         if (FOwnPainter && !window && p->Style() == PS_SOLID && last != from) {
             FLines.emplace_back(from.x, from.y, last.x, last.y);
-            if (FLines.size() >= kLineRun) FlushLines();
+            if (FLines.size() >= kLineRun)
+                FlushLines();
             return;
         }
         FlushLines();
@@ -646,27 +692,34 @@ void TQtPainterDevice::DoLine(TGdiPoint from, TGdiPoint to) {
 }
 
 void TQtPainterDevice::DoPolyline(const TGdiPoint* pts, int count) {
-    if (!Ready()) return;
-    for (int i = 1; i < count; ++i) DoLine(pts[i - 1], pts[i]);
+    if (!Ready())
+        return;
+    for (int i = 1; i < count; ++i)
+        DoLine(pts[i - 1], pts[i]);
 }
 
 void TQtPainterDevice::DoPolygon(const TGdiPoint* pts, int count) {
     FlushLines();
-    if (!Ready()) return;
+    if (!Ready())
+        return;
     TBandWindow window(*this, PointsInk(pts, count, CurrentPen()));
-    if (window.Skip()) return;
+    if (window.Skip())
+        return;
     ApplyPenAndBrush(true);
     QPolygon poly;
     poly.reserve(count);
-    for (int i = 0; i < count; ++i) poly << QPoint(pts[i].x, pts[i].y);
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(pts[i].x, pts[i].y);
     FPainter->drawPolygon(poly, GetPolyFillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
 }
 
 void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
     FlushLines();
-    if (!Ready() || !HasPixels(rc)) return;
+    if (!Ready() || !HasPixels(rc))
+        return;
     TBandWindow window(*this, ShapeInk(rc, CurrentPen()));
-    if (window.Skip()) return;
+    if (window.Skip())
+        return;
     ApplyPenAndBrush(true);
     const TGdiPen* p = CurrentPen();
     if (!p || p->Style() == PS_NULL) {
@@ -681,31 +734,36 @@ void TQtPainterDevice::DoRectangle(const TGdiRect& rc) {
 
 void TQtPainterDevice::DoRoundRect(const TGdiRect& rc, int width, int height) {
     FlushLines();
-    if (!Ready() || !HasPixels(rc)) return;
+    if (!Ready() || !HasPixels(rc))
+        return;
     TBandWindow window(*this, ShapeInk(rc, CurrentPen()));
-    if (window.Skip()) return;
+    if (window.Skip())
+        return;
     ApplyPenAndBrush(true);
-    FPainter->drawRoundedRect(ShapeRect(rc),
-                              std::abs(static_cast<double>(width)) / 2.0,
+    FPainter->drawRoundedRect(ShapeRect(rc), std::abs(static_cast<double>(width)) / 2.0,
                               std::abs(static_cast<double>(height)) / 2.0);
 }
 
 void TQtPainterDevice::DoEllipse(const TGdiRect& rc) {
     FlushLines();
-    if (!Ready() || !HasPixels(rc)) return;
+    if (!Ready() || !HasPixels(rc))
+        return;
     TBandWindow window(*this, ShapeInk(rc, CurrentPen()));
-    if (window.Skip()) return;
+    if (window.Skip())
+        return;
     ApplyPenAndBrush(true);
     FPainter->drawEllipse(ShapeRect(rc));
 }
 
 void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start, TGdiPoint end) {
     FlushLines();
-    if (!Ready() || !HasPixels(rc)) return;
+    if (!Ready() || !HasPixels(rc))
+        return;
     const QRectF r = ShapeRect(rc);
     const double as = RadialAngleDeg(r, start), ae = RadialAngleDeg(r, end);
     double span = std::fmod(ae - as, 360.0);
-    if (span <= 0) span += 360.0;
+    if (span <= 0)
+        span += 360.0;
     const int a16 = static_cast<int>(std::lround(as * 16)), s16 = static_cast<int>(std::lround(span * 16));
     std::optional<TBandWindow> window;
     if (FBanded) {
@@ -721,14 +779,17 @@ void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start,
         QRectF box(at(a0), at(a0));
         const auto add = [&](QPointF q) { box = box.united(QRectF(q, q)); };
         add(at(a1));
-        for (double q = std::ceil(a0 / 90) * 90; q < a1; q += 90) add(at(q));
-        if (kind == EArcKind::Pie) add(c);
+        for (double q = std::ceil(a0 / 90) * 90; q < a1; q += 90)
+            add(at(q));
+        if (kind == EArcKind::Pie)
+            add(c);
         const TGdiRect ext{static_cast<std::int32_t>(std::floor(std::clamp(box.left(), -1e9, 1e9))),
                            static_cast<std::int32_t>(std::floor(std::clamp(box.top(), -1e9, 1e9))),
                            static_cast<std::int32_t>(std::ceil(std::clamp(box.right(), -1e9, 1e9))) + 1,
                            static_cast<std::int32_t>(std::ceil(std::clamp(box.bottom(), -1e9, 1e9))) + 1};
         window.emplace(*this, ShapeInk(ext, CurrentPen()), ShapeInk(rc, CurrentPen()));
-        if (window->Skip()) return;
+        if (window->Skip())
+            return;
     }
     ApplyPenAndBrush(kind == EArcKind::Pie);
     if (kind == EArcKind::Arc)
@@ -739,7 +800,8 @@ void TQtPainterDevice::DoArc(EArcKind kind, const TGdiRect& rc, TGdiPoint start,
 
 bool TQtPainterDevice::DoSetPixel(int x, int y, TColorRef color) {
     FlushLines();
-    if (!Ready() || !FDevice || x < 0 || y < 0 || x >= FDevice->width() || y >= FDevice->height()) return false;
+    if (!Ready() || !FDevice || x < 0 || y < 0 || x >= FDevice->width() || y >= FDevice->height())
+        return false;
     NoteInkRows(y, std::int64_t{y} + 1);
     FPainter->fillRect(QRect(x, y, 1, 1), ToQColor(color));
     return true;
@@ -747,29 +809,35 @@ bool TQtPainterDevice::DoSetPixel(int x, int y, TColorRef color) {
 
 void TQtPainterDevice::DoFillRect(const TGdiRect& rc, const TGdiBrush& brush) {
     FlushLines();
-    if (!Ready()) return;
+    if (!Ready())
+        return;
     // A filled rectangle sets the same pixels however it is clipped.
-    if (HasPixels(rc)) NoteInkRows(rc.top, rc.bottom);
+    if (HasPixels(rc))
+        NoteInkRows(rc.top, rc.bottom);
     FPainter->fillRect(PixelRect(rc), ToQColor(brush.Color()));
 }
 
 void TQtPainterDevice::DoFillRegion(const TGdiRegion& rgn, const TGdiBrush& brush) {
     FlushLines();
-    if (!Ready()) return;
+    if (!Ready())
+        return;
     const QPainterPath path = RegionPath(rgn);
     const QRectF b = path.boundingRect();
-    TBandWindow window(*this, InkRect(static_cast<std::int64_t>(std::floor(std::clamp(b.left(), -1e9, 1e9))) - 2,
-                                      static_cast<std::int64_t>(std::floor(std::clamp(b.top(), -1e9, 1e9))) - 2,
-                                      static_cast<std::int64_t>(std::ceil(std::clamp(b.right(), -1e9, 1e9))) + 3,
-                                      static_cast<std::int64_t>(std::ceil(std::clamp(b.bottom(), -1e9, 1e9))) + 3));
-    if (window.Skip()) return;
+    TBandWindow window(*this,
+                       InkRect(static_cast<std::int64_t>(std::floor(std::clamp(b.left(), -1e9, 1e9))) - 2,
+                               static_cast<std::int64_t>(std::floor(std::clamp(b.top(), -1e9, 1e9))) - 2,
+                               static_cast<std::int64_t>(std::ceil(std::clamp(b.right(), -1e9, 1e9))) + 3,
+                               static_cast<std::int64_t>(std::ceil(std::clamp(b.bottom(), -1e9, 1e9))) + 3));
+    if (window.Skip())
+        return;
     FPainter->fillPath(path, QBrush(ToQColor(brush.Color())));
 }
 
 void TQtPainterDevice::DoClipChanged() {
     FlushLines();
     UpdateFastClip();
-    if (!Ready()) return;
+    if (!Ready())
+        return;
     const TGdiRegion* r = ClipRegion();
     if (r)
         FPainter->setClipPath(RegionPath(*r));
@@ -794,10 +862,10 @@ namespace {
 // text from its mask is the text the painter draws; masks of glyphs with
 // partial coverage are not kept (those texts are drawn as before).
 struct TTextMask {
-    QImage Mask;             // premultiplied, opaque where the text sets a pixel
-    QPoint Offset;           // of the mask's top left from the text's origin
-    QRgb Color = 0;          // the colour the opaque pixels hold now
-    bool Usable = false;     // false: the text is drawn by the painter
+    QImage Mask;         // premultiplied, opaque where the text sets a pixel
+    QPoint Offset;       // of the mask's top left from the text's origin
+    QRgb Color = 0;      // the colour the opaque pixels hold now
+    bool Usable = false; // false: the text is drawn by the painter
     struct TRun {
         int y, x0, x1; // the pixels x0..x1 - 1 of row y of the mask
     };
@@ -826,9 +894,9 @@ public:
         put(&lf.lfEscapement, sizeof lf.lfEscapement);
         put(&lf.lfOrientation, sizeof lf.lfOrientation);
         put(&lf.lfWeight, sizeof lf.lfWeight);
-        const std::uint8_t bytes[] = {lf.lfItalic,        lf.lfUnderline,     lf.lfStrikeOut,
-                                      lf.lfCharSet,       lf.lfOutPrecision,  lf.lfClipPrecision,
-                                      lf.lfQuality,       lf.lfPitchAndFamily};
+        const std::uint8_t bytes[] = {lf.lfItalic,  lf.lfUnderline,     lf.lfStrikeOut,
+                                      lf.lfCharSet, lf.lfOutPrecision,  lf.lfClipPrecision,
+                                      lf.lfQuality, lf.lfPitchAndFamily};
         put(bytes, sizeof bytes);
         const std::size_t face = ::strnlen(lf.lfFaceName, sizeof lf.lfFaceName);
         put(&face, sizeof face);
@@ -843,7 +911,8 @@ public:
 
     TTextMask* Find(const std::string& key) {
         const auto it = FMap.find(key);
-        if (it == FMap.end()) return nullptr;
+        if (it == FMap.end())
+            return nullptr;
         FOrder.splice(FOrder.end(), FOrder, it->second.second);
         return &it->second.first;
     }
@@ -870,7 +939,8 @@ public:
     std::size_t HeldBytes() const noexcept { return FBytes; }
     std::size_t UsableCount() const {
         std::size_t n = 0;
-        for (const auto& [key, entry] : FMap) n += entry.first.Usable ? 1 : 0;
+        for (const auto& [key, entry] : FMap)
+            n += entry.first.Usable ? 1 : 0;
         return n;
     }
 
@@ -889,22 +959,26 @@ TTextMaskCache& TextMaskCache() {
 
 // Draws the text the painter's way into a mask: the box of its cell and of
 // its glyphs, turned, with a margin all round that must stay empty.
-TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle,
-                                   double ox, double oy, double width) {
+TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString& s, double angle, double ox,
+                       double oy, double width) {
     TTextMask m;
     const double margin = 2 + fm.height() / 4;
-    QRectF local = QRectF(ox, oy - fm.ascent(), width, fm.height()).united(fm.boundingRect(s).translated(ox, oy));
+    QRectF local =
+        QRectF(ox, oy - fm.ascent(), width, fm.height()).united(fm.boundingRect(s).translated(ox, oy));
     local.adjust(-margin, -margin, margin, margin);
     QTransform turn;
     turn.rotate(angle);
     const QRectF box = turn.mapRect(local);
-    if (!(box.width() < 4096 && box.height() < 4096)) return m;
+    if (!(box.width() < 4096 && box.height() < 4096))
+        return m;
     const int left = static_cast<int>(std::floor(box.left())), top = static_cast<int>(std::floor(box.top()));
     const int w = static_cast<int>(std::ceil(box.right())) - left + 1;
     const int h = static_cast<int>(std::ceil(box.bottom())) - top + 1;
-    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 > TTextMaskCache::kMaxMaskBytes) return m;
+    if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 > TTextMaskCache::kMaxMaskBytes)
+        return m;
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull()) return m;
+    if (img.isNull())
+        return m;
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
@@ -919,9 +993,12 @@ TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(yy));
         for (int xx = 0; xx < w; ++xx) {
             const int a = qAlpha(row[xx]);
-            if (a == 0) continue;
-            if (a != 255 || row[xx] != 0xFFFFFFFFu) return m;                   // partial coverage
-            if (yy == 0 || xx == 0 || yy == h - 1 || xx == w - 1) return m; // reached the margin
+            if (a == 0)
+                continue;
+            if (a != 255 || row[xx] != 0xFFFFFFFFu)
+                return m; // partial coverage
+            if (yy == 0 || xx == 0 || yy == h - 1 || xx == w - 1)
+                return m; // reached the margin
         }
     }
     for (int yy = 0; yy < h; ++yy) {
@@ -932,7 +1009,8 @@ TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString
                 continue;
             }
             const int x0 = xx;
-            while (xx < w && row[xx] != 0) ++xx;
+            while (xx < w && row[xx] != 0)
+                ++xx;
             m.Runs.push_back({yy, x0, xx});
         }
     }
@@ -945,20 +1023,28 @@ TTextMask MakeTextMask(const QFont& font, const QFontMetricsF& fm, const QString
 
 // Gives the opaque pixels of the mask the colour.
 void ColourMask(TTextMask& m, QRgb color) {
-    if (m.Color == color) return;
+    if (m.Color == color)
+        return;
     for (int yy = 0; yy < m.Mask.height(); ++yy) {
         QRgb* row = reinterpret_cast<QRgb*>(m.Mask.scanLine(yy));
         for (int xx = 0; xx < m.Mask.width(); ++xx)
-            if (row[xx] != 0) row[xx] = color;
+            if (row[xx] != 0)
+                row[xx] = color;
     }
     m.Color = color;
 }
 
 } // namespace
 
-std::size_t TQtPainterDevice::TextMaskCount() { return TextMaskCache().UsableCount(); }
-std::size_t TQtPainterDevice::TextMaskBytes() { return TextMaskCache().HeldBytes(); }
-void TQtPainterDevice::ClearTextMasks() { TextMaskCache().Clear(); }
+std::size_t TQtPainterDevice::TextMaskCount() {
+    return TextMaskCache().UsableCount();
+}
+std::size_t TQtPainterDevice::TextMaskBytes() {
+    return TextMaskCache().HeldBytes();
+}
+void TQtPainterDevice::ClearTextMasks() {
+    TextMaskCache().Clear();
+}
 
 bool TQtPainterDevice::TextMaskUsable(const QFont& qf) const {
     // Images only (a PDF keeps its texts as texts), aliased, drawn in the
@@ -967,17 +1053,18 @@ bool TQtPainterDevice::TextMaskUsable(const QFont& qf) const {
     if (GetBkMode() == OPAQUE || !FDevice || FDevice->devType() != QInternal::Image ||
         static_cast<const QImage*>(FDevice)->devicePixelRatio() != 1.0)
         return false;
-    if (!(qf.styleStrategy() & QFont::NoAntialias) || FPainter->compositionMode() != QPainter::CompositionMode_SourceOver ||
-        FPainter->opacity() != 1.0)
+    if (!(qf.styleStrategy() & QFont::NoAntialias) ||
+        FPainter->compositionMode() != QPainter::CompositionMode_SourceOver || FPainter->opacity() != 1.0)
         return false;
     const QTransform& t = FPainter->worldTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
-           std::fabs(t.dx()) < kFar && std::fabs(t.dy()) < kFar;
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+           t.dy() == std::floor(t.dy()) && std::fabs(t.dx()) < kFar && std::fabs(t.dy()) < kFar;
 }
 
 bool TQtPainterDevice::PutTextMask(int x, int y, const TLogFontA& lf, void* mask) {
     auto& m = *static_cast<TTextMask*>(mask);
-    if (!m.Usable) return false;
+    if (!m.Usable)
+        return false;
     const TColorRef c = GetTextColor();
     const QRgb color = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
     const std::int64_t left = std::int64_t{x} + m.Offset.x(), top = std::int64_t{y} + m.Offset.y();
@@ -991,7 +1078,8 @@ bool TQtPainterDevice::PutTextMask(int x, int y, const TLogFontA& lf, void* mask
         if (FBanded && !m.Runs.empty()) {
             NoteInkRows(top + m.Runs.front().y, top + m.Runs.back().y + 1);
             for (const auto& r : m.Runs) {
-                if (top + r.y < FBandTop || top + r.y >= FBandBottom) continue;
+                if (top + r.y < FBandTop || top + r.y >= FBandBottom)
+                    continue;
                 QRgb* row = reinterpret_cast<QRgb*>(bits + stride * (top + r.y)) + left;
                 std::fill(row + r.x0, row + r.x1, color);
             }
@@ -1006,17 +1094,20 @@ bool TQtPainterDevice::PutTextMask(int x, int y, const TLogFontA& lf, void* mask
     // Elsewhere turned texts through the painter (a plain text the painter
     // draws as fast); an image put down sets the same pixels however it is
     // clipped.
-    if (lf.lfEscapement % 3600 == 0) return false;
-    if (!m.Runs.empty()) NoteInkRows(top + m.Runs.front().y, top + m.Runs.back().y + 1);
+    if (lf.lfEscapement % 3600 == 0)
+        return false;
+    if (!m.Runs.empty())
+        NoteInkRows(top + m.Runs.front().y, top + m.Runs.back().y + 1);
     ColourMask(m, color);
     FPainter->drawImage(QPoint(static_cast<int>(left), static_cast<int>(top)), m.Mask);
     return true;
 }
 
-void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc, std::u16string_view text,
-                                 const std::int32_t* dx) {
+void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdiRect* rc,
+                                 std::u16string_view text, const std::int32_t* dx) {
     FlushLines();
-    if (!Ready()) return;
+    if (!Ready())
+        return;
     const TGdiFont* font = CurrentFont();
     const TLogFontA lf = font ? font->Desc() : TLogFontA{};
     const QFont qf = MakeFont(lf);
@@ -1025,15 +1116,18 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
     if (maskable) {
         maskKey = TTextMaskCache::Key(lf, qf.family(), GetTextAlign(), text);
         if (TTextMask* m = TextMaskCache().Find(maskKey)) {
-            if (PutTextMask(x, y, lf, m)) return;
-            if (!m->Usable) maskKey.clear(); // drawn by the painter
+            if (PutTextMask(x, y, lf, m))
+                return;
+            if (!m->Usable)
+                maskKey.clear(); // drawn by the painter
         }
     }
     const QFontMetricsF fm(qf);
     const QString s = ToQString(text);
     double width = 0;
     if (dx)
-        for (std::size_t i = 0; i < text.size(); ++i) width += dx[i];
+        for (std::size_t i = 0; i < text.size(); ++i)
+            width += dx[i];
     else
         width = fm.horizontalAdvance(s);
     const std::uint32_t align = GetTextAlign();
@@ -1050,14 +1144,17 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
     if (!maskKey.empty()) {
         TTextMaskCache& cache = TextMaskCache();
         TTextMask* m = cache.Find(maskKey);
-        if (!m) m = &cache.Add(maskKey, MakeTextMask(qf, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width));
-        if (PutTextMask(x, y, lf, m)) return;
+        if (!m)
+            m = &cache.Add(maskKey, MakeTextMask(qf, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width));
+        if (PutTextMask(x, y, lf, m))
+            return;
     }
     std::optional<TBandWindow> window;
     if (FBanded) {
-        window.emplace(*this, TextInk(x, y, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width, GetBkMode() == OPAQUE,
-                                      rc && (options & ETO_OPAQUE) ? rc : nullptr));
-        if (window->Skip()) return;
+        window.emplace(*this, TextInk(x, y, fm, s, -(lf.lfEscapement / 10.0), ox, oy, width,
+                                      GetBkMode() == OPAQUE, rc && (options & ETO_OPAQUE) ? rc : nullptr));
+        if (window->Skip())
+            return;
     }
     FPainter->save();
     FPainter->setBackgroundMode(Qt::TransparentMode); // the background is filled here, in the text's mode
@@ -1077,9 +1174,11 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
         double pos = ox;
         for (std::size_t i = 0; i < text.size(); ++i) {
             std::size_t n = 1;
-            if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) n = 2;
+            if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size())
+                n = 2;
             FPainter->drawText(QPointF(pos, oy), ToQString(text.substr(i, n)));
-            for (std::size_t k = 0; k < n; ++k) pos += dx[i + k];
+            for (std::size_t k = 0; k < n; ++k)
+                pos += dx[i + k];
             i += n - 1;
         }
     }
@@ -1088,7 +1187,8 @@ void TQtPainterDevice::DoTextOut(int x, int y, std::uint32_t options, const TGdi
 
 int TQtPainterDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::uint32_t format) {
     FlushLines();
-    if (!Ready()) return 0;
+    if (!Ready())
+        return 0;
     const TGdiFont* font = CurrentFont();
     const QFont qf = MakeFont(font ? font->Desc() : TLogFontA{});
     int flags = 0;
@@ -1104,9 +1204,12 @@ int TQtPainterDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::ui
         flags |= Qt::AlignBottom;
     else
         flags |= Qt::AlignTop;
-    if (format & DT_WORDBREAK) flags |= Qt::TextWordWrap;
-    if (format & DT_SINGLELINE) flags |= Qt::TextSingleLine;
-    if (format & DT_NOCLIP) flags |= Qt::TextDontClip;
+    if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (format & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    if (format & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
     const QString s = ToQString(text);
     const QRect r = PixelRect(rc);
     std::optional<TBandWindow> window;
@@ -1114,17 +1217,21 @@ int TQtPainterDevice::DoDrawText(std::u16string_view text, TGdiRect& rc, std::ui
         const QRect need = QFontMetrics(qf).boundingRect(r, flags, s);
         const int pad = QFontMetrics(qf).height() + 2;
         window.emplace(*this, (need | r).adjusted(-pad, -pad, pad, pad));
-        if (window->Skip()) return QFontMetrics(qf).boundingRect(r, flags, s).height();
+        if (window->Skip())
+            return QFontMetrics(qf).boundingRect(r, flags, s).height();
     }
     FPainter->save();
     FPainter->setBackgroundMode(Qt::TransparentMode); // the background is filled here, in the text's mode
     FPainter->setFont(qf);
     const QRect need = FPainter->boundingRect(r, flags, s);
     if (format & DT_CALCRECT) {
-        rc.right = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.left} + need.width(), INT32_MAX));
-        rc.bottom = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{rc.top} + need.height(), INT32_MAX));
+        rc.right = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::int64_t{rc.left} + need.width(), INT32_MAX));
+        rc.bottom = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::int64_t{rc.top} + need.height(), INT32_MAX));
     } else {
-        if (GetBkMode() == OPAQUE) FPainter->fillRect(need.intersected(r), ToQColor(GetBkColor()));
+        if (GetBkMode() == OPAQUE)
+            FPainter->fillRect(need.intersected(r), ToQColor(GetBkColor()));
         FPainter->setPen(ToQColor(GetTextColor()));
         FPainter->drawText(r, flags, s);
     }
@@ -1188,8 +1295,8 @@ QImage MakeImage(int width, int height) {
     madvise(base, mapped, MADV_HUGEPAGE);
 #endif
     auto* info = new std::pair<void*, std::size_t>(base, mapped);
-    QImage img(static_cast<uchar*>(base), width, height, static_cast<qsizetype>(rowBytes), QImage::Format_RGB32,
-               FreeMappedImage, info);
+    QImage img(static_cast<uchar*>(base), width, height, static_cast<qsizetype>(rowBytes),
+               QImage::Format_RGB32, FreeMappedImage, info);
     if (img.isNull()) {
         FreeMappedImage(info);
         return QImage(width, height, QImage::Format_RGB32);
@@ -1210,7 +1317,8 @@ TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
         const int h = FImage.height();
         ParallelFor((h + kRows - 1) / kRows, 1, nullptr, [&](std::int64_t run) {
             const int y0 = static_cast<int>(run) * kRows, y1 = std::min(h, y0 + kRows);
-            std::memset(bits + rowBytes * static_cast<std::size_t>(y0), 0xFF, rowBytes * static_cast<std::size_t>(y1 - y0));
+            std::memset(bits + rowBytes * static_cast<std::size_t>(y0), 0xFF,
+                        rowBytes * static_cast<std::size_t>(y1 - y0));
         });
     } else {
         FImage.fill(Qt::white);
@@ -1221,7 +1329,9 @@ TQtImageDevice::TQtImageDevice(int width, int height, int dpi)
     Begin(&FImage);
 }
 
-TQtImageDevice::~TQtImageDevice() { End(); }
+TQtImageDevice::~TQtImageDevice() {
+    End();
+}
 
 namespace {
 
@@ -1233,7 +1343,8 @@ public:
     static std::vector<uchar> Take() {
         std::lock_guard<std::mutex> g(Lock());
         auto& free = Free();
-        if (free.empty()) return {};
+        if (free.empty())
+            return {};
         std::vector<uchar> v = std::move(free.back());
         free.pop_back();
         return v;
@@ -1243,8 +1354,10 @@ public:
         std::lock_guard<std::mutex> g(Lock());
         auto& free = Free();
         std::size_t bytes = v.capacity();
-        for (const auto& f : free) bytes += f.capacity();
-        if (free.size() < kKeep && bytes <= kKeepBytes) free.push_back(std::move(v));
+        for (const auto& f : free)
+            bytes += f.capacity();
+        if (free.size() < kKeep && bytes <= kKeepBytes)
+            free.push_back(std::move(v));
     }
 
 private:
@@ -1283,7 +1396,8 @@ public:
     void RestoreBandRows() override {
         FlushLines();
         uchar* bits = const_cast<uchar*>(FImage.constBits());
-        std::memcpy(bits + static_cast<std::size_t>(FImage.bytesPerLine()) * FTop, FSaved.data(), FSaved.size());
+        std::memcpy(bits + static_cast<std::size_t>(FImage.bytesPerLine()) * FTop, FSaved.data(),
+                    FSaved.size());
     }
 
 private:
@@ -1294,7 +1408,9 @@ private:
 
 } // namespace
 
-bool TQtImageDevice::CanSplitBands() const { return DrawsImageDirectly(); }
+bool TQtImageDevice::CanSplitBands() const {
+    return DrawsImageDirectly();
+}
 
 std::unique_ptr<TGdiDevice> TQtImageDevice::DoMakeBand(int top, int bottom) {
     FlushLines(); // what waits is drawn before the bands
@@ -1305,11 +1421,14 @@ std::unique_ptr<TGdiDevice> TQtImageDevice::DoMakeBand(int top, int bottom) {
 // waiting in a run are still to be drawn. The painter keeps running, with
 // its pen, brush and clip, so that a hit test reading the image after every
 // figure does not pay for a new painter each time.
-void TQtImageDevice::Flush() { FlushLines(); }
+void TQtImageDevice::Flush() {
+    FlushLines();
+}
 
 void TQtPainterDevice::DoDrawBitmap(int x, int y, const TBitmap& bmp, const std::uint8_t* mask) {
     FlushLines();
-    if (!Ready()) return;
+    if (!Ready())
+        return;
     // An image put down sets the same pixels however it is clipped.
     NoteInkRows(Near(y), std::int64_t{Near(y)} + bmp.Height());
     QImage img(bmp.Width(), bmp.Height(), mask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -1333,6 +1452,8 @@ TQtPdfDevice::TQtPdfDevice(const QString& fileName, double widthMm, double heigh
     Begin(FWriter.get());
 }
 
-TQtPdfDevice::~TQtPdfDevice() { End(); }
+TQtPdfDevice::~TQtPdfDevice() {
+    End();
+}
 
 } // namespace kel::gdi

@@ -7,7 +7,9 @@ namespace kel::gdi {
 TQtPrinterDevice::TQtPrinterDevice(QPrinter* printer)
     : TQtPainterDevice(static_cast<QPaintDevice*>(printer), EGdiDeviceKind::Printer), FPrinter(printer) {}
 
-TQtPrinterDevice::~TQtPrinterDevice() { End(); }
+TQtPrinterDevice::~TQtPrinterDevice() {
+    End();
+}
 
 bool TQtPrinterDevice::NewPage() {
     FlushLines(); // the lines waiting belong on this page

@@ -1,8 +1,8 @@
 #include "platform/gdi/qt/TextMeasure.h"
 
-#include "platform/sys/Codec.h"
 #include "platform/gdi/GdiDevice.h"
 #include "platform/gdi/qt/QtPainterDevice.h"
+#include "platform/sys/Codec.h"
 
 #include <QGuiApplication>
 
@@ -30,7 +30,8 @@ TLogFontA FontOf(std::string_view fontName, int heightPx, std::uint32_t style) {
 
 } // namespace
 
-TGdiSize TextExtentPx(std::string_view fontName, std::u16string_view text, int heightPx, std::uint32_t style) {
+TGdiSize TextExtentPx(std::string_view fontName, std::u16string_view text, int heightPx,
+                      std::uint32_t style) {
     if (heightPx <= 0)
         return {0, 0};
     const TLogFontA lf = FontOf(fontName, heightPx, style);

@@ -19,10 +19,12 @@ TEST(GdiObjects, LiveCountsAddUpAcrossThreads) {
         std::vector<std::thread> t;
         for (int i = 0; i < kThreads; ++i)
             t.emplace_back([&, i] {
-                for (int k = 0; k < kEach; ++k) made[size_t(i)].push_back(TGdiPen::Create(PS_SOLID, 1, TColorRef(k)));
+                for (int k = 0; k < kEach; ++k)
+                    made[size_t(i)].push_back(TGdiPen::Create(PS_SOLID, 1, TColorRef(k)));
                 kept[size_t(i)] = TGdiBrush::CreateSolid(TColorRef(i));
             });
-        for (auto& th : t) th.join();
+        for (auto& th : t)
+            th.join();
     }
     EXPECT_EQ(TGdiPen::LiveCount(), pens + kThreads * kEach);
     EXPECT_EQ(TGdiBrush::LiveCount(), brushes + kThreads);
@@ -31,7 +33,8 @@ TEST(GdiObjects, LiveCountsAddUpAcrossThreads) {
         std::vector<std::thread> t;
         for (int i = 0; i < kThreads; ++i)
             t.emplace_back([&, i] { made[size_t((i + 1) % kThreads)].clear(); });
-        for (auto& th : t) th.join();
+        for (auto& th : t)
+            th.join();
     }
     EXPECT_EQ(TGdiPen::LiveCount(), pens);
     kept.clear();

@@ -21,7 +21,8 @@ TEST(GlyphOutlineTest, FixedPointValuesConvertBothWays) {
         std::uint16_t fract;
     };
     // value is the integer below, fract the remaining 65536ths.
-    const Case cases[] = {{1.5, 1, 32768}, {-1.25, -2, 49152}, {0, 0, 0}, {-0.5, -1, 32768}, {1e9, 32767, 65535}};
+    const Case cases[] = {
+        {1.5, 1, 32768}, {-1.25, -2, 49152}, {0, 0, 0}, {-0.5, -1, 32768}, {1e9, 32767, 65535}};
     for (const Case& c : cases) {
         const TFixed f = DoubleToFixed(c.v);
         EXPECT_EQ(f.value, c.value) << c.v;

@@ -70,9 +70,15 @@ void DrawScene(TGdiDevice& d, unsigned seed, EClip clip) {
             d.Polygon(pts, 6);
             break;
         }
-        case 4: d.Rectangle(x0, y0, x0 + 2 * small(rng), y0 + 2 * small(rng)); break;
-        case 5: d.RoundRect(x0, y0, x0 + 2 * small(rng), y0 + 2 * small(rng), small(rng), small(rng)); break;
-        case 6: d.Ellipse(x0, y0, x0 + 3 * small(rng), y0 + 3 * small(rng)); break;
+        case 4:
+            d.Rectangle(x0, y0, x0 + 2 * small(rng), y0 + 2 * small(rng));
+            break;
+        case 5:
+            d.RoundRect(x0, y0, x0 + 2 * small(rng), y0 + 2 * small(rng), small(rng), small(rng));
+            break;
+        case 6:
+            d.Ellipse(x0, y0, x0 + 3 * small(rng), y0 + 3 * small(rng));
+            break;
         case 7: {
             const int w = 3 * small(rng), h = 3 * small(rng);
             if (i % 2)

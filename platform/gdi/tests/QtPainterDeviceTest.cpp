@@ -1,8 +1,8 @@
 #include "platform/gdi/qt/QtPainterDevice.h"
 
+#include "platform/gdi/tests/GuiApp.h"
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include "platform/gdi/tests/GuiApp.h"
 
 #include <QPainter>
 
@@ -22,9 +22,7 @@ namespace {
 
 class QtDeviceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        kel::testing::EnsureGuiApp();
-    }
+    static void SetUpTestSuite() { kel::testing::EnsureGuiApp(); }
     static QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
     // Pixels of the painter's picture that are not white, and pixels in
     // which the two pictures differ.
@@ -43,8 +41,7 @@ protected:
     }
     // What play draws through a device on a painter of the caller's (the
     // painter draws it alone).
-    template <class Play>
-    static QImage PainterImage(int w, int h, Play&& play) {
+    template <class Play> static QImage PainterImage(int w, int h, Play&& play) {
         QImage img(w, h, QImage::Format_RGB32);
         img.fill(Qt::white);
         QPainter painter(&img);
@@ -94,13 +91,16 @@ TEST_F(QtDeviceTest, LineRunsGiveThePixelsOfSingleLines) {
             } else if (r == 1 && i % 7 == 0) {
                 ops.push_back({2, {X(rng), Y(rng)}, {X(rng), Y(rng)}, 0});
             } else {
-                if (r == 2) at = {X(rng), Y(rng)};
-                const TGdiPoint to = r == 3 ? TGdiPoint{at.x + 1, at.y} : TGdiPoint{at.x + step(rng), at.y + step(rng)};
+                if (r == 2)
+                    at = {X(rng), Y(rng)};
+                const TGdiPoint to =
+                    r == 3 ? TGdiPoint{at.x + 1, at.y} : TGdiPoint{at.x + step(rng), at.y + step(rng)};
                 ops.push_back({0, at, to, 0});
                 at = to;
             }
         }
-        const TGdiRef<TGdiPen> pens[3] = {TGdiPen::Create(PS_SOLID, 1, 0x102030), TGdiPen::Create(PS_SOLID, 1, 0x0000FF),
+        const TGdiRef<TGdiPen> pens[3] = {TGdiPen::Create(PS_SOLID, 1, 0x102030),
+                                          TGdiPen::Create(PS_SOLID, 1, 0x0000FF),
                                           TGdiPen::Create(PS_DASH, 1, 0x00A000)};
         const TGdiRef<TGdiBrush> brush = TGdiBrush::CreateSolid(0xC0C0C0);
         const auto play = [&](TGdiDevice& dev) {
@@ -285,11 +285,21 @@ TEST_F(QtDeviceTest, FlushShowsThePixelsOfAnEndedDeviceAndDrawingGoesOn) {
         for (const TOp& op : ops) {
             const int* v = op.v;
             switch (op.kind) {
-            case 0: dev.SelectObject((v[0] & 1 ? dashed : v[0] & 2 ? wide : solid).get()); break;
-            case 1: dev.Rectangle(v[0], v[1], v[2], v[3]); break;
-            case 2: dev.Ellipse(v[0], v[1], v[2], v[3]); break;
-            case 3: dev.SetPixel(v[0], v[1], 0x102030); break;
-            case 4: dev.SelectClipRgn(v[0] & 1 ? clip.get() : nullptr); break;
+            case 0:
+                dev.SelectObject((v[0] & 1 ? dashed : v[0] & 2 ? wide : solid).get());
+                break;
+            case 1:
+                dev.Rectangle(v[0], v[1], v[2], v[3]);
+                break;
+            case 2:
+                dev.Ellipse(v[0], v[1], v[2], v[3]);
+                break;
+            case 3:
+                dev.SetPixel(v[0], v[1], 0x102030);
+                break;
+            case 4:
+                dev.SelectClipRgn(v[0] & 1 ? clip.get() : nullptr);
+                break;
             default:
                 dev.MoveToEx(v[0], v[1], nullptr);
                 dev.LineTo(v[2], v[3]);
@@ -370,8 +380,10 @@ TEST_F(QtDeviceTest, ArcEndsWhereTheRadialsMeetTheEllipse) {
     const auto blackNear = [&](double x, double y) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
-                const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
-                if (img.valid(px, py) && Px(img, px, py) == 0) return true;
+                const int px = static_cast<int>(std::lround(x)) + dx,
+                          py = static_cast<int>(std::lround(y)) + dy;
+                if (img.valid(px, py) && Px(img, px, py) == 0)
+                    return true;
             }
         return false;
     };
@@ -422,8 +434,18 @@ TEST_F(QtDeviceTest, HugeCoordinatesDrawTheVisiblePart) {
         void (*draw)(TGdiDevice&);
         TGdiPoint black; // a pixel the visible part covers
     } cases[] = {
-        {"diagonal line", [](TGdiDevice& d) { d.MoveToEx(L, L, nullptr); d.LineTo(H, H); }, {20, 20}},
-        {"flat line", [](TGdiDevice& d) { d.MoveToEx(10, 10, nullptr); d.LineTo(H, 10); }, {60, 10}},
+        {"diagonal line",
+         [](TGdiDevice& d) {
+             d.MoveToEx(L, L, nullptr);
+             d.LineTo(H, H);
+         },
+         {20, 20}},
+        {"flat line",
+         [](TGdiDevice& d) {
+             d.MoveToEx(10, 10, nullptr);
+             d.LineTo(H, 10);
+         },
+         {60, 10}},
         {"rectangle", [](TGdiDevice& d) { d.Rectangle(-5, -5, H, 20); }, {30, 19}},
         {"full-range rectangle", [](TGdiDevice& d) { d.Rectangle(L, 30, H, 41); }, {30, 40}},
         {"round rectangle",
@@ -549,7 +571,8 @@ TEST_F(QtDeviceTest, TextBackgroundFollowsTheModeAtTheText) {
         int green = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 120; ++x)
-                if (Px(dev.Image(), x, y) == 0x00FF00u) ++green;
+                if (Px(dev.Image(), x, y) == 0x00FF00u)
+                    ++green;
         if (mode == TRANSPARENT)
             EXPECT_EQ(green, 0);
         else
@@ -562,7 +585,8 @@ TEST_F(QtDeviceTest, JapaneseDefaultFacesResolveToNotoCjk) {
     lf.lfHeight = -24;
     lf.lfWeight = 700;
     // "ＭＳ ゴシック" in code page 932.
-    const unsigned char face[] = {0x82, 0x6C, 0x82, 0x72, 0x20, 0x83, 0x53, 0x83, 0x56, 0x83, 0x62, 0x83, 0x4E, 0};
+    const unsigned char face[] = {0x82, 0x6C, 0x82, 0x72, 0x20, 0x83, 0x53,
+                                  0x83, 0x56, 0x83, 0x62, 0x83, 0x4E, 0};
     std::memcpy(lf.lfFaceName, face, sizeof(face));
     const QFont f = TQtPainterDevice::MakeFont(lf);
     EXPECT_EQ(f.pixelSize(), 24);
@@ -595,7 +619,8 @@ TEST_F(QtDeviceTest, PitchAndFamilyChooseTheFaceWhenTheNameIsUnknown) {
         lf.lfPitchAndFamily = 0x31; // fixed pitch, modern
         std::memcpy(lf.lfFaceName, face, std::strlen(face));
         const QFontMetricsF fm(TQtPainterDevice::MakeFont(lf));
-        EXPECT_DOUBLE_EQ(fm.horizontalAdvance(QStringLiteral("iiii")), fm.horizontalAdvance(QStringLiteral("WWWW")));
+        EXPECT_DOUBLE_EQ(fm.horizontalAdvance(QStringLiteral("iiii")),
+                         fm.horizontalAdvance(QStringLiteral("WWWW")));
     }
 }
 
@@ -618,11 +643,14 @@ TEST_F(QtDeviceTest, TextIsDrawnInTheTextColour) {
     const QImage& img = dev.Image();
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if (Px(img, x, y) == 0xFF0000u) ++red;
+            if (Px(img, x, y) == 0xFF0000u)
+                ++red;
     EXPECT_GT(red, 50);
     // Nothing left of the start point or above the top.
-    for (int y = 0; y < 60; ++y) EXPECT_EQ(Px(img, 5, y), 0xFFFFFFu);
-    for (int x = 0; x < 200; ++x) EXPECT_EQ(Px(img, x, 5), 0xFFFFFFu);
+    for (int y = 0; y < 60; ++y)
+        EXPECT_EQ(Px(img, 5, y), 0xFFFFFFu);
+    for (int x = 0; x < 200; ++x)
+        EXPECT_EQ(Px(img, x, 5), 0xFFFFFFu);
 }
 
 // Escapement turns the text counter-clockwise about its reference point;
@@ -635,12 +663,12 @@ TEST_F(QtDeviceTest, EscapementAndAlignmentPlaceTheText) {
         std::uint32_t align;
         bool left, above; // ink left of / above the reference point (else right / below)
     } cases[] = {
-        {0, TA_TOP | TA_LEFT, false, false},      {0, TA_BOTTOM | TA_RIGHT, true, true},
-        {900, TA_TOP | TA_LEFT, false, true},     // runs upwards, glyphs to the right
-        {900, TA_BOTTOM | TA_LEFT, true, true},   // runs upwards, glyphs to the left
-        {2700, TA_TOP | TA_LEFT, true, false},    // runs downwards, glyphs to the left
-        {1800, TA_TOP | TA_LEFT, true, true},     // upside down, running left
-        {-900, TA_TOP | TA_LEFT, true, false},    // as 2700
+        {0, TA_TOP | TA_LEFT, false, false},    {0, TA_BOTTOM | TA_RIGHT, true, true},
+        {900, TA_TOP | TA_LEFT, false, true},   // runs upwards, glyphs to the right
+        {900, TA_BOTTOM | TA_LEFT, true, true}, // runs upwards, glyphs to the left
+        {2700, TA_TOP | TA_LEFT, true, false},  // runs downwards, glyphs to the left
+        {1800, TA_TOP | TA_LEFT, true, true},   // upside down, running left
+        {-900, TA_TOP | TA_LEFT, true, false},  // as 2700
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.escapement);
@@ -658,12 +686,14 @@ TEST_F(QtDeviceTest, EscapementAndAlignmentPlaceTheText) {
         int ink = 0, stray = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
-                if (Px(dev.Image(), x, y) == 0xFFFFFFu) continue;
+                if (Px(dev.Image(), x, y) == 0xFFFFFFu)
+                    continue;
                 ++ink;
                 // One pixel of slack at the reference lines.
                 const bool okX = c.left ? x <= 100 : x >= 99;
                 const bool okY = c.above ? y <= 100 : y >= 99;
-                if (!okX || !okY) ++stray;
+                if (!okX || !okY)
+                    ++stray;
             }
         EXPECT_GT(ink, 50);
         EXPECT_EQ(stray, 0);
@@ -697,16 +727,20 @@ TEST_F(QtDeviceTest, TextsFromMasksMatchThePainter) {
     for (int e : escapements)
         for (int h : {-9, -16})
             for (const char* face : {"", "MS Mincho"})
-                texts.push_back({h, e, pos(rng), pos(rng), face, u"測点12", aligns[texts.size() % 4], 0x0000FF});
+                texts.push_back(
+                    {h, e, pos(rng), pos(rng), face, u"測点12", aligns[texts.size() % 4], 0x0000FF});
     // Same key as an earlier one but for one part each; the first again,
     // elsewhere and in another colour.
     const TText first = texts.front();
     texts.push_back({first.height, first.escapement, 50, 60, first.face, u"測点13", first.align, 0x00FF00});
-    texts.push_back({first.height - 1, first.escapement, 70, 40, first.face, first.text, first.align, 0x00FF00});
-    texts.push_back({first.height, first.escapement + 1, 60, 90, first.face, first.text, first.align, 0x00FF00});
-    texts.push_back({first.height, first.escapement, 90, 70, first.face, first.text, TA_BASELINE | TA_CENTER,
-                     0x00FF00});
-    texts.push_back({first.height, first.escapement, 100, 100, first.face, first.text, first.align, 0xFF0000});
+    texts.push_back(
+        {first.height - 1, first.escapement, 70, 40, first.face, first.text, first.align, 0x00FF00});
+    texts.push_back(
+        {first.height, first.escapement + 1, 60, 90, first.face, first.text, first.align, 0x00FF00});
+    texts.push_back(
+        {first.height, first.escapement, 90, 70, first.face, first.text, TA_BASELINE | TA_CENTER, 0x00FF00});
+    texts.push_back(
+        {first.height, first.escapement, 100, 100, first.face, first.text, first.align, 0xFF0000});
     TQtPainterDevice::ClearTextMasks();
     for (const TText& t : texts) {
         SCOPED_TRACE(t.escapement);
@@ -724,14 +758,16 @@ TEST_F(QtDeviceTest, TextsFromMasksMatchThePainter) {
         const bool cut = &t - texts.data() < 48 && (&t - texts.data()) % 3 == 0;
         const TGdiRef<TGdiRegion> clip = TGdiRegion::CreateRect(0, 0, t.x + 4, kSide);
         for (TQtImageDevice* d : {&masked, &painted}) {
-            if (cut) d->SelectClipRgn(clip.get());
+            if (cut)
+                d->SelectClipRgn(clip.get());
             d->SelectObject(font.get());
             d->SetBkMode(TRANSPARENT);
             d->SetTextAlign(t.align);
             d->SetTextColor(t.color);
         }
         masked.TextOutW(t.x, t.y, t.text.data(), static_cast<int>(t.text.size()));
-        painted.ExtTextOutW(t.x, t.y, ETO_CLIPPED, &whole, t.text.data(), static_cast<int>(t.text.size()), nullptr);
+        painted.ExtTextOutW(t.x, t.y, ETO_CLIPPED, &whole, t.text.data(), static_cast<int>(t.text.size()),
+                            nullptr);
         masked.End();
         painted.End();
         const TInkDiffer c = Compare(masked.Image(), painted.Image());
@@ -767,12 +803,15 @@ TEST_F(QtDeviceTest, TextMasksStayWithinTheirMemory) {
     // 400 distinct texts of about 300 x 120 pixels: over 100 MiB as masks.
     for (int i = 0; i < 400; ++i) {
         TQtImageDevice d(kSide, kSide);
-        draw(d, -60, u"測点No." + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'0' + i / 26)),
+        draw(d, -60,
+             u"測点No." + std::u16string(1, char16_t(u'A' + i % 26)) +
+                 std::u16string(1, char16_t(u'0' + i / 26)),
              true);
         ASSERT_LE(TQtPainterDevice::TextMaskBytes(), std::size_t(64) << 20);
     }
     EXPECT_GT(TQtPainterDevice::TextMaskCount(), 20u);
-    EXPECT_GT(TQtPainterDevice::TextMaskBytes(), std::size_t(16) << 20) << "large masks are kept while they fit";
+    EXPECT_GT(TQtPainterDevice::TextMaskBytes(), std::size_t(16) << 20)
+        << "large masks are kept while they fit";
 
     // One text whose mask would be far over a mebibyte.
     TQtPainterDevice::ClearTextMasks();
@@ -789,10 +828,12 @@ TEST_F(QtDeviceTest, TextMasksStayWithinTheirMemory) {
 std::string PdfText(const std::string& file) {
     std::string text;
     FILE* p = popen(("pdftotext -enc UTF-8 '" + file + "' - 2>/dev/null").c_str(), "r");
-    if (!p) return text;
+    if (!p)
+        return text;
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        text.append(buf, n);
     pclose(p);
     return text;
 }
@@ -804,7 +845,7 @@ TEST_F(QtDeviceTest, PdfTextKeepsLatinAndDigitsInJapaneseFaces) {
     std::filesystem::create_directories(KEL_TEST_OUTPUT_DIR);
     std::filesystem::remove(file);
     const char* faces[] = {"\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E", // "ＭＳ ゴシック"
-                           "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9"};                 // "ＭＳ 明朝"
+                           "\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9"};                // "ＭＳ 明朝"
     const std::u16string lines[] = {u"測点 No.0123 EP", u"起点 BP 4567", u"KP 89+12.5"};
     {
         TQtPdfDevice dev(QString::fromStdString(file), 200, 150, 150);
@@ -822,7 +863,8 @@ TEST_F(QtDeviceTest, PdfTextKeepsLatinAndDigitsInJapaneseFaces) {
                 dev.TextOutW(20, y, s.data(), static_cast<int>(s.size()));
                 // Per-character advances: 24 px for full-width, 12 for the others.
                 std::vector<std::int32_t> dx;
-                for (char16_t ch : s) dx.push_back(ch >= 0x3000 ? 24 : 12);
+                for (char16_t ch : s)
+                    dx.push_back(ch >= 0x3000 ? 24 : 12);
                 dev.ExtTextOutW(600, y, 0, nullptr, s.data(), static_cast<int>(s.size()), dx.data());
                 y += 60;
             }
@@ -832,14 +874,16 @@ TEST_F(QtDeviceTest, PdfTextKeepsLatinAndDigitsInJapaneseFaces) {
     const std::string text = PdfText(file);
     for (const char* want : {"測点 No.0123 EP", "起点 BP 4567", "KP 89+12.5"}) {
         std::size_t count = 0;
-        for (std::size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1)) ++count;
+        for (std::size_t at = text.find(want); at != std::string::npos; at = text.find(want, at + 1))
+            ++count;
         EXPECT_GE(count, 2u) << want << "\n" << text; // at least the whole-string line in both faces
     }
     // The per-character lines: the same characters, whatever spacing the
     // reader puts between glyphs that the advances moved apart.
     std::string squeezed;
     for (char ch : text)
-        if (ch != ' ') squeezed += ch;
+        if (ch != ' ')
+            squeezed += ch;
     for (const char* want : {"測点No.0123EP", "起点BP4567", "KP89+12.5"}) {
         std::size_t count = 0;
         for (std::size_t at = squeezed.find(want); at != std::string::npos; at = squeezed.find(want, at + 1))
@@ -853,4 +897,6 @@ TEST_F(QtDeviceTest, PdfTextKeepsLatinAndDigitsInJapaneseFaces) {
 
 // Fontconfig keeps its configuration for the life of the process; that is
 // not a leak of ours.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -72,7 +72,8 @@ TEST(RecordingDevice, ClipRegionLimitsPixels) {
 TEST(RecordingDevice, TextInBothEncodingsAndAnyLocale) {
     for (const char* loc : {"C", "de_DE.UTF-8", "ja_JP.UTF-8"}) {
         const char* old = std::setlocale(LC_ALL, loc);
-        if (!old) continue;
+        if (!old)
+            continue;
         TRecordingDevice dev(100, 100);
         dev.SetTextAlign(TA_BOTTOM | TA_CENTER);
         dev.SetTextColor(0x0000FF);

@@ -11,9 +11,7 @@ namespace {
 
 class TextMeasureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        kel::testing::EnsureGuiApp();
-    }
+    static void SetUpTestSuite() { kel::testing::EnsureGuiApp(); }
 };
 
 constexpr const char* kFace = "ＭＳ ゴシック";

@@ -19,10 +19,16 @@ constexpr double kRecipEps = 2.220446049250313e-16;
 constexpr double kUnboundedLen = 1e-8;
 
 // Sine and cosine in one call.
-inline void SinCos(double a, double& s, double& c) { ::sincos(a, &s, &c); }
+inline void SinCos(double a, double& s, double& c) {
+    ::sincos(a, &s, &c);
+}
 
-inline double Recip(double v) { return std::fabs(v) <= kRecipEps ? 0.0 : 1.0 / v; }
-inline double Sgn(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
+inline double Recip(double v) {
+    return std::fabs(v) <= kRecipEps ? 0.0 : 1.0 / v;
+}
+inline double Sgn(double v) {
+    return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0);
+}
 double NormRad(double a);
 double NormShift(double a);
 
@@ -30,29 +36,48 @@ struct Vec {
     double x = 0.0;
     double y = 0.0;
 };
-inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec operator*(double s, Vec a) { return {s * a.x, s * a.y}; }
-inline double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
-inline double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
-inline double Norm(Vec a) { return std::hypot(a.x, a.y); }
+inline Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec operator*(double s, Vec a) {
+    return {s * a.x, s * a.y};
+}
+inline double Dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline double Cross(Vec a, Vec b) {
+    return a.x * b.y - a.y * b.x;
+}
+inline double Norm(Vec a) {
+    return std::hypot(a.x, a.y);
+}
 // Unit tangent and right normal of an internal direction.
-inline Vec Tangent(double a) { return {std::sin(a), std::cos(a)}; }
-inline Vec RightNormal(double a) { return {std::cos(a), -std::sin(a)}; }
+inline Vec Tangent(double a) {
+    return {std::sin(a), std::cos(a)};
+}
+inline Vec RightNormal(double a) {
+    return {std::cos(a), -std::sin(a)};
+}
 // Internal direction of a vector.
-inline double DirOf(Vec v) { return NormRad(std::atan2(v.x, v.y)); }
+inline double DirOf(Vec v) {
+    return NormRad(std::atan2(v.x, v.y));
+}
 
 // Axis-mode conversion; every conversion is its own inverse.
 struct ModeConv {
-    int mode = 1;  // 0, 1 or 2 (3 and unknown values act as 1)
+    int mode = 1; // 0, 1 or 2 (3 and unknown values act as 1)
     explicit ModeConv(std::int32_t m) : mode(m == 0 ? 0 : (m == 2 ? 2 : 1)) {}
     Vec Pt(double x, double y) const { return mode == 2 ? Vec{y, x} : Vec{x, y}; }
-    void PtOut(Vec p, double* x, double* y) const
-    {
+    void PtOut(Vec p, double* x, double* y) const {
         const double ox = mode == 2 ? p.y : p.x;
         const double oy = mode == 2 ? p.x : p.y;
-        if (x) *x = ox;
-        if (y) *y = oy;
+        if (x)
+            *x = ox;
+        if (y)
+            *y = oy;
     }
     double Ang(double a) const { return mode == 0 ? kHalfPi - a : a; }
     double AngOut(double a) const { return NormRad(mode == 0 ? kHalfPi - a : a); }
@@ -60,12 +85,12 @@ struct ModeConv {
 
 // Curvature laws.
 enum class Law : std::uint8_t {
-    Straight,     // kappa = 0
-    Arc,          // kappa = k1
-    Linear,       // kappa linear along the length (clothoid)
-    SineLen,      // sine half-wave along the length
-    CubicX,       // y'' linear along the abscissa (cubic parabola)
-    SineX,        // y'' a sine half-wave along the abscissa
+    Straight, // kappa = 0
+    Arc,      // kappa = k1
+    Linear,   // kappa linear along the length (clothoid)
+    SineLen,  // sine half-wave along the length
+    CubicX,   // y'' linear along the abscissa (cubic parabola)
+    SineX,    // y'' a sine half-wave along the abscissa
 };
 
 // Offset piece, read from the first 32 bytes only.
@@ -96,13 +121,13 @@ struct Local {
 struct Shape {
     std::int32_t kind = 1;
     Law law = Law::Straight;
-    bool abscissaPos = false;  // positions are abscissae (kinds 9, 10, 13, 14)
-    bool lengthOnX = false;    // kinds 7, 8, 11, 12: length positions, abscissa law
-    double k1 = 0, k2 = 0;     // curvature at start and at the law's end
-    double ext = 0;            // law extent: length, or abscissa extent
+    bool abscissaPos = false; // positions are abscissae (kinds 9, 10, 13, 14)
+    bool lengthOnX = false;   // kinds 7, 8, 11, 12: length positions, abscissa law
+    double k1 = 0, k2 = 0;    // curvature at start and at the law's end
+    double ext = 0;           // law extent: length, or abscissa extent
     // Clothoid data: slope kp, origin offset sig0, start in the origin frame.
     double kp = 0, sig0 = 0, a0 = 0, ca0 = 1, sa0 = 0, U0 = 0, V0 = 0;
-    double A2 = 0;  // A squared
+    double A2 = 0; // A squared
     bool originSeriesOk = false;
 
     // Builds a shape; returns 0, 2004 (absurd winding), 3006 (arc of radius 0)
@@ -126,25 +151,25 @@ struct Shape {
 struct Curve {
     Shape sh;
     Vec p0;
-    double s0 = 0, cs = 1, ss = 0;  // start direction and its cos, sin
-    double len = 0;                  // signed length from the record
-    double lo = 0, hi = 0;           // position range of the element
-    bool unbounded = false;          // straight with |len| < 1e-8
+    double s0 = 0, cs = 1, ss = 0; // start direction and its cos, sin
+    double len = 0;                // signed length from the record
+    double lo = 0, hi = 0;         // position range of the element
+    bool unbounded = false;        // straight with |len| < 1e-8
     Piece pc;
 
     // Reads the 60-byte prefix of the record; returns 0, 3006 or 3007.
     std::int32_t Init(const ModeConv& mc, const TSENKEId* e, const THEIKOUd* p);
-    std::int32_t InitInline(std::int32_t kind, double x0, double y0, double s0, double rs,
-                            double para, double re, double len);
+    std::int32_t InitInline(std::int32_t kind, double x0, double y0, double s0, double rs, double para,
+                            double re, double len);
 
     struct Pt {
-        Vec c;        // centre-line point
-        double dir;   // centre-line direction
-        Vec q;        // offset point
-        Vec dq;       // derivative of q with respect to the position
-        double kGeo;  // geometric curvature
-        double d;     // offset
-        double dd;    // rate of the offset along the curve
+        Vec c;       // centre-line point
+        double dir;  // centre-line direction
+        Vec q;       // offset point
+        Vec dq;      // derivative of q with respect to the position
+        double kGeo; // geometric curvature
+        double d;    // offset
+        double dd;   // rate of the offset along the curve
     };
     Pt At(double t) const;
     // At for ascending positions in one sweep along the curve: a heading
@@ -162,8 +187,7 @@ struct Curve {
     // Point at offset d of a linear-curvature law through its origin-frame
     // series, the direction's sine and cosine coming from the same series;
     // false where the series does not apply.
-    template <bool kOffset>
-    bool SeriesPoint(double t, double d, double& x, double& y, double& dir) const;
+    template <bool kOffset> bool SeriesPoint(double t, double d, double& x, double& y, double& dir) const;
     // Positions with |t| up to this never turn through the evaluation limit
     // (0: not known, ask Turning).
     double safeT = 0;
@@ -189,4 +213,4 @@ const Curve& CachedCurve(std::int32_t mode, const TSENKEId* e, const THEIKOUd* p
 // Composite Gauss-Legendre over a heading function (length laws).
 void IntegrateHeading(const Shape& sh, double t, double& u, double& v);
 
-}  // namespace kel::mathul
+} // namespace kel::mathul

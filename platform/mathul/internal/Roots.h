@@ -9,11 +9,11 @@
 namespace kel::mathul {
 
 // Brent's method on [a, b] with f(a), f(b) of opposite signs (or one zero).
-template <class F>
-double Brent(F&& f, double a, double b, double fa, double fb, double tol)
-{
-    if (fa == 0.0) return a;
-    if (fb == 0.0) return b;
+template <class F> double Brent(F&& f, double a, double b, double fa, double fb, double tol) {
+    if (fa == 0.0)
+        return a;
+    if (fb == 0.0)
+        return b;
     double c = a, fc = fa, d = b - a, e = d;
     for (int it = 0; it < 200; ++it) {
         if ((fb > 0.0) == (fc > 0.0)) {
@@ -31,7 +31,8 @@ double Brent(F&& f, double a, double b, double fa, double fb, double tol)
         }
         const double t = 2.0 * 2.2e-16 * std::fabs(b) + 0.5 * tol;
         const double m = 0.5 * (c - b);
-        if (std::fabs(m) <= t || fb == 0.0) return b;
+        if (std::fabs(m) <= t || fb == 0.0)
+            return b;
         if (std::fabs(e) >= t && std::fabs(fa) > std::fabs(fb)) {
             double p, q, r;
             const double s = fb / fa;
@@ -63,15 +64,14 @@ double Brent(F&& f, double a, double b, double fa, double fb, double tol)
         fa = fb;
         b += std::fabs(d) > t ? d : (m > 0.0 ? t : -t);
         fb = f(b);
-        if (!std::isfinite(fb)) return b;
+        if (!std::isfinite(fb))
+            return b;
     }
     return b;
 }
 
 // Golden-section minimisation of g on [a, b].
-template <class G>
-double GoldenMin(G&& g, double a, double b, int iters = 80)
-{
+template <class G> double GoldenMin(G&& g, double a, double b, int iters = 80) {
     const double r = 0.6180339887498949;
     double c = b - r * (b - a), d = a + r * (b - a);
     double gc = g(c), gd = g(d);
@@ -94,19 +94,21 @@ double GoldenMin(G&& g, double a, double b, int iters = 80)
 }
 
 // Sample positions over [a, b] with step at most h, plus extra break points.
-inline std::vector<double> Samples(double a, double b, double h, const double* extra, int nExtra)
-{
+inline std::vector<double> Samples(double a, double b, double h, const double* extra, int nExtra) {
     std::vector<double> t;
-    if (b < a) std::swap(a, b);
+    if (b < a)
+        std::swap(a, b);
     int n = 1;
     if (b > a && h > 0.0) {
         const double m = std::ceil((b - a) / h);
         n = m < 40000.0 ? std::max(1, static_cast<int>(m)) : 40000;
     }
     t.reserve(n + 1 + nExtra);
-    for (int i = 0; i <= n; ++i) t.push_back(i == n ? b : a + (b - a) * i / n);
+    for (int i = 0; i <= n; ++i)
+        t.push_back(i == n ? b : a + (b - a) * i / n);
     for (int i = 0; i < nExtra; ++i)
-        if (extra[i] > a && extra[i] < b) t.push_back(extra[i]);
+        if (extra[i] > a && extra[i] < b)
+            t.push_back(extra[i]);
     std::sort(t.begin(), t.end());
     t.erase(std::unique(t.begin(), t.end()), t.end());
     return t;
@@ -117,18 +119,20 @@ inline std::vector<double> Samples(double a, double b, double h, const double* e
 // f at the samples, computed by the caller.
 template <class F>
 std::vector<double> FindRootsFrom(F&& f, const std::vector<double>& t, const std::vector<double>& v,
-                                  double tanTol, double mergeTol = 1e-9)
-{
+                                  double tanTol, double mergeTol = 1e-9) {
     std::vector<double> roots;
     const size_t n = std::min(t.size(), v.size());
-    if (n == 0) return roots;
+    if (n == 0)
+        return roots;
     // Enough for every caller (at most six results are used); bounds the work
     // on degenerate input such as coincident curves.
     constexpr size_t kMaxRoots = 256;
     int tangencySearches = 0;
     for (size_t i = 0; i < n && roots.size() < kMaxRoots; ++i) {
-        if (!std::isfinite(v[i])) continue;
-        if (v[i] == 0.0) roots.push_back(t[i]);
+        if (!std::isfinite(v[i]))
+            continue;
+        if (v[i] == 0.0)
+            roots.push_back(t[i]);
         if (i + 1 < n && std::isfinite(v[i + 1]) && v[i] != 0.0 && v[i + 1] != 0.0 &&
             ((v[i] < 0.0) != (v[i + 1] < 0.0))) {
             const double tol = 1e-13 * std::max(1.0, std::fabs(t[i]));
@@ -138,25 +142,25 @@ std::vector<double> FindRootsFrom(F&& f, const std::vector<double>& t, const std
             std::fabs(v[i]) <= std::fabs(v[i - 1]) && std::fabs(v[i]) <= std::fabs(v[i + 1]) &&
             (v[i - 1] < 0.0) == (v[i] < 0.0) && (v[i + 1] < 0.0) == (v[i] < 0.0)) {
             ++tangencySearches;
-            const double m =
-                GoldenMin([&](double x) { return std::fabs(f(x)); }, t[i - 1], t[i + 1]);
-            if (std::fabs(f(m)) <= tanTol) roots.push_back(m);
+            const double m = GoldenMin([&](double x) { return std::fabs(f(x)); }, t[i - 1], t[i + 1]);
+            if (std::fabs(f(m)) <= tanTol)
+                roots.push_back(m);
         }
     }
     std::sort(roots.begin(), roots.end());
     std::vector<double> out;
     for (double r : roots)
-        if (out.empty() || std::fabs(r - out.back()) > mergeTol) out.push_back(r);
+        if (out.empty() || std::fabs(r - out.back()) > mergeTol)
+            out.push_back(r);
     return out;
 }
 
 // The same with f evaluated at every sample.
 template <class F>
-std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol,
-                              double mergeTol = 1e-9)
-{
+std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol, double mergeTol = 1e-9) {
     std::vector<double> v(t.size());
-    for (size_t i = 0; i < t.size(); ++i) v[i] = f(t[i]);
+    for (size_t i = 0; i < t.size(); ++i)
+        v[i] = f(t[i]);
     return FindRootsFrom(f, t, v, tanTol, mergeTol);
 }
 
@@ -165,4 +169,4 @@ std::vector<double> FindRoots(F&& f, const std::vector<double>& t, double tanTol
 // taken. For tests comparing the two.
 void SetFootBracketing(bool on) noexcept;
 
-}  // namespace kel::mathul
+} // namespace kel::mathul

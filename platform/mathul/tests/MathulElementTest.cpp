@@ -27,9 +27,8 @@ using kel::mathultest::Elem;
 struct RefPoint {
     double x, y, dir;
 };
-RefPoint Integrate(double x0, double y0, double s0, const std::function<double(double)>& phi,
-                   double t, int n = 20000)
-{
+RefPoint Integrate(double x0, double y0, double s0, const std::function<double(double)>& phi, double t,
+                   int n = 20000) {
     const double h = t / n;
     double u = 0, v = 0;
     for (int i = 0; i <= n; ++i) {
@@ -40,15 +39,15 @@ RefPoint Integrate(double x0, double y0, double s0, const std::function<double(d
     }
     u *= h / 3.0;
     v *= h / 3.0;
-    return {x0 + u * std::sin(s0) + v * std::cos(s0), y0 + u * std::cos(s0) - v * std::sin(s0),
-            s0 + phi(t)};
+    return {x0 + u * std::sin(s0) + v * std::cos(s0), y0 + u * std::cos(s0) - v * std::sin(s0), s0 + phi(t)};
 }
 
-double AngDiff(double a, double b)
-{
+double AngDiff(double a, double b) {
     double d = std::fmod(a - b, 2 * kPi);
-    if (d > kPi) d -= 2 * kPi;
-    if (d < -kPi) d += 2 * kPi;
+    if (d > kPi)
+        d -= 2 * kPi;
+    if (d < -kPi)
+        d += 2 * kPi;
     return d;
 }
 
@@ -59,8 +58,7 @@ struct ClothoidCase {
 
 class ClothoidPoints : public ::testing::TestWithParam<ClothoidCase> {};
 
-TEST_P(ClothoidPoints, MatchIndependentIntegration)
-{
+TEST_P(ClothoidPoints, MatchIndependentIntegration) {
     const ClothoidCase c = GetParam();
     const double k1 = c.rs == 0 ? 0 : 1 / c.rs, k2 = c.re == 0 ? 0 : 1 / c.re;
     const double kp = (k2 > k1 ? 1 : -1) / (c.A * c.A);
@@ -79,35 +77,32 @@ TEST_P(ClothoidPoints, MatchIndependentIntegration)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ClothoidPoints,
-    ::testing::Values(ClothoidCase{"from straight right", 0, 100, 200, 50},
-                      ClothoidCase{"from straight left", 0, 60, -100, 36},
-                      ClothoidCase{"large tau", 0, 200, 200, 200},
-                      ClothoidCase{"to straight", 300, 150, 0, 75},
-                      ClothoidCase{"egg", 200, 100, 100, 50},
-                      ClothoidCase{"egg decreasing", 100, 100, 200, 50},
-                      ClothoidCase{"S-shaped", -300, 150, 250, 165},
-                      ClothoidCase{"far origin (integration)", 50, 2000, 49, 30},
-                      ClothoidCase{"beyond series (many turns)", 0, 30, 3, 120},
-                      // Series limit tau = 3 lies at sigma = A sqrt(6) = 244.949 m.
-                      ClothoidCase{"across the series limit", 0, 100, 100 / std::sqrt(6.0), 245.2},
-                      ClothoidCase{"tiny parameter", 0, 0.5, 0.25, 1.0},
-                      ClothoidCase{"huge parameter", 0, 1e5, 2e5, 25000},
-                      ClothoidCase{"egg to the left", -200, 100, -100, 50},
-                      ClothoidCase{"S-shaped right to left", 300, 150, -250, 165}),
+    ::testing::Values(
+        ClothoidCase{"from straight right", 0, 100, 200, 50},
+        ClothoidCase{"from straight left", 0, 60, -100, 36}, ClothoidCase{"large tau", 0, 200, 200, 200},
+        ClothoidCase{"to straight", 300, 150, 0, 75}, ClothoidCase{"egg", 200, 100, 100, 50},
+        ClothoidCase{"egg decreasing", 100, 100, 200, 50}, ClothoidCase{"S-shaped", -300, 150, 250, 165},
+        ClothoidCase{"far origin (integration)", 50, 2000, 49, 30},
+        ClothoidCase{"beyond series (many turns)", 0, 30, 3, 120},
+        // Series limit tau = 3 lies at sigma = A sqrt(6) = 244.949 m.
+        ClothoidCase{"across the series limit", 0, 100, 100 / std::sqrt(6.0), 245.2},
+        ClothoidCase{"tiny parameter", 0, 0.5, 0.25, 1.0}, ClothoidCase{"huge parameter", 0, 1e5, 2e5, 25000},
+        ClothoidCase{"egg to the left", -200, 100, -100, 50},
+        ClothoidCase{"S-shaped right to left", 300, 150, -250, 165}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
         return n;
     });
 
-TEST(ClothoidAnchors, PublishedTableValues)
-{
+TEST(ClothoidAnchors, PublishedTableValues) {
     // Standard clothoid table values, from a straight end.
     struct Row {
         double A, R, X, Y;
-    } rows[] = {{100, 200, 49.921931, 2.081009}, {60, 100, 35.883535, 2.155006},
-                {200, 200, 195.057538, 32.742809}};
+    } rows[] = {
+        {100, 200, 49.921931, 2.081009}, {60, 100, 35.883535, 2.155006}, {200, 200, 195.057538, 32.742809}};
     for (const Row& r : rows) {
         const double L = r.A * r.A / r.R;
         const TSENKEId e = Elem(3, 0, 0, 0, 0, r.A, r.R, L);
@@ -127,8 +122,7 @@ TEST(ClothoidAnchors, PublishedTableValues)
     EXPECT_NEAR(d, 0.375, 1e-14);
 }
 
-TEST(OtherTransitions, LawsAgainstIntegration)
-{
+TEST(OtherTransitions, LawsAgainstIntegration) {
     // Sine half-wave along the length (kind 6), by independent integration.
     const double L = 80, R = 250, k = 1 / R;
     const TSENKEId e = Elem(6, 10, 20, 1.2, 0, L, R, L);
@@ -199,13 +193,12 @@ TEST(OtherTransitions, LawsAgainstIntegration)
     EXPECT_NEAR(d7, d9, 1e-12);
 }
 
-TEST(Offsets, PieceLawClampedAndJump)
-{
+TEST(Offsets, PieceLawClampedAndJump) {
     // A straight along +y (mode 1, direction 0): offsets are +x.
     const TSENKEId e = Elem(1, 0, 0, 0, 0, 0, 0, 100);
     THEIKOUd p{};
     p.SetData(20, 1.0, 60, 3.0);
-    p.KfkMode = 12345;  // never read
+    p.KfkMode = 12345; // never read
     struct {
         double t, d;
     } cases[] = {{0, 1.0}, {20, 1.0}, {40, 2.0}, {60, 3.0}, {90, 3.0}};
@@ -214,10 +207,10 @@ TEST(Offsets, PieceLawClampedAndJump)
         ASSERT_EQ(nubSenkeiXYD1d(1, &e, &p, c.t, &x, &y, &d), 0);
         EXPECT_NEAR(x, c.d, 1e-12);
         EXPECT_NEAR(y, c.t, 1e-12);
-        EXPECT_EQ(d, 0.0);  // centre-line direction
+        EXPECT_EQ(d, 0.0); // centre-line direction
     }
     THEIKOUd rev{};
-    rev.SetData(60, 3.0, 20, 1.0);  // reversed order, same law
+    rev.SetData(60, 3.0, 20, 1.0); // reversed order, same law
     double x, y, d;
     nubSenkeiXYD1d(1, &e, &rev, 10, &x, &y, &d);
     EXPECT_NEAR(x, 1.0, 1e-12);
@@ -251,8 +244,7 @@ TEST(Offsets, PieceLawClampedAndJump)
     EXPECT_NEAR(len, (1 - 5 / R) * 150, 1e-10);
 }
 
-TEST(Offsets, RampOnTransitionsAndReversedElements)
-{
+TEST(Offsets, RampOnTransitionsAndReversedElements) {
     // Offset points of transitions with a ramp: the centre point by
     // integration (or the closed-form cubic), moved by d(s) along the right
     // normal, where d is linear between the ramp ends and constant outside.
@@ -266,10 +258,13 @@ TEST(Offsets, RampOnTransitionsAndReversedElements)
     const auto phi = [&](double s) { return 0.5 * k / L * s * s; };
     struct Case {
         double len, l1, d1, l2, d2, t;
-    } cases[] = {{L, 10, 1.0, 40, 4.0, 5},     {L, 10, 1.0, 40, 4.0, 25},
-                 {L, 10, 1.0, 40, 4.0, 48},    {L, 40, 4.0, 10, 1.0, 25},
+    } cases[] = {{L, 10, 1.0, 40, 4.0, 5},
+                 {L, 10, 1.0, 40, 4.0, 25},
+                 {L, 10, 1.0, 40, 4.0, 48},
+                 {L, 40, 4.0, 10, 1.0, 25},
                  // Measured against its direction: negated positions and ramp.
-                 {-L, -10, 1.0, -40, 4.0, -25}, {-L, -10, 1.0, -40, 4.0, -45}};
+                 {-L, -10, 1.0, -40, 4.0, -25},
+                 {-L, -10, 1.0, -40, 4.0, -45}};
     for (const Case& c : cases) {
         const TSENKEId e = Elem(3, 30, 40, 2.5, 0, A, 1 / k, c.len);
         THEIKOUd p{};
@@ -288,7 +283,7 @@ TEST(Offsets, RampOnTransitionsAndReversedElements)
     THEIKOUd p{};
     p.SetData(0, 0.0, 40, -2.0);
     for (double xa : {20.0, 45.0, 60.0}) {
-        const int n = 20000;  // curve length to xa by Simpson
+        const int n = 20000; // curve length to xa by Simpson
         double sl = 0;
         for (int i = 0; i <= n; ++i) {
             const double xi = xa * i / n, q = xi * xi / (2 * R * X);
@@ -304,19 +299,19 @@ TEST(Offsets, RampOnTransitionsAndReversedElements)
 }
 
 // A variety of elements for the consistency checks.
-std::vector<TSENKEId> Elements()
-{
-    return {Elem(1, 3, 4, 0.4, 0, 0, 0, 120),          Elem(2, -20, 10, 2.0, -80, 0, -80, 200),
-            Elem(3, 0, 0, 0.2, 0, 90, 150, 54),        Elem(3, 5, 5, 1.0, 300, 120, -200, 120),
-            Elem(3, 50, 0, 5.0, 100, 80, 250, 38.4),   Elem(6, 0, 0, 0.0, 0, 70, 180, 70),
-            Elem(9, 0, 0, 3.0, 0, 50, -200, 50),       Elem(8, 1, 1, 0.5, 0, 60, 220, 60),
+std::vector<TSENKEId> Elements() {
+    return {Elem(1, 3, 4, 0.4, 0, 0, 0, 120),        Elem(2, -20, 10, 2.0, -80, 0, -80, 200),
+            Elem(3, 0, 0, 0.2, 0, 90, 150, 54),      Elem(3, 5, 5, 1.0, 300, 120, -200, 120),
+            Elem(3, 50, 0, 5.0, 100, 80, 250, 38.4), Elem(6, 0, 0, 0.0, 0, 70, 180, 70),
+            Elem(9, 0, 0, 3.0, 0, 50, -200, 50),     Elem(8, 1, 1, 0.5, 0, 60, 220, 60),
             Elem(3, 0, 0, 0.8, 0, 100, 200, -50)};
 }
 
-double Extent(const TSENKEId& e) { return e.len; }
+double Extent(const TSENKEId& e) {
+    return e.len;
+}
 
-TEST(Consistency, EvaluateFootSamePosition)
-{
+TEST(Consistency, EvaluateFootSamePosition) {
     THEIKOUd p{};
     p.SetData(0, 2.0, 30, -1.5);
     for (const TSENKEId& e : Elements()) {
@@ -328,22 +323,19 @@ TEST(Consistency, EvaluateFootSamePosition)
             // A point 3 m to the right of the centre line has its foot at t.
             const double px = x + 3 * std::cos(d), py = y - 3 * std::sin(d);
             double t1, t2;
-            ASSERT_EQ(nubGeo1xd(1, px, py, &e, std::min(0.0, L), std::max(0.0, L), &t1, &t2), 0)
-                << e.mode;
+            ASSERT_EQ(nubGeo1xd(1, px, py, &e, std::min(0.0, L), std::max(0.0, L), &t1, &t2), 0) << e.mode;
             const double best = std::fabs(t1 - t) < std::fabs(t2 - t) ? t1 : t2;
             EXPECT_NEAR(best, t, 1e-7) << "kind " << e.mode;
             // The same on the offset curve.
             double ox, oy, od;
             ASSERT_EQ(nubSenkeiXYD1d(1, &e, &p, t, &ox, &oy, &od), 0);
-            ASSERT_EQ(nubGeo1zd(1, ox, oy, &e, &p, std::min(0.0, L), std::max(0.0, L), &t1, &t2),
-                      0);
+            ASSERT_EQ(nubGeo1zd(1, ox, oy, &e, &p, std::min(0.0, L), std::max(0.0, L), &t1, &t2), 0);
             EXPECT_TRUE(std::fabs(t1 - t) < 1e-7 || std::fabs(t2 - t) < 1e-7) << "kind " << e.mode;
         }
     }
 }
 
-TEST(Consistency, CrossingsEvaluateBackOnBothElements)
-{
+TEST(Consistency, CrossingsEvaluateBackOnBothElements) {
     // Element B is moved so that its point at 40 % lies on A's offset curve at
     // 60 %, crossing it at 1 rad: that crossing must be found, and every
     // reported crossing must evaluate back onto both elements.
@@ -387,8 +379,7 @@ TEST(Consistency, CrossingsEvaluateBackOnBothElements)
     }
 }
 
-TEST(Consistency, LineAndCircleCrossings)
-{
+TEST(Consistency, LineAndCircleCrossings) {
     for (const TSENKEId& e : Elements()) {
         const double L = Extent(e);
         double x, y, d;
@@ -420,21 +411,19 @@ TEST(Consistency, LineAndCircleCrossings)
     }
 }
 
-TEST(Consistency, CrossingsAndFeetAtElementEnds)
-{
+TEST(Consistency, CrossingsAndFeetAtElementEnds) {
     // A line, a circle and a bounded straight through an end point of the
     // element, and a point on the normal there: the end position itself must be
     // found, whatever the sign of the rounding error at that end. The line's
     // base point lies away from the end so the condition there is not exactly 0.
     struct Case {
         TSENKEId e;
-        double lo, hi;  // position range of the element
+        double lo, hi; // position range of the element
     };
     const Case cases[] = {
         {Elem(2, 3, 4, 0.3, 150, 0, 150, 80), 0, 80},
         {Elem(3, 1, 2, 0.7, 0, 90, 200, 8100.0 / 200), 0, 8100.0 / 200},
-        {Elem(3, 0, 0, 0.2, 300, 100, -200, 1e4 * (1.0 / 300 + 1.0 / 200)), 0,
-         1e4 * (1.0 / 300 + 1.0 / 200)},
+        {Elem(3, 0, 0, 0.2, 300, 100, -200, 1e4 * (1.0 / 300 + 1.0 / 200)), 0, 1e4 * (1.0 / 300 + 1.0 / 200)},
         {Elem(6, 0, 0, 1.1, 0, 70, 180, 70), 0, 70},
         {Elem(9, 0, 0, 3.0, 0, 50, -200, 50), 0, 50},
         {Elem(3, 0, 0, 0.8, 0, 100, 200, -50), -50, 0},
@@ -451,22 +440,22 @@ TEST(Consistency, CrossingsAndFeetAtElementEnds)
                 const double ang = d + 0.3 + 0.05 * k;
                 const auto has = [&](int n, const double* t) {
                     for (int i = 0; i < n; ++i)
-                        if (std::fabs(t[i] - tEnd) < 1e-8) return true;
+                        if (std::fabs(t[i] - tEnd) < 1e-8)
+                            return true;
                     return false;
                 };
                 int32_t n = 0;
                 double t[6], tb[6];
-                ASSERT_EQ(nubLineCurved(1, x + 37.3 * std::sin(ang), y + 37.3 * std::cos(ang), ang,
-                                        &e, nullptr, &n, t),
+                ASSERT_EQ(nubLineCurved(1, x + 37.3 * std::sin(ang), y + 37.3 * std::cos(ang), ang, &e,
+                                        nullptr, &n, t),
                           0);
                 missLine += !has(n, t);
                 // A circle of radius 13 whose centre lies 13 m across the line.
-                ASSERT_EQ(nubArcCurved(1, x + 13 * std::cos(ang), y - 13 * std::sin(ang), 13, &e,
-                                       nullptr, &n, t),
-                          0);
+                ASSERT_EQ(
+                    nubArcCurved(1, x + 13 * std::cos(ang), y - 13 * std::sin(ang), 13, &e, nullptr, &n, t),
+                    0);
                 missArc += !has(n, t);
-                const TSENKEId s =
-                    Elem(1, x - 20 * std::sin(ang), y - 20 * std::cos(ang), ang, 0, 0, 0, 40);
+                const TSENKEId s = Elem(1, x - 20 * std::sin(ang), y - 20 * std::cos(ang), ang, 0, 0, 0, 40);
                 ASSERT_EQ(nubInter2d(1, &e, nullptr, &s, nullptr, &n, t, tb), 0);
                 missStraight += !has(n, t);
                 // A point (3 + 0.7 k) m to the right of the end has its foot there.
@@ -483,15 +472,15 @@ TEST(Consistency, CrossingsAndFeetAtElementEnds)
     }
 }
 
-TEST(Crossings, NeverMoreThanSixAndNoneIsNotAnError)
-{
+TEST(Crossings, NeverMoreThanSixAndNoneIsNotAnError) {
     // A long arc wound many times around, crossed by a line through its centre.
     const TSENKEId a = Elem(2, 0, 0, 0, 10, 0, 10, 2 * kPi * 10 * 5);
     int32_t n = -1;
     double t[6];
     ASSERT_EQ(nubLineCurved(1, 10, 0, 0, &a, nullptr, &n, t), 0);
     EXPECT_EQ(n, 6);
-    for (int k = 1; k < n; ++k) EXPECT_LT(t[k - 1], t[k]);
+    for (int k = 1; k < n; ++k)
+        EXPECT_LT(t[k - 1], t[k]);
     const TSENKEId s = Elem(1, 100, 100, 0, 0, 0, 0, 10);
     ASSERT_EQ(nubLineCurved(1, 0, 0, kPi / 2, &s, nullptr, &n, t), 0);
     EXPECT_EQ(n, 0);
@@ -502,8 +491,7 @@ TEST(Crossings, NeverMoreThanSixAndNoneIsNotAnError)
     EXPECT_NEAR(t[0], -1000, 1e-9);
 }
 
-TEST(Constructions, DirectionPointsAndClosestApproach)
-{
+TEST(Constructions, DirectionPointsAndClosestApproach) {
     // Arc of radius 100 turning right from direction 0: direction 0.5 at t = 50.
     const TSENKEId a = Elem(2, 0, 0, 0, 100, 0, 100, 150);
     double t;
@@ -571,8 +559,7 @@ TEST(Constructions, DirectionPointsAndClosestApproach)
         }
 }
 
-TEST(AxisModes, SameGeometryInEveryFrame)
-{
+TEST(AxisModes, SameGeometryInEveryFrame) {
     // Mode 1 (x east, azimuth) is the reference; mode 0 takes math angles
     // (pi/2 - azimuth) on the same coordinates, mode 2 exchanges the coordinates.
     THEIKOUd p{};
@@ -599,8 +586,7 @@ TEST(AxisModes, SameGeometryInEveryFrame)
 
 // Far beyond its ends a transition winds without end: a point there is
 // refused, while points just past the ends and on arcs far away still come.
-TEST(ResultCodes, EvaluationFarBeyondATransition)
-{
+TEST(ResultCodes, EvaluationFarBeyondATransition) {
     const TSENKEId clo = Elem(3, 0, 0, 0, 0, 100, 200, 50);
     const TSENKEId arc = Elem(2, 0, 0, 0, 100, 0, 100, 50);
     struct TCase {
@@ -634,8 +620,7 @@ TEST(ResultCodes, EvaluationFarBeyondATransition)
     }
 }
 
-TEST(ResultCodes, Elements)
-{
+TEST(ResultCodes, Elements) {
     TSENKEId bad = Elem(16, 7, 8, 0.25, 0, 0, 0, 10);
     double x, y, d;
     EXPECT_EQ(nubSenkeiXYD1d(1, &bad, nullptr, 5, &x, &y, &d), kel::kNubBadKind);
@@ -664,7 +649,7 @@ TEST(ResultCodes, Elements)
     EXPECT_NEAR(y, ay, 1e-12);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -673,8 +658,7 @@ namespace {
 // forwards and against the direction: the feet from points abreast of the
 // curve and the crossings of the normals there give back the positions the
 // points were taken at.
-TEST(Constructions, SearchesAlongLongWindingTransitions)
-{
+TEST(Constructions, SearchesAlongLongWindingTransitions) {
     const TSENKEId elems[] = {Elem(3, 10, 20, 0.4, 0, 100, 20, 500), Elem(3, 10, 20, 0.4, 0, 100, 20, -500),
                               Elem(6, -5, 7, 1.0, 0, 400, 25, 400), Elem(6, -5, 7, 1.0, 0, 400, 25, -400)};
     for (const TSENKEId& e : elems) {
@@ -695,7 +679,8 @@ TEST(Constructions, SearchesAlongLongWindingTransitions)
             double T[6];
             ASSERT_EQ(nubLineCurved(1, qx, qy, d + kPi / 2, &e, nullptr, &n, T), 0);
             bool found = false;
-            for (int i = 0; i < n; ++i) found |= std::fabs(T[i] - t) < 1e-6;
+            for (int i = 0; i < n; ++i)
+                found |= std::fabs(T[i] - t) < 1e-6;
             EXPECT_TRUE(found);
         }
     }
@@ -704,8 +689,7 @@ TEST(Constructions, SearchesAlongLongWindingTransitions)
 // The length of a constant offset d to the right of a transition is its
 // own length less d times its change of direction; the abscissa laws that
 // take lengths (7, 8) find every integration node's abscissa by a sweep.
-TEST(Offsets, ConstantOffsetLengthsOfTransitions)
-{
+TEST(Offsets, ConstantOffsetLengthsOfTransitions) {
     const TSENKEId elems[] = {Elem(7, 0, 0, 0.2, 0, 120, 150, 120), Elem(8, 3, 4, 1.0, 300, 200, -400, 200),
                               Elem(6, 0, 0, 0.5, 0, 400, 25, 400), Elem(3, 0, 0, 0.1, 0, 100, 20, 500)};
     for (const TSENKEId& e : elems) {
@@ -718,22 +702,23 @@ TEST(Offsets, ConstantOffsetLengthsOfTransitions)
         for (double t : {40.0, 110.0}) {
             ASSERT_EQ(nubSenkeiXYD1d(1, &e, nullptr, t, &x, &y, &d1), 0);
             double turn = d1 - d0;
-            while (turn > kPi) turn -= 2 * kPi;
-            while (turn < -kPi) turn += 2 * kPi;
+            while (turn > kPi)
+                turn -= 2 * kPi;
+            while (turn < -kPi)
+                turn += 2 * kPi;
             ASSERT_EQ(nubKfkxd(&e, &p, t, &len), 0);
             EXPECT_NEAR(len, t - 2 * turn, 1e-6) << t;
         }
     }
 }
 
-}  // namespace
+} // namespace
 
 // Evaluation reuses the set-up of the element it saw last on the thread. A
 // record rewritten in place (same address, other values), every field and
 // the axis mode in turn, must give what a thread that never saw the old
 // values gives.
-TEST(Evaluation, RecordsRewrittenInPlaceGiveTheirOwnPoints)
-{
+TEST(Evaluation, RecordsRewrittenInPlaceGiveTheirOwnPoints) {
     const std::vector<TSENKEId> es = Elements();
     THEIKOUd p{};
     p.SetData(0, 1.5, 30, -2.5);
@@ -745,9 +730,8 @@ TEST(Evaluation, RecordsRewrittenInPlaceGiveTheirOwnPoints)
     const Probe probes[] = {{1, false, 17.0}, {1, true, 17.0}, {2, true, 23.0}, {0, false, 9.0}};
     // Fresh values: each record and probe evaluated in a thread of its own.
     const auto fresh = [&](const TSENKEId& e, const Probe& q, double out[3]) {
-        std::thread th([&] {
-            nubSenkeiXYD1d(q.mode, &e, q.piece ? &p : nullptr, q.t, &out[0], &out[1], &out[2]);
-        });
+        std::thread th(
+            [&] { nubSenkeiXYD1d(q.mode, &e, q.piece ? &p : nullptr, q.t, &out[0], &out[1], &out[2]); });
         th.join();
     };
     TSENKEId buf = es[0];

@@ -9,8 +9,8 @@
 
 #include "platform/mathul/Mathul.h"
 #include "platform/mathul/TransitionPoints.h"
-#include "platform/mathul/tests/MathulTestSupport.h"
 #include "platform/mathul/internal/Roots.h"
+#include "platform/mathul/tests/MathulTestSupport.h"
 
 using kel::TSENKEId;
 
@@ -23,8 +23,7 @@ struct TFeet {
     double t1 = 0, t2 = 0;
 };
 
-TFeet FeetOf(bool brackets, double px, double py, const TSENKEId& e, double l1, double l2)
-{
+TFeet FeetOf(bool brackets, double px, double py, const TSENKEId& e, double l1, double l2) {
     kel::mathul::SetFootBracketing(brackets);
     TFeet f;
     f.rc = nubGeo1xd(1, px, py, &e, l1, l2, &f.t1, &f.t2);
@@ -35,8 +34,7 @@ TFeet FeetOf(bool brackets, double px, double py, const TSENKEId& e, double l1, 
 // Random arcs and clothoids (both turning senses, from and to straights,
 // between two radii) and points near and far on both sides, inside and
 // beyond the ends: the same result codes and feet as the dense search.
-TEST(FootBrackets, SameFeetAsDenseSampling)
-{
+TEST(FootBrackets, SameFeetAsDenseSampling) {
     std::mt19937 rng(20261227);
     std::uniform_real_distribution<double> u01(0.0, 1.0);
     int compared = 0, found = 0;
@@ -96,8 +94,7 @@ TEST(FootBrackets, SameFeetAsDenseSampling)
 
 // Two feet on one arc (a point inside a half circle) and a foot at the very
 // end of the range: found alike by both searches.
-TEST(FootBrackets, TwoFeetAndEndFeet)
-{
+TEST(FootBrackets, TwoFeetAndEndFeet) {
     const TSENKEId arc = Elem(2, 0, 0, 0, 100, 314, 100, 314);
     const TFeet d1 = FeetOf(false, 100, 0.001, arc, 0, 314), f1 = FeetOf(true, 100, 0.001, arc, 0, 314);
     ASSERT_EQ(d1.rc, 0);
@@ -116,16 +113,15 @@ TEST(FootBrackets, TwoFeetAndEndFeet)
 
 // One set-up serves every position: the same values, bit for bit, as a
 // fresh set-up for each position (nubKanwad), over all transition kinds.
-TEST(TransitionPoints, OneSetUpEqualsOnePerPosition)
-{
+TEST(TransitionPoints, OneSetUpEqualsOnePerPosition) {
     struct TCase {
         int kind;
         double r1, para, r2;
     };
-    const TCase cases[] = {{3, 0, 120, 300},    {3, 300, 120, 0},     {3, 200, 100, 600},  {3, -500, 150, 0},
-                           {4, 0, 80, 250},     {5, 250, 80, 0},      {6, 0, 90, -300},    {7, 0, 60, 400},
-                           {8, 400, 60, 0},     {9, 0, 70, 500},      {10, 500, 70, 0},    {11, 0, 50, 350},
-                           {12, 350, 50, 0},    {13, 0, 65, 450},     {14, 450, 65, 0},    {3, 0, 120, -300}};
+    const TCase cases[] = {{3, 0, 120, 300}, {3, 300, 120, 0}, {3, 200, 100, 600}, {3, -500, 150, 0},
+                           {4, 0, 80, 250},  {5, 250, 80, 0},  {6, 0, 90, -300},   {7, 0, 60, 400},
+                           {8, 400, 60, 0},  {9, 0, 70, 500},  {10, 500, 70, 0},   {11, 0, 50, 350},
+                           {12, 350, 50, 0}, {13, 0, 65, 450}, {14, 450, 65, 0},   {3, 0, 120, -300}};
     for (const TCase& c : cases) {
         kel::mathul::TransitionPoints tp;
         double u0, v0, a0, xm0, ym0, r0;
@@ -161,8 +157,7 @@ TEST(TransitionPoints, OneSetUpEqualsOnePerPosition)
 // A frame set up once places every local point where the per-call form
 // (the origin plus U along the direction and V to its right, in the axis
 // mode's order) places it, bit for bit, in all three axis modes.
-TEST(LocalFrame, SameAsTheDirectTransform)
-{
+TEST(LocalFrame, SameAsTheDirectTransform) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-1000.0, 1000.0);
     for (int mode : {0, 1, 2}) {

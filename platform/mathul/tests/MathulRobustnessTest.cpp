@@ -18,8 +18,7 @@ using kel::TSENKEId;
 
 namespace {
 
-TSENKEId Elem(int kind, double rs, double para, double re, double len)
-{
+TSENKEId Elem(int kind, double rs, double para, double re, double len) {
     TSENKEId e{};
     e.mode = kind;
     e.x1 = 10;
@@ -33,8 +32,7 @@ TSENKEId Elem(int kind, double rs, double para, double re, double len)
 }
 
 // Calls the element entries once; checks the crossing buffers' guards.
-void Exercise(const TSENKEId& e, const THEIKOUd* p)
-{
+void Exercise(const TSENKEId& e, const THEIKOUd* p) {
     double x, y, d, t1, t2, len;
     for (int mode : {0, 1, 2, 3, -7}) {
         nubSenkeiXYD1d(mode, &e, p, 5.0, &x, &y, &d);
@@ -66,8 +64,7 @@ void Exercise(const TSENKEId& e, const THEIKOUd* p)
     nubGeo4zd(1, &e, p, 0, 0, &e, nullptr, 0, 0, &t1, &t2);
 }
 
-TEST(Robustness, DegenerateInputUnderFloatingPointTraps)
-{
+TEST(Robustness, DegenerateInputUnderFloatingPointTraps) {
     feclearexcept(FE_ALL_EXCEPT);
     const int old = fegetexcept();
     feenableexcept(FE_DIVBYZERO | FE_INVALID);
@@ -129,18 +126,17 @@ TEST(Robustness, DegenerateInputUnderFloatingPointTraps)
     TELEINd rows[4] = {};
     TSENKEId out[21];
     using Solver = int32_t (*)(int32_t, int32_t, const TELEINd*, TSENKEId*, int32_t*);
-    const Solver solvers[] = {nubEle21d,   nubEle12d,   nubEleCP21d, nubEleCP12d,
-                              nubEle2f2d,  nubEle2LF2d, nubEle2FL2d, nubEle2L1d,
-                              nubEle1L2d,  nubEle2F1Ld, nubEle1LF2d};
+    const Solver solvers[] = {nubEle21d,   nubEle12d,  nubEleCP21d, nubEleCP12d, nubEle2f2d, nubEle2LF2d,
+                              nubEle2FL2d, nubEle2L1d, nubEle1L2d,  nubEle2F1Ld, nubEle1LF2d};
     for (Solver s : solvers)
-        for (int32_t rowsN : {0, 2, 3, 4}) s(3, rowsN, rows, out, &n);
+        for (int32_t rowsN : {0, 2, 3, 4})
+            s(3, rowsN, rows, out, &n);
     fedisableexcept(FE_ALL_EXCEPT);
     feenableexcept(old);
     SUCCEED();
 }
 
-TEST(Robustness, RandomElementsAndPieces)
-{
+TEST(Robustness, RandomElementsAndPieces) {
     std::mt19937_64 rng(20261221);
     const double specials[] = {0.0,
                                -0.0,
@@ -172,7 +168,8 @@ TEST(Robustness, RandomElementsAndPieces)
         TELEINd rows[4];
         for (TELEINd& r : rows) {
             double v[13];
-            for (double& x : v) x = pick();
+            for (double& x : v)
+                x = pick();
             r.para1 = std::fabs(v[0]);
             r.rr = v[1];
             r.para2 = v[2];
@@ -210,8 +207,7 @@ TEST(Robustness, RandomElementsAndPieces)
 // integrating every sample far beyond them), and a length far beyond a
 // transition is refused. Every answer is "no solution" since no part of
 // the range beyond the element counts.
-TEST(Robustness, SearchesStopAtTheElementsEnds)
-{
+TEST(Robustness, SearchesStopAtTheElementsEnds) {
     for (int kind : {6, 7, 3}) {
         SCOPED_TRACE(kind);
         TSENKEId e = Elem(kind, 100, kind == 3 ? 0.01 : 2e-6, 50, 2e-6);
@@ -239,8 +235,7 @@ TEST(Robustness, SearchesStopAtTheElementsEnds)
     EXPECT_NEAR(t1, 30, 1e-6);
 }
 
-TEST(Robustness, ParallelCallsAgree)
-{
+TEST(Robustness, ParallelCallsAgree) {
     TSENKEId e = Elem(3, 0, 120, 300, 48);
     THEIKOUd p{};
     p.SetData(0, 1.0, 48, 3.0);
@@ -260,12 +255,15 @@ TEST(Robustness, ParallelCallsAgree)
                     nubSenkeiXYD1d(1, &e, &p, i * 0.24, &x, &y, &d);
                     double t1, t2;
                     nubGeo1xd(1, x, y, &e, 0, 48, &t1, &t2);
-                    if (x + 3 * y + 7 * d != ref[i]) ++bad[k];
+                    if (x + 3 * y + 7 * d != ref[i])
+                        ++bad[k];
                 }
         });
     }
-    for (auto& t : th) t.join();
-    for (int b : bad) EXPECT_EQ(b, 0);
+    for (auto& t : th)
+        t.join();
+    for (int b : bad)
+        EXPECT_EQ(b, 0);
 }
 
-}  // namespace
+} // namespace

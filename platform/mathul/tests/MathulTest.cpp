@@ -15,8 +15,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TEST(Numbers, SignReciprocalAndConversions)
-{
+TEST(Numbers, SignReciprocalAndConversions) {
     EXPECT_EQ(nubSgnd(-3.5), -1.0);
     EXPECT_EQ(nubSgnd(0.0), 0.0);
     EXPECT_EQ(nubSgnd(2e-300), 1.0);
@@ -31,20 +30,15 @@ TEST(Numbers, SignReciprocalAndConversions)
     EXPECT_EQ(a, 2);
     EXPECT_EQ(b, 1);
     EXPECT_EQ(nubHDaiked(0, 10, 10, 20, 5), 15);
-    EXPECT_EQ(nubHDaiked(0, 10, 10, 20, 20), 30);  // extrapolates
-    EXPECT_EQ(nubHDaiked(3, 7, 3, 9, 100), 7);     // X1 = X2 gives Y1
+    EXPECT_EQ(nubHDaiked(0, 10, 10, 20, 20), 30); // extrapolates
+    EXPECT_EQ(nubHDaiked(3, 7, 3, 9, 100), 7);    // X1 = X2 gives Y1
 }
 
-TEST(Numbers, AngleNormalisation)
-{
+TEST(Numbers, AngleNormalisation) {
     struct {
         double in, norm, shift;
-    } cases[] = {{0, 0, 0},
-                 {-kPi / 2, 1.5 * kPi, -kPi / 2},
-                 {7 * kPi, kPi, kPi},
-                 {-kPi, kPi, kPi},
-                 {2 * kPi, 0, 0},
-                 {1.5 * kPi, 1.5 * kPi, -kPi / 2}};
+    } cases[] = {{0, 0, 0},       {-kPi / 2, 1.5 * kPi, -kPi / 2}, {7 * kPi, kPi, kPi}, {-kPi, kPi, kPi},
+                 {2 * kPi, 0, 0}, {1.5 * kPi, 1.5 * kPi, -kPi / 2}};
     for (auto c : cases) {
         EXPECT_NEAR(nubNormRadd(c.in), c.norm, 1e-12) << c.in;
         EXPECT_NEAR(nubNormShiftRadd(c.in), c.shift, 1e-12) << c.in;
@@ -52,7 +46,7 @@ TEST(Numbers, AngleNormalisation)
         EXPECT_TRUE(r >= 0 && r < 2 * kPi);
     }
     EXPECT_EQ(nubNormRadd(1.25), 1.25);  // inside: unchanged
-    EXPECT_EQ(nubNormRadd(-1e-17), 0.0);  // rounds to 2 pi: becomes 0
+    EXPECT_EQ(nubNormRadd(-1e-17), 0.0); // rounds to 2 pi: becomes 0
     EXPECT_EQ(nubNormShiftRadd(1e-10, 1e-9), 0.0);
     EXPECT_EQ(nubNormShiftRadd(kPi - 1e-10, 1e-9), kPi);
     EXPECT_EQ(nubNormShiftRadd(-kPi + 1e-10, 1e-9), kPi);
@@ -64,8 +58,7 @@ TEST(Numbers, AngleNormalisation)
     }
 }
 
-TEST(Frames, ModeConventions)
-{
+TEST(Frames, ModeConventions) {
     // (u, v) = (0, 1) at direction 0: the right of travel in each mode.
     double x, y;
     nubXY2Gbld(0, 0, 0, 0, 0, 1, &x, &y);
@@ -78,11 +71,11 @@ TEST(Frames, ModeConventions)
     EXPECT_NEAR(x, 0, 1e-15);
     EXPECT_NEAR(y, 1, 1e-15);
     double d, l;
-    nubDirectiond(0, 0, 0, 0, 1, &d, &l);  // math axes: +Y is 90 degrees
+    nubDirectiond(0, 0, 0, 0, 1, &d, &l); // math axes: +Y is 90 degrees
     EXPECT_NEAR(d, kPi / 2, 1e-15);
-    nubDirectiond(1, 0, 0, 1, 0, &d, &l);  // azimuth: east is 90 degrees
+    nubDirectiond(1, 0, 0, 1, 0, &d, &l); // azimuth: east is 90 degrees
     EXPECT_NEAR(d, kPi / 2, 1e-15);
-    nubDirectiond(2, 0, 0, 0, 1, &d, &l);  // surveying: +Y (east) is 90 degrees
+    nubDirectiond(2, 0, 0, 0, 1, &d, &l); // surveying: +Y (east) is 90 degrees
     EXPECT_NEAR(d, kPi / 2, 1e-15);
     nubDirectiond(1, 3, 4, 0, 0, &d, &l);
     EXPECT_DOUBLE_EQ(l, 5);
@@ -91,8 +84,7 @@ TEST(Frames, ModeConventions)
     EXPECT_EQ(l, 0);
 }
 
-TEST(Frames, RoundTripsInEveryMode)
-{
+TEST(Frames, RoundTripsInEveryMode) {
     for (int mode : {0, 1, 2, 3}) {
         for (double a : {0.0, 0.7, 2.9, 4.4}) {
             for (auto uv : {std::pair{3.0, 4.0}, std::pair{-12.5, 0.25}, std::pair{0.0, -7.0}}) {
@@ -118,8 +110,7 @@ TEST(Frames, RoundTripsInEveryMode)
     EXPECT_NEAR(by, 2, 1e-12);
 }
 
-TEST(Lines, IntersectionWithOffsets)
-{
+TEST(Lines, IntersectionWithOffsets) {
     // Mode 0: a line along +X and one along +Y through (5, 0); offset 1 to the
     // right of the first is y = -1.
     double x = 99, y = 99;
@@ -140,8 +131,7 @@ TEST(Lines, IntersectionWithOffsets)
     EXPECT_EQ(y, 99);
 }
 
-TEST(Circles, CentreThroughTwoPoints)
-{
+TEST(Circles, CentreThroughTwoPoints) {
     double x, y;
     // Chord from (0,0) to (0,2) going north in mode 1; R = +1 centre to the right (east).
     ASSERT_EQ(nubCircleCenterd(1, 0, 0, 0, 2, 1, &x, &y), 0);
@@ -160,11 +150,10 @@ TEST(Circles, CentreThroughTwoPoints)
     EXPECT_EQ(nubCircleCenterd(1, 1, 1, 1, 1, 5, &x, &y), kel::kNubSamePoint);
     EXPECT_EQ(nubCircleCenterd(1, 0, 0, 0, 1, 0, &x, &y), kel::kNubZeroRadius);
     EXPECT_EQ(nubCircleCenterd(1, 0, 0, 0, 12, 5, &x, &y), kel::kNubBadDistance);
-    EXPECT_NEAR(y, 6, 1e-12);  // the midpoint
+    EXPECT_NEAR(y, 6, 1e-12); // the midpoint
 }
 
-TEST(Circles, LineArcTangentsAndFits)
-{
+TEST(Circles, LineArcTangentsAndFits) {
     double px[2], py[2];
     // Mode 0: the X axis against the unit circle about (0.5, 0).
     ASSERT_EQ(nubLineArcd(0, -5, 0, 0, 0, 0.5, 0, 1, 0, px, py), 0);
@@ -213,8 +202,7 @@ TEST(Circles, LineArcTangentsAndFits)
     EXPECT_NEAR(r, 1, 1e-12);
 }
 
-TEST(Vertical, GradesRadiiAndCurves)
-{
+TEST(Vertical, GradesRadiiAndCurves) {
     double g, run, h;
     ASSERT_EQ(nubJyuKoubaid(10, 200, 14, &g), 0);
     EXPECT_DOUBLE_EQ(g, 2.0);
@@ -256,12 +244,11 @@ TEST(Vertical, GradesRadiiAndCurves)
     EXPECT_NEAR((c2 - c1) / 2e-3 * 100, gm, 1e-6);
 }
 
-TEST(Resource, ReferencePointTableParses)
-{
+TEST(Resource, ReferencePointTableParses) {
     const std::string_view t = kel::MathulResource("JPRCS19");
     ASSERT_FALSE(t.empty());
     EXPECT_TRUE(kel::MathulResource("OTHER").empty());
-    size_t pos = t.find('\n') + 1;  // heading dropped
+    size_t pos = t.find('\n') + 1; // heading dropped
     int rows = 0;
     bool zone[20] = {};
     while (pos < t.size()) {
@@ -288,19 +275,20 @@ TEST(Resource, ReferencePointTableParses)
         ++rows;
     }
     EXPECT_GE(rows, 19 + 47);
-    for (int z = 1; z <= 19; ++z) EXPECT_TRUE(zone[z]) << z;
+    for (int z = 1; z <= 19; ++z)
+        EXPECT_TRUE(zone[z]) << z;
     // Zone origin rows come first: zone IX at 36 N, 139 deg 50 min E.
     EXPECT_NE(t.find("9,原点,第IX系,Zone IX origin,36.0,139.8333333333,9\n"), std::string_view::npos);
 }
 
-TEST(Reentrancy, LocaleDoesNotMatter)
-{
+TEST(Reentrancy, LocaleDoesNotMatter) {
     double x1, y1;
     nubXY2Gbld(1, 1.5, 2.5, 0.3, 10, 2, &x1, &y1);
     const char* old = std::setlocale(LC_ALL, nullptr);
     const std::string saved = old ? old : "C";
     for (const char* loc : {"de_DE.UTF-8", "ja_JP.UTF-8"}) {
-        if (!std::setlocale(LC_ALL, loc)) continue;
+        if (!std::setlocale(LC_ALL, loc))
+            continue;
         double x2, y2;
         nubXY2Gbld(1, 1.5, 2.5, 0.3, 10, 2, &x2, &y2);
         EXPECT_EQ(x1, x2);
@@ -310,4 +298,4 @@ TEST(Reentrancy, LocaleDoesNotMatter)
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-}  // namespace
+} // namespace

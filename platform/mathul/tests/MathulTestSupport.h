@@ -4,8 +4,7 @@
 
 namespace kel::mathultest {
 
-inline TSENKEId Elem(int kind, double x, double y, double s, double rs, double para, double re, double len)
-{
+inline TSENKEId Elem(int kind, double x, double y, double s, double rs, double para, double re, double len) {
     TSENKEId e{};
     e.mode = kind;
     e.x1 = x;
@@ -18,4 +17,4 @@ inline TSENKEId Elem(int kind, double x, double y, double s, double rs, double p
     return e;
 }
 
-}  // namespace kel::mathultest
+} // namespace kel::mathultest

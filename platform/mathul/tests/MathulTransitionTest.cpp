@@ -10,17 +10,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TEST(Clothoid, ParameterAndLength)
-{
+TEST(Clothoid, ParameterAndLength) {
     EXPECT_DOUBLE_EQ(nubCloAtoLd(100, 0, 200), 50);
     EXPECT_DOUBLE_EQ(nubCloAtoLd(100, 200, 100), 50);   // egg
-    EXPECT_DOUBLE_EQ(nubCloAtoLd(100, -200, 200), 100);  // S-shaped adds both
+    EXPECT_DOUBLE_EQ(nubCloAtoLd(100, -200, 200), 100); // S-shaped adds both
     EXPECT_DOUBLE_EQ(nubCloLtoAd(50, 0, 200), 100);
     EXPECT_EQ(nubCloLtoAd(50, 300, 300), 0.0);
 }
 
-TEST(Curves, ClassicTableValuesFromTheStraightEnd)
-{
+TEST(Curves, ClassicTableValuesFromTheStraightEnd) {
     struct Row {
         double A, R, X, Y, Xm, dR, tau;
     } rows[] = {{100, 200, 49.921931, 2.081009, 24.986985, 0.520543, 0.125},
@@ -52,8 +50,7 @@ TEST(Curves, ClassicTableValuesFromTheStraightEnd)
     EXPECT_EQ(nubCurvesd(15, 0, 0, 100, 100, &x, &y, &tau, &xm, &dr), kel::kNubBadKind);
 }
 
-TEST(Curves, OriginAndPointsInTheOriginFrame)
-{
+TEST(Curves, OriginAndPointsInTheOriginFrame) {
     // Egg clothoid A 100 from R 200 to R 100: the origin lies 50 m behind the
     // start, and the start is the point at sigma = 50 of the unit clothoid.
     double u0, v0, a0, xm, ym, r;
@@ -78,8 +75,7 @@ TEST(Curves, OriginAndPointsInTheOriginFrame)
     ASSERT_EQ(nubKanwad(3, 0, 200, 100, 100, 50, &ue, &ve, &ae, &xm, &ym, &r), 0);
     EXPECT_NEAR(r, 100, 1e-9);
     EXPECT_NEAR(std::hypot(xm - ue, ym - ve), 100, 1e-9);
-    EXPECT_EQ(nubCurveOrigind(1, 3, 0, 0, 0, 0, 300, 100, 300, &x0, &y0, &s0),
-              kel::kNubEqualCurvature);
+    EXPECT_EQ(nubCurveOrigind(1, 3, 0, 0, 0, 0, 300, 100, 300, &x0, &y0, &s0), kel::kNubEqualCurvature);
     // From the straight end: the origin is the start; (XM, YM) = (Xm, R + dR).
     ASSERT_EQ(nubKanwad(3, 0, 0, 100, 200, 50, &u, &v, &a0, &xm, &ym, &r), 0);
     EXPECT_NEAR(xm, 24.986985, 5e-7);
@@ -88,8 +84,7 @@ TEST(Curves, OriginAndPointsInTheOriginFrame)
 
 // Composite Simpson of a heading-change function: the point (u along, v right)
 // reached after length t from a start at heading 0.
-void SimpsonPoint(const std::function<double(double)>& phi, double t, double& u, double& v)
-{
+void SimpsonPoint(const std::function<double(double)>& phi, double t, double& u, double& v) {
     const int n = 4000;
     const double h = t / n;
     u = v = 0;
@@ -102,8 +97,7 @@ void SimpsonPoint(const std::function<double(double)>& phi, double t, double& u,
     v *= h / 3;
 }
 
-TEST(Curves, OriginFramePlacesEveryTransition)
-{
+TEST(Curves, OriginFramePlacesEveryTransition) {
     // The two-step placement callers use (origin once, then local points
     // placed from it) must give the element's own points, also for laws whose
     // curvature never reaches zero: such an element keeps its start frame.
@@ -113,8 +107,10 @@ TEST(Curves, OriginFramePlacesEveryTransition)
         const char* name;
         int kind;
         double r1, para, r2;
-    } cases[] = {{"sine egg", 6, 600, 80, 300},      {"sine egg left", 6, -600, 80, -300},
-                 {"sine exit", 6, 300, 80, 0},       {"equal radii by length", 4, 300, 80, 300},
+    } cases[] = {{"sine egg", 6, 600, 80, 300},
+                 {"sine egg left", 6, -600, 80, -300},
+                 {"sine exit", 6, 300, 80, 0},
+                 {"equal radii by length", 4, 300, 80, 300},
                  {"abscissa sine egg", 10, 600, 60, 250},
                  {"abscissa sine egg left", 14, -600, 60, -250},
                  {"abscissa sine S", 10, -600, 60, 250}};
@@ -138,7 +134,8 @@ TEST(Curves, OriginFramePlacesEveryTransition)
                     return c.kind == 6 ? k1 * s + 0.5 * (k2 - k1) * (s - L / kPi * std::sin(kPi * s / L))
                                        : k1 * s + 0.5 * (k2 - k1) / L * s * s;
                 };
-                if (c.kind != 6) kappa = k1 + (k2 - k1) * t / L;
+                if (c.kind != 6)
+                    kappa = k1 + (k2 - k1) * t / L;
                 SimpsonPoint(head, t, u, v);
                 phi = head(t);
             }
@@ -159,8 +156,7 @@ TEST(Curves, OriginFramePlacesEveryTransition)
     }
 }
 
-TEST(Curves, InflectionAndConvexPairs)
-{
+TEST(Curves, InflectionAndConvexPairs) {
     double k0;
     ASSERT_EQ(nubTetuK0d(3, -300, 150, 250, 0, &k0), 0);
     EXPECT_NEAR(k0, 150.0 * 150 / 300, 1e-12);
@@ -173,7 +169,7 @@ TEST(Curves, InflectionAndConvexPairs)
     EXPECT_EQ(k0, 0);
     double r;
     ASSERT_EQ(nubTotu3d(3, 100, 100, 0.5, &r), 0);
-    EXPECT_NEAR(r, 141.42135623730951, 1e-9);  // tau = A^2 / 2R^2 each, sum 0.5
+    EXPECT_NEAR(r, 141.42135623730951, 1e-9); // tau = A^2 / 2R^2 each, sum 0.5
     ASSERT_EQ(nubTotu3d(4, 60, 40, 0.25, &r), 0);
     EXPECT_NEAR(r, 200, 1e-12);
     EXPECT_EQ(nubTotu3d(3, 100, 100, 0, &r), kel::kNubNoSolution);
@@ -184,8 +180,7 @@ TEST(Curves, InflectionAndConvexPairs)
     EXPECT_NEAR(a, 100, 1e-12);
 }
 
-TEST(Curves, CentreDistances)
-{
+TEST(Curves, CentreDistances) {
     // Reverse curve with a straight: centres at across R + dR on both sides.
     double m;
     ASSERT_EQ(nubEnsinMLd(3, 200, 100, 60, -100, 10, &m), 0);
@@ -198,12 +193,11 @@ TEST(Curves, CentreDistances)
     nubCurvesd(3, 0, 200, 100, 100, &x, &y, &tau, &xm, &dr);
     EXPECT_NEAR(m, std::hypot(x - 100 * std::sin(tau), y + 100 * std::cos(tau) - 200), 1e-12);
     EXPECT_GT(m, 0);
-    EXPECT_LT(m, 100);  // the smaller circle lies inside the larger
+    EXPECT_LT(m, 100); // the smaller circle lies inside the larger
     EXPECT_EQ(nubEnsinMLd(3, 0, 100, 60, -100, 10, &m), kel::kNubZeroRadius);
 }
 
-TEST(Abscissa, ConversionsAreInverse)
-{
+TEST(Abscissa, ConversionsAreInverse) {
     const double R = 300, L = 70;
     for (int kind : {7, 8, 11, 12}) {
         double X;
@@ -229,4 +223,4 @@ TEST(Abscissa, ConversionsAreInverse)
     EXPECT_NEAR(X + std::pow(X, 3) / (40 * R * R) - std::pow(X, 5) / (1152 * std::pow(R, 4)), L, 2e-6);
 }
 
-}  // namespace
+} // namespace

@@ -9,11 +9,13 @@ namespace kel {
 namespace {
 
 struct CodecCase {
-    const char* ansi;  // code-page 932 bytes
-    const char* utf8;  // the same character in UTF-8
+    const char* ansi; // code-page 932 bytes
+    const char* utf8; // the same character in UTF-8
 };
 
-void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.utf8; }
+void PrintTo(const CodecCase& c, std::ostream* os) {
+    *os << c.utf8;
+}
 
 class CodecRoundTrip : public ::testing::TestWithParam<CodecCase> {};
 
@@ -27,13 +29,13 @@ TEST_P(CodecRoundTrip, BothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cp932, CodecRoundTrip,
-                         ::testing::Values(CodecCase{"\x5C", "\\"},                 // backslash stays ASCII
-                                           CodecCase{"\x81\x5F", "\xEF\xBC\xBC"},   // U+FF3C
-                                           CodecCase{"\x81\x60", "\xEF\xBD\x9E"},   // U+FF5E
-                                           CodecCase{"\x87\x40", "\xE2\x91\xA0"},   // NEC row: U+2460
-                                           CodecCase{"\xFA\x40", "\xE2\x85\xB0"},   // IBM row: U+2170
-                                           CodecCase{"\x82\xA0", "\xE3\x81\x82"},   // hiragana a
-                                           CodecCase{"\xB1", "\xEF\xBD\xB1"},       // half-width katakana
+                         ::testing::Values(CodecCase{"\x5C", "\\"},               // backslash stays ASCII
+                                           CodecCase{"\x81\x5F", "\xEF\xBC\xBC"}, // U+FF3C
+                                           CodecCase{"\x81\x60", "\xEF\xBD\x9E"}, // U+FF5E
+                                           CodecCase{"\x87\x40", "\xE2\x91\xA0"}, // NEC row: U+2460
+                                           CodecCase{"\xFA\x40", "\xE2\x85\xB0"}, // IBM row: U+2170
+                                           CodecCase{"\x82\xA0", "\xE3\x81\x82"}, // hiragana a
+                                           CodecCase{"\xB1", "\xEF\xBD\xB1"},     // half-width katakana
                                            CodecCase{"abc", "abc"}));
 
 TEST(Codec, UnencodableCharacterBecomesQuestionMarkAndIsReported) {
@@ -47,13 +49,13 @@ TEST(Codec, UnencodableCharacterBecomesQuestionMarkAndIsReported) {
 // A character held only as a look-alike reads back as another character:
 // the conversion keeps the look-alike and reports the loss.
 TEST(Codec, ALookAlikeIsReportedAsALoss) {
-    const std::string text = "A\u00AC";  // NOT SIGN: code page 932 has only the full-width one
+    const std::string text = "A\u00AC"; // NOT SIGN: code page 932 has only the full-width one
     bool lossy = false;
     const AnsiString a = ToAnsi(text, &lossy);
     EXPECT_TRUE(lossy);
     EXPECT_EQ(a.view(), std::string_view("A\x81\xCA"));
     bool plain = true;
-    ToAnsi("A\u00A7", &plain);  // SECTION SIGN: held as it is
+    ToAnsi("A\u00A7", &plain); // SECTION SIGN: held as it is
     EXPECT_FALSE(plain);
 }
 
@@ -95,7 +97,11 @@ TEST(Codec, ShiftControlsCannotEnterAStatefulCodePage) {
     // ESC, SO and SI in text would be read back from ISO-2022-JP as shifts.
     const int saved = SystemCodePage();
     SetSystemCodePage(50220);
-    for (const char* text : {"\x1B$B", "a\x0E" "b\x0F" "c", "\x1B(J\xE6\xB8\xAC"}) {
+    for (const char* text : {"\x1B$B",
+                             "a\x0E"
+                             "b\x0F"
+                             "c",
+                             "\x1B(J\xE6\xB8\xAC"}) {
         bool lossy = false;
         const AnsiString a = ToAnsi(text, &lossy);
         EXPECT_TRUE(lossy) << text;
@@ -123,10 +129,10 @@ TEST(Codec, BadDoubleByteSequenceKeepsTheBytesAroundIt) {
         const char* ansi;
         const char* utf8;
     } cases[] = {
-        {"A\x81 B", "A? B"},    // stray lead byte: the blank after it is a character of its own
-        {"\x81\n", "?\n"},      // likewise a line feed
-        {"\x85\x5Cx", "?x"},    // unassigned pair: its trail byte is no backslash
-        {"\x85\x7C|", "?|"},    // nor a bar
+        {"A\x81 B", "A? B"}, // stray lead byte: the blank after it is a character of its own
+        {"\x81\n", "?\n"},   // likewise a line feed
+        {"\x85\x5Cx", "?x"}, // unassigned pair: its trail byte is no backslash
+        {"\x85\x7C|", "?|"}, // nor a bar
         {"\x81\xFD\x82\xA0", "??\xE3\x81\x82"}, // 0xFD is no trail byte: two bad bytes, then hiragana a
     };
     for (const Case& c : cases) {
@@ -164,7 +170,7 @@ TEST(Codec, BadUtf32UnitIsSkippedWhole) {
 }
 
 TEST(Codec, Utf16RoundTripIncludingSurrogates) {
-    std::string utf8 = "a\xE3\x81\x82\xF0\x9F\x98\x80";  // a, hiragana a, U+1F600
+    std::string utf8 = "a\xE3\x81\x82\xF0\x9F\x98\x80"; // a, hiragana a, U+1F600
     std::u16string u = Utf8ToUtf16(utf8);
     ASSERT_EQ(u.size(), 4u);
     EXPECT_EQ(u[1], u'\u3042');
@@ -183,9 +189,17 @@ TEST(Codec, CodePointStepsOfUtf8) {
         char32_t cp;
         const char* utf8;
     } cases[] = {
-        {U'A', "A"},           {0x7F, "\x7F"},          {0x80, "\xC2\x80"},         {0x7FF, "\xDF\xBF"},
-        {0x800, "\xE0\xA0\x80"}, {0x3042, "\xE3\x81\x82"}, {0xFFFD, "\xEF\xBF\xBD"},   {0xFFFF, "\xEF\xBF\xBF"},
-        {0x10000, "\xF0\x90\x80\x80"}, {0x1F600, "\xF0\x9F\x98\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {U'A', "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x3042, "\xE3\x81\x82"},
+        {0xFFFD, "\xEF\xBF\xBD"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -268,12 +282,9 @@ TEST(Codec, Utf8CodePageReportsEveryInvalidSequence) {
         const char* bytes;
         const char* what;
     } cases[] = {
-        {"a\xF4\x90\x80\x80z", "U+110000"},
-        {"a\xF7\xBF\xBF\xBFz", "U+1FFFFF"},
-        {"a\xED\xA0\x80z", "high surrogate"},
-        {"a\xED\xBF\xBFz", "low surrogate"},
-        {"a\xC0\xAFz", "overlong slash"},
-        {"a\xE0\x80\xAFz", "overlong three bytes"},
+        {"a\xF4\x90\x80\x80z", "U+110000"},   {"a\xF7\xBF\xBF\xBFz", "U+1FFFFF"},
+        {"a\xED\xA0\x80z", "high surrogate"}, {"a\xED\xBF\xBFz", "low surrogate"},
+        {"a\xC0\xAFz", "overlong slash"},     {"a\xE0\x80\xAFz", "overlong three bytes"},
     };
     const int saved = SystemCodePage();
     SetSystemCodePage(65001);

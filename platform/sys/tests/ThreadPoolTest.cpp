@@ -16,7 +16,8 @@ TEST(ParallelFor, EveryIndexOnceForStridesAndPools) {
         for (int stride : {0, 1, 3, 1000}) {
             std::vector<std::atomic<int>> hits(1001);
             ParallelFor(1001, stride, pool, [&](int64_t i) { hits[static_cast<size_t>(i)]++; });
-            for (auto& h : hits) ASSERT_EQ(h.load(), 1);
+            for (auto& h : hits)
+                ASSERT_EQ(h.load(), 1);
         }
     }
 }
@@ -32,18 +33,21 @@ TEST(ParallelFor, BodyRunsOnItsPoolAndExceptionReachesCaller) {
     TThreadPool pool(3);
     std::atomic<int> wrong{0};
     ParallelFor(200, 1, &pool, [&](int64_t) {
-        if (&CurrentThreadPool() != &pool) wrong++;
+        if (&CurrentThreadPool() != &pool)
+            wrong++;
     });
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_THROW(ParallelFor(100, 1, &pool, [](int64_t i) {
-                     if (i == 57) throw std::runtime_error("x");
-                 }),
+    EXPECT_THROW(ParallelFor(100, 1, &pool,
+                             [](int64_t i) {
+                                 if (i == 57)
+                                     throw std::runtime_error("x");
+                             }),
                  std::runtime_error);
 }
 
 TEST(ModulePool, ProgramUsesDefaultPoolAndFreeForgetsChoice) {
     ASSERT_TRUE(ModuleIsMainProgram());
-    dwaFreeThreadPool();  // nothing chosen yet: no effect
+    dwaFreeThreadPool(); // nothing chosen yet: no effect
     TThreadPool& a = dwaGetThreadPool();
     EXPECT_EQ(&a, &TThreadPool::Default());
     EXPECT_EQ(&dwaGetThreadPool(), &a);
@@ -76,7 +80,10 @@ TEST(WorkerLimits, SizingFromTopology) {
         int cores, logical, procs;
         bool useAll;
         int max;
-    } cases[] = {{4, 4, 4, false, 3}, {4, 8, 8, false, 6}, {2, 4, 4, false, 2}, {2, 2, 2, false, 2},
+    } cases[] = {{4, 4, 4, false, 3},
+                 {4, 8, 8, false, 6},
+                 {2, 4, 4, false, 2},
+                 {2, 2, 2, false, 2},
                  {4, 8, 8, true, 7}};
     for (const auto& c : cases) {
         TThreadPool pool(20);
@@ -119,8 +126,8 @@ TEST(CpuCounts, ReadsTopologyAndRefusesMissingTree) {
     EXPECT_GE(cores, 1);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel
 
 #include <dlfcn.h>
 
@@ -136,7 +143,7 @@ TEST(ModulePool, LibraryCreatesItsOwnPoolAndFreesIt) {
     auto def = reinterpret_cast<void* (*)()>(::dlsym(lib, "PoolProbeDefault"));
     ASSERT_TRUE(get && free_ && isMain && def);
     EXPECT_EQ(isMain(), 0);
-    free_();  // before any choice: nothing happens
+    free_(); // before any choice: nothing happens
     void* first = get();
     EXPECT_NE(first, def());
     EXPECT_NE(first, static_cast<void*>(&TThreadPool::Default()));
@@ -148,5 +155,5 @@ TEST(ModulePool, LibraryCreatesItsOwnPoolAndFreesIt) {
     ::dlclose(lib);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

@@ -86,8 +86,8 @@ TEST_F(TempDirTest, APrefixOrExtensionNeverLeadsOutOfTheFolder) {
     struct Case {
         const char* prefix;
         const char* extension;
-        const char* lead;  // the name's expected first characters
-        const char* tail;  // and its expected end
+        const char* lead; // the name's expected first characters
+        const char* tail; // and its expected end
     } cases[] = {
         {"../", ".TMP", ".._", ".TMP"},
         {"a/b", ".TMP", "a_b", ".TMP"},
@@ -110,7 +110,8 @@ TEST_F(TempDirTest, APrefixOrExtensionNeverLeadsOutOfTheFolder) {
     }
     // Nothing appeared beside the folder or above it.
     std::vector<std::string> outside;
-    for (auto& e : fs::directory_iterator(dir_)) outside.push_back(e.path().filename());
+    for (auto& e : fs::directory_iterator(dir_))
+        outside.push_back(e.path().filename());
     EXPECT_EQ(outside, (std::vector<std::string>{"Kel_TEMP"}));
 }
 

@@ -66,7 +66,8 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsThroughTheFile) {
     };
     {
         SettingsStore s(file_);
-        for (auto& c : cases) s.SetValue(kKey, c.name, c.value);
+        for (auto& c : cases)
+            s.SetValue(kKey, c.name, c.value);
         ASSERT_TRUE(s.Flush());
     }
     SettingsStore t(file_);
@@ -142,12 +143,14 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         // Root reads every file: save as an ordinary user instead.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
         int code = 0;
         {
             SettingsStore s(file_);
             s.SetValue("K", "B", RegValue::Integer(2));
-            if (s.Flush()) code = 1;
+            if (s.Flush())
+                code = 1;
         }
         ::_exit(code);
     }
@@ -170,7 +173,8 @@ TEST_F(SettingsStoreTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
     ASSERT_TRUE(s.Flush());
     // Only the store and its lock file remain in the folder.
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(fs::path(file_).parent_path())) names.push_back(e.path().filename());
+    for (auto& e : fs::directory_iterator(fs::path(file_).parent_path()))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"settings.txt", "settings.txt.lock"}));
     EXPECT_EQ(ReadAll().find("xxxx"), std::string::npos);
@@ -186,7 +190,8 @@ TEST_F(SettingsStoreTest, AFailedSaveReportsFailureAndKeepsTheChanges) {
     EXPECT_TRUE(fs::exists(file_ + "/blocker"));
     // No temporary file is left beside it.
     int entries = 0;
-    for (auto& e : fs::directory_iterator(fs::path(file_).parent_path())) entries += e.path().extension() != ".lock";
+    for (auto& e : fs::directory_iterator(fs::path(file_).parent_path()))
+        entries += e.path().extension() != ".lock";
     EXPECT_EQ(entries, 1);
     fs::remove_all(file_);
     EXPECT_TRUE(s.Flush());
@@ -208,14 +213,16 @@ TEST_F(SettingsStoreTest, TwoStoresOnOneFileKeepEachOthersValues) {
 TEST_F(SettingsStoreTest, DefaultFolderFollowsTheEnvironment) {
     // kel_tests sets KEL_CONFIG_HOME for every test.
     const char* k = std::getenv("KEL_CONFIG_HOME");
-    if (!k) GTEST_SKIP();
+    if (!k)
+        GTEST_SKIP();
     EXPECT_EQ(SettingsStore::DefaultFolder(), std::string(k) + "/");
     EXPECT_EQ(SettingsStore::Default().FileName(), std::string(k) + "/settings.txt");
 }
 
 TEST_F(SettingsStoreTest, NumbersDoNotDependOnTheLocale) {
     for (const char* loc : {"de_DE.UTF-8", "ja_JP.UTF-8"}) {
-        if (!std::setlocale(LC_ALL, loc)) continue;
+        if (!std::setlocale(LC_ALL, loc))
+            continue;
         SettingsStore::Tree tree;
         tree["K"].name = "K";
         tree["K"].values["D"] = RegValue::Double(1.5);
@@ -237,13 +244,16 @@ TEST(SettingsStoreParse, TruncatedAndMutatedTextsNeverCrash) {
     tree["A\\B"].values["d"] = RegValue::Double(2.25);
     const std::string text = SettingsStore::Serialise(tree);
     ASSERT_TRUE(SettingsStore::Parse(text));
-    for (std::size_t n = 0; n <= text.size(); ++n) (void)SettingsStore::Parse(text.substr(0, n));
+    for (std::size_t n = 0; n <= text.size(); ++n)
+        (void)SettingsStore::Parse(text.substr(0, n));
     std::mt19937 rng(42);
     for (int round = 0; round < 2000; ++round) {
         std::string m = text;
         int edits = 1 + static_cast<int>(rng() % 4);
-        for (int e = 0; e < edits; ++e) m[rng() % m.size()] = static_cast<char>(rng() & 0xFF);
+        for (int e = 0; e < edits; ++e)
+            m[rng() % m.size()] = static_cast<char>(rng() & 0xFF);
         auto r = SettingsStore::Parse(m);
-        if (r) (void)SettingsStore::Serialise(*r);
+        if (r)
+            (void)SettingsStore::Serialise(*r);
     }
 }

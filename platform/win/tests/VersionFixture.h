@@ -11,7 +11,7 @@
 namespace kel::testfix {
 
 struct StringTable {
-    std::u16string key;  // e.g. u"041103a4"
+    std::u16string key; // e.g. u"041103a4"
     std::vector<std::pair<std::u16string, std::u16string>> strings;
 };
 
@@ -32,7 +32,8 @@ inline void Put32(std::vector<uint8_t>& v, uint32_t x) {
     Put16(v, static_cast<uint16_t>(x >> 16));
 }
 inline void Pad4(std::vector<uint8_t>& v) {
-    while (v.size() % 4) v.push_back(0);
+    while (v.size() % 4)
+        v.push_back(0);
 }
 inline void Set16(std::vector<uint8_t>& v, std::size_t at, uint16_t x) {
     v[at] = static_cast<uint8_t>(x);
@@ -46,7 +47,7 @@ inline void Set32(std::vector<uint8_t>& v, std::size_t at, uint32_t x) {
 // One node: wLength, wValueLength, wType, key, padding, value, padding, children.
 struct VNode {
     std::u16string key;
-    uint16_t type = 0;  // 1 text, 0 binary
+    uint16_t type = 0; // 1 text, 0 binary
     std::vector<uint8_t> value;
     uint16_t valueLength = 0;
     std::vector<VNode> children;
@@ -57,11 +58,13 @@ struct VNode {
         Put16(out, 0);
         Put16(out, valueLength);
         Put16(out, type);
-        for (char16_t c : key) Put16(out, c);
+        for (char16_t c : key)
+            Put16(out, c);
         Put16(out, 0);
         Pad4(out);
         out.insert(out.end(), value.begin(), value.end());
-        for (const auto& c : children) c.WriteTo(out);
+        for (const auto& c : children)
+            c.WriteTo(out);
         Set16(out, start, static_cast<uint16_t>(out.size() - start));
     }
 };
@@ -70,7 +73,8 @@ inline VNode TextNode(const std::u16string& key, const std::u16string& text) {
     VNode n;
     n.key = key;
     n.type = 1;
-    for (char16_t c : text) Put16(n.value, c);
+    for (char16_t c : text)
+        Put16(n.value, c);
     Put16(n.value, 0);
     n.valueLength = static_cast<uint16_t>(text.size() + 1);
     return n;
@@ -87,7 +91,8 @@ inline std::vector<uint8_t> MakeVersionBlock(const VersionSpec& s) {
     Put32(root.value, ls(s.file));
     Put32(root.value, ms(s.product));
     Put32(root.value, ls(s.product));
-    for (int i = 0; i < 7; ++i) Put32(root.value, 0);
+    for (int i = 0; i < 7; ++i)
+        Put32(root.value, 0);
     root.valueLength = 52;
     if (!s.tables.empty()) {
         VNode sfi;
@@ -97,7 +102,8 @@ inline std::vector<uint8_t> MakeVersionBlock(const VersionSpec& s) {
             VNode table;
             table.key = t.key;
             table.type = 1;
-            for (const auto& [k, v] : t.strings) table.children.push_back(TextNode(k, v));
+            for (const auto& [k, v] : t.strings)
+                table.children.push_back(TextNode(k, v));
             sfi.children.push_back(table);
         }
         root.children.push_back(sfi);
@@ -130,11 +136,11 @@ inline std::vector<uint8_t> MakePe(const std::vector<uint8_t>& block, uint32_t t
     Set32(f, 0x3C, 64);
     f.insert(f.end(), {'P', 'E', 0, 0});
     Put16(f, 0x8664);
-    Put16(f, 1);          // sections
-    Put32(f, timeStamp);  // at byte 8 of the PE header
+    Put16(f, 1);         // sections
+    Put32(f, timeStamp); // at byte 8 of the PE header
     Put32(f, 0);
     Put32(f, 0);
-    Put16(f, 240);  // optional header size
+    Put16(f, 240); // optional header size
     Put16(f, 0x22);
     const std::size_t opt = f.size();
     f.resize(opt + 240, 0);
@@ -143,7 +149,8 @@ inline std::vector<uint8_t> MakePe(const std::vector<uint8_t>& block, uint32_t t
     // Resource section: three directory levels, one data entry, the block.
     std::vector<uint8_t> r;
     auto dir = [&](uint32_t id, uint32_t target) {
-        for (int i = 0; i < 12; ++i) r.push_back(0);
+        for (int i = 0; i < 12; ++i)
+            r.push_back(0);
         Put16(r, 0);
         Put16(r, 1);
         Put32(r, id);
@@ -168,7 +175,8 @@ inline std::vector<uint8_t> MakePe(const std::vector<uint8_t>& block, uint32_t t
     Put32(f, va);
     Put32(f, static_cast<uint32_t>(r.size()));
     Put32(f, 0x200);
-    for (int i = 0; i < 4; ++i) Put32(f, 0);
+    for (int i = 0; i < 4; ++i)
+        Put32(f, 0);
     f.resize(0x200, 0);
     f.insert(f.end(), r.begin(), r.end());
     return f;
@@ -189,7 +197,8 @@ inline std::vector<uint8_t> MakeElf(const std::vector<uint8_t>& block) {
     f.insert(f.end(), block.begin(), block.end());
     const std::size_t strOff = f.size();
     f.insert(f.end(), strtab.begin(), strtab.end());
-    while (f.size() % 8) f.push_back(0);
+    while (f.size() % 8)
+        f.push_back(0);
     const std::size_t shoff = f.size();
     auto section = [&](uint32_t name, uint32_t type, uint64_t off, uint64_t size) {
         std::size_t s = f.size();

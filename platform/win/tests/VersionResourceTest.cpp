@@ -66,22 +66,26 @@ TEST(VersionResource, TruncatedAndMutatedFilesNeverReadOutOfBounds) {
     for (auto file : {MakePe(MakeVersionBlock(SampleSpec()), 7), MakeElf(MakeVersionBlock(SampleSpec()))}) {
         for (std::size_t n = 0; n <= file.size(); ++n) {
             std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
-            if (auto b = FindVersionBlock(cut)) (void)VersionResource::Parse(*b);
+            if (auto b = FindVersionBlock(cut))
+                (void)VersionResource::Parse(*b);
         }
         std::mt19937 rng(7);
         for (int round = 0; round < 3000; ++round) {
             auto m = file;
             int edits = 1 + static_cast<int>(rng() % 6);
-            for (int e = 0; e < edits; ++e) m[rng() % m.size()] = static_cast<uint8_t>(rng());
+            for (int e = 0; e < edits; ++e)
+                m[rng() % m.size()] = static_cast<uint8_t>(rng());
             if (auto b = FindVersionBlock(m)) {
-                if (auto r = VersionResource::Parse(*b)) (void)r->String("041103a4", "CompanyName");
+                if (auto r = VersionResource::Parse(*b))
+                    (void)r->String("041103a4", "CompanyName");
             }
         }
     }
     // Blocks alone, cut and mutated.
     auto block = MakeVersionBlock(SampleSpec());
     for (std::size_t n = 0; n <= block.size(); ++n)
-        (void)VersionResource::Parse(std::vector<uint8_t>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n)));
+        (void)VersionResource::Parse(
+            std::vector<uint8_t>(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n)));
     std::mt19937 rng(11);
     for (int round = 0; round < 3000; ++round) {
         auto m = block;

@@ -14,7 +14,8 @@ namespace {
 
 // Each test on its own scene.
 struct DisplayDataEdit : ::testing::Test, test::DisplayDataScene {
-    DisplayDataEdit() : test::DisplayDataScene(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+    DisplayDataEdit()
+        : test::DisplayDataScene(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 };
 
 TEST_F(DisplayDataEdit, EditingWithoutApplyLeavesTheScene) {
@@ -117,7 +118,8 @@ TEST_F(DisplayDataEdit, MasterChoicesMarkSceneOnlyEntries) {
     local.GetItem(red)->Color[0] = 0x654321;
     local.GetItem(red)->Count = 1;
     const std::size_t userCount = e.UserMst().ColorList().Names().size();
-    for (auto [idx, tag, name] : {std::tuple{blue, 1, sameName}, std::tuple{red, 2, std::string("現場専用")}}) {
+    for (auto [idx, tag, name] :
+         {std::tuple{blue, 1, sameName}, std::tuple{red, 2, std::string("現場専用")}}) {
         const auto ch = e.MasterChoice(kMstColor, idx);
         EXPECT_EQ(tag, ch.Tag);
         ASSERT_EQ(userCount + 1, ch.Items.size());
@@ -147,7 +149,9 @@ TEST_F(DisplayDataEdit, ChoosingPlanDataFollowsThePlansShownRoutes) {
                    {u"/data/D.ARA", true, 0, 0},   // not in the project: skipped
                    {u"/data/B.ARA", true, -1, 0}}; // no width block: not shown
     TDisplayDataEdit::TPlanChoiceHost host;
-    host.DataFileCtl = [&](const std::string& f) -> TDataFileCtl* { return f == "/data/C.ARA" ? &c.ctl : nullptr; };
+    host.DataFileCtl = [&](const std::string& f) -> TDataFileCtl* {
+        return f == "/data/C.ARA" ? &c.ctl : nullptr;
+    };
     int links = 0;
     host.UpdateLinks = [&] { ++links; };
     std::string warning;
@@ -166,7 +170,8 @@ TEST_F(DisplayDataEdit, ChoosingPlanDataFollowsThePlansShownRoutes) {
     EXPECT_EQ("選択中の線形検討データです", warning);
     EXPECT_EQ(2, e.ListCount());
     // Without the plan library only the name is taken.
-    EXPECT_EQ(TDisplayDataEdit::TPlanChoice::NoInterface, e.ChoosePlan("/plans/P2.pln", nullptr, host, warning));
+    EXPECT_EQ(TDisplayDataEdit::TPlanChoice::NoInterface,
+              e.ChoosePlan("/plans/P2.pln", nullptr, host, warning));
     EXPECT_EQ("/plans/P2.pln", e.Entries().FPlnFileName);
     EXPECT_EQ(2, e.ListCount());
 }

@@ -14,8 +14,8 @@
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include "core/base/ProjectLib.h"
-#include "viewer/scene/tests/PlanStandIn.h"
 #include "platform/sys/Codec.h"
+#include "viewer/scene/tests/PlanStandIn.h"
 
 #include <unistd.h>
 

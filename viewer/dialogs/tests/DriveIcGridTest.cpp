@@ -41,7 +41,8 @@ protected:
     int Find(std::int32_t Col, std::int32_t Row, const std::string& Text) {
         const auto c = grid->CellChoices(Col, Row);
         for (std::size_t i = 0; i < c.size(); ++i)
-            if (c[i] == Text) return static_cast<int>(i);
+            if (c[i] == Text)
+                return static_cast<int>(i);
         return -1;
     }
     TRoutes R;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
@@ -16,7 +16,9 @@
 namespace kel {
 namespace {
 
-template <class T> T V(T v) { return v; }
+template <class T> T V(T v) {
+    return v;
+}
 
 TEST(MasterPageList, NewEntriesGetNumberedNamesAndCopiesTheirPrefix) {
     TRDMST m;
@@ -83,7 +85,8 @@ TEST(MasterPageGrids, ColourSetTiersKeepSevenBitsAndRailwayLeavesRoadRows) {
     const std::int32_t before = s.Color[0];
     DispColorSet(g, s, false);
     EXPECT_EQ(g.RowCount(), 17);
-    for (std::int32_t r = 1; r < g.RowCount(); ++r) g.SetCells(1, r, "$123456");
+    for (std::int32_t r = 1; r < g.RowCount(); ++r)
+        g.SetCells(1, r, "$123456");
     GetColorSet(g, s, false);
     EXPECT_EQ(s.Color[0], before); // class 0 is not a railway row
     EXPECT_EQ(s.Color[21], 0x123456);
@@ -130,7 +133,8 @@ TEST(MasterPageGrids, ZebraCellsBelowTheLimitTakeTheirDefaults) {
         std::int32_t c, r;
         const char* text;
         double expect;
-    } cases[] = {{2, 3, "0", 0.15}, {2, 1, "-1", 2.0}, {4, 3, "0", 1.0}, {5, 3, "0", 3.14159265358979323846 / 4}};
+    } cases[] = {
+        {2, 3, "0", 0.15}, {2, 1, "-1", 2.0}, {4, 3, "0", 1.0}, {5, 3, "0", 3.14159265358979323846 / 4}};
     for (const Case& k : cases) {
         g.SetCells(k.c, k.r, k.text);
         CheckRampCell(g, k.c, k.r);
@@ -233,7 +237,8 @@ TEST(MasterPageSigns, PreviewShowsEdgeOnBacksAndNothingWithoutBoards) {
     TRDSign s = *m.SignList().GetItem(0); // one board 0.6 × 0.6 at 1.8 m
     auto plate = [](const TSignPreview& p, std::int32_t color) -> const TSignQuad* {
         for (const auto& q : p.Quads)
-            if (q.Color == color) return &q;
+            if (q.Color == color)
+                return &q;
         return nullptr;
     };
     TSignPreview p = SignPreview(s);
@@ -262,7 +267,8 @@ TEST(MasterPageSigns, PreviewShowsEdgeOnBacksAndNothingWithoutBoards) {
     p = SignPreview(t);
     int left = 0, right = 0;
     for (const auto& q : p.Quads)
-        if (q.Color == 0xFF0000) (q.X < 0 ? left : right)++;
+        if (q.Color == 0xFF0000)
+            (q.X < 0 ? left : right)++;
     EXPECT_EQ(left, 1);
     EXPECT_EQ(right, 1);
 }
@@ -278,7 +284,8 @@ TEST(MasterFile, AFailedSaveReportsAndKeepsThePreviousFile) {
     TRDMST m;
     std::string error;
     // Files may grow to 16 bytes only while the save runs.
-    struct sigaction ign {}, old {};
+    struct sigaction ign {
+    }, old{};
     ign.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ign, &old);
     rlimit lim{}, saved{};

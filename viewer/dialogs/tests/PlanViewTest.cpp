@@ -2,14 +2,14 @@
 
 #include "platform/gdi/RecordingDevice.h"
 #include "viewer/dialogs/DoubleCanvas.h"
-#include "viewer/roadmodel/DriveInfo.h"
 #include "viewer/dialogs/PlanRoutes.h"
-#include "viewer/scene/RDRoute.h"
-#include "viewer/scene/RDRouteList.h"
-#include "viewer/routecache/TeskNOSE.h"
+#include "viewer/roadmodel/DriveInfo.h"
 #include "viewer/roadmodel/DriveRoute.h"
 #include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
+#include "viewer/routecache/TeskNOSE.h"
+#include "viewer/scene/RDRoute.h"
+#include "viewer/scene/RDRouteList.h"
 
 #include <cmath>
 
@@ -95,10 +95,10 @@ TEST(PlanViewLabel, KeptInsideTheDrawing) {
         int x, y, cx, cy;
         gdi::TGdiRect r;
     } cases[] = {
-        {100, 50, 40, 12, {80, 38, 120, 50}}, // centred above the anchor
-        {300, 50, 40, 12, {272, 38, 312, 50}}, // ends at the right edge
-        {5, 50, 40, 12, {0, 38, 40, 50}},      // moved right
-        {100, 5, 40, 12, {80, 0, 120, 12}},    // moved down
+        {100, 50, 40, 12, {80, 38, 120, 50}},    // centred above the anchor
+        {300, 50, 40, 12, {272, 38, 312, 50}},   // ends at the right edge
+        {5, 50, 40, 12, {0, 38, 40, 50}},        // moved right
+        {100, 5, 40, 12, {80, 0, 120, 12}},      // moved down
         {100, 250, 40, 12, {80, 201, 120, 213}}, // moved up to the bottom edge
     };
     for (const auto& c : cases)
@@ -125,8 +125,10 @@ TEST_F(PlanViewTest, ActiveRunIsWiderAndPausesGreenUnlessActive) {
     int green = 0, black = 0;
     for (const auto* e : dev.Find(EGdiOp::Ellipse)) {
         const int r = (e->rect.right - e->rect.left - 1) / 2;
-        if (r == 5 && e->brushColor == gdi::Rgb(0, 0, 0)) ++black;
-        if (r == 3 && e->brushColor == gdi::Rgb(0, 128, 0)) ++green;
+        if (r == 5 && e->brushColor == gdi::Rgb(0, 0, 0))
+            ++black;
+        if (r == 3 && e->brushColor == gdi::Rgb(0, 128, 0))
+            ++green;
     }
     EXPECT_EQ(black, 2);
     EXPECT_EQ(green, 2);

@@ -76,7 +76,8 @@ TEST_F(TwoMasters, LaneLineKindsAndPositions) {
     } cases[] = {{-4, 0}, {-1, 3}, {0, 4}, {1, 6} /* scene L1 = global 1 */, {2, -2} /* scene X only */};
     for (const auto& c : cases) {
         EXPECT_EQ(LStyleToRef(gbl, lcl, c.LStyle), c.Ref) << c.LStyle;
-        if (c.Ref >= 0) EXPECT_EQ(RefToLStyle(gbl, lcl, c.Ref, 99), c.LStyle) << c.LStyle;
+        if (c.Ref >= 0)
+            EXPECT_EQ(RefToLStyle(gbl, lcl, c.Ref, 99), c.LStyle) << c.LStyle;
     }
     // A scene-only entry still shown keeps its stored kind.
     EXPECT_EQ(RefToLStyle(gbl, lcl, -2, 2), 2);

@@ -14,8 +14,8 @@ namespace {
 
 TEST(SaveOptions, DefaultPictureRecordIsTheDocumentedBytes) {
     const auto b = PictureInfoToBytes(TSavePictureInfo{});
-    const std::array<std::uint8_t, 32> want = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0, 0, 0,
-                                               0, 0, 0, 0, 0, 0, 0x84, 0x40, 0, 0, 0, 0, 0, 0, 0x7E, 0x40};
+    const std::array<std::uint8_t, 32> want = {0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0x60, 0, 0,    0,
+                                               0, 0, 0, 0, 0, 0, 0x84, 0x40, 0, 0, 0, 0, 0,    0, 0x7E, 0x40};
     EXPECT_EQ(b, want);
 }
 

@@ -41,7 +41,8 @@ TEST(SxfLayerGrid, TheDefaultLayerSetShowsFigureAndLineLayerColumnsOnly) {
 TCSXFSetLAYERS ThreeEntries() {
     TCSXFSetLAYERS t;
     t.SetCount(3);
-    const TCOlFLGS cols = ColBit(COL_Color) | ColBit(COL_LineType) | ColBit(COL_LineWidth) | ColBit(COL_MojiSize);
+    const TCOlFLGS cols =
+        ColBit(COL_Color) | ColBit(COL_LineType) | ColBit(COL_LineWidth) | ColBit(COL_MojiSize);
     t.SetMode(0, cols | ColBit(COL_CHECKBOX));
     t.SetMode(1, cols | ColBit(COL_GrayBox2));
     t.SetMode(2, cols);
@@ -148,7 +149,8 @@ TEST(SxfLayerGrid, ADrop_downChoiceGoesToEverySelectedRowThatUsesIt) {
     g.SetSelection({w, 1, w, 3});
     e.ComboChosen(w, 1, 4);
     e.GetData();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(t.GetLineWidth(i), 4) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.GetLineWidth(i), 4) << i;
 }
 
 TEST(SxfLayerGrid, TheWheelMovesToTheNextRowThatUsesTheColumn) {

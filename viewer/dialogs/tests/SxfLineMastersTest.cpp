@@ -50,7 +50,7 @@ TEST(SxfLineMasters, ReadingFourRowsSetsTheUsedPairs) {
 
 TEST(SxfLineMasters, PreviewRepeatsThePatternFiveTimes) {
     const TSXFLineStyle s = Pattern({{3, 1}, {0.5, 1}}); // total 5.5
-    const int w = 550;                                  // f = 20
+    const int w = 550;                                   // f = 20
     const auto strokes = SxfPreviewStrokes(s, w);
     ASSERT_EQ(strokes.size(), 11u);
     for (int k = 0; k < 5; ++k) {
@@ -103,7 +103,8 @@ TEST(SxfLineMasters, StyleSessionRestoresStandardTypesAndWritesEditsOnOk) {
     // Double-click: the standard types over the user types.
     SxfUserStylesFromStandard(table);
     for (int i = 0; i < 16; ++i)
-        EXPECT_TRUE(SxfLineStyleEquals(table[static_cast<std::size_t>(16 + i)], table[static_cast<std::size_t>(i)]));
+        EXPECT_TRUE(
+            SxfLineStyleEquals(table[static_cast<std::size_t>(16 + i)], table[static_cast<std::size_t>(i)]));
 }
 
 TEST(SxfLineMasters, WidthSessionRestoresStandardWidthsAndStoresUserWidths) {

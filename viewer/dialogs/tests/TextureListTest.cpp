@@ -13,7 +13,9 @@ using namespace kel;
 
 namespace {
 
-std::string Ansi(const std::string& utf8) { return ToAnsi(utf8).bytes(); }
+std::string Ansi(const std::string& utf8) {
+    return ToAnsi(utf8).bytes();
+}
 
 std::string ReadAll(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
@@ -37,8 +39,9 @@ struct TempFolder : ::testing::Test {
 } // namespace
 
 TEST(TextureList, ReadsLinesFieldsAndSizes) {
-    const std::string bytes = Ansi("ファイル名,幅,高さ\r\n\"標識 A.bmp\" , 1.5 ,2\rB.BMP,1.5\nc.bmp,,3,x\r\n") +
-                              std::string("\x1A") + "d.bmp,9,9\r\n";
+    const std::string bytes =
+        Ansi("ファイル名,幅,高さ\r\n\"標識 A.bmp\" , 1.5 ,2\rB.BMP,1.5\nc.bmp,,3,x\r\n") +
+        std::string("\x1A") + "d.bmp,9,9\r\n";
     const auto lines = ParseTextureList(bytes);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], kTextureListHeader);
@@ -115,7 +118,8 @@ TEST(TextureList, TruncatedAndMutatedListsReadSafely) {
     std::mt19937 rng(44);
     for (int i = 0; i < 2000; ++i) {
         std::string m = bytes;
-        for (int k = 0; k < 4; ++k) m[rng() % m.size()] = static_cast<char>(rng());
+        for (int k = 0; k < 4; ++k)
+            m[rng() % m.size()] = static_cast<char>(rng());
         const auto l = ParseTextureList(m);
         std::string w, h;
         TextureSizeOf(l, "案内標識.bmp", w, h);

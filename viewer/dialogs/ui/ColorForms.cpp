@@ -19,16 +19,21 @@
 namespace kel {
 
 namespace {
-QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor FromColorRef(std::uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 std::int32_t ToColorRef(const QColor& q) {
     return static_cast<std::int32_t>(q.red() | (q.green() << 8) | (q.blue() << 16));
 }
 } // namespace
 
-std::function<bool(QWidget*, std::int32_t&)> TTeskRD12Form::ChooseColor = [](QWidget* Parent, std::int32_t& Color) {
+std::function<bool(QWidget*, std::int32_t&)> TTeskRD12Form::ChooseColor = [](QWidget* Parent,
+                                                                             std::int32_t& Color) {
     QColorDialog d(FromColorRef(static_cast<std::uint32_t>(Color)), Parent);
-    if (Parent) d.move(Parent->geometry().center());
-    if (d.exec() != QDialog::Accepted) return false;
+    if (Parent)
+        d.move(Parent->geometry().center());
+    if (d.exec() != QDialog::Accepted)
+        return false;
     Color = ToColorRef(d.selectedColor());
     return true;
 };
@@ -93,11 +98,14 @@ TCommonColors TTeskRD12Form::GetData() const {
 }
 
 void TTeskRD12Form::GridButtonClick(std::int32_t ACol, std::int32_t ARow) {
-    if (ACol != 1 || ARow < 1) return;
+    if (ACol != 1 || ARow < 1)
+        return;
     std::int32_t color = static_cast<std::int32_t>(ColorCellColor(GridColor->GetCells(ACol, ARow)));
-    if (!ChooseColor || !ChooseColor(this, color)) return;
+    if (!ChooseColor || !ChooseColor(this, color))
+        return;
     TGridRect s = GridColor->Selection();
-    if (s.Top < 1 || s.Bottom < s.Top) s.Top = s.Bottom = ARow;
+    if (s.Top < 1 || s.Bottom < s.Top)
+        s.Top = s.Bottom = ARow;
     for (int r = std::max(1, s.Top); r <= std::min(7, s.Bottom); ++r)
         GridColor->SetCells(1, r, ColorToHexText(color));
 }
@@ -107,14 +115,17 @@ bool ExecuteColorSettingsDialog(QWidget* Owner, bool RoadMode, TTeskAPE& Documen
     TTeskRD12Form f(Owner);
     f.Init(RoadMode);
     f.DispData(ReadCommonColors(Document));
-    if (Prepare) Prepare(f);
-    if (f.exec() != QDialog::Accepted) return false;
+    if (Prepare)
+        Prepare(f);
+    if (f.exec() != QDialog::Accepted)
+        return false;
     return ApplyCommonColors(Document, f.GetData());
 }
 
 // ---------------------------------------------------------------- slope-data format
 
-TAODNROPEForm::TAODNROPEForm(QWidget* Owner, TSlopeSpecStore Store) : QDialog(Owner), FStore(std::move(Store)) {
+TAODNROPEForm::TAODNROPEForm(QWidget* Owner, TSlopeSpecStore Store)
+    : QDialog(Owner), FStore(std::move(Store)) {
     setWindowTitle(Q("新規作成"));
     auto* lay = new QVBoxLayout(this);
     rgItems = new QGroupBox(Q("使用する横断法面データ"), this);
@@ -134,7 +145,8 @@ TAODNROPEForm::TAODNROPEForm(QWidget* Owner, TSlopeSpecStore Store) : QDialog(Ow
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     // Clicking an item starts at once while "開始" is enabled.
     connect(FGroup, &QButtonGroup::idClicked, this, [this](int) {
-        if (!FIniting && btnOk->isEnabled()) accept();
+        if (!FIniting && btnOk->isEnabled())
+            accept();
     });
     UseDesignSizeAsMinimum(this);
 }
@@ -143,7 +155,8 @@ void TAODNROPEForm::Init(std::int32_t ACOperation) {
     FIniting = true;
     const std::int32_t kind = InitialSlopeSpecKind(ACOperation, FStore);
     const std::int32_t item = SlopeSpecItemOfKind(kind);
-    if (item >= 0) Items[item]->setChecked(true);
+    if (item >= 0)
+        Items[item]->setChecked(true);
     btnOk->setEnabled(true);
     FIniting = false;
 }
@@ -155,16 +168,20 @@ std::int32_t TAODNROPEForm::SelectedKind() const {
 
 void TAODNROPEForm::WriteACOperation() {
     const std::int32_t k = SelectedKind();
-    if (k > 0 && FStore.Write) FStore.Write(k);
+    if (k > 0 && FStore.Write)
+        FStore.Write(k);
 }
 
 bool ExecuteSlopeSpecDialog(QWidget* Owner, std::int32_t& Kind, const TSlopeSpecStore& Store,
                             const std::function<void(TAODNROPEForm&)>& Prepare) {
     TAODNROPEForm f(Owner, Store);
     f.Init(Kind);
-    if (Prepare) Prepare(f);
-    if (f.exec() != QDialog::Accepted) return false;
-    if (f.SelectedKind() > 0) Kind = f.SelectedKind();
+    if (Prepare)
+        Prepare(f);
+    if (f.exec() != QDialog::Accepted)
+        return false;
+    if (f.SelectedKind() > 0)
+        Kind = f.SelectedKind();
     f.WriteACOperation();
     return true;
 }
@@ -172,7 +189,8 @@ bool ExecuteSlopeSpecDialog(QWidget* Owner, std::int32_t& Kind, const TSlopeSpec
 bool ChooseSlopeDataSpec(QWidget* Owner, std::int32_t& Kind, const TSlopeSpecStore& Store,
                          const std::function<void(TAODNROPEForm&)>& Prepare) {
     std::int32_t k = SlopeSpecPreset(Kind);
-    if (!ExecuteSlopeSpecDialog(Owner, k, Store, Prepare)) return false;
+    if (!ExecuteSlopeSpecDialog(Owner, k, Store, Prepare))
+        return false;
     Kind = k >= 1 && k <= 3 ? k : 0;
     return true;
 }

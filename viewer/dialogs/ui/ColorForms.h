@@ -66,7 +66,8 @@ bool ExecuteSlopeSpecDialog(QWidget* Owner, std::int32_t& Kind, const TSlopeSpec
                             const std::function<void(TAODNROPEForm&)>& Prepare = {});
 // The window's choice at the start of a hosted road scene: Kind 1..3 is the
 // preset (else the remembered choice); on OK Kind is the chosen kind.
-bool ChooseSlopeDataSpec(QWidget* Owner, std::int32_t& Kind, const TSlopeSpecStore& Store = TSlopeSpecStore::Settings(),
+bool ChooseSlopeDataSpec(QWidget* Owner, std::int32_t& Kind,
+                         const TSlopeSpecStore& Store = TSlopeSpecStore::Settings(),
                          const std::function<void(TAODNROPEForm&)>& Prepare = {});
 
 } // namespace kel

@@ -8,8 +8,8 @@
 #include "viewer/scene3d/RDMST.h"
 
 #include "core/base/ProjectLib.h"
-#include "engine/roaddata/JsfData.h"
 #include "core/records/TeskSyu.h"
+#include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
@@ -38,7 +38,9 @@ constexpr const char* kTagProperty = "mstTag";
 constexpr const char* kBlueNote = "※青色で表示された設定項目は、マスタ設定の内容と異なります";
 constexpr const char* kRedNote = "※赤色で表示された設定項目は、\r\nマスタ設定に一致する項目がありません";
 
-int TagOf(const QComboBox* c) { return c->property(kTagProperty).toInt(); }
+int TagOf(const QComboBox* c) {
+    return c->property(kTagProperty).toInt();
+}
 
 void SetTag(QComboBox* c, int tag) {
     c->setProperty(kTagProperty, tag);
@@ -63,8 +65,8 @@ void FillCombo(QComboBox* c, const std::vector<std::string>& Items) {
 
 } // namespace
 
-TTeskRD10Form::TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDataWindow& Window, bool RoadMode,
-                             TDisplayDataHost Host)
+TTeskRD10Form::TTeskRD10Form(QWidget* Owner, TDisplayDataEdit& Edit, IDisplayDataWindow& Window,
+                             bool RoadMode, TDisplayDataHost Host)
     : QDialog(Owner), FEdit(Edit), FWindow(Window), FRoadMode(RoadMode), FHost(std::move(Host)) {
     setObjectName("TTeskRD10Form");
     auto* lay = new QVBoxLayout(this);
@@ -153,7 +155,9 @@ void TTeskRD10Form::UpdateEditButton() {
         b->setVisible(show);
 }
 
-TRDRouteData* TTeskRD10Form::GetRoute(std::int32_t nRsnIdx) { return FEdit.GetRoute(nRsnIdx); }
+TRDRouteData* TTeskRD10Form::GetRoute(std::int32_t nRsnIdx) {
+    return FEdit.GetRoute(nRsnIdx);
+}
 
 TTeskOFK_BLOCK* TTeskRD10Form::GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nOfkIdx) {
     TRDRouteInfo* r = FEdit.GetRoute(nRsnIdx);
@@ -164,15 +168,20 @@ std::int32_t TTeskRD10Form::AddMstItem(std::int32_t nID, std::int32_t LocalIndex
     return FEdit.AddMstItem(nID, LocalIndex);
 }
 
-TRDIMGList* TTeskRD10Form::RDIMG() { return &FEdit.Images(); }
+TRDIMGList* TTeskRD10Form::RDIMG() {
+    return &FEdit.Images();
+}
 
-TTeskRDIMGForm* TTeskRD10Form::IMGFORM() { return FIMGForm; }
+TTeskRDIMGForm* TTeskRD10Form::IMGFORM() {
+    return FIMGForm;
+}
 
 void TTeskRD10Form::UpdateAreaList(int RsnIdx, int OfkIdx) {
     FAreaItems.clear();
     if (const TTeskOFK_BLOCK* b = GetOfkBlock(RsnIdx, OfkIdx))
         for (int i = 0; i < b->nn && b->AREA; ++i) {
-            const std::string name = FromAnsi(std::string_view(b->AREA[i].Comment, strnlen(b->AREA[i].Comment, sizeof b->AREA[i].Comment)));
+            const std::string name = FromAnsi(
+                std::string_view(b->AREA[i].Comment, strnlen(b->AREA[i].Comment, sizeof b->AREA[i].Comment)));
             FAreaItems.push_back("区間" + std::to_string(i + 1) + " " + name);
         }
     for (auto& p : FAddTabs)
@@ -372,7 +381,8 @@ void TTeskRD10Form::BuildAptTab() {
     row->addWidget(BtnDelAPT);
     row->addStretch();
     lay->addLayout(row);
-    lay->addWidget(new QLabel(Q("現況図の面、点群、一般図形、等高線を表示します。\n現況図を表示する場合、線形毎の横断現況は出力されません。"),
+    lay->addWidget(new QLabel(Q("現況図の面、点群、一般図形、等高線を表示します。\n現況図を表示する場合、線形"
+                                "毎の横断現況は出力されません。"),
                               TabApt));
     connect(BtnAddAPT, &QPushButton::clicked, this, [this] { BtnAddAPTClick(); });
     connect(BtnDelAPT, &QPushButton::clicked, this, [this] { BtnDelAPTClick(); });
@@ -460,8 +470,8 @@ void TTeskRD10Form::UpdateEnabled() {
     btnDelete->setEnabled(!plan && !lock);
     btnUP->setEnabled(!plan && !lock);
     btnDown->setEnabled(!plan && !lock);
-    btnAdd->setEnabled(!lock && (plan ? FHost.SelectPlanFile && FHost.ChoosePlan
-                                      : static_cast<bool>(FHost.SelectDataFile)));
+    btnAdd->setEnabled(
+        !lock && (plan ? FHost.SelectPlanFile && FHost.ChoosePlan : static_cast<bool>(FHost.SelectDataFile)));
     for (QWidget* w : {static_cast<QWidget*>(chkPlotGen), static_cast<QWidget*>(chkPlotRamp),
                        static_cast<QWidget*>(edtGenLimitL), static_cast<QWidget*>(edtGenLimitR),
                        static_cast<QWidget*>(chkTrimGen), static_cast<QWidget*>(edtDivPitch)})
@@ -629,7 +639,8 @@ void TTeskRD10Form::cbxColorChange(QComboBox* Combo) {
     if (!FHost.Ask || !FHost.Ask("現在の設定項目をマスタ設定に追加登録しますか？", "確認"))
         return;
     const TDisplayDataEdit::TPlanSlope& plan = FEdit.PlanSlope();
-    const std::int32_t shown = nori ? (colour ? plan.ColorIdx : plan.LayerIdx) : (colour ? r->FColorIdx : r->FLayerIdx);
+    const std::int32_t shown =
+        nori ? (colour ? plan.ColorIdx : plan.LayerIdx) : (colour ? r->FColorIdx : r->FLayerIdx);
     FEdit.AddMstItem(id, shown);
     // Both combos of the kind list the grown user master; the other keeps
     // its entry, this one the user's choice.

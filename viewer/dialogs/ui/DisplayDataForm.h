@@ -47,7 +47,8 @@ struct TDisplayDataHost {
     // Plan data ("参照(&R)"): the plan file chosen (empty: cancelled), and
     // taking it into the working copies through the plan library.
     std::function<std::string()> SelectPlanFile;
-    std::function<TDisplayDataEdit::TPlanChoice(TDisplayDataEdit& Edit, const std::string& File, std::string& Warning)>
+    std::function<TDisplayDataEdit::TPlanChoice(TDisplayDataEdit& Edit, const std::string& File,
+                                                std::string& Warning)>
         ChoosePlan;
 };
 

@@ -2,8 +2,8 @@
 
 #include <QMenu> // KelGrid.h needs the whole class
 
-#include "engine/controls/ui/KelGrid.h"
 #include "core/values/StaText.h"
+#include "engine/controls/ui/KelGrid.h"
 #include "viewer/dialogs/ViewDialogs.h"
 #include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"
@@ -32,7 +32,9 @@
 namespace kel {
 
 namespace {
-std::string Fixed(double v, int d) { return FormatFixed(v, d); }
+std::string Fixed(double v, int d) {
+    return FormatFixed(v, d);
+}
 
 // The number in a text; Default when there is none.
 double Num(const std::string& Text, double Default) {
@@ -43,9 +45,13 @@ double Num(const QLineEdit* e, double Default) {
     double v = 0;
     return EditNumber(e, v) ? v : Default;
 }
-void Set(QLineEdit* e, double v, int d) { SetEditNumber(e, v, d); }
+void Set(QLineEdit* e, double v, int d) {
+    SetEditNumber(e, v, d);
+}
 // Angles are held in radians and shown in degrees, minutes and seconds.
-void SetAngle(QLineEdit* e, double rad) { e->setText(Q(RadToAngleStr(rad, 3, 0, esDMS))); }
+void SetAngle(QLineEdit* e, double rad) {
+    e->setText(Q(RadToAngleStr(rad, 3, 0, esDMS)));
+}
 double Angle(const QLineEdit* e, double Default) {
     double v = 0;
     return AngleTextToRad(v, esDMS, U(e->text())) && std::isfinite(v) ? v : Default;
@@ -53,7 +59,8 @@ double Angle(const QLineEdit* e, double Default) {
 
 int IndexIn(const char* const* Names, int Count, const std::string& Text, int Default) {
     for (int i = 0; i < Count; ++i)
-        if (Text == Names[i]) return i;
+        if (Text == Names[i])
+            return i;
     return Default;
 }
 
@@ -108,15 +115,18 @@ TTeskRD11Form::TTeskRD11Form(QWidget* Owner, IDriveSettingsRoutes& Routes, TDriv
         MakeDriveData();
     });
     connect(cbxArea, &QComboBox::currentIndexChanged, this, [this](int) {
-        if (FDisplaying) return;
+        if (FDisplaying)
+            return;
         FillLanes();
         GetData(bkIdx);
     });
     connect(cbxFuku, &QComboBox::currentIndexChanged, this, [this](int) {
-        if (!FDisplaying && cbxArea->currentIndex() >= 0) GetData(bkIdx);
+        if (!FDisplaying && cbxArea->currentIndex() >= 0)
+            GetData(bkIdx);
     });
     connect(chkRevRun, &QCheckBox::toggled, this, [this](bool) {
-        if (FDisplaying) return;
+        if (FDisplaying)
+            return;
         FillLanes();
         GetData(bkIdx);
     });
@@ -216,7 +226,8 @@ void TTeskRD11Form::BuildICTab() {
     GridIC->OnCheckCellEvent = [this](int32_t c, int32_t r) { GridICCheckCellEvent(c, r - 1); };
     // Empty cells light grey; names, area names and fixed stations blue.
     GridIC->OnDrawCell = [this](QPainter& P, int32_t c, int32_t r, const QRect&, int) {
-        if (r < 1 || !FIcGrid) return;
+        if (r < 1 || !FIcGrid)
+            return;
         const std::string text = GridIC->GetCells(c, r);
         if (text.empty()) {
             P.setBrush(QColor(224, 224, 224));
@@ -232,8 +243,9 @@ void TTeskRD11Form::BuildICTab() {
     GridPause->SetColCount(9);
     GridPause->SetRowCount(kPauseTitleRows + 1);
     GridPause->SetFixedRows(kPauseTitleRows);
-    const char* titles[9] = {"停止位置", "一時停止", "停止時間(秒)", "停止位置の\n補正値(m)", "停止中の動作",
-                             "首振り角(度)", "首振り角(度)", "交差点名", "交差点停止位置"};
+    const char* titles[9] = {"停止位置",      "一時停止",     "停止時間(秒)", "停止位置の\n補正値(m)",
+                             "停止中の動作",  "首振り角(度)", "首振り角(度)", "交差点名",
+                             "交差点停止位置"};
     for (int c = 0; c < 9; ++c)
         GridPause->SetCells(c, 0, titles[c]);
     GridPause->SetCells(5, 1, "左方向");
@@ -254,7 +266,8 @@ void TTeskRD11Form::BuildICTab() {
     connect(btnPauseDelete, &QPushButton::clicked, this, [this] { PauseDeleteClick(); });
     connect(btnCheckPause, &QPushButton::clicked, this, [this] { CheckPauseClick(); });
     connect(btnAddRvinPause, &QPushButton::clicked, this, [this] {
-        if (!ValidRoute() || !FHost.AddRvinPause) return;
+        if (!ValidRoute() || !FHost.AddRvinPause)
+            return;
         GetData(bkIdx);
         FHost.AddRvinPause(bkIdx);
         DispDataPause(bkIdx);
@@ -296,7 +309,8 @@ void TTeskRD11Form::BuildMarkerTab() {
     pv->addWidget(chkVS1);
     f->addRow(grpPers);
     connect(btnGetSightDistance, &QPushButton::clicked, this, [this] { GetSightDistanceClick(); });
-    connect(btnGetSightDistanceFormSpeed, &QPushButton::clicked, this, [this] { GetSightDistanceFromSpeedClick(); });
+    connect(btnGetSightDistanceFormSpeed, &QPushButton::clicked, this,
+            [this] { GetSightDistanceFromSpeedClick(); });
     PageCtl->addTab(tabMarker, Q("制動停止視距確認"));
 }
 
@@ -386,7 +400,8 @@ void TTeskRD11Form::UpDateList(std::int32_t Idx) {
     std::int32_t pos = FRoutes.Count() > 0 ? 0 : -1;
     if (Idx >= 0) {
         const std::int32_t p = ListPosOfScene(FRoutes, Idx);
-        if (p >= 0) pos = p;
+        if (p >= 0)
+            pos = p;
     }
     lstRoute->setCurrentRow(pos);
     lstRoute->blockSignals(false);
@@ -394,16 +409,23 @@ void TTeskRD11Form::UpDateList(std::int32_t Idx) {
 }
 
 void TTeskRD11Form::RouteClicked(int Row) {
-    if (Row == bkIdx) return;
+    if (Row == bkIdx)
+        return;
     GetData(bkIdx);
     DispData(Row);
 }
 
-bool TTeskRD11Form::ValidRoute() const { return bkIdx >= 0 && bkIdx < FRoutes.Count(); }
+bool TTeskRD11Form::ValidRoute() const {
+    return bkIdx >= 0 && bkIdx < FRoutes.Count();
+}
 
-std::int32_t TTeskRD11Form::SelectIndex() const { return SceneOfListPos(FRoutes, lstRoute->currentRow()); }
+std::int32_t TTeskRD11Form::SelectIndex() const {
+    return SceneOfListPos(FRoutes, lstRoute->currentRow());
+}
 
-bool TTeskRD11Form::DriveIC() const { return PageCtl->currentWidget() == tabIC; }
+bool TTeskRD11Form::DriveIC() const {
+    return PageCtl->currentWidget() == tabIC;
+}
 
 void TTeskRD11Form::SetDriveIC(bool v) {
     if (v && PageCtl->isTabVisible(PageCtl->indexOf(tabIC)))
@@ -412,7 +434,9 @@ void TTeskRD11Form::SetDriveIC(bool v) {
         PageCtl->setCurrentWidget(tabSimple);
 }
 
-bool TTeskRD11Form::Drive2Screen() const { return chk2Screen->isChecked(); }
+bool TTeskRD11Form::Drive2Screen() const {
+    return chk2Screen->isChecked();
+}
 
 void TTeskRD11Form::InitSubForm() {
     FSubFormName.clear();
@@ -449,13 +473,15 @@ void TTeskRD11Form::DispData(std::int32_t Idx) {
     bkIdx = (Idx >= 0 && Idx < FRoutes.Count()) ? Idx : -1;
     cbxArea->clear();
     cbxFuku->clear();
-    if (bkIdx < 0) return;
+    if (bkIdx < 0)
+        return;
     const TDriveInfo& D = FRoutes.DriveInfo(bkIdx);
     // Single-route tab.
     const auto areas = FRoutes.AreaNames(bkIdx);
     for (std::size_t i = 0; i < areas.size(); ++i)
         cbxArea->addItem(Q("区間" + std::to_string(i + 1) + " " + areas[i]));
-    cbxArea->setCurrentIndex(areas.empty() ? -1 : std::clamp(D.AreaIdx, 0, static_cast<int>(areas.size()) - 1));
+    cbxArea->setCurrentIndex(areas.empty() ? -1
+                                           : std::clamp(D.AreaIdx, 0, static_cast<int>(areas.size()) - 1));
     chkRevRun->setChecked(D.RevFlg);
     FillLanes();
     Set(edtKmh, D.Kmh, 0);
@@ -493,7 +519,8 @@ void TTeskRD11Form::DispDataRmp(std::int32_t Idx) {
     FIcGrid.reset();
     TRDRouteData* route = Idx >= 0 && Idx < FRoutes.Count() ? FRoutes.RouteData(Idx) : nullptr;
     if (route && route->DriveIcList()) {
-        FIcGrid = std::make_unique<TDriveIcGrid>(*route->DriveIcList(), [this] { return FRoutes.AllRoutes(); });
+        FIcGrid =
+            std::make_unique<TDriveIcGrid>(*route->DriveIcList(), [this] { return FRoutes.AllRoutes(); });
         FIcGrid->EnsureStarted(*route);
         FIcGrid->MakeGridIcInfo();
     }
@@ -508,7 +535,8 @@ void TTeskRD11Form::FillGridIC() {
             GridIC->SetCells(c, r + 1, FIcGrid ? FIcGrid->CellText(c, r) : std::string());
             const bool edit = FIcGrid && FIcGrid->CellEditable(c, r);
             uint16_t type = 0;
-            if (edit) type = ckInput | ckString; // values are checked when the cell is left
+            if (edit)
+                type = ckInput | ckString; // values are checked when the cell is left
             GridIC->SetCellType(c, r + 1, type);
             GridIC->SetCtrlType(c, r + 1, ctNone);
         }
@@ -519,7 +547,8 @@ void TTeskRD11Form::FillGridIC() {
         while (e < rows && FIcGrid->Rows()[static_cast<std::size_t>(e)].IcIdx ==
                                FIcGrid->Rows()[static_cast<std::size_t>(r)].IcIdx)
             ++e;
-        if (e - r > 1) GridIC->AddMergeRect(icColNo, r + 1, icColNo, e);
+        if (e - r > 1)
+            GridIC->AddMergeRect(icColNo, r + 1, icColNo, e);
         r = e;
     }
     AdjustColWidth_GridIC();
@@ -529,10 +558,12 @@ void TTeskRD11Form::FillGridIC() {
 void TTeskRD11Form::AdjustColWidth_GridIC() {
     // Names, area names and lanes widened to their longest text or choice.
     const QFontMetrics fm = GridIC->fontMetrics();
-    for (int32_t c : {static_cast<int32_t>(icColName), static_cast<int32_t>(icColArea), static_cast<int32_t>(icColLane)}) {
+    for (int32_t c : {static_cast<int32_t>(icColName), static_cast<int32_t>(icColArea),
+                      static_cast<int32_t>(icColLane)}) {
         int w = kIcGridWidths[c];
         std::vector<std::string> texts;
-        if (c == icColName) texts.push_back(kIcNoTransfer);
+        if (c == icColName)
+            texts.push_back(kIcNoTransfer);
         if (FIcGrid)
             for (int r = 0; r < FIcGrid->RowCount(); ++r) {
                 texts.push_back(FIcGrid->CellText(c, r));
@@ -546,7 +577,8 @@ void TTeskRD11Form::AdjustColWidth_GridIC() {
 }
 
 void TTeskRD11Form::UpdateCombobox_GridIC(std::int32_t ARow) {
-    if (!FIcGrid || ARow < 0 || ARow >= FIcGrid->RowCount()) return;
+    if (!FIcGrid || ARow < 0 || ARow >= FIcGrid->RowCount())
+        return;
     // One list of choices per drop-down column, those of the current row.
     const int32_t cols[4] = {icColName, icColDir, icColLane, icColMethod};
     for (int k = 0; k < 4; ++k) {
@@ -558,14 +590,18 @@ void TTeskRD11Form::UpdateCombobox_GridIC(std::int32_t ARow) {
 }
 
 void TTeskRD11Form::GridICComboSelected(std::int32_t ACol, std::int32_t ARow, std::int32_t Index) {
-    if (!FIcGrid || !FIcGrid->Choose(ACol, ARow, Index)) return;
-    if (ACol == icColLane && ValidRoute()) DispData(bkIdx);
-    else FillGridIC();
+    if (!FIcGrid || !FIcGrid->Choose(ACol, ARow, Index))
+        return;
+    if (ACol == icColLane && ValidRoute())
+        DispData(bkIdx);
+    else
+        FillGridIC();
     MakeDriveData();
 }
 
 void TTeskRD11Form::GridICCheckCellEvent(std::int32_t ACol, std::int32_t ARow) {
-    if (!FIcGrid || ARow < 0 || ARow >= FIcGrid->RowCount()) return;
+    if (!FIcGrid || ARow < 0 || ARow >= FIcGrid->RowCount())
+        return;
     if (ACol == icColKmh || ACol == icColLen || ACol == icColSta || ACol == icColEnd) {
         const bool changed = FIcGrid->Edit(ACol, ARow, GridIC->GetCells(ACol, ARow + 1));
         // The cell shows what was kept (also after a refused entry).
@@ -577,16 +613,19 @@ void TTeskRD11Form::GridICCheckCellEvent(std::int32_t ACol, std::int32_t ARow) {
             GridIC->SetCells(icColSta, ARow + 1, FIcGrid->CellText(icColSta, ARow));
             GridIC->SetCells(icColEnd, ARow + 1, FIcGrid->CellText(icColEnd, ARow));
         }
-        if (changed) MakeDriveData();
+        if (changed)
+            MakeDriveData();
     }
 }
 
 void TTeskRD11Form::ICEditExit() {
-    if (FDisplaying || !ValidRoute()) return;
+    if (FDisplaying || !ValidRoute())
+        return;
     TDriveInfo& D = FRoutes.DriveInfo(bkIdx);
     const double off = Num(edtOffsetHorz_IC, D.OffsetHorz), z = Num(edtRunZ_IC, D.EyeHeight);
     const bool fs = ChkfsIC->isChecked();
-    if (off == D.OffsetHorz && z == D.EyeHeight && fs == D.SpFlg) return;
+    if (off == D.OffsetHorz && z == D.EyeHeight && fs == D.SpFlg)
+        return;
     D.OffsetHorz = off;
     D.EyeHeight = z;
     D.SpFlg = fs;
@@ -595,7 +634,8 @@ void TTeskRD11Form::ICEditExit() {
 
 void TTeskRD11Form::DispDataPause(std::int32_t Idx) {
     btnAddRvinPause->setVisible(!FRoutes.RvinNames().empty());
-    if (Idx < 0 || Idx >= FRoutes.Count()) return;
+    if (Idx < 0 || Idx >= FRoutes.Count())
+        return;
     const auto& L = FRoutes.DriveInfo(Idx).PauseInfoList;
     GridPause->setVisible(!L.empty());
     lblNoPause->setVisible(L.empty());
@@ -622,7 +662,8 @@ void TTeskRD11Form::ReadPauseGrid(TDriveInfo& D) const {
     for (std::size_t i = 0; i < D.PauseInfoList.size(); ++i) {
         auto& p = D.PauseInfoList[i];
         const int r = kPauseTitleRows + static_cast<int>(i);
-        if (r >= GridPause->RowCount()) break;
+        if (r >= GridPause->RowCount())
+            break;
         p.Name = GridPause->GetCells(0, r);
         p.EnableFlg = IndexIn(kYesNo, 2, GridPause->GetCells(1, r), p.EnableFlg ? 1 : 0) == 1;
         p.Time = ClampPauseTime(Num(GridPause->GetCells(2, r), p.Time));
@@ -632,19 +673,22 @@ void TTeskRD11Form::ReadPauseGrid(TDriveInfo& D) const {
         p.SwingAngleR = ClampSwingAngle(Num(GridPause->GetCells(6, r), p.SwingAngleR));
         if (!p.RvinName.empty()) {
             const std::string n = GridPause->GetCells(7, r);
-            if (!n.empty()) p.RvinName = n;
+            if (!n.empty())
+                p.RvinName = n;
             p.RouteIdx = IndexIn(kStopPositionNames, 3, GridPause->GetCells(8, r), p.RouteIdx);
         }
     }
 }
 
 void TTeskRD11Form::GetData(std::int32_t Idx) {
-    if (FDisplaying || Idx < 0 || Idx >= FRoutes.Count()) return;
+    if (FDisplaying || Idx < 0 || Idx >= FRoutes.Count())
+        return;
     TDriveInfo& Target = FRoutes.DriveInfo(Idx);
     TDriveInfo D = Target;
     D.Kmh = ClampKmh(Num(edtKmh, D.Kmh));
     D.RouteIdx = FRoutes.SceneIndex(Idx);
-    if (cbxArea->currentIndex() >= 0) D.AreaIdx = cbxArea->currentIndex();
+    if (cbxArea->currentIndex() >= 0)
+        D.AreaIdx = cbxArea->currentIndex();
     D.RevFlg = chkRevRun->isChecked();
     D.RSSta = Num(StaEdit1, D.RSSta);
     D.RESta = Num(StaEdit2, D.RESta);
@@ -707,7 +751,8 @@ void TTeskRD11Form::DrawDriveData() {
     std::int32_t run = -1, pause = -1;
     if (DriveIC()) {
         const int r = GridIC->Row() - 1;
-        if (FIcGrid && r >= 0 && r < FIcGrid->RowCount()) run = FIcGrid->Rows()[static_cast<std::size_t>(r)].IcIdx;
+        if (FIcGrid && r >= 0 && r < FIcGrid->RowCount())
+            run = FIcGrid->Rows()[static_cast<std::size_t>(r)].IcIdx;
         pause = GridPause->isVisible() ? GridPause->Row() - kPauseTitleRows : -1;
     }
     HorzForm->View.ActiveRouteIdx = run;
@@ -722,30 +767,36 @@ void TTeskRD11Form::done(int r) {
 }
 
 void TTeskRD11Form::DriveStartClick() {
-    if (!ValidRoute()) return;
+    if (!ValidRoute())
+        return;
     GetData(bkIdx);
     FDrivePauseIdx = -1;
     done(QDialog::Accepted);
 }
 
 void TTeskRD11Form::SaveMovieClick() {
-    if (!ValidRoute()) return;
+    if (!ValidRoute())
+        return;
     GetData(bkIdx);
-    if (!FHost.SaveMovieDlg) return;
+    if (!FHost.SaveMovieDlg)
+        return;
     const auto name = FHost.SaveMovieDlg();
-    if (!name) return;
+    if (!name)
+        return;
     FSaveFileName = *name;
     done(6); // yes: record the drive
 }
 
 void TTeskRD11Form::CloseClick() {
-    if (!ValidRoute()) return;
+    if (!ValidRoute())
+        return;
     GetData(bkIdx);
     done(QDialog::Rejected);
 }
 
 void TTeskRD11Form::GetSightDistanceClick() {
-    if (!ValidRoute()) return;
+    if (!ValidRoute())
+        return;
     Set(edtSightDistance, SightDistanceFromDesignCode(FRoutes.DesignSpeedCode(bkIdx)), 2);
 }
 
@@ -754,10 +805,12 @@ void TTeskRD11Form::GetSightDistanceFromSpeedClick() {
 }
 
 void TTeskRD11Form::SelectSubFormClick() {
-    if (!FHost.SelectSubForm) return;
+    if (!FHost.SelectSubForm)
+        return;
     std::string name;
     std::int32_t div = 0;
-    if (!FHost.SelectSubForm(name, div)) return;
+    if (!FHost.SelectSubForm(name, div))
+        return;
     FSubFormName = name;
     FDivIdx = div;
     edtSubForm->setText(Q(name));
@@ -765,10 +818,12 @@ void TTeskRD11Form::SelectSubFormClick() {
 }
 
 void TTeskRD11Form::PauseDeleteClick() {
-    if (!ValidRoute()) return;
+    if (!ValidRoute())
+        return;
     auto& L = FRoutes.DriveInfo(bkIdx).PauseInfoList;
     const int i = GridPause->Row() - kPauseTitleRows;
-    if (i < 0 || i >= static_cast<int>(L.size())) return;
+    if (i < 0 || i >= static_cast<int>(L.size()))
+        return;
     GetData(bkIdx);
     L.erase(L.begin() + i);
     DispDataPause(bkIdx);
@@ -790,9 +845,12 @@ void TTeskRD11Form::CheckPauseClick() {
 
 int TTeskRD11Form::HelpTopic() const {
     QWidget* w = PageCtl->currentWidget();
-    if (w == tabIC) return 4011;
-    if (w == tabDisp) return 4800;
-    if (w == tabMarker) return 4150;
+    if (w == tabIC)
+        return 4011;
+    if (w == tabDisp)
+        return 4800;
+    if (w == tabMarker)
+        return 4150;
     return 4100;
 }
 

@@ -5,9 +5,13 @@
 
 namespace kel {
 
-bool EditNumber(const QLineEdit* Edit, double& Value) { return ParseCellNumber(U(Edit->text()), Value); }
+bool EditNumber(const QLineEdit* Edit, double& Value) {
+    return ParseCellNumber(U(Edit->text()), Value);
+}
 
-void SetEditNumber(QLineEdit* Edit, double Value, int Decimals) { Edit->setText(Q(FormatFixed(Value, Decimals))); }
+void SetEditNumber(QLineEdit* Edit, double Value, int Decimals) {
+    Edit->setText(Q(FormatFixed(Value, Decimals)));
+}
 
 void ShowError(const std::string& Text, const std::string& Caption) {
     dwaMessageBox(Text, Caption, kMbOk | kMbIconError, 0);
@@ -30,7 +34,8 @@ void AddOkCancel(QDialog* Dialog, QBoxLayout* Lay, QPushButton*& Ok, QPushButton
     row->addWidget(Ok);
     row->addWidget(Cancel);
     Lay->addLayout(row);
-    if (ConnectOk) QObject::connect(Ok, &QPushButton::clicked, Dialog, &QDialog::accept);
+    if (ConnectOk)
+        QObject::connect(Ok, &QPushButton::clicked, Dialog, &QDialog::accept);
     QObject::connect(Cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
 }
 

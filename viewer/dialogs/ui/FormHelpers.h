@@ -2,8 +2,8 @@
 // Small shared pieces of the dialog forms: UTF-8 texts, message boxes with
 // their captions, the designed size as minimum size.
 #include <QBoxLayout>
-#include <QLineEdit>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -12,9 +12,15 @@
 
 namespace kel {
 
-inline QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-inline QString Q(const char* s) { return QString::fromUtf8(s); }
-inline std::string U(const QString& s) { return s.toUtf8().toStdString(); }
+inline QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+inline QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
+inline std::string U(const QString& s) {
+    return s.toUtf8().toStdString();
+}
 
 // Message box flags as the message layer reads them.
 inline constexpr unsigned kMbOk = 0x00;

@@ -6,8 +6,12 @@
 
 namespace kel {
 
-void RestorePlacement(QWidget* Form) { LoadFormPosition(Form); }
-void SavePlacement(QWidget* Form) { SaveFormPosition(Form); }
+void RestorePlacement(QWidget* Form) {
+    LoadFormPosition(Form);
+}
+void SavePlacement(QWidget* Form) {
+    SaveFormPosition(Form);
+}
 
 int ReadFormInt(const std::string& Form, const std::string& Name, int Default) {
     return ReadFormRegInteger(Form, Name, Default);

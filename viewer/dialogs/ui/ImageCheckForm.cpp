@@ -64,7 +64,8 @@ void TTeskRDIMGForm::Draw(const std::string& Path, const gdi::TBitmap* Bmp) {
     img.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
     const int dw = Bmp->Width() - Panel->width(), dh = Bmp->Height() - Panel->height();
     const QSize max = maximumSize();
-    resize(std::clamp(width() + dw, FMin.width(), max.width()), std::clamp(height() + dh, FMin.height(), max.height()));
+    resize(std::clamp(width() + dw, FMin.width(), max.width()),
+           std::clamp(height() + dh, FMin.height(), max.height()));
     Image->clear();
     const QPixmap pm = QPixmap::fromImage(img);
     Image->setPixmap(pm.width() > Panel->width() || pm.height() > Panel->height()
@@ -78,7 +79,8 @@ void TTeskRDIMGForm::Draw(const std::string& Path, const gdi::TBitmap* Bmp) {
 void TTeskRDIMGForm::DrawFile(const std::string& Path) {
     gdi::TBitmap bmp;
     try {
-        if (!Path.empty()) LoadBitmapFile(bmp, Path);
+        if (!Path.empty())
+            LoadBitmapFile(bmp, Path);
     } catch (...) {
         bmp = gdi::TBitmap();
     }
@@ -89,7 +91,8 @@ void TTeskRDIMGForm::closeEvent(QCloseEvent* e) {
     e->ignore();
     hide();
     SavePlacement(this);
-    if (SelfHideOb) SelfHideOb();
+    if (SelfHideOb)
+        SelfHideOb();
 }
 
 } // namespace kel

@@ -39,7 +39,9 @@ namespace {
 constexpr unsigned kMbOkCancel = 0x01, kMbIconExclamation = 0x30;
 constexpr int kIdOk = 1;
 
-QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor FromColorRef(std::uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 } // namespace
 
@@ -47,12 +49,15 @@ QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, 
 
 void TColorCellMemory::Check(TKelGridModel& Grid, std::int32_t ACol, std::int32_t ARow, bool Low24) {
     const auto it = FShown.find({ACol, ARow});
-    if (it == FShown.end()) return;
+    if (it == FShown.end())
+        return;
     if (CheckColorCell(Grid, ACol, ARow, it->second))
         it->second = CellColor(Grid, ACol, ARow, Low24, it->second);
 }
 
-std::function<bool(QWidget*, std::int32_t&)>& TTeskRD99Form::ChooseColor() { return TTeskRD12Form::ChooseColor; }
+std::function<bool(QWidget*, std::int32_t&)>& TTeskRD99Form::ChooseColor() {
+    return TTeskRD12Form::ChooseColor;
+}
 
 // ---------------------------------------------------------------- base page
 
@@ -97,10 +102,12 @@ TTeskRD99Form::TTeskRD99Form(QWidget* Owner, std::int32_t Tag, const char* Capti
     PageControl1->addTab(TabSheet, FCaption);
 
     connect(lstNames, &QListWidget::currentRowChanged, this, [this](int i) {
-        if (!FUpdating && i >= 0) SelectEntry(i);
+        if (!FUpdating && i >= 0)
+            SelectEntry(i);
     });
     connect(edtName, &QLineEdit::editingFinished, this, [this] {
-        if (FMstData) GetData(SelectedIndex());
+        if (FMstData)
+            GetData(SelectedIndex());
     });
     connect(btnApply, &QPushButton::clicked, this, [this] { btnApplyClick(); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
@@ -110,7 +117,9 @@ TTeskRD99Form::TTeskRD99Form(QWidget* Owner, std::int32_t Tag, const char* Capti
     connect(btnDown, &QPushButton::clicked, this, [this] { btnDownClick(); });
 }
 
-TTeskRD99Form::~TTeskRD99Form() { RestorePageCtl(); }
+TTeskRD99Form::~TTeskRD99Form() {
+    RestorePageCtl();
+}
 
 void TTeskRD99Form::InitForm(TRDMST& AMst, TMstEditOrigins* Origins) {
     FMstData = &AMst;
@@ -118,7 +127,8 @@ void TTeskRD99Form::InitForm(TRDMST& AMst, TMstEditOrigins* Origins) {
     bkIdx = -1;
     FUpdating = true;
     lstNames->clear();
-    for (const std::string& n : FList->Names()) lstNames->addItem(Q(n));
+    for (const std::string& n : FList->Names())
+        lstNames->addItem(Q(n));
     FUpdating = false;
     SelectRow(0);
     DispData(0);
@@ -131,10 +141,11 @@ void TTeskRD99Form::SetPageCtl(QTabWidget* PageCtl) {
 }
 
 void TTeskRD99Form::RestorePageCtl() {
-    if (!TabSheet || PageControl1->indexOf(TabSheet) >= 0) return;
+    if (!TabSheet || PageControl1->indexOf(TabSheet) >= 0)
+        return;
     QString caption = FCaption;
-    if (auto* tw = qobject_cast<QTabWidget*>(TabSheet->parentWidget() ? TabSheet->parentWidget()->parentWidget()
-                                                                      : nullptr)) {
+    if (auto* tw = qobject_cast<QTabWidget*>(
+            TabSheet->parentWidget() ? TabSheet->parentWidget()->parentWidget() : nullptr)) {
         const int i = tw->indexOf(TabSheet);
         if (i >= 0) {
             caption = tw->tabText(i);
@@ -144,7 +155,9 @@ void TTeskRD99Form::RestorePageCtl() {
     PageControl1->addTab(TabSheet, caption);
 }
 
-std::int32_t TTeskRD99Form::SelectedIndex() const { return lstNames->currentRow(); }
+std::int32_t TTeskRD99Form::SelectedIndex() const {
+    return lstNames->currentRow();
+}
 
 void TTeskRD99Form::SelectRow(std::int32_t i) {
     FUpdating = true;
@@ -152,31 +165,42 @@ void TTeskRD99Form::SelectRow(std::int32_t i) {
     FUpdating = false;
 }
 
-void TTeskRD99Form::SelectEntry(std::int32_t Index) { DispData(Index); }
+void TTeskRD99Form::SelectEntry(std::int32_t Index) {
+    DispData(Index);
+}
 
 void TTeskRD99Form::DispData(std::int32_t nIdx) {
-    if (!FMstData || nIdx == bkIdx) return;
-    if (nIdx < 0 || nIdx >= FList->Count()) return;
-    if (bkIdx >= 0) GetData(bkIdx);
+    if (!FMstData || nIdx == bkIdx)
+        return;
+    if (nIdx < 0 || nIdx >= FList->Count())
+        return;
+    if (bkIdx >= 0)
+        GetData(bkIdx);
     _DispData(nIdx);
     edtName->setText(Q(FList->Names()[static_cast<std::size_t>(nIdx)]));
     bkIdx = nIdx;
 }
 
 void TTeskRD99Form::GetData(std::int32_t nIdx) {
-    if (!FMstData || nIdx < 0 || nIdx >= FList->Count()) return;
+    if (!FMstData || nIdx < 0 || nIdx >= FList->Count())
+        return;
     const std::int32_t sel = SelectedIndex();
     SelectRow(-1);
     const std::string name = U(edtName->text());
-    if (auto* it = lstNames->item(nIdx)) it->setText(edtName->text());
+    if (auto* it = lstNames->item(nIdx))
+        it->setText(edtName->text());
     FList->Names()[static_cast<std::size_t>(nIdx)] = name;
     SelectRow(sel);
     _GetData(nIdx, name);
 }
 
-void TTeskRD99Form::GetCurData() { GetData(SelectedIndex()); }
+void TTeskRD99Form::GetCurData() {
+    GetData(SelectedIndex());
+}
 
-void TTeskRD99Form::btnApplyClick() { GetData(SelectedIndex()); }
+void TTeskRD99Form::btnApplyClick() {
+    GetData(SelectedIndex());
+}
 
 void TTeskRD99Form::btnAddClick() {
     GetData(SelectedIndex());
@@ -188,7 +212,8 @@ void TTeskRD99Form::btnAddClick() {
 
 void TTeskRD99Form::btnCopyClick() {
     const std::int32_t i = SelectedIndex();
-    if (i < 0) return;
+    if (i < 0)
+        return;
     GetData(i);
     const std::string src = FList->Names()[static_cast<std::size_t>(i)];
     const std::int32_t n = FList->Add(std::string(kMstCopyPrefix) + src);
@@ -204,14 +229,17 @@ void TTeskRD99Form::btnDeleteClick() {
         dwaMessageBox(kMstDeleteLast, "警告", kMbOk | kMbIconExclamation, 0);
         return;
     }
-    if (i < 0) return;
+    if (i < 0)
+        return;
     const std::string name = FList->Names()[static_cast<std::size_t>(i)];
-    if (dwaMessageBox(MstDeleteQuestion(name), "確認", kMbOkCancel | kMbIconQuestion, 0) != kIdOk) return;
+    if (dwaMessageBox(MstDeleteQuestion(name), "確認", kMbOkCancel | kMbIconQuestion, 0) != kIdOk)
+        return;
     FList->Delete(i);
     FUpdating = true;
     delete lstNames->takeItem(i);
     FUpdating = false;
-    if (i >= lstNames->count()) i = lstNames->count() - 1;
+    if (i >= lstNames->count())
+        i = lstNames->count() - 1;
     bkIdx = -1;
     SelectRow(i);
     DispData(i);
@@ -219,7 +247,8 @@ void TTeskRD99Form::btnDeleteClick() {
 
 void TTeskRD99Form::btnUPClick() {
     const std::int32_t i = SelectedIndex();
-    if (i - 1 < 0) return;
+    if (i - 1 < 0)
+        return;
     _GetData(i, U(edtName->text()));
     FUpdating = true;
     QListWidgetItem* it = lstNames->takeItem(i);
@@ -232,7 +261,8 @@ void TTeskRD99Form::btnUPClick() {
 
 void TTeskRD99Form::btnDownClick() {
     const std::int32_t i = SelectedIndex();
-    if (i < 0 || i + 1 >= lstNames->count()) return;
+    if (i < 0 || i + 1 >= lstNames->count())
+        return;
     GetData(i);
     FUpdating = true;
     QListWidgetItem* it = lstNames->takeItem(i);
@@ -254,29 +284,35 @@ void TTeskRD99Form::WireGrid(TKelGrid* Grid, TGridCoord& Remembered,
     // Leaving the grid (the focus goes to a widget outside it): the post
     // grid checks its current cell, the others act as on a click.
     auto inside = [Grid](QWidget* w) { return w && (w == Grid || Grid->isAncestorOf(w)); };
-    connect(qApp, &QApplication::focusChanged, Grid, [Grid, rem, check, inside, ExitChecksCurrent](QWidget* Old,
-                                                                                                   QWidget* Now) {
-        if (!inside(Old) || inside(Now)) return;
-        if (ExitChecksCurrent)
-            CheckCellOnExit(*Grid, check, *rem);
-        else
-            CheckLeftCellOnClick(*Grid, check, *rem);
-    });
+    connect(qApp, &QApplication::focusChanged, Grid,
+            [Grid, rem, check, inside, ExitChecksCurrent](QWidget* Old, QWidget* Now) {
+                if (!inside(Old) || inside(Now))
+                    return;
+                if (ExitChecksCurrent)
+                    CheckCellOnExit(*Grid, check, *rem);
+                else
+                    CheckLeftCellOnClick(*Grid, check, *rem);
+            });
 }
 
-void TTeskRD99Form::ColorButton(TKelGrid* Grid, TColorCellMemory& Memory, std::int32_t ACol, std::int32_t ARow) {
+void TTeskRD99Form::ColorButton(TKelGrid* Grid, TColorCellMemory& Memory, std::int32_t ACol,
+                                std::int32_t ARow) {
     std::int32_t color = static_cast<std::int32_t>(ColorCellColor(Grid->GetCells(ACol, ARow)));
-    if (!ChooseColor() || !ChooseColor()(this, color)) return;
+    if (!ChooseColor() || !ChooseColor()(this, color))
+        return;
     TGridRect s = Grid->Selection();
-    if (ARow < s.Top || ARow > s.Bottom) s.Top = s.Bottom = ARow;
+    if (ARow < s.Top || ARow > s.Bottom)
+        s.Top = s.Bottom = ARow;
     for (std::int32_t r = std::max(s.Top, Grid->FixedRows()); r <= s.Bottom && r < Grid->RowCount(); ++r) {
-        if (!Memory.Has(ACol, r)) continue;
+        if (!Memory.Has(ACol, r))
+            continue;
         Grid->SetCells(ACol, r, ColorToHexText(color));
         Memory.Remember(ACol, r, color);
     }
 }
 
-void TTeskRD99Form::PaintColorCells(TKelGrid* Grid, std::function<bool(std::int32_t, std::int32_t)> IsColorCell) {
+void TTeskRD99Form::PaintColorCells(TKelGrid* Grid,
+                                    std::function<bool(std::int32_t, std::int32_t)> IsColorCell) {
     Grid->OnDrawCell = [Grid, IsColorCell](QPainter& P, int32_t ACol, int32_t ARow, const QRect& R, int) {
         if (!IsColorCell(ACol, ARow)) {
             Grid->DefDrawText(P, ACol, ARow, true, Grid->GetCells(ACol, ARow));
@@ -313,9 +349,13 @@ TTeskRD91Form::TTeskRD91Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstColor, k
     GridColor->SetColWidths(0, 190);
     GridColor->SetColWidths(1, 80);
     GridColor->SetColWidths(2, 110);
-    WireGrid(GridColor, FBkPos, [this](std::int32_t c, std::int32_t r) { FColors.Check(*GridColor, c, r, true); });
-    GridColor->OnGridButtonClick = [this](std::int32_t c, std::int32_t r) { ColorButton(GridColor, FColors, c, r); };
-    PaintColorCells(GridColor, [this](std::int32_t c, std::int32_t r) { return c == 1 && r >= 1 && FColors.Has(c, r); });
+    WireGrid(GridColor, FBkPos,
+             [this](std::int32_t c, std::int32_t r) { FColors.Check(*GridColor, c, r, true); });
+    GridColor->OnGridButtonClick = [this](std::int32_t c, std::int32_t r) {
+        ColorButton(GridColor, FColors, c, r);
+    };
+    PaintColorCells(GridColor,
+                    [this](std::int32_t c, std::int32_t r) { return c == 1 && r >= 1 && FColors.Has(c, r); });
 }
 
 void TTeskRD91Form::SetMode(bool ARoadMode) {
@@ -324,8 +364,8 @@ void TTeskRD91Form::SetMode(bool ARoadMode) {
     const QString caption = Q(ColorPageCaption(ARoadMode));
     if (i >= 0)
         PageControl1->setTabText(i, caption);
-    else if (auto* tw = qobject_cast<QTabWidget*>(TabSheet->parentWidget() ? TabSheet->parentWidget()->parentWidget()
-                                                                            : nullptr))
+    else if (auto* tw = qobject_cast<QTabWidget*>(
+                 TabSheet->parentWidget() ? TabSheet->parentWidget()->parentWidget() : nullptr))
         tw->setTabText(tw->indexOf(TabSheet), caption);
 }
 
@@ -354,12 +394,15 @@ TTeskRD92Form::TTeskRD92Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstWLine, "
     imgPreview->setMinimumSize(200, 80);
     imgPreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     lay->addWidget(imgPreview, 1);
-    if (QScreen* s = screen()) dpi = static_cast<int>(std::lround(s->logicalDotsPerInch()));
+    if (QScreen* s = screen())
+        dpi = static_cast<int>(std::lround(s->logicalDotsPerInch()));
     m2dot = dpi * kInchPerCm;
-    WireGrid(GridWLine, FBkPos, [this](std::int32_t c, std::int32_t r) { FColors.Check(*GridWLine, c, r, true); });
+    WireGrid(GridWLine, FBkPos,
+             [this](std::int32_t c, std::int32_t r) { FColors.Check(*GridWLine, c, r, true); });
     auto click = GridWLine->OnClick;
     GridWLine->OnClick = [this, click] {
-        if (click) click();
+        if (click)
+            click();
         DrawPreview();
     };
     GridWLine->OnGridButtonClick = [this](std::int32_t c, std::int32_t r) {
@@ -378,7 +421,8 @@ TTeskRD92Form::TTeskRD92Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstWLine, "
 }
 
 void TTeskRD92Form::DrawPreview() {
-    if (FShown < 0) return;
+    if (FShown < 0)
+        return;
     TWLineInfo info = *Mst().WLineList().GetItem(FShown);
     GetWLine(*GridWLine, info);
     const QSize sz = imgPreview->size().expandedTo(QSize(1, 1));
@@ -395,13 +439,16 @@ void TTeskRD92Form::_DispData(std::int32_t nIdx) {
     const TWLineInfo& w = *Mst().WLineList().GetItem(nIdx);
     DispWLine(*GridWLine, w);
     FColors = {};
-    for (std::int32_t r = 1; r <= 3; ++r) FColors.Remember(2, r, w.LData[kWLineRowPos[r - 1]].Color);
+    for (std::int32_t r = 1; r <= 3; ++r)
+        FColors.Remember(2, r, w.LData[kWLineRowPos[r - 1]].Color);
     FBkPos = kNoCell;
     FShown = nIdx;
     DrawPreview();
 }
 
-void TTeskRD92Form::_GetData(std::int32_t nIdx, const std::string&) { GetWLine(*GridWLine, *Mst().WLineList().GetItem(nIdx)); }
+void TTeskRD92Form::_GetData(std::int32_t nIdx, const std::string&) {
+    GetWLine(*GridWLine, *Mst().WLineList().GetItem(nIdx));
+}
 
 // ---------------------------------------------------------------- guardrails, barriers
 
@@ -410,8 +457,11 @@ TTeskRD93Form::TTeskRD93Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstGuard, "
     GridGuard = NewGrid(EditorArea, lay);
     SetupGuardGrid(*GridGuard);
     lay->addStretch();
-    WireGrid(GridGuard, FBkPos, [this](std::int32_t c, std::int32_t r) { FColors.Check(*GridGuard, c, r, false); });
-    GridGuard->OnGridButtonClick = [this](std::int32_t c, std::int32_t r) { ColorButton(GridGuard, FColors, c, r); };
+    WireGrid(GridGuard, FBkPos,
+             [this](std::int32_t c, std::int32_t r) { FColors.Check(*GridGuard, c, r, false); });
+    GridGuard->OnGridButtonClick = [this](std::int32_t c, std::int32_t r) {
+        ColorButton(GridGuard, FColors, c, r);
+    };
     PaintColorCells(GridGuard, [](std::int32_t c, std::int32_t r) { return (c == 2 || c == 5) && r >= 2; });
 }
 
@@ -424,15 +474,20 @@ void TTeskRD93Form::_DispData(std::int32_t nIdx) {
     FBkPos = kNoCell;
 }
 
-void TTeskRD93Form::_GetData(std::int32_t nIdx, const std::string&) { GetGuard(*GridGuard, *Mst().GuardList().GetItem(nIdx)); }
+void TTeskRD93Form::_GetData(std::int32_t nIdx, const std::string&) {
+    GetGuard(*GridGuard, *Mst().GuardList().GetItem(nIdx));
+}
 
 TTeskRD94Form::TTeskRD94Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstBarrier, "遮音壁") {
     auto* lay = new QVBoxLayout(EditorArea);
     GridBarrier = NewGrid(EditorArea, lay);
     SetupBarrierGrid(*GridBarrier);
     lay->addStretch();
-    WireGrid(GridBarrier, FBkPos, [this](std::int32_t c, std::int32_t r) { FColors.Check(*GridBarrier, c, r, false); });
-    GridBarrier->OnGridButtonClick = [this](std::int32_t c, std::int32_t r) { ColorButton(GridBarrier, FColors, c, r); };
+    WireGrid(GridBarrier, FBkPos,
+             [this](std::int32_t c, std::int32_t r) { FColors.Check(*GridBarrier, c, r, false); });
+    GridBarrier->OnGridButtonClick = [this](std::int32_t c, std::int32_t r) {
+        ColorButton(GridBarrier, FColors, c, r);
+    };
     PaintColorCells(GridBarrier, [](std::int32_t c, std::int32_t r) { return c == 0 && r >= 1; });
 }
 
@@ -475,7 +530,9 @@ void TTeskRD95Form::_DispData(std::int32_t nIdx) {
     FSxfForm->Panel3->hide();
 }
 
-void TTeskRD95Form::_GetData(std::int32_t, const std::string&) { FSxfForm->GetData(); }
+void TTeskRD95Form::_GetData(std::int32_t, const std::string&) {
+    FSxfForm->GetData();
+}
 
 // ---------------------------------------------------------------- signs
 
@@ -517,7 +574,8 @@ TTeskRD96Form::TTeskRD96Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstSign, "�
     WireGrid(
         KelGrid1, FBkPos1,
         [this](std::int32_t c, std::int32_t r) {
-            if (c == kSpColor) FColors.Check(*KelGrid1, c, r, false);
+            if (c == kSpColor)
+                FColors.Check(*KelGrid1, c, r, false);
             CheckSignPostCell(*KelGrid1, c, r);
         },
         true);
@@ -528,7 +586,8 @@ TTeskRD96Form::TTeskRD96Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstSign, "�
         WireGrid(g, *rem[k], [g, k](std::int32_t c, std::int32_t r) { CheckSignBoardCell(*g, k, c, r); });
         auto click = g->OnClick;
         g->OnClick = [this, click] {
-            if (click) click();
+            if (click)
+                click();
             DrawPreview();
         };
         g->OnComboSelected = [this](std::int32_t, std::int32_t, std::int32_t) { DrawPreview(); };
@@ -540,7 +599,8 @@ TTeskRD96Form::TTeskRD96Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstSign, "�
     };
     PaintColorCells(KelGrid1, [](std::int32_t c, std::int32_t r) { return c == kSpColor && r == 1; });
     connect(DblSpinEdit1, &QSpinBox::valueChanged, this, [this](int v) {
-        if (!FShowing) BoardCountChanged(v);
+        if (!FShowing)
+            BoardCountChanged(v);
     });
 }
 
@@ -550,14 +610,16 @@ TKelGrid* TTeskRD96Form::BoardGrid() const {
 }
 
 void TTeskRD96Form::PostChoice(std::int32_t ACol) {
-    if (Idx < 0 || (ACol != kSpType && ACol != kSpRef)) return;
+    if (Idx < 0 || (ACol != kSpType && ACol != kSpRef))
+        return;
     // Stored and shown again: the board grid and the cell rules follow.
     _GetData(Idx, {});
     _DispData(Idx);
 }
 
 void TTeskRD96Form::BoardCountChanged(int Value) {
-    if (Idx < 0) return;
+    if (Idx < 0)
+        return;
     const int n = std::max(Value, 1);
     TRDSign s = *Mst().SignList().GetItem(Idx);
     SetSignBoardRows(*BoardGrid(), s, n);
@@ -574,7 +636,8 @@ void TTeskRD96Form::_DispData(std::int32_t nIdx) {
     FColors.Remember(kSpColor, 1, s.Scolor);
     DblSpinEdit1->setValue(std::clamp(s.nn, 1, kSignBoardMax));
     TKelGrid* g = BoardGrid();
-    for (TKelGrid* o : {KelGrid2, KelGrid3, KelGrid4}) o->setVisible(o == g);
+    for (TKelGrid* o : {KelGrid2, KelGrid3, KelGrid4})
+        o->setVisible(o == g);
     DispSignBoards(*g, s);
     FBkPos1 = FBkPos2 = FBkPos3 = FBkPos4 = kNoCell;
     FShowing = false;
@@ -582,11 +645,13 @@ void TTeskRD96Form::_DispData(std::int32_t nIdx) {
 }
 
 void TTeskRD96Form::_GetData(std::int32_t nIdx, const std::string&) {
-    GetSign(*KelGrid1, *BoardGrid(), SignBoardKind(smode), DblSpinEdit1->value(), *Mst().SignList().GetItem(nIdx));
+    GetSign(*KelGrid1, *BoardGrid(), SignBoardKind(smode), DblSpinEdit1->value(),
+            *Mst().SignList().GetItem(nIdx));
 }
 
 void TTeskRD96Form::DrawPreview() {
-    if (Idx < 0 || !imgPreview) return;
+    if (Idx < 0 || !imgPreview)
+        return;
     TRDSign s = *Mst().SignList().GetItem(Idx);
     GetSign(*KelGrid1, *BoardGrid(), SignBoardKind(smode), DblSpinEdit1->value(), s);
     const QSize sz = imgPreview->size().expandedTo(QSize(1, 1));
@@ -638,7 +703,9 @@ TTeskRD97Form::TTeskRD97Form(QWidget* Owner) : TTeskRD99Form(Owner, kMstRamp, "�
         else
             CheckRampCell(*DataGrid, c, r);
     });
-    DataGrid->OnGridButtonClick = [this](std::int32_t c, std::int32_t r) { ColorButton(DataGrid, FColors, c, r); };
+    DataGrid->OnGridButtonClick = [this](std::int32_t c, std::int32_t r) {
+        ColorButton(DataGrid, FColors, c, r);
+    };
     PaintColorCells(DataGrid, [](std::int32_t c, std::int32_t r) { return c == 1 && r == 1; });
 }
 
@@ -650,7 +717,9 @@ void TTeskRD97Form::_DispData(std::int32_t nIdx) {
     FBkPos = kNoCell;
 }
 
-void TTeskRD97Form::_GetData(std::int32_t nIdx, const std::string&) { GetRamp(*DataGrid, *Mst().RampList().GetItem(nIdx)); }
+void TTeskRD97Form::_GetData(std::int32_t nIdx, const std::string&) {
+    GetRamp(*DataGrid, *Mst().RampList().GetItem(nIdx));
+}
 
 // ---------------------------------------------------------------- frame
 
@@ -686,7 +755,8 @@ TTeskRD90Form::TTeskRD90Form(QWidget* Owner, bool Railway) : QDialog(Owner) {
 
 TTeskRD90Form::~TTeskRD90Form() {
     SavePlacement(this);
-    for (auto& p : FPageForms) p.reset();
+    for (auto& p : FPageForms)
+        p.reset();
 }
 
 void TTeskRD90Form::InitForm(TRDMST& AMst) {
@@ -694,17 +764,21 @@ void TTeskRD90Form::InitForm(TRDMST& AMst) {
     bkStm = MasterBytes(AMst);
     FOrigins.Init(AMst);
     for (auto& p : FPageForms) {
-        if (!p) continue;
+        if (!p)
+            continue;
         p->InitForm(AMst, &FOrigins);
         p->SetPageCtl(PageCtl);
     }
-    if (auto* rd91 = dynamic_cast<TTeskRD91Form*>(FPageForms[0].get())) rd91->SetMode(rd91->RoadMode());
+    if (auto* rd91 = dynamic_cast<TTeskRD91Form*>(FPageForms[0].get()))
+        rd91->SetMode(rd91->RoadMode());
 }
 
 bool TTeskRD90Form::CheckModify() {
-    if (!FMst) return false;
+    if (!FMst)
+        return false;
     for (auto& p : FPageForms)
-        if (p) p->GetCurData();
+        if (p)
+            p->GetCurData();
     return MasterBytes(*FMst) != bkStm;
 }
 
@@ -719,12 +793,15 @@ void TTeskRD90Form::done(int r) {
 }
 
 void TTeskRD90Form::PageCtlChange(int Index) {
-    if (FPageForms[5] && PageCtl->widget(Index) == FPageForms[5]->Sheet()) FPageForms[5]->_Resize();
+    if (FPageForms[5] && PageCtl->widget(Index) == FPageForms[5]->Sheet())
+        FPageForms[5]->_Resize();
 }
 
 std::int32_t TTeskRD90Form::HelpContextFor(std::int32_t Requested) const {
-    if (PageCtl->currentIndex() < 0) return 0;
-    if (Requested != -1) return Requested;
+    if (PageCtl->currentIndex() < 0)
+        return 0;
+    if (Requested != -1)
+        return Requested;
     const std::int32_t road = MasterTabHelpContext(PageCtl->currentIndex());
     return road == 0 ? 0 : GetHelpContextId(road);
 }
@@ -733,7 +810,8 @@ void TTeskRD90Form::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1) {
         const std::int32_t ctx = HelpContextFor(-1);
         // HELP_CONTEXT of the road help file.
-        if (ctx != 0) HelpFileCommand(GetRoadHelpFile(), 1, ctx);
+        if (ctx != 0)
+            HelpFileCommand(GetRoadHelpFile(), 1, ctx);
         e->accept();
         return;
     }
@@ -744,17 +822,21 @@ bool ShowMasterSettingsDialog(QWidget* Owner, TRDMST& Mst, const std::function<v
                               TMstEditOrigins* Origins) {
     TTeskRD90Form f(Owner, IsRailwayHost());
     f.InitForm(Mst);
-    if (Prepare) Prepare(f);
+    if (Prepare)
+        Prepare(f);
     const bool ok = f.exec() == QDialog::Accepted;
-    if (Origins) *Origins = f.Origins();
+    if (Origins)
+        *Origins = f.Origins();
     return ok;
 }
 
 bool EditRoadMaster(QWidget* Owner, TRDMST& Mst, const std::function<void(TTeskRD90Form&)>& Prepare,
                     TMstEditOrigins* Origins, const std::string& FileName) {
-    if (!ShowMasterSettingsDialog(Owner, Mst, Prepare, Origins)) return false;
+    if (!ShowMasterSettingsDialog(Owner, Mst, Prepare, Origins))
+        return false;
     std::string error;
-    if (SaveRoadMasterFile(Mst, FileName, error)) return true;
+    if (SaveRoadMasterFile(Mst, FileName, error))
+        return true;
     ShowError(std::string(kMstSaveFailed) + "\r\n" + error);
     return false;
 }

@@ -91,8 +91,8 @@ protected:
     // Wires a grid's cell check: the remembered cell on a click and when the
     // grid is left (ExitChecksCurrent: the current cell, and none is
     // remembered), the range after a cut or paste.
-    void WireGrid(TKelGrid* Grid, TGridCoord& Remembered, std::function<void(std::int32_t, std::int32_t)> Check,
-                  bool ExitChecksCurrent = false);
+    void WireGrid(TKelGrid* Grid, TGridCoord& Remembered,
+                  std::function<void(std::int32_t, std::int32_t)> Check, bool ExitChecksCurrent = false);
     // The colour button of a cell: the chooser; on OK the colour goes into
     // that column of every selected row.
     void ColorButton(TKelGrid* Grid, TColorCellMemory& Memory, std::int32_t ACol, std::int32_t ARow);
@@ -255,7 +255,8 @@ private:
 
 // Runs the dialog on the master; true on OK. Prepare (tests) acts on the
 // frame before it runs; Origins receives where each entry came from.
-bool ShowMasterSettingsDialog(QWidget* Owner, TRDMST& Mst, const std::function<void(TTeskRD90Form&)>& Prepare = {},
+bool ShowMasterSettingsDialog(QWidget* Owner, TRDMST& Mst,
+                              const std::function<void(TTeskRD90Form&)>& Prepare = {},
                               TMstEditOrigins* Origins = nullptr);
 // The dialog, then on OK the master file (FileName empty: the default file).
 // A failed save is reported and answers false; the previous file stays.

@@ -12,11 +12,14 @@
 
 namespace kel {
 
-TPlanImage::TPlanImage(TTeskRD13Form* Form) : QWidget(Form), FForm(Form) { setMouseTracking(false); }
+TPlanImage::TPlanImage(TTeskRD13Form* Form) : QWidget(Form), FForm(Form) {
+    setMouseTracking(false);
+}
 
 void TPlanImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (!Bitmap.isNull()) p.drawImage(0, 0, Bitmap);
+    if (!Bitmap.isNull())
+        p.drawImage(0, 0, Bitmap);
 }
 
 void TPlanImage::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -37,7 +40,9 @@ void TPlanImage::mouseMoveEvent(QMouseEvent* e) {
     }
 }
 
-void TPlanImage::mouseReleaseEvent(QMouseEvent*) { FForm->View.HitVP = false; }
+void TPlanImage::mouseReleaseEvent(QMouseEvent*) {
+    FForm->View.HitVP = false;
+}
 
 TTeskRD13Form::TTeskRD13Form(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
     setObjectName("TTeskRD13Form");
@@ -54,15 +59,19 @@ TTeskRD13Form::TTeskRD13Form(QWidget* Owner) : QWidget(Owner, Qt::Tool) {
 
 TTeskRD13Form::~TTeskRD13Form() = default;
 
-void TTeskRD13Form::UpdateRouteList(std::vector<TPlanRoute> Routes, std::vector<TPlanNamedPoint> NamedPoints) {
+void TTeskRD13Form::UpdateRouteList(std::vector<TPlanRoute> Routes,
+                                    std::vector<TPlanNamedPoint> NamedPoints) {
     View.SetRoutes(std::move(Routes), std::move(NamedPoints));
-    if (isVisible()) DrawRoute();
+    if (isVisible())
+        DrawRoute();
 }
 
 void TTeskRD13Form::UpdateDriveData() {
-    if (!View.DriveData()) return;
+    if (!View.DriveData())
+        return;
     View.UpdateDriveData();
-    if (isVisible()) DrawRoute();
+    if (isVisible())
+        DrawRoute();
 }
 
 void TTeskRD13Form::DrawImageCanvas(gdi::TGdiDevice& Canvas, std::int32_t AWidth, std::int32_t AHeight) {
@@ -78,7 +87,8 @@ void TTeskRD13Form::DrawRoute() {
 }
 
 void TTeskRD13Form::MoveVP(std::int32_t x, std::int32_t y) {
-    if (!View.MoveVP(x, y, Image->width(), Image->height())) return;
+    if (!View.MoveVP(x, y, Image->width(), Image->height()))
+        return;
     DrawRoute();
 }
 
@@ -100,7 +110,8 @@ void TTeskRD13Form::closeEvent(QCloseEvent* e) {
 
 void TTeskRD13Form::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1) {
-        if (View.CommonProcs()) View.CommonProcs()->ShowHelp(HelpTopic());
+        if (View.CommonProcs())
+            View.CommonProcs()->ShowHelp(HelpTopic());
         return;
     }
     QWidget::keyPressEvent(e);

@@ -6,23 +6,23 @@
 #include "viewer/dialogs/ui/ImageCheckForm.h"
 #include "viewer/dialogs/ui/TexturePickerForm.h"
 #include "viewer/roadmodel/RDRouteInfo.h"
+#include "viewer/routecache/TeskNOSE.h"
 #include "viewer/scene/NoseBlocks.h"
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
 #include "viewer/scene3d/SignInfo.h"
-#include "viewer/routecache/TeskNOSE.h"
 #include "viewer/util/RoadHelp.h"
 
 #include "core/base/AppPaths.h"
 #include "core/records/TeskOfk.h"
+#include "engine/controls/HelpFile.h"
+#include "engine/controls/MessageDlg.h"
 #include "engine/section/OfkRecords.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 #include "platform/win/SafeFile.h"
-#include "platform/sys/Codec.h"
-#include "engine/controls/MessageDlg.h"
 #include "viewer/scene3d/RDTypes.h"
-#include "engine/controls/HelpFile.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -53,13 +53,16 @@ constexpr int32_t kList1 = ctOther1, kList2 = ctOther1 + 1, kList3 = ctOther1 + 
 constexpr uint16_t kStaCell = ckInput | ckStation | 1;
 constexpr uint16_t kLenCell = ckInput | ckLength;
 
-TGridStrings& ValueListOf(TKelGrid& G, int p) { return G.ValueList().OtherValues().GetOtherValue(p - 1); }
+TGridStrings& ValueListOf(TKelGrid& G, int p) {
+    return G.ValueList().OtherValues().GetOtherValue(p - 1);
+}
 
 std::string DoubleBackslashes(const std::string& s) {
     std::string r;
     for (char c : s) {
         r += c;
-        if (c == '\\') r += '\\';
+        if (c == '\\')
+            r += '\\';
     }
     return r;
 }
@@ -71,20 +74,25 @@ std::string ColorText(uint32_t c) {
 }
 
 bool ParseColorText(const std::string& t, int32_t& c) {
-    if (t.size() < 2 || t[0] != '$') return false;
+    if (t.size() < 2 || t[0] != '$')
+        return false;
     char* end = nullptr;
     const unsigned long v = std::strtoul(t.c_str() + 1, &end, 16);
-    if (!end || *end) return false;
+    if (!end || *end)
+        return false;
     c = static_cast<int32_t>(v & 0xFFFFFFu);
     return true;
 }
 
-std::string ProgramFolder() { return ExeFolder(); }
+std::string ProgramFolder() {
+    return ExeFolder();
+}
 
 // A path inside the program's folder made relative to it; others unchanged.
 std::string RelativeToProgram(const std::string& Path) {
     const std::string prog = ProgramFolder();
-    if (prog.empty() || Path.compare(0, prog.size(), prog) != 0) return Path;
+    if (prog.empty() || Path.compare(0, prog.size(), prog) != 0)
+        return Path;
     std::string rel = Path.substr(prog.size());
     while (!rel.empty() && rel.front() == '/')
         rel.erase(rel.begin());
@@ -93,9 +101,12 @@ std::string RelativeToProgram(const std::string& Path) {
 
 // A stored texture name that neither the image list holds nor names a file is dropped.
 std::string KeptTexName(const std::string& Name, TRDIMGList* Img) {
-    if (Name.empty()) return Name;
-    if (Img && Img->IndexOf(Name) >= 0) return Name;
-    if (win::FileExists(ExpandFileNameIn(ProgramFolder(), Name))) return Name;
+    if (Name.empty())
+        return Name;
+    if (Img && Img->IndexOf(Name) >= 0)
+        return Name;
+    if (win::FileExists(ExpandFileNameIn(ProgramFolder(), Name)))
+        return Name;
     return {};
 }
 
@@ -105,7 +116,6 @@ QWidget* NewPanel(QWidget* Parent, QLayout* Lay) {
     Lay->setContentsMargins(0, 0, 0, 0);
     return w;
 }
-
 
 void SetStyleAndSel(TKelGrid& G) {
     G.SetOptions(G.Options() | goRangeSelect | goEditing);
@@ -122,9 +132,11 @@ TKelGrid* NewGrid(QWidget* Parent, const char* Name, int Cols, int Rows, int Fix
     g->SetFixedRows(FixedRows);
     g->SetOptions(g->Options() | goEditing);
     int c = 0;
-    for (const char* t : Titles) g->SetStoredText(c++, 0, t);
+    for (const char* t : Titles)
+        g->SetStoredText(c++, 0, t);
     c = 0;
-    for (int w : Widths) g->SetColWidths(c++, w);
+    for (int w : Widths)
+        g->SetColWidths(c++, w);
     return g;
 }
 
@@ -140,8 +152,8 @@ void SetListCell(TKelGrid& G, int Col, int Row, int32_t List) {
 // Base page
 
 TTeskRD1ZForm::TTeskRD1ZForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs, TRDMST* amstdata,
-                             TRDMST* bmstdata, std::uint8_t ARoadMode, bool OfkSupport, const char* TabCaption,
-                             std::int32_t HelpContext)
+                             TRDMST* bmstdata, std::uint8_t ARoadMode, bool OfkSupport,
+                             const char* TabCaption, std::int32_t HelpContext)
     : QDialog(nullptr), FOwner(AOwner), FCommonProcs(ACommonProcs), FGBLMst(amstdata), FLCLMst(bmstdata),
       FRoadMode(ARoadMode), FOfkSupport(OfkSupport), FTabCaption(Q(TabCaption)), FHelpContext(HelpContext) {
     setObjectName("TTeskRD1ZForm");
@@ -185,7 +197,8 @@ TTeskRD1ZForm::TTeskRD1ZForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     PnlMesMst1->clear();
     PnlMesMst2->clear();
     QObject::connect(cbxArea, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-        if (FOwner) FOwner->AreaChange(i);
+        if (FOwner)
+            FOwner->AreaChange(i);
     });
     FColorHelpContext = GetHelpContextId(9200);
     PopupMenu = new QMenu(this);
@@ -195,10 +208,13 @@ TTeskRD1ZForm::TTeskRD1ZForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     PopupMenu->addAction(Q("測点順にソート(&S)"), this, [this] { DoCommand(tmSort); });
 }
 
-TTeskRD1ZForm::~TTeskRD1ZForm() { RestorePageCtl(); }
+TTeskRD1ZForm::~TTeskRD1ZForm() {
+    RestorePageCtl();
+}
 
 QColorDialog* TTeskRD1ZForm::ColorDialog() {
-    if (FColorDialog) return FColorDialog;
+    if (FColorDialog)
+        return FColorDialog;
     // Made on first use: most pages never show it.
     FColorDialog = new QColorDialog(this);
     FColorDialog->setObjectName("ColorDialog");
@@ -210,12 +226,14 @@ QColorDialog* TTeskRD1ZForm::ColorDialog() {
         QColorDialog::setCustomColor(i, QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
     }
     // Only the road help set has a page for the colour dialog.
-    if (!IsRoadHelp()) return FColorDialog;
+    if (!IsRoadHelp())
+        return FColorDialog;
     if (auto* box = FColorDialog->findChild<QDialogButtonBox*>()) {
         box->addButton(QDialogButtonBox::Help)->setText(Q("ヘルプ(&H)"));
         QObject::connect(box, &QDialogButtonBox::helpRequested, this, [this] {
             // HELP_CONTEXT of the road help file.
-            if (FColorHelpContext != 0) HelpFileCommand(GetRoadHelpFile(), 1, FColorHelpContext);
+            if (FColorHelpContext != 0)
+                HelpFileCommand(GetRoadHelpFile(), 1, FColorHelpContext);
         });
     }
     return FColorDialog;
@@ -226,13 +244,17 @@ QAbstractButton* TTeskRD1ZForm::ColorHelpButton() {
     return box ? box->button(QDialogButtonBox::Help) : nullptr;
 }
 
-QWidget* TTeskRD1ZForm::GetTabSheet() const { return FOfkSupport ? TabOfk : TabRoute; }
+QWidget* TTeskRD1ZForm::GetTabSheet() const {
+    return FOfkSupport ? TabOfk : TabRoute;
+}
 
 void TTeskRD1ZForm::SetPageCtl(QTabWidget* APageCtl) {
-    if (!APageCtl) return;
+    if (!APageCtl)
+        return;
     QWidget* sheet = GetTabSheet();
     const int i = PageCtl->indexOf(sheet);
-    if (i >= 0) PageCtl->removeTab(i);
+    if (i >= 0)
+        PageCtl->removeTab(i);
     APageCtl->addTab(sheet, FTabCaption);
     FHostPageCtl = APageCtl;
 }
@@ -241,10 +263,12 @@ void TTeskRD1ZForm::RestorePageCtl() {
     QWidget* sheet = GetTabSheet();
     if (FHostPageCtl) {
         const int i = FHostPageCtl->indexOf(sheet);
-        if (i >= 0) FHostPageCtl->removeTab(i);
+        if (i >= 0)
+            FHostPageCtl->removeTab(i);
     }
     FHostPageCtl = nullptr;
-    if (PageCtl->indexOf(sheet) < 0) PageCtl->addTab(sheet, FTabCaption);
+    if (PageCtl->indexOf(sheet) < 0)
+        PageCtl->addTab(sheet, FTabCaption);
 }
 
 TRDRouteData* TTeskRD1ZForm::GetRouteInfo(std::int32_t nRsnIdx) const {
@@ -255,8 +279,12 @@ TTeskOFK_BLOCK* TTeskRD1ZForm::GetOfkBlock(std::int32_t nRsnIdx, std::int32_t nO
     return FOwner ? FOwner->GetOfkBlock(nRsnIdx, nOfkIdx) : nullptr;
 }
 
-TRDIMGList* TTeskRD1ZForm::RDIMG() const { return FOwner ? FOwner->RDIMG() : nullptr; }
-TTeskRDIMGForm* TTeskRD1ZForm::IMGFORM() const { return FOwner ? FOwner->IMGFORM() : nullptr; }
+TRDIMGList* TTeskRD1ZForm::RDIMG() const {
+    return FOwner ? FOwner->RDIMG() : nullptr;
+}
+TTeskRDIMGForm* TTeskRD1ZForm::IMGFORM() const {
+    return FOwner ? FOwner->IMGFORM() : nullptr;
+}
 
 std::int32_t TTeskRD1ZForm::GblIndexOf(std::int32_t nID, std::int32_t Local) const {
     return kel::GblIndexOf(*FGBLMst, *FLCLMst, nID, Local);
@@ -268,7 +296,8 @@ std::int32_t TTeskRD1ZForm::LclIndexOf(std::int32_t nID, std::int32_t Global) co
 
 std::int32_t TTeskRD1ZForm::SceneIndexOf(std::int32_t nID, std::int32_t Global) {
     const std::int32_t l = LclIndexOf(nID, Global);
-    if (l >= 0) return l;
+    if (l >= 0)
+        return l;
     const std::int32_t added = FLCLMst->add_SrcIndex(*FGBLMst, nID, Global, false);
     return added >= 0 ? added : 0;
 }
@@ -277,13 +306,17 @@ const std::vector<std::string>& TTeskRD1ZForm::GetFukuStrings(std::int32_t nRsnI
                                                               std::int32_t nAreaIdx) {
     FOfkItems.clear();
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r) return FOfkItems;
+    if (!r)
+        return FOfkItems;
     TFukuData& fd = r->FukuData();
-    if (nOfkIdx < 0 || nOfkIdx >= fd.Count()) return FOfkItems;
+    if (nOfkIdx < 0 || nOfkIdx >= fd.Count())
+        return FOfkItems;
     TFukuBlock& b = fd.GetItems(nOfkIdx);
-    if (nAreaIdx < 0 || nAreaIdx >= b.Count()) return FOfkItems;
+    if (nAreaIdx < 0 || nAreaIdx >= b.Count())
+        return FOfkItems;
     const auto& names = b.GetItems(nAreaIdx).Names();
-    if (names.size() > 1) FOfkItems.assign(names.begin() + 1, names.end());
+    if (names.size() > 1)
+        FOfkItems.assign(names.begin() + 1, names.end());
     return FOfkItems;
 }
 
@@ -296,15 +329,19 @@ std::int32_t TTeskRD1ZForm::GetItmNo(std::int32_t i) const {
     return i >= 0 && i < ItmCount() ? FItmNo[static_cast<std::size_t>(i)] : 0;
 }
 void TTeskRD1ZForm::SetItmNo(std::int32_t i, std::int32_t v) {
-    if (i >= 0 && i < ItmCount()) FItmNo[static_cast<std::size_t>(i)] = v;
+    if (i >= 0 && i < ItmCount())
+        FItmNo[static_cast<std::size_t>(i)] = v;
 }
-void TTeskRD1ZForm::SetItmCount(std::int32_t n) { FItmNo.resize(static_cast<std::size_t>(std::max(0, n)), 0); }
+void TTeskRD1ZForm::SetItmCount(std::int32_t n) {
+    FItmNo.resize(static_cast<std::size_t>(std::max(0, n)), 0);
+}
 void TTeskRD1ZForm::InsItmNo(std::int32_t ix) {
     ix = std::clamp(ix, 0, ItmCount());
     FItmNo.insert(FItmNo.begin() + ix, 0);
 }
 void TTeskRD1ZForm::DelItmNo(std::int32_t ix) {
-    if (ix >= 0 && ix < ItmCount()) FItmNo.erase(FItmNo.begin() + ix);
+    if (ix >= 0 && ix < ItmCount())
+        FItmNo.erase(FItmNo.begin() + ix);
 }
 
 void TTeskRD1ZForm::SetArySelectindex(TKelGrid& Grid, std::int32_t nIndex) {
@@ -328,12 +365,15 @@ void TTeskRD1ZForm::EndGridSort(TKelGrid& Grid) {
     Grid.SetColCount(c);
 }
 
-bool TTeskRD1ZForm::_DrawMstCell(TKelGrid& Grid, QPainter& P, std::int32_t Col, std::int32_t Row, const QRect& R,
-                                 std::int32_t nIndex, std::int32_t nCtrlType, std::int32_t nID) {
-    if (Grid.GetCtrlType(Col, Row) != nCtrlType || nIndex >= 0) return false;
+bool TTeskRD1ZForm::_DrawMstCell(TKelGrid& Grid, QPainter& P, std::int32_t Col, std::int32_t Row,
+                                 const QRect& R, std::int32_t nIndex, std::int32_t nCtrlType,
+                                 std::int32_t nID) {
+    if (Grid.GetCtrlType(Col, Row) != nCtrlType || nIndex >= 0)
+        return false;
     const int mark = MstRefMark(*FGBLMst, *FLCLMst, nID, nIndex);
     P.save();
-    P.fillRect(R.adjusted(1, 1, -1, -1), Grid.CellDrawState(Col, Row) == 2 ? QColor(0, 0, 128) : QColor(Qt::white));
+    P.fillRect(R.adjusted(1, 1, -1, -1),
+               Grid.CellDrawState(Col, Row) == 2 ? QColor(0, 0, 128) : QColor(Qt::white));
     P.setPen(mark == 1 ? QColor(Qt::blue) : QColor(Qt::red));
     P.drawText(R.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
                Q(LocalEntryName(*FLCLMst, nID, nIndex)));
@@ -381,36 +421,46 @@ void TTeskRD1ZForm::_ShowMesPnl(std::int32_t nID) {
 
 void TTeskRD1ZForm::_CtrlMouseDown(TKelGrid& Grid, std::int32_t Col, std::int32_t Row) {
     try {
-        if (Col != 0) return;
+        if (Col != 0)
+            return;
         if (Row == 0) {
             const bool on = Grid.GetChecked(0, 0);
             for (int32_t r = Grid.FixedRows(); r < Grid.RowCount(); ++r)
-                if (Grid.GetCtrlType(0, r) == ctCheck) Grid.SetChecked(0, r, on);
+                if (Grid.GetCtrlType(0, r) == ctCheck)
+                    Grid.SetChecked(0, r, on);
             return;
         }
         const TGridRect s = Grid.Selection();
         const int32_t top = std::min(s.Top, s.Bottom), bottom = std::max(s.Top, s.Bottom);
-        if (Row < top || Row > bottom) return;
+        if (Row < top || Row > bottom)
+            return;
         const bool on = Grid.GetChecked(0, Row);
         for (int32_t r = top; r <= bottom; ++r)
-            if (Grid.GetCtrlType(0, r) == ctCheck) Grid.SetChecked(0, r, on);
+            if (Grid.GetCtrlType(0, r) == ctCheck)
+                Grid.SetChecked(0, r, on);
     } catch (...) {
     }
 }
 
 std::int32_t TTeskRD1ZForm::AddGblMst(std::int32_t nID, std::int32_t nIndex, bool UpMstflag) {
-    if (nIndex >= 0) return -1;
-    if (!AskYesNo(sAddToMasterAsk, "確認")) return -1;
-    if (!FOwner) return -1;
+    if (nIndex >= 0)
+        return -1;
+    if (!AskYesNo(sAddToMasterAsk, "確認"))
+        return -1;
+    if (!FOwner)
+        return -1;
     const std::int32_t g = FOwner->AddMstItem(nID, std::abs(nIndex + 1));
-    if (UpMstflag) _UpdateMstData();
+    if (UpMstflag)
+        _UpdateMstData();
     ReSetItmNo(nIndex, g, nID);
     return g;
 }
 
-std::string TTeskRD1ZForm::BmpFile_Dialog(const std::string& FileName, double& Width, double& Height, bool flg) {
+std::string TTeskRD1ZForm::BmpFile_Dialog(const std::string& FileName, double& Width, double& Height,
+                                          bool flg) {
     Width = Height = 0;
-    if (PickTextureHandler) return PickTextureHandler(FileName, flg, Width, Height);
+    if (PickTextureHandler)
+        return PickTextureHandler(FileName, flg, Width, Height);
     if (!FCommonProcs || FCommonProcs->IsRoadMode()) {
         TTexturePickResult r = ShowTexturePicker(this, FileName, flg);
         Width = r.Width;
@@ -426,7 +476,8 @@ std::string TTeskRD1ZForm::BmpFile_Dialog(const std::string& FileName, double& W
 }
 
 std::string TTeskRD1ZForm::ImgDataExport(const std::string& szPath, bool flg) {
-    if (szPath.empty()) return {};
+    if (szPath.empty())
+        return {};
     TRDIMGList* img = RDIMG();
     const int idx = img ? img->IndexOf(szPath) : -1;
     if (idx < 0 || img->GetItem(idx)->nTexMode < 0 || !img->GetItemIMG(idx)) {
@@ -437,15 +488,18 @@ std::string TTeskRD1ZForm::ImgDataExport(const std::string& szPath, bool flg) {
     const auto p = full.find_last_of('/');
     std::string folder = p == std::string::npos ? std::string() : full.substr(0, p);
     const std::string name = p == std::string::npos ? full : full.substr(p + 1);
-    if (!win::DirectoryExists(folder)) folder = TextureDefaultFolder(flg);
+    if (!win::DirectoryExists(folder))
+        folder = TextureDefaultFolder(flg);
     std::string chosen = SaveFileHandler
                              ? SaveFileHandler(folder, name)
                              : U(QFileDialog::getSaveFileName(this, QString(), Q(folder + "/" + name),
                                                               Q("ビットマップ(*.bmp)")));
-    if (chosen.empty()) return {};
+    if (chosen.empty())
+        return {};
     try {
         const auto bytes = img->GetItemIMG(idx)->SaveToBytes();
-        win::SaveFileSafely(chosen, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        win::SaveFileSafely(chosen,
+                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (...) {
         ShowError(chosen + " に保存できませんでした");
         return {};
@@ -456,14 +510,17 @@ std::string TTeskRD1ZForm::ImgDataExport(const std::string& szPath, bool flg) {
     return rel;
 }
 
-std::string TTeskRD1ZForm::ChooseTexture(const std::string& Current, bool flg, double& Width, double& Height) {
-    std::string file = BmpFile_Dialog(Current.empty() ? Current : ExpandFileNameIn(ProgramFolder(), Current), Width,
-                                      Height, flg);
-    if (file.empty()) return {};
+std::string TTeskRD1ZForm::ChooseTexture(const std::string& Current, bool flg, double& Width,
+                                         double& Height) {
+    std::string file = BmpFile_Dialog(Current.empty() ? Current : ExpandFileNameIn(ProgramFolder(), Current),
+                                      Width, Height, flg);
+    if (file.empty())
+        return {};
     file = RelativeToProgram(file);
     if (TRDIMGList* img = RDIMG()) {
         if (img->IndexOf(file) >= 0 && img->TexModeOf(file) == 2 &&
-            dwaMessageBox("選択された画像ファイルは既に登録されています\r\n登録データを選択した画像ファイルに置き換えますか？",
+            dwaMessageBox("選択された画像ファイルは既に登録されています\r\n登録データを選択した画像ファイルに"
+                          "置き換えますか？",
                           "確認", 0x01 | kMbIconQuestion, 0) != 1)
             return {};
         img->LoadImageFile(img->Add(file, false));
@@ -472,42 +529,51 @@ std::string TTeskRD1ZForm::ChooseTexture(const std::string& Current, bool flg, d
 }
 
 void TTeskRD1ZForm::ImgDataPreview(const std::string& szPath) {
-    if (!FImgMode) return;
+    if (!FImgMode)
+        return;
     TTeskRDIMGForm* f = IMGFORM();
-    if (!f) return;
+    if (!f)
+        return;
     TRDIMGList* img = RDIMG();
     const int idx = img && !szPath.empty() ? img->IndexOf(szPath) : -1;
     if (idx >= 0 && img->GetItem(idx)->nTexMode >= 0 && img->GetItemIMG(idx))
         f->Draw(szPath, img->GetItemIMG(idx));
     else
         f->DrawFile(szPath.empty() ? szPath : ExpandFileNameIn(ProgramFolder(), szPath));
-    if (!f->isVisible()) f->show();
+    if (!f->isVisible())
+        f->show();
 }
 
 void TTeskRD1ZForm::AreaStaRange(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx,
                                  double Range[2]) const {
     Range[0] = Range[1] = 0;
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     Range[0] = r->ssta();
     Range[1] = r->esta();
     TTeskOFK_BLOCK* b = GetOfkBlock(nRsnIdx, nOfkIdx);
-    if (b && r->Syu()) OfkAreaStaRange(*r->Syu(), *b, nAreaIdx, Range);
+    if (b && r->Syu())
+        OfkAreaStaRange(*r->Syu(), *b, nAreaIdx, Range);
 }
 
 void TTeskRD1ZForm::SetAreaStations(TKelGrid& Grid, std::int32_t nRsnIdx, const double Range[2]) {
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r || !r->Syu()) return;
+    if (!r || !r->Syu())
+        return;
     SetGridStaColumn(r->Syu(), 1, Grid, true);
     TValueList& v = Grid.ValueList().StationValues().GetStaValue(0);
     std::vector<double> keep;
     for (int i = 0; i < v.Count(); ++i)
-        if (v[i] >= Range[0] - kStaRangeEps && v[i] <= Range[1] + kStaRangeEps) keep.push_back(v[i]);
+        if (v[i] >= Range[0] - kStaRangeEps && v[i] <= Range[1] + kStaRangeEps)
+            keep.push_back(v[i]);
     v.Clear();
     v.Add(Range[0]);
     for (double s : keep)
-        if (v.IndexOf(s) < 0) v.Add(s);
-    if (v.IndexOf(Range[1]) < 0) v.Add(Range[1]);
+        if (v.IndexOf(s) < 0)
+            v.Add(s);
+    if (v.IndexOf(Range[1]) < 0)
+        v.Add(Range[1]);
 }
 
 // ======================================================================
@@ -524,15 +590,19 @@ TTeskRD1AForm::TTeskRD1AForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     _UpdateMstData();
     GridWLine->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) { GridWLineComboSelected(c, r, i); };
     GridWLine->OnDrawCell = [this](QPainter& P, int32_t c, int32_t r, const QRect& R, int) {
-        if (r >= 1 && c == 1) _DrawMstCell(*GridWLine, P, c, r, R, GetItmNo(r - 1), kList1, kMstWLine);
+        if (r >= 1 && c == 1)
+            _DrawMstCell(*GridWLine, P, c, r, R, GetItmNo(r - 1), kList1, kMstWLine);
     };
 }
 
-void TTeskRD1AForm::_UpdateMstData() { ValueListOf(*GridWLine, 1) = GetComboBoxItem(kMstWLine); }
+void TTeskRD1AForm::_UpdateMstData() {
+    ValueListOf(*GridWLine, 1) = GetComboBoxItem(kMstWLine);
+}
 
 void TTeskRD1AForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     TFukuData& fd = r->FukuData();
     TFukuInfo* area = nullptr;
     if (nOfkIdx >= 0 && nOfkIdx < fd.Count() && nAreaIdx >= 0 && nAreaIdx < fd.GetItems(nOfkIdx).Count())
@@ -558,21 +628,25 @@ void TTeskRD1AForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
 
 void TTeskRD1AForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     TFukuData& fd = r->FukuData();
-    if (nOfkIdx < 0 || nOfkIdx >= fd.Count() || nAreaIdx < 0 || nAreaIdx >= fd.GetItems(nOfkIdx).Count()) return;
+    if (nOfkIdx < 0 || nOfkIdx >= fd.Count() || nAreaIdx < 0 || nAreaIdx >= fd.GetItems(nOfkIdx).Count())
+        return;
     TFukuInfo& area = fd.GetItems(nOfkIdx).GetItems(nAreaIdx);
     for (int32_t i = 1; i < area.Count() && i < GridWLine->RowCount(); ++i) {
         TFukuInfoRec* rec = area.GetItem(i);
-        const int32_t k = GridWLine->GetItemIndex(1, i) >= 0 ? GridWLine->GetItemIndex(1, i) : GetItmNo(i - 1);
+        const int32_t k =
+            GridWLine->GetItemIndex(1, i) >= 0 ? GridWLine->GetItemIndex(1, i) : GetItmNo(i - 1);
         rec->LStyle = k >= kFixedLineKindCount ? SceneIndexOf(kMstWLine, k - kFixedLineKindCount) + 1
-                                              : RefToLStyle(*FGBLMst, *FLCLMst, k, rec->LStyle);
+                                               : RefToLStyle(*FGBLMst, *FLCLMst, k, rec->LStyle);
         rec->LPos = std::max(0, GridWLine->GetItemIndex(2, i));
     }
 }
 
 void TTeskRD1AForm::GridWLineComboSelected(std::int32_t ACol, std::int32_t ARow, std::int32_t Index) {
-    if (ACol != 1 || ARow < 1) return;
+    if (ACol != 1 || ARow < 1)
+        return;
     AddGblMst(kMstWLine, GetItmNo(ARow - 1), true);
     GridWLine->SetItemIndex(1, ARow, Index);
     SetItmNo(ARow - 1, Index);
@@ -591,7 +665,8 @@ void TTeskRD1AForm::ReSetItmNo(std::int32_t nOld, std::int32_t nNew, std::int32_
 void TTeskRD1AForm::FitColumn() {
     std::vector<std::string> extra = ValueListOf(*GridWLine, 1);
     for (int32_t v : FItmNo)
-        if (v < 0) extra.push_back(LocalEntryName(*FLCLMst, kMstWLine, v));
+        if (v < 0)
+            extra.push_back(LocalEntryName(*FLCLMst, kMstWLine, v));
     GridWLine->AdjustColWidthEx(1, 40, 300, &extra, true, true, true);
 }
 
@@ -623,19 +698,23 @@ TTeskRDRowsPage::TTeskRDRowsPage(IRoutePageHost* AOwner, ICommonProcs* ACommonPr
     Grid->SetCtrlType(0, 0, ctCheck);
     Grid->SetChecked(0, 0, true);
     QObject::connect(edtNum, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
-        if (FInCount) return;
+        if (FInCount)
+            return;
         const int old = Count();
         CountChanged(v, old);
     });
     Grid->OnCtrlMouseDown = [this](int32_t c, int32_t r) { _CtrlMouseDown(*Grid, c, r); };
 }
 
-int TTeskRDRowsPage::Count() const { return Grid->isEnabled() ? Grid->RowCount() - 1 : 0; }
+int TTeskRDRowsPage::Count() const {
+    return Grid->isEnabled() ? Grid->RowCount() - 1 : 0;
+}
 
 void TTeskRDRowsPage::SetCount(int n, bool RunHandler) {
     if (RunHandler) {
         edtNum->setValue(n);
-        if (n == Count()) return;
+        if (n == Count())
+            return;
         CountChanged(n, Count());
         return;
     }
@@ -676,7 +755,8 @@ void TTeskRDRowsPage::DoCommand(TMenuCommand ACommand) {
     const int n = Count();
     switch (ACommand) {
     case tmDeleteLine:
-        if (n <= 0 || row < 1) break;
+        if (n <= 0 || row < 1)
+            break;
         if (n > 1) {
             Grid->DeleteRow(row, 1);
             DelItmNo(row - 1);
@@ -722,8 +802,8 @@ void TTeskRDRowsPage::DoCommand(TMenuCommand ACommand) {
 
 TTeskRD1BForm::TTeskRD1BForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs, TRDMST* amstdata,
                              TRDMST* bmstdata, std::uint8_t ARoadMode, bool Barrier)
-    : TTeskRDRowsPage(AOwner, ACommonProcs, amstdata, bmstdata, ARoadMode, Barrier ? "遮音壁" : "ガードレール",
-                      Barrier ? 3400 : 3300, Barrier ? 6 : 7, 4),
+    : TTeskRDRowsPage(AOwner, ACommonProcs, amstdata, bmstdata, ARoadMode,
+                      Barrier ? "遮音壁" : "ガードレール", Barrier ? 3400 : 3300, Barrier ? 6 : 7, 4),
       FBarrier(Barrier) {
     setObjectName(Barrier ? "TTeskRD1CForm" : "TTeskRD1BForm");
     Grid->Name = Barrier ? "GridBarrier" : "GridGuard";
@@ -736,21 +816,27 @@ TTeskRD1BForm::TTeskRD1BForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     const char* titles[7] = {"選", "種類", "設置幅員", "離れ", "開始", "終了", "配置"};
     const int widths[7] = {20, 120, 80, 80, 100, 100, 64};
     for (int c = 0; c < Grid->ColCount(); ++c) {
-        if (c > 0) Grid->SetCells(c, 0, titles[c]);
+        if (c > 0)
+            Grid->SetCells(c, 0, titles[c]);
         Grid->SetColWidths(c, widths[c]);
     }
     ValueListOf(*Grid, 3) = {"内向き", "外向き"};
     _UpdateMstData();
     Grid->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) { GridComboSelected(c, r, i); };
     Grid->OnDrawCell = [this](QPainter& P, int32_t c, int32_t r, const QRect& R, int) {
-        if (r >= 1 && c == 1 && Count() > 0) _DrawMstCell(*Grid, P, c, r, R, GetItmNo(r - 1), kList1, MstId());
+        if (r >= 1 && c == 1 && Count() > 0)
+            _DrawMstCell(*Grid, P, c, r, R, GetItmNo(r - 1), kList1, MstId());
     };
     DisableGrid();
 }
 
-std::int32_t TTeskRD1BForm::MstId() const { return FBarrier ? kMstBarrier : kMstGuard; }
+std::int32_t TTeskRD1BForm::MstId() const {
+    return FBarrier ? kMstBarrier : kMstGuard;
+}
 
-void TTeskRD1BForm::_UpdateMstData() { ValueListOf(*Grid, 1) = GetComboBoxItem(MstId()); }
+void TTeskRD1BForm::_UpdateMstData() {
+    ValueListOf(*Grid, 1) = GetComboBoxItem(MstId());
+}
 
 void TTeskRD1BForm::SetRowCtrls(std::int32_t r) {
     Grid->SetCtrlType(0, r, ctCheck);
@@ -775,25 +861,30 @@ void TTeskRD1BForm::InitNewRow(std::int32_t r) {
     const TValueList& v = Grid->ValueList().StationValues().GetStaValue(0);
     Grid->SetValue(4, r, v.Count() ? v[0] : FCurStaArea[0]);
     Grid->SetValue(5, r, v.Count() ? v[v.Count() - 1] : FCurStaArea[1]);
-    if (!FBarrier) Grid->SetItemIndex(6, r, 0);
+    if (!FBarrier)
+        Grid->SetItemIndex(6, r, 0);
 }
 
 void TTeskRD1BForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
-    if (btnAutoGuardRail) btnAutoGuardRail->setVisible(true);
+    if (btnAutoGuardRail)
+        btnAutoGuardRail->setVisible(true);
     FRsnIdx = nRsnIdx;
     FOfkIdx = nOfkIdx;
     FAreaIdx = nAreaIdx;
     SetItmCount(0);
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     AreaStaRange(nRsnIdx, nOfkIdx, nAreaIdx, FCurStaArea);
-    if (btnAutoGuardRail) btnAutoGuardRail->setEnabled(r->GetACOperation() != TACOperation::acoPlan3D);
+    if (btnAutoGuardRail)
+        btnAutoGuardRail->setEnabled(r->GetACOperation() != TACOperation::acoPlan3D);
     SetAreaStations(*Grid, nRsnIdx, FCurStaArea);
     ValueListOf(*Grid, 2) = GetFukuStrings(nRsnIdx, nOfkIdx, nAreaIdx);
     ShowRows();
     if (!FBarrier) {
         FAutoGuardInfo = TAutoGuardInfo{};
-        FAutoGuardInfo.GuardInfo[1].FkIndex = std::max<int32_t>(0, static_cast<int32_t>(FOfkItems.size()) - 1);
+        FAutoGuardInfo.GuardInfo[1].FkIndex =
+            std::max<int32_t>(0, static_cast<int32_t>(FOfkItems.size()) - 1);
     }
 }
 
@@ -801,13 +892,22 @@ namespace {
 
 // The two row records differ in the name of their kind field and in the
 // guardrail's facing.
-std::int32_t RowKind(const TGuardInfoRec& r) { return r.GStyle; }
-std::int32_t RowKind(const TBarrierInfoRec& r) { return r.BStyle; }
-void SetRowKind(TGuardInfoRec& r, std::int32_t v) { r.GStyle = v; }
-void SetRowKind(TBarrierInfoRec& r, std::int32_t v) { r.BStyle = v; }
+std::int32_t RowKind(const TGuardInfoRec& r) {
+    return r.GStyle;
+}
+std::int32_t RowKind(const TBarrierInfoRec& r) {
+    return r.BStyle;
+}
+void SetRowKind(TGuardInfoRec& r, std::int32_t v) {
+    r.GStyle = v;
+}
+void SetRowKind(TBarrierInfoRec& r, std::int32_t v) {
+    r.BStyle = v;
+}
 
 template <class Info, class Data> Info* AreaRowsOf(Data& d, std::int32_t Block, std::int32_t Area) {
-    if (Block < 0 || Block >= d.Count() || Area < 0 || Area >= d.GetItems(Block).Count()) return nullptr;
+    if (Block < 0 || Block >= d.Count() || Area < 0 || Area >= d.GetItems(Block).Count())
+        return nullptr;
     return &d.GetItems(Block).GetItems(Area);
 }
 
@@ -838,7 +938,8 @@ template <class Info> void TTeskRD1BForm::ShowRowsOf(Info* rows) {
         Grid->SetValue(4, row, rec->SSta);
         Grid->SetValue(5, row, rec->ESta);
         if constexpr (std::is_same_v<Info, TGuardInfo>) {
-            if (rec->GPos > 1) rec->GPos = 0;
+            if (rec->GPos > 1)
+                rec->GPos = 0;
             Grid->SetItemIndex(6, row, rec->GPos);
         }
     }
@@ -867,7 +968,8 @@ template <class Info> void TTeskRD1BForm::StoreRowsOf(Info& rows) {
 
 void TTeskRD1BForm::ShowRows() {
     TRDRouteData* r = GetRouteInfo(FRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     if (FBarrier)
         ShowRowsOf(AreaRowsOf<TBarrierInfo>(r->BarrierData(), FOfkIdx, FAreaIdx));
     else
@@ -876,16 +978,19 @@ void TTeskRD1BForm::ShowRows() {
 
 void TTeskRD1BForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     if (FBarrier) {
-        if (auto* rows = AreaRowsOf<TBarrierInfo>(r->BarrierData(), nOfkIdx, nAreaIdx)) StoreRowsOf(*rows);
+        if (auto* rows = AreaRowsOf<TBarrierInfo>(r->BarrierData(), nOfkIdx, nAreaIdx))
+            StoreRowsOf(*rows);
     } else if (auto* rows = AreaRowsOf<TGuardInfo>(r->GuardData(), nOfkIdx, nAreaIdx)) {
         StoreRowsOf(*rows);
     }
 }
 
 void TTeskRD1BForm::GridComboSelected(std::int32_t ACol, std::int32_t ARow, std::int32_t Index) {
-    if (ARow < 1) return;
+    if (ARow < 1)
+        return;
     if (ACol == 1) {
         AddGblMst(MstId(), GetItmNo(ARow - 1), true);
         SetArySelectindex(*Grid, Index);
@@ -893,9 +998,11 @@ void TTeskRD1BForm::GridComboSelected(std::int32_t ACol, std::int32_t ARow, std:
     }
     const TGridRect s = Grid->Selection();
     for (int32_t r = std::min(s.Top, s.Bottom); r <= std::max(s.Top, s.Bottom); ++r)
-        if (r >= 1) Grid->SetItemIndex(ACol, r, Index);
+        if (r >= 1)
+            Grid->SetItemIndex(ACol, r, Index);
     Grid->SetItemIndex(ACol, ARow, Index);
-    if (ACol == 1) FitColumns();
+    if (ACol == 1)
+        FitColumns();
 }
 
 void TTeskRD1BForm::ReSetItmNo(std::int32_t nOld, std::int32_t nNew, std::int32_t) {
@@ -909,21 +1016,26 @@ void TTeskRD1BForm::ReSetItmNo(std::int32_t nOld, std::int32_t nNew, std::int32_
 void TTeskRD1BForm::FitColumns() {
     std::vector<std::string> extra = ValueListOf(*Grid, 1);
     for (int32_t v : FItmNo)
-        if (v < 0) extra.push_back(LocalEntryName(*FLCLMst, MstId(), v));
+        if (v < 0)
+            extra.push_back(LocalEntryName(*FLCLMst, MstId(), v));
     Grid->AdjustColWidthEx(1, 40, 300, &extra, true, true, true);
     std::vector<std::string> items = ValueListOf(*Grid, 2);
     Grid->AdjustColWidthEx(2, 40, 300, &items, true, true, true);
 }
 
 void TTeskRD1BForm::btnAutoGuardRailClick() {
-    if (FBarrier) return;
+    if (FBarrier)
+        return;
     TRDRouteData* r = GetRouteInfo(FRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     TGuardInfo* rows = AreaRowsOf<TGuardInfo>(r->GuardData(), FOfkIdx, FAreaIdx);
-    if (!rows) return;
+    if (!rows)
+        return;
     const bool ok = RunAutoGuardDialog ? RunAutoGuardDialog(FAutoGuardInfo)
                                        : RunAutoGuardForm(window(), *Grid, FAutoGuardInfo);
-    if (!ok) return;
+    if (!ok)
+        return;
     TStaRanges ranges[2];
     for (int lr = 0; lr < 2; ++lr)
         ranges[lr] = EmbankmentSource ? EmbankmentSource(lr, FCurStaArea[0], FCurStaArea[1])
@@ -943,7 +1055,8 @@ TTeskRD1B_00Form::TTeskRD1B_00Form(QWidget* Owner, TKelGrid& PageGrid, TAutoGuar
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* lay = new QVBoxLayout(this);
-    GridGuard = NewGrid(this, "GridGuard", 5, 3, 1, 1, {"", "種類", "設置幅員", "離れ", "配置"}, {24, 120, 80, 80, 64});
+    GridGuard = NewGrid(this, "GridGuard", 5, 3, 1, 1, {"", "種類", "設置幅員", "離れ", "配置"},
+                        {24, 120, 80, 80, 64});
     GridGuard->SetCells(0, 1, "左");
     GridGuard->SetCells(0, 2, "右");
     for (int p = 1; p <= 3; ++p)
@@ -960,11 +1073,13 @@ TTeskRD1B_00Form::TTeskRD1B_00Form(QWidget* Owner, TKelGrid& PageGrid, TAutoGuar
     auto* g1 = new QGroupBox(Q("設置"), this);
     auto* g1l = new QVBoxLayout(g1);
     const char* vt[3] = {"両側", "左側のみ", "右側のみ"};
-    for (int i = 0; i < 3; ++i) g1l->addWidget(rgpValidFlg[i] = new QRadioButton(Q(vt[i]), g1));
+    for (int i = 0; i < 3; ++i)
+        g1l->addWidget(rgpValidFlg[i] = new QRadioButton(Q(vt[i]), g1));
     auto* g2 = new QGroupBox(Q("登録方法"), this);
     auto* g2l = new QVBoxLayout(g2);
     const char* ot[2] = {"追加", "上書き"};
-    for (int i = 0; i < 2; ++i) g2l->addWidget(rgpOverwrite[i] = new QRadioButton(Q(ot[i]), g2));
+    for (int i = 0; i < 2; ++i)
+        g2l->addWidget(rgpOverwrite[i] = new QRadioButton(Q(ot[i]), g2));
     radios->addWidget(g1);
     radios->addWidget(g2);
     lay->addLayout(radios);
@@ -982,14 +1097,16 @@ void TTeskRD1B_00Form::Disp() {
     const int32_t items = static_cast<int32_t>(ValueListOf(*GridGuard, 2).size());
     for (int i = 0; i < 2; ++i) {
         TGuardInfoRec& g = FInfo.GuardInfo[i];
-        if (g.GPos > 1) g.GPos = 0;
+        if (g.GPos > 1)
+            g.GPos = 0;
         GridGuard->SetItemIndex(1, i + 1, g.GStyle >= 0 && g.GStyle < kinds ? g.GStyle : 0);
         GridGuard->SetItemIndex(2, i + 1, ClampWidthItem(g.FkIndex, items));
         GridGuard->SetValue(3, i + 1, g.Dist);
         GridGuard->SetItemIndex(4, i + 1, g.GPos);
     }
     rgpOverwrite[FInfo.Overwrite ? 1 : 0]->setChecked(true);
-    const int v = FInfo.ValidFlg[0] && !FInfo.ValidFlg[1] ? 1 : (!FInfo.ValidFlg[0] && FInfo.ValidFlg[1] ? 2 : 0);
+    const int v =
+        FInfo.ValidFlg[0] && !FInfo.ValidFlg[1] ? 1 : (!FInfo.ValidFlg[0] && FInfo.ValidFlg[1] ? 2 : 0);
     rgpValidFlg[v]->setChecked(true);
     GridLen->SetValue(1, 1, FInfo.ConnectLen);
     GridLen->SetValue(2, 1, FInfo.SkipLen);
@@ -1026,8 +1143,24 @@ bool RunAutoGuardForm(QWidget* Owner, TKelGrid& PageGrid, TAutoGuardInfo& Info) 
 // Installed objects
 
 namespace {
-enum : int { scChk, scColor, scFk, scDist, scSta, scHOff, scModel, scW, scH, scD, scHPos, scAng, scDown, scCount,
-             scPitch, scFile };
+enum : int {
+    scChk,
+    scColor,
+    scFk,
+    scDist,
+    scSta,
+    scHOff,
+    scModel,
+    scW,
+    scH,
+    scD,
+    scHPos,
+    scAng,
+    scDown,
+    scCount,
+    scPitch,
+    scFile
+};
 }
 
 TTeskRD1DForm::TTeskRD1DForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs, TRDMST* amstdata,
@@ -1043,12 +1176,26 @@ TTeskRD1DForm::TTeskRD1DForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     top->insertWidget(0, TexShowBtn);
     QObject::connect(TexShowBtn, &QPushButton::clicked, this, [this] { TexShowBtnClick(); });
     QObject::connect(TexExBtn, &QPushButton::clicked, this, [this] { TexExBtnClick(); });
-    const char* titles[16] = {"選",   "色",   "設置幅員", "離れ",         "測点",     "路面から\\nの高さ",
-                              "形状", "幅",   "高さ",     "奥行き",       "配置",     "配置シフト角",
-                              "倒す角度", "連続数", "連続配置\\nピッチ", "画像ファイル名"};
+    const char* titles[16] = {"選",
+                              "色",
+                              "設置幅員",
+                              "離れ",
+                              "測点",
+                              "路面から\\nの高さ",
+                              "形状",
+                              "幅",
+                              "高さ",
+                              "奥行き",
+                              "配置",
+                              "配置シフト角",
+                              "倒す角度",
+                              "連続数",
+                              "連続配置\\nピッチ",
+                              "画像ファイル名"};
     const int widths[16] = {20, 80, 80, 60, 100, 60, 60, 60, 60, 60, 60, 100, 100, 60, 60, 300};
     for (int c = 0; c < 16; ++c) {
-        if (c > 0) Grid->SetStoredText(c, 0, titles[c]);
+        if (c > 0)
+            Grid->SetStoredText(c, 0, titles[c]);
         Grid->SetColWidths(c, widths[c]);
     }
     Grid->SetRowHeights(0, 30);
@@ -1060,16 +1207,20 @@ TTeskRD1DForm::TTeskRD1DForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     Grid->OnComboSelected = [this](int32_t c, int32_t, int32_t i) {
         const TGridRect s = Grid->Selection();
         for (int32_t r = std::min(s.Top, s.Bottom); r <= std::max(s.Top, s.Bottom); ++r)
-            if (r >= 1) Grid->SetItemIndex(c, r, i);
+            if (r >= 1)
+                Grid->SetItemIndex(c, r, i);
     };
     Grid->OnColRowChanged = [this](int32_t, int32_t OldRow) {
-        if (FImgMode && Grid->Row() != OldRow && Count() > 0) ImgDataPreview(RowFile(Grid->Row()));
+        if (FImgMode && Grid->Row() != OldRow && Count() > 0)
+            ImgDataPreview(RowFile(Grid->Row()));
     };
     Grid->OnDrawCell = [this](QPainter& P, int32_t c, int32_t r, const QRect& R, int) {
-        if (r < 1 || Count() <= 0) return;
+        if (r < 1 || Count() <= 0)
+            return;
         if (c == scColor) {
             int32_t col = 0xFFFFFF;
-            if (!ParseColorText(Grid->GetCells(c, r), col)) col = 0xFFFFFF;
+            if (!ParseColorText(Grid->GetCells(c, r), col))
+                col = 0xFFFFFF;
             P.save();
             P.setPen(Qt::black);
             P.setBrush(QColor(col & 0xFF, (col >> 8) & 0xFF, (col >> 16) & 0xFF));
@@ -1077,10 +1228,12 @@ TTeskRD1DForm::TTeskRD1DForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
             P.restore();
         } else if (c == scFile) {
             const int st = GetItmNo(r - 1);
-            const QString full = Q(RowFile(r).empty() ? std::string() : ExpandFileNameIn(ProgramFolder(), RowFile(r)));
+            const QString full =
+                Q(RowFile(r).empty() ? std::string() : ExpandFileNameIn(ProgramFolder(), RowFile(r)));
             P.save();
             P.fillRect(R.adjusted(1, 1, -1, -1), Qt::white);
-            P.setPen(st == 0 || st == -2 ? QColor(Qt::black) : (st == 2 ? QColor(Qt::blue) : QColor(Qt::red)));
+            P.setPen(st == 0 || st == -2 ? QColor(Qt::black)
+                                         : (st == 2 ? QColor(Qt::blue) : QColor(Qt::red)));
             P.drawText(R.adjusted(2, 2, -4, 0), Qt::AlignLeft | Qt::AlignTop,
                        P.fontMetrics().elidedText(full, Qt::ElideMiddle, R.width() - 4));
             P.restore();
@@ -1090,7 +1243,9 @@ TTeskRD1DForm::TTeskRD1DForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     AfterRowsChanged();
 }
 
-std::string TTeskRD1DForm::RowFile(std::int32_t Row) const { return UnescapeCellText(Grid->StoredText(scFile, Row)); }
+std::string TTeskRD1DForm::RowFile(std::int32_t Row) const {
+    return UnescapeCellText(Grid->StoredText(scFile, Row));
+}
 
 void TTeskRD1DForm::SetRowCtrls(std::int32_t r) {
     Grid->SetCtrlType(scChk, r, ctCheck);
@@ -1127,8 +1282,10 @@ void TTeskRD1DForm::AfterRowsChanged() {
     const bool was = TexShowBtn->isEnabled();
     TexShowBtn->setEnabled(on);
     TexExBtn->setEnabled(on);
-    if (on && !was && FImgMode) ImgDataPreview(RowFile(Grid->Row()));
-    if (!on && IMGFORM()) IMGFORM()->hide();
+    if (on && !was && FImgMode)
+        ImgDataPreview(RowFile(Grid->Row()));
+    if (!on && IMGFORM())
+        IMGFORM()->hide();
     ShowImgNotes();
 }
 
@@ -1141,7 +1298,8 @@ void TTeskRD1DForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
     FOfkIdx = nOfkIdx;
     FAreaIdx = nAreaIdx;
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     const bool road = r->RoadMode();
     Grid->SetStoredText(scFk, 0, road ? "設置幅員" : "設置ライン");
     Grid->SetStoredText(scHOff, 0, road ? "路面から\\nの高さ" : "R.Lから\\nの高さ");
@@ -1189,9 +1347,11 @@ void TTeskRD1DForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
 
 void TTeskRD1DForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx) {
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     TSecchiInfo* area = AreaRowsOf<TSecchiInfo>(r->SecchiRows(), nOfkIdx, nAreaIdx);
-    if (!area) return;
+    if (!area)
+        return;
     TSecchiInfo& rows = *area;
     rows.Clear();
     const int n = Count();
@@ -1219,15 +1379,18 @@ void TTeskRD1DForm::_GetAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std
 }
 
 void TTeskRD1DForm::GridSecchiCheckCellEvent(std::int32_t ACol, std::int32_t ARow) {
-    if (Count() <= 0 || ARow < 1 || ARow >= Grid->RowCount()) return;
+    if (Count() <= 0 || ARow < 1 || ARow >= Grid->RowCount())
+        return;
     if (ACol == scCount)
-        Grid->SetValue(scCount, ARow, ClampRepeatCount(static_cast<int32_t>(std::lround(Grid->GetValue(scCount, ARow)))));
+        Grid->SetValue(scCount, ARow,
+                       ClampRepeatCount(static_cast<int32_t>(std::lround(Grid->GetValue(scCount, ARow)))));
     else if (ACol == scPitch)
         Grid->SetValue(scPitch, ARow, std::fabs(Grid->GetValue(scPitch, ARow)));
 }
 
 void TTeskRD1DForm::GridSecchiGridButtonClick(std::int32_t ACol, std::int32_t ARow) {
-    if (ARow < 1 || Count() <= 0) return;
+    if (ARow < 1 || Count() <= 0)
+        return;
     if (ACol == scColor) {
         int32_t cur = 0xFFFFFF;
         ParseColorText(Grid->GetCells(scColor, ARow), cur);
@@ -1240,18 +1403,24 @@ void TTeskRD1DForm::GridSecchiGridButtonClick(std::int32_t ACol, std::int32_t AR
                 chosen = c.red() | (c.green() << 8) | (c.blue() << 16);
             }
         }
-        if (chosen >= 0) Grid->SetStoredText(scColor, ARow, ColorText(static_cast<uint32_t>(chosen)));
+        if (chosen >= 0)
+            Grid->SetStoredText(scColor, ARow, ColorText(static_cast<uint32_t>(chosen)));
         return;
     }
-    if (ACol != scFile) return;
+    if (ACol != scFile)
+        return;
     double w = 0, h = 0;
     const std::string file = ChooseTexture(RowFile(ARow), true, w, h);
-    if (file.empty()) return;
+    if (file.empty())
+        return;
     Grid->SetStoredText(scFile, ARow, EscapeCellText(file));
-    if (w > 0) Grid->SetValue(scW, ARow, w);
-    if (h > 0) Grid->SetValue(scH, ARow, h);
+    if (w > 0)
+        Grid->SetValue(scW, ARow, w);
+    if (h > 0)
+        Grid->SetValue(scH, ARow, h);
     for (int32_t r = 1; r <= Count(); ++r)
-        if (CompareFileNames(RowFile(r), file) == 0) SetItmNo(r - 1, 0);
+        if (CompareFileNames(RowFile(r), file) == 0)
+            SetItmNo(r - 1, 0);
     ShowImgNotes();
     Grid->viewport()->update();
     ImgDataPreview(file);
@@ -1273,17 +1442,21 @@ bool TTeskRD1DForm::GridSecchiKeyDown(int Key) {
 
 void TTeskRD1DForm::TexShowBtnClick() {
     FImgMode = 1;
-    if (Grid->GetCtrlType(scFile, Grid->Row()) == ctButton) ImgDataPreview(RowFile(Grid->Row()));
+    if (Grid->GetCtrlType(scFile, Grid->Row()) == ctButton)
+        ImgDataPreview(RowFile(Grid->Row()));
 }
 
 void TTeskRD1DForm::TexExBtnClick() {
     const int32_t row = Grid->Row();
-    if (Grid->GetCtrlType(scFile, row) != ctButton) return;
+    if (Grid->GetCtrlType(scFile, row) != ctButton)
+        return;
     const std::string name = ImgDataExport(RowFile(row), true);
-    if (name.empty()) return;
+    if (name.empty())
+        return;
     Grid->SetStoredText(scFile, row, EscapeCellText(name));
     for (int32_t r = 1; r <= Count(); ++r)
-        if (CompareFileNames(RowFile(r), name) == 0) SetItmNo(r - 1, 0);
+        if (CompareFileNames(RowFile(r), name) == 0)
+            SetItmNo(r - 1, 0);
     ShowImgNotes();
     Grid->viewport()->update();
 }
@@ -1294,8 +1467,10 @@ void TTeskRD1DForm::TexExBtnClick() {
 namespace {
 
 bool BoardHeightEditable(int Type, int St, int i) {
-    if (Type == 0) return true;
-    if (Type == 1 || Type == 2) return St == 0 || i == 0;
+    if (Type == 0)
+        return true;
+    if (Type == 1 || Type == 2)
+        return St == 0 || i == 0;
     return i == 0;
 }
 
@@ -1322,10 +1497,12 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     });
     QObject::connect(TexExBtn, &QPushButton::clicked, this, [this] {
         const int32_t row = KelGrid4->Row();
-        if (KelGrid4->Col() <= 1 || row < 2) return;
+        if (KelGrid4->Col() <= 1 || row < 2)
+            return;
         const int side = KelGrid4->Col() > 4 ? 1 : 0;
         const std::string name = ImgDataExport(BoardFile(row, side), side == 0);
-        if (name.empty()) return;
+        if (name.empty())
+            return;
         KelGrid4->SetStoredText(4 + side * 3, row, EscapeCellText(name));
         MarkBoardFile(name);
     });
@@ -1379,7 +1556,8 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     KelGrid4->SetFixedCols(1);
     KelGrid4->SetRowCount(3);
     const char* t4[8] = {"NO", "路面から\\nの高さ", "標識", "", "", "補助標識", "", ""};
-    for (int c = 0; c < 8; ++c) KelGrid4->SetStoredText(c, 0, t4[c]);
+    for (int c = 0; c < 8; ++c)
+        KelGrid4->SetStoredText(c, 0, t4[c]);
     const char* t4b[3] = {"幅", "高さ", "画像ファイル名"};
     for (int c = 0; c < 3; ++c) {
         KelGrid4->SetCells(2 + c, 1, t4b[c]);
@@ -1387,24 +1565,33 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     }
     KelGrid4->OnCheckCellEvent = [this](int32_t c, int32_t r) { KelGrid4CheckCell(c, r); };
     KelGrid4->OnGridClipboardEvent = [this](TMGClipboardAction a, const TGridRect& R) {
-        if (a == maCopy) return;
+        if (a == maCopy)
+            return;
         for (int32_t r = R.Top; r <= R.Bottom; ++r)
-            for (int32_t c = R.Left; c <= R.Right; ++c) KelGrid4CheckCell(c, r);
+            for (int32_t c = R.Left; c <= R.Right; ++c)
+                KelGrid4CheckCell(c, r);
     };
     KelGrid4->OnGridButtonClick = [this](int32_t c, int32_t r) { KelGrid4GridButtonClick(c, r); };
     KelGrid4->OnKeyDown = [this](int Key, Qt::KeyboardModifiers) { return KelGrid4KeyDown(Key); };
     KelGrid1->OnCtrlMouseDown = [this](int32_t c, int32_t r) { _CtrlMouseDown(*KelGrid1, c, r); };
     KelGrid1->OnColRowChanged = [this](int32_t, int32_t OldRow) {
-        if (KelGrid1->Row() != OldRow) KelGrid1RowChanged(OldRow);
+        if (KelGrid1->Row() != OldRow)
+            KelGrid1RowChanged(OldRow);
     };
-    KelGrid2->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) { KelGrid2ComboSelected(*KelGrid2, c, r, i); };
-    KelGrid3->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) { KelGrid2ComboSelected(*KelGrid3, c, r, i); };
+    KelGrid2->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) {
+        KelGrid2ComboSelected(*KelGrid2, c, r, i);
+    };
+    KelGrid3->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) {
+        KelGrid2ComboSelected(*KelGrid3, c, r, i);
+    };
     for (TKelGrid* g : {KelGrid2, KelGrid3})
         g->OnDrawCell = [this, g](QPainter& P, int32_t c, int32_t r, const QRect& R, int) {
-            if (c == 0 && r >= g->FixedRows() && ItmCount() > 0) _DrawMstCell(*g, P, c, r, R, GetItmNo(0), kList3, kMstSign);
+            if (c == 0 && r >= g->FixedRows() && ItmCount() > 0)
+                _DrawMstCell(*g, P, c, r, R, GetItmNo(0), kList3, kMstSign);
         };
     QObject::connect(edtSignNum, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
-        if (!FInCount) SetCount(v);
+        if (!FInCount)
+            SetCount(v);
     });
     SetupPostGrid(0);
     _UpdateMstData();
@@ -1413,11 +1600,13 @@ TTeskRD1EForm::TTeskRD1EForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
 TTeskRD1EForm::~TTeskRD1EForm() = default;
 
 void TTeskRD1EForm::_UpdateMstData() {
-    for (TKelGrid* g : {KelGrid2, KelGrid3}) ValueListOf(*g, 3) = GetComboBoxItem(kMstSign);
+    for (TKelGrid* g : {KelGrid2, KelGrid3})
+        ValueListOf(*g, 3) = GetComboBoxItem(kMstSign);
 }
 
 const TRDSign* TTeskRD1EForm::PostEntry() const {
-    if (ItmCount() == 0) return nullptr;
+    if (ItmCount() == 0)
+        return nullptr;
     const int32_t ref = GetItmNo(0);
     return ref >= 0 ? SignEntry(*FGBLMst, ref) : SignEntry(*FLCLMst, std::abs(ref + 1));
 }
@@ -1475,10 +1664,12 @@ void TTeskRD1EForm::_DispAreaData(std::int32_t nRsnIdx, std::int32_t nOfkIdx, st
     FAreaIdx = nAreaIdx;
     FSigns = nullptr;
     TRDRouteData* r = GetRouteInfo(nRsnIdx);
-    if (!r) return;
+    if (!r)
+        return;
     AreaStaRange(nRsnIdx, nOfkIdx, nAreaIdx, FArea);
     SetAreaStations(*KelGrid1, nRsnIdx, FArea);
-    for (TKelGrid* g : {KelGrid2, KelGrid3}) ValueListOf(*g, 2) = GetFukuStrings(nRsnIdx, nOfkIdx, nAreaIdx);
+    for (TKelGrid* g : {KelGrid2, KelGrid3})
+        ValueListOf(*g, 2) = GetFukuStrings(nRsnIdx, nOfkIdx, nAreaIdx);
     _UpdateMstData();
     FSigns = AreaRowsOf<TSignInfo>(r->SignRows(), nOfkIdx, nAreaIdx);
     ShowList();
@@ -1492,7 +1683,8 @@ void TTeskRD1EForm::ShowList() {
     if (n <= 0) {
         SetItmCount(0);
         FTexMode.clear();
-        if (FSigns) FSigns->Clear();
+        if (FSigns)
+            FSigns->Clear();
         KelGrid1->SetRowCount(2);
         KelGrid1->SetCtrlType(0, 1, ctNone);
         KelGrid1->SetCellType(1, 1, ckString);
@@ -1502,13 +1694,15 @@ void TTeskRD1EForm::ShowList() {
             KelGrid4->SetCells(c, 2, "");
             KelGrid4->SetCellType(c, 2, ckSpecial);
         }
-        for (TKelGrid* g : {KelGrid1, KelGrid2, KelGrid3, KelGrid4}) g->setEnabled(false);
+        for (TKelGrid* g : {KelGrid1, KelGrid2, KelGrid3, KelGrid4})
+            g->setEnabled(false);
         FCur = -1;
         ShowPostNote();
         ShowNotes(0, sImgNoteBlue, sImgNoteRed, 18);
         return;
     }
-    for (TKelGrid* g : {KelGrid1, KelGrid2, KelGrid3, KelGrid4}) g->setEnabled(true);
+    for (TKelGrid* g : {KelGrid1, KelGrid2, KelGrid3, KelGrid4})
+        g->setEnabled(true);
     KelGrid1->SetRowCount(n + 1);
     for (int32_t i = 0; i < n; ++i) {
         const TSignInfoRec* s = FSigns->GetItem(i);
@@ -1545,12 +1739,14 @@ void TTeskRD1EForm::ShowPost(const TRDSign& e, const TSignInfoRec& s, std::int32
 }
 
 void TTeskRD1EForm::ShowDetails(std::int32_t n) {
-    if (!FSigns || n < 0 || n >= FSigns->Count()) return;
+    if (!FSigns || n < 0 || n >= FSigns->Count())
+        return;
     const TSignInfoRec* s = FSigns->GetItem(n);
     SetItmCount(1);
     SetItmNo(0, GblIndexOf(kMstSign, s->Shicyu));
     const TRDSign* e = PostEntry();
-    if (!e) return;
+    if (!e)
+        return;
     ShowPost(*e, *s, GetItmNo(0));
     LayoutBoards(*e, s);
     ShowPostNote();
@@ -1579,11 +1775,14 @@ void TTeskRD1EForm::LayoutBoards(const TRDSign& e, const TSignInfoRec* Rec) {
                 KelGrid4->SetCellType(c0 + 1, row, kLenCell);
                 KelGrid4->SetCellType(c0 + 2, row, ckString);
                 KelGrid4->SetCtrlType(c0 + 2, row, ctButton);
-                KelGrid4->SetValue(c0, row, hasFile || (Rec && i < Rec->nn) ? Rec->Width[i][side] : e.sww[i][side]);
-                KelGrid4->SetValue(c0 + 1, row, hasFile || (Rec && i < Rec->nn) ? Rec->Height[i][side] : e.shh[i][side]);
+                KelGrid4->SetValue(c0, row,
+                                   hasFile || (Rec && i < Rec->nn) ? Rec->Width[i][side] : e.sww[i][side]);
+                KelGrid4->SetValue(c0 + 1, row,
+                                   hasFile || (Rec && i < Rec->nn) ? Rec->Height[i][side] : e.shh[i][side]);
                 const std::string name = hasFile ? FromAnsi(Rec->TexFileName[i][side]) : std::string();
                 KelGrid4->SetStoredText(c0 + 2, row, EscapeCellText(name));
-                FTexMode[static_cast<std::size_t>(i * 2 + side)] = img && !name.empty() ? img->TexModeOf(name) : -2;
+                FTexMode[static_cast<std::size_t>(i * 2 + side)] =
+                    img && !name.empty() ? img->TexModeOf(name) : -2;
             } else {
                 for (int c = c0; c < c0 + 3; ++c) {
                     KelGrid4->SetCtrlType(c, row, ctNone);
@@ -1609,21 +1808,24 @@ void TTeskRD1EForm::ShowPostNote() {
 }
 
 void TTeskRD1EForm::StoreDetails(std::int32_t n) {
-    if (!FSigns || n < 0 || n >= FSigns->Count() || edtSignNum->value() <= 0) return;
+    if (!FSigns || n < 0 || n >= FSigns->Count() || edtSignNum->value() <= 0)
+        return;
     TSignInfoRec* s = FSigns->GetItem(n);
     s->chk = KelGrid1->GetChecked(0, n + 1);
     s->Sta = KelGrid1->GetValue(1, n + 1);
     const int32_t ref = ItmCount() ? GetItmNo(0) : 0;
-    if (KelGrid3->isVisible() || (!KelGrid2->isVisible() && KelGrid3->ColCount() == 6 && PostEntry() &&
-                                  PostEntry()->stype == 3)) {
-        if (ref >= 0) s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid3->GetItemIndex(0, 2)));
+    if (KelGrid3->isVisible() ||
+        (!KelGrid2->isVisible() && KelGrid3->ColCount() == 6 && PostEntry() && PostEntry()->stype == 3)) {
+        if (ref >= 0)
+            s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid3->GetItemIndex(0, 2)));
         s->fkIdx[0] = std::max(0, KelGrid3->GetItemIndex(1, 2));
         s->Dist[0] = KelGrid3->GetValue(2, 2);
         s->fkIdx[1] = std::max(0, KelGrid3->GetItemIndex(3, 2));
         s->Dist[1] = KelGrid3->GetValue(4, 2);
         s->men = std::max(0, KelGrid3->GetItemIndex(5, 2));
     } else {
-        if (ref >= 0) s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid2->GetItemIndex(0, 1)));
+        if (ref >= 0)
+            s->Shicyu = SceneIndexOf(kMstSign, std::max(0, KelGrid2->GetItemIndex(0, 1)));
         s->fkIdx[0] = std::max(0, KelGrid2->GetItemIndex(1, 1));
         s->Dist[0] = KelGrid2->GetValue(2, 1);
         const TRDSign* le = SignEntry(*FLCLMst, s->Shicyu);
@@ -1635,7 +1837,8 @@ void TTeskRD1EForm::StoreDetails(std::int32_t n) {
         }
     }
     const TRDSign* e = PostEntry();
-    if (!e) return;
+    if (!e)
+        return;
     const int nn = std::clamp(e->nn, 0, kSignBoardMax);
     s->nn = nn;
     SetItmNo(0, GblIndexOf(kMstSign, s->Shicyu));
@@ -1643,17 +1846,20 @@ void TTeskRD1EForm::StoreDetails(std::int32_t n) {
         const int row = i + 2;
         s->HOffset[i] = KelGrid4->GetValue(1, BoardHeightEditable(e->stype, e->st, i) ? row : 2);
         for (int side = 0; side < 2; ++side) {
-            if (e->sflg[i][side] != 1) continue;
+            if (e->sflg[i][side] != 1)
+                continue;
             const int c0 = 2 + side * 3;
             s->Width[i][side] = KelGrid4->GetValue(c0, row);
             s->Height[i][side] = KelGrid4->GetValue(c0 + 1, row);
-            s->TexFileName[i][side] = ToAnsi(KeptTexName(UnescapeCellText(KelGrid4->StoredText(c0 + 2, row)), RDIMG()));
+            s->TexFileName[i][side] =
+                ToAnsi(KeptTexName(UnescapeCellText(KelGrid4->StoredText(c0 + 2, row)), RDIMG()));
         }
     }
 }
 
 void TTeskRD1EForm::_GetAreaData(std::int32_t, std::int32_t, std::int32_t) {
-    if (!FSigns || edtSignNum->value() <= 0) return;
+    if (!FSigns || edtSignNum->value() <= 0)
+        return;
     for (int32_t i = 0; i < FSigns->Count() && i + 1 < KelGrid1->RowCount(); ++i) {
         FSigns->GetItem(i)->chk = KelGrid1->GetChecked(0, i + 1);
         FSigns->GetItem(i)->Sta = KelGrid1->GetValue(1, i + 1);
@@ -1662,7 +1868,8 @@ void TTeskRD1EForm::_GetAreaData(std::int32_t, std::int32_t, std::int32_t) {
 }
 
 void TTeskRD1EForm::SetCount(int n) {
-    if (!FSigns) return;
+    if (!FSigns)
+        return;
     const int old = FSigns->Count();
     if (n <= 0) {
         FSigns->Clear();
@@ -1681,18 +1888,21 @@ void TTeskRD1EForm::SetCount(int n) {
 }
 
 void TTeskRD1EForm::KelGrid1RowChanged(std::int32_t) {
-    if (!FSigns || !KelGrid1->isEnabled()) return;
+    if (!FSigns || !KelGrid1->isEnabled())
+        return;
     StoreDetails(FCur);
     FCur = KelGrid1->Row() - 1;
     ShowDetails(FCur);
 }
 
 void TTeskRD1EForm::KelGrid2ComboSelected(TKelGrid& G, std::int32_t ACol, std::int32_t, std::int32_t Index) {
-    if (ACol != 0 || !FSigns || FCur < 0) return;
+    if (ACol != 0 || !FSigns || FCur < 0)
+        return;
     AddGblMst(kMstSign, GetItmNo(0), false);
     StoreDetails(FCur);
     const TRDSign* e = SignEntry(*FGBLMst, Index);
-    if (!e) return;
+    if (!e)
+        return;
     TSignInfoRec* s = FSigns->GetItem(FCur);
     // Carry the single post into the left side and back.
     const bool wasTwo = &G == KelGrid3;
@@ -1705,7 +1915,8 @@ void TTeskRD1EForm::KelGrid2ComboSelected(TKelGrid& G, std::int32_t ACol, std::i
         s->men = 0;
     } else if (e->stype != 3) {
         s->Angle = e->ds;
-        if (e->stype != 0) s->men = 0;
+        if (e->stype != 0)
+            s->men = 0;
     }
     ShowPost(*e, *s, Index);
     // Board sides that exist in both layouts keep files and sizes; others take the master's.
@@ -1723,7 +1934,8 @@ void TTeskRD1EForm::KelGrid2ComboSelected(TKelGrid& G, std::int32_t ACol, std::i
 
 std::string TTeskRD1EForm::BoardFile(std::int32_t Row, int Side) const {
     const int c = 4 + Side * 3;
-    if (Row < 2 || KelGrid4->GetCtrlType(c, Row) != ctButton) return {};
+    if (Row < 2 || KelGrid4->GetCtrlType(c, Row) != ctButton)
+        return {};
     return UnescapeCellText(KelGrid4->StoredText(c, Row));
 }
 
@@ -1731,20 +1943,25 @@ void TTeskRD1EForm::MarkBoardFile(const std::string& Name) {
     for (int32_t r = 2; r < KelGrid4->RowCount(); ++r)
         for (int side = 0; side < 2; ++side) {
             const std::size_t k = static_cast<std::size_t>((r - 2) * 2 + side);
-            if (k < FTexMode.size() && CompareFileNames(BoardFile(r, side), Name) == 0) FTexMode[k] = 0;
+            if (k < FTexMode.size() && CompareFileNames(BoardFile(r, side), Name) == 0)
+                FTexMode[k] = 0;
         }
     ShowImgNotes();
     KelGrid4->viewport()->update();
 }
 
 void TTeskRD1EForm::KelGrid4GridButtonClick(std::int32_t ACol, std::int32_t ARow) {
-    if ((ACol != 4 && ACol != 7) || ARow < 2) return;
+    if ((ACol != 4 && ACol != 7) || ARow < 2)
+        return;
     double w = 0, h = 0;
     const std::string file = ChooseTexture(BoardFile(ARow, ACol == 7 ? 1 : 0), ACol == 4, w, h);
-    if (file.empty()) return;
+    if (file.empty())
+        return;
     KelGrid4->SetStoredText(ACol, ARow, EscapeCellText(file));
-    if (w > 0) KelGrid4->SetValue(ACol - 2, ARow, w);
-    if (h > 0) KelGrid4->SetValue(ACol - 1, ARow, h);
+    if (w > 0)
+        KelGrid4->SetValue(ACol - 2, ARow, w);
+    if (h > 0)
+        KelGrid4->SetValue(ACol - 1, ARow, h);
     MarkBoardFile(file);
     ImgDataPreview(file);
 }
@@ -1755,29 +1972,37 @@ bool TTeskRD1EForm::KelGrid4KeyDown(int Key) {
         return false;
     KelGrid4->SetStoredText(c, row, "");
     const std::size_t k = static_cast<std::size_t>((row - 2) * 2 + (c == 7 ? 1 : 0));
-    if (k < FTexMode.size()) FTexMode[k] = -2;
+    if (k < FTexMode.size())
+        FTexMode[k] = -2;
     ShowImgNotes();
     KelGrid4->viewport()->update();
     ImgDataPreview({});
     return true;
 }
 
-void TTeskRD1EForm::ShowImgNotes() { ShowNotes(ImgNoteMarks(FTexMode), sImgNoteBlue, sImgNoteRed, 18); }
+void TTeskRD1EForm::ShowImgNotes() {
+    ShowNotes(ImgNoteMarks(FTexMode), sImgNoteBlue, sImgNoteRed, 18);
+}
 
 void TTeskRD1EForm::KelGrid4CheckCell(std::int32_t ACol, std::int32_t ARow) {
-    if (ACol == 4 || ACol == 7 || ARow < 2 || ACol < 1) return;
-    if (!IsValueKind(CellKind(KelGrid4->GetCellType(ACol, ARow)))) return;
+    if (ACol == 4 || ACol == 7 || ARow < 2 || ACol < 1)
+        return;
+    if (!IsValueKind(CellKind(KelGrid4->GetCellType(ACol, ARow))))
+        return;
     const double v = KelGrid4->GetValue(ACol, ARow);
-    if (v < 1e-8) KelGrid4->SetValue(ACol, ARow, std::fabs(v));
+    if (v < 1e-8)
+        KelGrid4->SetValue(ACol, ARow, std::fabs(v));
 }
 
 void TTeskRD1EForm::DoCommand(TMenuCommand ACommand) {
-    if (!FSigns) return;
+    if (!FSigns)
+        return;
     StoreDetails(FCur);
     const int32_t cur = KelGrid1->Row() - 1;
     switch (ACommand) {
     case tmDeleteLine:
-        if (FSigns->Count() > 0 && cur >= 0 && cur < FSigns->Count()) FSigns->Delete(cur);
+        if (FSigns->Count() > 0 && cur >= 0 && cur < FSigns->Count())
+            FSigns->Delete(cur);
         break;
     case tmInsertLine:
         try {
@@ -1844,12 +2069,16 @@ TTeskRD1FForm::TTeskRD1FForm(IRoutePageHost* AOwner, ICommonProcs* ACommonProcs,
     _UpdateMstData();
     ZebraGrid->OnComboSelected = [this](int32_t c, int32_t r, int32_t i) { ZebraGridComboSelected(c, r, i); };
     ZebraGrid->OnDrawCell = [this](QPainter& P, int32_t c, int32_t r, const QRect& R, int) {
-        if (r != 1 || ItmCount() < 2) return;
-        if (c == 2) _DrawMstCell(*ZebraGrid, P, c, r, R, GetItmNo(0), kList1, kMstRamp);
-        if (c == 4) _DrawMstCell(*ZebraGrid, P, c, r, R, GetItmNo(1), kList2, kMstWLine);
+        if (r != 1 || ItmCount() < 2)
+            return;
+        if (c == 2)
+            _DrawMstCell(*ZebraGrid, P, c, r, R, GetItmNo(0), kList1, kMstRamp);
+        if (c == 4)
+            _DrawMstCell(*ZebraGrid, P, c, r, R, GetItmNo(1), kList2, kMstWLine);
     };
     QObject::connect(TabControl1, &QTabBar::currentChanged, this, [this](int) {
-        if (FSwitching) return;
+        if (FSwitching)
+            return;
         _GetData(rIdx);
         _DispData(rIdx);
     });
@@ -1875,17 +2104,23 @@ void TTeskRD1FForm::_DispData(std::int32_t nIdx) {
         w->setVisible(false);
     Label3->setVisible(true);
     rRoute = nIdx < 0 ? nullptr : GetRouteInfo(nIdx);
-    if (!rRoute) return;
-    if (!rRoute->GetValidNose(0) && !rRoute->GetValidNose(1)) return;
+    if (!rRoute)
+        return;
+    if (!rRoute->GetValidNose(0) && !rRoute->GetValidNose(1))
+        return;
     TabControl1->setVisible(true);
     const int side = TabControl1->currentIndex();
     FShownSide = side;
-    if (!rRoute->GetValidNose(side)) return;
+    if (!rRoute->GetValidNose(side))
+        return;
     TRDRouteData* main = rRoute->GetNoseCL(side);
-    if (!main) return;
+    if (!main)
+        return;
     TCNoseData& nose = rRoute->GetCNoseData(side);
-    if (main->Syu()) SetGridStaColumn(main->Syu(), 1, *NoseGrid, false);
-    if (rRoute->Syu()) SetGridStaColumn(rRoute->Syu(), 2, *NoseGrid, false);
+    if (main->Syu())
+        SetGridStaColumn(main->Syu(), 1, *NoseGrid, false);
+    if (rRoute->Syu())
+        SetGridStaColumn(rRoute->Syu(), 2, *NoseGrid, false);
     NoseGrid->SetCells(0, 1, main->Name() + "(本線)");
     NoseGrid->SetCells(0, 2, rRoute->Name() + "(ランプ)");
     NoseGrid->SetCellType(1, 1, ckStation | 1);
@@ -1898,7 +2133,8 @@ void TTeskRD1FForm::_DispData(std::int32_t nIdx) {
     NoseGrid->SetValue(2, 2, nose.NpStaR());
     NoseGrid->AdjustColWidthEx(0, 40, 336, nullptr, true, true, true);
     TRampData& rd = rRoute->RampData();
-    while (rd.Count() < 2) rd.Add();
+    while (rd.Count() < 2)
+        rd.Add();
     TRampInfoRec* rec = rd.GetNoseInfo(side);
     SetItmCount(2);
     SetItmNo(0, GblIndexOf(kMstRamp, rec->Zebra_Idx));
@@ -1921,13 +2157,17 @@ void TTeskRD1FForm::_DispData(std::int32_t nIdx) {
 }
 
 void TTeskRD1FForm::_GetData(std::int32_t nIdx) {
-    if (nIdx < 0) return;
+    if (nIdx < 0)
+        return;
     TRDRouteData* r = GetRouteInfo(nIdx);
-    if (!r) return;
+    if (!r)
+        return;
     const int side = FShownSide;
-    if (side < 0 || !r->GetValidNose(side) || !r->GetNoseCL(side)) return;
+    if (side < 0 || !r->GetValidNose(side) || !r->GetNoseCL(side))
+        return;
     TRampData& rd = r->RampData();
-    while (rd.Count() < 2) rd.Add();
+    while (rd.Count() < 2)
+        rd.Add();
     TRampInfoRec* rec = rd.GetNoseInfo(side);
     rec->NoseType = std::max(0, ZebraGrid->GetItemIndex(1, 1));
     double len = std::fabs(ZebraGrid->GetValue(3, 1));
@@ -1935,9 +2175,11 @@ void TTeskRD1FForm::_GetData(std::int32_t nIdx) {
     rec->Zebra_Len = len;
     ZebraGrid->SetValue(3, 1, len);
     const int32_t z = ZebraGrid->GetItemIndex(2, 1);
-    if (z >= 0) rec->Zebra_Idx = SceneIndexOf(kMstRamp, z);
+    if (z >= 0)
+        rec->Zebra_Idx = SceneIndexOf(kMstRamp, z);
     const int32_t h = ZebraGrid->GetItemIndex(4, 1);
-    if (h >= 0) rec->Hojo_Idx = SceneIndexOf(kMstWLine, h);
+    if (h >= 0)
+        rec->Hojo_Idx = SceneIndexOf(kMstWLine, h);
     rec->LineFlg = CheckBox1->isChecked();
     rec->GuardFlg = CheckBox2->isChecked();
     rec->KabeFlg = CheckBox3->isChecked();

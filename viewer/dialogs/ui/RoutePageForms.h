@@ -4,9 +4,9 @@
 // and the pages for lane lines, guardrails (with the embankment dialog),
 // noise barriers, installed objects, signs and ramp merge/diverge markings.
 // Each page's sheet is lifted into the dialog's tab widget.
+#include "engine/controls/ui/KelGrid.h"
 #include "viewer/dialogs/RoutePages.h"
 #include <QMenu>
-#include "engine/controls/ui/KelGrid.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -93,7 +93,8 @@ public:
     // row never holds a negative index.
     std::int32_t SceneIndexOf(std::int32_t nID, std::int32_t Global);
     // Names of the area's width items from item 1 on.
-    const std::vector<std::string>& GetFukuStrings(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx);
+    const std::vector<std::string>& GetFukuStrings(std::int32_t nRsnIdx, std::int32_t nOfkIdx,
+                                                   std::int32_t nAreaIdx);
     const std::vector<std::string>& GetComboBoxItem(std::int32_t nID);
     std::int32_t ItmCount() const { return static_cast<std::int32_t>(FItmNo.size()); }
     std::int32_t GetItmNo(std::int32_t i) const;
@@ -134,7 +135,8 @@ public:
     std::uint8_t RoadMode() const { return FRoadMode; }
 
     // The area's station range: area start to the next area's start, clamped to the alignment.
-    void AreaStaRange(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx, double Range[2]) const;
+    void AreaStaRange(std::int32_t nRsnIdx, std::int32_t nOfkIdx, std::int32_t nAreaIdx,
+                      double Range[2]) const;
     // Station style 1 of the grid and its station drop-down for the range.
     void SetAreaStations(TKelGrid& Grid, std::int32_t nRsnIdx, const double Range[2]);
 

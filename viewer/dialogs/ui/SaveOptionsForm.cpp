@@ -62,8 +62,10 @@ TTeskRD01Form::TTeskRD01Form(QWidget* parent) : QWidget(parent) {
     pnlMovie->setObjectName(QStringLiteral("pnlMovie"));
     {
         auto* l = new QGridLayout(pnlMovie);
-        l->addWidget(new QLabel(QStringLiteral("※動画保存には時間が掛かる場合があります"), pnlMovie), 0, 0, 1, 4);
-        l->addWidget(new QLabel(QStringLiteral("又、HDDの空き容量は十分に確保しておいて下さい"), pnlMovie), 1, 0, 1, 4);
+        l->addWidget(new QLabel(QStringLiteral("※動画保存には時間が掛かる場合があります"), pnlMovie), 0, 0, 1,
+                     4);
+        l->addWidget(new QLabel(QStringLiteral("又、HDDの空き容量は十分に確保しておいて下さい"), pnlMovie), 1,
+                     0, 1, 4);
         cbxFPS = Combo(pnlMovie, "cbxFPS");
         for (const auto& i : kFpsItems)
             cbxFPS->addItem(QString::fromUtf8(i.Text), i.Value);
@@ -314,7 +316,8 @@ bool ExecuteSaveDialog(QWidget* owner, QWidget* panel, const QString& title, con
     auto current = [&] { return static_cast<int>(names.indexOf(dlg.selectedNameFilter())) + 1; };
     if (typeChange) {
         typeChange(filterIndex);
-        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString&) { typeChange(current()); });
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                         [&](const QString&) { typeChange(current()); });
     }
     const bool ok = dlg.exec() == QDialog::Accepted;
     filterIndex = current();

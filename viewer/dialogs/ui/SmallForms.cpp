@@ -151,13 +151,15 @@ void TTeskRD1GForm::OkClick() {
         ShowError(kPauseNameEmpty, "");
         return;
     }
-    if (FAdd) FAdd(MakePauseInfo(v));
+    if (FAdd)
+        FAdd(MakePauseInfo(v));
     accept();
 }
 
 bool AddRvinPause(QWidget* Owner, const std::vector<std::string>& RvinNames, std::size_t PauseCount,
                   const TAddPause& Add) {
-    if (RvinNames.empty()) return false;
+    if (RvinNames.empty())
+        return false;
     TTeskRD1GForm f(Owner);
     f.InitRvin(PauseCount, RvinNames, Add);
     return f.exec() == QDialog::Accepted;
@@ -190,12 +192,14 @@ TTeskRD14Form::TTeskRD14Form(QWidget* Owner) : QDialog(Owner) {
 
 std::int32_t TTeskRD14Form::Division() const {
     for (std::size_t i = 0; i < Divisions.size(); ++i)
-        if (Divisions[i]->isChecked()) return static_cast<std::int32_t>(i);
+        if (Divisions[i]->isChecked())
+            return static_cast<std::int32_t>(i);
     return 0;
 }
 
 void TTeskRD14Form::SetDivision(std::int32_t i) {
-    if (i >= 0 && i < static_cast<std::int32_t>(Divisions.size())) Divisions[static_cast<std::size_t>(i)]->setChecked(true);
+    if (i >= 0 && i < static_cast<std::int32_t>(Divisions.size()))
+        Divisions[static_cast<std::size_t>(i)]->setChecked(true);
 }
 
 bool SelectPartnerWindow(QWidget* Owner, const std::vector<std::string>& Names, std::int32_t& Index,
@@ -211,11 +215,13 @@ bool SelectPartnerWindow(QWidget* Owner, const std::vector<std::string>& Names, 
         f.lstOpRoad->addItem(Q(n));
     f.lstOpRoad->setCurrentRow(0);
     dwaCenterWindow(nullptr, &f, true);
-    if (Prepare) Prepare(f);
+    if (Prepare)
+        Prepare(f);
     const int r = f.exec();
     SavePlacement(&f);
     WriteFormInt("TTeskRD14Form", "Division", f.Division());
-    if (r != QDialog::Accepted) return false;
+    if (r != QDialog::Accepted)
+        return false;
     Index = f.lstOpRoad->currentRow();
     Division = f.Division();
     return Index >= 0;
@@ -247,7 +253,8 @@ TTeskRD04Form::TTeskRD04Form(QWidget* Owner) : QDialog(Owner) {
 }
 
 bool TTeskRD04Form::eventFilter(QObject* o, QEvent* e) {
-    if (o == gridValue && e->type() == QEvent::FocusOut) CheckCellOnExit(*gridValue, CheckViewSettingsCell, FBkPos);
+    if (o == gridValue && e->type() == QEvent::FocusOut)
+        CheckCellOnExit(*gridValue, CheckViewSettingsCell, FBkPos);
     return QDialog::eventFilter(o, e);
 }
 
@@ -257,8 +264,10 @@ bool ShowViewSettings(QWidget* Owner, double& AngleOfView, std::int32_t& Visibil
     FillViewSettingsGrid(*f.gridValue, AngleOfView, Visibility);
     f.FBkPos = kNoCell;
     dwaCenterOnOwner(&f, false);
-    if (Prepare) Prepare(f);
-    if (f.exec() != QDialog::Accepted) return false;
+    if (Prepare)
+        Prepare(f);
+    if (f.exec() != QDialog::Accepted)
+        return false;
     // The cell being edited is checked as it is left.
     CheckViewSettingsCell(*f.gridValue, f.gridValue->Col(), f.gridValue->Row());
     ReadViewSettingsGrid(*f.gridValue, AngleOfView, Visibility);

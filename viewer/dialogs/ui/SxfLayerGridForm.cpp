@@ -20,17 +20,21 @@
 namespace kel {
 
 namespace {
-QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor FromColorRef(std::uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 } // namespace
 
 std::function<bool(QWidget*, std::int32_t&, int)>& TSetLayerForm::ChooseSxfColor() {
     // A direct colour (0x3000000 plus the RGB value) from the colour chooser.
-    static std::function<bool(QWidget*, std::int32_t&, int)> f = [](QWidget* Parent, std::int32_t& Number, int) {
+    static std::function<bool(QWidget*, std::int32_t&, int)> f = [](QWidget* Parent, std::int32_t& Number,
+                                                                    int) {
         TCSXFSetLAYERS t;
         t.SetCount(1);
         t.SetColor(0, Number);
         QColorDialog d(FromColorRef(t.GetRGBColor(0)), Parent);
-        if (d.exec() != QDialog::Accepted) return false;
+        if (d.exec() != QDialog::Accepted)
+            return false;
         const QColor q = d.selectedColor();
         Number = 0x3000000 | q.red() | (q.green() << 8) | (q.blue() << 16);
         return true;
@@ -59,7 +63,9 @@ TSetLayerForm::TSetLayerForm(QWidget* Owner) : QWidget(Owner) {
     KelGrid1 = new TKelGrid(SetLayerPanel);
     lay->addWidget(KelGrid1, 1);
     FLogic = std::make_unique<TSxfLayerGrid>(*KelGrid1);
-    FLogic->OnScroll = [this](int Rows) { KelGrid1->SetTopLeft(KelGrid1->LeftCol(), KelGrid1->TopRow() + Rows); };
+    FLogic->OnScroll = [this](int Rows) {
+        KelGrid1->SetTopLeft(KelGrid1->LeftCol(), KelGrid1->TopRow() + Rows);
+    };
     KelGrid1->ValueList().OtherValues().UpdateFontNameList();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -70,7 +76,8 @@ TSetLayerForm::TSetLayerForm(QWidget* Owner) : QWidget(Owner) {
             FLogic->ColorCellLeft(FLastCol, FLastRow);
         FLastCol = KelGrid1->Col();
         FLastRow = KelGrid1->Row();
-        if (FLogic->OnNotifyChange) FLogic->OnNotifyChange();
+        if (FLogic->OnNotifyChange)
+            FLogic->OnNotifyChange();
     };
     KelGrid1->OnCtrlMouseDown = [this](std::int32_t, std::int32_t ARow) { FLogic->CheckClicked(ARow); };
     KelGrid1->OnComboSelected = [this](std::int32_t ACol, std::int32_t ARow, std::int32_t i) {
@@ -78,17 +85,22 @@ TSetLayerForm::TSetLayerForm(QWidget* Owner) : QWidget(Owner) {
         KelGrid1->viewport()->update();
     };
     KelGrid1->OnComboDropDown = [this](std::int32_t ACol, std::int32_t, std::int32_t&) {
-        if (ACol == GetCol(COL_LineType)) FLogic->UpdateLineList(COL_LineType);
-        if (ACol == GetCol(COL_LineWidth)) FLogic->UpdateLineList(COL_LineWidth);
+        if (ACol == GetCol(COL_LineType))
+            FLogic->UpdateLineList(COL_LineType);
+        if (ACol == GetCol(COL_LineWidth))
+            FLogic->UpdateLineList(COL_LineWidth);
     };
     KelGrid1->OnGridButtonClick = [this](std::int32_t ACol, std::int32_t ARow) {
-        if (!FLogic->Table() || ACol != GetCol(COL_Color)) return;
+        if (!FLogic->Table() || ACol != GetCol(COL_Color))
+            return;
         std::int32_t n = KelGrid1->GetIntValue(ACol, ARow);
-        if (!ChooseSxfColor() || !ChooseSxfColor()(window(), n, FColorHelpCtx)) return;
+        if (!ChooseSxfColor() || !ChooseSxfColor()(window(), n, FColorHelpCtx))
+            return;
         FLogic->ColorChosen(ACol, ARow, n);
     };
     KelGrid1->OnDrawCell = [this](QPainter& P, int32_t ACol, int32_t ARow, const QRect& R, int) {
-        if (!FLogic->Table() || ARow < 1 || ACol != GetCol(COL_Color) || !FLogic->IsCellUsed(COL_Color, ARow)) {
+        if (!FLogic->Table() || ARow < 1 || ACol != GetCol(COL_Color) ||
+            !FLogic->IsCellUsed(COL_Color, ARow)) {
             KelGrid1->DefDrawText(P, ACol, ARow, true, KelGrid1->GetCells(ACol, ARow));
             return;
         }
@@ -113,7 +125,8 @@ bool TSetLayerForm::eventFilter(QObject* o, QEvent* e) {
         const QString t = k->text();
         if (!t.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             const char32_t ch = t.toUcs4().value(0);
-            if (!FLogic->KeyAllowed(KelGrid1->Col(), U(KelGrid1->InplaceEditor()->text()), ch)) return true;
+            if (!FLogic->KeyAllowed(KelGrid1->Col(), U(KelGrid1->InplaceEditor()->text()), ch))
+                return true;
         }
     }
     if (o == KelGrid1->viewport() && e->type() == QEvent::Wheel && FLogic->Table()) {
@@ -122,10 +135,11 @@ bool TSetLayerForm::eventFilter(QObject* o, QEvent* e) {
         while (bottom + 1 < KelGrid1->RowCount() &&
                KelGrid1->CellRect(0, bottom + 1).bottom() <= KelGrid1->viewport()->height())
             ++bottom;
-        const bool handled = w->angleDelta().y() < 0
-                                 ? FLogic->WheelDown(KelGrid1->CellRect(0, KelGrid1->RowCount() - 1).bottom() <=
-                                                     KelGrid1->viewport()->height())
-                                 : FLogic->WheelUp(KelGrid1->TopRow(), bottom);
+        const bool handled =
+            w->angleDelta().y() < 0
+                ? FLogic->WheelDown(KelGrid1->CellRect(0, KelGrid1->RowCount() - 1).bottom() <=
+                                    KelGrid1->viewport()->height())
+                : FLogic->WheelUp(KelGrid1->TopRow(), bottom);
         if (handled) {
             KelGrid1->viewport()->update();
             return true;
@@ -141,13 +155,15 @@ void TSetLayerForm::SyncButtons() {
 
 void TSetLayerForm::SetDataX(TCSXFSetLAYERS* Table) {
     FLogic->SetDataX(Table);
-    if (Table) Panel3Caption->setText(Q(FromAnsi(Table->Caption())));
+    if (Table)
+        Panel3Caption->setText(Q(FromAnsi(Table->Caption())));
     SyncButtons();
 }
 
 void TSetLayerForm::SetData(TCSXFSetLAYERS* Table, std::int32_t Top, std::int32_t Bottom) {
     FLogic->SetData(Table, Top, Bottom);
-    if (Table) Panel3Caption->setText(Q(FromAnsi(Table->Caption())));
+    if (Table)
+        Panel3Caption->setText(Q(FromAnsi(Table->Caption())));
     SyncButtons();
 }
 
@@ -174,19 +190,23 @@ void TSetLayerForm::SetUseCustomStyle(bool v) {
 
 void TSetLayerForm::Button1Click() {
     TCSXFSetLAYERS* t = FLogic->Table();
-    if (!t) return;
+    if (!t)
+        return;
     if (EditSxfLineStyles(window(), t->LineStyles, FLineSHelpCtx, -1)) {
         FLogic->UpdateLineList(COL_LineType);
-        if (FLogic->OnNotifyChange) FLogic->OnNotifyChange();
+        if (FLogic->OnNotifyChange)
+            FLogic->OnNotifyChange();
     }
 }
 
 void TSetLayerForm::Button2Click() {
     TCSXFSetLAYERS* t = FLogic->Table();
-    if (!t) return;
+    if (!t)
+        return;
     if (EditSxfLineWidths(window(), t->LineWidths, FLineWHelpCtx, -1)) {
         FLogic->UpdateLineList(COL_LineWidth);
-        if (FLogic->OnNotifyChange) FLogic->OnNotifyChange();
+        if (FLogic->OnNotifyChange)
+            FLogic->OnNotifyChange();
     }
 }
 

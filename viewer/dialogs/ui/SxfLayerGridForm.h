@@ -30,7 +30,9 @@ public:
     std::int32_t GetCol(TCOlFLG Flag) const { return FLogic->GetCol(Flag); }
     bool DeleteCol(TCOlFLG Flag);
     void DeleteCols(std::uint32_t Bits);
-    void UpdatePen(const TSXFLineStyles* Styles, const TSXFLineWidths* Widths) { FLogic->UpdatePen(Styles, Widths); }
+    void UpdatePen(const TSXFLineStyles* Styles, const TSXFLineWidths* Widths) {
+        FLogic->UpdatePen(Styles, Widths);
+    }
     void SetSymbolMode(bool v) { FLogic->SetSymbolMode(v); }
     void SetUseCustomStyle(bool v);
     void SetColorHelpCtx(int v) { FColorHelpCtx = v; }

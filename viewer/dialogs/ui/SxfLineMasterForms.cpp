@@ -133,7 +133,9 @@ void TSXFLineStyleForm::ReadPattern(int Row) {
     SxfReadPattern(Entry(Row), rows);
 }
 
-void TSXFLineStyleForm::ReadName(int Row) { Entry(Row).Name = ToAnsi(KelGrid1->GetCells(1, Row)); }
+void TSXFLineStyleForm::ReadName(int Row) {
+    Entry(Row).Name = ToAnsi(KelGrid1->GetCells(1, Row));
+}
 
 void TSXFLineStyleForm::StoreCurrent() {
     ReadName(FRow);

@@ -37,7 +37,9 @@
 #include <algorithm>
 #include <unistd.h>
 
-static void InitTextureListResources() { Q_INIT_RESOURCE(texturelists); }
+static void InitTextureListResources() {
+    Q_INIT_RESOURCE(texturelists);
+}
 
 namespace kel {
 
@@ -64,11 +66,14 @@ std::string NamePart(const std::string& p) {
 std::string WithBmpExt(const std::string& n) {
     const auto slash = n.find_last_of('/');
     const auto dot = n.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return n.substr(0, dot) + ".bmp";
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return n.substr(0, dot) + ".bmp";
     return n.empty() ? n : n + ".bmp";
 }
 
-bool StartsWithNoCase(const QString& s, const QString& prefix) { return s.startsWith(prefix, Qt::CaseInsensitive); }
+bool StartsWithNoCase(const QString& s, const QString& prefix) {
+    return s.startsWith(prefix, Qt::CaseInsensitive);
+}
 
 QPixmap Placeholder(int size) {
     QPixmap pm(size, size);
@@ -82,7 +87,8 @@ std::vector<std::string> PresentBitmaps(const std::string& Folder) {
     const QDir d(Q(Folder));
     for (const QFileInfo& fi : d.entryInfoList({"*.bmp"}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         QImageReader r(fi.absoluteFilePath(), "BMP");
-        if (!r.canRead()) continue;
+        if (!r.canRead())
+            continue;
         out.push_back(WithBmpExt(U(fi.fileName())));
     }
     return out;
@@ -94,18 +100,22 @@ std::string TextureDefaultFolder(bool flg) {
     const std::string remembered = ReadHostRegString(kSection, "TreeView_Path", "");
     if (!remembered.empty()) {
         const std::string abs = ExpandFileNameIn(ExeFolder(), remembered);
-        if (win::DirectoryExists(abs)) return WithoutSlash(abs);
+        if (win::DirectoryExists(abs))
+            return WithoutSlash(abs);
     }
     const std::string f = ExeFolder() + (flg ? "TEXTURE/案内標識" : "TEXTURE/補助標識");
-    if (win::DirectoryExists(f)) return f;
+    if (win::DirectoryExists(f))
+        return f;
     return WithoutSlash(ExeFolder());
 }
 
 TTextureLines TextureBaseList(int Category) {
     InitTextureListResources();
-    if (Category < 0 || Category > 6) return {};
+    if (Category < 0 || Category > 6)
+        return {};
     QFile f(QString(":/texturelists/%1.txt").arg(kTextureBaseLists[Category]));
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     const QByteArray b = f.readAll();
     return ParseTextureList(std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
 }
@@ -152,7 +162,8 @@ TTeskRDIA01FORM::TTeskRDIA01FORM(QWidget* Owner, const std::string& svPath_, boo
     FolderModel->setRootPath(QDir::rootPath());
     SHTreeView1 = new QTreeView(Splitter1);
     SHTreeView1->setModel(FolderModel);
-    for (int c = 1; c < FolderModel->columnCount(); ++c) SHTreeView1->hideColumn(c);
+    for (int c = 1; c < FolderModel->columnCount(); ++c)
+        SHTreeView1->hideColumn(c);
     SHTreeView1->header()->hide();
     ListView1 = new QListWidget(Splitter1);
     ListView1->setViewMode(QListView::IconMode);
@@ -195,14 +206,17 @@ TTeskRDIA01FORM::TTeskRDIA01FORM(QWidget* Owner, const std::string& svPath_, boo
     QObject::connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     QObject::connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     QObject::connect(Button3, &QPushButton::clicked, this, [this] { BulkEdit(); });
-    QObject::connect(ComboBox3, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { RefreshList(); });
-    QObject::connect(ComboBox2, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { RefreshList(); });
+    QObject::connect(ComboBox3, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                     [this](int) { RefreshList(); });
+    QObject::connect(ComboBox2, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                     [this](int) { RefreshList(); });
     QObject::connect(Splitter1, &QSplitter::splitterMoved, this, [this](int, int) { RefreshList(); });
     QObject::connect(SHTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
                      [this](const QModelIndex&, const QModelIndex&) { FolderChanged(); });
     QObject::connect(SHComboBox1, QOverload<int>::of(&QComboBox::activated), this,
                      [this](int i) { SetFolder(U(SHComboBox1->itemData(i).toString())); });
-    QObject::connect(ListView1, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { ItemChosen(true); });
+    QObject::connect(ListView1, &QListWidget::itemClicked, this,
+                     [this](QListWidgetItem*) { ItemChosen(true); });
     QObject::connect(ListView1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* it) {
         ComboBox1->setEditText(it->text());
         accept();
@@ -210,11 +224,13 @@ TTeskRDIA01FORM::TTeskRDIA01FORM(QWidget* Owner, const std::string& svPath_, boo
     QObject::connect(ComboBox1, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
         Complete();
         const std::string p = ChosenPath();
-        if (CheckFile(p, false)) ShowSizes(p);
+        if (CheckFile(p, false))
+            ShowSizes(p);
     });
     auto writeSizes = [this] {
         const std::string p = ChosenPath();
-        if (!ComboBox1->currentText().isEmpty() && CheckFile(p, false)) WriteSizes(p);
+        if (!ComboBox1->currentText().isEmpty() && CheckFile(p, false))
+            WriteSizes(p);
     };
     QObject::connect(DblEdit1, &QLineEdit::editingFinished, this, writeSizes);
     QObject::connect(DblEdit2, &QLineEdit::editingFinished, this, writeSizes);
@@ -224,7 +240,8 @@ TTeskRDIA01FORM::TTeskRDIA01FORM(QWidget* Owner, const std::string& svPath_, boo
     RestorePlacement(this);
     ComboBox3->setCurrentIndex(std::clamp(ReadFormInt(kSection, "HYOJI", 0), 0, 2));
     const int tw = ReadFormInt(kSection, "TreeView_W", 0);
-    if (tw > 0) Splitter1->setSizes({tw, std::max(200, width() - tw)});
+    if (tw > 0)
+        Splitter1->setSizes({tw, std::max(200, width() - tw)});
 
     ComboBox1->setEditText(Q(NamePart(svPath)));
     const std::string f = FolderPart(svPath);
@@ -245,7 +262,9 @@ std::string TTeskRDIA01FORM::CurrentFolder() const {
     return WithoutSlash(U(FolderModel->filePath(SHTreeView1->currentIndex())));
 }
 
-std::string TTeskRDIA01FORM::FolderOf(const std::string& Path) const { return FolderPart(Path); }
+std::string TTeskRDIA01FORM::FolderOf(const std::string& Path) const {
+    return FolderPart(Path);
+}
 
 int TTeskRDIA01FORM::ThumbSize() const {
     static const int sizes[3] = {32, 64, 128};
@@ -254,7 +273,8 @@ int TTeskRDIA01FORM::ThumbSize() const {
 
 void TTeskRDIA01FORM::SetFolder(const std::string& Folder) {
     const QModelIndex ix = FolderModel->index(Q(Folder));
-    if (!ix.isValid()) return;
+    if (!ix.isValid())
+        return;
     if (SHTreeView1->currentIndex() == ix) {
         FolderChanged();
         return;
@@ -266,16 +286,19 @@ void TTeskRDIA01FORM::SetFolder(const std::string& Folder) {
 void TTeskRDIA01FORM::FolderChanged() {
     const std::string folder = CurrentFolder();
     SHComboBox1->clear();
-    for (QDir d(Q(folder));; ) {
+    for (QDir d(Q(folder));;) {
         SHComboBox1->addItem(d.dirName().isEmpty() ? d.absolutePath() : d.dirName(), d.absolutePath());
-        if (!d.cdUp()) break;
+        if (!d.cdUp())
+            break;
     }
     SHComboBox1->setCurrentIndex(0);
     RefreshList();
     ComboBox1->setEditText(ListView1->currentItem() ? ListView1->currentItem()->text() : QString());
     const std::string p = ChosenPath();
-    if (!ComboBox1->currentText().isEmpty() && CheckFile(p, false)) ShowSizes(p);
-    if (!SHChangeNotifier1->directories().isEmpty()) SHChangeNotifier1->removePaths(SHChangeNotifier1->directories());
+    if (!ComboBox1->currentText().isEmpty() && CheckFile(p, false))
+        ShowSizes(p);
+    if (!SHChangeNotifier1->directories().isEmpty())
+        SHChangeNotifier1->removePaths(SHChangeNotifier1->directories());
     SHChangeNotifier1->addPath(Q(folder));
     KeepInStep(folder);
 }
@@ -285,7 +308,7 @@ void TTeskRDIA01FORM::RefreshList() {
     ListView1->setIconSize(QSize(size, size));
     ListView1->clear();
     const std::string folder = CurrentFolder();
-    const QStringList masks = ComboBox2->currentIndex() == 2 ? QStringList{"*.bmp", "*.tif"}
+    const QStringList masks = ComboBox2->currentIndex() == 2   ? QStringList{"*.bmp", "*.tif"}
                               : ComboBox2->currentIndex() == 1 ? QStringList{"*.tif"}
                                                                : QStringList{"*.bmp"};
     const QString ext = ComboBox2->currentIndex() == 1 ? ".tif" : ".bmp";
@@ -305,7 +328,8 @@ void TTeskRDIA01FORM::RefreshList() {
             (it->text().compare(name, Qt::CaseInsensitive) == 0 || fi.absoluteFilePath() == name))
             sel = it;
     }
-    if (!sel && ListView1->count()) sel = ListView1->item(0);
+    if (!sel && ListView1->count())
+        sel = ListView1->item(0);
     if (sel) {
         ListView1->setCurrentItem(sel);
         ListView1->scrollToItem(sel);
@@ -319,12 +343,16 @@ int TTeskRDIA01FORM::LoadVisibleThumbnails() {
     int loaded = 0;
     for (int i = 0; i < ListView1->count(); ++i) {
         QListWidgetItem* it = ListView1->item(i);
-        if (it->data(Qt::UserRole + 1).toBool()) continue;
-        if (!ListView1->visualItemRect(it).intersects(view)) continue;
+        if (it->data(Qt::UserRole + 1).toBool())
+            continue;
+        if (!ListView1->visualItemRect(it).intersects(view))
+            continue;
         QImageReader r(it->data(Qt::UserRole).toString());
         QImage img = r.read();
-        QPixmap pm = img.isNull() ? Placeholder(size)
-                                  : QPixmap::fromImage(img.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        QPixmap pm =
+            img.isNull()
+                ? Placeholder(size)
+                : QPixmap::fromImage(img.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         it->setIcon(QIcon(pm));
         it->setData(Qt::UserRole + 1, true);
         ++loaded;
@@ -335,27 +363,33 @@ int TTeskRDIA01FORM::LoadVisibleThumbnails() {
 std::string TTeskRDIA01FORM::ChosenPath() const {
     const std::string text = WithBmpExt(U(ComboBox1->currentText()));
     const std::string f = FolderPart(text);
-    if (!f.empty() && win::DirectoryExists(f)) return text;
+    if (!f.empty() && win::DirectoryExists(f))
+        return text;
     return CurrentFolder() + "/" + text;
 }
 
 bool TTeskRDIA01FORM::CheckFile(const std::string& Path, bool Messages) {
     if (win::FileExists(Path)) {
         QImageReader r(Q(Path), "BMP");
-        if (r.canRead()) return true;
+        if (r.canRead())
+            return true;
         dwaMessageBox(Path + "のファイル名が無効です。", "エラー", kMbOk | kMbIconError, 0);
         return false;
     }
-    if (Messages) dwaMessageBox(Path + "のファイルが存在しません。", "エラー", kMbOk | kMbIconError, 0);
+    if (Messages)
+        dwaMessageBox(Path + "のファイルが存在しません。", "エラー", kMbOk | kMbIconError, 0);
     return false;
 }
 
 bool TTeskRDIA01FORM::CreateList(const std::string& Folder) {
     TTextureLines lines;
-    if (LoadTextureList(Folder, lines)) return true;
-    if (FDeclined.count(Folder) || !TextureFolderWritable(Folder)) return false;
+    if (LoadTextureList(Folder, lines))
+        return true;
+    if (FDeclined.count(Folder) || !TextureFolderWritable(Folder))
+        return false;
     const std::vector<std::string> present = PresentBitmaps(Folder);
-    if (present.empty()) return false;
+    if (present.empty())
+        return false;
     // Asked for every category: a list is never written unasked into a browsed folder.
     if (dwaMessageBox(Folder + "/" + "Texturelist.csvを新規作成してもよろしいですか？", "確認",
                       0x01 | kMbIconInformation, 0) != 1) {
@@ -372,9 +406,11 @@ bool TTeskRDIA01FORM::CreateList(const std::string& Folder) {
 
 void TTeskRDIA01FORM::KeepInStep(const std::string& Folder) {
     TTextureLines lines;
-    if (!LoadTextureList(Folder, lines)) return;
+    if (!LoadTextureList(Folder, lines))
+        return;
     const std::vector<std::string> present = PresentBitmaps(Folder);
-    if (present.empty()) return;
+    if (present.empty())
+        return;
     SaveTextureList(Folder, RebuildTextureList(lines, present));
 }
 
@@ -383,7 +419,8 @@ void TTeskRDIA01FORM::ShowSizes(const std::string& Path) {
     CreateList(folder);
     TTextureLines lines;
     std::string w = "0.0", h = "0.0";
-    if (LoadTextureList(folder, lines)) TextureSizeOf(lines, NamePart(Path), w, h);
+    if (LoadTextureList(folder, lines))
+        TextureSizeOf(lines, NamePart(Path), w, h);
     DblEdit1->setText(Q(w));
     DblEdit2->setText(Q(h));
 }
@@ -391,17 +428,20 @@ void TTeskRDIA01FORM::ShowSizes(const std::string& Path) {
 void TTeskRDIA01FORM::WriteSizes(const std::string& Path) {
     const std::string folder = FolderPart(Path);
     TTextureLines lines;
-    if (!LoadTextureList(folder, lines)) return;
+    if (!LoadTextureList(folder, lines))
+        return;
     SetTextureSize(lines, NamePart(Path), DblEdit1->text().toDouble(), DblEdit2->text().toDouble());
     SaveTextureList(folder, lines);
 }
 
 void TTeskRDIA01FORM::ItemChosen(bool Messages) {
     QListWidgetItem* it = ListView1->currentItem();
-    if (!it) return;
+    if (!it)
+        return;
     ComboBox1->setEditText(it->text());
     const std::string p = ChosenPath();
-    if (CheckFile(p, Messages)) ShowSizes(p);
+    if (CheckFile(p, Messages))
+        ShowSizes(p);
 }
 
 void TTeskRDIA01FORM::Complete() {
@@ -411,12 +451,14 @@ void TTeskRDIA01FORM::Complete() {
     ComboBox1->addItem(t);
     const std::string folder = FolderPart(U(t));
     const bool hasFolder = !folder.empty() && win::DirectoryExists(folder);
-    if (hasFolder && folder != CurrentFolder()) SetFolder(folder);
+    if (hasFolder && folder != CurrentFolder())
+        SetFolder(folder);
     QStringList seen{t};
     for (int i = 0; i < ListView1->count(); ++i) {
         QListWidgetItem* it = ListView1->item(i);
         const QString cand = hasFolder ? it->data(Qt::UserRole).toString() : it->text();
-        if (!StartsWithNoCase(cand, t) || seen.contains(cand, Qt::CaseInsensitive)) continue;
+        if (!StartsWithNoCase(cand, t) || seen.contains(cand, Qt::CaseInsensitive))
+            continue;
         seen << cand;
         ComboBox1->addItem(cand);
     }
@@ -429,7 +471,8 @@ void TTeskRDIA01FORM::Reload() {
     ComboBox1->setEditText(ListView1->currentItem() ? ListView1->currentItem()->text() : QString());
     KeepInStep(CurrentFolder());
     const std::string p = ChosenPath();
-    if (!ComboBox1->currentText().isEmpty() && CheckFile(p, false)) ShowSizes(p);
+    if (!ComboBox1->currentText().isEmpty() && CheckFile(p, false))
+        ShowSizes(p);
 }
 
 void TTeskRDIA01FORM::BulkEdit() {
@@ -440,7 +483,8 @@ void TTeskRDIA01FORM::BulkEdit() {
         dwaMessageBox(list + "のファイルが存在しません。", "エラー", kMbOk | kMbIconError, 0);
         CreateList(folder);
     }
-    if (!win::FileExists(list)) return;
+    if (!win::FileExists(list))
+        return;
     // The busy cursor while the desktop's program starts ("Excel起動中").
     struct TBusy {
         TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -452,7 +496,9 @@ void TTeskRDIA01FORM::BulkEdit() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(Q(list)));
 }
 
-std::int32_t TTeskRDIA01FORM::HelpContext() const { return GetHelpContextId(3510); }
+std::int32_t TTeskRDIA01FORM::HelpContext() const {
+    return GetHelpContextId(3510);
+}
 
 void TTeskRDIA01FORM::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F5) {
@@ -472,13 +518,14 @@ void TTeskRDIA01FORM::keyPressEvent(QKeyEvent* e) {
 void TTeskRDIA01FORM::done(int r) {
     if (r == QDialog::Accepted) {
         const std::string p = ChosenPath();
-        if (!CheckFile(p, true)) return;
+        if (!CheckFile(p, true))
+            return;
         WriteSizes(p);
         bool lossy = false;
         (void)ToAnsi(p, &lossy);
         if (lossy) {
-            dwaMessageBox("ファイル名、フォルダー名に環境依存文字が含まれています。選択をやり直して下さい。", "エラー",
-                          kMbOk | kMbIconError, 0);
+            dwaMessageBox("ファイル名、フォルダー名に環境依存文字が含まれています。選択をやり直して下さい。",
+                          "エラー", kMbOk | kMbIconError, 0);
             return;
         }
     }
@@ -488,7 +535,8 @@ void TTeskRDIA01FORM::done(int r) {
     const std::string folder = CurrentFolder();
     const std::string prog = WithoutSlash(ExeFolder());
     std::string rel = folder;
-    if (folder.compare(0, prog.size(), prog) == 0 && (folder.size() == prog.size() || folder[prog.size()] == '/'))
+    if (folder.compare(0, prog.size(), prog) == 0 &&
+        (folder.size() == prog.size() || folder[prog.size()] == '/'))
         rel = folder.size() == prog.size() ? "." : folder.substr(prog.size() + 1);
     WriteFormRegString(kSection, "TreeView_Path", rel);
     QDialog::done(r);
@@ -499,12 +547,15 @@ TTexturePickResult ShowTexturePicker(QWidget* Owner, const std::string& InitialN
     TTeskRDIA01FORM f(Owner, InitialName, TEXflg);
     const bool ok = f.exec() == QDialog::Accepted && !f.ComboBox1->currentText().isEmpty();
     f.SHChangeNotifier1->removePaths(f.SHChangeNotifier1->directories());
-    if (!ok) return res;
+    if (!ok)
+        return res;
     res.FileName = f.ChosenPath();
     f.WriteSizes(res.FileName);
     const double w = f.DblEdit1->text().toDouble(), h = f.DblEdit2->text().toDouble();
-    if (w > 0) res.Width = w;
-    if (h > 0) res.Height = h;
+    if (w > 0)
+        res.Width = w;
+    if (h > 0)
+        res.Height = h;
     return res;
 }
 

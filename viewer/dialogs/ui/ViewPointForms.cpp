@@ -58,11 +58,16 @@ void TTeskRD02Form::SetMode(TVPDialogMode Mode) {
     }
 }
 
-std::string TTeskRD02Form::ViewPointName() const { return TrimBlanks(U(edtName->text())); }
-void TTeskRD02Form::SetViewPointName(const std::string& Name) { edtName->setText(Q(Name)); }
+std::string TTeskRD02Form::ViewPointName() const {
+    return TrimBlanks(U(edtName->text()));
+}
+void TTeskRD02Form::SetViewPointName(const std::string& Name) {
+    edtName->setText(Q(Name));
+}
 
 void TTeskRD02Form::OkClick() {
-    if (!FViewPointList) return;
+    if (!FViewPointList)
+        return;
     const std::string name = ViewPointName();
     switch (CheckViewPointName(FMode, *FViewPointList, name)) {
     case TVPNameCheck::Empty:
@@ -72,7 +77,8 @@ void TTeskRD02Form::OkClick() {
         ShowError(kVPNameDuplicate);
         return;
     case TVPNameCheck::AskOverwrite:
-        if (!AskYesNo(kVPNameOverwrite, "上書き確認")) return;
+        if (!AskYesNo(kVPNameOverwrite, "上書き確認"))
+            return;
         ApplyViewPointName(FMode, *FViewPointList, FViewPoint, name, FEyeIdx, true);
         accept();
         return;
@@ -96,8 +102,8 @@ bool TTeskRD02Form::eventFilter(QObject* o, QEvent* e) {
 }
 
 TViewPointNameDialog MakeViewPointNameDialog(QWidget* Owner) {
-    return [Owner](TVPDialogMode Mode, TViewPointList& List, const TViewPoint& VP, const std::string& Proposed,
-                   std::int32_t Idx) {
+    return [Owner](TVPDialogMode Mode, TViewPointList& List, const TViewPoint& VP,
+                   const std::string& Proposed, std::int32_t Idx) {
         TTeskRD02Form f(Owner);
         f.SetMode(Mode);
         f.FViewPointList = &List;
@@ -138,11 +144,14 @@ TTeskRD16Form::TTeskRD16Form(QWidget* Owner, TViewPointList& List) : QDialog(Own
     UseDesignSizeAsMinimum(this);
 }
 
-std::int32_t TTeskRD16Form::Selected() const { return ListBox1->currentRow(); }
+std::int32_t TTeskRD16Form::Selected() const {
+    return ListBox1->currentRow();
+}
 
 void TTeskRD16Form::Select(std::int32_t i) {
     ListBox1->setCurrentRow(i);
-    if (i < 0) ListBox1->clearSelection();
+    if (i < 0)
+        ListBox1->clearSelection();
 }
 
 void TTeskRD16Form::FillList() {
@@ -156,19 +165,26 @@ void TTeskRD16Form::FillList() {
 void TTeskRD16Form::MoveSelected(bool Up) {
     const std::int32_t s = Selected();
     const std::int32_t n = Up ? VPListMoveUp(FViewPointList, s) : VPListMoveDown(FViewPointList, s);
-    if (n == s) return;
+    if (n == s)
+        return;
     ListBox1->item(n)->setText(Q(FViewPointList.GetName(n)));
     ListBox1->item(s)->setText(Q(FViewPointList.GetName(s)));
     Select(n);
 }
 
-void TTeskRD16Form::UpClick() { MoveSelected(true); }
-void TTeskRD16Form::DownClick() { MoveSelected(false); }
+void TTeskRD16Form::UpClick() {
+    MoveSelected(true);
+}
+void TTeskRD16Form::DownClick() {
+    MoveSelected(false);
+}
 
 void TTeskRD16Form::DeleteClick() {
     const std::int32_t s = Selected();
-    if (s < 0 || s >= FViewPointList.Count()) return;
-    if (!AskYesNo(VPDeleteQuestion(FViewPointList.GetName(s)), "確認")) return;
+    if (s < 0 || s >= FViewPointList.Count())
+        return;
+    if (!AskYesNo(VPDeleteQuestion(FViewPointList.GetName(s)), "確認"))
+        return;
     const std::int32_t n = VPListDelete(FViewPointList, s);
     delete ListBox1->takeItem(s);
     Select(n);
@@ -176,7 +192,8 @@ void TTeskRD16Form::DeleteClick() {
 
 void TTeskRD16Form::RenameClick() {
     const std::int32_t s = Selected();
-    if (s < 0 || s >= FViewPointList.Count()) return;
+    if (s < 0 || s >= FViewPointList.Count())
+        return;
     FViewPointList.EditVP(s, MakeViewPointNameDialog(this));
     FillList();
 }
@@ -184,7 +201,9 @@ void TTeskRD16Form::RenameClick() {
 // ---------------------------------------------------------------- coordinates dialog
 
 namespace {
-std::string Fixed(double v, int d) { return FormatFixed(v, d); }
+std::string Fixed(double v, int d) {
+    return FormatFixed(v, d);
+}
 double CellNumber(const TKelGrid& g, int c, int r) {
     double v = 0;
     return ParseCellNumber(g.GetCells(c, r), v) ? v : 0.0;
@@ -219,7 +238,8 @@ TTeskRD17Form::TTeskRD17Form(QWidget* Owner, IViewPointRoutes* Routes, ICommonPr
     auto* l2 = new QHBoxLayout(p2);
     lstRoute = new QListWidget(p2);
     auto* r2 = new QVBoxLayout;
-    GridRoute = MakeValueGrid(p2, {"測点", "幅員線", "離れ", "路面からの高さ", "シフト角(水平)", "シフト角(垂直)"});
+    GridRoute =
+        MakeValueGrid(p2, {"測点", "幅員線", "離れ", "路面からの高さ", "シフト角(水平)", "シフト角(垂直)"});
     GridRoute->SetCellType(1, 1, 0);
     GridRoute->SetCellType(1, 2, 0);
     cmbSta = new QComboBox(p2);
@@ -243,11 +263,13 @@ TTeskRD17Form::TTeskRD17Form(QWidget* Owner, IViewPointRoutes* Routes, ICommonPr
     connect(btnClose, &QPushButton::clicked, this, &QWidget::hide);
     connect(lstRoute, &QListWidget::currentRowChanged, this, [this](int) { ResetGridRoute(); });
     connect(cmbSta, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0) GridRoute->SetCells(1, 1, U(cmbSta->itemText(i)));
+        if (i >= 0)
+            GridRoute->SetCells(1, 1, U(cmbSta->itemText(i)));
         UpdateGridRouteFkList();
     });
     connect(cmbWidth, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0) GridRoute->SetCells(1, 2, U(cmbWidth->itemText(i)));
+        if (i >= 0)
+            GridRoute->SetCells(1, 2, U(cmbWidth->itemText(i)));
     });
     UseDesignSizeAsMinimum(this);
     setObjectName("TTeskRD17Form");
@@ -270,7 +292,8 @@ void TTeskRD17Form::InitDisp() {
 }
 
 void TTeskRD17Form::GetFromMainClick() {
-    if (!FCommonProcs) return;
+    if (!FCommonProcs)
+        return;
     const TViewPoint vp = FCommonProcs->GetVP();
     const double v[5] = {vp.eyeX, vp.eyeY, vp.eyeZ, vp.AngleH, vp.AngleV};
     for (int i = 0; i < 5; ++i)
@@ -279,7 +302,8 @@ void TTeskRD17Form::GetFromMainClick() {
 
 void TTeskRD17Form::ResetGridRoute() {
     const int r = lstRoute->currentRow();
-    if (!FRouteList || r < 0) return;
+    if (!FRouteList || r < 0)
+        return;
     const bool road = !FCommonProcs || FCommonProcs->IsRoadMode();
     GridRoute->SetCells(0, 2, road ? "幅員線" : "ライン");
     GridRoute->SetCells(0, 4, road ? "路面からの高さ" : "R.Lからの高さ");
@@ -302,10 +326,12 @@ void TTeskRD17Form::ResetGridRoute() {
 
 void TTeskRD17Form::UpdateGridRouteFkList() {
     const int r = lstRoute->currentRow();
-    if (!FRouteList || r < 0) return;
+    if (!FRouteList || r < 0)
+        return;
     const int keep = cmbWidth->currentIndex();
     const int si = cmbSta->currentIndex();
-    const double sta = (si >= 0 && si < static_cast<int>(FStations.size())) ? FStations[static_cast<std::size_t>(si)] : 0;
+    const double sta =
+        (si >= 0 && si < static_cast<int>(FStations.size())) ? FStations[static_cast<std::size_t>(si)] : 0;
     const bool road = !FCommonProcs || FCommonProcs->IsRoadMode();
     const std::vector<std::string> names =
         road ? FRouteList->WidthLines(r, sta) : std::vector<std::string>{"軌道中心"};
@@ -320,7 +346,8 @@ void TTeskRD17Form::UpdateGridRouteFkList() {
 }
 
 void TTeskRD17Form::UpdateClick() {
-    if (!FCommonProcs) return;
+    if (!FCommonProcs)
+        return;
     if (PageControl1->currentIndex() == 0) {
         TViewPoint vp;
         vp.eyeX = CellNumber(*GridPoint, 1, 1);
@@ -334,16 +361,20 @@ void TTeskRD17Form::UpdateClick() {
     }
     const int r = lstRoute->currentRow();
     const int si = cmbSta->currentIndex();
-    if (!FRouteList || r < 0 || si < 0 || si >= static_cast<int>(FStations.size())) return;
+    if (!FRouteList || r < 0 || si < 0 || si >= static_cast<int>(FStations.size()))
+        return;
     const bool road = FCommonProcs->IsRoadMode();
-    TViewPoint vp = FRouteList->EyeAt(r, FStations[static_cast<std::size_t>(si)], road ? cmbWidth->currentIndex() : -1,
-                                      CellNumber(*GridRoute, 1, 3), CellNumber(*GridRoute, 1, 4),
-                                      CellNumber(*GridRoute, 1, 5), CellNumber(*GridRoute, 1, 6));
+    TViewPoint vp =
+        FRouteList->EyeAt(r, FStations[static_cast<std::size_t>(si)], road ? cmbWidth->currentIndex() : -1,
+                          CellNumber(*GridRoute, 1, 3), CellNumber(*GridRoute, 1, 4),
+                          CellNumber(*GridRoute, 1, 5), CellNumber(*GridRoute, 1, 6));
     vp.AngleB = 0;
     FCommonProcs->SetVP(vp);
 }
 
-int TTeskRD17Form::HelpTopic() const { return PageControl1->currentIndex() == 0 ? 6700 : 6800; }
+int TTeskRD17Form::HelpTopic() const {
+    return PageControl1->currentIndex() == 0 ? 6700 : 6800;
+}
 
 void TTeskRD17Form::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1 && FCommonProcs) {

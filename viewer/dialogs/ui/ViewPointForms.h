@@ -93,8 +93,8 @@ public:
     virtual std::vector<std::string> WidthLines(std::int32_t Route, double Sta) const = 0;
     // The eye for the entered values (the width line's offset, the route's
     // coordinate, the cross-section height).
-    virtual TViewPoint EyeAt(std::int32_t Route, double Sta, std::int32_t WidthLine, double Offset, double Height,
-                             double ShiftH, double ShiftV) const = 0;
+    virtual TViewPoint EyeAt(std::int32_t Route, double Sta, std::int32_t WidthLine, double Offset,
+                             double Height, double ShiftH, double ShiftV) const = 0;
 };
 
 class TTeskRD17Form : public QWidget {

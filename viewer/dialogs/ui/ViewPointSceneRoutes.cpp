@@ -16,10 +16,12 @@ constexpr double kAreaStaTol = 0.5e-6;
 } // namespace
 
 std::int32_t AreaAtStation(const TTeskOFK_BLOCK* Ofk, double Sta) {
-    if (!Ofk || Ofk->nn <= 0 || !Ofk->AREA) return -1;
+    if (!Ofk || Ofk->nn <= 0 || !Ofk->AREA)
+        return -1;
     std::int32_t a = 0;
     for (std::int32_t i = 1; i < Ofk->nn; ++i)
-        if (Ofk->AREA[i].sta <= Sta + kAreaStaTol) a = i;
+        if (Ofk->AREA[i].sta <= Sta + kAreaStaTol)
+            a = i;
     return a;
 }
 
@@ -36,9 +38,11 @@ std::vector<std::string> TSceneViewPointRoutes::RouteNames() const {
 
 std::vector<double> TSceneViewPointRoutes::StationChoices(std::int32_t i) const {
     TRDRoute* r = Route(i);
-    if (!r || !r->Syu()) return {};
+    if (!r || !r->Syu())
+        return {};
     TStaEditSetup e;
-    if (!SetStaEditFromRoute(r->Syu(), r->CurOfkBlock(), e, r->ssta(), r->esta())) return {};
+    if (!SetStaEditFromRoute(r->Syu(), r->CurOfkBlock(), e, r->ssta(), r->esta()))
+        return {};
     return e.Values;
 }
 
@@ -49,10 +53,12 @@ std::string TSceneViewPointRoutes::StationText(std::int32_t i, double Sta) const
 
 std::vector<std::string> TSceneViewPointRoutes::WidthLines(std::int32_t i, double Sta) const {
     TRDRoute* r = Route(i);
-    if (!r) return {};
+    if (!r)
+        return {};
     const std::int32_t a = AreaAtStation(r->CurOfkBlock(), Sta);
     const TFukuBlock* f = r->CurFukuData();
-    if (a < 0 || !f || a >= f->Count()) return {};
+    if (a < 0 || !f || a >= f->Count())
+        return {};
     return f->GetItems(a).Names();
 }
 
@@ -60,7 +66,8 @@ TViewPoint TSceneViewPointRoutes::EyeAt(std::int32_t i, double Sta, std::int32_t
                                         double Height, double ShiftH, double ShiftV) const {
     TViewPoint vp;
     TRDRoute* r = Route(i);
-    if (!r || !r->Syu()) return vp;
+    if (!r || !r->Syu())
+        return vp;
     // The width line's offset, read from the boundary lines of its area.
     double base = 0;
     TTeskOFK_BLOCK* ofk = r->CurOfkBlock();
@@ -72,7 +79,8 @@ TViewPoint TSceneViewPointRoutes::EyeAt(std::int32_t i, double Sta, std::int32_t
             if (std::unique_ptr<THeiData> lines = MakeHeiDataFromOfk(r->Syu(), ofk, a);
                 lines && fk < lines->BlockCount()) {
                 double d = 0;
-                if (HeiBlockOffset(lines->GetBlocks(fk), Sta, d)) base = d;
+                if (HeiBlockOffset(lines->GetBlocks(fk), Sta, d))
+                    base = d;
             }
     }
     const double off = base + Offset;
@@ -83,7 +91,8 @@ TViewPoint TSceneViewPointRoutes::EyeAt(std::int32_t i, double Sta, std::int32_t
     vp.eyeX = x + off * std::cos(dir + M_PI / 2);
     vp.eyeY = y + off * std::sin(dir + M_PI / 2);
     double h = z;
-    if (ofk) h = r->RouteCalcH(r->MakeCalcHeightRec_Sta(Sta), Sta, off);
+    if (ofk)
+        h = r->RouteCalcH(r->MakeCalcHeightRec_Sta(Sta), Sta, off);
     vp.eyeZ = h + Height;
     vp.AngleH = dir + ShiftH;
     vp.AngleV = vang + ShiftV;

@@ -33,9 +33,9 @@ TEST(AppVersion, VersionComparisonCases) {
     struct {
         const char* listed;
         bool notice;
-    } cases[] = {{"1.3.0.1", true},  {"ver.1.3.0.1", true}, {"VER.2.0.0.0", true}, {"1.2.9.9", false},
-                 {"1.3", false},     {"1.3.0.0", false},    {"1.3.x.1", false},    {"v.1.3.0.1", false},
-                 {"1.3.0.1.2", false}};
+    } cases[] = {{"1.3.0.1", true},  {"ver.1.3.0.1", true}, {"VER.2.0.0.0", true},
+                 {"1.2.9.9", false}, {"1.3", false},        {"1.3.0.0", false},
+                 {"1.3.x.1", false}, {"v.1.3.0.1", false},  {"1.3.0.1.2", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsNewVersionReleased(ListWith(c.listed, kToday - 30), 700, "Ver.1.3.0.0", kToday), c.notice)
             << c.listed;

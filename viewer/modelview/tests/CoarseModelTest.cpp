@@ -22,7 +22,9 @@ using namespace kel;
 namespace {
 
 constexpr double kAmp = 5, kKx = 40, kKy = 50;
-double Surface(double x, double y) { return kAmp * std::sin(x / kKx) * std::cos(y / kKy); }
+double Surface(double x, double y) {
+    return kAmp * std::sin(x / kKx) * std::cos(y / kKy);
+}
 // The steepest slope of Surface.
 constexpr double kSlope = kAmp / kKx + kAmp / kKy;
 
@@ -175,10 +177,14 @@ struct TTwoTiles {
         for (int k = 0; k < 2; ++k) {
             const auto t = LatticeTriangles(81, 0.5, k * 40.0, 40.0);
             for (size_t i = 0; i < t.size(); i += 3) {
-                Xyz[k].Items(Xyz[k].Add()).Points().assign(t.begin() + std::ptrdiff_t(i), t.begin() + std::ptrdiff_t(i) + 3);
+                Xyz[k]
+                    .Items(Xyz[k].Add())
+                    .Points()
+                    .assign(t.begin() + std::ptrdiff_t(i), t.begin() + std::ptrdiff_t(i) + 3);
                 TMakePolyline& uv = Uv[k].Items(Uv[k].Add());
                 for (int e = 0; e < 3; ++e)
-                    uv.Points().push_back({(t[i + size_t(e)].dX - k * 40.0) / 40.0, t[i + size_t(e)].dY / 40.0, 0});
+                    uv.Points().push_back(
+                        {(t[i + size_t(e)].dX - k * 40.0) / 40.0, t[i + size_t(e)].dY / 40.0, 0});
             }
             b.Tiles.push_back({&File[k], &Xyz[k], &Uv[k]});
         }
@@ -266,12 +272,20 @@ TEST(CoarseModel, ThinnedPolylines) {
         {"empty", {}, 1, {}},
         {"one segment", {{0, 0, 0}, {0.1, 0, 0}}, 1, {0, 1}},
         {"short zigzag to its ends", {{0, 0, 0}, {0.3, 0.2, 0}, {0.6, 0, 0}, {0.9, 0.2, 0}}, 1, {0, 3}},
-        {"points a tolerance apart stay", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2.5, 0, 0}, {3, 0, 0}}, 1, {0, 1, 2, 4}},
+        {"points a tolerance apart stay",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2.5, 0, 0}, {3, 0, 0}},
+         1,
+         {0, 1, 2, 4}},
         {"heights count", {{0, 0, 0}, {0, 0, 2}, {0, 0, 2.1}, {0, 0, 4}}, 1, {0, 1, 3}},
         {"a small ring keeps its farthest point",
-         {{0, 0, 0}, {0.2, 0, 0}, {0.2, 0.3, 0}, {0, 0.2, 0}, {0, 0, 0}}, 1, {0, 2, 4}},
+         {{0, 0, 0}, {0.2, 0, 0}, {0.2, 0.3, 0}, {0, 0.2, 0}, {0, 0, 0}},
+         1,
+         {0, 2, 4}},
         {"no tolerance keeps all", {{0, 0, 0}, {0.1, 0, 0}, {0.2, 0, 0}}, 0, {0, 1, 2}},
-        {"a point that is not finite stays", {{0, 0, 0}, {nan, 0, 0}, {0.1, 0, 0}, {0.2, 0, 0}}, 1, {0, 1, 2, 3}},
+        {"a point that is not finite stays",
+         {{0, 0, 0}, {nan, 0, 0}, {0.1, 0, 0}, {0.2, 0, 0}},
+         1,
+         {0, 1, 2, 3}},
     };
     for (const auto& c : cases) {
         std::vector<float> f;
@@ -322,8 +336,8 @@ TEST(CoarseModel, PolylinesKeepTheirEndsColoursAndASegment) {
         ASSERT_EQ(r.Count % 2, 0);
         segments += r.Count / 2;
         for (int i = r.First; i < r.First + r.Count; ++i)
-            seen[{g.Xyz[size_t(i) * 3], g.Xyz[size_t(i) * 3 + 1], g.Xyz[size_t(i) * 3 + 2]}] = {g.Rgb[size_t(i)],
-                                                                                               r.Lighting};
+            seen[{g.Xyz[size_t(i) * 3], g.Xyz[size_t(i) * 3 + 1], g.Xyz[size_t(i) * 3 + 2]}] = {
+                g.Rgb[size_t(i)], r.Lighting};
     }
     int64_t strips = 0, fullPoints = 0;
     for (const TVMRun& r : f.Runs) {
@@ -333,7 +347,8 @@ TEST(CoarseModel, PolylinesKeepTheirEndsColoursAndASegment) {
         }
         ++strips;
         for (int i : {r.First, r.First + r.Count - 1}) {
-            const auto it = seen.find({f.Xyz[size_t(i) * 3], f.Xyz[size_t(i) * 3 + 1], f.Xyz[size_t(i) * 3 + 2]});
+            const auto it =
+                seen.find({f.Xyz[size_t(i) * 3], f.Xyz[size_t(i) * 3 + 1], f.Xyz[size_t(i) * 3 + 2]});
             ASSERT_NE(it, seen.end()) << "an end of strip " << strips << " is gone";
             EXPECT_EQ(it->second.Colour.g, f.Rgb[size_t(i)].g);
             EXPECT_EQ(it->second.Lit, r.Lighting);

@@ -484,13 +484,13 @@ TEST_F(DisplayData, TextLabelsTakeTheirHeightFromPlacementOrText) {
     const struct {
         bool sxf;
         const char* text;
-        double z;       // placement height
-        bool shown;     // with only entered heights shown
+        double z;   // placement height
+        bool shown; // with only entered heights shown
         double height;
     } cases[] = {
-        {false, "A", 7, true, 7},         {false, "12.5", 0, true, 12.5}, {false, " -3e1 ", 0, true, -30},
-        {false, "abc", 0, false, 0},      {false, "12.5m", 0, false, 0},  {true, "12.5", 0, true, 12.5},
-        {true, "abc", 0, false, 0},       {true, "0", 0, false, 0},
+        {false, "A", 7, true, 7},    {false, "12.5", 0, true, 12.5}, {false, " -3e1 ", 0, true, -30},
+        {false, "abc", 0, false, 0}, {false, "12.5m", 0, false, 0},  {true, "12.5", 0, true, 12.5},
+        {true, "abc", 0, false, 0},  {true, "0", 0, false, 0},
     };
     for (const auto& c : cases) {
         TPlotCtl* q = NewPlotCtl();
@@ -535,7 +535,8 @@ TEST_F(DisplayData, TextLabelsAreBuiltWithTheTextSwitch) {
 // the foreground colour) even outside a road model, and an empty drawing
 // still gets its list.
 TEST_F(DisplayData, PolygonModeDrawsTheFacesOnly) {
-    THeader* face = Poly(BREL_POLYGON, 0, {{1000, 2000, 1}, {1000, 2010, 1}, {1010, 2010, 1}, {1010, 2000, 1}}, 2);
+    THeader* face =
+        Poly(BREL_POLYGON, 0, {{1000, 2000, 1}, {1000, 2010, 1}, {1010, 2010, 1}, {1010, 2000, 1}}, 2);
     face->nColor = 7;
     TVMDrawLists L;
     MakeDrawLists(*p, Params(), L);

@@ -40,7 +40,9 @@ struct TPhotoDrawing {
         AddPhoto(p, W, H, 0.5, {1000, 2000, 0}, 0x00FF00);
     }
     ~TPhotoDrawing() { DeletePlotCtl(p); }
-    void Triangle(TPointX a, TPointX b, TPointX c) { AddPoly(p, BREL_POLYGON, LU_TIN, {a, b, c}, kAllowZEntered); }
+    void Triangle(TPointX a, TPointX b, TPointX c) {
+        AddPoly(p, BREL_POLYGON, LU_TIN, {a, b, c}, kAllowZEntered);
+    }
     TVMBuildInput Input() {
         MakeDrawLists(*p, OriginParams(*p), L);
         meshTex = std::vector<TVMTexData>(size_t(lux.MeshList().Count()));

@@ -62,7 +62,8 @@ TEST(ModelColors, VertexRulesInOrder) {
     EXPECT_EQ(VertexColor(red, 100, vcForeground, ctx), (TGlRGB{255, 0, 0})) << "height colour of the top";
     EXPECT_EQ(VertexColor(red, 0, vcForeground | vcNoElevation, ctx), ColorNoToGlRGB(253, true));
     ctx.Mode = cmFigure;
-    EXPECT_EQ(VertexColor(0x01000000, 0, vcForeground, ctx), (TGlRGB{255, 255, 255})) << "black line on black";
+    EXPECT_EQ(VertexColor(0x01000000, 0, vcForeground, ctx), (TGlRGB{255, 255, 255}))
+        << "black line on black";
     EXPECT_EQ(VertexColor(0x01FFFFFF, 0, 0, ctx), (TGlRGB{255, 255, 255})) << "white point stays on black";
     EXPECT_EQ(VertexColor(0x01000000, 0, 0, ctx), (TGlRGB{255, 255, 255})) << "black point turns white";
     ctx.BlackBack = false;

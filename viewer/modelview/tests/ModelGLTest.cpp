@@ -4,14 +4,14 @@
 // the guide face at its height.
 #include <gtest/gtest.h>
 
-#include "viewer/modelview/ModelGL.h"
 #include "viewer/modelview/CoarseView.h"
+#include "viewer/modelview/ModelGL.h"
 
 #include "engine/dov/DovFile.h"
-#include "engine/drawing/PolylineList.h"
 #include "engine/drawing/BrelSettings.h"
-#include "engine/glview/GLOffscreen.h"
+#include "engine/drawing/PolylineList.h"
 #include "engine/glview/GLBitmapSup.h"
+#include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLPanel.h"
 #include "engine/glview/RstDrape.h"
 #include "engine/glview/tests/BoxRasterizer.h"
@@ -34,7 +34,9 @@ using namespace kel::mvtest;
 
 namespace {
 
-void Triangle(TPlotCtl* p, TPointX a, TPointX b, TPointX c) { AddPoly(p, BREL_POLYGON, LU_TIN, {a, b, c}, kAllowZEntered); }
+void Triangle(TPlotCtl* p, TPointX a, TPointX b, TPointX c) {
+    AddPoly(p, BREL_POLYGON, LU_TIN, {a, b, c}, kAllowZEntered);
+}
 
 // Pixel (x, y from the bottom) as red, green, blue.
 TGlRGB At(const gdi::TBitmap& b, int x, int y) {
@@ -112,7 +114,8 @@ TEST(ModelGL, HeightColouredTinAndSoilLayerColour) {
 
 // Renders a frame of W x H pixels seen from above over model x x0..x1,
 // y y0..y1 on a black background, depth test on, lighting off.
-gdi::TBitmap Render(int W, int H, double x0, double x1, double y0, double y1, const std::function<void()>& Draw) {
+gdi::TBitmap Render(int W, int H, double x0, double x1, double y0, double y1,
+                    const std::function<void()>& Draw) {
     TOffscreenGLPanel panel(W, H);
     panel.OnPaint = [&](TGLPanelBase&, bool) {
         glMatrixMode(GL_PROJECTION);
@@ -447,7 +450,7 @@ TEST(ModelGL, TileMeshSharesCornersAndKeepsTheLastOneForItsFace) {
     AddPiece(xyz, uv, {B, C, D}, {b, c, d});
     AddPiece(xyz, uv, {B, C, A}, {b, {0, 0.6, 0}, a}); // C with other texture coordinates
     AddPiece(xyz, uv, {A, B, D}, {a, {1.5, 0, 0}, d}); // off the tile
-    AddPiece(xyz, uv, {A, B, C, D}, {a, b, c, d});      // not a triangle
+    AddPiece(xyz, uv, {A, B, C, D}, {a, b, c, d});     // not a triangle
     const TVMTileMesh m = TileMesh({nullptr, &xyz, &uv}, 5);
     ASSERT_EQ(m.Indices.size(), 9u);
     ASSERT_EQ(m.Vertices.size() % 8, 0u);

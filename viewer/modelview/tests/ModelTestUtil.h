@@ -29,7 +29,8 @@ inline THeader* AddFigure(TPlotCtl* p, uint32_t type, int layer, void* data, uin
 }
 
 // A polyline or polygon (closed in memory by a repeated first point).
-inline THeader* AddPoly(TPlotCtl* p, uint32_t type, int layer, std::initializer_list<TPointX> pts, uint16_t allowZ) {
+inline THeader* AddPoly(TPlotCtl* p, uint32_t type, int layer, std::initializer_list<TPointX> pts,
+                        uint16_t allowZ) {
     auto* pl = NewRec<TPolyLine>();
     const bool closed = type == BREL_POLYGON;
     AllocPolyLine(*pl, int32_t(pts.size()) + (closed ? 1 : 0));

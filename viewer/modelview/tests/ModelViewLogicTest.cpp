@@ -75,7 +75,8 @@ TEST_F(ModelFiles, KindsByExtensionAndHeader) {
     EXPECT_EQ(ClassifyModelFile(Write("b.orv3d", Scene(0))), TModelFileKind::mfSceneAccepted);
     EXPECT_EQ(ClassifyModelFile(Write("c.orv3d", Scene(2))), TModelFileKind::mfSceneRefused);
     EXPECT_EQ(ClassifyModelFile(Write("d.orv3d", std::string(40, 'x'))), TModelFileKind::mfModel);
-    EXPECT_EQ(ClassifyModelFile(Write("e.orv3d", "RERU3VA")), TModelFileKind::mfModel) << "shorter than 16 bytes";
+    EXPECT_EQ(ClassifyModelFile(Write("e.orv3d", "RERU3VA")), TModelFileKind::mfModel)
+        << "shorter than 16 bytes";
     EXPECT_EQ(ClassifyModelFile(Write("f.dov", Scene(1))), TModelFileKind::mfUnsupported);
     EXPECT_EQ(ClassifyModelFile(Write("g.orv3d", Scene(1)), false), TModelFileKind::mfModel)
         << "no road viewer to hand over to";
@@ -106,7 +107,8 @@ TEST(ModelViewLogic, SaveMessageNamesAnOldViewer) {
 
 TEST(ModelViewLogic, ReOpenNumbersWithoutGaps) {
     const std::vector<std::string> hist = {"/m/open.orv3d", "/m/a.orv3d", "", "/m/gone.orv3d", "/m/b.orv3d"};
-    const auto items = ReOpenItems(hist, "/m/open.orv3d", [](const std::string& p) { return p != "/m/gone.orv3d"; });
+    const auto items =
+        ReOpenItems(hist, "/m/open.orv3d", [](const std::string& p) { return p != "/m/gone.orv3d"; });
     ASSERT_EQ(items.size(), 30u);
     EXPECT_EQ(items[0].Caption, "1:/m/a.orv3d") << "the open file is left out";
     EXPECT_FALSE(items[1].Visible) << "an empty entry";

@@ -53,7 +53,8 @@ void ShowModelViewer(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot, co
         }
         form->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
         if (Bounds && Bounds->Right > Bounds->Left && Bounds->Bottom > Bounds->Top)
-            form->setGeometry(Bounds->Left, Bounds->Top, Bounds->Right - Bounds->Left, Bounds->Bottom - Bounds->Top);
+            form->setGeometry(Bounds->Left, Bounds->Top, Bounds->Right - Bounds->Left,
+                              Bounds->Bottom - Bounds->Top);
         form->InitForm(smPLAN);
         const std::string file = Utf16ToUtf8(FileName);
         // An empty surface object in plan mode; the maker's intersection
@@ -84,13 +85,13 @@ void ShowModelViewer(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot, co
 
 extern "C" {
 
-KEL_EXPORT void brel3DModelViewer3(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot, const char* HelpFile,
-                                   int32_t HelpContext, const char16_t* FileName) {
+KEL_EXPORT void brel3DModelViewer3(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot,
+                                   const char* HelpFile, int32_t HelpContext, const char16_t* FileName) {
     ShowModelViewer(Owner, Bounds, Plot, HelpFile, HelpContext, FileName);
 }
 
-KEL_EXPORT void brel3DModelViewer2(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot, const char* HelpFile,
-                                   int32_t HelpContext) {
+KEL_EXPORT void brel3DModelViewer2(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot,
+                                   const char* HelpFile, int32_t HelpContext) {
     ShowModelViewer(Owner, Bounds, Plot, HelpFile, HelpContext, nullptr);
 }
 

@@ -14,19 +14,19 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QEventLoop>
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolBar>
@@ -44,7 +44,9 @@ namespace {
 constexpr QEvent::Type kOpenEvent = QEvent::Type(QEvent::User + 1); // message 1025
 constexpr QEvent::Type kCoarseReadyEvent = QEvent::Type(QEvent::User + 2);
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.c_str(), int(s.size())); }
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.c_str(), int(s.size()));
+}
 
 // The display switches: menu item, button, caption, default.
 struct TSwitchDef {
@@ -75,31 +77,43 @@ struct THiddenDef {
     bool Default;
 };
 const THiddenDef kHidden[] = {
-    {"miPolyDot", "ポリラインの点表示", "Ctrl+4", false},   {"miEnbleAlpha", "半透明表示", "Ctrl+6", false},
-    {"miWidthLine2", "太線表示", "Ctrl+7", true},           {"miDrawText", "文字列を表示する", "Ctrl+8", false},
-    {"miPolygonRev", "裏表反転", "Ctrl+9", false},          {"miPolygon", "ポリゴン表示モード", "Ctrl+0", false},
-    {"miDotView", "点群データ表示", "Ctrl+D", true},        {"miTINTRANSLUCENTFrame", "透過面のフレーム表示", "Shift+F9", true},
+    {"miPolyDot", "ポリラインの点表示", "Ctrl+4", false},
+    {"miEnbleAlpha", "半透明表示", "Ctrl+6", false},
+    {"miWidthLine2", "太線表示", "Ctrl+7", true},
+    {"miDrawText", "文字列を表示する", "Ctrl+8", false},
+    {"miPolygonRev", "裏表反転", "Ctrl+9", false},
+    {"miPolygon", "ポリゴン表示モード", "Ctrl+0", false},
+    {"miDotView", "点群データ表示", "Ctrl+D", true},
+    {"miTINTRANSLUCENTFrame", "透過面のフレーム表示", "Shift+F9", true},
 };
 const char* const kColorItems[] = {"miDrawColor1", "miDrawColor2", "miDrawColor3", "miDrawColor4"};
 const char* const kColorButtons[] = {"BtnDrawColor1", "BtnDrawColor2", "BtnDrawColor3", "BtnDrawColor4"};
-const char* const kColorCaptions[] = {"図形色", "標高でグラデーション表示", "標高で明暗表示", "線種設定でグラデーション表示"};
+const char* const kColorCaptions[] = {"図形色", "標高でグラデーション表示", "標高で明暗表示",
+                                      "線種設定でグラデーション表示"};
 
 // Loaded at creation and saved at closing (the lists differ, as the
 // settings of earlier versions do).
-const char* const kLoaded[] = {"miBackColor", "miLighting", "miSolidDraw", "miZeroDraw", "miTinDraw",
-                               "miDrawColor1", "miDrawColor2", "miDrawColor3", "miDrawColor4", "miShapeDraw",
-                               "miGuideDraw", "miEnbleAlpha", "miPointDraw", "miHataDraw", "miDotSize",
-                               "miTINTRANSLUCENTFrame"};
-const char* const kSaved[] = {"miBackColor", "miSolidDraw", "miZeroDraw", "miTinDraw", "miDrawColor1",
-                              "miDrawColor2", "miDrawColor3", "miDrawColor4", "miShapeDraw", "miGuideDraw",
-                              "miEnbleAlpha", "miDotSize", "miDotView", "miDrawText", "miWidthLine2", "miPolygon",
-                              "miPolygonRev", "miPolyDot", "miContourDraw", "miPointDraw", "miHataDraw",
-                              "miTINTRANSLUCENTFrame"};
+const char* const kLoaded[] = {"miBackColor",  "miLighting",   "miSolidDraw",  "miZeroDraw",
+                               "miTinDraw",    "miDrawColor1", "miDrawColor2", "miDrawColor3",
+                               "miDrawColor4", "miShapeDraw",  "miGuideDraw",  "miEnbleAlpha",
+                               "miPointDraw",  "miHataDraw",   "miDotSize",    "miTINTRANSLUCENTFrame"};
+const char* const kSaved[] = {"miBackColor",   "miSolidDraw",
+                              "miZeroDraw",    "miTinDraw",
+                              "miDrawColor1",  "miDrawColor2",
+                              "miDrawColor3",  "miDrawColor4",
+                              "miShapeDraw",   "miGuideDraw",
+                              "miEnbleAlpha",  "miDotSize",
+                              "miDotView",     "miDrawText",
+                              "miWidthLine2",  "miPolygon",
+                              "miPolygonRev",  "miPolyDot",
+                              "miContourDraw", "miPointDraw",
+                              "miHataDraw",    "miTINTRANSLUCENTFrame"};
 
 // The menu items of the fourteen switches of the surface file's view data, by index.
-const char* const kViewDataItems[14] = {"miDrawColor1", "miDrawColor2", "miDrawColor3", "miDrawColor4", "miTinDraw",
-                                        "miSolidDraw",  "miShapeDraw",  "miZeroDraw",   "miContourDraw", "miRstDraw",
-                                        "miDotSize",    "miGuideDraw",  "miPointDraw",  "miHataDraw"};
+const char* const kViewDataItems[14] = {"miDrawColor1",  "miDrawColor2", "miDrawColor3", "miDrawColor4",
+                                        "miTinDraw",     "miSolidDraw",  "miShapeDraw",  "miZeroDraw",
+                                        "miContourDraw", "miRstDraw",    "miDotSize",    "miGuideDraw",
+                                        "miPointDraw",   "miHataDraw"};
 
 } // namespace
 
@@ -265,25 +279,34 @@ void TKelVM00Form::BuildMenus() {
         addAction(a);
         connect(a, &QAction::triggered, this, f);
     };
-    step("miHZoom1", "標高強調倍率 拡大", "Ctrl+1", [this] { SetHeightFactor(FVMCtrl.HeightFact() + 100, false); });
-    step("miHZoom2", "標高強調倍率 縮小", "Ctrl+2", [this] { SetHeightFactor(FVMCtrl.HeightFact() - 100, false); });
-    step("miZoom1", "拡大", "Ctrl+Up", [this] { if (FVMCtrl.ChgZoomFact(1)) GLPanel->update(); });
-    step("miZoom2", "縮小", "Ctrl+Down", [this] { if (FVMCtrl.ChgZoomFact(-1)) GLPanel->update(); });
+    step("miHZoom1", "標高強調倍率 拡大", "Ctrl+1",
+         [this] { SetHeightFactor(FVMCtrl.HeightFact() + 100, false); });
+    step("miHZoom2", "標高強調倍率 縮小", "Ctrl+2",
+         [this] { SetHeightFactor(FVMCtrl.HeightFact() - 100, false); });
+    step("miZoom1", "拡大", "Ctrl+Up", [this] {
+        if (FVMCtrl.ChgZoomFact(1))
+            GLPanel->update();
+    });
+    step("miZoom2", "縮小", "Ctrl+Down", [this] {
+        if (FVMCtrl.ChgZoomFact(-1))
+            GLPanel->update();
+    });
     const struct {
         const char* n;
         const char* key;
         uint16_t tag;
         bool rotate;
-    } moves[] = {{"miRotate1", "Left", 37, true},       {"miRotate2", "Right", 39, true},
-                 {"miRotate3", "Up", 38, true},         {"miRotate4", "Down", 40, true},
-                 {"miTranse1", "Shift+Up", 38, false},  {"miTranse2", "Shift+Down", 40, false},
+    } moves[] = {{"miRotate1", "Left", 37, true},        {"miRotate2", "Right", 39, true},
+                 {"miRotate3", "Up", 38, true},          {"miRotate4", "Down", 40, true},
+                 {"miTranse1", "Shift+Up", 38, false},   {"miTranse2", "Shift+Down", 40, false},
                  {"miTranse3", "Shift+Left", 37, false}, {"miTranse4", "Shift+Right", 39, false}};
     for (const auto& m : moves)
         step(m.n, m.n, m.key, [this, m] {
             FVMCtrl.ChgViewModel(m.tag, m.rotate);
             GLPanel->update();
         });
-    step("miLimitRotate", "視点の制限", "Ctrl+Q", [this] { FVMCtrl.SetIsLimitRotate(!FVMCtrl.IsLimitRotate()); });
+    step("miLimitRotate", "視点の制限", "Ctrl+Q",
+         [this] { FVMCtrl.SetIsLimitRotate(!FVMCtrl.IsLimitRotate()); });
     step("miEsc", "モデル操作キャンセル", "Esc", [this] { FVMCtrl.BrkMouseDown(); });
     step("itmCopyViewData", "視点をクリップボードにコピー", "Ctrl+Shift+C", [this] {
         std::vector<std::string> pairs;
@@ -348,7 +371,8 @@ void TKelVM00Form::BuildToolBar() {
     x += 4;
     for (const auto& s : kSwitches)
         if (s.Button && std::string(s.Button) != "BtnBackColor" && std::string(s.Button) != "BtnLighting")
-            FButtons[s.Item] = button(s.Button, Action(s.Item), std::string(s.Button) == "BtnPointDraw" ? "点群" : nullptr);
+            FButtons[s.Item] =
+                button(s.Button, Action(s.Item), std::string(s.Button) == "BtnPointDraw" ? "点群" : nullptr);
     cbxRstMagni = new QComboBox(FToolPanel);
     cbxRstMagni->addItems({"100%", "50%", "25%"});
     cbxRstMagni->setCurrentIndex(2);
@@ -471,7 +495,9 @@ int TKelVM00Form::GetColorMode() const {
     return 0;
 }
 
-int TKelVM00Form::RstMagni() const { return RstMagniOf(cbxRstMagni->currentIndex()); }
+int TKelVM00Form::RstMagni() const {
+    return RstMagniOf(cbxRstMagni->currentIndex());
+}
 
 TVMSwitches TKelVM00Form::Switches() const {
     TVMSwitches s;
@@ -513,11 +539,14 @@ void TKelVM00Form::SwitchChanged(const char* Name) {
     const std::string n = Name;
     SyncSwitches(true);
     static const std::map<std::string, std::pair<const char*, const char*>> kStatus = {
-        {"miDrawText", {"文字列表示:OFF", "文字列表示:ON"}},   {"miWidthLine2", {"太線表示:OFF", "太線表示:ON"}},
-        {"miPolygon", {"ポリゴン表示:OFF", "ポリゴン表示:ON"}}, {"miPolygonRev", {"表裏反転:OFF", "表裏反転:ON"}},
+        {"miDrawText", {"文字列表示:OFF", "文字列表示:ON"}},
+        {"miWidthLine2", {"太線表示:OFF", "太線表示:ON"}},
+        {"miPolygon", {"ポリゴン表示:OFF", "ポリゴン表示:ON"}},
+        {"miPolygonRev", {"表裏反転:OFF", "表裏反転:ON"}},
         {"miDotSize", {"2_DOT", "5_Dot"}}};
     if (auto it = kStatus.find(n); it != kStatus.end())
-        FStatus[1]->setText(QString::fromUtf8(Action(Name)->isChecked() ? it->second.second : it->second.first));
+        FStatus[1]->setText(
+            QString::fromUtf8(Action(Name)->isChecked() ? it->second.second : it->second.first));
     if (n == "miGuideDraw" || n == "miWidthLine2") {
         GLPanel->update();
         return;
@@ -770,7 +799,8 @@ void TKelVM00Form::Paint(bool Offscreen) {
     // While the view is dragged the coarse copy once it is made; at rest,
     // off-screen and for pictures the full lists.
     const bool coarse = FVMCtrl.IsDown() && !Offscreen && !FFullDetail;
-    const TVMGLLists& lists = FCoarse.Lists(coarse, FGLLists, FVMCtrl.IsLight(), Action("miSolidDraw")->isChecked());
+    const TVMGLLists& lists =
+        FCoarse.Lists(coarse, FGLLists, FVMCtrl.IsLight(), Action("miSolidDraw")->isChecked());
     FLastPrimitives = lists.Triangles + lists.Segments;
     CallDisplayData(FDisplay, lists, black, Action("miWidthLine2")->isChecked(), highlight);
     if (Action("miGuideDraw")->isChecked()) {
@@ -831,7 +861,8 @@ void TKelVM00Form::LoadFromEditWindow() {
     if (IsClassName(ClassName(), "TKelVM00Form3")) {
         FBrwLuxFile->EmptyData();
         FBrwLuxFile->Lu3DViewData().BrowserMode = bmPLAN;
-        SetPlotCtl(plot, FBrwLuxFile.get(), lux ? &lux->MeshList() : nullptr, lux ? &lux->SoilList() : nullptr);
+        SetPlotCtl(plot, FBrwLuxFile.get(), lux ? &lux->MeshList() : nullptr,
+                   lux ? &lux->SoilList() : nullptr);
     } else {
         SetPlotCtl(plot, lux);
     }
@@ -872,8 +903,8 @@ TKelVM00Form* CreateModelViewForEditWindow(QWidget* Owner, const QRect& Bounds, 
         return nullptr;
     } catch (const std::exception& e) {
         delete f;
-        dwaMessageDlgOwned(Owner, std::string("3DModelViewを起動できませんでした。\r\n") + e.what(), mtError, {mbOK},
-                           0);
+        dwaMessageDlgOwned(Owner, std::string("3DModelViewを起動できませんでした。\r\n") + e.what(), mtError,
+                           {mbOK}, 0);
         return nullptr;
     }
 }
@@ -949,15 +980,17 @@ bool TKelVM00Form::SavePicture(const std::string& FileName) {
 void TKelVM00Form::SaveModelClick() {
     const auto types = SaveFileTypes(true, false);
     TFormStateSection sec(ClassName());
-    const int idx = EffectiveFilterIndex(sec.ReadInteger("SaveModelDialog.FilterIndex", 1), int(types.size()));
+    const int idx =
+        EffectiveFilterIndex(sec.ReadInteger("SaveModelDialog.FilterIndex", 1), int(types.size()));
     QString filter = Q(SaveFilter(types)).replace('|', ";;");
     QStringList parts;
     for (const auto& t : types)
         parts << Q(t.Filter.substr(0, t.Filter.find('|')) + " (*" + t.Ext + ")");
     QString chosen = parts[idx - 1];
-    const std::string start = FBrwFile.empty() ? "3Dモデルデータ" : ForceExtension(FBrwFile, types[size_t(idx - 1)].Ext);
-    const QString f = QFileDialog::getSaveFileName(this, QString::fromUtf8("3Dモデルの保存先を指定して下さい"),
-                                                   Q(start), parts.join(";;"), &chosen);
+    const std::string start =
+        FBrwFile.empty() ? "3Dモデルデータ" : ForceExtension(FBrwFile, types[size_t(idx - 1)].Ext);
+    const QString f = QFileDialog::getSaveFileName(
+        this, QString::fromUtf8("3Dモデルの保存先を指定して下さい"), Q(start), parts.join(";;"), &chosen);
     if (f.isEmpty())
         return;
     const int got = int(parts.indexOf(chosen)) + 1;
@@ -973,15 +1006,16 @@ void TKelVM00Form::SaveModelClick() {
     if (!SaveModelFile(file))
         dwaMessageDlgOwned(this, "保存に失敗しました。", mtError, {mbOK}, 0);
     else
-        dwaMessageDlgOwned(this, SaveDoneMessage(file, true, std::array<int32_t, 4>{1, 3, 1, 0}), mtInformation,
-                           {mbOK}, 0);
+        dwaMessageDlgOwned(this, SaveDoneMessage(file, true, std::array<int32_t, 4>{1, 3, 1, 0}),
+                           mtInformation, {mbOK}, 0);
 }
 
 void TKelVM00Form::SavePictureClick() {
     const QString f = QFileDialog::getSaveFileName(
         this, QString::fromUtf8("イメージの保存先を指定して下さい"), QString::fromUtf8("イメージ.JPG"),
-        QString::fromUtf8("すべて (*.jpg *.jpeg *.png *.bmp);;JPEG イメージファイル (*.jpg *.jpeg);;ビットマップ "
-                          "(*.bmp);;Portable Network Graphics (*.png)"));
+        QString::fromUtf8(
+            "すべて (*.jpg *.jpeg *.png *.bmp);;JPEG イメージファイル (*.jpg *.jpeg);;ビットマップ "
+            "(*.bmp);;Portable Network Graphics (*.png)"));
     if (!f.isEmpty() && !SavePicture(f.toStdString()))
         dwaMessageDlgOwned(this, "イメージ保存に失敗しました。", mtError, {mbOK}, 0);
 }
@@ -1033,8 +1067,9 @@ void TKelVM00Form::keyPressEvent(QKeyEvent* e) {
 bool TKelVM00Form::eventFilter(QObject* o, QEvent* e) {
     if (o == lblHZoom && e->type() == QEvent::MouseButtonPress) {
         bool ok = false;
-        const QString t = QInputDialog::getText(this, QString::fromUtf8("標高強調倍率"), QString::fromUtf8("倍率(%)"),
-                                                QLineEdit::Normal, QString::number(FVMCtrl.HeightFact()), &ok);
+        const QString t =
+            QInputDialog::getText(this, QString::fromUtf8("標高強調倍率"), QString::fromUtf8("倍率(%)"),
+                                  QLineEdit::Normal, QString::number(FVMCtrl.HeightFact()), &ok);
         if (ok)
             if (auto v = ParseHeightFactor(t.toStdString()))
                 SetHeightFactor(*v, false);
@@ -1049,7 +1084,8 @@ bool TKelVM00Form::eventFilter(QObject* o, QEvent* e) {
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(e);
-            FVMCtrl.StMouseDown(buttonOf(m->button()), TShiftState(0), int(m->position().x()), int(m->position().y()));
+            FVMCtrl.StMouseDown(buttonOf(m->button()), TShiftState(0), int(m->position().x()),
+                                int(m->position().y()));
             return true;
         }
         case QEvent::MouseMove: {
@@ -1060,7 +1096,8 @@ bool TKelVM00Form::eventFilter(QObject* o, QEvent* e) {
         }
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(e);
-            FVMCtrl.EdMouseDown(buttonOf(m->button()), TShiftState(0), int(m->position().x()), int(m->position().y()));
+            FVMCtrl.EdMouseDown(buttonOf(m->button()), TShiftState(0), int(m->position().x()),
+                                int(m->position().y()));
             return true;
         }
         case QEvent::Wheel: {

@@ -117,7 +117,8 @@ protected:
 private:
     void BuildMenus();
     void BuildToolBar();
-    QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption, bool Checkable = false, bool On = false);
+    QAction* AddItem(QMenu* Menu, const char* Name, const char* Caption, bool Checkable = false,
+                     bool On = false);
     void LoadStates();
     void SaveStates();
     void SyncSwitches(bool FromMenus);

@@ -17,7 +17,8 @@
 
 namespace kel {
 
-bool StartVersionCheck(QObject* Parent, const TVersionCheckConfig& Config, std::function<void()> OnNewVersion) {
+bool StartVersionCheck(QObject* Parent, const TVersionCheckConfig& Config,
+                       std::function<void()> OnNewVersion) {
     TPrdAppRec rec;
     rec.ReadReg(Config.Store);
     if (!rec.IsDispAppVersion(TodayLocal()))

@@ -28,7 +28,8 @@ struct TVersionCheckConfig {
 // Starts the check; false when no request is made (not due, no address,
 // not an https address). OnNewVersion runs on the UI thread when a newer
 // release is known.
-bool StartVersionCheck(QObject* Parent, const TVersionCheckConfig& Config, std::function<void()> OnNewVersion);
+bool StartVersionCheck(QObject* Parent, const TVersionCheckConfig& Config,
+                       std::function<void()> OnNewVersion);
 
 // The notice form "情報".
 class TAppVersionForm : public QDialog {

@@ -29,7 +29,9 @@ TTeskXYD At(TDriveSyu& s, double sta) {
     return p;
 }
 
-double AngleGap(double a, double b) { return std::fabs(std::remainder(a - b, 2 * kPi)); }
+double AngleGap(double a, double b) {
+    return std::fabs(std::remainder(a - b, 2 * kPi));
+}
 
 // Direction at a station from two close points, independent of the
 // alignment's own direction output.
@@ -196,7 +198,9 @@ TEST_F(DriveTransfer, DirectionChangeAcrossNorthTurnsTheShortWay) {
         double StaAtLen(double l) override { return l; }
         void PointAt(double, TRDXYD& x, double& g) override { x = r, g = 0; }
         double HeightAt(double) override { return 0; }
-        void Extent(double, double, double& a, double& b, double& c, double& e) override { a = b = c = e = 0; }
+        void Extent(double, double, double& a, double& b, double& c, double& e) override {
+            a = b = c = e = 0;
+        }
         void CircleStations(double, double, double, double, double, std::vector<double>&) override {}
     };
     auto l0 = std::make_unique<Fixed>(), l2 = std::make_unique<Fixed>();

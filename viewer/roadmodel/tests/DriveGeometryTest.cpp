@@ -69,12 +69,12 @@ TEST(DriveGeometry, RunningItemMiddleAsDriveLine) {
         double offsetHorz;
         double want; // drive-line offset, right positive
     } cases[] = {
-        {1, 0, -1.75},       // left lane: half its width left of the centre line
-        {2, 0, 1.75},        // first right lane
-        {3, 0, 3.5 + 1.25},  // right shoulder: from the lane's outer edge
-        {0, 0, 0},           // the width centre
-        {-1, 0, 0},          // the centre line
-        {2, 0.4, 2.15},      // moved sideways by the path's offset
+        {1, 0, -1.75},      // left lane: half its width left of the centre line
+        {2, 0, 1.75},       // first right lane
+        {3, 0, 3.5 + 1.25}, // right shoulder: from the lane's outer edge
+        {0, 0, 0},          // the width centre
+        {-1, 0, 0},         // the centre line
+        {2, 0.4, 2.15},     // moved sideways by the path's offset
         {1, -0.3, -2.05},
     };
     for (const Case& c : cases) {
@@ -175,7 +175,8 @@ TEST(DriveGeometry, PathOverTheRoadInBothDirections) {
     // Reversed: the other run item, the record's offset and direction
     // turned with the driving direction.
     TDriveRouteList back(&geo);
-    back.MakeDriveData(r.route, testing_drive::Drive(60, 20, 180, true), testing_drive::Drive(60, 20, 180, true));
+    back.MakeDriveData(r.route, testing_drive::Drive(60, 20, 180, true),
+                       testing_drive::Drive(60, 20, 180, true));
     ASSERT_EQ(back.Count(), 1);
     ASSERT_TRUE(back.drvXyd(0, x));
     EXPECT_NEAR(x.sta, 180, 1e-6);
@@ -197,7 +198,6 @@ TEST(DriveGeometry, ChordPointOnTheRealLine) {
     EXPECT_NEAR(chord.sta, 80, 1e-6);
     EXPECT_NEAR(std::hypot(chord.xx - base.xx, chord.yy - base.yy), 30, 1e-6);
 }
-
 
 // A ramp leaving the main line with its start nose: both routes in a list,
 // the nose valid through the project files. Main line 80 km/h, ramp 40.
@@ -235,8 +235,8 @@ struct NoseDrive {
     }
     ~NoseDrive() { std::filesystem::remove_all(dir); }
 
-    void Setup(test::TListRoute& r, TTeskSYU* syu, TTeskOFK_BLOCK* ofk, TTeskJSF_BLOCK* jsf, TTeskOFK& ofkRoot,
-               TTeskJSF& jsfRoot, double kmh) {
+    void Setup(test::TListRoute& r, TTeskSYU* syu, TTeskOFK_BLOCK* ofk, TTeskJSF_BLOCK* jsf,
+               TTeskOFK& ofkRoot, TTeskJSF& jsfRoot, double kmh) {
         r.List = &list;
         r.SetServices(&services);
         list.push_back(&r);
@@ -251,8 +251,8 @@ struct NoseDrive {
 
 struct Want {
     TRDRouteData* route;
-    double s, e;     // station range
-    double v1, v2;   // speeds
+    double s, e;   // station range
+    double v1, v2; // speeds
     bool exchange, directIC;
 };
 

@@ -34,8 +34,9 @@ public:
         return TDriveIcList(
             this,
             [this](std::int32_t i) -> TRDRouteData* {
-                return i >= 0 && i < static_cast<std::int32_t>(routes.size()) ? routes[static_cast<std::size_t>(i)].get()
-                                                                              : nullptr;
+                return i >= 0 && i < static_cast<std::int32_t>(routes.size())
+                           ? routes[static_cast<std::size_t>(i)].get()
+                           : nullptr;
             },
             [this](const TRDRouteData* r) -> std::int32_t {
                 for (std::size_t i = 0; i < routes.size(); ++i)
@@ -155,7 +156,6 @@ TEST(DriveIcList, StreamRoundTripsAndMissingRoutesEndTheChain) {
     }
 }
 
-
 // The scene writes every route's chain back to back: a route without a
 // chain writes an empty one, and reading a chain into such a route
 // consumes it whole, so the chains after it stay in step.
@@ -223,12 +223,12 @@ struct ChainDrive {
 TEST(DriveIcList, ChainDriveJoinsRoutesAndAreasThroughTransfers) {
     struct Case {
         bool spFlg, bNose;
-        double bEnd;      // where the last route's drive ends
-        double transfer;  // length taken from A's end for the change to B
+        double bEnd;     // where the last route's drive ends
+        double transfer; // length taken from A's end for the change to B
     } cases[] = {
         {false, false, 1000, 10},
-        {true, false, 995, 10},  // the chain's last route stops 5 m short
-        {false, true, 1000, 0},  // entered at a nose: no transfer length
+        {true, false, 995, 10}, // the chain's last route stops 5 m short
+        {false, true, 1000, 0}, // entered at a nose: no transfer length
     };
     for (const Case& c : cases) {
         ChainDrive d;

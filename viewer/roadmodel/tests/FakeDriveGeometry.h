@@ -24,7 +24,8 @@ public:
     void Extent(double s1, double s2, double& x1, double& y1, double& x2, double& y2) override {
         x1 = std::min(s1, s2), x2 = std::max(s1, s2), y1 = y2 = y0 + dd;
     }
-    void CircleStations(double cx, double cy, double r, double s1, double s2, std::vector<double>& out) override {
+    void CircleStations(double cx, double cy, double r, double s1, double s2,
+                        std::vector<double>& out) override {
         const double dy = y0 + dd - cy;
         if (std::fabs(dy) > r)
             return;

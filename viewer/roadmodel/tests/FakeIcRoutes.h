@@ -11,7 +11,8 @@
 namespace kel::testing_drive {
 
 // A bare route named Name, output range 0 to 1000, appended to Routes.
-inline TRDRouteData* AddBareRoute(std::vector<std::unique_ptr<TRDRouteData>>& Routes, const std::string& Name) {
+inline TRDRouteData* AddBareRoute(std::vector<std::unique_ptr<TRDRouteData>>& Routes,
+                                  const std::string& Name) {
     Routes.push_back(std::make_unique<TRDRouteData>());
     Routes.back()->SetName(Name);
     Routes.back()->FPlotSSta = 0;
@@ -29,8 +30,8 @@ public:
     std::vector<double> AreaStarts(const TRDRouteData&) override { return {0}; }
     // A chain over these routes that resolves no stored route indexes.
     std::unique_ptr<TDriveIcList> NewChain() {
-        return std::make_unique<TDriveIcList>(this, [](std::int32_t) { return nullptr; },
-                                              [](const TRDRouteData*) { return -1; });
+        return std::make_unique<TDriveIcList>(
+            this, [](std::int32_t) { return nullptr; }, [](const TRDRouteData*) { return -1; });
     }
 };
 

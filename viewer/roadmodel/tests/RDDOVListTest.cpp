@@ -119,7 +119,8 @@ public:
     }
 };
 
-TDovSceneFigure Fig(std::uint32_t type, std::int32_t layer, std::vector<TPointX> pts, std::uint16_t allowZ = 2) {
+TDovSceneFigure Fig(std::uint32_t type, std::int32_t layer, std::vector<TPointX> pts,
+                    std::uint16_t allowZ = 2) {
     TDovSceneFigure f;
     f.Type = type;
     f.Layer = layer;
@@ -256,7 +257,8 @@ TEST_F(DovFiles, SceneFormRoundTripsByteForByteAndTheListExtentIsTheUnion) {
     // Items keep the extents they were written with.
     for (int i = 0; i < 2; ++i) {
         const TRectX &w = L.GetItems(i).FShapeRect, &r = R.GetItems(i).FShapeRect;
-        EXPECT_EQ(std::vector<double>({double(r.dX1), double(r.dY1), double(r.dX2), double(r.dY2)}), std::vector<double>({double(w.dX1), double(w.dY1), double(w.dX2), double(w.dY2)}));
+        EXPECT_EQ(std::vector<double>({double(r.dX1), double(r.dY1), double(r.dX2), double(r.dY2)}),
+                  std::vector<double>({double(w.dX1), double(w.dY1), double(w.dX2), double(w.dY2)}));
         EXPECT_EQ(R.GetItems(i).FTinNearFar, L.GetItems(i).FTinNearFar);
     }
     // The list fits both items, not only the last one read.
@@ -287,10 +289,12 @@ TEST_F(DovFiles, SceneFormRoundTripsByteForByteAndTheListExtentIsTheUnion) {
             for (int k = 0; k < 10; ++k) {
                 const std::size_t len = u32(pos);
                 out.emplace_back(v.begin() + static_cast<std::ptrdiff_t>(pos),
-                                 v.begin() + static_cast<std::ptrdiff_t>(k == 8 ? pos + 4 + 6 : pos + 4 + len));
+                                 v.begin() +
+                                     static_cast<std::ptrdiff_t>(k == 8 ? pos + 4 + 6 : pos + 4 + len));
                 pos += 4 + len;
             }
-            out.emplace_back(v.begin() + static_cast<std::ptrdiff_t>(pos), v.begin() + static_cast<std::ptrdiff_t>(pos + 64));
+            out.emplace_back(v.begin() + static_cast<std::ptrdiff_t>(pos),
+                             v.begin() + static_cast<std::ptrdiff_t>(pos + 64));
             pos += 64;
         }
         out.emplace_back(v.begin() + static_cast<std::ptrdiff_t>(pos), v.end());
@@ -303,7 +307,8 @@ TEST_F(DovFiles, SceneFormRoundTripsByteForByteAndTheListExtentIsTheUnion) {
     // Every offset near the start of a block or the tail, every 13th inside
     // the model records (each cut reads a colour table per model).
     std::vector<bool> near(m.Bytes().size() + 1, false);
-    for (std::size_t at : std::vector<std::size_t>{0, 8, 100, 5908, 5954, 6000, 6046, 6166, 6192, 6218, 9910, 10012})
+    for (std::size_t at :
+         std::vector<std::size_t>{0, 8, 100, 5908, 5954, 6000, 6046, 6166, 6192, 6218, 9910, 10012})
         for (std::size_t k = at; k < at + 48 && k < near.size(); ++k)
             near[k] = true;
     for (std::size_t n = 0; n + 4 < m.Bytes().size(); ++n) {
@@ -328,17 +333,17 @@ TEST_F(DovFiles, SceneFormRoundTripsByteForByteAndTheListExtentIsTheUnion) {
 
 TEST_F(DovFiles, FiguresGoToTheirModels) {
     services.figs = {
-        Fig(kDovPolygon, kLayerLwContour, Square(0, 1)),                  // closed contour, 4 + 1 points
-        Fig(kDovPolyline, kLayerHiContour, {{0, 0, 0}, {1, 0, 0}}),       // open contour
-        Fig(kDovPolygon, kLayerTinTrans, Square(0, 2)),                   // translucent only
-        Fig(kDovCircle, kLayerTinTrans, {{0, 0, 0}}),                     // not taken
-        Fig(kDovEllipse, kLayerHiContour, {{0, 0, 0}}),                   // not taken
-        Fig(kDovPolyline, kLayerTinTrans, {{0, 0, 0}, {1, 1, 1}}),        // polyline model
-        Fig(kDovPolyline, kLayerTin, {{0, 0, 0}, {1, 1, 1}}),             // polyline model
-        Fig(kDovPolygon, 10, Square(0, 3)),                               // polygon model
-        Fig(kDovPointZ, 1, {{7, 8, 9}}, 2),                               // one point
-        Fig(kDovPointZ, 1, {{7, 8, 9}}, 0),                               // 2D: none
-        Fig(kDovLine, 1, {{0, 0, 0}, {1, 1, 1}}, 1),                      // 2D: none
+        Fig(kDovPolygon, kLayerLwContour, Square(0, 1)),            // closed contour, 4 + 1 points
+        Fig(kDovPolyline, kLayerHiContour, {{0, 0, 0}, {1, 0, 0}}), // open contour
+        Fig(kDovPolygon, kLayerTinTrans, Square(0, 2)),             // translucent only
+        Fig(kDovCircle, kLayerTinTrans, {{0, 0, 0}}),               // not taken
+        Fig(kDovEllipse, kLayerHiContour, {{0, 0, 0}}),             // not taken
+        Fig(kDovPolyline, kLayerTinTrans, {{0, 0, 0}, {1, 1, 1}}),  // polyline model
+        Fig(kDovPolyline, kLayerTin, {{0, 0, 0}, {1, 1, 1}}),       // polyline model
+        Fig(kDovPolygon, 10, Square(0, 3)),                         // polygon model
+        Fig(kDovPointZ, 1, {{7, 8, 9}}, 2),                         // one point
+        Fig(kDovPointZ, 1, {{7, 8, 9}}, 0),                         // 2D: none
+        Fig(kDovLine, 1, {{0, 0, 0}, {1, 1, 1}}, 1),                // 2D: none
     };
     services.figs[1].nColor = 256;
     services.figs[1].LayerColor = 0x3000000 + 0x00AB12;
@@ -354,7 +359,9 @@ TEST_F(DovFiles, FiguresGoToTheirModels) {
                 EXPECT_TRUE(it.FModel_Contour.EqualPoint(pl.VertexIdx[0], pl.VertexIdx[4]));
         }
     ASSERT_EQ(used.size(), 2u);
-    const int byLayer = used[0] == used[1] ? used[0] : (it.FModel_Contour.GetBaseTColor(used[0]) == 0x00AB12u ? used[0] : used[1]);
+    const int byLayer = used[0] == used[1]
+                            ? used[0]
+                            : (it.FModel_Contour.GetBaseTColor(used[0]) == 0x00AB12u ? used[0] : used[1]);
     EXPECT_EQ(it.FModel_Contour.GetBaseTColor(byLayer), 0x00AB12u) << "colour 256 takes the layer's colour";
     EXPECT_EQ(it.FModel_Pnt.VertexCount(), 1);
     EXPECT_EQ(it.FModel_Circle.VertexCount(), 0);
@@ -454,7 +461,9 @@ public:
     };
     std::vector<TPoint> points;
     std::vector<std::pair<std::vector<std::uint8_t>, std::int32_t>> dibs; // body bytes, layer
-    void PlotPointZ(double x, double y, double z, uint16_t) override { points.push_back({x, y, z, Color, LayerNo()}); }
+    void PlotPointZ(double x, double y, double z, uint16_t) override {
+        points.push_back({x, y, z, Color, LayerNo()});
+    }
     void PlotDib(const THeldBody* b) override {
         dibs.emplace_back(std::vector<std::uint8_t>(b->Data(), b->Data() + b->Size), LayerNo());
     }
@@ -499,7 +508,8 @@ TEST_F(DovFiles, NothingToDrawReportsNoPlotAndTheFloatingPointStateIsKept) {
     std::feclearexcept(FE_ALL_EXCEPT);
     std::fenv_t before;
     std::fegetenv(&before);
-    it.DrawGLObject(TOutputMode::omModel, TRosenOutputType::rtTriangle, nullptr, TDrawType::dtFace, kDrawSurface);
+    it.DrawGLObject(TOutputMode::omModel, TRosenOutputType::rtTriangle, nullptr, TDrawType::dtFace,
+                    kDrawSurface);
     EXPECT_EQ(owner.plots, 1);
     EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO), 0) << "exceptions raised inside are cleared";
     std::fenv_t after;

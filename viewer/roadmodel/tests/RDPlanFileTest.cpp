@@ -69,7 +69,8 @@ TEST(PlanFaceColor, FollowsTheRuleOfEachLayerKind) {
         {0, {nkNone, 3, false, 0, false}, 2}, // no earth line, fill above threshold: 0 + 2
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PlanFaceColor(sides, c.mk, c.k), c.color) << c.mk << " " << c.k.NrKdnType << " " << c.k.NrKdnNum;
+        EXPECT_EQ(PlanFaceColor(sides, c.mk, c.k), c.color)
+            << c.mk << " " << c.k.NrKdnType << " " << c.k.NrKdnNum;
 }
 
 TEST(RDPlanFile, SettingsBlockRoundTripsAndEmptyOrLongerBlocksAreRead) {

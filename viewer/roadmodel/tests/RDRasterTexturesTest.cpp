@@ -17,7 +17,7 @@ std::unique_ptr<TKelDibz> RedPhoto() {
     auto d = std::make_unique<TKelDibz>();
     d->InitDibzData(1);
     d->OrgDib() = TKelDib(40, 40, 24);
-    d->OrgDib().Fill(0x0000FF);  // red (0x00BBGGRR)
+    d->OrgDib().Fill(0x0000FF); // red (0x00BBGGRR)
     d->GetPixPos(0)->X = 0;
     d->GetPixPos(0)->Y = 0;
     d->GetPixPos(1)->X = 40;
@@ -32,7 +32,8 @@ std::unique_ptr<TKelDibz> RedPhoto() {
 // A face (X north, Y east, Z) of the ground.
 void Face(TPolylineList& l, std::initializer_list<TPointX> pts) {
     TMakePolyline& p = l.Items(l.Add());
-    for (const TPointX& q : pts) p.AddPoint(q);
+    for (const TPointX& q : pts)
+        p.AddPoint(q);
 }
 
 TEST(RDRasterTextures, APhotoIsDrapedOnTheGroundAndTheRestLeftPlain) {
@@ -51,14 +52,16 @@ TEST(RDRasterTextures, APhotoIsDrapedOnTheGroundAndTheRestLeftPlain) {
     // The part east of the photo is left for the plain surface.
     ASSERT_GT(l.XYZList().Count(), 0);
     for (const TMakePolyline* p : l.XYZList().List())
-        for (const TPointX& q : p->Points()) EXPECT_GE(q.dY, 20 - 1e-6);
+        for (const TPointX& q : p->Points())
+            EXPECT_GE(q.dY, 20 - 1e-6);
     // The model's own faces are untouched.
     EXPECT_EQ(m.FTinXYZList1.Count(), 2);
 
-    if (!TEglOffscreen::Available()) GTEST_SKIP() << "no off-screen OpenGL on this machine";
+    if (!TEglOffscreen::Available())
+        GTEST_SKIP() << "no off-screen OpenGL on this machine";
     TOffscreenGLPanel panel(64, 64);
     m.FGLPanel = &panel;
-    m.FOffset = {2, 0, 0};  // two metres east
+    m.FOffset = {2, 0, 0}; // two metres east
     std::vector<unsigned> ids;
     panel.OnPaint = [&](TGLPanelBase&, bool) {
         glMatrixMode(GL_PROJECTION);

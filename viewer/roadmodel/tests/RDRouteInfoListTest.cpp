@@ -32,7 +32,8 @@ public:
         return true;
     }
     void LoadDesignData(TRDRouteInfo& r) override { r.FOfkPitch = 10.0; }
-    bool LoadFromRvinData(TRDRouteInfo& r, TDataFileCtl*, const TDriveRoute& d, const std::string& name) override {
+    bool LoadFromRvinData(TRDRouteInfo& r, TDataFileCtl*, const TDriveRoute& d,
+                          const std::string& name) override {
         if (d.Points.empty())
             return false;
         r.SetIsRvinData(true);
@@ -40,7 +41,9 @@ public:
         return true;
     }
     void CheckEntryNose(TRDRouteInfo&) override { ++noseChecks; }
-    void AddRvinIntersection(const std::string& n, const TPointX& c) override { intersections.emplace_back(n, c); }
+    void AddRvinIntersection(const std::string& n, const TPointX& c) override {
+        intersections.emplace_back(n, c);
+    }
 };
 
 class TFakeRvin : public pln::IDriveRouteRvin {

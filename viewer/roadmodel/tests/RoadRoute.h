@@ -12,7 +12,9 @@
 namespace kel::test {
 
 // The fixture's alignment, not owned by the route.
-inline std::shared_ptr<TTeskSYU> BorrowSyu(TTeskSYU* s) { return std::shared_ptr<TTeskSYU>(s, [](TTeskSYU*) {}); }
+inline std::shared_ptr<TTeskSYU> BorrowSyu(TTeskSYU* s) {
+    return std::shared_ptr<TTeskSYU>(s, [](TTeskSYU*) {});
+}
 
 // Copies the width (and, with Margins, the margin widths) and profile
 // blocks into the route (through one-block roots the caller keeps) and
@@ -40,7 +42,9 @@ struct RoadRoute {
     TTeskOFK ofkRoot{};
     TTeskJSF jsfRoot{};
     TRDRouteData route;
-    explicit RoadRoute(RoadFixture& road) { TakeRoadData(route, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot); }
+    explicit RoadRoute(RoadFixture& road) {
+        TakeRoadData(route, road.Syu(), road.Ofk(), road.Jsf(), ofkRoot, jsfRoot);
+    }
 };
 
 } // namespace kel::test

@@ -199,7 +199,8 @@ TEST(RoadsideRows, FilesHoldTheStreamForm) {
     back.LoadFromFile(f);
     EXPECT_TRUE(back.Equal(r));
     // Only the target remains: the temporary was renamed over it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator{}),
+              1);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,6 @@
 // Selected blocks, slope-edge tables and the slope mode of a route.
-#include "viewer/roadmodel/RDRouteData.h"
 #include "viewer/roadmodel/RouteBlocks.h"
+#include "viewer/roadmodel/RDRouteData.h"
 
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
@@ -135,7 +135,6 @@ TEST(RouteBlocks, GenLimitAndIndexesAndClear) {
     EXPECT_EQ(r.GetNoriHei_Kiri(0), nullptr);
     EXPECT_EQ(r.GetGenLimit(1), 12.5); // settings stay
 }
-
 
 std::unique_ptr<THeiData> Hei(int blocks, int points, double d = 0) {
     auto h = std::make_unique<THeiData>();

@@ -105,7 +105,8 @@ void WriteStraight(const std::string& Base, double Length) {
 class RouteFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(KEL_TEST_OUTPUT_DIR) / ("routefiles_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = fs::path(KEL_TEST_OUTPUT_DIR) /
+              ("routefiles_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         base = (dir / "Route1").string();
@@ -474,7 +475,8 @@ TEST_F(RouteFiles, TruncatedAndMutatedRecordsLeaveTheRoute) {
         held->FColorIdx = 9;
         const auto before = Bytes(*held);
         for (std::size_t n = 0; n < full.size(); ++n) {
-            TMemoryStream ms(std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
+            TMemoryStream ms(
+                std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
             EXPECT_THROW(held->LoadFromStream(ms), EKelError) << n;
             ASSERT_EQ(Bytes(*held), before) << n;
         }

@@ -22,8 +22,8 @@ using test::Comp;
 using test::RoadFixture;
 
 // A road of 200 m: profile 10 + 1 % along, two lanes of 3.5 m on the left,
-// a lane of 3.5 m and a shoulder of 2.5 m on the right, all at -2 %. The alignment is either the fixture's straight line along X or an
-// arc of radius 300 from (0, 0) to (200, 0).
+// a lane of 3.5 m and a shoulder of 2.5 m on the right, all at -2 %. The alignment is either the fixture's
+// straight line along X or an arc of radius 300 from (0, 0) to (200, 0).
 struct GeometryFixture {
     RoadFixture road{200, 10, 1};
     TTeskSYU arc{};

@@ -21,7 +21,9 @@ namespace {
 using test::Comp;
 using test::RoadFixture;
 
-std::shared_ptr<TTeskSYU> Borrow(TTeskSYU* s) { return std::shared_ptr<TTeskSYU>(s, [](TTeskSYU*) {}); }
+std::shared_ptr<TTeskSYU> Borrow(TTeskSYU* s) {
+    return std::shared_ptr<TTeskSYU>(s, [](TTeskSYU*) {});
+}
 
 using test::RoadRoute;
 

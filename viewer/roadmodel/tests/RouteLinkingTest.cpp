@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -144,7 +143,7 @@ TEST(RouteLinking, EndsMeetingInEveryCombination) {
 TEST(RouteLinking, AnEndOnAnotherRoutesSide) {
     RouteSet s;
     TListRoute& main = s.Add(0, 0, 400, 0);
-    TListRoute& ahead = s.Add(150, 3, 250, 200); // starts 3 m beside station 150, heading on
+    TListRoute& ahead = s.Add(150, 3, 250, 200);  // starts 3 m beside station 150, heading on
     TListRoute& back = s.Add(300, -3, 200, -200); // starts beside station 300, heading back
     TListRoute& into = s.Add(350, 300, 350, -4);  // ends 4 m beside station 350
     LinkRouteEnds(s.Routes());
@@ -274,7 +273,8 @@ public:
 };
 
 struct RampList {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("r39b_link_" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("r39b_link_" + std::to_string(::getpid()));
     RouteSet set;
     TFakeProject project;
     TFakeNoses noses;
@@ -446,7 +446,7 @@ TEST(RouteLinking, RvinRoutesByDistanceAndByTheirEntryAndExitAlignments) {
     RouteSet s;
     TListRoute& main = s.Add(0, 0, 1000, 0, "Main");
     TListRoute& exit = s.Add(600, 200, 600, -200, "Exit");
-    TListRoute& a = s.Add(200, 2, 600, 150, "A"); // starts beside Main's station 200
+    TListRoute& a = s.Add(200, 2, 600, 150, "A");   // starts beside Main's station 200
     TListRoute& b = s.Add(605, 150, 900, 300, "B"); // starts 5 m from A's end
     a.SetIsRvinData(true);
     b.SetIsRvinData(true);

@@ -33,7 +33,8 @@ public:
         return -1;
     }
     TRDRouteData* ParentItem(std::int32_t i) const override {
-        return i >= 0 && i < static_cast<std::int32_t>(List->size()) ? (*List)[static_cast<std::size_t>(i)] : nullptr;
+        return i >= 0 && i < static_cast<std::int32_t>(List->size()) ? (*List)[static_cast<std::size_t>(i)]
+                                                                     : nullptr;
     }
 };
 

@@ -20,7 +20,9 @@ namespace kel {
 namespace {
 
 // Distinct fake ramps: only their addresses are compared.
-TRDRouteData* Ramp(int i) { return reinterpret_cast<TRDRouteData*>(static_cast<std::uintptr_t>(0x1000 + 16 * i)); }
+TRDRouteData* Ramp(int i) {
+    return reinterpret_cast<TRDRouteData*>(static_cast<std::uintptr_t>(0x1000 + 16 * i));
+}
 
 std::unique_ptr<TNoseStaRangeItem> Piece(double s, double e, bool left, bool right, int ramp, int fb = 0) {
     auto it = std::make_unique<TNoseStaRangeItem>();
@@ -37,8 +39,8 @@ std::unique_ptr<TNoseStaRangeItem> Piece(double s, double e, bool left, bool rig
 
 struct Want {
     double s, e;
-    int mode;     // 1 left, 2 right, 3 both
-    int ramp[2];  // ramp of each side present (-1: not compared)
+    int mode;    // 1 left, 2 right, 3 both
+    int ramp[2]; // ramp of each side present (-1: not compared)
 };
 
 void ExpectList(const TNoseStaRangeList& l, const std::vector<Want>& w) {
@@ -193,7 +195,8 @@ TEST(NoseRangeList, SeededMergesAgreeWithTheBruteForceModel) {
             for (int lr = 0; lr < 2; ++lr) {
                 TRDRouteData* want = nullptr;
                 const bool side = m.Side(x, lr, want);
-                ASSERT_EQ(lr == 0 ? it.IsLeft() : it.IsRight(), side) << seed << " at " << x << " side " << lr;
+                ASSERT_EQ(lr == 0 ? it.IsLeft() : it.IsRight(), side)
+                    << seed << " at " << x << " side " << lr;
                 if (side)
                     EXPECT_EQ(it.GetRamp(lr), want) << seed << " at " << x;
             }

@@ -25,7 +25,8 @@ using test::TListRoute;
 using test::TRouteVec;
 
 struct NoseListFixture {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("r39b_noses_" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("r39b_noses_" + std::to_string(::getpid()));
     TFakeProject project;
     TRDRouteServices services;
     TRouteVec list;
@@ -84,10 +85,10 @@ TEST(RouteNoses, ValidOnlyWithAKnownListedExistingMainLine) {
         const char* name;
         bool valid;
     } cases[] = {
-        {"MAIN.ara", true},      // matched without regard to case
-        {"unknown.ara", false},  // not known to the project
-        {"gone.ara", false},     // a listed route whose file is gone
-        {"outside.ara", false},  // known, but no route of the list has it
+        {"MAIN.ara", true},     // matched without regard to case
+        {"unknown.ara", false}, // not known to the project
+        {"gone.ara", false},    // a listed route whose file is gone
+        {"outside.ara", false}, // known, but no route of the list has it
     };
     for (const Case& c : cases) {
         NoseListFixture f;
@@ -169,14 +170,15 @@ TEST(RouteNoses, DumpOfTheInterchangeStationLists) {
     NoseListFixture f;
     std::vector<std::string> lines;
     f.ramp.SaveToStream_IcStaList(lines);
-    EXPECT_EQ(lines, (std::vector<std::string>{"----------------------------", "From    = Ramp", "<順方向>", "<逆方向>"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"----------------------------", "From    = Ramp", "<順方向>",
+                                               "<逆方向>"}));
     f.ramp.GetIcStaList(1).Add(2, 12.5, &f.main, 100.25, 0, 0);
     f.ramp.GetIcStaList(1).IncPassCount(0);
     lines.clear();
     f.ramp.SaveToStream_IcStaList(lines);
-    EXPECT_EQ(lines, (std::vector<std::string>{"----------------------------", "From    = Ramp", "<順方向>", "<逆方向>",
-                                                "Mode    = 2", "To      = Main", "FromSta = 12.500",
-                                                "ToSta   = 100.250"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"----------------------------", "From    = Ramp", "<順方向>",
+                                               "<逆方向>", "Mode    = 2", "To      = Main",
+                                               "FromSta = 12.500", "ToSta   = 100.250"}));
     f.ramp.ClearPassCount();
     EXPECT_EQ(f.ramp.GetIcStaList(1).GetIcStaRec(0).PassCount, 0);
 }

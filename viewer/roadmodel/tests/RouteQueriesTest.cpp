@@ -119,9 +119,8 @@ TEST(RouteQueries, OffsetOfAnOffsetLine) {
         double sta;
         bool found;
         double d;
-    } cases[] = {{0, true, 3.5},      {50, true, 3.5},      {150, true, 4.5}, {200.0000004, true, 5.5},
-                 {250, false, 0},     {300, true, 7},       {400, true, 7},   {-1, false, 0},
-                 {400.000001, false, 0}};
+    } cases[] = {{0, true, 3.5}, {50, true, 3.5}, {150, true, 4.5}, {200.0000004, true, 5.5}, {250, false, 0},
+                 {300, true, 7}, {400, true, 7},  {-1, false, 0},   {400.000001, false, 0}};
     for (const Case& c : cases) {
         double d = 0;
         EXPECT_EQ(OffsetAtSta(b, c.sta, d), c.found) << c.sta;

@@ -61,7 +61,8 @@ protected:
     void SetUp() override {
         Grade(kiriJ, 10, 20); // 10 + s / 100
         Grade(moriJ, 5, 5);
-        nori.Heads = {{0, 0, {true, true}, {0, 0}}, {100, 0, {true, true}, {0, 0}}, {200, 0, {true, true}, {0, 0}}};
+        nori.Heads = {
+            {0, 0, {true, true}, {0, 0}}, {100, 0, {true, true}, {0, 0}}, {200, 0, {true, true}, {0, 0}}};
     }
     void Link(int lr = 0) { LinkNoriHeiSide({&kiri, &kiriJ, &mori, &moriJ}, nori, lr, out, outJ); }
 };
@@ -142,8 +143,11 @@ TEST(NoriEdge, OneItemWithFewerThanTwoHeads) {
 TEST(NoriEdge, ItemsBetweenHeadsMergedWhereTheyContinue) {
     TRDNoriOutline nori;
     // Out of order on purpose; the head at 150 is not a station of the route.
-    nori.Heads = {{100, 0, {true, true}, {-5, 5}},  {0, 0, {true, true}, {-5, 6}},  {150, -1, {true, true}, {-1, 1}},
-                  {200, 0, {true, true}, {-7, 5}}, {300, 0, {true, true}, {-9, 5}}};
+    nori.Heads = {{100, 0, {true, true}, {-5, 5}},
+                  {0, 0, {true, true}, {-5, 6}},
+                  {150, -1, {true, true}, {-1, 1}},
+                  {200, 0, {true, true}, {-7, 5}},
+                  {300, 0, {true, true}, {-9, 5}}};
     THeiData edge;
     MakeNoriEdge(nori, 0, 0, 300, edge);
     auto items = Items(edge);

@@ -1,10 +1,10 @@
 // Station lists of a route in the plain slope mode.
 #include "viewer/roadmodel/StationRounding.h"
 
-#include "engine/roaddata/HeiData.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskOfk.h"
 #include "core/records/TeskSyu.h"
+#include "engine/roaddata/HeiData.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
@@ -228,8 +228,8 @@ TEST_F(RoundSta, SlopesAndNoses) {
     EXPECT_EQ(KindsAt(list, 310) & skRangeEnd, skRangeEnd);
     EXPECT_EQ(KindsAt(list, 330) & skRangeEnd, skRangeEnd);
     EXPECT_EQ(WithKind(list, skNose), (std::vector<double>{0, 120, 170, 345, 365}));
-    EXPECT_EQ(WithKind(list, skPitch), (std::vector<double>{200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 350,
-                                                            360}));
+    EXPECT_EQ(WithKind(list, skPitch),
+              (std::vector<double>{200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 350, 360}));
 }
 
 TEST_F(RoundSta, WithoutNosesStationZeroIsANoseStation) {
@@ -252,7 +252,8 @@ TEST_F(RoundSta, TinyPitchesAreRefused) {
     struct Case {
         const char* what;
         double pitch, ofkPitch;
-    } cases[] = {{"division pitch", 1e-9, 20}, {"cross-section pitch", 20, 1e-12}, {"denormal", 4.9e-324, 20}};
+    } cases[] = {
+        {"division pitch", 1e-9, 20}, {"cross-section pitch", 20, 1e-12}, {"denormal", 4.9e-324, 20}};
     for (const Case& c : cases) {
         route.PlotOfkPitch = true;
         route.OfkPitch = c.ofkPitch;

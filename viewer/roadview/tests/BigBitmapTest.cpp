@@ -26,7 +26,8 @@ TEST(BigBitmap, StripsOfAtMostEightMebibytes) {
     EXPECT_EQ(bb.StripHeight(), 932);
     EXPECT_EQ(bb.Strip(5).Height(), 340);
     for (int i = 0; i < bb.StripCount(); ++i)
-        EXPECT_LE(static_cast<std::size_t>(bb.Strip(i).Stride()) * bb.Strip(i).Height(), kBigBitmapStripBytes);
+        EXPECT_LE(static_cast<std::size_t>(bb.Strip(i).Stride()) * bb.Strip(i).Height(),
+                  kBigBitmapStripBytes);
     EXPECT_EQ(bb.Scanline(932), bb.Strip(1).ScanLine(0));
     EXPECT_EQ(bb.Scanline(4999), bb.Strip(5).ScanLine(339));
 }
@@ -248,7 +249,6 @@ TEST_F(StripPicture, StretchAndCopyAcrossStripsByTheNearestPixel) {
         EXPECT_EQ(other.Canvas().GetPixel(x, 0), c[0][1]) << x;
 }
 
-
 // A device that lays the bitmaps it is given onto a 24-bit target.
 struct TPasteDevice : gdi::TRecordingDevice {
     gdi::TBitmap& target;
@@ -267,14 +267,12 @@ TEST(BigBitmap, BandingReductionFactors) {
         bool preview;
         int small, want;
     } cases[] = {
-        {255, 10, false, 255, 1},   // small destinations are never reduced
-        {256, 10, false, 256, 1},   // the vertical limit is one more
-        {256, 100, true, 255, 4},   // preview
+        {255, 10, false, 255, 1},    // small destinations are never reduced
+        {256, 10, false, 256, 1},    // the vertical limit is one more
+        {256, 100, true, 255, 4},    // preview
         {1000, 3000, false, 255, 1}, // reducing the picture
         {1999, 1000, false, 255, 1}, // less than twice
-        {2000, 1000, false, 255, 2},
-        {3999, 1000, false, 255, 2},
-        {4000, 1000, false, 255, 4},
+        {2000, 1000, false, 255, 2}, {3999, 1000, false, 255, 2}, {4000, 1000, false, 255, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BandingReduction(c.d, c.image, c.preview, c.small), c.want) << c.d << " " << c.image;
@@ -484,7 +482,6 @@ TEST(BigBitmap, CurvesAndChordsReachEveryStripShiftedByItsTop) {
     EXPECT_EQ(lo, 900 - 932);
     EXPECT_EQ(hi, 990 - 932);
 }
-
 
 TEST(BigBitmap, ARectangleFarLargerThanTheDeviceIsDrawnOnlyWhereTheDeviceIs) {
     // 3000 x 2000, its right half blue, laid over 100,000 x 100,000 device

@@ -18,8 +18,9 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 }
 
 // A BMP file image with an info header, built by hand from the format.
-std::vector<std::uint8_t> InfoBmp(int w, int h, int bits, std::uint32_t comp, const std::vector<std::uint8_t>& pal,
-                                  const std::vector<std::uint8_t>& px, std::uint32_t clrUsed = 0) {
+std::vector<std::uint8_t> InfoBmp(int w, int h, int bits, std::uint32_t comp,
+                                  const std::vector<std::uint8_t>& pal, const std::vector<std::uint8_t>& px,
+                                  std::uint32_t clrUsed = 0) {
     std::vector<std::uint8_t> b;
     const std::uint32_t off = 54 + static_cast<std::uint32_t>(pal.size());
     Put16(b, 0x4D42);

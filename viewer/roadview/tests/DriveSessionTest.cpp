@@ -272,8 +272,10 @@ TEST_F(DriveLoop, SightPointsPastEitherEndAreOutside) {
         double pos, dist, sta;
         bool inside;
     } cases[] = {
-        {true, 500, 100, 600, true}, {true, 950, 100, 1000, false},
-        {false, 500, 100, 400, true}, {false, 50, 100, 0, false},
+        {true, 500, 100, 600, true},
+        {true, 950, 100, 1000, false},
+        {false, 500, 100, 400, true},
+        {false, 50, 100, 0, false},
     };
     for (const auto& c : cases) {
         TRDXYD x;

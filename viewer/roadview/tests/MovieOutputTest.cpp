@@ -74,7 +74,9 @@ struct TScreen : IMovieScreen {
         inset.SetPixel(0, 0, 0x0000FF); // one red pixel, the rest white
         return true;
     }
-    std::vector<std::string> CaptionLines() override { return plan ? std::vector<std::string>{"線形:A"} : std::vector<std::string>{}; }
+    std::vector<std::string> CaptionLines() override {
+        return plan ? std::vector<std::string>{"線形:A"} : std::vector<std::string>{};
+    }
 };
 
 TEST(MovieOutput, InsetLightensWhiteAndCaptionsStartBelowIt) {
@@ -84,7 +86,7 @@ TEST(MovieOutput, InsetLightensWhiteAndCaptionsStartBelowIt) {
     RenderMovieFrame(s, nullptr, rec, 640, 480, bmp);
     gdi::TBitmap f;
     f.LoadFromBytes(bmp.data(), bmp.size());
-    EXPECT_EQ(f.Pixel(0, 0), 0x0000FFu);   // inset pixel replaces
+    EXPECT_EQ(f.Pixel(0, 0), 0x0000FFu);     // inset pixel replaces
     EXPECT_EQ(f.Pixel(212, 159), 0x7F7F7Fu); // white inset over black: mean 127
     EXPECT_EQ(f.Pixel(213, 100), 0u);        // right of the 213-pixel inset
     EXPECT_EQ(f.Pixel(300, 100), 0u);
@@ -133,7 +135,6 @@ TEST(MovieOutput, RecordingWritesEveryFrameAndStopsOnRequest) {
     EXPECT_STREQ(MovieResultMessage(0), "動画保存に失敗しました。");
     fs::remove_all(dir);
 }
-
 
 TEST(MovieOutput, TheScreensAreRepaintedOnEveryTenthFrame) {
     namespace fs = std::filesystem;

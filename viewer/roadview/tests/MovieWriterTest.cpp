@@ -115,7 +115,7 @@ TEST(MovieWriter, AviIsUncompressedDibWithEveryFrameAKey) {
     rec.Width = 64;
     rec.Height = 48;
     rec.FPS = 10000;
-    rec.Event = Frames(60, 40); // another size: rescaled
+    rec.Event = Frames(60, 40);                // another size: rescaled
     const std::string name = tmp("drive.mov"); // any other extension is an AVI under that name
     ASSERT_EQ(SaveMovieFile(name, rec), 1);
     const TProbe p = Probe(name);

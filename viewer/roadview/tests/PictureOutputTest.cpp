@@ -133,7 +133,8 @@ void FillPattern(TBigBitmap& bb, int w, int h) {
     bb.SetBitmaps(w, h, TBigBitmapPixelFormat::bbpf24bit);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            bb.Canvas().SetPixel(x, y, static_cast<gdi::TColorRef>((x * 255 / w) | (y * 255 / h) << 8 | 0x400000));
+            bb.Canvas().SetPixel(x, y,
+                                 static_cast<gdi::TColorRef>((x * 255 / w) | (y * 255 / h) << 8 | 0x400000));
 }
 
 TEST(PictureOutput, PngDecodesBackToTheSamePixels) {

@@ -1,7 +1,7 @@
 // Menu and button faces by window mode, the hosted caption, the hidden
 // word and debug chord, the partner panel bounds and the outside export.
-#include "viewer/roadview/RoadSimExport.h"
 #include "viewer/roadview/RoadViewState.h"
+#include "viewer/roadview/RoadSimExport.h"
 
 #include "platform/sys/KelError.h"
 
@@ -22,8 +22,8 @@ TEST(RoadViewState, ViewerModeShowsTheFreeViewItemsOnly) {
     const auto f = RoadViewItemFaces(s);
     for (const char* n : {"itmOpen", "btnInitView", "itmRotate3", "itmVMClear2"})
         EXPECT_TRUE(Visible(f, n)) << n;
-    for (const char* n : {"itmDrive", "btnStartDrive", "itmSaveVP", "btnSaveModel", "itmURvinRoad", "btnAddPause",
-                          "ToolButton8", "ToolButton9", "chkGeneric"})
+    for (const char* n : {"itmDrive", "btnStartDrive", "itmSaveVP", "btnSaveModel", "itmURvinRoad",
+                          "btnAddPause", "ToolButton8", "ToolButton9", "chkGeneric"})
         EXPECT_FALSE(Visible(f, n)) << n;
     EXPECT_EQ(*f.at("btnSelectRoute").Hint, "図面を開く");
 }
@@ -49,7 +49,8 @@ TEST(RoadViewState, HostedRoadAndRailwayFaces) {
     EXPECT_EQ(*f.at("itmOfkPitch").Caption, "キロ程(&O)");
     EXPECT_EQ(*f.at("itmSelectRoute").Caption, "表示データ設定(&V)...");
     EXPECT_EQ(*f.at("btnSelectRoute").Hint, "表示データ設定");
-    for (const char* n : {"itmRamp", "btnSaveModel", "itmGuard", "btnAddPause", "ToolButton9", "itmURvinRoad"})
+    for (const char* n :
+         {"itmRamp", "btnSaveModel", "itmGuard", "btnAddPause", "ToolButton9", "itmURvinRoad"})
         EXPECT_FALSE(Visible(f, n)) << n;
     // The debug mode grants every option and the model output.
     s.Granted = OpBit(TRoadOpFunc::rfDebug);
@@ -90,10 +91,13 @@ TEST(RoadViewState, ButtonsFollowTheDrive) {
 }
 
 TEST(RoadViewState, HostedCaption) {
-    EXPECT_EQ(HostedCaption(true, "A路線", 0, false, TACOperation::acoPlan), "走行シミュレータ Velmar [A路線] / [新仕様]");
-    EXPECT_EQ(HostedCaption(true, "x", 3, true, TACOperation::acoNone), "[DEBUG MODE/ZEZIZUZ]走行シミュレータ Velmar [x]");
+    EXPECT_EQ(HostedCaption(true, "A路線", 0, false, TACOperation::acoPlan),
+              "走行シミュレータ Velmar [A路線] / [新仕様]");
+    EXPECT_EQ(HostedCaption(true, "x", 3, true, TACOperation::acoNone),
+              "[DEBUG MODE/ZEZIZUZ]走行シミュレータ Velmar [x]");
     EXPECT_EQ(HostedCaption(false, "x", 0, true, TACOperation::acoPlan3D), "[ZEZIZUZ]確認動画 [x]");
-    EXPECT_EQ(HostedCaption(true, "", 0, false, TACOperation::acoNormal), "走行シミュレータ Velmar [] / [旧仕様]");
+    EXPECT_EQ(HostedCaption(true, "", 0, false, TACOperation::acoNormal),
+              "走行シミュレータ Velmar [] / [旧仕様]");
 }
 
 TEST(RoadViewState, HiddenWordAndDebugChord) {
@@ -191,7 +195,9 @@ TEST(RoadSimExport, EntriesInOrderAndTheMissingLibrary) {
     }
     // A missing later entry: the steps before it stay done.
     gCalls.clear();
-    TLoadedEntryLookup noShow = [&](const std::string& n) { return n == "ROROZIZE_ExpShowForm" ? nullptr : fake(n); };
+    TLoadedEntryLookup noShow = [&](const std::string& n) {
+        return n == "ROROZIZE_ExpShowForm" ? nullptr : fake(n);
+    };
     EXPECT_THROW(ExportToRoadSimulation(&owner, "x", routes, noShow), EKelError);
     EXPECT_EQ(gCalls.size(), 4u);
     TLXMLExpData d;

@@ -10,8 +10,8 @@
 #include "viewer/roadview/PrintOutput.h"
 #include "viewer/roadview/SceneDocView.h"
 #include "viewer/roadview/ui/BitmapDevice.h"
-#include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/roadview/ui/RoadViewDialogs.h"
+#include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/TeskAPE.h"
 
@@ -32,7 +32,8 @@ namespace kel {
 
 namespace {
 
-constexpr std::uint32_t MB_YESNO = 0x04, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONINFORMATION = 0x40;
+constexpr std::uint32_t MB_YESNO = 0x04, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
+                        MB_ICONINFORMATION = 0x40;
 constexpr int IDYES = 6;
 
 const char* kNoPrinter = "標準プリンタが存在しないか、設定に問題があります";
@@ -79,7 +80,8 @@ void PrintViewOn(QPrinter& printer, IOffscreenView& view, IOffscreenView* partne
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const TBounds place = PrintPlacement(page.width(), page.height(), clientWidth, clientHeight);
     auto print = [&](IOffscreenView& v, const TBounds& b) {
-        RenderTiled(v, b, [&](const TBounds& tile, const gdi::TDIBSectionRec& dib) { DrawTile(dc, tile, dib); });
+        RenderTiled(v, b,
+                    [&](const TBounds& tile, const gdi::TDIBSectionRec& dib) { DrawTile(dc, tile, dib); });
     };
     struct End {
         QPainter& p;
@@ -142,10 +144,11 @@ void TRoadOutput::itmSavePictureClick() {
     FOptions->LoadReg_Picture();
     int index = ReadFormRegInteger(kSaveOptionsSection, "FilterIndexImage", 3);
     QString name = QString::fromStdString(BaseName(FForm.BrwFile()));
-    const bool ok = ExecuteSaveDialog(&FForm, FOptions->pnlPicture, QStringLiteral("静止画保存"),
-                                      QStringLiteral("ビットマップファイル(*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg|"
-                                                     "PNGファイル(*.png)|*.png"),
-                                      index, QStringLiteral("JPG"), name);
+    const bool ok =
+        ExecuteSaveDialog(&FForm, FOptions->pnlPicture, QStringLiteral("静止画保存"),
+                          QStringLiteral("ビットマップファイル(*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg|"
+                                         "PNGファイル(*.png)|*.png"),
+                          index, QStringLiteral("JPG"), name);
     WriteFormRegInteger(kSaveOptionsSection, "FilterIndexImage", index);
     if (!ok)
         return;
@@ -186,8 +189,8 @@ void TRoadOutput::itmPrintClick() {
     if (TTeskRD00Form* sub = FForm.SubForm(); sub && sub->GLPanel)
         partner.emplace(*sub->GLPanel);
     TFpuGuard fpu;
-    PrintViewOn(printer, *FView, partner ? &*partner : nullptr, FForm.ScreenDivIdx(), FForm.pnlCanvas->width(),
-                FForm.pnlCanvas->height());
+    PrintViewOn(printer, *FView, partner ? &*partner : nullptr, FForm.ScreenDivIdx(),
+                FForm.pnlCanvas->width(), FForm.pnlCanvas->height());
 }
 
 void TRoadOutput::itmOpenGLClick() {
@@ -225,9 +228,8 @@ void TRoadOutput::itmSaveModelClick() {
     FOptions->SaveDlgTypeChange(index);
     const bool ok = ExecuteSaveDialog(&FForm, FOptions->pnlModel, QStringLiteral("モデルデータ保存"),
                                       QStringLiteral("Orv 3Dモデルファイル(*.orv3d)|*.orv3d"), index,
-                                      QStringLiteral("orv3d"), name, [this](int) {
-                                          FOptions->SaveDlgTypeChange(kModelFilterScene);
-                                      });
+                                      QStringLiteral("orv3d"), name,
+                                      [this](int) { FOptions->SaveDlgTypeChange(kModelFilterScene); });
     if (!ok)
         return;
     WriteFormRegInteger(kSaveOptionsSection, "FilterIndexCAD", kModelFilterScene);
@@ -265,7 +267,8 @@ int TRoadOutput::SaveMovie(const std::string& fileName, const TAviSaveRec& rec, 
     TMovieCallbacks cb;
     FEscape = false;
     cb.Progress = [this](int i, int n) {
-        FForm.UpdateBusy("動画データ保存中(" + std::to_string(i + 1) + "/" + std::to_string(n) + ") 中止:[ESC]");
+        FForm.UpdateBusy("動画データ保存中(" + std::to_string(i + 1) + "/" + std::to_string(n) +
+                         ") 中止:[ESC]");
         QApplication::processEvents();
     };
     cb.StopRequested = [this] {
@@ -276,8 +279,8 @@ int TRoadOutput::SaveMovie(const std::string& fileName, const TAviSaveRec& rec, 
         FForm.HideBusy();
         if (ConfirmStop)
             return ConfirmStop();
-        return dwaMessageBox("動画データの保存を中止してよろしいですか？", "確認", MB_YESNO | MB_ICONQUESTION, 0) ==
-               IDYES;
+        return dwaMessageBox("動画データの保存を中止してよろしいですか？", "確認", MB_YESNO | MB_ICONQUESTION,
+                             0) == IDYES;
     };
     for (TPanelMovieScreen* s : {&screen, partnerScreen}) {
         if (s && !FOptions->DispPlane())
@@ -295,8 +298,8 @@ int TRoadOutput::SaveMovie(const std::string& fileName, const TAviSaveRec& rec, 
             QWidget& w;
             ~Enable() { w.setEnabled(true); }
         } enable{FForm};
-        result = kel::SaveMovie(fileName, rec, drive, partnerDrive, screen, partnerDrive ? partnerScreen : nullptr,
-                                screenDivIdx, cb);
+        result = kel::SaveMovie(fileName, rec, drive, partnerDrive, screen,
+                                partnerDrive ? partnerScreen : nullptr, screenDivIdx, cb);
     }
     dwaMessageBox(MovieResultMessage(result), result == 1 ? "情報" : "エラー",
                   result == 1 ? MB_ICONINFORMATION : MB_ICONERROR, 0);
@@ -304,7 +307,8 @@ int TRoadOutput::SaveMovie(const std::string& fileName, const TAviSaveRec& rec, 
 }
 
 TRoadOutput* RoadOutputOf(TTeskRD00Form& form) {
-    return static_cast<TRoadOutput*>(form.findChild<QObject*>(QStringLiteral("RoadOutput"), Qt::FindDirectChildrenOnly));
+    return static_cast<TRoadOutput*>(
+        form.findChild<QObject*>(QStringLiteral("RoadOutput"), Qt::FindDirectChildrenOnly));
 }
 
 namespace {
@@ -318,12 +322,12 @@ struct TDriveScreenState {
 
     void Apply(double pos, double time) {
         TRDRouteList& routes = *Form.APEDATA()->RouteList();
-        const TDriveFrame f =
-            ComputeDriveFrame(Path, pos, time, routes.IsExistRvinRoute(), Form.GetVP(), [this](const TRDXYD& p) {
-                Route = p.Route ? p.Route->Name() : std::string();
-                Station = QString::number(p.sta, 'f', 3).toStdString();
-                return std::string();
-            });
+        const TDriveFrame f = ComputeDriveFrame(Path, pos, time, routes.IsExistRvinRoute(), Form.GetVP(),
+                                                [this](const TRDXYD& p) {
+                                                    Route = p.Route ? p.Route->Name() : std::string();
+                                                    Station = QString::number(p.sta, 'f', 3).toStdString();
+                                                    return std::string();
+                                                });
         if (f.Ok)
             Form.SetVP(f.VP);
     }

@@ -29,7 +29,9 @@ public:
     void EndRecording() override;
     void RenderFrame(const TSaveAviSupRec& rec, bool second, gdi::TBitmap& into) override;
     bool DrawPlan(gdi::TBitmap& inset) override { return Plan ? Plan(inset) : false; }
-    std::vector<std::string> CaptionLines() override { return Captions ? Captions() : std::vector<std::string>{}; }
+    std::vector<std::string> CaptionLines() override {
+        return Captions ? Captions() : std::vector<std::string>{};
+    }
     void Repaint() override {
         if (OnRepaint)
             OnRepaint();
@@ -77,8 +79,8 @@ public:
     // eye where the path is at the frame's time and renders the window's
     // view off-screen, with the plan inset and the route and station
     // captions. The viewpoints are back afterwards.
-    int RecordDrive(const std::string& fileName, const TDriveRouteList& Path, TTeskRD00Form* Partner = nullptr,
-                    const TDriveRouteList* PartnerPath = nullptr);
+    int RecordDrive(const std::string& fileName, const TDriveRouteList& Path,
+                    TTeskRD00Form* Partner = nullptr, const TDriveRouteList* PartnerPath = nullptr);
     const TAviSaveRec& MovieRecord() const noexcept { return FAviSave; }
     void SetMovieRecord(const TAviSaveRec& rec) { FAviSave = rec; }
 

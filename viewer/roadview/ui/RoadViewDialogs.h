@@ -83,7 +83,8 @@ struct TRoadViewDialogs {
     std::function<bool(QWidget* Parent, TDriveInfo& Settings, int RouteIdx, double Sta)> AddPause;
     // The partner choice: the windows offered by their data names; the
     // chosen index (-1 on cancel) and the division.
-    std::function<bool(QWidget* Parent, const std::vector<std::string>& Names, int& Chosen, int& Division)> SubForm;
+    std::function<bool(QWidget* Parent, const std::vector<std::string>& Names, int& Chosen, int& Division)>
+        SubForm;
     // The view settings: field of view (radians) and visibility (m); true on OK.
     std::function<bool(QWidget* Parent, double& AngleOfView, int& VisibilityLength)> ViewSettings;
     // The key help window (modeless).
@@ -96,7 +97,8 @@ struct TRoadViewDialogs {
     // the edited entries were carried into the scene masters.
     std::function<bool(QWidget* Parent, const std::vector<TTeskAPE*>& Scenes)> MasterSettings;
     // The display data dialog (routes of the scene).
-    std::function<void(QWidget* Parent, TTeskAPE& Scene, bool Driving, std::function<void()> Refresh)> DisplayData;
+    std::function<void(QWidget* Parent, TTeskAPE& Scene, bool Driving, std::function<void()> Refresh)>
+        DisplayData;
 };
 
 TRoadViewDialogs& RoadViewDialogs();

@@ -6,34 +6,33 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
 #include "viewer/dialogs/CommonProcs.h"
-#include "viewer/dialogs/DriveSettingsScene.h"
-#include "viewer/dialogs/PlanRoutes.h"
 #include "viewer/dialogs/DisplayDataEdit.h"
+#include "viewer/dialogs/DriveSettingsScene.h"
+#include "viewer/dialogs/MasterPages.h"
+#include "viewer/dialogs/PlanRoutes.h"
 #include "viewer/dialogs/ui/ColorForms.h"
 #include "viewer/dialogs/ui/DisplayDataForm.h"
-#include "viewer/dialogs/MasterPages.h"
-#include "viewer/dialogs/ui/MasterSettingsForms.h"
-#include "viewer/scene3d/RDMST.h"
-#include "viewer/dialogs/ui/FormHelpers.h"
 #include "viewer/dialogs/ui/DriveSettingsForm.h"
+#include "viewer/dialogs/ui/FormHelpers.h"
+#include "viewer/dialogs/ui/MasterSettingsForms.h"
 #include "viewer/dialogs/ui/PlanViewForm.h"
 #include "viewer/dialogs/ui/SmallForms.h"
 #include "viewer/dialogs/ui/ViewPointForms.h"
+#include "viewer/dialogs/ui/ViewPointSceneRoutes.h"
+#include "viewer/roadmodel/DriveIcList.h"
+#include "viewer/roadmodel/DriveRoute.h"
+#include "viewer/roadmodel/PlanLibrary.h"
 #include "viewer/scene/PlanReload.h"
 #include "viewer/scene/RDRoute.h"
 #include "viewer/scene/RDRouteList.h"
-#include "viewer/dialogs/ui/ViewPointSceneRoutes.h"
 #include "viewer/scene/TeskAPE.h"
-#include "viewer/roadmodel/DriveIcList.h"
-#include "viewer/roadmodel/PlanLibrary.h"
-#include "viewer/roadmodel/DriveRoute.h"
+#include "viewer/scene3d/RDMST.h"
 #include "viewer/util/RoadHelp.h"
 
 #include "core/base/ProjectLib.h"
 #include "engine/controls/HelpFile.h"
 
 #include <QFileDialog>
-
 
 #include <algorithm>
 #include <cstring>
@@ -83,7 +82,8 @@ private:
 // What Apply of the display data dialog asks of the window.
 class TDisplayDataWindow : public IDisplayDataWindow {
 public:
-    TDisplayDataWindow(TTeskRD00Form* W, std::function<void()> Refresh) : FWindow(W), FRefresh(std::move(Refresh)) {}
+    TDisplayDataWindow(TTeskRD00Form* W, std::function<void()> Refresh)
+        : FWindow(W), FRefresh(std::move(Refresh)) {}
     bool HasInterchangeOption() const override { return FWindow && FWindow->CheckOP(TRoadOpFunc::rfIC); }
     void RecreateRoutes(const std::vector<int>& Routes, bool AllRoutes) override {
         if (!FWindow)
@@ -183,7 +183,8 @@ private:
 class TDriveSetupAdapter : public IDriveSetupDialog {
 public:
     explicit TDriveSetupAdapter(TTeskRD00Form& W)
-        : FWindow(W), FProcs(W), FRoutes(*W.APEDATA()->RouteList()), FForm(new TTeskRD11Form(&W, FRoutes, Host())) {
+        : FWindow(W), FProcs(W), FRoutes(*W.APEDATA()->RouteList()),
+          FForm(new TTeskRD11Form(&W, FRoutes, Host())) {
         FForm->HorzForm->View.SetCommonProcs(&FProcs);
     }
     void Init(bool DriveIc, bool RoadMode) override { FForm->InitForm(DriveIc, RoadMode); }
@@ -308,10 +309,11 @@ void InstallStandardRoadViewDialogs() {
         std::vector<std::pair<std::string, TViewPoint>> back;
         for (std::int32_t i = 0; i < list.Count(); ++i)
             back.emplace_back(list.GetName(i), list.GetViewPoint(i));
-        const bool changed = back.size() != vps.size() ||
-                             !std::equal(back.begin(), back.end(), vps.begin(), [](const auto& a, const auto& b) {
-                                 return a.first == b.first && std::memcmp(&a.second, &b.second, sizeof a.second) == 0;
-                             });
+        const bool changed =
+            back.size() != vps.size() ||
+            !std::equal(back.begin(), back.end(), vps.begin(), [](const auto& a, const auto& b) {
+                return a.first == b.first && std::memcmp(&a.second, &b.second, sizeof a.second) == 0;
+            });
         if (changed)
             vps = std::move(back);
         return changed;
@@ -324,7 +326,8 @@ void InstallStandardRoadViewDialogs() {
             user.LoadFromFile(std::string());
         std::vector<std::vector<TMstEntryMatch>> matches;
         for (TTeskAPE* s : Scenes)
-            matches.push_back(s && s->RDMST() ? NoteMasterMatches(user, *s->RDMST()) : std::vector<TMstEntryMatch>{});
+            matches.push_back(s && s->RDMST() ? NoteMasterMatches(user, *s->RDMST())
+                                              : std::vector<TMstEntryMatch>{});
         TMstEditOrigins origins;
         if (!EditRoadMaster(Parent, user, {}, &origins))
             return false;
@@ -343,14 +346,17 @@ void InstallStandardRoadViewDialogs() {
             return ChooseProjectFile(Parent, Title, Kind);
         };
         host.Warn = [](const std::string& Text, const std::string& Caption) { ShowError(Text, Caption); };
-        host.Ask = [](const std::string& Text, const std::string& Caption) { return AskYesNo(Text, Caption); };
+        host.Ask = [](const std::string& Text, const std::string& Caption) {
+            return AskYesNo(Text, Caption);
+        };
         host.GrantIC = procs.HasInterchangeOption();
         host.EditLock = Driving;
         host.SelectPlanFile = [Parent]() -> std::string {
             const QString f = QFileDialog::getOpenFileName(Parent, Q("線形検討データ選択"));
             return U(f);
         };
-        host.ChoosePlan = [window, &Scene](TDisplayDataEdit& Edit, const std::string& File, std::string& Warning) {
+        host.ChoosePlan = [window, &Scene](TDisplayDataEdit& Edit, const std::string& File,
+                                           std::string& Warning) {
             // The plan library is outside: without it no interface, and only
             // the plan file's name is taken.
             pln::IPlanInterfaceBase* intf = nullptr;
@@ -370,7 +376,9 @@ void InstallStandardRoadViewDialogs() {
                 }
             };
             if (window)
-                h.UpdateLinks = [window, &Scene] { UpdateLinkApt3D(Scene, nullptr, window->DmyDataFileCtl()); };
+                h.UpdateLinks = [window, &Scene] {
+                    UpdateLinkApt3D(Scene, nullptr, window->DmyDataFileCtl());
+                };
             return Edit.ChoosePlan(File, intf, h, Warning);
         };
         std::optional<TWindowProcs> common;

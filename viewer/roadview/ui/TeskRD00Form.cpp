@@ -1,23 +1,23 @@
 #include "viewer/roadview/ui/TeskRD00Form.h"
 
+#include "core/base/ProjectLib.h"
+#include "platform/sys/Codec.h"
+#include "viewer/dialogs/DriveSettings.h"
+#include "viewer/roadmodel/DriveGeometry.h"
+#include "viewer/roadmodel/PlanLibrary.h"
+#include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/roadview/OpenHistory.h"
-#include "viewer/util/RoadHelp.h"
+#include "viewer/roadview/RoadSimExport.h"
 #include "viewer/roadview/SceneDocView.h"
 #include "viewer/roadview/SceneHeader.h"
 #include "viewer/roadview/ui/AboutBox.h"
 #include "viewer/roadview/ui/BusyNow.h"
-#include "viewer/roadview/ui/RoadViewDialogs.h"
-#include "viewer/roadview/RoadSimExport.h"
-#include "viewer/scene/RouteUnit.h"
-#include "viewer/roadmodel/DriveGeometry.h"
-#include "viewer/roadmodel/RDDOVList.h"
-#include "core/base/ProjectLib.h"
-#include "platform/sys/Codec.h"
 #include "viewer/roadview/ui/RoadOutput.h"
-#include "viewer/dialogs/DriveSettings.h"
+#include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/scene/PlanReload.h"
+#include "viewer/scene/RouteUnit.h"
 #include "viewer/scene/TeskAPE.h"
-#include "viewer/roadmodel/PlanLibrary.h"
+#include "viewer/util/RoadHelp.h"
 
 #include "engine/controls/HelpFile.h"
 #include "engine/controls/MessageDlg.h"
@@ -29,18 +29,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QProcess>
-#include <QScreen>
-#include <QTimer>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -930,7 +930,8 @@ void TTeskRD00Form::closeEvent(QCloseEvent* e) {
             e->ignore();
             return;
         }
-        const QString q = QString::fromStdString(GetDataName() + "\r\n" + FSettingsFile + "\rを保存しますか？");
+        const QString q =
+            QString::fromStdString(GetDataName() + "\r\n" + FSettingsFile + "\rを保存しますか？");
         const auto answer = QMessageBox::question(this, Q("確認"), q,
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
@@ -1013,7 +1014,8 @@ void TTeskRD00Form::BuildFileMenu(QMenu* file) {
     QAction* save = AddItem(file, "btnSave", "上書き保存(&F)...");
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(save, &QAction::triggered, this, [this] {
-        const QString q = QString::fromStdString(GetDataName() + "\r\n" + FSettingsFile + "\rを保存しますか？");
+        const QString q =
+            QString::fromStdString(GetDataName() + "\r\n" + FSettingsFile + "\rを保存しますか？");
         if (QMessageBox::question(this, Q("確認"), q, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             SaveSettings();
     });
@@ -1037,7 +1039,7 @@ void TTeskRD00Form::BuildHostedDispMenu(QMenu* disp) {
     hidden->setObjectName("mnuHidden");
     hidden->menuAction()->setVisible(false);
     for (const auto& [name, caption, on] : {std::tuple{"itmSlideMup", "マウントアップ上部を1mmずらす", true},
-                                           std::tuple{"itmDivStraight", "直線部も分割出力", false}}) {
+                                            std::tuple{"itmDivStraight", "直線部も分割出力", false}}) {
         QAction* a = AddItem(hidden, name, caption);
         a->setCheckable(true);
         a->setChecked(on);
@@ -1342,12 +1344,13 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
     FCloseProc = std::move(CloseProc);
     FSettingsFile = DataFileCtl && DataFileCtl->lpName ? Utf16ToUtf8(DataFileCtl->lpName) : std::string();
     if (QScreen* scr = QGuiApplication::primaryScreen(); scr && scr->depth() < 15) {
-        dwaMessageDlgOwned(this, "本機能を使用するには、画面の色をHighColor(15bit)以上に設定してください", mtError,
-                           {mbOK}, 0);
+        dwaMessageDlgOwned(this, "本機能を使用するには、画面の色をHighColor(15bit)以上に設定してください",
+                           mtError, {mbOK}, 0);
         return false;
     }
     if (GLPanel->isValid() && !GLPanel->GLVersion().empty() && GLPanel->GLVersion() < "1.1") {
-        dwaMessageDlgOwned(this, "本機能を使用するには、OpenGL Version1.1 以上が必要です", mtError, {mbOK}, 0);
+        dwaMessageDlgOwned(this, "本機能を使用するには、OpenGL Version1.1 以上が必要です", mtError, {mbOK},
+                           0);
         return false;
     }
     try {
@@ -1356,7 +1359,8 @@ bool TTeskRD00Form::InitForm(TDataFileCtl* DataFileCtl, TRDCloseProc CloseProc) 
         FViewerMode = false;
         FAPEDATA->RouteList()->SetIsViewerMode(false);
         FRoadMode = !IsRailwayHost();
-        FRoadOpFunc = FRoadMode ? static_cast<TRoadOpFuncs>(OpBit(TRoadOpFunc::rfIC) | OpBit(TRoadOpFunc::rfXML)) : 0;
+        FRoadOpFunc =
+            FRoadMode ? static_cast<TRoadOpFuncs>(OpBit(TRoadOpFunc::rfIC) | OpBit(TRoadOpFunc::rfXML)) : 0;
         FAPEDATA->LoadFromFile(FSettingsFile);
         const TAPEOPTION& o = FAPEDATA->Option();
         GLPanel->Perspective().eyeFovy = o.AngleOfView * 57.29577951308232;
@@ -1474,7 +1478,8 @@ void TTeskRD00Form::itmURvinRoadClick() {
         for (int i = 0; i < L.Count(); ++i) {
             const TRDRoute* r = L.Items(i);
             const TDataFileCtl* c = r->DataFileCtl();
-            routes.push_back({c && c->lpName ? Utf16ToUtf8(c->lpName) : std::string(), r->JsfIdx(), r->OfkIdx()});
+            routes.push_back(
+                {c && c->lpName ? Utf16ToUtf8(c->lpName) : std::string(), r->JsfIdx(), r->OfkIdx()});
         }
         ExportToRoadSimulation(this, GetDataName(), routes);
     } catch (const std::exception& ex) {
@@ -1582,7 +1587,8 @@ void TTeskRD00Form::DriveStart() {
     BeginDrive(std::move(path), std::move(partnerPath));
 }
 
-void TTeskRD00Form::BeginDrive(std::unique_ptr<TDriveRouteList> Path, std::unique_ptr<TDriveRouteList> PartnerPath) {
+void TTeskRD00Form::BeginDrive(std::unique_ptr<TDriveRouteList> Path,
+                               std::unique_ptr<TDriveRouteList> PartnerPath) {
     if (!Path || FDrive->Driving())
         return;
     FDrive->RailwayHost = !FRoadMode;
@@ -1590,8 +1596,8 @@ void TTeskRD00Form::BeginDrive(std::unique_ptr<TDriveRouteList> Path, std::uniqu
     FDrive->ShowRate = [this](const std::string& t) { FStatus[1]->setText(QString::fromStdString(t)); };
     FDrive->Message = [this](const std::string& t) { dwaMessageDlgOwned(this, t, mtWarning, {mbOK}, 0); };
     FDrive->StationText = [](const TRDXYD& p) {
-        return std::string("線形:") + (p.Route ? p.Route->Name() : std::string()) + ", 測点:" +
-               QString::number(p.sta, 'f', 3).toStdString();
+        return std::string("線形:") + (p.Route ? p.Route->Name() : std::string()) +
+               ", 測点:" + QString::number(p.sta, 'f', 3).toStdString();
     };
     FDrive->AddPauseAt = [this](TRDRouteData*, std::int32_t RouteIdx, double Sta) {
         if (!RoadViewDialogs().AddPause)
@@ -1607,7 +1613,8 @@ void TTeskRD00Form::BeginDrive(std::unique_ptr<TDriveRouteList> Path, std::uniqu
     FDrive->PauseCount = [this] {
         TRDRouteList& L = *FAPEDATA->RouteList();
         const int idx = FAPEDATA->Option().DriveIndex;
-        return idx >= 0 && idx < L.Count() ? static_cast<int>(L.Items(idx)->DriveInfo()->PauseInfoList.size()) : 0;
+        return idx >= 0 && idx < L.Count() ? static_cast<int>(L.Items(idx)->DriveInfo()->PauseInfoList.size())
+                                           : 0;
     };
     FDrive->OnEnded = [this] { DriveEnded(); };
     IDriveWindow* partnerWin = nullptr;

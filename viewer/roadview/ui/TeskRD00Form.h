@@ -115,7 +115,8 @@ public:
     void DriveStart();
     // Drives Path (and the partner's path in the partner window); the
     // event loop runs one frame per pass until the drive ends.
-    void BeginDrive(std::unique_ptr<TDriveRouteList> Path, std::unique_ptr<TDriveRouteList> PartnerPath = nullptr);
+    void BeginDrive(std::unique_ptr<TDriveRouteList> Path,
+                    std::unique_ptr<TDriveRouteList> PartnerPath = nullptr);
     TDriveSession& Drive() { return *FDrive; }
     // Tests drive the window on their own clock (not while driving).
     void SetDriveClock(IMonotonicClock& Clock);

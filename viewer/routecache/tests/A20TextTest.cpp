@@ -413,7 +413,8 @@ TEST(DebugListing, ExtensionLinesListEveryFieldOfTheirTexts) {
     EXPECT_EQ(cap.lines,
               (std::vector<std::string>{
                   "TA20ExtLineList Count=2",
-                  "TA20ExtLineDATA LineMode=1 LineData=(1.5,-2)-(3.25,4) XY0Point=(10,20,0.5) Points=2 ss=0.1 Texts=1",
+                  "TA20ExtLineDATA LineMode=1 LineData=(1.5,-2)-(3.25,4) XY0Point=(10,20,0.5) Points=2 "
+                  "ss=0.1 Texts=1",
                   text,
                   "TA20ExtLineDATA LineMode=0 LineData=(0,0)-(0,0) XY0Point=(0,0,0) Points=0 ss=0 Texts=0",
               }));

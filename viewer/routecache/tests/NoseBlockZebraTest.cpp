@@ -3,8 +3,8 @@
 #include "NoseFixture.h"
 #include "NoseSetup.h"
 #include "alignment/Sorvan.h"
-#include "engine/drawing/PolylineList.h"
 #include "core/values/StaList.h"
+#include "engine/drawing/PolylineList.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,9 @@ namespace {
 
 // C's section in the fixture (grade 1 % from 10, -2 % times the signed
 // offset; C runs along X, offset = Y).
-double MainSection(double x, double y) { return 10 + x / 100 - 0.02 * y; }
+double MainSection(double x, double y) {
+    return 10 + x / 100 - 0.02 * y;
+}
 
 // The fixture with a nose block and the default zebra.
 struct BlockFixture : NoseFixture {
@@ -279,7 +281,9 @@ TEST(NoseZebra, StripeWidthAndGapAcrossTheStripes) {
         }
         return out;
     };
-    auto across = [](const Side& a, const Side& b) { return std::fabs(-(b.x0 - a.x0) * a.uy + (b.y0 - a.y0) * a.ux); };
+    auto across = [](const Side& a, const Side& b) {
+        return std::fabs(-(b.x0 - a.x0) * a.uy + (b.y0 - a.y0) * a.ux);
+    };
     int checked = 0;
     std::vector<Side> prev;
     for (int i = 1; i < zebra.Count() && checked < 4; ++i) {
@@ -290,8 +294,8 @@ TEST(NoseZebra, StripeWidthAndGapAcrossTheStripes) {
         }
         EXPECT_NEAR(across(sd[0], sd[1]), f.nose.Zebra.wd3, 1e-6) << i;
         if (prev.size() == 2) {
-            const double gap = std::min({across(prev[0], sd[0]), across(prev[0], sd[1]), across(prev[1], sd[0]),
-                                         across(prev[1], sd[1])});
+            const double gap = std::min({across(prev[0], sd[0]), across(prev[0], sd[1]),
+                                         across(prev[1], sd[0]), across(prev[1], sd[1])});
             EXPECT_NEAR(gap, f.nose.Zebra.wd4, 1e-6) << i;
         }
         prev = sd;
@@ -357,7 +361,8 @@ struct ReversedRamp : BlockFixture {
     TTeskSYU syuRev{};
     ReversedRamp() {
         rr.AddArea(0, {{1, 3.5, -2, 0}, {16, 2.0, -2, 0}}, {{16, 1.0, -2, 0}, {1, 3.5, -2, 0}});
-        MakeSyuFromElement(MakeSyuElement(100 + 300 * std::cos(th), 6 + 300 * std::sin(th), 100, 6, 0), syuRev);
+        MakeSyuFromElement(MakeSyuElement(100 + 300 * std::cos(th), 6 + 300 * std::sin(th), 100, 6, 0),
+                           syuRev);
         nose.SyuR = &syuRev;
         nose.SetOfkR(rr.Ofk());
         nose.JsfR = rr.Jsf();
@@ -400,7 +405,7 @@ TEST(NoseRampAgainstItsStations, SameBlockAndStationLinesAsTheRampAlongThem) {
     // A ramp line's station-line point is the same point.
     TPointX p1, p2;
     double ds = 0, h1 = 0, h2 = 0, dd1 = 0, dd2 = 0;
-    ASSERT_TRUE(along.nose.CalcStaLine(150, true, 1, 3, p1, ds, h1, dd1, true, true)); // 3.5 right of R
+    ASSERT_TRUE(along.nose.CalcStaLine(150, true, 1, 3, p1, ds, h1, dd1, true, true));   // 3.5 right of R
     ASSERT_TRUE(against.nose.CalcStaLine(150, true, 1, 1, p2, ds, h2, dd2, true, true)); // 3.5 left of it
     EXPECT_NEAR(p2.dX, p1.dX, 1e-6);
     EXPECT_NEAR(p2.dY, p1.dY, 1e-6);

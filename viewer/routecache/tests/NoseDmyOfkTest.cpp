@@ -55,8 +55,7 @@ protected:
         const double sta = ofk.GetFK_Sta(0, 0, i);
         TTeskXYD c{};
         ASSERT_EQ(orvSyuXYD1(&rampSyu, nullptr, sta, &c), 0);
-        const double w = ofk.GetFK_DD(0, 0, i, 1, 0) + ofk.GetFK_DD(0, 0, i, 1, 1) +
-                         ofk.GetFK_SHIFT(0, 0, i);
+        const double w = ofk.GetFK_DD(0, 0, i, 1, 0) + ofk.GetFK_DD(0, 0, i, 1, 1) + ofk.GetFK_SHIFT(0, 0, i);
         x = c.xc + w * std::cos(c.sc + M_PI / 2);
         y = c.yc + w * std::sin(c.sc + M_PI / 2);
     }

@@ -28,10 +28,10 @@ TEST(NoseGeometry, OneElementAlignmentEvaluatesToItsEnds) {
         double x1, y1, x2, y2, r;
         int curve;
     } cases[] = {
-        {0, 0, 30, 40, 0, 1},      // R 0: straight
-        {0, 0, 30, 40, 20, 1},     // 2|R| below the chord 50: straight
-        {0, 0, 30, 40, 100, 2},    // arc to the right
-        {10, 5, 60, -20, -80, 2},  // arc to the left
+        {0, 0, 30, 40, 0, 1},     // R 0: straight
+        {0, 0, 30, 40, 20, 1},    // 2|R| below the chord 50: straight
+        {0, 0, 30, 40, 100, 2},   // arc to the right
+        {10, 5, 60, -20, -80, 2}, // arc to the left
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.r);

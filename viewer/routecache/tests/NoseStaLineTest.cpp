@@ -1,5 +1,5 @@
-#include "viewer/routecache/TeskNOSE.h"
 #include "viewer/routecache/A20Data.h"
+#include "viewer/routecache/TeskNOSE.h"
 
 #include "NoseFixture.h"
 #include "alignment/Sorvan.h"
@@ -15,7 +15,9 @@ namespace {
 
 // C's section in the fixture: grade 1 % from 10 and a cross-fall of -2 %
 // times the signed offset on both sides (C runs along X: offset = Y).
-double MainSection(double x, double y) { return 10 + x / 100 - 0.02 * y; }
+double MainSection(double x, double y) {
+    return 10 + x / 100 - 0.02 * y;
+}
 
 // A point of R at station r and signed offset d (right positive).
 void RampPoint(const NoseFixture& f, double r, double d, double& x, double& y) {
@@ -49,16 +51,12 @@ TEST(NoseStaLine, PointsOfMainLineAndRampLines) {
         bool rev, ok;
         double y; // main-line lines: the point's Y; ramp lines: unused
     } cases[] = {
-        {0, 3, 150, false, true, 3.5},
-        {0, 4, 120, false, true, 7},
-        {0, 1, 150, false, false, 0}, // far side without the reverse flag
-        {0, 1, 150, true, true, -3.5},
-        {0, 3, 250, true, false, 0}, // beyond the NP
-        {1, 2, 150, true, true, 0},
-        {1, 0, 190, true, true, 0},
-        {1, 0, 150, true, false, 0}, // R's nose line starts where it meets C's
-        {1, 4, 130, true, true, 0},
-        {2, 0, 150, true, false, 0}, // no break line
+        {0, 3, 150, false, true, 3.5}, {0, 4, 120, false, true, 7},
+        {0, 1, 150, false, false, 0},                               // far side without the reverse flag
+        {0, 1, 150, true, true, -3.5}, {0, 3, 250, true, false, 0}, // beyond the NP
+        {1, 2, 150, true, true, 0},    {1, 0, 190, true, true, 0},
+        {1, 0, 150, true, false, 0},                                // R's nose line starts where it meets C's
+        {1, 4, 130, true, true, 0},    {2, 0, 150, true, false, 0}, // no break line
         {4, 0, 150, true, false, 0},
     };
     for (const Case& c : cases) {

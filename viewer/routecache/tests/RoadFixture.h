@@ -1,9 +1,9 @@
 #pragma once
 // A road built in memory: a straight alignment, a graded profile and width
 // blocks with areas of constant components, every array owned here.
-#include "engine/roaddata/AraData.h"
 #include "core/records/TeskJsf.h"
 #include "core/records/TeskOfk.h"
+#include "engine/roaddata/AraData.h"
 
 #include <memory>
 #include <vector>

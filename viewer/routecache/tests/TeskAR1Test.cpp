@@ -1,8 +1,8 @@
 #include "viewer/routecache/TeskAR1.h"
 
+#include "core/values/TeskSyuOps.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkRecords.h"
-#include "core/values/TeskSyuOps.h"
 #include "platform/win/FileSystem.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 

@@ -281,7 +281,6 @@ TEST(NoseRampProfile, ConnectCheck) {
     EXPECT_FALSE(f.nose.ChkConnectECPP(&b, 0, false));
 }
 
-
 TEST(NoseArrange, TaperModeMakesTaperLinesOnlyWhereNoCrossing) {
     NoseFixture f(2);
     f.Taper(120, 150, 0, 2);

@@ -33,7 +33,10 @@ TEST(RampAttrList, LookupsAndExclusion) {
     add(7, 1, 150, 300);
     EXPECT_EQ(l.IndexOfID(4, 1), 1);
     EXPECT_EQ(l.IndexOfID(7, 0), -1);
-    struct Case { double sta; int idx; };
+    struct Case {
+        double sta;
+        int idx;
+    };
     for (Case c : {Case{100 - 0.4e-6, 0}, Case{200 + 0.4e-6, 0}, Case{250, 2}, Case{400, -1},
                    Case{100 - 0.6e-6, -1}, Case{600, 1}})
         EXPECT_EQ(l.IndexOfSta(c.sta), c.idx) << c.sta;

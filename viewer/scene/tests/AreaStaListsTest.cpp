@@ -3,8 +3,8 @@
 #include "viewer/scene/AreaStaLists.h"
 
 #include "viewer/roadmodel/RDRouteData.h"
-#include "viewer/routecache/tests/NoseFixture.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
+#include "viewer/routecache/tests/NoseFixture.h"
 
 #include "alignment/Sorvan.h"
 #include "engine/roaddata/JsfData.h"
@@ -45,8 +45,7 @@ struct AreaRoute {
     }
 };
 
-TEST(AreaStaLists, ClippedPitchStationsAndExcludedRangeEnds)
-{
+TEST(AreaStaLists, ClippedPitchStationsAndExcludedRangeEnds) {
     AreaRoute r;
     r.route.ExcludeRangeRD().Add(55, 65);
     r.route.ExcludeRangeNR().Add(65, 170);
@@ -83,8 +82,7 @@ TEST(AreaStaLists, ClippedPitchStationsAndExcludedRangeEnds)
     EXPECT_EQ(lists.Count(), 0);
 }
 
-TEST(AreaStaLists, AnEndJustBeyondTheAreaIsNotAdded)
-{
+TEST(AreaStaLists, AnEndJustBeyondTheAreaIsNotAdded) {
     AreaRoute r;
     r.route.ExcludeRangeRD().Add(100, 170 + 1e-6);
     TRDAreaStaLists lists;
@@ -95,8 +93,7 @@ TEST(AreaStaLists, AnEndJustBeyondTheAreaIsNotAdded)
     EXPECT_EQ(r.Find(*L, 170 + 1e-6), -1);
 }
 
-TEST(AreaStaLists, AnEmptyClippedRangeStillGetsAList)
-{
+TEST(AreaStaLists, AnEmptyClippedRangeStillGetsAList) {
     AreaRoute r;
     r.route.FPlotSSta = 300;
     r.route.FPlotESta = 400;
@@ -105,9 +102,8 @@ TEST(AreaStaLists, AnEmptyClippedRangeStillGetsAList)
     EXPECT_NE(lists.Get(r.route, 0, false), nullptr);
 }
 
-TEST(AreaStaLists, OffsetLinesCrossingTheEdgesAddStations)
-{
-    RoadFixture road{200, 10, 1};  // alignment 0 .. 200
+TEST(AreaStaLists, OffsetLinesCrossingTheEdgesAddStations) {
+    RoadFixture road{200, 10, 1}; // alignment 0 .. 200
     TStaList L;
     for (double s : {0.0, 100.0, 200.0}) {
         const int i = L.Add(s);
@@ -129,14 +125,16 @@ TEST(AreaStaLists, OffsetLinesCrossingTheEdgesAddStations)
     hei.Block = blocks;
     AddEdgeCrossStations(L, &hei, *road.Syu(), 0, 180);
     std::vector<double> got;
-    for (int i = 0; i < L.Count(); ++i) got.push_back(L[i]);
+    for (int i = 0; i < L.Count(); ++i)
+        got.push_back(L[i]);
     ASSERT_EQ(got.size(), 5u);
     const double want[5] = {0, 10, 100, 150, 200};
-    for (int i = 0; i < 5; ++i) EXPECT_NEAR(got[static_cast<std::size_t>(i)], want[i], 1e-9) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(got[static_cast<std::size_t>(i)], want[i], 1e-9) << i;
     EXPECT_TRUE(L.Kinds(1).Bits & kStaKindEdgeCross);
     EXPECT_TRUE(L.Kinds(3).Bits & kStaKindEdgeCross);
     EXPECT_FALSE(L.Kinds(2).Bits & kStaKindEdgeCross);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

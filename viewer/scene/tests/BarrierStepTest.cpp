@@ -24,8 +24,7 @@ using test::SOZ;
 
 constexpr double kPi = 3.14159265358979323846;
 
-TRDBarrier Wall(double LHeight, double ArcR, double ArcLen, double HPitch, double VPitch)
-{
+TRDBarrier Wall(double LHeight, double ArcR, double ArcLen, double HPitch, double VPitch) {
     TRDBarrier m{};
     m.Color = 0x00C0FF;
     m.LHeight = LHeight;
@@ -36,22 +35,22 @@ TRDBarrier Wall(double LHeight, double ArcR, double ArcLen, double HPitch, doubl
     return m;
 }
 
-TEST(BarrierStep, SectionPointsFollowTheHeightPitch)
-{
+TEST(BarrierStep, SectionPointsFollowTheHeightPitch) {
     struct Case {
         double hp, lh, arcLen;
         std::size_t n;
     };
     // Foot, wall points below the height, top, then the overhang points
     // below its length and its end; no overhang without a height pitch.
-    const Case cases[] = {{0, 3, 2, 2},       {0.5, 2, 1.2, 8}, {-0.5, 2, 1.2, 8},
-                          {1, 3, 0, 5},       {1e-9, 3, 2, 2},  {std::nan(""), 3, 2, 2}};
+    const Case cases[] = {{0, 3, 2, 2}, {0.5, 2, 1.2, 8}, {-0.5, 2, 1.2, 8},
+                          {1, 3, 0, 5}, {1e-9, 3, 2, 2},  {std::nan(""), 3, 2, 2}};
     for (const Case& c : cases) {
         const auto p = BarrierSection(Wall(c.lh, 4, c.arcLen, c.hp, 0), 0, 0, 10, 0, 0);
         ASSERT_EQ(p.size(), c.n) << c.hp << " " << c.lh << " " << c.arcLen;
         EXPECT_DOUBLE_EQ(p.front().dZ, 10);
         // The overhang: its pitch points and its end.
-        const std::size_t arc = static_cast<std::size_t>(std::max(1.0, std::ceil(c.arcLen / std::fabs(c.hp))));
+        const std::size_t arc =
+            static_cast<std::size_t>(std::max(1.0, std::ceil(c.arcLen / std::fabs(c.hp))));
         const std::size_t top = c.n == 2 ? 1 : c.n - 1 - arc;
         EXPECT_DOUBLE_EQ(p[top].dZ, 10 + c.lh) << c.hp;
         for (std::size_t k = 1; k <= top; ++k)
@@ -68,15 +67,14 @@ TEST(BarrierStep, SectionPointsFollowTheHeightPitch)
     EXPECT_LE(tiny.size(), static_cast<std::size_t>(2 * kMaxPitchPoints + 3));
 }
 
-TEST(BarrierStep, OverhangIsAQuarterArcMirroredOnTheRight)
-{
+TEST(BarrierStep, OverhangIsAQuarterArcMirroredOnTheRight) {
     // Radius 2, length pi: a quarter circle rising 2 m and reaching 2 m
     // sideways. The route runs north (direction 0): sideways is Y.
     const TRDBarrier m = Wall(3, 2, kPi, 0.5, 0);
     const auto left = BarrierSection(m, 100, 200, 10, 0, 0);
     const auto right = BarrierSection(m, 100, 200, 10, 0, 1);
     ASSERT_EQ(left.size(), right.size());
-    const std::size_t top = 6;  // foot, 0.5 .. 2.5, top
+    const std::size_t top = 6; // foot, 0.5 .. 2.5, top
     ASSERT_EQ(left.size(), top + 1 + 6 + 1);
     for (std::size_t k = top + 1; k < left.size(); ++k) {
         const double v = k + 1 == left.size() ? kPi : 0.5 * static_cast<double>(k - top);
@@ -90,8 +88,7 @@ TEST(BarrierStep, OverhangIsAQuarterArcMirroredOnTheRight)
     EXPECT_NEAR(left.back().dY - 200, 2, 1e-9);
 }
 
-TEST(BarrierStep, PitchStationsTerminateForEveryPitch)
-{
+TEST(BarrierStep, PitchStationsTerminateForEveryPitch) {
     EXPECT_EQ(PitchStations(0, StepPitch(-2), 9, 1, 100), (std::vector<double>{2, 4, 6, 8}));
     EXPECT_EQ(PitchStations(0, StepPitch(2), 9, 0, 100), (std::vector<double>{0, 2, 4, 6, 8}));
     EXPECT_TRUE(PitchStations(0, StepPitch(0), 9, 1, 100).empty());
@@ -105,20 +102,20 @@ TEST(BarrierStep, PitchStationsTerminateForEveryPitch)
     EXPECT_EQ(PitchCount(3, 1e-8, 100), 100);
 }
 
-TEST(BarrierStep, PlainWallWithoutHeightPitch)
-{
+TEST(BarrierStep, PlainWallWithoutHeightPitch) {
     RoadsideRoute f;
     TKel3DModel_Barrier m(nullptr);
     // Overhang sizes are ignored without a height pitch.
     MakeBarrier_Once(f.src, m, f.sta, f.Line(), 20, 60, 0, Wall(3, 2, 1.5, 0, 10), 5, 6);
     const auto faces = f.Faces(m, 5);
-    ASSERT_EQ(faces.size(), 8u);  // between the 9 stations 20, 25, .. 60
+    ASSERT_EQ(faces.size(), 8u); // between the 9 stations 20, 25, .. 60
     for (const auto& q : faces) {
         ASSERT_EQ(q.size(), 4u);
         for (const SOZ& p : q) {
             EXPECT_NEAR(p.o, 5, 1e-6);
             const double foot = RoadsideRoute::H(p.s);
-            EXPECT_TRUE(std::fabs(p.z - foot) < 1e-6 || std::fabs(p.z - foot - 3) < 1e-6) << p.s << " " << p.z;
+            EXPECT_TRUE(std::fabs(p.z - foot) < 1e-6 || std::fabs(p.z - foot - 3) < 1e-6)
+                << p.s << " " << p.z;
         }
         EXPECT_NEAR(q[2].s - q[0].s, 5, 1e-6);
     }
@@ -130,11 +127,10 @@ TEST(BarrierStep, PlainWallWithoutHeightPitch)
             ++across;
     }
     EXPECT_EQ(along, 2);
-    EXPECT_EQ(across, 5);  // 20, 30, 40, 50, 60
+    EXPECT_EQ(across, 5); // 20, 30, 40, 50, 60
 }
 
-TEST(BarrierStep, CrossOutlinesAtThePitchAndTheEnds)
-{
+TEST(BarrierStep, CrossOutlinesAtThePitchAndTheEnds) {
     struct Case {
         double vPitch;
         std::vector<double> cross;
@@ -165,25 +161,24 @@ TEST(BarrierStep, CrossOutlinesAtThePitchAndTheEnds)
     }
 }
 
-TEST(BarrierStep, NoOffsetLineNoWall)
-{
+TEST(BarrierStep, NoOffsetLineNoWall) {
     RoadsideRoute f(100, 200);
     TKel3DModel_Barrier m(nullptr);
     MakeBarrier_Once(f.src, m, f.sta, f.Line(), 20, 60, 0, Wall(3, 2, 1, 0.5, 10), 1, 2);
     EXPECT_EQ(m.VertexCount(), 0);
 }
 
-TEST(BarrierStep, RangesShiftTheLineAndChooseTheSide)
-{
+TEST(BarrierStep, RangesShiftTheLineAndChooseTheSide) {
     TMstBarrierList master;
     master.Add("w", false);
     *master.GetItem(0) = Wall(3, 2, kPi, 0.5, 0);
     struct Case {
         int fk, lnn;
         bool rev;
-        double line, lean;  // offset of the wall and sideways reach of the overhang
+        double line, lean; // offset of the wall and sideways reach of the overhang
     };
-    const Case cases[] = {{1, 1, false, 5.5, 2}, {2, 1, false, 5.5, -2}, {1, 1, true, 4.5, -2}, {2, 1, true, 4.5, 2}};
+    const Case cases[] = {
+        {1, 1, false, 5.5, 2}, {2, 1, false, 5.5, -2}, {1, 1, true, 4.5, -2}, {2, 1, true, 4.5, 2}};
     for (const Case& c : cases) {
         RoadsideRoute f;
         TKel3DModel_Barrier m(nullptr);
@@ -194,7 +189,7 @@ TEST(BarrierStep, RangesShiftTheLineAndChooseTheSide)
         ranges.Add(60, 80, 0, 0);
         MakeBarrier_Ranges(f.src, m, f.sta, f.Line(), c.fk, c.lnn, ranges, row, &master, c.rev);
         const int face = m.AddTColor(0x00C0FF), line = m.AddTColor(0);
-        EXPECT_EQ(f.Faces(m, face).size(), 2u * 4u * 13u);  // 2 ranges, 4 gaps, 13 quads a gap
+        EXPECT_EQ(f.Faces(m, face).size(), 2u * 4u * 13u); // 2 ranges, 4 gaps, 13 quads a gap
         int cross = 0;
         for (const auto& l : f.Lines(m, line)) {
             if (l.size() != 14)
@@ -204,7 +199,7 @@ TEST(BarrierStep, RangesShiftTheLineAndChooseTheSide)
             EXPECT_NEAR(l.back().o - c.line, c.lean, 1e-6) << c.fk << c.rev;
             EXPECT_NEAR(l.back().z, RoadsideRoute::H(l[0].s) + 5, 1e-6);
         }
-        EXPECT_EQ(cross, 4);  // both ends of both ranges
+        EXPECT_EQ(cross, 4); // both ends of both ranges
     }
     // Erased rows and types beyond the master build nothing.
     for (int style : {-1, 1}) {
@@ -239,16 +234,15 @@ struct BarrierScene {
             TBarrierInfoRec& r = *a.GetItem(a.Add());
             r.BStyle = style, r.FkIndex = fk, r.Dist = dist, r.SSta = ss, r.ESta = es, r.bErase = erase;
         };
-        add(0, 0, -0.5, 10, 90, false);   // left edge line, outwards
-        add(0, 2, 0.5, 20, 150, false);   // right edge line, to the area's end
-        add(0, 2, 1.5, 20, 150, true);    // erased
-        add(1, 0, -1.5, 20, 150, false);  // no such type
+        add(0, 0, -0.5, 10, 90, false);  // left edge line, outwards
+        add(0, 2, 0.5, 20, 150, false);  // right edge line, to the area's end
+        add(0, 2, 1.5, 20, 150, true);   // erased
+        add(1, 0, -1.5, 20, 150, false); // no such type
         s.route->AllocStaList();
     }
 };
 
-TEST(BarrierStep, StepBuildsEveryValidRowOfTheArea)
-{
+TEST(BarrierStep, StepBuildsEveryValidRowOfTheArea) {
     BarrierScene sc;
     TRDRoute& R = *sc.s.route;
     MakeBarrier(R, *R.GetStaList(0), 0, const_cast<THeiData&>(*R.GetOfkHei(0)),
@@ -285,8 +279,7 @@ TEST(BarrierStep, StepBuildsEveryValidRowOfTheArea)
     EXPECT_GT(m.FaceList(face).size() + m.FaceListCull(face).size(), 0u);
 }
 
-TEST(BarrierStep, BuildTableRunsTheStepPerArea)
-{
+TEST(BarrierStep, BuildTableRunsTheStepPerArea) {
     BarrierScene sc;
     TRouteBuildDriver d;
     d.MakeObjectModel(*sc.s.route, true);
@@ -299,5 +292,5 @@ TEST(BarrierStep, BuildTableRunsTheStepPerArea)
     EXPECT_TRUE(sc.s.route->BarrierModel.empty());
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

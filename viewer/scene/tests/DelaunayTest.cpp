@@ -19,14 +19,12 @@ using namespace kel::delaunay;
 
 namespace {
 
-double SignedArea(const TDelaunay& d, const dTriangle& t)
-{
+double SignedArea(const TDelaunay& d, const dTriangle& t) {
     const dVertex a = d.GetVertex(t.vv0), b = d.GetVertex(t.vv1), c = d.GetVertex(t.vv2);
     return 0.5 * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
 }
 
-TEST(Delaunay, ThreePointsOneTriangle)
-{
+TEST(Delaunay, ThreePointsOneTriangle) {
     TDelaunay d;
     d.AddPoint(5, 0, 1, 10);
     d.AddPoint(0, 0, 2, 11);
@@ -34,9 +32,10 @@ TEST(Delaunay, ThreePointsOneTriangle)
     d.Mesh();
     ASSERT_EQ(d.TriangleCount(), 1);
     EXPECT_EQ(d.VertexCount(), 3);
-    EXPECT_GT(SignedArea(d, d.GetTriangle(1)), 0);  // counter-clockwise in plan
+    EXPECT_GT(SignedArea(d, d.GetTriangle(1)), 0); // counter-clockwise in plan
     // Sorting by X renumbered the points; the attributes went with them.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(d.GetAttr(i), static_cast<int>(d.GetVertex(i).z) + 9);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(d.GetAttr(i), static_cast<int>(d.GetVertex(i).z) + 9);
     EXPECT_LE(d.GetVertex(0).x, d.GetVertex(2).x);
     // The circumcircle passes through the three corners.
     const dTriangle& t = d.GetTriangle(1);
@@ -47,8 +46,7 @@ TEST(Delaunay, ThreePointsOneTriangle)
     EXPECT_THROW(d.GetTriangle(2), EListError);
 }
 
-TEST(Delaunay, FewOrCollinearPointsMakeNoTriangle)
-{
+TEST(Delaunay, FewOrCollinearPointsMakeNoTriangle) {
     TDelaunay d;
     d.AddPoint(0, 0, 0, 0);
     d.AddPoint(1, 1, 0, 0);
@@ -60,16 +58,18 @@ TEST(Delaunay, FewOrCollinearPointsMakeNoTriangle)
     EXPECT_EQ(d.TriangleCount(), 0);
 }
 
-TEST(Delaunay, DuplicatesKeepTheEarlierPoint)
-{
+TEST(Delaunay, DuplicatesKeepTheEarlierPoint) {
     struct Case {
         double x, y;
         bool merged;
     };
     // Near cell borders too: the test is the 1e-6 rule, not the cell.
     const Case cases[] = {
-        {10.0000009, 20.0000009, true}, {9.9999991, 19.9999991, true}, {10.0000011, 20, false},
-        {10, 19.9999989, false},         {10, 20, true},
+        {10.0000009, 20.0000009, true},
+        {9.9999991, 19.9999991, true},
+        {10.0000011, 20, false},
+        {10, 19.9999989, false},
+        {10, 20, true},
     };
     for (const Case& c : cases) {
         TVertexList l;
@@ -108,16 +108,16 @@ TEST(Delaunay, DuplicatesKeepTheEarlierPoint)
     EXPECT_EQ(m.AddVertex(NAN, 0, 0, 0), 4);
 }
 
-TEST(Delaunay, CountAndPool)
-{
+TEST(Delaunay, CountAndPool) {
     TVertexList l;
-    for (int i = 0; i < 5; ++i) l.AddVertex(i, 0, 0, i);
+    for (int i = 0; i < 5; ++i)
+        l.AddVertex(i, 0, 0, i);
     l.SetCount(2);
     EXPECT_EQ(l.Count(), 2);
     // Dropped points are no longer found as duplicates.
     EXPECT_EQ(l.AddVertex(3, 0, 0, 9), 2);
     EXPECT_EQ(l.GetAttr(2), 9);
-    l.SetCount(4);  // (0, 0) exists already: growth stops
+    l.SetCount(4); // (0, 0) exists already: growth stops
     EXPECT_EQ(l.Count(), 3);
     l.ClearCount();
     EXPECT_EQ(l.Count(), 0);
@@ -125,12 +125,12 @@ TEST(Delaunay, CountAndPool)
     EXPECT_THROW(l.GetVertex(1), EListError);
 }
 
-TEST(Delaunay, HullPointsOnAStraightSideAreKept)
-{
+TEST(Delaunay, HullPointsOnAStraightSideAreKept) {
     // A 3 x 3 grid: collinear hull sides and cocircular squares.
     TDelaunay d;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) d.AddPoint(i, j, 0, i * 3 + j);
+        for (int j = 0; j < 3; ++j)
+            d.AddPoint(i, j, 0, i * 3 + j);
     d.Mesh();
     ASSERT_EQ(d.TriangleCount(), 8);
     double area = 0;
@@ -145,8 +145,7 @@ TEST(Delaunay, HullPointsOnAStraightSideAreKept)
     EXPECT_EQ(used.size(), 9u);
 }
 
-TEST(Delaunay, SameTrianglesAsCgal)
-{
+TEST(Delaunay, SameTrianglesAsCgal) {
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
     using DT = CGAL::Delaunay_triangulation_2<K>;
     std::mt19937 rng(4711);
@@ -164,7 +163,8 @@ TEST(Delaunay, SameTrianglesAsCgal)
     std::set<Tri> ref;
     for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) {
         Tri t;
-        for (int k = 0; k < 3; ++k) t[static_cast<std::size_t>(k)] = {f->vertex(k)->point().x(), f->vertex(k)->point().y()};
+        for (int k = 0; k < 3; ++k)
+            t[static_cast<std::size_t>(k)] = {f->vertex(k)->point().x(), f->vertex(k)->point().y()};
         std::sort(t.begin(), t.end());
         ref.insert(t);
     }
@@ -173,7 +173,8 @@ TEST(Delaunay, SameTrianglesAsCgal)
         const dTriangle& tr = d.GetTriangle(i);
         Tri t;
         const int v[3] = {tr.vv0, tr.vv1, tr.vv2};
-        for (int k = 0; k < 3; ++k) t[static_cast<std::size_t>(k)] = {d.GetVertex(v[k]).x, d.GetVertex(v[k]).y};
+        for (int k = 0; k < 3; ++k)
+            t[static_cast<std::size_t>(k)] = {d.GetVertex(v[k]).x, d.GetVertex(v[k]).y};
         std::sort(t.begin(), t.end());
         EXPECT_TRUE(ref.count(t)) << i;
     }
@@ -184,8 +185,7 @@ TEST(Delaunay, SameTrianglesAsCgal)
     }
 }
 
-TEST(Delaunay, ContourOfZeroOneTwoTriangle)
-{
+TEST(Delaunay, ContourOfZeroOneTwoTriangle) {
     TDelaunay d;
     d.AddPoint(0, 0, 0, 0);
     d.AddPoint(10, 0, 1, 0);
@@ -204,8 +204,7 @@ TEST(Delaunay, ContourOfZeroOneTwoTriangle)
     EXPECT_EQ(p[1].dZ, 1);
 }
 
-TEST(Delaunay, ContourCases)
-{
+TEST(Delaunay, ContourCases) {
     {
         // Two sloping triangles share an edge lying on level 1.
         TDelaunay d;
@@ -216,7 +215,7 @@ TEST(Delaunay, ContourCases)
         d.Mesh();
         ASSERT_EQ(d.TriangleCount(), 2);
         d.MakeConter();
-        EXPECT_EQ(d.ConterSub().size(), 2u);  // one per triangle before the duplicate removal
+        EXPECT_EQ(d.ConterSub().size(), 2u); // one per triangle before the duplicate removal
         ASSERT_EQ(d.ConterList().size(), 1u);
         EXPECT_EQ(d.ConterList()[0].Count(), 2);
     }
@@ -235,7 +234,8 @@ TEST(Delaunay, ContourCases)
         // A pyramid: level 1 runs round it as one closed ring.
         TDelaunay d;
         d.AddPoint(0, 0, 1.8, 0);
-        for (auto [x, y] : {std::pair{10.0, 0.0}, {0.0, 10.0}, {-10.0, 0.0}, {0.0, -10.0}}) d.AddPoint(x, y, 0.2, 0);
+        for (auto [x, y] : {std::pair{10.0, 0.0}, {0.0, 10.0}, {-10.0, 0.0}, {0.0, -10.0}})
+            d.AddPoint(x, y, 0.2, 0);
         d.Mesh();
         ASSERT_EQ(d.TriangleCount(), 4);
         d.MakeConter();
@@ -244,7 +244,8 @@ TEST(Delaunay, ContourCases)
         ASSERT_EQ(p.Count(), 5);
         EXPECT_EQ(p.First().dX, p.Last().dX);
         EXPECT_EQ(p.First().dY, p.Last().dY);
-        for (int i = 0; i < p.Count(); ++i) EXPECT_NEAR(std::fabs(p[i].dX) + std::fabs(p[i].dY), 5, 1e-12);
+        for (int i = 0; i < p.Count(); ++i)
+            EXPECT_NEAR(std::fabs(p[i].dX) + std::fabs(p[i].dY), 5, 1e-12);
         // Clear empties everything.
         d.Clear();
         EXPECT_EQ(d.VertexCount(), 0);
@@ -253,7 +254,7 @@ TEST(Delaunay, ContourCases)
     }
 }
 
-}  // namespace
+} // namespace
 
 #include "engine/dov/DovFile.h"
 #include "engine/dov/canvas/DovCanvas.h"
@@ -264,13 +265,12 @@ namespace {
 class TRecordingCanvas : public kel::TDovCanvas {
 public:
     struct Call {
-        char kind;  // 'c' circle, 't' triangle, 'l' contour
+        char kind; // 'c' circle, 't' triangle, 'l' contour
         int layer;
         int points;
     };
     std::vector<Call> Calls;
-    void PlotArcZ(double, double, double, double r, double s1, double s2, int32_t mode) override
-    {
+    void PlotArcZ(double, double, double, double r, double s1, double s2, int32_t mode) override {
         EXPECT_EQ(r, 0.5);
         EXPECT_EQ(s1, 0);
         EXPECT_NEAR(s2, 2 * std::acos(-1.0), 1e-12);
@@ -281,8 +281,7 @@ public:
     void PlotPolyLineZ(const kel::TMakePolyline& p) override { Calls.push_back({'l', LayerNo(), p.Count()}); }
 };
 
-TEST(Delaunay, DrawingOutput)
-{
+TEST(Delaunay, DrawingOutput) {
     TDelaunay d;
     d.AddPoint(0, 0, 0, 0);
     d.AddPoint(10, 0, 1, 0);
@@ -300,7 +299,8 @@ TEST(Delaunay, DrawingOutput)
     std::vector<int> layers;
     for (const auto& k : c.Calls) {
         kinds += k.kind;
-        if (layers.empty() || layers.back() != k.layer) layers.push_back(k.layer);
+        if (layers.empty() || layers.back() != k.layer)
+            layers.push_back(k.layer);
     }
     EXPECT_EQ(kinds, "ccctccl");
     EXPECT_EQ(layers.size(), 4u);
@@ -308,4 +308,4 @@ TEST(Delaunay, DrawingOutput)
     EXPECT_EQ(c.Calls.back().points, 2);
 }
 
-}  // namespace
+} // namespace

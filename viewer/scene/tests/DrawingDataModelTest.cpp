@@ -45,11 +45,11 @@ struct FakeDrawing : IRDDovDrawing {
 
 TEST(DrawingDataModel, PolygonsBecomeFacesInTheirOwnColours) {
     FakeDrawing d;
-    d.Add(kDovPolygon, 7, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}});                      // white
-    d.Add(kDovPolygon, 0x3000000 + 0x123456, {{0, 0, 2}, {5, 0, 2}, {5, 5, 2}, {0, 5, 2}});  // direct colour
-    d.Add(kDovPolygon, 7, {{0, 0, 0}, {1, 1, 0}});                                    // two points: no face
-    d.Add(kDovPolygon, 7, {{0, 0, 0}, {0, 0, 0}, {2, 2, 0}});                         // a repeated point: two left
-    d.Add(kDovPolyline, 7, {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}});                        // not a polygon
+    d.Add(kDovPolygon, 7, {{0, 0, 1}, {10, 0, 1}, {10, 10, 1}});                            // white
+    d.Add(kDovPolygon, 0x3000000 + 0x123456, {{0, 0, 2}, {5, 0, 2}, {5, 5, 2}, {0, 5, 2}}); // direct colour
+    d.Add(kDovPolygon, 7, {{0, 0, 0}, {1, 1, 0}});             // two points: no face
+    d.Add(kDovPolygon, 7, {{0, 0, 0}, {0, 0, 0}, {2, 2, 0}});  // a repeated point: two left
+    d.Add(kDovPolyline, 7, {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}}); // not a polygon
     std::int32_t mode = 0;
     std::uint32_t fixed = 0;
     brelSetColorMode(3, 0x00FF00);
@@ -154,7 +154,7 @@ TEST_F(MeshFiles, AMissingOrUnreadableMeshFileIsReportedAndBuildsNothing) {
     ASSERT_GT(bytes.size(), 40u);
     struct TCase {
         const char* name;
-        std::string content;  // empty: no mesh file
+        std::string content; // empty: no mesh file
     } cases[] = {
         {"missing.dov", ""},
         {"garbage.dov", std::string(300, '\x5a')},
@@ -210,12 +210,13 @@ TEST_F(MeshFiles, TheScenesDrawingListsCallBothBuilders) {
     EXPECT_NE(sd.DovServices().Failures()[0].find("broken.lux"), std::string::npos);
     EXPECT_EQ(FaceCount(sd.RDDovList().GetItems(0).FModel1), 0u);
     TKel3DModel_RDDOV& g = sd.RDDovList().GetItems(1).FModel1;
-    EXPECT_EQ(g.FaceList(g.FRdDOVColor).size() + g.FaceListCull(g.FRdDOVColor).size(), 2u) << "the mesh's triangles";
+    EXPECT_EQ(g.FaceList(g.FRdDOVColor).size() + g.FaceListCull(g.FRdDOVColor).size(), 2u)
+        << "the mesh's triangles";
     TKel3DModel_RDDOV& l = sd.PlnLinkList().GetItems(0).FModel1;
     ASSERT_EQ(FaceCount(l), 1u);
     EXPECT_EQ(l.FTinXYZList1.Count(), 1) << "the polygon builder's list";
     EXPECT_EQ(l.FTinXYZList1[0].Tag, 0x3000000 + 0x123456);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

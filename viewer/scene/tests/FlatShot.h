@@ -21,4 +21,4 @@ inline void BeginFlatShot(double Left, double Right, double Bottom, double Top, 
         glDisable(GL_DEPTH_TEST);
 }
 
-}  // namespace kel::test
+} // namespace kel::test

@@ -6,10 +6,10 @@
 #include "viewer/scene/Delaunay.h"
 #include "viewer/scene/tests/StepRouteFixture.h"
 
+#include "core/values/StaList.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/Genkyou.h"
-#include "core/values/StaList.h"
 #include "viewer/scene/PlotRanges.h"
 #include "viewer/scene3d/RDMST.h"
 
@@ -25,8 +25,7 @@ namespace {
 using test::StepRoute;
 
 // The ground: a plane in station and offset.
-double Ground(double sta, double off)
-{
+double Ground(double sta, double off) {
     return 5 + 0.1 * off + 0.02 * sta;
 }
 
@@ -34,8 +33,7 @@ struct GroundRoute {
     StepRoute r{false, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}}};
     // Sections at the stations, points every 5 m from -20 to 20 about a
     // reference line Hanare from the alignment (stored offset = offset + Hanare).
-    void Sections(const std::vector<double>& stas, double hanare = 2)
-    {
+    void Sections(const std::vector<double>& stas, double hanare = 2) {
         TGenkyou& G = r.route.Gen();
         for (double s : stas) {
             TGenKyou_Data& g = G.Add(s);
@@ -45,8 +43,7 @@ struct GroundRoute {
                 g.Data(0).Add(o + hanare, Ground(s, o));
         }
     }
-    void Heads(bool left, bool right, double edge)
-    {
+    void Heads(bool left, bool right, double edge) {
         auto& H = r.route.Nori().Heads;
         for (int i = 0; i < r.route.Gen().Count(); ++i) {
             TRDNoriHead h;
@@ -65,8 +62,7 @@ struct GP {
     double sta, off, z;
     int attr;
 };
-std::vector<GP> Block(StepRoute& r, const TKel3DModel& m, int b)
-{
+std::vector<GP> Block(StepRoute& r, const TKel3DModel& m, int b) {
     std::vector<GP> out;
     for (int k = 0; k < m.GetDataCount(b); ++k) {
         const int v = m.GetDataTop(b) + k;
@@ -78,8 +74,7 @@ std::vector<GP> Block(StepRoute& r, const TKel3DModel& m, int b)
     return out;
 }
 
-TEST(GroundStep, ToeSegmentOfASection)
-{
+TEST(GroundStep, ToeSegmentOfASection) {
     TGenKyou_Data g;
     g.SetHanare(1);
     // Stored offsets (less 1 for the alignment offset) -10, 0, 10.
@@ -95,8 +90,7 @@ TEST(GroundStep, ToeSegmentOfASection)
         EXPECT_EQ(FindToeSegment(g, c.off, c.z), c.want) << c.off << " " << c.z;
 }
 
-TEST(GroundStep, OneSectionBuildsNothing)
-{
+TEST(GroundStep, OneSectionBuildsNothing) {
     GroundRoute f;
     f.Sections({50});
     std::array<std::unique_ptr<TKel3DModel_Gen>, 2> models;
@@ -106,16 +100,15 @@ TEST(GroundStep, OneSectionBuildsNothing)
     EXPECT_FALSE(models[1]);
 }
 
-TEST(GroundStep, SectionsWithoutSlopesMeshTheWholeGround)
-{
+TEST(GroundStep, SectionsWithoutSlopesMeshTheWholeGround) {
     GroundRoute f;
-    f.Sections({20, 40, 60, 80, 250});  // the last lies beyond the alignment
+    f.Sections({20, 40, 60, 80, 250}); // the last lies beyond the alignment
     TRDMST mst;
     std::array<std::unique_ptr<TKel3DModel_Gen>, 2> models;
-    const double lim[2] = {20, 20};  // the limits fall on the outermost points
+    const double lim[2] = {20, 20}; // the limits fall on the outermost points
     MakeGen(f.r.route, models, lim, 1, [&] { return &mst; }, {});
     ASSERT_TRUE(models[0] && models[1]);
-    EXPECT_EQ(models[0]->GetBaseTColor(0), 0x64C800u);  // the set's existing-ground colour
+    EXPECT_EQ(models[0]->GetBaseTColor(0), 0x64C800u); // the set's existing-ground colour
     TKel3DModel_Gen& m = *models[0];
     EXPECT_EQ(models[1]->VertexCount(), 0);
     // Four strips (the run reaching the end is built), joined pairwise.
@@ -156,13 +149,12 @@ TEST(GroundStep, SectionsWithoutSlopesMeshTheWholeGround)
     }
 }
 
-TEST(GroundStep, SlopeSidesMeetTheToesAndStopAtTheLimits)
-{
+TEST(GroundStep, SlopeSidesMeetTheToesAndStopAtTheLimits) {
     GroundRoute f;
     f.Sections({20, 40, 60});
-    f.Heads(false, true, 11);  // slopes on the right, edge 11 m out
+    f.Heads(false, true, 11); // slopes on the right, edge 11 m out
     std::array<std::unique_ptr<TKel3DModel_Gen>, 2> models;
-    const double lim[2] = {40, 7};  // the right limit lies at 18 m
+    const double lim[2] = {40, 7}; // the right limit lies at 18 m
     MakeGen(f.r.route, models, lim, 1, nullptr, {});
     TKel3DModel_Gen& right = *models[1];
     // Runs (20, 40) and (40, 60), each one strip closed on itself.
@@ -194,8 +186,7 @@ TEST(GroundStep, SlopeSidesMeetTheToesAndStopAtTheLimits)
     EXPECT_EQ(models[0]->VertexCount(), 0);
 }
 
-TEST(GroundStep, RunInsideANoseBuildsNoMesh)
-{
+TEST(GroundStep, RunInsideANoseBuildsNoMesh) {
     GroundRoute f;
     f.Sections({20, 40, 60});
     f.Heads(false, true, 10);
@@ -208,12 +199,11 @@ TEST(GroundStep, RunInsideANoseBuildsNoMesh)
     MakeGen(f.r.route, models, lim, 1, nullptr, {});
     TKel3DModel_Gen& right = *models[1];
     ASSERT_EQ(right.MeshCount(), 2);
-    EXPECT_EQ(right.GetDataCount(0), 0);  // 20 and 40 both lie in the nose
+    EXPECT_EQ(right.GetDataCount(0), 0); // 20 and 40 both lie in the nose
     EXPECT_GT(right.GetDataCount(1), 0);
 }
 
-TEST(GroundStep, SlopeLinesJoinTheRunsBetweenTheirSections)
-{
+TEST(GroundStep, SlopeLinesJoinTheRunsBetweenTheirSections) {
     GroundRoute f;
     f.Sections({20, 40, 60});
     f.Heads(false, true, 11);
@@ -244,7 +234,8 @@ TEST(GroundStep, SlopeLinesJoinTheRunsBetweenTheirSections)
     f.r.route.SetCutLines(1, std::move(hei), std::move(jsf));
 
     TStaList L;
-    for (double s = 20; s <= 60 + 1e-9; s += 10) L.Add(s);
+    for (double s = 20; s <= 60 + 1e-9; s += 10)
+        L.Add(s);
     TGenStepSource src2;
     src2.StaList = [&](int a) { return a == 0 ? &L : nullptr; };
     std::array<std::unique_ptr<TKel3DModel_Gen>, 2> models;
@@ -252,7 +243,7 @@ TEST(GroundStep, SlopeLinesJoinTheRunsBetweenTheirSections)
     MakeGen(f.r.route, models, lim, 1, nullptr, src2);
     TKel3DModel_Gen& right = *models[1];
     ASSERT_EQ(right.MeshCount(), 2);
-    const double slopeSta[2] = {30, 50};  // the flagged end inside each run
+    const double slopeSta[2] = {30, 50}; // the flagged end inside each run
     for (int i = 0; i < 2; ++i) {
         const auto pts2 = Block(f.r, right, i);
         ASSERT_EQ(pts2.size(), 7u) << i;
@@ -262,7 +253,7 @@ TEST(GroundStep, SlopeLinesJoinTheRunsBetweenTheirSections)
                 ++onSlope;
                 EXPECT_NEAR(p.sta, slopeSta[i], 1e-6);
                 EXPECT_NEAR(p.z, 7, 1e-9);
-                EXPECT_EQ(p.attr, 1);  // the outer slope point of tier 0
+                EXPECT_EQ(p.attr, 1); // the outer slope point of tier 0
             }
         EXPECT_EQ(onSlope, 1) << i;
     }
@@ -281,8 +272,7 @@ TEST(GroundStep, SlopeLinesJoinTheRunsBetweenTheirSections)
     }
 }
 
-TEST(GroundStep, DensificationAddsAPointEveryFiveMetresAndSeparatesCoincidentOnes)
-{
+TEST(GroundStep, DensificationAddsAPointEveryFiveMetresAndSeparatesCoincidentOnes) {
     TGenkyou gen;
     gen.SetCount(3);
     // Section 0: ground from -12 to 13 (offsets from the section's centre
@@ -314,5 +304,5 @@ TEST(GroundStep, DensificationAddsAPointEveryFiveMetresAndSeparatesCoincidentOne
     EXPECT_EQ(gen[2].Data(0).Count(), 1);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

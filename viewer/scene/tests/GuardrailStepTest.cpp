@@ -23,8 +23,7 @@ namespace {
 using test::RoadsideRoute;
 using test::SOZ;
 
-std::vector<double> Posts(double St, double Ed, double w, double pitch)
-{
+std::vector<double> Posts(double St, double Ed, double w, double pitch) {
     TRoadsideStations L;
     GuardPostStations(L, St, Ed, w, pitch);
     std::vector<double> r;
@@ -33,13 +32,12 @@ std::vector<double> Posts(double St, double Ed, double w, double pitch)
     return r;
 }
 
-TEST(GuardrailStep, PostStations)
-{
+TEST(GuardrailStep, PostStations) {
     struct Case {
         double st, ed, pitch;
         std::vector<double> posts;
     };
-    const double h = 0.085;  // half the W-beam post width
+    const double h = 0.085; // half the W-beam post width
     const Case cases[] = {
         // Last gap 1.83 of pitch 2: no move.
         {0, 10, 2, {h, 2 + h, 4 + h, 6 + h, 8 + h, 10 - h}},
@@ -68,8 +66,7 @@ TEST(GuardrailStep, PostStations)
     EXPECT_EQ(added, kMaxPitchStations + 1);
 }
 
-TMstGuard Guard(std::uint8_t type, double pitch, int dPitch)
-{
+TMstGuard Guard(std::uint8_t type, double pitch, int dPitch) {
     TMstGuard m{};
     m.GType = type;
     m.GColor = 0x808080;
@@ -84,21 +81,20 @@ TMstGuard Guard(std::uint8_t type, double pitch, int dPitch)
 enum { kBeam = 1, kPole = 2, kDelineator = 3, kLine = 4 };
 
 // Station of a face's centre.
-double FaceSta(const std::vector<SOZ>& q)
-{
+double FaceSta(const std::vector<SOZ>& q) {
     double s = 0;
     for (const SOZ& p : q)
         s += p.s;
     return s / static_cast<double>(q.size());
 }
 
-TEST(GuardrailStep, PostsAndDelineators)
-{
+TEST(GuardrailStep, PostsAndDelineators) {
     struct Case {
         int dPitch;
-        std::vector<int> delineated;  // post numbers with a delineator
+        std::vector<int> delineated; // post numbers with a delineator
     };
-    const Case cases[] = {{1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {3, {0, 3, 6, 9}}, {0, {}}, {-3, {0, 3, 6, 9}}};
+    const Case cases[] = {
+        {1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {3, {0, 3, 6, 9}}, {0, {}}, {-3, {0, 3, 6, 9}}};
     // Posts 20.085, 24.085, .. 56.085 and 59.915 (gap 3.83 of pitch 4).
     std::vector<double> posts;
     for (int k = 0; k < 10; ++k)
@@ -131,13 +127,13 @@ TEST(GuardrailStep, PostsAndDelineators)
     }
 }
 
-TEST(GuardrailStep, SecondToLastPostMovesToTheMiddle)
-{
+TEST(GuardrailStep, SecondToLastPostMovesToTheMiddle) {
     RoadsideRoute f;
     TKel3DModel_Guard m(nullptr);
     TGuardInfoRec row{};
     // Posts .. 52.085, 56.085 and 57.915: the gap 1.83 is within 2/3 of 4.
-    MakeGuard_Once(f.src, m, f.sta, f.Line(), 20, 58, 0, row, Guard(gtRail, 4, 0), kBeam, kPole, kDelineator, kLine);
+    MakeGuard_Once(f.src, m, f.sta, f.Line(), 20, 58, 0, row, Guard(gtRail, 4, 0), kBeam, kPole, kDelineator,
+                   kLine);
     std::vector<double> at;
     const auto poles = f.Faces(m, kPole);
     for (std::size_t i = 0; i < poles.size(); i += 2)
@@ -148,18 +144,17 @@ TEST(GuardrailStep, SecondToLastPostMovesToTheMiddle)
     EXPECT_NEAR(at[10], 57.915, 1e-6);
 }
 
-TEST(GuardrailStep, BeamSideByGPosSideAndReversal)
-{
+TEST(GuardrailStep, BeamSideByGPosSideAndReversal) {
     TMstGuardList master;
     master.Add("g", false);
     *master.GetItem(0) = Guard(gtRail, 4, 0);
     struct Case {
         int fk, lnn, gpos;
         bool rev;
-        double line, side;  // offset of the posts, side of the beam
+        double line, side; // offset of the posts, side of the beam
     };
-    const Case cases[] = {{1, 1, 0, false, 5.5, 1},  {1, 1, 1, false, 5.5, -1}, {2, 1, 0, false, 5.5, -1},
-                          {2, 1, 1, false, 5.5, 1},  {1, 1, 0, true, 4.5, -1},  {2, 1, 0, true, 4.5, 1},
+    const Case cases[] = {{1, 1, 0, false, 5.5, 1}, {1, 1, 1, false, 5.5, -1}, {2, 1, 0, false, 5.5, -1},
+                          {2, 1, 1, false, 5.5, 1}, {1, 1, 0, true, 4.5, -1},  {2, 1, 0, true, 4.5, 1},
                           {1, 1, 1, true, 4.5, 1}};
     for (const Case& c : cases) {
         RoadsideRoute f;
@@ -195,8 +190,7 @@ TEST(GuardrailStep, BeamSideByGPosSideAndReversal)
     }
 }
 
-TEST(GuardrailStep, PipeAndCableStrands)
-{
+TEST(GuardrailStep, PipeAndCableStrands) {
     struct Case {
         std::uint8_t type;
         int strands;
@@ -208,8 +202,8 @@ TEST(GuardrailStep, PipeAndCableStrands)
         TKel3DModel_Guard m(nullptr);
         TGuardInfoRec row{};
         // Beam colour index apart from the posts.
-        MakeGuard_Once(f.src, m, f.sta, f.Line(), 20, 40, 0, row, Guard(c.type, 4, 0), kBeam, kPole, kDelineator,
-                       kLine);
+        MakeGuard_Once(f.src, m, f.sta, f.Line(), 20, 40, 0, row, Guard(c.type, 4, 0), kBeam, kPole,
+                       kDelineator, kLine);
         const auto ribbons = f.Faces(m, kBeam);
         // Stations 20, 20.07 / 20.085 (first post), 24.x, 25, ...: one
         // ribbon per strand between consecutive stations, none before the first.
@@ -231,12 +225,12 @@ TEST(GuardrailStep, PipeAndCableStrands)
     }
 }
 
-TEST(GuardrailStep, LitModelsTakeCylindersAndPipes)
-{
+TEST(GuardrailStep, LitModelsTakeCylindersAndPipes) {
     RoadsideRoute f;
-    TKel3DModel m;  // the container class answers lit
+    TKel3DModel m; // the container class answers lit
     TGuardInfoRec row{};
-    MakeGuard_Once(f.src, m, f.sta, f.Line(), 20, 40, 0, row, Guard(gtCable, 4, 2), kBeam, kPole, kDelineator, kLine);
+    MakeGuard_Once(f.src, m, f.sta, f.Line(), 20, 40, 0, row, Guard(gtCable, 4, 2), kBeam, kPole, kDelineator,
+                   kLine);
     // Posts 20.0699, 24.0699, .. 36.0699, 39.9301: six closed cylinders of 72 faces.
     EXPECT_EQ(f.Faces(m, kPole).size(), 6u * 72u);
     // 24 faces a tube, 5 cables; delineators on posts 0, 2, 4, each fan
@@ -246,8 +240,7 @@ TEST(GuardrailStep, LitModelsTakeCylindersAndPipes)
     EXPECT_EQ(f.Faces(m, kDelineator).size(), 3u * 24u * 2u);
 }
 
-TEST(GuardrailStep, NothingForErasedRowsUnknownTypesOrMissingLines)
-{
+TEST(GuardrailStep, NothingForErasedRowsUnknownTypesOrMissingLines) {
     TMstGuardList master;
     master.Add("g", false);
     *master.GetItem(0) = Guard(gtRail, 4, 1);
@@ -256,10 +249,10 @@ TEST(GuardrailStep, NothingForErasedRowsUnknownTypesOrMissingLines)
     struct Case {
         int style;
         bool erase;
-        double from;  // start of the offset line
+        double from; // start of the offset line
     };
-    for (const Case& c : {Case{0, true, 0}, Case{1, false, 0}, Case{2, false, 0}, Case{-1, false, 0},
-                          Case{0, false, 100}}) {
+    for (const Case& c :
+         {Case{0, true, 0}, Case{1, false, 0}, Case{2, false, 0}, Case{-1, false, 0}, Case{0, false, 100}}) {
         RoadsideRoute f(c.from, 200);
         TKel3DModel_Guard m(nullptr);
         TGuardInfoRec row{};
@@ -294,8 +287,7 @@ struct GuardScene {
     }
 };
 
-TEST(GuardrailStep, StepAndBuildTable)
-{
+TEST(GuardrailStep, StepAndBuildTable) {
     GuardScene sc;
     TRDRoute& R = *sc.s.route;
     MakeGuard(R, *R.GetStaList(0), 0, const_cast<THeiData&>(*R.GetOfkHei(0)),
@@ -314,5 +306,5 @@ TEST(GuardrailStep, StepAndBuildTable)
     EXPECT_EQ(R.GuardModel[1]->VertexCount(), 0);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

@@ -56,20 +56,19 @@ struct SecchiRoute {
     }
 };
 
-TEST(InstalledObjects, CountAndPitchGiveTheRepeatedObjects)
-{
+TEST(InstalledObjects, CountAndPitchGiveTheRepeatedObjects) {
     struct Case {
         int count;
         double pitch;
         std::vector<double> stations;
     };
     const Case cases[] = {
-        {0, 10, {50}},              // no count: one object
-        {-4, 10, {50}},             // a negative count too
-        {5, 0, {50}},               // no pitch: one object whatever the count
-        {5, -3, {50}},              // a negative pitch too
-        {3, 10, {50, 60, 70}},      // the row repeats every pitch
-        {5, 15, {50, 65, 80, 95, 100}},  // past the area's end: pulled onto it once
+        {0, 10, {50}},                  // no count: one object
+        {-4, 10, {50}},                 // a negative count too
+        {5, 0, {50}},                   // no pitch: one object whatever the count
+        {5, -3, {50}},                  // a negative pitch too
+        {3, 10, {50, 60, 70}},          // the row repeats every pitch
+        {5, 15, {50, 65, 80, 95, 100}}, // past the area's end: pulled onto it once
     };
     for (const Case& c : cases) {
         SecchiRoute r;
@@ -84,30 +83,29 @@ TEST(InstalledObjects, CountAndPitchGiveTheRepeatedObjects)
     }
 }
 
-TEST(InstalledObjects, StationsBeforeTheAreaStandAtItsStartAndHugeCountsStayBounded)
-{
+TEST(InstalledObjects, StationsBeforeTheAreaStandAtItsStartAndHugeCountsStayBounded) {
     SecchiRoute r;
-    TSecchiInfoRec& row = r.Row(1);  // area 1: stations 100 .. 200
+    TSecchiInfoRec& row = r.Row(1); // area 1: stations 100 .. 200
     row.Sta = 90;
     row.Pitch = 4;
-    row.Count = 4;  // 90, 94, 98 before the area, 102 inside
+    row.Count = 4; // 90, 94, 98 before the area, 102 inside
     TSecchiInfoRec& many = r.Row(1);
     many.Sta = 150;
     many.Pitch = 1;
-    many.Count = 2000000000;  // a damaged row: every object past 200 is the one at 200
+    many.Count = 2000000000; // a damaged row: every object past 200 is the one at 200
     many.Color = 0x0000FF;
     r.Run(1);
     std::set<double> first, second;
     for (const auto& f : AllFaces(r.model))
-        (r.model.GetBaseTColor(f.Color) == 0x00FF00 ? first : second).insert(std::round(r.s.Local(r.model, *f.Face, 0).s * 1e6) / 1e6);
+        (r.model.GetBaseTColor(f.Color) == 0x00FF00 ? first : second)
+            .insert(std::round(r.s.Local(r.model, *f.Face, 0).s * 1e6) / 1e6);
     EXPECT_EQ(first, (std::set<double>{100, 102}));
     EXPECT_EQ(second.size(), 51u);
     EXPECT_EQ(*second.begin(), 150);
     EXPECT_EQ(*second.rbegin(), 200);
 }
 
-TEST(InstalledObjects, BoardRectangleStandsOnTheMovedEdgeAndMirrorsOnTheRight)
-{
+TEST(InstalledObjects, BoardRectangleStandsOnTheMovedEdgeAndMirrorsOnTheRight) {
     // A board 2 m wide, 1 m high, 0.5 m above the road, moved 1 m outward
     // from each edge: with mode 0 it spans from the point towards positive
     // offsets on the left, and (mirrored) towards negative ones on the right.
@@ -132,7 +130,8 @@ TEST(InstalledObjects, BoardRectangleStandsOnTheMovedEdgeAndMirrorsOnTheRight)
         // -4.5 .. -2.5 on the left and 2.5 .. 4.5 on the right.
         const double y0 = left ? -4.5 : 2.5, y1 = left ? -2.5 : 4.5, z = (left ? zl : zr) + 0.5;
         const test::RoadsideScene::SOZ c[4] = {r.s.Local(r.model, *f.Face, 0), r.s.Local(r.model, *f.Face, 1),
-                                               r.s.Local(r.model, *f.Face, 2), r.s.Local(r.model, *f.Face, 3)};
+                                               r.s.Local(r.model, *f.Face, 2),
+                                               r.s.Local(r.model, *f.Face, 3)};
         const double want[4][2] = {{y0, z}, {y1, z}, {y1, z + 1}, {y0, z + 1}};
         for (int k = 0; k < 4; ++k) {
             EXPECT_NEAR(c[k].s, 50, 1e-9);
@@ -144,12 +143,11 @@ TEST(InstalledObjects, BoardRectangleStandsOnTheMovedEdgeAndMirrorsOnTheRight)
     }
 }
 
-TEST(InstalledObjects, CrossedBoardsBoxesAndTheForwardTilt)
-{
+TEST(InstalledObjects, CrossedBoardsBoxesAndTheForwardTilt) {
     const double pi = std::numbers::pi;
     {
         SecchiRoute r;
-        r.Row().ModelType = 1;  // two boards crossed about the point (centred)
+        r.Row().ModelType = 1; // two boards crossed about the point (centred)
         r.Run();
         const auto faces = AllFaces(r.model);
         ASSERT_EQ(faces.size(), 2u);
@@ -170,7 +168,7 @@ TEST(InstalledObjects, CrossedBoardsBoxesAndTheForwardTilt)
         TSecchiInfoRec& box = r.Row();
         box.ModelType = 2;
         box.Depth = 0.4;
-        TSecchiInfoRec& flat = r.Row();  // a box without depth is one board
+        TSecchiInfoRec& flat = r.Row(); // a box without depth is one board
         flat.ModelType = 2;
         flat.Depth = 0;
         flat.Sta = 20;
@@ -212,14 +210,13 @@ TEST(InstalledObjects, CrossedBoardsBoxesAndTheForwardTilt)
     }
 }
 
-TEST(InstalledObjects, RowsOutOfRangeAndErasedRowsBuildNothing)
-{
+TEST(InstalledObjects, RowsOutOfRangeAndErasedRowsBuildNothing) {
     SecchiRoute r;
     r.Row().bErase = true;
-    r.Row().fkIdx = 7;       // no such width edge
+    r.Row().fkIdx = 7; // no such width edge
     r.Row().fkIdx = -5;
-    r.Row().ModelType = 3;   // no such model type
-    r.Row().Sta = std::nan("");  // damaged rows
+    r.Row().ModelType = 3;      // no such model type
+    r.Row().Sta = std::nan(""); // damaged rows
     r.Row().Dist = std::nan("");
     r.Run();
     EXPECT_TRUE(AllFaces(r.model).empty());
@@ -230,8 +227,7 @@ TEST(InstalledObjects, RowsOutOfRangeAndErasedRowsBuildNothing)
     EXPECT_TRUE(AllFaces(r.model).empty());
 }
 
-TEST(InstalledObjects, TexturesComeOnlyFromTheImageList)
-{
+TEST(InstalledObjects, TexturesComeOnlyFromTheImageList) {
     // A picture file that exists but is not listed is never opened.
     const auto file = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "secchi_unlisted.bmp";
     test::WriteBmpFile(file.string(), 0x00FF00);
@@ -250,8 +246,7 @@ TEST(InstalledObjects, TexturesComeOnlyFromTheImageList)
     EXPECT_EQ(listed.model.TextureCount(), 1);
 }
 
-TEST(InstalledObjects, TheStepBuildsIntoTheRoutesInstalledObjectModel)
-{
+TEST(InstalledObjects, TheStepBuildsIntoTheRoutesInstalledObjectModel) {
     SecchiRoute r;
     r.Row(0);
     r.Row(1).Sta = 150;
@@ -264,5 +259,5 @@ TEST(InstalledObjects, TheStepBuildsIntoTheRoutesInstalledObjectModel)
     EXPECT_EQ(AllFaces(*m).size(), 2u);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

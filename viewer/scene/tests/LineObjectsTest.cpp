@@ -7,8 +7,8 @@
 #include "viewer/scene/tests/BuildRouteFixture.h"
 
 #include "core/values/StaList.h"
-#include "viewer/scene3d/Kel3DModel.h"
 #include "platform/sys/KelError.h"
+#include "viewer/scene3d/Kel3DModel.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ struct Rows {
             e = range[static_cast<std::size_t>(k)].second;
         };
         auto painter = [this](bool mainSide) {
-            return [this, mainSide](TKel3DModel&, TStaList&, TRDCalcHeightRec&, const TTeskHEI_BLOCK* b, int line, int,
-                                    TStaRange& R, int row, bool rev) {
+            return [this, mainSide](TKel3DModel&, TStaList&, TRDCalcHeightRec&, const TTeskHEI_BLOCK* b,
+                                    int line, int, TStaRange& R, int row, bool rev) {
                 Paint q{row, line, rev, mainSide, {}, b};
                 for (int i = 0; i < R.Count(); ++i)
                     q.ranges.emplace_back(R[i].ssta(), R[i].esta());
@@ -73,14 +73,15 @@ struct LineRoute {
         s.route->AllocStaList();
         rows.route = s.route;
     }
-    void Run(int area, const TWLineMakeParam& p, const TLineNoseSource& noses = [](TRDRoute&, int) { return TLineNose{}; }) {
+    void Run(
+        int area, const TWLineMakeParam& p,
+        const TLineNoseSource& noses = [](TRDRoute&, int) { return TLineNose{}; }) {
         MakeLineObjects(*s.route, model, *s.route->GetStaList(area), area,
                         const_cast<THeiData&>(*s.route->GetOfkHei(area)), p, noses);
     }
 };
 
-TEST(LineObjects, RowsArePaintedOverTheirRangeWithinAreaAndBuildRange)
-{
+TEST(LineObjects, RowsArePaintedOverTheirRangeWithinAreaAndBuildRange) {
     LineRoute r;
     r.rows.width = {1, 2, 1};
     r.rows.range = {{0, 60}, {50, 150}, {120, 130}};
@@ -96,7 +97,9 @@ TEST(LineObjects, RowsArePaintedOverTheirRangeWithinAreaAndBuildRange)
     for (const Paint& p : r.rows.paints) {
         EXPECT_EQ(p.line, r.s.route->FukuIdxToOfkIdx(0, 0, r.rows.width[static_cast<std::size_t>(p.row)]));
         EXPECT_FALSE(p.reversed);
-        EXPECT_EQ(p.block, r.s.route->GetOfkHei(0)->Count() > p.line ? const_cast<THeiData*>(r.s.route->GetOfkHei(0))->GetBlocks(p.line) : nullptr);
+        EXPECT_EQ(p.block, r.s.route->GetOfkHei(0)->Count() > p.line
+                               ? const_cast<THeiData*>(r.s.route->GetOfkHei(0))->GetBlocks(p.line)
+                               : nullptr);
     }
     r.rows.paints.clear();
     r.Run(1, r.rows.Param());
@@ -104,8 +107,7 @@ TEST(LineObjects, RowsArePaintedOverTheirRangeWithinAreaAndBuildRange)
     EXPECT_EQ(r.rows.paints[2].ranges, (std::vector<std::pair<double, double>>{{120, 130}}));
 }
 
-TEST(LineObjects, TheRouteIndexMarksFacesWhileTheWalkLasts)
-{
+TEST(LineObjects, TheRouteIndexMarksFacesWhileTheWalkLasts) {
     LineRoute r;
     r.rows.width = {1};
     r.rows.range = {{0, 200}};
@@ -113,7 +115,8 @@ TEST(LineObjects, TheRouteIndexMarksFacesWhileTheWalkLasts)
     r.model.CurAttr()->ID = 77;
     TWLineMakeParam p = r.rows.Param();
     std::vector<int> seen;
-    p.Painter = [&](TKel3DModel& m, TStaList&, TRDCalcHeightRec&, const TTeskHEI_BLOCK*, int, int, TStaRange&, int, bool) {
+    p.Painter = [&](TKel3DModel& m, TStaList&, TRDCalcHeightRec&, const TTeskHEI_BLOCK*, int, int, TStaRange&,
+                    int, bool) {
         seen.push_back(m.CurAttr()->ID);
         throw EKelError("painter");
     };
@@ -122,8 +125,7 @@ TEST(LineObjects, TheRouteIndexMarksFacesWhileTheWalkLasts)
     EXPECT_EQ(r.model.CurAttr()->ID, 77);
 }
 
-TEST(LineObjects, IncompleteParametersMakeNothing)
-{
+TEST(LineObjects, IncompleteParametersMakeNothing) {
     LineRoute r;
     r.rows.width = {1};
     r.rows.range = {{0, 200}};
@@ -147,8 +149,7 @@ TLineNose RampNose(double np, int rampRow) {
     return n;
 }
 
-TEST(LineObjects, NoseExclusionCutsTenMetresFromTheNamedRowOnly)
-{
+TEST(LineObjects, NoseExclusionCutsTenMetresFromTheNamedRowOnly) {
     LineRoute r;
     r.rows.width = {1, 2};
     r.rows.range = {{0, 100}, {0, 100}};
@@ -171,8 +172,7 @@ TEST(LineObjects, NoseExclusionCutsTenMetresFromTheNamedRowOnly)
     }
 }
 
-TEST(LineObjects, NoseRowsStartAtTheLastLinkedEntryOfTheNoseLine)
-{
+TEST(LineObjects, NoseRowsStartAtTheLastLinkedEntryOfTheNoseLine) {
     LineRoute r;
     THeiData heiR;
     heiR.SetBlockCount(4);
@@ -203,7 +203,8 @@ TEST(LineObjects, NoseRowsStartAtTheLastLinkedEntryOfTheNoseLine)
     std::vector<int> want;
     for (int pos : {3, 0})
         for (int k = 0; k < 2; ++k)
-            if (r.s.route->FukuIdxToOfkIdx(0, 0, r.rows.width[static_cast<std::size_t>(k)]) == NoseRowToLineIdx(pos, lnn))
+            if (r.s.route->FukuIdxToOfkIdx(0, 0, r.rows.width[static_cast<std::size_t>(k)]) ==
+                NoseRowToLineIdx(pos, lnn))
                 want.push_back(k);
     EXPECT_EQ(noseRows, want);
 
@@ -218,8 +219,7 @@ TEST(LineObjects, NoseRowsStartAtTheLastLinkedEntryOfTheNoseLine)
     EXPECT_EQ(r.rows.paints.size(), 2u);
 }
 
-TEST(LineObjects, MainLineContinuationOnlyForRowsReachingTheNoseEnd)
-{
+TEST(LineObjects, MainLineContinuationOnlyForRowsReachingTheNoseEnd) {
     LineRoute r;
     r.rows.width = {1, 1};
     // The nose range starts at 40: row 0 reaches it, row 1 starts 1e-5 later.
@@ -269,8 +269,7 @@ TEST(LineObjects, MainLineContinuationOnlyForRowsReachingTheNoseEnd)
         EXPECT_FALSE(q.mainSide);
 }
 
-TEST(LineObjects, NoseRowPositionsBecomeLineIndexes)
-{
+TEST(LineObjects, NoseRowPositionsBecomeLineIndexes) {
     EXPECT_EQ(NoseRowToLineIdx(0, 2), 1);
     EXPECT_EQ(NoseRowToLineIdx(1, 2), 2);
     EXPECT_EQ(NoseRowToLineIdx(2, 2), 0);
@@ -278,5 +277,5 @@ TEST(LineObjects, NoseRowPositionsBecomeLineIndexes)
     EXPECT_EQ(NoseRowToLineIdx(-1, 2), -1);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

@@ -81,9 +81,9 @@ TEST(MasterCleanup, WhiteLinesFromWidthRowsAndValidNosesOnly) {
     for (std::int32_t st : styles)
         area.GetItem(area.Add("x"))->LStyle = st;
     a->RampData().SetCount(2);
-    a->RampData().GetItem(0)->Hojo_Idx = 4;  // valid nose: keeps line index 4
+    a->RampData().GetItem(0)->Hojo_Idx = 4; // valid nose: keeps line index 4
     a->RampData().GetItem(0)->Zebra_Idx = 0;
-    a->RampData().GetItem(1)->Hojo_Idx = 0;  // nose not valid: keeps nothing
+    a->RampData().GetItem(1)->Hojo_Idx = 0; // nose not valid: keeps nothing
     a->RampData().GetItem(1)->Zebra_Idx = 7;
     a->SetValidNose(0, true);
     DelDisusedMstdata(*s.doc.RouteList(), s.mst);

@@ -11,11 +11,11 @@
 #include "viewer/routecache/tests/NoseSetup.h"
 #include "viewer/scene3d/RDMST.h"
 
+#include "core/values/StaList.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
-#include "core/values/StaList.h"
 
 #include <cstring>
 #include <memory>

@@ -24,29 +24,27 @@ namespace {
 
 using test::StepRoute;
 
-TEST(PitchLines, TrimZeroDecimals)
-{
+TEST(PitchLines, TrimZeroDecimals) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"12.000", "12"}, {"12.", "12"}, {"12.050", "12.050"}, {"12", "12"}, {"", ""},
-        {"R=250.00", "R=250"}, {"A=80.5", "A=80.5"}, {"1.0.0", "1.0.0"}};
+        {"12.000", "12"}, {"12.", "12"},         {"12.050", "12.050"}, {"12", "12"},
+        {"", ""},         {"R=250.00", "R=250"}, {"A=80.5", "A=80.5"}, {"1.0.0", "1.0.0"}};
     for (const auto& [in, want] : cases)
         EXPECT_EQ(TrimZeroDecimals(in), want) << in;
 }
 
-TEST(PitchLines, OutlinesLieOnTheCrossSectionAtTheMarkedStations)
-{
+TEST(PitchLines, OutlinesLieOnTheCrossSectionAtTheMarkedStations) {
     // Both sides a 3.5 m lane falling 2 % outwards, on a curve.
     StepRoute r(true, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}});
     TStaList L;
-    L.Add(50, 0, TStaKinds(kStaKindMainPoint));  // arc start
-    L.Add(80, 0, TStaKinds(0x1));                // not marked
+    L.Add(50, 0, TStaKinds(kStaKindMainPoint)); // arc start
+    L.Add(80, 0, TStaKinds(0x1));               // not marked
     L.Add(100, 0, TStaKinds(kStaKindMarked));
     L.Add(130, 0, TStaKinds(kStaKindMarked | 0x1));
     TKel3DModel_OfkPitch m(nullptr);
     MakeOfkPitchLines(r.route, m, L);
 
-    ASSERT_EQ(m.PolyList(0).size(), 1u);  // main point
-    ASSERT_EQ(m.PolyList(1).size(), 2u);  // the other marked stations
+    ASSERT_EQ(m.PolyList(0).size(), 1u); // main point
+    ASSERT_EQ(m.PolyList(1).size(), 2u); // the other marked stations
     EXPECT_EQ(m.PolyList(0)[0].LineWeight, 2);
     EXPECT_EQ(m.PolyList(1)[0].LineWeight, 1);
     const double stations[3] = {50, 100, 130};
@@ -78,8 +76,7 @@ TEST(PitchLines, OutlinesLieOnTheCrossSectionAtTheMarkedStations)
     }
 }
 
-TEST(PitchLines, InANoseThePointsFollowTheRampLines)
-{
+TEST(PitchLines, InANoseThePointsFollowTheRampLines) {
     StepRoute r(true, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}});
     // Nose 0 from 40 to 80 with two ramp lines at -2 m and 5 m, on this
     // route's own alignment and blocks.
@@ -96,7 +93,7 @@ TEST(PitchLines, InANoseThePointsFollowTheRampLines)
     b.DATA = &d;
     nose.HeiR = std::make_unique<THeiData>();
     const double offs[3] = {0, 7, 3};
-    OffsetHei(*nose.HeiR, b, offs);  // lines at -2, 5 and 1
+    OffsetHei(*nose.HeiR, b, offs); // lines at -2, 5 and 1
     r.route.SetValidNose(0, true);
     TStaList L;
     L.Add(60, 0, TStaKinds(kStaKindMarked));
@@ -117,8 +114,7 @@ TEST(PitchLines, InANoseThePointsFollowTheRampLines)
     }
 }
 
-TEST(PitchLines, StationOutsideTheAlignmentRaises)
-{
+TEST(PitchLines, StationOutsideTheAlignmentRaises) {
     StepRoute r(false, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}});
     TStaList L;
     L.Add(250, 0, TStaKinds(kStaKindMarked));
@@ -126,15 +122,14 @@ TEST(PitchLines, StationOutsideTheAlignmentRaises)
     EXPECT_THROW(MakeOfkPitchLines(r.route, m, L), EKelError);
 }
 
-TEST(PitchLines, LabelsCarryStationAndCurveTexts)
-{
+TEST(PitchLines, LabelsCarryStationAndCurveTexts) {
     StepRoute r(true, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}});
     TStaList L;
-    L.Add(0, 0, TStaKinds(kStaKindMainPoint));     // straight: station only
-    L.Add(50, 0, TStaKinds(kStaKindMainPoint));    // arc of radius 200
+    L.Add(0, 0, TStaKinds(kStaKindMainPoint));  // straight: station only
+    L.Add(50, 0, TStaKinds(kStaKindMainPoint)); // arc of radius 200
     L.Add(100, 0, TStaKinds(kStaKindMarked));
-    L.Add(120, 0, TStaKinds(kStaKindMarked));      // the drive path misses it
-    L.Add(140, 0, TStaKinds(0x1));                 // not marked
+    L.Add(120, 0, TStaKinds(kStaKindMarked)); // the drive path misses it
+    L.Add(140, 0, TStaKinds(0x1));            // not marked
     TOfkPitchSource src;
     src.StaList = [&](int a) { return a == 0 ? &L : nullptr; };
     src.LabelPoint = [&](double s, double& X, double& Y, double& Z) {
@@ -144,7 +139,7 @@ TEST(PitchLines, LabelsCarryStationAndCurveTexts)
         Z = StepRoute::CentreHeight(s);
         return true;
     };
-    src.RailCurveText = [](double) { return std::string(" / C=50 / S=5"); };  // a road route ignores it
+    src.RailCurveText = [](double) { return std::string(" / C=50 / S=5"); }; // a road route ignores it
     std::unique_ptr<TKel3DModel_OfkPitch> lines;
     std::unique_ptr<TKel3DModel_OfkPitch_Param> texts;
     MakeOfkPitch(r.route, lines, texts, nullptr, src, opLines | opTexts);
@@ -175,8 +170,7 @@ TEST(PitchLines, LabelsCarryStationAndCurveTexts)
     EXPECT_EQ(texts2->TextList(3).size(), 3u);
 }
 
-TEST(PitchLines, CurveTextsByElementKind)
-{
+TEST(PitchLines, CurveTextsByElementKind) {
     TTeskSYU_DATA rows[4] = {};
     rows[0].sta = 0, rows[0].curve = 3, rows[0].para = -80, rows[0].len = 40;
     rows[1].sta = 40, rows[1].curve = 2, rows[1].sr = -250.5;
@@ -187,17 +181,17 @@ TEST(PitchLines, CurveTextsByElementKind)
     syu.data = rows;
     EXPECT_EQ(PitchCurveText(syu, 0, {}), "A=80");
     EXPECT_EQ(PitchCurveText(syu, 40, {}), "R=250.5");
-    EXPECT_EQ(PitchCurveText(syu, 40, [](double) { return std::string(" / C=50 / S=5"); }), "R=250.5 / C=50 / S=5");
+    EXPECT_EQ(PitchCurveText(syu, 40, [](double) { return std::string(" / C=50 / S=5"); }),
+              "R=250.5 / C=50 / S=5");
     EXPECT_EQ(PitchCurveText(syu, 90, {}), "TCL=30.25");
     EXPECT_EQ(PitchCurveText(syu, 120, {}), "");
     EXPECT_EQ(PitchCurveText(syu, 60, {}), "");
 }
 
-TEST(PitchLines, StationTextsDropLeadingZerosAndZeroDecimals)
-{
+TEST(PitchLines, StationTextsDropLeadingZerosAndZeroDecimals) {
     TTeskSYU syu{};
     syu.sokpit = 20;
-    syu.soksyu1 = esDouro;  // pitch number "+" remainder
+    syu.soksyu1 = esDouro; // pitch number "+" remainder
     syu.esta = 1000;
     EXPECT_EQ(PitchStationText(&syu, 120), "6+0");
     EXPECT_EQ(PitchStationText(&syu, 125), "6+5");
@@ -207,5 +201,5 @@ TEST(PitchLines, StationTextsDropLeadingZerosAndZeroDecimals)
     EXPECT_EQ(PitchStationText(nullptr, 150.125), "150.125");
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

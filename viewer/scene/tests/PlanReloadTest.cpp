@@ -9,13 +9,13 @@
 
 #include "core/base/ProjectLib.h"
 #include "core/base/Stream.h"
-#include "platform/sys/Codec.h"
+#include "core/values/StaRange.h"
 #include "engine/drawing/BrelColor.h"
 #include "engine/drawing/MakePolyline.h"
 #include "engine/drawing/PolylineList.h"
-#include "core/values/StaRange.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
+#include "platform/sys/Codec.h"
 #include "viewer/roadmodel/DriveIcList.h"
 #include "viewer/roadmodel/RDDOVList.h"
 #include "viewer/scene3d/RDMST.h"
@@ -41,8 +41,8 @@ TEST(PlanReload, AMissingMasterFileStandsAsTheYear2000AndCountsAsUnchanged) {
 
 TEST(PlanReload, MasterTimesCompareToTheSecond) {
     TSystemTime scene;
-    scene.wYear = 2024, scene.wMonth = 5, scene.wDayOfWeek = 3, scene.wDay = 8, scene.wHour = 9, scene.wMinute = 30,
-    scene.wSecond = 15, scene.wMilliseconds = 100;
+    scene.wYear = 2024, scene.wMonth = 5, scene.wDayOfWeek = 3, scene.wDay = 8, scene.wHour = 9,
+    scene.wMinute = 30, scene.wSecond = 15, scene.wMilliseconds = 100;
     struct Case {
         const char* what;
         std::uint16_t TSystemTime::*field;
@@ -101,10 +101,12 @@ TEST_F(MasterFile, AChangedEntryIsOfferedAndTakenOverOnlyOnYes) {
     changed.ColorList().GetItem(0)->Color[0] = before ^ 0x123456;
     changed.SaveToFile(file);
     int asked = 0;
-    EXPECT_FALSE(UpdateAPEMST(doc, [&] { return ++asked, false; }, file));
+    EXPECT_FALSE(UpdateAPEMST(
+        doc, [&] { return ++asked, false; }, file));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(doc.RDMST()->ColorList().GetItem(0)->Color[0], before) << "No keeps the scene's master";
-    EXPECT_TRUE(UpdateAPEMST(doc, [&] { return ++asked, true; }, file));
+    EXPECT_TRUE(UpdateAPEMST(
+        doc, [&] { return ++asked, true; }, file));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(doc.RDMST()->ColorList().GetItem(0)->Color[0], before ^ 0x123456);
 }
@@ -124,7 +126,9 @@ TEST_F(MasterFile, AMasterFileThatCannotBeReadKeepsTheScenesMaster) {
     bad.push_back(std::string("\x00\x01\x00\x00\xff\xff\xff\x7f", 8));
     for (const std::string& bytes : bad) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-        EXPECT_NO_THROW(EXPECT_FALSE(UpdateAPEMST(doc, [&] { return ++asked, true; }, file))) << bytes.size();
+        EXPECT_NO_THROW(EXPECT_FALSE(UpdateAPEMST(
+            doc, [&] { return ++asked, true; }, file)))
+            << bytes.size();
     }
     EXPECT_EQ(asked, 0);
 }
@@ -299,7 +303,8 @@ namespace {
 class TLinkSource : public IPlanLinkSource {
 public:
     void Prepare() override { ++prepared; }
-    bool LinkedDrawings(std::vector<std::string>& Files, TPolylineList& Outer, const TPlan3DInfo& I) override {
+    bool LinkedDrawings(std::vector<std::string>& Files, TPolylineList& Outer,
+                        const TPlan3DInfo& I) override {
         info = I;
         brelGetColorMode(&modeDuring, nullptr);
         Files = {"/nonexistent/kel/link.dov"};
@@ -307,11 +312,13 @@ public:
         p.AddPoint(TPointX{0, 0});
         p.AddPoint(TPointX{10, 0});
         p.AddPoint(TPointX{10, 10});
-        if (fail) throw std::runtime_error("plan library failed");
+        if (fail)
+            throw std::runtime_error("plan library failed");
         return answer;
     }
     void ExcludeRange(const std::string& File, int Kind, TStaRange& Out) override {
-        if (File == "/p/a.syu" && Kind == 1) Out.Add(100, 200);
+        if (File == "/p/a.syu" && Kind == 1)
+            Out.Add(100, 200);
     }
     int prepared = 0;
     std::int32_t modeDuring = -1;

@@ -12,7 +12,8 @@ namespace kel::test {
 // A plan route of the stand-in interface.
 class TRefRoute : public pln::IRefRoute {
 public:
-    TRefRoute(std::u16string f, bool v, int ofk, int jsf) : file(std::move(f)), visible(v), ofkIdx(ofk), jsfIdx(jsf) {}
+    TRefRoute(std::u16string f, bool v, int ofk, int jsf)
+        : file(std::move(f)), visible(v), ofkIdx(ofk), jsfIdx(jsf) {}
     void FileName(std::u16string& Out) override { Out = file; }
     std::int32_t CacheID() override { return 0; }
     bool Visible() override { return visible; }

@@ -13,21 +13,20 @@ using namespace kel;
 
 namespace {
 
-std::vector<std::pair<double, double>> Ranges(const TStaRange& r)
-{
+std::vector<std::pair<double, double>> Ranges(const TStaRange& r) {
     std::vector<std::pair<double, double>> out;
-    for (int i = 0; i < r.Count(); ++i) out.emplace_back(r[i].ssta(), r[i].esta());
+    for (int i = 0; i < r.Count(); ++i)
+        out.emplace_back(r[i].ssta(), r[i].esta());
     return out;
 }
 
-using Items = std::vector<std::array<double, 4>>;  // lsta1, d1, lsta2, d2
+using Items = std::vector<std::array<double, 4>>; // lsta1, d1, lsta2, d2
 
 // Offset lines of an area with one left line (Lnn = 1): block 0 the centre,
 // block 1 the left line, blocks 2.. the right lines.
 struct Area {
     THeiData hei;
-    explicit Area(const std::vector<Items>& blocks)
-    {
+    explicit Area(const std::vector<Items>& blocks) {
         hei.SetBlockCount(static_cast<int32_t>(blocks.size()));
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             TTeskHEI_BLOCK& blk = *hei.GetBlocks(static_cast<int>(b));
@@ -40,8 +39,7 @@ struct Area {
             }
         }
     }
-    TTeskHEI& raw()
-    {
+    TTeskHEI& raw() {
         FRaw.hnn = hei.BlockCount();
         FRaw.Block = hei.Block();
         return FRaw;
@@ -49,8 +47,7 @@ struct Area {
     TTeskHEI FRaw{};
 };
 
-TEST(PlotRanges, NoNosesNoExclusions)
-{
+TEST(PlotRanges, NoNosesNoExclusions) {
     Area a({{{0, 0, 100, 0}}, {{0, -3, 100, -3}}, {{0, 3, 100, 3}}});
     TPlotRangeSource src;
     TStaRange r;
@@ -58,8 +55,7 @@ TEST(PlotRanges, NoNosesNoExclusions)
     EXPECT_EQ(Ranges(r), (std::vector<std::pair<double, double>>{{10, 90}}));
 }
 
-TEST(PlotRanges, NoseBandsAndExclusions)
-{
+TEST(PlotRanges, NoseBandsAndExclusions) {
     Area a({{{0, 0, 200, 0}}, {{0, -3, 200, -3}}, {{0, 3, 200, 3}}, {{0, 6, 200, 6}}});
     TStaRange right, ex;
     // Applies to positions 2 .. 3: line 2 (position 2) keeps it, line 3
@@ -80,8 +76,7 @@ TEST(PlotRanges, NoseBandsAndExclusions)
     EXPECT_EQ(Ranges(r), (std::vector<std::pair<double, double>>{{0, 150}, {160, 200}}));
 }
 
-TEST(PlotRanges, ZeroWidthElementsSuppressCoincidingSegments)
-{
+TEST(PlotRanges, ZeroWidthElementsSuppressCoincidingSegments) {
     // Block 3 coincides with block 2 on its first item only.
     const Items line2{{0, 3, 50, 3}, {50, 3, 100, 3}};
     Area a({{{0, 0, 100, 0}}, {{0, -3, 100, -3}}, line2, {{0, 3, 50, 3}, {50, 3, 100, 4}}});
@@ -101,8 +96,7 @@ TEST(PlotRanges, ZeroWidthElementsSuppressCoincidingSegments)
     EXPECT_EQ(Ranges(r), (std::vector<std::pair<double, double>>{{0, 100}}));
 }
 
-TEST(PlotRanges, OffsetHei)
-{
+TEST(PlotRanges, OffsetHei) {
     Area a({{{0, 1, 50, 2}, {50, 2, 90, 2}}, {}});
     TTeskHEI_BLOCK& src = *a.hei.GetBlocks(0);
     std::strcpy(src.Comment, "edge");
@@ -118,7 +112,7 @@ TEST(PlotRanges, OffsetHei)
     EXPECT_EQ(s2, 90);
     EXPECT_EQ(ss, 5);
     EXPECT_STREQ(b.Comment, "edge");
-    EXPECT_EQ(static_cast<uint8_t>(b.DATA[1].comment[39]), 0xA3);  // items copied whole
+    EXPECT_EQ(static_cast<uint8_t>(b.DATA[1].comment[39]), 0xA3); // items copied whole
     try {
         OffsetHei(a.hei, 2, src, 1);
         FAIL();
@@ -140,4 +134,4 @@ TEST(PlotRanges, OffsetHei)
     EXPECT_EQ(static_cast<int>(a.hei.GetBlocks(0)->NN), 0);
 }
 
-}  // namespace
+} // namespace

@@ -34,8 +34,7 @@ struct SceneRoutes {
     }
 };
 
-TEST(RDCacheList, BindsTheFirstRouteOfAFileNameOrAddsNothing)
-{
+TEST(RDCacheList, BindsTheFirstRouteOfAFileNameOrAddsNothing) {
     SceneRoutes s;
     TRDRoute* a = s.Add(u"/p/A.ARA");
     TRDRoute* b = s.Add(u"/p/B.ARA");
@@ -62,8 +61,7 @@ TEST(RDCacheList, BindsTheFirstRouteOfAFileNameOrAddsNothing)
     EXPECT_EQ(caches.GetItems(0)->CacheID(), 0);
 }
 
-TEST(RDCacheList, AnswersWithTheRoutesOwnData)
-{
+TEST(RDCacheList, AnswersWithTheRoutesOwnData) {
     SceneRoutes s;
     TRDRoute* a = s.Add(u"/p/A.ARA");
     TTeskRDCacheList caches;
@@ -85,8 +83,7 @@ TEST(RDCacheList, AnswersWithTheRoutesOwnData)
     EXPECT_EQ(c->NorimenFlg(), 0);
 }
 
-TEST(RDCacheList, NoseCentreLineIsLookedUpOncePerSide)
-{
+TEST(RDCacheList, NoseCentreLineIsLookedUpOncePerSide) {
     SceneRoutes s;
     TRDRoute* ramp = s.Add(u"/p/R.ARA");
     s.Add(u"/p/M.ARA");
@@ -124,5 +121,5 @@ TEST(RDCacheList, NoseCentreLineIsLookedUpOncePerSide)
     EXPECT_EQ(c->GetCCacheID(5), -1);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

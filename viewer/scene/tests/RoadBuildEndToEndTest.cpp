@@ -10,8 +10,8 @@
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLPanel.h"
 
-#include <gtest/gtest.h>
 #include "viewer/scene/tests/FlatShot.h"
+#include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
@@ -206,10 +206,10 @@ TEST(RoadBuildEndToEnd, PlanViewShowsLanesEdgeLinesAndNothingBeyondBeforeAndAfte
     const gdi::TBitmap first = shot.Draw(panel, r);
     for (double side : {-1.0, 1.0}) {
         const std::uint32_t lane = shot.At(first, side * 1.75);
-        EXPECT_NE(lane, 0u) << side;          // the road surface
-        EXPECT_NE(lane, 0xFFFFFFu) << side;   // not a line
+        EXPECT_NE(lane, 0u) << side;                               // the road surface
+        EXPECT_NE(lane, 0xFFFFFFu) << side;                        // not a line
         EXPECT_EQ(shot.At(first, side * 3.43), 0xFFFFFFu) << side; // the white edge line inside the edge
-        EXPECT_EQ(shot.At(first, side * 3.8), 0u) << side;          // nothing beyond the road
+        EXPECT_EQ(shot.At(first, side * 3.8), 0u) << side;         // nothing beyond the road
     }
 
     // Saved and reopened in viewer mode: the same picture.

@@ -6,8 +6,8 @@
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLPanel.h"
 
-#include <gtest/gtest.h>
 #include "viewer/scene/tests/FlatShot.h"
+#include <gtest/gtest.h>
 
 #include <GL/gl.h>
 

@@ -6,15 +6,15 @@
 // 2 %), so the two edges can stand at different heights. The route has the
 // scene's road master and image list; one image "board.bmp" is listed.
 #include "viewer/scene/RDRouteList.h"
-#include "viewer/scene/tests/StepRouteFixture.h"
 #include "viewer/scene/TeskAPE.h"
+#include "viewer/scene/tests/StepRouteFixture.h"
 
 #include "viewer/roadmodel/tests/RoadRoute.h"
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include "engine/roaddata/HeiData.h"
-#include "viewer/scene/SceneMath.h"
 #include "platform/gdi/Bitmap.h"
+#include "viewer/scene/SceneMath.h"
 #include "viewer/scene3d/Kel3DModel.h"
 #include "viewer/scene3d/RDIMGList.h"
 
@@ -32,7 +32,7 @@ struct RoadsideScene {
     TTeskAPE ape;
     TRDRoute* route = nullptr;
     static constexpr const char* kBoard = "board.bmp";
-    static constexpr std::uint32_t kBoardColor = 0x0000FF;  // red, as a colour value
+    static constexpr std::uint32_t kBoardColor = 0x0000FF; // red, as a colour value
 
     explicit RoadsideScene(double RightSlope = -2) {
         road.AddArea(0, {{1, 3.5, -2, 0}}, {{1, 3.5, RightSlope, 0}});
@@ -78,7 +78,9 @@ struct RoadsideScene {
         return Local(m.ReverseXY() ? TPointX{v.dY, v.dX, v.dZ} : v);
     }
     // The road height at station s and offset d, through the route's height rule.
-    double RoadZ(double s, double d) const { return route->RouteCalcH(route->MakeCalcHeightRec_Sta(s), s, d); }
+    double RoadZ(double s, double d) const {
+        return route->RouteCalcH(route->MakeCalcHeightRec_Sta(s), s, d);
+    }
 };
 
 // Every face of a model with its colour and whether it is culled from behind.
@@ -115,4 +117,4 @@ inline int PolylineCount(const TKel3DModel& m) {
     return n;
 }
 
-}  // namespace kel::test
+} // namespace kel::test

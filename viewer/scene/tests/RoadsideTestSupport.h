@@ -3,12 +3,12 @@
 // an offset line at 5 m, a painting source whose height is 10 + 1 % of the
 // station whatever the offset, and readers of a model's faces and outlines
 // as plan points measured back along the alignment.
-#include "viewer/scene/RoadsideLine.h"
 #include "viewer/scene/PlotRanges.h"
+#include "viewer/scene/RoadsideLine.h"
 #include "viewer/scene/tests/StepRouteFixture.h"
 
-#include "engine/roaddata/HeiData.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/HeiData.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
 #include <vector>
@@ -23,8 +23,8 @@ struct SOZ {
 struct RoadsideRoute {
     StepRoute r{false, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}}};
     TRoadsidePaintSource src;
-    THeiData hei;  // block 0: the line at 5 m over 0 .. 200
-    TStaList sta;  // every 5 m
+    THeiData hei; // block 0: the line at 5 m over 0 .. 200
+    TStaList sta; // every 5 m
     static double H(double s) { return 10 + 0.01 * s; }
     explicit RoadsideRoute(double From = 0, double To = 200) {
         src.Syu = r.route.Syu();
@@ -73,4 +73,4 @@ struct RoadsideRoute {
     }
 };
 
-}  // namespace kel::test
+} // namespace kel::test

@@ -41,7 +41,8 @@ void Roadside(test::BuildScene& s) {
     TGuardInfo& gi = r.GuardData().GetItems(r.GuardData().Add()).GetItems(r.GuardData().GetItems(0).Add());
     TGuardInfoRec& gr = *gi.GetItem(gi.Add());
     gr.GStyle = 0, gr.FkIndex = 0, gr.Dist = -0.5, gr.SSta = 10, gr.ESta = 90;
-    TBarrierInfo& bi = r.BarrierData().GetItems(r.BarrierData().Add()).GetItems(r.BarrierData().GetItems(0).Add());
+    TBarrierInfo& bi =
+        r.BarrierData().GetItems(r.BarrierData().Add()).GetItems(r.BarrierData().GetItems(0).Add());
     TBarrierInfoRec& br = *bi.GetItem(bi.Add());
     br.BStyle = 0, br.FkIndex = 2, br.Dist = 0.5, br.SSta = 20, br.ESta = 80;
 }
@@ -60,8 +61,22 @@ struct TSideShot {
             glOrtho(a0, a0 + kAlong, z0, z0 + kUp, -1e7, 1e7);
             glMatrixMode(GL_MODELVIEW);
             // Screen x along the road, y up, depth across.
-            const GLdouble m[16] = {alongX ? 1. : 0., 0, alongX ? 0. : 1., 0, alongX ? 0. : 1., 0, alongX ? 1. : 0., 0,
-                                    0, 1, 0, 0, 0, 0, 0, 1};
+            const GLdouble m[16] = {alongX ? 1. : 0.,
+                                    0,
+                                    alongX ? 0. : 1.,
+                                    0,
+                                    alongX ? 0. : 1.,
+                                    0,
+                                    alongX ? 1. : 0.,
+                                    0,
+                                    0,
+                                    1,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    1};
             glLoadMatrixd(m);
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -135,7 +150,7 @@ TEST(RoadsideView, PostsShowAtPostStationsAndTheWallEndsAtItsHeight) {
     auto next = std::find_if(posts.begin(), posts.end(), [&](const Post& q) { return q.a > p1.a + 1; });
     ASSERT_NE(next, posts.end());
     const Post& p2 = *next;
-    ASSERT_NEAR(std::fabs(p2.a - p1.a), 4.0, 0.01);  // the post pitch
+    ASSERT_NEAR(std::fabs(p2.a - p1.a), 4.0, 0.01); // the post pitch
     shot.a0 = (p1.a + p2.a) / 2 - TSideShot::kAlong / 2;
     shot.z0 = p1.foot - 1;
     const gdi::TBitmap g = shot.Draw(panel, r.GLList(glGUARD));
@@ -146,7 +161,7 @@ TEST(RoadsideView, PostsShowAtPostStationsAndTheWallEndsAtItsHeight) {
     // colour) above.
     EXPECT_EQ(shot.At(g, (p1.a + p2.a) / 2, p1.foot + 0.3), 0u);
     EXPECT_EQ(shot.At(g, (p1.a + p2.a) / 2, p1.foot + 0.9), post);
-    EXPECT_EQ(shot.At(g, p1.a, p1.foot + 1.3), 0u);  // above the post top
+    EXPECT_EQ(shot.At(g, p1.a, p1.foot + 1.3), 0u); // above the post top
 
     // The wall: the foot of its section nearest station 50 (the lowest
     // point there), 2 m up to its top, nothing above or below.
@@ -173,8 +188,8 @@ TEST(RoadsideView, PostsShowAtPostStationsAndTheWallEndsAtItsHeight) {
     EXPECT_EQ(shot.At(w, a, foot + 1.9), face);
     EXPECT_EQ(shot.At(w, a, foot + 2.1), 0u);
     EXPECT_EQ(shot.At(w, a, foot - 0.1), 0u);
-    EXPECT_NE(face, post);  // the wall's own colour
+    EXPECT_NE(face, post); // the wall's own colour
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

@@ -20,11 +20,10 @@ struct Fixture {
     kt::TestAlignment a;
     TTeskHEI* hei = nullptr;
     TRomenCacheSource src;
-    int badKind = 2;  // the slope kind whose first computation fails
+    int badKind = 2; // the slope kind whose first computation fails
 
-    Fixture()
-    {
-        a.Build({100, 200, 0}, 0, {kt::Straight(500)});  // heading north
+    Fixture() {
+        a.Build({100, 200, 0}, 0, {kt::Straight(500)}); // heading north
         const double offs[3] = {-3.5, 0, 3.5};
         hei = static_cast<TTeskHEI*>(std::calloc(1, sizeof(TTeskHEI)));
         hei->hnn = 3;
@@ -64,8 +63,7 @@ struct Fixture {
     ~Fixture() { TeskHEI_Free(hei); }
 };
 
-TEST(RomenXyzCache, OncePerStationAndSlot)
-{
+TEST(RomenXyzCache, OncePerStationAndSlot) {
     Fixture f;
     TRomenXyzCache c;
     c.Init(f.src);
@@ -104,8 +102,7 @@ TEST(RomenXyzCache, OncePerStationAndSlot)
     EXPECT_THROW(c.CalcXyz(2, 0, 20, x, y, z), ERangeError);
 }
 
-TEST(RomenXyzCache, FlipTwiceLeavesBothEmpty)
-{
+TEST(RomenXyzCache, FlipTwiceLeavesBothEmpty) {
     Fixture f;
     TRomenXyzCache c;
     c.Init(f.src);
@@ -116,15 +113,14 @@ TEST(RomenXyzCache, FlipTwiceLeavesBothEmpty)
     EXPECT_FALSE(c.XyzRev());
     int k = 5;
     double cz[2];
-    EXPECT_FALSE(c.chkGeo1_h(110, 200, {}, k, cz));  // no centre is cached
+    EXPECT_FALSE(c.chkGeo1_h(110, 200, {}, k, cz)); // no centre is cached
     EXPECT_EQ(k, -1);
     c.CalcXyz(0, 1, 10, x, y, z);
     c.CalcXyz(1, 1, 10, x, y, z);
     EXPECT_EQ(c.Counts().Ofk, 3);
 }
 
-TEST(RomenXyzCache, SlopePoints)
-{
+TEST(RomenXyzCache, SlopePoints) {
     Fixture f;
     TRomenXyzCache c;
     c.Init(f.src);
@@ -132,17 +128,16 @@ TEST(RomenXyzCache, SlopePoints)
     EXPECT_EQ(c.Counts().Nori, 0);
     TRDNoriXydList nr;
     c.CalcXyzNr(1, 1, 10, &nr);
-    ASSERT_EQ(nr.size(), 2u);  // kind 2 failed
-    EXPECT_EQ(nr[0].km, 1);    // sorted by offset: 7 before 10
+    ASSERT_EQ(nr.size(), 2u); // kind 2 failed
+    EXPECT_EQ(nr[0].km, 1);   // sorted by offset: 7 before 10
     EXPECT_EQ(nr[1].km, 0);
-    c.CalcXyzNr(1, 1, 10, &nr);  // the failed one is retried, the others kept
+    c.CalcXyzNr(1, 1, 10, &nr); // the failed one is retried, the others kept
     ASSERT_EQ(nr.size(), 3u);
     EXPECT_EQ(nr[0].km, 2);
     EXPECT_EQ(c.Counts().Nori, 4);
 }
 
-TEST(RomenXyzCache, SlideAndSectionLine)
-{
+TEST(RomenXyzCache, SlideAndSectionLine) {
     Fixture f;
     for (bool slide : {false, true}) {
         f.src.SlideMup = slide;
@@ -162,17 +157,16 @@ TEST(RomenXyzCache, SlideAndSectionLine)
 
         int k = 9;
         double cz[2];
-        EXPECT_TRUE(c.chkGeo1_h(130, 196.5, {}, k, cz));  // on the section at 30, line 0
+        EXPECT_TRUE(c.chkGeo1_h(130, 196.5, {}, k, cz)); // on the section at 30, line 0
         EXPECT_EQ(k, 0);
-        EXPECT_TRUE(c.chkGeo1_h(130, 201, {}, k, cz));  // between lines
+        EXPECT_TRUE(c.chkGeo1_h(130, 201, {}, k, cz)); // between lines
         EXPECT_EQ(k, -1);
-        EXPECT_FALSE(c.chkGeo1_h(120, 203.5, {}, k, cz));  // on neither section
+        EXPECT_FALSE(c.chkGeo1_h(120, 203.5, {}, k, cz)); // on neither section
         EXPECT_EQ(k, -1);
     }
 }
 
-TEST(RomenXyzCache, UncachedPointsAndFailures)
-{
+TEST(RomenXyzCache, UncachedPointsAndFailures) {
     Fixture f;
     TRomenXyzCache c;
     c.Init(f.src);
@@ -194,4 +188,4 @@ TEST(RomenXyzCache, UncachedPointsAndFailures)
     }
 }
 
-}  // namespace
+} // namespace

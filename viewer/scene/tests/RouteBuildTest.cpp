@@ -16,13 +16,13 @@
 #include "viewer/routecache/tests/RoadFixture.h"
 
 #include "core/base/Stream.h"
+#include "core/values/StaList.h"
 #include "engine/drawing/KelClip.h"
 #include "engine/drawing/PolylineList.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/JsfData.h"
 #include "engine/section/OfkData.h"
 #include "engine/tin/DwaDelaunay.h"
-#include "core/values/StaList.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/ThreadPool.h"
 
@@ -77,8 +77,7 @@ std::vector<std::string> Cat(std::vector<std::string> a, const std::vector<std::
     return a;
 }
 
-TEST(RouteBuild, StepOrderAndGatesOfRoadAndRailwayBuilds)
-{
+TEST(RouteBuild, StepOrderAndGatesOfRoadAndRailwayBuilds) {
     // Road build: ramps and the road steps, no formation level; boxes
     // are not built outside plan-3D operation.
     {
@@ -108,13 +107,13 @@ TEST(RouteBuild, StepOrderAndGatesOfRoadAndRailwayBuilds)
             return std::vector<TRailTrackItem>{{10, 60, 1.067, 0, 0}, {70, 80, 1, 1, 2}, {120, 190, 1, 2, 1}};
         });
         d.MakeObjectModel(*s.route, false);
-        const auto want = Cat(Cat({"MakeGen", "MakeOfkPitch"},
-                                  PerArea({"MakeKimen", "MakeNori", "MakeSecchi", "MakeSign", "MakeBrd", "MakeTnl",
-                                           "MakeCLM"},
-                                          2)),
-                              // The item of track type 2 is skipped.
-                              {"MakeRail@10.000000", "MakeMakuragi@10.000000", "MakeRailData@10.000000",
-                               "MakeRail@120.000000", "MakeMakuragi@120.000000", "MakeRailData@120.000000"});
+        const auto want = Cat(
+            Cat({"MakeGen", "MakeOfkPitch"},
+                PerArea({"MakeKimen", "MakeNori", "MakeSecchi", "MakeSign", "MakeBrd", "MakeTnl", "MakeCLM"},
+                        2)),
+            // The item of track type 2 is skipped.
+            {"MakeRail@10.000000", "MakeMakuragi@10.000000", "MakeRailData@10.000000", "MakeRail@120.000000",
+             "MakeMakuragi@120.000000", "MakeRailData@120.000000"});
         EXPECT_EQ(rec.calls, want);
         EXPECT_EQ(s.route->RampModel, nullptr);
         EXPECT_EQ(s.route->RomenModel[0], nullptr);
@@ -132,16 +131,15 @@ TEST(RouteBuild, StepOrderAndGatesOfRoadAndRailwayBuilds)
         Recorder rec;
         TRouteBuildDriver d(rec.Table());
         d.MakeObjectModel(*s.route, true);
-        EXPECT_EQ(rec.calls, Cat({"MakeOfkPitch"}, PerArea({"MakeRomen", "MakeWhiteLine", "MakeBarrier", "MakeSecchi",
-                                                            "MakeSign", "MakeTnl", "MakeCLM"},
+        EXPECT_EQ(rec.calls, Cat({"MakeOfkPitch"}, PerArea({"MakeRomen", "MakeWhiteLine", "MakeBarrier",
+                                                            "MakeSecchi", "MakeSign", "MakeTnl", "MakeCLM"},
                                                            2)));
         EXPECT_EQ(s.route->RampModel, nullptr);
         EXPECT_EQ(s.route->BrdModel[0], nullptr);
     }
 }
 
-TEST(RouteBuild, BoxesAreBuiltInPlan3DOperation)
-{
+TEST(RouteBuild, BoxesAreBuiltInPlan3DOperation) {
     BuildScene s;
     s.ape.SetACOperation(TACOperation::acoPlan3D);
     Recorder rec;
@@ -152,8 +150,7 @@ TEST(RouteBuild, BoxesAreBuiltInPlan3DOperation)
     EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), "MakeGen"), 0);
 }
 
-TEST(RouteBuild, FailuresAreCollectedWithTheirPrefixesOnePerArea)
-{
+TEST(RouteBuild, FailuresAreCollectedWithTheirPrefixesOnePerArea) {
     BuildScene s;
     Recorder rec;
     rec.fail = {"MakeGen", "MakeNose", "MakeZebra", "MakeOfkPitch", "MakeWhiteLine", "MakeRomen"};
@@ -192,18 +189,17 @@ TEST(RouteBuild, FailuresAreCollectedWithTheirPrefixesOnePerArea)
     }
 }
 
-TEST(RouteBuild, ARouteWithoutCrossSectionRunsOnlyItsRouteSteps)
-{
+TEST(RouteBuild, ARouteWithoutCrossSectionRunsOnlyItsRouteSteps) {
     BuildScene s(false);
     Recorder rec;
     TRouteBuildDriver d(rec.Table());
     d.MakeObjectModel(*s.route, true);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"MakeGen", "MakeRamp", "MakeNose", "MakeZebra", "MakeOfkPitch"}));
+    EXPECT_EQ(rec.calls,
+              (std::vector<std::string>{"MakeGen", "MakeRamp", "MakeNose", "MakeZebra", "MakeOfkPitch"}));
     EXPECT_TRUE(s.route->RomenModel.empty());
 }
 
-TEST(RouteBuild, RowsWithoutStepsLeaveTheGatedModelsEmpty)
-{
+TEST(RouteBuild, RowsWithoutStepsLeaveTheGatedModelsEmpty) {
     BuildScene s;
     s.MakeRailway();
     s.route->SetViewerMode(true);
@@ -227,8 +223,7 @@ TEST(RouteBuild, RowsWithoutStepsLeaveTheGatedModelsEmpty)
     EXPECT_EQ(std::count(rec.calls.begin(), rec.calls.end(), "MakeRail@0.000000"), 0);
 }
 
-TEST(RouteBuild, NonStandardExceptionsAndCancelStopTheBuildAtOnce)
-{
+TEST(RouteBuild, NonStandardExceptionsAndCancelStopTheBuildAtOnce) {
     struct Progress : IRouteBuildProgress {
         int started = 0, ended = 0, steps = 0, stopAt = -1;
         bool completed = true;
@@ -273,8 +268,7 @@ TEST(RouteBuild, NonStandardExceptionsAndCancelStopTheBuildAtOnce)
     EXPECT_EQ(pf.ended, 1);
 }
 
-TEST(RouteBuild, StepsSeeTheirAreaInformationAndStationList)
-{
+TEST(RouteBuild, StepsSeeTheirAreaInformationAndStationList) {
     BuildScene s;
     TRouteBuildTable t;
     std::vector<std::pair<double, double>> ranges;
@@ -298,8 +292,7 @@ TEST(RouteBuild, StepsSeeTheirAreaInformationAndStationList)
     EXPECT_NEAR(ranges[1].second, 200, 1e-9);
 }
 
-TEST(RouteBuild, PitchMarksAgainFreeTheirModelsAndPassFailuresOn)
-{
+TEST(RouteBuild, PitchMarksAgainFreeTheirModelsAndPassFailuresOn) {
     BuildScene s;
     TRouteBuildTable t;
     std::vector<int> items;
@@ -322,8 +315,7 @@ TEST(RouteBuild, PitchMarksAgainFreeTheirModelsAndPassFailuresOn)
     EXPECT_THROW(d.MakeObjectModel_OfkPitchText(*s.route), EKelError);
 }
 
-TEST(RouteBuild, RailStationListTakesTheAreasWithinTheItem)
-{
+TEST(RouteBuild, RailStationListTakesTheAreasWithinTheItem) {
     BuildScene s;
     s.route->AllocStaList();
     TStaList L;
@@ -380,8 +372,7 @@ std::vector<std::uint8_t> Bytes(const TPolylineList& L) {
     return m.Bytes();
 }
 
-TEST(RouteBuild, SolidCutsAFlatMeshInAClosedOutlineForAnyPoolSize)
-{
+TEST(RouteBuild, SolidCutsAFlatMeshInAClosedOutlineForAnyPoolSize) {
     auto mesh = FlatMesh(0.25);
     TPolylineList solid;
     AddBox(solid, -2.3, 3.1, -1.7, 2.9, -1, 2);
@@ -419,8 +410,7 @@ TEST(RouteBuild, SolidCutsAFlatMeshInAClosedOutlineForAnyPoolSize)
     EXPECT_EQ(out.Count(), 0);
 }
 
-TEST(RouteBuild, CrossTrianglesGivesTheSharedSegmentOnly)
-{
+TEST(RouteBuild, CrossTrianglesGivesTheSharedSegmentOnly) {
     auto tri = [](TPointX a, TPointX b, TPointX c) {
         TMakePolyline p;
         p.Points() = {a, b, c};
@@ -453,8 +443,7 @@ double Area(const TMakePolyline& p) {
     return a / 2;
 }
 
-TEST(RouteBuild, SelfCrossingCutPolygonsBecomeCounterClockwiseSimpleParts)
-{
+TEST(RouteBuild, SelfCrossingCutPolygonsBecomeCounterClockwiseSimpleParts) {
     TPolylineList L;
     // A bow tie crossing at (1, 1), then a clockwise square.
     L[L.Add()].Points() = {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}};
@@ -469,8 +458,7 @@ TEST(RouteBuild, SelfCrossingCutPolygonsBecomeCounterClockwiseSimpleParts)
     EXPECT_EQ(L[2][1].dY, 6);
 }
 
-TEST(RouteBuild, RoundingDoesNotDependOnTheLocale)
-{
+TEST(RouteBuild, RoundingDoesNotDependOnTheLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string keep = old ? old : "C";
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma where installed
@@ -485,8 +473,7 @@ TEST(RouteBuild, RoundingDoesNotDependOnTheLocale)
     EXPECT_EQ(L[0][1].dZ, -0.12346);
 }
 
-TEST(RouteBuild, SlopeEdgesLoseTheSideSharedWithTheRoad)
-{
+TEST(RouteBuild, SlopeEdgesLoseTheSideSharedWithTheRoad) {
     TPolylineList lines;
     lines[lines.Add()].Points() = {{0, 0, 0}, {10, 0, 0}, {10, 2, 0}, {0, 2, 0}};
     lines[lines.Add()].Points() = {{20, 0, 0}, {30, 0, 0}, {30, 2, 0}, {20, 2, 0}};
@@ -510,8 +497,7 @@ TEST(RouteBuild, SlopeEdgesLoseTheSideSharedWithTheRoad)
 
 // ---- the route list around a build
 
-TEST(RouteBuild, TheCacheListAndStationListsLiveFromBeginToEnd)
-{
+TEST(RouteBuild, TheCacheListAndStationListsLiveFromBeginToEnd) {
     BuildScene s;
     std::u16string name = u"/p/Route.ARA";
     TDataFileCtl ctl{};
@@ -535,8 +521,7 @@ TEST(RouteBuild, TheCacheListAndStationListsLiveFromBeginToEnd)
     EXPECT_EQ(s.route->GetStaList(0), nullptr);
 }
 
-TEST(RouteBuild, RecreateBuildsEveryRouteOutsideViewerModeOnly)
-{
+TEST(RouteBuild, RecreateBuildsEveryRouteOutsideViewerModeOnly) {
     BuildScene s;
     TRDRouteList& list = *s.ape.RouteList();
     int built = 0;
@@ -557,7 +542,8 @@ protected:
     void SetUp() override {
         // One folder per test: tests may run at the same time.
         dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) /
-              ("routebuild_chains_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("routebuild_chains_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         for (const char* n : {"A", "B"}) {
@@ -574,8 +560,7 @@ protected:
     std::vector<TDataFileCtl*> ctl;
 };
 
-TEST_F(ListStreams, TransferChainsRoundTripBehindTheirTag)
-{
+TEST_F(ListStreams, TransferChainsRoundTripBehindTheirTag) {
     TTeskAPE ape;
     TRDRouteList& list = *ape.RouteList();
     list.SetRouteServices(&services);
@@ -649,8 +634,7 @@ TEST_F(ListStreams, TransferChainsRoundTripBehindTheirTag)
     EXPECT_EQ(ape3.RouteList()->Items(0)->DriveIcList()->Count(), 0);
 }
 
-TEST_F(ListStreams, AShortStreamLeavesTheListAndARouteWithoutItsFileIsDropped)
-{
+TEST_F(ListStreams, AShortStreamLeavesTheListAndARouteWithoutItsFileIsDropped) {
     TTeskAPE ape;
     TRDRouteList& list = *ape.RouteList();
     list.SetRouteServices(&services);
@@ -667,7 +651,8 @@ TEST_F(ListStreams, AShortStreamLeavesTheListAndARouteWithoutItsFileIsDropped)
     // Cut at every offset: refused, the list as it was; a stream that
     // ends after the routes, before a whole tag, loads without chains.
     const std::string tag = "DRIC";
-    const std::size_t at = static_cast<std::size_t>(std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin());
+    const std::size_t at = static_cast<std::size_t>(
+        std::find_end(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin());
     ASSERT_LT(at, bytes.size());
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         TMemoryStream s;
@@ -718,5 +703,5 @@ TEST_F(ListStreams, AShortStreamLeavesTheListAndARouteWithoutItsFileIsDropped)
     EXPECT_NE(back.Items(0)->DataFileCtl(), nullptr);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

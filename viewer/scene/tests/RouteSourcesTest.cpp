@@ -4,8 +4,8 @@
 #include "viewer/scene/RouteSources.h"
 #include "viewer/scene/RDRoute.h"
 
-#include "viewer/routecache/tests/NoseFixture.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
+#include "viewer/routecache/tests/NoseFixture.h"
 #include "viewer/scene3d/FukuInfo.h"
 
 #include "engine/roaddata/JsfData.h"
@@ -36,8 +36,7 @@ struct RoadRoute {
     }
 };
 
-TEST(RouteSources, HeightsAndCutHeightsComeFromTheRoutesSections)
-{
+TEST(RouteSources, HeightsAndCutHeightsComeFromTheRoutesSections) {
     RoadRoute r;
     const TRDCalcHeightRec rec = r.route.MakeCalcHeightRec_Sta(100);
     const TRouteHeights3 h = RouteHeights3Of(r.route, rec);
@@ -45,7 +44,7 @@ TEST(RouteSources, HeightsAndCutHeightsComeFromTheRoutesSections)
     h(100, {0, 2, -3.5}, z);
     EXPECT_NEAR(z[0], 11.0, 1e-9);
     EXPECT_NEAR(z[1], 11.0 - 0.04, 1e-9);
-    EXPECT_NEAR(z[2], 11.0 + 0.07, 1e-9);  // the left lane rises towards its edge
+    EXPECT_NEAR(z[2], 11.0 + 0.07, 1e-9); // the left lane rises towards its edge
 
     const TRDMakeModelInfo info = r.route.GetMakeModelInfo(0);
     ASSERT_NE(info.lpOfkY, nullptr);
@@ -57,8 +56,7 @@ TEST(RouteSources, HeightsAndCutHeightsComeFromTheRoutesSections)
     EXPECT_NEAR(zz[1], 10.5 - 0.04, 1e-9);
 }
 
-TEST(RouteSources, CoordinateCacheTakesTheRoutesOffsetLinePoints)
-{
+TEST(RouteSources, CoordinateCacheTakesTheRoutesOffsetLinePoints) {
     RoadRoute r;
     const TRDMakeModelInfo info = r.route.GetMakeModelInfo(0);
     ASSERT_NE(info.OfkHeiY, nullptr);
@@ -78,8 +76,7 @@ TEST(RouteSources, CoordinateCacheTakesTheRoutesOffsetLinePoints)
     }
 }
 
-TEST(RouteSources, LineRangesUseTheRoutesNoseListsAndExclusions)
-{
+TEST(RouteSources, LineRangesUseTheRoutesNoseListsAndExclusions) {
     RoadRoute r;
     const auto nose = [&](double s, double e, int lowest, int highest) {
         TNoseStaRangeItem it;
@@ -99,12 +96,12 @@ TEST(RouteSources, LineRangesUseTheRoutesNoseListsAndExclusions)
     // first nose (positions 3 .. 3) cuts it, the second keeps it.
     MakePlotRage2(src, out, info.OfkHeiY->Memory(), 2, 1, 0, 200);
     std::vector<std::pair<double, double>> got;
-    for (int i = 0; i < out.Count(); ++i) got.emplace_back(out[i].ssta(), out[i].esta());
+    for (int i = 0; i < out.Count(); ++i)
+        got.emplace_back(out[i].ssta(), out[i].esta());
     EXPECT_EQ(got, (std::vector<std::pair<double, double>>{{0, 20}, {40, 150}, {160, 200}}));
 }
 
-TEST(RouteSources, WidthKindIsTheRecordsKindCode)
-{
+TEST(RouteSources, WidthKindIsTheRecordsKindCode) {
     TFukuInfo fuku;
     fuku.GetItem(fuku.Add("lane"))->fkIdx = 2;
     fuku.GetItem(0)->MstAttr = kWidthKindLane;
@@ -119,5 +116,5 @@ TEST(RouteSources, WidthKindIsTheRecordsKindCode)
     EXPECT_EQ(PlotRangeSourceOf(route, &fuku).WidthKind(3), 5);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

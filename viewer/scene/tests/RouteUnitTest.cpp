@@ -16,8 +16,7 @@ using namespace kel;
 
 namespace {
 
-TEST(RouteUnit, SplitAndJoinHeiIndex)
-{
+TEST(RouteUnit, SplitAndJoinHeiIndex) {
     struct Case {
         int index, left, line, side;
     };
@@ -40,8 +39,7 @@ TEST(RouteUnit, SplitAndJoinHeiIndex)
 struct Block {
     std::vector<TTeskHEI_DATA> items;
     TTeskHEI_BLOCK b{};
-    explicit Block(std::vector<std::array<double, 4>> rows, std::vector<uint8_t> flags = {})
-    {
+    explicit Block(std::vector<std::array<double, 4>> rows, std::vector<uint8_t> flags = {}) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             TTeskHEI_DATA d{};
             d.mode = 1;
@@ -49,7 +47,8 @@ struct Block {
             d.d1 = rows[i][1];
             d.lsta2 = rows[i][2];
             d.d2 = rows[i][3];
-            if (i < flags.size()) d.comment[39] = static_cast<char>(flags[i]);
+            if (i < flags.size())
+                d.comment[39] = static_cast<char>(flags[i]);
             items.push_back(d);
         }
         b.NN = static_cast<int32_t>(items.size());
@@ -57,8 +56,7 @@ struct Block {
     }
 };
 
-TEST(RouteUnit, OffsetsOnABlock)
-{
+TEST(RouteUnit, OffsetsOnABlock) {
     // Two linear pieces with a gap between 100 and 150.
     Block blk({{{0, 3, 100, 5}}, {{150, -2, 250, -2}}}, {0x00, 0x5C});
     struct Case {
@@ -68,8 +66,10 @@ TEST(RouteUnit, OffsetsOnABlock)
         double offset;
     };
     const Case cases[] = {
-        {0, true, 0, 3},           {50, true, 0, 4},      {100.0000004, true, 0, 5}, {-0.0000004, true, 0, 3},
-        {-0.000001, false, -1, 0}, {120, false, -1, 0},   {200, true, 1, -2},        {250.0000009, false, -1, 0},
+        {0, true, 0, 3},           {50, true, 0, 4},
+        {100.0000004, true, 0, 5}, {-0.0000004, true, 0, 3},
+        {-0.000001, false, -1, 0}, {120, false, -1, 0},
+        {200, true, 1, -2},        {250.0000009, false, -1, 0},
     };
     for (const Case& c : cases) {
         double off = 77;
@@ -91,19 +91,19 @@ TEST(RouteUnit, OffsetsOnABlock)
     EXPECT_EQ(off, 0);
 }
 
-TEST(RouteUnit, BinarySearchOverManyElements)
-{
+TEST(RouteUnit, BinarySearchOverManyElements) {
     std::vector<std::array<double, 4>> rows;
-    for (int i = 0; i < 37; ++i) rows.push_back({10.0 * i, double(i), 10.0 * i + 10, double(i)});
+    for (int i = 0; i < 37; ++i)
+        rows.push_back({10.0 * i, double(i), 10.0 * i + 10, double(i)});
     Block blk(rows);
-    for (int i = 0; i < 37; ++i) EXPECT_EQ(FindHeiData(&blk.b, 10.0 * i + 5), i);
+    for (int i = 0; i < 37; ++i)
+        EXPECT_EQ(FindHeiData(&blk.b, 10.0 * i + 5), i);
     // A shared border is held by one of the two neighbours.
     const int k = FindHeiData(&blk.b, 100);
     EXPECT_TRUE(k == 9 || k == 10) << k;
 }
 
-TEST(RouteUnit, DeleteFlaggedElements)
-{
+TEST(RouteUnit, DeleteFlaggedElements) {
     TTeskHEI* hei = static_cast<TTeskHEI*>(std::calloc(1, sizeof(TTeskHEI)));
     hei->hnn = 2;
     hei->Block = static_cast<TTeskHEI_BLOCK*>(std::calloc(2, sizeof(TTeskHEI_BLOCK)));
@@ -137,8 +137,7 @@ struct Alignment {
     TTeskSYU syu{};
     std::vector<TTeskSYU_DATA> rows;
     std::vector<TTeskSYU_BREAK> breaks;
-    Alignment()
-    {
+    Alignment() {
         for (double s : {0.0, 120.0, 250.0, 400.0, 500.0}) {
             TTeskSYU_DATA d{};
             d.sta = s;
@@ -160,13 +159,12 @@ struct Alignment {
     }
 };
 
-TEST(RouteUnit, StationDropDown)
-{
+TEST(RouteUnit, StationDropDown) {
     Alignment a;
     std::vector<TTeskOFK_AREA> areas(3);
     std::memset(areas.data(), 0, areas.size() * sizeof(TTeskOFK_AREA));
     areas[0].sta = 0;
-    areas[1].sta = 120.0000001;  // the same station as a main point
+    areas[1].sta = 120.0000001; // the same station as a main point
     areas[2].sta = 333;
     TTeskOFK_BLOCK ofk{};
     ofk.nn = 3;
@@ -186,7 +184,8 @@ TEST(RouteUnit, StationDropDown)
     EXPECT_EQ(e.Max, 500);
     const std::vector<double> all{0, 120, 250, 333, 400, 500};
     ASSERT_EQ(e.Values.size(), all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_NEAR(e.Values[i], all[i], 1e-6);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_NEAR(e.Values[i], all[i], 1e-6);
     EXPECT_TRUE(e.DropDown(true, false));
     EXPECT_FALSE(e.DropDown(true, true));
 
@@ -211,8 +210,7 @@ TEST(RouteUnit, StationDropDown)
     EXPECT_TRUE(grid[0].Values.empty());
 }
 
-TEST(RouteUnit, SignTextureFolders)
-{
+TEST(RouteUnit, SignTextureFolders) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(KEL_TEST_OUTPUT_DIR) / "route_unit_textures";
     fs::remove_all(root);
@@ -227,8 +225,7 @@ TEST(RouteUnit, SignTextureFolders)
     EXPECT_FALSE(GetTextureFolder(true).empty());
 }
 
-TEST(RouteUnit, ListBoxRefill)
-{
+TEST(RouteUnit, ListBoxRefill) {
     TListBoxItems lb{{"a", "b", "c", "d"}, 3};
     AssignListBoxItems(lb, {"x", "y"});
     EXPECT_EQ(lb.Items, (std::vector<std::string>{"x", "y"}));
@@ -241,4 +238,4 @@ TEST(RouteUnit, ListBoxRefill)
     EXPECT_EQ(lb.ItemIndex, -1);
 }
 
-}  // namespace
+} // namespace

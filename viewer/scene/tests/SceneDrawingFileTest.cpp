@@ -188,5 +188,5 @@ TEST_F(SceneDrawingFile, TheScenesDrawingListReadsTheFileItself) {
     EXPECT_EQ(faces, 1u);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

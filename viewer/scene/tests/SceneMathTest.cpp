@@ -17,11 +17,10 @@ const double kPi = std::acos(-1.0);
 
 // An offset point of the frame is the offset point of the alignment
 // evaluation: v has the sign of the offsets of offset lines.
-TEST(SceneMath, LocalFrameAgreesWithAlignmentOffsets)
-{
+TEST(SceneMath, LocalFrameAgreesWithAlignmentOffsets) {
     kel::testing::TestAlignment a;
-    a.Build({1000, 2000, 0.4}, 100, {kel::testing::Straight(80), kel::testing::Arc(150, 60),
-                                     kel::testing::Straight(50)});
+    a.Build({1000, 2000, 0.4}, 100,
+            {kel::testing::Straight(80), kel::testing::Arc(150, 60), kel::testing::Straight(50)});
     for (double sta : {120.0, 170.0, 230.0})
         for (double off : {-3.5, 0.0, 2.25}) {
             TTeskXYD xyd{};
@@ -37,8 +36,7 @@ TEST(SceneMath, LocalFrameAgreesWithAlignmentOffsets)
         }
 }
 
-TEST(SceneMath, FrameAlongAndAcross)
-{
+TEST(SceneMath, FrameAlongAndAcross) {
     // Heading north: u runs north (+X), positive v east (+Y).
     const TPlanPt p = LocalToPlan(10, 20, 0, 3, 4);
     EXPECT_NEAR(p.x, 13, 1e-12);
@@ -50,10 +48,9 @@ TEST(SceneMath, FrameAlongAndAcross)
     }
 }
 
-TEST(SceneMath, DirectionLineValueAndCross)
-{
+TEST(SceneMath, DirectionLineValueAndCross) {
     double dir = 0, dist = 0;
-    DirectionDistance(0, 0, 0, 5, dir, dist);  // due east
+    DirectionDistance(0, 0, 0, 5, dir, dist); // due east
     EXPECT_NEAR(dir, kPi / 2, 1e-12);
     EXPECT_NEAR(dist, 5, 1e-12);
     EXPECT_NEAR(PlanDistance(1, 1, 4, 5), 5, 1e-12);
@@ -68,8 +65,7 @@ TEST(SceneMath, DirectionLineValueAndCross)
     EXPECT_EQ(keep.x, -1);
 }
 
-TEST(SceneMath, ArcPointInItsOwnFrame)
-{
+TEST(SceneMath, ArcPointInItsOwnFrame) {
     // A quarter circle of radius 10 turning right: u = w = 10 at its end.
     double u = 0, w = 0, d = 0;
     ArcPointAt(10, 10 * kPi / 2, u, w, d);
@@ -82,8 +78,7 @@ TEST(SceneMath, ArcPointInItsOwnFrame)
     EXPECT_NEAR(w, 10 - 10 * std::cos(kPi / 4), 1e-9);
 }
 
-TEST(SceneMath, Angles)
-{
+TEST(SceneMath, Angles) {
     EXPECT_NEAR(Deg2Rad(180), kPi, 1e-15);
     EXPECT_NEAR(Rad2Deg(kPi / 2), 90, 1e-12);
     EXPECT_NEAR(NormRad(-kPi / 2), 1.5 * kPi, 1e-12);
@@ -94,4 +89,4 @@ TEST(SceneMath, Angles)
     EXPECT_EQ(b, 1);
 }
 
-}  // namespace
+} // namespace

@@ -115,13 +115,12 @@ struct SignRoute {
     // The X component of the face's normal (corners 0, 1, 3).
     double NormalX(const FaceRef& f) const {
         const auto a = s.Local(model, *f.Face, 0), b = s.Local(model, *f.Face, 1),
-                      c = s.Local(model, *f.Face, 3);
+                   c = s.Local(model, *f.Face, 3);
         return (b.o - a.o) * (c.z - a.z) - (b.z - a.z) * (c.o - a.o);
     }
 };
 
-TEST(SignStep, RowsOutOfRangeBuildNothing)
-{
+TEST(SignStep, RowsOutOfRangeBuildNothing) {
     struct Case {
         const char* what;
         void (*edit)(TSignInfoRec&, TRDSign&);
@@ -150,8 +149,7 @@ TEST(SignStep, RowsOutOfRangeBuildNothing)
     }
 }
 
-TEST(SignStep, EachStructureHasItsPostsAndMembers)
-{
+TEST(SignStep, EachStructureHasItsPostsAndMembers) {
     // Two crossed plates per post, an upright and a flat plate per arm or beam.
     struct Case {
         int stype;
@@ -165,7 +163,7 @@ TEST(SignStep, EachStructureHasItsPostsAndMembers)
         p.sflg[0][0] = 1;
         p.shw[0] = c.shw;
         TSignInfoRec& row = r.Row();
-        row.fkIdx[1] = 0;  // a gantry's second post on the left edge
+        row.fkIdx[1] = 0; // a gantry's second post on the left edge
         r.Run();
         EXPECT_EQ(r.Frames().size(), c.frames) << c.stype << " " << c.shw;
         EXPECT_EQ(test::PolylineCount(r.model), static_cast<int>(c.frames)) << c.stype;
@@ -188,8 +186,7 @@ TEST(SignStep, EachStructureHasItsPostsAndMembers)
     EXPECT_NEAR(longest, 0.1 + 1.5 + 2 - 0.5, 1e-9);
 }
 
-TEST(SignStep, SinglePostReachesHalfTheBoardAndTheBoardHasATexturedFrontAndGreyBack)
-{
+TEST(SignStep, SinglePostReachesHalfTheBoardAndTheBoardHasATexturedFrontAndGreyBack) {
     SignRoute r;
     r.Post(0).sflg[0][0] = 1;
     r.Row();
@@ -245,13 +242,12 @@ TEST(SignStep, SinglePostReachesHalfTheBoardAndTheBoardHasATexturedFrontAndGreyB
     EXPECT_LT(r.NormalX(front) * turned.NormalX(turned.Fronts()[0]), 0);
 }
 
-TEST(SignStep, BoardsWithoutPanelsTakeNoPart)
-{
+TEST(SignStep, BoardsWithoutPanelsTakeNoPart) {
     SignRoute r;
     TRDSign& p = r.Post(0);
     p.sflg[0][0] = 1;
     TSignInfoRec& row = r.Row();
-    row.nn = 2;  // board 1 has no panel: its 10 m height counts nowhere
+    row.nn = 2; // board 1 has no panel: its 10 m height counts nowhere
     row.HOffset[1] = 0;
     row.Width[1][0] = 5;
     row.Height[1][0] = 10;
@@ -262,8 +258,7 @@ TEST(SignStep, BoardsWithoutPanelsTakeNoPart)
         EXPECT_NEAR(r.MaxZ(f), z + 2.5, 1e-9);
 }
 
-TEST(SignStep, GantryOnUnequalBasesIsMeasuredFromTheHigherBase)
-{
+TEST(SignStep, GantryOnUnequalBasesIsMeasuredFromTheHigherBase) {
     // The right lane rises 8 %: the right edge (post 1) stands higher.
     SignRoute r(8);
     TRDSign& p = r.Post(3);
@@ -311,13 +306,12 @@ TEST(SignStep, GantryOnUnequalBasesIsMeasuredFromTheHigherBase)
     EXPECT_NEAR(r.MaxZ(r.Fronts()[0]), z1 + 6.5, 1e-9);
 }
 
-TEST(SignStep, GantryBoardsOfAlignmentOneShareTheirCentreLevel)
-{
+TEST(SignStep, GantryBoardsOfAlignmentOneShareTheirCentreLevel) {
     SignRoute r;
     TRDSign& p = r.Post(3);
     p.st = 1;
-    p.sflg[0][0] = p.sflg[0][1] = 1;  // board 0: upper and lower panel
-    p.sflg[1][0] = 1;                 // board 1: one panel
+    p.sflg[0][0] = p.sflg[0][1] = 1; // board 0: upper and lower panel
+    p.sflg[1][0] = 1;                // board 1: one panel
     p.shw[1] = 4;
     TSignInfoRec& row = r.Row();
     row.fkIdx[0] = 0;
@@ -337,7 +331,8 @@ TEST(SignStep, GantryBoardsOfAlignmentOneShareTheirCentreLevel)
     std::vector<std::pair<double, double>> spans;
     for (const FaceRef& f : fronts)
         spans.emplace_back(r.MinZ(f), r.MaxZ(f));
-    std::sort(spans.begin(), spans.end(), [](auto& a, auto& b) { return a.second - a.first < b.second - b.first; });
+    std::sort(spans.begin(), spans.end(),
+              [](auto& a, auto& b) { return a.second - a.first < b.second - b.first; });
     // spans[0]: the lower panel (0.5 m), spans[1], spans[2]: the 1 m panels.
     const auto lower = spans[0];
     auto upper = spans[1], single = spans[2];
@@ -347,8 +342,7 @@ TEST(SignStep, GantryBoardsOfAlignmentOneShareTheirCentreLevel)
     EXPECT_NEAR((lower.first + upper.second) / 2, (single.first + single.second) / 2, 1e-9);
 }
 
-TEST(SignStep, TexturesComeOnlyFromTheImageList)
-{
+TEST(SignStep, TexturesComeOnlyFromTheImageList) {
     const auto file = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "sign_unlisted.bmp";
     test::WriteBmpFile(file.string(), 0x00FF00);
     SignRoute r;
@@ -361,8 +355,7 @@ TEST(SignStep, TexturesComeOnlyFromTheImageList)
     EXPECT_EQ(r.model.TextureCount(), 0);
 }
 
-TEST(SignStep, TheStepBuildsIntoTheRoutesUnlitSignModel)
-{
+TEST(SignStep, TheStepBuildsIntoTheRoutesUnlitSignModel) {
     SignRoute r;
     r.Post(0).sflg[0][0] = 1;
     r.Row(0);
@@ -371,15 +364,13 @@ TEST(SignStep, TheStepBuildsIntoTheRoutesUnlitSignModel)
     auto* m = dynamic_cast<TKel3DModel_Sign*>(r.s.route->SignModel.get());
     ASSERT_NE(m, nullptr);
     EXPECT_FALSE(m->GetLighting());
-    EXPECT_EQ(AllFaces(*m).size(), 8u);  // two signs: two posts, front and back each
+    EXPECT_EQ(AllFaces(*m).size(), 8u); // two signs: two posts, front and back each
 }
-
 
 // The sign rendered off-screen along the road from both sides (orthographic,
 // lighting as the model asks): one side shows the board's texture exactly,
 // the other the grey back.
-TEST(SignStep, OffscreenBoardFrontShowsItsTextureUnlitAndTheBackGrey)
-{
+TEST(SignStep, OffscreenBoardFrontShowsItsTextureUnlitAndTheBackGrey) {
     if (!TEglOffscreen::Available())
         GTEST_SKIP() << "no off-screen OpenGL on this machine";
     SignRoute r;
@@ -451,5 +442,5 @@ TEST(SignStep, OffscreenBoardFrontShowsItsTextureUnlitAndTheBackGrey)
     panel.ReleaseContext();
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

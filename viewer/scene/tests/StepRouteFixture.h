@@ -5,14 +5,14 @@
 // compute points independently through the alignment library.
 #include "viewer/scene/RDRoute.h"
 
-#include "viewer/routecache/tests/RoadFixture.h"
 #include "viewer/roadmodel/tests/RoadRoute.h"
+#include "viewer/routecache/tests/RoadFixture.h"
 
 #include "alignment/Sorvan.h"
 #include "alignment/tests/SorvanTestSupport.h"
-#include "engine/roaddata/SyuGeoHelpers.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/roaddata/JsfData.h"
+#include "engine/roaddata/SyuGeoHelpers.h"
 #include "engine/section/OfkData.h"
 #include "viewer/scene3d/Kel3DModel.h"
 
@@ -25,8 +25,7 @@ namespace kel::test {
 class TStepRouteData : public TRDRoute {
 public:
     TStepRouteData() : TRDRoute(nullptr, nullptr, "") {}
-    void SetCutLines(int lr, std::unique_ptr<THeiData> Hei, std::unique_ptr<TJsfData> Jsf)
-    {
+    void SetCutLines(int lr, std::unique_ptr<THeiData> Hei, std::unique_ptr<TJsfData> Jsf) {
         FNoriHei_Kiri[lr] = std::move(Hei);
         FNoriJsf_Kiri[lr] = std::move(Jsf);
     }
@@ -34,8 +33,7 @@ public:
 
 // The plan point at a signed offset (right positive) of a 200 m alignment,
 // through the alignment library's evaluation of a constant offset line.
-inline void OffsetPlanPoint(TTeskSYU* Syu, double Sta, double Offset, double& X, double& Y)
-{
+inline void OffsetPlanPoint(TTeskSYU* Syu, double Sta, double Offset, double& X, double& Y) {
     TTeskHEI_DATA d{};
     d.lsta1 = 0;
     d.d1 = Offset;
@@ -57,8 +55,7 @@ struct StepRoute {
     TTeskJSF jsfRoot{};
     TStepRouteData route;
 
-    StepRoute(bool curved, const std::vector<Comp>& left, const std::vector<Comp>& right)
-    {
+    StepRoute(bool curved, const std::vector<Comp>& left, const std::vector<Comp>& right) {
         namespace kt = kel::testing;
         if (curved)
             align.Build({1000, 2000, 0.4}, 0, {kt::Straight(50), kt::Arc(200, 100), kt::Straight(50)});
@@ -73,10 +70,11 @@ struct StepRoute {
 
     // The plan point at a signed offset (right positive) through the
     // alignment library's offset-line evaluation.
-    void OffsetPoint(double Sta, double Offset, double& X, double& Y) { OffsetPlanPoint(&align.syu, Sta, Offset, X, Y); }
+    void OffsetPoint(double Sta, double Offset, double& X, double& Y) {
+        OffsetPlanPoint(&align.syu, Sta, Offset, X, Y);
+    }
     // Station and signed offset of a plan point (nearest station).
-    void StaOffsetOf(double X, double Y, double& Sta, double& Offset)
-    {
+    void StaOffsetOf(double X, double Y, double& Sta, double& Offset) {
         double xc = 0, yc = 0, dir = 0;
         SyuNearestStaAll(nullptr, &align.syu, nullptr, X, Y, Sta, xc, yc, dir);
         double px = 0, py = 0;
@@ -89,10 +87,9 @@ struct StepRoute {
 };
 
 // A model vertex in surveying axes (the model keeps X and Y exchanged).
-inline TPointX PlanVertex(const TKel3DModel& m, int idx)
-{
+inline TPointX PlanVertex(const TKel3DModel& m, int idx) {
     const TPointX p = *m.GetVertex(idx);
     return m.ReverseXY() ? TPointX{p.dY, p.dX, p.dZ} : p;
 }
 
-}  // namespace kel::test
+} // namespace kel::test

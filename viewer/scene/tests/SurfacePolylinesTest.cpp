@@ -16,15 +16,14 @@ using namespace kel::rdpoly;
 
 namespace {
 
-TMakePolyline Poly(std::initializer_list<std::array<double, 2>> pts, double z = 0)
-{
+TMakePolyline Poly(std::initializer_list<std::array<double, 2>> pts, double z = 0) {
     TMakePolyline p;
-    for (const auto& q : pts) p.AddPoint(q[0], q[1], z);
+    for (const auto& q : pts)
+        p.AddPoint(q[0], q[1], z);
     return p;
 }
 
-double Area(const TMakePolyline& p)
-{
+double Area(const TMakePolyline& p) {
     double a = 0;
     for (int i = 0; i < p.Count(); ++i) {
         const TPointX &u = p[i], &v = p[(i + 1) % p.Count()];
@@ -33,8 +32,7 @@ double Area(const TMakePolyline& p)
     return a / 2;
 }
 
-TEST(SurfacePolylines, Dictionaries)
-{
+TEST(SurfacePolylines, Dictionaries) {
     TNREdgeDictionary nr;
     EXPECT_EQ(nr.Count(), 3);
     EXPECT_TRUE(nr.ContainsKey(2));
@@ -42,25 +40,25 @@ TEST(SurfacePolylines, Dictionaries)
     EXPECT_EQ(rd.Count(), 1);
     nr.Next(5);
     nr.Next(6);
-    for (int k : {0, 1, 2}) EXPECT_EQ(nr.Items(k).Count(), 2);
-    nr.Items(1)[0].AddPoint(1, 2, 3);  // attribute 5 on key 1
-    nr.Items(2)[1].AddPoint(4, 5, 6);  // attribute 6 on key 2
-    nr.Items(0)[1].AddPoint(7, 8, 9);  // attribute 6 on key 0
+    for (int k : {0, 1, 2})
+        EXPECT_EQ(nr.Items(k).Count(), 2);
+    nr.Items(1)[0].AddPoint(1, 2, 3); // attribute 5 on key 1
+    nr.Items(2)[1].AddPoint(4, 5, 6); // attribute 6 on key 2
+    nr.Items(0)[1].AddPoint(7, 8, 9); // attribute 6 on key 0
     TPolylineList out;
     nr.GetValues(5, &out);
-    ASSERT_EQ(out.Count(), 1);  // the empty pieces of attribute 5 are skipped
+    ASSERT_EQ(out.Count(), 1); // the empty pieces of attribute 5 are skipped
     EXPECT_EQ(out[0].First().dX, 1);
     nr.GetValues(6, &out);
     ASSERT_EQ(out.Count(), 3);
-    EXPECT_EQ(out[1].First().dX, 7);  // key order
+    EXPECT_EQ(out[1].First().dX, 7); // key order
     EXPECT_EQ(out[2].First().dX, 4);
     nr.GetValues(6, nullptr);
 }
 
 struct Hei {
     TTeskHEI* rec = nullptr;
-    explicit Hei(const std::vector<double>& offsets, double sta1 = 0, double sta2 = 1000)
-    {
+    explicit Hei(const std::vector<double>& offsets, double sta1 = 0, double sta2 = 1000) {
         rec = static_cast<TTeskHEI*>(std::calloc(1, sizeof(TTeskHEI)));
         rec->hnn = static_cast<int32_t>(offsets.size());
         rec->Block = static_cast<TTeskHEI_BLOCK*>(std::calloc(offsets.size(), sizeof(TTeskHEI_BLOCK)));
@@ -75,22 +73,20 @@ struct Hei {
     ~Hei() { TeskHEI_Free(rec); }
 };
 
-TEST(SurfacePolylines, FindOfkHeiIdx)
-{
+TEST(SurfacePolylines, FindOfkHeiIdx) {
     Hei h({-3.5, 0, 3.5, 3.5});
     EXPECT_EQ(FindOfkHeiIdx(h.rec, {}, 50, 3.5), 2);
     EXPECT_EQ(FindOfkHeiIdx(h.rec, {}, 50, 3.5 + 0.5e-9), 2);
     EXPECT_EQ(FindOfkHeiIdx(h.rec, {}, 50, 3.5 + 2e-9), -1);
     EXPECT_EQ(FindOfkHeiIdx(h.rec, {3, 0}, 50, 3.5), 3);
     EXPECT_EQ(FindOfkHeiIdx(h.rec, {0, 1}, 50, 3.5), -1);
-    EXPECT_EQ(FindOfkHeiIdx(h.rec, {}, 2000, 0), -1);  // no block covers the station
+    EXPECT_EQ(FindOfkHeiIdx(h.rec, {}, 2000, 0), -1); // no block covers the station
     EXPECT_EQ(FindOfkHeiIdx(nullptr, {}, 50, 0), -1);
 }
 
-TEST(SurfacePolylines, CutPointHeightModes)
-{
+TEST(SurfacePolylines, CutPointHeightModes) {
     TCutHeightSource src;
-    src.CachedSection = [](double, double, int& k, double (&z)[2]) {
+    src.CachedSection = [](double, double, int& k, double(&z)[2]) {
         k = 2;
         z[0] = 1.2;
         z[1] = 1.0;
@@ -104,7 +100,8 @@ TEST(SurfacePolylines, CutPointHeightModes)
         {{2, 5}, {1, 0}, 1.2}, {{2, 5}, {0, 1}, 1.0}, {{5, 2}, {0, 0}, 1.0},
         {{5, 2}, {0, 1}, 1.2}, {{2, 5}, {7, 0}, 1.2}, {{4, 5}, {0, 0}, 1.2},
     };
-    for (const Case& c : cases) EXPECT_EQ(CutPointHeight(src, c.idx, c.modes, 0, 0), c.z);
+    for (const Case& c : cases)
+        EXPECT_EQ(CutPointHeight(src, c.idx, c.modes, 0, 0), c.z);
 
     // Not on a cached section and no alignment: height 0.
     src.CachedSection = nullptr;
@@ -120,13 +117,13 @@ TEST(SurfacePolylines, CutPointHeightModes)
     src.LeftCount = 1;
     int brk = -1;
     double atSta = -1, atOff = -1;
-    src.HeightsAtBreak = [&](int b, double s, double (&z)[2]) {
+    src.HeightsAtBreak = [&](int b, double s, double(&z)[2]) {
         brk = b;
         atSta = s;
         z[0] = 10;
-        z[1] = 10.15;  // a kerb
+        z[1] = 10.15; // a kerb
     };
-    src.HeightsAtOffset = [&](double s, double o, double (&z)[2]) {
+    src.HeightsAtOffset = [&](double s, double o, double(&z)[2]) {
         atSta = s;
         atOff = o;
         z[0] = z[1] = 9;
@@ -140,14 +137,13 @@ TEST(SurfacePolylines, CutPointHeightModes)
     EXPECT_NEAR(atOff, 2, 1e-6);
 }
 
-TEST(SurfacePolylines, CutFacesByLine)
-{
+TEST(SurfacePolylines, CutFacesByLine) {
     TPolylineList src;
-    src.Insert(0, Poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));          // open square
-    src.Insert(1, Poly({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}}));  // closed, not crossed
+    src.Insert(0, Poly({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));            // open square
+    src.Insert(1, Poly({{20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}})); // closed, not crossed
     src.Insert(2, TMakePolyline());                                       // empty: skipped
     TPolylineList out;
-    out.Add();  // emptied first
+    out.Add(); // emptied first
     CutFacesByLine(out, src, Poly({{5, -5}, {5, 15}}), [](double x, double y) { return x + y / 100; });
     ASSERT_EQ(out.Count(), 3);
     EXPECT_NEAR(std::fabs(Area(out[0])) + std::fabs(Area(out[1])), 100, 1e-9);
@@ -184,21 +180,20 @@ TEST(SurfacePolylines, CutFacesByLine)
     EXPECT_NEAR(std::fabs(out[1][0].dX - out[1][1].dX), 6, 1e-9);
 }
 
-TEST(SurfacePolylines, JoinAtNearestEnd)
-{
+TEST(SurfacePolylines, JoinAtNearestEnd) {
     struct Case {
-        std::array<double, 2> a, b;  // Other's first and last point
+        std::array<double, 2> a, b; // Other's first and last point
         double gap;
         bool joined;
-        std::array<double, 2> first, last;  // Target's ends after the join
+        std::array<double, 2> first, last; // Target's ends after the join
     };
     // Target runs (0, 0) -> (10, 0).
     const Case cases[] = {
-        {{0, 0.9e-5}, {-5, 0}, 0.9e-5, true, {-5, 0}, {10, 0}},   // first to first: reversed in front
-        {{-5, 0}, {0, 0.9e-5}, 0.9e-5, true, {-5, 0}, {10, 0}},   // first to last: in front
-        {{10, 0.9e-5}, {15, 0}, 0.9e-5, true, {0, 0}, {15, 0}},   // last to first: appended
-        {{15, 0}, {10, 0.9e-5}, 0.9e-5, true, {0, 0}, {15, 0}},   // last to last: reversed, appended
-        {{10, 1e-5}, {15, 0}, 1e-5, false, {0, 0}, {10, 0}},      // at the limit: not joined
+        {{0, 0.9e-5}, {-5, 0}, 0.9e-5, true, {-5, 0}, {10, 0}}, // first to first: reversed in front
+        {{-5, 0}, {0, 0.9e-5}, 0.9e-5, true, {-5, 0}, {10, 0}}, // first to last: in front
+        {{10, 0.9e-5}, {15, 0}, 0.9e-5, true, {0, 0}, {15, 0}}, // last to first: appended
+        {{15, 0}, {10, 0.9e-5}, 0.9e-5, true, {0, 0}, {15, 0}}, // last to last: reversed, appended
+        {{10, 1e-5}, {15, 0}, 1e-5, false, {0, 0}, {10, 0}},    // at the limit: not joined
     };
     for (const Case& c : cases) {
         TMakePolyline t = Poly({{0, 0}, {10, 0}});
@@ -210,19 +205,18 @@ TEST(SurfacePolylines, JoinAtNearestEnd)
     }
     TMakePolyline t;
     const TMakePolyline o = Poly({{1, 1}, {2, 2}});
-    EXPECT_TRUE(JoinAtNearestEnd(t, &o, 1e-5));  // an empty target takes the points
+    EXPECT_TRUE(JoinAtNearestEnd(t, &o, 1e-5)); // an empty target takes the points
     EXPECT_EQ(t.Count(), 2);
     EXPECT_FALSE(JoinAtNearestEnd(t, nullptr, 1e-5));
     const TMakePolyline none;
     EXPECT_FALSE(JoinAtNearestEnd(t, &none, 1e-5));
 }
 
-TEST(SurfacePolylines, JoinPolylineChains)
-{
+TEST(SurfacePolylines, JoinPolylineChains) {
     TPolylineList l;
     l.Insert(0, Poly({{10, 0.5e-5}, {20, 10}}));
-    l.Insert(1, Poly({{100, 100}, {110, 100}}));  // meets nothing
-    l.Insert(2, TMakePolyline());                 // empty
+    l.Insert(1, Poly({{100, 100}, {110, 100}})); // meets nothing
+    l.Insert(2, TMakePolyline());                // empty
     l.Insert(3, Poly({{0, 0}, {10, 0}}));
     l.Insert(4, Poly({{30, 10}, {20, 10}}));
     JoinPolylineChains(l);
@@ -231,15 +225,17 @@ TEST(SurfacePolylines, JoinPolylineChains)
     const TMakePolyline& c = l[longOne];
     // (0, 0) .. (30, 10) through all four pieces.
     std::set<double> xs;
-    for (int i = 0; i < c.Count(); ++i) xs.insert(std::round(c[i].dX));
+    for (int i = 0; i < c.Count(); ++i)
+        xs.insert(std::round(c[i].dX));
     EXPECT_EQ(xs, (std::set<double>{0, 10, 20, 30}));
     EXPECT_EQ(std::fabs(c.First().dX - c.Last().dX), 30);
     EXPECT_EQ(l[1 - longOne].Count(), 2);
 
     TPolylineList apart;
-    for (int i = 0; i < 4; ++i) apart.Insert(i, Poly({{i * 10.0, 0}, {i * 10.0, 5}}));
+    for (int i = 0; i < 4; ++i)
+        apart.Insert(i, Poly({{i * 10.0, 0}, {i * 10.0, 5}}));
     JoinPolylineChains(apart);
     EXPECT_EQ(apart.Count(), 4);
 }
 
-}  // namespace
+} // namespace

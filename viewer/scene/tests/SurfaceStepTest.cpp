@@ -30,9 +30,9 @@ struct Surface {
     TStaList sta;
     explicit Surface(const std::vector<test::Comp>& right = {{16, 3.5, -2, 0}},
                      const std::vector<test::Comp>& left = {{16, 3.5, -2, 0}})
-        : r(true, left, right)
-    {
-        for (double s = 0; s <= 200 + 1e-9; s += 10) sta.Add(s);
+        : r(true, left, right) {
+        for (double s = 0; s <= 200 + 1e-9; s += 10)
+            sta.Add(s);
     }
     void Build() {
         const TRDMakeModelInfo info = r.route.GetMakeModelInfo(0);
@@ -49,24 +49,22 @@ struct Surface {
     }
 };
 
-TEST(SurfaceStep, ColourIndexOfElementKinds)
-{
+TEST(SurfaceStep, ColourIndexOfElementKinds) {
     const int kinds[] = {1, 16, 19, 17, 18, 32, 48, 64, 0, 99};
     const int want[] = {0, 1, 1, 2, 3, 4, 5, 6, 7, 7};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(RomenColorIndex(kinds[i]), want[i]) << kinds[i];
 }
 
-TEST(SurfaceStep, LaneFacesLieOnTheOffsetLinesAtTheRoadHeights)
-{
+TEST(SurfaceStep, LaneFacesLieOnTheOffsetLinesAtTheRoadHeights) {
     Surface f;
-    f.sta.Add(50 + 1e-9);  // a duplicate within 1e-8 adds nothing
+    f.sta.Add(50 + 1e-9); // a duplicate within 1e-8 adds nothing
     f.sta.Sort();
     f.Build();
-    EXPECT_EQ(f.model.GetBaseTColor(1), 0x505050u);  // "車線" of the default set
-    EXPECT_EQ(f.model.CurAttr()->Mode, 0);           // the attribute is cleared after the step
+    EXPECT_EQ(f.model.GetBaseTColor(1), 0x505050u); // "車線" of the default set
+    EXPECT_EQ(f.model.CurAttr()->Mode, 0);          // the attribute is cleared after the step
     const auto& faces = f.model.FaceList(1);
-    ASSERT_EQ(faces.size(), 40u);  // 20 station pairs, two lanes
+    ASSERT_EQ(faces.size(), 40u); // 20 station pairs, two lanes
     std::set<long> offsets;
     for (const auto& face : faces) {
         ASSERT_EQ(face->VertexIdx.size(), 4u);
@@ -75,7 +73,8 @@ TEST(SurfaceStep, LaneFacesLieOnTheOffsetLinesAtTheRoadHeights)
         for (int v : face->VertexIdx) {
             double s, o, z;
             f.Where(v, s, o, z);
-            smin = std::min(smin, s), smax = std::max(smax, s), omin = std::min(omin, o), omax = std::max(omax, o);
+            smin = std::min(smin, s), smax = std::max(smax, s), omin = std::min(omin, o),
+            omax = std::max(omax, o);
         }
         EXPECT_NEAR(smax - smin, 10, 1e-6);
         EXPECT_NEAR(omax - omin, 3.5, 1e-6);
@@ -117,8 +116,7 @@ TEST(SurfaceStep, LaneFacesLieOnTheOffsetLinesAtTheRoadHeights)
     EXPECT_NEAR(s1, 200, 1e-6);
 }
 
-TEST(SurfaceStep, ADividedAreaCutsItsFacesAlongTheEdgeOffsets)
-{
+TEST(SurfaceStep, ADividedAreaCutsItsFacesAlongTheEdgeOffsets) {
     Surface f;
     // The area's cross-section data asks for division; the stations carry
     // the two edge offsets (1 m right and left of the centre).
@@ -146,8 +144,7 @@ TEST(SurfaceStep, ADividedAreaCutsItsFacesAlongTheEdgeOffsets)
     EXPECT_EQ(f.model.CurAttr()->MountUp, 0);
 }
 
-TEST(SurfaceStep, PlainSlopeModeAddsTheStripToTheSlopeTopAndItsEdgeLines)
-{
+TEST(SurfaceStep, PlainSlopeModeAddsTheStripToTheSlopeTopAndItsEdgeLines) {
     Surface f;
     // A right cut slope whose top lies 6 m out at height 7 along the road.
     TTeskHEI_DATA d{};
@@ -198,8 +195,7 @@ TEST(SurfaceStep, PlainSlopeModeAddsTheStripToTheSlopeTopAndItsEdgeLines)
     }
 }
 
-TEST(SurfaceStep, ExclusionRangeLeavesAGapAndBreaksTheEdges)
-{
+TEST(SurfaceStep, ExclusionRangeLeavesAGapAndBreaksTheEdges) {
     Surface f;
     f.r.route.ExcludeRangeRD().Add(60, 80);
     f.Build();
@@ -217,8 +213,7 @@ TEST(SurfaceStep, ExclusionRangeLeavesAGapAndBreaksTheEdges)
     EXPECT_EQ(f.outlines.Count(), 2);
 }
 
-TEST(SurfaceStep, KerbStopsTheFaceAndRaisesAVerticalStepFace)
-{
+TEST(SurfaceStep, KerbStopsTheFaceAndRaisesAVerticalStepFace) {
     // A 1 m shoulder outside the right lane, raised 0.15 m at its inner line.
     Surface f({{16, 3.5, -2, 0}, {32, 1.0, -2, 0.15}});
     f.Build();
@@ -232,21 +227,23 @@ TEST(SurfaceStep, KerbStopsTheFaceAndRaisesAVerticalStepFace)
                 double s, o, z;
                 f.Where(v, s, o, z);
                 offs.push_back(o);
-                if (o > 3.5 + 1e-6) {  // shoulder: from the raised line outwards
+                if (o > 3.5 + 1e-6) { // shoulder: from the raised line outwards
                     EXPECT_NEAR(z, road(s, 3.5) + 0.15 - 0.02 * (o - 3.5), 1e-6);
                 } else if (o > 1e-6 && !mounted && face->ColIdx == 1) {
-                    EXPECT_NEAR(z, road(s, o), 1e-6);  // the lane ends at the kerb's foot
+                    EXPECT_NEAR(z, road(s, o), 1e-6); // the lane ends at the kerb's foot
                 }
             }
             if (mounted) {
                 ++steps;
-                EXPECT_EQ(face->ColIdx, 4);  // the shoulder's colour
+                EXPECT_EQ(face->ColIdx, 4); // the shoulder's colour
                 std::vector<double> zs;
                 for (int v : face->VertexIdx) {
                     double s, o, z;
                     f.Where(v, s, o, z);
                     EXPECT_NEAR(o, 3.5, 1e-6);
-                    EXPECT_TRUE(std::fabs(z - road(s, 3.5)) < 1e-6 || std::fabs(z - road(s, 3.5) - 0.15) < 1e-6) << z;
+                    EXPECT_TRUE(std::fabs(z - road(s, 3.5)) < 1e-6 ||
+                                std::fabs(z - road(s, 3.5) - 0.15) < 1e-6)
+                        << z;
                 }
             } else if (face->ColIdx == 4) {
                 ++shoulders;
@@ -257,14 +254,13 @@ TEST(SurfaceStep, KerbStopsTheFaceAndRaisesAVerticalStepFace)
     EXPECT_EQ(shoulders, 20);
 }
 
-TEST(SurfaceStep, FormationLevelOfARailwayRouteTakesOneColour)
-{
+TEST(SurfaceStep, FormationLevelOfARailwayRouteTakesOneColour) {
     Surface f;
     f.r.route.SetRoadMode(false);
     f.model.SetBaseTColor(1, 0x123456);
     f.Build();
-    EXPECT_EQ(f.model.GetBaseTColor(0), 0x505050u);  // "施工基面" of the default set
-    EXPECT_EQ(f.model.GetBaseTColor(1), 0u);         // black
+    EXPECT_EQ(f.model.GetBaseTColor(0), 0x505050u); // "施工基面" of the default set
+    EXPECT_EQ(f.model.GetBaseTColor(1), 0u);        // black
     EXPECT_EQ(f.model.FaceList(0).size(), 40u);
     for (int c = 1; c < 8; ++c) {
         EXPECT_TRUE(f.model.FaceList(c).empty()) << c;
@@ -273,12 +269,11 @@ TEST(SurfaceStep, FormationLevelOfARailwayRouteTakesOneColour)
     // element starting at the centre line 0.
     std::set<int> sides;
     for (std::size_t g = 0; g < f.model.AttrGroupCount(); ++g)
-        sides.insert(std::int32_t{f.model.AttrGroupKey(g).Ofk});  // a copy: the record is packed
+        sides.insert(std::int32_t{f.model.AttrGroupKey(g).Ofk}); // a copy: the record is packed
     EXPECT_EQ(sides, (std::set<int>{-1, 0}));
 }
 
-TEST(SurfaceStep, InANoseOnlyTheItemsBandIsSurfaced)
-{
+TEST(SurfaceStep, InANoseOnlyTheItemsBandIsSurfaced) {
     // Two lanes a side: blocks 0 .. 4, the centre line block 2. The right
     // nose item from 40 to 80 names block 3 as its lowest and highest line,
     // so its band runs from the centre to block 3.
@@ -310,5 +305,5 @@ TEST(SurfaceStep, InANoseOnlyTheItemsBandIsSurfaced)
     EXPECT_EQ(others, 3 * 20);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

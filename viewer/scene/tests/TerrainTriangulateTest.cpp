@@ -210,7 +210,8 @@ TEST_F(TThreeSquares, AreaQueriesFindThePolygonsWhoseCellsMeetTheRectangle) {
     EXPECT_FALSE(rec.FRangeList->CrossArea(Q(12, 0, 18, 10)));
     EXPECT_EQ(Found(Q(5, 2, 25, 3)), (S{{0, 0}, {20, 0}}));
     EXPECT_EQ(Found(Q(10, 10, 12, 12)), (S{{0, 0}})) << "a touching corner counts";
-    EXPECT_EQ(Found(Q(-100, -100, 100, 100)), (S{{0, 0}, {20, 0}, {0, 20}})) << "beyond the span on both sides";
+    EXPECT_EQ(Found(Q(-100, -100, 100, 100)), (S{{0, 0}, {20, 0}, {0, 20}}))
+        << "beyond the span on both sides";
     EXPECT_EQ(Found(Q(-5, 22, 2, 24)), (S{{0, 20}})) << "one end before the span";
     EXPECT_EQ(Found(Q(40, 0, 50, 10)), S{}) << "wholly after the span";
     EXPECT_EQ(Found(Q(22, 12, 28, 18)), S{}) << "inside the X range, above the square";
@@ -228,9 +229,9 @@ TEST(TerrainContours, LinesKeepTheirOrderEachReplacedByItsPiecesOutsideThePolygo
     TThreadPool pool(4);
     rec.Pool = &pool;
     TPolylineList lines;
-    lines.Insert(0, Poly({{100, 100, 1}, {110, 100, 1}}));          // far away
-    lines.Insert(1, Poly({{-5, 5, 2}, {5, 5, 2}, {15, 5, 2}}));      // through the square
-    lines.Insert(2, Poly({{2, 2, 3}, {8, 8, 3}}));                   // wholly inside
+    lines.Insert(0, Poly({{100, 100, 1}, {110, 100, 1}}));      // far away
+    lines.Insert(1, Poly({{-5, 5, 2}, {5, 5, 2}, {15, 5, 2}})); // through the square
+    lines.Insert(2, Poly({{2, 2, 3}, {8, 8, 3}}));              // wholly inside
     lines.Insert(3, Poly({{100, 120, 4}, {110, 120, 4}, {120, 130, 4}}));
     const double farLen = PlanLength(lines[3]);
     rec.ClipContour(lines);
@@ -241,7 +242,8 @@ TEST(TerrainContours, LinesKeepTheirOrderEachReplacedByItsPiecesOutsideThePolygo
     for (; i < lines.Count() && lines[i][0].dZ == 2; ++i) {
         through += PlanLength(lines[i]);
         for (int k = 0; k + 1 < lines[i].Count(); ++k) {
-            const TPointX m{(lines[i][k].dX + lines[i][k + 1].dX) / 2, (lines[i][k].dY + lines[i][k + 1].dY) / 2, 0};
+            const TPointX m{(lines[i][k].dX + lines[i][k + 1].dX) / 2,
+                            (lines[i][k].dY + lines[i][k + 1].dY) / 2, 0};
             EXPECT_FALSE(m.dX > 1e-9 && m.dX < 10 - 1e-9) << "a piece inside the square";
         }
     }
@@ -275,7 +277,10 @@ TEST(TerrainContours, TheSameResultForAnyPoolSizeAndAsACutWithoutTheIndex) {
     TPolylineList polys;
     for (int i = 0; i < 150; ++i) {
         const double x = pos(rng), y = pos(rng), w = size(rng), h = size(rng);
-        polys.Insert(polys.Count(), Poly({{x, y, 0}, {x + w, y + 0.3 * h, 0}, {x + 0.8 * w, y + h, 0}, {x - 0.1 * w, y + 0.7 * h, 0}}));
+        polys.Insert(polys.Count(), Poly({{x, y, 0},
+                                          {x + w, y + 0.3 * h, 0},
+                                          {x + 0.8 * w, y + h, 0},
+                                          {x - 0.1 * w, y + 0.7 * h, 0}}));
     }
     TPolylineList lines;
     for (int i = 0; i < 1200; ++i) {
@@ -357,8 +362,8 @@ struct TTerrain : ::testing::Test {
 TEST_F(TTerrain, InnerPolygonsAreCutOutOfTheMeshAndTheRestKeepsItsArea) {
     AddMesh();
     TPolylineList inner;
-    inner.Insert(0, Poly({{30, 20, 0}, {50, 30, 0}, {40, 50, 0}, {20, 40, 0}}));  // a turned square
-    TMakePolyline cw = Box(60, 60, 90, 75);                                         // clockwise
+    inner.Insert(0, Poly({{30, 20, 0}, {50, 30, 0}, {40, 50, 0}, {20, 40, 0}})); // a turned square
+    TMakePolyline cw = Box(60, 60, 90, 75);                                      // clockwise
     cw.Reverse();
     inner.Insert(1, cw);
     TThreadPool pool(4);
@@ -378,7 +383,8 @@ TEST_F(TTerrain, InnerPolygonsAreCutOutOfTheMeshAndTheRestKeepsItsArea) {
     }
     const double holes = PlanArea(inner[0]) + PlanArea(inner[1]);
     EXPECT_NEAR(area, 100.0 * 100.0 - holes, 1e-4);
-    EXPECT_EQ(model.FMeshList->GetItems(0).Tin().FaceCount(), 2 * 20 * 20) << "the model's mesh is left whole";
+    EXPECT_EQ(model.FMeshList->GetItems(0).Tin().FaceCount(), 2 * 20 * 20)
+        << "the model's mesh is left whole";
 }
 
 TEST_F(TTerrain, FillFacesStandBetweenTheSlopeEdgesAndTheTerrain) {
@@ -399,7 +405,8 @@ TEST_F(TTerrain, FillFacesStandBetweenTheSlopeEdgesAndTheTerrain) {
         for (int k = 2; k < f.Count(); ++k) {
             EXPECT_NEAR(f[k].dZ, 0, 1e-9) << "the lower side on the terrain";
             // Below the segment from f[0] to f[1].
-            const double cross = (f[1].dX - f[0].dX) * (f[k].dY - f[0].dY) - (f[1].dY - f[0].dY) * (f[k].dX - f[0].dX);
+            const double cross =
+                (f[1].dX - f[0].dX) * (f[k].dY - f[0].dY) - (f[1].dY - f[0].dY) * (f[k].dX - f[0].dX);
             EXPECT_NEAR(cross, 0, 1e-9);
         }
         EXPECT_NEAR(f[2].dX, f[1].dX, 1e-9);
@@ -436,10 +443,10 @@ TEST_F(TTerrain, ContoursAndTranslucentPolygonsAreTakenOverOncePerMesh) {
     AddMesh();
     drawing.Add(kDovPolyline, kLayerHiContour, 3, {{-10, 50, 10}, {110, 50, 10}});
     drawing.Add(kDovPolyline, kLayerLwContour, 4, {{-10, 80, 20}, {110, 80, 20}});
-    drawing.Add(kDovPolyline, 5, 4, {{-10, 90, 20}, {110, 90, 20}});        // another layer
+    drawing.Add(kDovPolyline, 5, 4, {{-10, 90, 20}, {110, 90, 20}}); // another layer
     drawing.Add(kDovPolygon, kLayerTinTrans, 6, {{0, 0, 1}, {5, 0, 1}, {5, 5, 1}});
-    drawing.Add(kDovPolygon, 5, 6, {{0, 0, 1}, {5, 0, 1}, {5, 5, 1}});      // another layer
-    drawing.Add(kDovPolygon, kLayerHiContour, 6, {{0, 0, 1}, {5, 0, 1}, {5, 5, 1}});  // a polygon
+    drawing.Add(kDovPolygon, 5, 6, {{0, 0, 1}, {5, 0, 1}, {5, 5, 1}});               // another layer
+    drawing.Add(kDovPolygon, kLayerHiContour, 6, {{0, 0, 1}, {5, 0, 1}, {5, 5, 1}}); // a polygon
     TPolylineList inner;
     inner.Insert(0, Box(40, 40, 60, 60));
     TPolylineList keep;
@@ -497,11 +504,13 @@ TEST(TTerrainLarge, TheSameOutputForTheModulePoolOneWorkerAndEight) {
     model.FlpPlotCtl = &drawing;
     model.FMeshList = std::make_unique<TDwaDelaunayList>();
     // 2 * 140^2 = 39,200 faces over 0 .. 280.
-    model.FMeshList->Add(GridMesh(140, 2, [](double x, double y) { return 5 + 0.01 * x * y / 28 + 0.03 * x; }));
+    model.FMeshList->Add(
+        GridMesh(140, 2, [](double x, double y) { return 5 + 0.01 * x * y / 28 + 0.03 * x; }));
     TPolylineList inner;
     for (int i = 0; i < 12; ++i) {
         const double x = 10 + 22 * i;
-        inner.Insert(i, Poly({{x, 20, 0}, {x + 9, 60.0 + 10 * (i % 3), 0}, {x + 3, 250, 0}, {x - 4, 120, 0}}));
+        inner.Insert(i,
+                     Poly({{x, 20, 0}, {x + 9, 60.0 + 10 * (i % 3), 0}, {x + 3, 250, 0}, {x - 4, 120, 0}}));
     }
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> pos(-10, 290);
@@ -539,5 +548,5 @@ TEST(TTerrainLarge, TheSameOutputForTheModulePoolOneWorkerAndEight) {
             ASSERT_LE((*c)[i - 1][0].dZ, (*c)[i][0].dZ);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

@@ -13,8 +13,8 @@
 #include "engine/tin/LuxExports.h"
 #include "engine/tin/SurfaceList.h"
 
-#include <gtest/gtest.h>
 #include "viewer/scene/tests/FlatShot.h"
+#include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -39,7 +39,7 @@ TEST(TerrainView, PlacedTerrainDoesNotShowInsideTheRoadsCutOutline) {
     if (!TEglOffscreen::Available())
         GTEST_SKIP() << "no off-screen OpenGL on this machine";
     constexpr int kPx = 160;
-    constexpr double kView = 40.0;  // metres across the picture
+    constexpr double kView = 40.0; // metres across the picture
     TOffscreenGLPanel panel(kPx, kPx);
     test::BuildScene s;
     TRDRouteList& list = *s.ape.RouteList();
@@ -53,8 +53,10 @@ TEST(TerrainView, PlacedTerrainDoesNotShowInsideTheRoadsCutOutline) {
     double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
     for (int i = 0; i < road.Count(); ++i)
         for (const TPointX& p : road[i].Points())
-            x1 = std::min(x1, p.dX), x2 = std::max(x2, p.dX), y1 = std::min(y1, p.dY), y2 = std::max(y2, p.dY);
-    const auto dir = std::filesystem::temp_directory_path() / ("kel_terrainview_" + std::to_string(::getpid()));
+            x1 = std::min(x1, p.dX), x2 = std::max(x2, p.dX), y1 = std::min(y1, p.dY),
+            y2 = std::max(y2, p.dY);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kel_terrainview_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string dov = (dir / "ground.dov").string();
     std::ofstream(dov) << "x";
@@ -86,7 +88,8 @@ TEST(TerrainView, PlacedTerrainDoesNotShowInsideTheRoadsCutOutline) {
     ASSERT_TRUE(road[0].Centroid(c));
     ASSERT_TRUE(road[0].PtInPolygon(c));
     panel.OnPaint = [&](TGLPanelBase&, bool) {
-        test::BeginFlatShot(c.dY - kView / 2, c.dY + kView / 2, c.dX - kView / 2, c.dX + kView / 2, -1e4, 1e4);
+        test::BeginFlatShot(c.dY - kView / 2, c.dY + kView / 2, c.dX - kView / 2, c.dX + kView / 2, -1e4,
+                            1e4);
         glCallList(static_cast<GLuint>(item.FGLList_SURFACE));
     };
     panel.PaintOpenGL();
@@ -104,7 +107,7 @@ TEST(TerrainView, PlacedTerrainDoesNotShowInsideTheRoadsCutOutline) {
         return false;
     };
     int empty = 0, shown = 0;
-    const double m = 0.6;  // a margin of a few pixels
+    const double m = 0.6; // a margin of a few pixels
     for (int py = 2; py < kPx - 2; py += 3)
         for (int px = 2; px < kPx - 2; px += 3) {
             const double east = c.dY - kView / 2 + (px + 0.5) * kView / kPx;
@@ -126,5 +129,5 @@ TEST(TerrainView, PlacedTerrainDoesNotShowInsideTheRoadsCutOutline) {
     std::filesystem::remove_all(dir, ec);
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

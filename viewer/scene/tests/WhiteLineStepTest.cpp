@@ -8,8 +8,8 @@
 
 #include "viewer/routecache/TeskNOSE.h"
 
-#include "engine/roaddata/HeiData.h"
 #include "core/values/StaList.h"
+#include "engine/roaddata/HeiData.h"
 #include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +24,17 @@ namespace {
 
 using test::StepRoute;
 
-TEST(WhiteLineStep, LineKinds)
-{
+TEST(WhiteLineStep, LineKinds) {
     struct Case {
         int style, master, want;
     };
-    const Case cases[] = {{1, 3, 0}, {3, 3, 2}, {4, 3, -4}, {2, 0, -4}, {-3, 3, -3}, {-1, 0, -1}, {-4, 5, -4}};
+    const Case cases[] = {{1, 3, 0},   {3, 3, 2},   {4, 3, -4}, {2, 0, -4},
+                          {-3, 3, -3}, {-1, 0, -1}, {-4, 5, -4}};
     for (const Case& c : cases)
         EXPECT_EQ(WhiteLineKind(c.style, c.master), c.want) << c.style << "/" << c.master;
 }
 
-TEST(WhiteLineStep, BuiltInKinds)
-{
+TEST(WhiteLineStep, BuiltInKinds) {
     struct Case {
         int kind, pos, lr;
         bool rev;
@@ -44,9 +43,9 @@ TEST(WhiteLineStep, BuiltInKinds)
         int color;
     };
     const Case cases[] = {
-        {-4, 0, 0, false, 0, 0.15, ltSolid, 0},   {-3, 1, 0, false, 0.075, 0.075, ltDash, 0},
-        {-2, 2, 0, false, 0.15, 0, ltSolid, 1},   {-1, 0, 1, false, 0.15, 0, ltDash, 1},
-        {-4, 0, 1, true, 0, 0.15, ltSolid, 0},    {-4, 2, 0, true, 0, 0.15, ltSolid, 0},
+        {-4, 0, 0, false, 0, 0.15, ltSolid, 0}, {-3, 1, 0, false, 0.075, 0.075, ltDash, 0},
+        {-2, 2, 0, false, 0.15, 0, ltSolid, 1}, {-1, 0, 1, false, 0.15, 0, ltDash, 1},
+        {-4, 0, 1, true, 0, 0.15, ltSolid, 0},  {-4, 2, 0, true, 0, 0.15, ltSolid, 0},
     };
     for (const Case& c : cases) {
         const TBuiltInLine b = BuiltInWhiteLine(c.kind, c.pos, c.lr, c.rev);
@@ -57,8 +56,7 @@ TEST(WhiteLineStep, BuiltInKinds)
     }
 }
 
-TEST(WhiteLineStep, MasterStrandCentres)
-{
+TEST(WhiteLineStep, MasterStrandCentres) {
     TWLineInfo e{};
     e.LData[0] = {wsSolid, 0x0000FF, 0.1, 0, 0};
     e.LData[1] = {wsDash, 0x00FF00, 0.2, 3, 2};
@@ -66,16 +64,16 @@ TEST(WhiteLineStep, MasterStrandCentres)
     struct Case {
         int pos, lr;
         bool rev;
-        double w[3];  // weights of the strands in painting order
-        double c[3];  // their centres
+        double w[3]; // weights of the strands in painting order
+        double c[3]; // their centres
     };
     const Case cases[] = {
         {0, 0, false, {0.2, 0.3, 0.1}, {0.1, 0.35, 0.55}},
         {1, 0, false, {0.2, 0.3, 0.1}, {-0.25, 0, 0.2}},
         {2, 0, false, {0.2, 0.3, 0.1}, {-0.5, -0.25, -0.05}},
         {2, 0, true, {0.1, 0.3, 0.2}, {0.05, 0.25, 0.5}},
-        {0, 1, false, {0.1, 0.3, 0.2}, {-0.55, -0.35, -0.1}},  // mirrored: position 0 acts as 2
-        {2, 1, true, {0.2, 0.3, 0.1}, {-0.5, -0.25, -0.05}},   // mirrored 2 acts as 0, reversed
+        {0, 1, false, {0.1, 0.3, 0.2}, {-0.55, -0.35, -0.1}}, // mirrored: position 0 acts as 2
+        {2, 1, true, {0.2, 0.3, 0.1}, {-0.5, -0.25, -0.05}},  // mirrored 2 acts as 0, reversed
     };
     for (const Case& c : cases) {
         const auto s = WhiteLineStrands(e, c.pos, c.lr, c.rev);
@@ -107,7 +105,8 @@ struct Painting {
         blk.DATA = &d;
         const double none[3] = {0, 0, 0};
         OffsetHei(hei, blk, none);
-        for (double s = 0; s <= 200 + 1e-9; s += 5) sta.Add(s);
+        for (double s = 0; s <= 200 + 1e-9; s += 5)
+            sta.Add(s);
     }
     // Offsets and station range of every vertex of the model.
     void Extent(const TKel3DModel& m, double& lo, double& hi, double& s0, double& s1, double& maxHeightErr) {
@@ -124,8 +123,7 @@ struct Painting {
     }
 };
 
-TEST(WhiteLineStep, BuiltInLinePaintsBesideTheOffsetLineWithinTheRanges)
-{
+TEST(WhiteLineStep, BuiltInLinePaintsBesideTheOffsetLineWithinTheRanges) {
     Painting f;
     TFukuInfoRec rec{};
     rec.LStyle = -4;
@@ -139,18 +137,17 @@ TEST(WhiteLineStep, BuiltInLinePaintsBesideTheOffsetLineWithinTheRanges)
     f.Extent(m, lo, hi, s0, s1, err);
     EXPECT_NEAR(lo, 3.5, 1e-6);
     EXPECT_NEAR(hi, 3.65, 1e-6);
-    EXPECT_NEAR(s0, 20, 1e-6);  // clipped to the build range
+    EXPECT_NEAR(s0, 20, 1e-6); // clipped to the build range
     EXPECT_NEAR(s1, 60, 1e-6);
     EXPECT_LT(err, 1e-6);
     EXPECT_FALSE(m.FaceListCull(0).empty());
     EXPECT_TRUE(m.FaceListCull(1).empty());
 }
 
-TEST(WhiteLineStep, EmptyRangeAfterClippingEndsThePainting)
-{
+TEST(WhiteLineStep, EmptyRangeAfterClippingEndsThePainting) {
     Painting f;
     TFukuInfoRec rec{};
-    rec.LStyle = -2;  // solid yellow
+    rec.LStyle = -2; // solid yellow
     rec.LPos = 1;
     TStaRange ranges;
     ranges.Add(30, 40);
@@ -178,8 +175,7 @@ TEST(WhiteLineStep, EmptyRangeAfterClippingEndsThePainting)
     EXPECT_EQ(none.VertexCount(), 0);
 }
 
-TEST(WhiteLineStep, MasterEntryPaintsOnlyItsStrandsAtTheirCentres)
-{
+TEST(WhiteLineStep, MasterEntryPaintsOnlyItsStrandsAtTheirCentres) {
     Painting f;
     f.master.Add("middle only", false);
     TWLineInfo& e = *f.master.GetItem(0);
@@ -191,7 +187,7 @@ TEST(WhiteLineStep, MasterEntryPaintsOnlyItsStrandsAtTheirCentres)
     n.LData[0] = n.LData[1] = n.LData[2] = TOneWLine{wsNone, 0, 0.2, 0, 0};
 
     TFukuInfoRec rec{};
-    rec.LStyle = 1;  // the first master entry
+    rec.LStyle = 1; // the first master entry
     rec.LPos = 0;
     TStaRange ranges;
     ranges.Add(50, 90);
@@ -214,8 +210,7 @@ TEST(WhiteLineStep, MasterEntryPaintsOnlyItsStrandsAtTheirCentres)
     EXPECT_EQ(blank.VertexCount(), 0);
 }
 
-TEST(WhiteLineStep, StepGivesTheBuilderItsStationsAndCallBacks)
-{
+TEST(WhiteLineStep, StepGivesTheBuilderItsStationsAndCallBacks) {
     StepRoute r(true, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}});
     TStaList L;
     L.Add(100);
@@ -231,7 +226,7 @@ TEST(WhiteLineStep, StepGivesTheBuilderItsStationsAndCallBacks)
                       EXPECT_EQ(M.CurAttr()->Mode, 1);
                       EXPECT_NE(M.CurAttr()->RoadMark, 0);
                       ASSERT_EQ(S.Count(), 2);
-                      EXPECT_EQ(S[0], 20);  // sorted
+                      EXPECT_EQ(S[0], 20); // sorted
                       const TFukuInfo& area = r.route.FukuData().GetItems(0).GetItems(0);
                       EXPECT_EQ(P.Count, area.Count() - 1);
                       int w = -1;
@@ -256,7 +251,8 @@ TEST(WhiteLineStep, StepGivesTheBuilderItsStationsAndCallBacks)
                       ranges.Add(40, 60);
                       TRDCalcHeightRec h = r.route.MakeCalcHeightRec_Sta(50);
                       TStaList dense;
-                      for (double s = 0; s <= 200; s += 10) dense.Add(s);
+                      for (double s = 0; s <= 200; s += 10)
+                          dense.Add(s);
                       P.Painter(M, dense, h, &b, 0, 1, ranges, 0, false);
                       EXPECT_GT(M.VertexCount(), 0);
                   });
@@ -273,11 +269,11 @@ TEST(WhiteLineStep, StepGivesTheBuilderItsStationsAndCallBacks)
     EXPECT_EQ(m.CurAttr()->RoadMark, 0);
 }
 
-TEST(WhiteLineStep, ZebraExtensionStationsJoinTheStationsOnce)
-{
+TEST(WhiteLineStep, ZebraExtensionStationsJoinTheStationsOnce) {
     StepRoute r(false, {{16, 3.5, -2, 0}}, {{16, 3.5, -2, 0}});
     TStaList area;
-    for (double s = 0; s <= 200 + 1e-9; s += 20) area.Add(s, 0, TStaKinds(0x2));
+    for (double s = 0; s <= 200 + 1e-9; s += 20)
+        area.Add(s, 0, TStaKinds(0x2));
     // Left nose point at 95, running forward: extension 10 m on at 105.
     TCNoseData& left = r.route.GetCNoseData(0);
     left.NoseOUT.dNpStaR = 95;
@@ -305,5 +301,5 @@ TEST(WhiteLineStep, ZebraExtensionStationsJoinTheStationsOnce)
     EXPECT_EQ(out.Count(), area.Count());
 }
 
-}  // namespace
-}  // namespace kel
+} // namespace
+} // namespace kel

@@ -22,12 +22,11 @@ struct Fixture {
     std::vector<TTeskHEI_DATA> items;
     TTeskHEI_BLOCK block{};
     TStaList sta;
-    std::vector<double> asked;  // stations the heights were asked for
+    std::vector<double> asked; // stations the heights were asked for
     TRouteHeights3 heights;
     double offset;
 
-    Fixture(const std::vector<kt::Elem>& elems, double off, double pitch) : offset(off)
-    {
+    Fixture(const std::vector<kt::Elem>& elems, double off, double pitch) : offset(off) {
         a.Build({5000, 3000, 0.3}, 0, elems);
         TTeskHEI_DATA d{};
         d.lsta1 = 0;
@@ -37,41 +36,41 @@ struct Fixture {
         items.push_back(d);
         block.NN = 1;
         block.DATA = items.data();
-        for (double s = 0; s <= a.syu.esta + 1e-9; s += pitch) sta.Add(s);
-        heights = [this](double s, const double (&o)[3], double (&z)[3]) {
+        for (double s = 0; s <= a.syu.esta + 1e-9; s += pitch)
+            sta.Add(s);
+        heights = [this](double s, const double(&o)[3], double(&z)[3]) {
             asked.push_back(s);
-            for (int i = 0; i < 3; ++i) z[i] = 50 + 0.02 * s + 0.1 * o[i];
+            for (int i = 0; i < 3; ++i)
+                z[i] = 50 + 0.02 * s + 0.1 * o[i];
         };
     }
 };
 
 struct DashRun {
-    std::vector<TPointX> centre;  // centre points of the sections of one dash
+    std::vector<TPointX> centre; // centre points of the sections of one dash
 };
 
 // A model vertex in surveying axes (the model keeps X and Y exchanged).
-TPointX PlanVertex(const TKel3DModel& m, int idx)
-{
+TPointX PlanVertex(const TKel3DModel& m, int idx) {
     const TPointX p = *m.GetVertex(idx);
     return m.ReverseXY() ? TPointX{p.dY, p.dX, p.dZ} : p;
 }
 
 // Dashes of the model: consecutive left faces sharing a section.
-std::vector<DashRun> Dashes(const TKel3DModel& m, int color, bool reversed)
-{
+std::vector<DashRun> Dashes(const TKel3DModel& m, int color, bool reversed) {
     std::vector<DashRun> runs;
     const auto& faces = m.FaceListCull(color);
     for (std::size_t i = 0; i < faces.size(); i += 2) {
         const auto& v = faces[i]->VertexIdx;
         const TPointX q = PlanVertex(m, v[reversed ? 2 : 1]), p = PlanVertex(m, v[reversed ? 1 : 2]);
-        if (runs.empty() || !(runs.back().centre.back() == q)) runs.push_back({{q}});
+        if (runs.empty() || !(runs.back().centre.back() == q))
+            runs.push_back({{q}});
         runs.back().centre.push_back(p);
     }
     return runs;
 }
 
-TEST(WhiteLineStrip, DashEndsFollowTheOffsetLineOnAnArc)
-{
+TEST(WhiteLineStrip, DashEndsFollowTheOffsetLineOnAnArc) {
     // Right-turning arc of radius 200, the strand 3.5 m to the right: its
     // line has radius 196.5, so a length l along it spans l * 200 / 196.5
     // of station.
@@ -80,9 +79,10 @@ TEST(WhiteLineStrip, DashEndsFollowTheOffsetLineOnAnArc)
     const double st = 60, ed = 330, dash = 6, gap = 9;
     for (bool rev : {false, true}) {
         TKel3DModel m;
-        MakeWhiteLine_Once(&f.a.syu, m, f.sta, f.heights, &f.block, st, ed, -0.075, 0.075, ltDash, dash, gap, 3, rev);
+        MakeWhiteLine_Once(&f.a.syu, m, f.sta, f.heights, &f.block, st, ed, -0.075, 0.075, ltDash, dash, gap,
+                           3, rev);
         const std::vector<DashRun> runs = Dashes(m, 3, rev);
-        const double span = (ed - st) / k;  // offset-line length of the range
+        const double span = (ed - st) / k; // offset-line length of the range
         const int expected = static_cast<int>(std::floor(span / (dash + gap))) + 1;
         ASSERT_EQ(static_cast<int>(runs.size()), expected) << rev;
         for (int i = 0; i < expected; ++i) {
@@ -109,8 +109,7 @@ TEST(WhiteLineStrip, DashEndsFollowTheOffsetLineOnAnArc)
     }
 }
 
-TEST(WhiteLineStrip, SolidLineWidthsAndHeights)
-{
+TEST(WhiteLineStrip, SolidLineWidthsAndHeights) {
     Fixture f({kt::Straight(200)}, -1.75, 20);
     struct Case {
         TLineType type;
@@ -120,14 +119,14 @@ TEST(WhiteLineStrip, SolidLineWidthsAndHeights)
     for (const Case c : {Case{ltSolid, 0, 0}, Case{ltDash, 5, 0}, Case{ltDash, 0, 5}}) {
         TKel3DModel m;
         f.asked.clear();
-        MakeWhiteLine_Once(&f.a.syu, m, f.sta, f.heights, &f.block, 40, 120, -0.15, 0.15, c.type, c.len, c.blank, 2,
-                           false);
+        MakeWhiteLine_Once(&f.a.syu, m, f.sta, f.heights, &f.block, 40, 120, -0.15, 0.15, c.type, c.len,
+                           c.blank, 2, false);
         // Stations 40, 60, 80, 100, 120: four intervals of two faces.
         const auto& faces = m.FaceListCull(2);
         ASSERT_EQ(faces.size(), 8u);
         ASSERT_EQ(f.asked.size(), 5u);
         EXPECT_EQ(f.asked.front(), 40);
-        EXPECT_NEAR(f.asked.back(), 120 - 1e-6, 1e-12);  // a range end is taken just before it
+        EXPECT_NEAR(f.asked.back(), 120 - 1e-6, 1e-12); // a range end is taken just before it
         const auto& v = faces[0]->VertexIdx;
         const TPointX ql = PlanVertex(m, v[0]), qc = PlanVertex(m, v[1]), pl = PlanVertex(m, v[3]);
         const kt::Pose c0 = f.a.At(40, -1.75), l0 = f.a.At(40, -1.9), l1 = f.a.At(60, -1.9);
@@ -147,8 +146,7 @@ TEST(WhiteLineStrip, SolidLineWidthsAndHeights)
     EXPECT_EQ(f.asked.back(), 200);
 }
 
-TEST(WhiteLineStrip, FaceFlagsRestored)
-{
+TEST(WhiteLineStrip, FaceFlagsRestored) {
     Fixture f({kt::Straight(100)}, 0, 10);
     TKel3DModel m;
     m.SetReverseFace(false);
@@ -158,22 +156,22 @@ TEST(WhiteLineStrip, FaceFlagsRestored)
     EXPECT_FALSE(m.CullFace());
     EXPECT_FALSE(m.FaceListCull(1).empty());
     m.SetReverseFace(true);
-    const TRouteHeights3 failing = [](double, const double (&)[3], double (&)[3]) {
+    const TRouteHeights3 failing = [](double, const double(&)[3], double(&)[3]) {
         throw std::runtime_error("no heights");
     };
-    EXPECT_THROW(MakeWhiteLine_Once(&f.a.syu, m, f.sta, failing, &f.block, 0, 50, 0.1, 0.1, ltSolid, 0, 0, 1, false),
-                 std::runtime_error);
+    EXPECT_THROW(
+        MakeWhiteLine_Once(&f.a.syu, m, f.sta, failing, &f.block, 0, 50, 0.1, 0.1, ltSolid, 0, 0, 1, false),
+        std::runtime_error);
     EXPECT_TRUE(m.ReverseFace());
     EXPECT_FALSE(m.CullFace());
 }
 
-TEST(WhiteLineStrip, NegativeDashLengthsStillAdvance)
-{
+TEST(WhiteLineStrip, NegativeDashLengthsStillAdvance) {
     Fixture f({kt::Straight(100)}, 0, 10);
     TKel3DModel m;
     // Without taking sizes the pair (4, -4) would never leave its start.
     MakeWhiteLine_Once(&f.a.syu, m, f.sta, f.heights, &f.block, 0, 40, 0.1, 0.1, ltDash, 4, -4, 1, false);
-    EXPECT_EQ(Dashes(m, 1, false).size(), 5u);  // dashes at 0, 8, 16, 24, 32
+    EXPECT_EQ(Dashes(m, 1, false).size(), 5u); // dashes at 0, 8, 16, 24, 32
 }
 
-}  // namespace
+} // namespace

@@ -35,6 +35,7 @@ std::vector<TTessFaceData> TessellateFace(const TPointX* vertices, const TCalced
 // The triangles of one piece as vertex index triples: GL_TRIANGLES by
 // threes, GL_TRIANGLE_STRIP alternating (k, k+1, k+2) and (k+2, k+1, k) so
 // that every triangle keeps the strip's turn, anything else as a fan.
-void SplitTessPiece(const TTessFaceData& piece, const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& tri);
+void SplitTessPiece(const TTessFaceData& piece,
+                    const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& tri);
 
 } // namespace kel::faces

@@ -125,7 +125,8 @@ TEST(FukuInfo, DuplicateNamesAreNumbered) {
     TFukuBlock b;
     b.MakeFkList(f.Block(), true);
     const TFukuInfo& a = b.GetItems(0);
-    EXPECT_EQ(Names(a), (std::vector<std::string>{"中心線", "左:B (2)", "左:B (1)", "左:A", "幅員中心", "右:車線"}));
+    EXPECT_EQ(Names(a),
+              (std::vector<std::string>{"中心線", "左:B (2)", "左:B (1)", "左:A", "幅員中心", "右:車線"}));
     EXPECT_EQ(a.Lnn(), 3);
     EXPECT_EQ(a.Rnn(), 1);
     // Left lines stand at list index = fkIdx, from the outermost item in.
@@ -162,8 +163,14 @@ TEST(FukuInfo, DefaultLineStyles) {
         std::vector<Item> left, right;
         std::vector<std::pair<int, int>> styles;
     } cases[] = {
-        {"one lane each side 2.75", {{kLane, "L", 2.75}}, {{kLane, "R", 2.75}}, {{0, 0}, {0, 1}, {-2, 1}, {0, 1}}},
-        {"one lane each side 2.7", {{kLane, "L", 2.7}}, {{kLane, "R", 2.7}}, {{0, 0}, {0, 1}, {0, 1}, {0, 1}}},
+        {"one lane each side 2.75",
+         {{kLane, "L", 2.75}},
+         {{kLane, "R", 2.75}},
+         {{0, 0}, {0, 1}, {-2, 1}, {0, 1}}},
+        {"one lane each side 2.7",
+         {{kLane, "L", 2.7}},
+         {{kLane, "R", 2.7}},
+         {{0, 0}, {0, 1}, {0, 1}, {0, 1}}},
         {"lanes and shoulders",
          {{kLane, "L", 3.5}, {kShoulder, "S", 0.75}},
          {{kLane, "L", 3.5}, {kShoulder, "S", 0.75}},
@@ -254,7 +261,8 @@ std::vector<std::uint8_t> Save(const TFukuData& d) {
 
 // A route of two blocks with edited styles and reserved bytes.
 void FillRoute(TFukuData& d) {
-    static OfkFixture f({Area{{{kLane, "車線", 3.5}, {kShoulder, "路肩", 0.75}}, {{kLane, "車線", 3.5}}}, {{}, {}}});
+    static OfkFixture f(
+        {Area{{{kLane, "車線", 3.5}, {kShoulder, "路肩", 0.75}}, {{kLane, "車線", 3.5}}}, {{}, {}}});
     d.Clear();
     for (int k = 0; k < 2; ++k) {
         TFukuBlock& b = d.GetItems(d.Add());

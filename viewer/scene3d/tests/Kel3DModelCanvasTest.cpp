@@ -162,8 +162,9 @@ TEST(Kel3DModelCanvas, TessellatedPiecesSplitByTheirPrimitive) {
     };
     for (const Case& c : cases) {
         std::vector<Tri> got;
-        faces::SplitTessPiece(piece(c.mode, c.n),
-                              [&](std::int32_t a, std::int32_t b, std::int32_t d) { got.push_back({a, b, d}); });
+        faces::SplitTessPiece(piece(c.mode, c.n), [&](std::int32_t a, std::int32_t b, std::int32_t d) {
+            got.push_back({a, b, d});
+        });
         EXPECT_EQ(got, c.want) << c.mode << " " << c.n;
     }
 }
@@ -298,7 +299,8 @@ TEST(Kel3DModelCanvas, VertexBlocksAndPolylines) {
     ASSERT_EQ(c.figs.size(), 3u);
     for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 3; ++k)
-            ExpectPoint(c.figs[static_cast<std::size_t>(j)].pts[static_cast<std::size_t>(k)], j + k, (j + k) % 2, 0);
+            ExpectPoint(c.figs[static_cast<std::size_t>(j)].pts[static_cast<std::size_t>(k)], j + k,
+                        (j + k) % 2, 0);
 
     TKel3DModel lines;
     lines.SetModelType(TModelType::mtPolyline);

@@ -297,7 +297,8 @@ TEST_F(Scene3DRecord, ManyFacesWrittenInsideAnOuterBlockRoundTrip) {
     ReadValue(s, head);
     TKel3DModel r;
     TByteDynArray lost;
-    ReadBlock(s, [&](TStream& B) { r.Road3DLoadFromStream(B); }, lost);
+    ReadBlock(
+        s, [&](TStream& B) { r.Road3DLoadFromStream(B); }, lost);
     EXPECT_TRUE(lost.empty()) << "the record fills its frame exactly";
     ReadValue(s, tail);
     EXPECT_EQ(head, 77);

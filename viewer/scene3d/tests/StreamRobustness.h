@@ -19,10 +19,12 @@ template <class T> std::vector<std::uint8_t> SavedBytes(T& d) {
 }
 
 template <class T, class Error = EKelError>
-void CheckTruncationAndMutation(const std::vector<std::uint8_t>& bytes, T& held, unsigned seed, int rounds = 3000) {
+void CheckTruncationAndMutation(const std::vector<std::uint8_t>& bytes, T& held, unsigned seed,
+                                int rounds = 3000) {
     const auto heldBytes = SavedBytes(held);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
-        TMemoryStream m(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+        TMemoryStream m(
+            std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
         EXPECT_THROW(held.LoadFromStream(m), Error) << n;
         ASSERT_EQ(SavedBytes(held), heldBytes) << n;
     }

@@ -21,7 +21,8 @@ TMakePolyline Pt(double x, double y) {
 
 std::set<std::pair<double, double>> Keys(const TAOBuketBlocks& b) {
     std::set<std::pair<double, double>> k;
-    for (const auto& [key, blk] : b.Blocks()) k.insert({key.dX, key.dY});
+    for (const auto& [key, blk] : b.Blocks())
+        k.insert({key.dX, key.dY});
     return k;
 }
 
@@ -122,7 +123,7 @@ TEST(BuketBlocks, HugeAndNonFiniteObjectsStayBounded) {
     b.AddData(&huge);
     b.AddData(&inf);
     b.AddData(&nan);
-    EXPECT_EQ(b.Count(), 0);   // no cells were made for any of them
+    EXPECT_EQ(b.Count(), 0); // no cells were made for any of them
     std::vector<void*> found;
     b.GetRectToList(Rect(3, 3, 4, 4), found, false);
     ASSERT_EQ(found.size(), 1u);
@@ -167,10 +168,13 @@ TEST(PointMap, MapKetaSetsNearSize) {
 TEST(PointMap, RoundingMatchesTheDecimalText) {
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> big(-2e6, 2e6), small(-1e-3, 1e-3);
-    std::vector<double> values{0.0, -0.0, 0.00005, -0.00005, 2.5e-5, -0.00001, 1.00005, 0.125, -0.125, 2.675, 1e15, -7e14};
-    for (int i = 0; i < 20000; ++i) values.push_back(big(rng)), values.push_back(small(rng));
+    std::vector<double> values{0.0,     -0.0,  0.00005, -0.00005, 2.5e-5, -0.00001,
+                               1.00005, 0.125, -0.125,  2.675,    1e15,   -7e14};
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(big(rng)), values.push_back(small(rng));
     // Values on half-way points of the decimals.
-    for (int i = 0; i < 2000; ++i) values.push_back(std::floor(big(rng) * 1e4) / 1e4 + 0.00005);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(std::floor(big(rng) * 1e4) / 1e4 + 0.00005);
     for (int keta : {0, 3, 4, 6, 8, 9})
         for (double v : values) {
             const double a = RoundDec(v, keta), b = RoundDecText(v, keta);

@@ -17,7 +17,9 @@ namespace {
 
 // A surface that is not planar across triangles, so that every triangle
 // has its own plane.
-double Surface(double x, double y) { return 3 + 0.2 * x - 0.1 * y + 0.03 * x * y + 0.01 * x * x; }
+double Surface(double x, double y) {
+    return 3 + 0.2 * x - 0.1 * y + 0.03 * x * y + 0.01 * x * x;
+}
 
 // An n x n grid of squares of size h from (x0, y0), each split into two
 // triangles; a list that does not own its triangles (the caller keeps them
@@ -38,7 +40,8 @@ struct Mesh {
     }
     void Add(std::pair<double, double> a, std::pair<double, double> b, std::pair<double, double> c) {
         auto t = std::make_unique<TMakePolyline>();
-        for (auto [x, y] : {a, b, c}) t->AddPoint(x, y, Surface(x, y));
+        for (auto [x, y] : {a, b, c})
+            t->AddPoint(x, y, Surface(x, y));
         list.Add_NoCopy(t.get());
         store.push_back(std::move(t));
     }
@@ -46,11 +49,14 @@ struct Mesh {
 
 TMakePolyline Poly(std::vector<std::pair<double, double>> pts) {
     TMakePolyline p;
-    for (auto [x, y] : pts) p.AddPoint(x, y, 0);
+    for (auto [x, y] : pts)
+        p.AddPoint(x, y, 0);
     return p;
 }
 
-TMakePolyline Rect(double x1, double y1, double x2, double y2) { return Poly({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}); }
+TMakePolyline Rect(double x1, double y1, double x2, double y2) {
+    return Poly({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}});
+}
 
 double PlanArea(const TMakePolyline& p) {
     double a = 0;
@@ -64,7 +70,8 @@ double PlanArea(const TMakePolyline& p) {
 
 double TotalArea(const TPolylineList& l) {
     double a = 0;
-    for (TMakePolyline* p : l.List()) a += PlanArea(*p);
+    for (TMakePolyline* p : l.List())
+        a += PlanArea(*p);
     return a;
 }
 
@@ -91,10 +98,12 @@ bool StrictlyInside(const TMakePolyline& t, double x, double y) {
 // lie inside one source triangle once divided).
 const TMakePolyline* SourceOf(const Mesh& m, const TMakePolyline& piece) {
     double x = 0, y = 0;
-    for (const TPointX& p : piece.Points()) x += p.dX, y += p.dY;
+    for (const TPointX& p : piece.Points())
+        x += p.dX, y += p.dY;
     x /= piece.Count(), y /= piece.Count();
     for (const auto& t : m.store)
-        if (StrictlyInside(*t, x, y)) return t.get();
+        if (StrictlyInside(*t, x, y))
+            return t.get();
     return nullptr;
 }
 
@@ -103,7 +112,8 @@ std::vector<Pts> Dump(const TPolylineList& l) {
     std::vector<Pts> d;
     for (TMakePolyline* p : l.List()) {
         Pts q;
-        for (const TPointX& v : p->Points()) q.emplace_back(v.dX, v.dY, v.dZ);
+        for (const TPointX& v : p->Points())
+            q.emplace_back(v.dX, v.dY, v.dZ);
         d.push_back(q);
     }
     return d;
@@ -139,7 +149,8 @@ struct Opts {
 
 class ClipMeshTin : public ::testing::Test {
 protected:
-    std::unique_ptr<TPolylineList> Clip(Mesh& m, const TPolylineList& areas, Opts r, TThreadPool* pool = nullptr) {
+    std::unique_ptr<TPolylineList> Clip(Mesh& m, const TPolylineList& areas, Opts r,
+                                        TThreadPool* pool = nullptr) {
         TCMClip2DPolyTin c(true);
         c.FMode = r.mode;
         c.FIsClipOut = r.clipOut;
@@ -206,7 +217,8 @@ TEST(ClipCategories, InsideAHoleIsOutside) {
 
 TEST(ClipMerge, RingGivesAHoleAndSliversAreDropped) {
     TPolylineList bars(true), outer(true), inter(true);
-    for (const TMakePolyline& r : {Rect(0, 0, 10, 2), Rect(0, 8, 10, 10), Rect(0, 2, 2, 8), Rect(8, 2, 10, 8)})
+    for (const TMakePolyline& r :
+         {Rect(0, 0, 10, 2), Rect(0, 8, 10, 10), Rect(0, 2, 2, 8), Rect(8, 2, 10, 8)})
         bars.Add_NoCopy(new TMakePolyline(r));
     aoMergeOuterCategory(bars, outer, inter, 9);
     ASSERT_EQ(outer.Count(), 1);
@@ -237,7 +249,8 @@ TEST_F(ClipMeshTin, AreasOfInsideAndOutsideAddUpInEveryMode) {
                 EXPECT_NEAR(TotalArea(*in), AreasArea(), 1e-5);
                 EXPECT_NEAR(TotalArea(*in) + TotalArea(*out), m.area, 1e-5);
                 if (div) {
-                    for (TMakePolyline* p : in->List()) EXPECT_EQ(p->Count(), 3);
+                    for (TMakePolyline* p : in->List())
+                        EXPECT_EQ(p->Count(), 3);
                 }
             }
 }
@@ -245,7 +258,8 @@ TEST_F(ClipMeshTin, AreasOfInsideAndOutsideAddUpInEveryMode) {
 TEST_F(ClipMeshTin, WithoutDivisionPiecesStayPolygons) {
     Mesh m(20, 5);
     auto out = Clip(m, Areas{}, {cm2dNormal, false, false, false});
-    const auto many = std::count_if(out->List().begin(), out->List().end(), [](auto* p) { return p->Count() > 3; });
+    const auto many =
+        std::count_if(out->List().begin(), out->List().end(), [](auto* p) { return p->Count() > 3; });
     EXPECT_GT(many, 0);
 }
 
@@ -254,8 +268,9 @@ TEST_F(ClipMeshTin, NewVerticesLieOnTheirSourceTriangle) {
     for (TMClip2DType mode : {cm2dNormal, cm2dPara, cm2dPack})
         for (bool clipOut : {false, true}) {
             Mesh m(20, 5, 1000, 2000);
-            for (auto& t : m.store)   // move the surface with the offset mesh
-                for (TPointX& p : t->Points()) p.dZ = Surface(p.dX - 1000, p.dY - 2000);
+            for (auto& t : m.store) // move the surface with the offset mesh
+                for (TPointX& p : t->Points())
+                    p.dZ = Surface(p.dX - 1000, p.dY - 2000);
             TPolylineList shifted(true);
             shifted.AddLines(&areas);
             shifted.OffesetPoints(1000, 2000, 0);
@@ -265,7 +280,9 @@ TEST_F(ClipMeshTin, NewVerticesLieOnTheirSourceTriangle) {
                 const TMakePolyline* src = SourceOf(m, *p);
                 ASSERT_NE(src, nullptr);
                 for (const TPointX& v : p->Points()) {
-                    EXPECT_NEAR(v.dZ, PlaneZ(*src, v.dX, v.dY), 1e-6) << "mode " << int(mode) << " at " << v.dX - 1000 << "," << v.dY - 2000 << " src " << src->DebugList() << " clipout " << clipOut;
+                    EXPECT_NEAR(v.dZ, PlaneZ(*src, v.dX, v.dY), 1e-6)
+                        << "mode " << int(mode) << " at " << v.dX - 1000 << "," << v.dY - 2000 << " src "
+                        << src->DebugList() << " clipout " << clipOut;
                     ++checked;
                 }
             }
@@ -293,12 +310,14 @@ TEST_F(ClipMeshTin, ModesAndPoolSizesAgree) {
                 const TMakePolyline* s = SourceOf(m, *p);
                 ASSERT_NE(s, nullptr);
                 for (size_t i = 0; i < m.store.size(); ++i)
-                    if (m.store[i].get() == s) acc[i] += PlanArea(*p);
+                    if (m.store[i].get() == s)
+                        acc[i] += PlanArea(*p);
             }
         };
         perSource(*normal, a);
         perSource(*pack1, b);
-        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-6) << i;
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], b[i], 1e-6) << i;
     }
 }
 
@@ -313,7 +332,8 @@ TEST_F(ClipMeshTin, PolygonInsideOneTriangleIsCutOut) {
         auto in = Clip(m, areas, {mode, true, true, true});
         EXPECT_NEAR(TotalArea(*in), PlanArea(small), 1e-6);
         // No piece covers the polygon's interior point.
-        for (TMakePolyline* p : out->List()) EXPECT_FALSE(p->PtInPolygon(7.2, 2.5)) << int(mode);
+        for (TMakePolyline* p : out->List())
+            EXPECT_FALSE(p->PtInPolygon(7.2, 2.5)) << int(mode);
     }
 }
 
@@ -332,13 +352,13 @@ TEST_F(ClipMeshTin, EmptyInputs) {
 TEST_F(ClipMeshTin, DegenerateAndNotANumberInputsDoNotBreakTheRest) {
     for (TMClip2DType mode : {cm2dNormal, cm2dPara, cm2dPack}) {
         Mesh m(4, 5);
-        m.Add({3, 3}, {4, 4}, {5, 5});               // zero area, crossing
-        m.Add({3, 3}, {3, 3}, {3, 3});               // one point three times
-        m.Add({std::nan(""), 1}, {2, 2}, {3, 1});    // not a number
+        m.Add({3, 3}, {4, 4}, {5, 5});            // zero area, crossing
+        m.Add({3, 3}, {3, 3}, {3, 3});            // one point three times
+        m.Add({std::nan(""), 1}, {2, 2}, {3, 1}); // not a number
         TPolylineList areas(true);
         areas.Add_NoCopy(new TMakePolyline(Rect(2, 2, 12, 12)));
-        areas.Add_NoCopy(new TMakePolyline(Poly({{1, 1}, {5, 5}, {9, 9}})));     // zero area
-        areas.Add_NoCopy(new TMakePolyline(Poly({{1, 1}, {7, 3}})));             // two points
+        areas.Add_NoCopy(new TMakePolyline(Poly({{1, 1}, {5, 5}, {9, 9}}))); // zero area
+        areas.Add_NoCopy(new TMakePolyline(Poly({{1, 1}, {7, 3}})));         // two points
         areas.Add_NoCopy(new TMakePolyline(Poly({{std::nan(""), 1}, {7, 3}, {4, 8}})));
         auto in = Clip(m, areas, {mode, true, true, true});
         EXPECT_NEAR(TotalArea(*in), 100, 1e-6) << int(mode);
@@ -346,7 +366,8 @@ TEST_F(ClipMeshTin, DegenerateAndNotANumberInputsDoNotBreakTheRest) {
         double finite = 0;
         for (TMakePolyline* p : out->List()) {
             const double a = PlanArea(*p);
-            if (std::isfinite(a)) finite += a;
+            if (std::isfinite(a))
+                finite += a;
         }
         EXPECT_NEAR(finite, 400 - 100, 1e-6) << int(mode);
     }
@@ -370,8 +391,10 @@ TEST_F(ClipMeshTin, HolesGivenByTheCaller) {
     clipPolys.AddLines(&outer);
     for (TMakePolyline* h : holes.List()) {
         TMakePolyline r(*h);
-        if (r.MensekiRaw() < 0) r.Reverse();
-        if (TMakePolyline(outer[0]).MensekiRaw() * r.MensekiRaw() > 0) r.Reverse();
+        if (r.MensekiRaw() < 0)
+            r.Reverse();
+        if (TMakePolyline(outer[0]).MensekiRaw() * r.MensekiRaw() > 0)
+            r.Reverse();
         clipPolys.Add_NoCopy(new TMakePolyline(r));
     }
     c.Calc(m.list, clipPolys, &holes, true, nullptr);
@@ -386,9 +409,10 @@ TEST_F(ClipMeshTin, TakingTheTrianglesOverFreesEveryOneNotKept) {
     for (TMClip2DType mode : {cm2dNormal, cm2dPara, cm2dPack}) {
         Mesh m(20, 5);
         TPolylineList mine(false);
-        for (auto& t : m.store) mine.Add_NoCopy(t.release());
+        for (auto& t : m.store)
+            mine.Add_NoCopy(t.release());
         const double total = m.area;
-        TCMClip2DPolyTin c(true);   // the result owns what it keeps
+        TCMClip2DPolyTin c(true); // the result owns what it keeps
         c.FMode = mode;
         c.FIsDivTri = true;
         c.FChkInValid = true;
@@ -425,8 +449,10 @@ TEST_F(ClipMeshTin, OriginalPlaneAndModeRestore) {
         for (const TPointX& v : p->Points()) {
             bool vertex = false;
             for (auto& t : m.store)
-                for (const TPointX& q : t->Points()) vertex = vertex || (q.dX == v.dX && q.dY == v.dY);
-            if (vertex) continue;
+                for (const TPointX& q : t->Points())
+                    vertex = vertex || (q.dX == v.dX && q.dY == v.dY);
+            if (vertex)
+                continue;
             EXPECT_NEAR(v.dZ, 100 + v.dX + 2 * v.dY, 1e-6) << v.dX << "," << v.dY;
             ++fromPlane;
         }
@@ -436,7 +462,8 @@ TEST_F(ClipMeshTin, OriginalPlaneAndModeRestore) {
 TEST_F(ClipMeshTin, DelaunayMeshCalcRunsTheBucketMode) {
     TDwaDelaunay d;
     for (int i = 0; i <= 10; ++i)
-        for (int j = 0; j <= 10; ++j) d.AddPoint(i * 3.0 + 0.01 * j, j * 3.0, Surface(i * 3.0 + 0.01 * j, j * 3.0));
+        for (int j = 0; j <= 10; ++j)
+            d.AddPoint(i * 3.0 + 0.01 * j, j * 3.0, Surface(i * 3.0 + 0.01 * j, j * 3.0));
     ASSERT_GT(d.Mesh(nullptr), 0);
     TPolylineList faces(true);
     d.Tin().GetTinListA(faces);
@@ -450,7 +477,8 @@ TEST_F(ClipMeshTin, DelaunayMeshCalcRunsTheBucketMode) {
     c.Calc(d, areas);
     EXPECT_EQ(c.FMode, cm2dPack);
     EXPECT_NEAR(TotalArea(c.FTinList), meshArea - PlanArea(areas[0]), 1e-5);
-    for (TMakePolyline* p : c.FTinList.List()) EXPECT_EQ(p->Count(), 3);
+    for (TMakePolyline* p : c.FTinList.List())
+        EXPECT_EQ(p->Count(), 3);
 }
 
 TEST(ClipWorker, PointNearAVertexTakesTheVertex) {
@@ -489,7 +517,6 @@ TEST(ClipWorker, TriangulateKeepsTheAreaOfAPolygon) {
     TriangulatePoly(Poly({{0, 0}, {1, 1}, {2, 2}, {3, 3}}), tris, 9);
     EXPECT_NEAR(TotalArea(tris), 0, 1e-12);
 }
-
 
 TEST_F(ClipMeshTin, TrianglesTooLargeForTheBucketCellsAreStillClipped) {
     // With a cell size of 1 mm every triangle of 10 m would span 10^8 cells:

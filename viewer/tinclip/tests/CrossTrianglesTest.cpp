@@ -11,12 +11,15 @@ namespace {
 
 TMakePolyline Tri(std::vector<TPointX> pts, double ox = 0, double oy = 0) {
     TMakePolyline t;
-    for (TPointX p : pts) t.AddPoint(p.dX + ox, p.dY + oy, p.dZ);
+    for (TPointX p : pts)
+        t.AddPoint(p.dX + ox, p.dY + oy, p.dZ);
     return t;
 }
 
 // A horizontal right triangle with legs of 10 at height 0.
-TMakePolyline Ground(double ox = 0, double oy = 0) { return Tri({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, ox, oy); }
+TMakePolyline Ground(double ox = 0, double oy = 0) {
+    return Tri({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, ox, oy);
+}
 
 void ExpectPoint(const TPointX& p, double x, double y, double z, double tol = 1e-9) {
     EXPECT_NEAR(p.dX, x, tol);

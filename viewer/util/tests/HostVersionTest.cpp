@@ -69,7 +69,8 @@ protected:
         dir_ = tmpl;
         const char* tz = std::getenv("TZ");
         hadTz_ = tz != nullptr;
-        if (tz) tz_ = tz;
+        if (tz)
+            tz_ = tz;
     }
     void TearDown() override {
         if (hadTz_)
@@ -82,8 +83,8 @@ protected:
     }
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::string p = dir_ + "/" + name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p;
     }
     std::string dir_, tz_;

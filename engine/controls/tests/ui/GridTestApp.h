@@ -6,7 +6,8 @@
 namespace kel::testing {
 
 inline void EnsureWidgetApp() {
-    if (QApplication::instance()) return;
+    if (QApplication::instance())
+        return;
     static int argc = 1;
     static char name[] = "kel_tests";
     static char* argv[] = {name, nullptr};

@@ -46,7 +46,9 @@ protected:
         QApplication::processEvents();
     }
     void TearDown() override { grid.reset(); }
-    QWidget* FocusTarget() { return grid->InplaceEditor()->isVisible() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid.get(); }
+    QWidget* FocusTarget() {
+        return grid->InplaceEditor()->isVisible() ? static_cast<QWidget*>(grid->InplaceEditor()) : grid.get();
+    }
     std::unique_ptr<TKelGrid> grid;
     QStringList messages;
 };
@@ -65,7 +67,7 @@ TEST_F(KelGridFixture, EnterCommitsAndMoves) {
     EXPECT_EQ(grid->Col(), 2);
     EXPECT_EQ(grid->Row(), 1);
     ASSERT_FALSE(left.empty());
-    EXPECT_EQ(left.front(), (std::pair<int, int> {1, 1}));
+    EXPECT_EQ(left.front(), (std::pair<int, int>{1, 1}));
     // The editor shows the editor form of the next cell.
     EXPECT_EQ(grid->InplaceEditor()->text().toStdString(), "0.00000");
     QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return, Qt::ShiftModifier);
@@ -99,7 +101,7 @@ TEST_F(KelGridFixture, KeyHookRunsBeforeTheGridsKeys) {
     EXPECT_EQ(grid->Row(), 1);
     QTest::keyClick(grid.get(), Qt::Key_Left);
     EXPECT_EQ(grid->Col(), 3);
-    EXPECT_EQ(seen, (std::vector<int> {Qt::Key_Down, Qt::Key_Left}));
+    EXPECT_EQ(seen, (std::vector<int>{Qt::Key_Down, Qt::Key_Left}));
     seen.clear();
     QTest::keyClick(FocusTarget(), Qt::Key_F4);
     ASSERT_TRUE(grid->DroppedDown());
@@ -120,7 +122,7 @@ TEST_F(KelGridFixture, DropDownByKeys) {
     QTest::keyClick(FocusTarget(), Qt::Key_Return);
     EXPECT_FALSE(grid->DroppedDown());
     EXPECT_EQ(grid->GetCells(3, 1), "盛土");
-    EXPECT_EQ(events, (std::vector<std::string> {"closeup", "selected 0"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"closeup", "selected 0"}));
 
     QTest::keyClick(FocusTarget(), Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(grid->DroppedDown());
@@ -217,11 +219,11 @@ TEST_F(KelGridFixture, DraggingOutOfTheEditorSelectsARange) {
     ASSERT_TRUE(ed->isVisible());
     QTest::mousePress(ed, Qt::LeftButton, {}, QPoint(5, 5));
     const QPoint next = ed->mapFrom(grid->viewport(), grid->CellRect(2, 2).center());
-    QMouseEvent move(QEvent::MouseMove, QPointF(next), QPointF(ed->mapToGlobal(next)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(next), QPointF(ed->mapToGlobal(next)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(ed, &move);
     EXPECT_TRUE(grid->RangeDragging());
-    EXPECT_EQ(grid->Selection(), (TGridRect {1, 1, 2, 2}));
+    EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 2, 2}));
     EXPECT_FALSE(grid->InplaceEditor()->isVisible());
     EXPECT_EQ(grid->EffectiveCellType(1, 1) & ckInput, 0);
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 2).center());
@@ -256,20 +258,21 @@ TEST_F(KelGridFixture, ClickingACellMakesItCurrent) {
 TEST_F(KelGridFixture, PopupMenuFollowsOptions) {
     auto names = [&] {
         QStringList n;
-        for (QAction* a : grid->GetPopupMenu()->actions()) n << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        for (QAction* a : grid->GetPopupMenu()->actions())
+            n << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         return n;
     };
     EXPECT_EQ(names().size(), 11); // eight items (the send item a sub-menu) and three separators
     EXPECT_TRUE(grid->GetPopupMenu()->actions().back()->isEnabled()); // the workbook export can run
     grid->PopupOptions = kAllPopupOptions & ~(1u << poSendExcel) & ~(1u << poSaveCSV);
-    EXPECT_EQ(names(), (QStringList {"KelGrid_InternalCut", "KelGrid_InternalCopy", "KelGrid_InternalPaste", "-",
-                                     "KelGrid_InternalCopyAll_N", "KelGrid_InternalCopyAll", "-", "-"}));
+    EXPECT_EQ(names(), (QStringList{"KelGrid_InternalCut", "KelGrid_InternalCopy", "KelGrid_InternalPaste",
+                                    "-", "KelGrid_InternalCopyAll_N", "KelGrid_InternalCopyAll", "-", "-"}));
     QMenu own;
     own.addAction("own")->setObjectName("own");
     grid->SetPopupMenu(&own);
     EXPECT_EQ(grid->GetPopupMenu(), &own); // psAuto: only the caller's menu
     grid->PopupMergeStyle = psMergeBottom;
-    EXPECT_EQ(names().mid(0, 3), (QStringList {"own", "-", "KelGrid_InternalCut"}));
+    EXPECT_EQ(names().mid(0, 3), (QStringList{"own", "-", "KelGrid_InternalCut"}));
     EXPECT_EQ(grid->GetPopupMenu()->parent(), grid.get());
 }
 
@@ -301,7 +304,8 @@ TEST_F(KelGridFixture, ScreenshotOfTitlesStationsAnglesAndList) {
     grid->resize(560, 190);
     grid->SetRowCount(5);
     grid->SetFixedRows(2);
-    for (int c = 0; c < 5; ++c) grid->SetCellType(c, 1, 0x0000);
+    for (int c = 0; c < 5; ++c)
+        grid->SetCellType(c, 1, 0x0000);
     for (int r = 2; r < 5; ++r) {
         grid->SetCellType(1, r, 0x8700);
         grid->SetCellType(2, r, 0x8800);
@@ -343,10 +347,12 @@ TEST_F(KelGridFixture, ScreenshotOfTitlesStationsAnglesAndList) {
     // The merged title covers its inner grid line: one colour across it.
     const QImage plain = grid->grab().toImage();
     const QRect title = grid->BlockRect({1, 0, 2, 0});
-    const QPoint inner = grid->viewport()->mapTo(grid.get(), QPoint(title.left() + grid->ColWidths(1), title.bottom() - 3));
+    const QPoint inner =
+        grid->viewport()->mapTo(grid.get(), QPoint(title.left() + grid->ColWidths(1), title.bottom() - 3));
     EXPECT_EQ(plain.pixelColor(inner), grid->palette().color(QPalette::Button));
     EXPECT_TRUE(grid->InternalButton()->isVisible());
     EXPECT_EQ(grid->InternalButton()->Mode(), dmCommboBox);
     // The whole texts fit their fitted columns.
-    EXPECT_GE(grid->ColWidths(2), QFontMetrics(grid->font()).horizontalAdvance(QString::fromStdString(grid->GetCells(2, 4))));
+    EXPECT_GE(grid->ColWidths(2),
+              QFontMetrics(grid->font()).horizontalAdvance(QString::fromStdString(grid->GetCells(2, 4))));
 }

@@ -91,10 +91,11 @@ TEST(CanvasRoute, FlagAndSectionFiguresInBothTargets) {
         a1.SetData(awTop, 2.5, 0, apNormal, 0.3);
         c.SetArrowState(0, a0);
         c.SetArrowState(1, a1);
-        c.PlotHata(1, 0, 0, 1, 3, 0, 10, 60, 10, 60, 2, 2.5, 2.5, 1, 1, "abc", "", "12345", "xy", 4, true, false,
-                   true);
+        c.PlotHata(1, 0, 0, 1, 3, 0, 10, 60, 10, 60, 2, 2.5, 2.5, 1, 1, "abc", "", "12345", "xy", 4, true,
+                   false, true);
         c.PlotParaDim(1, 0, 0, 2, 0, 0, 10, 60, 10, 60, 2.5, 2.5, 1, 1, u"上", u"下", false);
-        c.PlotVertDim(1, 0, 0, 2, 3, 0, 10, 60, 10, 60, 2, 1, 1, AnsiString("s3"), AnsiString("s4"), 1, true, true);
+        c.PlotVertDim(1, 0, 0, 2, 3, 0, 10, 60, 10, 60, 2, 1, 1, AnsiString("s3"), AnsiString("s4"), 1, true,
+                      true);
         c.PlotDanHata(1, 0, 1, 0, 0, 30, 0.1, 5, 2.5, 3, std::u16string(u"A"));
     };
     TPlot fromStream;

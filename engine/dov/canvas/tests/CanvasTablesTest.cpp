@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/roaddata/AraFile.h"
 #include "core/records/TeskSyu.h"
+#include "engine/roaddata/AraFile.h"
 #include "engine/section/OfkData.h"
 
 #include <cstring>

@@ -188,7 +188,8 @@ TEST(Hatch, DotAreaMatchesCuttingEveryCellByTheWholeOutline) {
         TMakePolyLineDynArray pieces;
         ClipPolygonByPolygon(closed, cell, true, pieces);
         for (auto* p : pieces)
-            if (p->Count() > 2) reference += area(*p);
+            if (p->Count() > 2)
+                reference += area(*p);
         FreePolylineArray(pieces);
     };
     whole.PlotHatch(star, 0, hteDot, 1.0, 0.2, 0.6, 0);

@@ -1,8 +1,8 @@
 // Figures written again as 3D figures, texts as glyph outlines, and
 // drawings placed in space.
+#include "engine/dov/canvas/Plot3D.h"
 #include "CanvasTestUtil.h"
 #include "engine/dov/BrelInsertFile.h"
-#include "engine/dov/canvas/Plot3D.h"
 #include "engine/dov/tests/FlagFixture.h"
 #include "engine/drawing/BrelArrow.h"
 #include "engine/drawing/MakePolyline2.h"
@@ -366,8 +366,10 @@ class PlaceFileTest : public ::testing::Test {
 protected:
     TVersion2 version; // inserted files are held from the 3.x form on
     std::string Dir() { return OutDir("place3d"); }
-    // Lines come out as two-point 3D polylines. A file with a line and, optionally, inserted files and a hidden layer.
-    void Write(const std::string& path, double x, const std::vector<std::string>& inserts, bool hidden = false) {
+    // Lines come out as two-point 3D polylines. A file with a line and, optionally, inserted files and a
+    // hidden layer.
+    void Write(const std::string& path, double x, const std::vector<std::string>& inserts,
+               bool hidden = false) {
         TDovCanvas c;
         c._BeginWriteData(path.c_str(), "t");
         c.PlotLine(x, 0, x + 1, 0);

@@ -3,12 +3,12 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -22,8 +22,10 @@ namespace kel {
 namespace {
 
 void EnsureApp() {
-    if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (QApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "kel_tests";
     static char* argv[] = {name, nullptr};
@@ -114,9 +116,9 @@ TEST(LineSetUpDlg, InitialStateByStyleColourAndFlag) {
     {
         TLineSetUpDlg d;
         d.InitDialog(1, 0, 2, 14, "");
-        EXPECT_EQ(d.SelectedColorItem(), 9);  // maroon
+        EXPECT_EQ(d.SelectedColorItem(), 9); // maroon
         EXPECT_FALSE(d.edtColorNo->isEnabled());
-        EXPECT_TRUE(d.Line[3]->isChecked());  // 一点鎖線
+        EXPECT_TRUE(d.Line[3]->isChecked()); // 一点鎖線
         EXPECT_TRUE(d.cbxByLayer_Line->isHidden());
         EXPECT_EQ(d.GetLineStyle().nStyle, 2);
         EXPECT_EQ(d.GetLineStyle().nColor, 14);
@@ -126,7 +128,7 @@ TEST(LineSetUpDlg, InitialStateByStyleColourAndFlag) {
         d.InitDialog(0, 1, 1, 3, "");
         EXPECT_TRUE(d.grpStyle->isHidden());
         EXPECT_FALSE(d.Notebook1->isHidden());
-        EXPECT_EQ(d.lpGrp(), d.rgpColorItems);  // the eight-colour page
+        EXPECT_EQ(d.lpGrp(), d.rgpColorItems); // the eight-colour page
         EXPECT_EQ(d.GetLineStyle().nStyle, 1);
         EXPECT_EQ(d.GetLineStyle().nColor, 3);
     }
@@ -169,7 +171,7 @@ struct TModel {
     TModel() {
         Meshes.Emplace();
         Meshes.Emplace();
-        Meshes.GetAttr(0).Name = "";  // not from LandXML: "(面データ)"
+        Meshes.GetAttr(0).Name = ""; // not from LandXML: "(面データ)"
         Meshes.GetAttr(1).Name = "地表10";
         Meshes.GetAttr(1).Desc = "Carriageway";
         Meshes.GetAttr(1).IsLandXML = true;
@@ -216,7 +218,8 @@ TEST(KelVMF91Form, HeaderClicksSortByKeysInOrder) {
     TKelGrid& g = *f.gridSurfaces;
     auto names = [&] {
         std::vector<std::string> v;
-        for (int r = 1; r < g.RowCount(); ++r) v.push_back(g.GetCells(1, r));
+        for (int r = 1; r < g.RowCount(); ++r)
+            v.push_back(g.GetCells(1, r));
         return v;
     };
     int paints = 0;

@@ -37,7 +37,9 @@ std::vector<uint8_t> ReadBytes(const std::string& file) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-int16_t S16At(const std::vector<uint8_t>& b, size_t at) { return int16_t(b[at] | (b[at + 1] << 8)); }
+int16_t S16At(const std::vector<uint8_t>& b, size_t at) {
+    return int16_t(b[at] | (b[at + 1] << 8));
+}
 
 struct TLineXY {
     double x1, y1, x2, y2;
@@ -47,8 +49,8 @@ std::vector<TLineXY> SvgLines(const std::string& body) {
     std::vector<TLineXY> lines;
     for (size_t at = body.find("<line"); at != std::string::npos; at = body.find("<line", at + 1)) {
         TLineXY l{};
-        if (std::sscanf(body.c_str() + at, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"", &l.x1, &l.y1, &l.x2,
-                        &l.y2) == 4)
+        if (std::sscanf(body.c_str() + at, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"", &l.x1, &l.y1,
+                        &l.x2, &l.y2) == 4)
             lines.push_back(l);
     }
     return lines;
@@ -238,7 +240,7 @@ TEST_F(WmfFormTest, OutputWritesTheTickedBlocksAndRestoresTheDrawing) {
     const std::string wmf = dir_ + "/blocks.wmf";
     ASSERT_TRUE(fs::exists(wmf));
     EXPECT_EQ(Files(), std::vector<std::string>{"blocks.wmf"}); // no temporary left
-    EXPECT_TRUE(form.isVisible()); // the dialog stays
+    EXPECT_TRUE(form.isVisible());                              // the dialog stays
     EXPECT_EQ(Visibility(), before);
     EXPECT_FALSE(WmfNumberMode());
     EXPECT_EQ(GetMetafileDpi(), 123);

@@ -26,7 +26,6 @@
 namespace kel {
 namespace {
 
-
 // A cross-section drawing master in memory.
 class FakeSakuMst : public ISakuMstAccess {
 public:

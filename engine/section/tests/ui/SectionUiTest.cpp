@@ -1,8 +1,8 @@
 // Grid and tree bindings of the transition tables.
 #include <QMenu>
 
-#include "engine/controls/ui/KelGrid.h"
 #include "engine/controls/tests/ui/GridTestApp.h"
+#include "engine/controls/ui/KelGrid.h"
 #include "engine/section/MAInputInfo.h"
 #include "engine/section/SlpData.h"
 #include "engine/section/ui/SectionUi.h"
@@ -14,12 +14,14 @@
 namespace kel {
 namespace {
 
-void EnsureApp() { testing::EnsureWidgetApp(); }
+void EnsureApp() {
+    testing::EnsureWidgetApp();
+}
 
 TEST(SectionUi, CrossFallTableThroughTheGrid) {
     EnsureApp();
     TSlpList list;
-    const TSlpData& t = *list.SercID(1005);  // 50 km/h: FData[12] is 0
+    const TSlpData& t = *list.SercID(1005); // 50 km/h: FData[12] is 0
     TKelGrid grid;
     grid.SetColCount(3);
     grid.SetRowCount(12);
@@ -47,7 +49,7 @@ TEST(SectionUi, CrossFallTableThroughTheGrid) {
 TEST(SectionUi, WideningTableInTheGrid) {
     EnsureApp();
     TWidthList list;
-    const TWidthData& t = *list.SercID(2104);  // step 8 has no threshold
+    const TWidthData& t = *list.SercID(2104); // step 8 has no threshold
     TKelGrid grid;
     grid.SetColCount(4);
     grid.SetRowCount(13);

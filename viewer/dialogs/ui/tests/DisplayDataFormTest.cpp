@@ -20,7 +20,8 @@ namespace kel {
 namespace {
 
 struct DisplayDataForm : ::testing::Test, test::DisplayDataScene {
-    DisplayDataForm() : test::DisplayDataScene(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    DisplayDataForm()
+        : test::DisplayDataScene(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
         test::EnsureApp();
     }
     std::vector<std::pair<std::string, std::string>> warnings;
@@ -138,7 +139,8 @@ TEST_F(DisplayDataForm, HostsTheRoutePagesAndTheirLineButtons) {
     test::TWindow w;
     TTeskRD10Form f(nullptr, edit, w, true, Host());
     f.show();
-    const char* captions[] = {"表示設定", "ライン", "ガードレール", "遮音壁", "固定設置物", "標識", "ランプ分合流"};
+    const char* captions[] = {"表示設定",   "ライン", "ガードレール", "遮音壁",
+                              "固定設置物", "標識",   "ランプ分合流"};
     ASSERT_EQ(7, f.PageCtlRoute->count());
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(captions[i], f.PageCtlRoute->tabText(i).toStdString()) << i;
@@ -170,7 +172,9 @@ TEST_F(DisplayDataForm, PlanDataIsChosenThroughTheReferenceButton) {
     h.SelectPlanFile = [] { return std::string("/plans/P1.pln"); };
     h.ChoosePlan = [&](TDisplayDataEdit& Edit, const std::string& File, std::string& Warning) {
         TDisplayDataEdit::TPlanChoiceHost ph;
-        ph.DataFileCtl = [&](const std::string& f) -> TDataFileCtl* { return f == "/data/C.ARA" ? &c.ctl : nullptr; };
+        ph.DataFileCtl = [&](const std::string& f) -> TDataFileCtl* {
+            return f == "/data/C.ARA" ? &c.ctl : nullptr;
+        };
         return Edit.ChoosePlan(File, &plan, ph, Warning);
     };
     TTeskRD10Form f(nullptr, edit, w, true, std::move(h));

@@ -24,7 +24,8 @@ namespace {
 
 std::vector<std::string> ListTexts(QListWidget* l) {
     std::vector<std::string> out;
-    for (int i = 0; i < l->count(); ++i) out.push_back(l->item(i)->text().toStdString());
+    for (int i = 0; i < l->count(); ++i)
+        out.push_back(l->item(i)->text().toStdString());
     return out;
 }
 
@@ -43,8 +44,10 @@ TEST(MasterSettingsForms, FrameShowsTheSevenPagesInSlotOrder) {
     f.InitForm(m);
     EXPECT_EQ(f.windowTitle().toStdString(), "走行シミュレータ Velmar マスタ設定");
     ASSERT_EQ(f.PageCtl->count(), 7);
-    const char* tabs[] = {"線形関連の描画色", "車線標示ライン", "ガードレール", "遮音壁", "画層", "標識", "ゼブラ"};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(f.PageCtl->tabText(i).toStdString(), tabs[i]) << i;
+    const char* tabs[] = {
+        "線形関連の描画色", "車線標示ライン", "ガードレール", "遮音壁", "画層", "標識", "ゼブラ"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(f.PageCtl->tabText(i).toStdString(), tabs[i]) << i;
     f.PageCtl->setCurrentIndex(4);
     EXPECT_EQ(f.HelpContextFor(-1), 8700);
     EXPECT_EQ(f.HelpContextFor(1234), 1234);
@@ -132,30 +135,36 @@ TEST(MasterSettingsForms, CancelAsksOnlyAfterChanges) {
     m.WLineList().GetItem(5)->LData[2].Len1 = 2.00001;
     const std::string file = TempMasterFile("cancel.MST");
     // Selecting only: no question, nothing written.
-    EXPECT_FALSE(EditRoadMaster(nullptr, m, [](TTeskRD90Form& f) {
-        test::WhenShown([&f] {
-            f.Page(1)->lstNames->setCurrentRow(5);
-            f.Page(5)->lstNames->setCurrentRow(8);
-            f.Page(5)->lstNames->setCurrentRow(0);
-            f.btnCancel->click();
-        });
-    }, nullptr, file));
+    EXPECT_FALSE(EditRoadMaster(
+        nullptr, m,
+        [](TTeskRD90Form& f) {
+            test::WhenShown([&f] {
+                f.Page(1)->lstNames->setCurrentRow(5);
+                f.Page(5)->lstNames->setCurrentRow(8);
+                f.Page(5)->lstNames->setCurrentRow(0);
+                f.btnCancel->click();
+            });
+        },
+        nullptr, file));
     EXPECT_TRUE(msgs.Shown.empty());
     EXPECT_FALSE(std::filesystem::exists(file));
 
     // An edit: the question; cancel keeps the dialog, OK closes it.
     bool stillOpen = false;
     msgs.Answer = mrCancel;
-    EXPECT_FALSE(EditRoadMaster(nullptr, m, [&](TTeskRD90Form& f) {
-        test::WhenShown([&] {
-            auto* b = static_cast<TTeskRD94Form*>(f.Page(3));
-            b->GridBarrier->SetCells(1, 1, "9");
-            f.btnCancel->click();
-            stillOpen = f.isVisible();
-            msgs.Answer = mrOk;
-            f.btnCancel->click();
-        });
-    }, nullptr, file));
+    EXPECT_FALSE(EditRoadMaster(
+        nullptr, m,
+        [&](TTeskRD90Form& f) {
+            test::WhenShown([&] {
+                auto* b = static_cast<TTeskRD94Form*>(f.Page(3));
+                b->GridBarrier->SetCells(1, 1, "9");
+                f.btnCancel->click();
+                stillOpen = f.isVisible();
+                msgs.Answer = mrOk;
+                f.btnCancel->click();
+            });
+        },
+        nullptr, file));
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(msgs.Shown.size(), 2u);
     EXPECT_EQ(msgs.Shown[0].Msg, "変更を破棄して終了してよろしいですか？");
@@ -168,21 +177,24 @@ TEST(MasterSettingsForms, OkWritesTheMasterFileWithTheEdits) {
     test::TRecordedMessages msgs;
     TRDMST m;
     const std::string file = TempMasterFile("ok.MST");
-    EXPECT_TRUE(EditRoadMaster(nullptr, m, [](TTeskRD90Form& f) {
-        test::WhenShown([&f] {
-            auto* w = static_cast<TTeskRD92Form*>(f.Page(1));
-            w->GridWLine->SetCells(3, 1, "-0.15");
-            auto* z = static_cast<TTeskRD97Form*>(f.Page(6));
-            z->DataGrid->SetCells(5, 3, "0");
-            z->DataGrid->FocusCell(5, 3, true);
-            z->DataGrid->ClickHandling();
-            z->DataGrid->FocusCell(1, 3, true);
-            z->DataGrid->ClickHandling();
-            auto* layers = f.Page(4);
-            layers->btnAdd->click();
-            f.btnOK->click();
-        });
-    }, nullptr, file));
+    EXPECT_TRUE(EditRoadMaster(
+        nullptr, m,
+        [](TTeskRD90Form& f) {
+            test::WhenShown([&f] {
+                auto* w = static_cast<TTeskRD92Form*>(f.Page(1));
+                w->GridWLine->SetCells(3, 1, "-0.15");
+                auto* z = static_cast<TTeskRD97Form*>(f.Page(6));
+                z->DataGrid->SetCells(5, 3, "0");
+                z->DataGrid->FocusCell(5, 3, true);
+                z->DataGrid->ClickHandling();
+                z->DataGrid->FocusCell(1, 3, true);
+                z->DataGrid->ClickHandling();
+                auto* layers = f.Page(4);
+                layers->btnAdd->click();
+                f.btnOK->click();
+            });
+        },
+        nullptr, file));
     EXPECT_TRUE(msgs.Shown.empty());
     TRDMST back;
     back.LoadFromFile(file);
@@ -200,8 +212,9 @@ TEST(MasterSettingsForms, AFailedSaveIsReportedAndTheOldFileStays) {
     // The target's folder is a plain file: no temporary can be made beside it.
     const std::string blocker = TempMasterFile("not-a-folder");
     { std::ofstream(blocker) << "x"; }
-    EXPECT_FALSE(EditRoadMaster(nullptr, m, [](TTeskRD90Form& f) { test::WhenShown([&f] { f.btnOK->click(); }); },
-                                nullptr, blocker + "/TeskROAD.MST"));
+    EXPECT_FALSE(EditRoadMaster(
+        nullptr, m, [](TTeskRD90Form& f) { test::WhenShown([&f] { f.btnOK->click(); }); }, nullptr,
+        blocker + "/TeskROAD.MST"));
     ASSERT_EQ(msgs.Shown.size(), 1u);
     EXPECT_EQ(msgs.Shown[0].Msg.rfind("マスタファイルの保存に失敗しました。", 0), 0u);
     std::ifstream i(blocker);
@@ -235,7 +248,8 @@ TEST(MasterSettingsForms, ColourTextThatIsNoNumberIsRefusedWhenTheCellIsLeft) {
     w->GridWLine->SetSelection({1, 1, 1, 3});
     w->GridWLine->OnComboSelected(1, 1, 2);
     f.CheckModify();
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(m.WLineList().GetItem(0)->LData[k].LStyle + 0, wsDash) << k;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(m.WLineList().GetItem(0)->LData[k].LStyle + 0, wsDash) << k;
 }
 
 TEST(MasterSettingsForms, LeavingThePostGridChecksItsCurrentCell) {
@@ -250,7 +264,8 @@ TEST(MasterSettingsForms, LeavingThePostGridChecksItsCurrentCell) {
     auto* g = static_cast<TTeskRD96Form*>(f.Page(5))->KelGrid1;
     g->setFocus();
     QApplication::processEvents();
-    if (!g->hasFocus() && !g->isAncestorOf(QApplication::focusWidget())) GTEST_SKIP() << "no focus on this platform";
+    if (!g->hasFocus() && !g->isAncestorOf(QApplication::focusWidget()))
+        GTEST_SKIP() << "no focus on this platform";
     g->FocusCell(kSpSr0, 1, true);
     g->ClickHandling();
     g->SetCells(kSpSr0, 1, "-0.2");

@@ -102,7 +102,9 @@ struct TRoutes : IDriveSettingsRoutes {
     }
     std::int32_t Count() const override { return 2; }
     std::string Name(std::int32_t i) const override { return i == 0 ? "本線" : "ランプ"; }
-    std::int32_t SceneIndex(std::int32_t i) const override { return i == 0 ? 0 : 2; } // an intersection route between
+    std::int32_t SceneIndex(std::int32_t i) const override {
+        return i == 0 ? 0 : 2;
+    } // an intersection route between
     TDriveInfo& DriveInfo(std::int32_t i) override { return Info[static_cast<std::size_t>(i)]; }
     std::vector<std::string> AreaNames(std::int32_t) const override { return {"A", "B"}; }
     std::vector<std::string> LaneNames(std::int32_t, std::int32_t) const override { return {"左", "右"}; }
@@ -320,7 +322,7 @@ TEST(SlopeSpecForm, PreselectChooseAndCloseBox) {
     std::int32_t kind = 0;
     EXPECT_TRUE(ChooseSlopeDataSpec(nullptr, kind, store.Make(), [](TAODNROPEForm& f) {
         EXPECT_EQ(f.windowTitle(), QString::fromUtf8("新規作成"));
-        EXPECT_TRUE(f.Items[1]->isChecked()); // nothing stored: 新仕様
+        EXPECT_TRUE(f.Items[1]->isChecked());     // nothing stored: 新仕様
         WhenShown([&f] { f.Items[2]->click(); }); // a click starts at once
     }));
     EXPECT_EQ(kind, 3);

@@ -15,10 +15,10 @@
 #include <QColorDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QLabel>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -211,8 +211,8 @@ TEST_F(PagesTest, ChoosingOverASceneOnlyEntryAddsItAfterAsking) {
     EXPECT_EQ(msgs.Shown[0].Msg, sAddToMasterAsk);
     ASSERT_EQ(gbl.GuardList().Count(), 3);
     EXPECT_EQ(gbl.GuardList().Names()[2], "C");
-    EXPECT_EQ(page.GetItmNo(0), 1);  // the chosen item
-    EXPECT_EQ(page.GetItmNo(1), 2);  // the other row showing "C" renumbered
+    EXPECT_EQ(page.GetItmNo(0), 1); // the chosen item
+    EXPECT_EQ(page.GetItmNo(1), 2); // the other row showing "C" renumbered
     EXPECT_EQ(page.Grid->GetCells(1, 2), "C");
     EXPECT_EQ(page.GetItmNo(2), 0);
 }
@@ -233,13 +233,15 @@ TEST_F(PagesTest, SortingByStationKeepsReferences) {
 }
 
 TEST_F(PagesTest, TitleCheckBoxAndMultiRowSelection) {
-    for (int i = 0; i < 4; ++i) AddGuard(0, i, i + 1);
+    for (int i = 0; i < 4; ++i)
+        AddGuard(0, i, i + 1);
     TTeskRD1BForm page(&host, nullptr, &gbl, &lcl, 1);
     page._DispAreaData(0, 0, 0);
     TKelGrid& g = *page.Grid;
     g.SetChecked(0, 0, false);
     page._CtrlMouseDown(g, 0, 0);
-    for (int r = 1; r <= 4; ++r) EXPECT_FALSE(g.GetChecked(0, r)) << r;
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_FALSE(g.GetChecked(0, r)) << r;
     g.SetSelection({0, 2, 6, 3});
     g.SetChecked(0, 3, true);
     page._CtrlMouseDown(g, 0, 3);
@@ -262,7 +264,7 @@ TEST_F(PagesTest, CountEditAndRowCommands) {
     EXPECT_EQ(page.Count(), 5);
     EXPECT_EQ(page.ItmCount(), 5);
     EXPECT_DOUBLE_EQ(page.Grid->GetValue(4, 2), 30); // kept
-    EXPECT_EQ(page.Grid->GetCells(1, 5), "A");        // added rows take the first kind
+    EXPECT_EQ(page.Grid->GetCells(1, 5), "A");       // added rows take the first kind
     page.edtNum->setValue(1);
     page.Grid->FocusCell(1, 1, true);
     page.DoCommand(tmDeleteLine);
@@ -278,7 +280,8 @@ TEST_F(PagesTest, EmbankmentGuardsJoinSkipAndOverwrite) {
     AddGuard(0, 1, 2);
     TTeskRD1BForm page(&host, nullptr, &gbl, &lcl, 1);
     page._DispAreaData(0, 0, 0);
-    EXPECT_EQ(static_cast<int>(page.FAutoGuardInfo.GuardInfo[1].FkIndex), 1); // right side: the last width item
+    EXPECT_EQ(static_cast<int>(page.FAutoGuardInfo.GuardInfo[1].FkIndex),
+              1); // right side: the last width item
     page.EmbankmentSource = [](int lr, double, double) {
         return lr == 0 ? TStaRanges{{100, 200}, {203, 300}, {400, 405}} : TStaRanges{{50, 80}};
     };
@@ -333,7 +336,8 @@ TEST_F(PagesTest, EmbankmentDialogReadsBackAndCancelResets) {
     EXPECT_DOUBLE_EQ(static_cast<double>(info.ConnectLen), 5);
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                d->reject();
     });
     EXPECT_FALSE(RunAutoGuardForm(nullptr, *page.Grid, info));
     EXPECT_EQ(static_cast<int>(info.ValidFlg[0]), 0);
@@ -482,8 +486,8 @@ TEST_F(PagesTest, ChosenTextureFillsNameAndSizesOfTheRow) {
     {
         gdi::TBitmap b(8, 4, 24);
         const auto bytes = b.SaveToBytes();
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::string asked;
     page.PickTextureHandler = [&](const std::string& cur, bool guide, double& w, double& h) {
@@ -545,7 +549,7 @@ TEST_F(PagesTest, DeleteClearsTheSignBoardFileCell) {
     signs.GetItem(0)->TexFileName[0][0] = "gone/main.bmp";
     signs.GetItem(0)->TexFileName[0][1] = "gone/aux.bmp";
     host.img.LoadImageFile(host.img.Add("gone/main.bmp", false)); // registered without image data: red
-    host.img.LoadImageFile(host.img.Add("gone/aux.bmp", false)); // registered without image data: red
+    host.img.LoadImageFile(host.img.Add("gone/aux.bmp", false));  // registered without image data: red
     TTeskRD1EForm page(&host, nullptr, &gbl, &lcl, 1);
     page._DispAreaData(0, 0, 0);
     ASSERT_EQ(page.BoardFile(2, 0), "gone/main.bmp");

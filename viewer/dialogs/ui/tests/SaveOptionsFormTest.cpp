@@ -1,14 +1,14 @@
 #include "viewer/dialogs/ui/SaveOptionsForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
-#include <QSlider>
-#include <QCheckBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -83,10 +83,11 @@ TEST(SaveOptionsForm, SaveDialogLendsThePanelAndGivesItBack) {
     int index = 3;
     QString name = QStringLiteral("view");
     std::vector<int> types;
-    const bool ok = ExecuteSaveDialog(nullptr, f.pnlPicture, QStringLiteral("t"),
-                                      QStringLiteral("ビットマップファイル(*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg|"
-                                                     "PNGファイル(*.png)|*.png"),
-                                      index, QStringLiteral("JPG"), name, [&](int i) { types.push_back(i); });
+    const bool ok =
+        ExecuteSaveDialog(nullptr, f.pnlPicture, QStringLiteral("t"),
+                          QStringLiteral("ビットマップファイル(*.bmp)|*.bmp|JPEGファイル(*.jpg)|*.jpg|"
+                                         "PNGファイル(*.png)|*.png"),
+                          index, QStringLiteral("JPG"), name, [&](int i) { types.push_back(i); });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(sawInDialog);
     EXPECT_EQ(f.pnlPicture->parentWidget(), home);

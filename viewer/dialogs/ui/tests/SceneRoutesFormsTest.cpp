@@ -6,16 +6,16 @@
 #include <QMenu> // KelGrid.h needs the whole class
 
 #include "engine/controls/ui/KelGrid.h"
+#include "viewer/dialogs/ui/PlanViewForm.h"
 #include "viewer/dialogs/ui/tests/UiTestSupport.h"
 #include "viewer/roadmodel/DriveIcList.h"
+#include "viewer/roadmodel/DriveRoute.h"
 #include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 #include "viewer/roadmodel/tests/FakeIcRoutes.h"
-#include "viewer/dialogs/ui/PlanViewForm.h"
-#include "viewer/roadmodel/DriveRoute.h"
 
+#include "viewer/scene/tests/BuildRouteFixture.h"
 #include <QPushButton>
 #include <QTabWidget>
-#include "viewer/scene/tests/BuildRouteFixture.h"
 
 #include <QLineEdit>
 

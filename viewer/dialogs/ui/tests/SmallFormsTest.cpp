@@ -71,13 +71,15 @@ TEST_F(SmallFormsTest, IntersectionPauseAndCancel) {
         f->cmbStopPosition->setCurrentIndex(1);
         f->btnOK->click();
     });
-    EXPECT_TRUE(AddRvinPause(nullptr, {"交差点A", "交差点B"}, 2, [&](const TDrivePauseInfo& p) { added.push_back(p); }));
+    EXPECT_TRUE(AddRvinPause(nullptr, {"交差点A", "交差点B"}, 2,
+                             [&](const TDrivePauseInfo& p) { added.push_back(p); }));
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].RvinName, "交差点B");
     EXPECT_EQ(added[0].RouteIdx, 1);
     EXPECT_EQ(added[0].Sta, 0);
     WhenShown([] { static_cast<TTeskRD1GForm*>(QApplication::activeModalWidget())->btnCancel->click(); });
-    EXPECT_FALSE(AddRvinPause(nullptr, {"交差点A"}, 0, [&](const TDrivePauseInfo& p) { added.push_back(p); }));
+    EXPECT_FALSE(
+        AddRvinPause(nullptr, {"交差点A"}, 0, [&](const TDrivePauseInfo& p) { added.push_back(p); }));
     EXPECT_EQ(added.size(), 1u);
     EXPECT_EQ(calls, 0);
 }

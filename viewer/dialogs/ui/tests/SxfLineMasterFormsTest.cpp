@@ -71,7 +71,9 @@ TEST(SxfLineMasterForms, FixedRowsAreReadOnlyAndTheStandardTypesCanBeCopied) {
         f.BitBtn1->click();
     }));
     for (int i = 0; i < 16; ++i)
-        EXPECT_TRUE(SxfLineStyleEquals(table[static_cast<std::size_t>(16 + i)], table[static_cast<std::size_t>(i)])) << i;
+        EXPECT_TRUE(
+            SxfLineStyleEquals(table[static_cast<std::size_t>(16 + i)], table[static_cast<std::size_t>(i)]))
+            << i;
 }
 
 TEST(SxfLineMasterForms, WidthMasterShowsMillimetresAndStoresHundredths) {

@@ -33,23 +33,26 @@ struct PickerTest : ::testing::Test {
         std::filesystem::remove_all(root);
     }
     void TearDown() override {
-        if (!std::filesystem::exists(root)) return;
+        if (!std::filesystem::exists(root))
+            return;
         for (auto& e : std::filesystem::recursive_directory_iterator(root))
-            if (e.is_directory()) ::chmod(e.path().c_str(), 0755);
+            if (e.is_directory())
+                ::chmod(e.path().c_str(), 0755);
         ::chmod(root.c_str(), 0755);
         std::filesystem::remove_all(root);
     }
     std::string Folder(const std::string& name, std::initializer_list<const char*> files) {
         const std::string d = root + "/" + name;
         std::filesystem::create_directories(d);
-        for (const char* f : files) Bitmap(d + "/" + f);
+        for (const char* f : files)
+            Bitmap(d + "/" + f);
         return d;
     }
     static void Bitmap(const std::string& path) {
         gdi::TBitmap b(4, 4, 24);
         const auto bytes = b.SaveToBytes();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     static TTextureLines List(const std::string& folder) {
         TTextureLines l;
@@ -120,7 +123,8 @@ TEST_F(PickerTest, CompletionOffersNamesStartingWithTheText) {
     f.ComboBox1->setEditText("ab");
     f.Complete();
     QStringList items;
-    for (int i = 0; i < f.ComboBox1->count(); ++i) items << f.ComboBox1->itemText(i);
+    for (int i = 0; i < f.ComboBox1->count(); ++i)
+        items << f.ComboBox1->itemText(i);
     EXPECT_EQ(items, (QStringList{"ab", "ab1.bmp", "AB2.bmp"}));
     EXPECT_EQ(f.ComboBox1->currentText(), "ab");
     // With a folder in the text, full paths are offered.
@@ -149,10 +153,12 @@ TEST_F(PickerTest, ReadOnlyFolderIsNeverWritten) {
 
 TEST_F(PickerTest, ThumbnailsLoadWhenInView) {
     std::vector<std::string> names;
-    for (int i = 0; i < 60; ++i) names.push_back("t" + std::to_string(100 + i) + ".bmp");
+    for (int i = 0; i < 60; ++i)
+        names.push_back("t" + std::to_string(100 + i) + ".bmp");
     const std::string d = root + "/many";
     std::filesystem::create_directories(d);
-    for (const auto& n : names) Bitmap(d + "/" + n);
+    for (const auto& n : names)
+        Bitmap(d + "/" + n);
     msgs.Answer = mrCancel;
     TTeskRDIA01FORM f(nullptr, d + "/t100.bmp", true);
     f.ComboBox3->setCurrentIndex(2);
@@ -163,7 +169,8 @@ TEST_F(PickerTest, ThumbnailsLoadWhenInView) {
     EXPECT_EQ(f.ListView1->count(), 60);
     EXPECT_GE(first, 0);
     int loaded = 0;
-    for (int i = 0; i < f.ListView1->count(); ++i) loaded += f.ListView1->item(i)->data(Qt::UserRole + 1).toBool();
+    for (int i = 0; i < f.ListView1->count(); ++i)
+        loaded += f.ListView1->item(i)->data(Qt::UserRole + 1).toBool();
     EXPECT_GT(loaded, 0);
     EXPECT_LT(loaded, 60); // those out of view wait
 }
@@ -197,7 +204,7 @@ TEST_F(PickerTest, F1ShowsThePickersHelpTopic) {
         std::vector<std::int32_t> topics;
         f.ShowHelp = [&](std::int32_t t) { topics.push_back(t); };
         QTest::keyClick(&f, Qt::Key_F1);
-        EXPECT_EQ(topics, (std::vector<std::int32_t> {road ? 3510 : ConvRoadToRW(3510)})) << road;
+        EXPECT_EQ(topics, (std::vector<std::int32_t>{road ? 3510 : ConvRoadToRW(3510)})) << road;
     }
     EXPECT_NE(ConvRoadToRW(3510), 3510);
 }

@@ -15,7 +15,8 @@
 namespace kel::test {
 
 inline void EnsureApp() {
-    if (QApplication::instance()) return;
+    if (QApplication::instance())
+        return;
     // Form placements go to a folder of the build, not the user's settings.
     setenv("KEL_CONFIG_HOME", KEL_TEST_OUTPUT_DIR "/dialogs-config", 1);
     static int argc = 1;
@@ -39,6 +40,8 @@ struct TRecordedMessages : IMessageDialogs {
 };
 
 // Runs Step once the event loop turns (inside a modal exec).
-inline void WhenShown(std::function<void()> Step) { QTimer::singleShot(0, std::move(Step)); }
+inline void WhenShown(std::function<void()> Step) {
+    QTimer::singleShot(0, std::move(Step));
+}
 
 } // namespace kel::test

@@ -8,9 +8,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -141,7 +141,9 @@ struct TProcs : ICommonProcs {
 struct TRoutes : IViewPointRoutes {
     std::vector<std::string> RouteNames() const override { return {"本線", "ランプ"}; }
     std::vector<double> StationChoices(std::int32_t) const override { return {0, 20, 40}; }
-    std::string StationText(std::int32_t, double s) const override { return std::to_string(static_cast<int>(s)); }
+    std::string StationText(std::int32_t, double s) const override {
+        return std::to_string(static_cast<int>(s));
+    }
     std::vector<std::string> WidthLines(std::int32_t, double) const override { return {"左車道", "右車道"}; }
     TViewPoint EyeAt(std::int32_t, double Sta, std::int32_t W, double Off, double H, double SH,
                      double SV) const override {

@@ -3,38 +3,38 @@
 // settings, opening files of every kind and the version check's refusals.
 #include <gtest/gtest.h>
 
+#include "viewer/modelview/AppVersion.h"
 #include "viewer/modelview/ui/KelVM00Form.h"
 #include "viewer/modelview/ui/VersionCheck.h"
-#include "viewer/modelview/AppVersion.h"
 
 #include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
 #include "engine/dov/DovFile.h"
-#include "engine/tin/LuxFile.h"
 #include "engine/glview/ui/KelVMF90Form.h"
 #include "engine/glview/ui/OpenGLPanel.h"
+#include "engine/tin/LuxFile.h"
 #include "engine/tin/TinFigures.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/SettingsStore.h"
 #include "viewer/modelview/tests/ModelTestUtil.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QSlider>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QSlider>
 #include <QTimer>
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 extern "C" {
 void brel3DModelViewer3(uintptr_t, const void*, kel::TPlotCtl*, const char*, int32_t, const char16_t*);
@@ -210,7 +210,8 @@ TEST_F(ModelViewWindow, OpeningEveryKindOfFile) {
     EXPECT_TRUE(f.OpenFile(model));
     EXPECT_EQ(f.BrwFile(), model);
     EXPECT_EQ(f.windowTitle().toStdString(), "Orv-3D Viewer Win64[" + model + "]");
-    EXPECT_EQ(msgs.Texts.back(), "ファイルの読み込みに失敗しました") << "an empty drawing shows no message while hidden";
+    EXPECT_EQ(msgs.Texts.back(), "ファイルの読み込みに失敗しました")
+        << "an empty drawing shows no message while hidden";
 
     // Saving writes a file that opens again; the saved camera is cleared.
     const std::string again = (dir / "again.orv3d").string();
@@ -287,7 +288,8 @@ TEST_F(ModelViewWindow, DraggedViewDrawsTheCoarseCopyUntilItEnds) {
     };
     const TEnd ends[] = {
         {"release", [&] { Mouse(f.GLPanel, QEvent::MouseButtonRelease, c.x(), c.y()); }},
-        {"cancel", [&] {
+        {"cancel",
+         [&] {
              f.Action("miEsc")->trigger();
              Mouse(f.GLPanel, QEvent::MouseButtonRelease, c.x(), c.y());
          }},
@@ -513,7 +515,8 @@ struct TFakeEditWindow : IBrelInterface {
     TLuxFile* GetLux() override { return &Lux; }
     TMgrCtrl* GetGrCtl() override { return nullptr; }
     bool GetViewAngle(TSetViewAngle&) override { return false; }
-    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString&, int32_t, int32_t, int32_t) override {
+    THeader* MakeText(double, double, double, double, uint32_t, const AnsiString&, int32_t, int32_t,
+                      int32_t) override {
         return nullptr;
     }
     void RegisterFigures(const std::vector<THeader*>&) override {}

@@ -1,13 +1,13 @@
-#include "viewer/roadview/BigBitmap.h"
-#include "viewer/roadview/MovieOutput.h"
+#include "engine/controls/MessageDlg.h"
 #include "engine/glview/GLOffscreen.h"
 #include "engine/glview/GLPanel.h"
+#include "platform/gdi/GdiColors.h"
+#include "viewer/roadmodel/tests/FakeDriveGeometry.h"
+#include "viewer/roadview/BigBitmap.h"
+#include "viewer/roadview/MovieOutput.h"
 #include "viewer/roadview/PrintOutput.h"
 #include "viewer/roadview/ui/BitmapDevice.h"
 #include "viewer/roadview/ui/RoadOutput.h"
-#include "engine/controls/MessageDlg.h"
-#include "platform/gdi/GdiColors.h"
-#include "viewer/roadmodel/tests/FakeDriveGeometry.h"
 #include "viewer/roadview/ui/RoadViewDialogs.h"
 #include "viewer/roadview/ui/TeskRD00Form.h"
 #include "viewer/scene/TeskAPE.h"
@@ -165,10 +165,13 @@ TEST(OutputUi, ChordsCurvesAndClippedShapesAcrossStripsJoinAsOnOneImage) {
 TEST(OutputUi, LinesOnPalettePicturesTakeTheNearestEntryInBothStrips) {
     testing::EnsureWidgetApp();
     InstallBitmapDeviceFactory();
-    for (auto f : {TBigBitmapPixelFormat::bbpf8bit, TBigBitmapPixelFormat::bbpf4bit, TBigBitmapPixelFormat::bbpf1bit}) {
+    for (auto f : {TBigBitmapPixelFormat::bbpf8bit, TBigBitmapPixelFormat::bbpf4bit,
+                   TBigBitmapPixelFormat::bbpf1bit}) {
         TBigBitmap bb;
         // Strips of 8 MiB: 2796, 5592 and 22310 rows at this width.
-        const int rows = f == TBigBitmapPixelFormat::bbpf8bit ? 2796 : f == TBigBitmapPixelFormat::bbpf4bit ? 5592 : 22310;
+        const int rows = f == TBigBitmapPixelFormat::bbpf8bit   ? 2796
+                         : f == TBigBitmapPixelFormat::bbpf4bit ? 5592
+                                                                : 22310;
         bb.SetBitmaps(3000, rows + 100, f);
         ASSERT_EQ(bb.StripHeight(), rows);
         const gdi::TColorRef ink = f == TBigBitmapPixelFormat::bbpf1bit ? 0x000000 : 0x0000FF;
@@ -225,9 +228,9 @@ TEST(OutputUi, CaptionTextIsDrawnInsideTheBand) {
     for (int y = 10; y < 26; ++y)
         for (int x = 0; x < 120; ++x)
             dark += frame.Pixel(x, y) == 0;
-    EXPECT_GT(dark, 0);  // text pixels in black over the lightened band
-    EXPECT_EQ(frame.Pixel(150, 15), 0u);          // right of the band untouched
-    EXPECT_EQ(frame.Pixel(110, 24), 0x7F7F7Fu);  // lightened band
+    EXPECT_GT(dark, 0);                         // text pixels in black over the lightened band
+    EXPECT_EQ(frame.Pixel(150, 15), 0u);        // right of the band untouched
+    EXPECT_EQ(frame.Pixel(110, 24), 0x7F7F7Fu); // lightened band
 }
 
 void PaintRed(TGLPanelBase&, bool) {
@@ -251,7 +254,8 @@ TEST(OutputUi, PrintFillsThePageCentredInPrinterPixels) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
         printer.setResolution(100);
-        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        printer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         PrintViewOn(printer, view, nullptr, 0, 800, 600);
     }
     const std::string png = (dir / "p").string();
@@ -428,7 +432,6 @@ TEST_F(Recording, APictureOfATwoScreenDriveHoldsBothScreensByTheDivision) {
     EXPECT_EQ(one.pixel(50, 10), first);
 }
 
-
 // A plan view that paints its inset red, one white pixel at its top left.
 class TRedPlan : public IPlanViewForm {
 public:
@@ -473,7 +476,8 @@ TEST_F(Recording, TheWindowsPlanViewIsLaidIntoEveryFrameAsTheInset) {
     const std::size_t pixels = chunk + 8, stride = 96 * 3;
     ASSERT_GE(bytes.size(), pixels + stride * 72);
     auto at = [&](int x, int y) {
-        const std::size_t o = pixels + stride * static_cast<std::size_t>(71 - y) + 3 * static_cast<std::size_t>(x);
+        const std::size_t o =
+            pixels + stride * static_cast<std::size_t>(71 - y) + 3 * static_cast<std::size_t>(x);
         return static_cast<gdi::TColorRef>(std::uint8_t(bytes[o + 2]) | std::uint8_t(bytes[o + 1]) << 8 |
                                            std::uint8_t(bytes[o]) << 16);
     };

@@ -102,7 +102,8 @@ TEST_F(HostedWindow, TheHostedEntryLeavesViewerModeAndLoadsTheSettings) {
     EXPECT_DOUBLE_EQ(+f.GetVP().eyeY, 20);
     EXPECT_EQ(f.windowTitle().toStdString(), "走行シミュレータ Velmar [走行データ] / [新仕様]");
     // Hosted menus: drive, viewpoints, export; the free-view items go.
-    for (const char* n : {"itmDrive", "itmSaveVP", "itmReadVP", "btnStartDrive", "itmURvinRoad", "chkGeneric"})
+    for (const char* n :
+         {"itmDrive", "itmSaveVP", "itmReadVP", "btnStartDrive", "itmURvinRoad", "chkGeneric"})
         EXPECT_TRUE(Visible(f, n)) << n;
     for (const char* n : {"itmOpen", "itmRotate1", "btnInitView"})
         EXPECT_FALSE(Visible(f, n)) << n;
@@ -202,7 +203,8 @@ TEST_F(HostedWindow, ViewParametersThroughTheClipboard) {
     f.VMCtrl().SetVPoint({1234.5, 2, 0});
     f.itmViewDataCopyClick();
     const QString t = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(t.startsWith("3DViewParam=True\r\nZoomFact=321\r\nVPoint.x=1234.5\r\nVPoint.y=2.0\r\n")) << t.toStdString();
+    EXPECT_TRUE(t.startsWith("3DViewParam=True\r\nZoomFact=321\r\nVPoint.x=1234.5\r\nVPoint.y=2.0\r\n"))
+        << t.toStdString();
     TTeskRD00Form g;
     g.itmViewDataPasteClick();
     EXPECT_EQ(g.VMCtrl().ZoomFact(), 321);
@@ -252,7 +254,8 @@ TEST_F(HostedWindow, TheDriveSettingsDialogListsTheScenesRoutesAndStartsTheDrive
     EXPECT_EQ(dlg->GetSelectIndex(), 0);
     EXPECT_FALSE(dlg->GetIsDrivePause());
     // Closing instead of starting gives no drive.
-    QTimer::singleShot(0, [&] { dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget())->CloseClick(); });
+    QTimer::singleShot(
+        0, [&] { dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget())->CloseClick(); });
     EXPECT_EQ(dlg->Execute(), IDriveSetupDialog::drCancel);
 }
 

@@ -26,7 +26,6 @@
 namespace kel {
 namespace {
 
-
 // The standard dialogs for the test's windows, the previous set afterwards.
 class WindowDialogs : public ::testing::Test {
 protected:
@@ -134,7 +133,8 @@ TEST_F(WindowDialogs, TheDriveSettingsChooseTheirOwnPartner) {
     EXPECT_EQ(dlg->GetSubForm(), &b);
     EXPECT_EQ(dlg->GetScreenDivIdx(), 2);
     // The next command forgets it until chosen again.
-    QTimer::singleShot(0, [&] { dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget())->CloseClick(); });
+    QTimer::singleShot(
+        0, [&] { dynamic_cast<TTeskRD11Form*>(QApplication::activeModalWidget())->CloseClick(); });
     EXPECT_EQ(dlg->Execute(), IDriveSetupDialog::drCancel);
     EXPECT_EQ(dlg->GetSubForm(), nullptr);
     UnregisterForm(&a);
