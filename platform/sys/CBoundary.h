@@ -1,0 +1,59 @@
+#pragma once
+// The C boundary of the exported functions. Every extern "C" entry is one
+// line that hands its body to CBoundary together with the entry's failure
+// value:
+//
+//     KEL_EXPORT bool brelFoo(const char* p) {
+//         return kel::CBoundary(false, [&] { return kel::Foo(p); });
+//     }
+//
+// CBoundary clears the calling thread's last error, runs the body and
+// returns its result. Whatever the body throws (the system's errors, an
+// exhausted allocation, any other exception or non-exception) is caught
+// there: the message is kept as the thread's last error and the failure
+// value is returned, so no exception crosses extern "C". The last error is
+// per thread and per shared library (each library holds its own copy of
+// this module); LastErrorMessage reads it, and the drawing engine exports it
+// as brelGetLastErrorMessage.
+#include <string>
+#include <utility>
+
+namespace kel {
+
+// The calling thread's last error message (UTF-8); empty after an entry
+// that succeeded.
+const std::string& LastErrorMessage() noexcept;
+// Sets or clears it (the boundary does both; a few entries that report
+// failure without throwing set it themselves).
+void SetLastErrorMessage(std::string message) noexcept;
+void ClearLastError() noexcept;
+
+namespace detail {
+// Keeps the message of the exception being handled; called from a catch
+// block only.
+void KeepCurrentException() noexcept;
+} // namespace detail
+
+// Runs body and returns its result, or failure when it throws.
+template <class R, class F> R CBoundary(R failure, F&& body) noexcept {
+    try {
+        ClearLastError();
+        return static_cast<R>(std::forward<F>(body)());
+    } catch (...) {
+        detail::KeepCurrentException();
+    }
+    return failure;
+}
+
+// For entries without a result: runs body; what it throws is kept as the
+// last error.
+template <class F> void CBoundaryVoid(F&& body) noexcept {
+    try {
+        ClearLastError();
+        std::forward<F>(body)();
+    } catch (...) {
+        detail::KeepCurrentException();
+    }
+}
+
+} // namespace kel

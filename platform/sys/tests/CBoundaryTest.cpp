@@ -1,0 +1,65 @@
+#include "platform/sys/CBoundary.h"
+
+#include "platform/sys/KelError.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <thread>
+
+namespace kel {
+namespace {
+
+TEST(CBoundary, ResultPassesAndClearsTheLastError) {
+    SetLastErrorMessage("earlier");
+    EXPECT_EQ(CBoundary(-1, [] { return 7; }), 7);
+    EXPECT_EQ(LastErrorMessage(), "");
+}
+
+TEST(CBoundary, EveryKindOfThrowGivesTheFailureValueAndAMessage) {
+    struct Case {
+        const char* what;
+        void (*thrower)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {"system error", [] { throw EReadError("ファイルが壊れています"); }, "ファイルが壊れています"},
+        {"in/out error", [] { throw EInOutError("disk", 5); }, "disk"},
+        {"allocation", [] { throw std::bad_alloc(); }, "out of memory"},
+        {"standard", [] { throw std::out_of_range("index 9"); }, "index 9"},
+        {"not an exception", [] { throw 42; }, "unknown error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(CBoundary(false, [&] {
+            c.thrower();
+            return true;
+        }));
+        EXPECT_EQ(LastErrorMessage(), c.message);
+    }
+}
+
+TEST(CBoundary, VoidEntriesKeepTheMessage) {
+    bool ran = false;
+    CBoundaryVoid([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(LastErrorMessage(), "");
+    CBoundaryVoid([] { throw EKelError("bad"); });
+    EXPECT_EQ(LastErrorMessage(), "bad");
+}
+
+TEST(CBoundary, TheLastErrorIsPerThread) {
+    CBoundary(0, []() -> int { throw EKelError("main thread"); });
+    std::string other;
+    std::thread t([&] {
+        other = LastErrorMessage();
+        CBoundary(0, []() -> int { throw EKelError("worker"); });
+    });
+    t.join();
+    EXPECT_EQ(other, "");
+    EXPECT_EQ(LastErrorMessage(), "main thread");
+}
+
+} // namespace
+} // namespace kel
