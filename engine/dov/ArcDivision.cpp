@@ -5,6 +5,7 @@
 #include "engine/drawing/BSpline.h"
 #include "engine/drawing/BrelFigure.h"
 #include "engine/roaddata/OrvLine.h"
+#include "platform/sys/CBoundary.h"
 
 #include <atomic>
 #include <cmath>
@@ -125,24 +126,23 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT void brelSetDivArcMode(std::int32_t mode) {
-    SetDivArcMode(mode);
+    kel::CBoundaryVoid([&] { SetDivArcMode(mode); });
 }
 
 KEL_EXPORT std::int32_t brelGetDivArcMode() {
-    return DivArcMode();
+    return kel::CBoundary(0, [&] { return DivArcMode(); });
 }
 
 KEL_EXPORT void brelOrvLine2RToPolyLine(std::int32_t mode, const TOrvLine2R* element, double step,
                                         TPolyLine* poly) {
-    TOrvLineToPolyLine proc = gOrvLineToPolyLine.load();
-    if (!proc)
-        proc = DivideOrvLine;
-    if (!element || !poly)
-        return;
-    try {
+    kel::CBoundaryVoid([&] {
+        TOrvLineToPolyLine proc = gOrvLineToPolyLine.load();
+        if (!proc)
+            proc = DivideOrvLine;
+        if (!element || !poly)
+            return;
         proc(mode, element, step, poly);
-    } catch (...) {
-    }
+    });
 }
 
 } // extern "C"

@@ -6,6 +6,7 @@
 
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/win/FileSystem.h"
 
@@ -37,8 +38,14 @@ bool FileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A load's failure without an error to raise, for the caller's last error.
+bool NotLoaded(const TPlotCtl* plot, const std::string& path) {
+    SetLastErrorMessage(plot ? "File not found: \"" + path + "\"" : std::string("No drawing given"));
+    return false;
+}
+
 bool LoadFile(const std::string& path, TPlotCtl* plot, TLuxFile* lux, TBrelReadSkipRec options) {
-    return LoadDrawingFileChecked(path, plot, lux, std::move(options));
+    return LoadDrawingFileChecked(path, plot, lux, std::move(options)) || NotLoaded(plot, path);
 }
 
 bool LoadPlain(const std::string& path, TPlotCtl* plot, TLuxFile* lux) {
@@ -99,17 +106,56 @@ bool ScanFile(TStream& S, const TReadCallback& proc) {
     return ok;
 }
 
-template <class F> bool WriteToFile(const char* fileName, F write) {
+constexpr const char* kCannotCreate = "を作成できません。";
+constexpr const char* kCannotExpand = "を展開できません。";
+
+// Shows "[file name]" and the text in the engine's error box.
+void ShowFileError(const char* fileName, const char* text) {
+    ShowErrorMessageA(ToAnsi("[" + AnsiPath(fileName) + "]" + text));
+}
+
+// Runs body; what it throws is shown in the error box with the file name and
+// passed on to the caller.
+template <class F> auto ShowingErrors(const char* fileName, const char* text, F body) {
     try {
+        return body();
+    } catch (...) {
+        ShowFileError(fileName, text);
+        throw;
+    }
+}
+
+template <class F> bool WriteToFile(const char* fileName, F write) {
+    return ShowingErrors(fileName, kCannotCreate, [&] {
         TFileStream f(AnsiPath(fileName), fmOpenReadWrite);
         f.Seek(0, soEnd);
         return write(f);
-    } catch (...) {
-        char buf[600];
-        std::snprintf(buf, sizeof buf, "[%s]を作成できません。", fileName ? fileName : "");
-        ShowErrorMessageA(AnsiString(std::string_view(buf)));
-        return false;
+    });
+}
+
+// The info-only read of a file by name; a failure is shown in the error box.
+bool InfoReadFile(const char* fileName, TPlotCtl* plot) {
+    return ShowingErrors(fileName, kCannotExpand, [&] {
+        TBrelReadSkipRec o;
+        o.FSkipData = true;
+        return LoadFile(AnsiPath(fileName), plot, nullptr, o);
+    });
+}
+
+// Creates a drawing file holding only the header; a failure is shown in the
+// error box.
+bool CreateDovFile(const char* fileName, const char* title, TPlotCtl* plot) {
+    const bool ok = ShowingErrors(fileName, kCannotCreate, [&] {
+        TFileStream f(AnsiPath(fileName), fmCreate);
+        const bool written = brelWriteStmDovHeader(f, title, plot);
+        brelEndWriteStm(f);
+        return written;
+    });
+    if (!ok) {
+        ShowFileError(fileName, kCannotCreate);
+        SetLastErrorMessage("[" + AnsiPath(fileName) + "]" + kCannotCreate);
     }
+    return ok;
 }
 
 // The placement of a sheet block's composite figure.
@@ -208,108 +254,115 @@ uint8_t GetDovShapeFlags(const std::string& path) {
 extern "C" {
 
 bool brelFileToMem_NoUpdate(const char* fileName, TPlotCtl* plot) {
-    return LoadPlain(AnsiPath(fileName), plot, nullptr);
+    return kel::CBoundary(false, [&] { return LoadPlain(AnsiPath(fileName), plot, nullptr); });
 }
 bool brelFileToMem2_NoUpdate(const char* fileName, TPlotCtl* plot, TLuxFile* lux) {
-    return LoadPlain(AnsiPath(fileName), plot, lux);
+    return kel::CBoundary(false, [&] { return LoadPlain(AnsiPath(fileName), plot, lux); });
 }
 bool dwaFileToMem2W_NoUpdate(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
-    return LoadPlain(WidePath(fileName), plot, lux);
+    return kel::CBoundary(false, [&] { return LoadPlain(WidePath(fileName), plot, lux); });
 }
 bool dwaFileToMem2W_Mesh_NoUpdate(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux, bool loadSideFile,
                                   bool clearFlag) {
-    const std::string path = WidePath(fileName);
-    if (!LoadPlain(path, plot, lux))
-        return false;
-    // A file without mesh content takes the mesh side file beside it.
-    const TLuxProcs* procs = InstalledLuxProcs();
-    if (loadSideFile && lux && procs && !plot->ReadState(0)) {
-        const std::string side = win::ChangeFileExt(path, ".lux");
-        if (win::FileExists(side))
-            procs->LoadFromFile(*lux, side);
-        else if (clearFlag)
-            procs->Clear(*lux);
-        else
-            procs->EmptyData(*lux);
-    }
-    return true;
+    return kel::CBoundary(false, [&]() -> bool {
+        const std::string path = WidePath(fileName);
+        if (!LoadPlain(path, plot, lux))
+            return false;
+        // A file without mesh content takes the mesh side file beside it.
+        const TLuxProcs* procs = InstalledLuxProcs();
+        if (loadSideFile && lux && procs && !plot->ReadState(0)) {
+            const std::string side = win::ChangeFileExt(path, ".lux");
+            if (win::FileExists(side))
+                procs->LoadFromFile(*lux, side);
+            else if (clearFlag)
+                procs->Clear(*lux);
+            else
+                procs->EmptyData(*lux);
+        }
+        return true;
+    });
 }
 bool dwaFileToMemW_NoUpdate(const char16_t* fileName, TPlotCtl* plot) {
-    return LoadPlain(WideViaAnsi(fileName), plot, nullptr);
+    return kel::CBoundary(false, [&] { return LoadPlain(WideViaAnsi(fileName), plot, nullptr); });
 }
 bool brelFileToMemH(std::FILE* f, TPlotCtl* plot) {
-    return brelFileToMem2H(f, plot, nullptr);
+    return kel::CBoundary(false, [&] { return brelFileToMem2H(f, plot, nullptr); });
 }
 bool brelFileToMem2H(std::FILE* f, TPlotCtl* plot, TLuxFile* lux) {
-    if (!f || !plot)
-        return false;
-    TDwaStream_FILE s(f);
-    TBrelReadSkipRec o;
-    LoadDrawingStream(*plot, lux, s, o);
-    return true;
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!f || !plot) {
+            SetLastErrorMessage(f ? "No drawing given" : "No file given");
+            return false;
+        }
+        TDwaStream_FILE s(f);
+        TBrelReadSkipRec o;
+        LoadDrawingStream(*plot, lux, s, o);
+        return true;
+    });
 }
 bool brelInfoRead(const char* fileName, TPlotCtl* plot) {
-    try {
-        TBrelReadSkipRec o;
-        o.FSkipData = true;
-        return LoadFile(AnsiPath(fileName), plot, nullptr, o);
-    } catch (...) {
-        char buf[600];
-        std::snprintf(buf, sizeof buf, "[%s]を展開できません。", fileName ? fileName : "");
-        ShowErrorMessageA(AnsiString(std::string_view(buf)));
-        return false;
-    }
+    return kel::CBoundary(false, [&] { return InfoReadFile(fileName, plot); });
 }
 bool brelInfoReadH(std::FILE* f, TPlotCtl* plot) {
-    if (!f || !plot)
-        return false;
-    TDwaStream_FILE s(f);
-    TBrelReadSkipRec o;
-    o.FSkipData = true;
-    LoadDrawingStream(*plot, nullptr, s, o);
-    return true;
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!f || !plot) {
+            SetLastErrorMessage(f ? "No drawing given" : "No file given");
+            return false;
+        }
+        TDwaStream_FILE s(f);
+        TBrelReadSkipRec o;
+        o.FSkipData = true;
+        LoadDrawingStream(*plot, nullptr, s, o);
+        return true;
+    });
 }
 bool brelMemToFile(const char* fileName, TPlotCtl* plot) {
-    return SaveFile(AnsiPath(fileName), plot, nullptr);
+    return kel::CBoundary(false, [&] { return SaveFile(AnsiPath(fileName), plot, nullptr); });
 }
 bool brelMemToFile2(const char* fileName, TPlotCtl* plot, TLuxFile* lux) {
-    return SaveFile(AnsiPath(fileName), plot, lux);
+    return kel::CBoundary(false, [&] { return SaveFile(AnsiPath(fileName), plot, lux); });
 }
 bool SaveDrawingFile(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
-    return SaveFile(WidePath(fileName), plot, lux);
+    return kel::CBoundary(false, [&] { return SaveFile(WidePath(fileName), plot, lux); });
 }
 bool dwaMemToFile2W(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
-    return SaveFile(WidePath(fileName), plot, lux);
+    return kel::CBoundary(false, [&] { return SaveFile(WidePath(fileName), plot, lux); });
 }
 bool SaveDrawingFileW(const char16_t* fileName, TPlotCtl* plot) {
-    return SaveFile(WideViaAnsi(fileName), plot, nullptr);
+    return kel::CBoundary(false, [&] { return SaveFile(WideViaAnsi(fileName), plot, nullptr); });
 }
 bool brelPlotCtlInit(TPlotCtl* plot) {
-    if (!plot)
-        return false;
-    InitPlotCtl(*plot);
-    return true;
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!plot)
+            return false;
+        InitPlotCtl(*plot);
+        return true;
+    });
 }
 void brelFreePlotCtl(TPlotCtl* plot) {
-    FreePlotCtl(plot);
+    kel::CBoundaryVoid([&] { FreePlotCtl(plot); });
 }
 void brelFreePlotHeader(THeader* h) {
-    if (h)
-        FreeHeaderContent(*h);
+    kel::CBoundaryVoid([&] {
+        if (h)
+            FreeHeaderContent(*h);
+    });
 }
 void brelIDAttach(TPlotCtl* plot) {
-    if (!plot)
-        return;
-    plot->ID_Current = 0;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            h->HeaderID = plot->ID_Current++;
-            for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                s->HeaderID = s->bNotFree ? h->HeaderID : plot->ID_Current++;
-        }
+    kel::CBoundaryVoid([&] {
+        if (!plot)
+            return;
+        plot->ID_Current = 0;
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                h->HeaderID = plot->ID_Current++;
+                for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                    s->HeaderID = s->bNotFree ? h->HeaderID : plot->ID_Current++;
+            }
+    });
 }
 std::int32_t brelGetDovVersion(const char* fileName) {
-    return std::int32_t(HeaderVersion(AnsiPath(fileName)));
+    return kel::CBoundary(-1, [&] { return std::int32_t(HeaderVersion(AnsiPath(fileName))); });
 }
 static bool DovComment(const std::string& path, std::int32_t* size, char* buffer) {
     if (!size)
@@ -326,142 +379,147 @@ static bool DovComment(const std::string& path, std::int32_t* size, char* buffer
     return false;
 }
 bool brelGetDovComment(const char* fileName, std::int32_t* size, char* buffer) {
-    return DovComment(AnsiPath(fileName), size, buffer);
+    return kel::CBoundary(false, [&] { return DovComment(AnsiPath(fileName), size, buffer); });
 }
 bool dwaGetDovCommentW(const char16_t* fileName, std::int32_t* size, char* buffer) {
-    return DovComment(WideViaAnsi(fileName), size, buffer);
+    return kel::CBoundary(false, [&] { return DovComment(WideViaAnsi(fileName), size, buffer); });
 }
 bool brelDovCreate(const char* fileName, const char* title, TPlotCtl* plot) {
-    try {
-        TFileStream f(AnsiPath(fileName), fmCreate);
-        const bool ok = brelWriteStmDovHeader(f, title, plot);
-        brelEndWriteStm(f);
-        if (ok)
-            return true;
-    } catch (...) {
-    }
-    char buf[600];
-    std::snprintf(buf, sizeof buf, "[%s]を作成できません。", fileName ? fileName : "");
-    ShowErrorMessageA(AnsiString(std::string_view(buf)));
-    return false;
+    return kel::CBoundary(false, [&] { return CreateDovFile(fileName, title, plot); });
 }
 bool brelDovCreateH(std::FILE* f, const char* title, TPlotCtl* plot) {
-    if (!f)
-        return false;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!f)
+            return false;
         TDwaStream_FILE s(f);
         const bool ok = brelWriteStmDovHeader(s, title, plot);
         brelEndWriteStm(s);
         return ok;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 bool brelIncludeDib(const char* fileName) {
-    return (GetDovShapeFlags(AnsiPath(fileName)) & 2) != 0;
+    return kel::CBoundary(false, [&] { return (GetDovShapeFlags(AnsiPath(fileName)) & 2) != 0; });
 }
 bool brelIncludeTin(const char* fileName) {
-    return (GetDovShapeFlags(AnsiPath(fileName)) & 4) != 0;
+    return kel::CBoundary(false, [&] { return (GetDovShapeFlags(AnsiPath(fileName)) & 4) != 0; });
 }
 std::uint8_t dwaGetDovShapeFlagsW(const char16_t* fileName) {
-    return GetDovShapeFlags(WideViaAnsi(fileName));
+    return kel::CBoundary<std::uint8_t>(0, [&] { return GetDovShapeFlags(WideViaAnsi(fileName)); });
 }
 bool brelIncludeSxfShape(const char* fileName) {
-    TFileStream f(AnsiPath(fileName), fmOpenRead | fmShareDenyNone);
-    bool found = false;
-    ScanFile(f, [&](const TDiskHeader& h) {
-        found = found || uint32_t(h.nType) == BREL_SFIGSHAPES;
-        return !found;
+    return kel::CBoundary(false, [&]() -> bool {
+        TFileStream f(AnsiPath(fileName), fmOpenRead | fmShareDenyNone);
+        bool found = false;
+        ScanFile(f, [&](const TDiskHeader& h) {
+            found = found || uint32_t(h.nType) == BREL_SFIGSHAPES;
+            return !found;
+        });
+        return found;
     });
-    return found;
 }
 bool brelPlotDataWrite(const char* fileName, const TDiskHeader* head, const void* d1, const void* d2) {
-    return WriteToFile(fileName, [&](TStream& s) {
+    return kel::CBoundary(false, [&]() -> bool {
+        return WriteToFile(fileName, [&](TStream& s) {
+            const bool ok = brelPlotDataWriteStm(s, head, d1, d2);
+            brelEndWriteStm(s);
+            return ok;
+        });
+    });
+}
+bool brelPlotDataWriteH(std::FILE* f, const TDiskHeader* head, const void* d1, const void* d2) {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!f)
+            return false;
+        TDwaStream_FILE s(f);
         const bool ok = brelPlotDataWriteStm(s, head, d1, d2);
         brelEndWriteStm(s);
         return ok;
     });
 }
-bool brelPlotDataWriteH(std::FILE* f, const TDiskHeader* head, const void* d1, const void* d2) {
-    if (!f)
-        return false;
-    TDwaStream_FILE s(f);
-    const bool ok = brelPlotDataWriteStm(s, head, d1, d2);
-    brelEndWriteStm(s);
-    return ok;
-}
 bool brelMemDataWrite(const char* fileName, std::int32_t blockNo, THeader* h) {
-    return WriteToFile(fileName, [&](TStream& s) {
+    return kel::CBoundary(false, [&]() -> bool {
+        return WriteToFile(fileName, [&](TStream& s) {
+            const bool ok = brelMemDataWriteStm(s, blockNo, h);
+            brelEndWriteStm(s);
+            return ok;
+        });
+    });
+}
+bool brelMemDataWriteH(std::FILE* f, std::int32_t blockNo, THeader* h) {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!f)
+            return false;
+        TDwaStream_FILE s(f);
         const bool ok = brelMemDataWriteStm(s, blockNo, h);
         brelEndWriteStm(s);
         return ok;
     });
 }
-bool brelMemDataWriteH(std::FILE* f, std::int32_t blockNo, THeader* h) {
-    if (!f)
-        return false;
-    TDwaStream_FILE s(f);
-    const bool ok = brelMemDataWriteStm(s, blockNo, h);
-    brelEndWriteStm(s);
-    return ok;
-}
 void brelMakeTextEmbedData(const char* text, const void* embed41, std::int32_t* nLen, char** buf) {
-    const size_t n = text ? std::strlen(text) : 0;
-    if (n + 41 > 32767)
-        throw EWriteError("文字列が長すぎます");
-    auto* out = static_cast<char*>(BrelAllocMem(n + 42));
-    if (n)
-        std::memcpy(out, text, n);
-    out[n] = 0;
-    if (embed41)
-        std::memcpy(out + n + 1, embed41, 41);
-    if (nLen)
-        *nLen = std::int32_t(n + 41);
-    if (buf)
-        *buf = out;
-    else
-        BrelFreeMem(out);
+    kel::CBoundaryVoid([&] {
+        const size_t n = text ? std::strlen(text) : 0;
+        if (n + 41 > 32767)
+            throw EWriteError("文字列が長すぎます");
+        auto* out = static_cast<char*>(BrelAllocMem(n + 42));
+        if (n)
+            std::memcpy(out, text, n);
+        out[n] = 0;
+        if (embed41)
+            std::memcpy(out + n + 1, embed41, 41);
+        if (nLen)
+            *nLen = std::int32_t(n + 41);
+        if (buf)
+            *buf = out;
+        else
+            BrelFreeMem(out);
+    });
 }
 void brelGetSFigList(TPlotCtl* plot, TSFigShapesList* list, TBlock** block, std::int32_t* index,
                      TSfigloc_Struct* loc) {
-    if (block)
-        *block = nullptr;
-    if (index)
-        *index = -1;
-    if (loc)
-        std::memset(loc, 0, sizeof *loc);
-    if (!plot || !list)
-        return;
-    GatherSFigShapes(*plot, *list, [&](TBlock* b, std::int32_t i) {
+    kel::CBoundaryVoid([&] {
         if (block)
-            *block = b;
+            *block = nullptr;
         if (index)
-            *index = i;
+            *index = -1;
         if (loc)
-            *loc = SheetPlacement(b);
+            std::memset(loc, 0, sizeof *loc);
+        if (!plot || !list)
+            return;
+        GatherSFigShapes(*plot, *list, [&](TBlock* b, std::int32_t i) {
+            if (block)
+                *block = b;
+            if (index)
+                *index = i;
+            if (loc)
+                *loc = SheetPlacement(b);
+        });
     });
 }
 void brelGetSFigList2(TPlotCtl* plot, TSFigShapesList* list, std::vector<TPaperSheetInfo>* sheets) {
-    if (!plot || !list)
-        return;
-    GatherSFigShapes(*plot, *list, [&](TBlock* b, std::int32_t i) {
-        if (sheets)
-            sheets->push_back({b, i, SheetPlacement(b)});
+    kel::CBoundaryVoid([&] {
+        if (!plot || !list)
+            return;
+        GatherSFigShapes(*plot, *list, [&](TBlock* b, std::int32_t i) {
+            if (sheets)
+                sheets->push_back({b, i, SheetPlacement(b)});
+        });
     });
 }
 void brelExpandSolidHatch(TPlotCtl* plot, TBlock* block) {
-    TSFigShapesList list;
-    TBlock* sheet = nullptr;
-    std::int32_t index = -1;
-    TSfigloc_Struct loc{};
-    brelGetSFigList(plot, &list, &sheet, &index, &loc);
-    if (!sheet || !block)
-        return;
-    std::memcpy(static_cast<void*>(block), sheet, sizeof(TBlock));
-    block->lpTop = block->lpCurrent = block->lpLast = nullptr;
-    block->lpNext = nullptr;
-    if (TExpandSFigPlacement expand = GetExpandSFigPlacement())
-        expand(plot, list, index, block, loc, true);
+    kel::CBoundaryVoid([&] {
+        TSFigShapesList list;
+        TBlock* sheet = nullptr;
+        std::int32_t index = -1;
+        TSfigloc_Struct loc{};
+        brelGetSFigList(plot, &list, &sheet, &index, &loc);
+        if (!sheet || !block)
+            return;
+        std::memcpy(static_cast<void*>(block), sheet, sizeof(TBlock));
+        block->lpTop = block->lpCurrent = block->lpLast = nullptr;
+        block->lpNext = nullptr;
+        if (TExpandSFigPlacement expand = GetExpandSFigPlacement())
+            expand(plot, list, index, block, loc, true);
+    });
 }
 
 } // extern "C"

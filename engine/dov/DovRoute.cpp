@@ -7,6 +7,7 @@
 #include "engine/roaddata/HeiData.h"
 #include "engine/section/OfkData.h"
 #include "engine/section/OfkRecords.h"
+#include "platform/sys/CBoundary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -339,11 +340,14 @@ template <class F> bool WriteToCallerFile(std::FILE* f, F write) {
 } // namespace
 
 bool brelWriteSyu(std::FILE* f, const TTeskSYU* syu) {
-    return WriteToCallerFile(f, [&](TStream& s) { WriteEmbeddedSyu(s, syu); });
+    return kel::CBoundary(
+        false, [&]() -> bool { return WriteToCallerFile(f, [&](TStream& s) { WriteEmbeddedSyu(s, syu); }); });
 }
 bool brelWriteHei(std::FILE* f, const TTeskHEI* hei) {
-    return WriteToCallerFile(f, [&](TStream& s) { WriteEmbeddedHei(s, hei); });
+    return kel::CBoundary(
+        false, [&]() -> bool { return WriteToCallerFile(f, [&](TStream& s) { WriteEmbeddedHei(s, hei); }); });
 }
 bool brelWriteOfk(std::FILE* f, const TTeskOFK* ofk) {
-    return WriteToCallerFile(f, [&](TStream& s) { WriteEmbeddedOfk(s, ofk); });
+    return kel::CBoundary(
+        false, [&]() -> bool { return WriteToCallerFile(f, [&](TStream& s) { WriteEmbeddedOfk(s, ofk); }); });
 }

@@ -14,6 +14,7 @@
 #include "engine/roaddata/OrvLine.h"
 #include "engine/roaddata/SyuChukan.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
@@ -1143,16 +1144,15 @@ void EnumSyuLine(const TDiskHeader& headTemplate, const TSyuLineRequest& req, co
 } // namespace kel
 
 void brelExpandPlotRoute(kel::TPlotCtl* plot, kel::THeader* header) {
-    kel::ExpandPlotRoute(plot, header);
+    kel::CBoundaryVoid([&] { kel::ExpandPlotRoute(plot, header); });
 }
 
 void brelEnumSyuLine(const kel::TDiskHeader* headTemplate, const kel::TSyuLineRequest* request,
                      TSyuLineSinkProc sink, void* param) {
-    if (!headTemplate || !request || !sink)
-        return;
-    try {
+    kel::CBoundaryVoid([&] {
+        if (!headTemplate || !request || !sink)
+            return;
         kel::EnumSyuLine(*headTemplate, *request,
                          [&](const kel::TDiskHeader& h, void* d1, void* d2) { sink(param, &h, d1, d2); });
-    } catch (...) {
-    }
+    });
 }

@@ -12,6 +12,7 @@
 #include "engine/roaddata/HeiData.h"
 #include "engine/tin/HalfEdge.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/CBoundary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1218,24 +1219,20 @@ double PolygonCentroid(const TPolyLine& poly, TPointX& centroid) {
 extern "C" {
 
 KEL_EXPORT std::int32_t brelCalcTinHeight(kel::TPlotCtl* plot, double x, double y, double* z) {
-    try {
+    // A failed calculation leaves 0 in z.
+    if (z)
+        *z = 0;
+    return kel::CBoundary(0, [&] {
         double v = 0;
         const bool ok = kel::CalcTinHeightOf(plot, x, y, v);
         if (z)
             *z = v;
         return ok ? 1 : 0;
-    } catch (...) {
-        if (z)
-            *z = 0;
-        return 0;
-    }
+    });
 }
 
 KEL_EXPORT void brelSortInterXYD(std::int32_t n, kel::TInterXYD* xyd, bool ascending) {
-    try {
-        kel::SortInterXYD(xyd, n, ascending);
-    } catch (...) {
-    }
+    kel::CBoundaryVoid([&] { kel::SortInterXYD(xyd, n, ascending); });
 }
 
 } // extern "C"

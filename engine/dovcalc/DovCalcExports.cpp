@@ -5,6 +5,7 @@
 
 #include "engine/drawing/PolyInterXyd.h"
 #include "engine/roaddata/HeiData.h"
+#include "platform/sys/CBoundary.h"
 
 #include <cmath>
 #include <cstring>
@@ -154,104 +155,121 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT std::int32_t brelDovInter_AJW(TPlotCtl* plot, TTeskSYU* ara, std::int32_t* nn, TInterXYD** pBuf) {
-    return Ajw4Nin(plot, ara, jocmShapeVect, 0, nn, pBuf, nullptr, 0);
+    return kel::CBoundary(0, [&] { return Ajw4Nin(plot, ara, jocmShapeVect, 0, nn, pBuf, nullptr, 0); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW2(TPlotCtl* plot, TTeskSYU* ara, bool skipZero, std::int32_t* nn,
                                           TInterXYD** pBuf) {
-    return Ajw4Nin(plot, ara, VectModes(skipZero), 0, nn, pBuf, nullptr, 0);
+    return kel::CBoundary(0,
+                          [&] { return Ajw4Nin(plot, ara, VectModes(skipZero), 0, nn, pBuf, nullptr, 0); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW3(TPlotCtl* plot, TTeskSYU* ara, bool skipZero, double offset,
                                           std::int32_t* nn, TInterXYD** pBuf) {
-    return Ajw4Nin(plot, ara, VectModes(skipZero), offset, nn, pBuf, nullptr, 0);
+    return kel::CBoundary(
+        0, [&] { return Ajw4Nin(plot, ara, VectModes(skipZero), offset, nn, pBuf, nullptr, 0); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW4(TPlotCtl* plot, TTeskSYU* ara, std::uint8_t modes, double offset,
                                           std::int32_t* nn, TInterXYD** pBuf) {
-    return Ajw4Nin(plot, ara, modes, offset, nn, pBuf, nullptr, 0);
+    return kel::CBoundary(0, [&] { return Ajw4Nin(plot, ara, modes, offset, nn, pBuf, nullptr, 0); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW4_Nin(TPlotCtl* plot, TTeskSYU* ara, std::uint8_t modes,
                                               double offset, std::int32_t* nn, TInterXYD** pBuf,
                                               const double* nin, std::int32_t ninCount) {
-    return Ajw4Nin(plot, ara, modes, offset, nn, pBuf, nin, ninCount);
+    return kel::CBoundary(0, [&] { return Ajw4Nin(plot, ara, modes, offset, nn, pBuf, nin, ninCount); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW5(TPlotCtl* plot, TTeskSYU* ara, std::uint8_t modes, double offset,
                                           std::int32_t* nn, TInterXYD** pBuf, bool* cancelled) {
-    if (cancelled)
-        *cancelled = false;
-    const int32_t r = AjwOffsetRun(plot, ara, modes, offset, nn, pBuf, {}, TProgressUse::WithCancel, true);
-    if (r == -2) {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (cancelled)
-            *cancelled = true;
-        return 0;
-    }
-    return r;
+            *cancelled = false;
+        const int32_t r =
+            AjwOffsetRun(plot, ara, modes, offset, nn, pBuf, {}, TProgressUse::WithCancel, true);
+        if (r == -2) {
+            if (cancelled)
+                *cancelled = true;
+            return 0;
+        }
+        return r;
+    });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AJW_HEI(TPlotCtl* plot, TTeskSYU* ara, THeiData* hei, std::int32_t hidx,
                                              double ssta, double esta, const double* nin,
                                              std::int32_t ninCount, std::uint8_t modes, std::int32_t* nn,
                                              TInterXYD** pBuf) {
-    std::vector<double> extra;
-    if (nin && ninCount > 0)
-        extra.assign(nin, nin + ninCount);
-    const bool useHei = hei && hidx >= 0 && hidx < hei->BlockCount();
-    return AjwRun(plot, ara, useHei ? hei : nullptr, useHei ? hidx : -1, ssta, esta, extra, modes, nn, pBuf,
-                  TProgressUse::None, false);
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        std::vector<double> extra;
+        if (nin && ninCount > 0)
+            extra.assign(nin, nin + ninCount);
+        const bool useHei = hei && hidx >= 0 && hidx < hei->BlockCount();
+        return AjwRun(plot, ara, useHei ? hei : nullptr, useHei ? hidx : -1, ssta, esta, extra, modes, nn,
+                      pBuf, TProgressUse::None, false);
+    });
 }
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW(TPlotCtl* plot, TTeskSYU* orv, double add1, double add2,
                                              IPolyInterXyd* ansObj) {
-    return AowRun(plot, nullptr, orv, add1, add2, jocmShapeVect, 1, ansObj);
+    return kel::CBoundary(0,
+                          [&] { return AowRun(plot, nullptr, orv, add1, add2, jocmShapeVect, 1, ansObj); });
 }
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW2(TPlotCtl* plot, TTeskSYU* orv, double add1, double add2,
                                               bool skipZero, IPolyInterXyd* ansObj) {
-    return AowRun(plot, nullptr, orv, add1, add2, VectModes(skipZero), 1, ansObj);
+    return kel::CBoundary(
+        0, [&] { return AowRun(plot, nullptr, orv, add1, add2, VectModes(skipZero), 1, ansObj); });
 }
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW3(TPlotCtl* plot, TTeskSYU* orv, double add1, double add2,
                                               bool skipZero, bool showProgress, IPolyInterXyd* ansObj) {
-    return AowRun(plot, nullptr, orv, add1, add2, VectModes(skipZero), showProgress ? 1 : 0, ansObj);
+    return kel::CBoundary(0, [&] {
+        return AowRun(plot, nullptr, orv, add1, add2, VectModes(skipZero), showProgress ? 1 : 0, ansObj);
+    });
 }
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW4(TPlotCtl* plot, TTeskSYU* orv, double add1, double add2,
                                               std::uint8_t modes, bool showProgress, IPolyInterXyd* ansObj) {
-    return AowRun(plot, nullptr, orv, add1, add2, modes, showProgress ? 1 : 0, ansObj);
+    return kel::CBoundary(
+        0, [&] { return AowRun(plot, nullptr, orv, add1, add2, modes, showProgress ? 1 : 0, ansObj); });
 }
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW5(TPlotCtl* plot, TTeskSYU* orv, double add1, double add2,
                                               std::uint8_t modes, IPolyInterXyd* ansObj, bool* cancelled) {
-    if (cancelled)
-        *cancelled = false;
-    const int32_t r = AowRun(plot, nullptr, orv, add1, add2, modes, 3, ansObj);
-    if (r < 0 && cancelled)
-        *cancelled = true;
-    return r;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (cancelled)
+            *cancelled = false;
+        const int32_t r = AowRun(plot, nullptr, orv, add1, add2, modes, 3, ansObj);
+        if (r < 0 && cancelled)
+            *cancelled = true;
+        return r;
+    });
 }
 
 KEL_EXPORT std::int32_t brelDovPolyInter_AOW6(TPlotCtl* plot, const TDwaSoilLayerList* soilLayers,
                                               TTeskSYU* orv, double add1, double add2, std::uint8_t modes,
                                               bool showProgress, IPolyInterXyd* ansObj) {
-    return AowRun(plot, soilLayers, orv, add1, add2, modes, showProgress ? 1 : 0, ansObj);
+    return kel::CBoundary(
+        0, [&] { return AowRun(plot, soilLayers, orv, add1, add2, modes, showProgress ? 1 : 0, ansObj); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AOW(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2,
                                          std::int32_t* count, TInterXYD* xyd) {
-    return AowAtStation(plot, orv, sta, add1, add2, jocmShapeVect, count, xyd);
+    return kel::CBoundary(
+        0, [&] { return AowAtStation(plot, orv, sta, add1, add2, jocmShapeVect, count, xyd); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AOW2(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2,
                                           bool skipZero, std::int32_t* count, TInterXYD* xyd) {
-    return AowAtStation(plot, orv, sta, add1, add2, VectModes(skipZero), count, xyd);
+    return kel::CBoundary(
+        0, [&] { return AowAtStation(plot, orv, sta, add1, add2, VectModes(skipZero), count, xyd); });
 }
 
 KEL_EXPORT std::int32_t brelDovInter_AOW4(TPlotCtl* plot, TTeskSYU* orv, double sta, double add1, double add2,
                                           std::uint8_t modes, std::int32_t* count, TInterXYD* xyd) {
-    return AowAtStation(plot, orv, sta, add1, add2, modes, count, xyd);
+    return kel::CBoundary(0, [&] { return AowAtStation(plot, orv, sta, add1, add2, modes, count, xyd); });
 }
 
 } // extern "C"

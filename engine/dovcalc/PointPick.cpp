@@ -9,6 +9,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/render/AreaIndex.h"
+#include "platform/sys/CBoundary.h"
 #include "plot/Plotan.h"
 
 #include <cmath>
@@ -341,7 +342,7 @@ extern "C" {
 
 KEL_EXPORT bool brelGetPoint(kel::TMgrCtrl* ctx, std::int32_t count, const kel::TPointX* points,
                              const kel::gdi::TGdiRect* rect, kel::TPointX* point) {
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
         if (!ctx || !rect || !points || count <= 0)
             return false;
         const int32_t k = kel::HitPointIndex(ctx, count, points, *rect);
@@ -350,14 +351,12 @@ KEL_EXPORT bool brelGetPoint(kel::TMgrCtrl* ctx, std::int32_t count, const kel::
         if (point)
             *point = points[k];
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 KEL_EXPORT bool brelGetTanten(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, const kel::gdi::TGdiRect* rect,
                               kel::THitTestEx* hitItem, kel::TPointX* point) {
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
         if (point)
             *point = kel::TPointX();
         if (!rect || !hitItem)
@@ -367,9 +366,7 @@ KEL_EXPORT bool brelGetTanten(kel::TMgrCtrl* ctx, kel::TPlotCtl* plot, const kel
         if (ok && point)
             *point = tan.dPnt;
         return ok;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // extern "C"

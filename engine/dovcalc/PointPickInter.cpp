@@ -8,6 +8,7 @@
 #include "engine/dovcalc/DovCalcConst.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/render/AreaIndex.h"
+#include "platform/sys/CBoundary.h"
 #include "plot/Plotan.h"
 
 #include <algorithm>
@@ -451,7 +452,7 @@ extern "C" {
 KEL_EXPORT bool brelGetInterPoint(kel::TMgrCtrl* ctx, std::int32_t plotCount, kel::TPlotCtl** plots,
                                   const kel::gdi::TGdiRect* rect, kel::THitTestEx* hitItem,
                                   kel::TPointX* point) {
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
         if (!rect || !hitItem)
             return false;
         kel::TPointX p;
@@ -459,9 +460,7 @@ KEL_EXPORT bool brelGetInterPoint(kel::TMgrCtrl* ctx, std::int32_t plotCount, ke
         if (ok && point)
             *point = p;
         return ok;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "engine/drawing/internal/Slots.h"
+#include "platform/sys/CBoundary.h"
 #include "plot/Plotan.h"
 
 #include <algorithm>
@@ -200,9 +201,9 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT bool brelCalcClipRect(TMgrCtrl* ctl, TPlotCtl* p, const gdi::TGdiRect* rect) {
-    if (!ctl || !p)
-        return false;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!ctl || !p)
+            return false;
         FreePlotCtlRegions(p);
         int32_t ox = 0, oy = 0;
         mgrGetMgrOrg(&ox, &oy);
@@ -227,9 +228,7 @@ KEL_EXPORT bool brelCalcClipRect(TMgrCtrl* ctl, TPlotCtl* p, const gdi::TGdiRect
             lower.hClpRgn = cutOut.Detach();
         });
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // extern "C"

@@ -4,8 +4,8 @@
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelRenum.h"
 #include "engine/drawing/BrelSettings.h"
-#include "engine/drawing/internal/ExportGuard.h"
 #include "engine/drawing/internal/Slots.h"
+#include "platform/sys/CBoundary.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -33,18 +33,14 @@ template <class T> T* SlotRecord(T** table, int32_t no) {
 // The slot's record (created when free) named and numbered, then fill; false
 // for a null drawing, a number outside the table or exhausted memory.
 template <class T, class Fill>
-bool StoreStyle(TPlotCtl* p, T** table, int32_t count, int32_t no, const char* name, Fill fill) noexcept {
+bool StoreStyle(TPlotCtl* p, T** table, int32_t count, int32_t no, const char* name, Fill fill) {
     if (!p || !InRange(no, count))
         return false;
-    return ExportGuard(
-        [&] {
-            T* r = SlotRecord(table, no);
-            StoreAnsiName(r->szName, sizeof(r->szName), name);
-            r->nNo = no;
-            fill(*r);
-            return true;
-        },
-        false);
+    T* r = SlotRecord(table, no);
+    StoreAnsiName(r->szName, sizeof(r->szName), name);
+    r->nNo = no;
+    fill(*r);
+    return true;
 }
 
 void CollectHeaders(THeader* h, const TSearchHeaderRec& c, std::vector<THeader*>& out) {
@@ -263,66 +259,11 @@ std::vector<THeader*> SearchHeaders(TPlotCtl* p, const TSearchHeaderRec& c) {
 
 using namespace kel;
 
-extern "C" {
+namespace {
 
-KEL_EXPORT void* brelAllocMem(std::int32_t size) {
-    if (size < 0)
-        return nullptr;
-    return ExportGuard([&]() -> void* { return BrelAllocMem(static_cast<size_t>(size)); }, nullptr);
-}
-
-KEL_EXPORT void brelFreeMem(void** p) {
-    if (p)
-        BrelFreeMem(*p);
-}
-
-KEL_EXPORT bool brelReallocMem(void** p, std::int32_t size) {
-    if (!p || size < 0)
-        return false;
-    if (size == 0) {
-        BrelFreeMem(*p);
-        *p = nullptr;
-        return true;
-    }
-    if (!*p) {
-        void* n = brelAllocMem(size);
-        if (!n)
-            return false;
-        *p = n;
-        return true;
-    }
-    void* n = std::realloc(*p, static_cast<size_t>(size));
-    if (!n)
-        return false;
-    *p = n;
-    return true;
-}
-
-KEL_EXPORT TPlotCtl* brelAllocPlotCtl() {
-    return static_cast<TPlotCtl*>(brelAllocMem(sizeof(TPlotCtl)));
-}
-
-KEL_EXPORT bool brelAddBlock_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t plotMode) {
-    return brelAddBlockClp_mem(p, no, name, plotMode, 0, 0, 0, 0, 0);
-}
-
-KEL_EXPORT bool brelAddBlockClp_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t plotMode,
-                                    std::int32_t clpMode, float x1, float y1, float x2, float y2) {
-    TDiskSetBlock d{};
-    d.nBlock = no;
-    StoreAnsiName(d.szName, sizeof(d.szName), name);
-    d.nPlotMode = plotMode;
-    d.nClpMode = clpMode;
-    d.dClpRect[0] = x1;
-    d.dClpRect[1] = y1;
-    d.dClpRect[2] = x2;
-    d.dClpRect[3] = y2;
-    d.SFigParam.ratio_x = 1.0;
-    d.SFigParam.ratio_y = 1.0;
-    return brelAddBlockEx_mem(p, &d);
-}
-
-KEL_EXPORT bool brelAddBlockEx_mem(TPlotCtl* p, const TDiskSetBlock* d) {
+// Adds the block of the record, or updates the block of that number; what
+// fails on the way leaves the block chain as it was.
+bool AddBlockRecord(TPlotCtl* p, const TDiskSetBlock* d) {
     if (!p || !d)
         return false;
     TBlock* top = p->lpTopBlock;
@@ -359,110 +300,195 @@ KEL_EXPORT bool brelAddBlockEx_mem(TPlotCtl* p, const TDiskSetBlock* d) {
             last->lpNext = lastNext;
         if (added)
             FreeBlock(added);
-        return false;
+        throw;
     }
+}
+
+} // namespace
+
+extern "C" {
+
+KEL_EXPORT void* brelAllocMem(std::int32_t size) {
+    return kel::CBoundary<void*>(nullptr, [&]() -> void* {
+        if (size < 0)
+            return nullptr;
+        return BrelAllocMem(static_cast<size_t>(size));
+    });
+}
+
+KEL_EXPORT void brelFreeMem(void** p) {
+    kel::CBoundaryVoid([&] {
+        if (p)
+            BrelFreeMem(*p);
+    });
+}
+
+KEL_EXPORT bool brelReallocMem(void** p, std::int32_t size) {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!p || size < 0)
+            return false;
+        if (size == 0) {
+            BrelFreeMem(*p);
+            *p = nullptr;
+            return true;
+        }
+        if (!*p) {
+            void* n = brelAllocMem(size);
+            if (!n)
+                return false;
+            *p = n;
+            return true;
+        }
+        void* n = std::realloc(*p, static_cast<size_t>(size));
+        if (!n)
+            return false;
+        *p = n;
+        return true;
+    });
+}
+
+KEL_EXPORT TPlotCtl* brelAllocPlotCtl() {
+    return kel::CBoundary<TPlotCtl*>(nullptr,
+                                     [&] { return static_cast<TPlotCtl*>(brelAllocMem(sizeof(TPlotCtl))); });
+}
+
+KEL_EXPORT bool brelAddBlock_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t plotMode) {
+    return kel::CBoundary(false, [&] { return brelAddBlockClp_mem(p, no, name, plotMode, 0, 0, 0, 0, 0); });
+}
+
+KEL_EXPORT bool brelAddBlockClp_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t plotMode,
+                                    std::int32_t clpMode, float x1, float y1, float x2, float y2) {
+    return kel::CBoundary(false, [&]() -> bool {
+        TDiskSetBlock d{};
+        d.nBlock = no;
+        StoreAnsiName(d.szName, sizeof(d.szName), name);
+        d.nPlotMode = plotMode;
+        d.nClpMode = clpMode;
+        d.dClpRect[0] = x1;
+        d.dClpRect[1] = y1;
+        d.dClpRect[2] = x2;
+        d.dClpRect[3] = y2;
+        d.SFigParam.ratio_x = 1.0;
+        d.SFigParam.ratio_y = 1.0;
+        return brelAddBlockEx_mem(p, &d);
+    });
+}
+
+KEL_EXPORT bool brelAddBlockEx_mem(TPlotCtl* p, const TDiskSetBlock* d) {
+    return kel::CBoundary(false, [&] { return AddBlockRecord(p, d); });
 }
 
 KEL_EXPORT bool brelAddLayerEx_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t color,
                                    std::int32_t lineNo, bool visible, bool autoScale) {
-    return StoreStyle(p, p ? p->lpLayer : nullptr, kLayerCount, no, name, [&](TSetLayer& l) {
-        l.nColor = std::abs(color);
-        l.nLineNo = std::abs(lineNo);
-        l.bVisible = visible ? -1 : 0;
-        l.bNoAutoScale = autoScale ? 0 : 1;
+    return kel::CBoundary(false, [&]() -> bool {
+        return StoreStyle(p, p ? p->lpLayer : nullptr, kLayerCount, no, name, [&](TSetLayer& l) {
+            l.nColor = std::abs(color);
+            l.nLineNo = std::abs(lineNo);
+            l.bVisible = visible ? -1 : 0;
+            l.bNoAutoScale = autoScale ? 0 : 1;
+        });
     });
 }
 
 KEL_EXPORT bool brelAddLayer_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t color,
                                  std::int32_t lineNo) {
-    return brelAddLayerEx_mem(p, no, name, std::abs(color), std::abs(lineNo), color >= 0, true);
+    return kel::CBoundary(false, [&] {
+        return brelAddLayerEx_mem(p, no, name, std::abs(color), std::abs(lineNo), color >= 0, true);
+    });
 }
 
 KEL_EXPORT bool brelAddLineStyle_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t code,
                                      float weight, float len1, float len2, float len3) {
-    return StoreStyle(p, p ? p->lpLine : nullptr, kStyleCount, no, name, [&](TSetLine& l) {
-        l.LineWeight = static_cast<int32_t>(std::trunc(weight));
-        int32_t mode = 0, count = 0;
-        SplitLineTypeCode(code, mode, count);
-        l.LWMode = mode;
-        l.PtnCnt = count;
-        const double a = std::fabs(len1), b = std::fabs(len2), c = std::fabs(len3);
-        const double lens[6] = {a, b, c, b, c, b};
-        for (int i = 0; i < 6; ++i)
-            l.PtnLen[i] = lens[i];
-        if (l.PtnLen[0] == 0)
-            l.PtnCnt = 0;
+    return kel::CBoundary(false, [&]() -> bool {
+        return StoreStyle(p, p ? p->lpLine : nullptr, kStyleCount, no, name, [&](TSetLine& l) {
+            l.LineWeight = static_cast<int32_t>(std::trunc(weight));
+            int32_t mode = 0, count = 0;
+            SplitLineTypeCode(code, mode, count);
+            l.LWMode = mode;
+            l.PtnCnt = count;
+            const double a = std::fabs(len1), b = std::fabs(len2), c = std::fabs(len3);
+            const double lens[6] = {a, b, c, b, c, b};
+            for (int i = 0; i < 6; ++i)
+                l.PtnLen[i] = lens[i];
+            if (l.PtnLen[0] == 0)
+                l.PtnCnt = 0;
+        });
     });
 }
 
 KEL_EXPORT bool brelAddSXFLineStyle_mem(TPlotCtl* p, std::int32_t no, const char* name, std::int32_t lwMode,
                                         std::int32_t lineWeight, std::int32_t ptnCnt, const double* ptn) {
-    if (ptnCnt < 0 || ptnCnt > 10 || (ptnCnt > 0 && !ptn))
-        return false;
-    return StoreStyle(p, p ? p->lpLine : nullptr, kStyleCount, no, name, [&](TSetLine& l) {
-        l.LWMode = lwMode;
-        l.PtnCnt = ptnCnt;
-        l.LineWeight = lineWeight;
-        if (ptnCnt > 0)
-            std::memcpy(l.PtnLen, ptn, sizeof(double) * static_cast<size_t>(ptnCnt));
-        if (l.PtnLen[0] == 0)
-            l.PtnCnt = 0;
+    return kel::CBoundary(false, [&]() -> bool {
+        if (ptnCnt < 0 || ptnCnt > 10 || (ptnCnt > 0 && !ptn))
+            return false;
+        return StoreStyle(p, p ? p->lpLine : nullptr, kStyleCount, no, name, [&](TSetLine& l) {
+            l.LWMode = lwMode;
+            l.PtnCnt = ptnCnt;
+            l.LineWeight = lineWeight;
+            if (ptnCnt > 0)
+                std::memcpy(l.PtnLen, ptn, sizeof(double) * static_cast<size_t>(ptnCnt));
+            if (l.PtnLen[0] == 0)
+                l.PtnCnt = 0;
+        });
     });
 }
 
 KEL_EXPORT bool brelAddTextStyle_mem(TPlotCtl* p, std::int32_t no, const char* name, float height,
                                      float width, float spacing) {
-    return StoreStyle(p, p ? p->lpText : nullptr, kStyleCount, no, name, [&](TSetText& t) {
-        t.fHeight = height;
-        t.fWidth = width;
-        t.fBlank = spacing;
+    return kel::CBoundary(false, [&]() -> bool {
+        return StoreStyle(p, p ? p->lpText : nullptr, kStyleCount, no, name, [&](TSetText& t) {
+            t.fHeight = height;
+            t.fWidth = width;
+            t.fBlank = spacing;
+        });
     });
 }
 
 KEL_EXPORT THeader* brelAddHeader_mem(TPlotCtl* p, std::int32_t blockNo) {
-    if (!p || !p->lpTopBlock)
-        return nullptr;
-    TBlock* b = FindBlockByNo(p, blockNo);
-    return b ? brelAddHeader_mem2(p, b) : nullptr;
+    return kel::CBoundary<THeader*>(nullptr, [&]() -> THeader* {
+        if (!p || !p->lpTopBlock)
+            return nullptr;
+        TBlock* b = FindBlockByNo(p, blockNo);
+        return b ? brelAddHeader_mem2(p, b) : nullptr;
+    });
 }
 
 KEL_EXPORT THeader* brelAddHeader_mem2(TPlotCtl* p, TBlock* block) {
-    if (!block)
-        return nullptr;
-    return ExportGuard([&] { return LinkHeaderToBlock(p, block, NewHeader()); },
-                       static_cast<THeader*>(nullptr));
+    return kel::CBoundary<THeader*>(nullptr, [&]() -> THeader* {
+        if (!block)
+            return nullptr;
+        return LinkHeaderToBlock(p, block, NewHeader());
+    });
 }
 
 KEL_EXPORT std::int32_t brelAddSetBlock(TPlotCtl* p, std::int32_t no, const TBlock* source) {
-    if (!p || !source)
-        return -1;
-    return ExportGuard(
-        [&]() -> int32_t {
-            if (no < 0)
-                no = GetBlockIdx(p);
-            if (SetCurrentBlockNo(p, no))
-                return -1;
-            TBlock* b = NewBlock();
-            char name[257] = {};
-            std::memcpy(name, source->szName, 256);
-            StoreAnsiName(b->szName, sizeof(b->szName), name);
-            b->nPlotMode = source->nPlotMode;
-            b->nBlock = no;
-            if (p->lpLastBlock)
-                p->lpLastBlock->lpNext = b;
-            else
-                p->lpTopBlock = b;
-            p->lpLastBlock = p->lpCurBlock = b;
-            p->AddBlockList(no, b);
-            return no;
-        },
-        -1);
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        if (!p || !source)
+            return -1;
+        if (no < 0)
+            no = GetBlockIdx(p);
+        if (SetCurrentBlockNo(p, no))
+            return -1;
+        TBlock* b = NewBlock();
+        char name[257] = {};
+        std::memcpy(name, source->szName, 256);
+        StoreAnsiName(b->szName, sizeof(b->szName), name);
+        b->nPlotMode = source->nPlotMode;
+        b->nBlock = no;
+        if (p->lpLastBlock)
+            p->lpLastBlock->lpNext = b;
+        else
+            p->lpTopBlock = b;
+        p->lpLastBlock = p->lpCurBlock = b;
+        p->AddBlockList(no, b);
+        return no;
+    });
 }
 
 #define KEL_ADD_SET(Export, Type, Code, Table, Count)                                                        \
     KEL_EXPORT std::int32_t Export(TPlotCtl* p, std::int32_t no, const Type* rec) {                          \
-        return ExportGuard([&] { return AddSetRecord(p, no, rec, Code, p ? p->Table : nullptr, Count); },    \
-                           -1);                                                                              \
+        return kel::CBoundary(                                                                               \
+            -1, [&] { return AddSetRecord(p, no, rec, Code, p ? p->Table : nullptr, Count); });              \
     }
 
 KEL_ADD_SET(brelAddSetPoint, TSetPoint, BREL_SET_POINT, lpPoint, kStyleCount)
@@ -478,33 +504,31 @@ KEL_ADD_SET(brelAddDanInfo, TSetDan, BREL_SET_DAN, lpDanInfo, kStyleCount)
 
 KEL_EXPORT std::int32_t brelSearchHeader(TPlotCtl* p, const TSearchHeaderRec* cond, THeader** out,
                                          std::int32_t capacity) {
-    if (!cond)
-        return 0;
-    return ExportGuard(
-        [&] {
-            std::vector<THeader*> found = SearchHeaders(p, *cond);
-            for (int32_t i = 0; out && i < capacity && i < static_cast<int32_t>(found.size()); ++i)
-                out[i] = found[static_cast<size_t>(i)];
-            return static_cast<int32_t>(found.size());
-        },
-        0);
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!cond)
+            return 0;
+        std::vector<THeader*> found = SearchHeaders(p, *cond);
+        for (int32_t i = 0; out && i < capacity && i < static_cast<int32_t>(found.size()); ++i)
+            out[i] = found[static_cast<size_t>(i)];
+        return static_cast<int32_t>(found.size());
+    });
 }
 
 KEL_EXPORT bool brelClearUnusedTable(TPlotCtl* p) {
-    if (!p)
-        return false;
-    return ExportGuard(
-        [&] {
-            ClearUnusedTables(*p);
-            return true;
-        },
-        false);
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!p)
+            return false;
+        ClearUnusedTables(*p);
+        return true;
+    });
 }
 
 KEL_EXPORT THeader* brelSearchID(TPlotCtl* p, std::int32_t id) {
-    TSearchHeaderRec c{1, 1, id, 0, 0};
-    THeader* h = nullptr;
-    return brelSearchHeader(p, &c, &h, 1) > 0 ? h : nullptr;
+    return kel::CBoundary<THeader*>(nullptr, [&]() -> THeader* {
+        TSearchHeaderRec c{1, 1, id, 0, 0};
+        THeader* h = nullptr;
+        return brelSearchHeader(p, &c, &h, 1) > 0 ? h : nullptr;
+    });
 }
 
 } // extern "C"

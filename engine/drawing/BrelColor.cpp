@@ -2,6 +2,7 @@
 
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
+#include "platform/sys/CBoundary.h"
 
 #include <array>
 
@@ -270,37 +271,45 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT const std::uint32_t* brelColorTableInit() {
-    TColorState& s = State();
-    BuildBasicTable(s.Mode, s.Basic);
-    return s.Basic.data();
+    return kel::CBoundary<const std::uint32_t*>(nullptr, [&]() -> const std::uint32_t* {
+        TColorState& s = State();
+        BuildBasicTable(s.Mode, s.Basic);
+        return s.Basic.data();
+    });
 }
 
 KEL_EXPORT void brelSetColorTable(std::int32_t no, std::uint32_t color) {
-    TColorState& s = State();
-    color &= 0xFFFFFF;
-    const int32_t last = s.Mode == 48 ? 15 : 7;
-    if (no >= 1 && no <= last)
-        s.Basic[no - 1] = color;
-    if (s.Mode == 32)
-        s.Basic[7] = s.Basic[8] = s.Basic[6];
+    kel::CBoundaryVoid([&] {
+        TColorState& s = State();
+        color &= 0xFFFFFF;
+        const int32_t last = s.Mode == 48 ? 15 : 7;
+        if (no >= 1 && no <= last)
+            s.Basic[no - 1] = color;
+        if (s.Mode == 32)
+            s.Basic[7] = s.Basic[8] = s.Basic[6];
+    });
 }
 
 KEL_EXPORT void brelSetColorMode(std::int32_t mode, std::uint32_t fixedColor) {
-    State().Mode = mode;
-    State().Fixed = fixedColor;
-    brelColorTableInit();
+    kel::CBoundaryVoid([&] {
+        State().Mode = mode;
+        State().Fixed = fixedColor;
+        brelColorTableInit();
+    });
 }
 
 KEL_EXPORT std::uint32_t brelGetColorMode(std::int32_t* mode, std::uint32_t* fixedColor) {
-    if (mode)
-        *mode = State().Mode;
-    if (fixedColor)
-        *fixedColor = State().Fixed;
-    return State().Fixed;
+    return kel::CBoundary<std::uint32_t>(0, [&]() -> std::uint32_t {
+        if (mode)
+            *mode = State().Mode;
+        if (fixedColor)
+            *fixedColor = State().Fixed;
+        return State().Fixed;
+    });
 }
 
 KEL_EXPORT gdi::HPALETTE brelMakePalette() {
-    try {
+    return kel::CBoundary<gdi::HPALETTE>(nullptr, [&]() -> gdi::HPALETTE {
         brelSetColorMode(64, 0);
         gdi::TLogPalette log;
         log.palVersion = 0x300;
@@ -316,13 +325,11 @@ KEL_EXPORT gdi::HPALETTE brelMakePalette() {
         for (int n : {252, 253, 254})
             add(PaletteColor(n));
         return gdi::CreatePalette(log);
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 KEL_EXPORT std::uint32_t brelColorNoToRef(TPlotCtl* plot, THeader* header, std::int32_t no) {
-    try {
+    return kel::CBoundary<std::uint32_t>(0, [&]() -> std::uint32_t {
         if (no == 0)
             no = 7;
         if (plot && header) {
@@ -339,29 +346,29 @@ KEL_EXPORT std::uint32_t brelColorNoToRef(TPlotCtl* plot, THeader* header, std::
         default:
             return ColorNoToRGB(no);
         }
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 KEL_EXPORT std::int32_t brelRGBToColorNo(std::uint32_t color) {
-    if (color & 0x80000000u)
-        color = gdi::GetSysColor(static_cast<int>(color & 0xFF));
-    color &= 0xFFFFFF;
-    int32_t best = 1;
-    int32_t bestD = -1;
-    for (int32_t n = 1; n <= 255; ++n) {
-        const int32_t d = Distance2(color, ColorNoToRGB(n));
-        if (d == 0)
-            return n;
-        if (bestD < 0 || d < bestD) {
-            bestD = d;
-            best = n;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (color & 0x80000000u)
+            color = gdi::GetSysColor(static_cast<int>(color & 0xFF));
+        color &= 0xFFFFFF;
+        int32_t best = 1;
+        int32_t bestD = -1;
+        for (int32_t n = 1; n <= 255; ++n) {
+            const int32_t d = Distance2(color, ColorNoToRGB(n));
+            if (d == 0)
+                return n;
+            if (bestD < 0 || d < bestD) {
+                bestD = d;
+                best = n;
+            }
         }
-    }
-    if (State().Mode == 80)
-        return static_cast<int32_t>(color + 0x3000000u);
-    return best;
+        if (State().Mode == 80)
+            return static_cast<int32_t>(color + 0x3000000u);
+        return best;
+    });
 }
 
 } // extern "C"

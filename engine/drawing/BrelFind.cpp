@@ -1,8 +1,8 @@
 #include "engine/drawing/BrelFind.h"
 
 #include "engine/drawing/BrelSettings.h"
-#include "engine/drawing/internal/ExportGuard.h"
 #include "engine/drawing/internal/Slots.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
@@ -409,80 +409,79 @@ extern "C" {
 
 KEL_EXPORT std::int32_t brelGetStyleVector(TPlotCtl* p, std::uint32_t code, std::int32_t* count,
                                            void*** table) {
-    int32_t n = 0;
-    void** t = p ? TableOf(*p, code, n) : nullptr;
-    if (!t)
-        n = 0;
-    if (count)
-        *count = n;
-    if (table)
-        *table = t;
-    return n;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        int32_t n = 0;
+        void** t = p ? TableOf(*p, code, n) : nullptr;
+        if (!t)
+            n = 0;
+        if (count)
+            *count = n;
+        if (table)
+            *table = t;
+        return n;
+    });
 }
 
 KEL_EXPORT std::int32_t brelGetBlankIdx(TPlotCtl* p, std::uint32_t code) {
-    return ExportGuard([&] { return GetBlankIdxFrom(p, 0, code); }, -1);
+    return kel::CBoundary(-1, [&] { return GetBlankIdxFrom(p, 0, code); });
 }
 
 KEL_EXPORT std::int32_t brelGetBlockIdx(TPlotCtl* p) {
-    return ExportGuard([&] { return GetBlockIdx(p); }, -1);
+    return kel::CBoundary(-1, [&] { return GetBlockIdx(p); });
 }
 
 KEL_EXPORT std::int32_t brelFindBlock(TPlotCtl* p, const char* name, std::int32_t plotMode) {
-    return FindBlockImpl(p, name, plotMode, nullptr, nullptr);
+    return kel::CBoundary(-1, [&] { return FindBlockImpl(p, name, plotMode, nullptr, nullptr); });
 }
 
 KEL_EXPORT std::int32_t brelFindBlockEx(TPlotCtl* p, const char* name, std::int32_t plotMode,
                                         std::int32_t clpMode, std::int32_t spMode) {
-    return FindBlockImpl(p, name, plotMode, &clpMode, &spMode);
+    return kel::CBoundary(-1, [&] { return FindBlockImpl(p, name, plotMode, &clpMode, &spMode); });
 }
 
 KEL_EXPORT std::int32_t brelFindLayer(TPlotCtl* p, const char* name) {
-    return ExportGuard([&] { return FindLayerByName(p, name); }, -1);
+    return kel::CBoundary(-1, [&] { return FindLayerByName(p, name); });
 }
 
 KEL_EXPORT std::int32_t brelFindLine(TPlotCtl* p, const char* name) {
-    return p ? FindStyleByName(p->lpLine, name) : -1;
+    return kel::CBoundary(-1, [&] { return p ? FindStyleByName(p->lpLine, name) : -1; });
 }
 
 KEL_EXPORT std::int32_t brelFindText(TPlotCtl* p, const char* name) {
-    return p ? FindStyleByName(p->lpText, name) : -1;
+    return kel::CBoundary(-1, [&] { return p ? FindStyleByName(p->lpText, name) : -1; });
 }
 
 KEL_EXPORT std::int32_t brelFindLinePtn(TPlotCtl* p, const TSetLine* ptn) {
-    return FindLinePtnFrom(p, 0, ptn);
+    return kel::CBoundary(-1, [&] { return FindLinePtnFrom(p, 0, ptn); });
 }
 
 KEL_EXPORT std::int32_t brelFindTextPtn(TPlotCtl* p, const TSetText* ptn) {
-    return FindTextPtnFrom(p, 0, ptn);
+    return kel::CBoundary(-1, [&] { return FindTextPtnFrom(p, 0, ptn); });
 }
 
 KEL_EXPORT std::int32_t brelFindArrowPtnEx(TPlotCtl* p, std::int32_t start, const TSetArrow* rec) {
-    return FindArrowFrom(p, start, rec);
+    return kel::CBoundary(-1, [&] { return FindArrowFrom(p, start, rec); });
 }
 
 KEL_EXPORT std::int32_t brelFindArrowPtn(TPlotCtl* p, const TSetArrow* rec) {
-    return FindArrowFrom(p, 0, rec);
+    return kel::CBoundary(-1, [&] { return FindArrowFrom(p, 0, rec); });
 }
 
 KEL_EXPORT std::int32_t brelFindDStylePtnEx(TPlotCtl* p, std::int32_t start, const TSetDStyle* rec) {
-    return FindDStyleFrom(p, start, rec);
+    return kel::CBoundary(-1, [&] { return FindDStyleFrom(p, start, rec); });
 }
 
 KEL_EXPORT std::int32_t brelFindDStylePtn(TPlotCtl* p, const TSetDStyle* rec) {
-    return FindDStyleFrom(p, 0, rec);
+    return kel::CBoundary(-1, [&] { return FindDStyleFrom(p, 0, rec); });
 }
 
 KEL_EXPORT void brelCheckBlockName(TPlotCtl* p, const char* const* names, std::int32_t count) {
-    try {
-        CheckBlockNames({p}, NameList(names, count));
-    } catch (...) {
-    }
+    kel::CBoundaryVoid([&] { CheckBlockNames({p}, NameList(names, count)); });
 }
 
 KEL_EXPORT void brelCheckBlockName_List(const TBrelPlotCtlList* drawings, const char* const* names,
                                         std::int32_t count) {
-    try {
+    kel::CBoundaryVoid([&] {
         if (!drawings)
             return;
         std::vector<TPlotCtl*> all;
@@ -490,62 +489,86 @@ KEL_EXPORT void brelCheckBlockName_List(const TBrelPlotCtlList* drawings, const 
             for (int32_t i = 0; i < drawings->Count; ++i)
                 all.push_back(drawings->Items[i]);
         CheckBlockNames(all, NameList(names, count));
-    } catch (...) {
-    }
+    });
 }
 
 KEL_EXPORT std::int32_t brelGetBlankIdx_File(const char* file, std::uint32_t code) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelGetBlankIdx(p, code); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelGetBlankIdx(p, code); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelGetBlockIdx_File(const char* file) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelGetBlockIdx(p); });
+    return kel::CBoundary(
+        -1, [&]() -> std::int32_t { return OnFile(file, [&](TPlotCtl* p) { return brelGetBlockIdx(p); }); });
 }
 
 KEL_EXPORT std::int32_t brelFindBlock_File(const char* file, const char* name, std::int32_t plotMode) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindBlock(p, name, plotMode); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindBlock(p, name, plotMode); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindBlockEx_File(const char* file, const char* name, std::int32_t plotMode,
                                              std::int32_t clpMode, std::int32_t spMode) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindBlockEx(p, name, plotMode, clpMode, spMode); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindBlockEx(p, name, plotMode, clpMode, spMode); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindLayer_File(const char* file, const char* name) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindLayer(p, name); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindLayer(p, name); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindLine_File(const char* file, const char* name) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindLine(p, name); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindLine(p, name); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindText_File(const char* file, const char* name) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindText(p, name); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindText(p, name); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindLinePtn_File(const char* file, const TSetLine* ptn) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindLinePtn(p, ptn); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindLinePtn(p, ptn); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindTextPtn_File(const char* file, const TSetText* ptn) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindTextPtn(p, ptn); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindTextPtn(p, ptn); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindArrowPtn_File(const char* file, const TSetArrow* rec) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindArrowPtn(p, rec); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindArrowPtn(p, rec); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindArrowPtnEx_File(const char* file, std::int32_t start, const TSetArrow* rec) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindArrowPtnEx(p, start, rec); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindArrowPtnEx(p, start, rec); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindDStylePtn_File(const char* file, const TSetDStyle* rec) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindDStylePtn(p, rec); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindDStylePtn(p, rec); });
+    });
 }
 
 KEL_EXPORT std::int32_t brelFindDStylePtnEx_File(const char* file, std::int32_t start,
                                                  const TSetDStyle* rec) {
-    return OnFile(file, [&](TPlotCtl* p) { return brelFindDStylePtnEx(p, start, rec); });
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        return OnFile(file, [&](TPlotCtl* p) { return brelFindDStylePtnEx(p, start, rec); });
+    });
 }
 
 } // extern "C"

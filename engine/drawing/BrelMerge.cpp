@@ -6,6 +6,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureCopy.h"
 #include "engine/drawing/internal/Slots.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/KelError.h"
 
 #include <cstring>
@@ -224,22 +225,18 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT bool brelMergeDov(TPlotCtl* dest, TPlotCtl* source, bool withPaperLine, bool withViews) {
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
         MergeDrawing(dest, source, withPaperLine, withViews);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 KEL_EXPORT bool brelMergeDov_BlockNo(TPlotCtl* dest, TPlotCtl* source, std::int32_t blockNo,
                                      bool withPaperLine) {
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
         MergeDrawingIntoBlock(dest, source, blockNo, withPaperLine);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // extern "C"

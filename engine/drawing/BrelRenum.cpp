@@ -3,6 +3,7 @@
 #include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/internal/Slots.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/KelError.h"
 
 #include <cstring>
@@ -497,9 +498,9 @@ extern "C" {
 
 KEL_EXPORT std::int32_t brelRenumber(TPlotCtl* p, std::uint32_t code, std::int32_t oldNo,
                                      std::int32_t newNo) {
-    if (!p)
-        return 0;
-    try {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!p)
+            return 0;
         if (code == BREL_SET_BLOCK) {
             RenumberBlock(*p, oldNo, newNo);
             return 0;
@@ -521,9 +522,8 @@ KEL_EXPORT std::int32_t brelRenumber(TPlotCtl* p, std::uint32_t code, std::int32
                         v = newNo;
                 });
             });
-    } catch (...) {
-    }
-    return 0;
+        return 0;
+    });
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 #include "engine/drawing/BrelSettings.h"
 
 #include "engine/drawing/BrelColor.h"
+#include "platform/sys/CBoundary.h"
 #include "plot/Plotan.h"
 
 #include <cmath>
@@ -169,84 +170,97 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT void brelSetDOVFileVer(std::int32_t ver) {
-    Settings().FileVer = static_cast<uint8_t>(ver);
+    kel::CBoundaryVoid([&] { Settings().FileVer = static_cast<uint8_t>(ver); });
 }
 
 KEL_EXPORT std::int32_t brelGetDOVFileVer() {
-    return Settings().FileVer;
+    return kel::CBoundary(0, [&] { return Settings().FileVer; });
 }
 
 KEL_EXPORT std::int32_t MFIG_MASK() {
-    return Settings().FigMask;
+    return kel::CBoundary(0, [&] { return Settings().FigMask; });
 }
 
 KEL_EXPORT void brelSetMFigMask(std::int32_t mask) {
-    Settings().FigMask = mask;
+    kel::CBoundaryVoid([&] { Settings().FigMask = mask; });
 }
 
 KEL_EXPORT std::int32_t MFigParentBlock(std::int32_t blockNo) {
-    const int32_t m = EffectiveMask();
-    return static_cast<int32_t>(static_cast<int64_t>(m) * (blockNo / m));
+    return kel::CBoundary(blockNo, [&]() -> std::int32_t {
+        const int32_t m = EffectiveMask();
+        return static_cast<int32_t>(static_cast<int64_t>(m) * (blockNo / m));
+    });
 }
 
 KEL_EXPORT std::int32_t MFigChildBlock(std::int32_t blockNo) {
-    return blockNo % EffectiveMask();
+    return kel::CBoundary(blockNo, [&] { return blockNo % EffectiveMask(); });
 }
 
 KEL_EXPORT bool brelIsMoveBlock(TBlock* block) {
-    return block && (IsFigureBlockNo(block->nBlock) || block->bMoveBlock);
+    return kel::CBoundary(false,
+                          [&] { return block && (IsFigureBlockNo(block->nBlock) || block->bMoveBlock); });
 }
 
 KEL_EXPORT bool brelBlockVisible(TPlotCtl* plot, TBlock* block) {
-    if (!block || (block->nStateFlg & 1))
-        return false;
-    if (plot && !WmfNumberMode() && IsFigureBlockNo(block->nBlock))
-        if (const TBlock* parent = FindBlockByNo(plot, MFigParentBlock(block->nBlock)))
-            return (parent->nStateFlg & 1) == 0;
-    return true;
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!block || (block->nStateFlg & 1))
+            return false;
+        if (plot && !WmfNumberMode() && IsFigureBlockNo(block->nBlock))
+            if (const TBlock* parent = FindBlockByNo(plot, MFigParentBlock(block->nBlock)))
+                return (parent->nStateFlg & 1) == 0;
+        return true;
+    });
 }
 
 KEL_EXPORT void brelSetBlockVisible(TPlotCtl*, TBlock* block, bool visible) {
-    if (!block)
-        return;
-    if (visible)
-        block->nStateFlg &= ~1u;
-    else
-        block->nStateFlg |= 1u;
+    kel::CBoundaryVoid([&] {
+        if (!block)
+            return;
+        if (visible)
+            block->nStateFlg &= ~1u;
+        else
+            block->nStateFlg |= 1u;
+    });
 }
 
 KEL_EXPORT std::int32_t brelBlockSxfState(TBlock* block) {
-    return block ? static_cast<int32_t>((block->nStateFlg >> 28) & 0xF) : 0;
+    return kel::CBoundary(0,
+                          [&] { return block ? static_cast<int32_t>((block->nStateFlg >> 28) & 0xF) : 0; });
 }
 
 KEL_EXPORT std::int32_t brelBlockClipState(TBlock* block) {
-    return block ? static_cast<int32_t>((block->nStateFlg >> 24) & 0x3) : 0;
+    return kel::CBoundary(0,
+                          [&] { return block ? static_cast<int32_t>((block->nStateFlg >> 24) & 0x3) : 0; });
 }
 
 KEL_EXPORT bool brelHeaderVisible(TPlotCtl* plot, THeader* header) {
-    THeader* h = GetOwnerHeader(header);
-    if (!h || !h->bPlot || !brelBlockVisible(plot, h->lpParent))
-        return false;
-    if (h->nType == BREL_LINEDIM || h->nType == BREL_POLYLINE2)
-        return true;
-    return LayerVisible(brelGetLayer(plot, h->nLayer));
+    return kel::CBoundary(false, [&]() -> bool {
+        THeader* h = GetOwnerHeader(header);
+        if (!h || !h->bPlot || !brelBlockVisible(plot, h->lpParent))
+            return false;
+        if (h->nType == BREL_LINEDIM || h->nType == BREL_POLYLINE2)
+            return true;
+        return LayerVisible(brelGetLayer(plot, h->nLayer));
+    });
 }
 
 KEL_EXPORT bool brelExistHeader(TPlotCtl* plot, THeader* header) {
-    THeader* h = GetOwnerHeader(header);
-    return h && h->bPlot && brelGetLayer(plot, h->nLayer) != nullptr;
+    return kel::CBoundary(false, [&]() -> bool {
+        THeader* h = GetOwnerHeader(header);
+        return h && h->bPlot && brelGetLayer(plot, h->nLayer) != nullptr;
+    });
 }
 
 KEL_EXPORT THeader* brelGetSubHeader(THeader* header) {
-    return header ? header->lpSubHeader : nullptr;
+    return kel::CBoundary<THeader*>(nullptr, [&] { return header ? header->lpSubHeader : nullptr; });
 }
 
 KEL_EXPORT TSetLayer* brelGetLayer(TPlotCtl* plot, std::int32_t layer) {
-    return GetLayerRec(plot, layer, false);
+    return kel::CBoundary<TSetLayer*>(nullptr, [&] { return GetLayerRec(plot, layer, false); });
 }
 
 KEL_EXPORT std::int32_t brelGetAttr(TPlotCtl* plot, std::int32_t attr, THeader* header) {
-    try {
+    return kel::CBoundary(attr, [&]() -> std::int32_t {
         THeader* h = GetOwnerHeader(header);
         const int32_t mode = CurrentColorMode();
         if ((mode == 160 || mode == 162) && h)
@@ -257,25 +271,23 @@ KEL_EXPORT std::int32_t brelGetAttr(TPlotCtl* plot, std::int32_t attr, THeader* 
                 return l->nLineNo;
         }
         return attr;
-    } catch (...) {
-        return attr;
-    }
+    });
 }
 
 KEL_EXPORT void brelSetZoomLimit(bool on) {
-    Settings().ZoomLimit = on;
+    kel::CBoundaryVoid([&] { Settings().ZoomLimit = on; });
 }
 
 KEL_EXPORT bool brelGetZoomLimit() {
-    return Settings().ZoomLimit;
+    return kel::CBoundary(false, [&] { return Settings().ZoomLimit; });
 }
 
 KEL_EXPORT void brelSetDrawOrg(std::int32_t x, std::int32_t y) {
-    mgrSetMgrOrg(x, y);
+    kel::CBoundaryVoid([&] { mgrSetMgrOrg(x, y); });
 }
 
 KEL_EXPORT void brelGetDrawOrg(std::int32_t* x, std::int32_t* y) {
-    mgrGetMgrOrg(x, y);
+    kel::CBoundaryVoid([&] { mgrGetMgrOrg(x, y); });
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 #include "engine/drawing/PolyInterXyd.h"
 
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -281,17 +282,15 @@ std::unique_ptr<TInterXYDList> TPolyInterXYDListDivider::Take(int32_t j) {
 extern "C" {
 
 KEL_EXPORT bool brelCreateInterXydObject(kel::IPolyInterXyd** out) {
-    if (!out)
-        return false;
-    *out = nullptr;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!out)
+            return false;
+        *out = nullptr;
         auto* x = new kel::TPolyInterXyd();
         x->AddRef();
         *out = x;
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // extern "C"

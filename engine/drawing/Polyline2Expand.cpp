@@ -4,6 +4,7 @@
 #include "core/values/ToleranceMath.h"
 #include "engine/drawing/BrelColor.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/CBoundary.h"
 
 #include <cmath>
 #include <cstring>
@@ -98,13 +99,45 @@ double FirstViewAngle(const TPlotCtl* p) {
 
 using namespace kel;
 
+namespace {
+
+// Turns the colour and pen numbers of the parts listed from firstLine and
+// firstText into the colours and pens they are drawn with, as the polyline's
+// line and text layers give them. The parts keep their numbers when that
+// fails.
+void ResolvePartColors(TPlotCtl* p, const THeader& header, const TPolyline2& poly, TBrelPtrList* lines,
+                       int32_t firstLine, TBrelPtrList* texts, int32_t firstText) noexcept {
+    try {
+        THeader copy = header;
+        copy.nType = BREL_LINE;
+        copy.nLayer = poly.nLineLayer;
+        for (int32_t i = firstLine; lines && i < lines->Count; ++i) {
+            auto* r = static_cast<TPolyline2_Line*>(lines->Items[i]);
+            TColorRef color = 0;
+            int32_t pen = 0;
+            ResolveHeaderColor(p, &copy, r->Color, r->LineNo, color, pen);
+            r->Color = static_cast<int32_t>(color);
+            r->LineNo = pen;
+        }
+        copy.nType = BREL_TEXT;
+        copy.nLayer = poly.nTextLayer;
+        for (int32_t i = firstText; texts && i < texts->Count; ++i) {
+            auto* r = static_cast<TPolyline2_Text*>(texts->Items[i]);
+            r->Color = brelColorNoToRef(p, &copy, static_cast<int32_t>(r->Color));
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 extern "C" {
 
 KEL_EXPORT std::int32_t brelPoly2ToPolyListCore(std::int32_t scale, double viewAngle, TBlock* block,
                                                 TPolyline2* poly, TPolyPnt** pntBuf, TMText_buf** txtBuf) {
-    if (!poly || !pntBuf || !txtBuf || !Valid(*poly))
-        return -1;
-    try {
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        if (!poly || !pntBuf || !txtBuf || !Valid(*poly))
+            return -1;
         TExpandFrame f;
         if (block && block->nSpMode != 0) {
             f.P = block->SpInfo.dSpAngle;
@@ -216,24 +249,24 @@ KEL_EXPORT std::int32_t brelPoly2ToPolyListCore(std::int32_t scale, double viewA
         std::memcpy(static_cast<void*>(pntBuf), &pntOut, sizeof pntOut);
         std::memcpy(static_cast<void*>(txtBuf), &txtOut, sizeof txtOut);
         return poly->snn;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 KEL_EXPORT std::int32_t brelPoly2ToPolyList(TPlotCtl* p, std::int32_t scale, THeader* header,
                                             TPolyPnt** pntBuf, TMText_buf** txtBuf) {
-    if (!header || header->nType != BREL_POLYLINE2 || !header->lpData)
-        return -1;
-    return brelPoly2ToPolyListCore(scale, FirstViewAngle(p), header->lpParent,
-                                   static_cast<TPolyline2*>(header->lpData), pntBuf, txtBuf);
+    return kel::CBoundary(-1, [&]() -> std::int32_t {
+        if (!header || header->nType != BREL_POLYLINE2 || !header->lpData)
+            return -1;
+        return brelPoly2ToPolyListCore(scale, FirstViewAngle(p), header->lpParent,
+                                       static_cast<TPolyline2*>(header->lpData), pntBuf, txtBuf);
+    });
 }
 
 KEL_EXPORT bool brelGetShape_PlotPolyLine2Core(double viewAngle, TPolyline2* poly, TBrelPtrList* lines,
                                                TBrelPtrList* texts) {
-    if (!poly || (poly->nn > 0 && !poly->PntBuf) || (poly->snn > 0 && (!poly->TxtBuf || !poly->lpText)))
-        return false;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!poly || (poly->nn > 0 && !poly->PntBuf) || (poly->snn > 0 && (!poly->TxtBuf || !poly->lpText)))
+            return false;
         if (lines)
             for (int32_t i = 1; i < poly->nn; ++i) {
                 const TPolyPnt& v = poly->PntBuf[i];
@@ -300,63 +333,48 @@ KEL_EXPORT bool brelGetShape_PlotPolyLine2Core(double viewAngle, TPolyline2* pol
                 }
             }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 KEL_EXPORT bool brelGetShape_PlotPolyLine2(TPlotCtl* p, THeader* header, TBrelPtrList* lines,
                                            TBrelPtrList* texts) {
-    if (!header || header->nType != BREL_POLYLINE2 || !header->lpData)
-        return false;
-    auto* poly = static_cast<TPolyline2*>(header->lpData);
-    const int32_t firstLine = lines ? lines->Count : 0;
-    const int32_t firstText = texts ? texts->Count : 0;
-    if (!brelGetShape_PlotPolyLine2Core(FirstViewAngle(p), poly, lines, texts))
-        return false;
-    try {
-        THeader copy = *header;
-        copy.nType = BREL_LINE;
-        copy.nLayer = poly->nLineLayer;
-        for (int32_t i = firstLine; lines && i < lines->Count; ++i) {
-            auto* r = static_cast<TPolyline2_Line*>(lines->Items[i]);
-            TColorRef color = 0;
-            int32_t pen = 0;
-            ResolveHeaderColor(p, &copy, r->Color, r->LineNo, color, pen);
-            r->Color = static_cast<int32_t>(color);
-            r->LineNo = pen;
-        }
-        copy.nType = BREL_TEXT;
-        copy.nLayer = poly->nTextLayer;
-        for (int32_t i = firstText; texts && i < texts->Count; ++i) {
-            auto* r = static_cast<TPolyline2_Text*>(texts->Items[i]);
-            r->Color = brelColorNoToRef(p, &copy, static_cast<int32_t>(r->Color));
-        }
-    } catch (...) {
-    }
-    return true;
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!header || header->nType != BREL_POLYLINE2 || !header->lpData)
+            return false;
+        auto* poly = static_cast<TPolyline2*>(header->lpData);
+        const int32_t firstLine = lines ? lines->Count : 0;
+        const int32_t firstText = texts ? texts->Count : 0;
+        if (!brelGetShape_PlotPolyLine2Core(FirstViewAngle(p), poly, lines, texts))
+            return false;
+        ResolvePartColors(p, *header, *poly, lines, firstLine, texts, firstText);
+        return true;
+    });
 }
 
 KEL_EXPORT void brelClearLineList(TBrelPtrList* list) {
-    if (!list)
-        return;
-    for (int32_t i = 0; list->Items && i < list->Count; ++i)
-        BrelFreeMem(list->Items[i]);
-    BrelFreeMem(list->Items);
-    *list = TBrelPtrList{};
+    kel::CBoundaryVoid([&] {
+        if (!list)
+            return;
+        for (int32_t i = 0; list->Items && i < list->Count; ++i)
+            BrelFreeMem(list->Items[i]);
+        BrelFreeMem(list->Items);
+        *list = TBrelPtrList{};
+    });
 }
 
 KEL_EXPORT void brelClearTextList(TBrelPtrList* list) {
-    if (!list)
-        return;
-    for (int32_t i = 0; list->Items && i < list->Count; ++i) {
-        auto* r = static_cast<TPolyline2_Text*>(list->Items[i]);
-        if (r)
-            BrelFreeMem(r->Text);
-        BrelFreeMem(r);
-    }
-    BrelFreeMem(list->Items);
-    *list = TBrelPtrList{};
+    kel::CBoundaryVoid([&] {
+        if (!list)
+            return;
+        for (int32_t i = 0; list->Items && i < list->Count; ++i) {
+            auto* r = static_cast<TPolyline2_Text*>(list->Items[i]);
+            if (r)
+                BrelFreeMem(r->Text);
+            BrelFreeMem(r);
+        }
+        BrelFreeMem(list->Items);
+        *list = TBrelPtrList{};
+    });
 }
 
 } // extern "C"

@@ -8,6 +8,7 @@
 #include "engine/render/FigureRect.h"
 #include "engine/render/ParallelFor.h"
 #include "engine/render/PlotSwitches.h"
+#include "platform/sys/CBoundary.h"
 
 #include <atomic>
 #include <cmath>
@@ -836,311 +837,319 @@ TRectPassStats kel::GetRectPassStats() noexcept {
 extern "C" {
 
 KEL_EXPORT void brelUpdateOneDRect(TPlotCtl* plot, std::int32_t scale, THeader* h) {
-    if (!h)
-        return;
-    CalcHeaderDRect(plot, scale, h, HeaderRect(h));
-    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-        brelUpdateOneDRect(plot, scale, s);
+    kel::CBoundaryVoid([&] {
+        if (!h)
+            return;
+        CalcHeaderDRect(plot, scale, h, HeaderRect(h));
+        for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+            brelUpdateOneDRect(plot, scale, s);
+    });
 }
 
 KEL_EXPORT void brelUpdateMMDRect(TPlotCtl* plot, std::int32_t scale) {
-    if (!plot)
-        return;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            if (h->lpSubHeader) {
-                for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                    if (IsScaleDependent(plot, s))
-                        brelUpdateOneDRect(plot, scale, s);
-            } else if (IsScaleDependent(plot, h)) {
-                brelUpdateOneDRect(plot, scale, h);
+    kel::CBoundaryVoid([&] {
+        if (!plot)
+            return;
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                if (h->lpSubHeader) {
+                    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                        if (IsScaleDependent(plot, s))
+                            brelUpdateOneDRect(plot, scale, s);
+                } else if (IsScaleDependent(plot, h)) {
+                    brelUpdateOneDRect(plot, scale, h);
+                }
             }
-        }
+    });
 }
 
 KEL_EXPORT void brelUpdateDRect(TPlotCtl* plot, std::int32_t scale) {
-    if (!plot)
-        return;
-    // The figures that touch only their own records first, in parallel
-    // (not under the height colour modes, whose pen lookup reads shared
-    // tables); the others in drawing order below.
-    const int32_t colorMode = CurrentColorMode();
-    const bool parallel = colorMode != 160 && colorMode != 162;
-    static thread_local std::vector<THeader*> ownList, allList;
-    static thread_local std::vector<uint8_t> doneList;
-    std::vector<THeader*>& own = ownList;
-    std::vector<THeader*>& all = allList;
-    std::vector<uint8_t>& done = doneList;
-    own.clear();
-    all.clear();
-    done.clear();
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext) {
-            all.push_back(h);
-            if (!parallel)
-                continue;
-            const bool mine = OwnDataFigure(h);
-            done.push_back(mine ? 1 : 0);
-            if (mine)
-                own.push_back(h);
+    kel::CBoundaryVoid([&] {
+        if (!plot)
+            return;
+        // The figures that touch only their own records first, in parallel
+        // (not under the height colour modes, whose pen lookup reads shared
+        // tables); the others in drawing order below.
+        const int32_t colorMode = CurrentColorMode();
+        const bool parallel = colorMode != 160 && colorMode != 162;
+        static thread_local std::vector<THeader*> ownList, allList;
+        static thread_local std::vector<uint8_t> doneList;
+        std::vector<THeader*>& own = ownList;
+        std::vector<THeader*>& all = allList;
+        std::vector<uint8_t>& done = doneList;
+        own.clear();
+        all.clear();
+        done.clear();
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext) {
+                all.push_back(h);
+                if (!parallel)
+                    continue;
+                const bool mine = OwnDataFigure(h);
+                done.push_back(mine ? 1 : 0);
+                if (mine)
+                    own.push_back(h);
+            }
+        if (!own.empty())
+            ParallelForRuns(static_cast<int64_t>(own.size()), kFigureRun, [&](int64_t start, int64_t end) {
+                for (int64_t k = start; k < end; ++k)
+                    brelUpdateOneDRect(plot, scale, own[size_t(k)]);
+            });
+        own.clear();
+        TDRect ext{};
+        bool first = true;
+        size_t index = 0;
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
+                if (index >= done.size() || !done[index])
+                    brelUpdateOneDRect(plot, scale, h);
+                if (b->nPlotMode != 0 || h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
+                    continue;
+                if (h->lpSubHeader) {
+                    for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                        if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
+                            WidenExtent(ext, s->dRect, first);
+                } else {
+                    WidenExtent(ext, h->dRect, first);
+                }
+            }
+        const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
+        // Every list is emptied and all nodes go back to the store at once: the
+        // refill takes them again in its blocks.
+        AreaNodeStore(*plot).Reset();
+        TAreaHedArray& cells = *plot->AreaHed;
+        if (static_cast<int32_t>(cells.size()) != n) {
+            plot->nRangeFlg = 0;
+            cells.assign(size_t(n), std::vector<THeaderArea>(size_t(n)));
         }
-    if (!own.empty())
-        ParallelForRuns(static_cast<int64_t>(own.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            for (int64_t k = start; k < end; ++k)
-                brelUpdateOneDRect(plot, scale, own[size_t(k)]);
-        });
-    own.clear();
-    TDRect ext{};
-    bool first = true;
-    size_t index = 0;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        for (THeader* h = b->lpTop; h; h = h->lpNext, ++index) {
-            if (index >= done.size() || !done[index])
-                brelUpdateOneDRect(plot, scale, h);
-            if (b->nPlotMode != 0 || h->nType == BREL_SFIGSHAPES || h->nType == BREL_DIBDATA)
-                continue;
-            if (h->lpSubHeader) {
-                for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                    if (s->nType != BREL_SFIGSHAPES && s->nType != BREL_DIBDATA)
-                        WidenExtent(ext, s->dRect, first);
-            } else {
-                WidenExtent(ext, h->dRect, first);
+        const double w = (ext[1].dX - ext[0].dX) / n, hgt = (ext[1].dY - ext[0].dY) / n;
+        double x = ext[0].dX;
+        for (int32_t i = 0; i < n; ++i, x += w) {
+            double y = ext[0].dY;
+            for (int32_t j = 0; j < n; ++j, y += hgt) {
+                THeaderArea& c = cells[i][j];
+                c.lpHedCtl = c.lpLast = nullptr;
+                c.dRect[0] = TPointD(x, y);
+                c.dRect[1] = TPointD(x + w, y + hgt);
             }
         }
-    const int32_t n = AreaGridSize(std::fabs(ext[1].dX - ext[0].dX), std::fabs(ext[1].dY - ext[0].dY));
-    // Every list is emptied and all nodes go back to the store at once: the
-    // refill takes them again in its blocks.
-    AreaNodeStore(*plot).Reset();
-    TAreaHedArray& cells = *plot->AreaHed;
-    if (static_cast<int32_t>(cells.size()) != n) {
-        plot->nRangeFlg = 0;
-        cells.assign(size_t(n), std::vector<THeaderArea>(size_t(n)));
-    }
-    const double w = (ext[1].dX - ext[0].dX) / n, hgt = (ext[1].dY - ext[0].dY) / n;
-    double x = ext[0].dX;
-    for (int32_t i = 0; i < n; ++i, x += w) {
-        double y = ext[0].dY;
-        for (int32_t j = 0; j < n; ++j, y += hgt) {
-            THeaderArea& c = cells[i][j];
-            c.lpHedCtl = c.lpLast = nullptr;
-            c.dRect[0] = TPointD(x, y);
-            c.dRect[1] = TPointD(x + w, y + hgt);
+        plot->outHed.lpHedCtl = plot->outHed.lpLast = nullptr;
+        plot->mmHed.lpHedCtl = plot->mmHed.lpLast = nullptr;
+        if (plot->nRangeFlg == 0) {
+            RebuildHeaderAreas(plot, all);
+            plot->nRangeFlg = 1;
         }
-    }
-    plot->outHed.lpHedCtl = plot->outHed.lpLast = nullptr;
-    plot->mmHed.lpHedCtl = plot->mmHed.lpLast = nullptr;
-    if (plot->nRangeFlg == 0) {
-        RebuildHeaderAreas(plot, all);
-        plot->nRangeFlg = 1;
-    }
-    all.clear();
+        all.clear();
+    });
 }
 
 KEL_EXPORT void brelCalcRect(TMgrCtrl* ctl, TPlotCtl* plot) {
-    if (!ctl || !plot)
-        return;
-    const bool extent = ExtentMode(ctl);
-    // The steps, in this order: the world rectangles of the scale-dependent
-    // figures (or sub-figures) as brelUpdateMMDRect renews them, the block
-    // contexts, the device rectangles. A figure of a plain block that is
-    // not scale-dependent and has no sub-figures reads neither of the first
-    // two (its rectangle stays, its device rectangle goes through ctl), so
-    // its device rectangle is made at once in the parallel pass that finds
-    // the others; those wait for the second pass. The walk over the chain
-    // only lists the figures; when the chains are as the calling thread's
-    // last walk of the drawing met them, the list it left stands in for
-    // the walk. The lists keep their storage from call to call (per calling
-    // thread).
-    static thread_local std::vector<THeader*> workList, scaledList;
-    static thread_local std::vector<std::pair<TBlock*, THeader*>> placedList;
-    // Runs of the plain blocks' figures in chain order, each with the
-    // figures it leaves to the second steps.
-    struct TRun {
-        THeader* own[kFigureRun];
-        // The run's figures: its own list, or a piece of the remembered one.
-        THeader* const* figs = own;
-        int32_t n = 0;
-        std::vector<THeader*> scaled, later;
-    };
-    static thread_local std::vector<std::unique_ptr<TRun>> runStore;
-    constexpr size_t kMaxRuns = size_t(1) << 18;
-    static thread_local std::unique_ptr<std::atomic<TRun*>[]> runAt;
-    if (!runAt)
-        runAt = std::make_unique<std::atomic<TRun*>[]>(kMaxRuns);
-    // The calling thread's list, as the pool's threads see it.
-    std::atomic<TRun*>* const published = runAt.get();
-    std::vector<THeader*>& work = workList;
-    std::vector<THeader*>& scaled = scaledList;
-    std::vector<std::pair<TBlock*, THeader*>>& placed = placedList;
-    work.clear();
-    scaled.clear();
-    placed.clear();
-    const auto scaledOf = [&](THeader* h, std::vector<THeader*>& out) {
-        if (h->lpSubHeader) {
-            for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
-                if (IsScaleDependent(plot, s))
-                    out.push_back(s);
-            return true;
-        }
-        if (IsScaleDependent(plot, h)) {
-            out.push_back(h);
-            return true;
-        }
-        return false;
-    };
-    const bool capHeight = GetCapHeightMode();
-    // Circles whose division is due get it here, on every thread, before
-    // they are first drawn (each touches only its own record), after their
-    // world rectangle is renewed as before.
-    const auto first = [&](TRun& run) {
-        run.scaled.clear();
-        run.later.clear();
-        for (int32_t k = 0; k < run.n; ++k) {
-            THeader* h = run.figs[k];
-            if (k + 8 < run.n) {
-                // The rectangles of a figure a few steps on: each figure's
-                // record is read and written once, so waiting for it is
-                // most of the pass.
-                const char* ahead = reinterpret_cast<const char*>(run.figs[k + 8]);
-                __builtin_prefetch(ahead + offsetof(THeader, dRect), 1);
-                __builtin_prefetch(ahead + offsetof(THeader, iRect), 1);
+    kel::CBoundaryVoid([&] {
+        if (!ctl || !plot)
+            return;
+        const bool extent = ExtentMode(ctl);
+        // The steps, in this order: the world rectangles of the scale-dependent
+        // figures (or sub-figures) as brelUpdateMMDRect renews them, the block
+        // contexts, the device rectangles. A figure of a plain block that is
+        // not scale-dependent and has no sub-figures reads neither of the first
+        // two (its rectangle stays, its device rectangle goes through ctl), so
+        // its device rectangle is made at once in the parallel pass that finds
+        // the others; those wait for the second pass. The walk over the chain
+        // only lists the figures; when the chains are as the calling thread's
+        // last walk of the drawing met them, the list it left stands in for
+        // the walk. The lists keep their storage from call to call (per calling
+        // thread).
+        static thread_local std::vector<THeader*> workList, scaledList;
+        static thread_local std::vector<std::pair<TBlock*, THeader*>> placedList;
+        // Runs of the plain blocks' figures in chain order, each with the
+        // figures it leaves to the second steps.
+        struct TRun {
+            THeader* own[kFigureRun];
+            // The run's figures: its own list, or a piece of the remembered one.
+            THeader* const* figs = own;
+            int32_t n = 0;
+            std::vector<THeader*> scaled, later;
+        };
+        static thread_local std::vector<std::unique_ptr<TRun>> runStore;
+        constexpr size_t kMaxRuns = size_t(1) << 18;
+        static thread_local std::unique_ptr<std::atomic<TRun*>[]> runAt;
+        if (!runAt)
+            runAt = std::make_unique<std::atomic<TRun*>[]>(kMaxRuns);
+        // The calling thread's list, as the pool's threads see it.
+        std::atomic<TRun*>* const published = runAt.get();
+        std::vector<THeader*>& work = workList;
+        std::vector<THeader*>& scaled = scaledList;
+        std::vector<std::pair<TBlock*, THeader*>>& placed = placedList;
+        work.clear();
+        scaled.clear();
+        placed.clear();
+        const auto scaledOf = [&](THeader* h, std::vector<THeader*>& out) {
+            if (h->lpSubHeader) {
+                for (THeader* s = h->lpSubHeader; s; s = s->lpNext)
+                    if (IsScaleDependent(plot, s))
+                        out.push_back(s);
+                return true;
             }
-            if (OwnTextRect(h, capHeight)) {
-                brelUpdateOneDRect(plot, ctl->lScale, h);
-                UpdateIRectByCtrl(ctl, plot, h);
-                continue;
+            if (IsScaleDependent(plot, h)) {
+                out.push_back(h);
+                return true;
             }
-            if (scaledOf(h, run.scaled)) {
-                run.later.push_back(h);
-                continue;
-            }
-            if (h->nType == BREL_CIRCLE && h->lpData)
-                EnsureCircleDivision(static_cast<TCircle*>(h->lpData));
-            UpdateIRectByCtrl(ctl, plot, h);
-        }
-    };
-    static thread_local TChainMemory memory;
-    const auto newRun = [&](size_t r) {
-        if (r == runStore.size())
-            runStore.push_back(std::make_unique<TRun>());
-        TRun* run = runStore[r].get();
-        run->figs = run->own;
-        run->n = 0;
-        return run;
-    };
-    size_t runCount = 0;
-    if (memory.Matches(plot)) {
-        // The chains are as the last walk met them: the runs are pieces of
-        // the remembered list, made on the pool.
-        gRectRemembered.fetch_add(1, std::memory_order_relaxed);
-        for (size_t k = 0; k < memory.BlockCount(); ++k) {
-            TBlock* b = memory.Block(k);
-            THeader* const* figs = memory.Figures(k);
-            const size_t n = memory.FigureCount(k);
-            if (IsPlacedBlock(b)) {
-                for (size_t i = 0; i < n; ++i)
-                    placed.emplace_back(b, figs[i]);
-                continue;
-            }
-            for (size_t i = 0; i < n; i += kFigureRun) {
-                TRun* run = newRun(runCount++);
-                run->figs = figs + i;
-                run->n = int32_t(std::min<size_t>(kFigureRun, n - i));
-            }
-        }
-        // The calling thread's store, as the pool's threads see it.
-        std::vector<std::unique_ptr<TRun>>* const store = &runStore;
-        ParallelFor(int64_t(runCount), 1, [&](int64_t r) { first(*(*store)[size_t(r)]); });
-    } else {
-        // The walk over the chain lists the figures run by run; the pool
-        // makes the runs listed while the walk goes on, handed out a few
-        // runs at a time (past the most runs kept, the walk makes them
-        // itself).
-        gRectWalks.fetch_add(1, std::memory_order_relaxed);
-        constexpr size_t kPublishEvery = 8;
-        memory.BeginWalk(plot);
-        const bool hinted = memory.Hinted();
-        ParallelForProduced(
-            [&](const std::function<void(int64_t)>& publish) {
-                TRun* cur = nullptr;
-                const auto close = [&] {
-                    if (runCount < kMaxRuns)
-                        published[runCount].store(cur, std::memory_order_release);
-                    else
-                        first(*cur);
-                    ++runCount;
-                    if (runCount % kPublishEvery == 0)
-                        publish(int64_t(std::min(runCount, kMaxRuns)));
-                    cur = nullptr;
-                };
-                for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
-                    memory.BeginBlock(b);
-                    const bool isPlaced = IsPlacedBlock(b);
-                    const auto list = [&](THeader* h) {
-                        memory.Visit(h);
-                        if (isPlaced) {
-                            placed.emplace_back(b, h);
-                            return;
-                        }
-                        if (!cur)
-                            cur = newRun(runCount);
-                        cur->own[cur->n++] = h;
-                        if (cur->n == kFigureRun)
-                            close();
-                    };
-                    // A drawing walked for the first time is guessed ahead.
-                    if (hinted)
-                        for (THeader* h = b->lpTop; h; h = h->lpNext)
-                            list(h);
-                    else
-                        ForEachBlockFigure(b, list);
-                    memory.EndBlock();
+            return false;
+        };
+        const bool capHeight = GetCapHeightMode();
+        // Circles whose division is due get it here, on every thread, before
+        // they are first drawn (each touches only its own record), after their
+        // world rectangle is renewed as before.
+        const auto first = [&](TRun& run) {
+            run.scaled.clear();
+            run.later.clear();
+            for (int32_t k = 0; k < run.n; ++k) {
+                THeader* h = run.figs[k];
+                if (k + 8 < run.n) {
+                    // The rectangles of a figure a few steps on: each figure's
+                    // record is read and written once, so waiting for it is
+                    // most of the pass.
+                    const char* ahead = reinterpret_cast<const char*>(run.figs[k + 8]);
+                    __builtin_prefetch(ahead + offsetof(THeader, dRect), 1);
+                    __builtin_prefetch(ahead + offsetof(THeader, iRect), 1);
                 }
-                if (cur)
-                    close();
-                publish(int64_t(std::min(runCount, kMaxRuns)));
-            },
-            [&](int64_t r) { first(*published[size_t(r)].load(std::memory_order_acquire)); });
-        memory.EndWalk();
-    }
-    std::vector<TRun*> runs(runCount);
-    for (size_t r = 0; r < runCount; ++r)
-        runs[r] = runStore[r].get();
-    for (const auto& [b, h] : placed)
-        scaledOf(h, scaled);
-    for (TRun* r : runs)
-        scaled.insert(scaled.end(), r->scaled.begin(), r->scaled.end());
-    for (THeader* h : scaled)
-        brelUpdateOneDRect(plot, ctl->lScale, h);
-    scaled.clear();
-    InitBlockMgrCtrls(ctl, plot);
-    if (!extent)
-        for (const auto& [b, h] : placed)
-            UpdateIRectByCtrl(b->BlkCtl, plot, h);
-    placed.clear();
-    work.clear();
-    for (TRun* r : runs)
-        work.insert(work.end(), r->later.begin(), r->later.end());
-    if (!work.empty())
-        ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
-            for (int64_t k = start; k < end; ++k) {
-                THeader* h = work[size_t(k)];
+                if (OwnTextRect(h, capHeight)) {
+                    brelUpdateOneDRect(plot, ctl->lScale, h);
+                    UpdateIRectByCtrl(ctl, plot, h);
+                    continue;
+                }
+                if (scaledOf(h, run.scaled)) {
+                    run.later.push_back(h);
+                    continue;
+                }
                 if (h->nType == BREL_CIRCLE && h->lpData)
                     EnsureCircleDivision(static_cast<TCircle*>(h->lpData));
                 UpdateIRectByCtrl(ctl, plot, h);
             }
-        });
-    work.clear();
-    if (plot->AreaHed)
-        for (auto& col : *plot->AreaHed)
-            for (auto& c : col) {
-                TDRect world;
-                std::memcpy(static_cast<void*>(world), c.dRect, sizeof(world));
-                gdi::TGdiRect r;
-                DRectToDeviceRect(ctl, world, r);
-                std::memcpy(&c.iRect, &r, sizeof(r));
+        };
+        static thread_local TChainMemory memory;
+        const auto newRun = [&](size_t r) {
+            if (r == runStore.size())
+                runStore.push_back(std::make_unique<TRun>());
+            TRun* run = runStore[r].get();
+            run->figs = run->own;
+            run->n = 0;
+            return run;
+        };
+        size_t runCount = 0;
+        if (memory.Matches(plot)) {
+            // The chains are as the last walk met them: the runs are pieces of
+            // the remembered list, made on the pool.
+            gRectRemembered.fetch_add(1, std::memory_order_relaxed);
+            for (size_t k = 0; k < memory.BlockCount(); ++k) {
+                TBlock* b = memory.Block(k);
+                THeader* const* figs = memory.Figures(k);
+                const size_t n = memory.FigureCount(k);
+                if (IsPlacedBlock(b)) {
+                    for (size_t i = 0; i < n; ++i)
+                        placed.emplace_back(b, figs[i]);
+                    continue;
+                }
+                for (size_t i = 0; i < n; i += kFigureRun) {
+                    TRun* run = newRun(runCount++);
+                    run->figs = figs + i;
+                    run->n = int32_t(std::min<size_t>(kFigureRun, n - i));
+                }
             }
-    memory.Renew();
+            // The calling thread's store, as the pool's threads see it.
+            std::vector<std::unique_ptr<TRun>>* const store = &runStore;
+            ParallelFor(int64_t(runCount), 1, [&](int64_t r) { first(*(*store)[size_t(r)]); });
+        } else {
+            // The walk over the chain lists the figures run by run; the pool
+            // makes the runs listed while the walk goes on, handed out a few
+            // runs at a time (past the most runs kept, the walk makes them
+            // itself).
+            gRectWalks.fetch_add(1, std::memory_order_relaxed);
+            constexpr size_t kPublishEvery = 8;
+            memory.BeginWalk(plot);
+            const bool hinted = memory.Hinted();
+            ParallelForProduced(
+                [&](const std::function<void(int64_t)>& publish) {
+                    TRun* cur = nullptr;
+                    const auto close = [&] {
+                        if (runCount < kMaxRuns)
+                            published[runCount].store(cur, std::memory_order_release);
+                        else
+                            first(*cur);
+                        ++runCount;
+                        if (runCount % kPublishEvery == 0)
+                            publish(int64_t(std::min(runCount, kMaxRuns)));
+                        cur = nullptr;
+                    };
+                    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
+                        memory.BeginBlock(b);
+                        const bool isPlaced = IsPlacedBlock(b);
+                        const auto list = [&](THeader* h) {
+                            memory.Visit(h);
+                            if (isPlaced) {
+                                placed.emplace_back(b, h);
+                                return;
+                            }
+                            if (!cur)
+                                cur = newRun(runCount);
+                            cur->own[cur->n++] = h;
+                            if (cur->n == kFigureRun)
+                                close();
+                        };
+                        // A drawing walked for the first time is guessed ahead.
+                        if (hinted)
+                            for (THeader* h = b->lpTop; h; h = h->lpNext)
+                                list(h);
+                        else
+                            ForEachBlockFigure(b, list);
+                        memory.EndBlock();
+                    }
+                    if (cur)
+                        close();
+                    publish(int64_t(std::min(runCount, kMaxRuns)));
+                },
+                [&](int64_t r) { first(*published[size_t(r)].load(std::memory_order_acquire)); });
+            memory.EndWalk();
+        }
+        std::vector<TRun*> runs(runCount);
+        for (size_t r = 0; r < runCount; ++r)
+            runs[r] = runStore[r].get();
+        for (const auto& [b, h] : placed)
+            scaledOf(h, scaled);
+        for (TRun* r : runs)
+            scaled.insert(scaled.end(), r->scaled.begin(), r->scaled.end());
+        for (THeader* h : scaled)
+            brelUpdateOneDRect(plot, ctl->lScale, h);
+        scaled.clear();
+        InitBlockMgrCtrls(ctl, plot);
+        if (!extent)
+            for (const auto& [b, h] : placed)
+                UpdateIRectByCtrl(b->BlkCtl, plot, h);
+        placed.clear();
+        work.clear();
+        for (TRun* r : runs)
+            work.insert(work.end(), r->later.begin(), r->later.end());
+        if (!work.empty())
+            ParallelForRuns(static_cast<int64_t>(work.size()), kFigureRun, [&](int64_t start, int64_t end) {
+                for (int64_t k = start; k < end; ++k) {
+                    THeader* h = work[size_t(k)];
+                    if (h->nType == BREL_CIRCLE && h->lpData)
+                        EnsureCircleDivision(static_cast<TCircle*>(h->lpData));
+                    UpdateIRectByCtrl(ctl, plot, h);
+                }
+            });
+        work.clear();
+        if (plot->AreaHed)
+            for (auto& col : *plot->AreaHed)
+                for (auto& c : col) {
+                    TDRect world;
+                    std::memcpy(static_cast<void*>(world), c.dRect, sizeof(world));
+                    gdi::TGdiRect r;
+                    DRectToDeviceRect(ctl, world, r);
+                    std::memcpy(&c.iRect, &r, sizeof(r));
+                }
+        memory.Renew();
+    });
 }
 
 } // extern "C"

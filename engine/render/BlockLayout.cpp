@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelSettings.h"
 #include "engine/render/FigureRect.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/CBoundary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -395,21 +396,23 @@ using namespace kel;
 
 extern "C" {
 KEL_EXPORT bool brelDovLeftTop(TMgrCtrl*, TPlotCtl* plot, double* left, double* top) {
-    double l = std::numeric_limits<double>::max(), t = std::numeric_limits<double>::max();
-    bool any = false;
-    if (plot)
-        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
-            double x, y, w, h;
-            if (!GetBlockPaperExtent(plot, b, 0, 0, x, y, w, h))
-                continue;
-            l = std::min(l, x);
-            t = std::min(t, y);
-            any = true;
-        }
-    if (left)
-        *left = l;
-    if (top)
-        *top = t;
-    return any;
+    return kel::CBoundary(false, [&]() -> bool {
+        double l = std::numeric_limits<double>::max(), t = std::numeric_limits<double>::max();
+        bool any = false;
+        if (plot)
+            for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext) {
+                double x, y, w, h;
+                if (!GetBlockPaperExtent(plot, b, 0, 0, x, y, w, h))
+                    continue;
+                l = std::min(l, x);
+                t = std::min(t, y);
+                any = true;
+            }
+        if (left)
+            *left = l;
+        if (top)
+            *top = t;
+        return any;
+    });
 }
 }

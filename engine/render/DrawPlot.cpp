@@ -6,6 +6,7 @@
 #include "engine/render/AreaIndex.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RasterPlot.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/ThreadPool.h"
 #include "plot/PlotanDraw.h"
@@ -669,31 +670,33 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT std::uint8_t brelGetDrawOrderType() {
-    return gDrawOrderType.load();
+    return kel::CBoundary<std::uint8_t>(0, [&] { return gDrawOrderType.load(); });
 }
 
 KEL_EXPORT void brelSetDrawOrderType(std::uint8_t type) {
-    gDrawOrderType.store(type);
+    kel::CBoundaryVoid([&] { gDrawOrderType.store(type); });
 }
 
 KEL_EXPORT void brelSetDrawOrder(bool on) {
-    gDrawOrderType.store(on ? 1 : 0);
+    kel::CBoundaryVoid([&] { gDrawOrderType.store(on ? 1 : 0); });
 }
 
 KEL_EXPORT void brelUpdateGrCtrlDC(TPlotCtl* plot, HMGRDC dc) {
-    if (!plot)
-        return;
-    for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
-        if (b->BlkCtl)
-            b->BlkCtl->vphDC = dc;
+    kel::CBoundaryVoid([&] {
+        if (!plot)
+            return;
+        for (TBlock* b = plot->lpTopBlock; b; b = b->lpNext)
+            if (b->BlkCtl)
+                b->BlkCtl->vphDC = dc;
+    });
 }
 
 KEL_EXPORT bool __DovPlot(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect,
                           const TPlotBreakProc* abortProc) {
-    if (!ctx || !plot)
-        return false;
-    rect = NonEmpty(rect);
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!ctx || !plot)
+            return false;
+        rect = NonEmpty(rect);
         BeginOrder(ctx, plot);
         TAbortClock clock(abortProc);
         if (plot->nBkColor != 255)
@@ -702,17 +705,16 @@ KEL_EXPORT bool __DovPlot(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* re
             for (THeader* h = b->lpTop; h; h = h->lpNext)
                 if (PlotTop(ctx, plot, h, rect, abortProc, clock))
                     return false;
-    } catch (...) {
-    }
-    return false;
+        return false;
+    });
 }
 
 KEL_EXPORT bool __DovPlot_LayerOrder(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect,
                                      const TPlotBreakProc* abortProc) {
-    if (!ctx || !plot)
-        return false;
-    rect = NonEmpty(rect);
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!ctx || !plot)
+            return false;
+        rect = NonEmpty(rect);
         BeginOrder(ctx, plot);
         TAbortClock clock(abortProc);
         if (plot->nBkColor != 255)
@@ -730,56 +732,57 @@ KEL_EXPORT bool __DovPlot_LayerOrder(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::T
                 for (THeader* h : *l)
                     if (PlotTop(ctx, plot, h, rect, abortProc, clock))
                         return false;
-    } catch (...) {
-    }
-    return false;
+        return false;
+    });
 }
 
 KEL_EXPORT bool __DovPlot_Area(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect,
                                const TPlotBreakProc* abortProc) {
-    if (!ctx || !plot)
-        return false;
-    return PlotByArea(ctx, plot, rect, abortProc, false);
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!ctx || !plot)
+            return false;
+        return PlotByArea(ctx, plot, rect, abortProc, false);
+    });
 }
 
 KEL_EXPORT bool brelPlot(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect) {
-    const uint8_t type = gDrawOrderType.load();
-    const TOrderProc order = type == 1 ? &__DovPlot : type == 2 ? &__DovPlot_LayerOrder : &__DovPlot_Area;
-    return PlotWithRestore(ctx, plot, rect, rect != nullptr || type != 1, order);
+    return kel::CBoundary(false, [&]() -> bool {
+        const uint8_t type = gDrawOrderType.load();
+        const TOrderProc order = type == 1 ? &__DovPlot : type == 2 ? &__DovPlot_LayerOrder : &__DovPlot_Area;
+        return PlotWithRestore(ctx, plot, rect, rect != nullptr || type != 1, order);
+    });
 }
 
 KEL_EXPORT bool brelPlot_LayerOrder(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect) {
-    return PlotWithRestore(ctx, plot, rect, rect != nullptr, &__DovPlot_LayerOrder);
+    return kel::CBoundary(
+        false, [&] { return PlotWithRestore(ctx, plot, rect, rect != nullptr, &__DovPlot_LayerOrder); });
 }
 
 KEL_EXPORT void brelOnePlotStd(TMgrCtrl* ctx, TPlotCtl* plot, THeader* h, const gdi::TGdiRect* rect) {
-    if (!ctx || !plot)
-        return;
-    try {
+    kel::CBoundaryVoid([&] {
+        if (!ctx || !plot)
+            return;
         PlotOneHeader(ctx, plot, h, rect, nullptr);
-    } catch (...) {
-    }
+    });
 }
 
 KEL_EXPORT bool brelPlotBlock(TMgrCtrl* ctx, TPlotCtl* plot, std::int32_t blockNo,
                               const gdi::TGdiRect* rect) {
-    if (!ctx || !plot)
-        return true;
-    rect = NonEmpty(rect);
-    brelUpdateGrCtrlDC(plot, ctx->vphDC);
-    SetCurRgn(plot, nullptr);
-    TBlock* b = plot->lpTopBlock;
-    while (b && b->nBlock != blockNo)
-        b = b->lpNext;
-    if (!b || !b->BlkCtl)
-        return true;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!ctx || !plot)
+            return true;
+        rect = NonEmpty(rect);
+        brelUpdateGrCtrlDC(plot, ctx->vphDC);
+        SetCurRgn(plot, nullptr);
+        TBlock* b = plot->lpTopBlock;
+        while (b && b->nBlock != blockNo)
+            b = b->lpNext;
+        if (!b || !b->BlkCtl)
+            return true;
         for (THeader* h = b->lpTop; h; h = h->lpNext)
             PlotOneHeader(b->BlkCtl, plot, h, rect, nullptr);
-    } catch (...) {
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 } // extern "C"

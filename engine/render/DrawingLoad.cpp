@@ -4,6 +4,7 @@
 #include "engine/dov/DovFile.h"
 #include "engine/render/AreaIndex.h"
 #include "engine/render/FigureRect.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <functional>
@@ -60,47 +61,59 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT bool brelFileToMem2(const char* fileName, TPlotCtl* plot, TLuxFile* lux) {
-    EnsureInsertExtentUpdate();
-    return Updated(brelFileToMem2_NoUpdate(fileName, plot, lux), plot);
+    return kel::CBoundary(false, [&]() -> bool {
+        EnsureInsertExtentUpdate();
+        return Updated(brelFileToMem2_NoUpdate(fileName, plot, lux), plot);
+    });
 }
 
 KEL_EXPORT bool brelFileToMem(const char* fileName, TPlotCtl* plot) {
-    return brelFileToMem2(fileName, plot, nullptr);
+    return kel::CBoundary(false, [&] { return brelFileToMem2(fileName, plot, nullptr); });
 }
 
 KEL_EXPORT bool LoadDrawingFile(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
-    EnsureInsertExtentUpdate();
-    return Updated(dwaFileToMem2W_NoUpdate(fileName, plot, lux), plot);
+    return kel::CBoundary(false, [&]() -> bool {
+        EnsureInsertExtentUpdate();
+        return Updated(dwaFileToMem2W_NoUpdate(fileName, plot, lux), plot);
+    });
 }
 
 KEL_EXPORT bool dwaFileToMem2W(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux) {
-    return LoadDrawingFile(fileName, plot, lux);
+    return kel::CBoundary(false, [&] { return LoadDrawingFile(fileName, plot, lux); });
 }
 
 KEL_EXPORT bool dwaFileToMem2W_Mesh(const char16_t* fileName, TPlotCtl* plot, TLuxFile* lux,
                                     bool loadSideFile, bool clearFlag) {
-    EnsureInsertExtentUpdate();
-    return Updated(dwaFileToMem2W_Mesh_NoUpdate(fileName, plot, lux, loadSideFile, clearFlag), plot);
+    return kel::CBoundary(false, [&]() -> bool {
+        EnsureInsertExtentUpdate();
+        return Updated(dwaFileToMem2W_Mesh_NoUpdate(fileName, plot, lux, loadSideFile, clearFlag), plot);
+    });
 }
 
 KEL_EXPORT bool dwaFileToMemW(const char16_t* fileName, TPlotCtl* plot) {
-    if (!fileName)
-        return false;
-    const AnsiString name = ToAnsi(Utf16ToUtf8(fileName));
-    return brelFileToMem(name.c_str(), plot);
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!fileName)
+            return false;
+        const AnsiString name = ToAnsi(Utf16ToUtf8(fileName));
+        return brelFileToMem(name.c_str(), plot);
+    });
 }
 
 KEL_EXPORT void brelDelete_GroupNo(const char* fileName, std::int32_t groupNo) {
-    MarkAndRewrite(fileName, [groupNo](THeader& h) {
-        if (h.nGroupNo == groupNo)
-            h.bPlot = false;
+    kel::CBoundaryVoid([&] {
+        MarkAndRewrite(fileName, [groupNo](THeader& h) {
+            if (h.nGroupNo == groupNo)
+                h.bPlot = false;
+        });
     });
 }
 
 KEL_EXPORT void brelDelete_BlockNo(const char* fileName, std::int32_t blockNo) {
-    MarkAndRewrite(fileName, [blockNo](THeader& h) {
-        if (h.lpParent && h.lpParent->nBlock == blockNo)
-            h.bPlot = false;
+    kel::CBoundaryVoid([&] {
+        MarkAndRewrite(fileName, [blockNo](THeader& h) {
+            if (h.lpParent && h.lpParent->nBlock == blockNo)
+                h.bPlot = false;
+        });
     });
 }
 

@@ -8,6 +8,7 @@
 #include "engine/render/AreaIndex.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RasterFigure.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/KelError.h"
 #include "plot/Plotan.h"
 #include "plot/PlotanDraw.h"
@@ -382,7 +383,7 @@ extern "C" {
 
 KEL_EXPORT bool brelXYMove(TPlotCtl* plot, THeader* h, double x0, double y0, double mx, double my, double ss,
                            double cosX, double sinX, double scl) {
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
         TXYMoveOld m;
         m.x0 = x0;
         m.y0 = y0;
@@ -394,17 +395,13 @@ KEL_EXPORT bool brelXYMove(TPlotCtl* plot, THeader* h, double x0, double y0, dou
         m.scl = scl;
         TransformHeader(plot, h, m);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 KEL_EXPORT void brel2DFilter(TPlotCtl* plot, double cx, double cy, double dx, double dy, double angle,
                              double scale) {
-    try {
-        TransformDrawing(plot, Make2DFilterMatrix(cx, cy, dx, dy, angle, scale), angle, scale);
-    } catch (...) {
-    }
+    kel::CBoundaryVoid(
+        [&] { TransformDrawing(plot, Make2DFilterMatrix(cx, cy, dx, dy, angle, scale), angle, scale); });
 }
 
 } // extern "C"

@@ -8,6 +8,7 @@
 #include "engine/render/DrawPlot.h"
 #include "engine/render/LineDimShape.h"
 #include "engine/render/PlotSwitches.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/KelError.h"
 #include "plot/Plotan.h"
 
@@ -1137,60 +1138,56 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT bool brelHitTestEx(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, THitTestEx* hitItem) {
-    if (!ctx || !plot || !hitItem || !ValidRect(rect))
-        return false;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!ctx || !plot || !hitItem || !ValidRect(rect))
+            return false;
         THitWalker walker(ctx, plot, *rect, *hitItem, nullptr);
         return walker.Run();
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 KEL_EXPORT bool brelHitTestEx2(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, THitTestEx* hitItem,
                                THitTestRecAry* hitList) {
-    if (!ctx || !plot || !hitItem || !hitList || !ValidRect(rect))
-        return false;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!ctx || !plot || !hitItem || !hitList || !ValidRect(rect))
+            return false;
         THitWalker walker(ctx, plot, *rect, *hitItem, hitList);
         return walker.Run();
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 KEL_EXPORT bool brelHitTest(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect, std::int32_t nType,
                             THitTest* hitItem) {
-    if (!hitItem)
-        return false;
-    THitTestEx ex;
-    ex.MinBlockNo = hitItem->MinBlockNo;
-    ex.MaxBlockNo = hitItem->MaxBlockNo;
-    if (nType != 0) {
-        ex.nn = 1;
-        ex.nType[0] = nType;
-    }
-    const bool r = brelHitTestEx(ctx, plot, rect, &ex);
-    hitItem->BlockNo = ex.BlockNo;
-    hitItem->lpBlock = ex.lpBlock;
-    hitItem->lpHeader = ex.lpHeader;
-    return r;
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!hitItem)
+            return false;
+        THitTestEx ex;
+        ex.MinBlockNo = hitItem->MinBlockNo;
+        ex.MaxBlockNo = hitItem->MaxBlockNo;
+        if (nType != 0) {
+            ex.nn = 1;
+            ex.nType[0] = nType;
+        }
+        const bool r = brelHitTestEx(ctx, plot, rect, &ex);
+        hitItem->BlockNo = ex.BlockNo;
+        hitItem->lpBlock = ex.lpBlock;
+        hitItem->lpHeader = ex.lpHeader;
+        return r;
+    });
 }
 
 KEL_EXPORT bool brelGetHitHeaders(TMgrCtrl* ctx, TPlotCtl* plot, const gdi::TGdiRect* rect,
                                   std::int32_t selMode, std::int32_t selFilter, std::int64_t,
                                   THitTestRecList* hitList, gdi::TGdiRect* unionRect) {
-    if (!rect)
-        return false;
-    const gdi::TGdiPoint poly[4] = {{rect->left, rect->top},
-                                    {rect->right, rect->top},
-                                    {rect->right, rect->bottom},
-                                    {rect->left, rect->bottom}};
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!rect)
+            return false;
+        const gdi::TGdiPoint poly[4] = {{rect->left, rect->top},
+                                        {rect->right, rect->top},
+                                        {rect->right, rect->bottom},
+                                        {rect->left, rect->bottom}};
         return HitAreaPolygon(ctx, plot, 4, poly, selMode, selFilter, hitList, unionRect);
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // extern "C"

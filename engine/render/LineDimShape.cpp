@@ -6,6 +6,7 @@
 #include "engine/render/FigureRect.h"
 #include "engine/render/PlotSwitches.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
@@ -226,9 +227,9 @@ KEL_EXPORT bool brelGetShape_LineDimension(std::int32_t scale, double viewAngle,
                                            const TBrelArrowState* arrow2, const TBrelLineDim* lineDim,
                                            const char16_t* fontName, TBrelPtrList* lines,
                                            TBrelPtrList* texts) {
-    if (!lineDim || !dimStyle)
-        return false;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!lineDim || !dimStyle)
+            return false;
         const TBrelLineDim d = *lineDim;
         const TLine ln = d.Line;
         const TPt p1{ln.dX1, ln.dY1}, p2{ln.dX2, ln.dY2};
@@ -357,9 +358,7 @@ KEL_EXPORT bool brelGetShape_LineDimension(std::int32_t scale, double viewAngle,
             AddLine(lines, 0, m, d2, a, -1, st.nArrowNo2, 0, outside);
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 #include "engine/render/OutputMisc.h"
 
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
@@ -67,33 +68,41 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT gdi::TGdiRect brelGetMgrVpRect(TMgrCtrl* ctx) {
-    if (!ctx || (ctx->nModeFlag & 0xFF) == 1)
-        return {0, 0, 0, 0};
-    gdi::TGdiRect r;
-    r.left = ctx->lvpOffset[0];
-    r.right = ctx->lvpOffset[0] + ctx->lvpPixel[0];
-    r.bottom = ctx->lvvPixel[1] - ctx->lvpOffset[1];
-    r.top = r.bottom - ctx->lvpPixel[1];
-    if (r.left > r.right)
-        std::swap(r.left, r.right);
-    if (r.top > r.bottom)
-        std::swap(r.top, r.bottom);
-    return r;
+    return kel::CBoundary<gdi::TGdiRect>(gdi::TGdiRect{0, 0, 0, 0}, [&]() -> gdi::TGdiRect {
+        if (!ctx || (ctx->nModeFlag & 0xFF) == 1)
+            return {0, 0, 0, 0};
+        gdi::TGdiRect r;
+        r.left = ctx->lvpOffset[0];
+        r.right = ctx->lvpOffset[0] + ctx->lvpPixel[0];
+        r.bottom = ctx->lvvPixel[1] - ctx->lvpOffset[1];
+        r.top = r.bottom - ctx->lvpPixel[1];
+        if (r.left > r.right)
+            std::swap(r.left, r.right);
+        if (r.top > r.bottom)
+            std::swap(r.top, r.bottom);
+        return r;
+    });
 }
 
 KEL_EXPORT void brelGetPrinterSetting(TPrinterObject* printer) {
-    if (printer)
-        CopyPrinterSetting(*printer, EnginePrinter());
+    kel::CBoundaryVoid([&] {
+        if (printer)
+            CopyPrinterSetting(*printer, EnginePrinter());
+    });
 }
 
 KEL_EXPORT void brelSetPrinterSetting(TPrinterObject* printer) {
-    if (printer)
-        CopyPrinterSetting(EnginePrinter(), *printer);
+    kel::CBoundaryVoid([&] {
+        if (printer)
+            CopyPrinterSetting(EnginePrinter(), *printer);
+    });
 }
 
 KEL_EXPORT std::int32_t brelSetPrinterPaper(std::int32_t paper) {
-    SetPrinterPaperSize(EnginePrinter(), int16_t(paper));
-    return 0;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        SetPrinterPaperSize(EnginePrinter(), int16_t(paper));
+        return 0;
+    });
 }
 
 } // extern "C"

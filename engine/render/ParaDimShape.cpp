@@ -10,6 +10,7 @@
 #include "engine/roaddata/OrvLine.h"
 #include "engine/roaddata/SyuGeoHelpers.h"
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/CBoundary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -413,49 +414,57 @@ bool kel::ParaDimPlotParts(TPlotCtl* plot, THeader* header, int32_t scale, TBrel
 
 bool brelGetShape_ParaDim(TPlotCtl* plot, THeader* header, int32_t scale, TBrelPtrList* lineList,
                           TBrelPtrList* textList) {
-    return ParaDimPlotParts(plot, header, scale, lineList, textList, nullptr);
+    return kel::CBoundary(false,
+                          [&] { return ParaDimPlotParts(plot, header, scale, lineList, textList, nullptr); });
 }
 
 int32_t brelGetParaDimColor(int32_t textIndex, const TBrelParaDim* record) {
-    if (!record)
-        return 0;
-    const TParaDimFixed f = ParaDimFixed(*record);
-    switch (textIndex) {
-    case 0:
-        return f.nTextColor3;
-    case 1:
-        return f.nTextColor;
-    case 2:
-        return f.nTextColor2;
-    default:
-        return 0;
-    }
+    return kel::CBoundary(0, [&]() -> int32_t {
+        if (!record)
+            return 0;
+        const TParaDimFixed f = ParaDimFixed(*record);
+        switch (textIndex) {
+        case 0:
+            return f.nTextColor3;
+        case 1:
+            return f.nTextColor;
+        case 2:
+            return f.nTextColor2;
+        default:
+            return 0;
+        }
+    });
 }
 
 TPointX* brelParaDimAngle(TPointX* out, TPlotCtl* plot, THeader* header, const TPointX* point, double angle) {
-    if (!out || !point)
+    return kel::CBoundary<TPointX*>(out, [&]() -> TPointX* {
+        if (!out || !point)
+            return out;
+        *out = *point;
+        double fx = 0, fy = 0, dir = 0;
+        if (!FlagAxis(plot, header, *point, fx, fy, dir))
+            return out;
+        const double z = std::isnan(point->dZ) ? 0 : point->dZ;
+        const TPointX r =
+            Rotate(TPointX(point->dX - fx, point->dY - fy, z), std::cos(dir), std::sin(dir), angle);
+        *out = TPointX(r.dX + fx, r.dY + fy, r.dZ);
         return out;
-    *out = *point;
-    double fx = 0, fy = 0, dir = 0;
-    if (!FlagAxis(plot, header, *point, fx, fy, dir))
-        return out;
-    const double z = std::isnan(point->dZ) ? 0 : point->dZ;
-    const TPointX r = Rotate(TPointX(point->dX - fx, point->dY - fy, z), std::cos(dir), std::sin(dir), angle);
-    *out = TPointX(r.dX + fx, r.dY + fy, r.dZ);
-    return out;
+    });
 }
 
 void brelParaDimAngleUCS(TPlotCtl* plot, THeader* header, const TPointX* point, double angle, TBrelUCS* ucs) {
-    if (!point || !ucs)
-        return;
-    double fx = 0, fy = 0, dir = 0;
-    if (!FlagAxis(plot, header, *point, fx, fy, dir))
-        return;
-    const double ux = std::cos(dir), uy = std::sin(dir);
-    ucs->SetXAxis(Rotate(ucs->XAxis(), ux, uy, angle));
-    ucs->SetYAxis(Rotate(ucs->YAxis(), ux, uy, angle));
-    ucs->SetZAxis(Rotate(ucs->ZAxis(), ux, uy, angle));
-    const TPointX p = ucs->InsPnt();
-    const TPointX r = Rotate(TPointX(p.dX - fx, p.dY - fy, std::isnan(p.dZ) ? 0 : p.dZ), ux, uy, angle);
-    ucs->SetInsPnt(TPointX(r.dX + fx, r.dY + fy, r.dZ));
+    kel::CBoundaryVoid([&] {
+        if (!point || !ucs)
+            return;
+        double fx = 0, fy = 0, dir = 0;
+        if (!FlagAxis(plot, header, *point, fx, fy, dir))
+            return;
+        const double ux = std::cos(dir), uy = std::sin(dir);
+        ucs->SetXAxis(Rotate(ucs->XAxis(), ux, uy, angle));
+        ucs->SetYAxis(Rotate(ucs->YAxis(), ux, uy, angle));
+        ucs->SetZAxis(Rotate(ucs->ZAxis(), ux, uy, angle));
+        const TPointX p = ucs->InsPnt();
+        const TPointX r = Rotate(TPointX(p.dX - fx, p.dY - fy, std::isnan(p.dZ) ? 0 : p.dZ), ux, uy, angle);
+        ucs->SetInsPnt(TPointX(r.dX + fx, r.dY + fy, r.dZ));
+    });
 }

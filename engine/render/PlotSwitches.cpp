@@ -2,6 +2,7 @@
 
 #include "engine/controls/TextMetric.h"
 #include "engine/drawing/BrelSettings.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <atomic>
@@ -131,59 +132,61 @@ using namespace kel;
 
 extern "C" {
 KEL_EXPORT void brelSetMFontMode(bool mode) {
-    S().MFont = mode;
+    kel::CBoundaryVoid([&] { S().MFont = mode; });
 }
 KEL_EXPORT bool brelGetMFontMode() {
-    return S().MFont;
+    return kel::CBoundary(false, [&]() -> bool { return S().MFont; });
 }
 KEL_EXPORT void brelSetDxfOut_VUV(bool on) {
-    S().DxfOutVUV = on;
+    kel::CBoundaryVoid([&] { S().DxfOutVUV = on; });
 }
 KEL_EXPORT void brelSetBmpIn(bool on) {
-    S().BmpIn = on;
+    kel::CBoundaryVoid([&] { S().BmpIn = on; });
 }
 KEL_EXPORT bool brelGetBmpIn() {
-    return S().BmpIn;
+    return kel::CBoundary(false, [&]() -> bool { return S().BmpIn; });
 }
 KEL_EXPORT void brelSetPdfIn(bool on) {
-    S().PdfIn = on;
+    kel::CBoundaryVoid([&] { S().PdfIn = on; });
 }
 KEL_EXPORT bool brelGetPdfIn() {
-    return S().PdfIn;
+    return kel::CBoundary(false, [&]() -> bool { return S().PdfIn; });
 }
 KEL_EXPORT void brelUseSXF() {
-    S().Sxf = true;
-    // The SXF support writes drawing files of version 2.
-    brelSetDOVFileVer(2);
+    kel::CBoundaryVoid([&] {
+        S().Sxf = true;
+        // The SXF support writes drawing files of version 2.
+        brelSetDOVFileVer(2);
+    });
 }
 KEL_EXPORT void brelSetSxfFlg(bool on) {
-    S().Sxf = on;
+    kel::CBoundaryVoid([&] { S().Sxf = on; });
 }
 KEL_EXPORT bool brelGetSxfFlg() {
-    return S().Sxf;
+    return kel::CBoundary(false, [&]() -> bool { return S().Sxf; });
 }
 KEL_EXPORT void brelUseDm() {
-    S().Dm = true;
+    kel::CBoundaryVoid([&] { S().Dm = true; });
 }
 KEL_EXPORT bool brelGetDm() {
-    return S().Dm;
+    return kel::CBoundary(false, [&]() -> bool { return S().Dm; });
 }
 KEL_EXPORT void brelUseShp() {
-    S().Shp = true;
+    kel::CBoundaryVoid([&] { S().Shp = true; });
 }
 KEL_EXPORT void brelUseLandXml() {
-    S().LandXml = true;
+    kel::CBoundaryVoid([&] { S().LandXml = true; });
 }
 KEL_EXPORT void brelUseTxt() {
-    S().Txt = true;
+    kel::CBoundaryVoid([&] { S().Txt = true; });
 }
 KEL_EXPORT void brelUseSima() {
-    S().Sima = true;
+    kel::CBoundaryVoid([&] { S().Sima = true; });
 }
 KEL_EXPORT bool brelGetCapHeightMode() {
-    return S().CapHeight;
+    return kel::CBoundary(false, [&]() -> bool { return S().CapHeight; });
 }
 KEL_EXPORT void brelSetCapHeightMode(bool mode) {
-    S().CapHeight = mode;
+    kel::CBoundaryVoid([&] { S().CapHeight = mode; });
 }
 }

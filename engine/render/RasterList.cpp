@@ -5,6 +5,7 @@
 #include "engine/raster/ImageWriters.h"
 #include "engine/render/DrawingLoad.h"
 #include "engine/render/RasterFigure.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <cmath>
@@ -32,6 +33,15 @@ bool LoadTemp(const char16_t* name, TPlotCtl* plot) {
     }
 }
 
+// Writes the original image of a raster; false when it could not be written.
+bool WriteRasterImage(const std::u16string& name, int32_t format, const TKelDib& image) noexcept {
+    try {
+        return SaveRasterImage(name, format, image);
+    } catch (...) {
+        return false;
+    }
+}
+
 int32_t ExportFirst(const char16_t* drawingFile, const std::u16string& image, int32_t format, double* y,
                     double* x, double* scale, double* angle) {
     TScopedPlotCtl d;
@@ -42,12 +52,8 @@ int32_t ExportFirst(const char16_t* drawingFile, const std::u16string& image, in
         return 2;
     if (!dz->PosFlg())
         return 3;
-    try {
-        if (!SaveRasterImage(image, format, dz->OrgDib()))
-            return 4;
-    } catch (...) {
+    if (!WriteRasterImage(image, format, dz->OrgDib()))
         return 4;
-    }
     TDov2RasterInfo info;
     RasterPlacement(*dz, info);
     if (y)
@@ -159,87 +165,89 @@ extern "C" {
 KEL_EXPORT std::int32_t brelGetDovRasterW(const char16_t* drawingFile, const char16_t* imageFile,
                                           std::int32_t format, double* y, double* x, double* scale,
                                           double* angle) {
-    return ExportFirst(drawingFile, imageFile ? imageFile : u"", format, y, x, scale, angle);
+    return kel::CBoundary(
+        1, [&] { return ExportFirst(drawingFile, imageFile ? imageFile : u"", format, y, x, scale, angle); });
 }
 
 KEL_EXPORT std::int32_t brelGetDovRasterA(const char* drawingFile, const char* imageFile, std::int32_t format,
                                           double* y, double* x, double* scale, double* angle) {
-    const std::u16string d = Utf8ToUtf16(FromAnsi(std::string_view(drawingFile ? drawingFile : "")));
-    const std::u16string i = Utf8ToUtf16(FromAnsi(std::string_view(imageFile ? imageFile : "")));
-    return ExportFirst(d.c_str(), i, format, y, x, scale, angle);
+    return kel::CBoundary(1, [&]() -> std::int32_t {
+        const std::u16string d = Utf8ToUtf16(FromAnsi(std::string_view(drawingFile ? drawingFile : "")));
+        const std::u16string i = Utf8ToUtf16(FromAnsi(std::string_view(imageFile ? imageFile : "")));
+        return ExportFirst(d.c_str(), i, format, y, x, scale, angle);
+    });
 }
 
 KEL_EXPORT std::int32_t brelGetRaster_ACAD(const char* drawingFile, const char* imageFile, double* y,
                                            double* x, double* scale, double* angle) {
-    return brelGetDovRasterA(drawingFile, imageFile, 0, y, x, scale, angle);
+    return kel::CBoundary(1,
+                          [&] { return brelGetDovRasterA(drawingFile, imageFile, 0, y, x, scale, angle); });
 }
 
 KEL_EXPORT std::int32_t brelEnumDovRaster(const char16_t* drawingFile, const char16_t* imageFile,
                                           std::int32_t format, TDov2RasterList** list) {
-    auto* out = new TDov2RasterList;
-    if (list)
-        *list = out;
-    std::unique_ptr<TDov2RasterList> own(list ? nullptr : out);
-    TScopedPlotCtl d;
-    if (!LoadTemp(drawingFile, d.p))
-        return 1;
-    std::vector<std::unique_ptr<TKelDibz>> rasters;
-    if (!ListDibzObjects(d.p, rasters))
-        return 2;
-    std::vector<std::unique_ptr<TKelDibz>> placed;
-    for (auto& r : rasters)
-        if (r->PosFlg())
-            placed.push_back(std::move(r));
-    if (placed.empty())
-        return 3;
-    const std::filesystem::path given(Utf16ToUtf8(imageFile ? imageFile : u""));
-    for (size_t n = 0; n < placed.size(); ++n) {
-        std::u16string name = imageFile ? imageFile : u"";
-        if (placed.size() > 1) {
-            const std::string folder = given.has_parent_path() ? given.parent_path().string() + "/" : "";
-            name = Utf8ToUtf16(folder + given.stem().string() + "_" + std::to_string(n) +
-                               given.extension().string());
+    return kel::CBoundary(1, [&]() -> std::int32_t {
+        auto* out = new TDov2RasterList;
+        if (list)
+            *list = out;
+        std::unique_ptr<TDov2RasterList> own(list ? nullptr : out);
+        TScopedPlotCtl d;
+        if (!LoadTemp(drawingFile, d.p))
+            return 1;
+        std::vector<std::unique_ptr<TKelDibz>> rasters;
+        if (!ListDibzObjects(d.p, rasters))
+            return 2;
+        std::vector<std::unique_ptr<TKelDibz>> placed;
+        for (auto& r : rasters)
+            if (r->PosFlg())
+                placed.push_back(std::move(r));
+        if (placed.empty())
+            return 3;
+        const std::filesystem::path given(Utf16ToUtf8(imageFile ? imageFile : u""));
+        for (size_t n = 0; n < placed.size(); ++n) {
+            std::u16string name = imageFile ? imageFile : u"";
+            if (placed.size() > 1) {
+                const std::string folder = given.has_parent_path() ? given.parent_path().string() + "/" : "";
+                name = Utf8ToUtf16(folder + given.stem().string() + "_" + std::to_string(n) +
+                                   given.extension().string());
+            }
+            if (!WriteRasterImage(name, format, placed[n]->OrgDib()))
+                continue;
+            auto info = std::make_unique<TDov2RasterInfo>();
+            info->FileName = name;
+            RasterPlacement(*placed[n], *info);
+            out->push_back(std::move(info));
         }
-        bool written = false;
-        try {
-            written = SaveRasterImage(name, format, placed[n]->OrgDib());
-        } catch (...) {
-            written = false;
-        }
-        if (!written)
-            continue;
-        auto info = std::make_unique<TDov2RasterInfo>();
-        info->FileName = name;
-        RasterPlacement(*placed[n], *info);
-        out->push_back(std::move(info));
-    }
-    return out->empty() ? 4 : 0;
+        return out->empty() ? 4 : 0;
+    });
 }
 
 KEL_EXPORT std::int32_t brelRasterListCount(const TDov2RasterList* list) {
-    return list ? std::int32_t(list->size()) : 0;
+    return kel::CBoundary(0, [&] { return list ? std::int32_t(list->size()) : 0; });
 }
 
 KEL_EXPORT bool brelRasterListInfo(const TDov2RasterList* list, std::int32_t index, const char16_t** fileName,
                                    double* x, double* y, double* scale, double* angle) {
-    if (!list || index < 0 || index >= std::int32_t(list->size()))
-        return false;
-    const TDov2RasterInfo& e = *(*list)[size_t(index)];
-    if (fileName)
-        *fileName = e.FileName.c_str();
-    if (x)
-        *x = e.x;
-    if (y)
-        *y = e.y;
-    if (scale)
-        *scale = e.scale;
-    if (angle)
-        *angle = e.angle;
-    return true;
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!list || index < 0 || index >= std::int32_t(list->size()))
+            return false;
+        const TDov2RasterInfo& e = *(*list)[size_t(index)];
+        if (fileName)
+            *fileName = e.FileName.c_str();
+        if (x)
+            *x = e.x;
+        if (y)
+            *y = e.y;
+        if (scale)
+            *scale = e.scale;
+        if (angle)
+            *angle = e.angle;
+        return true;
+    });
 }
 
 KEL_EXPORT void brelFreeRasterList(TDov2RasterList* list) {
-    delete list;
+    kel::CBoundaryVoid([&] { delete list; });
 }
 
 } // extern "C"

@@ -4,6 +4,7 @@
 #include "engine/render/DrawPlot.h"
 #include "engine/render/PlotSwitches.h"
 #include "engine/render/RasterFigure.h"
+#include "platform/sys/CBoundary.h"
 #include "plot/Plotan.h"
 
 #include <algorithm>
@@ -214,10 +215,12 @@ using namespace kel;
 
 extern "C" {
 KEL_EXPORT void brelSetRstDrawProc(IBrelRstDrawProc* hook) {
-    if (hook)
-        hook->AddRef();
-    if (Hook().Proc)
-        Hook().Proc->Release();
-    Hook().Proc = hook;
+    kel::CBoundaryVoid([&] {
+        if (hook)
+            hook->AddRef();
+        if (Hook().Proc)
+            Hook().Proc->Release();
+        Hook().Proc = hook;
+    });
 }
 }

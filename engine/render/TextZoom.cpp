@@ -2,6 +2,7 @@
 
 #include "engine/drawing/BrelFigure.h"
 #include "engine/drawing/BrelSettings.h"
+#include "platform/sys/CBoundary.h"
 #include "plot/PlotanDraw.h"
 
 #include <algorithm>
@@ -251,38 +252,34 @@ using namespace kel;
 extern "C" {
 
 KEL_EXPORT void brelZoomFontSizeEx(TPlotCtl* plot, double factor, void** handle) {
-    if (handle)
-        *handle = nullptr;
-    try {
+    kel::CBoundaryVoid([&] {
+        if (handle)
+            *handle = nullptr;
         std::unique_ptr<TBackupValueList> list = ZoomFontSize(plot, factor);
         if (handle)
             *handle = list.release();
-    } catch (...) {
-    }
+    });
 }
 
 KEL_EXPORT void brelZoomFontSize(TPlotCtl* plot, double factor) {
-    try {
-        ZoomFontSize(plot, factor);
-    } catch (...) {
-    }
+    kel::CBoundaryVoid([&] { ZoomFontSize(plot, factor); });
 }
 
 KEL_EXPORT bool brelRestoreZoomFontSize(void* handle) {
-    if (!handle)
-        return false;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!handle)
+            return false;
         return static_cast<TBackupValueList*>(handle)->Restore();
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 KEL_EXPORT void brelFreeAndNil_BackupHandle(void** handle) {
-    if (!handle || !*handle)
-        return;
-    delete static_cast<TBackupValueList*>(*handle);
-    *handle = nullptr;
+    kel::CBoundaryVoid([&] {
+        if (!handle || !*handle)
+            return;
+        delete static_cast<TBackupValueList*>(*handle);
+        *handle = nullptr;
+    });
 }
 
 } // extern "C"

@@ -5,6 +5,7 @@
 #include "engine/render/BlockLayout.h"
 #include "engine/render/DrawParam.h"
 #include "engine/render/DrawingLoad.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <atomic>
@@ -154,13 +155,13 @@ extern "C" {
 
 KEL_EXPORT bool brelSaveWmf_WantNumber2(void*, const char* fileName, TPlotCtl* plot, const char* blockNumbers,
                                         double* left, double* top, double* scale, bool clip) {
-    if (left)
-        *left = 0;
-    if (top)
-        *top = 0;
-    if (!plot || !fileName)
-        return false;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (left)
+            *left = 0;
+        if (top)
+            *top = 0;
+        if (!plot || !fileName)
+            return false;
         std::lock_guard<std::mutex> lock(RenderLock());
         TBlockList list;
         FillBlockList(plot, list);
@@ -189,36 +190,36 @@ KEL_EXPORT bool brelSaveWmf_WantNumber2(void*, const char* fileName, TPlotCtl* p
         if (top)
             *top = t;
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 KEL_EXPORT bool brelSaveWmf_WantNumber(void* reserved, const char* fileName, TPlotCtl* plot,
                                        const char* blockNumbers, double* left, double* top, double* scale) {
-    return brelSaveWmf_WantNumber2(reserved, fileName, plot, blockNumbers, left, top, scale, true);
+    return kel::CBoundary(false, [&] {
+        return brelSaveWmf_WantNumber2(reserved, fileName, plot, blockNumbers, left, top, scale, true);
+    });
 }
 
 KEL_EXPORT bool brelSaveWmf_WantNumber2_File(void* reserved, const char* fileName, const char* drawingFile,
                                              const char* blockNumbers, double* left, double* top,
                                              double* scale, bool clip) {
-    TScopedPlotCtl drawing;
-    TPlotCtl* plot = drawing.p;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        TScopedPlotCtl drawing;
+        TPlotCtl* plot = drawing.p;
         if (!brelFileToMem_NoUpdate(drawingFile, plot))
             return false;
-    } catch (...) {
-        return false;
-    }
-    plot->bLWDisp = true;
-    return brelSaveWmf_WantNumber2(reserved, fileName, plot, blockNumbers, left, top, scale, clip);
+        plot->bLWDisp = true;
+        return brelSaveWmf_WantNumber2(reserved, fileName, plot, blockNumbers, left, top, scale, clip);
+    });
 }
 
 KEL_EXPORT bool brelSaveWmf_WantNumber_File(void* reserved, const char* fileName, const char* drawingFile,
                                             const char* blockNumbers, double* left, double* top,
                                             double* scale) {
-    return brelSaveWmf_WantNumber2_File(reserved, fileName, drawingFile, blockNumbers, left, top, scale,
-                                        true);
+    return kel::CBoundary(false, [&] {
+        return brelSaveWmf_WantNumber2_File(reserved, fileName, drawingFile, blockNumbers, left, top, scale,
+                                            true);
+    });
 }
 
 } // extern "C"

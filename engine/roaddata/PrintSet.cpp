@@ -5,6 +5,7 @@
 #include "core/base/Registry.h"
 #include "engine/roaddata/internal/MasterFields.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
+#include "platform/sys/CBoundary.h"
 
 #include <charconv>
 #include <dlfcn.h>
@@ -571,15 +572,25 @@ TTeskMPPrintList& ModulePrintList() {
 
 } // namespace kel
 
+namespace {
+
+// The library's own print settings: read from the settings file, or the
+// defaults when that fails.
+kel::TTeskMP00Set ReadOwnPrintSet() {
+    kel::TTeskMP00Set s;
+    try {
+        s.IniFileRead();
+    } catch (...) {
+        s.InitPrintParam();
+    }
+    return s;
+}
+
+} // namespace
+
 extern "C" KEL_EXPORT kel::TTeskMP00Set* mpGetTeskMP00Set() {
-    static kel::TTeskMP00Set own = [] {
-        kel::TTeskMP00Set s;
-        try {
-            s.IniFileRead();
-        } catch (...) {
-            s.InitPrintParam();
-        }
-        return s;
-    }();
-    return &own;
+    return kel::CBoundary<kel::TTeskMP00Set*>(nullptr, [&] {
+        static kel::TTeskMP00Set own = ReadOwnPrintSet();
+        return &own;
+    });
 }

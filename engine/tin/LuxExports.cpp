@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/tin/LuxFile.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel {
 namespace {
@@ -56,15 +57,15 @@ template <class F> bool TestFile(const char* FileName, F&& AAnswer) {
 using namespace kel;
 
 bool MeshList_LoadFromLux(const char* FileName, void* AContext, TBlockStreamPlainProc Proc) {
-    return LoadChunk(FileName, __LU_TIN__, AContext, Proc);
+    return kel::CBoundary(false, [&] { return LoadChunk(FileName, __LU_TIN__, AContext, Proc); });
 }
 
 bool brelLoadFormLux_SoilLayers(const char* FileName, void* AContext, TBlockStreamPlainProc Proc) {
-    return LoadChunk(FileName, __LU_SOILLAYER__, AContext, Proc);
+    return kel::CBoundary(false, [&] { return LoadChunk(FileName, __LU_SOILLAYER__, AContext, Proc); });
 }
 
 bool MeshList_SaveToLux(const char* FileName, void* AContext, TBlockStreamPlainProc Proc) {
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
         if (!FileName)
             return false;
         TLuxFile lux;
@@ -74,15 +75,17 @@ bool MeshList_SaveToLux(const char* FileName, void* AContext, TBlockStreamPlainP
         };
         lux.SaveToFile(LuxName(FileName));
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool brelValidLux_TIN(const char* FileName) {
-    return TestFile(FileName, [](TLuxFile& l) { return l.MeshList().Count() > 0; });
+    return kel::CBoundary(false, [&]() -> bool {
+        return TestFile(FileName, [](TLuxFile& l) { return l.MeshList().Count() > 0; });
+    });
 }
 
 bool brelLux_HasSoilLayer(const char* FileName) {
-    return TestFile(FileName, [](TLuxFile& l) { return !l.SoilList().IsEmpty(); });
+    return kel::CBoundary(false, [&]() -> bool {
+        return TestFile(FileName, [](TLuxFile& l) { return !l.SoilList().IsEmpty(); });
+    });
 }

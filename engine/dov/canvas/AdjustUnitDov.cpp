@@ -2,6 +2,8 @@
 
 #include "engine/dov/DovFile.h"
 #include "engine/drawing/BrelBuild.h"
+#include "platform/sys/CBoundary.h"
+#include "platform/sys/Codec.h"
 
 #include <cmath>
 #include <new>
@@ -84,33 +86,32 @@ void AdjustFigure(TPlotCtl& p, THeader& h) {
     }
 }
 
+// Loads, adjusts and writes back the file: 0x4000001 when memory runs out,
+// 0x4000002 when the file cannot be read or written.
+int32_t AdjustFile(const char* fileName, int32_t adjust) {
+    try {
+        TPlotCtl* p = NewPlotCtl();
+        struct Release {
+            TPlotCtl* p;
+            ~Release() { DeletePlotCtl(p); }
+        } release{p};
+        if (!LoadDrawingFileChecked(fileName ? FromAnsi(std::string_view(fileName)) : std::string(), p,
+                                    nullptr, TBrelReadSkipRec()))
+            return 0x4000002;
+        if (adjust != 0)
+            for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
+                for (THeader* h = b->lpTop; h; h = h->lpNext)
+                    AdjustFigure(*p, *h);
+        brelClearUnusedTable(p);
+        return brelMemToFile(fileName, p) ? 0 : 0x4000002;
+    } catch (const std::bad_alloc&) {
+        SetLastErrorMessage("out of memory");
+        return 0x4000001;
+    }
+}
+
 } // namespace
 
 std::int32_t AdjustUnitDov(const char* fileName, std::int32_t adjust) {
-    TPlotCtl* p = nullptr;
-    try {
-        p = NewPlotCtl();
-    } catch (const std::bad_alloc&) {
-        return 0x4000001;
-    }
-    struct Release {
-        TPlotCtl* p;
-        ~Release() { DeletePlotCtl(p); }
-    } release{p};
-    try {
-        if (!brelFileToMem_NoUpdate(fileName, p))
-            return 0x4000002;
-    } catch (const std::bad_alloc&) {
-        return 0x4000001;
-    } catch (const std::exception&) {
-        return 0x4000002;
-    }
-    if (adjust != 0)
-        for (TBlock* b = p->lpTopBlock; b; b = b->lpNext)
-            for (THeader* h = b->lpTop; h; h = h->lpNext)
-                AdjustFigure(*p, *h);
-    brelClearUnusedTable(p);
-    if (!brelMemToFile(fileName, p))
-        return 0x4000002;
-    return 0;
+    return kel::CBoundary(0x4000002, [&] { return AdjustFile(fileName, adjust); });
 }

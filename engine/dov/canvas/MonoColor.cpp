@@ -2,6 +2,7 @@
 
 #include "engine/drawing/BrelColor.h"
 #include "engine/sxf/SxfFeature.h"
+#include "platform/sys/CBoundary.h"
 
 #include <cstring>
 #include <limits>
@@ -153,9 +154,9 @@ int32_t NarrowColorNo(int32_t colorNo) {
 using namespace kel;
 
 std::int32_t brelMonoColor2_Dov(TPlotCtl* plot, std::int32_t colorNo, TYBackupList* list) {
-    if (!plot)
-        return 0;
-    try {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!plot)
+            return 0;
         AddPlotCtlResetObserver(OnReset);
         plot->MonoColor = ColorNoToRGB(colorNo);
         SetValueWithBackup(list, &plot->nGrayScale, 1, 2);
@@ -172,27 +173,28 @@ std::int32_t brelMonoColor2_Dov(TPlotCtl* plot, std::int32_t colorNo, TYBackupLi
             }
         if (list)
             Registry()[list] = TMonoRecord{plot, Fingerprint(*plot), true};
-    } catch (...) {
-    }
-    return 0;
+        return 0;
+    });
 }
 
 std::int32_t brelMonoColor_Dov(TPlotCtl* plot, std::int32_t colorNo) {
-    return brelMonoColor2_Dov(plot, colorNo, nullptr);
+    return kel::CBoundary(0, [&] { return brelMonoColor2_Dov(plot, colorNo, nullptr); });
 }
 
 bool brelRestoreMonoColor_Dov(TYBackupList* list) {
-    if (!list)
-        return false;
-    auto it = Registry().find(list);
-    if (it != Registry().end()) {
-        const TMonoRecord rec = it->second;
-        Registry().erase(it);
-        if (!rec.Alive || Fingerprint(*rec.Plot) != rec.Fingerprint) {
-            list->clear();
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!list)
             return false;
+        auto it = Registry().find(list);
+        if (it != Registry().end()) {
+            const TMonoRecord rec = it->second;
+            Registry().erase(it);
+            if (!rec.Alive || Fingerprint(*rec.Plot) != rec.Fingerprint) {
+                list->clear();
+                return false;
+            }
         }
-    }
-    RestoreBackups(*list);
-    return true;
+        RestoreBackups(*list);
+        return true;
+    });
 }

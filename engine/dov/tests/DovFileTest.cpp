@@ -3,6 +3,7 @@
 #include "engine/dov/tests/DovTestSupport.h"
 
 #include "engine/drawing/BrelSettings.h"
+#include "platform/sys/CBoundary.h"
 
 #include <gtest/gtest.h>
 
@@ -610,7 +611,10 @@ TEST(DovFiles, InfoReadReportsACorruptFileAsFalse) {
     std::fclose(f);
     TPlotCtl* q = NewPlotCtl();
     EXPECT_FALSE(brelInfoRead(name.c_str(), q));
-    EXPECT_THROW(brelFileToMem_NoUpdate(name.c_str(), q), EReadError);
+    // The C++ loader raises; the export answers false and keeps the reason.
+    EXPECT_THROW(LoadDrawingFileChecked(name, q, nullptr, TBrelReadSkipRec()), EReadError);
+    EXPECT_FALSE(brelFileToMem_NoUpdate(name.c_str(), q));
+    EXPECT_STRNE(kel::LastErrorMessage().c_str(), "");
     DeletePlotCtl(q);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/drawing/BrelArrow.h"
 #include "engine/roaddata/DovSyuLine.h"
 #include "engine/roaddata/OrvLine.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
@@ -131,12 +132,10 @@ TEST(RouteExpand, WrongTypeAndNilArguments) {
     RouteDrawing d({Straight(100)});
     THeader* h = d.AddRoute(RouteRec(0));
     h->nType = BREL_LINE;
-    try {
-        brelExpandPlotRoute(d.p, h);
-        FAIL();
-    } catch (const EKelError& e) {
-        EXPECT_EQ(std::string("brelExpandRoute: BREL_ROUTEではありません"), e.what());
-    }
+    // The C++ expansion raises; the export keeps the reason as the last error.
+    EXPECT_THROW(ExpandPlotRoute(d.p, h), EKelError);
+    brelExpandPlotRoute(d.p, h);
+    EXPECT_EQ(std::string("brelExpandRoute: BREL_ROUTEではありません"), kel::LastErrorMessage());
     h->nType = BREL_ROUTE;
     brelExpandPlotRoute(nullptr, h);
     brelExpandPlotRoute(d.p, nullptr);

@@ -5,6 +5,7 @@
 #include "engine/roaddata/internal/MasterFields.h"
 #include "engine/roaddata/internal/RoadDataCommon.h"
 #include "engine/roaddata/ui/ChoiceFormHeight.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <QApplication>
@@ -267,9 +268,9 @@ bool TTeskCHOICEFORM::eventFilter(QObject* o, QEvent* e) {
 extern "C" KEL_EXPORT bool OpenSentaku(QWidget* AOwner, int32_t Mode, void* Data,
                                        kel::TCSXFSetLAYERS* SXFLayers, int32_t* Index, const char* HelpFile,
                                        int32_t HelpContext) {
-    if (!QApplication::instance() || !Index)
-        return false;
-    try {
+    return kel::CBoundary(false, [&]() -> bool {
+        if (!QApplication::instance() || !Index)
+            return false;
         kel::TTeskCHOICEFORM form(AOwner);
         form.HelpFile = QString::fromUtf8(HelpFile ? HelpFile : "");
         form.HelpContext = HelpContext;
@@ -291,7 +292,5 @@ extern "C" KEL_EXPORT bool OpenSentaku(QWidget* AOwner, int32_t Mode, void* Data
                 form.wSakuMst->Table(*Index).AssignTo(*SXFLayers);
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
