@@ -117,3 +117,26 @@ TEST_F(DraftonTest, TheLibraryFreesItsThreadPool) {
     entry(); // nothing chosen: no effect
     entry();
 }
+
+// A host of the library loading a file that is not a drawing: the loader
+// answers false and the library's last error says why.
+TEST_F(DraftonTest, TheLibrarysLoaderReportsABadFileThroughTheLastError) {
+    auto alloc = reinterpret_cast<TBrelPlotCtl* (*)()>(::dlsym(lib_, "brelAllocPlotCtl"));
+    auto init = reinterpret_cast<bool (*)(TBrelPlotCtl*)>(::dlsym(lib_, "brelPlotCtlInit"));
+    auto load =
+        reinterpret_cast<bool (*)(const char*, TBrelPlotCtl*)>(::dlsym(lib_, "brelFileToMem_NoUpdate"));
+    auto freePlot = reinterpret_cast<void (*)(TBrelPlotCtl*)>(::dlsym(lib_, "brelFreePlotCtl"));
+    auto freeMem = reinterpret_cast<void (*)(void**)>(::dlsym(lib_, "brelFreeMem"));
+    auto lastError = reinterpret_cast<const char* (*)()>(::dlsym(lib_, "brelGetLastErrorMessage"));
+    ASSERT_TRUE(alloc && init && load && freePlot && freeMem && lastError);
+    const std::string f = dir_ + "/not-a-drawing.dov";
+    std::ofstream(f, std::ios::binary) << std::string(200, 'x');
+    TBrelPlotCtl* p = alloc();
+    ASSERT_TRUE(init(p));
+    EXPECT_FALSE(load(f.c_str(), p));
+    EXPECT_STREQ(lastError(), "DOVファイルではありません");
+    EXPECT_FALSE(load((dir_ + "/missing.dov").c_str(), p));
+    EXPECT_EQ(std::string(lastError()), "File not found: \"" + dir_ + "/missing.dov\"");
+    freePlot(p);
+    freeMem(reinterpret_cast<void**>(&p));
+}
