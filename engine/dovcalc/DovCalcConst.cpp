@@ -1219,10 +1219,10 @@ double PolygonCentroid(const TPolyLine& poly, TPointX& centroid) {
 extern "C" {
 
 KEL_EXPORT std::int32_t brelCalcTinHeight(kel::TPlotCtl* plot, double x, double y, double* z) {
-    // A failed calculation leaves 0 in z.
-    if (z)
-        *z = 0;
     return kel::CBoundary(0, [&] {
+        // A failed calculation leaves 0 in z.
+        if (z)
+            *z = 0;
         double v = 0;
         const bool ok = kel::CalcTinHeightOf(plot, x, y, v);
         if (z)
