@@ -4,6 +4,7 @@
 #include "alignment/internal/Convert.h"
 #include "alignment/SorvanSolve.h"
 #include "alignment/internal/SolveCommon.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::solve {
 namespace {
@@ -188,27 +189,15 @@ std::int32_t ToFix(bool ramp, std::int32_t dirFlg, TTeskSYU* syu, TTeskFIX* fix)
 extern "C" {
 
 KEL_EXPORT std::int32_t orvCvToKAT(kel::TTeskSYU* Syu, kel::TTeskKAT* Kat) {
-    try {
-        return kel::solve::CvToKat(Syu, Kat);
-    } catch (...) {
-        return 99;
-    }
+    return kel::CBoundary(99, [&] { return kel::solve::CvToKat(Syu, Kat); });
 }
 
 KEL_EXPORT std::int32_t orvCvToFIX(kel::TTeskSYU* Syu, kel::TTeskFIX* Fix) {
-    try {
-        return kel::solve::ToFix(false, 0, Syu, Fix);
-    } catch (...) {
-        return 99;
-    }
+    return kel::CBoundary(99, [&] { return kel::solve::ToFix(false, 0, Syu, Fix); });
 }
 
 KEL_EXPORT std::int32_t orvRmToFIX(std::int32_t DirFlg, kel::TTeskSYU* Syu, kel::TTeskFIX* Fix) {
-    try {
-        return kel::solve::ToFix(true, DirFlg, Syu, Fix);
-    } catch (...) {
-        return 99;
-    }
+    return kel::CBoundary(99, [&] { return kel::solve::ToFix(true, DirFlg, Syu, Fix); });
 }
 
 } // extern "C"

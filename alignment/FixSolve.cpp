@@ -8,6 +8,7 @@
 #include "alignment/SorvanSolve.h"
 #include "alignment/internal/FixSolve.h"
 #include "alignment/internal/SolveCommon.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::solve {
 namespace {
@@ -1341,7 +1342,9 @@ std::int32_t SolveFixed(int mode, TTeskFIX* fix, TTeskSYU* syu, std::int32_t* er
         Solver s(fix->curve, std::move(in), fix, syu);
         rc = s.Run(failRow);
     } catch (...) {
-        // A failure inside the solve is reported as such; the rows written stay.
+        // A failure inside the solve is reported as such (its reason kept as
+        // the thread's last error); the rows written stay, in the caller's axes.
+        kel::detail::KeepCurrentException();
         rc = kNoData;
         failRow = 0;
     }
@@ -1360,66 +1363,70 @@ std::int32_t SolveFixed(int mode, TTeskFIX* fix, TTeskSYU* syu, std::int32_t* er
 extern "C" {
 
 KEL_EXPORT std::int32_t newFixMode(std::int32_t Flag) {
-    std::int32_t prev = kel::solve::tNewFix ? -1 : 0;
-    kel::solve::tNewFix = Flag != 0;
-    return prev;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        std::int32_t prev = kel::solve::tNewFix ? -1 : 0;
+        kel::solve::tNewFix = Flag != 0;
+        return prev;
+    });
 }
 
 KEL_EXPORT std::int32_t newFixMode2(std::int32_t Flag) {
-    std::int32_t prev = kel::solve::tNewFix2 ? -1 : 0;
-    kel::solve::tNewFix2 = Flag != 0;
-    return prev;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        std::int32_t prev = kel::solve::tNewFix2 ? -1 : 0;
+        kel::solve::tNewFix2 = Flag != 0;
+        return prev;
+    });
 }
 
 KEL_EXPORT std::int32_t GetNewFixMode() {
-    return kel::solve::tNewFix ? -1 : 0;
+    return kel::CBoundary(0, [&] { return kel::solve::tNewFix ? -1 : 0; });
 }
 
 KEL_EXPORT std::int32_t orvArcCenter3(kel::TAXISMode Mode, double X1, double Y1, double X2, double Y2,
                                       double X3, double Y3, double* XC, double* YC, double* Radius) {
-    if (XC)
-        *XC = 0;
-    if (YC)
-        *YC = 0;
-    if (Radius)
-        *Radius = 0;
-    if (Mode == 2) {
-        kel::solve::Swap2(X1, Y1);
-        kel::solve::Swap2(X2, Y2);
-        kel::solve::Swap2(X3, Y3);
-    }
-    double xc = 0, yc = 0, r = 0;
-    std::int32_t rc = kel::solve::ArcCenter3(X1, Y1, X2, Y2, X3, Y3, xc, yc, r);
-    if (rc != 0)
+    return kel::CBoundary(kel::solve::kNoData, [&]() -> std::int32_t {
+        if (XC)
+            *XC = 0;
+        if (YC)
+            *YC = 0;
+        if (Radius)
+            *Radius = 0;
+        if (Mode == 2) {
+            kel::solve::Swap2(X1, Y1);
+            kel::solve::Swap2(X2, Y2);
+            kel::solve::Swap2(X3, Y3);
+        }
+        double xc = 0, yc = 0, r = 0;
+        std::int32_t rc = kel::solve::ArcCenter3(X1, Y1, X2, Y2, X3, Y3, xc, yc, r);
+        if (rc != 0)
+            return rc;
+        if (Mode == 2)
+            kel::solve::Swap2(xc, yc);
+        if (XC)
+            *XC = xc;
+        if (YC)
+            *YC = yc;
+        if (Radius)
+            *Radius = r;
         return rc;
-    if (Mode == 2)
-        kel::solve::Swap2(xc, yc);
-    if (XC)
-        *XC = xc;
-    if (YC)
-        *YC = yc;
-    if (Radius)
-        *Radius = r;
-    return rc;
+    });
 }
 
 KEL_EXPORT std::int32_t orvSyu4(kel::TAXISMode Mode, kel::TTeskFIX* Fix, kel::TTeskSYU* Syu,
                                 std::int32_t* Err) {
-    try {
-        return kel::solve::SolveFixed(Mode, Fix, Syu, Err);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData, [&] { return kel::solve::SolveFixed(Mode, Fix, Syu, Err); });
 }
 
 KEL_EXPORT std::int32_t* GetLastFixIndexTable(std::int32_t* Count, std::int32_t** Table) {
-    auto& v = kel::solve::tLog.v;
-    std::int32_t* p = v.capacity() ? v.data() : nullptr;
-    if (Count)
-        *Count = static_cast<std::int32_t>(v.size());
-    if (Table)
-        *Table = p;
-    return p;
+    return kel::CBoundary<std::int32_t*>(nullptr, [&]() -> std::int32_t* {
+        auto& v = kel::solve::tLog.v;
+        std::int32_t* p = v.capacity() ? v.data() : nullptr;
+        if (Count)
+            *Count = static_cast<std::int32_t>(v.size());
+        if (Table)
+            *Table = p;
+        return p;
+    });
 }
 
 } // extern "C"

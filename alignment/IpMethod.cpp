@@ -6,6 +6,7 @@
 #include "alignment/SorvanSolve.h"
 #include "alignment/internal/FixSolve.h"
 #include "alignment/internal/SolveCommon.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::solve {
 namespace {
@@ -644,38 +645,32 @@ extern "C" {
 
 KEL_EXPORT std::int32_t orvIPtoFix(kel::TAXISMode Mode, kel::TIpdInput* Input, kel::TTeskFIX* Fix,
                                    std::int32_t* Err) {
-    try {
-        return kel::solve::IpToFix(Mode, Input, Fix, Err);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData, [&] { return kel::solve::IpToFix(Mode, Input, Fix, Err); });
 }
 
 KEL_EXPORT std::int32_t orvSyu3(kel::TAXISMode Mode, kel::TIpdInput* Input, kel::TTeskSYU* Syu,
                                 std::int32_t* Err) {
-    try {
-        return kel::solve::Syu3(Mode, Input, Syu, Err);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData, [&] { return kel::solve::Syu3(Mode, Input, Syu, Err); });
 }
 
 KEL_EXPORT std::int32_t orvSyu(kel::TAXISMode Mode, std::int32_t Method, void* Input, kel::TTeskSYU* Syu,
                                std::int32_t* Err) {
-    if (!Input)
-        return kel::solve::kNoData;
-    switch (Method) {
-    case 1:
-        return orvSyu1(Mode, static_cast<kel::TTeskKAT*>(Input), Syu, Err);
-    case 2:
-        return orvSyu2(Mode, static_cast<kel::TTeskKAT*>(Input), Syu, Err);
-    case 3:
-        return orvSyu3(Mode, static_cast<kel::TIpdInput*>(Input), Syu, Err);
-    case 4:
-        return orvSyu4(Mode, static_cast<kel::TTeskFIX*>(Input), Syu, Err);
-    default:
-        return 3008;
-    }
+    return kel::CBoundary(kel::solve::kNoData, [&]() -> std::int32_t {
+        if (!Input)
+            return kel::solve::kNoData;
+        switch (Method) {
+        case 1:
+            return orvSyu1(Mode, static_cast<kel::TTeskKAT*>(Input), Syu, Err);
+        case 2:
+            return orvSyu2(Mode, static_cast<kel::TTeskKAT*>(Input), Syu, Err);
+        case 3:
+            return orvSyu3(Mode, static_cast<kel::TIpdInput*>(Input), Syu, Err);
+        case 4:
+            return orvSyu4(Mode, static_cast<kel::TTeskFIX*>(Input), Syu, Err);
+        default:
+            return 3008;
+        }
+    });
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 
 #include "alignment/SorvanSolve.h"
 #include "alignment/internal/SolveCommon.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::solve {
 namespace {
@@ -357,20 +358,12 @@ extern "C" {
 
 KEL_EXPORT std::int32_t orvSyu1(kel::TAXISMode Mode, kel::TTeskKAT* Kat, kel::TTeskSYU* Syu,
                                 std::int32_t* Err) {
-    try {
-        return kel::solve::Syu1(Mode, Kat, Syu, Err);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData, [&] { return kel::solve::Syu1(Mode, Kat, Syu, Err); });
 }
 
 KEL_EXPORT std::int32_t orvSyu2(kel::TAXISMode Mode, kel::TTeskKAT* Kat, kel::TTeskSYU* Syu,
                                 std::int32_t* Err) {
-    try {
-        return kel::solve::Syu2(Mode, Kat, Syu, Err);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData, [&] { return kel::solve::Syu2(Mode, Kat, Syu, Err); });
 }
 
 } // extern "C"

@@ -5,6 +5,7 @@
 #include "alignment/Sorvan.h"
 #include "alignment/internal/OfkTables.h"
 #include "alignment/internal/SyuWalk.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 namespace kel::sorvan {
@@ -105,7 +106,7 @@ extern "C" {
 
 KEL_EXPORT std::int32_t orvOfkToHei(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, std::int32_t AreaIndex,
                                     std::int32_t Component, std::int32_t Kind, TTeskHEI_BLOCK* Out) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         SyuView s(Syu);
         OfkBlockView b(Ofk);
         if (!s.Present() || !Ofk || !Out)
@@ -177,7 +178,7 @@ KEL_EXPORT std::int32_t orvOfkToHei(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, std::int
 }
 
 KEL_EXPORT std::int32_t orvKfkHei(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Sta, double* Length) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Length)
             return kNoData;
         StoreAt<double>(Length, 0, KfkHei(SyuView(Syu), HeiView(Block), Sta));
@@ -186,7 +187,7 @@ KEL_EXPORT std::int32_t orvKfkHei(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double S
 }
 
 KEL_EXPORT std::int32_t orvKfkSyu(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Length, double* Sta) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Sta)
             return kNoData;
         StoreAt<double>(Sta, 0, Length);

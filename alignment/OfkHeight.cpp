@@ -6,6 +6,7 @@
 #include "alignment/Sorvan.h"
 #include "alignment/internal/OfkTables.h"
 #include "alignment/internal/SyuXyd.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::sorvan {
 
@@ -196,7 +197,7 @@ extern "C" {
 
 KEL_EXPORT std::int32_t orvArea_h(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_AREA* Area, double Sta,
                                   double Offset, double* Heights) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Heights)
             return kNoData;
         PutPair(Heights, 0, 0);
@@ -226,22 +227,22 @@ KEL_EXPORT std::int32_t orvArea_h(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_A
 
 KEL_EXPORT std::int32_t orvOfk_h(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, double Sta,
                                  double Offset, double* Heights) {
-    return Guard([&] { return OfkHeight(Syu, Jsf, Ofk, Sta, Offset, true, Heights); });
+    return kel::CBoundary(kNoData, [&] { return OfkHeight(Syu, Jsf, Ofk, Sta, Offset, true, Heights); });
 }
 
 KEL_EXPORT std::int32_t orvOfk_h2(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, double Sta,
                                   double Offset, double* Heights) {
-    return Guard([&] { return OfkHeight(Syu, Jsf, Ofk, Sta, Offset, false, Heights); });
+    return kel::CBoundary(kNoData, [&] { return OfkHeight(Syu, Jsf, Ofk, Sta, Offset, false, Heights); });
 }
 
 KEL_EXPORT std::int32_t orvOfk_hh(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, double Sta,
                                   std::int32_t Break, double* Heights) {
-    return Guard([&] { return OfkBreakHeight(Syu, Jsf, Ofk, Sta, Break, true, Heights); });
+    return kel::CBoundary(kNoData, [&] { return OfkBreakHeight(Syu, Jsf, Ofk, Sta, Break, true, Heights); });
 }
 
 KEL_EXPORT std::int32_t orvOfk_hh2(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, TTeskOFK_BLOCK* Ofk, double Sta,
                                    std::int32_t Break, double* Heights) {
-    return Guard([&] { return OfkBreakHeight(Syu, Jsf, Ofk, Sta, Break, false, Heights); });
+    return kel::CBoundary(kNoData, [&] { return OfkBreakHeight(Syu, Jsf, Ofk, Sta, Break, false, Heights); });
 }
 
 } // extern "C"

@@ -4,6 +4,7 @@
 
 #include "alignment/Sorvan.h"
 #include "alignment/internal/OfkTables.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::sorvan {
 
@@ -152,7 +153,7 @@ using namespace kel::sorvan;
 extern "C" {
 
 KEL_EXPORT std::int32_t orvArea_shift(TTeskOFK_AREA* Area, double Sta, double* Shift) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Area || !Shift)
             return kNoData;
         StoreAt<double>(Shift, 0, AreaView(Area).ShiftAt(Sta));
@@ -161,7 +162,7 @@ KEL_EXPORT std::int32_t orvArea_shift(TTeskOFK_AREA* Area, double Sta, double* S
 }
 
 KEL_EXPORT std::int32_t orvOfk_shift(TTeskOFK_BLOCK* Ofk, double Sta, double* Shift) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         OfkBlockView b(Ofk);
         if (b.Count() <= 0 || !Shift)
             return kNoData;
@@ -171,7 +172,7 @@ KEL_EXPORT std::int32_t orvOfk_shift(TTeskOFK_BLOCK* Ofk, double Sta, double* Sh
 }
 
 KEL_EXPORT std::int32_t orvArea_f(std::int32_t Side, TTeskOFK_AREA* Area, double Sta, double* Offsets) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Offsets)
             return kNoData;
         AreaView a(Area);
@@ -187,7 +188,7 @@ KEL_EXPORT std::int32_t orvArea_f(std::int32_t Side, TTeskOFK_AREA* Area, double
 }
 
 KEL_EXPORT std::int32_t orvOfk_f(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double Sta, double* Offsets) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         OfkBlockView b(Ofk);
         if (b.Count() <= 0 || !Offsets)
             return kNoData;
@@ -200,7 +201,7 @@ KEL_EXPORT std::int32_t orvOfk_f(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double 
 }
 
 KEL_EXPORT std::int32_t orvOfk_f_shift(std::int32_t Mode, TTeskOFK_BLOCK* Ofk, double Sta, double* Offsets) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Offsets)
             return kNoData;
         std::vector<double> v;
@@ -214,7 +215,7 @@ KEL_EXPORT std::int32_t orvOfk_f_shift(std::int32_t Mode, TTeskOFK_BLOCK* Ofk, d
 
 KEL_EXPORT std::int32_t orvOfk_f_line(std::int32_t Mode, std::int32_t Index, TTeskOFK_BLOCK* Ofk, double Sta,
                                       double* Offset) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Offset)
             return kNoData;
         StoreAt<double>(Offset, 0, 0.0);
@@ -236,7 +237,7 @@ KEL_EXPORT std::int32_t orvOfk_f_line(std::int32_t Mode, std::int32_t Index, TTe
 
 KEL_EXPORT std::int32_t orvOfk_f_type(std::int32_t Mode, std::int32_t Kind, TTeskOFK_BLOCK* Ofk, double Sta,
                                       double* Offset) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Offset)
             return kNoData;
         StoreAt<double>(Offset, 0, 0.0);
@@ -263,7 +264,7 @@ KEL_EXPORT std::int32_t orvOfk_f_type(std::int32_t Mode, std::int32_t Kind, TTes
 }
 
 KEL_EXPORT std::int32_t orvArea_k(std::int32_t Side, TTeskOFK_AREA* Area, double Sta, double* Slopes) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Slopes)
             return kNoData;
         std::vector<double> v;
@@ -276,7 +277,7 @@ KEL_EXPORT std::int32_t orvArea_k(std::int32_t Side, TTeskOFK_AREA* Area, double
 }
 
 KEL_EXPORT std::int32_t orvOfk_k(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double Sta, double* Slopes) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         OfkBlockView b(Ofk);
         if (b.Count() <= 0 || !Slopes)
             return kNoData;
@@ -291,7 +292,7 @@ KEL_EXPORT std::int32_t orvOfk_k(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double 
 
 KEL_EXPORT std::int32_t orvArea_sf(std::int32_t Side, TTeskOFK_AREA* Area, double Sta, double* Width,
                                    double* Height) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         double w = 0, h = 0;
         std::int32_t rc = AreaSurface(Side, AreaView(Area), Sta, w, h);
         if (Width)
@@ -303,7 +304,7 @@ KEL_EXPORT std::int32_t orvArea_sf(std::int32_t Side, TTeskOFK_AREA* Area, doubl
 }
 
 KEL_EXPORT std::int32_t orvArea_ph(std::int32_t Side, TTeskOFK_AREA* Area, double Sta, double* Position) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Position)
             return kNoData;
         StoreAt<double>(Position, 0, 0.0);
@@ -315,7 +316,7 @@ KEL_EXPORT std::int32_t orvArea_ph(std::int32_t Side, TTeskOFK_AREA* Area, doubl
 }
 
 KEL_EXPORT std::int32_t orvOfk_ph(std::int32_t Side, TTeskOFK_BLOCK* Ofk, double Sta, double* Position) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Position)
             return kNoData;
         StoreAt<double>(Position, 0, 0.0);

@@ -8,6 +8,7 @@
 #include "alignment/SorvanSolve.h"
 #include "alignment/internal/Convert.h"
 #include "alignment/internal/SolveCommon.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::solve {
 namespace {
@@ -791,94 +792,69 @@ std::int32_t RampBuilder::Run() {
 extern "C" {
 
 KEL_EXPORT std::int32_t orvNoseXY(kel::TTeskSYU* Main, kel::TTeskNOSE* Nose) {
-    try {
-        return kel::solve::NoseXY(Main, Nose);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData, [&] { return kel::solve::NoseXY(Main, Nose); });
 }
 
 KEL_EXPORT std::int32_t RMP_GetBpXY(kel::TTeskSYU* Main, kel::TTeskNOSE* Nose) {
-    if (!Main || !Nose)
-        return kel::solve::kNoData;
-    try {
-        return kel::solve::GetBp(Main, Nose);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData,
+                          [&] { return Main && Nose ? kel::solve::GetBp(Main, Nose) : kel::solve::kNoData; });
 }
 
 KEL_EXPORT std::int32_t RMP_GetEpXY(kel::TTeskSYU* Main, kel::TTeskNOSE* Nose) {
-    if (!Main || !Nose)
-        return kel::solve::kNoData;
-    try {
-        return kel::solve::GetEp(Main, Nose);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData,
+                          [&] { return Main && Nose ? kel::solve::GetEp(Main, Nose) : kel::solve::kNoData; });
 }
 
 KEL_EXPORT std::int32_t RMP_GetNpXY(kel::TTeskSYU* Main, kel::TTeskNOSE* Nose) {
-    if (!Main || !Nose)
-        return kel::solve::kNoData;
-    try {
-        return kel::solve::GetNp(Main, Nose);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData,
+                          [&] { return Main && Nose ? kel::solve::GetNp(Main, Nose) : kel::solve::kNoData; });
 }
 
 KEL_EXPORT void RMP_SetHei(kel::TTeskSYU* Syu, double Offset, kel::TTeskHEI_BLOCK* Block) {
-    if (!Syu || !Block || !Block->DATA)
-        return;
-    Block->Flg = 0;
-    Block->Ssta = Syu->ssta;
-    Block->Esta = Syu->esta;
-    Block->NN = 1;
-    kel::TTeskHEI_DATA it = Block->DATA[0];
-    it.lsta1 = Syu->ssta;
-    it.d1 = Offset;
-    it.lsta2 = Syu->esta;
-    it.d2 = Offset;
-    Block->DATA[0] = it;
+    kel::CBoundaryVoid([&] {
+        if (!Syu || !Block || !Block->DATA)
+            return;
+        Block->Flg = 0;
+        Block->Ssta = Syu->ssta;
+        Block->Esta = Syu->esta;
+        Block->NN = 1;
+        kel::TTeskHEI_DATA it = Block->DATA[0];
+        it.lsta1 = Syu->ssta;
+        it.d1 = Offset;
+        it.lsta2 = Syu->esta;
+        it.d2 = Offset;
+        Block->DATA[0] = it;
+    });
 }
 
 KEL_EXPORT std::int32_t RMP_SyuLine(kel::TTeskSYU* Syu, kel::TTeskHEI_BLOCK* Block, double* Range,
                                     double* Line, double* Sta) {
-    try {
+    return kel::CBoundary(2001, [&] {
         double s = 0;
         std::int32_t rc = kel::solve::SyuLineFirst(Syu, Block, Range, Line, s);
         if (rc == 0 && Sta)
             std::memcpy(Sta, &s, sizeof s);
         return rc;
-    } catch (...) {
-        return 2001;
-    }
+    });
 }
 
 KEL_EXPORT std::int32_t orvShift(kel::TTeskSYU* Syu, std::int32_t Index, double* Point, double* Shift) {
-    try {
-        return kel::solve::Shift(Syu, Index, Point, Shift);
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    return kel::CBoundary(kel::solve::kNoData, [&] { return kel::solve::Shift(Syu, Index, Point, Shift); });
 }
 
 KEL_EXPORT std::int32_t orvNose(kel::TTeskNOSE* Nose, kel::TTeskSYU* Main, kel::TTeskFIX* Fix,
                                 kel::TTeskSYU* Ramp, std::int32_t* Err) {
-    kel::solve::SetErr(Err, 0);
-    if (Ramp)
-        Ramp->nn = 0;
-    if (Fix)
-        Fix->nn = 0;
-    if (!Nose || !Main || !Fix || !Ramp || !Fix->data || !Ramp->data)
-        return kel::solve::kNoData;
-    try {
+    return kel::CBoundary(kel::solve::kNoData, [&] {
+        kel::solve::SetErr(Err, 0);
+        if (Ramp)
+            Ramp->nn = 0;
+        if (Fix)
+            Fix->nn = 0;
+        if (!Nose || !Main || !Fix || !Ramp || !Fix->data || !Ramp->data)
+            return kel::solve::kNoData;
         kel::solve::RampBuilder b(Nose, Main, Fix, Ramp, Err);
         return b.Run();
-    } catch (...) {
-        return kel::solve::kNoData;
-    }
+    });
 }
 
 } // extern "C"

@@ -2,6 +2,7 @@
 // and in the caller's coordinates.
 #include "alignment/SorvanSolve.h"
 #include "alignment/internal/SolveCommon.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::solve {
 namespace {
@@ -166,24 +167,15 @@ void FixRev(int n, TTeskFIX_DATA* rows) {
 extern "C" {
 
 KEL_EXPORT void orvSyuRev(kel::TTeskSYU* Syu) {
-    try {
-        kel::solve::SyuRev(Syu);
-    } catch (...) {
-    }
+    kel::CBoundaryVoid([&] { kel::solve::SyuRev(Syu); });
 }
 
 KEL_EXPORT void orvKatRev(std::int32_t Count, kel::TTeskKAT_DATA* Rows) {
-    try {
-        kel::solve::KatRev(Count, Rows);
-    } catch (...) {
-    }
+    kel::CBoundaryVoid([&] { kel::solve::KatRev(Count, Rows); });
 }
 
 KEL_EXPORT void orvFixRev(std::int32_t Count, kel::TTeskFIX_DATA* Rows) {
-    try {
-        kel::solve::FixRev(Count, Rows);
-    } catch (...) {
-    }
+    kel::CBoundaryVoid([&] { kel::solve::FixRev(Count, Rows); });
 }
 
 } // extern "C"

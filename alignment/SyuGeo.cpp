@@ -7,6 +7,7 @@
 #include "alignment/internal/SyuGeo.h"
 #include "alignment/internal/SyuWalk.h"
 #include "alignment/internal/SyuXyd.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::sorvan {
 
@@ -64,7 +65,7 @@ extern "C" {
 
 KEL_EXPORT std::int32_t orvGeo1(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range,
                                 double* Point, std::int32_t* Count, double* Stations) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Point || !Count || !Stations)
             return kNoData;
@@ -76,7 +77,7 @@ KEL_EXPORT std::int32_t orvGeo1(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK
 
 KEL_EXPORT std::int32_t orvGeo2(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range,
                                 double* Point, std::int32_t* Count, double* Stations) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Point || !Count || !Stations)
             return kNoData;
@@ -105,7 +106,7 @@ KEL_EXPORT std::int32_t orvGeo2(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK
 
 KEL_EXPORT std::int32_t orvGeo3(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range,
                                 double Direction, std::int32_t* Count, double* Stations) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Count || !Stations)
             return kNoData;
@@ -118,7 +119,7 @@ KEL_EXPORT std::int32_t orvGeo3(std::int32_t Mode, TTeskSYU* Syu, TTeskHEI_BLOCK
 KEL_EXPORT std::int32_t orvGeo4(std::int32_t Mode, TTeskSYU* SyuA, TTeskHEI_BLOCK* BlockA, double* RangeA,
                                 TTeskSYU* SyuB, TTeskHEI_BLOCK* BlockB, double* RangeB, double* StaA,
                                 double* StaB, double* Distance) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         SyuView a(SyuA), b(SyuB);
         if (!a.HasData() || !b.HasData() || !StaA || !StaB || !Distance)
             return kNoData;
@@ -168,7 +169,7 @@ KEL_EXPORT std::int32_t orvGeo4(std::int32_t Mode, TTeskSYU* SyuA, TTeskHEI_BLOC
 }
 
 KEL_EXPORT std::int32_t orvGeo1x(TTeskSYU* Syu, double* Range, double* Point, TTeskXYD* Xyd) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Xyd)
             return kNoData;
         std::memset(Xyd, 0, sizeof(TTeskXYD));

@@ -4,6 +4,7 @@
 
 #include "alignment/Sorvan.h"
 #include "alignment/internal/SyuWalk.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::sorvan {
 
@@ -65,7 +66,7 @@ using namespace kel::sorvan;
 extern "C" {
 
 KEL_EXPORT std::int32_t orvSyuToSen(TTeskSYU* Syu, std::int32_t Index, TSENKEId* Element) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Element || a.Count() <= 0 || Index < 0 || Index >= a.Count())
             return kNoData;
@@ -77,7 +78,7 @@ KEL_EXPORT std::int32_t orvSyuToSen(TTeskSYU* Syu, std::int32_t Index, TSENKEId*
 
 KEL_EXPORT std::int32_t orvSyuLine(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range, double* Line,
                                    std::int32_t* Count, double* Stations) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Line || !Count || !Stations)
             return kNoData;
@@ -110,7 +111,7 @@ KEL_EXPORT std::int32_t orvSyuLine(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double*
 
 KEL_EXPORT std::int32_t orvSyuArc(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* Range, double* Circle,
                                   std::int32_t* Count, double* Stations) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Circle || !Count || !Stations)
             return kNoData;
@@ -141,7 +142,7 @@ KEL_EXPORT std::int32_t orvSyuArc(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double* 
 KEL_EXPORT std::int32_t orvInter(TTeskSYU* SyuA, TTeskHEI_BLOCK* BlockA, double* RangeA, TTeskSYU* SyuB,
                                  TTeskHEI_BLOCK* BlockB, double* RangeB, std::int32_t* Count,
                                  double* StationsA, double* StationsB) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Count)
             return kNoData;
         StoreAt<std::int32_t>(Count, 0, 0);

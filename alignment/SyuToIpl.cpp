@@ -7,6 +7,7 @@
 #include "alignment/internal/SyuGeo.h"
 #include "alignment/internal/SyuWalk.h"
 #include "alignment/internal/SyuXyd.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::sorvan {
 
@@ -406,7 +407,7 @@ using namespace kel::sorvan;
 extern "C" {
 
 KEL_EXPORT std::int32_t orvSyuToIPL2(TTeskSYU* Syu, TTeskIPL2* Ipl) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         SyuView a(Syu);
         if (!a.HasData() || !Ipl)
             return kNoData;

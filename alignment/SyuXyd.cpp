@@ -6,6 +6,7 @@
 #include "alignment/internal/OfkTables.h"
 #include "alignment/internal/SyuFrame.h"
 #include "alignment/internal/SyuXyd.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::sorvan {
 
@@ -220,7 +221,7 @@ using namespace kel::sorvan;
 extern "C" {
 
 KEL_EXPORT std::int32_t orvSyuXYD1(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double Sta, TTeskXYD* Xyd) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Xyd)
             return kNoData;
         TTeskXYD r{};
@@ -236,7 +237,7 @@ KEL_EXPORT std::int32_t orvSyuXYD1(TTeskSYU* Syu, TTeskHEI_BLOCK* Block, double 
 }
 
 KEL_EXPORT std::int32_t orvSyuXYD2(TTeskSYU* Syu, double Sta, double Dist, double Angle, TTeskXYD* Xyd) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Xyd)
             return kNoData;
         TTeskXYD r{};
@@ -252,7 +253,7 @@ KEL_EXPORT std::int32_t orvSyuXYD2(TTeskSYU* Syu, double Sta, double Dist, doubl
 
 KEL_EXPORT std::int32_t orvSyuXYD3(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double Sta, double* GradeHeight,
                                    double* Height, double* Gradient) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         double kh, ph, g;
         std::int32_t rc = ProfileAt(SyuView(Syu), Jsf, Sta, kh, ph, g);
         if (GradeHeight)
@@ -267,11 +268,11 @@ KEL_EXPORT std::int32_t orvSyuXYD3(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double St
 
 KEL_EXPORT std::int32_t orvSyuXYD3_Plot(TTeskSYU* Syu, TTeskJSF_BLOCK* Jsf, double Sta, double* GradeHeight,
                                         double* Height, double* Gradient) {
-    return orvSyuXYD3(Syu, Jsf, Sta, GradeHeight, Height, Gradient);
+    return kel::CBoundary(kNoData, [&] { return orvSyuXYD3(Syu, Jsf, Sta, GradeHeight, Height, Gradient); });
 }
 
 KEL_EXPORT std::int32_t orvSyuXYD4(TTeskSYU* Syu, TTeskOFK_BLOCK* Ofk, double Sta, double* Result) {
-    return Guard([&]() -> std::int32_t {
+    return kel::CBoundary(kNoData, [&]() -> std::int32_t {
         if (!Syu || !Ofk || !Result)
             return kNoData;
         OfkBlockView blk(Ofk);

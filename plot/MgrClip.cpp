@@ -2,6 +2,7 @@
 #include "plot/internal/MgrInternal.h"
 
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::mgr {
 
@@ -214,24 +215,27 @@ using namespace kel::mgr;
 extern "C" {
 
 void mgrSetClipRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-    Globals().clip = {left, top, right, bottom};
+    kel::CBoundaryVoid([&] { Globals().clip = {left, top, right, bottom}; });
 }
 
 void mgrGetClipRect(TMgrRect* rect) {
-    if (rect)
-        *rect = Globals().clip;
+    kel::CBoundaryVoid([&] {
+        if (rect)
+            *rect = Globals().clip;
+    });
 }
 
 void mgrInitClipRect() {
-    mgrSetClipRect(-16383, -16383, 16383, 16383);
+    kel::CBoundaryVoid([&] { mgrSetClipRect(-16383, -16383, 16383, 16383); });
 }
 
 void mgrSetDotSize(std::int32_t size) {
-    Globals().dotSize = size == INT32_MIN ? INT32_MAX : (size < 0 ? -size : size);
+    kel::CBoundaryVoid(
+        [&] { Globals().dotSize = size == INT32_MIN ? INT32_MAX : (size < 0 ? -size : size); });
 }
 
 std::int32_t mgrGetDotSize() {
-    return Globals().dotSize;
+    return kel::CBoundary(0, [&] { return Globals().dotSize; });
 }
 
 } // extern "C"

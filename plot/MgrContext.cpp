@@ -1,5 +1,6 @@
 // The plotting context: its defaults, the process-wide settings and the
 // number helpers every unit uses.
+#include "platform/sys/CBoundary.h"
 #include "plot/internal/MgrInternal.h"
 
 #include <cstring>
@@ -59,7 +60,7 @@ using namespace kel;
 using namespace kel::mgr;
 
 extern "C" std::int32_t mgrInit(TMgrCtrl* ctl, HMGRDC dc) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         std::memset(static_cast<void*>(ctl), 0, sizeof(TMgrCtrl));

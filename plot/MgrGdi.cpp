@@ -1,6 +1,7 @@
 // The device calls with the process-wide origin offset subtracted from
 // every device coordinate, so that a picture computed for a large virtual
 // device can be drawn into a part of it. Point arrays are copied per call.
+#include "platform/sys/CBoundary.h"
 #include "plot/internal/MgrInternal.h"
 
 #include <algorithm>
@@ -88,46 +89,51 @@ using namespace kel::mgr;
 extern "C" {
 
 void mgrSetMgrOrg(std::int32_t x, std::int32_t y) {
-    Globals().orgX = x;
-    Globals().orgY = y;
+    kel::CBoundaryVoid([&] {
+        Globals().orgX = x;
+        Globals().orgY = y;
+    });
 }
 
 void mgrGetMgrOrg(std::int32_t* x, std::int32_t* y) {
-    if (x)
-        *x = Globals().orgX;
-    if (y)
-        *y = Globals().orgY;
+    kel::CBoundaryVoid([&] {
+        if (x)
+            *x = Globals().orgX;
+        if (y)
+            *y = Globals().orgY;
+    });
 }
 
 std::int32_t mgdiMoveToEx(HMGRDC dc, std::int32_t x, std::int32_t y, TMgrPoint* previous) {
-    return Guarded(0, [&] { return dc ? B(dc->MoveToEx(OX(x), OY(y), previous)) : 0; });
+    return kel::CBoundary(0, [&] { return dc ? B(dc->MoveToEx(OX(x), OY(y), previous)) : 0; });
 }
 
 std::int32_t mgdiLineTo(HMGRDC dc, std::int32_t x, std::int32_t y) {
-    return Guarded(0, [&] { return dc ? B(dc->LineTo(OX(x), OY(y))) : 0; });
+    return kel::CBoundary(0, [&] { return dc ? B(dc->LineTo(OX(x), OY(y))) : 0; });
 }
 
 std::int32_t mgdiArc(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                      std::int32_t xs, std::int32_t ys, std::int32_t xe, std::int32_t ye) {
-    return Guarded(0, [&] {
+    return kel::CBoundary(0, [&] {
         return dc ? B(dc->Arc(OX(left), OY(top), OX(right), OY(bottom), OX(xs), OY(ys), OX(xe), OY(ye))) : 0;
     });
 }
 
 std::int32_t mgdiPie(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                      std::int32_t xs, std::int32_t ys, std::int32_t xe, std::int32_t ye) {
-    return Guarded(0, [&] {
+    return kel::CBoundary(0, [&] {
         return dc ? B(dc->Pie(OX(left), OY(top), OX(right), OY(bottom), OX(xs), OY(ys), OX(xe), OY(ye))) : 0;
     });
 }
 
 std::int32_t mgdiEllipse(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right,
                          std::int32_t bottom) {
-    return Guarded(0, [&] { return dc ? B(dc->Ellipse(OX(left), OY(top), OX(right), OY(bottom))) : 0; });
+    return kel::CBoundary(0,
+                          [&] { return dc ? B(dc->Ellipse(OX(left), OY(top), OX(right), OY(bottom))) : 0; });
 }
 
 std::int32_t mgdiEllipse2(HMGRDC dc, std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         // Outline of wx*x^2 + wy*y^2 = R^2 by a midpoint scheme in fixed-point
         // weights. Radii beyond any device are refused: the walk is linear in them.
         if (!dc || rx <= 0 || ry <= 0 || rx > 65535 || ry > 65535)
@@ -178,18 +184,19 @@ std::int32_t mgdiEllipse2(HMGRDC dc, std::int32_t cx, std::int32_t cy, std::int3
 
 std::int32_t mgdiRectangle(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right,
                            std::int32_t bottom) {
-    return Guarded(0, [&] { return dc ? B(dc->Rectangle(OX(left), OY(top), OX(right), OY(bottom))) : 0; });
+    return kel::CBoundary(
+        0, [&] { return dc ? B(dc->Rectangle(OX(left), OY(top), OX(right), OY(bottom))) : 0; });
 }
 
 std::int32_t mgdiRoundRect(HMGRDC dc, std::int32_t left, std::int32_t top, std::int32_t right,
                            std::int32_t bottom, std::int32_t width, std::int32_t height) {
-    return Guarded(0, [&] {
+    return kel::CBoundary(0, [&] {
         return dc ? B(dc->RoundRect(OX(left), OY(top), OX(right), OY(bottom), width, height)) : 0;
     });
 }
 
 std::int32_t mgdiFrameRect(HMGRDC dc, const TMgrRect* rect, gdi::TGdiBrush* brush) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!dc || !rect)
             return 0;
         const TGdiRect r{OX(rect->left), OY(rect->top), OX(rect->right), OY(rect->bottom)};
@@ -198,7 +205,7 @@ std::int32_t mgdiFrameRect(HMGRDC dc, const TMgrRect* rect, gdi::TGdiBrush* brus
 }
 
 std::int32_t mgdiPolyline(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!dc || !pts || count < 2)
             return 0;
         const auto v = OffsetCopy(pts, count);
@@ -207,7 +214,7 @@ std::int32_t mgdiPolyline(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
 }
 
 std::int32_t mgdiPolygon(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!dc || !pts || count < 2)
             return 0;
         const auto v = OffsetCopy(pts, count);
@@ -221,7 +228,7 @@ std::int32_t mgdiPolygon(HMGRDC dc, const TMgrPoint* pts, std::int32_t count) {
 std::int32_t mgdiExtTextOutW(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options,
                              const TMgrRect* rect, const char16_t* text, std::uint32_t count,
                              const std::int32_t* dx) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!dc || count > static_cast<std::uint32_t>(INT32_MAX))
             return 0;
         return B(dc->ExtTextOutW(OX(x), OY(y), options, rect, text, static_cast<int>(count), dx));
@@ -231,13 +238,13 @@ std::int32_t mgdiExtTextOutW(HMGRDC dc, std::int32_t x, std::int32_t y, std::uin
 std::int32_t mgdiExtTextOut(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options,
                             const TMgrRect* rect, const char16_t* text, std::uint32_t count,
                             const std::int32_t* dx) {
-    return mgdiExtTextOutW(dc, x, y, options, rect, text, count, dx);
+    return kel::CBoundary(0, [&] { return mgdiExtTextOutW(dc, x, y, options, rect, text, count, dx); });
 }
 
 std::int32_t mgdiExtTextOutA(HMGRDC dc, std::int32_t x, std::int32_t y, std::uint32_t options,
                              const TMgrRect* rect, const char* text, std::uint32_t count,
                              const std::int32_t* dx) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!dc || count > static_cast<std::uint32_t>(INT32_MAX))
             return 0;
         return B(dc->ExtTextOutA(OX(x), OY(y), options, rect, text, static_cast<int>(count), dx));
@@ -246,7 +253,7 @@ std::int32_t mgdiExtTextOutA(HMGRDC dc, std::int32_t x, std::int32_t y, std::uin
 
 std::int32_t mgdiDrawText(HMGRDC dc, const char16_t* text, std::int32_t count, TMgrRect* rect,
                           std::uint32_t format) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!dc || !rect)
             return 0;
         TGdiRect r{OX(rect->left), OY(rect->top), OX(rect->right), OY(rect->bottom)};
@@ -261,14 +268,12 @@ std::int32_t mgdiDrawText(HMGRDC dc, const char16_t* text, std::int32_t count, T
 }
 
 gdi::TGdiRegion* mgdiCreatePolygonRgn(const TMgrPoint* pts, std::int32_t count, std::int32_t fillMode) {
-    try {
+    return kel::CBoundary<gdi::TGdiRegion*>(nullptr, [&]() -> gdi::TGdiRegion* {
         if (!pts || count < 0)
             return nullptr;
         const auto v = OffsetCopy(pts, count);
         return gdi::TGdiRegion::CreatePolygon(v.data(), count, fillMode).Detach();
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 } // extern "C"

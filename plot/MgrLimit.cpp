@@ -1,4 +1,5 @@
 // The extent accumulator, the scale that fits it on paper and the scale series.
+#include "platform/sys/CBoundary.h"
 #include "plot/internal/MgrInternal.h"
 
 namespace kel::mgr {
@@ -92,73 +93,83 @@ using namespace kel::mgr;
 extern "C" {
 
 std::int32_t mgrLimInit(TMgrCtrl* ctl) {
-    if (!ctl)
-        return 0;
-    for (int i = 0; i < 8; ++i)
-        ctl->LimPoint[i] = (i == 0 || i == 1 || i == 4 || i == 5) ? kEmptyMin : kEmptyMax;
-    return -1;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl)
+            return 0;
+        for (int i = 0; i < 8; ++i)
+            ctl->LimPoint[i] = (i == 0 || i == 1 || i == 4 || i == 5) ? kEmptyMin : kEmptyMax;
+        return -1;
+    });
 }
 
 std::int32_t mgrLimPoint(TMgrCtrl* ctl, double x, double y) {
-    if (!ctl)
-        return 0;
-    LimAdd(ctl, x, y);
-    return -1;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl)
+            return 0;
+        LimAdd(ctl, x, y);
+        return -1;
+    });
 }
 
 std::int32_t mgrLimRect(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
-    if (!ctl)
-        return 0;
-    LimAddRect(ctl, x1, y1, x2, y2);
-    return -1;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl)
+            return 0;
+        LimAddRect(ctl, x1, y1, x2, y2);
+        return -1;
+    });
 }
 
 std::int32_t mgrLimLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
-    if (!ctl)
-        return 0;
-    LimAdd(ctl, x1, y1);
-    LimAdd(ctl, x2, y2);
-    return -1;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl)
+            return 0;
+        LimAdd(ctl, x1, y1);
+        LimAdd(ctl, x2, y2);
+        return -1;
+    });
 }
 
 std::int32_t mgrLimCircle(TMgrCtrl* ctl, double x, double y, double radius, double start, double end) {
-    if (!ctl)
-        return 0;
-    double s = NormalizeRad(start), e = NormalizeRad(end);
-    if (s == e) {
-        LimAddRect(ctl, x - radius, y - radius, x + radius, y + radius);
-        return -1;
-    }
-    const double r = std::fabs(radius);
-    LimAdd(ctl, x + r * std::cos(s), y + r * std::sin(s));
-    LimAdd(ctl, x + r * std::cos(e), y + r * std::sin(e));
-    if (s > e)
-        e += kTwoPi;
-    for (int k = 0; k < 8; ++k) {
-        const double f = k * kPi / 2;
-        if (s <= f && f <= e) {
-            switch (k % 4) {
-            case 0:
-                LimAdd(ctl, x + r, y);
-                break;
-            case 1:
-                LimAdd(ctl, x, y + r);
-                break;
-            case 2:
-                LimAdd(ctl, x - r, y);
-                break;
-            default:
-                LimAdd(ctl, x, y - r);
-                break;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl)
+            return 0;
+        double s = NormalizeRad(start), e = NormalizeRad(end);
+        if (s == e) {
+            LimAddRect(ctl, x - radius, y - radius, x + radius, y + radius);
+            return -1;
+        }
+        const double r = std::fabs(radius);
+        LimAdd(ctl, x + r * std::cos(s), y + r * std::sin(s));
+        LimAdd(ctl, x + r * std::cos(e), y + r * std::sin(e));
+        if (s > e)
+            e += kTwoPi;
+        for (int k = 0; k < 8; ++k) {
+            const double f = k * kPi / 2;
+            if (s <= f && f <= e) {
+                switch (k % 4) {
+                case 0:
+                    LimAdd(ctl, x + r, y);
+                    break;
+                case 1:
+                    LimAdd(ctl, x, y + r);
+                    break;
+                case 2:
+                    LimAdd(ctl, x - r, y);
+                    break;
+                default:
+                    LimAdd(ctl, x, y - r);
+                    break;
+                }
             }
         }
-    }
-    return -1;
+        return -1;
+    });
 }
 
 std::int32_t mgrLimEllipse(TMgrCtrl* ctl, double x, double y, double a, double b, double start, double end,
                            double rotation) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         const double s = NormalizeRad(start), e = NormalizeRad(end);
@@ -174,61 +185,65 @@ std::int32_t mgrLimEllipse(TMgrCtrl* ctl, double x, double y, double a, double b
 }
 
 std::int32_t mgrGetLimScaleMgn(TMgrCtrl* ctl, double marginX, double marginY) {
-    if (!ctl)
-        return 1000;
-    const double* L = ctl->LimPoint;
-    const bool civil = ctl->nAxisType != 0;
-    const double hMin = civil ? L[5] : L[4], hMax = civil ? L[7] : L[6];
-    const double vMin = civil ? L[4] : L[5], vMax = civil ? L[6] : L[7];
-    if (std::fabs(ctl->dvvSize[0]) <= 0 || std::fabs(ctl->dvvSize[1]) <= 0)
-        return 1000;
-    if (hMin == kEmptyMin || vMin == kEmptyMin)
-        return 1000;
-    const double hSpan = hMax - hMin, vSpan = vMax - vMin;
-    if (!(hSpan > 0) && !(vSpan > 0))
-        return 1000;
-    const double pw = ctl->dvvSize[0] - marginX, ph = ctl->dvvSize[1] - marginY;
-    const double sH = pw == 0 ? 1.0 : std::fabs(hSpan) * 1000.0 / std::fabs(pw);
-    const double sV = ph == 0 ? 1.0 : std::fabs(vSpan) * 1000.0 / std::fabs(ph);
-    return RoundScale(std::max(sH, sV), 0);
+    return kel::CBoundary(1000, [&]() -> std::int32_t {
+        if (!ctl)
+            return 1000;
+        const double* L = ctl->LimPoint;
+        const bool civil = ctl->nAxisType != 0;
+        const double hMin = civil ? L[5] : L[4], hMax = civil ? L[7] : L[6];
+        const double vMin = civil ? L[4] : L[5], vMax = civil ? L[6] : L[7];
+        if (std::fabs(ctl->dvvSize[0]) <= 0 || std::fabs(ctl->dvvSize[1]) <= 0)
+            return 1000;
+        if (hMin == kEmptyMin || vMin == kEmptyMin)
+            return 1000;
+        const double hSpan = hMax - hMin, vSpan = vMax - vMin;
+        if (!(hSpan > 0) && !(vSpan > 0))
+            return 1000;
+        const double pw = ctl->dvvSize[0] - marginX, ph = ctl->dvvSize[1] - marginY;
+        const double sH = pw == 0 ? 1.0 : std::fabs(hSpan) * 1000.0 / std::fabs(pw);
+        const double sV = ph == 0 ? 1.0 : std::fabs(vSpan) * 1000.0 / std::fabs(ph);
+        return RoundScale(std::max(sH, sV), 0);
+    });
 }
 
 std::int32_t mgrGetLimScale(TMgrCtrl* ctl) {
-    return mgrGetLimScaleMgn(ctl, 0, 0);
+    return kel::CBoundary(1000, [&] { return mgrGetLimScaleMgn(ctl, 0, 0); });
 }
 
 std::int32_t mgrGetV0Axis(TMgrCtrl* ctl, double* x, double* y) {
-    const auto zero = [&] {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        const auto zero = [&] {
+            if (x)
+                *x = 0;
+            if (y)
+                *y = 0;
+            return 0;
+        };
+        if (!ctl)
+            return zero();
+        const double* L = ctl->LimPoint;
+        if (L[0] == kEmptyMin || L[1] == kEmptyMin)
+            return zero();
+        if (!(L[2] - L[0] > 0) && !(L[3] - L[1] > 0))
+            return zero();
         if (x)
-            *x = 0;
+            *x = (L[0] + L[2]) / 2;
         if (y)
-            *y = 0;
-        return 0;
-    };
-    if (!ctl)
-        return zero();
-    const double* L = ctl->LimPoint;
-    if (L[0] == kEmptyMin || L[1] == kEmptyMin)
-        return zero();
-    if (!(L[2] - L[0] > 0) && !(L[3] - L[1] > 0))
-        return zero();
-    if (x)
-        *x = (L[0] + L[2]) / 2;
-    if (y)
-        *y = (L[1] + L[3]) / 2;
-    return -1;
+            *y = (L[1] + L[3]) / 2;
+        return -1;
+    });
 }
 
 void mgrSetAutoScalePitch(std::int32_t pitch) {
-    Globals().scalePitch = pitch;
+    kel::CBoundaryVoid([&] { Globals().scalePitch = pitch; });
 }
 
 std::int32_t mgrGetAutoScalePitch() {
-    return Globals().scalePitch;
+    return kel::CBoundary(0, [&] { return Globals().scalePitch; });
 }
 
 std::int32_t mgrGetRoundScale(double value, std::int32_t type) {
-    return RoundScale(value, type);
+    return kel::CBoundary(0, [&] { return RoundScale(value, type); });
 }
 
 } // extern "C"

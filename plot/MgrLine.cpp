@@ -1,5 +1,6 @@
 // Lines, polylines and polygon outlines: the dash walker that carries the
 // pattern across vertices, and mitred joints of wide polylines.
+#include "platform/sys/CBoundary.h"
 #include "plot/internal/MgrInternal.h"
 
 namespace kel::mgr {
@@ -409,7 +410,7 @@ using namespace kel::mgr;
 extern "C" {
 
 std::int32_t mgrLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         if (ExtentMode(ctl))
@@ -436,7 +437,7 @@ std::int32_t mgrLine(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) 
 }
 
 std::int32_t mgrLine_pix(TMgrCtrl* ctl, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         TSelectGuard sel(ctl, true);
@@ -446,7 +447,7 @@ std::int32_t mgrLine_pix(TMgrCtrl* ctl, std::int32_t x1, std::int32_t y1, std::i
 }
 
 std::int32_t mgrLine2(TMgrCtrl* ctl, double x, double y, double angle) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         if (ExtentMode(ctl))
@@ -458,7 +459,7 @@ std::int32_t mgrLine2(TMgrCtrl* ctl, double x, double y, double angle) {
 }
 
 std::int32_t mgrLine2h(TMgrCtrl* ctl, double x, double y, double angle) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         if (ExtentMode(ctl))
@@ -471,7 +472,7 @@ std::int32_t mgrLine2h(TMgrCtrl* ctl, double x, double y, double angle) {
 
 std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts, TLINEPTN* pattern,
                              std::int32_t closed) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl || !pts)
             return 0;
         if (ExtentMode(ctl)) {
@@ -537,13 +538,15 @@ std::int32_t mgrPolyline_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
 }
 
 std::int32_t mgrPolyline(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts) {
-    TLINEPTN p{};
-    p.nCnt = -1;
-    return mgrPolyline_Ptn(ctl, count, pts, &p, 0);
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        TLINEPTN p{};
+        p.nCnt = -1;
+        return mgrPolyline_Ptn(ctl, count, pts, &p, 0);
+    });
 }
 
 std::int32_t mgrPolygon_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts, TLINEPTN* pattern) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl || !pts)
             return 0;
         if (count <= 0)
@@ -555,9 +558,11 @@ std::int32_t mgrPolygon_Ptn(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX*
 }
 
 std::int32_t mgrPolygon(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts) {
-    TLINEPTN p{};
-    p.nCnt = -1;
-    return mgrPolygon_Ptn(ctl, count, pts, &p);
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        TLINEPTN p{};
+        p.nCnt = -1;
+        return mgrPolygon_Ptn(ctl, count, pts, &p);
+    });
 }
 
 } // extern "C"

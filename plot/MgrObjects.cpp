@@ -2,6 +2,7 @@
 // recently used cache of one-pixel pens in other colours and one of fonts.
 // The caches hold references; an object that leaves a cache lives on while
 // a device or a caller still holds it.
+#include "platform/sys/CBoundary.h"
 #include "plot/internal/MgrInternal.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ using namespace kel::mgr;
 extern "C" {
 
 gdi::TGdiPen* GetMgrStockPen(std::int32_t style, std::uint32_t color) {
-    try {
+    return kel::CBoundary<gdi::TGdiPen*>(nullptr, [&]() -> gdi::TGdiPen* {
         if (style < 0 || style > 4)
             return nullptr;
         color &= 0xFFFFFF;
@@ -200,13 +201,11 @@ gdi::TGdiPen* GetMgrStockPen(std::int32_t style, std::uint32_t color) {
         if (style != 0)
             return nullptr;
         return CachedPen(color);
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 gdi::TGdiFont* GetMgrStockFont(const gdi::TLogFontA* font) {
-    try {
+    return kel::CBoundary(gdi::StockSystemFont(), [&]() -> gdi::TGdiFont* {
         if (!font)
             return gdi::StockSystemFont();
         auto& fonts = Caches().fonts;
@@ -225,9 +224,7 @@ gdi::TGdiFont* GetMgrStockFont(const gdi::TLogFontA* font) {
             fonts.erase(fonts.begin());
         fonts.emplace_back(f, *font);
         return f.get();
-    } catch (...) {
-        return gdi::StockSystemFont();
-    }
+    });
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 // Alignment elements: sampling into world points, drawing of the visible
 // part with an optional offset and arrowheads, unbounded straights across
 // the view, and extents.
+#include "platform/sys/CBoundary.h"
 #include "plot/internal/MgrDraw.h"
 
 #include <algorithm>
@@ -541,16 +542,14 @@ void BuildElement(std::int32_t type, double x, double y, double dir, double rs, 
 
 std::int32_t OrvLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir, double rs, double para,
                      double re, double d1, double d2, std::int32_t flags) {
-    return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl)
-            return 0;
-        TSENKEId e;
-        BuildElement(type, x, y, dir, rs, para, re, e);
-        THEIKOUd o{};
-        o.SetData(0, d1, std::fabs(e.len), d2);
-        DrawElement(ctl, e, &o, flags, 0, std::fabs(e.len));
-        return -1;
-    });
+    if (!ctl)
+        return 0;
+    TSENKEId e;
+    BuildElement(type, x, y, dir, rs, para, re, e);
+    THEIKOUd o{};
+    o.SetData(0, d1, std::fabs(e.len), d2);
+    DrawElement(ctl, e, &o, flags, 0, std::fabs(e.len));
+    return -1;
 }
 
 } // namespace
@@ -559,17 +558,21 @@ extern "C" {
 
 std::int32_t mgrOrvLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir, double startRadius,
                         double paraOrLength, double endRadius, double startOffset, double endOffset) {
-    return OrvLine(ctl, type, x, y, dir, startRadius, paraOrLength, endRadius, startOffset, endOffset, 0);
+    return kel::CBoundary(0, [&] {
+        return OrvLine(ctl, type, x, y, dir, startRadius, paraOrLength, endRadius, startOffset, endOffset, 0);
+    });
 }
 
 std::int32_t mgrOrvArLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir,
                           double startRadius, double paraOrLength, double endRadius, double startOffset,
                           double endOffset) {
-    return OrvLine(ctl, type, x, y, dir, startRadius, paraOrLength, endRadius, startOffset, endOffset, 1);
+    return kel::CBoundary(0, [&] {
+        return OrvLine(ctl, type, x, y, dir, startRadius, paraOrLength, endRadius, startOffset, endOffset, 1);
+    });
 }
 
 std::int32_t mgrOrvLine2(TMgrCtrl* ctl, const TSENKEId* element, const THEIKOUd* offset) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl || !element)
             return 0;
         const TSENKEId e = *element;
@@ -580,7 +583,7 @@ std::int32_t mgrOrvLine2(TMgrCtrl* ctl, const TSENKEId* element, const THEIKOUd*
 
 std::int32_t mgrOrvLine2r(TMgrCtrl* ctl, const TSENKEId* element, const THEIKOUd* offset, double startSta,
                           double endSta) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl || !element)
             return 0;
         const TSENKEId e = *element;
@@ -592,7 +595,7 @@ std::int32_t mgrOrvLine2r(TMgrCtrl* ctl, const TSENKEId* element, const THEIKOUd
 std::int32_t mgrLimOrvLine(TMgrCtrl* ctl, std::int32_t type, double x, double y, double dir,
                            double startRadius, double paraOrLength, double endRadius, double startOffset,
                            double endOffset) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         TSENKEId e;
@@ -605,7 +608,7 @@ std::int32_t mgrLimOrvLine(TMgrCtrl* ctl, std::int32_t type, double x, double y,
 }
 
 std::int32_t mgrLimOrvLine2(TMgrCtrl* ctl, const TSENKEId* element, const THEIKOUd* offset) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         TSENKEId e{};

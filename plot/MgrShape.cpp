@@ -1,5 +1,6 @@
 // Filled polygons (also with holes), rectangles, circles, arcs and sectors,
 // ellipses, dots and point markers, and clearing the viewport.
+#include "platform/sys/CBoundary.h"
 #include "plot/internal/MgrDraw.h"
 
 #include <cstring>
@@ -229,7 +230,7 @@ using namespace kel::mgr;
 extern "C" {
 
 std::int32_t mgrPolygon_Fill(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX* pts) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         if (ExtentMode(ctl)) {
@@ -248,7 +249,7 @@ std::int32_t mgrPolygon_Fill(TMgrCtrl* ctl, std::int32_t count, const TMgrPointX
 
 std::int32_t mgrPolygon_Fill2(TMgrCtrl* ctl, const TMgrPolyLine* outer, std::int32_t holeCount,
                               const TMgrPolyLine* holes) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl || !outer)
             return 0;
         const std::vector<TMgrPointX> ring = ToPoints(*outer);
@@ -287,16 +288,18 @@ std::int32_t mgrPolygon_Fill2(TMgrCtrl* ctl, const TMgrPolyLine* outer, std::int
 }
 
 std::int32_t mgrRect(TMgrCtrl* ctl, double x1, double y1, double x2, double y2) {
-    if (!ctl)
-        return 0;
-    if (ExtentMode(ctl))
-        return mgrLimRect(ctl, x1, y1, x2, y2);
-    const TMgrPointX pts[4] = {{x1, y2, 0}, {x2, y2, 0}, {x2, y1, 0}, {x1, y1, 0}};
-    return mgrPolygon(ctl, 4, pts);
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl)
+            return 0;
+        if (ExtentMode(ctl))
+            return mgrLimRect(ctl, x1, y1, x2, y2);
+        const TMgrPointX pts[4] = {{x1, y2, 0}, {x2, y2, 0}, {x2, y1, 0}, {x1, y1, 0}};
+        return mgrPolygon(ctl, 4, pts);
+    });
 }
 
 std::int32_t mgrVCls(TMgrCtrl* ctl) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl || ExtentMode(ctl))
             return 0;
         TSelectGuard sel(ctl->vphDC, TGdiRef<TGdiPen>::Share(gdi::StockNullPen()),
@@ -310,7 +313,7 @@ std::int32_t mgrVCls(TMgrCtrl* ctl) {
 }
 
 std::int32_t mgrPointZ(TMgrCtrl* ctl, double x, double y) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         if (ExtentMode(ctl))
@@ -323,20 +326,21 @@ std::int32_t mgrPointZ(TMgrCtrl* ctl, double x, double y) {
 
 std::int32_t mgrCircle(TMgrCtrl* ctl, double x, double y, double radius, double start, double end,
                        std::int32_t mode) {
-    return Guarded(0, [&] { return CircleRoutine(ctl, x, y, radius, start, end, mode, false); });
+    return kel::CBoundary(0, [&] { return CircleRoutine(ctl, x, y, radius, start, end, mode, false); });
 }
 
 std::int32_t mgrPset(TMgrCtrl* ctl, double x, double y) {
-    return Guarded(0, [&] { return CircleRoutine(ctl, x, y, 0.5, 0, kTwoPi, 0x10002, true); });
+    return kel::CBoundary(0, [&] { return CircleRoutine(ctl, x, y, 0.5, 0, kTwoPi, 0x10002, true); });
 }
 
 std::int32_t mgrPlotPoint(TMgrCtrl* ctl, double x, double y, double radius, std::int32_t fill) {
-    return Guarded(0, [&] { return CircleRoutine(ctl, x, y, radius, 0, kTwoPi, fill ? 0x10002 : 2, true); });
+    return kel::CBoundary(
+        0, [&] { return CircleRoutine(ctl, x, y, radius, 0, kTwoPi, fill ? 0x10002 : 2, true); });
 }
 
 std::int32_t mgrEllipse(TMgrCtrl* ctl, double x, double y, double radius1, double radius2, double start,
                         double end, double rotation, std::int32_t mode) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         double r1 = std::fabs(radius1), r2 = std::fabs(radius2);

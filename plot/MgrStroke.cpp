@@ -3,6 +3,7 @@
 #include "plot/internal/MgrInternal.h"
 
 #include "platform/mathul/Mathul.h"
+#include "platform/sys/CBoundary.h"
 
 namespace kel::mgr {
 
@@ -185,5 +186,5 @@ using namespace kel;
 using namespace kel::mgr;
 
 extern "C" void mgrSetMMLineWidthMode(std::int32_t mode) {
-    Globals().mmDivisor = mode == 0 ? 10.0 : 100.0;
+    kel::CBoundaryVoid([&] { Globals().mmDivisor = mode == 0 ? 10.0 : 100.0; });
 }

@@ -2,6 +2,7 @@
 // character placed explicitly, in horizontal or vertical writing.
 #include "plot/internal/MgrDraw.h"
 
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ using namespace kel;
 using namespace kel::mgr;
 
 extern "C" std::int32_t mgrSxfPrint(TMgrCtrl* ctl, const TText_Struct* text) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl || !text)
             return 0;
         TText_Struct t;

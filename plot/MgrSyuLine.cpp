@@ -4,6 +4,7 @@
 #include "plot/internal/MgrDraw.h"
 
 #include "core/records/SyuElement.h"
+#include "platform/sys/CBoundary.h"
 
 #include <cstring>
 
@@ -207,14 +208,14 @@ extern "C" {
 
 void mgrSyuLineEx(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta,
                   double endSta, std::int32_t flags) {
-    Guarded(0, [&]() -> std::int32_t {
+    kel::CBoundaryVoid([&] {
         if (!ctl || !syu)
-            return 0;
+            return;
         const std::int32_t nn = syu->nn;
         TTeskSYU_DATA* data = nullptr;
         std::memcpy(&data, reinterpret_cast<const char*>(syu) + offsetof(TTeskSYU, data), sizeof data);
         if (nn <= 0 || !data)
-            return 0;
+            return;
         std::vector<TTeskSYU_DATA> rows(static_cast<std::size_t>(nn));
         std::memcpy(rows.data(), data, sizeof(TTeskSYU_DATA) * rows.size());
 
@@ -280,23 +281,22 @@ void mgrSyuLineEx(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei,
             }
             ctl->lBkColor = bk;
         }
-        return -1;
     });
 }
 
 void mgrSyuLine(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta,
                 double endSta) {
-    mgrSyuLineEx(ctl, syu, hei, startSta, endSta, 4);
+    kel::CBoundaryVoid([&] { mgrSyuLineEx(ctl, syu, hei, startSta, endSta, 4); });
 }
 
 void mgrSyuLineR(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta,
                  double endSta, std::int32_t radiusLines) {
-    mgrSyuLineEx(ctl, syu, hei, startSta, endSta, radiusLines ? 5 : 4);
+    kel::CBoundaryVoid([&] { mgrSyuLineEx(ctl, syu, hei, startSta, endSta, radiusLines ? 5 : 4); });
 }
 
 void mgrArrowSyuLineR(TMgrCtrl* ctl, const TTeskSYU* syu, const TTeskHEI_BLOCK* hei, double startSta,
                       double endSta, std::int32_t radiusLines) {
-    mgrSyuLineEx(ctl, syu, hei, startSta, endSta, radiusLines ? 7 : 6);
+    kel::CBoundaryVoid([&] { mgrSyuLineEx(ctl, syu, hei, startSta, endSta, radiusLines ? 7 : 6); });
 }
 
 } // extern "C"

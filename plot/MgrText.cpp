@@ -4,6 +4,7 @@
 #include "plot/internal/MgrDraw.h"
 
 #include "core/base/PlotTextHelpers.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 
 #include <cstring>
@@ -300,16 +301,14 @@ template <class Ch> void DrawText(TMgrCtrl* c, double x, double y, const Ch* tex
 }
 
 template <class Ch> std::int32_t Print(TMgrCtrl* ctl, double x, double y, const Ch* text) {
-    return Guarded(0, [&]() -> std::int32_t {
-        if (!ctl || !text)
-            return 0;
-        if (ExtentMode(ctl)) {
-            LimAdd(ctl, x, y);
-            return 0;
-        }
-        DrawText(ctl, x, y, text);
-        return -1;
-    });
+    if (!ctl || !text)
+        return 0;
+    if (ExtentMode(ctl)) {
+        LimAdd(ctl, x, y);
+        return 0;
+    }
+    DrawText(ctl, x, y, text);
+    return -1;
 }
 
 // The engine's text wrappers call the print entries through this binding.
@@ -332,21 +331,23 @@ using namespace kel::mgr;
 extern "C" {
 
 std::int32_t mgrPrintStyleA(TMgrCtrl* ctl, const char* face, double height, double pitch) {
-    if (!ctl)
-        return 0;
-    if (face)
-        CopyFaceName(ctl->szFontName, face, static_cast<std::size_t>(-1));
-    ctl->dFontHeight = height;
-    ctl->dFontPitch = pitch;
-    return -1;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl)
+            return 0;
+        if (face)
+            CopyFaceName(ctl->szFontName, face, static_cast<std::size_t>(-1));
+        ctl->dFontHeight = height;
+        ctl->dFontPitch = pitch;
+        return -1;
+    });
 }
 
 std::int32_t mgrPrintStyle(TMgrCtrl* ctl, const char* face, double height, double pitch) {
-    return mgrPrintStyleA(ctl, face, height, pitch);
+    return kel::CBoundary(0, [&] { return mgrPrintStyleA(ctl, face, height, pitch); });
 }
 
 std::int32_t mgrPrintStyleW(TMgrCtrl* ctl, const char16_t* face, double height, double pitch) {
-    return Guarded(0, [&]() -> std::int32_t {
+    return kel::CBoundary(0, [&]() -> std::int32_t {
         if (!ctl)
             return 0;
         if (!face)
@@ -358,45 +359,51 @@ std::int32_t mgrPrintStyleW(TMgrCtrl* ctl, const char16_t* face, double height, 
 }
 
 std::int32_t mgrPrintAngle(TMgrCtrl* ctl, double angle) {
-    if (!ctl)
-        return 0;
-    ctl->dFontSeta = angle;
-    UpdateTextDirection(ctl);
-    return -1;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl)
+            return 0;
+        ctl->dFontSeta = angle;
+        UpdateTextDirection(ctl);
+        return -1;
+    });
 }
 
 std::int32_t mgrSetStrBase(TMgrCtrl* ctl, std::int32_t code) {
-    if (!ctl || !ValidBase(code))
-        return 0;
-    ctl->nStrBase = static_cast<std::int16_t>(code);
-    return -1;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl || !ValidBase(code))
+            return 0;
+        ctl->nStrBase = static_cast<std::int16_t>(code);
+        return -1;
+    });
 }
 
 std::int32_t mgrSetStrHeightMode(TMgrCtrl* ctl, std::int32_t mode) {
-    if (!ctl)
-        return 0;
-    ctl->nStrHeightMode = static_cast<std::int16_t>(static_cast<std::uint16_t>(mode & 0xFFFF));
-    return -1;
+    return kel::CBoundary(0, [&]() -> std::int32_t {
+        if (!ctl)
+            return 0;
+        ctl->nStrHeightMode = static_cast<std::int16_t>(static_cast<std::uint16_t>(mode & 0xFFFF));
+        return -1;
+    });
 }
 
 void mgrSetWidthOn(std::int32_t flag) {
-    Switches().widthOn = flag;
+    kel::CBoundaryVoid([&] { Switches().widthOn = flag; });
 }
 void mgrSetTextTransparent(std::int32_t flag) {
-    Switches().transparent = flag;
+    kel::CBoundaryVoid([&] { Switches().transparent = flag; });
 }
 std::int32_t mgrGetTextTransparent() {
-    return Switches().transparent;
+    return kel::CBoundary(0, [&] { return Switches().transparent; });
 }
 
 std::int32_t mgrPrint(TMgrCtrl* ctl, double x, double y, const char* text) {
-    return Print(ctl, x, y, text);
+    return kel::CBoundary(0, [&] { return Print(ctl, x, y, text); });
 }
 std::int32_t mgrPrintA(TMgrCtrl* ctl, double x, double y, const char* text) {
-    return Print(ctl, x, y, text);
+    return kel::CBoundary(0, [&] { return Print(ctl, x, y, text); });
 }
 std::int32_t mgrPrintW(TMgrCtrl* ctl, double x, double y, const char16_t* text) {
-    return Print(ctl, x, y, text);
+    return kel::CBoundary(0, [&] { return Print(ctl, x, y, text); });
 }
 
 } // extern "C"

@@ -318,13 +318,4 @@ inline double Interp(const HeiItem& it, double sta) {
     return nubHDaiked(it.lsta1, it.d1, it.lsta2, it.d2, sta);
 }
 
-// Runs f and turns any exception into the library's failure code.
-template <class F> inline std::int32_t Guard(F&& f) noexcept {
-    try {
-        return f();
-    } catch (...) {
-        return kNoData;
-    }
-}
-
 } // namespace kel::sorvan

@@ -4,6 +4,7 @@
 
 #include "alignment/internal/FixSolve.h"
 #include "alignment/tests/SolveTestSupport.h"
+#include "platform/sys/CBoundary.h"
 
 using namespace kel;
 using namespace kel::testing;
@@ -187,19 +188,29 @@ TEST(FixSolve, FreeArcBetweenFixedStraights) {
     EXPECT_NEAR(o.R(5).y1, b.y2, 1e-6);
 }
 
-// A failure inside the solve is reported as a failure; the rows stay.
+// A failure inside the solve is reported as a failure, directly and through
+// the method dispatcher: the library's no-data code, the reason kept as the
+// thread's last error (cleared by the next call that succeeds); the rows stay.
 TEST(FixSolve, ExceptionInsideSolveIsAFailure) {
-    Fix f;
-    auto& a = f.Add();
-    a.mode1 = 2;
-    a.x2 = 100;
-    OutSyu o;
-    solve::tFailAfterMainPointsForTest = true;
-    std::int32_t rc = orvSyu4(2, &f.fix, &o.syu, nullptr);
-    solve::tFailAfterMainPointsForTest = false;
-    EXPECT_NE(rc, 0);
-    EXPECT_EQ(int(o.syu.nn), 2);
-    EXPECT_NEAR(o.R(1).x1, 100, 1e-9); // converted back into surveying order
+    for (bool dispatched : {false, true}) {
+        SCOPED_TRACE(dispatched ? "orvSyu" : "orvSyu4");
+        Fix f;
+        auto& a = f.Add();
+        a.mode1 = 2;
+        a.x2 = 100;
+        OutSyu o;
+        solve::tFailAfterMainPointsForTest = true;
+        std::int32_t rc =
+            dispatched ? orvSyu(2, 4, &f.fix, &o.syu, nullptr) : orvSyu4(2, &f.fix, &o.syu, nullptr);
+        solve::tFailAfterMainPointsForTest = false;
+        EXPECT_EQ(rc, 3009);
+        EXPECT_EQ(LastErrorMessage(), "injected solve failure");
+        EXPECT_EQ(int(o.syu.nn), 2);
+        EXPECT_NEAR(o.R(1).x1, 100, 1e-9); // converted back into surveying order
+        double xc, yc, r;
+        EXPECT_EQ(orvArcCenter3(1, 0, 0, 1, 1, 2, 0, &xc, &yc, &r), 0);
+        EXPECT_TRUE(LastErrorMessage().empty());
+    }
 }
 
 namespace {

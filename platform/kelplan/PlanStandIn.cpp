@@ -9,6 +9,7 @@
 // interface.
 #include "platform/kelplan/PlanInterface.h"
 
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelExport.h"
 
@@ -139,22 +140,21 @@ std::unique_ptr<TPlan> ReadPlan(const std::string& file) {
 extern "C" {
 
 KEL_EXPORT void plnCreateArgInterface(kel::pln::IPlanInterfaceBase** Intf, const char16_t* FileName) {
-    if (!Intf)
-        return;
-    *Intf = nullptr;
-    if (!FileName)
-        return;
-    try {
-        *Intf = kel::pln::ReadPlan(kel::Utf16ToUtf8(FileName)).release();
-    } catch (...) {
+    kel::CBoundaryVoid([&] {
+        if (!Intf)
+            return;
         *Intf = nullptr;
-    }
+        if (FileName)
+            *Intf = kel::pln::ReadPlan(kel::Utf16ToUtf8(FileName)).release();
+    });
 }
 
 KEL_EXPORT void plnFreeArgInterface(kel::pln::IPlanInterfaceBase** Intf) {
-    if (!Intf || !*Intf)
-        return;
-    delete static_cast<kel::pln::TPlan*>(*Intf);
-    *Intf = nullptr;
+    kel::CBoundaryVoid([&] {
+        if (!Intf || !*Intf)
+            return;
+        delete static_cast<kel::pln::TPlan*>(*Intf);
+        *Intf = nullptr;
+    });
 }
 }

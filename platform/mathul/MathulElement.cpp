@@ -9,6 +9,7 @@
 #include "platform/mathul/Mathul.h"
 #include "platform/mathul/internal/Curve.h"
 #include "platform/mathul/internal/Roots.h"
+#include "platform/sys/CBoundary.h"
 
 using namespace kel;
 using namespace kel::mathul;
@@ -650,15 +651,6 @@ int32_t Closest(int32_t Mode, const TSENKEId* EA, const THEIKOUd* PA, double L1A
     return kNubOk;
 }
 
-// Runs a search for an export: scratch memory running out is a result code.
-template <class F> int32_t Guarded(F f) noexcept {
-    try {
-        return f();
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
-}
-
 } // namespace
 
 void kel::mathul::SetFootBracketing(bool on) noexcept {
@@ -669,71 +661,75 @@ extern "C" {
 
 int32_t nubSenkeiXYD1d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T, double* X,
                        double* Y, double* Dir) {
-    if (!E)
-        return kNubBadKind;
-    const ModeConv mc(Mode);
-    int32_t rc = kNubOk;
-    // Callers sample many positions of one element in turn: its set-up is
-    // reused while the same record comes again.
-    const Curve& c = CachedCurve(Mode, E, P, rc);
-    if (rc) {
-        mc.PtOut(c.p0, X, Y);
-        Put(Dir, mc.AngOut(c.s0));
-        return rc;
-    }
-    if (TooFarBeyond(c, T)) {
-        mc.PtOut(c.p0, X, Y);
-        Put(Dir, mc.AngOut(c.s0));
-        return kNubErrorTooLarge;
-    }
-    double x, y, d;
-    c.Point(T, x, y, d);
-    mc.PtOut(Vec{x, y}, X, Y);
-    Put(Dir, mc.AngOut(d));
-    return kNubOk;
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        if (!E)
+            return kNubBadKind;
+        const ModeConv mc(Mode);
+        int32_t rc = kNubOk;
+        // Callers sample many positions of one element in turn: its set-up is
+        // reused while the same record comes again.
+        const Curve& c = CachedCurve(Mode, E, P, rc);
+        if (rc) {
+            mc.PtOut(c.p0, X, Y);
+            Put(Dir, mc.AngOut(c.s0));
+            return rc;
+        }
+        if (TooFarBeyond(c, T)) {
+            mc.PtOut(c.p0, X, Y);
+            Put(Dir, mc.AngOut(c.s0));
+            return kNubErrorTooLarge;
+        }
+        double x, y, d;
+        c.Point(T, x, y, d);
+        mc.PtOut(Vec{x, y}, X, Y);
+        Put(Dir, mc.AngOut(d));
+        return kNubOk;
+    });
 }
 
 int32_t nubSenkeiXYD2d(int32_t Mode, const kel::TSENKEId* E, const kel::THEIKOUd* P, double T, double* X,
                        double* Y, double* Dir) {
-    return nubSenkeiXYD1d(Mode, E, P, T, X, Y, Dir);
+    return kel::CBoundary(kNubErrorTooLarge, [&] { return nubSenkeiXYD1d(Mode, E, P, T, X, Y, Dir); });
 }
 
 int32_t nubKfkxd(const kel::TSENKEId* E, const kel::THEIKOUd* P, double X, double* Len) {
-    if (!E)
-        return kNubBadKind;
-    Curve c;
-    const int32_t rc = c.Init(ModeConv(1), E, P);
-    if (rc) {
-        Put(Len, 0.0);
-        return rc;
-    }
-    if (!P || (c.sh.law == Law::Straight && c.pc.Constant())) {
-        Put(Len, c.sh.abscissaPos ? c.sh.LenOfX(X) : X);
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        if (!E)
+            return kNubBadKind;
+        Curve c;
+        const int32_t rc = c.Init(ModeConv(1), E, P);
+        if (rc) {
+            Put(Len, 0.0);
+            return rc;
+        }
+        if (!P || (c.sh.law == Law::Straight && c.pc.Constant())) {
+            Put(Len, c.sh.abscissaPos ? c.sh.LenOfX(X) : X);
+            return kNubOk;
+        }
+        if (TooFarBeyond(c, X)) {
+            Put(Len, 0.0);
+            return kNubErrorTooLarge;
+        }
+        // A transition measured more than its own extent beyond either end (on
+        // either side: callers measure reversed elements on the positive side)
+        // is no length of this element, and its evaluation there grows without
+        // bound.
+        if (c.sh.law != Law::Arc && c.sh.law != Law::Straight &&
+            !(std::fabs(X) <= 2.0 * std::max(std::fabs(c.lo), std::fabs(c.hi)) + 1.0)) {
+            Put(Len, 0.0);
+            return kNubBeyondEnd;
+        }
+        Put(Len, c.OffsetLength(X));
         return kNubOk;
-    }
-    if (TooFarBeyond(c, X)) {
-        Put(Len, 0.0);
-        return kNubErrorTooLarge;
-    }
-    // A transition measured more than its own extent beyond either end (on
-    // either side: callers measure reversed elements on the positive side)
-    // is no length of this element, and its evaluation there grows without
-    // bound.
-    if (c.sh.law != Law::Arc && c.sh.law != Law::Straight &&
-        !(std::fabs(X) <= 2.0 * std::max(std::fabs(c.lo), std::fabs(c.hi)) + 1.0)) {
-        Put(Len, 0.0);
-        return kNubBeyondEnd;
-    }
-    Put(Len, c.OffsetLength(X));
-    return kNubOk;
+    });
 }
 
 int32_t nubLineCurved(int32_t Mode, double X, double Y, double Dir, const kel::TSENKEId* E,
                       const kel::THEIKOUd* P, int32_t* N, double T[6]) {
-    Put(N, 0);
-    if (!E)
-        return kNubBadKind;
-    try {
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        Put(N, 0);
+        if (!E)
+            return kNubBadKind;
         const ModeConv mc(Mode);
         Curve c;
         const int32_t rc = c.Init(mc, E, P);
@@ -744,19 +740,17 @@ int32_t nubLineCurved(int32_t Mode, double X, double Y, double Dir, const kel::T
         std::vector<double> r = LineCross(c, mc.Pt(X, Y), Tangent(mc.Ang(Dir)));
         Emit(r, N, T);
         return kNubOk;
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    });
 }
 
 int32_t nubArcCurved(int32_t Mode, double XC, double YC, double R, const kel::TSENKEId* E,
                      const kel::THEIKOUd* P, int32_t* N, double T[6]) {
-    Put(N, 0);
-    if (!E)
-        return kNubBadKind;
-    if (!(std::fabs(R) > kRecipEps))
-        return kNubZeroRadius;
-    try {
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        Put(N, 0);
+        if (!E)
+            return kNubBadKind;
+        if (!(std::fabs(R) > kRecipEps))
+            return kNubZeroRadius;
         const ModeConv mc(Mode);
         Curve c;
         const int32_t rc = c.Init(mc, E, P);
@@ -767,17 +761,15 @@ int32_t nubArcCurved(int32_t Mode, double XC, double YC, double R, const kel::TS
         std::vector<double> r = CircleCross(c, mc.Pt(XC, YC), std::fabs(R));
         Emit(r, N, T);
         return kNubOk;
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    });
 }
 
 int32_t nubInter2d(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA, const kel::TSENKEId* EB,
                    const kel::THEIKOUd* PB, int32_t* N, double TA[6], double TB[6]) {
-    Put(N, 0);
-    if (!EA || !EB)
-        return kNubBadKind;
-    try {
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        Put(N, 0);
+        if (!EA || !EB)
+            return kNubBadKind;
         const ModeConv mc(Mode);
         Curve A, B;
         int32_t rc = A.Init(mc, EA, PA);
@@ -803,26 +795,24 @@ int32_t nubInter2d(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* P
         }
         Put(N, static_cast<int32_t>(n));
         return kNubOk;
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    });
 }
 
 int32_t nubGeo1xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, double L1, double L2,
                   double* T1, double* T2) {
-    return Guarded([&] { return Feet(Mode, PX, PY, E, nullptr, L1, L2, T1, T2); });
+    return kel::CBoundary(kNubErrorTooLarge, [&] { return Feet(Mode, PX, PY, E, nullptr, L1, L2, T1, T2); });
 }
 
 int32_t nubGeo1zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, const kel::THEIKOUd* P,
                   double L1, double L2, double* T1, double* T2) {
-    return Guarded([&] { return Feet(Mode, PX, PY, E, P, L1, L2, T1, T2); });
+    return kel::CBoundary(kNubErrorTooLarge, [&] { return Feet(Mode, PX, PY, E, P, L1, L2, T1, T2); });
 }
 
 int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double PY, double X0, double Y0,
                  double S0, double R1, double Para, double R2, double D, kel::Double2 FX, kel::Double2 FY,
                  kel::Double2 FT, int32_t* N) {
-    Put(N, 0);
-    try {
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        Put(N, 0);
         const ModeConv mc(Mode);
         const Vec s = mc.Pt(X0, Y0);
         Curve c;
@@ -874,40 +864,43 @@ int32_t nubGeo1d(int32_t Mode, int32_t Kind, double /*Eps*/, double PX, double P
         }
         Put(N, static_cast<int32_t>(n));
         return kNubOk;
-    } catch (...) {
-        return kNubErrorTooLarge;
-    }
+    });
 }
 
 int32_t nubGeo2xd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, const kel::THEIKOUd* P,
                   double L1, double L2, double* T1, double* T2) {
-    return Guarded([&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2, false); });
+    return kel::CBoundary(kNubErrorTooLarge,
+                          [&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2, false); });
 }
 
 int32_t nubGeo2zd(int32_t Mode, double PX, double PY, const kel::TSENKEId* E, const kel::THEIKOUd* P,
                   double L1, double L2, double* T1, double* T2) {
-    return Guarded([&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2, true); });
+    return kel::CBoundary(kNubErrorTooLarge,
+                          [&] { return Tangents(Mode, PX, PY, E, P, L1, L2, T1, T2, true); });
 }
 
 int32_t nubGeo3xd(int32_t Mode, double Dir, const kel::TSENKEId* E, double L1, double L2, double* T) {
-    return Guarded([&] { return DirPoint(Mode, Dir, E, nullptr, L1, L2, T); });
+    return kel::CBoundary(kNubErrorTooLarge, [&] { return DirPoint(Mode, Dir, E, nullptr, L1, L2, T); });
 }
 
 int32_t nubGeo3zd(int32_t Mode, double Dir, const kel::TSENKEId* E, const kel::THEIKOUd* P, double L1,
                   double L2, double* T) {
-    return Guarded([&] { return DirPoint(Mode, Dir, E, P, L1, L2, T); });
+    return kel::CBoundary(kNubErrorTooLarge, [&] { return DirPoint(Mode, Dir, E, P, L1, L2, T); });
 }
 
 int32_t nubGeo4xd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* /*PA*/, double L1A, double L2A,
                   const kel::TSENKEId* EB, const kel::THEIKOUd* /*PB*/, double L1B, double L2B, double* TA,
                   double* TB) {
-    return Guarded([&] { return Closest(Mode, EA, nullptr, L1A, L2A, EB, nullptr, L1B, L2B, TA, TB); });
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Closest(Mode, EA, nullptr, L1A, L2A, EB, nullptr, L1B, L2B, TA, TB);
+    });
 }
 
 int32_t nubGeo4zd(int32_t Mode, const kel::TSENKEId* EA, const kel::THEIKOUd* PA, double L1A, double L2A,
                   const kel::TSENKEId* EB, const kel::THEIKOUd* PB, double L1B, double L2B, double* TA,
                   double* TB) {
-    return Guarded([&] { return Closest(Mode, EA, PA, L1A, L2A, EB, PB, L1B, L2B, TA, TB); });
+    return kel::CBoundary(kNubErrorTooLarge,
+                          [&] { return Closest(Mode, EA, PA, L1A, L2A, EB, PB, L1B, L2B, TA, TB); });
 }
 
 } // extern "C"

@@ -4,11 +4,13 @@
 // with Brent's method and builds the element chain of the best solution.
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <vector>
 
 #include "platform/mathul/Mathul.h"
 #include "platform/mathul/internal/Curve.h"
 #include "platform/mathul/internal/Roots.h"
+#include "platform/sys/CBoundary.h"
 
 using namespace kel;
 using namespace kel::mathul;
@@ -532,6 +534,16 @@ bool WrapsAround(const TSENKEId* e, int32_t n) {
     return false;
 }
 
+// Clears the caller's count when the chain in scope is left by an exception.
+struct CountOnThrow {
+    int32_t* count;
+    int pending = std::uncaught_exceptions();
+    ~CountOnThrow() {
+        if (std::uncaught_exceptions() > pending)
+            Put(count, 0);
+    }
+};
+
 int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32_t* Count, Shape3 shape,
             bool backward, bool cp, int minRows, int maxRows) {
     Put(Count, 0);
@@ -543,51 +555,49 @@ int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32
         return kNubBadKind;
     if (N < minRows || (maxRows > 0 && N > maxRows))
         return kNubNoSolution;
-    try {
-        Window w;
-        if (!ReadWindow(Kind, N, Rows, w))
-            return kNubNoSolution;
-        w.cp = cp;
-        if (backward) {
-            // The reversed window: the last row's anchor becomes the first.
-            w = Reverse(w);
-        }
-        const int cap = 5 * N + 1;
-        int32_t rc;
-        switch (shape) {
-        case Shape3::ToPoint:
-            rc = ChainToPoint(w, Elems, cap, Count);
-            break;
-        case Shape3::ToFixed:
-            rc = ChainToFixed(w, Elems, cap, Count);
-            break;
-        default:
-            rc = ChainFreeToPointLength(w, Elems, cap, Count);
-            break;
-        }
-        if (rc) {
-            Put(Count, 0);
-            return rc;
-        }
-        if (Count && WrapsAround(Elems, *Count)) {
-            Put(Count, 0);
-            return kNubNoSolution;
-        }
-        if (backward && Count)
-            ReverseElements(Elems, *Count);
-        if (backward && cp && Count && *Count == 4) {
-            // The point-only join is read back as [point row's body, fixed
-            // row's body]; its single transition is carried by the rows'
-            // parameters, so it is left out of the list.
-            Elems[1] = Elems[2];
-            Elems[2] = Elems[3];
-            *Count = 3;
-        }
-        return kNubOk;
-    } catch (...) {
-        Put(Count, 0);
-        return kNubErrorTooLarge;
+    // A chain that fails part way (scratch memory running out) leaves no count
+    // behind; the export's boundary turns the failure into a result code.
+    const CountOnThrow taken{Count};
+    Window w;
+    if (!ReadWindow(Kind, N, Rows, w))
+        return kNubNoSolution;
+    w.cp = cp;
+    if (backward) {
+        // The reversed window: the last row's anchor becomes the first.
+        w = Reverse(w);
     }
+    const int cap = 5 * N + 1;
+    int32_t rc;
+    switch (shape) {
+    case Shape3::ToPoint:
+        rc = ChainToPoint(w, Elems, cap, Count);
+        break;
+    case Shape3::ToFixed:
+        rc = ChainToFixed(w, Elems, cap, Count);
+        break;
+    default:
+        rc = ChainFreeToPointLength(w, Elems, cap, Count);
+        break;
+    }
+    if (rc) {
+        Put(Count, 0);
+        return rc;
+    }
+    if (Count && WrapsAround(Elems, *Count)) {
+        Put(Count, 0);
+        return kNubNoSolution;
+    }
+    if (backward && Count)
+        ReverseElements(Elems, *Count);
+    if (backward && cp && Count && *Count == 4) {
+        // The point-only join is read back as [point row's body, fixed
+        // row's body]; its single transition is carried by the rows'
+        // parameters, so it is left out of the list.
+        Elems[1] = Elems[2];
+        Elems[2] = Elems[3];
+        *Count = 3;
+    }
+    return kNubOk;
 }
 
 } // namespace
@@ -595,47 +605,69 @@ int32_t Run(int32_t Kind, int32_t N, const TELEINd* Rows, TSENKEId* Elems, int32
 extern "C" {
 
 int32_t nubEle21d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, false, false, 2, 2);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, false, false, 2, 2);
+    });
 }
 
 int32_t nubEle12d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, true, false, 2, 2);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, true, false, 2, 2);
+    });
 }
 
 int32_t nubEleCP21d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, false, true, 2, 2);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, false, true, 2, 2);
+    });
 }
 
 int32_t nubEleCP12d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, true, true, 2, 2);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, true, true, 2, 2);
+    });
 }
 
 int32_t nubEle2f2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::ToFixed, false, false, 3, 3);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::ToFixed, false, false, 3, 3);
+    });
 }
 
 int32_t nubEle2LF2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::ToFixed, false, false, 3, 0);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::ToFixed, false, false, 3, 0);
+    });
 }
 
 int32_t nubEle2FL2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::ToFixed, true, false, 3, 0);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::ToFixed, true, false, 3, 0);
+    });
 }
 
 int32_t nubEle2L1d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, false, false, 2, 0);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, false, false, 2, 0);
+    });
 }
 
 int32_t nubEle1L2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, true, false, 2, 0);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::ToPoint, true, false, 2, 0);
+    });
 }
 
 int32_t nubEle2F1Ld(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::FreeToPointLen, false, false, 3, 3);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::FreeToPointLen, false, false, 3, 3);
+    });
 }
 
 int32_t nubEle1LF2d(int32_t Kind, int32_t N, const kel::TELEINd* Rows, kel::TSENKEId* Elems, int32_t* Count) {
-    return Run(Kind, N, Rows, Elems, Count, Shape3::FreeToPointLen, true, false, 3, 3);
+    return kel::CBoundary(kNubErrorTooLarge, [&] {
+        return Run(Kind, N, Rows, Elems, Count, Shape3::FreeToPointLen, true, false, 3, 3);
+    });
 }
 
 } // extern "C"

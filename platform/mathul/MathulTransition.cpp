@@ -3,15 +3,20 @@
 // centre distances and convex transition pairs.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/mathul/Mathul.h"
 #include "platform/mathul/TransitionPoints.h"
 #include "platform/mathul/internal/Curve.h"
+#include "platform/sys/CBoundary.h"
 
 using namespace kel;
 using namespace kel::mathul;
 
 namespace {
+
+// What an entry with a number for its result gives when it fails.
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 template <class T> void Put(T* p, T v) {
     if (p)
@@ -170,239 +175,262 @@ void TransitionPoints::At(double X, double* U, double* V, double* A, double* XM,
 extern "C" {
 
 double nubCloAtoLd(double A, double R1, double R2) {
-    return A * A * std::fabs(Recip(R2) - Recip(R1));
+    return kel::CBoundary(std::numeric_limits<double>::quiet_NaN(),
+                          [&] { return A * A * std::fabs(Recip(R2) - Recip(R1)); });
 }
 
 double nubCloLtoAd(double L, double R1, double R2) {
-    const double dk = std::fabs(Recip(R2) - Recip(R1));
-    if (!(dk > 0.0))
-        return 0.0;
-    return std::sqrt(std::fabs(L) / dk);
+    return kel::CBoundary(kNoValue, [&]() -> double {
+        const double dk = std::fabs(Recip(R2) - Recip(R1));
+        if (!(dk > 0.0))
+            return 0.0;
+        return std::sqrt(std::fabs(L) / dk);
+    });
 }
 
 int32_t nubCurvesd(int32_t Kind, double /*Eps*/, double R1, double A, double R2, double* X, double* Y,
                    double* Tau, double* Xm, double* DR) {
-    double x, y, tau;
-    const int32_t rc = EndValues(Kind, R1, A, R2, x, y, tau);
-    Put(X, x);
-    Put(Y, y);
-    Put(Tau, tau);
-    if (rc) {
-        Put(Xm, 0.0);
-        Put(DR, 0.0);
-        return rc;
-    }
-    const double xm = x - R2 * std::sin(tau);
-    const double ym = y + R2 * std::cos(tau);
-    Put(Xm, xm);
-    Put(DR, std::fabs(ym) - std::fabs(R2));
-    return kNubOk;
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        double x, y, tau;
+        const int32_t rc = EndValues(Kind, R1, A, R2, x, y, tau);
+        Put(X, x);
+        Put(Y, y);
+        Put(Tau, tau);
+        if (rc) {
+            Put(Xm, 0.0);
+            Put(DR, 0.0);
+            return rc;
+        }
+        const double xm = x - R2 * std::sin(tau);
+        const double ym = y + R2 * std::cos(tau);
+        Put(Xm, xm);
+        Put(DR, std::fabs(ym) - std::fabs(R2));
+        return kNubOk;
+    });
 }
 
 int32_t nubCurveOrigind(int32_t Mode, int32_t Kind, double /*Eps*/, double X, double Y, double Dir, double R1,
                         double Para, double R2, double* X0, double* Y0, double* S0) {
-    const ModeConv mc(Mode);
-    Curve c;
-    const Vec p = mc.Pt(X, Y);
-    const auto start = [&]() {
-        Put(X0, X);
-        Put(Y0, Y);
-        Put(S0, NormRad(Dir));
-    };
-    if (!TransitionKind(Kind)) {
-        start();
-        return kNubBadKind;
-    }
-    if (Recip(R1) == Recip(R2)) {
-        start();
-        return kNubEqualCurvature;
-    }
-    if (Para == 0.0) {
-        start();
-        return kNubZeroParameter;
-    }
-    const int32_t rc = c.InitInline(Kind, p.x, p.y, mc.Ang(Dir), R1, Para, R2, 0.0);
-    if (rc) {
-        start();
-        return rc;
-    }
-    double t;
-    if (!ZeroCurvaturePos(c.sh, t)) {
-        start();
-        return kNubNoSolution;
-    }
-    double x, y, d;
-    c.Point(t, x, y, d);
-    mc.PtOut(Vec{x, y}, X0, Y0);
-    Put(S0, mc.AngOut(d));
-    return kNubOk;
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        const ModeConv mc(Mode);
+        Curve c;
+        const Vec p = mc.Pt(X, Y);
+        const auto start = [&]() {
+            Put(X0, X);
+            Put(Y0, Y);
+            Put(S0, NormRad(Dir));
+        };
+        if (!TransitionKind(Kind)) {
+            start();
+            return kNubBadKind;
+        }
+        if (Recip(R1) == Recip(R2)) {
+            start();
+            return kNubEqualCurvature;
+        }
+        if (Para == 0.0) {
+            start();
+            return kNubZeroParameter;
+        }
+        const int32_t rc = c.InitInline(Kind, p.x, p.y, mc.Ang(Dir), R1, Para, R2, 0.0);
+        if (rc) {
+            start();
+            return rc;
+        }
+        double t;
+        if (!ZeroCurvaturePos(c.sh, t)) {
+            start();
+            return kNubNoSolution;
+        }
+        double x, y, d;
+        c.Point(t, x, y, d);
+        mc.PtOut(Vec{x, y}, X0, Y0);
+        Put(S0, mc.AngOut(d));
+        return kNubOk;
+    });
 }
 
 int32_t nubKanwad(int32_t Kind, double /*Eps*/, double R1, double Para, double R2, double X, double* U,
                   double* V, double* A, double* XM, double* YM, double* R) {
-    TransitionPoints tp;
-    const int32_t rc = tp.Init(Kind, R1, Para, R2);
-    if (rc) {
-        Put(U, 0.0);
-        Put(V, 0.0);
-        Put(A, 0.0);
-        Put(XM, 0.0);
-        Put(YM, 0.0);
-        Put(R, 0.0);
-        return rc;
-    }
-    tp.At(X, U, V, A, XM, YM, R);
-    return kNubOk;
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        TransitionPoints tp;
+        const int32_t rc = tp.Init(Kind, R1, Para, R2);
+        if (rc) {
+            Put(U, 0.0);
+            Put(V, 0.0);
+            Put(A, 0.0);
+            Put(XM, 0.0);
+            Put(YM, 0.0);
+            Put(R, 0.0);
+            return rc;
+        }
+        tp.At(X, U, V, A, XM, YM, R);
+        return kNubOk;
+    });
 }
 
 int32_t nubTetuK0d(int32_t Kind, double R1, double Para, double R2, double /*Z*/, double* K0) {
-    Put(K0, 0.0);
-    if (Kind < 0 || Kind > 14)
-        return kNubBadKind;
-    const double k1 = Recip(R1), k2 = Recip(R2);
-    if (!(k1 * k2 < 0.0) || !TransitionKind(Kind) || Para == 0.0)
-        return kNubNoSolution;
-    if (Kind == 3) {
-        Put(K0, Para * Para * std::fabs(k1));
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        Put(K0, 0.0);
+        if (Kind < 0 || Kind > 14)
+            return kNubBadKind;
+        const double k1 = Recip(R1), k2 = Recip(R2);
+        if (!(k1 * k2 < 0.0) || !TransitionKind(Kind) || Para == 0.0)
+            return kNubNoSolution;
+        if (Kind == 3) {
+            Put(K0, Para * Para * std::fabs(k1));
+            return kNubOk;
+        }
+        if (Kind == 4 || Kind == 5) {
+            Put(K0, std::fabs(Para) * std::fabs(k1) / (std::fabs(k1) + std::fabs(k2)));
+            return kNubOk;
+        }
+        Shape sh;
+        if (sh.Init(Kind, R1, Para, R2))
+            return kNubBadKind;
+        double t;
+        if (!ZeroCurvaturePos(sh, t))
+            return kNubNoSolution;
+        Put(K0, t);
         return kNubOk;
-    }
-    if (Kind == 4 || Kind == 5) {
-        Put(K0, std::fabs(Para) * std::fabs(k1) / (std::fabs(k1) + std::fabs(k2)));
-        return kNubOk;
-    }
-    Shape sh;
-    if (sh.Init(Kind, R1, Para, R2))
-        return kNubBadKind;
-    double t;
-    if (!ZeroCurvaturePos(sh, t))
-        return kNubNoSolution;
-    Put(K0, t);
-    return kNubOk;
+    });
 }
 
 int32_t nubTcltoXd(int32_t Kind, double R1, double L, double R2, double* X) {
-    if (Kind >= 1 && Kind <= 6) {
-        Put(X, L);
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        if (Kind >= 1 && Kind <= 6) {
+            Put(X, L);
+            return kNubOk;
+        }
+        int32_t k = Kind;
+        if (k == 9 || k == 10 || k == 13 || k == 14)
+            k -= 2;
+        if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
+            Put(X, 0.0);
+            return kNubBadKind;
+        }
+        if (L == 0.0) {
+            Put(X, 0.0);
+            return kNubOk;
+        }
+        Shape sh;
+        sh.Init(k, R1, L, R2);
+        Put(X, std::copysign(sh.ext, L));
         return kNubOk;
-    }
-    int32_t k = Kind;
-    if (k == 9 || k == 10 || k == 13 || k == 14)
-        k -= 2;
-    if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
-        Put(X, 0.0);
-        return kNubBadKind;
-    }
-    if (L == 0.0) {
-        Put(X, 0.0);
-        return kNubOk;
-    }
-    Shape sh;
-    sh.Init(k, R1, L, R2);
-    Put(X, std::copysign(sh.ext, L));
-    return kNubOk;
+    });
 }
 
 int32_t nubTcltoX2d(int32_t Kind, double R1, double L, double R2, double S, double* X) {
-    if (Kind >= 1 && Kind <= 6) {
-        Put(X, S);
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        if (Kind >= 1 && Kind <= 6) {
+            Put(X, S);
+            return kNubOk;
+        }
+        int32_t k = Kind;
+        if (k == 9 || k == 10 || k == 13 || k == 14)
+            k -= 2;
+        if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
+            Put(X, 0.0);
+            return kNubBadKind;
+        }
+        if (L == 0.0) {
+            Put(X, S);
+            return kNubOk;
+        }
+        Shape sh;
+        sh.Init(k, R1, L, R2);
+        Put(X, sh.XOfLen(S));
         return kNubOk;
-    }
-    int32_t k = Kind;
-    if (k == 9 || k == 10 || k == 13 || k == 14)
-        k -= 2;
-    if (!(k == 7 || k == 8 || k == 11 || k == 12)) {
-        Put(X, 0.0);
-        return kNubBadKind;
-    }
-    if (L == 0.0) {
-        Put(X, S);
-        return kNubOk;
-    }
-    Shape sh;
-    sh.Init(k, R1, L, R2);
-    Put(X, sh.XOfLen(S));
-    return kNubOk;
+    });
 }
 
 int32_t nubXtoTcl2d(int32_t Kind, double R1, double R2, double XExt, double X, double* S) {
-    if (Kind >= 1 && Kind <= 6) {
-        Put(S, X);
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        if (Kind >= 1 && Kind <= 6) {
+            Put(S, X);
+            return kNubOk;
+        }
+        int32_t k = Kind;
+        if (k == 7 || k == 8 || k == 11 || k == 12)
+            k += 2;
+        if (!(k == 9 || k == 10 || k == 13 || k == 14)) {
+            Put(S, 0.0);
+            return kNubBadKind;
+        }
+        if (XExt == 0.0) {
+            Put(S, X);
+            return kNubOk;
+        }
+        Shape sh;
+        sh.Init(k, R1, XExt, R2);
+        Put(S, sh.LenOfX(X));
         return kNubOk;
-    }
-    int32_t k = Kind;
-    if (k == 7 || k == 8 || k == 11 || k == 12)
-        k += 2;
-    if (!(k == 9 || k == 10 || k == 13 || k == 14)) {
-        Put(S, 0.0);
-        return kNubBadKind;
-    }
-    if (XExt == 0.0) {
-        Put(S, X);
-        return kNubOk;
-    }
-    Shape sh;
-    sh.Init(k, R1, XExt, R2);
-    Put(S, sh.LenOfX(X));
-    return kNubOk;
+    });
 }
 
 int32_t nubEnsinMLd(int32_t Kind, double R1, double A1, double A2, double R2, double TL, double* M) {
-    Put(M, 0.0);
-    if (!(std::fabs(R1) > kRecipEps) || !(std::fabs(R2) > kRecipEps))
-        return kNubZeroRadius;
-    if (A1 < 0.0) {
-        double x, y, tau;
-        const int32_t rc = EndValues(Kind, R1, -A1, R2, x, y, tau);
-        if (rc)
-            return rc;
-        const double cx = x - R2 * std::sin(tau), cy = y + R2 * std::cos(tau);
-        Put(M, std::hypot(cx, cy - R1));
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        Put(M, 0.0);
+        if (!(std::fabs(R1) > kRecipEps) || !(std::fabs(R2) > kRecipEps))
+            return kNubZeroRadius;
+        if (A1 < 0.0) {
+            double x, y, tau;
+            const int32_t rc = EndValues(Kind, R1, -A1, R2, x, y, tau);
+            if (rc)
+                return rc;
+            const double cx = x - R2 * std::sin(tau), cy = y + R2 * std::cos(tau);
+            Put(M, std::hypot(cx, cy - R1));
+            return kNubOk;
+        }
+        double xm1 = 0, dr1 = 0, xm2 = 0, dr2 = 0;
+        if (A1 != 0.0) {
+            const int32_t rc =
+                nubCurvesd(Kind, 0.0, 0.0, A1, std::fabs(R1), nullptr, nullptr, nullptr, &xm1, &dr1);
+            if (rc)
+                return rc;
+        }
+        if (A2 != 0.0) {
+            const int32_t rc =
+                nubCurvesd(Kind, 0.0, 0.0, A2, std::fabs(R2), nullptr, nullptr, nullptr, &xm2, &dr2);
+            if (rc)
+                return rc;
+        }
+        const double along = xm1 + TL + xm2;
+        const double across = (R2 + Sgn(R2) * dr2) - (R1 + Sgn(R1) * dr1);
+        Put(M, std::hypot(along, across));
         return kNubOk;
-    }
-    double xm1 = 0, dr1 = 0, xm2 = 0, dr2 = 0;
-    if (A1 != 0.0) {
-        const int32_t rc =
-            nubCurvesd(Kind, 0.0, 0.0, A1, std::fabs(R1), nullptr, nullptr, nullptr, &xm1, &dr1);
-        if (rc)
-            return rc;
-    }
-    if (A2 != 0.0) {
-        const int32_t rc =
-            nubCurvesd(Kind, 0.0, 0.0, A2, std::fabs(R2), nullptr, nullptr, nullptr, &xm2, &dr2);
-        if (rc)
-            return rc;
-    }
-    const double along = xm1 + TL + xm2;
-    const double across = (R2 + Sgn(R2) * dr2) - (R1 + Sgn(R1) * dr1);
-    Put(M, std::hypot(along, across));
-    return kNubOk;
+    });
 }
 
 int32_t nubTotu3d(int32_t Kind, double A1, double A2, double E, double* R) {
-    Put(R, 0.0);
-    if (!TransitionKind(Kind))
-        return kNubBadKind;
-    if (!(E > 0.0))
-        return kNubNoSolution;
-    if (A1 == 0.0 && A2 == 0.0)
-        return kNubZeroParameter;
-    if (Kind == 3)
-        Put(R, std::sqrt((A1 * A1 + A2 * A2) / (2.0 * E)));
-    else
-        Put(R, (std::fabs(A1) + std::fabs(A2)) / (2.0 * E));
-    return kNubOk;
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        Put(R, 0.0);
+        if (!TransitionKind(Kind))
+            return kNubBadKind;
+        if (!(E > 0.0))
+            return kNubNoSolution;
+        if (A1 == 0.0 && A2 == 0.0)
+            return kNubZeroParameter;
+        if (Kind == 3)
+            Put(R, std::sqrt((A1 * A1 + A2 * A2) / (2.0 * E)));
+        else
+            Put(R, (std::fabs(A1) + std::fabs(A2)) / (2.0 * E));
+        return kNubOk;
+    });
 }
 
 int32_t nubTotu1d(int32_t Kind, double R, double E, double* A) {
-    Put(A, 0.0);
-    if (!TransitionKind(Kind))
-        return kNubBadKind;
-    if (!(E > 0.0))
-        return kNubNoSolution;
-    if (!(std::fabs(R) > kRecipEps))
-        return kNubZeroRadius;
-    Put(A, Kind == 3 ? std::fabs(R) * std::sqrt(E) : std::fabs(R) * E);
-    return kNubOk;
+    return kel::CBoundary(kNubErrorTooLarge, [&]() -> int32_t {
+        Put(A, 0.0);
+        if (!TransitionKind(Kind))
+            return kNubBadKind;
+        if (!(E > 0.0))
+            return kNubNoSolution;
+        if (!(std::fabs(R) > kRecipEps))
+            return kNubZeroRadius;
+        Put(A, Kind == 3 ? std::fabs(R) * std::sqrt(E) : std::fabs(R) * E);
+        return kNubOk;
+    });
 }
 
 } // extern "C"

@@ -37,15 +37,6 @@ struct TGlobals {
 };
 TGlobals& Globals() noexcept;
 
-// Runs an export body; any exception gives the fallback result.
-template <class F> auto Guarded(std::int32_t fallback, F&& body) noexcept -> std::int32_t {
-    try {
-        return body();
-    } catch (...) {
-        return fallback;
-    }
-}
-
 inline bool ExtentMode(const TMgrCtrl* c) noexcept {
     return (c->nModeFlag & 0xFF) == 1;
 }

@@ -2,6 +2,8 @@
 // contexts, pens, patterns, points, texts, elements and main lines, nil
 // pointers one at a time and extent mode on and off. Every call must return
 // its documented result and leave the context able to draw a plain line.
+#include "platform/sys/CBoundary.h"
+#include "platform/sys/KelError.h"
 #include "plot/PlotanDraw.h"
 #include "plot/tests/PlotFixture.h"
 
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -801,6 +804,60 @@ TEST_F(Robustness, ContextWithoutDeviceDrawsNothing) {
     EXPECT_TRUE(Documented(mgrPrint(&c, 0, 0, "A")));
     EXPECT_TRUE(Documented(mgrVCls(&c)));
     EXPECT_TRUE(dev.Records().empty());
+}
+
+// A device that fails while drawing (a lost printer, a full metafile, a
+// buffer that cannot be had).
+class TFailingDevice : public gdi::TRecordingDevice {
+public:
+    explicit TFailingDevice(bool outOfMemory) : TRecordingDevice(1000, 800), FOutOfMemory(outOfMemory) {}
+
+protected:
+    void DoLine(gdi::TGdiPoint, gdi::TGdiPoint) override { Fail(); }
+    void DoPolyline(const gdi::TGdiPoint*, int) override { Fail(); }
+    void DoPolygon(const gdi::TGdiPoint*, int) override { Fail(); }
+
+private:
+    void Fail() const {
+        if (FOutOfMemory)
+            throw std::bad_alloc();
+        throw EKelError("device lost");
+    }
+    bool FOutOfMemory;
+};
+
+// What a device throws stays inside the library: the entry returns its
+// failure value and the reason is kept as the thread's last error, which the
+// next entry that succeeds clears.
+TEST_F(Robustness, DeviceFailuresComeBackAsFailureValuesWithTheReason) {
+    const TMgrPointX pts[3] = {{10, 10, 0}, {50, 10, 0}, {50, 60, 0}};
+    const struct {
+        const char* name;
+        std::int32_t (*draw)(TMgrCtrl*, const TMgrPointX*);
+    } entries[] = {
+        {"mgrLine",
+         [](TMgrCtrl* c, const TMgrPointX* p) { return mgrLine(c, p[0].X, p[0].Y, p[1].X, p[1].Y); }},
+        {"mgrPolyline", [](TMgrCtrl* c, const TMgrPointX* p) { return mgrPolyline(c, 3, p); }},
+        {"mgrRect",
+         [](TMgrCtrl* c, const TMgrPointX* p) { return mgrRect(c, p[0].X, p[0].Y, p[2].X, p[2].Y); }},
+        {"mgrPolygon_Fill", [](TMgrCtrl* c, const TMgrPointX* p) { return mgrPolygon_Fill(c, 3, p); }},
+        {"mgdiLineTo", [](TMgrCtrl* c, const TMgrPointX*) { return mgdiLineTo(c->vphDC, 40, 40); }},
+    };
+    for (bool outOfMemory : {false, true}) {
+        TFailingDevice failing(outOfMemory);
+        for (const auto& e : entries) {
+            SCOPED_TRACE(std::string(e.name) + (outOfMemory ? " out of memory" : " device lost"));
+            ctl.vphDC = &dev;
+            ASSERT_EQ(mgrSetPen(&ctl, 1, 0), -1);
+            EXPECT_TRUE(LastErrorMessage().empty());
+            ctl.vphDC = &failing;
+            EXPECT_EQ(e.draw(&ctl, pts), 0);
+            EXPECT_EQ(LastErrorMessage(), outOfMemory ? "out of memory" : "device lost");
+        }
+    }
+    ctl.vphDC = &dev;
+    EXPECT_EQ(mgrLine(&ctl, 10, 10, 50, 10), -1);
+    EXPECT_TRUE(LastErrorMessage().empty());
 }
 
 } // namespace

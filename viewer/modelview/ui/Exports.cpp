@@ -1,10 +1,11 @@
 // The model viewer's exports: a host shows one of its drawings modally.
-// No exception leaves these functions: a failure is reported in a message
-// owned by the host's window.
+// A failure is reported in a message owned by the host's window and kept as
+// the thread's last error; no exception leaves these functions.
 #include "viewer/modelview/ui/KelVM00Form.h"
 
 #include "engine/controls/FormState.h"
 #include "engine/controls/MessageDlg.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelExport.h"
 #include "viewer/util/HostVersion.h"
@@ -75,9 +76,12 @@ void ShowModelViewer(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot, co
         if (form && form->windowHandle())
             form->windowHandle()->setTransientParent(nullptr);
     } catch (const std::exception& e) {
+        // The user is told; the boundary of the export keeps the reason.
         dwaMessageDlg(std::string("3DModelViewを起動できませんでした。\r\n") + e.what(), mtError, {mbOK}, 0);
+        throw;
     } catch (...) {
         dwaMessageDlg("3DModelViewを起動できませんでした。\r\n", mtError, {mbOK}, 0);
+        throw;
     }
 }
 
@@ -87,22 +91,21 @@ extern "C" {
 
 KEL_EXPORT void brel3DModelViewer3(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot,
                                    const char* HelpFile, int32_t HelpContext, const char16_t* FileName) {
-    ShowModelViewer(Owner, Bounds, Plot, HelpFile, HelpContext, FileName);
+    kel::CBoundaryVoid([&] { ShowModelViewer(Owner, Bounds, Plot, HelpFile, HelpContext, FileName); });
 }
 
 KEL_EXPORT void brel3DModelViewer2(uintptr_t Owner, const TRectArg* Bounds, TPlotCtl* Plot,
                                    const char* HelpFile, int32_t HelpContext) {
-    ShowModelViewer(Owner, Bounds, Plot, HelpFile, HelpContext, nullptr);
+    kel::CBoundaryVoid([&] { ShowModelViewer(Owner, Bounds, Plot, HelpFile, HelpContext, nullptr); });
 }
 
 KEL_EXPORT void brel3DSetTINTRANSLUCENTFrame3(bool On) {
-    try {
+    // A settings store that cannot be written leaves the old value.
+    kel::CBoundaryVoid([&] {
         TFormStateSection sec("TKelVM00Form2");
         sec.WriteBool("miTINTRANSLUCENTFrame.Checked", On);
         sec.Flush();
-    } catch (...) {
-        // a settings store that cannot be written leaves the old value
-    }
+    });
 }
 
 } // extern "C"

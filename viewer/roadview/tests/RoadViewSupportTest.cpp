@@ -3,6 +3,7 @@
 #include "viewer/roadview/SceneExtent.h"
 
 #include "engine/glview/GLPanel.h"
+#include "platform/sys/CBoundary.h"
 #include "platform/sys/KelError.h"
 #include "platform/win/SettingsStore.h"
 
@@ -109,6 +110,21 @@ TEST(KrxHandle, AnswersZeroWithoutAHostAndForwardsToIt) {
         return a * 1000 + b * 100 + c * 10 + d;
     });
     EXPECT_EQ(RDGetKrxHandle(1, 2, 3, 4), 1234);
+    SetKrxHandleProc(nullptr);
+}
+
+// A host callback that throws does not take the caller down: the export
+// answers 0 and keeps the reason as the thread's last error.
+TEST(KrxHandle, AThrowingHostGivesZeroAndTheReason) {
+    SetKrxHandleProc([](std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+        throw EKelError("host gone");
+    });
+    EXPECT_EQ(RDGetKrxHandle(1, 2, 3, 4), 0);
+    EXPECT_EQ(LastErrorMessage(), "host gone");
+    SetKrxHandleProc(
+        [](std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t { return 7; });
+    EXPECT_EQ(RDGetKrxHandle(1, 2, 3, 4), 7);
+    EXPECT_TRUE(LastErrorMessage().empty());
     SetKrxHandleProc(nullptr);
 }
 

@@ -1,0 +1,77 @@
+// The entries' boundary: scratch memory that runs out inside an entry gives
+// the library's result code for a calculation that could not be completed,
+// and the reason is kept as the thread's last error. The allocator of this
+// test program refuses allocations on request.
+#include "platform/mathul/Mathul.h"
+#include "platform/mathul/tests/MathulTestSupport.h"
+#include "platform/sys/CBoundary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool tRefuseAllocations = false;
+} // namespace
+
+// The replacement allocator pairs malloc with free; the compiler cannot see
+// that operator new and operator delete here are that pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (tRefuseAllocations)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace kel::mathultest {
+namespace {
+
+// Refuses every allocation of this thread while in scope.
+struct NoMemory {
+    NoMemory() { tRefuseAllocations = true; }
+    ~NoMemory() { tRefuseAllocations = false; }
+};
+
+TEST(MathulBoundary, TransitionPointsWithoutMemoryGiveTheFailureCode) {
+    double u = 1, v = 1, a = 1, xm = 1, ym = 1, r = 1;
+    ASSERT_EQ(nubKanwad(3, 0, 0, 100, 200, 50, &u, &v, &a, &xm, &ym, &r), kNubOk);
+    EXPECT_TRUE(LastErrorMessage().empty());
+    std::int32_t rc;
+    {
+        NoMemory none;
+        rc = nubKanwad(3, 0, 0, 100, 200, 50, &u, &v, &a, &xm, &ym, &r);
+    }
+    EXPECT_EQ(rc, kNubErrorTooLarge);
+    EXPECT_EQ(LastErrorMessage(), "out of memory");
+}
+
+TEST(MathulBoundary, CrossingSearchesWithoutMemoryGiveTheFailureCodeAndNoCrossings) {
+    // An arc wound five times around, crossed by a line through its centre.
+    const TSENKEId e = Elem(2, 0, 0, 0, 10, 0, 10, 2 * 3.141592653589793 * 10 * 5);
+    std::int32_t n = -1;
+    double t[6] = {};
+    ASSERT_EQ(nubLineCurved(1, 10, 0, 0, &e, nullptr, &n, t), kNubOk);
+    ASSERT_EQ(n, 6);
+    std::int32_t rc;
+    {
+        NoMemory none;
+        rc = nubLineCurved(1, 10, 0, 0, &e, nullptr, &n, t);
+    }
+    EXPECT_EQ(rc, kNubErrorTooLarge);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(LastErrorMessage(), "out of memory");
+}
+
+} // namespace
+} // namespace kel::mathultest
