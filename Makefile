@@ -1,4 +1,4 @@
-# Entry points: make test, make run, make bench, make fuzz.
+# Entry points: make test, make run, make bench, make fuzz, make odr.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
 JOBS       ?= $(shell nproc)
@@ -11,7 +11,9 @@ FUZZ_TARGETS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test bench run fuzz clean
+ODRBUILD   ?= build-odr
+
+.PHONY: all deps configure build test bench run fuzz odr clean
 
 all: build
 
@@ -25,8 +27,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# detect_odr_violation=2: a global defined in two loaded modules is reported
+# whatever its sizes.
 test: build
-	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
+	@cd $(BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:detect_odr_violation=2 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
@@ -47,9 +51,17 @@ fuzz:
 	@cmake --build $(FUZZBUILD) -j $(JOBS) --target kel_fuzz_all
 	@bash scripts/run-fuzz $(FUZZBUILD) $(FUZZ_S) $(FUZZ_TARGETS)
 
+# The one definition rule across each shared library: a build of its own
+# whose libraries link with link-time optimisation, where the linker's
+# -Wodr check fails on a class or object defined differently in two units.
+odr: deps
+	@cmake -S . -B $(ODRBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKEL_SANITIZE=OFF -DKEL_BUILD_BENCH=OFF -DKEL_ODR_CHECK=ON >/dev/null
+	@cmake --build $(ODRBUILD) -j $(JOBS) --target drafton sorvan plotan mathul kelplan
+
 run: build
 	@if [ -x $(BUILD)/viewer/main/vistrel ]; then $(BUILD)/viewer/main/vistrel resources/samples/sample.orv3d; \
 	else echo "make run: the viewer program is not built yet"; exit 1; fi
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD) $(ODRBUILD)

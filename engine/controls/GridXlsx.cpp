@@ -5,6 +5,7 @@
 #include <xlsxwriter.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -25,7 +26,8 @@ void TXlsxSpreadsheet::Open(TGetBookMode& Mode, int32_t& Col0, int32_t& Row0) {
 namespace {
 
 // A number text as the spreadsheet reads it into a numeric cell: thousands
-// separators dropped, nothing else allowed.
+// separators dropped, nothing else allowed. Infinities and NaNs have no
+// numeric cell form, so "inf" or "nan" stays a text.
 bool NumberOf(const std::string& text, double& v) {
     std::string t;
     for (char c : text)
@@ -38,7 +40,14 @@ bool NumberOf(const std::string& text, double& v) {
     if (!t.empty() && t[0] == '+')
         t.erase(0, 1);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    return ec == std::errc() && p == t.data() + t.size();
+    return ec == std::errc() && p == t.data() + t.size() && std::isfinite(v);
+}
+
+// The grid's colours are 0x00BBGGRR; the workbook writer takes 0xRRGGBB,
+// with black as its own value (0 there means "no colour").
+lxw_color_t WorkbookColor(uint32_t bgr) {
+    const lxw_color_t rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+    return rgb == 0 ? LXW_COLOR_BLACK : rgb;
 }
 
 uint8_t HAlignOf(int a) {
@@ -88,7 +97,7 @@ void TXlsxSpreadsheet::WriteWorkbook(const std::string& Path) {
         if (!c.NumberFormat.empty())
             format_set_num_format(f, c.NumberFormat.c_str());
         if (c.HasFontColor)
-            format_set_font_color(f, c.FontColor);
+            format_set_font_color(f, WorkbookColor(c.FontColor));
         if (c.HAlign)
             format_set_align(f, HAlignOf(c.HAlign));
         if (c.VAlign)
@@ -104,11 +113,9 @@ void TXlsxSpreadsheet::WriteWorkbook(const std::string& Path) {
                 return true;
         return false;
     };
-    for (const auto& [pos, cell] : Cells) {
-        const auto [col, row] = pos;
-        if (inMerge(col, row))
-            continue;
-        lxw_format* f = formatOf(cell);
+    // A cell's value: a number where the cell has a number format and its
+    // text reads as one, otherwise the text.
+    auto writeCell = [&](int32_t col, int32_t row, const TSheetCell& cell, lxw_format* f) {
         double v;
         const bool numeric = !cell.NumberFormat.empty() && cell.NumberFormat != "@";
         if (cell.Value.empty())
@@ -117,11 +124,19 @@ void TXlsxSpreadsheet::WriteWorkbook(const std::string& Path) {
             worksheet_write_number(ws, row - 1, col - 1, v, f);
         else
             worksheet_write_string(ws, row - 1, col - 1, cell.Value.c_str(), f);
+    };
+    for (const auto& [pos, cell] : Cells) {
+        const auto [col, row] = pos;
+        if (!inMerge(col, row))
+            writeCell(col, row, cell, formatOf(cell));
     }
+    // A merged range takes its top-left cell's value, written again over
+    // the text that the merge itself writes.
     for (const auto& m : Merges) {
         const TSheetCell& a = Cells[{m.Col1, m.Row1}];
-        worksheet_merge_range(ws, m.Row1 - 1, m.Col1 - 1, m.Row2 - 1, m.Col2 - 1, a.Value.c_str(),
-                              formatOf(a));
+        lxw_format* f = formatOf(a);
+        worksheet_merge_range(ws, m.Row1 - 1, m.Col1 - 1, m.Row2 - 1, m.Col2 - 1, "", f);
+        writeCell(m.Col1, m.Row1, a, f);
     }
     for (const auto& [col, w] : ColumnWidths)
         worksheet_set_column(ws, col - 1, col - 1, w, nullptr);

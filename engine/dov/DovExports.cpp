@@ -4,6 +4,7 @@
 
 #include "core/base/CacheStream.h"
 
+#include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/drawing/FigureOutline.h"
 #include "platform/sys/CBoundary.h"
@@ -21,6 +22,14 @@
 using namespace kel;
 
 namespace {
+
+// The drawing model's questions about drawing files (the _File finds) read
+// their files with this module's info reader, installed as soon as the
+// module is loaded.
+const bool gInfoReaderInstalled = [] {
+    SetDrawingInfoReader(&brelInfoRead);
+    return true;
+}();
 
 std::string AnsiPath(const char* name) {
     return name ? FromAnsi(std::string_view(name)) : std::string();

@@ -701,8 +701,12 @@ void ReadRouteDim(TStream& S, TPlotCtl* p, const TDiskHeader& head, uint32_t V) 
             std::vector<uint8_t> t1, t2;
             ReadText(W, int64_t(l1) + 1, t1);
             const size_t len1 = strnlen(reinterpret_cast<char*>(t1.data()), size_t(l1) + 1);
-            if (int64_t(len1) != l1 && int64_t(l1) - int64_t(len1) - 1 >= 32) {
-                const uint8_t* rr = t1.data() + len1 + 1;
+            // The railroad settings after the first text's NUL: taken when
+            // their meaningful 11 bytes are there, the rest of the 32 as zero.
+            const int64_t after = int64_t(l1) - int64_t(len1);
+            if (after >= 11) {
+                uint8_t rr[32] = {};
+                std::memcpy(rr, t1.data() + len1 + 1, size_t(std::min<int64_t>(after, 32)));
                 r->RRInfo.bRailroad = rr[0];
                 r->RRInfo.nArrowType = rr[1];
                 r->RRInfo.ArrMode = rr[2];

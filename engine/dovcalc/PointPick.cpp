@@ -191,11 +191,12 @@ void GetHeaderVertices(const THeader* h, std::vector<TPointX>& pts, int32_t mode
 bool GetHeaderEndPoints(THeader* h, THeaderEndPoints& rec) {
     rec = THeaderEndPoints{};
     THeader* owner = GetOwnerHeader(h);
-    if (!owner)
+    // Closed figures have no ends; a single point connects nothing.
+    if (!owner || owner->nType == BREL_POLYGON || owner->nType == BREL_RECT)
         return false;
     std::vector<TPointX> pts;
     GetHeaderVertices(owner, pts, 0);
-    if (pts.empty())
+    if (pts.size() < 2)
         return false;
     rec.Head = owner;
     rec.First = pts.front();

@@ -251,7 +251,7 @@ void ApplyTinHeights(TTinHeightSetting s, TPlotCtl*, THeader* h, IBrelSurface& t
     SetHeaderAllowZ(h, 2);
 }
 
-void ApplyTinHeightsToList(IBrelInterface& intf, TPlotCtl* plot, std::vector<THeader*>& list,
+void ApplyTinHeightsToList(IBrelSurfaces& intf, TPlotCtl* plot, std::vector<THeader*>& list,
                            TTinHeightSetting setting) {
     const int32_t n = intf.SurfaceCount();
     for (int32_t i = 0; i < n; ++i) {

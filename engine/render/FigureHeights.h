@@ -36,10 +36,12 @@ public:
     virtual void CalcInterpHeight(THeader* h) = 0;
 };
 
-// What the height operations need of the edit window: its surfaces.
-class IBrelInterface {
+// What the height operations need of the edit window: its surfaces. A
+// class of its own, apart from the edit window's interface of the surface
+// tools (IBrelInterface, engine/tin), which the window implements as well.
+class IBrelSurfaces {
 public:
-    virtual ~IBrelInterface() = default;
+    virtual ~IBrelSurfaces() = default;
     virtual int32_t SurfaceCount() = 0;
     virtual IBrelSurface* Surface(int32_t index) = 0;
 };
@@ -60,7 +62,7 @@ void SetPointsZ(int32_t count, TPointX* points, double z);
 void ApplyHeightOpToPoints(int32_t count, TPointX* points, THeightOperationProc& op);
 
 void ApplyTinHeights(TTinHeightSetting setting, TPlotCtl* plot, THeader* h, IBrelSurface& tin);
-void ApplyTinHeightsToList(IBrelInterface& intf, TPlotCtl* plot, std::vector<THeader*>& list,
+void ApplyTinHeightsToList(IBrelSurfaces& intf, TPlotCtl* plot, std::vector<THeader*>& list,
                            TTinHeightSetting setting);
 // Drops figures of placed blocks, hidden or unusable figures and figures on
 // the layers 4091..4094 from the list.

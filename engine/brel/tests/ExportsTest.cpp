@@ -140,3 +140,34 @@ TEST_F(DraftonTest, TheLibrarysLoaderReportsABadFileThroughTheLastError) {
     freePlot(p);
     freeMem(reinterpret_cast<void**>(&p));
 }
+
+// The library's finds on drawing files read the file itself: its reader is
+// in place from the moment the library is loaded.
+TEST_F(DraftonTest, FindsOnADrawingFileThroughTheLibrary) {
+    using TAlloc = TPlotCtl* (*)();
+    using TInit = bool (*)(TPlotCtl*);
+    using TAddLayer = bool (*)(TPlotCtl*, std::int32_t, const char*, std::int32_t, std::int32_t);
+    using TSave = bool (*)(const char*, TPlotCtl*);
+    using TFree = void (*)(TPlotCtl*);
+    using TFreeMem = void (*)(void**);
+    using TFindLayer = std::int32_t (*)(const char*, const char*);
+    auto alloc = reinterpret_cast<TAlloc>(::dlsym(lib_, "brelAllocPlotCtl"));
+    auto init = reinterpret_cast<TInit>(::dlsym(lib_, "brelPlotCtlInit"));
+    auto addLayer = reinterpret_cast<TAddLayer>(::dlsym(lib_, "brelAddLayer_mem"));
+    auto save = reinterpret_cast<TSave>(::dlsym(lib_, "brelMemToFile"));
+    auto freePlot = reinterpret_cast<TFree>(::dlsym(lib_, "brelFreePlotCtl"));
+    auto freeMem = reinterpret_cast<TFreeMem>(::dlsym(lib_, "brelFreeMem"));
+    auto findLayer = reinterpret_cast<TFindLayer>(::dlsym(lib_, "brelFindLayer_File"));
+    ASSERT_TRUE(alloc && init && addLayer && save && freePlot && freeMem && findLayer);
+    TPlotCtl* p = alloc();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(init(p));
+    ASSERT_TRUE(addLayer(p, 37, "Road", 2, 0));
+    const std::string f = dir_ + "/finds.dov";
+    ASSERT_TRUE(save(f.c_str(), p));
+    freePlot(p);
+    void* mem = p;
+    freeMem(&mem);
+    EXPECT_EQ(findLayer(f.c_str(), "ROAD"), 37);
+    EXPECT_EQ(findLayer((dir_ + "/none.dov").c_str(), "ROAD"), -1);
+}

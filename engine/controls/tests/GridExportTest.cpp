@@ -8,8 +8,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 using namespace kel;
 
@@ -191,4 +194,114 @@ TEST(GridExport, WorkbookReadsBackWithUnzip) {
     TXlsxSpreadsheet bad((dir / "missing" / "grid.xlsx").string());
     e.g.SetSpreadsheet(&bad);
     EXPECT_THROW(e.g.SendExcel(bmNewBook), EKelError);
+}
+
+namespace {
+
+// An interpreter that has the independent workbook reader, or empty.
+std::string PythonWithOpenpyxl() {
+    for (const char* py : {"python3", "/usr/bin/python3"}) {
+        const std::string cmd = std::string(py) + " -c 'import openpyxl' >/dev/null 2>&1 && echo ok";
+        if (Shell(cmd).rfind("ok", 0) == 0)
+            return py;
+    }
+    return {};
+}
+
+// Every cell of the workbook's active sheet as the reader sees it: its
+// address, then "<type> <value> | <number format> | <font colour>", plus
+// "merged" with the merged ranges. Empty when the reader refused the file.
+std::map<std::string, std::string> ReadWorkbook(const std::string& python, const std::string& file) {
+    const auto script = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "grid_xlsx" / "read_workbook.py";
+    std::ofstream(script) << "import sys, openpyxl\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "for row in ws.iter_rows():\n"
+                             "    for c in row:\n"
+                             "        if c.value is None: continue\n"
+                             "        color = c.font.color.rgb if c.font.color is not None else '-'\n"
+                             "        print(c.coordinate, type(c.value).__name__, c.value, '|', "
+                             "c.number_format, '|', color)\n"
+                             "print('merged', ' '.join(sorted(str(r) for r in ws.merged_cells.ranges)))\n";
+    std::istringstream out(Shell(python + " '" + script.string() + "' '" + file + "' 2>/dev/null"));
+    std::map<std::string, std::string> cells;
+    for (std::string line; std::getline(out, line);) {
+        const size_t sp = line.find(' ');
+        if (sp != std::string::npos)
+            cells[line.substr(0, sp)] = line.substr(sp + 1);
+    }
+    return cells;
+}
+
+} // namespace
+
+// The workbook as an independent reader sees it: a merged number stays a
+// number and text colours keep their red, green and blue.
+TEST(GridExport, WorkbookReadsBackWithAnIndependentReader) {
+    const std::string python = PythonWithOpenpyxl();
+    if (python.empty())
+        GTEST_SKIP() << "Python with openpyxl is not installed";
+    const auto dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "grid_xlsx";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "reader.xlsx").string();
+
+    // Row 0 and column 0 are fixed; row 1: a length merged over columns 1..2
+    // and a length in column 3; row 2: three lengths in three colours.
+    TKelGridModel g;
+    TXlsxSpreadsheet x(file);
+    g.SetSpreadsheet(&x);
+    g.SetColCount(4);
+    g.SetRowCount(3);
+    for (int r = 1; r < 3; ++r)
+        for (int c = 1; c < 4; ++c)
+            g.SetCellType(c, r, ckInput | ckLength);
+    g.SetValue(1, 1, 1234.5);
+    g.AddMergeRect(1, 1, 2, 1);
+    g.SetValue(3, 1, 250);
+    for (int c = 1; c < 4; ++c)
+        g.SetValue(c, 2, c);
+    // Grid colours are 0x00BBGGRR: pure red, pure blue and 0x336699
+    // (red 0x99, green 0x66, blue 0x33); the other cells keep black.
+    g.ExcelOptions = 1u << eoSendFontColor;
+    g.OnCellFontColor = [](int c, int r, uint32_t& color) {
+        if (r == 2)
+            color = c == 1 ? 0x0000FF : c == 2 ? 0xFF0000 : 0x336699;
+    };
+    g.SendExcel(bmNewBook);
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    auto cells = ReadWorkbook(python, file);
+    ASSERT_FALSE(cells.empty()) << "the reader refused the workbook";
+    EXPECT_EQ(cells["merged"], "B2:C2");
+    EXPECT_EQ(cells["B2"], "float 1234.5 | #,##0.00000_  | FF000000");
+    EXPECT_EQ(cells["D2"], "int 250 | #,##0.00000_  | FF000000");
+    EXPECT_EQ(cells["B3"], "int 1 | #,##0.00000_  | FFFF0000");
+    EXPECT_EQ(cells["C3"], "int 2 | #,##0.00000_  | FF0000FF");
+    EXPECT_EQ(cells["D3"], "int 3 | #,##0.00000_  | FF996633");
+}
+
+// Texts that read as infinities or NaNs in number-formatted cells have no
+// numeric cell form: they go in as texts and the workbook stays readable.
+TEST(GridExport, WorkbookKeepsNonFiniteNumberTextsAsTexts) {
+    const std::string python = PythonWithOpenpyxl();
+    if (python.empty())
+        GTEST_SKIP() << "Python with openpyxl is not installed";
+    const auto dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "grid_xlsx";
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "nonfinite.xlsx").string();
+    TXlsxSpreadsheet x(file);
+    TGetBookMode mode = bmNewBook;
+    int32_t col0 = 0, row0 = 0;
+    x.Open(mode, col0, row0);
+    x.BeginTransfer();
+    x.SetNumberFormat("A1:E1", "0.000_ ");
+    x.SetValues(col0, row0, {{"inf", "nan", "-inf", "+INF", "1.5"}});
+    x.EndTransfer();
+    auto cells = ReadWorkbook(python, file);
+    ASSERT_FALSE(cells.empty()) << "the reader refused the workbook";
+    auto valueAndFormat = [&](const char* a) { return cells[a].substr(0, cells[a].rfind(" | ")); };
+    EXPECT_EQ(valueAndFormat("A1"), "str inf | 0.000_ ");
+    EXPECT_EQ(valueAndFormat("B1"), "str nan | 0.000_ ");
+    EXPECT_EQ(valueAndFormat("C1"), "str -inf | 0.000_ ");
+    EXPECT_EQ(valueAndFormat("D1"), "str +INF | 0.000_ ");
+    EXPECT_EQ(valueAndFormat("E1"), "float 1.5 | 0.000_ ");
 }

@@ -2,13 +2,19 @@
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/dov/tests/DovTestSupport.h"
 
+#include "engine/drawing/BrelBuild.h"
+#include "engine/drawing/BrelFind.h"
 #include "engine/drawing/BrelSettings.h"
 #include "platform/sys/CBoundary.h"
+#include "platform/sys/Codec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 
 using namespace kel;
 
@@ -636,4 +642,402 @@ TEST(DovLegacy, ViewPaperIsTruncatedInTheOlderRecord) {
     EXPECT_EQ(orgX, 1.25);
     DeletePlotCtl(p);
     DeletePlotCtl(q);
+}
+
+namespace {
+
+// A little-endian byte image of one record body, set field by field at the
+// offsets of its layout.
+struct TImage {
+    std::vector<uint8_t> b;
+    explicit TImage(size_t n) : b(n, 0) {}
+    template <class T> TImage& At(size_t offset, T v) {
+        std::memcpy(b.data() + offset, &v, sizeof v);
+        return *this;
+    }
+    TImage& Text(size_t offset, const std::string& s) {
+        std::memcpy(b.data() + offset, s.data(), s.size());
+        return *this;
+    }
+};
+
+// A file of one version setting holding one record, and where the record's
+// body begins (after the 28-byte record header of files before 3.0).
+struct TOneRecord {
+    int32_t setting = 2;
+    std::vector<uint8_t> bytes;
+    size_t body = 0;
+    std::vector<uint8_t> Body() const { return {bytes.begin() + std::ptrdiff_t(body), bytes.end()}; }
+    // The same file with another body in place of the written one.
+    std::vector<uint8_t> With(const TImage& image) const {
+        std::vector<uint8_t> out(bytes.begin(), bytes.begin() + std::ptrdiff_t(body));
+        out.insert(out.end(), image.b.begin(), image.b.end());
+        return out;
+    }
+};
+
+TOneRecord WriteOneRecord(int32_t setting, uint32_t type, const void* record) {
+    VersionScope vs(setting);
+    TMemoryStream m;
+    EXPECT_TRUE(brelWriteStmDovHeader(m, "t", nullptr));
+    const int64_t start = m.Size();
+    TDiskHeader h;
+    h.nType = int32_t(type);
+    h.nBlock = 0;
+    EXPECT_TRUE(brelPlotDataWriteStm(m, &h, record, nullptr));
+    brelEndWriteStm(m);
+    return {setting, m.Bytes(), size_t(start) + 28};
+}
+
+// The file with the given body read back, with the version setting that
+// wrote it (a file newer than the setting's version is refused).
+TPlotCtl* LoadImage(const TOneRecord& file, const TImage& image) {
+    VersionScope vs(file.setting);
+    TPlotCtl* q = NewPlotCtl();
+    Load(q, file.With(image));
+    return q;
+}
+
+} // namespace
+
+// Line styles of version 1.30 files: 68 bytes.
+TEST(DovLegacy, LineStyleRecordOf68Bytes) {
+    // Kind 2 with the weight flag 0x100, weight 3, dash 6, gap 1.5, second dash 3.5.
+    TImage image(68);
+    image.At<int32_t>(0, 7).Text(4, "DASHDOT").At<int32_t>(36, 0x102).At<float>(44, 3.0f);
+    image.At<float>(48, 6.0f).At<float>(52, 1.5f).At<float>(56, 3.5f);
+    TSetLine any{};
+    any.nNo = 7;
+    TPlotCtl* q = LoadImage(WriteOneRecord(0, BREL_SET_LINE, &any), image);
+    const TSetLine* l = q->lpLine[7];
+    ASSERT_TRUE(IsTableRecord(l));
+    EXPECT_STREQ(l->szName, "DASHDOT");
+    EXPECT_EQ(l->LWMode, 0x100);
+    EXPECT_EQ(l->PtnCnt, 4);
+    EXPECT_EQ(l->LineWeight, 3);
+    const double want[10] = {6, 1.5, 3.5, 1.5, 3.5, 1.5, 0, 0, 0, 0};
+    for (int i = 0; i < 10; ++i) {
+        const double len = l->PtnLen[i]; // packed: read by value
+        EXPECT_EQ(len, want[i]) << i;
+    }
+    DeletePlotCtl(q);
+
+    // Writing: weights in tenths (0x400) become whole units, 1.0 at least.
+    struct Case {
+        int32_t lwMode, weight, ptnCnt;
+        int32_t style;
+        float weightField;
+    };
+    const Case cases[] = {
+        {0x400, 35, 4, 0x102, 3.0f}, // 35 tenths: 3
+        {0x400, 5, 4, 0x102, 1.0f},  // 5 tenths: 0, written as 1.0
+        {0x100, 7, 2, 0x101, 7.0f},  // whole units as they are
+        {0x200, 7, 6, 0x203, 1.0f},  // no weight, the 0x200 flag kept
+        {0, 0, 1, 0x000, 1.0f},      // solid
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weight);
+        TSetLine w{};
+        w.nNo = 7;
+        std::strcpy(w.szName, "DASHDOT");
+        w.LWMode = c.lwMode;
+        w.LineWeight = c.weight;
+        w.PtnCnt = c.ptnCnt;
+        w.PtnLen[0] = 6;
+        w.PtnLen[1] = 1.5;
+        w.PtnLen[2] = 3.5;
+        TImage want(68);
+        want.At<int32_t>(0, 7).Text(4, "DASHDOT").At<int32_t>(36, c.style).At<float>(44, c.weightField);
+        want.At<float>(48, 6.0f).At<float>(52, 1.5f).At<float>(56, 3.5f);
+        EXPECT_EQ(WriteOneRecord(0, BREL_SET_LINE, &w).Body(), want.b);
+    }
+}
+
+// Arrow states of files before 3.0: 12 bytes, lengths and angle in words x 100.
+TEST(DovLegacy, ArrowRecordOf12Bytes) {
+    TSetArrow a{};
+    a.nNo = 5;
+    a.Arrow.nPtn = apClose;
+    a.Arrow.lFlg = awTop;
+    a.Arrow.FdWidth = 2.345; // 235
+    a.Arrow.FdDist = 0.125;  // 13
+    a.Arrow.FdAngle = 45;    // 4500
+    const TOneRecord file = WriteOneRecord(1, BREL_SET_ARROW, &a);
+    TImage want(12);
+    want.At<int32_t>(0, 5).At<uint8_t>(4, 1).At<uint8_t>(5, 2);
+    want.At<uint16_t>(6, 235).At<uint16_t>(8, 13).At<uint16_t>(10, 4500);
+    EXPECT_EQ(file.Body(), want.b);
+
+    TImage image(12);
+    image.At<int32_t>(0, 5).At<uint8_t>(4, 1).At<uint8_t>(5, 3);
+    image.At<uint16_t>(6, 150).At<uint16_t>(8, 75).At<uint16_t>(10, 3000);
+    TPlotCtl* q = LoadImage(file, image);
+    const TSetArrow* r = q->lpArrow[5];
+    ASSERT_TRUE(IsTableRecord(r));
+    const uint8_t ptn = r->Arrow.nPtn, wing = r->Arrow.lFlg;
+    const double width = r->Arrow.FdWidth, dist = r->Arrow.FdDist, angle = r->Arrow.FdAngle;
+    EXPECT_EQ(ptn, apClose);
+    EXPECT_EQ(wing, awBottom);
+    EXPECT_DOUBLE_EQ(width, 1.5);
+    EXPECT_DOUBLE_EQ(dist, 0.75);
+    EXPECT_DOUBLE_EQ(angle, 30);
+    DeletePlotCtl(q);
+}
+
+// Views of files before 3.0: 156 bytes, the paper in whole millimetres.
+TEST(DovLegacy, ViewRecordOf156Bytes) {
+    TSetViewAngle v{};
+    v.nNo = 2;
+    std::strcpy(v.AngleName, "PLAN");
+    v.PaperSize = {210.7, 297.9, 10.5, 5, 20.2, 15.9, 1};
+    v.nScale = 500;
+    v.dOrgX = 1.25;
+    v.dOrgY = -2.5;
+    v.dX = 100;
+    v.dY = 200;
+    v.dAngle = 0.5;
+    const TOneRecord file = WriteOneRecord(0, BREL_SET_VIEW, &v);
+    TImage want(156);
+    want.At<int32_t>(0, 2).Text(4, "PLAN");
+    want.At<int32_t>(84, 210).At<int32_t>(88, 297).At<int32_t>(92, 10).At<int32_t>(96, 5);
+    want.At<int32_t>(100, 20).At<int32_t>(104, 15).At<int32_t>(108, 1).At<int32_t>(112, 500);
+    want.At<double>(116, 1.25).At<double>(124, -2.5).At<double>(132, 100).At<double>(140, 200);
+    want.At<double>(148, 0.5);
+    EXPECT_EQ(file.Body(), want.b);
+
+    // A name filling all 80 bytes keeps 79 of them.
+    TImage image(156);
+    image.At<int32_t>(0, 3).Text(4, std::string(80, 'A'));
+    image.At<int32_t>(84, 297).At<int32_t>(88, 420).At<int32_t>(92, 1).At<int32_t>(96, 2);
+    image.At<int32_t>(100, 3).At<int32_t>(104, 4).At<int32_t>(108, 0).At<int32_t>(112, 1000);
+    image.At<double>(116, 7.5).At<double>(124, 8.5).At<double>(132, 9.5).At<double>(140, 10.5);
+    image.At<double>(148, 1.5);
+    TPlotCtl* q = LoadImage(file, image);
+    const TSetViewAngle* r = q->lpViewAngle[3];
+    ASSERT_TRUE(IsTableRecord(r));
+    EXPECT_EQ(std::string(r->AngleName), std::string(79, 'A'));
+    const TDiskSetPaper paper = r->PaperSize;
+    const double sizes[6] = {paper.nHeight, paper.nWidth, paper.nTop,
+                             paper.nBottom, paper.nLeft,  paper.nRight};
+    EXPECT_EQ(std::vector<double>(sizes, sizes + 6), (std::vector<double>{297, 420, 1, 2, 3, 4}));
+    EXPECT_EQ(paper.nDirect, 0);
+    EXPECT_EQ(r->nScale, 1000);
+    const double d[5] = {r->dOrgX, r->dOrgY, r->dX, r->dY, r->dAngle};
+    EXPECT_EQ(std::vector<double>(d, d + 5), (std::vector<double>{7.5, 8.5, 9.5, 10.5, 1.5}));
+    DeletePlotCtl(q);
+}
+
+namespace {
+
+// The fields both older block layouts share, at their offsets after the
+// name (o = 36 in version 1, 260 in version 2).
+void PutBlockFields(TImage& image, size_t o, uint32_t stateFlags) {
+    image.At<int32_t>(o, 1).At<int32_t>(o + 4, 2);
+    image.At<float>(o + 8, 1.5f).At<float>(o + 12, 2.5f).At<float>(o + 16, 10.25f).At<float>(o + 20, 20.75f);
+    image.At<int32_t>(o + 24, 3).At<int32_t>(o + 28, 500);
+    image.At<float>(o + 32, 1.5f).At<float>(o + 36, 2.5f).At<float>(o + 40, 0.25f).At<float>(o + 44, 0.75f);
+    image.At<float>(o + 48, 0.5f).At<uint32_t>(o + 52, stateFlags);
+}
+
+TDiskSetBlock BlockWithFields(const std::string& name) {
+    TDiskSetBlock d{};
+    d.nBlock = 11;
+    std::memcpy(d.szName, name.data(), name.size());
+    d.nPlotMode = 1;
+    d.nClpMode = 2;
+    const double clip[4] = {1.5, 2.5, 10.25, 20.75};
+    std::memcpy(d.dClpRect, clip, sizeof clip);
+    d.nSpMode = 3;
+    d.SpInfo.SpScale = 500;
+    d.SpInfo.dSpX = 1.5;
+    d.SpInfo.dSpY = 2.5;
+    d.SpInfo.dSpX0 = 0.25;
+    d.SpInfo.dSpY0 = 0.75;
+    d.SpInfo.dSpAngle = 0.5;
+    d.nStateFlg = 7;
+    d.SFigParam = {3, 4, 0.5, 2, 2};
+    d.bMoveBlock = 1;
+    d.ParentBlock = 12;
+    d.bSingleMove = 1;
+    return d;
+}
+
+void ExpectBlockFields(const TDiskSetBlock& d) {
+    EXPECT_EQ(d.nPlotMode, 1);
+    EXPECT_EQ(d.nClpMode, 2);
+    const double clip[4] = {d.dClpRect[0], d.dClpRect[1], d.dClpRect[2], d.dClpRect[3]};
+    EXPECT_EQ(std::vector<double>(clip, clip + 4), (std::vector<double>{1.5, 2.5, 10.25, 20.75}));
+    EXPECT_EQ(d.nSpMode, 3);
+    const TBlockSpInfo sp = d.SpInfo;
+    EXPECT_EQ(sp.SpScale, 500);
+    const double spd[5] = {sp.dSpX, sp.dSpY, sp.dSpX0, sp.dSpY0, sp.dSpAngle};
+    EXPECT_EQ(std::vector<double>(spd, spd + 5), (std::vector<double>{1.5, 2.5, 0.25, 0.75, 0.5}));
+}
+
+std::vector<double> FigParams(TSFigParam f) {
+    return {f.x, f.y, f.angle, f.ratio_x, f.ratio_y};
+}
+
+} // namespace
+
+// Blocks of version 1 files: 100 bytes with a 32-byte name, no placement.
+TEST(DovLegacy, BlockRecordOf100Bytes) {
+    // 30 letters and a double-byte character: 32 bytes, cut to 30 so that
+    // no character is split by the 31-byte limit.
+    const AnsiString kanji = ToAnsi("道");
+    ASSERT_EQ(kanji.size(), 2u);
+    const std::string longName = std::string(30, 'B') + std::string(kanji.c_str(), 2);
+    const TDiskSetBlock d = BlockWithFields(longName);
+    const TOneRecord file = WriteOneRecord(0, BREL_SET_BLOCK, &d);
+    TImage want(100);
+    want.At<int32_t>(0, 11).Text(4, std::string(30, 'B'));
+    PutBlockFields(want, 36, 3); // the state flags keep bits 0 and 1
+    EXPECT_EQ(file.Body(), want.b);
+
+    TImage image(100);
+    image.At<int32_t>(0, 11).Text(4, "PLAN");
+    PutBlockFields(image, 36, 7);
+    TPlotCtl* q = LoadImage(file, image);
+    const TBlock* b = FindBlockByNo(q, 11);
+    ASSERT_TRUE(b);
+    const TDiskSetBlock r = DiskBlockOf(*b);
+    EXPECT_STREQ(r.szName, "PLAN");
+    ExpectBlockFields(r);
+    EXPECT_EQ(r.nStateFlg, 7u); // read whole
+    EXPECT_EQ(FigParams(r.SFigParam), (std::vector<double>{0, 0, 0, 1, 1}));
+    const int32_t parent = r.ParentBlock;
+    EXPECT_EQ(r.bMoveBlock, 0);
+    EXPECT_EQ(parent, 0);
+    DeletePlotCtl(q);
+}
+
+// Blocks of version 2 files: 372 bytes with a 256-byte name and placement.
+TEST(DovLegacy, BlockRecordOf372Bytes) {
+    const TDiskSetBlock d = BlockWithFields("PLAN");
+    const TOneRecord file = WriteOneRecord(1, BREL_SET_BLOCK, &d);
+    TImage want(372);
+    want.At<int32_t>(0, 11).Text(4, "PLAN");
+    PutBlockFields(want, 260, 3);
+    want.At<double>(316, 3).At<double>(324, 4).At<double>(332, 0.5).At<double>(340, 2).At<double>(348, 2);
+    want.At<uint8_t>(356, 1).At<int32_t>(357, 12).At<uint8_t>(361, 1);
+    EXPECT_EQ(file.Body(), want.b);
+
+    TImage image(372);
+    image.At<int32_t>(0, 11).Text(4, "SIDE");
+    PutBlockFields(image, 260, 6);
+    image.At<double>(316, -1).At<double>(324, -2).At<double>(332, 0.25).At<double>(340, 0.5).At<double>(348,
+                                                                                                        4);
+    image.At<uint8_t>(356, 1).At<int32_t>(357, 13).At<uint8_t>(361, 0);
+    TPlotCtl* q = LoadImage(file, image);
+    const TBlock* b = FindBlockByNo(q, 11);
+    ASSERT_TRUE(b);
+    const TDiskSetBlock r = DiskBlockOf(*b);
+    EXPECT_STREQ(r.szName, "SIDE");
+    ExpectBlockFields(r);
+    EXPECT_EQ(r.nStateFlg, 6u);
+    EXPECT_EQ(FigParams(r.SFigParam), (std::vector<double>{-1, -2, 0.25, 0.5, 4}));
+    const int32_t parent = r.ParentBlock;
+    EXPECT_EQ(r.bMoveBlock, 1);
+    EXPECT_EQ(parent, 13);
+    EXPECT_EQ(r.bSingleMove, 0);
+    DeletePlotCtl(q);
+}
+
+// Route dimensions of files before 3.0: 76 fixed bytes, the first text with
+// its NUL and railroad settings behind it, the second text with its NUL.
+TEST(DovLegacy, RouteDimensionRailroadSettingsBehindTheFirstText) {
+    auto fixedPart = [](TImage& image, int32_t l1, int32_t l2) {
+        image.At<int32_t>(0, 3).At<double>(4, 120.5).At<int16_t>(12, 7).At<int16_t>(14, -2);
+        image.At<double>(16, 10).At<double>(24, 20).At<double>(32, 5).At<double>(40, 1.5);
+        image.At<double>(48, 0.25).At<double>(56, 500).At<int32_t>(64, 1);
+        image.At<int32_t>(68, l1).At<int32_t>(72, l2);
+    };
+    // Railroad on, arrow type 2, arrow mode 1, width 1.5, angle 30,
+    // interval 10, flag text mode 1: 11 meaningful bytes of 32.
+    TImage settings(32);
+    settings.At<uint8_t>(0, 1).At<uint8_t>(1, 2).At<uint8_t>(2, 1);
+    settings.At<uint16_t>(4, 150).At<uint16_t>(6, 3000).At<uint16_t>(8, 1000).At<uint8_t>(10, 1);
+
+    TRouteDim w{};
+    w.nKno = 3;
+    w.dSta = 120.5;
+    w.nAttr2[0] = 7;
+    w.nAttr2[1] = -2;
+    w.dX = 10;
+    w.dY = 20;
+    w.dLen = 5;
+    w.dD = 1.5;
+    w.dAngle = 0.25;
+    w.dSc = 500;
+    w.ssFlg = 1;
+    w.RRInfo.bRailroad = 1;
+    w.RRInfo.nArrowType = 2;
+    w.RRInfo.ArrMode = 1;
+    w.RRInfo.FdArWidth = 1.5;
+    w.RRInfo.FdArAngle = 30;
+    w.RRInfo.FdArInterval = 10;
+    w.RRInfo.HataTxtMode = 1;
+    char text1[] = "No.1", text2[] = "KP";
+    w.szStr1 = text1;
+    w.szStr2 = text2;
+    const TOneRecord file = WriteOneRecord(1, BREL_ROUTEDIM, &w);
+    // The writer: L1 = 4 + 33, the settings and a NUL after the text's NUL.
+    TImage want(76 + 4 + 1 + 32 + 1 + 3);
+    fixedPart(want, 37, 2);
+    want.Text(76, "No.1");
+    std::memcpy(want.b.data() + 81, settings.b.data(), 32);
+    want.Text(114, "KP");
+    EXPECT_EQ(file.Body(), want.b);
+
+    // Reading: the settings count when their 11 bytes follow the NUL.
+    for (const int32_t after : {0, 10, 11, 31, 32, 33}) {
+        SCOPED_TRACE(after);
+        TImage image(76 + 4 + 1 + size_t(after) + 3);
+        fixedPart(image, 4 + after, 2);
+        image.Text(76, "No.1");
+        std::memcpy(image.b.data() + 81, settings.b.data(), size_t(std::min(after, 32)));
+        image.Text(81 + size_t(after), "KP");
+        TPlotCtl* q = LoadImage(file, image);
+        const TBlock* b = FindBlockByNo(q, 0);
+        ASSERT_TRUE(b && b->lpLast && b->lpLast->nType == BREL_ROUTEDIM);
+        const auto* r = static_cast<const TRouteDim*>(b->lpLast->lpData);
+        const double sta = r->dSta, scale = r->dSc;
+        EXPECT_EQ(r->nKno, 3);
+        EXPECT_EQ(r->nAttr2[1], -2);
+        EXPECT_EQ(sta, 120.5);
+        EXPECT_EQ(scale, 500);
+        EXPECT_STREQ(r->szStr1, "No.1");
+        EXPECT_STREQ(r->szStr2, "KP");
+        const TRouteDim_RailRoadInfo rr = r->RRInfo;
+        const bool taken = after >= 11;
+        const int flags[4] = {rr.bRailroad, rr.nArrowType, rr.ArrMode, rr.HataTxtMode};
+        const double arrow[4] = {rr.FdArWidth, rr.FdArAngle, rr.FdArInterval, rr.FdArLeaderLen};
+        const std::vector<int> wantFlags = taken ? std::vector<int>{1, 2, 1, 1} : std::vector<int>(4, 0);
+        const std::vector<double> wantArrow =
+            taken ? std::vector<double>{1.5, 30, 10, 4.5} : std::vector<double>(4, 0);
+        EXPECT_EQ(std::vector<int>(flags, flags + 4), wantFlags);
+        EXPECT_EQ(std::vector<double>(arrow, arrow + 4), wantArrow);
+        DeletePlotCtl(q);
+    }
+}
+
+// The drawing model's questions about drawing files read a saved file with
+// the library's own reader; nothing here installs one.
+TEST(DovFiles, FindsOnADrawingFileReadItsTables) {
+    const std::string name = ::testing::TempDir() + "/dov_finds.dov";
+    TPlotCtl* p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    ASSERT_TRUE(brelAddLayer_mem(p, 37, "Road", 2, 0));
+    ASSERT_TRUE(brelAddBlock_mem(p, 11, "Plan", 0));
+    ASSERT_TRUE(brelAddLineStyle_mem(p, 10, "Dashed", 1, 1, 6, 1.5, 0));
+    ASSERT_TRUE(brelMemToFile(name.c_str(), p));
+    DeletePlotCtl(p);
+    EXPECT_EQ(brelFindLayer_File(name.c_str(), "ROAD"), 37);
+    EXPECT_EQ(brelFindBlock_File(name.c_str(), "plan", 0), 11);
+    EXPECT_EQ(brelFindLine_File(name.c_str(), "dashed"), 10);
+    EXPECT_EQ(brelGetBlankIdx_File(name.c_str(), BREL_SET_LINE), 11);
+    EXPECT_EQ(brelGetBlockIdx_File(name.c_str()), 12);
+    // A missing file answers like an empty drawing.
+    EXPECT_EQ(brelFindLayer_File((name + ".missing").c_str(), "ROAD"), -1);
+    std::remove(name.c_str());
 }

@@ -209,6 +209,125 @@ TEST(FigurePoints, VerticesByKind) {
     EXPECT_TRUE(vertices(BREL_TEXT, &pl).empty());
 }
 
+// The ends the automatic connection tool joins: open figures of at least
+// two defining points only, taken from the owner of a piece.
+TEST(FigurePoints, EndPointsByKind) {
+    const TPointX p1{1, 2, 3}, p2{4, 5, 6}, p3{7, 8, 9};
+    const TLine line{1, 2, 3, 4, 5, 6};
+    TBrelLineOffset offset{};
+    offset.Line = line;
+    TCircle arc{};
+    arc.dX = 1;
+    arc.dZ = 4;
+    arc.dR = 2;
+    arc.dS1 = 0;
+    arc.dS2 = kPi / 2; // (3, 0, 4) to (1, 2, 4)
+    TCircle full = arc;
+    full.dS2 = 2 * kPi;
+    TEllipse ellipse{};
+    ellipse.dR1 = 2;
+    ellipse.dR2 = 1;
+    ellipse.dS1 = 0;
+    ellipse.dS2 = kPi / 2; // (2, 0, 0) to (0, 1, 0)
+    TEllipse fullEllipse = ellipse;
+    fullEllipse.dS2 = 2 * kPi;
+    TRectX rect{1, 2, 3, 4, 5};
+    std::vector<TPointX> three = {p1, p2, p3}, one = {p1};
+    TPolyLine poly3{3, three.data()}, poly1{1, one.data()};
+    TOrvLine2R element{};
+    element.PlotPoly = poly3;
+    alignas(8) unsigned char zeros[1024] = {}; // kinds without defining points
+
+    struct Case {
+        const char* name;
+        uint32_t type;
+        const void* data;
+        bool ends;
+        TPointX first, last;
+    };
+    const Case cases[] = {
+        {"null", BREL_NULL, zeros, false, {}, {}},
+        {"point", BREL_POINT, zeros, false, {}, {}},
+        {"point with height (one point)", BREL_POINTZ, &p1, false, {}, {}},
+        {"point cloud", BREL_POINTCLOUD, zeros, false, {}, {}},
+        {"point cloud piece", BREL_POINTCLOUD_DIV, zeros, false, {}, {}},
+        {"line", BREL_LINE, &line, true, p1, p2},
+        {"branch point", BREL_TYUPOINT, zeros, false, {}, {}},
+        {"infinite line", BREL_LINE2, zeros, false, {}, {}},
+        {"offset line", BREL_LINEOFFSET, &offset, true, p1, p2},
+        {"line dimension", BREL_LINEDIM, zeros, false, {}, {}},
+        {"arc", BREL_CIRCLE, &arc, true, {3, 0, 4}, {1, 2, 4}},
+        {"full circle", BREL_CIRCLE, &full, false, {}, {}},
+        {"elliptic arc", BREL_ELLIPSE, &ellipse, true, {2, 0, 0}, {0, 1, 0}},
+        {"full ellipse", BREL_ELLIPSE, &fullEllipse, false, {}, {}},
+        {"rectangle (closed)", BREL_RECT, &rect, false, {}, {}},
+        {"text", BREL_TEXT, zeros, false, {}, {}},
+        {"SXF text", BREL_SXFTEXT, zeros, false, {}, {}},
+        {"alignment element", BREL_ORVLINE2R, &element, true, p1, p3},
+        {"polyline", BREL_POLYLINE, &poly3, true, p1, p3},
+        {"polyline of one point", BREL_POLYLINE, &poly1, false, {}, {}},
+        {"polyline with widths", BREL_POLYLINELW, zeros, false, {}, {}},
+        {"polyline 2", BREL_POLYLINE2, zeros, false, {}, {}},
+        {"polyline piece", BREL_POLYLINE_DIV, zeros, false, {}, {}},
+        {"NURBS", BREL_NURBS, zeros, false, {}, {}},
+        {"polygon (closed)", BREL_POLYGON, &poly3, false, {}, {}},
+        {"route", BREL_ROUTE, zeros, false, {}, {}},
+        {"parallel dimension", BREL_PARADIM, zeros, false, {}, {}},
+        {"route dimension", BREL_ROUTEDIM, zeros, false, {}, {}},
+        {"axis line", BREL_AXISLINE, zeros, false, {}, {}},
+        {"cross-section", BREL_DANMEN, zeros, false, {}, {}},
+        {"raster", BREL_DIBDATA, zeros, false, {}, {}},
+        {"raster file", BREL_DIBFILE, zeros, false, {}, {}},
+        {"solid hatch", BREL_HATCHSOLID, zeros, false, {}, {}},
+        {"composite figure", BREL_SFIGSHAPES, zeros, false, {}, {}},
+        {"inserted file", BREL_INSERTFILE, zeros, false, {}, {}},
+    };
+    auto near = [](const TPointX& a, const TPointX& b) {
+        return std::fabs(a.dX - b.dX) < 1e-12 && std::fabs(a.dY - b.dY) < 1e-12 &&
+               std::fabs(a.dZ - b.dZ) < 1e-12;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THeader h{};
+        h.nType = c.type;
+        h.lpData = const_cast<void*>(c.data);
+        THeaderEndPoints rec;
+        rec.Head = &h; // cleared whatever the answer
+        const bool ends = GetHeaderEndPoints(&h, rec);
+        EXPECT_EQ(ends, c.ends);
+        if (!ends) {
+            EXPECT_EQ(rec.Head, nullptr);
+        }
+        if (!ends || !c.ends)
+            continue;
+        EXPECT_EQ(rec.Head, &h);
+        EXPECT_TRUE(near(rec.First, c.first));
+        EXPECT_TRUE(near(rec.Last, c.last));
+    }
+
+    // A piece of an owner figure answers for its owner.
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "piece of a polygon" : "piece of a polyline");
+        THeader owner{};
+        owner.nType = closed ? BREL_POLYGON : BREL_POLYLINE;
+        owner.lpData = &poly3;
+        std::vector<TPointX> two = {p2, p3};
+        TPolyLine piecePoly{2, two.data()};
+        THeader piece{};
+        piece.nType = BREL_POLYLINE;
+        piece.lpData = &piecePoly;
+        piece.bNotFree = true;
+        piece.lpParentHeader = &owner;
+        THeaderEndPoints rec;
+        ASSERT_EQ(GetHeaderEndPoints(&piece, rec), !closed);
+        if (closed)
+            continue;
+        EXPECT_EQ(rec.Head, &owner);
+        EXPECT_TRUE(near(rec.First, p1));
+        EXPECT_TRUE(near(rec.Last, p3));
+    }
+}
+
 TEST(FigurePoints, HeightAtPlanPosition) {
     std::vector<TPointX> pts = {{0, 0, 10}, {10, 0, 20}, {10, 10, 40}};
     TPolyLine pl{3, pts.data()};

@@ -30,7 +30,7 @@ public:
     int begun = 0, ended = 0;
 };
 
-class TOneSurface final : public IBrelInterface {
+class TOneSurface final : public IBrelSurfaces {
 public:
     int32_t SurfaceCount() override { return 1; }
     IBrelSurface* Surface(int32_t) override { return &plane; }
