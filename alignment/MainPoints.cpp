@@ -205,6 +205,7 @@ std::vector<TTeskSYU_DATA> LoadOut(const TTeskSYU& syu, int count) {
 
 // Stores the rows written, converted into the axis mode.
 void StoreOut(TTeskSYU* syu, std::vector<TTeskSYU_DATA>& out, int written, int mode) {
+    sorvan::NoteRowsWritten();
     for (int i = 0; i < written; ++i) {
         TTeskSYU_DATA r = out[i];
         ConvertRow(r, mode);

@@ -336,6 +336,7 @@ void RampBuilder::RemoveLastElement() {
     TTeskSYU_DATA r = ramp_->data[nn - 2];
     r.curve = kSyuEndKind;
     r.sr = r.para = r.er = r.len = 0;
+    sorvan::NoteRowsWritten();
     ramp_->data[nn - 2] = r;
     ramp_->nn = nn - 1;
 }
@@ -710,6 +711,7 @@ void RampBuilder::Complete() {
     d_.BpStaR = ramp_->ssta;
     const int nn = ramp_->nn;
     if (nn > 0) {
+        sorvan::NoteRowsWritten();
         double sta = ramp_->ssta;
         for (int i = 0; i < nn; ++i) {
             TTeskSYU_DATA r = ramp_->data[i];

@@ -76,6 +76,7 @@ void SyuRev(TTeskSYU* syu) {
     r[0].sta = syu->ssta;
     for (int i = 1; i < n; ++i)
         r[i].sta = r[i - 1].sta + std::fabs(r[i - 1].len);
+    sorvan::NoteRowsWritten();
     for (int i = 0; i < n; ++i)
         syu->data[i] = r[i];
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "alignment/internal/RowsWritten.h"
 #include "core/records/TeskSyu.h"
 #include "platform/mathul/Mathul.h"
 
@@ -154,6 +155,7 @@ inline void ConvertRow(TTeskSYU_DATA& r, int mode) {
 inline void ConvertAlignment(TTeskSYU* syu, int mode) {
     if (!syu || !syu->data)
         return;
+    sorvan::NoteRowsWritten();
     int n = syu->nn;
     for (int i = 0; i < n; ++i) {
         TTeskSYU_DATA r = syu->data[i];

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "alignment/internal/RowsWritten.h"
 #include "core/records/SyuElement.h"
 #include "core/records/TeskHei.h"
 #include "core/records/TeskSyu.h"
@@ -114,22 +115,20 @@ public:
     }
     // First row j in 1 .. nn-1 whose sta is not less than the station, or -1.
     //
-    // Alignments of up to kScanRows rows are read row by row, which gives the
-    // first such row on any input, also where an element measured against
-    // its direction (negative len) lets the stations fall back. Longer ones
-    // are searched by bisection, which gives that row whenever the stations
-    // never fall back (they ascend); there the element found last on this
-    // thread is tried first, checked against the rows themselves (the
-    // station lies after its start and at or before its end), so the hint
-    // can never give an element that does not hold the station.
+    // Alignments of up to kScanRows rows are read row by row. Longer ones
+    // whose stations fall back somewhere (an element measured against its
+    // direction, negative len) are read row by row too, since only a full
+    // scan finds the first such row there. On the usual longer alignment,
+    // whose stations never fall back, the rows are searched by bisection;
+    // the element found last on this thread is tried first, checked against
+    // the rows themselves (the station lies after its start and at or
+    // before its end), which on ascending rows proves it is the first.
+    // Whether the stations fall back is worked out once per alignment
+    // (RowsAscend) and kept per thread.
     int FirstEndAtOrAfter(double sta) const {
         const int n = Count();
-        if (n <= kScanRows) {
-            for (int j = 1; j < n; ++j)
-                if (StaOf(j) >= sta)
-                    return j;
-            return -1;
-        }
+        if (n <= kScanRows || !RowsAscend())
+            return Scan(sta, n);
         Hint& h = LastFound();
         if (h.rows == rows_ && h.n == n) {
             // The element found last, then the one after it (stations taken in order).
@@ -158,8 +157,61 @@ public:
         return true;
     }
 
+    // True when no row's sta is less than the one before (rows 0 .. nn-1).
+    // Worked out by one pass over the rows the first time an alignment is
+    // met on this thread and kept for the few alignments met last, keyed by
+    // the row array, the row count, the record's ssta and esta and the
+    // first and last row's sta; the library's own writes of rows drop what
+    // is kept (NoteRowsWritten).
+    bool RowsAscend() const {
+        const int n = Count();
+        if (n < 2)
+            return true;
+        const double first = StaOf(0), last = StaOf(n - 1);
+        const std::uint64_t gen = RowsWrittenCount().load(std::memory_order_relaxed);
+        AscendCache& c = Ascends();
+        for (AscendEntry& e : c.entries)
+            if (e.rows == rows_ && e.n == n && e.gen == gen && SameBits(e.ssta, ssta_) &&
+                SameBits(e.esta, esta_) && SameBits(e.first, first) && SameBits(e.last, last))
+                return e.ascend;
+        bool ascend = true;
+        double prev = first;
+        for (int i = 1; i < n && ascend; ++i) {
+            const double v = StaOf(i);
+            ascend = !(v < prev) && !std::isnan(v);
+            prev = v;
+        }
+        AscendEntry& e = c.entries[c.next];
+        c.next = (c.next + 1) % kAscendEntries;
+        e = {rows_, n, gen, ssta_, esta_, first, last, ascend};
+        return ascend;
+    }
+
 private:
     static constexpr int kScanRows = 64;
+    int Scan(double sta, int n) const {
+        for (int j = 1; j < n; ++j)
+            if (StaOf(j) >= sta)
+                return j;
+        return -1;
+    }
+    static bool SameBits(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static constexpr int kAscendEntries = 8;
+    struct AscendEntry {
+        const TTeskSYU_DATA* rows = nullptr;
+        int n = 0;
+        std::uint64_t gen = 0;
+        double ssta = 0, esta = 0, first = 0, last = 0;
+        bool ascend = true;
+    };
+    struct AscendCache {
+        AscendEntry entries[kAscendEntries];
+        int next = 0;
+    };
+    static AscendCache& Ascends() {
+        static thread_local AscendCache c;
+        return c;
+    }
     struct Hint {
         const TTeskSYU_DATA* rows = nullptr;
         int n = 0;

@@ -85,6 +85,41 @@ TEST(SyuXydIndexTest, StationsFallingBackGoToTheFirstElementWhoseEndReachesThem)
     }
 }
 
+// Long alignments whose stations fall back: 10 m straights, the one of row
+// 40 measured against its direction (len -30), so the rows' stations run
+// 0, 10, .., 400, then 370, 380, ... A station belongs to the first element
+// whose end row reaches it: 375 to element 37 (row 38 at 380), 395 to
+// element 39, 400 to element 39 (its end row 40 is at 400), 405 to element
+// 44 (rows 41 to 44 run 370 .. 400, row 45 is at 410). Long enough for the
+// bisection (100 rows) and for the station copy (3000 rows); each station
+// asked many times in a row, so the hint and the copy would be used.
+TEST(SyuXydIndexTest, LongAlignmentsWhoseStationsFallBackGiveTheFirstElement) {
+    for (int rows : {100, 3000}) {
+        SCOPED_TRACE(rows);
+        TestAlignment a;
+        a.Build({0, 0, 0}, 0, std::vector<Elem>(std::size_t(rows - 1), Straight(10)));
+        ASSERT_EQ(int(a.rows.size()), rows);
+        // Asked once while the stations still ascend.
+        TTeskXYD r;
+        ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, 375, &r), 0);
+        EXPECT_EQ(+r.nn, 37);
+        a.rows[40].len = -30;
+        for (int j = 41; j < rows; ++j)
+            a.rows[j].sta = 370.0 + 10.0 * (j - 41);
+        a.syu.esta = +a.rows[rows - 1].sta;
+        struct TCase {
+            double sta;
+            int element;
+        } cases[] = {{375, 37}, {395, 39}, {400, 39}, {405, 44}, {365, 36}, {415, 45}};
+        for (int round = 0; round < 40; ++round)
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.sta);
+                ASSERT_EQ(orvSyuXYD1(&a.syu, nullptr, c.sta, &r), 0);
+                ASSERT_EQ(+r.nn, c.element) << "round " << round;
+            }
+    }
+}
+
 // Long alignments are searched by bisection with a hint and a copy of the
 // station column: every station of an alignment in station order, in order,
 // backwards and at random, lands on the element whose rows bracket it, also

@@ -1,7 +1,10 @@
 #include "core/values/TeskSyuExt.h"
 
+#include "core/values/MathulBinding.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace kel {
 
@@ -25,6 +28,22 @@ void TTeskSYU_StartStaInfo::SaveToStream(TStream& S) const {
     WriteValue(S, FSyuIdx);
     WriteValue(S, FStaOfOtherAra);
     WriteString(S, FOtherAraFileName);
+}
+
+void TTeskSYU_StartStaInfo::AssignTo(TTeskSYU_StartStaInfo& Dest) const {
+    if (&Dest == this)
+        return;
+    TMemoryStream ms;
+    SaveToStream(ms);
+    ms.SetPosition(0);
+    Dest.LoadFromStream(ms);
+}
+
+std::string TTeskSYU_StartStaInfo::DebugString() const {
+    return "Fmode=" + std::to_string(FMode) + "\rFOldSta=" + FixedText(FOldSta, 6) +
+           "\rFNewSta=" + FixedText(FNewSta, 6) + "\rFPointX=" + FixedText(FPointX, 6) +
+           "\rFPointY=" + FixedText(FPointY, 6) + "\rFSyuIdx=" + std::to_string(FSyuIdx) +
+           "\rFStaOfOtherAra=" + FixedText(FStaOfOtherAra, 6) + "\rFOtherAraFileName=" + FOtherAraFileName;
 }
 
 void TTeskSYU_ExtendedData::LoadFromStream(TStream& S) {
@@ -56,6 +75,20 @@ TTeskSYU_ExtendedData& TTeskSYU_GetExtendedData(TTeskSYU& Rec) {
 
 TTeskSYU_StartStaInfo& TTeskSYU_GetStartStaInfo(TTeskSYU& Rec) {
     return TTeskSYU_GetExtendedData(Rec).StartStaInfo();
+}
+
+void TTeskSYU_CopyExtendedData(const TTeskSYU& Src, TTeskSYU& Dest) {
+    const TTeskSYU_ExtendedData* from = TTeskSYU_ExtendedDataOf(Src);
+    TTeskSYU_ExtendedData* old = TTeskSYU_ExtendedDataOf(Dest);
+    if (from == old)
+        return;
+    std::unique_ptr<TTeskSYU_ExtendedData> copy;
+    if (from) {
+        copy = std::make_unique<TTeskSYU_ExtendedData>();
+        copy->Assign(*from);
+    }
+    Dest.__ExtendedData__ = copy.release();
+    delete old;
 }
 
 void TTeskSYU_ClearData(TTeskSYU& Rec) noexcept {

@@ -23,6 +23,11 @@ struct TTeskSYU_StartStaInfo {
     // Fields in order, the name as a UInt32 byte count and ANSI bytes.
     void LoadFromStream(TStream& S);
     void SaveToStream(TStream& S) const;
+    // Copies this object into Dest through its stream form.
+    void AssignTo(TTeskSYU_StartStaInfo& Dest) const;
+    // The eight fields as "Name=value" lines joined by a CR alone (numbers
+    // with six decimals).
+    std::string DebugString() const;
 };
 
 class TTeskSYU_ExtendedData {
@@ -33,6 +38,7 @@ public:
     // stays inside the block and skips what it does not know.
     void LoadFromStream(TStream& S);
     void SaveToStream(TStream& S) const;
+    void Assign(const TTeskSYU_ExtendedData& Src) { Src.FStartStaInfo.AssignTo(FStartStaInfo); }
 
 private:
     TTeskSYU_StartStaInfo FStartStaInfo;
@@ -44,6 +50,9 @@ TTeskSYU_ExtendedData* TTeskSYU_ExtendedDataOf(const TTeskSYU& Rec) noexcept;
 // information on first use.
 TTeskSYU_ExtendedData& TTeskSYU_GetExtendedData(TTeskSYU& Rec);
 TTeskSYU_StartStaInfo& TTeskSYU_GetStartStaInfo(TTeskSYU& Rec);
+// Gives Dest a copy of Src's extension data (none when Src has none);
+// Dest's own extension data is replaced, its other fields are left alone.
+void TTeskSYU_CopyExtendedData(const TTeskSYU& Src, TTeskSYU& Dest);
 // Frees the main-point and break arrays (raw blocks of the record) and the
 // extension data, then zeroes all 660 bytes.
 void TTeskSYU_ClearData(TTeskSYU& Rec) noexcept;

@@ -2,7 +2,9 @@
 // framed 3.x body and in the embedded sub-records of older files.
 #include "engine/dov/DovRoute.h"
 
+#include "core/values/TeskSyuExt.h"
 #include "engine/dov/DovFile.h"
+#include "engine/drawing/FigureCopy.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/HeiData.h"
 #include "engine/section/OfkData.h"
@@ -305,6 +307,85 @@ void FreeRouteEntry(void* entry) noexcept {
         return;
     FreeRouteRecords(*r);
     BrelFreeMem(r);
+}
+
+namespace {
+
+// A block of count rows of size bytes copied into a new malloc block (the
+// alignment record's arrays are freed with free); null for no rows.
+void* CopyRows(const void* rows, int32_t count, size_t size) {
+    if (!rows || count <= 0)
+        return nullptr;
+    void* out = std::malloc(size_t(count) * size);
+    if (!out)
+        throw std::bad_alloc();
+    std::memcpy(out, rows, size_t(count) * size);
+    return out;
+}
+
+TTeskSYU* CopySyu(const TTeskSYU& src) {
+    TTeskSYU* c = TeskSYU_New();
+    try {
+        std::memcpy(static_cast<void*>(c), &src, sizeof(TTeskSYU));
+        c->__ExtendedData__ = nullptr;
+        c->data = nullptr;
+        c->break_ = nullptr;
+        c->nn = 0;
+        c->bnn = 0;
+        c->data = static_cast<TTeskSYU_DATA*>(CopyRows(src.data, src.nn, sizeof(TTeskSYU_DATA)));
+        c->nn = c->data ? src.nn : 0;
+        c->break_ = static_cast<TTeskSYU_BREAK*>(CopyRows(src.break_, src.bnn, sizeof(TTeskSYU_BREAK)));
+        c->bnn = c->break_ ? src.bnn : 0;
+        TTeskSYU_CopyExtendedData(src, *c);
+    } catch (...) {
+        TeskSYU_Free(c);
+        throw;
+    }
+    return c;
+}
+
+// Offset lines and widths through their stream forms.
+TTeskHEI* CopyHei(const TTeskHEI& src) {
+    TMemoryStream m;
+    Require(TeskHEI_WriteStream(m, &src));
+    m.SetPosition(0);
+    TTeskHEI* c = nullptr;
+    if (!TeskHEI_ReadStream(m, c))
+        throw EReadError("平行線データを複製できません");
+    return c;
+}
+
+TTeskOFK* CopyOfk(const TTeskOFK& src) {
+    TMemoryStream m;
+    WriteEmbeddedOfk(m, &src);
+    m.SetPosition(0);
+    return ReadEmbeddedOfk(m);
+}
+
+// Drawings merged into others take their route records along.
+const bool gRouteCopierSet = (SetFigureDataCopier(BREL_SET_ROUTE, CopyRouteEntry), true);
+
+} // namespace
+
+void* CopyRouteEntry(const void* entry) {
+    const auto* src = static_cast<const TSetRoute*>(entry);
+    if (!src)
+        return nullptr;
+    TSetRoute* c = NewRouteEntry();
+    try {
+        c->nNo = src->nNo;
+        std::memcpy(c->dummy, src->dummy, sizeof c->dummy);
+        if (const TTeskSYU* syu = src->Syu)
+            c->Syu = CopySyu(*syu);
+        if (const TTeskHEI* hei = src->Hei)
+            c->Hei = CopyHei(*hei);
+        if (const TTeskOFK* ofk = src->OFK)
+            c->OFK = CopyOfk(*ofk);
+    } catch (...) {
+        FreeRouteEntry(c);
+        throw;
+    }
+    return c;
 }
 
 TTeskHEI_BLOCK* GetRouteHeiBlock(const TSetRoute* r, int32_t index) noexcept {

@@ -44,6 +44,11 @@ void WriteEmbeddedOfk(TStream& S, const TTeskOFK* ofk);
 // records the entry owns, then the entry.
 TSetRoute* NewRouteEntry();
 void FreeRouteEntry(void* entry) noexcept;
+// A deep copy of an entry: the alignment with its rows, breaks and
+// extension data, the offset lines and the widths; the design data drawings
+// never carry (JSF, NIN, HAB) stays absent. Registered as the route records'
+// copier of the drawing model, so that merging drawings copies routes.
+void* CopyRouteEntry(const void* entry);
 
 // Block index of an entry's offset lines or widths; null without the record
 // or for an index outside 0..count-1.

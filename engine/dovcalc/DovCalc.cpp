@@ -882,23 +882,8 @@ int32_t RunCalcAOW(TPlotCtl* plot, const TDwaSoilLayerList* soil, TTeskSYU* orv,
     TMcCalcAJW_Mesh mesh;
     TMcCalcAOW calc;
     ans.ClearAnsData();
-    if (soil) {
-        std::vector<TSurfaceAttrInfo> attrs;
-        for (int i = 0; i < soil->Count(); ++i) {
-            TSurfaceAttrInfo a;
-            const TDwaDelaunayList& l = soil->GetItems(i);
-            if (l.Count() > 0) {
-                const TDwaSurfAttr& sa = l.GetAttr(0);
-                a.Name = sa.Name;
-                a.Desc = sa.Desc;
-                a.MaterialUpper = sa.MaterialUpper;
-                a.MaterialLower = sa.MaterialLower;
-                a.AlignmentRefs = sa.AlignmentRefs;
-            }
-            attrs.push_back(std::move(a));
-        }
-        ans.SetSoilLayers(&attrs);
-    }
+    if (soil)
+        ans.SetSoilLayers(soil);
     if (plot) {
         dov.SetDov(plot);
         const int32_t r = calc.Calc(&dov, orv, add1, add2, -1, modes, showProgress, ans);

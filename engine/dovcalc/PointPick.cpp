@@ -1,5 +1,6 @@
 #include "engine/dovcalc/PointPick.h"
 #include "engine/dovcalc/internal/PickCommon.h"
+#include "engine/dovcalc/internal/PickInsert.h"
 
 #include "alignment/Sorvan.h"
 #include "core/values/ToleranceMath.h"
@@ -211,6 +212,8 @@ double FigureZAtPoint(THeader* h, double x, double y) {
         return static_cast<const TCircle*>(h->lpData)->dZ;
     if (h->nType == BREL_ELLIPSE)
         return static_cast<const TEllipse*>(h->lpData)->dZ;
+    if (h->nType == BREL_INSERTFILE)
+        return InsertedFileZAtPoint(*h, x, y);
     TPolyLine out{};
     HeaderToPolyLineEx(h, out, true, -1);
     struct TFree {

@@ -83,6 +83,7 @@ void PrepareMerge(TPlotCtl* dest, TPlotCtl* source, bool withPaperLine, bool wit
         [](TSetLayer& l, const TEnumRenum& r) { l.nLineNo = r.Conv(TRefKind::Line, l.nLineNo); });
     CopyTable<TSetLine>(dest->lpLine, source->lpLine, TRefKind::Line, BREL_SET_LINE, renum, nullptr);
     CopyTable<TSetText>(dest->lpText, source->lpText, TRefKind::Text, BREL_SET_TEXT, renum, nullptr);
+    CopyTable<TSetRoute>(dest->lpRoute, source->lpRoute, TRefKind::Route, BREL_SET_ROUTE, renum, nullptr);
     CopyTable<TSetHata>(dest->lpHataInfo, source->lpHataInfo, TRefKind::Hata, BREL_SET_HATA, renum, nullptr);
     CopyTable<TSetDan>(dest->lpDanInfo, source->lpDanInfo, TRefKind::Dan, BREL_SET_DAN, renum, nullptr);
     CopyTable<TSetArrow>(dest->lpArrow, source->lpArrow, TRefKind::Arrow, BREL_SET_ARROW, renum, nullptr);
@@ -113,7 +114,9 @@ void PrepareMerge(TPlotCtl* dest, TPlotCtl* source, bool withPaperLine, bool wit
 void CheckMergeable(TPlotCtl* dest, TPlotCtl* source) {
     if (!dest || !source || dest == source)
         throw EKelError("brelMergeDov() : 図面がありません");
-    if (HasRoutes(*source))
+    // Route records own alignment data that the drawing file module copies;
+    // without it they cannot be merged, and nothing is changed.
+    if (HasRoutes(*source) && !HasFigureDataCopier(BREL_SET_ROUTE))
         throw EKelError("brelMergeDov() : 路線を含む図面は結合できません");
 }
 

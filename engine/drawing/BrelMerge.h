@@ -5,9 +5,10 @@
 // destination's, its blocks added or matched by name and modes, and every
 // figure copied with its table references rewritten.
 //
-// The source keeps its content apart from renamed blocks. A source holding
-// route table records is refused before anything changes: the alignment data
-// they own is not copied by this engine.
+// The source keeps its content apart from renamed blocks. Route table
+// records are copied deep (alignment, offset lines and widths) by the copier
+// the drawing file module registers; without it a source holding routes is
+// refused before anything changes.
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelExport.h"
 
@@ -31,8 +32,8 @@ void MergeDrawingIntoBlock(TPlotCtl* dest, TPlotCtl* source, int32_t blockNo, bo
 extern "C" {
 
 // False, changing nothing, for null drawings, a drawing merged into itself
-// or a source with routes; false
-// after a failure part way (the destination is then partly merged).
+// or a source with routes while route records cannot be copied; false after
+// a failure part way (the destination is then partly merged).
 KEL_EXPORT bool brelMergeDov(kel::TPlotCtl* dest, kel::TPlotCtl* source, bool withPaperLine, bool withViews);
 // False, changing nothing, when the destination has no block blockNo.
 KEL_EXPORT bool brelMergeDov_BlockNo(kel::TPlotCtl* dest, kel::TPlotCtl* source, std::int32_t blockNo,

@@ -1,11 +1,19 @@
 #include "engine/drawing/DrawingUtils.h"
 
+#include "engine/drawing/BrelColor.h"
 #include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
+#include "plot/Plotan.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace kel {
@@ -158,6 +166,125 @@ bool IsSecondCurveGroup(int32_t k) noexcept {
 
 int32_t ToSecondCurveGroup(int32_t k) noexcept {
     return IsFirstCurveGroup(k) ? k + 2 : k;
+}
+
+// ---------------------------------------------------------------------------
+// Screen constants.
+
+namespace {
+std::atomic<TScreenDpiSource> gScreenDpiSource{nullptr};
+}
+
+TScreenConstants ScreenConstantsOf(int32_t dpi) noexcept {
+    TScreenConstants c;
+    c.Dpi = dpi;
+    c.PixPerMM = dpi * 0.03937007874015748;
+    c.MMPerPix = dpi > 0 ? 1.0 / (dpi * 0.03937007874015748) : 0.0;
+    return c;
+}
+
+void SetScreenDpiSource(TScreenDpiSource source) noexcept {
+    gScreenDpiSource.store(source);
+}
+
+const TScreenConstants& ScreenConstants() {
+    static const TScreenConstants c = [] {
+        const TScreenDpiSource source = gScreenDpiSource.load();
+        return ScreenConstantsOf(source ? source() : 96);
+    }();
+    return c;
+}
+
+// ---------------------------------------------------------------------------
+// Colours.
+
+gdi::TColorRef ColorNoToRGBInColorMode(int32_t no) {
+    int32_t mode = 0;
+    uint32_t fixed = 0;
+    brelGetColorMode(&mode, &fixed);
+    brelSetColorMode(64, fixed);
+    const gdi::TColorRef c = brelColorNoToRef(nullptr, nullptr, no);
+    brelSetColorMode(mode, fixed);
+    return c;
+}
+
+void Color24ToBytes(uint32_t value, uint8_t (&bytes)[3]) noexcept {
+    bytes[0] = static_cast<uint8_t>(value >> 16);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+    bytes[2] = static_cast<uint8_t>(value);
+}
+
+uint32_t WinColorToRRGGBB(uint32_t color) noexcept {
+    if (color & 0x80000000u)
+        color = gdi::GetSysColor(static_cast<int>(color & 0xFF));
+    color &= 0xFFFFFF;
+    return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+}
+
+// ---------------------------------------------------------------------------
+// Figures, contexts and records.
+
+void MoveLastFigure(TBlock* block, THeader* prev, THeader* target) noexcept {
+    if (!block || !prev || !block->lpLast || prev->lpNext != block->lpLast || prev == target ||
+        target == block->lpLast)
+        return;
+    THeader* last = block->lpLast;
+    prev->lpNext = nullptr;
+    block->lpLast = prev;
+    if (target) {
+        last->lpNext = target->lpNext;
+        target->lpNext = last;
+        if (block->lpLast == target)
+            block->lpLast = last;
+    } else {
+        last->lpNext = block->lpTop;
+        block->lpTop = last;
+    }
+}
+
+void SetLineStyleToContext(TMgrCtrl* ctl, const TSetLine* style, uint32_t color, bool weights) {
+    if (!style) {
+        mgrSXFLineStyle(ctl, 0, 0, nullptr);
+        mgrSetPen(ctl, 1, color);
+        return;
+    }
+    // The pattern through a copy: the record's doubles are not aligned.
+    double pattern[10];
+    std::memcpy(pattern, reinterpret_cast<const unsigned char*>(style) + offsetof(TSetLine, PtnLen),
+                sizeof pattern);
+    int32_t count = 0, mode = 0, weight = 0;
+    std::memcpy(&count, reinterpret_cast<const unsigned char*>(style) + offsetof(TSetLine, PtnCnt),
+                sizeof count);
+    std::memcpy(&mode, reinterpret_cast<const unsigned char*>(style) + offsetof(TSetLine, LWMode),
+                sizeof mode);
+    std::memcpy(&weight, reinterpret_cast<const unsigned char*>(style) + offsetof(TSetLine, LineWeight),
+                sizeof weight);
+    count = std::clamp(count, 0, 10);
+    if (weights) {
+        mgrSXFLineStyle(ctl, mode, count, pattern);
+        mgrSetPen(ctl, weight, color);
+    } else {
+        mgrSXFLineStyle(ctl, 0, count, pattern);
+        mgrSetPen(ctl, 1, color);
+    }
+}
+
+void InitBrelOutInfo(TBrelOutInfo& info) noexcept {
+    std::memset(static_cast<void*>(&info), 0, sizeof info);
+    info.ColorMode = 64;
+    info.TextTransparent = true;
+}
+
+AnsiString LibraryFilePath() {
+    Dl_info dl{};
+    if (!dladdr(reinterpret_cast<const void*>(&LibraryFilePath), &dl) || !dl.dli_fname)
+        return AnsiString();
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(dl.dli_fname, ec);
+    const std::string full = ec ? std::string(dl.dli_fname) : p.lexically_normal().string();
+    const AnsiString ansi = ToAnsi(full);
+    const std::string_view bytes(ansi.data(), ansi.size());
+    return AnsiString(std::string(bytes.substr(0, AnsiPrefixLength(bytes, 259))));
 }
 
 } // namespace kel

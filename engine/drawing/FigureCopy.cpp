@@ -3,6 +3,7 @@
 #include "engine/drawing/PlotCtl.h"
 #include "platform/sys/KelError.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -50,7 +51,41 @@ char* CopyBytes(const char* s, int64_t n) {
     return out;
 }
 
+// Copiers of kinds owned by other subsystems.
+struct TCopierEntry {
+    std::atomic<uint32_t> Kind{0};
+    std::atomic<TFigureDataCopier> Copier{nullptr};
+};
+TCopierEntry gCopiers[8];
+
+TFigureDataCopier FindCopier(uint32_t kind) noexcept {
+    for (const auto& c : gCopiers) {
+        TFigureDataCopier f = c.Copier.load();
+        if (f && c.Kind.load() == kind)
+            return f;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void SetFigureDataCopier(uint32_t kind, TFigureDataCopier copier) noexcept {
+    for (auto& c : gCopiers)
+        if (c.Copier.load() && c.Kind.load() == kind) {
+            c.Copier.store(copier);
+            return;
+        }
+    for (auto& c : gCopiers)
+        if (!c.Copier.load()) {
+            c.Kind.store(kind);
+            c.Copier.store(copier);
+            return;
+        }
+}
+
+bool HasFigureDataCopier(uint32_t kind) noexcept {
+    return FindCopier(kind) != nullptr;
+}
 
 void* CopyFigureData(uint32_t kind, const void* data) {
     if (!data)
@@ -219,6 +254,8 @@ void* CopyFigureData(uint32_t kind, const void* data) {
         return out.release();
     }
     default:
+        if (TFigureDataCopier copier = FindCopier(kind))
+            return copier(data);
         throw EKelError(std::string("図形データを複製できません: ") + KindName(kind));
     }
 }

@@ -225,7 +225,7 @@ void TPolyInterXyd::AdjustEmptyData() {
         s->AdjustEmptyData();
 }
 
-void TPolyInterXyd::SetSoilLayers(const std::vector<TSurfaceAttrInfo>* layers) {
+void TPolyInterXyd::SetSoilAttrs(const std::vector<TSurfaceAttrInfo>* layers) {
     // Profiles refer to the attribute objects: detach them before freeing.
     std::vector<std::unique_ptr<TInterSurfaceAttr>> none;
     for (auto& s : FList)

@@ -59,6 +59,8 @@ struct TSurfaceAttrInfo {
     std::vector<std::string> AlignmentRefs;
 };
 
+class TDwaSoilLayerList;
+
 extern const TKelGuid IID_ILXMLSurfaceAttr, IID_IPolyInterPolyline, IID_IPolyInterSoilLayer,
     IID_IPolyInterSection, IID_IPolyInterXyd;
 
@@ -248,9 +250,15 @@ public:
     void Clear() noexcept;
     void ClearAnsData() noexcept;
     void AdjustEmptyData();
-    // One attribute object per soil layer; every section gets matching
-    // empty soil profiles. Clear the results first.
-    void SetSoilLayers(const std::vector<TSurfaceAttrInfo>* layers);
+    // One attribute object per soil layer, each a copy of the attributes of
+    // the layer's first surface (empty ones for a layer without surfaces);
+    // every section gets matching empty soil profiles; null leaves no soil
+    // layers. Clear the results first (ClearAnsData): soil profiles refer to
+    // the attribute objects. Defined by the TIN module, which owns the soil
+    // layer list; callers link it.
+    void SetSoilLayers(const TDwaSoilLayerList* layers);
+    // The same from attributes given one per soil layer.
+    void SetSoilAttrs(const std::vector<TSurfaceAttrInfo>* layers);
 
 private:
     std::vector<std::unique_ptr<TPolyInterSection>> FList;

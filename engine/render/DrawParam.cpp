@@ -71,10 +71,6 @@ void SetMetafileDpi(int32_t dpi) noexcept {
         gMetafileDpi.store(dpi);
 }
 
-void InitBrelOutInfo(TBrelOutInfo& info) {
-    info = TBrelOutInfo();
-}
-
 bool brelGetDrawParam(int32_t target, const TBrelOutInfo&, const TPlotCtl* plot, TMgrCtrl& ctl,
                       int32_t& widthPx, int32_t& heightPx) {
     if (!plot)
@@ -96,7 +92,7 @@ std::unique_ptr<gdi::TMetafileDevice> MakeDrawingEmf(int32_t target, TPlotCtl* p
     auto dev = std::make_unique<gdi::TMetafileDevice>(w, h, GetMetafileDpi());
     ctl.vphDC = dev.get();
     const uint8_t savedBits = plot->ShowBitFlg;
-    plot->ShowBitFlg = info.ShowBitFlg;
+    plot->ShowBitFlg = 0x3F;
     struct TRestore {
         TPlotCtl* p;
         uint8_t bits;

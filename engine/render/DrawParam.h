@@ -5,6 +5,7 @@
 // drawing parameters of an output target and the plot of a drawing into a
 // metafile. One lock serialises rendering (the plot shares process-wide
 // state: Plotan's clip rectangle, the drawing's pass marks).
+#include "engine/drawing/DrawingUtils.h"
 #include "engine/drawing/PlotCtl.h"
 #include "platform/gdi/MetafileDevice.h"
 
@@ -28,17 +29,13 @@ void SetMetafileDpi(int32_t dpi) noexcept;
 
 // Output targets.
 inline constexpr int32_t kTargetMetafile = 2;
-struct TBrelOutInfo {
-    int32_t ColorMode = 0;     // 0 as shown
-    uint8_t ShowBitFlg = 0x3F; // display bits for the output
-};
-void InitBrelOutInfo(TBrelOutInfo& info);
 // The context of a target for the drawing's view 0 (metafiles at the
 // metafile resolution); the device size in pixels.
 bool brelGetDrawParam(int32_t target, const TBrelOutInfo& info, const TPlotCtl* plot, TMgrCtrl& ctl,
                       int32_t& widthPx, int32_t& heightPx);
-// A metafile recording of the drawing: with clip, the paper frame only
-// (clipped to it), without, the whole drawing; closed and returned.
+// A metafile recording of the drawing with every display bit on: with clip,
+// the paper frame only (clipped to it), without, the whole drawing; closed
+// and returned.
 std::unique_ptr<gdi::TMetafileDevice> MakeDrawingEmf(int32_t target, TPlotCtl* plot, const TBrelOutInfo& info,
                                                      bool clip);
 

@@ -36,6 +36,44 @@ struct TPlane {
     }
 };
 
+// The part of a piece outside a polygon, as polygons without holes. A
+// polygon lying wholly inside the piece would leave a hole, which a single
+// outline cannot hold: the piece is first halved by the vertical line
+// through the polygon's middle, so that the polygon crosses the outline of
+// either half, and each half is cut on its own.
+void CutPiece(const TMakePolyline& poly, TMakePolyline& piece, std::vector<TMakePolyline>& next) {
+    auto take = [&next](TMakePolyLineDynArray& out) {
+        for (TMakePolyline*& o : out) {
+            next.push_back(std::move(*o));
+            delete o;
+            o = nullptr;
+        }
+    };
+    TMakePolyLineDynArray out;
+    if (!PolygonInPolygon(piece, poly)) {
+        ClipPolygonByPolygon(poly, piece, false, out);
+        take(out);
+        return;
+    }
+    const TRectX pr = poly.Rect(), r = piece.Rect();
+    const double mid = (pr.dX1 + pr.dX2) / 2;
+    const double yLo = r.dY1 - 1, yHi = r.dY2 + 1;
+    for (const auto [x1, x2] : {std::pair{r.dX1 - 1, mid}, std::pair{mid, r.dX2 + 1}}) {
+        TMakePolyline half;
+        half.AddPoint(x1, yLo, 0);
+        half.AddPoint(x2, yLo, 0);
+        half.AddPoint(x2, yHi, 0);
+        half.AddPoint(x1, yHi, 0);
+        TMakePolyLineDynArray halves;
+        ClipPolygonByPolygon(half, piece, true, halves);
+        for (TMakePolyline* h : halves) {
+            ClipPolygonByPolygon(poly, *h, false, out);
+            take(out);
+        }
+        FreePolylineArray(halves);
+    }
+}
+
 // The pieces of the triangle outside every inner polygon, one polygon after
 // the other; a piece whose extent misses a polygon passes on unchanged.
 std::vector<TMakePolyline> CutByInnerPolygons(const TPointX* tri, const TPolylineList& inner) {
@@ -56,13 +94,7 @@ std::vector<TMakePolyline> CutByInnerPolygons(const TPointX* tri, const TPolylin
                 next.push_back(std::move(piece));
                 continue;
             }
-            TMakePolyLineDynArray out;
-            ClipPolygonByPolygon(poly, piece, false, out);
-            for (TMakePolyline*& o : out) {
-                next.push_back(std::move(*o));
-                delete o;
-                o = nullptr;
-            }
+            CutPiece(poly, piece, next);
         }
         pieces = std::move(next);
     }

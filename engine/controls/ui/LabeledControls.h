@@ -38,6 +38,11 @@ private:
     bool FAutoEnabledColor = false;
 };
 
+// The caption labels of the combo box and of the mask edit are the shared
+// bound label, under the names their controls give them.
+using TBoundLabelComboBox = TKelBoundLabel;
+using TBoundLabelKelMaskEdit = TKelBoundLabel;
+
 class TLabeledComboBox : public TWithBoundLabel<QComboBox> {
 public:
     explicit TLabeledComboBox(QWidget* Parent = nullptr);
@@ -61,5 +66,9 @@ public:
 protected:
     void focusOutEvent(QFocusEvent* e) override;
 };
+
+// One class serves the custom and the published forms of both controls.
+using TCustomLabeledComboBox = TLabeledComboBox;
+using TCustomKelMaskEdit = TKelMaskEdit;
 
 } // namespace kel

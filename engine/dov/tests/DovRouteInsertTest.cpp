@@ -7,6 +7,8 @@
 #include "engine/dov/tests/DovSampleDrawing.h"
 #include "engine/dov/tests/DovTestSupport.h"
 
+#include "core/values/TeskSyuExt.h"
+#include "engine/drawing/BrelMerge.h"
 #include "engine/drawing/BrelSettings.h"
 #include "engine/roaddata/AraFile.h"
 #include "engine/roaddata/HeiData.h"
@@ -141,6 +143,69 @@ TEST(DovRoute, WriteExportsAndEmbeddedReaders) {
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->nn, 0);
     TeskSYU_Free(empty);
+}
+
+// Merging a drawing that carries a route into one that already uses route
+// number 0: the route takes the first free number, 1, as a copy of its own
+// (alignment rows, breaks and extension data, offset lines, widths), the
+// route figure refers to it, and the copy outlives the source.
+TEST(DovRoute, MergingDrawingsCopiesTheirRoutes) {
+    TPlotCtl* src = NewPlotCtl();
+    InitDrawingDefaults(src);
+    src->lpRoute[0] = NewSampleRoute(0);
+    TTeskSYU_GetStartStaInfo(*src->lpRoute[0]->Syu).FNewSta = 12.5;
+    AddBlock(*src, 3, "B3");
+    auto* fig = NewRecord<TBrelRoute>();
+    fig->nKNo = 0;
+    AppendFigure(*src, 3, BREL_ROUTE, fig);
+    TPlotCtl* dst = NewPlotCtl();
+    InitDrawingDefaults(dst);
+    dst->lpRoute[0] = NewSampleRoute(0);
+
+    ASSERT_TRUE(brelMergeDov(dst, src, false, false));
+    const TSetRoute* from = src->lpRoute[0];
+    const TSetRoute* copy = dst->lpRoute[1];
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(+copy->nNo, 1);
+    EXPECT_EQ(+from->nNo, 0);
+    const TTeskSYU* a = from->Syu;
+    const TTeskSYU* c = copy->Syu;
+    ASSERT_TRUE(c);
+    EXPECT_NE(c, a);
+    EXPECT_NE(+c->data, +a->data);
+    EXPECT_NE(+c->break_, +a->break_);
+    ASSERT_EQ(+c->nn, 2);
+    ASSERT_EQ(+c->bnn, 1);
+    EXPECT_EQ(std::memcmp(c->data, a->data, 2 * sizeof(TTeskSYU_DATA)), 0);
+    EXPECT_STREQ(c->break_[0].name, "B1");
+    EXPECT_EQ(+c->break_[0].bsta2, 60.0);
+    EXPECT_STREQ(c->comment, "R1");
+    EXPECT_EQ(+c->esta, 100.0);
+    ASSERT_TRUE(TTeskSYU_ExtendedDataOf(*c));
+    EXPECT_NE(TTeskSYU_ExtendedDataOf(*c), TTeskSYU_ExtendedDataOf(*a));
+    EXPECT_EQ(TTeskSYU_ExtendedDataOf(*c)->StartStaInfo().FNewSta, 12.5);
+    const TTeskHEI* hei = copy->Hei;
+    ASSERT_TRUE(hei);
+    EXPECT_NE(hei, +from->Hei);
+    ASSERT_EQ(+hei->hnn, 1);
+    EXPECT_STREQ(hei->Block[0].Comment, "L1");
+    EXPECT_EQ(+hei->Block[0].DATA[0].d2, 3.0);
+    EXPECT_TRUE(+copy->OFK);
+    EXPECT_NE(+copy->OFK, +from->OFK);
+    // The destination's own route stays.
+    EXPECT_TRUE(+dst->lpRoute[0]);
+    EXPECT_STREQ(dst->lpRoute[0]->Syu->comment, "R1");
+
+    const TBlock* b = FindBlockByName(dst, "B3");
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(b->lpTop);
+    ASSERT_EQ(+b->lpTop->nType, BREL_ROUTE);
+    EXPECT_EQ(+static_cast<const TBrelRoute*>(b->lpTop->lpData)->nKNo, 1);
+
+    DeletePlotCtl(src);
+    EXPECT_EQ(+copy->Syu->data[1].sta, 100.0);
+    EXPECT_EQ(+copy->Hei->Block[0].DATA[0].lsta2, 100.0);
+    DeletePlotCtl(dst);
 }
 
 TEST(DovRoute, BlockLookups) {

@@ -1,6 +1,8 @@
 #include "engine/dovcalc/PointPick.h"
 
 #include "DovCalcFixture.h"
+#include "engine/dov/BrelInsertFile.h"
+#include "engine/drawing/BrelBuild.h"
 #include "engine/drawing/BrelSettings.h"
 #include "plot/Plotan.h"
 
@@ -348,6 +350,60 @@ TEST(FigurePoints, HeightAtPlanPosition) {
     h.nType = BREL_CIRCLE;
     h.lpData = &c;
     EXPECT_EQ(FigureZAtPoint(&h, 9, 9), 3);
+}
+
+// An inserted drawing of two lines, (0,0,1)-(10,0,11) and (0,20,100) to
+// (10,20,100), placed with its insertion point at (100, 50, 5): heights at
+// world positions come from the nearer line, moved by the placement; an
+// origin of (2, 0, 0) in the inserted drawing shifts it by -2 in X; a
+// drawing inserted into it counts with both placements.
+TEST(FigurePoints, HeightOfTheFiguresOfAnInsertedDrawing) {
+    TPlotCtl* inner = NewPlotCtl();
+    ASSERT_TRUE(brelAddBlock_mem(inner, 11, "B", 0));
+    auto line = [&](TPlotCtl* p, TLine l) {
+        THeader* h = brelAddHeader_mem(p, 11);
+        h->nType = BREL_LINE;
+        h->bPlot = true;
+        auto* d = NewRecord<TLine>();
+        *d = l;
+        h->lpData = d;
+    };
+    line(inner, {0, 0, 1, 10, 0, 11});
+    line(inner, {0, 20, 100, 10, 20, 100});
+    TBrelInsertFile ins;
+    ins.SetlpPlot(inner);
+    ins.UCS().SetInsPnt({100, 50, 5});
+    THeader h{};
+    h.nType = BREL_INSERTFILE;
+    h.lpData = &ins;
+    EXPECT_NEAR(FigureZAtPoint(&h, 104, 52), 10, 1e-9);  // foot at x 4 on the first line
+    EXPECT_NEAR(FigureZAtPoint(&h, 104, 69), 105, 1e-9); // the second line is nearer
+    EXPECT_EQ(FigureZAtPoint(&h, 50, 52), 0);            // no foot on any line
+    ins.SetFileOrg({2, 0, 0});
+    EXPECT_NEAR(FigureZAtPoint(&h, 104, 52), 12, 1e-9); // x 6 of the inserted drawing
+
+    // The drawing holding the insert, itself inserted at (0, 0, 1000).
+    TPlotCtl* outer = NewPlotCtl();
+    ASSERT_TRUE(brelAddBlock_mem(outer, 11, "B", 0));
+    THeader* nested = brelAddHeader_mem(outer, 11);
+    nested->nType = BREL_INSERTFILE;
+    nested->bPlot = true;
+    auto* nestedIns = new TBrelInsertFile;
+    nestedIns->SetlpPlot(inner);
+    nestedIns->UCS().SetInsPnt({100, 50, 5});
+    nested->lpData = nestedIns;
+    TBrelInsertFile top;
+    top.SetlpPlot(outer);
+    top.UCS().SetInsPnt({0, 0, 1000});
+    h.lpData = &top;
+    EXPECT_NEAR(FigureZAtPoint(&h, 104, 52), 1010, 1e-9);
+
+    // Drawings of other file kinds are not read.
+    ins.SetFileType(3);
+    h.lpData = &ins;
+    EXPECT_EQ(FigureZAtPoint(&h, 104, 52), 0);
+    DeletePlotCtl(outer);
+    DeletePlotCtl(inner);
 }
 
 } // namespace

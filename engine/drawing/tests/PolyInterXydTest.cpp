@@ -58,7 +58,7 @@ TEST(InterXydContainerTest, SectionsProfilesAndSoilLayersThroughTheInterfaces) {
     layers[0].Name = "clay";
     layers[1].Name = "rock";
     layers[1].AlignmentRefs = {"Main"};
-    self->SetSoilLayers(&layers);
+    self->SetSoilAttrs(&layers);
     EXPECT_EQ(xyd->GetSoilCount(), 2);
     IPolyInterSection* s = xyd->GetSection(2);
     ASSERT_EQ(s->GetSoilCount(), 2);

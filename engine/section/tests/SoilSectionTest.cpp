@@ -27,7 +27,7 @@ public:
         modes = Modes;
         auto& x = *static_cast<TPolyInterXyd*>(Ans.GetSelf());
         x.ClearAnsData();
-        x.SetSoilLayers(attrs.empty() ? nullptr : &attrs);
+        x.SetSoilAttrs(attrs.empty() ? nullptr : &attrs);
         for (int32_t i = 0; i < x.GetCount(); ++i) {
             if (!x.GetEnabled(i))
                 continue;

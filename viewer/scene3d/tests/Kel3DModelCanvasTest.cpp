@@ -288,6 +288,37 @@ TEST(Kel3DModelCanvas, InnerPolygonsCutTheTriangles) {
     EXPECT_LT(DrawingArea(c.figs[0].pts), 0.0);
 }
 
+// An inner polygon lying wholly inside one triangle is cut out as a hole:
+// the triangle (0,0), (12,0), (0,12) of area 72 less the square (2,2) to
+// (4,4) leaves 68, in pieces without holes that all miss the square's
+// middle, at the triangle's height.
+TEST(Kel3DModelCanvas, AnInnerPolygonInsideATriangleIsCutAsAHole) {
+    TPolylineList inner;
+    TMakePolyline& hole = inner[inner.Add()];
+    for (auto [x, y] : {std::pair{2.0, 2.0}, {4.0, 2.0}, {4.0, 4.0}, {2.0, 4.0}})
+        hole.AddPoint(x, y, 0);
+    TKel3DModel m;
+    m.AddFace(Pts({{0, 0, 5}, {12, 0, 5}, {0, 12, 5}}), 1, -1);
+    m.SetInnerPolyList(&inner);
+    TRecordingCanvas c;
+    m.SetOutputMode(TOutputMode::omDXF, &c);
+    m.MakeGLObject();
+    ASSERT_GE(c.figs.size(), 2u);
+    double area = 0;
+    for (const TFig& f : c.figs) {
+        const double a = DrawingArea(f.pts);
+        EXPECT_GE(a, 0.0);
+        area += a;
+        TMakePolyline piece;
+        for (const TPointX& p : f.pts) {
+            piece.AddPoint(p);
+            EXPECT_NEAR(p.dZ, 5.0, 1e-9);
+        }
+        EXPECT_FALSE(piece.PtInPolygon(TPointX{3, 3, 0}, 1e-8));
+    }
+    EXPECT_NEAR(area, 68.0, 1e-9);
+}
+
 TEST(Kel3DModelCanvas, VertexBlocksAndPolylines) {
     TKel3DModel strip;
     strip.SetModelType(TModelType::mtTriangle_Strip);

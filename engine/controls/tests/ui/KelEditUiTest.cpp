@@ -232,8 +232,11 @@ TEST_F(EditForm, LabelsFollowTheirControls) {
     EXPECT_EQ(box->EditLabel()->pos(), QPoint(100, 34));
     box->move(120, 80);
     EXPECT_EQ(box->EditLabel()->pos(), QPoint(120, 64));
-    auto* mask = new TKelMaskEdit(form);
-    mask->EditLabel()->resize(30, 13);
+    TCustomKelMaskEdit* mask = new TKelMaskEdit(form);
+    TBoundLabelKelMaskEdit* maskLabel = mask->EditLabel();
+    TBoundLabelComboBox* boxLabel = box->EditLabel();
+    EXPECT_EQ(boxLabel->text(), QString("種類"));
+    maskLabel->resize(30, 13);
     mask->setGeometry(100, 150, 80, 21);
     mask->show();
     EXPECT_EQ(mask->EditLabel()->pos(), QPoint(100 - 30 - 3, 150 + (21 - 13) / 2));
