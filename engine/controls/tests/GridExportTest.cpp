@@ -212,7 +212,8 @@ std::string PythonWithOpenpyxl() {
 // address, then "<type> <value> | <number format> | <font colour>", plus
 // "merged" with the merged ranges. Empty when the reader refused the file.
 std::map<std::string, std::string> ReadWorkbook(const std::string& python, const std::string& file) {
-    const auto script = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "grid_xlsx" / "read_workbook.py";
+    // One script per workbook: tests run in parallel processes.
+    const std::filesystem::path script = file + ".py";
     std::ofstream(script) << "import sys, openpyxl\n"
                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                              "for row in ws.iter_rows():\n"
