@@ -136,11 +136,13 @@ void TJBDItem::LoadItem(TStream& S) {
     }
     if (!IsStreamEnd(S))
         ReadString(S, DataName);
-    // The project may hold the drawing under another name; a drawing the
-    // project does not list (or no project library) keeps its stored name.
-    if (!PreDovFile.empty())
-        if (TDataFileCtl* ctl = ProjectEntryOf(PreDovFile); ctl && ctl->lpName)
-            PreDovFile = Utf16ToUtf8(ctl->lpName);
+    // The drawing of the last calculation is known only through the project:
+    // a listed drawing takes the project's name, one the project does not
+    // list (or no project library) is forgotten.
+    if (!PreDovFile.empty()) {
+        const TDataFileCtl* ctl = ProjectEntryOf(PreDovFile);
+        PreDovFile = ctl && ctl->lpName ? Utf16ToUtf8(ctl->lpName) : std::string();
+    }
     if (!IsStreamEnd(S)) {
         ReadBlock(S, [&](TStream& T) {
             if (!IsStreamEnd(T))

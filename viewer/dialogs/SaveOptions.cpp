@@ -1,5 +1,6 @@
 #include "viewer/dialogs/SaveOptions.h"
 
+#include "platform/sys/Codec.h"
 #include "platform/sys/KelError.h"
 
 #include <algorithm>
@@ -143,13 +144,14 @@ std::vector<std::uint8_t> TVfwCodecList::SaveToBytes() const {
     std::vector<std::uint8_t> b(4);
     PutLE<std::uint32_t>(b.data(), static_cast<std::uint32_t>(FList.size()));
     for (const auto& e : FList) {
-        // Names are stored in the system code page; the only entries are ASCII or
-        // the built-in name, kept as its bytes.
+        // Names are stored in the system code page.
+        const AnsiString name = ToAnsi(e.Name);
+        const std::string_view bytes = name.view();
         const std::size_t at = b.size();
-        b.resize(at + 4 + e.Name.size() + sizeof(TVfwCodec));
-        PutLE<std::int32_t>(&b[at], static_cast<std::int32_t>(e.Name.size()));
-        std::memcpy(&b[at + 4], e.Name.data(), e.Name.size());
-        std::memcpy(&b[at + 4 + e.Name.size()], &e.Codec, sizeof(TVfwCodec));
+        b.resize(at + 4 + bytes.size() + sizeof(TVfwCodec));
+        PutLE<std::int32_t>(&b[at], static_cast<std::int32_t>(bytes.size()));
+        std::memcpy(&b[at + 4], bytes.data(), bytes.size());
+        std::memcpy(&b[at + 4 + bytes.size()], &e.Codec, sizeof(TVfwCodec));
     }
     return b;
 }
@@ -171,8 +173,8 @@ void TVfwCodecList::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
             throw EReadError("TVfwCodecList.LoadFromStream: Stream read error");
         at += 4;
         need(at, static_cast<std::size_t>(len) + sizeof(TVfwCodec));
-        const int idx =
-            fresh.Add(std::string(reinterpret_cast<const char*>(data + at), static_cast<std::size_t>(len)));
+        const int idx = fresh.Add(FromAnsi(
+            std::string_view(reinterpret_cast<const char*>(data + at), static_cast<std::size_t>(len))));
         at += static_cast<std::size_t>(len);
         std::memcpy(&fresh.FList[static_cast<std::size_t>(idx)].Codec, data + at, sizeof(TVfwCodec));
         // A handle from another session means nothing here.

@@ -2,6 +2,7 @@
 #include "viewer/modelview/ModelFile.h"
 
 #include "engine/dov/DovFile.h"
+#include "platform/sys/Codec.h"
 
 namespace kel {
 
@@ -10,7 +11,9 @@ bool LoadModelFile(const std::string& Path, TPlotCtl*& Plot, std::unique_ptr<TLu
     auto lux = std::make_unique<TLuxFile>();
     bool ok = false;
     try {
-        ok = brelFileToMem2_NoUpdate(Path.c_str(), fresh, lux.get());
+        // The path is UTF-8: read through the loader itself, not the export
+        // that takes a code-page path.
+        ok = LoadDrawingFileChecked(Path, fresh, lux.get(), TBrelReadSkipRec{});
     } catch (const std::exception&) {
         ok = false; // a short or damaged file is a failed read like any other
     }
@@ -52,7 +55,7 @@ bool SaveModelFile(const std::string& Path, TPlotCtl& Plot, TLuxFile& Lux, const
     v.Rotate = Camera.Rotate;
     bool ok = false;
     try {
-        ok = brelMemToFile2(Path.c_str(), &Plot, &Lux);
+        ok = dwaMemToFile2W(Utf8ToUtf16(Path).c_str(), &Plot, &Lux);
     } catch (const std::exception&) {
         ok = false;
     }

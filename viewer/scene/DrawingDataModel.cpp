@@ -10,6 +10,7 @@
 #include "engine/raster/KelDibz.h"
 #include "engine/tin/LuxExports.h"
 #include "engine/tin/SurfaceList.h"
+#include "platform/sys/KelError.h"
 
 #include <filesystem>
 #include <vector>
@@ -118,7 +119,14 @@ std::unique_ptr<IRDDovDrawing> TSceneDovServices::LoadDrawing(const std::string&
 }
 
 bool TSceneDovServices::IncludeTin(const std::string& FileName) {
-    return brelIncludeTin(FileName.c_str());
+    // The name is UTF-8: asked of the drawing file itself, not through the
+    // export that takes a code-page path. A file that cannot be read holds
+    // no surface.
+    try {
+        return (GetDovShapeFlags(FileName) & 4) != 0;
+    } catch (const EKelError&) {
+        return false;
+    }
 }
 
 bool TSceneDovServices::LoadMeshes(const std::string& LuxFile, TDwaDelaunayList& List) {

@@ -25,16 +25,6 @@
 
 namespace kel {
 
-TSystemTime RoadMstFileTime(const std::string& FileName) {
-    std::error_code ec;
-    if (!std::filesystem::exists(FileName, ec)) {
-        TSystemTime t;
-        t.wYear = 2000;
-        return t;
-    }
-    return GetFileWriteTime(FileName);
-}
-
 bool MstFileUnchanged(const TSystemTime& File, const TSystemTime& Scene) {
     if (File.wYear == 2000)
         return true;
@@ -44,7 +34,7 @@ bool MstFileUnchanged(const TSystemTime& File, const TSystemTime& Scene) {
 
 bool UpdateAPEMST(TTeskAPE& Doc, const std::function<bool()>& AskUpdate, const std::string& MstFile) {
     const std::string file = MstFile.empty() ? TRDMST::DefaultFileName() : MstFile;
-    if (MstFileUnchanged(RoadMstFileTime(file), Doc.MSTtime()) || !Doc.RDMST())
+    if (MstFileUnchanged(TRDMST::GetRoadMstTime(file), Doc.MSTtime()) || !Doc.RDMST())
         return false;
     TRDMST loaded;
     try {

@@ -27,9 +27,6 @@ struct TPlnRouteInfo_Rec;
 struct TDataFileCtl;
 struct TDriveRoute;
 
-// The last-write time of a master file; year 2000 (all else 0) when the
-// file does not exist.
-TSystemTime RoadMstFileTime(const std::string& FileName);
 // The file counts as unchanged when its year is 2000 or when its year,
 // month, day, hour, minute and second equal the scene's (day of the week
 // and milliseconds are not compared).

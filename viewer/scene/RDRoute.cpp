@@ -27,6 +27,18 @@ void WriteModel(TStream& S, const TKel3DModel* m) {
     WriteBlock(S, [&](TStream& B) { TKel3DModel::Road3DSaveToStream(m, B); });
 }
 
+// An existing-ground model: its record, then a trailing block with the data
+// breaks, mesh lines and vertex attributes its drawing triangulates from
+// (readers that do not know the block skip it with the rest of the model's
+// block).
+void WriteGenModel(TStream& S, const TKel3DModel_Gen* m) {
+    WriteBlock(S, [&](TStream& B) {
+        TKel3DModel::Road3DSaveToStream(m, B);
+        if (m)
+            WriteBlock(B, [&](TStream& T) { m->SaveMeshToStream(T); });
+    });
+}
+
 template <class M> void WriteList(TStream& S, const TModelAry<M>& a, bool on) {
     if (!on) {
         WriteValue(S, std::int32_t{-1});
@@ -59,7 +71,10 @@ bool WriteFlagged(TStream& S, const TKel3DModel* m, bool on) {
 
 // ---- reading
 // A model block: the single absent byte leaves the entry null.
-template <class M> std::unique_ptr<M> ReadModel(TStream& S, const std::function<std::unique_ptr<M>()>& make) {
+// Tail reads what follows the record inside the model's block.
+template <class M>
+std::unique_ptr<M> ReadModel(TStream& S, const std::function<std::unique_ptr<M>()>& make,
+                             const std::function<void(M&, TStream&)>& tail = nullptr) {
     std::unique_ptr<M> out;
     ReadBlockStrict(S, [&](TStream& B) {
         if (B.Size() == 1) {
@@ -71,8 +86,20 @@ template <class M> std::unique_ptr<M> ReadModel(TStream& S, const std::function<
         }
         out = make();
         out->Road3DLoadFromStream(B);
+        if (tail)
+            tail(*out, B);
     });
     return out;
+}
+
+std::unique_ptr<TKel3DModel_Gen> ReadGenModel(TStream& S, const TRDGetMstProc& p) {
+    return ReadModel<TKel3DModel_Gen>(
+        S, [&] { return std::make_unique<TKel3DModel_Gen>(p); },
+        [](TKel3DModel_Gen& m, TStream& B) {
+            // Blocks written without the mesh block end after the record.
+            if (BytesLeft(B) > 0)
+                ReadBlockStrict(B, [&](TStream& T) { m.LoadMeshFromStream(T); });
+        });
 }
 
 std::int32_t ReadHigh(TStream& S, std::int64_t perEntry) {
@@ -247,8 +274,8 @@ void TRDRoute::Road3DSaveToStream(TStream& Stm) const {
         WriteList(S, KimenModel, PlotKimen());
         if (PlotGen()) {
             WriteValue(S, std::int32_t{1});
-            WriteModel(S, GenModel[0].get());
-            WriteModel(S, GenModel[1].get());
+            WriteGenModel(S, GenModel[0].get());
+            WriteGenModel(S, GenModel[1].get());
         } else {
             WriteValue(S, std::int32_t{-1});
         }
@@ -297,8 +324,7 @@ void TRDRoute::Road3DLoadFromStream(TStream& Stm) {
         if (hg > 1)
             throw EReadError("現況モデルの数が不正です");
         for (std::int32_t i = 0; i <= hg; ++i)
-            r.GenModel[static_cast<std::size_t>(i)] =
-                ReadModel<TKel3DModel_Gen>(S, [&] { return std::make_unique<TKel3DModel_Gen>(p); });
+            r.GenModel[static_cast<std::size_t>(i)] = ReadGenModel(S, p);
         ReadList(S, r.BrdModel, p);
         ReadList(S, r.TnlModel, p);
         ReadFlagged<TKel3DModel>(S, r.RampModel, plain);

@@ -1,5 +1,8 @@
 #include "viewer/scene/RoadModels.h"
 
+#include "core/base/Stream.h"
+#include "platform/sys/KelError.h"
+
 namespace kel {
 
 TKel3DModel_Romen::TKel3DModel_Romen(TRDGetMstProc p) : TRDModel(std::move(p)) {
@@ -24,6 +27,58 @@ void TKel3DModel_Gen::AddMeshLine(std::int32_t first, std::int32_t last) {
     if (static_cast<std::size_t>(FMeshCount) >= FMeshLines.size())
         FMeshLines.resize(FMeshLines.size() + 512);
     FMeshLines[static_cast<std::size_t>(FMeshCount++)] = {first, last};
+}
+
+void TKel3DModel_Gen::SaveMeshToStream(TStream& S) const {
+    WriteValue(S, BreakCount() + 1);
+    for (std::int32_t i = 0; i <= BreakCount(); ++i)
+        WriteValue(S, GetDataTop(i));
+    WriteValue(S, FMeshCount);
+    for (std::int32_t i = 0; i < FMeshCount; ++i) {
+        WriteValue(S, FMeshLines[static_cast<std::size_t>(i)].first);
+        WriteValue(S, FMeshLines[static_cast<std::size_t>(i)].second);
+    }
+    WriteValue(S, VertexCount());
+    for (std::int32_t i = 0; i < VertexCount(); ++i)
+        WriteValue(S, GetAttr(i));
+}
+
+namespace {
+
+std::int32_t ReadMeshCount(TStream& S, std::int64_t itemBytes) {
+    std::int32_t n = 0;
+    ReadValue(S, n);
+    if (n < 0 || BytesLeft(S) / itemBytes < n)
+        throw EReadError("現況モデルのメッシュ情報が不正です");
+    return n;
+}
+
+} // namespace
+
+void TKel3DModel_Gen::LoadMeshFromStream(TStream& S) {
+    std::vector<std::int32_t> tops(static_cast<std::size_t>(ReadMeshCount(S, 4)));
+    for (std::int32_t& t : tops)
+        ReadValue(S, t);
+    const std::int32_t blocks = static_cast<std::int32_t>(tops.size()) - 1;
+    std::vector<std::pair<std::int32_t, std::int32_t>> lines(static_cast<std::size_t>(ReadMeshCount(S, 8)));
+    for (auto& [first, last] : lines) {
+        ReadValue(S, first);
+        ReadValue(S, last);
+        // A line whose last block lies before its first draws nothing.
+        if (last >= first && (first < 0 || last >= blocks))
+            throw EReadError("現況モデルのメッシュ情報が不正です");
+    }
+    std::vector<std::int32_t> attrs(static_cast<std::size_t>(ReadMeshCount(S, 4)));
+    if (static_cast<std::int32_t>(attrs.size()) != VertexCount())
+        throw EReadError("現況モデルのメッシュ情報が不正です");
+    for (std::int32_t& a : attrs)
+        ReadValue(S, a);
+    if (!SetDataTops(tops))
+        throw EReadError("現況モデルのメッシュ情報が不正です");
+    for (std::int32_t i = 0; i < VertexCount(); ++i)
+        SetAttr(i, attrs[static_cast<std::size_t>(i)]);
+    FMeshCount = static_cast<std::int32_t>(lines.size());
+    FMeshLines = std::move(lines);
 }
 
 TKel3DModel_Barrier::TKel3DModel_Barrier(TRDGetMstProc p) : TRDEdgeModel(std::move(p)) {

@@ -91,6 +91,15 @@ public:
     std::pair<std::int32_t, std::int32_t> MeshLine(std::int32_t i) const {
         return FMeshLines.at(static_cast<std::size_t>(i));
     }
+    // What the custom drawing needs beyond the scene record: the data
+    // breaks, the mesh lines and the vertex attributes, each an Int32 count
+    // and its Int32 values (a mesh line two of them).
+    void SaveMeshToStream(TStream& S) const;
+    // Reads them after the record (which gave the vertices); EReadError,
+    // with the model unchanged, for breaks that do not fit the vertices, a
+    // mesh line that names a missing data block or an attribute count other
+    // than the vertex count.
+    void LoadMeshFromStream(TStream& S);
 
 private:
     std::int32_t FMeshCount = 0;

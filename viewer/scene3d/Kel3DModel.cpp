@@ -81,6 +81,14 @@ void TKel3DModel::Clear() {
     FArrayTop.assign({0, 0});
 }
 
+bool TKel3DModel::SetDataTops(const std::vector<std::int32_t>& Tops) {
+    if (Tops.size() < 2 || Tops.front() != 0 || Tops.back() != FVertexCount ||
+        !std::is_sorted(Tops.begin(), Tops.end()))
+        return false;
+    FArrayTop = Tops;
+    return true;
+}
+
 void TKel3DModel::ClearFace() {
     for (auto& l : FFaceList)
         l.clear();

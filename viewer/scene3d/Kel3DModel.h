@@ -257,6 +257,10 @@ public:
     std::int32_t BreakCount() const noexcept { return static_cast<std::int32_t>(FArrayTop.size()) - 1; }
     std::int32_t GetDataTop(std::int32_t nIdx) const { return FArrayTop.at(static_cast<std::size_t>(nIdx)); }
     std::int32_t GetDataCount(std::int32_t nIdx) const { return GetDataTop(nIdx + 1) - GetDataTop(nIdx); }
+    // Replaces the data breaks by their tops (BreakCount() + 1 values: 0
+    // first, ascending, the vertex count last); false, and nothing changed,
+    // for any other list.
+    bool SetDataTops(const std::vector<std::int32_t>& Tops);
     const TPointX* Vertices() const noexcept { return FVertex.data(); }
 
     // ---- faces, polylines, texts

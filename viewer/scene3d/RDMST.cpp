@@ -258,7 +258,16 @@ void TRDMST::UpdateMst(TRDMST& Dst) const {
 }
 
 TSystemTime TRDMST::GetRoadMstTime(const std::string& FileName) {
-    return GetFileWriteTime(FileName.empty() ? DefaultFileName() : FileName);
+    const std::string name = FileName.empty() ? DefaultFileName() : FileName;
+    // A missing file has the year 2000 and nothing else; one that exists but
+    // cannot be asked for its time gives all zeros.
+    std::error_code ec;
+    if (std::filesystem::status(name, ec).type() == std::filesystem::file_type::not_found) {
+        TSystemTime t;
+        t.wYear = 2000;
+        return t;
+    }
+    return GetFileWriteTime(name);
 }
 
 } // namespace kel

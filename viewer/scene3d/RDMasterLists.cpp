@@ -121,8 +121,16 @@ template <class Rec> void TMstRecList<Rec>::SaveToStream(TStream& S) const {
 
 template <class Rec> void TMstRecList<Rec>::LoadFromStream(TStream& S) {
     Clear();
-    const std::int32_t n = ReadEntryCount(S, 4 + static_cast<std::int64_t>(sizeof(Rec)));
+    std::int32_t n = 0;
+    ReadValue(S, n);
+    if (n < 0)
+        throw EReadError("マスタの件数が不正です");
+    // Entry by entry, each checked against the bytes left: a list whose
+    // stream breaks off keeps the entries read before (the zebra list goes
+    // on from them).
     for (std::int32_t i = 0; i < n; ++i) {
+        if (BytesLeft(S) < 4 + static_cast<std::int64_t>(sizeof(Rec)))
+            throw EReadError("マスタの件数が不正です");
         std::string name = ReadString(S);
         Rec r;
         ReadRec(S, r);

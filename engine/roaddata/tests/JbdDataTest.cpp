@@ -38,7 +38,6 @@ TEST(JbdFile, FullRoundTripAndDefaults) {
     EXPECT_EQ("縦断現況", d.DataName);
     EXPECT_EQ("支持層", d.BearingStratum().DataName);
     Points(d, {{0, 10}, {100, 20}});
-    d.PreDovFile = "/p/ground.dov";
     d.PreOffset = 1.5;
     d.CreateTinParam.DovFileName = "地表";
     d.CreateTinParam.DistL = 20;
@@ -52,7 +51,6 @@ TEST(JbdFile, FullRoundTripAndDefaults) {
     TMemoryStream ms(img);
     b.LoadFromStream(ms);
     EXPECT_EQ(img, Image(b));
-    EXPECT_EQ("/p/ground.dov", b.PreDovFile); // not listed by a project: the name stays
     EXPECT_EQ("地表", b.CreateTinParam.DovFileName);
     EXPECT_EQ(20.0, b.CreateTinParam.DistL);
     EXPECT_FALSE(b.PreIsGetPitch);

@@ -75,18 +75,39 @@ TEST_F(ProjectLookup, ListedAlignmentTakesTheProjectTitleAndOtherName) {
     TeskSYU_Free(r);
 }
 
+// The stored drawing of the last ground-line calculation in the main line,
+// the bearing stratum and a soil line: the project's name when the project
+// lists it, empty when it does not or there is no project library.
 TEST_F(ProjectLookup, GroundProfileDrawingName) {
     TJBDData d;
     d.SetCount(1);
     d.PreDovFile = "ground.dov";
+    d.BearingStratum().SetCount(1);
+    d.BearingStratum().PreDovFile = "stratum.dov";
+    d.SoilList().Items(d.SoilList().Add()).PreDovFile = "ground.dov";
     ASSERT_TRUE(d.SaveToFile(dir_.File("road")));
-    gListedSuffix = u"ground.dov";
-    TJBDData b;
-    ASSERT_TRUE(b.LoadFromFile(dir_.File("road")));
-    EXPECT_EQ("/project/本線.ARA", b.PreDovFile);
-    SetProjectLibProvider(&NoProjel);
-    ASSERT_TRUE(b.LoadFromFile(dir_.File("road")));
-    EXPECT_EQ("ground.dov", b.PreDovFile); // kept, so that saving does not lose it
+    struct TCase {
+        const char* what;
+        std::u16string listed;
+        bool library;
+        std::string main, stratum, soil;
+    } cases[] = {
+        {"listed", u"ground.dov", true, "/project/本線.ARA", "", "/project/本線.ARA"},
+        {"other listed", u"stratum.dov", true, "", "/project/本線.ARA", ""},
+        {"none listed", u"nothing.dov", true, "", "", ""},
+        {"no library", u"ground.dov", false, "", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gListedSuffix = c.listed;
+        SetProjectLibProvider(c.library ? &Provider : &NoProjel);
+        TJBDData b;
+        ASSERT_TRUE(b.LoadFromFile(dir_.File("road")));
+        EXPECT_EQ(c.main, b.PreDovFile);
+        EXPECT_EQ(c.stratum, b.BearingStratum().PreDovFile);
+        ASSERT_EQ(1, b.SoilList().Count());
+        EXPECT_EQ(c.soil, b.SoilList().Items(0).PreDovFile);
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -71,8 +73,8 @@ TEST(SaveOptions, CodecListHoldsOnlyUncompressedAndStreams) {
     EXPECT_EQ(list.Add("x"), 1);
     list.GetItem(1).Quality = 7500;
     const auto bytes = list.SaveToBytes();
-    // count, then 9 name bytes + 4 + 17 and 1 + 4 + 17.
-    EXPECT_EQ(bytes.size(), 4u + (4 + 9 + 17) + (4 + 1 + 17));
+    // count, then 6 name bytes (code page 932) + 4 + 17 and 1 + 4 + 17.
+    EXPECT_EQ(bytes.size(), 4u + (4 + 6 + 17) + (4 + 1 + 17));
     TVfwCodecList back;
     back.LoadFromBytes(bytes.data(), bytes.size());
     EXPECT_EQ(back.Count(), 2);
@@ -84,6 +86,43 @@ TEST(SaveOptions, CodecListHoldsOnlyUncompressedAndStreams) {
     const TAviCompressOptions o = GetAviOpt(list.GetItem(0));
     EXPECT_EQ(o.fccType, kFccVids);
     EXPECT_EQ(o.dwQuality, 0xFFFFFFFFu);
+}
+
+// The stored list: names as code-page-932 bytes with their byte count, each
+// followed by its packed 17-byte record.
+TEST(SaveOptions, CodecListByteImageHoldsCodePageNames) {
+    TVfwCodecList list;
+    list.Add("コーデック");
+    list.Last().fccHandler = 0x44495658; // "XVID"
+    list.Last().EnableQuality = true;
+    list.Last().Quality = 5000;
+    const std::vector<std::uint8_t> want = {
+        2,   0,   0,   0,                                                               // two entries
+        6,   0,   0,   0,   0x96, 0xB3, 0x88, 0xB3, 0x8F, 0x6B,                         // "無圧縮"
+        0,   0,   0,   0,   0,    0,    0,    0,                                        // no open compressor
+        'D', 'I', 'B', ' ', 0,    0,    0,    0,    0,                                  // "DIB ", no quality
+        10,  0,   0,   0,   0x83, 0x52, 0x81, 0x5B, 0x83, 0x66, 0x83, 0x62, 0x83, 0x4E, // "コーデック"
+        0,   0,   0,   0,   0,    0,    0,    0,                                        //
+        'X', 'V', 'I', 'D', 1,    0x88, 0x13, 0,    0,                                  // quality 5000
+    };
+    EXPECT_EQ(list.SaveToBytes(), want);
+
+    // Read back from the bytes alone: the names come back as text, a stored
+    // handle is not taken over.
+    std::vector<std::uint8_t> stored = want;
+    stored[14] = 0x55; // a handle of another session
+    TVfwCodecList back;
+    back.Clear();
+    back.LoadFromBytes(stored.data(), stored.size());
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Names(), (std::vector<std::string>{"無圧縮", "コーデック"}));
+    const std::uint64_t ic = back.GetItem(0).IC;
+    const std::uint32_t fcc = back.GetItem(1).fccHandler;
+    const std::int32_t quality = back.GetItem(1).Quality;
+    EXPECT_EQ(ic, 0u);
+    EXPECT_EQ(fcc, 0x44495658u);
+    EXPECT_EQ(quality, 5000);
+    EXPECT_EQ(back.SaveToBytes(), want);
 }
 
 TEST(SaveOptions, ControlStatesByTypeAndUnit) {

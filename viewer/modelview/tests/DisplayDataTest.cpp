@@ -14,11 +14,14 @@
 #include "plot/PlotanDraw.h"
 #include "viewer/modelview/tests/ModelTestUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <string>
+#include <vector>
 
 using namespace kel;
 using namespace kel::mvtest;
@@ -298,6 +301,33 @@ TEST_F(DisplayData, ModelFileRoundTrip) {
     EXPECT_EQ(lb->MeshList().Count(), 2);
     EXPECT_FALSE(LoadModelFile((dir / "missing.orv3d").string(), back, lb));
     DeletePlotCtl(back);
+}
+
+// Paths are UTF-8 throughout: a Japanese name is saved under that very name
+// and opened from it.
+TEST_F(DisplayData, ModelFileJapaneseName) {
+    const auto dir = std::filesystem::path(KEL_TEST_OUTPUT_DIR) / "modelview-files-jp";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"図面.dov", "道路モデル.orv3d"}) {
+        SCOPED_TRACE(name);
+        const std::string file = (dir / name).string();
+        ASSERT_TRUE(SaveModelFile(file, *p, lux, TVMCamera{}));
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        EXPECT_NE(std::find(names.begin(), names.end(), std::string(name)), names.end());
+        TPlotCtl* back = nullptr;
+        std::unique_ptr<TLuxFile> lb;
+        ASSERT_TRUE(LoadModelFile(file, back, lb));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(lb->MeshList().Count(), 2);
+        EXPECT_EQ(lb->SoilList().Count(), 1);
+        DeletePlotCtl(back);
+    }
+    // Exactly the two files, nothing under another spelling.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+              2);
 }
 
 } // namespace

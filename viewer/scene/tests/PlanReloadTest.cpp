@@ -31,7 +31,7 @@ namespace kel {
 namespace {
 
 TEST(PlanReload, AMissingMasterFileStandsAsTheYear2000AndCountsAsUnchanged) {
-    const TSystemTime t = RoadMstFileTime("/nonexistent/kel/TeskROAD.MST");
+    const TSystemTime t = TRDMST::GetRoadMstTime("/nonexistent/kel/TeskROAD.MST");
     EXPECT_EQ(t.wYear, 2000);
     EXPECT_EQ(t.wMonth, 0);
     EXPECT_EQ(t.wDay, 0);
@@ -87,7 +87,7 @@ TEST_F(MasterFile, AnUnchangedOrIdenticalMasterAsksNothing) {
     doc.RDMST()->SaveToFile(file);
     EXPECT_FALSE(UpdateAPEMST(doc, ask, file));
     // The scene's time stamp equal to the file's to the second.
-    doc.MSTtime() = RoadMstFileTime(file);
+    doc.MSTtime() = TRDMST::GetRoadMstTime(file);
     EXPECT_FALSE(UpdateAPEMST(doc, ask, file));
     EXPECT_EQ(asked, 0);
 }

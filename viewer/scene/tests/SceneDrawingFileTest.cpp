@@ -188,5 +188,32 @@ TEST_F(SceneDrawingFile, TheScenesDrawingListReadsTheFileItself) {
     EXPECT_EQ(faces, 1u);
 }
 
+// Names are UTF-8 paths: a drawing with a Japanese name is found, read,
+// and asked whether it holds a surface (a figure on the TIN layer).
+TEST_F(SceneDrawingFile, JapaneseFileNames) {
+    AddPoly(BREL_POLYGON, {{0, 0, 1}, {4, 0, 2}, {4, 4, 3}}, LU_TIN);
+    const std::string withTin = Save("図面.dov");
+    DeletePlotCtl(p);
+    p = NewPlotCtl();
+    InitDrawingDefaults(p);
+    AddPoly(BREL_POLYLINE, {{0, 0, 1}, {4, 0, 2}});
+    const std::string plain = Save("平面図.dov");
+    ASSERT_TRUE(fs::exists(fs::path(withTin)));
+
+    TSceneDovServices sv;
+    EXPECT_TRUE(sv.IncludeTin(withTin));
+    EXPECT_FALSE(sv.IncludeTin(plain));
+    EXPECT_FALSE(sv.IncludeTin((dir / "無い.dov").string()));
+
+    EXPECT_TRUE(LoadSceneDrawing(withTin));
+    const auto d = LoadSceneDrawing(plain);
+    ASSERT_TRUE(d);
+    std::vector<TDovSceneFigure> figs;
+    d->EnumFigures([&](const TDovSceneFigure& f) { figs.push_back(f); });
+    ASSERT_EQ(figs.size(), 1u);
+    EXPECT_EQ(figs[0].Type, kDovPolyline);
+    EXPECT_EQ(figs[0].Points.size(), 2u);
+}
+
 } // namespace
 } // namespace kel

@@ -5,11 +5,15 @@
 #include "viewer/scene3d/RDIMGList.h"
 
 #include "core/base/Stream.h"
+#include "platform/sys/KelError.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -196,6 +200,155 @@ TEST_F(SceneFile, ExistingGroundAboveTwoIsRefused) {
     in.SetPosition(0);
     TRDRoute back(d.RouteList(), nullptr, "");
     EXPECT_THROW(back.Road3DLoadFromStream(in), EReadError);
+}
+
+// An existing-ground model as the ground step leaves it: strips of points
+// (data blocks) joined by mesh lines, attributes per point.
+void FillGen(TKel3DModel_Gen& m, int strips, double x0) {
+    for (int s = 0; s < strips; ++s) {
+        for (int k = 0; k < 3 + s; ++k)
+            m.AddPoint(x0 + s * 10, k * 2.5, 100 + s + k, (s + k) % 3);
+        if (s > 0)
+            m.AddMeshLine(m.BreakCount() - 2, m.BreakCount() - 1);
+        m.DataBreak();
+    }
+    m.AddMeshLine(1, 0); // last before first: draws nothing, still kept
+}
+
+struct TGenState {
+    std::int32_t vertices;
+    std::vector<std::int32_t> tops, attrs;
+    std::vector<std::pair<std::int32_t, std::int32_t>> lines;
+    bool operator==(const TGenState&) const = default;
+};
+TGenState StateOf(const TKel3DModel_Gen& m) {
+    TGenState g{m.VertexCount(), {}, {}, {}};
+    for (std::int32_t i = 0; i <= m.BreakCount(); ++i)
+        g.tops.push_back(m.GetDataTop(i));
+    for (std::int32_t i = 0; i < m.VertexCount(); ++i)
+        g.attrs.push_back(m.GetAttr(i));
+    for (std::int32_t i = 0; i < m.MeshCount(); ++i)
+        g.lines.push_back(m.MeshLine(i));
+    return g;
+}
+
+// The existing-ground models keep their data blocks, mesh lines and point
+// attributes through the scene file: saved, reopened, equal.
+TEST_F(SceneFile, ExistingGroundMeshLinesRoundTrip) {
+    TRDRoute* r = doc.RouteList()->Items(1);
+    r->GenModel[0] = std::make_unique<TKel3DModel_Gen>(r->MstGetter());
+    FillGen(*r->GenModel[0], 4, 0);
+    FillGen(*r->GenModel[1], 2, 50);
+    const TGenState left = StateOf(*r->GenModel[0]), right = StateOf(*r->GenModel[1]);
+    // Worked out from FillGen: 3 + 4 + 5 + 6 points in four blocks (and the
+    // empty one the last break opens), lines (0,1) (1,2) (2,3) and (1,0).
+    EXPECT_EQ(left.tops, (std::vector<std::int32_t>{0, 3, 7, 12, 18, 18}));
+    EXPECT_EQ(left.lines.size(), 4u);
+    EXPECT_EQ(left.lines[2], (std::pair<std::int32_t, std::int32_t>{2, 3}));
+
+    TTeskAPE back;
+    Load(back, Save(doc));
+    const TRDRoute& b = *back.RouteList()->Items(1);
+    ASSERT_TRUE(b.GenModel[0] && b.GenModel[1]);
+    EXPECT_EQ(StateOf(*b.GenModel[0]), left);
+    EXPECT_EQ(StateOf(*b.GenModel[1]), right);
+    for (std::int32_t i = 0; i < left.vertices; ++i)
+        ASSERT_EQ(*b.GenModel[0]->GetVertex(i), *r->GenModel[0]->GetVertex(i)) << i;
+}
+
+// The model block of an existing-ground model: its record, then the block of
+// breaks, lines and attributes. A block without it (an older writer) reads
+// as one data block without mesh lines; a damaged one is refused.
+TEST_F(SceneFile, ExistingGroundMeshBlockOlderAndDamaged) {
+    TKel3DModel_Gen g(nullptr);
+    FillGen(g, 3, 0);
+    TMemoryStream rec;
+    g.Road3DSaveToStream(rec);
+    TMemoryStream mesh;
+    g.SaveMeshToStream(mesh);
+    // Hand-made: 5 tops {0,3,7,12,12}, 3 lines, 12 attributes.
+    const std::vector<std::uint8_t> mb = mesh.Bytes();
+    ASSERT_EQ(mb.size(), 4u + 5 * 4 + 4 + 3 * 8 + 4 + 12 * 4);
+    auto at = [&](std::size_t off) {
+        std::int32_t v;
+        std::memcpy(&v, mb.data() + off, 4);
+        return v;
+    };
+    EXPECT_EQ(at(0), 5);
+    EXPECT_EQ(at(4 + 3 * 4), 12);
+    EXPECT_EQ(at(24), 3);
+    EXPECT_EQ(at(52), 12);
+
+    // A route block holding the pair with the given content of entry 0's
+    // model block (entry 1 absent).
+    auto route = [&](const std::vector<std::uint8_t>& content) {
+        TMemoryStream m;
+        WriteBlock(m, [&](TStream& S) {
+            for (int i = 0; i < 7; ++i)
+                WriteValue(S, std::int32_t{-1});
+            WriteValue(S, std::int32_t{1});
+            WriteValue(S, static_cast<std::uint32_t>(content.size()));
+            S.WriteBuffer(content.data(), static_cast<std::int64_t>(content.size()));
+            WriteValue(S, std::uint32_t{1});
+            WriteValue(S, std::uint8_t{0});
+            for (int i = 0; i < 2; ++i)
+                WriteValue(S, std::int32_t{-1});
+            for (int i = 0; i < 11; ++i)
+                WriteValue(S, std::uint8_t{0});
+            for (int i = 0; i < 2; ++i)
+                WriteValue(S, std::int32_t{-1});
+        });
+        m.SetPosition(0);
+        return m.Bytes();
+    };
+    auto content = [&](const std::vector<std::uint8_t>& meshBytes, bool withMesh) {
+        std::vector<std::uint8_t> c = rec.Bytes();
+        if (withMesh) {
+            const auto n = static_cast<std::uint32_t>(meshBytes.size());
+            const auto* p = reinterpret_cast<const std::uint8_t*>(&n);
+            c.insert(c.end(), p, p + 4);
+            c.insert(c.end(), meshBytes.begin(), meshBytes.end());
+        }
+        return c;
+    };
+    auto read = [&](const std::vector<std::uint8_t>& bytes) {
+        TMemoryStream in(bytes);
+        auto r = std::make_unique<TRDRoute>(doc.RouteList(), nullptr, "");
+        r->Road3DLoadFromStream(in);
+        return r;
+    };
+
+    const auto whole = read(route(content(mb, true)));
+    ASSERT_TRUE(whole->GenModel[0]);
+    EXPECT_EQ(StateOf(*whole->GenModel[0]), StateOf(g));
+    EXPECT_EQ(whole->GenModel[1], nullptr);
+
+    const auto older = read(route(content(mb, false)));
+    ASSERT_TRUE(older->GenModel[0]);
+    EXPECT_EQ(older->GenModel[0]->VertexCount(), 12);
+    EXPECT_EQ(older->GenModel[0]->BreakCount(), 1);
+    EXPECT_EQ(older->GenModel[0]->MeshCount(), 0);
+
+    struct TDamage {
+        const char* what;
+        std::size_t offset;
+        std::int32_t value;
+    } damages[] = {
+        {"tops beyond the vertices", 4 + 4 * 4, 13},
+        {"tops descending", 4 + 2 * 4, 1},
+        {"first top not 0", 4, 1},
+        {"line beyond the blocks", 28 + 2 * 8 + 4, 4},
+        {"line before the first block", 28, -1},
+        {"attribute count", 52, 11},
+        {"line count beyond the data", 24, 1000},
+    };
+    for (const TDamage& d : damages) {
+        std::vector<std::uint8_t> bad = mb;
+        std::memcpy(bad.data() + d.offset, &d.value, 4);
+        EXPECT_THROW(read(route(content(bad, true))), EReadError) << d.what;
+    }
+    // A cut mesh block is refused as well.
+    EXPECT_THROW(read(route(content(std::vector<std::uint8_t>(mb.begin(), mb.end() - 4), true))), EReadError);
 }
 
 TEST_F(SceneFile, EmptySceneWritesRouteListWithCountZero) {

@@ -6,8 +6,11 @@
 #include "viewer/scene3d/RDIMGList.h"
 #include "viewer/scene3d/RDMST.h"
 
+#include "core/base/AppPaths.h"
+#include "core/base/Registry.h"
 #include "core/base/Stream.h"
 #include "platform/sys/KelError.h"
+#include "platform/win/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +368,82 @@ TEST_F(SettingsFileOnDisk, SecondSaveWithoutChangesLeavesTheFile) {
     back.LoadFromFile((dir / "none.APE").string());
     EXPECT_EQ(V(back.Option().VisibilityLength), 2000);
     EXPECT_TRUE(back.VPList().empty());
+}
+
+// The payload of the first chunk with the tag in a saved document.
+Bytes ChunkPayload(const Bytes& b, std::int32_t want) {
+    TMemoryStream m(b);
+    m.SetPosition(8 + 155 + 48 + 4 + 4);
+    std::int32_t vpCount;
+    ReadValue(m, vpCount);
+    for (int i = 0; i < vpCount; ++i) {
+        ReadString(m);
+        m.Seek(48, soCurrent);
+    }
+    while (BytesLeft(m) >= 8) {
+        std::int32_t tag, size;
+        ReadValue(m, tag);
+        ReadValue(m, size);
+        if (tag == want) {
+            Bytes payload(static_cast<std::size_t>(size));
+            if (size > 0)
+                m.ReadBuffer(payload.data(), size);
+            return payload;
+        }
+        m.Seek(size, soCurrent);
+    }
+    ADD_FAILURE() << "no chunk " << want;
+    return {};
+}
+
+// The user's master folder pointed at an empty folder of the test's own.
+class MasterFolderOfTheTest : public SettingsFileOnDisk {
+protected:
+    void SetUp() override {
+        SettingsFileOnDisk::SetUp();
+        std::filesystem::create_directories(dir / "master");
+        TRegistryIniFile s(Key());
+        had = s.ValueExists("SYSCONFIG", "MstPath11");
+        old = s.ReadString("SYSCONFIG", "MstPath11", "");
+        s.WriteString("SYSCONFIG", "MstPath11", (dir / "master").string() + "/");
+        s.UpdateFile();
+        ASSERT_EQ(TRDMST::DefaultFileName(), (dir / "master" / "TeskROAD.MST").string());
+    }
+    void TearDown() override {
+        TRegistryIniFile s(Key());
+        if (had)
+            s.WriteString("SYSCONFIG", "MstPath11", old);
+        else
+            s.DeleteKey("SYSCONFIG", "MstPath11");
+        s.UpdateFile();
+        SettingsFileOnDisk::TearDown();
+    }
+    static std::string Key() {
+        return std::string(kSettingsRoot) +
+               win::ExtractFileName(dwaGetAppFileName(true, kRailwayProgramName));
+    }
+    bool had = false;
+    std::string old;
+};
+
+// Chunk 5 holds the 16-byte last-write time of the user's master file: the
+// year 2000 and zeros while the file is missing, the file's time once it
+// exists.
+TEST_F(MasterFolderOfTheTest, MasterTimeChunk) {
+    TTeskAPE doc;
+    Fill(doc);
+    Bytes want(16, 0);
+    want[0] = 0xD0; // 2000 = 0x07D0
+    want[1] = 0x07;
+    EXPECT_EQ(ChunkPayload(Save(doc), kAPEChunkMasterTime), want);
+    EXPECT_EQ(V(doc.MSTtime().wYear), 2000);
+
+    doc.RDMST()->SaveToFile("");
+    const TSystemTime t = GetFileWriteTime(TRDMST::DefaultFileName());
+    ASSERT_GE(t.wYear, 2020);
+    Bytes stamped(16);
+    std::memcpy(stamped.data(), &t, 16);
+    EXPECT_EQ(ChunkPayload(Save(doc), kAPEChunkMasterTime), stamped);
 }
 
 // Every prefix and seeded mutations: a clean refusal or a load, never a

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace kel {
 namespace {
@@ -306,6 +310,110 @@ TEST(RoadMaster, TruncatedAndMutatedStreamsLeaveTheMaster) {
         } catch (const EKelError&) {
         }
     }
+}
+
+// A master stream of hand-made chunks.
+struct TChunks {
+    TMemoryStream m;
+    void Chunk(std::int32_t tag, const std::vector<std::uint8_t>& payload) {
+        WriteValue(m, tag);
+        WriteValue(m, static_cast<std::int32_t>(payload.size()));
+        if (!payload.empty())
+            m.WriteBuffer(payload.data(), static_cast<int64_t>(payload.size()));
+    }
+};
+// A list payload claiming Count entries, of which the named ones are
+// complete records of RecSize zero bytes; Cut bytes of one more follow.
+std::vector<std::uint8_t> ListPayload(std::int32_t Count, const std::vector<std::string>& Names,
+                                      std::size_t RecSize, std::size_t Cut) {
+    TMemoryStream m;
+    WriteValue(m, Count);
+    for (const std::string& n : Names) {
+        WriteString(m, n);
+        WriteReserved(m, static_cast<int>(RecSize));
+    }
+    if (Cut > 0) {
+        WriteString(m, "cut");
+        WriteReserved(m, static_cast<int>(Cut));
+    }
+    return m.Bytes();
+}
+
+// A failure inside the sign-post chunk leaves that list with its nine
+// built-in entries; one inside the zebra chunk appends "Z" to what was read;
+// both go on with the next chunk. A failure in any other chunk reaches the
+// caller.
+TEST(RoadMaster, SignAndZebraChunkFailuresAreAbsorbed) {
+    TRDMST builtIn;
+    const std::vector<std::string> signs = builtIn.SignList().Names();
+    ASSERT_EQ(signs.size(), 9u);
+    struct TCase {
+        const char* what;
+        std::int32_t tag;
+        std::vector<std::uint8_t> payload;
+        std::vector<std::string> signs, zebra;
+    } cases[] = {
+        {"sign: second entry cut", kMstSign, ListPayload(2, {"S1"}, 960, 100), signs, {"Z"}},
+        {"sign: count beyond the data", kMstSign, ListPayload(50, {"S1"}, 960, 0), signs, {"Z"}},
+        {"sign: empty payload", kMstSign, {}, signs, {"Z"}},
+        {"sign: whole", kMstSign, ListPayload(1, {"S1"}, 960, 0), {"S1"}, {"Z"}},
+        {"zebra: second entry cut",
+         kMstRamp,
+         ListPayload(3, {"Z1", "Z2"}, 348, 10),
+         signs,
+         {"Z1", "Z2", "Z"}},
+        {"zebra: count beyond the data", kMstRamp, ListPayload(9, {}, 348, 0), signs, {"Z"}},
+        {"zebra: whole", kMstRamp, ListPayload(1, {"Z1"}, 348, 0), signs, {"Z1"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TChunks k;
+        k.Chunk(c.tag, c.payload);
+        // Read after the failed chunk.
+        k.Chunk(kMstGuard, ListPayload(1, {"G"}, 29, 0));
+        k.m.SetPosition(0);
+        TRDMST mst;
+        ASSERT_NO_THROW(mst.LoadFromStream(k.m));
+        EXPECT_EQ(mst.SignList().Names(), c.signs);
+        EXPECT_EQ(mst.RampList().Names(), c.zebra);
+        EXPECT_EQ(mst.GuardList().Names(), std::vector<std::string>{"G"});
+    }
+
+    // The same damage in the guardrail chunk is not absorbed; the master
+    // stays as it was.
+    TChunks k;
+    k.Chunk(kMstGuard, ListPayload(2, {"G"}, 29, 5));
+    k.m.SetPosition(0);
+    TRDMST mst;
+    mst.GuardList().Add("mark", false);
+    EXPECT_THROW(mst.LoadFromStream(k.m), EReadError);
+    EXPECT_EQ(mst.GuardList().Names().back(), "mark");
+    // Nor is a sign chunk whose payload runs past the stream.
+    TChunks shortSign;
+    WriteValue(shortSign.m, std::int32_t{kMstSign});
+    WriteValue(shortSign.m, std::int32_t{100});
+    WriteReserved(shortSign.m, 10);
+    shortSign.m.SetPosition(0);
+    EXPECT_THROW(mst.LoadFromStream(shortSign.m), EReadError);
+}
+
+// The stored time of the user's master: the file's last-write time, the
+// year 2000 with every other field 0 for a missing file.
+TEST(RoadMaster, MasterFileTime) {
+    const TSystemTime missing = TRDMST::GetRoadMstTime("/nonexistent/kel/TeskROAD.MST");
+    const std::uint8_t want[16] = {0xD0, 0x07}; // 2000, then zeros
+    EXPECT_EQ(0, std::memcmp(&missing, want, 16));
+
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kel_rdmst_time_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "TeskROAD.MST").string();
+    TRDMST().SaveToFile(file);
+    const TSystemTime t = TRDMST::GetRoadMstTime(file);
+    const TSystemTime f = GetFileWriteTime(file);
+    EXPECT_EQ(0, std::memcmp(&t, &f, 16));
+    EXPECT_GE(t.wYear, 2020);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RoadMaster, TimesCompareToTheSecond) {
