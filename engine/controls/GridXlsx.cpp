@@ -47,7 +47,7 @@ bool NumberOf(const std::string& text, double& v) {
 // with black as its own value (0 there means "no colour").
 lxw_color_t WorkbookColor(uint32_t bgr) {
     const lxw_color_t rgb = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-    return rgb == 0 ? LXW_COLOR_BLACK : rgb;
+    return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : rgb;
 }
 
 uint8_t HAlignOf(int a) {

@@ -2,18 +2,13 @@
 // The paper master "TeskRPP.MST" (TRppData): paper sizes with their frames
 // and margins, on which alignment and profile drawings are laid out.
 #include "core/base/Stream.h"
+#include "engine/drawing/PlotCtl.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kel {
-
-// A paper as the printing layer takes it (whole millimetres).
-struct TDiskSetPaper {
-    int32_t nHeight = 0, nWidth = 0, nDirect = 0;
-    int32_t nLeft = 0, nRight = 0, nTop = 0, nBottom = 0;
-};
 
 #pragma pack(push, 1)
 struct TTeskRPP_DATA {
@@ -37,6 +32,7 @@ struct TTeskRPP_DATA {
     std::string GetComment() const;
     void SetComment(const std::string& Name);
     bool Same(const TTeskRPP_DATA& Other) const;
+    // The drawing's paper record in whole millimetres, and the frame's centre.
     void RppToPaperRect(TDiskSetPaper& Paper, double& CX, double& CY) const;
     void LoadFromStream(TStream& S);
     void SaveToStream(TStream& S) const;

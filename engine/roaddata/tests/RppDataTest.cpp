@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace kel {
 namespace {
@@ -66,28 +67,27 @@ TEST_F(RppDataTest, CommentsAndPaperRect) {
     d.Cutline[2] = 0;
     EXPECT_EQ(d.MakeDefComment(), "0mm × 728mm");
 
+    // The packed paper record's fields by value, in their order.
+    auto PaperFields = [](const TDiskSetPaper& q) {
+        return std::vector<double>{q.nHeight, q.nWidth, q.nTop,           q.nBottom,
+                                   q.nLeft,   q.nRight, double(q.nDirect)};
+    };
     TRppData m;
     struct Case {
         int index;
-        TDiskSetPaper p;
+        TDiskSetPaper p; // height, width, top, bottom, left, right, direction
         double cx, cy;
     };
     const Case cases[] = {
-        {1, {841, 594, 1, 25, 10, 10, 10}, 428, 297},
-        {3, {297, 210, 1, 10, 10, 10, 10}, 148.5, 105},
-        {5, {841, 594, 1, 40, 20, 20, 20}, 430.5, 297},
+        {1, {841, 594, 10, 10, 25, 10, 1}, 428, 297},
+        {3, {297, 210, 10, 10, 10, 10, 1}, 148.5, 105},
+        {5, {841, 594, 20, 20, 40, 20, 1}, 430.5, 297},
     };
     for (const auto& c : cases) {
         TDiskSetPaper p;
         double cx = 0, cy = 0;
         m.RppToPaperRect(c.index, p, cx, cy);
-        EXPECT_EQ(p.nHeight, c.p.nHeight);
-        EXPECT_EQ(p.nWidth, c.p.nWidth);
-        EXPECT_EQ(p.nDirect, c.p.nDirect);
-        EXPECT_EQ(p.nLeft, c.p.nLeft);
-        EXPECT_EQ(p.nRight, c.p.nRight);
-        EXPECT_EQ(p.nTop, c.p.nTop);
-        EXPECT_EQ(p.nBottom, c.p.nBottom);
+        EXPECT_EQ(PaperFields(p), PaperFields(c.p));
         EXPECT_EQ(cx, c.cx);
         EXPECT_EQ(cy, c.cy);
     }
@@ -97,8 +97,7 @@ TEST_F(RppDataTest, CommentsAndPaperRect) {
     TDiskSetPaper p;
     double cx, cy;
     landscape.RppToPaperRect(p, cx, cy);
-    EXPECT_EQ(p.nHeight, 841);
-    EXPECT_EQ(p.nDirect, 0);
+    EXPECT_EQ(PaperFields(p), (std::vector<double>{841, 594, 10, 10, 25, 10, 0}));
 }
 
 TEST_F(RppDataTest, ListOperations) {
