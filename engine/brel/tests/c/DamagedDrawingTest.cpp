@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace kel;
@@ -70,7 +71,10 @@ protected:
     void SetUp() override {
         savedVer_ = brelGetDOVFileVer();
         brelSetDOVFileVer(2);
-        dir_ = ::testing::TempDir() + "/damaged-drawing";
+        // A folder of each test's own: ctest runs the cases as parallel processes.
+        dir_ = ::testing::TempDir() + "/damaged-drawing-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+               std::to_string(::getpid());
         fs::create_directories(dir_);
         good_ = WriteGoodFile(dir_ + "/good.dov");
         ASSERT_FALSE(good_.empty());
