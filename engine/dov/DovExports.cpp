@@ -49,7 +49,7 @@ bool FileExists(const std::string& path) {
 
 // A load's failure without an error to raise, for the caller's last error.
 bool NotLoaded(const TPlotCtl* plot, const std::string& path) {
-    SetLastErrorMessage(plot ? "File not found: \"" + path + "\"" : std::string("No drawing given"));
+    SetLastErrorMessage(plot ? "ファイルが見つかりません : " + path : std::string("No drawing given"));
     return false;
 }
 

@@ -136,7 +136,7 @@ TEST_F(DraftonTest, TheLibrarysLoaderReportsABadFileThroughTheLastError) {
     EXPECT_FALSE(load(f.c_str(), p));
     EXPECT_STREQ(lastError(), "DOVファイルではありません");
     EXPECT_FALSE(load((dir_ + "/missing.dov").c_str(), p));
-    EXPECT_EQ(std::string(lastError()), "File not found: \"" + dir_ + "/missing.dov\"");
+    EXPECT_EQ(std::string(lastError()), "ファイルが見つかりません : " + dir_ + "/missing.dov");
     freePlot(p);
     freeMem(reinterpret_cast<void**>(&p));
 }

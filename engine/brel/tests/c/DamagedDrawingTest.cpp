@@ -243,7 +243,7 @@ TEST_F(DamagedDrawing, MissingFilesAndArgumentsAreNamed) {
     const std::string missing = dir_ + "/missing.dov";
     TPlotCtl* p = NewPlotCtl();
     EXPECT_FALSE(brelFileToMem_NoUpdate(missing.c_str(), p));
-    EXPECT_EQ(std::string(brelGetLastErrorMessage()), "File not found: \"" + missing + "\"");
+    EXPECT_EQ(std::string(brelGetLastErrorMessage()), "ファイルが見つかりません : " + missing);
     EXPECT_FALSE(brelFileToMem_NoUpdate(Write("copy.dov", good_).c_str(), nullptr));
     EXPECT_STREQ(brelGetLastErrorMessage(), "No drawing given");
     EXPECT_FALSE(brelFileToMemH(nullptr, p));
